@@ -1,0 +1,96 @@
+# Build helpers shared by every folder.
+#
+# The build tree is a runnable program folder: programs and shared libraries
+# in bin/, extensions in the folders beside them where the engine and the
+# authoring application look for them.
+set(ZELK_BIN_DIR ${CMAKE_BINARY_DIR}/bin)
+set(ZELK_RENDERENGINES_DIR ${ZELK_BIN_DIR}/RenderEngines)
+set(ZELK_MANAGERS_DIR ${ZELK_BIN_DIR}/Managers)
+set(ZELK_PLUGINS_DIR ${ZELK_BIN_DIR}/Plugins)
+set(ZELK_BLOCKS_DIR ${ZELK_BIN_DIR}/BuildingBlocks)
+set(ZELK_TEST_BIN_DIR ${CMAKE_BINARY_DIR}/tests)
+
+set(CMAKE_RUNTIME_OUTPUT_DIRECTORY ${ZELK_BIN_DIR})
+set(CMAKE_LIBRARY_OUTPUT_DIRECTORY ${ZELK_BIN_DIR})
+set(CMAKE_ARCHIVE_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/lib)
+# Programs find the suite's libraries beside them, plug-ins one folder up.
+set(CMAKE_BUILD_RPATH "$ORIGIN;$ORIGIN/..")
+set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
+
+macro(zelk_add_folders)
+  foreach(_folder ${ARGN})
+    if(EXISTS ${CMAKE_SOURCE_DIR}/${_folder}/CMakeLists.txt)
+      add_subdirectory(${_folder})
+    endif()
+  endforeach()
+endmacro()
+
+# zelk_library(<name> SHARED|STATIC SOURCES ... [PUBLIC_INCLUDE dir...] [LINK lib...])
+function(zelk_library name kind)
+  cmake_parse_arguments(A "" "" "SOURCES;PUBLIC_INCLUDE;LINK;PRIVATE_LINK" ${ARGN})
+  add_library(${name} ${kind} ${A_SOURCES})
+  if(A_PUBLIC_INCLUDE)
+    target_include_directories(${name} PUBLIC ${A_PUBLIC_INCLUDE})
+  endif()
+  if(A_LINK)
+    target_link_libraries(${name} PUBLIC ${A_LINK})
+  endif()
+  if(A_PRIVATE_LINK)
+    target_link_libraries(${name} PRIVATE ${A_PRIVATE_LINK})
+  endif()
+endfunction()
+
+# zelk_plugin(<name> <folder> SOURCES ... [LINK lib...])
+# A plug-in is a shared library without the "lib" prefix in one of the
+# extension folders (RenderEngines, Managers, Plugins, BuildingBlocks).
+function(zelk_plugin name folder)
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_library(${name} MODULE ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${folder})
+  if(A_LINK)
+    target_link_libraries(${name} PRIVATE ${A_LINK})
+  endif()
+endfunction()
+
+# zelk_test(<name> SOURCES ... [LINK lib...] [LABELS ...])
+# Every test case runs in its own process: the engine is one global
+# instance per process.
+function(zelk_test name)
+  if(NOT ZELK_BUILD_TESTS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LINK;LABELS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELK_TEST_BIN_DIR}
+                        BUILD_RPATH "${ZELK_BIN_DIR};$ORIGIN")
+  target_link_libraries(${name} PRIVATE ${A_LINK} ZelkTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(${name}
+    WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR}
+    DISCOVERY_MODE PRE_TEST
+    PROPERTIES ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR};ZELK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS "${A_LABELS}")
+endfunction()
+
+# zelk_benchmark(<name> SOURCES ... [LINK lib...])
+function(zelk_benchmark name)
+  if(NOT ZELK_BUILD_BENCHMARKS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/benchmarks
+                        BUILD_RPATH "${ZELK_BIN_DIR}")
+  target_link_libraries(${name} PRIVATE ${A_LINK} benchmark::benchmark benchmark::benchmark_main)
+endfunction()
+
+# zelk_fuzzer(<name> SOURCES ... [LINK lib...]) -- only with clang and ZELK_BUILD_FUZZERS.
+function(zelk_fuzzer name)
+  if(NOT ZELK_BUILD_FUZZERS)
+    return()
+  endif()
+  cmake_parse_arguments(A "" "" "SOURCES;LINK" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_compile_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  target_link_options(${name} PRIVATE -fsanitize=fuzzer,address)
+  set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
+  target_link_libraries(${name} PRIVATE ${A_LINK})
+endfunction()

@@ -1,0 +1,30 @@
+// What the window manager and GDI ask of each other inside the window system.
+// The window manager owns windows, their surfaces and visible regions; GDI
+// owns device contexts and everything drawn through them.
+#pragma once
+
+#include <vector>
+
+#include "Surface.h"
+#include "win/windef.h"
+
+namespace winsys {
+
+// ---- implemented by GDI, called by the window manager ----
+
+// A device context drawing into `surface`, with logical (0,0) at `origin`
+// (surface coordinates) and clipped to `visible` (surface coordinates; empty
+// means nothing is drawn). `window` is what WindowFromDC answers.
+HDC GdiCreateSurfaceDC(Surface* surface, POINT origin, const std::vector<RECT>& visible, HWND window);
+// Moves and re-clips a DC made by GdiCreateSurfaceDC (after a window moved).
+void GdiUpdateSurfaceDC(HDC dc, Surface* surface, POINT origin, const std::vector<RECT>& visible);
+// Deletes a DC made by GdiCreateSurfaceDC.
+void GdiDeleteSurfaceDC(HDC dc);
+
+// ---- implemented by the window manager, called by GDI ----
+
+// The surface of the screen (GetDC(NULL), CreateCompatibleDC(NULL),
+// GetDeviceCaps of the screen). Never null.
+Surface* WinScreenSurface();
+
+}  // namespace winsys

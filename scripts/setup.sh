@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Installs every Debian package the project needs (only those missing) and
+# configures the build tree. This is the only place that lists packages.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+
+packages=(
+  # tool chain
+  g++ cmake ninja-build ccache pkg-config
+  # tests and benchmarks
+  googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # fuzzing with libFuzzer
+  clang libclang-rt-14-dev
+  # engine and platform layers
+  zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev fonts-liberation
+  libsdl2-dev libosmesa6-dev
+  libopenal-dev libfluidsynth-dev fluid-soundfont-gm
+  libfcl-dev libcurl4-openssl-dev
+  libavformat-dev libavcodec-dev libswscale-dev
+)
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+    missing+=("$p")
+  fi
+done
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "setup: installing ${missing[*]}"
+  sudo=""
+  [ "$(id -u)" -eq 0 ] || sudo=sudo
+  $sudo apt-get update -qq
+  DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}" >/dev/null
+fi
+
+build=${ZELK_BUILD_DIR:-$here/build}
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi

@@ -1,0 +1,67 @@
+// Fixtures shared by the test programs of every folder.
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+namespace zelktest {
+
+// The runnable program folder of the build tree (programs, RenderEngines/,
+// Managers/, Plugins/, BuildingBlocks/).
+std::filesystem::path BinDir();
+// The source tree, for test data kept beside the tests.
+std::filesystem::path SourceDir();
+
+// A fresh directory removed with everything in it when the object dies.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return path_; }
+    std::filesystem::path operator/(const std::string& name) const { return path_ / name; }
+
+private:
+    std::filesystem::path path_;
+};
+
+// Sets an environment variable for the lifetime of the object and restores
+// the previous value afterwards.
+class ScopedEnv {
+public:
+    ScopedEnv(const char* name, const std::string& value);
+    ~ScopedEnv();
+    ScopedEnv(const ScopedEnv&) = delete;
+    ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+private:
+    std::string name_;
+    std::string old_;
+    bool had_;
+};
+
+// Starts a private Xvfb server on a free display and points DISPLAY at it;
+// stops it again on destruction. Available() is false when Xvfb cannot run.
+class Xvfb {
+public:
+    explicit Xvfb(int width = 1280, int height = 1024);
+    ~Xvfb();
+    Xvfb(const Xvfb&) = delete;
+    Xvfb& operator=(const Xvfb&) = delete;
+    bool Available() const { return pid_ > 0; }
+    const std::string& Display() const { return display_; }
+
+private:
+    int pid_ = -1;
+    std::string display_;
+    std::string oldDisplay_;
+    bool hadDisplay_ = false;
+};
+
+// Reads a whole file; empty when it cannot be read.
+std::string ReadFile(const std::filesystem::path& p);
+// Writes a whole file, replacing it.
+bool WriteFile(const std::filesystem::path& p, const std::string& bytes);
+
+}  // namespace zelktest

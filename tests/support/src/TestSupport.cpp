@@ -1,0 +1,115 @@
+#include "zelktest/TestSupport.h"
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace zelktest {
+
+static fs::path EnvPath(const char* name, const fs::path& fallback) {
+    const char* v = std::getenv(name);
+    return v && *v ? fs::path(v) : fallback;
+}
+
+fs::path BinDir() { return EnvPath("ZELK_BIN_DIR", fs::current_path() / ".." / "bin"); }
+fs::path SourceDir() { return EnvPath("ZELK_SOURCE_DIR", fs::current_path() / ".." / ".."); }
+
+TempDir::TempDir() {
+    std::random_device rd;
+    for (;;) {
+        path_ = fs::temp_directory_path() /
+                ("zelktest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        std::error_code ec;
+        if (fs::create_directory(path_, ec)) break;
+    }
+}
+
+TempDir::~TempDir() {
+    std::error_code ec;
+    fs::remove_all(path_, ec);
+}
+
+ScopedEnv::ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    had_ = old != nullptr;
+    if (had_) old_ = old;
+    ::setenv(name, value.c_str(), 1);
+}
+
+ScopedEnv::~ScopedEnv() {
+    if (had_)
+        ::setenv(name_.c_str(), old_.c_str(), 1);
+    else
+        ::unsetenv(name_.c_str());
+}
+
+Xvfb::Xvfb(int width, int height) {
+    const char* old = std::getenv("DISPLAY");
+    hadDisplay_ = old != nullptr;
+    if (hadDisplay_) oldDisplay_ = old;
+    // Pick a display number that no other server holds a lock for.
+    int number = 90 + static_cast<int>(::getpid() % 400);
+    for (int tries = 0; tries < 400; ++tries, ++number) {
+        struct stat st;
+        std::string lock = "/tmp/.X" + std::to_string(number) + "-lock";
+        if (::stat(lock.c_str(), &st) != 0) break;
+    }
+    display_ = ":" + std::to_string(number);
+    std::string screen = std::to_string(width) + "x" + std::to_string(height) + "x24";
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    if (pid < 0) return;
+    // Wait until the server has made its socket.
+    std::string socket = "/tmp/.X11-unix/X" + std::to_string(number);
+    for (int i = 0; i < 100; ++i) {
+        struct stat st;
+        if (::stat(socket.c_str(), &st) == 0) {
+            pid_ = pid;
+            ::setenv("DISPLAY", display_.c_str(), 1);
+            return;
+        }
+        int status = 0;
+        if (::waitpid(pid, &status, WNOHANG) == pid) return;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ::kill(pid, SIGTERM);
+    ::waitpid(pid, nullptr, 0);
+}
+
+Xvfb::~Xvfb() {
+    if (pid_ > 0) {
+        ::kill(pid_, SIGTERM);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    if (hadDisplay_)
+        ::setenv("DISPLAY", oldDisplay_.c_str(), 1);
+    else
+        ::unsetenv("DISPLAY");
+}
+
+std::string ReadFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+bool WriteFile(const fs::path& p, const std::string& bytes) {
+    std::ofstream out(p, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    return static_cast<bool>(out);
+}
+
+}  // namespace zelktest
