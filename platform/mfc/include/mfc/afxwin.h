@@ -1,0 +1,17 @@
+// The class library in one include: value types, strings, GDI objects and
+// device contexts, windows and the application.
+#pragma once
+
+#include "win/windows.h"
+#if __has_include("mfc/afxtypes.h")
+#include "mfc/afxtypes.h"
+#endif
+#if __has_include("mfc/afxstr.h")
+#include "mfc/afxstr.h"
+#endif
+#if __has_include("mfc/afxgdi.h")
+#include "mfc/afxgdi.h"
+#endif
+#if __has_include("mfc/afxwnd.h")
+#include "mfc/afxwnd.h"
+#endif
