@@ -27,4 +27,13 @@ void GdiDeleteSurfaceDC(HDC dc);
 // GetDeviceCaps of the screen). Never null.
 Surface* WinScreenSurface();
 
+// ---- implemented by GDI (regions), called by the window manager ----
+
+// The rectangles making up region `rgn` (they do not overlap); false when
+// `rgn` is not a region.
+bool GdiGetRegionRects(HRGN rgn, std::vector<RECT>* rects);
+// Replaces the contents of region `rgn` with the union of `rects`; false
+// when `rgn` is not a region.
+bool GdiSetRegionRects(HRGN rgn, const std::vector<RECT>& rects);
+
 }  // namespace winsys
