@@ -1,0 +1,5 @@
+// Building and freeing the class table (library load and unload).
+#pragma once
+
+void QzBuildClassTable();
+void QzFreeClassTable();

@@ -1,0 +1,126 @@
+// Containers of object ids: QzObjectArray, a doubly linked id list with a
+// cursor, and QzVirtualArray, a compact growable id vector. Both hold ids,
+// never pointers: an id whose object died resolves to no object.
+#pragma once
+
+#include "Qz2/QzTypes.h"
+
+// Comparison of sort operations: negative when `a` comes before `b`.
+using QzObjectCompare = int (*)(QzObject* a, QzObject* b);
+
+class QzObjectArray {
+public:
+    QzObjectArray() = default;
+    // Copies the elements of `other` whose objects still exist.
+    explicit QzObjectArray(QzObjectArray* other);
+    ~QzObjectArray();
+    QzObjectArray(const QzObjectArray&) = delete;
+    QzObjectArray& operator=(const QzObjectArray&) = delete;
+
+    void Reset();
+    void Next();
+    void Previous();
+    bool EndOfList() const { return current_ == nullptr; }
+    bool ListEmpty() const { return count_ == 0; }
+    int GetCount() const { return count_; }
+    int GetCurrentPos() const { return position_; }
+    QzObject* GetData() const;
+    QZ_ID GetDataId() const;
+    QZ_ID SetDataId(QZ_ID id);
+    QZ_ID SetData(QzObject* object);
+
+    bool PositionSeek(int index);
+    QzObject* Seek(int index);
+    bool PtrSeek(QzObject* object);
+    bool IDSeek(QZ_ID id);
+    bool NameSeek(const char* name);
+    QzObject* PtrFind(QzObject* object);
+    QzObject* IDFind(QZ_ID id);
+    QzObject* NameFind(const char* name);
+    QzObject* PositionFind(int index);
+    int GetPosition(QzObject* object);
+    int GetPosition(QZ_ID id);
+
+    void InsertFront(QzObject* object);
+    void InsertFront(QZ_ID id);
+    void InsertRear(QzObject* object);
+    void InsertRear(QZ_ID id);
+    void InsertFrontNoCheck(QZ_ID id);
+    void InsertRearNoCheck(QZ_ID id);
+    void InsertAt(QzObject* object);
+    void InsertAt(QZ_ID id);
+    int AddIfNotHere(QzObject* object);
+    int AddIfNotHere(QZ_ID id);
+    void InsertSorted(QzObject* object, QzObjectCompare compare);
+    void InsertSorted(QZ_ID id, QzObjectCompare compare);
+    int AddIfNotHereSorted(QzObject* object, QzObjectCompare compare);
+    int AddIfNotHereSorted(QZ_ID id, QzObjectCompare compare);
+    int Append(QzObjectArray* other);
+
+    QzObject* RemoveFront();
+    QzObject* RemoveRear();
+    QzObject* RemoveAt();
+    int Remove(QzObject* object);
+    int Remove(QZ_ID id);
+    void Clear();
+    void Check();
+
+    void SwapCurrentWithNext();
+    void SwapCurrentWithPrevious();
+    void Sort(QzObjectCompare compare);
+
+private:
+    struct Node {
+        Node* previous;
+        Node* next;
+        QZ_ID id;
+    };
+    void LinkFront(QZ_ID id);
+    void LinkRear(QZ_ID id);
+    void LinkBefore(Node* at, QZ_ID id);
+    void Unlink(Node* node);
+    int IndexOf(const Node* node) const;
+
+    Node* current_ = nullptr;
+    Node* first_ = nullptr;
+    Node* last_ = nullptr;
+    int count_ = 0;
+    int position_ = -1;
+};
+
+QzObjectArray* CreateQzObjectArray();
+void DeleteQzObjectArray(QzObjectArray* array);
+
+// The text thrown when a QzVirtualArray block cannot be allocated.
+extern const char* const kQzVirtualArrayLowMemory;
+
+class QzVirtualArray {
+public:
+    explicit QzVirtualArray(int capacity = 0);
+    virtual ~QzVirtualArray();
+    QzVirtualArray(const QzVirtualArray&) = delete;
+    QzVirtualArray& operator=(const QzVirtualArray&) = delete;
+
+    int Append(QzObject* object);
+    void AppendId(QZ_ID id);
+    void Insert(int index, QzObject* object);
+    void SetAt(int index, QzObject* object);
+    QZ_ID GetId(int index) const;
+    int Find(QZ_ID id) const;
+    void Remove(QZ_ID id);
+    void RemoveAt(int index);
+    void Check();
+    void Clear(bool freeMemory);
+    int Reserve(int capacity);
+    int GetCount() const { return count; }
+    int GetCapacity() const { return capacity; }
+
+    // Read directly by callers, as the engine's other parts do.
+    QZ_ID* data = nullptr;
+    int count = 0;
+    int capacity = 0;
+
+private:
+    void Grow();
+    void CompressSize();
+};

@@ -1,0 +1,87 @@
+// The single object manager: id table, class lists, deletion protocol,
+// id remapping during loads and save marks during saves.
+#pragma once
+
+#include <cstdint>
+
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzTypes.h"
+
+class QzObjectManager {
+public:
+    QzObjectManager();
+    ~QzObjectManager();
+    QzObjectManager(const QzObjectManager&) = delete;
+    QzObjectManager& operator=(const QzObjectManager&) = delete;
+
+    QZ_ID RegisterObject(QzObject* object);
+    // Clears the table entry of an id (the object's destructor calls it).
+    void UnRegisterObject(QZ_ID id);
+
+    QzObject* GetObject(QZ_ID id) const {
+        return (id != 0 && id <= highestId_) ? table_[id] : nullptr;
+    }
+    QZ_ID GetHighestId() const { return highestId_; }
+    std::uint32_t GetTableCapacity() const { return capacity_; }
+    // 1 when `object` is a live object of the table (linear search).
+    int IsLive(QzObject* object) const;
+    int IsClearing() const { return clearing_; }
+
+    // Class lists (classes 0 to 127); reading one flushes the pending id.
+    int GetObjectsCountByClassID(QZ_CLASSID cid);
+    QZ_ID* GetObjectsListByClassID(QZ_CLASSID cid);
+    void FlushPending();
+
+    QZERROR NotifyDelete(QZ_ID id, QzObject* exceptOwner);
+    QZERROR DeleteObject(QZ_ID id);
+    QZERROR DestroyObjectNotifyClasses(QZ_ID id, const std::uint32_t* classMask);
+    // Puts an id on the free list (at most 8000 kept).
+    void FreeId(QZ_ID id);
+
+    void ClearAll();
+    void DeleteAllObjects();
+
+    void BeginIdRemap(int count);
+    void EndIdRemap();
+    void SetRemappedId(QzObject* object, int fileIndex);
+    QZ_ID RemapId(int fileIndex) const;
+    int IsRemapping() const { return remapActive_; }
+
+    void StartSaveMarks();
+    void EndSaveMarks();
+    void MarkSaved(QZ_ID id);
+    int IsMarkedSaved(QZ_ID id) const;
+
+    void FreeTexturesVideoMemory();
+
+    static constexpr std::uint32_t kInitialCapacity = 1000;
+    static constexpr std::uint32_t kTableGrowth = 100;
+    static constexpr int kClassListGrowth = 100;
+    static constexpr int kMaxFreeIds = 8000;
+    static constexpr int kFreeIdGrowth = 500;
+
+private:
+    struct IdList {
+        QZ_ID* ids = nullptr;
+        int count = 0;
+        int capacity = 0;
+    };
+    void AppendToClassList(QZ_CLASSID cid, QZ_ID id);
+    void RemoveFromClassList(QZ_CLASSID cid, QZ_ID id);
+    void FreeClassLists();
+    void FreeFreeIds();
+    void ZeroObjectCounters();
+
+    std::uint32_t highestId_ = 0;
+    QzObject** table_ = nullptr;
+    QZ_ID pending_ = 0;
+    IdList classLists_[QZCID_TABLESIZE];
+    QZ_ID* remap_ = nullptr;
+    std::uint8_t* saveMarks_ = nullptr;
+    std::uint32_t saveMarksSize_ = 0;
+    std::uint32_t capacity_ = 0;
+    int remapActive_ = 0;
+    std::uint32_t remapSize_ = 0;
+    IdList freeIds_;
+    int clearing_ = 0;
+};
