@@ -1,0 +1,150 @@
+// Files and folders: directory walks, attributes, whole-file helpers, the
+// current directory and the temporary folder.
+//
+// Every path may use '\' or '/' as separator. Paths are limited to MAX_PATH
+// characters including the terminating zero: a longer path is refused with
+// ERROR_FILENAME_EXCED_RANGE, and an answer that does not fit the caller's
+// buffer is refused with ERROR_INSUFFICIENT_BUFFER; nothing is truncated.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "sys/wintypes.h"
+
+#define MAX_PATH 260
+
+#define FILE_ATTRIBUTE_READONLY 0x00000001u
+#define FILE_ATTRIBUTE_HIDDEN 0x00000002u
+#define FILE_ATTRIBUTE_SYSTEM 0x00000004u
+#define FILE_ATTRIBUTE_DIRECTORY 0x00000010u
+#define FILE_ATTRIBUTE_ARCHIVE 0x00000020u
+#define FILE_ATTRIBUTE_NORMAL 0x00000080u
+#define INVALID_FILE_ATTRIBUTES 0xFFFFFFFFu
+#define INVALID_FILE_SIZE 0xFFFFFFFFu
+
+struct WIN32_FIND_DATAA {
+    DWORD dwFileAttributes;
+    FILETIME ftCreationTime;
+    FILETIME ftLastAccessTime;
+    FILETIME ftLastWriteTime;
+    DWORD nFileSizeHigh;
+    DWORD nFileSizeLow;
+    DWORD dwReserved0;
+    DWORD dwReserved1;
+    CHAR cFileName[MAX_PATH];
+    CHAR cAlternateFileName[14];
+};
+using WIN32_FIND_DATA = WIN32_FIND_DATAA;
+using LPWIN32_FIND_DATAA = WIN32_FIND_DATAA*;
+using LPWIN32_FIND_DATA = WIN32_FIND_DATAA*;
+
+// Directory walks. The pattern is a folder followed by a name pattern with
+// '*' and '?' compared without regard to letter case ("*.*" matches every
+// name, also names without a dot; a pattern ending in ".dll" also matches
+// the same names ending in ".so"). Entries come sorted by name (without
+// regard to case), "." and ".." first where the pattern matches them, so
+// walks are the same on every machine; callers skip those two themselves.
+// No match: INVALID_HANDLE_VALUE with ERROR_FILE_NOT_FOUND (or
+// ERROR_PATH_NOT_FOUND when the folder is missing). After the last entry
+// FindNextFile answers FALSE with ERROR_NO_MORE_FILES.
+HANDLE FindFirstFileA(LPCSTR pattern, WIN32_FIND_DATAA* data);
+inline HANDLE FindFirstFile(LPCSTR pattern, WIN32_FIND_DATAA* data) { return FindFirstFileA(pattern, data); }
+BOOL FindNextFileA(HANDLE find, WIN32_FIND_DATAA* data);
+inline BOOL FindNextFile(HANDLE find, WIN32_FIND_DATAA* data) { return FindNextFileA(find, data); }
+BOOL FindClose(HANDLE find);
+
+DWORD GetFileAttributesA(LPCSTR path);
+inline DWORD GetFileAttributes(LPCSTR path) { return GetFileAttributesA(path); }
+BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
+inline BOOL SetFileAttributes(LPCSTR path, DWORD attributes) { return SetFileAttributesA(path, attributes); }
+BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
+inline BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) { return CreateDirectoryA(path, attributes); }
+BOOL RemoveDirectoryA(LPCSTR path);
+inline BOOL RemoveDirectory(LPCSTR path) { return RemoveDirectoryA(path); }
+BOOL DeleteFileA(LPCSTR path);
+inline BOOL DeleteFile(LPCSTR path) { return DeleteFileA(path); }
+// Fails with ERROR_ALREADY_EXISTS when the target exists.
+BOOL MoveFileA(LPCSTR from, LPCSTR to);
+inline BOOL MoveFile(LPCSTR from, LPCSTR to) { return MoveFileA(from, to); }
+#define MOVEFILE_REPLACE_EXISTING 0x00000001u
+#define MOVEFILE_COPY_ALLOWED 0x00000002u
+BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags);
+inline BOOL MoveFileEx(LPCSTR from, LPCSTR to, DWORD flags) { return MoveFileExA(from, to, flags); }
+BOOL CopyFileA(LPCSTR from, LPCSTR to, BOOL failIfExists);
+inline BOOL CopyFile(LPCSTR from, LPCSTR to, BOOL failIfExists) { return CopyFileA(from, to, failIfExists); }
+
+// The current directory. GetCurrentDirectory answers the length copied, or
+// the size needed (with the terminating zero) when the buffer is too small.
+DWORD GetCurrentDirectoryA(DWORD size, LPSTR buffer);
+inline DWORD GetCurrentDirectory(DWORD size, LPSTR buffer) { return GetCurrentDirectoryA(size, buffer); }
+BOOL SetCurrentDirectoryA(LPCSTR path);
+inline BOOL SetCurrentDirectory(LPCSTR path) { return SetCurrentDirectoryA(path); }
+// The temporary folder ($TMPDIR, else /tmp) with a trailing '/'; same
+// answer convention as GetCurrentDirectory.
+DWORD GetTempPathA(DWORD size, LPSTR buffer);
+inline DWORD GetTempPath(DWORD size, LPSTR buffer) { return GetTempPathA(size, buffer); }
+// Creates an empty file "<path><prefix up to 3 chars><hex>.tmp" with a
+// number not yet used (unique 0) or the given one; answers the number.
+UINT GetTempFileNameA(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName);
+inline UINT GetTempFileName(LPCSTR path, LPCSTR prefix, UINT unique, LPSTR tempFileName) {
+    return GetTempFileNameA(path, prefix, unique, tempFileName);
+}
+// The absolute form of a path; same answer convention as GetCurrentDirectory.
+// filePart, when given, points at the name after the last separator.
+DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart);
+inline DWORD GetFullPathName(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) {
+    return GetFullPathNameA(path, size, buffer, filePart);
+}
+
+// Files as handles, for code that copies in blocks. Share modes are
+// accepted and not enforced (Linux has no mandatory sharing).
+#define GENERIC_READ 0x80000000u
+#define GENERIC_WRITE 0x40000000u
+#define FILE_SHARE_READ 0x00000001u
+#define FILE_SHARE_WRITE 0x00000002u
+#define FILE_SHARE_DELETE 0x00000004u
+#define CREATE_NEW 1u
+#define CREATE_ALWAYS 2u
+#define OPEN_EXISTING 3u
+#define OPEN_ALWAYS 4u
+#define TRUNCATE_EXISTING 5u
+#define FILE_BEGIN 0u
+#define FILE_CURRENT 1u
+#define FILE_END 2u
+#define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                   DWORD creation, DWORD flags, HANDLE templateFile);
+inline HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
+                         DWORD creation, DWORD flags, HANDLE templateFile) {
+    return CreateFileA(path, access, shareMode, attributes, creation, flags, templateFile);
+}
+BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped);
+BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVOID overlapped);
+DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method);
+DWORD GetFileSize(HANDLE file, LPDWORD sizeHigh);
+BOOL SetEndOfFile(HANDLE file);
+BOOL FlushFileBuffers(HANDLE file);
+
+namespace zsys {
+// A path with every '\' turned into '/', as the machine's calls want it.
+std::string NativePath(const char* path);
+// The path as it is on disk: when the path does not exist as written, each
+// part is looked up in its folder without regard to letter case. Answers the
+// path unchanged (in native form) when nothing matches.
+std::string ResolvePathNoCase(const char* path);
+bool FileExists(const char* path);       // a file or a folder
+bool DirectoryExists(const char* path);
+// Size of a file in bytes; -1 when it cannot be read.
+std::int64_t FileSize(const char* path);
+// The whole file; false (with the last error set) when it cannot be read.
+bool ReadWholeFile(const char* path, std::vector<std::uint8_t>& data);
+// Writes the whole file through a temporary file and a rename, so a reader
+// sees the old or the new content, never a part.
+bool WriteWholeFileAtomic(const char* path, const void* data, std::size_t size);
+// '*' and '?' matching without regard to letter case, as the walks do.
+bool WildcardMatch(const char* pattern, const char* name);
+// FILETIME from seconds and nanoseconds since 1970 and back.
+FILETIME FileTimeFromUnix(std::int64_t seconds, std::int64_t nanoseconds);
+}  // namespace zsys
