@@ -1,0 +1,241 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "sys/errors.h"
+#include "sys/files.h"
+#include "sys/sync.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+void Touch(const std::filesystem::path& p, const std::string& content = "") {
+    std::ofstream(p, std::ios::binary) << content;
+}
+
+std::vector<std::string> Walk(const std::string& pattern, DWORD* error = nullptr) {
+    std::vector<std::string> names;
+    WIN32_FIND_DATA data;
+    HANDLE h = FindFirstFile(pattern.c_str(), &data);
+    if (h == INVALID_HANDLE_VALUE) {
+        if (error) *error = GetLastError();
+        return names;
+    }
+    do names.emplace_back(data.cFileName);
+    while (FindNextFile(h, &data));
+    if (error) *error = GetLastError();
+    EXPECT_TRUE(FindClose(h));
+    return names;
+}
+
+class Tree : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Touch(dir / "beta.txt", "12345");
+        Touch(dir / "Alpha.TXT");
+        Touch(dir / "gamma.so");
+        Touch(dir / "Delta.so");
+        Touch(dir / "noext");
+        Touch(dir / "a1.dat");
+        Touch(dir / "a22.dat");
+        std::filesystem::create_directory(dir / "Sub");
+    }
+    std::string P(const std::string& rest) const { return dir.Path().string() + rest; }
+    zelktest::TempDir dir;
+};
+
+}  // namespace
+
+TEST_F(Tree, WalksAreSortedWithDotEntriesFirst) {
+    DWORD error = 0;
+    auto names = Walk(P("/*.*"), &error);
+    std::vector<std::string> expected = {".",        "..",       "a1.dat", "a22.dat", "Alpha.TXT",
+                                         "beta.txt", "Delta.so", "gamma.so", "noext",  "Sub"};
+    EXPECT_EQ(names, expected);
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_NO_MORE_FILES));
+    EXPECT_EQ(Walk(P("\\*")), expected);  // either separator, '*' alone
+}
+
+TEST_F(Tree, WildcardPatterns) {
+    struct Case {
+        const char* pattern;
+        std::vector<std::string> expected;
+    };
+    const Case cases[] = {
+        {"/*.txt", {"Alpha.TXT", "beta.txt"}},
+        {"/*.TXT", {"Alpha.TXT", "beta.txt"}},
+        {"/a?.dat", {"a1.dat"}},
+        {"/a*.dat", {"a1.dat", "a22.dat"}},
+        {"/*.dll", {"Delta.so", "gamma.so"}},  // libraries are ".so" here
+        {"/BETA.TXT", {"beta.txt"}},
+        {"/sub", {"Sub"}},
+        {"/*a*", {"a1.dat", "a22.dat", "Alpha.TXT", "beta.txt", "Delta.so", "gamma.so"}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Walk(P(c.pattern)), c.expected) << c.pattern;
+}
+
+TEST_F(Tree, EntryDataAndErrors) {
+    WIN32_FIND_DATA data;
+    HANDLE h = FindFirstFile(P("/beta.txt").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_EQ(data.nFileSizeLow, 5u);
+    EXPECT_EQ(data.nFileSizeHigh, 0u);
+    EXPECT_EQ(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    EXPECT_GT(data.ftLastWriteTime.dwHighDateTime, 0x01D00000u);  // after 2014
+    FindClose(h);
+    h = FindFirstFile(P("/Sub").c_str(), &data);
+    ASSERT_NE(h, INVALID_HANDLE_VALUE);
+    EXPECT_NE(data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY, 0u);
+    FindClose(h);
+
+    DWORD error = 0;
+    EXPECT_TRUE(Walk(P("/*.none"), &error).empty());
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(Walk(P("/missing/*.*"), &error).empty());
+    EXPECT_EQ(error, static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_FALSE(FindNextFile(INVALID_HANDLE_VALUE, &data));
+    EXPECT_FALSE(FindClose(INVALID_HANDLE_VALUE));
+    EXPECT_EQ(FindFirstFile(nullptr, &data), INVALID_HANDLE_VALUE);
+}
+
+TEST_F(Tree, TooLongPathsAreRefused) {
+    std::string longPath = P("/") + std::string(300, 'x');
+    WIN32_FIND_DATA data;
+    EXPECT_EQ(FindFirstFile(longPath.c_str(), &data), INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_EQ(GetFileAttributes(longPath.c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    EXPECT_FALSE(CreateDirectory(longPath.c_str(), nullptr));
+    EXPECT_FALSE(DeleteFile(longPath.c_str()));
+    EXPECT_EQ(CreateFile(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
+    // A path of exactly MAX_PATH - 1 characters is still taken.
+    std::string base = P("/");
+    std::string fits = base + std::string(MAX_PATH - 1 - base.size(), 'y');
+    if (fits.size() - base.size() <= 255) {
+        EXPECT_EQ(GetFileAttributes(fits.c_str()), INVALID_FILE_ATTRIBUTES);
+        EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    }
+}
+
+TEST_F(Tree, AttributesDirectoriesMovesAndDeletes) {
+    EXPECT_EQ(GetFileAttributes(P("/beta.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
+    EXPECT_EQ(GetFileAttributes(P("\\Sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
+    EXPECT_EQ(GetFileAttributes(P("/nothing").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(GetFileAttributes(P("/nothing/deeper").c_str()), INVALID_FILE_ATTRIBUTES);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+    EXPECT_TRUE(SetFileAttributes(P("/beta.txt").c_str(), FILE_ATTRIBUTE_READONLY));
+    EXPECT_EQ(GetFileAttributes(P("/beta.txt").c_str()), FILE_ATTRIBUTE_READONLY);
+    EXPECT_TRUE(SetFileAttributes(P("/beta.txt").c_str(), FILE_ATTRIBUTE_NORMAL));
+
+    EXPECT_TRUE(CreateDirectory(P("\\New").c_str(), nullptr));
+    EXPECT_FALSE(CreateDirectory(P("/New").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_FALSE(CreateDirectory(P("/x/y").c_str(), nullptr));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));
+
+    EXPECT_FALSE(MoveFile(P("/beta.txt").c_str(), P("/gamma.so").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS));
+    EXPECT_TRUE(MoveFileEx(P("/beta.txt").c_str(), P("/gamma.so").c_str(), MOVEFILE_REPLACE_EXISTING));
+    EXPECT_EQ(zsys::FileSize(P("/gamma.so").c_str()), 5);
+    EXPECT_TRUE(MoveFile(P("/gamma.so").c_str(), P("\\New\\moved.txt").c_str()));
+    EXPECT_TRUE(zsys::FileExists(P("/New/moved.txt").c_str()));
+    EXPECT_TRUE(CopyFile(P("/New/moved.txt").c_str(), P("/copy.txt").c_str(), TRUE));
+    EXPECT_FALSE(CopyFile(P("/New/moved.txt").c_str(), P("/copy.txt").c_str(), TRUE));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+
+    EXPECT_FALSE(RemoveDirectory(P("/New").c_str()));  // not empty
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_DIR_NOT_EMPTY));
+    EXPECT_FALSE(DeleteFile(P("/New").c_str()));  // a folder
+    EXPECT_TRUE(DeleteFile(P("/New/moved.txt").c_str()));
+    EXPECT_FALSE(DeleteFile(P("/New/moved.txt").c_str()));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_TRUE(RemoveDirectory(P("/New").c_str()));
+    EXPECT_FALSE(zsys::DirectoryExists(P("/New").c_str()));
+}
+
+TEST_F(Tree, WholeFilesAndHandles) {
+    std::vector<std::uint8_t> data;
+    ASSERT_TRUE(zsys::ReadWholeFile(P("\\beta.txt").c_str(), data));
+    EXPECT_EQ(std::string(data.begin(), data.end()), "12345");
+    EXPECT_FALSE(zsys::ReadWholeFile(P("/none").c_str(), data));
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+    EXPECT_EQ(zsys::FileSize(P("/none").c_str()), -1);
+
+    const char text[] = "atomic content";
+    ASSERT_TRUE(zsys::WriteWholeFileAtomic(P("/atomic.bin").c_str(), text, sizeof text));
+    ASSERT_TRUE(zsys::ReadWholeFile(P("/atomic.bin").c_str(), data));
+    EXPECT_EQ(data.size(), sizeof text);
+    // Only the target is left behind, no temporary file.
+    EXPECT_EQ(Walk(P("/atomic*")), std::vector<std::string>{"atomic.bin"});
+
+    HANDLE f = CreateFile(P("/blocks.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    std::vector<char> block(4096, 'z');
+    DWORD written = 0;
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(WriteFile(f, block.data(), 4096, &written, nullptr));
+    EXPECT_EQ(written, 4096u);
+    EXPECT_EQ(GetFileSize(f, nullptr), 3u * 4096u);
+    CloseHandle(f);
+    f = CreateFile(P("/blocks.bin").c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    DWORD read = 0;
+    EXPECT_EQ(SetFilePointer(f, -100, nullptr, FILE_END), 3u * 4096u - 100u);
+    ASSERT_TRUE(ReadFile(f, block.data(), 4096, &read, nullptr));
+    EXPECT_EQ(read, 100u);
+    ASSERT_TRUE(ReadFile(f, block.data(), 4096, &read, nullptr));
+    EXPECT_EQ(read, 0u);  // end of file
+    CloseHandle(f);
+    EXPECT_EQ(CreateFile(P("/blocks.bin").c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_EXISTS));
+    EXPECT_EQ(CreateFile(P("/none").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr),
+              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
+TEST_F(Tree, CaseInsensitiveResolution) {
+    std::filesystem::create_directory(dir / "Sub" / "Maps");
+    Touch(dir / "Sub" / "Maps" / "Wood.JPG");
+    EXPECT_EQ(zsys::ResolvePathNoCase(P("\\SUB\\maps\\wood.jpg").c_str()), P("/Sub/Maps/Wood.JPG"));
+    EXPECT_EQ(zsys::ResolvePathNoCase(P("/sub/none.jpg").c_str()), P("/sub/none.jpg"));
+}
+
+TEST(Folders, CurrentTempAndFullPaths) {
+    zelktest::TempDir dir;
+    char buffer[MAX_PATH];
+    char saved[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectory(MAX_PATH, saved), 0u);
+    ASSERT_TRUE(SetCurrentDirectory(dir.Path().string().c_str()));
+    DWORD n = GetCurrentDirectory(MAX_PATH, buffer);
+    EXPECT_EQ(n, std::strlen(buffer));
+    EXPECT_EQ(std::filesystem::path(buffer), std::filesystem::canonical(dir.Path()));
+    // Too small a buffer: the size needed, nothing copied.
+    char tiny[4] = "abc";
+    EXPECT_EQ(GetCurrentDirectory(sizeof tiny, tiny), n + 1);
+    EXPECT_STREQ(tiny, "abc");
+
+    LPSTR file = nullptr;
+    n = GetFullPathName("a\\b\\..\\c.txt", MAX_PATH, buffer, &file);
+    EXPECT_EQ(std::string(buffer), std::filesystem::canonical(dir.Path()).string() + "/a/c.txt");
+    ASSERT_NE(file, nullptr);
+    EXPECT_STREQ(file, "c.txt");
+    EXPECT_TRUE(SetCurrentDirectory(saved));
+    EXPECT_FALSE(SetCurrentDirectory("/no/such/folder"));
+
+    {
+        zelktest::ScopedEnv tmp("TMPDIR", dir.Path().string());
+        n = GetTempPath(MAX_PATH, buffer);
+        EXPECT_EQ(std::string(buffer), dir.Path().string() + "/");
+        UINT unique = GetTempFileName(buffer, "zelk", 0, buffer);
+        EXPECT_NE(unique, 0u);
+        EXPECT_TRUE(zsys::FileExists(buffer));
+        EXPECT_NE(std::string(buffer).find("/zel"), std::string::npos);
+        EXPECT_NE(std::string(buffer).find(".tmp"), std::string::npos);
+    }
+}
