@@ -62,14 +62,14 @@ QZ_LINKED_LATER QzObject* EntityGetParent(QzObject* entity);   // Qz3dEntity::Ge
 
 // Render manager and render contexts.
 QZ_LINKED_LATER int RenderContextCount();
-QZ_LINKED_LATER QzRenderContext* GetRenderContext(int index);
+QZ_LINKED_LATER QzObject* GetRenderContext(int index);       // the render context object
 QZ_LINKED_LATER void RenderManagerClearAll();                  // DetachAll and options 11 on each context
 QZ_LINKED_LATER int RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid);
 QZ_LINKED_LATER void RenderManagerRemoveTargetContexts();      // drops contexts with a target texture
-QZ_LINKED_LATER void RenderContextClearCallbacks(QzRenderContext* context);
-QZ_LINKED_LATER QzObject* RenderContextTargetTexture(QzRenderContext* context);
-QZ_LINKED_LATER QzObject* RenderContextViewpoint(QzRenderContext* context);
-QZ_LINKED_LATER QzObject* RenderContextBackgroundMaterial(QzRenderContext* context);
+QZ_LINKED_LATER void RenderContextClearCallbacks(QzObject* context);
+QZ_LINKED_LATER QzObject* RenderContextTargetTexture(QzObject* context);
+QZ_LINKED_LATER QzObject* RenderContextViewpoint(QzObject* context);
+QZ_LINKED_LATER QzObject* RenderContextBackgroundMaterial(QzObject* context);
 QZ_LINKED_LATER void MaterialClearTexture(QzObject* material);  // QzMaterial::SetTexture(null)
 
 // The debug context of the behavior manager.
@@ -79,8 +79,8 @@ QZ_LINKED_LATER void DebugContextEnd(QzDebugContext* context);
 
 }  // namespace qzlink
 
-// Private state of the engine core shared between its files.
-namespace qzcore {
-struct EngineState;
-EngineState& State();
-}  // namespace qzcore
+// True when a weak member function above is linked in.
+template <typename T>
+inline bool QzLinked(T memberFunction) {
+    return memberFunction != nullptr;
+}

@@ -274,10 +274,3 @@ QzMesh* WyMeshToQzMesh(WyObject* mesh);
 Qz3dEntity* WyMoveableToQz3dEntity(WyObject* moveable);
 QzSprite* WySpriteToQzSprite(WyObject* sprite);
 QzTexture* WyTextureToQzTexture(WyObject* texture);
-
-// Alerts the engine shows where start-up cannot go on (a missing render
-// engine function): text and caption. The host installs its message box;
-// without one the alert is written to the standard error stream.
-using QzAlertFunction = void (*)(const char* text, const char* caption);
-void QzSetAlertFunction(QzAlertFunction function);
-void QzAlert(const char* text, const char* caption);

@@ -1,0 +1,656 @@
+// QzObject and the object manager.
+#include "Qz2/QzObject.h"
+
+#include <cstdlib>
+#include <initializer_list>
+#include <cstring>
+#include <new>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzStateChunk.h"
+#include "core/QzKernelLinks.h"
+
+// The one object manager, constructed before the built-in managers and
+// before the library's start-up routine (see QzLibrary.cpp).
+__attribute__((init_priority(200))) static QzObjectManager gObjectManager;
+
+QzObjectManager* QzGetObjectManager() { return &gObjectManager; }
+
+namespace {
+
+char* CopyName(const char* name) {
+    if (!name) return nullptr;
+    std::size_t n = std::strlen(name) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy) std::memcpy(copy, name, n);
+    return copy;
+}
+
+bool ValidListClass(QZ_CLASSID cid) { return cid >= 0 && cid < QZCID_TABLESIZE; }
+bool ValidBuiltInClass(QZ_CLASSID cid) { return cid >= 0 && cid <= QZCID_LASTBUILTIN; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- QzObject
+
+QzObject::QzObject(const char* name) {
+    name_ = CopyName(name);
+    id_ = gObjectManager.RegisterObject(this);
+}
+
+QzObject::~QzObject() {
+    gObjectManager.UnRegisterObject(id_);
+    std::free(name_);
+    name_ = nullptr;
+}
+
+QZ_CLASSID QzObject::GetClassID() { return QZCID_OBJECT; }
+
+int QzObject::Notify(int kind, QZ_ID, int) {
+    switch (kind) {
+    case QZNOTIFY_ISUSED:
+    case QZNOTIFY_DELETE:
+    case QZNOTIFY_CHECK:
+        return 0;
+    case QZNOTIFY_GETSIZE:
+        return 16 + (name_ ? static_cast<int>(std::strlen(name_)) : 0);
+    default:
+        return QZERR_NOTIFICATIONUNUSED;
+    }
+}
+
+QZERROR QzObject::Copy(QzCopyContext* context) {
+    QzObject* target = (context && context->target) ? *context->target : nullptr;
+    if (!target || target->GetClassID() != GetClassID()) return QZERR_INVALIDPARAMETER;
+    if (context->callback && target->GetClassID() == QZCID_OBJECT)
+        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    if (context->copyFlags & QZCOPY_NAME) target->SetName(name_);
+    return QZ_OK;
+}
+
+QZERROR QzObject::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) return (*target)->GetClassID() == QZCID_OBJECT ? QZERR_INVALIDPARAMETER : QZ_OK;
+    *target = CreateQzObject(name);
+    if (!*target) return QZERR_OUTOFMEMORY;
+    (*target)->SetAppData(appData_);
+    return QZ_OK;
+}
+
+QzStateChunk* QzObject::SaveState(std::uint32_t) {
+    QzStateChunk* chunk = CreateQzStateChunk(QZCID_OBJECT);
+    if (!chunk) return nullptr;
+    chunk->StartWrite();
+    chunk->Reserve(static_cast<std::uint32_t>(Notify(QZNOTIFY_GETSIZE, 0, 0)));
+    return chunk;
+}
+
+QZERROR QzObject::ReadState(QzStateChunk*) { return QZ_OK; }
+QzStateChunk* QzObject::Save(QzFile*, std::uint32_t flags) { return QzObject::SaveState(flags); }
+QZERROR QzObject::Load(QzStateChunk*) { return QZ_OK; }
+int QzObject::IsInScene(QzScene*, int*) { return 0; }
+int QzObject::GetSceneCount() { return 0; }
+QzScene* QzObject::GetScene(int, int*) { return nullptr; }
+void QzObject::AddToSceneList(QzScene*, int) {}
+void QzObject::RemoveFromSceneList(QzScene*) {}
+void QzObject::PreSave(QzFile*, std::uint32_t) {}
+
+void QzObject::SetName(const char* name) {
+    if (name == name_) return;
+    char* copy = CopyName(name);
+    std::free(name_);
+    name_ = copy;
+}
+
+int QzObject::IsActiveInScene(QzScene* scene) {
+    if (!scene || !qzlink::SceneIsObjectActive) return 0;
+    return qzlink::SceneIsObjectActive(scene, this);
+}
+
+int QzObject::IsActiveInCurrentScene() {
+    QzScene* scene = QzGetCurrentScene();
+    return scene ? IsActiveInScene(scene) : 0;
+}
+
+QzObject* CreateQzObject(const char* name) { return new (std::nothrow) QzObject(name); }
+
+// ---------------------------------------------------------------- manager
+
+QzObjectManager::QzObjectManager() {
+    table_ = static_cast<QzObject**>(std::calloc(kInitialCapacity, sizeof(QzObject*)));
+    capacity_ = table_ ? kInitialCapacity : 0;
+    ZeroObjectCounters();
+}
+
+QzObjectManager::~QzObjectManager() {
+    std::free(table_);
+    std::free(remap_);
+    std::free(saveMarks_);
+    FreeFreeIds();
+    FreeClassLists();
+    table_ = nullptr;
+    remap_ = nullptr;
+    saveMarks_ = nullptr;
+    capacity_ = 0;
+    highestId_ = 0;
+}
+
+void QzObjectManager::ZeroObjectCounters() {
+    for (QzStats* s : {QzGetCurrentStats(), QzGetLastStats()}) {
+        s->EntityCount = 0;
+        s->TextureCount = 0;
+        s->SpriteCount = 0;
+        s->BehaviorCount = 0;
+    }
+}
+
+QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
+    QZ_ID id;
+    if (freeIds_.count > 0) {
+        id = freeIds_.ids[--freeIds_.count];
+        FlushPending();
+    } else {
+        if (highestId_ + 1 >= capacity_) {
+            std::uint32_t grown = capacity_ + kTableGrowth;
+            auto* table = static_cast<QzObject**>(std::realloc(table_, grown * sizeof(QzObject*)));
+            if (!table) return 0;  // the object stays without an id
+            std::memset(table + capacity_, 0, kTableGrowth * sizeof(QzObject*));
+            table_ = table;
+            capacity_ = grown;
+        }
+        id = ++highestId_;
+        FlushPending();
+    }
+    table_[id] = object;
+    pending_ = id;
+    return id;
+}
+
+void QzObjectManager::UnRegisterObject(QZ_ID id) {
+    if (id >= 1 && id < capacity_) table_[id] = nullptr;
+    if (pending_ == id) pending_ = 0;
+}
+
+int QzObjectManager::IsLive(QzObject* object) const {
+    if (!object) return 0;
+    for (QZ_ID i = 1; i <= highestId_; ++i)
+        if (table_[i] == object) return 1;
+    return 0;
+}
+
+void QzObjectManager::FlushPending() {
+    QZ_ID id = pending_;
+    pending_ = 0;
+    if (id == 0 || id > highestId_ || !table_[id]) return;
+    AppendToClassList(table_[id]->GetClassID(), id);
+}
+
+void QzObjectManager::AppendToClassList(QZ_CLASSID cid, QZ_ID id) {
+    if (!ValidListClass(cid)) return;
+    IdList& list = classLists_[cid];
+    if (list.count + 1 >= list.capacity) {
+        auto* ids = static_cast<QZ_ID*>(std::realloc(list.ids, (list.capacity + kClassListGrowth) * sizeof(QZ_ID)));
+        if (!ids) return;
+        list.ids = ids;
+        list.capacity += kClassListGrowth;
+    }
+    list.ids[list.count++] = id;
+}
+
+void QzObjectManager::RemoveFromClassList(QZ_CLASSID cid, QZ_ID id) {
+    if (!ValidListClass(cid)) return;
+    IdList& list = classLists_[cid];
+    for (int i = 0; i < list.count; ++i) {
+        if (list.ids[i] == id) {
+            std::memmove(list.ids + i, list.ids + i + 1, (list.count - i - 1) * sizeof(QZ_ID));
+            --list.count;
+            return;
+        }
+    }
+}
+
+void QzObjectManager::FreeClassLists() {
+    for (IdList& list : classLists_) {
+        std::free(list.ids);
+        list = IdList();
+    }
+}
+
+void QzObjectManager::FreeFreeIds() {
+    std::free(freeIds_.ids);
+    freeIds_ = IdList();
+}
+
+void QzObjectManager::FreeId(QZ_ID id) {
+    if (freeIds_.count >= kMaxFreeIds) return;
+    if (freeIds_.count >= freeIds_.capacity) {
+        auto* ids = static_cast<QZ_ID*>(std::realloc(freeIds_.ids, (freeIds_.capacity + kFreeIdGrowth) * sizeof(QZ_ID)));
+        if (!ids) return;
+        freeIds_.ids = ids;
+        freeIds_.capacity += kFreeIdGrowth;
+    }
+    freeIds_.ids[freeIds_.count++] = id;
+}
+
+int QzObjectManager::GetObjectsCountByClassID(QZ_CLASSID cid) {
+    FlushPending();
+    return ValidListClass(cid) ? classLists_[cid].count : 0;
+}
+
+QZ_ID* QzObjectManager::GetObjectsListByClassID(QZ_CLASSID cid) {
+    FlushPending();
+    return ValidListClass(cid) ? classLists_[cid].ids : nullptr;
+}
+
+QZERROR QzObjectManager::NotifyDelete(QZ_ID id, QzObject* exceptOwner) {
+    FlushPending();
+    QzObject* deleted = GetObject(id);
+    if (!deleted) return QZERR_INVALIDPARAMETER;
+    QZ_CLASSID cid = deleted->GetClassID();
+    if (qzlink::RenderManagerNotify) qzlink::RenderManagerNotify(QZNOTIFY_DELETE, id, cid);
+    // The highest id and the table are read again at each step: a
+    // notification may create or delete objects.
+    for (QZ_ID i = 0; i <= highestId_; ++i) {
+        QzObject* o = table_[i];
+        if (o && o != exceptOwner) o->Notify(QZNOTIFY_DELETE, id, cid);
+    }
+    return QZ_OK;
+}
+
+QZERROR QzObjectManager::DeleteObject(QZ_ID id) {
+    FlushPending();
+    QzObject* object = GetObject(id);
+    if (!object) return QZERR_INVALIDPARAMETER;
+    if (clearing_) {
+        delete object;
+        return QZ_OK;
+    }
+    RemoveFromClassList(object->GetClassID(), id);
+    QzExecuteManagersOnObjectToBeDeleted(id);
+    if (id <= highestId_ && table_[id] == object) delete object;
+    QzExecuteManagersOnObjectDeleted(id);
+    return QZ_OK;
+}
+
+QZERROR QzObjectManager::DestroyObjectNotifyClasses(QZ_ID id, const std::uint32_t* classMask) {
+    FlushPending();
+    if (id > highestId_) return QZERR_INVALIDPARAMETER;
+    QzObject* object = GetObject(id);
+    if (!object) return QZ_OK;
+    if (!classMask) {
+        NotifyDelete(id, nullptr);
+    } else {
+        QZ_CLASSID cid = object->GetClassID();
+        for (int c = 0; c <= QZCID_LASTBUILTIN + 1; ++c) {
+            if (!(classMask[c / 32] & (1u << (c % 32)))) continue;
+            for (int i = 0; i < classLists_[c].count; ++i) {
+                QzObject* o = GetObject(classLists_[c].ids[i]);
+                if (o) o->Notify(QZNOTIFY_DELETE, id, cid);
+            }
+        }
+    }
+    return DeleteObject(id);
+}
+
+void QzObjectManager::ClearAll() {
+    FlushPending();
+    FreeFreeIds();
+    clearing_ = 1;
+    FreeClassLists();
+
+    // Window render contexts survive with their viewpoint and background
+    // material; contexts drawing into a texture go with the composition.
+    QZ_ID* kept = nullptr;
+    int keptCount = 0;
+    int contexts = qzlink::RenderContextCount ? qzlink::RenderContextCount() : 0;
+    if (contexts > 0 && qzlink::GetRenderContext) {
+        kept = static_cast<QZ_ID*>(std::calloc(static_cast<std::size_t>(contexts) * 3, sizeof(QZ_ID)));
+        for (int i = 0; kept && i < contexts; ++i) {
+            QzObject* context = qzlink::GetRenderContext(i);
+            if (!context) continue;
+            if (qzlink::RenderContextClearCallbacks) qzlink::RenderContextClearCallbacks(context);
+            QzObject* target = qzlink::RenderContextTargetTexture ? qzlink::RenderContextTargetTexture(context) : nullptr;
+            if (target) continue;
+            QzObject* viewpoint = qzlink::RenderContextViewpoint ? qzlink::RenderContextViewpoint(context) : nullptr;
+            QzObject* background =
+                qzlink::RenderContextBackgroundMaterial ? qzlink::RenderContextBackgroundMaterial(context) : nullptr;
+            kept[keptCount++] = context->GetID();
+            kept[keptCount++] = viewpoint ? viewpoint->GetID() : 0;
+            kept[keptCount++] = background ? background->GetID() : 0;
+            if (background && qzlink::MaterialClearTexture) qzlink::MaterialClearTexture(background);
+        }
+    }
+    if (qzlink::RenderManagerRemoveTargetContexts) qzlink::RenderManagerRemoveTargetContexts();
+
+    auto isKept = [&](QZ_ID id) {
+        if (id == 0) return false;
+        for (int i = 0; i < keptCount; ++i)
+            if (kept[i] == id) return true;
+        return false;
+    };
+
+    for (QZ_ID id = highestId_; id >= 1; --id) {
+        QzObject* o = id <= highestId_ ? table_[id] : nullptr;
+        if (!o || isKept(id) || !QzIsChildClassOf(o->GetClassID(), QZCID_BEOBJECT)) continue;
+        delete o;
+        table_[id] = nullptr;
+    }
+
+    bool trim = true;
+    for (QZ_ID id = highestId_; id >= 1; --id) {
+        if (id > highestId_) continue;
+        QzObject* o = table_[id];
+        if (!o) {
+            if (trim) highestId_ = id - 1;
+            continue;
+        }
+        if (isKept(id) || o->GetClassID() == QZCID_OBJECTDECLARATION) {
+            trim = false;
+            continue;
+        }
+        delete o;
+        table_[id] = nullptr;
+        if (trim) highestId_ = id - 1;
+    }
+    std::free(kept);
+
+    clearing_ = 0;
+    pending_ = 0;
+    ZeroObjectCounters();
+
+    for (QZ_ID id = 0; id <= highestId_; ++id) {
+        QzObject* o = table_[id];
+        if (!o) continue;
+        QZ_CLASSID cid = o->GetClassID();
+        if (cid == QZCID_RENDERCONTEXT) o->Notify(QZNOTIFY_CHECK, 0, 0);
+        AppendToClassList(cid, id);
+    }
+}
+
+void QzObjectManager::DeleteAllObjects() {
+    FlushPending();
+    for (QZ_ID id = 0; id <= highestId_; ++id)
+        if (table_[id]) DeleteObject(id);
+    FreeClassLists();
+    highestId_ = 0;
+    ZeroObjectCounters();
+    pending_ = 0;
+    FreeFreeIds();
+}
+
+void QzObjectManager::BeginIdRemap(int count) {
+    if (remapActive_) return;
+    std::uint32_t size = count > 0 ? static_cast<std::uint32_t>(count) : 0;
+    remap_ = size ? static_cast<QZ_ID*>(std::calloc(size, sizeof(QZ_ID))) : nullptr;
+    remapSize_ = remap_ ? size : 0;
+    remapActive_ = 1;
+}
+
+void QzObjectManager::EndIdRemap() {
+    std::free(remap_);
+    remap_ = nullptr;
+    remapSize_ = 0;
+    remapActive_ = 0;
+}
+
+void QzObjectManager::SetRemappedId(QzObject* object, int fileIndex) {
+    if (!remapActive_ || fileIndex < 0 || static_cast<std::uint32_t>(fileIndex) >= remapSize_) return;
+    remap_[fileIndex] = object ? object->GetID() : 0;
+}
+
+QZ_ID QzObjectManager::RemapId(int fileIndex) const {
+    if (!remapActive_) return static_cast<QZ_ID>(fileIndex);
+    if (fileIndex < 0 || static_cast<std::uint32_t>(fileIndex) >= remapSize_) return 0;
+    return remap_[fileIndex];
+}
+
+void QzObjectManager::StartSaveMarks() {
+    std::free(saveMarks_);
+    saveMarks_ = static_cast<std::uint8_t*>(std::calloc(capacity_, 1));
+    saveMarksSize_ = saveMarks_ ? capacity_ : 0;
+}
+
+void QzObjectManager::EndSaveMarks() {
+    std::free(saveMarks_);
+    saveMarks_ = nullptr;
+    saveMarksSize_ = 0;
+}
+
+void QzObjectManager::MarkSaved(QZ_ID id) {
+    // The marks cover the table as it was when the save started; ids of
+    // objects created since have no mark.
+    if (id < saveMarksSize_) saveMarks_[id] = 1;
+}
+
+int QzObjectManager::IsMarkedSaved(QZ_ID id) const {
+    return (id < saveMarksSize_ && saveMarks_[id] == 1) ? 1 : 0;
+}
+
+void QzObjectManager::FreeTexturesVideoMemory() {
+    FlushPending();
+    if (!qzlink::TextureFreeVideoMemory) return;
+    IdList& list = classLists_[QZCID_TEXTURE];
+    for (int i = 0; i < list.count; ++i)
+        if (QzObject* o = GetObject(list.ids[i])) qzlink::TextureFreeVideoMemory(o);
+}
+
+// ---------------------------------------------------------------- global functions
+
+QzObject* QzGetObject(QZ_ID id) { return gObjectManager.GetObject(id); }
+
+QzObject* QzGetObjectByName(const char* name, QzObject* previous) {
+    if (!name) return nullptr;
+    QZ_ID start = 1;
+    if (previous) {
+        if (QzGetObject(previous->GetID()) != previous) return nullptr;
+        start = previous->GetID() + 1;
+    }
+    for (QZ_ID id = start; id <= gObjectManager.GetHighestId(); ++id) {
+        QzObject* o = QzGetObject(id);
+        if (o && o->GetName() && std::strcmp(o->GetName(), name) == 0) return o;
+    }
+    return nullptr;
+}
+
+QzObject* QzGetObjectByName(const char* name, QZ_CLASSID cid, QzObject* previous) {
+    QzObject* o = QzGetObjectByName(name, previous);
+    while (o && !QzIsChildClassOf(o, cid)) o = QzGetObjectByName(name, o);
+    return o;
+}
+
+namespace {
+
+// Searches `name` in the class list of `cid` from position `from` on.
+QzObject* SearchList(const char* name, QZ_CLASSID cid, int from) {
+    int count = gObjectManager.GetObjectsCountByClassID(cid);
+    QZ_ID* ids = gObjectManager.GetObjectsListByClassID(cid);
+    for (int i = from; i < count; ++i) {
+        QzObject* o = QzGetObject(ids[i]);
+        if (o && o->GetName() && std::strcmp(o->GetName(), name) == 0) return o;
+    }
+    return nullptr;
+}
+
+int PositionInList(QZ_CLASSID cid, QZ_ID id) {
+    int count = gObjectManager.GetObjectsCountByClassID(cid);
+    QZ_ID* ids = gObjectManager.GetObjectsListByClassID(cid);
+    for (int i = 0; i < count; ++i)
+        if (ids[i] == id) return i;
+    return -1;
+}
+
+}  // namespace
+
+QzObject* QzGetObjectByNameAndClass(const char* name, QZ_CLASSID cid, QzObject* previous) {
+    if (!name || !ValidListClass(cid)) return nullptr;
+    int from = 0;
+    if (previous && previous->GetID() != 0) {
+        int pos = PositionInList(cid, previous->GetID());
+        if (pos < 0) return nullptr;
+        from = pos + 1;
+    }
+    return SearchList(name, cid, from);
+}
+
+QzObject* QzGetObjectByNameAndParentClass(const char* name, QZ_CLASSID cid, QzObject* previous) {
+    if (!name || !ValidListClass(cid)) return nullptr;
+    QZ_CLASSID startClass = 0;
+    int from = 0;
+    if (previous) {
+        startClass = -1;
+        for (QZ_CLASSID c = 0; c <= QZCID_LASTBUILTIN && startClass < 0; ++c) {
+            if (!QzIsClassDerivedBy(cid, c)) continue;
+            int pos = PositionInList(c, previous->GetID());
+            if (pos >= 0) {
+                startClass = c;
+                from = pos + 1;
+            }
+        }
+        if (startClass < 0) return nullptr;
+    }
+    for (QZ_CLASSID c = startClass; c <= QZCID_LASTBUILTIN; ++c) {
+        if (!QzIsClassDerivedBy(cid, c)) continue;
+        if (QzObject* o = SearchList(name, c, c == startClass ? from : 0)) return o;
+    }
+    return nullptr;
+}
+
+QZERROR QzGetObjectListByType(QZ_CLASSID cid, QzObjectArray* array, int derived) {
+    if (!array) return QZERR_INVALIDPARAMETER;
+    if (!ValidListClass(cid)) return QZ_OK;
+    for (QZ_CLASSID c = 0; c < QZCID_TABLESIZE; ++c) {
+        if (derived ? !QzIsClassDerivedBy(cid, c) : c != cid) continue;
+        int count = gObjectManager.GetObjectsCountByClassID(c);
+        QZ_ID* ids = gObjectManager.GetObjectsListByClassID(c);
+        for (int i = 0; i < count; ++i) array->InsertRear(ids[i]);
+    }
+    return QZ_OK;
+}
+
+int QzGetObjectsCountByClassID(QZ_CLASSID cid) {
+    return ValidBuiltInClass(cid) ? gObjectManager.GetObjectsCountByClassID(cid) : 0;
+}
+
+QZ_ID* QzGetObjectsListByClassID(QZ_CLASSID cid) {
+    return ValidBuiltInClass(cid) ? gObjectManager.GetObjectsListByClassID(cid) : nullptr;
+}
+
+int QzObjectsByClass(QZ_CLASSID cid, int derived, QZ_ID* out) {
+    if (!ValidBuiltInClass(cid)) return 0;
+    int total = 0;
+    for (QZ_CLASSID c = derived ? 1 : cid; c <= (derived ? QZCID_LASTBUILTIN : cid); ++c) {
+        if (derived && !QzIsChildClassOf(c, cid)) continue;
+        int count = gObjectManager.GetObjectsCountByClassID(c);
+        QZ_ID* ids = gObjectManager.GetObjectsListByClassID(c);
+        if (out && count > 0) std::memcpy(out + total, ids, count * sizeof(QZ_ID));
+        total += count;
+    }
+    return total;
+}
+
+QZERROR QzFindRootEntities(QzObjectArray* array) {
+    if (!array) return QZERR_INVALIDPARAMETER;
+    for (QZ_CLASSID c = 0; c <= QZCID_LASTBUILTIN; ++c) {
+        if (!QzIsChildClassOf(c, QZCID_3DENTITY)) continue;
+        int count = gObjectManager.GetObjectsCountByClassID(c);
+        QZ_ID* ids = gObjectManager.GetObjectsListByClassID(c);
+        for (int i = 0; i < count; ++i) {
+            QzObject* o = QzGetObject(ids[i]);
+            if (!o) continue;
+            QzObject* parent = qzlink::EntityGetParent ? qzlink::EntityGetParent(o) : nullptr;
+            if (!parent) array->InsertFront(o);
+        }
+    }
+    return QZ_OK;
+}
+
+QZERROR QzDestroyObject(QzObject* object) {
+    if (gObjectManager.IsClearing() || !gObjectManager.IsLive(object)) return QZ_OK;
+    QZERROR r = gObjectManager.NotifyDelete(object->GetID(), nullptr);
+    return r == QZ_OK ? gObjectManager.DeleteObject(object->GetID()) : r;
+}
+
+QZERROR QzDestroyObject(QZ_ID id) {
+    if (!gObjectManager.IsClearing()) {
+        QZERROR r = gObjectManager.NotifyDelete(id, nullptr);
+        if (r != QZ_OK) return r;
+    }
+    return gObjectManager.DeleteObject(id);
+}
+
+QZERROR QzDestroyObjectByOwner(QzObject* object, QzObject* owner) {
+    if (gObjectManager.IsClearing() || !gObjectManager.IsLive(object)) return QZ_OK;
+    QZERROR r = gObjectManager.NotifyDelete(object->GetID(), owner);
+    return r == QZ_OK ? gObjectManager.DeleteObject(object->GetID()) : r;
+}
+
+QZERROR QzDestroyObjectByOwner(QZ_ID id, QzObject* owner) {
+    if (!gObjectManager.IsClearing()) {
+        QZERROR r = gObjectManager.NotifyDelete(id, owner);
+        if (r != QZ_OK) return r;
+    }
+    return gObjectManager.DeleteObject(id);
+}
+
+QZERROR QzDestroyObjectAndFreeID(QZ_ID id) {
+    if (gObjectManager.IsClearing()) return QZ_OK;
+    // Only the id of an object actually deleted goes back to the free list:
+    // freeing a dead or unknown id would hand the same id to two objects.
+    QZERROR r = gObjectManager.DeleteObject(id);
+    if (r == QZ_OK) gObjectManager.FreeId(id);
+    return r;
+}
+
+QZERROR QzDeleteObject(QzObject* object) {
+    if (!gObjectManager.IsLive(object)) return QZERR_INVALIDPARAMETER;
+    return gObjectManager.DeleteObject(object->GetID());
+}
+
+QZERROR QzDeleteObject(QZ_ID id) { return gObjectManager.DeleteObject(id); }
+
+QZERROR QzNotifyDelete(QzObject* object) {
+    if (!object) return QZERR_INVALIDPARAMETER;
+    return gObjectManager.NotifyDelete(object->GetID(), nullptr);
+}
+
+QZERROR QzNotifyDelete(QZ_ID id) { return gObjectManager.NotifyDelete(id, nullptr); }
+
+void QzNotifyDelete(QzObject* object, QzObject* deleted) {
+    if (object) object->Notify(QZNOTIFY_DELETE, deleted ? deleted->GetID() : 0, object->GetClassID());
+}
+
+int QzNotifyMove(QzObject* object) { return object ? object->Notify(QZNOTIFY_MOVE, 0, 0) : 0; }
+int QzCheckObject(QzObject* object) { return object ? object->Notify(QZNOTIFY_CHECK, 0, 0) : 0; }
+
+void QzCheckAll() {
+    for (QZ_ID id = 1; id <= gObjectManager.GetHighestId(); ++id)
+        if (QzObject* o = QzGetObject(id)) o->Notify(QZNOTIFY_CHECK, 0, 0);
+}
+
+int QzGetObjectSize(QzObject* object) { return object ? object->Notify(QZNOTIFY_GETSIZE, 0, 0) : 0; }
+
+int QzIsObjectUsed(QzObject* object, QzObject* other) {
+    return object ? object->Notify(QZNOTIFY_ISUSED, other ? other->GetID() : 0, 0) : 0;
+}
+
+QzObject* QzCreateCopy(char* name, QzObject* source) {
+    if (!source) return nullptr;
+    QzObject* target = nullptr;
+    return source->CreateCopy(name, &target) == QZ_OK ? target : nullptr;
+}
+
+QzStateChunk* QzSaveObjectState(QzObject* object, std::uint32_t flags) {
+    return object ? object->SaveState(flags) : nullptr;
+}
+
+QZERROR QzReadObjectState(QzObject* object, QzStateChunk* chunk) {
+    return object ? object->ReadState(chunk) : QZERR_INVALIDPARAMETER;
+}
+
+void QzReadStateChunk(QzObject* object, QzStateChunk* chunk) {
+    if (object && chunk) object->ReadState(chunk);
+}

@@ -1,0 +1,213 @@
+// Render engine discovery and binding, and the engine functions that
+// forward to the bound render engine.
+#include "Qz2/QzRenderEngine.h"
+
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "WyArray.h"
+#include "sys/module.h"
+#include "sys/paths.h"
+#include "win/winuser.h"
+
+namespace {
+
+const char* const kNames[QZRF_COUNT] = {
+#define QZ_RENDER_FUNCTION_NAME(name) #name,
+    QZ_RENDER_FUNCTION_LIST(QZ_RENDER_FUNCTION_NAME)
+#undef QZ_RENDER_FUNCTION_NAME
+};
+
+struct Binding {
+    WyDllDesc* descriptions = nullptr;
+    int count = 0;
+    int selected = 0;
+    HMODULE module = nullptr;
+    void* table[QZRF_COUNT] = {};
+    void* flushSprites = nullptr;
+};
+
+Binding gBinding;
+
+void ClearTable() {
+    for (void*& slot : gBinding.table) slot = nullptr;
+    gBinding.flushSprites = nullptr;
+}
+
+void* Symbol(HMODULE module, const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); }
+
+// The file title of a path, lower case, without folder and extension;
+// false when it does not fit `size`.
+bool LowerTitle(const char* path, char* title, std::size_t size) {
+    char name[_MAX_FNAME] = {};
+    if (_splitpath_s(path, nullptr, 0, nullptr, 0, name, sizeof name, nullptr, 0) != 0) return false;
+    if (std::strlen(name) >= size) return false;
+    for (std::size_t i = 0; name[i]; ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    std::strcpy(title, name);
+    return true;
+}
+
+void ProbeRenderEngineDll(const char* path) {
+    if (!path) return;
+    char title[sizeof(WyDllDesc::FileTitle)] = {};
+    // A path or title longer than the record's fields is refused rather
+    // than recorded cut (a cut path would load another file).
+    if (std::strlen(path) >= sizeof(WyDllDesc::FullPath) || !LowerTitle(path, title, sizeof title)) return;
+    if (std::strstr(title, "wy3d_isi")) return;
+    HMODULE module = LoadLibraryA(path);
+    if (!module) return;
+    auto describe = reinterpret_cast<PFN_Wy3DGetThisDllDescription>(Symbol(module, "Wy3DGetThisDllDescription"));
+    if (describe) {
+        bool known = false;
+        for (int i = 0; i < gBinding.count && !known; ++i)
+            known = _stricmp(gBinding.descriptions[i].FullPath, path) == 0;
+        if (!known) {
+            auto* grown = static_cast<WyDllDesc*>(
+                std::realloc(gBinding.descriptions, (gBinding.count + 1) * sizeof(WyDllDesc)));
+            if (grown) {
+                gBinding.descriptions = grown;
+                WyDllDesc* record = &grown[gBinding.count];
+                std::memset(record, 0, sizeof *record);
+                if (describe(record)) {
+                    std::strcpy(record->FullPath, path);
+                    std::memset(record->FileTitle, 0, sizeof record->FileTitle);
+                    std::strcpy(record->FileTitle, title);
+                    ++gBinding.count;
+                }
+            }
+        }
+    }
+    // Also for a path already recorded: the scan keeps no module loaded.
+    FreeLibrary(module);
+}
+
+}  // namespace
+
+QZERROR QzParseRenderDll(const char* folder) {
+    if (!folder) return QZERR_INVALIDPARAMETER;
+    QzFileFinder finder(folder, "*.dll", 1);
+    while (char* path = finder.Next()) ProbeRenderEngineDll(path);
+    return QZ_OK;
+}
+
+WyDllDesc* QzGetRenderEngineDescription(int index) {
+    return (index >= 0 && index < gBinding.count) ? &gBinding.descriptions[index] : nullptr;
+}
+WyDllDesc* GetRenderEngineDescription(int index) { return QzGetRenderEngineDescription(index); }
+int QzGetRenderEngineCount() { return gBinding.count; }
+int GetRenderEngineCount() { return gBinding.count; }
+int QzGetSelectedRenderEngine() { return gBinding.selected; }
+int GetSelectedRenderEngine() { return gBinding.selected; }
+
+QZERROR QzBindRenderEngine(int index) {
+    ClearTable();
+    if (index < 0 || index >= gBinding.count) return QZERR_INVALIDPARAMETER;
+    gBinding.selected = index;
+    HMODULE module = LoadLibraryA(gBinding.descriptions[index].FullPath);
+    if (!module) return QZERR_NORENDERENGINE;
+
+    int missing = 0;
+    for (int i = 0; i < QZRF_COUNT; ++i) {
+        gBinding.table[i] = Symbol(module, kNames[i]);
+        if (!gBinding.table[i]) {
+            MessageBox(nullptr, kNames[i], "Missing function in Render Engine", MB_ICONERROR);
+            ++missing;
+        }
+    }
+    gBinding.flushSprites = Symbol(module, "WyDevice_FlushSprites");
+
+    // Every caller uses the table without testing its slots, so a render
+    // engine without all its functions is refused here instead of failing
+    // at its first use.
+    if (missing > 0) {
+        ClearTable();
+        FreeLibrary(module);
+        return QZERR_NORENDERENGINE;
+    }
+    if (gBinding.module) FreeLibrary(gBinding.module);
+    gBinding.module = module;
+    return QZ_OK;
+}
+
+void QzUnbindRenderEngine() {
+    std::free(gBinding.descriptions);
+    gBinding.descriptions = nullptr;
+    gBinding.count = 0;
+    if (gBinding.module) FreeLibrary(gBinding.module);
+    gBinding.module = nullptr;
+    gBinding.selected = -1;
+    ClearTable();
+}
+
+void* const* QzGetRenderFunctionTable() { return gBinding.table; }
+
+void* QzGetRenderFunction(QzRenderFunction which) {
+    return (which >= 0 && which < QZRF_COUNT) ? gBinding.table[which] : nullptr;
+}
+
+const char* QzGetRenderFunctionName(QzRenderFunction which) {
+    return (which >= 0 && which < QZRF_COUNT) ? kNames[which] : nullptr;
+}
+
+void* QzGetRenderFunctionFlushSprites() { return gBinding.flushSprites; }
+
+int QzGetCurrentRenderDriver() {
+    auto fn = QzRenderFn<PFN_Wy3DGetCurrentDriver>(QZRF_Wy3DGetCurrentDriver);
+    return fn ? fn() : 0;
+}
+
+int QzGetRenderDriverCount() {
+    auto fn = QzRenderFn<PFN_Wy3DGetDriverCount>(QZRF_Wy3DGetDriverCount);
+    return fn ? fn() : 0;
+}
+
+WyDriverDesc* QzGetRenderDriverDescription(int index) {
+    auto fn = QzRenderFn<PFN_Wy3DGetDriverDescription>(QZRF_Wy3DGetDriverDescription);
+    return fn ? fn(index) : nullptr;
+}
+
+int QzGetTexturesInVideoMemory(QzObjectArray* textures) {
+    auto fn = QzRenderFn<PFN_Wy3DGetTexturesInVideoMemory>(QZRF_Wy3DGetTexturesInVideoMemory);
+    if (!fn) return 0;
+    if (!textures) return fn(nullptr);
+    auto toObject = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
+    WyArray* array = WyCreateArray();
+    if (!array) return textures->GetCount();
+    fn(array);
+    for (array->Reset(); !array->EndOfList(); array->Next()) {
+        QzObject* object = toObject ? toObject(static_cast<WyObject*>(array->GetData())) : nullptr;
+        if (object) textures->InsertRear(object);
+    }
+    WyDeleteArray(array);
+    return textures->GetCount();
+}
+
+QZERROR QzCreateWyCopy(char* name, WyObject* source, WyObject** copy) {
+    auto fn = QzRenderFn<PFN_Wy3DCreateCopy>(QZRF_Wy3DCreateCopy);
+    return (fn && fn(name, source, copy)) ? QZ_OK : QZERR_RENDERENGINEERROR;
+}
+
+namespace {
+QzObject* EngineObjectOf(WyObject* object) {
+    auto fn = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
+    return (fn && object) ? fn(object) : nullptr;
+}
+// Every engine class has QzObject as its first base: the same address.
+template <typename T>
+T* As(WyObject* object) {
+    return reinterpret_cast<T*>(EngineObjectOf(object));
+}
+}  // namespace
+
+QzRenderContext* WyDeviceToQzRenderContext(WyObject* device) { return As<QzRenderContext>(device); }
+QzRenderContext* WySceneToQzRenderContext(WyObject* scene) { return As<QzRenderContext>(scene); }
+QzLight* WyLightToQzLight(WyObject* light) { return As<QzLight>(light); }
+QzMaterial* WyMaterialToQzMaterial(WyObject* material) { return As<QzMaterial>(material); }
+QzMesh* WyMeshToQzMesh(WyObject* mesh) { return As<QzMesh>(mesh); }
+Qz3dEntity* WyMoveableToQz3dEntity(WyObject* moveable) { return As<Qz3dEntity>(moveable); }
+QzSprite* WySpriteToQzSprite(WyObject* sprite) { return As<QzSprite>(sprite); }
+QzTexture* WyTextureToQzTexture(WyObject* texture) { return As<QzTexture>(texture); }

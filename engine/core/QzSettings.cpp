@@ -1,0 +1,305 @@
+// Engine settings and global services: version, console, folders, search
+// paths and file finding, writer settings, statistics, secure GUIDs.
+#include <cstdlib>
+#include <cstring>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzTimeManager.h"
+#include "WyImage.h"
+#include "core/QzKernelLinks.h"
+#include "core/QzSettingsPrivate.h"
+#include "pixafel/Pixafel.h"
+#include "sys/crtrand.h"
+#include "sys/files.h"
+#include "sys/paths.h"
+#include "sys/sync.h"
+
+namespace {
+
+constexpr int kPathSize = 260;
+
+struct Settings {
+    QZ_ZELK_VERSION edition = 0;
+    std::uint32_t productVersion = 0xE4;
+    void* console = nullptr;
+    char* startPath = nullptr;
+    char* pluginsPath = nullptr;
+    char* imagePaths = nullptr;
+    char* soundPaths = nullptr;
+    char* componentPaths = nullptr;
+    char* lastFileLoaded = nullptr;
+    QZ_FILE_WRITEMODE writeMode = 0;
+    QZIMAGE_COMPRESSION imageCompression = 0;
+    int jpegQuality = 25;
+    WyImageDesc desiredFormat{};
+    int maxIteration = 1600;
+    int profiling = 0;
+    char imageResult[kPathSize] = {};
+    char soundResult[kPathSize] = {};
+    char componentResult[kPathSize] = {};
+    char fileName[_MAX_FNAME + _MAX_EXT] = {};
+};
+
+Settings gSettings;
+QzStats gCurrentStats;
+QzStats gLastStats;
+
+char* Duplicate(const char* text) {
+    if (!text) return nullptr;
+    std::size_t n = std::strlen(text) + 1;
+    char* copy = static_cast<char*>(std::malloc(n));
+    if (copy) std::memcpy(copy, text, n);
+    return copy;
+}
+
+void Replace(char*& slot, const char* text) {
+    char* copy = Duplicate(text);
+    std::free(slot);
+    slot = copy;
+}
+
+// The separator a folder already uses: '\' when it has one, else '/'.
+char SeparatorOf(const char* folder) { return std::strchr(folder, '\\') ? '\\' : '/'; }
+
+void AddPath(char*& list, const char* folder) {
+    if (!folder) return;
+    if (list && std::strstr(list, folder)) return;
+    std::size_t old = list ? std::strlen(list) : 0;
+    std::size_t add = std::strlen(folder);
+    auto* grown = static_cast<char*>(std::realloc(list, old + add + 2));
+    if (!grown) return;
+    std::memcpy(grown + old, folder, add);
+    grown[old + add] = ';';
+    grown[old + add + 1] = 0;
+    list = grown;
+}
+
+void RemovePath(char*& list, const char* folder) {
+    if (!folder) {
+        std::free(list);
+        list = nullptr;
+        return;
+    }
+    if (!list || !*folder) return;
+    char* at = std::strstr(list, folder);
+    if (!at) return;
+    std::size_t cut = std::strlen(folder);
+    if (at[cut]) ++cut;  // its ';'
+    std::memmove(at, at + cut, std::strlen(at + cut) + 1);
+}
+
+bool Opens(const char* path) {
+    HANDLE h = CreateFileA(path, GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h == INVALID_HANDLE_VALUE || !h) return false;
+    CloseHandle(h);
+    return true;
+}
+
+char* FindFile(const char* list, char* result, char* path) {
+    if (!path) return nullptr;
+    if (!list) return path;
+    std::size_t n = std::strlen(path);
+    // A path that does not fit the result buffer is refused, not cut.
+    if (n >= kPathSize) return path;
+    std::memcpy(result, path, n + 1);
+    if (Opens(result)) return result;
+
+    char name[_MAX_FNAME] = {};
+    char ext[_MAX_EXT] = {};
+    if (_splitpath_s(path, nullptr, 0, nullptr, 0, name, sizeof name, ext, sizeof ext) != 0) return path;
+
+    // Entries are tried from the last added to the first.
+    const char* end = list + std::strlen(list);
+    while (end > list) {
+        const char* stop = end;
+        if (stop > list && stop[-1] == ';') --stop;
+        const char* start = stop;
+        while (start > list && start[-1] != ';') --start;
+        end = start;
+        std::size_t len = static_cast<std::size_t>(stop - start);
+        if (len == 0) continue;
+        std::size_t total = len + 1 + std::strlen(name) + std::strlen(ext);
+        if (total >= kPathSize) continue;
+        std::memcpy(result, start, len);
+        result[len] = 0;
+        char sep = SeparatorOf(result);
+        if (result[len - 1] != '\\' && result[len - 1] != '/') {
+            result[len] = sep;
+            result[len + 1] = 0;
+        }
+        std::strcat(result, name);
+        std::strcat(result, ext);
+        if (Opens(result)) return result;
+    }
+    return path;
+}
+
+}  // namespace
+
+void QzInitializeSettings() {
+    char cwd[kPathSize] = {};
+    DWORD n = GetCurrentDirectoryA(kPathSize, cwd);
+    if (n == 0 || n >= kPathSize) cwd[0] = 0;
+    Replace(gSettings.startPath, cwd);
+    char plugins[kPathSize + 16] = {};
+    std::strcpy(plugins, cwd);
+    std::size_t len = std::strlen(plugins);
+    if (len == 0 || (plugins[len - 1] != '\\' && plugins[len - 1] != '/')) {
+        plugins[len] = SeparatorOf(cwd);
+        plugins[len + 1] = 0;
+    }
+    std::strcat(plugins, "Plugins");
+    Replace(gSettings.pluginsPath, plugins);
+}
+
+void QzShutdownSettings() {
+    for (char** p : {&gSettings.imagePaths, &gSettings.soundPaths, &gSettings.componentPaths, &gSettings.startPath,
+                     &gSettings.pluginsPath, &gSettings.lastFileLoaded}) {
+        std::free(*p);
+        *p = nullptr;
+    }
+}
+
+void QzSetZelkVersion(QZ_ZELK_VERSION edition, std::uint32_t version) {
+    gSettings.edition = edition;
+    gSettings.productVersion = version;
+}
+QZ_ZELK_VERSION QzGetZelkEdition() { return gSettings.edition; }
+std::uint32_t QzGetZelkVersion() { return gSettings.productVersion; }
+std::uint32_t QzGetVersion() { return QZ_ENGINE_VERSION; }
+
+QZERROR QzSetConsoleWnd(void* window) {
+    gSettings.console = window;
+    return QZ_OK;
+}
+void* QzGetConsoleWnd() { return gSettings.console; }
+
+char* QzGetStartPath() { return gSettings.startPath; }
+char* QzGetPluginsPath() { return gSettings.pluginsPath; }
+void QzSetPluginsPath(const char* folder) {
+    if (folder) Replace(gSettings.pluginsPath, folder);
+}
+
+void QzAddImageSearchPath(const char* folder) {
+    if (!folder) return;
+    AddPath(gSettings.imagePaths, folder);
+    WYAddImageSearchPath(folder);
+}
+void QzAddSoundSearchPath(const char* folder) { AddPath(gSettings.soundPaths, folder); }
+void QzAddComponentSearchPath(const char* folder) { AddPath(gSettings.componentPaths, folder); }
+void QzAddSearchPath(const char* folder) { QzAddImageSearchPath(folder); }
+void QzRemoveImageSearchPath(const char* folder) { RemovePath(gSettings.imagePaths, folder); }
+void QzRemoveSoundSearchPath(const char* folder) { RemovePath(gSettings.soundPaths, folder); }
+void QzRemoveComponentSearchPath(const char* folder) { RemovePath(gSettings.componentPaths, folder); }
+char* QzGetImageSearchPath() { return gSettings.imagePaths; }
+char* QzGetSoundSearchPath() { return gSettings.soundPaths; }
+char* QzGetComponentSearchPath() { return gSettings.componentPaths; }
+
+char* QzFindTextureFile(char* path) { return FindFile(gSettings.imagePaths, gSettings.imageResult, path); }
+
+char* QzFindSoundFile(char* path) {
+    if (!path) return nullptr;
+    if (std::strstr(path, "\\\\") || std::strstr(path, ":\\") || std::strstr(path, "://")) return path;
+    return FindFile(gSettings.soundPaths, gSettings.soundResult, path);
+}
+
+char* QzFindComponentFile(char* path) {
+    return FindFile(gSettings.componentPaths, gSettings.componentResult, path);
+}
+
+char* ExtractFileName(const char* path) {
+    if (!path) return nullptr;
+    char name[_MAX_FNAME] = {};
+    char ext[_MAX_EXT] = {};
+    if (_splitpath_s(path, nullptr, 0, nullptr, 0, name, sizeof name, ext, sizeof ext) != 0) return nullptr;
+    std::strcpy(gSettings.fileName, name);
+    std::strcat(gSettings.fileName, ext);
+    return gSettings.fileName;
+}
+
+char* QzGetLastFileLoaded() { return gSettings.lastFileLoaded; }
+void QzSetLastFileLoaded(const char* path) { Replace(gSettings.lastFileLoaded, path); }
+
+void QzSetFileWriteMode(QZ_FILE_WRITEMODE mode) { gSettings.writeMode = mode; }
+QZ_FILE_WRITEMODE QzGetFileWriteMode() { return gSettings.writeMode; }
+void QzSetImageCompressionMode(QZIMAGE_COMPRESSION mode) { gSettings.imageCompression = mode; }
+QZIMAGE_COMPRESSION QzGetImageCompressionMode() { return gSettings.imageCompression; }
+void QzSetJpegQuality(int quality) { gSettings.jpegQuality = quality; }
+int QzGetJpegQuality() { return gSettings.jpegQuality; }
+
+void QzSetDesiredTexturesVideoFormat(WyImageDesc* desc) {
+    if (desc) gSettings.desiredFormat = *desc;
+}
+void QzGetDesiredTexturesVideoFormat(WyImageDesc* desc) {
+    if (desc) *desc = gSettings.desiredFormat;
+}
+
+void QzSetSystemMemoryTexturesBitPerPixel(int bitsPerPixel) {
+    if (auto set = QzRenderFn<PFN_Wy3DSetSystemTexturesBitPerPixel>(QZRF_Wy3DSetSystemTexturesBitPerPixel))
+        set(bitsPerPixel);
+}
+
+void QzSetBehaviorMaxIteration(int count) { gSettings.maxIteration = count; }
+int QzGetBehaviorMaxIteration() { return gSettings.maxIteration; }
+void QzEnableProfiling(int enable) { gSettings.profiling = enable; }
+int QzIsProfilingEnable() { return gSettings.profiling; }
+
+QzStats* QzGetCurrentStats() { return &gCurrentStats; }
+QzStats* QzGetLastStats() { return &gLastStats; }
+
+void QzGetProfileStats(QzStats* stats) {
+    if (stats) *stats = gLastStats;
+}
+
+void ComputeFacesAndVerticesCount() {
+    int faces = 0;
+    int vertices = 0;
+    QzLevel* level = QzGetCurrentLevel();
+    if (level && qzlink::LevelComputeObjectList) {
+        QzObjectArray meshes;
+        qzlink::LevelComputeObjectList(level, &meshes, QZCID_MESH, 1);
+        for (meshes.Reset(); !meshes.EndOfList(); meshes.Next()) {
+            QzObject* mesh = meshes.GetData();
+            if (!mesh) continue;
+            if (qzlink::MeshGetFaceCount) faces += qzlink::MeshGetFaceCount(mesh);
+            if (qzlink::MeshGetModifierVertexCount) vertices += qzlink::MeshGetModifierVertexCount(mesh);
+        }
+    }
+    gCurrentStats.FaceCount = gLastStats.FaceCount = faces;
+    gCurrentStats.VertexCount = gLastStats.VertexCount = vertices;
+}
+
+int QzGetTick() {
+    if (!QzLinked(&QzTimeManager::GetCurrentTime) || !QzLinked(&QzTimeManager::GetPausedTime)) return 0;
+    QzTimeManager* time = QzGetTimeManager();
+    return static_cast<int>(time->GetCurrentTime() - time->GetPausedTime());
+}
+
+QzGUID QzGetSecureGuid() {
+    int declarations = QzGetPrototypeDeclarationCount ? QzGetPrototypeDeclarationCount() : 0;
+    for (;;) {
+        std::uint32_t v[4];
+        for (std::uint32_t& x : v) x = static_cast<std::uint32_t>(crt_rand()) & 0xFFFF;
+        QzGUID guid(v[0] | (v[1] << 16), v[2] | (v[3] << 16));
+        bool used = false;
+        for (int i = 0; i < declarations && !used && QzGetPrototypeDeclarationGuid; ++i)
+            used = QzGetPrototypeDeclarationGuid(i) == guid;
+        if (!used && QzParameterManagerUsesGuid) used = QzParameterManagerUsesGuid(guid) != 0;
+        if (!used) used = QzGetManagerByGuid(guid) != nullptr;
+        if (!used) return guid;
+    }
+}
+
+Qz3dEntity* QzGetPlayerViewpoint() {
+    if (!qzlink::RenderContextCount || !qzlink::GetRenderContext || !qzlink::RenderContextViewpoint) return nullptr;
+    if (qzlink::RenderContextCount() <= 0) return nullptr;
+    QzObject* context = qzlink::GetRenderContext(0);
+    // A 3D entity has QzObject as its first base: the same address.
+    return context ? reinterpret_cast<Qz3dEntity*>(qzlink::RenderContextViewpoint(context)) : nullptr;
+}
+
+char* QzStrdup(const char* text) { return Duplicate(text); }

@@ -1,0 +1,5 @@
+// Start-up and shut-down of the engine settings (library load and unload).
+#pragma once
+
+void QzInitializeSettings();
+void QzShutdownSettings();
