@@ -98,9 +98,24 @@ void Wy3DMultiplyMatrix4(WyMatrix* r, const WyMatrix* a, const WyMatrix* b);
 int Wy3DInverseMatrix(WyMatrix* r, const WyMatrix* m);
 
 // r = the point v transformed by m, translation included (no division by w).
-void Wy3DMultiplyMatrixVector(WyVector* r, const WyMatrix* m, const WyVector* v);
+// Inline: these run per vertex.
+inline void Wy3DMultiplyMatrixVector(WyVector* r, const WyMatrix* m, const WyVector* v) {
+  if (!r || !m || !v) return;
+  const WyVector p = *v;
+  const auto& a = m->m;
+  *r = WyVector(p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0] + a[3][0],
+                p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1] + a[3][1],
+                p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2] + a[3][2]);
+}
 // r = v turned by the 3x3 part of m only.
-void Wy3DRotateVector(WyVector* r, const WyMatrix* m, const WyVector* v);
+inline void Wy3DRotateVector(WyVector* r, const WyMatrix* m, const WyVector* v) {
+  if (!r || !m || !v) return;
+  const WyVector p = *v;
+  const auto& a = m->m;
+  *r = WyVector(p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0],
+                p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1],
+                p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2]);
+}
 // count points: the i-th is read at v + i x stride bytes and written at
 // r + i x stride bytes. r may be v.
 void Wy3DMultiplyMatrixVectorMany(void* r, const WyMatrix* m, const void* v, int count,

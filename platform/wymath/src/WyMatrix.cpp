@@ -154,27 +154,34 @@ void Wy3DMatrixIdentity(WyMatrix* m) {
 
 void Wy3DMultiplyMatrix(WyMatrix* r, const WyMatrix* a, const WyMatrix* b) {
   if (!r || !a || !b) return;
-  const WyMatrix A = *a, B = *b;
+  // Everything is read before r is written: r may be a or b.
+  const auto& A = a->m;
+  const auto& B = b->m;
   WyMatrix R;
-  for (int i = 0; i < 4; ++i) {
-    for (int j = 0; j < 3; ++j) {
-      float v = B.m[i][0] * A.m[0][j] + B.m[i][1] * A.m[1][j] + B.m[i][2] * A.m[2][j];
-      if (i == 3) v += A.m[3][j];
-      R.m[i][j] = v;
-    }
-    R.m[i][3] = i == 3 ? 1.0f : 0.0f;
+  for (int i = 0; i < 3; ++i) {
+    const float b0 = B[i][0], b1 = B[i][1], b2 = B[i][2];
+    R.m[i][0] = b0 * A[0][0] + b1 * A[1][0] + b2 * A[2][0];
+    R.m[i][1] = b0 * A[0][1] + b1 * A[1][1] + b2 * A[2][1];
+    R.m[i][2] = b0 * A[0][2] + b1 * A[1][2] + b2 * A[2][2];
+    R.m[i][3] = 0.0f;
   }
+  const float b0 = B[3][0], b1 = B[3][1], b2 = B[3][2];
+  R.m[3][0] = b0 * A[0][0] + b1 * A[1][0] + b2 * A[2][0] + A[3][0];
+  R.m[3][1] = b0 * A[0][1] + b1 * A[1][1] + b2 * A[2][1] + A[3][1];
+  R.m[3][2] = b0 * A[0][2] + b1 * A[1][2] + b2 * A[2][2] + A[3][2];
+  R.m[3][3] = 1.0f;
   *r = R;
 }
 
 void Wy3DMultiplyMatrix4(WyMatrix* r, const WyMatrix* a, const WyMatrix* b) {
   if (!r || !a || !b) return;
-  const WyMatrix A = *a, B = *b;
+  const auto& A = a->m;
+  const auto& B = b->m;
   WyMatrix R;
-  for (int i = 0; i < 4; ++i)
-    for (int j = 0; j < 4; ++j)
-      R.m[i][j] = B.m[i][0] * A.m[0][j] + B.m[i][1] * A.m[1][j] + B.m[i][2] * A.m[2][j] +
-                  B.m[i][3] * A.m[3][j];
+  for (int i = 0; i < 4; ++i) {
+    const float b0 = B[i][0], b1 = B[i][1], b2 = B[i][2], b3 = B[i][3];
+    for (int j = 0; j < 4; ++j) R.m[i][j] = b0 * A[0][j] + b1 * A[1][j] + b2 * A[2][j] + b3 * A[3][j];
+  }
   *r = R;
 }
 
@@ -280,24 +287,6 @@ int Wy3DInverseMatrix(WyMatrix* r, const WyMatrix* m) {
   return ok ? 1 : 0;
 }
 
-void Wy3DMultiplyMatrixVector(WyVector* r, const WyMatrix* m, const WyVector* v) {
-  if (!r || !m || !v) return;
-  const WyVector p = *v;
-  const auto& a = m->m;
-  *r = WyVector(p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0] + a[3][0],
-                p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1] + a[3][1],
-                p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2] + a[3][2]);
-}
-
-void Wy3DRotateVector(WyVector* r, const WyMatrix* m, const WyVector* v) {
-  if (!r || !m || !v) return;
-  const WyVector p = *v;
-  const auto& a = m->m;
-  *r = WyVector(p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0],
-                p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1],
-                p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2]);
-}
-
 void Wy3DMultiplyMatrixVectorMany(void* r, const WyMatrix* m, const void* v, int count,
                                   int stride) {
   if (!r || !m || !v || count <= 0) return;
@@ -306,6 +295,19 @@ void Wy3DMultiplyMatrixVectorMany(void* r, const WyMatrix* m, const void* v, int
   const float m10 = a[1][0], m11 = a[1][1], m12 = a[1][2];
   const float m20 = a[2][0], m21 = a[2][1], m22 = a[2][2];
   const float m30 = a[3][0], m31 = a[3][1], m32 = a[3][2];
+  if (stride == int(sizeof(WyVector))) {
+    // Packed vectors: a plain loop the compiler can vectorise. Each vector
+    // is read before it is written, so r may be v.
+    auto* out = static_cast<float*>(r);
+    auto* in = static_cast<const float*>(v);
+    for (int i = 0; i < count; ++i, in += 3, out += 3) {
+      const float x = in[0], y = in[1], z = in[2];
+      out[0] = x * m00 + y * m10 + z * m20 + m30;
+      out[1] = x * m01 + y * m11 + z * m21 + m31;
+      out[2] = x * m02 + y * m12 + z * m22 + m32;
+    }
+    return;
+  }
   auto* out = static_cast<unsigned char*>(r);
   auto* in = static_cast<const unsigned char*>(v);
   for (int i = 0; i < count; ++i) {
