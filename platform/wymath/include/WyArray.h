@@ -25,20 +25,23 @@ class WyArray {
   // array).
   int EndOfList() const { return m_cursor >= m_count; }
   // The element at the cursor, null past the end.
-  void* GetData() const { return m_cursor < m_count ? m_data[m_cursor] : nullptr; }
+  void* GetData() const { return m_cursor < m_count ? m_data[m_head + m_cursor] : nullptr; }
   // Advances the cursor (not beyond the end).
   void Next() { if (m_cursor < m_count) ++m_cursor; }
   int GetCount() const { return m_count; }
   // The element at position i, null outside [0, count).
-  void* PositionFind(int i) const { return i >= 0 && i < m_count ? m_data[i] : nullptr; }
+  void* PositionFind(int i) const { return i >= 0 && i < m_count ? m_data[m_head + i] : nullptr; }
   // Nonzero when p is present; the cursor then moves to its first occurrence
   // (it does not move otherwise).
   int PtrSeek(void* p);
 
  private:
-  void Grow();
+  // More room at the front or at the rear: both ends insert in amortised
+  // constant time.
+  void Grow(bool front);
 
   void** m_data = nullptr;
+  int m_head = 0;  // index in m_data of the first element
   int m_count = 0;
   int m_capacity = 0;
   int m_cursor = 0;

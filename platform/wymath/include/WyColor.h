@@ -25,6 +25,9 @@ struct WyColor {
   }
   // The packed 0xAARRGGBB form, as RGBAFTOCOLOR.
   uint32_t ToARGB() const;
+  // 0xFF000000 | r x 255 << 16 | g x 255 << 8 | b x 255, each product
+  // truncated (components clamped to [0, 1] first), alpha always 255.
+  uint32_t ToOpaqueARGB() const;
 
   constexpr bool operator==(const WyColor& o) const {
     return r == o.r && g == o.g && b == o.b && a == o.a;

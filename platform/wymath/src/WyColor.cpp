@@ -15,3 +15,17 @@ uint32_t RGBAFTOCOLOR(float r, float g, float b, float a) {
 }
 
 uint32_t WyColor::ToARGB() const { return RGBAFTOCOLOR(r, g, b, a); }
+
+namespace {
+
+uint32_t TruncatedByte(float f) {
+  if (!(f > 0.0f)) return 0;
+  if (f >= 1.0f) return 255;
+  return uint32_t(f * 255.0f);
+}
+
+}  // namespace
+
+uint32_t WyColor::ToOpaqueARGB() const {
+  return 0xFF000000u | (TruncatedByte(r) << 16) | (TruncatedByte(g) << 8) | TruncatedByte(b);
+}

@@ -71,6 +71,14 @@ TEST(WyMathArray, RemoveKeepsTheCursorOnItsElement) {
   a.Clear();
   EXPECT_EQ(a.GetCount(), 0);
   EXPECT_TRUE(a.EndOfList());
+  // Reusable after clearing, from both ends.
+  for (int i = 0; i < 20; ++i) {
+    a.InsertFront(&v[i % 5]);
+    a.InsertRear(&v[(i + 1) % 5]);
+  }
+  EXPECT_EQ(a.GetCount(), 40);
+  EXPECT_EQ(a.PositionFind(0), &v[19 % 5]);
+  EXPECT_EQ(a.PositionFind(39), &v[20 % 5]);
 }
 
 TEST(WyMathArray, GrowsFarBeyondItsFirstCapacity) {
@@ -118,6 +126,9 @@ TEST(WyMathColor, ColourFromBytesAndWords) {
   EXPECT_FLOAT_EQ(c.a, 128 / 255.0f);
   EXPECT_EQ(c.ToARGB(), 0x80FF4000u);
   EXPECT_EQ(WyColor::FromBytes(255, 0, 51), WyColor(1.0f, 0.0f, 0.2f, 1.0f));
+  // The opaque form truncates each product and always sets alpha.
+  EXPECT_EQ(WyColor(0.5f, 1.0f, 0.999f, 0.0f).ToOpaqueARGB(), 0xFF7FFFFEu);
+  EXPECT_EQ(WyColor(2.0f, -1.0f, 0.0f, 0.5f).ToOpaqueARGB(), 0xFFFF0000u);
   float raw[4];
   const WyColor d(0.1f, 0.2f, 0.3f, 0.4f);
   std::memcpy(raw, &d, sizeof raw);
