@@ -69,17 +69,6 @@ bool Unit3(double v[3]) {
   return true;
 }
 
-// Any unit vector orthogonal to the unit vector u.
-void AnyOrthogonal(const double u[3], double r[3]) {
-  int k = 0;
-  for (int i = 1; i < 3; ++i)
-    if (std::fabs(u[i]) < std::fabs(u[k])) k = i;
-  double e[3] = {0, 0, 0};
-  e[k] = 1.0;
-  Cross3(u, e, r);
-  Unit3(r);
-}
-
 }  // namespace
 
 Polar PolarSplit(const WyMatrix& m) {
@@ -113,19 +102,27 @@ Polar PolarSplit(const WyMatrix& m) {
   for (int i = 0; i < 3; ++i)
     for (int j = 0; j < 3; ++j) W[i][j] = V[0][i] * A[0][j] + V[1][i] * A[1][j] + V[2][i] * A[2][j];
   const double tol = p.s[0] * 1e-7;
+  // Where A has no extent along an axis, R is free there; the axes of V
+  // complete it, which gives R = identity for a zero matrix and keeps flat
+  // transforms unturned.
+  auto column = [&](int k, double out[3]) {
+    for (int i = 0; i < 3; ++i) out[i] = V[i][k];
+  };
   double u[3][3];
   std::memcpy(u, W, sizeof W);
-  if (!(p.s[0] > 0.0) || !Unit3(u[0])) {
-    u[0][0] = 1.0;
-    u[0][1] = u[0][2] = 0.0;
+  if (!(p.s[0] > 0.0) || !Unit3(u[0])) column(0, u[0]);
+  // u1: W's row 1 when A has extent there, else the first axis of V that
+  // is far enough from u0; either made orthogonal to u0.
+  auto orthogonalTo0 = [&](double v[3]) {
+    const double d = Dot3(v, u[0]);
+    for (int i = 0; i < 3; ++i) v[i] -= d * u[0][i];
+    return std::sqrt(Dot3(v, v));
+  };
+  bool have1 = p.s[1] > tol && orthogonalTo0(u[1]) > 0.0 && Unit3(u[1]);
+  for (int k = 1; !have1 && k <= 3; ++k) {
+    column(k % 3, u[1]);
+    have1 = orthogonalTo0(u[1]) > 0.1 && Unit3(u[1]);
   }
-  bool ok1 = p.s[1] > tol;
-  if (ok1) {
-    const double d = Dot3(u[1], u[0]);
-    for (int k = 0; k < 3; ++k) u[1][k] -= d * u[0][k];
-    ok1 = Unit3(u[1]);
-  }
-  if (!ok1) AnyOrthogonal(u[0], u[1]);
   double u2[3];
   Cross3(u[0], u[1], u2);
   if (p.s[2] > tol && Dot3(W[2], u2) < 0.0) p.s[2] = -p.s[2];  // mirrored frame

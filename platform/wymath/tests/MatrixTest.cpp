@@ -1,6 +1,7 @@
 #include "MathTestUtil.h"
 
 #include <numbers>
+#include <string>
 
 using namespace wytest;
 
@@ -316,6 +317,32 @@ TEST(WyMathMatrix, DecomposePtrSkipsNullsAndHandlesFlatMatrices) {
   EXPECT_NEAR(scale.x, 3.0f, 1e-5f);
   EXPECT_NEAR(scale.y, 2.0f, 1e-5f);
   EXPECT_NEAR(scale.z, 0.0f, 1e-5f);
+
+  // Matrices with no extent along some axes keep an unturned rotation there.
+  struct Case {
+    const char* name;
+    WyMatrix m;
+  };
+  WyMatrix zero;
+  for (auto& row : zero.m)
+    for (float& e : row) e = 0.0f;
+  const Case flat[] = {{"zero", zero}, {"line", Scaling(2, 0, 0)}, {"plane", Scaling(0, 5, 1)},
+                       {"point at 3,4,5", Translation(3, 4, 5)}};
+  for (const Case& c : flat) {
+    WyMatrix m3 = c.m;
+    if (std::string(c.name).starts_with("point")) {
+      for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m3.m[i][j] = 0.0f;
+    }
+    Wy3DDecomposeMatrixTotalPtr(&m3, &r, nullptr, nullptr, nullptr);
+    EXPECT_LT(QuatDistance(r, WyQuaternion()), 1e-6f) << c.name;
+    WyQuaternion q;
+    q.FromMatrix(m3);
+    EXPECT_LT(QuatDistance(q, WyQuaternion()), 1e-6f) << c.name;
+    float x = 1, y = 1, z = 1;
+    Wy3DMatrixToEulerAngles(m3, x, y, z);
+    EXPECT_EQ(x + y + z, 0.0f) << c.name;
+  }
 }
 
 TEST(WyMathMatrix, InterpolateMatrix) {
