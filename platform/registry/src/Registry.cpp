@@ -1,0 +1,809 @@
+// The registry store: an in-memory tree mirrored in a text file.
+//
+// File format, one item per line (lines that do not parse are skipped, so a
+// damaged file loses only what is damaged):
+//   ZELK REGISTRY 1
+//   [HKEY_CURRENT_USER\Software\Quendral]      a key; %HH escapes bytes
+//   "Name"=sz:"text"                           REG_SZ, C escapes
+//   @=sz:"text"                                the default value
+//   "Count"=dword:0000000a                     REG_DWORD
+//   "Data"=hex(3):01,02,ff                     any type as its bytes
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <memory>
+#include <mutex>
+#include <unordered_set>
+#include <vector>
+
+#include "registry/registry.h"
+#include "sys/errors.h"
+#include "sys/files.h"
+#include "sys/paths.h"
+
+namespace {
+
+constexpr int kHiveCount = 4;
+const char* const kHiveNames[kHiveCount] = {"HKEY_CLASSES_ROOT", "HKEY_CURRENT_USER", "HKEY_LOCAL_MACHINE",
+                                            "HKEY_USERS"};
+constexpr std::size_t kMaxKeyName = 255;
+constexpr std::size_t kMaxValueName = 16383;
+
+struct Value {
+    std::string name;
+    DWORD type = REG_NONE;
+    std::vector<BYTE> data;
+};
+
+struct Key {
+    std::string name;
+    std::vector<Value> values;
+    std::vector<std::unique_ptr<Key>> subkeys;  // in name order, without regard to case
+    bool isVolatile = false;
+    FILETIME lastWrite{};
+};
+
+int CompareNoCase(const std::string& a, const std::string& b) { return _stricmp(a.c_str(), b.c_str()); }
+
+FILETIME Now() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return zsys::FileTimeFromUnix(ts.tv_sec, ts.tv_nsec);
+}
+
+Key* FindSubkey(Key* key, const std::string& name) {
+    for (auto& k : key->subkeys)
+        if (CompareNoCase(k->name, name) == 0) return k.get();
+    return nullptr;
+}
+
+Key* AddSubkey(Key* key, const std::string& name) {
+    auto fresh = std::make_unique<Key>();
+    fresh->name = name;
+    fresh->lastWrite = Now();
+    auto at = std::find_if(key->subkeys.begin(), key->subkeys.end(),
+                           [&](const std::unique_ptr<Key>& k) { return CompareNoCase(k->name, name) > 0; });
+    Key* raw = fresh.get();
+    key->subkeys.insert(at, std::move(fresh));
+    return raw;
+}
+
+Value* FindValue(Key* key, const std::string& name) {
+    for (auto& v : key->values)
+        if (CompareNoCase(v.name, name) == 0) return &v;
+    return nullptr;
+}
+
+// Splits "a\b\c" into its names; empty names (doubled or trailing
+// separators) are passed over. False for a name longer than allowed.
+bool SplitKeyPath(const char* path, std::vector<std::string>& parts) {
+    parts.clear();
+    if (!path) return true;
+    std::string current;
+    for (const char* p = path;; ++p) {
+        if (*p == '\\' || *p == '\0') {
+            if (!current.empty()) {
+                if (current.size() > kMaxKeyName) return false;
+                parts.push_back(current);
+            }
+            current.clear();
+            if (*p == '\0') break;
+        } else {
+            current += *p;
+        }
+    }
+    return true;
+}
+
+// ---- the file's text forms
+
+std::string EscapeKeyName(const std::string& name) {
+    std::string out;
+    for (unsigned char c : name) {
+        if (c < 0x20 || c == 0x7F || c == '%' || c == '[' || c == ']') {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            out += hex;
+        } else {
+            out += static_cast<char>(c);
+        }
+    }
+    return out;
+}
+
+int HexDigit(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool UnescapeKeyName(const std::string& text, std::string& out) {
+    out.clear();
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%') {
+            if (i + 2 >= text.size()) return false;
+            int hi = HexDigit(text[i + 1]), lo = HexDigit(text[i + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            i += 2;
+        } else {
+            out += text[i];
+        }
+    }
+    return true;
+}
+
+std::string Quote(const char* data, std::size_t size) {
+    std::string out = "\"";
+    for (std::size_t i = 0; i < size; ++i) {
+        unsigned char c = static_cast<unsigned char>(data[i]);
+        switch (c) {
+        case '\\': out += "\\\\"; break;
+        case '"': out += "\\\""; break;
+        case '\n': out += "\\n"; break;
+        case '\r': out += "\\r"; break;
+        case '\t': out += "\\t"; break;
+        default:
+            if (c < 0x20 || c == 0x7F) {
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "\\x%02X", c);
+                out += hex;
+            } else {
+                out += static_cast<char>(c);
+            }
+        }
+    }
+    return out + "\"";
+}
+
+// Reads a quoted string at text[pos]; pos ends after the closing quote.
+bool Unquote(const std::string& text, std::size_t& pos, std::string& out) {
+    out.clear();
+    if (pos >= text.size() || text[pos] != '"') return false;
+    for (++pos; pos < text.size(); ++pos) {
+        char c = text[pos];
+        if (c == '"') {
+            ++pos;
+            return true;
+        }
+        if (c != '\\') {
+            out += c;
+            continue;
+        }
+        if (++pos >= text.size()) return false;
+        switch (text[pos]) {
+        case '\\': out += '\\'; break;
+        case '"': out += '"'; break;
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case 'x': {
+            if (pos + 2 >= text.size()) return false;
+            int hi = HexDigit(text[pos + 1]), lo = HexDigit(text[pos + 2]);
+            if (hi < 0 || lo < 0) return false;
+            out += static_cast<char>(hi * 16 + lo);
+            pos += 2;
+            break;
+        }
+        default: return false;
+        }
+    }
+    return false;
+}
+
+bool IsPlainString(const Value& v) {
+    if (v.type != REG_SZ || v.data.empty() || v.data.back() != 0) return false;
+    return std::find(v.data.begin(), v.data.end() - 1, BYTE{0}) == v.data.end() - 1;
+}
+
+std::string FormatValue(const Value& v) {
+    std::string line = v.name.empty() ? std::string("@") : Quote(v.name.data(), v.name.size());
+    line += '=';
+    if (IsPlainString(v)) {
+        line += "sz:" + Quote(reinterpret_cast<const char*>(v.data.data()), v.data.size() - 1);
+    } else if (v.type == REG_DWORD && v.data.size() == 4) {
+        DWORD d = static_cast<DWORD>(v.data[0]) | static_cast<DWORD>(v.data[1]) << 8 |
+                  static_cast<DWORD>(v.data[2]) << 16 | static_cast<DWORD>(v.data[3]) << 24;
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "dword:%08x", d);
+        line += hex;
+    } else {
+        char head[32];
+        std::snprintf(head, sizeof head, "hex(%u):", v.type);
+        line += head;
+        for (std::size_t i = 0; i < v.data.size(); ++i) {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, i ? ",%02x" : "%02x", v.data[i]);
+            line += hex;
+        }
+    }
+    return line;
+}
+
+bool ParseValue(const std::string& line, Value& v) {
+    std::size_t pos = 0;
+    if (line.empty()) return false;
+    if (line[0] == '@') {
+        v.name.clear();
+        pos = 1;
+    } else if (!Unquote(line, pos, v.name) || v.name.size() > kMaxValueName) {
+        return false;
+    }
+    if (pos >= line.size() || line[pos] != '=') return false;
+    std::string rest = line.substr(pos + 1);
+    v.data.clear();
+    if (rest.compare(0, 3, "sz:") == 0) {
+        std::size_t at = 3;
+        std::string text;
+        if (!Unquote(rest, at, text) || at != rest.size()) return false;
+        v.type = REG_SZ;
+        v.data.assign(text.begin(), text.end());
+        v.data.push_back(0);
+        return true;
+    }
+    if (rest.compare(0, 6, "dword:") == 0) {
+        std::string digits = rest.substr(6);
+        if (digits.empty() || digits.size() > 8) return false;
+        DWORD d = 0;
+        for (char c : digits) {
+            int h = HexDigit(c);
+            if (h < 0) return false;
+            d = d << 4 | static_cast<DWORD>(h);
+        }
+        v.type = REG_DWORD;
+        v.data = {static_cast<BYTE>(d), static_cast<BYTE>(d >> 8), static_cast<BYTE>(d >> 16),
+                  static_cast<BYTE>(d >> 24)};
+        return true;
+    }
+    if (rest.compare(0, 4, "hex(") == 0) {
+        std::size_t close = rest.find("):");
+        if (close == std::string::npos || close == 4) return false;
+        DWORD type = 0;
+        for (std::size_t i = 4; i < close; ++i) {
+            if (!std::isdigit(static_cast<unsigned char>(rest[i])) || type > 0x0FFFFFFF) return false;
+            type = type * 10 + static_cast<DWORD>(rest[i] - '0');
+        }
+        std::string bytes = rest.substr(close + 2);
+        for (std::size_t i = 0; i < bytes.size();) {
+            if (i + 1 >= bytes.size()) return false;
+            int hi = HexDigit(bytes[i]), lo = HexDigit(bytes[i + 1]);
+            if (hi < 0 || lo < 0) return false;
+            v.data.push_back(static_cast<BYTE>(hi * 16 + lo));
+            i += 2;
+            if (i < bytes.size()) {
+                if (bytes[i] != ',') return false;
+                ++i;
+                if (i == bytes.size()) return false;
+            }
+        }
+        v.type = type;
+        return true;
+    }
+    return false;
+}
+
+// ---- the store
+
+struct FileIdentity {
+    bool exists = false;
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = 0;
+    long long mtimeNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
+FileIdentity IdentityOf(const std::string& path) {
+    FileIdentity id;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return id;
+    id.exists = true;
+    id.dev = st.st_dev;
+    id.ino = st.st_ino;
+    id.size = st.st_size;
+    id.mtimeNs = static_cast<long long>(st.st_mtim.tv_sec) * 1'000'000'000LL + st.st_mtim.tv_nsec;
+    return id;
+}
+
+struct Handle {
+    int hive = 0;
+    std::vector<std::string> path;
+    REGSAM access = 0;
+};
+
+class Store {
+public:
+    std::mutex lock;
+
+    // Makes memory match the file (by path and identity). Call with lock.
+    void Refresh() {
+        std::string path = zreg::RegistryFilePath();
+        if (loaded_ && path == path_ && (dirty_ || IdentityOf(path) == identity_)) return;
+        Load(path);
+    }
+
+    void Forget() { loaded_ = false; }
+
+    Key* Hive(int i) { return &hives_[i]; }
+
+    // The key at hive + path, or null.
+    Key* Find(int hive, const std::vector<std::string>& path) {
+        Key* k = &hives_[hive];
+        for (const auto& name : path) {
+            k = FindSubkey(k, name);
+            if (!k) return nullptr;
+        }
+        return k;
+    }
+
+    // Writes the file; answers ERROR_SUCCESS or ERROR_CANTWRITE (the change
+    // stays in memory and is written with the next one).
+    LSTATUS Save() {
+        std::string text = "ZELK REGISTRY 1\n";
+        for (int i = 0; i < kHiveCount; ++i) Write(&hives_[i], kHiveNames[i], true, text);
+        std::string folder = zsys::PathFolder(path_.c_str());
+        if (!folder.empty()) MakeFolders(folder);
+        if (!zsys::WriteWholeFileAtomic(path_.c_str(), text.data(), text.size())) {
+            dirty_ = true;
+            return ERROR_CANTWRITE;
+        }
+        dirty_ = false;
+        identity_ = IdentityOf(path_);
+        return ERROR_SUCCESS;
+    }
+
+    HKEY NewHandle(int hive, std::vector<std::string> path, REGSAM access) {
+        auto* h = new Handle{hive, std::move(path), access};
+        handles_.insert(h);
+        return reinterpret_cast<HKEY>(h);
+    }
+
+    // The handle behind an HKEY (the four hives included), or null.
+    Handle* Resolve(HKEY key, Handle& scratch) {
+        for (int i = 0; i < kHiveCount; ++i) {
+            if (key == HiveKey(i)) {
+                scratch = Handle{i, {}, KEY_ALL_ACCESS};
+                return &scratch;
+            }
+        }
+        auto* h = reinterpret_cast<Handle*>(key);
+        return handles_.count(h) ? h : nullptr;
+    }
+
+    bool Close(HKEY key) {
+        auto* h = reinterpret_cast<Handle*>(key);
+        if (!handles_.erase(h)) return false;
+        delete h;
+        return true;
+    }
+
+    static HKEY HiveKey(int i) {
+        switch (i) {
+        case 0: return HKEY_CLASSES_ROOT;
+        case 1: return HKEY_CURRENT_USER;
+        case 2: return HKEY_LOCAL_MACHINE;
+        default: return HKEY_USERS;
+        }
+    }
+
+private:
+    void Load(const std::string& path) {
+        for (auto& h : hives_) h = Key{};
+        for (int i = 0; i < kHiveCount; ++i) hives_[i].name = kHiveNames[i];
+        path_ = path;
+        loaded_ = true;
+        dirty_ = false;
+        identity_ = IdentityOf(path);
+        std::vector<std::uint8_t> bytes;
+        if (!identity_.exists || !zsys::ReadWholeFile(path.c_str(), bytes)) return;
+        std::string text(bytes.begin(), bytes.end());
+        Key* current = nullptr;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find('\n', start);
+            if (end == std::string::npos) end = text.size();
+            std::string line = text.substr(start, end - start);
+            start = end + 1;
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
+                line.pop_back();
+            if (line.empty() || line[0] == ';' || line[0] == '#') continue;
+            if (line[0] == '[') {
+                current = line.back() == ']' ? SectionKey(line.substr(1, line.size() - 2)) : nullptr;
+                continue;
+            }
+            Value v;
+            if (!current || !ParseValue(line, v)) continue;
+            if (Value* existing = FindValue(current, v.name)) *existing = std::move(v);
+            else current->values.push_back(std::move(v));
+        }
+    }
+
+    // The key a section line names, created as needed; null when the line
+    // is damaged or names no hive.
+    Key* SectionKey(const std::string& body) {
+        std::vector<std::string> parts;
+        std::size_t pos = 0;
+        while (pos <= body.size()) {
+            std::size_t sep = body.find('\\', pos);
+            std::string raw = body.substr(pos, sep == std::string::npos ? std::string::npos : sep - pos);
+            std::string name;
+            if (!UnescapeKeyName(raw, name) || name.empty() || name.size() > kMaxKeyName) return nullptr;
+            parts.push_back(name);
+            if (sep == std::string::npos) break;
+            pos = sep + 1;
+        }
+        if (parts.empty()) return nullptr;
+        int hive = -1;
+        for (int i = 0; i < kHiveCount; ++i)
+            if (CompareNoCase(parts[0], kHiveNames[i]) == 0) hive = i;
+        if (hive < 0) return nullptr;
+        Key* k = &hives_[hive];
+        for (std::size_t i = 1; i < parts.size(); ++i) {
+            Key* next = FindSubkey(k, parts[i]);
+            k = next ? next : AddSubkey(k, parts[i]);
+        }
+        return k;
+    }
+
+    void Write(const Key* key, const std::string& path, bool isHive, std::string& text) {
+        if (key->isVolatile) return;
+        if (!isHive || !key->values.empty()) {
+            text += "\n[" + path + "]\n";
+            for (const Value& v : key->values) text += FormatValue(v) + "\n";
+        }
+        for (const auto& sub : key->subkeys) Write(sub.get(), path + "\\" + EscapeKeyName(sub->name), false, text);
+    }
+
+    static void MakeFolders(const std::string& folder) {
+        std::string partial;
+        for (std::size_t i = 0; i < folder.size(); ++i) {
+            partial += folder[i];
+            if ((folder[i] == '/' && i > 0) || i + 1 == folder.size()) ::mkdir(partial.c_str(), 0700);
+        }
+    }
+
+    Key hives_[kHiveCount];
+    std::string path_;
+    bool loaded_ = false;
+    bool dirty_ = false;
+    FileIdentity identity_;
+    std::unordered_set<Handle*> handles_;
+};
+
+Store& TheStore() {
+    static auto* store = new Store;
+    return *store;
+}
+
+// An open key for one call: the store locked and refreshed, the handle
+// resolved, its key looked up.
+class Access {
+public:
+    explicit Access(HKEY key) : guard_(TheStore().lock) {
+        TheStore().Refresh();
+        handle_ = TheStore().Resolve(key, scratch_);
+        if (!handle_) {
+            status_ = ERROR_INVALID_HANDLE;
+            return;
+        }
+        key_ = TheStore().Find(handle_->hive, handle_->path);
+        if (!key_) status_ = ERROR_KEY_DELETED;
+    }
+    LSTATUS Status() const { return status_; }
+    bool Allowed(REGSAM right) const { return (handle_->access & right) == right; }
+    Key* key() const { return key_; }
+    Handle* handle() const { return handle_; }
+    Store& store() const { return TheStore(); }
+
+private:
+    std::lock_guard<std::mutex> guard_;
+    Handle scratch_;
+    Handle* handle_ = nullptr;
+    Key* key_ = nullptr;
+    LSTATUS status_ = ERROR_SUCCESS;
+};
+
+// Copies a name into a character buffer of *size (with the zero); sets
+// *size to the length copied, or answers ERROR_MORE_DATA.
+LSTATUS CopyName(const std::string& name, LPSTR out, LPDWORD size) {
+    if (!out || !size) return ERROR_INVALID_PARAMETER;
+    if (name.size() + 1 > *size) return ERROR_MORE_DATA;
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    *size = static_cast<DWORD>(name.size());
+    return ERROR_SUCCESS;
+}
+
+// Copies value data; with data null only the size is answered.
+LSTATUS CopyData(const Value& v, LPDWORD type, LPBYTE data, LPDWORD size) {
+    if (type) *type = v.type;
+    if (!size) return data ? ERROR_INVALID_PARAMETER : ERROR_SUCCESS;
+    DWORD needed = static_cast<DWORD>(v.data.size());
+    if (!data) {
+        *size = needed;
+        return ERROR_SUCCESS;
+    }
+    if (*size < needed) {
+        *size = needed;
+        return ERROR_MORE_DATA;
+    }
+    if (needed) std::memcpy(data, v.data.data(), needed);
+    *size = needed;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, bool create, DWORD options,
+                     LPDWORD disposition) {
+    if (!result) return ERROR_INVALID_PARAMETER;
+    *result = nullptr;
+    std::vector<std::string> parts;
+    if (!SplitKeyPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    Key* k = a.key();
+    std::vector<std::string> path = a.handle()->path;
+    bool created = false;
+    for (const auto& name : parts) {
+        Key* next = FindSubkey(k, name);
+        if (!next) {
+            if (!create) return ERROR_FILE_NOT_FOUND;
+            if (!created && !a.Allowed(KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
+            next = AddSubkey(k, name);
+            // Keys under a volatile key are volatile themselves.
+            next->isVolatile = k->isVolatile || (options & REG_OPTION_VOLATILE);
+            k->lastWrite = Now();
+            created = true;
+        }
+        path.push_back(next->name);
+        k = next;
+    }
+    LSTATUS status = created ? a.store().Save() : ERROR_SUCCESS;
+    if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
+    *result = a.store().NewHandle(a.handle()->hive, std::move(path), access);
+    return status;
+}
+
+}  // namespace
+
+namespace zreg {
+
+std::string RegistryFilePath() {
+    if (const char* file = std::getenv("ZELK_REGISTRY_FILE"); file && *file) return file;
+    if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && *xdg) return std::string(xdg) + "/zelk/registry.txt";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : ".") + "/.config/zelk/registry.txt";
+}
+
+void ReloadRegistry() {
+    std::lock_guard<std::mutex> guard(TheStore().lock);
+    TheStore().Forget();
+}
+
+}  // namespace zreg
+
+LSTATUS RegOpenKeyExA(HKEY key, LPCSTR subKey, DWORD, REGSAM access, PHKEY result) {
+    return OpenOrCreate(key, subKey, access, result, false, 0, nullptr);
+}
+
+LSTATUS RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
+    return OpenOrCreate(key, subKey, KEY_ALL_ACCESS, result, false, 0, nullptr);
+}
+
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, REGSAM access,
+                        LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+    return OpenOrCreate(key, subKey, access, result, true, options, disposition);
+}
+
+LSTATUS RegCreateKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
+    return OpenOrCreate(key, subKey, KEY_ALL_ACCESS, result, true, 0, nullptr);
+}
+
+LSTATUS RegCloseKey(HKEY key) {
+    for (int i = 0; i < kHiveCount; ++i)
+        if (key == Store::HiveKey(i)) return ERROR_SUCCESS;
+    std::lock_guard<std::mutex> guard(TheStore().lock);
+    return TheStore().Close(key) ? ERROR_SUCCESS : ERROR_INVALID_HANDLE;
+}
+
+LSTATUS RegFlushKey(HKEY key) {
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    return a.store().Save();
+}
+
+LSTATUS RegQueryValueExA(HKEY key, LPCSTR valueName, LPDWORD, LPDWORD type, LPBYTE data, LPDWORD dataSize) {
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    if (!a.Allowed(KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    Value* v = FindValue(a.key(), valueName ? valueName : "");
+    if (!v) return ERROR_FILE_NOT_FOUND;
+    return CopyData(*v, type, data, dataSize);
+}
+
+LSTATUS RegSetValueExA(HKEY key, LPCSTR valueName, DWORD, DWORD type, const BYTE* data, DWORD dataSize) {
+    if (!data && dataSize) return ERROR_INVALID_PARAMETER;
+    std::string name = valueName ? valueName : "";
+    if (name.size() > kMaxValueName) return ERROR_INVALID_PARAMETER;
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    if (!a.Allowed(KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    std::vector<BYTE> bytes(data, data + dataSize);
+    if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        if (bytes.empty() || bytes.back() != 0) bytes.push_back(0);
+    } else if (type == REG_MULTI_SZ) {
+        if (bytes.empty() || bytes.back() != 0) bytes.push_back(0);
+        if (bytes.size() < 2 || bytes[bytes.size() - 2] != 0) bytes.push_back(0);
+    }
+    Key* k = a.key();
+    if (Value* v = FindValue(k, name)) {
+        v->type = type;
+        v->data = std::move(bytes);
+    } else {
+        k->values.push_back(Value{name, type, std::move(bytes)});
+    }
+    k->lastWrite = Now();
+    return a.store().Save();
+}
+
+LSTATUS RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, LONG* dataSize) {
+    HKEY sub = nullptr;
+    LSTATUS status = RegOpenKeyExA(key, subKey, 0, KEY_QUERY_VALUE, &sub);
+    if (status != ERROR_SUCCESS) return status;
+    DWORD type = 0;
+    DWORD size = dataSize ? static_cast<DWORD>(*dataSize) : 0;
+    status = RegQueryValueExA(sub, nullptr, nullptr, &type, reinterpret_cast<LPBYTE>(data), dataSize ? &size : nullptr);
+    RegCloseKey(sub);
+    if (status == ERROR_FILE_NOT_FOUND) {
+        // A key without a default value reads as the empty string.
+        if (dataSize) {
+            if (data && *dataSize >= 1) data[0] = '\0';
+            else if (data) return ERROR_MORE_DATA;
+            *dataSize = 1;
+        }
+        return ERROR_SUCCESS;
+    }
+    if (dataSize) *dataSize = static_cast<LONG>(size);
+    if (status == ERROR_SUCCESS && type != REG_SZ && type != REG_EXPAND_SZ) return ERROR_INVALID_DATA;
+    return status;
+}
+
+LSTATUS RegSetValueA(HKEY key, LPCSTR subKey, DWORD type, LPCSTR data, DWORD) {
+    if (type != REG_SZ || !data) return ERROR_INVALID_PARAMETER;
+    HKEY sub = nullptr;
+    LSTATUS status = RegCreateKeyExA(key, subKey, 0, nullptr, 0, KEY_SET_VALUE, nullptr, &sub, nullptr);
+    if (status != ERROR_SUCCESS) {
+        if (sub) RegCloseKey(sub);
+        return status;
+    }
+    status = RegSetValueExA(sub, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(data),
+                            static_cast<DWORD>(std::strlen(data) + 1));
+    RegCloseKey(sub);
+    return status;
+}
+
+namespace {
+
+LSTATUS DeleteKey(HKEY key, LPCSTR subKey, bool tree) {
+    std::vector<std::string> parts;
+    if (!SplitKeyPath(subKey, parts)) return ERROR_INVALID_PARAMETER;
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    if (parts.empty()) {
+        if (!tree) return ERROR_ACCESS_DENIED;  // a key cannot delete itself through its own handle
+        a.key()->subkeys.clear();
+        a.key()->values.clear();
+        a.key()->lastWrite = Now();
+        return a.store().Save();
+    }
+    Key* parent = a.key();
+    for (std::size_t i = 0; i + 1 < parts.size(); ++i) {
+        parent = FindSubkey(parent, parts[i]);
+        if (!parent) return ERROR_FILE_NOT_FOUND;
+    }
+    auto it = std::find_if(parent->subkeys.begin(), parent->subkeys.end(),
+                           [&](const std::unique_ptr<Key>& k) { return CompareNoCase(k->name, parts.back()) == 0; });
+    if (it == parent->subkeys.end()) return ERROR_FILE_NOT_FOUND;
+    if (!tree && !(*it)->subkeys.empty()) return ERROR_ACCESS_DENIED;
+    parent->subkeys.erase(it);
+    parent->lastWrite = Now();
+    return a.store().Save();
+}
+
+}  // namespace
+
+LSTATUS RegDeleteKeyA(HKEY key, LPCSTR subKey) {
+    if (!subKey || !*subKey) return ERROR_ACCESS_DENIED;  // the hive or the key itself
+    return DeleteKey(key, subKey, false);
+}
+
+LSTATUS RegDeleteTreeA(HKEY key, LPCSTR subKey) { return DeleteKey(key, subKey, true); }
+
+LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    if (!a.Allowed(KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
+    std::string name = valueName ? valueName : "";
+    auto& values = a.key()->values;
+    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return CompareNoCase(v.name, name) == 0; });
+    if (it == values.end()) return ERROR_FILE_NOT_FOUND;
+    values.erase(it);
+    a.key()->lastWrite = Now();
+    return a.store().Save();
+}
+
+LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass,
+                      LPDWORD classSize, FILETIME* lastWriteTime) {
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    if (!a.Allowed(KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
+    auto& subkeys = a.key()->subkeys;
+    if (index >= subkeys.size()) return ERROR_NO_MORE_ITEMS;
+    const Key& k = *subkeys[index];
+    LSTATUS status = CopyName(k.name, name, nameSize);
+    if (status != ERROR_SUCCESS) return status;
+    if (keyClass && classSize && *classSize > 0) keyClass[0] = '\0';
+    if (classSize) *classSize = 0;
+    if (lastWriteTime) *lastWriteTime = k.lastWrite;
+    return ERROR_SUCCESS;
+}
+
+LSTATUS RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameSize) {
+    DWORD size = nameSize;
+    return RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
+}
+
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD, LPDWORD type,
+                      LPBYTE data, LPDWORD dataSize) {
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    if (!a.Allowed(KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
+    auto& values = a.key()->values;
+    if (index >= values.size()) return ERROR_NO_MORE_ITEMS;
+    const Value& v = values[index];
+    if (!valueName || !valueNameSize) return ERROR_INVALID_PARAMETER;
+    // Check both sizes before copying anything, so a short buffer leaves
+    // the caller's buffers as they were.
+    if (v.name.size() + 1 > *valueNameSize) return ERROR_MORE_DATA;
+    if (data && dataSize && *dataSize < v.data.size()) {
+        *dataSize = static_cast<DWORD>(v.data.size());
+        if (type) *type = v.type;
+        return ERROR_MORE_DATA;
+    }
+    CopyName(v.name, valueName, valueNameSize);
+    return CopyData(v, type, data, dataSize);
+}
+
+LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
+                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
+                         LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
+                         FILETIME* lastWriteTime) {
+    Access a(key);
+    if (a.Status() != ERROR_SUCCESS) return a.Status();
+    const Key* k = a.key();
+    if (keyClass && classSize && *classSize > 0) keyClass[0] = '\0';
+    if (classSize) *classSize = 0;
+    if (subKeys) *subKeys = static_cast<DWORD>(k->subkeys.size());
+    if (maxSubKeyLength) {
+        std::size_t m = 0;
+        for (const auto& s : k->subkeys) m = std::max(m, s->name.size());
+        *maxSubKeyLength = static_cast<DWORD>(m);
+    }
+    if (maxClassLength) *maxClassLength = 0;
+    if (values) *values = static_cast<DWORD>(k->values.size());
+    std::size_t maxName = 0, maxData = 0;
+    for (const Value& v : k->values) {
+        maxName = std::max(maxName, v.name.size());
+        maxData = std::max(maxData, v.data.size());
+    }
+    if (maxValueNameLength) *maxValueNameLength = static_cast<DWORD>(maxName);
+    if (maxValueLength) *maxValueLength = static_cast<DWORD>(maxData);
+    if (securityDescriptorSize) *securityDescriptorSize = 0;
+    if (lastWriteTime) *lastWriteTime = k->lastWrite;
+    return ERROR_SUCCESS;
+}
