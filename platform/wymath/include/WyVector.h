@@ -16,8 +16,9 @@ struct WyVector {
   constexpr WyVector() = default;
   constexpr WyVector(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
 
-  float& operator[](int i) { return (&x)[i]; }
-  const float& operator[](int i) const { return (&x)[i]; }
+  // Component 0, 1 or 2 (x, y, z).
+  float& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
+  const float& operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
 
   constexpr WyVector operator-() const { return {-x, -y, -z}; }
   constexpr WyVector operator+(const WyVector& o) const { return {x + o.x, y + o.y, z + o.z}; }
@@ -56,8 +57,8 @@ struct Wy2DVector {
   constexpr Wy2DVector() = default;
   constexpr Wy2DVector(float ax, float ay) : x(ax), y(ay) {}
 
-  float& operator[](int i) { return (&x)[i]; }
-  const float& operator[](int i) const { return (&x)[i]; }
+  float& operator[](int i) { return i == 0 ? x : y; }
+  const float& operator[](int i) const { return i == 0 ? x : y; }
 
   constexpr Wy2DVector operator-() const { return {-x, -y}; }
   constexpr Wy2DVector operator+(const Wy2DVector& o) const { return {x + o.x, y + o.y}; }
