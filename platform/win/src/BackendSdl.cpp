@@ -1,0 +1,321 @@
+// Back-ends: headless (nothing is shown; input only comes injected) and SDL2
+// (every shown top-level window is a borderless SDL window showing its
+// surface; device input becomes the same input as injected input). All SDL
+// calls happen on the thread that chose the back-end.
+#include <SDL.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+
+#include "WindowCore.h"
+
+namespace winsys {
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+struct SdlState {
+    WinBackend backend = WinBackend::Headless;
+    bool decided = false;
+    DWORD thread = 0;
+    std::vector<SDL_Window*> doomed;  // windows to close, made on other threads
+};
+
+SdlState& S() {
+    static auto* s = new SdlState;
+    return *s;
+}
+
+bool OnSdlThread() { return S().backend == WinBackend::Sdl && S().thread == CurrentThreadId(); }
+
+bool TryStartSdl() {
+    const char* display = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    return true;
+}
+
+void DecideFromEnvironment() {
+    if (S().decided) return;
+    S().decided = true;
+    const char* e = std::getenv("ZELK_WINDOW_BACKEND");
+    if (e && (std::strcmp(e, "sdl") == 0 || std::strcmp(e, "SDL") == 0) && TryStartSdl()) {
+        S().backend = WinBackend::Sdl;
+        S().thread = CurrentThreadId();
+    }
+}
+
+int VkFromSdl(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z) return 'A' + (k - SDLK_a);
+    if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
+    if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
+    switch (k) {
+    case SDLK_RETURN: return VK_RETURN;
+    case SDLK_ESCAPE: return VK_ESCAPE;
+    case SDLK_BACKSPACE: return VK_BACK;
+    case SDLK_TAB: return VK_TAB;
+    case SDLK_SPACE: return VK_SPACE;
+    case SDLK_MINUS: return VK_OEM_MINUS;
+    case SDLK_EQUALS: return VK_OEM_PLUS;
+    case SDLK_LEFTBRACKET: return VK_OEM_4;
+    case SDLK_RIGHTBRACKET: return VK_OEM_6;
+    case SDLK_BACKSLASH: return VK_OEM_5;
+    case SDLK_SEMICOLON: return VK_OEM_1;
+    case SDLK_QUOTE: return VK_OEM_7;
+    case SDLK_BACKQUOTE: return VK_OEM_3;
+    case SDLK_COMMA: return VK_OEM_COMMA;
+    case SDLK_PERIOD: return VK_OEM_PERIOD;
+    case SDLK_SLASH: return VK_OEM_2;
+    case SDLK_CAPSLOCK: return VK_CAPITAL;
+    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
+    case SDLK_SCROLLLOCK: return VK_SCROLL;
+    case SDLK_PAUSE: return VK_PAUSE;
+    case SDLK_INSERT: return VK_INSERT;
+    case SDLK_HOME: return VK_HOME;
+    case SDLK_PAGEUP: return VK_PRIOR;
+    case SDLK_DELETE: return VK_DELETE;
+    case SDLK_END: return VK_END;
+    case SDLK_PAGEDOWN: return VK_NEXT;
+    case SDLK_RIGHT: return VK_RIGHT;
+    case SDLK_LEFT: return VK_LEFT;
+    case SDLK_DOWN: return VK_DOWN;
+    case SDLK_UP: return VK_UP;
+    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
+    case SDLK_KP_DIVIDE: return VK_DIVIDE;
+    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
+    case SDLK_KP_MINUS: return VK_SUBTRACT;
+    case SDLK_KP_PLUS: return VK_ADD;
+    case SDLK_KP_ENTER: return VK_RETURN;
+    case SDLK_KP_1: return VK_NUMPAD1;
+    case SDLK_KP_2: return VK_NUMPAD2;
+    case SDLK_KP_3: return VK_NUMPAD3;
+    case SDLK_KP_4: return VK_NUMPAD4;
+    case SDLK_KP_5: return VK_NUMPAD5;
+    case SDLK_KP_6: return VK_NUMPAD6;
+    case SDLK_KP_7: return VK_NUMPAD7;
+    case SDLK_KP_8: return VK_NUMPAD8;
+    case SDLK_KP_9: return VK_NUMPAD9;
+    case SDLK_KP_0: return VK_NUMPAD0;
+    case SDLK_KP_PERIOD: return VK_DECIMAL;
+    case SDLK_APPLICATION: return VK_APPS;
+    case SDLK_LCTRL: return VK_LCONTROL;
+    case SDLK_LSHIFT: return VK_LSHIFT;
+    case SDLK_LALT: return VK_LMENU;
+    case SDLK_LGUI: return VK_LWIN;
+    case SDLK_RCTRL: return VK_RCONTROL;
+    case SDLK_RSHIFT: return VK_RSHIFT;
+    case SDLK_RALT: return VK_RMENU;
+    case SDLK_RGUI: return VK_RWIN;
+    default: return 0;
+    }
+}
+
+HWND WindowOfSdl(Uint32 id) {
+    SDL_Window* sw = SDL_GetWindowFromID(id);
+    if (!sw) return nullptr;
+    return static_cast<HWND>(SDL_GetWindowData(sw, "hwnd"));
+}
+
+void Present(Window* w) {
+    auto* sw = static_cast<SDL_Window*>(w->backend);
+    if (!sw || !w->surface || !w->surface->bits) return;
+    SDL_Surface* dst = SDL_GetWindowSurface(sw);
+    if (!dst) return;
+    int wdt = std::min(dst->w, w->surface->width), hgt = std::min(dst->h, w->surface->height);
+    if (SDL_LockSurface(dst) != 0) return;
+    if (dst->format->format == SDL_PIXELFORMAT_ARGB8888 || dst->format->format == SDL_PIXELFORMAT_RGB888) {
+        for (int y = 0; y < hgt; ++y)
+            std::memcpy(static_cast<Uint8*>(dst->pixels) + static_cast<std::ptrdiff_t>(y) * dst->pitch,
+                        w->surface->Row(y), static_cast<size_t>(wdt) * 4);
+    } else {
+        SDL_ConvertPixels(wdt, hgt, SDL_PIXELFORMAT_ARGB8888, w->surface->Row(0), w->surface->stride * 4,
+                          dst->format->format, dst->pixels, dst->pitch);
+    }
+    SDL_UnlockSurface(dst);
+    SDL_UpdateWindowSurface(sw);
+}
+
+// Brings the SDL windows in line with the top-level windows.
+void Sync() {
+    for (SDL_Window* d : S().doomed) SDL_DestroyWindow(d);
+    S().doomed.clear();
+    Lock l(TreeLock());
+    for (Window* t : Desktop()->children) {
+        if (t->messageOnly) continue;
+        auto* sw = static_cast<SDL_Window*>(t->backend);
+        bool shown = (t->style & WS_VISIBLE) && !(t->style & WS_MINIMIZE);
+        int ww = std::max<int>(1, t->rect.right - t->rect.left), wh = std::max<int>(1, t->rect.bottom - t->rect.top);
+        if (shown && !sw) {
+            Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
+            if (t->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
+            if (t->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
+            sw = SDL_CreateWindow(t->text.c_str(), t->rect.left, t->rect.top, ww, wh, flags);
+            if (!sw) continue;
+            SDL_SetWindowData(sw, "hwnd", t->handle);
+            t->backend = sw;
+            t->dirty = true;
+        } else if (sw && !shown) {
+            SDL_HideWindow(sw);
+            continue;
+        } else if (sw) {
+            if (!(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(sw);
+            int cw, ch, cx, cy;
+            SDL_GetWindowSize(sw, &cw, &ch);
+            SDL_GetWindowPosition(sw, &cx, &cy);
+            if (cw != ww || ch != wh) {
+                SDL_SetWindowSize(sw, ww, wh);
+                t->dirty = true;
+            }
+            if (cx != t->rect.left || cy != t->rect.top) SDL_SetWindowPosition(sw, t->rect.left, t->rect.top);
+        }
+        if (sw && t->dirty) {
+            t->dirty = false;
+            Present(t);
+        }
+    }
+}
+
+}  // namespace
+
+void BackendWindowShown(Window* w) { w->dirty = true; }
+void BackendWindowHidden(Window* w) { (void)w; }
+void BackendWindowMoved(Window* w) { w->dirty = true; }
+
+void BackendWindowDestroyed(Window* w) {
+    auto* sw = static_cast<SDL_Window*>(w->backend);
+    w->backend = nullptr;
+    if (!sw) return;
+    SDL_SetWindowData(sw, "hwnd", nullptr);
+    if (OnSdlThread()) {
+        SDL_DestroyWindow(sw);
+    } else {
+        S().doomed.push_back(sw);
+    }
+}
+
+void BackendTitleChanged(Window* w) {
+    if (w->backend && OnSdlThread()) SDL_SetWindowTitle(static_cast<SDL_Window*>(w->backend), w->text.c_str());
+}
+
+void BackendPresentDirty() {
+    DecideFromEnvironment();
+    if (OnSdlThread()) Sync();
+}
+
+bool BackendPump() {
+    DecideFromEnvironment();
+    if (!OnSdlThread()) return false;
+    Sync();
+    bool any = false;
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) {
+        any = true;
+        switch (e.type) {
+        case SDL_MOUSEMOTION:
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            Uint32 id = e.type == SDL_MOUSEMOTION ? e.motion.windowID : e.button.windowID;
+            HWND h = WindowOfSdl(id);
+            RECT r;
+            if (!h || !GetWindowRect(h, &r)) break;
+            if (e.type == SDL_MOUSEMOTION) {
+                WinInjectMouse(r.left + e.motion.x, r.top + e.motion.y, 0, false);
+            } else {
+                int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
+                        : e.button.button == SDL_BUTTON_MIDDLE                                   ? 3
+                                                                                                 : 0;
+                if (b) WinInjectMouse(r.left + e.button.x, r.top + e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN);
+            }
+            break;
+        }
+        case SDL_MOUSEWHEEL: {
+            POINT p;
+            GetCursorPos(&p);
+            int dy = e.wheel.y;
+            if (e.wheel.direction == SDL_MOUSEWHEEL_FLIPPED) dy = -dy;
+            if (dy) WinInjectWheel(p.x, p.y, dy * WHEEL_DELTA);
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            int vk = VkFromSdl(e.key.keysym.sym);
+            if (vk) WinInjectKey(vk, e.type == SDL_KEYDOWN);
+            break;
+        }
+        case SDL_WINDOWEVENT: {
+            HWND h = WindowOfSdl(e.window.windowID);
+            if (!h) break;
+            switch (e.window.event) {
+            case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+                SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
+                             SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                break;
+            case SDL_WINDOWEVENT_EXPOSED: {
+                Lock l(TreeLock());
+                if (Window* w = W(h)) w->dirty = true;
+                break;
+            }
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+                if (GetActiveWindow() != h) SetActiveWindow(h);
+                break;
+            default: break;
+            }
+            break;
+        }
+        default: break;
+        }
+    }
+    Sync();
+    return any;
+}
+
+int BackendPollInterval() { return OnSdlThread() ? 10 : -1; }
+
+}  // namespace winsys
+
+using namespace winsys;
+
+WinBackend WinSetBackend(WinBackend backend) {
+    auto& s = S();
+    if (backend == WinBackend::Sdl && s.backend != WinBackend::Sdl) {
+        if (TryStartSdl()) {
+            s.backend = WinBackend::Sdl;
+            s.thread = CurrentThreadId();
+        }
+    } else if (backend == WinBackend::Headless && s.backend == WinBackend::Sdl && OnSdlThread()) {
+        Lock l(TreeLock());
+        for (Window* t : Desktop()->children)
+            if (t->backend) {
+                SDL_DestroyWindow(static_cast<SDL_Window*>(t->backend));
+                t->backend = nullptr;
+            }
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        s.backend = WinBackend::Headless;
+    }
+    s.decided = true;
+    return s.backend;
+}
+
+WinBackend WinGetBackend() { return S().backend; }
+
+bool WinReadShownPixels(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width, int* height) {
+    if (!pixels || !OnSdlThread()) return false;
+    Sync();
+    Lock l(TreeLock());
+    Window* w = W(hwnd);
+    if (!w || !IsTopLevel(w) || !w->backend) return false;
+    SDL_Surface* src = SDL_GetWindowSurface(static_cast<SDL_Window*>(w->backend));
+    if (!src) return false;
+    if (SDL_LockSurface(src) != 0) return false;
+    pixels->assign(static_cast<size_t>(src->w) * static_cast<size_t>(src->h), 0);
+    SDL_ConvertPixels(src->w, src->h, src->format->format, src->pixels, src->pitch, SDL_PIXELFORMAT_ARGB8888,
+                      pixels->data(), src->w * 4);
+    SDL_UnlockSurface(src);
+    if (width) *width = src->w;
+    if (height) *height = src->h;
+    return true;
+}

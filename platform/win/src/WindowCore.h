@@ -1,0 +1,216 @@
+// Inside the window manager: window and class records, thread queues and the
+// locks that guard them.
+//
+// Locking: `TreeLock()` (recursive) guards classes, windows and their
+// geometry; `QueueLock()` guards every thread queue. The tree lock may be
+// taken before the queue lock, never the other way round, and neither is held
+// while a window procedure runs.
+#pragma once
+
+#include <condition_variable>
+#include <cstdint>
+#include <deque>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "Surface.h"
+#include "win/winuser.h"
+
+namespace winsys {
+
+using Rects = std::vector<RECT>;
+
+// ---- rectangle lists (non-overlapping rectangles) ----
+inline bool RectEmpty(const RECT& r) { return r.right <= r.left || r.bottom <= r.top; }
+RECT RectAnd(const RECT& a, const RECT& b);
+RECT RectOffset(RECT r, int dx, int dy);
+void RectsAdd(Rects& rs, const RECT& r);
+void RectsSubtract(Rects& rs, const RECT& r);
+void RectsClip(Rects& rs, const RECT& r);
+Rects RectsAnd(const Rects& a, const Rects& b);
+void RectsOffset(Rects& rs, int dx, int dy);
+RECT RectsBounds(const Rects& rs);
+
+// ---- classes ----
+struct WndClass {
+    std::string name;
+    ATOM atom = 0;
+    UINT style = 0;
+    WNDPROC proc = nullptr;
+    int cbClsExtra = 0;
+    int cbWndExtra = 0;
+    HINSTANCE instance = nullptr;
+    HICON icon = nullptr;
+    HICON iconSmall = nullptr;
+    HCURSOR cursor = nullptr;
+    HBRUSH background = nullptr;
+    std::string menuName;
+    WORD menuId = 0;  // when the menu is named by number
+    bool system = false;
+    int windows = 0;  // live windows of the class
+    std::vector<BYTE> extra;
+};
+
+WndClass* FindClass(LPCSTR name, HINSTANCE inst);
+
+// ---- thread queues ----
+struct Window;
+
+struct QueuedMessage {
+    MSG msg;
+    int keyVk = -1;      // key whose state changes when the message is taken
+    bool keyDown = false;
+};
+
+struct SentMessage {
+    HWND hwnd;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+    LRESULT result = 0;
+    bool done = false;
+    struct ThreadQueue* sender = nullptr;
+};
+
+struct Timer {
+    HWND hwnd;
+    UINT_PTR id;
+    UINT elapse;
+    TIMERPROC proc;
+    std::uint64_t due;
+    std::uint64_t order;
+};
+
+struct ThreadQueue {
+    DWORD tid = 0;
+    bool alive = true;
+    std::deque<QueuedMessage> posted;
+    std::deque<SentMessage*> sent;
+    std::condition_variable cv;
+    std::uint64_t changes = 0;  // bumped by everything that may wake the thread
+    bool quit = false;
+    int quitCode = 0;
+    std::vector<Timer> timers;
+    int inSend = 0;
+    // Input state seen by this thread's messages
+    HWND focus = nullptr;
+    HWND active = nullptr;
+    BYTE keys[256] = {};
+    DWORD lastTime = 0;
+    POINT lastPos = {0, 0};
+};
+
+std::mutex& QueueLock();
+std::recursive_mutex& TreeLock();
+// The calling thread's queue, made on first use.
+ThreadQueue* CurrentQueue();
+DWORD CurrentThreadId();
+ThreadQueue* QueueOfThread(DWORD tid);
+// Wakes a queue's thread; call with the queue lock held.
+inline void Wake(ThreadQueue* q) {
+    ++q->changes;
+    q->cv.notify_all();
+}
+void WakeQueue(ThreadQueue* q);  // takes the queue lock
+DWORD MessageTime();
+std::uint64_t NowMs();
+// Posts an input message built by the input layer.
+void PostInput(ThreadQueue* q, const MSG& m, int vk, bool down, bool coalesceMoves);
+
+// ---- windows ----
+struct Window {
+    HWND handle = nullptr;
+    WndClass* cls = nullptr;
+    std::string text;
+    DWORD style = 0;
+    DWORD exStyle = 0;
+    WNDPROC proc = nullptr;
+    HINSTANCE instance = nullptr;
+    LONG_PTR id = 0;
+    LONG_PTR user = 0;
+    Window* parent = nullptr;
+    Window* owner = nullptr;
+    std::vector<Window*> children;  // z-order, topmost first
+    RECT rect = {0, 0, 0, 0};       // window rectangle in the parent's client coordinates
+    RECT client = {0, 0, 0, 0};     // client rectangle in window coordinates
+    RECT normal = {0, 0, 0, 0};     // rectangle to restore to from minimized/maximized
+    ThreadQueue* queue = nullptr;
+    DWORD tid = 0;
+    std::vector<std::pair<std::string, HANDLE>> props;
+    std::vector<BYTE> extra;
+    HICON iconBig = nullptr;
+    HICON iconSmall = nullptr;
+    Rects update;  // client coordinates
+    bool erase = false;
+    bool ncPaint = false;
+    bool internalPaint = false;
+    bool destroying = false;
+    bool created = false;
+    bool messageOnly = false;
+    std::unique_ptr<Surface> surface;  // top-level windows only
+    HDC ownDC = nullptr;
+    void* backend = nullptr;  // the back-end's window for a shown top-level window
+    bool dirty = false;       // pixels changed since last shown
+};
+
+Window* Desktop();
+// The window of a handle, or null (with the tree lock held).
+Window* W(HWND hwnd);
+bool IsTopLevel(const Window* w);
+Window* TopLevelOf(Window* w);
+bool VisibleChain(const Window* w);
+// Screen position of the window's top-left corner and its client origin.
+POINT WindowOrigin(const Window* w);
+POINT ClientOrigin(const Window* w);
+// Client origin and window origin in the top-level surface.
+POINT SurfaceClientOrigin(const Window* w);
+POINT SurfaceWindowOrigin(const Window* w);
+// Where a DC of the window may draw (surface coordinates).
+Rects VisibleRects(const Window* w, bool clientArea);
+// Client-area size.
+inline int ClientWidth(const Window* w) { return w->client.right - w->client.left; }
+inline int ClientHeight(const Window* w) { return w->client.bottom - w->client.top; }
+// Non-client thickness for a style (left, top, right, bottom insets).
+RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu);
+void EnsureSurface(Window* w);
+void MarkDirty(Window* w);
+void SetError(DWORD code);
+
+// ---- painting (WindowPaint.cpp) ----
+// Adds to / removes from update regions; flags as RedrawWindow's.
+void InvalidateWindow(Window* w, const Rects* rects, UINT flags);
+bool NeedsPaint(const Window* w);
+// First window of the thread that needs painting, parents before children.
+HWND FindWindowToPaint(DWORD tid, HWND filter);
+void ForgetUpdate(Window* w);  // window hidden: drops its and its children's update state
+void ReleaseWindowDCs(Window* w);
+void DrawNonClient(HWND hwnd);
+
+// ---- input (Input*.cpp) ----
+void InputWindowDestroying(HWND hwnd);  // before WM_DESTROY: focus and capture leave the tree
+void InputWindowDestroyed(HWND hwnd);   // the handle is about to go
+void InputWindowHidden(HWND hwnd);      // activation passes on from a hidden top-level window
+// Called as a shown top-level window is activated or loses activation.
+void ActivateTopLevel(HWND hwnd, bool byMouse);
+HCURSOR SystemCursor(int id);
+POINT CurrentCursorPos();
+
+// ---- timers (MessageQueue.cpp) ----
+void KillWindowTimers(HWND hwnd);
+void RemoveWindowMessages(HWND hwnd);
+
+// ---- back-ends (Backend*.cpp) ----
+void BackendWindowShown(Window* w);
+void BackendWindowHidden(Window* w);
+void BackendWindowMoved(Window* w);
+void BackendWindowDestroyed(Window* w);
+void BackendTitleChanged(Window* w);
+void BackendPresentDirty();
+// Moves device events into the input layer; answers whether any came.
+bool BackendPump();
+// Longest wait before device events must be looked at again (ms), or -1.
+int BackendPollInterval();
+
+}  // namespace winsys

@@ -1,0 +1,290 @@
+// The default handling of window messages.
+#include <algorithm>
+#include <cstring>
+
+#include "WindowCore.h"
+#include "win/wingdi.h"
+
+using namespace winsys;
+
+namespace {
+
+using Lock = std::lock_guard<std::recursive_mutex>;
+
+LRESULT HitTest(HWND hwnd, POINT pt) {
+    Lock l(TreeLock());
+    Window* w = W(hwnd);
+    if (!w) return HTNOWHERE;
+    POINT o = WindowOrigin(w);
+    RECT wr{o.x, o.y, o.x + (w->rect.right - w->rect.left), o.y + (w->rect.bottom - w->rect.top)};
+    if (!PtInRect(&wr, pt)) return HTNOWHERE;
+    RECT cr = RectOffset(w->client, o.x, o.y);
+    if (PtInRect(&cr, pt)) return HTCLIENT;
+    if (w->style & WS_VSCROLL) {
+        RECT sb{cr.right, cr.top, cr.right + 16, cr.bottom};
+        if (PtInRect(&sb, pt)) return HTVSCROLL;
+    }
+    if (w->style & WS_HSCROLL) {
+        RECT sb{cr.left, cr.bottom, cr.right, cr.bottom + 16};
+        if (PtInRect(&sb, pt)) return HTHSCROLL;
+    }
+    if ((w->style & WS_THICKFRAME) && !(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) {
+        const int f = 4, corner = 16;
+        bool left = pt.x < wr.left + f, right = pt.x >= wr.right - f;
+        bool top = pt.y < wr.top + f, bottom = pt.y >= wr.bottom - f;
+        bool nearLeft = pt.x < wr.left + corner, nearRight = pt.x >= wr.right - corner;
+        bool nearTop = pt.y < wr.top + corner, nearBottom = pt.y >= wr.bottom - corner;
+        if (top) return nearLeft ? HTTOPLEFT : nearRight ? HTTOPRIGHT : HTTOP;
+        if (bottom) return nearLeft ? HTBOTTOMLEFT : nearRight ? HTBOTTOMRIGHT : HTBOTTOM;
+        if (left) return nearTop ? HTTOPLEFT : nearBottom ? HTBOTTOMLEFT : HTLEFT;
+        if (right) return nearTop ? HTTOPRIGHT : nearBottom ? HTBOTTOMRIGHT : HTRIGHT;
+    }
+    if ((w->style & WS_CAPTION) == WS_CAPTION) {
+        RECT in = NonClientInsets(w->style, w->exStyle, false);
+        if (pt.y < cr.top && pt.y >= wr.top + (in.left)) return HTCAPTION;
+    }
+    return HTBORDER;
+}
+
+int CursorForHit(LRESULT hit) {
+    switch (hit) {
+    case HTLEFT:
+    case HTRIGHT: return 32644;  // IDC_SIZEWE
+    case HTTOP:
+    case HTBOTTOM: return 32645;  // IDC_SIZENS
+    case HTTOPLEFT:
+    case HTBOTTOMRIGHT: return 32642;  // IDC_SIZENWSE
+    case HTTOPRIGHT:
+    case HTBOTTOMLEFT: return 32643;  // IDC_SIZENESW
+    default: return 32512;  // IDC_ARROW
+    }
+}
+
+HWND ParentOf(HWND hwnd) {
+    Lock l(TreeLock());
+    Window* w = W(hwnd);
+    if (!w || !(w->style & WS_CHILD) || !w->parent || w->parent == Desktop()) return nullptr;
+    return w->parent->handle;
+}
+
+}  // namespace
+
+LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+    case WM_NCCREATE: {
+        auto* cs = reinterpret_cast<CREATESTRUCT*>(lParam);
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (w && cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) w->text = cs->lpszName;
+        return TRUE;
+    }
+    case WM_NCCALCSIZE: {
+        // Both forms bring a window rectangle (in the parent's coordinates) in the first slot.
+        RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+        if (!r) return 0;
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (!w) return 0;
+        if (w->style & WS_MINIMIZE) {
+            r->right = r->left;
+            r->bottom = r->top;
+            return 0;
+        }
+        RECT in = NonClientInsets(w->style, w->exStyle, false);
+        r->left += in.left;
+        r->top += in.top;
+        r->right -= in.right;
+        r->bottom -= in.bottom;
+        if (w->style & WS_VSCROLL) r->right -= 16;
+        if (w->style & WS_HSCROLL) r->bottom -= 16;
+        if (r->right < r->left) r->right = r->left;
+        if (r->bottom < r->top) r->bottom = r->top;
+        return 0;
+    }
+    case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT: DrawNonClient(hwnd); return 0;
+    case WM_NCACTIVATE: {
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        // Only the frame needs drawing again.
+        if (w) {
+            Rects none;
+            InvalidateWindow(w, &none, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+        }
+        return TRUE;
+    }
+    case WM_PAINT: {
+        PAINTSTRUCT ps;
+        if (BeginPaint(hwnd, &ps)) EndPaint(hwnd, &ps);
+        return 0;
+    }
+    case WM_ERASEBKGND: {
+        HBRUSH brush;
+        {
+            Lock l(TreeLock());
+            Window* w = W(hwnd);
+            if (!w) return 0;
+            brush = w->cls->background;
+        }
+        if (!brush) return 0;
+        RECT r;
+        GetClientRect(hwnd, &r);
+        FillRect(reinterpret_cast<HDC>(wParam), &r, brush);
+        return 1;
+    }
+    case WM_SETTEXT: {
+        {
+            Lock l(TreeLock());
+            Window* w = W(hwnd);
+            if (!w) return FALSE;
+            w->text = lParam ? reinterpret_cast<LPCSTR>(lParam) : "";
+            if ((w->style & WS_CAPTION) == WS_CAPTION) {
+                Rects none;
+                InvalidateWindow(w, &none, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+            }
+            if (IsTopLevel(w)) BackendTitleChanged(w);
+        }
+        return TRUE;
+    }
+    case WM_GETTEXT: {
+        auto* buf = reinterpret_cast<LPSTR>(lParam);
+        if (!buf || wParam == 0) return 0;
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (!w) return 0;
+        size_t n = std::min<size_t>(w->text.size(), wParam - 1);
+        std::memcpy(buf, w->text.data(), n);
+        buf[n] = 0;
+        return static_cast<LRESULT>(n);
+    }
+    case WM_GETTEXTLENGTH: {
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        return w ? static_cast<LRESULT>(w->text.size()) : 0;
+    }
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_SYSCOMMAND:
+        switch (wParam & 0xFFF0) {
+        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
+        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
+        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
+        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        default: return 0;
+        }
+    case WM_SYSKEYDOWN:
+        if (wParam == static_cast<WPARAM>(VK_F4) && (lParam & (1 << 29))) {
+            HWND top = GetAncestor(hwnd, GA_ROOT);
+            PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
+        }
+        return 0;
+    case WM_WINDOWPOSCHANGED: {
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!wp) return 0;
+        WPARAM kind = SIZE_RESTORED;
+        LPARAM sizeLp = 0, moveLp = 0;
+        {
+            Lock l(TreeLock());
+            Window* w = W(hwnd);
+            if (!w) return 0;
+            if (w->style & WS_MAXIMIZE) kind = SIZE_MAXIMIZED;
+            if (w->style & WS_MINIMIZE) kind = SIZE_MINIMIZED;
+            sizeLp = MAKELPARAM(static_cast<WORD>(ClientWidth(w)), static_cast<WORD>(ClientHeight(w)));
+            moveLp = MAKELPARAM(static_cast<WORD>(w->rect.left + w->client.left),
+                                static_cast<WORD>(w->rect.top + w->client.top));
+        }
+        if (!(wp->flags & SWP_NOSIZE)) SendMessage(hwnd, WM_SIZE, kind, sizeLp);
+        if (!(wp->flags & SWP_NOMOVE)) SendMessage(hwnd, WM_MOVE, 0, moveLp);
+        return 0;
+    }
+    case WM_ACTIVATE:
+        if (LOWORD(wParam) != WA_INACTIVE && !HIWORD(wParam)) SetFocus(hwnd);
+        return 0;
+    case WM_MOUSEACTIVATE: {
+        if (HWND p = ParentOf(hwnd)) {
+            LRESULT r = SendMessage(p, WM_MOUSEACTIVATE, wParam, lParam);
+            if (r) return r;
+        }
+        return MA_ACTIVATE;
+    }
+    case WM_SETCURSOR: {
+        // The parent may decide first.
+        if (HWND p = ParentOf(hwnd))
+            if (SendMessage(p, WM_SETCURSOR, wParam, lParam)) return TRUE;
+        LRESULT hit = static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam)));
+        if (hit == HTCLIENT) {
+            HCURSOR c;
+            {
+                Lock l(TreeLock());
+                Window* w = W(hwnd);
+                c = w ? w->cls->cursor : nullptr;
+            }
+            if (c) {
+                SetCursor(c);
+                return TRUE;
+            }
+            return FALSE;
+        }
+        if (hit == HTERROR) return FALSE;
+        SetCursor(SystemCursor(CursorForHit(hit)));
+        return TRUE;
+    }
+    case WM_MOUSEWHEEL:
+    case WM_CONTEXTMENU:
+        if (HWND p = ParentOf(hwnd)) return SendMessage(p, msg, msg == WM_CONTEXTMENU ? wParam : wParam, lParam);
+        return 0;
+    case WM_RBUTTONUP: {
+        POINT pt{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        ClientToScreen(hwnd, &pt);
+        SendMessage(hwnd, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(hwnd),
+                    MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+        return 0;
+    }
+    case WM_SETREDRAW: {
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (!w) return 0;
+        // Switching redraw off hides the window from painting without hiding it on screen.
+        if (wParam) {
+            w->style |= WS_VISIBLE;
+        } else {
+            ForgetUpdate(w);
+            w->style &= ~WS_VISIBLE;
+        }
+        return 0;
+    }
+    case WM_SETICON: {
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (!w) return 0;
+        HICON& slot = wParam ? w->iconBig : w->iconSmall;
+        HICON old = slot;
+        slot = reinterpret_cast<HICON>(lParam);
+        return reinterpret_cast<LRESULT>(old);
+    }
+    case WM_GETICON: {
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (!w) return 0;
+        return reinterpret_cast<LRESULT>(wParam ? w->iconBig : w->iconSmall);
+    }
+    case WM_CTLCOLORMSGBOX:
+    case WM_CTLCOLOREDIT:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSCROLLBAR:
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        bool window = msg == WM_CTLCOLOREDIT || msg == WM_CTLCOLORLISTBOX;
+        SetTextColor(dc, GetSysColor(COLOR_WINDOWTEXT));
+        SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
+        return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
+    }
+    case WM_CANCELMODE:
+        if (GetCapture() == hwnd) ReleaseCapture();
+        return 0;
+    case WM_QUERYENDSESSION:
+    case WM_QUERYOPEN: return TRUE;
+    default: return 0;
+    }
+}
