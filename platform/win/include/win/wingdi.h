@@ -555,6 +555,22 @@ inline int GetObject(HGDIOBJ obj, int size, LPVOID out) { return GetObjectA(obj,
 DWORD GetObjectType(HGDIOBJ obj);
 BOOL GdiFlush();
 
+// Every GDI handle is an object handle: these let the typed handles go where
+// an HGDIOBJ is asked for.
+#define ZELK_GDI_OBJECT_OVERLOADS(H)                                                                       \
+    inline HGDIOBJ SelectObject(HDC dc, H obj) { return SelectObject(dc, reinterpret_cast<HGDIOBJ>(obj)); } \
+    inline BOOL DeleteObject(H obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(obj)); }                \
+    inline int GetObjectA(H obj, int size, LPVOID out) { return GetObjectA(reinterpret_cast<HGDIOBJ>(obj), size, out); } \
+    inline int GetObject(H obj, int size, LPVOID out) { return GetObjectA(reinterpret_cast<HGDIOBJ>(obj), size, out); }  \
+    inline DWORD GetObjectType(H obj) { return GetObjectType(reinterpret_cast<HGDIOBJ>(obj)); }
+ZELK_GDI_OBJECT_OVERLOADS(HPEN)
+ZELK_GDI_OBJECT_OVERLOADS(HBRUSH)
+ZELK_GDI_OBJECT_OVERLOADS(HFONT)
+ZELK_GDI_OBJECT_OVERLOADS(HBITMAP)
+ZELK_GDI_OBJECT_OVERLOADS(HRGN)
+ZELK_GDI_OBJECT_OVERLOADS(HPALETTE)
+#undef ZELK_GDI_OBJECT_OVERLOADS
+
 int SetMapMode(HDC dc, int mode);
 int GetMapMode(HDC dc);
 BOOL SetViewportOrgEx(HDC dc, int x, int y, LPPOINT old);

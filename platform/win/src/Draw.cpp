@@ -1,0 +1,595 @@
+// Lines, shapes, rectangle fills, pixels, region painting, pattern blits
+// and the 3D edge and focus rectangle helpers.
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "GdiInternal.h"
+
+namespace gdi {
+std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top);
+std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b);
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+constexpr double kPi = 3.14159265358979323846;
+
+// Rows gathered from many stamps, filled once so that XOR modes touch each pixel once.
+struct RowSet {
+    std::map<int, std::vector<int>> rows;
+    void Add(int y, int x0, int x1) {
+        auto& r = rows[y];
+        r.push_back(x0);
+        r.push_back(x1);
+    }
+    Region ToRegion() const {
+        if (rows.empty()) return {};
+        int top = rows.begin()->first, bottom = rows.rbegin()->first + 1;
+        std::vector<std::vector<int>> v(static_cast<std::size_t>(bottom - top));
+        for (auto& [y, xs] : rows) v[static_cast<std::size_t>(y - top)] = xs;
+        return Region::FromRows(top, v);
+    }
+};
+
+struct LineDrawer {
+    DcObj* dc;
+    PenObj* pen;
+    Paint fg, gap;
+    bool hasGap = false;
+    std::vector<int> dash;
+    int dashIndex = 0, dashLeft = 0;
+    int width = 1;
+    RowSet wide;
+    std::vector<std::vector<int>> disc;
+
+    LineDrawer(DcObj* d, PenObj* p) : dc(d), pen(p) {
+        COLORREF c = p->dcPen ? d->st.dcPen : p->color;
+        fg = PenPaint(d, c);
+        width = std::max(1, p->width);
+        if (width > 1) {
+            int w = std::max(1, dc->ScaleX(width));
+            width = w;
+            disc = EllipseRows(0, 0, w, w);
+        }
+        switch (p->Style()) {
+        case PS_DASH: dash = {18, 6}; break;
+        case PS_DOT: dash = {3, 3}; break;
+        case PS_DASHDOT: dash = {9, 6, 3, 6}; break;
+        case PS_DASHDOTDOT: dash = {9, 3, 3, 3, 3, 3}; break;
+        case PS_ALTERNATE: dash = {1, 1}; break;
+        default: break;
+        }
+        if (!dash.empty()) {
+            dashLeft = dash[0];
+            if (d->st.bkMode == OPAQUE) {
+                gap = PenPaint(d, d->st.bk);
+                hasGap = true;
+            }
+        }
+    }
+
+    bool Null() const { return pen->Style() == PS_NULL; }
+
+    void Plot(int x, int y) {
+        if (width > 1) {
+            int off = width / 2;
+            for (std::size_t i = 0; i < disc.size(); ++i)
+                if (disc[i].size() == 2) wide.Add(y - off + static_cast<int>(i), x - off + disc[i][0], x - off + disc[i][1]);
+            return;
+        }
+        if (dash.empty()) {
+            FillSpan(dc, y, x, x + 1, fg);
+        } else {
+            bool on = (dashIndex % 2) == 0;
+            if (on) FillSpan(dc, y, x, x + 1, fg);
+            else if (hasGap) FillSpan(dc, y, x, x + 1, gap);
+            if (--dashLeft <= 0) {
+                dashIndex = (dashIndex + 1) % static_cast<int>(dash.size());
+                dashLeft = dash[static_cast<std::size_t>(dashIndex)];
+            }
+        }
+    }
+
+    // Bresenham from a to b in surface coordinates; b is drawn only by wide pens.
+    void Segment(POINT a, POINT b) {
+        if (Null()) return;
+        int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
+        int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
+        int err = dx + dy;
+        int x = a.x, y = a.y;
+        for (;;) {
+            if (x == b.x && y == b.y) {
+                if (width > 1) Plot(x, y);
+                break;
+            }
+            Plot(x, y);
+            int e2 = 2 * err;
+            if (e2 >= dy) { err += dy; x += sx; }
+            if (e2 <= dx) { err += dx; y += sy; }
+        }
+    }
+
+    void Finish() {
+        if (width > 1 && !wide.rows.empty()) FillRegion(dc, wide.ToRegion(), fg);
+        wide.rows.clear();
+    }
+};
+
+HPEN CurrentPen(DcObj* dc) { return dc->st.pen; }
+
+void StrokePoints(DcObj* dc, const std::vector<POINT>& pts, bool close) {
+    PenObj* pen = Pen(CurrentPen(dc));
+    if (!pen || pen->Style() == PS_NULL || pts.size() < 2) return;
+    LineDrawer ld(dc, pen);
+    for (std::size_t i = 0; i + 1 < pts.size(); ++i) ld.Segment(pts[i], pts[i + 1]);
+    if (close) ld.Segment(pts.back(), pts.front());
+    ld.Finish();
+}
+
+std::vector<POINT> ToSurface(DcObj* dc, const POINT* pts, int n) {
+    std::vector<POINT> out(static_cast<std::size_t>(n));
+    for (int i = 0; i < n; ++i) out[static_cast<std::size_t>(i)] = dc->ToSurface(pts[i].x, pts[i].y);
+    return out;
+}
+
+RECT SurfaceRect(DcObj* dc, int l, int t, int r, int b) {
+    POINT a = dc->ToSurface(l, t), c = dc->ToSurface(r, b);
+    return RECT{std::min(a.x, c.x), std::min(a.y, c.y), std::max(a.x, c.x), std::max(a.y, c.y)};
+}
+
+Region SurfaceRegion(DcObj* dc, const Region& logical) {
+    if (dc->st.mapMode == MM_TEXT) {
+        Region r = logical;
+        POINT o = dc->ToSurface(0, 0);
+        r.Offset(o.x, o.y);
+        return r;
+    }
+    std::vector<RECT> rects;
+    for (const RECT& r : logical.Rects()) rects.push_back(SurfaceRect(dc, r.left, r.top, r.right, r.bottom));
+    return Region::FromRects(rects);
+}
+
+void FillShape(DcObj* dc, const Region& r) {
+    BrushObj* b = Brush(dc->st.brush);
+    FillRegion(dc, r, BrushPaint(dc, b, dc->st.rop2));
+}
+
+Region Erode(const Region& r, int kx, int ky) {
+    Region out = r;
+    for (int k = 1; k <= kx; ++k) {
+        Region a = r, b = r;
+        a.Offset(k, 0);
+        b.Offset(-k, 0);
+        out = Region::Combine(Region::Combine(out, a, RGN_AND), b, RGN_AND);
+    }
+    for (int k = 1; k <= ky; ++k) {
+        Region a = r, b = r;
+        a.Offset(0, k);
+        b.Offset(0, -k);
+        out = Region::Combine(Region::Combine(out, a, RGN_AND), b, RGN_AND);
+    }
+    return out;
+}
+
+// A closed shape: the brush fills its inside, the pen its outline.
+void DrawClosedRegion(DcObj* dc, const Region& shape) {
+    PenObj* pen = Pen(dc->st.pen);
+    if (!pen || pen->Style() == PS_NULL) {
+        FillShape(dc, shape);
+        return;
+    }
+    int w = std::max(1, dc->ScaleX(pen->width));
+    Region inner = Erode(shape, w, w);
+    FillShape(dc, inner);
+    COLORREF c = pen->dcPen ? dc->st.dcPen : pen->color;
+    FillRegion(dc, Region::Combine(shape, inner, RGN_DIFF), PenPaint(dc, c));
+}
+
+std::vector<POINT> ArcPoints(const RECT& box, POINT s, POINT e) {
+    double cx = (box.left + box.right) / 2.0, cy = (box.top + box.bottom) / 2.0;
+    double a = (box.right - box.left) / 2.0, b = (box.bottom - box.top) / 2.0;
+    double t0 = std::atan2(-(s.y - cy), s.x - cx), t1 = std::atan2(-(e.y - cy), e.x - cx);
+    if (t1 <= t0) t1 += 2 * kPi;
+    int n = std::max(8, static_cast<int>((a + b) * (t1 - t0) / 2));
+    std::vector<POINT> pts;
+    for (int i = 0; i <= n; ++i) {
+        double t = t0 + (t1 - t0) * i / n;
+        pts.push_back(POINT{static_cast<LONG>(std::lround(cx + a * std::cos(t))),
+                            static_cast<LONG>(std::lround(cy - b * std::sin(t)))});
+    }
+    return pts;
+}
+
+Region PolyRegion(const std::vector<POINT>& pts, int mode) {
+    const POINT* p = pts.data();
+    int n = static_cast<int>(pts.size());
+    int top = 0;
+    auto rows = PolygonRows(&p, &n, 1, mode, top);
+    return Region::FromRows(top, rows);
+}
+
+}  // namespace
+
+namespace gdi {
+std::vector<POINT> RoundRectPoints(int l, int t, int r, int b, int w, int h) {
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    w = std::min(std::abs(w), r - l);
+    h = std::min(std::abs(h), b - t);
+    std::vector<POINT> pts;
+    double a = w / 2.0, e = h / 2.0;
+    int n = std::max(4, static_cast<int>((a + e) / 2));
+    auto corner = [&](double cx, double cy, double from) {
+        for (int i = 0; i <= n; ++i) {
+            double th = from + (kPi / 2) * i / n;
+            pts.push_back(POINT{static_cast<LONG>(std::lround(cx + a * std::cos(th))),
+                                static_cast<LONG>(std::lround(cy - e * std::sin(th)))});
+        }
+    };
+    corner(r - a, t + e, 0);
+    corner(l + a, t + e, kPi / 2);
+    corner(l + a, b - e, kPi);
+    corner(r - a, b - e, 3 * kPi / 2);
+    return pts;
+}
+}  // namespace gdi
+
+#define DC_OR(ret)        \
+    GDI_LOCK;             \
+    DcObj* dc = Dc(h);    \
+    if (!dc) return ret;  \
+    Scope scope_(dc)
+
+BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
+    GDI_LOCK;
+    DcObj* dc = Dc(h);
+    if (!dc) return FALSE;
+    if (old) *old = dc->st.cur;
+    dc->st.cur = POINT{x, y};
+    return TRUE;
+}
+
+BOOL GetCurrentPositionEx(HDC h, LPPOINT out) {
+    GDI_LOCK;
+    DcObj* dc = Dc(h);
+    if (!dc || !out) return FALSE;
+    *out = dc->st.cur;
+    return TRUE;
+}
+
+BOOL LineTo(HDC h, int x, int y) {
+    DC_OR(FALSE);
+    StrokePoints(dc, {dc->ToSurface(dc->st.cur.x, dc->st.cur.y), dc->ToSurface(x, y)}, false);
+    dc->st.cur = POINT{x, y};
+    return TRUE;
+}
+
+BOOL Polyline(HDC h, const POINT* pts, int count) {
+    DC_OR(FALSE);
+    if (!pts || count < 2) return FALSE;
+    StrokePoints(dc, ToSurface(dc, pts, count), false);
+    return TRUE;
+}
+
+BOOL PolylineTo(HDC h, const POINT* pts, DWORD count) {
+    DC_OR(FALSE);
+    if (!pts) return FALSE;
+    if (count == 0) return TRUE;
+    std::vector<POINT> v{dc->ToSurface(dc->st.cur.x, dc->st.cur.y)};
+    for (DWORD i = 0; i < count; ++i) v.push_back(dc->ToSurface(pts[i].x, pts[i].y));
+    StrokePoints(dc, v, false);
+    dc->st.cur = pts[count - 1];
+    return TRUE;
+}
+
+BOOL Polygon(HDC h, const POINT* pts, int count) {
+    DC_OR(FALSE);
+    if (!pts || count < 2) return FALSE;
+    auto v = ToSurface(dc, pts, count);
+    FillShape(dc, PolyRegion(v, dc->st.polyFill));
+    StrokePoints(dc, v, true);
+    return TRUE;
+}
+
+BOOL PolyPolygon(HDC h, const POINT* pts, const INT* counts, int polygons) {
+    DC_OR(FALSE);
+    if (!pts || !counts || polygons <= 0) return FALSE;
+    std::vector<std::vector<POINT>> polys;
+    std::vector<const POINT*> ptrs;
+    std::vector<int> ns;
+    const POINT* p = pts;
+    for (int i = 0; i < polygons; ++i) {
+        if (counts[i] < 2) return FALSE;
+        polys.push_back(ToSurface(dc, p, counts[i]));
+        p += counts[i];
+    }
+    for (auto& v : polys) {
+        ptrs.push_back(v.data());
+        ns.push_back(static_cast<int>(v.size()));
+    }
+    int top = 0;
+    auto rows = PolygonRows(ptrs.data(), ns.data(), polygons, dc->st.polyFill, top);
+    FillShape(dc, Region::FromRows(top, rows));
+    for (auto& v : polys) StrokePoints(dc, v, true);
+    return TRUE;
+}
+
+BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
+    DC_OR(FALSE);
+    RECT r = SurfaceRect(dc, left, top, right, bottom);
+    if (r.right - r.left < 2 || r.bottom - r.top < 2) {
+        if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
+    }
+    PenObj* pen = Pen(dc->st.pen);
+    if (!pen || pen->Style() == PS_NULL) {
+        // Without a pen the figure ends one pixel before the right and bottom edges.
+        FillShape(dc, Region::FromRect(r.left, r.top, r.right - 1, r.bottom - 1));
+        return TRUE;
+    }
+    if (pen->Style() == PS_INSIDEFRAME || pen->width > 1) {
+        if (pen->Style() == PS_INSIDEFRAME || pen->Style() == PS_SOLID) {
+            DrawClosedRegion(dc, Region::FromRect(r));
+            return TRUE;
+        }
+    }
+    FillShape(dc, Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
+    StrokePoints(dc, {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}}, true);
+    return TRUE;
+}
+
+BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int width, int height) {
+    DC_OR(FALSE);
+    RECT r = SurfaceRect(dc, left, top, right, bottom);
+    auto pts = RoundRectPoints(r.left, r.top, r.right - 1, r.bottom - 1, dc->ScaleX(width), dc->ScaleY(height));
+    FillShape(dc, PolyRegion(pts, WINDING));
+    StrokePoints(dc, pts, true);
+    return TRUE;
+}
+
+BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
+    DC_OR(FALSE);
+    RECT r = SurfaceRect(dc, left, top, right, bottom);
+    DrawClosedRegion(dc, Region::FromRows(r.top, EllipseRows(r.left, r.top, r.right, r.bottom)));
+    return TRUE;
+}
+
+namespace {
+enum class ArcKind { Arc, Pie, Chord };
+BOOL ArcShape(HDC h, int left, int top, int right, int bottom, int xs, int ys, int xe, int ye, ArcKind kind) {
+    DC_OR(FALSE);
+    RECT r = SurfaceRect(dc, left, top, right, bottom);
+    if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+    auto pts = ArcPoints(r, dc->ToSurface(xs, ys), dc->ToSurface(xe, ye));
+    if (kind == ArcKind::Arc) {
+        StrokePoints(dc, pts, false);
+        return TRUE;
+    }
+    if (kind == ArcKind::Pie)
+        pts.push_back(POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)});
+    FillShape(dc, PolyRegion(pts, WINDING));
+    StrokePoints(dc, pts, true);
+    return TRUE;
+}
+}  // namespace
+
+BOOL Arc(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcShape(h, l, t, r, b, xs, ys, xe, ye, ArcKind::Arc);
+}
+BOOL Pie(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcShape(h, l, t, r, b, xs, ys, xe, ye, ArcKind::Pie);
+}
+BOOL Chord(HDC h, int l, int t, int r, int b, int xs, int ys, int xe, int ye) {
+    return ArcShape(h, l, t, r, b, xs, ys, xe, ye, ArcKind::Chord);
+}
+
+COLORREF SetPixel(HDC h, int x, int y, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    POINT p = dc->ToSurface(x, y);
+    if (!dc->Clip().Contains(p.x, p.y)) return CLR_INVALID;
+    std::uint32_t px = DcPixel(dc, c);
+    dc->surface->Row(p.y)[p.x] = px;
+    return ToColor(px);
+}
+
+BOOL SetPixelV(HDC h, int x, int y, COLORREF c) { return SetPixel(h, x, y, c) != CLR_INVALID ? TRUE : FALSE; }
+
+COLORREF GetPixel(HDC h, int x, int y) {
+    DC_OR(CLR_INVALID);
+    POINT p = dc->ToSurface(x, y);
+    if (!dc->Clip().Contains(p.x, p.y)) return CLR_INVALID;
+    return ToColor(dc->surface->Row(p.y)[p.x] & 0xFFFFFFu);
+}
+
+int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
+    DC_OR(0);
+    BrushObj* b = BrushArg(brush);
+    if (!rect || !b) return 0;
+    RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+    if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+    Paint p = BrushPaint(dc, b, R2_COPYPEN);
+    for (int y = r.top; y < r.bottom; ++y) FillSpan(dc, y, r.left, r.right, p);
+    return 1;
+}
+
+int FrameRect(HDC h, const RECT* rect, HBRUSH brush) {
+    DC_OR(0);
+    BrushObj* b = BrushArg(brush);
+    if (!rect || !b) return 0;
+    if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
+    RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+    Region outer = Region::FromRect(r);
+    Region frame = Region::Combine(outer, Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
+    FillRegion(dc, frame, BrushPaint(dc, b, R2_COPYPEN));
+    return 1;
+}
+
+BOOL InvertRect(HDC h, const RECT* rect) {
+    DC_OR(FALSE);
+    if (!rect) return FALSE;
+    RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+    Paint p;
+    p.rop2 = R2_NOT;
+    FillRegion(dc, Region::FromRect(r), p);
+    return TRUE;
+}
+
+BOOL DrawFocusRect(HDC h, const RECT* rect) {
+    DC_OR(FALSE);
+    if (!rect) return FALSE;
+    RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+    if (r.right <= r.left || r.bottom <= r.top) return TRUE;
+    // A dotted frame inverted through a checkerboard: drawing it again restores the pixels.
+    Paint p;
+    p.rop2 = R2_XORPEN;
+    p.pattern = true;
+    p.patStore = {0xFFFFFFu, 0u, 0u, 0xFFFFFFu};
+    p.pat = p.patStore.data();
+    p.pw = p.ph = 2;
+    p.ox = dc->origin.x;
+    p.oy = dc->origin.y;
+    Region frame = Region::Combine(Region::FromRect(r),
+                                   Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1), RGN_DIFF);
+    FillRegion(dc, frame, p);
+    return TRUE;
+}
+
+BOOL PatBlt(HDC h, int x, int y, int cx, int cy, DWORD rop) {
+    DC_OR(FALSE);
+    unsigned table = (rop >> 16) & 0xFFu;
+    // A pattern operation must not read a source: equal columns for S=0 and S=1.
+    if (((table >> 2) & 0x33u) != (table & 0x33u)) return FALSE;
+    unsigned t2 = 0;
+    for (unsigned p = 0; p < 2; ++p)
+        for (unsigned d = 0; d < 2; ++d)
+            if (table & (1u << (p * 4 + d))) t2 |= 1u << (p * 2 + d);
+    int rop2 = static_cast<int>(t2) + 1;
+    RECT r = SurfaceRect(dc, x, y, x + cx, y + cy);
+    Paint p = BrushPaint(dc, Brush(dc->st.brush), rop2);
+    if (p.none) {
+        // A null brush still takes part as a black pattern.
+        p.none = false;
+        p.color = 0;
+    }
+    FillRegion(dc, Region::FromRect(r), p);
+    return TRUE;
+}
+
+BOOL FillRgn(HDC h, HRGN rgn, HBRUSH brush) {
+    DC_OR(FALSE);
+    RegionObj* r = Rgn(rgn);
+    BrushObj* b = BrushArg(brush);
+    if (!r || !b) return FALSE;
+    FillRegion(dc, SurfaceRegion(dc, r->rgn), BrushPaint(dc, b, R2_COPYPEN));
+    return TRUE;
+}
+
+BOOL PaintRgn(HDC h, HRGN rgn) {
+    DC_OR(FALSE);
+    RegionObj* r = Rgn(rgn);
+    if (!r) return FALSE;
+    FillRegion(dc, SurfaceRegion(dc, r->rgn), BrushPaint(dc, Brush(dc->st.brush), dc->st.rop2));
+    return TRUE;
+}
+
+BOOL InvertRgn(HDC h, HRGN rgn) {
+    DC_OR(FALSE);
+    RegionObj* r = Rgn(rgn);
+    if (!r) return FALSE;
+    Paint p;
+    p.rop2 = R2_NOT;
+    FillRegion(dc, SurfaceRegion(dc, r->rgn), p);
+    return TRUE;
+}
+
+BOOL FrameRgn(HDC h, HRGN rgn, HBRUSH brush, int width, int height) {
+    DC_OR(FALSE);
+    RegionObj* r = Rgn(rgn);
+    BrushObj* b = BrushArg(brush);
+    if (!r || !b || width < 0 || height < 0) return FALSE;
+    Region s = SurfaceRegion(dc, r->rgn);
+    Region frame = Region::Combine(s, Erode(s, dc->ScaleX(width), dc->ScaleY(height)), RGN_DIFF);
+    FillRegion(dc, frame, BrushPaint(dc, b, R2_COPYPEN));
+    return TRUE;
+}
+
+namespace {
+
+void EdgeLines(DcObj* dc, const RECT& r, COLORREF tl, COLORREF br, UINT flags) {
+    Paint a = PenPaint(dc, tl), b = PenPaint(dc, br);
+    a.rop2 = b.rop2 = R2_COPYPEN;
+    if (flags & BF_TOP) FillSpan(dc, r.top, r.left, r.right, a);
+    if (flags & BF_LEFT)
+        for (int y = r.top; y < r.bottom; ++y) FillSpan(dc, y, r.left, r.left + 1, a);
+    if (flags & BF_BOTTOM) FillSpan(dc, r.bottom - 1, r.left, r.right, b);
+    if (flags & BF_RIGHT)
+        for (int y = r.top; y < r.bottom; ++y) FillSpan(dc, y, r.right - 1, r.right, b);
+}
+
+}  // namespace
+
+BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
+    DC_OR(FALSE);
+    if (!rect) return FALSE;
+    RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
+    COLORREF light = GetSysColor(COLOR_3DLIGHT), hi = GetSysColor(COLOR_3DHILIGHT);
+    COLORREF shadow = GetSysColor(COLOR_3DSHADOW), dark = GetSysColor(COLOR_3DDKSHADOW);
+    COLORREF face = GetSysColor(COLOR_3DFACE);
+    if (flags & BF_MONO) {
+        light = hi = shadow = dark = GetSysColor(COLOR_WINDOWFRAME);
+        face = GetSysColor(COLOR_WINDOW);
+    } else if (flags & BF_FLAT) {
+        light = hi = shadow = dark = GetSysColor(COLOR_3DSHADOW);
+    }
+    // Outer ring then inner ring; BF_SOFT trades the outer and inner light colours.
+    COLORREF outerTL = 0, outerBR = 0, innerTL = 0, innerBR = 0;
+    bool outer = (edge & BDR_OUTER) != 0, inner = (edge & BDR_INNER) != 0;
+    if (edge & BDR_RAISEDOUTER) { outerTL = (flags & BF_SOFT) ? hi : light; outerBR = dark; }
+    if (edge & BDR_SUNKENOUTER) { outerTL = shadow; outerBR = hi; }
+    if (edge & BDR_RAISEDINNER) { innerTL = (flags & BF_SOFT) ? light : hi; innerBR = shadow; }
+    if (edge & BDR_SUNKENINNER) { innerTL = dark; innerBR = light; }
+    int sides = 0;
+    if (flags & BF_DIAGONAL) {
+        // Diagonal edges: one line from corner to corner in the outer colours.
+        Paint p = PenPaint(dc, outer ? outerBR : innerBR);
+        p.rop2 = R2_COPYPEN;
+        int n = std::min(r.right - r.left, r.bottom - r.top);
+        for (int i = 0; i < n; ++i) {
+            bool up = (flags & (BF_TOP | BF_RIGHT)) == (BF_TOP | BF_RIGHT) || (flags & (BF_BOTTOM | BF_LEFT)) == (BF_BOTTOM | BF_LEFT);
+            int y = up ? r.bottom - 1 - i : r.top + i;
+            FillSpan(dc, y, r.left + i, r.left + i + 1, p);
+        }
+    } else {
+        RECT cur = r;
+        if (outer) {
+            EdgeLines(dc, cur, outerTL, outerBR, flags);
+            ++sides;
+            if (flags & BF_LEFT) ++cur.left;
+            if (flags & BF_TOP) ++cur.top;
+            if (flags & BF_RIGHT) --cur.right;
+            if (flags & BF_BOTTOM) --cur.bottom;
+        }
+        if (inner) {
+            EdgeLines(dc, cur, innerTL, innerBR, flags);
+            ++sides;
+            if (flags & BF_LEFT) ++cur.left;
+            if (flags & BF_TOP) ++cur.top;
+            if (flags & BF_RIGHT) --cur.right;
+            if (flags & BF_BOTTOM) --cur.bottom;
+        }
+        if (flags & BF_MIDDLE) {
+            Paint p = PenPaint(dc, face);
+            p.rop2 = R2_COPYPEN;
+            for (int y = cur.top; y < cur.bottom; ++y) FillSpan(dc, y, cur.left, cur.right, p);
+        }
+    }
+    if (flags & BF_ADJUST) {
+        if (flags & BF_LEFT) rect->left += sides;
+        if (flags & BF_TOP) rect->top += sides;
+        if (flags & BF_RIGHT) rect->right -= sides;
+        if (flags & BF_BOTTOM) rect->bottom -= sides;
+    }
+    return TRUE;
+}

@@ -1,0 +1,362 @@
+// Regions as bands of intervals, their combination and the region functions.
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "GdiInternal.h"
+
+namespace gdi {
+
+Region Region::FromRect(int l, int t, int r, int b) {
+    Region g;
+    if (l > r) std::swap(l, r);
+    if (t > b) std::swap(t, b);
+    if (l < r && t < b) g.bands.push_back(Band{t, b, {l, r}});
+    return g;
+}
+
+Region Region::FromRects(const std::vector<RECT>& rects) {
+    Region g;
+    for (const RECT& r : rects) g = Combine(g, FromRect(r), RGN_OR);
+    return g;
+}
+
+namespace {
+
+std::vector<int> Normalize(std::vector<int> xs) {
+    std::vector<std::pair<int, int>> iv;
+    for (std::size_t i = 0; i + 1 < xs.size(); i += 2) {
+        int a = xs[i], b = xs[i + 1];
+        if (a > b) std::swap(a, b);
+        if (a < b) iv.emplace_back(a, b);
+    }
+    std::sort(iv.begin(), iv.end());
+    std::vector<int> out;
+    for (auto& p : iv) {
+        if (!out.empty() && p.first <= out.back()) {
+            out.back() = std::max(out.back(), p.second);
+        } else {
+            out.push_back(p.first);
+            out.push_back(p.second);
+        }
+    }
+    return out;
+}
+
+bool Apply(int mode, bool a, bool b) {
+    switch (mode) {
+    case RGN_AND: return a && b;
+    case RGN_OR: return a || b;
+    case RGN_XOR: return a != b;
+    case RGN_DIFF: return a && !b;
+    default: return a;
+    }
+}
+
+std::vector<int> Combine1D(const std::vector<int>& a, const std::vector<int>& b, int mode) {
+    std::vector<int> xs;
+    xs.reserve(a.size() + b.size());
+    xs.insert(xs.end(), a.begin(), a.end());
+    xs.insert(xs.end(), b.begin(), b.end());
+    std::sort(xs.begin(), xs.end());
+    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
+    std::vector<int> out;
+    std::size_t ia = 0, ib = 0;
+    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
+        int x = xs[k];
+        while (ia < a.size() && a[ia + 1] <= x) ia += 2;
+        while (ib < b.size() && b[ib + 1] <= x) ib += 2;
+        bool inA = ia < a.size() && a[ia] <= x;
+        bool inB = ib < b.size() && b[ib] <= x;
+        if (Apply(mode, inA, inB)) {
+            if (!out.empty() && out.back() == x) {
+                out.back() = xs[k + 1];
+            } else {
+                out.push_back(x);
+                out.push_back(xs[k + 1]);
+            }
+        }
+    }
+    return out;
+}
+
+void Append(Region& g, int top, int bottom, std::vector<int>&& xs) {
+    if (xs.empty() || top >= bottom) return;
+    if (!g.bands.empty() && g.bands.back().bottom == top && g.bands.back().xs == xs) {
+        g.bands.back().bottom = bottom;
+        return;
+    }
+    g.bands.push_back(Band{top, bottom, std::move(xs)});
+}
+
+}  // namespace
+
+Region Region::FromRows(int top, const std::vector<std::vector<int>>& rows) {
+    Region g;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        int y = top + static_cast<int>(i);
+        Append(g, y, y + 1, Normalize(rows[i]));
+    }
+    return g;
+}
+
+Region Region::Combine(const Region& a, const Region& b, int mode) {
+    if (mode == RGN_COPY) return a;
+    std::vector<int> ys;
+    for (const Band& x : a.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
+    for (const Band& x : b.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
+    std::sort(ys.begin(), ys.end());
+    ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
+    Region g;
+    static const std::vector<int> none;
+    std::size_t ia = 0, ib = 0;
+    for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
+        int y = ys[k];
+        while (ia < a.bands.size() && a.bands[ia].bottom <= y) ++ia;
+        while (ib < b.bands.size() && b.bands[ib].bottom <= y) ++ib;
+        const std::vector<int>& xa = ia < a.bands.size() && a.bands[ia].top <= y ? a.bands[ia].xs : none;
+        const std::vector<int>& xb = ib < b.bands.size() && b.bands[ib].top <= y ? b.bands[ib].xs : none;
+        Append(g, y, ys[k + 1], Combine1D(xa, xb, mode));
+    }
+    return g;
+}
+
+RECT Region::Box() const {
+    if (bands.empty()) return RECT{0, 0, 0, 0};
+    RECT r{INT_MAX, bands.front().top, INT_MIN, bands.back().bottom};
+    for (const Band& b : bands) {
+        r.left = std::min(r.left, b.xs.front());
+        r.right = std::max(r.right, b.xs.back());
+    }
+    return r;
+}
+
+int Region::Kind() const {
+    if (bands.empty()) return NULLREGION;
+    if (bands.size() == 1 && bands[0].xs.size() == 2) return SIMPLEREGION;
+    return COMPLEXREGION;
+}
+
+void Region::Offset(int dx, int dy) {
+    for (Band& b : bands) {
+        b.top += dy;
+        b.bottom += dy;
+        for (int& x : b.xs) x += dx;
+    }
+}
+
+const Band* Region::BandAt(int y) const {
+    auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int v, const Band& b) { return v < b.bottom; });
+    if (it == bands.end() || it->top > y) return nullptr;
+    return &*it;
+}
+
+bool Region::Contains(int x, int y) const {
+    const Band* b = BandAt(y);
+    if (!b) return false;
+    for (std::size_t i = 0; i < b->xs.size(); i += 2)
+        if (x >= b->xs[i] && x < b->xs[i + 1]) return true;
+    return false;
+}
+
+bool Region::Intersects(const RECT& r) const {
+    return !Combine(*this, FromRect(r), RGN_AND).Empty();
+}
+
+std::vector<RECT> Region::Rects() const {
+    std::vector<RECT> out;
+    for (const Band& b : bands)
+        for (std::size_t i = 0; i < b.xs.size(); i += 2) out.push_back(RECT{b.xs[i], b.top, b.xs[i + 1], b.bottom});
+    return out;
+}
+
+bool Region::operator==(const Region& o) const {
+    if (bands.size() != o.bands.size()) return false;
+    for (std::size_t i = 0; i < bands.size(); ++i)
+        if (bands[i].top != o.bands[i].top || bands[i].bottom != o.bands[i].bottom || bands[i].xs != o.bands[i].xs)
+            return false;
+    return true;
+}
+
+// Rows of a polygon filled by sampling pixel centres.
+std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top);
+std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top) {
+    int ymin = INT_MAX, ymax = INT_MIN;
+    for (int p = 0; p < n; ++p)
+        for (int i = 0; i < counts[p]; ++i) {
+            ymin = std::min<int>(ymin, polys[p][i].y);
+            ymax = std::max<int>(ymax, polys[p][i].y);
+        }
+    std::vector<std::vector<int>> rows;
+    top = ymin;
+    if (ymin >= ymax) return rows;
+    rows.resize(static_cast<std::size_t>(ymax - ymin));
+    std::vector<std::pair<double, int>> xs;
+    for (int y = ymin; y < ymax; ++y) {
+        double cy = y + 0.5;
+        xs.clear();
+        for (int p = 0; p < n; ++p) {
+            int c = counts[p];
+            for (int i = 0; i < c; ++i) {
+                POINT a = polys[p][i], b = polys[p][(i + 1) % c];
+                if (a.y == b.y) continue;
+                int dir = a.y < b.y ? 1 : -1;
+                if (a.y > b.y) std::swap(a, b);
+                if (cy < a.y || cy >= b.y) continue;
+                double x = a.x + (cy - a.y) * (b.x - a.x) / static_cast<double>(b.y - a.y);
+                xs.emplace_back(x, dir);
+            }
+        }
+        std::sort(xs.begin(), xs.end());
+        auto& row = rows[static_cast<std::size_t>(y - ymin)];
+        int wind = 0;
+        for (std::size_t i = 0; i + 1 < xs.size() + 1 && i < xs.size(); ++i) {
+            bool inside;
+            if (mode == WINDING) {
+                wind += xs[i].second;
+                inside = wind != 0;
+            } else {
+                inside = (i % 2) == 0;
+            }
+            if (inside && i + 1 < xs.size()) {
+                int x0 = static_cast<int>(std::ceil(xs[i].first - 0.5));
+                int x1 = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
+                if (x0 < x1) { row.push_back(x0); row.push_back(x1); }
+            }
+        }
+    }
+    return rows;
+}
+
+// Rows of the ellipse inscribed in [l, r) x [t, b).
+std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b) {
+    std::vector<std::vector<int>> rows;
+    if (r <= l || b <= t) return rows;
+    double cx = (l + r) / 2.0, cy = (t + b) / 2.0, a = (r - l) / 2.0, e = (b - t) / 2.0;
+    rows.resize(static_cast<std::size_t>(b - t));
+    for (int y = t; y < b; ++y) {
+        double dy = (y + 0.5 - cy) / e;
+        double q = 1.0 - dy * dy;
+        if (q <= 0) continue;
+        double hw = a * std::sqrt(q);
+        int x0 = static_cast<int>(std::ceil(cx - hw - 0.5));
+        int x1 = static_cast<int>(std::ceil(cx + hw - 0.5));
+        if (x1 <= x0) { x0 = static_cast<int>(std::floor(cx)); x1 = x0 + 1; }
+        rows[static_cast<std::size_t>(y - t)] = {x0, x1};
+    }
+    return rows;
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+HRGN NewRegion(Region r) {
+    auto* o = new RegionObj;
+    o->rgn = std::move(r);
+    return reinterpret_cast<HRGN>(Register(o));
+}
+}  // namespace
+
+HRGN CreateRectRgn(int left, int top, int right, int bottom) {
+    GDI_LOCK;
+    return NewRegion(Region::FromRect(left, top, right, bottom));
+}
+
+HRGN CreateRectRgnIndirect(const RECT* rect) {
+    if (!rect) return nullptr;
+    return CreateRectRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
+    GDI_LOCK;
+    if (left > right) std::swap(left, right);
+    if (top > bottom) std::swap(top, bottom);
+    return NewRegion(Region::FromRows(top, EllipseRows(left, top, right, bottom)));
+}
+
+HRGN CreateEllipticRgnIndirect(const RECT* rect) {
+    if (!rect) return nullptr;
+    return CreateEllipticRgn(rect->left, rect->top, rect->right, rect->bottom);
+}
+
+HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
+    GDI_LOCK;
+    if (!pts || count < 2) return count >= 0 && pts ? NewRegion(Region{}) : nullptr;
+    int top = 0;
+    auto rows = PolygonRows(&pts, &count, 1, fillMode, top);
+    return NewRegion(Region::FromRows(top, rows));
+}
+
+std::vector<POINT> RoundRectPoints(int l, int t, int r, int b, int w, int h);
+
+HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
+    GDI_LOCK;
+    auto pts = RoundRectPoints(left, top, right, bottom, width, height);
+    const POINT* p = pts.data();
+    int n = static_cast<int>(pts.size());
+    int y0 = 0;
+    auto rows = PolygonRows(&p, &n, 1, WINDING, y0);
+    return NewRegion(Region::FromRows(y0, rows));
+}
+
+BOOL SetRectRgn(HRGN rgn, int left, int top, int right, int bottom) {
+    GDI_LOCK;
+    RegionObj* o = Rgn(rgn);
+    if (!o) return FALSE;
+    o->rgn = Region::FromRect(left, top, right, bottom);
+    return TRUE;
+}
+
+int CombineRgn(HRGN dest, HRGN a, HRGN b, int mode) {
+    GDI_LOCK;
+    RegionObj* d = Rgn(dest);
+    RegionObj* ra = Rgn(a);
+    if (!d || !ra || mode < RGN_AND || mode > RGN_COPY) return ERROR;
+    if (mode == RGN_COPY) {
+        d->rgn = ra->rgn;
+        return d->rgn.Kind();
+    }
+    RegionObj* rb = Rgn(b);
+    if (!rb) return ERROR;
+    d->rgn = Region::Combine(ra->rgn, rb->rgn, mode);
+    return d->rgn.Kind();
+}
+
+int OffsetRgn(HRGN rgn, int dx, int dy) {
+    GDI_LOCK;
+    RegionObj* o = Rgn(rgn);
+    if (!o) return ERROR;
+    o->rgn.Offset(dx, dy);
+    return o->rgn.Kind();
+}
+
+BOOL PtInRegion(HRGN rgn, int x, int y) {
+    GDI_LOCK;
+    RegionObj* o = Rgn(rgn);
+    return o && o->rgn.Contains(x, y) ? TRUE : FALSE;
+}
+
+BOOL RectInRegion(HRGN rgn, const RECT* rect) {
+    GDI_LOCK;
+    RegionObj* o = Rgn(rgn);
+    if (!o || !rect) return FALSE;
+    return o->rgn.Intersects(*rect) ? TRUE : FALSE;
+}
+
+int GetRgnBox(HRGN rgn, LPRECT box) {
+    GDI_LOCK;
+    RegionObj* o = Rgn(rgn);
+    if (!o || !box) return ERROR;
+    *box = o->rgn.Box();
+    return o->rgn.Kind();
+}
+
+BOOL EqualRgn(HRGN a, HRGN b) {
+    GDI_LOCK;
+    RegionObj* ra = Rgn(a);
+    RegionObj* rb = Rgn(b);
+    if (!ra || !rb) return ERROR;
+    return ra->rgn == rb->rgn ? TRUE : FALSE;
+}

@@ -1,0 +1,402 @@
+// Text output and measuring: TextOut, ExtTextOut, DrawText and extents.
+#include <algorithm>
+#include <cstring>
+#include <string>
+
+#include "GdiInternal.h"
+
+namespace gdi {
+
+int TextWidth(DcObj* dc, FontFace* f, const char* s, int n) {
+    int w = 0;
+    for (int i = 0; i < n; ++i) w += GlyphOf(f, static_cast<unsigned char>(s[i]))->advance + dc->st.charExtra;
+    return w;
+}
+
+namespace {
+
+void BlendSpan(DcObj* dc, int y, int x0, const std::uint8_t* cov, int w, std::uint32_t color, bool mono) {
+    const Band* band = dc->Clip().BandAt(y);
+    if (!band) return;
+    std::uint32_t* row = dc->surface->Row(y);
+    unsigned cr = (color >> 16) & 0xFF, cg = (color >> 8) & 0xFF, cb = color & 0xFF;
+    for (std::size_t i = 0; i < band->xs.size(); i += 2) {
+        int a = std::max(x0, band->xs[i]), b = std::min(x0 + w, band->xs[i + 1]);
+        for (int x = a; x < b; ++x) {
+            unsigned c = cov[x - x0];
+            if (!c) continue;
+            if (mono) {
+                if (c >= 128) row[x] = color;
+                continue;
+            }
+            if (c == 255) {
+                row[x] = (row[x] & 0xFF000000u) | color;
+                continue;
+            }
+            std::uint32_t d = row[x];
+            unsigned dr = (d >> 16) & 0xFF, dg = (d >> 8) & 0xFF, db = d & 0xFF;
+            unsigned r = (cr * c + dr * (255 - c) + 127) / 255;
+            unsigned g = (cg * c + dg * (255 - c) + 127) / 255;
+            unsigned bl = (cb * c + db * (255 - c) + 127) / 255;
+            row[x] = (d & 0xFF000000u) | (r << 16) | (g << 8) | bl;
+        }
+    }
+}
+
+}  // namespace
+
+void DrawGlyphs(DcObj* dc, FontFace* f, int x, int y, const char* s, int n, COLORREF c, const int* dx) {
+    std::uint32_t color = DcPixel(dc, c);
+    bool mono = dc->Mono();
+    int pen = x;
+    for (int i = 0; i < n; ++i) {
+        const Glyph* g = GlyphOf(f, static_cast<unsigned char>(s[i]));
+        for (int r = 0; r < g->h; ++r)
+            BlendSpan(dc, y - g->top + r, pen + g->left, &g->cov[static_cast<std::size_t>(r) * g->w], g->w, color, mono);
+        pen += dx ? dx[i] : g->advance + dc->st.charExtra;
+    }
+    const FontMetrics& m = Metrics(f);
+    Paint p;
+    p.color = color;
+    if (m.tm.tmUnderlined) {
+        int top = y + std::max(1, m.underlinePos - m.underlineThick / 2);
+        for (int k = 0; k < m.underlineThick; ++k) FillSpan(dc, top + k, x, pen, p);
+    }
+    if (m.tm.tmStruckOut) {
+        int top = y - m.strikePos;
+        for (int k = 0; k < m.strikeThick; ++k) FillSpan(dc, top + k, x, pen, p);
+    }
+}
+
+}  // namespace gdi
+
+using namespace gdi;
+
+namespace {
+
+// Clipping to a rectangle (surface coordinates) for the length of a call.
+class TempClip {
+public:
+    TempClip(DcObj* dc, const RECT* r) : dc_(dc) {
+        if (!r) return;
+        Region c = Region::Combine(dc->Clip(), Region::FromRect(*r), RGN_AND);
+        dc->effective = std::move(c);
+        dc->dirty = false;
+        active_ = true;
+    }
+    ~TempClip() {
+        if (active_) dc_->dirty = true;
+    }
+
+private:
+    DcObj* dc_;
+    bool active_ = false;
+};
+
+RECT SurfaceRect(DcObj* dc, const RECT& r) {
+    POINT a = dc->ToSurface(r.left, r.top), b = dc->ToSurface(r.right, r.bottom);
+    return RECT{std::min(a.x, b.x), std::min(a.y, b.y), std::max(a.x, b.x), std::max(a.y, b.y)};
+}
+
+void FillBk(DcObj* dc, const RECT& r) {
+    Paint p;
+    p.color = DcPixel(dc, dc->st.bk);
+    for (int y = r.top; y < r.bottom; ++y) FillSpan(dc, y, r.left, r.right, p);
+}
+
+// Text at logical (x, y) with the DC's alignment; answers FALSE without a font.
+BOOL TextAt(DcObj* dc, int x, int y, const char* s, int n, const int* dx, bool opaqueCell) {
+    FontFace* f = FaceOf(dc);
+    if (!f) return FALSE;
+    const TEXTMETRICA& tm = Metrics(f).tm;
+    UINT align = dc->st.textAlign;
+    if (align & TA_UPDATECP) {
+        x = dc->st.cur.x;
+        y = dc->st.cur.y;
+    }
+    int width = 0;
+    if (dx) {
+        for (int i = 0; i < n; ++i) width += dx[i];
+    } else {
+        width = TextWidth(dc, f, s, n);
+    }
+    POINT p = dc->ToSurface(x, y);
+    int left = p.x;
+    UINT h = align & 6;
+    if (h == TA_RIGHT) left = p.x - width;
+    else if (h == TA_CENTER) left = p.x - width / 2;
+    int baseline = p.y + tm.tmAscent;
+    UINT v = align & 24;
+    if (v == TA_BASELINE) baseline = p.y;
+    else if (v == TA_BOTTOM) baseline = p.y - tm.tmDescent;
+    if (opaqueCell && dc->st.bkMode == OPAQUE)
+        FillBk(dc, RECT{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent});
+    DrawGlyphs(dc, f, left, baseline, s, n, dc->st.text, dx);
+    if (align & TA_UPDATECP) {
+        if (h == TA_RIGHT) dc->st.cur.x -= width;
+        else if (h != TA_CENTER) dc->st.cur.x += width;
+    }
+    return TRUE;
+}
+
+}  // namespace
+
+BOOL GetTextExtentPoint32A(HDC h, LPCSTR text, int count, LPSIZE size) {
+    GDI_LOCK;
+    DcObj* dc = Dc(h);
+    if (!dc || !size || count < 0 || (!text && count > 0)) return FALSE;
+    FontFace* f = FaceOf(dc);
+    if (!f) return FALSE;
+    size->cx = TextWidth(dc, f, text, count);
+    size->cy = Metrics(f).tm.tmHeight;
+    return TRUE;
+}
+
+BOOL GetTextExtentExPointA(HDC h, LPCSTR text, int count, int maxExtent, int* fit, int* dx, LPSIZE size) {
+    GDI_LOCK;
+    DcObj* dc = Dc(h);
+    if (!dc || !size || count < 0 || (!text && count > 0)) return FALSE;
+    FontFace* f = FaceOf(dc);
+    if (!f) return FALSE;
+    int w = 0, n = 0;
+    bool fitting = true;
+    for (int i = 0; i < count; ++i) {
+        w += GlyphOf(f, static_cast<unsigned char>(text[i]))->advance + dc->st.charExtra;
+        if (fitting && w <= maxExtent) n = i + 1;
+        else fitting = false;
+        if (dx) dx[i] = w;
+    }
+    if (fit) *fit = n;
+    size->cx = w;
+    size->cy = Metrics(f).tm.tmHeight;
+    return TRUE;
+}
+
+BOOL TextOutA(HDC h, int x, int y, LPCSTR text, int count) {
+    GDI_LOCK;
+    DcObj* dc = Dc(h);
+    if (!dc || count < 0 || (!text && count > 0)) return FALSE;
+    Scope scope(dc);
+    return TextAt(dc, x, y, text, count, nullptr, true);
+}
+
+BOOL ExtTextOutA(HDC h, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int* dx) {
+    GDI_LOCK;
+    DcObj* dc = Dc(h);
+    if (!dc || (!text && count > 0)) return FALSE;
+    Scope scope(dc);
+    RECT sr{0, 0, 0, 0};
+    if (rect) sr = SurfaceRect(dc, *rect);
+    if (rect && (options & ETO_OPAQUE)) FillBk(dc, sr);
+    TempClip clip(dc, rect && (options & ETO_CLIPPED) ? &sr : nullptr);
+    if (count == 0) return TRUE;
+    return TextAt(dc, x, y, text, static_cast<int>(count), dx, !(rect && (options & ETO_OPAQUE)));
+}
+
+// ---- DrawText ----
+namespace {
+
+struct Line {
+    std::string text;
+    int underline = -1;  // index of the prefixed character in text
+};
+
+void ExpandTabs(DcObj* dc, FontFace* f, std::string& s, int tabChars, std::vector<int>* ul) {
+    (void)ul;
+    int tabW = std::max(1, tabChars * Metrics(f).tm.tmAveCharWidth);
+    std::string out;
+    for (char c : s) {
+        if (c != '\t') {
+            out += c;
+            continue;
+        }
+        int w = TextWidth(dc, f, out.data(), static_cast<int>(out.size()));
+        int next = (w / tabW + 1) * tabW;
+        int space = std::max(1, GlyphOf(f, ' ')->advance);
+        while (TextWidth(dc, f, out.data(), static_cast<int>(out.size())) + space <= next) out += ' ';
+    }
+    s = out;
+}
+
+// Removes '&' prefixes: answers the index of the underlined character.
+int StripPrefix(std::string& s) {
+    std::string out;
+    int ul = -1;
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == '&') {
+            if (i + 1 < s.size() && s[i + 1] == '&') {
+                out += '&';
+                ++i;
+            } else if (i + 1 < s.size()) {
+                ul = static_cast<int>(out.size());
+            }
+            continue;
+        }
+        out += s[i];
+    }
+    s = out;
+    return ul;
+}
+
+int W(DcObj* dc, FontFace* f, const std::string& s) { return TextWidth(dc, f, s.data(), static_cast<int>(s.size())); }
+
+std::string EndEllipsis(DcObj* dc, FontFace* f, const std::string& s, int width) {
+    if (W(dc, f, s) <= width) return s;
+    std::string base = s;
+    while (!base.empty() && W(dc, f, base + "...") > width) base.pop_back();
+    return base + "...";
+}
+
+std::string WordEllipsis(DcObj* dc, FontFace* f, const std::string& s, int width) {
+    if (W(dc, f, s) <= width) return s;
+    std::string base = s;
+    while (!base.empty() && W(dc, f, base + "...") > width) {
+        std::size_t sp = base.find_last_of(' ');
+        base = sp == std::string::npos ? std::string() : base.substr(0, sp);
+    }
+    return base + "...";
+}
+
+std::string PathEllipsis(DcObj* dc, FontFace* f, const std::string& s, int width) {
+    if (W(dc, f, s) <= width) return s;
+    std::size_t sep = s.find_last_of("\\/");
+    if (sep == std::string::npos) return EndEllipsis(dc, f, s, width);
+    std::string head = s.substr(0, sep), tail = s.substr(sep);
+    while (!head.empty() && W(dc, f, head + "..." + tail) > width) head.pop_back();
+    return head + "..." + tail;
+}
+
+}  // namespace
+
+int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
+    GDI_LOCK;
+    DcObj* dc = Dc(h);
+    if (!dc || !rect || (!text && count != 0)) return 0;
+    FontFace* f = FaceOf(dc);
+    if (!f) return 0;
+    Scope scope(dc);
+    std::string all = count < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(count));
+    const TEXTMETRICA& tm = Metrics(f).tm;
+    int lineH = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
+    int width = rect->right - rect->left;
+    int tabChars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
+    if (tabChars == 0) tabChars = 8;
+
+    // Split into paragraphs.
+    std::vector<std::string> paras;
+    if (format & DT_SINGLELINE) {
+        std::string one;
+        for (char c : all)
+            if (c != '\r' && c != '\n') one += c;
+        paras.push_back(one);
+    } else {
+        std::string cur;
+        for (std::size_t i = 0; i < all.size(); ++i) {
+            char c = all[i];
+            if (c == '\r' || c == '\n') {
+                paras.push_back(cur);
+                cur.clear();
+                if (c == '\r' && i + 1 < all.size() && all[i + 1] == '\n') ++i;
+            } else {
+                cur += c;
+            }
+        }
+        paras.push_back(cur);
+    }
+
+    std::vector<Line> lines;
+    for (std::string p : paras) {
+        int ul = -1;
+        if (!(format & DT_NOPREFIX)) ul = StripPrefix(p);
+        if (format & DT_HIDEPREFIX) ul = -1;
+        if (format & DT_EXPANDTABS) ExpandTabs(dc, f, p, tabChars, nullptr);
+        if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && width > 0) {
+            std::size_t start = 0;
+            while (start < p.size()) {
+                std::size_t end = start, lastBreak = std::string::npos;
+                while (end < p.size()) {
+                    if (p[end] == ' ') lastBreak = end;
+                    if (W(dc, f, p.substr(start, end - start + 1)) > width && end > start) break;
+                    ++end;
+                }
+                if (end < p.size()) {
+                    if (lastBreak != std::string::npos && lastBreak >= start && lastBreak > start) {
+                        end = lastBreak;
+                    } else if (!(format & DT_EDITCONTROL)) {
+                        // A word longer than the line stays whole.
+                        std::size_t sp = p.find(' ', end);
+                        end = sp == std::string::npos ? p.size() : sp;
+                    }
+                }
+                Line l;
+                l.text = p.substr(start, end - start);
+                while (!l.text.empty() && l.text.back() == ' ') l.text.pop_back();
+                if (ul >= static_cast<int>(start) && ul < static_cast<int>(end)) l.underline = ul - static_cast<int>(start);
+                lines.push_back(l);
+                start = end;
+                while (start < p.size() && p[start] == ' ') ++start;
+            }
+            if (p.empty()) lines.push_back(Line{});
+        } else {
+            Line l;
+            l.text = p;
+            l.underline = ul;
+            lines.push_back(l);
+        }
+    }
+
+    // Ellipses replace what does not fit on a line.
+    if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
+        for (Line& l : lines) {
+            std::string before = l.text;
+            if (format & DT_PATH_ELLIPSIS) l.text = PathEllipsis(dc, f, l.text, width);
+            else if (format & DT_WORD_ELLIPSIS) l.text = WordEllipsis(dc, f, l.text, width);
+            else l.text = EndEllipsis(dc, f, l.text, width);
+            if (l.text != before && l.underline >= static_cast<int>(l.text.size()) - 3) l.underline = -1;
+        }
+    }
+
+    int maxW = 0;
+    for (const Line& l : lines) maxW = std::max(maxW, W(dc, f, l.text));
+    int total = lineH * static_cast<int>(lines.size());
+    if (format & DT_SINGLELINE) total = lineH;
+
+    if (format & DT_CALCRECT) {
+        if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK) || maxW > width || lines.size() > 1)
+            rect->right = rect->left + maxW;
+        rect->bottom = rect->top + total;
+        return total;
+    }
+
+    int y = rect->top;
+    if (format & DT_SINGLELINE) {
+        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineH) / 2;
+        else if (format & DT_BOTTOM) y = rect->bottom - lineH;
+    }
+    RECT clipRect = SurfaceRect(dc, *rect);
+    TempClip clip(dc, (format & DT_NOCLIP) ? nullptr : &clipRect);
+    UINT savedAlign = dc->st.textAlign;
+    dc->st.textAlign = TA_LEFT | TA_TOP;
+    for (const Line& l : lines) {
+        int lw = W(dc, f, l.text);
+        int x = rect->left;
+        if (format & DT_CENTER) x = rect->left + (width - lw) / 2;
+        else if (format & DT_RIGHT) x = rect->right - lw;
+        if (!(format & DT_PREFIXONLY)) TextAt(dc, x, y, l.text.data(), static_cast<int>(l.text.size()), nullptr, true);
+        if (l.underline >= 0 && l.underline < static_cast<int>(l.text.size())) {
+            int ux = x + W(dc, f, l.text.substr(0, static_cast<std::size_t>(l.underline)));
+            int uw = GlyphOf(f, static_cast<unsigned char>(l.text[static_cast<std::size_t>(l.underline)]))->advance;
+            POINT p = dc->ToSurface(ux, y);
+            Paint paint;
+            paint.color = DcPixel(dc, dc->st.text);
+            FillSpan(dc, p.y + tm.tmAscent + 1, p.x, p.x + uw, paint);
+        }
+        y += lineH;
+        if (format & DT_SINGLELINE) break;
+    }
+    dc->st.textAlign = savedAlign;
+    if (format & DT_SINGLELINE) {
+        if (format & (DT_VCENTER | DT_BOTTOM)) return y - rect->top;
+    }
+    return total;
+}
