@@ -549,14 +549,16 @@ LSTATUS OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, bool 
     Key* k = a.key();
     std::vector<std::string> path = a.handle()->path;
     bool created = false;
-    for (const auto& name : parts) {
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string& name = parts[i];
         Key* next = FindSubkey(k, name);
         if (!next) {
             if (!create) return ERROR_FILE_NOT_FOUND;
             if (!created && !a.Allowed(KEY_CREATE_SUB_KEY)) return ERROR_ACCESS_DENIED;
             next = AddSubkey(k, name);
-            // Keys under a volatile key are volatile themselves.
-            next->isVolatile = k->isVolatile || (options & REG_OPTION_VOLATILE);
+            // The option applies to the key asked for; keys under a
+            // volatile key are volatile themselves.
+            next->isVolatile = k->isVolatile || (i + 1 == parts.size() && (options & REG_OPTION_VOLATILE));
             k->lastWrite = Now();
             created = true;
         }
@@ -564,9 +566,10 @@ LSTATUS OpenOrCreate(HKEY key, LPCSTR subKey, REGSAM access, PHKEY result, bool 
         k = next;
     }
     LSTATUS status = created ? a.store().Save() : ERROR_SUCCESS;
+    if (status != ERROR_SUCCESS) return status;
     if (disposition) *disposition = created ? REG_CREATED_NEW_KEY : REG_OPENED_EXISTING_KEY;
     *result = a.store().NewHandle(a.handle()->hive, std::move(path), access);
-    return status;
+    return ERROR_SUCCESS;
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 
 #include <string>
 
+#include "sys/errors.h"
 #include "sys/wintypes.h"
 
 struct HKEY__;

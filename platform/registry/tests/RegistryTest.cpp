@@ -1,0 +1,460 @@
+#include <cstring>
+#include <fstream>
+#include <thread>
+#include <vector>
+
+#include "RegistryFixture.h"
+#include "sys/errors.h"
+
+namespace {
+
+using Bytes = std::vector<BYTE>;
+
+// The bytes of a literal: T without its terminating zero, Z with it.
+template <std::size_t N>
+Bytes T(const char (&text)[N]) {
+    return Bytes(text, text + N - 1);
+}
+template <std::size_t N>
+Bytes Z(const char (&text)[N]) {
+    return Bytes(text, text + N);
+}
+
+HKEY Create(HKEY root, const char* path, DWORD* disposition = nullptr, DWORD options = 0) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(root, path, 0, nullptr, options, KEY_ALL_ACCESS, nullptr, &key, disposition),
+              ERROR_SUCCESS)
+        << path;
+    return key;
+}
+
+HKEY Open(HKEY root, const char* path, REGSAM access = KEY_ALL_ACCESS, LSTATUS expected = ERROR_SUCCESS) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(root, path, 0, access, &key), expected) << path;
+    return key;
+}
+
+// The value's type and bytes, or the error.
+LSTATUS Query(HKEY key, const char* name, DWORD& type, Bytes& data) {
+    DWORD size = 0;
+    LSTATUS status = RegQueryValueEx(key, name, nullptr, &type, nullptr, &size);
+    if (status != ERROR_SUCCESS) return status;
+    data.assign(size, 0xCC);
+    return RegQueryValueEx(key, name, nullptr, &type, data.data(), &size);
+}
+
+std::vector<std::string> SubkeyNames(HKEY key) {
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD size = sizeof name;
+        LSTATUS status = RegEnumKeyEx(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        EXPECT_EQ(status, ERROR_SUCCESS);
+        EXPECT_EQ(size, std::strlen(name));
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+std::vector<std::string> ValueNames(HKEY key) {
+    std::vector<std::string> names;
+    for (DWORD i = 0;; ++i) {
+        char name[256];
+        DWORD size = sizeof name;
+        LSTATUS status = RegEnumValue(key, i, name, &size, nullptr, nullptr, nullptr, nullptr);
+        if (status == ERROR_NO_MORE_ITEMS) break;
+        EXPECT_EQ(status, ERROR_SUCCESS);
+        names.emplace_back(name);
+    }
+    return names;
+}
+
+struct ValueCase {
+    const char* name;
+    DWORD type;
+    Bytes stored;    // what is set
+    Bytes expected;  // what reads back
+};
+
+std::vector<ValueCase> ValueCases() {
+    const BYTE dword[] = {0x0A, 0x00, 0x00, 0x80};
+    const BYTE binary[] = {0x00, 0xFF, 0x10, 0x0A, 0x0D, 0x22, 0x5C};
+    const BYTE qword[] = {1, 2, 3, 4, 5, 6, 7, 8};
+    return {
+        {"Render Engine", REG_SZ, Z("wy3d_glr.dll"), Z("wy3d_glr.dll")},
+        {"", REG_SZ, Z("default value"), Z("default value")},
+        {"Jpeg Quality", REG_DWORD, Bytes(dword, dword + 4), Bytes(dword, dword + 4)},
+        {"Blob", REG_BINARY, Bytes(binary, binary + 7), Bytes(binary, binary + 7)},
+        {"Empty Blob", REG_BINARY, Bytes(), Bytes()},
+        {"Path", REG_EXPAND_SZ, Z("%HOME%\\x"), Z("%HOME%\\x")},
+        {"List", REG_MULTI_SZ, Z("a\0bc\0"), Z("a\0bc\0")},
+        {"Q", REG_QWORD, Bytes(qword, qword + 8), Bytes(qword, qword + 8)},
+        // Names and texts that need escaping in the file.
+        {"Quote \" back \\ slash", REG_SZ, Z("line1\r\nline2\ttab \"q\" \\ \x01\x7f\xe9"),
+         Z("line1\r\nline2\ttab \"q\" \\ \x01\x7f\xe9")},
+        {"=[x]@", REG_SZ, Z(""), Z("")},
+        // Unterminated texts are stored terminated.
+        {"Unterminated", REG_SZ, T("abc"), Z("abc")},
+        {"Unterminated List", REG_MULTI_SZ, T("a\0b"), Z("a\0b\0")},
+        {"Embedded Zero", REG_SZ, Z("a\0b"), Z("a\0b")},
+        {"Odd Dword", REG_DWORD, T("\x01\x02"), T("\x01\x02")},
+    };
+}
+
+}  // namespace
+
+TEST_F(RegistryFixture, ValuesOfEveryTypeRoundTripThroughTheFile) {
+    DWORD disposition = 0;
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Quendral\\Zelk 1.0\\General", &disposition);
+    EXPECT_EQ(disposition, REG_CREATED_NEW_KEY);
+    auto cases = ValueCases();
+    for (const auto& c : cases)
+        ASSERT_EQ(RegSetValueEx(key, c.name, 0, c.type, c.stored.data(), static_cast<DWORD>(c.stored.size())),
+                  ERROR_SUCCESS)
+            << c.name;
+    EXPECT_EQ(RegCloseKey(key), ERROR_SUCCESS);
+
+    for (int pass = 0; pass < 2; ++pass) {
+        zreg::ReloadRegistry();  // everything again from the file
+        key = Create(HKEY_CURRENT_USER, "Software\\Quendral\\Zelk 1.0\\General", &disposition);
+        EXPECT_EQ(disposition, REG_OPENED_EXISTING_KEY);
+        for (const auto& c : cases) {
+            DWORD type = 0;
+            Bytes data;
+            ASSERT_EQ(Query(key, c.name, type, data), ERROR_SUCCESS) << c.name;
+            EXPECT_EQ(type, c.type) << c.name;
+            EXPECT_EQ(data, c.expected) << c.name;
+        }
+        EXPECT_EQ(ValueNames(key).size(), cases.size() + pass);  // "Pass" from the first round
+        // A change to re-save the file on the first pass.
+        BYTE one = 1;
+        RegSetValueEx(key, "Pass", 0, REG_BINARY, &one, 1);
+        RegCloseKey(key);
+    }
+}
+
+TEST_F(RegistryFixture, FileTextIsReadable) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Quendral\\Zelk 1.0\\General");
+    const char text[] = "C:\\Zelk\\a.qcp";
+    RegSetValueEx(key, "Recent File 1", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    DWORD ten = 10;
+    RegSetValueEx(key, "Count", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&ten), 4);
+    RegCloseKey(key);
+    std::string file = FileText();
+    EXPECT_EQ(file.rfind("ZELK REGISTRY 1\n", 0), 0u);
+    EXPECT_NE(file.find("[HKEY_CURRENT_USER\\Software\\Quendral\\Zelk 1.0\\General]\n"
+                        "\"Recent File 1\"=sz:\"C:\\\\Zelk\\\\a.qcp\"\n"
+                        "\"Count\"=dword:0000000a\n"),
+              std::string::npos)
+        << file;
+}
+
+TEST_F(RegistryFixture, NamesCompareWithoutCaseAndKeepTheirCase) {
+    HKEY key = Create(HKEY_CLASSES_ROOT, "MIME\\DataBase\\Content Type\\application/x-zelk");
+    const char ext[] = ".qcp";
+    RegSetValueEx(key, "Extension", 0, REG_SZ, reinterpret_cast<const BYTE*>(ext), sizeof ext);
+    RegCloseKey(key);
+    key = Open(HKEY_CLASSES_ROOT, "mime\\DATABASE\\content type\\APPLICATION/X-ZELK");
+    DWORD type = 0;
+    Bytes data;
+    EXPECT_EQ(Query(key, "EXTENSION", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, Z(".qcp"));
+    // Setting under another case replaces the value and keeps its first name.
+    const char other[] = ".qob";
+    RegSetValueEx(key, "extension", 0, REG_SZ, reinterpret_cast<const BYTE*>(other), sizeof other);
+    EXPECT_EQ(ValueNames(key), std::vector<std::string>{"Extension"});
+    RegCloseKey(key);
+    key = Open(HKEY_CLASSES_ROOT, "Mime\\Database");
+    EXPECT_EQ(SubkeyNames(key), std::vector<std::string>{"Content Type"});
+    RegCloseKey(key);
+    // The hives are separate.
+    Open(HKEY_CURRENT_USER, "MIME", KEY_READ, ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryFixture, ShortBuffersAnswerMoreDataWithTheSizeNeeded) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Quendral\\Zelk 1.0\\3D Layout");
+    const char text[] = "0123456789";
+    RegSetValueEx(key, "Text", 0, REG_SZ, reinterpret_cast<const BYTE*>(text), sizeof text);
+    char buffer[32];
+    std::memset(buffer, 'x', sizeof buffer);
+    DWORD size = 5, type = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "Text", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size), ERROR_MORE_DATA);
+    EXPECT_EQ(size, 11u);
+    EXPECT_EQ(buffer[0], 'x');  // nothing was copied
+    size = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "Text", nullptr, &type, nullptr, &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 11u);
+    size = sizeof buffer;
+    EXPECT_EQ(RegQueryValueEx(key, "Text", nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &size), ERROR_SUCCESS);
+    EXPECT_EQ(size, 11u);
+    EXPECT_STREQ(buffer, text);
+    // A 4-byte read of a DWORD, as code reading "RealTime Notifications" does.
+    DWORD value = 7, four = 4;
+    RegSetValueEx(key, "RealTime Notifications", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&value), 4);
+    DWORD got = 0;
+    EXPECT_EQ(RegQueryValueEx(key, "RealTime Notifications", nullptr, &type, reinterpret_cast<LPBYTE>(&got), &four),
+              ERROR_SUCCESS);
+    EXPECT_EQ(got, 7u);
+    EXPECT_EQ(type, REG_DWORD);
+
+    // Enumeration: a name buffer too short, then a data buffer too short.
+    char name[4];
+    DWORD nameSize = sizeof name;
+    EXPECT_EQ(RegEnumValue(key, 0, name, &nameSize, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    char longName[64];
+    nameSize = sizeof longName;
+    DWORD dataSize = 3;
+    EXPECT_EQ(RegEnumValue(key, 0, longName, &nameSize, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &dataSize),
+              ERROR_MORE_DATA);
+    EXPECT_EQ(dataSize, 11u);
+    nameSize = sizeof longName;
+    dataSize = sizeof buffer;
+    EXPECT_EQ(RegEnumValue(key, 0, longName, &nameSize, nullptr, &type, reinterpret_cast<LPBYTE>(buffer), &dataSize),
+              ERROR_SUCCESS);
+    EXPECT_STREQ(longName, "Text");
+    EXPECT_EQ(nameSize, 4u);
+    RegCloseKey(key);
+
+    key = Open(HKEY_CURRENT_USER, "Software\\Quendral");
+    DWORD small = 4;
+    EXPECT_EQ(RegEnumKeyEx(key, 0, name, &small, nullptr, nullptr, nullptr, nullptr), ERROR_MORE_DATA);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryFixture, EnumerationOrderAndKeyInformation) {
+    HKEY root = Create(HKEY_LOCAL_MACHINE, "Software\\Test");
+    for (const char* sub : {"beta", "Alpha", "gamma", "ALPHA2", "Delta"}) RegCloseKey(Create(root, sub));
+    for (const char* value : {"zeta", "Eta", "alpha"}) {
+        DWORD d = 1;
+        RegSetValueEx(root, value, 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d), 4);
+    }
+    std::vector<std::string> keys = {"Alpha", "ALPHA2", "beta", "Delta", "gamma"};
+    std::vector<std::string> values = {"zeta", "Eta", "alpha"};  // in the order they were set
+    EXPECT_EQ(SubkeyNames(root), keys);
+    EXPECT_EQ(ValueNames(root), values);
+    DWORD subKeys = 0, maxSub = 0, count = 0, maxName = 0, maxData = 0;
+    EXPECT_EQ(RegQueryInfoKey(root, nullptr, nullptr, nullptr, &subKeys, &maxSub, nullptr, &count, &maxName, &maxData,
+                              nullptr, nullptr),
+              ERROR_SUCCESS);
+    EXPECT_EQ(subKeys, 5u);
+    EXPECT_EQ(maxSub, 6u);
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(maxName, 5u);
+    EXPECT_EQ(maxData, 4u);
+    RegCloseKey(root);
+    zreg::ReloadRegistry();
+    root = Open(HKEY_LOCAL_MACHINE, "software\\test");
+    EXPECT_EQ(SubkeyNames(root), keys);  // empty keys persist too
+    EXPECT_EQ(ValueNames(root), values);
+    char name[16];
+    EXPECT_EQ(RegEnumKey(root, 5, name, sizeof name), ERROR_NO_MORE_ITEMS);
+    EXPECT_EQ(RegEnumKey(root, 0, name, sizeof name), ERROR_SUCCESS);
+    EXPECT_STREQ(name, "Alpha");
+    RegCloseKey(root);
+}
+
+TEST_F(RegistryFixture, DeletingValuesAndKeys) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Quendral\\Zelk 1.0\\3D Layout");
+    DWORD d = 1;
+    RegSetValueEx(key, "RealTime Notifications", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d), 4);
+    EXPECT_EQ(RegDeleteValue(key, "realtime notifications"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteValue(key, "RealTime Notifications"), ERROR_FILE_NOT_FOUND);
+    DWORD type;
+    Bytes data;
+    EXPECT_EQ(Query(key, "RealTime Notifications", type, data), ERROR_FILE_NOT_FOUND);
+    RegCloseKey(key);
+
+    HKEY app = Open(HKEY_CURRENT_USER, "Software\\Quendral");
+    RegCloseKey(Create(app, "Zelk 1.0\\3D Layout\\Deeper"));
+    EXPECT_EQ(RegDeleteKey(app, "Zelk 1.0"), ERROR_ACCESS_DENIED);  // it has subkeys
+    EXPECT_EQ(RegDeleteKey(app, "Zelk 1.0\\3D Layout\\deeper"), ERROR_SUCCESS);
+    EXPECT_EQ(RegDeleteKey(app, "Zelk 1.0\\3D Layout\\deeper"), ERROR_FILE_NOT_FOUND);
+    HKEY layout = Open(app, "Zelk 1.0\\3D Layout");
+    EXPECT_EQ(RegDeleteTree(app, "Zelk 1.0"), ERROR_SUCCESS);
+    // The open handle now names a deleted key.
+    EXPECT_EQ(RegSetValueEx(layout, "x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d), 4), ERROR_KEY_DELETED);
+    EXPECT_EQ(RegCloseKey(layout), ERROR_SUCCESS);
+    EXPECT_TRUE(SubkeyNames(app).empty());
+    EXPECT_EQ(RegDeleteKey(HKEY_CURRENT_USER, nullptr), ERROR_ACCESS_DENIED);
+    RegCloseKey(app);
+    zreg::ReloadRegistry();
+    Open(HKEY_CURRENT_USER, "Software\\Quendral\\Zelk 1.0", KEY_READ, ERROR_FILE_NOT_FOUND);
+    RegCloseKey(Open(HKEY_CURRENT_USER, "Software\\Quendral", KEY_READ));
+}
+
+TEST_F(RegistryFixture, ErrorsForMissingKeysBadHandlesAndRights) {
+    HKEY key = nullptr;
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "Software\\Nothing", 0, KEY_READ, &key), ERROR_FILE_NOT_FOUND);
+    EXPECT_EQ(key, nullptr);
+    int notAKey = 0;
+    HKEY bogus = reinterpret_cast<HKEY>(&notAKey);
+    DWORD size = 4, type = 0;
+    BYTE data[4];
+    EXPECT_EQ(RegQueryValueEx(bogus, "x", nullptr, &type, data, &size), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(bogus), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegCloseKey(nullptr), ERROR_INVALID_HANDLE);
+    EXPECT_EQ(RegOpenKeyEx(HKEY_CURRENT_USER, "x", 0, KEY_READ, nullptr), ERROR_INVALID_PARAMETER);
+    std::string tooLong(300, 'k');
+    EXPECT_EQ(RegCreateKeyEx(HKEY_CURRENT_USER, tooLong.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr),
+              ERROR_INVALID_PARAMETER);
+
+    key = Create(HKEY_CURRENT_USER, "Software\\Rights");
+    RegCloseKey(key);
+    key = Open(HKEY_CURRENT_USER, "Software\\Rights", KEY_READ);
+    DWORD d = 1;
+    EXPECT_EQ(RegSetValueEx(key, "x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d), 4), ERROR_ACCESS_DENIED);
+    EXPECT_EQ(RegDeleteValue(key, "x"), ERROR_ACCESS_DENIED);
+    HKEY sub = nullptr;
+    EXPECT_EQ(RegCreateKeyEx(key, "Sub", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &sub, nullptr), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+    key = Open(HKEY_CURRENT_USER, "Software\\Rights", KEY_WRITE);
+    EXPECT_EQ(RegSetValueEx(key, "x", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d), 4), ERROR_SUCCESS);
+    EXPECT_EQ(RegQueryValueEx(key, "x", nullptr, &type, data, &size), ERROR_ACCESS_DENIED);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryFixture, DamagedFileLosesOnlyTheDamagedLines) {
+    std::string text =
+        "garbage before any key\n"
+        "\"Orphan\"=dword:00000001\n"
+        "[HKEY_CURRENT_USER\\Software\\Good]\r\n"
+        "\"Kept\"=dword:0000002a\r\n"
+        "\"BadHex\"=hex(3):0g,11\n"
+        "\"Truncated\"=sz:\"no end\n"
+        "\"BadType\"=hex(99999999999):00\n"
+        "\"NoEquals\" dword:1\n"
+        "\"Long\"=dword:123456789\n"
+        "\"Escapes\"=sz:\"bad \\q escape\"\n"
+        "=sz:\"x\"\n"
+        "[HKEY_NOWHERE\\Software\\Lost]\n"
+        "\"Lost\"=dword:00000001\n"
+        "[HKEY_CURRENT_USER\\Software\\Broken%zz]\n"
+        "\"Lost2\"=dword:00000001\n"
+        "[HKEY_CURRENT_USER\\Software\\Unclosed\n"
+        "\"Lost3\"=dword:00000001\n"
+        "[HKEY_CURRENT_USER\\Software\\Good\\Child]\n"
+        "\"Text\"=sz:\"fine\"\n"
+        "@=hex(3):01,02\n"
+        "\"Trailing\"=hex(3):01,\n";
+    text += std::string("\0\xff\xfe binary junk \x01\n", 18);
+    text += "\"AfterJunk\"=dword:00000003";  // no final newline
+    ASSERT_TRUE(zelktest::WriteFile(File(), text));
+    zreg::ReloadRegistry();
+
+    HKEY good = Open(HKEY_CURRENT_USER, "Software\\Good", KEY_READ);
+    EXPECT_EQ(ValueNames(good), std::vector<std::string>{"Kept"});
+    DWORD type;
+    Bytes data;
+    EXPECT_EQ(Query(good, "Kept", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, Bytes({0x2A, 0, 0, 0}));
+    HKEY child = Open(good, "Child", KEY_READ);
+    EXPECT_EQ(ValueNames(child), (std::vector<std::string>{"Text", "", "AfterJunk"}));
+    EXPECT_EQ(Query(child, nullptr, type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, Bytes({1, 2}));
+    RegCloseKey(child);
+    RegCloseKey(good);
+    HKEY software = Open(HKEY_CURRENT_USER, "Software", KEY_READ);
+    EXPECT_EQ(SubkeyNames(software), std::vector<std::string>{"Good"});
+    RegCloseKey(software);
+}
+
+TEST_F(RegistryFixture, ChangesByAnotherWriterAreSeen) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Shared");
+    DWORD one = 1;
+    RegSetValueEx(key, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+    // Another process rewrites the file.
+    std::string text = "ZELK REGISTRY 1\n[HKEY_CURRENT_USER\\Software\\Shared]\n\"v\"=dword:00000002\n"
+                       "\"w\"=sz:\"new\"\n";
+    ASSERT_TRUE(zelktest::WriteFile(File(), text));
+    DWORD type;
+    Bytes data;
+    ASSERT_EQ(Query(key, "v", type, data), ERROR_SUCCESS);
+    EXPECT_EQ(data, Bytes({2, 0, 0, 0}));
+    EXPECT_EQ(Query(key, "w", type, data), ERROR_SUCCESS);
+    RegCloseKey(key);
+}
+
+TEST_F(RegistryFixture, VolatileKeysAreNotWritten) {
+    HKEY key = Create(HKEY_CURRENT_USER, "Software\\Session", nullptr, REG_OPTION_VOLATILE);
+    HKEY below = Create(key, "Below");
+    DWORD one = 1;
+    RegSetValueEx(below, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
+    RegCloseKey(below);
+    RegCloseKey(key);
+    RegCloseKey(Create(HKEY_CURRENT_USER, "Software\\Kept"));
+    EXPECT_EQ(FileText().find("Session"), std::string::npos);
+    zreg::ReloadRegistry();
+    Open(HKEY_CURRENT_USER, "Software\\Session", KEY_READ, ERROR_FILE_NOT_FOUND);
+    RegCloseKey(Open(HKEY_CURRENT_USER, "Software\\Kept", KEY_READ));
+}
+
+TEST_F(RegistryFixture, DefaultValuesOfSubkeys) {
+    const char* server = "/opt/zelk/ZelkControl.so";
+    EXPECT_EQ(RegSetValue(HKEY_CLASSES_ROOT, "CLSID\\{9F3B6A23}\\InProcServer32", REG_SZ, server, 0), ERROR_SUCCESS);
+    char buffer[260];
+    LONG size = sizeof buffer;
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "CLSID\\{9F3B6A23}\\InProcServer32", buffer, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, server);
+    EXPECT_EQ(size, static_cast<LONG>(std::strlen(server) + 1));
+    size = 4;
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "CLSID\\{9F3B6A23}\\InProcServer32", buffer, &size), ERROR_MORE_DATA);
+    size = sizeof buffer;
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "CLSID\\{9F3B6A23}", buffer, &size), ERROR_SUCCESS);
+    EXPECT_STREQ(buffer, "");  // a key without a default value
+    EXPECT_EQ(RegQueryValue(HKEY_CLASSES_ROOT, "CLSID\\{missing}", buffer, &size), ERROR_FILE_NOT_FOUND);
+}
+
+TEST_F(RegistryFixture, ManyThreadsWritingLoseNothing) {
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([t] {
+            std::string path = "Software\\Threads\\T" + std::to_string(t);
+            HKEY key = nullptr;
+            RegCreateKeyEx(HKEY_CURRENT_USER, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &key, nullptr);
+            for (DWORD i = 0; i < 40; ++i) {
+                std::string name = "v" + std::to_string(i);
+                RegSetValueEx(key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&i), 4);
+            }
+            RegCloseKey(key);
+        });
+    }
+    for (auto& t : threads) t.join();
+    zreg::ReloadRegistry();
+    for (int t = 0; t < 4; ++t) {
+        std::string path = "Software\\Threads\\T" + std::to_string(t);
+        HKEY key = Open(HKEY_CURRENT_USER, path.c_str(), KEY_READ);
+        EXPECT_EQ(ValueNames(key).size(), 40u) << path;
+        RegCloseKey(key);
+    }
+}
+
+TEST(RegistryFile, DefaultLocationFollowsTheEnvironment) {
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv noFile("ZELK_REGISTRY_FILE", "");
+    {
+        zelktest::ScopedEnv xdg("XDG_CONFIG_HOME", dir.Path().string());
+        EXPECT_EQ(zreg::RegistryFilePath(), dir.Path().string() + "/zelk/registry.txt");
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\Here", &key), ERROR_SUCCESS);
+        RegCloseKey(key);
+        EXPECT_TRUE(std::filesystem::exists(dir.Path() / "zelk" / "registry.txt"));
+    }
+    {
+        zelktest::ScopedEnv xdg("XDG_CONFIG_HOME", "");
+        zelktest::ScopedEnv home("HOME", dir.Path().string());
+        EXPECT_EQ(zreg::RegistryFilePath(), dir.Path().string() + "/.config/zelk/registry.txt");
+    }
+}
+
+TEST_F(RegistryFixture, UnwritableFileIsReported) {
+    zelktest::ScopedEnv file("ZELK_REGISTRY_FILE", (dir_ / "missing-folder-is-made" / "r.txt").string());
+    HKEY key = nullptr;
+    EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\A", &key), ERROR_SUCCESS);  // folders are made
+    RegCloseKey(key);
+    std::filesystem::create_directory(dir_ / "blocked");
+    std::filesystem::create_directory(dir_ / "blocked" / "r.txt");  // a folder where the file should be
+    zelktest::ScopedEnv blocked("ZELK_REGISTRY_FILE", (dir_ / "blocked" / "r.txt").string());
+    EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\B", &key), ERROR_CANTWRITE);
+    EXPECT_EQ(key, nullptr);
+}
