@@ -10,7 +10,7 @@
 
 namespace zsys::detail {
 
-enum class Kind { Event, Mutex, Semaphore, Thread, File, Find, Process };
+enum class Kind { Event, Mutex, Semaphore, Thread, File, Find, Process, Change };
 
 struct KernelObject {
     explicit KernelObject(Kind k) : kind(k) {}

@@ -1,6 +1,7 @@
 // Every kernel service at once.
 #pragma once
 
+#include "sys/changes.h"
 #include "sys/clock.h"
 #include "sys/crtrand.h"
 #include "sys/debugout.h"
