@@ -88,7 +88,6 @@ std::string FileOf(Family f, bool bold, bool italic) {
 }
 
 int RoundDiv(long long a, long long b) { return static_cast<int>((a * 2 + (a >= 0 ? b : -b)) / (2 * b)); }
-int CeilDiv(long long a, long long b) { return static_cast<int>((a + b - 1) / b); }
 
 std::map<std::string, std::weak_ptr<FontFace>>& FaceCache() {
     static auto* m = new std::map<std::string, std::weak_ptr<FontFace>>;
@@ -131,9 +130,16 @@ std::shared_ptr<FontFace> Resolve(const LOGFONTA& lf) {
 
     FontMetrics& m = ff->metrics;
     TEXTMETRICA& tm = m.tm;
-    tm.tmAscent = CeilDiv(winAsc * ppem, upem);
-    tm.tmDescent = CeilDiv(winDesc * ppem, upem);
-    tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    if (height > 0) {
+        // A cell height is kept exactly, shared out in the face's proportions.
+        tm.tmHeight = static_cast<LONG>(height);
+        tm.tmAscent = RoundDiv(height * winAsc, winAsc + winDesc);
+        tm.tmDescent = tm.tmHeight - tm.tmAscent;
+    } else {
+        tm.tmAscent = RoundDiv(winAsc * ppem, upem);
+        tm.tmDescent = RoundDiv(winDesc * ppem, upem);
+        tm.tmHeight = tm.tmAscent + tm.tmDescent;
+    }
     tm.tmInternalLeading = std::max(0, static_cast<int>(tm.tmHeight) - ppem);
     long gap = hhea ? hhea->Line_Gap - ((winAsc + winDesc) - (hhea->Ascender - hhea->Descender)) : 0;
     tm.tmExternalLeading = std::max(0, RoundDiv(std::max(0L, gap) * ppem, upem));

@@ -289,7 +289,9 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
     return NewRegion(Region::FromRows(top, rows));
 }
 
+namespace gdi {
 std::vector<POINT> RoundRectPoints(int l, int t, int r, int b, int w, int h);
+}
 
 HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int height) {
     GDI_LOCK;

@@ -1,0 +1,303 @@
+// Fonts and text: stable metrics, centring, word breaks, ellipses, prefixes,
+// opaque backgrounds and clipping of text output.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "gdi_fixture.h"
+
+using gditest::Canvas;
+
+namespace {
+
+HFONT Arial(int height, int weight = FW_NORMAL, bool italic = false, bool underline = false) {
+    return CreateFont(height, 0, 0, 0, weight, italic, underline, 0, ANSI_CHARSET, OUT_DEFAULT_PRECIS,
+                      CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH, "Arial");
+}
+
+class TextTest : public ::testing::Test {
+protected:
+    void Use(HFONT f) {
+        font_ = f;
+        old_ = SelectObject(c_.dc(), f);
+    }
+    void TearDown() override {
+        if (font_) {
+            SelectObject(c_.dc(), old_);
+            DeleteObject(font_);
+        }
+    }
+    Canvas c_{200, 60};
+    HFONT font_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+};
+
+TEST_F(TextTest, ExtentOfHelloInArial12IsFixed) {
+    Use(Arial(12));
+    SIZE s{};
+    ASSERT_TRUE(GetTextExtentPoint32(c_.dc(), "Hello", 5, &s));
+    EXPECT_EQ(s.cx, 24);
+    EXPECT_EQ(s.cy, 12);
+    // The same answer every time, and additive over the characters.
+    SIZE again{}, he{}, llo{};
+    GetTextExtentPoint32(c_.dc(), "Hello", 5, &again);
+    GetTextExtentPoint32(c_.dc(), "He", 2, &he);
+    GetTextExtentPoint32(c_.dc(), "llo", 3, &llo);
+    EXPECT_EQ(again.cx, s.cx);
+    EXPECT_EQ(he.cx + llo.cx, s.cx);
+}
+
+TEST_F(TextTest, MetricsFollowTheHeightConvention) {
+    TEXTMETRIC em{}, cell{};
+    Use(Arial(-16));
+    ASSERT_TRUE(GetTextMetrics(c_.dc(), &em));
+    EXPECT_EQ(em.tmHeight, em.tmAscent + em.tmDescent);
+    EXPECT_EQ(em.tmHeight - em.tmInternalLeading, 16) << "negative height is the character height";
+    HFONT f2 = Arial(16);
+    SelectObject(c_.dc(), f2);
+    ASSERT_TRUE(GetTextMetrics(c_.dc(), &cell));
+    EXPECT_NEAR(cell.tmHeight, 16, 1) << "positive height is the cell height";
+    EXPECT_LT(cell.tmHeight, em.tmHeight);
+    SelectObject(c_.dc(), font_);
+    DeleteObject(f2);
+}
+
+TEST_F(TextTest, BoldAndItalicAndUnderlineAreReported) {
+    Use(Arial(-14, FW_BOLD, true, true));
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(c_.dc(), &tm));
+    EXPECT_EQ(tm.tmWeight, FW_BOLD);
+    EXPECT_EQ(tm.tmItalic, 1);
+    EXPECT_EQ(tm.tmUnderlined, 1);
+    LOGFONT lf{};
+    ASSERT_EQ(GetObject(font_, sizeof lf, &lf), static_cast<int>(sizeof lf));
+    EXPECT_EQ(lf.lfHeight, -14);
+    EXPECT_EQ(lf.lfWeight, FW_BOLD);
+    EXPECT_STREQ(lf.lfFaceName, "Arial");
+    SIZE bold{}, plain{};
+    GetTextExtentPoint32(c_.dc(), "Wide text", 9, &bold);
+    HFONT p = Arial(-14);
+    SelectObject(c_.dc(), p);
+    GetTextExtentPoint32(c_.dc(), "Wide text", 9, &plain);
+    EXPECT_GT(bold.cx, plain.cx);
+    SelectObject(c_.dc(), font_);
+    DeleteObject(p);
+}
+
+TEST_F(TextTest, CentredSingleLineInkIsCentredWithinOnePixel) {
+    Use(Arial(-14));
+    SetBkMode(c_.dc(), TRANSPARENT);
+    SetTextColor(c_.dc(), RGB(0, 0, 0));
+    RECT r{20, 5, 180, 55};
+    RECT box = r;
+    ASSERT_GT(DrawText(c_.dc(), "HHHH", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE), 0);
+    RECT ink = c_.Ink(RGB(255, 255, 255));
+    ASSERT_LT(ink.left, ink.right);
+    double cxInk = (ink.left + ink.right) / 2.0, cyInk = (ink.top + ink.bottom) / 2.0;
+    EXPECT_NEAR(cxInk, (r.left + r.right) / 2.0, 1.0);
+    EXPECT_NEAR(cyInk, (r.top + r.bottom) / 2.0, 1.5);
+}
+
+TEST_F(TextTest, AlignmentFlagsPlaceTheText) {
+    Use(Arial(-12));
+    SetBkMode(c_.dc(), TRANSPARENT);
+    SIZE s{};
+    GetTextExtentPoint32(c_.dc(), "Ab", 2, &s);
+    struct Case { UINT flags; int left, right; } cases[] = {
+        {DT_LEFT | DT_SINGLELINE, 10, 10 + s.cx},
+        {DT_RIGHT | DT_SINGLELINE, 190 - s.cx, 190},
+    };
+    for (const Case& k : cases) {
+        c_.Fill(RGB(255, 255, 255));
+        RECT r{10, 0, 190, 60};
+        DrawText(c_.dc(), "Ab", 2, &r, k.flags);
+        RECT ink = c_.Ink(RGB(255, 255, 255));
+        EXPECT_GE(ink.left, k.left - 1) << k.flags;
+        EXPECT_LE(ink.right, k.right + 1) << k.flags;
+        EXPECT_GT(ink.right - ink.left, s.cx / 2) << k.flags;
+    }
+    // DT_BOTTOM puts the cell on the bottom edge.
+    c_.Fill(RGB(255, 255, 255));
+    RECT r{0, 0, 200, 60};
+    DrawText(c_.dc(), "Ab", 2, &r, DT_BOTTOM | DT_SINGLELINE);
+    RECT ink = c_.Ink(RGB(255, 255, 255));
+    EXPECT_GT(ink.top, 40);
+    EXPECT_LE(ink.bottom, 60);
+}
+
+TEST_F(TextTest, CalcRectMeasuresWithoutDrawing) {
+    Use(Arial(-12));
+    SIZE s{};
+    GetTextExtentPoint32(c_.dc(), "Measure me", 10, &s);
+    RECT r{5, 5, 5, 5};
+    int h = DrawText(c_.dc(), "Measure me", -1, &r, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_EQ(h, s.cy);
+    EXPECT_EQ(r.right - r.left, s.cx);
+    EXPECT_EQ(r.bottom - r.top, s.cy);
+    EXPECT_EQ(c_.Ink(RGB(255, 255, 255)).right, 0) << "nothing drawn";
+    // Two lines of text.
+    RECT m{0, 0, 0, 0};
+    EXPECT_EQ(DrawText(c_.dc(), "one\ntwo", -1, &m, DT_CALCRECT), 2 * s.cy);
+}
+
+TEST_F(TextTest, WordBreakWrapsAtSpacesWithinTheWidth) {
+    Use(Arial(-12));
+    SIZE word{};
+    GetTextExtentPoint32(c_.dc(), "alpha beta", 10, &word);
+    RECT r{0, 0, word.cx + 2, 0};
+    int h = DrawText(c_.dc(), "alpha beta alpha beta", -1, &r, DT_CALCRECT | DT_WORDBREAK);
+    TEXTMETRIC tm{};
+    GetTextMetrics(c_.dc(), &tm);
+    EXPECT_EQ(h, 2 * tm.tmHeight);
+    EXPECT_LE(r.right, word.cx + 2);
+    // A word wider than the rectangle stays whole and widens it.
+    RECT n{0, 0, 10, 0};
+    DrawText(c_.dc(), "unbreakable", -1, &n, DT_CALCRECT | DT_WORDBREAK);
+    SIZE ub{};
+    GetTextExtentPoint32(c_.dc(), "unbreakable", 11, &ub);
+    EXPECT_EQ(n.right, ub.cx);
+}
+
+TEST_F(TextTest, EllipsesKeepTheTextInsideTheRectangle) {
+    Use(Arial(-12));
+    SetBkMode(c_.dc(), TRANSPARENT);
+    const char* text = "C:\\Some\\Very\\Long\\Folder\\Name\\file.qcp";
+    for (UINT mode : {DT_END_ELLIPSIS, DT_PATH_ELLIPSIS, DT_WORD_ELLIPSIS}) {
+        c_.Fill(RGB(255, 255, 255));
+        RECT r{10, 10, 110, 40};
+        DrawText(c_.dc(), text, -1, &r, DT_SINGLELINE | DT_NOCLIP | mode);
+        RECT ink = c_.Ink(RGB(255, 255, 255));
+        EXPECT_GE(ink.left, 10) << mode;
+        EXPECT_LE(ink.right, 111) << mode;
+    }
+    // Without an ellipsis and without clipping the text runs past the edge.
+    c_.Fill(RGB(255, 255, 255));
+    RECT r{10, 10, 110, 40};
+    DrawText(c_.dc(), text, -1, &r, DT_SINGLELINE | DT_NOCLIP);
+    EXPECT_GT(c_.Ink(RGB(255, 255, 255)).right, 120);
+    // With clipping it is cut at the rectangle.
+    c_.Fill(RGB(255, 255, 255));
+    r = RECT{10, 10, 110, 40};
+    DrawText(c_.dc(), text, -1, &r, DT_SINGLELINE);
+    EXPECT_LE(c_.Ink(RGB(255, 255, 255)).right, 110);
+}
+
+TEST_F(TextTest, PrefixIsHiddenAndUnderlined) {
+    Use(Arial(-12));
+    SetBkMode(c_.dc(), TRANSPARENT);
+    RECT a{0, 0, 0, 0}, b{0, 0, 0, 0}, lit{0, 0, 0, 0};
+    DrawText(c_.dc(), "&File", -1, &a, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(c_.dc(), "File", -1, &b, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(c_.dc(), "&File", -1, &lit, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(a.right, b.right);
+    EXPECT_GT(lit.right, b.right);
+    // The underline: a row below the baseline under the 'F' only.
+    RECT r{0, 0, 200, 60};
+    DrawText(c_.dc(), "&File", -1, &r, DT_SINGLELINE);
+    RECT withLine = c_.Ink(RGB(255, 255, 255));
+    c_.Fill(RGB(255, 255, 255));
+    DrawText(c_.dc(), "File", -1, &r, DT_SINGLELINE);
+    RECT plain = c_.Ink(RGB(255, 255, 255));
+    EXPECT_GT(withLine.bottom, plain.bottom);
+    // "&&" is a literal ampersand.
+    RECT amp{0, 0, 0, 0}, one{0, 0, 0, 0};
+    DrawText(c_.dc(), "a&&b", -1, &amp, DT_CALCRECT | DT_SINGLELINE);
+    DrawText(c_.dc(), "a&b", -1, &one, DT_CALCRECT | DT_SINGLELINE | DT_NOPREFIX);
+    EXPECT_EQ(amp.right, one.right);
+}
+
+TEST_F(TextTest, OpaqueBackgroundFillsTheTextCell) {
+    Use(Arial(-12));
+    SetBkColor(c_.dc(), RGB(0, 255, 0));
+    SetTextColor(c_.dc(), RGB(0, 0, 0));
+    SIZE s{};
+    GetTextExtentPoint32(c_.dc(), "Hi", 2, &s);
+    ASSERT_TRUE(TextOut(c_.dc(), 10, 10, "Hi", 2));
+    EXPECT_EQ(c_.Ink(RGB(255, 255, 255)).left, 10);
+    EXPECT_EQ(c_.Ink(RGB(255, 255, 255)).right, 10 + s.cx);
+    EXPECT_EQ(c_.Ink(RGB(255, 255, 255)).bottom, 10 + s.cy);
+    c_.Fill(RGB(255, 255, 255));
+    SetBkMode(c_.dc(), TRANSPARENT);
+    TextOut(c_.dc(), 10, 10, "Hi", 2);
+    EXPECT_EQ(c_.Count(RGB(0, 255, 0)), 0);
+}
+
+TEST_F(TextTest, ExtTextOutOpaqueAndClippedRectangle) {
+    Use(Arial(-20));
+    SetBkColor(c_.dc(), RGB(0, 0, 255));
+    RECT r{30, 10, 60, 30};
+    ASSERT_TRUE(ExtTextOut(c_.dc(), 25, 10, ETO_OPAQUE | ETO_CLIPPED, &r, "WWWWWW", 6, nullptr));
+    RECT ink = c_.Ink(RGB(255, 255, 255));
+    EXPECT_EQ(ink.left, 30);
+    EXPECT_EQ(ink.top, 10);
+    EXPECT_EQ(ink.right, 60);
+    EXPECT_EQ(ink.bottom, 30);
+    EXPECT_EQ(c_.At(30, 10), RGB(0, 0, 255));
+}
+
+TEST_F(TextTest, TextAlignUpdatesTheCurrentPosition) {
+    Use(Arial(-12));
+    SIZE s{};
+    GetTextExtentPoint32(c_.dc(), "abc", 3, &s);
+    SetTextAlign(c_.dc(), TA_UPDATECP);
+    MoveToEx(c_.dc(), 7, 3, nullptr);
+    TextOut(c_.dc(), 0, 0, "abc", 3);
+    POINT p{};
+    GetCurrentPositionEx(c_.dc(), &p);
+    EXPECT_EQ(p.x, 7 + s.cx);
+    EXPECT_EQ(p.y, 3);
+}
+
+TEST_F(TextTest, FacesMapToTheirFamilies) {
+    struct Case { const char* face; const char* reported; bool fixed; } cases[] = {
+        {"Courier New", "Courier New", true}, {"Times New Roman", "Times New Roman", false},
+        {"MS Sans Serif", "MS Sans Serif", false}, {"System", "System", false},
+    };
+    for (const Case& k : cases) {
+        HFONT f = CreateFont(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, k.face);
+        HGDIOBJ o = SelectObject(c_.dc(), f);
+        TEXTMETRIC tm{};
+        ASSERT_TRUE(GetTextMetrics(c_.dc(), &tm)) << k.face;
+        SIZE i{}, m{};
+        GetTextExtentPoint32(c_.dc(), "iii", 3, &i);
+        GetTextExtentPoint32(c_.dc(), "MMM", 3, &m);
+        EXPECT_EQ(i.cx == m.cx, k.fixed) << k.face;
+        char name[64] = {};
+        GetTextFace(c_.dc(), sizeof name, name);
+        EXPECT_STREQ(name, k.reported);
+        SelectObject(c_.dc(), o);
+        DeleteObject(f);
+    }
+}
+
+TEST_F(TextTest, ExtentExReportsHowManyCharactersFit) {
+    Use(Arial(-12));
+    int widths[5] = {};
+    int fit = -1;
+    SIZE s{};
+    ASSERT_TRUE(GetTextExtentExPoint(c_.dc(), "Hello", 5, 15, &fit, widths, &s));
+    EXPECT_EQ(widths[4], s.cx);
+    EXPECT_GT(fit, 0);
+    EXPECT_LT(fit, 5);
+    EXPECT_LE(widths[fit - 1], 15);
+    EXPECT_GT(widths[fit], 15);
+    int cw[2] = {};
+    ASSERT_TRUE(GetCharWidth32(c_.dc(), 'H', 'I', cw));
+    EXPECT_EQ(cw[0], widths[0]);
+}
+
+TEST(GdiText, StockFontsAndMissingFontFiles) {
+    Canvas c(20, 20);
+    TEXTMETRIC tm{};
+    ASSERT_TRUE(GetTextMetrics(c.dc(), &tm)) << "a new DC holds the system font";
+    HGDIOBJ gui = GetStockObject(DEFAULT_GUI_FONT);
+    ASSERT_NE(gui, nullptr);
+    SelectObject(c.dc(), gui);
+    ASSERT_TRUE(GetTextMetrics(c.dc(), &tm));
+    EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 11);
+    EXPECT_TRUE(DeleteObject(gui)) << "deleting a stock object is harmless";
+    EXPECT_EQ(GetObjectType(gui), OBJ_FONT);
+}
+
+}  // namespace
