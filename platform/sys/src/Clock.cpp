@@ -16,7 +16,6 @@ std::int64_t MonotonicNanoseconds(clockid_t clock) {
     return static_cast<std::int64_t>(ts.tv_sec) * 1'000'000'000 + ts.tv_nsec;
 }
 
-const std::int64_t g_counterBase = MonotonicNanoseconds(CLOCK_MONOTONIC);
 std::atomic<zsys::MillisecondClock> g_clock{nullptr};
 
 ULONGLONG MachineMilliseconds() {
@@ -27,7 +26,7 @@ ULONGLONG MachineMilliseconds() {
 
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count) {
     if (!count) return FALSE;
-    count->QuadPart = (MonotonicNanoseconds(CLOCK_MONOTONIC) - g_counterBase) / 100;
+    count->QuadPart = MonotonicNanoseconds(CLOCK_MONOTONIC) / 100;
     return TRUE;
 }
 

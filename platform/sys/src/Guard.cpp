@@ -149,7 +149,10 @@ void PrepareThread() {
 DWORD RunGuarded(GuardFrame* frame, zsys::GuardedFunction fn, void* argument) {
     frame->previous = t_top;
     frame->code = 0;
-    if (sigsetjmp(frame->jump, 1) != 0) {
+    // The handlers run with SA_NODEFER and an empty mask, so the signal
+    // mask at the fault is the one here: nothing to save or restore, which
+    // spares a system call on every guarded call.
+    if (sigsetjmp(frame->jump, 0) != 0) {
         t_top = frame->previous;
         return frame->code;
     }

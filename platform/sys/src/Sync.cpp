@@ -122,7 +122,7 @@ using namespace zsys::detail;
 namespace {
 
 std::atomic<DWORD> g_nextThreadId{0x100};
-thread_local DWORD t_threadId = 0;
+thread_local DWORD t_threadId __attribute__((tls_model("initial-exec"))) = 0;
 
 struct MutexObject;
 thread_local std::vector<MutexObject*>* t_ownedMutexes = nullptr;

@@ -5,7 +5,9 @@
 
 // The performance counter runs at a fixed 10 MHz, far below 2^32, so that
 // callers may use the low 32 bits of the frequency as a divisor. It is
-// monotonic and starts near zero when the process starts.
+// monotonic and counts from the machine's start, so its low 32 bits wrap
+// about every 7 minutes: differences of readings stay right when taken
+// modulo 2^32 as unsigned numbers.
 BOOL QueryPerformanceCounter(LARGE_INTEGER* count);
 BOOL QueryPerformanceFrequency(LARGE_INTEGER* frequency);
 
