@@ -125,6 +125,9 @@ bool ParseDib(const std::uint8_t* data, std::size_t size, std::size_t hdr, std::
         return false;
     }
     if (planes != 1) return false;
+    // The 64-byte header's compression codes above run-length 4 mean other things.
+    if (hs == 64 && comp > kBiRle4) return false;
+    if ((comp == kBiBitfields || comp == kBiAlphaBitfields) && !(masks[0] | masks[1] | masks[2])) return false;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
     switch (comp) {
     case kBiRgb: break;

@@ -35,8 +35,10 @@ void OnMessage(j_common_ptr cinfo, int level) {
     case JWRN_JFIF_MAJOR:
         break;  // harmless oddities of some writers
     default:
+        // Damaged or missing data: stop at once rather than decode the rest
+        // of a picture that will be refused anyway.
         err->damaged = true;
-        break;
+        std::longjmp(err->jump, 1);
     }
 }
 

@@ -48,6 +48,9 @@ bool DecodePcx(const std::uint8_t* data, std::size_t size, Image& out) {
 
     const std::size_t scan = bpl * static_cast<std::size_t>(planes);
     const std::size_t total = scan * static_cast<std::size_t>(ht);
+    // Each coded byte pair gives at most 63 bytes: refuse, before allocating,
+    // a size that the data cannot fill.
+    if (end <= 128 || total / 32 > end - 128) return false;
     std::vector<std::uint8_t> raw(total);
     const bool rle = h[2] == 1;
     std::size_t pos = 128, done = 0;

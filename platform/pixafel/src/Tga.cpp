@@ -64,6 +64,9 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Image& out) {
     // Gather the pixel stream in file order.
     const std::size_t pb = (bpp + 7u) / 8u;
     const std::size_t count = static_cast<std::size_t>(w) * h;
+    // A run packet of 1 + pb bytes gives at most 128 pixels: refuse, before
+    // allocating, a size that the data cannot fill.
+    if (count * pb > r.Left() * (rle ? 128 : 1)) return false;
     std::vector<std::uint8_t> stream(count * pb);
     if (!rle) {
         if (!r.Bytes(stream.data(), stream.size())) return false;

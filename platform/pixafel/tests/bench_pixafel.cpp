@@ -30,11 +30,17 @@ const std::vector<std::uint8_t>& Encoded(pixafel::Format f) {
     return out;
 }
 
+// The fastest of `calls` timed calls: the least disturbed by the machine.
 template <typename Fn>
 double SecondsPerCall(Fn fn, int calls) {
-    const auto t0 = std::chrono::steady_clock::now();
-    for (int i = 0; i < calls; ++i) fn();
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count() / calls;
+    double best = 1e30;
+    for (int i = 0; i < calls; ++i) {
+        const auto t0 = std::chrono::steady_clock::now();
+        fn();
+        const double t = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (t < best) best = t;
+    }
+    return best;
 }
 
 void BmpLoad(benchmark::State& state) {
