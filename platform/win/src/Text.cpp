@@ -362,8 +362,7 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (format & DT_SINGLELINE) total = lineH;
 
     if (format & DT_CALCRECT) {
-        if ((format & DT_SINGLELINE) || !(format & DT_WORDBREAK) || maxW > width || lines.size() > 1)
-            rect->right = rect->left + maxW;
+        rect->right = rect->left + maxW;
         rect->bottom = rect->top + total;
         return total;
     }

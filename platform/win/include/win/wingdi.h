@@ -570,6 +570,7 @@ ZELK_GDI_OBJECT_OVERLOADS(HBITMAP)
 ZELK_GDI_OBJECT_OVERLOADS(HRGN)
 ZELK_GDI_OBJECT_OVERLOADS(HPALETTE)
 #undef ZELK_GDI_OBJECT_OVERLOADS
+inline DWORD GetObjectType(HDC dc) { return GetObjectType(reinterpret_cast<HGDIOBJ>(dc)); }
 
 int SetMapMode(HDC dc, int mode);
 int GetMapMode(HDC dc);

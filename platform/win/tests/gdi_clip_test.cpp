@@ -1,0 +1,255 @@
+// Regions and clipping: combination tables, clip operations, and DCs over a
+// window surface that never draw outside their visible region.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Bridge.h"
+#include "gdi_fixture.h"
+
+using gditest::Canvas;
+
+namespace {
+
+// ---- regions ----
+struct CombineCase {
+    const char* name;
+    RECT a, b;
+    int mode;
+    int kind;
+    RECT box;
+    int area;
+};
+
+int Area(HRGN r, RECT box) {
+    int n = 0;
+    for (int y = box.top; y < box.bottom; ++y)
+        for (int x = box.left; x < box.right; ++x) n += PtInRegion(r, x, y) ? 1 : 0;
+    return n;
+}
+
+TEST(GdiRegion, CombineTable) {
+    const CombineCase cases[] = {
+        {"and overlap", {0, 0, 10, 10}, {5, 5, 15, 15}, RGN_AND, SIMPLEREGION, {5, 5, 10, 10}, 25},
+        {"and apart", {0, 0, 10, 10}, {20, 20, 30, 30}, RGN_AND, NULLREGION, {0, 0, 0, 0}, 0},
+        {"or overlap", {0, 0, 10, 10}, {5, 5, 15, 15}, RGN_OR, COMPLEXREGION, {0, 0, 15, 15}, 175},
+        {"or adjacent merges", {0, 0, 10, 10}, {10, 0, 20, 10}, RGN_OR, SIMPLEREGION, {0, 0, 20, 10}, 200},
+        {"or stacked merges", {0, 0, 10, 10}, {0, 10, 10, 20}, RGN_OR, SIMPLEREGION, {0, 0, 10, 20}, 200},
+        {"xor overlap", {0, 0, 10, 10}, {5, 5, 15, 15}, RGN_XOR, COMPLEXREGION, {0, 0, 15, 15}, 150},
+        {"xor same", {0, 0, 10, 10}, {0, 0, 10, 10}, RGN_XOR, NULLREGION, {0, 0, 0, 0}, 0},
+        {"diff hole", {0, 0, 10, 10}, {3, 3, 7, 7}, RGN_DIFF, COMPLEXREGION, {0, 0, 10, 10}, 84},
+        {"diff side", {0, 0, 10, 10}, {5, -5, 20, 20}, RGN_DIFF, SIMPLEREGION, {0, 0, 5, 10}, 50},
+        {"diff all", {0, 0, 10, 10}, {-1, -1, 11, 11}, RGN_DIFF, NULLREGION, {0, 0, 0, 0}, 0},
+        {"copy", {2, 3, 4, 5}, {0, 0, 1, 1}, RGN_COPY, SIMPLEREGION, {2, 3, 4, 5}, 4},
+    };
+    for (const CombineCase& k : cases) {
+        HRGN a = CreateRectRgnIndirect(&k.a), b = CreateRectRgnIndirect(&k.b), d = CreateRectRgn(0, 0, 0, 0);
+        EXPECT_EQ(CombineRgn(d, a, b, k.mode), k.kind) << k.name;
+        RECT box{};
+        EXPECT_EQ(GetRgnBox(d, &box), k.kind) << k.name;
+        EXPECT_EQ(box.left, k.box.left) << k.name;
+        EXPECT_EQ(box.top, k.box.top) << k.name;
+        EXPECT_EQ(box.right, k.box.right) << k.name;
+        EXPECT_EQ(box.bottom, k.box.bottom) << k.name;
+        EXPECT_EQ(Area(d, RECT{-5, -5, 25, 25}), k.area) << k.name;
+        DeleteObject(a);
+        DeleteObject(b);
+        DeleteObject(d);
+    }
+}
+
+TEST(GdiRegion, CombiningIntoAnOperandAndQueries) {
+    HRGN a = CreateRectRgn(0, 0, 10, 10), b = CreateRectRgn(5, 0, 15, 10);
+    EXPECT_EQ(CombineRgn(a, a, b, RGN_OR), SIMPLEREGION);
+    EXPECT_TRUE(PtInRegion(a, 14, 9));
+    EXPECT_FALSE(PtInRegion(a, 15, 9)) << "right edge excluded";
+    RECT in{14, 9, 30, 30}, out{15, 0, 30, 30};
+    EXPECT_TRUE(RectInRegion(a, &in));
+    EXPECT_FALSE(RectInRegion(a, &out));
+    EXPECT_EQ(OffsetRgn(a, 100, 50), SIMPLEREGION);
+    RECT box{};
+    GetRgnBox(a, &box);
+    EXPECT_EQ(box.left, 100);
+    EXPECT_EQ(box.bottom, 60);
+    HRGN c = CreateRectRgn(100, 50, 115, 60);
+    EXPECT_TRUE(EqualRgn(a, c));
+    SetRectRgn(c, 0, 0, 1, 1);
+    EXPECT_FALSE(EqualRgn(a, c));
+    // Bad handles and modes are errors, not crashes.
+    EXPECT_EQ(CombineRgn(nullptr, a, c, RGN_OR), ERROR);
+    EXPECT_EQ(CombineRgn(a, a, c, 99), ERROR);
+    EXPECT_EQ(CombineRgn(a, a, reinterpret_cast<HRGN>(&box), RGN_OR), ERROR);
+    EXPECT_EQ(GetRgnBox(nullptr, &box), ERROR);
+    DeleteObject(a);
+    DeleteObject(b);
+    DeleteObject(c);
+}
+
+TEST(GdiRegion, ShapedRegions) {
+    HRGN e = CreateEllipticRgn(0, 0, 20, 10);
+    EXPECT_TRUE(PtInRegion(e, 10, 5));
+    EXPECT_FALSE(PtInRegion(e, 0, 0));
+    RECT box{};
+    GetRgnBox(e, &box);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.right, 20);
+    POINT tri[3] = {{0, 0}, {10, 0}, {0, 10}};
+    HRGN t = CreatePolygonRgn(tri, 3, ALTERNATE);
+    EXPECT_TRUE(PtInRegion(t, 1, 1));
+    EXPECT_FALSE(PtInRegion(t, 8, 8));
+    DeleteObject(e);
+    DeleteObject(t);
+}
+
+// ---- clipping on a DC ----
+struct ClipCase {
+    const char* name;
+    std::function<int(HDC)> clip;
+    int kind;
+    RECT box;
+    int painted;  // pixels a full-canvas fill paints
+};
+
+TEST(GdiClip, ClipOperationsTable) {
+    const ClipCase cases[] = {
+        {"none", [](HDC) { return SIMPLEREGION; }, SIMPLEREGION, {0, 0, 40, 30}, 1200},
+        {"intersect", [](HDC d) { return IntersectClipRect(d, 5, 5, 15, 10); }, SIMPLEREGION, {5, 5, 15, 10}, 50},
+        {"intersect twice", [](HDC d) { IntersectClipRect(d, 0, 0, 20, 20); return IntersectClipRect(d, 10, 10, 30, 30); },
+         SIMPLEREGION, {10, 10, 20, 20}, 100},
+        {"intersect outside", [](HDC d) { return IntersectClipRect(d, 50, 50, 60, 60); }, NULLREGION, {0, 0, 0, 0}, 0},
+        {"exclude", [](HDC d) { return ExcludeClipRect(d, 10, 10, 20, 20); }, COMPLEXREGION, {0, 0, 40, 30}, 1100},
+        {"exclude everything", [](HDC d) { return ExcludeClipRect(d, -1, -1, 100, 100); }, NULLREGION, {0, 0, 0, 0}, 0},
+        {"select region",
+         [](HDC d) {
+             HRGN r = CreateRectRgn(1, 2, 11, 12);
+             int k = SelectClipRgn(d, r);
+             DeleteObject(r);  // the DC keeps its own copy
+             return k;
+         },
+         SIMPLEREGION, {1, 2, 11, 12}, 100},
+        {"select then remove",
+         [](HDC d) {
+             HRGN r = CreateRectRgn(1, 2, 11, 12);
+             SelectClipRgn(d, r);
+             DeleteObject(r);
+             return SelectClipRgn(d, nullptr);
+         },
+         SIMPLEREGION, {0, 0, 40, 30}, 1200},
+        {"or back in",
+         [](HDC d) {
+             IntersectClipRect(d, 0, 0, 5, 5);
+             HRGN r = CreateRectRgn(30, 20, 40, 30);
+             int k = ExtSelectClipRgn(d, r, RGN_OR);
+             DeleteObject(r);
+             return k;
+         },
+         COMPLEXREGION, {0, 0, 40, 30}, 125},
+        {"through the origin",
+         [](HDC d) {
+             SetViewportOrgEx(d, 10, 10, nullptr);
+             int k = IntersectClipRect(d, 0, 0, 5, 5);  // logical: device (10,10)-(15,15)
+             SetViewportOrgEx(d, 0, 0, nullptr);
+             return k;
+         },
+         SIMPLEREGION, {10, 10, 15, 15}, 25},
+    };
+    for (const ClipCase& k : cases) {
+        Canvas c(40, 30);
+        EXPECT_EQ(k.clip(c.dc()), k.kind) << k.name;
+        RECT box{};
+        EXPECT_EQ(GetClipBox(c.dc(), &box), k.kind) << k.name;
+        EXPECT_EQ(box.left, k.box.left) << k.name;
+        EXPECT_EQ(box.top, k.box.top) << k.name;
+        EXPECT_EQ(box.right, k.box.right) << k.name;
+        EXPECT_EQ(box.bottom, k.box.bottom) << k.name;
+        RECT all{-10, -10, 100, 100};
+        FillRect(c.dc(), &all, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+        EXPECT_EQ(c.Count(RGB(0, 0, 0)), k.painted) << k.name;
+    }
+}
+
+TEST(GdiClip, ClipRegionQueriesAndSaveRestore) {
+    Canvas c(40, 30);
+    HRGN q = CreateRectRgn(0, 0, 0, 0);
+    EXPECT_EQ(GetClipRgn(c.dc(), q), 0);
+    int saved = SaveDC(c.dc());
+    IntersectClipRect(c.dc(), 2, 2, 8, 8);
+    EXPECT_EQ(GetClipRgn(c.dc(), q), 1);
+    RECT box{};
+    GetRgnBox(q, &box);
+    EXPECT_EQ(box.right, 8);
+    EXPECT_TRUE(PtVisible(c.dc(), 2, 2));
+    EXPECT_FALSE(PtVisible(c.dc(), 8, 2));
+    RECT part{7, 7, 20, 20}, away{9, 9, 20, 20};
+    EXPECT_TRUE(RectVisible(c.dc(), &part));
+    EXPECT_FALSE(RectVisible(c.dc(), &away));
+    EXPECT_EQ(GetPixel(c.dc(), 9, 9), CLR_INVALID);
+    ASSERT_TRUE(RestoreDC(c.dc(), saved));
+    EXPECT_EQ(GetClipRgn(c.dc(), q), 0);
+    EXPECT_TRUE(PtVisible(c.dc(), 30, 20));
+    EXPECT_FALSE(RestoreDC(c.dc(), saved)) << "that level is gone";
+    DeleteObject(q);
+}
+
+// ---- DCs over a window surface ----
+TEST(GdiClip, SurfaceDcDrawsOnlyInsideItsVisibleRegion) {
+    winsys::Surface s;
+    s.Allocate(100, 80);
+    for (auto& p : s.owned) p = 0x00FFFFFFu;
+    // A client area at (20,10), 50x40, partly covered: two visible pieces.
+    std::vector<RECT> visible = {RECT{20, 10, 70, 30}, RECT{20, 30, 40, 50}};
+    HWND fake = reinterpret_cast<HWND>(&s);
+    HDC dc = winsys::GdiCreateSurfaceDC(&s, POINT{20, 10}, visible, fake);
+    ASSERT_NE(dc, nullptr);
+    EXPECT_EQ(WindowFromDC(dc), fake);
+    // Everything at once: fills, lines, text, blits, pixels, ellipses.
+    RECT all{-50, -50, 200, 200};
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+    MoveToEx(dc, -20, -20, nullptr);
+    LineTo(dc, 200, 150);
+    TextOut(dc, -5, -5, "Clipped text", 12);
+    SelectObject(dc, GetStockObject(NULL_BRUSH));
+    Ellipse(dc, -30, -30, 120, 90);
+    PatBlt(dc, -10, -10, 300, 300, DSTINVERT);
+    PatBlt(dc, -10, -10, 300, 300, DSTINVERT);
+    for (int i = -10; i < 120; ++i) SetPixel(dc, i, i / 2, RGB(0, 0, 0));
+    RECT box{};
+    EXPECT_EQ(GetClipBox(dc, &box), COMPLEXREGION);
+    EXPECT_EQ(box.left, 0);
+    EXPECT_EQ(box.top, 0);
+    EXPECT_EQ(box.right, 50);
+    EXPECT_EQ(box.bottom, 40);
+    int inside = 0;
+    for (int y = 0; y < 80; ++y)
+        for (int x = 0; x < 100; ++x) {
+            bool vis = (x >= 20 && x < 70 && y >= 10 && y < 30) || (x >= 20 && x < 40 && y >= 30 && y < 50);
+            std::uint32_t p = s.Row(y)[x] & 0xFFFFFFu;
+            if (!vis) {
+                ASSERT_EQ(p, 0xFFFFFFu) << "drawn outside at " << x << "," << y;
+            } else {
+                inside += p == 0;
+            }
+        }
+    EXPECT_GT(inside, 1000);
+    // Moving the window moves the DC.
+    winsys::GdiUpdateSurfaceDC(dc, &s, POINT{0, 0}, {RECT{0, 0, 5, 5}});
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
+    EXPECT_EQ(s.Row(4)[4] & 0xFFFFFFu, 0x808080u);
+    EXPECT_EQ(s.Row(5)[5] & 0xFFFFFFu, 0xFFFFFFu);
+    winsys::GdiDeleteSurfaceDC(dc);
+    EXPECT_EQ(GetObjectType(dc), 0u);
+}
+
+TEST(GdiClip, EmptyVisibleRegionDrawsNothing) {
+    winsys::Surface s;
+    s.Allocate(10, 10);
+    HDC dc = winsys::GdiCreateSurfaceDC(&s, POINT{0, 0}, {}, nullptr);
+    RECT all{0, 0, 10, 10};
+    FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    for (auto p : s.owned) ASSERT_EQ(p, 0u);
+    RECT box{};
+    EXPECT_EQ(GetClipBox(dc, &box), NULLREGION);
+    winsys::GdiDeleteSurfaceDC(dc);
+}
+
+}  // namespace
