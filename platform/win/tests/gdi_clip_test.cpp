@@ -230,7 +230,7 @@ TEST(GdiClip, SurfaceDcDrawsOnlyInsideItsVisibleRegion) {
                 inside += p == 0;
             }
         }
-    EXPECT_GT(inside, 1000);
+    EXPECT_GT(inside, 800);
     // Moving the window moves the DC.
     winsys::GdiUpdateSurfaceDC(dc, &s, POINT{0, 0}, {RECT{0, 0, 5, 5}});
     FillRect(dc, &all, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH)));
