@@ -1,0 +1,128 @@
+#include "kernel_fixtures.h"
+
+#include "Qz2/QzEngine.h"
+#include "core/QzKernelLinks.h"
+#include "win/winuser.h"
+
+namespace kerneltest {
+
+namespace {
+
+std::vector<HostMessage> gMessages;
+
+LRESULT RecordingProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg >= 1236 && msg <= 1325) {
+        HostMessage m{msg, wParam, lParam, {}};
+        if (msg == QZWM_CONSOLEOUTPUT && lParam) m.text = reinterpret_cast<const char*>(lParam);
+        gMessages.push_back(m);
+        return 0;
+    }
+    return DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+HostWindow::HostWindow() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = RecordingProc;
+        wc.lpszClassName = "KernelTestHost";
+        RegisterClass(&wc);
+        registered = true;
+    }
+    hwnd_ = CreateWindowEx(0, "KernelTestHost", "Host", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    gMessages.clear();
+}
+
+HostWindow::~HostWindow() {
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+std::vector<HostMessage> HostWindow::Messages() const { return gMessages; }
+void HostWindow::Clear() { gMessages.clear(); }
+
+int TestObject::destroyed = 0;
+
+TestObject::~TestObject() {
+    ++destroyed;
+    if (ownedId) ownedDestroyResult = QzDestroyObject(QzGetObject(ownedId));
+}
+
+int TestObject::Notify(int kind, QZ_ID id, int arg) {
+    if (kind == QZNOTIFY_DELETE) {
+        ++deleteNotices;
+        lastDeleted = id;
+    }
+    if (kind == QZNOTIFY_CHECK) ++checks;
+    return QzObject::Notify(kind, id, arg);
+}
+
+std::vector<FakeContext>& FakeContexts() {
+    static std::vector<FakeContext> contexts;
+    return contexts;
+}
+
+std::vector<RenderNotice>& RenderNotices() {
+    static std::vector<RenderNotice> notices;
+    return notices;
+}
+
+int& MaterialTexturesCleared() {
+    static int count = 0;
+    return count;
+}
+
+std::string PluginPath(const char* name) { return std::string(KERNEL_PLUGIN_DIR) + "/" + name + ".so"; }
+
+PluginFolder::PluginFolder(std::initializer_list<std::pair<const char*, const char*>> copies) {
+    for (const auto& [name, relative] : copies) {
+        std::filesystem::path to = dir_.Path() / relative;
+        std::filesystem::create_directories(to.parent_path());
+        std::filesystem::copy_file(PluginPath(name), to);
+    }
+}
+
+}  // namespace kerneltest
+
+// ---- the render manager's link points, served by the fake above ----
+using kerneltest::FakeContexts;
+
+namespace {
+kerneltest::FakeContext* Find(QzObject* context) {
+    for (auto& c : FakeContexts())
+        if (c.context == context) return &c;
+    return nullptr;
+}
+}  // namespace
+
+namespace qzlink {
+int RenderContextCount() { return static_cast<int>(FakeContexts().size()); }
+QzObject* GetRenderContext(int index) {
+    return (index >= 0 && index < RenderContextCount()) ? FakeContexts()[index].context : nullptr;
+}
+int RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid) {
+    kerneltest::RenderNotices().push_back({kind, id, cid});
+    return QZERR_NOTIFICATIONUNUSED;
+}
+void RenderManagerRemoveTargetContexts() {
+    auto& list = FakeContexts();
+    std::erase_if(list, [](const kerneltest::FakeContext& c) { return c.target != nullptr; });
+}
+void RenderContextClearCallbacks(QzObject* context) {
+    if (auto* c = Find(context)) ++c->callbacksCleared;
+}
+QzObject* RenderContextTargetTexture(QzObject* context) {
+    auto* c = Find(context);
+    return c ? c->target : nullptr;
+}
+QzObject* RenderContextViewpoint(QzObject* context) {
+    auto* c = Find(context);
+    return c ? c->viewpoint : nullptr;
+}
+QzObject* RenderContextBackgroundMaterial(QzObject* context) {
+    auto* c = Find(context);
+    return c ? c->background : nullptr;
+}
+void MaterialClearTexture(QzObject*) { ++kerneltest::MaterialTexturesCleared(); }
+}  // namespace qzlink

@@ -1,0 +1,247 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzBehaviorManager.h"
+#include "Qz2/QzCollisionManager.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFloorManager.h"
+#include "Qz2/QzGridManager.h"
+#include "Qz2/QzInputManager.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzMessageManager.h"
+#include "Qz2/QzSoundManager.h"
+#include "Qz2/QzTimeManager.h"
+#include "kernel_fixtures.h"
+
+namespace {
+
+std::vector<std::string> gCalls;
+
+class TestManager : public QzBaseManager {
+public:
+    TestManager(const char* name, std::uint32_t mask, int priority, bool throws = false)
+        : throws_(throws), name_(name), mask_(mask), priority_(priority) {
+        guid_ = QzGUID(0x7E570000, static_cast<std::uint32_t>(priority) + 100u * static_cast<std::uint32_t>(name[0]));
+    }
+    ~TestManager() override { QzUnRegisterManager(this); }
+    std::uint32_t GetCallbackMask() override { return mask_; }
+    int GetCallbackPriority(std::uint32_t) override { return priority_; }
+    QZERROR PreProcess() override { return Record("PreProcess"); }
+    QZERROR PostProcess() override { return Record("PostProcess"); }
+    QZERROR OnQzInit() override { return Record("OnQzInit"); }
+    QZERROR OnQzPlay() override { return Record("OnQzPlay"); }
+
+    bool throws_;
+
+private:
+    QZERROR Record(const char* what) {
+        gCalls.push_back(std::string(name_) + ":" + what);
+        if (throws_) throw 42;
+        return 0;
+    }
+    const char* name_;
+    std::uint32_t mask_;
+    int priority_;
+};
+
+std::vector<std::string> Only(const char* what) {
+    std::vector<std::string> out;
+    for (const std::string& c : gCalls)
+        if (c.find(what) != std::string::npos) out.push_back(c.substr(0, c.find(':')));
+    return out;
+}
+
+}  // namespace
+
+TEST(KernelManagers, BuiltInManagersRegisterInOrderWithTheirMasks) {
+    struct Row {
+        QzBaseManager* manager;
+        std::uint32_t mask;
+        QzGUID guid;
+    } rows[] = {
+        {QzGetAttributeManager(), 0x10, QzGUID(0x3D242466, 0)},
+        {QzGetTimeManager(), 0x4324, QzGUID(0x89CE7B32, 0)},
+        {QzGetSoundManager(), 0x43E8, QzGUID(0xDCE135F6, 0)},
+        {QzGetMessageManager(), 0x18, QzGUID(0x466A0FAC, 0)},
+        {QzGetInputManager(), 0x408C, QzGUID(0xF787C904, 0)},
+        {QzGetBehaviorManager(), 0x314, QzGUID(0x58D621AE, 0)},
+        {QzGetCollisionManager(), 0x6078, QzGUID(0x38244712, 0)},
+        {QzGetFloorManager(), 0x70, QzGUID(0x420936F9, 0)},
+        {QzGetGridManager(), 0x8860, QzGUID(0x7F004791, 0)},
+    };
+    ASSERT_EQ(QzGetManagerCount(), 9);
+    for (int i = 0; i < 9; ++i) {
+        EXPECT_EQ(QzGetManager(i), rows[i].manager) << i;
+        EXPECT_EQ(rows[i].manager->GetCallbackMask(), rows[i].mask) << i;
+        EXPECT_EQ(QzGetManagerByGuid(rows[i].guid), rows[i].manager) << i;
+    }
+    // Equal priorities keep registration order.
+    ASSERT_EQ(QzGetCallbackListCount(2), 3);
+    EXPECT_EQ(QzGetCallbackListManager(2, 0), QzGetManager(1));
+    EXPECT_EQ(QzGetCallbackListManager(2, 1), QzGetManager(4));
+    EXPECT_EQ(QzGetCallbackListManager(2, 2), QzGetManager(5));
+    ASSERT_EQ(QzGetCallbackListCount(3), 4);
+    EXPECT_EQ(QzGetCallbackListManager(3, 0), QzGetManager(2));
+    EXPECT_EQ(QzGetCallbackListManager(3, 3), QzGetManager(6));
+    EXPECT_EQ(QzGetManager(9), nullptr);
+    EXPECT_EQ(QzGetManager(-1), nullptr);
+}
+
+TEST(KernelManagers, HigherPriorityRunsFirst) {
+    TestManager low("low", QZMANAGER_PREPROCESS, 1);
+    TestManager high("high", QZMANAGER_PREPROCESS, 5);
+    TestManager same("same", QZMANAGER_PREPROCESS, 1);
+    ASSERT_EQ(QzRegisterNewManager(&low), QZ_OK);
+    ASSERT_EQ(QzRegisterNewManager(&high), QZ_OK);
+    ASSERT_EQ(QzRegisterNewManager(&same), QZ_OK);
+    QzExecuteManagersPreProcess();
+    EXPECT_EQ(Only("PreProcess"), (std::vector<std::string>{"high", "low", "same"}));
+    EXPECT_EQ(QzGetCallbackListManager(2, 0), &high);
+}
+
+TEST(KernelManagers, ThrowingCallbackEndsOnlyThatPass) {
+    kerneltest::HostWindow console;
+    QzSetConsoleWnd(console.Handle());
+    TestManager first("first", QZMANAGER_POSTPROCESS, 9);
+    TestManager second("second", QZMANAGER_POSTPROCESS, 8, true);
+    TestManager third("third", QZMANAGER_POSTPROCESS, 7);
+    QzRegisterNewManager(&first);
+    QzRegisterNewManager(&second);
+    QzRegisterNewManager(&third);
+
+    QzExecuteManagersPostProcess();
+    EXPECT_EQ(Only("PostProcess"), (std::vector<std::string>{"first", "second"}));
+    auto messages = console.Messages();
+    ASSERT_EQ(messages.size(), 1u);
+    EXPECT_EQ(messages[0].message, 1325u);
+    EXPECT_EQ(messages[0].wParam, 1u);
+    EXPECT_EQ(messages[0].text, "Manager Error : Post Process");
+
+    gCalls.clear();
+    console.Clear();
+    second.throws_ = false;
+    QzExecuteManagersPostProcess();
+    EXPECT_EQ(Only("PostProcess"), (std::vector<std::string>{"first", "second", "third"}));
+    EXPECT_TRUE(console.Messages().empty());
+}
+
+TEST(KernelManagers, EveryPassNamesItselfOnFailure) {
+    kerneltest::HostWindow console;
+    QzSetConsoleWnd(console.Handle());
+    class Thrower : public QzBaseManager {
+    public:
+        ~Thrower() override { QzUnRegisterManager(this); }
+        std::uint32_t GetCallbackMask() override { return 0x1FFFF; }
+        QZERROR OnObjectToBeDeleted(QZ_ID) override { throw 1; }
+        QZERROR OnObjectDeleted(QZ_ID) override { throw "text"; }
+        QZERROR PreProcess() override { throw 1; }
+        QZERROR PostProcess() override { throw 1; }
+        QZERROR PreClearAll() override { throw 1; }
+        QZERROR PostClearAll() override { throw 1; }
+        QZERROR OnQzInit() override { throw 1; }
+        QZERROR OnQzEnd() override { throw 1; }
+        QZERROR OnQzPlay() override { throw 1; }
+        QZERROR OnQzPause() override { throw 1; }
+        QZERROR PreLoad() override { throw 1; }
+        QZERROR PreSave() override { throw 1; }
+        QZERROR PreLaunchScene() override { throw 1; }
+        QZERROR PostLaunchScene() override { throw 1; }
+        QZERROR OnQzReset() override { throw 1; }
+        QZERROR PostLoad() override { throw 1; }
+        QZERROR PostSave() override { throw 1; }
+    } thrower;
+    QzRegisterNewManager(&thrower);
+    // The built-in managers before it in each list do nothing, so every
+    // pass reaches it.
+    QzExecuteManagersOnObjectToBeDeleted(1);
+    QzExecuteManagersOnObjectDeleted(1);
+    QzExecuteManagersPreProcess();
+    QzExecuteManagersPostProcess();
+    QzExecuteManagersPreClearAll();
+    QzExecuteManagersPostClearAll();
+    QzExecuteManagersOnQzInit();
+    QzExecuteManagersOnQzEnd();
+    QzExecuteManagersOnQzPlay();
+    QzExecuteManagersOnQzPause();
+    QzExecuteManagersPreLoad();
+    QzExecuteManagersPreSave();
+    QzExecuteManagersPreLaunchScene();
+    QzExecuteManagersPostLaunchScene();
+    QzExecuteManagersOnQzReset();
+    QzExecuteManagersPostLoad();
+    QzExecuteManagersPostSave();
+    std::vector<std::string> lines;
+    for (auto& m : console.Messages()) lines.push_back(m.text);
+    EXPECT_EQ(lines, (std::vector<std::string>{
+                         "Manager Error : Object to be deleted", "Manager Error : Object deleted",
+                         "Manager Error : Pre Process", "Manager Error : Post Process",
+                         "Manager Error : Pre Clear All", "Manager Error : Post Clear All",
+                         "Manager Error : QzInit", "Manager Error : QzEnd", "Manager Error : On Play",
+                         "Manager Error : On Pause", "Manager Error : Pre Load", "Manager Error : Pre Save",
+                         "Manager Error : Pre Launch Scene", "Manager Error : Post Launch Scene",
+                         "Manager Error : On Reset", "Manager Error : Post Load", "Manager Error : Post Save"}));
+}
+
+TEST(KernelManagers, RegistrationErrors) {
+    TestManager m("m", QZMANAGER_PREPROCESS, 0);
+    EXPECT_EQ(QzRegisterNewManager(nullptr), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzRegisterNewManager(&m), QZ_OK);
+    EXPECT_EQ(QzRegisterNewManager(&m), QZERR_MANAGERREGISTEREDTWICE);
+    EXPECT_EQ(QzGetManagerCount(), 10);
+    EXPECT_EQ(QzGetCallbackListCount(2), 4);
+    EXPECT_EQ(QzUnRegisterManager(&m), QZ_OK);
+    EXPECT_EQ(QzUnRegisterManager(&m), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzUnRegisterManager(static_cast<QzBaseManager*>(nullptr)), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzUnRegisterManager(QzGUID(1, 2)), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzGetCallbackListCount(2), 3);
+    EXPECT_EQ(QzUnRegisterManager(QzGUID(0x89CE7B32, 0)), QZ_OK);
+    EXPECT_EQ(QzGetCallbackListManager(2, 0), QzGetInputManager());
+}
+
+TEST(KernelManagers, MaskZeroIsListedButNeverCalled) {
+    TestManager quiet("quiet", 0, 0);
+    QzRegisterNewManager(&quiet);
+    EXPECT_EQ(QzGetManager(QzGetManagerCount() - 1), &quiet);
+    for (int bit = 0; bit < 32; ++bit)
+        for (int i = 0; i < QzGetCallbackListCount(bit); ++i) EXPECT_NE(QzGetCallbackListManager(bit, i), &quiet);
+}
+
+TEST(KernelManagers, UnregisteringEveryManagerEmptiesEveryList) {
+    while (QzGetManagerCount() > 0) ASSERT_EQ(QzUnRegisterManager(QzGetManager(0)), QZ_OK);
+    for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(QzGetCallbackListCount(bit), 0);
+    QzExecuteManagersPreProcess();  // nothing to run
+}
+
+TEST(KernelManagers, ManagerDllThatRegistersNothingIsUnloaded) {
+    std::string path = kerneltest::PluginPath("kernel_manager_none");
+    EXPECT_EQ(QzRegisterManagerDll(path.c_str()), QZERR_INVALIDFILE);
+    ASSERT_NE(std::getenv("KERNEL_MANAGER_NONE"), nullptr);
+    EXPECT_STREQ(std::getenv("KERNEL_MANAGER_NONE"), "unloaded");
+    EXPECT_EQ(QzGetManagerCount(), 9);
+    EXPECT_EQ(QzRegisterManagerDll(nullptr), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzRegisterManagerDll("/nonexistent/folder/x.so"), QZERR_INVALIDFILE);
+}
+
+TEST(KernelManagers, ManagerDllRegisteringTwoStaysWithBoth) {
+    std::string path = kerneltest::PluginPath("kernel_manager_two");
+    EXPECT_EQ(QzRegisterManagerDll(path.c_str()), QZ_OK);
+    ASSERT_EQ(QzGetManagerCount(), 11);
+    EXPECT_EQ(QzGetManager(9)->GetGuid(), QzGUID(0xD1100001, 0x00D11000));
+    EXPECT_EQ(QzGetManager(10)->GetGuid(), QzGUID(0xD1100002, 0x00D11000));
+}
+
+TEST(KernelManagers, ParseManagerFolderIgnoresResultsAndSubFolders) {
+    zelktest::TempDir dir;
+    std::filesystem::create_directories(dir / "sub");
+    std::filesystem::copy_file(kerneltest::PluginPath("kernel_manager_none"), dir / "a_none.so");
+    std::filesystem::copy_file(kerneltest::PluginPath("kernel_manager_two"), dir / "sub" / "b_two.so");
+    EXPECT_EQ(QzParseManagerDll(dir.Path().c_str()), QZ_OK);
+    EXPECT_EQ(QzGetManagerCount(), 9);
+    std::filesystem::copy_file(kerneltest::PluginPath("kernel_manager_two"), dir / "c_two.so");
+    EXPECT_EQ(QzParseManagerDll(dir.Path().c_str()), QZ_OK);
+    EXPECT_EQ(QzGetManagerCount(), 11);
+}

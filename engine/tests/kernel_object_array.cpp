@@ -1,0 +1,348 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "kernel_fixtures.h"
+
+namespace {
+
+// Objects named "o1".."oN" with ids 1..N in a fresh engine.
+std::vector<QzObject*> MakeObjects(int n) {
+    std::vector<QzObject*> v;
+    for (int i = 1; i <= n; ++i) v.push_back(CreateQzObject(("o" + std::to_string(i)).c_str()));
+    return v;
+}
+
+std::vector<QZ_ID> Ids(QzObjectArray& a) {
+    std::vector<QZ_ID> ids;
+    QZ_ID keptId = a.GetDataId();
+    int keptPos = a.GetCurrentPos();
+    for (int i = 0; i < a.GetCount(); ++i) {
+        a.PositionSeek(i);
+        ids.push_back(a.GetDataId());
+    }
+    // Back to where the cursor was.
+    if (keptPos >= 0) a.PositionSeek(keptPos);
+    (void)keptId;
+    return ids;
+}
+
+}  // namespace
+
+TEST(KernelObjectArray, CursorStepsOffBothEnds) {
+    auto o = MakeObjects(3);
+    QzObjectArray a;
+    EXPECT_TRUE(a.EndOfList());
+    EXPECT_EQ(a.GetCurrentPos(), -1);
+    a.Reset();
+    EXPECT_TRUE(a.EndOfList());
+    EXPECT_EQ(a.GetCurrentPos(), 0);
+    EXPECT_EQ(a.GetData(), nullptr);
+
+    for (QzObject* x : o) a.InsertRear(x);
+    EXPECT_EQ(a.GetCurrentPos(), 0);  // the first insertion took the cursor
+    a.PositionSeek(2);
+    a.Next();
+    EXPECT_TRUE(a.EndOfList());
+    EXPECT_EQ(a.GetCurrentPos(), -1);
+    a.Next();
+    a.Previous();
+    EXPECT_EQ(a.GetCurrentPos(), -1);
+    a.Reset();
+    a.Previous();
+    EXPECT_TRUE(a.EndOfList());
+    EXPECT_EQ(a.GetCurrentPos(), -1);
+}
+
+TEST(KernelObjectArray, SeeksAndFindsRestoreOrMoveTheCursor) {
+    auto o = MakeObjects(5);
+    QzObjectArray a;
+    for (QzObject* x : o) a.InsertRear(x);
+    EXPECT_EQ(a.Seek(3), o[3]);
+    EXPECT_EQ(a.GetCurrentPos(), 3);
+    EXPECT_EQ(a.Seek(1), o[1]);
+    EXPECT_EQ(a.Seek(4), o[4]);
+    EXPECT_EQ(a.Seek(5), nullptr);
+    EXPECT_FALSE(a.PositionSeek(-1));
+    EXPECT_EQ(a.GetCurrentPos(), 4);
+
+    EXPECT_EQ(a.PtrFind(o[2]), o[2]);
+    EXPECT_EQ(a.IDFind(2), o[1]);
+    EXPECT_EQ(a.NameFind("o5"), o[4]);
+    EXPECT_EQ(a.PositionFind(0), o[0]);
+    EXPECT_EQ(a.GetPosition(o[3]), 3);
+    EXPECT_EQ(a.GetPosition(QZ_ID(99)), -1);
+    EXPECT_EQ(a.GetCurrentPos(), 4);
+    EXPECT_EQ(a.GetData(), o[4]);
+
+    EXPECT_TRUE(a.NameSeek("o2"));
+    EXPECT_EQ(a.GetCurrentPos(), 1);
+    EXPECT_FALSE(a.PtrSeek(nullptr));
+    EXPECT_TRUE(a.EndOfList());
+}
+
+TEST(KernelObjectArray, SearchesStopAtZeroIdsAndDeadObjects) {
+    auto o = MakeObjects(3);
+    QzObjectArray a;
+    a.InsertRear(o[0]);
+    a.InsertRearNoCheck(0);
+    a.InsertRear(o[2]);
+    EXPECT_FALSE(a.IDSeek(3));
+    EXPECT_EQ(a.IDFind(3), nullptr);
+    EXPECT_TRUE(a.PtrSeek(o[2]));
+
+    QzObjectArray b;
+    b.InsertRear(o[0]);
+    b.InsertRear(o[1]);
+    b.InsertRear(o[2]);
+    QzDeleteObject(o[1]);
+    EXPECT_FALSE(b.NameSeek("o3"));
+    EXPECT_TRUE(b.PtrSeek(o[2]));
+    b.Check();
+    EXPECT_EQ(b.GetCount(), 2);
+    EXPECT_TRUE(b.EndOfList());
+}
+
+TEST(KernelObjectArray, InsertionsKeepTheCursorOnItsNode) {
+    auto o = MakeObjects(4);
+    QzObjectArray a;
+    a.InsertRear(o[1]);
+    a.InsertRear(o[2]);
+    a.PositionSeek(1);
+    a.InsertFront(o[0]);
+    EXPECT_EQ(a.GetCurrentPos(), 2);
+    EXPECT_EQ(a.GetData(), o[2]);
+    a.InsertAt(o[3]);
+    EXPECT_EQ(a.GetCurrentPos(), 3);
+    EXPECT_EQ(Ids(a), (std::vector<QZ_ID>{1, 2, 4, 3}));
+
+    QzObjectArray b;
+    b.InsertRear(o[0]);
+    b.Next();
+    b.InsertAt(o[1]);  // past the end: at the front
+    EXPECT_EQ(Ids(b), (std::vector<QZ_ID>{2, 1}));
+
+    QzObjectArray c;
+    c.InsertRear(QZ_ID(77));
+    c.InsertFront(nullptr);
+    EXPECT_EQ(c.GetCount(), 0);
+    c.InsertRearNoCheck(77);
+    EXPECT_EQ(c.GetCount(), 1);
+}
+
+TEST(KernelObjectArray, AddIfNotHere) {
+    auto o = MakeObjects(2);
+    QzObjectArray a;
+    EXPECT_EQ(a.AddIfNotHere(o[0]), 1);
+    EXPECT_EQ(a.AddIfNotHere(o[0]), 0);
+    EXPECT_EQ(a.AddIfNotHere(QZ_ID(2)), 1);
+    EXPECT_EQ(a.AddIfNotHere(QZ_ID(2)), 0);
+    EXPECT_EQ(a.AddIfNotHere(nullptr), 1);
+    QzDeleteObject(o[1]);
+    EXPECT_EQ(a.AddIfNotHere(QZ_ID(2)), 1);  // dead: answered 1, nothing added
+    EXPECT_EQ(a.GetCount(), 2);
+}
+
+TEST(KernelObjectArray, RemovalsMoveTheCursorAsDocumented) {
+    auto o = MakeObjects(5);
+    QzObjectArray a;
+    for (QzObject* x : o) a.InsertRear(x);
+
+    a.PositionSeek(4);
+    EXPECT_EQ(a.RemoveAt(), o[4]);  // last: to the new last
+    EXPECT_EQ(a.GetCurrentPos(), 3);
+    EXPECT_EQ(a.GetData(), o[3]);
+
+    a.PositionSeek(1);
+    EXPECT_EQ(a.RemoveAt(), o[1]);  // middle: to the following one, same position
+    EXPECT_EQ(a.GetCurrentPos(), 1);
+    EXPECT_EQ(a.GetData(), o[2]);
+
+    a.PositionSeek(0);
+    EXPECT_EQ(a.RemoveAt(), o[0]);  // first: to the new first
+    EXPECT_EQ(a.GetCurrentPos(), 0);
+    EXPECT_EQ(a.GetData(), o[2]);
+    EXPECT_EQ(a.GetCount(), 2);
+
+    a.Next();
+    a.Next();
+    EXPECT_EQ(a.RemoveAt(), nullptr);  // past the end
+}
+
+TEST(KernelObjectArray, RemoveByValueKeepsTheCursorRight) {
+    auto o = MakeObjects(5);
+    QzObjectArray a;
+    for (QzObject* x : o) a.InsertRear(x);
+    a.PositionSeek(3);
+    EXPECT_EQ(a.Remove(o[0]), 1);
+    EXPECT_EQ(a.GetCurrentPos(), 2);
+    EXPECT_EQ(a.GetData(), o[3]);
+    EXPECT_EQ(a.Seek(0), o[1]);
+    a.PositionSeek(1);
+    EXPECT_EQ(a.Remove(QZ_ID(5)), 1);
+    EXPECT_EQ(a.GetCurrentPos(), 1);
+    EXPECT_EQ(a.GetData(), o[2]);
+    EXPECT_EQ(a.Remove(QZ_ID(9)), 0);
+    EXPECT_EQ(a.GetCurrentPos(), 1);
+    EXPECT_EQ(a.Remove(o[2]), 1);  // the element under the cursor
+    EXPECT_EQ(a.GetData(), o[3]);
+    EXPECT_EQ(Ids(a), (std::vector<QZ_ID>{2, 4}));
+}
+
+TEST(KernelObjectArray, RemovalLoopRevisitsTheElementBeforeARemovedLast) {
+    auto o = MakeObjects(4);
+    QzObjectArray a;
+    for (QzObject* x : o) a.InsertRear(x);
+    std::vector<QZ_ID> visited;
+    for (a.Reset(); !a.EndOfList();) {
+        QZ_ID id = a.GetDataId();
+        visited.push_back(id);
+        if (id == 4 || id == 2) {
+            a.RemoveAt();
+            if (id == 4 && visited.size() > 6) break;
+        } else {
+            a.Next();
+        }
+    }
+    EXPECT_EQ(visited, (std::vector<QZ_ID>{1, 2, 3, 4, 3}));
+}
+
+TEST(KernelObjectArray, FrontAndRearRemovals) {
+    auto o = MakeObjects(3);
+    QzObjectArray a;
+    EXPECT_EQ(a.RemoveFront(), nullptr);
+    EXPECT_EQ(a.RemoveRear(), nullptr);
+    for (QzObject* x : o) a.InsertRear(x);
+    a.PositionSeek(1);
+    EXPECT_EQ(a.RemoveFront(), o[0]);
+    EXPECT_EQ(a.GetCurrentPos(), 0);
+    EXPECT_EQ(a.GetData(), o[1]);
+    EXPECT_EQ(a.RemoveRear(), o[2]);
+    EXPECT_EQ(a.GetData(), o[1]);
+    EXPECT_EQ(a.RemoveRear(), o[1]);
+    EXPECT_TRUE(a.ListEmpty());
+    EXPECT_EQ(a.GetCurrentPos(), -1);
+}
+
+TEST(KernelObjectArray, SortIsStableBubbleFromTheRear) {
+    auto o = MakeObjects(6);
+    // Priority by the name's digit modulo 3, higher first.
+    auto byPriority = [](QzObject* a, QzObject* b) {
+        if (!a || !b) return 0;
+        int pa = (a->GetName()[1] - '0') % 3, pb = (b->GetName()[1] - '0') % 3;
+        return pb - pa;
+    };
+    QzObjectArray a;
+    for (QzObject* x : o) a.InsertRear(x);
+    a.Sort(byPriority);
+    EXPECT_EQ(Ids(a), (std::vector<QZ_ID>{2, 5, 1, 4, 3, 6}));
+    a.InsertSorted(CreateQzObject("o8"), byPriority);  // priority 2: after 2 and 5
+    EXPECT_EQ(Ids(a), (std::vector<QZ_ID>{2, 5, 7, 1, 4, 3, 6}));
+    EXPECT_EQ(a.AddIfNotHereSorted(o[0], byPriority), 0);
+    a.Sort(nullptr);
+    EXPECT_EQ(a.GetCount(), 7);
+
+    QzObjectArray sorted;
+    for (QzObject* x : o) sorted.InsertRear(x);
+    auto ascending = [](QzObject* a, QzObject* b) { return (a && b) ? int(a->GetID()) - int(b->GetID()) : 0; };
+    sorted.Sort(ascending);
+    EXPECT_EQ(sorted.GetCurrentPos(), 0);  // one pass only
+}
+
+TEST(KernelObjectArray, AppendCopyAndSwap) {
+    auto o = MakeObjects(3);
+    QzObjectArray a;
+    for (QzObject* x : o) a.InsertRear(x);
+    QzObjectArray b;
+    EXPECT_EQ(b.Append(nullptr), -1);
+    QzDeleteObject(o[1]);
+    EXPECT_EQ(b.Append(&a), 0);
+    EXPECT_EQ(Ids(b), (std::vector<QZ_ID>{1, 3}));
+    EXPECT_TRUE(a.EndOfList());
+    EXPECT_EQ(b.Append(&b), 0);
+    EXPECT_EQ(Ids(b), (std::vector<QZ_ID>{1, 3, 1, 3}));
+
+    QzObjectArray c(&a);
+    EXPECT_EQ(Ids(c), (std::vector<QZ_ID>{1, 3}));
+    c.Reset();
+    c.SwapCurrentWithNext();
+    EXPECT_EQ(Ids(c), (std::vector<QZ_ID>{3, 1}));
+    c.SwapCurrentWithPrevious();  // nothing before the first
+    EXPECT_EQ(c.SetDataId(9), 3u);
+    EXPECT_EQ(c.GetDataId(), 9u);
+
+    QzObjectArray* heap = CreateQzObjectArray();
+    heap->InsertRear(o[0]);
+    DeleteQzObjectArray(heap);
+    DeleteQzObjectArray(nullptr);
+}
+
+TEST(KernelVirtualArray, GrowsByDoublingAndShrinksByHalves) {
+    auto o = MakeObjects(8);
+    QzVirtualArray v(0);
+    std::vector<int> capacities;
+    for (int i = 0; i < 4; ++i) {
+        v.Append(o[i]);
+        capacities.push_back(v.capacity);
+    }
+    EXPECT_EQ(capacities, (std::vector<int>{1, 2, 4, 4}));
+    for (int i = 4; i < 8; ++i) v.Append(o[i]);
+    EXPECT_EQ(v.capacity, 8);
+    for (int i = 0; i < 7; ++i) v.RemoveAt(0);
+    EXPECT_EQ(v.count, 1);
+    EXPECT_EQ(v.capacity, 2);
+    EXPECT_EQ(v.GetId(0), 8u);
+    v.RemoveAt(0);
+    EXPECT_EQ(v.capacity, 1);
+    EXPECT_EQ(v.Append(nullptr), 0);
+}
+
+TEST(KernelVirtualArray, EditsAndLookups) {
+    auto o = MakeObjects(4);
+    QzVirtualArray v(2);
+    v.Append(o[0]);
+    v.Insert(-5, o[1]);
+    v.Insert(0, o[2]);
+    v.Insert(99, o[3]);
+    EXPECT_EQ(v.count, 4);
+    EXPECT_EQ(v.GetId(0), 3u);
+    EXPECT_EQ(v.GetId(3), 4u);
+    EXPECT_EQ(v.GetId(4), 0u);
+    v.AppendId(0);
+    EXPECT_EQ(v.Find(0), -1);
+    EXPECT_EQ(v.Find(2), 2);
+    v.SetAt(4, o[0]);
+    EXPECT_EQ(v.GetId(4), 1u);
+    v.SetAt(9, o[0]);
+    v.Remove(1);
+    EXPECT_EQ(v.GetId(1), 2u);
+    EXPECT_EQ(v.GetId(3), 1u);
+    QzDeleteObject(o[1]);
+    v.Check();
+    EXPECT_EQ(v.count, 3);
+    EXPECT_EQ(v.GetId(0), 3u);
+    EXPECT_EQ(v.GetId(1), 4u);
+}
+
+TEST(KernelVirtualArray, ReserveAndClear) {
+    auto o = MakeObjects(3);
+    QzVirtualArray v(0);
+    EXPECT_EQ(v.Reserve(0), 0);
+    EXPECT_EQ(v.Reserve(5), 1);
+    EXPECT_EQ(v.capacity, 5);
+    for (QzObject* x : o) v.Append(x);
+    EXPECT_EQ(v.Reserve(5), 1);
+    EXPECT_EQ(v.Reserve(2), 0);
+    EXPECT_EQ(v.Reserve(3), 1);
+    EXPECT_EQ(v.capacity, 3);
+    EXPECT_EQ(v.GetId(2), 3u);
+    v.Clear(false);
+    EXPECT_EQ(v.count, 0);
+    EXPECT_EQ(v.capacity, 3);
+    v.Clear(true);
+    EXPECT_EQ(v.capacity, 0);
+    EXPECT_EQ(v.data, nullptr);
+}

@@ -1,0 +1,341 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
+#include "kernel_fixtures.h"
+
+using kerneltest::TestObject;
+
+namespace {
+
+// Records the deletion callbacks it receives.
+class DeletionWatcher : public QzBaseManager {
+public:
+    DeletionWatcher() { guid_ = QzGUID(0xDE1E7E00, 1); }
+    ~DeletionWatcher() override { QzUnRegisterManager(this); }
+    std::uint32_t GetCallbackMask() override { return QZMANAGER_ONOBJECTTOBEDELETED | QZMANAGER_ONOBJECTDELETED; }
+    QZERROR OnObjectToBeDeleted(QZ_ID id) override {
+        events.push_back("before " + std::to_string(id) + (QzGetObject(id) ? " live" : " gone"));
+        return 0;
+    }
+    QZERROR OnObjectDeleted(QZ_ID id) override {
+        events.push_back("after " + std::to_string(id) + (QzGetObject(id) ? " live" : " gone"));
+        return 0;
+    }
+    std::vector<std::string> events;
+};
+
+}  // namespace
+
+TEST(KernelObjects, IdsStartAtOneAndResolve) {
+    QzObject* a = CreateQzObject("a");
+    QzObject* b = CreateQzObject(nullptr);
+    QzObject* c = CreateQzObject("c");
+    EXPECT_EQ(a->GetID(), 1u);
+    EXPECT_EQ(b->GetID(), 2u);
+    EXPECT_EQ(c->GetID(), 3u);
+    EXPECT_EQ(QzGetObject(2), b);
+    EXPECT_EQ(QzGetObject(0), nullptr);
+    EXPECT_EQ(QzGetObject(4), nullptr);
+    EXPECT_EQ(b->GetName(), nullptr);
+    EXPECT_EQ(a->GetClassID(), QZCID_OBJECT);
+}
+
+TEST(KernelObjects, FreedIdsAreReusedLastInFirstOut) {
+    std::vector<QzObject*> objects;
+    for (int i = 0; i < 10; ++i) objects.push_back(CreateQzObject(nullptr));
+    EXPECT_EQ(QzDestroyObjectAndFreeID(7), QZ_OK);
+    EXPECT_EQ(QzDestroyObjectAndFreeID(9), QZ_OK);
+    EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 9u);
+    EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 7u);
+    EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 11u);
+}
+
+TEST(KernelObjects, DestroyedIdIsNotReusedWithoutFreeing) {
+    for (int i = 0; i < 5; ++i) CreateQzObject(nullptr);
+    EXPECT_EQ(QzDestroyObject(QZ_ID(5)), QZ_OK);
+    EXPECT_EQ(QzGetObject(5), nullptr);
+    EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 6u);
+}
+
+TEST(KernelObjects, FreeingADeadIdTwiceNeverSharesAnId) {
+    for (int i = 0; i < 5; ++i) CreateQzObject(nullptr);
+    EXPECT_EQ(QzDestroyObjectAndFreeID(3), QZ_OK);
+    EXPECT_EQ(QzDestroyObjectAndFreeID(3), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzDestroyObjectAndFreeID(77), QZERR_INVALIDPARAMETER);
+    QzObject* first = CreateQzObject(nullptr);
+    QzObject* second = CreateQzObject(nullptr);
+    EXPECT_EQ(first->GetID(), 3u);
+    EXPECT_EQ(second->GetID(), 6u);
+    EXPECT_EQ(QzGetObject(3), first);
+}
+
+TEST(KernelObjects, TableGrowsByAHundredAndKeepsEveryId) {
+    std::vector<QzObject*> objects;
+    for (int i = 0; i < 999; ++i) objects.push_back(CreateQzObject(nullptr));
+    EXPECT_EQ(QzGetObjectManager()->GetTableCapacity(), 1000u);
+    objects.push_back(CreateQzObject(nullptr));
+    EXPECT_EQ(objects.back()->GetID(), 1000u);
+    EXPECT_EQ(QzGetObjectManager()->GetTableCapacity(), 1100u);
+    for (std::size_t i = 0; i < objects.size(); ++i) ASSERT_EQ(QzGetObject(static_cast<QZ_ID>(i + 1)), objects[i]);
+}
+
+TEST(KernelObjects, NewObjectJoinsItsClassListAtTheNextQuery) {
+    TestObject* a = new TestObject(33, "a");
+    EXPECT_EQ(QzGetObjectsCountByClassID(33), 1);
+    EXPECT_EQ(QzGetObjectsListByClassID(33)[0], a->GetID());
+    TestObject* b = new TestObject(33, "b");
+    new TestObject(34, "c");
+    EXPECT_EQ(QzGetObjectsCountByClassID(33), 2);
+    EXPECT_EQ(QzGetObjectsListByClassID(33)[1], b->GetID());
+    EXPECT_EQ(QzGetObjectsCountByClassID(54), 0);
+    EXPECT_EQ(QzGetObjectsListByClassID(-1), nullptr);
+
+    QZ_ID ids[8] = {};
+    EXPECT_EQ(QzObjectsByClass(33, 0, nullptr), 2);
+    EXPECT_EQ(QzObjectsByClass(33, 1, ids), 3);
+    EXPECT_EQ(ids[2], 3u);
+    EXPECT_EQ(QzObjectsByClass(60, 1, ids), 0);
+
+    QzObjectArray array;
+    EXPECT_EQ(QzGetObjectListByType(33, nullptr, 0), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzGetObjectListByType(33, &array, 1), QZ_OK);
+    EXPECT_EQ(array.GetCount(), 3);
+}
+
+TEST(KernelObjects, NameSearchesAreExactAndOrdered) {
+    TestObject* a = new TestObject(33, "Box");
+    new TestObject(33, "box");
+    TestObject* c = new TestObject(34, "Box");
+    TestObject* d = new TestObject(33, "Box");
+    EXPECT_EQ(QzGetObjectByName("Box"), a);
+    EXPECT_EQ(QzGetObjectByName("Box", a), c);
+    EXPECT_EQ(QzGetObjectByName("Box", c), d);
+    EXPECT_EQ(QzGetObjectByName("Box", d), nullptr);
+    EXPECT_EQ(QzGetObjectByName(nullptr), nullptr);
+    EXPECT_EQ(QzGetObjectByName("Box", 34, nullptr), c);
+    EXPECT_EQ(QzGetObjectByNameAndClass("Box", 33, nullptr), a);
+    EXPECT_EQ(QzGetObjectByNameAndClass("Box", 33, a), d);
+    EXPECT_EQ(QzGetObjectByNameAndClass("Box", 33, c), nullptr);  // not in that list
+    EXPECT_EQ(QzGetObjectByNameAndParentClass("Box", 33, nullptr), a);
+    EXPECT_EQ(QzGetObjectByNameAndParentClass("Box", 33, a), d);
+    EXPECT_EQ(QzGetObjectByNameAndParentClass("Box", 33, d), c);
+    EXPECT_EQ(QzGetObjectByNameAndParentClass("Box", 33, c), nullptr);
+
+    QzObject* stale = d;
+    QzDestroyObject(d);
+    EXPECT_EQ(QzGetObjectByName("Box", stale), nullptr);
+}
+
+TEST(KernelObjects, DeletionToldToManagersAndObjects) {
+    DeletionWatcher watcher;
+    ASSERT_EQ(QzRegisterNewManager(&watcher), QZ_OK);
+    TestObject* a = new TestObject(33, "a");
+    TestObject* b = new TestObject(30, "b");
+    TestObject* owner = new TestObject(19, "owner");
+    QZ_ID bid = b->GetID();
+
+    EXPECT_EQ(QzDestroyObject(b), QZ_OK);
+    EXPECT_EQ(a->deleteNotices, 1);
+    EXPECT_EQ(a->lastDeleted, bid);
+    EXPECT_EQ(owner->deleteNotices, 1);
+    ASSERT_EQ(watcher.events.size(), 2u);
+    EXPECT_EQ(watcher.events[0], "before 2 live");
+    EXPECT_EQ(watcher.events[1], "after 2 gone");
+    ASSERT_FALSE(kerneltest::RenderNotices().empty());
+    EXPECT_EQ(kerneltest::RenderNotices().back().kind, 1);
+    EXPECT_EQ(kerneltest::RenderNotices().back().id, bid);
+    EXPECT_EQ(kerneltest::RenderNotices().back().cid, 30);
+    EXPECT_EQ(QzGetObjectsCountByClassID(30), 0);
+
+    // The owner is left out of the notification of what it destroys.
+    TestObject* part = new TestObject(30, "part");
+    EXPECT_EQ(QzDestroyObjectByOwner(part, owner), QZ_OK);
+    EXPECT_EQ(owner->deleteNotices, 1);
+    EXPECT_EQ(a->deleteNotices, 2);
+
+    // Deleting tells the managers but not the objects.
+    TestObject* quiet = new TestObject(30, "quiet");
+    EXPECT_EQ(QzDeleteObject(quiet), QZ_OK);
+    EXPECT_EQ(a->deleteNotices, 2);
+    QzUnRegisterManager(&watcher);
+}
+
+TEST(KernelObjects, DeadPointersAndIdsAreRefused) {
+    TestObject* a = new TestObject(33, "a");
+    QzObject* stale = a;
+    QzDeleteObject(a);
+    EXPECT_EQ(QzDestroyObject(stale), QZ_OK);
+    EXPECT_EQ(QzDeleteObject(stale), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzDeleteObject(QZ_ID(0)), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzDeleteObject(QZ_ID(500)), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzDestroyObject(QZ_ID(1)), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzNotifyDelete(static_cast<QzObject*>(nullptr)), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzGetObjectManager()->DestroyObjectNotifyClasses(900, nullptr), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(QzGetObjectManager()->DestroyObjectNotifyClasses(1, nullptr), QZ_OK);
+}
+
+TEST(KernelObjects, ClassMaskLimitsWhoIsTold) {
+    TestObject* entity = new TestObject(33, "e");
+    TestObject* material = new TestObject(30, "m");
+    TestObject* victim = new TestObject(31, "t");
+    std::uint32_t mask[2] = {1u << 30, 0};
+    EXPECT_EQ(QzGetObjectManager()->DestroyObjectNotifyClasses(victim->GetID(), mask), QZ_OK);
+    EXPECT_EQ(material->deleteNotices, 1);
+    EXPECT_EQ(entity->deleteNotices, 0);
+    EXPECT_EQ(QzGetObject(3), nullptr);
+}
+
+TEST(KernelObjects, NotificationsOfTheBaseObject) {
+    QzObject* named = CreateQzObject("four");
+    QzObject* unnamed = CreateQzObject(nullptr);
+    EXPECT_EQ(QzGetObjectSize(named), 20);
+    EXPECT_EQ(QzGetObjectSize(unnamed), 16);
+    EXPECT_EQ(QzGetObjectSize(nullptr), 0);
+    EXPECT_EQ(QzNotifyMove(named), QZERR_NOTIFICATIONUNUSED);
+    EXPECT_EQ(QzIsObjectUsed(named, unnamed), 0);
+    EXPECT_EQ(named->Notify(9, 0, 0), QZERR_NOTIFICATIONUNUSED);
+    TestObject* last = new TestObject(33, "last");
+    QzCheckAll();
+    EXPECT_EQ(last->checks, 1);
+}
+
+TEST(KernelObjects, CopiesOfBaseObjects) {
+    QzObject* source = CreateQzObject("src");
+    int data = 5;
+    source->SetAppData(&data);
+    QzObject* copy = QzCreateCopy(const_cast<char*>("dup"), source);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_STREQ(copy->GetName(), "dup");
+    EXPECT_EQ(copy->GetAppData(), &data);
+    EXPECT_EQ(QzCreateCopy(nullptr, nullptr), nullptr);
+
+    QzObject* target = copy;
+    EXPECT_EQ(source->CreateCopy(nullptr, &target), QZERR_INVALIDPARAMETER);  // exactly class 1
+    EXPECT_EQ(source->CreateCopy(nullptr, nullptr), QZERR_INVALIDPARAMETER);
+
+    static int calls;
+    calls = 0;
+    QzCopyContext context;
+    context.target = &target;
+    context.copyFlags = QZCOPY_NAME;
+    context.callback = [](QzObject*, std::uint32_t*, std::uint32_t*, void*) { ++calls; };
+    EXPECT_EQ(source->Copy(&context), QZ_OK);
+    EXPECT_EQ(calls, 1);
+    EXPECT_STREQ(target->GetName(), "src");
+
+    TestObject other(33, "other");
+    QzObject* wrong = &other;
+    context.target = &wrong;
+    EXPECT_EQ(source->Copy(&context), QZERR_INVALIDPARAMETER);
+}
+
+TEST(KernelObjects, RemapTableDuringALoad) {
+    QzObjectManager* m = QzGetObjectManager();
+    EXPECT_EQ(m->RemapId(42), 42u);
+    QzObject* a = CreateQzObject("a");
+    m->BeginIdRemap(4);
+    EXPECT_EQ(m->IsRemapping(), 1);
+    m->SetRemappedId(a, 2);
+    m->SetRemappedId(a, 9);
+    m->SetRemappedId(a, -1);
+    m->BeginIdRemap(100);  // already open: unchanged
+    EXPECT_EQ(m->RemapId(2), a->GetID());
+    EXPECT_EQ(m->RemapId(1), 0u);
+    EXPECT_EQ(m->RemapId(4), 0u);
+    EXPECT_EQ(m->RemapId(-5), 0u);
+    m->EndIdRemap();
+    EXPECT_EQ(m->IsRemapping(), 0);
+    EXPECT_EQ(m->RemapId(2), 2u);
+}
+
+TEST(KernelObjects, SaveMarksCoverTheTableOfTheSave) {
+    QzObjectManager* m = QzGetObjectManager();
+    m->StartSaveMarks();
+    m->MarkSaved(5);
+    m->MarkSaved(999);
+    m->MarkSaved(5000);
+    EXPECT_EQ(m->IsMarkedSaved(5), 1);
+    EXPECT_EQ(m->IsMarkedSaved(6), 0);
+    EXPECT_EQ(m->IsMarkedSaved(999), 1);
+    EXPECT_EQ(m->IsMarkedSaved(5000), 0);
+    m->EndSaveMarks();
+    EXPECT_EQ(m->IsMarkedSaved(5), 0);
+}
+
+TEST(KernelObjects, ClearAllKeepsWindowContextsAndDeclarations) {
+    using kerneltest::FakeContexts;
+    QzObject* first = CreateQzObject("first");  // id 1: deleted
+    new TestObject(19, "behavioral");           // id 2
+    for (int i = 3; i <= 20; ++i) new TestObject(QZCID_OBJECTDECLARATION, "decl");
+    while (QzGetObjectManager()->GetHighestId() < 37) CreateQzObject(nullptr);
+    TestObject* context = new TestObject(QZCID_RENDERCONTEXT, "ctx");   // 38
+    TestObject* material = new TestObject(QZCID_MATERIAL, "bg");        // 39
+    TestObject* viewpoint = new TestObject(QZCID_CAMERA, "view");       // 40
+    TestObject* target = new TestObject(QZCID_TEXTURE, "target");       // 41
+    TestObject* offscreen = new TestObject(QZCID_RENDERCONTEXT, "off"); // 42
+    for (int i = 0; i < 5; ++i) new TestObject(33, "entity");           // 43..47
+    ASSERT_EQ(viewpoint->GetID(), 40u);
+    FakeContexts().push_back({context, viewpoint, material, nullptr, 0});
+    FakeContexts().push_back({offscreen, nullptr, nullptr, target, 0});
+    (void)first;
+
+    EXPECT_EQ(QzClearAll(), QZ_OK);
+
+    EXPECT_EQ(QzGetObjectManager()->GetHighestId(), 40u);
+    EXPECT_EQ(QzGetObject(1), nullptr);
+    EXPECT_EQ(QzGetObject(2), nullptr);
+    EXPECT_NE(QzGetObject(3), nullptr);
+    EXPECT_NE(QzGetObject(20), nullptr);
+    EXPECT_EQ(QzGetObject(38), context);
+    EXPECT_EQ(QzGetObject(39), material);
+    EXPECT_EQ(QzGetObject(40), viewpoint);
+    ASSERT_EQ(FakeContexts().size(), 1u);
+    EXPECT_EQ(FakeContexts()[0].callbacksCleared, 1);
+    EXPECT_EQ(kerneltest::MaterialTexturesCleared(), 1);
+    EXPECT_EQ(context->checks, 1);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_OBJECTDECLARATION), 18);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_RENDERCONTEXT), 1);
+    EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 41u);
+}
+
+TEST(KernelObjects, DestroyDuringClearAllIsLeftToClearAll) {
+    TestObject* owned = new TestObject(30, "owned");
+    TestObject* owner = new TestObject(30, "owner");
+    owner->ownedId = owned->GetID();
+    TestObject::destroyed = 0;
+    // The owner dies first (highest id first); its own destroy call is
+    // answered 0 and clear-all deletes the owned object itself.
+    EXPECT_EQ(QzClearAll(), QZ_OK);
+    EXPECT_EQ(TestObject::destroyed, 2);
+    EXPECT_EQ(QzGetObjectManager()->GetHighestId(), 0u);
+    EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 1u);
+}
+
+TEST(KernelObjects, StatisticsCountersZeroedWhenCleared) {
+    QzGetCurrentStats()->EntityCount = 4;
+    QzGetLastStats()->TextureCount = 2;
+    QzGetCurrentStats()->FaceCount = 9;
+    QzClearAll();
+    EXPECT_EQ(QzGetCurrentStats()->EntityCount, 0);
+    EXPECT_EQ(QzGetLastStats()->TextureCount, 0);
+    EXPECT_EQ(QzGetCurrentStats()->FaceCount, 9);
+}
+
+TEST(KernelObjects, RootEntitiesGoToTheFront) {
+    QzObjectArray array;
+    EXPECT_EQ(QzFindRootEntities(nullptr), QZERR_INVALIDPARAMETER);
+    new TestObject(30, "material");
+    TestObject* e1 = new TestObject(33, "e1");
+    TestObject* e2 = new TestObject(41, "e2");
+    EXPECT_EQ(QzFindRootEntities(&array), QZ_OK);
+    ASSERT_EQ(array.GetCount(), 2);
+    EXPECT_EQ(array.PositionFind(0), e2);
+    EXPECT_EQ(array.PositionFind(1), e1);
+}

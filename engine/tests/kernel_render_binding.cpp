@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderEngine.h"
+#include "kernel_fixtures.h"
+#include "win/winuser.h"
+
+using kerneltest::HostWindow;
+using kerneltest::PluginFolder;
+
+namespace {
+
+std::string Field(const WyDllDesc* d, std::size_t offset) {
+    return std::string(reinterpret_cast<const char*>(d) + offset);
+}
+
+bool IsTyped(const char* name) {
+    for (const char* t : {"Wy3DGetThisDllDescription", "Wy3DRegisterMainWindow", "Wy3DDeleteAllObjects",
+                          "Wy3DClearAll", "Wy3DGetTexturesInVideoMemory", "Wy3DGetDriverCount",
+                          "Wy3DSetSystemTexturesBitPerPixel"})
+        if (std::strcmp(t, name) == 0) return true;
+    return false;
+}
+
+}  // namespace
+
+TEST(KernelRenderBinding, DescriptionRecordLayout) {
+    PluginFolder folder{{"kernel_render_full", "Wy3D_Test.so"}};
+    ASSERT_EQ(QzParseRenderDll(folder.Path().c_str()), QZ_OK);
+    ASSERT_EQ(QzGetRenderEngineCount(), 1);
+    const WyDllDesc* d = QzGetRenderEngineDescription(0);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d, GetRenderEngineDescription(0));
+    EXPECT_EQ(Field(d, 4), folder / "Wy3D_Test.so");
+    EXPECT_EQ(Field(d, 516), "wy3d_test");  // the engine's title replaces the render engine's
+    EXPECT_EQ(Field(d, 772), "Kernel test render engine");
+    EXPECT_EQ(Field(d, 1028), "For tests only");
+    EXPECT_EQ(Field(d, 1284), "Wy3D Test");
+    std::uint32_t word;
+    std::memcpy(&word, reinterpret_cast<const char*>(d) + 1316, 4);
+    EXPECT_EQ(word, 1u);
+    EXPECT_EQ(QzGetRenderEngineDescription(1), nullptr);
+    EXPECT_EQ(QzGetRenderEngineDescription(-1), nullptr);
+    EXPECT_EQ(QzParseRenderDll(nullptr), QZERR_INVALIDPARAMETER);
+}
+
+TEST(KernelRenderBinding, EveryNameFillsItsOwnSlot) {
+    PluginFolder folder{{"kernel_render_full", "engine.so"}};
+    HostWindow window;
+    QzParseRenderDll(folder.Path().c_str());
+    EXPECT_EQ(QzGetRenderFunction(QZRF_WyMesh_Render), nullptr);
+    ASSERT_EQ(QzInit(window.Handle(), 0, 0), QZ_OK);
+    int checked = 0;
+    for (int i = 0; i < QZRF_COUNT; ++i) {
+        auto which = static_cast<QzRenderFunction>(i);
+        ASSERT_NE(QzGetRenderFunction(which), nullptr) << QzGetRenderFunctionName(which);
+        if (IsTyped(QzGetRenderFunctionName(which))) continue;
+        auto fn = QzRenderFn<const char* (*)()>(which);
+        EXPECT_STREQ(fn(), QzGetRenderFunctionName(which));
+        ++checked;
+    }
+    EXPECT_EQ(checked, 167);
+    EXPECT_STREQ(QzGetRenderFunctionName(QZRF_Wy3DGetThisDllDescription), "Wy3DGetThisDllDescription");
+    EXPECT_STREQ(QzGetRenderFunctionName(QZRF_WyDevice_LockBackBuffer), "WyDevice_LockBackBuffer");
+    ASSERT_NE(QzGetRenderFunctionFlushSprites(), nullptr);
+    EXPECT_STREQ(reinterpret_cast<const char* (*)()>(QzGetRenderFunctionFlushSprites())(), "WyDevice_FlushSprites");
+    EXPECT_TRUE(WinMessageBoxLog().empty());
+}
+
+TEST(KernelRenderBinding, RenderEngineLackingFunctionsIsRefused) {
+    PluginFolder folder{{"kernel_render_partial", "partial.so"}};
+    HostWindow window;
+    WinClearMessageBoxLog();
+    QzParseRenderDll(folder.Path().c_str());
+    ASSERT_EQ(QzGetRenderEngineCount(), 1);
+    EXPECT_EQ(QzInit(window.Handle(), 0, 0), QZERR_NODLLFOUND);
+    EXPECT_EQ(QzIsInitialized(), 0);
+    auto boxes = WinMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 3u);
+    const char* missing[] = {"WyMesh_Render", "WyTexture_Load", "WyDevice_Pick"};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(boxes[i].text, missing[i]);
+        EXPECT_EQ(boxes[i].caption, "Missing function in Render Engine");
+        EXPECT_EQ(boxes[i].type & MB_ICONERROR, MB_ICONERROR);
+    }
+    for (int i = 0; i < QZRF_COUNT; ++i) EXPECT_EQ(QzGetRenderFunction(static_cast<QzRenderFunction>(i)), nullptr);
+    EXPECT_EQ(QzGetSelectedRenderEngine(), 0);
+}
+
+TEST(KernelRenderBinding, ScanOrderExclusionAndDuplicates) {
+    PluginFolder folder{{"kernel_render_full", "b_engine.so"},
+                        {"kernel_render_full", "sub/a_engine.so"},
+                        {"kernel_render_full", "sub/deeper/c_engine.so"},
+                        {"kernel_render_full", "z_engine.so"},
+                        {"kernel_render_full", "Old_WY3D_ISI_Engine.so"},
+                        {"kernel_manager_none", "not_an_engine.so"}};
+    ASSERT_EQ(QzParseRenderDll(folder.Path().c_str()), QZ_OK);
+    std::vector<std::string> titles;
+    for (int i = 0; i < QzGetRenderEngineCount(); ++i) titles.push_back(QzGetRenderEngineDescription(i)->FileTitle);
+    EXPECT_EQ(titles, (std::vector<std::string>{"b_engine", "z_engine", "a_engine", "c_engine"}));
+    QzParseRenderDll(folder.Path().c_str());
+    EXPECT_EQ(QzGetRenderEngineCount(), 4);
+    EXPECT_EQ(GetRenderEngineCount(), 4);
+}
+
+TEST(KernelRenderBinding, SelectedIndexFollowsTheIndexCheck) {
+    PluginFolder folder{{"kernel_render_full", "one.so"}, {"kernel_render_full", "two.so"}};
+    HostWindow window;
+    QzParseRenderDll(folder.Path().c_str());
+    EXPECT_EQ(QzGetSelectedRenderEngine(), 0);
+    ASSERT_EQ(QzInit(window.Handle(), 1, 0), QZ_OK);
+    EXPECT_EQ(QzGetSelectedRenderEngine(), 1);
+    EXPECT_EQ(GetSelectedRenderEngine(), 1);
+    QzEnd();
+    EXPECT_EQ(QzInit(window.Handle(), 7, 0), QZERR_NODLLFOUND);
+    EXPECT_EQ(QzGetSelectedRenderEngine(), 1);
+}
+
+TEST(KernelRenderBinding, ForwardsToTheBoundRenderEngine) {
+    EXPECT_EQ(QzGetTexturesInVideoMemory(nullptr), 0);
+    EXPECT_EQ(QzGetRenderDriverCount(), 0);
+    PluginFolder folder{{"kernel_render_full", "engine.so"}};
+    HostWindow window;
+    QzParseRenderDll(folder.Path().c_str());
+    ASSERT_EQ(QzInit(window.Handle(), 0, 0), QZ_OK);
+    EXPECT_EQ(QzGetRenderDriverCount(), 3);
+    EXPECT_EQ(QzGetTexturesInVideoMemory(nullptr), 7);
+    QzObjectArray textures;
+    EXPECT_EQ(QzGetTexturesInVideoMemory(&textures), 0);
+    QzSetSystemMemoryTexturesBitPerPixel(16);
+    ASSERT_NE(std::getenv("KERNEL_STUB_SYSTEMBPP"), nullptr);
+    EXPECT_STREQ(std::getenv("KERNEL_STUB_SYSTEMBPP"), "16");
+    EXPECT_EQ(WyMeshToQzMesh(nullptr), nullptr);
+}

@@ -1,0 +1,200 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "WyImage.h"
+#include "kernel_fixtures.h"
+#include "sys/crtrand.h"
+
+namespace {
+
+void Touch(const std::filesystem::path& p) {
+    std::filesystem::create_directories(p.parent_path());
+    zelktest::WriteFile(p, "x");
+}
+
+std::string S(const char* text) { return text ? text : "(null)"; }
+
+}  // namespace
+
+TEST(KernelSettings, SearchPathListsAddAndRemove) {
+    EXPECT_EQ(QzGetSoundSearchPath(), nullptr);
+    QzAddSoundSearchPath("A");
+    QzAddSoundSearchPath("B");
+    EXPECT_EQ(S(QzGetSoundSearchPath()), "A;B;");
+    QzAddSoundSearchPath("A");
+    QzAddSoundSearchPath(nullptr);
+    EXPECT_EQ(S(QzGetSoundSearchPath()), "A;B;");
+
+    QzAddComponentSearchPath("/data/sounds");
+    QzAddComponentSearchPath("/data/sound");  // contained in the first entry
+    EXPECT_EQ(S(QzGetComponentSearchPath()), "/data/sounds;");
+
+    QzRemoveSoundSearchPath("C");
+    EXPECT_EQ(S(QzGetSoundSearchPath()), "A;B;");
+    QzRemoveSoundSearchPath("A");
+    EXPECT_EQ(S(QzGetSoundSearchPath()), "B;");
+    QzRemoveSoundSearchPath("B");
+    EXPECT_EQ(S(QzGetSoundSearchPath()), "");
+    QzRemoveSoundSearchPath(nullptr);
+    EXPECT_EQ(QzGetSoundSearchPath(), nullptr);
+
+    QzAddSearchPath("img");
+    EXPECT_EQ(S(QzGetImageSearchPath()), "img;");
+    QzRemoveImageSearchPath(nullptr);
+    EXPECT_EQ(QzGetImageSearchPath(), nullptr);
+}
+
+TEST(KernelSettings, FindingFilesThroughTheLists) {
+    zelktest::TempDir dir;
+    Touch(dir / "A" / "boom.wav");
+    Touch(dir / "B" / "boom.wav");
+    Touch(dir / "A" / "only.tga");
+    std::string a = (dir / "A").string(), b = (dir / "B").string();
+    char rel[] = "sounds/boom.wav";
+    EXPECT_EQ(QzFindSoundFile(rel), rel);  // no list: unchanged
+    QzAddSoundSearchPath(a.c_str());
+    QzAddSoundSearchPath(b.c_str());
+    EXPECT_EQ(S(QzFindSoundFile(rel)), (dir / "B" / "boom.wav").string());
+
+    char drive[] = "C:\\sounds\\boom.wav";
+    char doubled[] = "\\\\server\\boom.wav";
+    char url[] = "http://host/boom.wav";
+    EXPECT_EQ(QzFindSoundFile(drive), drive);
+    EXPECT_EQ(QzFindSoundFile(doubled), doubled);
+    EXPECT_EQ(QzFindSoundFile(url), url);
+    char missing[] = "nothere.wav";
+    EXPECT_EQ(QzFindSoundFile(missing), missing);
+    EXPECT_EQ(QzFindSoundFile(nullptr), nullptr);
+
+    QzAddImageSearchPath(a.c_str());
+    char texture[] = "C:\\textures\\only.tga";  // tried as given, then by name
+    EXPECT_EQ(S(QzFindTextureFile(texture)), (dir / "A" / "only.tga").string());
+
+    std::string existing = (dir / "B" / "boom.wav").string();
+    std::vector<char> direct(existing.begin(), existing.end());
+    direct.push_back(0);
+    QzAddComponentSearchPath(a.c_str());
+    EXPECT_EQ(S(QzFindComponentFile(direct.data())), existing);
+
+    std::string tooLong(400, 'x');
+    std::vector<char> longPath(tooLong.begin(), tooLong.end());
+    longPath.push_back(0);
+    EXPECT_EQ(QzFindTextureFile(longPath.data()), longPath.data());
+}
+
+TEST(KernelSettings, FinderListsFilesBeforeSubFoldersDepthFirst) {
+    zelktest::TempDir dir;
+    for (const char* f : {"b.dll", "a.so", "z/c.so", "z/y/d.so", "m/e.so", "m/notes.txt", "x.txt"}) Touch(dir / f);
+    std::string root = dir.Path().string();
+    std::vector<std::string> found;
+    {
+        QzFileFinder finder((root + "/").c_str(), "*.dll", 1);
+        while (char* p = finder.Next()) found.push_back(std::string(p).substr(root.size()));
+    }
+    EXPECT_EQ(found, (std::vector<std::string>{"/a.so", "/b.dll", "/m/e.so", "/z/c.so", "/z/y/d.so"}));
+
+    found.clear();
+    QzFileFinder flat(root.c_str(), "*.txt", 0);
+    while (char* p = flat.Next()) found.push_back(std::string(p).substr(root.size()));
+    EXPECT_EQ(found, (std::vector<std::string>{"/x.txt"}));
+
+    QzFileFinder none((root + "/missing").c_str(), "*.dll", 1);
+    EXPECT_EQ(none.Next(), nullptr);
+}
+
+TEST(KernelSettings, FinderKeepsBackslashFolders) {
+    // A folder written with backslashes gets one backslash before each name.
+    zelktest::TempDir dir;
+    Touch(dir / "plug.so");
+    std::string root = dir.Path().string();
+    std::string windowsStyle = root;
+    for (char& c : windowsStyle)
+        if (c == '/') c = '\\';
+    QzFileFinder finder((windowsStyle + "\\").c_str(), "*.dll", 0);
+    char* p = finder.Next();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(std::string(p), windowsStyle + "\\plug.so");
+    EXPECT_EQ(finder.Next(), nullptr);
+}
+
+TEST(KernelSettings, PlainSettingsAndDefaults) {
+    EXPECT_EQ(QzGetVersion(), 0x24091999u);
+    EXPECT_EQ(QzGetZelkVersion(), 0xE4u);
+    QzSetZelkVersion(3, 0x120);
+    EXPECT_EQ(QzGetZelkEdition(), 3u);
+    EXPECT_EQ(QzGetZelkVersion(), 0x120u);
+    EXPECT_EQ(QzGetJpegQuality(), 25);
+    QzSetJpegQuality(500);
+    EXPECT_EQ(QzGetJpegQuality(), 500);
+    EXPECT_EQ(QzGetBehaviorMaxIteration(), 1600);
+    QzSetBehaviorMaxIteration(-3);
+    EXPECT_EQ(QzGetBehaviorMaxIteration(), -3);
+    EXPECT_EQ(QzGetFileWriteMode(), 0u);
+    QzSetFileWriteMode(9);
+    EXPECT_EQ(QzGetFileWriteMode(), 9u);
+    EXPECT_EQ(QzIsProfilingEnable(), 0);
+    QzEnableProfiling(1);
+    EXPECT_EQ(QzIsProfilingEnable(), 1);
+    QzSetImageCompressionMode(2);
+    EXPECT_EQ(QzGetImageCompressionMode(), 2);
+
+    WyImageDesc in{1, 2, 3, 4, 5, 6, 7, 8};
+    QzSetDesiredTexturesVideoFormat(&in);
+    QzSetDesiredTexturesVideoFormat(nullptr);
+    WyImageDesc out{};
+    QzGetDesiredTexturesVideoFormat(&out);
+    EXPECT_EQ(std::memcmp(&in, &out, sizeof in), 0);
+
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    EXPECT_EQ(S(QzGetStartPath()), cwd);
+    EXPECT_EQ(S(QzGetPluginsPath()), std::string(cwd) + "/Plugins");
+    QzSetLastFileLoaded("/x/y.qcp");
+    EXPECT_EQ(S(QzGetLastFileLoaded()), "/x/y.qcp");
+}
+
+TEST(KernelSettings, FileNamesAndCopies) {
+    EXPECT_EQ(S(ExtractFileName("/a/b/scene.qcp")), "scene.qcp");
+    EXPECT_EQ(S(ExtractFileName("C:\\data\\tex.TGA")), "tex.TGA");
+    EXPECT_EQ(ExtractFileName(nullptr), nullptr);
+    char* copy = QzStrdup("text");
+    EXPECT_STREQ(copy, "text");
+    std::free(copy);
+    EXPECT_EQ(QzStrdup(nullptr), nullptr);
+}
+
+TEST(KernelSettings, ProfileStatsCopyTheLastFrame) {
+    QzGetLastStats()->BehaviorsExecuted = 12;
+    QzGetLastStats()->RenderTime = 0.5f;
+    QzGetCurrentStats()->BehaviorsExecuted = 99;
+    QzStats stats{};
+    QzGetProfileStats(&stats);
+    EXPECT_EQ(stats.BehaviorsExecuted, 12);
+    EXPECT_EQ(stats.RenderTime, 0.5f);
+    QzGetProfileStats(nullptr);
+    ComputeFacesAndVerticesCount();  // no level: both zero
+    EXPECT_EQ(QzGetLastStats()->FaceCount, 0);
+    EXPECT_EQ(QzGetTick(), 0);
+}
+
+TEST(KernelSettings, SecureGuidAvoidsManagerGuids) {
+    crt_srand(77);
+    QzGUID first = QzGetSecureGuid();
+    QzGUID second = QzGetSecureGuid();
+    ASSERT_NE(first, second);
+    class Holder : public QzBaseManager {
+    public:
+        explicit Holder(QzGUID g) { guid_ = g; }
+        ~Holder() override { QzUnRegisterManager(this); }
+    } holder(first);
+    QzRegisterNewManager(&holder);
+    crt_srand(77);
+    EXPECT_EQ(QzGetSecureGuid(), second);
+    QzUnRegisterManager(&holder);
+}
