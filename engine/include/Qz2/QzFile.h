@@ -1,0 +1,137 @@
+// The engine's composition file: writer, reader, header summary, packing
+// and checksum of the data block.
+//
+// File layout (version 7, little-endian 32-bit words): a 64-byte header,
+// the object descriptor table, then the data block {highest id, object
+// count, manager entries, object entries}, packed with zlib when the write
+// mode asks for it. The in-memory records below hold native pointers (64
+// bits wide where the original records held 32-bit pointers); only the
+// file fields are persisted.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzTypes.h"
+
+inline constexpr std::uint32_t QZ_FILE_VERSION = 7;
+inline constexpr char QZ_FILE_MAGIC[8] = {'Z', 'e', 'l', 'k', ' ', 'F', 'i', '\0'};
+inline constexpr std::uint32_t QZ_FILE_HEADER_SIZE = 64;
+// Product version written until the host sets its own.
+inline constexpr std::uint32_t QZ_DEFAULT_PRODUCT_VERSION = 0xE4;
+
+// Write mode bits that pack the data block.
+enum : std::uint32_t {
+    QZFILE_PACK = 0x1,
+    QZFILE_PACK2 = 0x8,
+};
+
+// Load flags asking for name-clash handling.
+enum : std::uint32_t {
+    QZLOAD_CHECKNAMES1 = 0x08,
+    QZLOAD_CHECKNAMES2 = 0x20,
+    QZLOAD_CHECKNAMES3 = 0x40,
+};
+
+// Header summary of a file (eight 32-bit fields in this order).
+struct QzFileInfo {
+    std::uint32_t ProductEdition;
+    std::uint32_t ProductVersion;
+    std::uint32_t FileWriteMode;
+    std::uint32_t FileVersion;
+    std::uint32_t EngineVersion;
+    std::uint32_t FileSize;
+    std::uint32_t ObjectCount;
+    std::uint32_t ManagerCount;
+};
+static_assert(sizeof(QzFileInfo) == 32, "QzFileInfo is eight words");
+
+// One object of a save or a load.
+struct QzObjectDescriptor {
+    QZ_ID id = 0;
+    QZ_CLASSID classId = 0;
+    QzObject* object = nullptr;
+    char* name = nullptr;            // owned copy or null
+    QzStateChunk* chunk = nullptr;   // owned or null
+    std::uint32_t imageSize = 0;
+    std::uint32_t imageSize2 = 0;
+    std::uint32_t reused = 0;        // 1: an existing object was taken, its chunk not read
+    std::uint32_t offset = 0;        // file offset of the data entry (data block unpacked)
+    std::uint32_t saveFlags = 0;
+};
+
+class QzFile {
+public:
+    QzFile();
+    ~QzFile();
+    QzFile(const QzFile&) = delete;
+    QzFile& operator=(const QzFile&) = delete;
+
+    QZERROR StartSave(const char* path, std::uint32_t flags);
+    void SaveObject(QzObject* object, std::uint32_t flags);
+    void SaveObjects(QzObjectArray* array, std::uint32_t flags);
+    QZERROR EndSave();
+    QZERROR LoadAndSave(const char* source, const char* destination);
+
+    QZERROR Load(const char* path, QzObjectArray* array, std::uint32_t flags);
+    QZERROR Load(const void* buffer, std::size_t size, QzObjectArray* array, std::uint32_t flags);
+
+    std::uint32_t GetHighestId() const { return highestId_; }
+    int GetDescriptorCount() const { return descriptorCount_; }
+    QzObjectDescriptor* GetDescriptors() const { return descriptors_; }
+    QzObjectArray* GetSavedObjects() const { return savedObjects_; }
+    std::uint32_t GetFlags() const { return flags_; }
+    const char* GetPath() const { return path_; }
+
+private:
+    void ForgetDescriptors();
+    bool AddDescriptor();
+    QZERROR FinishSave(QZERROR result);
+    QZERROR LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectArray* array, std::uint32_t flags,
+                     bool& obsolete);
+
+    std::uint32_t highestId_ = 0;
+    int descriptorCount_ = 0;
+    int descriptorCapacity_ = 0;
+    QzObjectDescriptor* descriptors_ = nullptr;
+    QzObjectArray* savedObjects_ = nullptr;
+    std::uint32_t flags_ = 0;
+    char* path_ = nullptr;
+    void* fileHandle_ = nullptr;     // open (temporary) file while saving
+    char* tempPath_ = nullptr;       // the file written before it replaces the target
+};
+
+QzFile* CreateQzFile();
+QZERROR DeleteQzFile(QzFile* file);
+
+QZERROR QzGetFileInfo(const char* path, QzFileInfo* info);
+QZERROR QzGetFileInfo(int size, void* header, QzFileInfo* info);
+
+std::uint32_t QzComputeDataCRC(const void* data, std::size_t size);
+// New buffer of exactly the packed size (delete[]) or null.
+void* QzPackData(const void* data, int size, int& packedSize);
+// New buffer of the unpacked size (delete[]) or null.
+void* QzUnPackData(int unpackedSize, const void* data, int packedSize);
+void QzSetCompressionLevel(int level);
+int QzGetCompressionLevel();
+
+int QzIsInSave();
+int QzIsInLoad();
+std::uint32_t GetCurrentFileVersion();
+std::uint32_t GetCurrentFileLoadOption();
+
+// Loads the engine's own format from memory into `objects`.
+QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t flags);
+
+// Creates an object of a class with no name, for the file reader; null
+// for classes the reader does not create. Classes register their factory
+// when the library loads (or when their subsystem is linked in).
+using QzObjectFactory = QzObject* (*)();
+void QzRegisterObjectFactory(QZ_CLASSID cid, QzObjectFactory factory);
+QzObjectFactory QzGetObjectFactory(QZ_CLASSID cid);
+QzObject* QzCreateObjectOfClass(QZ_CLASSID cid);
+
+// Name-clash answers of the load modes.
+using QZ_LOADMODE = std::int32_t;
+using QzUserLoadCallback = QZ_LOADMODE (*)(QZ_CLASSID cid, char* name, char* newName, QzObject** existing, void* data);

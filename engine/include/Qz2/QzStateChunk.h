@@ -1,0 +1,194 @@
+// The engine's serialisation buffer: a growable array of 32-bit words with
+// an identifier chain, sub-chunks and three position lists (object ids,
+// sub-chunks, manager-owned integers) that let ids and manager values be
+// translated after a load without decoding the writer's layout.
+//
+// The in-memory record holds native pointers (64 bits wide where the
+// original record held 32-bit pointers); its images are byte-exact 32-bit
+// little-endian words.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "Qz2/QzTypes.h"
+
+struct HBITMAP__;
+using HBITMAP = HBITMAP__*;
+struct WyImageDesc;
+
+// Chunk format version written by this engine.
+inline constexpr std::int16_t QZ_CHUNK_VERSION = 5;
+
+class QzStateChunk {
+public:
+    // Cursor of a chunk being written or read (all in words).
+    struct Cursor {
+        std::uint32_t position = 0;
+        std::uint32_t capacity = 0;
+        std::uint32_t lastIdentifier = 0;
+    };
+    // Entries are positions (>= 0) or the pair (-1, index) of a sequence.
+    struct PositionList {
+        std::int32_t count = 0;
+        std::int32_t capacity = 0;
+        std::int32_t* entries = nullptr;
+    };
+
+    explicit QzStateChunk(QZ_CLASSID cid = 0);
+    ~QzStateChunk();
+    QzStateChunk(const QzStateChunk&) = delete;
+    QzStateChunk& operator=(const QzStateChunk&) = delete;
+
+    // State.
+    void Clear();
+    void Clone(QzStateChunk* source);
+    void SetChunkClassID(QZ_CLASSID cid) { classId_ = cid; }
+    QZ_CLASSID GetChunkClassID() const { return classId_; }
+    void SetFlags(std::uint32_t flags) { flags_ = flags; }
+    std::uint32_t GetFlags() const { return flags_; }
+    void SetDataVersion(std::int16_t version) { dataVersion_ = version; }
+    std::int16_t GetDataVersion() const { return dataVersion_; }
+    std::int16_t GetChunkVersion() const { return chunkVersion_; }
+    // Number of valid data words (packed size in bytes while packed).
+    std::uint32_t GetDataSize() const { return dataSize_; }
+    std::uint32_t* GetData() const { return data_; }
+    const Cursor* GetCursor() const { return cursor_; }
+    // Words allocated for the data (at least the data size).
+    std::uint32_t GetAllocatedWords() const { return capacityWords_; }
+    const PositionList* GetIdList() const { return ids_; }
+    const PositionList* GetChunkList() const { return chunks_; }
+    const PositionList* GetManagerList() const { return managers_; }
+
+    void StartWrite();
+    void StartRead();
+    void CloseChunk();
+    void UpdateDataSize();
+    // Makes room for `bytes` more bytes at the cursor (rounded up to words).
+    void Reserve(std::uint32_t bytes);
+
+    // Writers.
+    void WriteIdentifier(std::uint32_t id);
+    void WriteByte(std::int8_t value);
+    void WriteWord(std::uint16_t value);
+    void WriteDword(std::uint32_t value);
+    void WriteInt(std::int32_t value);
+    void WriteFloat(float value);
+    void WriteGuid(QzGUID guid);
+    void WriteObjectID(QZ_ID id);
+    void WriteObject(QzObject* object);
+    // `wyObject` is a render-engine object; its engine owner's id is written.
+    void WriteWyObject(void* wyObject);
+    void WriteString(const char* text);
+    void WriteBuffer(std::int32_t size, const void* data);
+    void WriteArray(std::int32_t count, std::int32_t elementSize, const void* data);
+    void WriteObjectArray(QzObjectArray* array);
+    void WriteObjectArray(QzVirtualArray* array);
+    void StartObjectIDSequence(std::int32_t count);
+    void WriteObjectIDSequence(QZ_ID id);
+    void WriteManagerInt(QzGUID guid, std::int32_t value);
+    void StartManagerSequence(QzGUID guid, std::int32_t count);
+    void WriteManagerSequence(std::int32_t value);
+    void WriteSubChunk(QzStateChunk* chunk);
+    void StartSubChunkSequence(std::int32_t count);
+    void WriteSubChunkSequence(QzStateChunk* chunk);
+    void WriteBitmap(HBITMAP bitmap, const char* extension);
+    void WriteCompressedBitmap(HBITMAP bitmap, int mode, int quality);
+    void WriteCompressedBitmap(const WyImageDesc* description, const void* pixels, int mode, int quality);
+
+    // Readers. Reading past the data answers the neutral value and leaves
+    // the cursor where it was.
+    int SeekIdentifier(std::uint32_t id);
+    int SeekIdentifierAndReturnSize(std::uint32_t id);
+    std::uint32_t ReadIdentifier();
+    void SkipIdentifier();
+    std::uint8_t ReadByte();
+    std::uint16_t ReadWord();
+    std::uint32_t ReadDword();
+    std::int32_t ReadInt();
+    float ReadFloat();
+    QzGUID ReadGuid();
+    QZ_ID ReadObjectID();
+    QzObject* ReadObject();
+    void* ReadWyObject();
+    // `*text` is a new copy (delete[]) or null; answers the stored byte count.
+    std::int32_t ReadString(char** text);
+    // `*data` is a new copy (delete[]) or null; answers the stored size.
+    std::int32_t ReadBuffer(void** data);
+    // Copies the stored bytes into `destination`, at most `capacity` bytes;
+    // a payload larger than `capacity` is refused with "Chunk Read Error".
+    std::int32_t ReadAndFillBuffer(void* destination, std::size_t capacity);
+    // `*data` is a new copy (delete[]) or null; answers the element count.
+    std::int32_t ReadArray(void** data);
+    void ReadObjectArray(QzObjectArray* array);
+    void ReadObjectArray(QzVirtualArray* array);
+    QzObjectArray* ReadObjectArray();
+    std::int32_t ReadManagerInt(QzGUID* guid);
+    std::int32_t StartManagerReadSequence(QzGUID* guid);
+    std::int32_t ReadManagerIntSequence();
+    std::int32_t StartReadSequence();
+    QZ_ID ReadObjectIDSequence();
+    // A new closed chunk owned by the caller, or null.
+    QzStateChunk* ReadSubChunk();
+    HBITMAP ReadBitmap();
+    HBITMAP ReadCompressedBitmap();
+    // New pixel buffer (delete[]) described by `description`, or null.
+    void* ReadCompressedBitmap(WyImageDesc* description);
+
+    // Merging and translation.
+    void AddChunk(QzStateChunk* other);
+    void AddChunkAndDelete(QzStateChunk* other);
+    void RemapObject(QZ_ID oldId, QZ_ID newId);
+    void RemapManagerInt(QzGUID guid, const std::int32_t* table, std::int32_t tableSize);
+    // Replaces every stored id with the object manager's translation.
+    void RemapObjectIds();
+    // Same walk with any translation (the walk behind the three above).
+    void RemapObjectIds(QZ_ID (*translate)(QZ_ID id, void* context), void* context);
+
+    // Images.
+    std::int32_t ConvertToBuffer(void* buffer);
+    // Trusted image (made by ConvertToBuffer in this process).
+    int ConvertFromBuffer(const void* image);
+    // Image of `size` bytes from outside: 0 when anything in it is
+    // inconsistent (the chunk is then cleared).
+    int ConvertFromBuffer(const void* image, std::size_t size);
+
+    // Takes `byteCount` raw bytes as the data with the given data size (in
+    // words, or in bytes for packed data); used for older file entries.
+    void AttachData(const void* bytes, std::uint32_t byteCount, std::uint32_t dataSize);
+
+    // Packing.
+    int Pack();
+    int UnPack(std::int32_t unpackedSize);
+    std::uint32_t ComputeCRC(std::uint32_t seed);
+
+private:
+    void Grow(std::uint32_t words);
+    void PutWord(std::uint32_t value);
+    bool Have(std::uint32_t words) const;
+    std::uint32_t Take();
+    void AddEntry(PositionList*& list, std::int32_t position);
+    void AddSequenceEntry(PositionList*& list, std::int32_t position);
+    void WriteSubChunkBlock(QzStateChunk* chunk);
+    QZ_ID ReadObjectIDWord(bool& ok);
+
+    QZ_CLASSID classId_ = 0;
+    std::uint32_t dataSize_ = 0;
+    std::uint32_t flags_ = 0;
+    std::uint32_t* data_ = nullptr;
+    std::int16_t dataVersion_ = 0;
+    std::int16_t chunkVersion_ = 0;
+    Cursor* cursor_ = nullptr;
+    PositionList* ids_ = nullptr;
+    PositionList* chunks_ = nullptr;
+    PositionList* managers_ = nullptr;
+    std::uint32_t capacityWords_ = 0;  // allocated words of data_
+};
+
+QzStateChunk* CreateQzStateChunk(QZ_CLASSID cid);
+QzStateChunk* CreateQzStateChunk(QzStateChunk* source);
+void DeleteQzStateChunk(QzStateChunk* chunk);
+
+// Console texts of the chunk readers.
+inline constexpr const char* QZ_TEXT_CHUNKREADERROR = "Chunk Read Error";
+inline constexpr const char* QZ_TEXT_ERRORREADINGFILE = "Error Reading File";

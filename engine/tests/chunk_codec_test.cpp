@@ -1,0 +1,330 @@
+// The bitmap codec of state chunks: mode normalisation, the coders and the
+// record written around them.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <cstdlib>
+#include <random>
+#include <vector>
+
+#include "ChunkTestSupport.h"
+#include "Qz2/QzStateChunk.h"
+#include "WyImage.h"
+#include "core/QzBitmapCodec.h"
+#include "win/wingdi.h"
+
+using qzcodec::Bytes;
+
+namespace {
+
+TEST(ChunkCodec, ModesAndQualitiesNormalise) {
+    struct Case {
+        int mode, w, h, expected;
+    };
+    const Case cases[] = {
+        {9, 16, 16, 0},   {0x11, 16, 16, 1}, {0x10, 16, 16, 0}, {1, 7, 100, 0},   {4, 7, 100, 0},
+        {1, 12, 16, 0},   {0x14, 12, 16, 0}, {4, 12, 16, 4},    {2, 16, 16, 2},   {0x12, 16, 16, 0x12},
+        {0x14, 16, 8, 0x14}, {3, 16, 16, 1}, {0x18, 16, 16, 0}, {6, 16, 16, 6},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(qzcodec::NormalizeMode(c.mode, c.w, c.h), c.expected) << c.mode << " " << c.w << "x" << c.h;
+    EXPECT_EQ(qzcodec::NormalizeQuality(0), 1);
+    EXPECT_EQ(qzcodec::NormalizeQuality(-4), 1);
+    EXPECT_EQ(qzcodec::NormalizeQuality(95), 90);
+    EXPECT_EQ(qzcodec::NormalizeQuality(90), 90);
+    EXPECT_EQ(qzcodec::NormalizeQuality(89), 89);
+}
+
+TEST(ChunkCodec, DctTableFollowsTheQuality) {
+    int table[64];
+    qzcodec::DctTable(50, table);
+    EXPECT_EQ(table[0], 16);
+    EXPECT_EQ(table[63], 99);
+    qzcodec::DctTable(90, table);
+    EXPECT_EQ(table[0], 16 - 12);  // 16 + trunc(16 * -0.8)
+    qzcodec::DctTable(1, table);
+    EXPECT_EQ(table[0], 16 + 15);  // 16 + trunc(16 * 0.98)
+}
+
+TEST(ChunkCodec, SingleValueHuffmanStreamHasNoShapeAndNoCodes) {
+    Bytes plane(100, 42);
+    Bytes stream = qzcodec::HuffmanEncode(plane.data(), plane.size());
+    // count 1, value 42, n = 100 as 32 bits, nothing else: 6 bytes.
+    EXPECT_EQ(stream, (Bytes{1, 42, 100, 0, 0, 0}));
+    Bytes back;
+    ASSERT_TRUE(qzcodec::HuffmanDecode(stream.data(), stream.size(), back, 100));
+    EXPECT_EQ(back, plane);
+}
+
+TEST(ChunkCodec, HuffmanDescribesItsLeaves) {
+    Bytes data = {1, 1, 1, 2};
+    auto lines = qzcodec::HuffmanDescribe(data.data(), data.size());
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "Symbol 2 probability : 0.250000 code : 0");
+    EXPECT_EQ(lines[1], "Symbol 1 probability : 0.750000 code : 1");
+}
+
+Bytes Sample(int kind, std::size_t n, std::mt19937& rng) {
+    Bytes out(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        switch (kind) {
+            case 0: out[i] = static_cast<std::uint8_t>(rng()); break;                 // uniform
+            case 1: out[i] = static_cast<std::uint8_t>(rng() % 3); break;             // three values
+            case 2: out[i] = rng() % 50 == 0 ? static_cast<std::uint8_t>(rng()) : 7; break;  // skewed
+            case 3: out[i] = static_cast<std::uint8_t>((i / 8) & 0xFF); break;        // runs
+            default: out[i] = static_cast<std::uint8_t>(i * 31); break;
+        }
+    }
+    return out;
+}
+
+TEST(ChunkCodec, EntropyCodersAreLossless) {
+    std::mt19937 rng(11);
+    for (int kind = 0; kind < 5; ++kind) {
+        for (std::size_t n : {1u, 2u, 64u, 1000u, 70000u}) {
+            Bytes data = Sample(kind, n, rng);
+            Bytes back;
+            Bytes a = qzcodec::ArithmeticEncode(data.data(), data.size());
+            ASSERT_TRUE(qzcodec::ArithmeticDecode(a.data(), a.size(), back, n)) << kind << " " << n;
+            EXPECT_EQ(back, data) << "arithmetic " << kind << " " << n;
+            Bytes h = qzcodec::HuffmanEncode(data.data(), data.size());
+            ASSERT_TRUE(qzcodec::HuffmanDecode(h.data(), h.size(), back, n)) << kind << " " << n;
+            EXPECT_EQ(back, data) << "huffman " << kind << " " << n;
+        }
+    }
+}
+
+TEST(ChunkCodec, ArithmeticModelKeepsRareSymbolsCodable) {
+    // 200 frequent values push the scaled total past the limit, so counts are
+    // divided by 4; the value seen once must keep a count.
+    Bytes data;
+    for (int v = 0; v < 200; ++v) data.insert(data.end(), 1000, static_cast<std::uint8_t>(v));
+    data.push_back(250);
+    std::uint8_t counts[256];
+    qzcodec::ArithmeticModel(data.data(), data.size(), counts);
+    EXPECT_GE(counts[250], 1);
+    EXPECT_EQ(counts[251], 0);
+    Bytes stream = qzcodec::ArithmeticEncode(data.data(), data.size());
+    Bytes back;
+    ASSERT_TRUE(qzcodec::ArithmeticDecode(stream.data(), stream.size(), back, data.size()));
+    EXPECT_EQ(back, data);
+}
+
+Bytes SmoothPlane(int w, int h) {
+    Bytes p(static_cast<std::size_t>(w) * h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            p[static_cast<std::size_t>(y) * w + x] =
+                static_cast<std::uint8_t>(128 + 60 * std::sin(x * 0.21) + 50 * std::cos(y * 0.17));
+    return p;
+}
+
+TEST(ChunkCodec, DctRoundTripStaysWithinTolerance) {
+    const int w = 64, h = 40;
+    Bytes plane = SmoothPlane(w, h);
+    for (auto [quality, tolerance] : {std::pair{90, 4}, std::pair{50, 10}, std::pair{1, 20}}) {
+        Bytes stream = qzcodec::DctEncode(plane.data(), w, h, quality);
+        Bytes back;
+        ASSERT_TRUE(qzcodec::DctDecode(stream.data(), stream.size(), w, h, back));
+        int worst = 0;
+        for (std::size_t i = 0; i < plane.size(); ++i) worst = std::max(worst, std::abs(plane[i] - back[i]));
+        EXPECT_LE(worst, tolerance) << "quality " << quality;
+        EXPECT_LT(stream.size(), plane.size()) << "quality " << quality;
+    }
+    // A stream made for another size is refused.
+    Bytes stream = qzcodec::DctEncode(plane.data(), w, h, 50);
+    Bytes back;
+    EXPECT_FALSE(qzcodec::DctDecode(stream.data(), stream.size(), 32, h, back));
+}
+
+TEST(ChunkCodec, BlockQuantisationKeepsEachPixelWithinItsStep) {
+    const int w = 16, h = 16;
+    Bytes plane = SmoothPlane(w, h);
+    plane[0] = 0;
+    plane[1] = 255;
+    Bytes q = qzcodec::Quantize(plane.data(), w, h);
+    ASSERT_EQ(q.size(), 256u + 2u * 4u);
+    EXPECT_EQ(q[256], 0) << "first block's min";
+    EXPECT_EQ(q[257], 255) << "first block's max";
+    for (std::size_t i = 0; i < 256; ++i) EXPECT_LE(q[i], 7);
+    Bytes back;
+    ASSERT_TRUE(qzcodec::Dequantize(q.data(), q.size(), w, h, back));
+    for (std::size_t i = 0; i < plane.size(); ++i) EXPECT_LE(std::abs(plane[i] - back[i]), 32) << i;
+    EXPECT_FALSE(qzcodec::Dequantize(q.data(), q.size() - 1, w, h, back));
+}
+
+TEST(ChunkCodec, DamagedStreamsFailCleanly) {
+    std::mt19937 rng(3);
+    Bytes plane = SmoothPlane(32, 32);
+    Bytes streams[] = {qzcodec::HuffmanEncode(plane.data(), plane.size()),
+                       qzcodec::ArithmeticEncode(plane.data(), plane.size()),
+                       qzcodec::DctEncode(plane.data(), 32, 32, 60)};
+    for (int s = 0; s < 3; ++s) {
+        for (int trial = 0; trial < 300; ++trial) {
+            Bytes bad = streams[s];
+            if (trial % 2) bad.resize(rng() % bad.size());
+            for (int k = 0; k < 4 && !bad.empty(); ++k) bad[rng() % bad.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            Bytes back;
+            bool ok = s == 0   ? qzcodec::HuffmanDecode(bad.data(), bad.size(), back, plane.size())
+                      : s == 1 ? qzcodec::ArithmeticDecode(bad.data(), bad.size(), back, plane.size())
+                               : qzcodec::DctDecode(bad.data(), bad.size(), 32, 32, back);
+            if (ok) {
+                EXPECT_LE(back.size(), plane.size());
+            }
+        }
+    }
+}
+
+// ------------------------------------------------------------- records
+
+std::vector<std::uint8_t> Pixels32(int w, int h, std::uint8_t alpha) {
+    std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+    for (int i = 0; i < w * h; ++i) {
+        px[4 * i] = static_cast<std::uint8_t>(i * 3);
+        px[4 * i + 1] = static_cast<std::uint8_t>(i * 5 + 1);
+        px[4 * i + 2] = static_cast<std::uint8_t>(i * 7 + 2);
+        px[4 * i + 3] = alpha;
+    }
+    return px;
+}
+
+WyImageDesc Desc32(int w, int h, std::uint32_t alphaMask) {
+    WyImageDesc d{};
+    d.Width = w;
+    d.Height = h;
+    d.BytesPerLine = 4 * w;
+    d.BitsPerPixel = 32;
+    d.RedMask = 0xFF0000;
+    d.GreenMask = 0xFF00;
+    d.BlueMask = 0xFF;
+    d.AlphaMask = alphaMask;
+    return d;
+}
+
+TEST(ChunkCodec, RawRecordOfASixteenBySixteenPicture) {
+    WyImageDesc desc = Desc32(16, 16, 0);
+    auto px = Pixels32(16, 16, 0);
+    QzStateChunk chunk;
+    chunk.StartWrite();
+    chunk.WriteCompressedBitmap(&desc, px.data(), 0, 50);
+    chunk.CloseChunk();
+    EXPECT_EQ(chunk.GetDataSize(), 8u + 3u * 65u + 1u);
+    std::vector<std::uint32_t> words = chunktest::Words(chunk);
+    EXPECT_EQ(std::vector<std::uint32_t>(words.begin(), words.begin() + 8),
+              (std::vector<std::uint32_t>{32, 16, 16, 0, 0xFF0000, 0xFF00, 0xFF, 0}));
+    EXPECT_EQ(words.back(), 0u) << "no alpha buffer without an alpha mask";
+}
+
+TEST(ChunkCodec, DescriptionRecordsRoundTripInEveryMode) {
+    struct Case {
+        int w, h, mode, storedMode;
+        bool lossless;
+    };
+    const Case cases[] = {
+        {7, 100, 1, 0, true},   {12, 16, 1, 0, true},   {12, 16, 0x14, 0, true}, {12, 16, 4, 4, true},
+        {16, 16, 2, 2, true},   {16, 16, 4, 4, true},   {16, 24, 1, 1, false},   {16, 16, 0x12, 0x12, false},
+        {16, 16, 0x14, 0x14, false}, {16, 16, 9, 0, true},
+    };
+    for (const Case& c : cases) {
+        WyImageDesc desc = Desc32(c.w, c.h, 0xFF000000u);
+        auto px = Pixels32(c.w, c.h, 0x80);
+        QzStateChunk chunk;
+        chunk.StartWrite();
+        chunk.WriteCompressedBitmap(&desc, px.data(), c.mode, 80);
+        chunk.CloseChunk();
+        EXPECT_EQ(chunk.GetData()[7], static_cast<std::uint32_t>(c.storedMode)) << c.w << "x" << c.h << " " << c.mode;
+        chunk.StartRead();
+        WyImageDesc out{};
+        auto* back = static_cast<std::uint8_t*>(chunk.ReadCompressedBitmap(&out));
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(out.Width, c.w);
+        EXPECT_EQ(out.Height, c.h);
+        EXPECT_EQ(out.BitsPerPixel, 32);
+        EXPECT_EQ(out.BytesPerLine, 4 * c.w);
+        EXPECT_EQ(out.AlphaMask, 0xFF000000u);
+        // Rows come back in stored order: the last source row first.
+        for (int y = 0; y < c.h; ++y)
+            for (int x = 0; x < c.w; ++x)
+                for (int k = 0; k < 4; ++k) {
+                    int src = px[4 * ((c.h - 1 - y) * c.w + x) + k];
+                    int got = back[4 * (y * c.w + x) + k];
+                    if (c.lossless || k == 3) {
+                        ASSERT_EQ(got, src) << c.mode << " at " << x << "," << y << " byte " << k;
+                    }
+                }
+        delete[] back;
+    }
+}
+
+TEST(ChunkCodec, BitmapHandlesRoundTripThroughSections) {
+    const int w = 16, h = 8;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = w;
+    info.bmiHeader.biHeight = h;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(source, nullptr);
+    auto px = Pixels32(w, h, 0x55);
+    std::memcpy(bits, px.data(), px.size());
+    for (int mode : {0, 2, 4}) {
+        QzStateChunk chunk;
+        chunk.StartWrite();
+        chunk.WriteCompressedBitmap(source, mode, 50);
+        chunk.WriteCompressedBitmap(static_cast<HBITMAP>(nullptr), mode, 50);
+        chunk.CloseChunk();
+        EXPECT_EQ(chunk.GetData()[3], 0u) << "the handle form writes no alpha mask";
+        chunk.StartRead();
+        HBITMAP back = chunk.ReadCompressedBitmap();
+        ASSERT_NE(back, nullptr);
+        BITMAP bm{};
+        ASSERT_NE(GetObject(reinterpret_cast<HGDIOBJ>(back), sizeof bm, &bm), 0);
+        EXPECT_EQ(bm.bmWidth, w);
+        EXPECT_EQ(bm.bmHeight, h);
+        EXPECT_EQ(bm.bmBitsPixel, 32);
+        const auto* out = static_cast<const std::uint8_t*>(bm.bmBits);
+        for (int i = 0; i < w * h; ++i) {
+            ASSERT_EQ(out[4 * i], px[4 * i]) << mode;
+            ASSERT_EQ(out[4 * i + 1], px[4 * i + 1]);
+            ASSERT_EQ(out[4 * i + 2], px[4 * i + 2]);
+            ASSERT_EQ(out[4 * i + 3], 0) << "byte 3 stays 0";
+        }
+        DeleteObject(reinterpret_cast<HGDIOBJ>(back));
+        EXPECT_EQ(chunk.ReadCompressedBitmap(), nullptr) << "a null bitmap is one word 0";
+    }
+    DeleteObject(reinterpret_cast<HGDIOBJ>(source));
+}
+
+TEST(ChunkCodec, FileImageBitmapsTravelAsBuffers) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 4;
+    info.bmiHeader.biHeight = 4;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP source = CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_NE(source, nullptr);
+    std::memset(bits, 0x3C, 4 * 4 * 3);
+    QzStateChunk chunk;
+    chunk.StartWrite();
+    chunk.WriteBitmap(source, "bmp");
+    chunk.WriteBitmap(nullptr, "bmp");
+    chunk.CloseChunk();
+    chunk.StartRead();
+    HBITMAP back = chunk.ReadBitmap();
+    ASSERT_NE(back, nullptr);
+    BITMAP bm{};
+    GetObject(reinterpret_cast<HGDIOBJ>(back), sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(bm.bmBits)[0], 0x3C);
+    EXPECT_EQ(chunk.ReadBitmap(), nullptr) << "a failed save is [0][0]";
+    DeleteObject(reinterpret_cast<HGDIOBJ>(back));
+    DeleteObject(reinterpret_cast<HGDIOBJ>(source));
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+// Save and load of a composition of 10,000 objects, beside zlib packing and
+// unpacking the same bytes in the same run. The counter "ratio" is the
+// engine's time over zlib's.
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzSynchro.h"
+
+namespace {
+
+constexpr int kObjects = 10000;
+
+struct Composition {
+    std::vector<QzObject*> objects;
+    std::string path;
+    std::vector<std::uint8_t> bytes;
+    Composition() {
+        path = (std::filesystem::temp_directory_path() / ("qz_bench_" + std::to_string(getpid()) + ".qcp")).string();
+        QzObject* holder = CreateQzObject("holder");
+        objects.push_back(holder);
+        for (int i = 0; objects.size() < kObjects; ++i) {
+            std::string name = "object " + std::to_string(i);
+            switch (i % 3) {
+                case 0: {
+                    auto* s = CreateQzStateObject(name.data());
+                    s->EnterState();
+                    objects.push_back(s);
+                    break;
+                }
+                case 1: {
+                    auto* c = CreateQzCriticalSectionObject(name.data());
+                    c->EnterCriticalSection(holder);
+                    objects.push_back(c);
+                    break;
+                }
+                default: {
+                    auto* r = CreateQzSynchroObject(name.data());
+                    r->SetRendezVousNumberOfWaiters(3);
+                    r->CanIPassRendezVous(holder);
+                    objects.push_back(r);
+                    break;
+                }
+            }
+        }
+    }
+    ~Composition() { std::remove(path.c_str()); }
+    double Save() {
+        auto t0 = std::chrono::steady_clock::now();
+        QzFile* file = CreateQzFile();
+        file->StartSave(path.c_str(), 0);
+        for (QzObject* o : objects) file->SaveObject(o, 0);
+        file->EndSave();
+        DeleteQzFile(file);
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+};
+
+Composition& Shared() {
+    static Composition c;
+    return c;
+}
+
+std::vector<std::uint8_t> ReadAll(const std::string& path) {
+    std::vector<std::uint8_t> out;
+    if (FILE* f = std::fopen(path.c_str(), "rb")) {
+        std::fseek(f, 0, SEEK_END);
+        out.resize(static_cast<std::size_t>(std::ftell(f)));
+        std::fseek(f, 0, SEEK_SET);
+        if (std::fread(out.data(), 1, out.size(), f) != out.size()) out.clear();
+        std::fclose(f);
+    }
+    return out;
+}
+
+void BM_SaveVersusCompress(benchmark::State& state) {
+    QzSetFileWriteMode(state.range(0));
+    Composition& c = Shared();
+    c.Save();
+    std::vector<std::uint8_t> raw = ReadAll(c.path);
+    QzSetFileWriteMode(0);
+    c.Save();
+    std::vector<std::uint8_t> plain = ReadAll(c.path);
+    QzSetFileWriteMode(state.range(0));
+    std::vector<std::uint8_t> packed(compressBound(plain.size()));
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        ours += c.Save();
+        auto t0 = std::chrono::steady_clock::now();
+        uLongf n = packed.size();
+        compress2(packed.data(), &n, plain.data(), plain.size(), QzGetCompressionLevel());
+        benchmark::DoNotOptimize(n);
+        theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["ratio"] = ours / theirs;
+    state.counters["bytes"] = static_cast<double>(raw.size());
+    QzSetFileWriteMode(0);
+}
+
+void BM_LoadVersusUncompress(benchmark::State& state) {
+    QzSetFileWriteMode(1);
+    Composition& c = Shared();
+    c.Save();
+    QzSetFileWriteMode(0);
+    std::vector<std::uint8_t> file = ReadAll(c.path);
+    std::vector<std::uint8_t> plainBlock(65536 * 64);
+    uLongf unpacked = 0;
+    std::uint32_t packedSize, unpackedSize;
+    std::memcpy(&packedSize, file.data() + 32, 4);
+    std::memcpy(&unpackedSize, file.data() + 36, 4);
+    std::size_t blockAt = file.size() - packedSize;
+    plainBlock.resize(unpackedSize);
+    double ours = 0, theirs = 0;
+    for (auto _ : state) {
+        QzObjectArray* array = CreateQzObjectArray();
+        auto t0 = std::chrono::steady_clock::now();
+        QzLoad(static_cast<int>(file.size()), file.data(), array, 0);
+        ours += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        DeleteQzObjectArray(array);
+        t0 = std::chrono::steady_clock::now();
+        unpacked = plainBlock.size();
+        uncompress(plainBlock.data(), &unpacked, file.data() + blockAt, packedSize);
+        benchmark::DoNotOptimize(unpacked);
+        theirs += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    state.counters["ratio"] = ours / theirs;
+}
+
+BENCHMARK(BM_SaveVersusCompress)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_LoadVersusUncompress)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

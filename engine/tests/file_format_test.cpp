@@ -1,0 +1,310 @@
+// The composition file format: header, descriptors, data block, packing,
+// header summary and the refusals of the reader.
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <csignal>
+#include <filesystem>
+
+#include "FileTestSupport.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzSynchro.h"
+
+using chunktest::ConsoleCapture;
+using namespace filetest;
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(FileFormat, EmptySaveIsHeaderHeadAndManagerEntries) {
+    zelktest::TempDir dir;
+    fs::path path = dir / "empty.qcp";
+    ASSERT_EQ(SaveAll(path, {}), QZ_OK);
+    Bytes b = ReadBytes(path);
+    int managers = QzGetManagerCount();
+    ASSERT_GE(b.size(), 72u);
+    EXPECT_EQ(std::memcmp(b.data(), "Zelk Fi\0", 8), 0);
+    EXPECT_EQ(Get32(b, 12), 0x24091999u);
+    EXPECT_EQ(Get32(b, 16), 7u);
+    EXPECT_EQ(Get32(b, 20), 0u);
+    EXPECT_EQ(Get32(b, 40), static_cast<std::uint32_t>(managers));
+    EXPECT_EQ(Get32(b, 44), 0u);
+    EXPECT_EQ(Get32(b, 48), 0u);
+    EXPECT_EQ(Get32(b, 52), 0u);
+    EXPECT_EQ(Get32(b, 56), 0xE4u);
+    EXPECT_EQ(Get32(b, 36), b.size() - 64);
+    EXPECT_EQ(Get32(b, 8), static_cast<std::uint32_t>(adler32(0, b.data() + 64, static_cast<uInt>(b.size() - 64))));
+    EXPECT_EQ(Get32(b, 64), 0u);
+    EXPECT_EQ(Get32(b, 68), 0u);
+    // 12 bytes and an image for each manager, nothing else.
+    std::size_t at = 72;
+    for (int j = 0; j < managers; ++j) {
+        ASSERT_LE(at + 12, b.size());
+        QzBaseManager* m = QzGetManager(j);
+        EXPECT_EQ(Get32(b, at), m->GetGuid().d1);
+        EXPECT_EQ(Get32(b, at + 4), m->GetGuid().d2);
+        at += 12 + Get32(b, at + 8);
+    }
+    EXPECT_EQ(at, b.size());
+    EXPECT_EQ(QzIsInSave(), 0);
+}
+
+TEST(FileFormat, PackingThatCannotShrinkStoresTheBlockUnpacked) {
+    zelktest::TempDir dir;
+    QzSetFileWriteMode(0x1 | 0x8 | 0x40);
+    ASSERT_EQ(SaveAll(dir / "small.qcp", {}), QZ_OK);
+    Bytes b = ReadBytes(dir / "small.qcp");
+    EXPECT_EQ(Get32(b, 32), Get32(b, 36));
+    EXPECT_EQ(Get32(b, 24), 0x40u) << "only the packing bits are cleared";
+    EXPECT_EQ(Get32(b, 36), b.size() - 64);
+}
+
+TEST(FileFormat, PackedFilesShrinkAndLoadBack) {
+    zelktest::TempDir dir;
+    std::vector<QzObject*> objects;
+    for (int i = 0; i < 300; ++i) {
+        auto* s = CreateQzStateObject(const_cast<char*>(("state" + std::to_string(i)).c_str()));
+        s->EnterState();
+        objects.push_back(s);
+    }
+    QzSetFileWriteMode(0x1);
+    ASSERT_EQ(SaveAll(dir / "packed.qcp", objects), QZ_OK);
+    QzSetFileWriteMode(0);
+    ASSERT_EQ(SaveAll(dir / "plain.qcp", objects), QZ_OK);
+    Bytes packed = ReadBytes(dir / "packed.qcp"), plain = ReadBytes(dir / "plain.qcp");
+    EXPECT_EQ(Get32(packed, 24), 0x1u);
+    EXPECT_LT(Get32(packed, 32), Get32(packed, 36));
+    EXPECT_LT(packed.size(), plain.size());
+    EXPECT_EQ(Get32(packed, 8), Get32(plain, 8)) << "the checksum covers the unpacked block";
+    EXPECT_EQ(Get32(packed, 36), Get32(plain, 36));
+    for (QzObject* o : objects) static_cast<QzStateObject*>(o)->LeaveState();
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(packed, array), QZ_OK);
+    // Named state objects are reused and their chunks not read again.
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), 300);
+    EXPECT_EQ(static_cast<QzStateObject*>(objects[0])->IsStateActive(), 0);
+    EXPECT_EQ(GetCurrentFileLoadOption(), 0x1u);
+    EXPECT_EQ(GetCurrentFileVersion(), 7u);
+    DeleteQzObjectArray(array);
+}
+
+TEST(FileFormat, DescriptorsKeepSaveOrderAndNameObjects) {
+    zelktest::TempDir dir;
+    QzObject* a = CreateQzObject("alpha");
+    QzObject* b = CreateQzObject(nullptr);
+    QzObject* c = CreateQzObject("gamma");
+    ASSERT_EQ(SaveAll(dir / "d.qcp", {c, a, b, a}), QZ_OK);
+    Bytes f = ReadBytes(dir / "d.qcp");
+    ASSERT_EQ(Get32(f, 44), 3u) << "an object saved twice is written once";
+    EXPECT_EQ(Get32(f, 48), c->GetID());
+    std::size_t at = 64;
+    struct Expect {
+        QZ_ID id;
+        const char* name;
+    };
+    std::uint32_t lastOffset = 0;
+    for (Expect e : {Expect{c->GetID(), "gamma"}, Expect{a->GetID(), "alpha"}, Expect{b->GetID(), ""}}) {
+        EXPECT_EQ(Get32(f, at), e.id);
+        EXPECT_EQ(Get32(f, at + 4), 1u);
+        std::uint32_t offset = Get32(f, at + 8);
+        EXPECT_GT(offset, lastOffset);
+        lastOffset = offset;
+        std::uint32_t n = Get32(f, at + 12);
+        EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + at + 16), n), e.name);
+        at += 16 + n;
+        EXPECT_EQ(Get32(f, offset), 0u) << "a plain object saves an empty chunk";
+    }
+}
+
+TEST(FileFormat, FileInfoSummarisesTheHeader) {
+    ConsoleCapture console;
+    zelktest::TempDir dir;
+    QzSetZelkVersion(3, 0x105);
+    ASSERT_EQ(SaveAll(dir / "i.qcp", {CreateQzObject("x")}), QZ_OK);
+    QzFileInfo info{};
+    ASSERT_EQ(QzGetFileInfo((dir / "i.qcp").c_str(), &info), QZ_OK);
+    EXPECT_EQ(info.ProductEdition, 3u);
+    EXPECT_EQ(info.ProductVersion, 0x105u);
+    EXPECT_EQ(info.FileVersion, 7u);
+    EXPECT_EQ(info.EngineVersion, 0x24091999u);
+    EXPECT_EQ(info.FileSize, fs::file_size(dir / "i.qcp"));
+    EXPECT_EQ(info.ObjectCount, 1u);
+    EXPECT_EQ(info.ManagerCount, static_cast<std::uint32_t>(QzGetManagerCount()));
+
+    zelktest::WriteFile(dir / "short.qcp", std::string(40, 'x'));
+    EXPECT_EQ(QzGetFileInfo((dir / "short.qcp").c_str(), &info), QZERR_INVALIDFILE);
+    EXPECT_TRUE(console.Saw("Error Reading File"));
+    EXPECT_EQ(QzGetFileInfo((dir / "missing.qcp").c_str(), &info), QZERR_INVALIDFILE);
+    EXPECT_EQ(QzGetFileInfo(static_cast<const char*>(nullptr), &info), QZERR_INVALIDFILE);
+    EXPECT_EQ(QzGetFileInfo((dir / "i.qcp").c_str(), nullptr), QZERR_INVALIDPARAMETER);
+
+    Bytes v4(64, 0xEE);
+    Set32(v4, 16, 4);
+    Set32(v4, 20, 0);
+    ASSERT_EQ(QzGetFileInfo(64, v4.data(), &info), QZ_OK);
+    EXPECT_EQ(info.ManagerCount, 0u);
+    EXPECT_EQ(info.ObjectCount, 0u);
+    EXPECT_EQ(info.FileVersion, 4u);
+    Bytes reserved(64, 0xEE);
+    ASSERT_EQ(QzGetFileInfo(64, reserved.data(), &info), QZ_OK);
+    EXPECT_EQ(reserved, Bytes(64, 0)) << "a reserved word read as version 0 clears the header";
+    EXPECT_EQ(QzGetFileInfo(64, nullptr, &info), QZERR_INVALIDPARAMETER);
+}
+
+TEST(FileFormat, CompressionLevelAcceptsOneToNine) {
+    EXPECT_EQ(QzGetCompressionLevel(), 5);
+    for (int bad : {0, 10, -1}) {
+        QzSetCompressionLevel(bad);
+        EXPECT_EQ(QzGetCompressionLevel(), 5) << bad;
+    }
+    QzSetCompressionLevel(9);
+    EXPECT_EQ(QzGetCompressionLevel(), 9);
+}
+
+TEST(FileFormat, PackDataRefusesWhatDoesNotShrink) {
+    Bytes zeros(4000, 0);
+    int packedSize = 0;
+    void* packed = QzPackData(zeros.data(), 4000, packedSize);
+    ASSERT_NE(packed, nullptr);
+    EXPECT_LT(packedSize, 4000);
+    void* back = QzUnPackData(4000, packed, packedSize);
+    ASSERT_NE(back, nullptr);
+    EXPECT_EQ(std::memcmp(back, zeros.data(), 4000), 0);
+    EXPECT_EQ(QzUnPackData(3999, packed, packedSize), nullptr) << "the size must be the unpacked size";
+    EXPECT_EQ(QzUnPackData(0x7FFFFFFF, packed, packedSize), nullptr) << "claims beyond zlib's ratio";
+    delete[] static_cast<std::uint8_t*>(packed);
+    delete[] static_cast<std::uint8_t*>(back);
+    Bytes noise(64);
+    for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 197 + 13);
+    EXPECT_EQ(QzPackData(noise.data(), 64, packedSize), nullptr);
+    EXPECT_EQ(QzComputeDataCRC("abc", 3), static_cast<std::uint32_t>(adler32(0, reinterpret_cast<const Bytef*>("abc"), 3)));
+}
+
+TEST(FileFormat, SaveRefusalsLeaveNoFileBehind) {
+    zelktest::TempDir dir;
+    QzFile* file = CreateQzFile();
+    EXPECT_EQ(file->StartSave(nullptr, 0), QZERR_INVALIDFILE);
+    EXPECT_EQ(QzIsInSave(), 0);
+    EXPECT_EQ(file->StartSave((dir / "no" / "such" / "x.qcp").c_str(), 0), QZERR_WRITEPROTECTED);
+    EXPECT_EQ(QzIsInSave(), 0);
+    EXPECT_EQ(file->EndSave(), QZERR_INVALIDFILE);
+    zelktest::WriteFile(dir / "ro.qcp", "OLD");
+    fs::permissions(dir / "ro.qcp", fs::perms::owner_read);
+    EXPECT_EQ(file->StartSave((dir / "ro.qcp").c_str(), 0), QZERR_WRITEPROTECTED);
+    EXPECT_EQ(zelktest::ReadFile(dir / "ro.qcp"), "OLD");
+    EXPECT_EQ(DeleteQzFile(file), QZ_OK);
+    EXPECT_EQ(DeleteQzFile(nullptr), QZERR_INVALIDPARAMETER);
+}
+
+TEST(FileFormat, AFailedWriteKeepsThePreviousFile) {
+    zelktest::TempDir dir;
+    fs::path path = dir / "keep.qcp";
+    zelktest::WriteFile(path, "PREVIOUS");
+    std::vector<QzObject*> objects;
+    for (int i = 0; i < 50; ++i) objects.push_back(CreateQzStateObject(const_cast<char*>("s")));
+    std::signal(SIGXFSZ, SIG_IGN);
+    QZERROR r;
+    {
+        FileSizeLimit limit(100);
+        r = SaveAll(path, objects);
+    }
+    EXPECT_EQ(r, QZERR_DISKFULL);
+    EXPECT_EQ(zelktest::ReadFile(path), "PREVIOUS");
+    EXPECT_EQ(QzIsInSave(), 0);
+    int files = 0;
+    for (auto& entry : fs::directory_iterator(dir.Path())) {
+        (void)entry;
+        ++files;
+    }
+    EXPECT_EQ(files, 1) << "no temporary file is left";
+    ASSERT_EQ(SaveAll(path, objects), QZ_OK);
+    EXPECT_NE(zelktest::ReadFile(path), "PREVIOUS");
+}
+
+TEST(FileFormat, ManagerDataTravelsWithTranslatedIds) {
+    RecordingManager manager(QzGUID(0x7A7A0001, 0));
+    ASSERT_EQ(QzRegisterNewManager(&manager), QZ_OK);
+    zelktest::TempDir dir;
+    QzObject* target = CreateQzObject("target");
+    manager.savedObject = target->GetID();
+    ASSERT_EQ(SaveAll(dir / "m.qcp", {target}), QZ_OK);
+    QzDestroyObject(target);
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(ReadBytes(dir / "m.qcp"), array), QZ_OK);
+    EXPECT_EQ(manager.loads, 1);
+    EXPECT_EQ(manager.loadedCount, 1);
+    EXPECT_EQ(manager.descriptorCount, 1);
+    QzObject* loaded = QzGetObject(manager.loadedObject);
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_STREQ(loaded->GetName(), "target");
+    EXPECT_NE(loaded, target);
+    EXPECT_EQ(manager.preLoads, 1);
+    EXPECT_EQ(manager.postLoads, 1);
+    DeleteQzObjectArray(array);
+    QzUnRegisterManager(&manager);
+}
+
+TEST(FileFormat, RefusedFilesStillRunThePreAndPostLoadDispatch) {
+    ConsoleCapture console;
+    RecordingManager manager(QzGUID(0x7A7A0002, 0));
+    ASSERT_EQ(QzRegisterNewManager(&manager), QZ_OK);
+    zelktest::TempDir dir;
+    std::vector<QzObject*> objects;
+    for (int i = 0; i < 100; ++i) objects.push_back(CreateQzSynchroObject(const_cast<char*>("rv")));
+    QzSetFileWriteMode(0x1);
+    ASSERT_EQ(SaveAll(dir / "p.qcp", objects), QZ_OK);
+    Bytes good = ReadBytes(dir / "p.qcp");
+    ASSERT_EQ(Get32(good, 24), 1u);
+    int created = QzGetObjectsCountByClassID(QZCID_SYNCHROOBJECT);
+
+    struct Case {
+        const char* what;
+        std::function<void(Bytes&)> damage;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"version 8", [](Bytes& b) { Set32(b, 16, 8); }, "This version is too old to load this file"},
+        {"damaged packed block", [](Bytes& b) { b[b.size() - 9] ^= 0x5A; b[b.size() - 30] ^= 0x11; }, "Crc Error in File"},
+        {"wrong checksum", [](Bytes& b) { Set32(b, 8, Get32(b, 8) + 1); }, "Crc Error in File"},
+        {"cut header", [](Bytes& b) { b.resize(20); }, "Invalid File"},
+    };
+    for (const Case& c : cases) {
+        Bytes bad = good;
+        c.damage(bad);
+        console.Clear();
+        manager.preLoads = manager.postLoads = manager.loads = 0;
+        QzObjectArray* array = CreateQzObjectArray();
+        EXPECT_EQ(LoadBytes(bad, array), QZERR_INVALIDFILE) << c.what;
+        EXPECT_TRUE(console.Saw(c.message)) << c.what;
+        EXPECT_EQ(manager.preLoads, 1) << c.what;
+        EXPECT_EQ(manager.postLoads, 1) << c.what;
+        EXPECT_EQ(manager.loads, 0) << c.what;
+        EXPECT_EQ(array->GetCount(), 0) << c.what;
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_SYNCHROOBJECT), created) << c.what;
+        EXPECT_EQ(QzIsInLoad(), 0);
+        DeleteQzObjectArray(array);
+    }
+    QzFile* file = CreateQzFile();
+    EXPECT_EQ(file->Load(static_cast<const void*>(nullptr), 10, nullptr, 0), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(file->Load((dir / "none.qcp").c_str(), nullptr, 0), QZERR_INVALIDFILE);
+    DeleteQzFile(file);
+    EXPECT_EQ(QzLoad(10, nullptr, nullptr, 0), QZERR_INVALIDPARAMETER);
+    QzUnRegisterManager(&manager);
+}
+
+TEST(FileFormat, LoadAndSaveRewritesAFile) {
+    zelktest::TempDir dir;
+    QzSetFileWriteMode(0x1);
+    std::vector<QzObject*> objects;
+    for (int i = 0; i < 40; ++i) objects.push_back(CreateQzObject(("o" + std::to_string(i)).c_str()));
+    ASSERT_EQ(SaveAll(dir / "src.qcp", objects), QZ_OK);
+    QzSetFileWriteMode(0);
+    QzFile* file = CreateQzFile();
+    ASSERT_EQ(file->LoadAndSave((dir / "src.qcp").c_str(), (dir / "dst.qcp").c_str()), QZ_OK);
+    DeleteQzFile(file);
+    Bytes dst = ReadBytes(dir / "dst.qcp");
+    EXPECT_EQ(Get32(dst, 44), 40u);
+    EXPECT_EQ(QzGetFileWriteMode(), 0x1u) << "the loaded file's write mode is taken over";
+}
+
+}  // namespace

@@ -1,0 +1,264 @@
+// State, critical-section, synchro and interface objects: their rules and
+// their round trip through a composition file.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "FileTestSupport.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzSynchro.h"
+#include "core/QzKernelLinks.h"
+
+using namespace filetest;
+
+namespace {
+
+TEST(SynchroObjects, CriticalSectionHasOneOwner) {
+    auto* cs = CreateQzCriticalSectionObject(const_cast<char*>("cs"));
+    QzObject* a = CreateQzObject("A");
+    QzObject* b = CreateQzObject("B");
+    EXPECT_EQ(cs->EnterCriticalSection(nullptr), 0);
+    EXPECT_EQ(cs->EnterCriticalSection(a), 1);
+    EXPECT_EQ(cs->EnterCriticalSection(a), 0) << "held, also by its owner";
+    EXPECT_EQ(cs->EnterCriticalSection(b), 0);
+    EXPECT_EQ(cs->LeaveCriticalSection(b), 0);
+    EXPECT_EQ(cs->LeaveCriticalSection(nullptr), 0);
+    EXPECT_EQ(QzIsObjectUsed(cs, a), 1);
+    EXPECT_EQ(QzIsObjectUsed(cs, b), 0);
+    EXPECT_EQ(cs->LeaveCriticalSection(a), 1);
+    EXPECT_EQ(cs->EnterCriticalSection(b), 1);
+    QzDestroyObject(b);
+    EXPECT_EQ(cs->GetOwner(), 0u) << "deleting the holder frees the section";
+    EXPECT_EQ(QzGetObjectSize(cs), QzGetObjectSize(a) - 1 + 4 + 2);  // "cs" vs "A"
+}
+
+TEST(SynchroObjects, RendezVousOfTwo) {
+    auto* rv = CreateQzSynchroObject(const_cast<char*>("rv"));
+    QzObject* a = CreateQzObject("A");
+    QzObject* b = CreateQzObject("B");
+    QzObject* c = CreateQzObject("C");
+    rv->SetRendezVousNumberOfWaiters(2);
+    EXPECT_EQ(rv->CanIPassRendezVous(nullptr), 0);
+    EXPECT_EQ(rv->CanIPassRendezVous(a), 0);
+    EXPECT_EQ(rv->CanIPassRendezVous(a), 0);
+    EXPECT_EQ(rv->CanIPassRendezVous(b), 1);
+    EXPECT_EQ(rv->CanIPassRendezVous(c), 0) << "C waits until A and B have passed";
+    EXPECT_EQ(rv->GetRendezVousNumberOfArrivedObjects(), 2);
+    EXPECT_EQ(rv->GetRendezVousArrivedObject(1), b);
+    EXPECT_EQ(rv->GetRendezVousArrivedObject(2), nullptr);
+    EXPECT_EQ(rv->CanIPassRendezVous(a), 1);
+    EXPECT_EQ(rv->GetRendezVousNumberOfArrivedObjects(), 0) << "the meeting resets";
+    EXPECT_EQ(rv->GetRendezVousNumberOfPassedObjects(), 0);
+    EXPECT_EQ(rv->CanIPassRendezVous(a), 0);
+    EXPECT_EQ(rv->GetRendezVousNumberOfWaiters(), 2);
+}
+
+TEST(SynchroObjects, RendezVousEdgeCounts) {
+    auto* rv = CreateQzSynchroObject(nullptr);
+    QzObject* a = CreateQzObject("A");
+    QzObject* b = CreateQzObject("B");
+    EXPECT_EQ(rv->CanIPassRendezVous(a), 0) << "zero waiters: nobody passes";
+    rv->SetRendezVousNumberOfWaiters(1);
+    EXPECT_EQ(rv->CanIPassRendezVous(a), 1);
+    EXPECT_EQ(rv->CanIPassRendezVous(a), 1);
+    rv->SetRendezVousNumberOfWaiters(2);
+    EXPECT_EQ(rv->CanIPassRendezVous(a), 0);
+    EXPECT_EQ(QzIsObjectUsed(rv, a), 1);
+    QzDestroyObject(a);
+    EXPECT_EQ(rv->GetRendezVousNumberOfArrivedObjects(), 0) << "a deleted object leaves the meeting";
+    EXPECT_EQ(rv->CanIPassRendezVous(b), 0) << "another object must arrive";
+    qzlink::SynchroObjectReset(rv);
+    EXPECT_EQ(rv->GetRendezVousNumberOfArrivedObjects(), 0);
+    EXPECT_EQ(rv->GetRendezVousNumberOfWaiters(), 2);
+}
+
+TEST(SynchroObjects, EngineResetLeavesStatesAndFreesSections) {
+    auto* s = CreateQzStateObject(const_cast<char*>("s"));
+    auto* cs = CreateQzCriticalSectionObject(const_cast<char*>("cs"));
+    s->EnterState();
+    cs->EnterCriticalSection(s);
+    qzlink::StateObjectReset(s);
+    qzlink::CriticalSectionReset(cs);
+    EXPECT_EQ(s->IsStateActive(), 0);
+    EXPECT_EQ(cs->GetOwner(), 0u);
+}
+
+TEST(SynchroObjects, CopiesCreateTheirTargetButRefuseTheirOwnClass) {
+    auto* s = CreateQzStateObject(const_cast<char*>("s"));
+    s->EnterState();
+    QzObject* copy = QzCreateCopy(const_cast<char*>("copy"), s);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->GetClassID(), QZCID_STATEOBJECT);
+    EXPECT_STREQ(copy->GetName(), "copy");
+    EXPECT_EQ(static_cast<QzStateObject*>(copy)->IsStateActive(), 0) << "the state is not copied";
+    QzObject* target = CreateQzStateObject(nullptr);
+    EXPECT_EQ(s->CreateCopy(const_cast<char*>("x"), &target), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(s->CreateCopy(const_cast<char*>("x"), nullptr), QZERR_INVALIDPARAMETER);
+    QzObject* into = nullptr;
+    QzCopyContext context;
+    context.target = &into;
+    context.copyFlags = QZCOPY_NAME;
+    ASSERT_EQ(s->Copy(&context), QZ_OK);
+    ASSERT_NE(into, nullptr);
+    EXPECT_STREQ(into->GetName(), "s");
+}
+
+TEST(InterfaceObjects, ChunksByIndexAndOwnership) {
+    QzInterfaceObjectManager* iom = CreateQzInterfaceObjectManager();
+    EXPECT_EQ(iom->GetClassID(), QZCID_INTERFACEOBJECTMANAGER);
+    EXPECT_EQ(iom->GetChunkCount(), 0);
+    iom->AddStateChunk(CreateQzStateChunk(1));
+    iom->AddStateChunk(CreateQzStateChunk(2));
+    EXPECT_EQ(iom->GetChunk(-1), nullptr);
+    EXPECT_EQ(iom->GetChunk(2), nullptr);
+    EXPECT_EQ(iom->GetChunk(1)->GetChunkClassID(), 2);
+    QzStateChunk* saved = iom->Save(nullptr, 0);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetChunkClassID(), QZCID_INTERFACEOBJECTMANAGER);
+    EXPECT_EQ(saved->GetCursor(), nullptr);
+    // Loading again replaces the chunks held.
+    ASSERT_EQ(iom->Load(saved), QZ_OK);
+    EXPECT_EQ(iom->GetChunkCount(), 2);
+    EXPECT_EQ(iom->GetGuid(), QzGUID(0, 0));
+    EXPECT_EQ(iom->Load(nullptr), QZERR_INVALIDPARAMETER);
+    DeleteQzStateChunk(saved);
+    DeleteQzInterfaceObjectManager(iom);
+    DeleteQzInterfaceObjectManager(nullptr);
+}
+
+struct Saved {
+    QzStateObject* state;
+    QzCriticalSectionObject* section;
+    QzSynchroObject* rendezVous;
+    QzObject* x;
+    QZ_ID ids[4];
+};
+
+Saved MakeObjects() {
+    Saved s{};
+    s.x = CreateQzObject("X");
+    s.state = CreateQzStateObject(const_cast<char*>("door open"));
+    s.state->EnterState();
+    s.section = CreateQzCriticalSectionObject(const_cast<char*>("bridge"));
+    s.section->EnterCriticalSection(s.x);
+    s.rendezVous = CreateQzSynchroObject(const_cast<char*>("meeting"));
+    s.rendezVous->SetRendezVousNumberOfWaiters(3);
+    s.rendezVous->CanIPassRendezVous(s.x);
+    QzObject* all[4] = {s.state, s.section, s.rendezVous, s.x};
+    for (int i = 0; i < 4; ++i) s.ids[i] = all[i]->GetID();
+    return s;
+}
+
+TEST(FileObjects, RoundTripGivesNewIdsAndTranslatedReferences) {
+    zelktest::TempDir dir;
+    Saved s = MakeObjects();
+    ASSERT_EQ(SaveAll(dir / "sync.qcp", {s.state, s.section, s.rendezVous}), QZ_OK);
+    Bytes file = ReadBytes(dir / "sync.qcp");
+    EXPECT_EQ(Get32(file, 44), 3u) << "X is referenced, not saved";
+    ASSERT_EQ(SaveAll(dir / "sync.qcp", {s.state, s.section, s.rendezVous, s.x}), QZ_OK);
+    file = ReadBytes(dir / "sync.qcp");
+    for (QzObject* o : {static_cast<QzObject*>(s.state), static_cast<QzObject*>(s.section),
+                        static_cast<QzObject*>(s.rendezVous), s.x})
+        QzDestroyObject(o);
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+    auto* state = static_cast<QzStateObject*>(QzGetObjectByNameAndClass("door open", QZCID_STATEOBJECT));
+    auto* section = static_cast<QzCriticalSectionObject*>(QzGetObjectByNameAndClass("bridge", QZCID_CRITICALSECTION));
+    auto* rv = static_cast<QzSynchroObject*>(QzGetObjectByNameAndClass("meeting", QZCID_SYNCHROOBJECT));
+    QzObject* x = QzGetObjectByNameAndClass("X", QZCID_OBJECT);
+    ASSERT_TRUE(state && section && rv && x);
+    QZ_ID now[4] = {state->GetID(), section->GetID(), rv->GetID(), x->GetID()};
+    for (int i = 0; i < 4; ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_NE(now[i], s.ids[k]);
+    EXPECT_EQ(state->IsStateActive(), 1);
+    EXPECT_EQ(section->GetOwner(), x->GetID());
+    EXPECT_EQ(rv->GetRendezVousNumberOfWaiters(), 3);
+    ASSERT_EQ(rv->GetRendezVousNumberOfArrivedObjects(), 1);
+    EXPECT_EQ(rv->GetRendezVousArrivedObject(0), x);
+    EXPECT_EQ(QzIsInLoad(), 0);
+    DeleteQzObjectArray(array);
+}
+
+TEST(FileObjects, ASecondLoadReusesSynchronisationObjectsByName) {
+    zelktest::TempDir dir;
+    Saved s = MakeObjects();
+    ASSERT_EQ(SaveAll(dir / "sync.qcp", {s.state, s.section, s.rendezVous, s.x}), QZ_OK);
+    Bytes file = ReadBytes(dir / "sync.qcp");
+    s.state->LeaveState();
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+    ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), 1);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_CRITICALSECTION), 1);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_SYNCHROOBJECT), 1);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_OBJECT), 3) << "plain objects load again";
+    EXPECT_EQ(s.state->IsStateActive(), 0) << "a reused object's chunk is not read";
+    EXPECT_EQ(s.section->GetOwner(), s.x->GetID());
+    DeleteQzObjectArray(array);
+}
+
+TEST(FileObjects, InterfaceObjectsComeBackOnlyInInterfaceMode) {
+    zelktest::TempDir dir;
+    QzObject* x = CreateQzObject("X");
+    QzInterfaceObjectManager* iom = CreateQzInterfaceObjectManager();
+    iom->SetGuid(QzGUID(0xABCD, 0x1234));
+    for (int i = 0; i < 3; ++i) {
+        QzStateChunk* chunk = CreateQzStateChunk(100 + i);
+        chunk->WriteIdentifier(7);
+        chunk->WriteObjectID(x->GetID());
+        chunk->WriteInt(i);
+        chunk->CloseChunk();
+        iom->AddStateChunk(chunk);
+    }
+    QzInterfaceObjectManager* empty = CreateQzInterfaceObjectManager();
+    empty->SetName("empty");
+    ASSERT_EQ(SaveAll(dir / "ui.qcp", {iom, empty, x}), QZ_OK);
+    Bytes file = ReadBytes(dir / "ui.qcp");
+    QzDeleteObject(iom);
+    QzDeleteObject(empty);
+    QzDestroyObject(x);
+
+    QzSetInterfaceMode(0);
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+    EXPECT_EQ(array->GetCount(), 0);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_INTERFACEOBJECTMANAGER), 0);
+
+    QzSetInterfaceMode(1);
+    array->Clear();
+    ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+    ASSERT_EQ(array->GetCount(), 2);
+    auto* back = static_cast<QzInterfaceObjectManager*>(array->PositionFind(0));
+    auto* emptyBack = static_cast<QzInterfaceObjectManager*>(array->PositionFind(1));
+    ASSERT_EQ(back->GetClassID(), QZCID_INTERFACEOBJECTMANAGER);
+    EXPECT_EQ(back->GetGuid(), QzGUID(0xABCD, 0x1234));
+    ASSERT_EQ(back->GetChunkCount(), 3);
+    QzObject* newX = nullptr;  // the X of the last load
+    for (QzObject* o = QzGetObjectByName("X", QZCID_OBJECT, nullptr); o; o = QzGetObjectByName("X", QZCID_OBJECT, o))
+        newX = o;
+    ASSERT_NE(newX, nullptr);
+    for (int i = 0; i < 3; ++i) {
+        QzStateChunk* chunk = back->GetChunk(i);
+        EXPECT_EQ(chunk->GetChunkClassID(), 100 + i);
+        ASSERT_EQ(chunk->SeekIdentifier(7), 1);
+        EXPECT_EQ(chunk->ReadObject(), newX) << "ids inside held chunks are translated";
+        EXPECT_EQ(chunk->ReadInt(), i);
+    }
+    EXPECT_EQ(emptyBack->GetChunkCount(), 0);
+    EXPECT_STREQ(emptyBack->GetName(), "empty");
+    QzSetInterfaceMode(0);
+    DeleteQzObjectArray(array);
+}
+
+TEST(FileObjects, LoadFromMemoryNeedsAnArray) {
+    zelktest::TempDir dir;
+    ASSERT_EQ(SaveAll(dir / "one.qcp", {CreateQzStateObject(const_cast<char*>("only"))}), QZ_OK);
+    Bytes file = ReadBytes(dir / "one.qcp");
+    EXPECT_EQ(QzLoad(static_cast<int>(file.size()), file.data(), nullptr, 0), QZERR_INVALIDPARAMETER);
+    QzObjectArray* array = CreateQzObjectArray();
+    EXPECT_EQ(QzLoad(static_cast<int>(file.size()), file.data(), array, 0), QZ_OK);
+    DeleteQzObjectArray(array);
+}
+
+}  // namespace
