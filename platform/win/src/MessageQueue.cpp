@@ -438,13 +438,14 @@ BOOL TranslateMessage(const MSG* msg) {
 }
 
 LRESULT DispatchMessage(const MSG* msg) {
-    if (!msg || !msg->hwnd) return 0;
+    if (!msg) return 0;
     if (msg->message == WM_TIMER && msg->lParam) {
         // Only a procedure this thread registered with SetTimer is ever called.
         if (!TimerProcIsLive(msg->hwnd, msg->wParam, msg->lParam)) return 0;
         reinterpret_cast<TIMERPROC>(msg->lParam)(msg->hwnd, WM_TIMER, msg->wParam, msg->time);
         return 0;
     }
+    if (!msg->hwnd) return 0;
     WNDPROC proc;
     {
         Lock l(TreeLock());
