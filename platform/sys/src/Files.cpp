@@ -127,7 +127,8 @@ std::string ResolvePathNoCase(const char* path) {
                 }
                 ::closedir(d);
             }
-            if (found.empty()) return native;
+            // Nothing matches: the rest stays as written.
+            if (found.empty()) return done + native.substr(pos);
             candidate = done + found;
         }
         if (slash == std::string::npos) return candidate;
@@ -135,6 +136,20 @@ std::string ResolvePathNoCase(const char* path) {
         pos = slash + 1;
     }
     return native;
+}
+
+std::FILE* FileOpen(const char* path, const char* mode) {
+    if (!path || !mode) {
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
+    std::string native = NativePath(path);
+    // An existing file (or the folders of a new one) is found whatever
+    // the letter case; a new file's own name is taken as given.
+    native = ResolvePathNoCase(native.c_str());
+    std::FILE* f = std::fopen(native.c_str(), mode);
+    if (!f) FailMissing(native);
+    return f;
 }
 
 bool FileExists(const char* path) {
@@ -432,6 +447,13 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
         SetLastError(ERROR_ACCESS_DENIED);
         return false;
     }
+    // Copying a file onto itself would truncate it before reading it.
+    struct stat target {};
+    if (::stat(to.c_str(), &target) == 0 && target.st_dev == st.st_dev && target.st_ino == st.st_ino) {
+        ::close(in);
+        SetLastError(failIfExists ? ERROR_FILE_EXISTS : ERROR_SHARING_VIOLATION);
+        return false;
+    }
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
     int out = ::open(to.c_str(), flags, st.st_mode & 0777);
     if (out < 0) {
@@ -611,7 +633,8 @@ DWORD GetFullPathNameA(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* filePart) {
     std::string full;
     for (const auto& p : parts) full += "/" + p;
     if (full.empty()) full = "/";
-    bool endsWithSeparator = zsys::IsSeparator(path[std::strlen(path) - (std::strlen(path) ? 1 : 0)]);
+    std::size_t length = std::strlen(path);
+    bool endsWithSeparator = length > 0 && zsys::IsSeparator(path[length - 1]);
     if (endsWithSeparator && full != "/") full += "/";
     DWORD answer = 0;
     if (!StoreString(full, size, buffer, answer)) {

@@ -199,11 +199,34 @@ TEST_F(Tree, WholeFilesAndHandles) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
+TEST_F(Tree, CopyOntoItselfKeepsTheFile) {
+    EXPECT_FALSE(CopyFile(P("/beta.txt").c_str(), P("/beta.txt").c_str(), FALSE));
+    EXPECT_FALSE(CopyFile(P("/beta.txt").c_str(), P("\\BETA.txt").c_str(), TRUE) &&
+                 zsys::FileSize(P("/beta.txt").c_str()) != 5);
+    EXPECT_EQ(zsys::FileSize(P("/beta.txt").c_str()), 5);
+}
+
+TEST_F(Tree, FileOpenTakesEitherSeparatorAndAnyCase) {
+    std::FILE* f = zsys::FileOpen(P("\\BETA.TXT").c_str(), "rb");
+    ASSERT_NE(f, nullptr);
+    char text[8] = {};
+    EXPECT_EQ(std::fread(text, 1, 5, f), 5u);
+    EXPECT_STREQ(text, "12345");
+    std::fclose(f);
+    f = zsys::FileOpen(P("\\sub\\New.txt").c_str(), "wb");  // the folder is "Sub"
+    ASSERT_NE(f, nullptr);
+    std::fclose(f);
+    EXPECT_TRUE(zsys::FileExists(P("/Sub/New.txt").c_str()));
+    EXPECT_EQ(zsys::FileOpen(P("/none.txt").c_str(), "rb"), nullptr);
+    EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
+}
+
 TEST_F(Tree, CaseInsensitiveResolution) {
     std::filesystem::create_directory(dir / "Sub" / "Maps");
     Touch(dir / "Sub" / "Maps" / "Wood.JPG");
     EXPECT_EQ(zsys::ResolvePathNoCase(P("\\SUB\\maps\\wood.jpg").c_str()), P("/Sub/Maps/Wood.JPG"));
-    EXPECT_EQ(zsys::ResolvePathNoCase(P("/sub/none.jpg").c_str()), P("/sub/none.jpg"));
+    EXPECT_EQ(zsys::ResolvePathNoCase(P("/sub/none.jpg").c_str()), P("/Sub/none.jpg"));
+    EXPECT_EQ(zsys::ResolvePathNoCase(P("/nope/MAPS").c_str()), P("/nope/MAPS"));
 }
 
 TEST(Folders, CurrentTempAndFullPaths) {

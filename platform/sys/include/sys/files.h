@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -131,9 +132,12 @@ namespace zsys {
 // A path with every '\' turned into '/', as the machine's calls want it.
 std::string NativePath(const char* path);
 // The path as it is on disk: when the path does not exist as written, each
-// part is looked up in its folder without regard to letter case. Answers the
-// path unchanged (in native form) when nothing matches.
+// part is looked up in its folder without regard to letter case; from the
+// first part that matches nothing on, the path stays as written.
 std::string ResolvePathNoCase(const char* path);
+// fopen for paths written with either separator; an existing file is found
+// without regard to the letter case of its path.
+std::FILE* FileOpen(const char* path, const char* mode);
 bool FileExists(const char* path);       // a file or a folder
 bool DirectoryExists(const char* path);
 // Size of a file in bytes; -1 when it cannot be read.
