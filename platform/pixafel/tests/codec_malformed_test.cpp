@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+#include <jpeglib.h>
 
 #include "TestImages.h"
 #include "pixafel/PixafelImage.h"
@@ -293,6 +297,7 @@ TEST(PixafelMalformed, TargaVariantsAndDamage) {
         {"run past the end", Tga(10, 2, 1, 24, 0, {}, 0, 0, 0, Bytes{0x82, 1, 2, 3})},
         {"literal past the end", Tga(10, 2, 1, 24, 0, {}, 0, 0, 0, Bytes{0x02, 1, 2, 3, 1, 2, 3, 1, 2, 3})},
         {"huge", Tga(2, 65535, 65535, 32, 0, {}, 0, 0, 0, Bytes(64, 0))},
+        {"large picture from a few runs", Tga(10, 4000, 4000, 24, 0, {}, 0, 0, 0, Bytes{0xFF, 1, 2, 3, 0xFF, 1, 2, 3})},
     };
     for (const Case& c : bad) {
         EXPECT_FALSE(DecodesWith(Format::Tga, c.file, img)) << c.name;
@@ -348,6 +353,8 @@ TEST(PixafelMalformed, PcxVariantsAndDamage) {
     inverted[4] = 5;  // x max below x min
     const Bytes zeros(6, 0);
     inverted.insert(inverted.end(), zeros.begin(), zeros.end());
+    Bytes large = PcxHeader(8000, 8000, 8, 3, 8000);
+    large.insert(large.end(), {0xFF, 0, 0xFF, 0});
     Bytes depth2 = PcxHeader(2, 1, 2, 1, 2);
     depth2.insert(depth2.end(), {0, 0});
     struct Case {
@@ -355,7 +362,7 @@ TEST(PixafelMalformed, PcxVariantsAndDamage) {
         const Bytes& file;
     } bad[] = {{"palette marker missing", noMarker}, {"row shorter than the width", shortRow},
                {"run past the picture", longRun},   {"inverted extent", inverted},
-               {"2-bit pixels", depth2}};
+               {"2-bit pixels", depth2},              {"large picture from a few runs", large}};
     for (const Case& c : bad) {
         EXPECT_FALSE(DecodesWith(Format::Pcx, c.file, img)) << c.name;
         EXPECT_TRUE(img.pixels.empty()) << c.name;
@@ -388,6 +395,53 @@ TEST(PixafelMalformed, JpegDamageIsRefused) {
     EXPECT_FALSE(DecodesWith(Format::Jpg, huge, img));
     const Bytes notJpeg{0xFF, 0xD8, 0xFF, 0x00, 1, 2, 3};
     EXPECT_FALSE(DecodesWith(Format::Jpg, notJpeg, img));
+}
+
+// Four-channel JPEGs store ink inverted, as Adobe writes them.
+TEST(PixafelMalformed, JpegInkChannelsBecomeColours) {
+    struct Ink {
+        std::uint8_t c, m, y, k;
+        std::uint32_t rgb;
+    } inks[] = {{255, 255, 255, 255, 0xFFFFFF}, {255, 0, 255, 255, 0xFF00FF}, {0, 255, 255, 255, 0x00FFFF},
+                {255, 255, 255, 0, 0x000000}, {255, 255, 0, 128, 0x808000}};
+    for (const Ink& ink : inks) {
+        jpeg_compress_struct cinfo;
+        jpeg_error_mgr err;
+        cinfo.err = jpeg_std_error(&err);
+        jpeg_create_compress(&cinfo);
+        unsigned char* buf = nullptr;
+        unsigned long size = 0;
+        jpeg_mem_dest(&cinfo, &buf, &size);
+        cinfo.image_width = 8;
+        cinfo.image_height = 8;
+        cinfo.input_components = 4;
+        cinfo.in_color_space = JCS_CMYK;
+        jpeg_set_defaults(&cinfo);
+        jpeg_set_quality(&cinfo, 100, TRUE);
+        jpeg_start_compress(&cinfo, TRUE);
+        std::uint8_t row[32];
+        for (int x = 0; x < 8; ++x) {
+            row[4 * x] = ink.c;
+            row[4 * x + 1] = ink.m;
+            row[4 * x + 2] = ink.y;
+            row[4 * x + 3] = ink.k;
+        }
+        while (cinfo.next_scanline < 8) {
+            JSAMPROW r = row;
+            jpeg_write_scanlines(&cinfo, &r, 1);
+        }
+        jpeg_finish_compress(&cinfo);
+        jpeg_destroy_compress(&cinfo);
+        Image img;
+        const bool ok = pixafel::DecodeJpeg(buf, size, img);
+        std::free(buf);
+        ASSERT_TRUE(ok);
+        ASSERT_EQ(img.bitsPerPixel, 24);
+        const std::uint32_t got = img.PixelArgb(3, 3);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_NEAR(static_cast<int>((got >> (8 * c)) & 0xFF), static_cast<int>((ink.rgb >> (8 * c)) & 0xFF), 3)
+                << std::hex << ink.rgb;
+    }
 }
 
 TEST(PixafelMalformed, NullAndEmptyInput) {
