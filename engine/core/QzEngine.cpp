@@ -22,6 +22,7 @@
 #include "core/QzSettingsPrivate.h"
 #include "sys/clock.h"
 #include "sys/crtrand.h"
+#include "sys/module.h"
 #include "sys/sync.h"
 #include "win/winuser.h"
 
@@ -43,6 +44,7 @@ struct EngineState {
 };
 
 EngineState gEngine;
+void* gEngineModule = nullptr;
 
 // Every engine class has QzObject as its first (and only) base, so a level
 // or a scene is the same address as its QzObject.
@@ -92,7 +94,12 @@ void QzShutdown() {
 // The library's own start-up and shut-down: after the object manager (200)
 // and the built-in managers (300) are constructed. Globals that the
 // start-up's registrations use must be constructed before 400 too.
-__attribute__((constructor(400))) static void QzLibraryAttach() { QzInitialize(); }
+__attribute__((constructor(400))) static void QzLibraryAttach() {
+    gEngineModule = zsys::ModuleFromAddress(reinterpret_cast<const void*>(&QzInitialize));
+    QzInitialize();
+}
+
+void* QzGetEngineModule() { return gEngineModule; }
 __attribute__((destructor(400))) static void QzLibraryDetach() { QzShutdown(); }
 
 // ---------------------------------------------------------------- lifecycle

@@ -11,6 +11,7 @@
 #include "Qz2/QzRenderEngine.h"
 #include "WyImage.h"
 #include "kernel_fixtures.h"
+#include "sys/module.h"
 
 using kerneltest::HostWindow;
 using kerneltest::PluginFolder;
@@ -261,4 +262,11 @@ TEST(KernelLifecycle, ClockCountsFromTheEngineStart) {
     EXPECT_GE(t1, t0);
     EXPECT_GT(QzGetCounterFrequency(), 0);
     EXPECT_GT(QzGetCounterFactor(), 0.0f);
+}
+
+TEST(KernelLifecycle, LibraryKnowsItsOwnModule) {
+    ASSERT_NE(QzGetEngineModule(), nullptr);
+    char path[4096] = {};
+    ASSERT_GT(GetModuleFileNameA(static_cast<HMODULE>(QzGetEngineModule()), path, sizeof path), 0u);
+    EXPECT_NE(std::string(path).find("libQz2"), std::string::npos) << path;
 }

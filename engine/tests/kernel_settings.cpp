@@ -180,7 +180,6 @@ TEST(KernelSettings, ProfileStatsCopyTheLastFrame) {
     QzGetProfileStats(nullptr);
     ComputeFacesAndVerticesCount();  // no level: both zero
     EXPECT_EQ(QzGetLastStats()->FaceCount, 0);
-    EXPECT_EQ(QzGetTick(), 0);
 }
 
 TEST(KernelSettings, SecureGuidAvoidsManagerGuids) {

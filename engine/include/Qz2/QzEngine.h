@@ -77,6 +77,9 @@ static_assert(sizeof(QzStats) == 29 * 4, "QzStats is 29 words");
 // ---- lifecycle ----
 QZERROR QzInitialize();
 void QzShutdown();
+// The engine library's own module (the resource module of its dialogs),
+// stored when the library loads.
+void* QzGetEngineModule();
 QZERROR QzInit(void* mainWindow, int renderEngine, std::uint32_t startOptions);
 QZERROR QzEnd();
 QZERROR QzClearAll();
