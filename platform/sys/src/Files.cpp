@@ -497,7 +497,7 @@ BOOL MoveFileExA(LPCSTR from, LPCSTR to, DWORD flags) {
     bool replace = (flags & MOVEFILE_REPLACE_EXISTING) != 0;
     int rc = replace ? ::rename(src.c_str(), dst.c_str())
                      : ::renameat2(AT_FDCWD, src.c_str(), AT_FDCWD, dst.c_str(), RENAME_NOREPLACE);
-    if (rc != 0 && !replace && errno == EINVAL) {
+    if (rc != 0 && !replace && (errno == EINVAL || errno == ENOSYS)) {
         // A file system without the no-replace rename: check, then rename.
         struct stat st {};
         if (::lstat(dst.c_str(), &st) == 0) {
