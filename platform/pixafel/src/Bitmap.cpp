@@ -73,7 +73,7 @@ bool ReadAs32(HBITMAP bmp, int width, int height, pixafel::Image& out) {
     const int lines = GetDIBits(dc, bmp, 0, static_cast<UINT>(height), img.pixels.data(), &info, DIB_RGB_COLORS);
     DeleteDC(dc);
     if (lines != height) return false;
-    img.alphaMask = 0;  // device bitmaps keep no alpha
+    img.alphaMask = 0;  // device bitmaps hold no alpha
     out = std::move(img);
     return true;
 }
@@ -124,6 +124,7 @@ bool ImageFromBitmap(HBITMAP bmp, pixafel::Image& out) {
         img.redMask = ds.dsBitfields[0];
         img.greenMask = ds.dsBitfields[1];
     }
+    if (bpp == 32 && comp == BI_BITFIELDS) img.alphaMask = 0;  // three masks: the fourth byte is unused
     if (bpp <= 8) {
         const int count = ds.dsBmih.biClrUsed ? static_cast<int>(ds.dsBmih.biClrUsed) : (1 << bpp);
         if (!ReadColourTable(bmp, count > 256 ? 256 : count, img.palette)) return false;

@@ -195,6 +195,14 @@ bool ParseDib(const std::uint8_t* data, std::size_t size, std::size_t hdr, std::
             if (!detail::IndicesInPalette(img)) return false;
         }
         if (keep16) img.redMask = masks[0], img.greenMask = masks[1];
+        if (keep32) {
+            // The fourth byte of plain 32-bit pixels is unused unless a writer
+            // put alpha there: all zero means it holds none.
+            bool any = masks[3] != 0 && comp != kBiRgb;
+            for (int y = 0; y < ih && !any && masks[3] != 0; ++y)
+                for (int x = 0; x < iw && !any; ++x) any = img.Row(y)[4 * x + 3] != 0;
+            img.alphaMask = any ? 0xFF000000u : 0;
+        }
         out = std::move(img);
         return true;
     }

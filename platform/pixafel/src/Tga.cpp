@@ -155,6 +155,14 @@ bool EncodeTga(const Image& in, std::vector<std::uint8_t>& o, bool rle) {
             img = &conv;
         }
     }
+    if (in.bitsPerPixel == 32 && in.alphaMask == 0) {
+        // Pixels without alpha are opaque in a format that keeps it.
+        conv = in;
+        for (int y = 0; y < conv.height; ++y)
+            for (int x = 0; x < conv.width; ++x) conv.Row(y)[4 * x + 3] = 0xFF;
+        conv.alphaMask = 0xFF000000u;
+        img = &conv;
+    }
     const int bpp = img->bitsPerPixel;
     const std::size_t pb = static_cast<std::size_t>(bpp) / 8u;
     detail::Put8(o, 0);                                      // no identification field

@@ -203,6 +203,19 @@ TEST(PixafelMalformed, BitmapVariantsOfOtherWriters) {
     ASSERT_TRUE(DecodesWith(Format::Bmp, Bmp(6, 1, 4, 2, kFour, Bytes{3, 0x12, 0, 3, 0x30, 0x10, 0, 1}), img));
     const unsigned want4[6] = {1, 2, 1, 3, 0, 1};
     for (int x = 0; x < 6; ++x) EXPECT_EQ(img.PixelArgb(x, 0) & 0xFFFFFF, kFour[want4[x]]) << x;
+    // Plain 32-bit pixels whose fourth bytes are all zero carry no alpha: they
+    // stay opaque, also once written in a format that keeps alpha.
+    ASSERT_TRUE(DecodesWith(Format::Bmp, Bmp(2, 1, 32, 0, {}, Bytes{1, 2, 3, 0, 4, 5, 6, 0}), img));
+    EXPECT_EQ(img.PixelArgb(1, 0), 0xFF060504u);
+    {
+        const Bytes tga = pxtest::EncodeOrDie(img, Format::Tga);
+        Image back;
+        ASSERT_TRUE(DecodesWith(Format::Tga, tga, back));
+        EXPECT_EQ(back.PixelArgb(1, 0), 0xFF060504u);
+    }
+    ASSERT_TRUE(DecodesWith(Format::Bmp, Bmp(2, 1, 32, 0, {}, Bytes{1, 2, 3, 0, 4, 5, 6, 0x80}), img));
+    EXPECT_EQ(img.PixelArgb(0, 0), 0x00030201u);
+    EXPECT_EQ(img.PixelArgb(1, 0), 0x80060504u);
     // 32-bit pixels with unusual masks become plain 32-bit pixels.
     ASSERT_TRUE(DecodesWith(Format::Bmp, Bmp(1, 1, 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, Bytes{1, 2, 3, 4}),
                             img));
