@@ -1,0 +1,53 @@
+// Access to the recording driver that a render engine linked into a test
+// program loads from beside the program.
+#pragma once
+
+#include <dlfcn.h>
+
+#include <string>
+#include <vector>
+
+#include "fendrel/Fendrel.h"
+
+namespace wytest {
+
+class RecorderLog {
+ public:
+  // The recorder as it is loaded now (after Wy3DRegisterMainWindow).
+  static void* Handle() {
+    char exe[4096];
+    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+    if (n <= 0) return nullptr;
+    std::string path(exe, static_cast<size_t>(n));
+    path = path.substr(0, path.find_last_of('/') + 1) + "Fendrel.so";
+    return dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+  }
+  template <typename F>
+  static F Fn(const char* name) {
+    void* h = Handle();
+    F f = h ? reinterpret_cast<F>(dlsym(h, name)) : nullptr;
+    if (h) dlclose(h);  // drop the reference NOLOAD took
+    return f;
+  }
+  static std::vector<std::string> Calls() {
+    std::vector<std::string> out;
+    auto count = Fn<int (*)()>("FendrelRecorderCallCount");
+    auto call = Fn<const char* (*)(int)>("FendrelRecorderCall");
+    if (!count || !call) return out;
+    for (int i = 0, n = count(); i < n; ++i) out.emplace_back(call(i));
+    return out;
+  }
+  static void Clear() {
+    if (auto f = Fn<void (*)()>("FendrelRecorderClear")) f();
+  }
+  static void SetModes(const std::vector<fendrel::Mode>& modes) {
+    if (auto f = Fn<void (*)(const fendrel::Mode*, int)>("FendrelRecorderSetModes"))
+      f(modes.data(), static_cast<int>(modes.size()));
+  }
+  static int EnumCount() {
+    auto f = Fn<int (*)()>("FendrelRecorderEnumCount");
+    return f ? f() : -1;
+  }
+};
+
+}  // namespace wytest
