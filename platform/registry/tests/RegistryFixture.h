@@ -7,24 +7,16 @@
 #include <string>
 
 #include "registry/registry.h"
-#include "zelktest/TestSupport.h"
+#include "zelktest/PrivateRegistry.h"
 
 class RegistryFixture : public ::testing::Test {
 protected:
-    void SetUp() override {
-        file_ = (dir_ / "registry.txt").string();
-        env_ = std::make_unique<zelktest::ScopedEnv>("ZELK_REGISTRY_FILE", file_);
-        zreg::ReloadRegistry();
-    }
-    void TearDown() override {
-        env_.reset();
-        zreg::ReloadRegistry();
-    }
-    const std::string& File() const { return file_; }
-    std::string FileText() const { return zelktest::ReadFile(file_); }
-    zelktest::TempDir dir_;
+    void SetUp() override { registry_ = std::make_unique<zelktest::PrivateRegistry>(); }
+    void TearDown() override { registry_.reset(); }
+    const std::string& File() const { return registry_->File(); }
+    std::string FileText() const { return zelktest::ReadFile(File()); }
+    const std::filesystem::path& Folder() const { return registry_->Folder(); }
 
 private:
-    std::string file_;
-    std::unique_ptr<zelktest::ScopedEnv> env_;
+    std::unique_ptr<zelktest::PrivateRegistry> registry_;
 };

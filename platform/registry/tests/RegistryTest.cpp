@@ -448,13 +448,13 @@ TEST(RegistryFile, DefaultLocationFollowsTheEnvironment) {
 }
 
 TEST_F(RegistryFixture, UnwritableFileIsReported) {
-    zelktest::ScopedEnv file("ZELK_REGISTRY_FILE", (dir_ / "missing-folder-is-made" / "r.txt").string());
+    zelktest::ScopedEnv file("ZELK_REGISTRY_FILE", (Folder() / "missing-folder-is-made" / "r.txt").string());
     HKEY key = nullptr;
     EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\A", &key), ERROR_SUCCESS);  // folders are made
     RegCloseKey(key);
-    std::filesystem::create_directory(dir_ / "blocked");
-    std::filesystem::create_directory(dir_ / "blocked" / "r.txt");  // a folder where the file should be
-    zelktest::ScopedEnv blocked("ZELK_REGISTRY_FILE", (dir_ / "blocked" / "r.txt").string());
+    std::filesystem::create_directory(Folder() / "blocked");
+    std::filesystem::create_directory(Folder() / "blocked" / "r.txt");  // a folder where the file should be
+    zelktest::ScopedEnv blocked("ZELK_REGISTRY_FILE", (Folder() / "blocked" / "r.txt").string());
     EXPECT_EQ(RegCreateKey(HKEY_CURRENT_USER, "Software\\B", &key), ERROR_CANTWRITE);
     EXPECT_EQ(key, nullptr);
 }
