@@ -1,0 +1,120 @@
+// The SDL2 back-end on a private X server: shown windows, device input and
+// what the screen shows against the headless render.
+#include <SDL.h>
+
+#include <chrono>
+
+#include "zelktest/TestSupport.h"
+#include "window_helpers.h"
+
+using namespace wtest;
+
+namespace {
+
+LRESULT CALLBACK StripesProc(HWND h, UINT m, WPARAM w, LPARAM l) {
+    {
+        std::lock_guard<std::mutex> g(RecLock());
+        Log().push_back(Rec{h, m, w, l, std::this_thread::get_id()});
+    }
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT r;
+        GetClientRect(h, &r);
+        for (int x = 0; x < r.right; x += 10) {
+            RECT band{x, 0, x + 10, r.bottom};
+            HBRUSH b = CreateSolidBrush(RGB((x * 7) & 0xFF, (x * 3) & 0xFF, 200));
+            FillRect(dc, &band, b);
+            DeleteObject(b);
+        }
+        EndPaint(h, &ps);
+        return 0;
+    }
+    return DefWindowProc(h, m, w, l);
+}
+
+void PumpFor(int ms) {
+    auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+    while (std::chrono::steady_clock::now() < end) {
+        WinPumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
+}  // namespace
+
+TEST(SdlBackend, ShowsWindowsTakesClicksAndMatchesTheHeadlessRender) {
+    zelktest::Xvfb x(800, 600);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        GTEST_SKIP() << "SDL video cannot start on the private display: " << SDL_GetError();
+    WNDCLASS wc{};
+    wc.lpfnWndProc = StripesProc;
+    wc.lpszClassName = "Stripes";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND top = CreateWindowEx(0, "Stripes", "Shown", WS_POPUP | WS_BORDER | WS_VISIBLE, 40, 30, 160, 120, nullptr,
+                              nullptr, nullptr, nullptr);
+    ASSERT_NE(top, nullptr);
+    PumpFor(300);
+
+    // What the SDL window shows is the window's own render.
+    std::vector<std::uint32_t> shown, rendered;
+    int sw = 0, sh = 0, rw = 0, rh = 0;
+    ASSERT_TRUE(WinReadShownPixels(top, &shown, &sw, &sh));
+    ASSERT_TRUE(WinReadWindowPixels(top, &rendered, &rw, &rh));
+    ASSERT_EQ(sw, rw);
+    ASSERT_EQ(sh, rh);
+    size_t differ = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if ((shown[i] & 0xFFFFFF) != (rendered[i] & 0xFFFFFF)) ++differ;
+    EXPECT_EQ(differ, 0u);
+    EXPECT_EQ(Pixel(top, 15, 60), Rgb(70, 30, 200));
+
+    // A click from the device arrives as WM_LBUTTONDOWN in client coordinates.
+    ClearLog();
+    SDL_Event e{};
+    e.type = SDL_MOUSEBUTTONDOWN;
+    e.button.button = SDL_BUTTON_LEFT;
+    e.button.state = SDL_PRESSED;
+    e.button.x = 21;
+    e.button.y = 11;
+    // Our window is found by its title.
+    for (Uint32 id = 1; id < 16; ++id)
+        if (SDL_Window* w = SDL_GetWindowFromID(id))
+            if (std::string(SDL_GetWindowTitle(w)) == "Shown") e.button.windowID = id;
+    SDL_PushEvent(&e);
+    PumpFor(100);
+    auto downs = RecordsOf(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 1u);
+    EXPECT_EQ(downs[0].hwnd, top);
+    EXPECT_EQ(downs[0].lParam, MAKELPARAM(20, 10));  // inside the one-pixel border
+
+    // An injected click takes the same way.
+    WinInjectMouse(40 + 1 + 5, 30 + 1 + 6, 1, true);
+    PumpFor(50);
+    downs = RecordsOf(WM_LBUTTONDOWN);
+    ASSERT_EQ(downs.size(), 2u);
+    EXPECT_EQ(downs[1].lParam, MAKELPARAM(5, 6));
+
+    // Closing from the window manager becomes WM_CLOSE, and the window goes away.
+    SDL_Event c{};
+    c.type = SDL_WINDOWEVENT;
+    c.window.event = SDL_WINDOWEVENT_CLOSE;
+    c.window.windowID = e.button.windowID;
+    SDL_PushEvent(&c);
+    PumpFor(100);
+    EXPECT_EQ(RecordsOf(WM_CLOSE).size(), 1u);
+    EXPECT_FALSE(IsWindow(top));
+    WinSetBackend(WinBackend::Headless);
+}
+
+TEST(SdlBackend, WithoutADisplayStaysHeadless) {
+    zelktest::ScopedEnv noDisplay("DISPLAY", "");
+    zelktest::ScopedEnv noWayland("WAYLAND_DISPLAY", "");
+    EXPECT_EQ(WinSetBackend(WinBackend::Sdl), WinBackend::Headless);
+    EXPECT_EQ(WinGetBackend(), WinBackend::Headless);
+    RegisterRecorder();
+    HWND top = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    std::vector<std::uint32_t> px;
+    EXPECT_FALSE(WinReadShownPixels(top, &px, nullptr, nullptr));
+}
