@@ -187,8 +187,6 @@ void Blit(const int32_t* src, const int32_t* dst) {
   if (!src || !dst || it == D().textures.end() || !OSMesaGetCurrentContext()) return;
   const Texture& t = it->second;
   if (t.width < 1 || t.height < 1) return;
-  GLint viewport[4];
-  glGetIntegerv(GL_VIEWPORT, viewport);
   GLint w = 0, h = 0;
   OSMesaGetIntegerv(OSMESA_WIDTH, &w);
   OSMesaGetIntegerv(OSMESA_HEIGHT, &h);
