@@ -374,7 +374,9 @@ DWORD GetObjectType(HGDIOBJ obj) {
 
 HPEN CreatePen(int style, int width, COLORREF color) {
     GDI_LOCK;
-    if (style < 0 || (static_cast<UINT>(style) & PS_STYLE_MASK) > PS_ALTERNATE) return nullptr;
+    UINT known = PS_STYLE_MASK | PS_ENDCAP_MASK | PS_JOIN_MASK | PS_TYPE_MASK;
+    if (style < 0 || (static_cast<UINT>(style) & ~known) || (static_cast<UINT>(style) & PS_STYLE_MASK) > PS_ALTERNATE)
+        return nullptr;
     auto* p = new PenObj;
     p->style = static_cast<UINT>(style);
     p->width = width < 1 ? 1 : width;
