@@ -5,7 +5,7 @@
 
 namespace {
 
-class ProfileTest : public RegistryFixture {
+class RegistryProfileTest : public RegistryFixture {
 protected:
     void SetUp() override {
         RegistryFixture::SetUp();
@@ -16,7 +16,7 @@ protected:
 
 }  // namespace
 
-TEST_F(ProfileTest, ValuesRoundTripAcrossReload) {
+TEST_F(RegistryProfileTest, ValuesRoundTripAcrossReload) {
     EXPECT_TRUE(app.WriteProfileInt("Misc Controls", "Jpeg Quality", 10));
     EXPECT_TRUE(app.WriteProfileInt("Misc Controls", "Negative", -5));
     EXPECT_TRUE(app.WriteProfileString("Misc Controls", "Render Engine", "wy3d_glr.dll"));
@@ -45,7 +45,7 @@ TEST_F(ProfileTest, ValuesRoundTripAcrossReload) {
     delete[] raw;
 }
 
-TEST_F(ProfileTest, MissingOrMistypedEntriesGiveTheDefault) {
+TEST_F(RegistryProfileTest, MissingOrMistypedEntriesGiveTheDefault) {
     struct Case {
         const char* section;
         const char* entry;
@@ -69,7 +69,7 @@ TEST_F(ProfileTest, MissingOrMistypedEntriesGiveTheDefault) {
     EXPECT_EQ(bytes, 0u);
 }
 
-TEST_F(ProfileTest, NullValueDeletesEntryNullEntryDeletesSection) {
+TEST_F(RegistryProfileTest, NullValueDeletesEntryNullEntryDeletesSection) {
     app.WriteProfileString("Schematic", "A", "1");
     app.WriteProfileString("Schematic", "B", "2");
     app.WriteProfileString("Schematic\\Inner", "C", "3");
@@ -82,7 +82,7 @@ TEST_F(ProfileTest, NullValueDeletesEntryNullEntryDeletesSection) {
     EXPECT_EQ(app.GetProfileString("Schematic\\Inner", "C", "gone"), "gone");
 }
 
-TEST_F(ProfileTest, RawRegistrySeesTheProfileKeys) {
+TEST_F(RegistryProfileTest, RawRegistrySeesTheProfileKeys) {
     app.WriteProfileInt("3D Layout", "RealTime Notifications", 1);
     EXPECT_EQ(app.AppKeyPath(), "Software\\Quendral\\Zelk 1.0");
     HKEY key = nullptr;
@@ -108,7 +108,7 @@ TEST_F(ProfileTest, RawRegistrySeesTheProfileKeys) {
     RegCloseKey(appKey);
 }
 
-TEST_F(ProfileTest, CompanyKeyChoosesWhereSettingsLive) {
+TEST_F(RegistryProfileTest, CompanyKeyChoosesWhereSettingsLive) {
     RegistryProfile plain("Tool");
     EXPECT_EQ(plain.AppKeyPath(), "Software\\Tool");
     EXPECT_TRUE(plain.WriteProfileInt("S", "v", 1));

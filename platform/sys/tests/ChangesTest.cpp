@@ -24,7 +24,7 @@ void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
 }  // namespace
 
-TEST(ChangeNotification, FileNamesInOneFolder) {
+TEST(SysChangeNotification, FileNamesInOneFolder) {
     zelktest::TempDir dir;
     fs::create_directory(dir / "sub");
     HANDLE h = FindFirstChangeNotification(dir.Path().string().c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
@@ -59,7 +59,7 @@ TEST(ChangeNotification, FileNamesInOneFolder) {
     EXPECT_FALSE(FindNextChangeNotification(h));
 }
 
-TEST(ChangeNotification, FolderNamesInASubtreeAndWaitingOnSeveral) {
+TEST(SysChangeNotification, FolderNamesInASubtreeAndWaitingOnSeveral) {
     zelktest::TempDir dir;
     fs::create_directories(dir / "db" / "Textures");
     HANDLE files = FindFirstChangeNotification((dir / "db").string().c_str(), FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
@@ -96,7 +96,7 @@ TEST(ChangeNotification, FolderNamesInASubtreeAndWaitingOnSeveral) {
     CloseHandle(wake);
 }
 
-TEST(ChangeNotification, MissingFolderAndShortPaths) {
+TEST(SysChangeNotification, MissingFolderAndShortPaths) {
     EXPECT_EQ(FindFirstChangeNotification("/no/such/folder", FALSE, FILE_NOTIFY_CHANGE_FILE_NAME),
               INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_PATH_NOT_FOUND));

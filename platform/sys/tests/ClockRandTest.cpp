@@ -7,7 +7,7 @@
 #include "sys/crtrand.h"
 #include "sys/memory.h"
 
-TEST(CrtRand, KnownSequences) {
+TEST(SysCrtRand, KnownSequences) {
     struct Case {
         unsigned seed;
         std::vector<int> expected;
@@ -23,7 +23,7 @@ TEST(CrtRand, KnownSequences) {
     }
 }
 
-TEST(CrtRand, StaysInRangeAndStartsAtSeedOneOnEveryThread) {
+TEST(SysCrtRand, StaysInRangeAndStartsAtSeedOneOnEveryThread) {
     crt_srand(777);
     for (int i = 0; i < 10000; ++i) {
         int r = crt_rand();
@@ -35,7 +35,7 @@ TEST(CrtRand, StaysInRangeAndStartsAtSeedOneOnEveryThread) {
     EXPECT_EQ(first, 41);  // a new thread is seeded with 1, untouched by this one
 }
 
-TEST(Clock, CounterFrequencyFitsIn32BitsAndCounterIsMonotonic) {
+TEST(SysClock, CounterFrequencyFitsIn32BitsAndCounterIsMonotonic) {
     LARGE_INTEGER f{};
     ASSERT_TRUE(QueryPerformanceFrequency(&f));
     EXPECT_GT(f.QuadPart, 0);
@@ -52,7 +52,7 @@ TEST(Clock, CounterFrequencyFitsIn32BitsAndCounterIsMonotonic) {
     EXPECT_FALSE(QueryPerformanceFrequency(nullptr));
 }
 
-TEST(Clock, SleepAdvancesCounterAndMilliseconds) {
+TEST(SysClock, SleepAdvancesCounterAndMilliseconds) {
     LARGE_INTEGER f{}, a{}, b{};
     QueryPerformanceFrequency(&f);
     DWORD t0 = timeGetTime();
@@ -72,7 +72,7 @@ namespace {
 DWORD FixedClock() { return 0xFFFFFFF0u; }
 }  // namespace
 
-TEST(Clock, MillisecondClockCanBeReplaced) {
+TEST(SysClock, MillisecondClockCanBeReplaced) {
     zsys::SetMillisecondClock(FixedClock);
     EXPECT_EQ(timeGetTime(), 0xFFFFFFF0u);
     EXPECT_EQ(GetTickCount(), 0xFFFFFFF0u);
@@ -80,7 +80,7 @@ TEST(Clock, MillisecondClockCanBeReplaced) {
     EXPECT_NE(timeGetTime(), 0xFFFFFFF0u);
 }
 
-TEST(MulDiv, RoundsAndRefuses) {
+TEST(SysMulDiv, RoundsAndRefuses) {
     struct Case {
         int a, b, c, expected;
     };
@@ -94,7 +94,7 @@ TEST(MulDiv, RoundsAndRefuses) {
     for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;
 }
 
-TEST(GlobalMemory, AllocLockSizeFree) {
+TEST(SysGlobalMemory, AllocLockSizeFree) {
     HGLOBAL h = GlobalAlloc(GHND, 100);
     ASSERT_NE(h, nullptr);
     EXPECT_EQ(GlobalSize(h), 100u);

@@ -31,7 +31,7 @@ std::vector<std::string> Walk(const std::string& pattern, DWORD* error = nullptr
     return names;
 }
 
-class Tree : public ::testing::Test {
+class SysFiles : public ::testing::Test {
 protected:
     void SetUp() override {
         Touch(dir / "beta.txt", "12345");
@@ -49,7 +49,7 @@ protected:
 
 }  // namespace
 
-TEST_F(Tree, WalksAreSortedWithDotEntriesFirst) {
+TEST_F(SysFiles, WalksAreSortedWithDotEntriesFirst) {
     DWORD error = 0;
     auto names = Walk(P("/*.*"), &error);
     std::vector<std::string> expected = {".",        "..",       "a1.dat", "a22.dat", "Alpha.TXT",
@@ -59,7 +59,7 @@ TEST_F(Tree, WalksAreSortedWithDotEntriesFirst) {
     EXPECT_EQ(Walk(P("\\*")), expected);  // either separator, '*' alone
 }
 
-TEST_F(Tree, WildcardPatterns) {
+TEST_F(SysFiles, WildcardPatterns) {
     struct Case {
         const char* pattern;
         std::vector<std::string> expected;
@@ -77,7 +77,7 @@ TEST_F(Tree, WildcardPatterns) {
     for (const Case& c : cases) EXPECT_EQ(Walk(P(c.pattern)), c.expected) << c.pattern;
 }
 
-TEST_F(Tree, EntryDataAndErrors) {
+TEST_F(SysFiles, EntryDataAndErrors) {
     WIN32_FIND_DATA data;
     HANDLE h = FindFirstFile(P("/beta.txt").c_str(), &data);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -101,7 +101,7 @@ TEST_F(Tree, EntryDataAndErrors) {
     EXPECT_EQ(FindFirstFile(nullptr, &data), INVALID_HANDLE_VALUE);
 }
 
-TEST_F(Tree, TooLongPathsAreRefused) {
+TEST_F(SysFiles, TooLongPathsAreRefused) {
     std::string longPath = P("/") + std::string(300, 'x');
     WIN32_FIND_DATA data;
     EXPECT_EQ(FindFirstFile(longPath.c_str(), &data), INVALID_HANDLE_VALUE);
@@ -122,7 +122,7 @@ TEST_F(Tree, TooLongPathsAreRefused) {
     }
 }
 
-TEST_F(Tree, AttributesDirectoriesMovesAndDeletes) {
+TEST_F(SysFiles, AttributesDirectoriesMovesAndDeletes) {
     EXPECT_EQ(GetFileAttributes(P("/beta.txt").c_str()), FILE_ATTRIBUTE_NORMAL);
     EXPECT_EQ(GetFileAttributes(P("\\Sub").c_str()), FILE_ATTRIBUTE_DIRECTORY);
     EXPECT_EQ(GetFileAttributes(P("/nothing").c_str()), INVALID_FILE_ATTRIBUTES);
@@ -159,7 +159,7 @@ TEST_F(Tree, AttributesDirectoriesMovesAndDeletes) {
     EXPECT_FALSE(zsys::DirectoryExists(P("/New").c_str()));
 }
 
-TEST_F(Tree, WholeFilesAndHandles) {
+TEST_F(SysFiles, WholeFilesAndHandles) {
     std::vector<std::uint8_t> data;
     ASSERT_TRUE(zsys::ReadWholeFile(P("\\beta.txt").c_str(), data));
     EXPECT_EQ(std::string(data.begin(), data.end()), "12345");
@@ -199,14 +199,14 @@ TEST_F(Tree, WholeFilesAndHandles) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(Tree, CopyOntoItselfKeepsTheFile) {
+TEST_F(SysFiles, CopyOntoItselfKeepsTheFile) {
     EXPECT_FALSE(CopyFile(P("/beta.txt").c_str(), P("/beta.txt").c_str(), FALSE));
     EXPECT_FALSE(CopyFile(P("/beta.txt").c_str(), P("\\BETA.txt").c_str(), TRUE) &&
                  zsys::FileSize(P("/beta.txt").c_str()) != 5);
     EXPECT_EQ(zsys::FileSize(P("/beta.txt").c_str()), 5);
 }
 
-TEST_F(Tree, FileOpenTakesEitherSeparatorAndAnyCase) {
+TEST_F(SysFiles, FileOpenTakesEitherSeparatorAndAnyCase) {
     std::FILE* f = zsys::FileOpen(P("\\BETA.TXT").c_str(), "rb");
     ASSERT_NE(f, nullptr);
     char text[8] = {};
@@ -221,7 +221,7 @@ TEST_F(Tree, FileOpenTakesEitherSeparatorAndAnyCase) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILE_NOT_FOUND));
 }
 
-TEST_F(Tree, CaseInsensitiveResolution) {
+TEST_F(SysFiles, CaseInsensitiveResolution) {
     std::filesystem::create_directory(dir / "Sub" / "Maps");
     Touch(dir / "Sub" / "Maps" / "Wood.JPG");
     EXPECT_EQ(zsys::ResolvePathNoCase(P("\\SUB\\maps\\wood.jpg").c_str()), P("/Sub/Maps/Wood.JPG"));
@@ -229,7 +229,7 @@ TEST_F(Tree, CaseInsensitiveResolution) {
     EXPECT_EQ(zsys::ResolvePathNoCase(P("/nope/MAPS").c_str()), P("/nope/MAPS"));
 }
 
-TEST(Folders, CurrentTempAndFullPaths) {
+TEST(SysFolders, CurrentTempAndFullPaths) {
     zelktest::TempDir dir;
     char buffer[MAX_PATH];
     char saved[MAX_PATH];

@@ -36,7 +36,7 @@ void OverflowStack(void*) { Recurse(0); }
 
 }  // namespace
 
-TEST(Guard, FaultsBecomeExceptionCodes) {
+TEST(SysGuard, FaultsBecomeExceptionCodes) {
     struct Case {
         const char* what;
         zsys::GuardedFunction fn;
@@ -58,7 +58,7 @@ TEST(Guard, FaultsBecomeExceptionCodes) {
     EXPECT_FALSE(zsys::InsideGuard());
 }
 
-TEST(Guard, NestedGuardsAnswerInnermostAndOuterStaysArmed) {
+TEST(SysGuard, NestedGuardsAnswerInnermostAndOuterStaysArmed) {
     DWORD inner = 1;
     DWORD outer = zsys::Guarded([&] {
         EXPECT_TRUE(zsys::InsideGuard());
@@ -71,7 +71,7 @@ TEST(Guard, NestedGuardsAnswerInnermostAndOuterStaysArmed) {
     EXPECT_FALSE(zsys::InsideGuard());
 }
 
-TEST(Guard, CppExceptionsPassThroughAndTranslationThrowsCode) {
+TEST(SysGuard, CppExceptionsPassThroughAndTranslationThrowsCode) {
     EXPECT_THROW(zsys::Guarded([] { throw "text"; }), const char*);
     EXPECT_FALSE(zsys::InsideGuard());
     try {
@@ -83,7 +83,7 @@ TEST(Guard, CppExceptionsPassThroughAndTranslationThrowsCode) {
     EXPECT_NO_THROW(zsys::CallTranslatingFaults([] {}));
 }
 
-TEST(Guard, EveryThreadHasItsOwnGuard) {
+TEST(SysGuard, EveryThreadHasItsOwnGuard) {
     std::atomic<int> ok{0};
     std::vector<std::thread> threads;
     for (int i = 0; i < 4; ++i) {
@@ -99,7 +99,7 @@ TEST(Guard, EveryThreadHasItsOwnGuard) {
     EXPECT_EQ(ok.load(), 4 * 51);
 }
 
-TEST(GuardDeathTest, FaultOutsideAnyGuardStillCrashes) {
+TEST(SysGuardDeathTest, FaultOutsideAnyGuardStillCrashes) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         void (*fn)(void*);
@@ -123,7 +123,7 @@ void PreviousHandler(int) {
 }
 }  // namespace
 
-TEST(GuardDeathTest, FaultOutsideGuardReachesTheHandlerFoundBefore) {
+TEST(SysGuardDeathTest, FaultOutsideGuardReachesTheHandlerFoundBefore) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     EXPECT_EXIT(
         {

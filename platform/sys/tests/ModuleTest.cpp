@@ -15,7 +15,7 @@ using AnswerFn = int (*)();
 using TwiceFn = int (*)(int);
 }  // namespace
 
-TEST(Loader, LoadsByAnyOfTheOriginalNameFormsAndFindsExports) {
+TEST(SysLoader, LoadsByAnyOfTheOriginalNameFormsAndFindsExports) {
     const std::string names[] = {
         kPluginDir + "/SysTestPlugin.so",
         kPluginDir + "/SysTestPlugin.dll",     // the original name maps to ".so"
@@ -43,7 +43,7 @@ TEST(Loader, LoadsByAnyOfTheOriginalNameFormsAndFindsExports) {
     EXPECT_EQ(GetModuleHandle("SysTestPlugin.dll"), nullptr);  // unloaded again
 }
 
-TEST(Loader, MissingLibraryGivesNullAndAMessage) {
+TEST(SysLoader, MissingLibraryGivesNullAndAMessage) {
     struct Case {
         std::string name;
     };
@@ -58,7 +58,7 @@ TEST(Loader, MissingLibraryGivesNullAndAMessage) {
     EXPECT_FALSE(FreeLibrary(nullptr));
 }
 
-TEST(Loader, NotALibraryIsRefused) {
+TEST(SysLoader, NotALibraryIsRefused) {
     std::string bogus = std::string(::testing::TempDir()) + "/NotALibrary.so";
     {
         FILE* f = std::fopen(bogus.c_str(), "wb");
@@ -72,7 +72,7 @@ TEST(Loader, NotALibraryIsRefused) {
     std::remove(bogus.c_str());
 }
 
-TEST(Modules, ProgramPathAndOwnModule) {
+TEST(SysModules, ProgramPathAndOwnModule) {
     char path[MAX_PATH];
     DWORD n = GetModuleFileName(nullptr, path, MAX_PATH);
     ASSERT_GT(n, 0u);
@@ -95,7 +95,7 @@ TEST(Modules, ProgramPathAndOwnModule) {
     EXPECT_EQ(GetModuleHandle("NotLoaded.dll"), nullptr);
 }
 
-TEST(DebugOutput, CapturedInOrderAndNested) {
+TEST(SysDebugOutput, CapturedInOrderAndNested) {
     zsys::DebugOutputCapture outer;
     OutputDebugString("No convergence in IK");
     {

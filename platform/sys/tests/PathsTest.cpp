@@ -5,7 +5,7 @@
 
 #include "sys/paths.h"
 
-TEST(SplitPath, Parts) {
+TEST(SysSplitPath, Parts) {
     struct Case {
         const char* path;
         const char *drive, *dir, *fname, *ext;
@@ -34,7 +34,7 @@ TEST(SplitPath, Parts) {
     EXPECT_STREQ(fname, "c");
 }
 
-TEST(SplitPath, RefusesPartsThatDoNotFit) {
+TEST(SysSplitPath, RefusesPartsThatDoNotFit) {
     std::string longDir = "/" + std::string(300, 'd') + "/file.txt";
     char drive[_MAX_DRIVE] = "x", dir[_MAX_DIR] = "x", fname[_MAX_FNAME] = "x", ext[_MAX_EXT] = "x";
     EXPECT_EQ(_splitpath(longDir.c_str(), drive, dir, fname, ext), ERANGE);
@@ -48,7 +48,7 @@ TEST(SplitPath, RefusesPartsThatDoNotFit) {
     EXPECT_EQ(_splitpath(nullptr, drive, dir, fname, ext), EINVAL);
 }
 
-TEST(MakePath, JoinsWithSeparatorsAndDots) {
+TEST(SysMakePath, JoinsWithSeparatorsAndDots) {
     struct Case {
         const char *drive, *dir, *fname, *ext, *expected;
     };
@@ -71,7 +71,7 @@ TEST(MakePath, JoinsWithSeparatorsAndDots) {
     EXPECT_STREQ(path, "D:\\a\\b\\c.ext");
 }
 
-TEST(MakePath, RefusesTooLongResults) {
+TEST(SysMakePath, RefusesTooLongResults) {
     std::string dir(200, 'd');
     std::string name(100, 'n');
     char path[_MAX_PATH] = "old";
@@ -84,7 +84,7 @@ TEST(MakePath, RefusesTooLongResults) {
     EXPECT_STREQ(exact, "ab/cd.ef");
 }
 
-TEST(Compare, CaseInsensitiveStringsAndPaths) {
+TEST(SysCompare, CaseInsensitiveStringsAndPaths) {
     EXPECT_EQ(_stricmp("Wy3D_GLR.DLL", "wy3d_glr.dll"), 0);
     EXPECT_LT(_stricmp("abc", "ABD"), 0);
     EXPECT_GT(_stricmp("abcd", "ABC"), 0);
@@ -97,7 +97,7 @@ TEST(Compare, CaseInsensitiveStringsAndPaths) {
     EXPECT_STREQ(_strupr(text), "MIXED");
 }
 
-TEST(PathHelpers, PartsAndFolders) {
+TEST(SysPathHelpers, PartsAndFolders) {
     EXPECT_EQ(zsys::PathExtension("dir.x\\file.QSC"), ".QSC");
     EXPECT_EQ(zsys::PathExtension("dir.x/file"), "");
     EXPECT_EQ(zsys::PathFileName("a\\b/c.txt"), "c.txt");

@@ -38,7 +38,7 @@ std::vector<HANDLE> StartWaiters(WaiterArgs* args, int n) {
 
 }  // namespace
 
-TEST(Events, AutoResetWakesOneWaiterManualWakesAll) {
+TEST(SysEvents, AutoResetWakesOneWaiterManualWakesAll) {
     struct Case {
         BOOL manual;
         int expectedWoken;
@@ -61,7 +61,7 @@ TEST(Events, AutoResetWakesOneWaiterManualWakesAll) {
     }
 }
 
-TEST(Events, TimeoutsAndReset) {
+TEST(SysEvents, TimeoutsAndReset) {
     HANDLE e = CreateEvent(nullptr, TRUE, TRUE, nullptr);
     EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(e, 0), WAIT_OBJECT_0);
@@ -75,7 +75,7 @@ TEST(Events, TimeoutsAndReset) {
     CloseHandle(e);
 }
 
-TEST(Events, NamedEventsAreSharedPrivateOnesAreNot) {
+TEST(SysEvents, NamedEventsAreSharedPrivateOnesAreNot) {
     HANDLE a = CreateEvent(nullptr, TRUE, FALSE, "zsys-test-event");
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_SUCCESS));
     HANDLE b = CreateEvent(nullptr, TRUE, FALSE, "zsys-test-event");
@@ -95,7 +95,7 @@ TEST(Events, NamedEventsAreSharedPrivateOnesAreNot) {
     CloseHandle(c);
 }
 
-TEST(Handles, BadHandlesFailWithoutCrashing) {
+TEST(SysHandles, BadHandlesFailWithoutCrashing) {
     int notAHandle = 0;
     HANDLE bogus = &notAHandle;
     SetLastError(0);
@@ -114,7 +114,7 @@ TEST(Handles, BadHandlesFailWithoutCrashing) {
     CloseHandle(m);
 }
 
-TEST(Waits, MultipleObjectsAnswerTheIndexOrAll) {
+TEST(SysWaits, MultipleObjectsAnswerTheIndexOrAll) {
     HANDLE e[3];
     for (HANDLE& h : e) h = CreateEvent(nullptr, FALSE, FALSE, nullptr);
     EXPECT_EQ(WaitForMultipleObjects(3, e, FALSE, 0), WAIT_TIMEOUT);
@@ -149,7 +149,7 @@ DWORD ReportId(LPVOID p) {
 }
 }  // namespace
 
-TEST(Threads, ExitCodeIdsAndWaitOnHandle) {
+TEST(SysThreads, ExitCodeIdsAndWaitOnHandle) {
     DWORD id = 0;
     HANDLE t = CreateThread(nullptr, 0, ReturnParameter, reinterpret_cast<LPVOID>(std::uintptr_t{1234}), 0, &id);
     ASSERT_NE(t, nullptr);
@@ -173,7 +173,7 @@ TEST(Threads, ExitCodeIdsAndWaitOnHandle) {
     EXPECT_EQ(GetCurrentThreadId(), GetCurrentThreadId());
 }
 
-TEST(Threads, SuspendedThreadStartsOnResumeAndHandleMayCloseEarly) {
+TEST(SysThreads, SuspendedThreadStartsOnResumeAndHandleMayCloseEarly) {
     DWORD seen = 0;
     DWORD id = 0;
     HANDLE t = CreateThread(nullptr, 0, ReportId, &seen, CREATE_SUSPENDED, &id);
@@ -198,7 +198,7 @@ TEST(Threads, SuspendedThreadStartsOnResumeAndHandleMayCloseEarly) {
     EXPECT_EQ(done.load(), 1);
 }
 
-TEST(CriticalSection, RecursiveForOwnerExclusiveAcrossThreads) {
+TEST(SysCriticalSection, RecursiveForOwnerExclusiveAcrossThreads) {
     CRITICAL_SECTION cs;
     InitializeCriticalSection(&cs);
     EnterCriticalSection(&cs);
@@ -241,7 +241,7 @@ TEST(CriticalSection, RecursiveForOwnerExclusiveAcrossThreads) {
     DeleteCriticalSection(&cs);
 }
 
-TEST(Mutex, OwnershipRecursionAndAbandonment) {
+TEST(SysMutex, OwnershipRecursionAndAbandonment) {
     HANDLE m = CreateMutex(nullptr, TRUE, nullptr);
     EXPECT_EQ(WaitForSingleObject(m, 0), WAIT_OBJECT_0);  // owner takes it again
     DWORD other = 0;
@@ -269,7 +269,7 @@ TEST(Mutex, OwnershipRecursionAndAbandonment) {
     CloseHandle(m);
 }
 
-TEST(Semaphore, CountsAndLimits) {
+TEST(SysSemaphore, CountsAndLimits) {
     HANDLE s = CreateSemaphore(nullptr, 1, 2, nullptr);
     EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_OBJECT_0);
     EXPECT_EQ(WaitForSingleObject(s, 0), WAIT_TIMEOUT);
@@ -281,7 +281,7 @@ TEST(Semaphore, CountsAndLimits) {
     CloseHandle(s);
 }
 
-TEST(Interlocked, ArithmeticAcrossThreads) {
+TEST(SysInterlocked, ArithmeticAcrossThreads) {
     volatile LONG value = 0;
     std::vector<std::thread> workers;
     for (int i = 0; i < 4; ++i)
