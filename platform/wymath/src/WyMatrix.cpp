@@ -149,25 +149,37 @@ void Wy3DMatrixIdentity(WyMatrix* m) {
   if (m) *m = WyMatrix();
 }
 
+namespace {
+
+// Four floats in one register; the matrix rows are 16-byte rows.
+typedef float Row4 __attribute__((vector_size(16)));
+typedef int32_t Mask4 __attribute__((vector_size(16)));
+
+inline Row4 LoadRow(const float* p) {
+  Row4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+
+}  // namespace
+
 void Wy3DMultiplyMatrix(WyMatrix* r, const WyMatrix* a, const WyMatrix* b) {
   if (!r || !a || !b) return;
-  // Everything is read before r is written: r may be a or b.
-  const auto& A = a->m;
-  const auto& B = b->m;
-  WyMatrix R;
-  for (int i = 0; i < 3; ++i) {
-    const float b0 = B[i][0], b1 = B[i][1], b2 = B[i][2];
-    R.m[i][0] = b0 * A[0][0] + b1 * A[1][0] + b2 * A[2][0];
-    R.m[i][1] = b0 * A[0][1] + b1 * A[1][1] + b2 * A[2][1];
-    R.m[i][2] = b0 * A[0][2] + b1 * A[1][2] + b2 * A[2][2];
-    R.m[i][3] = 0.0f;
-  }
-  const float b0 = B[3][0], b1 = B[3][1], b2 = B[3][2];
-  R.m[3][0] = b0 * A[0][0] + b1 * A[1][0] + b2 * A[2][0] + A[3][0];
-  R.m[3][1] = b0 * A[0][1] + b1 * A[1][1] + b2 * A[2][1] + A[3][1];
-  R.m[3][2] = b0 * A[0][2] + b1 * A[1][2] + b2 * A[2][2] + A[3][2];
-  R.m[3][3] = 1.0f;
-  *r = R;
+  // The fourth column of a is taken as (0, 0, 0, 1) whatever it holds: the
+  // lanes are cleared bitwise, so that no stray value there can leak into
+  // the result through 0 x inf.
+  const Mask4 keep3 = {-1, -1, -1, 0};
+  const Row4 one3 = {0.0f, 0.0f, 0.0f, 1.0f};
+  const Row4 a0 = Row4(Mask4(LoadRow(a->m[0])) & keep3);
+  const Row4 a1 = Row4(Mask4(LoadRow(a->m[1])) & keep3);
+  const Row4 a2 = Row4(Mask4(LoadRow(a->m[2])) & keep3);
+  const Row4 a3 = Row4(Mask4(LoadRow(a->m[3])) & keep3) + one3;
+  Row4 rows[4];
+  for (int i = 0; i < 4; ++i)
+    rows[i] = b->m[i][0] * a0 + b->m[i][1] * a1 + b->m[i][2] * a2;
+  rows[3] += a3;
+  // Everything was read before r is written: r may be a or b.
+  std::memcpy(r->m, rows, sizeof rows);
 }
 
 void Wy3DMultiplyMatrix4(WyMatrix* r, const WyMatrix* a, const WyMatrix* b) {

@@ -64,6 +64,16 @@ TEST(WyMathMatrix, AffineMultiplyResetsFourthColumnFullMultiplyKeepsIt) {
   Wy3DMultiplyMatrix(&r, &t, &proj);
   EXPECT_EQ(r.m[2][3], 0.0f);
   EXPECT_EQ(r.m[3][3], 1.0f);
+  // Whatever the fourth column of the first factor holds, it reads as
+  // (0, 0, 0, 1): not even infinities leak into the product.
+  WyMatrix stray = Translation(1, 2, 3);
+  stray.m[0][3] = INFINITY;
+  stray.m[1][3] = NAN;
+  stray.m[3][3] = 5.0f;
+  Wy3DMultiplyMatrix(&r, &stray, &proj);
+  WyMatrix clean;
+  Wy3DMultiplyMatrix(&clean, &t, &proj);
+  EXPECT_EQ(r, clean);
 
   // Full product: (x, y, z, 1) x proj x t in plain 4x4 algebra.
   Wy3DMultiplyMatrix4(&r, &t, &proj);
