@@ -223,6 +223,21 @@ const Glyph* GlyphOf(FontFace* f, unsigned char ch) {
     return &g;
 }
 
+long RawGlyphRender(HDC h, const char* s, int n) {
+    GDI_LOCK;
+    DcObj* dc = Dc(h);
+    FontFace* f = dc ? FaceOf(dc) : nullptr;
+    if (!f) return -1;
+    long sum = 0;
+    for (int i = 0; i < n; ++i) {
+        auto ch = static_cast<unsigned char>(s[i]);
+        if (FT_Load_Char(f->face, ch, FT_LOAD_NO_HINTING | FT_LOAD_NO_BITMAP | FT_LOAD_RENDER) != 0) continue;
+        const FT_Bitmap& bm = f->face->glyph->bitmap;
+        for (unsigned y = 0; y < bm.rows; ++y) sum += bm.buffer[static_cast<std::ptrdiff_t>(y) * bm.pitch];
+    }
+    return sum;
+}
+
 }  // namespace gdi
 
 using namespace gdi;

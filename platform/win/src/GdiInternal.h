@@ -262,6 +262,11 @@ int TextWidth(DcObj* dc, FontFace* f, const char* s, int n);
 // in colour c, clipped; underline/strike-out as the font asks.
 void DrawGlyphs(DcObj* dc, FontFace* f, int x, int y, const char* s, int n, COLORREF c, const int* dx);
 
+// The limit text drawing is measured against: FreeType loading and rendering
+// each glyph of s in the DC's font from scratch (no cache). Answers the sum
+// of the coverage produced, so that the work cannot be skipped.
+long RawGlyphRender(HDC dc, const char* s, int n);
+
 // ---- icons and bitmaps helpers ----
 // Blits a 32-bit image with a ROP onto a DC, clipped (surface coordinates).
 void BlitImage(DcObj* dc, int x, int y, int w, int h, const std::uint32_t* img, int imgW, DWORD rop);
