@@ -27,6 +27,8 @@ HandleTable& Handles() {
 }
 
 thread_local DWORD t_lastError = 0;
+thread_local WINCREATEHOOK t_createHook = nullptr;
+thread_local void* t_createHookContext = nullptr;
 int g_defaultPlace = 0;
 
 }  // namespace
@@ -211,6 +213,11 @@ void MarkDirty(Window* w) {
 using namespace winsys;
 
 DWORD WinGetLastError() { return t_lastError; }
+
+void WinSetCreateHook(WINCREATEHOOK hook, void* context) {
+    t_createHook = hook;
+    t_createHookContext = context;
+}
 
 namespace {
 
@@ -453,6 +460,12 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         cs.lpszClass = className;
         cs.dwExStyle = exStyle;
         showIt = (style & WS_VISIBLE) != 0;
+    }
+    if (WINCREATEHOOK hook = t_createHook) {
+        void* ctx = t_createHookContext;
+        t_createHook = nullptr;
+        t_createHookContext = nullptr;
+        hook(hwnd, &cs, ctx);
     }
     if ((style & WS_THICKFRAME) || !(style & (WS_CHILD | WS_POPUP))) {
         MINMAXINFO mmi{};
