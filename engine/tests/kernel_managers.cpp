@@ -106,26 +106,26 @@ TEST(KernelManagers, HigherPriorityRunsFirst) {
 TEST(KernelManagers, ThrowingCallbackEndsOnlyThatPass) {
     kerneltest::HostWindow console;
     QzSetConsoleWnd(console.Handle());
-    TestManager first("first", QZMANAGER_POSTPROCESS, 9);
-    TestManager second("second", QZMANAGER_POSTPROCESS, 8, true);
-    TestManager third("third", QZMANAGER_POSTPROCESS, 7);
+    TestManager first("first", QZMANAGER_PREPROCESS, 9);
+    TestManager second("second", QZMANAGER_PREPROCESS, 8, true);
+    TestManager third("third", QZMANAGER_PREPROCESS, 7);
     QzRegisterNewManager(&first);
     QzRegisterNewManager(&second);
     QzRegisterNewManager(&third);
 
-    QzExecuteManagersPostProcess();
-    EXPECT_EQ(Only("PostProcess"), (std::vector<std::string>{"first", "second"}));
+    QzExecuteManagersPreProcess();
+    EXPECT_EQ(Only("PreProcess"), (std::vector<std::string>{"first", "second"}));
     auto messages = console.Messages();
     ASSERT_EQ(messages.size(), 1u);
     EXPECT_EQ(messages[0].message, 1325u);
     EXPECT_EQ(messages[0].wParam, 1u);
-    EXPECT_EQ(messages[0].text, "Manager Error : Post Process");
+    EXPECT_EQ(messages[0].text, "Manager Error : Pre Process");
 
     gCalls.clear();
     console.Clear();
     second.throws_ = false;
-    QzExecuteManagersPostProcess();
-    EXPECT_EQ(Only("PostProcess"), (std::vector<std::string>{"first", "second", "third"}));
+    QzExecuteManagersPreProcess();
+    EXPECT_EQ(Only("PreProcess"), (std::vector<std::string>{"first", "second", "third"}));
     EXPECT_TRUE(console.Messages().empty());
 }
 
