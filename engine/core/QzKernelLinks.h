@@ -7,6 +7,11 @@
 // declarations are weak: while the owning subsystem is not linked into the
 // library the reference stays null and the core skips the step, so no core
 // code stands in for the subsystem.
+//
+// The library-load registrations run from the library's start-up routine
+// (constructor priority 400, after the object manager at 200 and the
+// built-in managers at 300): a global they use must be constant-initialised
+// or constructed with init_priority below 400.
 #pragma once
 
 #include <cstdint>

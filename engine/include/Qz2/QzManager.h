@@ -103,7 +103,10 @@ void QzExecuteManagersPostSave();
 QZERROR QzRegisterManagerDll(const char* path);
 QZERROR QzParseManagerDll(const char* folder);
 
-// The engine's global services, one instance each.
+// The engine's global services, one instance each. The parameter manager
+// and the render manager are defined by their own subsystems (they are not
+// QzBaseManagers); the others are the built-in managers registered when the
+// library loads.
 QzAttributeManager* QzGetAttributeManager();
 QzBehaviorManager* QzGetBehaviorManager();
 QzCollisionManager* QzGetCollisionManager();
