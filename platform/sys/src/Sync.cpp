@@ -125,7 +125,15 @@ std::atomic<DWORD> g_nextThreadId{0x100};
 thread_local DWORD t_threadId __attribute__((tls_model("initial-exec"))) = 0;
 
 struct MutexObject;
-thread_local std::vector<MutexObject*>* t_ownedMutexes = nullptr;
+void AbandonOwnedMutexes();
+
+// The mutexes the thread holds; whatever it still holds when it ends, by
+// any means of starting threads, is abandoned.
+struct OwnedMutexes {
+    std::vector<MutexObject*> list;
+    ~OwnedMutexes() { AbandonOwnedMutexes(); }
+};
+thread_local OwnedMutexes t_owned;
 
 struct EventObject : KernelObject {
     EventObject() : KernelObject(Kind::Event) {}
@@ -150,8 +158,7 @@ struct MutexObject : KernelObject {
         if (owner != tid) {
             owner = tid;
             count = 0;
-            if (!t_ownedMutexes) t_ownedMutexes = new std::vector<MutexObject*>;
-            t_ownedMutexes->push_back(this);
+            t_owned.list.push_back(this);
             AddRef(this);
         }
         ++count;
@@ -190,12 +197,13 @@ thread_local ThreadObject* t_threadObject = nullptr;
 
 // Mutexes still held by a thread that ends are abandoned: the next waiter
 // gets them with WAIT_ABANDONED.
-void AbandonOwnedMutexes(DWORD tid) {
-    if (!t_ownedMutexes) return;
+void AbandonOwnedMutexes() {
+    if (t_owned.list.empty()) return;
+    DWORD tid = GetCurrentThreadId();
     std::vector<MutexObject*> owned;
     {
         std::lock_guard<std::mutex> guard(WaitLock());
-        owned.swap(*t_ownedMutexes);
+        owned.swap(t_owned.list);
         for (MutexObject* m : owned) {
             if (m->owner == tid) {
                 m->owner = 0;
@@ -206,8 +214,6 @@ void AbandonOwnedMutexes(DWORD tid) {
     }
     WaitCondition().notify_all();
     for (MutexObject* m : owned) Release(m);
-    delete t_ownedMutexes;
-    t_ownedMutexes = nullptr;
 }
 
 void* ThreadMain(void* arg) {
@@ -219,7 +225,7 @@ void* ThreadMain(void* arg) {
         WaitCondition().wait(lock, [self] { return !self->suspended; });
     }
     DWORD code = self->start(self->parameter);
-    AbandonOwnedMutexes(self->id);
+    AbandonOwnedMutexes();
     {
         std::lock_guard<std::mutex> guard(WaitLock());
         self->exitCode = code;
@@ -374,12 +380,10 @@ BOOL ReleaseMutex(HANDLE mutex) {
         if (--m->count == 0) {
             m->owner = 0;
             freed = true;
-            if (t_ownedMutexes) {
-                for (auto it = t_ownedMutexes->begin(); it != t_ownedMutexes->end(); ++it) {
-                    if (*it == m) {
-                        t_ownedMutexes->erase(it);
-                        break;
-                    }
+            for (auto it = t_owned.list.begin(); it != t_owned.list.end(); ++it) {
+                if (*it == m) {
+                    t_owned.list.erase(it);
+                    break;
                 }
             }
         }

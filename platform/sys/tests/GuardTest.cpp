@@ -100,6 +100,9 @@ TEST(SysGuard, EveryThreadHasItsOwnGuard) {
 }
 
 TEST(SysGuardDeathTest, FaultOutsideAnyGuardStillCrashes) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own handler ends the process with a report instead";
+#endif
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     struct Case {
         void (*fn)(void*);

@@ -266,6 +266,10 @@ TEST(SysMutex, OwnershipRecursionAndAbandonment) {
     CloseHandle(t);
     EXPECT_EQ(WaitForSingleObject(m, 1000), WAIT_ABANDONED);
     EXPECT_TRUE(ReleaseMutex(m));
+    // Also when the thread was started some other way.
+    std::thread([&] { WaitForSingleObject(m, INFINITE); }).join();
+    EXPECT_EQ(WaitForSingleObject(m, 1000), WAIT_ABANDONED);
+    EXPECT_TRUE(ReleaseMutex(m));
     CloseHandle(m);
 }
 
