@@ -23,6 +23,8 @@
 
 namespace {
 
+constexpr std::uint32_t kMaxFileId = 1u << 24;
+
 int g_inSave = 0;
 int g_inLoad = 0;
 std::uint32_t g_fileVersion = 0;
@@ -727,6 +729,12 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
   std::uint32_t remapSize = 0;
   for (int i = 0; i < descriptorCount_; ++i)
     if (descriptors_[i].id >= remapSize) remapSize = descriptors_[i].id + 1;
+  // The table is indexed by file id; no engine issues ids anywhere near
+  // this, and a larger claim must not cost an allocation of its size.
+  if (remapSize > kMaxFileId) {
+    dropManagers();
+    return Refuse(kInvalid);
+  }
   QzObjectManager* om = QzGetObjectManager();
   om->BeginIdRemap(static_cast<int>(remapSize));
 

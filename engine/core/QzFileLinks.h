@@ -46,6 +46,18 @@ QZ_LINKED_LATER QZERROR CharacterAddBodyPart(QzObject* character, QzObject* body
 QZ_LINKED_LATER void CharacterFindFloorReferenceObject(QzObject* character);
 QZ_LINKED_LATER QzObject* BodyPartGetCharacter(QzObject* bodyPart);
 
+// Render-engine objects held by scene objects (null when they hold none):
+// QzMesh::GetWyMesh, QzMaterial::GetWyMaterial, QzTexture::GetWyTexture,
+// QzSprite3D::GetWySprite3D, QzLight::GetWyLight, Qz3dEntity::GetWyMoveable
+// and QzSprite::GetWySprite.
+QZ_LINKED_LATER void* MeshGetWyMesh(QzObject* mesh);
+QZ_LINKED_LATER void* MaterialGetWyMaterial(QzObject* material);
+QZ_LINKED_LATER void* TextureGetWyTexture(QzObject* texture);
+QZ_LINKED_LATER void* Sprite3DGetWySprite3D(QzObject* sprite);
+QZ_LINKED_LATER void* LightGetWyLight(QzObject* light);
+QZ_LINKED_LATER void* EntityGetWyMoveable(QzObject* entity);
+QZ_LINKED_LATER void* SpriteGetWySprite(QzObject* sprite);
+
 // Object animations of a load with flags 1: attaches each animation
 // without entity to the first 3D entity bearing its name.
 QZ_LINKED_LATER void AttachLoadedAnimations(QzObjectArray* objects);

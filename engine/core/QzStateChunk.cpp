@@ -13,6 +13,8 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzClassTable.h"
+#include "core/QzFileLinks.h"
 
 namespace {
 
@@ -608,7 +610,7 @@ int QzStateChunk::SeekIdentifier(std::uint32_t id) {
     cursor_->capacity = dataSize_;
   }
   std::uint32_t at = 0;
-  while (at + 1 < dataSize_) {
+  while (at < dataSize_ && dataSize_ - at > 1) {
     if (data_[at] == id) {
       cursor_->lastIdentifier = at;
       cursor_->position = at + 2;
@@ -628,7 +630,7 @@ int QzStateChunk::SeekIdentifierAndReturnSize(std::uint32_t id) {
     cursor_->capacity = dataSize_;
   }
   std::uint32_t at = 0;
-  while (at + 1 < dataSize_) {
+  while (at < dataSize_ && dataSize_ - at > 1) {
     std::uint32_t link = data_[at + 1];
     if (data_[at] == id) {
       cursor_->lastIdentifier = at;
@@ -726,6 +728,33 @@ QzObject* QzStateChunk::ReadObject() {
     return nullptr;
   }
   return QzGetObject(id);
+}
+
+void* QzStateChunk::ReadWyObject() {
+  bool ok;
+  QZ_ID id = ReadObjectIDWord(ok);
+  if (!ok) {
+    Console(QZ_TEXT_CHUNKREADERROR);
+    return nullptr;
+  }
+  QzObject* object = QzGetObject(id);
+  if (!object) return nullptr;
+  using Getter = void* (*)(QzObject*);
+  struct Family {
+    QZ_CLASSID cid;
+    Getter get;
+  };
+  // Most specific families first: lights and 3D sprites are 3D entities too.
+  const Family families[] = {
+      {QZCID_MESH, qzfilelink::MeshGetWyMesh},         {QZCID_MATERIAL, qzfilelink::MaterialGetWyMaterial},
+      {QZCID_TEXTURE, qzfilelink::TextureGetWyTexture}, {QZCID_SPRITE3D, qzfilelink::Sprite3DGetWySprite3D},
+      {QZCID_LIGHT, qzfilelink::LightGetWyLight},       {QZCID_3DENTITY, qzfilelink::EntityGetWyMoveable},
+      {QZCID_SPRITE, qzfilelink::SpriteGetWySprite},
+  };
+  QZ_CLASSID cid = object->GetClassID();
+  for (const Family& f : families)
+    if (cid == f.cid || QzIsChildClassOf(cid, f.cid)) return f.get ? f.get(object) : nullptr;
+  return nullptr;
 }
 
 std::int32_t QzStateChunk::ReadString(char** text) {
@@ -1059,7 +1088,7 @@ void QzStateChunk::AddChunk(QzStateChunk* other) {
   if (cursor_->lastIdentifier != p && cursor_->lastIdentifier + 1 < capacityWords_) data_[cursor_->lastIdentifier + 1] = p;
   // Rebase the appended identifier chain.
   std::uint32_t at = 0, last = 0;
-  while (at + 1 < d) {
+  while (at < d && d - at > 1) {
     last = at;
     std::uint32_t link = data_[p + at + 1];
     if (link == 0) break;
@@ -1114,7 +1143,7 @@ void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
       // A closed chunk: go on after its data and its last identifier.
       cursor_->position = dataSize_;
       std::uint32_t at = 0;
-      while (at + 1 < dataSize_) {
+      while (at < dataSize_ && dataSize_ - at > 1) {
         std::uint32_t link = data_[at + 1];
         if (link == 0 || link <= at || link >= dataSize_) break;
         at = link;

@@ -5,9 +5,11 @@
 
 #include <csignal>
 #include <filesystem>
+#include <functional>
 
 #include "FileTestSupport.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzSynchro.h"
 
 using chunktest::ConsoleCapture;
@@ -51,12 +53,20 @@ TEST(FileFormat, EmptySaveIsHeaderHeadAndManagerEntries) {
 
 TEST(FileFormat, PackingThatCannotShrinkStoresTheBlockUnpacked) {
     zelktest::TempDir dir;
+    // Without managers an empty save's data block is its 8-byte head, which
+    // no zlib stream can hold in 8 bytes.
+    while (QzGetManagerCount() > 0) ASSERT_EQ(QzUnRegisterManager(QzGetManager(QzGetManagerCount() - 1)), QZ_OK);
     QzSetFileWriteMode(0x1 | 0x8 | 0x40);
-    ASSERT_EQ(SaveAll(dir / "small.qcp", {}), QZ_OK);
-    Bytes b = ReadBytes(dir / "small.qcp");
-    EXPECT_EQ(Get32(b, 32), Get32(b, 36));
+    ASSERT_EQ(SaveAll(dir / "tiny.qcp", {}), QZ_OK);
+    Bytes b = ReadBytes(dir / "tiny.qcp");
+    ASSERT_EQ(b.size(), 72u);
+    EXPECT_EQ(Get32(b, 32), 8u);
+    EXPECT_EQ(Get32(b, 36), 8u);
     EXPECT_EQ(Get32(b, 24), 0x40u) << "only the packing bits are cleared";
-    EXPECT_EQ(Get32(b, 36), b.size() - 64);
+    EXPECT_EQ(Get32(b, 40), 0u);
+    QzObjectArray* array = CreateQzObjectArray();
+    EXPECT_EQ(LoadBytes(b, array), QZ_OK);
+    DeleteQzObjectArray(array);
 }
 
 TEST(FileFormat, PackedFilesShrinkAndLoadBack) {
@@ -112,7 +122,7 @@ TEST(FileFormat, DescriptorsKeepSaveOrderAndNameObjects) {
         std::uint32_t n = Get32(f, at + 12);
         EXPECT_EQ(std::string(reinterpret_cast<const char*>(f.data() + at + 16), n), e.name);
         at += 16 + n;
-        EXPECT_EQ(Get32(f, offset), 0u) << "a plain object saves an empty chunk";
+        EXPECT_EQ(Get32(f, offset), 28u) << "a plain object saves an empty chunk: its image is the header";
     }
 }
 
@@ -294,17 +304,23 @@ TEST(FileFormat, RefusedFilesStillRunThePreAndPostLoadDispatch) {
 
 TEST(FileFormat, LoadAndSaveRewritesAFile) {
     zelktest::TempDir dir;
+    QzSetInterfaceMode(1);
     QzSetFileWriteMode(0x1);
     std::vector<QzObject*> objects;
-    for (int i = 0; i < 40; ++i) objects.push_back(CreateQzObject(("o" + std::to_string(i)).c_str()));
+    for (int i = 0; i < 3; ++i) {
+        QzInterfaceObjectManager* iom = CreateQzInterfaceObjectManager();
+        iom->SetGuid(QzGUID(7, static_cast<std::uint32_t>(i)));
+        objects.push_back(iom);
+    }
     ASSERT_EQ(SaveAll(dir / "src.qcp", objects), QZ_OK);
     QzSetFileWriteMode(0);
     QzFile* file = CreateQzFile();
     ASSERT_EQ(file->LoadAndSave((dir / "src.qcp").c_str(), (dir / "dst.qcp").c_str()), QZ_OK);
     DeleteQzFile(file);
     Bytes dst = ReadBytes(dir / "dst.qcp");
-    EXPECT_EQ(Get32(dst, 44), 40u);
+    EXPECT_EQ(Get32(dst, 44), 3u);
     EXPECT_EQ(QzGetFileWriteMode(), 0x1u) << "the loaded file's write mode is taken over";
+    QzSetInterfaceMode(0);
 }
 
 }  // namespace

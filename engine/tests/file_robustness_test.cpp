@@ -49,6 +49,8 @@ TEST(FileRobustness, AFileCutAtEveryLengthLoadsOrFailsCleanly) {
             QZERROR r = LoadBytes(part, array);
             if (cut == file.size())
                 EXPECT_EQ(r, QZ_OK);
+            else if (cut == 0)
+                EXPECT_EQ(r, QZERR_INVALIDPARAMETER) << "no buffer at all";
             else
                 EXPECT_EQ(r, QZERR_INVALIDFILE) << "cut at " << cut << " mode " << mode;
             EXPECT_EQ(QzIsInLoad(), 0);

@@ -4,20 +4,57 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #include "Qz2/QzFile.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
 
 namespace fuzzharness {
 
-// Loads the bytes as a composition; answers the reader's result.
-inline int LoadFile(const std::uint8_t* data, std::size_t size) {
+inline int LoadOnce(const std::uint8_t* data, std::size_t size) {
+    QzObjectManager* om = QzGetObjectManager();
+    QZ_ID highest = om->GetHighestId();
     QzObjectArray* array = CreateQzObjectArray();
     QzFile* file = CreateQzFile();
     int r = file->Load(data, size, array, 0x20);
     DeleteQzFile(file);
     DeleteQzObjectArray(array);
+    // Objects the load created go again, so that runs do not pile them up.
+    for (QZ_ID id = om->GetHighestId(); id > highest; --id)
+        if (QzGetObject(id)) QzDestroyObject(id);
+    return r;
+}
+
+// Loads the bytes as a composition, then once more with the checksum of an
+// unpacked file made right, so that damage reaches the parser behind it.
+inline int LoadFile(const std::uint8_t* data, std::size_t size) {
+    int r = LoadOnce(data, size);
+    if (size < 32) return r;
+    std::vector<std::uint8_t> copy(data, data + size);
+    auto get = [&](std::size_t at) {
+        std::uint32_t v;
+        std::memcpy(&v, copy.data() + at, 4);
+        return v;
+    };
+    std::uint32_t version = get(16);
+    if (get(20) != 0 || version < 2 || version > 7 || (get(24) & 0x9)) return r;
+    std::size_t at = version >= 5 ? 64 : 32;
+    if (at > size) return r;
+    if (version == 7) {
+        std::uint32_t count = get(44);
+        for (std::uint32_t i = 0; i < count && at + 16 <= size; ++i) {
+            std::uint64_t next = at + 16 + static_cast<std::uint64_t>(get(at + 12));
+            if (next > size) return r;
+            at = static_cast<std::size_t>(next);
+        }
+    }
+    std::uint32_t crc = QzComputeDataCRC(copy.data() + at, size - at);
+    std::memcpy(copy.data() + 8, &crc, 4);
+    LoadOnce(copy.data(), copy.size());
     return r;
 }
 
