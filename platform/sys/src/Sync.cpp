@@ -300,14 +300,14 @@ BOOL InitializeCriticalSectionAndSpinCount(CRITICAL_SECTION* section, DWORD) {
 void EnterCriticalSection(CRITICAL_SECTION* section) {
     if (!section || !section->Lock) return;
     static_cast<std::recursive_mutex*>(section->Lock)->lock();
-    section->OwningThread = GetCurrentThreadId();
+    __atomic_store_n(&section->OwningThread, GetCurrentThreadId(), __ATOMIC_RELAXED);
     ++section->RecursionCount;
 }
 
 BOOL TryEnterCriticalSection(CRITICAL_SECTION* section) {
     if (!section || !section->Lock) return FALSE;
     if (!static_cast<std::recursive_mutex*>(section->Lock)->try_lock()) return FALSE;
-    section->OwningThread = GetCurrentThreadId();
+    __atomic_store_n(&section->OwningThread, GetCurrentThreadId(), __ATOMIC_RELAXED);
     ++section->RecursionCount;
     return TRUE;
 }
@@ -316,8 +316,11 @@ void LeaveCriticalSection(CRITICAL_SECTION* section) {
     if (!section || !section->Lock) return;
     // Only the owner may leave; a stray Leave from another thread would
     // otherwise release a lock it does not hold.
-    if (section->OwningThread != GetCurrentThreadId() || section->RecursionCount <= 0) return;
-    if (--section->RecursionCount == 0) section->OwningThread = 0;
+    // The owner is read atomically since other threads may look at it.
+    if (__atomic_load_n(&section->OwningThread, __ATOMIC_RELAXED) != GetCurrentThreadId() ||
+        section->RecursionCount <= 0)
+        return;
+    if (--section->RecursionCount == 0) __atomic_store_n(&section->OwningThread, DWORD{0}, __ATOMIC_RELAXED);
     static_cast<std::recursive_mutex*>(section->Lock)->unlock();
 }
 
