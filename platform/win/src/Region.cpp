@@ -3,6 +3,7 @@
 #include <climits>
 #include <cmath>
 
+#include "Bridge.h"
 #include "GdiInternal.h"
 
 namespace gdi {
@@ -362,3 +363,25 @@ BOOL EqualRgn(HRGN a, HRGN b) {
     if (!ra || !rb) return ERROR;
     return ra->rgn == rb->rgn ? TRUE : FALSE;
 }
+
+// ---- for the window manager ----
+
+namespace winsys {
+
+bool GdiGetRegionRects(HRGN rgn, std::vector<RECT>* rects) {
+    GDI_LOCK;
+    RegionObj* o = Rgn(rgn);
+    if (!o || !rects) return false;
+    *rects = o->rgn.Rects();
+    return true;
+}
+
+bool GdiSetRegionRects(HRGN rgn, const std::vector<RECT>& rects) {
+    GDI_LOCK;
+    RegionObj* o = Rgn(rgn);
+    if (!o) return false;
+    o->rgn = Region::FromRects(rects);
+    return true;
+}
+
+}  // namespace winsys
