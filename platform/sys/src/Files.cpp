@@ -243,6 +243,13 @@ bool WildcardMatch(const char* pattern, const char* name) {
     if (!pattern || !name) return false;
     // "*.*" is every name, also one without a dot.
     if (std::strcmp(pattern, "*.*") == 0) return true;
+    // A pattern ending in a lone dot ("*.", "name.") asks for names without
+    // an extension.
+    std::size_t length = std::strlen(pattern);
+    if (length > 0 && pattern[length - 1] == '.' && std::strchr(name, '.') == nullptr) {
+        std::string trimmed(pattern, length - 1);
+        return WildcardMatch(trimmed.c_str(), name);
+    }
     const char* star = nullptr;
     const char* resume = nullptr;
     while (*name) {

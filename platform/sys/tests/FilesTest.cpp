@@ -73,6 +73,8 @@ TEST_F(SysFiles, WildcardPatterns) {
         {"/BETA.TXT", {"beta.txt"}},
         {"/sub", {"Sub"}},
         {"/*a*", {"a1.dat", "a22.dat", "Alpha.TXT", "beta.txt", "Delta.so", "gamma.so"}},
+        {"/*.", {".", "..", "noext", "Sub"}},  // names without an extension
+        {"/noext.*", {"noext"}},
     };
     for (const Case& c : cases) EXPECT_EQ(Walk(P(c.pattern)), c.expected) << c.pattern;
 }
