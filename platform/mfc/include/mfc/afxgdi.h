@@ -46,6 +46,7 @@ public:
     CPen(int style, int width, const LOGBRUSH* brush, int styleCount = 0, const DWORD* styles = nullptr);
     static CPen* FromHandle(HPEN h) { return static_cast<CPen*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))); }
     operator HPEN() const { return reinterpret_cast<HPEN>(m_hObject); }
+    HPEN GetSafeHandle() const { return reinterpret_cast<HPEN>(m_hObject); }
     BOOL CreatePen(int style, int width, COLORREF color);
     BOOL CreatePen(int style, int width, const LOGBRUSH* brush, int styleCount = 0, const DWORD* styles = nullptr);
     BOOL CreatePenIndirect(const LOGPEN* lp);
@@ -61,6 +62,7 @@ public:
     explicit CBrush(CBitmap* pattern);
     static CBrush* FromHandle(HBRUSH h) { return static_cast<CBrush*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))); }
     operator HBRUSH() const { return reinterpret_cast<HBRUSH>(m_hObject); }
+    HBRUSH GetSafeHandle() const { return reinterpret_cast<HBRUSH>(m_hObject); }
     BOOL CreateSolidBrush(COLORREF color);
     BOOL CreateHatchBrush(int hatch, COLORREF color);
     BOOL CreatePatternBrush(CBitmap* pattern);
@@ -73,6 +75,7 @@ class CFont : public CGdiObject {
 public:
     static CFont* FromHandle(HFONT h) { return static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))); }
     operator HFONT() const { return reinterpret_cast<HFONT>(m_hObject); }
+    HFONT GetSafeHandle() const { return reinterpret_cast<HFONT>(m_hObject); }
     BOOL CreateFontIndirect(const LOGFONT* lf);
     BOOL CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
                     BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
@@ -87,6 +90,7 @@ class CBitmap : public CGdiObject {
 public:
     static CBitmap* FromHandle(HBITMAP h) { return static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))); }
     operator HBITMAP() const { return reinterpret_cast<HBITMAP>(m_hObject); }
+    HBITMAP GetSafeHandle() const { return reinterpret_cast<HBITMAP>(m_hObject); }
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
     BOOL CreateBitmapIndirect(BITMAP* bm);
     BOOL CreateCompatibleBitmap(CDC* dc, int width, int height);
@@ -107,6 +111,7 @@ class CRgn : public CGdiObject {
 public:
     static CRgn* FromHandle(HRGN h) { return static_cast<CRgn*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))); }
     operator HRGN() const { return reinterpret_cast<HRGN>(m_hObject); }
+    HRGN GetSafeHandle() const { return reinterpret_cast<HRGN>(m_hObject); }
     BOOL CreateRectRgn(int left, int top, int right, int bottom);
     BOOL CreateRectRgnIndirect(LPCRECT rect);
     BOOL CreateEllipticRgn(int left, int top, int right, int bottom);
