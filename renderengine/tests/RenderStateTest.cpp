@@ -189,3 +189,20 @@ TEST_F(Wy3DStates, DefaultPassThenInvalidCache) {
 }
 
 }  // namespace
+
+namespace wy3d {
+uint32_t GetFpuControlWord();
+void SetFpuControlWord(uint32_t);
+}  // namespace wy3d
+
+namespace {
+TEST(Wy3DFpu, ControlWordRoundTrips) {
+  const uint32_t saved = wy3d::GetFpuControlWord();
+#if defined(__x86_64__) || defined(__i386__)
+  wy3d::SetFpuControlWord(saved ^ 0x0C00);  // another rounding mode
+  EXPECT_EQ(saved ^ 0x0C00, wy3d::GetFpuControlWord());
+#endif
+  wy3d::SetFpuControlWord(saved);
+  EXPECT_EQ(saved, wy3d::GetFpuControlWord());
+}
+}  // namespace

@@ -311,3 +311,51 @@ TEST_F(Wy3DScene, SortCountNeverExceedsTheRecord) {
 }
 
 }  // namespace
+
+namespace {
+
+int g_seen[8];
+int g_count = 0;
+int Note(WyDevice*, WyMoveable*, void* arg) {
+  g_seen[g_count++] = int(reinterpret_cast<intptr_t>(arg));
+  return 1;
+}
+void MeshNote(WyDevice*, WyMoveable*, WyMesh*, void* arg) {
+  g_seen[g_count++] = int(reinterpret_cast<intptr_t>(arg));
+}
+
+TEST_F(Wy3DScene, RenderRunsCallbacksAroundTheMesh) {
+  WyDevice* device = static_cast<WyDevice*>(Wy3DCreateObject(0x1001, "dev"));
+  WyObject* m = Create(0x201, "m");
+  WyObject* mesh = Triangles({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}});
+  WyMoveable_SetMesh(m, mesh);
+  ASSERT_EQ(1, WyMesh_SetRenderCallBack(mesh, &MeshNote, reinterpret_cast<void*>(2)));
+  EXPECT_EQ(0, WyMoveable_AddPreRenderCallBack(m, nullptr, &Note, nullptr));
+  ASSERT_EQ(1, WyMoveable_AddPreRenderCallBack(m, "pre", &Note, reinterpret_cast<void*>(1)));
+  EXPECT_EQ(0, WyMoveable_AddPreRenderCallBack(m, "again", &Note, reinterpret_cast<void*>(1)));
+  g_count = 0;
+  EXPECT_EQ(1, WyMoveable_Render(m, device, 1));
+  ASSERT_EQ(2, g_count);
+  EXPECT_EQ(1, g_seen[0]);
+  EXPECT_EQ(2, g_seen[1]);
+  // Hidden mesh: only the moveable's callbacks run.
+  WyMeshDesc d{};
+  WyMesh_GetMeshDesc(mesh, &d);
+  d.Flags &= ~0x2u;
+  WyMesh_SetMeshDesc(mesh, &d);
+  g_count = 0;
+  WyMoveable_Render(m, device, 1);
+  EXPECT_EQ(1, g_count);
+  // Outside the frustum nothing runs (the drawing pass tests the frustum
+  // first; a moveable found wholly inside is not tested again).
+  WyMatrix t = Translation(50, 0, 0);
+  WyMoveable_SetWorldMatrix(m, &t, 0);
+  EXPECT_EQ(0, WyMoveable_IsInViewFrustrum(m, device));
+  g_count = 0;
+  EXPECT_EQ(1, WyMoveable_Render(m, device, 1));
+  EXPECT_EQ(0, g_count);
+  EXPECT_EQ(reinterpret_cast<void*>(1), WyMoveable_RemovePreRenderCallBack(m, "pre"));
+  EXPECT_EQ(nullptr, WyMoveable_RemovePreRenderCallBack(m, "pre"));
+}
+
+}  // namespace

@@ -64,6 +64,7 @@ int WyMesh_GetMaterialCount(WyObject* m);
 WyMaterial* WyMesh_GetMaterial(WyObject* m, int index);
 int WyMesh_DeleteIsolatedVertices(WyObject* m);
 
+int WyMoveable_Render(WyObject* m, WyDevice* d, int keepExtents);
 int WyMoveable_SetParent(WyObject* m, WyObject* p, int keep);
 WyObject* WyMoveable_GetParent(WyObject* m);
 int WyMoveable_AddChild(WyObject* m, WyObject* c, int keep);
