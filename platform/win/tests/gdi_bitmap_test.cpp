@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "gdi_fixture.h"
+#include "zelktest/TestSupport.h"
 
 using gditest::Canvas;
 
@@ -332,6 +334,71 @@ TEST(GdiBitmap, MaskAndTransparentBlits) {
     EXPECT_EQ(d2.At(1, 0), RGB(0, 0, 0)) << "mask 0: destination kept";
     EXPECT_EQ(d2.At(2, 0), RGB(255, 0, 0));
     DeleteObject(mask);
+}
+
+}  // namespace
+
+// ---- bitmap files ----
+namespace {
+
+std::string BmpFile(int w, int h, int bpp, const std::vector<std::uint8_t>& pixels) {
+    BITMAPFILEHEADER fh{};
+    BITMAPINFOHEADER ih{};
+    ih.biSize = 40;
+    ih.biWidth = w;
+    ih.biHeight = h;
+    ih.biPlanes = 1;
+    ih.biBitCount = static_cast<WORD>(bpp);
+    fh.bfType = 0x4D42;
+    fh.bfOffBits = 14 + 40;
+    fh.bfSize = static_cast<DWORD>(fh.bfOffBits + pixels.size());
+    std::string out(reinterpret_cast<const char*>(&fh), 14);
+    out.append(reinterpret_cast<const char*>(&ih), 40);
+    out.append(reinterpret_cast<const char*>(pixels.data()), pixels.size());
+    return out;
+}
+
+TEST(GdiBitmapFile, LoadsBitmapFilesAndRefusesBadOnes) {
+    zelktest::TempDir dir;
+    // 2x2, 24 bits, bottom-up: bottom row red, green; top row blue, white.
+    std::vector<std::uint8_t> px = {0, 0, 255, 0, 255, 0, 0, 0, 255, 0, 0, 255, 255, 255, 0, 0};
+    std::string good = BmpFile(2, 2, 24, px);
+    ASSERT_TRUE(zelktest::WriteFile(dir / "good.bmp", good));
+    for (UINT flags : {LR_LOADFROMFILE, LR_LOADFROMFILE | LR_CREATEDIBSECTION}) {
+        auto b = static_cast<HBITMAP>(LoadImage(nullptr, (dir / "good.bmp").c_str(), IMAGE_BITMAP, 0, 0, flags));
+        ASSERT_NE(b, nullptr) << flags;
+        BITMAP bm{};
+        GetObject(b, sizeof bm, &bm);
+        EXPECT_EQ(bm.bmWidth, 2);
+        EXPECT_EQ(bm.bmHeight, 2);
+        EXPECT_EQ(bm.bmBits != nullptr, (flags & LR_CREATEDIBSECTION) != 0);
+        HDC dc = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(dc, b);
+        EXPECT_EQ(GetPixel(dc, 0, 1), RGB(255, 0, 0));
+        EXPECT_EQ(GetPixel(dc, 1, 1), RGB(0, 255, 0));
+        EXPECT_EQ(GetPixel(dc, 0, 0), RGB(0, 0, 255));
+        EXPECT_EQ(GetPixel(dc, 1, 0), RGB(255, 255, 255));
+        SelectObject(dc, old);
+        DeleteDC(dc);
+        DeleteObject(b);
+    }
+    auto scaled = static_cast<HBITMAP>(LoadImage(nullptr, (dir / "good.bmp").c_str(), IMAGE_BITMAP, 4, 6, LR_LOADFROMFILE));
+    ASSERT_NE(scaled, nullptr);
+    BITMAP bm{};
+    GetObject(scaled, sizeof bm, &bm);
+    EXPECT_EQ(bm.bmWidth, 4);
+    EXPECT_EQ(bm.bmHeight, 6);
+    DeleteObject(scaled);
+    // Truncated pixels, a wrong magic, a missing file, resource names.
+    ASSERT_TRUE(zelktest::WriteFile(dir / "short.bmp", good.substr(0, good.size() - 3)));
+    std::string magic = good;
+    magic[0] = 'X';
+    ASSERT_TRUE(zelktest::WriteFile(dir / "magic.bmp", magic));
+    ASSERT_TRUE(zelktest::WriteFile(dir / "tiny.bmp", good.substr(0, 20)));
+    for (const char* name : {"short.bmp", "magic.bmp", "tiny.bmp", "missing.bmp"})
+        EXPECT_EQ(LoadImage(nullptr, (dir / name).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr) << name;
+    EXPECT_EQ(LoadImage(nullptr, (dir / "good.bmp").c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
+    EXPECT_EQ(LoadImage(nullptr, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(608)), IMAGE_BITMAP, 0, 0, 0), nullptr);
 }
 
 }  // namespace

@@ -768,3 +768,21 @@ BOOL GetIconInfo(HICON icon, PICONINFO out);  // the bitmaps answered are new: t
 // Stock icons only (instance null, IDI_xxx); resource icons come with the resource loader.
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 inline HICON LoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instance, name); }
+
+// ---- images from files ----
+constexpr UINT IMAGE_BITMAP = 0;
+constexpr UINT IMAGE_ICON = 1;
+constexpr UINT IMAGE_CURSOR = 2;
+constexpr UINT LR_DEFAULTCOLOR = 0x0000;
+constexpr UINT LR_MONOCHROME = 0x0001;
+constexpr UINT LR_LOADFROMFILE = 0x0010;
+constexpr UINT LR_DEFAULTSIZE = 0x0040;
+constexpr UINT LR_CREATEDIBSECTION = 0x2000;
+constexpr UINT LR_SHARED = 0x8000;
+// Bitmap files (IMAGE_BITMAP with LR_LOADFROMFILE; BI_RGB or BI_BITFIELDS,
+// 1 to 32 bits) scaled to cx x cy when those are not 0. Resource images come
+// with the resource loader. Null when the file is missing or malformed.
+HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
+inline HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
+    return LoadImageA(instance, name, type, cx, cy, flags);
+}
