@@ -4,7 +4,7 @@
 #include <climits>
 #include <cstring>
 
-#include "mfc/afxgdi.h"
+#include "mfc/afxwin.h"
 
 namespace {
 
@@ -331,6 +331,64 @@ TEST(MfcBitmaps, DescriptionAndLoading) {
     EXPECT_FALSE(none.LoadBitmap(677u)) << "no resources without a loader";
     CBrush pattern(&b);
     EXPECT_NE(pattern.m_hObject, nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(MfcWindowDcs, ScreenDcsDrawOnTheScreenSurface) {
+    {
+        CClientDC dc(nullptr);
+        ASSERT_NE(dc.m_hDC, nullptr);
+        EXPECT_EQ(dc.GetDeviceCaps(BITSPIXEL), 32);
+        dc.SetPixel(3, 3, RGB(12, 34, 56));
+        EXPECT_EQ(dc.GetPixel(3, 3), RGB(12, 34, 56));
+        EXPECT_EQ(CDC::FromHandle(dc.m_hDC), &dc);
+    }
+    CWindowDC again(nullptr);
+    ASSERT_NE(again.m_hDC, nullptr);
+    EXPECT_EQ(again.GetPixel(3, 3), RGB(12, 34, 56)) << "the same screen";
+}
+
+}  // namespace
+
+namespace {
+
+LRESULT PaintRedProc(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_PAINT) {
+        CPaintDC dc(CWnd::FromHandle(hwnd));
+        CRect client;
+        ::GetClientRect(hwnd, &client);
+        dc.FillSolidRect(&client, RGB(200, 0, 0));
+        dc.FillSolidRect(0, 0, 4, 4, RGB(0, 0, 200));
+        return 0;
+    }
+    return ::DefWindowProc(hwnd, msg, wp, lp);
+}
+
+TEST(MfcWindowDcs, PaintAndClientDcsOfAWindow) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = PaintRedProc;
+    wc.lpszClassName = "ZelkGdiPaintTest";
+    ASSERT_NE(RegisterClass(&wc), 0);
+    HWND hwnd = CreateWindowEx(0, "ZelkGdiPaintTest", "paint", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40, nullptr,
+                               nullptr, nullptr, nullptr);
+    ASSERT_NE(hwnd, nullptr);
+    ::InvalidateRect(hwnd, nullptr, TRUE);
+    ::UpdateWindow(hwnd);
+    CWnd* wnd = CWnd::FromHandle(hwnd);
+    CClientDC dc(wnd);
+    ASSERT_NE(dc.m_hDC, nullptr);
+    EXPECT_EQ(dc.GetWindowHandle(), hwnd);
+    EXPECT_EQ(dc.GetPixel(1, 1), RGB(0, 0, 200)) << "client (0,0) is the window's own corner";
+    EXPECT_EQ(dc.GetPixel(30, 20), RGB(200, 0, 0));
+    EXPECT_EQ(dc.GetPixel(60, 20), CLR_INVALID) << "outside the client area";
+    CRect box;
+    dc.GetClipBox(&box);
+    EXPECT_EQ(box, CRect(0, 0, 60, 40));
+    ::DestroyWindow(hwnd);
+    CWnd::DeleteTempMap();
 }
 
 }  // namespace
