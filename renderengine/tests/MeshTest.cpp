@@ -172,7 +172,7 @@ int g_order[8];
 int g_calls = 0;
 void Pre(WyDevice*, WyMoveable*, WyMesh*, void* arg) { g_order[g_calls++] = int(reinterpret_cast<intptr_t>(arg)); }
 
-TEST_F(Wy3DMesh, CallbacksRunInOrderAndRemoveAsSpecified) {
+TEST_F(Wy3DMesh, CallbacksRunInOrderAndLeaveByFunctionAndArgument) {
   EXPECT_EQ(1, WyMesh_RemovePreRenderCallBack(mesh, &Pre, nullptr));   // empty list
   EXPECT_EQ(0, WyMesh_RemovePostRenderCallBack(mesh, &Pre, nullptr));  // empty list
   EXPECT_EQ(0, WyMesh_AddPreRenderCallBack(mesh, nullptr, nullptr));
