@@ -69,7 +69,8 @@ TEST_F(FendrelMesa, TableHoldsEveryOpenGLFunctionAndTheDriverSlots) {
   EXPECT_EQ(336, filled);
   for (int i : {118, 119, 120, 121, 162, 163, 164, 355, 356}) EXPECT_EQ(nullptr, table[i]) << i;
   for (int i = 344; i < 360; ++i) {
-    if (i != 355 && i != 356) EXPECT_NE(nullptr, table[i]) << i;
+    if (i == 355 || i == 356) continue;
+    EXPECT_NE(nullptr, table[i]) << i;
   }
 }
 
