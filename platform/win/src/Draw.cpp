@@ -320,20 +320,17 @@ BOOL PolyPolygon(HDC h, const POINT* pts, const INT* counts, int polygons) {
 BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
     DC_OR(FALSE);
     RECT r = SurfaceRect(dc, left, top, right, bottom);
-    if (r.right - r.left < 2 || r.bottom - r.top < 2) {
-        if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
-    }
+    if (r.right - r.left < 1 || r.bottom - r.top < 1) return TRUE;
     PenObj* pen = Pen(dc->st.pen);
     if (!pen || pen->Style() == PS_NULL) {
         // Without a pen the figure ends one pixel before the right and bottom edges.
         FillShape(dc, Region::FromRect(r.left, r.top, r.right - 1, r.bottom - 1));
         return TRUE;
     }
-    if (pen->Style() == PS_INSIDEFRAME || pen->width > 1) {
-        if (pen->Style() == PS_INSIDEFRAME || pen->Style() == PS_SOLID) {
-            DrawClosedRegion(dc, Region::FromRect(r));
-            return TRUE;
-        }
+    if (pen->Style() == PS_INSIDEFRAME || (pen->width > 1 && pen->Style() == PS_SOLID)) {
+        // Thick frames stay inside the rectangle.
+        DrawClosedRegion(dc, Region::FromRect(r));
+        return TRUE;
     }
     FillShape(dc, Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
     StrokePoints(dc, {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}}, true);

@@ -1,4 +1,6 @@
 // Text output and measuring: TextOut, ExtTextOut, DrawText and extents.
+// Glyphs are drawn anti-aliased (grey coverage blended with the text colour;
+// thresholded on monochrome bitmaps), from the per-font glyph cache.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -201,8 +203,7 @@ struct Line {
     int underline = -1;  // index of the prefixed character in text
 };
 
-void ExpandTabs(DcObj* dc, FontFace* f, std::string& s, int tabChars, std::vector<int>* ul) {
-    (void)ul;
+void ExpandTabs(DcObj* dc, FontFace* f, std::string& s, int tabChars) {
     int tabW = std::max(1, tabChars * Metrics(f).tm.tmAveCharWidth);
     std::string out;
     for (char c : s) {
@@ -309,7 +310,7 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
         int ul = -1;
         if (!(format & DT_NOPREFIX)) ul = StripPrefix(p);
         if (format & DT_HIDEPREFIX) ul = -1;
-        if (format & DT_EXPANDTABS) ExpandTabs(dc, f, p, tabChars, nullptr);
+        if (format & DT_EXPANDTABS) ExpandTabs(dc, f, p, tabChars);
         if ((format & DT_WORDBREAK) && !(format & DT_SINGLELINE) && width > 0) {
             std::size_t start = 0;
             while (start < p.size()) {

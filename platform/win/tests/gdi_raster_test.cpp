@@ -220,3 +220,27 @@ TEST(GdiRop, HatchBrushDrawsLinesAndLeavesTheGroundWhenTransparent) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiBrushOrigin, MovesThePattern) {
+    const WORD rows[8] = {0x80, 0, 0, 0, 0, 0, 0, 0};  // one white pixel at (0,0)
+    HBITMAP pat = CreateBitmap(8, 8, 1, 1, rows);
+    HBRUSH brush = CreatePatternBrush(pat);
+    for (int org = 0; org < 3; ++org) {
+        Canvas c(16, 16);
+        SetTextColor(c.dc(), RGB(0, 0, 0));
+        SetBkColor(c.dc(), RGB(255, 0, 0));
+        POINT old{};
+        ASSERT_TRUE(SetBrushOrgEx(c.dc(), org, org, &old));
+        RECT r{0, 0, 16, 16};
+        FillRect(c.dc(), &r, brush);
+        EXPECT_EQ(c.At(org, org), RGB(255, 0, 0)) << org;
+        EXPECT_EQ(c.At(org + 8, org + 8), RGB(255, 0, 0)) << org;
+        EXPECT_EQ(c.Count(RGB(255, 0, 0)), 4) << org;
+    }
+    DeleteObject(brush);
+    DeleteObject(pat);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "gdi_fixture.h"
+#include "zelktest/TestSupport.h"
 
 using gditest::Canvas;
 
@@ -298,6 +299,44 @@ TEST(GdiText, StockFontsAndMissingFontFiles) {
     EXPECT_EQ(tm.tmHeight - tm.tmInternalLeading, 11);
     EXPECT_TRUE(DeleteObject(gui)) << "deleting a stock object is harmless";
     EXPECT_EQ(GetObjectType(gui), OBJ_FONT);
+    // Without the font files text calls fail instead of crashing.
+    zelktest::ScopedEnv env("ZELK_FONT_DIR", "/nonexistent-font-dir");
+    HFONT f = CreateFont(-37, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    ASSERT_NE(f, nullptr);
+    SelectObject(c.dc(), f);
+    EXPECT_FALSE(GetTextMetrics(c.dc(), &tm));
+    SIZE s{};
+    EXPECT_FALSE(GetTextExtentPoint32(c.dc(), "x", 1, &s));
+    EXPECT_FALSE(TextOut(c.dc(), 0, 0, "x", 1));
+    RECT r{0, 0, 20, 20};
+    EXPECT_EQ(DrawText(c.dc(), "x", 1, &r, DT_SINGLELINE), 0);
+    SelectObject(c.dc(), gui);
+    DeleteObject(f);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiText, TabsExpandToEightAverageCharacters) {
+    Canvas c(300, 30);
+    HFONT f = CreateFont(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, "Arial");
+    HGDIOBJ o = SelectObject(c.dc(), f);
+    TEXTMETRIC tm{};
+    GetTextMetrics(c.dc(), &tm);
+    RECT expanded{0, 0, 0, 0}, raw{0, 0, 0, 0};
+    DrawText(c.dc(), "a\tb", -1, &expanded, DT_CALCRECT | DT_SINGLELINE | DT_EXPANDTABS);
+    DrawText(c.dc(), "a\tb", -1, &raw, DT_CALCRECT | DT_SINGLELINE);
+    SIZE b{}, space{};
+    GetTextExtentPoint32(c.dc(), "b", 1, &b);
+    GetTextExtentPoint32(c.dc(), " ", 1, &space);
+    int stop = 8 * tm.tmAveCharWidth;
+    // Spaces fill up to the tab stop, then the 'b'.
+    EXPECT_GT(expanded.right, stop - space.cx + b.cx - 1);
+    EXPECT_LE(expanded.right, stop + b.cx);
+    EXPECT_LT(raw.right, stop) << "without the flag a tab takes no room";
+    SelectObject(c.dc(), o);
+    DeleteObject(f);
 }
 
 }  // namespace
