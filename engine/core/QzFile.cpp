@@ -744,7 +744,8 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     if (!d.chunk) continue;
     d.reused = 0;
     QzObject* object = nullptr;
-    char newName[512] = {};
+    // Room for the name and the counter a renaming appends to it.
+    std::vector<char> newName(d.name ? std::strlen(d.name) + 32 : 1, 0);
     bool renamed = false;
     bool reused = false;
     if ((d.classId == QZCID_STATEOBJECT || d.classId == QZCID_SYNCHROOBJECT || d.classId == QZCID_CRITICALSECTION) &&
@@ -755,8 +756,8 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name &&
         QzLoadVerifyObjectUnicity) {
       QzObject* existing = nullptr;
-      QZ_LOADMODE answer = QzLoadVerifyObjectUnicity(d.name, d.classId, newName, &existing);
-      newName[sizeof newName - 1] = 0;
+      QZ_LOADMODE answer = QzLoadVerifyObjectUnicity(d.name, d.classId, newName.data(), &existing);
+      newName.back() = 0;
       if (answer == 2) {
         renamed = true;
       } else if (answer == 3 && existing) {
@@ -772,7 +773,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
       if (d.classId == QZCID_LEVEL) level = object;
     }
     om->SetRemappedId(object, static_cast<int>(d.id));
-    if (d.name) object->SetName(renamed ? newName : d.name);
+    if (d.name) object->SetName(renamed ? newName.data() : d.name);
     d.object = object;
   }
 

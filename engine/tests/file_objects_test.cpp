@@ -2,7 +2,9 @@
 // their round trip through a composition file.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 
 #include "FileTestSupport.h"
 #include "Qz2/QzEngine.h"
@@ -11,6 +13,26 @@
 #include "core/QzKernelLinks.h"
 
 using namespace filetest;
+
+// The name-clash rules of the plug-in manager, as the reader asks them;
+// this program's own answers, recorded.
+namespace {
+int g_clashQuestions = 0;
+}
+
+QZ_LOADMODE QzLoadVerifyObjectUnicity(char* name, QZ_CLASSID, char* newName, QzObject** existing) {
+    ++g_clashQuestions;
+    std::string n = name;
+    if (n == "rename me") {
+        std::snprintf(newName, n.size() + 4, "%s%03d", name, 1);
+        return 2;
+    }
+    if (n == "use me") {
+        *existing = QzGetObjectByName(name, nullptr);
+        return 3;
+    }
+    return 0;
+}
 
 namespace {
 
@@ -248,6 +270,24 @@ TEST(FileObjects, InterfaceObjectsComeBackOnlyInInterfaceMode) {
     EXPECT_EQ(emptyBack->GetChunkCount(), 0);
     EXPECT_STREQ(emptyBack->GetName(), "empty");
     QzSetInterfaceMode(0);
+    DeleteQzObjectArray(array);
+}
+
+TEST(FileObjects, NameClashFlagsAskHowToLoadEachNamedObject) {
+    zelktest::TempDir dir;
+    QzObject* renamed = CreateQzObject("rename me");
+    QzObject* used = CreateQzObject("use me");
+    QzObject* plain = CreateQzObject("plain");
+    ASSERT_EQ(SaveAll(dir / "n.qcp", {renamed, used, plain}), QZ_OK);
+    Bytes file = ReadBytes(dir / "n.qcp");
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(file, array, 0), QZ_OK);
+    EXPECT_EQ(g_clashQuestions, 0) << "asked only with the flags";
+    int before = QzGetObjectsCountByClassID(QZCID_OBJECT);
+    ASSERT_EQ(LoadBytes(file, array, 0x20), QZ_OK);
+    EXPECT_EQ(g_clashQuestions, 3);
+    EXPECT_NE(QzGetObjectByName("rename me001", nullptr), nullptr);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_OBJECT), before + 2) << "the used object is not created again";
     DeleteQzObjectArray(array);
 }
 
