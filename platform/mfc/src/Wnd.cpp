@@ -124,10 +124,6 @@ HWND CWnd::Detach() {
 BOOL CWnd::SubclassWindow(HWND hwnd) {
     if (!::IsWindow(hwnd) || !Attach(hwnd)) return FALSE;
     auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
-    if (!old) {  // another thread's window cannot be subclassed
-        Detach();
-        return FALSE;
-    }
     if (old != AfxWndProc) m_pfnSuper = old;
     return TRUE;
 }

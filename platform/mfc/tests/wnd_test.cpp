@@ -134,7 +134,7 @@ CRect R(int l, int t, int r, int b) { return CRect(l, t, r, b); }
 
 }  // namespace
 
-TEST(CWndCreate, HandlersRunAndTheObjectIsMapped) {
+TEST(MfcWndCreate, HandlersRunAndTheObjectIsMapped) {
     Probe p;
     ASSERT_TRUE(p.CreateEx(0, nullptr, "probe", WS_POPUP | WS_VISIBLE, R(10, 20, 110, 70), nullptr, 0));
     ASSERT_NE(p.m_hWnd, nullptr);
@@ -162,7 +162,7 @@ TEST(CWndCreate, HandlersRunAndTheObjectIsMapped) {
     EXPECT_EQ(CWnd::FromHandlePermanent(h0), nullptr);
 }
 
-TEST(CWndCreate, RefusedCreationAndPreCreateWindow) {
+TEST(MfcWndCreate, RefusedCreationAndPreCreateWindow) {
     Probe p;
     p.createAnswer = -1;
     EXPECT_FALSE(p.CreateEx(0, nullptr, "no", WS_POPUP, R(0, 0, 10, 10), nullptr, 0));
@@ -186,7 +186,7 @@ TEST(CWndCreate, RefusedCreationAndPreCreateWindow) {
     EXPECT_TRUE(r.postNcDestroyed);
 }
 
-TEST(CWndCreate, ChildCreateAndDialogItems) {
+TEST(MfcWndCreate, ChildCreateAndDialogItems) {
     Probe parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP | WS_VISIBLE, R(0, 0, 200, 200), nullptr, 0));
     Probe child;
@@ -220,7 +220,7 @@ TEST(CWndCreate, ChildCreateAndDialogItems) {
     EXPECT_TRUE(child.destroyed);
 }
 
-TEST(CWndCreate, ObjectDeathDestroysTheWindow) {
+TEST(MfcWndCreate, ObjectDeathDestroysTheWindow) {
     HWND h;
     {
         Probe p;
@@ -230,7 +230,7 @@ TEST(CWndCreate, ObjectDeathDestroysTheWindow) {
     EXPECT_FALSE(::IsWindow(h));
 }
 
-TEST(CWndMessages, MouseKeyboardFocusAndTimerHandlers) {
+TEST(MfcWndMessages, MouseKeyboardFocusAndTimerHandlers) {
     Probe p;
     ASSERT_TRUE(p.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS), "input", WS_POPUP | WS_VISIBLE, R(100, 100, 300, 300),
                            nullptr, 0));
@@ -294,7 +294,7 @@ static LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return ::DefWindowProc(h, m, w, l);
 }
 
-TEST(CWndSubclass, ObjectTakesMessagesThenPassesThemOn) {
+TEST(MfcWndSubclass, ObjectTakesMessagesThenPassesThemOn) {
     WNDCLASS wc{};
     wc.lpfnWndProc = PlainProc;
     wc.lpszClassName = "PlainClass";
@@ -332,7 +332,7 @@ TEST(CWndSubclass, ObjectTakesMessagesThenPassesThemOn) {
     ::DestroyWindow(h);
 }
 
-TEST(CWndReflection, ChildrenAnswerTheirOwnNotifications) {
+TEST(MfcWndReflection, ChildrenAnswerTheirOwnNotifications) {
     Probe parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "parent", WS_POPUP, R(0, 0, 100, 100), nullptr, 0));
     SelfNotifying child;
@@ -404,7 +404,7 @@ struct LoopApp : CWinApp {
 
 }  // namespace
 
-TEST(CWinAppLoop, IdleWorkPreTranslationAndExitCode) {
+TEST(MfcWinAppLoop, IdleWorkPreTranslationAndExitCode) {
     LoopApp app;
     EXPECT_EQ(AfxGetApp(), &app);
     EXPECT_STREQ(app.m_pszAppName, "Loop Test");
@@ -423,7 +423,7 @@ TEST(CWinAppLoop, IdleWorkPreTranslationAndExitCode) {
     EXPECT_EQ(log.back().caption, "Loop Test");
 }
 
-TEST(CWinAppLoop, WindowsPreTranslateUpTheirParents) {
+TEST(MfcWinAppLoop, WindowsPreTranslateUpTheirParents) {
     struct Eater : Probe {
         int eaten = 0;
         BOOL PreTranslateMessage(MSG* m) override {

@@ -21,11 +21,48 @@ struct SdlState {
     bool decided = false;
     DWORD thread = 0;
     std::vector<SDL_Window*> doomed;  // windows to close, made on other threads
+    int cursorId = -1;                // the system cursor shown
+    int shown = 1;                    // whether the cursor is shown
+    std::unordered_map<int, SDL_Cursor*> cursors;
 };
 
 SdlState& S() {
     static auto* s = new SdlState;
     return *s;
+}
+
+SDL_SystemCursor SdlCursorFor(int id) {
+    switch (id) {
+    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648: return SDL_SYSTEM_CURSOR_NO;
+    case 32649: return SDL_SYSTEM_CURSOR_HAND;
+    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
+    default: return SDL_SYSTEM_CURSOR_ARROW;
+    }
+}
+
+// Shows the cursor the windows asked for with SetCursor and ShowCursor.
+void SyncCursor() {
+    auto& s = S();
+    int id = WinCurrentCursorId();
+    if (id && id != s.cursorId) {
+        SDL_Cursor*& c = s.cursors[id];
+        if (!c) c = SDL_CreateSystemCursor(SdlCursorFor(id));
+        if (c) SDL_SetCursor(c);
+        s.cursorId = id;
+    }
+    int shown = CursorShowCount() >= 0 ? 1 : 0;
+    if (shown != s.shown) {
+        SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+        s.shown = shown;
+    }
 }
 
 bool OnSdlThread() { return S().backend == WinBackend::Sdl && S().thread == CurrentThreadId(); }
@@ -142,6 +179,7 @@ void Present(Window* w) {
 void Sync() {
     for (SDL_Window* d : S().doomed) SDL_DestroyWindow(d);
     S().doomed.clear();
+    SyncCursor();
     Lock l(TreeLock());
     for (Window* t : Desktop()->children) {
         if (t->messageOnly) continue;

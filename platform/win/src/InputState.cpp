@@ -243,6 +243,11 @@ bool InTree(HWND root, HWND h) { return h && (h == root || IsChild(root, h)); }
 
 }  // namespace
 
+int CursorShowCount() {
+    std::lock_guard<std::mutex> l(G().lock);
+    return G().showCount;
+}
+
 POINT CurrentCursorPos() {
     std::lock_guard<std::mutex> l(G().lock);
     return G().cursor;

@@ -196,6 +196,7 @@ void InputWindowHidden(HWND hwnd);      // activation passes on from a hidden to
 void ActivateTopLevel(HWND hwnd, bool byMouse);
 HCURSOR SystemCursor(int id);
 POINT CurrentCursorPos();
+int CursorShowCount();  // the cursor is shown while it is 0 or more
 
 // ---- timers (MessageQueue.cpp) ----
 void KillWindowTimers(HWND hwnd);

@@ -914,10 +914,6 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
     SetError(0);
     switch (index) {
     case GWLP_WNDPROC:
-        if (w->tid != CurrentThreadId()) {
-            SetError(5);
-            return 0;
-        }
         old = reinterpret_cast<LONG_PTR>(w->proc);
         w->proc = reinterpret_cast<WNDPROC>(value);
         return old;

@@ -19,7 +19,7 @@ void Click(int x, int y, int button = 1) {
 
 }  // namespace
 
-TEST(Mouse, ClickArrivesInClientCoordinatesWithKeyFlags) {
+TEST(WinMouse, ClickArrivesInClientCoordinatesWithKeyFlags) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP | WS_BORDER, 100, 100, 200, 200);
     HWND child = Shown("Recorder", WS_CHILD, 20, 30, 50, 50, top);
@@ -61,7 +61,7 @@ TEST(Mouse, ClickArrivesInClientCoordinatesWithKeyFlags) {
     EXPECT_EQ(nc[0].lParam, MAKELPARAM(100, 150));
 }
 
-TEST(Mouse, DoubleClicksNeedTheClassStyleTimeAndDistance) {
+TEST(WinMouse, DoubleClicksNeedTheClassStyleTimeAndDistance) {
     RegisterRecorder("Dbl", CS_DBLCLKS);
     RegisterRecorder("NoDbl", 0);
     HWND dbl = Shown("Dbl", WS_POPUP, 0, 0, 100, 100);
@@ -94,7 +94,7 @@ TEST(Mouse, DoubleClicksNeedTheClassStyleTimeAndDistance) {
     EXPECT_EQ(Count(dbl, WM_LBUTTONDBLCLK), 0);
 }
 
-TEST(Mouse, CaptureKeepsMovesOutsideTheWindow) {
+TEST(WinMouse, CaptureKeepsMovesOutsideTheWindow) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 300, 300);
     HWND a = Shown("Recorder", WS_CHILD, 10, 10, 50, 50, top);
@@ -135,7 +135,7 @@ TEST(Mouse, CaptureKeepsMovesOutsideTheWindow) {
     EXPECT_EQ(GetCapture(), nullptr);
 }
 
-TEST(Mouse, WheelGoesToTheFocusWithScreenCoordinates) {
+TEST(WinMouse, WheelGoesToTheFocusWithScreenCoordinates) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 300, 300);
     HWND a = Shown("Recorder", WS_CHILD, 10, 10, 50, 50, top);
@@ -153,7 +153,7 @@ TEST(Mouse, WheelGoesToTheFocusWithScreenCoordinates) {
     EXPECT_EQ(wheels[1].hwnd, top);
 }
 
-TEST(Mouse, MouseActivationOfAnInactiveWindow) {
+TEST(WinMouse, MouseActivationOfAnInactiveWindow) {
     RegisterRecorder();
     HWND one = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
     HWND two = Shown("Recorder", WS_POPUP, 200, 0, 100, 100);
@@ -180,7 +180,7 @@ TEST(Mouse, MouseActivationOfAnInactiveWindow) {
     EXPECT_EQ(Count(two, WM_LBUTTONUP), 1);
 }
 
-TEST(Mouse, DisabledWindowsGetNoMouseInput) {
+TEST(WinMouse, DisabledWindowsGetNoMouseInput) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP | WS_DISABLED, 0, 0, 100, 100);
     WinPumpMessages();
@@ -190,7 +190,7 @@ TEST(Mouse, DisabledWindowsGetNoMouseInput) {
     EXPECT_EQ(Count(top, WM_LBUTTONDOWN), 0);
 }
 
-TEST(Mouse, CursorPositionClippingAndShowCount) {
+TEST(WinMouse, CursorPositionClippingAndShowCount) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
     WinPumpMessages();
@@ -220,7 +220,7 @@ TEST(Mouse, CursorPositionClippingAndShowCount) {
     EXPECT_EQ(ShowCursor(TRUE), 0);
 }
 
-TEST(Mouse, SetCursorAnswersHitCodes) {
+TEST(WinMouse, SetCursorAnswersHitCodes) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP | WS_THICKFRAME, 0, 0, 100, 100);
     WinPumpMessages();
@@ -242,7 +242,7 @@ TEST(Mouse, SetCursorAnswersHitCodes) {
     (void)child;
 }
 
-TEST(Mouse, DragDetectNeedsAMoveBeyondTheDragBox) {
+TEST(WinMouse, DragDetectNeedsAMoveBeyondTheDragBox) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 200, 200);
     WinPumpMessages();
@@ -260,7 +260,7 @@ TEST(Mouse, DragDetectNeedsAMoveBeyondTheDragBox) {
     EXPECT_FALSE(DragDetect(top, POINT{50, 50}));
 }
 
-TEST(Focus, FocusMessagesCarryTheOtherWindow) {
+TEST(WinFocus, FocusMessagesCarryTheOtherWindow) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
     HWND a = Shown("Recorder", WS_CHILD, 0, 0, 10, 10, top);
@@ -288,7 +288,7 @@ TEST(Focus, FocusMessagesCarryTheOtherWindow) {
     EXPECT_EQ(GetFocus(), nullptr);
 }
 
-TEST(Focus, ActivationFollowsShowHideAndSetActiveWindow) {
+TEST(WinFocus, ActivationFollowsShowHideAndSetActiveWindow) {
     RegisterRecorder();
     HWND one = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
     HWND two = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
@@ -311,7 +311,7 @@ TEST(Focus, ActivationFollowsShowHideAndSetActiveWindow) {
     EXPECT_EQ(GetActiveWindow(), nullptr);
 }
 
-TEST(Keyboard, KeyMessagesAndTheirBits) {
+TEST(WinKeyboard, KeyMessagesAndTheirBits) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
     HWND a = Shown("Recorder", WS_CHILD, 0, 0, 10, 10, top);
@@ -348,7 +348,7 @@ TEST(Keyboard, KeyMessagesAndTheirBits) {
     EXPECT_EQ(RecordsOf(WM_KEYDOWN).size(), 0u);
 }
 
-TEST(Keyboard, KeyStateFollowsTheMessagesTaken) {
+TEST(WinKeyboard, KeyStateFollowsTheMessagesTaken) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
     SetFocus(top);
@@ -384,7 +384,7 @@ TEST(Keyboard, KeyStateFollowsTheMessagesTaken) {
     EXPECT_FALSE(GetKeyState(VK_SHIFT) & 0x8000);
 }
 
-TEST(Keyboard, MapVirtualKeyTables) {
+TEST(WinKeyboard, MapVirtualKeyTables) {
     struct Case {
         UINT vk, scan;
         UINT ch;
@@ -403,7 +403,7 @@ TEST(Keyboard, MapVirtualKeyTables) {
     EXPECT_EQ(MapVirtualKey(VK_SHIFT, 99), 0u);
 }
 
-TEST(Keyboard, WithoutFocusTheActiveWindowGetsSystemKeys) {
+TEST(WinKeyboard, WithoutFocusTheActiveWindowGetsSystemKeys) {
     RegisterRecorder();
     HWND top = Shown("Recorder", WS_POPUP, 0, 0, 100, 100);
     SetFocus(nullptr);
@@ -414,7 +414,7 @@ TEST(Keyboard, WithoutFocusTheActiveWindowGetsSystemKeys) {
     EXPECT_EQ(Count(top, WM_KEYDOWN), 0);
 }
 
-TEST(System, MetricsAreFixed) {
+TEST(WinSystem, MetricsAreFixed) {
     struct Case {
         int index, value;
     } cases[] = {
@@ -426,7 +426,7 @@ TEST(System, MetricsAreFixed) {
     for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
 }
 
-TEST(System, ScreenSizeFromTheEnvironment) {
+TEST(WinSystem, ScreenSizeFromTheEnvironment) {
     setenv("ZELK_SCREEN_SIZE", "800x600", 1);  // read once, before the screen is first used
     EXPECT_EQ(GetSystemMetrics(SM_CXSCREEN), 800);
     EXPECT_EQ(GetSystemMetrics(SM_CYSCREEN), 600);
@@ -438,7 +438,7 @@ TEST(System, ScreenSizeFromTheEnvironment) {
     EXPECT_EQ(r.bottom - r.top, 450);
 }
 
-TEST(System, MessageBoxesAreRecordedAndAnswered) {
+TEST(WinSystem, MessageBoxesAreRecordedAndAnswered) {
     struct Case {
         UINT type;
         int answer;

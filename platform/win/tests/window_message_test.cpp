@@ -32,7 +32,7 @@ bool PumpUntil(const std::function<bool()>& done, int ms = 3000) {
 
 }  // namespace
 
-TEST(Messages, SendFromWorkerRunsOnOwnerThreadAndReturnsResult) {
+TEST(WinMessages, SendFromWorkerRunsOnOwnerThreadAndReturnsResult) {
     RegisterRecorder();
     HWND h = MakeTop();
     Handlers()[{h, WM_USER + 5}] = [](HWND, WPARAM w, LPARAM l) -> LRESULT { return static_cast<LRESULT>(w) * l; };
@@ -53,7 +53,7 @@ TEST(Messages, SendFromWorkerRunsOnOwnerThreadAndReturnsResult) {
     EXPECT_EQ(recs[0].thread, std::this_thread::get_id());
 }
 
-TEST(Messages, SendIsReentrantAcrossThreads) {
+TEST(WinMessages, SendIsReentrantAcrossThreads) {
     RegisterRecorder();
     HWND mine = MakeTop();
     Handlers()[{mine, WM_USER + 2}] = [](HWND, WPARAM w, LPARAM) -> LRESULT { return static_cast<LRESULT>(w) * 2; };
@@ -80,7 +80,7 @@ TEST(Messages, SendIsReentrantAcrossThreads) {
     other.join();
 }
 
-TEST(Messages, SendToAThreadThatEndedAnswersZero) {
+TEST(WinMessages, SendToAThreadThatEndedAnswersZero) {
     RegisterRecorder();
     HWND t = nullptr;
     std::thread([&] { t = MakeTop(); }).join();
@@ -88,7 +88,7 @@ TEST(Messages, SendToAThreadThatEndedAnswersZero) {
     EXPECT_EQ(SendMessage(t, WM_USER, 0, 0), 0);  // no waiting for ever
 }
 
-TEST(Messages, PostedMessagesKeepTheirOrder) {
+TEST(WinMessages, PostedMessagesKeepTheirOrder) {
     RegisterRecorder();
     HWND a = MakeTop();
     HWND b = MakeTop();
@@ -107,7 +107,7 @@ TEST(Messages, PostedMessagesKeepTheirOrder) {
     for (size_t i = 0; i < order.size(); ++i) EXPECT_EQ(order[i], i);
 }
 
-TEST(Messages, PeekFiltersByWindowAndRange) {
+TEST(WinMessages, PeekFiltersByWindowAndRange) {
     RegisterRecorder();
     HWND a = MakeTop();
     HWND child = CreateWindowEx(0, "Recorder", "", WS_CHILD, 0, 0, 5, 5, a, nullptr, nullptr, nullptr);
@@ -137,7 +137,7 @@ TEST(Messages, PeekFiltersByWindowAndRange) {
     EXPECT_FALSE(PostThreadMessage(0x7FFFFFF0, WM_USER, 0, 0));
 }
 
-TEST(Messages, QuitComesAfterPostedMessages) {
+TEST(WinMessages, QuitComesAfterPostedMessages) {
     RegisterRecorder();
     HWND a = MakeTop();
     PostQuitMessage(3);
@@ -151,7 +151,7 @@ TEST(Messages, QuitComesAfterPostedMessages) {
     EXPECT_FALSE(PeekMessage(&m, nullptr, 0, 0, PM_REMOVE));  // taken once only
 }
 
-TEST(Messages, GetMessageWaitsForAnotherThreadsPost) {
+TEST(WinMessages, GetMessageWaitsForAnotherThreadsPost) {
     RegisterRecorder();
     HWND a = MakeTop();
     std::thread poster([a] {
@@ -164,7 +164,7 @@ TEST(Messages, GetMessageWaitsForAnotherThreadsPost) {
     poster.join();
 }
 
-TEST(Timers, FireInOrderOfDueTime) {
+TEST(WinTimers, FireInOrderOfDueTime) {
     RegisterRecorder();
     HWND h = MakeTop();
     SetTimer(h, 3, 90, nullptr);
@@ -189,7 +189,7 @@ TEST(Timers, FireInOrderOfDueTime) {
     EXPECT_EQ(Count(h, WM_TIMER), 0);
 }
 
-TEST(Timers, ReplacedTimerKeepsOneEntryAndRepeats) {
+TEST(WinTimers, ReplacedTimerKeepsOneEntryAndRepeats) {
     RegisterRecorder();
     HWND h = MakeTop();
     EXPECT_EQ(SetTimer(h, 123456, 250, nullptr), 123456u);
@@ -204,7 +204,7 @@ static void CALLBACK TimerProc(HWND, UINT msg, UINT_PTR id, DWORD) {
     g_procTimers.push_back(id);
 }
 
-TEST(Timers, TimerProceduresAndThreadTimers) {
+TEST(WinTimers, TimerProceduresAndThreadTimers) {
     RegisterRecorder();
     HWND h = MakeTop();
     SetTimer(h, 9, 10, TimerProc);
@@ -224,7 +224,7 @@ TEST(Timers, TimerProceduresAndThreadTimers) {
     EXPECT_TRUE(g_procTimers.empty());
 }
 
-TEST(Timers, DestroyedWindowLosesItsTimers) {
+TEST(WinTimers, DestroyedWindowLosesItsTimers) {
     RegisterRecorder();
     HWND h = MakeTop();
     SetTimer(h, 1, 10, nullptr);
@@ -237,7 +237,7 @@ TEST(Timers, DestroyedWindowLosesItsTimers) {
     EXPECT_EQ(SetTimer(other, 1, 10, nullptr), 0u);  // only the owner thread sets a window's timers
 }
 
-TEST(Translate, KeyDownBecomesCharacters) {
+TEST(WinTranslate, KeyDownBecomesCharacters) {
     RegisterRecorder();
     HWND h = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
     SetFocus(h);
@@ -274,13 +274,13 @@ static BOOL IdleCounter(LONG count, void* ctx) {
     return count < 2 ? TRUE : FALSE;  // then wait for messages
 }
 
-TEST(Loop, IdleWorkRunsWhileTheQueueIsEmpty) {
+TEST(WinLoop, IdleWorkRunsWhileTheQueueIsEmpty) {
     std::vector<LONG> seen;
     EXPECT_EQ(WinRunMessageLoop(IdleCounter, &seen), 5);
     EXPECT_EQ(seen, (std::vector<LONG>{0, 1, 2, 0, 1, 2}));
 }
 
-TEST(Loop, QueueStatusAndMessageInfo) {
+TEST(WinLoop, QueueStatusAndMessageInfo) {
     RegisterRecorder();
     HWND h = MakeTop();
     EXPECT_EQ(HIWORD(GetQueueStatus(QS_ALLINPUT)) & QS_POSTMESSAGE, 0);

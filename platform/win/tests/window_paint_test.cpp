@@ -52,7 +52,7 @@ std::vector<HWND> PaintOrder() {
 
 }  // namespace
 
-TEST(Paint, ParentThenChildrenWithClipChildren) {
+TEST(WinPaint, ParentThenChildrenWithClipChildren) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 200, 100, RGB(255, 0, 0));
     HWND a = Solid(top, WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, RGB(0, 0, 255));
@@ -81,7 +81,7 @@ TEST(Paint, ParentThenChildrenWithClipChildren) {
     EXPECT_TRUE(PaintOrder().empty());
 }
 
-TEST(Paint, ClipChildrenKeepsChildPixelsWhenTheParentRepaints) {
+TEST(WinPaint, ClipChildrenKeepsChildPixelsWhenTheParentRepaints) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, RGB(255, 0, 0));
     HWND c = Solid(top, WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, RGB(0, 0, 255));
@@ -96,7 +96,7 @@ TEST(Paint, ClipChildrenKeepsChildPixelsWhenTheParentRepaints) {
     (void)c;
 }
 
-TEST(Paint, WithoutClipChildrenInvalidationReachesChildren) {
+TEST(WinPaint, WithoutClipChildrenInvalidationReachesChildren) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, RGB(255, 0, 0));
     HWND c = Solid(top, WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, RGB(0, 0, 255));
@@ -112,7 +112,7 @@ TEST(Paint, WithoutClipChildrenInvalidationReachesChildren) {
     (void)far;
 }
 
-TEST(Paint, SiblingsClipEachOtherWithClipSiblings) {
+TEST(WinPaint, SiblingsClipEachOtherWithClipSiblings) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100, RGB(0, 0, 0));
     HWND upper = Solid(top, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 50, 50, RGB(255, 0, 0));
@@ -126,7 +126,7 @@ TEST(Paint, SiblingsClipEachOtherWithClipSiblings) {
     (void)upper;
 }
 
-TEST(Paint, BeginPaintReportsTheUpdateAndValidates) {
+TEST(WinPaint, BeginPaintReportsTheUpdateAndValidates) {
     RegisterRecorder("Rec2", 0, nullptr);
     HWND top = CreateWindowEx(0, "Rec2", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     WinPumpMessages();
@@ -158,7 +158,7 @@ TEST(Paint, BeginPaintReportsTheUpdateAndValidates) {
     EXPECT_TRUE(EqualRect(&u, &right));
 }
 
-TEST(Paint, EraseUsesTheClassBrushAndPaintDrawsOnlyInTheUpdate) {
+TEST(WinPaint, EraseUsesTheClassBrushAndPaintDrawsOnlyInTheUpdate) {
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));
@@ -185,7 +185,7 @@ TEST(Paint, EraseUsesTheClassBrushAndPaintDrawsOnlyInTheUpdate) {
     EXPECT_EQ(Pixel(top, 30, 30), Rgb(GetRValue(c), GetGValue(c), GetBValue(c)));
 }
 
-TEST(Paint, ChildDCsAreClippedToTheChild) {
+TEST(WinPaint, ChildDCsAreClippedToTheChild) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, RGB(255, 255, 255));
     HWND c = Solid(top, WS_CHILD | WS_VISIBLE, 20, 20, 30, 30, RGB(255, 255, 255));
@@ -208,7 +208,7 @@ TEST(Paint, ChildDCsAreClippedToTheChild) {
     EXPECT_EQ(ReleaseDC(c, dc), 0);  // released once only
 }
 
-TEST(Paint, OwnDCIsKeptWithItsSettings) {
+TEST(WinPaint, OwnDCIsKeptWithItsSettings) {
     RegisterSolid(CS_OWNDC);
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, RGB(0, 0, 0));
     HDC a = GetDC(top);
@@ -223,7 +223,7 @@ TEST(Paint, OwnDCIsKeptWithItsSettings) {
     EXPECT_EQ(WindowFromDC(a), top);
 }
 
-TEST(Paint, UpdateWindowAndRedrawWindowPaintAtOnce) {
+TEST(WinPaint, UpdateWindowAndRedrawWindowPaintAtOnce) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, RGB(255, 0, 0));
     HWND c = Solid(top, WS_CHILD | WS_VISIBLE, 10, 10, 20, 20, RGB(0, 0, 255));
@@ -249,7 +249,7 @@ TEST(Paint, UpdateWindowAndRedrawWindowPaintAtOnce) {
     EXPECT_EQ(PaintOrder(), (std::vector<HWND>{c}));
 }
 
-TEST(Paint, ScrollWindowMovesPixelsAndInvalidatesTheUncovered) {
+TEST(WinPaint, ScrollWindowMovesPixelsAndInvalidatesTheUncovered) {
     WNDCLASS wc{};
     wc.lpfnWndProc = RecordProc;
     wc.lpszClassName = "Plain";
@@ -290,7 +290,7 @@ TEST(Paint, ScrollWindowMovesPixelsAndInvalidatesTheUncovered) {
     EXPECT_EQ(Pixel(top, 20, 70), Rgb(30, 0, 0));
 }
 
-TEST(Paint, ScrollWindowMovesChildren) {
+TEST(WinPaint, ScrollWindowMovesChildren) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, RGB(0, 0, 0));
     HWND c = Solid(top, WS_CHILD | WS_VISIBLE, 10, 10, 10, 10, RGB(0, 0, 255));
@@ -304,7 +304,7 @@ TEST(Paint, ScrollWindowMovesChildren) {
     EXPECT_EQ(Pixel(top, 15, 15), Rgb(0, 0, 0));
 }
 
-TEST(Paint, NonClientFrameAndCaption) {
+TEST(WinPaint, NonClientFrameAndCaption) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, RGB(255, 255, 255));
     SetWindowText(top, "Title");
@@ -328,7 +328,7 @@ TEST(Paint, NonClientFrameAndCaption) {
     EXPECT_EQ(Pixel(top, 150, 10), Rgb(GetRValue(inact), GetGValue(inact), GetBValue(inact)));
 }
 
-TEST(Paint, ResizingRepaintsAndKeepsTheSurfaceSize) {
+TEST(WinPaint, ResizingRepaintsAndKeepsTheSurfaceSize) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, RGB(0, 0, 255));
     WinPumpMessages();
@@ -342,7 +342,7 @@ TEST(Paint, ResizingRepaintsAndKeepsTheSurfaceSize) {
     EXPECT_EQ(Pixel(top, 110, 70), Rgb(0, 0, 255));
 }
 
-TEST(WindowImage, SavesBmpAndPng) {
+TEST(WinWindowImage, SavesBmpAndPng) {
     RegisterSolid();
     HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 7, 3, RGB(10, 20, 30));
     WinPumpMessages();

@@ -43,7 +43,7 @@ void PumpFor(int ms) {
 
 }  // namespace
 
-TEST(SdlBackend, ShowsWindowsTakesClicksAndMatchesTheHeadlessRender) {
+TEST(WinSdlBackend, ShowsWindowsTakesClicksAndMatchesTheHeadlessRender) {
     zelktest::Xvfb x(800, 600);
     if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
     if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
@@ -108,7 +108,7 @@ TEST(SdlBackend, ShowsWindowsTakesClicksAndMatchesTheHeadlessRender) {
     WinSetBackend(WinBackend::Headless);
 }
 
-TEST(SdlBackend, WithoutADisplayStaysHeadless) {
+TEST(WinSdlBackend, WithoutADisplayStaysHeadless) {
     zelktest::ScopedEnv noDisplay("DISPLAY", "");
     zelktest::ScopedEnv noWayland("WAYLAND_DISPLAY", "");
     EXPECT_EQ(WinSetBackend(WinBackend::Sdl), WinBackend::Headless);
