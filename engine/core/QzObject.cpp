@@ -446,8 +446,12 @@ QzObject* QzGetObjectByName(const char* name, QzObject* previous) {
     if (!name) return nullptr;
     QZ_ID start = 1;
     if (previous) {
-        if (QzGetObject(previous->GetID()) != previous) return nullptr;
-        start = previous->GetID() + 1;
+        // Found by its pointer: a previous object that died is never read.
+        QZ_ID at = 0;
+        for (QZ_ID id = 1; id <= gObjectManager.GetHighestId() && !at; ++id)
+            if (QzGetObject(id) == previous) at = id;
+        if (!at) return nullptr;
+        start = at + 1;
     }
     for (QZ_ID id = start; id <= gObjectManager.GetHighestId(); ++id) {
         QzObject* o = QzGetObject(id);
@@ -488,6 +492,7 @@ int PositionInList(QZ_CLASSID cid, QZ_ID id) {
 QzObject* QzGetObjectByNameAndClass(const char* name, QZ_CLASSID cid, QzObject* previous) {
     if (!name || !ValidListClass(cid)) return nullptr;
     int from = 0;
+    if (previous && !gObjectManager.IsLive(previous)) return nullptr;
     if (previous && previous->GetID() != 0) {
         int pos = PositionInList(cid, previous->GetID());
         if (pos < 0) return nullptr;
@@ -501,6 +506,7 @@ QzObject* QzGetObjectByNameAndParentClass(const char* name, QZ_CLASSID cid, QzOb
     QZ_CLASSID startClass = 0;
     int from = 0;
     if (previous) {
+        if (!gObjectManager.IsLive(previous)) return nullptr;
         startClass = -1;
         for (QZ_CLASSID c = 0; c <= QZCID_LASTBUILTIN && startClass < 0; ++c) {
             if (!QzIsClassDerivedBy(cid, c)) continue;

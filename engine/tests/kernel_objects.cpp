@@ -131,6 +131,9 @@ TEST(KernelObjects, NameSearchesAreExactAndOrdered) {
     QzObject* stale = d;
     QzDestroyObject(d);
     EXPECT_EQ(QzGetObjectByName("Box", stale), nullptr);
+    EXPECT_EQ(QzGetObjectByName("Box", 33, stale), nullptr);
+    EXPECT_EQ(QzGetObjectByNameAndClass("Box", 33, stale), nullptr);
+    EXPECT_EQ(QzGetObjectByNameAndParentClass("Box", 33, stale), nullptr);
 }
 
 TEST(KernelObjects, DeletionToldToManagersAndObjects) {
