@@ -1,5 +1,6 @@
 // Painting: update regions, WM_PAINT order, erasing, clipping of window DCs,
 // scrolling, the non-client frame and window images.
+#include <chrono>
 #include <cstring>
 #include <fstream>
 
@@ -371,4 +372,33 @@ TEST(WinWindowImage, SavesBmpAndPng) {
     EXPECT_EQ(p.substr(1, 3), "PNG");
     EXPECT_FALSE(WinSaveWindowImage(top, (dir / "missing" / "x.bmp").string().c_str()));
     EXPECT_FALSE(WinSaveWindowImage(reinterpret_cast<HWND>(static_cast<LONG_PTR>(0x999)), bmp.c_str()));
+}
+
+TEST(WinPaint, PaintComesOnlyWhenNothingIsPosted) {
+    RegisterSolid();
+    HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, RGB(1, 2, 3));
+    PostMessage(top, WM_USER, 0, 0);
+    PostMessage(top, WM_USER + 1, 0, 0);
+    MSG m;
+    std::vector<UINT> order;
+    while (PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
+        order.push_back(m.message);
+        DispatchMessage(&m);
+    }
+    EXPECT_EQ(order, (std::vector<UINT>{WM_USER, WM_USER + 1, WM_PAINT}));
+}
+
+TEST(WinPaint, InvalidationFromAnotherThreadWakesTheOwner) {
+    RegisterSolid();
+    HWND top = Solid(nullptr, WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, RGB(1, 2, 3));
+    WinPumpMessages();
+    std::thread worker([top] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(30));
+        InvalidateRect(top, nullptr, FALSE);
+    });
+    MSG m;
+    ASSERT_TRUE(GetMessage(&m, nullptr, 0, 0));  // would wait for ever without a wake-up
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_PAINT));
+    EXPECT_EQ(m.hwnd, top);
+    worker.join();
 }
