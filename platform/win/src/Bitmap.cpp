@@ -596,25 +596,28 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
     // Gather the source pixels each destination pixel takes (with the
     // stretch mode when shrinking), into a buffer: this also makes blits
     // within one surface behave as if the source were read first.
+    // Only the visible part of the destination is gathered.
+    RECT ab = area.Box();
+    int bw = ab.right - ab.left, bh = ab.bottom - ab.top;
     std::vector<std::uint32_t> buf;
     std::vector<std::uint8_t> valid;
     std::vector<std::uint8_t> mbits;
     if (needSrc || mask) {
-        buf.assign(static_cast<std::size_t>(dw) * dh, 0);
-        valid.assign(static_cast<std::size_t>(dw) * dh, 0);
-        if (mask) mbits.assign(static_cast<std::size_t>(dw) * dh, 0);
+        buf.assign(static_cast<std::size_t>(bw) * bh, 0);
+        valid.assign(static_cast<std::size_t>(bw) * bh, 0);
+        if (mask) mbits.assign(static_cast<std::size_t>(bw) * bh, 0);
         int mode = d->st.stretch;
-        for (int j = 0; j < dh; ++j) {
+        for (int j = ab.top - dy; j < ab.bottom - dy; ++j) {
             int jj = mirrorY ? dh - 1 - j : j;
             int y0 = static_cast<int>(static_cast<long long>(jj) * sh / dh);
             int y1 = std::max(y0 + 1, static_cast<int>(static_cast<long long>(jj + 1) * sh / dh));
             if (mode == COLORONCOLOR || !stretch) y1 = y0 + 1;
-            for (int i = 0; i < dw; ++i) {
+            for (int i = ab.left - dx; i < ab.right - dx; ++i) {
                 int ii = mirrorX ? dw - 1 - i : i;
                 int x0 = static_cast<int>(static_cast<long long>(ii) * sw / dw);
                 int x1 = std::max(x0 + 1, static_cast<int>(static_cast<long long>(ii + 1) * sw / dw));
                 if (mode == COLORONCOLOR || !stretch) x1 = x0 + 1;
-                std::size_t k = static_cast<std::size_t>(j) * dw + i;
+                std::size_t k = static_cast<std::size_t>(j + dy - ab.top) * bw + (i + dx - ab.left);
                 if (src.s) {
                     std::uint32_t acc = 0;
                     unsigned sr = 0, sg = 0, sbl = 0, n = 0;
@@ -669,7 +672,7 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
                     std::uint32_t s = 0;
                     DWORD op = rop;
                     if (!buf.empty()) {
-                        std::size_t k = static_cast<std::size_t>(y - dy) * dw + (x - dx);
+                        std::size_t k = static_cast<std::size_t>(y - ab.top) * bw + (x - ab.left);
                         if (!valid[k]) continue;
                         s = buf[k];
                         if (mask && !mbits[k]) op = back;

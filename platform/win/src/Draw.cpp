@@ -7,8 +7,9 @@
 #include "GdiInternal.h"
 
 namespace gdi {
-std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top);
-std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b);
+std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top,
+                                          int ylo, int yhi);
+std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b, int ylo, int yhi);
 }  // namespace gdi
 
 using namespace gdi;
@@ -16,6 +17,13 @@ using namespace gdi;
 namespace {
 
 constexpr double kPi = 3.14159265358979323846;
+
+// Rows worth rasterising: the clip box, widened by a margin for outlines.
+void RowLimits(DcObj* dc, int margin, int& lo, int& hi) {
+    RECT box = dc->Clip().Box();
+    lo = box.top - margin;
+    hi = box.bottom + margin;
+}
 
 // Rows gathered from many stamps, filled once so that XOR modes touch each pixel once.
 struct RowSet {
@@ -40,7 +48,7 @@ struct LineDrawer {
     Paint fg, gap;
     bool hasGap = false;
     std::vector<int> dash;
-    int dashIndex = 0, dashLeft = 0;
+    long long stylePos = 0;
     int width = 1;
     RowSet wide;
     std::vector<std::vector<int>> disc;
@@ -52,7 +60,7 @@ struct LineDrawer {
         if (width > 1) {
             int w = std::max(1, dc->ScaleX(width));
             width = w;
-            disc = EllipseRows(0, 0, w, w);
+            disc = EllipseRows(0, 0, w, w, 0, w);
         }
         switch (p->Style()) {
         case PS_DASH: dash = {18, 6}; break;
@@ -63,7 +71,6 @@ struct LineDrawer {
         default: break;
         }
         if (!dash.empty()) {
-            dashLeft = dash[0];
             if (d->st.bkMode == OPAQUE) {
                 gap = PenPaint(d, d->st.bk);
                 hasGap = true;
@@ -73,43 +80,64 @@ struct LineDrawer {
 
     bool Null() const { return pen->Style() == PS_NULL; }
 
-    void Plot(int x, int y) {
+    // Whether step `pos` of the style pattern is drawn.
+    bool On(long long pos) const {
+        long long period = 0;
+        for (int v : dash) period += v;
+        pos %= period;
+        for (std::size_t k = 0; k < dash.size(); ++k) {
+            if (pos < dash[k]) return (k % 2) == 0;
+            pos -= dash[k];
+        }
+        return true;
+    }
+
+    void Plot(int x, int y, bool on) {
         if (width > 1) {
             int off = width / 2;
             for (std::size_t i = 0; i < disc.size(); ++i)
                 if (disc[i].size() == 2) wide.Add(y - off + static_cast<int>(i), x - off + disc[i][0], x - off + disc[i][1]);
             return;
         }
-        if (dash.empty()) {
-            FillSpan(dc, y, x, x + 1, fg);
-        } else {
-            bool on = (dashIndex % 2) == 0;
-            if (on) FillSpan(dc, y, x, x + 1, fg);
-            else if (hasGap) FillSpan(dc, y, x, x + 1, gap);
-            if (--dashLeft <= 0) {
-                dashIndex = (dashIndex + 1) % static_cast<int>(dash.size());
-                dashLeft = dash[static_cast<std::size_t>(dashIndex)];
-            }
-        }
+        if (on) FillSpan(dc, y, x, x + 1, fg);
+        else if (hasGap) FillSpan(dc, y, x, x + 1, gap);
     }
 
-    // Bresenham from a to b in surface coordinates; b is drawn only by wide pens.
+    // From a to b in surface coordinates; b is drawn only by wide pens.
+    // Step i of the major axis has its minor coordinate computed directly,
+    // so only the steps near the clip box are walked however long the line.
     void Segment(POINT a, POINT b) {
         if (Null()) return;
-        int dx = std::abs(b.x - a.x), dy = -std::abs(b.y - a.y);
-        int sx = a.x < b.x ? 1 : -1, sy = a.y < b.y ? 1 : -1;
-        int err = dx + dy;
-        int x = a.x, y = a.y;
-        for (;;) {
-            if (x == b.x && y == b.y) {
-                if (width > 1) Plot(x, y);
-                break;
-            }
-            Plot(x, y);
-            int e2 = 2 * err;
-            if (e2 >= dy) { err += dy; x += sx; }
-            if (e2 <= dx) { err += dx; y += sy; }
+        long long dx = static_cast<long long>(b.x) - a.x, dy = static_cast<long long>(b.y) - a.y;
+        bool xMajor = std::llabs(dx) >= std::llabs(dy);
+        long long n = xMajor ? std::llabs(dx) : std::llabs(dy);
+        long long last = width > 1 ? n : n - 1;
+        if (last < 0) return;
+        RECT box = dc->Clip().Box();
+        int m = width + 1;
+        long long lo = 0, hi = last;
+        // The major coordinate must stay within the box (widened by the pen).
+        long long a0 = xMajor ? a.x : a.y, d = xMajor ? dx : dy;
+        long long bmin = static_cast<long long>(xMajor ? box.left : box.top) - m;
+        long long bmax = static_cast<long long>(xMajor ? box.right : box.bottom) + m;
+        if (d > 0) {
+            lo = std::max(lo, bmin - a0);
+            hi = std::min(hi, bmax - a0);
+        } else if (d < 0) {
+            lo = std::max(lo, a0 - bmax);
+            hi = std::min(hi, a0 - bmin);
         }
+        long long span = std::max<long long>(n, 1);
+        long long minorD = xMajor ? dy : dx, minor0 = xMajor ? a.y : a.x;
+        for (long long i = lo; i <= hi; ++i) {
+            long long major = a0 + (d >= 0 ? i : -i);
+            // The minor step rounds half-way cases away from the start.
+            long long minor = minor0 + (minorD >= 0 ? 1 : -1) * ((2 * i * std::llabs(minorD) + span) / (2 * span));
+            bool on = dash.empty() || On(stylePos + i);
+            if (xMajor) Plot(static_cast<int>(major), static_cast<int>(minor), on);
+            else Plot(static_cast<int>(minor), static_cast<int>(major), on);
+        }
+        stylePos += last + 1;  // the pattern runs on into the next segment
     }
 
     void Finish() {
@@ -193,7 +221,7 @@ std::vector<POINT> ArcPoints(const RECT& box, POINT s, POINT e) {
     double a = (box.right - box.left) / 2.0, b = (box.bottom - box.top) / 2.0;
     double t0 = std::atan2(-(s.y - cy), s.x - cx), t1 = std::atan2(-(e.y - cy), e.x - cx);
     if (t1 <= t0) t1 += 2 * kPi;
-    int n = std::max(8, static_cast<int>((a + b) * (t1 - t0) / 2));
+    int n = std::clamp(static_cast<int>((a + b) * (t1 - t0) / 2), 8, 4096);
     std::vector<POINT> pts;
     for (int i = 0; i <= n; ++i) {
         double t = t0 + (t1 - t0) * i / n;
@@ -203,11 +231,12 @@ std::vector<POINT> ArcPoints(const RECT& box, POINT s, POINT e) {
     return pts;
 }
 
-Region PolyRegion(const std::vector<POINT>& pts, int mode) {
+Region PolyRegion(DcObj* dc, const std::vector<POINT>& pts, int mode) {
     const POINT* p = pts.data();
     int n = static_cast<int>(pts.size());
-    int top = 0;
-    auto rows = PolygonRows(&p, &n, 1, mode, top);
+    int top = 0, lo = 0, hi = 0;
+    RowLimits(dc, 2, lo, hi);
+    auto rows = PolygonRows(&p, &n, 1, mode, top, lo, hi);
     return Region::FromRows(top, rows);
 }
 
@@ -221,7 +250,7 @@ std::vector<POINT> RoundRectPoints(int l, int t, int r, int b, int w, int h) {
     h = std::min(std::abs(h), b - t);
     std::vector<POINT> pts;
     double a = w / 2.0, e = h / 2.0;
-    int n = std::max(4, static_cast<int>((a + e) / 2));
+    int n = std::clamp(static_cast<int>((a + e) / 2), 4, 1024);
     auto corner = [&](double cx, double cy, double from) {
         for (int i = 0; i <= n; ++i) {
             double th = from + (kPi / 2) * i / n;
@@ -289,7 +318,7 @@ BOOL Polygon(HDC h, const POINT* pts, int count) {
     DC_OR(FALSE);
     if (!pts || count < 2) return FALSE;
     auto v = ToSurface(dc, pts, count);
-    FillShape(dc, PolyRegion(v, dc->st.polyFill));
+    FillShape(dc, PolyRegion(dc, v, dc->st.polyFill));
     StrokePoints(dc, v, true);
     return TRUE;
 }
@@ -310,8 +339,9 @@ BOOL PolyPolygon(HDC h, const POINT* pts, const INT* counts, int polygons) {
         ptrs.push_back(v.data());
         ns.push_back(static_cast<int>(v.size()));
     }
-    int top = 0;
-    auto rows = PolygonRows(ptrs.data(), ns.data(), polygons, dc->st.polyFill, top);
+    int top = 0, lo = 0, hi = 0;
+    RowLimits(dc, 2, lo, hi);
+    auto rows = PolygonRows(ptrs.data(), ns.data(), polygons, dc->st.polyFill, top, lo, hi);
     FillShape(dc, Region::FromRows(top, rows));
     for (auto& v : polys) StrokePoints(dc, v, true);
     return TRUE;
@@ -341,7 +371,7 @@ BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int width, int h
     DC_OR(FALSE);
     RECT r = SurfaceRect(dc, left, top, right, bottom);
     auto pts = RoundRectPoints(r.left, r.top, r.right - 1, r.bottom - 1, dc->ScaleX(width), dc->ScaleY(height));
-    FillShape(dc, PolyRegion(pts, WINDING));
+    FillShape(dc, PolyRegion(dc, pts, WINDING));
     StrokePoints(dc, pts, true);
     return TRUE;
 }
@@ -349,7 +379,10 @@ BOOL RoundRect(HDC h, int left, int top, int right, int bottom, int width, int h
 BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
     DC_OR(FALSE);
     RECT r = SurfaceRect(dc, left, top, right, bottom);
-    DrawClosedRegion(dc, Region::FromRows(r.top, EllipseRows(r.left, r.top, r.right, r.bottom)));
+    PenObj* pen = Pen(dc->st.pen);
+    int lo = 0, hi = 0;
+    RowLimits(dc, 2 + (pen ? dc->ScaleY(pen->width) : 0), lo, hi);
+    DrawClosedRegion(dc, Region::FromRows(std::max<int>(r.top, lo), EllipseRows(r.left, r.top, r.right, r.bottom, lo, hi)));
     return TRUE;
 }
 
@@ -366,7 +399,7 @@ BOOL ArcShape(HDC h, int left, int top, int right, int bottom, int xs, int ys, i
     }
     if (kind == ArcKind::Pie)
         pts.push_back(POINT{static_cast<LONG>((r.left + r.right) / 2), static_cast<LONG>((r.top + r.bottom) / 2)});
-    FillShape(dc, PolyRegion(pts, WINDING));
+    FillShape(dc, PolyRegion(dc, pts, WINDING));
     StrokePoints(dc, pts, true);
     return TRUE;
 }
@@ -406,8 +439,7 @@ int FillRect(HDC h, const RECT* rect, HBRUSH brush) {
     if (!rect || !b) return 0;
     RECT r = SurfaceRect(dc, rect->left, rect->top, rect->right, rect->bottom);
     if (rect->right <= rect->left || rect->bottom <= rect->top) return 1;
-    Paint p = BrushPaint(dc, b, R2_COPYPEN);
-    for (int y = r.top; y < r.bottom; ++y) FillSpan(dc, y, r.left, r.right, p);
+    FillRegion(dc, Region::FromRect(r), BrushPaint(dc, b, R2_COPYPEN));
     return 1;
 }
 
@@ -518,11 +550,9 @@ void EdgeLines(DcObj* dc, const RECT& r, COLORREF tl, COLORREF br, UINT flags) {
     Paint a = PenPaint(dc, tl), b = PenPaint(dc, br);
     a.rop2 = b.rop2 = R2_COPYPEN;
     if (flags & BF_TOP) FillSpan(dc, r.top, r.left, r.right, a);
-    if (flags & BF_LEFT)
-        for (int y = r.top; y < r.bottom; ++y) FillSpan(dc, y, r.left, r.left + 1, a);
+    if (flags & BF_LEFT) FillRegion(dc, Region::FromRect(r.left, r.top, r.left + 1, r.bottom), a);
     if (flags & BF_BOTTOM) FillSpan(dc, r.bottom - 1, r.left, r.right, b);
-    if (flags & BF_RIGHT)
-        for (int y = r.top; y < r.bottom; ++y) FillSpan(dc, y, r.right - 1, r.right, b);
+    if (flags & BF_RIGHT) FillRegion(dc, Region::FromRect(r.right - 1, r.top, r.right, r.bottom), b);
 }
 
 }  // namespace
@@ -552,7 +582,7 @@ BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
         // Diagonal edges: one line from corner to corner in the outer colours.
         Paint p = PenPaint(dc, outer ? outerBR : innerBR);
         p.rop2 = R2_COPYPEN;
-        int n = std::min(r.right - r.left, r.bottom - r.top);
+        int n = std::min({r.right - r.left, r.bottom - r.top, 1 << 16});
         for (int i = 0; i < n; ++i) {
             bool up = (flags & (BF_TOP | BF_RIGHT)) == (BF_TOP | BF_RIGHT) || (flags & (BF_BOTTOM | BF_LEFT)) == (BF_BOTTOM | BF_LEFT);
             int y = up ? r.bottom - 1 - i : r.top + i;
@@ -579,7 +609,7 @@ BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
         if (flags & BF_MIDDLE) {
             Paint p = PenPaint(dc, face);
             p.rop2 = R2_COPYPEN;
-            for (int y = cur.top; y < cur.bottom; ++y) FillSpan(dc, y, cur.left, cur.right, p);
+            FillRegion(dc, Region::FromRect(cur), p);
         }
     }
     if (flags & BF_ADJUST) {

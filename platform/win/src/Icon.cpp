@@ -215,7 +215,7 @@ BOOL DrawIconEx(HDC h, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH fl
     if (!dc || !ic) return FALSE;
     if (cx == 0) cx = (flags & DI_DEFAULTSIZE) ? 32 : ic->width;
     if (cy == 0) cy = (flags & DI_DEFAULTSIZE) ? 32 : ic->height;
-    if (cx < 0 || cy < 0) return FALSE;
+    if (cx < 0 || cy < 0 || static_cast<long long>(cx) * cy > (1LL << 26)) return FALSE;
     if ((flags & DI_NORMAL) == 0) flags |= DI_NORMAL;
     Scope scope(dc);
     POINT p = dc->ToSurface(x, y);
@@ -237,6 +237,10 @@ bool RenderState(DcObj* dc, UINT type, DRAWSTATEPROC proc, LPARAM data, WPARAM w
                  std::vector<std::uint32_t>& out) {
     HDC mem = reinterpret_cast<HDC>(static_cast<Object*>(NewMemoryDc()));
     HBITMAP bmp = CreateBitmap(cx, cy, 1, 32, nullptr);
+    if (!bmp) {
+        DeleteDC(mem);
+        return false;
+    }
     HGDIOBJ old = SelectObject(mem, bmp);
     RECT all{0, 0, cx, cy};
     FillRect(mem, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));

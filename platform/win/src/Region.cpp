@@ -180,14 +180,17 @@ bool Region::operator==(const Region& o) const {
 }
 
 // Rows of a polygon filled by sampling pixel centres.
-std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top);
-std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top) {
+// Only rows within [ylo, yhi) are produced: callers pass what can be seen.
+std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* counts, int n, int mode, int& top,
+                                          int ylo, int yhi) {
     int ymin = INT_MAX, ymax = INT_MIN;
     for (int p = 0; p < n; ++p)
         for (int i = 0; i < counts[p]; ++i) {
             ymin = std::min<int>(ymin, polys[p][i].y);
             ymax = std::max<int>(ymax, polys[p][i].y);
         }
+    ymin = std::max(ymin, ylo);
+    ymax = std::min(ymax, yhi);
     std::vector<std::vector<int>> rows;
     top = ymin;
     if (ymin >= ymax) return rows;
@@ -229,13 +232,17 @@ std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* 
     return rows;
 }
 
-// Rows of the ellipse inscribed in [l, r) x [t, b).
-std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b) {
+// Rows of the ellipse inscribed in [l, r) x [t, b), from row max(t, ylo) on
+// (the first row answered is that one) and before min(b, yhi).
+std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b, int ylo, int yhi) {
     std::vector<std::vector<int>> rows;
     if (r <= l || b <= t) return rows;
-    double cx = (l + r) / 2.0, cy = (t + b) / 2.0, a = (r - l) / 2.0, e = (b - t) / 2.0;
-    rows.resize(static_cast<std::size_t>(b - t));
-    for (int y = t; y < b; ++y) {
+    double cx = (l + static_cast<double>(r)) / 2.0, cy = (t + static_cast<double>(b)) / 2.0;
+    double a = (static_cast<double>(r) - l) / 2.0, e = (static_cast<double>(b) - t) / 2.0;
+    int y0 = std::max(t, ylo), y1 = std::min(b, yhi);
+    if (y1 <= y0) return rows;
+    rows.resize(static_cast<std::size_t>(y1 - y0));
+    for (int y = y0; y < y1; ++y) {
         double dy = (y + 0.5 - cy) / e;
         double q = 1.0 - dy * dy;
         if (q <= 0) continue;
@@ -243,7 +250,7 @@ std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b) {
         int x0 = static_cast<int>(std::ceil(cx - hw - 0.5));
         int x1 = static_cast<int>(std::ceil(cx + hw - 0.5));
         if (x1 <= x0) { x0 = static_cast<int>(std::floor(cx)); x1 = x0 + 1; }
-        rows[static_cast<std::size_t>(y - t)] = {x0, x1};
+        rows[static_cast<std::size_t>(y - y0)] = {x0, x1};
     }
     return rows;
 }
@@ -253,6 +260,9 @@ std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b) {
 using namespace gdi;
 
 namespace {
+// Shaped regions are made within this many pixels of the origin.
+constexpr int kRegionLimit = 1 << 18;
+
 HRGN NewRegion(Region r) {
     auto* o = new RegionObj;
     o->rgn = std::move(r);
@@ -274,7 +284,7 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     GDI_LOCK;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    return NewRegion(Region::FromRows(top, EllipseRows(left, top, right, bottom)));
+    return NewRegion(Region::FromRows(std::max(top, -kRegionLimit), EllipseRows(left, top, right, bottom, -kRegionLimit, kRegionLimit)));
 }
 
 HRGN CreateEllipticRgnIndirect(const RECT* rect) {
@@ -286,7 +296,7 @@ HRGN CreatePolygonRgn(const POINT* pts, int count, int fillMode) {
     GDI_LOCK;
     if (!pts || count < 2) return count >= 0 && pts ? NewRegion(Region{}) : nullptr;
     int top = 0;
-    auto rows = PolygonRows(&pts, &count, 1, fillMode, top);
+    auto rows = PolygonRows(&pts, &count, 1, fillMode, top, -kRegionLimit, kRegionLimit);
     return NewRegion(Region::FromRows(top, rows));
 }
 
@@ -300,7 +310,7 @@ HRGN CreateRoundRectRgn(int left, int top, int right, int bottom, int width, int
     const POINT* p = pts.data();
     int n = static_cast<int>(pts.size());
     int y0 = 0;
-    auto rows = PolygonRows(&p, &n, 1, WINDING, y0);
+    auto rows = PolygonRows(&p, &n, 1, WINDING, y0, -kRegionLimit, kRegionLimit);
     return NewRegion(Region::FromRows(y0, rows));
 }
 

@@ -103,7 +103,7 @@ RECT SurfaceRect(DcObj* dc, const RECT& r) {
 void FillBk(DcObj* dc, const RECT& r) {
     Paint p;
     p.color = DcPixel(dc, dc->st.bk);
-    for (int y = r.top; y < r.bottom; ++y) FillSpan(dc, y, r.left, r.right, p);
+    FillRegion(dc, Region::FromRect(r), p);
 }
 
 // Text at logical (x, y) with the DC's alignment; answers FALSE without a font.

@@ -292,3 +292,38 @@ TEST(GdiIcons, DrawStateNormalDisabledAndMono) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiShapes, HugeCoordinatesDrawOnlyWhatCanBeSeen) {
+    Canvas c(20, 20);
+    const int big = 1000000000;
+    RECT huge{-big, -big, big, big};
+    EXPECT_EQ(FillRect(c.dc(), &huge, reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH))), 1);
+    EXPECT_EQ(c.Count(RGB(128, 128, 128)), 400);
+    MoveToEx(c.dc(), -big, 10, nullptr);
+    EXPECT_TRUE(LineTo(c.dc(), big, 10));
+    EXPECT_EQ(c.At(5, 10), RGB(0, 0, 0));
+    MoveToEx(c.dc(), -big, -big, nullptr);
+    EXPECT_TRUE(LineTo(c.dc(), big, big));
+    EXPECT_EQ(c.At(7, 7), RGB(0, 0, 0)) << "the diagonal crosses the canvas";
+    SelectObject(c.dc(), GetStockObject(BLACK_BRUSH));
+    EXPECT_TRUE(Ellipse(c.dc(), -big, -big, big, big));
+    EXPECT_EQ(c.At(10, 10), RGB(0, 0, 0));
+    POINT tri[3] = {{-big, -big}, {big, -big}, {0, big}};
+    EXPECT_TRUE(Polygon(c.dc(), tri, 3));
+    EXPECT_TRUE(Chord(c.dc(), -big, -big, big, big, big, 0, -big, 0));
+    SetBkColor(c.dc(), RGB(0, 0, 255));
+    EXPECT_TRUE(ExtTextOut(c.dc(), 0, 0, ETO_OPAQUE, &huge, "", 0, nullptr));
+    EXPECT_EQ(c.Count(RGB(0, 0, 255)), 400);
+    Canvas src(4, 4, RGB(0, 255, 0));
+    EXPECT_TRUE(StretchBlt(c.dc(), -big / 2, -big / 2, big, big, src.dc(), 0, 0, 4, 4, SRCCOPY));
+    EXPECT_EQ(c.At(0, 0), RGB(0, 255, 0));
+    HRGN r = CreateEllipticRgn(-big, -big, big, big);
+    ASSERT_NE(r, nullptr);
+    EXPECT_TRUE(PtInRegion(r, 0, 0));
+    DeleteObject(r);
+    EXPECT_FALSE(DrawIconEx(c.dc(), 0, 0, LoadIcon(nullptr, IDI_APPLICATION), big, big, 0, nullptr, DI_NORMAL));
+}
+
+}  // namespace
