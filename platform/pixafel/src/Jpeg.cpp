@@ -104,7 +104,7 @@ bool RunDecode(DecodeState& s, const std::uint8_t* data, std::size_t size) {
             return false;
         }
         if (cmyk) {
-            // Adobe writes CMYK inverted: each stored value is 255 - ink.
+            // Ink channels are stored inverted by their usual writers: 255 - ink.
             std::uint8_t* d = s.img.Row(y);
             const std::uint8_t* p = s.line.data();
             for (int x = 0; x < w; ++x, p += 4, d += 3) {

@@ -410,7 +410,7 @@ TEST(PixafelMalformed, JpegDamageIsRefused) {
     EXPECT_FALSE(DecodesWith(Format::Jpg, notJpeg, img));
 }
 
-// Four-channel JPEGs store ink inverted, as Adobe writes them.
+// Four-channel JPEGs store ink inverted (255 - ink), as their usual writers do.
 TEST(PixafelMalformed, JpegInkChannelsBecomeColours) {
     struct Ink {
         std::uint8_t c, m, y, k;
