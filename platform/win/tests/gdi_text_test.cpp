@@ -340,3 +340,33 @@ TEST(GdiText, TabsExpandToEightAverageCharacters) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiText, WidthAsksForTheAverageCharacterWidth) {
+    Canvas c(50, 20);
+    HFONT narrow = CreateFont(12, 5, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT normal = CreateFont(12, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    HFONT deflt = CreateFont(0, 0, 0, 0, FW_NORMAL, 0, 0, 0, ANSI_CHARSET, 0, 0, 0, 0, "Arial");
+    TEXTMETRIC a{}, b{}, d{};
+    HGDIOBJ old = SelectObject(c.dc(), narrow);
+    GetTextMetrics(c.dc(), &a);
+    SIZE sa{}, sb{};
+    GetTextExtentPoint32(c.dc(), "Hello", 5, &sa);
+    SelectObject(c.dc(), normal);
+    GetTextMetrics(c.dc(), &b);
+    GetTextExtentPoint32(c.dc(), "Hello", 5, &sb);
+    SelectObject(c.dc(), deflt);
+    GetTextMetrics(c.dc(), &d);
+    EXPECT_EQ(a.tmAveCharWidth, 5);
+    EXPECT_EQ(a.tmHeight, b.tmHeight) << "the width leaves the height alone";
+    EXPECT_LT(a.tmAveCharWidth, b.tmAveCharWidth);
+    EXPECT_LT(sa.cx, sb.cx);
+    EXPECT_EQ(d.tmHeight, 16) << "height 0 is the default cell";
+    SelectObject(c.dc(), old);
+    DeleteObject(narrow);
+    DeleteObject(normal);
+    DeleteObject(deflt);
+}
+
+}  // namespace
