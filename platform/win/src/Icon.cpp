@@ -234,7 +234,7 @@ namespace {
 
 // Renders the object on white into a memory bitmap; answers its pixels.
 bool RenderState(DcObj* dc, UINT type, DRAWSTATEPROC proc, LPARAM data, WPARAM wdata, int cx, int cy, UINT flags,
-                 std::vector<std::uint32_t>& out) {
+                 std::vector<std::uint32_t>& out, std::unique_lock<std::recursive_mutex>& lock) {
     HDC mem = reinterpret_cast<HDC>(static_cast<Object*>(NewMemoryDc()));
     HBITMAP bmp = CreateBitmap(cx, cy, 1, 32, nullptr);
     if (!bmp) {
@@ -270,10 +270,14 @@ bool RenderState(DcObj* dc, UINT type, DRAWSTATEPROC proc, LPARAM data, WPARAM w
         break;
     }
     default:
+        // The caller's drawing runs without the GDI lock: it may call into the window manager.
+        lock.unlock();
         ok = proc && proc(mem, data, wdata, cx, cy);
+        lock.lock();
         break;
     }
     BitmapObj* b = Bmp(bmp);
+    if (!b) return false;
     out.assign(static_cast<std::size_t>(cx) * cy, 0);
     for (int y = 0; y < cy; ++y)
         std::memcpy(&out[static_cast<std::size_t>(y) * cx], b->surf.Row(y), static_cast<std::size_t>(cx) * 4);
@@ -287,7 +291,7 @@ bool RenderState(DcObj* dc, UINT type, DRAWSTATEPROC proc, LPARAM data, WPARAM w
 
 BOOL DrawStateA(HDC h, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wdata, int x, int y, int cx, int cy,
                 UINT flags) {
-    GDI_LOCK;
+    std::unique_lock<std::recursive_mutex> lock(gdi::Mutex());
     DcObj* dc = Dc(h);
     if (!dc) return FALSE;
     UINT type = flags & 0xF;
@@ -344,14 +348,18 @@ BOOL DrawStateA(HDC h, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wda
             if (!proc) return FALSE;
             POINT old;
             OffsetViewportOrgEx(h, x, y, &old);
+            lock.unlock();
             BOOL ok = proc(h, data, wdata, cx, cy);
+            lock.lock();
             SetViewportOrgEx(h, old.x, old.y, nullptr);
             return ok;
         }
         }
     }
     std::vector<std::uint32_t> img;
-    if (!RenderState(dc, type, proc, data, wdata, cx, cy, flags, img)) return FALSE;
+    if (!RenderState(dc, type, proc, data, wdata, cx, cy, flags, img, lock)) return FALSE;
+    dc = Dc(h);  // it may have gone while the caller drew
+    if (!dc) return FALSE;
     // The shape: what is not white. Anti-aliased text counts where it is darker than half.
     std::vector<std::uint8_t> shape(img.size());
     for (std::size_t i = 0; i < img.size(); ++i) {

@@ -327,3 +327,28 @@ TEST(GdiShapes, HugeCoordinatesDrawOnlyWhatCanBeSeen) {
 }
 
 }  // namespace
+
+namespace {
+
+BOOL DrawBlackSquare(HDC dc, LPARAM, WPARAM, int, int) {
+    RECT r{1, 1, 3, 3};
+    return FillRect(dc, &r, reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
+}
+
+TEST(GdiIcons, DrawStateRunsTheCallerDrawing) {
+    Canvas c(10, 10);
+    ASSERT_TRUE(DrawState(c.dc(), nullptr, DrawBlackSquare, 0, 0, 4, 4, 5, 5, DST_COMPLEX));
+    EXPECT_EQ(c.Count(kBlack), 4);
+    EXPECT_EQ(c.At(5, 5), kBlack) << "offset to (4,4)";
+    POINT org{};
+    GetViewportOrgEx(c.dc(), &org);
+    EXPECT_EQ(org.x, 0) << "origin restored";
+    c.Fill(kWhite);
+    HBRUSH red = CreateSolidBrush(RGB(255, 0, 0));
+    ASSERT_TRUE(DrawState(c.dc(), red, DrawBlackSquare, 0, 0, 4, 4, 5, 5, DST_COMPLEX | DSS_MONO));
+    EXPECT_EQ(c.Count(RGB(255, 0, 0)), 4);
+    EXPECT_EQ(c.At(5, 5), RGB(255, 0, 0));
+    DeleteObject(red);
+}
+
+}  // namespace
