@@ -1,0 +1,243 @@
+// Input parameters: a direct or shared source, resolved at every read.
+#include <cstring>
+#include <new>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "Qz2/QzStateChunk.h"
+#include "behavior/QzParameterPrivate.h"
+
+namespace {
+
+constexpr std::uint32_t kIdShared = 2048;
+constexpr std::uint32_t kIdDirect = 4096;
+constexpr std::uint32_t kIdOld = 1024;
+constexpr std::uint32_t kIdOldOwner = 128;
+constexpr std::uint32_t kIdOldShared = 256;
+constexpr std::uint32_t kIdOldDirect = 512;
+
+QzParameterManager* PM() { return QzGetParameterManager(); }
+
+QzObject* NewIn() { return new (std::nothrow) QzParameterIn(nullptr, -1); }
+
+struct Factories {
+    Factories() { QzRegisterObjectFactory(QZCID_PARAMETERIN, &NewIn); }
+} gFactories;
+
+}  // namespace
+
+QzParameterIn* CreateQzParameterIn(const char* name, int type) {
+    if (!PM()->IsValidType(type)) return nullptr;
+    return new (std::nothrow) QzParameterIn(name, type);
+}
+
+QzParameterIn* CreateQzParameterIn(const char* name, QzGUID guid) {
+    return CreateQzParameterIn(name, PM()->ParameterGuidToType(guid));
+}
+
+QzParameterIn* CreateQzParameterIn(const char* name, const char* typeName) {
+    return CreateQzParameterIn(name, PM()->ParameterNameToType(typeName));
+}
+
+QzParameterIn::QzParameterIn(const char* name, int type) : QzObject(name) {
+    typeWord_ = static_cast<std::uint32_t>(type) & QZPARAM_TYPEMASK;
+}
+
+QZ_CLASSID QzParameterIn::GetClassID() { return QZCID_PARAMETERIN; }
+
+void QzParameterIn::SetType(int type) {
+    typeWord_ = (static_cast<std::uint32_t>(type) & QZPARAM_TYPEMASK) | (typeWord_ & ~QZPARAM_TYPEMASK);
+}
+
+QzGUID QzParameterIn::GetGUID() const { return PM()->ParameterTypeToGuid(GetType()); }
+
+void QzParameterIn::SetGUID(QzGUID guid) { SetType(PM()->ParameterGuidToType(QzReplaceRetiredParameterGuid(guid))); }
+
+QzObject* QzParameterIn::GetOwner() const { return QzGetObject(owner_); }
+void QzParameterIn::SetOwner(QzObject* owner) { owner_ = owner ? owner->GetID() : 0; }
+
+QzParameterOut* QzParameterIn::GetDirectSource() const {
+    if (typeWord_ & QZPARAM_SHAREDSOURCE) return nullptr;
+    return QzParamAsOut(QzGetObject(source_));
+}
+
+QzParameterIn* QzParameterIn::GetSharedSource() const {
+    if (!(typeWord_ & QZPARAM_SHAREDSOURCE)) return nullptr;
+    return QzParamAsIn(QzGetObject(source_));
+}
+
+QZERROR QzParameterIn::CheckLink(int otherType) const { return QzParamCheckLink(GetType(), otherType); }
+
+QZERROR QzParameterIn::SetDirectSource(QzParameterOut* source) {
+    if (source) {
+        QZERROR r = CheckLink(source->GetType());
+        if (r != QZ_OK) return r;
+    }
+    typeWord_ &= ~QZPARAM_SHAREDSOURCE;
+    source_ = source ? source->GetID() : 0;
+    return QZ_OK;
+}
+
+QZERROR QzParameterIn::ShareSourceWith(QzParameterIn* other) {
+    if (other) {
+        QZERROR r = CheckLink(other->GetType());
+        if (r != QZ_OK) return r;
+    }
+    typeWord_ |= QZPARAM_SHAREDSOURCE;
+    source_ = other ? other->GetID() : 0;
+    return QZ_OK;
+}
+
+QzParameterOut* QzParameterIn::GetRealSource() const {
+    // The walk moves one step at a time; a second walker follows at half
+    // the pace, and meeting it means the shared sources loop (a file can
+    // hold such a loop): there is no real source then.
+    const QzParameterIn* current = this;
+    const QzParameterIn* behind = this;
+    unsigned steps = 0;
+    while (current->typeWord_ & QZPARAM_SHAREDSOURCE) {
+        current = QzParamAsIn(QzGetObject(current->source_));
+        if (!current) return nullptr;
+        if (++steps % 2 == 0) behind = QzParamAsIn(QzGetObject(behind->source_));
+        if (current == behind) return nullptr;
+    }
+    return QzParamAsOut(QzGetObject(current->source_));
+}
+
+QZERROR QzParameterIn::GetValue(void* buffer) {
+    QzParameterOut* source = GetRealSource();
+    if (!source) return QZERR_NOTINITIALIZED;
+    if (!buffer) return QZ_OK;
+    void* data = source->GetReadDataPtr(1);
+    int size = source->GetReadSize();
+    if (!data || size <= 0) return QZ_OK;
+    // No more than this input's type holds: the caller's buffer is sized
+    // for it, whatever a source of another type (or a file) made of the
+    // source's value.
+    QzParameterManager* pm = PM();
+    int type = GetType();
+    if (pm->IsValidType(type)) {
+        const QZ_PARAMETER_TYPE* t = pm->GetParameterTypeDescription(type);
+        if (!(t->TypeFlags & QZ_PARAMTYPE_VARSIZE) && t->DefaultSize > 0 && t->DefaultSize < size) size = t->DefaultSize;
+    }
+    std::memcpy(buffer, data, static_cast<std::size_t>(size));
+    return QZ_OK;
+}
+
+void* QzParameterIn::GetReadDataPtr() {
+    QzParameterOut* source = GetRealSource();
+    return source ? source->GetReadDataPtr(1) : nullptr;
+}
+
+void QzParameterIn::DataChanged() {
+    if (QzParameterOut* source = GetRealSource()) source->DataChanged();
+}
+
+void QzParameterIn::Enable(int enable) {
+    if (enable)
+        typeWord_ &= ~QZPARAM_DISABLED;
+    else
+        typeWord_ |= QZPARAM_DISABLED;
+}
+
+int QzParameterIn::Notify(int kind, QZ_ID id, int arg) {
+    switch (kind) {
+    case QZNOTIFY_ISUSED:
+        if (id == source_ && id != 0) return 1;
+        break;
+    case QZNOTIFY_DELETE:
+        if (id == source_) source_ = 0;
+        if (id == owner_) owner_ = 0;
+        break;
+    case QZNOTIFY_GETSIZE:
+        return QzObject::Notify(kind, id, arg) + 12;
+    case QZNOTIFY_CHECK:
+        if (source_ && !QzGetObject(source_)) source_ = 0;
+        if (owner_ && !QzGetObject(owner_)) owner_ = 0;
+        break;
+    default:
+        break;
+    }
+    return QzObject::Notify(kind, id, arg);
+}
+
+QZERROR QzParameterIn::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == QZCID_PARAMETERIN || !QzIsChildClassOf(cid, QZCID_PARAMETERIN)) return QZERR_INVALIDPARAMETER;
+    } else {
+        *target = CreateQzParameterIn(name, GetType());
+        if (!*target) return QZERR_INVALIDPARAMETER;
+    }
+    QZERROR r = QzObject::CreateCopy(name, target);
+    if (r != QZ_OK) return r;
+    auto* copy = static_cast<QzParameterIn*>(*target);
+    copy->typeWord_ = typeWord_;
+    copy->owner_ = owner_;
+    copy->source_ = source_;
+    return QZ_OK;
+}
+
+QzStateChunk* QzParameterIn::SaveState(std::uint32_t flags) {
+    QzStateChunk* c = QzParamBeginChunk(QZCID_PARAMETERIN, QzObject::SaveState(flags));
+    if (!c) return nullptr;
+    c->SetDataVersion(1);
+    c->WriteIdentifier((typeWord_ & QZPARAM_SHAREDSOURCE) ? kIdShared : kIdDirect);
+    c->WriteGuid(GetGUID());
+    c->WriteObjectID(owner_);
+    c->WriteObjectID(source_);
+    c->CloseChunk();
+    return c;
+}
+
+QzStateChunk* QzParameterIn::Save(QzFile*, std::uint32_t flags) { return SaveState(flags); }
+
+QZERROR QzParameterIn::ReadChunk(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    chunk->StartRead();
+    auto readType = [&] {
+        QzGUID guid = QzReplaceRetiredParameterGuid(chunk->ReadGuid());
+        typeWord_ = static_cast<std::uint32_t>(PM()->ParameterGuidToType(guid)) & QZPARAM_TYPEMASK;
+    };
+    if (chunk->GetDataVersion() >= 1) {
+        bool shared = chunk->SeekIdentifier(kIdShared) != 0;
+        if (shared || chunk->SeekIdentifier(kIdDirect)) {
+            readType();
+            owner_ = chunk->ReadObjectID();
+            source_ = chunk->ReadObjectID();
+            if (shared) typeWord_ |= QZPARAM_SHAREDSOURCE;
+        } else if (chunk->SeekIdentifier(kIdOld)) {
+            readType();
+            owner_ = chunk->ReadObjectID();
+            QZ_ID shared = chunk->ReadObjectID();
+            QZ_ID direct = chunk->ReadObjectID();
+            if (shared) {
+                source_ = shared;
+                typeWord_ |= QZPARAM_SHAREDSOURCE;
+            } else {
+                source_ = direct;
+            }
+        }
+        return QZ_OK;
+    }
+    if (chunk->SeekIdentifier(kIdOld)) readType();
+    if (chunk->SeekIdentifier(kIdOldOwner)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdOldShared)) {
+        QZ_ID id = chunk->ReadObjectID();
+        if (id) {
+            source_ = id;
+            typeWord_ |= QZPARAM_SHAREDSOURCE;
+        }
+    }
+    if (!(typeWord_ & QZPARAM_SHAREDSOURCE) && chunk->SeekIdentifier(kIdOldDirect)) {
+        QZ_ID id = chunk->ReadObjectID();
+        if (id) source_ = id;
+    }
+    return QZ_OK;
+}
+
+QZERROR QzParameterIn::ReadState(QzStateChunk* chunk) { return ReadChunk(chunk); }
+QZERROR QzParameterIn::Load(QzStateChunk* chunk) { return ReadChunk(chunk); }
