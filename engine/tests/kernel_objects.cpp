@@ -8,6 +8,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
+#include "Qz2/QzStateChunk.h"
 #include "kernel_fixtures.h"
 
 using kerneltest::TestObject;
@@ -341,4 +342,23 @@ TEST(KernelObjects, RootEntitiesGoToTheFront) {
     ASSERT_EQ(array.GetCount(), 2);
     EXPECT_EQ(array.PositionFind(0), e2);
     EXPECT_EQ(array.PositionFind(1), e1);
+}
+
+TEST(KernelObjects, BaseStateIsAnEmptyChunkOfClassOne) {
+    QzObject* named = CreateQzObject("a name of 20 letters");
+    EXPECT_EQ(QzSaveObjectState(nullptr, 0), nullptr);
+    QzStateChunk* state = QzSaveObjectState(named, 0);
+    ASSERT_NE(state, nullptr);
+    EXPECT_EQ(state->GetChunkClassID(), QZCID_OBJECT);
+    EXPECT_EQ(state->GetChunkVersion(), 5);
+    ASSERT_NE(state->GetCursor(), nullptr);
+    EXPECT_EQ(state->GetCursor()->position, 0u);
+    EXPECT_GE(state->GetAllocatedWords() * 4, 36u);  // room for 16 + 20 bytes
+    QzStateChunk* saved = named->Save(nullptr, 0);
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(saved->GetChunkClassID(), QZCID_OBJECT);
+    EXPECT_EQ(QzReadObjectState(named, state), QZ_OK);
+    EXPECT_EQ(QzReadObjectState(nullptr, state), QZERR_INVALIDPARAMETER);
+    DeleteQzStateChunk(state);
+    DeleteQzStateChunk(saved);
 }
