@@ -86,18 +86,24 @@ TEST_F(TextTest, BoldAndItalicAndUnderlineAreReported) {
     DeleteObject(p);
 }
 
-TEST_F(TextTest, CentredSingleLineInkIsCentredWithinOnePixel) {
-    Use(Arial(-14));
-    SetBkMode(c_.dc(), TRANSPARENT);
-    SetTextColor(c_.dc(), RGB(0, 0, 0));
-    RECT r{20, 5, 180, 55};
-    RECT box = r;
-    ASSERT_GT(DrawText(c_.dc(), "HHHH", -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE), 0);
-    RECT ink = c_.Ink(RGB(255, 255, 255));
-    ASSERT_LT(ink.left, ink.right);
-    double cxInk = (ink.left + ink.right) / 2.0, cyInk = (ink.top + ink.bottom) / 2.0;
-    EXPECT_NEAR(cxInk, (r.left + r.right) / 2.0, 1.0);
-    EXPECT_NEAR(cyInk, (r.top + r.bottom) / 2.0, 1.5);
+TEST(GdiText, CentredSingleLineInkIsCentredWithinOnePixel) {
+    for (int height : {-11, -12, -14, -16, 12, 14, 20}) {
+        for (const char* text : {"HHHH", "Hello"}) {
+            Canvas c(200, 60);
+            HFONT f = Arial(height);
+            HGDIOBJ old = SelectObject(c.dc(), f);
+            SetBkMode(c.dc(), TRANSPARENT);
+            RECT r{20, 5, 180, 55};
+            RECT box = r;
+            ASSERT_GT(DrawText(c.dc(), text, -1, &box, DT_CENTER | DT_VCENTER | DT_SINGLELINE), 0);
+            RECT ink = c.Ink(RGB(255, 255, 255));
+            ASSERT_LT(ink.left, ink.right);
+            EXPECT_NEAR((ink.left + ink.right) / 2.0, (r.left + r.right) / 2.0, 1.0) << height << " " << text;
+            EXPECT_NEAR((ink.top + ink.bottom) / 2.0, (r.top + r.bottom) / 2.0, 1.0) << height << " " << text;
+            SelectObject(c.dc(), old);
+            DeleteObject(f);
+        }
+    }
 }
 
 TEST_F(TextTest, AlignmentFlagsPlaceTheText) {
