@@ -145,6 +145,12 @@ void QzInitializeSettings() {
     DWORD n = GetCurrentDirectoryA(kPathSize, cwd);
     if (n == 0 || n >= kPathSize) cwd[0] = 0;
     Replace(gSettings.startPath, cwd);
+    // A start folder too long for its buffer was refused: no plug-ins
+    // folder is made up from it either.
+    if (!cwd[0]) {
+        Replace(gSettings.pluginsPath, "");
+        return;
+    }
     char plugins[kPathSize + 16] = {};
     std::strcpy(plugins, cwd);
     std::size_t len = std::strlen(plugins);
