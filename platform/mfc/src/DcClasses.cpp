@@ -4,10 +4,7 @@
 #include <unordered_map>
 
 #include "mfc/afxgdi.h"
-#if __has_include("mfc/afxwnd.h")
 #include "mfc/afxwnd.h"
-#define ZELK_HAVE_CWND 1
-#endif
 
 namespace {
 
@@ -264,14 +261,7 @@ CSize CDC::GetTextExtent(LPCSTR text, int count) const {
 
 // ---- window DCs ----
 namespace {
-HWND HwndOf(CWnd* wnd) {
-#ifdef ZELK_HAVE_CWND
-    return wnd ? wnd->GetSafeHwnd() : nullptr;
-#else
-    (void)wnd;
-    return nullptr;
-#endif
-}
+HWND HwndOf(CWnd* wnd) { return wnd ? wnd->GetSafeHwnd() : nullptr; }
 }  // namespace
 
 CPaintDC::CPaintDC(CWnd* wnd) : m_hWnd(HwndOf(wnd)) { Attach(::BeginPaint(m_hWnd, &m_ps)); }
