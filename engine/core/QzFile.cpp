@@ -6,6 +6,7 @@
 #include <exception>
 #include <new>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Qz2/QzClassTable.h"
@@ -534,6 +535,42 @@ struct Reader {
   }
 };
 
+// The existing state, synchro and critical-section objects by name, as
+// QzGetObjectByNameAndClass finds them (the first of the class list with
+// that name), indexed once per load instead of searched per descriptor.
+class ReusableByName {
+ public:
+  QzObject* Find(QZ_CLASSID cid, const char* name) {
+    Index& index = For(cid);
+    auto it = index.find(name);
+    return it == index.end() ? nullptr : QzGetObject(it->second);
+  }
+  // An object created by this load joins the end of its class list.
+  void Created(QZ_CLASSID cid, QzObject* object) {
+    if (!IsReusable(cid) || !object->GetName()) return;
+    For(cid).emplace(object->GetName(), object->GetID());
+  }
+
+ private:
+  using Index = std::unordered_map<std::string, QZ_ID>;
+  static bool IsReusable(QZ_CLASSID cid) {
+    return cid == QZCID_STATEOBJECT || cid == QZCID_SYNCHROOBJECT || cid == QZCID_CRITICALSECTION;
+  }
+  Index& For(QZ_CLASSID cid) {
+    int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
+    if (!built_[slot]) {
+      built_[slot] = true;
+      int count = QzGetObjectsCountByClassID(cid);
+      QZ_ID* ids = QzGetObjectsListByClassID(cid);
+      for (int i = 0; ids && i < count; ++i)
+        if (QzObject* o = QzGetObject(ids[i]); o && o->GetName()) index_[slot].emplace(o->GetName(), ids[i]);
+    }
+    return index_[slot];
+  }
+  Index index_[3];
+  bool built_[3] = {false, false, false};
+};
+
 QZERROR Refuse(const char* text) {
   Console(text);
   return QZERR_INVALIDFILE;
@@ -739,6 +776,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
   om->BeginIdRemap(static_cast<int>(remapSize));
 
   QzObject* level = nullptr;
+  ReusableByName byName;
   for (int i = 0; i < descriptorCount_; ++i) {
     QzObjectDescriptor& d = descriptors_[i];
     if (!d.chunk) continue;
@@ -750,7 +788,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     bool reused = false;
     if ((d.classId == QZCID_STATEOBJECT || d.classId == QZCID_SYNCHROOBJECT || d.classId == QZCID_CRITICALSECTION) &&
         d.name) {
-      object = QzGetObjectByNameAndClass(d.name, d.classId, nullptr);
+      object = byName.Find(d.classId, d.name);
       reused = object != nullptr;
     }
     if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name &&
@@ -773,7 +811,10 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
       if (d.classId == QZCID_LEVEL) level = object;
     }
     om->SetRemappedId(object, static_cast<int>(d.id));
-    if (d.name) object->SetName(renamed ? newName.data() : d.name);
+    if (d.name) {
+      object->SetName(renamed ? newName.data() : d.name);
+      if (!reused) byName.Created(d.classId, object);
+    }
     d.object = object;
   }
 

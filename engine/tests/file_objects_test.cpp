@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 
@@ -217,6 +218,32 @@ TEST(FileObjects, ASecondLoadReusesSynchronisationObjectsByName) {
     EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_OBJECT), 3) << "plain objects load again";
     EXPECT_EQ(s.state->IsStateActive(), 0) << "a reused object's chunk is not read";
     EXPECT_EQ(s.section->GetOwner(), s.x->GetID());
+    DeleteQzObjectArray(array);
+}
+
+TEST(FileObjects, NamesRepeatedInOneFileMeetTheObjectCreatedFirst) {
+    zelktest::TempDir dir;
+    auto* first = CreateQzStateObject(const_cast<char*>("twin"));
+    auto* second = CreateQzStateObject(const_cast<char*>("other"));
+    second->EnterState();
+    ASSERT_EQ(SaveAll(dir / "t.qcp", {first, second}), QZ_OK);
+    Bytes file = ReadBytes(dir / "t.qcp");
+    // Rename the second entry in the file to the first one's name.
+    std::size_t at = 64 + 16 + Get32(file, 64 + 12);
+    ASSERT_EQ(Get32(file, at + 12), 5u);
+    std::memcpy(file.data() + at + 16, "twin\0", 5);
+    Set32(file, at + 12, 4);
+    file.erase(file.begin() + static_cast<std::ptrdiff_t>(at + 20));
+    for (std::size_t d = 64; d < at + 20; d += 16 + Get32(file, d + 12)) Set32(file, d + 8, Get32(file, d + 8) - 1);
+    FixChecksum(file);
+    QzDestroyObject(first);
+    QzDestroyObject(second);
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), 1);
+    auto* twin = static_cast<QzStateObject*>(QzGetObjectByNameAndClass("twin", QZCID_STATEOBJECT));
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->IsStateActive(), 0) << "only the first entry's chunk is read";
     DeleteQzObjectArray(array);
 }
 
