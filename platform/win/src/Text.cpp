@@ -357,6 +357,17 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
         }
     }
 
+    // The caller's buffer takes the shortened text (it has room for 4 more
+    // characters, as the flag asks of it).
+    if ((format & DT_MODIFYSTRING) && (format & (DT_END_ELLIPSIS | DT_PATH_ELLIPSIS | DT_WORD_ELLIPSIS)) &&
+        lines.size() == 1 && text) {
+        std::size_t room = all.size() + 3;
+        std::size_t n = std::min(lines[0].text.size(), room);
+        auto* out = const_cast<char*>(text);
+        std::memcpy(out, lines[0].text.data(), n);
+        out[n] = 0;
+    }
+
     int maxW = 0;
     for (const Line& l : lines) maxW = std::max(maxW, W(dc, f, l.text));
     int total = lineH * static_cast<int>(lines.size());

@@ -376,3 +376,41 @@ TEST(GdiText, WidthAsksForTheAverageCharacterWidth) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiText, EllipsisTextCanBeReturned) {
+    Canvas c(200, 30);
+    HFONT f = Arial(-12);
+    HGDIOBJ old = SelectObject(c.dc(), f);
+    struct Case { UINT mode; const char* text; const char* keeps; } cases[] = {
+        {DT_PATH_ELLIPSIS, "C:\\Some\\Very\\Long\\Folder\\Name\\file.qcp", "...\\file.qcp"},
+        {DT_END_ELLIPSIS, "A rather long caption that does not fit", "..."},
+        {DT_WORD_ELLIPSIS, "Words that will not all fit here", "..."},
+    };
+    for (const Case& k : cases) {
+        char buf[128] = {};
+        std::strcpy(buf, k.text);
+        RECT r{0, 0, 90, 20};
+        DrawText(c.dc(), buf, -1, &r, DT_SINGLELINE | DT_MODIFYSTRING | k.mode);
+        std::string got(buf);
+        EXPECT_NE(got, k.text) << k.mode;
+        std::size_t keep = std::strlen(k.keeps);
+        EXPECT_TRUE(got.size() >= keep && got.compare(got.size() - keep, std::string::npos, k.keeps) == 0) << got;
+        SIZE s{};
+        GetTextExtentPoint32(c.dc(), buf, static_cast<int>(got.size()), &s);
+        EXPECT_LE(s.cx, 90) << got;
+        if (k.mode == DT_WORD_ELLIPSIS) {
+            EXPECT_EQ(got.find(' ', got.size() - 4), std::string::npos) << "cut at a word: " << got;
+        }
+    }
+    // Text that fits is left alone.
+    char fits[32] = "Short";
+    RECT r{0, 0, 190, 20};
+    DrawText(c.dc(), fits, -1, &r, DT_SINGLELINE | DT_MODIFYSTRING | DT_END_ELLIPSIS);
+    EXPECT_STREQ(fits, "Short");
+    SelectObject(c.dc(), old);
+    DeleteObject(f);
+}
+
+}  // namespace
