@@ -58,6 +58,7 @@ void CDC::DeleteTempMap() {
 
 BOOL CDC::Attach(HDC h) {
     if (!h) return FALSE;
+    if (m_hDC) Detach();
     m_hDC = m_hAttribDC = h;
     std::lock_guard<std::mutex> lock(MapMutex());
     Permanent()[h] = this;

@@ -28,7 +28,7 @@ public:
 
     static CGdiObject* FromHandle(HGDIOBJ h);
     static void DeleteTempMap();
-    BOOL Attach(HGDIOBJ h);  // FALSE when h is null
+    BOOL Attach(HGDIOBJ h);  // FALSE when h is null; an object already attached is deleted first
     HGDIOBJ Detach();
     BOOL DeleteObject();  // FALSE when nothing is attached or GDI refuses
     int GetObject(int size, LPVOID out) const;
@@ -145,7 +145,7 @@ public:
     HDC GetSafeHdc() const { return m_hDC; }
     static CDC* FromHandle(HDC h);
     static void DeleteTempMap();
-    BOOL Attach(HDC h);
+    BOOL Attach(HDC h);  // a DC already attached is detached (not deleted) first
     HDC Detach();
     BOOL CreateCompatibleDC(CDC* dc);
     BOOL CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* init);
