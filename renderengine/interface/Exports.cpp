@@ -169,8 +169,7 @@ WY3D_EXPORT int WyMaterial_GetMaterialDesc(WyObject* m, WyMaterialDesc* d) {
   return 1;
 }
 
-namespace {
-int MaterialSetAsCurrent(WyMaterial* m, WyDevice* d) {
+int wy3d::MaterialSetAsCurrent(WyMaterial* m, WyDevice* d) {
   if (!d || !d->created || !Gl().Bound()) return 0;
   d->currentMaterial = m;
   const uint32_t cull = m->twoSided ? 1 : d->mirrored ? 2 : 3;
@@ -206,7 +205,6 @@ int MaterialSetAsCurrent(WyMaterial* m, WyDevice* d) {
   }
   return 1;
 }
-}  // namespace
 
 WY3D_EXPORT int WyMaterial_SetAsCurrent(WyObject* material, WyDevice* device) {
   if (material) return MaterialSetAsCurrent(static_cast<WyMaterial*>(material), device);

@@ -83,6 +83,9 @@ namespace wy3d {
 // scene drawing pass clears it once it has classified the scene.
 bool TransparencyChanged();
 void SetTransparencyChanged(bool changed);
+// Makes the material current on the device (render states, texture); 0
+// for a device without an OpenGL context.
+int MaterialSetAsCurrent(WyMaterial* material, WyDevice* device);
 // The 3D sprite's own drawing callback.
 int Sprite3DRender(WyDevice* device, WyMoveable* moveable, void* argument);
 }  // namespace wy3d

@@ -405,7 +405,7 @@ int WyMoveable::Render(WyDevice* device, int keepExtents) {
   }
   if (keepExtents && result) {
     device->GetObjectExtents(extents);
-    device->RecordPickRectangle(this);
+    device->AddDrawnObject(extents[0], extents[1], extents[2], extents[3], this);
   }
   return 1;
 }

@@ -23,6 +23,12 @@ struct WyScene : WyObject {
   void GetDesc(WySceneDesc* d) const;
   void SetDesc(const WySceneDesc* d);
 
+  // The drawing pass: lights, fog, classification, transparent sort, sort
+  // functions, each listed moveable drawn. 0 for a null device.
+  int Draw(WyDevice* device);
+  // Orders the transparent list from back to front.
+  void SortTransparent();
+
   void ClearRenderLists();
   void ClassifyHierarchy(WyMoveable* moveable);
   void ClassifyHierarchyInside(WyMoveable* moveable);

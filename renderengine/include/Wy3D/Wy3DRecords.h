@@ -8,7 +8,8 @@
 // WyChannelDesc (material at 8, 32 bytes), WySceneDesc (function pointers and
 // arguments 8 bytes each), WyIntersectionDesc (object at 0, 48 bytes),
 // WyMaterialDesc (texture at 72, two-sided at 80, 120 bytes) and
-// WySprite3DDesc (material at 8, 56 bytes). Records without pointers keep
+// WySprite3DDesc (material at 8, 56 bytes), WyTransformData and
+// WyDrawPrimitiveData (every pointer 8 bytes). Records without pointers keep
 // their sizes. None of these records is stored in a file.
 #pragma once
 
@@ -246,3 +247,92 @@ enum WYRENDERSTATETYPE : int {
   WYRENDERSTATE_TEXTUREADDRESSU = 44,
   WYRENDERSTATE_TEXTUREADDRESSV = 45,
 };
+
+// --- devices ----------------------------------------------------------------------
+// The description of a device, 132 bytes of 32-bit words.
+struct WyDeviceDesc {
+  uint32_t Reserved;
+  int32_t Width, Height;
+  int32_t BitsPerPixel;
+  float ProjLeft, ProjTop, ProjWidth, ProjHeight;
+  float MinDepth, MaxDepth;
+  float FieldOfView;
+  float NearPlane, FarPlane;
+  int32_t ViewportX, ViewportY, ViewportWidth, ViewportHeight;
+  float Zoom;
+  int32_t Perspective;
+  int32_t ClearDepth;
+  int32_t ClearBackground;
+  int32_t Texturing;
+  int32_t WireframeOverlay;
+  int32_t ShadeLimit;
+  int32_t Extents[4];  // left, top, right, bottom
+  int32_t ApplyNow;
+  int32_t Reserved2[4];
+};
+static_assert(sizeof(WyDeviceDesc) == 132 && offsetof(WyDeviceDesc, ViewportX) == 52 &&
+              offsetof(WyDeviceDesc, Extents) == 96 && offsetof(WyDeviceDesc, ApplyNow) == 112);
+
+// Counters of the last scene pass.
+struct WyStats {
+  int32_t FacesDrawn;
+  int32_t PointsDrawn;
+  int32_t LinesDrawn;
+  int32_t VerticesProcessed;
+  int32_t ObjectsDrawn;
+  int32_t SceneFaces;
+  int32_t Unused[2];
+};
+static_assert(sizeof(WyStats) == 32);
+
+// WyDevice_TransformVertices. The pointers are 64 bits wide here.
+struct WyTransformData {
+  const void* Input;
+  int32_t InputStride;
+  void* Output;
+  int32_t OutputStride;
+  void* Screen;
+  int32_t ScreenStride;
+  uint32_t* ClipFlags;
+  uint32_t Unused[4];
+  uint32_t CombinedClipFlags;
+};
+
+// WyDevice_DrawPrimitive. The pointers are 64 bits wide here.
+struct WyDrawPrimitiveData {
+  int32_t VertexCount;
+  int32_t Transform;  // 0: screen points (x, y, z, w); else 3D points
+  int32_t Lighting;
+  const void* Positions;
+  int32_t PositionStride;
+  const void* Normals;
+  int32_t NormalStride;
+  const void* Colors;  // 0xAARRGGBB words
+  int32_t ColorStride;
+  uint32_t Unused[2];
+  const void* TexCoords;
+  int32_t TexCoordStride;
+};
+
+enum WYPRIMITIVETYPE : int {
+  WYPT_POINTLIST = 1,
+  WYPT_LINELIST = 2,
+  WYPT_LINESTRIP = 3,
+  WYPT_TRIANGLELIST = 4,
+  WYPT_TRIANGLESTRIP = 5,
+  WYPT_TRIANGLEFAN = 6,
+};
+
+// --- textures ---------------------------------------------------------------------
+// The description of a texture, 60 bytes of 32-bit words.
+struct WyTextureDesc {
+  WyImageDesc Format;
+  int32_t Transparent;
+  uint32_t TransparentColor;
+  int32_t AlphaForced;
+  int32_t CurrentSlot;
+  int32_t SlotCount;
+  uint32_t Reserved13;
+  uint32_t Reserved14;
+};
+static_assert(sizeof(WyTextureDesc) == 60);
