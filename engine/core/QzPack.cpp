@@ -16,10 +16,10 @@ std::uint32_t QzComputeDataCRC(const void* data, std::size_t size) {
   const auto* bytes = static_cast<const Bytef*>(data);
   // adler32 takes at most a uInt at a time.
   while (size > 0) {
-    uInt piece = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
-    crc = adler32(crc, bytes, piece);
-    bytes += piece;
-    size -= piece;
+    uInt step = size > 0x40000000u ? 0x40000000u : static_cast<uInt>(size);
+    crc = adler32(crc, bytes, step);
+    bytes += step;
+    size -= step;
   }
   return static_cast<std::uint32_t>(crc);
 }
