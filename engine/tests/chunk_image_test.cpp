@@ -227,6 +227,26 @@ TEST(ChunkImage, OlderLayoutMarkersAreReadAndTranslated) {
     EXPECT_TRUE(console.Saw("Error: Object Array Size"));
     std::vector<std::uint32_t> words = Words(chunk);
     EXPECT_EQ(words.back(), 4u) << "the broken array's ids stay untranslated";
+
+    // The object manager's translation reaches the same words.
+    QzObject* live = CreateQzObject("live");
+    QzStateChunk fresh;
+    ASSERT_EQ(fresh.ConvertFromBuffer(Bytes(image).data(), image.size() * 4), 1);
+    QzObjectManager* om = QzGetObjectManager();
+    om->BeginIdRemap(10);
+    om->SetRemappedId(live, 4);
+    fresh.RemapObjectIds();
+    om->EndIdRemap();
+    fresh.StartRead();
+    EXPECT_EQ(fresh.ReadObject(), live);
+    EXPECT_EQ(fresh.ReadObjectID(), 0u);
+    QzObjectArray* translated = fresh.ReadObjectArray();
+    ASSERT_NE(translated, nullptr);
+    translated->Reset();
+    EXPECT_EQ(translated->GetDataId(), live->GetID());
+    translated->Next();
+    EXPECT_EQ(translated->GetDataId(), 0u) << "5 was not in the file";
+    DeleteQzObjectArray(translated);
 }
 
 TEST(ChunkImage, PackAndUnpackRestoreTheData) {
