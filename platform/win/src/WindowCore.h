@@ -177,6 +177,8 @@ RECT NonClientInsets(DWORD style, DWORD exStyle, bool menu);
 void EnsureSurface(Window* w);
 void MarkDirty(Window* w);
 void SetError(DWORD code);
+// What WM_GETMINMAXINFO starts from: maximized size and place, tracking sizes.
+MINMAXINFO DefaultMinMaxInfo(HWND hwnd);
 
 // ---- painting (WindowPaint.cpp) ----
 // Adds to / removes from update regions; flags as RedrawWindow's.

@@ -69,6 +69,23 @@ HWND ParentOf(HWND hwnd) {
 
 }  // namespace
 
+MINMAXINFO winsys::DefaultMinMaxInfo(HWND hwnd) {
+    MINMAXINFO mmi{};
+    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD ex = static_cast<DWORD>(GetWindowLong(hwnd, GWL_EXSTYLE));
+    RECT area{0, 0, GetSystemMetrics(SM_CXSCREEN), GetSystemMetrics(SM_CYSCREEN)};
+    if (style & WS_CHILD) {
+        if (HWND p = GetParent(hwnd)) GetClientRect(p, &area);
+    }
+    // Maximized, the frame's sides and bottom go just beyond the area; the caption stays in it.
+    RECT in = NonClientInsets(style & ~WS_CAPTION, ex, false);
+    mmi.ptMaxSize = POINT{area.right - area.left + in.left + in.right, area.bottom - area.top + in.top + in.bottom};
+    mmi.ptMaxPosition = POINT{area.left - in.left, area.top - in.top};
+    mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
+    mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+    return mmi;
+}
+
 LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_NCCREATE: {
@@ -177,6 +194,21 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);
         }
         return 0;
+    case WM_WINDOWPOSCHANGING: {
+        // Sizable and overlapped windows keep within their tracking sizes.
+        auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
+        if (!wp || (wp->flags & SWP_NOSIZE)) return 0;
+        DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+        if (style & WS_MINIMIZE) return 0;
+        if (!(style & WS_THICKFRAME) && (style & (WS_POPUP | WS_CHILD))) return 0;
+        MINMAXINFO mmi = DefaultMinMaxInfo(hwnd);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        if (!(style & WS_MAXIMIZE)) {
+            wp->cx = std::clamp<int>(wp->cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+            wp->cy = std::clamp<int>(wp->cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+        }
+        return 0;
+    }
     case WM_WINDOWPOSCHANGED: {
         auto* wp = reinterpret_cast<WINDOWPOS*>(lParam);
         if (!wp) return 0;

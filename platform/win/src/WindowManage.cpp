@@ -468,12 +468,7 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         hook(hwnd, &cs, ctx);
     }
     if ((style & WS_THICKFRAME) || !(style & (WS_CHILD | WS_POPUP))) {
-        MINMAXINFO mmi{};
-        Surface* scr = WinScreenSurface();
-        mmi.ptMaxSize = POINT{scr->width + 8, scr->height + 8};
-        mmi.ptMaxPosition = POINT{-4, -4};
-        mmi.ptMinTrackSize = POINT{GetSystemMetrics(SM_CXMINTRACK), GetSystemMetrics(SM_CYMINTRACK)};
-        mmi.ptMaxTrackSize = POINT{GetSystemMetrics(SM_CXMAXTRACK), GetSystemMetrics(SM_CYMAXTRACK)};
+        MINMAXINFO mmi = DefaultMinMaxInfo(hwnd);
         Send(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
     }
     if (!Send(hwnd, WM_NCCREATE, 0, reinterpret_cast<LPARAM>(&cs))) {
@@ -1186,8 +1181,25 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             if (nowVisible && (showing || sized || clientMoved || (moved && !topLevel) ||
                                (flags & SWP_FRAMECHANGED) || !(flags & SWP_NOZORDER))) {
                 bool zOnly = !showing && !sized && !moved && !clientMoved && !(flags & SWP_FRAMECHANGED);
-                if (!(zOnly && topLevel))
+                int ow = oldClient.right - oldClient.left, oh = oldClient.bottom - oldClient.top;
+                int nw = ClientWidth(w), nh = ClientHeight(w);
+                bool originMoved = w->client.left != oldClient.left || w->client.top != oldClient.top;
+                // A window whose class does not ask for a full redraw keeps what
+                // it drew; only the newly uncovered part and the frame are painted.
+                bool partial = !showing && !(flags & SWP_FRAMECHANGED) && !originMoved && !(moved && !topLevel) &&
+                               !(ow != nw && (w->cls->style & CS_HREDRAW)) &&
+                               !(oh != nh && (w->cls->style & CS_VREDRAW));
+                if (zOnly && topLevel) {
+                    // Each top-level window has its own surface: nothing to redraw.
+                } else if (partial) {
+                    Rects grown{RECT{0, 0, nw, nh}};
+                    RectsSubtract(grown, RECT{0, 0, ow, oh});
+                    if (!grown.empty()) InvalidateWindow(w, &grown, RDW_INVALIDATE | RDW_ERASE);
+                    Rects none;
+                    InvalidateWindow(w, &none, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
+                } else {
                     InvalidateWindow(w, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME | RDW_ALLCHILDREN);
+                }
             }
         }
         if (topLevel) {
@@ -1254,24 +1266,10 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         break;
     case SW_SHOWMAXIMIZED: {
         sendShow(true);
-        RECT area;
-        DWORD style, ex;
-        {
-            Lock l(TreeLock());
-            Window* w = W(hwnd);
-            if (!w) return FALSE;
-            style = w->style;
-            ex = w->exStyle;
-            if (IsTopLevel(w)) {
-                Surface* s = WinScreenSurface();
-                area = RECT{0, 0, s->width, s->height};
-            } else {
-                area = RECT{0, 0, ClientWidth(w->parent), ClientHeight(w->parent)};
-            }
-        }
-        // The frame's sides and bottom go just beyond the area; the caption stays in it.
-        RECT in = NonClientInsets(style & ~WS_CAPTION, ex, false);
-        RECT r{area.left - in.left, area.top - in.top, area.right + in.right, area.bottom + in.bottom};
+        MINMAXINFO mmi = DefaultMinMaxInfo(hwnd);
+        SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
+        RECT r{mmi.ptMaxPosition.x, mmi.ptMaxPosition.y, mmi.ptMaxPosition.x + mmi.ptMaxSize.x,
+               mmi.ptMaxPosition.y + mmi.ptMaxSize.y};
         if (!maximized && !minimized) {
             Lock l(TreeLock());
             if (Window* w = W(hwnd)) w->normal = w->rect;

@@ -402,3 +402,27 @@ TEST(WinPaint, InvalidationFromAnotherThreadWakesTheOwner) {
     EXPECT_EQ(m.hwnd, top);
     worker.join();
 }
+
+TEST(WinPaint, GrowingRepaintsOnlyTheNewPartUnlessTheClassAsksForAll) {
+    struct Case {
+        UINT style;
+        bool whole;
+    } cases[] = {{0, false}, {CS_HREDRAW, true}, {CS_VREDRAW, false}, {CS_HREDRAW | CS_VREDRAW, true}};
+    for (const Case& c : cases) {
+        WNDCLASS wc{};
+        wc.style = c.style;
+        wc.lpfnWndProc = RecordProc;
+        std::string name = "Grow" + std::to_string(c.style);
+        wc.lpszClassName = name.c_str();
+        ASSERT_NE(RegisterClass(&wc), 0);
+        HWND top = CreateWindowEx(0, name.c_str(), "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr,
+                                  nullptr);
+        WinPumpMessages();
+        SetWindowPos(top, nullptr, 0, 0, 80, 50, SWP_NOMOVE | SWP_NOZORDER);  // wider only
+        RECT u;
+        ASSERT_TRUE(GetUpdateRect(top, &u, FALSE));
+        EXPECT_EQ(u.left, c.whole ? 0 : 50) << c.style;
+        EXPECT_EQ(u.right, 80);
+        DestroyWindow(top);
+    }
+}

@@ -526,3 +526,31 @@ TEST(WinRectangles, UserRectangleFunctions) {
     EXPECT_TRUE(CopyRect(&a, &b));
     EXPECT_TRUE(EqualRect(&a, &b));
 }
+
+TEST(WinGeometry, SizableWindowsKeepWithinTheirTrackingSizes) {
+    RegisterRecorder();
+    ClassHandlers()[WM_GETMINMAXINFO] = [](HWND, WPARAM, LPARAM l) -> LRESULT {
+        auto* mmi = reinterpret_cast<MINMAXINFO*>(l);
+        mmi->ptMinTrackSize = POINT{300, 150};
+        mmi->ptMaxSize = POINT{640, 480};
+        mmi->ptMaxPosition = POINT{5, 6};
+        return 0;
+    };
+    HWND h = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_THICKFRAME, 0, 0, 400, 400, nullptr, nullptr, nullptr,
+                            nullptr);
+    SetWindowPos(h, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
+    RECT r;
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(r.bottom - r.top, 150);
+    ShowWindow(h, SW_SHOWMAXIMIZED);
+    GetWindowRect(h, &r);
+    EXPECT_EQ(r.left, 5);
+    EXPECT_EQ(r.top, 6);
+    EXPECT_EQ(r.right - r.left, 640);
+    // A plain popup is not held to them.
+    HWND p = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
+    MoveWindow(p, 0, 0, 10, 10, FALSE);
+    GetWindowRect(p, &r);
+    EXPECT_EQ(r.right - r.left, 10);
+}
