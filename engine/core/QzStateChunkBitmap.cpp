@@ -167,7 +167,7 @@ void QzStateChunk::WriteBitmap(HBITMAP bitmap, const char* extension) {
 
 HBITMAP QzStateChunk::ReadBitmap() {
   if (!GetCursor()) {
-    QzStateChunk::ReadDword();
+    ReadBuffer(nullptr);  // reports the read error
     return nullptr;
   }
   ReadDword();
