@@ -67,6 +67,42 @@ HWND ParentOf(HWND hwnd) {
     return w->parent->handle;
 }
 
+// Moves or sizes a window with the mouse until the button is released (the
+// frame and caption are drawn by the window system, not by the desktop).
+void TrackMoveSize(HWND hwnd, LRESULT hit, POINT start) {
+    HWND top = GetAncestor(hwnd, GA_ROOT);
+    if (top != hwnd || (GetWindowLong(hwnd, GWL_STYLE) & (WS_MAXIMIZE | WS_MINIMIZE))) return;
+    RECT orig;
+    GetWindowRect(hwnd, &orig);
+    SendMessage(hwnd, WM_ENTERSIZEMOVE, 0, 0);
+    SetCapture(hwnd);
+    for (;;) {
+        MSG m;
+        if (!PeekMessage(&m, nullptr, WM_MOUSEFIRST, WM_MOUSELAST, PM_REMOVE)) {
+            if (!(GetAsyncKeyState(VK_LBUTTON) & 0x8000) || GetCapture() != hwnd) break;
+            WaitMessage();
+            continue;
+        }
+        if (m.message == WM_LBUTTONUP) break;
+        if (m.message != WM_MOUSEMOVE) continue;
+        int dx = m.pt.x - start.x, dy = m.pt.y - start.y;
+        RECT r = orig;
+        if (hit == HTCAPTION) {
+            OffsetRect(&r, dx, dy);
+        } else {
+            if (hit == HTLEFT || hit == HTTOPLEFT || hit == HTBOTTOMLEFT) r.left += dx;
+            if (hit == HTRIGHT || hit == HTTOPRIGHT || hit == HTBOTTOMRIGHT) r.right += dx;
+            if (hit == HTTOP || hit == HTTOPLEFT || hit == HTTOPRIGHT) r.top += dy;
+            if (hit == HTBOTTOM || hit == HTBOTTOMLEFT || hit == HTBOTTOMRIGHT) r.bottom += dy;
+        }
+        SetWindowPos(hwnd, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top,
+                     SWP_NOZORDER | SWP_NOACTIVATE | (hit == HTCAPTION ? SWP_NOSIZE : 0));
+        UpdateWindow(hwnd);
+    }
+    if (GetCapture() == hwnd) ReleaseCapture();
+    SendMessage(hwnd, WM_EXITSIZEMOVE, 0, 0);
+}
+
 }  // namespace
 
 MINMAXINFO winsys::DefaultMinMaxInfo(HWND hwnd) {
@@ -188,6 +224,18 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
         default: return 0;
         }
+    case WM_NCLBUTTONDOWN: {
+        LRESULT hit = static_cast<LRESULT>(wParam);
+        bool sizing = hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
+        if (hit == HTCAPTION || (sizing && (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME)))
+            TrackMoveSize(hwnd, hit, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    }
+    case WM_NCLBUTTONDBLCLK:
+        // A double click on the caption maximizes or restores a window that can be maximized.
+        if (wParam == static_cast<WPARAM>(HTCAPTION) && (GetWindowLong(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
+            ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_SHOWMAXIMIZED);
+        return 0;
     case WM_SYSKEYDOWN:
         if (wParam == static_cast<WPARAM>(VK_F4) && (lParam & (1 << 29))) {
             HWND top = GetAncestor(hwnd, GA_ROOT);

@@ -461,3 +461,36 @@ TEST(WinSystem, MessageBoxesAreRecordedAndAnswered) {
     MessageBeep(MB_OK);
     EXPECT_EQ(WinMessageBeepCount(), 2);
 }
+
+TEST(WinMouse, CaptionDragMovesAndFrameDragSizes) {
+    RegisterRecorder();
+    HWND top = Shown("Recorder", WS_OVERLAPPEDWINDOW, 100, 100, 300, 200);
+    WinPumpMessages();
+    ClearLog();
+    WinInjectMouse(200, 110, 1, true);  // on the caption
+    WinInjectMouse(230, 150, 0, false);
+    WinInjectMouse(230, 150, 1, false);
+    WinPumpMessages();
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 130);
+    EXPECT_EQ(r.top, 140);
+    EXPECT_EQ(r.right - r.left, 300);
+    EXPECT_EQ(Count(top, WM_ENTERSIZEMOVE), 1);
+    EXPECT_EQ(Count(top, WM_EXITSIZEMOVE), 1);
+    EXPECT_EQ(GetCapture(), nullptr);
+    // The right edge of the sizing frame; the mouse leaves the window while the loop runs.
+    WinInjectMouse(r.right - 2, 250, 1, true);
+    std::thread hand([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        WinInjectMouse(r.right + 48, 250, 0, false);
+        WinInjectMouse(r.right + 48, 250, 1, false);
+    });
+    WinPumpMessages();
+    hand.join();
+    WinPumpMessages();
+    RECT s;
+    GetWindowRect(top, &s);
+    EXPECT_EQ(s.left, 130);
+    EXPECT_EQ(s.right - s.left, 350);
+}
