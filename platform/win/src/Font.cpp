@@ -180,20 +180,42 @@ const std::uint16_t kCp1252[32] = {
 
 }  // namespace
 
+namespace {
+std::shared_ptr<FontFace> Cached(const LOGFONTA& lf) {
+    std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
+    auto& cache = FaceCache();
+    auto it = cache.find(key);
+    std::shared_ptr<FontFace> face;
+    if (it != cache.end()) face = it->second.lock();
+    if (!face) {
+        face = Resolve(lf);
+        if (face) cache[key] = face;
+    }
+    return face;
+}
+}  // namespace
+
 FontFace* FaceOf(DcObj* dc) {
     FontObj* f = Font(dc->st.font);
     if (!f) return nullptr;
-    if (!f->face) {
-        std::string key(reinterpret_cast<const char*>(&f->lf), sizeof f->lf);
-        auto& cache = FaceCache();
-        auto it = cache.find(key);
-        if (it != cache.end()) f->face = it->second.lock();
-        if (!f->face) {
-            f->face = Resolve(f->lf);
-            if (f->face) cache[key] = f->face;
-        }
+    LONG h = f->lf.lfHeight;
+    LONG dh = h == 0 ? 0 : std::max(1, std::abs(dc->ScaleY(std::abs(static_cast<int>(h)))));
+    if (h < 0) dh = -dh;
+    LONG dw = std::abs(dc->ScaleX(f->lf.lfWidth));
+    if (dh == h && dw == f->lf.lfWidth) {
+        if (!f->face) f->face = Cached(f->lf);
+        return f->face.get();
     }
-    return f->face.get();
+    // A scaling mapping mode: the face at the device size.
+    if (!f->scaled || f->scaledHeight != dh || f->scaledWidth != dw) {
+        LOGFONTA lf = f->lf;
+        lf.lfHeight = dh;
+        lf.lfWidth = dw;
+        f->scaled = Cached(lf);
+        f->scaledHeight = dh;
+        f->scaledWidth = dw;
+    }
+    return f->scaled.get();
 }
 
 const FontMetrics& Metrics(FontFace* f) { return f->metrics; }
@@ -279,6 +301,10 @@ BOOL GetTextMetricsA(HDC h, LPTEXTMETRIC tm) {
     FontFace* f = FaceOf(dc);
     if (!f) return FALSE;
     *tm = Metrics(f).tm;
+    // In logical units.
+    for (LONG* v : {&tm->tmHeight, &tm->tmAscent, &tm->tmDescent, &tm->tmInternalLeading, &tm->tmExternalLeading})
+        *v = dc->LogicalY(*v);
+    for (LONG* v : {&tm->tmAveCharWidth, &tm->tmMaxCharWidth, &tm->tmOverhang}) *v = dc->LogicalX(*v);
     return TRUE;
 }
 
@@ -303,6 +329,7 @@ BOOL GetCharWidth32A(HDC h, UINT first, UINT last, int* widths) {
     if (!dc || !widths || first > last || last > 255) return FALSE;
     FontFace* f = FaceOf(dc);
     if (!f) return FALSE;
-    for (UINT c = first; c <= last; ++c) widths[c - first] = GlyphOf(f, static_cast<unsigned char>(c))->advance;
+    for (UINT c = first; c <= last; ++c)
+        widths[c - first] = dc->LogicalX(GlyphOf(f, static_cast<unsigned char>(c))->advance);
     return TRUE;
 }

@@ -65,6 +65,16 @@ int DcObj::ScaleY(int v) const {
     return static_cast<int>(static_cast<long long>(v) * st.vExt.cy / st.wExt.cy);
 }
 
+int DcObj::LogicalX(int v) const {
+    if (st.mapMode == MM_TEXT || st.vExt.cx == 0) return v;
+    return static_cast<int>(static_cast<long long>(v) * std::abs(st.wExt.cx) / std::abs(st.vExt.cx));
+}
+
+int DcObj::LogicalY(int v) const {
+    if (st.mapMode == MM_TEXT || st.vExt.cy == 0) return v;
+    return static_cast<int>(static_cast<long long>(v) * std::abs(st.wExt.cy) / std::abs(st.vExt.cy));
+}
+
 POINT DcObj::ToDevice(int x, int y) const {
     return POINT{ScaleX(x - st.wOrg.x) + st.vOrg.x, ScaleY(y - st.wOrg.y) + st.vOrg.y};
 }

@@ -87,6 +87,9 @@ struct FontObj : Object {
     FontObj() : Object(Kind::Font) {}
     LOGFONTA lf{};
     std::shared_ptr<FontFace> face;  // resolved on first use
+    // The face at the size a scaling mapping mode asks for, and that size.
+    std::shared_ptr<FontFace> scaled;
+    LONG scaledHeight = 0, scaledWidth = 0;
 };
 
 struct BitmapObj : Object {
@@ -167,6 +170,9 @@ struct DcObj : Object {
     }
     int ScaleX(int v) const;
     int ScaleY(int v) const;
+    // Device lengths back to logical ones (magnitudes).
+    int LogicalX(int v) const;
+    int LogicalY(int v) const;
 };
 
 // ---- handle registry ----

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "GdiInternal.h"
 
@@ -117,8 +118,11 @@ BOOL TextAt(DcObj* dc, int x, int y, const char* s, int n, const int* dx, bool o
         y = dc->st.cur.y;
     }
     int width = 0;
+    std::vector<int> ddx;  // spacing in device units
     if (dx) {
-        for (int i = 0; i < n; ++i) width += dx[i];
+        ddx.resize(static_cast<std::size_t>(n));
+        for (int i = 0; i < n; ++i) width += ddx[static_cast<std::size_t>(i)] = dc->ScaleX(dx[i]);
+        dx = ddx.data();
     } else {
         width = TextWidth(dc, f, s, n);
     }
@@ -135,8 +139,8 @@ BOOL TextAt(DcObj* dc, int x, int y, const char* s, int n, const int* dx, bool o
         FillBk(dc, RECT{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent});
     DrawGlyphs(dc, f, left, baseline, s, n, dc->st.text, dx);
     if (align & TA_UPDATECP) {
-        if (h == TA_RIGHT) dc->st.cur.x -= width;
-        else if (h != TA_CENTER) dc->st.cur.x += width;
+        if (h == TA_RIGHT) dc->st.cur.x -= dc->LogicalX(width);
+        else if (h != TA_CENTER) dc->st.cur.x += dc->LogicalX(width);
     }
     return TRUE;
 }
@@ -149,8 +153,8 @@ BOOL GetTextExtentPoint32A(HDC h, LPCSTR text, int count, LPSIZE size) {
     if (!dc || !size || count < 0 || (!text && count > 0)) return FALSE;
     FontFace* f = FaceOf(dc);
     if (!f) return FALSE;
-    size->cx = TextWidth(dc, f, text, count);
-    size->cy = Metrics(f).tm.tmHeight;
+    size->cx = dc->LogicalX(TextWidth(dc, f, text, count));
+    size->cy = dc->LogicalY(Metrics(f).tm.tmHeight);
     return TRUE;
 }
 
@@ -164,13 +168,14 @@ BOOL GetTextExtentExPointA(HDC h, LPCSTR text, int count, int maxExtent, int* fi
     bool fitting = true;
     for (int i = 0; i < count; ++i) {
         w += GlyphOf(f, static_cast<unsigned char>(text[i]))->advance + dc->st.charExtra;
-        if (fitting && w <= maxExtent) n = i + 1;
+        int lw = dc->LogicalX(w);
+        if (fitting && lw <= maxExtent) n = i + 1;
         else fitting = false;
-        if (dx) dx[i] = w;
+        if (dx) dx[i] = lw;
     }
     if (fit) *fit = n;
-    size->cx = w;
-    size->cy = Metrics(f).tm.tmHeight;
+    size->cx = dc->LogicalX(w);
+    size->cy = dc->LogicalY(Metrics(f).tm.tmHeight);
     return TRUE;
 }
 
@@ -278,8 +283,10 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
     Scope scope(dc);
     std::string all = count < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(count));
     const TEXTMETRICA& tm = Metrics(f).tm;
+    // Layout runs in device units; what comes back to the caller is logical.
     int lineH = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
-    int width = rect->right - rect->left;
+    int lineL = dc->LogicalY(lineH);
+    int width = std::abs(dc->ScaleX(rect->right - rect->left));
     int tabChars = (format & DT_TABSTOP) ? static_cast<int>((format >> 8) & 0xFF) : 8;
     if (tabChars == 0) tabChars = 8;
 
@@ -370,19 +377,19 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
 
     int maxW = 0;
     for (const Line& l : lines) maxW = std::max(maxW, W(dc, f, l.text));
-    int total = lineH * static_cast<int>(lines.size());
-    if (format & DT_SINGLELINE) total = lineH;
+    int total = lineL * static_cast<int>(lines.size());
+    if (format & DT_SINGLELINE) total = lineL;
 
     if (format & DT_CALCRECT) {
-        rect->right = rect->left + maxW;
+        rect->right = rect->left + dc->LogicalX(maxW);
         rect->bottom = rect->top + total;
         return total;
     }
 
     int y = rect->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineH) / 2;
-        else if (format & DT_BOTTOM) y = rect->bottom - lineH;
+        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineL) / 2;
+        else if (format & DT_BOTTOM) y = rect->bottom - lineL;
     }
     RECT clipRect = SurfaceRect(dc, *rect);
     TempClip clip(dc, (format & DT_NOCLIP) ? nullptr : &clipRect);
@@ -391,18 +398,18 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
     for (const Line& l : lines) {
         int lw = W(dc, f, l.text);
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + (width - lw) / 2;
-        else if (format & DT_RIGHT) x = rect->right - lw;
+        if (format & DT_CENTER) x = rect->left + dc->LogicalX(width - lw) / 2;
+        else if (format & DT_RIGHT) x = rect->right - dc->LogicalX(lw);
         if (!(format & DT_PREFIXONLY)) TextAt(dc, x, y, l.text.data(), static_cast<int>(l.text.size()), nullptr, true);
         if (l.underline >= 0 && l.underline < static_cast<int>(l.text.size())) {
-            int ux = x + W(dc, f, l.text.substr(0, static_cast<std::size_t>(l.underline)));
+            int ux = x + dc->LogicalX(W(dc, f, l.text.substr(0, static_cast<std::size_t>(l.underline))));
             int uw = GlyphOf(f, static_cast<unsigned char>(l.text[static_cast<std::size_t>(l.underline)]))->advance;
             POINT p = dc->ToSurface(ux, y);
             Paint paint;
             paint.color = DcPixel(dc, dc->st.text);
             FillSpan(dc, p.y + tm.tmAscent + 1, p.x, p.x + uw, paint);
         }
-        y += lineH;
+        y += lineL;
         if (format & DT_SINGLELINE) break;
     }
     dc->st.textAlign = savedAlign;

@@ -414,3 +414,39 @@ TEST(GdiText, EllipsisTextCanBeReturned) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiText, ScalingMappingModesScaleTheFont) {
+    Canvas c(200, 60);
+    HFONT small = Arial(-12), big = Arial(-24);
+    HGDIOBJ old = SelectObject(c.dc(), small);
+    SIZE dev{};
+    GetTextExtentPoint32(c.dc(), "Hello", 5, &dev);
+    // Two logical units per pixel: a 24-unit font is the 12-pixel one.
+    SetMapMode(c.dc(), MM_ANISOTROPIC);
+    SetWindowExtEx(c.dc(), 2, 2, nullptr);
+    SetViewportExtEx(c.dc(), 1, 1, nullptr);
+    SelectObject(c.dc(), big);
+    SIZE log{};
+    GetTextExtentPoint32(c.dc(), "Hello", 5, &log);
+    EXPECT_NEAR(log.cx, 2 * dev.cx, 1);
+    EXPECT_NEAR(log.cy, 2 * dev.cy, 1);
+    TEXTMETRIC tm{};
+    GetTextMetrics(c.dc(), &tm);
+    EXPECT_NEAR(tm.tmHeight, 2 * dev.cy, 1);
+    SetBkMode(c.dc(), TRANSPARENT);
+    RECT r{0, 0, 400, 120};  // the whole canvas in logical units
+    DrawText(c.dc(), "HHHH", -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    RECT ink = c.Ink(RGB(255, 255, 255));
+    EXPECT_NEAR((ink.left + ink.right) / 2.0, 100.0, 1.0);
+    EXPECT_NEAR((ink.top + ink.bottom) / 2.0, 30.0, 1.0);
+    RECT calc{0, 0, 0, 0};
+    DrawText(c.dc(), "Hello", -1, &calc, DT_CALCRECT | DT_SINGLELINE);
+    EXPECT_NEAR(calc.right, 2 * dev.cx, 1);
+    SelectObject(c.dc(), old);
+    DeleteObject(small);
+    DeleteObject(big);
+}
+
+}  // namespace
