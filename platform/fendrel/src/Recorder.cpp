@@ -51,6 +51,11 @@ struct State {
   uint32_t nextHandle = 1;
   std::set<void*> contexts;
   void* current = nullptr;
+  // The pixels of the last image upload (BGRA words), width and height.
+  std::vector<uint32_t> upload;
+  int uploadWidth = 0;
+  int uploadHeight = 0;
+  int uploadRowLength = 0;
 };
 
 State& S() {
@@ -219,7 +224,22 @@ void rMatrixMode(GLenum m) {
 void rOrtho(GLdouble l, GLdouble r, GLdouble b, GLdouble t, GLdouble n, GLdouble f) {
   Log("glOrtho", {Flt(l), Flt(r), Flt(b), Flt(t), Flt(n), Flt(f)});
 }
-void rPixelStorei(GLenum p, GLint v) { Log("glPixelStorei", {Hex(p), Dec(v)}); }
+void rPixelStorei(GLenum p, GLint v) {
+  Log("glPixelStorei", {Hex(p), Dec(v)});
+  if (p == UNPACK_ROW_LENGTH) S().uploadRowLength = v;
+}
+// Keeps a copy of 32-bit uploads for the tests to read.
+void KeepUpload(int32_t w, int32_t h, uint32_t format, uint32_t type, const void* pixels) {
+  S().upload.clear();
+  S().uploadWidth = S().uploadHeight = 0;
+  if (!pixels || w <= 0 || h <= 0 || format != BGRA_EXT || type != UNSIGNED_BYTE) return;
+  const int row = S().uploadRowLength > 0 ? S().uploadRowLength : w;
+  const auto* p = static_cast<const uint32_t*>(pixels);
+  for (int y = 0; y < h; ++y) S().upload.insert(S().upload.end(), p + static_cast<size_t>(y) * row,
+                                                p + static_cast<size_t>(y) * row + w);
+  S().uploadWidth = w;
+  S().uploadHeight = h;
+}
 void rPixelZoom(GLfloat x, GLfloat y) { Log("glPixelZoom", {Flt(x), Flt(y)}); }
 void rPolygonMode(GLenum f, GLenum m) { Log("glPolygonMode", {Hex(f), Hex(m)}); }
 void rPopMatrix() { Log("glPopMatrix", {}); }
@@ -237,6 +257,7 @@ void rTexImage2D(GLenum t, GLint level, GLint internal, GLsizei w, GLsizei h, GL
                  GLenum format, GLenum type, const void* pixels) {
   Log("glTexImage2D", {Hex(t), Dec(level), Hex(static_cast<uint32_t>(internal)), Dec(w), Dec(h),
                        Dec(border), Hex(format), Hex(type), Ptr(pixels)});
+  KeepUpload(w, h, format, type, pixels);
 }
 void rTexParameteri(GLenum t, GLenum p, GLint v) {
   Log("glTexParameteri", {Hex(t), Hex(p), Hex(static_cast<uint32_t>(v))});
@@ -299,6 +320,7 @@ void dBindTexture(uint32_t h) {
 void dTexImage(uint32_t internal, int32_t w, int32_t h, uint32_t format, uint32_t type,
                const void* pixels) {
   Log("TexImage", {Hex(internal), Dec(w), Dec(h), Hex(format), Hex(type), Ptr(pixels)});
+  KeepUpload(w, h, format, type, pixels);
   if (S().driverHandles.count(S().currentHandle)) S().loadedHandles.insert(S().currentHandle);
 }
 void dBlit(const int32_t* s, const int32_t* d) {
@@ -410,6 +432,13 @@ FENDREL_EXPORT void FendrelRecorderClear() {
 // The modes that the enumeration slot reports, in order.
 FENDREL_EXPORT void FendrelRecorderSetModes(const fendrel::Mode* modes, int count) {
   S().modes.assign(modes, modes + (count > 0 ? count : 0));
+}
+// The pixels of the last 32-bit image upload, width x height words, top row
+// first; null when none.
+FENDREL_EXPORT const uint32_t* FendrelRecorderLastUpload(int* width, int* height) {
+  if (width) *width = S().uploadWidth;
+  if (height) *height = S().uploadHeight;
+  return S().upload.empty() ? nullptr : S().upload.data();
 }
 FENDREL_EXPORT int FendrelRecorderEnumCount() { return S().enumCalls; }
 FENDREL_EXPORT int FendrelRecorderInitCount() { return S().initCalls; }
