@@ -300,6 +300,12 @@ bool BackendPump() {
             case SDL_WINDOWEVENT_FOCUS_GAINED:
                 if (GetActiveWindow() != h) SetActiveWindow(h);
                 break;
+            case SDL_WINDOWEVENT_FOCUS_LOST: {
+                // Another application took the keyboard: ours is no longer active.
+                SDL_Window* focused = SDL_GetKeyboardFocus();
+                if (!focused || !SDL_GetWindowData(focused, "hwnd")) SetActiveWindow(nullptr);
+                break;
+            }
             default: break;
             }
             break;

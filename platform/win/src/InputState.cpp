@@ -330,6 +330,18 @@ void ActivateTopLevel(HWND hwnd, bool byMouse) {
         if (IsWindow(focus)) SendMessage(focus, WM_KILLFOCUS, 0, 0);
     }
     q->active = hwnd;
+    // The application as a whole gains or loses activation when no window of
+    // its thread was active before, or none is now.
+    if ((old == nullptr) != (hwnd == nullptr)) {
+        std::vector<HWND> tops;
+        {
+            Lock l(TreeLock());
+            for (Window* t : Desktop()->children)
+                if (t->queue == q && !t->messageOnly) tops.push_back(t->handle);
+        }
+        for (HWND t : tops)
+            if (IsWindow(t)) SendMessage(t, WM_ACTIVATEAPP, hwnd ? TRUE : FALSE, 0);
+    }
     if (old) {
         SendMessage(old, WM_NCACTIVATE, FALSE, 0);
         SendMessage(old, WM_ACTIVATE, MAKEWPARAM(WA_INACTIVE, IsIconic(old) ? 1 : 0), reinterpret_cast<LPARAM>(hwnd));

@@ -302,8 +302,16 @@ TEST(WinFocus, ActivationFollowsShowHideAndSetActiveWindow) {
     ASSERT_EQ(ncact.size(), 2u);
     EXPECT_EQ(ncact[0].wParam, static_cast<WPARAM>(FALSE));
     EXPECT_EQ(ncact[1].wParam, static_cast<WPARAM>(TRUE));
+    EXPECT_TRUE(RecordsOf(WM_ACTIVATEAPP).empty());  // between its own windows the application stays active
     ShowWindow(one, SW_HIDE);
     EXPECT_EQ(GetActiveWindow(), two);  // passed on to the next shown window
+    ClearLog();
+    SetActiveWindow(nullptr);
+    auto app = RecordsOf(WM_ACTIVATEAPP);
+    ASSERT_EQ(app.size(), 2u);  // every top-level window hears it
+    EXPECT_EQ(app[0].wParam, static_cast<WPARAM>(FALSE));
+    SetActiveWindow(two);
+    EXPECT_EQ(RecordsOf(WM_ACTIVATEAPP).back().wParam, static_cast<WPARAM>(TRUE));
     DestroyWindow(two);
     EXPECT_EQ(GetActiveWindow(), nullptr);
     HWND noAct = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
