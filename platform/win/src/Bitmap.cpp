@@ -174,7 +174,9 @@ bool FormatOf(const BITMAPINFO* info, PixelFormat& f, std::vector<RGBQUAD>* stor
     case 16:
     case 32:
         if (h.biCompression == BI_BITFIELDS) {
-            std::memcpy(f.masks, after, sizeof f.masks);
+            // Longer headers carry the masks inside them, right after the first 40 bytes.
+            const std::uint8_t* at = h.biSize >= 52 ? reinterpret_cast<const std::uint8_t*>(info) + 40 : after;
+            std::memcpy(f.masks, at, sizeof f.masks);
         } else if (h.biCompression != BI_RGB) {
             return false;
         } else if (h.biBitCount == 16) {
