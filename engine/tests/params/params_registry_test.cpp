@@ -417,10 +417,10 @@ TEST(ParamsRegistry, SameGuidTwiceAndUnregisteringASubtree) {
 
 namespace {
 
-std::string gCalled;
-void F(QzParameterOut*, QzParameterIn*, QzParameterIn*) { gCalled = "F"; }
-void G(QzParameterOut*, QzParameterIn*, QzParameterIn*) { gCalled = "G"; }
-void H(QzParameterOut*, QzParameterIn*, QzParameterIn*) { gCalled = "H"; }
+int gCalled = 0;
+void F(QzParameterOut*, QzParameterIn*, QzParameterIn*) { gCalled = 1; }
+void G(QzParameterOut*, QzParameterIn*, QzParameterIn*) { gCalled = 2; }
+void H(QzParameterOut*, QzParameterIn*, QzParameterIn*) { gCalled = 3; }
 
 QzGUID Op(const char* name, std::uint32_t w) {
     QzGUID g{w, 0x0BEC0DE};
