@@ -771,7 +771,20 @@ BOOL DibToDevice(HDC h, int x, int y, int cx, int cy, int xSrc, int ySrc, int cx
     DcObj* d = Dc(h);
     if (!d || !info) return FALSE;
     winsys::Surface img;
-    if (!Decode(info, bits, start, lines, img)) return FALSE;
+    const BITMAPINFOHEADER& ih = info->bmiHeader;
+    int ht = ih.biHeight < 0 ? -ih.biHeight : ih.biHeight;
+    if (bits && ih.biSize >= sizeof(BITMAPINFOHEADER) && ih.biBitCount == 32 && ih.biCompression == BI_RGB &&
+        ih.biPlanes == 1 && ih.biWidth > 0 && ht > 0 && start == 0 && lines >= static_cast<UINT>(ht) &&
+        static_cast<long long>(ih.biWidth) * ht <= kMaxPixels) {
+        // Plain 32-bit rows are read where they are (frames presented by the GL driver).
+        auto* px = static_cast<std::uint32_t*>(const_cast<void*>(bits));
+        img.width = ih.biWidth;
+        img.height = ht;
+        img.stride = ih.biHeight > 0 ? -ih.biWidth : ih.biWidth;
+        img.bits = ih.biHeight > 0 ? px + static_cast<std::ptrdiff_t>(ht - 1) * ih.biWidth : px;
+    } else if (!Decode(info, bits, start, lines, img)) {
+        return FALSE;
+    }
     // Source y counts from the bottom for bottom-up DIBs.
     int top = info->bmiHeader.biHeight > 0 ? img.height - ySrc - cySrc : ySrc;
     Scope scope(d);
