@@ -320,7 +320,7 @@ TEST(GdiDib, StretchDIBitsAndSetDIBitsToDevice) {
     EXPECT_EQ(StretchDIBits(c.dc(), 0, 0, 4, 4, 0, 0, 2, 2, nullptr, d.info(), DIB_RGB_COLORS, SRCCOPY), 0);
     // The same picture in 24 bits, top-down.
     Dib t(2, -2, 24);
-    const std::uint8_t rows[2 * 8] = {0, 0, 255, 255, 255, 255, 0, 0, 255, 0, 0, 0, 0, 255, 0, 0};
+    const std::uint8_t rows[2 * 8] = {0, 0, 255, 255, 255, 255, 0, 0, 255, 0, 0, 0, 255, 0, 0, 0};
     Canvas g(2, 2, RGB(9, 9, 9));
     ASSERT_EQ(SetDIBitsToDevice(g.dc(), 0, 0, 2, 2, 0, 0, 0, 2, rows, t.info(), DIB_RGB_COLORS), 2);
     EXPECT_EQ(g.At(0, 0), RGB(255, 0, 0));
