@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -43,6 +44,15 @@ class RecorderLog {
   static void SetModes(const std::vector<fendrel::Mode>& modes) {
     if (auto f = Fn<void (*)(const fendrel::Mode*, int)>("FendrelRecorderSetModes"))
       f(modes.data(), static_cast<int>(modes.size()));
+  }
+  // The pixels of the last 32-bit upload, top row first (empty when none).
+  static std::vector<uint32_t> LastUpload(int* width, int* height) {
+    auto f = Fn<const uint32_t* (*)(int*, int*)>("FendrelRecorderLastUpload");
+    int w = 0, h = 0;
+    const uint32_t* p = f ? f(&w, &h) : nullptr;
+    if (width) *width = w;
+    if (height) *height = h;
+    return p ? std::vector<uint32_t>(p, p + static_cast<size_t>(w) * h) : std::vector<uint32_t>{};
   }
   static int EnumCount() {
     auto f = Fn<int (*)()>("FendrelRecorderEnumCount");
