@@ -281,7 +281,8 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
     FontFace* f = FaceOf(dc);
     if (!f) return 0;
     Scope scope(dc);
-    std::string all = count < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(count));
+    std::string all;
+    if (text) all = count < 0 ? std::string(text) : std::string(text, static_cast<std::size_t>(count));
     const TEXTMETRICA& tm = Metrics(f).tm;
     // Layout runs in device units; what comes back to the caller is logical.
     int lineH = tm.tmHeight + ((format & DT_EXTERNALLEADING) ? tm.tmExternalLeading : 0);
