@@ -253,3 +253,33 @@ TEST(GdiClip, EmptyVisibleRegionDrawsNothing) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(GdiClip, DoubleBufferedPaintLandsAtTheClientOrigin) {
+    winsys::Surface s;
+    s.Allocate(60, 40);
+    // Client area at (10,5), 30x20, its right 10 columns covered by a sibling.
+    HDC win = winsys::GdiCreateSurfaceDC(&s, POINT{10, 5}, {RECT{10, 5, 30, 25}}, nullptr);
+    HDC mem = CreateCompatibleDC(win);
+    HBITMAP back = CreateCompatibleBitmap(win, 30, 20);
+    HGDIOBJ old = SelectObject(mem, back);
+    RECT all{0, 0, 30, 20};
+    FillRect(mem, &all, reinterpret_cast<HBRUSH>(GetStockObject(WHITE_BRUSH)));
+    SetPixel(mem, 0, 0, RGB(255, 0, 0));
+    SetPixel(mem, 25, 10, RGB(0, 255, 0));
+    ASSERT_TRUE(BitBlt(win, 0, 0, 30, 20, mem, 0, 0, SRCCOPY));
+    EXPECT_EQ(s.Row(5)[10] & 0xFFFFFFu, 0xFF0000u) << "client (0,0) at surface (10,5)";
+    EXPECT_EQ(s.Row(15)[35] & 0xFFFFFFu, 0u) << "the covered part stays";
+    EXPECT_EQ(s.Row(24)[29] & 0xFFFFFFu, 0xFFFFFFu);
+    EXPECT_EQ(s.Row(25)[29] & 0xFFFFFFu, 0u);
+    // Reading back through the window DC: only what is visible.
+    EXPECT_EQ(GetPixel(win, 0, 0), RGB(255, 0, 0));
+    EXPECT_EQ(GetPixel(win, 25, 10), CLR_INVALID);
+    SelectObject(mem, old);
+    DeleteObject(back);
+    DeleteDC(mem);
+    winsys::GdiDeleteSurfaceDC(win);
+}
+
+}  // namespace

@@ -4,6 +4,8 @@
 
 #include <cstring>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "gdi_fixture.h"
 #include "zelktest/TestSupport.h"
@@ -447,6 +449,34 @@ TEST(GdiText, ScalingMappingModesScaleTheFont) {
     SelectObject(c.dc(), old);
     DeleteObject(small);
     DeleteObject(big);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(GdiText, ThreadsDrawTextAtTheSameTime) {
+    // A render thread draws sprite text while the interface thread draws its own.
+    auto work = [](int seed, std::vector<std::uint32_t>* out) {
+        Canvas c(120, 30);
+        HFONT f = Arial(-13 - seed % 2);
+        HGDIOBJ old = SelectObject(c.dc(), f);
+        for (int i = 0; i < 200; ++i) {
+            c.Fill(RGB(255, 255, 255));
+            RECT r{0, 0, 120, 30};
+            std::string t = "Frame " + std::to_string(i % 7);
+            DrawText(c.dc(), t.c_str(), -1, &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        }
+        *out = c.Snapshot();
+        SelectObject(c.dc(), old);
+        DeleteObject(f);
+    };
+    std::vector<std::uint32_t> a, b, alone;
+    std::thread t1(work, 0, &a), t2(work, 1, &b);
+    t1.join();
+    t2.join();
+    work(0, &alone);
+    EXPECT_EQ(a, alone) << "the same pixels as drawn alone";
 }
 
 }  // namespace
