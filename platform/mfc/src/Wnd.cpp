@@ -406,6 +406,9 @@ void CWnd::OnNcDestroy() {
     Default();
     // The last message: the object lets go of its window.
     if (::GetCapture() == m_hWnd) ::ReleaseCapture();
+    // A main window that goes leaves its thread and application without one.
+    if (CWinThread* t = AfxGetThread(); t && t->m_pMainWnd == this) t->m_pMainWnd = nullptr;
+    if (CWinApp* a = AfxGetApp(); a && a->m_pMainWnd == this) a->m_pMainWnd = nullptr;
     m_pfnSuper = nullptr;
     Detach();
     PostNcDestroy();

@@ -417,6 +417,7 @@ TEST(MfcWinAppLoop, IdleWorkPreTranslationAndExitCode) {
     EXPECT_EQ(app.idles[3], 1);
     EXPECT_NE(std::find(app.pretranslated.begin(), app.pretranslated.end(), WM_USER + 1), app.pretranslated.end());
     EXPECT_EQ(app.pretranslated.back(), static_cast<UINT>(WM_QUIT));
+    EXPECT_EQ(app.m_pMainWnd, nullptr);  // the main window went at exit
     AfxMessageBox("bye");
     auto log = WinMessageBoxLog();
     ASSERT_FALSE(log.empty());
