@@ -9,6 +9,7 @@
 #include "ParamTestSupport.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "core/QzKernelLinks.h"
 
 using namespace paramtest;
 
@@ -598,4 +599,40 @@ TEST(ParamsRegistry, UnregisteringATypeRemovesItsRows) {
     QzOperationEntry* e = PM()->GetOperationEntry(PM()->OperationGuidToCode(op));
     EXPECT_EQ(e->NodeCount, 2);
     (void)none;
+}
+
+TEST(ParamsRegistry, EngineEndKeepsTypesAndRebuildsOnlyTheBuiltInEnums) {
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE7D, 1}, "Late", "P=3"), QZ_OK);
+    ASSERT_EQ(QzRegisterNewFlags(QzGUID{0xE7D, 2}, "Late Flags", "Q=1"), QZ_OK);
+    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0xE7D, 3}, "Late Struct", "m", Guid("Float")), QZ_OK);
+    ASSERT_EQ(NbEnumDefined, 18);
+    // The two steps the engine's end runs.
+    QzFreeEnumDeclarations();
+    EXPECT_EQ(NbEnumDefined, 0);
+    EXPECT_EQ(NbFlagsDefined, 0);
+    EXPECT_EQ(NbStructDefined, 0);
+    QzRebuildBuiltInEnumDeclarations();
+    ASSERT_EQ(NbEnumDefined, 17);
+    EXPECT_STREQ(Enums[0].Names[3], "-Y");
+    EXPECT_STREQ(Enums[16].Names[23], "+-Curve");
+    // The late types stay registered; without their records they read and
+    // write as integers.
+    QzParameterOut* late = Out("Late");
+    ASSERT_NE(late, nullptr);
+    SetText(late, "P");
+    EXPECT_EQ(ValueOf<int>(late), 0);
+    SetText(late, "3");
+    EXPECT_EQ(Text(late), "3");
+    QzParameterOut* direction = Out("Direction");
+    SetText(direction, "Z");
+    EXPECT_EQ(ValueOf<int>(direction), 5);
+    QzParameterOut* lateStruct = Out("Late Struct");
+    EXPECT_EQ(lateStruct->GetStringValue(nullptr, 1), -1);
+}
+
+TEST(ParamsRegistry, GuidsInUseByTypesAndOperations) {
+    EXPECT_EQ(QzParameterManagerUsesGuid(Guid("Camera")), 1);
+    EXPECT_EQ(QzParameterManagerUsesGuid(QzGUID{0x0DD, 0xBA11}), 0);
+    ASSERT_GE(PM()->RegisterOperationType(QzGUID{0x0DD, 0xBA11}, "Odd Ball"), 0);
+    EXPECT_EQ(QzParameterManagerUsesGuid(QzGUID{0x0DD, 0xBA11}), 1);
 }
