@@ -197,3 +197,16 @@ TEST(KernelSettings, SecureGuidAvoidsManagerGuids) {
     EXPECT_EQ(QzGetSecureGuid(), second);
     QzUnRegisterManager(&holder);
 }
+
+TEST(KernelSettings, PlayerViewpointIsTheFirstContexts) {
+    EXPECT_EQ(QzGetPlayerViewpoint(), nullptr);
+    kerneltest::TestObject context(QZCID_RENDERCONTEXT, "ctx");
+    kerneltest::TestObject camera(QZCID_CAMERA, "cam");
+    kerneltest::TestObject other(QZCID_RENDERCONTEXT, "ctx2");
+    kerneltest::FakeContexts().push_back({&context, &camera, nullptr, nullptr, 0});
+    kerneltest::FakeContexts().push_back({&other, nullptr, nullptr, nullptr, 0});
+    EXPECT_EQ(reinterpret_cast<QzObject*>(QzGetPlayerViewpoint()), &camera);
+    kerneltest::FakeContexts().erase(kerneltest::FakeContexts().begin());
+    EXPECT_EQ(QzGetPlayerViewpoint(), nullptr);
+    kerneltest::FakeContexts().clear();
+}
