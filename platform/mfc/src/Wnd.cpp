@@ -11,8 +11,8 @@
 namespace {
 
 std::mutex& MapLock() {
-    static std::mutex m;
-    return m;
+    static auto* m = new std::mutex;  // lives until the process ends, past every CWnd
+    return *m;
 }
 
 // Objects attached for good (created or subclassed through CWnd, or Attach).
@@ -490,6 +490,11 @@ void CWnd::ScreenToClient(LPRECT r) const {
     ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(&r->left));
     ::ScreenToClient(m_hWnd, reinterpret_cast<LPPOINT>(&r->right));
 }
+
+const CWnd CWnd::wndTop(PlaceTag{}, HWND_TOP);
+const CWnd CWnd::wndBottom(PlaceTag{}, HWND_BOTTOM);
+const CWnd CWnd::wndTopMost(PlaceTag{}, HWND_TOPMOST);
+const CWnd CWnd::wndNoTopMost(PlaceTag{}, HWND_NOTOPMOST);
 
 BOOL CWnd::SetWindowPos(const CWnd* insertAfter, int x, int y, int cx, int cy, UINT flags) {
     // The special positions (HWND_TOP, HWND_TOPMOST...) travel as CWnd pointers holding those values.

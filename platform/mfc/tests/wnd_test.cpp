@@ -286,6 +286,10 @@ TEST(MfcWndMessages, MouseKeyboardFocusAndTimerHandlers) {
     EXPECT_EQ(p.CountOf("hide"), 1u);
     p.MoveWindow(0, 0, 50, 40);
     EXPECT_EQ(p.CountOf("poschanged"), 2u);
+    EXPECT_TRUE(p.SetWindowPos(&CWnd::wndTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE));
+    EXPECT_TRUE(p.GetExStyle() & WS_EX_TOPMOST);
+    p.SetWindowPos(&CWnd::wndNoTopMost, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+    EXPECT_FALSE(p.GetExStyle() & WS_EX_TOPMOST);
     EXPECT_EQ(p.CountOf("size:0:50x40"), 1u);
 }
 

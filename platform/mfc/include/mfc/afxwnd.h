@@ -135,6 +135,12 @@ public:
     virtual void OnMeasureItem(int id, LPMEASUREITEMSTRUCT mis);
     virtual void OnParentNotify(UINT message, LPARAM lParam);
 
+    // Places for SetWindowPos.
+    static const CWnd wndTop;
+    static const CWnd wndBottom;
+    static const CWnd wndTopMost;
+    static const CWnd wndNoTopMost;
+
     // The window functions, for this window.
     DWORD GetStyle() const { return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_STYLE)); }
     DWORD GetExStyle() const { return static_cast<DWORD>(::GetWindowLong(m_hWnd, GWL_EXSTYLE)); }
@@ -242,6 +248,10 @@ public:
 
 protected:
     WNDPROC m_pfnSuper = nullptr;  // the procedure messages go on to by default
+
+private:
+    struct PlaceTag {};
+    CWnd(PlaceTag, HWND place) : m_hWnd(place) {}
     friend LRESULT AfxWndProc(HWND, UINT, WPARAM, LPARAM);
     friend void AfxHookAttach(HWND, const CREATESTRUCT*, void*);
 };
