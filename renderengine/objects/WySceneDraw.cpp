@@ -85,9 +85,13 @@ void WyScene::SortTransparent() {
     WyMatrix toCamera;
     Wy3DMultiplyMatrix(toCamera, camera->inverseWorld, m->world);
     WyBbox local;
-    if (m->GetBoundingBox(&local, 1)) m->cameraBox.TransformFrom(local, toCamera);
-    else m->cameraBox = WyBbox(m->world.GetRow(3), m->world.GetRow(3));
-    if (m->cameraBox.Max.z < m->cameraBox.Min.z) m->cameraBox.Max.z = m->cameraBox.Min.z = toCamera.m[3][2];
+    if (m->GetBoundingBox(&local, 1)) {
+      m->cameraBox.TransformFrom(local, toCamera);
+    } else {
+      // Without a box the object is its origin.
+      const WyVector origin = toCamera.GetRow(3);
+      m->cameraBox = WyBbox(origin, origin);
+    }
     WyVector bary;
     m->GetBaryCenter(&bary);
     camera->InverseTransform(&m->cameraBaryCenter, &bary, nullptr);

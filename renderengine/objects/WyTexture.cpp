@@ -373,7 +373,9 @@ int WyTexture::SystemToVideoMemory(WyDevice* device, int clamp, int force) {
 int WyTexture::FreeVideoMemory() {
   GlFunctions& gl = Gl();
   if (handle && gl.Bound()) {
-    if (videoDevice) videoDevice->MakeContextCurrent();
+    // The device may be gone already; its context is only needed when it
+    // is still there.
+    if (videoDevice && IsObjectOfClass(videoDevice, WYCLASS_DEVICE)) videoDevice->MakeContextCurrent();
     const GLuint name = handle;
     gl.DeleteTextures(1, &name);
   }

@@ -223,6 +223,36 @@ TEST_F(Wy3DMovie, UnreadableMoviesAreRefused) {
   ASSERT_TRUE(zelktest::WriteFile(text, "RIFF....AVI nothing else"));
   EXPECT_EQ(0, WyTexture_LoadMovie(texture, text.c_str(), 0, 0, 0));
   EXPECT_EQ(0, WyTexture_LoadMovie(texture, (dir / "missing.avi").c_str(), 0, 0, 0));
+  // A movie whose frames nothing here can decode is refused, not shown empty.
+  const auto unknown = dir / "u.avi";
+  ASSERT_TRUE(zelktest::WriteFile(unknown, zelktest::MakeAvi(4, 2, 5, {Frame(0)}, 0x5A5A5A5Au)));
+  auto* fresh = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "fresh"));
+  EXPECT_EQ(0, WyTexture_LoadMovie(fresh, unknown.c_str(), 0, 0, 0));
+}
+
+TEST_F(Wy3DMovie, CopiesOpenTheMovieAgain) {
+  ASSERT_EQ(1, WyTexture_LoadMovie(texture, movie.c_str(), 0, 0, 0));
+  WyObject* copy = nullptr;
+  ASSERT_EQ(1, Wy3DCreateCopy("copy", texture, &copy));
+  ASSERT_NE(nullptr, copy);
+  WyTextureDesc d{};
+  WyTexture_GetTextureDesc(copy, &d);
+  EXPECT_EQ(3, d.SlotCount);
+  EXPECT_EQ(24, d.Format.BitsPerPixel);
+}
+
+TEST_F(Wy3DTexture, CopiesHoldTheirOwnPixels) {
+  ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+  ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 1));
+  WyTexture_SetPixel(texture, 1, 1, 0xFF123456u, 1);
+  WyObject* copy = nullptr;
+  ASSERT_EQ(1, Wy3DCreateCopy("copy", texture, &copy));
+  EXPECT_EQ(0xFF123456u, WyTexture_GetPixel(copy, 1, 1, 1));
+  WyTexture_SetPixel(texture, 1, 1, 0xFF000000u, 1);
+  EXPECT_EQ(0xFF123456u, WyTexture_GetPixel(copy, 1, 1, 1));
+  WyTextureDesc d{};
+  WyTexture_GetTextureDesc(copy, &d);
+  EXPECT_EQ(2, d.SlotCount);
 }
 
 }  // namespace

@@ -62,6 +62,17 @@ TEST_F(ZelkMovie, FramesDecodeInAnyOrderTopRowFirst) {
   zvideo::CloseMovie(m);
 }
 
+TEST_F(ZelkMovie, FramesWithoutDecoderOpenButDoNotDecode) {
+  const auto unknown = dir / "unknown.avi";
+  ASSERT_TRUE(zelktest::WriteFile(unknown, zelktest::MakeAvi(kW, kH, 10, {Frame(0)}, 0x5A5A5A5Au)));
+  zvideo::Movie* m = zvideo::OpenMovie(unknown.c_str());
+  ASSERT_NE(nullptr, m);
+  EXPECT_FALSE(zvideo::HasDecoder(m));
+  std::vector<uint32_t> px(kW * kH);
+  EXPECT_FALSE(zvideo::DecodeFrame(m, 0, px.data()));
+  zvideo::CloseMovie(m);
+}
+
 TEST_F(ZelkMovie, RefusesWhatItCannotGive) {
   zvideo::Movie* m = zvideo::OpenMovie(path.c_str());
   ASSERT_NE(nullptr, m);

@@ -9,8 +9,11 @@
 namespace zelktest {
 
 // frames[i] holds width x height words 0x00RRGGBB, top row first.
+// `compression` names the frames' format in the headers (0: uncompressed);
+// another value makes a movie whose frames no decoder knows.
 inline std::string MakeAvi(int width, int height, int framesPerSecond,
-                           const std::vector<std::vector<uint32_t>>& frames) {
+                           const std::vector<std::vector<uint32_t>>& frames,
+                           uint32_t compression = 0) {
   auto u32 = [](std::string& s, uint32_t v) {
     for (int i = 0; i < 4; ++i) s.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
   };
@@ -46,7 +49,11 @@ inline std::string MakeAvi(int width, int height, int framesPerSecond,
   for (int i = 0; i < 4; ++i) u32(avih, 0);
 
   std::string strh("vids", 4);
-  strh += std::string("DIB ", 4);
+  if (compression) {
+    u32(strh, compression);
+  } else {
+    strh += std::string("DIB ", 4);
+  }
   u32(strh, 0);
   u16(strh, 0);
   u16(strh, 0);
@@ -69,7 +76,7 @@ inline std::string MakeAvi(int width, int height, int framesPerSecond,
   u32(strf, static_cast<uint32_t>(height));  // bottom-up
   u16(strf, 1);
   u16(strf, 24);
-  u32(strf, 0);  // BI_RGB
+  u32(strf, compression);  // BI_RGB when 0
   u32(strf, image);
   for (int i = 0; i < 4; ++i) u32(strf, 0);
 
