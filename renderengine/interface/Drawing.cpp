@@ -169,7 +169,7 @@ WY3D_EXPORT int WyTexture_ReleaseSurfaceDC(WyObject* o, void* context, int slot)
   if (!t->SlotInRange(slot)) return 0;
   HDC dc = static_cast<HDC>(context);
   HBITMAP dib = static_cast<HBITMAP>(t->lockedDib);
-  if (!dib || !dc) return t->IsMovie() ? 1 : 1;
+  if (!dib || !dc) return 1;  // nothing locked: nothing to give back
   SelectObject(dc, static_cast<HGDIOBJ>(t->lockedPrevious));
   t->lockedPrevious = nullptr;
   t->lockedDib = nullptr;

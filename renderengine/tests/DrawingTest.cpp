@@ -293,6 +293,45 @@ TEST_F(Wy3DDrawing, OverlappingTransparentObjectsGoByBarycentre) {
   EXPECT_EQ(b, g_drawn[0]);  // barycentre at 14 lies behind a's at 12
 }
 
+TEST_F(Wy3DDrawing, BackgroundTextureReplacesTheColourClear) {
+  auto* texture = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "sky"));
+  ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+  WyObject* bg = WyScene_GetBackgroundMaterial(scene);
+  WyMaterialDesc md{};
+  WyMaterial_GetMaterialDesc(bg, &md);
+  md.Texture = reinterpret_cast<WyTexture*>(texture);
+  WyMaterial_SetMaterialDesc(bg, &md);
+  ASSERT_EQ(1, WyDevice_DrawScene(device, scene));  // the scene becomes current
+  Take();
+  ASSERT_EQ(1, WyDevice_Clear(device, 1, 1));
+  const Calls c = Take();
+  EXPECT_TRUE(Has(c, "glClear(0x0100)"));
+  EXPECT_FALSE(Has(c, "glClear(0x4100)"));
+  EXPECT_TRUE(Has(c, "glBegin(0x0007)"));
+  EXPECT_TRUE(Has(c, "glVertex2i(400,400)"));
+  EXPECT_TRUE(Has(c, "glOrtho(0,400,400,0,-1,1)"));
+}
+
+TEST_F(Wy3DDrawing, ObjectsKeepTheScreenRectangleTheyCovered) {
+  ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+  WyDeviceDesc d{};
+  WyDevice_GetDeviceDesc(device, &d);
+  EXPECT_EQ(1000000, d.Extents[0]);
+  EXPECT_EQ(-1000000, d.Extents[2]);
+  WyMoveable* m = Square(0, 0, 10, 1, Material(1));
+  ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+  WyMoveableDesc md{};
+  ASSERT_EQ(1, WyMoveable_GetMoveableDesc(m, &md));
+  // Half size 1 at depth 10 with focal length 1: 20 pixels each side.
+  EXPECT_EQ(180, md.Left);
+  EXPECT_EQ(180, md.Top);
+  EXPECT_EQ(220, md.Right);
+  EXPECT_EQ(220, md.Bottom);
+  ASSERT_EQ(1, device->pickCount);
+  EXPECT_EQ(180, device->pickRecords[0].rect[0]);
+  EXPECT_EQ(220, device->pickRecords[0].rect[3]);
+}
+
 // --- picking ----------------------------------------------------------------------------------------
 
 TEST_F(Wy3DDrawing, PickTakesTheNearerThenTheEarlierDrawn) {
