@@ -154,6 +154,32 @@ TEST_F(Wy3DMeshDraw, DepthOnlyAndWireframeOverlay) {
   EXPECT_GT(Index(c, "glColor4f(1,1,1,1)"), lines);
 }
 
+TEST_F(Wy3DMeshDraw, ChannelsBlendOverTheMeshUnlessTheMoveableRefuses) {
+  WyMesh* mesh = Mesh({Material(0, 1)});
+  WyMaterial* detail = Material(0, 1);
+  const int ch = mesh->AddChannel(detail, 0);
+  ASSERT_EQ(0, ch);
+  mesh->channels[0].uv[2] = WyUV(0.5f, 0.25f);
+  mesh->channels[0].sourceBlend = 9;  // destination colour
+  mesh->channels[0].destBlend = 1;    // zero
+  mesh->channels[0].active = 1;
+  auto* m = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, nullptr));
+  WyMoveable_SetMesh(m, mesh);
+  wy3d::InvalidateRenderStateCache();
+  Take();
+  WyMesh_Render(mesh, device, m);
+  Calls c = Take();
+  EXPECT_EQ(2, Count(c, "glBegin(0x0004)"));
+  EXPECT_EQ(1, Count(c, "glBlendFunc(0x0306,0x0000)"));
+  EXPECT_EQ(1, Count(c, "glTexCoord2fv(0.5,0.25)"));
+  // A moveable without its channel flag draws the mesh alone.
+  m->flags &= ~WYMOVEABLE_RENDERCHANNELS;
+  WyMesh_Render(mesh, device, m);
+  c = Take();
+  EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
+  EXPECT_EQ(0, Count(c, "glTexCoord2fv(0.5,0.25)"));
+}
+
 TEST_F(Wy3DMeshDraw, LineMeshesDrawLinesInTheirColours) {
   WyMesh* mesh = Mesh({});
   mesh->flags |= WYMESH_LINES | WYMESH_PRELIT;
