@@ -533,4 +533,5 @@ WY3D_EXPORT int WyDevice_CopyBuffer(WyDevice* d) {
   if (d && d->created && Gl().MakeCurrent) Gl().MakeCurrent(d->window);
   return 0;
 }
-WY3D_EXPORT int WyDevice_LockBackBuffer(WyDevice*) { return 0; }
+// Nothing is locked or released: the back buffer stays the driver's.
+WY3D_EXPORT void* WyDevice_LockBackBuffer(WyDevice*, int, WyImageDesc*, int) { return nullptr; }
