@@ -10,6 +10,13 @@
 #define QZ_LINKED_LATER __attribute__((weak))
 #endif
 
+class QzSoundReader;
+namespace zsnd {
+class Audio3D;
+class AudioListener;
+class AudioGeometry;
+}  // namespace zsnd
+
 class QzSoundManager : public QzBaseManager {
 public:
     static constexpr QzGUID kGuid{0xDCE135F6, 0};
@@ -21,4 +28,56 @@ public:
     }
     ~QzSoundManager() override { QzUnRegisterManager(this); }
     std::uint32_t GetCallbackMask() override { return kCallbackMask; }
+
+    QZERROR OnQzInit() override;
+    QZERROR OnQzEnd() override;
+    QZERROR PostProcess() override;
+    QZERROR PostClearAll() override;
+
+    // Settings of the audio object; getters answer 0 without one.
+    void SetDistanceFactor(float v);
+    float GetDistanceFactor();
+    void SetUnitsPerMeter(float v);
+    float GetUnitsPerMeter();
+    void SetDopplerFactor(float v);
+    float GetDopplerFactor();
+    void SetEq(float v);
+    float GetEq();
+    void SetGlobalGain(float v);
+    float GetGlobalGain();
+    void SetPriorityBias(float v);
+    float GetPriorityBias();
+    void SetSoftwareSourcesNumber(unsigned long n);
+    unsigned long GetSoftwareSourcesNumber();
+    int IsOcclusionAvailable();
+    int IsReflectionAvailable();
+
+    // Length of the ring of a file-streamed sound, in milliseconds.
+    void SetStreamedBufferSize(unsigned long ms) { streamedBufferSize_ = ms; }
+    unsigned long GetStreamedBufferSize() { return streamedBufferSize_; }
+
+    // File extensions declared by the sound-reader plug-ins.
+    int IsSupportedFileFormat(const char* extension);
+    int GetSupportedFileFormatCount();
+    const char* GetSupportedFileFormat(int index);
+    // Collects the extensions of the reader plug-ins of a folder and its sub-folders.
+    QZERROR RegisterSoundReaders(const char* folder);
+    // A new reader for the file from the plug-ins folder's readers, or null.
+    QzSoundReader* GetSoundReader(const char* fileName);
+
+    zsnd::Audio3D* GetAudio() { return audio_; }
+    zsnd::AudioListener* GetAudioListener() { return listener_; }
+    zsnd::AudioGeometry* GetAudioGeometry() { return geometry_; }
+    int GetObstacleAttributeType() const { return obstacleAttributeType_; }
+
+private:
+    struct ReaderLibraries;
+    zsnd::Audio3D* audio_ = nullptr;
+    zsnd::AudioListener* listener_ = nullptr;
+    zsnd::AudioGeometry* geometry_ = nullptr;
+    int obstacleAttributeType_ = -1;
+    unsigned long streamedBufferSize_ = 2000;
+    char** formats_ = nullptr;
+    int formatCount_ = 0;
+    ReaderLibraries* readers_ = nullptr;
 };
