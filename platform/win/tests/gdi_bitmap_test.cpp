@@ -178,7 +178,8 @@ TEST(GdiBitmap, SelectionRulesAndDeletion) {
     int junk = 0;
     EXPECT_EQ(SelectObject(a, reinterpret_cast<HGDIOBJ>(&junk)), nullptr);
     EXPECT_EQ(SelectObject(reinterpret_cast<HDC>(&junk), GetStockObject(BLACK_PEN)), nullptr);
-    EXPECT_EQ(SelectObject(a, static_cast<HGDIOBJ>(nullptr)), nullptr);
+    EXPECT_EQ(SelectObject(a, nullptr), nullptr);
+    EXPECT_FALSE(DeleteObject(nullptr));
     // Window DCs take no bitmaps.
     HDC screen = CreateDCA("DISPLAY", nullptr, nullptr, nullptr);
     EXPECT_EQ(SelectObject(screen, bmp), nullptr);

@@ -571,6 +571,9 @@ ZELK_GDI_OBJECT_OVERLOADS(HRGN)
 ZELK_GDI_OBJECT_OVERLOADS(HPALETTE)
 #undef ZELK_GDI_OBJECT_OVERLOADS
 inline DWORD GetObjectType(HDC dc) { return GetObjectType(reinterpret_cast<HGDIOBJ>(dc)); }
+inline HGDIOBJ SelectObject(HDC dc, decltype(nullptr)) { return SelectObject(dc, static_cast<HGDIOBJ>(nullptr)); }
+inline BOOL DeleteObject(decltype(nullptr)) { return DeleteObject(static_cast<HGDIOBJ>(nullptr)); }
+inline int GetObject(decltype(nullptr), int size, LPVOID out) { return GetObjectA(static_cast<HGDIOBJ>(nullptr), size, out); }
 
 int SetMapMode(HDC dc, int mode);
 int GetMapMode(HDC dc);
