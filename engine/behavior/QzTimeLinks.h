@@ -1,0 +1,23 @@
+// Calls from the time lines into the scene and behavior subsystems.
+//
+// Each is defined by the subsystem that owns the operation in its comment,
+// as a one-line forward to that class. The declarations are weak: while the
+// owner is not linked in, the reference stays null and the time line skips
+// the call (an activation does nothing, a blocking script keeps waiting).
+#pragma once
+
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzTypes.h"
+
+#ifndef QZ_LINKED_LATER
+#define QZ_LINKED_LATER __attribute__((weak))
+#endif
+
+namespace qzlink {
+
+QZ_LINKED_LATER QZERROR SceneActivate(QzScene* scene, QzObject* object, int reset);  // QzScene::Activate
+QZ_LINKED_LATER QZERROR SceneDeActivate(QzScene* scene, QzObject* object);           // QzScene::DeActivate
+QZ_LINKED_LATER QzScene* LevelGetLevelScene(QzLevel* level);                         // QzLevel::GetLevelScene
+QZ_LINKED_LATER int BehaviorIsActive(QzObject* behavior);                            // QzBehavior::IsActive
+
+}  // namespace qzlink

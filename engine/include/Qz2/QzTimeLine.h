@@ -1,0 +1,266 @@
+// Time lines: schedules of events that play the scripts of a behavioral
+// object against time (activate, deactivate, activate and wait for the end,
+// loop while a parameter is true, meet other time lines at a named synchro).
+//
+// Events hold native pointers (their time line, their loop partner, their
+// synchro), 64 bits wide where the original records held 32-bit pointers;
+// only ids, indices and times reach a file.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzTypes.h"
+
+class TimeLine;
+class TimeEvent;
+class TimeEventStartLoop;
+
+// A place in a time line's event list; the list's end means "after the last".
+using TimeEventPosition = std::list<TimeEvent*>::iterator;
+
+// Event types, as saved.
+enum : int {
+    QZTIMEEVENT_SCRIPT = 0,
+    QZTIMEEVENT_BLOCKINGSCRIPT = 1,
+    QZTIMEEVENT_DEACTIVATESCRIPT = 2,
+    QZTIMEEVENT_STARTLOOP = 3,
+    QZTIMEEVENT_ENDLOOP = 4,
+    QZTIMEEVENT_SYNCHRO = 5,
+};
+
+// Room GetDescription assumes when the caller gives none.
+inline constexpr std::size_t QZ_TIMEEVENT_DESCRIPTION_SIZE = 512;
+
+// Formats whole milliseconds as "m:ss.mmm", or "ss.mmm" under a minute.
+int FormatEventTime(char* buffer, std::size_t size, int ms);
+
+// A named meeting point: every registered time line waits at its synchro
+// event until all participants have arrived, then all pass.
+class TimeSynchro {
+public:
+    explicit TimeSynchro(const char* name);
+    TimeSynchro(const TimeSynchro&) = delete;
+    TimeSynchro& operator=(const TimeSynchro&) = delete;
+
+    const char* GetName() const { return name_.c_str(); }
+    void Register(TimeLine* line);
+    void Unregister(TimeLine* line);
+    // 1 when the time line may pass, 0 while it must wait.
+    int Arrive(TimeLine* line);
+    // Empties the arrived and released sets.
+    void Reset();
+
+    int GetParticipantCount() const { return participantCount_; }
+    void SetParticipantCount(int count) { participantCount_ = count; }
+    int GetRegisteredCount() const { return static_cast<int>(registered_.size()); }
+    int GetArrivedCount() const { return static_cast<int>(arrived_.size()); }
+    int GetReleasedCount() const { return static_cast<int>(released_.size()); }
+    bool IsRegistered(const TimeLine* line) const;
+
+private:
+    std::string name_;
+    // Small sets: a handful of time lines meet at one synchro.
+    std::vector<TimeLine*> registered_;
+    std::vector<TimeLine*> arrived_;
+    std::vector<TimeLine*> released_;
+    int participantCount_ = 0;
+};
+
+class TimeEvent {
+public:
+    TimeEvent() = default;
+    TimeEvent(const TimeEvent&) = delete;
+    TimeEvent& operator=(const TimeEvent&) = delete;
+
+    // Virtual slots, in the order of the engine's event interface.
+    virtual ~TimeEvent() = default;
+    // 1 when the event has been passed, 0 while the time line waits at it.
+    virtual int Process(float* relativeClock, float* absoluteCurrentTime, TimeEventPosition* current) = 0;
+    virtual void Reset() {}
+    virtual int IsAnchor() = 0;
+    virtual int GetType() = 0;
+    // The trace text: the event's time then what it does; answers the
+    // length written (bounded by `size`, the text is cut to fit).
+    virtual int GetDescription(char* buffer, std::size_t size = QZ_TIMEEVENT_DESCRIPTION_SIZE) = 0;
+
+    // 1 when done, 0 when refused.
+    int ChangeTime(float relativeTime);
+
+    TimeLine* GetTimeLine() const { return timeLine_; }
+    float GetRelativeTime() const { return relativeTime_; }
+    float GetLineTime() const { return lineTime_; }
+    bool IsListed() const { return listed_; }
+    // Its place in its time line (meaningful while listed).
+    TimeEventPosition GetPosition() const { return position_; }
+
+protected:
+    // 1 once the time line's relative clock is past the event's time.
+    bool TimeHasCome(const float* relativeClock) const { return *relativeClock > relativeTime_; }
+    // Appends " - what" to the time already in the buffer.
+    int Describe(char* buffer, std::size_t size, const char* withName, const char* withoutName, const char* name);
+
+private:
+    friend class TimeLine;
+    TimeLine* timeLine_ = nullptr;
+    float relativeTime_ = 0.0f;
+    float lineTime_ = 0.0f;
+    bool listed_ = false;
+    TimeEventPosition position_{};
+};
+
+// Events that name a script by id (the id stays when the script is gone).
+class ScriptTimeEventBase : public TimeEvent {
+public:
+    explicit ScriptTimeEventBase(QZ_ID script) : script_(script) {}
+    QZ_ID GetScript() const { return script_; }
+
+protected:
+    QZ_ID script_;
+};
+
+class ScriptTimeEvent : public ScriptTimeEventBase {
+public:
+    using ScriptTimeEventBase::ScriptTimeEventBase;
+    int Process(float* relativeClock, float* absoluteCurrentTime, TimeEventPosition* current) override;
+    int IsAnchor() override { return 0; }
+    int GetType() override { return QZTIMEEVENT_SCRIPT; }
+    int GetDescription(char* buffer, std::size_t size = QZ_TIMEEVENT_DESCRIPTION_SIZE) override;
+};
+
+class BlockingScriptTimeEvent : public ScriptTimeEventBase {
+public:
+    using ScriptTimeEventBase::ScriptTimeEventBase;
+    int Process(float* relativeClock, float* absoluteCurrentTime, TimeEventPosition* current) override;
+    void Reset() override { started_ = 0; }
+    int IsAnchor() override { return 1; }
+    int GetType() override { return QZTIMEEVENT_BLOCKINGSCRIPT; }
+    int GetDescription(char* buffer, std::size_t size = QZ_TIMEEVENT_DESCRIPTION_SIZE) override;
+    int IsStarted() const { return started_; }
+
+private:
+    int started_ = 0;
+};
+
+class DeActivateScriptTimeEvent : public ScriptTimeEventBase {
+public:
+    using ScriptTimeEventBase::ScriptTimeEventBase;
+    int Process(float* relativeClock, float* absoluteCurrentTime, TimeEventPosition* current) override;
+    int IsAnchor() override { return 0; }
+    int GetType() override { return QZTIMEEVENT_DEACTIVATESCRIPT; }
+    int GetDescription(char* buffer, std::size_t size = QZ_TIMEEVENT_DESCRIPTION_SIZE) override;
+};
+
+class EndLoopTimeEvent;
+
+class TimeEventStartLoop : public TimeEvent {
+public:
+    ~TimeEventStartLoop() override;
+    int Process(float* relativeClock, float* absoluteCurrentTime, TimeEventPosition* current) override;
+    int IsAnchor() override { return 1; }
+    int GetType() override { return QZTIMEEVENT_STARTLOOP; }
+    int GetDescription(char* buffer, std::size_t size = QZ_TIMEEVENT_DESCRIPTION_SIZE) override;
+    EndLoopTimeEvent* GetEndLoop() const { return endLoop_; }
+
+private:
+    friend class TimeLine;
+    friend class EndLoopTimeEvent;
+    EndLoopTimeEvent* endLoop_ = nullptr;
+};
+
+// The start loop is held by pointer (not by list place), so that it stays
+// right while the start loop is taken out of the list and put back.
+class EndLoopTimeEvent : public TimeEvent {
+public:
+    explicit EndLoopTimeEvent(QZ_ID parameter) : parameter_(parameter) {}
+    ~EndLoopTimeEvent() override;
+    int Process(float* relativeClock, float* absoluteCurrentTime, TimeEventPosition* current) override;
+    int IsAnchor() override { return 1; }
+    int GetType() override { return QZTIMEEVENT_ENDLOOP; }
+    int GetDescription(char* buffer, std::size_t size = QZ_TIMEEVENT_DESCRIPTION_SIZE) override;
+    TimeEventStartLoop* GetStartLoop() const { return startLoop_; }
+    QZ_ID GetParameter() const { return parameter_; }
+
+private:
+    friend class TimeLine;
+    friend class TimeEventStartLoop;
+    TimeEventStartLoop* startLoop_ = nullptr;
+    QZ_ID parameter_;
+};
+
+class TimeEventSynchro : public TimeEvent {
+public:
+    ~TimeEventSynchro() override;
+    int Process(float* relativeClock, float* absoluteCurrentTime, TimeEventPosition* current) override;
+    int IsAnchor() override { return 1; }
+    int GetType() override { return QZTIMEEVENT_SYNCHRO; }
+    int GetDescription(char* buffer, std::size_t size = QZ_TIMEEVENT_DESCRIPTION_SIZE) override;
+    // Binds the synchro and registers this event's time line with it.
+    void SetSynchro(TimeSynchro* synchro);
+    TimeSynchro* GetSynchro() const { return synchro_; }
+
+private:
+    TimeSynchro* synchro_ = nullptr;
+};
+
+class TimeLine {
+public:
+    TimeLine();
+    ~TimeLine();
+    TimeLine(const TimeLine&) = delete;
+    TimeLine& operator=(const TimeLine&) = delete;
+
+    QZERROR InsertScriptEvent(QZ_ID script, float time);
+    QZERROR InsertBlockingScriptEvent(QZ_ID script, float time);
+    QZERROR InsertDeActivateScriptEvent(QZ_ID script, float time);
+    TimeEventStartLoop* InsertStartLoopEvent(float time);
+    // On failure the start loop is removed and deleted.
+    QZERROR InsertEndLoopEvent(QZ_ID parameter, TimeEventStartLoop* start, float time);
+    QZERROR InsertSynchroEvent(TimeSynchro* synchro, float time);
+    QZERROR InsertEvent(TimeEvent* event, float time);
+
+    // -1 for a null event or a time held by another event, 0 otherwise
+    // (also when a loop-breaking move is refused); move 0 only tests.
+    QZERROR MoveEvent(TimeEvent* event, float time, int move);
+    // With deleteIt 0 the event stays alive for a re-insertion.
+    void RemoveEvent(TimeEvent* event, int deleteIt);
+
+    TimeEvent* GetEvent(int index);
+    int GetEventCount() const { return eventCount_; }
+    TimeEventPosition Begin() { return events_.begin(); }
+    TimeEventPosition End() { return events_.end(); }
+    TimeEventPosition GetCurrentEvent() const { return currentEvent_; }
+
+    TimeEventPosition GetNextEvent(float time, float& relative);
+    TimeEventPosition GetNextEventFrom(float time, float& relative, TimeEventPosition& from);
+    int GetEventsInRange(float from, float to, std::list<TimeEvent*>& list);
+    int GetEventsInRangeFrom(float from, float to, std::list<TimeEvent*>& list, TimeEventPosition& position);
+
+    char* GetName() const { return name_; }
+    void SetName(const char* name);
+    float GetAbsoluteCurrentTime() const { return absoluteCurrentTime_; }
+    float GetRelativeClock() const { return relativeClock_; }
+
+    void Process(float delta);
+    void Reset();
+    void Save(QzStateChunk* chunk);
+    // QZERR_INVALIDPARAMETER for an event record this engine cannot read;
+    // the events read before it are kept.
+    QZERROR Load(QzStateChunk* chunk);
+
+private:
+    friend class TimeEvent;
+    TimeEventPosition InsertAt(TimeEvent* event, TimeEventPosition where);
+    TimeEventPosition Next(TimeEventPosition p) { return ++p; }
+
+    float relativeClock_ = 0.0f;
+    float absoluteCurrentTime_ = 0.0f;
+    std::list<TimeEvent*> events_;
+    int eventCount_ = 0;
+    TimeEventPosition currentEvent_;
+    char* name_ = nullptr;
+};
