@@ -243,7 +243,7 @@ WY3D_EXPORT int WyDevice_DrawPrimitive(WyDevice* d, int type, const uint16_t* in
   if (!gl.Bound()) return 0;
   const bool lit = p->Lighting && p->Normals;
   VertexLighting& light = Lighting();
-  WyScene* scene = d->currentScene;
+  WyScene* scene = d->Scene();
   // Lighting needs the eye: without a scene camera the vertices keep the
   // given colours.
   const bool canLight = lit && scene && scene->camera;
@@ -251,7 +251,7 @@ WY3D_EXPORT int WyDevice_DrawPrimitive(WyDevice* d, int type, const uint16_t* in
     WyVector eye = scene->camera->world.GetRow(3);
     if (d->mirrored) eye = -eye;
     light.PrepareForMatrix(d->world, d->inverseWorld, eye);
-    light.SetMaterial(d->currentMaterial ? d->currentMaterial : d->defaultMaterial, scene);
+    light.SetMaterial(d->CurrentMaterial() ? d->CurrentMaterial() : d->DefaultMaterial(), scene);
     light.ComputeColors(p->VertexCount, p->Positions, p->PositionStride, p->Normals,
                         p->NormalStride, indices, indices ? indexCount : 0);
   }
@@ -349,7 +349,7 @@ void PickRay(const WyDevice* d, int x, int y, WyVector& origin, WyVector& second
 
 WY3D_EXPORT WyObject* WyDevice_Pick(WyDevice* d, int x, int y, WyIntersectionDesc* result,
                                     WyObject* object) {
-  WyScene* scene = d->currentScene;
+  WyScene* scene = d->Scene();
   if (!scene || d->pickCount == 0 || !scene->camera) return nullptr;
   WyMoveable* camera = scene->camera;
   WyVector origin, second;
@@ -384,7 +384,7 @@ WY3D_EXPORT WyObject* WyDevice_Pick(WyDevice* d, int x, int y, WyIntersectionDes
 
 WY3D_EXPORT int WyDevice_RectPick(WyDevice* d, int x1, int y1, int x2, int y2, WyArray* array,
                                   int fullyInside) {
-  if (!d->currentScene) return 0;
+  if (!d->Scene()) return 0;
   if (d->pickCount == 0) return 1;
   if (!array) return 0;
   const int cx = (x1 + x2) / 2, cy = (y1 + y2) / 2;

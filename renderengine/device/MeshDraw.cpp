@@ -25,7 +25,7 @@ void ColorUb(GlFunctions& gl, uint32_t c) {
 // turned through the origin on a mirrored device.
 WyVector EyeFor(WyDevice* device, WyMoveable* moveable) {
   WyVector eye(0, 0, 0);
-  WyScene* scene = device->currentScene;
+  WyScene* scene = device->Scene();
   if (scene && scene->camera) {
     eye = scene->camera->world.GetRow(3);
     if (moveable) Wy3DMultiplyMatrixVector(eye, moveable->inverseWorld, WyVector(eye));
@@ -75,7 +75,7 @@ void AddScreenExtents(WyMesh* mesh, WyDevice* device) {
 int DrawMaterialGroup(WyMesh* mesh, int i, WyDevice* device, WyMoveable* moveable) {
   GlFunctions& gl = Gl();
   const WyMesh::MaterialGroup& g = mesh->groups[static_cast<size_t>(i)];
-  WyMaterial* m = g.material ? g.material : device->defaultMaterial;
+  WyMaterial* m = g.material ? g.material : device->DefaultMaterial();
   if (!m) return 1;
   const int mode = device->shadeLimit == 0 ? 2 : m->fillMode;
   if (moveable) {
@@ -89,7 +89,7 @@ int DrawMaterialGroup(WyMesh* mesh, int i, WyDevice* device, WyMoveable* moveabl
     if (mode == 4) {
       colours = Colours::None;
     } else {
-      Lighting().SetMaterial(m, device->currentScene);
+      Lighting().SetMaterial(m, device->Scene());
       Lighting().ComputeColors(mesh->vertexCount, &mesh->vertices[0].Position, 32,
                                &mesh->vertices[0].Words, 32, g.indices.data(),
                                static_cast<int>(g.indices.size()));
@@ -137,7 +137,7 @@ int DrawChannels(WyMesh* mesh, WyDevice* device) {
     if (prelit) {
       gl.Color4f(1, 1, 1, 1);
     } else {
-      Lighting().SetMaterial(ch.material, device->currentScene);
+      Lighting().SetMaterial(ch.material, device->Scene());
       Lighting().ComputeColors(mesh->vertexCount, &mesh->vertices[0].Position, 32,
                                &mesh->vertices[0].Words, 32, nullptr, 0);
     }
@@ -157,7 +157,7 @@ int DrawChannels(WyMesh* mesh, WyDevice* device) {
 }
 
 int BuildLinePickGeometry(WyMesh* mesh, WyDevice* device, WyMoveable* moveable) {
-  WyScene* scene = device->currentScene;
+  WyScene* scene = device->Scene();
   WyMoveable* camera = scene ? scene->camera : nullptr;
   if (!camera) return 1;
   mesh->linePickPositions.clear();
@@ -249,7 +249,7 @@ void DefaultMeshRender(WyDevice* device, WyMoveable* moveable, WyMesh* mesh, voi
   const int n = static_cast<int>(mesh->groups.size());
   for (int i = 0; i < n; ++i) {
     if (mesh->groups[static_cast<size_t>(i)].material) continue;
-    if (device->defaultMaterial) MaterialSetAsCurrent(device->defaultMaterial, device);
+    if (device->DefaultMaterial()) MaterialSetAsCurrent(device->DefaultMaterial(), device);
     DrawMaterialGroup(mesh, i, device, moveable);
   }
   for (int pass = 0; pass < 2; ++pass) {
@@ -303,7 +303,7 @@ int DrawSprite3D(WyDevice* device, WySprite3D* s) {
 }
 
 void OrientSprite3D(WySprite3D* s, WyDevice* device) {
-  WyScene* scene = device->currentScene;
+  WyScene* scene = device->Scene();
   WyMoveable* camera = scene ? scene->camera : nullptr;
   if (!camera) return;
   WyVector sp, cp;

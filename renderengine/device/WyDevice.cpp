@@ -226,6 +226,16 @@ void WyDevice::MakeContextCurrent() const {
   if (Gl().MakeCurrent) Gl().MakeCurrent(window);
 }
 
+WyScene* WyDevice::Scene() const {
+  return IsObjectOfClass(currentScene, WYCLASS_SCENE) ? currentScene : nullptr;
+}
+WyMaterial* WyDevice::DefaultMaterial() const {
+  return IsObjectOfClass(defaultMaterial, WYCLASS_MATERIAL) ? defaultMaterial : nullptr;
+}
+WyMaterial* WyDevice::CurrentMaterial() const {
+  return IsObjectOfClass(currentMaterial, WYCLASS_MATERIAL) ? currentMaterial : nullptr;
+}
+
 int WyDevice::MakeCurrent() {
   if (!created) return 0;
   UpdateProjection(true);
@@ -436,7 +446,8 @@ int WyDevice::Clear(int colour, int depth) {
   GlFunctions& gl = Gl();
   bool c = colour && clearBackground;
   bool d = depth && clearDepth;
-  WyMaterial* bg = currentScene ? currentScene->background : nullptr;
+  WyScene* scene = Scene();
+  WyMaterial* bg = scene ? scene->background : nullptr;
   const bool textured = bg && bg->texture;
   if (textured) {
     c = false;

@@ -41,6 +41,11 @@ struct WyDevice : WyObject {
   int BackToFront();
   // Makes the context current through the driver (a no-op without one).
   void MakeContextCurrent() const;
+  // The scene of the last pass, the default and the current material, or
+  // null once the object has been deleted: the device holds no reference.
+  WyScene* Scene() const;
+  WyMaterial* DefaultMaterial() const;
+  WyMaterial* CurrentMaterial() const;
 
   WyMatrix world, inverseWorld, view, modelView, projection, combined;
   int32_t objectExtents[4] = {1000000, 1000000, -1000000, -1000000};

@@ -361,6 +361,18 @@ TEST_F(Wy3DDrawing, PickTakesTheNearerThenTheEarlierDrawn) {
   }
 }
 
+TEST_F(Wy3DDrawing, ADeletedSceneIsNoLongerPickedFrom) {
+  Square(0, 0, 10, 1, Material(1));
+  ASSERT_EQ(1, WyDevice_DrawScene(device, scene));
+  ASSERT_NE(nullptr, WyDevice_Pick(device, 200, 200, nullptr, nullptr));
+  Wy3DDeleteObject(scene);
+  EXPECT_EQ(nullptr, WyDevice_Pick(device, 200, 200, nullptr, nullptr));
+  WyArray* a = WyCreateArray();
+  EXPECT_EQ(0, WyDevice_RectPick(device, 0, 0, 400, 400, a, 1));
+  WyDeleteArray(a);
+  EXPECT_EQ(1, WyDevice_Clear(device, 1, 1));
+}
+
 TEST_F(Wy3DDrawing, RectPickIgnoresTheCornerOrder) {
   WyMoveable* left = Square(-1.5f, 0, 10, 0.5f, Material(1));
   WyMoveable* right = Square(1.5f, 0, 10, 0.5f, Material(1));
