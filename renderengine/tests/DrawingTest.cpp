@@ -197,6 +197,61 @@ TEST_F(Wy3DDrawing, PointLightReachesStrictlyInsideItsRange) {
   EXPECT_EQ(0, l.LightCount());
 }
 
+TEST_F(Wy3DDrawing, SpotConeSpecularAndFarObjects) {
+  WySceneDesc sd{};
+  WyScene_GetSceneDesc(scene, &sd);
+  sd.Ambient = 0;
+  WyScene_SetSceneDesc(scene, &sd);
+  WyMaterial* m = Material(1);
+  m->diffuse = WyColor(0.5f, 0.5f, 0.5f, 1);
+  m->specular = WyColor(0.25f, 0.25f, 0.25f, 1);
+  m->emissive = WyColor(0, 0, 0, 1);
+  auto light = [&](int type, float z, int specular, float fallOff, float hotSpot, float range) {
+    auto* l = static_cast<WyLight*>(Wy3DCreateObject(WYCLASS_LIGHT, nullptr));
+    WyLightDesc ld{};
+    WyLight_GetLightDesc(l, &ld);
+    ld.Type = type, ld.Specular = specular, ld.FallOff = fallOff, ld.HotSpot = hotSpot, ld.Range = range;
+    WyLight_SetLightDesc(l, &ld);
+    WyMatrix w;
+    w.m[3][2] = z;
+    WyMoveable_SetWorldMatrix(l, &w, 0);
+    return l;
+  };
+  auto& lit = wy3d::Lighting();
+  WyMatrix id;
+  const WyVector p[2] = {{0, 0, 0}, {20, 0, 0}};
+  const WyVector n[2] = {{0, 0, -1}, {0, 0, -1}};
+  // A spot light behind the camera's side, shining along +z, with hot spot
+  // and fall-off equal: inside the cone full, outside nothing.
+  lit.ClearLights();
+  lit.AddLight(light(2, -10, 0, 0.5f, 0.5f, 100));
+  lit.PrepareForMatrix(id, id, WyVector(0, 0, -10));
+  lit.SetMaterial(m, scene);
+  lit.ComputeColors(2, p, 12, n, 12, nullptr, 0);
+  EXPECT_FLOAT_EQ(0.5f, lit.Color(0)[0]);
+  EXPECT_FLOAT_EQ(0.0f, lit.Color(1)[0]);
+  // Specular only with a power.
+  lit.ClearLights();
+  lit.AddLight(light(3, 0, 1, 0, 0, 100));
+  lit.PrepareForMatrix(id, id, WyVector(0, 0, -10));
+  lit.SetMaterial(m, scene);
+  lit.ComputeColors(1, p, 12, n, 12, nullptr, 0);
+  EXPECT_FLOAT_EQ(0.5f, lit.Color(0)[0]);
+  m->power = 10;
+  lit.SetMaterial(m, scene);
+  lit.ComputeColors(1, p, 12, n, 12, nullptr, 0);
+  EXPECT_FLOAT_EQ(0.75f, lit.Color(0)[0]);
+  // A point light whose range ends before the object's box is off for it.
+  lit.ClearLights();
+  lit.AddLight(light(1, 0, 0, 0, 0, 5));
+  WyMoveable* far = Square(100, 0, 0, 1, m);
+  lit.PrepareForMoveable(far, WyVector(0, 0, 0));
+  EXPECT_EQ(0.0f, lit.LightAt(0).active);
+  WyMoveable* nearby = Square(3, 0, 0, 1, m);
+  lit.PrepareForMoveable(nearby, WyVector(0, 0, 0));
+  EXPECT_EQ(1.0f, lit.LightAt(0).active);
+}
+
 TEST_F(Wy3DDrawing, LitMeshSendsItsLitColours) {
   WySceneDesc sd{};
   WyScene_GetSceneDesc(scene, &sd);
