@@ -85,6 +85,30 @@ TEST_F(Wy3DDevice, FailuresAreReported) {
   EXPECT_EQ(1, Count(Take(), "CreateContext("));
 }
 
+TEST_F(Wy3DDevice, ResizeChangesTheModeAndTheViewport) {
+  Create(640, 480);
+  ASSERT_EQ(1, WyDevice_ResizeDevice(device, 320, 240));
+  const Calls c = Take();
+  EXPECT_TRUE(Has(c, "ChangeMode(ptr,320x240,0x300000)"));
+  EXPECT_TRUE(Has(c, "glViewport(0,0,320,240)"));
+  EXPECT_EQ(320, Desc().ViewportWidth);
+  EXPECT_EQ(240, Desc().Height);
+}
+
+TEST_F(Wy3DDevice, TextureTargetHasOneSlotAndNoContext) {
+  auto* texture = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "target"));
+  ASSERT_EQ(1, WyTexture_Create(texture, 8, 8, 32, 2));
+  EXPECT_EQ(0, WyDevice_CreateDeviceOnTexture(device, nullptr, 0, 0, 0, 0));
+  ASSERT_EQ(1, WyDevice_CreateDeviceOnTexture(device, texture, 0, 0, 0, 0));
+  WyTextureDesc d{};
+  WyTexture_GetTextureDesc(texture, &d);
+  EXPECT_EQ(1, d.SlotCount);
+  auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, nullptr));
+  EXPECT_EQ(0, WyDevice_Render(device, scene));
+  EXPECT_EQ(0, WyDevice_DrawScene(device, scene));
+  EXPECT_EQ(-1, WyDevice_DestroyDevice(device));
+}
+
 TEST_F(Wy3DDevice, ViewportIsTurnedToTheBottomLeftOrigin) {
   Create(640, 480);
   WyDeviceDesc d = Desc();
