@@ -1,0 +1,474 @@
+// Running behaviors: building blocks under the fault translator, the graph
+// pass with its priority stack and delayed links, callbacks and the console
+// reports of failures inside behavior code.
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorDebug.h"
+#include "Qz2/QzEngine.h"
+#include "behavior/QzBehaviorPrivate.h"
+#include "sys/guard.h"
+
+namespace {
+
+// Engine-wide scratch of a graph's first phase. Unlike fixed arrays they
+// grow, so a graph from a file with many active links cannot overrun them.
+std::vector<QzBehaviorIO*> gSources;
+std::vector<QzBehaviorIO*> gTargets;
+
+constexpr std::size_t kReportSize = 512;
+
+// Appends to a bounded report; text beyond the buffer is dropped.
+struct Report {
+    char text[kReportSize] = {};
+    std::size_t length = 0;
+    void Add(const char* s) {
+        if (!s) return;
+        while (*s && length + 1 < kReportSize) text[length++] = *s++;
+        text[length] = '\0';
+    }
+};
+
+float Seconds(std::int64_t from, std::int64_t to) {
+    auto ticks = static_cast<std::uint32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
+    return static_cast<float>(ticks) * QzGetCounterFactor();
+}
+
+QzBehavior* Topmost(QzBehavior* b) {
+    QzBehavior* top = b;
+    for (QzBehavior* p = b->GetParent(); p; p = p->GetParent()) top = p;
+    return top;
+}
+
+const char* const kMessageNames[] = {"Pre Save", "Delete", "Attach", "Detach", "Pause", "Resume",
+                                     "Pre Execute", "Post Execute", "Reset", "Post Save", "Load",
+                                     "Parameters Edition", "Settings Edition", "Read State", "New Scene",
+                                     "Activate Script", "Deactivate Script"};
+
+}  // namespace
+
+const char* QzBehaviorMessageName(int message) {
+    if (message < 1 || message > 17) return "Execution";
+    return kMessageNames[message - 1];
+}
+
+const char* QzBehaviorFaultText(std::uint32_t code) {
+    switch (code) {
+    case 0xC0000005u: return "Error";
+    case 0xC000001Du: return "Illegal Instruction";
+    case 0xC0000094u: return "Integer Divide by 0";
+    default: return "Exception Error";
+    }
+}
+
+void FormatBehaviorErrorReport(QzBehavior* behavior, const char* text, const char* context, int ownerLine,
+                               int scriptLine) {
+    if (!behavior) return;
+    Report r;
+    QzBehavior* script = scriptLine ? Topmost(behavior) : nullptr;
+    r.Add(behavior->GetName() ? behavior->GetName() : "Unnamed Behavior");
+    r.Add("=>");
+    r.Add(text);
+    if (context) {
+        r.Add("(");
+        r.Add(context);
+        r.Add(")");
+    }
+    if (scriptLine) {
+        r.Add("\n");
+        if (!script) {
+            r.Add("Not within a script");
+        } else {
+            r.Add("Script:");
+            r.Add(script->GetName() ? script->GetName() : "Unnamed Script");
+        }
+    }
+    if (ownerLine) {
+        r.Add("\n");
+        QzBeObject* owner = (script ? script : behavior)->GetOwner();
+        if (!owner) {
+            r.Add("Not applied to any object");
+        } else {
+            r.Add("Owner:");
+            r.Add(owner->GetName() ? owner->GetName() : "Unnamed Owner");
+        }
+    }
+    QzOutputToConsole(r.text, 1);
+}
+
+void ReportBehaviorError(QzBehavior* behavior, const char* text, int message, int ownerLine, int scriptLine) {
+    FormatBehaviorErrorReport(behavior, text, QzBehaviorMessageName(message), ownerLine, scriptLine);
+}
+
+void ReportInfiniteLoop(QzBehavior* behavior) {
+    if (!behavior) return;
+    if (!behavior->GetName()) {
+        QzOutputToConsole("ERROR : Infinite Loop Detected. Object ? : In Behavior ?", 1);
+        return;
+    }
+    QzBeObject* owner = behavior->GetOwner();
+    const char* ownerName = (owner && owner->GetName()) ? owner->GetName() : "?";
+    char text[kReportSize];
+    std::snprintf(text, sizeof text, "ERROR : Infinite Loop Detected. Object %s : In Behavior %s:", ownerName,
+                  behavior->GetName());
+    QzOutputToConsole(text, 1);
+}
+
+// ---- callbacks ----
+
+int QzBehavior::CallCallbackFunction(int message, void* argument) {
+    lastCallbackFaulted_ = 0;
+    if (!callback_) return -1;
+    if (!argument) argument = callbackArgument_;
+    long result = -1;
+    QzBehaviorCallback callback = callback_;
+    try {
+        zsys::CallTranslatingFaults([&] { result = callback(message, this, argument); });
+    } catch (unsigned int code) {
+        lastCallbackFaulted_ = 1;
+        ReportBehaviorError(this, QzBehaviorFaultText(code), message, 1, 1);
+        return -1;
+    } catch (const char* text) {
+        lastCallbackFaulted_ = 1;
+        ReportBehaviorError(this, text, message, 1, 1);
+        return -1;
+    }
+    return static_cast<int>(result);
+}
+
+int QzBehavior::CallSubBehaviorsCallbackFunction(QzGUID guid, int message, void* argument) {
+    int answer = -1;
+    if (subBehaviors_)
+        for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
+            auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i));
+            if (!s || s == this) continue;
+            int r = s->CallSubBehaviorsCallbackFunction(guid, message, argument);
+            if (r >= 0) answer = r;
+        }
+    if (guid.IsNull() || guid == prototype_) return CallCallbackFunction(message, argument);
+    return answer;
+}
+
+void QzBehavior::NotifyEdition() {
+    if ((callbackMask_ & QZCBMASK_EDITED) && callback_) CallCallbackFunction(QZCB_EDITED, nullptr);
+}
+
+void QzBehavior::NotifySettingsEdition() {
+    if ((callbackMask_ & QZCBMASK_SETTINGSEDITED) && callback_) CallCallbackFunction(QZCB_SETTINGSEDITED, nullptr);
+}
+
+// ---- graph cache ----
+
+void QzBehavior::BuildGraphCache() {
+    delete cache_;
+    cache_ = new QzBehaviorGraphCache;
+    if (subBehaviors_)
+        for (subBehaviors_->Reset(); !subBehaviors_->EndOfList(); subBehaviors_->Next())
+            if (auto* s = static_cast<QzBehavior*>(subBehaviors_->GetData())) cache_->subBehaviors.push_back(s);
+    if (links_)
+        for (links_->Reset(); !links_->EndOfList(); links_->Next())
+            if (auto* l = static_cast<QzBehaviorLink*>(links_->GetData())) {
+                l->cachedIn = l->GetInBehaviorIO();
+                l->cachedOut = l->GetOutBehaviorIO();
+                cache_->links.push_back(l);
+            }
+    QzBehavior* parent = GetParent();
+    QzObjectArray* parentLinks = parent ? parent->links_ : nullptr;
+    for (outputs_.Reset(); !outputs_.EndOfList(); outputs_.Next()) {
+        auto* out = static_cast<QzBehaviorIO*>(outputs_.GetData());
+        if (!out) continue;
+        QzBehaviorGraphCache::OutputEntry entry;
+        entry.output = out;
+        if (parentLinks)
+            for (int i = 0; i < parentLinks->GetCount(); ++i) {
+                auto* l = static_cast<QzBehaviorLink*>(parentLinks->Seek(i));
+                if (l && l->GetInID() == out->GetID()) entry.links.push_back(l);
+            }
+        cache_->outputs.push_back(std::move(entry));
+    }
+    for (QzBehavior* s : cache_->subBehaviors)
+        if (!s->cache_ && s != this) s->BuildGraphCache();
+}
+
+void QzBehavior::InvalidateGraphCache() {
+    delete cache_;
+    cache_ = nullptr;
+    if (!subBehaviors_) return;
+    for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
+        auto* s = static_cast<QzBehavior*>(subBehaviors_->Seek(i));
+        if (s && s != this) s->InvalidateGraphCache();
+    }
+}
+
+void QzBehavior::ResetExecutionTime() {
+    if (!QzIsProfilingEnable()) return;
+    lastExecutionTime_ = 0.0f;
+    flags_ &= ~QZBEHAVIOR_EXECUTEDTHISFRAME;
+    if (!cache_) BuildGraphCache();
+    for (QzBehavior* s : cache_->subBehaviors)
+        if (s != this) s->ResetExecutionTime();
+}
+
+QzBehavior* QzBehavior::GetExecutionStackEntry(int i) const {
+    return (i >= 0 && i < stackCount_) ? stack_[i] : nullptr;
+}
+
+// ---- execution ----
+
+void QzBehavior::AddElapsed(std::int64_t start) {
+    if (QzIsProfilingEnable()) lastExecutionTime_ += Seconds(start, QzReadCounter());
+}
+
+int QzBehavior::RunFunction(int deltaTime, bool catchAll) {
+    QzStats* stats = QzGetCurrentStats();
+    stats->BuildingBlockCalls++;
+    const bool profiling = QzIsProfilingEnable() != 0;
+    std::int64_t functionStart = profiling ? QzReadCounter() : 0;
+    int result = 0;
+    const char* failure = nullptr;
+    QzBehaviorFunction function = function_;
+    QzBehaviorCallback callback = callback_;
+    void* argument = callbackArgument_;
+    try {
+        if ((callbackMask_ & QZCBMASK_PREEXECUTE) && callback)
+            zsys::CallTranslatingFaults([&] { callback(QZCB_PREEXECUTE, this, argument); });
+        zsys::CallTranslatingFaults([&] { result = function(this, deltaTime); });
+        if ((callbackMask_ & QZCBMASK_POSTEXECUTE) && callback)
+            zsys::CallTranslatingFaults([&] { callback(QZCB_POSTEXECUTE, this, argument); });
+    } catch (unsigned int code) {
+        failure = QzBehaviorFaultText(code);
+    } catch (const char* text) {
+        failure = text ? text : "Exception Error";
+    } catch (...) {
+        if (!catchAll) throw;
+        failure = "Exception Error";
+    }
+    if (failure) {
+        FormatBehaviorErrorReport(this, failure, "Execution", 1, 1);
+        result = 0;
+    }
+    if (!(result & 1)) flags_ &= ~QZBEHAVIOR_ACTIVE;
+    if (profiling) stats->BuildingBlockTime += Seconds(functionStart, QzReadCounter());
+    return result;
+}
+
+void QzBehavior::QueueLink(QzBehaviorLink* link) {
+    if (link->GetActivationDelay() == 0) link->ResetActivationDelay();
+    if (!nframeLinks_) nframeLinks_ = CreateQzObjectArray();
+    if (!nframeLinks_) return;
+    if (!(link->GetFlags() & QZLINK_QUEUED)) {
+        link->SetFlags(link->GetFlags() | QZLINK_QUEUED);
+        nframeLinks_->InsertRear(link);
+        QzGetCurrentStats()->DelayedLinksQueued++;
+    }
+}
+
+void QzBehavior::FirstPhase() {
+    QzStats* stats = QzGetCurrentStats();
+    gSources.clear();
+    gTargets.clear();
+    for (QzBehaviorLink* link : cache_->links) {
+        stats->LinksTested++;
+        link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
+        QzBehaviorIO* in = link->cachedIn;
+        if (!in || !in->IsActive()) continue;
+        gSources.push_back(in);
+        link->SetFlags(link->GetFlags() | QZLINK_FIRED);
+        if (link->GetInitialActivationDelay() == 0) {
+            if (link->cachedOut) gTargets.push_back(link->cachedOut);
+        } else {
+            QueueLink(link);
+        }
+    }
+    for (QzBehaviorIO* io : gSources) io->Activate(0);
+    for (QzBehaviorIO* io : gTargets) {
+        io->Activate(1);
+        if (io->GetType() & QZBEHAVIORIO_IN)
+            if (QzBehavior* owner = io->GetOwner()) owner->flags_ |= QZBEHAVIOR_ACTIVE;
+    }
+}
+
+namespace {
+constexpr int kMaxStack = 0xFFFF;
+}
+
+void QzBehavior::StackInsert(QzBehavior* b) {
+    if (stackCount_ >= stackCapacity_) {
+        // Only a graph whose links reach behaviors outside it can get here.
+        if (stackCapacity_ >= kMaxStack) return;
+        int capacity = stackCapacity_ ? stackCapacity_ * 2 : 8;
+        if (capacity > kMaxStack) capacity = kMaxStack;
+        auto* grown = new QzBehavior*[capacity];
+        if (stackCount_) std::memcpy(grown, stack_, sizeof(QzBehavior*) * stackCount_);
+        delete[] stack_;
+        stack_ = grown;
+        stackCapacity_ = static_cast<std::uint16_t>(capacity);
+    }
+    int p = stackCount_;
+    while (p > 0 && stack_[p - 1]->priority_ > b->priority_) --p;
+    std::memmove(stack_ + p + 1, stack_ + p, sizeof(QzBehavior*) * (stackCount_ - p));
+    stack_[p] = b;
+    ++stackCount_;
+}
+
+void QzBehavior::BuildStack() {
+    stackCount_ = 0;
+    int n = static_cast<int>(cache_->subBehaviors.size());
+    if (n > kMaxStack) n = kMaxStack;
+    if (n > stackCapacity_) {
+        delete[] stack_;
+        stack_ = new QzBehavior*[n];
+        stackCapacity_ = static_cast<std::uint16_t>(n);
+    }
+    for (int i = static_cast<int>(cache_->subBehaviors.size()) - 1; i >= 0; --i) {
+        QzBehavior* b = cache_->subBehaviors[static_cast<std::size_t>(i)];
+        if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE) || stackCount_ >= stackCapacity_) continue;
+        b->flags_ |= QZBEHAVIOR_STACKED;
+        stack_[stackCount_++] = b;
+    }
+}
+
+void QzBehavior::FollowOutputs(QzBehavior* child) {
+    if (!child->cache_) child->BuildGraphCache();
+    for (auto& entry : child->cache_->outputs) {
+        if (!entry.output->IsActive()) continue;
+        entry.output->Activate(0);
+        for (QzBehaviorLink* link : entry.links) {
+            link->SetFlags(link->GetFlags() | QZLINK_FIRED);
+            if (link->GetInitialActivationDelay() != 0) {
+                QueueLink(link);
+                continue;
+            }
+            QzBehaviorIO* out = link->cachedOut;
+            if (!out) continue;
+            out->Activate(1);
+            if (!(out->GetType() & QZBEHAVIORIO_IN)) continue;
+            QzBehavior* o = out->GetOwner();
+            if (!o || o == this) continue;
+            o->flags_ |= QZBEHAVIOR_ACTIVE;
+            if (!(o->flags_ & QZBEHAVIOR_STACKED)) {
+                o->flags_ |= QZBEHAVIOR_STACKED;
+                StackInsert(o);
+            }
+        }
+    }
+}
+
+int QzBehavior::EndOfPass(std::int64_t start) {
+    if (nframeLinks_) {
+        QzObjectArray* kept = nullptr;
+        for (nframeLinks_->Reset(); !nframeLinks_->EndOfList(); nframeLinks_->Next()) {
+            auto* link = static_cast<QzBehaviorLink*>(nframeLinks_->GetData());
+            if (!link) continue;
+            int delay = link->GetActivationDelay() - 1;
+            link->SetActivationDelay(delay);
+            link->SetFlags(link->GetFlags() | QZLINK_FIRED);
+            if (delay < 1) {
+                link->SetActivationDelay(0);
+                link->SetFlags(link->GetFlags() & ~QZLINK_QUEUED);
+                QzBehaviorIO* out = link->cachedOut;
+                if (out)
+                    if (QzBehavior* owner = out->GetOwner()) {
+                        owner->flags_ |= QZBEHAVIOR_ACTIVE;
+                        out->Activate(1);
+                    }
+            } else {
+                if (!kept) kept = CreateQzObjectArray();
+                if (kept) kept->InsertRear(link);
+            }
+        }
+        flags_ &= ~QZBEHAVIOR_ACTIVE;
+        DeleteQzObjectArray(nframeLinks_);
+        nframeLinks_ = kept;
+        if (kept) {
+            flags_ |= QZBEHAVIOR_ACTIVE;
+            AddElapsed(start);
+            return 0;
+        }
+    }
+    if (!(flags_ & QZBEHAVIOR_USEFUNCTION)) {
+        // A member may have changed the graph during the pass.
+        if (!cache_) BuildGraphCache();
+        flags_ &= ~QZBEHAVIOR_ACTIVE;
+        for (QzBehavior* s : cache_->subBehaviors)
+            if (s != this && (s->flags_ & (QZBEHAVIOR_ACTIVE | QZBEHAVIOR_WAITSFORMESSAGE))) {
+                flags_ |= QZBEHAVIOR_ACTIVE;
+                break;
+            }
+    }
+    AddElapsed(start);
+    return 0;
+}
+
+int QzBehavior::Execute(int deltaTime) {
+    QzGetCurrentStats()->BehaviorsExecuted++;
+    std::int64_t start = QzIsProfilingEnable() ? QzReadCounter() : 0;
+    flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
+    if (!cache_) BuildGraphCache();
+    if (flags_ & QZBEHAVIOR_USEFUNCTION) {
+        if (!function_) {
+            AddElapsed(start);
+            return 0;
+        }
+        int result = RunFunction(deltaTime, true);
+        AddElapsed(start);
+        return result;
+    }
+    FirstPhase();
+    BuildStack();
+    const int limit = QzGetBehaviorMaxIteration();
+    int iterations = 0;
+    while (stackCount_ > 0) {
+        if (iterations > limit) {
+            ReportInfiniteLoop(this);
+            break;
+        }
+        ++iterations;
+        QzBehavior* b = stack_[--stackCount_];
+        b->flags_ &= ~QZBEHAVIOR_STACKED;
+        b->Execute(deltaTime);
+        FollowOutputs(b);
+    }
+    return EndOfPass(start);
+}
+
+// ---- debug stepping ----
+
+void QzBehavior::DebugPrepare() {
+    QzGetCurrentStats()->BehaviorsExecuted++;
+    std::int64_t start = QzIsProfilingEnable() ? QzReadCounter() : 0;
+    flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
+    if (!cache_) BuildGraphCache();
+    if (!(flags_ & QZBEHAVIOR_USEFUNCTION)) {
+        FirstPhase();
+        BuildStack();
+    }
+    AddElapsed(start);
+}
+
+int QzBehavior::DebugStep(float deltaTime, QzDebugContext* context) {
+    if (flags_ & QZBEHAVIOR_USEFUNCTION) {
+        int result = function_ ? RunFunction(static_cast<int>(deltaTime), false) : 0;
+        context->state = QZDEBUG_STEPPED;
+        return result;
+    }
+    if (stackCount_ == 0) {
+        EndOfPass(QzIsProfilingEnable() ? QzReadCounter() : 0);
+        context->state = QZDEBUG_STEPPED;
+        return 0;
+    }
+    if (context->state == QZDEBUG_ENTERING) {
+        QzBehavior* top = stack_[stackCount_ - 1];
+        top->flags_ &= ~QZBEHAVIOR_STACKED;
+        context->Enter(top);
+        return 0;
+    }
+    --stackCount_;
+    context->state = QZDEBUG_ENTERING;
+    if (context->previousBehavior) FollowOutputs(context->previousBehavior);
+    return 0;
+}

@@ -1,0 +1,114 @@
+// Debug frames: the behavior pass taken one behavior at a time.
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorDebug.h"
+#include "Qz2/QzEngine.h"
+#include "core/QzKernelLinks.h"
+
+namespace {
+QzDebugContext gContext;
+}
+
+void QzDebugContext::Start(QzObjectArray* objects, float delta) {
+    deltaTime = delta;
+    currentObject = nullptr;
+    currentScript = nullptr;
+    currentBehavior = nullptr;
+    previousBehavior = nullptr;
+    objectsToRun.Clear();
+    if (objects) objectsToRun.Append(objects);
+    scriptsToRun.Clear();
+    behaviorStack.Clear();
+    state = 0;
+    debugging = 1;
+}
+
+void QzDebugContext::End() {
+    currentObject = nullptr;
+    currentScript = nullptr;
+    currentBehavior = nullptr;
+    previousBehavior = nullptr;
+    objectsToRun.Clear();
+    scriptsToRun.Clear();
+    behaviorStack.Clear();
+    debugging = 0;
+}
+
+void QzDebugContext::Enter(QzBehavior* behavior) {
+    behaviorStack.InsertRear(currentBehavior);
+    behavior->DebugPrepare();
+    currentBehavior = behavior;
+    state = QZDEBUG_ENTERING;
+}
+
+void QzDebugContext::StepBehavior() {
+    currentBehavior->DebugStep(deltaTime, this);
+    if (state != QZDEBUG_STEPPED) return;
+    if (behaviorStack.ListEmpty()) {
+        state = QZDEBUG_SCRIPTDONE;
+        currentBehavior = nullptr;
+        if (currentScript && currentObject) currentObject->AddExecutionTime(currentScript->GetLastExecutionTime());
+        currentScript = nullptr;
+        return;
+    }
+    previousBehavior = currentBehavior;
+    currentBehavior = static_cast<QzBehavior*>(behaviorStack.RemoveRear());
+}
+
+int QzDebugContext::Step() {
+    if (currentBehavior) {
+        StepBehavior();
+        return 1;
+    }
+    if (currentScript) {
+        behaviorStack.Clear();
+        behaviorStack.InsertRear(currentScript);
+        currentScript->ResetExecutionTime();
+        currentScript->DebugPrepare();
+        previousBehavior = nullptr;
+        currentBehavior = currentScript;
+        state = QZDEBUG_ENTERING;
+        return 1;
+    }
+    if (currentObject) {
+        while (!scriptsToRun.ListEmpty()) {
+            auto* s = static_cast<QzBehavior*>(scriptsToRun.RemoveFront());
+            if (!s) continue;
+            std::uint32_t flags = s->GetFlags();
+            if (flags & QZBEHAVIOR_ACTIVATENEXTFRAME)
+                s->Activate(1, flags & QZBEHAVIOR_RESETNEXTFRAME);
+            else if (flags & QZBEHAVIOR_DEACTIVATENEXTFRAME)
+                s->Activate(0, flags & QZBEHAVIOR_RESETNEXTFRAME);
+            s->SetFlags(s->GetFlags() & QZBEHAVIOR_NEXTFRAMEMASK);
+            if (s->IsActive()) {
+                currentScript = s;
+                return 1;
+            }
+        }
+        currentObject = nullptr;
+        return 1;
+    }
+    QzBeObject* object = nullptr;
+    while (!object && !objectsToRun.ListEmpty()) object = static_cast<QzBeObject*>(objectsToRun.RemoveFront());
+    if (!object) return 0;
+    QzStats* stats = QzGetCurrentStats();
+    stats->BeObjectsExecuted++;
+    object->SetLastExecutionTime(0.0f);
+    scriptsToRun.Clear();
+    for (int i = 0; i < object->GetScriptCount(); ++i)
+        if (QzBehavior* s = object->GetScript(i)) scriptsToRun.InsertRear(s);
+    currentObject = object;
+    currentScript = nullptr;
+    currentBehavior = nullptr;
+    previousBehavior = nullptr;
+    stats->BehaviorGraphTime = 0.0f;
+    return 1;
+}
+
+namespace qzlink {
+QzDebugContext* DebugContext() { return &gContext; }
+int DebugContextStep(QzDebugContext* context) { return context ? context->Step() : 0; }
+void DebugContextEnd(QzDebugContext* context) {
+    if (context) context->End();
+}
+}  // namespace qzlink

@@ -1,0 +1,569 @@
+// The behavioral object: scripts, attached behaviors, priority, groups,
+// scene membership, the per-frame script pass, copies and chunks.
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <new>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorManager.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzStateChunk.h"
+#include "core/QzFileLinks.h"
+
+namespace {
+std::uint32_t gClassMask[8] = {};
+
+constexpr std::uint32_t kIdBehaviors = 0x100;
+constexpr std::uint32_t kIdScripts = 0x800;
+constexpr std::uint32_t kIdParameters = 0x200;
+constexpr std::uint32_t kIdFlags = 0x40;
+
+bool IsScript(QzBehavior* b) { return b && (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT); }
+int Count(const QzObjectArray* a) { return a ? a->GetCount() : 0; }
+
+QzStateChunk* BeginChunk(QzStateChunk* base) {
+    QzStateChunk* chunk = CreateQzStateChunk(QZCID_BEOBJECT);
+    if (!chunk) {
+        DeleteQzStateChunk(base);
+        return nullptr;
+    }
+    chunk->StartWrite();
+    if (base && base->GetData())
+        chunk->AddChunkAndDelete(base);
+    else
+        DeleteQzStateChunk(base);
+    return chunk;
+}
+}  // namespace
+
+const std::uint32_t* QzBeObjectClassMask() { return gClassMask; }
+
+QzBeObject::QzBeObject(const char* name) : QzObject(name) { gClassMask[QZCID_PARAMETERIN / 32] |= 1u << (QZCID_PARAMETERIN % 32); }
+
+QzBeObject* CreateQzBeObject(const char* name) { return new (std::nothrow) QzBeObject(name); }
+
+int CompareBeObjectPriority(QzObject* a, QzObject* b) {
+    if (!a || !b) return 0;
+    return static_cast<QzBeObject*>(b)->GetPriority() - static_cast<QzBeObject*>(a)->GetPriority();
+}
+
+QzBeObject::~QzBeObject() {
+    for (QzObjectArray** list : {&behaviors_, &scripts_, &parameters_}) {
+        QzObjectArray* a = *list;
+        *list = nullptr;
+        if (!a) continue;
+        for (a->Reset(); !a->EndOfList(); a->Next()) QzDeleteObject(a->GetDataId());
+        DeleteQzObjectArray(a);
+    }
+    if (groups_) DeleteQzObjectArray(groups_);
+    groups_ = nullptr;
+    std::free(scenes_);
+    scenes_ = nullptr;
+    sceneCount_ = 0;
+}
+
+// ---- scripts and behaviors ----
+
+QZERROR QzBeObject::AddScript(QzBehavior* script) {
+    if (!script) return QZERR_INVALIDPARAMETER;
+    if (scripts_ && scripts_->PtrFind(script)) return QZERR_ALREADYPRESENT;
+    if (!script->IsUsingTarget() && !QzIsChildClassOf(this, script->GetCompatibleClassID()))
+        return QZERR_BEHAVIORNOTALLOWED;
+    QzBeObject* previous = script->GetOwner();
+    QZERROR r = script->SetOwner(this);
+    if (r != QZ_OK) {
+        script->SetOwner(previous);
+        return r;
+    }
+    if (!scripts_) scripts_ = CreateQzObjectArray();
+    if (!scripts_) return QZERR_OUTOFMEMORY;
+    scripts_->InsertSorted(script, CompareBehaviorPriority);
+    return QZ_OK;
+}
+
+QZERROR QzBeObject::AddBehavior(QzBehavior* behavior) {
+    if (!behavior) return QZERR_INVALIDPARAMETER;
+    if (IsScript(behavior)) return AddScript(behavior);
+    if (!behaviors_) behaviors_ = CreateQzObjectArray();
+    if (!behaviors_) return QZERR_OUTOFMEMORY;
+    if (!behaviors_->AddIfNotHereSorted(behavior, CompareBehaviorPriority)) return QZERR_ALREADYPRESENT;
+    behavior->SetOwner(this);
+    return QZ_OK;
+}
+
+QzBehavior* QzBeObject::RemoveFromList(QzObjectArray*& list, int index) {
+    if (!list || !list->PositionSeek(index)) return nullptr;
+    auto* b = static_cast<QzBehavior*>(list->GetData());
+    list->RemoveAt();
+    if (b) b->SetOwner(nullptr);
+    if (list->GetCount() == 0) {
+        DeleteQzObjectArray(list);
+        list = nullptr;
+    }
+    return b;
+}
+
+QzBehavior* QzBeObject::RemoveScript(int index) { return RemoveFromList(scripts_, index); }
+
+QzBehavior* QzBeObject::RemoveScript(QZ_ID id) {
+    if (!scripts_ || !scripts_->IDSeek(id)) return nullptr;
+    return RemoveScript(scripts_->GetCurrentPos());
+}
+
+QzBehavior* QzBeObject::RemoveBehavior(int index) { return RemoveFromList(behaviors_, index); }
+
+QzBehavior* QzBeObject::RemoveBehavior(QZ_ID id) {
+    QzObject* o = QzGetObject(id);
+    if (o && o->GetClassID() == QZCID_BEHAVIOR && IsScript(static_cast<QzBehavior*>(o))) RemoveScript(id);
+    if (!behaviors_ || !behaviors_->IDSeek(id)) return nullptr;
+    return RemoveBehavior(behaviors_->GetCurrentPos());
+}
+
+QZERROR QzBeObject::RemoveAllScripts() {
+    if (scripts_) DeleteQzObjectArray(scripts_);
+    scripts_ = nullptr;
+    return QZ_OK;
+}
+
+QZERROR QzBeObject::RemoveAllBehaviors() {
+    if (behaviors_) DeleteQzObjectArray(behaviors_);
+    behaviors_ = nullptr;
+    return QZ_OK;
+}
+
+QzBehavior* QzBeObject::GetScript(int index) {
+    return (scripts_ && index >= 0 && index < scripts_->GetCount()) ? static_cast<QzBehavior*>(scripts_->Seek(index))
+                                                                      : nullptr;
+}
+int QzBeObject::GetScriptCount() const { return Count(scripts_); }
+QzBehavior* QzBeObject::GetBehavior(int index) {
+    return (behaviors_ && index >= 0 && index < behaviors_->GetCount())
+               ? static_cast<QzBehavior*>(behaviors_->Seek(index))
+               : nullptr;
+}
+int QzBeObject::GetBehaviorCount() const { return Count(behaviors_); }
+
+void QzBeObject::SortScripts() {
+    if (scripts_) scripts_->Sort(CompareBehaviorPriority);
+}
+
+void QzBeObject::ResetExecutionTime() {
+    lastExecutionTime_ = 0.0f;
+    if (!scripts_) return;
+    for (scripts_->Reset(); !scripts_->EndOfList(); scripts_->Next())
+        if (auto* s = static_cast<QzBehavior*>(scripts_->GetData())) s->ResetExecutionTime();
+}
+
+void QzBeObject::ExecuteBehaviors(int deltaTime) {
+    QzGetCurrentStats()->BeObjectsExecuted++;
+    ResetExecutionTime();
+    if (!scripts_) return;
+    // Indexed walk: a script may change the list while it runs.
+    for (int i = 0; scripts_ && i < scripts_->GetCount(); ++i) {
+        auto* s = static_cast<QzBehavior*>(scripts_->Seek(i));
+        if (!s) continue;
+        std::uint32_t flags = s->GetFlags();
+        if (flags & QZBEHAVIOR_ACTIVATENEXTFRAME) {
+            s->Activate(1, flags & QZBEHAVIOR_RESETNEXTFRAME);
+            s->SetFlags(s->GetFlags() & QZBEHAVIOR_NEXTFRAMEMASK);
+        } else if (flags & QZBEHAVIOR_DEACTIVATENEXTFRAME) {
+            s->Activate(0, flags & QZBEHAVIOR_RESETNEXTFRAME);
+            s->SetFlags(s->GetFlags() & QZBEHAVIOR_NEXTFRAMEMASK);
+        }
+        if (s->IsActive()) s->Execute(deltaTime);
+        lastExecutionTime_ += s->GetLastExecutionTime();
+    }
+}
+
+int QzBeObject::CallBehaviorCallbackFunction(QzGUID guid, int message, void* argument) {
+    int result = static_cast<int>(reinterpret_cast<std::intptr_t>(argument));
+    if (behaviors_)
+        for (int i = 0; behaviors_ && i < behaviors_->GetCount(); ++i) {
+            auto* b = static_cast<QzBehavior*>(behaviors_->Seek(i));
+            if (!b) continue;
+            if (b->IsActive() || (message != QZCB_PAUSE && message != QZCB_RESUME))
+                result = b->CallSubBehaviorsCallbackFunction(guid, message, argument);
+        }
+    if (scripts_)
+        for (int i = 0; scripts_ && i < scripts_->GetCount(); ++i)
+            if (auto* s = static_cast<QzBehavior*>(scripts_->Seek(i)))
+                result = s->CallSubBehaviorsCallbackFunction(guid, message, argument);
+    return result;
+}
+
+int QzBeObject::FixBehaviorLists() {
+    int converted = 0;
+    if (behaviors_) {
+        behaviors_->Reset();
+        while (behaviors_ && !behaviors_->EndOfList()) {
+            auto* b = static_cast<QzBehavior*>(behaviors_->GetData());
+            if (IsScript(b)) {
+                converted = 1;
+                AddScript(b);
+                behaviors_->RemoveAt();
+            } else {
+                behaviors_->Next();
+            }
+        }
+    }
+    if (scripts_) {
+        scripts_->Reset();
+        while (scripts_ && !scripts_->EndOfList()) {
+            auto* b = static_cast<QzBehavior*>(scripts_->GetData());
+            if (b && !IsScript(b)) {
+                converted = 1;
+                AddBehavior(b);
+                scripts_->RemoveAt();
+            } else {
+                scripts_->Next();
+            }
+        }
+    }
+    return converted;
+}
+
+// ---- priority, groups, waiting ----
+
+void QzBeObject::SetPriority(int priority) {
+    priority_ = priority;
+    QzScene* scene = QzGetCurrentScene();
+    if (scene && IsInScene(scene, nullptr))
+        QzGetBehaviorManager()->SortObjects();
+}
+
+int QzBeObject::AddToGroup(QzGroup* group) {
+    if (!group) return 0;
+    if (!groups_) groups_ = CreateQzObjectArray();
+    if (!groups_) return 0;
+    return groups_->AddIfNotHere(reinterpret_cast<QzObject*>(group)) ? 1 : 0;
+}
+
+int QzBeObject::RemoveFromGroup(QzGroup* group) {
+    if (!group || !groups_) return 0;
+    if (!groups_->Remove(reinterpret_cast<QzObject*>(group))) return 0;
+    if (groups_->GetCount() == 0) {
+        DeleteQzObjectArray(groups_);
+        groups_ = nullptr;
+    }
+    return 1;
+}
+
+int QzBeObject::IsInGroup(QzGroup* group) {
+    return (group && groups_ && groups_->PtrSeek(reinterpret_cast<QzObject*>(group))) ? 1 : 0;
+}
+
+QzGroup* QzBeObject::GetGroup(int index) {
+    if (!groups_ || !groups_->PositionSeek(index)) return nullptr;
+    return reinterpret_cast<QzGroup*>(groups_->GetData());
+}
+
+int QzBeObject::GetGroupCount() const { return Count(groups_); }
+
+void QzBeObject::SetAsWaitingForMessages(int waiting) {
+    if (waiting) {
+        ++waiting_;
+    } else if (--waiting_ < 0) {
+        waiting_ = 0;
+    }
+}
+
+int QzBeObject::GetParameterCount() const { return Count(parameters_); }
+QzObject* QzBeObject::GetParameter(int index) {
+    return (parameters_ && index >= 0 && index < parameters_->GetCount()) ? parameters_->Seek(index) : nullptr;
+}
+
+// ---- scenes ----
+
+int QzBeObject::IsInScene(QzScene* scene, int* index) {
+    if (!scene || sceneCount_ == 0) return 0;
+    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
+    if (id == GetID()) {
+        if (index) *index = -1;
+        return 1;
+    }
+    for (int i = 0; i < sceneCount_; ++i)
+        if (scenes_[i].scene == id) {
+            if (index) *index = scenes_[i].index;
+            return 1;
+        }
+    return 0;
+}
+
+QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) {
+    if (!scenes_ || static_cast<unsigned>(index) >= static_cast<unsigned>(sceneCount_)) return nullptr;
+    if (descriptorIndex) *descriptorIndex = scenes_[index].index;
+    return reinterpret_cast<QzScene*>(QzGetObject(scenes_[index].scene));
+}
+
+void QzBeObject::AddToSceneList(QzScene* scene, int descriptorIndex) {
+    if (!scene) return;
+    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
+    for (int i = 0; i < sceneCount_; ++i)
+        if (scenes_[i].scene == id) {
+            scenes_[i].index = descriptorIndex;
+            return;
+        }
+    auto* grown = static_cast<SceneEntry*>(std::malloc(sizeof(SceneEntry) * (sceneCount_ + 1)));
+    if (!grown) return;
+    if (sceneCount_) std::memcpy(grown, scenes_, sizeof(SceneEntry) * sceneCount_);
+    grown[sceneCount_] = {id, descriptorIndex};
+    std::free(scenes_);
+    scenes_ = grown;
+    ++sceneCount_;
+}
+
+void QzBeObject::RemoveFromSceneList(QzScene* scene) {
+    if (!scene || !scenes_) return;
+    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
+    for (int i = 0; i < sceneCount_; ++i)
+        if (scenes_[i].scene == id) {
+            std::memmove(scenes_ + i, scenes_ + i + 1, sizeof(SceneEntry) * (sceneCount_ - i - 1));
+            if (--sceneCount_ == 0) {
+                std::free(scenes_);
+                scenes_ = nullptr;
+            }
+            return;
+        }
+}
+
+// ---- notification ----
+
+int QzBeObject::Notify(int kind, QZ_ID id, int arg) {
+    QzObject* object = QzGetObject(id);
+    switch (kind) {
+    case QZNOTIFY_ISUSED:
+        if (!object) return 0;
+        if (object == this) return 1;
+        if (object->GetClassID() == QZCID_PARAMETEROUT && parameters_ && parameters_->IDFind(id)) return 1;
+        if (object->GetClassID() == QZCID_BEHAVIOR &&
+            ((behaviors_ && !behaviors_->ListEmpty() && behaviors_->IDFind(id)) ||
+             (scripts_ && !scripts_->ListEmpty() && scripts_->IDFind(id))))
+            return 1;
+        break;
+    case QZNOTIFY_DELETE:
+        if (!object) return Notify(QZNOTIFY_CHECK, 0, 0);
+        if (object == this) return 0;
+        switch (object->GetClassID()) {
+        case QZCID_PARAMETEROUT:
+            if (parameters_) parameters_->Remove(id);
+            break;
+        case QZCID_BEHAVIOR:
+            if (scripts_) scripts_->Remove(id);
+            if (behaviors_) behaviors_->Remove(id);
+            break;
+        case QZCID_SCENE:
+            RemoveFromSceneList(reinterpret_cast<QzScene*>(object));
+            break;
+        case QZCID_GROUP:
+            if (groups_) groups_->Remove(id);
+            break;
+        default:
+            break;
+        }
+        break;
+    case QZNOTIFY_GETSIZE: {
+        int size = QzObject::Notify(kind, id, arg) + 52;
+        for (QzObjectArray* a : {parameters_, behaviors_, scripts_, groups_})
+            if (a) size += 20 + 12 * a->GetCount();
+        return size;
+    }
+    case QZNOTIFY_CHECK:
+        for (QzObjectArray* a : {parameters_, behaviors_, scripts_, groups_})
+            if (a) a->Check();
+        break;
+    default:
+        break;
+    }
+    return QzObject::Notify(kind, id, arg);
+}
+
+// ---- copies ----
+
+QZERROR QzBeObject::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == QZCID_BEOBJECT || !QzIsChildClassOf(cid, QZCID_BEOBJECT)) return QZERR_INVALIDPARAMETER;
+    } else {
+        *target = CreateQzBeObject(name);
+        if (!*target) return QZERR_INVALIDPARAMETER;
+    }
+    QZERROR r = QzObject::CreateCopy(name, target);
+    if (r != QZ_OK) return r;
+    static_cast<QzBeObject*>(*target)->flags_ = flags_;
+    return QZ_OK;
+}
+
+QZERROR QzBeObject::Copy(QzCopyContext* context) {
+    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
+    bool created = false;
+    if (!*context->target) {
+        *context->target = CreateQzBeObject(nullptr);
+        if (!*context->target) return QZERR_OUTOFMEMORY;
+        created = true;
+    }
+    QZERROR r = QzObject::Copy(context);
+    if (r != QZ_OK) {
+        if (created) {
+            QzDestroyObject(*context->target);
+            *context->target = nullptr;
+        }
+        return r;
+    }
+    auto* target = static_cast<QzBeObject*>(*context->target);
+    if (context->callback && target->GetClassID() == QZCID_BEOBJECT)
+        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    target->flags_ = flags_;
+    if (!(context->firstFlags & QZBECOPY_SCRIPTS)) target->RemoveAllScripts();
+    if (context->copyFlags & QZBECOPY_SCRIPTS) {
+        const int count = GetScriptCount();
+        for (int i = 0; i < count; ++i) {
+            QzBehavior* script = GetScript(i);
+            if (!script) continue;
+            QzSendHostMessage(QZWM_SCRIPTCOPYSTART, 0, reinterpret_cast<std::intptr_t>(script));
+            QzObject* copy = nullptr;
+            script->CreateCopy(script->GetName(), &copy);
+            if (!copy || copy->GetClassID() != QZCID_BEHAVIOR) break;
+            auto* scriptCopy = static_cast<QzBehavior*>(copy);
+            // The copy drops the editor's geometry; the original keeps it.
+            scriptCopy->SetInterfaceChunk(nullptr);
+            if (target->AddScript(scriptCopy) != QZ_OK)
+                QzDestroyObject(scriptCopy);
+            else
+                QzSendHostMessage(QZWM_SCRIPTCOPIED, 0, reinterpret_cast<std::intptr_t>(scriptCopy));
+        }
+    }
+    if (!(context->firstFlags & QZBECOPY_GROUPS)) {
+        if (target->groups_) DeleteQzObjectArray(target->groups_);
+        target->groups_ = nullptr;
+    }
+    return QZ_OK;
+}
+
+// ---- chunks ----
+
+void QzBeObject::PreSave(QzFile* file, std::uint32_t) {
+    if (!file) return;
+    if (behaviors_) file->SaveObjects(behaviors_, 0xFFFFFFFF);
+    if (scripts_) file->SaveObjects(scripts_, 0xFFFFFFFF);
+    if (parameters_) file->SaveObjects(parameters_, 0xFFFFFFFF);
+}
+
+QzStateChunk* QzBeObject::Save(QzFile* file, std::uint32_t flags) {
+    QzStateChunk* c = BeginChunk(QzObject::Save(file, flags));
+    if (!c) return nullptr;
+    if (behaviors_) {
+        c->WriteIdentifier(kIdBehaviors);
+        c->WriteObjectArray(behaviors_);
+    }
+    if (scripts_) {
+        c->WriteIdentifier(kIdScripts);
+        c->WriteObjectArray(scripts_);
+    }
+    if (parameters_) {
+        c->WriteIdentifier(kIdParameters);
+        c->WriteObjectArray(parameters_);
+    }
+    c->WriteIdentifier(kIdFlags);
+    c->WriteDword(flags_);
+    c->WriteDword(0);
+    c->WriteDword(0);
+    c->WriteDword(0);
+    c->WriteInt(priority_);
+    c->WriteInt(waiting_);
+    if (GetClassID() == QZCID_BEOBJECT)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QZERROR QzBeObject::Load(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    chunk->StartRead();
+    QzObject::Load(chunk);
+    auto readList = [&](std::uint32_t id, QzObjectArray*& list) {
+        if (!chunk->SeekIdentifier(id)) return;
+        if (list) DeleteQzObjectArray(list);
+        list = chunk->ReadObjectArray();
+        if (list) list->Check();
+    };
+    readList(kIdBehaviors, behaviors_);
+    readList(kIdScripts, scripts_);
+    readList(kIdParameters, parameters_);
+    if (chunk->SeekIdentifier(kIdFlags)) {
+        flags_ = chunk->ReadDword();
+        chunk->ReadDword();
+        chunk->ReadDword();
+        chunk->ReadDword();
+        priority_ = chunk->ReadInt();
+        waiting_ = 0;
+    }
+    return QZ_OK;
+}
+
+QzStateChunk* QzBeObject::SaveState(std::uint32_t flags) {
+    QzStateChunk* c = BeginChunk(QzObject::SaveState(flags));
+    if (!c) return nullptr;
+    if ((flags & 0x200) && parameters_) {
+        c->WriteIdentifier(kIdParameters);
+        c->WriteDword(static_cast<std::uint32_t>(parameters_->GetCount()));
+        for (parameters_->Reset(); !parameters_->EndOfList(); parameters_->Next()) {
+            QzObject* p = parameters_->GetData();
+            c->WriteObjectID(p ? p->GetID() : 0);
+            QzStateChunk* sub = p ? p->SaveState(0x40) : nullptr;
+            c->WriteSubChunk(sub);
+            DeleteQzStateChunk(sub);
+        }
+    }
+    if (flags & 0x40) {
+        c->WriteIdentifier(kIdFlags);
+        c->WriteDword(flags_);
+        c->WriteObjectID(0);
+        c->WriteInt(waiting_);
+    }
+    if (GetClassID() == QZCID_BEOBJECT)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QZERROR QzBeObject::ReadState(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    chunk->StartRead();
+    QzObject::ReadState(chunk);
+    if (chunk->SeekIdentifier(kIdFlags)) {
+        flags_ = chunk->ReadDword();
+        chunk->ReadObjectID();
+    }
+    return QZ_OK;
+}
+
+// ---- links for the file reader ----
+
+namespace qzfilelink {
+std::uint32_t BeObjectGetFlags(QzObject* object) {
+    return object ? static_cast<QzBeObject*>(object)->GetBeObjectFlags() : 0;
+}
+int BeObjectFixBehaviorLists(QzObject* object) {
+    return object ? static_cast<QzBeObject*>(object)->FixBehaviorLists() : 0;
+}
+std::uint32_t BehaviorGetFlags(QzObject* behavior) {
+    return behavior ? static_cast<QzBehavior*>(behavior)->GetFlags() : 0;
+}
+std::uint32_t BehaviorGetType(QzObject* behavior) {
+    return behavior ? static_cast<QzBehavior*>(behavior)->GetType() : 0;
+}
+void BehaviorSaveCallback(QzObject* object, int message, std::uint32_t maskBit) {
+    auto* b = static_cast<QzBehavior*>(object);
+    if (!b || !b->GetOwnerID() || !(b->GetCallbackMask() & maskBit) || !b->GetCallbackFunction()) return;
+    b->CallCallbackFunction(message, nullptr);
+}
+}  // namespace qzfilelink

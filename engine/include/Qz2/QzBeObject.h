@@ -1,0 +1,122 @@
+// The behavioral object: the base of every object that carries behaviors.
+// It keeps its scripts (run every frame by the behavior manager), its other
+// attached behaviors, the parameters it owns, a priority among behavioral
+// objects, the groups and scenes it belongs to and the messages of the last
+// delivery.
+//
+// In-memory records here hold native pointers (64 bits wide where the
+// original records held 32-bit pointers); none of them is saved as is.
+#pragma once
+
+#include <cstdint>
+
+#include "Qz2/QzObject.h"
+
+class QzGroup;
+
+enum : std::uint32_t {
+    QZ_BEOBJECT_INTERNAL = 0x400,   // engine-internal: never saved nor listed
+};
+
+// Copy-flag bits of QzBeObject::Copy (what the target keeps / takes).
+enum : std::uint32_t {
+    QZBECOPY_SCRIPTS = 0x2,
+    QZBECOPY_ATTRIBUTES = 0x4,
+    QZBECOPY_GROUPS = 0x10,
+    QZBECOPY_SCENES = 0x20,
+};
+
+class QzBeObject : public QzObject {
+public:
+    explicit QzBeObject(const char* name = nullptr);
+    ~QzBeObject() override;
+
+    QZ_CLASSID GetClassID() override { return QZCID_BEOBJECT; }
+    int Notify(int kind, QZ_ID id, int arg) override;
+    QZERROR Copy(QzCopyContext* context) override;
+    QZERROR CreateCopy(char* name, QzObject** target) override;
+    QzStateChunk* SaveState(std::uint32_t flags) override;
+    QZERROR ReadState(QzStateChunk* chunk) override;
+    QzStateChunk* Save(QzFile* file, std::uint32_t flags) override;
+    QZERROR Load(QzStateChunk* chunk) override;
+    int IsInScene(QzScene* scene, int* descriptorIndex) override;
+    int GetSceneCount() override { return sceneCount_; }
+    QzScene* GetScene(int index, int* descriptorIndex) override;
+    void AddToSceneList(QzScene* scene, int descriptorIndex) override;
+    void RemoveFromSceneList(QzScene* scene) override;
+    void PreSave(QzFile* file, std::uint32_t flags) override;
+
+    // Scripts and behaviors.
+    QZERROR AddScript(QzBehavior* script);
+    QzBehavior* RemoveScript(int index);
+    QzBehavior* RemoveScript(QZ_ID id);
+    QZERROR RemoveAllScripts();
+    QzBehavior* GetScript(int index);
+    int GetScriptCount() const;
+    QZERROR AddBehavior(QzBehavior* behavior);
+    QzBehavior* RemoveBehavior(int index);
+    QzBehavior* RemoveBehavior(QZ_ID id);
+    QZERROR RemoveAllBehaviors();
+    QzBehavior* GetBehavior(int index);
+    int GetBehaviorCount() const;
+    void SortScripts();
+    void ExecuteBehaviors(int deltaTime);
+    void ResetExecutionTime();
+    int CallBehaviorCallbackFunction(QzGUID guid, int message, void* argument);
+    float GetLastExecutionTime() const { return lastExecutionTime_; }
+    void AddExecutionTime(float seconds) { lastExecutionTime_ += seconds; }
+    void SetLastExecutionTime(float seconds) { lastExecutionTime_ = seconds; }
+    // Answers 1 when lists of an older layout were converted.
+    int FixBehaviorLists();
+
+    // Priority and flags.
+    int GetPriority() const { return priority_; }
+    void SetPriority(int priority);
+    QZERROR SetBeObjectFlags(std::uint32_t flags) {
+        flags_ = flags;
+        return QZ_OK;
+    }
+    std::uint32_t GetBeObjectFlags() const { return flags_; }
+    QZERROR SetModificationFlag(std::uint32_t flags) { return SetBeObjectFlags(flags); }
+    std::uint32_t GetModificationFlag() const { return flags_; }
+
+    // Groups.
+    int AddToGroup(QzGroup* group);
+    int RemoveFromGroup(QzGroup* group);
+    int IsInGroup(QzGroup* group);
+    QzGroup* GetGroup(int index);
+    int GetGroupCount() const;
+
+    // Waiting for messages.
+    void SetAsWaitingForMessages(int waiting);
+    int IsWaitingForMessages() const { return waiting_ > 0 ? 1 : 0; }
+
+    // The owned parameters (filled from files).
+    int GetParameterCount() const;
+    QzObject* GetParameter(int index);
+
+private:
+    QzBehavior* RemoveFromList(QzObjectArray*& list, int index);
+
+    QzObjectArray* groups_ = nullptr;
+    QzObjectArray* parameters_ = nullptr;
+    QzObjectArray* behaviors_ = nullptr;
+    QzObjectArray* scripts_ = nullptr;
+    std::uint32_t flags_ = 0;
+    std::int32_t waiting_ = 0;
+    std::int32_t priority_ = 0;
+    float lastExecutionTime_ = 0.0f;
+    struct SceneEntry {
+        QZ_ID scene;
+        std::int32_t index;
+    };
+    SceneEntry* scenes_ = nullptr;
+    std::int32_t sceneCount_ = 0;
+};
+
+QzBeObject* CreateQzBeObject(const char* name);
+// Sort comparison: b's priority minus a's (highest first).
+int CompareBeObjectPriority(QzObject* a, QzObject* b);
+// The class mask given to attribute removal: the bit of class 2 is set by
+// every construction of a behavioral object.
+const std::uint32_t* QzBeObjectClassMask();
