@@ -1,0 +1,44 @@
+// Fixtures of the behavior tests: a console that records its lines, a log
+// of the building blocks that ran, and builders of small graphs.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "win/windef.h"
+
+namespace behavtest {
+
+class Console {
+public:
+    Console();
+    ~Console();
+    std::vector<std::string> Lines() const;
+    std::vector<int> Beeps() const;
+
+private:
+    HWND hwnd_ = nullptr;
+};
+
+// Names of the building blocks in the order they ran.
+std::vector<std::string>& Ran();
+
+// Block functions: each logs the behavior's name.
+// Pass: input 0 off, output 0 on, result 0 (done).
+int Pass(QzBehavior* b, int deltaTime);
+// Stay: result 1 (stays active), no output.
+int Stay(QzBehavior* b, int deltaTime);
+// Done: result 0, no output.
+int Done(QzBehavior* b, int deltaTime);
+
+// A building block with one input "In" and one output "Out".
+QzBehavior* Block(const char* name, int priority, QzBehaviorFunction fn);
+// A graph with one input and one output; a script when `script` is set.
+QzBehavior* Graph(const char* name, bool script);
+// A link inside `graph` from `from` to `to` with the given delay (initial
+// and current).
+QzBehaviorLink* Link(QzBehavior* graph, QzBehaviorIO* from, QzBehaviorIO* to, int delay = 0);
+
+}  // namespace behavtest

@@ -1,0 +1,249 @@
+// The behavior object: defaults, IO lists, sub-behavior order and class,
+// targets, local parameters, activation and reset, owners and callbacks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "BehaviorTestSupport.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+
+using namespace behavtest;
+
+namespace {
+
+int TypeOf(const char* name) { return QzGetParameterManager()->ParameterNameToType(name); }
+
+TEST(Behavior, NewBehaviorDefaults) {
+    QzBehavior* b = CreateQzBehavior("b");
+    EXPECT_EQ(b->GetClassID(), QZCID_BEHAVIOR);
+    EXPECT_EQ(b->GetFlags(), 0x400Cu);
+    EXPECT_EQ(b->GetCompatibleClassID(), QZCID_BEOBJECT);
+    EXPECT_EQ(b->GetPriority(), 0);
+    EXPECT_EQ(b->GetInputCount() + b->GetOutputCount() + b->GetSubBehaviorCount() + b->GetSubBehaviorLinkCount() +
+                  b->GetInputParameterCount() + b->GetOutputParameterCount() + b->GetLocalParameterCount() +
+                  b->GetParameterOperationCount(),
+              0);
+    EXPECT_EQ(b->GetLinkActiveInNFramesList(), nullptr);
+    EXPECT_EQ(b->IsUsingFunction(), QZBEHAVIOR_USEFUNCTION);
+    EXPECT_EQ(b->GetEnabledFlag(), QZBEHAVIOR_ENABLED);
+}
+
+TEST(Behavior, InputsAndOutputsByPosition) {
+    QzBehavior* b = CreateQzBehavior("b");
+    EXPECT_EQ(b->AddInput(nullptr), -1);
+    EXPECT_EQ(b->AddInput("a"), 0);
+    EXPECT_EQ(b->AddInput("b"), 1);
+    EXPECT_EQ(b->AddOutput("o"), 0);
+    QzBehaviorIO* in1 = b->GetInput(1);
+    ASSERT_NE(in1, nullptr);
+    EXPECT_EQ(in1->GetType(), 1);
+    EXPECT_EQ(in1->GetOwner(), b);
+    EXPECT_EQ(b->GetOutput(0)->GetType(), 2);
+    EXPECT_EQ(b->GetInput(-1), nullptr);
+    EXPECT_EQ(b->GetInput(2), nullptr);
+    EXPECT_EQ(b->GetInputPosition(in1), 1);
+    EXPECT_EQ(b->GetInputPosition(nullptr), -1);
+    b->ActivateInput(1, 1);
+    EXPECT_NE(b->IsInputActive(1), 0);
+    EXPECT_EQ(b->IsInputActive(5), 0);
+    EXPECT_EQ(b->RemoveInput(0)->GetName(), std::string("a"));
+    EXPECT_EQ(b->GetInputCount(), 1);
+    EXPECT_EQ(b->DeleteInput(3), -1);
+    QZ_ID id = b->GetInput(0)->GetID();
+    EXPECT_EQ(b->DeleteInput(0), 0);
+    EXPECT_EQ(QzGetObject(id), nullptr);
+    QzBehaviorIO* other = CreateQzBehaviorIO("x");
+    QzBehaviorIO* was = b->ReplaceOutput(0, other);
+    EXPECT_STREQ(was->GetName(), "o");
+    EXPECT_EQ(b->GetOutput(0), other);
+    EXPECT_EQ(other->GetOwnerID(), 0u);   // replacing does not adopt
+}
+
+TEST(Behavior, SubBehaviorsStaySortedByPriority) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* p1 = Block("p1", 1, Done);
+    QzBehavior* p5 = Block("p5", 5, Done);
+    QzBehavior* p3 = Block("p3", 3, Done);
+    for (QzBehavior* b : {p1, p5, p3}) ASSERT_EQ(g->AddSubBehavior(b), 0);
+    EXPECT_EQ(g->AddSubBehavior(p5), 0);
+    EXPECT_EQ(g->AddSubBehavior(g), -1);
+    EXPECT_EQ(g->AddSubBehavior(nullptr), -1);
+    ASSERT_EQ(g->GetSubBehaviorCount(), 3);
+    EXPECT_EQ(g->GetSubBehavior(0), p5);
+    EXPECT_EQ(g->GetSubBehavior(1), p3);
+    EXPECT_EQ(g->GetSubBehavior(2), p1);
+    EXPECT_EQ(p3->GetParent(), g);
+    EXPECT_EQ(p3->GetFlags() & QZBEHAVIOR_TOPLEVEL, 0u);
+    p1->SetPriority(9);
+    EXPECT_EQ(g->GetSubBehavior(0), p1);
+}
+
+TEST(Behavior, RemovingTheLastMemberResetsTheClass) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* b = Block("b", 0, Done);
+    b->SetCompatibleClassID(QZCID_3DENTITY);
+    ASSERT_EQ(g->AddSubBehavior(b), 0);
+    EXPECT_EQ(g->GetCompatibleClassID(), QZCID_3DENTITY);
+    EXPECT_EQ(g->RemoveSubBehavior(5), nullptr);
+    EXPECT_EQ(g->RemoveSubBehavior(b->GetID()), b);
+    EXPECT_EQ(g->GetSubBehaviorCount(), 0);
+    EXPECT_EQ(g->GetCompatibleClassID(), QZCID_BEOBJECT);
+    EXPECT_EQ(b->GetParent(), nullptr);
+    EXPECT_NE(b->GetFlags() & QZBEHAVIOR_TOPLEVEL, 0u);
+}
+
+TEST(Behavior, IncompatibleOwnerClassIsRefused) {
+    QzBeObject* owner = CreateQzBeObject("owner");
+    QzBehavior* g = Graph("g", false);
+    owner->AddBehavior(g);
+    ASSERT_EQ(g->GetOwner(), owner);
+    QzBehavior* b = Block("b", 0, Done);
+    b->SetCompatibleClassID(QZCID_3DENTITY);
+    EXPECT_EQ(g->AddSubBehavior(b), -52);
+    EXPECT_EQ(b->GetOwner(), nullptr);
+    EXPECT_EQ(g->GetSubBehaviorCount(), 0);
+}
+
+TEST(Behavior, TargetOnlyForTargetableBehaviors) {
+    QzBehavior* b = CreateQzBehavior("b");
+    EXPECT_EQ(b->UseTarget(1), -1);
+    EXPECT_EQ(b->GetTargetParameter(), nullptr);
+    b->SetAsTargetable(1);
+    EXPECT_EQ(b->IsTargetable(), QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(b->UseTarget(1), 0);
+    QzParameterIn* t = b->GetTargetParameter();
+    ASSERT_NE(t, nullptr);
+    EXPECT_STREQ(t->GetName(), "Target");
+    EXPECT_EQ(b->UseTarget(1), 0);
+    EXPECT_EQ(b->GetTargetParameter(), t);
+    EXPECT_EQ(b->IsUsingTarget(), 1);
+    b->SetAsTargetable(0);
+    EXPECT_EQ(b->IsUsingTarget(), 0);
+    EXPECT_EQ(b->IsTargetable(), 0u);
+}
+
+TEST(Behavior, LocalParameterValueAnswers) {
+    QzBehavior* b = CreateQzBehavior("b");
+    int v = 7;
+    EXPECT_EQ(b->SetLocalParameterValue(0, &v, 4), 0);
+    ASSERT_NE(b->CreateLocalParameter("l", TypeOf("Integer")), nullptr);
+    EXPECT_EQ(b->SetLocalParameterValue(3, &v, 4), -1);
+    EXPECT_EQ(b->SetLocalParameterValue(0, &v, 4), 0);
+    int back = 0;
+    EXPECT_EQ(b->GetLocalParameterValue(0, &back), 0);
+    EXPECT_EQ(back, 7);
+}
+
+TEST(Behavior, ParameterListsCreateAndDestroy) {
+    QzBehavior* b = CreateQzBehavior("b");
+    QzParameterIn* in = b->CreateInputParameter("in", TypeOf("Integer"));
+    ASSERT_NE(in, nullptr);
+    EXPECT_EQ(in->GetOwner(), b);
+    QzParameterOut* out = b->CreateOutputParameter("out", TypeOf("Float"));
+    ASSERT_NE(out, nullptr);
+    float f = 2.5f;
+    EXPECT_EQ(b->SetOutputParameterValue(0, &f, 4), 0);
+    float g = 0;
+    EXPECT_EQ(b->GetOutputParameterValue(0, &g), 0);
+    EXPECT_EQ(g, 2.5f);
+    EXPECT_EQ(b->GetOutputParameterValue(1, &g), -1);
+    EXPECT_EQ(b->CreateInputParameter("bad", QzGUID{1, 2}), nullptr);
+    EXPECT_EQ(b->RemoveInputParameter(0), in);
+    EXPECT_EQ(b->GetInputParameterCount(), 0);
+    EXPECT_EQ(b->ExportInputParameter(nullptr), -1);
+    EXPECT_EQ(b->RemoveOutputParameter(0), out);
+    EXPECT_EQ(b->GetOutputParameterCount(), 0);
+}
+
+TEST(Behavior, ResetRewindsLinksAndReactivatesTheScriptInput) {
+    QzBehavior* s = Graph("s", true);
+    QzBehavior* a = Block("a", 0, Done);
+    s->AddSubBehavior(a);
+    QzBehaviorLink* l = Link(s, s->GetInput(0), a->GetInput(0), 3);
+    l->SetActivationDelay(1);
+    a->Activate(1, 0);
+    a->ActivateOutput(0, 1);
+    s->SetFlags(s->GetFlags() | QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME);
+
+    s->Activate(0, 1);   // only deactivates
+    EXPECT_EQ(s->IsActive(), 0u);
+    EXPECT_EQ(l->GetActivationDelay(), 1);
+
+    s->Activate(1, 1);
+    EXPECT_NE(s->IsActive(), 0u);
+    EXPECT_EQ(l->GetActivationDelay(), 3);
+    EXPECT_NE(s->IsInputActive(0), 0);
+    EXPECT_EQ(a->IsActive(), 0u);
+    EXPECT_EQ(a->IsOutputActive(0), 0);
+    EXPECT_EQ(s->GetFlags() & (QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME), 0u);
+}
+
+TEST(Behavior, OwnerScriptClimbsToAScriptOnly) {
+    QzBehavior* script = Graph("script", true);
+    QzBehavior* mid = Graph("mid", false);
+    QzBehavior* leaf = Block("leaf", 0, Done);
+    script->AddSubBehavior(mid);
+    mid->AddSubBehavior(leaf);
+    EXPECT_EQ(leaf->GetOwnerScript(), script);
+    QzBehavior* plain = Graph("plain", false);
+    QzBehavior* sub = Block("sub", 0, Done);
+    plain->AddSubBehavior(sub);
+    EXPECT_EQ(sub->GetOwnerScript(), nullptr);
+}
+
+std::vector<int> gMessages;
+long Refuse(int message, QzBehavior*, void*) {
+    gMessages.push_back(message);
+    return message == QZCB_ATTACH ? 1 : 0;
+}
+
+TEST(Behavior, AttachRefusedKeepsTheOwnerFieldButAddSubRestoresIt) {
+    QzBeObject* first = CreateQzBeObject("first");
+    QzBeObject* second = CreateQzBeObject("second");
+    QzBehavior* b = Block("b", 0, Done);
+    ASSERT_EQ(b->SetOwner(first), 0);
+    b->SetCallbackFunction(Refuse, QZCBMASK_ATTACH | QZCBMASK_DETACH, nullptr);
+    gMessages.clear();
+    EXPECT_EQ(b->SetOwner(second), -51);
+    EXPECT_EQ(b->GetOwner(), second);
+    EXPECT_EQ(gMessages, (std::vector<int>{QZCB_DETACH, QZCB_ATTACH}));
+
+    QzBehavior* g = Graph("g", false);
+    g->SetOwner(first);
+    b->SetCallbackFunction(nullptr, 0, nullptr);
+    b->SetOwner(second);
+    b->SetCallbackFunction(Refuse, QZCBMASK_ATTACH, nullptr);
+    EXPECT_EQ(g->AddSubBehavior(b), -51);
+    EXPECT_EQ(b->GetOwner(), second);
+    EXPECT_EQ(g->GetSubBehaviorCount(), 0);
+}
+
+TEST(Behavior, NotifyUseAndDeletion) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* a = Block("a", 0, Done);
+    g->AddSubBehavior(a);
+    QzBehaviorLink* l = Link(g, g->GetInput(0), a->GetInput(0));
+    EXPECT_EQ(g->Notify(QZNOTIFY_ISUSED, l->GetID(), 0), 1);
+    EXPECT_EQ(g->Notify(QZNOTIFY_ISUSED, a->GetID(), 0), 1);
+    EXPECT_EQ(g->Notify(QZNOTIFY_ISUSED, g->GetInput(0)->GetID(), 0), 1);
+    g->Notify(QZNOTIFY_DELETE, a->GetID(), 0);
+    EXPECT_EQ(g->GetSubBehaviorCount(), 0);
+    g->Notify(QZNOTIFY_DELETE, l->GetID(), 0);
+    EXPECT_EQ(g->GetSubBehaviorLinkCount(), 0);
+    int base = g->Notify(QZNOTIFY_GETSIZE, 0, 0);
+    g->AddInput("more");
+    EXPECT_EQ(g->Notify(QZNOTIFY_GETSIZE, 0, 0), base + 12);
+}
+
+TEST(Behavior, DestroyingAGraphTakesItsMembers) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* a = Block("a", 0, Done);
+    g->AddSubBehavior(a);
+    QzBehaviorLink* l = Link(g, g->GetInput(0), a->GetInput(0));
+    QZ_ID ids[] = {a->GetID(), l->GetID(), g->GetInput(0)->GetID(), a->GetInput(0)->GetID()};
+    QzDestroyObject(g);
+    for (QZ_ID id : ids) EXPECT_EQ(QzGetObject(id), nullptr) << id;
+}
+
+}  // namespace
