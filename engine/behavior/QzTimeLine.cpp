@@ -399,7 +399,13 @@ void TimeLine::RemoveEvent(TimeEvent* event, int deleteIt) {
     if (!event || !event->listed_ || event->timeLine_ != this) return;
     if (deleteIt && event->GetType() == QZTIMEEVENT_STARTLOOP) {
         auto* start = static_cast<TimeEventStartLoop*>(event);
-        if (start->endLoop_) RemoveEvent(start->endLoop_, 1);
+        if (EndLoopTimeEvent* end = start->endLoop_) {
+            // Unlinked first, so that the end loop does not take this one
+            // down with it while it is still being removed.
+            start->endLoop_ = nullptr;
+            end->startLoop_ = nullptr;
+            RemoveEvent(end, 1);
+        }
     }
     TimeEventPosition p = event->position_;
     TimeEventPosition next = events_.erase(p);
@@ -415,8 +421,12 @@ void TimeLine::RemoveEvent(TimeEvent* event, int deleteIt) {
     if (!deleteIt) return;
     if (event->GetType() == QZTIMEEVENT_ENDLOOP) {
         auto* end = static_cast<EndLoopTimeEvent*>(event);
-        if (end->startLoop_ && end->startLoop_->listed_ && end->startLoop_->timeLine_ == this)
-            RemoveEvent(end->startLoop_, 1);
+        TimeEventStartLoop* start = end->startLoop_;
+        if (start && start->listed_ && start->timeLine_ == this) {
+            start->endLoop_ = nullptr;
+            end->startLoop_ = nullptr;
+            RemoveEvent(start, 1);
+        }
     }
     delete event;
 }

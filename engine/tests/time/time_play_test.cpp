@@ -1,0 +1,224 @@
+// Playing time lines frame by frame through the time manager: when events
+// fire, blocking scripts, loops and synchros.
+#include <gtest/gtest.h>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzTimeLine.h"
+#include "Qz2/QzTimeManager.h"
+#include "time_fixtures.h"
+
+using timetest::Activation;
+using timetest::Activations;
+using timetest::ActiveBehaviors;
+using timetest::AsBeObject;
+using timetest::Clock;
+using timetest::Obj;
+
+namespace {
+
+QzTimeManager* TM() { return QzGetTimeManager(); }
+
+struct Play {
+    Obj* level = new Obj(QZCID_LEVEL, "Level");
+    Obj* scene = new Obj(QZCID_SCENE, "Scene");
+    Obj* car = new Obj(QZCID_BEOBJECT, "Car");
+    Obj* walk = new Obj(QZCID_BEHAVIOR, "Walk");
+    Obj* run = new Obj(QZCID_BEHAVIOR, "Run");
+    Clock clock;
+    Play() {
+        car->JoinScene(scene);
+        timetest::SetStage(level, scene, scene);
+        TM()->OnQzReset();
+        TM()->OnQzPlay();
+        Activations().clear();
+    }
+    ~Play() { TM()->PostClearAll(); }
+    TimeLine* Line() { return TM()->AddTimeLine(AsBeObject(car)); }
+    void Frame(double ms) {
+        clock.Advance(ms);
+        TM()->PreProcess();
+    }
+    Activation On(Obj* script) const { return {"on", scene->GetID(), script->GetID(), 1}; }
+    Activation Off(Obj* script) const { return {"off", scene->GetID(), script->GetID(), 0}; }
+};
+
+}  // namespace
+
+TEST(TimePlay, AnEventFiresOnTheFirstFramePastItsTime) {
+    Play p;
+    TimeLine* line = p.Line();
+    line->InsertScriptEvent(p.walk->GetID(), 1000.0f);
+    for (int i = 0; i < 4; ++i) p.Frame(250.0);
+    EXPECT_EQ(line->GetRelativeClock(), 1000.0f);
+    EXPECT_TRUE(Activations().empty()) << "not at exactly 1000";
+    p.Frame(1.0);
+    ASSERT_EQ(Activations().size(), 1u);
+    EXPECT_EQ(Activations()[0], p.On(p.walk));
+    EXPECT_EQ(line->GetCurrentEvent(), line->End());
+    p.Frame(5000.0);
+    EXPECT_EQ(Activations().size(), 1u) << "a finished time line plays nothing more";
+}
+
+TEST(TimePlay, ScriptsAndDeactivationsInOrderWithinOneFrame) {
+    Play p;
+    TimeLine* line = p.Line();
+    line->InsertScriptEvent(p.walk->GetID(), 100.0f);
+    line->InsertDeActivateScriptEvent(p.walk->GetID(), 200.0f);
+    line->InsertScriptEvent(p.run->GetID(), 300.0f);
+    line->InsertScriptEvent(p.run->GetID(), 900.0f);
+    p.Frame(350.0);
+    std::vector<Activation> expected{p.On(p.walk), p.Off(p.walk), p.On(p.run)};
+    EXPECT_EQ(Activations(), expected);
+    EXPECT_EQ(line->GetAbsoluteCurrentTime(), 350.0f);
+}
+
+TEST(TimePlay, WithoutACurrentSceneScriptEventsPassSilently) {
+    Play p;
+    TimeLine* line = p.Line();
+    line->InsertScriptEvent(p.walk->GetID(), 10.0f);
+    // The line belongs to the scene's list; run it by hand with no scene.
+    timetest::SetCurrentScene(nullptr);
+    line->Process(20.0f);
+    EXPECT_TRUE(Activations().empty());
+    EXPECT_EQ(line->GetCurrentEvent(), line->End());
+}
+
+TEST(TimePlay, ABlockingScriptWaitsUntilItsScriptEnds) {
+    Play p;
+    TimeLine* line = p.Line();
+    line->InsertBlockingScriptEvent(p.walk->GetID(), 100.0f);
+    line->InsertScriptEvent(p.run->GetID(), 300.0f);  // 200 after the blocking script
+    ActiveBehaviors().insert(p.walk->GetID());
+    p.Frame(150.0);
+    ASSERT_EQ(Activations().size(), 1u);
+    EXPECT_EQ(Activations()[0], p.On(p.walk));
+    EXPECT_EQ(line->GetAbsoluteCurrentTime(), 100.0f);
+    p.Frame(1000.0);
+    EXPECT_EQ(Activations().size(), 1u);
+    EXPECT_EQ(line->GetAbsoluteCurrentTime(), 100.0f) << "held at the waiting event";
+    ActiveBehaviors().clear();
+    p.Frame(150.0);  // passes, the relative clock starts again from 0
+    EXPECT_EQ(Activations().size(), 1u);
+    EXPECT_EQ(line->GetRelativeClock(), 0.0f);
+    p.Frame(150.0);
+    EXPECT_EQ(Activations().size(), 1u);
+    p.Frame(60.0);
+    ASSERT_EQ(Activations().size(), 2u);
+    EXPECT_EQ(Activations()[1], p.On(p.run));
+}
+
+TEST(TimePlay, ABlockingScriptWhoseScriptIsGoneWaitsForever) {
+    Play p;
+    TimeLine* line = p.Line();
+    line->InsertBlockingScriptEvent(p.walk->GetID(), 10.0f);
+    line->InsertScriptEvent(p.run->GetID(), 20.0f);
+    p.Frame(15.0);
+    QzDestroyObject(p.walk);
+    for (int i = 0; i < 5; ++i) p.Frame(1000.0);
+    EXPECT_EQ(Activations().size(), 0u);
+    EXPECT_EQ(line->GetAbsoluteCurrentTime(), 10.0f);
+}
+
+TEST(TimePlay, ALoopReplaysWhileItsParameterIsTrue) {
+    Play p;
+    QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
+    ASSERT_NE(again, nullptr);
+    int on = 1;
+    again->SetValue(&on, sizeof on);
+    TimeLine* line = p.Line();
+    TimeEventStartLoop* start = line->InsertStartLoopEvent(1000.0f);
+    line->InsertScriptEvent(p.walk->GetID(), 1200.0f);
+    ASSERT_EQ(line->InsertEndLoopEvent(again->GetID(), start, 1500.0f), QZ_OK);
+    line->InsertScriptEvent(p.run->GetID(), 1600.0f);
+
+    p.Frame(1300.0);  // start loop and the script
+    EXPECT_EQ(Activations().size(), 1u);
+    p.Frame(250.0);  // 1550: the end loop sends the line back after the start loop
+    EXPECT_FLOAT_EQ(line->GetAbsoluteCurrentTime(), 1000.0f + 50.0f);
+    EXPECT_FLOAT_EQ(line->GetRelativeClock(), 50.0f);
+    p.Frame(200.0);  // the script again
+    ASSERT_EQ(Activations().size(), 2u);
+    EXPECT_EQ(Activations()[1], p.On(p.walk));
+    int off = 0;
+    again->SetValue(&off, sizeof off);
+    p.Frame(200.0);  // the end loop passes, then the run script 100 later
+    p.Frame(150.0);
+    ASSERT_EQ(Activations().size(), 3u);
+    EXPECT_EQ(Activations()[2], p.On(p.run));
+}
+
+TEST(TimePlay, ALoopWhoseParameterIsGoneDoesNotLoop) {
+    Play p;
+    QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
+    int on = 1;
+    again->SetValue(&on, sizeof on);
+    TimeLine* line = p.Line();
+    TimeEventStartLoop* start = line->InsertStartLoopEvent(100.0f);
+    line->InsertScriptEvent(p.walk->GetID(), 150.0f);
+    ASSERT_EQ(line->InsertEndLoopEvent(again->GetID(), start, 200.0f), QZ_OK);
+    QzDestroyObject(again);
+    p.Frame(1000.0);
+    EXPECT_EQ(Activations().size(), 1u);
+    EXPECT_EQ(line->GetCurrentEvent(), line->End());
+}
+
+TEST(TimePlay, TwoTimeLinesOnOneSynchroPassInTheSameFrame) {
+    Play p;
+    TimeSynchro* meet = TM()->GetTimeSynchroByName("Meet");
+    TimeLine* early = p.Line();
+    TimeLine* late = p.Line();
+    early->InsertSynchroEvent(meet, 100.0f);
+    early->InsertScriptEvent(p.walk->GetID(), 100.5f);
+    late->InsertSynchroEvent(meet, 300.0f);
+    late->InsertScriptEvent(p.run->GetID(), 300.5f);
+    EXPECT_EQ(meet->GetParticipantCount(), 2);
+
+    p.Frame(150.0);  // early arrives and waits
+    EXPECT_EQ(meet->GetArrivedCount(), 1);
+    EXPECT_EQ(early->GetAbsoluteCurrentTime(), 100.0f);
+    p.Frame(200.0);  // late arrives (350)
+    EXPECT_EQ(meet->GetArrivedCount(), 2);
+    EXPECT_TRUE(Activations().empty());
+    p.Frame(10.0);  // both pass in this frame
+    EXPECT_EQ(early->GetCurrentEvent(), std::next(early->Begin()));
+    EXPECT_EQ(late->GetCurrentEvent(), std::next(late->Begin()));
+    EXPECT_EQ(meet->GetArrivedCount(), 0) << "ready for the next meeting";
+    p.Frame(1.0);
+    std::vector<Activation> expected{p.On(p.walk), p.On(p.run)};
+    EXPECT_EQ(Activations(), expected);
+}
+
+TEST(TimePlay, ASynchroWhoseParticipantIsDeletedStillReleasesTheOthers) {
+    Play p;
+    TimeSynchro* meet = TM()->GetTimeSynchroByName("Meet");
+    TimeLine* stays = p.Line();
+    TimeLine* leaves = p.Line();
+    stays->InsertSynchroEvent(meet, 10.0f);
+    leaves->InsertSynchroEvent(meet, 10.0f);
+    p.Frame(20.0);
+    EXPECT_EQ(meet->GetArrivedCount(), 2);
+    TM()->RemoveTimeLine(leaves);
+    EXPECT_EQ(meet->GetParticipantCount(), 1);
+    p.Frame(5.0);
+    p.Frame(5.0);
+    EXPECT_EQ(stays->GetCurrentEvent(), stays->End());
+}
+
+TEST(TimePlay, ResetReplaysFromTheStart) {
+    Play p;
+    TimeLine* line = p.Line();
+    line->InsertScriptEvent(p.walk->GetID(), 10.0f);
+    line->InsertBlockingScriptEvent(p.run->GetID(), 20.0f);
+    ActiveBehaviors().insert(p.run->GetID());
+    p.Frame(30.0);
+    EXPECT_EQ(Activations().size(), 2u);
+    auto* blocking = static_cast<BlockingScriptTimeEvent*>(line->GetEvent(1));
+    EXPECT_EQ(blocking->IsStarted(), 1);
+    TM()->OnQzReset();
+    EXPECT_EQ(blocking->IsStarted(), 0);
+    EXPECT_EQ(line->GetRelativeClock(), 0.0f);
+    TM()->OnQzPlay();
+    p.Frame(30.0);
+    EXPECT_EQ(Activations().size(), 4u);
+}
