@@ -1,0 +1,318 @@
+// Graph execution: run order by priority and links, delayed links, the
+// iteration limit, block results, faults inside behavior code and their
+// console reports, callbacks.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <stdexcept>
+
+#include "BehaviorTestSupport.h"
+#include "Qz2/QzEngine.h"
+
+using namespace behavtest;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct GraphExecution : ::testing::Test {
+    void SetUp() override { Ran().clear(); }
+};
+
+TEST_F(GraphExecution, HigherPriorityRunsFirstAndLinkedMembersInsertByPriority) {
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 5, Pass);
+    QzBehavior* b = Block("B", 0, Done);
+    QzBehavior* c = Block("C", 5, Done);
+    for (QzBehavior* x : {b, a, c}) g->AddSubBehavior(x);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    Link(g, g->GetInput(0), b->GetInput(0));
+    Link(g, a->GetOutput(0), b->GetInput(0));
+    Link(g, a->GetOutput(0), c->GetInput(0));
+    g->ActivateInput(0, 1);
+    g->Activate(1, 0);
+    EXPECT_EQ(g->Execute(20), 0);
+    EXPECT_EQ(Ran(), (Names{"A", "C", "B"}));
+    EXPECT_EQ(g->IsActive(), 0u);
+    EXPECT_EQ(g->IsInputActive(0), 0);
+}
+
+TEST_F(GraphExecution, EqualPrioritiesRunInReverseLinkOrder) {
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* src = Block("S", 9, Pass);
+    QzBehavior* x = Block("X", 1, Done);
+    QzBehavior* y = Block("Y", 1, Done);
+    QzBehavior* z = Block("Z", 1, Done);
+    for (QzBehavior* m : {src, x, y, z}) g->AddSubBehavior(m);
+    Link(g, g->GetInput(0), src->GetInput(0));
+    Link(g, src->GetOutput(0), x->GetInput(0));
+    Link(g, src->GetOutput(0), y->GetInput(0));
+    Link(g, src->GetOutput(0), z->GetInput(0));
+    g->ActivateInput(0, 1);
+    g->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"S", "Z", "Y", "X"}));
+}
+
+TEST_F(GraphExecution, ImmediateLinkFromInputToOutputEndsThePass) {
+    QzBehavior* g = Graph("G", false);
+    QzBehaviorLink* l = Link(g, g->GetInput(0), g->GetOutput(0));
+    g->ActivateInput(0, 1);
+    g->Activate(1, 0);
+    g->Execute(1);
+    EXPECT_NE(g->IsOutputActive(0), 0);
+    EXPECT_EQ(g->IsInputActive(0), 0);
+    EXPECT_EQ(g->IsActive(), 0u);
+    EXPECT_EQ(l->GetFlags() & QZLINK_FIRED, QZLINK_FIRED);
+}
+
+TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 0, Pass);
+    QzBehavior* b = Block("B", 0, Done);
+    g->AddSubBehavior(a);
+    g->AddSubBehavior(b);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), 2);
+    g->ActivateInput(0, 1);
+    const int linksBefore = QzGetCurrentStats()->DelayedLinksQueued;
+
+    g->Execute(1);   // A runs, the link is queued and counts down once
+    EXPECT_EQ(Ran(), (Names{"A"}));
+    EXPECT_NE(g->IsActive(), 0u);
+    EXPECT_EQ(b->IsActive(), 0u);
+    EXPECT_EQ(slow->GetFlags() & QZLINK_QUEUED, QZLINK_QUEUED);
+    EXPECT_EQ(QzGetCurrentStats()->DelayedLinksQueued, linksBefore + 1);
+
+    g->Execute(1);   // countdown reaches 0: B becomes active at the end
+    EXPECT_EQ(Ran(), (Names{"A"}));
+    EXPECT_NE(b->IsActive(), 0u);
+    EXPECT_NE(b->IsInputActive(0), 0);
+    EXPECT_EQ(slow->GetFlags() & QZLINK_QUEUED, 0u);
+    EXPECT_NE(g->IsActive(), 0u);   // B is active, so the graph is
+
+    g->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"A", "B"}));
+    EXPECT_EQ(g->IsActive(), 0u);
+    EXPECT_EQ(g->GetLinkActiveInNFramesList(), nullptr);
+}
+
+int gLoops = 0;
+int Loop(QzBehavior* b, int) {
+    ++gLoops;
+    b->ActivateOutput(0, 1);
+    return 0;
+}
+
+TEST_F(GraphExecution, SelfLoopStopsAtTheIterationLimitWithAReport) {
+    Console console;
+    QzBeObject* car = CreateQzBeObject("Car");
+    QzBehavior* g = Graph("G", true);
+    QzBehavior* l = Block("L", 0, Loop);
+    g->AddSubBehavior(l);
+    Link(g, g->GetInput(0), l->GetInput(0));
+    Link(g, l->GetOutput(0), l->GetInput(0));
+    ASSERT_EQ(car->AddScript(g), 0);
+    g->Activate(1, 1);
+    gLoops = 0;
+    g->Execute(1);
+    EXPECT_EQ(gLoops, 1601);
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0], "ERROR : Infinite Loop Detected. Object Car : In Behavior G:");
+    EXPECT_EQ(console.Beeps()[0], 1);
+    // The member left on the stack is still active, so the graph is too.
+    EXPECT_NE(g->IsActive(), 0u);
+
+    QzSetBehaviorMaxIteration(10);
+    gLoops = 0;
+    g->Execute(1);
+    EXPECT_EQ(gLoops, 11);
+    QzSetBehaviorMaxIteration(1600);
+}
+
+TEST_F(GraphExecution, UnnamedGraphsGetTheFixedLoopReport) {
+    Console console;
+    QzBehavior* g = Graph(nullptr, false);
+    QzBehavior* l = Block("L", 0, Loop);
+    g->AddSubBehavior(l);
+    Link(g, l->GetOutput(0), l->GetInput(0));
+    l->Activate(1, 0);
+    QzSetBehaviorMaxIteration(3);
+    g->Execute(1);
+    QzSetBehaviorMaxIteration(1600);
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0], "ERROR : Infinite Loop Detected. Object ? : In Behavior ?");
+}
+
+TEST_F(GraphExecution, LongNamesInTheLoopReportAreBounded) {
+    Console console;
+    std::string longName(2000, 'n');
+    QzBeObject* owner = CreateQzBeObject(longName.c_str());
+    QzBehavior* g = Graph(longName.c_str(), true);
+    QzBehavior* l = Block("L", 0, Loop);
+    g->AddSubBehavior(l);
+    Link(g, l->GetOutput(0), l->GetInput(0));
+    owner->AddScript(g);
+    l->Activate(1, 0);
+    QzSetBehaviorMaxIteration(2);
+    g->Execute(1);
+    QzSetBehaviorMaxIteration(1600);
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0].size(), 511u);
+    EXPECT_EQ(console.Lines()[0].rfind("ERROR : Infinite Loop Detected. Object nnn", 0), 0u);
+}
+
+TEST_F(GraphExecution, ManyActiveLinksInOnePass) {
+    // More active sources than the 2048-entry lists of older engines held.
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* sink = Block("Sink", 0, Done);
+    g->AddSubBehavior(sink);
+    for (int i = 0; i < 3000; ++i) {
+        QzBehaviorIO* in = g->CreateInput("i");
+        in->Activate(1);
+        Link(g, in, sink->GetInput(0));
+    }
+    g->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"Sink"}));
+    for (int i = 0; i < g->GetInputCount(); ++i) EXPECT_EQ(g->IsInputActive(i), 0) << i;
+}
+
+TEST_F(GraphExecution, BlockResultDecidesWhetherItStaysActive) {
+    struct Case {
+        QzBehaviorFunction fn;
+        bool active;
+    };
+    for (Case c : {Case{Done, false}, Case{Stay, true}}) {
+        QzBehavior* b = Block("b", 0, c.fn);
+        b->Activate(1, 0);
+        b->Execute(1);
+        EXPECT_EQ(b->IsActive() != 0, c.active);
+        EXPECT_NE(b->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
+    }
+    QzBehavior* none = CreateQzBehavior("none");
+    none->Activate(1, 0);
+    EXPECT_EQ(none->Execute(1), 0);
+    EXPECT_NE(none->IsActive(), 0u);   // no function: nothing changes
+}
+
+int gDivisor = 0;
+int Divide(QzBehavior* b, int deltaTime) {
+    Ran().push_back(b->GetName());
+    volatile int d = gDivisor;
+    return deltaTime / d;
+}
+
+TEST_F(GraphExecution, IntegerDivisionByZeroIsReportedAndDeactivates) {
+    Console console;
+    QzBeObject* car = CreateQzBeObject("Car");
+    QzBehavior* walk = Graph("Walk", true);
+    QzBehavior* move = Block("Move", 0, Divide);
+    QzBehavior* after = Block("After", -1, Stay);
+    walk->AddSubBehavior(move);
+    walk->AddSubBehavior(after);
+    Link(walk, walk->GetInput(0), move->GetInput(0));
+    Link(walk, walk->GetInput(0), after->GetInput(0));
+    ASSERT_EQ(car->AddScript(walk), 0);
+    walk->Activate(1, 1);
+    gDivisor = 0;
+    walk->Execute(16);
+    EXPECT_EQ(Ran(), (Names{"Move", "After"}));   // the pass goes on
+    EXPECT_EQ(move->IsActive(), 0u);
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0], "Move=>Integer Divide by 0(Execution)\nScript:Walk\nOwner:Car");
+    EXPECT_EQ(console.Beeps()[0], 1);
+}
+
+int NullWrite(QzBehavior*, int) {
+    volatile int* p = nullptr;
+    *p = 1;
+    return 1;
+}
+int ThrowText(QzBehavior*, int) { throw "custom failure"; }
+int ThrowOther(QzBehavior*, int) { throw std::runtime_error("x"); }
+
+TEST_F(GraphExecution, FaultTextsOfBlocks) {
+    struct Case {
+        QzBehaviorFunction fn;
+        const char* line;
+    };
+    for (Case c : {Case{NullWrite, "B=>Error(Execution)\nScript:B\nNot applied to any object"},
+                   Case{ThrowText, "B=>custom failure(Execution)\nScript:B\nNot applied to any object"},
+                   Case{ThrowOther, "B=>Exception Error(Execution)\nScript:B\nNot applied to any object"}}) {
+        Console console;
+        QzBehavior* b = Block("B", 0, c.fn);
+        b->Activate(1, 0);
+        EXPECT_EQ(b->Execute(1), 0);
+        EXPECT_EQ(b->IsActive(), 0u);
+        ASSERT_EQ(console.Lines().size(), 1u);
+        EXPECT_EQ(console.Lines()[0], c.line);
+    }
+}
+
+std::vector<int> gSeen;
+long Record(int message, QzBehavior* b, void* argument) {
+    gSeen.push_back(message);
+    if (message == QZCB_LOAD) {
+        volatile int* p = nullptr;
+        return *p;
+    }
+    return argument ? *static_cast<int*>(argument) : static_cast<long>(std::strlen(b->GetName()));
+}
+
+TEST(BehaviorCallbacks, CallsAndReports) {
+    Console console;
+    QzBehavior* b = Block("Hook", 0, Stay);
+    EXPECT_EQ(b->CallCallbackFunction(QZCB_RESET, nullptr), -1);
+    EXPECT_TRUE(console.Lines().empty());
+    int own = 42;
+    b->SetCallbackFunction(Record, QZCBMASK_PREEXECUTE | QZCBMASK_POSTEXECUTE, &own);
+    gSeen.clear();
+    EXPECT_EQ(b->CallCallbackFunction(QZCB_RESET, nullptr), 42);
+    int given = 5;
+    EXPECT_EQ(b->CallCallbackFunction(QZCB_RESET, &given), 5);
+    EXPECT_EQ(b->CallCallbackFunction(QZCB_LOAD, nullptr), -1);
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0], "Hook=>Error(Load)\nScript:Hook\nNot applied to any object");
+    b->Activate(1, 0);
+    gSeen.clear();
+    b->Execute(1);
+    EXPECT_EQ(gSeen, (std::vector<int>{QZCB_PREEXECUTE, QZCB_POSTEXECUTE}));
+}
+
+TEST(BehaviorCallbacks, SubBehaviorBroadcastByPrototype) {
+    QzBehavior* g = Graph("g", false);
+    QzBehavior* a = Block("aa", 0, Stay);
+    QzBehavior* b = Block("bbb", 0, Stay);
+    g->AddSubBehavior(a);
+    g->AddSubBehavior(b);
+    a->SetPrototypeGuid(QzGUID{1, 1});
+    b->SetPrototypeGuid(QzGUID{2, 2});
+    a->SetCallbackFunction(Record, 0, nullptr);
+    b->SetCallbackFunction(Record, 0, nullptr);
+    gSeen.clear();
+    EXPECT_EQ(g->CallSubBehaviorsCallbackFunction(QzGUID{9, 9}, QZCB_RESET, nullptr), -1);
+    EXPECT_TRUE(gSeen.empty());
+    EXPECT_EQ(g->CallSubBehaviorsCallbackFunction(QzGUID{2, 2}, QZCB_RESET, nullptr), 3);
+    EXPECT_EQ(gSeen.size(), 1u);
+    gSeen.clear();
+    g->SetCallbackFunction(Record, 0, nullptr);
+    EXPECT_EQ(g->CallSubBehaviorsCallbackFunction(QzGUID{}, QZCB_RESET, nullptr), 1);   // the graph's own answer
+    EXPECT_EQ(gSeen.size(), 3u);
+}
+
+TEST(BehaviorReports, LongNamesAreBoundedToTheReportBuffer) {
+    Console console;
+    std::string name(3000, 'x');
+    QzBehavior* b = CreateQzBehavior(name.c_str());
+    FormatBehaviorErrorReport(b, "text", "Execution", 1, 1);
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0].size(), 511u);
+    ReportBehaviorError(b, "t", 99, 0, 0);
+    QzBehavior* unnamed = CreateQzBehavior(nullptr);
+    ReportBehaviorError(unnamed, "t", QZCB_PAUSE, 0, 0);
+    EXPECT_EQ(console.Lines()[2], "Unnamed Behavior=>t(Pause)");
+    EXPECT_EQ(std::string(QzBehaviorMessageName(99)), "Execution");
+    EXPECT_EQ(std::string(QzBehaviorFaultText(0xC000001D)), "Illegal Instruction");
+    EXPECT_EQ(std::string(QzBehaviorFaultText(0x80000003)), "Exception Error");
+}
+
+}  // namespace
