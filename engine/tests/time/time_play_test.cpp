@@ -114,9 +114,11 @@ TEST(TimePlay, ABlockingScriptWhoseScriptIsGoneWaitsForever) {
     line->InsertBlockingScriptEvent(p.walk->GetID(), 10.0f);
     line->InsertScriptEvent(p.run->GetID(), 20.0f);
     p.Frame(15.0);
+    QZ_ID walkId = p.walk->GetID();
     QzDestroyObject(p.walk);
     for (int i = 0; i < 5; ++i) p.Frame(1000.0);
-    EXPECT_EQ(Activations().size(), 0u);
+    ASSERT_EQ(Activations().size(), 1u) << "only the blocking script's own activation";
+    EXPECT_EQ(Activations()[0].object, walkId);
     EXPECT_EQ(line->GetAbsoluteCurrentTime(), 10.0f);
 }
 
@@ -142,8 +144,10 @@ TEST(TimePlay, ALoopReplaysWhileItsParameterIsTrue) {
     EXPECT_EQ(Activations()[1], p.On(p.walk));
     int off = 0;
     again->SetValue(&off, sizeof off);
-    p.Frame(200.0);  // the end loop passes, then the run script 100 later
-    p.Frame(150.0);
+    p.Frame(200.0);  // 450 since the start loop: the end loop is not due
+    EXPECT_EQ(Activations().size(), 2u);
+    p.Frame(151.0);  // 601: the end loop passes, and the run script is 101 past it
+    EXPECT_EQ(line->GetCurrentEvent(), line->End());
     ASSERT_EQ(Activations().size(), 3u);
     EXPECT_EQ(Activations()[2], p.On(p.run));
 }
