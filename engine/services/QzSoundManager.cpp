@@ -1,0 +1,227 @@
+// The sound manager: the audio object, its settings, and the sound-reader
+// plug-ins.
+#include "Qz2/QzSoundManager.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "sound/audio3d.h"
+#include "sound/soundreader.h"
+#include "sys/debugout.h"
+#include "sys/module.h"
+#include "win/winuser.h"
+
+namespace {
+
+constexpr DWORD kDetectFeatures = 128;
+constexpr DWORD kFeatures = 194;  // 0xC2
+const char kReaderError[] = "SoundReader Error : GetReaderExtension or GetReaderExtensionCount Failed";
+// Reader plug-ins are shared libraries.
+const char kReaderPattern[] = "*.so";
+
+bool SameText(const char* a, const char* b) {
+    for (; *a && *b; ++a, ++b)
+        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
+    return *a == *b;
+}
+
+}  // namespace
+
+// The reader plug-ins of the plug-ins folder, loaded once and kept: every
+// reader they create runs their code until it is deleted.
+struct QzSoundManager::ReaderLibraries {
+    std::string folder;
+    bool scanned = false;
+    struct Library {
+        HMODULE module;
+        QzCreateReaderFn create;
+    };
+    std::vector<Library> libraries;
+    std::map<std::string, HMODULE> byPath;
+};
+
+QZERROR QzSoundManager::OnQzInit() {
+    zsnd::Audio3D* probe = nullptr;
+    DWORD hardware = 0;
+    if (zsnd::Audio3D::Create(kDetectFeatures, &probe) == zsnd::A3D_OK && probe) {
+        hardware = probe->GetHardwareCaps();
+        probe->Release();
+    }
+    switch (hardware) {
+    case 0: OutputDebugString("NO_AUDIO_HARDWARE\n"); break;
+    case 1: OutputDebugString("A3D_HARDWARE_DETECTED\n"); break;
+    case 2: OutputDebugString("GENERIC_HARDWARE_DETECTED\n"); break;
+    default: OutputDebugString("Audio Error\n"); break;
+    }
+    if (QzGetStartOptions() & QZSTART_NOSOUND) return 0;
+    if (audio_) OnQzEnd();
+    zsnd::HRESULT r = zsnd::Audio3D::Create(kFeatures, &audio_);
+    if (r != zsnd::A3D_OK || !audio_) {
+        audio_ = nullptr;
+        if (QzGetInterfaceMode())
+            MessageBox(static_cast<HWND>(QzGetMainWindow()), "A3D Engine Initialization Failed", "Warning", MB_OK);
+        return r;
+    }
+    audio_->SetCooperativeLevel(static_cast<HWND>(QzGetMainWindow()), 1);
+    audio_->SetCoordinateSystem(1);
+    if ((r = audio_->QueryListener(&listener_)) != zsnd::A3D_OK) {
+        listener_ = nullptr;
+        return r;
+    }
+    if ((r = audio_->QueryGeometry(&geometry_)) != zsnd::A3D_OK) {
+        geometry_ = nullptr;
+        return r;
+    }
+    geometry_->Enable(zsnd::A3D_OCCLUSIONS);
+    obstacleAttributeType_ = -1;
+    return 0;
+}
+
+QZERROR QzSoundManager::OnQzEnd() {
+    if (listener_) listener_->Release();
+    listener_ = nullptr;
+    if (geometry_) geometry_->Release();
+    geometry_ = nullptr;
+    if (audio_) audio_->Release();
+    audio_ = nullptr;
+    return 0;
+}
+
+QZERROR QzSoundManager::PostProcess() {
+    std::int64_t start = QzReadCounter();
+    if (audio_) {
+        audio_->Clear();
+        audio_->Flush();
+    }
+    std::int64_t frequency = QzGetCounterFrequency();
+    if (frequency > 0)
+        QzGetCurrentStats()->SoundTime = static_cast<float>(QzReadCounter() - start) * 1000.0f / static_cast<float>(frequency);
+    return 0;
+}
+
+QZERROR QzSoundManager::PostClearAll() {
+    obstacleAttributeType_ = -1;
+    return 0;
+}
+
+#define QZ_SOUND_SETTING(Set, Get, Call, CallGet)        \
+    void QzSoundManager::Set(float v) {                   \
+        if (audio_) audio_->Call(v);                      \
+    }                                                     \
+    float QzSoundManager::Get() {                         \
+        float v = 0;                                      \
+        if (audio_ && audio_->CallGet(&v) == 0) return v; \
+        return 0;                                         \
+    }
+QZ_SOUND_SETTING(SetDistanceFactor, GetDistanceFactor, SetDistanceModelScale, GetDistanceModelScale)
+QZ_SOUND_SETTING(SetUnitsPerMeter, GetUnitsPerMeter, SetUnitsPerMeter, GetUnitsPerMeter)
+QZ_SOUND_SETTING(SetDopplerFactor, GetDopplerFactor, SetDopplerScale, GetDopplerScale)
+QZ_SOUND_SETTING(SetEq, GetEq, SetEq, GetEq)
+QZ_SOUND_SETTING(SetGlobalGain, GetGlobalGain, SetOutputGain, GetOutputGain)
+QZ_SOUND_SETTING(SetPriorityBias, GetPriorityBias, SetPriorityBias, GetPriorityBias)
+#undef QZ_SOUND_SETTING
+
+void QzSoundManager::SetSoftwareSourcesNumber(unsigned long n) {
+    if (audio_) audio_->SetNumFallbackSources(static_cast<DWORD>(n));
+}
+
+unsigned long QzSoundManager::GetSoftwareSourcesNumber() {
+    DWORD n = 0;
+    if (audio_ && audio_->GetNumFallbackSources(&n) == 0) return n;
+    return 0;
+}
+
+int QzSoundManager::IsOcclusionAvailable() { return audio_ && audio_->IsFeatureAvailable(zsnd::A3D_OCCLUSIONS) ? 1 : 0; }
+
+int QzSoundManager::IsReflectionAvailable() {
+    return audio_ && audio_->IsFeatureAvailable(zsnd::A3D_1ST_REFLECTIONS) ? 1 : 0;
+}
+
+int QzSoundManager::IsSupportedFileFormat(const char* extension) {
+    if (!extension) return 0;
+    for (int i = 0; i < formatCount_; ++i)
+        if (formats_[i] && SameText(formats_[i], extension)) return 1;
+    return 0;
+}
+
+int QzSoundManager::GetSupportedFileFormatCount() { return formatCount_; }
+
+const char* QzSoundManager::GetSupportedFileFormat(int index) {
+    if (index < 0 || index >= formatCount_ || !formats_[index]) return "";
+    return formats_[index];
+}
+
+QZERROR QzSoundManager::RegisterSoundReaders(const char* folder) {
+    if (!folder) return 0;
+    QzFileFinder finder(folder, kReaderPattern, 1);
+    while (char* path = finder.Next()) {
+        HMODULE module = LoadLibrary(path);
+        if (!module) continue;
+        auto count = reinterpret_cast<QzGetReaderExtensionCountFn>(GetProcAddress(module, "GetReaderExtensionCount"));
+        auto extension = reinterpret_cast<QzGetReaderExtensionFn>(GetProcAddress(module, "GetReaderExtension"));
+        if (count && extension) {
+            try {
+                int n = count();
+                for (int i = 0; i < n; ++i) {
+                    const char* ext = extension(i);
+                    if (!ext) continue;
+                    bool present = false;
+                    for (int k = 0; k < formatCount_ && !present; ++k)
+                        present = formats_[k] && std::strcmp(formats_[k], ext) == 0;
+                    if (present) continue;
+                    char** grown = static_cast<char**>(std::realloc(formats_, sizeof(char*) * (formatCount_ + 1)));
+                    if (!grown) break;
+                    formats_ = grown;
+                    formats_[formatCount_++] = strdup(ext);
+                }
+            } catch (...) {
+                QzOutputToConsole(kReaderError, 1);
+            }
+        }
+        FreeLibrary(module);
+    }
+    return 0;
+}
+
+QzSoundReader* QzSoundManager::GetSoundReader(const char* fileName) {
+    if (!fileName) return nullptr;
+    const char* dot = std::strrchr(fileName, '.');
+    if (!dot) return nullptr;
+    const char* extension = dot + 1;
+    const char* plugins = QzGetPluginsPath();
+    if (!readers_) readers_ = new ReaderLibraries;
+    std::string folder = plugins ? plugins : "";
+    if (!readers_->scanned || readers_->folder != folder) {
+        // Loaded once per plug-ins folder; libraries already loaded stay.
+        readers_->libraries.clear();
+        readers_->folder = folder;
+        readers_->scanned = true;
+        if (plugins) {
+            QzFileFinder finder(plugins, kReaderPattern, 1);
+            while (char* path = finder.Next()) {
+                auto known = readers_->byPath.find(path);
+                HMODULE module = known != readers_->byPath.end() ? known->second : LoadLibrary(path);
+                if (!module) continue;
+                auto create = reinterpret_cast<QzCreateReaderFn>(GetProcAddress(module, "CreateReader"));
+                if (!create) {
+                    if (known == readers_->byPath.end()) FreeLibrary(module);
+                    continue;
+                }
+                readers_->byPath[path] = module;
+                readers_->libraries.push_back({module, create});
+            }
+        }
+    }
+    for (const auto& library : readers_->libraries) {
+        try {
+            if (QzSoundReader* reader = library.create(extension)) return reader;
+        } catch (...) {
+            QzOutputToConsole(kReaderError, 1);
+        }
+    }
+    return nullptr;
+}

@@ -1,0 +1,60 @@
+// Sound-reader plug-ins for the sound manager tests, one source built with
+// different extension lists (READER_EXTENSIONS), a throwing variant
+// (READER_THROWS) and a variant that counts its loads (READER_COUNTS).
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+
+#include "sound/soundreader.h"
+
+namespace {
+const char* const kExtensions[] = {READER_EXTENSIONS};
+constexpr int kCount = sizeof(kExtensions) / sizeof(kExtensions[0]);
+
+class SilentReader final : public QzSoundReader {
+public:
+    int Open(const char*) override { return 0; }
+    int Decode() override { return -2; }
+    int GetDataBuffer(void**, int*) override { return -1; }
+    int GetWaveFormat(WAVEFORMATEX*) override { return -1; }
+    int GetDataSize() override { return 0; }
+    int GetDuration() override { return 0; }
+    int Play() override { return 0; }
+    int Stop() override { return 0; }
+    int Pause() override { return 0; }
+    int Seek(int) override { return 0; }
+};
+
+#ifdef READER_COUNTS
+// Appends a line to the file named by MEDIA_READER_LOADS at each load.
+__attribute__((constructor)) void CountLoad() {
+    if (const char* path = std::getenv("MEDIA_READER_LOADS")) {
+        if (std::FILE* f = std::fopen(path, "a")) {
+            std::fputs("load\n", f);
+            std::fclose(f);
+        }
+    }
+}
+#endif
+}  // namespace
+
+extern "C" {
+__attribute__((visibility("default"))) int GetReaderExtensionCount() {
+#ifdef READER_THROWS
+    throw std::runtime_error("broken reader");
+#endif
+    return kCount;
+}
+__attribute__((visibility("default"))) const char* GetReaderExtension(int index) {
+    return index >= 0 && index < kCount ? kExtensions[index] : nullptr;
+}
+__attribute__((visibility("default"))) QzSoundReader* CreateReader(const char* extension) {
+#ifdef READER_THROWS
+    throw std::runtime_error("broken reader");
+#endif
+    for (const char* e : kExtensions)
+        if (extension && std::strcmp(e, extension) == 0) return new SilentReader;
+    return nullptr;
+}
+}

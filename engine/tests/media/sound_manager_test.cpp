@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzSoundManager.h"
+#include "media_fixtures.h"
+#include "sound/audio3d.h"
+#include "sound/soundreader.h"
+#include "sys/debugout.h"
+#include "win/winuser.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct SoundManager : ::testing::Test {
+    QzSoundManager* sm = QzGetSoundManager();
+    zelktest::TempDir dir;
+    void SetUp() override { zsnd::SetLoopbackOutput(true); }
+    void TearDown() override { zsnd::SetLoopbackOutput(false); }
+    void Copy(const char* from, const std::string& to) {
+        fs::create_directories((dir / to).parent_path());
+        fs::copy_file(from, dir / to);
+    }
+};
+
+TEST_F(SoundManager, IsRegisteredWithItsMask) {
+    ASSERT_NE(sm, nullptr);
+    EXPECT_EQ(sm->GetCallbackMask(), 0x43E8u);
+    EXPECT_EQ(QzGetManagerByGuid(QzGUID(0xDCE135F6, 0)), sm);
+    EXPECT_EQ(sm->GetStreamedBufferSize(), 2000u);
+    sm->SetStreamedBufferSize(500);
+    EXPECT_EQ(sm->GetStreamedBufferSize(), 500u);
+}
+
+TEST_F(SoundManager, ReaderExtensionsAreCollectedOnce) {
+    EXPECT_EQ(sm->GetSupportedFileFormatCount(), 0) << "never filled";
+    EXPECT_STREQ(sm->GetSupportedFileFormat(0), "");
+    Copy(MEDIA_READER_A, "a.so");
+    Copy(MEDIA_READER_B, "more/b.so");
+    Copy(MEDIA_READER_THROW, "more/deeper/throw.so");
+    mediatest::ConsoleRecorder console;
+    ASSERT_EQ(sm->RegisterSoundReaders(dir.Path().c_str()), 0);
+    ASSERT_EQ(sm->GetSupportedFileFormatCount(), 3) << "wav, WAV and ogg";
+    std::vector<std::string> found;
+    for (int i = 0; i < 3; ++i) found.push_back(sm->GetSupportedFileFormat(i));
+    std::sort(found.begin(), found.end());
+    EXPECT_EQ(found, (std::vector<std::string>{"WAV", "ogg", "wav"}));
+    EXPECT_EQ(sm->IsSupportedFileFormat("Wav"), 1);
+    EXPECT_EQ(sm->IsSupportedFileFormat("OGG"), 1);
+    EXPECT_EQ(sm->IsSupportedFileFormat("mp3"), 0);
+    EXPECT_EQ(sm->IsSupportedFileFormat(nullptr), 0);
+    EXPECT_STREQ(sm->GetSupportedFileFormat(7), "");
+    auto texts = console.Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0], "SoundReader Error : GetReaderExtension or GetReaderExtensionCount Failed");
+    // A second pass adds nothing new.
+    ASSERT_EQ(sm->RegisterSoundReaders(dir.Path().c_str()), 0);
+    EXPECT_EQ(sm->GetSupportedFileFormatCount(), 3);
+}
+
+TEST_F(SoundManager, ReadersComeFromThePluginsFolderLoadedOnce) {
+    Copy(MEDIA_WAVREADER, "readers/WavReader.so");
+    Copy(MEDIA_READER_COUNT, "count.so");
+    Copy(MEDIA_READER_THROW, "throw.so");
+    zelktest::ScopedEnv loads("MEDIA_READER_LOADS", (dir / "loads.txt").string());
+    QzSetPluginsPath(dir.Path().c_str());
+    mediatest::ConsoleRecorder console;
+    for (int i = 0; i < 3; ++i) {
+        QzSoundReader* wav = sm->GetSoundReader("music/theme.WAV");
+        ASSERT_NE(wav, nullptr);
+        delete wav;
+    }
+    QzSoundReader* counted = sm->GetSoundReader("x.cnt");
+    ASSERT_NE(counted, nullptr);
+    delete counted;
+    EXPECT_EQ(sm->GetSoundReader("song.mid"), nullptr);
+    EXPECT_EQ(sm->GetSoundReader("noextension"), nullptr);
+    EXPECT_EQ(sm->GetSoundReader(nullptr), nullptr);
+    EXPECT_EQ(zelktest::ReadFile(dir / "loads.txt"), "load\n") << "each reader library is loaded once";
+    EXPECT_FALSE(console.Texts().empty()) << "the throwing reader is reported";
+    for (const auto& t : console.Texts())
+        EXPECT_EQ(t, "SoundReader Error : GetReaderExtension or GetReaderExtensionCount Failed");
+}
+
+TEST_F(SoundManager, NoSoundStartOptionKeepsTheManagerSilent) {
+    zsys::DebugOutputCapture capture;
+    mediatest::RunningEngine engine(3);
+    ASSERT_TRUE(engine.Ok());
+    EXPECT_NE(capture.Text().find("A3D_HARDWARE_DETECTED\n"), std::string::npos);
+    EXPECT_EQ(sm->GetAudio(), nullptr);
+    sm->SetDopplerFactor(3);
+    EXPECT_EQ(sm->GetDopplerFactor(), 0.0f);
+    EXPECT_EQ(sm->GetSoftwareSourcesNumber(), 0u);
+    EXPECT_EQ(sm->IsOcclusionAvailable(), 0);
+    EXPECT_EQ(sm->PostProcess(), 0);
+}
+
+TEST_F(SoundManager, StartedAudioTakesItsSettings) {
+    mediatest::RunningEngine engine(2);
+    ASSERT_TRUE(engine.Ok());
+    ASSERT_NE(sm->GetAudio(), nullptr);
+    EXPECT_NE(sm->GetAudioListener(), nullptr);
+    EXPECT_NE(sm->GetAudioGeometry(), nullptr);
+    EXPECT_EQ(sm->GetObstacleAttributeType(), -1);
+    struct Case {
+        void (QzSoundManager::*set)(float);
+        float (QzSoundManager::*get)();
+        float value;
+    } cases[] = {{&QzSoundManager::SetDistanceFactor, &QzSoundManager::GetDistanceFactor, 2.5f},
+                 {&QzSoundManager::SetUnitsPerMeter, &QzSoundManager::GetUnitsPerMeter, 0.01f},
+                 {&QzSoundManager::SetDopplerFactor, &QzSoundManager::GetDopplerFactor, 1.5f},
+                 {&QzSoundManager::SetEq, &QzSoundManager::GetEq, 0.5f},
+                 {&QzSoundManager::SetGlobalGain, &QzSoundManager::GetGlobalGain, 0.75f},
+                 {&QzSoundManager::SetPriorityBias, &QzSoundManager::GetPriorityBias, 0.25f}};
+    for (const Case& c : cases) {
+        (sm->*c.set)(c.value);
+        EXPECT_EQ((sm->*c.get)(), c.value);
+    }
+    sm->SetSoftwareSourcesNumber(7);
+    EXPECT_EQ(sm->GetSoftwareSourcesNumber(), 7u);
+    EXPECT_EQ(sm->IsOcclusionAvailable(), 0) << "the output has no occlusion";
+    EXPECT_EQ(sm->IsReflectionAvailable(), 0);
+    QzGetCurrentStats()->SoundTime = -1;
+    EXPECT_EQ(sm->PostProcess(), 0);
+    EXPECT_GE(QzGetCurrentStats()->SoundTime, 0.0f);
+    EXPECT_EQ(sm->OnQzEnd(), 0);
+    EXPECT_EQ(sm->GetAudio(), nullptr);
+    EXPECT_EQ(sm->GetAudioListener(), nullptr);
+}
+
+TEST_F(SoundManager, FailedAudioStartWarnsInInterfaceMode) {
+    zsnd::SetLoopbackOutput(false);
+    zelktest::ScopedEnv drivers("ALSOFT_DRIVERS", "no-such-driver");
+    WinClearMessageBoxLog();
+    QzSetInterfaceMode(1);
+    mediatest::RunningEngine engine(2);
+    QzSetInterfaceMode(0);
+    ASSERT_TRUE(engine.Ok());
+    EXPECT_EQ(sm->GetAudio(), nullptr);
+    auto boxes = WinMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "A3D Engine Initialization Failed");
+    EXPECT_EQ(boxes[0].caption, "Warning");
+}
+
+}  // namespace
