@@ -62,7 +62,10 @@ int QzDebugContext::Step() {
     }
     if (currentScript) {
         behaviorStack.Clear();
-        behaviorStack.InsertRear(currentScript);
+        // A graph script sits at the bottom of the stack and is resumed once
+        // more after its members; a building-block script would run its
+        // function a second time that way, so it is stepped alone.
+        if (!currentScript->IsUsingFunction()) behaviorStack.InsertRear(currentScript);
         currentScript->ResetExecutionTime();
         currentScript->DebugPrepare();
         previousBehavior = nullptr;

@@ -1,0 +1,254 @@
+// Behavioral objects: scripts and behaviors, the script pass with its
+// next-frame flags, callbacks broadcast, groups, scenes, waiting, copies,
+// chunks and deletion.
+#include <gtest/gtest.h>
+
+#include "BehaviorTestSupport.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzStateChunk.h"
+
+using namespace behavtest;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+QzBehavior* Script(const char* name, int priority, QzBehaviorFunction fn = Stay) {
+    QzBehavior* s = Block(name, priority, fn);
+    s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->Activate(1, 0);
+    return s;
+}
+
+struct BeObjectScripts : ::testing::Test {
+    void SetUp() override { Ran().clear(); }
+};
+
+TEST_F(BeObjectScripts, RunInPriorityOrderKeepingInsertionOrder) {
+    QzBeObject* o = CreateQzBeObject("o");
+    for (QzBehavior* s : {Script("first5", 5), Script("nine", 9), Script("second5", 5), Script("new5", 5)})
+        ASSERT_EQ(o->AddScript(s), 0);
+    o->ExecuteBehaviors(10);
+    EXPECT_EQ(Ran(), (Names{"nine", "first5", "second5", "new5"}));
+    EXPECT_EQ(o->GetScript(3)->GetOwner(), o);
+}
+
+TEST_F(BeObjectScripts, NextFrameFlagsAreAppliedThenCleared) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* wake = Script("wake", 0);
+    QzBehavior* sleep = Script("sleep", 0);
+    QzBehavior* resetOnly = Script("resetOnly", 0);
+    wake->Activate(0, 0);
+    wake->SetFlags(wake->GetFlags() | QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME);
+    sleep->SetFlags(sleep->GetFlags() | QZBEHAVIOR_DEACTIVATENEXTFRAME);
+    resetOnly->SetFlags(resetOnly->GetFlags() | QZBEHAVIOR_RESETNEXTFRAME);
+    for (QzBehavior* s : {wake, sleep, resetOnly}) o->AddScript(s);
+    o->ExecuteBehaviors(10);
+    EXPECT_EQ(Ran(), (Names{"wake", "resetOnly"}));
+    const std::uint32_t nextFrame =
+        QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_DEACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME;
+    EXPECT_EQ(wake->GetFlags() & nextFrame, 0u);
+    EXPECT_NE(wake->IsInputActive(0), 0);   // reset with the activation
+    EXPECT_EQ(sleep->GetFlags() & nextFrame, 0u);
+    EXPECT_EQ(sleep->IsActive(), 0u);
+    EXPECT_EQ(resetOnly->GetFlags() & nextFrame, QZBEHAVIOR_RESETNEXTFRAME);
+}
+
+TEST_F(BeObjectScripts, AddScriptRefusals) {
+    QzBeObject* previous = CreateQzBeObject("previous");
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* s = Script("s", 0);
+    ASSERT_EQ(previous->AddScript(s), 0);
+    EXPECT_EQ(o->AddScript(nullptr), -1);
+    s->SetCompatibleClassID(QZCID_3DENTITY);
+    EXPECT_EQ(o->AddScript(s), -52);
+    EXPECT_EQ(s->GetOwner(), previous);
+    EXPECT_EQ(o->GetScriptCount(), 0);
+    s->SetCompatibleClassID(QZCID_BEOBJECT);
+    ASSERT_EQ(o->AddScript(s), 0);
+    EXPECT_EQ(o->AddScript(s), -17);
+    // A targetable script that uses its target ignores the owner's class.
+    QzBehavior* t = Script("t", 0);
+    t->SetCompatibleClassID(QZCID_3DENTITY);
+    t->SetAsTargetable(1);
+    ASSERT_EQ(t->UseTarget(1), 0);
+    EXPECT_EQ(o->AddScript(t), 0);
+}
+
+TEST_F(BeObjectScripts, ScriptsAndBehaviorsListsAndRemoval) {
+    QzBeObject* o = CreateQzBeObject("o");
+    EXPECT_EQ(o->AddBehavior(Script("s", 0)), 0);
+    EXPECT_EQ(o->GetScriptCount(), 1);
+    EXPECT_EQ(o->GetBehaviorCount(), 0);
+    QzBehavior* plain = Block("plain", 0, Stay);
+    EXPECT_EQ(o->AddBehavior(plain), 0);
+    EXPECT_EQ(o->AddBehavior(plain), -17);
+    EXPECT_EQ(plain->GetOwner(), o);
+    EXPECT_EQ(o->RemoveBehavior(plain->GetID()), plain);
+    EXPECT_EQ(plain->GetOwner(), nullptr);
+    EXPECT_EQ(o->GetBehaviorCount(), 0);
+
+    QzBehavior* s = o->GetScript(0);
+    EXPECT_EQ(o->RemoveScript(4), nullptr);
+    EXPECT_EQ(o->RemoveScript(0), s);
+    EXPECT_EQ(o->GetScriptCount(), 0);
+    EXPECT_EQ(o->GetScript(0), nullptr);
+    EXPECT_EQ(s->GetOwner(), nullptr);
+    o->AddScript(s);
+    EXPECT_EQ(o->RemoveScript(s->GetID()), s);
+}
+
+TEST_F(BeObjectScripts, ExecutionTimeIsZeroWithoutScripts) {
+    QzBeObject* o = CreateQzBeObject("o");
+    const int before = QzGetCurrentStats()->BeObjectsExecuted;
+    o->ExecuteBehaviors(5);
+    EXPECT_EQ(o->GetLastExecutionTime(), 0.0f);
+    EXPECT_EQ(QzGetCurrentStats()->BeObjectsExecuted, before + 1);
+}
+
+std::vector<std::string> gCalled;
+long Note(int message, QzBehavior* b, void*) {
+    gCalled.push_back(std::string(b->GetName()) + ":" + std::to_string(message));
+    return 7;
+}
+
+TEST(BeObjectCallbacks, PauseReachesScriptsAndActiveBehaviorsOnly) {
+    QzBeObject* o = CreateQzBeObject("o");
+    int arg = 0;
+    EXPECT_EQ(o->CallBehaviorCallbackFunction(QzGUID{}, QZCB_PAUSE, reinterpret_cast<void*>(std::intptr_t{33})), 33);
+    (void)arg;
+    QzBehavior* idleScript = Script("idleScript", 0);
+    idleScript->Activate(0, 0);
+    QzBehavior* idle = Block("idle", 0, Stay);
+    QzBehavior* busy = Block("busy", 0, Stay);
+    busy->Activate(1, 0);
+    for (QzBehavior* b : {idleScript, idle, busy}) b->SetCallbackFunction(Note, 0, nullptr);
+    o->AddBehavior(idleScript);
+    o->AddBehavior(idle);
+    o->AddBehavior(busy);
+    gCalled.clear();
+    EXPECT_EQ(o->CallBehaviorCallbackFunction(QzGUID{}, QZCB_PAUSE, nullptr), 7);
+    EXPECT_EQ(gCalled, (std::vector<std::string>{"busy:5", "idleScript:5"}));
+    gCalled.clear();
+    o->CallBehaviorCallbackFunction(QzGUID{}, QZCB_RESET, nullptr);
+    EXPECT_EQ(gCalled.size(), 3u);
+}
+
+TEST(BeObject, WaitingGroupsAndScenes) {
+    QzBeObject* o = CreateQzBeObject("o");
+    o->SetAsWaitingForMessages(0);
+    EXPECT_EQ(o->IsWaitingForMessages(), 0);
+    o->SetAsWaitingForMessages(1);
+    o->SetAsWaitingForMessages(1);
+    o->SetAsWaitingForMessages(0);
+    EXPECT_EQ(o->IsWaitingForMessages(), 1);
+
+    QzObject* groupObject = CreateQzObject("group");
+    auto* group = reinterpret_cast<QzGroup*>(groupObject);
+    EXPECT_EQ(o->AddToGroup(nullptr), 0);
+    EXPECT_EQ(o->AddToGroup(group), 1);
+    EXPECT_EQ(o->AddToGroup(group), 0);
+    EXPECT_EQ(o->IsInGroup(group), 1);
+    EXPECT_EQ(o->GetGroup(0), group);
+    EXPECT_EQ(o->RemoveFromGroup(group), 1);
+    EXPECT_EQ(o->RemoveFromGroup(group), 0);
+    EXPECT_EQ(o->GetGroupCount(), 0);
+
+    auto* self = reinterpret_cast<QzScene*>(static_cast<QzObject*>(o));
+    auto* scene = reinterpret_cast<QzScene*>(CreateQzObject("scene"));
+    int index = 5;
+    EXPECT_EQ(o->IsInScene(self, &index), 0);
+    o->AddToSceneList(scene, 3);
+    EXPECT_EQ(o->IsInScene(self, &index), 1);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(o->IsInScene(scene, &index), 1);
+    EXPECT_EQ(index, 3);
+    o->AddToSceneList(scene, 4);
+    EXPECT_EQ(o->GetSceneCount(), 1);
+    EXPECT_EQ(o->GetScene(0, &index), scene);
+    EXPECT_EQ(index, 4);
+    EXPECT_EQ(o->GetScene(-1, nullptr), nullptr);
+    o->RemoveFromSceneList(scene);
+    EXPECT_EQ(o->GetSceneCount(), 0);
+}
+
+TEST(BeObject, ChunkRoundTripAndOlderLists) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* s = Script("s", 0);
+    o->AddScript(s);
+    o->SetBeObjectFlags(0x1234);
+    o->SetPriority(6);
+    o->SetAsWaitingForMessages(1);
+    QzStateChunk* c = o->Save(nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetChunkClassID(), QZCID_BEOBJECT);
+    c->StartRead();
+    ASSERT_TRUE(c->SeekIdentifier(0x40));
+    EXPECT_EQ(c->ReadDword(), 0x1234u);
+    c->ReadDword();
+    c->ReadDword();
+    c->ReadDword();
+    EXPECT_EQ(c->ReadInt(), 6);
+    EXPECT_EQ(c->ReadInt(), 1);
+
+    QzBeObject* back = CreateQzBeObject("back");
+    back->SetAsWaitingForMessages(1);
+    ASSERT_EQ(back->Load(c), 0);
+    EXPECT_EQ(back->GetBeObjectFlags(), 0x1234u);
+    EXPECT_EQ(back->GetPriority(), 6);
+    EXPECT_EQ(back->IsWaitingForMessages(), 0);
+    ASSERT_EQ(back->GetScriptCount(), 1);
+    EXPECT_EQ(back->GetScript(0), s);
+    DeleteQzStateChunk(c);
+    EXPECT_EQ(back->Load(nullptr), -1);
+
+    // A script kept in the behaviors list by an older file moves over.
+    QzBeObject* old = CreateQzBeObject("old");
+    QzStateChunk* oc = CreateQzStateChunk(QZCID_BEOBJECT);
+    oc->StartWrite();
+    QzObjectArray list;
+    QzBehavior* misplaced = Script("misplaced", 0);
+    list.InsertRear(misplaced);
+    oc->WriteIdentifier(0x100);
+    oc->WriteObjectArray(&list);
+    oc->CloseChunk();
+    ASSERT_EQ(old->Load(oc), 0);
+    EXPECT_EQ(old->GetBehaviorCount(), 1);
+    EXPECT_EQ(old->FixBehaviorLists(), 1);
+    EXPECT_EQ(old->GetBehaviorCount(), 0);
+    EXPECT_EQ(old->GetScript(0), misplaced);
+    EXPECT_EQ(old->FixBehaviorLists(), 0);
+    DeleteQzStateChunk(oc);
+}
+
+TEST(BeObject, StateChunkFlagsAndCopies) {
+    QzBeObject* o = CreateQzBeObject("o");
+    o->SetBeObjectFlags(0x400);
+    QzStateChunk* st = o->SaveState(0x40);
+    QzBeObject* other = CreateQzBeObject("other");
+    ASSERT_EQ(other->ReadState(st), 0);
+    EXPECT_EQ(other->GetBeObjectFlags(), 0x400u);
+    DeleteQzStateChunk(st);
+
+    QzObject* copy = nullptr;
+    ASSERT_EQ(o->CreateCopy(const_cast<char*>("copy"), &copy), 0);
+    EXPECT_EQ(static_cast<QzBeObject*>(copy)->GetBeObjectFlags(), 0x400u);
+    EXPECT_EQ(o->CreateCopy(nullptr, &copy), -1);
+    EXPECT_EQ(o->CreateCopy(nullptr, nullptr), -1);
+}
+
+TEST(BeObject, DeletionTakesScriptsAndNotificationsDropThem) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* s = Script("s", 0);
+    QzBehavior* t = Script("t", 0);
+    o->AddScript(s);
+    o->AddScript(t);
+    EXPECT_EQ(o->Notify(QZNOTIFY_ISUSED, s->GetID(), 0), 1);
+    o->Notify(QZNOTIFY_DELETE, t->GetID(), 0);
+    EXPECT_EQ(o->GetScriptCount(), 1);
+    QZ_ID sid = s->GetID();
+    QzDestroyObject(o);
+    EXPECT_EQ(QzGetObject(sid), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,175 @@
+// The behavior manager's active set and frame, and debug stepping.
+#include <gtest/gtest.h>
+
+#include "BehaviorTestSupport.h"
+#include "Qz2/QzBehaviorDebug.h"
+#include "Qz2/QzBehaviorManager.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+
+using namespace behavtest;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+QzBeObject* Runner(const char* name, int priority) {
+    QzBeObject* o = CreateQzBeObject(name);
+    o->SetPriority(priority);
+    QzBehavior* s = Block(name, 0, Stay);
+    s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->Activate(1, 0);
+    o->AddScript(s);
+    return o;
+}
+
+struct Manager : ::testing::Test {
+    void SetUp() override {
+        Ran().clear();
+        m = QzGetBehaviorManager();
+        m->RemoveAllObjects();
+    }
+    QzBehaviorManager* m = nullptr;
+};
+
+TEST_F(Manager, ActiveSetIsOrderedByPriority) {
+    QzBeObject* low = Runner("low", 1);
+    QzBeObject* high = Runner("high", 8);
+    EXPECT_EQ(m->AddObject(nullptr), -1);
+    m->AddObject(low);
+    m->AddObject(high);
+    m->AddObject(high);
+    ASSERT_EQ(m->GetObjectsCount(), 2);
+    EXPECT_EQ(m->GetObjectA(0), high);
+    EXPECT_EQ(m->GetObjectA(2), nullptr);
+    m->Execute(16);
+    EXPECT_EQ(Ran(), (Names{"high", "low"}));
+    EXPECT_EQ(m->RemoveObject(low), 0);
+    EXPECT_EQ(m->RemoveObject(low), -11);
+    EXPECT_EQ(m->RemoveObject(7), -11);
+    EXPECT_EQ(m->RemoveObject(high->GetID()), 0);
+}
+
+TEST_F(Manager, NextFrameAddThenRemoveAddsNothing) {
+    QzBeObject* o = Runner("o", 5);
+    m->AddObjectNextFrame(o);
+    m->RemoveObjectNextFrame(o);
+    m->Execute(16);
+    EXPECT_EQ(m->GetObjectsCount(), 0);
+    EXPECT_TRUE(Ran().empty());
+}
+
+TEST_F(Manager, NextFrameRemoveThenAddAppendsWithoutSorting) {
+    QzBeObject* low = Runner("low", 1);
+    QzBeObject* high = Runner("high", 9);
+    m->AddObject(low);
+    m->RemoveObjectNextFrame(high);
+    m->AddObjectNextFrame(high);
+    m->Execute(16);
+    ASSERT_EQ(m->GetObjectsCount(), 2);
+    EXPECT_EQ(m->GetObjectA(1), high);
+    EXPECT_EQ(Ran(), (Names{"low", "high"}));
+    m->SortObjects();
+    EXPECT_EQ(m->GetObjectA(0), high);
+}
+
+TEST_F(Manager, DestroyedObjectIsSkippedAndTheListCompacted) {
+    QzBeObject* a = Runner("a", 3);
+    QzBeObject* b = Runner("b", 2);
+    QzBeObject* c = Runner("c", 1);
+    for (QzBeObject* o : {a, b, c}) m->AddObject(o);
+    QzDeleteObject(b);
+    m->Execute(16);
+    EXPECT_EQ(Ran(), (Names{"a", "c"}));
+    EXPECT_EQ(m->GetObjectsCount(), 2);
+}
+
+std::vector<int> gMessages;
+long Listen(int message, QzBehavior*, void*) {
+    gMessages.push_back(message);
+    return 0;
+}
+
+TEST_F(Manager, FrameMarksAndPauseBroadcast) {
+    QzBeObject* o = Runner("o", 0);
+    QzBehavior* s = o->GetScript(0);
+    s->SetCallbackFunction(Listen, 0, nullptr);
+    m->AddObject(o);
+    m->Execute(16);
+    EXPECT_NE(s->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
+    m->PreProcess();
+    EXPECT_EQ(s->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
+    gMessages.clear();
+    m->OnQzPause();
+    m->OnQzPlay();
+    EXPECT_EQ(gMessages, (std::vector<int>{QZCB_PAUSE, QZCB_RESUME}));
+    EXPECT_EQ(m->GetCallbackMask(), 0x314u);
+    m->PreClearAll();
+    EXPECT_EQ(m->GetObjectsCount(), 0);
+}
+
+TEST_F(Manager, DebugSteppingWalksOneBehaviorAtATime) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* s = Graph("S", true);
+    QzBehavior* a = Block("A", 0, Done);
+    s->AddSubBehavior(a);
+    Link(s, s->GetInput(0), a->GetInput(0));
+    o->AddScript(s);
+    s->Activate(1, 1);
+    m->AddObject(o);
+
+    m->StartDebugFrame(16);
+    QzDebugContext* d = QzGetDebugContext();
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->debugging, 1u);
+    EXPECT_EQ(d->deltaTime, 16.0f);
+
+    struct Expect {
+        QzBehavior* current;
+        std::uint32_t state;
+        int stackCount;
+    };
+    // Object, script, enter the script, enter A, run A, back in S (follow
+    // A's outputs), S ends, S resumed once more from the stack and ends.
+    const Expect steps[] = {{nullptr, 0, 0}, {nullptr, 0, 0}, {s, 1, 1}, {a, 1, 2}, {s, 2, 1},
+                            {s, 1, 1},       {s, 2, 0},       {nullptr, 4, 0}};
+    int n = 0;
+    for (const Expect& e : steps) {
+        ASSERT_EQ(d->Step(), 1) << "step " << n;
+        EXPECT_EQ(d->currentBehavior, e.current) << "step " << n;
+        EXPECT_EQ(d->state, e.state) << "step " << n;
+        EXPECT_EQ(d->behaviorStack.GetCount(), e.stackCount) << "step " << n;
+        ++n;
+    }
+    EXPECT_EQ(d->currentObject, o);
+    EXPECT_EQ(d->Step(), 1);   // no script left: the object is done
+    EXPECT_EQ(d->currentObject, nullptr);
+    EXPECT_EQ(d->Step(), 0);
+    EXPECT_EQ(Ran(), (Names{"A"}));
+    EXPECT_EQ(s->IsActive(), 0u);
+    d->End();
+    EXPECT_EQ(d->debugging, 0u);
+}
+
+TEST_F(Manager, DebugStepFinishesAnObjectWithoutActiveScripts) {
+    QzBeObject* quiet = Runner("quiet", 5);
+    quiet->GetScript(0)->Activate(0, 0);
+    QzBeObject* busy = Runner("busy", 1);
+    m->AddObject(quiet);
+    m->AddObject(busy);
+    m->StartDebugFrame(10);
+    QzDebugContext* d = QzGetDebugContext();
+    ASSERT_EQ(d->Step(), 1);
+    EXPECT_EQ(d->currentObject, quiet);
+    ASSERT_EQ(d->Step(), 1);
+    EXPECT_EQ(d->currentObject, nullptr);
+    ASSERT_EQ(d->Step(), 1);
+    EXPECT_EQ(d->currentObject, busy);
+    int guard = 0;
+    while (d->Step() && ++guard < 100) {
+    }
+    EXPECT_EQ(Ran(), (Names{"busy"}));
+    d->End();
+}
+
+}  // namespace
