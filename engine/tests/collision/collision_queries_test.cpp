@@ -1,0 +1,174 @@
+#include <gtest/gtest.h>
+
+#include "Qz2/QzCollisionQueries.h"
+#include "ZelkCollision.h"
+#include "collision_fixtures.h"
+
+namespace {
+
+using Q = QzCollisionQueries;
+using colltest::BoxMesh;
+using colltest::Translation;
+
+struct Object {
+    colltest::Mesh mesh;
+    QzCollisionMesh view;
+    QzCollisionSide side;
+};
+
+Object Make(const WyVector& mn, const WyVector& mx, const WyMatrix& world) {
+    Object o{BoxMesh(mn, mx), {}, {}};
+    o.view = o.mesh.View();
+    o.side.mesh = &o.view;
+    o.side.world = world;
+    o.side.inverseWorld = colltest::Inverse(world);
+    o.side.localBox = WyBbox(mx, mn);
+    o.side.worldBox = QzCollisionGeometry::WorldBox(o.view, world);
+    return o;
+}
+
+TEST(Dispatch, PrecisionPairsPickTheirTest) {
+    // b lies wholly inside a: the boxes meet, the surfaces do not.
+    Object a = Make({-2, -2, -2}, {2, 2, 2}, WyMatrix());
+    Object b = Make({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, Translation(0.5f, 0, 0));
+    struct Case { int pa, pb, expected; };
+    const Case inside[] = {{1, 1, 1}, {2, 2, 0}, {0, 0, 0}, {7, 1, 0}, {3, 0, 1}, {0, 3, 0}, {4, 4, 0}};
+    for (const Case& c : inside)
+        EXPECT_EQ(Q::IsInCollision(a.side, c.pa, b.side, c.pb) != 0, c.expected != 0) << c.pa << "," << c.pb;
+    // b's own box against a's faces: inside, no face crosses; a's box against b's faces: every vertex inside.
+    EXPECT_EQ(Q::IsInCollision(a.side, 2, b.side, 1), 0);
+    EXPECT_EQ(Q::IsInCollision(a.side, 1, b.side, 2), 1);
+    // Box against an optimized side uses the faces, not the kit: no kit
+    // model is needed.
+    ASSERT_EQ(b.side.model, nullptr);
+    EXPECT_EQ(Q::IsInCollision(a.side, 1, b.side, 4), 1);
+    EXPECT_EQ(Q::IsInCollision(a.side, 4, b.side, 4), 0);
+    zcoll::Model ma, mb;
+    QzCollisionGeometry::BuildKitModel(ma, a.view);
+    QzCollisionGeometry::BuildKitModel(mb, b.view);
+    a.side.model = &ma;
+    b.side.model = &mb;
+    EXPECT_EQ(Q::IsInCollision(a.side, 4, b.side, 4), 0);  // surfaces apart
+    Object c = Make({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, Translation(2, 0, 0));
+    zcoll::Model mc;
+    QzCollisionGeometry::BuildKitModel(mc, c.view);
+    c.side.model = &mc;
+    EXPECT_EQ(Q::IsInCollision(a.side, 4, c.side, 4), 1);
+    EXPECT_EQ(Q::IsInCollision(a.side, 2, c.side, 0), 1);
+    QzCollisionSide meshless = c.side;
+    meshless.mesh = nullptr;
+    EXPECT_EQ(Q::IsInCollision(a.side, 2, meshless, 2), 0);
+}
+
+TEST(Dispatch, BoxPairsByFrames) {
+    const WyBbox unit(WyVector(1, 1, 1), WyVector(-1, -1, -1));
+    WyMatrix turn;
+    Wy3DMatrixFromRotation(turn, WyVector(0, 0, 1), 0.785398f);
+    // A diamond centred on (2.2, 2.2): its edge x + y = 2.986 passes the
+    // unit box's corner (1, 1).
+    turn.m[3][0] = 2.2f;
+    turn.m[3][1] = 2.2f;
+    const WyMatrix turnInv = colltest::Inverse(turn);
+    const WyMatrix id;
+    const WyBbox worldOfTurned = [&] {
+        WyBbox b;
+        b.TransformFrom(unit, turn);
+        return b;
+    }();
+    // World boxes meet; the turned box itself does not reach the unit box.
+    EXPECT_EQ(Q::BoxBoxIntersection(worldOfTurned, false, id, id, unit, false, id, id), 1);
+    EXPECT_EQ(Q::BoxBoxIntersection(unit, true, turn, turnInv, unit, false, id, id), 0);
+    EXPECT_EQ(Q::BoxBoxIntersection(unit, false, id, id, unit, true, turn, turnInv), 0);
+    EXPECT_EQ(Q::BoxBoxIntersection(unit, true, turn, turnInv, unit, true, id, id), 0);
+    turn.m[3][0] = 1.6f;  // edge x + y = 1.786: the corner is inside
+    turn.m[3][1] = 1.6f;
+    const WyMatrix nearInv = colltest::Inverse(turn);
+    EXPECT_EQ(Q::BoxBoxIntersection(unit, true, turn, nearInv, unit, false, id, id), 1);
+    EXPECT_EQ(Q::BoxBoxIntersection(unit, false, id, id, unit, true, turn, nearInv), 1);
+    EXPECT_EQ(Q::BoxBoxIntersection(unit, true, turn, nearInv, unit, true, id, id), 1);
+}
+
+TEST(Sweep, PruningSamplesAndRefinement) {
+    const WyVector p0(0, 0, 0), d(10, 0, 0);
+    EXPECT_TRUE(Q::KeepCandidate({5, 1.5f, 0}, 1, false, p0, {1, 0, 0}, 1));
+    EXPECT_FALSE(Q::KeepCandidate({5, 2.5f, 0}, 1, false, p0, {1, 0, 0}, 1));
+    EXPECT_TRUE(Q::KeepCandidate({5, 50, 0}, 1, true, p0, d, 1));
+    // The path direction is not normalised: a long step shrinks the measure.
+    EXPECT_LT(QzCollisionGeometry::PointLineSquareDistance({5, 1, 0}, p0, d), 0.0f);
+
+    EXPECT_EQ(Q::SweepSamples(0), std::vector<float>{1.0f});
+    const auto four = Q::SweepSamples(3);
+    ASSERT_EQ(four.size(), 4u);
+    EXPECT_FLOAT_EQ(four[0], 0.25f);
+    EXPECT_FLOAT_EQ(four[3], 1.0f);
+
+    // No refinement: the last free sample.
+    EXPECT_TRUE(Q::Refine(0, [](float) { return true; }).useLastFreeSample);
+    // Contact from a = 0.3 on: 0.5 collides, 0.25 is free.
+    auto r = Q::Refine(2, [](float a) { return a >= 0.3f; });
+    EXPECT_FALSE(r.useLastFreeSample);
+    EXPECT_FLOAT_EQ(r.freeParameter, 0.25f);
+    // Contact from 0.6 on: 0.5 free, 0.75 and 0.625 collide: the last test
+    // decides, so the sample before is used.
+    std::vector<float> tried;
+    r = Q::Refine(3, [&](float a) {
+        tried.push_back(a);
+        return a >= 0.6f;
+    });
+    EXPECT_EQ(tried, (std::vector<float>{0.5f, 0.75f, 0.625f}));
+    EXPECT_TRUE(r.useLastFreeSample);
+}
+
+TEST(Impact, NearestVertexFaceAndProjection) {
+    const colltest::Mesh cube = BoxMesh({-1, -1, -1}, {1, 1, 1});
+    const QzCollisionMesh v = cube.View();
+    EXPECT_EQ(Q::NearestVertex(v, {5, 5, 5}), 7);
+    EXPECT_EQ(Q::NearestVertex(v, {0, 0, 0}), 0);  // all tie: the first
+    EXPECT_EQ(Q::NearestVertex(QzCollisionMesh{}, {0, 0, 0}), -1);
+    // Faces of the +x side are 10 and 11; the point faces only them.
+    const int f = Q::NearestFace(v, {3, 0.5f, 0.2f});
+    EXPECT_TRUE(f == 10 || f == 11) << f;
+    EXPECT_GT(cube.faces[f].normal.x, 0.9f);
+    EXPECT_EQ(Q::NearestFace(v, {0, 0, 0}), 0);  // inside: none competes
+    EXPECT_EQ(Q::NearestFace(QzCollisionMesh{}, {0, 0, 0}), -1);
+    const WyVector p = Q::ProjectOnFace(v, f, {3, 0.5f, 0.2f});
+    EXPECT_NEAR(p.x, 1.0f, 1e-6f);
+    EXPECT_NEAR(p.y, 0.5f, 1e-6f);
+}
+
+TEST(Impact, RayAgainstMeshesSharesTheBestParameter) {
+    const colltest::Mesh near = BoxMesh({2, -1, -1}, {3, 1, 1});
+    const colltest::Mesh far = BoxMesh({6, -1, -1}, {7, 1, 1});
+    float best = 10000000.0f;
+    WyVector hit, normal;
+    EXPECT_GE(Q::RayMesh(near.View(), {0, 0, 0}, {1, 0, 0}, best, hit, normal), 0);
+    EXPECT_FLOAT_EQ(best, 2.0f);
+    EXPECT_FLOAT_EQ(hit.x, 2.0f);
+    EXPECT_LT(normal.x, 0.0f);
+    EXPECT_EQ(Q::RayMesh(far.View(), {0, 0, 0}, {1, 0, 0}, best, hit, normal), -1);
+    EXPECT_EQ(Q::RayMesh(near.View(), {0, 0, 0}, {-1, 0, 0}, best = 1e7f, hit, normal), -1);  // behind
+    colltest::Mesh lines = near;
+    lines.lineMode = true;
+    EXPECT_EQ(Q::RayMesh(lines.View(), {0, 0, 0}, {1, 0, 0}, best = 1e7f, hit, normal), -1);
+}
+
+TEST(Between, QueryBoxAndSegmentFrame) {
+    const WyBbox q = Q::BetweenQueryBox({0, 0, 0}, {0, 0, 5}, 2, 3);
+    EXPECT_EQ(q.Min, WyVector(-1, -3, -1));
+    EXPECT_EQ(q.Max, WyVector(1, 3, 6));
+    WyMatrix frame, inverse;
+    WyBbox box;
+    Q::BetweenSegmentBox({1, 0, 0}, {1, 0, 5}, 2, 3, frame, inverse, box);
+    EXPECT_EQ(frame.GetRow(0), WyVector(1, 0, 0));
+    EXPECT_EQ(frame.GetRow(2), WyVector(0, 0, 1));
+    EXPECT_EQ(box.Min, WyVector(-2, -3, 0));
+    EXPECT_EQ(box.Max, WyVector(2, 3, 5));
+    // A segment box in its frame against an obstacle box in the world.
+    const WyBbox obstacle(WyVector(3.5f, 1, 3), WyVector(2.5f, -1, 2));
+    const WyMatrix id;
+    EXPECT_EQ(box.BboxOverlap(frame, inverse, obstacle, id), 1);
+    const WyBbox aside(WyVector(6, 1, 3), WyVector(5, -1, 2));
+    EXPECT_EQ(box.BboxOverlap(frame, inverse, aside, id), 0);
+}
+
+}  // namespace
