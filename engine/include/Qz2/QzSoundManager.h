@@ -33,6 +33,8 @@ public:
     QZERROR OnQzEnd() override;
     QZERROR PostProcess() override;
     QZERROR PostClearAll() override;
+    QZERROR OnQzPause() override;
+    QZERROR OnQzPlay() override;
 
     // Settings of the audio object; getters answer 0 without one.
     void SetDistanceFactor(float v);
