@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzMidiSound.h"
+#include "Qz2/QzObject.h"
 #include "sound/audio3d.h"
 #include "sound/soundreader.h"
 #include "sys/debugout.h"
@@ -105,6 +107,27 @@ QZERROR QzSoundManager::PostProcess() {
 
 QZERROR QzSoundManager::PostClearAll() {
     obstacleAttributeType_ = -1;
+    return 0;
+}
+
+namespace {
+// Pauses (or resumes) every MIDI sound.
+void PauseMidiSounds(bool pause) {
+    int count = QzGetObjectsCountByClassID(QZCID_MIDISOUND);
+    QZ_ID* ids = QzGetObjectsListByClassID(QZCID_MIDISOUND);
+    for (int i = 0; ids && i < count; ++i)
+        if (QzObject* o = QzGetObject(ids[i]))
+            if (o->GetClassID() == QZCID_MIDISOUND) static_cast<QzMidiSound*>(o)->Pause(pause);
+}
+}  // namespace
+
+QZERROR QzSoundManager::OnQzPause() {
+    PauseMidiSounds(true);
+    return 0;
+}
+
+QZERROR QzSoundManager::OnQzPlay() {
+    PauseMidiSounds(false);
     return 0;
 }
 
