@@ -35,6 +35,7 @@ public:
     QZERROR PostClearAll() override;
     QZERROR OnQzPause() override;
     QZERROR OnQzPlay() override;
+    QZERROR OnQzReset() override;
 
     // Settings of the audio object; getters answer 0 without one.
     void SetDistanceFactor(float v);
@@ -72,6 +73,11 @@ public:
     zsnd::AudioGeometry* GetAudioGeometry() { return geometry_; }
     int GetObstacleAttributeType() const { return obstacleAttributeType_; }
 
+    // The wave sounds started with Play, driven each frame.
+    void AddPlayingSound(QZ_ID id);
+    void RemovePlayingSound(QZ_ID id);
+    int IsPlayingSound(QZ_ID id);
+
 private:
     struct ReaderLibraries;
     zsnd::Audio3D* audio_ = nullptr;
@@ -82,4 +88,6 @@ private:
     char** formats_ = nullptr;
     int formatCount_ = 0;
     ReaderLibraries* readers_ = nullptr;
+    struct PlayingSet;
+    PlayingSet* playing_ = nullptr;
 };
