@@ -323,3 +323,57 @@ int QzFloorGeometry::SegmentFace(const QzCollisionMesh& m, const WyVector& l1, c
     }
     return best;
 }
+
+bool QzFloorGeometry::TestFloor(const FloorEntry& floor, const WyVector& position, int startFace,
+                                float limitCosine, const zcoll::Model* probe, QzFloorPoint& point) {
+    const FloorGeometry& g = floor.geometry;
+    if (g.mesh.lineMode || !g.mesh.vertices || !g.mesh.faces) return false;
+    if (!BoxAccepts(g.worldBox, position, point)) return false;
+    FloorHit hit;
+    bool found = false;
+    switch (floor.floorGeometry) {
+        case QZ_FLOORGEOMETRY_BOUNDINGBOX:
+            found = BoxMethod(g, position, hit);
+            break;
+        case QZ_FLOORGEOMETRY_OPTIMIZED:
+            found = floor.model && probe &&
+                    ModelMethod(g, *floor.model, *probe, position, startFace, floor.firstContact, limitCosine, hit);
+            break;
+        default:
+            found = floor.moving ? MovingFaces(g, position, startFace, floor.firstContact, limitCosine, hit)
+                                 : StaticFaces(g, position, startFace, floor.firstContact, limitCosine, hit);
+            break;
+    }
+    return found && Consider(floor.id, hit, position, point) != 0;
+}
+
+QZ_FLOORNEAREST QzFloorGeometry::GetNearestFloors(const std::vector<FloorEntry>& floors,
+                                                  const WyVector& position, QzFloorPoint& point,
+                                                  FloorCache& cache, float limitCosine,
+                                                  const zcoll::Model* probe) {
+    QzCollisionGeometry::SetRayType(QZ_RAYTYPE_LINE);
+    bool found = false;
+    const int entry = cache.Lookup(position);
+    QZ_ID cachedBelow = 0, cachedAbove = 0;
+    auto find = [&floors](QZ_ID id) -> const FloorEntry* {
+        for (const FloorEntry& f : floors)
+            if (f.id == id) return &f;
+        return nullptr;
+    };
+    if (entry >= 0) {
+        const FloorCacheEntry& e = cache.Entry(entry);
+        cachedBelow = e.floorBelow;
+        cachedAbove = e.floorAbove;
+        // A remembered floor is tried only while it is still a floor.
+        if (const FloorEntry* f = cachedBelow ? find(cachedBelow) : nullptr)
+            found |= TestFloor(*f, position, e.faceBelow, limitCosine, probe, point);
+        if (const FloorEntry* f = cachedAbove ? find(cachedAbove) : nullptr)
+            found |= TestFloor(*f, position, e.faceAbove, limitCosine, probe, point);
+    }
+    for (const FloorEntry& f : floors) {
+        if (f.id == cachedBelow || f.id == cachedAbove) continue;
+        found |= TestFloor(f, position, 0, limitCosine, probe, point);
+    }
+    if (found) cache.Store(entry, point, position);
+    return Nearest(point);
+}

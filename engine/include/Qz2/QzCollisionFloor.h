@@ -88,6 +88,16 @@ struct FloorGeometry {
     WyBbox worldBox;  // the floor's world bounding box
 };
 
+// One floor of the current level with its "Floor" settings.
+struct FloorEntry {
+    QZ_ID id = 0;
+    FloorGeometry geometry;
+    int floorGeometry = QZ_FLOORGEOMETRY_FACES;
+    bool moving = true;
+    bool firstContact = true;
+    const zcoll::Model* model = nullptr;  // for the optimized geometry
+};
+
 struct QzFloorGeometry {
     static constexpr float kDefaultLimitAngle = 1.3962634801864624f;
     static constexpr float kMaxLimitAngle = 1.5707963705062866f;
@@ -117,6 +127,17 @@ struct QzFloorGeometry {
     // when nearer than the best so far; answers which side it improved (0: none).
     static int Consider(QZ_ID floor, const FloorHit& hit, const WyVector& position, QzFloorPoint& point);
     static QZ_FLOORNEAREST Nearest(const QzFloorPoint& point);
+
+    // Runs one floor's method from a start face and records a hit in point.
+    static bool TestFloor(const FloorEntry& floor, const WyVector& position, int startFace,
+                          float limitCosine, const zcoll::Model* probe, QzFloorPoint& point);
+    // The nearest floors below and above the position among the floors
+    // given (the current level's floors): remembered floors first, from
+    // their remembered faces, then the others from face 0; the cache then
+    // holds the answer. point holds the initial values or earlier bounds.
+    static QZ_FLOORNEAREST GetNearestFloors(const std::vector<FloorEntry>& floors, const WyVector& position,
+                                            QzFloorPoint& point, FloorCache& cache, float limitCosine,
+                                            const zcoll::Model* probe);
 
     // The floor segment query on one floor, in its frame: the line through
     // l2 towards l1, faces facing it only, the smallest parameter. -1: none.

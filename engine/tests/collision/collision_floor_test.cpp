@@ -248,3 +248,74 @@ TEST(FloorSegment, FacesTurnedAgainstTheLineOnly) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FloorQuery, NearestFloorsThroughTheCache) {
+    const Mesh ground = Floors({0});
+    const Mesh roof = Floors({0});
+    const Mesh lowRoof = colltest::BoxMesh({-1, -0.5f, -1}, {1, 0.5f, 1});
+    std::vector<FloorEntry> floors(3);
+    floors[0].id = 11;
+    floors[0].geometry = Place(ground, WyMatrix());
+    floors[0].moving = false;
+    floors[1].id = 12;
+    floors[1].geometry = Place(roof, Translation(0, 4, 0));
+    floors[2].id = 13;
+    floors[2].geometry = Place(lowRoof, Translation(0, 10, 0));
+    floors[2].floorGeometry = QZ_FLOORGEOMETRY_BOUNDINGBOX;
+
+    FloorCache cache;
+    QzFloorPoint point;
+    EXPECT_EQ(F::GetNearestFloors(floors, {0.5f, 1, 0.5f}, point, cache, kDefaultCos, nullptr),
+              QZ_FLOORNEAREST_BELOW);
+    EXPECT_EQ(point.floorBelow, 11u);
+    EXPECT_FLOAT_EQ(point.distanceBelow, -1.0f);
+    EXPECT_EQ(point.floorAbove, 12u);
+    EXPECT_FLOAT_EQ(point.distanceAbove, 3.0f);
+    EXPECT_EQ(cache.Position(), 1);
+    const int faceBelow = cache.Entry(0).faceBelow;
+    EXPECT_EQ(faceBelow, point.faceBelow);
+
+    // A query within 0.1 uses and rewrites the same entry.
+    QzFloorPoint second;
+    EXPECT_EQ(F::GetNearestFloors(floors, {0.55f, 3.5f, 0.45f}, second, cache, kDefaultCos, nullptr),
+              QZ_FLOORNEAREST_ABOVE);
+    EXPECT_EQ(cache.Position(), 1);
+    EXPECT_EQ(cache.Entry(0).position, WyVector(0.55f, 3.5f, 0.45f));
+    // Above the roof: the box floor above it.
+    QzFloorPoint third;
+    EXPECT_EQ(F::GetNearestFloors(floors, {0.5f, 6, 0.5f}, third, cache, kDefaultCos, nullptr),
+              QZ_FLOORNEAREST_BELOW);
+    EXPECT_EQ(third.floorAbove, 13u);
+    EXPECT_FLOAT_EQ(third.distanceAbove, 3.5f);
+    // A cached floor no longer in the list is not tried; no floors: 0 and
+    // the point unchanged.
+    QzFloorPoint none;
+    EXPECT_EQ(F::GetNearestFloors({}, {0.5f, 1, 0.5f}, none, cache, kDefaultCos, nullptr), QZ_FLOORNEAREST_NONE);
+    EXPECT_EQ(none.faceBelow, -1);
+    EXPECT_EQ(none.distanceAbove, 100000000.0f);
+    // Outside every floor in x and z.
+    EXPECT_EQ(F::GetNearestFloors(floors, {5, 1, 0.5f}, none, cache, kDefaultCos, nullptr), QZ_FLOORNEAREST_NONE);
+}
+
+TEST(FloorQuery, CachedStartFaceBeyondAChangedMesh) {
+    Mesh big = Floors({0, 1, 2});
+    std::vector<FloorEntry> floors(1);
+    floors[0].id = 5;
+    floors[0].geometry = Place(big, WyMatrix());
+    floors[0].firstContact = false;
+    FloorCache cache;
+    QzFloorPoint p;
+    ASSERT_EQ(F::GetNearestFloors(floors, {0.5f, 2.5f, -0.5f}, p, cache, kDefaultCos, nullptr), QZ_FLOORNEAREST_BELOW);
+    ASSERT_GE(cache.Entry(0).faceBelow, 4);
+    // The mesh shrinks to one square: the remembered face is past its end.
+    Mesh small = Floors({0});
+    floors[0].geometry = Place(small, WyMatrix());
+    QzFloorPoint q;
+    EXPECT_EQ(F::GetNearestFloors(floors, {0.5f, 2.5f, -0.5f}, q, cache, kDefaultCos, nullptr), QZ_FLOORNEAREST_BELOW);
+    EXPECT_LT(q.faceBelow, 2);
+    EXPECT_FLOAT_EQ(q.distanceBelow, -2.5f);
+}
+
+}  // namespace
