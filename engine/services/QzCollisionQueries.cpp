@@ -160,3 +160,56 @@ void QzCollisionQueries::BetweenSegmentBox(const WyVector& from, const WyVector&
     Wy3DInverseMatrix(inverseFrame, frame);
     box = WyBbox(WyVector(width, height, L), WyVector(-width, -height, 0));
 }
+
+QzSweepResult QzCollisionQueries::Sweep(QzSweepWorld& world, int candidateCount, const WyMatrix& Ep,
+                                        const WyMatrix& Ec, int refinements, int extraSteps) {
+    QzSweepResult result;
+    const std::vector<float> samples = SweepSamples(extraSteps);
+    for (int c = 0; c < candidateCount; ++c) {
+        WyMatrix Op, Oc;
+        const bool moving = world.IsMoving(c, Op, Oc);
+        WyMatrix F = Ep;
+        WyMatrix entityAt, obstacleAt = Oc;
+        bool hit = false;
+        for (float t : samples) {
+            Wy3DInterpolateMatrix(t, entityAt, Ep, Ec);
+            world.PlaceEntity(entityAt);
+            if (moving) {
+                Wy3DInterpolateMatrix(t, obstacleAt, Op, Oc);
+                world.PlaceObstacle(c, obstacleAt);
+            }
+            if (world.Collides(c)) {
+                hit = true;
+                break;
+            }
+            F = entityAt;
+        }
+        if (!hit) {
+            if (moving) world.PlaceObstacle(c, Oc);
+            continue;
+        }
+        // Refinement between the previous matrices and the colliding sample.
+        const WyMatrix Es = entityAt, Os = obstacleAt;
+        WyMatrix refinedFree;
+        WyMatrix lastE = Es, lastO = Os;
+        const Refinement r = Refine(refinements, [&](float a) {
+            Wy3DInterpolateMatrix(a, lastE, Ep, Es);
+            world.PlaceEntity(lastE);
+            if (moving) {
+                Wy3DInterpolateMatrix(a, lastO, Op, Os);
+                world.PlaceObstacle(c, lastO);
+            }
+            const bool collides = world.Collides(c);
+            if (!collides) refinedFree = lastE;
+            return collides;
+        });
+        result.collided = true;
+        result.candidate = c;
+        result.freeMatrix = r.useLastFreeSample ? F : refinedFree;
+        result.lastEntity = lastE;
+        result.lastObstacle = lastO;
+        return result;
+    }
+    world.PlaceEntity(Ec);
+    return result;
+}

@@ -9,6 +9,29 @@
 
 #include "Qz2/QzCollisionGeometry.h"
 
+// What a swept test moves and tests: the tested entity and the candidate
+// obstacles, placed by world matrices.
+class QzSweepWorld {
+public:
+    virtual ~QzSweepWorld() = default;
+    virtual void PlaceEntity(const WyMatrix& world) = 0;
+    // A moving candidate answers its previous and current matrices.
+    virtual bool IsMoving(int candidate, WyMatrix& previous, WyMatrix& current) = 0;
+    virtual void PlaceObstacle(int candidate, const WyMatrix& world) = 0;
+    // The exact test of the entity against the candidate where both stand.
+    virtual bool Collides(int candidate) = 0;
+};
+
+struct QzSweepResult {
+    bool collided = false;
+    int candidate = -1;
+    // The last entity matrix found free of collision.
+    WyMatrix freeMatrix;
+    // Where the entity and a moving obstacle stood at the last test.
+    WyMatrix lastEntity;
+    WyMatrix lastObstacle;
+};
+
 // One side of a test, as gathered from an entity.
 struct QzCollisionSide {
     const QzCollisionMesh* mesh = nullptr;  // null: no current mesh
@@ -59,6 +82,15 @@ struct QzCollisionQueries {
         r.useLastFreeSample = collided;
         return r;
     }
+
+    // The entity swept from previous to current against each candidate in
+    // order, extraSteps + 1 samples each, then refined by halving between
+    // the previous matrix and the colliding sample. Without a collision the
+    // entity is put back at current. After a collision both stay at the last
+    // tested matrices (for the impact description); the caller puts the
+    // entity back at current and a moving obstacle at its current matrix.
+    static QzSweepResult Sweep(QzSweepWorld& world, int candidateCount, const WyMatrix& previous,
+                               const WyMatrix& current, int refinements, int extraSteps);
 
     // The vertex nearest to the point (mesh frame); -1 without vertices.
     static int NearestVertex(const QzCollisionMesh& mesh, const WyVector& point);

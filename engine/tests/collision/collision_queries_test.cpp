@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 #include "Qz2/QzCollisionQueries.h"
 #include "ZelkCollision.h"
 #include "collision_fixtures.h"
@@ -169,6 +171,85 @@ TEST(Between, QueryBoxAndSegmentFrame) {
     EXPECT_EQ(box.BboxOverlap(frame, inverse, obstacle, id), 1);
     const WyBbox aside(WyVector(6, 1, 3), WyVector(5, -1, 2));
     EXPECT_EQ(box.BboxOverlap(frame, inverse, aside, id), 0);
+}
+
+}  // namespace
+
+namespace {
+
+// Entity and obstacles as unit-wide intervals on x.
+struct LineWorld : QzSweepWorld {
+    struct Obstacle {
+        float x;
+        bool moving = false;
+        float from = 0, to = 0;
+    };
+    std::vector<Obstacle> obstacles;
+    float entityX = 0;
+    std::vector<float> tested;
+
+    void PlaceEntity(const WyMatrix& w) override { entityX = w.m[3][0]; }
+    bool IsMoving(int c, WyMatrix& prev, WyMatrix& cur) override {
+        const Obstacle& o = obstacles[static_cast<std::size_t>(c)];
+        if (!o.moving) return false;
+        prev = Translation(o.from, 0, 0);
+        cur = Translation(o.to, 0, 0);
+        return true;
+    }
+    void PlaceObstacle(int c, const WyMatrix& w) override { obstacles[static_cast<std::size_t>(c)].x = w.m[3][0]; }
+    bool Collides(int c) override {
+        tested.push_back(entityX);
+        return std::fabs(entityX - obstacles[static_cast<std::size_t>(c)].x) < 1.0f;
+    }
+};
+
+TEST(Sweep, FirstSampleCollisionWithoutRefinementFreesAtThePreviousMatrix) {
+    LineWorld w;
+    w.obstacles.push_back({10});
+    const QzSweepResult r = Q::Sweep(w, 1, Translation(0, 0, 0), Translation(10, 0, 0), 0, 0);
+    ASSERT_TRUE(r.collided);
+    EXPECT_EQ(w.tested, std::vector<float>{10});
+    EXPECT_EQ(r.freeMatrix, Translation(0, 0, 0));
+    EXPECT_FLOAT_EQ(w.entityX, 10);  // left at the last tested matrix
+}
+
+TEST(Sweep, ExtraStepsFindTheObstacleMidwayAndRefinementClosesIn) {
+    LineWorld w;
+    w.obstacles.push_back({20});  // never met
+    w.obstacles.push_back({5});   // between the two ends
+    // One sample only: the entity jumps over the obstacle.
+    QzSweepResult r = Q::Sweep(w, 2, Translation(0, 0, 0), Translation(10, 0, 0), 0, 0);
+    EXPECT_FALSE(r.collided);
+    EXPECT_FLOAT_EQ(w.entityX, 10);
+    // Four samples: 2.5 free, 5 collides.
+    w.tested.clear();
+    r = Q::Sweep(w, 2, Translation(0, 0, 0), Translation(10, 0, 0), 0, 3);
+    ASSERT_TRUE(r.collided);
+    EXPECT_EQ(r.candidate, 1);
+    EXPECT_NEAR(r.freeMatrix.m[3][0], 2.5f, 1e-5f);
+    // Refinement between 0 and 5: 2.5 free, 3.75 free, 4.375 collides -> the
+    // last test collided, the last free sample stays.
+    r = Q::Sweep(w, 2, Translation(0, 0, 0), Translation(10, 0, 0), 3, 3);
+    EXPECT_NEAR(r.freeMatrix.m[3][0], 2.5f, 1e-5f);
+    // Two refinements: 2.5 free, 3.75 free -> 3.75.
+    r = Q::Sweep(w, 2, Translation(0, 0, 0), Translation(10, 0, 0), 2, 3);
+    EXPECT_NEAR(r.freeMatrix.m[3][0], 3.75f, 1e-5f);
+}
+
+TEST(Sweep, MovingObstacleMovesAlongAndIsPutBack) {
+    LineWorld w;
+    LineWorld::Obstacle o{0, true, 10, 3.5f};
+    w.obstacles.push_back(o);
+    // Entity 0 -> 3, obstacle 10 -> 3.5: they meet only at the last sample.
+    QzSweepResult r = Q::Sweep(w, 1, Translation(0, 0, 0), Translation(3, 0, 0), 0, 3);
+    ASSERT_TRUE(r.collided);
+    EXPECT_NEAR(r.lastObstacle.m[3][0], 3.5f, 1e-5f);
+    EXPECT_NEAR(r.freeMatrix.m[3][0], 2.25f, 1e-5f);
+    // Apart all along: the obstacle ends at its current matrix.
+    w.obstacles[0] = {0, true, 30, 20};
+    r = Q::Sweep(w, 1, Translation(0, 0, 0), Translation(3, 0, 0), 0, 3);
+    EXPECT_FALSE(r.collided);
+    EXPECT_FLOAT_EQ(w.obstacles[0].x, 20);
 }
 
 }  // namespace
