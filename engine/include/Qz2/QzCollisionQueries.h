@@ -32,6 +32,17 @@ struct QzSweepResult {
     WyMatrix lastObstacle;
 };
 
+// An entity of a hierarchy as the hierarchy tests see it (a character is
+// given as its root body part).
+class QzCollisionNode {
+public:
+    virtual ~QzCollisionNode() = default;
+    virtual WyBbox WorldBox() const = 0;              // the entity's own world box
+    virtual WyBbox WorldHierarchicalBox() const = 0;  // with its descendants
+    virtual int ChildCount() const = 0;
+    virtual QzCollisionNode* Child(int i) const = 0;
+};
+
 // One side of a test, as gathered from an entity.
 struct QzCollisionSide {
     const QzCollisionMesh* mesh = nullptr;  // null: no current mesh
@@ -91,6 +102,36 @@ struct QzCollisionQueries {
     // entity back at current and a moving obstacle at its current matrix.
     static QzSweepResult Sweep(QzSweepWorld& world, int candidateCount, const WyMatrix& previous,
                                const WyMatrix& current, int refinements, int extraSteps);
+
+    // The first entity of b's hierarchy (b first, then its children in
+    // order, depth first) that collides with a, descending only where a's
+    // box meets the hierarchical box. collides(a, node) is the precision test.
+    template <class Collides>
+    static QzCollisionNode* InCollisionWithHierarchy(QzCollisionNode* a, QzCollisionNode* b, Collides&& collides) {
+        if (!a || !b) return nullptr;
+        if (!QzCollisionGeometry::WorldBoxBoxIntersection(a->WorldBox(), b->WorldHierarchicalBox())) return nullptr;
+        if (collides(a, b)) return b;
+        for (int i = 0; i < b->ChildCount(); ++i)
+            if (QzCollisionNode* r = InCollisionWithHierarchy(a, b->Child(i), collides)) return r;
+        return nullptr;
+    }
+    // Some entity of a's hierarchy against b's hierarchy; the touching pair
+    // is written only on success.
+    template <class Collides>
+    static bool HierarchyInCollisionWithHierarchy(QzCollisionNode* a, QzCollisionNode* b, Collides&& collides,
+                                                  QzCollisionNode** partA, QzCollisionNode** partB) {
+        if (!a || !b) return false;
+        if (!QzCollisionGeometry::WorldBoxBoxIntersection(a->WorldHierarchicalBox(), b->WorldHierarchicalBox()))
+            return false;
+        if (QzCollisionNode* r = InCollisionWithHierarchy(a, b, collides)) {
+            if (partA) *partA = a;
+            if (partB) *partB = r;
+            return true;
+        }
+        for (int i = 0; i < a->ChildCount(); ++i)
+            if (HierarchyInCollisionWithHierarchy(a->Child(i), b, collides, partA, partB)) return true;
+        return false;
+    }
 
     // The vertex nearest to the point (mesh frame); -1 without vertices.
     static int NearestVertex(const QzCollisionMesh& mesh, const WyVector& point);

@@ -253,3 +253,58 @@ TEST(Sweep, MovingObstacleMovesAlongAndIsPutBack) {
 }
 
 }  // namespace
+
+namespace {
+
+// A tree of boxes; a node's own box and the union with its descendants.
+struct BoxNode : QzCollisionNode {
+    WyBbox box;
+    std::vector<BoxNode*> children;
+    explicit BoxNode(const WyBbox& b) : box(b) {}
+    WyBbox WorldBox() const override { return box; }
+    WyBbox WorldHierarchicalBox() const override {
+        WyBbox u = box;
+        for (const BoxNode* c : children) u.Merge(c->WorldHierarchicalBox());
+        return u;
+    }
+    int ChildCount() const override { return static_cast<int>(children.size()); }
+    QzCollisionNode* Child(int i) const override { return children[static_cast<std::size_t>(i)]; }
+};
+
+WyBbox At(float x, float y) { return WyBbox(WyVector(x + 0.5f, y + 0.5f, 0.5f), WyVector(x - 0.5f, y - 0.5f, -0.5f)); }
+
+TEST(Hierarchy, WalksDepthFirstWhereBoxesMeet) {
+    // b: root at x = 0 with children at x = 3 (and its child at x = 6) and x = 9.
+    BoxNode root(At(0, 0)), c1(At(3, 0)), c11(At(6, 0)), c2(At(9, 0));
+    root.children = {&c1, &c2};
+    c1.children = {&c11};
+    int tests = 0;
+    auto boxes = [&tests](QzCollisionNode* x, QzCollisionNode* y) {
+        ++tests;
+        return QzCollisionGeometry::WorldBoxBoxIntersection(x->WorldBox(), y->WorldBox()) != 0;
+    };
+    BoxNode probe(At(6.2f, 0));
+    EXPECT_EQ(Q::InCollisionWithHierarchy(&probe, &root, boxes), &c11);
+    BoxNode far(At(6.2f, 5));
+    tests = 0;
+    EXPECT_EQ(Q::InCollisionWithHierarchy(&far, &root, boxes), nullptr);
+    EXPECT_EQ(tests, 0);  // rejected by the hierarchical box
+    BoxNode gap(At(7.5f, 0.2f));  // between c11 and c2: inside the union, touching nobody
+    EXPECT_EQ(Q::InCollisionWithHierarchy(&gap, &root, boxes), nullptr);
+
+    // a's own hierarchy: its child touches c2.
+    BoxNode aRoot(At(-5, 0)), aChild(At(9.3f, 0.1f));
+    aRoot.children = {&aChild};
+    QzCollisionNode* partA = nullptr;
+    QzCollisionNode* partB = nullptr;
+    ASSERT_TRUE(Q::HierarchyInCollisionWithHierarchy(&aRoot, &root, boxes, &partA, &partB));
+    EXPECT_EQ(partA, &aChild);
+    EXPECT_EQ(partB, &c2);
+    BoxNode lone(At(30, 0));
+    partA = partB = nullptr;
+    EXPECT_FALSE(Q::HierarchyInCollisionWithHierarchy(&lone, &root, boxes, &partA, &partB));
+    EXPECT_EQ(partA, nullptr);
+    EXPECT_EQ(partB, nullptr);
+}
+
+}  // namespace
