@@ -266,7 +266,12 @@ QzGUID QzParameterManager::ClassIDToGuid(QZ_CLASSID cid) const {
     return QzClassIDToTypeGuid(cid);
 }
 
-int QzParameterManager::ClassIDToType(QZ_CLASSID cid) const { return ParameterGuidToType(ClassIDToGuid(cid)); }
+int QzParameterManager::ClassIDToType(QZ_CLASSID cid) const {
+    // A class without a type has the null GUID, which names no type (only
+    // cleared slots carry it).
+    QzGUID guid = ClassIDToGuid(cid);
+    return guid.IsNull() ? -1 : ParameterGuidToType(guid);
+}
 
 int QzParameterManager::GetParameterTypeParentGuid(int type, QzGUID& out) const {
     QZ_PARAMETER_TYPE* t = Registered(type);

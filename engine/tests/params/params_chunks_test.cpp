@@ -430,3 +430,75 @@ TEST(ParamsChunks, AnOperationOutputIsSavedAsComputed) {
     DeleteQzStateChunk(c);
     DeleteQzStateChunk(s);
 }
+
+namespace {
+
+// Every prefix and many single-word changes of a chunk image, read back
+// into fresh parameters of each class: damaged data never faults.
+void ReadDamaged(QzStateChunk* chunk) {
+    std::vector<std::uint8_t> image(static_cast<std::size_t>(chunk->ConvertToBuffer(nullptr)));
+    chunk->ConvertToBuffer(image.data());
+    // The same readers take every variant: objects made per variant would
+    // make each deletion's walk over all objects the cost of the test.
+    QzParameterOut* out = Out("Float");
+    QzParameterIn* in = In("Float");
+    QzObject* op = QzCreateObjectOfClass(QZCID_PARAMETEROPERATION);
+    auto readAll = [&](const std::vector<std::uint8_t>& bytes, std::size_t size) {
+        QzStateChunk* c = CreateQzStateChunk(0);
+        if (c->ConvertFromBuffer(bytes.data(), size)) {
+            out->Load(c);
+            out->ReadState(c);
+            float f;
+            out->GetValue(&f, 1);
+            out->DataChanged();
+            in->Load(c);
+            in->GetValue(&f);
+            op->Load(c);
+            op->ReadState(c);
+            static_cast<QzParameterOperation*>(op)->DoOperation();
+        }
+        DeleteQzStateChunk(c);
+    };
+    for (std::size_t n = 0; n <= image.size(); n += 4) readAll(image, n);
+    std::uint32_t seed = 12345;
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> bent = image;
+        seed = seed * 1103515245u + 12345u;
+        std::size_t at = (seed >> 8) % (bent.size() / 4) * 4;
+        seed = seed * 1103515245u + 12345u;
+        std::uint32_t word = (round % 3 == 0) ? 0xFFFFFFFFu : (round % 3 == 1) ? seed : (seed & 0xFF);
+        std::memcpy(bent.data() + at, &word, 4);
+        readAll(bent, bent.size());
+    }
+}
+
+}  // namespace
+
+TEST(ParamsChunks, DamagedChunksNeverFault) {
+    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x5706, 1}, "Trio", "a,b,c", Guid("Float"), Guid("String"), Guid("Vector")), QZ_OK);
+    std::vector<QzStateChunk*> chunks;
+    QzParameterOut* s = Out("Trio");
+    SetText(s, "1;text;1,2,3");
+    QzParameterOut* d = Out("Float");
+    ASSERT_EQ(s->AddDestination(Out("Trio")), QZ_OK);
+    chunks.push_back(s->Save(nullptr, 0));
+    chunks.push_back(s->SaveState(0xFFFFFFFF));
+    QzParameterOut* text = Out("String");
+    SetText(text, "some text value");
+    ASSERT_EQ(text->AddDestination(Out("String")), QZ_OK);
+    chunks.push_back(text->Save(nullptr, 0));
+    chunks.push_back(Out("Object Array")->Save(nullptr, 0));
+    chunks.push_back(Out("Message")->Save(nullptr, 0));
+    QzParameterIn* in = In("Float");
+    ASSERT_EQ(in->SetDirectSource(d), QZ_OK);
+    chunks.push_back(in->Save(nullptr, 0));
+    QzGUID f = Guid("Float");
+    QzParameterOperation* op = CreateQzParameterOperation("op", QzGUID{0xDA, 0}, f, f, f);
+    chunks.push_back(op->Save(nullptr, 0));
+    chunks.push_back(op->SaveState(0xFFFFFFFF));
+    for (QzStateChunk* c : chunks) {
+        ASSERT_NE(c, nullptr);
+        ReadDamaged(c);
+        DeleteQzStateChunk(c);
+    }
+}

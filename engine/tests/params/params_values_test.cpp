@@ -361,3 +361,19 @@ TEST(ParamsValues, CopiesTakeTypeOwnerDestinationsAndValue) {
     EXPECT_EQ(ic->GetDirectSource(), in->GetDirectSource());
     EXPECT_EQ(ic->GetOwner(), &owner);
 }
+
+TEST(ParamsValues, AMyselfParameterOfAClassWithoutATypeIsABehavioralObject) {
+    // A cleared slot carries the null GUID, as do classes without a type.
+    QZ_PARAMETER_TYPE t{};
+    t.Guid = QzGUID{0xC1EA, 0};
+    std::strcpy(t.TypeName, "Cleared");
+    ASSERT_EQ(QzRegisterParameterType(&t), QZ_OK);
+    ASSERT_EQ(QzUnRegisterParameterType(t.Guid), QZ_OK);
+    Thing link(QZCID_BEHAVIORLINK);
+    EXPECT_EQ(QzGetParameterManager()->ClassIDToType(QZCID_BEHAVIORLINK), -1);
+    QzParameterOut* p = Out("Float");
+    p->SetOwner(&link);
+    p->SetAsMyselfParameter(1);
+    EXPECT_EQ(p->GetType(), Type("Behavioral Object"));
+    EXPECT_EQ(ValueOf<QZ_ID>(p), link.GetID());
+}
