@@ -5,12 +5,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzMidiSound.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzTimeManager.h"
+#include "Qz2/QzWaveSound.h"
 #include "sound/audio3d.h"
 #include "sound/soundreader.h"
 #include "sys/debugout.h"
@@ -46,6 +49,39 @@ struct QzSoundManager::ReaderLibraries {
     std::map<std::string, HMODULE> byPath;
 };
 
+struct QzSoundManager::PlayingSet {
+    std::set<QZ_ID> ids;
+};
+
+namespace {
+QzWaveSound* WaveSound(QZ_ID id) {
+    QzObject* o = QzGetObject(id);
+    return o && o->GetClassID() == QZCID_WAVESOUND ? static_cast<QzWaveSound*>(o) : nullptr;
+}
+
+// Every wave sound of the engine.
+template <typename F>
+void ForEachWaveSound(F f) {
+    int count = QzGetObjectsCountByClassID(QZCID_WAVESOUND);
+    QZ_ID* ids = QzGetObjectsListByClassID(QZCID_WAVESOUND);
+    if (!ids || count <= 0) return;
+    std::vector<QZ_ID> copy(ids, ids + count);
+    for (QZ_ID id : copy)
+        if (QzWaveSound* w = WaveSound(id)) f(w);
+}
+}  // namespace
+
+void QzSoundManager::AddPlayingSound(QZ_ID id) {
+    if (!playing_) playing_ = new PlayingSet;
+    playing_->ids.insert(id);
+}
+
+void QzSoundManager::RemovePlayingSound(QZ_ID id) {
+    if (playing_) playing_->ids.erase(id);
+}
+
+int QzSoundManager::IsPlayingSound(QZ_ID id) { return playing_ && playing_->ids.count(id) ? 1 : 0; }
+
 QZERROR QzSoundManager::OnQzInit() {
     zsnd::Audio3D* probe = nullptr;
     DWORD hardware = 0;
@@ -80,10 +116,12 @@ QZERROR QzSoundManager::OnQzInit() {
     }
     geometry_->Enable(zsnd::A3D_OCCLUSIONS);
     obstacleAttributeType_ = -1;
+    ForEachWaveSound([](QzWaveSound* w) { w->Reload(); });
     return 0;
 }
 
 QZERROR QzSoundManager::OnQzEnd() {
+    ForEachWaveSound([](QzWaveSound* w) { w->ReleaseSource(); });
     if (listener_) listener_->Release();
     listener_ = nullptr;
     if (geometry_) geometry_->Release();
@@ -97,6 +135,22 @@ QZERROR QzSoundManager::PostProcess() {
     std::int64_t start = QzReadCounter();
     if (audio_) {
         audio_->Clear();
+        if (playing_) {
+            QzTimeManager* tm = QzGetTimeManager();
+            std::uint32_t delta = tm ? tm->GetLastDeltaTime() : 0;
+            std::vector<QZ_ID> ids(playing_->ids.begin(), playing_->ids.end());
+            for (QZ_ID id : ids) {
+                QzWaveSound* w = WaveSound(id);
+                if (!w || !(w->IsPlaying() & zsnd::A3DSTATUS_PLAYING)) {
+                    playing_->ids.erase(id);
+                    continue;
+                }
+                std::uint32_t state = w->GetState();
+                if ((state & QZWAVE_FILESTREAMING) && !(state & QZWAVE_WHOLE)) w->Refill();
+                if (w->GetState() & (QZWAVE_FADINGIN | QZWAVE_FADINGOUT)) w->AdvanceFade(delta);
+                if (!(w->GetType() & 1)) w->UpdatePosition();
+            }
+        }
         audio_->Flush();
     }
     std::int64_t frequency = QzGetCounterFrequency();
@@ -106,6 +160,7 @@ QZERROR QzSoundManager::PostProcess() {
 }
 
 QZERROR QzSoundManager::PostClearAll() {
+    if (playing_) playing_->ids.clear();
     obstacleAttributeType_ = -1;
     return 0;
 }
@@ -122,12 +177,31 @@ void PauseMidiSounds(bool pause) {
 }  // namespace
 
 QZERROR QzSoundManager::OnQzPause() {
+    if (playing_)
+        for (QZ_ID id : playing_->ids)
+            if (QzWaveSound* w = WaveSound(id)) w->Pause();
     PauseMidiSounds(true);
     return 0;
 }
 
 QZERROR QzSoundManager::OnQzPlay() {
+    if (playing_)
+        for (QZ_ID id : playing_->ids)
+            if (QzWaveSound* w = WaveSound(id)) w->Resume();
     PauseMidiSounds(false);
+    return 0;
+}
+
+QZERROR QzSoundManager::OnQzReset() {
+    if (!audio_) return 0;
+    audio_->Clear();
+    if (playing_) {
+        std::vector<QZ_ID> ids(playing_->ids.begin(), playing_->ids.end());
+        playing_->ids.clear();
+        for (QZ_ID id : ids)
+            if (QzWaveSound* w = WaveSound(id)) w->StopNow();
+    }
+    audio_->Flush();
     return 0;
 }
 

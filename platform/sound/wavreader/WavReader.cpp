@@ -10,7 +10,8 @@
 
 namespace {
 
-constexpr std::size_t kBlock = 65536;
+// Small enough to fit the ring of a streamed sound of a tenth of a second.
+constexpr std::size_t kBlock = 4096;
 // A wave file larger than this is refused rather than read into memory.
 constexpr long kMaxFile = 1L << 30;
 

@@ -15,10 +15,20 @@ constexpr int kCount = sizeof(kExtensions) / sizeof(kExtensions[0]);
 class SilentReader final : public QzSoundReader {
 public:
     int Open(const char*) override { return 0; }
+#ifdef READER_STALLS
+    // A reader that never finishes: every decode asks to be asked again.
+    int Decode() override { return 5; }
+    int GetWaveFormat(WAVEFORMATEX* f) override {
+        *f = WAVEFORMATEX{WAVE_FORMAT_PCM, 1, 8000, 16000, 2, 16, 0};
+        return 0;
+    }
+    int GetDataSize() override { return 1000; }
+#else
     int Decode() override { return -2; }
-    int GetDataBuffer(void**, int*) override { return -1; }
     int GetWaveFormat(WAVEFORMATEX*) override { return -1; }
     int GetDataSize() override { return 0; }
+#endif
+    int GetDataBuffer(void**, int*) override { return -1; }
     int GetDuration() override { return 0; }
     int Play() override { return 0; }
     int Stop() override { return 0; }

@@ -1,0 +1,282 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <limits>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzSoundManager.h"
+#include "Qz2/QzStateChunk.h"
+#include "Qz2/QzWaveSound.h"
+#include "media_fixtures.h"
+#include "sound/audio3d.h"
+#include "sys/clock.h"
+#include "zelktest/WaveFiles.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+TEST(WaveSoundAlone, DefaultsAndAnswersWithoutAudio) {
+    QzWaveSound* s = CreateQzWaveSound(nullptr);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetClassID(), 25);
+    EXPECT_EQ(s->GetState(), 0x11u);
+    EXPECT_EQ(s->GetType(), 1u);
+    EXPECT_EQ(s->GetMemoryStreaming(), 1);
+    EXPECT_EQ(s->GetStoredGain(), 1.0f);
+    WyVector d;
+    s->GetDirection(d);
+    EXPECT_EQ(d.z, 1.0f);
+    EXPECT_EQ(s->SetType(3), QZERR_INVALIDOBJECT);
+    EXPECT_EQ(s->SetState(0x12), QZERR_INVALIDOBJECT);
+    const char bytes[4] = {};
+    EXPECT_EQ(s->WriteData(bytes, 4), -50);
+    EXPECT_EQ(s->GetGain(), 0.0f);
+    EXPECT_EQ(s->IsPaused(), 0);
+    EXPECT_EQ(s->IsPlaying(), 0u);
+    EXPECT_EQ(s->GetPan(), 0.0f);
+    EXPECT_EQ(s->GetSamplingRate(), 0);
+    QzSound* base = CreateQzSound(nullptr);
+    EXPECT_EQ(s->Notify(QZNOTIFY_GETSIZE, 0, 0) - base->Notify(QZNOTIFY_GETSIZE, 0, 0), 92);
+    delete base;
+    delete s;
+}
+
+struct WaveSound : ::testing::Test {
+    zelktest::TempDir dir;
+    std::unique_ptr<mediatest::RunningEngine> engine;
+    QzSoundManager* sm = QzGetSoundManager();
+    void SetUp() override {
+        zsnd::SetLoopbackOutput(true);
+        fs::create_directories(dir / "plugins");
+        fs::copy_file(MEDIA_WAVREADER, dir / "plugins" / "WavReader.so");
+        fs::copy_file(MEDIA_READER_STALL, dir / "plugins" / "stall.so");
+        QzSetPluginsPath((dir / "plugins").c_str());
+        engine = std::make_unique<mediatest::RunningEngine>(2);
+        ASSERT_TRUE(engine->Ok());
+        ASSERT_NE(sm->GetAudio(), nullptr);
+    }
+    void TearDown() override {
+        engine.reset();
+        zsnd::SetLoopbackOutput(false);
+    }
+    std::string Tone(const char* name, int frames, std::uint32_t rate = 8000) {
+        auto p = dir / name;
+        zelktest::WriteFile(p, zelktest::MakeWave(1, 16, rate, zelktest::Sine(rate, frames, 1)));
+        return p.string();
+    }
+    int Peak(int frames) {
+        std::vector<std::int16_t> out(static_cast<std::size_t>(frames) * 2);
+        sm->GetAudio()->RenderSamples(out.data(), frames);
+        int peak = 0;
+        for (auto v : out) peak = std::max(peak, std::abs(static_cast<int>(v)));
+        return peak;
+    }
+};
+
+TEST_F(WaveSound, HeldWholeSoundLoadsEveryByteAndIsHeard) {
+    QzWaveSound* s = CreateQzWaveSound("w");
+    // Many reader blocks and a tail: the tail must reach the source.
+    ASSERT_EQ(s->Create(false, Tone("long.wav", 100000).c_str()), 0);
+    ASSERT_NE(s->GetSource(), nullptr);
+    EXPECT_TRUE(s->GetState() & QZWAVE_WHOLE);
+    EXPECT_EQ(s->GetSamplingRate(), 8000);
+    EXPECT_EQ(s->GetChannelsCount(), 1);
+    EXPECT_EQ(s->GetSamplesBitsSize(), 16);
+    EXPECT_EQ(s->GetSoundLength(), 12500u);
+    EXPECT_EQ(s->GetSamplesCount(), 100000u);
+    void *p1, *p2;
+    DWORD n1, n2;
+    ASSERT_EQ(s->GetSource()->Lock(200000 - 200, 200, &p1, &n1, &p2, &n2), 0);
+    int tail = 0;
+    for (DWORD i = 0; i < n1 / 2; ++i) tail = std::max(tail, std::abs(static_cast<int>(static_cast<std::int16_t*>(p1)[i])));
+    s->GetSource()->Unlock(p1, 0, p2, 0);
+    EXPECT_GT(tail, 1000) << "the last block was written";
+    EXPECT_LE(Peak(1024), 4);
+    s->Play();
+    EXPECT_TRUE(sm->IsPlayingSound(s->GetID()));
+    Peak(1024);
+    EXPECT_GT(Peak(4410), 3000);
+    s->Stop();
+    EXPECT_FALSE(sm->IsPlayingSound(s->GetID())) << "a stop without fade leaves the playing set";
+    EXPECT_EQ(s->GetPlayPosition(), 0u);
+    delete s;
+}
+
+TEST_F(WaveSound, FadesInAndOutOverEngineTime) {
+    QzWaveSound* s = CreateQzWaveSound("w");
+    ASSERT_EQ(s->Create(false, Tone("a.wav", 8000).c_str()), 0);
+    s->SetGain(0.8f);
+    s->SetLoopMode(true);
+    s->Play(500);
+    EXPECT_EQ(s->GetGain(), 0.0f);
+    EXPECT_TRUE(s->GetState() & QZWAVE_FADINGIN);
+    s->AdvanceFade(250);
+    EXPECT_FLOAT_EQ(s->GetGain(), 0.4f);
+    s->AdvanceFade(400);
+    EXPECT_FLOAT_EQ(s->GetGain(), 0.8f);
+    EXPECT_FALSE(s->GetState() & (QZWAVE_FADINGIN | QZWAVE_FADINGOUT));
+    EXPECT_EQ(s->GetStoredGain(), 0.8f);
+    s->Stop(500);
+    EXPECT_TRUE(sm->IsPlayingSound(s->GetID())) << "a fading stop keeps the sound driven";
+    s->AdvanceFade(125);
+    EXPECT_FLOAT_EQ(s->GetGain(), 0.6f);
+    EXPECT_TRUE(s->IsPlaying() & zsnd::A3DSTATUS_PLAYING);
+    s->AdvanceFade(375);
+    EXPECT_FLOAT_EQ(s->GetGain(), 0.0f);
+    EXPECT_FALSE(s->IsPlaying() & zsnd::A3DSTATUS_PLAYING) << "the fade-out ends in a stop";
+    delete s;
+}
+
+TEST_F(WaveSound, PanPriorityAndType) {
+    QzWaveSound* s = CreateQzWaveSound("w");
+    ASSERT_EQ(s->Create(false, Tone("a.wav", 800).c_str()), 0);
+    struct Case {
+        float pan, left, right, back;
+    } cases[] = {{0.5f, 0.5f, 1, 0.5f}, {-0.25f, 1, 0.75f, -0.25f}, {-2, 1, 0, -1}, {3, 0, 1, 1},
+                 {std::numeric_limits<float>::quiet_NaN(), 1, 0, -1}};
+    for (const Case& c : cases) {
+        s->SetPan(c.pan);
+        float g[2];
+        s->GetSource()->GetPanValues(2, g);
+        EXPECT_FLOAT_EQ(g[0], c.left) << c.pan;
+        EXPECT_FLOAT_EQ(g[1], c.right) << c.pan;
+        EXPECT_FLOAT_EQ(s->GetPan(), c.back) << c.pan;
+    }
+    s->SetPriority(1.5f);
+    EXPECT_EQ(s->GetPriority(), 1.0f);
+    s->SetPriority(std::numeric_limits<float>::quiet_NaN());
+    EXPECT_EQ(s->GetPriority(), 0.0f);
+    EXPECT_EQ(s->SetType(1), 0) << "unchanged";
+    EXPECT_EQ(s->SetType(2), 0);
+    float inside = -1, outside = -1, gain = -1;
+    s->GetCone(&inside, &outside, &gain);
+    EXPECT_EQ(inside, 0.0f);
+    EXPECT_EQ(gain, 1.0f);
+    DWORD mode = 99;
+    s->GetSource()->GetRenderMode(&mode);
+    EXPECT_EQ(mode, 0u);
+    EXPECT_EQ(s->SetState(0x0C01), 0);
+    s->GetSource()->GetRenderMode(&mode);
+    EXPECT_EQ(mode, 32u + 1 + 4);
+    delete s;
+}
+
+TEST_F(WaveSound, RingWritesStopAtThePlayPosition) {
+    sm->SetStreamedBufferSize(100);  // 1600 bytes at 8000 Hz, 16 bits
+    QzWaveSound* s = CreateQzWaveSound("w");
+    ASSERT_EQ(s->Create(true, Tone("a.wav", 8000).c_str()), 0);
+    EXPECT_FALSE(s->GetState() & QZWAVE_WHOLE);
+    std::vector<char> block(400, 1);
+    EXPECT_EQ(s->WriteData(block.data(), 400), 0) << "the first write is always taken";
+    std::vector<char> rest(1200, 2);
+    EXPECT_EQ(s->WriteData(rest.data(), 1200), 0) << "up to the play position";
+    EXPECT_EQ(s->WriteData(block.data(), 4), -3) << "the ring is full";
+    EXPECT_EQ(s->WriteData(block.data(), 2000), -3);
+    delete s;
+}
+
+TEST_F(WaveSound, StreamedLoopKeepsPlayingAndPlainStreamStops) {
+    for (bool loop : {true, false}) {
+        sm->SetStreamedBufferSize(200);
+        QzWaveSound* s = CreateQzWaveSound("w");
+        // Half a second at 44100 Hz through a ring of 200 ms.
+        ASSERT_EQ(s->Create(true, Tone("s.wav", 22050, 44100).c_str()), 0);
+        ASSERT_FALSE(s->GetState() & QZWAVE_WHOLE);
+        s->SetLoopMode(loop);
+        s->Play();
+        ASSERT_TRUE(s->IsPlaying() & zsnd::A3DSTATUS_PLAYING);
+        int heard = 0;
+        for (int frame = 0; frame < 40; ++frame) {  // 1.2 s in frames of 30 ms
+            heard = std::max(heard, Peak(1323));
+            sm->PostProcess();
+        }
+        EXPECT_GT(heard, 3000);
+        if (loop) {
+            EXPECT_TRUE(s->IsPlaying() & zsnd::A3DSTATUS_PLAYING) << "seeks back to the start and goes on";
+            EXPECT_GT(Peak(4410), 3000) << "still sounding after twice its length";
+        } else {
+            EXPECT_FALSE(s->IsPlaying() & zsnd::A3DSTATUS_PLAYING) << "stops once the data has played";
+            EXPECT_FALSE(sm->IsPlayingSound(s->GetID()));
+        }
+        delete s;
+    }
+}
+
+TEST_F(WaveSound, MissingOrFaultyReadersFailTheLoad) {
+    QzWaveSound* s = CreateQzWaveSound("w");
+    auto stall = dir / "never.stl";
+    zelktest::WriteFile(stall, "x");
+    DWORD start = timeGetTime();
+    EXPECT_EQ(s->Create(false, stall.c_str()), -1) << "a reader that never ends is given up";
+    EXPECT_LT(timeGetTime() - start, 3000u);
+    EXPECT_EQ(s->GetSource(), nullptr);
+    EXPECT_EQ(s->Create(false, (dir / "song.xyz").c_str()), -1) << "no reader";
+    auto broken = dir / "broken.wav";
+    zelktest::WriteFile(broken, "RIFF....WAVE");
+    EXPECT_EQ(s->Create(false, broken.c_str()), -1);
+    EXPECT_EQ(s->Create(false, nullptr), 0) << "a source without file";
+    delete s;
+}
+
+TEST_F(WaveSound, NonPositionalStateChunkHasNo3DValues) {
+    QzAddSoundSearchPath(dir.Path().c_str());
+    QzWaveSound* flat = CreateQzWaveSound("flat");
+    QzWaveSound* spatial = CreateQzWaveSound("spatial");
+    std::string file = Tone("a.wav", 800);
+    ASSERT_EQ(flat->Create(false, file.c_str()), 0);
+    ASSERT_EQ(spatial->Create(false, file.c_str()), 0);
+    ASSERT_EQ(spatial->SetType(3), 0);
+    flat->SetGain(0.5f);
+    flat->SetPan(0.5f);
+    QzStateChunk* a = flat->SaveState(0x500000);
+    QzStateChunk* b = spatial->SaveState(0x500000);
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(a->GetDataVersion(), 2);
+    EXPECT_LT(a->GetDataSize(), b->GetDataSize());
+    QzStateChunk* fa = flat->Save(nullptr, 0);
+    QzStateChunk* fb = spatial->Save(nullptr, 0);
+    ASSERT_TRUE(fa && fb);
+    EXPECT_EQ(fa->GetDataVersion(), 3);
+    EXPECT_EQ(fa->GetDataSize(), fb->GetDataSize()) << "the file chunk always has the 3D values";
+
+    QzWaveSound* r = CreateQzWaveSound("r");
+    ASSERT_EQ(r->ReadState(a), QZ_OK);
+    ASSERT_NE(r->GetSoundFileName(), nullptr);
+    EXPECT_NE(std::string(r->GetSoundFileName()).find("a.wav"), std::string::npos);
+    ASSERT_EQ(r->Create(false, r->GetSoundFileName()), 0);
+    ASSERT_EQ(r->ReadState(a), QZ_OK);
+    EXPECT_EQ(r->GetStoredGain(), 0.5f);
+    EXPECT_FLOAT_EQ(r->GetPan(), 0.5f);
+    EXPECT_EQ(r->GetType(), 1u);
+
+    QzWaveSound* l = CreateQzWaveSound("l");
+    ASSERT_EQ(l->Load(fb), QZ_OK);
+    EXPECT_EQ(l->GetType(), 3u);
+    EXPECT_NE(l->GetSource(), nullptr) << "loading reloads the sound";
+    for (QzStateChunk* c : {a, b, fa, fb}) DeleteQzStateChunk(c);
+    delete l;
+    delete r;
+    delete flat;
+    delete spatial;
+    QzRemoveSoundSearchPath(dir.Path().c_str());
+}
+
+TEST_F(WaveSound, EngineResetStopsPlayingSounds) {
+    QzWaveSound* s = CreateQzWaveSound("w");
+    ASSERT_EQ(s->Create(false, Tone("a.wav", 8000).c_str()), 0);
+    s->SetLoopMode(true);
+    s->Play();
+    EXPECT_EQ(sm->OnQzPause(), 0);
+    EXPECT_EQ(s->IsPaused(), 1);
+    EXPECT_EQ(sm->OnQzPlay(), 0);
+    EXPECT_EQ(s->IsPaused(), 0);
+    EXPECT_EQ(sm->OnQzReset(), 0);
+    EXPECT_FALSE(sm->IsPlayingSound(s->GetID()));
+    EXPECT_EQ(s->IsPlaying(), 0u);
+    delete s;
+}
+
+}  // namespace
