@@ -213,3 +213,41 @@ QzSweepResult QzCollisionQueries::Sweep(QzSweepWorld& world, int candidateCount,
     world.PlaceEntity(Ec);
     return result;
 }
+
+QZ_ID QzCollisionQueries::RayObstacles(const std::vector<QzRayObstacle>& obstacles, const WyVector& origin,
+                                       const WyVector& direction, WyVector* hitPoint, WyVector* hitNormal) {
+    QzCollisionGeometry::SetRayType(QZ_RAYTYPE_RAY);
+    struct Local {
+        const QzRayObstacle* o;
+        WyVector origin, direction;
+    };
+    std::vector<Local> passed;
+    for (const QzRayObstacle& o : obstacles) {
+        if (!o.mesh) continue;
+        Local l{&o, {}, {}};
+        Wy3DMultiplyMatrixVector(l.origin, o.inverseWorld, origin);
+        Wy3DRotateVector(l.direction, o.inverseWorld, direction);
+        if (QzCollisionGeometry::RayBoxIntersection(l.origin, l.direction, o.localBox)) passed.push_back(l);
+    }
+    float bestParameter = 10000000.0f;
+    float bestDistance = 10000000.0f;
+    QZ_ID best = 0;
+    for (const Local& l : passed) {
+        if (l.o->mesh->lineMode) continue;
+        WyVector hit, normal;
+        if (RayMesh(*l.o->mesh, l.origin, l.direction, bestParameter, hit, normal) < 0) continue;
+        WyVector worldHit, worldTip;
+        Wy3DMultiplyMatrixVector(worldHit, l.o->world, hit);
+        const WyVector tip = hit + normal;
+        Wy3DMultiplyMatrixVector(worldTip, l.o->world, tip);
+        const WyVector d = worldHit - origin;
+        const float distance = std::sqrt(Dot(d, d));
+        if (distance < bestDistance) {
+            bestDistance = distance;
+            best = l.o->id;
+            if (hitPoint) *hitPoint = worldHit;
+            if (hitNormal) *hitNormal = worldTip - worldHit;
+        }
+    }
+    return best;
+}

@@ -377,3 +377,26 @@ QZ_FLOORNEAREST QzFloorGeometry::GetNearestFloors(const std::vector<FloorEntry>&
     if (found) cache.Store(entry, point, position);
     return Nearest(point);
 }
+
+QZ_ID QzFloorGeometry::SegmentFloors(const std::vector<FloorEntry>& floors, const WyVector& p1,
+                                     const WyVector& p2, WyVector* hit, WyVector* normal) {
+    QZ_ID best = 0;
+    float bestRise = 100000000.0f;
+    for (const FloorEntry& f : floors) {
+        const FloorGeometry& g = f.geometry;
+        if (g.mesh.lineMode || !g.mesh.vertices || !g.mesh.faces) continue;
+        const WyVector l1 = Xform(g.inverseWorld, p1), l2 = Xform(g.inverseWorld, p2);
+        WyVector p;
+        float t;
+        const int face = SegmentFace(g.mesh, l1, l2, p, t);
+        if (face < 0) continue;
+        const WyVector worldHit = Xform(g.world, p);
+        if (worldHit.y - p1.y < bestRise) {
+            bestRise = worldHit.y - p1.y;
+            best = f.id;
+            if (hit) *hit = worldHit;
+            if (normal) *normal = Xform(g.world, p + g.mesh.FaceNormal(face)) - worldHit;
+        }
+    }
+    return best;
+}

@@ -139,6 +139,13 @@ struct QzFloorGeometry {
                                             QzFloorPoint& point, FloorCache& cache, float limitCosine,
                                             const zcoll::Model* probe);
 
+    // The floor segment query over the floors: on each, the face the line
+    // through p2 towards p1 meets first; the floor whose hit lies lowest
+    // relative to p1 answers. normal: the world image of the face normal,
+    // not normalised. 0: none.
+    static QZ_ID SegmentFloors(const std::vector<FloorEntry>& floors, const WyVector& p1, const WyVector& p2,
+                               WyVector* hit, WyVector* normal);
+
     // The floor segment query on one floor, in its frame: the line through
     // l2 towards l1, faces facing it only, the smallest parameter. -1: none.
     static int SegmentFace(const QzCollisionMesh& mesh, const WyVector& l1, const WyVector& l2,

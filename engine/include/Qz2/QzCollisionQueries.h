@@ -43,6 +43,15 @@ public:
     virtual QzCollisionNode* Child(int i) const = 0;
 };
 
+// An obstacle as the ray query sees it.
+struct QzRayObstacle {
+    QZ_ID id = 0;
+    const QzCollisionMesh* mesh = nullptr;  // null: skipped
+    WyMatrix world;
+    WyMatrix inverseWorld;
+    WyBbox localBox;  // the mesh's own box
+};
+
 // One side of a test, as gathered from an entity.
 struct QzCollisionSide {
     const QzCollisionMesh* mesh = nullptr;  // null: no current mesh
@@ -146,6 +155,13 @@ struct QzCollisionQueries {
     // which it then lowers. Answers the face of the last counted hit, -1 for none.
     static int RayMesh(const QzCollisionMesh& mesh, const WyVector& origin, const WyVector& direction,
                        float& bestParameter, WyVector& hit, WyVector& normal);
+
+    // The obstacle nearest to the origin hit by the ray origin + t direction
+    // (t >= 0), among obstacles whose own box the segment origin ->
+    // origin + direction crosses. hitNormal receives the world image of the
+    // face normal (scaled, not normalised). 0: none.
+    static QZ_ID RayObstacles(const std::vector<QzRayObstacle>& obstacles, const WyVector& origin,
+                              const WyVector& direction, WyVector* hitPoint, WyVector* hitNormal);
 
     // The query box of a between-query: the box of the two points widened
     // by width / 2 on x and z and by height on y.

@@ -319,3 +319,27 @@ TEST(FloorQuery, CachedStartFaceBeyondAChangedMesh) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FloorQuery, SegmentAcrossFloorsTakesTheLowestHit) {
+    const Mesh ground = Floors({0});
+    std::vector<FloorEntry> floors(3);
+    floors[0].id = 1;
+    floors[0].geometry = Place(ground, Translation(0, 2, 0));
+    floors[1].id = 2;
+    floors[1].geometry = Place(ground, Translation(0, -3, 0));
+    Mesh lines = ground;
+    lines.lineMode = true;
+    floors[2].id = 3;
+    floors[2].geometry = Place(lines, Translation(0, -5, 0));
+    WyVector hit, normal;
+    EXPECT_EQ(F::SegmentFloors(floors, {0.5f, 5, 0.5f}, {0.5f, 6, 0.5f}, &hit, &normal), 2u);
+    EXPECT_NEAR(hit.y, -3.0f, 1e-5f);
+    EXPECT_NEAR(normal.y, 1.0f, 1e-5f);
+    // Looking up from below, the faces look the other way.
+    EXPECT_EQ(F::SegmentFloors(floors, {0.5f, 5, 0.5f}, {0.5f, 4, 0.5f}, &hit, &normal), 0u);
+    EXPECT_EQ(F::SegmentFloors(floors, {4, 5, 0}, {4, 6, 0}, nullptr, nullptr), 0u);
+}
+
+}  // namespace

@@ -308,3 +308,38 @@ TEST(Hierarchy, WalksDepthFirstWhereBoxesMeet) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(RayQuery, NearestObstacleAlongTheRay) {
+    const colltest::Mesh cube = BoxMesh({-1, -1, -1}, {1, 1, 1});
+    const QzCollisionMesh view = cube.View();
+    colltest::Mesh lines = cube;
+    lines.lineMode = true;
+    const QzCollisionMesh lineView = lines.View();
+    auto make = [&](QZ_ID id, const QzCollisionMesh* m, const WyMatrix& w) {
+        QzRayObstacle o;
+        o.id = id;
+        o.mesh = m;
+        o.world = w;
+        o.inverseWorld = colltest::Inverse(w);
+        o.localBox = WyBbox(WyVector(1, 1, 1), WyVector(-1, -1, -1));
+        return o;
+    };
+    WyMatrix scaled = Translation(5, 0, 0);
+    scaled.m[0][0] = scaled.m[1][1] = scaled.m[2][2] = 2;  // spans x 3..7
+    std::vector<QzRayObstacle> obstacles = {make(1, &view, Translation(12, 0, 0)), make(2, &view, scaled),
+                                            make(3, &lineView, Translation(1.5f, 0, 0)),
+                                            make(4, nullptr, Translation(1.5f, 0, 0))};
+    WyVector hit, normal;
+    // The segment origin -> origin + direction must reach the box.
+    EXPECT_EQ(Q::RayObstacles(obstacles, {0, 0, 0}, {20, 0, 0}, &hit, &normal), 2u);
+    EXPECT_NEAR(hit.x, 3.0f, 1e-5f);
+    EXPECT_NEAR(normal.x, -2.0f, 1e-5f);  // carries the scale
+    EXPECT_EQ(Q::RayObstacles(obstacles, {0, 0, 0}, {2, 0, 0}, nullptr, nullptr), 0u);
+    EXPECT_EQ(Q::RayObstacles(obstacles, {0, 0, 0}, {-20, 0, 0}, &hit, &normal), 0u);
+    EXPECT_EQ(Q::RayObstacles(obstacles, {20, 0.3f, 0.2f}, {-10, 0, 0}, &hit, &normal), 1u);
+    EXPECT_NEAR(hit.x, 13.0f, 1e-5f);
+}
+
+}  // namespace
