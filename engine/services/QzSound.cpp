@@ -7,6 +7,7 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzMidiPlayer.h"
 #include "Qz2/QzMidiSound.h"
 #include "Qz2/QzStateChunk.h"
@@ -38,6 +39,16 @@ std::string FileNameOnly(const char* path) {
         if (*p == '\\' || *p == '/' || *p == ':') name = p + 1;
     return name;
 }
+
+QzObject* NewSound() { return CreateQzSound(nullptr); }
+QzObject* NewMidiSound() { return CreateQzMidiSound(nullptr); }
+// Files create sounds by class.
+struct SoundFactories {
+    SoundFactories() {
+        QzRegisterObjectFactory(QZCID_SOUND, &NewSound);
+        QzRegisterObjectFactory(QZCID_MIDISOUND, &NewMidiSound);
+    }
+} gSoundFactories;
 
 }  // namespace
 

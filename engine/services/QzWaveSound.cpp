@@ -10,6 +10,7 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzStateChunk.h"
@@ -56,6 +57,12 @@ zsnd::Audio3D* Audio() {
     QzSoundManager* sm = QzGetSoundManager();
     return sm ? sm->GetAudio() : nullptr;
 }
+
+QzObject* NewWaveSound() { return CreateQzWaveSound(nullptr); }
+// Files create wave sounds by class.
+struct WaveSoundFactory {
+    WaveSoundFactory() { QzRegisterObjectFactory(QZCID_WAVESOUND, &NewWaveSound); }
+} gWaveSoundFactory;
 
 }  // namespace
 

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMidiPlayer.h"
 #include "Qz2/QzMidiSound.h"
@@ -121,4 +122,18 @@ TEST_F(MidiSound, EnginePauseAndPlayReachMidiSounds) {
     delete s;
 }
 
+}  // namespace
+
+namespace {
+TEST(SoundFactories, FilesCreateSoundsByClass) {
+    struct Case {
+        QZ_CLASSID cid;
+    } cases[] = {{QZCID_SOUND}, {QZCID_WAVESOUND}, {QZCID_MIDISOUND}};
+    for (const Case& c : cases) {
+        QzObject* o = QzCreateObjectOfClass(c.cid);
+        ASSERT_NE(o, nullptr) << c.cid;
+        EXPECT_EQ(o->GetClassID(), c.cid);
+        delete o;
+    }
+}
 }  // namespace
