@@ -448,11 +448,14 @@ void ReadDamaged(QzStateChunk* chunk) {
         if (c->ConvertFromBuffer(bytes.data(), size)) {
             out->Load(c);
             out->ReadState(c);
-            float f;
-            out->GetValue(&f, 1);
+            // The readers' buffers are sized for what was loaded.
+            std::vector<std::uint8_t> value(static_cast<std::size_t>(out->GetDataSize()) + 4);
+            out->GetValue(value.data(), 0);
+            out->GetReadDataPtr(1);
             out->DataChanged();
             in->Load(c);
-            in->GetValue(&f);
+            std::vector<std::uint8_t> read(in->GetRealSource() ? in->GetRealSource()->GetDataSize() + 4 : 4);
+            in->GetValue(read.data());
             op->Load(c);
             op->ReadState(c);
             static_cast<QzParameterOperation*>(op)->DoOperation();
