@@ -279,4 +279,43 @@ TEST_F(WaveSound, EngineResetStopsPlayingSounds) {
     delete s;
 }
 
+// The sound card replaced by OpenAL Soft's wave-file writer.
+TEST(WaveSoundOutput, PlayedSoundIsInTheWrittenFile) {
+    zelktest::TempDir dir;
+    fs::create_directories(dir / "plugins");
+    fs::copy_file(MEDIA_WAVREADER, dir / "plugins" / "WavReader.so");
+    QzSetPluginsPath((dir / "plugins").c_str());
+    auto out = dir / "out.wav";
+    zelktest::WriteFile(dir / "alsoft.conf", "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\n"
+                                              "sample-type=int16\n[wave]\nfile=" + out.string() + "\n");
+    zelktest::ScopedEnv conf("ALSOFT_CONF", (dir / "alsoft.conf").string());
+    zelktest::ScopedEnv drivers("ALSOFT_DRIVERS", "wave");
+    auto tone = dir / "tone.wav";
+    zelktest::WriteFile(tone, zelktest::MakeWave(1, 16, 22050, zelktest::Sine(22050, 22050 / 4, 1)));
+    {
+        mediatest::RunningEngine engine(2);
+        ASSERT_TRUE(engine.Ok());
+        ASSERT_NE(QzGetSoundManager()->GetAudio(), nullptr);
+        QzWaveSound* s = CreateQzWaveSound("tone");
+        ASSERT_EQ(s->Create(false, tone.c_str()), 0);
+        Sleep(100);
+        s->Play();
+        Sleep(450);
+        delete s;
+    }
+    std::string bytes = zelktest::ReadFile(out);
+    std::size_t at = bytes.find("data");
+    ASSERT_NE(at, std::string::npos);
+    const auto* samples = reinterpret_cast<const std::int16_t*>(bytes.data() + at + 8);
+    std::size_t count = (bytes.size() - at - 8) / 2;
+    int first = 0, peak = 0;
+    for (std::size_t i = 0; i < count; ++i) {
+        int v = std::abs(static_cast<int>(samples[i]));
+        if (i < 2 * 2205) first = std::max(first, v);
+        peak = std::max(peak, v);
+    }
+    EXPECT_LT(first, 50) << "silent before the sound starts";
+    EXPECT_GT(peak, 3000);
+}
+
 }  // namespace

@@ -28,6 +28,15 @@ struct Output {
     void Current() const {
         if (context && alcGetCurrentContext() != context) alcMakeContextCurrent(context);
     }
+    // The device closes when its last user goes: a source may outlive the
+    // audio object that made it.
+    ~Output() {
+        if (context) {
+            if (alcGetCurrentContext() == context) alcMakeContextCurrent(nullptr);
+            alcDestroyContext(context);
+        }
+        if (device) alcCloseDevice(device);
+    }
 };
 
 class Source final : public AudioSource {
@@ -509,11 +518,6 @@ private:
 class Audio final : public Audio3D {
 public:
     explicit Audio(std::shared_ptr<Output> out) : out_(std::move(out)) {}
-    ~Audio() override {
-        if (alcGetCurrentContext() == out_->context) alcMakeContextCurrent(nullptr);
-        alcDestroyContext(out_->context);
-        alcCloseDevice(out_->device);
-    }
     DWORD GetHardwareCaps() override { return out_->device ? 1 : 0; }
     HRESULT SetCooperativeLevel(HWND, DWORD) override { return A3D_OK; }
     HRESULT SetCoordinateSystem(DWORD) override { return A3D_OK; }
@@ -643,10 +647,7 @@ HRESULT Audio3D::Create(DWORD, Audio3D** audio) {
         if (!out->device) return A3DERROR_NODEVICE;
         out->context = alcCreateContext(out->device, nullptr);
     }
-    if (!out->context) {
-        alcCloseDevice(out->device);
-        return A3DERROR_NODEVICE;
-    }
+    if (!out->context) return A3DERROR_NODEVICE;
     alcMakeContextCurrent(out->context);
     if (alIsExtensionPresent("AL_SOFT_buffer_sub_data"))
         out->subData = reinterpret_cast<SubDataFn>(alGetProcAddress("alBufferSubDataSOFT"));

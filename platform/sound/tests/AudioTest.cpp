@@ -249,6 +249,21 @@ TEST(AudioWaveFile, PlayedToneIsWrittenToTheOutputFile) {
     EXPECT_GT(peak, 3000);
 }
 
+TEST(AudioCreation, SourceOutlivesItsAudioObject) {
+    SetLoopbackOutput(true);
+    Audio3D* a = nullptr;
+    ASSERT_EQ(Audio3D::Create(0, &a), A3D_OK);
+    AudioSource* s = nullptr;
+    ASSERT_EQ(a->NewSource(0, &s), A3D_OK);
+    a->Release();
+    float g = 0;
+    EXPECT_EQ(s->SetGain(0.5f), A3D_OK);
+    s->GetGain(&g);
+    EXPECT_EQ(g, 0.5f);
+    s->Release();
+    SetLoopbackOutput(false);
+}
+
 TEST(AudioCreation, LoopbackObjectsStartIndependently) {
     SetLoopbackOutput(true);
     Audio3D* a = nullptr;
