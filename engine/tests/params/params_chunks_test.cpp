@@ -85,7 +85,7 @@ TEST(ParamsChunks, AMessageValueIsAManagerInt) {
 }
 
 TEST(ParamsChunks, RetiredGuidsLoadAsTheirTypesByName) {
-    MessageTypes()["OnClick"] = 12;
+    // The message manager numbers a new message type from 0.
     AttributeTypes()["Speed"] = 4;
     struct Case {
         QzGUID stored;
@@ -94,7 +94,7 @@ TEST(ParamsChunks, RetiredGuidsLoadAsTheirTypesByName) {
         int value;
     };
     const Case kCases[] = {
-        {QZPARAM_OLDMESSAGE, "OnClick", "Message", 12},
+        {QZPARAM_OLDMESSAGE, "OnClick", "Message", 0},
         {QZPARAM_OLDATTRIBUTE, "Speed", "Attribute", 4},
     };
     for (const Case& c : kCases) {

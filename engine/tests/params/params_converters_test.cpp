@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "ParamTestSupport.h"
 #include "Qz2/QzObjectArray.h"
@@ -334,4 +335,23 @@ TEST(ParamsConverters, ContainerTypesOwnTheirValues) {
     void* seen = nullptr;
     p2->GetValue(&seen, 0);
     EXPECT_EQ(seen, v2);
+}
+
+TEST(ParamsConverters, TypesWithoutTextAnswerNothing) {
+    for (const char* type : {"Buffer", "Object Identifier", "Box", "Object Array", "State Chunk", "Pointer"}) {
+        SCOPED_TRACE(type);
+        QzParameterOut* p = Out(type);
+        ASSERT_NE(p, nullptr);
+        std::vector<unsigned char> before(static_cast<std::size_t>(p->GetDataSize()));
+        p->GetValue(before.data(), 0);
+        EXPECT_EQ(p->SetStringValue(const_cast<char*>("1,2,3")), QZ_OK);
+        std::vector<unsigned char> after(before.size());
+        p->GetValue(after.data(), 0);
+        EXPECT_EQ(before, after);
+        char buffer[8] = "same";
+        EXPECT_EQ(p->GetStringValue(buffer, 1), 0);
+        EXPECT_STREQ(buffer, "same");
+    }
+    QzParameterOut* none = Out("Null Param");
+    EXPECT_EQ(none->GetStringValue(nullptr, 1), 0);
 }
