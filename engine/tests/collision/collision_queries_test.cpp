@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "Qz2/QzCollisionImpact.h"
 #include "Qz2/QzCollisionQueries.h"
 #include "ZelkCollision.h"
 #include "collision_fixtures.h"
@@ -340,6 +341,66 @@ TEST(RayQuery, NearestObstacleAlongTheRay) {
     EXPECT_EQ(Q::RayObstacles(obstacles, {0, 0, 0}, {-20, 0, 0}, &hit, &normal), 0u);
     EXPECT_EQ(Q::RayObstacles(obstacles, {20, 0.3f, 0.2f}, {-10, 0, 0}, &hit, &normal), 1u);
     EXPECT_NEAR(hit.x, 13.0f, 1e-5f);
+}
+
+}  // namespace
+
+
+namespace {
+
+TEST(ImpactFill, PartsFollowTheFlags) {
+    // Touching: a small cube at x = 1.4 (reaching 0.9) into a 2-wide cube at the origin.
+    const colltest::Mesh big = BoxMesh({-1, -1, -1}, {1, 1, 1});
+    const colltest::Mesh small = BoxMesh({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f});
+    const QzCollisionMesh bigView = big.View(), smallView = small.View();
+    auto bigModel = BuildConvexMeshModel(bigView);
+    auto smallModel = BuildConvexMeshModel(smallView);
+    QzImpactSide touching, touched;
+    touching.mesh = &smallView;
+    touching.world = Translation(1.4f, 0.2f, 0.1f);
+    touching.inverseWorld = colltest::Inverse(touching.world);
+    touching.barycentre = WyVector(1.4f, 0.2f, 0.1f);
+    touching.convex = smallModel.get();
+    touched.mesh = &bigView;
+    touched.barycentre = WyVector(0, 0, 0);
+    touched.convex = bigModel.get();
+
+    ImpactDesc impact;
+    impact.distance = 42;
+    QzFillImpactGeometry(QZ_IMPACT_TOUCHEDVERTEX | QZ_IMPACT_IMPACTPOINT | QZ_IMPACT_IMPACTNORMAL, touching, touched,
+                         touching.barycentre, impact);
+    // Touched vertex nearest the small cube's centre: (1, 1, 1) is vertex 7.
+    EXPECT_EQ(impact.touchedVertex, 7);
+    // Touching vertex nearest the origin: the small cube's (-0.5, -0.5, -0.5) corner, vertex 0.
+    EXPECT_EQ(impact.touchingVertex, 0);
+    EXPECT_TRUE(impact.touchedFace == 10 || impact.touchedFace == 11) << impact.touchedFace;
+    // That corner (0.9, -0.3, -0.4) lifted onto the +x face.
+    EXPECT_NEAR(impact.impactPoint.x, 1.0f, 1e-5f);
+    EXPECT_NEAR(impact.impactPoint.y, -0.3f, 1e-5f);
+    EXPECT_NEAR(impact.impactNormal.x, 1.0f, 1e-5f);
+    EXPECT_EQ(impact.distance, 42.0f);  // not asked
+
+    QzFillImpactGeometry(QZ_IMPACT_TOUCHINGFACE | QZ_IMPACT_DISTANCE, touching, touched, touching.barycentre, impact);
+    EXPECT_NEAR(impact.distance, 0.0f, 1e-5f);  // overlapping hulls
+    const int tf = impact.touchingFace;
+    EXPECT_LT(small.faces[static_cast<std::size_t>(tf)].normal.x, -0.9f);  // the small cube's -x side
+
+    // Moved apart: the convex distance and closest points in each frame.
+    touching.world = Translation(4, 0, 0);
+    QzFillImpactGeometry(QZ_IMPACT_DISTANCE, touching, touched, touching.barycentre, impact);
+    EXPECT_NEAR(impact.distance, 2.5f, 1e-5f);
+    EXPECT_NEAR(impact.closestPointOnEntity.x, -0.5f, 1e-5f);
+    EXPECT_NEAR(impact.closestPointOnObstacle.x, 1.0f, 1e-5f);
+
+    // A touched side without a mesh gives -1 indices and leaves the point.
+    QzImpactSide meshless = touched;
+    meshless.mesh = nullptr;
+    impact.impactPoint = WyVector(9, 9, 9);
+    QzFillImpactGeometry(QZ_IMPACT_TOUCHEDVERTEX | QZ_IMPACT_IMPACTPOINT, touching, meshless, touching.barycentre,
+                         impact);
+    EXPECT_EQ(impact.touchedVertex, -1);
+    EXPECT_EQ(impact.touchedFace, -1);
+    EXPECT_EQ(impact.impactPoint, WyVector(9, 9, 9));
 }
 
 }  // namespace
