@@ -128,7 +128,18 @@ QZERROR QzParameterIn::GetValue(void* buffer) {
 
 void* QzParameterIn::GetReadDataPtr() {
     QzParameterOut* source = GetRealSource();
-    return source ? source->GetReadDataPtr(1) : nullptr;
+    if (!source) return nullptr;
+    void* data = source->GetReadDataPtr(1);
+    // A reader takes this input's type size from the pointer. A source
+    // holding less (a link read from a file is not checked against the
+    // types) reads as no source, so that the reader takes its default.
+    QzParameterManager* pm = PM();
+    int type = GetType();
+    if (data && pm->IsValidType(type)) {
+        const QZ_PARAMETER_TYPE* t = pm->GetParameterTypeDescription(type);
+        if (!(t->TypeFlags & QZ_PARAMTYPE_VARSIZE) && source->GetDataSize() < t->DefaultSize) return nullptr;
+    }
+    return data;
 }
 
 void QzParameterIn::DataChanged() {

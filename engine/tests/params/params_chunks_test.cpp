@@ -505,3 +505,33 @@ TEST(ParamsChunks, DamagedChunksNeverFault) {
         DeleteQzStateChunk(c);
     }
 }
+
+TEST(ParamsChunks, ASourceSmallerThanTheInputTypeReadsAsNone) {
+    // A link read from a file is not checked: a Vector input may name a
+    // Float source.
+    QzParameterOut* f = Out("Float");
+    float one = 1;
+    f->SetValue(&one, 4);
+    QzStateChunk* c = CreateQzStateChunk(QZCID_PARAMETERIN);
+    c->StartWrite();
+    c->SetDataVersion(1);
+    c->WriteIdentifier(4096);
+    c->WriteGuid(Guid("Vector"));
+    c->WriteObjectID(0);
+    c->WriteObjectID(f->GetID());
+    c->CloseChunk();
+    QzParameterIn* in = In("Float");
+    ASSERT_EQ(in->Load(c), QZ_OK);
+    EXPECT_EQ(in->GetType(), Type("Vector"));
+    EXPECT_EQ(in->GetDirectSource(), f);
+    EXPECT_EQ(in->GetReadDataPtr(), nullptr);
+    float v[3] = {9, 9, 9};
+    EXPECT_EQ(in->GetValue(v), QZ_OK);
+    EXPECT_EQ(v[0], 1.0f);
+    EXPECT_EQ(v[1], 9.0f);
+    // A related source of the full size reads as usual.
+    QzParameterIn* fine = In("Float");
+    ASSERT_EQ(fine->SetDirectSource(f), QZ_OK);
+    ASSERT_NE(fine->GetReadDataPtr(), nullptr);
+    DeleteQzStateChunk(c);
+}
