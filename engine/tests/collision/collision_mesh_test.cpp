@@ -149,3 +149,20 @@ TEST(Optimized, KitModelsOfTwoMeshesReportContacts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(FaceFace, FaceIndicesPastTheVerticesAreSkipped) {
+    colltest::Mesh a = BoxMesh({-1, -1, -1}, {1, 1, 1});
+    colltest::Mesh b = BoxMesh({-1, -1, -1}, {1, 1, 1});
+    for (auto& f : b.faces) f.v[1] = 500;  // every face names a missing vertex
+    const WyMatrix wa, wb = Translation(1.5f, 0.2f, 0.1f);
+    const WyBbox ba = G::WorldBox(a.View(), wa), bb = G::WorldBox(b.View(), wb);
+    EXPECT_EQ(G::FaceFaceIntersection(a.View(), wa, Inverse(wa), ba, b.View(), wb, Inverse(wb), bb), 0);
+    EXPECT_EQ(G::FaceFaceIntersection(b.View(), wb, Inverse(wb), bb, a.View(), wa, Inverse(wa), ba), 0);
+    zcoll::Model m;
+    ASSERT_EQ(G::BuildKitModel(m, b.View()), 0);
+    EXPECT_EQ(m.TriangleCount(), 0);
+}
+
+}  // namespace
