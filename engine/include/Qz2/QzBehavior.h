@@ -17,6 +17,7 @@ class QzParameterOut;
 class QzParameterLocal;
 class QzParameterOperation;
 class QzDebugContext;
+class QzBehaviorPrototype;
 struct QzBehaviorGraphCache;
 
 // ---- inputs and outputs ----
@@ -160,6 +161,21 @@ public:
     QzScene* GetScene(int index, int* descriptorIndex) override;
     void AddToSceneList(QzScene* scene, int descriptorIndex) override;
     void RemoveFromSceneList(QzScene* scene) override;
+    QZERROR CreateCopy(char* name, QzObject** target) override;
+    QzStateChunk* SaveState(std::uint32_t flags) override;
+    QZERROR ReadState(QzStateChunk* chunk) override;
+    QzStateChunk* Save(QzFile* file, std::uint32_t flags) override;
+    QZERROR Load(QzStateChunk* chunk) override;
+    void PreSave(QzFile* file, std::uint32_t flags) override;
+    // Copies this behavior's fields and whole graph into `target`.
+    QZERROR CopyInto(QzBehavior* target);
+
+    // From and to prototypes.
+    long InitFromGuid(QzGUID guid);
+    long InitFctPtrFromGuid(QzGUID guid);
+    long InitFctPtrFromPrototype(QzBehaviorPrototype* prototype);
+    long InitFromPrototype(QzBehaviorPrototype* prototype);
+    QzBehaviorPrototype* GeneratePrototype(const char* name, unsigned long value, int makeGuid);
 
     // Inputs and outputs.
     int AddInput(const char* name);
