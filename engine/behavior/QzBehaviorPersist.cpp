@@ -1,0 +1,477 @@
+// Behavior file and state chunks, the objects a behavior adds to a save,
+// and the copy of a whole graph with its id remapping.
+#include <new>
+#include <vector>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzStateChunk.h"
+#include "behavior/QzBehaviorPrivate.h"
+
+namespace {
+
+enum : std::uint32_t {
+    kIdInterface = 16,
+    kIdMain = 32,
+    kIdOldFlags = 64,
+    kIdOldClass = 128,
+    kIdSubBehaviors = 256,
+    kIdInParams = 512,
+    kIdOutParams = 1024,
+    kIdInputs = 2048,
+    kIdOutputs = 4096,
+    kIdOperations = 0x4000,
+    kIdOldType = 0x8000,
+    kIdOldOwner = 0x10000,
+    kIdLocals = 0x20000,
+    kIdOldGuid = 0x40000,
+    kIdLinks = 0x80000,
+    kIdNFrameLinks = 0x100000,
+    kIdOldPriority = 0x800000,
+    kIdOldTarget = 0x1000000,
+    kLoadFlagsMask = 0xEF1FFFFF,
+};
+
+QzObjectManager* Om() { return QzGetObjectManager(); }
+
+// The object an old id maps to inside the open copy (itself outside one).
+QzObject* Remapped(QZ_ID old) { return old ? QzGetObject(Om()->RemapId(static_cast<int>(old))) : nullptr; }
+
+void Record(QzObject* copy, QzObject* source) {
+    if (copy && source) Om()->SetRemappedId(copy, static_cast<int>(source->GetID()));
+}
+
+void WriteList(QzStateChunk* c, std::uint32_t id, QzObjectArray* list) {
+    if (!list) return;
+    c->WriteIdentifier(id);
+    c->WriteObjectArray(list);
+}
+
+QzObjectArray* ReplaceList(QzObjectArray* old, QzStateChunk* c) {
+    if (old) DeleteQzObjectArray(old);
+    QzObjectArray* list = c->ReadObjectArray();
+    if (list) list->Check();
+    return list;
+}
+
+QzObject* NewBehaviorForFile() { return CreateQzBehavior(nullptr); }
+QzObject* NewIOForFile() { return CreateQzBehaviorIO(nullptr); }
+QzObject* NewLinkForFile() { return CreateQzBehaviorLink(nullptr); }
+struct BehaviorFactories {
+    BehaviorFactories() {
+        QzRegisterObjectFactory(QZCID_BEHAVIOR, &NewBehaviorForFile);
+        QzRegisterObjectFactory(QZCID_BEHAVIORIO, &NewIOForFile);
+        QzRegisterObjectFactory(QZCID_BEHAVIORLINK, &NewLinkForFile);
+    }
+} gBehaviorFactories;
+
+}  // namespace
+
+void QzBehavior::PreSave(QzFile* file, std::uint32_t flags) {
+    QzObject::PreSave(file, flags);
+    if (!file) return;
+    if (subBehaviors_) file->SaveObjects(subBehaviors_, 0xFFFFFFFF);
+    if (links_) file->SaveObjects(links_, 0xFFFFFFFF);
+    if (inParams_)
+        for (int i = 0; i < inParams_->GetCount(); ++i)
+            if (QzObject* p = QzGetObject(inParams_->GetId(i))) file->SaveObject(p, flags);
+    if (outParams_) file->SaveObjects(outParams_, 0xFFFFFFFF);
+    if (locals_) file->SaveObjects(locals_, 0xFFFFFFFF);
+    file->SaveObjects(&inputs_, 0xFFFFFFFF);
+    file->SaveObjects(&outputs_, 0xFFFFFFFF);
+    if (operations_) file->SaveObjects(operations_, 0xFFFFFFFF);
+    if (QzObject* t = QzGetObject(target_)) file->SaveObject(t, 0xFFFFFFFF);
+}
+
+QzStateChunk* QzBehavior::Save(QzFile* file, std::uint32_t flags) {
+    QzStateChunk* c = QzBehaviorBeginChunk(QZCID_BEHAVIOR, QzObject::Save(file, flags));
+    if (!c) return nullptr;
+    c->SetDataVersion(1);
+    if (QzGetInterfaceMode()) {
+        c->WriteIdentifier(kIdInterface);
+        c->WriteSubChunk(interfaceChunk_);
+    }
+    WriteList(c, kIdSubBehaviors, subBehaviors_);
+    WriteList(c, kIdLinks, links_);
+    WriteList(c, kIdNFrameLinks, nframeLinks_);
+    if (inParams_) {
+        c->WriteIdentifier(kIdInParams);
+        c->WriteObjectArray(inParams_);
+    }
+    WriteList(c, kIdOutParams, outParams_);
+    WriteList(c, kIdLocals, locals_);
+    if (inputs_.GetCount() > 0) WriteList(c, kIdInputs, &inputs_);
+    if (outputs_.GetCount() > 0) WriteList(c, kIdOutputs, &outputs_);
+    WriteList(c, kIdOperations, operations_);
+    c->WriteIdentifier(kIdMain);
+    c->WriteGuid(prototype_);
+    c->WriteDword(flags_);
+    c->WriteDword(static_cast<std::uint32_t>(compatibleClass_));
+    c->WriteDword(type_);
+    c->WriteDword(static_cast<std::uint32_t>(priority_));
+    c->WriteObjectID(owner_);
+    c->WriteObjectID(0);
+    c->WriteObjectID(target_);
+    QzBehaviorEndChunk(c, this, QZCID_BEHAVIOR);
+    return c;
+}
+
+QZERROR QzBehavior::Load(QzStateChunk* c) {
+    if (!c) return QZERR_INVALIDPARAMETER;
+    c->StartRead();
+    QzObject::Load(c);
+    c->StartRead();
+    if (c->SeekIdentifier(kIdMain)) {
+        prototype_ = c->ReadGuid();
+        InitFctPtrFromGuid(prototype_);
+        std::uint32_t read = c->ReadDword();
+        flags_ = (read | flags_) & kLoadFlagsMask;
+        compatibleClass_ = c->ReadInt();
+        type_ = c->ReadDword();
+        priority_ = c->ReadInt();
+        owner_ = c->ReadObjectID();
+        c->ReadObjectID();
+        target_ = c->ReadObjectID();
+    } else {
+        if (c->SeekIdentifier(kIdOldGuid)) {
+            prototype_ = c->ReadGuid();
+            InitFctPtrFromGuid(prototype_);
+        }
+        if (c->SeekIdentifier(kIdOldFlags)) flags_ |= c->ReadDword();
+        if (c->SeekIdentifier(kIdOldClass)) compatibleClass_ = c->ReadInt();
+        if (c->SeekIdentifier(kIdOldType)) type_ = c->ReadDword();
+        if (c->SeekIdentifier(kIdOldOwner)) owner_ = c->ReadObjectID();
+        if (c->SeekIdentifier(kIdOldPriority)) priority_ = c->ReadInt();
+        if (c->SeekIdentifier(kIdOldTarget)) target_ = c->ReadObjectID();
+    }
+    if (QzGetInterfaceMode() && c->SeekIdentifier(kIdInterface)) SetInterfaceChunk(c->ReadSubChunk());
+    if (c->SeekIdentifier(kIdSubBehaviors)) {
+        subBehaviors_ = ReplaceList(subBehaviors_, c);
+        if (subBehaviors_) {
+            for (subBehaviors_->Reset(); !subBehaviors_->EndOfList(); subBehaviors_->Next()) {
+                QzObject* o = subBehaviors_->GetData();
+                if (!o || !QzIsChildClassOf(o, QZCID_BEHAVIOR)) continue;
+                auto* b = static_cast<QzBehavior*>(o);
+                b->parent_ = GetID();
+                b->flags_ &= ~QZBEHAVIOR_TOPLEVEL;
+            }
+            subBehaviors_->Sort(CompareBehaviorPriority);
+        }
+    }
+    if (c->SeekIdentifier(kIdLinks)) {
+        QzObjectArray* read = c->ReadObjectArray();
+        if (links_) DeleteQzObjectArray(links_);
+        links_ = CreateQzObjectArray();
+        if (read && links_)
+            for (read->Reset(); !read->EndOfList(); read->Next())
+                if (read->GetData()) links_->AddIfNotHere(read->GetDataId());
+        if (read) DeleteQzObjectArray(read);
+    }
+    if (c->SeekIdentifier(kIdNFrameLinks)) {
+        nframeLinks_ = ReplaceList(nframeLinks_, c);
+        if (nframeLinks_)
+            for (nframeLinks_->Reset(); !nframeLinks_->EndOfList(); nframeLinks_->Next()) {
+                QzObject* o = nframeLinks_->GetData();
+                if (o && o->GetClassID() == QZCID_BEHAVIORLINK) {
+                    auto* l = static_cast<QzBehaviorLink*>(o);
+                    l->SetFlags(l->GetFlags() | QZLINK_QUEUED);
+                }
+            }
+    }
+    if (c->SeekIdentifier(kIdInParams)) {
+        delete inParams_;
+        inParams_ = new (std::nothrow) QzVirtualArray(0);
+        if (inParams_) {
+            c->ReadObjectArray(inParams_);
+            if (inParams_->GetCount() == 0) {
+                delete inParams_;
+                inParams_ = nullptr;
+            } else {
+                inParams_->Check();
+            }
+        }
+    }
+    if (c->SeekIdentifier(kIdOutParams)) outParams_ = ReplaceList(outParams_, c);
+    if (c->SeekIdentifier(kIdInputs)) {
+        inputs_.Clear();
+        c->ReadObjectArray(&inputs_);
+        inputs_.Check();
+        for (inputs_.Reset(); !inputs_.EndOfList(); inputs_.Next())
+            if (QzObject* o = inputs_.GetData(); o && o->GetClassID() == QZCID_BEHAVIORIO)
+                static_cast<QzBehaviorIO*>(o)->SetOwner(this);
+    }
+    if (c->SeekIdentifier(kIdOutputs)) {
+        outputs_.Clear();
+        c->ReadObjectArray(&outputs_);
+        outputs_.Check();
+        for (outputs_.Reset(); !outputs_.EndOfList(); outputs_.Next())
+            if (QzObject* o = outputs_.GetData(); o && o->GetClassID() == QZCID_BEHAVIORIO)
+                static_cast<QzBehaviorIO*>(o)->SetOwner(this);
+    }
+    if (c->SeekIdentifier(kIdOperations)) operations_ = ReplaceList(operations_, c);
+    if (c->SeekIdentifier(kIdLocals)) locals_ = ReplaceList(locals_, c);
+    InvalidateGraphCache();
+    if (callbackMask_ & QZCBMASK_LOAD) CallCallbackFunction(QZCB_LOAD, nullptr);
+    return QZ_OK;
+}
+
+QzStateChunk* QzBehavior::SaveState(std::uint32_t flags) {
+    QzStateChunk* c = QzBehaviorBeginChunk(QZCID_BEHAVIOR, QzObject::SaveState(flags));
+    if (!c) return nullptr;
+    auto writeStates = [c](QzObjectArray* list, std::uint32_t childFlags) {
+        int count = list ? list->GetCount() : 0;
+        c->WriteDword(static_cast<std::uint32_t>(count));
+        for (int i = 0; i < count; ++i) {
+            QzObject* o = list->Seek(i);
+            if (!o) {
+                c->WriteObjectID(0);
+                c->WriteSubChunk(nullptr);
+                continue;
+            }
+            c->WriteObjectID(o->GetID());
+            QzStateChunk* sub = o->SaveState(childFlags);
+            c->WriteSubChunk(sub);
+            DeleteQzStateChunk(sub);
+        }
+    };
+    if (flags & 0x100) {
+        c->WriteIdentifier(kIdSubBehaviors);
+        writeStates(subBehaviors_, flags);
+    }
+    if (!(flags_ & QZBEHAVIOR_FROMPROTOTYPE) && (flags & 0x20000)) {
+        c->WriteIdentifier(kIdLocals);
+        writeStates(locals_, flags == 0x20100 ? 0x40u : 0xFFFFFFFFu);
+    }
+    QzBehaviorEndChunk(c, this, QZCID_BEHAVIOR);
+    return c;
+}
+
+QZERROR QzBehavior::ReadState(QzStateChunk* c) {
+    if (!c) return QZERR_INVALIDPARAMETER;
+    c->StartRead();
+    QzObject::ReadState(c);
+    c->StartRead();
+    auto readStates = [c]() {
+        std::int32_t count = c->ReadInt();
+        if (count < 0 || static_cast<std::uint32_t>(count) > c->GetDataSize()) return;
+        for (int i = 0; i < count; ++i) {
+            QZ_ID id = c->ReadObjectID();
+            QzStateChunk* sub = c->ReadSubChunk();
+            QzObject* o = QzGetObject(id);
+            if (o && sub) o->ReadState(sub);
+            if (sub) DeleteQzStateChunk(sub);
+        }
+    };
+    if (c->SeekIdentifier(kIdSubBehaviors)) readStates();
+    if (c->SeekIdentifier(kIdLocals)) readStates();
+    if (callbackMask_ & QZCBMASK_RESET) CallCallbackFunction(QZCB_READSTATE, nullptr);
+    return QZ_OK;
+}
+
+QZERROR QzBehavior::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == QZCID_BEHAVIOR || !QzIsChildClassOf(cid, QZCID_BEHAVIOR)) return QZERR_INVALIDPARAMETER;
+        QzObject::CreateCopy(name, target);
+        return CopyInto(static_cast<QzBehavior*>(*target));
+    }
+    *target = CreateQzBehavior(name);
+    if (!*target) return QZERR_OUTOFMEMORY;
+    QZERROR r = QzObject::CreateCopy(name, target);
+    if (r != QZ_OK) return r;
+    return CopyInto(static_cast<QzBehavior*>(*target));
+}
+
+namespace {
+
+template <typename T>
+QZERROR CopyMember(T* source, T** copy) {
+    QzObject* made = nullptr;
+    QZERROR r = source->CreateCopy(source->GetName(), &made);
+    *copy = static_cast<T*>(made);
+    if (r == QZ_OK && !made) r = QZERR_OUTOFMEMORY;
+    return r;
+}
+
+}  // namespace
+
+QZERROR QzBehavior::CopyInto(QzBehavior* t) {
+    if (!t || t == this) return QZERR_INVALIDPARAMETER;
+    t->priority_ = priority_;
+    t->type_ = type_;
+    t->compatibleClass_ = compatibleClass_;
+    t->modificationFlags_ = modificationFlags_;
+    t->flags_ = flags_;
+    t->prototype_ = prototype_;
+    t->function_ = function_;
+    t->SetCallbackFunction(callback_, callbackMask_, callbackArgument_);
+    if (interfaceChunk_) t->SetInterfaceChunk(CreateQzStateChunk(interfaceChunk_));
+
+    if (QzParameterIn* source = GetTargetParameter()) {
+        t->UseTarget(1);
+        if (QzParameterIn* copy = t->GetTargetParameter()) {
+            Record(copy, source);
+            if (QzParameterIn* shared = source->GetSharedSource())
+                copy->ShareSourceWith(shared);
+            else
+                copy->SetDirectSource(source->GetDirectSource());
+        }
+    }
+    const bool top = (flags_ & QZBEHAVIOR_TOPLEVEL) != 0;
+    if (top) Om()->BeginIdRemap(static_cast<int>(Om()->GetHighestId()) + 1);
+    QZERROR result = QZ_OK;
+    do {
+        Record(t, this);
+        for (int i = 0; i < GetInputCount(); ++i)
+            if (QzBehaviorIO* io = GetInput(i)) Record(t->CreateInput(io->GetName()), io);
+        for (int i = 0; i < GetOutputCount(); ++i)
+            if (QzBehaviorIO* io = GetOutput(i)) Record(t->CreateOutput(io->GetName()), io);
+
+        for (int i = 0; i < GetSubBehaviorCount() && result == QZ_OK; ++i) {
+            QzBehavior* sub = GetSubBehavior(i);
+            if (!sub) continue;
+            QzBehavior* copy = nullptr;
+            result = CopyMember(sub, &copy);
+            if (result != QZ_OK) break;
+            t->AddSubBehavior(copy);
+            Record(copy, sub);
+        }
+        if (result != QZ_OK) break;
+        for (int i = 0; i < GetSubBehaviorLinkCount() && result == QZ_OK; ++i) {
+            QzBehaviorLink* link = GetSubBehaviorLink(i);
+            if (!link) continue;
+            QzBehaviorLink* copy = nullptr;
+            result = CopyMember(link, &copy);
+            if (result != QZ_OK) break;
+            Record(copy, link);
+            QzObject* in = Remapped(link->GetInID());
+            QzObject* out = Remapped(link->GetOutID());
+            copy->SetInBehaviorIO(in && in->GetClassID() == QZCID_BEHAVIORIO ? static_cast<QzBehaviorIO*>(in) : nullptr);
+            copy->SetOutBehaviorIO(out && out->GetClassID() == QZCID_BEHAVIORIO ? static_cast<QzBehaviorIO*>(out)
+                                                                                 : nullptr);
+            t->AddSubBehaviorLink(copy);
+        }
+        if (result != QZ_OK) break;
+        for (int i = 0; i < GetParameterOperationCount() && result == QZ_OK; ++i) {
+            QzParameterOperation* op = GetParameterOperation(i);
+            if (!op) continue;
+            QzParameterOperation* copy = nullptr;
+            result = CopyMember(op, &copy);
+            if (result != QZ_OK) break;
+            Record(copy, op);
+            Record(copy->GetInParameter1(), op->GetInParameter1());
+            Record(copy->GetInParameter2(), op->GetInParameter2());
+            Record(copy->GetOutParameter(), op->GetOutParameter());
+            t->AddParameterOperation(copy);
+        }
+        if (result != QZ_OK) break;
+        for (int i = 0; i < GetInputParameterCount() && result == QZ_OK; ++i) {
+            QzParameterIn* p = GetInputParameter(i);
+            if (!p) continue;
+            if (p->GetOwner() == this) {
+                QzParameterIn* copy = nullptr;
+                result = CopyMember(p, &copy);
+                if (result != QZ_OK) break;
+                if (top) copy->SetDirectSource(nullptr);
+                t->AddInputParameter(copy);
+                Record(copy, p);
+            } else if (QzObject* o = Remapped(p->GetID()); o && QzIsChildClassOf(o, QZCID_PARAMETERIN)) {
+                t->ExportInputParameter(static_cast<QzParameterIn*>(o));
+            }
+        }
+        if (result != QZ_OK) break;
+        for (int i = 0; i < GetOutputParameterCount() && result == QZ_OK; ++i) {
+            QzParameterOut* p = GetOutputParameter(i);
+            if (!p) continue;
+            if (p->GetOwner() == this) {
+                QzParameterOut* copy = nullptr;
+                result = CopyMember(p, &copy);
+                if (result != QZ_OK) break;
+                t->AddOutputParameter(copy);
+                Record(copy, p);
+                if (top) copy->RemoveAllDestinations();
+            } else if (QzObject* o = Remapped(p->GetID()); o && QzIsChildClassOf(o, QZCID_PARAMETEROUT)) {
+                t->ExportOutputParameter(static_cast<QzParameterOut*>(o));
+            }
+        }
+        if (result != QZ_OK) break;
+        for (int i = 0; i < GetLocalParameterCount() && result == QZ_OK; ++i) {
+            QzParameterLocal* p = GetLocalParameter(i);
+            if (!p) continue;
+            QzParameterLocal* copy = nullptr;
+            result = CopyMember(p, &copy);
+            if (result != QZ_OK) break;
+            Record(copy, p);
+            t->AddLocalParameter(copy);
+        }
+        if (result != QZ_OK) break;
+        // Destinations of the copied locals, now that every local exists.
+        for (int i = 0; i < t->GetLocalParameterCount(); ++i)
+            if (QzParameterLocal* l = t->GetLocalParameter(i)) {
+                int n = l->GetDestinationCount();
+                std::vector<QzParameterOut*> dst;
+                for (int k = 0; k < n; ++k) dst.push_back(l->GetDestination(k));
+                l->RemoveAllDestinations();
+                for (QzParameterOut* d : dst) {
+                    QzObject* m = d ? Remapped(d->GetID()) : nullptr;
+                    l->AddDestination(m && QzIsChildClassOf(m, QZCID_PARAMETEROUT) ? static_cast<QzParameterOut*>(m) : d);
+                }
+            }
+
+        // Fix-up: every connection inside the copy points at the copy's objects.
+        auto fixOut = [](QzParameterOut* out) {
+            if (!out) return;
+            int n = out->GetDestinationCount();
+            std::vector<QzParameterOut*> dst;
+            for (int k = 0; k < n; ++k) dst.push_back(out->GetDestination(k));
+            bool changed = false;
+            for (auto& d : dst) {
+                QzObject* m = d ? Remapped(d->GetID()) : nullptr;
+                if (m && m != d && QzIsChildClassOf(m, QZCID_PARAMETEROUT)) {
+                    d = static_cast<QzParameterOut*>(m);
+                    changed = true;
+                }
+            }
+            if (!changed) return;
+            out->RemoveAllDestinations();
+            for (QzParameterOut* d : dst)
+                if (d) out->AddDestination(d);
+        };
+        auto fixIn = [](QzParameterIn* in) {
+            if (!in) return;
+            if (QzParameterIn* shared = in->GetSharedSource()) {
+                QzObject* m = Remapped(shared->GetID());
+                if (m && m != shared && QzIsChildClassOf(m, QZCID_PARAMETERIN))
+                    in->ShareSourceWith(static_cast<QzParameterIn*>(m));
+            } else if (QzParameterOut* direct = in->GetDirectSource()) {
+                QzObject* m = Remapped(direct->GetID());
+                if (m && m != direct && QzIsChildClassOf(m, QZCID_PARAMETEROUT))
+                    in->SetDirectSource(static_cast<QzParameterOut*>(m));
+            }
+        };
+        for (int i = 0; i < t->GetSubBehaviorCount(); ++i) {
+            QzBehavior* sub = t->GetSubBehavior(i);
+            if (!sub) continue;
+            for (int k = 0; k < sub->GetOutputParameterCount(); ++k) fixOut(sub->GetOutputParameter(k));
+            for (int k = 0; k < sub->GetInputParameterCount(); ++k) fixIn(sub->GetInputParameter(k));
+            fixIn(sub->GetTargetParameter());
+        }
+        for (int i = 0; i < t->GetParameterOperationCount(); ++i) {
+            QzParameterOperation* op = t->GetParameterOperation(i);
+            if (!op) continue;
+            fixOut(op->GetOutParameter());
+            fixIn(op->GetInParameter1());
+            fixIn(op->GetInParameter2());
+        }
+        if (QzStateChunk* chunk = t->GetInterfaceChunk()) chunk->RemapObjectIds();
+    } while (false);
+    // Closed on failure too: a table left open would translate the ids of
+    // the next load or copy with stale entries.
+    if (top) Om()->EndIdRemap();
+    return result;
+}
