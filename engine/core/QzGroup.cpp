@@ -1,0 +1,232 @@
+// Groups: members kept in step with their group lists, common class,
+// scenes, copies and chunks.
+#include "Qz2/QzGroup.h"
+
+#include <new>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+
+namespace {
+
+constexpr std::uint32_t kIdMembers = 0xFFFFF;
+
+QzObject* NewGroup() { return CreateQzGroup(nullptr); }
+void GroupAdd(QzBeObject* o, QzScene* s, int d) { static_cast<QzGroup*>(o)->AddToScene(s, d); }
+void GroupRemove(QzBeObject* o, QzScene* s, int d) { static_cast<QzGroup*>(o)->RemoveFromScene(s, d); }
+
+struct GroupRegistration {
+    GroupRegistration() {
+        QzRegisterObjectFactory(QZCID_GROUP, &NewGroup);
+        QzRegisterSceneJoinHandlers(QZCID_GROUP, &GroupAdd, &GroupRemove);
+    }
+} gGroupRegistration;
+
+QzBeObject* AsBeObject(QzObject* o) {
+    return (o && QzIsChildClassOf(o, QZCID_BEOBJECT)) ? static_cast<QzBeObject*>(o) : nullptr;
+}
+
+}  // namespace
+
+QzGroup* CreateQzGroup(const char* name) { return new (std::nothrow) QzGroup(name); }
+
+QzGroup::QzGroup(const char* name) : QzBeObject(name) {}
+
+QzGroup::~QzGroup() { Clear(); }
+
+QZERROR QzGroup::Insert(QzBeObject* obj, int where, int index) {
+    if (!obj || obj == this) return QZERR_INVALIDPARAMETER;
+    if (obj->IsInGroup(this)) return QZERR_ALREADYPRESENT;
+    obj->AddToGroup(this);
+    if (where == 0) {
+        members_.InsertRear(obj);
+    } else if (where == 1) {
+        members_.InsertFront(obj);
+    } else {
+        members_.PositionSeek(index);
+        members_.InsertAt(obj);
+    }
+    commonClassValid_ = 0;
+    return QZ_OK;
+}
+
+QZERROR QzGroup::AddObject(QzBeObject* obj) { return Insert(obj, 0, 0); }
+QZERROR QzGroup::AddObjectFront(QzBeObject* obj) { return Insert(obj, 1, 0); }
+QZERROR QzGroup::InsertObjectAt(QzBeObject* obj, int index) { return Insert(obj, 2, index); }
+
+QzBeObject* QzGroup::RemoveObject(int index) {
+    if (index < 0 || index >= members_.GetCount()) return nullptr;
+    members_.PositionSeek(index);
+    QzBeObject* obj = AsBeObject(members_.GetData());
+    members_.RemoveAt();
+    commonClassValid_ = 0;
+    if (obj) obj->RemoveFromGroup(this);
+    return obj;
+}
+
+void QzGroup::RemoveObject(QzBeObject* obj) {
+    commonClassValid_ = 0;
+    if (obj && obj->RemoveFromGroup(this)) members_.Remove(obj->GetID());
+}
+
+QzBeObject* QzGroup::GetObjectA(int index) {
+    return (index >= 0 && index < members_.GetCount()) ? AsBeObject(members_.Seek(index)) : nullptr;
+}
+
+void QzGroup::Sort(QzObjectCompare compare) {
+    if (compare) members_.Sort(compare);
+}
+
+void QzGroup::MoveObjectUp(QzBeObject* obj) {
+    if (obj && members_.IDSeek(obj->GetID())) members_.SwapCurrentWithPrevious();
+}
+
+void QzGroup::MoveObjectDown(QzBeObject* obj) {
+    if (obj && members_.IDSeek(obj->GetID())) members_.SwapCurrentWithNext();
+}
+
+QZERROR QzGroup::Clear() {
+    for (int i = 0; i < members_.GetCount(); ++i)
+        if (QzBeObject* o = AsBeObject(members_.Seek(i))) o->RemoveFromGroup(this);
+    members_.Clear();
+    commonClassValid_ = 0;
+    return QZ_OK;
+}
+
+QZ_CLASSID QzGroup::GetCommonClassID() {
+    if (commonClassValid_) return commonClass_;
+    commonClassValid_ = 1;
+    QzObject* first = members_.GetCount() > 0 ? members_.Seek(0) : nullptr;
+    QZ_CLASSID value = first ? first->GetClassID() : QZCID_BEOBJECT;
+    for (int i = 0; i < members_.GetCount(); ++i) {
+        QzObject* o = members_.Seek(i);
+        if (!o) continue;
+        QZ_CLASSID cid = o->GetClassID();
+        if (!QzIsChildClassOf(cid, value)) value = QzGetCommonParent(value, cid);
+    }
+    commonClass_ = value;
+    return value;
+}
+
+void QzGroup::AddToScene(QzScene* scene, int dependencies) {
+    if (!scene) return;
+    QzBeObjectAddToScene(this, scene, 1);
+    if (!dependencies) return;
+    for (int i = 0; i < members_.GetCount(); ++i)
+        if (QzObject* o = members_.Seek(i)) scene->AddObjectToScene(o, dependencies);
+}
+
+void QzGroup::RemoveFromScene(QzScene* scene, int dependencies) {
+    if (!scene) return;
+    QzBeObjectRemoveFromScene(this, scene, 1);
+    if (!dependencies) return;
+    for (int i = 0; i < members_.GetCount(); ++i)
+        if (QzObject* o = members_.Seek(i)) scene->RemoveObjectFromScene(o, dependencies);
+}
+
+int QzGroup::Notify(int kind, QZ_ID id, int arg) {
+    switch (kind) {
+    case QZNOTIFY_ISUSED:
+        if (id != 0 && members_.IDSeek(id)) return 1;
+        break;
+    case QZNOTIFY_DELETE:
+        if (!QzGetObject(id)) return Notify(QZNOTIFY_CHECK, 0, 0);
+        if (members_.Remove(id)) commonClassValid_ = 0;
+        break;
+    case QZNOTIFY_GETSIZE:
+        return QzBeObject::Notify(kind, id, arg) + 28 + 12 * members_.GetCount();
+    case QZNOTIFY_CHECK:
+        members_.Check();
+        commonClassValid_ = 0;
+        break;
+    default:
+        break;
+    }
+    return QzBeObject::Notify(kind, id, arg);
+}
+
+QZERROR QzGroup::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == QZCID_GROUP || !QzIsChildClassOf(cid, QZCID_GROUP)) return QZERR_INVALIDPARAMETER;
+    } else {
+        *target = CreateQzGroup(name);
+        if (!*target) return QZERR_OUTOFMEMORY;
+    }
+    QZERROR result = QzBeObject::CreateCopy(name, target);
+    if (result != QZ_OK) return result;
+    auto* copy = static_cast<QzGroup*>(*target);
+    for (int i = 0; i < members_.GetCount(); ++i)
+        if (QzBeObject* o = AsBeObject(members_.Seek(i))) copy->AddObject(o);
+    return QZ_OK;
+}
+
+namespace {
+QzStateChunk* WriteGroup(QzGroup* group, QzObjectArray* members, QzStateChunk* base, std::uint32_t flags) {
+    QzStateChunk* chunk = CreateQzStateChunk(QZCID_GROUP);
+    if (!chunk) {
+        DeleteQzStateChunk(base);
+        return nullptr;
+    }
+    chunk->StartWrite();
+    if (base && base->GetData())
+        chunk->AddChunkAndDelete(base);
+    else
+        DeleteQzStateChunk(base);
+    if (flags & kIdMembers) {
+        chunk->WriteIdentifier(kIdMembers);
+        chunk->WriteObjectArray(members);
+    }
+    if (group->GetClassID() == QZCID_GROUP)
+        chunk->CloseChunk();
+    else
+        chunk->UpdateDataSize();
+    return chunk;
+}
+}  // namespace
+
+QzStateChunk* QzGroup::SaveState(std::uint32_t flags) {
+    return WriteGroup(this, &members_, QzBeObject::SaveState(flags), flags);
+}
+
+QzStateChunk* QzGroup::Save(QzFile* file, std::uint32_t flags) {
+    return WriteGroup(this, &members_, QzBeObject::Save(file, flags), flags);
+}
+
+QZERROR QzGroup::ReadChunk(QzStateChunk* chunk, bool state) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    chunk->StartRead();
+    if (state)
+        QzBeObject::ReadState(chunk);
+    else
+        QzBeObject::Load(chunk);
+    if (chunk->SeekIdentifier(kIdMembers)) {
+        Clear();
+        chunk->ReadObjectArray(&members_);
+        members_.Check();
+        // Only behavioral objects can be members; anything else named by a
+        // damaged chunk is dropped so both sides stay in step.
+        for (members_.Reset(); !members_.EndOfList();) {
+            QzBeObject* o = AsBeObject(members_.GetData());
+            if (o && o != this) {
+                o->AddToGroup(this);
+                members_.Next();
+            } else {
+                members_.RemoveAt();
+            }
+        }
+    }
+    commonClassValid_ = 0;
+    return QZ_OK;
+}
+
+QZERROR QzGroup::ReadState(QzStateChunk* chunk) { return ReadChunk(chunk, true); }
+QZERROR QzGroup::Load(QzStateChunk* chunk) { return ReadChunk(chunk, false); }
+
+void QzGroup::PreSave(QzFile* file, std::uint32_t flags) {
+    QzBeObject::PreSave(file, flags);
+    if (file) file->SaveObjects(&members_, flags);
+}

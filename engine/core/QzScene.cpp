@@ -1,0 +1,618 @@
+// Scenes: descriptor list, membership, activation, launch, leave and reset.
+#include "Qz2/QzScene.h"
+
+#include <cstring>
+#include <new>
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorManager.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzStateChunk.h"
+#include "core/QzLevelLinks.h"
+
+namespace {
+
+constexpr int kGrowBy = 20;
+
+bool IsBeObject(QzObject* o) { return o && QzIsChildClassOf(o, QZCID_BEOBJECT); }
+
+bool IsInternal(QzObject* o) {
+    return IsBeObject(o) && (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
+}
+
+bool HasScriptBit(QzBehavior* b) { return b && (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT); }
+
+bool HasScriptsOrBehaviors(QzBeObject* o) { return o->GetScriptCount() > 0 || o->GetBehaviorCount() > 0; }
+
+QzObject* NewScene() { return CreateQzScene(nullptr); }
+struct SceneFactory {
+    SceneFactory() { QzRegisterObjectFactory(QZCID_SCENE, &NewScene); }
+} gSceneFactory;
+
+// Join handlers by class, looked up from the object's class upwards.
+struct JoinHandlers {
+    QzSceneJoinHandler add = nullptr;
+    QzSceneJoinHandler remove = nullptr;
+};
+JoinHandlers gJoinHandlers[QZCID_TABLESIZE];
+
+const JoinHandlers* FindHandlers(QzBeObject* object) {
+    QZ_CLASSID cid = object->GetClassID();
+    for (int guard = 0; cid > QZCID_BEOBJECT && cid < QZCID_TABLESIZE && guard < QZCID_TABLESIZE; ++guard) {
+        if (gJoinHandlers[cid].add) return &gJoinHandlers[cid];
+        QZ_CLASSID parent = QzGetParentClassID(cid);
+        if (parent == cid) break;
+        cid = parent;
+    }
+    return nullptr;
+}
+
+void ForEachRenderContext(QzLevel* level, QzObjectArray* contexts, QzObject* object, bool add) {
+    auto* fn = add ? qzscenelink::RenderContextAddObject : qzscenelink::RenderContextRemoveObject;
+    if (!fn) return;
+    QzObjectArray* list = contexts ? contexts : (level ? level->GetRenderContexts() : nullptr);
+    if (!list) return;
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (QzObject* rc = list->Seek(i)) fn(rc, object);
+}
+
+}  // namespace
+
+// ---- descriptor records ----
+
+void QzSceneObjectDesc::Init(QZ_ID id) {
+    object = id;
+    initialValue = nullptr;
+    lastTimeValue = nullptr;
+    flags = QZ_SCENEOBJECT_ACTIVATE_AT_START;
+    refCount = 1;
+}
+
+void QzSceneObjectDesc::Clear() {
+    DeleteQzStateChunk(initialValue);
+    DeleteQzStateChunk(lastTimeValue);
+    Init(0);
+}
+
+// ---- behavioral objects joining scenes ----
+
+void QzBeObjectAddToScene(QzBeObject* object, QzScene* scene, int) {
+    if (!object || !scene) return;
+    for (int i = 0; i < object->GetScriptCount(); ++i) {
+        QzBehavior* script = object->GetScript(i);
+        if (HasScriptBit(script)) scene->AddObjectDescriptor(script);
+    }
+    scene->AddObjectDescriptor(object);
+}
+
+void QzBeObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int) {
+    if (!object || !scene) return;
+    scene->RemoveObjectDescriptor(object);
+    for (int i = 0; i < object->GetScriptCount(); ++i) {
+        QzBehavior* script = object->GetScript(i);
+        if (HasScriptBit(script)) scene->RemoveObjectDescriptor(script);
+    }
+}
+
+void QzRegisterSceneJoinHandlers(QZ_CLASSID cid, QzSceneJoinHandler add, QzSceneJoinHandler remove) {
+    if (cid < 0 || cid >= QZCID_TABLESIZE) return;
+    gJoinHandlers[cid].add = add;
+    gJoinHandlers[cid].remove = remove;
+}
+
+void QzObjectAddToScene(QzBeObject* object, QzScene* scene, int dependencies) {
+    if (!object || !scene) return;
+    QZ_CLASSID cid = object->GetClassID();
+    if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
+    if (const JoinHandlers* h = FindHandlers(object)) {
+        h->add(object, scene, dependencies);
+        return;
+    }
+    QzBeObjectAddToScene(object, scene, dependencies);
+}
+
+void QzObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int dependencies) {
+    if (!object || !scene) return;
+    QZ_CLASSID cid = object->GetClassID();
+    if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
+    if (const JoinHandlers* h = FindHandlers(object)) {
+        if (h->remove) h->remove(object, scene, dependencies);
+        return;
+    }
+    QzBeObjectRemoveFromScene(object, scene, dependencies);
+}
+
+// ---- scene ----
+
+QzScene* CreateQzScene(const char* name) { return new (std::nothrow) QzScene(name); }
+
+QzScene::QzScene(const char* name) : QzBeObject(name) { SetPriority(30000); }
+
+QzScene::~QzScene() {
+    for (int i = 0; i < capacity_; ++i) descriptors_[i].Clear();
+    delete[] descriptors_;
+}
+
+QzLevel* QzScene::GetLevel() {
+    QzObject* o = QzGetObject(level_);
+    return (o && o->GetClassID() == QZCID_LEVEL) ? static_cast<QzLevel*>(o) : nullptr;
+}
+
+void QzScene::SetLevel(QzLevel* level) { level_ = level ? level->GetID() : 0; }
+
+bool QzScene::IsCurrent() {
+    QzLevel* level = GetLevel();
+    return level && level->GetCurrentScene() == this;
+}
+
+QzSceneObjectDesc* QzScene::GetDescriptorAt(int index) {
+    return (index >= 0 && index < count_) ? &descriptors_[index] : nullptr;
+}
+
+QzSceneObjectDesc* QzScene::GetObjectDescriptor(QzObject* obj) {
+    int index = IndexOf(obj);
+    return index >= 0 ? &descriptors_[index] : nullptr;
+}
+
+int QzScene::IndexOf(QzObject* obj) {
+    if (!obj) return -1;
+    int index = -1;
+    if (!obj->IsInScene(this, &index)) return -1;
+    QZ_ID id = obj->GetID();
+    if (index >= 0 && index < count_ && descriptors_[index].object == id) return index;
+    for (int i = 0; i < count_; ++i)
+        if (descriptors_[i].object == id) return i;
+    return -1;
+}
+
+QzSceneObjectDesc* QzScene::AppendDescriptor(QzObject* obj, int reuse, int* index) {
+    if (!obj) return nullptr;
+    if (reuse) {
+        int at = IndexOf(obj);
+        if (at >= 0) {
+            if (index) *index = at;
+            return &descriptors_[at];
+        }
+    }
+    if (count_ >= capacity_) {
+        int capacity = capacity_ + kGrowBy;
+        auto* grown = new (std::nothrow) QzSceneObjectDesc[capacity];
+        if (!grown) return nullptr;
+        for (int i = 0; i < capacity_; ++i) grown[i] = descriptors_[i];
+        delete[] descriptors_;
+        descriptors_ = grown;
+        capacity_ = capacity;
+    }
+    QzSceneObjectDesc* d = &descriptors_[count_];
+    d->Init(obj->GetID());
+    if (index) *index = count_;
+    ++count_;
+    return d;
+}
+
+void QzScene::RemoveDescriptorAt(int index) {
+    if (index < 0 || index >= count_) return;
+    descriptors_[index].Clear();
+    --count_;
+    if (count_ == 0) {
+        delete[] descriptors_;
+        descriptors_ = nullptr;
+        capacity_ = 0;
+        return;
+    }
+    for (int i = index; i < count_; ++i) {
+        descriptors_[i] = descriptors_[i + 1];
+        if (QzObject* o = QzGetObject(descriptors_[i].object)) o->AddToSceneList(this, i);
+    }
+    descriptors_[count_].Init(0);
+}
+
+void QzScene::CompactDescriptors() {
+    int kept = 0;
+    for (int i = 0; i < count_; ++i) {
+        QzObject* o = QzGetObject(descriptors_[i].object);
+        if (!o) {
+            descriptors_[i].Clear();
+            continue;
+        }
+        if (kept != i) {
+            descriptors_[kept] = descriptors_[i];
+            descriptors_[i].Init(0);
+            o->AddToSceneList(this, kept);
+        }
+        ++kept;
+    }
+    count_ = kept;
+}
+
+void QzScene::DropDescriptors() {
+    for (int i = 0; i < count_; ++i)
+        if (QzObject* o = QzGetObject(descriptors_[i].object)) o->RemoveFromSceneList(this);
+    for (int i = 0; i < capacity_; ++i) descriptors_[i].Clear();
+    delete[] descriptors_;
+    descriptors_ = nullptr;
+    count_ = capacity_ = 0;
+}
+
+void QzScene::AddObjectDescriptor(QzObject* obj) {
+    if (!obj || obj == this) return;
+    QZ_CLASSID cid = obj->GetClassID();
+    if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
+    if (QzSceneObjectDesc* d = GetObjectDescriptor(obj)) {
+        ++d->refCount;
+        return;
+    }
+    int index = -1;
+    if (!AppendDescriptor(obj, 0, &index)) return;
+    obj->AddToSceneList(this, index);
+    if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR && !IsInternal(obj))
+        QzSendHostMessage(QZWM_SCENEOBJECTADDED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
+    if (IsCurrent() && (QzIsChildClassOf(cid, QZCID_3DENTITY) || QzIsChildClassOf(cid, QZCID_2DENTITY)))
+        ForEachRenderContext(GetLevel(), nullptr, obj, true);
+    if (IsBeObject(obj) && qzscenelink::AttributeAddObjectToSceneLists)
+        qzscenelink::AttributeAddObjectToSceneLists(static_cast<QzBeObject*>(obj), this);
+}
+
+void QzScene::RemoveObjectDescriptor(QzObject* obj) {
+    int index = IndexOf(obj);
+    if (index < 0) return;
+    if (--descriptors_[index].refCount > 0) return;
+    RemoveDescriptorAt(index);
+    obj->RemoveFromSceneList(this);
+    QZ_CLASSID cid = obj->GetClassID();
+    if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR) {
+        if (IsBeObject(obj)) {
+            if (!IsInternal(obj))
+                QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
+            if (qzscenelink::AttributeRemoveObjectFromSceneLists)
+                qzscenelink::AttributeRemoveObjectFromSceneLists(static_cast<QzBeObject*>(obj), this);
+        } else {
+            QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
+        }
+    }
+    if (IsCurrent() && (QzIsChildClassOf(cid, QZCID_3DENTITY) || QzIsChildClassOf(cid, QZCID_2DENTITY)))
+        ForEachRenderContext(GetLevel(), nullptr, obj, false);
+}
+
+// ---- members ----
+
+QZERROR QzScene::AddObjectToScene(QzObject* obj, int dependencies) {
+    if (!obj) return QZERR_INVALIDPARAMETER;
+    if (IsBeObject(obj))
+        QzObjectAddToScene(static_cast<QzBeObject*>(obj), this, dependencies);
+    else
+        AddObjectDescriptor(obj);
+    return QZ_OK;
+}
+
+QZERROR QzScene::RemoveObjectFromScene(QzObject* obj, int) {
+    if (!obj) return QZERR_INVALIDPARAMETER;
+    if (IsBeObject(obj))
+        QzObjectRemoveFromScene(static_cast<QzBeObject*>(obj), this, 1);
+    else
+        RemoveObjectDescriptor(obj);
+    return QZ_OK;
+}
+
+int QzScene::IsObjectHere(QzObject* obj) { return obj ? obj->IsInScene(this, nullptr) : 0; }
+
+QzObject* QzScene::GetObjectA(int index) {
+    QzSceneObjectDesc* d = GetDescriptorAt(index);
+    return d ? QzGetObject(d->object) : nullptr;
+}
+
+int QzScene::GetObjectIndexInList(QzObject* obj) { return IndexOf(obj); }
+
+QZ_SCENEOBJECT_FLAGS QzScene::GetObjectFlags(QzObject* obj) {
+    QzSceneObjectDesc* d = GetObjectDescriptor(obj);
+    return d ? d->flags : 0;
+}
+
+QZ_SCENEOBJECT_FLAGS QzScene::GetObjectFlags(int index) {
+    QzSceneObjectDesc* d = GetDescriptorAt(index);
+    return d ? d->flags : 0;
+}
+
+void QzScene::SetObjectFlags(QzObject* obj, QZ_SCENEOBJECT_FLAGS flags) {
+    if (QzSceneObjectDesc* d = GetObjectDescriptor(obj)) d->flags = static_cast<std::uint16_t>(flags & 0xFFFF);
+}
+
+void QzScene::SetObjectFlags(int index, QZ_SCENEOBJECT_FLAGS flags) {
+    if (QzSceneObjectDesc* d = GetDescriptorAt(index)) d->flags = static_cast<std::uint16_t>(flags & 0xFFFF);
+}
+
+int QzScene::IsObjectActive(QzObject* obj) { return GetObjectFlags(obj) & QZ_SCENEOBJECT_ACTIVE; }
+
+namespace {
+int TakeChunk(QzSceneObjectDesc* d, QzStateChunk* QzSceneObjectDesc::*slot, QzStateChunk* chunk) {
+    if (!d) return 0;
+    if (d->*slot != chunk) DeleteQzStateChunk(d->*slot);
+    d->*slot = chunk;
+    return 1;
+}
+}  // namespace
+
+int QzScene::SetObjectInitialValue(QzObject* obj, QzStateChunk* chunk) {
+    return TakeChunk(GetObjectDescriptor(obj), &QzSceneObjectDesc::initialValue, chunk);
+}
+int QzScene::SetObjectInitialValue(int index, QzStateChunk* chunk) {
+    return TakeChunk(GetDescriptorAt(index), &QzSceneObjectDesc::initialValue, chunk);
+}
+QzStateChunk* QzScene::GetObjectInitialValue(QzObject* obj) {
+    QzSceneObjectDesc* d = GetObjectDescriptor(obj);
+    return d ? d->initialValue : nullptr;
+}
+QzStateChunk* QzScene::GetObjectInitialValue(int index) {
+    QzSceneObjectDesc* d = GetDescriptorAt(index);
+    return d ? d->initialValue : nullptr;
+}
+int QzScene::SetObjectLastTimeValue(QzObject* obj, QzStateChunk* chunk) {
+    return TakeChunk(GetObjectDescriptor(obj), &QzSceneObjectDesc::lastTimeValue, chunk);
+}
+int QzScene::SetObjectLastTimeValue(int index, QzStateChunk* chunk) {
+    return TakeChunk(GetDescriptorAt(index), &QzSceneObjectDesc::lastTimeValue, chunk);
+}
+QzStateChunk* QzScene::GetObjectLastTimeValue(QzObject* obj) {
+    QzSceneObjectDesc* d = GetObjectDescriptor(obj);
+    return d ? d->lastTimeValue : nullptr;
+}
+QzStateChunk* QzScene::GetObjectLastTimeValue(int index) {
+    QzSceneObjectDesc* d = GetDescriptorAt(index);
+    return d ? d->lastTimeValue : nullptr;
+}
+
+QZERROR QzScene::ComputeObjectList(QzObjectArray* out, QZ_CLASSID cid, int derived) {
+    if (!out) return QZERR_INVALIDPARAMETER;
+    for (int i = 0; i < count_; ++i) {
+        QzObject* o = QzGetObject(descriptors_[i].object);
+        if (!o) continue;
+        QZ_CLASSID c = o->GetClassID();
+        if (derived ? QzIsChildClassOf(c, cid) : c == cid) out->InsertRear(o);
+    }
+    return QZ_OK;
+}
+
+// ---- activation ----
+
+void QzScene::Activate(QzObject* obj, int reset) {
+    int index = IndexOf(obj);
+    if (index < 0) return;
+    if (obj->GetClassID() == QZCID_BEHAVIOR)
+        ActivateScript(static_cast<QzBehavior*>(obj), index, 1, reset);
+    else if (IsBeObject(obj))
+        ActivateBeObject(static_cast<QzBeObject*>(obj), index, 1, reset);
+}
+
+void QzScene::DeActivate(QzObject* obj) {
+    int index = IndexOf(obj);
+    if (index < 0) return;
+    if (obj->GetClassID() == QZCID_BEHAVIOR)
+        ActivateScript(static_cast<QzBehavior*>(obj), index, 0, 0);
+    else if (IsBeObject(obj))
+        ActivateBeObject(static_cast<QzBeObject*>(obj), index, 0, 0);
+}
+
+void QzScene::ActivateBeObject(QzBeObject* obj, int index, int on, int reset) {
+    QzSceneObjectDesc* d = GetDescriptorAt(index);
+    if (!obj || !d) return;
+    bool current = QzGetCurrentScene() == this;
+    if (on) {
+        if (current && !(d->flags & QZ_SCENEOBJECT_ACTIVE)) {
+            d->flags |= QZ_SCENEOBJECT_ACTIVE;
+            QzGetBehaviorManager()->AddObjectNextFrame(obj);
+            if (reset && (d->flags & QZ_SCENEOBJECT_RESTORE_AT_START) && d->initialValue)
+                obj->ReadState(d->initialValue);
+            for (int i = 0; i < obj->GetScriptCount(); ++i)
+                if (QzBehavior* s = obj->GetScript(i))
+                    s->CallSubBehaviorsCallbackFunction(QzGUID(), QZCB_ACTIVATESCRIPT, nullptr);
+        } else {
+            d->flags |= QZ_SCENEOBJECT_ACTIVE;
+        }
+    } else {
+        if (current && (d->flags & QZ_SCENEOBJECT_ACTIVE)) {
+            d->flags &= ~QZ_SCENEOBJECT_ACTIVE;
+            if (HasScriptsOrBehaviors(obj)) QzGetBehaviorManager()->RemoveObjectNextFrame(obj);
+            for (int i = 0; i < obj->GetScriptCount(); ++i)
+                if (QzBehavior* s = obj->GetScript(i))
+                    s->CallSubBehaviorsCallbackFunction(QzGUID(), QZCB_DEACTIVATESCRIPT, nullptr);
+        } else {
+            d->flags &= ~QZ_SCENEOBJECT_ACTIVE;
+        }
+    }
+}
+
+void QzScene::ActivateScript(QzBehavior* script, int index, int on, int reset) {
+    QzSceneObjectDesc* d = GetDescriptorAt(index);
+    if (!script || !d || script->GetType() == 0) return;
+    bool current = QzGetCurrentScene() == this;
+    std::uint32_t f = script->GetFlags();
+    if (on) {
+        f |= QZBEHAVIOR_ACTIVATENEXTFRAME;
+        if (reset) f |= QZBEHAVIOR_RESETNEXTFRAME;
+        f &= ~static_cast<std::uint32_t>(QZBEHAVIOR_DEACTIVATENEXTFRAME);
+        script->SetFlags(f);
+        bool wasActive = d->flags & QZ_SCENEOBJECT_ACTIVE;
+        d->flags |= QZ_SCENEOBJECT_ACTIVE;
+        if (current && !wasActive) script->CallSubBehaviorsCallbackFunction(QzGUID(), QZCB_ACTIVATESCRIPT, nullptr);
+    } else {
+        f &= ~static_cast<std::uint32_t>(QZBEHAVIOR_ACTIVATENEXTFRAME);
+        f |= QZBEHAVIOR_DEACTIVATENEXTFRAME;
+        script->SetFlags(f);
+        bool wasActive = d->flags & QZ_SCENEOBJECT_ACTIVE;
+        d->flags &= ~QZ_SCENEOBJECT_ACTIVE;
+        if (current && wasActive) script->CallSubBehaviorsCallbackFunction(QzGUID(), QZCB_DEACTIVATESCRIPT, nullptr);
+    }
+}
+
+// ---- launch, leave, reset ----
+
+void QzScene::LeaveScene(QzObjectArray* renderContexts) {
+    for (int i = 0; i < count_; ++i) {
+        QzObject* o = QzGetObject(descriptors_[i].object);
+        if (!o) continue;
+        ForEachRenderContext(nullptr, renderContexts, o, false);
+        if (o->GetClassID() == QZCID_PLACE) {
+            auto* place = static_cast<QzPlace*>(o);
+            for (int e = 0; e < place->GetEntityCount(); ++e)
+                if (QzObject* entity = place->GetEntityObject(e))
+                    ForEachRenderContext(nullptr, renderContexts, entity, false);
+            continue;
+        }
+        if (descriptors_[i].flags & QZ_SCENEOBJECT_KEEP_STATE) {
+            QzStateChunk* state = o->SaveState(0xFFFFFFFFu);
+            DeleteQzStateChunk(descriptors_[i].lastTimeValue);
+            descriptors_[i].lastTimeValue = state;
+        }
+    }
+}
+
+void QzScene::LaunchObjects(QzObjectArray* renderContexts, int reset, int resume) {
+    QzBehaviorManager* bm = QzGetBehaviorManager();
+    if (HasScriptsOrBehaviors(this)) bm->AddObject(this);
+    if (!launchedBefore_) reset = 1;
+    launchedBefore_ = 1;
+    int r = resume ? 0 : reset;
+    for (int i = 0; i < GetScriptCount(); ++i) {
+        QzBehavior* s = GetScript(i);
+        if (HasScriptBit(s)) s->Activate(1, r);
+    }
+    for (int i = 0; i < count_; ++i) {
+        QzObject* o = QzGetObject(descriptors_[i].object);
+        if (!o) continue;
+        ForEachRenderContext(nullptr, renderContexts, o, true);
+        if (reset) {
+            if (descriptors_[i].flags & QZ_SCENEOBJECT_ACTIVATE_AT_START) {
+                descriptors_[i].flags |= QZ_SCENEOBJECT_ACTIVE;
+            } else {
+                descriptors_[i].flags &= ~QZ_SCENEOBJECT_ACTIVE;
+                if (o->GetClassID() == QZCID_BEHAVIOR) {
+                    auto* b = static_cast<QzBehavior*>(o);
+                    b->SetFlags(b->GetFlags() & QZBEHAVIOR_NEXTFRAMEMASK);
+                }
+            }
+        }
+        if ((descriptors_[i].flags & QZ_SCENEOBJECT_ACTIVE) && IsBeObject(o)) {
+            auto* be = static_cast<QzBeObject*>(o);
+            if (be->GetScriptCount() > 0) {
+                bm->AddObject(be);
+                for (int k = 0; k < be->GetScriptCount(); ++k) {
+                    QzBehavior* s = be->GetScript(k);
+                    if (!HasScriptBit(s)) continue;
+                    if (s->IsInScene(this, nullptr)) {
+                        std::uint32_t f = GetObjectFlags(s);
+                        if (reset) f = (f & ~QZ_SCENEOBJECT_ACTIVE) | ((f & QZ_SCENEOBJECT_ACTIVATE_AT_START) << 3);
+                        s->Activate((f & QZ_SCENEOBJECT_ACTIVE) ? 1 : 0, r);
+                    } else {
+                        AddObjectDescriptor(s);
+                        s->Activate(1, r);
+                    }
+                }
+            }
+        }
+        QzSceneObjectDesc* d = &descriptors_[i];   // the array may have grown
+        if (resume && (d->flags & QZ_SCENEOBJECT_KEEP_STATE) && d->lastTimeValue) {
+            o->ReadState(d->lastTimeValue);
+        } else if (reset && (d->flags & QZ_SCENEOBJECT_RESTORE_AT_START) && d->initialValue) {
+            o->ReadState(d->initialValue);
+        }
+    }
+}
+
+void QzScene::ResetObjects() {
+    bool missing = false;
+    for (int i = 0; i < count_; ++i) {
+        QzObject* o = QzGetObject(descriptors_[i].object);
+        if (!o) {
+            missing = true;
+            continue;
+        }
+        QzSceneObjectDesc* d = &descriptors_[i];
+        if (d->flags & QZ_SCENEOBJECT_ACTIVATE_AT_START) {
+            d->flags |= QZ_SCENEOBJECT_ACTIVE;
+            if (IsBeObject(o) && HasScriptsOrBehaviors(static_cast<QzBeObject*>(o)))
+                QzGetBehaviorManager()->AddObject(static_cast<QzBeObject*>(o));
+        } else {
+            d->flags &= ~QZ_SCENEOBJECT_ACTIVE;
+        }
+        if ((d->flags & QZ_SCENEOBJECT_RESTORE_AT_START) && d->initialValue) o->ReadState(d->initialValue);
+    }
+    if (missing) CompactDescriptors();
+}
+
+// ---- notifications and copies ----
+
+int QzScene::Notify(int kind, QZ_ID id, int arg) {
+    QzObject* object = QzGetObject(id);
+    switch (kind) {
+    case QZNOTIFY_ISUSED:
+        if (!object) return 0;
+        if (object->IsInScene(this, nullptr) && object != this) return 1;
+        break;
+    case QZNOTIFY_DELETE:
+        if (!object) Notify(QZNOTIFY_CHECK, 0, 0);
+        for (int i = 0; i < count_; ++i)
+            if (descriptors_[i].object == id) {
+                RemoveDescriptorAt(i);
+                if (QzGetInterfaceMode() && !IsInternal(object))
+                    QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, id, static_cast<std::intptr_t>(GetID()));
+                break;
+            }
+        break;
+    case QZNOTIFY_GETSIZE: {
+        int size = QzBeObject::Notify(kind, id, arg) + 20;
+        for (int i = 0; i < capacity_; ++i) {
+            size += 4;
+            if (descriptors_[i].initialValue)
+                size += 40 + 4 * static_cast<int>(descriptors_[i].initialValue->GetDataSize());
+            if (descriptors_[i].lastTimeValue)
+                size += 36 + 4 * static_cast<int>(descriptors_[i].lastTimeValue->GetDataSize());
+        }
+        return size;
+    }
+    case QZNOTIFY_CHECK:
+        CompactDescriptors();
+        break;
+    default:
+        break;
+    }
+    return QzBeObject::Notify(kind, id, arg);
+}
+
+QZERROR QzScene::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == QZCID_SCENE || !QzIsChildClassOf(cid, QZCID_SCENE)) return QZERR_INVALIDPARAMETER;
+    } else {
+        *target = CreateQzScene(name);
+        if (!*target) return QZERR_OUTOFMEMORY;
+    }
+    QZERROR result = QzBeObject::CreateCopy(name, target);
+    if (result != QZ_OK) return result;
+    auto* copy = static_cast<QzScene*>(*target);
+    copy->DropDescriptors();
+    copy->level_ = level_;
+    if (capacity_ > 0) {
+        copy->descriptors_ = new (std::nothrow) QzSceneObjectDesc[capacity_];
+        if (!copy->descriptors_) return QZERR_OUTOFMEMORY;
+        copy->capacity_ = capacity_;
+    }
+    copy->count_ = count_;
+    for (int i = 0; i < count_; ++i) {
+        const QzSceneObjectDesc& s = descriptors_[i];
+        QzSceneObjectDesc& d = copy->descriptors_[i];
+        d.object = s.object;
+        d.flags = s.flags;
+        d.refCount = s.refCount;
+        d.initialValue = s.initialValue ? CreateQzStateChunk(s.initialValue) : nullptr;
+        d.lastTimeValue = s.lastTimeValue ? CreateQzStateChunk(s.lastTimeValue) : nullptr;
+        if (QzObject* o = QzGetObject(s.object)) o->AddToSceneList(copy, i);
+    }
+    return QZ_OK;
+}

@@ -1,0 +1,121 @@
+// Scenes: a subset of a level's objects, each member with a descriptor that
+// says whether it is active and what happens to it when the scene starts or
+// is left (activation, restoring its initial value, keeping its state).
+//
+// In-memory records here hold native pointers (64 bits wide where the
+// original records held 32-bit pointers); their chunk images hold ids.
+#pragma once
+
+#include <cstdint>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzEngine.h"   // the host window messages
+
+using QZ_SCENEOBJECT_FLAGS = std::uint32_t;
+enum : std::uint32_t {
+    QZ_SCENEOBJECT_ACTIVATE_AT_START = 0x1,
+    QZ_SCENEOBJECT_RESTORE_AT_START = 0x2,
+    QZ_SCENEOBJECT_KEEP_STATE = 0x4,
+    QZ_SCENEOBJECT_ACTIVE = 0x8,
+};
+
+struct QzSceneObjectDesc {
+    QZ_ID object = 0;
+    QzStateChunk* initialValue = nullptr;    // owned
+    QzStateChunk* lastTimeValue = nullptr;   // owned
+    std::uint16_t flags = QZ_SCENEOBJECT_ACTIVATE_AT_START;
+    std::int16_t refCount = 1;
+
+    void Init(QZ_ID id);
+    // Frees both chunks; back to a fresh unused record.
+    void Clear();
+};
+
+class QzScene : public QzBeObject {
+public:
+    explicit QzScene(const char* name = nullptr);
+    ~QzScene() override;
+
+    QZ_CLASSID GetClassID() override { return QZCID_SCENE; }
+    int Notify(int kind, QZ_ID id, int arg) override;
+    QZERROR Copy(QzCopyContext*) override { return QZ_OK; }
+    QZERROR CreateCopy(char* name, QzObject** target) override;
+    QzStateChunk* SaveState(std::uint32_t flags) override;
+    QZERROR ReadState(QzStateChunk* chunk) override;
+    QzStateChunk* Save(QzFile* file, std::uint32_t flags) override;
+    QZERROR Load(QzStateChunk* chunk) override;
+    // Scenes never join scenes.
+    void AddToScene(QzScene*, int) {}
+    void RemoveFromScene(QzScene*, int) {}
+
+    QZERROR AddObjectToScene(QzObject* obj, int dependencies);
+    QZERROR RemoveObjectFromScene(QzObject* obj, int dependencies);
+    int IsObjectHere(QzObject* obj);
+    int GetObjectCount() const { return count_; }
+    QzObject* GetObjectA(int index);
+    int GetObjectIndexInList(QzObject* obj);
+    QZ_SCENEOBJECT_FLAGS GetObjectFlags(QzObject* obj);
+    QZ_SCENEOBJECT_FLAGS GetObjectFlags(int index);
+    void SetObjectFlags(QzObject* obj, QZ_SCENEOBJECT_FLAGS flags);
+    void SetObjectFlags(int index, QZ_SCENEOBJECT_FLAGS flags);
+    int IsObjectActive(QzObject* obj);
+    int SetObjectInitialValue(QzObject* obj, QzStateChunk* chunk);
+    int SetObjectInitialValue(int index, QzStateChunk* chunk);
+    QzStateChunk* GetObjectInitialValue(QzObject* obj);
+    QzStateChunk* GetObjectInitialValue(int index);
+    int SetObjectLastTimeValue(QzObject* obj, QzStateChunk* chunk);
+    int SetObjectLastTimeValue(int index, QzStateChunk* chunk);
+    QzStateChunk* GetObjectLastTimeValue(QzObject* obj);
+    QzStateChunk* GetObjectLastTimeValue(int index);
+    void Activate(QzObject* obj, int reset);
+    void DeActivate(QzObject* obj);
+    QZERROR ComputeObjectList(QzObjectArray* out, QZ_CLASSID cid, int derived);
+    QzLevel* GetLevel();
+    void SetLevel(QzLevel* level);
+    int GetLaunchedBefore() const { return launchedBefore_; }
+
+    // Descriptor list.
+    QzSceneObjectDesc* GetObjectDescriptor(QzObject* obj);
+    QzSceneObjectDesc* GetDescriptorAt(int index);
+    QzSceneObjectDesc* AppendDescriptor(QzObject* obj, int reuse, int* index);
+    void RemoveDescriptorAt(int index);
+    void AddObjectDescriptor(QzObject* obj);
+    void RemoveObjectDescriptor(QzObject* obj);
+    void CompactDescriptors();
+
+    // Launch, leave, reset.
+    void LaunchObjects(QzObjectArray* renderContexts, int reset, int resume);
+    void LeaveScene(QzObjectArray* renderContexts);
+    void ResetObjects();
+    void ActivateBeObject(QzBeObject* obj, int index, int on, int reset);
+    void ActivateScript(QzBehavior* script, int index, int on, int reset);
+
+private:
+    QZERROR ReadChunk(QzStateChunk* chunk, bool state);
+    QzStateChunk* WriteChunk(QzStateChunk* base);
+    void ReadOlderLayout(QzStateChunk* chunk, bool state);
+    void RebuildFromItems(QzStateChunk* chunk, bool state);
+    void DropDescriptors();
+    int IndexOf(QzObject* obj);
+    bool IsCurrent();
+
+    QzSceneObjectDesc* descriptors_ = nullptr;
+    std::int32_t count_ = 0;
+    std::int32_t capacity_ = 0;
+    std::int32_t launchedBefore_ = 0;
+    QZ_ID level_ = 0;
+};
+
+QzScene* CreateQzScene(const char* name);
+
+// Joining and leaving scenes through the behavioral object: its scripts and
+// then itself (leaving: itself, then its scripts).
+void QzBeObjectAddToScene(QzBeObject* object, QzScene* scene, int dependencies);
+void QzBeObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int dependencies);
+// The object's own way of joining or leaving (places and groups take their
+// members along; classes built on scene objects add theirs through the
+// handlers below). The most derived registered class wins.
+using QzSceneJoinHandler = void (*)(QzBeObject* object, QzScene* scene, int dependencies);
+void QzRegisterSceneJoinHandlers(QZ_CLASSID cid, QzSceneJoinHandler add, QzSceneJoinHandler remove);
+void QzObjectAddToScene(QzBeObject* object, QzScene* scene, int dependencies);
+void QzObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int dependencies);
