@@ -256,7 +256,7 @@ void QzWaveSound::Refill() {
     source_->GetWavePosition(&pos);
     std::uint32_t advanced = pos >= lastPlayPosition_ ? pos - lastPlayPosition_ : bufferSize_ - lastPlayPosition_ + pos;
     bytesPlayed_ += advanced;
-    if (bytesPlayed_ > dataSize_ && !(state_ & QZWAVE_LOOP)) {
+    if (bytesPlayed_ > static_cast<std::int64_t>(dataSize_)) {
         StopNow();
         return;
     }
@@ -297,11 +297,11 @@ void QzWaveSound::Refill() {
                 if (queued < q && writeCursor_ >= 0)
                     writeCursor_ = static_cast<std::int32_t>(
                         (static_cast<std::uint32_t>(writeCursor_) + static_cast<std::uint32_t>(skip)) % bufferSize_);
-                bytesPlayed_ -= std::min<std::uint32_t>(bytesPlayed_, static_cast<std::uint32_t>(skip));
+                bytesPlayed_ -= skip;
                 done = true;
             } else if (status == -2) {
                 if (state_ & QZWAVE_LOOP) {
-                    bytesPlayed_ -= std::min(bytesPlayed_, bytesQueued_);
+                    bytesPlayed_ -= bytesQueued_;
                     bytesQueued_ = 0;
                     reader_->Seek(0);
                     reader_->Play();

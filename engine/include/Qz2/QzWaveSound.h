@@ -134,7 +134,9 @@ private:
     QzSoundReader* reader_ = nullptr;
     std::uint32_t bytesQueued_ = 0;
     std::uint32_t dataSize_ = 0;
-    std::uint32_t bytesPlayed_ = 0;
+    // Signed: after a loop rewinds the reader it counts the data still
+    // queued from the previous pass as not yet played.
+    std::int64_t bytesPlayed_ = 0;
     std::uint32_t lastPlayPosition_ = 0;
 };
 
