@@ -17,7 +17,14 @@
 
 namespace {
 
-int WholeMs(float ms) { return static_cast<int>(ms); }
+// Cut toward zero to whole milliseconds; out-of-range values stop at the
+// ends of the int range instead of being undefined.
+int WholeMs(float ms) {
+    if (!(ms == ms)) return 0;
+    if (ms >= 2147483648.0f) return 2147483647;
+    if (ms <= -2147483648.0f) return -2147483647 - 1;
+    return static_cast<int>(ms);
+}
 
 // Activation goes through the current scene; without one nothing happens.
 void ActivateInCurrentScene(QZ_ID script) {
@@ -618,7 +625,14 @@ QZERROR TimeLine::Load(QzStateChunk* chunk) {
                 std::int32_t index = chunk->ReadInt();
                 auto* synchro = new TimeEventSynchro();
                 synchro->timeLine_ = this;
-                if (TimeSynchro* s = QzGetTimeManager()->GetTimeSynchro(index)) {
+                TimeSynchro* s = QzGetTimeManager()->GetTimeSynchro(index);
+                // A second event of this time line on the same synchro (only
+                // a damaged file holds one) stays unbound, as an insertion
+                // would refuse it: both would share one registration.
+                for (TimeEvent* e : read)
+                    if (e->GetType() == QZTIMEEVENT_SYNCHRO && static_cast<TimeEventSynchro*>(e)->GetSynchro() == s)
+                        s = nullptr;
+                if (s) {
                     s->Register(this);
                     s->SetParticipantCount(s->GetParticipantCount() - 1);
                     synchro->SetSynchro(s);

@@ -334,7 +334,7 @@ TEST(TimeStorage, LoadRefusesNullAndSurvivesDamagedChunks) {
     odd->WriteObject(s.car);
     odd->WriteDword(2);
     odd->WriteString("First");
-    odd->WriteDword(3);
+    odd->WriteDword(5);
     odd->WriteDword(QZTIMEEVENT_ENDLOOP);
     odd->WriteDword(7);
     odd->WriteObject(s.car);
@@ -342,15 +342,30 @@ TEST(TimeStorage, LoadRefusesNullAndSurvivesDamagedChunks) {
     odd->WriteDword(QZTIMEEVENT_SYNCHRO);
     odd->WriteDword(3);
     odd->WriteDword(20);
+    odd->WriteDword(QZTIMEEVENT_SYNCHRO);  // twice on the one synchro
+    odd->WriteDword(0);
+    odd->WriteDword(0);
+    odd->WriteDword(QZTIMEEVENT_SYNCHRO);
+    odd->WriteDword(0);
+    odd->WriteDword(0);
     odd->WriteDword(9);  // no such event type
     odd->WriteDword(30);
     odd->WriteString("Second");
     odd->WriteDword(0);
     odd->CloseChunk();
+    TimeSynchro* meet = TM()->GetTimeSynchroByName("Meet");
+    meet->SetParticipantCount(1);
     EXPECT_EQ(TM()->LoadData(odd.get(), nullptr, 0), QZ_OK);
     ASSERT_EQ(TM()->GetTimeLineCount(AsBeObject(s.car)), 1);
     TimeLine* line = TM()->GetTimeLine(AsBeObject(s.car), 0);
-    ASSERT_EQ(line->GetEventCount(), 2);
+    ASSERT_EQ(line->GetEventCount(), 4);
+    EXPECT_EQ(static_cast<TimeEventSynchro*>(line->GetEvent(2))->GetSynchro(), meet);
+    EXPECT_EQ(static_cast<TimeEventSynchro*>(line->GetEvent(3))->GetSynchro(), nullptr);
+    EXPECT_EQ(meet->GetParticipantCount(), 1);
+    EXPECT_EQ(meet->GetRegisteredCount(), 1);
+    // Removing the bound one leaves no event pointing at the synchro.
+    line->RemoveEvent(line->GetEvent(2), 1);
+    EXPECT_EQ(meet->GetRegisteredCount(), 0);
     EXPECT_EQ(static_cast<EndLoopTimeEvent*>(line->GetEvent(0))->GetStartLoop(), nullptr);
     EXPECT_EQ(static_cast<TimeEventSynchro*>(line->GetEvent(1))->GetSynchro(), nullptr);
     EXPECT_EQ(line->GetEvent(1)->GetLineTime(), 30.0f);  // 20 after the anchor at 10
