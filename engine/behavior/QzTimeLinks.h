@@ -1,9 +1,10 @@
 // Calls from the time lines into the scene and behavior subsystems.
 //
-// Each is defined by the subsystem that owns the operation in its comment,
-// as a one-line forward to that class. The declarations are weak: while the
-// owner is not linked in, the reference stays null and the time line skips
-// the call (an activation does nothing, a blocking script keeps waiting).
+// Each is a one-line forward to the class in its comment (QzTimeLinks.cpp),
+// kept as a link point so that test programs can stand in for scenes,
+// levels and behaviors. The declarations are weak: were the forwards not
+// linked in, the time line would skip the call (an activation does nothing,
+// a blocking script keeps waiting).
 #pragma once
 
 #include "Qz2/QzErrors.h"
