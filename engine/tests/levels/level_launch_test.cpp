@@ -1,0 +1,361 @@
+// Launching, leaving and resetting scenes; level lists, render contexts,
+// behavior callbacks and the ray test.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "LevelTestSupport.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorManager.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzScene.h"
+#include "kernel_fixtures.h"
+#include "win/winuser.h"
+
+using namespace leveltest;
+
+namespace {
+
+struct LevelLaunch : ::testing::Test {
+    QzLevel* level = nullptr;
+    QzScene* scene = nullptr;
+    void SetUp() override {
+        ResetRecorders();
+        level = CreateQzLevel("L");
+        scene = CreateQzScene("S");
+        level->AddScene(scene);
+    }
+    Thing* Member(const char* name, std::uint32_t flags, int initial) {
+        auto* t = new Thing(name);
+        scene->AddObjectToScene(t, 0);
+        scene->SetObjectFlags(t, flags);
+        if (initial >= 0) scene->SetObjectInitialValue(t, ValueChunk(initial));
+        return t;
+    }
+};
+
+TEST_F(LevelLaunch, FirstLaunchWithoutResetStillActivatesAndRestores) {
+    Thing* on = Member("On", QZ_SCENEOBJECT_ACTIVATE_AT_START | QZ_SCENEOBJECT_RESTORE_AT_START, 7);
+    Thing* off = Member("Off", QZ_SCENEOBJECT_ACTIVE, 9);
+    on->value = 100;
+    off->value = 100;
+    ASSERT_EQ(level->LaunchScene(scene, 0, 0), QZ_OK);
+    EXPECT_EQ(scene->GetLaunchedBefore(), 1);
+    EXPECT_EQ(scene->IsObjectActive(on), 8);
+    EXPECT_EQ(scene->IsObjectActive(off), 0);   // flag 0x1 clear: deactivated
+    EXPECT_EQ(on->value, 7);
+    EXPECT_EQ(off->value, 100);                  // flag 0x2 clear: not restored
+}
+
+TEST_F(LevelLaunch, LaterLaunchWithoutResetKeepsActiveFlags) {
+    Thing* a = Member("A", QZ_SCENEOBJECT_ACTIVATE_AT_START | QZ_SCENEOBJECT_RESTORE_AT_START, 7);
+    level->LaunchScene(scene, 0, 0);
+    scene->SetObjectFlags(a, QZ_SCENEOBJECT_ACTIVATE_AT_START | QZ_SCENEOBJECT_RESTORE_AT_START);   // inactive now
+    a->value = 50;
+    level->LaunchScene(scene, 0, 0);
+    EXPECT_EQ(scene->IsObjectActive(a), 0);
+    EXPECT_EQ(a->value, 50);
+    level->LaunchScene(scene, 1, 0);
+    EXPECT_EQ(scene->IsObjectActive(a), 8);
+    EXPECT_EQ(a->value, 7);
+}
+
+TEST_F(LevelLaunch, ResumeRestoresTheLastTimeValueOfKeptMembers) {
+    struct Case {
+        const char* what;
+        std::uint32_t flags;
+        bool leaveFirst;
+        int reset;
+        int expected;
+    } cases[] = {
+        {"kept state read back", QZ_SCENEOBJECT_KEEP_STATE | QZ_SCENEOBJECT_RESTORE_AT_START, true, 1, 42},
+        {"no last value, reset: initial", QZ_SCENEOBJECT_KEEP_STATE | QZ_SCENEOBJECT_RESTORE_AT_START, false, 1, 7},
+        {"no last value, no reset: untouched", QZ_SCENEOBJECT_KEEP_STATE | QZ_SCENEOBJECT_RESTORE_AT_START, false, 0,
+         -1},
+        {"not kept: initial on reset", QZ_SCENEOBJECT_RESTORE_AT_START, true, 1, 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        QzScene* other = CreateQzScene("Other");
+        level->AddScene(other);
+        Thing* a = Member("A", c.flags, 7);
+        level->LaunchScene(scene, 1, 0);   // first launch: initial value
+        a->value = 42;
+        if (c.leaveFirst) {
+            level->LaunchScene(other, 1, 0);   // leaving saves flag-0x4 members
+        } else {
+            level->LaunchScene(other, 1, 0);
+            scene->SetObjectLastTimeValue(a, nullptr);
+        }
+        a->value = -1;
+        level->LaunchScene(scene, c.reset, 1);
+        EXPECT_EQ(a->value, c.expected);
+    }
+}
+
+TEST_F(LevelLaunch, LeavingSavesKeptStateExceptForPlaces) {
+    Thing* kept = Member("K", QZ_SCENEOBJECT_KEEP_STATE, -1);
+    QzPlace* place = CreateQzPlace("P");
+    scene->AddObjectToScene(place, 0);
+    scene->SetObjectFlags(place, QZ_SCENEOBJECT_KEEP_STATE);
+    level->LaunchScene(scene, 1, 0);
+    kept->value = 11;
+    level->LaunchScene(nullptr, 1, 0);   // the level scene
+    EXPECT_EQ(level->GetCurrentScene(), level->GetLevelScene());
+    ASSERT_NE(scene->GetObjectLastTimeValue(kept), nullptr);
+    EXPECT_EQ(scene->GetObjectLastTimeValue(place), nullptr);
+}
+
+TEST_F(LevelLaunch, NewMembersGoToRenderContextsAfterTheOldOnesLeft) {
+    auto* rc = new kerneltest::TestObject(QZCID_RENDERCONTEXT, "RC");
+    level->AddRenderContext(reinterpret_cast<QzRenderContext*>(rc), 0);
+    Thing* a = Member("A", QZ_SCENEOBJECT_ACTIVATE_AT_START, -1);
+    QzScene* other = CreateQzScene("O");
+    auto* b = new Thing("B");
+    other->AddObjectToScene(b, 0);
+    level->LaunchScene(scene, 1, 0);
+    ContextCalls().clear();
+    level->LaunchScene(other, 1, 0);
+    ASSERT_EQ(ContextCalls().size(), 2u);
+    EXPECT_EQ(ContextCalls()[0].object, a);
+    EXPECT_FALSE(ContextCalls()[0].add);
+    EXPECT_EQ(ContextCalls()[1].object, b);
+    EXPECT_TRUE(ContextCalls()[1].add);
+}
+
+TEST_F(LevelLaunch, AddingAKnownRenderContextAddsNothingAgain) {
+    auto* a = new Thing("A");
+    level->AddObject(a);
+    auto* rc = reinterpret_cast<QzRenderContext*>(new kerneltest::TestObject(QZCID_RENDERCONTEXT, "RC"));
+    level->AddRenderContext(rc, 0);
+    EXPECT_EQ(ContextCalls().size(), 1u);
+    level->AddRenderContext(rc, 1);
+    EXPECT_EQ(ContextCalls().size(), 1u);
+    EXPECT_EQ(level->GetRenderContextCount(), 1);
+}
+
+TEST_F(LevelLaunch, NullSceneLaunchesTheLevelSceneAndFailsWithoutOne) {
+    QzScene* own = level->GetLevelScene();
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(own->GetLevel(), level);
+    EXPECT_STREQ(own->GetName(), "L");
+    level->LaunchScene(scene, 1, 0);
+    EXPECT_EQ(level->LaunchScene(nullptr, 1, 0), QZ_OK);
+    EXPECT_EQ(level->GetCurrentScene(), own);
+    level->LaunchScene(scene, 1, 0);
+    QzDestroyObject(own);
+    EXPECT_EQ(level->GetLevelScene(), nullptr);
+    EXPECT_EQ(level->LaunchScene(nullptr, 1, 0), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(level->GetCurrentScene(), scene);
+}
+
+TEST_F(LevelLaunch, QueuedSceneLaunchesOnTheNextPreProcess) {
+    Member("A", QZ_SCENEOBJECT_ACTIVATE_AT_START, -1);
+    level->SetNextActiveScene(scene, 1, 0);
+    EXPECT_NE(level->GetCurrentScene(), scene);
+    level->PreProcess();
+    EXPECT_EQ(level->GetCurrentScene(), scene);
+    // The queue was emptied: the next frame launches nothing.
+    level->LaunchScene(nullptr, 1, 0);
+    level->PreProcess();
+    EXPECT_EQ(level->GetCurrentScene(), level->GetLevelScene());
+}
+
+TEST_F(LevelLaunch, ResetActivatesFlaggedMembersAndRestoresThem) {
+    Thing* a = Member("A", QZ_SCENEOBJECT_ACTIVATE_AT_START | QZ_SCENEOBJECT_RESTORE_AT_START, 3);
+    Thing* b = Member("B", QZ_SCENEOBJECT_ACTIVE, -1);
+    a->value = 99;
+    scene->ResetObjects();
+    EXPECT_EQ(scene->IsObjectActive(a), 8);
+    EXPECT_EQ(scene->IsObjectActive(b), 0);
+    EXPECT_EQ(a->value, 3);
+}
+
+TEST_F(LevelLaunch, ScriptOfAnActiveMemberJoinsDuringTheLaunch) {
+    auto* owner = new Thing("Owner");
+    QzBehavior* script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    owner->AddScript(script);
+    scene->AddObjectDescriptor(owner);   // the owner alone, without its script
+    ASSERT_EQ(scene->IsObjectHere(script), 0);
+    level->LaunchScene(scene, 1, 0);
+    ASSERT_EQ(scene->IsObjectHere(script), 1);
+    EXPECT_EQ(scene->GetObjectDescriptor(script)->refCount, 1);
+    // Visited by the same walk: its descriptor turned active.
+    EXPECT_EQ(scene->IsObjectActive(script), 8);
+    EXPECT_NE(script->IsActive(), 0u);
+}
+
+TEST_F(LevelLaunch, ActivatingAScriptSetsItsNextFrameFlags) {
+    auto* owner = new Thing("Owner");
+    QzBehavior* script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    owner->AddScript(script);
+    scene->AddObjectToScene(owner, 0);
+    scene->SetObjectFlags(script, 0);
+    scene->Activate(script, 1);
+    EXPECT_EQ(script->GetFlags() & (QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME),
+              QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME);
+    EXPECT_EQ(scene->IsObjectActive(script), 8);
+    scene->DeActivate(script);
+    EXPECT_EQ(script->GetFlags() & (QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_DEACTIVATENEXTFRAME),
+              QZBEHAVIOR_DEACTIVATENEXTFRAME);
+    EXPECT_EQ(scene->IsObjectActive(script), 0);
+    scene->DeActivate(owner);
+    EXPECT_EQ(scene->IsObjectActive(owner), 0);
+}
+
+// ---- level lists ----
+
+TEST_F(LevelLaunch, ObjectsJoinTheLevelSceneAndLeaveIt) {
+    auto* a = new Thing("A");
+    EXPECT_EQ(level->AddObject(a), QZ_OK);
+    EXPECT_EQ(level->GetLevelScene()->IsObjectHere(a), 1);
+    EXPECT_EQ(level->AddObject(level), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(level->AddObject(nullptr), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(level->RemoveObject(a), QZ_OK);
+    EXPECT_EQ(level->GetLevelScene()->IsObjectHere(a), 0);
+    EXPECT_EQ(level->RemoveObject(a), QZERR_NOTPRESENT);
+    EXPECT_EQ(level->RemoveObject(static_cast<QZ_ID>(0)), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(level->RemoveObject(5), nullptr);
+}
+
+TEST_F(LevelLaunch, IndexFormsOfRemovalKeepTheLevelIdPointerFormsClearIt) {
+    QzPlace* p1 = CreateQzPlace("P1");
+    QzPlace* p2 = CreateQzPlace("P2");
+    level->AddPlace(p1);
+    level->AddPlace(p2);
+    QzScene* s2 = CreateQzScene("S2");
+    level->AddScene(s2);
+    EXPECT_EQ(level->RemovePlace(0), p1);
+    EXPECT_EQ(p1->GetLevel(), level);
+    EXPECT_EQ(level->RemovePlace(p2), QZ_OK);
+    EXPECT_EQ(p2->GetLevel(), nullptr);
+    EXPECT_EQ(level->RemovePlace(p2), QZERR_NOTPRESENT);
+    EXPECT_EQ(level->RemoveScene(1), s2);
+    EXPECT_EQ(s2->GetLevel(), level);
+    EXPECT_EQ(level->RemoveScene(scene), QZ_OK);
+    EXPECT_EQ(scene->GetLevel(), nullptr);
+    EXPECT_EQ(level->RemoveScene(scene), QZERR_NOTPRESENT);
+    EXPECT_EQ(level->RemoveScene(3), nullptr);
+}
+
+TEST_F(LevelLaunch, ComputeObjectListPutsPlacesAndScenesFirstButNeverTheLevelScene) {
+    QzPlace* p = CreateQzPlace("P");
+    level->AddPlace(p);
+    auto* a = new Thing("A");
+    level->AddObject(a);
+    QzObjectArray all;
+    level->ComputeObjectList(&all, QZCID_BEOBJECT, 1);
+    // Asked for behavioral objects, only the object list answers: places
+    // and scenes derive from that class, not the reverse.
+    EXPECT_TRUE(all.IDFind(a->GetID()));
+    EXPECT_FALSE(all.IDFind(level->GetLevelScene()->GetID()));
+    QzObjectArray scenes;
+    level->ComputeObjectList(&scenes, QZCID_SCENE, 0);
+    ASSERT_EQ(scenes.GetCount(), 1);
+    EXPECT_EQ(scenes.Seek(0), scene);
+    QzObjectArray places;
+    level->ComputeObjectList(&places, QZCID_PLACE, 0);
+    ASSERT_EQ(places.GetCount(), 1);
+    EXPECT_EQ(places.Seek(0), p);
+}
+
+TEST_F(LevelLaunch, DeletedSceneLeavesTheListsAndTheQueue) {
+    level->SetNextActiveScene(scene, 1, 1);
+    QzDestroyObject(scene);
+    EXPECT_EQ(level->GetSceneCount(), 0);
+    level->PreProcess();
+    EXPECT_EQ(level->GetCurrentScene(), level->GetLevelScene());
+}
+
+// ---- ray test ----
+
+TEST_F(LevelLaunch, RayTestPicksTheNearerHitAndTiesGoToCollisions) {
+    auto* wall = new Thing("Wall", QZCID_3DENTITY);
+    auto* floor = new Thing("Floor", QZCID_3DENTITY);
+    WyVector p1(0, 0, 0), p2(0, 0, 10);
+    struct Case {
+        const char* what;
+        float wallZ, floorZ;
+        bool wallHit, floorHit;
+        QzObject* expected;
+    } cases[] = {
+        {"floor nearer", 5, 3, true, true, floor},
+        {"wall nearer", 2, 3, true, true, wall},
+        {"tie", 4, 4, true, true, wall},
+        {"floor only", 0, 6, false, true, floor},
+        {"nothing", 0, 0, false, false, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ResetRecorders();
+        if (c.wallHit) CollisionAnswer() = {wall, WyVector(0, 0, c.wallZ), WyVector(0, 0, -1)};
+        if (c.floorHit) FloorAnswer() = {floor, WyVector(0, 0, c.floorZ), WyVector(0, 1, 0)};
+        WyVector point(9, 9, 9), normal(9, 9, 9);
+        auto* hit = reinterpret_cast<QzObject*>(level->RayIntersection(&p1, &p2, &point, &normal));
+        EXPECT_EQ(hit, c.expected);
+        if (c.expected == wall) {
+            EXPECT_EQ(point.z, c.wallZ);
+        }
+        if (c.expected == floor) {
+            EXPECT_EQ(normal.y, 1.0f);
+        }
+        if (!c.expected) {
+            EXPECT_EQ(point.x, 9.0f);
+        }
+    }
+    ResetRecorders();
+    CollisionAnswer() = {wall, WyVector(0, 0, 1), WyVector()};
+    EXPECT_EQ(level->RayIntersection(&p1, &p2, nullptr, nullptr), nullptr);
+    EXPECT_EQ(RayQueries(), 0);
+}
+
+// ---- behavior callbacks ----
+
+std::vector<std::string>& Heard() {
+    static std::vector<std::string> heard;
+    return heard;
+}
+long Throws(int, QzBehavior*, void*) { throw "Bad Thing"; }
+long Faults(int, QzBehavior*, void*) {
+    volatile int* nowhere = nullptr;
+    return *nowhere;
+}
+long Listens(int message, QzBehavior* b, void*) {
+    Heard().push_back(std::string(b->GetName()) + ":" + std::to_string(message));
+    return 0;
+}
+
+TEST_F(LevelLaunch, FailingCallbacksAreReportedAndTheWalkGoesOn) {
+    kerneltest::HostWindow console;
+    QzSetConsoleWnd(console.Handle());
+    Heard().clear();
+    auto* owner = new Thing("Owner");
+    QzBehavior* bad = CreateQzBehavior("Bad");
+    QzBehavior* faulty = CreateQzBehavior("Faulty");
+    QzBehavior* good = CreateQzBehavior("Good");
+    QzBehavior* masked = CreateQzBehavior("Masked");
+    QzBehavior* ownerless = CreateQzBehavior("Ownerless");
+    for (QzBehavior* b : {bad, faulty, good, masked}) owner->AddBehavior(b);
+    bad->SetCallbackFunction(Throws, QZCBMASK_NEWSCENE, nullptr);
+    faulty->SetCallbackFunction(Faults, QZCBMASK_NEWSCENE, nullptr);
+    good->SetCallbackFunction(Listens, QZCBMASK_NEWSCENE, nullptr);
+    masked->SetCallbackFunction(Listens, QZCBMASK_RESET, nullptr);
+    ownerless->SetCallbackFunction(Listens, QZCBMASK_NEWSCENE, nullptr);
+    level->LaunchScene(scene, 1, 0);
+    EXPECT_EQ(Heard(), (std::vector<std::string>{"Good:15"}));
+    std::vector<std::string> texts;
+    for (const auto& m : console.Messages())
+        if (m.message == QZWM_CONSOLEOUTPUT) texts.push_back(m.text);
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_EQ(texts[0].rfind("Bad=>Bad Thing(New Scene)", 0), 0u) << texts[0];
+    EXPECT_EQ(texts[1].rfind("Faulty=>Access Violation(New Scene)", 0), 0u) << texts[1];
+    QzSetConsoleWnd(nullptr);
+}
+
+}  // namespace

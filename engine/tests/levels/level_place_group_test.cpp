@@ -1,0 +1,238 @@
+// Places and groups: members on both sides, common class, scenes following
+// their members, bounding box, copies and chunks.
+#include <gtest/gtest.h>
+
+#include "LevelTestSupport.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzScene.h"
+#include "WyBbox.h"
+
+using namespace leveltest;
+
+namespace {
+
+Qz3dEntity* Entity(Thing* t) { return reinterpret_cast<Qz3dEntity*>(static_cast<QzObject*>(t)); }
+
+TEST(LevelGroups, CommonClassOfMembers) {
+    struct Case {
+        const char* what;
+        std::vector<QZ_CLASSID> classes;
+        QZ_CLASSID expected;
+    } cases[] = {
+        {"empty", {}, QZCID_BEOBJECT},
+        {"camera and light", {QZCID_CAMERA, QZCID_LIGHT}, QZCID_3DENTITY},
+        {"two cameras", {QZCID_CAMERA, QZCID_CAMERA}, QZCID_CAMERA},
+        {"camera and sound", {QZCID_CAMERA, QZCID_SOUND}, QZCID_BEOBJECT},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        QzGroup* g = CreateQzGroup("G");
+        for (QZ_CLASSID cid : c.classes) g->AddObject(new Thing("M", cid));
+        EXPECT_EQ(g->GetCommonClassID(), c.expected);
+    }
+}
+
+TEST(LevelGroups, AddingInvalidatesTheCommonClassMovingDoesNot) {
+    QzGroup* g = CreateQzGroup("G");
+    auto* camera = new Thing("C", QZCID_CAMERA);
+    auto* light = new Thing("L", QZCID_LIGHT);
+    g->AddObject(camera);
+    EXPECT_EQ(g->GetCommonClassID(), QZCID_CAMERA);
+    g->AddObject(light);
+    EXPECT_EQ(g->GetCommonClassID(), QZCID_3DENTITY);
+    g->MoveObjectUp(light);
+    EXPECT_EQ(g->GetObjectA(0), light);
+    EXPECT_EQ(g->GetCommonClassID(), QZCID_3DENTITY);
+    g->RemoveObject(camera);
+    EXPECT_EQ(g->GetCommonClassID(), QZCID_LIGHT);
+}
+
+TEST(LevelGroups, MembershipIsKeptOnBothSides) {
+    QzGroup* g = CreateQzGroup("G");
+    auto* a = new Thing("A");
+    auto* b = new Thing("B");
+    EXPECT_EQ(g->AddObject(nullptr), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(g->AddObject(g), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(g->AddObject(a), QZ_OK);
+    EXPECT_EQ(g->AddObjectFront(b), QZ_OK);
+    EXPECT_EQ(g->AddObject(a), QZERR_ALREADYPRESENT);
+    EXPECT_EQ(g->GetObjectA(0), b);
+    EXPECT_EQ(g->GetObjectA(1), a);
+    EXPECT_EQ(a->IsInGroup(g), 1);
+    EXPECT_EQ(g->RemoveObject(0), b);
+    EXPECT_EQ(b->IsInGroup(g), 0);
+    EXPECT_EQ(g->RemoveObject(5), nullptr);
+    g->Clear();
+    EXPECT_EQ(g->GetObjectCount(), 0);
+    EXPECT_EQ(a->IsInGroup(g), 0);
+}
+
+TEST(LevelGroups, InsertAtPlacesTheMemberAtTheIndex) {
+    QzGroup* g = CreateQzGroup("G");
+    Thing* t[3] = {new Thing("A"), new Thing("B"), new Thing("C")};
+    g->AddObject(t[0]);
+    g->AddObject(t[1]);
+    EXPECT_EQ(g->InsertObjectAt(t[2], 1), QZ_OK);
+    EXPECT_EQ(g->GetObjectA(1), t[2]);
+    EXPECT_EQ(g->InsertObjectAt(t[2], 0), QZERR_ALREADYPRESENT);
+}
+
+TEST(LevelGroups, DeletedMemberAndDeletedGroupLeaveNoTrace) {
+    QzGroup* g = CreateQzGroup("G");
+    auto* a = new Thing("A");
+    auto* b = new Thing("B");
+    g->AddObject(a);
+    g->AddObject(b);
+    QzDestroyObject(a);
+    EXPECT_EQ(g->GetObjectCount(), 1);
+    QzDestroyObject(g);
+    EXPECT_EQ(b->GetGroupCount(), 0);
+}
+
+TEST(LevelGroups, CopyHoldsTheSameMembersInBothGroups) {
+    QzGroup* g = CreateQzGroup("G");
+    auto* a = new Thing("A");
+    g->AddObject(a);
+    QzObject* copy = nullptr;
+    ASSERT_EQ(g->CreateCopy(const_cast<char*>("G2"), &copy), QZ_OK);
+    auto* g2 = static_cast<QzGroup*>(copy);
+    EXPECT_EQ(g2->GetObjectA(0), a);
+    EXPECT_EQ(a->GetGroupCount(), 2);
+}
+
+TEST(LevelGroups, ScenesTakeMembersOnlyWithDependencies) {
+    struct Case {
+        int dependencies;
+        int memberHere;
+    } cases[] = {{0, 0}, {1, 1}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.dependencies);
+        QzScene* s = CreateQzScene("S");
+        QzGroup* g = CreateQzGroup("G");
+        auto* a = new Thing("A");
+        g->AddObject(a);
+        s->AddObjectToScene(g, c.dependencies);
+        EXPECT_EQ(s->IsObjectHere(g), 1);
+        EXPECT_EQ(s->IsObjectHere(a), c.memberHere);
+        // Removal from a scene always takes the members along.
+        s->AddObjectToScene(a, 0);
+        s->RemoveObjectFromScene(g, 0);
+        EXPECT_EQ(s->IsObjectHere(g), 0);
+        EXPECT_EQ(s->IsObjectHere(a), c.memberHere ? 1 : 0);
+    }
+}
+
+TEST(LevelGroups, ChunkRoundTripRestoresMembersOnBothSides) {
+    QzGroup* g = CreateQzGroup("G");
+    auto* a = new Thing("A");
+    auto* b = new Thing("B");
+    g->AddObject(a);
+    g->AddObject(b);
+    QzStateChunk* c = g->SaveState(0xFFFFFFFF);
+    ASSERT_NE(c, nullptr);
+    g->Clear();
+    ASSERT_EQ(g->ReadState(c), QZ_OK);
+    ASSERT_EQ(g->GetObjectCount(), 2);
+    EXPECT_EQ(g->GetObjectA(0), a);
+    EXPECT_EQ(b->IsInGroup(g), 1);
+    DeleteQzStateChunk(c);
+    QzStateChunk* none = g->SaveState(0);
+    c = none;
+    none->StartRead();
+    EXPECT_EQ(none->SeekIdentifier(0xFFFFF), 0);
+    DeleteQzStateChunk(none);
+    EXPECT_EQ(g->ReadState(nullptr), QZERR_INVALIDPARAMETER);
+}
+
+// ---- places ----
+
+TEST(LevelPlaces, EmptyPlaceKeepsTheInvertedBox) {
+    QzPlace* p = CreateQzPlace("P");
+    p->AddEntity(Entity(new Thing("E", QZCID_3DENTITY)));   // no bounding box answered
+    p->ComputeBoundingBox();
+    WyBbox box;
+    p->GetCurrentBoundingBox(&box);
+    for (float v : {box.Max.x, box.Max.y, box.Max.z}) EXPECT_EQ(v, -1000000.0f);
+    for (float v : {box.Min.x, box.Min.y, box.Min.z}) EXPECT_EQ(v, 1000000.0f);
+}
+
+TEST(LevelPlaces, EntitiesFollowThePlaceIntoScenes) {
+    QzLevel* level = CreateQzLevel("L");
+    QzSetCurrentLevel(level);
+    QzPlace* p = CreateQzPlace("P");
+    level->AddPlace(p);
+    QzScene* other = CreateQzScene("O");
+    other->AddObjectToScene(p, 0);
+    auto* e = new Thing("E", QZCID_3DENTITY);
+    p->AddEntity(Entity(e));
+    // Joins the other scene, not the current level's level scene.
+    EXPECT_EQ(other->IsObjectHere(e), 1);
+    EXPECT_EQ(level->GetLevelScene()->IsObjectHere(e), 0);
+    EXPECT_EQ(p->GetEntityCount(), 1);
+    p->AddEntity(Entity(e));
+    EXPECT_EQ(p->GetEntityCount(), 1);
+    // Adding the place later brings its entities whatever the dependencies.
+    QzScene* third = CreateQzScene("T");
+    third->AddObjectToScene(p, 0);
+    EXPECT_EQ(third->IsObjectHere(e), 1);
+    p->RemoveEntity(Entity(e));
+    EXPECT_EQ(other->IsObjectHere(e), 0);
+    EXPECT_EQ(third->IsObjectHere(e), 0);
+    EXPECT_EQ(p->GetEntity(0), nullptr);
+    QzSetCurrentLevel(nullptr);
+}
+
+TEST(LevelPlaces, DeletionClearsLevelCameraAndEntity) {
+    QzLevel* level = CreateQzLevel("L");
+    QzPlace* p = CreateQzPlace("P");
+    auto* camera = new Thing("C", QZCID_CAMERA);
+    auto* e = new Thing("E", QZCID_3DENTITY);
+    p->SetLevel(level);
+    p->SetDefaultCamera(reinterpret_cast<QzCamera*>(static_cast<QzObject*>(camera)));
+    p->AddEntity(Entity(e));
+    EXPECT_EQ(QzIsObjectUsed(p, e), 1);
+    QzDestroyObject(camera);
+    QzDestroyObject(e);
+    EXPECT_EQ(p->GetDefaultCamera(), nullptr);
+    EXPECT_EQ(p->GetEntityCount(), 0);
+    EXPECT_EQ(p->GetLevel(), level);
+}
+
+TEST(LevelPlaces, StateChunkRestoresEntitiesCameraAndLevel) {
+    QzLevel* level = CreateQzLevel("L");
+    QzPlace* p = CreateQzPlace("P");
+    auto* e = new Thing("E", QZCID_3DENTITY);
+    auto* camera = new Thing("C", QZCID_CAMERA);
+    p->AddEntity(Entity(e));
+    p->SetLevel(level);
+    p->SetDefaultCamera(reinterpret_cast<QzCamera*>(static_cast<QzObject*>(camera)));
+    p->SetPriority(123);
+    QzStateChunk* c = p->SaveState(0xE000);
+    QzPlace* r = CreateQzPlace("R");
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_EQ(r->GetEntityObject(0), e);
+    EXPECT_EQ(r->GetLevel(), level);
+    EXPECT_EQ(reinterpret_cast<QzObject*>(r->GetDefaultCamera()), camera);
+    DeleteQzStateChunk(c);
+    // Only the parts asked for are written.
+    c = p->SaveState(0x2000);
+    c->StartRead();
+    EXPECT_EQ(c->SeekIdentifier(0x4000), 0);
+    EXPECT_EQ(c->SeekIdentifier(0x2000), 1);
+    DeleteQzStateChunk(c);
+}
+
+TEST(LevelPlaces, CopyIsANewEmptyPlaceAndExactClassTargetIsRefused) {
+    QzPlace* p = CreateQzPlace("P");
+    p->AddEntity(Entity(new Thing("E", QZCID_3DENTITY)));
+    QzObject* copy = nullptr;
+    ASSERT_EQ(p->CreateCopy(const_cast<char*>("P2"), &copy), QZ_OK);
+    EXPECT_EQ(static_cast<QzPlace*>(copy)->GetEntityCount(), 0);
+    QzObject* same = CreateQzPlace("Same");
+    EXPECT_EQ(p->CreateCopy(nullptr, &same), QZERR_INVALIDPARAMETER);
+}
+
+}  // namespace

@@ -1,0 +1,241 @@
+// Scene membership: descriptors and their reference counts, flags, values,
+// what can never be a member, host messages, deletion of members, copies.
+#include <gtest/gtest.h>
+
+#include "LevelTestSupport.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzScene.h"
+#include "kernel_fixtures.h"
+
+using namespace leveltest;
+
+namespace {
+
+struct LevelScenes : ::testing::Test {
+    void SetUp() override { ResetRecorders(); }
+};
+
+TEST_F(LevelScenes, AddingTwiceAndRemovingOnceKeepsOneReference) {
+    QzScene* s = CreateQzScene("S");
+    auto* a = new Thing("A");
+    s->AddObjectToScene(a, 1);
+    s->AddObjectToScene(a, 1);
+    EXPECT_EQ(s->GetObjectCount(), 1);
+    EXPECT_EQ(s->GetObjectDescriptor(a)->refCount, 2);
+    s->RemoveObjectFromScene(a, 0);
+    ASSERT_NE(s->GetObjectDescriptor(a), nullptr);
+    EXPECT_EQ(s->GetObjectDescriptor(a)->refCount, 1);
+    EXPECT_EQ(s->IsObjectHere(a), 1);
+    s->RemoveObjectFromScene(a, 0);
+    EXPECT_EQ(s->IsObjectHere(a), 0);
+    EXPECT_EQ(s->GetObjectCount(), 0);
+    EXPECT_EQ(a->GetSceneCount(), 0);
+}
+
+TEST_F(LevelScenes, NewMemberStartsActivatingAtStartWithOneReference) {
+    QzScene* s = CreateQzScene("S");
+    auto* a = new Thing("A");
+    s->AddObjectToScene(a, 0);
+    EXPECT_EQ(s->GetObjectFlags(a), QZ_SCENEOBJECT_ACTIVATE_AT_START);
+    EXPECT_EQ(s->GetObjectIndexInList(a), 0);
+    EXPECT_EQ(s->GetObjectA(0), a);
+    EXPECT_EQ(s->GetObjectA(1), nullptr);
+    EXPECT_EQ(s->GetObjectA(-1), nullptr);
+}
+
+TEST_F(LevelScenes, FlagsKeepTheLowSixteenBitsAndActiveAnswersEight) {
+    QzScene* s = CreateQzScene("S");
+    auto* a = new Thing("A");
+    s->AddObjectToScene(a, 0);
+    s->SetObjectFlags(a, 0x10009);
+    EXPECT_EQ(s->GetObjectFlags(a), 0x9u);
+    EXPECT_EQ(s->IsObjectActive(a), 8);
+    s->SetObjectFlags(0, 0x2);
+    EXPECT_EQ(s->GetObjectFlags(0), 0x2u);
+    EXPECT_EQ(s->IsObjectActive(a), 0);
+    // Absent members: nothing stored, nothing answered.
+    auto* b = new Thing("B");
+    s->SetObjectFlags(b, 0xF);
+    s->SetObjectFlags(7, 0xF);
+    EXPECT_EQ(s->GetObjectFlags(b), 0u);
+    EXPECT_EQ(s->GetObjectFlags(7), 0u);
+}
+
+TEST_F(LevelScenes, LevelsScenesAndTheSceneItselfNeverJoin) {
+    QzScene* s = CreateQzScene("S");
+    QzLevel* level = CreateQzLevel("L");
+    QzScene* other = CreateQzScene("O");
+    struct Case {
+        const char* what;
+        QzObject* object;
+    } cases[] = {{"level", level}, {"scene", other}, {"itself", s}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        s->AddObjectToScene(c.object, 1);
+        EXPECT_EQ(s->GetObjectCount(), 0);
+        EXPECT_EQ(s->IsObjectHere(c.object) && c.object != s, false);
+        EXPECT_EQ(s->GetObjectIndexInList(c.object), -1);
+    }
+}
+
+TEST_F(LevelScenes, InitialAndLastTimeValuesAreOwnedAndReplaced) {
+    QzScene* s = CreateQzScene("S");
+    auto* a = new Thing("A");
+    auto* absent = new Thing("X");
+    s->AddObjectToScene(a, 0);
+    QzStateChunk* first = ValueChunk(1);
+    EXPECT_EQ(s->SetObjectInitialValue(a, first), 1);
+    EXPECT_EQ(s->GetObjectInitialValue(0), first);
+    QzStateChunk* second = ValueChunk(2);
+    EXPECT_EQ(s->SetObjectInitialValue(0, second), 1);   // frees the first
+    EXPECT_EQ(s->GetObjectInitialValue(a), second);
+    QzStateChunk* last = ValueChunk(3);
+    EXPECT_EQ(s->SetObjectLastTimeValue(a, last), 1);
+    EXPECT_EQ(s->GetObjectLastTimeValue(0), last);
+    QzStateChunk* stray = ValueChunk(4);
+    EXPECT_EQ(s->SetObjectInitialValue(absent, stray), 0);
+    DeleteQzStateChunk(stray);
+    EXPECT_EQ(s->GetObjectInitialValue(absent), nullptr);
+}
+
+TEST_F(LevelScenes, RemovingADescriptorTellsLaterMembersTheirNewIndex) {
+    QzScene* s = CreateQzScene("S");
+    Thing* t[3] = {new Thing("A"), new Thing("B"), new Thing("C")};
+    for (Thing* x : t) s->AddObjectToScene(x, 0);
+    s->RemoveObjectFromScene(t[0], 0);
+    int index = -1;
+    ASSERT_TRUE(t[2]->IsInScene(s, &index));
+    EXPECT_EQ(index, 1);
+    EXPECT_EQ(s->GetObjectA(0), t[1]);
+    EXPECT_EQ(s->GetObjectA(1), t[2]);
+}
+
+TEST_F(LevelScenes, DeletedMemberLeavesTheSceneAtOnce) {
+    QzScene* s = CreateQzScene("S");
+    auto* a = new Thing("A");
+    auto* b = new Thing("B");
+    s->AddObjectToScene(a, 0);
+    s->AddObjectToScene(b, 0);
+    QzDestroyObject(a);
+    EXPECT_EQ(s->GetObjectCount(), 1);
+    EXPECT_EQ(s->GetObjectA(0), b);
+    int index = -1;
+    ASSERT_TRUE(b->IsInScene(s, &index));
+    EXPECT_EQ(index, 0);
+}
+
+TEST_F(LevelScenes, ScriptsJoinWithTheirOwnerAndLeaveAfterIt) {
+    QzScene* s = CreateQzScene("S");
+    auto* owner = new Thing("Owner");
+    QzBehavior* script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(owner->AddScript(script), QZ_OK);
+    s->AddObjectToScene(owner, 0);
+    EXPECT_EQ(s->GetObjectA(0), script);
+    EXPECT_EQ(s->GetObjectA(1), owner);
+    s->RemoveObjectFromScene(owner, 0);
+    EXPECT_EQ(s->GetObjectCount(), 0);
+}
+
+TEST_F(LevelScenes, ComputeObjectListByExactOrDerivedClass) {
+    QzScene* s = CreateQzScene("S");
+    auto* plain = new Thing("P");
+    auto* camera = new Thing("C", QZCID_CAMERA);
+    s->AddObjectToScene(plain, 0);
+    s->AddObjectToScene(camera, 0);
+    QzObjectArray exact, derived;
+    EXPECT_EQ(s->ComputeObjectList(&exact, QZCID_BEOBJECT, 0), QZ_OK);
+    EXPECT_EQ(s->ComputeObjectList(&derived, QZCID_BEOBJECT, 1), QZ_OK);
+    EXPECT_EQ(exact.GetCount(), 1);
+    EXPECT_EQ(derived.GetCount(), 2);
+    EXPECT_EQ(s->ComputeObjectList(nullptr, QZCID_BEOBJECT, 1), QZERR_INVALIDPARAMETER);
+}
+
+TEST_F(LevelScenes, CopyTakesDescriptorsAndChunksButNotTheLaunchedFlag) {
+    QzLevel* level = CreateQzLevel("L");
+    QzScene* s = CreateQzScene("S");
+    level->AddScene(s);
+    auto* a = new Thing("A");
+    s->AddObjectToScene(a, 0);
+    s->SetObjectFlags(a, 0x7);
+    s->SetObjectInitialValue(a, ValueChunk(5));
+    level->LaunchScene(s, 0, 0);
+    ASSERT_EQ(s->GetLaunchedBefore(), 1);
+    QzObject* copy = nullptr;
+    ASSERT_EQ(s->CreateCopy(const_cast<char*>("Copy"), &copy), QZ_OK);
+    auto* c = static_cast<QzScene*>(copy);
+    EXPECT_EQ(c->GetLevel(), level);
+    EXPECT_EQ(c->GetLaunchedBefore(), 0);
+    EXPECT_EQ(c->GetObjectFlags(a), s->GetObjectFlags(a));
+    ASSERT_NE(c->GetObjectInitialValue(a), nullptr);
+    EXPECT_NE(c->GetObjectInitialValue(a), s->GetObjectInitialValue(a));
+    EXPECT_EQ(a->GetSceneCount(), 2);
+    // A target of exactly the scene class is refused.
+    QzObject* same = CreateQzScene("T");
+    EXPECT_EQ(s->CreateCopy(nullptr, &same), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(s->CreateCopy(nullptr, nullptr), QZERR_INVALIDPARAMETER);
+}
+
+// Host messages need a main window, which a started engine has.
+struct LevelHostScenes : ::testing::Test {
+    kerneltest::PluginFolder folder{{"kernel_render_full", "engine.so"}};
+    kerneltest::HostWindow window;
+    void SetUp() override {
+        QzParseRenderDll(folder.Path().c_str());
+        ASSERT_EQ(QzInit(window.Handle(), 0, 0), QZ_OK);
+    }
+    void TearDown() override { QzEnd(); }
+    std::vector<unsigned> Sent() {
+        std::vector<unsigned> out;
+        for (const auto& m : window.Messages())
+            if (m.message >= 1236 && m.message <= 1238) out.push_back(m.message);
+        return out;
+    }
+};
+
+TEST_F(LevelHostScenes, SceneMessagesGoToTheHostOnlyInInterfaceMode) {
+    struct Case {
+        int mode;
+        std::vector<unsigned> expected;
+    } cases[] = {{0, {}}, {1, {QZWM_SCENEOBJECTADDED, QZWM_SCENEOBJECTREMOVED, QZWM_LAUNCHSCENE}}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.mode);
+        QzSetInterfaceMode(c.mode);
+        QzLevel* level = CreateQzLevel("L");
+        QzSetCurrentLevel(level);
+        QzScene* s = CreateQzScene("S");
+        level->AddScene(s);
+        auto* a = new Thing("A");
+        window.Clear();
+        s->AddObjectToScene(a, 0);
+        s->RemoveObjectFromScene(a, 0);
+        QzPlay();
+        level->LaunchScene(s, 1, 0);
+        QzPause();
+        EXPECT_EQ(Sent(), c.expected);
+        QzSetCurrentLevel(nullptr);
+    }
+}
+
+TEST_F(LevelHostScenes, AddedMessageCarriesObjectAndSceneAndSkipsInternalObjects) {
+    QzSetInterfaceMode(1);
+    QzScene* s = CreateQzScene("S");
+    auto* a = new Thing("A");
+    auto* internal = new Thing("I");
+    internal->SetBeObjectFlags(QZ_BEOBJECT_INTERNAL);
+    window.Clear();
+    s->AddObjectToScene(internal, 0);
+    s->AddObjectToScene(a, 0);
+    auto messages = window.Messages();
+    std::vector<kerneltest::HostMessage> added;
+    for (const auto& m : messages)
+        if (m.message == QZWM_SCENEOBJECTADDED) added.push_back(m);
+    ASSERT_EQ(added.size(), 1u);
+    EXPECT_EQ(added[0].wParam, a->GetID());
+    EXPECT_EQ(static_cast<QZ_ID>(added[0].lParam), s->GetID());
+}
+
+}  // namespace
