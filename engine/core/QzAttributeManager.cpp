@@ -16,6 +16,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "behavior/QzParameterLinks.h"
+#include "core/QzLevelLinks.h"
 
 namespace {
 constexpr QzGUID kOldMessageGuid{0x213661CC, 0x7D1A2D54};
@@ -533,4 +534,16 @@ int qzparamlink::AttributeGetTypeByName(const char* name) {
 }
 const char* qzparamlink::AttributeGetNameByType(int type) {
     return QzGetAttributeManager()->GetAttributeNameByType(type);
+}
+
+// Link points of levels and scenes into the scene lists.
+void qzscenelink::AttributeRebuildSceneLists(QzScene* scene) { QzGetAttributeManager()->RebuildSceneLists(scene); }
+void qzscenelink::AttributeAddObjectToSceneLists(QzBeObject* object, QzScene* scene) {
+    QzGetAttributeManager()->AddObjectToSceneLists(object, scene);
+}
+void qzscenelink::AttributeRemoveObjectFromSceneLists(QzBeObject* object, QzScene* scene) {
+    QzGetAttributeManager()->RemoveObjectFromSceneLists(object, scene);
+}
+void qzscenelink::AttributeRemapStateChunkTypes(QzStateChunk* chunk) {
+    QzGetAttributeManager()->RemapStateChunkTypes(chunk);
 }

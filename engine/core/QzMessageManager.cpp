@@ -11,6 +11,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzMessage.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
@@ -246,10 +247,10 @@ QZERROR QzMessageManager::Process() {
                 QzObject* o = message->GetRecipient(r);
                 if (!Derives(o, QZCID_BEOBJECT) || !static_cast<QzBeObject*>(o)->IsWaitingForMessages()) continue;
                 Receive(o, message);
-                if (!QzIsChildClassOf(o, QZCID_GROUP) || !qzmsglink::GroupGetObjectCount || !qzmsglink::GroupGetObject)
-                    continue;
-                for (int m = 0; m < qzmsglink::GroupGetObjectCount(o); ++m) {
-                    QzObject* member = qzmsglink::GroupGetObject(o, m);
+                if (!QzIsChildClassOf(o, QZCID_GROUP)) continue;
+                auto* group = static_cast<QzGroup*>(o);
+                for (int m = 0; m < group->GetObjectCount(); ++m) {
+                    QzObject* member = group->GetObjectA(m);
                     if (Derives(member, QZCID_BEOBJECT) && waitingAndActive(member)) Receive(member, message);
                 }
             }

@@ -1,0 +1,38 @@
+#include "MessageTestSupport.h"
+
+#include "Qz2/QzEngine.h"
+#include "core/QzMessageLinks.h"
+
+namespace msgtest {
+
+std::map<QZ_ID, QzObject*>& Characters() {
+    static std::map<QZ_ID, QzObject*> table;
+    return table;
+}
+
+World::World() {
+    level = CreateQzLevel("Level");
+    scene = CreateQzScene("Scene");
+    QzSetCurrentLevel(level);
+    level->AddScene(scene);
+    level->LaunchScene(scene, 0, 0);
+}
+
+World::~World() {
+    QzSetCurrentLevel(nullptr);
+}
+
+void World::Add(QzObject* object, bool active) {
+    scene->AddObjectToScene(object, 0);
+    scene->SetObjectFlags(object, active ? 0x8 : 0x0);
+}
+
+}  // namespace msgtest
+
+namespace qzmsglink {
+QzObject* BodyPartGetCharacter(QzObject* bodyPart) {
+    auto& table = msgtest::Characters();
+    auto it = table.find(bodyPart->GetID());
+    return it == table.end() ? nullptr : it->second;
+}
+}  // namespace qzmsglink
