@@ -1,0 +1,144 @@
+// Behaviors made from prototypes and prototypes generated from graphs.
+#include <gtest/gtest.h>
+
+#include "ProtoSupport.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+int Nothing(QzBehavior*, int) { return 0; }
+
+QzBehavior* Block(const char* name, int priority) {
+    QzBehavior* b = CreateQzBehavior(name);
+    b->AddInput("In");
+    b->AddOutput("Out");
+    b->SetFunction(&Nothing);
+    b->UseFunction();
+    b->SetPriority(priority);
+    return b;
+}
+
+TEST(PrototypeConvert, GeneratedPrototypeRebuildsParameterAndActivationLinks) {
+    QzBehavior* g = CreateQzBehavior("graph");
+    g->UseGraph();
+    g->AddInput("Start");
+    QzBehavior* a = Block("A", 2);
+    QzBehavior* b = Block("B", 1);
+    ASSERT_EQ(g->AddSubBehavior(a), 0);
+    ASSERT_EQ(g->AddSubBehavior(b), 0);
+    QzParameterOut* value = a->CreateOutputParameter("value", QZPARAM_INTEGER);
+    QzParameterIn* in = b->CreateInputParameter("in", QZPARAM_INTEGER);
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(in, nullptr);
+    ASSERT_EQ(in->SetDirectSource(value), 0);
+    QzBehaviorLink* link = CreateQzBehaviorLink("a to b");
+    link->SetInBehaviorIO(a->GetOutput(0));
+    link->SetOutBehaviorIO(b->GetInput(0));
+    link->SetInitialActivationDelay(3);
+    g->AddSubBehaviorLink(link);
+    QzBehaviorLink* start = CreateQzBehaviorLink("start");
+    start->SetInBehaviorIO(g->GetInput(0));
+    start->SetOutBehaviorIO(a->GetInput(0));
+    g->AddSubBehaviorLink(start);
+
+    QzBehaviorPrototype* p = g->GeneratePrototype("generated", 0, 1);
+    ASSERT_NE(p, nullptr);
+    EXPECT_FALSE(p->GetGuid().IsNull());
+    EXPECT_EQ(p->GetFunction(), nullptr);
+    ASSERT_EQ(p->GetSubProtoCount(), 2);
+    EXPECT_NE(p->GetSubPrototype(0)->GetFunction(), nullptr);
+    ASSERT_EQ(p->GetParameterLinkCount(), 1);
+    const QZPARAMETERLINK_DESC* pl = p->GetParameterLinkList()[0];
+    EXPECT_EQ(pl->sourceKind, 2);
+    EXPECT_EQ(pl->targetKind, 5);
+    EXPECT_EQ(pl->sourceOwner, 0);
+    EXPECT_EQ(pl->targetOwner, 1);
+    ASSERT_EQ(p->GetBehaviorLinkCount(), 2);
+    const QZBEHAVIORLINK_DESC* l0 = p->GetBehaviorLinkList()[0];
+    EXPECT_EQ(l0->sourceBehavior, 0);
+    EXPECT_EQ(l0->targetBehavior, 1);
+    EXPECT_EQ(l0->delay, 3);
+    const QZBEHAVIORLINK_DESC* l1 = p->GetBehaviorLinkList()[1];
+    EXPECT_EQ(l1->sourceBehavior, QZ_PROTOTYPE_SELF);
+    EXPECT_EQ(l1->sourceIO, 0);
+    EXPECT_EQ(l1->targetBehavior, 0);
+
+    QzBehavior* made = CreateQzBehavior(nullptr);
+    ASSERT_EQ(made->InitFromPrototype(p), 0);
+    EXPECT_STREQ(made->GetName(), "generated");
+    EXPECT_TRUE(made->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE);
+    EXPECT_FALSE(made->IsUsingFunction());
+    ASSERT_EQ(made->GetSubBehaviorCount(), 2);
+    QzBehavior* ma = made->GetSubBehavior(0);
+    QzBehavior* mb = made->GetSubBehavior(1);
+    EXPECT_STREQ(ma->GetName(), "A");
+    EXPECT_TRUE(ma->IsUsingFunction());
+    EXPECT_EQ(ma->GetFunction(), &Nothing);
+    ASSERT_EQ(mb->GetInputParameterCount(), 1);
+    ASSERT_EQ(ma->GetOutputParameterCount(), 1);
+    EXPECT_EQ(mb->GetInputParameter(0)->GetDirectSource(), ma->GetOutputParameter(0));
+    EXPECT_NE(ma->GetOutputParameter(0), value);
+    ASSERT_EQ(made->GetSubBehaviorLinkCount(), 2);
+    QzBehaviorLink* ml = made->GetSubBehaviorLink(0);
+    EXPECT_EQ(ml->GetInBehaviorIO(), ma->GetOutput(0));
+    EXPECT_EQ(ml->GetOutBehaviorIO(), mb->GetInput(0));
+    EXPECT_EQ(ml->GetInitialActivationDelay(), 3);
+    EXPECT_EQ(ml->GetActivationDelay(), 1);
+    EXPECT_EQ(made->GetSubBehaviorLink(1)->GetInBehaviorIO(), made->GetInput(0));
+}
+
+TEST(PrototypeConvert, BuildingBlockPrototypeGivesFunctionLocalsAndDefaults) {
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("block");
+    p->DeclareInput("In");
+    p->DeclareOutput("Out");
+    p->SetFunction(&Nothing);
+    p->SetBehaviorFlags(0x4000);
+    p->SetApplyToClassID(33);
+    p->SetBehaviorType(5);
+    p->DeclareSetting("text", QZPARAM_INTEGER, "17");
+    std::int32_t nine = 9;
+    p->DeclareLocalParameter("buffer", QZPARAM_INTEGER, &nine, 4);
+    p->DeclareInParameter("in", QZPARAM_INTEGER, "3");
+    p->DeclareOutParameter("out", QZPARAM_INTEGER, "4");
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    EXPECT_EQ(b->InitFromPrototype(nullptr), -1);
+    ASSERT_EQ(b->InitFromPrototype(p), 0);
+    EXPECT_EQ(b->GetFlags(), 0x4000u | QZBEHAVIOR_FROMPROTOTYPE | QZBEHAVIOR_USEFUNCTION);
+    EXPECT_EQ(b->GetCompatibleClassID(), 33);
+    EXPECT_EQ(b->GetType(), 5u);
+    EXPECT_EQ(b->GetInput(0)->GetFlags(), 1u);
+    EXPECT_EQ(b->GetOutput(0)->GetFlags(), 2u);
+    std::int32_t v = 0;
+    ASSERT_EQ(b->GetLocalParameterCount(), 2);
+    b->GetLocalParameterValue(0, &v);
+    EXPECT_EQ(v, 17);
+    b->GetLocalParameterValue(1, &v);
+    EXPECT_EQ(v, 9);
+    EXPECT_EQ(b->GetInputParameterCount(), 1);
+    EXPECT_EQ(b->GetOutputParameterCount(), 1);
+    EXPECT_EQ(b->GetSubBehaviorCount(), 0);
+}
+
+TEST(PrototypeConvert, UnknownGuidsAndRegisteredPrototypes) {
+    QzBehavior* b = CreateQzBehavior("b");
+    EXPECT_EQ(b->InitFromGuid(QzGUID{0x404, 0x404}), 0);
+    EXPECT_EQ(b->GetInputCount(), 0);
+    EXPECT_EQ(b->InitFctPtrFromGuid(QzGUID{0x404, 0x404}), -1);
+
+    zelktest::TempDir dir;
+    prototest::CopyModule("proto_alpha", dir / "alpha.so");
+    ASSERT_EQ(QzParseDll(dir.Path().c_str()), 0);
+    ASSERT_EQ(b->InitFromGuid(QzGUID{0x11, 0x11}), 0);
+    EXPECT_STREQ(b->GetName(), "Alpha");
+    EXPECT_EQ(b->GetInputCount(), 1);
+    int before = QzGetObjectsCountByClassID(QZCID_BEHAVIORPROTOTYPE);
+    QzBehaviorPrototype* registered = QzGetPrototypeFromGuid(QzGUID{0x11, 0x11});
+    EXPECT_EQ(b->GeneratePrototype("again", 0, 1), registered);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIORPROTOTYPE), before);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Behavior file and state chunks, and the copy of a graph.
+#include <gtest/gtest.h>
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "Qz2/QzStateChunk.h"
+
+namespace {
+
+int Nothing(QzBehavior*, int) { return 0; }
+
+struct Script {
+    QzBehavior* g;
+    QzBehavior* a;
+    QzBehavior* b;
+    QzBehaviorLink* link;
+};
+
+Script MakeScript() {
+    Script s{};
+    s.g = CreateQzBehavior("script");
+    s.g->UseGraph();
+    s.g->SetFlags(s.g->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    s.g->AddInput("In");
+    s.a = CreateQzBehavior("A");
+    s.b = CreateQzBehavior("B");
+    for (QzBehavior* x : {s.a, s.b}) {
+        x->AddInput("In");
+        x->AddOutput("Out");
+        x->SetFunction(&Nothing);
+        x->UseFunction();
+    }
+    s.a->SetPriority(2);
+    s.g->AddSubBehavior(s.a);
+    s.g->AddSubBehavior(s.b);
+    s.link = CreateQzBehaviorLink("a to b");
+    s.link->SetInBehaviorIO(s.a->GetOutput(0));
+    s.link->SetOutBehaviorIO(s.b->GetInput(0));
+    s.link->SetInitialActivationDelay(2);
+    s.g->AddSubBehaviorLink(s.link);
+    QzParameterOut* out = s.a->CreateOutputParameter("v", QZPARAM_INTEGER);
+    s.b->CreateInputParameter("v", QZPARAM_INTEGER)->SetDirectSource(out);
+    return s;
+}
+
+TEST(BehaviorCopy, TopLevelCopyKeepsItsConnectionsInside) {
+    Script s = MakeScript();
+    QzObject* copy = nullptr;
+    char name[] = "copy";
+    ASSERT_EQ(s.g->CreateCopy(name, &copy), 0);
+    auto* c = static_cast<QzBehavior*>(copy);
+    ASSERT_EQ(c->GetSubBehaviorCount(), 2);
+    QzBehavior* ca = c->GetSubBehavior(0);
+    QzBehavior* cb = c->GetSubBehavior(1);
+    EXPECT_NE(ca, s.a);
+    EXPECT_NE(cb, s.b);
+    EXPECT_STREQ(ca->GetName(), "A");
+    EXPECT_EQ(ca->GetParent(), c);
+    ASSERT_EQ(c->GetSubBehaviorLinkCount(), 1);
+    QzBehaviorLink* cl = c->GetSubBehaviorLink(0);
+    EXPECT_NE(cl, s.link);
+    EXPECT_EQ(cl->GetInBehaviorIO(), ca->GetOutput(0));
+    EXPECT_EQ(cl->GetOutBehaviorIO(), cb->GetInput(0));
+    EXPECT_EQ(cl->GetInitialActivationDelay(), 2);
+    ASSERT_EQ(cb->GetInputParameterCount(), 1);
+    EXPECT_EQ(cb->GetInputParameter(0)->GetDirectSource(), ca->GetOutputParameter(0));
+    // The source graph is untouched.
+    EXPECT_EQ(s.link->GetInBehaviorIO(), s.a->GetOutput(0));
+    EXPECT_EQ(s.b->GetInputParameter(0)->GetDirectSource(), s.a->GetOutputParameter(0));
+    // The remapping is closed again: ids translate to themselves.
+    EXPECT_FALSE(QzGetObjectManager()->IsRemapping());
+
+    QzObject* wrong = CreateQzBehavior("plain");
+    EXPECT_EQ(s.g->CreateCopy(name, &wrong), -1);
+    EXPECT_EQ(s.g->CreateCopy(name, nullptr), -1);
+}
+
+TEST(BehaviorChunk, SavingDropsNextFrameFlagsAndLoadRestoresFields) {
+    Script s = MakeScript();
+    s.g->SetFlags(s.g->GetFlags() | QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_EXECUTEDTHISFRAME);
+    s.g->SetPriority(7);
+    s.g->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s.g->SetCompatibleClassID(33);
+    QzStateChunk* c = s.g->Save(nullptr, 0xFFFFFFFF);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetChunkClassID(), 8);
+    QzBehavior* loaded = CreateQzBehavior(nullptr);
+    ASSERT_EQ(loaded->Load(c), 0);
+    EXPECT_FALSE(loaded->GetFlags() & QZBEHAVIOR_ACTIVATENEXTFRAME);
+    EXPECT_FALSE(loaded->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME);
+    EXPECT_TRUE(loaded->GetFlags() & QZBEHAVIOR_TOPLEVEL);
+    EXPECT_EQ(loaded->GetPriority(), 7);
+    EXPECT_EQ(loaded->GetType(), QZBEHAVIOR_TYPE_SCRIPT);
+    EXPECT_EQ(loaded->GetCompatibleClassID(), 33);
+    // Ids are live ones here: the same objects are listed.
+    ASSERT_EQ(loaded->GetSubBehaviorCount(), 2);
+    EXPECT_EQ(loaded->GetSubBehavior(0), s.a);
+    EXPECT_EQ(loaded->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(loaded->GetInputCount(), 1);
+    EXPECT_EQ(loaded->Load(nullptr), -1);
+    DeleteQzStateChunk(c);
+}
+
+TEST(BehaviorChunk, InterfaceChunkOnlyInInterfaceMode) {
+    QzBehavior* b = CreateQzBehavior("b");
+    QzStateChunk* editor = CreateQzStateChunk(1);
+    editor->StartWrite();
+    editor->WriteDword(0xABCD);
+    editor->CloseChunk();
+    b->SetInterfaceChunk(editor);
+    for (int mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        QzSetInterfaceMode(mode);
+        QzStateChunk* c = b->Save(nullptr, 0xFFFFFFFF);
+        ASSERT_NE(c, nullptr);
+        c->StartRead();
+        EXPECT_EQ(c->SeekIdentifier(16) != 0, mode == 1);
+        QzBehavior* loaded = CreateQzBehavior(nullptr);
+        loaded->Load(c);
+        EXPECT_EQ(loaded->GetInterfaceChunk() != nullptr, mode == 1);
+        DeleteQzStateChunk(c);
+    }
+    QzSetInterfaceMode(0);
+}
+
+TEST(BehaviorState, LocalsAndSubBehaviorsByFlags) {
+    Script s = MakeScript();
+    QzParameterLocal* l = s.g->CreateLocalParameter("counter", QZPARAM_INTEGER);
+    std::int32_t v = 5;
+    l->SetValue(&v);
+    QzStateChunk* c = s.g->SaveState(0x20100);
+    ASSERT_NE(c, nullptr);
+    c->StartRead();
+    EXPECT_TRUE(c->SeekIdentifier(256));
+    EXPECT_EQ(c->ReadInt(), 2);
+    EXPECT_TRUE(c->SeekIdentifier(0x20000));
+    EXPECT_EQ(c->ReadInt(), 1);
+    v = 99;
+    l->SetValue(&v);
+    ASSERT_EQ(s.g->ReadState(c), 0);
+    s.g->GetLocalParameterValue(0, &v);
+    EXPECT_EQ(v, 5);
+    DeleteQzStateChunk(c);
+
+    s.g->SetFlags(s.g->GetFlags() | QZBEHAVIOR_FROMPROTOTYPE);
+    c = s.g->SaveState(0xFFFFFFFF);
+    c->StartRead();
+    EXPECT_FALSE(c->SeekIdentifier(0x20000));
+    DeleteQzStateChunk(c);
+    c = s.g->SaveState(0);
+    c->StartRead();
+    EXPECT_FALSE(c->SeekIdentifier(256));
+    DeleteQzStateChunk(c);
+    EXPECT_EQ(s.g->ReadState(nullptr), -1);
+}
+
+}  // namespace

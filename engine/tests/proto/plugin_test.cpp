@@ -1,0 +1,187 @@
+// Load and save plug-ins: choice by reader name and extension, registry,
+// and the name-clash rules of loads.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <string>
+
+#include "ProtoSupport.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+using prototest::CopyModule;
+
+struct PluginTree {
+    zelktest::TempDir dir;
+    PluginTree() {
+        CopyModule("proto_plugin_3ds", dir / "a3ds.so");
+        CopyModule("proto_plugin_qcp", dir / "sub" / "qcp.so");
+        CopyModule("proto_plugin_refuse", dir / "refuse.so");
+        CopyModule("proto_alpha", dir / "notaplugin.so");
+    }
+};
+
+std::string LastName(QzObjectArray& a) {
+    QzObject* o = a.Seek(a.GetCount() - 1);
+    return o && o->GetName() ? o->GetName() : "";
+}
+
+TEST(Plugins, WithoutPluginsNothingLoadsOrSaves) {
+    QzObjectArray objects;
+    EXPECT_EQ(QzLoad("x.qcp", nullptr, &objects, 0), -20);
+    EXPECT_EQ(QzSave("x.qcp", nullptr, &objects, 0), -21);
+    EXPECT_STREQ(QzGetLastFileLoaded(), "x.qcp");
+}
+
+TEST(Plugins, RegistrationOnceAndRefusals) {
+    PluginTree tree;
+    ASSERT_EQ(QzParsePluginDll(tree.dir.Path().c_str()), 0);
+    EXPECT_EQ(QzGetSaveLoadPluginsCount(), 2);
+    ASSERT_EQ(QzParsePluginDll(tree.dir.Path().c_str()), 0);
+    ASSERT_EQ(QzGetSaveLoadPluginsCount(), 2);
+    EXPECT_STREQ(QzGetPluginsPath(), tree.dir.Path().c_str());
+    QzLoadSavePluginInfo* records = QzGetSaveLoadPlugins();
+    EXPECT_STREQ(records[0].readerName, "3DS Reader");
+    EXPECT_EQ(std::string(records[0].dllPath), (tree.dir / "a3ds.so").string());
+    EXPECT_EQ(records[0].word1, 4096u);
+    EXPECT_EQ(records[0].word2, 2u);
+    EXPECT_STREQ(records[1].extensions, ".qcp,.qlv");
+    QzSaveLoadManager* m = QzGetSaveLoadManager();
+    EXPECT_EQ(m->RegisterPlugin((tree.dir / "refuse.so").string().c_str()), 3);
+    EXPECT_EQ(m->RegisterPlugin((tree.dir / "notaplugin.so").string().c_str()), -23);
+    EXPECT_EQ(m->RegisterPlugin((tree.dir / "missing.so").string().c_str()), -23);
+    EXPECT_EQ(m->GetPluginsCount(), 2);
+}
+
+TEST(Plugins, ChoiceByExtensionOrReaderName) {
+    PluginTree tree;
+    ASSERT_EQ(QzParsePluginDll(tree.dir.Path().c_str()), 0);
+    QzObjectArray objects;
+    EXPECT_EQ(QzLoad("/data/LEVEL.QCP", nullptr, &objects, 0), 0);
+    EXPECT_EQ(LastName(objects), "Composition Reader");
+    EXPECT_STREQ(QzGetLastFileLoaded(), "/data/LEVEL.QCP");
+    EXPECT_EQ(QzLoad("/data/level.qlv", nullptr, &objects, 5), 5);
+    EXPECT_EQ(LastName(objects), "Composition Reader");
+    EXPECT_EQ(QzLoad("/data/LEVEL.QCP", "3ds reader", &objects, 0), 0);
+    EXPECT_EQ(LastName(objects), "3DS Reader");
+    EXPECT_EQ(QzLoad("/data/level", nullptr, &objects, 0), -20);
+    EXPECT_EQ(QzLoad("/data/level.qcp", "Nobody", &objects, 0), -20);
+    EXPECT_EQ(QzLoad(nullptr, nullptr, &objects, 0), -1);
+    EXPECT_EQ(QzSave("/data/out.3DS", nullptr, &objects, 0), 0);
+    EXPECT_EQ(LastName(objects), "3DS Reader save");
+    EXPECT_EQ(QzSave("/data/out.abc", nullptr, &objects, 0), -21);
+    EXPECT_EQ(QzSave(nullptr, nullptr, &objects, 0), -1);
+}
+
+// An object of a chosen class, standing for scene objects in name clashes.
+class Classed : public QzObject {
+public:
+    Classed(const char* name, QZ_CLASSID cid) : QzObject(name), cid_(cid) {}
+    QZ_CLASSID GetClassID() override { return cid_; }
+
+private:
+    QZ_CLASSID cid_;
+};
+
+int gAsked = 0;
+int gAnswer = 0;
+std::string gText;
+int gShowUseCurrent = -1;
+int Dialog(const char* title, const char* text, int showUseCurrent, void*) {
+    ++gAsked;
+    EXPECT_STREQ(title, "Duplicate Names");
+    gText = text;
+    gShowUseCurrent = showUseCurrent;
+    return gAnswer;
+}
+
+TEST(LoadModes, AutomaticRenameSkipsTakenNames) {
+    new Classed("B", QZCID_MESH);
+    new Classed("B000", QZCID_MESH);
+    QzSetAutomaticLoadMode(-1, -1, 2, -1);
+    char name[] = "B";
+    char newName[64] = {};
+    QzObject* existing = nullptr;
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(name, QZCID_MESH, newName, &existing), 2);
+    EXPECT_STREQ(newName, "B001");
+    ASSERT_NE(existing, nullptr);
+    EXPECT_STREQ(existing->GetName(), "B");
+    QzSetAutomaticLoadMode(3, -1, -1, -1);
+    new Classed("Plain", QZCID_OBJECT);
+    char plain[] = "Plain";
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(plain, QZCID_OBJECT, newName, nullptr), 3);
+    char missing[] = "Nobody";
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(missing, QZCID_OBJECT, newName, nullptr), 0);
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(nullptr, QZCID_OBJECT, newName, nullptr), 0);
+}
+
+TEST(LoadModes, NeverAskedClassesAndNoHost) {
+    QzSetDuplicateNamesHandler(&Dialog, nullptr);
+    gAsked = 0;
+    new Classed("S", QZCID_BEHAVIOR);
+    new Classed("L", QZCID_LEVEL);
+    char s[] = "S", l[] = "L";
+    char newName[64] = {};
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(s, QZCID_BEHAVIOR, newName, nullptr), 0);
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(l, QZCID_LEVEL, newName, nullptr), 0);
+    EXPECT_EQ(gAsked, 0);
+    QzSetDuplicateNamesHandler(nullptr, nullptr);
+    new Classed("O", QZCID_OBJECT);
+    char o[] = "O";
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(o, QZCID_OBJECT, newName, nullptr), 0);
+}
+
+TEST(LoadModes, AlwaysRenameIsForgottenByTheNextLoad) {
+    PluginTree tree;
+    ASSERT_EQ(QzParsePluginDll(tree.dir.Path().c_str()), 0);
+    QzSetDuplicateNamesHandler(&Dialog, nullptr);
+    new Classed("X", QZCID_OBJECT);
+    char x[] = "X";
+    char newName[64] = {};
+    gAsked = 0;
+    gAnswer = QZDUPLICATE_ALWAYSRENAME;
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(x, QZCID_OBJECT, newName, nullptr), 2);
+    EXPECT_STREQ(newName, "X000");
+    EXPECT_EQ(gAsked, 1);
+    EXPECT_EQ(gText, "Object X already exists.\nType: " + std::string(QzClassIDToString(QZCID_OBJECT)) +
+                         ".\n Replace it or Load anyway ?\n");
+    EXPECT_EQ(gShowUseCurrent, 0);
+    QzObject* existing = CreateQzObject("marker");
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(x, QZCID_OBJECT, newName, &existing), 2);
+    EXPECT_EQ(existing, nullptr);
+    EXPECT_EQ(gAsked, 1);
+    QzObjectArray objects;
+    ASSERT_EQ(QzLoad("a.qcp", nullptr, &objects, 0), 0);
+    gAnswer = QZDUPLICATE_IGNORE;
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(x, QZCID_OBJECT, newName, nullptr), 0);
+    EXPECT_EQ(gAsked, 2);
+    // "Use Current" is offered for textures, materials, sprites and meshes only.
+    new Classed("T", QZCID_TEXTURE);
+    char t[] = "T";
+    gAnswer = QZDUPLICATE_USECURRENT;
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(t, QZCID_TEXTURE, newName, nullptr), 3);
+    EXPECT_EQ(gShowUseCurrent, 1);
+    QzSetDuplicateNamesHandler(nullptr, nullptr);
+}
+
+TEST(LoadModes, UserCallbackDecidesAndIsResetAfterALoad) {
+    PluginTree tree;
+    ASSERT_EQ(QzParsePluginDll(tree.dir.Path().c_str()), 0);
+    new Classed("U", QZCID_OBJECT);
+    QzSetUserLoadCallback([](QZ_CLASSID, char*, char*, QzObject**, void*) -> QZ_LOADMODE { return 3; }, nullptr);
+    QzSetAutomaticLoadMode(2, 2, 2, 2);
+    char u[] = "U";
+    char newName[64] = {};
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(u, QZCID_OBJECT, newName, nullptr), 3);
+    QzObjectArray objects;
+    ASSERT_EQ(QzLoad("a.qcp", nullptr, &objects, 0), 0);
+    EXPECT_EQ(QzLoadVerifyObjectUnicity(u, QZCID_OBJECT, newName, nullptr), 0);
+}
+
+}  // namespace
