@@ -1,0 +1,191 @@
+// Object, object-array, string and screen rows, and the 3D entity rows
+// run against stand-in entities answering the entity calls.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstring>
+#include <string>
+
+#include "OpsTestSupport.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzTypes.h"
+#include "WyBbox.h"
+#include "WyVector.h"
+#include "behavior/QzOperationLinks.h"
+#include "core/QzKernelLinks.h"
+
+using namespace opstest;
+
+namespace {
+
+// A 3D entity with a world position, a parent and a world box.
+class Entity : public Thing {
+public:
+    explicit Entity(QZ_CLASSID cid = QZCID_3DOBJECT, const char* name = nullptr) : Thing(cid, name) {}
+    WyVector position{0, 0, 0};
+    Entity* parent = nullptr;
+    WyBbox box{WyVector(-1, -1, -1), WyVector(1, 1, 1)};
+    QzObject* character = nullptr;
+};
+
+Entity* AsEntity(QzObject* o) { return static_cast<Entity*>(o); }
+
+std::int32_t Id(QzObject* o) { return static_cast<std::int32_t>(o->GetID()); }
+
+}  // namespace
+
+// The entity calls, answered by the stand-ins.
+namespace qzoplink {
+void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) {
+    WyVector p = AsEntity(e)->position;
+    if (ref) {
+        WyVector r = AsEntity(ref)->position;
+        p = WyVector(p.x - r.x, p.y - r.y, p.z - r.z);
+    }
+    *pos = p;
+}
+void EntityGetBoundingBox(QzObject* e, WyBbox* box, int) { *box = AsEntity(e)->box; }
+QzObject* BodyPartGetCharacter(QzObject* part) { return AsEntity(part)->character; }
+}  // namespace qzoplink
+namespace qzlink {
+QzObject* EntityGetParent(QzObject* e) { return AsEntity(e)->parent; }
+}  // namespace qzlink
+
+TEST(OpsObject, StringsKeepTheirDataSizes) {
+    Op add(QZOP_ADDITION, "String", "String", "String");
+    add.AText("ab").BText("c").Run();
+    EXPECT_EQ(add.Text(), "abc");
+    EXPECT_EQ(add.out()->GetDataSize(), 5);
+
+    Op number(QZOP_SET_VALUE, "String", "Integer");
+    number.A(std::int32_t{-2147483647 - 1}).Run();
+    EXPECT_EQ(number.Text(), "-2147483648");
+    EXPECT_EQ(number.out()->GetDataSize(), 12);
+
+    Op copy(QZOP_SET_VALUE, "String", "String");
+    copy.AText("hello").Run();
+    EXPECT_EQ(copy.Text(), "hello");
+    EXPECT_EQ(copy.out()->GetDataSize(), 6);
+
+    EXPECT_EQ(Op(QZOP_GET_LENGTH, "Integer", "String").AText("four").Do<std::int32_t>(), 4);
+    // Unlinked strings read as empty texts.
+    EXPECT_EQ(Op(QZOP_GET_LENGTH, "Integer", "String").Prior(std::int32_t{9}).Do<std::int32_t>(), 0);
+    Op empty(QZOP_ADDITION, "String", "String", "String");
+    empty.Run();
+    EXPECT_EQ(empty.Text(), "");
+    Op emptyCopy(QZOP_SET_VALUE, "String", "String");
+    emptyCopy.Run();
+    EXPECT_EQ(emptyCopy.Text(), "");
+}
+
+TEST(OpsObject, NamesTypesAndCasts) {
+    Entity object(QZCID_3DOBJECT, "ops-thing-name");
+    Op name(QZOP_GET_NAME, "String", "Basic Object");
+    name.A(Id(&object)).Run();
+    EXPECT_EQ(name.Text(), "ops-thing-name");
+    EXPECT_EQ(name.out()->GetDataSize(), 15);
+
+    EXPECT_EQ(Op(QZOP_GET_OBJECT_BY_NAME, "Basic Object", "String").AText("ops-thing-name").Do<std::int32_t>(), Id(&object));
+    EXPECT_EQ(Op(QZOP_GET_OBJECT_BY_NAME, "Basic Object", "String").AText("nobody").Prior(std::int32_t{5}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_GET_TYPE, "Integer", "Basic Object").A(Id(&object)).Do<std::int32_t>(), QZCID_3DOBJECT);
+
+    EXPECT_EQ(Op(QZOP_DYNAMIC_CAST, "Camera", "Behavioral Object").A(Id(&object)).Prior(std::int32_t{5}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_DYNAMIC_CAST, "3D Entity", "Behavioral Object").A(Id(&object)).Do<std::int32_t>(), Id(&object));
+}
+
+TEST(OpsObject, ObjectArraysAddRemoveCountAndIndex) {
+    Thing a(QZCID_MATERIAL), b(QZCID_TEXTURE);
+    QzParameterOut* arraySource = CreateQzParameterOut(nullptr, "Object Array");
+    QzObjectArray* array = nullptr;
+    arraySource->GetValue(&array, 0);
+    ASSERT_NE(array, nullptr);
+
+    auto withArray = [&](Op& op) -> Op& {
+        op.get()->GetInParameter1()->SetDirectSource(arraySource);
+        return op;
+    };
+    Op add(QZOP_ADDITION, "Boolean", "Object Array", "Basic Object");
+    withArray(add).B(Id(&a));
+    EXPECT_EQ(add.Do<std::int32_t>(), 1);
+    EXPECT_EQ(add.Do<std::int32_t>(), 0);
+    Op addB(QZOP_ADDITION, "Boolean", "Object Array", "Basic Object");
+    withArray(addB).B(Id(&b));
+    EXPECT_EQ(addB.Do<std::int32_t>(), 1);
+    EXPECT_EQ(array->GetCount(), 2);
+
+    Op count(QZOP_GET_COUNT, "Integer", "Object Array");
+    EXPECT_EQ(withArray(count).Do<std::int32_t>(), 2);
+    Op second(QZOP_GET_ELEMENT, "Basic Object", "Object Array", "Integer");
+    EXPECT_EQ(withArray(second).B(std::int32_t{1}).Do<std::int32_t>(), Id(&b));
+    Op past(QZOP_GET_ELEMENT, "Basic Object", "Object Array", "Integer");
+    EXPECT_EQ(withArray(past).B(std::int32_t{2}).Prior(std::int32_t{3}).Do<std::int32_t>(), 0);
+
+    Op remove(QZOP_SUBSTRACTION, "Boolean", "Object Array", "Basic Object");
+    withArray(remove).B(Id(&a));
+    EXPECT_EQ(remove.Do<std::int32_t>(), 1);
+    EXPECT_EQ(remove.Do<std::int32_t>(), 0);
+    EXPECT_EQ(array->GetCount(), 1);
+
+    // Without an array or an object the rows write 0 and do not fault.
+    EXPECT_EQ(Op(QZOP_GET_COUNT, "Integer", "Object Array").Prior(std::int32_t{4}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_ADDITION, "Boolean", "Object Array", "Basic Object").B(Id(&a)).Prior(std::int32_t{4}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_GET_ELEMENT, "Basic Object", "Object Array", "Integer").Prior(std::int32_t{4}).Do<std::int32_t>(), 0);
+}
+
+TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
+    Entity root, child, grandchild, stranger;
+    child.parent = &root;
+    grandchild.parent = &child;
+    root.position = WyVector(1, 2, 3);
+    grandchild.position = WyVector(4, 6, 3);
+
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_Y_POSITION, "Float", "3D Entity").A(Id(&grandchild)).Do<float>(), 6);
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "3D Entity", "3D Entity").A(Id(&root)).B(Id(&grandchild)).Do<float>(), 5);
+    WyVector rel = Op(QZOP_GET_POSITION, "Vector", "3D Entity").A(Id(&grandchild)).B(Id(&root), "3D Entity").Do<WyVector>();
+    EXPECT_FLOAT_EQ(rel.x, 3);
+    EXPECT_FLOAT_EQ(rel.y, 4);
+
+    EXPECT_EQ(Op(QZOP_GET_PARENT, "3D Entity", "3D Entity").A(Id(&root)).Prior(std::int32_t{42}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_GET_PARENT, "3D Entity", "3D Entity").A(Id(&child)).Do<std::int32_t>(), Id(&root));
+    auto childOf = [](Entity& e, Entity& f) {
+        return Op(QZOP_IS_CHILD_OF, "Boolean", "3D Entity", "3D Entity").A(Id(&e)).B(Id(&f)).Do<std::int32_t>();
+    };
+    EXPECT_EQ(childOf(grandchild, root), 1);
+    EXPECT_EQ(childOf(root, root), 0);
+    EXPECT_EQ(childOf(stranger, root), 0);
+
+    Entity big, small;
+    big.box = WyBbox(WyVector(10, 10, 10), WyVector(-10, -10, -10));
+    auto collide = [](Entity& e, Entity& f) {
+        return Op(QZOP_IS_COLLISION, "Boolean", "3D Entity", "3D Entity").A(Id(&e)).B(Id(&f)).Do<std::int32_t>();
+    };
+    EXPECT_EQ(collide(small, big), 1);
+    EXPECT_EQ(collide(big, small), 0);
+
+    // A missing entity leaves the output unchanged; an object of another
+    // class is not taken for an entity.
+    Thing material(QZCID_MATERIAL);
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").Prior(8.5f).Do<float>(), 8.5f);
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_X_POSITION, "Float", "3D Entity").A(Id(&material)).Prior(8.5f).Do<float>(), 8.5f);
+}
+
+TEST(OpsObject, BodyPartsAndCharacters) {
+    Entity character(QZCID_CHARACTER), part(QZCID_BODYPART), derived(QZCID_BODYPART);
+    part.character = &character;
+    EXPECT_EQ(Op(QZOP_GET_CHARACTER, "Character", "3D Entity").A(Id(&part)).Do<std::int32_t>(), Id(&character));
+    EXPECT_EQ(Op(QZOP_GET_CHARACTER, "Character", "3D Entity").A(Id(&character)).Prior(std::int32_t{6}).Do<std::int32_t>(), 6);
+    auto partOf = [](Entity& p, Entity& c) {
+        return Op(QZOP_IS_BODY_PART_OF, "Boolean", "Character Body Part", "Character").A(Id(&p)).B(Id(&c)).Do<std::int32_t>();
+    };
+    EXPECT_EQ(partOf(part, character), 1);
+    EXPECT_EQ(partOf(derived, character), 0);
+}
+
+TEST(OpsObject, ScreenRowsWithoutRenderContext) {
+    EXPECT_EQ(Op(QZOP_GET_WIDTH, "Integer", "Null Param").Prior(std::int32_t{640}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_PICK_OBJECT, "Basic Object", "Integer", "Integer").A(std::int32_t{5}).B(std::int32_t{5})
+                  .Prior(std::int32_t{9}).Do<std::int32_t>(), 0);
+    Wy2DVector t = Op(QZOP_TRANSFORM, "Vector 2D", "Vector", "3D Entity").A(WyVector(1, 2, 3)).Prior(Wy2DVector(7, 7)).Do<Wy2DVector>();
+    EXPECT_EQ(t.x, 0);
+    EXPECT_EQ(t.y, 0);
+}
