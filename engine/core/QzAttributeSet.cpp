@@ -323,6 +323,20 @@ AttributeSet* GetSet(QzBeObject* object, bool create) {
     }
     if (it != table.end()) return it->second.set;
     if (!create) return nullptr;
+    // Sets of objects that are gone are swept whenever the table has
+    // doubled since the last sweep.
+    static std::size_t sweepAt = 64;
+    if (table.size() >= sweepAt) {
+        for (auto i = table.begin(); i != table.end();) {
+            if (QzGetObject(i->first) != i->second.object) {
+                delete i->second.set;
+                i = table.erase(i);
+            } else {
+                ++i;
+            }
+        }
+        sweepAt = 2 * table.size() + 64;
+    }
     auto* set = new AttributeSet();
     table[object->GetID()] = {object, set};
     return set;

@@ -7,6 +7,7 @@
 
 #include "MessageTestSupport.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzGroup.h"
@@ -14,7 +15,9 @@
 #include "Qz2/QzMessage.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzStateChunk.h"
+#include "kernel_fixtures.h"
 
 using msgtest::Be;
 using msgtest::World;
@@ -309,6 +312,48 @@ TEST(Messages, ADeletedReceiverStillHasItsMessagesReleased) {
     Manager()->Process();
     EXPECT_EQ(m->GetRefCount(), 1);
     EXPECT_EQ(m->Release(), 0);
+}
+
+TEST(Messages, PostingInADebugFrameTellsTheHostInInterfaceModeOnly) {
+    kerneltest::PluginFolder folder{{"kernel_render_full", "engine.so"}};
+    kerneltest::HostWindow window;
+    QzParseRenderDll(folder.Path().c_str());
+    ASSERT_EQ(QzInit(window.Handle(), 0, 0), QZ_OK);
+    QzDebugContext* debug = QzGetDebugContext();
+    ASSERT_NE(debug, nullptr);
+    struct Case {
+        int interfaceMode;
+        std::uint32_t debugging;
+        bool told;
+    } cases[] = {{0, 1, false}, {1, 0, false}, {1, 1, true}};
+    for (const Case& c : cases) {
+        QzSetInterfaceMode(c.interfaceMode);
+        debug->debugging = c.debugging;
+        window.Clear();
+        QzMessage* m = QzSendMessageSingle(0, nullptr, nullptr);
+        int told = 0;
+        for (const auto& h : window.Messages())
+            if (h.message == 1243u) {
+                ++told;
+                EXPECT_EQ(h.wParam, reinterpret_cast<std::uintptr_t>(m));
+                EXPECT_EQ(h.lParam, 0);
+            }
+        EXPECT_EQ(told, c.told ? 1 : 0) << c.interfaceMode << " " << c.debugging;
+    }
+    debug->debugging = 0;
+    Manager()->FlushWaiting();
+}
+
+TEST(Messages, DeliveryTimeIsProfiled) {
+    World world;
+    Be* target = Waiting();
+    world.Add(target);
+    QzEnableProfiling(1);
+    QzGetCurrentStats()->MessageTime = -1.0f;
+    QzSendMessageSingle(0, target, nullptr);
+    Manager()->Process();
+    EXPECT_GE(QzGetCurrentStats()->MessageTime, 0.0f);
+    QzEnableProfiling(0);
 }
 
 TEST(MessageTypes, TableNamesAndRenames) {
