@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "OpsTestSupport.h"
 #include "Qz2/QzObjectArray.h"
@@ -26,6 +27,9 @@ public:
     Entity* parent = nullptr;
     WyBbox box{WyVector(-1, -1, -1), WyVector(1, 1, 1)};
     QzObject* character = nullptr;
+    std::vector<QzObject*> children;  // also the body parts of a character
+    QzObject* mesh = nullptr;
+    std::vector<WyVector> vertices;  // of a stand-in mesh
 };
 
 Entity* AsEntity(QzObject* o) { return static_cast<Entity*>(o); }
@@ -46,6 +50,19 @@ void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) {
 }
 void EntityGetBoundingBox(QzObject* e, WyBbox* box, int) { *box = AsEntity(e)->box; }
 QzObject* BodyPartGetCharacter(QzObject* part) { return AsEntity(part)->character; }
+void EntityGetChildren(QzObject* e, QzObjectArray* array) {
+    for (QzObject* c : AsEntity(e)->children) array->InsertRear(c);
+}
+int CharacterGetBodyPartCount(QzObject* c) { return static_cast<int>(AsEntity(c)->children.size()); }
+QzObject* CharacterGetBodyPart(QzObject* c, int i) { return AsEntity(c)->children[static_cast<std::size_t>(i)]; }
+void Sprite3DGetSize(QzObject*, float* w, float* h) {
+    *w = 16;
+    *h = 9;
+}
+void EntityGetScale(QzObject*, WyVector* s) { *s = WyVector(2, 2, 2); }
+QzObject* EntityGetCurrentMesh(QzObject* e) { return AsEntity(e)->mesh; }
+int MeshGetVertexCount(QzObject* m) { return static_cast<int>(AsEntity(m)->vertices.size()); }
+void MeshGetVertexPosition(QzObject* m, int i, WyVector* p) { *p = AsEntity(m)->vertices[static_cast<std::size_t>(i)]; }
 }  // namespace qzoplink
 namespace qzlink {
 QzObject* EntityGetParent(QzObject* e) { return AsEntity(e)->parent; }
@@ -188,4 +205,51 @@ TEST(OpsObject, ScreenRowsWithoutRenderContext) {
     Wy2DVector t = Op(QZOP_TRANSFORM, "Vector 2D", "Vector", "3D Entity").A(WyVector(1, 2, 3)).Prior(Wy2DVector(7, 7)).Do<Wy2DVector>();
     EXPECT_EQ(t.x, 0);
     EXPECT_EQ(t.y, 0);
+}
+
+TEST(OpsObject, ChildrenAppendWhileBodyPartsReplace) {
+    Entity parent, a, b;
+    parent.children = {&a, &b};
+    Op children(QZOP_GET_CHILDREN, "Object Array", "3D Entity");
+    children.A(Id(&parent));
+    children.Run();
+    children.Run();
+    QzObjectArray* array = children.Get<QzObjectArray*>();
+    ASSERT_NE(array, nullptr);
+    EXPECT_EQ(array->GetCount(), 4);
+
+    Entity character(QZCID_CHARACTER);
+    character.children = {&a};
+    Op parts(QZOP_GET_BODYPARTS, "Object Array", "Character");
+    parts.A(Id(&character));
+    parts.Run();
+    parts.Run();
+    QzObjectArray* list = parts.Get<QzObjectArray*>();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetCount(), 1);
+    EXPECT_EQ(list->PositionFind(0), &a);
+}
+
+TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
+    Entity sprite(QZCID_SPRITE3D), object;
+    WyVector s = Op(QZOP_GET_SCALE, "Vector", "3D Entity").A(Id(&sprite)).Prior(WyVector(0, 0, 5)).Do<WyVector>();
+    EXPECT_EQ(s.x, 16);
+    EXPECT_EQ(s.y, 9);
+    EXPECT_EQ(s.z, 5);
+    WyVector plain = Op(QZOP_GET_SCALE, "Vector", "3D Entity").A(Id(&object)).Do<WyVector>();
+    EXPECT_EQ(plain.z, 2);
+
+    Entity mesh(QZCID_MESH);
+    mesh.vertices = {WyVector(5, 5, 5), WyVector(0.5f, 0.5f, 0.5f)};
+    object.mesh = &mesh;
+    object.position = WyVector(100, 100, 100);  // not applied: mesh coordinates are tested
+    WyBbox unit(WyVector(1, 1, 1), WyVector(0, 0, 0));
+    auto inBox = [&](WyBbox box) {
+        return Op(QZOP_IS_COLLISION, "Boolean", "Box", "3D Entity").A(box).B(Id(&object)).Prior(std::int32_t{7}).Do<std::int32_t>();
+    };
+    EXPECT_EQ(inBox(unit), 1);
+    EXPECT_EQ(inBox(WyBbox(WyVector(-1, -1, -1), WyVector(-2, -2, -2))), 0);
+    EXPECT_EQ(Op(QZOP_GET_CURRENT, "Mesh", "3D Entity").A(Id(&object)).Do<std::int32_t>(), Id(&mesh));
+    object.mesh = nullptr;
+    EXPECT_EQ(inBox(unit), 7);
 }
