@@ -10,6 +10,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "behavior/QzBehaviorPrivate.h"
 #include "behavior/QzParameterLinks.h"
@@ -723,6 +724,16 @@ void QzBehavior::SetInterfaceChunk(QzStateChunk* chunk) {
 }
 
 // ---- scenes ----
+
+int QzBehavior::IsParentScriptActiveInScene(QzScene* scene) {
+    QzBeObject* owner = GetOwner();
+    if (!owner) return 0;
+    if (QzIsChildClassOf(owner->GetClassID(), QZCID_LEVEL)) return 1;
+    if (!scene || !owner->IsInScene(scene, nullptr)) return 0;
+    QzBehavior* top = this;
+    for (QzBehavior* p = top->GetParent(); p; p = p->GetParent()) top = p;
+    return static_cast<int>(scene->GetObjectFlags(top) & QZ_SCENEOBJECT_ACTIVE);
+}
 
 int QzBehavior::IsInScene(QzScene* scene, int* index) {
     if (!scene) return 0;

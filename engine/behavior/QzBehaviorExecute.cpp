@@ -10,6 +10,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzScene.h"
 #include "behavior/QzBehaviorPrivate.h"
 #include "sys/guard.h"
 
@@ -401,6 +402,10 @@ int QzBehavior::EndOfPass(std::int64_t start) {
             }
     }
     AddElapsed(start);
+    if ((type_ & QZBEHAVIOR_TYPE_SCRIPT) && !(flags_ & QZBEHAVIOR_ACTIVE))
+        if (QzScene* scene = QzGetCurrentScene())
+            if (QzSceneObjectDesc* desc = scene->GetObjectDescriptor(this))
+                desc->flags &= static_cast<std::uint16_t>(~QZ_SCENEOBJECT_ACTIVE);
     return 0;
 }
 

@@ -7,12 +7,17 @@
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzManager.h"
+#include "Qz2/QzMessage.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "core/QzFileLinks.h"
 
@@ -63,6 +68,8 @@ QzBeObject::~QzBeObject() {
     }
     if (groups_) DeleteQzObjectArray(groups_);
     groups_ = nullptr;
+    QzObjectAttributes::RemoveAllAttributes(this);
+    FlushLastFrameMessages();
     std::free(scenes_);
     scenes_ = nullptr;
     sceneCount_ = 0;
@@ -84,6 +91,8 @@ QZERROR QzBeObject::AddScript(QzBehavior* script) {
     if (!scripts_) scripts_ = CreateQzObjectArray();
     if (!scripts_) return QZERR_OUTOFMEMORY;
     scripts_->InsertSorted(script, CompareBehaviorPriority);
+    for (int i = 0; i < sceneCount_; ++i)
+        if (auto* scene = static_cast<QzScene*>(QzGetObject(scenes_[i].scene))) scene->AddObjectToScene(script, 0);
     return QZ_OK;
 }
 
@@ -97,7 +106,7 @@ QZERROR QzBeObject::AddBehavior(QzBehavior* behavior) {
     return QZ_OK;
 }
 
-QzBehavior* QzBeObject::RemoveFromList(QzObjectArray*& list, int index) {
+QzBehavior* QzBeObject::RemoveFromList(QzObjectArray*& list, int index, int dependencies) {
     if (!list || !list->PositionSeek(index)) return nullptr;
     auto* b = static_cast<QzBehavior*>(list->GetData());
     list->RemoveAt();
@@ -106,32 +115,49 @@ QzBehavior* QzBeObject::RemoveFromList(QzObjectArray*& list, int index) {
         DeleteQzObjectArray(list);
         list = nullptr;
     }
+    if (IsScript(b))
+        for (int i = 0; i < sceneCount_; ++i)
+            if (auto* scene = static_cast<QzScene*>(QzGetObject(scenes_[i].scene)))
+                scene->RemoveObjectFromScene(b, dependencies);
     return b;
 }
 
-QzBehavior* QzBeObject::RemoveScript(int index) { return RemoveFromList(scripts_, index); }
+QzBehavior* QzBeObject::RemoveScript(int index) { return RemoveFromList(scripts_, index, 0); }
 
 QzBehavior* QzBeObject::RemoveScript(QZ_ID id) {
     if (!scripts_ || !scripts_->IDSeek(id)) return nullptr;
     return RemoveScript(scripts_->GetCurrentPos());
 }
 
-QzBehavior* QzBeObject::RemoveBehavior(int index) { return RemoveFromList(behaviors_, index); }
+QzBehavior* QzBeObject::RemoveBehavior(int index) { return RemoveFromList(behaviors_, index, 0); }
 
 QzBehavior* QzBeObject::RemoveBehavior(QZ_ID id) {
     QzObject* o = QzGetObject(id);
     if (o && o->GetClassID() == QZCID_BEHAVIOR && IsScript(static_cast<QzBehavior*>(o))) RemoveScript(id);
     if (!behaviors_ || !behaviors_->IDSeek(id)) return nullptr;
-    return RemoveBehavior(behaviors_->GetCurrentPos());
+    return RemoveFromList(behaviors_, behaviors_->GetCurrentPos(), 1);
+}
+
+void QzBeObject::RemoveScriptsFromScenes(QzObjectArray* list, int dependencies) {
+    if (!list) return;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        auto* b = static_cast<QzBehavior*>(list->Seek(i));
+        if (!IsScript(b)) continue;
+        for (int k = 0; k < sceneCount_; ++k)
+            if (auto* scene = static_cast<QzScene*>(QzGetObject(scenes_[k].scene)))
+                scene->RemoveObjectFromScene(b, dependencies);
+    }
 }
 
 QZERROR QzBeObject::RemoveAllScripts() {
+    RemoveScriptsFromScenes(scripts_, 1);
     if (scripts_) DeleteQzObjectArray(scripts_);
     scripts_ = nullptr;
     return QZ_OK;
 }
 
 QZERROR QzBeObject::RemoveAllBehaviors() {
+    RemoveScriptsFromScenes(behaviors_, 1);
     if (behaviors_) DeleteQzObjectArray(behaviors_);
     behaviors_ = nullptr;
     return QZ_OK;
@@ -264,6 +290,42 @@ QzGroup* QzBeObject::GetGroup(int index) {
 }
 
 int QzBeObject::GetGroupCount() const { return Count(groups_); }
+
+void QzBeObject::RemoveFromAllGroups() {
+    for (int i = GetGroupCount() - 1; i >= 0; --i) {
+        QzGroup* group = GetGroup(i);
+        if (group)
+            group->RemoveObject(this);
+        else if (groups_ && groups_->PositionSeek(i))
+            groups_->RemoveAt();   // a group that died without telling
+    }
+    if (groups_ && groups_->GetCount() == 0) {
+        DeleteQzObjectArray(groups_);
+        groups_ = nullptr;
+    }
+}
+
+void QzBeObject::RemoveFromAllScenes() {
+    for (int i = sceneCount_ - 1; i >= 0; --i) {
+        if (i >= sceneCount_) continue;
+        QZ_ID id = scenes_[i].scene;
+        if (auto* scene = static_cast<QzScene*>(QzGetObject(id)))
+            scene->RemoveObjectDescriptor(this);
+        // A scene that did not let go (or is gone) is forgotten here.
+        if (i < sceneCount_ && scenes_[i].scene == id) {
+            std::memmove(scenes_ + i, scenes_ + i + 1, sizeof(SceneEntry) * (sceneCount_ - i - 1));
+            if (--sceneCount_ == 0) {
+                std::free(scenes_);
+                scenes_ = nullptr;
+            }
+        }
+    }
+}
+
+int QzBeObject::GetLastFrameMessageCount() { return QzGetLastFrameMessageCount(this); }
+QzMessage* QzBeObject::GetLastFrameMessage(int index) { return QzGetLastFrameMessage(this, index); }
+QZERROR QzBeObject::AddLastFrameMessage(QzMessage* message) { return QzAddLastFrameMessage(this, message); }
+QZERROR QzBeObject::FlushLastFrameMessages() { return QzFlushLastFrameMessages(this); }
 
 void QzBeObject::SetAsWaitingForMessages(int waiting) {
     if (waiting) {
@@ -439,20 +501,44 @@ QZERROR QzBeObject::Copy(QzCopyContext* context) {
                 QzSendHostMessage(QZWM_SCRIPTCOPIED, 0, reinterpret_cast<std::intptr_t>(scriptCopy));
         }
     }
-    if (!(context->firstFlags & QZBECOPY_GROUPS)) {
-        if (target->groups_) DeleteQzObjectArray(target->groups_);
-        target->groups_ = nullptr;
+    if (!(context->firstFlags & QZBECOPY_ATTRIBUTES)) QzObjectAttributes::RemoveAllAttributes(target);
+    if (context->copyFlags & QZBECOPY_ATTRIBUTES) {
+        const int count = QzObjectAttributes::GetAttributeCount(this);
+        for (int i = 0; i < count; ++i) {
+            int type = QzObjectAttributes::GetAttributeType(this, i);
+            QzObjectAttributes::SetAttribute(target, type);
+            QzParameterOut* mine = QzObjectAttributes::GetAttributeParameter(this, type);
+            QzParameterOut* theirs = QzObjectAttributes::GetAttributeParameter(target, type);
+            if (mine && theirs) theirs->CopyValue(mine);
+        }
     }
+    if (!(context->firstFlags & QZBECOPY_GROUPS)) target->RemoveFromAllGroups();
+    if (context->copyFlags & QZBECOPY_GROUPS)
+        for (int i = 0; i < GetGroupCount(); ++i)
+            if (QzGroup* group = GetGroup(i)) group->AddObject(target);
+    if (!(context->firstFlags & QZBECOPY_SCENES)) target->RemoveFromAllScenes();
+    if (context->copyFlags & QZBECOPY_SCENES)
+        for (int i = 0; i < sceneCount_; ++i) {
+            auto* scene = static_cast<QzScene*>(QzGetObject(scenes_[i].scene));
+            if (!scene) continue;
+            scene->AddObjectDescriptor(target);
+            scene->SetObjectFlags(target, scene->GetObjectFlags(this));
+            if (QzStateChunk* initial = scene->GetObjectInitialValue(this))
+                scene->SetObjectInitialValue(target, CreateQzStateChunk(initial));
+            if (QzStateChunk* last = scene->GetObjectLastTimeValue(this))
+                scene->SetObjectLastTimeValue(target, CreateQzStateChunk(last));
+        }
     return QZ_OK;
 }
 
 // ---- chunks ----
 
-void QzBeObject::PreSave(QzFile* file, std::uint32_t) {
+void QzBeObject::PreSave(QzFile* file, std::uint32_t flags) {
     if (!file) return;
     if (behaviors_) file->SaveObjects(behaviors_, 0xFFFFFFFF);
     if (scripts_) file->SaveObjects(scripts_, 0xFFFFFFFF);
     if (parameters_) file->SaveObjects(parameters_, 0xFFFFFFFF);
+    QzObjectAttributes::PreSave(this, file, flags);
 }
 
 QzStateChunk* QzBeObject::Save(QzFile* file, std::uint32_t flags) {
@@ -477,6 +563,7 @@ QzStateChunk* QzBeObject::Save(QzFile* file, std::uint32_t flags) {
     c->WriteDword(0);
     c->WriteInt(priority_);
     c->WriteInt(waiting_);
+    QzObjectAttributes::SaveBlock(this, c);
     if (GetClassID() == QZCID_BEOBJECT)
         c->CloseChunk();
     else
@@ -505,6 +592,7 @@ QZERROR QzBeObject::Load(QzStateChunk* chunk) {
         priority_ = chunk->ReadInt();
         waiting_ = 0;
     }
+    QzObjectAttributes::LoadBlock(this, chunk, nullptr);
     return QZ_OK;
 }
 
@@ -528,6 +616,7 @@ QzStateChunk* QzBeObject::SaveState(std::uint32_t flags) {
         c->WriteObjectID(0);
         c->WriteInt(waiting_);
     }
+    if (flags & 0x10) QzObjectAttributes::SaveStateBlock(this, c, flags);
     if (GetClassID() == QZCID_BEOBJECT)
         c->CloseChunk();
     else
@@ -543,6 +632,7 @@ QZERROR QzBeObject::ReadState(QzStateChunk* chunk) {
         flags_ = chunk->ReadDword();
         chunk->ReadObjectID();
     }
+    QzObjectAttributes::ReadStateBlock(this, chunk);
     return QZ_OK;
 }
 

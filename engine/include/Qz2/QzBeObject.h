@@ -13,6 +13,7 @@
 #include "Qz2/QzObject.h"
 
 class QzGroup;
+class QzMessage;
 
 enum : std::uint32_t {
     QZ_BEOBJECT_INTERNAL = 0x400,   // engine-internal: never saved nor listed
@@ -86,6 +87,14 @@ public:
     int IsInGroup(QzGroup* group);
     QzGroup* GetGroup(int index);
     int GetGroupCount() const;
+    void RemoveFromAllGroups();
+    void RemoveFromAllScenes();
+
+    // Messages of the last delivery (each holds one reference).
+    int GetLastFrameMessageCount();
+    QzMessage* GetLastFrameMessage(int index);
+    QZERROR AddLastFrameMessage(QzMessage* message);
+    QZERROR FlushLastFrameMessages();
 
     // Waiting for messages.
     void SetAsWaitingForMessages(int waiting);
@@ -96,7 +105,8 @@ public:
     QzObject* GetParameter(int index);
 
 private:
-    QzBehavior* RemoveFromList(QzObjectArray*& list, int index);
+    QzBehavior* RemoveFromList(QzObjectArray*& list, int index, int dependencies);
+    void RemoveScriptsFromScenes(QzObjectArray* list, int dependencies);
 
     QzObjectArray* groups_ = nullptr;
     QzObjectArray* parameters_ = nullptr;

@@ -318,6 +318,7 @@ public:
     std::uint32_t GetObjectModificationFlag() const { return modificationFlags_; }
     float GetLastExecutionTime() const { return lastExecutionTime_; }
     void SetInterfaceChunk(QzStateChunk* chunk);
+    int IsParentScriptActiveInScene(QzScene* scene);
     QzStateChunk* GetInterfaceChunk() const { return interfaceChunk_; }
 
     // Callbacks and their error reports.

@@ -252,3 +252,114 @@ TEST(BeObject, DeletionTakesScriptsAndNotificationsDropThem) {
 }
 
 }  // namespace
+
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
+
+namespace {
+
+TEST(BeObjectScenes, ScriptsFollowTheirObjectIntoAndOutOfScenes) {
+    QzScene* scene = CreateQzScene("scene");
+    QzBeObject* o = CreateQzBeObject("o");
+    ASSERT_EQ(scene->AddObjectToScene(o, 0), 0);
+    ASSERT_EQ(o->IsInScene(scene, nullptr), 1);
+    QzBehavior* s = Script("s", 0);
+    ASSERT_EQ(o->AddScript(s), 0);
+    EXPECT_NE(scene->GetObjectDescriptor(s), nullptr);
+    EXPECT_EQ(s->IsInScene(scene, nullptr), 1);
+    EXPECT_EQ(o->RemoveScript(0), s);
+    EXPECT_EQ(scene->GetObjectDescriptor(s), nullptr);
+
+    QzBehavior* t = Script("t", 0);
+    o->AddScript(t);
+    scene->SetObjectFlags(t, scene->GetObjectFlags(t) | QZ_SCENEOBJECT_ACTIVE);
+    EXPECT_NE(t->IsParentScriptActiveInScene(scene), 0);
+    QzBehavior* member = Block("member", 0, Done);
+    QzBehavior* graph = Graph("graph", true);
+    graph->AddSubBehavior(member);
+    o->AddScript(graph);
+    scene->SetObjectFlags(graph, 0);
+    EXPECT_EQ(member->IsParentScriptActiveInScene(scene), 0);
+    QzScene* elsewhere = CreateQzScene("elsewhere");
+    EXPECT_EQ(t->IsParentScriptActiveInScene(elsewhere), 0);
+
+    o->RemoveFromAllScenes();
+    EXPECT_EQ(o->GetSceneCount(), 0);
+}
+
+TEST(BeObjectScenes, DeletedSceneAndGroupLeaveTheObjectsLists) {
+    QzScene* scene = CreateQzScene("scene");
+    QzGroup* group = CreateQzGroup("group");
+    QzBeObject* o = CreateQzBeObject("o");
+    scene->AddObjectToScene(o, 0);
+    group->AddObject(o);
+    ASSERT_EQ(o->IsInGroup(group), 1);
+    ASSERT_EQ(o->GetSceneCount(), 1);
+    QzDestroyObject(group);
+    EXPECT_EQ(o->GetGroupCount(), 0);
+    QzDestroyObject(scene);
+    EXPECT_EQ(o->GetSceneCount(), 0);
+}
+
+TEST(BeObjectScenes, RemoveFromAllGroupsLeavesEveryGroup) {
+    QzGroup* g1 = CreateQzGroup("g1");
+    QzGroup* g2 = CreateQzGroup("g2");
+    QzBeObject* o = CreateQzBeObject("o");
+    g1->AddObject(o);
+    g2->AddObject(o);
+    ASSERT_EQ(o->GetGroupCount(), 2);
+    o->RemoveFromAllGroups();
+    EXPECT_EQ(o->GetGroupCount(), 0);
+    EXPECT_EQ(g1->GetObjectCount(), 0);
+    EXPECT_EQ(g2->GetObjectCount(), 0);
+}
+
+TEST(BeObjectScenes, CopyTakesSceneFlagsValuesAndGroups) {
+    QzScene* scene = CreateQzScene("scene");
+    QzGroup* group = CreateQzGroup("group");
+    QzBeObject* o = CreateQzBeObject("o");
+    scene->AddObjectToScene(o, 0);
+    group->AddObject(o);
+    scene->SetObjectFlags(o, QZ_SCENEOBJECT_KEEP_STATE | QZ_SCENEOBJECT_ACTIVE);
+    QzStateChunk* initial = CreateQzStateChunk(QZCID_BEOBJECT);
+    initial->StartWrite();
+    initial->WriteDword(77);
+    initial->CloseChunk();
+    scene->SetObjectInitialValue(o, initial);
+
+    QzObject* target = nullptr;
+    QzCopyContext context;
+    context.target = &target;
+    context.copyFlags = QZBECOPY_SCENES | QZBECOPY_GROUPS;
+    ASSERT_EQ(o->Copy(&context), 0);
+    ASSERT_NE(target, nullptr);
+    auto* copy = static_cast<QzBeObject*>(target);
+    EXPECT_EQ(copy->IsInScene(scene, nullptr), 1);
+    EXPECT_EQ(scene->GetObjectFlags(copy), scene->GetObjectFlags(o));
+    QzStateChunk* copied = scene->GetObjectInitialValue(copy);
+    ASSERT_NE(copied, nullptr);
+    EXPECT_NE(copied, scene->GetObjectInitialValue(o));
+    copied->StartRead();
+    EXPECT_EQ(copied->ReadDword(), 77u);
+    EXPECT_EQ(copy->IsInGroup(group), 1);
+}
+
+TEST(BeObjectScenes, FinishedScriptClearsItsActiveFlagInTheCurrentScene) {
+    QzLevel* level = CreateQzLevel("level");
+    QzSetCurrentLevel(level);
+    QzScene* scene = CreateQzScene("scene");
+    ASSERT_EQ(level->AddScene(scene), 0);
+    level->LaunchScene(scene, 0, 0);
+    ASSERT_EQ(QzGetCurrentScene(), scene);
+    QzBeObject* o = CreateQzBeObject("o");
+    scene->AddObjectToScene(o, 0);
+    QzBehavior* s = Graph("s", true);
+    o->AddScript(s);
+    scene->SetObjectFlags(s, QZ_SCENEOBJECT_ACTIVE);
+    s->Activate(1, 1);
+    s->Execute(1);
+    EXPECT_EQ(scene->GetObjectFlags(s) & QZ_SCENEOBJECT_ACTIVE, 0u);
+}
+
+}  // namespace
