@@ -2,6 +2,8 @@
 // members missing at load, the older layouts, level chunks.
 #include <gtest/gtest.h>
 
+#include <initializer_list>
+
 #include "LevelTestSupport.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
@@ -192,7 +194,12 @@ TEST_F(LevelChunks, OlderLayoutsAreTellApartByTheirFirstItem) {
         c->StartWrite();
         c->WriteIdentifier(256);
         if (k.markerWord) {
+            // What follows the marker is never taken for an item, even when
+            // it looks like a descriptor.
             c->WriteDword(0xE192BD47u);
+            QzStateChunk* lookalike = OldDescriptor(a->GetID(), 0x9, 3, true);
+            c->WriteSubChunk(lookalike);
+            DeleteQzStateChunk(lookalike);
         } else if (k.otherClassItem) {
             QzStateChunk* other = CreateQzStateChunk(QZCID_BEOBJECT);
             other->StartWrite();
@@ -305,6 +312,68 @@ TEST_F(LevelChunks, LevelStateHoldsNoLists) {
     EXPECT_EQ(level->ReadState(c), QZ_OK);
     EXPECT_EQ(level->GetObjectCount(), 1);
     DeleteQzStateChunk(c);
+}
+
+}  // namespace
+
+// ---- composition files ----
+
+#include "Qz2/QzFile.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzPlace.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+TEST(LevelFiles, LevelTakesItsObjectsPlacesAndScenesIntoTheFile) {
+    zelktest::TempDir dir;
+    const std::string path = (dir.Path() / "level.qcp").string();
+    {
+        QzLevel* level = CreateQzLevel("World");
+        // Groups stand for the characters: behavioral objects the file
+        // reader creates by class.
+        QzBeObject* hero = CreateQzGroup("Hero");
+        QzBeObject* villain = CreateQzGroup("Villain");
+        QzGroup* cast = CreateQzGroup("Cast");
+        cast->AddObject(hero);
+        cast->AddObject(villain);
+        level->AddObject(hero);
+        level->AddObject(villain);
+        level->AddObject(cast);
+        QzPlace* room = CreateQzPlace("Room");
+        level->AddPlace(room);
+        QzScene* intro = CreateQzScene("Intro");
+        level->AddScene(intro);
+        intro->AddObjectToScene(hero, 0);
+        intro->SetObjectFlags(hero, 0x5);
+        QzFile file;
+        ASSERT_EQ(file.StartSave(path.c_str(), 0), QZ_OK);
+        file.SaveObject(level, 0xFFFFFFFF);
+        ASSERT_EQ(file.EndSave(), QZ_OK);
+        for (QzObject* o : std::initializer_list<QzObject*>{intro, room, cast, villain, hero, level})
+            QzDestroyObject(o);
+    }
+    QzObjectArray loaded;
+    QzFile file;
+    ASSERT_EQ(file.Load(path.c_str(), &loaded, 0), QZ_OK);
+    auto* level = static_cast<QzLevel*>(QzGetObjectByNameAndClass("World", QZCID_LEVEL));
+    auto* hero = static_cast<QzBeObject*>(QzGetObjectByNameAndClass("Hero", QZCID_GROUP));
+    auto* cast = static_cast<QzGroup*>(QzGetObjectByNameAndClass("Cast", QZCID_GROUP));
+    auto* intro = static_cast<QzScene*>(QzGetObjectByNameAndClass("Intro", QZCID_SCENE));
+    ASSERT_TRUE(level && hero && cast && intro);
+    EXPECT_EQ(level->GetObjectCount(), 3);
+    EXPECT_EQ(level->GetPlaceCount(), 1);
+    ASSERT_EQ(level->GetSceneCount(), 1);
+    EXPECT_EQ(level->GetScene(0), intro);
+    EXPECT_EQ(intro->GetLevel(), level);
+    EXPECT_EQ(intro->GetObjectFlags(hero), 0x5u);
+    // The level scene travelled inside the level: its members came back.
+    ASSERT_NE(level->GetLevelScene(), nullptr);
+    EXPECT_EQ(level->GetLevelScene()->IsObjectHere(hero), 1);
+    EXPECT_EQ(level->GetLevelScene()->IsObjectHere(cast), 1);
+    ASSERT_EQ(cast->GetObjectCount(), 2);
+    EXPECT_EQ(cast->GetObjectA(0), hero);
+    EXPECT_EQ(hero->IsInGroup(cast), 1);
 }
 
 }  // namespace

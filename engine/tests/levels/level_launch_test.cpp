@@ -209,6 +209,27 @@ TEST_F(LevelLaunch, ActivatingAScriptSetsItsNextFrameFlags) {
     EXPECT_EQ(scene->IsObjectActive(owner), 0);
 }
 
+TEST_F(LevelLaunch, FirstPlayActivatesScriptsOfTypeOneAndRelaunches) {
+    auto* owner = new Thing("Owner");
+    level->AddObject(owner);
+    QzBehavior* plain = CreateQzBehavior("Plain");
+    plain->SetType(1);
+    QzBehavior* other = CreateQzBehavior("Other");
+    other->SetType(3);
+    owner->AddScript(plain);
+    owner->AddScript(other);
+    level->LaunchScene(scene, 1, 0);   // the owner's scene is not current
+    plain->Activate(0, 0);
+    other->Activate(0, 0);
+    Thing* member = Member("M", QZ_SCENEOBJECT_ACTIVATE_AT_START, -1);
+    scene->SetObjectFlags(member, QZ_SCENEOBJECT_ACTIVATE_AT_START);
+    EXPECT_EQ(level->ActivateAllScripts(), QZ_OK);
+    EXPECT_NE(plain->IsActive(), 0u);
+    EXPECT_EQ(other->IsActive(), 0u);
+    EXPECT_EQ(level->GetCurrentScene(), scene);
+    EXPECT_EQ(scene->IsObjectActive(member), 8);
+}
+
 // ---- level lists ----
 
 TEST_F(LevelLaunch, ObjectsJoinTheLevelSceneAndLeaveIt) {
