@@ -494,7 +494,10 @@ namespace {
 // layout), name, category, parameter type, parameter id}, and in a state
 // chunk a sub-chunk after each record.
 void LoadOlderBlock(QzBeObject* object, QzStateChunk* chunk, bool state, int* obsolete) {
-    const std::int32_t c = chunk->ReadInt();
+    std::int32_t c = chunk->ReadInt();
+    // Each record takes several words: a larger count is a damaged chunk,
+    // read as far as its records go.
+    if (c > static_cast<std::int32_t>(chunk->GetDataSize())) c = static_cast<std::int32_t>(chunk->GetDataSize());
     bool withClass = true;
     if (c > 0) {
         const std::uint32_t at = chunk->GetCursor()->position;

@@ -337,7 +337,8 @@ QZERROR QzMessageManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor* tabl
     chunk->StartRead();
     if (!chunk->SeekIdentifier(kChunkId)) return QZ_OK;
     std::int32_t n = chunk->ReadInt();
-    if (n <= 0) return QZ_OK;
+    // Each name takes at least a word: a larger count is a damaged chunk.
+    if (n <= 0 || n > static_cast<std::int32_t>(chunk->GetDataSize())) return QZ_OK;
     auto* remap = new std::int32_t[static_cast<std::size_t>(n)];
     for (int i = 0; i < n; ++i) {
         char* name = nullptr;

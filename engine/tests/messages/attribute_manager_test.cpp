@@ -14,6 +14,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "kernel_fixtures.h"
 
@@ -312,6 +313,76 @@ TEST(AttributeFiles, TypesAreTranslatedByNameOnLoad) {
     EXPECT_EQ(table[1], -1);
     DeleteQzStateChunk(object);
     DeleteQzStateChunk(saved);
+}
+
+TEST(AttributeFiles, SavedLayout) {
+    Manager()->AddCategory("Hidden", QZ_ATTRIBUTE_NOTSAVED);
+    Manager()->AddCategory("Motion", 2);
+    int speed = Register("Speed", kAttributeGuid, QZCID_3DENTITY, 0x11);
+    Manager()->SetAttributeCategory(speed, "Motion");
+    Register("Secret", kNone, QZCID_BEOBJECT, QZ_ATTRIBUTE_NOTSAVED);
+    QzStateChunk* c = Manager()->SaveData(nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetChunkClassID(), 82);
+    c->StartRead();
+    ASSERT_TRUE(c->SeekIdentifier(82));
+    EXPECT_EQ(c->ReadInt(), 2);  // categories
+    EXPECT_EQ(c->ReadInt(), 2);  // types
+    EXPECT_EQ(c->ReadDword(), 0u);
+    EXPECT_EQ(c->ReadDword(), 1u);
+    char* text = nullptr;
+    c->ReadString(&text);
+    EXPECT_STREQ(text, "Motion");
+    delete[] text;
+    EXPECT_EQ(c->ReadDword(), 2u);
+    EXPECT_EQ(c->ReadDword(), 1u);
+    c->ReadString(&text);
+    EXPECT_STREQ(text, "Speed");
+    delete[] text;
+    EXPECT_EQ(c->ReadGuid(), kAttributeGuid);
+    EXPECT_EQ(c->ReadInt(), 1);
+    EXPECT_EQ(c->ReadInt(), QZCID_3DENTITY);
+    EXPECT_EQ(c->ReadDword(), 0x11u);
+    EXPECT_EQ(c->ReadDword(), 0u);
+    DeleteQzStateChunk(c);
+}
+
+TEST(AttributeFiles, DamagedCountsAndCategoryIndexes) {
+    QzStateChunk* c = CreateQzStateChunk(82);
+    c->StartWrite();
+    c->WriteIdentifier(82);
+    c->WriteInt(0);
+    c->WriteInt(1);
+    c->WriteDword(1);
+    c->WriteString("Odd");
+    c->WriteGuid(kNone);
+    c->WriteInt(7);  // a category the file does not have
+    c->WriteInt(QZCID_BEOBJECT);
+    c->WriteDword(0);
+    c->CloseChunk();
+    ASSERT_EQ(Manager()->LoadData(c, nullptr, 0), QZ_OK);
+    int odd = Manager()->GetAttributeTypeByName("Odd");
+    ASSERT_GE(odd, 0);
+    EXPECT_EQ(Manager()->GetAttributeCategoryIndex(odd), -1);
+    DeleteQzStateChunk(c);
+
+    QzStateChunk* huge = CreateQzStateChunk(82);
+    huge->StartWrite();
+    huge->WriteIdentifier(82);
+    huge->WriteInt(0x7FFFFFFF);
+    huge->WriteInt(0x7FFFFFFF);
+    huge->CloseChunk();
+    EXPECT_EQ(Manager()->LoadData(huge, nullptr, 0), QZ_OK);
+    DeleteQzStateChunk(huge);
+}
+
+TEST(AttributeTypes, ParameterTypeComesFromTheParameterManager) {
+    constexpr QzGUID kIntGuid{0x5A5716FD, 0x44E276D7};
+    int t = Register("Count", kIntGuid);
+    int expected = QzGetParameterManager()->ParameterGuidToType(kIntGuid);
+    EXPECT_GT(expected, 0);
+    EXPECT_EQ(Manager()->GetAttributeParameterType(t), expected);
+    EXPECT_EQ(Manager()->GetAttributeParameterType("Count"), expected);
 }
 
 TEST(AttributeFiles, EmptyTablesStillSaveAChunk) {

@@ -442,6 +442,17 @@ TEST(MessageTypes, UsedTypesAreSavedByNameAndRenumberedOnLoad) {
     EXPECT_EQ(Manager()->LoadData(nullptr, nullptr, 0), QZERR_INVALIDPARAMETER);
 }
 
+TEST(MessageTypes, ADamagedTypeCountLoadsNothing) {
+    QzStateChunk* c = CreateQzStateChunk(83);
+    c->StartWrite();
+    c->WriteIdentifier(83);
+    c->WriteInt(0x7FFFFFFF);
+    c->CloseChunk();
+    EXPECT_EQ(Manager()->LoadData(c, nullptr, 0), QZ_OK);
+    EXPECT_EQ(Manager()->GetMessageTypeCount(), 2);
+    DeleteQzStateChunk(c);
+}
+
 TEST(MessageTypes, NoMessageParameterNoChunk) {
     auto* o = new Be();
     QzObjectDescriptor d{};
