@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorManager.h"
@@ -293,8 +294,10 @@ QzScene* QzLevel::GetScene(int index) {
 
 void QzLevel::CallBehaviorCallbacks(int message, int mask) {
     int count = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
-    QZ_ID* ids = QzGetObjectsListByClassID(QZCID_BEHAVIOR);
-    if (!ids) return;
+    QZ_ID* list = QzGetObjectsListByClassID(QZCID_BEHAVIOR);
+    if (!list || count <= 0) return;
+    // A callback may create or delete behaviors: walk a copy of the list.
+    std::vector<QZ_ID> ids(list, list + count);
     for (int i = 0; i < count; ++i) {
         auto* b = static_cast<QzBehavior*>(QzGetObject(ids[i]));
         if (!b || !b->GetOwner() || !(b->GetCallbackMask() & static_cast<std::uint32_t>(mask))) continue;
