@@ -127,9 +127,12 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
     c->StartRead();
     if (c->SeekIdentifier(kIdMain)) {
         prototype_ = c->ReadGuid();
-        InitFctPtrFromGuid(prototype_);
+        // The prototype's flags join the saved ones. Without a prototype the
+        // saved flags stand alone: the defaults of a new behavior would turn
+        // a saved graph into a building block without function.
+        const bool fromPrototype = InitFctPtrFromGuid(prototype_) == QZ_OK;
         std::uint32_t read = c->ReadDword();
-        flags_ = (read | flags_) & kLoadFlagsMask;
+        flags_ = (read | (fromPrototype ? flags_ : 0u)) & kLoadFlagsMask;
         compatibleClass_ = c->ReadInt();
         type_ = c->ReadDword();
         priority_ = c->ReadInt();

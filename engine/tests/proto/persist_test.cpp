@@ -92,6 +92,8 @@ TEST(BehaviorChunk, SavingDropsNextFrameFlagsAndLoadRestoresFields) {
     EXPECT_FALSE(loaded->GetFlags() & QZBEHAVIOR_ACTIVATENEXTFRAME);
     EXPECT_FALSE(loaded->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME);
     EXPECT_TRUE(loaded->GetFlags() & QZBEHAVIOR_TOPLEVEL);
+    // A graph stays a graph: a new behavior's default flags do not join.
+    EXPECT_FALSE(loaded->IsUsingFunction());
     EXPECT_EQ(loaded->GetPriority(), 7);
     EXPECT_EQ(loaded->GetType(), QZBEHAVIOR_TYPE_SCRIPT);
     EXPECT_EQ(loaded->GetCompatibleClassID(), 33);
