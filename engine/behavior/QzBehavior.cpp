@@ -7,6 +7,8 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzDll.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
@@ -721,6 +723,42 @@ void QzBehavior::Reset() {
 void QzBehavior::SetInterfaceChunk(QzStateChunk* chunk) {
     if (interfaceChunk_ != chunk) DeleteQzStateChunk(interfaceChunk_);
     interfaceChunk_ = chunk;
+}
+
+// ---- prototype ----
+
+const char* QzBehavior::GetPrototypeName() {
+    QzBehaviorPrototype* p = QzGetPrototypeFromGuid(prototype_);
+    return p ? p->GetName() : nullptr;
+}
+
+std::uint32_t QzBehavior::GetVersion() {
+    QzObjectDeclaration* d = QzGetObjectDeclarationFromGuid(prototype_);
+    return d ? d->GetVersion() : 0;
+}
+
+int QzBehavior::IsLocalParameterSetting(int i) {
+    QzBehaviorPrototype* p = QzGetPrototypeFromGuid(prototype_);
+    if (!p || i < 0 || i >= p->GetLocalParameterCount()) return 0;
+    QZPARAMETER_DESC* desc = p->GetLocalParameterList()[i];
+    return (desc && desc->kind == QZPARAMDESC_SETTING) ? 1 : 0;
+}
+
+void QzBehavior::SetInputParameterDefaultValue(QzParameterIn* in, QzParameterOut* out) {
+    if (!in || !out) return;
+    QzObject* ownerObject = in->GetOwner();
+    if (!ownerObject || ownerObject->GetClassID() != QZCID_BEHAVIOR) return;
+    auto* owner = static_cast<QzBehavior*>(ownerObject);
+    QzBehaviorPrototype* p = QzGetPrototypeFromGuid(owner->prototype_);
+    if (!p) return;
+    int i = owner->GetInputParameterPosition(in);
+    if (i < 0 || i >= p->GetInParameterCount()) return;
+    QZPARAMETER_DESC* desc = p->GetInParameterList()[i];
+    if (!desc) return;
+    if (desc->defaultText)
+        out->SetStringValue(desc->defaultText);
+    else if (desc->defaultBuffer && desc->defaultSize > 0)
+        out->SetValue(desc->defaultBuffer, desc->defaultSize);
 }
 
 // ---- scenes ----

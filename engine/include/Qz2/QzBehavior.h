@@ -319,6 +319,11 @@ public:
     float GetLastExecutionTime() const { return lastExecutionTime_; }
     void SetInterfaceChunk(QzStateChunk* chunk);
     int IsParentScriptActiveInScene(QzScene* scene);
+    // From the prototype the behavior was made from (none: null / 0).
+    const char* GetPrototypeName();
+    std::uint32_t GetVersion();
+    int IsLocalParameterSetting(int i);
+    void SetInputParameterDefaultValue(QzParameterIn* in, QzParameterOut* out);
     QzStateChunk* GetInterfaceChunk() const { return interfaceChunk_; }
 
     // Callbacks and their error reports.

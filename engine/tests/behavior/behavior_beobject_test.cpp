@@ -363,3 +363,32 @@ TEST(BeObjectScenes, FinishedScriptClearsItsActiveFlagInTheCurrentScene) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BeObjectCopies, ScriptCopiesDropTheEditorGeometryButTheOriginalKeepsIt) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* s = Script("s", 0);
+    QzStateChunk* geometry = CreateQzStateChunk(0);
+    geometry->StartWrite();
+    geometry->WriteDword(1);
+    geometry->CloseChunk();
+    s->SetInterfaceChunk(geometry);
+    o->AddScript(s);
+
+    QzObject* target = nullptr;
+    QzCopyContext context;
+    context.target = &target;
+    context.copyFlags = QZBECOPY_SCRIPTS;
+    ASSERT_EQ(o->Copy(&context), 0);
+    auto* copy = static_cast<QzBeObject*>(target);
+    ASSERT_EQ(copy->GetScriptCount(), 1);
+    QzBehavior* scriptCopy = copy->GetScript(0);
+    EXPECT_NE(scriptCopy, s);
+    EXPECT_EQ(scriptCopy->GetOwner(), copy);
+    EXPECT_EQ(scriptCopy->GetInterfaceChunk(), nullptr);
+    EXPECT_EQ(s->GetInterfaceChunk(), geometry);
+    EXPECT_EQ(o->GetScript(0), s);
+}
+
+}  // namespace
