@@ -143,3 +143,71 @@ TEST(PrototypeConvert, UnknownGuidsAndRegisteredPrototypes) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
+    QzBehaviorPrototype* sub = CreateQzBehaviorPrototype("sub");
+    sub->DeclareInput("In");
+    sub->DeclareInParameter("x", QZPARAM_INTEGER, "0");
+    sub->DeclareInParameter("y", QZPARAM_INTEGER, "0");
+    sub->DeclareOutParameter("r", QZPARAM_INTEGER, "0");
+    sub->SetFunction(&Nothing);
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("graph");
+    p->DeclareInput("In");
+    p->DeclareSubPrototype(sub);
+    p->DeclareInParameter("own", QZPARAM_INTEGER, "0");
+    p->ExportInParameter(0, 1);
+    p->ExportOutParameter(0, 0);
+    p->DeclareLocalParameter("local", QZPARAM_INTEGER, "6");
+    p->DeclareParameterLinkInToSubProto(0, 0, 0);
+    p->DeclareParameterLinkLocalToOut(0, 0);
+    p->DeclareBehaviorLink("go", QZ_PROTOTYPE_SELF, 0, 0, 0, 1);
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    ASSERT_EQ(b->InitFromPrototype(p), 0);
+    ASSERT_EQ(b->GetSubBehaviorCount(), 1);
+    QzBehavior* s = b->GetSubBehavior(0);
+    ASSERT_EQ(b->GetInputParameterCount(), 2);
+    // The exported parameter is the sub-behavior's own object.
+    EXPECT_EQ(b->GetInputParameter(1), s->GetInputParameter(1));
+    EXPECT_EQ(b->GetOutputParameter(0), s->GetOutputParameter(0));
+    EXPECT_EQ(s->GetInputParameter(0)->GetSharedSource(), b->GetInputParameter(0));
+    QzParameterLocal* local = b->GetLocalParameter(0);
+    ASSERT_EQ(local->GetDestinationCount(), 1);
+    EXPECT_EQ(local->GetDestination(0), s->GetOutputParameter(0));
+    ASSERT_EQ(b->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(b->GetSubBehaviorLink(0)->GetInBehaviorIO(), b->GetInput(0));
+    EXPECT_EQ(b->GetSubBehaviorLink(0)->GetOutBehaviorIO(), s->GetInput(0));
+
+    // Generating again gives the same exports and links.
+    QzBehaviorPrototype* again = b->GeneratePrototype("again", 0, 0);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(again->GetGuid().IsNull());
+    ASSERT_EQ(again->GetInParameterCount(), 2);
+    EXPECT_EQ(again->GetInParameterList()[0]->origin, 0);
+    EXPECT_EQ(again->GetInParameterList()[1]->origin, 1);
+    EXPECT_EQ(again->GetInParameterList()[1]->defaultSize, 1);
+    ASSERT_EQ(again->GetOutParameterCount(), 1);
+    EXPECT_EQ(again->GetOutParameterList()[0]->origin, 1);
+    bool inToSub = false, localToOut = false;
+    for (int i = 0; i < again->GetParameterLinkCount(); ++i) {
+        const QZPARAMETERLINK_DESC* l = again->GetParameterLinkList()[i];
+        if (l->sourceKind == 1 && l->targetKind == 5 && l->sourceParameter == 0 && l->targetParameter == 0) inToSub = true;
+        if (l->sourceKind == 4 && l->targetKind == 7) localToOut = true;
+    }
+    EXPECT_TRUE(inToSub);
+    EXPECT_TRUE(localToOut);
+}
+
+TEST(PrototypeConvert, MissingDllGivesNoPrototype) {
+    zelktest::TempDir dir;
+    prototest::CopyModule("proto_alpha", dir / "alpha.so");
+    ASSERT_EQ(QzParseDll(dir.Path().c_str()), 0);
+    std::filesystem::remove(dir / "alpha.so");
+    EXPECT_EQ(QzGetPrototypeFromGuid(QzGUID{0x11, 0x11}), nullptr);
+    QzBehavior* b = CreateQzBehavior("b");
+    EXPECT_EQ(b->InitFromGuid(QzGUID{0x11, 0x11}), 0);
+    EXPECT_EQ(b->GetInputCount(), 0);
+}
+
+}  // namespace

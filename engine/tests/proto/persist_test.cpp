@@ -160,3 +160,56 @@ TEST(BehaviorState, LocalsAndSubBehaviorsByFlags) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BehaviorChunk, DuplicateLinksAreListedOnceAndQueuedLinksMarked) {
+    QzBehaviorLink* link = CreateQzBehaviorLink("l");
+    QzBehaviorLink* queued = CreateQzBehaviorLink("q");
+    QzObjectArray twice;
+    twice.InsertRearNoCheck(link->GetID());
+    twice.InsertRearNoCheck(link->GetID());
+    QzObjectArray nframes;
+    nframes.InsertRear(queued);
+    QzStateChunk* c = CreateQzStateChunk(QZCID_BEHAVIOR);
+    c->StartWrite();
+    c->WriteIdentifier(0x80000);
+    c->WriteObjectArray(&twice);
+    c->WriteIdentifier(0x100000);
+    c->WriteObjectArray(&nframes);
+    c->CloseChunk();
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    ASSERT_EQ(b->Load(c), 0);
+    EXPECT_EQ(b->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(b->GetSubBehaviorLink(0), link);
+    ASSERT_NE(b->GetLinkActiveInNFramesList(), nullptr);
+    EXPECT_EQ(b->GetLinkActiveInNFramesList()->GetCount(), 1);
+    EXPECT_TRUE(queued->GetFlags() & QZLINK_QUEUED);
+    // Without the main section the defaults stay.
+    EXPECT_EQ(b->GetPriority(), 0);
+    DeleteQzStateChunk(c);
+}
+
+TEST(BehaviorChunk, OlderIdentifiersAreRead) {
+    QzStateChunk* c = CreateQzStateChunk(QZCID_BEHAVIOR);
+    c->StartWrite();
+    c->WriteIdentifier(64);
+    c->WriteDword(0x10000000);
+    c->WriteIdentifier(128);
+    c->WriteDword(33);
+    c->WriteIdentifier(0x8000);
+    c->WriteDword(1);
+    c->WriteIdentifier(0x800000);
+    c->WriteDword(12);
+    c->CloseChunk();
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    ASSERT_EQ(b->Load(c), 0);
+    // Old flags are ORed in without the next-frame mask.
+    EXPECT_EQ(b->GetFlags(), QZBEHAVIOR_DEFAULTFLAGS | 0x10000000u);
+    EXPECT_EQ(b->GetCompatibleClassID(), 33);
+    EXPECT_EQ(b->GetType(), 1u);
+    EXPECT_EQ(b->GetPriority(), 12);
+    DeleteQzStateChunk(c);
+}
+
+}  // namespace
