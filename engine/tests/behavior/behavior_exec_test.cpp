@@ -316,3 +316,43 @@ TEST(BehaviorReports, LongNamesAreBoundedToTheReportBuffer) {
 }
 
 }  // namespace
+
+namespace {
+
+int Busy(QzBehavior*, int) {
+    volatile double x = 0;
+    for (int i = 0; i < 200000; ++i) x = x + i;
+    return 0;
+}
+
+TEST(BehaviorProfiling, TimesAddUpOnlyWhileProfiling) {
+    QzBeObject* o = CreateQzBeObject("o");
+    QzBehavior* s = Graph("s", true);
+    QzBehavior* b = Block("b", 0, Busy);
+    s->AddSubBehavior(b);
+    Link(s, s->GetInput(0), b->GetInput(0));
+    o->AddScript(s);
+
+    QzEnableProfiling(0);
+    s->Activate(1, 1);
+    o->ExecuteBehaviors(1);
+    EXPECT_EQ(s->GetLastExecutionTime(), 0.0f);
+    EXPECT_EQ(o->GetLastExecutionTime(), 0.0f);
+
+    QzEnableProfiling(1);
+    const float blocksBefore = QzGetCurrentStats()->BuildingBlockTime;
+    s->Activate(1, 1);
+    o->ExecuteBehaviors(1);
+    EXPECT_GT(b->GetLastExecutionTime(), 0.0f);
+    EXPECT_GE(s->GetLastExecutionTime(), b->GetLastExecutionTime());   // a graph includes its members
+    EXPECT_EQ(o->GetLastExecutionTime(), s->GetLastExecutionTime());
+    EXPECT_GT(QzGetCurrentStats()->BuildingBlockTime, blocksBefore);
+    EXPECT_NE(b->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
+
+    s->ResetExecutionTime();
+    EXPECT_EQ(b->GetLastExecutionTime(), 0.0f);
+    EXPECT_EQ(b->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
+    QzEnableProfiling(0);
+}
+
+}  // namespace
