@@ -11,6 +11,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzTypes.h"
 #include "WyBbox.h"
+#include "WyColor.h"
 #include "WyVector.h"
 #include "behavior/QzOperationLinks.h"
 #include "core/QzKernelLinks.h"
@@ -58,6 +59,11 @@ QzObject* CharacterGetBodyPart(QzObject* c, int i) { return AsEntity(c)->childre
 void Sprite3DGetSize(QzObject*, float* w, float* h) {
     *w = 16;
     *h = 9;
+}
+std::uint32_t LightGetColor(QzObject*) { return 0xFF8000FFu; }
+void Entity2dGetPosition(QzObject* e, int* x, int* y) {
+    *x = static_cast<int>(AsEntity(e)->position.x);
+    *y = static_cast<int>(AsEntity(e)->position.y);
 }
 void EntityGetScale(QzObject*, WyVector* s) { *s = WyVector(2, 2, 2); }
 QzObject* EntityGetCurrentMesh(QzObject* e) { return AsEntity(e)->mesh; }
@@ -252,4 +258,21 @@ TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
     EXPECT_EQ(Op(QZOP_GET_CURRENT, "Mesh", "3D Entity").A(Id(&object)).Do<std::int32_t>(), Id(&mesh));
     object.mesh = nullptr;
     EXPECT_EQ(inBox(unit), 7);
+}
+
+TEST(OpsObject, LightColourAndTwoDimensionalDistance) {
+    Entity light(QZCID_LIGHT);
+    WyColor c = Op(QZOP_GET_COLOR, "Color(r,g,b,a)", "Light").A(Id(&light)).Do<WyColor>();
+    EXPECT_FLOAT_EQ(c.r, 0.5019608f);
+    EXPECT_EQ(c.g, 0.0f);
+    EXPECT_FLOAT_EQ(c.b, 1.0f);
+    EXPECT_FLOAT_EQ(c.a, 1.0f);
+
+    Entity a(QZCID_SPRITE), b(QZCID_SPRITETEXT);
+    a.position = WyVector(1, 2, 0);
+    b.position = WyVector(4, 6, 0);
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "2D Entity", "2D Entity").A(Id(&a)).B(Id(&b)).Do<float>(), 5);
+    // A 3D entity is not a 2D entity: nothing is written.
+    Entity solid;
+    EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "2D Entity", "2D Entity").A(Id(&a)).B(Id(&solid)).Prior(3.5f).Do<float>(), 3.5f);
 }
