@@ -5,6 +5,7 @@
 #include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzEngine.h"
+#include "behavior/QzBehaviorLinks.h"
 
 namespace {
 float Seconds(std::int64_t from, std::int64_t to) {
@@ -94,8 +95,7 @@ QZERROR QzBehaviorManager::Execute(int deltaTime) {
             metDead = true;
             continue;
         }
-        // Characters with automatic animation are driven by the scene
-        // subsystem; nothing to do for them here until it links in.
+        QzBehaviorAnimateCharacter(o, o->GetClassID(), static_cast<float>(deltaTime));
         std::int64_t t1 = profiling ? QzReadCounter() : 0;
         o->ExecuteBehaviors(deltaTime);
         if (profiling) {

@@ -3,6 +3,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzEngine.h"
+#include "behavior/QzBehaviorLinks.h"
 #include "core/QzKernelLinks.h"
 
 namespace {
@@ -104,6 +105,13 @@ int QzDebugContext::Step() {
     currentScript = nullptr;
     currentBehavior = nullptr;
     previousBehavior = nullptr;
+    std::int64_t t0 = QzReadCounter();
+    QzBehaviorAnimateCharacter(object, object->GetClassID(), deltaTime);
+    auto ticks = static_cast<std::uint32_t>(static_cast<std::uint32_t>(QzReadCounter()) - static_cast<std::uint32_t>(t0));
+    float animation = static_cast<float>(ticks) * QzGetCounterFactor();
+    object->AddExecutionTime(animation);
+    stats->BuildingBlockTime += animation;
+    stats->BehaviorTime += animation;
     stats->BehaviorGraphTime = 0.0f;
     return 1;
 }

@@ -173,3 +173,45 @@ TEST_F(Manager, DebugStepFinishesAnObjectWithoutActiveScripts) {
 }
 
 }  // namespace
+
+// The scene subsystem's character, stood in for by the test program.
+namespace {
+std::vector<std::string> gOrder;
+int gAutomatic = 1;
+struct Character : QzBeObject {
+    explicit Character(const char* name) : QzBeObject(name) {}
+    QZ_CLASSID GetClassID() override { return QZCID_CHARACTER; }
+};
+int Note(QzBehavior* b, int) {
+    gOrder.push_back(b->GetName());
+    return 1;
+}
+}  // namespace
+
+namespace qzbehaviorlink {
+int CharacterIsAutomaticProcess(QzObject*) { return gAutomatic; }
+void CharacterProcessAnimation(QzObject* character, float deltaTime) {
+    gOrder.push_back(std::string("animate ") + character->GetName() + " " + std::to_string(static_cast<int>(deltaTime)));
+}
+}  // namespace qzbehaviorlink
+
+namespace {
+
+TEST_F(Manager, AutomaticCharactersAnimateBeforeTheirScripts) {
+    auto* c = new Character("hero");
+    QzBehavior* s = Block("script", 0, Note);
+    s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->Activate(1, 0);
+    c->AddScript(s);
+    m->AddObject(c);
+    gOrder.clear();
+    gAutomatic = 1;
+    m->Execute(16);
+    EXPECT_EQ(gOrder, (Names{"animate hero 16", "script"}));
+    gOrder.clear();
+    gAutomatic = 0;
+    m->Execute(16);
+    EXPECT_EQ(gOrder, (Names{"script"}));
+}
+
+}  // namespace
