@@ -95,18 +95,39 @@ void WriteParameterBlock(QzStateChunk* c, const QZPARAMETER_DESC* r) {
     c->WriteDword(static_cast<std::uint32_t>(r->defaultSize));
 }
 
+// The chunk hands out new[] copies; records own malloc blocks.
+char* ReadText(QzStateChunk* c) {
+    char* read = nullptr;
+    c->ReadString(&read);
+    char* copy = CopyText(read);
+    delete[] read;
+    return copy;
+}
+
 QZPARAMETER_DESC* ReadParameterBlock(QzStateChunk* c) {
     QZPARAMETER_DESC* r = NewParameterRecord();
     if (!r) return nullptr;
-    c->ReadString(&r->name);
+    r->name = ReadText(c);
     r->type = c->ReadGuid();
     r->kind = c->ReadInt();
     r->origin = c->ReadInt();
     r->ownerIndex = c->ReadInt();
-    c->ReadString(&r->defaultText);
+    r->defaultText = ReadText(c);
     std::int32_t size = c->ReadInt();
-    if (size != 0) c->ReadBuffer(&r->defaultBuffer);
+    std::int32_t stored = 0;
+    if (size != 0) {
+        void* read = nullptr;
+        stored = c->ReadBuffer(&read);
+        if (read && stored > 0) {
+            r->defaultBuffer = std::malloc(static_cast<std::size_t>(stored));
+            if (r->defaultBuffer) std::memcpy(r->defaultBuffer, read, static_cast<std::size_t>(stored));
+        }
+        delete[] static_cast<char*>(read);
+    }
     r->defaultSize = c->ReadInt();
+    // A damaged chunk must not claim a default larger than the bytes read.
+    if (r->defaultBuffer && r->origin == QZPARAMORIGIN_DECLARED && (r->defaultSize < 0 || r->defaultSize > stored))
+        r->defaultSize = stored;
     return r;
 }
 
@@ -521,7 +542,7 @@ QZERROR QzBehaviorPrototype::ReadState(QzStateChunk* c) {
         for (int i = 0; i < n; ++i) {
             auto* r = new (std::nothrow) QZBEHAVIORIO_DESC{};
             if (!r) break;
-            c->ReadString(&r->name);
+            r->name = ReadText(c);
             r->flags = c->ReadDword();
             if (Append(list, count, r) < 0) break;
         }
@@ -545,7 +566,7 @@ QZERROR QzBehaviorPrototype::ReadState(QzStateChunk* c) {
         for (int i = 0; i < n; ++i) {
             auto* r = new (std::nothrow) QZBEHAVIORLINK_DESC{};
             if (!r) break;
-            c->ReadString(&r->name);
+            r->name = ReadText(c);
             r->sourceBehavior = c->ReadInt();
             r->targetBehavior = c->ReadInt();
             r->sourceIO = c->ReadInt();
@@ -560,7 +581,7 @@ QZERROR QzBehaviorPrototype::ReadState(QzStateChunk* c) {
         for (int i = 0; i < n; ++i) {
             auto* r = new (std::nothrow) QZOPERATION_DESC{};
             if (!r) break;
-            c->ReadString(&r->name);
+            r->name = ReadText(c);
             r->operation = c->ReadGuid();
             r->firstType = c->ReadGuid();
             r->secondType = c->ReadGuid();

@@ -3,6 +3,7 @@
 // loaded objects whose names clash with existing ones.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 
 #include "Qz2/QzFile.h"
@@ -11,7 +12,7 @@
 // Filled by a plug-in's "PluginDeclare" and completed by the engine
 // (1032 bytes, byte-exact).
 struct QzLoadSavePluginInfo {
-    char extensions[256];    // ",".separated list, each with its dot
+    char extensions[256];    // ","-separated list, each with its dot
     char description[256];
     char readerName[256];
     char dllPath[256];       // written by the engine
@@ -19,6 +20,10 @@ struct QzLoadSavePluginInfo {
     std::uint32_t word2;     // the plug-in's own
 };
 static_assert(sizeof(QzLoadSavePluginInfo) == 1032, "plug-in record layout");
+static_assert(offsetof(QzLoadSavePluginInfo, description) == 256 && offsetof(QzLoadSavePluginInfo, readerName) == 512 &&
+                  offsetof(QzLoadSavePluginInfo, dllPath) == 768 && offsetof(QzLoadSavePluginInfo, word1) == 1024 &&
+                  offsetof(QzLoadSavePluginInfo, word2) == 1028,
+              "plug-in record offsets");
 
 // Plug-in entries.
 using QzPluginDeclareFunction = int (*)(QzLoadSavePluginInfo* info);

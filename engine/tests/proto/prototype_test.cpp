@@ -257,3 +257,35 @@ TEST(PrototypeCopy, CopyHasTheNameButNoDeclarations) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PrototypeChunk, DamagedParameterRecordsAreBounded) {
+    std::int32_t v = 77;
+    QzStateChunk* c = CreateQzStateChunk(QZCID_BEHAVIORPROTOTYPE);
+    c->StartWrite();
+    c->WriteIdentifier(QZPROTO_SAVE_INPARAMS);
+    c->WriteDword(1);
+    c->WriteString("p");
+    c->WriteGuid(QZPARAM_INTEGER);
+    c->WriteDword(1);
+    c->WriteDword(0);
+    c->WriteDword(0xFFFFFFFF);
+    c->WriteString(nullptr);
+    c->WriteDword(4);
+    c->WriteBuffer(4, &v);
+    c->WriteDword(100000);   // claims far more than the four bytes stored
+    c->WriteIdentifier(QZPROTO_SAVE_INPUTS);
+    c->WriteDword(0x7FFFFFFF);   // more inputs than the chunk could hold
+    c->CloseChunk();
+    QzBehaviorPrototype* p = CreateQzBehaviorPrototype("p");
+    ASSERT_EQ(p->ReadState(c), 0);
+    ASSERT_EQ(p->GetInParameterCount(), 1);
+    EXPECT_EQ(p->GetInParameterList()[0]->defaultSize, 4);
+    EXPECT_EQ(*static_cast<std::int32_t*>(p->GetInParameterList()[0]->defaultBuffer), 77);
+    EXPECT_EQ(p->GetInputCount(), 0);
+    DeleteQzStateChunk(c);
+    QzDestroyObject(p);
+}
+
+}  // namespace
