@@ -7,6 +7,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzParameter.h"
@@ -18,8 +19,6 @@
 #include "behavior/QzParameterLinks.h"
 
 namespace {
-std::int32_t gLiveBehaviors = 0;
-
 bool InRange(int i, int count) { return i >= 0 && i < count; }
 
 int CountOf(const QzObjectArray* a) { return a ? a->GetCount() : 0; }
@@ -47,9 +46,8 @@ void DeleteAll(QzObjectArray*& a) {
 bool IsParamIn(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), QZCID_PARAMETERIN); }
 }  // namespace
 
-int QzBehaviorLiveCount() { return gLiveBehaviors; }
-
-QzBehavior::QzBehavior(const char* name) : QzObject(name) { ++gLiveBehaviors; }
+// The live-behavior count sits in the frame statistics.
+QzBehavior::QzBehavior(const char* name) : QzObject(name) { QzGetCurrentStats()->BehaviorCount++; }
 
 QzBehavior* CreateQzBehavior(const char* name) { return new (std::nothrow) QzBehavior(name); }
 
@@ -93,7 +91,7 @@ QzBehavior::~QzBehavior() {
     InvalidateGraphCache();
     delete[] stack_;
     stack_ = nullptr;
-    --gLiveBehaviors;
+    QzGetCurrentStats()->BehaviorCount--;
 }
 
 // ---- inputs and outputs ----

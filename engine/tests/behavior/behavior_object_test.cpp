@@ -247,3 +247,16 @@ TEST(Behavior, DestroyingAGraphTakesItsMembers) {
 }
 
 }  // namespace
+
+#include "Qz2/QzEngine.h"
+
+namespace {
+TEST(Behavior, LiveBehaviorsAreCountedInTheStatistics) {
+    const int before = QzGetCurrentStats()->BehaviorCount;
+    QzBehavior* g = Graph("g", false);
+    g->AddSubBehavior(Block("a", 0, Done));
+    EXPECT_EQ(QzGetCurrentStats()->BehaviorCount, before + 2);
+    QzDestroyObject(g);
+    EXPECT_EQ(QzGetCurrentStats()->BehaviorCount, before);
+}
+}  // namespace
