@@ -163,12 +163,21 @@ private:
     void Comparing(int column, QZ_COMPOPERATOR op, QzArrayCell value, int size, int direction);
     void WriteBody(QzStateChunk* chunk, bool file);
     void ReadBody(QzStateChunk* chunk, bool file);
+    // The parameters the array made or took over, by id: the engine clears
+    // a parameter's owner when its owner is deleted, so the array keeps its
+    // own record of what it must destroy.
+    struct OwnedParameters;
+    bool Owns(QzParameterOut* parameter) const;
+    void ResolveLoadedParameters() const;
+    void Own(QzParameterOut* parameter);
+    void DestroyOwnedParameters();
 
     std::vector<Column> columns_;
     std::vector<QzArrayCell*> lines_;
     std::int32_t keyColumn_ = 0;
     std::int32_t orderDirection_ = 0;
     std::int32_t orderColumn_ = 0;
+    OwnedParameters* owned_ = nullptr;
 };
 
 QzDataArray* CreateQzDataArray(const char* name);
