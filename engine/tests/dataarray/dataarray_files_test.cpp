@@ -389,5 +389,6 @@ TEST(DataArrayFiles, CompositionFilesKeepParametersAndReferences) {
     EXPECT_EQ(QzGetObject(own), nullptr);
     EXPECT_EQ(QzGetObject(outside), p);
     QzDestroyObject(p);
+    QzDestroyObject(newTarget);
     DeleteQzObjectArray(loaded);
 }
