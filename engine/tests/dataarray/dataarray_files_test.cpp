@@ -233,6 +233,26 @@ TEST(DataArrayFiles, StateChunksRoundTrip) {
     EXPECT_NE(b->GetLine(0)[4], a->GetLine(0)[4]);
     EXPECT_EQ(b->ReadState(nullptr), QZERR_INVALIDPARAMETER);
     DeleteQzStateChunk(chunk);
+
+    // A file chunk names parameters by id and adds the key column.
+    chunk = a->Save(nullptr, 0);
+    ASSERT_NE(chunk, nullptr);
+    chunk->StartRead();
+    EXPECT_EQ(chunk->SeekIdentifierAndReturnSize(0x4000), 3 * 4);
+    EXPECT_EQ(chunk->ReadInt(), 0);
+    EXPECT_EQ(chunk->ReadInt(), 0);
+    EXPECT_EQ(chunk->ReadInt(), 2);
+    ASSERT_TRUE(chunk->SeekIdentifier(8192));
+    EXPECT_EQ(chunk->ReadDword(), 3u);
+    EXPECT_EQ(chunk->ReadDword(), 0u);                                     // int
+    EXPECT_EQ(chunk->ReadFloat(), 0.0f);                                   // float
+    char* text = nullptr;
+    chunk->ReadString(&text);                                              // string
+    EXPECT_STREQ(text, "t0");
+    delete[] text;
+    EXPECT_EQ(chunk->ReadObjectID(), target->GetID());                     // object
+    EXPECT_EQ(chunk->ReadObjectID(), reinterpret_cast<QzParameterOut*>(a->GetLine(0)[4])->GetID());
+    DeleteQzStateChunk(chunk);
     for (QzObject* o : {static_cast<QzObject*>(a), static_cast<QzObject*>(b), target}) QzDestroyObject(o);
 }
 
@@ -325,6 +345,31 @@ TEST(DataArrayFiles, DamagedChunksReadWithoutFaults) {
         }
         DeleteQzStateChunk(chunk);
         QzDestroyObject(a);
+    }
+    // A file naming another kind of object in a parameter cell leaves the
+    // cell empty instead of taking the object for a parameter.
+    {
+        QzObject* plain = CreateQzObject("not a parameter");
+        QzStateChunk* chunk = CreateQzStateChunk(QZCID_DATAARRAY);
+        chunk->StartWrite();
+        chunk->WriteIdentifier(4096);
+        chunk->WriteDword(1);
+        chunk->WriteString("p");
+        chunk->WriteDword(5);
+        chunk->WriteGuid(QzGetParameterManager()->ParameterNameToGuid("Integer"));
+        chunk->WriteIdentifier(8192);
+        chunk->WriteDword(1);
+        chunk->WriteObjectID(plain->GetID());
+        chunk->CloseChunk();
+        QzDataArray* a = CreateQzDataArray("file");
+        EXPECT_EQ(a->Load(chunk), QZ_OK);
+        ASSERT_EQ(a->GetLineCount(), 1);
+        EXPECT_EQ(a->GetLine(0)[0], 0u);
+        EXPECT_EQ(TextAt(a, 0, 0), "Error : Parameter Deleted");
+        QzDestroyObject(a);
+        EXPECT_EQ(QzGetObject(plain->GetID()), plain);
+        QzDestroyObject(plain);
+        DeleteQzStateChunk(chunk);
     }
     // The null parameter cell reads as a deleted parameter.
     QzStateChunk* chunk = CreateQzStateChunk(QZCID_DATAARRAY);
