@@ -10,6 +10,10 @@
 // native `QzParameterOut*`, 64 bits wide where the original cells held 32.
 // Files and chunks carry only the 32-bit values, texts and ids, never a
 // pointer.
+//
+// Finding, testing, counting, sorting, Unique, GetHighest, GetLowest and
+// CreateGroup share one engine-wide comparison state: they belong to one
+// thread at a time.
 #pragma once
 
 #include <cstdint>
