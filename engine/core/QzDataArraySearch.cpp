@@ -6,6 +6,8 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
+#include <vector>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzDataArray.h"
@@ -141,6 +143,28 @@ bool FloatOperate(int op, float a, float b, float& out) {
 
 bool ValidOperator(int op) { return op >= QZ_BINARY_ADD && op <= QZ_BINARY_DIVIDE; }
 
+// The first line from `start` whose int cell passes `op` against `value`,
+// with the test inlined: the common search of an int column.
+template <class Op>
+int FindInt(const std::vector<QzArrayCell*>& lines, int start, int column, std::int32_t value, Op op) {
+    const int count = static_cast<int>(lines.size());
+    for (int i = start; i < count; ++i)
+        if (op(QzCellInt(lines[i][column]), value)) return i;
+    return -1;
+}
+
+int FindIntLine(const std::vector<QzArrayCell*>& lines, int start, int column, int op, std::int32_t value) {
+    switch (op) {
+    case QZ_COMPARE_EQUAL: return FindInt(lines, start, column, value, std::equal_to<std::int32_t>());
+    case QZ_COMPARE_NOTEQUAL: return FindInt(lines, start, column, value, std::not_equal_to<std::int32_t>());
+    case QZ_COMPARE_LESS: return FindInt(lines, start, column, value, std::less<std::int32_t>());
+    case QZ_COMPARE_LESSOREQUAL: return FindInt(lines, start, column, value, std::less_equal<std::int32_t>());
+    case QZ_COMPARE_GREATER: return FindInt(lines, start, column, value, std::greater<std::int32_t>());
+    case QZ_COMPARE_GREATEROREQUAL: return FindInt(lines, start, column, value, std::greater_equal<std::int32_t>());
+    default: return -1;
+    }
+}
+
 }  // namespace
 
 namespace qzdataarray {
@@ -169,6 +193,7 @@ void QzDataArray::Comparing(int column, QZ_COMPOPERATOR op, QzArrayCell value, i
 int QzDataArray::FindLineIndex(int column, QZ_COMPOPERATOR op, QzArrayCell value, int size, int start) {
     if (!ValidColumn(column) || !ValidLine(start)) return -1;
     Comparing(column, op, value, size, 1);
+    if (columns_[column].type == QZ_ARRAY_INT) return FindIntLine(lines_, start, column, op, QzCellInt(value));
     CellTest test = columns_[column].test;
     const int count = GetLineCount();
     for (int i = start; i < count; ++i)
