@@ -301,6 +301,19 @@ TEST_F(LevelChunks, LevelKeepsItsOwnLevelScene) {
     EXPECT_EQ(target->Load(nullptr), QZERR_INVALIDPARAMETER);
 }
 
+TEST_F(LevelChunks, LevelWithoutLevelSceneSkipsTheStoredSceneState) {
+    QzLevel* source = CreateQzLevel("Source");
+    source->AddObject(new Thing("A"));
+    QzStateChunk* c = source->Save(nullptr, 0xFFFFFFFF);
+    QzLevel* target = CreateQzLevel("Target");
+    QzDestroyObject(target->GetLevelScene());
+    ASSERT_EQ(target->GetLevelScene(), nullptr);
+    EXPECT_EQ(target->Load(c), QZ_OK);
+    EXPECT_EQ(target->GetLevelScene(), nullptr);
+    EXPECT_EQ(target->GetObjectCount(), 1);
+    DeleteQzStateChunk(c);
+}
+
 TEST_F(LevelChunks, LevelStateHoldsNoLists) {
     QzLevel* level = CreateQzLevel("L");
     level->AddObject(new Thing("A"));

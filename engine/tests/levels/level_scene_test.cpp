@@ -238,4 +238,20 @@ TEST_F(LevelHostScenes, AddedMessageCarriesObjectAndSceneAndSkipsInternalObjects
     EXPECT_EQ(static_cast<QZ_ID>(added[0].lParam), s->GetID());
 }
 
+TEST_F(LevelHostScenes, DeletedMemberIsReportedRemoved) {
+    QzSetInterfaceMode(1);
+    QzScene* s = CreateQzScene("S");
+    auto* a = new Thing("A");
+    s->AddObjectToScene(a, 0);
+    QZ_ID id = a->GetID();
+    window.Clear();
+    QzDestroyObject(a);
+    EXPECT_EQ(s->GetObjectCount(), 0);
+    std::vector<kerneltest::HostMessage> removed;
+    for (const auto& m : window.Messages())
+        if (m.message == QZWM_SCENEOBJECTREMOVED) removed.push_back(m);
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed[0].wParam, id);
+}
+
 }  // namespace
