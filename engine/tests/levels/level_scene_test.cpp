@@ -76,7 +76,7 @@ TEST_F(LevelScenes, LevelsScenesAndTheSceneItselfNeverJoin) {
         SCOPED_TRACE(c.what);
         s->AddObjectToScene(c.object, 1);
         EXPECT_EQ(s->GetObjectCount(), 0);
-        EXPECT_EQ(s->IsObjectHere(c.object) && c.object != s, false);
+        EXPECT_EQ(s->IsObjectHere(c.object), 0);
         EXPECT_EQ(s->GetObjectIndexInList(c.object), -1);
     }
 }
@@ -177,6 +177,22 @@ TEST_F(LevelScenes, CopyTakesDescriptorsAndChunksButNotTheLaunchedFlag) {
     QzObject* same = CreateQzScene("T");
     EXPECT_EQ(s->CreateCopy(nullptr, &same), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(s->CreateCopy(nullptr, nullptr), QZERR_INVALIDPARAMETER);
+}
+
+TEST_F(LevelScenes, MemorySizeCountsSlotsAndStoredValues) {
+    QzScene* s = CreateQzScene("S");
+    const int empty = QzGetObjectSize(s);
+    auto* a = new Thing("A");
+    s->AddObjectToScene(a, 0);
+    const int slots = QzGetObjectSize(s);
+    EXPECT_EQ(slots - empty, 20 * 4);   // capacity grows by twenty slots
+    QzStateChunk* initial = ValueChunk(1);
+    const int words = static_cast<int>(initial->GetDataSize());
+    s->SetObjectInitialValue(a, initial);
+    EXPECT_EQ(QzGetObjectSize(s) - slots, 40 + 4 * words);
+    s->SetObjectLastTimeValue(a, ValueChunk(2));
+    EXPECT_EQ(QzGetObjectSize(s) - slots, 40 + 36 + 8 * words);
+    EXPECT_EQ(QzIsObjectUsed(s, a), 1);
 }
 
 // Host messages need a main window, which a started engine has.
