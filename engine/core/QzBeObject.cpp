@@ -53,6 +53,14 @@ QzBeObject::QzBeObject(const char* name) : QzObject(name) { gClassMask[QZCID_PAR
 
 QzBeObject* CreateQzBeObject(const char* name) { return new (std::nothrow) QzBeObject(name); }
 
+namespace {
+// Files name plain behavioral objects by class; the reader creates them here.
+QzObject* NewBeObject() { return CreateQzBeObject(nullptr); }
+struct BeObjectFactory {
+    BeObjectFactory() { QzRegisterObjectFactory(QZCID_BEOBJECT, &NewBeObject); }
+} gBeObjectFactory;
+}  // namespace
+
 int CompareBeObjectPriority(QzObject* a, QzObject* b) {
     if (!a || !b) return 0;
     return static_cast<QzBeObject*>(b)->GetPriority() - static_cast<QzBeObject*>(a)->GetPriority();
@@ -657,3 +665,11 @@ void BehaviorSaveCallback(QzObject* object, int message, std::uint32_t maskBit) 
     b->CallCallbackFunction(message, nullptr);
 }
 }  // namespace qzfilelink
+
+// ---- joining and leaving scenes ----
+
+void QzBeObject::AddToScene(QzScene* scene, int dependencies) { QzBeObjectAddToScene(this, scene, dependencies); }
+
+void QzBeObject::RemoveFromScene(QzScene* scene, int dependencies) {
+    QzBeObjectRemoveFromScene(this, scene, dependencies);
+}

@@ -14,14 +14,9 @@ namespace {
 constexpr std::uint32_t kIdMembers = 0xFFFFF;
 
 QzObject* NewGroup() { return CreateQzGroup(nullptr); }
-void GroupAdd(QzBeObject* o, QzScene* s, int d) { static_cast<QzGroup*>(o)->AddToScene(s, d); }
-void GroupRemove(QzBeObject* o, QzScene* s, int d) { static_cast<QzGroup*>(o)->RemoveFromScene(s, d); }
 
 struct GroupRegistration {
-    GroupRegistration() {
-        QzRegisterObjectFactory(QZCID_GROUP, &NewGroup);
-        QzRegisterSceneJoinHandlers(QZCID_GROUP, &GroupAdd, &GroupRemove);
-    }
+    GroupRegistration() { QzRegisterObjectFactory(QZCID_GROUP, &NewGroup); }
 } gGroupRegistration;
 
 QzBeObject* AsBeObject(QzObject* o) {

@@ -21,14 +21,8 @@ constexpr float kFar = 1000000.0f;
 
 QzObject* NewPlace() { return CreateQzPlace(nullptr); }
 
-void PlaceAdd(QzBeObject* o, QzScene* s, int d) { static_cast<QzPlace*>(o)->AddToScene(s, d); }
-void PlaceRemove(QzBeObject* o, QzScene* s, int d) { static_cast<QzPlace*>(o)->RemoveFromScene(s, d); }
-
 struct PlaceRegistration {
-    PlaceRegistration() {
-        QzRegisterObjectFactory(QZCID_PLACE, &NewPlace);
-        QzRegisterSceneJoinHandlers(QZCID_PLACE, &PlaceAdd, &PlaceRemove);
-    }
+    PlaceRegistration() { QzRegisterObjectFactory(QZCID_PLACE, &NewPlace); }
 } gPlaceRegistration;
 
 void InvertedBox(WyBbox& box) {

@@ -35,24 +35,6 @@ struct SceneFactory {
     SceneFactory() { QzRegisterObjectFactory(QZCID_SCENE, &NewScene); }
 } gSceneFactory;
 
-// Join handlers by class, looked up from the object's class upwards.
-struct JoinHandlers {
-    QzSceneJoinHandler add = nullptr;
-    QzSceneJoinHandler remove = nullptr;
-};
-JoinHandlers gJoinHandlers[QZCID_TABLESIZE];
-
-const JoinHandlers* FindHandlers(QzBeObject* object) {
-    QZ_CLASSID cid = object->GetClassID();
-    for (int guard = 0; cid > QZCID_BEOBJECT && cid < QZCID_TABLESIZE && guard < QZCID_TABLESIZE; ++guard) {
-        if (gJoinHandlers[cid].add) return &gJoinHandlers[cid];
-        QZ_CLASSID parent = QzGetParentClassID(cid);
-        if (parent == cid) break;
-        cid = parent;
-    }
-    return nullptr;
-}
-
 void ForEachRenderContext(QzLevel* level, QzObjectArray* contexts, QzObject* object, bool add) {
     auto* fn = add ? qzscenelink::RenderContextAddObject : qzscenelink::RenderContextRemoveObject;
     if (!fn) return;
@@ -100,32 +82,18 @@ void QzBeObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int) {
     }
 }
 
-void QzRegisterSceneJoinHandlers(QZ_CLASSID cid, QzSceneJoinHandler add, QzSceneJoinHandler remove) {
-    if (cid < 0 || cid >= QZCID_TABLESIZE) return;
-    gJoinHandlers[cid].add = add;
-    gJoinHandlers[cid].remove = remove;
-}
-
 void QzObjectAddToScene(QzBeObject* object, QzScene* scene, int dependencies) {
     if (!object || !scene) return;
     QZ_CLASSID cid = object->GetClassID();
     if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
-    if (const JoinHandlers* h = FindHandlers(object)) {
-        h->add(object, scene, dependencies);
-        return;
-    }
-    QzBeObjectAddToScene(object, scene, dependencies);
+    object->AddToScene(scene, dependencies);
 }
 
 void QzObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int dependencies) {
     if (!object || !scene) return;
     QZ_CLASSID cid = object->GetClassID();
     if (QzIsChildClassOf(cid, QZCID_SCENE) || QzIsChildClassOf(cid, QZCID_LEVEL)) return;
-    if (const JoinHandlers* h = FindHandlers(object)) {
-        if (h->remove) h->remove(object, scene, dependencies);
-        return;
-    }
-    QzBeObjectRemoveFromScene(object, scene, dependencies);
+    object->RemoveFromScene(scene, dependencies);
 }
 
 // ---- scene ----

@@ -142,7 +142,7 @@ TEST(KernelSequence, FrameOrder) {
     Log().clear();
     QzProcess();
     EXPECT_EQ(Log(), (std::vector<std::string>{"PreProcess", "LevelPreProcess", "GetLastDeltaTime", "Execute 17",
-                                              "PostProcess"}));
+                                              "MessageProcess", "PostProcess"}));
 }
 
 TEST(KernelSequence, FirstPlayAfterResetStartsTheLevelOnce) {
@@ -195,7 +195,7 @@ TEST(KernelSequence, DebugFrame) {
     EXPECT_EQ(QzProcessDebugEnd(), QZ_OK);
     EXPECT_EQ(Log(), (std::vector<std::string>{"PreProcess", "LevelPreProcess", "StartDebugFrame 16", "OnQzPlay",
                                               "LevelStartPlay", "DebugStep", "MessageProcess", "DebugEnd",
-                                              "PostProcess"}));
+                                              "MessageProcess", "PostProcess"}));
     EXPECT_NE(QzGetDebugContext(), nullptr);
 }
 

@@ -46,6 +46,11 @@ public:
     void AddToSceneList(QzScene* scene, int descriptorIndex) override;
     void RemoveFromSceneList(QzScene* scene) override;
     void PreSave(QzFile* file, std::uint32_t flags) override;
+    // Joining and leaving a scene: its scripts and then itself (leaving:
+    // itself, then its scripts). Places and groups take their members along,
+    // scene objects their own dependents.
+    virtual void AddToScene(QzScene* scene, int dependencies);     // 15
+    virtual void RemoveFromScene(QzScene* scene, int dependencies);  // 16
 
     // Scripts and behaviors.
     QZERROR AddScript(QzBehavior* script);

@@ -22,8 +22,8 @@ public:
     QZERROR Load(QzStateChunk* chunk) override;
     void PreSave(QzFile* file, std::uint32_t flags) override;
     // The group and its scripts; its members too when `dependencies` != 0.
-    void AddToScene(QzScene* scene, int dependencies);
-    void RemoveFromScene(QzScene* scene, int dependencies);
+    void AddToScene(QzScene* scene, int dependencies) override;
+    void RemoveFromScene(QzScene* scene, int dependencies) override;
 
     QZERROR AddObject(QzBeObject* obj);
     QZERROR AddObjectFront(QzBeObject* obj);

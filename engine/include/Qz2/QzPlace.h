@@ -26,8 +26,8 @@ public:
     QZERROR Load(QzStateChunk* chunk) override;
     void PreSave(QzFile* file, std::uint32_t flags) override;
     // The place and its scripts, then every entity whatever `dependencies`.
-    void AddToScene(QzScene* scene, int dependencies);
-    void RemoveFromScene(QzScene* scene, int dependencies);
+    void AddToScene(QzScene* scene, int dependencies) override;
+    void RemoveFromScene(QzScene* scene, int dependencies) override;
 
     void AddEntity(Qz3dEntity* entity);
     void RemoveEntity(Qz3dEntity* entity);

@@ -112,10 +112,7 @@ QzScene* CreateQzScene(const char* name);
 // then itself (leaving: itself, then its scripts).
 void QzBeObjectAddToScene(QzBeObject* object, QzScene* scene, int dependencies);
 void QzBeObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int dependencies);
-// The object's own way of joining or leaving (places and groups take their
-// members along; classes built on scene objects add theirs through the
-// handlers below). The most derived registered class wins.
-using QzSceneJoinHandler = void (*)(QzBeObject* object, QzScene* scene, int dependencies);
-void QzRegisterSceneJoinHandlers(QZ_CLASSID cid, QzSceneJoinHandler add, QzSceneJoinHandler remove);
+// The object's own way of joining or leaving (its AddToScene and
+// RemoveFromScene); levels and scenes never join a scene.
 void QzObjectAddToScene(QzBeObject* object, QzScene* scene, int dependencies);
 void QzObjectRemoveFromScene(QzBeObject* object, QzScene* scene, int dependencies);

@@ -17,8 +17,6 @@
 
 namespace {
 
-QzObject* NewBeObject() { return CreateQzBeObject(nullptr); }
-
 QzBehavior* FromBlock(QzGUID guid) {
     QzBehavior* b = CreateQzBehavior(nullptr);
     EXPECT_EQ(b->InitFromGuid(guid), 0);
@@ -58,7 +56,7 @@ Frames RunFrames(QzBeObject* object, int frames) {
 }
 
 TEST(EndToEnd, SavedScriptRunsTheSameAfterLoading) {
-    if (!QzGetObjectFactory(QZCID_BEOBJECT)) QzRegisterObjectFactory(QZCID_BEOBJECT, &NewBeObject);
+    ASSERT_NE(QzGetObjectFactory(QZCID_BEOBJECT), nullptr);
     ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
     ASSERT_EQ(QzParsePluginDll(ZELK_PLUGINS_DIR), 0);
     ASSERT_GE(QzGetSaveLoadPluginsCount(), 1);
