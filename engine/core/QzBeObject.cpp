@@ -32,19 +32,6 @@ constexpr std::uint32_t kIdFlags = 0x40;
 bool IsScript(QzBehavior* b) { return b && (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT); }
 int Count(const QzObjectArray* a) { return a ? a->GetCount() : 0; }
 
-QzStateChunk* BeginChunk(QzStateChunk* base) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_BEOBJECT);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData())
-        chunk->AddChunkAndDelete(base);
-    else
-        DeleteQzStateChunk(base);
-    return chunk;
-}
 }  // namespace
 
 const std::uint32_t* QzBeObjectClassMask() { return gClassMask; }
@@ -550,7 +537,7 @@ void QzBeObject::PreSave(QzFile* file, std::uint32_t flags) {
 }
 
 QzStateChunk* QzBeObject::Save(QzFile* file, std::uint32_t flags) {
-    QzStateChunk* c = BeginChunk(QzObject::Save(file, flags));
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_BEOBJECT, QzObject::Save(file, flags));
     if (!c) return nullptr;
     if (behaviors_) {
         c->WriteIdentifier(kIdBehaviors);
@@ -605,7 +592,7 @@ QZERROR QzBeObject::Load(QzStateChunk* chunk) {
 }
 
 QzStateChunk* QzBeObject::SaveState(std::uint32_t flags) {
-    QzStateChunk* c = BeginChunk(QzObject::SaveState(flags));
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_BEOBJECT, QzObject::SaveState(flags));
     if (!c) return nullptr;
     if ((flags & 0x200) && parameters_) {
         c->WriteIdentifier(kIdParameters);

@@ -664,33 +664,15 @@ void QzDataArray::WriteBody(QzStateChunk* chunk, bool file) {
 }
 
 QzStateChunk* QzDataArray::SaveState(std::uint32_t flags) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_DATAARRAY);
-    QzStateChunk* base = QzBeObject::SaveState(flags);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData())
-        chunk->AddChunkAndDelete(base);
-    else
-        DeleteQzStateChunk(base);
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_DATAARRAY, QzBeObject::SaveState(flags));
+    if (!chunk) return nullptr;
     WriteBody(chunk, false);
     return chunk;
 }
 
 QzStateChunk* QzDataArray::Save(QzFile* file, std::uint32_t flags) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_DATAARRAY);
-    QzStateChunk* base = QzBeObject::Save(file, flags);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData())
-        chunk->AddChunkAndDelete(base);
-    else
-        DeleteQzStateChunk(base);
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_DATAARRAY, QzBeObject::Save(file, flags));
+    if (!chunk) return nullptr;
     WriteBody(chunk, true);
     return chunk;
 }

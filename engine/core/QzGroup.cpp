@@ -161,16 +161,8 @@ QZERROR QzGroup::CreateCopy(char* name, QzObject** target) {
 
 namespace {
 QzStateChunk* WriteGroup(QzGroup* group, QzObjectArray* members, QzStateChunk* base, std::uint32_t flags) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_GROUP);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData())
-        chunk->AddChunkAndDelete(base);
-    else
-        DeleteQzStateChunk(base);
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_GROUP, base);
+    if (!chunk) return nullptr;
     if (flags & kIdMembers) {
         chunk->WriteIdentifier(kIdMembers);
         chunk->WriteObjectArray(members);

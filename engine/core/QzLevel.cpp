@@ -31,19 +31,6 @@ struct LevelFactory {
     LevelFactory() { QzRegisterObjectFactory(QZCID_LEVEL, &NewLevel); }
 } gLevelFactory;
 
-QzStateChunk* BeginChunk(QzStateChunk* base) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_LEVEL);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData())
-        chunk->AddChunkAndDelete(base);
-    else
-        DeleteQzStateChunk(base);
-    return chunk;
-}
 
 template <class T>
 T* Typed(QzObject* o, QZ_CLASSID cid) {
@@ -387,7 +374,7 @@ QZERROR QzLevel::CreateCopy(char* name, QzObject** target) {
 // ---- chunks ----
 
 QzStateChunk* QzLevel::SaveState(std::uint32_t flags) {
-    QzStateChunk* chunk = BeginChunk(QzBeObject::SaveState(flags));
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_LEVEL, QzBeObject::SaveState(flags));
     if (chunk) chunk->CloseChunk();
     return chunk;
 }
@@ -399,7 +386,7 @@ QZERROR QzLevel::ReadState(QzStateChunk* chunk) {
 }
 
 QzStateChunk* QzLevel::Save(QzFile* file, std::uint32_t flags) {
-    QzStateChunk* chunk = BeginChunk(QzBeObject::Save(file, flags));
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_LEVEL, QzBeObject::Save(file, flags));
     if (!chunk) return nullptr;
     chunk->WriteIdentifier(kIdLists);
     chunk->WriteObjectArray(&objects_);

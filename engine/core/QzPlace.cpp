@@ -198,23 +198,10 @@ QZERROR QzPlace::Copy(QzCopyContext* context) {
 }
 
 namespace {
-QzStateChunk* BeginChunk(QzStateChunk* base) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_PLACE);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData())
-        chunk->AddChunkAndDelete(base);
-    else
-        DeleteQzStateChunk(base);
-    return chunk;
-}
 }  // namespace
 
 QzStateChunk* QzPlace::SaveState(std::uint32_t flags) {
-    QzStateChunk* chunk = BeginChunk(QzBeObject::SaveState(flags));
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_PLACE, QzBeObject::SaveState(flags));
     if (!chunk) return nullptr;
     if (flags & kIdEntities) {
         chunk->WriteIdentifier(kIdEntities);
@@ -233,7 +220,7 @@ QzStateChunk* QzPlace::SaveState(std::uint32_t flags) {
 }
 
 QzStateChunk* QzPlace::Save(QzFile* file, std::uint32_t flags) {
-    QzStateChunk* chunk = BeginChunk(QzBeObject::Save(file, flags));
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_PLACE, QzBeObject::Save(file, flags));
     if (!chunk) return nullptr;
     chunk->WriteIdentifier(kIdEntities);
     chunk->WriteObjectArray(&entities_);

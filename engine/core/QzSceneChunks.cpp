@@ -22,19 +22,6 @@ constexpr std::uint32_t kIdAttributes = 17;
 // First marker word of an older-layout object array.
 constexpr std::uint32_t kOldArrayMarker = 0xE192BD47u;
 
-QzStateChunk* BeginChunk(QzStateChunk* base) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_SCENE);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData())
-        chunk->AddChunkAndDelete(base);
-    else
-        DeleteQzStateChunk(base);
-    return chunk;
-}
 
 // A count read from a chunk cannot exceed the words the chunk holds.
 std::int32_t Bounded(std::int32_t n, const QzStateChunk* chunk) {
@@ -63,7 +50,7 @@ void ReadDescriptorChunk(QzStateChunk* c, QzSceneObjectDesc* d) {
 }  // namespace
 
 QzStateChunk* QzScene::WriteChunk(QzStateChunk* base) {
-    QzStateChunk* chunk = BeginChunk(base);
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_SCENE, base);
     if (!chunk) return nullptr;
     chunk->SetDataVersion(1);
     chunk->WriteIdentifier(kIdDescriptors);

@@ -1335,3 +1335,17 @@ std::uint32_t QzStateChunk::ComputeCRC(std::uint32_t seed) {
   if (bytes > 4 * static_cast<std::size_t>(capacityWords_)) bytes = 4 * static_cast<std::size_t>(capacityWords_);
   return static_cast<std::uint32_t>(adler32(seed, reinterpret_cast<const Bytef*>(data_), static_cast<uInt>(bytes)));
 }
+
+QzStateChunk* QzStartDerivedChunk(QZ_CLASSID cid, QzStateChunk* base) {
+    QzStateChunk* chunk = CreateQzStateChunk(cid);
+    if (!chunk) {
+        DeleteQzStateChunk(base);
+        return nullptr;
+    }
+    chunk->StartWrite();
+    if (base && base->GetData())
+        chunk->AddChunkAndDelete(base);
+    else
+        DeleteQzStateChunk(base);
+    return chunk;
+}

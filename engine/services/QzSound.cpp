@@ -16,20 +16,6 @@ namespace {
 
 constexpr std::uint32_t kIdFileName = 0x100000;
 
-// A chunk of the given class holding the base class's chunk.
-QzStateChunk* BeginChunk(QZ_CLASSID cid, QzStateChunk* base) {
-    QzStateChunk* chunk = CreateQzStateChunk(cid);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData())
-        chunk->AddChunkAndDelete(base);
-    else
-        DeleteQzStateChunk(base);
-    return chunk;
-}
 
 // The file name and extension of a path (either separator).
 std::string FileNameOnly(const char* path) {
@@ -67,7 +53,7 @@ QZERROR QzSound::CreateCopy(char* name, QzObject** target) {
 }
 
 QzStateChunk* QzSound::SaveState(std::uint32_t flags) {
-    QzStateChunk* c = BeginChunk(QZCID_SOUND, QzBeObject::SaveState(flags));
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_SOUND, QzBeObject::SaveState(flags));
     if (!c) return nullptr;
     if (GetClassID() == QZCID_SOUND) c->CloseChunk();
     else c->UpdateDataSize();
@@ -75,7 +61,7 @@ QzStateChunk* QzSound::SaveState(std::uint32_t flags) {
 }
 
 QzStateChunk* QzSound::Save(QzFile* file, std::uint32_t flags) {
-    QzStateChunk* c = BeginChunk(QZCID_SOUND, QzBeObject::Save(file, flags));
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_SOUND, QzBeObject::Save(file, flags));
     if (!c) return nullptr;
     if (GetClassID() == QZCID_SOUND) c->CloseChunk();
     else c->UpdateDataSize();
@@ -130,7 +116,7 @@ QZERROR QzMidiSound::CreateCopy(char* name, QzObject** target) {
 }
 
 QzStateChunk* QzMidiSound::SaveState(std::uint32_t flags) {
-    QzStateChunk* c = BeginChunk(QZCID_MIDISOUND, QzSound::SaveState(flags));
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_MIDISOUND, QzSound::SaveState(flags));
     if (!c) return nullptr;
     if (flags & kIdFileName) {
         c->WriteIdentifier(kIdFileName);
@@ -141,7 +127,7 @@ QzStateChunk* QzMidiSound::SaveState(std::uint32_t flags) {
 }
 
 QzStateChunk* QzMidiSound::Save(QzFile* file, std::uint32_t flags) {
-    QzStateChunk* c = BeginChunk(QZCID_MIDISOUND, QzSound::Save(file, flags));
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_MIDISOUND, QzSound::Save(file, flags));
     if (!c) return nullptr;
     c->WriteIdentifier(kIdFileName);
     c->WriteString(FileNameOnly(GetSoundFileName()).c_str());

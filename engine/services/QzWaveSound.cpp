@@ -26,18 +26,6 @@ constexpr std::uint32_t kIdSettings = 0x400000;
 // a reader that never finishes must not hold the engine.
 constexpr int kMaxIdleDecodes = 50;
 
-QzStateChunk* BeginChunk(QzStateChunk* base) {
-    QzStateChunk* chunk = CreateQzStateChunk(QZCID_WAVESOUND);
-    if (!chunk) {
-        DeleteQzStateChunk(base);
-        return nullptr;
-    }
-    chunk->StartWrite();
-    if (base && base->GetData()) chunk->AddChunk(base);
-    DeleteQzStateChunk(base);
-    return chunk;
-}
-
 std::string FileNameOnly(const char* path) {
     if (!path) return {};
     const char* name = path;
@@ -707,7 +695,7 @@ struct Settings3D {
 }  // namespace
 
 QzStateChunk* QzWaveSound::SaveState(std::uint32_t flags) {
-    QzStateChunk* c = BeginChunk(QzSound::SaveState(flags));
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_WAVESOUND, QzSound::SaveState(flags));
     if (!c) return nullptr;
     c->SetDataVersion(2);
     if (flags & kIdFileName) {
@@ -748,7 +736,7 @@ QzStateChunk* QzWaveSound::SaveState(std::uint32_t flags) {
 }
 
 QzStateChunk* QzWaveSound::Save(QzFile* file, std::uint32_t flags) {
-    QzStateChunk* c = BeginChunk(QzSound::Save(file, flags));
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_WAVESOUND, QzSound::Save(file, flags));
     if (!c) return nullptr;
     c->SetDataVersion(3);
     c->WriteIdentifier(kIdFileName);

@@ -188,6 +188,10 @@ private:
 QzStateChunk* CreateQzStateChunk(QZ_CLASSID cid);
 QzStateChunk* CreateQzStateChunk(QzStateChunk* source);
 void DeleteQzStateChunk(QzStateChunk* chunk);
+// A new chunk of class `cid`, open for writing, that takes over `base` (the
+// chunk a base class saved) when it holds data and deletes it otherwise.
+// Answers null, with base deleted, when the chunk cannot be made.
+QzStateChunk* QzStartDerivedChunk(QZ_CLASSID cid, QzStateChunk* base);
 
 // Console texts of the chunk readers.
 inline constexpr const char* QZ_TEXT_CHUNKREADERROR = "Chunk Read Error";

@@ -7,20 +7,12 @@
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "QzTestConsole.h"
 #include "win/windef.h"
 
 namespace behavtest {
 
-class Console {
-public:
-    Console();
-    ~Console();
-    std::vector<std::string> Lines() const;
-    std::vector<int> Beeps() const;
-
-private:
-    HWND hwnd_ = nullptr;
-};
+using Console = qztest::Console;
 
 // Names of the building blocks in the order they ran.
 std::vector<std::string>& Ran();

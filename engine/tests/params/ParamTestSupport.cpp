@@ -8,41 +8,6 @@
 
 namespace paramtest {
 
-namespace {
-
-std::vector<std::string> gLines;
-
-LRESULT ConsoleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == QZWM_CONSOLEOUTPUT) {
-        gLines.push_back(lParam ? reinterpret_cast<const char*>(lParam) : "");
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-
-}  // namespace
-
-Console::Console() {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = ConsoleProc;
-        wc.lpszClassName = "ParamTestConsole";
-        RegisterClass(&wc);
-        registered = true;
-    }
-    hwnd_ = CreateWindowEx(0, "ParamTestConsole", "Console", WS_POPUP, 0, 0, 32, 32, nullptr, nullptr, nullptr, nullptr);
-    gLines.clear();
-    QzSetConsoleWnd(hwnd_);
-}
-
-Console::~Console() {
-    QzSetConsoleWnd(nullptr);
-    if (hwnd_) DestroyWindow(hwnd_);
-}
-
-std::vector<std::string> Console::Lines() const { return gLines; }
-
 std::map<std::string, int>& MessageTypes() {
     static std::map<std::string, int> types;
     return types;

@@ -11,21 +11,12 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "QzTestConsole.h"
 #include "win/windef.h"
 
 namespace paramtest {
 
-// A window of the window system set as the engine console; records the
-// text of every console line it receives.
-class Console {
-public:
-    Console();
-    ~Console();
-    std::vector<std::string> Lines() const;
-
-private:
-    HWND hwnd_ = nullptr;
-};
+using Console = qztest::Console;
 
 // An engine object answering a chosen class id. As a stand-in behavior
 // (class 8) it names `behaviorOwner` as its owner object.

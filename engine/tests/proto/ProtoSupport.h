@@ -2,22 +2,15 @@
 // its lines, and temporary trees of the DLLs built for these tests.
 #pragma once
 
+#include "QzTestConsole.h"
+
 #include <filesystem>
 #include <string>
 #include <vector>
 
 namespace prototest {
 
-class Console {
-public:
-    Console();
-    ~Console();
-    std::vector<std::string> Lines() const;
-    std::vector<int> Beeps() const;
-
-private:
-    void* hwnd_ = nullptr;
-};
+using Console = qztest::Console;
 
 // Copies the test module `module` (without extension) to `to`.
 void CopyModule(const std::string& module, const std::filesystem::path& to);
