@@ -21,6 +21,7 @@ struct WyMoveable;
 struct WyMesh;
 struct WyFace;
 struct WyLine;
+struct WyChannelDesc;
 namespace zcoll {
 class Model;
 }
@@ -191,7 +192,17 @@ protected:
     void WriteMeshData(QzStateChunk* chunk, bool file);
     QZERROR ReadMeshData(QzStateChunk* chunk, bool file);
 
+    WyFace* FaceAt(int face);
+    void ChangeFlags(std::uint32_t set, std::uint32_t clear);
+    bool GetChannel(int index, WyChannelDesc* desc);
+    bool PutChannel(int index, WyChannelDesc* desc);
+    // Leaves no channel, whether or not each still has its material.
+    void RemoveAllChannels();
+
 private:
+    static constexpr std::uint32_t kFlagUVChanged = 0x4000, kFlagNormalsChanged = 0x8000,
+                                   kFlagColorsChanged = 0x10000, kFlagPositionsChanged = 0x20000;
+
     void DiscardCollisionModel();
     void ResizeWeights(int count);
 

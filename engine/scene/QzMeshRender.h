@@ -1,0 +1,50 @@
+// Private helpers of the mesh sources: typed access to the bound render
+// engine's functions and stride-stepped array access.
+#pragma once
+
+#include <cstdint>
+
+#include "Qz2/QzRenderEngine.h"
+
+struct WyObject;
+class QzMaterial;
+class QzRenderContext;
+
+#ifndef QZ_LINKED_LATER
+#define QZ_LINKED_LATER __attribute__((weak))
+#endif
+
+namespace qzmeshlink {
+// The render context's render-engine device (defined by the render
+// contexts; while they are not linked, meshes draw with no device).
+QZ_LINKED_LATER void* RenderContextGetWyDevice(QzRenderContext* context);
+}  // namespace qzmeshlink
+
+namespace qzmesh {
+
+template <typename Fn>
+inline Fn RF(QzRenderFunction which) {
+    return reinterpret_cast<Fn>(QzGetRenderFunction(which));
+}
+
+// Element `index` of an array whose records are `stride` bytes apart.
+template <typename T, typename P>
+inline T* At(P* base, std::uint32_t stride, int index) {
+    return reinterpret_cast<T*>(reinterpret_cast<unsigned char*>(const_cast<void*>(static_cast<const void*>(base))) +
+                                static_cast<std::size_t>(stride) * index);
+}
+
+// One of the vertex array getters of the render engine; the stride is 0
+// when no array comes back.
+inline void* ArrayPtr(WyObject* mesh, QzRenderFunction which, std::uint32_t* stride) {
+    auto fn = RF<void* (*)(WyObject*, int*)>(which);
+    int s = 0;
+    void* p = mesh && fn ? fn(mesh, &s) : nullptr;
+    if (stride) *stride = p ? static_cast<std::uint32_t>(s) : 0;
+    return p;
+}
+
+WyObject* MaterialHandle(QzMaterial* material);
+QzMaterial* MaterialOf(const void* handle);
+
+}  // namespace qzmesh
