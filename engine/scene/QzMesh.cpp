@@ -99,9 +99,6 @@ int QzMesh::Notify(int kind, QZ_ID id, int arg) {
             int n = GetMaterialCount();
             for (int i = 0; i < n; ++i)
                 if (GetMaterial(i) == m) return 1;
-            // Channel materials are used too, even though no face shows them.
-            for (int i = 0, c = GetChannelCount(); i < c; ++i)
-                if (GetChannelMaterial(i) == m) return 1;
             return 0;
         }
         return QzBeObject::Notify(kind, id, arg);
