@@ -7,7 +7,9 @@
 #include <new>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzMaterial.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzStateChunk.h"
@@ -50,7 +52,7 @@ namespace qzmesh {
 
 WyObject* MaterialHandle(QzMaterial* material) {
     if (!material || !qzfilelink::MaterialGetWyMaterial) return nullptr;
-    return static_cast<WyObject*>(qzfilelink::MaterialGetWyMaterial(reinterpret_cast<QzObject*>(material)));
+    return static_cast<WyObject*>(qzfilelink::MaterialGetWyMaterial(static_cast<QzObject*>(material)));
 }
 
 QzMaterial* MaterialOf(const void* handle) {
@@ -95,7 +97,7 @@ int QzMesh::Notify(int kind, QZ_ID id, int arg) {
         if (!o) return 0;
         if (o->GetClassID() == QZCID_MATERIAL) {
             if (!mesh_) return 0;
-            QzMaterial* m = reinterpret_cast<QzMaterial*>(o);
+            QzMaterial* m = static_cast<QzMaterial*>(o);
             int n = GetMaterialCount();
             for (int i = 0; i < n; ++i)
                 if (GetMaterial(i) == m) return 1;
@@ -107,7 +109,7 @@ int QzMesh::Notify(int kind, QZ_ID id, int arg) {
         QzObject* o = QzGetObject(id);
         if (!o) return QzBeObject::Notify(QZNOTIFY_CHECK, 0, arg);
         if (o->GetClassID() == QZCID_MATERIAL) {
-            WyObject* handle = MaterialHandle(reinterpret_cast<QzMaterial*>(o));
+            WyObject* handle = MaterialHandle(static_cast<QzMaterial*>(o));
             if (handle) {
                 WyFace* faces = GetFacesPtr();
                 int fc = GetFaceCount();
@@ -170,7 +172,7 @@ void QzMesh::PreSave(QzFile* file, std::uint32_t flags) {
         DeleteQzObjectArray(list);
     }
     for (int i = 0, c = GetChannelCount(); i < c; ++i)
-        if (QzMaterial* m = GetChannelMaterial(i)) file->SaveObject(reinterpret_cast<QzObject*>(m), flags);
+        if (QzMaterial* m = GetChannelMaterial(i)) file->SaveObject(static_cast<QzObject*>(m), flags);
 }
 
 void QzMesh::AddToScene(QzScene* scene, int dependencies) {
@@ -178,7 +180,7 @@ void QzMesh::AddToScene(QzScene* scene, int dependencies) {
     QzBeObject::AddToScene(scene, dependencies);
     if (!dependencies || !mesh_) return;
     for (int i = 0, n = GetMaterialCount(); i < n; ++i)
-        if (QzMaterial* m = GetMaterial(i)) reinterpret_cast<QzBeObject*>(m)->AddToScene(scene, dependencies);
+        if (QzMaterial* m = GetMaterial(i)) static_cast<QzBeObject*>(m)->AddToScene(scene, dependencies);
 }
 
 void QzMesh::RemoveFromScene(QzScene* scene, int dependencies) {
@@ -186,7 +188,7 @@ void QzMesh::RemoveFromScene(QzScene* scene, int dependencies) {
     QzBeObject::RemoveFromScene(scene, dependencies);
     if (!dependencies || !mesh_) return;
     for (int i = 0, n = GetMaterialCount(); i < n; ++i)
-        if (QzMaterial* m = GetMaterial(i)) reinterpret_cast<QzBeObject*>(m)->RemoveFromScene(scene, dependencies);
+        if (QzMaterial* m = GetMaterial(i)) static_cast<QzBeObject*>(m)->RemoveFromScene(scene, dependencies);
 }
 
 // ---- modifier interface ----
@@ -685,7 +687,7 @@ int QzMesh::ComputeMaterialList(QzObjectArray* array) {
     array->Clear();
     if (!mesh_) return 0;
     for (int i = 0, n = GetMaterialCount(); i < n; ++i)
-        if (QzMaterial* m = GetMaterial(i)) array->InsertRear(reinterpret_cast<QzObject*>(m));
+        if (QzMaterial* m = GetMaterial(i)) array->InsertRear(static_cast<QzObject*>(m));
     return 0;
 }
 
@@ -698,7 +700,7 @@ QZERROR QzMesh::Render(QzRenderContext* context, Qz3dEntity* entity) {
                            ? static_cast<WyDevice*>(qzmeshlink::RenderContextGetWyDevice(context))
                            : nullptr;
     WyObject* moveable = entity && qzfilelink::EntityGetWyMoveable
-                             ? static_cast<WyObject*>(qzfilelink::EntityGetWyMoveable(reinterpret_cast<QzObject*>(entity)))
+                             ? static_cast<WyObject*>(qzfilelink::EntityGetWyMoveable(static_cast<QzObject*>(entity)))
                              : nullptr;
     return fn(mesh_, device, moveable) ? QZ_OK : QZERR_RENDERENGINEERROR;
 }

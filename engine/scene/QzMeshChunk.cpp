@@ -5,6 +5,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzStateChunk.h"
 #include "../../renderengine/include/Wy3D/Wy3DRecords.h"
@@ -308,8 +310,11 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
     if (c->SeekIdentifier(QZMESH_CHUNK_CHANNELS)) {
         const int count = c->ReadInt();
         for (int i = 0; i < count; ++i) {
-            QzObject* material = c->ReadObject();
-            int index = AddChannel(reinterpret_cast<QzMaterial*>(material), 1);
+            QzObject* object = c->ReadObject();
+            QzMaterial* material = nullptr;
+            if (object && (object->GetClassID() == QZCID_MATERIAL || QzIsChildClassOf(object, QZCID_MATERIAL)))
+                material = static_cast<QzMaterial*>(object);
+            int index = AddChannel(material, 1);
             std::int32_t active = c->ReadInt(), src = c->ReadInt(), dst = c->ReadInt();
             if (index >= 0) {
                 ActivateChannel(index, active);
