@@ -1,0 +1,45 @@
+// Render-engine object calls shared by the material and the texture.
+#pragma once
+
+#include "Qz2/QzRenderEngine.h"
+
+#ifndef QZ_LINKED_LATER
+#define QZ_LINKED_LATER __attribute__((weak))
+#endif
+
+namespace qzscene {
+
+// Render-engine class ids of the objects these scene objects hold.
+inline constexpr std::uint32_t kRenderTextureClass = 0x401;
+inline constexpr std::uint32_t kRenderMaterialClass = 0x801;
+
+// The render context's render-engine device (QzRenderContext::GetDevice);
+// defined by the render contexts, null while they are not linked in.
+QZ_LINKED_LATER WyObject* RenderContextGetDevice(QzRenderContext* context);
+
+inline WyObject* ContextDevice(QzRenderContext* context) {
+    if (!context || !RenderContextGetDevice) return nullptr;
+    return RenderContextGetDevice(context);
+}
+
+inline WyObject* CreateRenderObject(std::uint32_t cid, const char* name) {
+    auto create = QzRenderFn<void* (*)(std::uint32_t, const char*)>(QZRF_Wy3DCreateObject);
+    return create ? static_cast<WyObject*>(create(cid, name)) : nullptr;
+}
+
+inline void LinkRenderObject(WyObject* object, QzObject* owner) {
+    auto link = QzRenderFn<void* (*)(WyObject*, void*)>(QZRF_WyObject_SetQzObject);
+    if (object && link) link(object, owner);
+}
+
+inline void DeleteRenderObject(WyObject* object) {
+    auto del = QzRenderFn<int (*)(WyObject*)>(QZRF_Wy3DDeleteObject);
+    if (object && del) del(object);
+}
+
+inline int RenderObjectSize(WyObject* object) {
+    auto size = QzRenderFn<int (*)(WyObject*)>(QZRF_Wy3DGetObjectSize);
+    return object && size ? size(object) : 0;
+}
+
+}  // namespace qzscene

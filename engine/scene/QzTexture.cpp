@@ -1,0 +1,556 @@
+// The texture forwards slots, pixels and properties to its render-engine
+// texture and keeps only the movie name and the desired video format.
+#include "Qz2/QzTexture.h"
+
+#include <cstring>
+#include <new>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzStateChunk.h"
+#include "WyImage.h"
+#include "behavior/QzOperationLinks.h"
+#include "core/QzFileLinks.h"
+#include "core/QzKernelLinks.h"
+#include "scene/QzMaterialSupport.h"
+#include "win/wingdi.h"
+
+namespace {
+
+// The render engine's texture description: 15 words.
+struct TextureDesc {
+    WyImageDesc Format;
+    std::int32_t Transparent;
+    std::uint32_t TransparentColor;
+    std::int32_t AlphaForced;
+    std::int32_t CurrentSlot;
+    std::int32_t SlotCount;
+    std::uint32_t DeviceWord;
+    std::uint32_t Reserved;
+};
+static_assert(sizeof(TextureDesc) == 60, "texture description is 15 words");
+
+template <typename Fn>
+Fn Render(QzRenderFunction which) {
+    return QzRenderFn<Fn>(which);
+}
+
+char* CopyString(const char* text) {
+    if (!text) return nullptr;
+    char* copy = new (std::nothrow) char[std::strlen(text) + 1];
+    if (copy) std::strcpy(copy, text);
+    return copy;
+}
+
+void ApplyVideoFormat(WyObject* texture, WyImageDesc* format) {
+    auto change = Render<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_ChangeVideoFormat);
+    if (texture && change) change(texture, format);
+}
+
+QzObject* NewTexture() { return CreateQzTexture(nullptr); }
+struct TextureFactory {
+    TextureFactory() { QzRegisterObjectFactory(QZCID_TEXTURE, &NewTexture); }
+} gTextureFactory;
+
+void CountTexture(int delta) {
+    QzGetCurrentStats()->TextureCount += delta;
+    QzGetLastStats()->TextureCount += delta;
+}
+
+}  // namespace
+
+// Reads the description; false when there is no render texture or the
+// render engine refuses.
+static bool ReadDesc(WyObject* texture, TextureDesc* desc) {
+    *desc = TextureDesc{};
+    auto get = Render<int (*)(WyObject*, TextureDesc*)>(QZRF_WyTexture_GetTextureDesc);
+    return texture && get && get(texture, desc) != 0;
+}
+
+static int WriteDesc(WyObject* texture, TextureDesc* desc) {
+    auto set = Render<int (*)(WyObject*, TextureDesc*)>(QZRF_WyTexture_SetTextureDesc);
+    return (texture && set) ? set(texture, desc) : 0;
+}
+
+QzTexture::QzTexture(const char* name) : QzBeObject(name) {
+    texture_ = qzscene::CreateRenderObject(qzscene::kRenderTextureClass, name);
+    qzscene::LinkRenderObject(texture_, this);
+    // The engine-wide default; not remembered as this texture's own wish.
+    WyImageDesc format{};
+    QzGetDesiredTexturesVideoFormat(&format);
+    ApplyVideoFormat(texture_, &format);
+    CountTexture(1);
+}
+
+QzTexture::~QzTexture() {
+    if (texture_) qzscene::DeleteRenderObject(texture_);
+    texture_ = nullptr;
+    CountTexture(-1);
+    delete[] movie_;
+    delete desiredFormat_;
+}
+
+QzTexture* CreateQzTexture(char* name) { return new (std::nothrow) QzTexture(name); }
+
+// ---- description words ----
+
+#define QZ_TEXTURE_GETTER(Name, Type, Expr)            \
+    Type QzTexture::Name() {                           \
+        TextureDesc d;                                 \
+        if (!ReadDesc(texture_, &d)) return 0;         \
+        return static_cast<Type>(Expr);                \
+    }
+
+QZ_TEXTURE_GETTER(GetWidth, int, d.Format.Width)
+QZ_TEXTURE_GETTER(GetHeight, int, d.Format.Height)
+QZ_TEXTURE_GETTER(GetBytesPerLine, int, d.Format.BytesPerLine)
+QZ_TEXTURE_GETTER(GetBitsPerPixel, int, d.Format.BitsPerPixel)
+QZ_TEXTURE_GETTER(GetRedMask, std::uint32_t, d.Format.RedMask)
+QZ_TEXTURE_GETTER(GetGreenMask, std::uint32_t, d.Format.GreenMask)
+QZ_TEXTURE_GETTER(GetBlueMask, std::uint32_t, d.Format.BlueMask)
+QZ_TEXTURE_GETTER(GetAlphaMask, std::uint32_t, d.Format.AlphaMask)
+QZ_TEXTURE_GETTER(IsTransparent, int, d.Transparent)
+QZ_TEXTURE_GETTER(GetTransparentColor, unsigned long, d.TransparentColor)
+QZ_TEXTURE_GETTER(IsAlphaForced, int, d.AlphaForced)
+QZ_TEXTURE_GETTER(GetCurrentSlot, int, d.CurrentSlot)
+QZ_TEXTURE_GETTER(GetSlotCount, int, d.SlotCount)
+#undef QZ_TEXTURE_GETTER
+
+void QzTexture::SetTransparent(int transparent) {
+    TextureDesc d;
+    if (!ReadDesc(texture_, &d)) return;
+    d.Transparent = transparent;
+    WriteDesc(texture_, &d);
+}
+
+void QzTexture::SetTransparentColor(unsigned long argb) {
+    TextureDesc d;
+    if (!ReadDesc(texture_, &d)) return;
+    d.TransparentColor = static_cast<std::uint32_t>(argb);
+    WriteDesc(texture_, &d);
+}
+
+void QzTexture::ForceAlphaUsage(int forced) {
+    TextureDesc d;
+    if (!ReadDesc(texture_, &d)) return;
+    d.AlphaForced = forced;
+    WriteDesc(texture_, &d);
+}
+
+int QzTexture::SetCurrentSlot(int slot) {
+    TextureDesc d;
+    if (!ReadDesc(texture_, &d)) return 0;
+    d.CurrentSlot = slot;
+    return WriteDesc(texture_, &d);
+}
+
+int QzTexture::SetSlotCount(int count) {
+    TextureDesc d;
+    if (!ReadDesc(texture_, &d)) return 0;
+    d.SlotCount = count;
+    return WriteDesc(texture_, &d);
+}
+
+QzRenderContext* QzTexture::IsTargetOfRenderContext() {
+    TextureDesc d;
+    if (!ReadDesc(texture_, &d) || d.DeviceWord == 0) return nullptr;
+    // The OpenGL render engine never renders into textures, so the device
+    // word (a 32-bit field) is always 0 here; the owner of a device that a
+    // 64-bit render engine might report cannot be found from 32 bits.
+    return nullptr;
+}
+
+int QzTexture::GetSystemTextureDesc(WyImageDesc* desc) {
+    TextureDesc d;
+    if (!desc || !ReadDesc(texture_, &d)) return 0;
+    *desc = d.Format;
+    return 1;
+}
+
+int QzTexture::GetVideoTextureDesc(WyImageDesc* desc) {
+    auto get = Render<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_GetVideoTextureDesc);
+    if (!texture_ || !get) return 0;
+    return get(texture_, desc);
+}
+
+int QzTexture::IsInVideoMemory() {
+    WyImageDesc desc{};
+    return GetVideoTextureDesc(&desc);
+}
+
+// ---- slots ----
+
+int QzTexture::LoadImageA(char* path, int slot) {
+    auto load = Render<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Load);
+    if (!texture_ || !load || !path) return 0;
+    char* found = QzFindTextureFile(path);
+    int result = load(texture_, found ? found : path, slot);
+    // A file that is missing now keeps its name, so a later save names it.
+    if (!result) SetSlotFileName(slot, path);
+    return result;
+}
+
+int QzTexture::SaveImage(char* path, int slot) {
+    auto save = Render<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Save);
+    return (texture_ && save) ? save(texture_, path, slot) : 0;
+}
+
+int QzTexture::Create(int width, int height, int bitsPerPixel, int slot) {
+    auto create = Render<int (*)(WyObject*, int, int, int, int)>(QZRF_WyTexture_Create);
+    return (texture_ && create) ? create(texture_, width, height, bitsPerPixel, slot) : 0;
+}
+
+char* QzTexture::GetSlotFileName(int slot) {
+    auto get = Render<const char* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotFilename);
+    return (texture_ && get) ? const_cast<char*>(get(texture_, slot)) : nullptr;
+}
+
+int QzTexture::SetSlotFileName(int slot, char* name) {
+    auto set = Render<int (*)(WyObject*, int, const char*)>(QZRF_WyTexture_SetSlotFilename);
+    if (!texture_ || !set) return 0;
+    set(texture_, slot, name);
+    return 1;
+}
+
+void* QzTexture::GetSlotBitmap(int slot) {
+    auto get = Render<void* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotBitmap);
+    return (texture_ && get) ? get(texture_, slot) : nullptr;
+}
+
+int QzTexture::SetSlotBitmap(void* bitmap, int slot) {
+    auto set = Render<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_SetSlotBitmap);
+    return (texture_ && set) ? set(texture_, bitmap, slot) : 0;
+}
+
+void* QzTexture::LockSurfacePtr(int slot) {
+    auto lock = Render<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfacePtr);
+    return (texture_ && lock) ? lock(texture_, slot) : nullptr;
+}
+
+int QzTexture::ReleaseSurfacePtr(int slot) {
+    auto release = Render<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSurfacePtr);
+    return (texture_ && release) ? release(texture_, slot) : 0;
+}
+
+void* QzTexture::LockSurfaceDC(int slot) {
+    auto lock = Render<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfaceDC);
+    return (texture_ && lock) ? lock(texture_, slot) : nullptr;
+}
+
+int QzTexture::ReleaseSurfaceDC(void* dc, int slot) {
+    auto release = Render<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_ReleaseSurfaceDC);
+    return (texture_ && release) ? release(texture_, dc, slot) : 0;
+}
+
+int QzTexture::SetPixel(int x, int y, unsigned long argb, int slot) {
+    auto set = Render<int (*)(WyObject*, int, int, std::uint32_t, int)>(QZRF_WyTexture_SetPixel);
+    return (texture_ && set) ? set(texture_, x, y, static_cast<std::uint32_t>(argb), slot) : 0;
+}
+
+unsigned long QzTexture::GetPixel(int x, int y, int slot) {
+    auto get = Render<std::uint32_t (*)(WyObject*, int, int, int)>(QZRF_WyTexture_GetPixel);
+    return (texture_ && get) ? get(texture_, x, y, slot) : 0;
+}
+
+int QzTexture::ReleaseSlot(int slot) {
+    auto release = Render<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSlot);
+    return (texture_ && release) ? release(texture_, slot) : 0;
+}
+
+int QzTexture::ReleaseAllSlots() {
+    if (movie_) return 1;
+    int n = GetSlotCount();
+    while (GetSlotCount() != 0 && n > 0) {
+        --n;
+        if (!ReleaseSlot(0)) return 0;
+    }
+    return n == 0 ? 1 : 0;
+}
+
+int QzTexture::Restore() {
+    auto restore = Render<int (*)(WyObject*)>(QZRF_WyTexture_Restore);
+    return (texture_ && restore) ? restore(texture_) : 0;
+}
+
+int QzTexture::SystemToVideoMemory(QzRenderContext* context) {
+    auto upload = Render<int (*)(WyObject*, WyObject*)>(QZRF_WyTexture_SystemToVideoMemory);
+    return (texture_ && upload) ? upload(texture_, qzscene::ContextDevice(context)) : 0;
+}
+
+int QzTexture::FreeVideoMemory() {
+    auto release = Render<int (*)(WyObject*)>(QZRF_WyTexture_FreeVideoMemory);
+    return (texture_ && release) ? release(texture_) : 0;
+}
+
+int QzTexture::ChangeVideoFormat(WyImageDesc* format) {
+    auto change = Render<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_ChangeVideoFormat);
+    if (!change || !texture_ || !format) return 0;
+    if (!desiredFormat_) {
+        desiredFormat_ = new (std::nothrow) WyImageDesc();
+        if (!desiredFormat_) return 0;
+    }
+    *desiredFormat_ = *format;
+    return change(texture_, format);
+}
+
+int QzTexture::GetDesiredVideoFormat(WyImageDesc* format) {
+    if (!format) return 0;
+    if (!desiredFormat_) {
+        *format = WyImageDesc{};
+        return 0;
+    }
+    *format = *desiredFormat_;
+    return 1;
+}
+
+int QzTexture::SetAsCurrent(QzRenderContext* context) {
+    auto set = Render<int (*)(WyObject*, WyObject*)>(QZRF_WyTexture_SetAsCurrent);
+    return (texture_ && set) ? set(texture_, qzscene::ContextDevice(context)) : 0;
+}
+
+int QzTexture::LoadMovie(char* path, int a, int b, int c) {
+    char* copy = CopyString(path);
+    delete[] movie_;
+    movie_ = copy;
+    auto load = Render<int (*)(WyObject*, const char*, int, int, int)>(QZRF_WyTexture_LoadMovie);
+    if (!texture_ || !load || !path) return 0;
+    char* found = QzFindTextureFile(path);
+    return load(texture_, found ? found : path, a, b, c);
+}
+
+// ---- notifications and copies ----
+
+int QzTexture::Notify(int kind, QZ_ID id, int arg) {
+    if (kind != QZNOTIFY_GETSIZE) return QzBeObject::Notify(kind, id, arg);
+    int size = QzBeObject::Notify(kind, id, arg) + 12;
+    if (texture_) size += qzscene::RenderObjectSize(texture_);
+    return size;
+}
+
+void QzTexture::TakeExtrasFrom(const QzTexture* source) {
+    char* movie = CopyString(source->movie_);
+    delete[] movie_;
+    movie_ = movie;
+    if (source->desiredFormat_) {
+        if (!desiredFormat_) desiredFormat_ = new (std::nothrow) WyImageDesc();
+        if (desiredFormat_) *desiredFormat_ = *source->desiredFormat_;
+    }
+}
+
+QZERROR QzTexture::Copy(QzCopyContext* context) {
+    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
+    bool created = false;
+    if (!*context->target) {
+        *context->target = CreateQzTexture(nullptr);
+        if (!*context->target) return QZERR_OUTOFMEMORY;
+        created = true;
+    }
+    auto dropCreated = [&]() {
+        if (created) {
+            QzDestroyObject(*context->target);
+            *context->target = nullptr;
+        }
+    };
+    QZERROR r = QzBeObject::Copy(context);
+    if (r != QZ_OK) {
+        dropCreated();
+        return r;
+    }
+    QzObject* target = *context->target;
+    if (context->callback && target->GetClassID() == QZCID_TEXTURE)
+        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    if (!QzIsChildClassOf(target, QZCID_TEXTURE)) {
+        dropCreated();
+        return QZERR_INVALIDPARAMETER;
+    }
+    auto* copy = static_cast<QzTexture*>(target);
+    if (copy->texture_) qzscene::DeleteRenderObject(copy->texture_);
+    copy->texture_ = nullptr;
+    r = QzCreateWyCopy(GetName(), texture_, &copy->texture_);
+    if (r != QZ_OK) {
+        dropCreated();
+        return r;
+    }
+    // The copy must answer for its own render texture, not for ours.
+    qzscene::LinkRenderObject(copy->texture_, copy);
+    copy->TakeExtrasFrom(this);
+    return QZ_OK;
+}
+
+QZERROR QzTexture::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == GetClassID() || !QzIsChildClassOf(cid, GetClassID())) return QZERR_INVALIDPARAMETER;
+    } else {
+        *target = CreateQzTexture(name);
+        if (!*target) return QZERR_OUTOFMEMORY;
+    }
+    QZERROR r = QzBeObject::CreateCopy(name, target);
+    if (r != QZ_OK) return r;
+    auto* copy = static_cast<QzTexture*>(*target);
+    r = QzCreateWyCopy(name, texture_, &copy->texture_);
+    qzscene::LinkRenderObject(copy->texture_, copy);
+    copy->TakeExtrasFrom(this);
+    return r;
+}
+
+// ---- chunks ----
+
+QzStateChunk* QzTexture::WriteChunk(QzStateChunk* base, bool file) {
+    QzStateChunk* chunk = QzStartDerivedChunk(QZCID_TEXTURE, base);
+    if (!chunk) return nullptr;
+    TextureDesc d;
+    ReadDesc(texture_, &d);
+    if (movie_) {
+        chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_MOVIE);
+        chunk->WriteString(ExtractFileName(movie_));
+    } else {
+        const int slots = d.SlotCount;
+        const char* first = GetSlotFileName(0);
+        if (!(QzGetFileWriteMode() & 0x2) || !first || !*first) {
+            chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_PIXELS);
+            chunk->WriteDword(static_cast<std::uint32_t>(slots));
+            for (int i = 0; i < slots; ++i) {
+                WyImageDesc format{};
+                GetSystemTextureDesc(&format);
+                void* pixels = LockSurfacePtr(i);
+                chunk->WriteCompressedBitmap(&format, pixels, QzGetImageCompressionMode(), QzGetJpegQuality());
+                if (pixels) ReleaseSurfacePtr(i);
+            }
+        }
+        chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_FILENAMES);
+        chunk->WriteDword(static_cast<std::uint32_t>(slots));
+        for (int i = 0; i < slots; ++i) {
+            const char* name = GetSlotFileName(i);
+            const char* bare = (name && *name) ? ExtractFileName(name) : nullptr;
+            chunk->WriteString(bare ? bare : "");
+        }
+    }
+    chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_TRANSPARENCY);
+    chunk->WriteDword(d.TransparentColor);
+    chunk->WriteDword(static_cast<std::uint32_t>(d.Transparent));
+    chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_CURRENTSLOT);
+    chunk->WriteDword(static_cast<std::uint32_t>(d.CurrentSlot));
+    chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_ALPHA);
+    chunk->WriteDword(static_cast<std::uint32_t>(d.AlphaForced));
+    if (file && desiredFormat_) chunk->WriteBuffer(sizeof(WyImageDesc), desiredFormat_);
+    if (GetClassID() == QZCID_TEXTURE)
+        chunk->CloseChunk();
+    else
+        chunk->UpdateDataSize();
+    return chunk;
+}
+
+QzStateChunk* QzTexture::SaveState(std::uint32_t flags) { return WriteChunk(QzBeObject::SaveState(flags), false); }
+
+QzStateChunk* QzTexture::Save(QzFile* file, std::uint32_t flags) {
+    return WriteChunk(QzBeObject::Save(file, flags), true);
+}
+
+// The slot count at the head of a section, or -1 when the section could
+// not hold that many slots (each takes at least one word): a damaged count
+// must not make the render engine allocate billions of slots.
+static int ReadSlotCount(QzStateChunk* chunk, int sectionBytes) {
+    const std::int32_t slots = chunk->ReadInt();
+    if (slots < 0 || slots > sectionBytes / 4 - 1) return -1;
+    return slots;
+}
+
+QZERROR QzTexture::ReadChunk(QzStateChunk* chunk, bool file) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    if (file)
+        QzBeObject::Load(chunk);
+    else
+        QzBeObject::ReadState(chunk);
+    int loaded = 0;
+    int bytes = 0;
+    if ((bytes = chunk->SeekIdentifierAndReturnSize(QZ_TEXTURE_CHUNK_PIXELS)) > 0) {
+        const int slots = ReadSlotCount(chunk, bytes);
+        if (slots < 0) return QZERR_INVALIDPARAMETER;
+        SetSlotCount(slots);
+        loaded = 1;
+        for (int i = 0; i < slots; ++i) {
+            WyImageDesc format{};
+            auto* pixels = static_cast<std::uint8_t*>(chunk->ReadCompressedBitmap(&format));
+            if (!pixels) {
+                loaded = 0;
+                continue;
+            }
+            Create(format.Width, format.Height, format.BitsPerPixel, i);
+            WyImageDesc system{};
+            GetSystemTextureDesc(&system);
+            if (void* surface = LockSurfacePtr(i)) {
+                WyDoBlitUpsideDown(pixels, &format, surface, &system);
+                ReleaseSurfacePtr(i);
+            } else {
+                loaded = 0;
+            }
+            delete[] pixels;
+        }
+    } else if ((bytes = chunk->SeekIdentifierAndReturnSize(QZ_TEXTURE_CHUNK_OLDBITMAPS)) > 0) {
+        const int slots = ReadSlotCount(chunk, bytes);
+        if (slots < 0) return QZERR_INVALIDPARAMETER;
+        SetSlotCount(slots);
+        loaded = 1;
+        for (int i = 0; i < slots; ++i) {
+            HBITMAP bitmap = chunk->ReadBitmap();
+            if (!bitmap)
+                loaded = 0;
+            else if (!SetSlotBitmap(bitmap, i))
+                DeleteObject(bitmap);
+        }
+    }
+    if ((bytes = chunk->SeekIdentifierAndReturnSize(QZ_TEXTURE_CHUNK_FILENAMES)) > 0) {
+        const int slots = ReadSlotCount(chunk, bytes);
+        if (slots < 0) return QZERR_INVALIDPARAMETER;
+        SetSlotCount(slots);
+        for (int i = 0; i < slots; ++i) {
+            char* name = nullptr;
+            chunk->ReadString(&name);
+            if (name && *name) {
+                if (loaded)
+                    SetSlotFileName(i, name);
+                else
+                    LoadImageA(name, i);
+            }
+            delete[] name;
+        }
+    }
+    if (chunk->SeekIdentifier(QZ_TEXTURE_CHUNK_MOVIE)) {
+        char* name = nullptr;
+        chunk->ReadString(&name);
+        if (name && *name) LoadMovie(QzFindTextureFile(name), 0, 0, 16);
+        delete[] name;
+    }
+    if (chunk->SeekIdentifier(QZ_TEXTURE_CHUNK_TRANSPARENCY)) {
+        std::uint32_t colour = chunk->ReadDword();
+        std::int32_t transparent = chunk->ReadInt();
+        SetTransparentColor(colour);
+        SetTransparent(transparent);
+    }
+    if (chunk->SeekIdentifier(QZ_TEXTURE_CHUNK_CURRENTSLOT)) SetCurrentSlot(chunk->ReadInt());
+    const int alphaSize = chunk->SeekIdentifierAndReturnSize(QZ_TEXTURE_CHUNK_ALPHA);
+    if (alphaSize > 0) {
+        ForceAlphaUsage(chunk->ReadInt());
+        if (file && alphaSize > 4) {
+            WyImageDesc format{};
+            if (chunk->ReadAndFillBuffer(&format, sizeof(format)) > 0) ChangeVideoFormat(&format);
+        }
+    }
+    return QZ_OK;
+}
+
+QZERROR QzTexture::ReadState(QzStateChunk* chunk) { return ReadChunk(chunk, false); }
+
+QZERROR QzTexture::Load(QzStateChunk* chunk) { return ReadChunk(chunk, true); }
+
+// ---- link points ----
+
+void* qzfilelink::TextureGetWyTexture(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetWyTexture(); }
+int qzlink::TextureFreeVideoMemory(QzObject* texture) { return static_cast<QzTexture*>(texture)->FreeVideoMemory(); }
+int qzoplink::TextureGetWidth(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetWidth(); }
+int qzoplink::TextureGetHeight(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetHeight(); }
+int qzoplink::TextureGetSlotCount(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetSlotCount(); }
