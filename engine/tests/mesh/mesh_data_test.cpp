@@ -1,5 +1,6 @@
 // Mesh accessors, flags, lines, weights and channels.
 #include <cmath>
+#include <string>
 
 #include "MeshTestSupport.h"
 #include "Qz2/QzObject.h"
@@ -191,6 +192,37 @@ TEST_F(MeshTest, MemorySizeCountsTheRenderMesh) {
     int before = m->Notify(QZNOTIFY_GETSIZE, 0, 0);
     ASSERT_EQ(m->SetVertexCount(100), QZ_OK);
     EXPECT_GT(m->Notify(QZNOTIFY_GETSIZE, 0, 0), before);
+}
+
+TEST_F(MeshTest, RenderRunsTheCallbacksInOrder) {
+    struct Log {
+        std::string calls;
+        WyMesh* mesh = nullptr;
+    } log;
+    auto pre = [](WyDevice*, WyMoveable*, WyMesh* mesh, void* arg) {
+        static_cast<Log*>(arg)->calls += "pre ";
+        static_cast<Log*>(arg)->mesh = mesh;
+    };
+    auto draw = [](WyDevice*, WyMoveable*, WyMesh*, void* arg) { static_cast<Log*>(arg)->calls += "draw "; };
+    auto post = [](WyDevice*, WyMoveable*, WyMesh*, void* arg) { static_cast<Log*>(arg)->calls += "post "; };
+    QzMesh* m = NewMesh();
+    EXPECT_NE(m->AddPreRenderCallBack(pre, &log), 0);
+    EXPECT_NE(m->AddPostRenderCallBack(post, &log), 0);
+    EXPECT_NE(m->SetRenderCallBack(draw, &log), 0);
+    EXPECT_EQ(m->Render(nullptr, nullptr), QZ_OK);
+    EXPECT_EQ(log.calls, "pre draw post ");
+    EXPECT_EQ(reinterpret_cast<void*>(log.mesh), reinterpret_cast<void*>(m->GetWyMesh()));
+    log.calls.clear();
+    m->RemovePreRenderCallBack(pre, &log);
+    m->RemovePostRenderCallBack(post, &log);
+    EXPECT_EQ(m->Render(nullptr, nullptr), QZ_OK);
+    EXPECT_EQ(log.calls, "draw ");
+}
+
+TEST_F(MeshTest, NotifyAboutUnknownObjects) {
+    QzMesh* m = NewMesh();
+    EXPECT_EQ(m->Notify(QZNOTIFY_ISUSED, 0x7FFFFFF0, 0), 0);
+    EXPECT_EQ(m->Notify(QZNOTIFY_ISUSED, m->GetID(), 0), m->QzBeObject::Notify(QZNOTIFY_ISUSED, m->GetID(), 0));
 }
 
 }  // namespace
