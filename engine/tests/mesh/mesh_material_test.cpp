@@ -1,0 +1,129 @@
+// Meshes with materials: face groups in chunks, channels, deletion.
+#include "MeshTestSupport.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzStateChunk.h"
+
+namespace meshtest {
+namespace {
+
+QzMaterial* NewMaterial(const char* name) {
+    QzMaterial* m = CreateQzMaterial(const_cast<char*>(name));
+    EXPECT_NE(m, nullptr);
+    return m;
+}
+
+TEST_F(MeshTest, FacesAreSavedGroupedByMaterial) {
+    QzMaterial* a = NewMaterial("A");
+    QzMaterial* b = NewMaterial("B");
+    QzMesh* m = NewMesh();
+    ASSERT_EQ(m->SetVertexCount(3), QZ_OK);
+    ASSERT_EQ(m->SetFaceCount(5), QZ_OK);
+    QzMaterial* order[5] = {a, b, a, nullptr, b};
+    for (int f = 0; f < 5; ++f) {
+        m->SetFaceVertexIndex(f, 0, 1, 2);
+        m->SetFaceEdgeFlags(f, f);  // tells the faces apart after regrouping
+        m->SetFaceMaterial(f, order[f]);
+    }
+    for (int f = 0; f < 5; ++f) EXPECT_EQ(m->GetFaceMaterial(f), order[f]);
+
+    QzStateChunk* c = m->SaveState(0xFFFFFFFFu);
+    ASSERT_NE(c, nullptr);
+    c->StartRead();
+    ASSERT_TRUE(c->SeekIdentifier(QZMESH_CHUNK_FACES));
+    EXPECT_EQ(c->ReadInt(), 5);
+    EXPECT_EQ(c->ReadInt(), 3);
+    const struct {
+        QZ_ID id;
+        int faces[2];
+        int n;
+    } groups[] = {{a->GetID(), {0, 2}, 2}, {b->GetID(), {1, 4}, 2}, {0, {3, 0}, 1}};
+    for (const auto& g : groups) {
+        EXPECT_EQ(c->ReadObjectID(), g.id);
+        ASSERT_EQ(c->ReadInt(), g.n);
+        for (int k = 0; k < g.n; ++k) {
+            EXPECT_EQ(c->ReadDword(), 0x00010000u);
+            EXPECT_EQ(c->ReadDword(), 2u | (static_cast<std::uint32_t>(g.faces[k]) << 16));
+        }
+    }
+
+    QzMesh* r = NewMesh("read");
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    QzMaterial* reread[5] = {a, a, b, b, nullptr};
+    const int edge[5] = {0, 2, 1, 4, 3};
+    for (int f = 0; f < 5; ++f) {
+        EXPECT_EQ(r->GetFaceMaterial(f), reread[f]) << f;
+        EXPECT_EQ(r->GetFaceEdgeFlags(f), edge[f]) << f;
+    }
+    DeleteQzStateChunk(c);
+
+    QzObjectArray* list = CreateQzObjectArray();
+    EXPECT_EQ(r->ComputeMaterialList(nullptr), -1);
+    EXPECT_EQ(r->ComputeMaterialList(list), 0);
+    EXPECT_EQ(list->GetCount(), 2);
+    DeleteQzObjectArray(list);
+    EXPECT_EQ(r->Notify(QZNOTIFY_ISUSED, a->GetID(), 0), 1);
+}
+
+TEST_F(MeshTest, ChannelsTravelInChunks) {
+    QzMaterial* a = NewMaterial("A");
+    QzMaterial* b = NewMaterial("B");
+    QzMesh* m = NewMesh();
+    ASSERT_EQ(m->SetVertexCount(2), QZ_OK);
+    int ia = m->AddChannel(a, 1);
+    int ib = m->AddChannel(b, 0);
+    ASSERT_EQ(ia, 0);
+    ASSERT_EQ(ib, 1);
+    EXPECT_EQ(m->GetChannelByMaterial(b), 1);
+    EXPECT_EQ(m->GetChannelByMaterial(nullptr), -1);
+    m->SetChannelSourceBlend(1, 5);
+    m->SetChannelDestBlend(1, 6);
+    m->ActivateChannel(1, 0);
+    m->SetVertexTextureCoordinates(1, 0.5f, 0.25f, 1);
+    QzStateChunk* c = m->SaveState(0xFFFFFFFFu);
+    QzMesh* r = NewMesh("read");
+    r->AddChannel(b, 0);  // replaced by the chunk's channels
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    ASSERT_EQ(r->GetChannelCount(), 2);
+    EXPECT_EQ(r->GetChannelMaterial(0), a);
+    EXPECT_EQ(r->GetChannelMaterial(1), b);
+    EXPECT_EQ(r->GetChannelSourceBlend(1), 5);
+    EXPECT_EQ(r->GetChannelDestBlend(1), 6);
+    EXPECT_EQ(r->IsChannelActive(1), 0);
+    float u = 0, v = 0;
+    r->GetVertexTextureCoordinates(1, &u, &v, 1);
+    EXPECT_EQ(u, 0.5f);
+    EXPECT_EQ(v, 0.25f);
+    DeleteQzStateChunk(c);
+    r->RemoveChannel(0);
+    EXPECT_EQ(r->GetChannelCount(), 1);
+    EXPECT_EQ(r->GetChannelMaterial(0), b);
+}
+
+TEST_F(MeshTest, DeletingAMaterialClearsItsFacesAndChannels) {
+    QzMaterial* a = NewMaterial("A");
+    QzMaterial* b = NewMaterial("B");
+    QzMesh* m = NewMesh();
+    ASSERT_EQ(m->SetVertexCount(3), QZ_OK);
+    ASSERT_EQ(m->SetFaceCount(3), QZ_OK);
+    m->SetFaceMaterial(0, a);
+    m->SetFaceMaterial(1, b);
+    m->SetFaceMaterial(2, a);
+    m->AddChannel(a, 0);
+    ASSERT_EQ(QzDestroyObject(a), QZ_OK);
+    EXPECT_EQ(m->GetFaceMaterial(0), nullptr);
+    EXPECT_EQ(m->GetFaceMaterial(1), b);
+    EXPECT_EQ(m->GetFaceMaterial(2), nullptr);
+    ASSERT_EQ(m->GetChannelCount(), 1);
+    EXPECT_EQ(m->GetChannelMaterial(0), nullptr);
+    // A channel without material still goes when a chunk is read.
+    QzMesh* empty = NewMesh("empty");
+    QzStateChunk* c = empty->SaveState(0xFFFFFFFFu);
+    ASSERT_EQ(m->ReadState(c), QZ_OK);
+    EXPECT_EQ(m->GetChannelCount(), 0);
+    DeleteQzStateChunk(c);
+}
+
+}  // namespace
+}  // namespace meshtest
