@@ -3,6 +3,7 @@
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 
 namespace meshtest {
@@ -123,6 +124,31 @@ TEST_F(MeshTest, DeletingAMaterialClearsItsFacesAndChannels) {
     ASSERT_EQ(m->ReadState(c), QZ_OK);
     EXPECT_EQ(m->GetChannelCount(), 0);
     DeleteQzStateChunk(c);
+}
+
+TEST_F(MeshTest, SceneMembershipTakesTheMaterialsAlong) {
+    struct Case {
+        int dependencies;
+        bool materialJoins;
+    };
+    for (const Case& k : {Case{1, true}, Case{0, false}}) {
+        SCOPED_TRACE(k.dependencies);
+        QzScene* scene = CreateQzScene("scene");
+        ASSERT_NE(scene, nullptr);
+        QzMaterial* a = NewMaterial("A");
+        QzMesh* m = NewMesh();
+        ASSERT_EQ(m->SetVertexCount(3), QZ_OK);
+        ASSERT_EQ(m->SetFaceCount(1), QZ_OK);
+        m->SetFaceVertexIndex(0, 0, 1, 2);
+        m->SetFaceMaterial(0, a);
+        m->AddToScene(scene, k.dependencies);
+        EXPECT_NE(m->IsInScene(scene, nullptr), 0);
+        EXPECT_EQ(a->IsInScene(scene, nullptr) != 0, k.materialJoins);
+        m->RemoveFromScene(scene, k.dependencies);
+        EXPECT_EQ(m->IsInScene(scene, nullptr), 0);
+        EXPECT_EQ(a->IsInScene(scene, nullptr), 0);
+        m->AddToScene(nullptr, 1);  // nothing happens
+    }
 }
 
 }  // namespace
