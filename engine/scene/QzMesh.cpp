@@ -35,14 +35,14 @@ struct MeshFactory {
 // ---- link points owned by the mesh ----
 
 void* qzfilelink::MeshGetWyMesh(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetWyMesh(); }
-int MeshGetFaceCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetFaceCount(); }
-int MeshGetModifierVertexCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetModifierVertexCount(); }
-int MeshGetVertexCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetVertexCount(); }
-void MeshGetVertexPosition(QzObject* mesh, int index, WyVector* pos) {
+int qzlink::MeshGetFaceCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetFaceCount(); }
+int qzlink::MeshGetModifierVertexCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetModifierVertexCount(); }
+int qzoplink::MeshGetVertexCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetVertexCount(); }
+void qzoplink::MeshGetVertexPosition(QzObject* mesh, int index, WyVector* pos) {
     static_cast<QzMesh*>(mesh)->GetVertexPosition(index, pos);
 }
-void MeshGetLocalBox(QzObject* mesh, WyBbox* box) { static_cast<QzMesh*>(mesh)->GetLocalBox(box); }
-void MeshComputeMaterialList(QzObject* mesh, QzObjectArray* array) {
+void qzoplink::MeshGetLocalBox(QzObject* mesh, WyBbox* box) { static_cast<QzMesh*>(mesh)->GetLocalBox(box); }
+void qzoplink::MeshComputeMaterialList(QzObject* mesh, QzObjectArray* array) {
     static_cast<QzMesh*>(mesh)->ComputeMaterialList(array);
 }
 
