@@ -1,0 +1,401 @@
+// The 3D entity's state chunks, file chunks and copies, and the link points
+// through which the core reaches entities.
+#include <cstring>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+#include "WyMatrix.h"
+#include "behavior/QzOperationLinks.h"
+#include "core/QzFileLinks.h"
+#include "core/QzKernelLinks.h"
+#include "core/QzLevelLinks.h"
+#include "scene/Qz3dEntityRender.h"
+
+namespace {
+
+constexpr std::uint32_t kTransientMoveableBits = 0xE14;
+
+Qz3dEntity* AsEntity(QzObject* o) {
+    return (o && QzIsChildClassOf(o, QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
+}
+
+QzMesh* AsMesh(QzObject* o) {
+    return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr;
+}
+
+}  // namespace
+
+namespace qzentity {
+
+Qz3dEntity* EntityOf(WyObject* moveable) {
+    if (!moveable) return nullptr;
+    auto get = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
+    return get ? AsEntity(get(moveable)) : nullptr;
+}
+
+// The render context defines this when it is linked in.
+__attribute__((weak)) WyDevice* RenderContextGetWyDevice(QzRenderContext* context);
+
+WyDevice* DeviceOf(QzRenderContext* context) {
+    if (!context || !RenderContextGetWyDevice) return nullptr;
+    return RenderContextGetWyDevice(context);
+}
+
+}  // namespace qzentity
+
+// --- state chunks ----------------------------------------------------------------------
+
+QzStateChunk* Qz3dEntity::SaveState(std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_3DENTITY, QzBeObject::SaveState(flags));
+    if (!c) return nullptr;
+    if (flags & QZENTITY_CHUNK_PLACE) {
+        c->WriteIdentifier(QZENTITY_CHUNK_PLACE);
+        c->WriteObjectID(referencePlace_);
+    }
+    if (flags & QZENTITY_CHUNK_MESHES) {
+        c->WriteIdentifier(QZENTITY_CHUNK_MESHES);
+        c->WriteObjectID(currentMesh_);
+        c->WriteObjectArray(meshes_);
+    }
+    if (flags & QZENTITY_CHUNK_PARENT) {
+        Qz3dEntity* parent = GetParent();
+        c->WriteIdentifier(QZENTITY_CHUNK_PARENT);
+        c->WriteObjectID(parent ? parent->GetID() : 0);
+    }
+    if (flags & QZENTITY_CHUNK_FLAGS) {
+        c->WriteIdentifier(QZENTITY_CHUNK_FLAGS);
+        c->WriteDword(flags_);
+        c->WriteDword(GetMoveableFlags());
+        c->WriteDword(0);
+    }
+    if (flags & QZENTITY_CHUNK_MATRIX) {
+        WyMatrix w;
+        GetWorldMatrix(w);
+        c->WriteIdentifier(QZENTITY_CHUNK_MATRIX);
+        c->WriteBuffer(sizeof w, &w);
+    }
+    if (GetClassID() == QZCID_3DENTITY)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QzStateChunk* Qz3dEntity::Save(QzFile* file, std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_3DENTITY, QzBeObject::Save(file, flags));
+    if (!c) return nullptr;
+    c->WriteIdentifier(QZENTITY_CHUNK_PLACE);
+    c->WriteObjectID(referencePlace_);
+    const QZ_CLASSID cid = GetClassID();
+    if (cid != QZCID_CURVE && cid != QZCID_SPRITE3D) {
+        c->WriteIdentifier(QZENTITY_CHUNK_MESHES);
+        c->WriteObjectID(currentMesh_);
+        c->WriteObjectArray(meshes_);
+    }
+    if (animations_) {
+        c->WriteIdentifier(QZENTITY_CHUNK_ANIMATIONS);
+        c->WriteObjectArray(animations_);
+    }
+    if (Qz3dEntity* parent = GetParent()) {
+        c->WriteIdentifier(QZENTITY_CHUNK_PARENT);
+        c->WriteObjectID(parent->GetID());
+    }
+    c->WriteIdentifier(QZENTITY_CHUNK_FLAGS);
+    c->WriteDword(flags_);
+    c->WriteDword(GetMoveableFlags());
+    c->WriteDword(0);
+    WyMatrix w;
+    GetWorldMatrix(w);
+    c->WriteIdentifier(QZENTITY_CHUNK_MATRIX);
+    c->WriteBuffer(sizeof w, &w);
+    if (cid == QZCID_3DENTITY)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+void Qz3dEntity::ReadFlagsBlock(QzStateChunk* chunk, bool keepNeverMoved, bool neverMovedBefore) {
+    if (!chunk->SeekIdentifier(QZENTITY_CHUNK_FLAGS)) return;
+    const std::uint32_t flags = chunk->ReadDword();
+    std::uint32_t moveableFlags = chunk->ReadDword() & ~kTransientMoveableBits;
+    chunk->ReadDword();
+    if (keepNeverMoved && neverMovedBefore) moveableFlags |= qzentity::kMoveableNeverMoved;
+    SetFlags(flags);
+    SetMoveableFlags(moveableFlags);
+}
+
+QZERROR Qz3dEntity::ReadState(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    const bool neverMoved = (GetMoveableFlags() & qzentity::kMoveableNeverMoved) != 0;
+    QzBeObject::ReadState(chunk);
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PLACE)) referencePlace_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_MESHES)) {
+        meshes_->Clear();
+        const QZ_ID current = chunk->ReadObjectID();
+        chunk->ReadObjectArray(meshes_);
+        meshes_->Check();
+        SetCurrentMesh(AsMesh(QzGetObject(current)), 1);
+    }
+    Qz3dEntity* parent = nullptr;
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PARENT)) parent = AsEntity(QzGetObject(chunk->ReadObjectID()));
+    SetParent(parent, 1);
+    ReadFlagsBlock(chunk, true, neverMoved);
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_MATRIX)) {
+        WyMatrix w;
+        if (chunk->ReadAndFillBuffer(&w, sizeof w) == static_cast<std::int32_t>(sizeof w)) {
+            QzScene* scene = QzGetCurrentScene();
+            QzMesh* mesh = GetCurrentMesh();
+            const bool initial = scene && mesh && scene->GetObjectInitialValue(mesh);
+            if (initial || !neverMoved) SetWorldMatrix(w, 1);
+        }
+    }
+    return QZ_OK;
+}
+
+QZERROR Qz3dEntity::Load(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    QzBeObject::Load(chunk);
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PLACE)) referencePlace_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_ANIMATIONS)) {
+        delete animations_;
+        animations_ = new QzObjectArray();
+        chunk->ReadObjectArray(animations_);
+        animations_->Check();
+        if (animations_->GetCount() == 0) {
+            delete animations_;
+            animations_ = nullptr;
+        }
+    }
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_MESHES)) {
+        const QZ_ID current = chunk->ReadObjectID();
+        if (!currentMesh_) currentMesh_ = current;
+        QzObjectArray read;
+        chunk->ReadObjectArray(&read);
+        for (read.Reset(); !read.EndOfList(); read.Next()) meshes_->AddIfNotHere(read.GetDataId());
+        meshes_->Check();
+        SetCurrentMesh(AsMesh(QzGetObject(currentMesh_)), 1);
+    }
+    Qz3dEntity* parent = nullptr;
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PARENT)) parent = AsEntity(QzGetObject(chunk->ReadObjectID()));
+    SetParent(parent, 1);
+    ReadFlagsBlock(chunk, false, false);
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_MATRIX)) {
+        WyMatrix w;
+        if (chunk->ReadAndFillBuffer(&w, sizeof w) == static_cast<std::int32_t>(sizeof w)) SetWorldMatrix(w, 1);
+    }
+    return QZ_OK;
+}
+
+void Qz3dEntity::PreSave(QzFile* file, std::uint32_t flags) {
+    QzBeObject::PreSave(file, flags);
+    if (!file) return;
+    if (GetClassID() != QZCID_CURVE && meshes_) file->SaveObjects(meshes_, flags);
+    if (animations_) file->SaveObjects(animations_, flags);
+    if (flags & 0x40000) {
+        QzObjectArray children;
+        GetChildren(&children);
+        if (children.GetCount()) file->SaveObjects(&children, 0xFFFFFFFF);
+    }
+}
+
+// --- copies ----------------------------------------------------------------------------
+
+QZERROR Qz3dEntity::Copy(QzCopyContext* context) {
+    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
+    bool created = false;
+    if (!*context->target) {
+        *context->target = CreateQz3dEntity(nullptr);
+        if (!*context->target) return QZERR_OUTOFMEMORY;
+        created = true;
+    }
+    auto fail = [&](QZERROR r) {
+        if (created) {
+            QzDestroyObject(*context->target);
+            *context->target = nullptr;
+        }
+        return r;
+    };
+    QZERROR r = QzBeObject::Copy(context);
+    if (r != QZ_OK && created) return fail(r);
+    Qz3dEntity* target = AsEntity(*context->target);
+    if (!target) return fail(QZERR_INVALIDPARAMETER);
+    if (context->callback && target->GetClassID() == QZCID_3DENTITY)
+        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    r = QzCreateWyCopy(GetName(), moveable_, &target->moveable_);
+    if (r != QZ_OK) return fail(r);
+    if (target->moveable_)
+        if (auto bind = RF(WyObject_SetQzObject)) bind(target->moveable_, target);
+    target->SetFlags(flags_);
+    target->Show(IsVisible());
+    if (!(context->firstFlags & QZENTITYCOPY_MESHES)) {
+        target->meshes_->Clear();
+        target->currentMesh_ = 0;
+    }
+    if (context->copyFlags & QZENTITYCOPY_MESHES) {
+        for (int i = 0; i < GetMeshCount(); ++i) {
+            QzMesh* mesh = GetMesh(i);
+            if (!mesh) continue;
+            QzObject* copy = nullptr;
+            QzCopyContext sub = *context;
+            sub.target = &copy;
+            if (mesh->Copy(&sub) != QZ_OK) {
+                if (copy) QzDestroyObject(copy);
+                continue;
+            }
+            QzMesh* meshCopy = AsMesh(copy);
+            if (!meshCopy) continue;
+            target->AddMesh(meshCopy);
+            if (mesh->GetID() == currentMesh_) target->SetCurrentMesh(meshCopy, 1);
+        }
+    } else {
+        for (int i = 0; i < GetMeshCount(); ++i) target->AddMesh(GetMesh(i));
+        target->SetCurrentMesh(GetCurrentMesh(), 1);
+    }
+    if (!(context->firstFlags & QZENTITYCOPY_CHILDREN)) {
+        while (target->GetChildrenCount() > 0) {
+            Qz3dEntity* child = target->GetChild(0);
+            if (!child || !target->RemoveChild(child)) break;
+        }
+    }
+    if (context->copyFlags & QZENTITYCOPY_CHILDREN) {
+        const int count = GetChildrenCount();
+        for (int i = 0; i < count; ++i) {
+            Qz3dEntity* child = GetChild(i);
+            if (!child) continue;
+            QzObject* copy = nullptr;
+            QzCopyContext sub = *context;
+            sub.target = &copy;
+            if (child->Copy(&sub) == QZ_OK) {
+                if (Qz3dEntity* e = AsEntity(copy)) target->AddChild(e, 1);
+            }
+        }
+    }
+    target->referencePlace_ = referencePlace_;
+    target->SetParent(GetParent(), 1);
+    return QZ_OK;
+}
+
+QZERROR Qz3dEntity::CreateCopy(char* name, QzObject** out) {
+    if (!out) return QZERR_INVALIDPARAMETER;
+    if (*out) {
+        const QZ_CLASSID cid = (*out)->GetClassID();
+        if (cid == QZCID_3DENTITY || !QzIsChildClassOf(cid, QZCID_3DENTITY)) return QZERR_INVALIDPARAMETER;
+    } else {
+        *out = CreateQz3dEntity(name);
+        if (!*out) return QZERR_OUTOFMEMORY;
+    }
+    auto* target = static_cast<Qz3dEntity*>(*out);
+    QZERROR r = QzBeObject::CreateCopy(name, out);
+    if (r != QZ_OK) return r;
+    target->SetFlags(flags_);
+    target->Show(IsVisible());
+    for (int i = 0; i < GetMeshCount(); ++i) target->AddMesh(GetMesh(i));
+    target->SetCurrentMesh(GetCurrentMesh(), 1);
+    r = QzCreateWyCopy(name, moveable_, &target->moveable_);
+    if (r != QZ_OK) return r;
+    if (target->moveable_)
+        if (auto bind = RF(WyObject_SetQzObject)) bind(target->moveable_, target);
+    target->referencePlace_ = referencePlace_;
+    target->SetParent(GetParent(), 1);
+    return QZ_OK;
+}
+
+// --- link points -----------------------------------------------------------------------
+
+namespace qzfilelink {
+void* EntityGetWyMoveable(QzObject* entity) {
+    Qz3dEntity* e = AsEntity(entity);
+    return e ? e->GetWyMoveable() : nullptr;
+}
+}  // namespace qzfilelink
+
+namespace qzlink {
+QzObject* EntityGetParent(QzObject* entity) {
+    Qz3dEntity* e = AsEntity(entity);
+    return e ? e->GetParent() : nullptr;
+}
+}  // namespace qzlink
+
+namespace qzscenelink {
+void EntitySetReferencePlace(QzObject* entity, QzObject* place) {
+    Qz3dEntity* e = AsEntity(entity);
+    if (!e) return;
+    e->SetReferencePlace((place && QzIsChildClassOf(place, QZCID_PLACE)) ? reinterpret_cast<QzPlace*>(place)
+                                                                          : nullptr);
+}
+int EntityGetBoundingBox(QzObject* entity, WyBbox* box, int local) {
+    Qz3dEntity* e = AsEntity(entity);
+    return e ? e->GetBoundingBox(box, local) : 0;
+}
+}  // namespace qzscenelink
+
+namespace qzoplink {
+void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) {
+    if (Qz3dEntity* x = AsEntity(e)) x->GetPosition(pos, AsEntity(ref));
+}
+void EntityGetOrientation(QzObject* e, WyVector* dir, WyVector* up, WyVector* right, QzObject* ref) {
+    if (Qz3dEntity* x = AsEntity(e)) x->GetOrientation(dir, up, right, AsEntity(ref));
+}
+void EntityGetScale(QzObject* e, WyVector* scale) {
+    if (Qz3dEntity* x = AsEntity(e)) x->GetScale(scale);
+}
+void EntityGetBaryCenter(QzObject* e, WyVector* center) {
+    if (Qz3dEntity* x = AsEntity(e)) x->GetBaryCenter(center);
+}
+float EntityGetRadius(QzObject* e) {
+    Qz3dEntity* x = AsEntity(e);
+    return x ? x->GetRadius() : 0.0f;
+}
+void EntityGetBoundingBox(QzObject* e, WyBbox* box, int local) {
+    if (Qz3dEntity* x = AsEntity(e)) x->GetBoundingBox(box, local);
+}
+void EntityGetLocalMatrix(QzObject* e, WyMatrix* m) {
+    if (Qz3dEntity* x = AsEntity(e); x && m) x->GetLocalMatrix(*m);
+}
+void EntityGetWorldMatrix(QzObject* e, WyMatrix* m) {
+    if (Qz3dEntity* x = AsEntity(e); x && m) x->GetWorldMatrix(*m);
+}
+void EntityGetInverseWorldMatrix(QzObject* e, WyMatrix* m) {
+    if (Qz3dEntity* x = AsEntity(e); x && m) x->GetInverseWorldMatrix(*m);
+}
+void EntityTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
+    if (Qz3dEntity* x = AsEntity(e)) x->Transform(r, v, AsEntity(ref));
+}
+void EntityTransformVector(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
+    if (Qz3dEntity* x = AsEntity(e)) x->TransformVector(r, v, AsEntity(ref));
+}
+void EntityInverseTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
+    if (Qz3dEntity* x = AsEntity(e)) x->InverseTransform(r, v, AsEntity(ref));
+}
+void EntityInverseTransformVector(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
+    if (Qz3dEntity* x = AsEntity(e)) x->InverseTransformVector(r, v, AsEntity(ref));
+}
+int EntityIsVisible(QzObject* e) {
+    Qz3dEntity* x = AsEntity(e);
+    return x ? x->IsVisible() : 0;
+}
+QzObject* EntityGetCurrentMesh(QzObject* e) {
+    Qz3dEntity* x = AsEntity(e);
+    return x ? x->GetCurrentMesh() : nullptr;
+}
+void EntityGetChildren(QzObject* e, QzObjectArray* array) {
+    if (Qz3dEntity* x = AsEntity(e)) x->GetChildren(array);
+}
+int EntityGetAnimationCount(QzObject* e) {
+    Qz3dEntity* x = AsEntity(e);
+    return x ? x->GetAnimationCount() : 0;
+}
+QzObject* EntityGetAnimation(QzObject* e, int index) {
+    Qz3dEntity* x = AsEntity(e);
+    return x ? x->GetAnimation(index) : nullptr;
+}
+}  // namespace qzoplink

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "EntityTestSupport.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzEngine.h"
+#include "WyMatrix.h"
+#include "WyVector.h"
+
+namespace {
+
+class EntityTransform : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine_.Started());
+        a_ = CreateQz3dEntity("a");
+        b_ = CreateQz3dEntity("b");
+        // b stands somewhere turned and scaled, so frames truly differ.
+        b_->SetPosition(3.0f, -2.0f, 5.0f);
+        b_->Rotate(0.3f, 1.0f, 0.2f, 0.7f);
+        b_->SetScale(2.0f, 0.5f, 1.5f);
+    }
+    void TearDown() override {
+        QzDestroyObject(a_);
+        QzDestroyObject(b_);
+    }
+    entitytest::Engine engine_;
+    Qz3dEntity* a_ = nullptr;
+    Qz3dEntity* b_ = nullptr;
+};
+
+void ExpectNear(const WyVector& a, const WyVector& b, float eps = 1e-4f) {
+    EXPECT_NEAR(a.x, b.x, eps);
+    EXPECT_NEAR(a.y, b.y, eps);
+    EXPECT_NEAR(a.z, b.z, eps);
+}
+
+void ExpectSame(const WyMatrix& a, const WyMatrix& b) {
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) EXPECT_EQ(a[i][j], b[i][j]) << i << "," << j;
+}
+
+}  // namespace
+
+TEST_F(EntityTransform, ZeroScaleComponentReadsBackAsTiny) {
+    const WyVector cases[] = {{0, 1, 1}, {2, 0, 3}, {1, 1, 0}, {0, 0, 0}};
+    for (const WyVector& s : cases) {
+        WyVector in = s;
+        a_->SetScale(&in);
+        WyVector out;
+        a_->GetScale(&out);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(out[i], s[i] == 0.0f ? 1e-6f : s[i], 1e-9f + 1e-6f * s[i]);
+    }
+}
+
+TEST_F(EntityTransform, SetQuaternionKeepsThePosition) {
+    a_->SetPosition(1.0f, 2.0f, 3.0f);
+    WyQuaternion q;
+    WyMatrix r;
+    WyVector axis(1, 1, 0);
+    Wy3DMatrixFromRotation(&r, &axis, 0.9f);
+    q.FromMatrix(r);
+    for (Qz3dEntity* ref : {static_cast<Qz3dEntity*>(nullptr), b_}) {
+        WyVector before, after;
+        a_->GetPosition(&before);
+        a_->SetQuaternion(&q, ref);
+        a_->GetPosition(&after);
+        ExpectNear(after, before);
+        WyQuaternion back;
+        a_->GetQuaternion(&back, ref);
+        EXPECT_NEAR(std::fabs(DotProduct(back, q)), 1.0f, 1e-4f);
+    }
+}
+
+TEST_F(EntityTransform, ManyPointsMatchOnePointAtATime) {
+    a_->SetPosition(-1.0f, 4.0f, 2.0f);
+    a_->Rotate(0.0f, 0.0f, 1.0f, 1.1f);
+    const WyVector src[] = {{0, 0, 0}, {1, 2, 3}, {-4, 0.5f, 7}, {10, -10, 1}};
+    constexpr int n = 4;
+    for (Qz3dEntity* ref : {static_cast<Qz3dEntity*>(nullptr), b_}) {
+        WyVector many[n], manyFwd[n];
+        a_->InverseTransformMany(many, src, n, ref);
+        a_->TransformMany(manyFwd, src, n, ref);
+        for (int i = 0; i < n; ++i) {
+            WyVector one, oneFwd, back;
+            a_->InverseTransform(&one, &src[i], ref);
+            a_->Transform(&oneFwd, &src[i], ref);
+            ExpectNear(many[i], one);
+            ExpectNear(manyFwd[i], oneFwd);
+            a_->Transform(&back, &one, ref);  // the two are inverse
+            ExpectNear(back, src[i], 1e-3f);
+        }
+    }
+}
+
+TEST_F(EntityTransform, NothingMovesForZeroAngleOrStraightUpLook) {
+    a_->SetPosition(1.0f, 2.0f, 3.0f);
+    WyMatrix before, after;
+    a_->GetWorldMatrix(before);
+    WyVector axis(0, 1, 0);
+    a_->Rotate(&axis, 0.0f);
+    a_->Rotate(&axis, 0.0f, b_);
+    a_->Rotate(0.0f, 1.0f, 0.0f, 0.0f, b_);
+    a_->GetWorldMatrix(after);
+    ExpectSame(after, before);
+    for (float dy : {5.0f, -5.0f}) {
+        WyVector target(1.0f, 2.0f + dy, 3.0f);
+        a_->LookAt(&target);
+        a_->GetWorldMatrix(after);
+        ExpectSame(after, before);
+    }
+}
+
+TEST_F(EntityTransform, LookAtFacesTheTargetAndAFlipStaysLocal) {
+    // An entity standing upside down has to flip its up vector...
+    WyVector d0(0, 0, 1), u0(0, -1, 0);
+    a_->SetOrientation(&d0, &u0, nullptr);
+    WyVector target(0, 0, 10);
+    a_->LookAt(&target);
+    WyVector dir, up;
+    a_->GetOrientation(&dir, &up);
+    ExpectNear(dir, WyVector(0, 0, 1));
+    EXPECT_LT(up.y, 0.0f);
+    // ...and the next entity still starts from +Y.
+    Qz3dEntity* c = CreateQz3dEntity("c");
+    WyVector t2(10, 0, 0);
+    c->LookAt(&t2);
+    c->GetOrientation(&dir, &up);
+    ExpectNear(dir, WyVector(1, 0, 0));
+    ExpectNear(up, WyVector(0, 1, 0));
+    QzDestroyObject(c);
+}
+
+TEST_F(EntityTransform, PositionTranslationAndReferenceFrames) {
+    a_->SetPosition(1.0f, 1.0f, 1.0f, b_);  // (1,1,1) in b's frame
+    WyVector inB, world, expected;
+    a_->GetPosition(&inB, b_);
+    ExpectNear(inB, WyVector(1, 1, 1));
+    a_->GetPosition(&world);
+    WyVector one(1, 1, 1);
+    b_->Transform(&expected, &one);
+    ExpectNear(world, expected);
+    a_->Translate(2.0f, 0.0f, 0.0f);
+    a_->GetPosition(&world);
+    ExpectNear(world, expected + WyVector(2, 0, 0));
+}
+
+TEST_F(EntityTransform, AddScaleMultipliesEachLocalAxis) {
+    a_->SetScale(2.0f, 3.0f, 4.0f);
+    WyVector factors(0.5f, 2.0f, 0.0f);
+    a_->AddScale(&factors);
+    WyVector s;
+    a_->GetScale(&s);
+    ExpectNear(s, WyVector(1.0f, 6.0f, 4e-6f), 1e-5f);
+    a_->AddScale(2.0f, 1.0f, 1.0f);
+    a_->GetScale(&s);
+    EXPECT_NEAR(s.x, 2.0f, 1e-5f);
+}
+
+TEST_F(EntityTransform, ConstructWorldMatrixFromParts) {
+    WyVector pos(1, 2, 3), scale(2, 2, 2);
+    WyQuaternion q;  // identity
+    EXPECT_EQ(a_->ConstructWorldMatrix(&pos, &scale, &q), 1);
+    WyMatrix w;
+    a_->GetWorldMatrix(w);
+    EXPECT_FLOAT_EQ(w[0][0], 2.0f);
+    EXPECT_FLOAT_EQ(w[3][1], 2.0f);
+    EXPECT_EQ(a_->ConstructLocalMatrix(&pos, nullptr, &q), 0);
+}
+
+TEST_F(EntityTransform, BakingANeverMovedEntityDoesNothing) {
+    WyMatrix before, after;
+    a_->GetWorldMatrix(before);
+    EXPECT_NE(a_->GetMoveableFlags() & 0x40000u, 0u);
+    a_->TransformVertices(nullptr);
+    a_->GetWorldMatrix(after);
+    ExpectSame(after, before);
+    a_->SetPosition(5.0f, 0.0f, 0.0f);
+    EXPECT_EQ(a_->GetMoveableFlags() & 0x40000u, 0u);
+    a_->TransformVertices(nullptr);  // bakes: the entity becomes the identity
+    EXPECT_NE(a_->GetMoveableFlags() & 0x40000u, 0u);
+    a_->GetWorldMatrix(after);
+    ExpectSame(after, WyMatrix());
+}
