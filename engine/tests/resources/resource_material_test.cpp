@@ -3,13 +3,18 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
+#include "Qz2/QzFile.h"
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
 #include "ResourceTestSupport.h"
 #include "WyColor.h"
+#include "WyImage.h"
+#include "zelktest/TestSupport.h"
 
 namespace {
 
@@ -251,6 +256,50 @@ TEST_F(Material, SceneTakesTheTextureAlongOnlyWithDependencies) {
     QzDestroyObject(t1);
     QzDestroyObject(t2);
     QzDestroyObject(scene);
+}
+
+TEST_F(Material, FileOfAMaterialBringsItsTextureAndPointsToTheLoadedOne) {
+    zelktest::TempDir dir;
+    std::string path = (dir.Path() / "material.nmo").string();
+    QzMaterial* m = CreateQzMaterial(const_cast<char*>("mat"));
+    QzTexture* t = CreateQzTexture(const_cast<char*>("tex"));
+    ASSERT_NE(m, nullptr);
+    ASSERT_NE(t, nullptr);
+    t->Create(2, 2, 32, 0);
+    t->SetPixel(1, 0, 0xFF00FF00ul, 0);
+    WyImageDesc wanted{};
+    wanted.BitsPerPixel = 16;
+    wanted.RedMask = 0xF800;
+    t->ChangeVideoFormat(&wanted);
+    Customise(m, t);
+
+    QzFile* file = CreateQzFile();
+    ASSERT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
+    file->SaveObject(m, 0);  // the texture travels with it
+    ASSERT_EQ(file->EndSave(), QZ_OK);
+    DeleteQzFile(file);
+
+    QzObjectArray* loaded = CreateQzObjectArray();
+    QzFile* reader = CreateQzFile();
+    ASSERT_EQ(reader->Load(path.c_str(), loaded, 0), QZ_OK);
+    DeleteQzFile(reader);
+    QzMaterial* m2 = nullptr;
+    QzTexture* t2 = nullptr;
+    for (int i = 0; i < loaded->GetCount(); ++i) {
+        QzObject* o = loaded->Seek(i);
+        if (o->GetClassID() == QZCID_MATERIAL) m2 = static_cast<QzMaterial*>(o);
+        if (o->GetClassID() == QZCID_TEXTURE) t2 = static_cast<QzTexture*>(o);
+    }
+    ASSERT_NE(m2, nullptr);
+    ASSERT_NE(t2, nullptr);
+    EXPECT_NE(m2, m);
+    EXPECT_NE(t2, t);
+    ExpectCustomised(m2, t2);
+    EXPECT_EQ(t2->GetPixel(1, 0, 0) & 0xFFFFFFu, 0x00FF00u);
+    WyImageDesc got{};
+    EXPECT_EQ(t2->GetDesiredVideoFormat(&got), 1) << "a file chunk carries the desired video format";
+    EXPECT_EQ(got.RedMask, 0xF800u);
+    DeleteQzObjectArray(loaded);
 }
 
 TEST_F(Material, MemorySizeCountsTheRenderMaterial) {
