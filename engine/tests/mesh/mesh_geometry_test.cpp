@@ -2,6 +2,9 @@
 #include <cmath>
 
 #include "MeshTestSupport.h"
+#include "behavior/QzOperationLinks.h"
+#include "core/QzFileLinks.h"
+#include "core/QzKernelLinks.h"
 
 namespace meshtest {
 namespace {
@@ -197,6 +200,22 @@ TEST_F(MeshTest, VertexMovesDiscardTheCollisionModel) {
     m->TranslateVertices(&t);
     EXPECT_EQ(m->GetCollisionModel(), nullptr);
     EXPECT_EQ(m->GetFlags() & 0x20000u, 0x20000u);
+}
+
+TEST_F(MeshTest, LinkPointsReachTheMesh) {
+    QzMesh* m = NewMesh();
+    MakeCube(m);
+    ASSERT_NE(qzlink::MeshGetFaceCount, nullptr);
+    EXPECT_EQ(qzlink::MeshGetFaceCount(m), 12);
+    EXPECT_EQ(qzlink::MeshGetModifierVertexCount(m), 8);
+    EXPECT_EQ(qzoplink::MeshGetVertexCount(m), 8);
+    WyVector p;
+    qzoplink::MeshGetVertexPosition(m, 7, &p);
+    ExpectNear(p, 1, 1, 1);
+    WyBbox box;
+    qzoplink::MeshGetLocalBox(m, &box);
+    ExpectNear(box.Max, 1, 1, 1);
+    EXPECT_EQ(qzfilelink::MeshGetWyMesh(m), static_cast<void*>(m->GetWyMesh()));
 }
 
 }  // namespace
