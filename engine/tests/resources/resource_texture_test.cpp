@@ -222,6 +222,48 @@ TEST_F(Texture, DamagedSlotCountIsRefused) {
     QzDestroyObject(t);
 }
 
+TEST_F(Texture, CopyCreatesItsTargetAndCallsTheCallbackOnce) {
+    QzTexture* t = MakeTexture("t", 1);
+    ASSERT_NE(t, nullptr);
+    t->SetPixel(1, 1, 0xFF445566ul, 0);
+    t->LoadMovie(nullptr, 0, 0, 16);  // no movie: nothing kept
+    EXPECT_EQ(t->GetAviFileName(), nullptr);
+
+    static int calls;
+    calls = 0;
+    QzObject* target = nullptr;
+    QzCopyContext context;
+    context.target = &target;
+    context.callback = [](QzObject*, std::uint32_t*, std::uint32_t*, void* data) {
+        ++calls;
+        EXPECT_EQ(data, &calls);
+    };
+    context.userData = &calls;
+    ASSERT_EQ(t->Copy(&context), QZ_OK);
+    ASSERT_NE(target, nullptr);
+    EXPECT_EQ(calls, 1);
+    auto* copy = static_cast<QzTexture*>(target);
+    EXPECT_NE(copy->GetWyTexture(), t->GetWyTexture());
+    EXPECT_EQ(copy->GetPixel(1, 1, 0) & 0xFFFFFFu, 0x445566u);
+    EXPECT_EQ(t->Copy(nullptr), QZERR_INVALIDPARAMETER);
+    QzDestroyObject(copy);
+    QzDestroyObject(t);
+}
+
+TEST_F(Texture, SlotBitmapMovesPixelsBetweenTextures) {
+    QzTexture* t = MakeTexture("t", 1);
+    QzTexture* other = MakeTexture("o", 1);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(other, nullptr);
+    t->SetPixel(2, 1, 0xFF0A0B0Cul, 0);
+    void* bitmap = t->GetSlotBitmap(0);
+    ASSERT_NE(bitmap, nullptr);
+    EXPECT_NE(other->SetSlotBitmap(bitmap, 0), 0);
+    EXPECT_EQ(other->GetPixel(2, 1, 0) & 0xFFFFFFu, 0x0A0B0Cu);
+    QzDestroyObject(other);
+    QzDestroyObject(t);
+}
+
 TEST_F(Texture, CopiesGetTheirOwnRenderTextureAndTheMovieAndFormat) {
     QzTexture* t = MakeTexture("t", 1);
     ASSERT_NE(t, nullptr);
