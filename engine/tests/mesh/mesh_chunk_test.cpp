@@ -178,5 +178,55 @@ TEST_F(MeshTest, BadFaceSectionsAreRefused) {
     }
 }
 
+TEST_F(MeshTest, ReadsDataVersionZero) {
+    QzStateChunk* c = CreateQzStateChunk(QZCID_MESH);
+    c->StartWrite();
+    c->SetDataVersion(0);
+    c->WriteIdentifier(QZMESH_CHUNK_FLAGS);
+    c->WriteDword(0x0A | 0x400 | 0x80);  // line mode, prelit
+    c->WriteIdentifier(QZMESH_CHUNK_VERTICES);
+    c->WriteInt(3);
+    for (int i = 0; i < 3; ++i) {
+        const WyVector p(static_cast<float>(i), 2.0f, 3.0f), n(0, 0, 1);
+        c->WriteBuffer(sizeof p, &p);
+        c->WriteBuffer(sizeof n, &n);
+        c->WriteDword(0xFF000000u + static_cast<std::uint32_t>(i));
+        c->WriteDword(0x80000000u);
+        c->WriteFloat(0.5f * static_cast<float>(i));
+        c->WriteFloat(1.0f);
+    }
+    c->WriteIdentifier(QZMESH_CHUNK_FACES);
+    c->WriteInt(1);
+    for (std::uint32_t w : {0u, 1u, 2u, 7u}) c->WriteDword(w);
+    c->WriteObjectID(0);
+    c->WriteIdentifier(QZMESH_CHUNK_LINES);
+    c->WriteInt(2);
+    for (std::uint32_t w : {0u, 1u, 1u, 2u}) c->WriteDword(w);
+    c->CloseChunk();
+
+    QzMesh* m = NewMesh();
+    ASSERT_EQ(m->ReadState(c), QZ_OK);
+    ASSERT_EQ(m->GetVertexCount(), 3);
+    for (int i = 0; i < 3; ++i) {
+        WyVector p;
+        m->GetVertexPosition(i, &p);
+        EXPECT_EQ(p.x, static_cast<float>(i));
+        EXPECT_EQ(p.z, 3.0f);
+        EXPECT_EQ(m->GetVertexColor(i), 0xFF000000u + static_cast<std::uint32_t>(i))
+            << "a prelit mesh keeps its colours over the stored normals";
+        float u, v;
+        m->GetVertexTextureCoordinates(i, &u, &v);
+        EXPECT_EQ(u, 0.5f * static_cast<float>(i));
+    }
+    ASSERT_EQ(m->GetFaceCount(), 1);
+    EXPECT_EQ(m->GetFaceEdgeFlags(0), 7);
+    ASSERT_EQ(m->GetLineCount(), 2);
+    int a = -1, b = -1;
+    m->GetLine(1, &a, &b);
+    EXPECT_EQ(a, 1);
+    EXPECT_EQ(b, 2);
+    DeleteQzStateChunk(c);
+}
+
 }  // namespace
 }  // namespace meshtest
