@@ -10,6 +10,7 @@
 #include "Qz2/QzTexture.h"
 #include "ResourceTestSupport.h"
 #include "WyImage.h"
+#include "win/wingdi.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
@@ -261,6 +262,30 @@ TEST_F(Texture, SlotBitmapMovesPixelsBetweenTextures) {
     EXPECT_NE(other->SetSlotBitmap(bitmap, 0), 0);
     EXPECT_EQ(other->GetPixel(2, 1, 0) & 0xFFFFFFu, 0x0A0B0Cu);
     QzDestroyObject(other);
+    QzDestroyObject(t);
+}
+
+TEST_F(Texture, OlderBitmapSectionFillsTheSlots) {
+    QzTexture* t = MakeTexture("t", 1);
+    ASSERT_NE(t, nullptr);
+    t->SetPixel(3, 0, 0xFF102030ul, 0);
+    auto bitmap = static_cast<HBITMAP>(t->GetSlotBitmap(0));
+    ASSERT_NE(bitmap, nullptr);
+    QzStateChunk* chunk = CreateQzStateChunk(QZCID_TEXTURE);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_OLDBITMAPS);
+    chunk->WriteDword(1);
+    chunk->WriteBitmap(bitmap, "bmp");
+    chunk->CloseChunk();
+    DeleteObject(bitmap);
+
+    QzTexture* back = CreateQzTexture(const_cast<char*>("back"));
+    ASSERT_EQ(back->ReadState(chunk), QZ_OK);
+    EXPECT_EQ(back->GetSlotCount(), 1);
+    EXPECT_EQ(back->GetWidth(), 4);
+    EXPECT_EQ(back->GetPixel(3, 0, 0) & 0xFFFFFFu, 0x102030u);
+    DeleteQzStateChunk(chunk);
+    QzDestroyObject(back);
     QzDestroyObject(t);
 }
 
