@@ -228,5 +228,26 @@ TEST_F(MeshTest, ReadsDataVersionZero) {
     DeleteQzStateChunk(c);
 }
 
+TEST_F(MeshTest, LinesPastTheVerticesAreRefused) {
+    struct Case {
+        std::uint16_t second;
+        bool good;
+    };
+    for (const Case& k : {Case{2, true}, Case{3, false}}) {
+        SCOPED_TRACE(k.second);
+        QzMesh* src = NewMesh("src");
+        ASSERT_EQ(src->SetVertexCount(3), QZ_OK);
+        src->SetLineMode(1);
+        ASSERT_EQ(src->SetLineCount(1), QZ_OK);
+        src->SetLine(0, 0, k.second);  // the setter stores what it is given
+        QzStateChunk* c = src->SaveState(0xFFFFFFFFu);
+        QzMesh* m = NewMesh();
+        QZERROR r = m->ReadState(c);
+        EXPECT_EQ(r == QZ_OK, k.good);
+        EXPECT_EQ(m->GetLineCount(), k.good ? 1 : 0);
+        DeleteQzStateChunk(c);
+    }
+}
+
 }  // namespace
 }  // namespace meshtest
