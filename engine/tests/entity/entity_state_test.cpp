@@ -112,3 +112,60 @@ TEST_F(EntityState, CreateCopyTargets) {
     QzDestroyObject(e);
     QzDestroyObject(m);
 }
+
+TEST_F(EntityState, FileChunkWritesWhatTheEntityHasAndLoadsItBack) {
+    Qz3dEntity* p = CreateQz3dEntity("p");
+    Qz3dEntity* e = CreateQz3dEntity("e");
+    QzMesh* m = CreateQzMesh("m");
+    e->SetCurrentMesh(m, 1);
+    e->SetPosition(7.0f, 8.0f, 9.0f);
+    e->SetFlags(0x20 | 0x2000);
+
+    QzStateChunk* alone = e->Save(nullptr, 0);
+    ASSERT_NE(alone, nullptr);
+    alone->StartRead();
+    for (std::uint32_t id : {0x80000u, 0x4000u, 0x10000u, 0x20000u}) EXPECT_NE(alone->SeekIdentifier(id), 0) << id;
+    EXPECT_EQ(alone->SeekIdentifier(0x8000), 0);  // no parent
+    EXPECT_EQ(alone->SeekIdentifier(0x2000), 0);  // no animations
+    DeleteQzStateChunk(alone);
+
+    e->SetParent(p, 1);
+    e->AddAnimation(p);  // any object stands in for an animation here
+    WyMatrix saved;
+    e->GetWorldMatrix(saved);
+    QzStateChunk* c = e->Save(nullptr, 0);
+    ASSERT_NE(c, nullptr);
+    c->StartRead();
+    EXPECT_NE(c->SeekIdentifier(0x8000), 0);
+    EXPECT_NE(c->SeekIdentifier(0x2000), 0);
+
+    Qz3dEntity* f = CreateQz3dEntity("f");
+    EXPECT_EQ(f->Load(c), QZ_OK);
+    EXPECT_EQ(f->GetCurrentMesh(), m);
+    EXPECT_EQ(f->GetParent(), p);
+    EXPECT_EQ(f->GetAnimationCount(), 1);
+    EXPECT_EQ(f->GetFlags(), 0x20u | 0x2000u);
+    WyMatrix loaded;
+    f->GetWorldMatrix(loaded);
+    EXPECT_EQ(loaded, saved);
+    DeleteQzStateChunk(c);
+    QzDestroyObject(f);
+    QzDestroyObject(e);
+    QzDestroyObject(p);
+    QzDestroyObject(m);
+}
+
+TEST_F(EntityState, LastFrameMatrixIsKeptOnlyWithItsFlag) {
+    Qz3dEntity* e = CreateQz3dEntity("e");
+    e->SetPosition(1.0f, 0.0f, 0.0f);
+    WyMatrix m;
+    e->KeepLastFrameMatrix();
+    EXPECT_EQ(e->GetLastFrameMatrix(m), 0);
+    e->SetFlags(0x20 | 0x1000);
+    e->KeepLastFrameMatrix();
+    ASSERT_EQ(e->GetLastFrameMatrix(m), 1);
+    EXPECT_FLOAT_EQ(m[3][0], 1.0f);
+    e->SetFlags(0x20);  // without the flag the kept matrix goes
+    EXPECT_EQ(e->GetLastFrameMatrix(m), 0);
+    QzDestroyObject(e);
+}
