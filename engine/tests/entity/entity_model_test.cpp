@@ -5,7 +5,9 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlace.h"
 #include "WyMatrix.h"
 
 namespace {
@@ -143,4 +145,40 @@ TEST_F(EntityModel, EnclosingPlacesNeedALevel) {
         EXPECT_EQ(e->ComputeEnclosingPlaces(&places), QZERR_NOLEVEL);
     }
     QzDestroyObject(e);
+}
+
+TEST_F(EntityModel, EnclosingPlacesHoldTheEntityPositionBoundsIncluded) {
+    QzLevel* level = CreateQzLevel("level");
+    QzSetCurrentLevel(level);
+    QzPlace* place = CreateQzPlace("room");
+    level->AddPlace(place);
+    Qz3dEntity* wall = CreateQz3dEntity("wall");
+    QzMesh* m = CreateQzMesh("tri");
+    m->SetVertexCount(3);
+    const WyVector p[] = {{0, 0, 0}, {2, 0, 0}, {0, 2, 1}};
+    for (int i = 0; i < 3; ++i) m->SetVertexPosition(i, &p[i]);
+    m->VertexMove();
+    wall->SetCurrentMesh(m, 1);
+    place->AddEntity(wall);
+    EXPECT_EQ(wall->GetReferencePlace(), place);
+    place->ComputeBoundingBox();
+
+    Qz3dEntity* probe = CreateQz3dEntity("probe");
+    struct Case {
+        WyVector at;
+        int found;
+    } cases[] = {{{1, 1, 0.5f}, 1}, {{0, 0, 0}, 1}, {{2, 2, 1}, 1}, {{2.5f, 1, 0.5f}, 0}, {{1, 1, -0.1f}, 0}};
+    for (const Case& c : cases) {
+        WyVector at = c.at;
+        probe->SetPosition(&at);
+        QzObjectArray places;
+        EXPECT_EQ(probe->ComputeEnclosingPlaces(&places), QZ_OK);
+        EXPECT_EQ(places.GetCount(), c.found) << c.at.x << "," << c.at.y << "," << c.at.z;
+    }
+    QzSetCurrentLevel(nullptr);
+    QzDestroyObject(probe);
+    QzDestroyObject(wall);
+    QzDestroyObject(m);
+    QzDestroyObject(place);
+    QzDestroyObject(level);
 }
