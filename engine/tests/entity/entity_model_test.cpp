@@ -8,6 +8,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
+#include "Qz2/QzScene.h"
 #include "WyMatrix.h"
 
 namespace {
@@ -181,4 +182,39 @@ TEST_F(EntityModel, EnclosingPlacesHoldTheEntityPositionBoundsIncluded) {
     QzDestroyObject(m);
     QzDestroyObject(place);
     QzDestroyObject(level);
+}
+
+TEST_F(EntityModel, SceneMembershipTakesTheMeshesAlong) {
+    QzScene* scene = CreateQzScene("scene");
+    ASSERT_NE(scene, nullptr);
+    Qz3dEntity* e = CreateQz3dEntity("e");
+    QzMesh* m = CreateQzMesh("m");
+    e->SetCurrentMesh(m, 1);
+    e->AddToScene(scene, 1);
+    EXPECT_NE(e->IsInScene(scene, nullptr), 0);
+    EXPECT_NE(m->IsInScene(scene, nullptr), 0);
+    e->RemoveFromScene(scene, 1);
+    EXPECT_EQ(e->IsInScene(scene, nullptr), 0);
+    EXPECT_EQ(m->IsInScene(scene, nullptr), 0);
+    QzDestroyObject(e);
+    QzDestroyObject(m);
+    QzDestroyObject(scene);
+}
+
+namespace {
+int NoOp(WyDevice*, WyMoveable*, void*) { return 1; }
+}  // namespace
+
+TEST_F(EntityModel, RenderCallbacksForwardToTheMoveable) {
+    Qz3dEntity* e = CreateQz3dEntity("e");
+    int arg = 0;
+    EXPECT_NE(e->AddPreRenderCallBack("a", &NoOp, &arg), 0);
+    EXPECT_EQ(e->AddPreRenderCallBack("b", &NoOp, &arg), 0);  // same function and argument
+    EXPECT_NE(e->AddPostRenderCallBack("a", &NoOp, &arg), 0);
+    EXPECT_NE(e->RemovePreRenderCallBack("a"), nullptr);
+    EXPECT_EQ(e->RemovePreRenderCallBack("a"), nullptr);
+    EXPECT_NE(e->RemovePostRenderCallBack("a"), nullptr);
+    EXPECT_NE(e->SetRenderCallBack(&NoOp, &arg), 0);
+    EXPECT_NE(e->RemoveRenderCallBack(), 0);
+    QzDestroyObject(e);
 }
