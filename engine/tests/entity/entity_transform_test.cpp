@@ -122,12 +122,17 @@ TEST_F(EntityTransform, LookAtFacesTheTargetAndAFlipStaysLocal) {
     a_->GetOrientation(&dir, &up);
     ExpectNear(dir, WyVector(0, 0, 1));
     EXPECT_LT(up.y, 0.0f);
-    // ...and the next entity still starts from +Y.
+    // ...and the next entity still starts from +Y: one whose up is
+    // square to the new up cannot flip back by itself.
     Qz3dEntity* c = CreateQz3dEntity("c");
-    WyVector t2(10, 0, 0);
+    WyMatrix turned;  // a quarter turn about z: its up is exactly (-1, 0, 0)
+    turned.SetRow(0, WyVector(0, 1, 0));
+    turned.SetRow(1, WyVector(-1, 0, 0));
+    c->SetWorldMatrix(turned);
+    WyVector t2(0, 0, 10);
     c->LookAt(&t2);
     c->GetOrientation(&dir, &up);
-    ExpectNear(dir, WyVector(1, 0, 0));
+    ExpectNear(dir, WyVector(0, 0, 1));
     ExpectNear(up, WyVector(0, 1, 0));
     QzDestroyObject(c);
 }
