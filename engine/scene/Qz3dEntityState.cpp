@@ -12,6 +12,8 @@
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+
+#include "QzSceneLinks.h"
 #include "WyMatrix.h"
 #include "behavior/QzOperationLinks.h"
 #include "core/QzFileLinks.h"
@@ -41,13 +43,7 @@ Qz3dEntity* EntityOf(WyObject* moveable) {
     return get ? AsEntity(get(moveable)) : nullptr;
 }
 
-// The render context defines this when it is linked in.
-__attribute__((weak)) WyDevice* RenderContextGetWyDevice(QzRenderContext* context);
-
-WyDevice* DeviceOf(QzRenderContext* context) {
-    if (!context || !RenderContextGetWyDevice) return nullptr;
-    return RenderContextGetWyDevice(context);
-}
+WyDevice* DeviceOf(QzRenderContext* context) { return qzscenelink::RenderContextWyDevice(context); }
 
 }  // namespace qzentity
 

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "Qz2/QzRenderEngine.h"
+#include "QzSceneLinks.h"
 
 #ifndef QZ_LINKED_LATER
 #define QZ_LINKED_LATER __attribute__((weak))
@@ -13,14 +14,7 @@ namespace qzscene {
 inline constexpr std::uint32_t kRenderTextureClass = 0x401;
 inline constexpr std::uint32_t kRenderMaterialClass = 0x801;
 
-// The render context's render-engine device (QzRenderContext::GetDevice);
-// defined by the render contexts, null while they are not linked in.
-QZ_LINKED_LATER WyObject* RenderContextGetDevice(QzRenderContext* context);
-
-inline WyObject* ContextDevice(QzRenderContext* context) {
-    if (!context || !RenderContextGetDevice) return nullptr;
-    return RenderContextGetDevice(context);
-}
+inline WyObject* ContextDevice(QzRenderContext* context) { return qzscenelink::RenderContextDevice(context); }
 
 inline WyObject* CreateRenderObject(std::uint32_t cid, const char* name) {
     auto create = QzRenderFn<void* (*)(std::uint32_t, const char*)>(QZRF_Wy3DCreateObject);

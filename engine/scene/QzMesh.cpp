@@ -13,7 +13,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzStateChunk.h"
-#include "../../renderengine/include/Wy3D/Wy3DRecords.h"
+#include "Wy3D/Wy3DRecords.h"
 #include "ZelkCollision.h"
 #include "behavior/QzOperationLinks.h"
 #include "core/QzFileLinks.h"
@@ -696,9 +696,7 @@ int QzMesh::ComputeMaterialList(QzObjectArray* array) {
 QZERROR QzMesh::Render(QzRenderContext* context, Qz3dEntity* entity) {
     auto fn = RF<int (*)(WyObject*, WyDevice*, WyObject*)>(QZRF_WyMesh_Render);
     if (!mesh_ || !fn) return QZERR_RENDERENGINEERROR;
-    WyDevice* device = context && qzmeshlink::RenderContextGetWyDevice
-                           ? static_cast<WyDevice*>(qzmeshlink::RenderContextGetWyDevice(context))
-                           : nullptr;
+    WyDevice* device = qzscenelink::RenderContextWyDevice(context);
     WyObject* moveable = entity && qzfilelink::EntityGetWyMoveable
                              ? static_cast<WyObject*>(qzfilelink::EntityGetWyMoveable(static_cast<QzObject*>(entity)))
                              : nullptr;

@@ -9,7 +9,7 @@
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzStateChunk.h"
-#include "../../renderengine/include/Wy3D/Wy3DRecords.h"
+#include "Wy3D/Wy3DRecords.h"
 #include "scene/QzMeshRender.h"
 
 using namespace qzmesh;

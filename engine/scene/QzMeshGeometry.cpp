@@ -6,7 +6,7 @@
 
 #include "Qz2/QzMesh.h"
 #include "WyMatrix.h"
-#include "../../renderengine/include/Wy3D/Wy3DRecords.h"
+#include "Wy3D/Wy3DRecords.h"
 #include "ZelkCollision.h"
 #include "scene/QzMeshRender.h"
 

@@ -6,6 +6,8 @@
 
 #include "Qz2/QzRenderEngine.h"
 
+#include "QzSceneLinks.h"
+
 struct WyObject;
 class QzMaterial;
 class QzRenderContext;
@@ -14,11 +16,6 @@ class QzRenderContext;
 #define QZ_LINKED_LATER __attribute__((weak))
 #endif
 
-namespace qzmeshlink {
-// The render context's render-engine device (defined by the render
-// contexts; while they are not linked, meshes draw with no device).
-QZ_LINKED_LATER void* RenderContextGetWyDevice(QzRenderContext* context);
-}  // namespace qzmeshlink
 
 namespace qzmesh {
 
