@@ -4,27 +4,14 @@
 #include <cstdint>
 
 #include "Qz2/QzRenderEngine.h"
+#include "Wy3D/Wy3DRecords.h"
 
-struct WyVector;
-struct WyMatrix;
-struct WyBbox;
-struct WyObject;
-struct WyDevice;
-struct WyMoveable;
-struct WyIntersectionDesc;
 class Qz3dEntity;
 class QzRenderContext;
 
 namespace qzentity {
 
-// The moveable description as the render engine exchanges it (28 bytes);
-// the engine's own library does not see the render engine's headers.
-struct MoveableDesc {
-    std::uint32_t Reserved[2];
-    std::uint32_t Flags;
-    std::int32_t Left, Top, Right, Bottom;
-};
-static_assert(sizeof(MoveableDesc) == 28);
+using MoveableDesc = WyMoveableDesc;
 
 // Moveable flag bits the entity uses.
 inline constexpr std::uint32_t kMoveablePickable = 0x1, kMoveableVisible = 0x2, kMoveableRenderChannels = 0x8,
