@@ -17,6 +17,33 @@ namespace {
 float Guard(float v) { return v == 0.0f ? 1e-6f : v; }
 WyVector Guard(const WyVector& v) { return {Guard(v.x), Guard(v.y), Guard(v.z)}; }
 
+// This entity's frame as seen from ref's frame (the world when ref has no
+// moveable): points go from this entity's space into ref's.
+void FrameMatrix(Qz3dEntity* self, Qz3dEntity* ref, WyMatrix& m) {
+    WyMatrix w;
+    self->GetWorldMatrix(w);
+    if (ref && ref->GetWyMoveable()) {
+        WyMatrix inv;
+        ref->GetInverseWorldMatrix(inv);
+        Wy3DMultiplyMatrix(m, inv, w);
+    } else {
+        m = w;
+    }
+}
+
+// The inverse: points go from ref's space (or the world) into this entity's.
+void InverseFrameMatrix(Qz3dEntity* self, Qz3dEntity* ref, WyMatrix& m) {
+    WyMatrix inv;
+    self->GetInverseWorldMatrix(inv);
+    if (ref && ref->GetWyMoveable()) {
+        WyMatrix w;
+        ref->GetWorldMatrix(w);
+        Wy3DMultiplyMatrix(m, inv, w);
+    } else {
+        m = inv;
+    }
+}
+
 }  // namespace
 
 // --- matrix access ---------------------------------------------------------------------
@@ -68,89 +95,47 @@ void Qz3dEntity::KeepLastFrameMatrix() {
 
 void Qz3dEntity::Transform(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
     if (!moveable_ || !dest || !src) return;
-    WyMatrix w, m;
-    GetWorldMatrix(w);
-    if (ref && ref->moveable_) {
-        WyMatrix inv;
-        ref->GetInverseWorldMatrix(inv);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = w;
-    }
+    WyMatrix m;
+    FrameMatrix(this, ref, m);
     WyVector s = *src;
     Wy3DMultiplyMatrixVector(dest, &m, &s);
 }
 
 void Qz3dEntity::InverseTransform(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
     if (!moveable_ || !dest || !src) return;
-    WyMatrix inv, m;
-    GetInverseWorldMatrix(inv);
-    if (ref && ref->moveable_) {
-        WyMatrix w;
-        ref->GetWorldMatrix(w);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = inv;
-    }
+    WyMatrix m;
+    InverseFrameMatrix(this, ref, m);
     WyVector s = *src;
     Wy3DMultiplyMatrixVector(dest, &m, &s);
 }
 
 void Qz3dEntity::TransformVector(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
     if (!moveable_ || !dest || !src) return;
-    WyMatrix w, m;
-    GetWorldMatrix(w);
-    if (ref && ref->moveable_) {
-        WyMatrix inv;
-        ref->GetInverseWorldMatrix(inv);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = w;
-    }
+    WyMatrix m;
+    FrameMatrix(this, ref, m);
     WyVector s = *src;
     Wy3DRotateVector(dest, &m, &s);
 }
 
 void Qz3dEntity::InverseTransformVector(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
     if (!moveable_ || !dest || !src) return;
-    WyMatrix inv, m;
-    GetInverseWorldMatrix(inv);
-    if (ref && ref->moveable_) {
-        WyMatrix w;
-        ref->GetWorldMatrix(w);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = inv;
-    }
+    WyMatrix m;
+    InverseFrameMatrix(this, ref, m);
     WyVector s = *src;
     Wy3DRotateVector(dest, &m, &s);
 }
 
 void Qz3dEntity::TransformMany(WyVector* dest, const WyVector* src, int count, Qz3dEntity* ref) {
     if (!moveable_ || !dest || !src || count <= 0) return;
-    WyMatrix w, m;
-    GetWorldMatrix(w);
-    if (ref && ref->moveable_) {
-        WyMatrix inv;
-        ref->GetInverseWorldMatrix(inv);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = w;
-    }
+    WyMatrix m;
+    FrameMatrix(this, ref, m);
     Wy3DMultiplyMatrixVectorMany(dest, &m, src, count, sizeof(WyVector));
 }
 
 void Qz3dEntity::InverseTransformMany(WyVector* dest, const WyVector* src, int count, Qz3dEntity* ref) {
     if (!moveable_ || !dest || !src || count <= 0) return;
-    WyMatrix inv, m;
-    GetInverseWorldMatrix(inv);
-    if (ref && ref->moveable_) {
-        WyMatrix w;
-        ref->GetWorldMatrix(w);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = inv;
-    }
+    WyMatrix m;
+    InverseFrameMatrix(this, ref, m);
     Wy3DMultiplyMatrixVectorMany(dest, &m, src, count, sizeof(WyVector));
 }
 
@@ -249,15 +234,8 @@ void Qz3dEntity::SetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz
 
 void Qz3dEntity::GetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz3dEntity* ref) {
     if (!moveable_) return;
-    WyMatrix w, m;
-    GetWorldMatrix(w);
-    if (ref && ref->moveable_) {
-        WyMatrix inv;
-        ref->GetInverseWorldMatrix(inv);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = w;
-    }
+    WyMatrix m;
+    FrameMatrix(this, ref, m);
     if (right) *right = Normalize(m.GetRow(0));
     if (up) *up = Normalize(m.GetRow(1));
     if (dir) *dir = Normalize(m.GetRow(2));
@@ -284,15 +262,8 @@ void Qz3dEntity::SetQuaternion(WyQuaternion* q, Qz3dEntity* ref, int keepChildre
 
 void Qz3dEntity::GetQuaternion(WyQuaternion* q, Qz3dEntity* ref) {
     if (!moveable_ || !q) return;
-    WyMatrix w, m;
-    GetWorldMatrix(w);
-    if (ref && ref->moveable_) {
-        WyMatrix inv;
-        ref->GetInverseWorldMatrix(inv);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = w;
-    }
+    WyMatrix m;
+    FrameMatrix(this, ref, m);
     q->FromMatrix(m);
 }
 
