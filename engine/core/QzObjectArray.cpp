@@ -315,10 +315,8 @@ QzObject* QzObjectArray::RemoveAt() {
     return object;
 }
 
-int QzObjectArray::Remove(QzObject* object) {
-    Node* keptNode = current_;
-    int keptPosition = position_;
-    if (!PtrSeek(object)) {
+int QzObjectArray::RemoveSought(bool found, Node* keptNode, int keptPosition) {
+    if (!found) {
         current_ = keptNode;
         position_ = keptPosition;
         return 0;
@@ -335,24 +333,16 @@ int QzObjectArray::Remove(QzObject* object) {
     return 1;
 }
 
+int QzObjectArray::Remove(QzObject* object) {
+    Node* keptNode = current_;
+    int keptPosition = position_;
+    return RemoveSought(PtrSeek(object), keptNode, keptPosition);
+}
+
 int QzObjectArray::Remove(QZ_ID id) {
     Node* keptNode = current_;
     int keptPosition = position_;
-    if (!IDSeek(id)) {
-        current_ = keptNode;
-        position_ = keptPosition;
-        return 0;
-    }
-    if (current_ == keptNode) {
-        position_ = keptPosition;
-        RemoveAt();
-        return 1;
-    }
-    int foundPosition = position_;
-    Unlink(current_);
-    current_ = keptNode;
-    position_ = (keptNode && foundPosition < keptPosition) ? keptPosition - 1 : keptPosition;
-    return 1;
+    return RemoveSought(IDSeek(id), keptNode, keptPosition);
 }
 
 void QzObjectArray::Clear() {

@@ -80,6 +80,9 @@ private:
     void LinkBefore(Node* at, QZ_ID id);
     void Unlink(Node* node);
     int IndexOf(const Node* node) const;
+    // Removes the node a seek just found (found: whether it did) and puts the
+    // cursor back where it was before the seek.
+    int RemoveSought(bool found, Node* keptNode, int keptPosition);
 
     Node* current_ = nullptr;
     Node* first_ = nullptr;
