@@ -1,0 +1,73 @@
+// The keyframed character animation: one object animation per animated
+// entity, all stepped together. Also builds merged animations (a blend of
+// two keyed animations) and transitions (a warp from the current pose of
+// one animation to a frame of another).
+//
+// The root-animation cache is a native pointer (64 bits wide where the
+// original record held a 32-bit pointer); it is never saved.
+#pragma once
+
+#include "Qz2/QzAnimation.h"
+
+class QzObjectAnimation;
+
+// Identifiers of the keyed animation's state chunk.
+enum : std::uint32_t {
+    QZKEYEDANIMATION_CHUNK_LIST = 0x1000,
+    QZKEYEDANIMATION_CHUNK_MERGE = 0x100000,
+    QZKEYEDANIMATION_CHUNK_STATES = 0x200000,
+};
+
+class QzKeyedAnimation : public QzAnimation {
+public:
+    explicit QzKeyedAnimation(const char* name = nullptr);
+    ~QzKeyedAnimation() override;
+
+    QZ_CLASSID GetClassID() override { return QZCID_KEYEDANIMATION; }
+    int Notify(int kind, QZ_ID id, int arg) override;
+    QZERROR CreateCopy(char* name, QzObject** target) override;
+    QzStateChunk* SaveState(std::uint32_t flags) override;
+    QZERROR ReadState(QzStateChunk* chunk) override;
+    QzStateChunk* Save(QzFile* file, std::uint32_t flags) override;
+    QZERROR Load(QzStateChunk* chunk) override;
+    void PreSave(QzFile* file, std::uint32_t flags) override;
+    void SetFrame(float frame) override;
+    void SetStep(float step) override;
+    void SetLength(float length) override;
+    void RemapIds() override;
+
+    QZERROR AddAnimation(QzObjectAnimation* animation);
+    QZERROR RemoveAnimation(QzObjectAnimation* animation);
+    int GetAnimationCount() const;
+    QzObjectAnimation* GetAnimation(int index);
+    QzObjectAnimation* GetAnimation(Qz3dEntity* entity);
+
+    float GetMergeFactor() const { return mergeFactor_; }
+    void SetMergeFactor(float factor);
+    int IsMerged() const { return merged_; }
+
+    QzKeyedAnimation* CreateMergedAnimation(QzKeyedAnimation* other, int onlyCommon);
+    float CreateTransition(QzKeyedAnimation* from, QzKeyedAnimation* to, QZ_ANIMATION_TRANSITION_MODE flags,
+                           float length, float toFrame);
+    void CenterAnimation(float frame);
+    // Centres the root animation at frame like CenterAnimation; the entity
+    // has no effect.
+    void AlignRootWith(Qz3dEntity* entity, float frame);
+
+    // Finds the root entity again from the first animated entity.
+    void ComputeRoot();
+
+protected:
+    void RebuildBodyPartList() override;
+    void ComputeRootIfMissing() override;
+
+private:
+    QzObjectAnimation* RootAnimation();
+
+    QzObjectArray* animations_ = nullptr;
+    int merged_ = 0;
+    float mergeFactor_ = 0.5f;
+    QzObjectAnimation* rootAnimation_ = nullptr;
+};
+
+QzKeyedAnimation* CreateQzKeyedAnimation(const char* name);
