@@ -78,7 +78,7 @@ private:
     std::uint32_t textColor_ = 0xFFFFFFFFu;
     std::uint32_t background_ = 0;
     void* font_ = nullptr;
-    std::uint32_t textFlags_ = QZSPRITETEXT_TRANSPARENT | QZSPRITETEXT_CENTER;
+    std::uint32_t textFlags_ = QZSPRITETEXT_TRANSPARENT | 1u;  // transparent, centred
 };
 
 QzSpriteText* CreateQzSpriteText(const char* name);
