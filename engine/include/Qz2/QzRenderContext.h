@@ -35,8 +35,16 @@ class QzMaterial;
 class QzTexture;
 struct QzPOINT;
 
-// The engine's integer rectangle: left, top, right, bottom.
-using QZRECT = RECT;
+#ifndef QZ_RECT_DEFINED
+#define QZ_RECT_DEFINED
+// The engine's integer rectangle.
+struct QZRECT {
+    std::int32_t left;
+    std::int32_t top;
+    std::int32_t right;
+    std::int32_t bottom;
+};
+#endif
 
 // Render options of a context.
 enum : std::uint32_t {
