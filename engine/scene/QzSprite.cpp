@@ -1,0 +1,572 @@
+// The sprite forwards its image operations to its render-engine sprite and
+// keeps the 2D entity's size and source rectangle in step with the image.
+#include "Qz2/QzSprite.h"
+
+#include <cstring>
+#include <new>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzStateChunk.h"
+#include "Wy3D/Wy3DRecords.h"
+#include "scene/QzMaterialSupport.h"
+#include "win/wingdi.h"
+
+namespace {
+
+constexpr std::uint32_t kRenderSpriteClass = 0x10401;
+
+QzObject* NewSprite() { return CreateQzSprite(nullptr); }
+struct SpriteFactory {
+    SpriteFactory() { QzRegisterObjectFactory(QZCID_SPRITE, &NewSprite); }
+} gSpriteFactory;
+
+void CountSprite(int delta) {
+    QzGetCurrentStats()->SpriteCount += delta;
+    QzGetLastStats()->SpriteCount += delta;
+}
+
+char* CopyString(const char* text) {
+    if (!text) return nullptr;
+    char* copy = new (std::nothrow) char[std::strlen(text) + 1];
+    if (copy) std::strcpy(copy, text);
+    return copy;
+}
+
+bool ReadDesc(WyObject* sprite, WyTextureDesc* desc) {
+    *desc = WyTextureDesc{};
+    auto get = QzRenderFn<int (*)(WyObject*, WyTextureDesc*)>(QZRF_WyTexture_GetTextureDesc);
+    return sprite && get && get(sprite, desc) != 0;
+}
+
+int WriteDesc(WyObject* sprite, WyTextureDesc* desc) {
+    auto set = QzRenderFn<int (*)(WyObject*, WyTextureDesc*)>(QZRF_WyTexture_SetTextureDesc);
+    return (sprite && set) ? set(sprite, desc) : 0;
+}
+
+// The slot count at the head of a chunk section, or -1 when the section
+// cannot hold that many slots (each takes at least one word): a damaged
+// count must not make the render engine allocate billions of slots.
+int ReadSlotCount(QzStateChunk* chunk, int sectionBytes) {
+    const std::int32_t slots = chunk->ReadInt();
+    if (slots < 0 || slots > sectionBytes / 4 - 1) return -1;
+    return slots;
+}
+
+}  // namespace
+
+QzSprite::QzSprite(const char* name) : Qz2dEntity(name) {
+    sprite_ = qzscene::CreateRenderObject(kRenderSpriteClass, name);
+    qzscene::LinkRenderObject(sprite_, this);
+    CountSprite(1);
+}
+
+QzSprite::~QzSprite() {
+    if (sprite_ && !shared_) qzscene::DeleteRenderObject(sprite_);
+    sprite_ = nullptr;
+    CountSprite(-1);
+    delete[] movie_;
+    movie_ = nullptr;
+}
+
+QzSprite* CreateQzSprite(const char* name) { return new (std::nothrow) QzSprite(name); }
+
+// ---- description words ----
+
+#define QZ_SPRITE_GETTER(Name, Type, Expr)     \
+    Type QzSprite::Name() {                    \
+        WyTextureDesc d;                       \
+        if (!ReadDesc(sprite_, &d)) return 0;  \
+        return static_cast<Type>(Expr);        \
+    }
+
+QZ_SPRITE_GETTER(GetWidth, int, d.Format.Width)
+QZ_SPRITE_GETTER(GetHeight, int, d.Format.Height)
+QZ_SPRITE_GETTER(GetBytesPerLine, int, d.Format.BytesPerLine)
+QZ_SPRITE_GETTER(GetBitsPerPixel, int, d.Format.BitsPerPixel)
+QZ_SPRITE_GETTER(GetRedMask, std::uint32_t, d.Format.RedMask)
+QZ_SPRITE_GETTER(GetGreenMask, std::uint32_t, d.Format.GreenMask)
+QZ_SPRITE_GETTER(GetBlueMask, std::uint32_t, d.Format.BlueMask)
+QZ_SPRITE_GETTER(GetAlphaMask, std::uint32_t, d.Format.AlphaMask)
+QZ_SPRITE_GETTER(GetSlotCount, int, d.SlotCount)
+QZ_SPRITE_GETTER(GetCurrentSlot, int, d.CurrentSlot)
+QZ_SPRITE_GETTER(IsTransparent, int, d.Transparent)
+QZ_SPRITE_GETTER(GetTransparentColor, unsigned long, d.TransparentColor)
+#undef QZ_SPRITE_GETTER
+
+int QzSprite::SetSlotCount(int count) {
+    WyTextureDesc d;
+    if (!ReadDesc(sprite_, &d)) return 0;
+    d.SlotCount = count;
+    return WriteDesc(sprite_, &d);
+}
+
+int QzSprite::SetCurrentSlot(int slot) {
+    WyTextureDesc d;
+    if (!ReadDesc(sprite_, &d)) return 0;
+    d.CurrentSlot = slot;
+    return WriteDesc(sprite_, &d);
+}
+
+void QzSprite::SetTransparent(int transparent) {
+    WyTextureDesc d;
+    if (!ReadDesc(sprite_, &d)) return;
+    d.Transparent = transparent;
+    WriteDesc(sprite_, &d);
+}
+
+void QzSprite::SetTransparentColor(unsigned long color) {
+    WyTextureDesc d;
+    if (!ReadDesc(sprite_, &d)) return;
+    d.TransparentColor = static_cast<std::uint32_t>(color);
+    WriteDesc(sprite_, &d);
+}
+
+int QzSprite::GetSystemTextureDesc(WyImageDesc* desc) {
+    WyTextureDesc d;
+    if (!desc || !ReadDesc(sprite_, &d)) return 0;
+    *desc = d.Format;
+    return 1;
+}
+
+int QzSprite::GetVideoTextureDesc(WyImageDesc* desc) {
+    auto get = QzRenderFn<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_GetVideoTextureDesc);
+    return (sprite_ && get) ? get(sprite_, desc) : 0;
+}
+
+int QzSprite::IsInVideoMemory() {
+    WyImageDesc scratch{};
+    return GetVideoTextureDesc(&scratch);
+}
+
+// ---- images ----
+
+// The size follows a new image (pixel mode only); slot 0 also resets the
+// source rectangle to the whole image.
+void QzSprite::TakeImageSize(int slot) {
+    const int width = GetWidth();
+    const int height = GetHeight();
+    SetSize(width, height);
+    if (slot == 0) {
+        RECT whole{0, 0, width, height};
+        SetSourceRect(&whole);
+    }
+}
+
+int QzSprite::LoadImageA(char* name, int slot) {
+    auto load = QzRenderFn<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Load);
+    if (!sprite_ || !load || !name) return 0;
+    char* found = QzFindTextureFile(name);
+    if (!load(sprite_, found ? found : name, slot)) return 0;
+    TakeImageSize(slot);
+    return 1;
+}
+
+int QzSprite::SaveImage(char* name, int slot) {
+    auto save = QzRenderFn<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Save);
+    return (sprite_ && save) ? save(sprite_, name, slot) : 0;
+}
+
+int QzSprite::Create(int width, int height, int bitsPerPixel, int slot) {
+    auto create = QzRenderFn<int (*)(WyObject*, int, int, int, int)>(QZRF_WyTexture_Create);
+    if (!sprite_ || !create || !create(sprite_, width, height, bitsPerPixel, slot)) return 0;
+    TakeImageSize(0);
+    return 1;
+}
+
+int QzSprite::LoadMovie(char* name, int a, int b, int c) {
+    char* copy = CopyString(name);
+    delete[] movie_;
+    movie_ = copy;
+    auto load = QzRenderFn<int (*)(WyObject*, const char*, int, int, int)>(QZRF_WyTexture_LoadMovie);
+    if (!sprite_ || !load || !name) return 0;
+    char* found = QzFindTextureFile(name);
+    if (!load(sprite_, found ? found : name, a, b, c)) return 0;
+    TakeImageSize(0);
+    return 1;
+}
+
+void* QzSprite::GetSlotBitmap(int slot) {
+    auto get = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotBitmap);
+    return (sprite_ && get) ? get(sprite_, slot) : nullptr;
+}
+
+int QzSprite::SetSlotBitmap(void* bitmap, int slot) {
+    auto set = QzRenderFn<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_SetSlotBitmap);
+    return (sprite_ && set) ? set(sprite_, bitmap, slot) : 0;
+}
+
+char* QzSprite::GetSlotFileName(int slot) {
+    auto get = QzRenderFn<const char* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotFilename);
+    return (sprite_ && get) ? const_cast<char*>(get(sprite_, slot)) : nullptr;
+}
+
+int QzSprite::SetSlotFileName(int slot, char* name) {
+    auto set = QzRenderFn<int (*)(WyObject*, int, const char*)>(QZRF_WyTexture_SetSlotFilename);
+    if (!sprite_ || !set) return 0;
+    set(sprite_, slot, name);
+    return 1;
+}
+
+void* QzSprite::LockSurfacePtr(int slot) {
+    auto lock = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfacePtr);
+    return (sprite_ && lock) ? lock(sprite_, slot) : nullptr;
+}
+
+int QzSprite::ReleaseSurfacePtr(int slot) {
+    auto release = QzRenderFn<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSurfacePtr);
+    return (sprite_ && release) ? release(sprite_, slot) : 0;
+}
+
+void* QzSprite::LockSurfaceDC(int slot) {
+    auto lock = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfaceDC);
+    return (sprite_ && lock) ? lock(sprite_, slot) : nullptr;
+}
+
+int QzSprite::ReleaseSurfaceDC(void* dc, int slot) {
+    auto release = QzRenderFn<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_ReleaseSurfaceDC);
+    return (sprite_ && release) ? release(sprite_, dc, slot) : 0;
+}
+
+int QzSprite::Restore() {
+    auto restore = QzRenderFn<int (*)(WyObject*)>(QZRF_WyTexture_Restore);
+    return (sprite_ && restore) ? restore(sprite_) : 0;
+}
+
+int QzSprite::SystemToVideoMemory(QzRenderContext* context) {
+    auto upload = QzRenderFn<int (*)(WyObject*, WyObject*)>(QZRF_WyTexture_SystemToVideoMemory);
+    return (sprite_ && upload) ? upload(sprite_, qzscene::ContextDevice(context)) : 0;
+}
+
+int QzSprite::FreeVideoMemory() {
+    auto release = QzRenderFn<int (*)(WyObject*)>(QZRF_WyTexture_FreeVideoMemory);
+    return (sprite_ && release) ? release(sprite_) : 0;
+}
+
+int QzSprite::ReleaseSlot(int slot) {
+    auto release = QzRenderFn<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSlot);
+    return (sprite_ && release) ? release(sprite_, slot) : 0;
+}
+
+int QzSprite::ReleaseAllSlots() {
+    if (movie_) return 1;
+    int n = GetSlotCount();
+    while (GetSlotCount() != 0 && n > 0) {
+        --n;
+        if (!ReleaseSlot(0)) return 0;
+    }
+    return n == 0 ? 1 : 0;
+}
+
+int QzSprite::SetPixel(int x, int y, unsigned long argb, int slot) {
+    auto set = QzRenderFn<int (*)(WyObject*, int, int, std::uint32_t, int)>(QZRF_WyTexture_SetPixel);
+    return (sprite_ && set) ? set(sprite_, x, y, static_cast<std::uint32_t>(argb), slot) : 0;
+}
+
+unsigned long QzSprite::GetPixel(int x, int y, int slot) {
+    auto get = QzRenderFn<std::uint32_t (*)(WyObject*, int, int, int)>(QZRF_WyTexture_GetPixel);
+    return (sprite_ && get) ? get(sprite_, x, y, slot) : 0;
+}
+
+// ---- sharing ----
+
+namespace {
+
+// Sprites showing `owner`'s image return to images of their own before the
+// owner gives its image up: they must never draw a deleted render object.
+void ReleaseSharers(QzSprite* owner) {
+    QzObjectArray sprites;
+    if (QzGetObjectListByType(QZCID_SPRITE, &sprites, 1) != QZ_OK) return;
+    for (sprites.Reset(); !sprites.EndOfList(); sprites.Next()) {
+        auto* sprite = static_cast<QzSprite*>(sprites.GetData());
+        if (sprite && sprite != owner && sprite->GetSharedSprite() == owner) sprite->ShareSpriteImage(nullptr);
+    }
+}
+
+}  // namespace
+
+QzSprite* QzSprite::GetSharedSprite() {
+    if (!shared_) return nullptr;
+    QzObject* object = QzGetObject(shared_);
+    return (object && QzIsChildClassOf(object, QZCID_SPRITE)) ? static_cast<QzSprite*>(object) : nullptr;
+}
+
+void QzSprite::ShareSpriteImage(QzSprite* other) {
+    // Share with the image's owner: a sprite that shares hands its owner on,
+    // so that every sprite showing an image hears of the owner's deletion.
+    for (int hops = 0; other && other->shared_ && hops < 64; ++hops) {
+        QzSprite* owner = other->GetSharedSprite();
+        if (!owner) break;
+        other = owner;
+    }
+    if (other == this) return;
+    if (!shared_) {
+        ReleaseSharers(this);
+        qzscene::DeleteRenderObject(sprite_);
+    }
+    sprite_ = nullptr;
+    shared_ = other ? other->GetID() : 0;
+    if (other) {
+        sprite_ = other->sprite_;
+        SetSize(other->GetWidth(), other->GetHeight());
+        char* movie = CopyString(other->movie_);
+        delete[] movie_;
+        movie_ = movie;
+    } else {
+        sprite_ = qzscene::CreateRenderObject(kRenderSpriteClass, GetName());
+        qzscene::LinkRenderObject(sprite_, this);
+        delete[] movie_;
+        movie_ = nullptr;
+    }
+}
+
+// ---- drawing ----
+
+QZERROR QzSprite::Draw(QzRenderContext* context) {
+    WyObject* device = qzscene::ContextDevice(context);
+    if (!device) return QZERR_INVALIDPARAMETER;
+    if (!sprite_) return QZERR_NOTINITIALIZED;
+    WyDeviceDesc desc{};
+    auto getDesc = QzRenderFn<int (*)(WyObject*, WyDeviceDesc*)>(QZRF_WyDevice_GetDeviceDesc);
+    if (getDesc) getDesc(device, &desc);
+    QZRECT source{};
+    QZRECT destination{};
+    if (!MapToScreen(desc, GetWidth(), GetHeight(), &source, &destination)) return QZ_OK;
+    auto draw = QzRenderFn<int (*)(WyObject*, WyObject*, std::int32_t*, std::int32_t*)>(QZRF_WySprite_Draw);
+    return draw ? draw(sprite_, device, &source.left, &destination.left) : QZERR_RENDERENGINEERROR;
+}
+
+// ---- notifications and copies ----
+
+int QzSprite::Notify(int kind, QZ_ID id, int arg) {
+    switch (kind) {
+    case QZNOTIFY_ISUSED:
+        if (shared_ && id == shared_) return 1;
+        break;
+    case QZNOTIFY_DELETE:
+        if (shared_ && id == shared_) ShareSpriteImage(nullptr);
+        break;
+    case QZNOTIFY_GETSIZE: {
+        int size = Qz2dEntity::Notify(kind, id, arg) + 12;
+        if (!shared_ && sprite_) size += qzscene::RenderObjectSize(sprite_);
+        return size;
+    }
+    case QZNOTIFY_CHECK:
+        if (shared_ && !QzGetObject(shared_)) ShareSpriteImage(nullptr);
+        break;
+    default:
+        break;
+    }
+    return Qz2dEntity::Notify(kind, id, arg);
+}
+
+QZERROR QzSprite::Copy(QzCopyContext*) { return QZ_OK; }
+
+QZERROR QzSprite::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        const QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == QZCID_SPRITE || !QzIsChildClassOf(cid, QZCID_SPRITE)) return QZERR_INVALIDPARAMETER;
+    } else {
+        *target = CreateQzSprite(name);
+        if (!*target) return QZERR_OUTOFMEMORY;
+    }
+    QZERROR r = Qz2dEntity::CreateCopy(name, target);
+    if (r != QZ_OK) return r;
+    auto* copy = static_cast<QzSprite*>(*target);
+    if (shared_) {
+        copy->ShareSpriteImage(GetSharedSprite());
+        if (movie_) {
+            char* movie = CopyString(movie_);
+            delete[] copy->movie_;
+            copy->movie_ = movie;
+        }
+        return QZ_OK;
+    }
+    // A target that shows another sprite's image gets an image of its own
+    // first, or the copy would overwrite the other sprite's image.
+    if (copy->shared_) copy->ShareSpriteImage(nullptr);
+    copy->SetSize(GetWidth(), GetHeight());
+    r = QzCreateWyCopy(name, sprite_, &copy->sprite_);
+    qzscene::LinkRenderObject(copy->sprite_, copy);
+    if (r == QZ_OK) {
+        char* movie = CopyString(movie_);
+        delete[] copy->movie_;
+        copy->movie_ = movie;
+    }
+    return r;
+}
+
+void QzSprite::PreSave(QzFile* file, std::uint32_t flags) {
+    QzBeObject::PreSave(file, flags);
+    if (file) file->SaveObject(GetSharedSprite(), flags);
+}
+
+// ---- chunks ----
+
+QzStateChunk* QzSprite::Save(QzFile* file, std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_SPRITE, Qz2dEntity::Save(file, flags));
+    if (!c) return nullptr;
+    if (QzSprite* shared = GetSharedSprite()) {
+        c->WriteIdentifier(QZSPRITE_CHUNK_SHARED);
+        c->WriteObjectID(shared->GetID());
+    } else {
+        if (movie_) {
+            c->WriteIdentifier(QZSPRITE_CHUNK_MOVIE);
+            c->WriteString(ExtractFileName(movie_));
+        } else {
+            const int slots = GetSlotCount();
+            const char* first = GetSlotFileName(0);
+            if (!(QzGetFileWriteMode() & 0x2) || !first || !*first) {
+                c->WriteIdentifier(QZSPRITE_CHUNK_COMPRESSEDBITMAPS);
+                c->WriteInt(slots);
+                for (int i = 0; i < slots; ++i) {
+                    auto bitmap = static_cast<HBITMAP>(GetSlotBitmap(i));
+                    c->WriteCompressedBitmap(bitmap, QzGetImageCompressionMode(), QzGetJpegQuality());
+                    if (bitmap) DeleteObject(bitmap);
+                }
+            }
+            c->WriteIdentifier(QZSPRITE_CHUNK_FILENAMES);
+            c->WriteInt(slots);
+            for (int i = 0; i < slots; ++i) {
+                const char* name = GetSlotFileName(i);
+                const char* bare = (name && *name) ? ExtractFileName(name) : nullptr;
+                c->WriteString(bare ? bare : "");
+            }
+        }
+        c->WriteIdentifier(QZSPRITE_CHUNK_TRANSPARENCY);
+        c->WriteDword(static_cast<std::uint32_t>(GetTransparentColor()));
+        c->WriteInt(IsTransparent());
+        c->WriteIdentifier(QZSPRITE_CHUNK_CURRENTSLOT);
+        c->WriteInt(GetCurrentSlot());
+    }
+    if (GetClassID() == QZCID_SPRITE)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QzStateChunk* QzSprite::SaveState(std::uint32_t flags) { return WriteStateChunk(Qz2dEntity::SaveState(flags), flags); }
+
+QzStateChunk* QzSprite::WriteStateChunk(QzStateChunk* base, std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_SPRITE, base);
+    if (!c) return nullptr;
+    if (flags & QZSPRITE_CHUNK_TRANSPARENCY) {
+        c->WriteIdentifier(QZSPRITE_CHUNK_TRANSPARENCY);
+        c->WriteDword(static_cast<std::uint32_t>(GetTransparentColor()));
+        c->WriteInt(IsTransparent());
+    }
+    if (flags & QZSPRITE_CHUNK_CURRENTSLOT) {
+        c->WriteIdentifier(QZSPRITE_CHUNK_CURRENTSLOT);
+        c->WriteInt(GetCurrentSlot());
+    }
+    if (flags & QZSPRITE_CHUNK_SHARED) {
+        c->WriteIdentifier(QZSPRITE_CHUNK_SHARED);
+        c->WriteObjectID(shared_);
+    }
+    if (GetClassID() == QZCID_SPRITE)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+namespace {
+
+// Reads a section of slot bitmaps into the sprite; false when a bitmap was
+// missing (the named files are then loaded instead).
+bool ReadBitmaps(QzSprite* sprite, QzStateChunk* chunk, int bytes, bool compressed) {
+    const int slots = ReadSlotCount(chunk, bytes);
+    if (slots < 0) return false;
+    sprite->SetSlotCount(slots);
+    bool loaded = true;
+    for (int i = 0; i < slots; ++i) {
+        HBITMAP bitmap = compressed ? chunk->ReadCompressedBitmap() : chunk->ReadBitmap();
+        if (!bitmap) {
+            loaded = false;
+            continue;
+        }
+        // The render engine keeps the bitmap it accepts.
+        if (!sprite->SetSlotBitmap(bitmap, i)) DeleteObject(bitmap);
+    }
+    return loaded;
+}
+
+void ShareRead(QzSprite* sprite, QzObject* object) {
+    if (object && object != sprite && QzIsChildClassOf(object, QZCID_SPRITE))
+        sprite->ShareSpriteImage(static_cast<QzSprite*>(object));
+}
+
+}  // namespace
+
+QZERROR QzSprite::Load(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    Qz2dEntity::Load(chunk);
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_SHARED)) ShareRead(this, chunk->ReadObject());
+    bool loaded = false;
+    int bytes = 0;
+    if ((bytes = chunk->SeekIdentifierAndReturnSize(QZSPRITE_CHUNK_COMPRESSEDBITMAPS)) > 0)
+        loaded = ReadBitmaps(this, chunk, bytes, true);
+    else if ((bytes = chunk->SeekIdentifierAndReturnSize(QZSPRITE_CHUNK_BITMAPS)) > 0)
+        loaded = ReadBitmaps(this, chunk, bytes, false);
+    if ((bytes = chunk->SeekIdentifierAndReturnSize(QZSPRITE_CHUNK_FILENAMES)) > 0) {
+        const int slots = ReadSlotCount(chunk, bytes);
+        if (slots >= 0) {
+            SetSlotCount(slots);
+            for (int i = 0; i < slots; ++i) {
+                char* name = nullptr;
+                chunk->ReadString(&name);
+                if (name && *name) {
+                    RECT source{};
+                    GetSourceRect(&source);
+                    if (loaded)
+                        SetSlotFileName(i, name);
+                    else
+                        LoadImageA(name, i);
+                    SetSourceRect(&source);
+                }
+                delete[] name;
+            }
+        }
+    }
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_MOVIE)) {
+        char* name = nullptr;
+        chunk->ReadString(&name);
+        if (name && *name) {
+            RECT source{};
+            GetSourceRect(&source);
+            LoadMovie(QzFindTextureFile(name), 0, 0, 16);
+            SetSourceRect(&source);
+        }
+        delete[] name;
+    }
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_TRANSPARENCY)) {
+        const std::uint32_t color = chunk->ReadDword();
+        const std::int32_t transparent = chunk->ReadInt();
+        SetTransparentColor(color);
+        SetTransparent(transparent);
+    }
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_CURRENTSLOT)) SetCurrentSlot(chunk->ReadInt());
+    return QZ_OK;
+}
+
+QZERROR QzSprite::ReadState(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    Qz2dEntity::ReadState(chunk);
+    int bytes = 0;
+    if ((bytes = chunk->SeekIdentifierAndReturnSize(QZSPRITE_CHUNK_BITMAPS)) > 0)
+        ReadBitmaps(this, chunk, bytes, false);
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_TRANSPARENCY)) {
+        const std::uint32_t color = chunk->ReadDword();
+        const std::int32_t transparent = chunk->ReadInt();
+        SetTransparentColor(color);
+        SetTransparent(transparent);
+    }
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_CURRENTSLOT)) SetCurrentSlot(chunk->ReadInt());
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_SHARED)) ShareRead(this, chunk->ReadObject());
+    return QZ_OK;
+}
