@@ -106,6 +106,7 @@ public:
     void FindFloorReferenceObject();
 
 private:
+    friend class QzBodyPart;
     void ClearOwnedContents();
     QzKeyedAnimation* EnsureTransition(QzSecondaryAnimation& entry);
     void RemoveSecondary(int index);
@@ -130,3 +131,10 @@ private:
 };
 
 QzCharacter* CreateQzCharacter(const char* name);
+
+// Loads the engine's own format from memory with load flags 1 and puts the
+// animations onto `character`: each object animation goes to the body part
+// bearing its name, each keyed animation is added to the character; the
+// object animations still without an entity then go to the first 3D entity
+// bearing their name.
+QZERROR QzLoadAnimationOnCharacter(int size, void* buffer, QzObjectArray* objects, QzCharacter* character);

@@ -2,9 +2,6 @@
 // entity, all stepped together. Also builds merged animations (a blend of
 // two keyed animations) and transitions (a warp from the current pose of
 // one animation to a frame of another).
-//
-// The root-animation cache is a native pointer (64 bits wide where the
-// original record held a 32-bit pointer); it is never saved.
 #pragma once
 
 #include "Qz2/QzAnimation.h"
@@ -63,11 +60,14 @@ protected:
 
 private:
     QzObjectAnimation* RootAnimation();
+    // Whether another keyed animation lists the object animation (merged
+    // animations share the object animations of their sources).
+    bool SharedWithOther(QZ_ID objectAnimation);
 
     QzObjectArray* animations_ = nullptr;
     int merged_ = 0;
     float mergeFactor_ = 0.5f;
-    QzObjectAnimation* rootAnimation_ = nullptr;
+    QZ_ID rootAnimation_ = 0;  // cache of the root entity's object animation
 };
 
 QzKeyedAnimation* CreateQzKeyedAnimation(const char* name);

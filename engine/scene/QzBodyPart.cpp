@@ -1,0 +1,242 @@
+// Body parts of characters: joints, owning character and the animation
+// that holds a body part while a secondary animation plays.
+#include "Qz2/QzBodyPart.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+
+#include "Qz2/QzAnimation.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzStateChunk.h"
+
+#include "WyMatrix.h"
+#include "behavior/QzOperationLinks.h"
+#include "core/QzFileLinks.h"
+#include "core/QzMessageLinks.h"
+#include "scene/QzAnimationSupport.h"
+
+namespace {
+
+QzObject* NewBodyPart() { return new (std::nothrow) QzBodyPart(); }
+
+struct BodyPartFactory {
+    BodyPartFactory() { QzRegisterObjectFactory(QZCID_BODYPART, &NewBodyPart); }
+} gBodyPartFactory;
+
+QzBodyPart* AsBodyPart(QzObject* o) {
+    return (o && o->GetClassID() == QZCID_BODYPART) ? static_cast<QzBodyPart*>(o) : nullptr;
+}
+
+void ReadJoint(QzStateChunk* chunk, QzIkJoint* joint) {
+    QzIkJoint read;
+    if (chunk->ReadAndFillBuffer(&read, sizeof read) == static_cast<std::int32_t>(sizeof read)) *joint = read;
+}
+
+}  // namespace
+
+QzBodyPart* CreateQzBodyPart(const char* name) { return new (std::nothrow) QzBodyPart(name); }
+
+QzBodyPart::QzBodyPart(const char* name) : Qz3dObject(name) {}
+
+QzBodyPart::~QzBodyPart() = default;
+
+QzCharacter* QzBodyPart::GetCharacter() {
+    QzObject* o = QzGetObject(character_);
+    return (o && o->GetClassID() == QZCID_CHARACTER) ? static_cast<QzCharacter*>(o) : nullptr;
+}
+
+void QzBodyPart::SetCharacter(QzCharacter* character) { character_ = character ? character->GetID() : 0; }
+
+QzAnimation* QzBodyPart::GetExclusiveAnimation() {
+    QzObject* o = QzGetObject(exclusive_);
+    return (o && QzIsChildClassOf(o, QZCID_ANIMATION)) ? static_cast<QzAnimation*>(o) : nullptr;
+}
+
+QZERROR QzBodyPart::SetExclusiveAnimation(QzAnimation* animation) {
+    exclusive_ = animation ? animation->GetID() : 0;
+    return QZ_OK;
+}
+
+QZERROR QzBodyPart::GetPositionJoint(QzIkJoint* joint) {
+    if (!joint) return QZERR_INVALIDPARAMETER;
+    *joint = positionJoint_;
+    return QZ_OK;
+}
+
+QZERROR QzBodyPart::SetPositionJoint(QzIkJoint* joint) {
+    if (!joint) return QZERR_INVALIDPARAMETER;
+    positionJoint_ = *joint;
+    return QZ_OK;
+}
+
+QZERROR QzBodyPart::GetRotationJoint(QzIkJoint* joint) {
+    if (!joint) return QZERR_INVALIDPARAMETER;
+    *joint = rotationJoint_;
+    return QZ_OK;
+}
+
+QZERROR QzBodyPart::SetRotationJoint(QzIkJoint* joint) {
+    if (!joint) return QZERR_INVALIDPARAMETER;
+    rotationJoint_ = *joint;
+    return QZ_OK;
+}
+
+QZERROR QzBodyPart::FitToJoint() {
+    if (!GetWyMoveable()) return QZERR_NOTINITIALIZED;
+    WyMatrix local;
+    GetLocalMatrix(local);
+    float angle[3];
+    Wy3DMatrixToEulerAngles(&local, &angle[0], &angle[1], &angle[2]);
+    for (int i = 0; i < 3; ++i) {
+        if (rotationJoint_.limited[i])
+            angle[i] = std::clamp(angle[i], rotationJoint_.minimum[i],
+                                  std::max(rotationJoint_.minimum[i], rotationJoint_.maximum[i]));
+    }
+    WyMatrix fitted;
+    Wy3DMatrixFromEulerAngles(&fitted, angle[0], angle[1], angle[2]);
+    // The rebuilt rotation keeps the part where it was and as large as it
+    // was: only the orientation is constrained.
+    for (int r = 0; r < 3; ++r) {
+        const float length = Magnitude(local.GetRow(r));
+        fitted.SetRow(r, fitted.GetRow(r) * length);
+    }
+    fitted.SetRow(3, local.GetRow(3));
+    SetLocalMatrix(fitted, 0);
+    return QZ_OK;
+}
+
+int QzBodyPart::Notify(int kind, QZ_ID id, int arg) {
+    switch (kind) {
+    case QZNOTIFY_DELETE:
+        if (id && id == character_) character_ = 0;
+        if (id && id == exclusive_) exclusive_ = 0;
+        break;
+    case QZNOTIFY_GETSIZE:
+        return Qz3dObject::Notify(kind, id, arg) + 152;
+    case QZNOTIFY_CHECK:
+        if (character_ && !QzGetObject(character_)) character_ = 0;
+        break;
+    default:
+        break;
+    }
+    return Qz3dObject::Notify(kind, id, arg);
+}
+
+QZERROR QzBodyPart::Copy(QzCopyContext* context) {
+    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
+    bool created = false;
+    if (!*context->target) {
+        *context->target = CreateQzBodyPart(nullptr);
+        if (!*context->target) return QZERR_OUTOFMEMORY;
+        created = true;
+    }
+    QZERROR r = Qz3dObject::Copy(context);
+    if (r != QZ_OK) return r;
+    if (QzBodyPart* target = AsBodyPart(*context->target)) {
+        target->positionJoint_ = positionJoint_;
+        target->rotationJoint_ = rotationJoint_;
+        target->exclusive_ = exclusive_;
+        if (created) target->character_ = 0;
+    }
+    return QZ_OK;
+}
+
+QZERROR QzBodyPart::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        const QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == QZCID_BODYPART || !QzIsChildClassOf(cid, QZCID_BODYPART)) return QZERR_INVALIDPARAMETER;
+    } else {
+        *target = CreateQzBodyPart(name);
+        if (!*target) return QZERR_OUTOFMEMORY;
+    }
+    QZERROR r = Qz3dObject::CreateCopy(name, target);
+    if (r != QZ_OK) return r;
+    auto* copy = static_cast<QzBodyPart*>(*target);
+    copy->positionJoint_ = positionJoint_;
+    copy->rotationJoint_ = rotationJoint_;
+    copy->exclusive_ = exclusive_;
+    copy->character_ = 0;
+    return QZ_OK;
+}
+
+QzStateChunk* QzBodyPart::SaveState(std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_BODYPART, Qz3dObject::SaveState(flags));
+    if (!c) return nullptr;
+    if (flags & QZBODYPART_CHUNK_ROTATIONJOINT) {
+        c->WriteIdentifier(QZBODYPART_CHUNK_ROTATIONJOINT);
+        c->WriteBuffer(sizeof rotationJoint_, &rotationJoint_);
+    }
+    if (flags & QZBODYPART_CHUNK_POSITIONJOINT) {
+        c->WriteIdentifier(QZBODYPART_CHUNK_POSITIONJOINT);
+        c->WriteBuffer(sizeof positionJoint_, &positionJoint_);
+    }
+    if (flags & QZBODYPART_CHUNK_CHARACTER) {
+        c->WriteIdentifier(QZBODYPART_CHUNK_CHARACTER);
+        c->WriteObjectID(character_);
+    }
+    if (GetClassID() == QZCID_BODYPART)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QzStateChunk* QzBodyPart::Save(QzFile* file, std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_BODYPART, Qz3dObject::Save(file, flags));
+    if (!c) return nullptr;
+    c->WriteIdentifier(QZBODYPART_CHUNK_ROTATIONJOINT);
+    c->WriteBuffer(sizeof rotationJoint_, &rotationJoint_);
+    c->WriteIdentifier(QZBODYPART_CHUNK_POSITIONJOINT);
+    c->WriteBuffer(sizeof positionJoint_, &positionJoint_);
+    c->WriteIdentifier(QZBODYPART_CHUNK_CHARACTER);
+    c->WriteObjectID(character_);
+    if (GetClassID() == QZCID_BODYPART)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QZERROR QzBodyPart::ReadState(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    Qz3dObject::ReadState(chunk);
+    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_ROTATIONJOINT)) ReadJoint(chunk, &rotationJoint_);
+    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_POSITIONJOINT)) ReadJoint(chunk, &positionJoint_);
+    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_CHARACTER)) character_ = chunk->ReadObjectID();
+    return QZ_OK;
+}
+
+QZERROR QzBodyPart::Load(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    Qz3dObject::Load(chunk);
+    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_ROTATIONJOINT)) ReadJoint(chunk, &rotationJoint_);
+    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_POSITIONJOINT)) ReadJoint(chunk, &positionJoint_);
+    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_CHARACTER)) character_ = chunk->ReadObjectID();
+    return QZ_OK;
+}
+
+// --- link points ------------------------------------------------------------------------
+
+namespace {
+QzObject* CharacterOfPart(QzObject* part) {
+    QzBodyPart* bp = AsBodyPart(part);
+    return bp ? bp->GetCharacter() : nullptr;
+}
+}  // namespace
+
+namespace qzmsglink {
+QzObject* BodyPartGetCharacter(QzObject* bodyPart) { return CharacterOfPart(bodyPart); }
+}  // namespace qzmsglink
+
+namespace qzfilelink {
+QzObject* BodyPartGetCharacter(QzObject* bodyPart) {
+    return CharacterOfPart(bodyPart);
+}
+}  // namespace qzfilelink
+
+namespace qzoplink {
+QzObject* BodyPartGetCharacter(QzObject* part) { return CharacterOfPart(part); }
+}  // namespace qzoplink

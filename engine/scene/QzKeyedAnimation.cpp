@@ -1,0 +1,495 @@
+// Keyframed character animations: object animations stepped together,
+// merged animations and transitions between animations.
+#include "Qz2/QzKeyedAnimation.h"
+
+#include <algorithm>
+#include <cmath>
+#include <new>
+#include <string>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzObjectAnimation.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzStateChunk.h"
+
+#include "WyMatrix.h"
+#include "WyVector.h"
+#include "core/QzFileLinks.h"
+#include "scene/QzAnimationSupport.h"
+
+namespace {
+
+// Set on an entity while its object animation writes its local matrix: the
+// world matrices of the hierarchy are then recomputed once, by the
+// character, instead of once per body part.
+constexpr std::uint32_t kMoveableDeferWorld = 0x400000;
+constexpr std::uint32_t kSpareMarks = QZOBJANIM_TRANSITIONMARK1 | QZOBJANIM_TRANSITIONMARK2;
+
+QzObjectAnimation* AsObjectAnimation(QzObject* o) {
+    return (o && o->GetClassID() == QZCID_OBJECTANIMATION) ? static_cast<QzObjectAnimation*>(o) : nullptr;
+}
+
+std::vector<QzObjectAnimation*> Live(QzObjectArray* list) {
+    std::vector<QzObjectAnimation*> out;
+    out.reserve(static_cast<std::size_t>(list->GetCount()));
+    for (list->Reset(); !list->EndOfList(); list->Next())
+        if (QzObjectAnimation* a = AsObjectAnimation(list->GetData())) out.push_back(a);
+    return out;
+}
+
+float Distance(const WyVector& a, const WyVector& b) {
+    return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
+}
+
+QzObject* NewKeyedAnimation() { return new (std::nothrow) QzKeyedAnimation(); }
+
+struct KeyedAnimationFactory {
+    KeyedAnimationFactory() { QzRegisterObjectFactory(QZCID_KEYEDANIMATION, &NewKeyedAnimation); }
+} gKeyedAnimationFactory;
+
+}  // namespace
+
+QzKeyedAnimation* CreateQzKeyedAnimation(const char* name) { return new (std::nothrow) QzKeyedAnimation(name); }
+
+QzKeyedAnimation::QzKeyedAnimation(const char* name) : QzAnimation(name), animations_(new QzObjectArray()) {}
+
+QzKeyedAnimation::~QzKeyedAnimation() {
+    std::vector<QZ_ID> owned;
+    for (animations_->Reset(); !animations_->EndOfList(); animations_->Next())
+        owned.push_back(animations_->GetDataId());
+    animations_->Clear();
+    for (QZ_ID id : owned) {
+        if (!QzGetObject(id) || SharedWithOther(id)) continue;
+        QzDeleteObject(id);
+    }
+    delete animations_;
+}
+
+bool QzKeyedAnimation::SharedWithOther(QZ_ID id) {
+    const int count = QzGetObjectsCountByClassID(QZCID_KEYEDANIMATION);
+    const QZ_ID* ids = QzGetObjectsListByClassID(QZCID_KEYEDANIMATION);
+    for (int i = 0; ids && i < count; ++i) {
+        if (ids[i] == GetID()) continue;
+        QzObject* o = QzGetObject(ids[i]);
+        if (o && o->GetClassID() == QZCID_KEYEDANIMATION && static_cast<QzKeyedAnimation*>(o)->animations_->IDFind(id))
+            return true;
+    }
+    return false;
+}
+
+// --- list -------------------------------------------------------------------------------
+
+QZERROR QzKeyedAnimation::AddAnimation(QzObjectAnimation* animation) {
+    if (!animation) return QZERR_INVALIDPARAMETER;
+    animations_->InsertFront(animation);
+    ComputeRoot();
+    return QZ_OK;
+}
+
+QZERROR QzKeyedAnimation::RemoveAnimation(QzObjectAnimation* animation) {
+    if (!animation) return QZERR_INVALIDPARAMETER;
+    animations_->Remove(animation);
+    if (rootAnimation_ == animation->GetID()) rootAnimation_ = 0;
+    return QZ_OK;
+}
+
+int QzKeyedAnimation::GetAnimationCount() const { return animations_->GetCount(); }
+
+QzObjectAnimation* QzKeyedAnimation::GetAnimation(int index) {
+    return AsObjectAnimation(animations_->PositionFind(index));
+}
+
+QzObjectAnimation* QzKeyedAnimation::GetAnimation(Qz3dEntity* entity) {
+    if (!entity) return nullptr;
+    const QZ_ID id = entity->GetID();
+    for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
+        QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
+        if (a && a->Get3dEntityId() == id) return a;
+    }
+    return nullptr;
+}
+
+void QzKeyedAnimation::RebuildBodyPartList() {
+    bodyParts_->Clear();
+    for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
+        QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
+        if (a && a->Get3dEntity()) bodyParts_->AddIfNotHere(a->Get3dEntityId());
+    }
+}
+
+void QzKeyedAnimation::ComputeRootIfMissing() { ComputeRoot(); }
+
+void QzKeyedAnimation::ComputeRoot() {
+    rootAnimation_ = 0;
+    Qz3dEntity* entity = nullptr;
+    for (animations_->Reset(); !animations_->EndOfList() && !entity; animations_->Next()) {
+        QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
+        if (a) entity = a->Get3dEntity();
+    }
+    if (!entity) return;
+    for (;;) {
+        Qz3dEntity* parent = entity->GetParent();
+        if (!parent) {
+            if (character_ && GetCharacter()) return;
+            break;
+        }
+        if (parent->GetClassID() == QZCID_CHARACTER || parent->GetID() == character_) break;
+        entity = parent;
+    }
+    root_ = entity->GetID();
+}
+
+QzObjectAnimation* QzKeyedAnimation::RootAnimation() {
+    if (QzObjectAnimation* cached = AsObjectAnimation(QzGetObject(rootAnimation_))) {
+        if (animations_->IDFind(rootAnimation_)) return cached;
+    }
+    rootAnimation_ = 0;
+    Qz3dEntity* root = GetRootEntity();
+    QzObjectAnimation* a = root ? GetAnimation(root) : nullptr;
+    if (a) rootAnimation_ = a->GetID();
+    return a;
+}
+
+// --- stepping ---------------------------------------------------------------------------
+
+void QzKeyedAnimation::SetLength(float length) {
+    for (QzObjectAnimation* a : Live(animations_)) a->SetLength(length);
+    QzAnimation::SetLength(length);
+}
+
+void QzKeyedAnimation::SetFrame(float frame) { SetStep(frame / length_); }
+
+void QzKeyedAnimation::SetStep(float step) {
+    QzCharacter* character = GetCharacter();
+    if (character && animations_->GetCount() > 0) {
+        std::vector<Qz3dEntity*> moved;
+        moved.reserve(static_cast<std::size_t>(animations_->GetCount()));
+        for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
+            QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
+            if (!a) continue;
+            Qz3dEntity* e = a->Get3dEntity();
+            if (!e) continue;
+            e->SetMoveableFlags(e->GetMoveableFlags() | kMoveableDeferWorld);
+            a->SetStep(step, this);
+            moved.push_back(e);
+        }
+        for (Qz3dEntity* e : moved) e->SetMoveableFlags(e->GetMoveableFlags() & ~kMoveableDeferWorld);
+        WyMatrix world;
+        character->GetWorldMatrix(world);
+        character->SetWorldMatrix(world, 0);
+    } else if (!character) {
+        for (QzObjectAnimation* a : Live(animations_)) a->SetStep(step, this);
+    }
+    step_ = step;
+}
+
+void QzKeyedAnimation::SetMergeFactor(float factor) {
+    mergeFactor_ = factor;
+    for (QzObjectAnimation* a : Live(animations_)) a->SetMergeFactor(factor);
+}
+
+void QzKeyedAnimation::CenterAnimation(float frame) {
+    QzObjectAnimation* root = RootAnimation();
+    if (!root) return;
+    WyVector position(0.0f, 0.0f, 0.0f);
+    root->GetKeys(frame / root->GetLength(), nullptr, &position, nullptr, nullptr, nullptr);
+    WyVector opposite = -position;
+    root->Translate(&opposite);
+}
+
+void QzKeyedAnimation::AlignRootWith(Qz3dEntity*, float frame) { CenterAnimation(frame); }
+
+// --- building ---------------------------------------------------------------------------
+
+QzKeyedAnimation* QzKeyedAnimation::CreateMergedAnimation(QzKeyedAnimation* other, int onlyCommon) {
+    if (!other) return nullptr;
+    const char* mine = GetName();
+    const char* theirs = other->GetName();
+    const std::string name = std::string(mine ? mine : "") + "+" + (theirs ? theirs : "");
+    QzKeyedAnimation* merged = CreateQzKeyedAnimation(name.c_str());
+    if (!merged) return nullptr;
+    merged->character_ = character_;
+    merged->SetLength(length_ > other->length_ ? length_ : other->length_);
+    merged->merged_ = 1;
+    merged->root_ = root_;
+
+    auto add = [merged](QzObjectAnimation* a) {
+        merged->animations_->InsertRear(a);
+        if (a->Get3dEntityId()) merged->bodyParts_->AddIfNotHere(a->Get3dEntityId());
+    };
+    for (QzObjectAnimation* a : Live(animations_)) {
+        Qz3dEntity* entity = a->Get3dEntity();
+        QzObjectAnimation* b = entity ? other->GetAnimation(entity) : nullptr;
+        if (b) {
+            if (QzObjectAnimation* m = a->CreateMergedAnimation(b)) add(m);
+        } else if (!onlyCommon) {
+            add(a);
+        }
+    }
+    if (!onlyCommon) {
+        for (QzObjectAnimation* b : Live(other->animations_)) {
+            Qz3dEntity* entity = b->Get3dEntity();
+            if (!entity || !GetAnimation(entity)) add(b);
+        }
+    }
+    merged->ComputeRoot();
+    return merged;
+}
+
+float QzKeyedAnimation::CreateTransition(QzKeyedAnimation* from, QzKeyedAnimation* to,
+                                         QZ_ANIMATION_TRANSITION_MODE flags, float length, float toFrame) {
+    if (!from || !to || from == to) return 0.0f;
+    const float fromStep = from->GetFrame() / from->length_;
+    float toStep = toFrame / to->length_;
+    Qz3dEntity* toRoot = to->GetRootEntity();
+    root_ = toRoot ? toRoot->GetID() : 0;
+    character_ = to->character_;
+    rootAnimation_ = 0;
+    if (from->character_ != to->character_) return -1.0f;
+
+    LinkToFrameRate(to->IsLinkedToFrameRate(), std::fabs(to->frameRate_));
+    flags_ = (flags_ & ~QZANIMATION_WARPER) | (to->flags_ & QZANIMATION_WARPER);
+
+    const std::vector<QzObjectAnimation*> targets = Live(to->animations_);
+    const std::vector<QzObjectAnimation*> sources = Live(from->animations_);
+    std::vector<QzObjectAnimation*> matches(targets.size(), nullptr);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        const QZ_ID entity = targets[i]->Get3dEntityId();
+        for (QzObjectAnimation* f : sources)
+            if (entity && f->Get3dEntityId() == entity) matches[i] = f;
+    }
+
+    if (flags & QZ_ANIMATION_TRANSITION_WARPBEST) {
+        const int n = std::max(1, static_cast<int>(to->length_ * 0.5f));
+        std::vector<float> score(static_cast<std::size_t>(n), 0.0f);
+        for (std::size_t i = 0; i < targets.size(); ++i) {
+            QzObjectAnimation* t = targets[i];
+            QzObjectAnimation* f = matches[i];
+            if (!f) continue;
+            const bool rot = t->HasRotationInfo() != 0;
+            const bool pos = t->HasPositionInfo() != 0;
+            const bool scl = t->HasScaleInfo() != 0;
+            WyQuaternion qf, qt;
+            WyVector pf, pt, sf, st;
+            f->GetKeys(fromStep, rot ? &qf : nullptr, pos ? &pf : nullptr, scl ? &sf : nullptr, nullptr, nullptr);
+            for (int k = 0; k < n; ++k) {
+                t->GetKeys(static_cast<float>(k) / to->length_, rot ? &qt : nullptr, pos ? &pt : nullptr,
+                           scl ? &st : nullptr, nullptr, nullptr);
+                float s = 0.0f;
+                if (pos) s += Distance(pf, pt);
+                if (scl) s += Distance(sf, st);
+                if (rot) s += 10.0f * (1.0f - std::fabs(qf.x * qt.x + qf.y * qt.y + qf.z * qt.z + qf.w * qt.w));
+                score[static_cast<std::size_t>(k)] += s;
+            }
+        }
+        float best = 1.0e9f;
+        int chosen = 0;
+        for (int k = 0; k < n; ++k) {
+            if (score[static_cast<std::size_t>(k)] < best) {
+                best = score[static_cast<std::size_t>(k)];
+                chosen = k;
+            }
+        }
+        toStep = static_cast<float>(chosen) / to->length_;
+    }
+
+    while (animations_->GetCount() < static_cast<int>(targets.size())) {
+        QzObjectAnimation* fresh = CreateQzObjectAnimation(nullptr);
+        if (!fresh) break;
+        animations_->InsertRear(fresh);
+    }
+    std::vector<QzObjectAnimation*> own = Live(animations_);
+    for (QzObjectAnimation* o : own) o->SetFlags(o->GetFlags() | kSpareMarks);
+
+    const int velocityFlag = (flags & QZ_ANIMATION_TRANSITION_VELOCITY) ? 1 : 0;
+    const int takesOrientation = from->DoesCharacterTakeOrientation();
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        QzObjectAnimation* t = targets[i];
+        QzObjectAnimation* f = matches[i];
+        QzObjectAnimation* o = (from == this) ? f : (i < own.size() ? own[i] : nullptr);
+        if (!t || !f || !o) {
+            if (from != this && o) o->Clear();
+            continue;
+        }
+        o->SetFlags(o->GetFlags() & ~kSpareMarks);
+        const bool isRoot = root_ && t->Get3dEntityId() == root_;
+        o->CreateTransition(length, f, fromStep, t, toStep, isRoot ? velocityFlag : 0, isRoot ? takesOrientation : 0);
+    }
+
+    const bool rebuild = (flags_ & QZANIMATION_ALLOWTURN) != 0;
+    if (rebuild) bodyParts_->Clear();
+    for (QzObjectAnimation* o : own) {
+        if (o->GetFlags() & kSpareMarks) {
+            o->Clear();
+        } else if (rebuild && o->Get3dEntityId()) {
+            bodyParts_->AddIfNotHere(o->Get3dEntityId());
+        }
+        o->SetFlags(o->GetFlags() & ~kSpareMarks);
+    }
+    SetLength(length);
+    return toStep * to->length_;
+}
+
+// --- notifications and copies -----------------------------------------------------------
+
+int QzKeyedAnimation::Notify(int kind, QZ_ID id, int arg) {
+    switch (kind) {
+    case QZNOTIFY_ISUSED:
+        if (id && animations_->IDFind(id)) return 1;
+        break;
+    case QZNOTIFY_DELETE:
+        if (id && animations_->Remove(id)) ComputeRoot();
+        else if (id && (id == root_ || id == rootAnimation_)) ComputeRoot();
+        break;
+    case QZNOTIFY_GETSIZE:
+        return QzAnimation::Notify(kind, id, arg) + 12 * animations_->GetCount() + 32;
+    case QZNOTIFY_CHECK:
+        animations_->Check();
+        ComputeRoot();
+        break;
+    default:
+        break;
+    }
+    return QzAnimation::Notify(kind, id, arg);
+}
+
+QZERROR QzKeyedAnimation::CreateCopy(char* name, QzObject** target) {
+    if (!target) return QZERR_INVALIDPARAMETER;
+    if (*target) {
+        const QZ_CLASSID cid = (*target)->GetClassID();
+        if (cid == QZCID_KEYEDANIMATION || !QzIsChildClassOf(cid, QZCID_KEYEDANIMATION))
+            return QZERR_INVALIDPARAMETER;
+    } else {
+        *target = CreateQzKeyedAnimation(name);
+        if (!*target) return QZERR_OUTOFMEMORY;
+    }
+    QZERROR r = QzAnimation::CreateCopy(name, target);
+    if (r != QZ_OK) return r;
+    auto* copy = static_cast<QzKeyedAnimation*>(*target);
+    copy->merged_ = merged_;
+    copy->mergeFactor_ = mergeFactor_;
+
+    QzObjectManager* om = QzGetObjectManager();
+    const bool openHere = om && !om->IsRemapping();
+    if (openHere) om->BeginIdRemap(static_cast<int>(om->GetHighestId()) + 1);
+    for (QzObjectAnimation* a : Live(animations_)) {
+        // Names are built without a length limit.
+        const char* own = a->GetName();
+        std::string copyName = std::string(own ? own : "") + "_Copy";
+        QzObject* made = nullptr;
+        r = a->CreateCopy(copyName.data(), &made);
+        if (r != QZ_OK || !made) {
+            if (made) QzDeleteObject(made);
+            continue;
+        }
+        if (om) om->SetRemappedId(made, static_cast<int>(a->GetID()));
+        copy->animations_->InsertRear(made);
+    }
+    if (openHere) {
+        copy->RemapIds();
+        om->EndIdRemap();
+    }
+    return QZ_OK;
+}
+
+void QzKeyedAnimation::RemapIds() {
+    QzAnimation::RemapIds();
+    for (QzObjectAnimation* a : Live(animations_)) a->RemapIds();
+    rootAnimation_ = 0;
+}
+
+// --- chunks -----------------------------------------------------------------------------
+
+QzStateChunk* QzKeyedAnimation::SaveState(std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_KEYEDANIMATION, QzAnimation::SaveState(flags));
+    if (!c) return nullptr;
+    if (flags & QZKEYEDANIMATION_CHUNK_LIST) {
+        c->WriteIdentifier(QZKEYEDANIMATION_CHUNK_LIST);
+        c->WriteObjectArray(animations_);
+    }
+    if (flags & QZKEYEDANIMATION_CHUNK_STATES) {
+        c->WriteIdentifier(QZKEYEDANIMATION_CHUNK_STATES);
+        c->WriteInt(animations_->GetCount());
+        for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
+            QzObject* a = animations_->GetData();
+            c->WriteObjectID(a ? a->GetID() : 0);
+            QzStateChunk* sub = a ? a->SaveState(flags) : nullptr;
+            c->WriteSubChunk(sub);
+            if (sub) DeleteQzStateChunk(sub);
+        }
+    }
+    if (flags & QZKEYEDANIMATION_CHUNK_MERGE) {
+        c->WriteIdentifier(QZKEYEDANIMATION_CHUNK_MERGE);
+        c->WriteInt(merged_);
+        c->WriteFloat(mergeFactor_);
+    }
+    if (GetClassID() == QZCID_KEYEDANIMATION)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QzStateChunk* QzKeyedAnimation::Save(QzFile* file, std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_KEYEDANIMATION, QzAnimation::Save(file, flags));
+    if (!c) return nullptr;
+    c->WriteIdentifier(QZKEYEDANIMATION_CHUNK_LIST);
+    c->WriteObjectArray(animations_);
+    c->WriteIdentifier(QZKEYEDANIMATION_CHUNK_MERGE);
+    c->WriteInt(merged_);
+    c->WriteFloat(mergeFactor_);
+    if (GetClassID() == QZCID_KEYEDANIMATION)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QZERROR QzKeyedAnimation::ReadState(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    QzAnimation::ReadState(chunk);
+    if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_LIST)) {
+        animations_->Clear();
+        chunk->ReadObjectArray(animations_);
+        animations_->Check();
+    }
+    if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_STATES)) {
+        const int count = chunk->ReadInt();
+        for (int i = 0; i < count; ++i) {
+            QzObject* a = QzGetObject(chunk->ReadObjectID());
+            QzStateChunk* sub = chunk->ReadSubChunk();
+            if (a && sub && a->GetClassID() == QZCID_OBJECTANIMATION) a->ReadState(sub);
+            if (sub) DeleteQzStateChunk(sub);
+        }
+    }
+    if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_MERGE)) {
+        merged_ = chunk->ReadInt();
+        mergeFactor_ = chunk->ReadFloat();
+    }
+    ComputeRoot();
+    return QZ_OK;
+}
+
+QZERROR QzKeyedAnimation::Load(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    QzAnimation::Load(chunk);
+    if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_LIST)) {
+        animations_->Clear();
+        chunk->ReadObjectArray(animations_);
+        animations_->Check();
+    }
+    if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_MERGE)) {
+        merged_ = chunk->ReadInt();
+        mergeFactor_ = chunk->ReadFloat();
+    }
+    rootAnimation_ = 0;
+    return QZ_OK;
+}
+
+void QzKeyedAnimation::PreSave(QzFile* file, std::uint32_t flags) {
+    if (file) file->SaveObjects(animations_, flags);
+}
