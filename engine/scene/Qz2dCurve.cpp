@@ -352,6 +352,11 @@ Qz2dCurvePoint* Qz2dCurve::GetControlPoint(int index) { return Point(index); }
 
 int Qz2dCurve::GetControlPointCount() const { return points_ ? points_->GetCount() : 0; }
 
+void Qz2dCurve::SetFittingCoefficient(float coefficient) {
+    fitting_ = coefficient;
+    Update();
+}
+
 int Qz2dCurve::AddControlPoint(Qz2dCurvePoint* point) {
     if (!point) return QZERR_INVALIDPARAMETER;
     if (IndexOf(point) >= 0) return QZERR_ALREADYPRESENT;

@@ -102,7 +102,9 @@ public:
     int GetControlPointCount() const;
     float GetLength() const { return length_; }
     float GetFittingCoefficient() const { return fitting_; }
-    void SetFittingCoefficient(float coefficient) { fitting_ = coefficient; }
+    // Moves the evaluated points towards their neighbours' mean (0: the
+    // curve passes through its points); the curve updates.
+    void SetFittingCoefficient(float coefficient);
     int SetTangents(int index, Wy2DVector* in, Wy2DVector* out);
     int SetTangents(Qz2dCurvePoint* point, Wy2DVector* in, Wy2DVector* out);
     int GetTangents(int index, Wy2DVector* in, Wy2DVector* out);

@@ -1,0 +1,31 @@
+// The engine started on the OpenGL render engine for one grid or curve
+// test, with a current level whose level scene is running.
+#pragma once
+
+#include <string>
+
+#include "win/windef.h"
+
+class QzLevel;
+class QzScene;
+
+namespace gridtest {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    bool Started() const { return started_; }
+    // A current level with its level scene launched (created on first use).
+    QzScene* Scene();
+
+private:
+    HWND hwnd_ = nullptr;
+    bool started_ = false;
+    QzLevel* level_ = nullptr;
+};
+
+// A path in a fresh temporary folder.
+std::string TempFile(const char* name);
+
+}  // namespace gridtest
