@@ -144,12 +144,20 @@ public:
     int GetSplitVertexCount() const { return splitCount_; }
 
 private:
+    struct Build;
     QZERROR ReadPatchData(QzStateChunk* chunk, bool file);
     void WritePatchData(QzStateChunk* chunk);
+    // Every index of the patch falls inside the arrays it names.
+    bool PatchValid(int patch) const;
+    // The texture vertex of each corner, when the patch has them all.
+    bool TexturePatch(int patch, WyUV* corners) const;
     void RebuildTables();
-    // Render-vertex index of lattice point (i, j) of patch p.
-    int LatticeVertex(int p, int i, int j, const std::int32_t* runStart, const std::int32_t* interiorStart) const;
-    bool InterpolateEdge(int edge, int patch, int first);
+    bool SharesRun(const QzPatchEdge& edge) const;
+    int RunStart(const Build& build, int edge, int patch) const;
+    void EvalSide(int patch, int side, float t, WyVector* position, WyUV* uv);
+    void EvalRun(Build& build, int edge, int patch, int start);
+    int LatticeVertex(const Build& build, int patch, int i, int j) const;
+    int LatticeCornerVertex(int patch, int corner) const;
 
     WyVector* verts_ = nullptr;  // vertices, then vectors
     WyVector* vecs_ = nullptr;
@@ -170,7 +178,6 @@ private:
     std::int32_t* splitSources_ = nullptr;
     std::int32_t splitCount_ = 0;
     bool topologyChanged_ = true;
-    std::int32_t nextVertex_ = 0;  // next render vertex written by a build
 };
 
 QzPatchMesh* CreateQzPatchMesh(const char* name);
