@@ -4,6 +4,8 @@
 
 #include "PatchTestSupport.h"
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzStateChunk.h"
 #include "sys/debugout.h"
 
 namespace patchtest {
@@ -422,6 +424,55 @@ TEST_F(PatchTest, TessellationsPastSixteenBitIndicesAreRefused) {
     m->SetIterationCount(254);  // 256 x 256 points: the most faces can address
     m->BuildRenderMesh();
     EXPECT_EQ(m->GetVertexCount(), 65536);
+}
+
+}  // namespace
+}  // namespace patchtest
+
+namespace patchtest {
+namespace {
+
+struct Seen {
+    int draws = 0;
+    int faces = -1;
+    QzPatchMesh* mesh = nullptr;
+};
+
+void Record(WyDevice*, WyMoveable*, WyMesh*, void* argument) {
+    auto* seen = static_cast<Seen*>(argument);
+    ++seen->draws;
+    seen->faces = seen->mesh->GetFaceCount();
+}
+
+TEST_F(PatchTest, DrawingBringsTheTessellationUpToDateFirst) {
+    QzPatchMesh* m = Make(Quad(2));
+    Seen seen;
+    seen.mesh = m;
+    ASSERT_EQ(m->SetRenderCallBack(&Record, &seen), 1);
+    auto draw = reinterpret_cast<int (*)(WyObject*, WyDevice*, WyObject*)>(QzGetRenderFunction(QZRF_WyMesh_Render));
+    ASSERT_NE(draw, nullptr);
+
+    ASSERT_EQ(draw(m->GetWyMesh(), nullptr, nullptr), 1);
+    EXPECT_EQ(seen.draws, 1);
+    EXPECT_EQ(seen.faces, 18);
+
+    // Unchanged: drawing again does not rebuild.
+    m->SetFaceCount(0);
+    draw(m->GetWyMesh(), nullptr, nullptr);
+    EXPECT_EQ(seen.faces, 0);
+
+    // Saving empties the mesh part; the next drawing rebuilds it.
+    QzStateChunk* c = m->SaveState(0xFFFFFFFFu);
+    draw(m->GetWyMesh(), nullptr, nullptr);
+    EXPECT_EQ(seen.faces, 18);
+    DeleteQzStateChunk(c);
+
+    WyVector v(0, 0, 1);
+    m->SetVec(2, &v);
+    m->SetFaceCount(0);
+    draw(m->GetWyMesh(), nullptr, nullptr);
+    EXPECT_EQ(seen.faces, 18);
+    EXPECT_EQ(seen.draws, 4);
 }
 
 }  // namespace
