@@ -520,6 +520,14 @@ void QzGrid::PaintTexture(QzTexture* texture, int texelWidth, int texelHeight) {
     texture->ReleaseSurfacePtr(0);
 }
 
+void QzGrid::RefreshMeshTexture() {
+    auto* mesh = static_cast<QzMesh*>(QzGetObject(visualMesh_));
+    if (!mesh || mesh->GetClassID() != QZCID_MESH) return;
+    QzMaterial* top = mesh->GetFaceMaterial(0);
+    QzTexture* texture = top ? top->GetTexture() : nullptr;
+    if (texture) PaintTexture(texture, texture->GetWidth(), texture->GetHeight());
+}
+
 void QzGrid::DestroyMeshTexture() {
     QzObject* object = QzGetObject(visualMesh_);
     if (object && object->GetClassID() == QZCID_MESH) {

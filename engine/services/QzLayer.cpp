@@ -216,6 +216,8 @@ QZERROR QzLayer::Load(QzStateChunk* chunk) {
     }
     ResetValues(0);
     if (format_ == 0) values_ = ReadValues(chunk, valueCount_);
+    // A grid read before its layers drew them empty.
+    if (QzGrid* grid = GridOf(owner_)) grid->RefreshMeshTexture();
     return QZ_OK;
 }
 

@@ -76,6 +76,9 @@ public:
     void ConstructMeshTexture(float alpha);
     void DestroyMeshTexture();
     QZ_ID GetVisualMeshId() const { return visualMesh_; }
+    // Paints the existing visual mesh's texture again from the layers (a
+    // layer read after its grid calls it).
+    void RefreshMeshTexture();
 
 private:
     QzLayer* NewLayer(int type, const char* name);

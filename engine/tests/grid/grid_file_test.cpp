@@ -12,10 +12,14 @@
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzGridManager.h"
 #include "Qz2/QzLayer.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzTexture.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyColor.h"
+#include "WyImage.h"
 
 namespace {
 
@@ -129,8 +133,20 @@ TEST_F(GridFileTest, GridAndLayersKeepTheirValuesThroughAFile) {
     EXPECT_EQ(v, 5);
     lw->GetValue(2, 1, &v);
     EXPECT_EQ(v, -7);
-    // Visible on load: the visual mesh is built again.
-    EXPECT_NE(g->GetVisualMeshId(), 0u);
+    // Visible on load: the visual mesh is built again, and shows the values
+    // of the layers read after the grid.
+    ASSERT_NE(g->GetVisualMeshId(), 0u);
+    auto* mesh = static_cast<QzMesh*>(QzGetObject(g->GetVisualMeshId()));
+    QzTexture* texture = mesh->GetFaceMaterial(0)->GetTexture();
+    ASSERT_NE(texture, nullptr);
+    WyImageDesc desc;
+    texture->GetSystemTextureDesc(&desc);
+    auto* pixels = static_cast<std::uint8_t*>(texture->LockSurfacePtr(0));
+    ASSERT_NE(pixels, nullptr);
+    // Cell (0, 1) of the default layer: 5 x (0.91, 0.91, 0.19), truncated.
+    std::uint32_t texel = reinterpret_cast<std::uint32_t*>(pixels + 2 * desc.BytesPerLine)[0];
+    texture->ReleaseSurfacePtr(0);
+    EXPECT_EQ(texel, 0xFF040400u);
 }
 
 TEST_F(GridFileTest, SavedLayerTypeValuesAreRenumberedAndMappedBackInTheSameSession) {

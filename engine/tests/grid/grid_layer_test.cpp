@@ -396,3 +396,24 @@ TEST_F(GridTest, NotificationsAndSizes) {
     layer->Notify(QZNOTIFY_CHECK, 0, 0);
     EXPECT_EQ(layer->GetOwner(), 0u);
 }
+
+TEST_F(GridTest, ReadingALayerRepaintsItsGrid) {
+    QzGrid* grid = MakeGrid("G", 2, 2);
+    QzLayer* layer = grid->AddLayer(1, 0);
+    grid->Show(0);
+    grid->Show(1);
+    std::int32_t v = 5;
+    layer->SetValue(0, 0, &v);
+    QzStateChunk* chunk = layer->Save(nullptr, 0);
+    ASSERT_NE(chunk, nullptr);
+    v = 0;
+    layer->SetValue(0, 0, &v);
+    grid->RefreshMeshTexture();
+    QzTexture* texture = VisualTexture(grid);
+    EXPECT_EQ(Texel(texture, 0, 0), 0xFF000000u);
+    ASSERT_EQ(layer->Load(chunk), 0);
+    DeleteQzStateChunk(chunk);
+    // 5 x the default type's colour (0.91, 0.91, 0.19), truncated.
+    EXPECT_EQ(Texel(texture, 1, 1), 0xFF040400u);
+    EXPECT_EQ(layer->Load(nullptr), QZERR_INVALIDPARAMETER);
+}
