@@ -212,8 +212,8 @@ QZERROR QzLayer::Load(QzStateChunk* chunk) {
     if (version > 0) {
         WyColor colour = UnpackColour(chunk->ReadDword());
         manager->SetAssociatedColor(type_, &colour);
-        flags_ = version >= 2 ? chunk->ReadDword() : QZLAYER_VISIBLE;
     }
+    flags_ = version >= 2 ? chunk->ReadDword() : QZLAYER_VISIBLE;
     ResetValues(0);
     if (format_ == 0) values_ = ReadValues(chunk, valueCount_);
     // A grid read before its layers drew them empty.

@@ -417,3 +417,52 @@ TEST_F(GridTest, ReadingALayerRepaintsItsGrid) {
     EXPECT_EQ(Texel(texture, 1, 1), 0xFF040400u);
     EXPECT_EQ(layer->Load(nullptr), QZERR_INVALIDPARAMETER);
 }
+
+TEST_F(GridTest, OlderLayerChunksAndUnknownTypeNames) {
+    QzGrid* grid = MakeGrid("G", 2, 1);
+    struct Case {
+        const char* name;
+        std::uint32_t version;
+        std::uint32_t colour;  // written from version 1 on
+        std::uint32_t flags;   // written from version 2 on
+        int visible;
+    };
+    const Case cases[] = {
+        {"Mud", 0, 0, 0, 1},
+        {"Clay", 1, 0xFF00FF00u, 0, 1},
+        {"Silt", 2, 0xFF0000FFu, 0, 0},
+    };
+    for (const Case& c : cases) {
+        QzStateChunk* chunk = CreateQzStateChunk(QZCID_LAYER);
+        chunk->StartWrite();
+        chunk->WriteIdentifier(QZLAYER_CHUNK_ID);
+        chunk->WriteObjectID(grid->GetID());
+        chunk->WriteDword(0);
+        chunk->WriteDword(c.version);
+        if (c.version > 0) chunk->WriteDword(c.colour);
+        if (c.version > 1) chunk->WriteDword(c.flags);
+        const std::int32_t values[2] = {3, 4};
+        chunk->WriteBuffer(sizeof values, values);
+        chunk->CloseChunk();
+
+        auto* layer = new QzLayer(c.name, 0);
+        layer->SetVisible(0);
+        ASSERT_EQ(layer->Load(chunk), 0);
+        DeleteQzStateChunk(chunk);
+        int type = GM()->GetTypeFromName(c.name);
+        ASSERT_GT(type, 1) << c.name;
+        EXPECT_EQ(layer->GetType(), type);
+        EXPECT_EQ(layer->GetOwner(), grid->GetID());
+        EXPECT_EQ(layer->IsVisible(), c.visible) << c.name;
+        std::int32_t v = 0;
+        EXPECT_EQ(layer->GetValue2(1, 0, &v), 1);
+        EXPECT_EQ(v, 4);
+        if (c.version > 0) {
+            WyColor colour;
+            GM()->GetAssociatedColor(type, &colour);
+            EXPECT_NEAR(colour.g, (c.colour & 0xFF00) ? 1.0f : 0.0f, 1e-6f);
+            EXPECT_NEAR(colour.b, (c.colour & 0xFF) ? 1.0f : 0.0f, 1e-6f);
+            EXPECT_NEAR(colour.a, 1.0f, 1e-6f);
+        }
+    }
+}
