@@ -69,9 +69,9 @@ enum WYFOG_MODE : int {
 
 // Shading limit of the global render mode (0 wireframe, 1 flat, 2 Gouraud).
 enum WyShadeType : int {
-    WYSHADE_WIREFRAME = 0,
-    WYSHADE_FLAT = 1,
-    WYSHADE_GOURAUD = 2,
+    WYSHADETYPE_WIREFRAME = 0,
+    WYSHADETYPE_FLAT = 1,
+    WYSHADETYPE_GOURAUD = 2,
 };
 
 // Whatever the render engine keeps in the first reserved word of its
