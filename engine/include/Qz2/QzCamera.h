@@ -67,6 +67,8 @@ public:
     void ResetRoll();
 
 private:
+    void ReadCameraPart(QzStateChunk* chunk);
+
     float fov_ = 0.5f;
     float frontPlane_ = 1.0f;
     float backPlane_ = 4000.0f;

@@ -71,15 +71,11 @@ public:
     void SetSpecularFlag(int specular);
     int GetSpecularFlag();
 
-protected:
-    // The description of the render light (zeroed when there is none).
+private:
+    // The description of the render light; false (and zeroed) without one.
     bool ReadDesc(WyLightDesc* desc);
     void WriteDesc(WyLightDesc* desc);
-    // The light's part of a chunk, after the entity's part.
-    QzStateChunk* FinishChunk(QzStateChunk* chunk, bool writeDesc);
     void ReadDescPart(QzStateChunk* chunk);
-    // The class checks and creation shared with target lights.
-    QZERROR CopyInto(char* name, QzObject** out);
 };
 
 // Null when memory runs out.

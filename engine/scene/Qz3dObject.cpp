@@ -1,0 +1,107 @@
+// The 3D object: a 3D entity with one word of object flags.
+#include "Qz2/Qz3dObject.h"
+
+#include <new>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzStateChunk.h"
+
+namespace {
+
+QzObject* NewObject() { return CreateQz3dObject(nullptr); }
+struct ObjectFactory {
+    ObjectFactory() { QzRegisterObjectFactory(QZCID_3DOBJECT, &NewObject); }
+} objectFactory;
+
+}  // namespace
+
+Qz3dObject* CreateQz3dObject(const char* name) { return new (std::nothrow) Qz3dObject(name); }
+
+Qz3dObject::Qz3dObject(const char* name) : Qz3dEntity(name) {}
+
+Qz3dObject::~Qz3dObject() = default;
+
+int Qz3dObject::Notify(int kind, QZ_ID id, int arg) {
+    const int answer = Qz3dEntity::Notify(kind, id, arg);
+    return kind == QZNOTIFY_GETSIZE ? answer + 4 : answer;
+}
+
+QZERROR Qz3dObject::Copy(QzCopyContext* context) {
+    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
+    bool created = false;
+    if (!*context->target) {
+        *context->target = CreateQz3dObject(nullptr);
+        if (!*context->target) return QZERR_OUTOFMEMORY;
+        created = true;
+    }
+    const QZERROR r = Qz3dEntity::Copy(context);
+    if (r != QZ_OK) {
+        if (created && *context->target) {
+            QzDestroyObject(*context->target);
+            *context->target = nullptr;
+        }
+        return r;
+    }
+    QzObject* target = *context->target;
+    if (!target || !QzIsChildClassOf(target, QZCID_3DOBJECT)) return QZ_OK;
+    if (context->callback && target->GetClassID() == QZCID_3DOBJECT)
+        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    static_cast<Qz3dObject*>(target)->objectFlags_ = objectFlags_;
+    return QZ_OK;
+}
+
+QZERROR Qz3dObject::CreateCopy(char* name, QzObject** out) {
+    if (!out) return QZERR_INVALIDPARAMETER;
+    if (*out) {
+        const QZ_CLASSID cid = (*out)->GetClassID();
+        if (cid == QZCID_3DOBJECT || !QzIsChildClassOf(cid, QZCID_3DOBJECT)) return QZERR_INVALIDPARAMETER;
+    } else {
+        *out = CreateQz3dObject(name);
+        if (!*out) return QZERR_OUTOFMEMORY;
+    }
+    const QZERROR r = Qz3dEntity::CreateCopy(name, out);
+    if (r != QZ_OK) return r;
+    static_cast<Qz3dObject*>(*out)->objectFlags_ = objectFlags_;
+    return QZ_OK;
+}
+
+QzStateChunk* Qz3dObject::SaveState(std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_3DOBJECT, Qz3dEntity::SaveState(flags));
+    if (!c) return nullptr;
+    if (flags & QZ3DOBJECT_CHUNK_FLAGS) {
+        c->WriteIdentifier(QZ3DOBJECT_CHUNK_FLAGS);
+        c->WriteDword(objectFlags_);
+    }
+    if (GetClassID() == QZCID_3DOBJECT)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QzStateChunk* Qz3dObject::Save(QzFile* file, std::uint32_t flags) {
+    QzStateChunk* c = QzStartDerivedChunk(QZCID_3DOBJECT, Qz3dEntity::Save(file, flags));
+    if (!c) return nullptr;
+    c->WriteIdentifier(QZ3DOBJECT_CHUNK_FLAGS);
+    c->WriteDword(objectFlags_);
+    if (GetClassID() == QZCID_3DOBJECT)
+        c->CloseChunk();
+    else
+        c->UpdateDataSize();
+    return c;
+}
+
+QZERROR Qz3dObject::ReadState(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    Qz3dEntity::ReadState(chunk);
+    if (chunk->SeekIdentifier(QZ3DOBJECT_CHUNK_FLAGS)) objectFlags_ = chunk->ReadDword();
+    return QZ_OK;
+}
+
+QZERROR Qz3dObject::Load(QzStateChunk* chunk) {
+    if (!chunk) return QZERR_INVALIDPARAMETER;
+    Qz3dEntity::Load(chunk);
+    if (chunk->SeekIdentifier(QZ3DOBJECT_CHUNK_FLAGS)) objectFlags_ = chunk->ReadDword();
+    return QZ_OK;
+}

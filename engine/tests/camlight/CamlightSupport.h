@@ -1,0 +1,30 @@
+// The engine started on the OpenGL render engine for one camera or light
+// test, and small helpers over the render-engine light.
+#pragma once
+
+#include <cstdint>
+
+#include "Wy3D/Wy3DRecords.h"
+#include "win/windef.h"
+
+class QzLight;
+
+namespace camlighttest {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    bool Started() const { return started_; }
+
+private:
+    HWND hwnd_ = nullptr;
+    bool started_ = false;
+};
+
+// The description straight from the render-engine light.
+WyLightDesc DescOf(QzLight* light);
+// The render-engine class id of an engine object's moveable.
+std::uint32_t RenderClassOf(void* wyObject);
+
+}  // namespace camlighttest
