@@ -1,0 +1,38 @@
+// The engine started on the OpenGL render engine for one character test,
+// and small builders of animated hierarchies.
+#pragma once
+
+#include <string>
+
+#include "win/windef.h"
+
+class QzBodyPart;
+class QzCharacter;
+class QzKeyedAnimation;
+class QzObjectAnimation;
+class Qz3dEntity;
+
+namespace chartest {
+
+class Engine {
+public:
+    // folder: the folder holding RenderEngines; empty for the test binaries'.
+    explicit Engine(const std::string& folder = std::string());
+    ~Engine();
+    bool Started() const { return started_; }
+
+private:
+    HWND hwnd_ = nullptr;
+    bool started_ = false;
+};
+
+// An object animation of `entity` moving it along X from x0 at frame 0 to
+// x1 at frame `length`, attached to `keyed`.
+QzObjectAnimation* AddMove(QzKeyedAnimation* keyed, Qz3dEntity* entity, float x0, float x1, float length);
+
+// A keyed animation of `length` frames moving `part` from x0 to x1, added
+// to `character`.
+QzKeyedAnimation* MakeAnimation(QzCharacter* character, QzBodyPart* part, const char* name, float length,
+                                float x0 = 0.0f, float x1 = 10.0f);
+
+}  // namespace chartest

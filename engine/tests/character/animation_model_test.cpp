@@ -1,0 +1,306 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "CharacterTestSupport.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzKeyedAnimation.h"
+#include "Qz2/QzObjectAnimation.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzStateChunk.h"
+#include "WyMatrix.h"
+#include "WyVector.h"
+
+namespace {
+
+class AnimationModel : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(engine_.Started()); }
+    chartest::Engine engine_;
+};
+
+WyVector PositionAt(QzObjectAnimation* a, float step) {
+    WyVector p(0.0f, 0.0f, 0.0f);
+    a->GetKeys(step, nullptr, &p, nullptr, nullptr, nullptr);
+    return p;
+}
+
+}  // namespace
+
+TEST_F(AnimationModel, NewKeyedAnimationHasTheDefaults) {
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("walk");
+    EXPECT_EQ(k->GetClassID(), QZCID_KEYEDANIMATION);
+    EXPECT_FLOAT_EQ(k->GetLength(), 100.0f);
+    EXPECT_FLOAT_EQ(k->GetStep(), 0.0f);
+    EXPECT_FLOAT_EQ(k->GetFrame(), 0.0f);
+    EXPECT_FLOAT_EQ(k->GetLinkedFrameRate(), 30.0f);
+    EXPECT_EQ(k->GetFlags(), 5u);
+    EXPECT_FLOAT_EQ(k->GetMergeFactor(), 0.5f);
+    EXPECT_EQ(k->IsMerged(), 0);
+    EXPECT_EQ(k->GetCharacter(), nullptr);
+    EXPECT_EQ(k->GetAnimationCount(), 0);
+    EXPECT_EQ(k->ReplaceBodyPart(nullptr, nullptr), QZERR_NOTIMPLEMENTED);
+    QzDestroyObject(k);
+}
+
+TEST_F(AnimationModel, NextFrameFollowsTheFrameRateOnlyWhenLinked) {
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("walk");
+    k->SetFrame(10.0f);
+    EXPECT_NEAR(k->GetNextFrame(33.0f), 10.99f, 1e-4f);
+    k->LinkToFrameRate(0, 30.0f);
+    EXPECT_FLOAT_EQ(k->GetNextFrame(33.0f), 11.0f);
+    EXPECT_EQ(k->IsLinkedToFrameRate(), 0);
+    k->LinkToFrameRate(1, 60.0f);
+    EXPECT_NEAR(k->GetNextFrame(100.0f), 16.0f, 1e-4f);
+    QzDestroyObject(k);
+}
+
+TEST_F(AnimationModel, SingleBitSettersTouchOnlyTheirBit) {
+    struct Case {
+        void (QzAnimation::*set)(int);
+        std::uint32_t bit;
+    };
+    const Case cases[] = {{&QzAnimation::SetLoopable, 0x2},
+                          {&QzAnimation::SetCanBeInterrupt, 0x4},
+                          {&QzAnimation::SetCharacterOrientation, 0x10}};
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("a");
+    for (const Case& c : cases) {
+        k->SetFlags(0xFFFFFFFFu);
+        (k->*c.set)(0);
+        EXPECT_EQ(k->GetFlags(), ~c.bit) << c.bit;
+        k->SetFlags(0);
+        (k->*c.set)(1);
+        EXPECT_EQ(k->GetFlags(), c.bit) << c.bit;
+    }
+    k->SetFlags(0x12);
+    EXPECT_EQ(k->DoesCharacterTakeOrientation(), 0x10);
+    EXPECT_EQ(k->IsLoopable(), 0x2);
+    EXPECT_EQ(k->CanBeInterrupt(), 0);
+    QzDestroyObject(k);
+}
+
+TEST_F(AnimationModel, TransitionAndSecondaryModesLiveInTheirOwnBits) {
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("a");
+    k->SetTransitionMode(0x1FF);
+    EXPECT_EQ(k->GetFlags(), 5u | 0x1FF00u);
+    k->SetTransitionMode(0x12);
+    EXPECT_EQ(k->GetTransitionMode(), 0x12u);
+    EXPECT_EQ(k->GetFlags() & 0xFFu, 5u);
+    k->SetSecondaryAnimationMode(0x80);
+    EXPECT_EQ(k->GetSecondaryAnimationMode(), 0x80u);
+    EXPECT_EQ(k->GetTransitionMode(), 0x12u);
+    k->SetSecondaryAnimationMode(0x10);
+    EXPECT_EQ(k->GetSecondaryAnimationMode(), 0u);
+    k->SetSecondaryAnimationMode(0xEC);
+    EXPECT_EQ(k->GetSecondaryAnimationMode(), 0xECu);
+    k->SetSecondaryAnimationMode(0x08);
+    EXPECT_EQ(k->GetSecondaryAnimationMode(), 0x08u);
+    QzDestroyObject(k);
+}
+
+TEST_F(AnimationModel, ListOperationsAndNullArguments) {
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("a");
+    Qz3dEntity* e1 = CreateQz3dEntity("e1");
+    Qz3dEntity* e2 = CreateQz3dEntity("e2");
+    EXPECT_EQ(k->AddAnimation(nullptr), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(k->RemoveAnimation(nullptr), QZERR_INVALIDPARAMETER);
+    QzObjectAnimation* a1 = chartest::AddMove(k, e1, 0, 1, 100);
+    QzObjectAnimation* a2 = chartest::AddMove(k, e2, 0, 1, 100);
+    ASSERT_EQ(k->GetAnimationCount(), 2);
+    EXPECT_EQ(k->GetAnimation(0), a2);  // added at the front
+    EXPECT_EQ(k->GetAnimation(1), a1);
+    EXPECT_EQ(k->GetAnimation(e1), a1);
+    EXPECT_EQ(k->GetAnimation(static_cast<Qz3dEntity*>(nullptr)), nullptr);
+    k->SetLength(50.0f);
+    EXPECT_FLOAT_EQ(a1->GetLength(), 50.0f);
+    EXPECT_FLOAT_EQ(a2->GetLength(), 50.0f);
+    k->SetMergeFactor(0.25f);
+    EXPECT_FLOAT_EQ(a1->GetMergeFactor(), 0.25f);
+    EXPECT_EQ(k->RemoveAnimation(a1), QZ_OK);
+    EXPECT_EQ(k->GetAnimationCount(), 1);
+    QzObjectArray* parts = k->GetBodyPartList();
+    EXPECT_EQ(parts->GetCount(), 1);
+    EXPECT_NE(parts->IDFind(e2->GetID()), nullptr);
+    // Destroying the keyed animation destroys the object animations it owns.
+    const QZ_ID id2 = a2->GetID();
+    QzDestroyObject(k);
+    EXPECT_EQ(QzGetObject(id2), nullptr);
+    QzDestroyObject(a1);
+    QzDestroyObject(e1);
+    QzDestroyObject(e2);
+}
+
+TEST_F(AnimationModel, RootIsFoundByWalkingUpToTheCharacter) {
+    QzCharacter* c = CreateQzCharacter("c");
+    QzBodyPart* hips = CreateQzBodyPart("hips");
+    QzBodyPart* leg = CreateQzBodyPart("leg");
+    c->AddBodyPart(hips);
+    hips->AddChild(leg, 1);
+    c->AddBodyPart(leg);
+
+    // The walk stops below a character even when the animation has none.
+    QzKeyedAnimation* free = CreateQzKeyedAnimation("free");
+    chartest::AddMove(free, leg, 0, 1, 100);
+    EXPECT_EQ(free->GetRootEntity(), hips);
+
+    // Without a character the walk ends at the parentless top.
+    Qz3dEntity* top = CreateQz3dEntity("top");
+    Qz3dEntity* mid = CreateQz3dEntity("mid");
+    Qz3dEntity* leaf = CreateQz3dEntity("leaf");
+    top->AddChild(mid, 1);
+    mid->AddChild(leaf, 1);
+    QzKeyedAnimation* plain = CreateQzKeyedAnimation("plain");
+    chartest::AddMove(plain, leaf, 0, 1, 100);
+    EXPECT_EQ(plain->GetRootEntity(), top);
+    QzDestroyObject(plain);
+    for (Qz3dEntity* e : {leaf, mid, top}) QzDestroyObject(e);
+
+    // With the character, it stops below the character.
+    QzKeyedAnimation* owned = CreateQzKeyedAnimation("owned");
+    c->AddAnimation(owned);
+    chartest::AddMove(owned, leg, 0, 1, 100);
+    EXPECT_EQ(owned->GetRootEntity(), hips);
+    EXPECT_EQ(owned->GetCharacter(), c);
+
+    // A parentless entity under a character's animation leaves the root alone.
+    Qz3dEntity* loose = CreateQz3dEntity("loose");
+    QzKeyedAnimation* other = CreateQzKeyedAnimation("other");
+    c->AddAnimation(other);
+    chartest::AddMove(other, loose, 0, 1, 100);
+    EXPECT_EQ(other->GetRootEntity(), nullptr);
+    QzDestroyObject(free);
+    QzDestroyObject(loose);
+    QzDestroyObject(c);
+}
+
+TEST_F(AnimationModel, CenterAndAlignPutTheRootAtItsParentsOrigin) {
+    QzCharacter* c = CreateQzCharacter("c");
+    QzBodyPart* hips = CreateQzBodyPart("hips");
+    c->AddBodyPart(hips);
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("walk");
+    QzObjectAnimation* a = chartest::AddMove(k, hips, 5.0f, 25.0f, 100.0f);
+    k->SetRootEntity(hips);
+    k->CenterAnimation(50.0f);
+    WyVector p = PositionAt(a, 0.5f);
+    EXPECT_NEAR(p.x, 0.0f, 1e-4f);
+    EXPECT_NEAR(PositionAt(a, 0.0f).x, -10.0f, 1e-4f);
+
+    QzKeyedAnimation* k2 = CreateQzKeyedAnimation("walk2");
+    QzObjectAnimation* a2 = chartest::AddMove(k2, hips, 5.0f, 25.0f, 100.0f);
+    k2->SetRootEntity(hips);
+    Qz3dEntity* any = CreateQz3dEntity("any");
+    k2->AlignRootWith(any, 50.0f);
+    for (float s : {0.0f, 0.3f, 1.0f}) EXPECT_NEAR(PositionAt(a2, s).x, PositionAt(a, s).x, 1e-4f);
+    QzDestroyObject(k);
+    QzDestroyObject(k2);
+    QzDestroyObject(any);
+    QzDestroyObject(c);
+}
+
+TEST_F(AnimationModel, SteppingMovesEveryAnimatedEntity) {
+    QzCharacter* c = CreateQzCharacter("c");
+    c->SetPosition(100.0f, 0.0f, 0.0f);
+    QzBodyPart* hips = CreateQzBodyPart("hips");
+    QzBodyPart* arm = CreateQzBodyPart("arm");
+    c->AddBodyPart(hips);
+    hips->AddChild(arm, 1);
+    c->AddBodyPart(arm);
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("wave");
+    chartest::AddMove(k, arm, 0.0f, 10.0f, 100.0f);
+    chartest::AddMove(k, hips, 0.0f, 0.0f, 100.0f);
+    k->SetCharacter(c);
+    k->SetStep(0.5f);
+    EXPECT_FLOAT_EQ(k->GetStep(), 0.5f);
+    WyVector p;
+    arm->GetPosition(&p, nullptr);
+    // The world matrices of the hierarchy were recomputed once at the end.
+    EXPECT_NEAR(p.x, 105.0f, 1e-3f);
+    EXPECT_EQ(arm->GetMoveableFlags() & 0x400000u, 0u);
+    k->SetFrame(100.0f);
+    arm->GetPosition(&p, hips);
+    EXPECT_NEAR(p.x, 10.0f, 1e-3f);
+    // The step is stored unclamped.
+    k->SetStep(1.5f);
+    EXPECT_FLOAT_EQ(k->GetStep(), 1.5f);
+    QzDestroyObject(k);
+    QzDestroyObject(c);
+}
+
+TEST_F(AnimationModel, MergingKeepsWhatTheListsShare) {
+    Qz3dEntity* e1 = CreateQz3dEntity("e1");
+    Qz3dEntity* e2 = CreateQz3dEntity("e2");
+    Qz3dEntity* e3 = CreateQz3dEntity("e3");
+    QzKeyedAnimation* a = CreateQzKeyedAnimation("run");
+    QzKeyedAnimation* b = CreateQzKeyedAnimation("jump");
+    chartest::AddMove(a, e1, 0, 10, 100);
+    chartest::AddMove(b, e2, 0, 10, 100);
+    a->SetLength(100);
+    b->SetLength(40);
+
+    QzKeyedAnimation* all = a->CreateMergedAnimation(b, 0);
+    ASSERT_NE(all, nullptr);
+    EXPECT_STREQ(all->GetName(), "run+jump");
+    EXPECT_EQ(all->GetAnimationCount(), 2);
+    EXPECT_EQ(all->IsMerged(), 1);
+    EXPECT_FLOAT_EQ(all->GetLength(), 100.0f);
+    QzKeyedAnimation* common = a->CreateMergedAnimation(b, 1);
+    EXPECT_EQ(common->GetAnimationCount(), 0);
+    EXPECT_EQ(a->CreateMergedAnimation(nullptr, 0), nullptr);
+
+    // A shared entity gives one blended object animation.
+    chartest::AddMove(b, e1, 20, 30, 40);
+    chartest::AddMove(a, e3, 0, 1, 100);
+    QzKeyedAnimation* blend = a->CreateMergedAnimation(b, 1);
+    ASSERT_EQ(blend->GetAnimationCount(), 1);
+    EXPECT_NE(blend->GetAnimation(0)->IsMerged(), 0);
+    EXPECT_EQ(blend->GetAnimation(0)->Get3dEntity(), e1);
+    EXPECT_EQ(blend->GetBodyPartList()->GetCount(), 1);
+
+    // Merged animations share the object animations of their sources:
+    // destroying one leaves the sources whole.
+    QzObjectAnimation* shared = a->GetAnimation(e3);
+    const QZ_ID sharedId = shared->GetID();
+    QzDestroyObject(all);
+    QzDestroyObject(common);
+    QzDestroyObject(blend);
+    EXPECT_EQ(QzGetObject(sharedId), shared);
+    EXPECT_EQ(a->GetAnimationCount(), 2);
+    EXPECT_EQ(b->GetAnimationCount(), 2);
+    QzDestroyObject(a);
+    QzDestroyObject(b);
+    for (Qz3dEntity* e : {e1, e2, e3}) QzDestroyObject(e);
+}
+
+TEST_F(AnimationModel, NamelessAnimationsMergeUnderAPlus) {
+    QzKeyedAnimation* a = CreateQzKeyedAnimation(nullptr);
+    QzKeyedAnimation* b = CreateQzKeyedAnimation("b");
+    QzKeyedAnimation* m = a->CreateMergedAnimation(b, 0);
+    EXPECT_STREQ(m->GetName(), "+b");
+    for (QzObject* o : {static_cast<QzObject*>(a), static_cast<QzObject*>(b), static_cast<QzObject*>(m)})
+        QzDestroyObject(o);
+}
+
+TEST_F(AnimationModel, NotificationsFollowDeletedObjects) {
+    QzCharacter* c = CreateQzCharacter("c");
+    QzBodyPart* hips = CreateQzBodyPart("hips");
+    c->AddBodyPart(hips);
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("k");
+    QzObjectAnimation* a = chartest::AddMove(k, hips, 0, 1, 100);
+    k->SetCharacter(c);
+    EXPECT_EQ(k->Notify(0, a->GetID(), 0), 1);
+    k->GetBodyPartList();
+    EXPECT_EQ(k->Notify(0, hips->GetID(), 0), 1);
+    QzKeyedAnimation* bare = CreateQzKeyedAnimation("s");
+    const int empty = bare->Notify(2, 0, 0);
+    QzDestroyObject(bare);
+    EXPECT_EQ(k->Notify(2, 0, 0) - empty, 12 + 12);
+    QzDestroyObject(a);
+    EXPECT_EQ(k->GetAnimationCount(), 0);
+    k->Notify(1, c->GetID(), 0);
+    EXPECT_EQ(k->GetCharacter(), nullptr);
+    QzDestroyObject(k);
+    QzDestroyObject(c);
+}
