@@ -459,16 +459,18 @@ QZERROR QzPatchMesh::ReadPatchData(QzStateChunk* c, bool file) {
     }
     std::uint32_t remaining = static_cast<std::uint32_t>(std::max(size, 0));
     Clear();
-    auto take = [&](std::uint32_t bytes) { remaining = remaining >= bytes ? remaining - bytes : 0; };
-    patchFlags_ = (c->ReadDword() & ~QZPATCHMESH_BUILT) | QZPATCHMESH_AUTOSMOOTH;
-    take(4);
+    // Fields past the section's end read as 0.
+    auto word = [&]() -> std::uint32_t {
+        if (remaining < 4) return 0;
+        remaining -= 4;
+        return c->ReadDword();
+    };
+    patchFlags_ = (word() & ~QZPATCHMESH_BUILT) | QZPATCHMESH_AUTOSMOOTH;
     // The material reference: one word, remapped with the chunk.
-    material_ = c->ReadObjectID();
-    take(4);
-    SetIterationCount(c->ReadInt());
-    take(4);
-    int vectors = c->ReadInt();
-    take(4);
+    material_ = remaining >= 4 ? c->ReadObjectID() : 0;
+    remaining = remaining >= 4 ? remaining - 4 : 0;
+    SetIterationCount(static_cast<std::int32_t>(word()));
+    const int vectors = static_cast<std::int32_t>(word());
 
     std::uint8_t* data = nullptr;
     int n = ReadSizedArray(c, sizeof(WyVector), remaining, &data);

@@ -234,7 +234,7 @@ struct QzPatchMesh::Build {
     int vertexCount = 0;
     int written = 0;
 
-    void Put(int index, const WyVector& p, const WyUV& t) {
+    void Put(int index, const WyVector& p, const WyUV& t, bool counted = true) {
         if (index < 0 || index >= vertexCount) return;
         *At<WyVector>(positions, positionStride, index) = p;
         if (uvs) {
@@ -242,7 +242,7 @@ struct QzPatchMesh::Build {
             uv[0] = t.u;
             uv[1] = t.v;
         }
-        ++written;
+        if (counted) ++written;
     }
 };
 
@@ -300,6 +300,9 @@ void QzPatchMesh::EvalRun(Build& b, int edge, int patch, int start) {
     if (side < 0) {
         OutputDebugStringA(p.type == QZPATCH_TRI ? "Interpolate Edge Tri error...\n"
                                                  : "Interpolate Edge Quad error...\n");
+        // The run's places still hold whatever the mesh part had: give them
+        // a defined position, without counting them as written.
+        for (int i = 0; i < n; ++i) b.Put(start + i, WyVector(0.0f, 0.0f, 0.0f), WyUV(0.0f, 0.0f), false);
         return;
     }
     for (int i = 1; i <= n; ++i) {

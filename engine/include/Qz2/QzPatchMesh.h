@@ -126,7 +126,8 @@ public:
     // Evaluation and tessellation.
     void ComputePatchAux(int patch);
     void ComputePatchInteriors(int patch);
-    // u weights corner 1, v corner 2, w corner 0 (u + v + w = 1).
+    // u weights corner 1, v corner 2, w corner 0 (u + v + w = 1). Uses the
+    // auxiliary points of the last ComputePatchAux (made on first use).
     void EvalTriPatchPos(int patch, float u, float v, float w, WyVector* position, WyUV* uv);
     // Corner 0 at (0, 0), 1 at (0, 1), 2 at (1, 1), 3 at (1, 0).
     void EvalQuadPatchPos(int patch, float u, float v, WyVector* position, WyUV* uv);

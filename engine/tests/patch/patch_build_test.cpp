@@ -356,6 +356,8 @@ TEST_F(PatchTest, AnEdgeOffThePatchIsReportedAndLeavesItsPointsOut) {
     EXPECT_NE(std::find(texts.begin(), texts.end(), "BuildMesh -> Invalid PatchMesh Vertex Count\n"), texts.end());
     EXPECT_EQ(m->GetVertexCount(), 6);
     EXPECT_EQ(m->GetFaceCount(), 4);
+    // The run left out still has a defined place.
+    ExpectNear(Position(m, 3), WyVector(0, 0, 0), 0);
 
     QzPatchMesh* q = Make(Quad(1));
     q->GetEdge(0, &e);

@@ -325,6 +325,26 @@ TEST_F(PatchTest, ArraysOfTheWrongShapeAreRefusedOnReading) {
     }
 }
 
+TEST_F(PatchTest, ShortPatchSectionReadsNoFurther) {
+    // The section holds the flags only; the next section's words must not
+    // be taken for the iteration count and arrays.
+    QzStateChunk* c = CreateQzStateChunk(QZCID_PATCHMESH);
+    c->StartWrite();
+    c->SetDataVersion(1);
+    c->WriteIdentifier(QZPATCHMESH_CHUNK_DATA);
+    c->WriteDword(0);
+    c->WriteIdentifier(QZPATCHMESH_CHUNK_SMOOTHING);
+    std::uint32_t groups[3] = {1, 2, 3};
+    c->WriteArray(3, 4, groups);
+    c->CloseChunk();
+    QzPatchMesh* r = NewPatchMesh("short");
+    EXPECT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_EQ(r->GetPatchFlags(), QZPATCHMESH_AUTOSMOOTH);
+    EXPECT_EQ(r->GetIterationCount(), 0);
+    EXPECT_EQ(r->GetVertCount() + r->GetVecCount() + r->GetPatchCount(), 0);
+    DeleteQzStateChunk(c);
+}
+
 TEST_F(PatchTest, CopiesGoThroughTheStateChunk) {
     QzPatchMesh* m = Textured(this, Make(TwoTriangles(1, 1, 2)));
     m->BuildRenderMesh();  // computes the interior vectors the copy will compute too
