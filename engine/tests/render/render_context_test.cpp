@@ -121,7 +121,7 @@ TEST_F(RenderManagerTest, NotificationHookAnswers) {
 
 TEST_F(RenderContextTest, ObjectsGoToTheListsOfTheirKind) {
     QzCamera* camera = CreateQzCamera("cam");
-    QzLight* light = CreateQzLight(const_cast<char*>("light"));
+    QzLight* light = CreateQzLight("light");
     Qz3dEntity* entity = CreateQz3dEntity("ent");
     Qz2dEntity* sprite = CreateQz2dEntity("2d");
     QzObject* plain = CreateQzObject("plain");
