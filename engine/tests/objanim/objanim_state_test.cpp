@@ -1,0 +1,311 @@
+// State chunks of object animations: the written layout, round trips, the
+// older layout, refused records, and re-attaching loaded animations.
+#include <cstring>
+
+#include "ObjAnimTestSupport.h"
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzStateChunk.h"
+#include "core/QzFileLinks.h"
+
+namespace objanimtest {
+namespace {
+
+using StateTest = ObjAnimTest;
+
+float AsFloat(std::uint32_t w) {
+    float f;
+    std::memcpy(&f, &w, 4);
+    return f;
+}
+
+// A plain animation with every kind of key and morph keys with normals.
+QzObjectAnimation* Full(Qz3dEntity* e) {
+    QzObjectAnimation* a = CreateQzObjectAnimation("full");
+    a->Set3dEntity(e);
+    a->SetLength(40);
+    WyVector offset(1, 2, 3);
+    a->Translate(&offset);
+    WyQuaternion rot(0, 0.6f, 0, 0.8f);
+    a->Rotate(&rot);
+    a->SetFlags(QZOBJANIM_DEFAULT | QZOBJANIM_NOSCALE);
+    for (float t : {0.0f, 20.0f, 40.0f}) {
+        WyVector p(t, 1, 2), s(1, t, 1);
+        WyQuaternion q(0, 0, 0, 1);
+        a->AddKeys(t, &q, &p, &s, &q, t / 40);
+    }
+    a->SetMorphVertexCount(3);
+    for (float t : {0.0f, 30.0f}) {
+        WyVector p[3] = {{t, 0, 0}, {0, t, 0}, {0, 0, t}};
+        WyCompressedVector n[3] = {{1, 2}, {3, 4}, {static_cast<int>(t), 6}};
+        a->AddMorphKey(t, p, n, 1);
+    }
+    return a;
+}
+
+TEST_F(StateTest, ChunkLayout) {
+    Qz3dEntity* e = NewEntity();
+    QzObjectAnimation* a = Full(e);
+    QzStateChunk* c = a->SaveState(0);
+    ASSERT_NE(c, nullptr);
+    EXPECT_EQ(c->GetChunkClassID(), QZCID_OBJECTANIMATION);
+    EXPECT_EQ(c->GetDataVersion(), 1);
+    ASSERT_TRUE(c->SeekIdentifier(QZOBJANIM_CHUNK_DATA));
+    const float head[7] = {1, 2, 3, 0, 0.6f, 0, 0.8f};
+    for (float f : head) EXPECT_FLOAT_EQ(AsFloat(c->ReadDword()), f);
+    EXPECT_EQ(c->ReadDword(), 3u);   // morph vertex count
+    EXPECT_EQ(c->ReadDword(), 2u);   // morph key count
+    EXPECT_EQ(c->ReadDword(), QZOBJANIM_DEFAULT | QZOBJANIM_NOSCALE);
+    EXPECT_EQ(c->ReadObjectID(), e->GetID());
+    EXPECT_EQ(c->ReadFloat(), 40.0f);
+    EXPECT_EQ(c->ReadFloat(), 0.0f);  // first morph key: time, then 36 bytes
+    void* buffer = nullptr;
+    EXPECT_EQ(c->ReadBuffer(&buffer), 36);
+    delete[] static_cast<std::uint8_t*>(buffer);
+    EXPECT_EQ(c->ReadFloat(), 30.0f);
+    EXPECT_EQ(c->ReadBuffer(nullptr), 36);
+    // The position array: byte size, count, records of 16 bytes.
+    EXPECT_EQ(c->ReadDword(), 48u);
+    EXPECT_EQ(c->ReadDword(), 3u);
+    ASSERT_TRUE(c->SeekIdentifier(QZOBJANIM_CHUNK_NORMALS));
+    EXPECT_EQ(c->ReadBuffer(nullptr), 24);
+    // Saving to a file writes the same chunk.
+    QzStateChunk* f = a->Save(nullptr, 0);
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(f->GetDataSize(), c->GetDataSize());
+    EXPECT_EQ(std::memcmp(f->GetData(), c->GetData(), c->GetDataSize() * 4), 0);
+    DeleteQzStateChunk(c);
+    DeleteQzStateChunk(f);
+}
+
+TEST_F(StateTest, RoundTripKeepsEveryField) {
+    Qz3dEntity* e = NewEntity();
+    QzObjectAnimation* a = Full(e);
+    QzStateChunk* c = a->SaveState(0xFFFFFFFFu);
+    QzObjectAnimation* r = NewAnimation("read");
+    WyVector junk(9, 9, 9);
+    r->AddPositionKey(77, &junk);
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_EQ(r->GetLength(), 40.0f);
+    EXPECT_EQ(r->GetFlags(), a->GetFlags());
+    EXPECT_EQ(r->Get3dEntity(), e);
+    EXPECT_EQ(e->GetAnimationCount(), 1);  // reading does not list it
+    EXPECT_EQ(r->GetTranslationOffset(), a->GetTranslationOffset());
+    EXPECT_EQ(r->GetRotationOffset(), a->GetRotationOffset());
+    const QzKeyBlock* ka = a->GetKeyBlock();
+    const QzKeyBlock* kr = r->GetKeyBlock();
+    ASSERT_EQ(kr->positionKeyCount, 3);
+    ASSERT_EQ(kr->scaleKeyCount, 3);
+    ASSERT_EQ(kr->rotationKeyCount, 3);
+    ASSERT_EQ(kr->scaleRotationKeyCount, 3);
+    EXPECT_EQ(std::memcmp(kr->positionKeys, ka->positionKeys, 3 * sizeof(QzPositionKey)), 0);
+    EXPECT_EQ(std::memcmp(kr->scaleKeys, ka->scaleKeys, 3 * sizeof(QzScaleKey)), 0);
+    EXPECT_EQ(std::memcmp(kr->rotationKeys, ka->rotationKeys, 3 * sizeof(QzRotationKey)), 0);
+    EXPECT_EQ(std::memcmp(kr->scaleRotationKeys, ka->scaleRotationKeys, 3 * sizeof(QzScaleRotationKey)), 0);
+    ASSERT_EQ(kr->morphKeyCount, 2);
+    EXPECT_EQ(kr->morphVertexCount, 3);
+    for (int k = 0; k < 2; ++k) {
+        EXPECT_EQ(kr->morphKeys[k].time, ka->morphKeys[k].time);
+        EXPECT_EQ(std::memcmp(kr->morphKeys[k].positions, ka->morphKeys[k].positions, 36), 0);
+        ASSERT_NE(kr->morphKeys[k].normals, nullptr);
+        EXPECT_EQ(std::memcmp(kr->morphKeys[k].normals, ka->morphKeys[k].normals, 24), 0);
+    }
+    EXPECT_EQ(r->GetPositionKey(77, nullptr), QZERR_NOANIMATIONKEY);
+    EXPECT_EQ(r->Load(c), QZ_OK);
+    EXPECT_EQ(r->GetKeyBlock()->morphKeyCount, 2);
+    EXPECT_EQ(r->ReadState(nullptr), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(r->Load(nullptr), QZERR_INVALIDPARAMETER);
+    DeleteQzStateChunk(c);
+}
+
+TEST_F(StateTest, MergedFieldsRoundTripAndMorphWithoutNormalsHasNoNormalsBlock) {
+    QzObjectAnimation* a = NewAnimation("a");
+    QzObjectAnimation* b = NewAnimation("b");
+    a->SetMorphVertexCount(2);
+    a->AddMorphKey(0, nullptr, nullptr, 0);
+    QzObjectAnimation* m = a->CreateMergedAnimation(b);
+    m->SetMergeFactor(0.2f);
+    QzStateChunk* c = m->SaveState(0);
+    QzObjectAnimation* r = NewAnimation("r");
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_TRUE(r->IsMerged());
+    EXPECT_EQ(r->GetMergeFactor(), 0.2f);
+    EXPECT_EQ(r->GetFirstSource(), a);
+    EXPECT_EQ(r->GetSecondSource(), b);
+    DeleteQzStateChunk(c);
+    c = a->SaveState(0);
+    EXPECT_FALSE(c->SeekIdentifier(QZOBJANIM_CHUNK_NORMALS));
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_FALSE(r->IsMerged());
+    ASSERT_EQ(r->GetKeyBlock()->morphKeyCount, 1);
+    EXPECT_EQ(r->GetMorphKeyNormals(0), nullptr);
+    DeleteQzStateChunk(c);
+}
+
+TEST_F(StateTest, ReadsTheOlderLayout) {
+    Qz3dEntity* e = NewEntity();
+    QzObjectAnimation* src = NewAnimation("src");
+    QzStateChunk* c = CreateQzStateChunk(QZCID_OBJECTANIMATION);
+    c->StartWrite();
+    c->SetDataVersion(0);
+    c->WriteIdentifier(0x10000);
+    c->WriteIdentifier(0x200000);
+    c->WriteInt(1);  // morph keys
+    c->WriteInt(2);  // vertices
+    c->WriteFloat(5);
+    const WyVector mp[2] = {{1, 2, 3}, {4, 5, 6}};
+    c->WriteBuffer(sizeof mp, mp);
+    const QzPositionKey pk[2] = {{0, {1, 1, 1}}, {8, {2, 2, 2}}};
+    c->WriteIdentifier(0x4000);
+    c->WriteArray(2, sizeof(QzPositionKey), pk);
+    const QzRotationKey rk[1] = {{3, {0, 0, 0, 1}}};
+    const QzScaleRotationKey sk[1] = {{3, 1.0f, {0, 0, 0, 1}}};
+    c->WriteIdentifier(0x8000);
+    c->WriteArray(1, sizeof(QzRotationKey), rk);
+    c->WriteArray(1, sizeof(QzScaleRotationKey), sk);
+    const QzScaleKey ck[1] = {{4, {2, 2, 2}}};
+    c->WriteIdentifier(0x20000);
+    c->WriteArray(1, sizeof(QzScaleKey), ck);
+    c->WriteIdentifier(0x40000);
+    c->WriteDword(QZOBJANIM_DEFAULT | QZOBJANIM_NOROTATION);
+    c->WriteIdentifier(0x80000);
+    c->WriteObjectID(e->GetID());
+    c->WriteIdentifier(0x2000);
+    c->WriteFloat(8);
+    c->WriteIdentifier(0x100000);
+    c->WriteFloat(0.7f);
+    c->WriteDword(1);
+    c->WriteObjectID(src->GetID());
+    c->WriteObjectID(0);
+    c->WriteIdentifier(0x1000);
+    for (float f : {0.0f, 1.0f, 0.0f, 0.0f, 0.0f, 0.0f, 1.0f}) c->WriteFloat(f);
+    c->WriteInt(2);
+    c->CloseChunk();
+    QzObjectAnimation* r = NewAnimation("r");
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_EQ(r->GetLength(), 8.0f);
+    EXPECT_EQ(r->GetFlags(), QZOBJANIM_DEFAULT | QZOBJANIM_NOROTATION | QZOBJANIM_MERGED);
+    EXPECT_EQ(r->Get3dEntity(), e);
+    EXPECT_EQ(r->GetMergeFactor(), 0.7f);
+    EXPECT_EQ(r->GetFirstSource(), src);
+    EXPECT_EQ(r->GetTranslationOffset(), WyVector(0, 1, 0));
+    const QzKeyBlock* k = r->GetKeyBlock();
+    EXPECT_EQ(k->positionKeyCount, 2);
+    EXPECT_EQ(k->rotationKeyCount, 1);
+    EXPECT_EQ(k->scaleRotationKeyCount, 1);
+    EXPECT_EQ(k->scaleKeyCount, 1);
+    ASSERT_EQ(k->morphKeyCount, 1);
+    EXPECT_EQ(k->morphKeys[0].time, 5.0f);
+    EXPECT_EQ(k->morphKeys[0].positions[1], WyVector(4, 5, 6));
+    DeleteQzStateChunk(c);
+}
+
+// A version 1 chunk with the given head counts and a position array whose
+// declared byte size and count are given.
+QzStateChunk* Crafted(std::int32_t vertices, std::int32_t morphKeys, std::uint32_t arrayBytes,
+                      std::uint32_t arrayCount) {
+    QzStateChunk* c = CreateQzStateChunk(QZCID_OBJECTANIMATION);
+    c->StartWrite();
+    c->SetDataVersion(1);
+    c->WriteIdentifier(QZOBJANIM_CHUNK_DATA);
+    for (int i = 0; i < 7; ++i) c->WriteFloat(0);
+    c->WriteInt(vertices);
+    c->WriteInt(morphKeys);
+    c->WriteDword(1);
+    c->WriteObjectID(0);
+    c->WriteFloat(10);
+    c->WriteDword(arrayBytes);
+    c->WriteDword(arrayCount);
+    for (std::uint32_t i = 0; i < arrayBytes / 4; ++i) c->WriteFloat(1);
+    for (int i = 0; i < 3; ++i) {
+        c->WriteDword(0);
+        c->WriteDword(0);
+    }
+    c->CloseChunk();
+    return c;
+}
+
+TEST_F(StateTest, RecordsOfTheWrongSizeAreRefused) {
+    QzObjectAnimation* r = NewAnimation("r");
+    // Five records claimed over the bytes of one.
+    QzStateChunk* c = Crafted(0, 0, 16, 5);
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_EQ(r->GetKeyBlock()->positionKeyCount, 0);
+    EXPECT_EQ(r->GetKeyBlock()->positionKeys, nullptr);
+    DeleteQzStateChunk(c);
+    c = Crafted(0, 0, 32, 2);
+    ASSERT_EQ(r->ReadState(c), QZ_OK);
+    EXPECT_EQ(r->GetKeyBlock()->positionKeyCount, 2);
+    DeleteQzStateChunk(c);
+    // Morph counts far beyond the chunk's data.
+    for (auto counts : {std::pair{0x10000000, 1}, std::pair{3, 0x7FFFFFFF}, std::pair{3, -4}}) {
+        c = Crafted(counts.first, counts.second, 0, 0);
+        EXPECT_EQ(r->ReadState(c), QZERR_INVALIDFILE) << counts.first << " " << counts.second;
+        EXPECT_EQ(r->GetKeyBlock()->morphKeyCount, 0);
+        DeleteQzStateChunk(c);
+    }
+}
+
+TEST_F(StateTest, LoadedAnimationsWithoutEntityAttachByName) {
+    Qz3dEntity* box = NewEntity("Box");
+    Qz3dEntity* other = NewEntity("Other");
+    QzObjectAnimation* named = NewAnimation("Box");
+    QzObjectAnimation* attached = NewAnimation("Box", other);
+    QzObjectAnimation* unmatched = NewAnimation("Nothing");
+    QzObjectArray objects;
+    objects.InsertRear(named);
+    objects.InsertRear(attached);
+    objects.InsertRear(unmatched);
+    objects.InsertRear(box);
+    ASSERT_NE(qzfilelink::AttachLoadedAnimations, nullptr);
+    qzfilelink::AttachLoadedAnimations(&objects);
+    qzfilelink::AttachLoadedAnimations(nullptr);
+    EXPECT_EQ(named->Get3dEntity(), box);
+    EXPECT_EQ(box->GetAnimationCount(), 1);
+    EXPECT_EQ(attached->Get3dEntity(), other);
+    EXPECT_EQ(unmatched->Get3dEntity(), nullptr);
+}
+
+TEST_F(StateTest, RemappedIdsReattachTheEntity) {
+    Qz3dEntity* e = NewEntity();
+    QzObjectAnimation* a = NewAnimation("a");
+    QzObjectAnimation* src = NewAnimation("src");
+    QzObjectManager* om = QzGetObjectManager();
+    // Without an open remapping the ids stay.
+    a->RemapIds();
+    // File indices that are no live object's id.
+    const int entityIndex = static_cast<int>(src->GetID()) + 1000, sourceIndex = entityIndex + 1;
+    om->BeginIdRemap(sourceIndex + 1);
+    om->SetRemappedId(e, entityIndex);
+    om->SetRemappedId(src, sourceIndex);
+    QzStateChunk* c = CreateQzStateChunk(QZCID_OBJECTANIMATION);
+    c->StartWrite();
+    c->SetDataVersion(1);
+    c->WriteIdentifier(QZOBJANIM_CHUNK_DATA);
+    for (int i = 0; i < 7; ++i) c->WriteFloat(i == 6 ? 1.0f : 0.0f);
+    c->WriteInt(0);
+    c->WriteInt(0);
+    c->WriteDword(QZOBJANIM_DEFAULT | QZOBJANIM_MERGED);
+    c->WriteObjectID(static_cast<QZ_ID>(entityIndex));
+    c->WriteFloat(10);
+    c->WriteFloat(0.5f);
+    c->WriteObjectID(static_cast<QZ_ID>(sourceIndex));
+    c->WriteObjectID(static_cast<QZ_ID>(sourceIndex));
+    for (int i = 0; i < 4; ++i) {
+        c->WriteDword(0);
+        c->WriteDword(0);
+    }
+    c->CloseChunk();
+    ASSERT_EQ(a->ReadState(c), QZ_OK);
+    a->RemapIds();
+    om->EndIdRemap();
+    EXPECT_EQ(a->Get3dEntity(), e);
+    EXPECT_EQ(e->GetAnimationCount(), 1);
+    EXPECT_EQ(a->GetFirstSource(), src);
+    EXPECT_EQ(a->GetSecondSource(), src);
+    DeleteQzStateChunk(c);
+}
+
+}  // namespace
+}  // namespace objanimtest
