@@ -2,6 +2,7 @@
 // and the line mesh that shows it.
 #include "Qz2/QzCurve.h"
 
+#include <climits>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -373,10 +374,12 @@ QZERROR QzCurve::UpdateMesh() {
     if (!IsVisible()) return QZ_OK;
     const int steps = steps_ > 0 ? steps_ : 0;
     mesh->SetLineMode(1);
-    mesh->SetVertexCount(steps + 1);
+    mesh->SetVertexCount(steps < INT_MAX ? steps + 1 : steps);
     mesh->SetLineCount(steps);
     const bool path = points_->GetCount() >= 2;
-    for (int k = 0; k <= steps; ++k) {
+    // A step count the render mesh refused fills only the vertices it has.
+    const int vertices = mesh->GetVertexCount();
+    for (int k = 0; k < vertices && k <= steps; ++k) {
         WyVector p;
         if (path) GetLocalPos(steps ? static_cast<float>(k) / static_cast<float>(steps) : 0.0f, &p, nullptr);
         mesh->SetVertexPosition(k, &p);

@@ -343,6 +343,26 @@ TEST_F(CurvePath, LineMeshFollowsTheStepCount) {
     QzDestroyObject(c);
 }
 
+TEST_F(CurvePath, DegenerateStepCounts) {
+    QzCurve* c = Curve("c", {{0, 0, 0}, {8, 0, 0}});
+    QzMesh* m = c->GetCurrentMesh();
+    ASSERT_NE(m, nullptr);
+    for (int steps : {0, -3}) {
+        c->SetStepCount(steps);
+        EXPECT_EQ(m->GetVertexCount(), 1) << steps;
+        EXPECT_EQ(m->GetLineCount(), 0) << steps;
+    }
+    // More steps than a line list can index: the mesh keeps what it can
+    // hold and nothing is written past it.
+    c->SetStepCount(70000);
+    EXPECT_LE(m->GetLineCount(), 65536);
+    c->SetStepCount(0x7FFFFFFF);
+    c->SetStepCount(3);
+    EXPECT_EQ(m->GetVertexCount(), 4);
+    EXPECT_EQ(m->GetLineCount(), 3);
+    QzDestroyObject(c);
+}
+
 TEST_F(CurvePath, HiddenCurveMakesNoMeshUntilShown) {
     QzCurve* c = CreateQzCurve("c");
     c->Show(0);
