@@ -619,8 +619,10 @@ void QzObjectAnimation::CreateTransition(float length, QzObjectAnimation* from, 
         from->GetMorphData(fromStep, keptPositions.data(), keptNormals.empty() ? nullptr : keptNormals.data());
     }
 
+    // Taken before the clear: `to` may be this animation.
+    const QZ_ID toEntity = to ? to->entity_ : 0;
     Clear();
-    entity_ = to ? to->entity_ : 0;
+    entity_ = toEntity;
     keys_->length = length;
 
     if (position) {

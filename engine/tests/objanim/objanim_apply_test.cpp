@@ -3,14 +3,16 @@
 #include <cmath>
 
 #include "ObjAnimTestSupport.h"
+#include "Qz2/QzBodyPart.h"
 #include "Qz2/QzErrors.h"
+#include "Qz2/QzKeyedAnimation.h"
 
 namespace objanimtest {
 namespace {
 
-using ApplyTest = ObjAnimTest;
+using ObjAnimApply = ObjAnimTest;
 
-TEST_F(ApplyTest, WithoutEntityOrLengthTheAnimationIsInvalid) {
+TEST_F(ObjAnimApply, WithoutEntityOrLengthTheAnimationIsInvalid) {
     QzObjectAnimation* a = NewAnimation();
     EXPECT_EQ(a->SetStep(0.5f), QZERR_INVALIDANIMATION);
     EXPECT_EQ(a->GetCurrentStep(), 0.5f);
@@ -23,7 +25,7 @@ TEST_F(ApplyTest, WithoutEntityOrLengthTheAnimationIsInvalid) {
     EXPECT_EQ(m->SetStep(0.5f), QZERR_INVALIDANIMATION);
 }
 
-TEST_F(ApplyTest, PositionOnlyReplacesTheTranslationRow) {
+TEST_F(ObjAnimApply, PositionOnlyReplacesTheTranslationRow) {
     Qz3dEntity* e = NewEntity();
     e->SetScale(2.0f, 3.0f, 4.0f);
     e->Rotate(0, 1, 0, 0.7f);
@@ -40,7 +42,7 @@ TEST_F(ApplyTest, PositionOnlyReplacesTheTranslationRow) {
     EXPECT_TRUE(NearMatrix(LocalOf(e), expected));
 }
 
-TEST_F(ApplyTest, RotationAndScaleBuildTheMatrixAndKeepWhatIsNotKeyed) {
+TEST_F(ObjAnimApply, RotationAndScaleBuildTheMatrixAndKeepWhatIsNotKeyed) {
     Qz3dEntity* e = NewEntity();
     e->SetPosition(1.0f, 2.0f, 3.0f);
     QzObjectAnimation* a = NewAnimation("a", e);
@@ -65,7 +67,7 @@ TEST_F(ApplyTest, RotationAndScaleBuildTheMatrixAndKeepWhatIsNotKeyed) {
     EXPECT_TRUE(NearVector(Normalize(m.GetRow(0)), Normalize(expected.GetRow(0))));
 }
 
-TEST_F(ApplyTest, ScaleRotationKeysReproduceASkewedMatrix) {
+TEST_F(ObjAnimApply, ScaleRotationKeysReproduceASkewedMatrix) {
     Qz3dEntity* e = NewEntity();
     // A rotation of a stretch along a tilted axis: not expressible with a
     // plain per-row scale.
@@ -106,7 +108,7 @@ TEST_F(ApplyTest, ScaleRotationKeysReproduceASkewedMatrix) {
     EXPECT_TRUE(NearMatrix(LocalOf(e), target, 1e-3f));
 }
 
-TEST_F(ApplyTest, SetCurrentAsKeyWithoutScaleRotationKeys) {
+TEST_F(ObjAnimApply, SetCurrentAsKeyWithoutScaleRotationKeys) {
     Qz3dEntity* e = NewEntity();
     e->SetPosition(1.0f, 2.0f, 3.0f);
     e->SetScale(2.0f, 2.0f, 2.0f);
@@ -122,7 +124,7 @@ TEST_F(ApplyTest, SetCurrentAsKeyWithoutScaleRotationKeys) {
     EXPECT_EQ(a->GetKeyBlock()->scaleRotationKeyCount, 0);
 }
 
-TEST_F(ApplyTest, IgnoredAnimationsAndExcludedChannelsChangeNothing) {
+TEST_F(ObjAnimApply, IgnoredAnimationsAndExcludedChannelsChangeNothing) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = NewAnimation("a", e);
     WyVector p(5, 0, 0);
@@ -151,7 +153,7 @@ void AddShiftedKey(QzObjectAnimation* a, float time, float dx, float dy, int cou
     a->AddMorphKey(time, p.data(), normals ? n.data() : nullptr, normals);
 }
 
-TEST_F(ApplyTest, MorphWrapsFromTheLastKeyToTheFirst) {
+TEST_F(ObjAnimApply, MorphWrapsFromTheLastKeyToTheFirst) {
     Qz3dEntity* e = NewEntity();
     QzMesh* mesh = NewMesh(e, 4);
     QzObjectAnimation* a = NewAnimation("a", e);
@@ -174,7 +176,7 @@ TEST_F(ApplyTest, MorphWrapsFromTheLastKeyToTheFirst) {
     EXPECT_TRUE(NearMatrix(LocalOf(e), WyMatrix()));
 }
 
-TEST_F(ApplyTest, MorphNormalsAreUnpackedIntoTheMesh) {
+TEST_F(ObjAnimApply, MorphNormalsAreUnpackedIntoTheMesh) {
     Qz3dEntity* e = NewEntity();
     QzMesh* mesh = NewMesh(e, 4);
     QzObjectAnimation* a = NewAnimation("a", e);
@@ -192,7 +194,7 @@ TEST_F(ApplyTest, MorphNormalsAreUnpackedIntoTheMesh) {
     EXPECT_TRUE(NearVector(v, WyVector(3, 5, 0)));
 }
 
-TEST_F(ApplyTest, PrelitMeshColoursSurviveMorphNormals) {
+TEST_F(ObjAnimApply, PrelitMeshColoursSurviveMorphNormals) {
     Qz3dEntity* e = NewEntity();
     QzMesh* mesh = NewMesh(e, 4);
     mesh->SetLitMode(WYMESH_PRELITMODE);
@@ -208,7 +210,7 @@ TEST_F(ApplyTest, PrelitMeshColoursSurviveMorphNormals) {
     EXPECT_TRUE(NearVector(v, WyVector(1, 5, 0)));
 }
 
-TEST_F(ApplyTest, MeshOfAnotherVertexCountIsNotMorphedButTheTransformApplies) {
+TEST_F(ObjAnimApply, MeshOfAnotherVertexCountIsNotMorphedButTheTransformApplies) {
     Qz3dEntity* e = NewEntity();
     QzMesh* mesh = NewMesh(e, 5);
     QzObjectAnimation* a = NewAnimation("a", e);
@@ -230,7 +232,7 @@ TEST_F(ApplyTest, MeshOfAnotherVertexCountIsNotMorphedButTheTransformApplies) {
     EXPECT_EQ(v, WyVector(1, 0, 0));
 }
 
-TEST_F(ApplyTest, MergedAnimationBlendsTransformAndMorph) {
+TEST_F(ObjAnimApply, MergedAnimationBlendsTransformAndMorph) {
     Qz3dEntity* e = NewEntity();
     QzMesh* mesh = NewMesh(e, 4);
     QzObjectAnimation* a = NewAnimation("a", e);
@@ -261,11 +263,37 @@ TEST_F(ApplyTest, MergedAnimationBlendsTransformAndMorph) {
     EXPECT_TRUE(NearVector(v, WyVector(2, 0, 0)));
 }
 
-TEST_F(ApplyTest, SetEntityMovesTheAnimationBetweenEntityLists) {
+TEST_F(ObjAnimApply, BodyPartReservedByAnotherAnimationIsLeftAlone) {
+    QzBodyPart* part = CreateQzBodyPart("part");
+    ASSERT_NE(part, nullptr);
+    QzKeyedAnimation* owner = CreateQzKeyedAnimation("owner");
+    QzKeyedAnimation* other = CreateQzKeyedAnimation("other");
+    QzObjectAnimation* a = NewAnimation("a", part);
+    WyVector p(3, 0, 0);
+    a->AddPositionKey(0, &p);
+    part->SetExclusiveAnimation(owner);
+    struct Case {
+        QzAnimation* caller;
+        bool applies;
+    } cases[] = {{other, false}, {nullptr, false}, {QZ_NOCALLER, false}, {owner, true}};
+    for (const Case& c : cases) {
+        part->SetPosition(0.0f, 0.0f, 0.0f);
+        EXPECT_EQ(a->SetStep(0.5f, c.caller), QZ_OK);
+        EXPECT_TRUE(NearVector(LocalOf(part).GetRow(3), c.applies ? p : WyVector(0, 0, 0))) << c.applies;
+    }
+    part->SetExclusiveAnimation(nullptr);
+    part->SetPosition(0.0f, 0.0f, 0.0f);
+    EXPECT_EQ(a->SetStep(0.5f, other), QZ_OK);
+    EXPECT_TRUE(NearVector(LocalOf(part).GetRow(3), p));
+}
+
+TEST_F(ObjAnimApply, SetEntityMovesTheAnimationBetweenEntityLists) {
     Qz3dEntity* e1 = NewEntity("e1");
     Qz3dEntity* e2 = NewEntity("e2");
     QzObjectAnimation* a = NewAnimation("a", e1);
     EXPECT_EQ(a->Get3dEntity(), e1);
+    EXPECT_EQ(e1->GetAnimationCount(), 1);
+    a->Set3dEntity(e1);  // the same entity again keeps it listed once
     EXPECT_EQ(e1->GetAnimationCount(), 1);
     a->Set3dEntity(e2);
     EXPECT_EQ(e1->GetAnimationCount(), 0);

@@ -9,7 +9,7 @@
 namespace objanimtest {
 namespace {
 
-using BuildTest = ObjAnimTest;
+using ObjAnimBuild = ObjAnimTest;
 
 // Position keys from (0, 0, 0) at 0 to `to` at `length`.
 QzObjectAnimation* Moving(const char* name, Qz3dEntity* e, WyVector to, float length = 10) {
@@ -29,7 +29,7 @@ void AddMorph(QzObjectAnimation* a, float time, float y, int count, bool normals
     a->AddMorphKey(time, p.data(), normals ? n.data() : nullptr, normals);
 }
 
-TEST_F(BuildTest, MergedAnimationTakesNameLengthSourcesAndEntity) {
+TEST_F(ObjAnimBuild, MergedAnimationTakesNameLengthSourcesAndEntity) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = Moving("walk", e, WyVector(1, 0, 0), 10);
     QzObjectAnimation* b = Moving("run", nullptr, WyVector(2, 0, 0), 30);
@@ -45,7 +45,7 @@ TEST_F(BuildTest, MergedAnimationTakesNameLengthSourcesAndEntity) {
     EXPECT_EQ(e->GetAnimationCount(), 2);
 }
 
-TEST_F(BuildTest, TransitionWithVelocityLaysOneKeyPerFrame) {
+TEST_F(ObjAnimBuild, TransitionWithVelocityLaysOneKeyPerFrame) {
     Qz3dEntity* e1 = NewEntity("e1");
     Qz3dEntity* e2 = NewEntity("e2");
     QzObjectAnimation* from = Moving("from", e1, WyVector(10, 0, 0));  // 1 per frame along x
@@ -65,7 +65,7 @@ TEST_F(BuildTest, TransitionWithVelocityLaysOneKeyPerFrame) {
     EXPECT_EQ(k->scaleKeyCount, 0);
 }
 
-TEST_F(BuildTest, TransitionWithoutVelocityGoesFromPoseToPose) {
+TEST_F(ObjAnimBuild, TransitionWithoutVelocityGoesFromPoseToPose) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* from = Moving("from", e, WyVector(10, 0, 0));
     QzObjectAnimation* to = Moving("to", e, WyVector(0, 0, 20));
@@ -94,7 +94,7 @@ TEST_F(BuildTest, TransitionWithoutVelocityGoesFromPoseToPose) {
     EXPECT_EQ(r, WyQuaternion(0, 0, 0, 1));
 }
 
-TEST_F(BuildTest, TransitionMorphsBetweenBothAnimationsPoses) {
+TEST_F(ObjAnimBuild, TransitionMorphsBetweenBothAnimationsPoses) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* from = NewAnimation("from", e);
     QzObjectAnimation* to = NewAnimation("to", e);
@@ -115,7 +115,7 @@ TEST_F(BuildTest, TransitionMorphsBetweenBothAnimationsPoses) {
     EXPECT_EQ(t->GetKeyBlock()->morphKeyCount, 0);
 }
 
-TEST_F(BuildTest, TransitionFromItselfKeepsItsCurrentMorphPose) {
+TEST_F(ObjAnimBuild, TransitionFromItselfKeepsItsCurrentMorphPose) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = NewAnimation("a", e);
     QzObjectAnimation* to = NewAnimation("to", e);
@@ -129,7 +129,25 @@ TEST_F(BuildTest, TransitionFromItselfKeepsItsCurrentMorphPose) {
     EXPECT_EQ(a->GetLength(), 4.0f);
 }
 
-TEST_F(BuildTest, TransitionWithoutSourceStartsFromTheMesh) {
+TEST_F(ObjAnimBuild, TransitionIntoItselfKeepsItsEntity) {
+    Qz3dEntity* e1 = NewEntity("e1");
+    Qz3dEntity* e2 = NewEntity("e2");
+    QzObjectAnimation* from = Moving("from", e1, WyVector(10, 0, 0));
+    QzObjectAnimation* a = Moving("a", e2, WyVector(0, 0, 20));
+    a->CreateTransition(4, from, 1.0f, a, 1.0f, 0, 0);
+    EXPECT_EQ(a->Get3dEntity(), e2);
+    WyVector p;
+    ASSERT_EQ(a->GetPositionKey(0, &p), QZ_OK);
+    EXPECT_TRUE(NearVector(p, WyVector(10, 0, 0)));
+    ASSERT_EQ(a->GetPositionKey(4, &p), QZ_OK);
+    EXPECT_TRUE(NearVector(p, WyVector(0, 0, 20)));
+    // Cloning itself keeps everything.
+    a->Clone(a);
+    EXPECT_EQ(a->GetKeyBlock()->positionKeyCount, 2);
+    EXPECT_EQ(a->Get3dEntity(), e2);
+}
+
+TEST_F(ObjAnimBuild, TransitionWithoutSourceStartsFromTheMesh) {
     Qz3dEntity* e = NewEntity();
     NewMesh(e, 4);
     QzObjectAnimation* to = NewAnimation("to", e);
@@ -143,7 +161,7 @@ TEST_F(BuildTest, TransitionWithoutSourceStartsFromTheMesh) {
     EXPECT_EQ(t->GetKeyBlock()->positionKeyCount, 0);
 }
 
-TEST_F(BuildTest, CloneCopiesKeysAndSourcesAndKeepsTheMergedFlag) {
+TEST_F(ObjAnimBuild, CloneCopiesKeysAndSourcesAndKeepsTheMergedFlag) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = Moving("a", e, WyVector(1, 2, 3));
     QzObjectAnimation* b = Moving("b", e, WyVector(4, 5, 6));
@@ -176,7 +194,7 @@ TEST_F(BuildTest, CloneCopiesKeysAndSourcesAndKeepsTheMergedFlag) {
     EXPECT_EQ(d->Get3dEntity(), nullptr);
 }
 
-TEST_F(BuildTest, ClearResetsEverythingButTheOffsets) {
+TEST_F(ObjAnimBuild, ClearResetsEverythingButTheOffsets) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = Moving("a", e, WyVector(1, 2, 3));
     WyVector offset(0, 1, 0);
@@ -191,7 +209,7 @@ TEST_F(BuildTest, ClearResetsEverythingButTheOffsets) {
     EXPECT_EQ(a->GetTranslationOffset(), offset);
 }
 
-TEST_F(BuildTest, CreateCopyClonesIntoANewAnimation) {
+TEST_F(ObjAnimBuild, CreateCopyClonesIntoANewAnimation) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = Moving("a", e, WyVector(1, 2, 3));
     QzObjectAnimation* b = Moving("b", e, WyVector(1, 2, 3));
@@ -212,7 +230,7 @@ TEST_F(BuildTest, CreateCopyClonesIntoANewAnimation) {
     EXPECT_EQ(m->Copy(&context), QZ_OK);
 }
 
-TEST_F(BuildTest, NotificationsAboutNamedObjects) {
+TEST_F(ObjAnimBuild, NotificationsAboutNamedObjects) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = Moving("a", e, WyVector(1, 2, 3));
     QzObjectAnimation* b = Moving("b", nullptr, WyVector(1, 2, 3));

@@ -9,9 +9,9 @@
 namespace objanimtest {
 namespace {
 
-using EvalTest = ObjAnimTest;
+using ObjAnimEval = ObjAnimTest;
 
-QzObjectAnimation* Line(EvalTest&, QzObjectAnimation* a, float length = 10) {
+QzObjectAnimation* Line(ObjAnimEval&, QzObjectAnimation* a, float length = 10) {
     a->SetLength(length);
     WyVector p0(0, 0, 0), p1(10, 0, 0);
     a->AddPositionKey(0, &p0);
@@ -19,7 +19,7 @@ QzObjectAnimation* Line(EvalTest&, QzObjectAnimation* a, float length = 10) {
     return a;
 }
 
-TEST_F(EvalTest, PositionWithTranslationOffset) {
+TEST_F(ObjAnimEval, PositionWithTranslationOffset) {
     QzObjectAnimation* a = Line(*this, NewAnimation());
     WyVector offset(0, 1, 0);
     a->Translate(&offset);
@@ -29,7 +29,7 @@ TEST_F(EvalTest, PositionWithTranslationOffset) {
     EXPECT_TRUE(NearVector(p, WyVector(2.5f, 1, 0)));
 }
 
-TEST_F(EvalTest, StepsAreClamped) {
+TEST_F(ObjAnimEval, StepsAreClamped) {
     QzObjectAnimation* a = Line(*this, NewAnimation());
     struct Case {
         float step, expectedX;
@@ -41,7 +41,7 @@ TEST_F(EvalTest, StepsAreClamped) {
     }
 }
 
-TEST_F(EvalTest, SingleKeyHoldsEverywhere) {
+TEST_F(ObjAnimEval, SingleKeyHoldsEverywhere) {
     QzObjectAnimation* a = NewAnimation();
     WyVector v(3, 4, 5);
     a->AddScaleKey(5, &v);
@@ -52,7 +52,7 @@ TEST_F(EvalTest, SingleKeyHoldsEverywhere) {
     }
 }
 
-TEST_F(EvalTest, ExcludedOrMissingChannelsLeaveOutputsUntouched) {
+TEST_F(ObjAnimEval, ExcludedOrMissingChannelsLeaveOutputsUntouched) {
     QzObjectAnimation* a = Line(*this, NewAnimation());
     a->SetFlags(a->GetFlags() | QZOBJANIM_NOPOSITION);
     WyVector p(7, 7, 7), s(8, 8, 8);
@@ -66,7 +66,7 @@ TEST_F(EvalTest, ExcludedOrMissingChannelsLeaveOutputsUntouched) {
     EXPECT_EQ(f, 9.0f);
 }
 
-TEST_F(EvalTest, RotationIsSlerpedTimesTheOffsetAndNormalised) {
+TEST_F(ObjAnimEval, RotationIsSlerpedTimesTheOffsetAndNormalised) {
     QzObjectAnimation* a = NewAnimation();
     a->SetLength(10);
     WyQuaternion id(0, 0, 0, 1), half;
@@ -90,7 +90,7 @@ TEST_F(EvalTest, RotationIsSlerpedTimesTheOffsetAndNormalised) {
     EXPECT_NEAR(std::fabs(DotProduct(a->GetRotationOffset(), offset)), 1.0f, 1e-5f);
 }
 
-TEST_F(EvalTest, ScaleRotationFactorComesFromTheNearerKeyWhenInterpolating) {
+TEST_F(ObjAnimEval, ScaleRotationFactorComesFromTheNearerKeyWhenInterpolating) {
     QzObjectAnimation* a = NewAnimation();
     a->SetLength(10);
     WyQuaternion q(0, 0, 0, 1);
@@ -108,7 +108,7 @@ TEST_F(EvalTest, ScaleRotationFactorComesFromTheNearerKeyWhenInterpolating) {
     }
 }
 
-TEST_F(EvalTest, MergedAnimationBlendsItsSources) {
+TEST_F(ObjAnimEval, MergedAnimationBlendsItsSources) {
     QzObjectAnimation* a = Line(*this, NewAnimation("a"));
     QzObjectAnimation* b = NewAnimation("b");
     b->SetLength(10);
@@ -138,7 +138,7 @@ TEST_F(EvalTest, MergedAnimationBlendsItsSources) {
     EXPECT_FALSE(m->HasMorphNormalInfo());
 }
 
-TEST_F(EvalTest, MergedInfoWithMissingSourceCountsAsNothing) {
+TEST_F(ObjAnimEval, MergedInfoWithMissingSourceCountsAsNothing) {
     QzObjectAnimation* a = NewAnimation("a");
     a->SetMorphVertexCount(7);
     a->AddMorphKey(0, nullptr, nullptr, 1);
@@ -161,7 +161,7 @@ TEST_F(EvalTest, MergedInfoWithMissingSourceCountsAsNothing) {
     p->GetMorphData(0.5f, &pos, nullptr);
 }
 
-TEST_F(EvalTest, VelocityIsTheDisplacementOverOneFrame) {
+TEST_F(ObjAnimEval, VelocityIsTheDisplacementOverOneFrame) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = Line(*this, NewAnimation("a", e));
     WyVector v;
@@ -177,7 +177,7 @@ TEST_F(EvalTest, VelocityIsTheDisplacementOverOneFrame) {
     EXPECT_EQ(v, WyVector(0, 0, 0));
 }
 
-TEST_F(EvalTest, MorphDataInterpolatesAndHoldsTheLastKey) {
+TEST_F(ObjAnimEval, MorphDataInterpolatesAndHoldsTheLastKey) {
     QzObjectAnimation* a = NewAnimation();
     a->SetLength(100);
     a->SetMorphVertexCount(2);
@@ -199,7 +199,7 @@ TEST_F(EvalTest, MorphDataInterpolatesAndHoldsTheLastKey) {
     EXPECT_EQ(n[0].beta, 100);
 }
 
-TEST_F(EvalTest, MergedMorphDataBlendsEqualCountsOnly) {
+TEST_F(ObjAnimEval, MergedMorphDataBlendsEqualCountsOnly) {
     QzObjectAnimation* a = NewAnimation("a");
     QzObjectAnimation* b = NewAnimation("b");
     a->SetMorphVertexCount(1);

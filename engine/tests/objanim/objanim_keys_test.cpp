@@ -15,7 +15,7 @@ std::vector<float> PositionTimes(const QzKeyBlock& b) {
     return t;
 }
 
-TEST(KeyBlock, NewAndClearedLengths) {
+TEST(ObjAnimKeyBlock, NewAndClearedLengths) {
     QzKeyBlock b;
     EXPECT_EQ(b.GetLength(), 100.0f);
     WyVector p(1, 2, 3);
@@ -32,7 +32,7 @@ TEST(KeyBlock, NewAndClearedLengths) {
 }
 
 // Each kind of key: added at 10, 0, 5 they sort; a second add at 5 replaces.
-TEST(KeyBlock, KeysSortByTimeAndReplaceAtEqualTime) {
+TEST(ObjAnimKeyBlock, KeysSortByTimeAndReplaceAtEqualTime) {
     QzKeyBlock b;
     const float times[] = {10, 0, 5};
     for (float t : times) {
@@ -67,7 +67,7 @@ TEST(KeyBlock, KeysSortByTimeAndReplaceAtEqualTime) {
     EXPECT_EQ(b.positionKeys[2].pos, WyVector(10, 10, 10));
 }
 
-TEST(KeyBlock, NullValueInsertsZeroKeyButLeavesExistingKey) {
+TEST(ObjAnimKeyBlock, NullValueInsertsZeroKeyButLeavesExistingKey) {
     QzKeyBlock b;
     b.AddRotationKey(3, nullptr);
     ASSERT_EQ(b.rotationKeyCount, 1);
@@ -84,7 +84,7 @@ TEST(KeyBlock, NullValueInsertsZeroKeyButLeavesExistingKey) {
     EXPECT_EQ(b.scaleRotationKeys[0].factor, 4.0f);
 }
 
-TEST(KeyBlock, AddKeysAddsOnlyTheGivenValues) {
+TEST(ObjAnimKeyBlock, AddKeysAddsOnlyTheGivenValues) {
     QzKeyBlock b;
     WyVector s(2, 2, 2);
     WyQuaternion r(0, 0, 0, 1);
@@ -99,7 +99,7 @@ TEST(KeyBlock, AddKeysAddsOnlyTheGivenValues) {
     EXPECT_EQ(b.scaleRotationKeys[0].factor, 0.5f);
 }
 
-TEST(KeyBlock, LookupsAtExactTimesOnly) {
+TEST(ObjAnimKeyBlock, LookupsAtExactTimesOnly) {
     QzKeyBlock b;
     WyQuaternion q5(0, 0, 0, 1), q10(1, 0, 0, 0);
     b.AddRotationKey(5, &q5);
@@ -122,7 +122,7 @@ TEST(KeyBlock, LookupsAtExactTimesOnly) {
     EXPECT_EQ(b.GetMorphKeyNormals(1), nullptr);
 }
 
-TEST(KeyBlock, Removals) {
+TEST(ObjAnimKeyBlock, Removals) {
     QzKeyBlock b;
     EXPECT_EQ(b.RemovePositionKey(0), QZERR_NOANIMATIONKEY);  // empty array
     WyVector s(1, 1, 1);
@@ -144,7 +144,7 @@ TEST(KeyBlock, Removals) {
     EXPECT_EQ(b.RemoveScaleRotationKey(0), QZERR_NOANIMATIONKEY);
 }
 
-TEST(KeyBlock, MorphKeysCopyTheirData) {
+TEST(ObjAnimKeyBlock, MorphKeysCopyTheirData) {
     QzKeyBlock b;
     b.SetMorphVertexCount(2);
     WyVector p[2] = {{1, 2, 3}, {4, 5, 6}};
@@ -173,7 +173,7 @@ TEST(KeyBlock, MorphKeysCopyTheirData) {
     EXPECT_EQ(b.morphKeys[2].time, 9.0f);
 }
 
-TEST(KeyBlock, MorphVertexCountShrinksAndGrowsKeepingTheFirstEntries) {
+TEST(ObjAnimKeyBlock, MorphVertexCountShrinksAndGrowsKeepingTheFirstEntries) {
     QzKeyBlock b;
     b.SetMorphVertexCount(100);
     for (float t : {0.0f, 10.0f}) {
@@ -206,7 +206,7 @@ TEST(KeyBlock, MorphVertexCountShrinksAndGrowsKeepingTheFirstEntries) {
     EXPECT_EQ(b.morphKeys[0].normals, nullptr);
 }
 
-TEST(KeyBlock, CloneIsDeep) {
+TEST(ObjAnimKeyBlock, CloneIsDeep) {
     QzKeyBlock a;
     a.SetLength(40);
     a.SetMorphVertexCount(2);
@@ -238,7 +238,7 @@ TEST(KeyBlock, CloneIsDeep) {
     EXPECT_EQ(b.morphKeyCount, 0);
 }
 
-TEST(KeyBlock, MemoryEstimate) {
+TEST(ObjAnimKeyBlock, MemoryEstimate) {
     QzKeyBlock b;
     EXPECT_EQ(b.GetMemoryEstimate(), 3 * 16);
     WyVector v(1, 1, 1);
@@ -259,7 +259,7 @@ struct BlendCase {
     WyCompressedVector expected;
 };
 
-TEST(KeyBlock, PackedNormalBlendGoesTheShorterWayAndTruncates) {
+TEST(ObjAnimKeyBlock, PackedNormalBlendGoesTheShorterWayAndTruncates) {
     const BlendCase cases[] = {
         {{0, 100}, {0, 16300}, 0.5f, {0, 8}},        // across zero, the shorter way
         {{0, 16300}, {0, 100}, 0.5f, {0, 16392}},    // the other direction, unwrapped

@@ -12,7 +12,7 @@
 namespace objanimtest {
 namespace {
 
-using StateTest = ObjAnimTest;
+using ObjAnimState = ObjAnimTest;
 
 float AsFloat(std::uint32_t w) {
     float f;
@@ -44,7 +44,7 @@ QzObjectAnimation* Full(Qz3dEntity* e) {
     return a;
 }
 
-TEST_F(StateTest, ChunkLayout) {
+TEST_F(ObjAnimState, ChunkLayout) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = Full(e);
     QzStateChunk* c = a->SaveState(0);
@@ -79,7 +79,7 @@ TEST_F(StateTest, ChunkLayout) {
     DeleteQzStateChunk(f);
 }
 
-TEST_F(StateTest, RoundTripKeepsEveryField) {
+TEST_F(ObjAnimState, RoundTripKeepsEveryField) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = Full(e);
     QzStateChunk* c = a->SaveState(0xFFFFFFFFu);
@@ -119,7 +119,7 @@ TEST_F(StateTest, RoundTripKeepsEveryField) {
     DeleteQzStateChunk(c);
 }
 
-TEST_F(StateTest, MergedFieldsRoundTripAndMorphWithoutNormalsHasNoNormalsBlock) {
+TEST_F(ObjAnimState, MergedFieldsRoundTripAndMorphWithoutNormalsHasNoNormalsBlock) {
     QzObjectAnimation* a = NewAnimation("a");
     QzObjectAnimation* b = NewAnimation("b");
     a->SetMorphVertexCount(2);
@@ -143,7 +143,7 @@ TEST_F(StateTest, MergedFieldsRoundTripAndMorphWithoutNormalsHasNoNormalsBlock) 
     DeleteQzStateChunk(c);
 }
 
-TEST_F(StateTest, ReadsTheOlderLayout) {
+TEST_F(ObjAnimState, ReadsTheOlderLayout) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* src = NewAnimation("src");
     QzStateChunk* c = CreateQzStateChunk(QZCID_OBJECTANIMATION);
@@ -226,7 +226,7 @@ QzStateChunk* Crafted(std::int32_t vertices, std::int32_t morphKeys, std::uint32
     return c;
 }
 
-TEST_F(StateTest, RecordsOfTheWrongSizeAreRefused) {
+TEST_F(ObjAnimState, RecordsOfTheWrongSizeAreRefused) {
     QzObjectAnimation* r = NewAnimation("r");
     // Five records claimed over the bytes of one.
     QzStateChunk* c = Crafted(0, 0, 16, 5);
@@ -247,7 +247,7 @@ TEST_F(StateTest, RecordsOfTheWrongSizeAreRefused) {
     }
 }
 
-TEST_F(StateTest, LoadedAnimationsWithoutEntityAttachByName) {
+TEST_F(ObjAnimState, LoadedAnimationsWithoutEntityAttachByName) {
     Qz3dEntity* box = NewEntity("Box");
     Qz3dEntity* other = NewEntity("Other");
     QzObjectAnimation* named = NewAnimation("Box");
@@ -267,7 +267,7 @@ TEST_F(StateTest, LoadedAnimationsWithoutEntityAttachByName) {
     EXPECT_EQ(unmatched->Get3dEntity(), nullptr);
 }
 
-TEST_F(StateTest, RemappedIdsReattachTheEntity) {
+TEST_F(ObjAnimState, RemappedIdsReattachTheEntity) {
     Qz3dEntity* e = NewEntity();
     QzObjectAnimation* a = NewAnimation("a");
     QzObjectAnimation* src = NewAnimation("src");
