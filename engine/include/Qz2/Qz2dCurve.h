@@ -3,6 +3,9 @@
 // from tension, continuity and bias; the span between two points is a
 // cubic Hermite segment, or a straight line when its first point is linear.
 // The curve measures its arc length and evaluates by arc-length fraction.
+//
+// In-memory records here hold native pointers (64 bits wide where the
+// original records held 32-bit pointers); none of them is saved as is.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,9 @@
 // heights 0 and 1. The entity's scale turns cells into world sizes and the
 // unit height into the grid's height validity. A grid owns its layers, at
 // most one per layer type, each holding one 32-bit value per cell.
+//
+// In-memory records here hold native pointers (64 bits wide where the
+// original records held 32-bit pointers); none of them is saved as is.
 #pragma once
 
 #include <cstdint>

@@ -1,5 +1,8 @@
 // A layer of a grid: one 32-bit value per cell of its grid, of one layer
 // type of the grid manager. Layers are created only by their grid.
+//
+// In-memory records here hold native pointers (64 bits wide where the
+// original records held 32-bit pointers); none of them is saved as is.
 #pragma once
 
 #include <cstdint>

@@ -391,4 +391,15 @@ TEST_F(Curve2dTest, OperationRowsAndLinkPoints) {
     float l = 0;
     length->GetOutParameter()->GetValue(&l, 0);
     EXPECT_NEAR(l, c->GetLength(), 1e-6f);
+
+    QzParameterOperation* position =
+        CreateQzParameterOperation("p", QZOP_GET_CURVE_POSITION, type("Vector 2D"), type("Float"), type("2D Curve"));
+    ASSERT_NE(position, nullptr);
+    position->GetInParameter1()->SetDirectSource(x);
+    position->GetInParameter2()->SetDirectSource(curve);
+    ASSERT_EQ(position->DoOperation(), 0);
+    Wy2DVector at;
+    position->GetOutParameter()->GetValue(&at, 0);
+    EXPECT_NEAR(at.x, 0.25f, 1e-4f);
+    EXPECT_NEAR(at.y, 0.5f, 1e-4f);
 }
