@@ -1,5 +1,6 @@
 // IK animations: paths along curves, steps driving the chains, body-part
 // lists, state chunks and copies.
+#include <algorithm>
 #include <vector>
 
 #include "CurveIkTestSupport.h"
@@ -10,6 +11,7 @@
 #include "Qz2/QzIkAnimation.h"
 #include "Qz2/QzKinematicChain.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "scene/QzIkSolverHook.h"
 
@@ -206,6 +208,33 @@ TEST_F(IkAnimation, CopiesAndSize) {
     EXPECT_EQ(QzGetObjectSize(anim), anim->QzAnimation::Notify(QZNOTIFY_GETSIZE, 0, 0) + 8);
     QzDestroyObject(exact);
     QzDestroyObject(copy);
+}
+
+TEST_F(IkAnimation, RemappingTranslatesBodyPartsAndChainsButNotCurves) {
+    anim->AddEntityPath(chain, b[2], curve);
+    QzBodyPart* part = CreateQzBodyPart("copied part");
+    QzKinematicChain* copiedChain = CreateQzKinematicChain("copied chain");
+    QzObjectManager* om = QzGetObjectManager();
+    const QZ_ID highest = std::max({b[2]->GetID(), chain->GetID(), curve->GetID()});
+    om->BeginIdRemap(static_cast<int>(highest) + 1);
+    om->SetRemappedId(part, static_cast<int>(b[2]->GetID()));
+    om->SetRemappedId(copiedChain, static_cast<int>(chain->GetID()));
+    om->SetRemappedId(part, static_cast<int>(curve->GetID()));  // ignored: curves are shared
+    anim->RemapIds();
+    om->EndIdRemap();
+    const QzIkPath* path = anim->GetEntityPathRecord(0);
+    ASSERT_NE(path, nullptr);
+    EXPECT_EQ(path->bodyPart, part->GetID());
+    EXPECT_EQ(path->chain, copiedChain->GetID());
+    EXPECT_EQ(path->curve, curve->GetID());
+    // An id the remapping does not know stays as it was.
+    anim->AddEntityPath(chain, b[1], curve);
+    om->BeginIdRemap(1);
+    anim->RemapIds();
+    om->EndIdRemap();
+    EXPECT_EQ(anim->GetEntityKinematicChain(b[1]), chain);
+    QzDestroyObject(copiedChain);
+    QzDestroyObject(part);
 }
 
 }  // namespace
