@@ -20,6 +20,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "behavior/QzOperationLinks.h"
 
 namespace {
 
@@ -617,8 +618,6 @@ QZERROR QzCurve::CreateCopy(char* name, QzObject** out) {
 }
 
 // --- link points -----------------------------------------------------------------------
-
-#include "behavior/QzOperationLinks.h"
 
 namespace qzoplink {
 float CurveGetLength(QzObject* curve) {
