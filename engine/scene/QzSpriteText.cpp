@@ -38,6 +38,10 @@ UINT FormatOf(std::uint32_t alignment) {
     return format;
 }
 
+std::uint32_t SwapRedBlue(std::uint32_t c) {
+    return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
+}
+
 HFONT AsFont(void* font) { return static_cast<HFONT>(static_cast<HGDIOBJ>(font)); }
 
 }  // namespace
@@ -109,7 +113,9 @@ void QzSpriteText::Redraw() {
     const int slot = GetCurrentSlot();
     RECT rect{0, 0, GetWidth(), GetHeight()};
     if (IsTransparent()) {
-        QzSprite::SetTransparentColor(background_);
+        // The fill is a window-system colour (0x00BBGGRR) while the sprite
+        // keys out image pixels (0xAARRGGBB): the key is the filled colour.
+        QzSprite::SetTransparentColor(SwapRedBlue(background_));
         QzSprite::SetTransparent(1);
     } else {
         QzSprite::SetTransparent(0);

@@ -154,7 +154,9 @@ TEST_F(SpriteText, TransparencyTakesEffectAtTheNextDrawing) {
     QzSpriteText* t = MakeText("t");
     t->SetBackgroundColor(0x00102030ul);
     ASSERT_EQ(t->QzSprite::IsTransparent(), 1);
-    EXPECT_EQ(t->GetTransparentColor(), 0x00102030ul) << "the background is the transparent colour";
+    // The key is the filled background as the image holds it (0xRRGGBB).
+    EXPECT_EQ(t->GetPixel(5, 5, 0) & 0xFFFFFFu, 0x302010ul);
+    EXPECT_EQ(t->GetTransparentColor() & 0xFFFFFFu, 0x302010ul) << "the background is the transparent colour";
     t->SetTransparent(0);
     EXPECT_EQ(t->IsTransparent(), 0);
     EXPECT_EQ(t->QzSprite::IsTransparent(), 1) << "nothing drawn yet";
