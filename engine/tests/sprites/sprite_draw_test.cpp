@@ -175,6 +175,31 @@ TEST_F(SpriteDraw, HiddenAndOutsideSpritesLeaveNoExtents) {
     EXPECT_EQ(ext, (QZRECT{0, 0, 0, 0}));
 }
 
+// Sprites are drawn without depth test in the order the context holds them
+// after its sort: the later one lies on top.
+TEST_F(SpriteDraw, OverlappingSpritesAreDrawnByZOrderThenListOrder) {
+    QzSprite* a = Sprite("a", 8, 8, kRed, kRed);
+    QzSprite* b = Sprite("b", 8, 8, kGreen, kGreen);
+    QzSprite* c = Sprite("c", 8, 8, kGreen, kGreen);
+    a->SetRect(10, 10, 30, 30);
+    b->SetRect(20, 20, 40, 40);
+    c->SetRect(15, 15, 35, 35);
+    a->SetZOrder(2);
+    Frame();
+    ASSERT_EQ(rc_->GetSpriteCount(), 3);
+    EXPECT_EQ(rc_->GetSprite(0), b) << "equal Z orders keep their order";
+    EXPECT_EQ(rc_->GetSprite(1), c);
+    EXPECT_EQ(rc_->GetSprite(2), a) << "the highest Z is drawn last, on top";
+    for (QzSprite* s : {a, b, c}) {
+        QZRECT ext{};
+        s->GetExtents(&ext);
+        EXPECT_NE(ext.right, 0) << s->GetName() << " was drawn";
+    }
+    b->SetZOrder(3);
+    Frame();
+    EXPECT_EQ(rc_->GetSprite(2), b) << "raised: on top from the next frame";
+}
+
 TEST_F(SpriteDraw, SpriteTextIsRedrawnBeforeItIsShown) {
     QzSpriteText* text = CreateQzSpriteText("text");
     rc_->AddObject(text);
