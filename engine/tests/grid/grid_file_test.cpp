@@ -231,3 +231,18 @@ TEST_F(GridFileTest, StateChunksRestoreDimensionsLayersAndValues) {
     EXPECT_EQ(grid->GetPriority(), 1);
     EXPECT_EQ(grid->ReadState(nullptr), QZERR_INVALIDPARAMETER);
 }
+
+TEST_F(GridFileTest, LongLayerNamesFromAFileEnterTheDeclaration) {
+    const std::string longName(3000, 'w');
+    ASSERT_EQ(GM()->RegisterType(longName.c_str()), 2);
+    QzGrid* grid = CreateQzGrid("G");
+    grid->SetDimensions(1, 1, 1, 1);
+    ASSERT_NE(grid->AddLayer(longName.c_str(), 0), nullptr);
+    std::string path = gridtest::TempFile("long.qcp");
+    Save(path, {grid});
+    ASSERT_EQ(QzClearAll(), QZ_OK);
+    Loaded loaded;
+    Load(path, loaded);
+    EXPECT_EQ(GM()->GetTypeFromName(longName.c_str()), 2);
+    EXPECT_EQ(std::string(GM()->GetLayerTypeDeclaration()), "- default -=1," + longName + "=2");
+}
