@@ -188,6 +188,7 @@ QzSweepResult QzCollisionQueries::Sweep(QzSweepWorld& world, int candidateCount,
             if (moving) world.PlaceObstacle(c, Oc);
             continue;
         }
+        world.OnCollision(c);
         // Refinement between the previous matrices and the colliding sample.
         const WyMatrix Es = entityAt, Os = obstacleAt;
         WyMatrix refinedFree;

@@ -20,6 +20,8 @@ public:
     virtual void PlaceObstacle(int candidate, const WyMatrix& world) = 0;
     // The exact test of the entity against the candidate where both stand.
     virtual bool Collides(int candidate) = 0;
+    // A sample collided with the candidate; the refinement follows.
+    virtual void OnCollision(int /*candidate*/) {}
 };
 
 struct QzSweepResult {
