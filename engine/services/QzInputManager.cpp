@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "Qz2/QzManager.h"
+#include "Qz2/QzRenderManager.h"
 #include "WyVector.h"
 #include "input/dinput.h"
 #include "sys/debugout.h"
@@ -291,6 +293,16 @@ void QzInputManager::GetMousePosition(QzPOINT* point) {
     if (!GetCursorPos(&p)) return;
     point->x = p.x;
     point->y = p.y;
+}
+
+void QzInputManager::GetMousePosition(WyVector* position) {
+    if (!position) return;
+    QzRenderManager* rm = QzGetRenderManager();
+    if (!rm || rm->GetRenderContextCount() <= 0 || !rm->GetRenderContext(0)) return;
+    POINT p{};
+    if (!GetCursorPos(&p)) return;
+    position->x = static_cast<float>(p.x);
+    position->y = static_cast<float>(p.y);
 }
 
 void QzInputManager::GetMouseRelativePosition(WyVector* motion) {

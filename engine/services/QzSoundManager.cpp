@@ -4,16 +4,26 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzMidiSound.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzTimeManager.h"
 #include "Qz2/QzWaveSound.h"
+#include "QzSoundPlacement.h"
+#include "WyMatrix.h"
 #include "sound/audio3d.h"
 #include "sound/soundreader.h"
 #include "sys/debugout.h"
@@ -52,6 +62,55 @@ struct QzSoundManager::ReaderLibraries {
 struct QzSoundManager::PlayingSet {
     std::set<QZ_ID> ids;
 };
+
+// A one-shot copy of a wave sound: its own source, and the entity it
+// follows with a position and a direction in that entity's frame.
+struct QzSoundManager::OneShots {
+    struct Record {
+        zsnd::AudioSource* source;
+        QZ_ID entity;
+        WyVector position;
+        WyVector direction;
+        WyVector lastWorld;
+    };
+    std::deque<Record> records;  // newest first
+};
+
+namespace {
+// The listener's position at its last update: kept for the whole process,
+// as the base of the listener's velocity.
+WyVector gListenerLast{0, 0, 0};
+constexpr std::uint32_t kMoveableMoved = 0x20000;
+
+bool Playing(zsnd::AudioSource* source) {
+    DWORD status = 0;
+    return source && source->GetStatus(&status) == zsnd::A3D_OK && (status & zsnd::A3DSTATUS_PLAYING);
+}
+}  // namespace
+
+namespace qzsound {
+
+Qz3dEntity* EntityOf(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return (o && QzIsChildClassOf(o, QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
+}
+
+void PlaceSource(zsnd::AudioSource* source, Qz3dEntity* entity, const WyVector& position, const WyVector& direction,
+                 WyVector& last) {
+    if (!source) return;
+    WyVector world = position;
+    WyVector front = direction;
+    if (entity) {
+        entity->Transform(&world, &position, nullptr);
+        entity->TransformVector(&front, &direction, nullptr);
+    }
+    source->SetPosition3f(world.x, world.y, world.z);
+    source->SetVelocity3f(world.x - last.x, world.y - last.y, world.z - last.z);
+    source->SetOrientation6f(front.x, front.y, front.z, 0.0f, 0.0f, 0.0f);
+    last = world;
+}
+
+}  // namespace qzsound
 
 namespace {
 QzWaveSound* WaveSound(QZ_ID id) {
@@ -122,6 +181,8 @@ QZERROR QzSoundManager::OnQzInit() {
 
 QZERROR QzSoundManager::OnQzEnd() {
     ForEachWaveSound([](QzWaveSound* w) { w->ReleaseSource(); });
+    // One-shot sources belong to the audio object: they go before it.
+    ReleaseOneShots();
     if (listener_) listener_->Release();
     listener_ = nullptr;
     if (geometry_) geometry_->Release();
@@ -135,6 +196,7 @@ QZERROR QzSoundManager::PostProcess() {
     std::int64_t start = QzReadCounter();
     if (audio_) {
         audio_->Clear();
+        bool active3d = false;
         if (playing_) {
             QzTimeManager* tm = QzGetTimeManager();
             std::uint32_t delta = tm ? tm->GetLastDeltaTime() : 0;
@@ -148,10 +210,37 @@ QZERROR QzSoundManager::PostProcess() {
                 std::uint32_t state = w->GetState();
                 if ((state & QZWAVE_FILESTREAMING) && !(state & QZWAVE_WHOLE)) w->Refill();
                 if (w->GetState() & (QZWAVE_FADINGIN | QZWAVE_FADINGOUT)) w->AdvanceFade(delta);
-                if (!(w->GetType() & 1)) w->UpdatePosition();
+                if (!(w->GetType() & 1)) {
+                    active3d = true;
+                    w->UpdatePosition();
+                }
             }
         }
+        if (oneShots_) {
+            for (auto& r : oneShots_->records) {
+                if (Playing(r.source)) active3d = true;
+                Qz3dEntity* e = qzsound::EntityOf(r.entity);
+                if (e && (e->GetMoveableFlags() & kMoveableMoved))
+                    qzsound::PlaceSource(r.source, e, r.position, r.direction, r.lastWorld);
+            }
+        }
+        if (active3d) {
+            if (geometry_) geometry_->LoadIdentity();
+            UpdateListener();
+            RenderObstacles(false);
+        }
         audio_->Flush();
+        if (oneShots_) {
+            auto& records = oneShots_->records;
+            for (auto it = records.begin(); it != records.end();) {
+                if (Playing(it->source)) {
+                    ++it;
+                    continue;
+                }
+                if (it->source) it->source->Release();
+                it = records.erase(it);
+            }
+        }
     }
     std::int64_t frequency = QzGetCounterFrequency();
     if (frequency > 0)
@@ -159,8 +248,124 @@ QZERROR QzSoundManager::PostProcess() {
     return 0;
 }
 
+void QzSoundManager::UpdateListener() {
+    Qz3dEntity* hearer = GetListener();
+    if (!listener_ || !hearer || !(hearer->GetMoveableFlags() & kMoveableMoved)) return;
+    WyMatrix m;
+    hearer->GetWorldMatrix(m);
+    const WyVector at(m.m[3][0], m.m[3][1], m.m[3][2]);
+    listener_->SetPosition3f(at.x, at.y, at.z);
+    listener_->SetVelocity3f(at.x - gListenerLast.x, at.y - gListenerLast.y, at.z - gListenerLast.z);
+    gListenerLast = at;
+    listener_->SetOrientation6f(m.m[2][0], m.m[2][1], m.m[2][2], m.m[1][0], m.m[1][1], m.m[1][2]);
+}
+
+namespace {
+// The list pointer an obstacle entity keeps in its attribute parameter.
+zsnd::AudioList* StoredList(QzParameterOut* p) {
+    zsnd::AudioList* list = nullptr;
+    if (p && p->GetDataSize() >= static_cast<int>(sizeof list)) p->GetValue(&list, 0);
+    return list;
+}
+}  // namespace
+
+void QzSoundManager::RenderObstacles(bool rebuildAll) {
+    if (!geometry_ || obstacleAttributeType_ < 0) return;
+    QzAttributeManager* am = QzGetAttributeManager();
+    QzObjectArray* list = am ? am->GetAttributeListPtr(obstacleAttributeType_) : nullptr;
+    if (!list) return;
+    std::vector<QZ_ID> ids;
+    for (list->Reset(); !list->EndOfList(); list->Next()) ids.push_back(list->GetDataId());
+    for (QZ_ID id : ids) {
+        Qz3dEntity* e = qzsound::EntityOf(id);
+        if (!e) continue;
+        zsnd::AudioList* triangles = nullptr;
+        if (rebuildAll || (e->GetMoveableFlags() & kMoveableMoved))
+            triangles = UpdateSoundTriangleList(e);
+        else
+            triangles = StoredList(QzObjectAttributes::GetAttributeParameter(e, obstacleAttributeType_));
+        // A reset only rebuilds the lists; frames draw them.
+        if (triangles && !rebuildAll) geometry_->CallList(triangles);
+    }
+}
+
+void QzSoundManager::UpdateSoundObstacle(Qz3dEntity* entity) {
+    if (!entity || !geometry_) return;
+    WyMatrix world;
+    entity->GetWorldMatrix(world);
+    geometry_->LoadMatrix(&world.m[0][0]);
+    geometry_->Begin(zsnd::A3D_TRIANGLES);
+    if (QzMesh* mesh = entity->GetCurrentMesh()) {
+        const int faces = mesh->GetFaceCount();
+        for (int f = 0; f < faces; ++f) {
+            WyVector n;
+            mesh->GetFaceNormal(f, &n);
+            geometry_->Normal3f(n.x, n.y, n.z);
+            int v[3] = {0, 0, 0};
+            mesh->GetFaceVertexIndex(f, &v[0], &v[1], &v[2]);
+            for (int k : v) {
+                WyVector p;
+                mesh->GetVertexPosition(k, &p);
+                geometry_->Vertex3f(p.x, p.y, p.z);
+            }
+        }
+    }
+    geometry_->End();
+}
+
+zsnd::AudioList* QzSoundManager::UpdateSoundTriangleList(Qz3dEntity* entity) {
+    if (!geometry_ || !entity || obstacleAttributeType_ < 0) return nullptr;
+    QzParameterOut* p = QzObjectAttributes::GetAttributeParameter(entity, obstacleAttributeType_);
+    // Without the attribute's parameter nothing could keep (and release)
+    // the list.
+    if (!p || p->GetDataSize() < static_cast<int>(sizeof(zsnd::AudioList*))) return nullptr;
+    if (zsnd::AudioList* old = StoredList(p)) old->Release();
+    zsnd::AudioList* list = nullptr;
+    if (geometry_->NewList(&list) != zsnd::A3D_OK) list = nullptr;
+    p->SetValue(&list, static_cast<int>(sizeof list));
+    if (!list) return nullptr;
+    list->Begin();
+    list->EnableBoundingVol();
+    UpdateSoundObstacle(entity);
+    list->End();
+    return list;
+}
+
+void QzSoundManager::SetListener(Qz3dEntity* entity) { listenerEntity_ = entity ? entity->GetID() : 0; }
+
+Qz3dEntity* QzSoundManager::GetListener() {
+    if (Qz3dEntity* e = qzsound::EntityOf(listenerEntity_)) return e;
+    return QzGetPlayerViewpoint();
+}
+
+void QzSoundManager::AddOneShot(zsnd::AudioSource* source, QZ_ID entity, const WyVector& position,
+                                const WyVector& direction, const WyVector& lastWorld) {
+    if (!source) return;
+    if (!oneShots_) oneShots_ = new OneShots;
+    oneShots_->records.push_front({source, entity, position, direction, lastWorld});
+}
+
+int QzSoundManager::GetOneShotCount() const { return oneShots_ ? static_cast<int>(oneShots_->records.size()) : 0; }
+
+zsnd::AudioSource* QzSoundManager::GetOneShotSource(int index) {
+    if (!oneShots_ || index < 0 || index >= GetOneShotCount()) return nullptr;
+    return oneShots_->records[static_cast<std::size_t>(index)].source;
+}
+
+void QzSoundManager::ReleaseOneShots() {
+    if (!oneShots_) return;
+    for (auto& r : oneShots_->records) {
+        if (!r.source) continue;
+        r.source->Stop();
+        r.source->Release();
+    }
+    oneShots_->records.clear();
+}
+
 QZERROR QzSoundManager::PostClearAll() {
     if (playing_) playing_->ids.clear();
+    // The records go, and their sources with them: nothing else holds them.
+    ReleaseOneShots();
     obstacleAttributeType_ = -1;
     return 0;
 }
@@ -181,6 +386,9 @@ QZERROR QzSoundManager::OnQzPause() {
         for (QZ_ID id : playing_->ids)
             if (QzWaveSound* w = WaveSound(id)) w->Pause();
     PauseMidiSounds(true);
+    if (oneShots_)
+        for (auto& r : oneShots_->records)
+            if (r.source) r.source->Stop();
     return 0;
 }
 
@@ -189,6 +397,9 @@ QZERROR QzSoundManager::OnQzPlay() {
         for (QZ_ID id : playing_->ids)
             if (QzWaveSound* w = WaveSound(id)) w->Resume();
     PauseMidiSounds(false);
+    if (oneShots_)
+        for (auto& r : oneShots_->records)
+            if (r.source) r.source->Play(zsnd::A3D_SINGLE);
     return 0;
 }
 
@@ -201,6 +412,8 @@ QZERROR QzSoundManager::OnQzReset() {
         for (QZ_ID id : ids)
             if (QzWaveSound* w = WaveSound(id)) w->StopNow();
     }
+    ReleaseOneShots();
+    RenderObstacles(true);
     audio_->Flush();
     return 0;
 }

@@ -8,12 +8,14 @@
 #include <new>
 #include <string>
 
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzStateChunk.h"
+#include "QzSoundPlacement.h"
 #include "sound/audio3d.h"
 #include "sound/soundreader.h"
 #include "sys/clock.h"
@@ -590,14 +592,40 @@ int QzWaveSound::IsHeadRelative() {
 
 void QzWaveSound::UpdatePosition() {
     if (!source_) return;
-    // Without an entity the stored position and direction are the world ones.
-    WyVector world = position_;
-    WyVector velocity{world.x - lastWorldPosition_.x, world.y - lastWorldPosition_.y, world.z - lastWorldPosition_.z};
-    source_->SetPosition3f(world.x, world.y, world.z);
-    source_->SetVelocity3f(velocity.x, velocity.y, velocity.z);
-    source_->SetOrientation6f(direction_.x, direction_.y, direction_.z, 0, 0, 0);
-    lastWorldPosition_ = world;
+    qzsound::PlaceSource(source_, GetAttachedEntity(), position_, direction_, lastWorldPosition_);
     state_ &= ~QZWAVE_POSITIONCHANGED;
+}
+
+void QzWaveSound::PositionSound(Qz3dEntity* entity, WyVector* position, WyVector* direction, bool now) {
+    entity_ = entity ? entity->GetID() : 0;
+    if (position) position_ = *position;
+    if (direction) direction_ = *direction;
+    state_ |= QZWAVE_POSITIONCHANGED;
+    if (now) UpdatePosition();
+}
+
+Qz3dEntity* QzWaveSound::GetAttachedEntity() { return qzsound::EntityOf(entity_); }
+
+void QzWaveSound::PlayMinion(bool plain, Qz3dEntity* entity, WyVector* position, WyVector* direction) {
+    QzSoundManager* sm = QzGetSoundManager();
+    zsnd::Audio3D* audio = sm ? sm->GetAudio() : nullptr;
+    if (!audio || !source_ || (state_ & QZWAVE_NOMINIONS)) return;
+    zsnd::AudioSource* copy = nullptr;
+    if (audio->DuplicateSource(source_, &copy) != zsnd::A3D_OK || !copy) return;
+    QZ_ID followed = 0;
+    WyVector at(0, 0, 0), facing(0, 0, 1.0f), last(0, 0, 0);
+    if (plain) {
+        copy->SetRenderMode(zsnd::A3DSOURCE_RENDERMODE_NATIVE);
+    } else {
+        copy->SetRenderMode(zsnd::A3DSOURCE_RENDERMODE_OCCLUSIONS | zsnd::A3DSOURCE_RENDERMODE_1ST_REFLECTIONS);
+        followed = entity ? entity->GetID() : 0;
+        if (position) at = *position;
+        if (direction) facing = *direction;
+        qzsound::PlaceSource(copy, entity, at, facing, last);
+    }
+    copy->Rewind();
+    copy->Play(zsnd::A3D_SINGLE);
+    sm->AddOneShot(copy, followed, at, facing, last);
 }
 
 void QzWaveSound::GetSound3DInformation(WyVector& position, WyVector& direction, float& distance) {

@@ -68,6 +68,9 @@ public:
     int IsMouseDoubleClicked(QZ_MOUSEBUTTON button);
     unsigned long GetMouseButtonsState();
     void GetMousePosition(QzPOINT* point);
+    // The cursor's screen position in x and y (z untouched), only while
+    // render context 0 exists.
+    void GetMousePosition(WyVector* position);
     void GetMouseRelativePosition(WyVector* motion);
 
     // Joysticks 0 to 3.

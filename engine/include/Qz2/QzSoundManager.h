@@ -11,10 +11,14 @@
 #endif
 
 class QzSoundReader;
+class Qz3dEntity;
+struct WyVector;
 namespace zsnd {
 class Audio3D;
 class AudioListener;
 class AudioGeometry;
+class AudioList;
+class AudioSource;
 }  // namespace zsnd
 
 class QzSoundManager : public QzBaseManager {
@@ -68,6 +72,31 @@ public:
     // A new reader for the file from the plug-ins folder's readers, or null.
     QzSoundReader* GetSoundReader(const char* fileName);
 
+    // The entity that hears: the one set while it exists, else the
+    // player's viewpoint (the viewpoint of render context 0).
+    void SetListener(Qz3dEntity* entity);
+    Qz3dEntity* GetListener();
+
+    // Sound obstacles: entities carrying the obstacle attribute, whose
+    // parameter (a pointer) holds the entity's recorded triangle list.
+    // Nothing registers that attribute by itself: -1 until it is set.
+    void SetObstacleAttributeType(int type) { obstacleAttributeType_ = type; }
+    // Gives the geometry the triangles of the entity's current mesh in
+    // world space.
+    void UpdateSoundObstacle(Qz3dEntity* entity);
+    // Records the entity's triangles in a new list kept in its obstacle
+    // attribute parameter (the old list released); null without geometry
+    // or without the attribute.
+    zsnd::AudioList* UpdateSoundTriangleList(Qz3dEntity* entity);
+
+    // One-shot copies of wave sounds, newest first. The manager owns the
+    // source from then on and releases it once it stopped playing;
+    // `lastWorld` is the world position the source was last given.
+    void AddOneShot(zsnd::AudioSource* source, QZ_ID entity, const WyVector& position, const WyVector& direction,
+                    const WyVector& lastWorld);
+    int GetOneShotCount() const;
+    zsnd::AudioSource* GetOneShotSource(int index);
+
     zsnd::Audio3D* GetAudio() { return audio_; }
     zsnd::AudioListener* GetAudioListener() { return listener_; }
     zsnd::AudioGeometry* GetAudioGeometry() { return geometry_; }
@@ -90,4 +119,11 @@ private:
     ReaderLibraries* readers_ = nullptr;
     struct PlayingSet;
     PlayingSet* playing_ = nullptr;
+    QZ_ID listenerEntity_ = 0;
+    struct OneShots;
+    OneShots* oneShots_ = nullptr;
+
+    void ReleaseOneShots();
+    void UpdateListener();
+    void RenderObstacles(bool rebuildAll);
 };

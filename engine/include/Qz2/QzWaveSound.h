@@ -7,6 +7,7 @@
 #include "WyVector.h"
 
 class QzSoundReader;
+class Qz3dEntity;
 namespace zsnd {
 class AudioSource;
 }
@@ -90,10 +91,21 @@ public:
     void GetOrientation(WyVector& front, WyVector& up);
     void SetHeadRelative(bool on);
     int IsHeadRelative();
+    // Places the sound on an entity (null: the position and direction are
+    // world ones); a null position or direction keeps the stored one. The
+    // source follows at the next 3D update, or at once with `now`.
+    void PositionSound(Qz3dEntity* entity, WyVector* position = nullptr, WyVector* direction = nullptr,
+                       bool now = false);
+    Qz3dEntity* GetAttachedEntity();
     void GetPosition(WyVector& p) const { p = position_; }
     void GetDirection(WyVector& d) const { d = direction_; }
     // Sends the world position, velocity and orientation to the source.
     void UpdatePosition();
+    // Starts a one-shot copy of the sound that the sound manager keeps until
+    // it has played: `plain` plays it unpositioned, otherwise it is placed
+    // on `entity` (world when null) at `position` facing `direction`.
+    void PlayMinion(bool plain, Qz3dEntity* entity = nullptr, WyVector* position = nullptr,
+                    WyVector* direction = nullptr);
     void GetSound3DInformation(WyVector& position, WyVector& direction, float& distance);
 
     int GetSamplingRate();
