@@ -57,9 +57,7 @@ int CompareBehaviorPriority(QzObject* a, QzObject* b) {
 }
 
 QzBehavior::~QzBehavior() {
-    std::free(scenes_);
-    scenes_ = nullptr;
-    sceneCount_ = 0;
+    scenes_.Clear();
     SetOwner(nullptr);
     if (subBehaviors_) {
         QzObjectArray* subs = subBehaviors_;
@@ -772,48 +770,19 @@ int QzBehavior::IsParentScriptActiveInScene(QzScene* scene) {
 }
 
 int QzBehavior::IsInScene(QzScene* scene, int* index) {
-    if (!scene) return 0;
-    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
-    for (int i = 0; i < sceneCount_; ++i)
-        if (scenes_[i].scene == id) {
-            if (index) *index = scenes_[i].index;
-            return 1;
-        }
-    return 0;
+    return scene ? scenes_.Find(reinterpret_cast<QzObject*>(scene)->GetID(), index) : 0;
 }
 
 QzScene* QzBehavior::GetScene(int n, int* index) {
-    if (!InRange(n, sceneCount_)) return nullptr;
-    if (index) *index = scenes_[n].index;
-    return reinterpret_cast<QzScene*>(QzGetObject(scenes_[n].scene));
+    return scenes_.Get(n, index);
 }
 
 void QzBehavior::AddToSceneList(QzScene* scene, int index) {
-    if (!scene) return;
-    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
-    for (int i = 0; i < sceneCount_; ++i)
-        if (scenes_[i].scene == id) {
-            scenes_[i].index = index;
-            return;
-        }
-    auto* grown = static_cast<SceneEntry*>(std::realloc(scenes_, sizeof(SceneEntry) * (sceneCount_ + 1)));
-    if (!grown) return;
-    scenes_ = grown;
-    scenes_[sceneCount_++] = {id, index};
+    if (scene) scenes_.Set(reinterpret_cast<QzObject*>(scene)->GetID(), index);
 }
 
 void QzBehavior::RemoveFromSceneList(QzScene* scene) {
-    if (!scene) return;
-    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
-    for (int i = 0; i < sceneCount_; ++i)
-        if (scenes_[i].scene == id) {
-            std::memmove(scenes_ + i, scenes_ + i + 1, sizeof(SceneEntry) * (sceneCount_ - i - 1));
-            if (--sceneCount_ == 0) {
-                std::free(scenes_);
-                scenes_ = nullptr;
-            }
-            return;
-        }
+    if (scene) scenes_.Remove(reinterpret_cast<QzObject*>(scene)->GetID());
 }
 
 // ---- notification ----

@@ -65,9 +65,7 @@ QzBeObject::~QzBeObject() {
     groups_ = nullptr;
     QzObjectAttributes::RemoveAllAttributes(this);
     FlushLastFrameMessages();
-    std::free(scenes_);
-    scenes_ = nullptr;
-    sceneCount_ = 0;
+    scenes_.Clear();
 }
 
 // ---- scripts and behaviors ----
@@ -86,8 +84,8 @@ QZERROR QzBeObject::AddScript(QzBehavior* script) {
     if (!scripts_) scripts_ = CreateQzObjectArray();
     if (!scripts_) return QZERR_OUTOFMEMORY;
     scripts_->InsertSorted(script, CompareBehaviorPriority);
-    for (int i = 0; i < sceneCount_; ++i)
-        if (auto* scene = static_cast<QzScene*>(QzGetObject(scenes_[i].scene))) scene->AddObjectToScene(script, 0);
+    for (int i = 0; i < scenes_.Count(); ++i)
+        if (QzScene* scene = scenes_.Get(i)) scene->AddObjectToScene(script, 0);
     return QZ_OK;
 }
 
@@ -111,9 +109,8 @@ QzBehavior* QzBeObject::RemoveFromList(QzObjectArray*& list, int index, int depe
         list = nullptr;
     }
     if (IsScript(b))
-        for (int i = 0; i < sceneCount_; ++i)
-            if (auto* scene = static_cast<QzScene*>(QzGetObject(scenes_[i].scene)))
-                scene->RemoveObjectFromScene(b, dependencies);
+        for (int i = 0; i < scenes_.Count(); ++i)
+            if (QzScene* scene = scenes_.Get(i)) scene->RemoveObjectFromScene(b, dependencies);
     return b;
 }
 
@@ -138,9 +135,8 @@ void QzBeObject::RemoveScriptsFromScenes(QzObjectArray* list, int dependencies) 
     for (int i = 0; i < list->GetCount(); ++i) {
         auto* b = static_cast<QzBehavior*>(list->Seek(i));
         if (!IsScript(b)) continue;
-        for (int k = 0; k < sceneCount_; ++k)
-            if (auto* scene = static_cast<QzScene*>(QzGetObject(scenes_[k].scene)))
-                scene->RemoveObjectFromScene(b, dependencies);
+        for (int k = 0; k < scenes_.Count(); ++k)
+            if (QzScene* scene = scenes_.Get(k)) scene->RemoveObjectFromScene(b, dependencies);
     }
 }
 
@@ -301,19 +297,12 @@ void QzBeObject::RemoveFromAllGroups() {
 }
 
 void QzBeObject::RemoveFromAllScenes() {
-    for (int i = sceneCount_ - 1; i >= 0; --i) {
-        if (i >= sceneCount_) continue;
-        QZ_ID id = scenes_[i].scene;
-        if (auto* scene = static_cast<QzScene*>(QzGetObject(id)))
-            scene->RemoveObjectDescriptor(this);
+    for (int i = scenes_.Count() - 1; i >= 0; --i) {
+        if (i >= scenes_.Count()) continue;
+        QZ_ID id = scenes_.GetId(i);
+        if (QzScene* scene = scenes_.Get(i)) scene->RemoveObjectDescriptor(this);
         // A scene that did not let go (or is gone) is forgotten here.
-        if (i < sceneCount_ && scenes_[i].scene == id) {
-            std::memmove(scenes_ + i, scenes_ + i + 1, sizeof(SceneEntry) * (sceneCount_ - i - 1));
-            if (--sceneCount_ == 0) {
-                std::free(scenes_);
-                scenes_ = nullptr;
-            }
-        }
+        scenes_.Remove(id);
     }
 }
 
@@ -338,55 +327,25 @@ QzObject* QzBeObject::GetParameter(int index) {
 // ---- scenes ----
 
 int QzBeObject::IsInScene(QzScene* scene, int* index) {
-    if (!scene || sceneCount_ == 0) return 0;
+    if (!scene || scenes_.Count() == 0) return 0;
     QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
     if (id == GetID()) {
         if (index) *index = -1;
         return 1;
     }
-    for (int i = 0; i < sceneCount_; ++i)
-        if (scenes_[i].scene == id) {
-            if (index) *index = scenes_[i].index;
-            return 1;
-        }
-    return 0;
+    return scenes_.Find(id, index);
 }
 
 QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) {
-    if (!scenes_ || static_cast<unsigned>(index) >= static_cast<unsigned>(sceneCount_)) return nullptr;
-    if (descriptorIndex) *descriptorIndex = scenes_[index].index;
-    return reinterpret_cast<QzScene*>(QzGetObject(scenes_[index].scene));
+    return scenes_.Get(index, descriptorIndex);
 }
 
 void QzBeObject::AddToSceneList(QzScene* scene, int descriptorIndex) {
-    if (!scene) return;
-    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
-    for (int i = 0; i < sceneCount_; ++i)
-        if (scenes_[i].scene == id) {
-            scenes_[i].index = descriptorIndex;
-            return;
-        }
-    auto* grown = static_cast<SceneEntry*>(std::malloc(sizeof(SceneEntry) * (sceneCount_ + 1)));
-    if (!grown) return;
-    if (sceneCount_) std::memcpy(grown, scenes_, sizeof(SceneEntry) * sceneCount_);
-    grown[sceneCount_] = {id, descriptorIndex};
-    std::free(scenes_);
-    scenes_ = grown;
-    ++sceneCount_;
+    if (scene) scenes_.Set(reinterpret_cast<QzObject*>(scene)->GetID(), descriptorIndex);
 }
 
 void QzBeObject::RemoveFromSceneList(QzScene* scene) {
-    if (!scene || !scenes_) return;
-    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
-    for (int i = 0; i < sceneCount_; ++i)
-        if (scenes_[i].scene == id) {
-            std::memmove(scenes_ + i, scenes_ + i + 1, sizeof(SceneEntry) * (sceneCount_ - i - 1));
-            if (--sceneCount_ == 0) {
-                std::free(scenes_);
-                scenes_ = nullptr;
-            }
-            return;
-        }
+    if (scene) scenes_.Remove(reinterpret_cast<QzObject*>(scene)->GetID());
 }
 
 // ---- notification ----
@@ -513,8 +472,8 @@ QZERROR QzBeObject::Copy(QzCopyContext* context) {
             if (QzGroup* group = GetGroup(i)) group->AddObject(target);
     if (!(context->firstFlags & QZBECOPY_SCENES)) target->RemoveFromAllScenes();
     if (context->copyFlags & QZBECOPY_SCENES)
-        for (int i = 0; i < sceneCount_; ++i) {
-            auto* scene = static_cast<QzScene*>(QzGetObject(scenes_[i].scene));
+        for (int i = 0; i < scenes_.Count(); ++i) {
+            QzScene* scene = scenes_.Get(i);
             if (!scene) continue;
             scene->AddObjectDescriptor(target);
             scene->SetObjectFlags(target, scene->GetObjectFlags(this));

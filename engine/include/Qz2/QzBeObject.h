@@ -11,6 +11,7 @@
 #include <cstdint>
 
 #include "Qz2/QzObject.h"
+#include "Qz2/QzSceneList.h"
 
 class QzGroup;
 class QzMessage;
@@ -41,7 +42,7 @@ public:
     QzStateChunk* Save(QzFile* file, std::uint32_t flags) override;
     QZERROR Load(QzStateChunk* chunk) override;
     int IsInScene(QzScene* scene, int* descriptorIndex) override;
-    int GetSceneCount() override { return sceneCount_; }
+    int GetSceneCount() override { return scenes_.Count(); }
     QzScene* GetScene(int index, int* descriptorIndex) override;
     void AddToSceneList(QzScene* scene, int descriptorIndex) override;
     void RemoveFromSceneList(QzScene* scene) override;
@@ -121,12 +122,7 @@ private:
     std::int32_t waiting_ = 0;
     std::int32_t priority_ = 0;
     float lastExecutionTime_ = 0.0f;
-    struct SceneEntry {
-        QZ_ID scene;
-        std::int32_t index;
-    };
-    SceneEntry* scenes_ = nullptr;
-    std::int32_t sceneCount_ = 0;
+    QzSceneList scenes_;
 };
 
 QzBeObject* CreateQzBeObject(const char* name);

@@ -11,6 +11,7 @@
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzSceneList.h"
 
 class QzParameterIn;
 class QzParameterOut;
@@ -157,7 +158,7 @@ public:
     int Notify(int kind, QZ_ID id, int arg) override;
     QZERROR Copy(QzCopyContext*) override { return 0; }
     int IsInScene(QzScene* scene, int* descriptorIndex) override;
-    int GetSceneCount() override { return sceneCount_; }
+    int GetSceneCount() override { return scenes_.Count(); }
     QzScene* GetScene(int index, int* descriptorIndex) override;
     void AddToSceneList(QzScene* scene, int descriptorIndex) override;
     void RemoveFromSceneList(QzScene* scene) override;
@@ -388,12 +389,7 @@ private:
     float lastExecutionTime_ = 0.0f;
     QZ_ID target_ = 0;
     QzBehaviorGraphCache* cache_ = nullptr;
-    struct SceneEntry {
-        QZ_ID scene;
-        std::int32_t index;
-    };
-    SceneEntry* scenes_ = nullptr;
-    std::int32_t sceneCount_ = 0;
+    QzSceneList scenes_;
     int lastCallbackFaulted_ = 0;   // the last callback call ended in a fault
     QzBehavior** stack_ = nullptr;
     std::uint16_t stackCapacity_ = 0;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "LevelTestSupport.h"
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
@@ -14,7 +15,10 @@ using namespace leveltest;
 
 namespace {
 
-Qz3dEntity* Entity(Thing* t) { return reinterpret_cast<Qz3dEntity*>(static_cast<QzObject*>(t)); }
+// Places call their entities, so the entities are real ones (with no render
+// engine started they have no moveable and no box).
+Qz3dEntity* NewEntity(const char* name) { return CreateQz3dEntity(name); }
+Qz3dEntity* Entity(Qz3dEntity* e) { return e; }
 
 TEST(LevelGroups, CommonClassOfMembers) {
     struct Case {
@@ -151,7 +155,7 @@ TEST(LevelGroups, ChunkRoundTripRestoresMembersOnBothSides) {
 
 TEST(LevelPlaces, EmptyPlaceKeepsTheInvertedBox) {
     QzPlace* p = CreateQzPlace("P");
-    p->AddEntity(Entity(new Thing("E", QZCID_3DENTITY)));   // no bounding box answered
+    p->AddEntity(NewEntity("E"));   // no bounding box answered
     p->ComputeBoundingBox();
     WyBbox box;
     p->GetCurrentBoundingBox(&box);
@@ -166,7 +170,7 @@ TEST(LevelPlaces, EntitiesFollowThePlaceIntoScenes) {
     level->AddPlace(p);
     QzScene* other = CreateQzScene("O");
     other->AddObjectToScene(p, 0);
-    auto* e = new Thing("E", QZCID_3DENTITY);
+    Qz3dEntity* e = NewEntity("E");
     p->AddEntity(Entity(e));
     // Joins the other scene, not the current level's level scene.
     EXPECT_EQ(other->IsObjectHere(e), 1);
@@ -189,7 +193,7 @@ TEST(LevelPlaces, DeletionClearsLevelCameraAndEntity) {
     QzLevel* level = CreateQzLevel("L");
     QzPlace* p = CreateQzPlace("P");
     auto* camera = new Thing("C", QZCID_CAMERA);
-    auto* e = new Thing("E", QZCID_3DENTITY);
+    Qz3dEntity* e = NewEntity("E");
     p->SetLevel(level);
     p->SetDefaultCamera(reinterpret_cast<QzCamera*>(static_cast<QzObject*>(camera)));
     p->AddEntity(Entity(e));
@@ -204,7 +208,7 @@ TEST(LevelPlaces, DeletionClearsLevelCameraAndEntity) {
 TEST(LevelPlaces, StateChunkRestoresEntitiesCameraAndLevel) {
     QzLevel* level = CreateQzLevel("L");
     QzPlace* p = CreateQzPlace("P");
-    auto* e = new Thing("E", QZCID_3DENTITY);
+    Qz3dEntity* e = NewEntity("E");
     auto* camera = new Thing("C", QZCID_CAMERA);
     p->AddEntity(Entity(e));
     p->SetLevel(level);
@@ -227,7 +231,7 @@ TEST(LevelPlaces, StateChunkRestoresEntitiesCameraAndLevel) {
 
 TEST(LevelPlaces, CopyIsANewEmptyPlaceAndExactClassTargetIsRefused) {
     QzPlace* p = CreateQzPlace("P");
-    p->AddEntity(Entity(new Thing("E", QZCID_3DENTITY)));
+    p->AddEntity(NewEntity("E"));
     QzObject* copy = nullptr;
     ASSERT_EQ(p->CreateCopy(const_cast<char*>("P2"), &copy), QZ_OK);
     EXPECT_EQ(static_cast<QzPlace*>(copy)->GetEntityCount(), 0);
