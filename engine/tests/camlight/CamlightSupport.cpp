@@ -27,7 +27,8 @@ Engine::Engine() {
     int index = -1;
     for (int i = 0; i < QzGetRenderEngineCount(); ++i)
         if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
-    started_ = index >= 0 && QzInit(hwnd_, index, 0) == QZ_OK;
+    // Cameras and lights need neither sound nor input devices.
+    started_ = index >= 0 && QzInit(hwnd_, index, QZSTART_NOSOUND | QZSTART_NODIRECTINPUT) == QZ_OK;
 }
 
 Engine::~Engine() {
