@@ -78,9 +78,6 @@ struct Crowd {
             animations.push_back(k);
         }
     }
-    ~Crowd() {
-        for (QzCharacter* c : characters) QzDestroyObject(c);
-    }
     void Frame() {
         for (std::size_t i = 0; i < characters.size(); ++i) {
             QzCharacter* c = characters[i];
@@ -119,13 +116,18 @@ struct PlainCrowd {
 };
 
 void BM_CharactersPerFrame(benchmark::State& state) {
-    chartest::Engine engine(std::string(CHARACTER_BENCH_BIN_DIR) + "/RenderEngines");
-    if (!engine.Started()) {
+    // Built once for every run of the benchmark and left to the end of the
+    // process: destroying 60,000 objects one by one notifies every other
+    // object of each deletion, which is not what is measured here.
+    static auto* engine = new chartest::Engine(std::string(CHARACTER_BENCH_BIN_DIR) + "/RenderEngines");
+    if (!engine->Started()) {
         state.SkipWithError("render engine not started");
         return;
     }
-    Crowd crowd;
-    PlainCrowd plain;
+    static auto* crowdStore = new Crowd();
+    static auto* plainStore = new PlainCrowd();
+    Crowd& crowd = *crowdStore;
+    PlainCrowd& plain = *plainStore;
     crowd.Frame();
     double ours = 0.0, limit = 0.0;
     using Clock = std::chrono::steady_clock;
