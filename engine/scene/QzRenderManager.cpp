@@ -14,6 +14,7 @@
 #include "Qz2/QzTexture.h"
 #include "QzSceneLinks.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "WyMatrix.h"
 
 namespace {
 
@@ -189,6 +190,12 @@ void qzoplink::RenderContextTransform(QzObject* context, WyVector* r, const WyVe
     if (!c || !r || !a) return;
     Qz3dEntity* ref =
         (entity && QzIsChildClassOf(entity->GetClassID(), QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(entity) : nullptr;
+    // Without an entity the point is in world coordinates: the device's
+    // world matrix is whatever the last drawn object left there.
+    if (!ref) {
+        WyMatrix identity;
+        c->SetWorldTransformationMatrix(&identity);
+    }
     c->Transform(r, a, ref);
 }
 

@@ -14,6 +14,7 @@
 #include "Qz2/QzInputManager.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzRenderManager.h"
 #include "RenderTestSupport.h"
 #include "Wy3D/Wy3DRecords.h"
@@ -376,4 +377,71 @@ TEST_F(RenderFrameTest, DumpFailures) {
     EXPECT_EQ(gCopies, 2) << "the image was read";
     Image(0, 0, 24, 0xFF00, {});
     EXPECT_EQ(rc_->DumpTo(path.c_str(), nullptr, WYBUFFER_COLOR), QZERR_INVALIDPARAMETER) << "nothing to copy";
+}
+
+// ---- the 3D side of a frame ----
+
+namespace {
+int gPreRender = 0;
+int gPostRender = 0;
+void PreRender(WyDevice*, WyScene*, void* arg) { gPreRender += *static_cast<int*>(arg); }
+void PostRender(WyDevice*, WyScene*, void* arg) { gPostRender += *static_cast<int*>(arg); }
+}  // namespace
+
+TEST_F(RenderFrameTest, CubesArePickedCountedAndTimed) {
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("white"));
+    QzMesh* mesh = rendertest::Cube("cube mesh", 1.0f, material);
+    Qz3dEntity* left = CreateQz3dEntity("left");
+    Qz3dEntity* right = CreateQz3dEntity("right");
+    left->SetCurrentMesh(mesh);
+    right->SetCurrentMesh(mesh);
+    left->SetPosition(-2.0f, 0.0f, 10.0f);
+    right->SetPosition(2.0f, 0.0f, 10.0f);
+    rc_->AddObject(left);
+    rc_->AddObject(right);
+    int one = 1;
+    EXPECT_EQ(rc_->AddPreRenderCallBack(PreRender, &one), 1);
+    EXPECT_EQ(rc_->AddPostRenderCallBack(PostRender, &one), 1);
+
+    QzEnableProfiling(1);
+    QzGetCurrentStats()->RenderTime = 0.0f;
+    ASSERT_EQ(rc_->Render(1), QZ_OK);
+    EXPECT_GT(QzGetCurrentStats()->RenderTime, 0.0f) << "profiled frames add their time";
+    EXPECT_EQ(gPreRender, 1);
+    EXPECT_EQ(gPostRender, 1);
+    WyStats stats{};
+    rc_->GetStats(&stats);
+    EXPECT_EQ(stats.ObjectsDrawn, 2);
+
+    // Screen positions of the two centres, through the context: a point
+    // in an entity's frame, and one in world coordinates through the
+    // operations' link point.
+    WyVector origin(0.0f, 0.0f, 0.0f), r(2.0f, 0.0f, 10.0f), ls, rs;
+    rc_->Transform(&ls, &origin, left);
+    qzoplink::RenderContextTransform(rc_, &rs, &r, nullptr);
+    ASSERT_LT(ls.x, rs.x);
+    QzPICKRESULT result{};
+    EXPECT_EQ(rc_->Pick(static_cast<int>(ls.x), static_cast<int>(ls.y), &result), left);
+    EXPECT_GT(result.Distance, 0.0f);
+    EXPECT_NEAR(result.HitZ, -1.0f, 1e-3f) << "on the near side, in the cube's frame";
+    EXPECT_NEAR(result.NormalZ, -1.0f, 1e-3f);
+    EXPECT_EQ(rc_->Pick(static_cast<int>(rs.x), static_cast<int>(rs.y), nullptr), right);
+
+    QzObjectArray picked;
+    picked.InsertRear(right);
+    ASSERT_EQ(rc_->RectPick(QZRECT{0, 0, 64, 48}, &picked, 0), QZ_OK);
+    EXPECT_EQ(picked.GetCount(), 2) << "each object once";
+    EXPECT_EQ(picked.PositionFind(0), left) << "new objects go to the front";
+    QzObjectArray inside;
+    const int half = static_cast<int>(rs.x - ls.x) / 2;
+    ASSERT_EQ(rc_->RectPick(QZRECT{0, 0, static_cast<int>(ls.x) + half, 48}, &inside, 1), QZ_OK);
+    EXPECT_EQ(inside.GetCount(), 1);
+    EXPECT_EQ(inside.PositionFind(0), left);
+
+    rc_->RemovePreRenderCallBack(PreRender, &one);
+    rc_->RemovePostRenderCallBack(PostRender, &one);
+    rc_->Render(1);
+    EXPECT_EQ(gPreRender, 1);
+    EXPECT_EQ(gPostRender, 1);
+    QzEnableProfiling(0);
 }
