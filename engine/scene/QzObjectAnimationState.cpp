@@ -56,19 +56,22 @@ K* ReadKeyArray(QzStateChunk* chunk, std::int32_t* count) {
     return keys;
 }
 
-// A buffer of exactly `count` elements: the stored bytes, zero-filled or
-// cut to size when the stored size differs.
+// A buffer of exactly `count` elements. A stored size of anything else
+// gives null and false (an empty buffer gives null and true).
 template <typename T>
-T* ReadSizedBuffer(QzStateChunk* chunk, int count) {
+bool ReadSizedBuffer(QzStateChunk* chunk, int count, T** out) {
+    *out = nullptr;
     void* data = nullptr;
     const std::int32_t size = chunk->ReadBuffer(&data);
     std::uint8_t* raw = static_cast<std::uint8_t*>(data);
-    T* out = count > 0 ? new T[static_cast<std::size_t>(count)]() : nullptr;
-    if (out && raw && size > 0)
-        std::memcpy(static_cast<void*>(out), raw,
-                    std::min(static_cast<std::size_t>(size), sizeof(T) * static_cast<std::size_t>(count)));
+    bool ok = size <= 0;
+    if (raw && count > 0 && static_cast<std::size_t>(size) == sizeof(T) * static_cast<std::size_t>(count)) {
+        *out = new T[static_cast<std::size_t>(count)];
+        std::memcpy(static_cast<void*>(*out), raw, static_cast<std::size_t>(size));
+        ok = true;
+    }
     delete[] raw;
-    return out;
+    return ok;
 }
 
 }  // namespace
@@ -128,24 +131,20 @@ QZERROR QzObjectAnimation::Load(QzStateChunk* chunk) { return ReadChunk(chunk); 
 
 namespace {
 
-// Morph keys as written: per key its time and its positions. A count that
-// cannot fit in what is left of the chunk (two words per key at least) is
-// refused.
+// Morph keys as written: per key its time and its positions, which must be
+// exactly the vertex count's worth (that also bounds what is allocated by
+// what the chunk holds).
 bool ReadMorphKeys(QzStateChunk* chunk, QzKeyBlock& k, std::int32_t count, std::int32_t vertices) {
     if (count < 0 || static_cast<std::uint32_t>(count) > RemainingWords(chunk) / 2) return false;
     if (vertices < 0) vertices = 0;
-    // Every key stores its positions: the vertex count cannot exceed the
-    // chunk's size either.
-    if (count > 0 && static_cast<std::uint64_t>(vertices) * 12 > static_cast<std::uint64_t>(RemainingWords(chunk)) * 4)
-        return false;
     k.morphVertexCount = vertices;
     if (count == 0) return true;
     k.morphKeys = new QzMorphKey[static_cast<std::size_t>(count)]();
     k.morphKeyCount = count;
     for (int i = 0; i < count; ++i) {
         k.morphKeys[i].time = chunk->ReadFloat();
-        k.morphKeys[i].positions = ReadSizedBuffer<WyVector>(chunk, vertices);
-        k.morphKeys[i].normals = nullptr;
+        if (!ReadSizedBuffer(chunk, vertices, &k.morphKeys[i].positions)) return false;
+        if (vertices > 0 && !k.morphKeys[i].positions) return false;
     }
     return true;
 }
@@ -157,10 +156,7 @@ QZERROR QzObjectAnimation::ReadChunk(QzStateChunk* chunk) {
     QzObject::ReadState(chunk);
     Clear();
     QzKeyBlock& k = *keys_;
-    if (chunk->GetDataVersion() < 1) {
-        ReadOldLayout(chunk);
-        return QZ_OK;
-    }
+    if (chunk->GetDataVersion() < 1) return ReadOldLayout(chunk);
     if (chunk->SeekIdentifier(QZOBJANIM_CHUNK_DATA)) {
         translationOffset_.x = chunk->ReadFloat();
         translationOffset_.y = chunk->ReadFloat();
@@ -190,17 +186,20 @@ QZERROR QzObjectAnimation::ReadChunk(QzStateChunk* chunk) {
     }
     if (k.morphKeyCount > 0 && chunk->SeekIdentifier(QZOBJANIM_CHUNK_NORMALS))
         for (int i = 0; i < k.morphKeyCount; ++i)
-            k.morphKeys[i].normals = ReadSizedBuffer<WyCompressedVector>(chunk, k.morphVertexCount);
+            ReadSizedBuffer(chunk, k.morphVertexCount, &k.morphKeys[i].normals);
     return QZ_OK;
 }
 
-void QzObjectAnimation::ReadOldLayout(QzStateChunk* chunk) {
+QZERROR QzObjectAnimation::ReadOldLayout(QzStateChunk* chunk) {
     QzKeyBlock& k = *keys_;
     chunk->SeekIdentifier(kOldPresent);
     if (chunk->SeekIdentifier(kOldMorph)) {
         const std::int32_t morphKeys = chunk->ReadInt();
         const std::int32_t vertices = chunk->ReadInt();
-        if (!ReadMorphKeys(chunk, k, morphKeys, vertices)) k.Clear();
+        if (!ReadMorphKeys(chunk, k, morphKeys, vertices)) {
+            Clear();
+            return QZERR_INVALIDFILE;
+        }
     }
     if (chunk->SeekIdentifier(kOldPositions))
         k.positionKeys = ReadKeyArray<QzPositionKey>(chunk, &k.positionKeyCount);
@@ -230,9 +229,9 @@ void QzObjectAnimation::ReadOldLayout(QzStateChunk* chunk) {
         rotationOffset_.z = chunk->ReadFloat();
         rotationOffset_.w = chunk->ReadFloat();
         const std::int32_t vertices = chunk->ReadInt();
-        // Resizes the keys' arrays with the count, keeping them consistent.
-        if (vertices >= 0 && (k.morphKeyCount == 0 || static_cast<std::uint64_t>(vertices) * 12 <=
-                                                           static_cast<std::uint64_t>(chunk->GetDataSize()) * 4))
-            k.SetMorphVertexCount(vertices);
+        // The morph keys' arrays were read at their own count: another
+        // count here is ignored rather than leave them the wrong size.
+        if (vertices >= 0 && (k.morphKeyCount == 0 || vertices == k.morphVertexCount)) k.SetMorphVertexCount(vertices);
     }
+    return QZ_OK;
 }

@@ -139,7 +139,7 @@ public:
 private:
     QzStateChunk* WriteChunk(QzStateChunk* base);
     QZERROR ReadChunk(QzStateChunk* chunk);
-    void ReadOldLayout(QzStateChunk* chunk);
+    QZERROR ReadOldLayout(QzStateChunk* chunk);
     QzObjectAnimation* Source(QZ_ID id);
 
     QzKeyBlock* keys_ = nullptr;

@@ -1,13 +1,18 @@
 // State chunks of object animations: the written layout, round trips, the
 // older layout, refused records, and re-attaching loaded animations.
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <vector>
 
 #include "ObjAnimTestSupport.h"
 #include "Qz2/QzErrors.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "core/QzFileLinks.h"
+#include "zelktest/TestSupport.h"
 
 namespace objanimtest {
 namespace {
@@ -305,6 +310,67 @@ TEST_F(ObjAnimState, RemappedIdsReattachTheEntity) {
     EXPECT_EQ(a->GetFirstSource(), src);
     EXPECT_EQ(a->GetSecondSource(), src);
     DeleteQzStateChunk(c);
+}
+
+std::vector<char> SaveToFile(const std::string& path, QzObject* a, QzObject* b = nullptr) {
+    QzFile* file = CreateQzFile();
+    EXPECT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
+    file->SaveObject(a, 0xFFFFFFFFu);
+    if (b) file->SaveObject(b, 0xFFFFFFFFu);
+    EXPECT_EQ(file->EndSave(), QZ_OK);
+    DeleteQzFile(file);
+    std::ifstream in(path, std::ios::binary);
+    return std::vector<char>(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+QzObjectAnimation* LoadedAnimation(QzObjectArray& objects) {
+    for (objects.Reset(); !objects.EndOfList(); objects.Next())
+        if (QzObject* o = objects.GetData(); o && o->GetClassID() == QZCID_OBJECTANIMATION)
+            return static_cast<QzObjectAnimation*>(o);
+    return nullptr;
+}
+
+TEST_F(ObjAnimState, FileRoundTripTranslatesTheEntityId) {
+    zelktest::TempDir dir;
+    Qz3dEntity* e = NewEntity("Mover");
+    QzObjectAnimation* a = Full(e);
+    std::vector<char> bytes = SaveToFile((dir / "anim.qcp").string(), a, e);
+    ASSERT_FALSE(bytes.empty());
+    QzDestroyObject(a);
+    QzDestroyObject(e);
+    QzObjectArray objects;
+    ASSERT_EQ(QzLoad(static_cast<int>(bytes.size()), bytes.data(), &objects, 0), QZ_OK);
+    QzObjectAnimation* r = LoadedAnimation(objects);
+    ASSERT_NE(r, nullptr);
+    Qz3dEntity* loadedEntity = r->Get3dEntity();
+    ASSERT_NE(loadedEntity, nullptr);
+    EXPECT_STREQ(loadedEntity->GetName(), "Mover");
+    EXPECT_EQ(r->GetKeyBlock()->morphKeyCount, 2);
+    ASSERT_NE(r->GetMorphKeyNormals(30), nullptr);
+    EXPECT_EQ(r->GetMorphKeyNormals(30)[2].alpha, 30);
+    EXPECT_EQ(r->GetLength(), 40.0f);
+}
+
+TEST_F(ObjAnimState, LoadWithFlagsOneAttachesByName) {
+    zelktest::TempDir dir;
+    QzObjectAnimation* a = NewAnimation("Walker");
+    WyVector p(1, 2, 3);
+    a->AddPositionKey(0, &p);
+    std::vector<char> bytes = SaveToFile((dir / "walk.qcp").string(), a);
+    QzDestroyObject(a);
+    Qz3dEntity* walker = NewEntity("Walker");
+    QzObjectArray plain;
+    ASSERT_EQ(QzLoad(static_cast<int>(bytes.size()), bytes.data(), &plain, 0), QZ_OK);
+    ASSERT_NE(LoadedAnimation(plain), nullptr);
+    EXPECT_EQ(LoadedAnimation(plain)->Get3dEntity(), nullptr);
+    QzObjectArray attached;
+    ASSERT_EQ(QzLoad(static_cast<int>(bytes.size()), bytes.data(), &attached, 1), QZ_OK);
+    QzObjectAnimation* r = LoadedAnimation(attached);
+    ASSERT_NE(r, nullptr);
+    EXPECT_EQ(r->Get3dEntity(), walker);
+    EXPECT_EQ(walker->GetAnimationCount(), 1);
+    EXPECT_EQ(r->SetStep(0), QZ_OK);
+    EXPECT_TRUE(NearVector(LocalOf(walker).GetRow(3), p));
 }
 
 }  // namespace
