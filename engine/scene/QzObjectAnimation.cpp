@@ -686,7 +686,10 @@ void QzObjectAnimation::CreateTransition(float length, QzObjectAnimation* from, 
         WyCompressedVector* firstNormals = keys_->GetMorphKeyNormals(0.0f);
         std::uint32_t stride = 0, normalStride = 0;
         WyVector* vertices = mesh->GetModifierVertices(&stride);
-        WyVector* meshNormals = firstNormals ? mesh->GetNormalsPtr(&normalStride) : nullptr;
+        // A prelit mesh has no normals of its own (their slots hold colours).
+        WyVector* meshNormals = firstNormals && mesh->GetLitMode() != WYMESH_PRELITMODE
+                                    ? mesh->GetNormalsPtr(&normalStride)
+                                    : nullptr;
         const int meshVertices = mesh->GetVertexCount();
         for (int i = 0; i < toCount; ++i) {
             if (first && vertices) first[i] = *At<WyVector>(vertices, stride, i);

@@ -149,7 +149,9 @@ TEST_F(ObjAnimBuild, TransitionIntoItselfKeepsItsEntity) {
 
 TEST_F(ObjAnimBuild, TransitionWithoutSourceStartsFromTheMesh) {
     Qz3dEntity* e = NewEntity();
-    NewMesh(e, 4);
+    QzMesh* mesh = NewMesh(e, 4);
+    const WyVector side(1, 0, 0);
+    for (int i = 0; i < 4; ++i) mesh->SetVertexNormal(i, &side);
     QzObjectAnimation* to = NewAnimation("to", e);
     AddMorph(to, 0, 20, 4, true);
     QzObjectAnimation* t = NewAnimation("t");
@@ -157,8 +159,16 @@ TEST_F(ObjAnimBuild, TransitionWithoutSourceStartsFromTheMesh) {
     ASSERT_EQ(t->GetKeyBlock()->morphKeyCount, 2);
     EXPECT_EQ(t->GetMorphKey(0)[3], WyVector(3, 0, 0));
     EXPECT_EQ(t->GetMorphKey(6)[3], WyVector(0, 20, 0));
-    EXPECT_NE(t->GetMorphKeyNormals(0), nullptr);
+    ASSERT_NE(t->GetMorphKeyNormals(0), nullptr);
+    EXPECT_TRUE(NearVector(WyUncompressVector(t->GetMorphKeyNormals(0)[2]), side, 1e-3f));
     EXPECT_EQ(t->GetKeyBlock()->positionKeyCount, 0);
+    // A prelit mesh's colours are not taken for normals.
+    mesh->SetLitMode(WYMESH_PRELITMODE);
+    for (int i = 0; i < 4; ++i) mesh->SetVertexColor(i, 0xFFFFFFFFu);
+    t->CreateTransition(6, nullptr, 0, to, 0, 1, 0);
+    ASSERT_NE(t->GetMorphKeyNormals(0), nullptr);
+    EXPECT_EQ(t->GetMorphKeyNormals(0)[1].alpha, 0);
+    EXPECT_EQ(t->GetMorphKeyNormals(0)[1].beta, 0);
 }
 
 TEST_F(ObjAnimBuild, CloneCopiesKeysAndSourcesAndKeepsTheMergedFlag) {
