@@ -5,8 +5,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <string>
 
+#include "Qz2/QzFile.h"
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzOperations.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzSprite.h"
@@ -17,6 +20,7 @@
 #include "SpriteTestSupport.h"
 #include "WyVector.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "zelktest/TestSupport.h"
 
 namespace {
 
@@ -190,6 +194,44 @@ TEST_F(Sprite3D, MemorySizeAddsTheMaterialId) {
               4 + size(s->GetWySprite3D()) - size(e->GetWyMoveable()));
     QzDestroyObject(e);
     QzDestroyObject(s);
+}
+
+TEST_F(Sprite3D, AFileOfASpriteBringsItsMaterial) {
+    zelktest::TempDir dir;
+    std::string path = (dir.Path() / "sprite3d.nmo").string();
+    QzSprite3D* s = CreateQzSprite3D("s");
+    QzMaterial* m = CreateQzMaterial(const_cast<char*>("m"));
+    s->SetMaterial(m);
+    s->SetSize(8.0f, 2.0f);
+
+    QzFile* file = CreateQzFile();
+    ASSERT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
+    file->SaveObject(s, 0);  // the material travels with it
+    ASSERT_EQ(file->EndSave(), QZ_OK);
+    DeleteQzFile(file);
+
+    QzObjectArray* loaded = CreateQzObjectArray();
+    QzFile* reader = CreateQzFile();
+    ASSERT_EQ(reader->Load(path.c_str(), loaded, 0), QZ_OK);
+    DeleteQzFile(reader);
+    QzSprite3D* s2 = nullptr;
+    QzMaterial* m2 = nullptr;
+    for (int i = 0; i < loaded->GetCount(); ++i) {
+        QzObject* o = loaded->Seek(i);
+        if (o->GetClassID() == QZCID_SPRITE3D && o != s) s2 = static_cast<QzSprite3D*>(o);
+        if (o->GetClassID() == QZCID_MATERIAL && o != m) m2 = static_cast<QzMaterial*>(o);
+    }
+    ASSERT_NE(s2, nullptr);
+    ASSERT_NE(m2, nullptr);
+    EXPECT_EQ(s2->GetMaterial(), m2);
+    float w = 0, h = 0;
+    s2->GetSize(&w, &h);
+    EXPECT_EQ(w, 8.0f);
+    EXPECT_EQ(h, 2.0f);
+    for (int i = 0; i < loaded->GetCount(); ++i) QzDestroyObject(loaded->Seek(i));
+    DeleteQzObjectArray(loaded);
+    QzDestroyObject(s);
+    QzDestroyObject(m);
 }
 
 // ---- operations over the real classes ----

@@ -409,6 +409,29 @@ TEST_F(Sprite, DamagedSlotCountsAreRefused) {
     QzDestroyObject(s);
 }
 
+TEST_F(Sprite, TruncatedBitmapsFallBackToTheNamedFiles) {
+    std::string file = ImageFile("pic.bmp");
+    // Two slots announced, their bitmaps missing: the names are loaded.
+    QzStateChunk* chunk = CreateQzStateChunk(QZCID_SPRITE);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(QZSPRITE_CHUNK_COMPRESSEDBITMAPS);
+    chunk->WriteInt(2);
+    chunk->WriteDword(0);
+    chunk->WriteDword(0);
+    chunk->WriteIdentifier(QZSPRITE_CHUNK_FILENAMES);
+    chunk->WriteInt(1);
+    chunk->WriteString("pic.bmp");
+    chunk->CloseChunk();
+    QzSprite* s = CreateQzSprite("s");
+    ASSERT_EQ(s->Load(chunk), QZ_OK);
+    ExpectImage(s, 0);
+    int w = 0, h = 0;
+    s->GetSize(&w, &h);
+    EXPECT_EQ(w, 8) << "a loaded file gives its size";
+    DeleteQzStateChunk(chunk);
+    QzDestroyObject(s);
+}
+
 TEST_F(Sprite, StateChunkCarriesTransparencySlotAndSharing) {
     QzSprite* owner = CreateQzSprite("owner");
     ASSERT_EQ(owner->Create(4, 4, 32, 0), 1);
