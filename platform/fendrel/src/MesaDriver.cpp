@@ -175,6 +175,10 @@ void TexImage(uint32_t internalFormat, int32_t width, int32_t height, uint32_t f
     glBindTexture(GL_TEXTURE_2D, t.name);
     glTexImage2D(GL_TEXTURE_2D, 0, static_cast<GLint>(internalFormat), width, height, 0, format,
                  type, pixels);
+    // Only one level is ever uploaded: OpenGL's default minifying filter
+    // wants mipmaps and would leave the texture unusable, so a first upload
+    // sets one that needs none. Filters set later by the caller are kept.
+    if (!t.loaded) glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
   });
   t.width = width;
   t.height = height;

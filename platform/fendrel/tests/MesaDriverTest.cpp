@@ -144,6 +144,26 @@ TEST_F(FendrelMesa, TextureHandlesAndTheBlit) {
   EXPECT_EQ(0, Slot<fendrel::IsTextureValidFn>(fendrel::kIsTextureValid)(handle));
 }
 
+TEST_F(FendrelMesa, AnUploadedTextureBlitsWithoutFilterSettings) {
+  ASSERT_TRUE(CreateCurrent());
+  uint32_t handle = 0;
+  Slot<fendrel::GenTexturesFn>(fendrel::kGenTextures)(1, &handle);
+  Slot<fendrel::BindTextureFn>(fendrel::kBindTexture)(handle);
+  std::vector<uint32_t> texels(16 * 16, 0xFF00FF00u);
+  Slot<fendrel::TexImageFn>(fendrel::kTexImage)(RGBA8, 16, 16, BGRA_EXT, UNSIGNED_BYTE, texels.data());
+  Slot<void (*)(GLclampf, GLclampf, GLclampf, GLclampf)>(13)(0, 0, 0, 1);
+  Slot<void (*)(GLbitfield)>(11)(COLOR_BUFFER_BIT);
+  const int32_t src[4] = {0, 0, 16, 16};
+  const int32_t dst[4] = {4, 4, 20, 20};
+  Slot<fendrel::BlitFn>(fendrel::kBlit)(src, dst);
+  ASSERT_EQ(1, Slot<fendrel::PresentFn>(fendrel::kPresent)(window));
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = Pixels(&w, &h);
+  EXPECT_EQ(0x00FF00u, px[10 * w + 10] & 0xFFFFFF);
+  EXPECT_EQ(0x000000u, px[30 * w + 30] & 0xFFFFFF);
+  Slot<fendrel::DeleteTexturesFn>(fendrel::kDeleteTextures)(1, &handle);
+}
+
 TEST_F(FendrelMesa, ModesAndResize) {
   ASSERT_TRUE(CreateCurrent());
   fendrel::Mode mode{};
