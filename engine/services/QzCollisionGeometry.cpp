@@ -14,7 +14,13 @@ int g_rayType = QZ_RAYTYPE_LINE;
 int g_axisU = 1;
 int g_axisV = 2;
 // The second mesh's vertices in the first mesh's frame, reused across calls.
-std::vector<WyVector> g_scratch;
+// Held by pointer: the collision manager frees it from its destructor, which
+// runs after this file's plain statics are gone.
+std::vector<WyVector>* g_scratchBuffer = nullptr;
+std::vector<WyVector>& Scratch() {
+    if (!g_scratchBuffer) g_scratchBuffer = new std::vector<WyVector>();
+    return *g_scratchBuffer;
+}
 
 float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
@@ -370,8 +376,9 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
     for (int i = 0; i < a.vertexCount; ++i) codeA[i] = Outcode(a.Vertex(i), La);
     for (int i = 0; i < b.vertexCount; ++i) codeB[i] = Outcode(b.Vertex(i), Lb);
 
-    if (g_scratch.size() < static_cast<std::size_t>(b.vertexCount))
-        g_scratch.assign(static_cast<std::size_t>(b.vertexCount), WyVector());
+    std::vector<WyVector>& scratch = Scratch();
+    if (scratch.size() < static_cast<std::size_t>(b.vertexCount))
+        scratch.assign(static_cast<std::size_t>(b.vertexCount), WyVector());
     std::vector<std::uint8_t> transformedB(static_cast<std::size_t>(b.vertexCount), 0);
     std::vector<std::uint8_t> markedA(static_cast<std::size_t>(a.vertexCount), 0);
     std::vector<std::uint8_t> sideA(static_cast<std::size_t>(a.vertexCount), 0);
@@ -386,7 +393,7 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
         candB.push_back(f);
         for (int k = 0; k < 3; ++k) {
             if (!transformedB[idx[k]]) {
-                g_scratch[idx[k]] = Transform(M, b.Vertex(idx[k]));
+                scratch[idx[k]] = Transform(M, b.Vertex(idx[k]));
                 transformedB[idx[k]] = 1;
             }
         }
@@ -407,9 +414,9 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
         WyVector n;
         const WyVector stored = b.FaceNormal(fb);
         Wy3DRotateVector(n, M, stored);
-        const WyVector& F0 = g_scratch[ib3[0]];
-        const WyVector& F1 = g_scratch[ib3[1]];
-        const WyVector& F2 = g_scratch[ib3[2]];
+        const WyVector& F0 = scratch[ib3[0]];
+        const WyVector& F1 = scratch[ib3[1]];
+        const WyVector& F2 = scratch[ib3[2]];
         for (int i = 0; i < a.vertexCount; ++i)
             if (markedA[i]) sideA[i] = Dot(a.Vertex(i) - F0, n) >= 0.0f ? 1 : 0;
         for (int fa : candA) {
@@ -472,6 +479,6 @@ int QzCollisionGeometry::OptimizedOptimizedIntersection(const zcoll::Model* a, c
 }
 
 void QzCollisionGeometry::FreeScratch() {
-    g_scratch.clear();
-    g_scratch.shrink_to_fit();
+    delete g_scratchBuffer;
+    g_scratchBuffer = nullptr;
 }

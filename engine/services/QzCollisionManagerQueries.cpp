@@ -343,9 +343,9 @@ void DrawLines(WyDevice* device, DrawFn draw, int type, const WyVector* points, 
     draw(device, type, nullptr, 0, &data);
 }
 
-// Drawn after each rendering of a context: the root, and the cells the last
-// query walked or descended through.
-void DrawOctree(WyDevice* device, WyScene*, void* argument) {
+}  // namespace
+
+void QzCollisionManager::DrawOctree(WyDevice* device, WyScene*, void* argument) {
     auto* octree = static_cast<CollisionOctree*>(argument);
     auto draw = QzRenderFn<DrawFn>(QZRF_WyDevice_DrawPrimitive);
     auto state = QzRenderFn<StateFn>(QZRF_WyDevice_SetState);
@@ -360,8 +360,6 @@ void DrawOctree(WyDevice* device, WyScene*, void* argument) {
         for (const auto& edge : cube.edges) DrawLines(device, draw, WYPT_LINELIST, edge, 2, colour);
     }
 }
-
-}  // namespace
 
 int QzCollisionManager::CreateOctree(int maxFacesPerCell, float minCellSize) {
     octree_->SetParameters(maxFacesPerCell, minCellSize);

@@ -30,6 +30,8 @@ class ObstacleSets;
 class CollisionOctree;
 struct ConvexMeshModel;
 struct WyIntersectionDesc;
+struct WyDevice;
+struct WyScene;
 
 // Where a moving obstacle stood at the end of the previous frame.
 struct MovingObstacleRecord {
@@ -95,6 +97,10 @@ public:
     Qz3dEntity* ObstacleBetween(Qz3dEntity* a, Qz3dEntity* b, unsigned long unused);
     int CreateOctree(int maxFacesPerCell, float minCellSize);
     int GetOctreeSize(int* cellCount, int* faceReferenceCount);
+    // The octree's debug drawing, added after the rendering of every render
+    // context with the octree as argument: the root, and the cells the last
+    // query walked or descended through.
+    static void DrawOctree(WyDevice* device, WyScene* scene, void* octree);
 
     // Entity tests: characters are tested through their root body part.
     static int IsInCollision(Qz3dEntity* a, QZ_GEOMETRICPRECISION pa, Qz3dEntity* b, QZ_GEOMETRICPRECISION pb);

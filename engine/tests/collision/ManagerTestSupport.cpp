@@ -1,0 +1,132 @@
+#include "ManagerTestSupport.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "Qz2/Qz3dObject.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzScene.h"
+#include "win/winuser.h"
+#include "zelktest/TestSupport.h"
+
+namespace colltest {
+
+Engine::Engine() {
+    static bool registered = false;
+    if (!registered) {
+        WNDCLASS wc{};
+        wc.lpfnWndProc = DefWindowProc;
+        wc.lpszClassName = "CollisionTestHost";
+        RegisterClass(&wc);
+        registered = true;
+    }
+    hwnd_ = CreateWindowEx(0, "CollisionTestHost", "Host", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                           nullptr);
+    std::string folder = (zelktest::BinDir() / "RenderEngines").string();
+    QzParseRenderDll(folder.c_str());
+    int index = -1;
+    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
+        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
+    started_ = index >= 0 && QzInit(hwnd_, index, 0) == QZ_OK;
+    if (!started_) return;
+    level_ = CreateQzLevel("Level");
+    QzSetCurrentLevel(level_);
+    level_->CreateLevelScene();
+    Launch();
+}
+
+void Engine::Launch() {
+    if (level_) level_->LaunchScene(level_->GetLevelScene(), 0, 0);
+}
+
+Engine::~Engine() {
+    if (started_) QzEnd();
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+QzMesh* BoxMeshObject(const char* name, const WyVector& mn, const WyVector& mx) {
+    QzMesh* m = CreateQzMesh(name);
+    m->SetLitMode(WYMESH_LITMODE_LIT);
+    m->SetVertexCount(8);
+    for (int i = 0; i < 8; ++i) {
+        const WyVector p((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
+        m->SetVertexPosition(i, &p);
+    }
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    m->SetFaceCount(12);
+    int f = 0;
+    for (const auto& q : quads) {
+        m->SetFaceVertexIndex(f++, q[0], q[1], q[2]);
+        m->SetFaceVertexIndex(f++, q[0], q[2], q[3]);
+    }
+    m->BuildFaceNormals();
+    m->BuildNormals();
+    return m;
+}
+
+QzMesh* GridMeshObject(const char* name, float half, int n) {
+    QzMesh* m = CreateQzMesh(name);
+    m->SetLitMode(WYMESH_LITMODE_LIT);
+    m->SetVertexCount((n + 1) * (n + 1));
+    const float step = 2 * half / static_cast<float>(n);
+    for (int j = 0; j <= n; ++j)
+        for (int i = 0; i <= n; ++i) {
+            const WyVector p(-half + step * static_cast<float>(i), 0, -half + step * static_cast<float>(j));
+            m->SetVertexPosition(j * (n + 1) + i, &p);
+        }
+    m->SetFaceCount(2 * n * n);
+    int f = 0;
+    for (int j = 0; j < n; ++j)
+        for (int i = 0; i < n; ++i) {
+            const int a = j * (n + 1) + i, b = a + 1, c = a + n + 1, d = c + 1;
+            // Counter-clockwise seen from above: normals face +y.
+            m->SetFaceVertexIndex(f++, a, c, b);
+            m->SetFaceVertexIndex(f++, b, c, d);
+        }
+    m->BuildFaceNormals();
+    return m;
+}
+
+QzMesh* SphereMeshObject(const char* name, float radius, int triangles) {
+    // A latitude-longitude sphere: 2 * rings * (segments) faces.
+    int rings = 2;
+    while (2 * rings * (2 * rings) < triangles) ++rings;
+    const int segments = 2 * rings;
+    QzMesh* m = CreateQzMesh(name);
+    m->SetLitMode(WYMESH_LITMODE_LIT);
+    const int vertices = (rings + 1) * (segments + 1);
+    m->SetVertexCount(vertices);
+    for (int r = 0; r <= rings; ++r) {
+        const float theta = 3.14159265f * static_cast<float>(r) / static_cast<float>(rings);
+        for (int s = 0; s <= segments; ++s) {
+            const float phi = 2 * 3.14159265f * static_cast<float>(s) / static_cast<float>(segments);
+            const WyVector p(radius * std::sin(theta) * std::cos(phi), radius * std::cos(theta),
+                             radius * std::sin(theta) * std::sin(phi));
+            m->SetVertexPosition(r * (segments + 1) + s, &p);
+        }
+    }
+    m->SetFaceCount(2 * rings * segments);
+    int f = 0;
+    for (int r = 0; r < rings; ++r)
+        for (int s = 0; s < segments; ++s) {
+            const int a = r * (segments + 1) + s, b = a + 1, c = a + segments + 1, d = c + 1;
+            m->SetFaceVertexIndex(f++, a, b, c);
+            m->SetFaceVertexIndex(f++, b, d, c);
+        }
+    m->BuildFaceNormals();
+    return m;
+}
+
+Qz3dEntity* Place(QzLevel* level, const char* name, QzMesh* mesh, float x, float y, float z) {
+    Qz3dObject* e = CreateQz3dObject(name);
+    if (mesh) e->SetCurrentMesh(mesh, 1);
+    e->SetPosition(x, y, z);
+    if (level) level->AddObject(e);
+    return e;
+}
+
+}  // namespace colltest

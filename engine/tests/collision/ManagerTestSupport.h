@@ -1,0 +1,40 @@
+// The engine started on the OpenGL render engine with a launched level for
+// the collision and floor manager tests, and builders of box and grid meshes.
+#pragma once
+
+#include "WyVector.h"
+#include "win/windef.h"
+
+class Qz3dEntity;
+class QzLevel;
+class QzMesh;
+
+namespace colltest {
+
+class Engine {
+public:
+    Engine();
+    ~Engine();
+    bool Started() const { return started_; }
+    QzLevel* Level() const { return level_; }
+    HWND Window() const { return hwnd_; }
+    // Launches the level's scene again (the managers' PostLaunchScene runs).
+    void Launch();
+
+private:
+    HWND hwnd_ = nullptr;
+    bool started_ = false;
+    QzLevel* level_ = nullptr;
+};
+
+// An axis-aligned box mesh (8 vertices, 12 outward faces) from mn to mx.
+QzMesh* BoxMeshObject(const char* name, const WyVector& mn, const WyVector& mx);
+// A flat square in y = 0 from (-half, 0, -half) to (half, 0, half) made of
+// n x n cells, two faces each, facing +y.
+QzMesh* GridMeshObject(const char* name, float half, int n);
+// A closed sphere-like mesh of about `triangles` faces of the given radius.
+QzMesh* SphereMeshObject(const char* name, float radius, int triangles);
+// A 3D object (class 41) with the mesh at (x, y, z), added to the level.
+Qz3dEntity* Place(QzLevel* level, const char* name, QzMesh* mesh, float x, float y, float z);
+
+}  // namespace colltest
