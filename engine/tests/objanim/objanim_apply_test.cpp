@@ -108,6 +108,38 @@ TEST_F(ObjAnimApply, ScaleRotationKeysReproduceASkewedMatrix) {
     EXPECT_TRUE(NearMatrix(LocalOf(e), target, 1e-3f));
 }
 
+TEST_F(ObjAnimApply, MergedScaleRotationComposesTheBlend) {
+    Qz3dEntity* e = NewEntity();
+    WyMatrix target;
+    WyQuaternion tilt;
+    tilt.FromRotation(WyVector(1, 0, 0), 0.7f);
+    WyMatrix tm, st;
+    tilt.ToMatrix(tm);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) st.m[r][c] = tm.m[c][r] * (r == 1 ? 0.5f : 2.0f);
+    Wy3DMultiplyMatrix(&target, &st, &tm);
+    target.SetRow(3, WyVector(1, 2, 3));
+    WyQuaternion r, sr;
+    WyVector p, s;
+    Wy3DDecomposeMatrixTotal(&target, &r, &p, &s, &sr);
+    QzObjectAnimation* a = NewAnimation("a", e);
+    QzObjectAnimation* b = NewAnimation("b", e);
+    a->AddKeys(0, &r, &p, &s, &sr, 1.0f);
+    WyVector far(50, 50, 50), one(1, 1, 1);
+    WyQuaternion id(0, 0, 0, 1);
+    b->AddKeys(0, &id, &far, &one, nullptr, 1.0f);
+    QzObjectAnimation* m = a->CreateMergedAnimation(b);
+    m->SetMergeFactor(0.0f);
+    ASSERT_EQ(m->SetStep(0.5f), QZ_OK);
+    EXPECT_TRUE(NearMatrix(LocalOf(e), target, 1e-3f));
+    m->SetMergeFactor(1.0f);
+    ASSERT_EQ(m->SetStep(0.5f), QZ_OK);
+    // b has no scale-rotation keys: its side of the blend is the identity.
+    WyMatrix expected;
+    expected.SetRow(3, far);
+    EXPECT_TRUE(NearMatrix(LocalOf(e), expected, 1e-3f));
+}
+
 TEST_F(ObjAnimApply, SetCurrentAsKeyWithoutScaleRotationKeys) {
     Qz3dEntity* e = NewEntity();
     e->SetPosition(1.0f, 2.0f, 3.0f);
