@@ -8,6 +8,8 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
 #include "Qz2/QzCollisionManager.h"
 #include "Qz2/QzCollisionObstacles.h"
 #include "Qz2/QzEngine.h"
@@ -381,6 +383,92 @@ TEST_F(CollisionManagerTest, ClearAllRegistersAgainAndEmptiesTheState) {
     EXPECT_EQ(cm->GetConvexModelCount(), 0);
     EXPECT_GE(QzGetAttributeManager()->GetAttributeTypeByName("Fixed Obstacle"), 0);
     EXPECT_EQ(cm->GetFixedAttributeType(), QzGetAttributeManager()->GetAttributeTypeByName("Fixed Obstacle"));
+}
+
+TEST_F(CollisionManagerTest, CharactersCollideThroughTheirBodyParts) {
+    QzCharacter* c = CreateQzCharacter("hero");
+    engine.Level()->AddObject(c);
+    Qz3dEntity* wall = Cube("wall", 0);
+    Qz3dEntity *pa = nullptr, *pb = nullptr;
+    // Without a root body part a character is never in collision.
+    EXPECT_EQ(QzCollisionManager::IsInCollisionWithHierarchy(wall, QZ_GEOMETRIC_FACES, c, QZ_GEOMETRIC_FACES), nullptr);
+    EXPECT_EQ(QzCollisionManager::IsHierarchyInCollisionWithHierarchy(c, QZ_GEOMETRIC_FACES, wall, QZ_GEOMETRIC_FACES,
+                                                                      &pa, &pb),
+              0);
+    EXPECT_EQ(QzCollisionManager::BoxBoxIntersection(c, 0, 0, wall, 0, 0), 0);
+
+    QzBodyPart* root = CreateQzBodyPart("pelvis");
+    root->SetCurrentMesh(BoxMeshObject("pelvis", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), 1);
+    c->AddBodyPart(root);
+    QzBodyPart* arm = CreateQzBodyPart("arm");
+    arm->SetCurrentMesh(BoxMeshObject("arm", {-1.5f, -0.2f, -0.2f}, {1.5f, 0.2f, 0.2f}), 1);
+    arm->SetParent(root, 0);
+    arm->SetPosition(3.0f, 0.0f, 0.0f, root);
+    c->AddBodyPart(arm);
+    engine.Level()->AddObject(root);
+    engine.Level()->AddObject(arm);
+    c->SetPosition(-10.0f, 0.0f, 0.0f);
+
+    cm->AddObstacle(c, 1, QZ_GEOMETRIC_FACES, 1);
+    EXPECT_TRUE(root->GetFlags() & QZENTITY_KEEPLASTFRAMEMATRIX);
+    EXPECT_TRUE(arm->GetFlags() & QZENTITY_KEEPLASTFRAMEMATRIX);
+    cm->AddObstacle(wall, 0, QZ_GEOMETRIC_FACES, 0);
+    engine.Launch();
+    ASSERT_TRUE(c->GetFlags() & QZENTITY_OBSTACLEHIERARCHY);
+    EXPECT_EQ(cm->DetectCollision(c, QZ_GEOMETRIC_AUTOMATIC, 0, 0, 0, nullptr), 0);
+
+    // The arm crosses the wall while the pelvis stays clear of it.
+    c->SetPosition(-3.2f, 0.0f, 0.0f);
+    ImpactDesc impact;
+    ASSERT_EQ(cm->DetectCollision(c, QZ_GEOMETRIC_AUTOMATIC, 0, 0, QZ_IMPACT_OWNENTITY | QZ_IMPACT_OBSTACLE, &impact),
+              1);
+    EXPECT_EQ(impact.ownEntity, arm->GetID());
+    EXPECT_EQ(impact.obstacle, wall->GetID());
+    EXPECT_EQ(QzCollisionManager::IsInCollisionWithHierarchy(wall, QZ_GEOMETRIC_FACES, c, QZ_GEOMETRIC_FACES), arm);
+}
+
+TEST_F(CollisionManagerTest, ResetMarksMovingObstaclesAndRebuildsModels) {
+    Qz3dEntity* m = Cube("m", 0);
+    Qz3dEntity* f = Cube("f", 5);
+    cm->AddObstacle(m, 1, QZ_GEOMETRIC_FACES, 0);
+    cm->AddObstacle(f, 0, QZ_GEOMETRIC_FACES, 0);
+    cm->Clear();
+    m->SetFlags(m->GetFlags() & ~QZENTITY_KEEPLASTFRAMEMATRIX);
+    EXPECT_EQ(cm->GetConvexModelCount(), 0);
+    cm->OnQzReset();
+    EXPECT_TRUE(m->GetFlags() & QZENTITY_KEEPLASTFRAMEMATRIX);
+    EXPECT_EQ(cm->GetConvexModelCount(), 2);
+    EXPECT_NE(cm->GetConvexModel(f->GetCurrentMeshId()), nullptr);
+    EXPECT_EQ(cm->GetConvexModel(f->GetCurrentMeshId())->PointCount(), 8);
+}
+
+TEST_F(CollisionManagerTest, DistanceOfTheConvexModelsAtABoxCollision) {
+    // Boxes that overlap around hulls that do not: a diamond whose edge
+    // x + z = 4.4 - sqrt(2) passes the cube's corner (1, 1).
+    Qz3dEntity* e = Cube("e", 0);
+    Qz3dEntity* o = Cube("o", 2.2f, 0, 2.2f);
+    o->Rotate(0.0f, 1.0f, 0.0f, 0.7853982f);
+    cm->AddObstacle(e, 1, QZ_GEOMETRIC_BOUNDINGBOX, 0);
+    cm->AddObstacle(o, 1, QZ_GEOMETRIC_BOUNDINGBOX, 0);  // moving obstacles are never pruned
+    ImpactDesc impact;
+    ASSERT_EQ(cm->DetectCollision(e, QZ_GEOMETRIC_AUTOMATIC, 0, 0, QZ_IMPACT_DISTANCE, &impact), 1);
+    const float expected = (4.4f - 1.4142136f - 2.0f) / 1.4142136f;
+    EXPECT_NEAR(impact.distance, expected, 1e-3f);
+    EXPECT_NEAR(impact.closestPointOnEntity.x, 1.0f, 1e-3f);
+    EXPECT_NEAR(impact.closestPointOnEntity.z, 1.0f, 1e-3f);
+}
+
+TEST_F(CollisionManagerTest, ProfilingAddsTheQueryTimes) {
+    Qz3dEntity* e = Cube("e", 0);
+    cm->AddObstacle(e, 1, QZ_GEOMETRIC_FACES, 0);
+    cm->AddObstacle(Cube("o", 1.5f), 0, QZ_GEOMETRIC_FACES, 0);
+    QzEnableProfiling(1);
+    const float before = QzGetCurrentStats()->CollisionTime;
+    EXPECT_EQ(cm->DetectCollision(e, QZ_GEOMETRIC_AUTOMATIC, 0, 0, 0, nullptr), 1);
+    WyVector origin(-10, 0, 0), direction(20, 0, 0);
+    cm->RayIntersection(&origin, &direction, nullptr, nullptr, QZ_COLLISIONGROUP_ALL);
+    EXPECT_GT(QzGetCurrentStats()->CollisionTime, before);
+    QzEnableProfiling(0);
 }
 
 }  // namespace
