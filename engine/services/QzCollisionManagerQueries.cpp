@@ -13,6 +13,7 @@
 #include "Qz2/QzCollisionManager.h"
 #include "Qz2/QzCollisionObstacles.h"
 #include "Qz2/QzCollisionOctree.h"
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
@@ -267,6 +268,20 @@ public:
         view = MeshView(static_cast<QzMesh*>(m));
         return true;
     }
+    void ProfileBegin(int slot) override {
+        if (profiling_) started_[slot & 3] = QzReadCounter();
+    }
+    void ProfileEnd(int slot) override {
+        if (!profiling_) return;
+        QzStats* s = QzGetCurrentStats();
+        if (!s) return;
+        float* slots[4] = {&s->UserProfile0, &s->UserProfile1, &s->UserProfile2, &s->UserProfile3};
+        *slots[slot & 3] += static_cast<float>(QzReadCounter() - started_[slot & 3]) * QzGetCounterFactor();
+    }
+
+private:
+    bool profiling_ = QzIsProfilingEnable() != 0;
+    std::int64_t started_[4] = {};
 };
 
 }  // namespace

@@ -149,22 +149,38 @@ QZ_ID CollisionOctree::TestLeaf(OctreeCell* leaf, const WyVector& start, const W
 QZ_ID CollisionOctree::RayIntersection(const WyVector& start, const WyVector& end,
                                        OctreeQuerySource& source, OctreeHit& hit) {
     if (!root_) return 0;
+    auto locate = [this, &source](OctreeCell* from, const WyVector& p) {
+        source.ProfileBegin(1);
+        OctreeCell* c = Locate(from, p);
+        source.ProfileEnd(1);
+        return c;
+    };
+    auto test = [&](OctreeCell* leaf) {
+        source.ProfileBegin(0);
+        const QZ_ID a = TestLeaf(leaf, start, end, source, hit);
+        source.ProfileEnd(0);
+        return a;
+    };
+    source.ProfileBegin(3);
     std::function<void(OctreeCell*)> clear = [&clear](OctreeCell* c) {
         c->flags &= 0x1;
         if (!c->IsLeaf())
             for (int i = 0; i < 8; ++i) clear(&c->children[i]);
     };
     clear(root_.get());
+    source.ProfileEnd(3);
+    source.ProfileBegin(2);
     QzCollisionGeometry::SetRayType(QZ_RAYTYPE_SEGMENT);
     ++rayId_;
     const WyVector D = end - start;
     const float L = std::sqrt(D.x * D.x + D.y * D.y + D.z * D.z);
     const float minCell = 2 * minHalf_;
     hit.distance = 10000000.0f;
+    source.ProfileEnd(2);
 
-    OctreeCell* leaf = Locate(root_.get(), start);
+    OctreeCell* leaf = locate(root_.get(), start);
     if (leaf) {
-        if (QZ_ID a = TestLeaf(leaf, start, end, source, hit)) return a;
+        if (QZ_ID a = test(leaf)) return a;
     }
     if (L > 0 && minCell > 0) {
         const WyVector d = D * (minCell / L);
@@ -172,16 +188,16 @@ QZ_ID CollisionOctree::RayIntersection(const WyVector& start, const WyVector& en
         WyVector p = start;
         for (int i = 0; i < steps; ++i) {
             p += d;
-            OctreeCell* next = Locate(leaf ? leaf : root_.get(), p);
+            OctreeCell* next = locate(leaf ? leaf : root_.get(), p);
             if (next != leaf) {
                 if (!next) return 0;
-                if (QZ_ID a = TestLeaf(next, start, end, source, hit)) return a;
+                if (QZ_ID a = test(next)) return a;
                 leaf = next;
             }
         }
     }
-    OctreeCell* last = Locate(root_.get(), end);
-    if (last && last != leaf) return TestLeaf(last, start, end, source, hit);
+    OctreeCell* last = locate(root_.get(), end);
+    if (last && last != leaf) return test(last);
     return 0;
 }
 

@@ -53,6 +53,10 @@ public:
     // the object or the mesh no longer exists.
     virtual bool Resolve(QZ_ID entity, QZ_ID mesh, const WyVector& start, const WyVector& end,
                          WyVector& localStart, WyVector& localEnd, QzCollisionMesh& view) = 0;
+    // Timing of the query's parts: slot 3 the flag reset, 2 the set-up,
+    // 1 each cell location, 0 each leaf test.
+    virtual void ProfileBegin(int /*slot*/) {}
+    virtual void ProfileEnd(int /*slot*/) {}
 };
 
 // What a hit tells: the segment parameter, the face, the hit point and the

@@ -295,4 +295,15 @@ TEST_F(FloorManagerTest, ClearAllResetsTheCacheAndRegistersAgain) {
     EXPECT_EQ(QzGetAttributeManager()->GetAttributeTypeByName("Floor"), fm->GetFloorAttributeType());
 }
 
+TEST_F(FloorManagerTest, ProfilingAddsTheFloorTime) {
+    Floor("f", 0);
+    QzEnableProfiling(1);
+    const float before = QzGetCurrentStats()->FloorTime;
+    WyVector p(0.3f, 3, 0.2f);
+    QzFloorPoint point;
+    fm->GetNearestFloors(p, &point);
+    EXPECT_GT(QzGetCurrentStats()->FloorTime, before);
+    QzEnableProfiling(0);
+}
+
 }  // namespace

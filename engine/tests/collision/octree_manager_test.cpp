@@ -5,6 +5,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzCollisionManager.h"
 #include "Qz2/QzCollisionOctree.h"
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderManager.h"
@@ -108,6 +109,23 @@ TEST_F(OctreeManagerTest, DrawingIsAddedOnceToEveryContextAndRuns) {
     EXPECT_EQ(rc->Render(), QZ_OK);
     EXPECT_EQ(rc->RemovePostRenderCallBack(QzCollisionManager::DrawOctree, &cm->GetOctree()), 1);
     EXPECT_EQ(rc->RemovePostRenderCallBack(QzCollisionManager::DrawOctree, &cm->GetOctree()), 0);
+}
+
+TEST_F(OctreeManagerTest, QueriesAreTimedInTheUserProfileSlots) {
+    Place(engine.Level(), "a", BoxMeshObject("a", {-1, -1, -1}, {1, 1, 1}), 0, 0, 0);
+    Place(engine.Level(), "b", BoxMeshObject("b", {-1, -1, -1}, {1, 1, 1}), 6, 0, 0);
+    cm->CreateOctree(1, 0.5f);
+    QzEnableProfiling(1);
+    const QzStats before = *QzGetCurrentStats();
+    WyVector start(-3, 0.1f, 0.2f), end(9, 0.1f, 0.2f);
+    WyIntersectionDesc desc{};
+    EXPECT_NE(cm->RayIntersection(start, end, &desc), nullptr);
+    const QzStats* after = QzGetCurrentStats();
+    EXPECT_GT(after->UserProfile0, before.UserProfile0) << "leaf tests";
+    EXPECT_GT(after->UserProfile1, before.UserProfile1) << "cell location";
+    EXPECT_GE(after->UserProfile2, before.UserProfile2);
+    EXPECT_GE(after->UserProfile3, before.UserProfile3);
+    QzEnableProfiling(0);
 }
 
 }  // namespace
