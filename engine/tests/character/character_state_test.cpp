@@ -251,3 +251,57 @@ TEST_F(CharacterState, AnimationsLoadedFromMemoryGoOntoTheCharacter) {
     QzDestroyObject(lamp);
     QzDestroyObject(h.c);
 }
+
+TEST_F(CharacterState, BodyPartChunksAndCopiesCarryTheJoints) {
+    Hero h = MakeHero();
+    const std::uint32_t ids[] = {0x1000000, 0x2000000, 0x4000000};
+    for (std::uint32_t flags : {0u, 0x1000000u, 0x2000000u, 0x4000000u, 0x7000000u}) {
+        QzStateChunk* s = h.foot->SaveState(flags);
+        ASSERT_NE(s, nullptr);
+        s->StartRead();
+        for (std::uint32_t id : ids) EXPECT_EQ(s->SeekIdentifier(id) != 0, (flags & id) != 0) << std::hex << flags;
+        DeleteQzStateChunk(s);
+    }
+    QzStateChunk* all = h.foot->Save(nullptr, 0);
+    ASSERT_NE(all, nullptr);
+    all->StartRead();
+    for (std::uint32_t id : ids) EXPECT_NE(all->SeekIdentifier(id), 0) << std::hex << id;
+
+    QzIkJoint position{};
+    position.active[0] = 1;
+    position.maximum[2] = 3.0f;
+    h.foot->SetPositionJoint(&position);
+    QzStateChunk* s = h.foot->SaveState(0x3000000);
+    QzIkJoint zero{};
+    h.foot->SetPositionJoint(&zero);
+    h.foot->SetRotationJoint(&zero);
+    ASSERT_EQ(h.foot->ReadState(s), QZ_OK);
+    QzIkJoint back{};
+    h.foot->GetPositionJoint(&back);
+    EXPECT_FLOAT_EQ(back.maximum[2], 3.0f);
+    h.foot->GetRotationJoint(&back);
+    EXPECT_FLOAT_EQ(back.maximum[1], 0.25f);
+    EXPECT_EQ(h.foot->ReadState(nullptr), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(h.foot->Load(nullptr), QZERR_INVALIDPARAMETER);
+    DeleteQzStateChunk(s);
+    DeleteQzStateChunk(all);
+
+    h.foot->SetExclusiveAnimation(h.run);
+    QzObject* out = nullptr;
+    char name[] = "foot2";
+    ASSERT_EQ(h.foot->CreateCopy(name, &out), QZ_OK);
+    auto* copy = static_cast<QzBodyPart*>(out);
+    EXPECT_EQ(copy->GetClassID(), QZCID_BODYPART);
+    EXPECT_EQ(copy->GetCharacter(), nullptr);
+    EXPECT_EQ(copy->GetExclusiveAnimation(), h.run);
+    copy->GetRotationJoint(&back);
+    EXPECT_FLOAT_EQ(back.minimum[1], -0.5f);
+    copy->GetPositionJoint(&back);
+    EXPECT_FLOAT_EQ(back.maximum[2], 3.0f);
+    // A destroyed exclusive animation no longer holds the part.
+    h.c->RemoveAnimation(h.run);
+    QzDestroyObject(h.run);
+    EXPECT_EQ(h.foot->GetExclusiveAnimation(), nullptr);
+    QzDestroyObject(copy);
+    QzDestroyObject(h.c);
+}
