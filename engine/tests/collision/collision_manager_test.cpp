@@ -10,6 +10,8 @@
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCharacter.h"
+#include "Qz2/QzKeyedAnimation.h"
+#include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzCollisionManager.h"
 #include "Qz2/QzCollisionObstacles.h"
 #include "Qz2/QzEngine.h"
@@ -469,6 +471,48 @@ TEST_F(CollisionManagerTest, ProfilingAddsTheQueryTimes) {
     cm->RayIntersection(&origin, &direction, nullptr, nullptr, QZ_COLLISIONGROUP_ALL);
     EXPECT_GT(QzGetCurrentStats()->CollisionTime, before);
     QzEnableProfiling(0);
+}
+
+TEST_F(CollisionManagerTest, CollidingCharacterStepsItsAnimationBack) {
+    QzCharacter* c = CreateQzCharacter("hero");
+    engine.Level()->AddObject(c);
+    QzBodyPart* root = CreateQzBodyPart("pelvis");
+    root->SetCurrentMesh(BoxMeshObject("pelvis", {-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}), 1);
+    c->AddBodyPart(root);
+    engine.Level()->AddObject(root);
+    QzKeyedAnimation* walk = CreateQzKeyedAnimation("walk");
+    QzObjectAnimation* move = CreateQzObjectAnimation(nullptr);
+    move->SetLength(10);
+    WyVector k0(0, 0, 0), k1(10, 0, 0);
+    move->AddPositionKey(0, &k0);
+    move->AddPositionKey(10, &k1);
+    move->Set3dEntity(root);
+    walk->AddAnimation(move);
+    walk->SetLength(10);
+    c->AddAnimation(walk);
+    c->SetActiveAnimation(walk);
+    c->SetAutomaticProcess(1);
+    walk->SetCurrentStep(0.5f);
+
+    // A keyed animation starts linked to the frame rate: unlinked first.
+    walk->LinkToFrameRate(0);
+    c->SetPosition(-100.0f, 0.0f, 0.0f);
+    Qz3dEntity* wall = Cube("wall", 20, 0, 0, 30);
+    cm->AddObstacle(c, 1, QZ_GEOMETRIC_BOUNDINGBOX, 1);
+    cm->AddObstacle(wall, 0, QZ_GEOMETRIC_BOUNDINGBOX, 0);
+    engine.Launch();
+    // Free: the animation is left alone.
+    EXPECT_EQ(cm->DetectCollision(c, QZ_GEOMETRIC_AUTOMATIC, 0, 0, 0, nullptr), 0);
+    EXPECT_FLOAT_EQ(walk->GetStep(), 0.5f);
+    // In collision: one step back.
+    c->SetPosition(15.0f, 0.0f, 0.0f);
+    ASSERT_EQ(cm->DetectCollision(c, QZ_GEOMETRIC_AUTOMATIC, 0, 0, 0, nullptr), 1);
+    EXPECT_FLOAT_EQ(walk->GetStep(), -0.5f);
+    // Linked to the frame rate it steps back a frame and keeps its step.
+    walk->LinkToFrameRate(1, 30.0f);
+    walk->SetCurrentStep(0.5f);
+    ASSERT_EQ(cm->DetectCollision(c, QZ_GEOMETRIC_AUTOMATIC, 0, 0, 0, nullptr), 1);
+    EXPECT_FLOAT_EQ(walk->GetStep(), 0.5f);
 }
 
 }  // namespace
