@@ -16,6 +16,7 @@
 namespace colltest {
 
 Engine::Engine() {
+    WinSetBackend(WinBackend::Headless);
     static bool registered = false;
     if (!registered) {
         WNDCLASS wc{};
@@ -24,8 +25,9 @@ Engine::Engine() {
         RegisterClass(&wc);
         registered = true;
     }
-    hwnd_ = CreateWindowEx(0, "CollisionTestHost", "Host", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                           nullptr);
+    hwnd_ = CreateWindowEx(0, "CollisionTestHost", "Host", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
+                           nullptr, nullptr);
+    WinPumpMessages();
     std::string folder = (zelktest::BinDir() / "RenderEngines").string();
     QzParseRenderDll(folder.c_str());
     int index = -1;

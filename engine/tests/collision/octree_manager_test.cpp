@@ -1,6 +1,8 @@
 // The face octree built by the collision manager over the 3D objects.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ManagerTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzCollisionManager.h"
@@ -101,12 +103,30 @@ TEST_F(OctreeManagerTest, DrawingIsAddedOnceToEveryContextAndRuns) {
     QZRECT rect{r.left, r.top, r.right, r.bottom};
     QzRenderContext* rc = QzGetRenderManager()->CreateRenderContext(rect, engine.Window(), "ctx");
     if (!rc) GTEST_SKIP() << "no render context on this display";
-    Place(engine.Level(), "a", BoxMeshObject("a", {-1, -1, -1}, {1, 1, 1}), 0, 0, 5);
+    Place(engine.Level(), "a", BoxMeshObject("a", {-1, -1, -1}, {1, 1, 1}), 0, 0, 0);
+    if (Qz3dEntity* eye = rc->GetViewpoint()) {
+        eye->SetPosition(0.0f, 0.0f, -6.0f);
+        WyVector centre(0, 0, 0);
+        eye->LookAt(&centre);
+    }
     cm->CreateOctree(1, 0.5f);
     cm->CreateOctree(1, 0.5f);
-    WyVector start(-0.5f, 0.1f, 3.0f), end(0.5f, 0.1f, 7.0f);
+    WyVector start(-0.5f, 0.1f, -3.0f), end(0.5f, 0.1f, 3.0f);
     cm->RayIntersection(start, end, nullptr);
     EXPECT_EQ(rc->Render(), QZ_OK);
+    // The root in its default colour, the cells the query descended
+    // through in green.
+    std::vector<std::uint32_t> px;
+    int w = 0, h = 0;
+    ASSERT_TRUE(WinReadWindowPixels(engine.Window(), &px, &w, &h));
+    int root = 0, descended = 0;
+    for (std::uint32_t p : px) {
+        p &= 0xFFFFFFu;
+        root += p == 0x3333FFu;
+        descended += p == 0x33FF33u;
+    }
+    EXPECT_GT(root, 0);
+    EXPECT_GT(descended, 0);
     EXPECT_EQ(rc->RemovePostRenderCallBack(QzCollisionManager::DrawOctree, &cm->GetOctree()), 1);
     EXPECT_EQ(rc->RemovePostRenderCallBack(QzCollisionManager::DrawOctree, &cm->GetOctree()), 0);
 }
