@@ -515,4 +515,23 @@ TEST_F(CollisionManagerTest, CollidingCharacterStepsItsAnimationBack) {
     EXPECT_FLOAT_EQ(walk->GetStep(), 0.5f);
 }
 
+TEST_F(CollisionManagerTest, DeletedObstaclesAreForgotten) {
+    Qz3dEntity* e = Cube("e", 0);
+    cm->AddObstacle(e, 1, QZ_GEOMETRIC_FACES, 0);
+    Qz3dEntity* wall = Cube("wall", 1.5f);
+    Qz3dEntity* mover = Cube("mover", -1.5f);
+    cm->AddObstacle(wall, 0, QZ_GEOMETRIC_FACES, 0);
+    cm->AddObstacle(mover, 1, QZ_GEOMETRIC_FACES, 0);
+    cm->PostProcess();
+    QzDeleteObject(wall);
+    QzDeleteObject(mover);
+    cm->PostProcess();
+    EXPECT_EQ(cm->GetObstacleCount(0), 1);
+    EXPECT_EQ(cm->DetectCollision(e, QZ_GEOMETRIC_AUTOMATIC, 0, 3, 0, nullptr), 0);
+    WyVector origin(-10, 0, 0), direction(20, 0, 0);
+    EXPECT_EQ(cm->RayIntersection(&origin, &direction, nullptr, nullptr, QZ_COLLISIONGROUP_ALL), e);
+    WyVector from(-5, 0, 0), to(5, 0, 0);
+    EXPECT_EQ(cm->ObstacleBetween(from, to, 0.5f, 0.5f), 1);
+}
+
 }  // namespace
