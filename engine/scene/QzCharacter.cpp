@@ -480,7 +480,7 @@ QzKeyedAnimation* QzCharacter::EnsureTransition(QzSecondaryAnimation& entry) {
     if (!entry.transition) {
         entry.transition = CreateQzKeyedAnimation(nullptr);
         if (!entry.transition) return nullptr;
-        entry.transition->SetFlags(entry.transition->GetFlags() | QZANIMATION_ALLOWTURN);
+        entry.transition->SetFlags(entry.transition->GetFlags() | QZANIMATION_REBUILDBODYPARTS);
         entry.transition->SetCharacter(this);
     }
     return entry.transition;

@@ -320,7 +320,7 @@ float QzKeyedAnimation::CreateTransition(QzKeyedAnimation* from, QzKeyedAnimatio
         o->CreateTransition(length, f, fromStep, t, toStep, isRoot ? velocityFlag : 0, isRoot ? takesOrientation : 0);
     }
 
-    const bool rebuild = (flags_ & QZANIMATION_ALLOWTURN) != 0;
+    const bool rebuild = (flags_ & QZANIMATION_REBUILDBODYPARTS) != 0;
     if (rebuild) bodyParts_->Clear();
     for (QzObjectAnimation* o : own) {
         if (o->GetFlags() & kSpareMarks) {

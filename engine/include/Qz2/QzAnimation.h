@@ -41,7 +41,7 @@ enum : std::uint32_t {
     QZANIMATION_CANBEINTERRUPT = 0x4,
     QZANIMATION_WARPER = 0x8,
     QZANIMATION_CHARACTERORIENTATION = 0x10,
-    QZANIMATION_ALLOWTURN = 0x20,  // body parts rebuilt from a built transition
+    QZANIMATION_REBUILDBODYPARTS = 0x20,  // body parts rebuilt from each built transition
     QZANIMATION_TRANSITIONMASK = 0x1FF00,
     QZANIMATION_SECONDARYMASK = 0xEC0000,
 };
