@@ -629,6 +629,9 @@ void QzCharacter::GetBox(WyBbox* box) {
 float QzCharacter::GetRadius() {
     WyBbox box;
     GetBox(&box);
+    // A hierarchy with nothing to measure leaves the box empty (inverted):
+    // its radius is 0, not minus the box's starting extent.
+    if (!box.IsValid()) return 0.0f;
     const WyVector size = box.GetSize();
     float largest = size.x;
     if (size.y > largest) largest = size.y;

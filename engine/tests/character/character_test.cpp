@@ -9,8 +9,10 @@
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzKeyedAnimation.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzObjectArray.h"
+#include "WyBbox.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "behavior/QzBehaviorLinks.h"
@@ -452,4 +454,58 @@ TEST_F(Character, LinkPointsReachTheRealClasses) {
     qzlink::CharacterFlushSecondaryAnimations(c);
     EXPECT_EQ(c->GetSecondaryAnimationsCount(), 0);
     EXPECT_EQ(qzfilelink::CharacterGetFloorReferenceObject(c), foot);
+}
+
+TEST_F(Character, ShowAndDeletionReachTheBodyParts) {
+    c->Show(0);
+    EXPECT_EQ(hips->IsVisible(), 0);
+    c->Show(1);
+    EXPECT_EQ(hips->IsVisible(), 1);
+    EXPECT_EQ(c->GetBaryCenter(nullptr), 1);
+    WyVector center(5, 5, 5);
+    EXPECT_EQ(c->GetBaryCenter(&center), 1);
+    EXPECT_FLOAT_EQ(c->GetRadius(), 0.0f);  // nothing to measure
+
+    QzKeyedAnimation* walk = chartest::MakeAnimation(c, hips, "walk", 20.0f);
+    QzKeyedAnimation* run = chartest::MakeAnimation(c, hips, "run", 20.0f);
+    c->SetActiveAnimation(walk);
+    c->SetNextActiveAnimation(run, 0x8, 0.0f);
+    EXPECT_EQ(c->Notify(0, hips->GetID(), 0), 1);
+    EXPECT_EQ(c->Notify(1, c->GetID(), 0), -1);
+    const int before = c->Notify(2, 0, 0);
+    QzDestroyObject(run);
+    EXPECT_EQ(c->GetAnimationCount(), 1);
+    EXPECT_EQ(c->GetNextActiveAnimation(), nullptr);
+    EXPECT_EQ(before - c->Notify(2, 0, 0), 12);
+    QzDestroyObject(hips);
+    EXPECT_EQ(c->GetBodyPartCount(), 0);
+    EXPECT_EQ(c->GetRootBodyPart(), nullptr);
+    // The animation lost its only entity but still plays without a crash.
+    c->ProcessAnimation(33.0f);
+    EXPECT_EQ(c->GetActiveAnimation(), walk);
+}
+
+TEST_F(Character, RadiusAndCentreComeFromTheWholeHierarchy) {
+    QzMesh* mesh = CreateQzMesh("tri");
+    mesh->SetVertexCount(3);
+    const WyVector v[3] = {{-1.0f, 0.0f, 0.0f}, {1.0f, 0.0f, 0.0f}, {0.0f, 4.0f, 0.0f}};
+    for (int i = 0; i < 3; ++i) mesh->SetVertexPosition(i, &v[i]);
+    mesh->SetFaceCount(1);
+    mesh->SetFaceVertexIndex(0, 0, 1, 2);
+    mesh->BuildNormals();
+    hips->SetCurrentMesh(mesh, 1);
+    hips->SetPosition(10.0f, 0.0f, 0.0f, c);
+    WyVector center;
+    ASSERT_EQ(c->GetBaryCenter(&center), 1);
+    EXPECT_NEAR(c->GetRadius(), 2.0f, 1e-3f);
+    WyBbox box;
+    box.Reset();
+    c->GetHierarchicalBox(&box, 0);
+    EXPECT_NEAR(center.y, (box.Max.y + box.Min.y) * 0.5f, 1e-4f);
+    EXPECT_NEAR(center.y, 2.0f, 1e-3f);
+    WyBbox same;
+    same.Reset();
+    c->GetBoundingBox(&same, 0);
+    EXPECT_EQ(same.Max, box.Max);
+    EXPECT_EQ(same.Min, box.Min);
 }
