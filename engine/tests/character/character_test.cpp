@@ -509,3 +509,47 @@ TEST_F(Character, RadiusAndCentreComeFromTheWholeHierarchy) {
     EXPECT_EQ(same.Max, box.Max);
     EXPECT_EQ(same.Min, box.Min);
 }
+
+TEST_F(Character, AlignmentTakesTheRootOrientationWhenTheAnimationAsks) {
+    QzKeyedAnimation* walk = chartest::MakeAnimation(c, hips, "walk", 20.0f);
+    c->SetActiveAnimation(walk);
+    WyMatrix turned;
+    Wy3DMatrixFromEulerAngles(&turned, 0.0f, 0.5f, 0.0f);
+    turned.SetRow(3, WyVector(3.0f, 0.0f, 0.0f));
+    hips->SetWorldMatrix(turned, 0);
+    c->AlignCharacterWithRootPosition();
+    WyMatrix m;
+    c->GetWorldMatrix(m);
+    EXPECT_NEAR(m[3][0], 3.0f, 1e-4f);
+    EXPECT_NEAR(m[0][0], 1.0f, 1e-4f);  // position only
+
+    walk->SetCharacterOrientation(1);
+    hips->SetWorldMatrix(turned, 0);
+    c->AlignCharacterWithRootPosition();
+    c->GetWorldMatrix(m);
+    for (int r = 0; r < 3; ++r)
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(m[r][k], turned[r][k], 1e-4f) << r << k;
+    EXPECT_NEAR(m[3][0], 3.0f, 1e-4f);
+}
+
+TEST_F(Character, SecondaryModesComeFromTheAnimationWhenAsked) {
+    QzKeyedAnimation* walk = chartest::MakeAnimation(c, hips, "walk", 20.0f);
+    QzKeyedAnimation* wave = chartest::MakeAnimation(c, hips, "wave", 10.0f);
+    c->SetActiveAnimation(walk);
+    wave->SetSecondaryAnimationMode(0x80 | 0x08);
+    ASSERT_EQ(c->PlaySecondaryAnimation(wave, 0.0f, 0x100, 4.0f, 0), QZ_OK);
+    QzSecondaryAnimation* s = c->GetSecondaryAnimation(0);
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->flags, 0x88u);
+    EXPECT_EQ(s->state, 1u);
+    EXPECT_FLOAT_EQ(s->warpLength, 4.0f);
+    EXPECT_NE(wave->IsLoopable(), 0);
+    // The two-argument stop warps out because the animation's mode says so.
+    EXPECT_EQ(c->StopSecondaryAnimation(wave, 2.0f), QZ_OK);
+    EXPECT_EQ(c->GetSecondaryAnimation(0)->state, 3u);
+    EXPECT_EQ(c->StopSecondaryAnimation(wave, 1, 2.0f), QZ_OK);  // already warping out
+    EXPECT_EQ(c->GetSecondaryAnimation(0)->state, 3u);
+    wave->SetSecondaryAnimationMode(0);
+    EXPECT_EQ(c->StopSecondaryAnimation(wave, 2.0f), QZ_OK);
+    EXPECT_EQ(c->GetSecondaryAnimationsCount(), 0);
+}
