@@ -80,6 +80,13 @@ void Release(QzAnimation* animation, QZ_ID holder) {
     }
 }
 
+// The transition when it is still a live object; records keep a plain
+// pointer, so it is compared against the object table, never followed.
+QzKeyedAnimation* LiveTransition(QzKeyedAnimation* t) {
+    QzObjectManager* om = QzGetObjectManager();
+    return (t && om && om->IsLive(t)) ? t : nullptr;
+}
+
 bool NameHas(QzObject* o, const char* part) {
     const char* name = o ? o->GetName() : nullptr;
     return name && std::strstr(name, part);
@@ -108,9 +115,8 @@ void QzCharacter::ClearOwnedContents() {
     for (QZ_ID id : owned)
         if (QzObject* o = QzGetObject(id)) QzDestroyObjectByOwner(o, this);
     for (int i = 0; i < secondaryCapacity_; ++i) {
-        if (QzKeyedAnimation* t = secondary_[i].transition) {
-            if (QzGetObject(t->GetID()) == t) QzDestroyObject(t);
-        }
+        // Destroying checks the pointer against the live objects first.
+        if (QzKeyedAnimation* t = secondary_[i].transition) QzDestroyObject(t);
         secondary_[i] = QzSecondaryAnimation{};
     }
     secondaryCount_ = 0;
@@ -329,6 +335,13 @@ void QzCharacter::ProcessSecondaryAnimations(float deltaMs) {
         }
         if (e.state == QZSECONDARY_WARPIN) {
             QzKeyedAnimation* t = e.transition;
+            if (!t) {
+                // The transition was destroyed: play the animation itself.
+                e.state = QZSECONDARY_PLAYING;
+                anim->SetBodyPartsExclusive(anim);
+                anim->SetFrame(e.startingFrame);
+                continue;
+            }
             const float nf = t->GetNextFrame(deltaMs);
             if (nf > t->GetLength()) {
                 e.state = QZSECONDARY_PLAYING;
@@ -476,7 +489,7 @@ QzSecondaryAnimation* QzCharacter::GetSecondaryAnimation(int index) {
 }
 
 QzKeyedAnimation* QzCharacter::EnsureTransition(QzSecondaryAnimation& entry) {
-    if (entry.transition && QzGetObject(entry.transition->GetID()) != entry.transition) entry.transition = nullptr;
+    entry.transition = LiveTransition(entry.transition);
     if (!entry.transition) {
         entry.transition = CreateQzKeyedAnimation(nullptr);
         if (!entry.transition) return nullptr;
@@ -489,9 +502,9 @@ QzKeyedAnimation* QzCharacter::EnsureTransition(QzSecondaryAnimation& entry) {
 void QzCharacter::RemoveSecondary(int index) {
     if (index < 0 || index >= secondaryCount_) return;
     QzSecondaryAnimation removed = secondary_[index];
+    removed.transition = LiveTransition(removed.transition);
     Release(AsAnimation(QzGetObject(removed.animation)), removed.transition ? removed.transition->GetID() : 0);
-    if (removed.transition && QzGetObject(removed.transition->GetID()) == removed.transition)
-        Release(removed.transition, 0);
+    if (removed.transition) Release(removed.transition, 0);
     for (int i = index; i + 1 < secondaryCount_; ++i) secondary_[i] = secondary_[i + 1];
     --secondaryCount_;
     secondary_[secondaryCount_] = QzSecondaryAnimation{};
@@ -577,7 +590,7 @@ void QzCharacter::FlushSecondaryAnimations() {
     if (!GetFloorReferenceObject()) FindFloorReferenceObject();
     for (int i = 0; i < secondaryCount_; ++i) {
         QzSecondaryAnimation& e = secondary_[i];
-        QzKeyedAnimation* t = (e.transition && QzGetObject(e.transition->GetID()) == e.transition) ? e.transition : nullptr;
+        QzKeyedAnimation* t = LiveTransition(e.transition);
         Release(AsAnimation(QzGetObject(e.animation)), t ? t->GetID() : 0);
         if (t) Release(t, 0);
     }

@@ -80,6 +80,10 @@ int QzCharacter::Notify(int kind, QZ_ID id, int arg) {
         if (bodyParts_->Remove(id) && rootBodyPart_ == id) rootBodyPart_ = 0;
         // Ids go back to a free list: a reference to a deleted object must
         // not come to name the next object made.
+        // A secondary record holds its transition by pointer: forget it
+        // before it dangles.
+        for (int i = 0; o && i < secondaryCapacity_; ++i)
+            if (secondary_[i].transition == o) secondary_[i].transition = nullptr;
         if (id == active_) active_ = 0;
         if (id == next_) next_ = 0;
         if (id == floorReference_) floorReference_ = 0;

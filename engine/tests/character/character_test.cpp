@@ -553,3 +553,22 @@ TEST_F(Character, SecondaryModesComeFromTheAnimationWhenAsked) {
     EXPECT_EQ(c->StopSecondaryAnimation(wave, 2.0f), QZ_OK);
     EXPECT_EQ(c->GetSecondaryAnimationsCount(), 0);
 }
+
+TEST_F(Character, DestroyedSecondaryTransitionIsForgotten) {
+    QzKeyedAnimation* walk = chartest::MakeAnimation(c, hips, "walk", 20.0f);
+    QzKeyedAnimation* wave = chartest::MakeAnimation(c, hips, "wave", 10.0f);
+    c->SetActiveAnimation(walk);
+    ASSERT_EQ(c->PlaySecondaryAnimation(wave, 2.0f, 0x80, 3.0f, 0), QZ_OK);
+    QzKeyedAnimation* t = c->GetSecondaryAnimation(0)->transition;
+    ASSERT_NE(t, nullptr);
+    QzDestroyObject(t);
+    EXPECT_EQ(c->GetSecondaryAnimation(0)->transition, nullptr);
+    c->ProcessAnimation(33.0f);
+    ASSERT_EQ(c->GetSecondaryAnimationsCount(), 1);
+    EXPECT_EQ(c->GetSecondaryAnimation(0)->state, 2u);
+    EXPECT_EQ(hips->GetExclusiveAnimation(), wave);
+    // A new transition is made for the warp out.
+    EXPECT_EQ(c->StopSecondaryAnimation(wave, 1, 2.0f), QZ_OK);
+    EXPECT_NE(c->GetSecondaryAnimation(0)->transition, nullptr);
+    EXPECT_EQ(c->GetSecondaryAnimation(0)->state, 3u);
+}
