@@ -12,6 +12,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "WyBbox.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
@@ -571,4 +572,16 @@ TEST_F(Character, DestroyedSecondaryTransitionIsForgotten) {
     EXPECT_EQ(c->StopSecondaryAnimation(wave, 1, 2.0f), QZ_OK);
     EXPECT_NE(c->GetSecondaryAnimation(0)->transition, nullptr);
     EXPECT_EQ(c->GetSecondaryAnimation(0)->state, 3u);
+}
+
+TEST_F(Character, SceneMembershipCarriesTheBodyParts) {
+    QzScene* scene = CreateQzScene("stage");
+    c->AddToScene(nullptr, 0);
+    c->AddToScene(scene, 0);
+    EXPECT_EQ(scene->IsObjectHere(c), 1);
+    EXPECT_EQ(scene->IsObjectHere(hips), 1);
+    c->RemoveFromScene(scene, 0);
+    EXPECT_EQ(scene->IsObjectHere(c), 0);
+    EXPECT_EQ(scene->IsObjectHere(hips), 0);
+    QzDestroyObject(scene);
 }
