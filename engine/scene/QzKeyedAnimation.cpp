@@ -166,18 +166,18 @@ void QzKeyedAnimation::SetFrame(float frame) { SetStep(frame / length_); }
 void QzKeyedAnimation::SetStep(float step) {
     QzCharacter* character = GetCharacter();
     if (character && animations_->GetCount() > 0) {
-        std::vector<Qz3dEntity*> moved;
-        moved.reserve(static_cast<std::size_t>(animations_->GetCount()));
         for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
             QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
-            if (!a) continue;
-            Qz3dEntity* e = a->Get3dEntity();
+            Qz3dEntity* e = a ? a->Get3dEntity() : nullptr;
             if (!e) continue;
             e->SetMoveableFlags(e->GetMoveableFlags() | kMoveableDeferWorld);
             a->SetStep(step, this);
-            moved.push_back(e);
         }
-        for (Qz3dEntity* e : moved) e->SetMoveableFlags(e->GetMoveableFlags() & ~kMoveableDeferWorld);
+        for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
+            QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
+            if (Qz3dEntity* e = a ? a->Get3dEntity() : nullptr)
+                e->SetMoveableFlags(e->GetMoveableFlags() & ~kMoveableDeferWorld);
+        }
         WyMatrix world;
         character->GetWorldMatrix(world);
         character->SetWorldMatrix(world, 0);
