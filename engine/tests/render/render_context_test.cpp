@@ -217,6 +217,14 @@ TEST_F(RenderContextTest, CheckNotificationCleansTheLists) {
     EXPECT_EQ(rc_->Get3dEntityCount(), 1);
     rc_->Notify(QZNOTIFY_CHECK, 0, 0);
     EXPECT_EQ(rc_->Get3dEntityCount(), 0);
+
+    // A deletion notice about an object already gone cleans the lists too.
+    Qz2dEntity* sprite = CreateQz2dEntity("2d");
+    rc_->AddObject(sprite);
+    const QZ_ID id = sprite->GetID();
+    QzDeleteObject(sprite);
+    EXPECT_EQ(rc_->Notify(QZNOTIFY_DELETE, id, QZCID_2DENTITY), 0);
+    EXPECT_EQ(rc_->GetSpriteCount(), 0);
 }
 
 TEST_F(RenderContextTest, SizeCountsDeviceAndScene) {
