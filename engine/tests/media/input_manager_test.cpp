@@ -5,6 +5,7 @@
 
 #include "Qz2/QzInputManager.h"
 #include "Qz2/QzManager.h"
+#include "Qz2/QzParameter.h"
 #include "WyVector.h"
 #include "input/dinput.h"
 #include "sys/debugout.h"
@@ -201,6 +202,24 @@ TEST_F(InputManager, ScanCodeTableAndKeyNames) {
     EXPECT_STREQ(name, "Space");
     EXPECT_EQ(im->GetKeyName(DIK_A, nullptr), 2);
     EXPECT_EQ(im->GetKeyName(0x80, name), 1) << "a code without a key has the empty name";
+}
+
+TEST_F(InputManager, KeyParametersShowTheKeyName) {
+    ASSERT_EQ(im->Init(nullptr), 0);
+    QzParameterOut* key = CreateQzParameterOut("key", "Keyboard Key");
+    ASSERT_NE(key, nullptr);
+    struct Case {
+        std::int32_t code;
+        const char* text;
+    } cases[] = {{DIK_SPACE, "Space"}, {DIK_A, "A"}, {0x80, "None"}};
+    for (const Case& c : cases) {
+        std::int32_t code = c.code;
+        key->SetValue(&code, sizeof code);
+        char text[260] = {};
+        key->GetStringValue(text);
+        EXPECT_STREQ(text, c.text) << c.code;
+    }
+    QzDestroyObject(key);
 }
 
 struct InputJoystick : InputManager {
