@@ -27,8 +27,9 @@ namespace {
 constexpr int kWidth = 64;
 constexpr int kHeight = 48;
 constexpr std::uint32_t kBlue = 0x0000FFu;
-constexpr std::uint32_t kRed = 0xFF0000u;  // image colours, not compared
+constexpr std::uint32_t kRed = 0xFF0000u;
 constexpr std::uint32_t kGreen = 0x00FF00u;
+constexpr std::uint32_t kYellow = 0xFFFF00u;
 
 class SpriteDraw : public ::testing::Test {
 protected:
@@ -101,9 +102,8 @@ TEST_F(SpriteDraw, DrawNeedsAContextWithADevice) {
     QzDestroyObject(s);
 }
 
-// The frame is checked for where sprites cover the background; their
-// colours are not compared, as the Mesa driver shows sprite images as plain
-// white quads for now.
+// Where a sprite covers the background; its colours are checked where the
+// part of the image that must show matters.
 bool Covered(const std::vector<std::uint32_t>& px, int x, int y) {
     return px[static_cast<std::size_t>(y * kWidth + x)] != kBlue;
 }
@@ -142,7 +142,9 @@ TEST_F(SpriteDraw, ASpriteHalfOutsideStartsAtTheClipEdge) {
     QZRECT ext{};
     s->GetExtents(&ext);
     EXPECT_EQ(ext, (QZRECT{0, 4, 8, 12}));
-    for (int x = 0; x < 8; ++x) EXPECT_TRUE(Covered(px, x, 8)) << x;
+    // The red left half lies off the window: its green right half shows.
+    for (int y = 4; y < 12; ++y)
+        for (int x = 0; x < 8; ++x) EXPECT_EQ(At(px, x, y), kGreen) << x << "," << y;
     EXPECT_FALSE(Covered(px, 8, 8));
     EXPECT_FALSE(Covered(px, 4, 12));
 
@@ -154,6 +156,39 @@ TEST_F(SpriteDraw, ASpriteHalfOutsideStartsAtTheClipEdge) {
     px = Frame();
     s->GetExtents(&ext);
     EXPECT_EQ(ext, (QZRECT{16, 8, 26, 12}));
+    // Six columns and four rows of the image are cut: two red columns, then
+    // the green half, from the clip edge on.
+    for (int y = 8; y < 12; ++y) {
+        for (int x = 16; x < 18; ++x) EXPECT_EQ(At(px, x, y), kRed) << x << "," << y;
+        for (int x = 18; x < 26; ++x) EXPECT_EQ(At(px, x, y), kGreen) << x << "," << y;
+    }
+    EXPECT_NE(At(px, 17, 7), kRed) << "the cut rows stay outside";
+    EXPECT_NE(At(px, 15, 10), kRed) << "the cut columns stay outside";
+    EXPECT_NE(At(px, 26, 10), kGreen);
+}
+
+// A sprite that does not ask to be clipped to the camera shows over the
+// whole window, also beside a viewport narrower than the window.
+TEST_F(SpriteDraw, ASpriteOutsideTheViewportShowsUnlessClippedToIt) {
+    QZRECT clip{20, 10, 48, 40};
+    rc_->SetClipRect(&clip);
+    QzSprite* s = Sprite("s", 16, 8, kRed, kGreen);
+    s->SetRect(0, 0, 16, 8);
+    std::vector<std::uint32_t> px = Frame();
+    QZRECT ext{};
+    s->GetExtents(&ext);
+    EXPECT_EQ(ext, (QZRECT{0, 0, 16, 8}));
+    for (int y = 0; y < 8; ++y) {
+        for (int x = 1; x < 7; ++x) EXPECT_EQ(At(px, x, y), kRed) << x << "," << y;
+        for (int x = 9; x < 15; ++x) EXPECT_EQ(At(px, x, y), kGreen) << x << "," << y;
+    }
+
+    s->EnableClipToCamera(1);
+    px = Frame();
+    s->GetExtents(&ext);
+    EXPECT_EQ(ext, (QZRECT{0, 0, 0, 0})) << "wholly outside the viewport";
+    EXPECT_NE(At(px, 4, 4), kRed);
+    EXPECT_NE(At(px, 12, 4), kGreen);
 }
 
 TEST_F(SpriteDraw, HiddenAndOutsideSpritesLeaveNoExtents) {
@@ -180,12 +215,12 @@ TEST_F(SpriteDraw, HiddenAndOutsideSpritesLeaveNoExtents) {
 TEST_F(SpriteDraw, OverlappingSpritesAreDrawnByZOrderThenListOrder) {
     QzSprite* a = Sprite("a", 8, 8, kRed, kRed);
     QzSprite* b = Sprite("b", 8, 8, kGreen, kGreen);
-    QzSprite* c = Sprite("c", 8, 8, kGreen, kGreen);
+    QzSprite* c = Sprite("c", 8, 8, kYellow, kYellow);
     a->SetRect(10, 10, 30, 30);
     b->SetRect(20, 20, 40, 40);
     c->SetRect(15, 15, 35, 35);
     a->SetZOrder(2);
-    Frame();
+    std::vector<std::uint32_t> px = Frame();
     ASSERT_EQ(rc_->GetSpriteCount(), 3);
     EXPECT_EQ(rc_->GetSprite(0), b) << "equal Z orders keep their order";
     EXPECT_EQ(rc_->GetSprite(1), c);
@@ -195,9 +230,23 @@ TEST_F(SpriteDraw, OverlappingSpritesAreDrawnByZOrderThenListOrder) {
         s->GetExtents(&ext);
         EXPECT_NE(ext.right, 0) << s->GetName() << " was drawn";
     }
+    // Where they overlap the colour of the one drawn last shows.
+    const struct {
+        int x, y;
+        std::uint32_t before, after;  // b drawn first, then drawn last
+    } points[] = {
+        {25, 25, kRed, kGreen},      // a, b and c
+        {17, 17, kRed, kRed},        // a and c
+        {22, 12, kRed, kRed},        // a alone
+        {32, 32, kYellow, kGreen},   // b and c
+        {37, 37, kGreen, kGreen},    // b alone
+        {16, 32, kYellow, kYellow},  // c alone
+    };
+    for (const auto& p : points) EXPECT_EQ(At(px, p.x, p.y), p.before) << p.x << "," << p.y;
     b->SetZOrder(3);
-    Frame();
+    px = Frame();
     EXPECT_EQ(rc_->GetSprite(2), b) << "raised: on top from the next frame";
+    for (const auto& p : points) EXPECT_EQ(At(px, p.x, p.y), p.after) << p.x << "," << p.y;
 }
 
 TEST_F(SpriteDraw, SpriteTextIsRedrawnBeforeItIsShown) {

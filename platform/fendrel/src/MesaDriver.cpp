@@ -206,6 +206,10 @@ void Blit(const int32_t* src, const int32_t* dst) {
   glDisable(GL_DEPTH_TEST);
   glDisable(GL_CULL_FACE);
   glDisable(GL_LIGHTING);
+  // The device scissors a letterboxed viewport; a sprite is placed in window
+  // pixels and clips itself to the viewport when it asks for that, so the
+  // scissor must not cut it here.
+  glDisable(GL_SCISSOR_TEST);
   glEnable(GL_TEXTURE_2D);
   glBindTexture(GL_TEXTURE_2D, t.name);
   const float u0 = float(src[0]) / t.width, v0 = float(src[1]) / t.height;

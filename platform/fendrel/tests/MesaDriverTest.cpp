@@ -164,6 +164,46 @@ TEST_F(FendrelMesa, AnUploadedTextureBlitsWithoutFilterSettings) {
   Slot<fendrel::DeleteTexturesFn>(fendrel::kDeleteTextures)(1, &handle);
 }
 
+// A letterboxed device leaves a scissor on; the blit places sprites in window
+// pixels and must show them outside it, then leave the scissor as it was.
+TEST_F(FendrelMesa, TheBlitIgnoresTheScissorAndKeepsIt) {
+  ASSERT_TRUE(CreateCurrent());
+  auto clearColor = Slot<void (*)(GLclampf, GLclampf, GLclampf, GLclampf)>(13);
+  auto clear = Slot<void (*)(GLbitfield)>(11);
+  auto enable = Slot<void (*)(GLenum)>(73);
+  auto isEnabled = Slot<GLboolean (*)(GLenum)>(148);
+  auto scissor = Slot<void (*)(GLint, GLint, GLsizei, GLsizei)>(259);
+  uint32_t handle = 0;
+  Slot<fendrel::GenTexturesFn>(fendrel::kGenTextures)(1, &handle);
+  Slot<fendrel::BindTextureFn>(fendrel::kBindTexture)(handle);
+  const uint32_t texels[4] = {0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u, 0xFFFF0000u};
+  Slot<fendrel::TexImageFn>(fendrel::kTexImage)(RGBA8, 2, 2, BGRA_EXT, UNSIGNED_BYTE, texels);
+  clearColor(0, 0, 0, 1);
+  clear(COLOR_BUFFER_BIT);
+  // The window's bottom left 16x16 pixels only.
+  enable(SCISSOR_TEST);
+  scissor(0, 0, 16, 16);
+  const int32_t src[4] = {0, 0, 2, 2};
+  const int32_t dst[4] = {0, 0, 64, 48};  // the whole window
+  Slot<fendrel::BlitFn>(fendrel::kBlit)(src, dst);
+  EXPECT_TRUE(isEnabled(SCISSOR_TEST));
+  // The scissor still holds for what follows the blit.
+  clearColor(0, 1, 0, 1);
+  clear(COLOR_BUFFER_BIT);
+  ASSERT_EQ(1, Slot<fendrel::PresentFn>(fendrel::kPresent)(window));
+  int w = 0, h = 0;
+  std::vector<uint32_t> px = Pixels(&w, &h);
+  ASSERT_EQ(64, w);
+  ASSERT_EQ(48, h);
+  EXPECT_EQ(0xFF0000u, px[0] & 0xFFFFFF) << std::hex << px[0];
+  EXPECT_EQ(0xFF0000u, px[(h / 2) * w + 40] & 0xFFFFFF);
+  EXPECT_EQ(0xFF0000u, px[(h - 1) * w + (w - 1)] & 0xFFFFFF);
+  EXPECT_EQ(0x00FF00u, px[(h - 1) * w + 4] & 0xFFFFFF);
+  EXPECT_EQ(0x00FF00u, px[(h - 16) * w + 15] & 0xFFFFFF);
+  EXPECT_EQ(0xFF0000u, px[(h - 17) * w + 15] & 0xFFFFFF);
+  Slot<fendrel::DeleteTexturesFn>(fendrel::kDeleteTextures)(1, &handle);
+}
+
 TEST_F(FendrelMesa, ModesAndResize) {
   ASSERT_TRUE(CreateCurrent());
   fendrel::Mode mode{};
