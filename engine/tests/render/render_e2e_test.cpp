@@ -206,6 +206,29 @@ TEST_F(RenderEndToEnd, LevelWithCameraLightCubeAndSpriteText) {
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 32; ++x) background += At(px, x, y) == 0x0000FFu;
     EXPECT_EQ(background, 0) << "the sprite text is drawn over the whole of its rectangle";
+    // Its image reaches the frame: a green background with the white text
+    // on it, edges smoothed into the green.
+    int green = 0, white = 0;
+    for (int y = 0; y < 16; ++y) {
+        for (int x = 0; x < 32; ++x) {
+            const std::uint32_t p = At(px, x, y) & 0xFFFFFFu;
+            if (p == 0x00FF00u) {
+                ++green;
+            } else if (p == 0xFFFFFFu) {
+                ++white;
+            } else {
+                EXPECT_EQ(Channel(p, 8), 0xFF) << x << "," << y << " " << std::hex << p;
+                EXPECT_EQ(Channel(p, 16), Channel(p, 0)) << x << "," << y << " " << std::hex << p;
+            }
+        }
+    }
+    EXPECT_GT(green, 32 * 16 / 2) << "mostly background";
+    EXPECT_GT(white, 8) << "the text's strokes";
+    for (int x = 0; x < 32; ++x) {
+        EXPECT_EQ(At(px, x, 0) & 0xFFFFFFu, 0x00FF00u) << x;
+        EXPECT_EQ(At(px, x, 15) & 0xFFFFFFu, 0x00FF00u) << x;
+    }
+    EXPECT_EQ(At(px, 0, 8) & 0xFFFFFFu, 0x00FF00u);
 
     // The sprite text is picked over what lies behind it, the cube alone
     // at the centre.
@@ -215,4 +238,50 @@ TEST_F(RenderEndToEnd, LevelWithCameraLightCubeAndSpriteText) {
     EXPECT_EQ(rc_->Pick(kSize / 2, kSize / 2, &result), cube.entity);
     EXPECT_EQ(result.Sprite, 0u);
     EXPECT_GT(result.Distance, 0.0f);
+}
+
+// A camera wider than the window letterboxes the viewport; sprites are
+// placed on the whole window and only those asking for it are clipped to
+// the viewport.
+TEST_F(RenderEndToEnd, SpritesBesideALetterboxedViewport) {
+    QzCamera* camera = CreateQzCamera("wide");
+    ASSERT_NE(camera, nullptr);
+    camera->SetAspectRatio(2, 1);
+    rc_->AddObject(camera);
+    rc_->AttachViewpointToCamera(camera);
+    ASSERT_NE(rc_->GetCurrentRenderOptions() & QZRENDER_KEEPCAMERAASPECT, 0u);
+    auto sprite = [&](const char* name, std::uint32_t colour, int x) {
+        QzSprite* s = CreateQzSprite(name);
+        EXPECT_EQ(s->Create(16, 8, 32, 0), 1);
+        for (int y = 0; y < 8; ++y)
+            for (int i = 0; i < 16; ++i) s->SetPixel(i, y, 0xFF000000ul | colour, 0);
+        s->SetRect(x, 0, x + 16, 8);
+        rc_->AddObject(s);
+        return s;
+    };
+    QzSprite* free = sprite("free", 0xFF0000u, 0);
+    QzSprite* clipped = sprite("clipped", 0x00FF00u, 40);
+    clipped->EnableClipToCamera(1);
+    std::vector<std::uint32_t> px = Frame();
+    QZRECT clip{};
+    rc_->GetClipRect(&clip);
+    EXPECT_EQ(clip.top, 16);
+    EXPECT_EQ(clip.bottom, 48);
+    QZRECT ext{};
+    free->GetExtents(&ext);
+    EXPECT_EQ(ext.bottom, 8);
+    for (int y = 0; y < 8; ++y)
+        for (int x = 0; x < 16; ++x) EXPECT_EQ(At(px, x, y) & 0xFFFFFFu, 0xFF0000u) << x << "," << y;
+    clipped->GetExtents(&ext);
+    EXPECT_EQ(ext.right, 0) << "wholly above the viewport";
+    for (int y = 0; y < 8; ++y)
+        for (int x = 40; x < 56; ++x) EXPECT_EQ(At(px, x, y) & 0xFFFFFFu, 0x0000FFu) << x << "," << y;
+
+    // Moved down into the viewport, the clipped sprite shows its lower rows.
+    clipped->SetRect(40, 12, 56, 20);
+    px = Frame();
+    clipped->GetExtents(&ext);
+    EXPECT_EQ(ext.top, 16);
+    EXPECT_EQ(At(px, 48, 15) & 0xFFFFFFu, 0x0000FFu);
+    for (int y = 16; y < 20; ++y) EXPECT_EQ(At(px, 48, y) & 0xFFFFFFu, 0x00FF00u) << y;
 }
