@@ -507,7 +507,10 @@ void LoadOlderBlock(QzBeObject* object, QzStateChunk* chunk, bool state, int* ob
         const auto second = room ? static_cast<std::int32_t>(data[at + 1]) : 0;
         if (first < 0 || first > 54 || second < 1 || second > 65) {
             withClass = false;
-            if (!state && obsolete) *obsolete = 1;
+            if (!state) {
+                QzNoteObsoleteFormat();
+                if (obsolete) *obsolete = 1;
+            }
         }
     }
     if (!state) RemoveAllAttributes(object);

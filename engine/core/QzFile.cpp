@@ -30,6 +30,9 @@ int g_inSave = 0;
 int g_inLoad = 0;
 std::uint32_t g_fileVersion = 0;
 std::uint32_t g_loadOption = 0;
+// The obsolete-format mark of the load running on this thread (null
+// outside a load), so that a chunk reader can mark the load it is part of.
+thread_local bool* t_obsoleteMark = nullptr;
 
 QzObjectFactory g_factories[QZCID_TABLESIZE] = {};
 
@@ -122,6 +125,10 @@ int QzIsInSave() { return g_inSave; }
 int QzIsInLoad() { return g_inLoad; }
 std::uint32_t GetCurrentFileVersion() { return g_fileVersion; }
 std::uint32_t GetCurrentFileLoadOption() { return g_loadOption; }
+
+void QzNoteObsoleteFormat() {
+  if (t_obsoleteMark) *t_obsoleteMark = true;
+}
 
 // ------------------------------------------------------------- file object
 
@@ -505,6 +512,13 @@ QZERROR QzFile::Load(const void* buffer, std::size_t size, QzObjectArray* array,
   ForgetDescriptors();
   flags_ = flags;
   bool obsolete = false;
+  // A load started while another one runs on this thread (a reader loading
+  // a file of its own) keeps its own mark; the outer one gets its mark back.
+  struct MarkScope {
+    bool* outer;
+    explicit MarkScope(bool* mark) : outer(t_obsoleteMark) { t_obsoleteMark = mark; }
+    ~MarkScope() { t_obsoleteMark = outer; }
+  } markScope(&obsolete);
   QZERROR result = LoadBody(static_cast<const std::uint8_t*>(buffer), size, array, flags, obsolete);
   ForgetDescriptors();
   flags_ = flags;

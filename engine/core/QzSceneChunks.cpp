@@ -3,6 +3,7 @@
 #include <new>
 
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "core/QzLevelLinks.h"
@@ -171,6 +172,7 @@ void QzScene::ReadOlderLayout(QzStateChunk* chunk, bool state) {
     }
     chunk->StartRead();
     if (first) {
+        if (!state) QzNoteObsoleteFormat();
         if (state && chunk->SeekIdentifier(kIdOldSkip)) chunk->ReadDword();
         if (chunk->SeekIdentifier(kIdOldLevel)) level_ = chunk->ReadObjectID();
         if (!chunk->SeekIdentifier(kIdOldItems)) return;

@@ -7,6 +7,7 @@
 #include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
@@ -146,7 +147,7 @@ void QzAnimation::ReadBaseState(QzStateChunk* c) {
         const float rate = c->ReadFloat();
         LinkToFrameRate(linked, rate);
         SetCanBeInterrupt(interrupt);
-        qzanim::NoteOlderData();
+        QzNoteObsoleteFormat();
     }
     if (c->SeekIdentifier(QZANIMATION_CHUNK_BODYPARTS)) {
         bodyParts_->Clear();
@@ -267,12 +268,3 @@ void QzAnimation::RemapIds() {
         if (QZ_ID r = om->RemapId(static_cast<int>(id))) bodyParts_->SetDataId(r);
     }
 }
-
-namespace qzanim {
-namespace {
-int gOlderData = 0;
-}
-void NoteOlderData() { gOlderData = 1; }
-void ResetOlderData() { gOlderData = 0; }
-int OlderDataRead() { return gOlderData; }
-}  // namespace qzanim

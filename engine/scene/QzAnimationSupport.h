@@ -18,10 +18,4 @@ inline Qz3dEntity* AsEntity(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
 }
 
-// Records that data of an older layout was read; the flag is cleared by
-// ResetOlderData (the file loader's start of load) and read by OlderDataRead.
-void NoteOlderData();
-void ResetOlderData();
-int OlderDataRead();
-
 }  // namespace qzanim

@@ -120,6 +120,10 @@ int QzIsInSave();
 int QzIsInLoad();
 std::uint32_t GetCurrentFileVersion();
 std::uint32_t GetCurrentFileLoadOption();
+// Called by a chunk reader that met data of an older form while a file is
+// being loaded on this thread: the load then ends with the console asking
+// for the file to be saved again. Does nothing outside a load.
+void QzNoteObsoleteFormat();
 
 // Loads the engine's own format from memory into `objects`.
 QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t flags);
