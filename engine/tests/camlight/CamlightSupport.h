@@ -5,21 +5,15 @@
 #include <cstdint>
 
 #include "Wy3D/Wy3DRecords.h"
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 class QzLight;
 
 namespace camlighttest {
 
-class Engine {
+class Engine : public qztest::Engine {
 public:
     Engine();
-    ~Engine();
-    bool Started() const { return started_; }
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
 };
 
 // The description straight from the render-engine light.

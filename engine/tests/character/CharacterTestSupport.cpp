@@ -1,45 +1,23 @@
 #include "CharacterTestSupport.h"
 
-#include <cstring>
-#include <cstdlib>
-
 #include "Qz2/QzBodyPart.h"
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzObjectAnimation.h"
-#include "Qz2/QzRenderEngine.h"
 #include "WyVector.h"
-#include "win/winuser.h"
 
 namespace chartest {
 
-Engine::Engine(const std::string& folder) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "CharacterTestHost";
-        RegisterClass(&wc);
-        registered = true;
-    }
-    hwnd_ = CreateWindowEx(0, "CharacterTestHost", "Host", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    std::string engines = folder;
-    if (engines.empty()) {
-        const char* bin = std::getenv("ZELK_BIN_DIR");
-        engines = std::string(bin ? bin : ".") + "/RenderEngines";
-    }
-    QzParseRenderDll(engines.c_str());
-    int index = -1;
-    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
-        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
-    started_ = index >= 0 && QzInit(hwnd_, index, 0) == QZ_OK;
+namespace {
+qztest::EngineOptions Options(const std::string& folder) {
+    qztest::EngineOptions options;
+    options.renderEngines = folder;
+    return options;
 }
+}  // namespace
 
-Engine::~Engine() {
-    if (started_) QzEnd();
-    if (hwnd_) DestroyWindow(hwnd_);
-}
+Engine::Engine(const std::string& folder) : qztest::Engine(Options(folder)) {}
 
 QzObjectAnimation* AddMove(QzKeyedAnimation* keyed, Qz3dEntity* entity, float x0, float x1, float length) {
     QzObjectAnimation* a = CreateQzObjectAnimation(nullptr);

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 class QzBodyPart;
 class QzCharacter;
@@ -14,16 +14,11 @@ class Qz3dEntity;
 
 namespace chartest {
 
-class Engine {
+class Engine : public qztest::Engine {
 public:
-    // folder: the folder holding RenderEngines; empty for the test binaries'.
+    // folder: the folder holding the render engine plug-ins; empty for the
+    // test binaries' RenderEngines.
     explicit Engine(const std::string& folder = std::string());
-    ~Engine();
-    bool Started() const { return started_; }
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
 };
 
 // An object animation of `entity` moving it along X from x0 at frame 0 to

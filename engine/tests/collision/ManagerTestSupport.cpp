@@ -1,40 +1,25 @@
 #include "ManagerTestSupport.h"
 
 #include <cmath>
-#include <cstring>
-#include <string>
 
 #include "Qz2/Qz3dObject.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzMesh.h"
-#include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzScene.h"
-#include "win/winuser.h"
-#include "zelktest/TestSupport.h"
 
 namespace colltest {
 
-Engine::Engine() {
-    WinSetBackend(WinBackend::Headless);
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "CollisionTestHost";
-        RegisterClass(&wc);
-        registered = true;
-    }
-    hwnd_ = CreateWindowEx(0, "CollisionTestHost", "Host", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
-                           nullptr, nullptr);
-    WinPumpMessages();
-    std::string folder = (zelktest::BinDir() / "RenderEngines").string();
-    QzParseRenderDll(folder.c_str());
-    int index = -1;
-    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
-        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
-    started_ = index >= 0 && QzInit(hwnd_, index, 0) == QZ_OK;
-    if (!started_) return;
+namespace {
+qztest::EngineOptions Options() {
+    qztest::EngineOptions options;
+    options.shown = true;
+    return options;
+}
+}  // namespace
+
+Engine::Engine() : qztest::Engine(Options()) {
+    if (!Started()) return;
     level_ = CreateQzLevel("Level");
     QzSetCurrentLevel(level_);
     level_->CreateLevelScene();
@@ -43,11 +28,6 @@ Engine::Engine() {
 
 void Engine::Launch() {
     if (level_) level_->LaunchScene(level_->GetLevelScene(), 0, 0);
-}
-
-Engine::~Engine() {
-    if (started_) QzEnd();
-    if (hwnd_) DestroyWindow(hwnd_);
 }
 
 QzMesh* BoxMeshObject(const char* name, const WyVector& mn, const WyVector& mx) {

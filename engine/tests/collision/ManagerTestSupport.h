@@ -3,7 +3,7 @@
 #pragma once
 
 #include "WyVector.h"
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 class Qz3dEntity;
 class QzLevel;
@@ -11,19 +11,14 @@ class QzMesh;
 
 namespace colltest {
 
-class Engine {
+class Engine : public qztest::Engine {
 public:
     Engine();
-    ~Engine();
-    bool Started() const { return started_; }
     QzLevel* Level() const { return level_; }
-    HWND Window() const { return hwnd_; }
     // Launches the level's scene again (the managers' PostLaunchScene runs).
     void Launch();
 
 private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
     QzLevel* level_ = nullptr;
 };
 

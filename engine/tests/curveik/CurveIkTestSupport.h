@@ -5,20 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "WyVector.h"
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 namespace curveiktest {
 
-class Engine {
-public:
-    Engine();
-    ~Engine();
-    bool Started() const { return started_; }
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
-};
+using Engine = qztest::Engine;
 
 class EngineTest : public ::testing::Test {
 protected:

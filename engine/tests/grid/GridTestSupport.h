@@ -4,24 +4,19 @@
 
 #include <string>
 
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 class QzLevel;
 class QzScene;
 
 namespace gridtest {
 
-class Engine {
+class Engine : public qztest::Engine {
 public:
-    Engine();
-    ~Engine();
-    bool Started() const { return started_; }
     // A current level with its level scene launched (created on first use).
     QzScene* Scene();
 
 private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
     QzLevel* level_ = nullptr;
 };
 

@@ -5,20 +5,11 @@
 #include <gtest/gtest.h>
 
 #include "Qz2/QzMesh.h"
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 namespace meshtest {
 
-class Engine {
-public:
-    Engine();
-    ~Engine();
-    bool Started() const { return started_; }
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
-};
+using Engine = qztest::Engine;
 
 class MeshTest : public ::testing::Test {
 protected:

@@ -5,35 +5,14 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzMesh.h"
-#include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
-#include "win/winuser.h"
-#include "zelktest/TestSupport.h"
+#include "QzTestEngine.h"
 
 namespace {
-
-bool StartEngine() {
-    static int started = -1;
-    if (started >= 0) return started == 1;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "MeshBenchHost";
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "MeshBenchHost", "Host", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    std::string folder = (zelktest::BinDir() / "RenderEngines").string();
-    QzParseRenderDll(folder.c_str());
-    int index = -1;
-    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
-        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
-    started = index >= 0 && QzInit(hwnd, index, 0) == QZ_OK ? 1 : 0;
-    return started == 1;
-}
 
 // The limit: face normals accumulated into plain vertex records.
 void PlainNormals(std::vector<WyVertex>& v, std::vector<WyFace>& f) {
@@ -56,7 +35,7 @@ void PlainNormals(std::vector<WyVertex>& v, std::vector<WyFace>& f) {
 }
 
 void BM_BuildNormals(benchmark::State& state) {
-    if (!StartEngine()) {
+    if (!qztest::StartEngineOnce()) {
         state.SkipWithError("the OpenGL render engine could not be bound");
         return;
     }

@@ -8,20 +8,11 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectAnimation.h"
 #include "WyMatrix.h"
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 namespace objanimtest {
 
-class Engine {
-public:
-    Engine();
-    ~Engine();
-    bool Started() const { return started_; }
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
-};
+using Engine = qztest::Engine;
 
 class ObjAnimTest : public ::testing::Test {
 protected:

@@ -6,37 +6,16 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <string>
 #include <vector>
 
-#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectAnimation.h"
-#include "Qz2/QzRenderEngine.h"
 #include "WyMatrix.h"
-#include "win/winuser.h"
-#include "zelktest/TestSupport.h"
+#include "QzTestEngine.h"
 
 namespace {
-
-bool StartEngine() {
-    static int started = -1;
-    if (started >= 0) return started == 1;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "ObjAnimBenchHost";
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "ObjAnimBenchHost", "Host", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    std::string folder = (zelktest::BinDir() / "RenderEngines").string();
-    QzParseRenderDll(folder.c_str());
-    int index = -1;
-    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
-        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
-    started = index >= 0 && QzInit(hwnd, index, 0) == QZ_OK ? 1 : 0;
-    return started == 1;
-}
 
 // 32-byte vertex records as the mesh keeps them: position, normal, uv.
 struct PlainVertex {
@@ -45,7 +24,7 @@ struct PlainVertex {
 };
 
 void BM_MorphStep(benchmark::State& state) {
-    if (!StartEngine()) {
+    if (!qztest::StartEngineOnce()) {
         state.SkipWithError("the OpenGL render engine could not be bound");
         return;
     }
@@ -98,7 +77,7 @@ BENCHMARK(BM_MorphStep)->Arg(500)->Arg(5000);
 
 // Position, rotation and scale keys of the same count.
 void BM_TransformStep(benchmark::State& state) {
-    if (!StartEngine()) {
+    if (!qztest::StartEngineOnce()) {
         state.SkipWithError("the OpenGL render engine could not be bound");
         return;
     }

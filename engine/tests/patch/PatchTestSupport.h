@@ -7,20 +7,11 @@
 #include <vector>
 
 #include "Qz2/QzPatchMesh.h"
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 namespace patchtest {
 
-class Engine {
-public:
-    Engine();
-    ~Engine();
-    bool Started() const { return started_; }
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
-};
+using Engine = qztest::Engine;
 
 // Patches over shared control vertices: one edge per distinct side (the
 // first patch to use a side gives its direction), edge vectors at a third

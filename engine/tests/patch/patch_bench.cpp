@@ -6,34 +6,13 @@
 
 #include <chrono>
 #include <cmath>
-#include <cstring>
-#include <string>
 #include <vector>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzPatchMesh.h"
-#include "Qz2/QzRenderEngine.h"
-#include "win/winuser.h"
-#include "zelktest/TestSupport.h"
+#include "QzTestEngine.h"
 
 namespace {
-
-bool StartEngine() {
-    static int started = -1;
-    if (started >= 0) return started == 1;
-    WNDCLASS wc{};
-    wc.lpfnWndProc = DefWindowProc;
-    wc.lpszClassName = "PatchBenchHost";
-    RegisterClass(&wc);
-    HWND hwnd = CreateWindowEx(0, "PatchBenchHost", "Host", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
-    std::string folder = (zelktest::BinDir() / "RenderEngines").string();
-    QzParseRenderDll(folder.c_str());
-    int index = -1;
-    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
-        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
-    started = index >= 0 && QzInit(hwnd, index, 0) == QZ_OK ? 1 : 0;
-    return started == 1;
-}
 
 float Height(float x, float y) { return std::sin(0.7f * x) * std::cos(0.5f * y); }
 
@@ -135,7 +114,7 @@ void PlainLattice(const std::vector<WyVector>& lattice, int side, int n, std::ve
 }
 
 void BM_Tessellate(benchmark::State& state) {
-    if (!StartEngine()) {
+    if (!qztest::StartEngineOnce()) {
         state.SkipWithError("the OpenGL render engine could not be bound");
         return;
     }

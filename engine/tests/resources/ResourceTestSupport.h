@@ -1,19 +1,10 @@
 // The engine started on the OpenGL render engine for one test.
 #pragma once
 
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 namespace restest {
 
-class Engine {
-public:
-    Engine();
-    ~Engine();
-    bool Started() const { return started_; }
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
-};
+using Engine = qztest::Engine;
 
 }  // namespace restest

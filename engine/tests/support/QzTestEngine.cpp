@@ -1,0 +1,55 @@
+#include "QzTestEngine.h"
+
+#include <cstring>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzRenderEngine.h"
+#include "win/winuser.h"
+#include "zelktest/TestSupport.h"
+
+namespace qztest {
+
+namespace {
+
+const char kHostClass[] = "QzTestHost";
+
+void RegisterHostClass() {
+    static bool registered = false;
+    if (registered) return;
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = kHostClass;
+    RegisterClass(&wc);
+    registered = true;
+}
+
+}  // namespace
+
+Engine::Engine(const EngineOptions& options) {
+    if (options.shown) WinSetBackend(WinBackend::Headless);
+    RegisterHostClass();
+    const DWORD style = options.shown ? WS_POPUP | WS_VISIBLE : WS_POPUP;
+    hwnd_ = CreateWindowEx(0, kHostClass, "Host", style, 0, 0, options.width, options.height, nullptr, nullptr,
+                           nullptr, nullptr);
+    if (options.shown) WinPumpMessages();
+    const std::string folder = options.renderEngines.empty() ? (zelktest::BinDir() / "RenderEngines").string()
+                                                             : options.renderEngines;
+    QzParseRenderDll(folder.c_str());
+    int index = -1;
+    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
+        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
+    started_ = hwnd_ && index >= 0 && QzInit(hwnd_, index, options.startFlags) == QZ_OK;
+}
+
+Engine::~Engine() {
+    if (started_) QzEnd();
+    if (hwnd_) DestroyWindow(hwnd_);
+}
+
+bool StartEngineOnce() {
+    // Never ended: the benchmarks' objects live until the program exits.
+    static Engine* engine = new Engine();
+    return engine->Started();
+}
+
+}  // namespace qztest
