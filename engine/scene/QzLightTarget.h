@@ -1,5 +1,6 @@
 // What target cameras and target lights share: moving the target mark from
-// one entity to another, and copying the target along with the object.
+// one entity to another, copying the target along with the object, and the
+// members built on those (notifications, chunks, copies, scenes).
 #pragma once
 
 #include <cstdint>
@@ -7,6 +8,8 @@
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzStateChunk.h"
 
 namespace qztarget {
 
@@ -36,5 +39,119 @@ inline QZERROR CopyTarget(Qz3dEntity* target, const char* name, Qz3dEntity** cop
     if (made && QzIsChildClassOf(made, QZCID_3DENTITY)) *copy = static_cast<Qz3dEntity*>(made);
     return QZ_OK;
 }
+
+// The members of a targeted object. `Kind` names the object (`Self`), what
+// it derives from (`Base`), its class id (`kClass`), the entity flag its
+// target carries (`kMark`), the identifier of the target in its chunks
+// (`kChunk`) and its maker (`Create`). `target` is the object's stored id.
+template <class Kind>
+struct Targeted {
+    using Self = typename Kind::Self;
+    using Base = typename Kind::Base;
+
+    static void Set(Self* self, QZ_ID& target, Qz3dEntity* entity) {
+        if (entity == self) return;
+        MoveTarget(target, entity ? entity->GetID() : 0, Kind::kMark);
+    }
+
+    static int Notify(Self* self, QZ_ID& target, int kind, QZ_ID id, int arg) {
+        switch (kind) {
+        case QZNOTIFY_ISUSED:
+            if (target && id == target) return 1;
+            break;
+        case QZNOTIFY_DELETE:
+            if (target && id == target) target = 0;
+            break;
+        case QZNOTIFY_GETSIZE:
+            return self->Base::Notify(kind, id, arg) + 4;
+        case QZNOTIFY_CHECK:
+            if (target && !QzGetObject(target)) target = 0;
+            break;
+        default:
+            break;
+        }
+        return self->Base::Notify(kind, id, arg);
+    }
+
+    static QZERROR CreateCopy(Self* self, char* name, QzObject** out) {
+        if (!out) return QZERR_INVALIDPARAMETER;
+        if (*out) {
+            const QZ_CLASSID cid = (*out)->GetClassID();
+            if (cid == Kind::kClass || !QzIsChildClassOf(cid, Kind::kClass)) return QZERR_INVALIDPARAMETER;
+        } else {
+            *out = Kind::Create(name);
+            if (!*out) return QZERR_OUTOFMEMORY;
+        }
+        QZERROR r = self->Base::CreateCopy(name, out);
+        if (r != QZ_OK) return r;
+        auto* copy = static_cast<Self*>(*out);
+        Qz3dEntity* targetCopy = nullptr;
+        r = CopyTarget(self->GetTarget(), name, &targetCopy);
+        copy->SetTarget(targetCopy);
+        return r;
+    }
+
+    static QzStateChunk* SaveState(Self* self, QZ_ID target, std::uint32_t flags) {
+        QzStateChunk* c = QzStartDerivedChunk(Kind::kClass, self->Base::SaveState(flags));
+        if (!c) return nullptr;
+        if (flags & Kind::kChunk) {
+            c->WriteIdentifier(Kind::kChunk);
+            c->WriteObjectID(target);
+        }
+        c->CloseChunk();
+        return c;
+    }
+
+    static QzStateChunk* Save(Self* self, QZ_ID target, QzFile* file, std::uint32_t flags) {
+        QzStateChunk* c = QzStartDerivedChunk(Kind::kClass, self->Base::Save(file, flags));
+        if (!c) return nullptr;
+        c->WriteIdentifier(Kind::kChunk);
+        c->WriteObjectID(target);
+        c->CloseChunk();
+        return c;
+    }
+
+    static QZERROR ReadState(Self* self, QZ_ID& target, QzStateChunk* chunk) {
+        if (!chunk) return QZERR_INVALIDPARAMETER;
+        self->Base::ReadState(chunk);
+        ReadTarget(target, chunk);
+        return QZ_OK;
+    }
+
+    static QZERROR Load(Self* self, QZ_ID& target, QzStateChunk* chunk) {
+        if (!chunk) return QZERR_INVALIDPARAMETER;
+        self->Base::Load(chunk);
+        ReadTarget(target, chunk);
+        return QZ_OK;
+    }
+
+    static void PreSave(Self* self, QzFile* file, std::uint32_t flags) {
+        self->Base::PreSave(file, flags);
+        if (!file) return;
+        if (Qz3dEntity* entity = self->GetTarget()) file->SaveObject(entity, flags);
+    }
+
+    static void AddToScene(Self* self, QzScene* scene, int dependencies) {
+        self->Base::AddToScene(scene, dependencies);
+        if (Qz3dEntity* entity = self->GetTarget()) entity->AddToScene(scene, dependencies);
+    }
+
+    static void RemoveFromScene(Self* self, QzScene* scene, int dependencies) {
+        self->Base::RemoveFromScene(scene, dependencies);
+        if (Qz3dEntity* entity = self->GetTarget()) entity->RemoveFromScene(scene, dependencies);
+    }
+
+    // The target of an object of the kind (or a derived one); null for any
+    // other object.
+    static QzObject* TargetOf(QzObject* object) {
+        if (!object || !QzIsChildClassOf(object, Kind::kClass)) return nullptr;
+        return static_cast<Self*>(object)->GetTarget();
+    }
+
+private:
+    static void ReadTarget(QZ_ID& target, QzStateChunk* chunk) {
+        if (chunk->SeekIdentifier(Kind::kChunk)) MoveTarget(target, chunk->ReadObjectID(), Kind::kMark);
+    }
+};
 
 }  // namespace qztarget

@@ -4,8 +4,6 @@
 #include <new>
 
 #include "Qz2/QzClassTable.h"
-#include "Qz2/QzFile.h"
-#include "Qz2/QzStateChunk.h"
 #include "behavior/QzOperationLinks.h"
 #include "scene/QzLightTarget.h"
 
@@ -16,6 +14,16 @@ struct TargetLightFactory {
     TargetLightFactory() { QzRegisterObjectFactory(QZCID_TARGETLIGHT, &NewTargetLight); }
 } targetLightFactory;
 
+struct TargetLightKind {
+    using Self = QzTargetLight;
+    using Base = QzLight;
+    static constexpr QZ_CLASSID kClass = QZCID_TARGETLIGHT;
+    static constexpr std::uint32_t kMark = QZENTITY_TARGETLIGHT;
+    static constexpr std::uint32_t kChunk = QZTARGETLIGHT_CHUNK_TARGET;
+    static Self* Create(const char* name) { return CreateQzTargetLight(name); }
+};
+using Targeted = qztarget::Targeted<TargetLightKind>;
+
 }  // namespace
 
 QzTargetLight* CreateQzTargetLight(const char* name) { return new (std::nothrow) QzTargetLight(name); }
@@ -24,107 +32,34 @@ QzTargetLight::QzTargetLight(const char* name) : QzLight(name) {}
 
 QzTargetLight::~QzTargetLight() = default;
 
-void QzTargetLight::SetTarget(Qz3dEntity* target) {
-    if (target == this) return;
-    qztarget::MoveTarget(target_, target ? target->GetID() : 0, QZENTITY_TARGETLIGHT);
-}
+void QzTargetLight::SetTarget(Qz3dEntity* target) { Targeted::Set(this, target_, target); }
 
 Qz3dEntity* QzTargetLight::GetTarget() { return qztarget::EntityOf(target_); }
 
-int QzTargetLight::Notify(int kind, QZ_ID id, int arg) {
-    switch (kind) {
-    case QZNOTIFY_ISUSED:
-        if (target_ && id == target_) return 1;
-        break;
-    case QZNOTIFY_DELETE:
-        if (target_ && id == target_) target_ = 0;
-        break;
-    case QZNOTIFY_GETSIZE:
-        return QzLight::Notify(kind, id, arg) + 4;
-    case QZNOTIFY_CHECK:
-        if (target_ && !QzGetObject(target_)) target_ = 0;
-        break;
-    default:
-        break;
-    }
-    return QzLight::Notify(kind, id, arg);
-}
+int QzTargetLight::Notify(int kind, QZ_ID id, int arg) { return Targeted::Notify(this, target_, kind, id, arg); }
 
 QZERROR QzTargetLight::Copy(QzCopyContext*) { return QZ_OK; }
 
-QZERROR QzTargetLight::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_TARGETLIGHT || !QzIsChildClassOf(cid, QZCID_TARGETLIGHT)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQzTargetLight(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
-    QZERROR r = QzLight::CreateCopy(name, out);
-    if (r != QZ_OK) return r;
-    auto* copy = static_cast<QzTargetLight*>(*out);
-    Qz3dEntity* targetCopy = nullptr;
-    r = qztarget::CopyTarget(GetTarget(), name, &targetCopy);
-    copy->SetTarget(targetCopy);
-    return r;
-}
+QZERROR QzTargetLight::CreateCopy(char* name, QzObject** out) { return Targeted::CreateCopy(this, name, out); }
 
-QzStateChunk* QzTargetLight::SaveState(std::uint32_t flags) {
-    QzStateChunk* c = QzStartDerivedChunk(QZCID_TARGETLIGHT, QzLight::SaveState(flags));
-    if (!c) return nullptr;
-    if (flags & QZTARGETLIGHT_CHUNK_TARGET) {
-        c->WriteIdentifier(QZTARGETLIGHT_CHUNK_TARGET);
-        c->WriteObjectID(target_);
-    }
-    c->CloseChunk();
-    return c;
-}
+QzStateChunk* QzTargetLight::SaveState(std::uint32_t flags) { return Targeted::SaveState(this, target_, flags); }
 
 QzStateChunk* QzTargetLight::Save(QzFile* file, std::uint32_t flags) {
-    QzStateChunk* c = QzStartDerivedChunk(QZCID_TARGETLIGHT, QzLight::Save(file, flags));
-    if (!c) return nullptr;
-    c->WriteIdentifier(QZTARGETLIGHT_CHUNK_TARGET);
-    c->WriteObjectID(target_);
-    c->CloseChunk();
-    return c;
+    return Targeted::Save(this, target_, file, flags);
 }
 
-QZERROR QzTargetLight::ReadState(QzStateChunk* chunk) {
-    if (!chunk) return QZERR_INVALIDPARAMETER;
-    QzLight::ReadState(chunk);
-    if (chunk->SeekIdentifier(QZTARGETLIGHT_CHUNK_TARGET))
-        qztarget::MoveTarget(target_, chunk->ReadObjectID(), QZENTITY_TARGETLIGHT);
-    return QZ_OK;
-}
+QZERROR QzTargetLight::ReadState(QzStateChunk* chunk) { return Targeted::ReadState(this, target_, chunk); }
 
-QZERROR QzTargetLight::Load(QzStateChunk* chunk) {
-    if (!chunk) return QZERR_INVALIDPARAMETER;
-    QzLight::Load(chunk);
-    if (chunk->SeekIdentifier(QZTARGETLIGHT_CHUNK_TARGET))
-        qztarget::MoveTarget(target_, chunk->ReadObjectID(), QZENTITY_TARGETLIGHT);
-    return QZ_OK;
-}
+QZERROR QzTargetLight::Load(QzStateChunk* chunk) { return Targeted::Load(this, target_, chunk); }
 
-void QzTargetLight::PreSave(QzFile* file, std::uint32_t flags) {
-    QzLight::PreSave(file, flags);
-    if (!file) return;
-    if (Qz3dEntity* target = GetTarget()) file->SaveObject(target, flags);
-}
+void QzTargetLight::PreSave(QzFile* file, std::uint32_t flags) { Targeted::PreSave(this, file, flags); }
 
-void QzTargetLight::AddToScene(QzScene* scene, int dependencies) {
-    QzLight::AddToScene(scene, dependencies);
-    if (Qz3dEntity* target = GetTarget()) target->AddToScene(scene, dependencies);
-}
+void QzTargetLight::AddToScene(QzScene* scene, int dependencies) { Targeted::AddToScene(this, scene, dependencies); }
 
 void QzTargetLight::RemoveFromScene(QzScene* scene, int dependencies) {
-    QzLight::RemoveFromScene(scene, dependencies);
-    if (Qz3dEntity* target = GetTarget()) target->RemoveFromScene(scene, dependencies);
+    Targeted::RemoveFromScene(this, scene, dependencies);
 }
 
 namespace qzoplink {
-QzObject* TargetLightGetTarget(QzObject* light) {
-    if (!light || !QzIsChildClassOf(light, QZCID_TARGETLIGHT)) return nullptr;
-    return static_cast<QzTargetLight*>(light)->GetTarget();
-}
+QzObject* TargetLightGetTarget(QzObject* light) { return Targeted::TargetOf(light); }
 }  // namespace qzoplink
