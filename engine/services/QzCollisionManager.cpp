@@ -127,15 +127,6 @@ float* FloorTime() {
     return s ? &s->FloorTime : nullptr;
 }
 
-}  // namespace qzcoll
-
-using namespace qzcoll;
-
-namespace {
-
-QzAttributeManager* Attributes() { return QzGetAttributeManager(); }
-
-// The member parameters of a structure value, in member order.
 std::vector<QzParameterOut*> Members(QzParameterOut* p) {
     std::vector<QzParameterOut*> out;
     if (!p) return out;
@@ -149,6 +140,14 @@ std::vector<QzParameterOut*> Members(QzParameterOut* p) {
     }
     return out;
 }
+
+}  // namespace qzcoll
+
+using namespace qzcoll;
+
+namespace {
+
+QzAttributeManager* Attributes() { return QzGetAttributeManager(); }
 
 int MemberInt(const std::vector<QzParameterOut*>& members, std::size_t i, int fallback) {
     if (i >= members.size() || !members[i]) return fallback;

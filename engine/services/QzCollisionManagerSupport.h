@@ -3,11 +3,14 @@
 // boxes.
 #pragma once
 
+#include <vector>
+
 #include "Qz2/QzCollisionQueries.h"
 
 class Qz3dEntity;
 class QzMesh;
 class QzObject;
+class QzParameterOut;
 
 namespace qzcoll {
 
@@ -26,6 +29,9 @@ Qz3dEntity* EntityOf(QZ_ID id);
 // entity for itself.
 Qz3dEntity* Tested(Qz3dEntity* entity);
 bool IsCharacter(Qz3dEntity* entity);
+// The member parameters of a structure value, in member order (null for a
+// member that no longer exists; empty for null).
+std::vector<QzParameterOut*> Members(QzParameterOut* p);
 
 // One side of a test gathered from an entity; the side points into the view.
 struct EntitySide {

@@ -21,21 +21,6 @@ using namespace qzcoll;
 
 namespace {
 
-// The member values of a structure parameter, in member order.
-std::vector<QzParameterOut*> Members(QzParameterOut* p) {
-    std::vector<QzParameterOut*> out;
-    if (!p) return out;
-    const void* data = p->GetReadDataPtr(0);
-    const int n = data ? p->GetDataSize() / static_cast<int>(sizeof(QZ_ID)) : 0;
-    for (int i = 0; i < n; ++i) {
-        QZ_ID id;
-        std::memcpy(&id, static_cast<const std::uint8_t*>(data) + i * sizeof(QZ_ID), sizeof id);
-        QzObject* o = id ? QzGetObject(id) : nullptr;
-        out.push_back(o ? static_cast<QzParameterOut*>(o) : nullptr);
-    }
-    return out;
-}
-
 bool MemberInt(const std::vector<QzParameterOut*>& m, std::size_t i, std::int32_t& v) {
     if (i >= m.size() || !m[i]) return false;
     m[i]->GetValue(&v);
