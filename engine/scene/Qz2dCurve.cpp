@@ -14,6 +14,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "behavior/QzOperationLinks.h"
 #include "behavior/QzParameterLinks.h"
+#include "scene/QzCopySupport.h"
 
 namespace {
 
@@ -166,24 +167,11 @@ void Qz2dCurvePoint::CopyFieldsFrom(const Qz2dCurvePoint& s) {
 }
 
 QZERROR Qz2dCurvePoint::Copy(QzCopyContext* context) {
-    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
-    bool created = false;
-    if (!*context->target) {
-        *context->target = CreateQz2dCurvePoint(nullptr);
-        if (!*context->target) return QZERR_OUTOFMEMORY;
-        created = true;
-    }
-    QZERROR r = QzObject::Copy(context);
-    if (r != QZ_OK) {
-        if (created) {
-            QzDestroyObject(*context->target);
-            *context->target = nullptr;
-        }
-        return r;
-    }
+    const QZERROR r = qzcopy::Begin(context, [] { return CreateQz2dCurvePoint(nullptr); },
+                                    [this](QzCopyContext* c) { return QzObject::Copy(c); });
+    if (r != QZ_OK) return r;
     QzObject* target = *context->target;
-    if (context->callback && target->GetClassID() == QZCID_2DCURVEPOINT)
-        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    qzcopy::Callback(this, context, target, QZCID_2DCURVEPOINT);
     static_cast<Qz2dCurvePoint*>(target)->CopyFieldsFrom(*this);
     return QZ_OK;
 }
@@ -583,25 +571,16 @@ int Qz2dCurve::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR Qz2dCurve::Copy(QzCopyContext* context) {
-    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
     bool created = false;
-    if (!*context->target) {
-        *context->target = CreateQz2dCurve(nullptr);
-        if (!*context->target) return QZERR_OUTOFMEMORY;
-        created = true;
-    }
-    auto fail = [&](QZERROR r) {
-        if (created) {
-            QzDestroyObject(*context->target);
-            *context->target = nullptr;
-        }
-        return r;
+    QZERROR r = qzcopy::Begin(context, created, [] { return CreateQz2dCurve(nullptr); },
+                              [this](QzCopyContext* c) { return QzObject::Copy(c); });
+    if (r != QZ_OK) return r;
+    auto fail = [&](QZERROR e) {
+        qzcopy::DropCreated(context, created);
+        return e;
     };
-    QZERROR r = QzObject::Copy(context);
-    if (r != QZ_OK) return fail(r);
     QzObject* target = *context->target;
-    if (context->callback && target->GetClassID() == QZCID_2DCURVE)
-        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    qzcopy::Callback(this, context, target, QZCID_2DCURVE);
     auto* copy = static_cast<Qz2dCurve*>(target);
     copy->fitting_ = fitting_;
     for (QZ_ID id : Ids(points_)) {

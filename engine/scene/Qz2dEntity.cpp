@@ -11,6 +11,7 @@
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "scene/QzCopySupport.h"
 #include "win/windef.h"
 
 namespace {
@@ -325,27 +326,13 @@ QZERROR Qz2dEntity::CreateCopy(char* name, QzObject** target) {
 }
 
 QZERROR Qz2dEntity::Copy(QzCopyContext* context) {
-    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
     bool created = false;
-    if (!*context->target) {
-        *context->target = CreateQz2dEntity(nullptr);
-        if (!*context->target) return QZERR_OUTOFMEMORY;
-        created = true;
-    }
-    auto dropCreated = [&]() {
-        if (created) {
-            QzDestroyObject(*context->target);
-            *context->target = nullptr;
-        }
-    };
-    QZERROR r = QzBeObject::Copy(context);
-    if (r != QZ_OK) {
-        dropCreated();
-        return r;
-    }
+    QZERROR r = qzcopy::Begin(context, created, [] { return CreateQz2dEntity(nullptr); },
+                              [this](QzCopyContext* c) { return QzBeObject::Copy(c); });
+    if (r != QZ_OK) return r;
+    auto dropCreated = [&]() { qzcopy::DropCreated(context, created); };
     QzObject* target = *context->target;
-    if (context->callback && target->GetClassID() == QZCID_2DENTITY)
-        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    qzcopy::Callback(this, context, target, QZCID_2DENTITY);
     if (!QzIsChildClassOf(target, QZCID_2DENTITY)) {
         dropCreated();
         return QZERR_INVALIDPARAMETER;

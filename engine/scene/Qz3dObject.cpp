@@ -6,6 +6,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzStateChunk.h"
+#include "scene/QzCopySupport.h"
 
 namespace {
 
@@ -28,25 +29,12 @@ int Qz3dObject::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR Qz3dObject::Copy(QzCopyContext* context) {
-    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
-    bool created = false;
-    if (!*context->target) {
-        *context->target = CreateQz3dObject(nullptr);
-        if (!*context->target) return QZERR_OUTOFMEMORY;
-        created = true;
-    }
-    const QZERROR r = Qz3dEntity::Copy(context);
-    if (r != QZ_OK) {
-        if (created && *context->target) {
-            QzDestroyObject(*context->target);
-            *context->target = nullptr;
-        }
-        return r;
-    }
+    const QZERROR r = qzcopy::Begin(context, [] { return CreateQz3dObject(nullptr); },
+                                    [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
+    if (r != QZ_OK) return r;
     QzObject* target = *context->target;
     if (!target || !QzIsChildClassOf(target, QZCID_3DOBJECT)) return QZ_OK;
-    if (context->callback && target->GetClassID() == QZCID_3DOBJECT)
-        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    qzcopy::Callback(this, context, target, QZCID_3DOBJECT);
     static_cast<Qz3dObject*>(target)->objectFlags_ = objectFlags_;
     return QZ_OK;
 }

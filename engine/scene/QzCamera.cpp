@@ -11,6 +11,7 @@
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "behavior/QzOperationLinks.h"
+#include "scene/QzCopySupport.h"
 
 namespace {
 
@@ -93,25 +94,12 @@ int QzCamera::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzCamera::Copy(QzCopyContext* context) {
-    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
-    bool created = false;
-    if (!*context->target) {
-        *context->target = CreateQzCamera(nullptr);
-        if (!*context->target) return QZERR_OUTOFMEMORY;
-        created = true;
-    }
-    const QZERROR r = Qz3dEntity::Copy(context);
-    if (r != QZ_OK) {
-        if (created && *context->target) {
-            QzDestroyObject(*context->target);
-            *context->target = nullptr;
-        }
-        return r;
-    }
+    const QZERROR r = qzcopy::Begin(context, [] { return CreateQzCamera(nullptr); },
+                                    [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
+    if (r != QZ_OK) return r;
     QzCamera* target = AsCamera(*context->target);
     if (!target) return QZ_OK;
-    if (context->callback && target->GetClassID() == QZCID_CAMERA)
-        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    qzcopy::Callback(this, context, target, QZCID_CAMERA);
     target->SetFov(fov_);
     return QZ_OK;
 }

@@ -21,6 +21,7 @@
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "behavior/QzOperationLinks.h"
+#include "scene/QzCopySupport.h"
 
 namespace {
 
@@ -546,25 +547,12 @@ void QzCurve::CopySettingsInto(QzCurve* target) {
 }
 
 QZERROR QzCurve::Copy(QzCopyContext* context) {
-    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
-    bool created = false;
-    if (!*context->target) {
-        *context->target = CreateQzCurve(nullptr);
-        if (!*context->target) return QZERR_OUTOFMEMORY;
-        created = true;
-    }
-    QZERROR r = Qz3dEntity::Copy(context);
-    if (r != QZ_OK) {
-        if (created) {
-            QzDestroyObject(*context->target);
-            *context->target = nullptr;
-        }
-        return r;
-    }
+    QZERROR r = qzcopy::Begin(context, [] { return CreateQzCurve(nullptr); },
+                              [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
+    if (r != QZ_OK) return r;
     QzCurve* target = AsCurve(*context->target);
     if (!target) return QZERR_INVALIDPARAMETER;
-    if (context->callback && target->GetClassID() == QZCID_CURVE)
-        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    qzcopy::Callback(this, context, target, QZCID_CURVE);
     CopySettingsInto(target);
     const int n = points_->GetCount();
     for (int i = 0; i < n; ++i) {

@@ -10,6 +10,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
+#include "scene/QzCopySupport.h"
 
 namespace {
 
@@ -300,25 +301,12 @@ void QzCurvePoint::CopyValuesInto(QzCurvePoint* target) const {
 // copied that way keeps its control points; the curve taking the copy sets
 // its curve.
 QZERROR QzCurvePoint::Copy(QzCopyContext* context) {
-    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
-    bool created = false;
-    if (!*context->target) {
-        *context->target = CreateQzCurvePoint(nullptr);
-        if (!*context->target) return QZERR_OUTOFMEMORY;
-        created = true;
-    }
-    QZERROR r = Qz3dEntity::Copy(context);
-    if (r != QZ_OK) {
-        if (created) {
-            QzDestroyObject(*context->target);
-            *context->target = nullptr;
-        }
-        return r;
-    }
+    QZERROR r = qzcopy::Begin(context, [] { return CreateQzCurvePoint(nullptr); },
+                              [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
+    if (r != QZ_OK) return r;
     QzCurvePoint* target = AsPoint(*context->target);
     if (!target) return QZERR_INVALIDPARAMETER;
-    if (context->callback && target->GetClassID() == QZCID_CURVEPOINT)
-        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    qzcopy::Callback(this, context, target, QZCID_CURVEPOINT);
     CopyValuesInto(target);
     return QZ_OK;
 }

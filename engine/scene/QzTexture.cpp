@@ -14,6 +14,7 @@
 #include "behavior/QzOperationLinks.h"
 #include "core/QzFileLinks.h"
 #include "core/QzKernelLinks.h"
+#include "scene/QzCopySupport.h"
 #include "scene/QzMaterialSupport.h"
 #include "win/wingdi.h"
 
@@ -340,27 +341,13 @@ void QzTexture::TakeExtrasFrom(const QzTexture* source) {
 }
 
 QZERROR QzTexture::Copy(QzCopyContext* context) {
-    if (!context || !context->target) return QZERR_INVALIDPARAMETER;
     bool created = false;
-    if (!*context->target) {
-        *context->target = CreateQzTexture(nullptr);
-        if (!*context->target) return QZERR_OUTOFMEMORY;
-        created = true;
-    }
-    auto dropCreated = [&]() {
-        if (created) {
-            QzDestroyObject(*context->target);
-            *context->target = nullptr;
-        }
-    };
-    QZERROR r = QzBeObject::Copy(context);
-    if (r != QZ_OK) {
-        dropCreated();
-        return r;
-    }
+    QZERROR r = qzcopy::Begin(context, created, [] { return CreateQzTexture(nullptr); },
+                              [this](QzCopyContext* c) { return QzBeObject::Copy(c); });
+    if (r != QZ_OK) return r;
+    auto dropCreated = [&]() { qzcopy::DropCreated(context, created); };
     QzObject* target = *context->target;
-    if (context->callback && target->GetClassID() == QZCID_TEXTURE)
-        context->callback(this, &context->firstFlags, &context->copyFlags, context->userData);
+    qzcopy::Callback(this, context, target, QZCID_TEXTURE);
     if (!QzIsChildClassOf(target, QZCID_TEXTURE)) {
         dropCreated();
         return QZERR_INVALIDPARAMETER;
