@@ -13,6 +13,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "scene/QzMaterialSupport.h"
+#include "scene/QzTextureCalls.h"
 #include "win/wingdi.h"
 
 namespace {
@@ -132,10 +133,7 @@ int QzSprite::GetSystemTextureDesc(WyImageDesc* desc) {
     return 1;
 }
 
-int QzSprite::GetVideoTextureDesc(WyImageDesc* desc) {
-    auto get = QzRenderFn<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_GetVideoTextureDesc);
-    return (sprite_ && get) ? get(sprite_, desc) : 0;
-}
+int QzSprite::GetVideoTextureDesc(WyImageDesc* desc) { return qztexture::GetVideoTextureDesc(sprite_, desc); }
 
 int QzSprite::IsInVideoMemory() {
     WyImageDesc scratch{};
@@ -165,10 +163,7 @@ int QzSprite::LoadImageA(char* name, int slot) {
     return 1;
 }
 
-int QzSprite::SaveImage(char* name, int slot) {
-    auto save = QzRenderFn<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Save);
-    return (sprite_ && save) ? save(sprite_, name, slot) : 0;
-}
+int QzSprite::SaveImage(char* name, int slot) { return qztexture::Save(sprite_, name, slot); }
 
 int QzSprite::Create(int width, int height, int bitsPerPixel, int slot) {
     auto create = QzRenderFn<int (*)(WyObject*, int, int, int, int)>(QZRF_WyTexture_Create);
@@ -189,67 +184,29 @@ int QzSprite::LoadMovie(char* name, int a, int b, int c) {
     return 1;
 }
 
-void* QzSprite::GetSlotBitmap(int slot) {
-    auto get = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotBitmap);
-    return (sprite_ && get) ? get(sprite_, slot) : nullptr;
-}
+void* QzSprite::GetSlotBitmap(int slot) { return qztexture::GetSlotBitmap(sprite_, slot); }
 
-int QzSprite::SetSlotBitmap(void* bitmap, int slot) {
-    auto set = QzRenderFn<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_SetSlotBitmap);
-    return (sprite_ && set) ? set(sprite_, bitmap, slot) : 0;
-}
+int QzSprite::SetSlotBitmap(void* bitmap, int slot) { return qztexture::SetSlotBitmap(sprite_, bitmap, slot); }
 
-char* QzSprite::GetSlotFileName(int slot) {
-    auto get = QzRenderFn<const char* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotFilename);
-    return (sprite_ && get) ? const_cast<char*>(get(sprite_, slot)) : nullptr;
-}
+char* QzSprite::GetSlotFileName(int slot) { return qztexture::GetSlotFileName(sprite_, slot); }
 
-int QzSprite::SetSlotFileName(int slot, char* name) {
-    auto set = QzRenderFn<int (*)(WyObject*, int, const char*)>(QZRF_WyTexture_SetSlotFilename);
-    if (!sprite_ || !set) return 0;
-    set(sprite_, slot, name);
-    return 1;
-}
+int QzSprite::SetSlotFileName(int slot, char* name) { return qztexture::SetSlotFileName(sprite_, slot, name); }
 
-void* QzSprite::LockSurfacePtr(int slot) {
-    auto lock = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfacePtr);
-    return (sprite_ && lock) ? lock(sprite_, slot) : nullptr;
-}
+void* QzSprite::LockSurfacePtr(int slot) { return qztexture::LockSurfacePtr(sprite_, slot); }
 
-int QzSprite::ReleaseSurfacePtr(int slot) {
-    auto release = QzRenderFn<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSurfacePtr);
-    return (sprite_ && release) ? release(sprite_, slot) : 0;
-}
+int QzSprite::ReleaseSurfacePtr(int slot) { return qztexture::ReleaseSurfacePtr(sprite_, slot); }
 
-void* QzSprite::LockSurfaceDC(int slot) {
-    auto lock = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfaceDC);
-    return (sprite_ && lock) ? lock(sprite_, slot) : nullptr;
-}
+void* QzSprite::LockSurfaceDC(int slot) { return qztexture::LockSurfaceDC(sprite_, slot); }
 
-int QzSprite::ReleaseSurfaceDC(void* dc, int slot) {
-    auto release = QzRenderFn<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_ReleaseSurfaceDC);
-    return (sprite_ && release) ? release(sprite_, dc, slot) : 0;
-}
+int QzSprite::ReleaseSurfaceDC(void* dc, int slot) { return qztexture::ReleaseSurfaceDC(sprite_, dc, slot); }
 
-int QzSprite::Restore() {
-    auto restore = QzRenderFn<int (*)(WyObject*)>(QZRF_WyTexture_Restore);
-    return (sprite_ && restore) ? restore(sprite_) : 0;
-}
+int QzSprite::Restore() { return qztexture::Restore(sprite_); }
 
-int QzSprite::SystemToVideoMemory(QzRenderContext* context) {
-    auto upload = QzRenderFn<int (*)(WyObject*, WyObject*)>(QZRF_WyTexture_SystemToVideoMemory);
-    return (sprite_ && upload) ? upload(sprite_, qzscene::ContextDevice(context)) : 0;
-}
+int QzSprite::SystemToVideoMemory(QzRenderContext* context) { return qztexture::SystemToVideoMemory(sprite_, context); }
 
-int QzSprite::FreeVideoMemory() {
-    auto release = QzRenderFn<int (*)(WyObject*)>(QZRF_WyTexture_FreeVideoMemory);
-    return (sprite_ && release) ? release(sprite_) : 0;
-}
+int QzSprite::FreeVideoMemory() { return qztexture::FreeVideoMemory(sprite_); }
 
-int QzSprite::ReleaseSlot(int slot) {
-    auto release = QzRenderFn<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSlot);
-    return (sprite_ && release) ? release(sprite_, slot) : 0;
-}
+int QzSprite::ReleaseSlot(int slot) { return qztexture::ReleaseSlot(sprite_, slot); }
 
 int QzSprite::ReleaseAllSlots() {
     if (movie_) return 1;
@@ -262,14 +219,10 @@ int QzSprite::ReleaseAllSlots() {
 }
 
 int QzSprite::SetPixel(int x, int y, unsigned long argb, int slot) {
-    auto set = QzRenderFn<int (*)(WyObject*, int, int, std::uint32_t, int)>(QZRF_WyTexture_SetPixel);
-    return (sprite_ && set) ? set(sprite_, x, y, static_cast<std::uint32_t>(argb), slot) : 0;
+    return qztexture::SetPixel(sprite_, x, y, argb, slot);
 }
 
-unsigned long QzSprite::GetPixel(int x, int y, int slot) {
-    auto get = QzRenderFn<std::uint32_t (*)(WyObject*, int, int, int)>(QZRF_WyTexture_GetPixel);
-    return (sprite_ && get) ? get(sprite_, x, y, slot) : 0;
-}
+unsigned long QzSprite::GetPixel(int x, int y, int slot) { return qztexture::GetPixel(sprite_, x, y, slot); }
 
 // ---- sharing ----
 

@@ -16,6 +16,7 @@
 #include "core/QzKernelLinks.h"
 #include "scene/QzCopySupport.h"
 #include "scene/QzMaterialSupport.h"
+#include "scene/QzTextureCalls.h"
 #include "win/wingdi.h"
 
 namespace {
@@ -170,11 +171,7 @@ int QzTexture::GetSystemTextureDesc(WyImageDesc* desc) {
     return 1;
 }
 
-int QzTexture::GetVideoTextureDesc(WyImageDesc* desc) {
-    auto get = Render<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_GetVideoTextureDesc);
-    if (!texture_ || !get) return 0;
-    return get(texture_, desc);
-}
+int QzTexture::GetVideoTextureDesc(WyImageDesc* desc) { return qztexture::GetVideoTextureDesc(texture_, desc); }
 
 int QzTexture::IsInVideoMemory() {
     WyImageDesc desc{};
@@ -193,72 +190,36 @@ int QzTexture::LoadImageA(char* path, int slot) {
     return result;
 }
 
-int QzTexture::SaveImage(char* path, int slot) {
-    auto save = Render<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Save);
-    return (texture_ && save) ? save(texture_, path, slot) : 0;
-}
+int QzTexture::SaveImage(char* path, int slot) { return qztexture::Save(texture_, path, slot); }
 
 int QzTexture::Create(int width, int height, int bitsPerPixel, int slot) {
     auto create = Render<int (*)(WyObject*, int, int, int, int)>(QZRF_WyTexture_Create);
     return (texture_ && create) ? create(texture_, width, height, bitsPerPixel, slot) : 0;
 }
 
-char* QzTexture::GetSlotFileName(int slot) {
-    auto get = Render<const char* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotFilename);
-    return (texture_ && get) ? const_cast<char*>(get(texture_, slot)) : nullptr;
-}
+char* QzTexture::GetSlotFileName(int slot) { return qztexture::GetSlotFileName(texture_, slot); }
 
-int QzTexture::SetSlotFileName(int slot, char* name) {
-    auto set = Render<int (*)(WyObject*, int, const char*)>(QZRF_WyTexture_SetSlotFilename);
-    if (!texture_ || !set) return 0;
-    set(texture_, slot, name);
-    return 1;
-}
+int QzTexture::SetSlotFileName(int slot, char* name) { return qztexture::SetSlotFileName(texture_, slot, name); }
 
-void* QzTexture::GetSlotBitmap(int slot) {
-    auto get = Render<void* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotBitmap);
-    return (texture_ && get) ? get(texture_, slot) : nullptr;
-}
+void* QzTexture::GetSlotBitmap(int slot) { return qztexture::GetSlotBitmap(texture_, slot); }
 
-int QzTexture::SetSlotBitmap(void* bitmap, int slot) {
-    auto set = Render<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_SetSlotBitmap);
-    return (texture_ && set) ? set(texture_, bitmap, slot) : 0;
-}
+int QzTexture::SetSlotBitmap(void* bitmap, int slot) { return qztexture::SetSlotBitmap(texture_, bitmap, slot); }
 
-void* QzTexture::LockSurfacePtr(int slot) {
-    auto lock = Render<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfacePtr);
-    return (texture_ && lock) ? lock(texture_, slot) : nullptr;
-}
+void* QzTexture::LockSurfacePtr(int slot) { return qztexture::LockSurfacePtr(texture_, slot); }
 
-int QzTexture::ReleaseSurfacePtr(int slot) {
-    auto release = Render<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSurfacePtr);
-    return (texture_ && release) ? release(texture_, slot) : 0;
-}
+int QzTexture::ReleaseSurfacePtr(int slot) { return qztexture::ReleaseSurfacePtr(texture_, slot); }
 
-void* QzTexture::LockSurfaceDC(int slot) {
-    auto lock = Render<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfaceDC);
-    return (texture_ && lock) ? lock(texture_, slot) : nullptr;
-}
+void* QzTexture::LockSurfaceDC(int slot) { return qztexture::LockSurfaceDC(texture_, slot); }
 
-int QzTexture::ReleaseSurfaceDC(void* dc, int slot) {
-    auto release = Render<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_ReleaseSurfaceDC);
-    return (texture_ && release) ? release(texture_, dc, slot) : 0;
-}
+int QzTexture::ReleaseSurfaceDC(void* dc, int slot) { return qztexture::ReleaseSurfaceDC(texture_, dc, slot); }
 
 int QzTexture::SetPixel(int x, int y, unsigned long argb, int slot) {
-    auto set = Render<int (*)(WyObject*, int, int, std::uint32_t, int)>(QZRF_WyTexture_SetPixel);
-    return (texture_ && set) ? set(texture_, x, y, static_cast<std::uint32_t>(argb), slot) : 0;
+    return qztexture::SetPixel(texture_, x, y, argb, slot);
 }
 
-unsigned long QzTexture::GetPixel(int x, int y, int slot) {
-    auto get = Render<std::uint32_t (*)(WyObject*, int, int, int)>(QZRF_WyTexture_GetPixel);
-    return (texture_ && get) ? get(texture_, x, y, slot) : 0;
-}
+unsigned long QzTexture::GetPixel(int x, int y, int slot) { return qztexture::GetPixel(texture_, x, y, slot); }
 
-int QzTexture::ReleaseSlot(int slot) {
-    auto release = Render<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSlot);
-    return (texture_ && release) ? release(texture_, slot) : 0;
-}
+int QzTexture::ReleaseSlot(int slot) { return qztexture::ReleaseSlot(texture_, slot); }
 
 int QzTexture::ReleaseAllSlots() {
     if (movie_) return 1;
@@ -270,20 +231,13 @@ int QzTexture::ReleaseAllSlots() {
     return n == 0 ? 1 : 0;
 }
 
-int QzTexture::Restore() {
-    auto restore = Render<int (*)(WyObject*)>(QZRF_WyTexture_Restore);
-    return (texture_ && restore) ? restore(texture_) : 0;
-}
+int QzTexture::Restore() { return qztexture::Restore(texture_); }
 
 int QzTexture::SystemToVideoMemory(QzRenderContext* context) {
-    auto upload = Render<int (*)(WyObject*, WyObject*)>(QZRF_WyTexture_SystemToVideoMemory);
-    return (texture_ && upload) ? upload(texture_, qzscene::ContextDevice(context)) : 0;
+    return qztexture::SystemToVideoMemory(texture_, context);
 }
 
-int QzTexture::FreeVideoMemory() {
-    auto release = Render<int (*)(WyObject*)>(QZRF_WyTexture_FreeVideoMemory);
-    return (texture_ && release) ? release(texture_) : 0;
-}
+int QzTexture::FreeVideoMemory() { return qztexture::FreeVideoMemory(texture_); }
 
 int QzTexture::ChangeVideoFormat(WyImageDesc* format) {
     auto change = Render<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_ChangeVideoFormat);
