@@ -37,17 +37,6 @@ char* CopyString(const char* text) {
     return copy;
 }
 
-bool ReadDesc(WyObject* sprite, WyTextureDesc* desc) {
-    *desc = WyTextureDesc{};
-    auto get = QzRenderFn<int (*)(WyObject*, WyTextureDesc*)>(QZRF_WyTexture_GetTextureDesc);
-    return sprite && get && get(sprite, desc) != 0;
-}
-
-int WriteDesc(WyObject* sprite, WyTextureDesc* desc) {
-    auto set = QzRenderFn<int (*)(WyObject*, WyTextureDesc*)>(QZRF_WyTexture_SetTextureDesc);
-    return (sprite && set) ? set(sprite, desc) : 0;
-}
-
 // The slot count at the head of a chunk section, or -1 when the section
 // cannot hold that many slots (each takes at least one word): a damaged
 // count must not make the render engine allocate billions of slots.
@@ -77,61 +66,36 @@ QzSprite* CreateQzSprite(const char* name) { return new (std::nothrow) QzSprite(
 
 // ---- description words ----
 
-#define QZ_SPRITE_GETTER(Name, Type, Expr)     \
-    Type QzSprite::Name() {                    \
-        WyTextureDesc d;                       \
-        if (!ReadDesc(sprite_, &d)) return 0;  \
-        return static_cast<Type>(Expr);        \
-    }
+#define QZ_SPRITE_GETTER(Name, Type, Word) \
+    Type QzSprite::Name() { return static_cast<Type>(qztexture::Desc(sprite_).Word); }
 
-QZ_SPRITE_GETTER(GetWidth, int, d.Format.Width)
-QZ_SPRITE_GETTER(GetHeight, int, d.Format.Height)
-QZ_SPRITE_GETTER(GetBytesPerLine, int, d.Format.BytesPerLine)
-QZ_SPRITE_GETTER(GetBitsPerPixel, int, d.Format.BitsPerPixel)
-QZ_SPRITE_GETTER(GetRedMask, std::uint32_t, d.Format.RedMask)
-QZ_SPRITE_GETTER(GetGreenMask, std::uint32_t, d.Format.GreenMask)
-QZ_SPRITE_GETTER(GetBlueMask, std::uint32_t, d.Format.BlueMask)
-QZ_SPRITE_GETTER(GetAlphaMask, std::uint32_t, d.Format.AlphaMask)
-QZ_SPRITE_GETTER(GetSlotCount, int, d.SlotCount)
-QZ_SPRITE_GETTER(GetCurrentSlot, int, d.CurrentSlot)
-QZ_SPRITE_GETTER(IsTransparent, int, d.Transparent)
-QZ_SPRITE_GETTER(GetTransparentColor, unsigned long, d.TransparentColor)
+QZ_SPRITE_GETTER(GetWidth, int, Format.Width)
+QZ_SPRITE_GETTER(GetHeight, int, Format.Height)
+QZ_SPRITE_GETTER(GetBytesPerLine, int, Format.BytesPerLine)
+QZ_SPRITE_GETTER(GetBitsPerPixel, int, Format.BitsPerPixel)
+QZ_SPRITE_GETTER(GetRedMask, std::uint32_t, Format.RedMask)
+QZ_SPRITE_GETTER(GetGreenMask, std::uint32_t, Format.GreenMask)
+QZ_SPRITE_GETTER(GetBlueMask, std::uint32_t, Format.BlueMask)
+QZ_SPRITE_GETTER(GetAlphaMask, std::uint32_t, Format.AlphaMask)
+QZ_SPRITE_GETTER(GetSlotCount, int, SlotCount)
+QZ_SPRITE_GETTER(GetCurrentSlot, int, CurrentSlot)
+QZ_SPRITE_GETTER(IsTransparent, int, Transparent)
+QZ_SPRITE_GETTER(GetTransparentColor, unsigned long, TransparentColor)
 #undef QZ_SPRITE_GETTER
 
-int QzSprite::SetSlotCount(int count) {
-    WyTextureDesc d;
-    if (!ReadDesc(sprite_, &d)) return 0;
-    d.SlotCount = count;
-    return WriteDesc(sprite_, &d);
-}
+int QzSprite::SetSlotCount(int count) { return qztexture::SetDescWord(sprite_, &WyTextureDesc::SlotCount, count); }
 
-int QzSprite::SetCurrentSlot(int slot) {
-    WyTextureDesc d;
-    if (!ReadDesc(sprite_, &d)) return 0;
-    d.CurrentSlot = slot;
-    return WriteDesc(sprite_, &d);
-}
+int QzSprite::SetCurrentSlot(int slot) { return qztexture::SetDescWord(sprite_, &WyTextureDesc::CurrentSlot, slot); }
 
 void QzSprite::SetTransparent(int transparent) {
-    WyTextureDesc d;
-    if (!ReadDesc(sprite_, &d)) return;
-    d.Transparent = transparent;
-    WriteDesc(sprite_, &d);
+    qztexture::SetDescWord(sprite_, &WyTextureDesc::Transparent, transparent);
 }
 
 void QzSprite::SetTransparentColor(unsigned long color) {
-    WyTextureDesc d;
-    if (!ReadDesc(sprite_, &d)) return;
-    d.TransparentColor = static_cast<std::uint32_t>(color);
-    WriteDesc(sprite_, &d);
+    qztexture::SetDescWord(sprite_, &WyTextureDesc::TransparentColor, color);
 }
 
-int QzSprite::GetSystemTextureDesc(WyImageDesc* desc) {
-    WyTextureDesc d;
-    if (!desc || !ReadDesc(sprite_, &d)) return 0;
-    *desc = d.Format;
-    return 1;
-}
+int QzSprite::GetSystemTextureDesc(WyImageDesc* desc) { return qztexture::GetSystemTextureDesc(sprite_, desc); }
 
 int QzSprite::GetVideoTextureDesc(WyImageDesc* desc) { return qztexture::GetVideoTextureDesc(sprite_, desc); }
 

@@ -21,19 +21,6 @@
 
 namespace {
 
-// The render engine's texture description: 15 words.
-struct TextureDesc {
-    WyImageDesc Format;
-    std::int32_t Transparent;
-    std::uint32_t TransparentColor;
-    std::int32_t AlphaForced;
-    std::int32_t CurrentSlot;
-    std::int32_t SlotCount;
-    std::uint32_t DeviceWord;
-    std::uint32_t Reserved;
-};
-static_assert(sizeof(TextureDesc) == 60, "texture description is 15 words");
-
 template <typename Fn>
 Fn Render(QzRenderFunction which) {
     return QzRenderFn<Fn>(which);
@@ -65,17 +52,6 @@ void CountTexture(int delta) {
 
 // Reads the description; false when there is no render texture or the
 // render engine refuses.
-static bool ReadDesc(WyObject* texture, TextureDesc* desc) {
-    *desc = TextureDesc{};
-    auto get = Render<int (*)(WyObject*, TextureDesc*)>(QZRF_WyTexture_GetTextureDesc);
-    return texture && get && get(texture, desc) != 0;
-}
-
-static int WriteDesc(WyObject* texture, TextureDesc* desc) {
-    auto set = Render<int (*)(WyObject*, TextureDesc*)>(QZRF_WyTexture_SetTextureDesc);
-    return (texture && set) ? set(texture, desc) : 0;
-}
-
 QzTexture::QzTexture(const char* name) : QzBeObject(name) {
     texture_ = qzscene::CreateRenderObject(qzscene::kRenderTextureClass, name);
     qzscene::LinkRenderObject(texture_, this);
@@ -98,78 +74,49 @@ QzTexture* CreateQzTexture(char* name) { return new (std::nothrow) QzTexture(nam
 
 // ---- description words ----
 
-#define QZ_TEXTURE_GETTER(Name, Type, Expr)            \
-    Type QzTexture::Name() {                           \
-        TextureDesc d;                                 \
-        if (!ReadDesc(texture_, &d)) return 0;         \
-        return static_cast<Type>(Expr);                \
-    }
+#define QZ_TEXTURE_GETTER(Name, Type, Word) \
+    Type QzTexture::Name() { return static_cast<Type>(qztexture::Desc(texture_).Word); }
 
-QZ_TEXTURE_GETTER(GetWidth, int, d.Format.Width)
-QZ_TEXTURE_GETTER(GetHeight, int, d.Format.Height)
-QZ_TEXTURE_GETTER(GetBytesPerLine, int, d.Format.BytesPerLine)
-QZ_TEXTURE_GETTER(GetBitsPerPixel, int, d.Format.BitsPerPixel)
-QZ_TEXTURE_GETTER(GetRedMask, std::uint32_t, d.Format.RedMask)
-QZ_TEXTURE_GETTER(GetGreenMask, std::uint32_t, d.Format.GreenMask)
-QZ_TEXTURE_GETTER(GetBlueMask, std::uint32_t, d.Format.BlueMask)
-QZ_TEXTURE_GETTER(GetAlphaMask, std::uint32_t, d.Format.AlphaMask)
-QZ_TEXTURE_GETTER(IsTransparent, int, d.Transparent)
-QZ_TEXTURE_GETTER(GetTransparentColor, unsigned long, d.TransparentColor)
-QZ_TEXTURE_GETTER(IsAlphaForced, int, d.AlphaForced)
-QZ_TEXTURE_GETTER(GetCurrentSlot, int, d.CurrentSlot)
-QZ_TEXTURE_GETTER(GetSlotCount, int, d.SlotCount)
+QZ_TEXTURE_GETTER(GetWidth, int, Format.Width)
+QZ_TEXTURE_GETTER(GetHeight, int, Format.Height)
+QZ_TEXTURE_GETTER(GetBytesPerLine, int, Format.BytesPerLine)
+QZ_TEXTURE_GETTER(GetBitsPerPixel, int, Format.BitsPerPixel)
+QZ_TEXTURE_GETTER(GetRedMask, std::uint32_t, Format.RedMask)
+QZ_TEXTURE_GETTER(GetGreenMask, std::uint32_t, Format.GreenMask)
+QZ_TEXTURE_GETTER(GetBlueMask, std::uint32_t, Format.BlueMask)
+QZ_TEXTURE_GETTER(GetAlphaMask, std::uint32_t, Format.AlphaMask)
+QZ_TEXTURE_GETTER(IsTransparent, int, Transparent)
+QZ_TEXTURE_GETTER(GetTransparentColor, unsigned long, TransparentColor)
+QZ_TEXTURE_GETTER(IsAlphaForced, int, AlphaForced)
+QZ_TEXTURE_GETTER(GetCurrentSlot, int, CurrentSlot)
+QZ_TEXTURE_GETTER(GetSlotCount, int, SlotCount)
 #undef QZ_TEXTURE_GETTER
 
 void QzTexture::SetTransparent(int transparent) {
-    TextureDesc d;
-    if (!ReadDesc(texture_, &d)) return;
-    d.Transparent = transparent;
-    WriteDesc(texture_, &d);
+    qztexture::SetDescWord(texture_, &WyTextureDesc::Transparent, transparent);
 }
 
 void QzTexture::SetTransparentColor(unsigned long argb) {
-    TextureDesc d;
-    if (!ReadDesc(texture_, &d)) return;
-    d.TransparentColor = static_cast<std::uint32_t>(argb);
-    WriteDesc(texture_, &d);
+    qztexture::SetDescWord(texture_, &WyTextureDesc::TransparentColor, argb);
 }
 
-void QzTexture::ForceAlphaUsage(int forced) {
-    TextureDesc d;
-    if (!ReadDesc(texture_, &d)) return;
-    d.AlphaForced = forced;
-    WriteDesc(texture_, &d);
-}
+void QzTexture::ForceAlphaUsage(int forced) { qztexture::SetDescWord(texture_, &WyTextureDesc::AlphaForced, forced); }
 
-int QzTexture::SetCurrentSlot(int slot) {
-    TextureDesc d;
-    if (!ReadDesc(texture_, &d)) return 0;
-    d.CurrentSlot = slot;
-    return WriteDesc(texture_, &d);
-}
+int QzTexture::SetCurrentSlot(int slot) { return qztexture::SetDescWord(texture_, &WyTextureDesc::CurrentSlot, slot); }
 
-int QzTexture::SetSlotCount(int count) {
-    TextureDesc d;
-    if (!ReadDesc(texture_, &d)) return 0;
-    d.SlotCount = count;
-    return WriteDesc(texture_, &d);
-}
+int QzTexture::SetSlotCount(int count) { return qztexture::SetDescWord(texture_, &WyTextureDesc::SlotCount, count); }
 
 QzRenderContext* QzTexture::IsTargetOfRenderContext() {
-    TextureDesc d;
-    if (!ReadDesc(texture_, &d) || d.DeviceWord == 0) return nullptr;
+    // The device word is the description's fourteenth word.
+    WyTextureDesc d;
+    if (!qztexture::ReadDesc(texture_, &d) || d.Reserved13 == 0) return nullptr;
     // The OpenGL render engine never renders into textures, so the device
     // word (a 32-bit field) is always 0 here; the owner of a device that a
     // 64-bit render engine might report cannot be found from 32 bits.
     return nullptr;
 }
 
-int QzTexture::GetSystemTextureDesc(WyImageDesc* desc) {
-    TextureDesc d;
-    if (!desc || !ReadDesc(texture_, &d)) return 0;
-    *desc = d.Format;
-    return 1;
-}
+int QzTexture::GetSystemTextureDesc(WyImageDesc* desc) { return qztexture::GetSystemTextureDesc(texture_, desc); }
 
 int QzTexture::GetVideoTextureDesc(WyImageDesc* desc) { return qztexture::GetVideoTextureDesc(texture_, desc); }
 
@@ -343,8 +290,8 @@ QZERROR QzTexture::CreateCopy(char* name, QzObject** target) {
 QzStateChunk* QzTexture::WriteChunk(QzStateChunk* base, bool file) {
     QzStateChunk* chunk = QzStartDerivedChunk(QZCID_TEXTURE, base);
     if (!chunk) return nullptr;
-    TextureDesc d;
-    ReadDesc(texture_, &d);
+    WyTextureDesc d;
+    qztexture::ReadDesc(texture_, &d);
     if (movie_) {
         chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_MOVIE);
         chunk->WriteString(ExtractFileName(movie_));

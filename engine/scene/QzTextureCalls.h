@@ -5,9 +5,49 @@
 
 #include <cstdint>
 
+#include "Wy3D/Wy3DRecords.h"
 #include "scene/QzMaterialSupport.h"
 
 namespace qztexture {
+
+// The texture's description; false (and a zeroed description) when it
+// cannot be read.
+inline bool ReadDesc(WyObject* t, WyTextureDesc* desc) {
+    *desc = WyTextureDesc{};
+    auto get = QzRenderFn<int (*)(WyObject*, WyTextureDesc*)>(QZRF_WyTexture_GetTextureDesc);
+    return t && get && get(t, desc) != 0;
+}
+
+inline int WriteDesc(WyObject* t, WyTextureDesc* desc) {
+    auto set = QzRenderFn<int (*)(WyObject*, WyTextureDesc*)>(QZRF_WyTexture_SetTextureDesc);
+    return (t && set) ? set(t, desc) : 0;
+}
+
+// The description as read (all zero when it cannot be).
+inline WyTextureDesc Desc(WyObject* t) {
+    WyTextureDesc d;
+    ReadDesc(t, &d);
+    return d;
+}
+
+// One word of the description changed: 0 when the description cannot be
+// read, else what writing it back answers.
+template <class Word, class Value>
+int SetDescWord(WyObject* t, Word WyTextureDesc::*word, Value value) {
+    WyTextureDesc d;
+    if (!ReadDesc(t, &d)) return 0;
+    d.*word = static_cast<Word>(value);
+    return WriteDesc(t, &d);
+}
+
+// The system-memory image format: 0 without a place to put it or when the
+// description cannot be read.
+inline int GetSystemTextureDesc(WyObject* t, WyImageDesc* desc) {
+    WyTextureDesc d;
+    if (!desc || !ReadDesc(t, &d)) return 0;
+    *desc = d.Format;
+    return 1;
+}
 
 inline int GetVideoTextureDesc(WyObject* t, WyImageDesc* desc) {
     auto get = QzRenderFn<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_GetVideoTextureDesc);
