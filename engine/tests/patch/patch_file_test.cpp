@@ -1,10 +1,10 @@
 // Patch meshes in composition files and scenes, with their material.
 #include <string>
+#include <vector>
 
 #include "PatchTestSupport.h"
-#include "Qz2/QzFile.h"
+#include "QzTestFiles.h"
 #include "Qz2/QzMaterial.h"
-#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "zelktest/TestSupport.h"
 
@@ -22,24 +22,14 @@ TEST_F(PatchTest, FileBringsTheMaterialAndRebuildsTheTessellation) {
     const int vertices = m->GetVertexCount();
     const auto faces = Faces(m);
 
-    QzFile* file = CreateQzFile();
-    ASSERT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
-    file->SaveObject(m, 0);  // the material travels with it
-    ASSERT_EQ(file->EndSave(), QZ_OK);
-    DeleteQzFile(file);
-
-    QzObjectArray* loaded = CreateQzObjectArray();
-    QzFile* reader = CreateQzFile();
-    ASSERT_EQ(reader->Load(path.c_str(), loaded, 0), QZ_OK);
-    DeleteQzFile(reader);
+    std::vector<QzObject*> loaded;
+    ASSERT_TRUE(qztest::SaveAndLoad(m, path, loaded));  // the material travels with it
     QzPatchMesh* r = nullptr;
     QzMaterial* material2 = nullptr;
-    for (int i = 0; i < loaded->GetCount(); ++i) {
-        QzObject* o = loaded->Seek(i);
+    for (QzObject* o : loaded) {
         if (o->GetClassID() == QZCID_PATCHMESH) r = static_cast<QzPatchMesh*>(o);
         if (o->GetClassID() == QZCID_MATERIAL) material2 = static_cast<QzMaterial*>(o);
     }
-    DeleteQzObjectArray(loaded);
     ASSERT_NE(r, nullptr);
     ASSERT_NE(material2, nullptr);
     EXPECT_NE(r, m);

@@ -4,13 +4,13 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
-#include "Qz2/QzFile.h"
 #include "Qz2/QzMaterial.h"
-#include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
+#include "QzTestFiles.h"
 #include "ResourceTestSupport.h"
 #include "WyColor.h"
 #include "WyImage.h"
@@ -273,20 +273,11 @@ TEST_F(Material, FileOfAMaterialBringsItsTextureAndPointsToTheLoadedOne) {
     t->ChangeVideoFormat(&wanted);
     Customise(m, t);
 
-    QzFile* file = CreateQzFile();
-    ASSERT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
-    file->SaveObject(m, 0);  // the texture travels with it
-    ASSERT_EQ(file->EndSave(), QZ_OK);
-    DeleteQzFile(file);
-
-    QzObjectArray* loaded = CreateQzObjectArray();
-    QzFile* reader = CreateQzFile();
-    ASSERT_EQ(reader->Load(path.c_str(), loaded, 0), QZ_OK);
-    DeleteQzFile(reader);
+    std::vector<QzObject*> loaded;
+    ASSERT_TRUE(qztest::SaveAndLoad(m, path, loaded));  // the texture travels with it
     QzMaterial* m2 = nullptr;
     QzTexture* t2 = nullptr;
-    for (int i = 0; i < loaded->GetCount(); ++i) {
-        QzObject* o = loaded->Seek(i);
+    for (QzObject* o : loaded) {
         if (o->GetClassID() == QZCID_MATERIAL) m2 = static_cast<QzMaterial*>(o);
         if (o->GetClassID() == QZCID_TEXTURE) t2 = static_cast<QzTexture*>(o);
     }
@@ -299,7 +290,6 @@ TEST_F(Material, FileOfAMaterialBringsItsTextureAndPointsToTheLoadedOne) {
     WyImageDesc got{};
     EXPECT_EQ(t2->GetDesiredVideoFormat(&got), 1) << "a file chunk carries the desired video format";
     EXPECT_EQ(got.RedMask, 0xF800u);
-    DeleteQzObjectArray(loaded);
 }
 
 TEST_F(Material, MemorySizeCountsTheRenderMaterial) {
