@@ -23,15 +23,21 @@ void RegisterHostClass() {
     registered = true;
 }
 
+HWND NewHostWindow(int width, int height, bool shown) {
+    if (shown) WinSetBackend(WinBackend::Headless);
+    RegisterHostClass();
+    const DWORD style = shown ? WS_POPUP | WS_VISIBLE : WS_POPUP;
+    HWND hwnd = CreateWindowEx(0, kHostClass, "Host", style, 0, 0, width, height, nullptr, nullptr, nullptr, nullptr);
+    if (shown) WinPumpMessages();
+    return hwnd;
+}
+
 }  // namespace
 
+HWND NewShownWindow(int width, int height) { return NewHostWindow(width, height, true); }
+
 Engine::Engine(const EngineOptions& options) {
-    if (options.shown) WinSetBackend(WinBackend::Headless);
-    RegisterHostClass();
-    const DWORD style = options.shown ? WS_POPUP | WS_VISIBLE : WS_POPUP;
-    hwnd_ = CreateWindowEx(0, kHostClass, "Host", style, 0, 0, options.width, options.height, nullptr, nullptr,
-                           nullptr, nullptr);
-    if (options.shown) WinPumpMessages();
+    hwnd_ = NewHostWindow(options.width, options.height, options.shown);
     const std::string folder = options.renderEngines.empty() ? (zelktest::BinDir() / "RenderEngines").string()
                                                              : options.renderEngines;
     QzParseRenderDll(folder.c_str());

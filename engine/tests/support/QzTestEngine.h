@@ -42,4 +42,8 @@ private:
 // its end; whether it started.
 bool StartEngineOnce();
 
+// A shown host window of its own on the headless window backend, its first
+// messages pumped (for more render contexts beside the engine's window).
+HWND NewShownWindow(int width, int height);
+
 }  // namespace qztest
