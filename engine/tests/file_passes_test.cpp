@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "FileTestSupport.h"
+#include "Qz2/QzParameter.h"
 #include "core/QzFileLinks.h"
 
 using chunktest::ConsoleCapture;
@@ -16,16 +17,20 @@ namespace {
 
 std::vector<std::string> g_events;
 
-// An object answering any class id, recording its load.
-class Probe : public QzObject {
+// An object answering a class id, recording its load. The save and load
+// passes treat parameters as parameters, so a parameter class is answered by
+// a real parameter underneath.
+template <class Base>
+class Recorder : public Base {
 public:
-    explicit Probe(QZ_CLASSID cid, const char* name = nullptr) : QzObject(name), cid_(cid) {}
+    template <class... Args>
+    explicit Recorder(QZ_CLASSID cid, Args... args) : Base(args...), cid_(cid) {}
     QZ_CLASSID GetClassID() override { return cid_; }
     QzStateChunk* Save(QzFile* file, std::uint32_t flags) override {
         QzStateChunk* chunk = QzObject::Save(file, flags);
         chunk->SetChunkClassID(cid_);
         chunk->WriteIdentifier(1);
-        chunk->WriteString(GetName());
+        chunk->WriteString(this->GetName());
         chunk->WriteDword(beFlags);
         chunk->CloseChunk();
         return chunk;
@@ -38,7 +43,7 @@ public:
             beFlags = chunk->ReadDword();
             delete[] name;
         }
-        g_events.push_back("load " + std::to_string(cid_) + " " + (GetName() ? GetName() : ""));
+        g_events.push_back("load " + std::to_string(cid_) + " " + (this->GetName() ? this->GetName() : ""));
         return QZ_OK;
     }
     std::uint32_t beFlags = 0;
@@ -47,9 +52,27 @@ private:
     QZ_CLASSID cid_;
 };
 
+class Probe : public Recorder<QzObject> {
+public:
+    explicit Probe(QZ_CLASSID cid, const char* name = nullptr) : Recorder<QzObject>(cid, name) {}
+};
+
+template <class Parameter>
+class ParameterProbe : public Recorder<Parameter> {
+public:
+    explicit ParameterProbe(QZ_CLASSID cid, const char* name = nullptr) : Recorder<Parameter>(cid, name, 0) {}
+};
+using OutProbe = ParameterProbe<QzParameterOut>;
+using LocalProbe = ParameterProbe<QzParameterLocal>;
+
 template <int Cid>
 QzObject* MakeProbe() {
     return new Probe(Cid);
+}
+
+template <class P, int Cid>
+QzObject* MakeParameterProbe() {
+    return new P(Cid);
 }
 
 }  // namespace
@@ -86,15 +109,15 @@ TEST(FilePasses, SaveCallsBehaviorsAndSkipsInternalObjects) {
 TEST(FilePasses, ObjectsLoadOtherClassesFirstThenParametersThenBehaviors) {
     zelktest::TempDir dir;
     QzRegisterObjectFactory(QZCID_BEHAVIOR, &MakeProbe<QZCID_BEHAVIOR>);
-    QzRegisterObjectFactory(QZCID_PARAMETEROUT, &MakeProbe<QZCID_PARAMETEROUT>);
-    QzRegisterObjectFactory(QZCID_PARAMETERLOCAL, &MakeProbe<QZCID_PARAMETERLOCAL>);
+    QzRegisterObjectFactory(QZCID_PARAMETEROUT, &MakeParameterProbe<OutProbe, QZCID_PARAMETEROUT>);
+    QzRegisterObjectFactory(QZCID_PARAMETERLOCAL, &MakeParameterProbe<LocalProbe, QZCID_PARAMETERLOCAL>);
     QzRegisterObjectFactory(QZCID_BEOBJECT, &MakeProbe<QZCID_BEOBJECT>);
     Probe* b1 = new Probe(QZCID_BEHAVIOR, "b1");
     b1->beFlags = 0x4000;
     Probe* b2 = new Probe(QZCID_BEHAVIOR, "b2");
-    Probe* out = new Probe(QZCID_PARAMETEROUT, "out");
+    auto* out = new OutProbe(QZCID_PARAMETEROUT, "out");
     Probe* be = new Probe(QZCID_BEOBJECT, "old");
-    Probe* local = new Probe(QZCID_PARAMETERLOCAL, "local");
+    auto* local = new LocalProbe(QZCID_PARAMETERLOCAL, "local");
     ASSERT_EQ(SaveAll(dir / "p.qcp", {b1, out, be, b2, local}), QZ_OK);
     ConsoleCapture console;
     g_events.clear();

@@ -4,6 +4,7 @@
 
 #include "LevelTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzCamera.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
@@ -192,10 +193,11 @@ TEST(LevelPlaces, EntitiesFollowThePlaceIntoScenes) {
 TEST(LevelPlaces, DeletionClearsLevelCameraAndEntity) {
     QzLevel* level = CreateQzLevel("L");
     QzPlace* p = CreateQzPlace("P");
-    auto* camera = new Thing("C", QZCID_CAMERA);
+    // Deleting a camera reaches every entity, so it must be a real one.
+    QzCamera* camera = CreateQzCamera("C");
     Qz3dEntity* e = NewEntity("E");
     p->SetLevel(level);
-    p->SetDefaultCamera(reinterpret_cast<QzCamera*>(static_cast<QzObject*>(camera)));
+    p->SetDefaultCamera(camera);
     p->AddEntity(Entity(e));
     EXPECT_EQ(QzIsObjectUsed(p, e), 1);
     QzDestroyObject(camera);
@@ -209,17 +211,17 @@ TEST(LevelPlaces, StateChunkRestoresEntitiesCameraAndLevel) {
     QzLevel* level = CreateQzLevel("L");
     QzPlace* p = CreateQzPlace("P");
     Qz3dEntity* e = NewEntity("E");
-    auto* camera = new Thing("C", QZCID_CAMERA);
+    QzCamera* camera = CreateQzCamera("C");
     p->AddEntity(Entity(e));
     p->SetLevel(level);
-    p->SetDefaultCamera(reinterpret_cast<QzCamera*>(static_cast<QzObject*>(camera)));
+    p->SetDefaultCamera(camera);
     p->SetPriority(123);
     QzStateChunk* c = p->SaveState(0xE000);
     QzPlace* r = CreateQzPlace("R");
     ASSERT_EQ(r->ReadState(c), QZ_OK);
     EXPECT_EQ(r->GetEntityObject(0), e);
     EXPECT_EQ(r->GetLevel(), level);
-    EXPECT_EQ(reinterpret_cast<QzObject*>(r->GetDefaultCamera()), camera);
+    EXPECT_EQ(r->GetDefaultCamera(), camera);
     DeleteQzStateChunk(c);
     // Only the parts asked for are written.
     c = p->SaveState(0x2000);

@@ -177,8 +177,11 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(dc_.CreateCompatibleDC(nullptr));
         ASSERT_TRUE(bmp_.CreateBitmap(40, 30, 1, 32, nullptr));
-        old_ = dc_.SelectObject(&bmp_);
-        ASSERT_NE(old_, nullptr);
+        // The wrapper answered is a temporary that a test may drop with
+        // DeleteTempMap, so only its handle is kept for TearDown.
+        CBitmap* old = dc_.SelectObject(&bmp_);
+        ASSERT_NE(old, nullptr);
+        old_ = old->m_hObject;
         CRect all(0, 0, 40, 30);
         dc_.FillSolidRect(&all, RGB(255, 255, 255));
     }
@@ -189,7 +192,7 @@ protected:
     }
     CDC dc_;
     CBitmap bmp_;
-    CBitmap* old_ = nullptr;
+    HGDIOBJ old_ = nullptr;
 };
 
 TEST_F(DcTest, SelectObjectAnswersTheOldObject) {
