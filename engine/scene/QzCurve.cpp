@@ -2,7 +2,7 @@
 // and the line mesh that shows it.
 #include "Qz2/QzCurve.h"
 
-#include <climits>
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -27,6 +27,8 @@ namespace {
 
 constexpr int kLengthSamples = 100;
 constexpr float kDirectionStep = 0.05f;
+// Line ends are 16-bit vertex indices: 65536 vertices make 65535 steps.
+constexpr int kMaxLineSteps = 65535;
 
 QzCurvePoint* AsPoint(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_CURVEPOINT)) ? static_cast<QzCurvePoint*>(o) : nullptr;
@@ -374,9 +376,13 @@ QZERROR QzCurve::UpdateMesh() {
         if (!mesh) return QZERR_NOTPRESENT;
     }
     if (!IsVisible()) return QZ_OK;
-    const int steps = steps_ > 0 ? steps_ : 0;
+    // Lines index their vertices with 16 bits, so a larger step count is
+    // drawn with as many steps as the line mesh can index, still spanning the
+    // whole path; asking the mesh for more would only allocate what it cannot
+    // use. The stored step count is left as set.
+    const int steps = std::min(steps_ > 0 ? steps_ : 0, kMaxLineSteps);
     mesh->SetLineMode(1);
-    mesh->SetVertexCount(steps < INT_MAX ? steps + 1 : steps);
+    mesh->SetVertexCount(steps + 1);
     mesh->SetLineCount(steps);
     const bool path = points_->GetCount() >= 2;
     // A step count the render mesh refused fills only the vertices it has.

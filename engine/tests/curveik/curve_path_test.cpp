@@ -352,11 +352,18 @@ TEST_F(CurvePath, DegenerateStepCounts) {
         EXPECT_EQ(m->GetVertexCount(), 1) << steps;
         EXPECT_EQ(m->GetLineCount(), 0) << steps;
     }
-    // More steps than a line list can index: the mesh keeps what it can
-    // hold and nothing is written past it.
-    c->SetStepCount(70000);
-    EXPECT_LE(m->GetLineCount(), 65536);
-    c->SetStepCount(0x7FFFFFFF);
+    // More steps than 16-bit line ends can index: the mesh is drawn with as
+    // many steps as it can index, still reaching the end of the path, and
+    // never asks for more (the largest count would be gigabytes).
+    for (int steps : {70000, 0x7FFFFFFF}) {
+        c->SetStepCount(steps);
+        EXPECT_EQ(c->GetStepCount(), steps);
+        EXPECT_EQ(m->GetVertexCount(), 65536) << steps;
+        EXPECT_EQ(m->GetLineCount(), 65535) << steps;
+        WyVector last;
+        m->GetVertexPosition(65535, &last);
+        ExpectNear(last, 8, 0, 0);
+    }
     c->SetStepCount(3);
     EXPECT_EQ(m->GetVertexCount(), 4);
     EXPECT_EQ(m->GetLineCount(), 3);
