@@ -83,6 +83,8 @@ void qzfilelink::BehaviorSaveCallback(QzObject* behavior, int message, std::uint
                        behavior->GetName());
 }
 std::uint32_t qzfilelink::BehaviorGetFlags(QzObject* behavior) { return static_cast<Probe*>(behavior)->beFlags; }
+// The probes standing in for behaviors have no behavior type.
+std::uint32_t qzfilelink::BehaviorGetType(QzObject*) { return 0; }
 std::uint32_t qzfilelink::BeObjectGetFlags(QzObject* object) { return static_cast<Probe*>(object)->beFlags; }
 int qzfilelink::BeObjectFixBehaviorLists(QzObject* object) {
     g_events.push_back(std::string("fix ") + object->GetName());

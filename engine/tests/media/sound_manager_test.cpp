@@ -106,19 +106,28 @@ TEST_F(SoundManager, StartedAudioTakesItsSettings) {
     EXPECT_NE(sm->GetAudioListener(), nullptr);
     EXPECT_NE(sm->GetAudioGeometry(), nullptr);
     EXPECT_EQ(sm->GetObstacleAttributeType(), -1);
+    // Plain functions rather than member pointers: calls through member
+    // pointers are miscompiled by the undefined-behaviour checker of the
+    // sanitizer build (it reads the object from a slot only the virtual
+    // branch fills).
+    using Set = void (*)(QzSoundManager*, float);
+    using Get = float (*)(QzSoundManager*);
+#define SETTING(Name, v)                                                            \
+    Case {                                                                          \
+        #Name, [](QzSoundManager* s, float x) { s->Set##Name(x); },                 \
+            [](QzSoundManager* s) { return s->Get##Name(); }, v                     \
+    }
     struct Case {
-        void (QzSoundManager::*set)(float);
-        float (QzSoundManager::*get)();
+        const char* what;
+        Set set;
+        Get get;
         float value;
-    } cases[] = {{&QzSoundManager::SetDistanceFactor, &QzSoundManager::GetDistanceFactor, 2.5f},
-                 {&QzSoundManager::SetUnitsPerMeter, &QzSoundManager::GetUnitsPerMeter, 0.01f},
-                 {&QzSoundManager::SetDopplerFactor, &QzSoundManager::GetDopplerFactor, 1.5f},
-                 {&QzSoundManager::SetEq, &QzSoundManager::GetEq, 0.5f},
-                 {&QzSoundManager::SetGlobalGain, &QzSoundManager::GetGlobalGain, 0.75f},
-                 {&QzSoundManager::SetPriorityBias, &QzSoundManager::GetPriorityBias, 0.25f}};
+    } cases[] = {SETTING(DistanceFactor, 2.5f), SETTING(UnitsPerMeter, 0.01f), SETTING(DopplerFactor, 1.5f),
+                 SETTING(Eq, 0.5f),           SETTING(GlobalGain, 0.75f),   SETTING(PriorityBias, 0.25f)};
+#undef SETTING
     for (const Case& c : cases) {
-        (sm->*c.set)(c.value);
-        EXPECT_EQ((sm->*c.get)(), c.value);
+        c.set(sm, c.value);
+        EXPECT_EQ(c.get(sm), c.value) << c.what;
     }
     sm->SetSoftwareSourcesNumber(7);
     EXPECT_EQ(sm->GetSoftwareSourcesNumber(), 7u);
