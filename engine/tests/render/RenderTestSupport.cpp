@@ -1,57 +1,35 @@
 #include "RenderTestSupport.h"
 
-#include <cstring>
-#include <string>
 
-#include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
-#include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzTexture.h"
 #include "WyVector.h"
 #include "win/winuser.h"
-#include "zelktest/TestSupport.h"
 
 namespace rendertest {
 
-HWND NewWindow(int width, int height) {
-    WinSetBackend(WinBackend::Headless);
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "RenderTestHost";
-        RegisterClass(&wc);
-        registered = true;
-    }
-    HWND hwnd = CreateWindowEx(0, "RenderTestHost", "Host", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                               nullptr, nullptr, nullptr);
-    WinPumpMessages();
-    return hwnd;
-}
+HWND NewWindow(int width, int height) { return qztest::NewShownWindow(width, height); }
 
-Engine::Engine(int width, int height) {
-    hwnd_ = NewWindow(width, height);
-    std::string folder = (zelktest::BinDir() / "RenderEngines").string();
-    QzParseRenderDll(folder.c_str());
-    int index = -1;
-    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
-        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
-    started_ = hwnd_ && index >= 0 && QzInit(hwnd_, index, 0) == QZ_OK;
+namespace {
+qztest::EngineOptions Options(int width, int height) {
+    qztest::EngineOptions options;
+    options.shown = true;
+    options.width = width;
+    options.height = height;
+    return options;
 }
+}  // namespace
 
-Engine::~Engine() {
-    if (started_) QzEnd();
-    if (hwnd_) DestroyWindow(hwnd_);
-}
+Engine::Engine(int width, int height) : qztest::Engine(Options(width, height)) {}
 
 QzRenderContext* Engine::Context(const char* name) {
     RECT r{};
-    GetClientRect(hwnd_, &r);
+    GetClientRect(Window(), &r);
     QZRECT rect{r.left, r.top, r.right, r.bottom};
-    return QzGetRenderManager()->CreateRenderContext(rect, hwnd_, name);
+    return QzGetRenderManager()->CreateRenderContext(rect, Window(), name);
 }
 
 QzMesh* Cube(const char* name, float h, QzMaterial* material) {

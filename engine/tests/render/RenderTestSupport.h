@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Qz2/QzRenderContext.h"
+#include "QzTestEngine.h"
 #include "win/windef.h"
 
 class QzMesh;
@@ -14,20 +15,11 @@ class QzTexture;
 
 namespace rendertest {
 
-class Engine {
+class Engine : public qztest::Engine {
 public:
     Engine(int width = 64, int height = 64);
-    ~Engine();
-    Engine(const Engine&) = delete;
-    Engine& operator=(const Engine&) = delete;
-    bool Started() const { return started_; }
-    HWND Window() const { return hwnd_; }
     // A render context on the host window, made by the render manager.
     QzRenderContext* Context(const char* name = "Test Context");
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
 };
 
 // A window of its own (headless), for more contexts.

@@ -5,22 +5,13 @@
 #include <cstdint>
 #include <vector>
 
-#include "win/windef.h"
+#include "QzTestEngine.h"
 
 class QzStateChunk;
 
 namespace spritetest {
 
-class Engine {
-public:
-    Engine();
-    ~Engine();
-    bool Started() const { return started_; }
-
-private:
-    HWND hwnd_ = nullptr;
-    bool started_ = false;
-};
+using Engine = qztest::Engine;
 
 // The 32-bit words after identifier `id` in the chunk (as many as asked);
 // empty when the chunk lacks the identifier.

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzSpriteText.h"
+#include "QzTestEngine.h"
 #include "win/winuser.h"
 #include "zelktest/TestSupport.h"
 
@@ -34,23 +36,14 @@ constexpr std::uint32_t kYellow = 0xFFFF00u;
 class SpriteDraw : public ::testing::Test {
 protected:
     void SetUp() override {
-        WinSetBackend(WinBackend::Headless);
-        WNDCLASS wc{};
-        wc.lpfnWndProc = DefWindowProc;
-        wc.lpszClassName = "SpriteDrawHost";
-        RegisterClass(&wc);
-        hwnd_ = CreateWindowEx(0, "SpriteDrawHost", "Host", WS_POPUP | WS_VISIBLE, 0, 0, kWidth, kHeight, nullptr,
-                               nullptr, nullptr, nullptr);
-        WinPumpMessages();
+        qztest::EngineOptions options;
+        options.shown = true;
+        options.width = kWidth;
+        options.height = kHeight;
+        engine_ = std::make_unique<qztest::Engine>(options);
+        hwnd_ = engine_->Window();
         ASSERT_NE(hwnd_, nullptr);
-        std::string folder = (zelktest::BinDir() / "RenderEngines").string();
-        QzParseRenderDll(folder.c_str());
-        int index = -1;
-        for (int i = 0; i < QzGetRenderEngineCount(); ++i)
-            if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) index = i;
-        ASSERT_GE(index, 0);
-        ASSERT_EQ(QzInit(hwnd_, index, 0), QZ_OK);
-        started_ = true;
+        ASSERT_TRUE(engine_->Started()) << "the OpenGL render engine could not be started";
         QZRECT rect{0, 0, kWidth, kHeight};
         rc_ = QzGetRenderManager()->CreateRenderContext(rect, hwnd_, "Sprites");
         ASSERT_NE(rc_, nullptr);
@@ -58,10 +51,7 @@ protected:
         ASSERT_NE(background, nullptr);
         background->SetDiffuse(0.0f, 0.0f, 1.0f, 1.0f);
     }
-    void TearDown() override {
-        if (started_) QzEnd();
-        if (hwnd_) DestroyWindow(hwnd_);
-    }
+    void TearDown() override { engine_.reset(); }
     std::vector<std::uint32_t> Frame() {
         EXPECT_EQ(rc_->Render(1), QZ_OK);
         std::vector<std::uint32_t> px;
@@ -85,8 +75,8 @@ protected:
         rc_->AddObject(s);
         return s;
     }
+    std::unique_ptr<qztest::Engine> engine_;
     HWND hwnd_ = nullptr;
-    bool started_ = false;
     QzRenderContext* rc_ = nullptr;
 };
 
