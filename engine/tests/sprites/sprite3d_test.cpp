@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzFile.h"
 #include "Qz2/QzMaterial.h"
@@ -17,6 +18,7 @@
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzStateChunk.h"
 #include "OpsTestSupport.h"
+#include "QzTestFiles.h"
 #include "SpriteTestSupport.h"
 #include "WyVector.h"
 #include "Wy3D/Wy3DRecords.h"
@@ -204,20 +206,11 @@ TEST_F(Sprite3D, AFileOfASpriteBringsItsMaterial) {
     s->SetMaterial(m);
     s->SetSize(8.0f, 2.0f);
 
-    QzFile* file = CreateQzFile();
-    ASSERT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
-    file->SaveObject(s, 0);  // the material travels with it
-    ASSERT_EQ(file->EndSave(), QZ_OK);
-    DeleteQzFile(file);
-
-    QzObjectArray* loaded = CreateQzObjectArray();
-    QzFile* reader = CreateQzFile();
-    ASSERT_EQ(reader->Load(path.c_str(), loaded, 0), QZ_OK);
-    DeleteQzFile(reader);
+    std::vector<QzObject*> loaded;
+    ASSERT_TRUE(qztest::SaveAndLoad(s, path, loaded));  // the material travels with it
     QzSprite3D* s2 = nullptr;
     QzMaterial* m2 = nullptr;
-    for (int i = 0; i < loaded->GetCount(); ++i) {
-        QzObject* o = loaded->Seek(i);
+    for (QzObject* o : loaded) {
         if (o->GetClassID() == QZCID_SPRITE3D && o != s) s2 = static_cast<QzSprite3D*>(o);
         if (o->GetClassID() == QZCID_MATERIAL && o != m) m2 = static_cast<QzMaterial*>(o);
     }
@@ -228,8 +221,7 @@ TEST_F(Sprite3D, AFileOfASpriteBringsItsMaterial) {
     s2->GetSize(&w, &h);
     EXPECT_EQ(w, 8.0f);
     EXPECT_EQ(h, 2.0f);
-    for (int i = 0; i < loaded->GetCount(); ++i) QzDestroyObject(loaded->Seek(i));
-    DeleteQzObjectArray(loaded);
+    for (QzObject* o : loaded) QzDestroyObject(o);
     QzDestroyObject(s);
     QzDestroyObject(m);
 }

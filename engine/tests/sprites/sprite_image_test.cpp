@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
@@ -11,6 +12,7 @@
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzStateChunk.h"
+#include "QzTestFiles.h"
 #include "SpriteTestSupport.h"
 #include "WyImage.h"
 #include "win/windef.h"
@@ -470,20 +472,11 @@ TEST_F(Sprite, AFileOfASharingSpriteBringsTheOwner) {
     QzSprite* sharer = CreateQzSprite("sharer");
     sharer->ShareSpriteImage(owner);
 
-    QzFile* file = CreateQzFile();
-    ASSERT_EQ(file->StartSave(path.c_str(), 0), QZ_OK);
-    file->SaveObject(sharer, 0);
-    ASSERT_EQ(file->EndSave(), QZ_OK);
-    DeleteQzFile(file);
-
-    QzObjectArray* loaded = CreateQzObjectArray();
-    QzFile* reader = CreateQzFile();
-    ASSERT_EQ(reader->Load(path.c_str(), loaded, 0), QZ_OK);
-    DeleteQzFile(reader);
+    std::vector<QzObject*> loaded;
+    ASSERT_TRUE(qztest::SaveAndLoad(sharer, path, loaded));
     QzSprite* owner2 = nullptr;
     QzSprite* sharer2 = nullptr;
-    for (int i = 0; i < loaded->GetCount(); ++i) {
-        QzObject* o = loaded->Seek(i);
+    for (QzObject* o : loaded) {
         if (o == owner || o == sharer || o->GetClassID() != QZCID_SPRITE) continue;
         auto* s = static_cast<QzSprite*>(o);
         if (s->GetSharedSprite())
@@ -495,8 +488,7 @@ TEST_F(Sprite, AFileOfASharingSpriteBringsTheOwner) {
     ASSERT_NE(sharer2, nullptr);
     EXPECT_EQ(sharer2->GetSharedSprite(), owner2);
     EXPECT_EQ(sharer2->GetPixel(1, 1, 0) & 0xFFFFFFu, 0x0000FFul);
-    for (int i = 0; i < loaded->GetCount(); ++i) QzDestroyObject(loaded->Seek(i));
-    DeleteQzObjectArray(loaded);
+    for (QzObject* o : loaded) QzDestroyObject(o);
     QzDestroyObject(sharer);
     QzDestroyObject(owner);
 }
