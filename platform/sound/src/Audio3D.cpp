@@ -39,6 +39,23 @@ struct Output {
     }
 };
 
+// Settings kept only as values: stored as given, read back through a pointer.
+HRESULT Get3(const float* v, float* x, float* y, float* z) {
+    if (x) *x = v[0];
+    if (y) *y = v[1];
+    if (z) *z = v[2];
+    return A3D_OK;
+}
+HRESULT Get1(float v, float* out) {
+    if (!out) return A3DERROR_INVALIDPARAM;
+    *out = v;
+    return A3D_OK;
+}
+HRESULT Set1(float& field, float v) {
+    field = v;
+    return A3D_OK;
+}
+
 class Source final : public AudioSource {
 public:
     explicit Source(std::shared_ptr<Output> out) : out_(std::move(out)) {
@@ -381,22 +398,6 @@ private:
             alSource3f(source_, AL_POSITION, pos_[0], pos_[1], pos_[2]);
         }
     }
-    static HRESULT Get3(const float* v, float* x, float* y, float* z) {
-        if (x) *x = v[0];
-        if (y) *y = v[1];
-        if (z) *z = v[2];
-        return A3D_OK;
-    }
-    static HRESULT Get1(float v, float* out) {
-        if (!out) return A3DERROR_INVALIDPARAM;
-        *out = v;
-        return A3D_OK;
-    }
-    static HRESULT Set1(float& field, float v) {
-        field = v;
-        return A3D_OK;
-    }
-
     std::shared_ptr<Output> out_;
     ALuint source_ = 0, buffer_ = 0;
     WAVEFORMATEX format_{};
@@ -424,12 +425,7 @@ public:
         alListener3f(AL_POSITION, x, y, z);
         return A3D_OK;
     }
-    HRESULT GetPosition3f(float* x, float* y, float* z) override {
-        if (x) *x = pos_[0];
-        if (y) *y = pos_[1];
-        if (z) *z = pos_[2];
-        return A3D_OK;
-    }
+    HRESULT GetPosition3f(float* x, float* y, float* z) override { return Get3(pos_, x, y, z); }
     HRESULT SetVelocity3f(float x, float y, float z) override {
         out_->Current();
         alListener3f(AL_VELOCITY, x, y, z);
@@ -449,10 +445,6 @@ public:
 private:
     std::shared_ptr<Output> out_;
     float pos_[3]{};
-};
-
-struct GeometryCounter {
-    DWORD triangles = 0;
 };
 
 class List final : public AudioList {
@@ -567,28 +559,28 @@ public:
     }
     // OpenAL offers neither occlusion nor early reflections.
     BOOL IsFeatureAvailable(DWORD) override { return FALSE; }
-    HRESULT SetDistanceModelScale(float v) override { return Set(distance_, v); }
-    HRESULT GetDistanceModelScale(float* v) override { return Get(distance_, v); }
-    HRESULT SetUnitsPerMeter(float v) override { return Set(units_, v); }
-    HRESULT GetUnitsPerMeter(float* v) override { return Get(units_, v); }
+    HRESULT SetDistanceModelScale(float v) override { return Set1(distance_, v); }
+    HRESULT GetDistanceModelScale(float* v) override { return Get1(distance_, v); }
+    HRESULT SetUnitsPerMeter(float v) override { return Set1(units_, v); }
+    HRESULT GetUnitsPerMeter(float* v) override { return Get1(units_, v); }
     HRESULT SetDopplerScale(float v) override {
         doppler_ = v;
         out_->Current();
         alDopplerFactor(std::isfinite(v) ? std::max(v, 0.0f) : 1.0f);
         return A3D_OK;
     }
-    HRESULT GetDopplerScale(float* v) override { return Get(doppler_, v); }
-    HRESULT SetEq(float v) override { return Set(eq_, v); }
-    HRESULT GetEq(float* v) override { return Get(eq_, v); }
+    HRESULT GetDopplerScale(float* v) override { return Get1(doppler_, v); }
+    HRESULT SetEq(float v) override { return Set1(eq_, v); }
+    HRESULT GetEq(float* v) override { return Get1(eq_, v); }
     HRESULT SetOutputGain(float v) override {
         gain_ = v;
         out_->Current();
         alListenerf(AL_GAIN, std::isfinite(v) ? std::max(v, 0.0f) : 1.0f);
         return A3D_OK;
     }
-    HRESULT GetOutputGain(float* v) override { return Get(gain_, v); }
-    HRESULT SetPriorityBias(float v) override { return Set(bias_, v); }
-    HRESULT GetPriorityBias(float* v) override { return Get(bias_, v); }
+    HRESULT GetOutputGain(float* v) override { return Get1(gain_, v); }
+    HRESULT SetPriorityBias(float v) override { return Set1(bias_, v); }
+    HRESULT GetPriorityBias(float* v) override { return Get1(bias_, v); }
     HRESULT SetNumFallbackSources(DWORD n) override {
         fallback_ = n;
         return A3D_OK;
@@ -609,15 +601,6 @@ public:
     }
 
 private:
-    static HRESULT Set(float& f, float v) {
-        f = v;
-        return A3D_OK;
-    }
-    static HRESULT Get(float f, float* v) {
-        if (!v) return A3DERROR_INVALIDPARAM;
-        *v = f;
-        return A3D_OK;
-    }
     std::shared_ptr<Output> out_;
     Geometry geometry_;
     float distance_ = 1, units_ = 1, doppler_ = 1, eq_ = 1, gain_ = 1, bias_ = 0.5f;
