@@ -18,30 +18,49 @@ float Guard(float v) { return v == 0.0f ? 1e-6f : v; }
 WyVector Guard(const WyVector& v) { return {Guard(v.x), Guard(v.y), Guard(v.z)}; }
 
 // This entity's frame as seen from ref's frame (the world when ref has no
-// moveable): points go from this entity's space into ref's.
-void FrameMatrix(Qz3dEntity* self, Qz3dEntity* ref, WyMatrix& m) {
-    WyMatrix w;
-    self->GetWorldMatrix(w);
-    if (ref && ref->GetWyMoveable()) {
-        WyMatrix inv;
-        ref->GetInverseWorldMatrix(inv);
-        Wy3DMultiplyMatrix(m, inv, w);
+// moveable): points go from this entity's space into ref's, or from ref's
+// space into this entity's when inverse is set.
+void FrameMatrix(Qz3dEntity* self, Qz3dEntity* ref, bool inverse, WyMatrix& m) {
+    WyMatrix own;
+    if (inverse)
+        self->GetInverseWorldMatrix(own);
+    else
+        self->GetWorldMatrix(own);
+    if (!ref || !ref->GetWyMoveable()) {
+        m = own;
+        return;
+    }
+    WyMatrix other;
+    if (inverse) {
+        ref->GetWorldMatrix(other);
+        Wy3DMultiplyMatrix(m, own, other);
     } else {
-        m = w;
+        ref->GetInverseWorldMatrix(other);
+        Wy3DMultiplyMatrix(m, other, own);
     }
 }
 
-// The inverse: points go from ref's space (or the world) into this entity's.
-void InverseFrameMatrix(Qz3dEntity* self, Qz3dEntity* ref, WyMatrix& m) {
-    WyMatrix inv;
-    self->GetInverseWorldMatrix(inv);
-    if (ref && ref->GetWyMoveable()) {
-        WyMatrix w;
-        ref->GetWorldMatrix(w);
-        Wy3DMultiplyMatrix(m, inv, w);
-    } else {
-        m = inv;
-    }
+// One point or direction through that frame; a copy of the source lets
+// dest and src be the same vector.
+void MapThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, Qz3dEntity* ref,
+                     bool inverse, bool direction) {
+    if (!self->GetWyMoveable() || !dest || !src) return;
+    WyMatrix m;
+    FrameMatrix(self, ref, inverse, m);
+    WyVector s = *src;
+    if (direction)
+        Wy3DRotateVector(dest, &m, &s);
+    else
+        Wy3DMultiplyMatrixVector(dest, &m, &s);
+}
+
+// Many points through that frame.
+void MapManyThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, int count,
+                         Qz3dEntity* ref, bool inverse) {
+    if (!self->GetWyMoveable() || !dest || !src || count <= 0) return;
+    WyMatrix m;
+    FrameMatrix(self, ref, inverse, m);
+    Wy3DMultiplyMatrixVectorMany(dest, &m, src, count, sizeof(WyVector));
 }
 
 }  // namespace
@@ -94,49 +113,27 @@ void Qz3dEntity::KeepLastFrameMatrix() {
 // --- frames ----------------------------------------------------------------------------
 
 void Qz3dEntity::Transform(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
-    if (!moveable_ || !dest || !src) return;
-    WyMatrix m;
-    FrameMatrix(this, ref, m);
-    WyVector s = *src;
-    Wy3DMultiplyMatrixVector(dest, &m, &s);
+    MapThroughFrame(this, dest, src, ref, false, false);
 }
 
 void Qz3dEntity::InverseTransform(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
-    if (!moveable_ || !dest || !src) return;
-    WyMatrix m;
-    InverseFrameMatrix(this, ref, m);
-    WyVector s = *src;
-    Wy3DMultiplyMatrixVector(dest, &m, &s);
+    MapThroughFrame(this, dest, src, ref, true, false);
 }
 
 void Qz3dEntity::TransformVector(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
-    if (!moveable_ || !dest || !src) return;
-    WyMatrix m;
-    FrameMatrix(this, ref, m);
-    WyVector s = *src;
-    Wy3DRotateVector(dest, &m, &s);
+    MapThroughFrame(this, dest, src, ref, false, true);
 }
 
 void Qz3dEntity::InverseTransformVector(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
-    if (!moveable_ || !dest || !src) return;
-    WyMatrix m;
-    InverseFrameMatrix(this, ref, m);
-    WyVector s = *src;
-    Wy3DRotateVector(dest, &m, &s);
+    MapThroughFrame(this, dest, src, ref, true, true);
 }
 
 void Qz3dEntity::TransformMany(WyVector* dest, const WyVector* src, int count, Qz3dEntity* ref) {
-    if (!moveable_ || !dest || !src || count <= 0) return;
-    WyMatrix m;
-    FrameMatrix(this, ref, m);
-    Wy3DMultiplyMatrixVectorMany(dest, &m, src, count, sizeof(WyVector));
+    MapManyThroughFrame(this, dest, src, count, ref, false);
 }
 
 void Qz3dEntity::InverseTransformMany(WyVector* dest, const WyVector* src, int count, Qz3dEntity* ref) {
-    if (!moveable_ || !dest || !src || count <= 0) return;
-    WyMatrix m;
-    InverseFrameMatrix(this, ref, m);
-    Wy3DMultiplyMatrixVectorMany(dest, &m, src, count, sizeof(WyVector));
+    MapManyThroughFrame(this, dest, src, count, ref, true);
 }
 
 // --- position and orientation ----------------------------------------------------------
@@ -235,7 +232,7 @@ void Qz3dEntity::SetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz
 void Qz3dEntity::GetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz3dEntity* ref) {
     if (!moveable_) return;
     WyMatrix m;
-    FrameMatrix(this, ref, m);
+    FrameMatrix(this, ref, false, m);
     if (right) *right = Normalize(m.GetRow(0));
     if (up) *up = Normalize(m.GetRow(1));
     if (dir) *dir = Normalize(m.GetRow(2));
@@ -263,7 +260,7 @@ void Qz3dEntity::SetQuaternion(WyQuaternion* q, Qz3dEntity* ref, int keepChildre
 void Qz3dEntity::GetQuaternion(WyQuaternion* q, Qz3dEntity* ref) {
     if (!moveable_ || !q) return;
     WyMatrix m;
-    FrameMatrix(this, ref, m);
+    FrameMatrix(this, ref, false, m);
     q->FromMatrix(m);
 }
 
