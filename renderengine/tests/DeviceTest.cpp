@@ -17,11 +17,7 @@ using Calls = std::vector<std::string>;
 
 void* const kWindow = reinterpret_cast<void*>(0x5150);
 
-Calls Take() {
-  Calls c = wytest::RecorderLog::Calls();
-  wytest::RecorderLog::Clear();
-  return c;
-}
+Calls Take() { return wytest::RecorderLog::Take(); }
 bool Has(const Calls& c, const std::string& s) { return std::find(c.begin(), c.end(), s) != c.end(); }
 int Count(const Calls& c, const std::string& prefix) {
   return static_cast<int>(std::count_if(c.begin(), c.end(), [&](const std::string& x) {

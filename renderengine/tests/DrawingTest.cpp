@@ -25,11 +25,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-Calls Take() {
-  Calls c = wytest::RecorderLog::Calls();
-  wytest::RecorderLog::Clear();
-  return c;
-}
+Calls Take() { return wytest::RecorderLog::Take(); }
 bool Has(const Calls& c, const std::string& s) { return std::find(c.begin(), c.end(), s) != c.end(); }
 
 // Focal length 1, near 1, far 100, in the engine's form.
@@ -60,6 +56,12 @@ class Wy3DDrawing : public ::testing::Test {
   }
   void TearDown() override { Wy3DDeleteAllObjects(0); }
 
+  void SetAmbient(uint32_t ambient) {
+    WySceneDesc sd{};
+    WyScene_GetSceneDesc(scene, &sd);
+    sd.Ambient = ambient;
+    WyScene_SetSceneDesc(scene, &sd);
+  }
   WyMaterial* Material(float alpha) {
     auto* m = static_cast<WyMaterial*>(Wy3DCreateObject(WYCLASS_MATERIAL, nullptr));
     WyMaterialDesc d{};
@@ -141,10 +143,7 @@ TEST_F(Wy3DDrawing, MaterialBlendingDepthWritesAndCulling) {
 // --- vertex lighting ----------------------------------------------------------------------------
 
 TEST_F(Wy3DDrawing, LightingWithoutLightsIsTheClampedBase) {
-  WySceneDesc sd{};
-  WyScene_GetSceneDesc(scene, &sd);
-  sd.Ambient = 0x00FFFFFF;
-  WyScene_SetSceneDesc(scene, &sd);
+  SetAmbient(0x00FFFFFF);
   WyMaterial* m = Material(0.6f);
   m->ambient = WyColor(0.5f, 0.25f, 0.2f, 1);
   m->emissive = WyColor(0.7f, 0.1f, 0.0f, 1);
@@ -170,10 +169,7 @@ TEST_F(Wy3DDrawing, PointLightReachesStrictlyInsideItsRange) {
   WyMatrix w;
   w.m[3][2] = 10;
   WyMoveable_SetWorldMatrix(light, &w, 0);
-  WySceneDesc sd{};
-  WyScene_GetSceneDesc(scene, &sd);
-  sd.Ambient = 0;
-  WyScene_SetSceneDesc(scene, &sd);
+  SetAmbient(0);
   WyMaterial* m = Material(1);
   m->diffuse = WyColor(0.5f, 0.5f, 0.5f, 1);
   m->emissive = WyColor(0, 0, 0, 1);
@@ -198,10 +194,7 @@ TEST_F(Wy3DDrawing, PointLightReachesStrictlyInsideItsRange) {
 }
 
 TEST_F(Wy3DDrawing, SpotConeSpecularAndFarObjects) {
-  WySceneDesc sd{};
-  WyScene_GetSceneDesc(scene, &sd);
-  sd.Ambient = 0;
-  WyScene_SetSceneDesc(scene, &sd);
+  SetAmbient(0);
   WyMaterial* m = Material(1);
   m->diffuse = WyColor(0.5f, 0.5f, 0.5f, 1);
   m->specular = WyColor(0.25f, 0.25f, 0.25f, 1);
@@ -253,10 +246,7 @@ TEST_F(Wy3DDrawing, SpotConeSpecularAndFarObjects) {
 }
 
 TEST_F(Wy3DDrawing, LitMeshSendsItsLitColours) {
-  WySceneDesc sd{};
-  WyScene_GetSceneDesc(scene, &sd);
-  sd.Ambient = 0x00FFFFFF;
-  WyScene_SetSceneDesc(scene, &sd);
+  SetAmbient(0x00FFFFFF);
   WyMaterial* m = Material(1);
   m->ambient = WyColor(0.5f, 0.25f, 0.125f, 1);
   Square(0, 0, 10, 1, m);

@@ -32,11 +32,7 @@ namespace {
 
 using Calls = std::vector<std::string>;
 
-Calls Take() {
-  Calls c = wytest::RecorderLog::Calls();
-  wytest::RecorderLog::Clear();
-  return c;
-}
+Calls Take() { return wytest::RecorderLog::Take(); }
 int Count(const Calls& c, const std::string& s) {
   return static_cast<int>(std::count(c.begin(), c.end(), s));
 }

@@ -41,6 +41,12 @@ class RecorderLog {
   static void Clear() {
     if (auto f = Fn<void (*)()>("FendrelRecorderClear")) f();
   }
+  // The calls recorded so far; the log starts again empty.
+  static std::vector<std::string> Take() {
+    std::vector<std::string> c = Calls();
+    Clear();
+    return c;
+  }
   static void SetModes(const std::vector<fendrel::Mode>& modes) {
     if (auto f = Fn<void (*)(const fendrel::Mode*, int)>("FendrelRecorderSetModes"))
       f(modes.data(), static_cast<int>(modes.size()));
