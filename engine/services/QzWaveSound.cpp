@@ -711,16 +711,49 @@ QZERROR QzWaveSound::CreateCopy(char* name, QzObject** target) {
     return QZ_OK;
 }
 
-namespace {
-// Settings of the chunk, read back or taken from a sound.
-struct Settings3D {
-    float distance = 0, doppler = 0, inside = 0, outside = 0, outsideGain = 0, minimum = 0, maximum = 0;
+// The placement and 3D settings, in the order both saved layouts share.
+void QzWaveSound::Write3DSettings(QzStateChunk* c) {
+    float inside = 0, outside = 0, outsideGain = 0, minimum = 0, maximum = 0;
     int mute = 0;
-    QZ_ID entity = 0;
+    GetCone(&inside, &outside, &outsideGain);
+    GetMinMaxDistance(&minimum, &maximum, &mute);
+    c->WriteFloat(GetDistanceFactor());
+    c->WriteFloat(GetDopplerFactor());
+    c->WriteFloat(inside);
+    c->WriteFloat(outside);
+    c->WriteFloat(outsideGain);
+    c->WriteFloat(minimum);
+    c->WriteFloat(maximum);
+    c->WriteInt(mute);
+    c->WriteObjectID(entity_);
+    c->WriteBuffer(12, &position_);
+    c->WriteBuffer(12, &direction_);
+    c->WriteInt(IsHeadRelative());
+}
+
+void QzWaveSound::Read3DSettings(QzStateChunk* c) {
+    float distance = c->ReadFloat();
+    float doppler = c->ReadFloat();
+    float inside = c->ReadFloat();
+    float outside = c->ReadFloat();
+    float outsideGain = c->ReadFloat();
+    float minimum = c->ReadFloat();
+    float maximum = c->ReadFloat();
+    int mute = c->ReadInt();
+    QZ_ID entity = c->ReadObjectID();
     WyVector position{0, 0, 0}, direction{0, 0, 1};
-    int headRelative = 0;
-};
-}  // namespace
+    c->ReadAndFillBuffer(&position, 12);
+    c->ReadAndFillBuffer(&direction, 12);
+    int headRelative = c->ReadInt();
+    SetDistanceFactor(distance);
+    SetDopplerFactor(doppler);
+    SetCone(inside, outside, outsideGain);
+    SetMinMaxDistance(minimum, maximum, mute);
+    entity_ = entity;
+    position_ = position;
+    direction_ = direction;
+    SetHeadRelative(headRelative != 0);
+}
 
 QzStateChunk* QzWaveSound::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_WAVESOUND, QzSound::SaveState(flags));
@@ -740,24 +773,7 @@ QzStateChunk* QzWaveSound::SaveState(std::uint32_t flags) {
         c->WriteFloat(GetPan());
         c->WriteFloat(GetPitch());
         c->WriteFloat(GetEq());
-        if (GetType() != 1) {
-            float inside = 0, outside = 0, outsideGain = 0, minimum = 0, maximum = 0;
-            int mute = 0;
-            GetCone(&inside, &outside, &outsideGain);
-            GetMinMaxDistance(&minimum, &maximum, &mute);
-            c->WriteFloat(GetDistanceFactor());
-            c->WriteFloat(GetDopplerFactor());
-            c->WriteFloat(inside);
-            c->WriteFloat(outside);
-            c->WriteFloat(outsideGain);
-            c->WriteFloat(minimum);
-            c->WriteFloat(maximum);
-            c->WriteInt(mute);
-            c->WriteObjectID(entity_);
-            c->WriteBuffer(12, &position_);
-            c->WriteBuffer(12, &direction_);
-            c->WriteInt(IsHeadRelative());
-        }
+        if (GetType() != 1) Write3DSettings(c);
     }
     c->CloseChunk();
     return c;
@@ -776,22 +792,7 @@ QzStateChunk* QzWaveSound::Save(QzFile* file, std::uint32_t flags) {
     c->WriteFloat(GetPan());
     c->WriteFloat(GetPitch());
     c->WriteFloat(GetEq());
-    float inside = 0, outside = 0, outsideGain = 0, minimum = 0, maximum = 0;
-    int mute = 0;
-    GetCone(&inside, &outside, &outsideGain);
-    GetMinMaxDistance(&minimum, &maximum, &mute);
-    c->WriteFloat(GetDistanceFactor());
-    c->WriteFloat(GetDopplerFactor());
-    c->WriteFloat(inside);
-    c->WriteFloat(outside);
-    c->WriteFloat(outsideGain);
-    c->WriteFloat(minimum);
-    c->WriteFloat(maximum);
-    c->WriteInt(mute);
-    c->WriteObjectID(entity_);
-    c->WriteBuffer(12, &position_);
-    c->WriteBuffer(12, &direction_);
-    c->WriteInt(IsHeadRelative());
+    Write3DSettings(c);
     c->CloseChunk();
     return c;
 }
@@ -804,21 +805,6 @@ void ReadOldLayout(QzStateChunk* c, QzWaveSound* s) {
     for (int i = 0; i < 3; ++i) c->ReadFloat();
     for (int i = 0; i < 6; ++i) c->ReadDword();
     for (int i = 0; i < 2; ++i) c->ReadFloat();
-}
-
-void Read3D(QzStateChunk* c, Settings3D& s) {
-    s.distance = c->ReadFloat();
-    s.doppler = c->ReadFloat();
-    s.inside = c->ReadFloat();
-    s.outside = c->ReadFloat();
-    s.outsideGain = c->ReadFloat();
-    s.minimum = c->ReadFloat();
-    s.maximum = c->ReadFloat();
-    s.mute = c->ReadInt();
-    s.entity = c->ReadObjectID();
-    c->ReadAndFillBuffer(&s.position, 12);
-    c->ReadAndFillBuffer(&s.direction, 12);
-    s.headRelative = c->ReadInt();
 }
 }  // namespace
 
@@ -845,18 +831,7 @@ QZERROR QzWaveSound::ReadState(QzStateChunk* chunk) {
     SetPan(chunk->ReadFloat());
     SetPitch(chunk->ReadFloat());
     SetEq(chunk->ReadFloat());
-    if (GetType() != 1) {
-        Settings3D s;
-        Read3D(chunk, s);
-        SetDistanceFactor(s.distance);
-        SetDopplerFactor(s.doppler);
-        SetCone(s.inside, s.outside, s.outsideGain);
-        SetMinMaxDistance(s.minimum, s.maximum, s.mute);
-        entity_ = s.entity;
-        position_ = s.position;
-        direction_ = s.direction;
-        SetHeadRelative(s.headRelative != 0);
-    }
+    if (GetType() != 1) Read3DSettings(chunk);
     return QZ_OK;
 }
 
@@ -895,15 +870,6 @@ QZERROR QzWaveSound::Load(QzStateChunk* chunk) {
     SetPitch(chunk->ReadFloat());
     SetEq(chunk->ReadFloat());
     if (version == 2 && GetType() == 1) return QZ_OK;
-    Settings3D s;
-    Read3D(chunk, s);
-    SetDistanceFactor(s.distance);
-    SetDopplerFactor(s.doppler);
-    SetCone(s.inside, s.outside, s.outsideGain);
-    SetMinMaxDistance(s.minimum, s.maximum, s.mute);
-    entity_ = s.entity;
-    position_ = s.position;
-    direction_ = s.direction;
-    SetHeadRelative(s.headRelative != 0);
+    Read3DSettings(chunk);
     return QZ_OK;
 }

@@ -130,6 +130,8 @@ private:
     void FillSilence(bool advance);
     void ReaderError();
     void ApplyRenderMode();
+    void Write3DSettings(QzStateChunk* c);
+    void Read3DSettings(QzStateChunk* c);
 
     zsnd::AudioSource* source_ = nullptr;
     std::uint32_t state_ = 0x11;
