@@ -243,16 +243,20 @@ int WyDevice::MakeCurrent() {
   return 1;
 }
 
-int WyDevice::Create(void* w, int width, int height) {
-  if (Registry().fullScreen || created) return 0;
-  window = w;
-  InvalidateRenderStateCache();
-  if (width == 0 && height == 0) WindowRectSize(window, width, height);
+void WyDevice::SetWindowSize(int width, int height) {
   windowSize[0] = width;
   windowSize[1] = height;
   viewport[0] = viewport[1] = 0;
   viewport[2] = width;
   viewport[3] = height;
+}
+
+int WyDevice::Create(void* w, int width, int height) {
+  if (Registry().fullScreen || created) return 0;
+  window = w;
+  InvalidateRenderStateCache();
+  if (width == 0 && height == 0) WindowRectSize(window, width, height);
+  SetWindowSize(width, height);
   fullScreenField = 0;
   // The display's colour depth (the screen's, on this window system).
   if (HDC dc = GetDC(nullptr)) {
@@ -306,11 +310,7 @@ int WyDevice::Resize(int width, int height) {
     return Create(window, width, height);
   }
   if (width == 0 && height == 0) WindowRectSize(window, width, height);
-  windowSize[0] = width;
-  windowSize[1] = height;
-  viewport[0] = viewport[1] = 0;
-  viewport[2] = width;
-  viewport[3] = height;
+  SetWindowSize(width, height);
   projectionValid = 0;
   fendrel::Mode mode{};
   if (!Gl().GetMode || !Gl().GetMode(window, &mode)) return 1;
@@ -350,11 +350,7 @@ int WyDevice::GoFullScreen(int width, int height, int depth) {
     return 0;
   }
   if (width == 0 && height == 0) WindowRectSize(window, width, height);
-  windowSize[0] = width;
-  windowSize[1] = height;
-  viewport[0] = viewport[1] = 0;
-  viewport[2] = width;
-  viewport[3] = height;
+  SetWindowSize(width, height);
   bool ok = depth != 0;
   fendrel::Mode mode{};
   if (Gl().GetMode && Gl().GetMode(window, &mode)) {
@@ -391,11 +387,7 @@ int WyDevice::StopFullScreen() {
   modeChange = 1;
   MakeContextCurrent();
   Registry().fullScreen = 0;
-  windowSize[0] = savedRect[2] - savedRect[0];
-  windowSize[1] = savedRect[3] - savedRect[1];
-  viewport[0] = viewport[1] = 0;
-  viewport[2] = windowSize[0];
-  viewport[3] = windowSize[1];
+  SetWindowSize(savedRect[2] - savedRect[0], savedRect[3] - savedRect[1]);
   fendrel::Mode mode{};
   if (Gl().GetMode && Gl().GetMode(window, &mode)) {
     mode.width = windowSize[0];

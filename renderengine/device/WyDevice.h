@@ -31,6 +31,8 @@ struct WyDevice : WyObject {
   int Resize(int width, int height);
   int GoFullScreen(int width, int height, int depth);
   int StopFullScreen();
+  // The window's size, and a viewport covering all of it.
+  void SetWindowSize(int width, int height);
   int MakeCurrent();
   int UpdateProjection(bool force);
   void UpdateMirrorFlag();
