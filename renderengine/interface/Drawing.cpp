@@ -35,6 +35,13 @@ uint32_t* PixelAt(WyTexture* t, int x, int y, int slot) {
   const size_t i = static_cast<size_t>(y) * static_cast<size_t>(row) + static_cast<size_t>(x);
   return i < s.pixels.size() ? &s.pixels[i] : nullptr;
 }
+
+// A slot that could not take its image leaves the texture with the slots it
+// had before (none at all when it had none).
+void UndoSlotGrowth(WyTexture* t, int before) {
+  if (before > 0) t->SetSlotCount(before);
+  else t->ReleaseAllSlots();
+}
 }  // namespace
 
 WY3D_EXPORT int WyTexture_Create(WyObject* o, int width, int height, int /*bpp*/, int slot) {
@@ -46,7 +53,6 @@ WY3D_EXPORT int WyTexture_Create(WyObject* o, int width, int height, int /*bpp*/
     t->SetSlotCount(before > 0 ? before : t->slotCount);
     return 0;
   }
-  std::vector<uint32_t> black(static_cast<size_t>(width) * height, 0xFF000000u);
   BITMAPINFO bi{};
   bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   bi.bmiHeader.biWidth = width;
@@ -56,8 +62,7 @@ WY3D_EXPORT int WyTexture_Create(WyObject* o, int width, int height, int /*bpp*/
   void* bits = nullptr;
   HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   if (!b || !t->TakeBitmap(b, slot)) {
-    if (before > 0) t->SetSlotCount(before);
-    else t->ReleaseAllSlots();
+    UndoSlotGrowth(t, before);
     return 0;
   }
   auto& px = t->slots[static_cast<size_t>(slot)].pixels;
@@ -76,8 +81,7 @@ WY3D_EXPORT int WyTexture_Load(WyObject* o, const char* file, int slot) {
     return 0;
   }
   if (!t->TakeBitmap(b, slot)) {
-    if (before > 0) t->SetSlotCount(before);
-    else t->ReleaseAllSlots();
+    UndoSlotGrowth(t, before);
     return 0;
   }
   auto& s = t->slots[static_cast<size_t>(slot)];
@@ -112,8 +116,7 @@ WY3D_EXPORT int WyTexture_SetSlotBitmap(WyObject* o, void* bitmap, int slot) {
     return 0;
   }
   if (!t->TakeBitmap(bitmap, slot)) {
-    if (before > 0) t->SetSlotCount(before);
-    else t->ReleaseAllSlots();
+    UndoSlotGrowth(t, before);
     return 0;
   }
   t->needsUpload = 1;
