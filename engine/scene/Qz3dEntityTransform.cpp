@@ -300,15 +300,8 @@ void Qz3dEntity::AddScale(WyVector* s, int keepChildren) {
 }
 
 void Qz3dEntity::AddScale(float x, float y, float z, int keepChildren) {
-    if (!moveable_) return;
-    const WyVector g = Guard(WyVector(x, y, z));
-    WyMatrix l, d, result;
-    GetLocalMatrix(l);
-    d[0][0] = g.x;
-    d[1][1] = g.y;
-    d[2][2] = g.z;
-    Wy3DMultiplyMatrix(result, l, d);
-    SetLocalMatrix(result, keepChildren);
+    WyVector v(x, y, z);
+    AddScale(&v, keepChildren);
 }
 
 // --- building matrices -----------------------------------------------------------------
