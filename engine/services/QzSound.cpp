@@ -135,19 +135,22 @@ QzStateChunk* QzMidiSound::Save(QzFile* file, std::uint32_t flags) {
     return c;
 }
 
+namespace {
+// SetSoundFileName looks the name up along the sound search path itself.
+void ReadFileName(QzStateChunk* chunk, QzMidiSound* sound) {
+    if (!chunk->SeekIdentifier(kIdFileName)) return;
+    char* name = nullptr;
+    chunk->ReadString(&name);
+    if (name) sound->SetSoundFileName(name);
+    delete[] name;
+}
+}  // namespace
+
 QZERROR QzMidiSound::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
     QzSound::ReadState(chunk);
-    if (chunk->SeekIdentifier(kIdFileName)) {
-        char* name = nullptr;
-        chunk->ReadString(&name);
-        if (name) {
-            char* found = QzFindSoundFile(name);
-            SetSoundFileName(found ? found : name);
-        }
-        delete[] name;
-    }
+    ReadFileName(chunk, this);
     return QZ_OK;
 }
 
@@ -155,12 +158,7 @@ QZERROR QzMidiSound::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
     QzSound::Load(chunk);
-    if (chunk->SeekIdentifier(kIdFileName)) {
-        char* name = nullptr;
-        chunk->ReadString(&name);
-        if (name) SetSoundFileName(name);
-        delete[] name;
-    }
+    ReadFileName(chunk, this);
     return QZ_OK;
 }
 
