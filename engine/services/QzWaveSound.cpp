@@ -852,12 +852,7 @@ QZERROR QzWaveSound::Load(QzStateChunk* chunk) {
         return QZ_OK;
     }
     state_ = chunk->ReadDword();
-    if (name) {
-        std::string path = name;
-        char* found = QzFindSoundFile(path.data());
-        delete[] fileName_;
-        fileName_ = CopyText(found ? found : name);
-    }
+    SetSoundFileName(name);
     delete[] name;
     Reload();
     SetPriority(chunk->ReadFloat());
