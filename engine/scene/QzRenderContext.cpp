@@ -484,16 +484,8 @@ int QzRenderContext::GetBoundingBox(WyBbox* box) { return scene_ ? RCF(WyScene_G
 
 // ---- the device description ----
 
-namespace {
-bool ReadDevice(WyDevice* device, WyDeviceDesc* desc) {
-    std::memset(desc, 0, sizeof *desc);
-    auto get = RCF(WyDevice_GetDeviceDesc);
-    return device && get && get(device, desc);
-}
-void WriteDevice(WyDevice* device, WyDeviceDesc* desc) {
-    if (auto set = RCF(WyDevice_SetDeviceDesc)) set(device, desc);
-}
-}  // namespace
+using qzrender::ReadDevice;
+using qzrender::WriteDevice;
 
 void QzRenderContext::SetClearBackground(int clear) {
     WyDeviceDesc d;

@@ -22,14 +22,8 @@
 
 namespace {
 
-bool ReadDevice(WyDevice* device, WyDeviceDesc* desc) {
-    std::memset(desc, 0, sizeof *desc);
-    auto get = RCF(WyDevice_GetDeviceDesc);
-    return device && get && get(device, desc);
-}
-void WriteDevice(WyDevice* device, WyDeviceDesc* desc) {
-    if (auto set = RCF(WyDevice_SetDeviceDesc)) set(device, desc);
-}
+using qzrender::ReadDevice;
+using qzrender::WriteDevice;
 
 // The entity `id` names, when it is one.
 Qz3dEntity* EntityOf(QZ_ID id) {
@@ -43,14 +37,6 @@ void LookAtTarget(Qz3dEntity* entity, QZ_ID targetId) {
     WyVector position;
     target->GetPosition(&position, nullptr);
     entity->LookAt(&position, nullptr);
-}
-
-// The type word of a light's render light (0 without one).
-int LightType(Qz3dEntity* light) {
-    WyLightDesc desc{};
-    auto get = QzRenderFn<int (*)(WyObject*, WyLightDesc*)>(QZRF_WyLight_GetLightDesc);
-    if (!get || !light->GetWyMoveable() || !get(light->GetWyMoveable(), &desc)) return 0;
-    return desc.Type;
 }
 
 }  // namespace
@@ -109,7 +95,7 @@ void QzRenderContext::PrepareCameras() {
         QzObject* o = lights_.GetData();
         if (!o || o->GetClassID() != QZCID_TARGETLIGHT) continue;
         auto* light = static_cast<QzTargetLight*>(o);
-        if (light->GetTargetId() && LightType(light) != WYLIGHT_POINT) LookAtTarget(light, light->GetTargetId());
+        if (light->GetTargetId() && light->GetType() != WYLIGHT_POINT) LookAtTarget(light, light->GetTargetId());
     }
     QzCamera* camera = GetAttachedCamera();
     Qz3dEntity* viewpoint = GetViewpoint();

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
@@ -65,3 +66,19 @@ QzObject* EngineObjectOf(WyObject* object);
 
 // The bound render-engine function `name`, typed; null when none is bound.
 #define RCF(name) QzRenderFn<qzrender::PFN_##name>(QZRF_##name)
+
+namespace qzrender {
+
+// The device's description; false (and a zeroed description) when it
+// cannot be read.
+inline bool ReadDevice(WyDevice* device, WyDeviceDesc* desc) {
+    std::memset(desc, 0, sizeof *desc);
+    auto get = RCF(WyDevice_GetDeviceDesc);
+    return device && get && get(device, desc);
+}
+
+inline void WriteDevice(WyDevice* device, WyDeviceDesc* desc) {
+    if (auto set = RCF(WyDevice_SetDeviceDesc)) set(device, desc);
+}
+
+}  // namespace qzrender
