@@ -37,6 +37,13 @@ char* CopyString(const char* text) {
     return copy;
 }
 
+// `slot` takes its own copy of `text` (null for none), dropping what it held.
+void ReplaceString(char*& slot, const char* text) {
+    char* copy = CopyString(text);
+    delete[] slot;
+    slot = copy;
+}
+
 // The slot count at the head of a chunk section, or -1 when the section
 // cannot hold that many slots (each takes at least one word): a damaged
 // count must not make the render engine allocate billions of slots.
@@ -137,9 +144,7 @@ int QzSprite::Create(int width, int height, int bitsPerPixel, int slot) {
 }
 
 int QzSprite::LoadMovie(char* name, int a, int b, int c) {
-    char* copy = CopyString(name);
-    delete[] movie_;
-    movie_ = copy;
+    ReplaceString(movie_, name);
     auto load = QzRenderFn<int (*)(WyObject*, const char*, int, int, int)>(QZRF_WyTexture_LoadMovie);
     if (!sprite_ || !load || !name) return 0;
     char* found = QzFindTextureFile(name);
@@ -229,14 +234,11 @@ void QzSprite::ShareSpriteImage(QzSprite* other) {
     if (other) {
         sprite_ = other->sprite_;
         SetSize(other->GetWidth(), other->GetHeight());
-        char* movie = CopyString(other->movie_);
-        delete[] movie_;
-        movie_ = movie;
+        ReplaceString(movie_, other->movie_);
     } else {
         sprite_ = qzscene::CreateRenderObject(kRenderSpriteClass, GetName());
         qzscene::LinkRenderObject(sprite_, this);
-        delete[] movie_;
-        movie_ = nullptr;
+        ReplaceString(movie_, nullptr);
     }
 }
 
@@ -296,11 +298,7 @@ QZERROR QzSprite::CreateCopy(char* name, QzObject** target) {
     auto* copy = static_cast<QzSprite*>(*target);
     if (shared_) {
         copy->ShareSpriteImage(GetSharedSprite());
-        if (movie_) {
-            char* movie = CopyString(movie_);
-            delete[] copy->movie_;
-            copy->movie_ = movie;
-        }
+        if (movie_) ReplaceString(copy->movie_, movie_);
         return QZ_OK;
     }
     // A target that shows another sprite's image gets an image of its own
@@ -309,11 +307,7 @@ QZERROR QzSprite::CreateCopy(char* name, QzObject** target) {
     copy->SetSize(GetWidth(), GetHeight());
     r = QzCreateWyCopy(name, sprite_, &copy->sprite_);
     qzscene::LinkRenderObject(copy->sprite_, copy);
-    if (r == QZ_OK) {
-        char* movie = CopyString(movie_);
-        delete[] copy->movie_;
-        copy->movie_ = movie;
-    }
+    if (r == QZ_OK) ReplaceString(copy->movie_, movie_);
     return r;
 }
 
@@ -413,6 +407,17 @@ bool ReadBitmaps(QzSprite* sprite, QzStateChunk* chunk, int bytes, bool compress
     return loaded;
 }
 
+// The transparency and current slot sections, both chunk kinds alike.
+void ReadTransparencyAndSlot(QzSprite* sprite, QzStateChunk* chunk) {
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_TRANSPARENCY)) {
+        const std::uint32_t color = chunk->ReadDword();
+        const std::int32_t transparent = chunk->ReadInt();
+        sprite->SetTransparentColor(color);
+        sprite->SetTransparent(transparent);
+    }
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_CURRENTSLOT)) sprite->SetCurrentSlot(chunk->ReadInt());
+}
+
 void ShareRead(QzSprite* sprite, QzObject* object) {
     if (object && object != sprite && QzIsChildClassOf(object, QZCID_SPRITE))
         sprite->ShareSpriteImage(static_cast<QzSprite*>(object));
@@ -461,13 +466,7 @@ QZERROR QzSprite::Load(QzStateChunk* chunk) {
         }
         delete[] name;
     }
-    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_TRANSPARENCY)) {
-        const std::uint32_t color = chunk->ReadDword();
-        const std::int32_t transparent = chunk->ReadInt();
-        SetTransparentColor(color);
-        SetTransparent(transparent);
-    }
-    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_CURRENTSLOT)) SetCurrentSlot(chunk->ReadInt());
+    ReadTransparencyAndSlot(this, chunk);
     return QZ_OK;
 }
 
@@ -477,13 +476,7 @@ QZERROR QzSprite::ReadState(QzStateChunk* chunk) {
     int bytes = 0;
     if ((bytes = chunk->SeekIdentifierAndReturnSize(QZSPRITE_CHUNK_BITMAPS)) > 0)
         ReadBitmaps(this, chunk, bytes, false);
-    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_TRANSPARENCY)) {
-        const std::uint32_t color = chunk->ReadDword();
-        const std::int32_t transparent = chunk->ReadInt();
-        SetTransparentColor(color);
-        SetTransparent(transparent);
-    }
-    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_CURRENTSLOT)) SetCurrentSlot(chunk->ReadInt());
+    ReadTransparencyAndSlot(this, chunk);
     if (chunk->SeekIdentifier(QZSPRITE_CHUNK_SHARED)) ShareRead(this, chunk->ReadObject());
     return QZ_OK;
 }
