@@ -146,11 +146,9 @@ bool HasDecoder(const Movie* m) { return m && m->codec; }
 bool DecodeFrame(Movie* m, int n, uint32_t* pixels) {
   if (!m || !m->codec || !pixels || n < 0 || n >= m->info.frameCount) return false;
   if (n != m->nextFrame) {
-    AVStream* st = m->format->streams[m->stream];
     const int64_t target = m->startPts + static_cast<int64_t>(std::llround(n * m->ticksPerFrame));
     if (av_seek_frame(m->format, m->stream, target, AVSEEK_FLAG_BACKWARD) < 0) return false;
     avcodec_flush_buffers(m->codec);
-    (void)st;
   }
   for (;;) {
     if (!NextDecoded(m)) {
