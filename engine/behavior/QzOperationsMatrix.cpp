@@ -58,27 +58,13 @@ void MatSet(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
 }
 
 // Vector results from matrices.
-void VecMatrixRow0(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
-    WyMatrix x = Mat(a);
-    Set(o, WyVector(x.m[0][0], x.m[0][1], x.m[0][2]));
-}
-void VecMatrixRow1(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
-    WyMatrix x = Mat(a);
-    Set(o, WyVector(x.m[1][0], x.m[1][1], x.m[1][2]));
-}
-void VecMatrixRow2(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
-    WyMatrix x = Mat(a);
-    Set(o, WyVector(x.m[2][0], x.m[2][1], x.m[2][2]));
-}
-void VecMatrixPos(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
-    WyMatrix x = Mat(a);
-    Put(o, WyVector(x.m[3][0], x.m[3][1], x.m[3][2]));
-}
+void VecMatrixRow0(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { Set(o, Mat(a).GetRow(0)); }
+void VecMatrixRow1(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { Set(o, Mat(a).GetRow(1)); }
+void VecMatrixRow2(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { Set(o, Mat(a).GetRow(2)); }
+void VecMatrixPos(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { Put(o, Mat(a).GetRow(3)); }
 void VecMatrixScale(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     WyMatrix x = Mat(a);
-    WyVector r(Magnitude(WyVector(x.m[0][0], x.m[0][1], x.m[0][2])), Magnitude(WyVector(x.m[1][0], x.m[1][1], x.m[1][2])),
-               Magnitude(WyVector(x.m[2][0], x.m[2][1], x.m[2][2])));
-    Put(o, r);
+    Put(o, WyVector(Magnitude(x.GetRow(0)), Magnitude(x.GetRow(1)), Magnitude(x.GetRow(2))));
 }
 void VecMulVM(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     WyVector v = Vec(a), r;
