@@ -770,7 +770,7 @@ int QzBehavior::IsParentScriptActiveInScene(QzScene* scene) {
 }
 
 int QzBehavior::IsInScene(QzScene* scene, int* index) {
-    return scene ? scenes_.Find(reinterpret_cast<QzObject*>(scene)->GetID(), index) : 0;
+    return scene ? scenes_.Find(scene->GetID(), index) : 0;
 }
 
 QzScene* QzBehavior::GetScene(int n, int* index) {
@@ -778,11 +778,11 @@ QzScene* QzBehavior::GetScene(int n, int* index) {
 }
 
 void QzBehavior::AddToSceneList(QzScene* scene, int index) {
-    if (scene) scenes_.Set(reinterpret_cast<QzObject*>(scene)->GetID(), index);
+    if (scene) scenes_.Set(scene->GetID(), index);
 }
 
 void QzBehavior::RemoveFromSceneList(QzScene* scene) {
-    if (scene) scenes_.Remove(reinterpret_cast<QzObject*>(scene)->GetID());
+    if (scene) scenes_.Remove(scene->GetID());
 }
 
 // ---- notification ----
@@ -846,7 +846,7 @@ int QzBehavior::Notify(int kind, QZ_ID id, int arg) {
             inputs_.Remove(id);
             break;
         case QZCID_SCENE:
-            RemoveFromSceneList(reinterpret_cast<QzScene*>(o));
+            RemoveFromSceneList(static_cast<QzScene*>(o));
             break;
         case QZCID_PARAMETERLOCAL:
             if (locals_) locals_->Remove(id);

@@ -8,9 +8,11 @@
 #include <map>
 #include <vector>
 
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTimeLine.h"
 #include "behavior/QzTimeLinks.h"
@@ -37,18 +39,12 @@ void DeleteAll(TimeLinedList& list) {
     list.clear();
 }
 
-// Engine classes have QzObject as their first and only base, so a scene,
-// a level or a behavioral object is the same address as its QzObject.
-QzObject* AsObject(void* p) { return static_cast<QzObject*>(p); }
-QzScene* AsScene(QzObject* o) { return reinterpret_cast<QzScene*>(o); }
-QzBeObject* AsBeObject(QzObject* o) { return reinterpret_cast<QzBeObject*>(o); }
-
 QZ_ID CurrentSceneId() {
     QzScene* scene = QzGetCurrentScene();
-    return scene ? AsObject(scene)->GetID() : 0;
+    return scene ? scene->GetID() : 0;
 }
 
-bool MemberOf(QzObject* object, QzObject* scene) { return object->IsInScene(AsScene(scene), nullptr) != 0; }
+bool MemberOf(QzObject* object, QzObject* scene) { return object->IsInScene(static_cast<QzScene*>(scene), nullptr) != 0; }
 
 struct UserProfileSlot {
     std::int64_t start = 0;
@@ -274,7 +270,7 @@ QZERROR QzTimeManager::PostClearAll() {
 
 TimeLine* QzTimeManager::AddTimeLine(QzBeObject* object) {
     if (!object) return nullptr;
-    QZ_ID id = AsObject(object)->GetID();
+    QZ_ID id = object->GetID();
     TimeLinedList& list = store_->CurrentList();
     auto found = std::find_if(list.begin(), list.end(), [id](TimeLinedObject* o) { return o->object == id; });
     TimeLinedObject* owner = found != list.end() ? *found : list.emplace_back(new TimeLinedObject(id));
@@ -302,7 +298,7 @@ void QzTimeManager::RemoveTimeLine(TimeLine* line) {
 
 int QzTimeManager::GetTimeLineCount(QzBeObject* object) {
     if (!object) return 0;
-    QZ_ID id = AsObject(object)->GetID();
+    QZ_ID id = object->GetID();
     for (TimeLinedObject* o : store_->CurrentList())
         if (o->object == id) return static_cast<int>(o->lines.size());
     return 0;
@@ -310,7 +306,7 @@ int QzTimeManager::GetTimeLineCount(QzBeObject* object) {
 
 TimeLine* QzTimeManager::GetTimeLine(QzBeObject* object, int index) {
     if (!object) return nullptr;
-    QZ_ID id = AsObject(object)->GetID();
+    QZ_ID id = object->GetID();
     for (TimeLinedObject* o : store_->CurrentList())
         if (o->object == id)
             return (index >= 0 && index < static_cast<int>(o->lines.size())) ? o->lines[static_cast<std::size_t>(index)]
@@ -323,8 +319,7 @@ int QzTimeManager::GetTimeLinedObjectsCount() { return static_cast<int>(store_->
 QzBeObject* QzTimeManager::GetTimeLinedObjects(int index) {
     TimeLinedList& list = store_->CurrentList();
     if (index < 0 || index >= static_cast<int>(list.size())) return nullptr;
-    QzObject* object = QzGetObject(list[static_cast<std::size_t>(index)]->object);
-    return object ? AsBeObject(object) : nullptr;
+    return static_cast<QzBeObject*>(QzGetObject(list[static_cast<std::size_t>(index)]->object));
 }
 
 int QzTimeManager::GetTimeLineSceneCount() { return static_cast<int>(store_->timeLines.size()); }
@@ -437,7 +432,7 @@ QZERROR QzTimeManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor*, int) {
             QzLevel* level = QzGetCurrentLevel();
             QzScene* levelScene = (level && qzlink::LevelGetLevelScene) ? qzlink::LevelGetLevelScene(level) : nullptr;
             if (!level) break;
-            sceneId = levelScene ? AsObject(levelScene)->GetID() : 0;
+            sceneId = levelScene ? levelScene->GetID() : 0;
         }
         TimeLinedList& list = store_->timeLines[sceneId];
         std::int32_t objectCount = chunk->ReadInt();

@@ -258,12 +258,12 @@ int QzBeObject::AddToGroup(QzGroup* group) {
     if (!group) return 0;
     if (!groups_) groups_ = CreateQzObjectArray();
     if (!groups_) return 0;
-    return groups_->AddIfNotHere(reinterpret_cast<QzObject*>(group)) ? 1 : 0;
+    return groups_->AddIfNotHere(group) ? 1 : 0;
 }
 
 int QzBeObject::RemoveFromGroup(QzGroup* group) {
     if (!group || !groups_) return 0;
-    if (!groups_->Remove(reinterpret_cast<QzObject*>(group))) return 0;
+    if (!groups_->Remove(group)) return 0;
     if (groups_->GetCount() == 0) {
         DeleteQzObjectArray(groups_);
         groups_ = nullptr;
@@ -272,12 +272,12 @@ int QzBeObject::RemoveFromGroup(QzGroup* group) {
 }
 
 int QzBeObject::IsInGroup(QzGroup* group) {
-    return (group && groups_ && groups_->PtrSeek(reinterpret_cast<QzObject*>(group))) ? 1 : 0;
+    return (group && groups_ && groups_->PtrSeek(group)) ? 1 : 0;
 }
 
 QzGroup* QzBeObject::GetGroup(int index) {
     if (!groups_ || !groups_->PositionSeek(index)) return nullptr;
-    return reinterpret_cast<QzGroup*>(groups_->GetData());
+    return static_cast<QzGroup*>(groups_->GetData());
 }
 
 int QzBeObject::GetGroupCount() const { return Count(groups_); }
@@ -328,7 +328,7 @@ QzObject* QzBeObject::GetParameter(int index) {
 
 int QzBeObject::IsInScene(QzScene* scene, int* index) {
     if (!scene || scenes_.Count() == 0) return 0;
-    QZ_ID id = reinterpret_cast<QzObject*>(scene)->GetID();
+    QZ_ID id = scene->GetID();
     if (id == GetID()) {
         if (index) *index = -1;
         return 1;
@@ -341,11 +341,11 @@ QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) {
 }
 
 void QzBeObject::AddToSceneList(QzScene* scene, int descriptorIndex) {
-    if (scene) scenes_.Set(reinterpret_cast<QzObject*>(scene)->GetID(), descriptorIndex);
+    if (scene) scenes_.Set(scene->GetID(), descriptorIndex);
 }
 
 void QzBeObject::RemoveFromSceneList(QzScene* scene) {
-    if (scene) scenes_.Remove(reinterpret_cast<QzObject*>(scene)->GetID());
+    if (scene) scenes_.Remove(scene->GetID());
 }
 
 // ---- notification ----
@@ -374,7 +374,7 @@ int QzBeObject::Notify(int kind, QZ_ID id, int arg) {
             if (behaviors_) behaviors_->Remove(id);
             break;
         case QZCID_SCENE:
-            RemoveFromSceneList(reinterpret_cast<QzScene*>(object));
+            RemoveFromSceneList(static_cast<QzScene*>(object));
             break;
         case QZCID_GROUP:
             if (groups_) groups_->Remove(id);
