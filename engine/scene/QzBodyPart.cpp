@@ -17,6 +17,8 @@
 #include "core/QzMessageLinks.h"
 #include "scene/QzAnimationSupport.h"
 
+using qzanim::AsBodyPart;
+
 namespace {
 
 QzObject* NewBodyPart() { return new (std::nothrow) QzBodyPart(); }
@@ -24,10 +26,6 @@ QzObject* NewBodyPart() { return new (std::nothrow) QzBodyPart(); }
 struct BodyPartFactory {
     BodyPartFactory() { QzRegisterObjectFactory(QZCID_BODYPART, &NewBodyPart); }
 } gBodyPartFactory;
-
-QzBodyPart* AsBodyPart(QzObject* o) {
-    return (o && o->GetClassID() == QZCID_BODYPART) ? static_cast<QzBodyPart*>(o) : nullptr;
-}
 
 void ReadJoint(QzStateChunk* chunk, QzIkJoint* joint) {
     QzIkJoint read;
@@ -49,10 +47,7 @@ QzCharacter* QzBodyPart::GetCharacter() {
 
 void QzBodyPart::SetCharacter(QzCharacter* character) { character_ = character ? character->GetID() : 0; }
 
-QzAnimation* QzBodyPart::GetExclusiveAnimation() {
-    QzObject* o = QzGetObject(exclusive_);
-    return (o && QzIsChildClassOf(o, QZCID_ANIMATION)) ? static_cast<QzAnimation*>(o) : nullptr;
-}
+QzAnimation* QzBodyPart::GetExclusiveAnimation() { return qzanim::AsAnimation(QzGetObject(exclusive_)); }
 
 QZERROR QzBodyPart::SetExclusiveAnimation(QzAnimation* animation) {
     exclusive_ = animation ? animation->GetID() : 0;

@@ -22,6 +22,10 @@
 #include "WyVector.h"
 #include "scene/QzAnimationSupport.h"
 
+using qzanim::AsBodyPart;
+using qzanim::AsAnimation;
+using qzanim::AsKeyed;
+
 namespace {
 
 QzObject* NewCharacter() { return new (std::nothrow) QzCharacter(); }
@@ -29,18 +33,6 @@ QzObject* NewCharacter() { return new (std::nothrow) QzCharacter(); }
 struct CharacterFactory {
     CharacterFactory() { QzRegisterObjectFactory(QZCID_CHARACTER, &NewCharacter); }
 } gCharacterFactory;
-
-QzBodyPart* AsBodyPart(QzObject* o) {
-    return (o && o->GetClassID() == QZCID_BODYPART) ? static_cast<QzBodyPart*>(o) : nullptr;
-}
-
-QzAnimation* AsAnimation(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_ANIMATION)) ? static_cast<QzAnimation*>(o) : nullptr;
-}
-
-QzKeyedAnimation* AsKeyed(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_KEYEDANIMATION)) ? static_cast<QzKeyedAnimation*>(o) : nullptr;
-}
 
 // Transition mode used by secondary animations to warp in and out.
 constexpr QZ_ANIMATION_TRANSITION_MODE kSecondaryWarp = 0x102;

@@ -20,19 +20,11 @@
 #include "core/QzKernelLinks.h"
 #include "scene/QzAnimationSupport.h"
 
+using qzanim::AsBodyPart;
+using qzanim::AsAnimation;
+using qzanim::AsCharacter;
+
 namespace {
-
-QzBodyPart* AsBodyPart(QzObject* o) {
-    return (o && o->GetClassID() == QZCID_BODYPART) ? static_cast<QzBodyPart*>(o) : nullptr;
-}
-
-QzAnimation* AsAnimation(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_ANIMATION)) ? static_cast<QzAnimation*>(o) : nullptr;
-}
-
-QzCharacter* AsCharacter(QzObject* o) {
-    return (o && o->GetClassID() == QZCID_CHARACTER) ? static_cast<QzCharacter*>(o) : nullptr;
-}
 
 std::vector<QzObject*> Objects(QzObjectArray* list) {
     std::vector<QzObject*> out;

@@ -21,6 +21,8 @@
 #include "core/QzFileLinks.h"
 #include "scene/QzAnimationSupport.h"
 
+using qzanim::AsObjectAnimation;
+
 namespace {
 
 // Set on an entity while its object animation writes its local matrix: the
@@ -28,10 +30,6 @@ namespace {
 // character, instead of once per body part.
 constexpr std::uint32_t kMoveableDeferWorld = 0x400000;
 constexpr std::uint32_t kSpareMarks = QZOBJANIM_TRANSITIONMARK1 | QZOBJANIM_TRANSITIONMARK2;
-
-QzObjectAnimation* AsObjectAnimation(QzObject* o) {
-    return (o && o->GetClassID() == QZCID_OBJECTANIMATION) ? static_cast<QzObjectAnimation*>(o) : nullptr;
-}
 
 std::vector<QzObjectAnimation*> Live(QzObjectArray* list) {
     std::vector<QzObjectAnimation*> out;
