@@ -240,18 +240,18 @@ void Qz3dEntity::GetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz
 
 void Qz3dEntity::SetQuaternion(WyQuaternion* q, Qz3dEntity* ref, int keepChildren) {
     if (!moveable_ || !q) return;
-    WyMatrix w, m;
-    GetWorldMatrix(w);
+    WyMatrix m;
     q->ToMatrix(m);
     if (ref && ref->moveable_) {
-        WyMatrix inv, local, rw, result;
-        ref->GetInverseWorldMatrix(inv);
-        Wy3DMultiplyMatrix(local, inv, w);
+        WyMatrix local, rw, result;
+        FrameMatrix(this, ref, false, local);
         m.SetRow(3, local.GetRow(3));
         ref->GetWorldMatrix(rw);
         Wy3DMultiplyMatrix(result, rw, m);
         SetWorldMatrix(result, keepChildren);
     } else {
+        WyMatrix w;
+        GetWorldMatrix(w);
         m.SetRow(3, w.GetRow(3));
         SetWorldMatrix(m, keepChildren);
     }
