@@ -272,6 +272,8 @@ int QzMaterial::Notify(int kind, QZ_ID id, int arg) {
 
 // ---- copies ----
 
+// A material copies nothing through a copy context: its copies are made
+// whole by CreateCopy.
 QZERROR QzMaterial::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzMaterial::CreateCopy(char* name, QzObject** target) {
