@@ -13,12 +13,6 @@
 
 using namespace wy3d;
 
-namespace wy3d {
-void* SlotBitmap(WyTexture* t, int slot);
-void* MakeDib32(const uint32_t* pixels, int w, int h);
-bool ReadBitmapPixels(void* b, int& w, int& h, std::vector<uint32_t>& out);
-}  // namespace wy3d
-
 namespace {
 WyTexture* T(WyObject* o) { return static_cast<WyTexture*>(o); }
 

@@ -94,4 +94,10 @@ void FreeTextureScratch();
 // Makes the texture current on the device for a material (filters, address
 // mode, border colour, texture blend). 0 when it has no image.
 int SetTextureCurrent(WyDevice* device, WyTexture* texture, int clamp, WyMaterial* material);
+// A new 32-bit DIB section (an HBITMAP) of a slot's image; null without one.
+void* SlotBitmap(WyTexture* t, int slot);
+// A new 32-bit DIB section (an HBITMAP) of top-down pixels.
+void* MakeDib32(const uint32_t* pixels, int w, int h);
+// The pixels of a bitmap (an HBITMAP) of any depth as 32-bit words, top row first.
+bool ReadBitmapPixels(void* b, int& w, int& h, std::vector<uint32_t>& out);
 }  // namespace wy3d
