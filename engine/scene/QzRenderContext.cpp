@@ -128,13 +128,8 @@ void QzRenderContext::PreSave(QzFile*, std::uint32_t) {}
 int QzRenderContext::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_ISUSED: {
-        QzObject* object = QzGetObject(id);
-        if (!object) return 0;
-        if (IsOf(object, QZCID_LIGHT)) return lights_.IDFind(id) ? 1 : 0;
-        if (IsOf(object, QZCID_CAMERA)) return cameras_.IDFind(id) ? 1 : 0;
-        if (IsOf(object, QZCID_3DENTITY)) return entities_.IDFind(id) ? 1 : 0;
-        if (IsOf(object, QZCID_2DENTITY)) return sprites_.IDFind(id) ? 1 : 0;
-        return 0;
+        QzObjectArray* list = ListOf(QzGetObject(id));
+        return (list && list->IDFind(id)) ? 1 : 0;
     }
     case QZNOTIFY_DELETE: {
         if (id == GetID()) return 0;
@@ -227,13 +222,17 @@ void QzRenderContext::DetachAll() {
         if (auto detach = RCF(WyScene_DetachAll)) detach(scene_);
 }
 
+QzObjectArray* QzRenderContext::ListOf(QzObject* object) {
+    if (IsOf(object, QZCID_CAMERA)) return &cameras_;
+    if (IsOf(object, QZCID_LIGHT)) return &lights_;
+    if (IsOf(object, QZCID_3DENTITY)) return &entities_;
+    if (IsOf(object, QZCID_2DENTITY)) return &sprites_;
+    return nullptr;
+}
+
 int QzRenderContext::IsObjectAttached(QzObject* object) {
-    if (!object) return 0;
-    if (IsOf(object, QZCID_CAMERA)) return cameras_.PtrFind(object) ? 1 : 0;
-    if (IsOf(object, QZCID_LIGHT)) return lights_.PtrFind(object) ? 1 : 0;
-    if (IsOf(object, QZCID_3DENTITY)) return entities_.PtrFind(object) ? 1 : 0;
-    if (IsOf(object, QZCID_2DENTITY)) return sprites_.PtrFind(object) ? 1 : 0;
-    return 0;
+    QzObjectArray* list = ListOf(object);
+    return (list && list->PtrFind(object)) ? 1 : 0;
 }
 
 QZERROR QzRenderContext::ComputeRootObjects(QzObjectArray* array) {

@@ -231,6 +231,8 @@ private:
     void SortSprites();
     void DrawSprites(bool background);
     void CleanLists();
+    // The list an object of its class is attached in; null for other objects.
+    QzObjectArray* ListOf(QzObject* object);
     void CameraSettingsToDevice(QzCamera* camera, bool force);
 
     struct PostSpriteCallback {
