@@ -22,6 +22,10 @@
 #include "WyVector.h"
 #include "behavior/QzOperationLinks.h"
 #include "scene/QzCopySupport.h"
+#include "scene/QzCurveSupport.h"
+
+using qzcurve::AsCurve;
+using qzcurve::AsPoint;
 
 namespace {
 
@@ -30,16 +34,8 @@ constexpr float kDirectionStep = 0.05f;
 // Line ends are 16-bit vertex indices: 65536 vertices make 65535 steps.
 constexpr int kMaxLineSteps = 65535;
 
-QzCurvePoint* AsPoint(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_CURVEPOINT)) ? static_cast<QzCurvePoint*>(o) : nullptr;
-}
-
 QzMesh* AsMesh(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr;
-}
-
-QzCurve* AsCurve(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_CURVE)) ? static_cast<QzCurve*>(o) : nullptr;
 }
 
 WyVector Hermite(float u, const WyVector& p0, const WyVector& p1, const WyVector& t0, const WyVector& t1) {

@@ -11,16 +11,12 @@
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
 #include "scene/QzCopySupport.h"
+#include "scene/QzCurveSupport.h"
+
+using qzcurve::AsCurve;
+using qzcurve::AsPoint;
 
 namespace {
-
-QzCurve* AsCurve(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_CURVE)) ? static_cast<QzCurve*>(o) : nullptr;
-}
-
-QzCurvePoint* AsPoint(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_CURVEPOINT)) ? static_cast<QzCurvePoint*>(o) : nullptr;
-}
 
 void WriteVector(QzStateChunk* c, const WyVector& v) {
     c->WriteFloat(v.x);
