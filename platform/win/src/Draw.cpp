@@ -48,6 +48,7 @@ struct LineDrawer {
     Paint fg, gap;
     bool hasGap = false;
     std::vector<int> dash;
+    long long dashPeriod = 0;  // the steps of one round of the pattern
     long long stylePos = 0;
     int width = 1;
     RowSet wide;
@@ -70,6 +71,7 @@ struct LineDrawer {
         case PS_ALTERNATE: dash = {1, 1}; break;
         default: break;
         }
+        for (int v : dash) dashPeriod += v;
         if (!dash.empty()) {
             if (d->st.bkMode == OPAQUE) {
                 gap = PenPaint(d, d->st.bk);
@@ -82,9 +84,7 @@ struct LineDrawer {
 
     // Whether step `pos` of the style pattern is drawn.
     bool On(long long pos) const {
-        long long period = 0;
-        for (int v : dash) period += v;
-        pos %= period;
+        pos %= dashPeriod;
         for (std::size_t k = 0; k < dash.size(); ++k) {
             if (pos < dash[k]) return (k % 2) == 0;
             pos -= dash[k];
