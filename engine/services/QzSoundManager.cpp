@@ -28,6 +28,7 @@
 #include "sound/soundreader.h"
 #include "sys/debugout.h"
 #include "sys/module.h"
+#include "sys/paths.h"
 #include "win/winuser.h"
 
 namespace {
@@ -37,12 +38,6 @@ constexpr DWORD kFeatures = 194;  // 0xC2
 const char kReaderError[] = "SoundReader Error : GetReaderExtension or GetReaderExtensionCount Failed";
 // Reader plug-ins are shared libraries.
 const char kReaderPattern[] = "*.so";
-
-bool SameText(const char* a, const char* b) {
-    for (; *a && *b; ++a, ++b)
-        if (std::tolower(static_cast<unsigned char>(*a)) != std::tolower(static_cast<unsigned char>(*b))) return false;
-    return *a == *b;
-}
 
 }  // namespace
 
@@ -454,7 +449,7 @@ int QzSoundManager::IsReflectionAvailable() {
 int QzSoundManager::IsSupportedFileFormat(const char* extension) {
     if (!extension) return 0;
     for (int i = 0; i < formatCount_; ++i)
-        if (formats_[i] && SameText(formats_[i], extension)) return 1;
+        if (formats_[i] && _stricmp(formats_[i], extension) == 0) return 1;
     return 0;
 }
 
