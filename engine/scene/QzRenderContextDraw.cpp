@@ -25,14 +25,7 @@ namespace {
 using qzrender::ReadDevice;
 using qzrender::WriteDevice;
 
-// The entity `id` names, when it is one.
-Qz3dEntity* EntityOf(QZ_ID id) {
-    QzObject* o = id ? QzGetObject(id) : nullptr;
-    return (o && QzIsChildClassOf(o->GetClassID(), QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
-}
-
-void LookAtTarget(Qz3dEntity* entity, QZ_ID targetId) {
-    Qz3dEntity* target = EntityOf(targetId);
+void LookAtTarget(Qz3dEntity* entity, Qz3dEntity* target) {
     if (!target) return;
     WyVector position;
     target->GetPosition(&position, nullptr);
@@ -89,13 +82,13 @@ void QzRenderContext::PrepareCameras() {
         QzObject* o = cameras_.GetData();
         if (!o || o->GetClassID() != QZCID_TARGETCAMERA) continue;
         auto* camera = static_cast<QzTargetCamera*>(o);
-        if (camera->GetTargetId()) LookAtTarget(camera, camera->GetTargetId());
+        if (camera->GetTargetId()) LookAtTarget(camera, camera->GetTarget());
     }
     for (lights_.Reset(); !lights_.EndOfList(); lights_.Next()) {
         QzObject* o = lights_.GetData();
         if (!o || o->GetClassID() != QZCID_TARGETLIGHT) continue;
         auto* light = static_cast<QzTargetLight*>(o);
-        if (light->GetTargetId() && light->GetType() != WYLIGHT_POINT) LookAtTarget(light, light->GetTargetId());
+        if (light->GetTargetId() && light->GetType() != WYLIGHT_POINT) LookAtTarget(light, light->GetTarget());
     }
     QzCamera* camera = GetAttachedCamera();
     Qz3dEntity* viewpoint = GetViewpoint();
