@@ -51,6 +51,12 @@ std::vector<MorphScratch> gMorphDataScratch;
 // Scratch of SetStep for merged morphs (both sources side by side).
 MorphScratch gStepScratch;
 
+MorphScratch& StepScratch(std::size_t n) {
+    if (gStepScratch.positions.size() < 2 * n) gStepScratch.positions.resize(2 * n);
+    if (gStepScratch.normals.size() < 2 * n) gStepScratch.normals.resize(2 * n);
+    return gStepScratch;
+}
+
 MorphScratch& MorphDataScratch(int level, int count) {
     if (gMorphDataScratch.size() <= static_cast<std::size_t>(level))
         gMorphDataScratch.resize(static_cast<std::size_t>(level) + 1);
@@ -408,10 +414,9 @@ QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
         const WyCompressedVector* normals = nullptr;
         if (na == nb) {
             const std::size_t n = static_cast<std::size_t>(na);
-            if (gStepScratch.positions.size() < 2 * n) gStepScratch.positions.resize(2 * n);
-            if (gStepScratch.normals.size() < 2 * n) gStepScratch.normals.resize(2 * n);
-            WyVector* p = gStepScratch.positions.data();
-            WyCompressedVector* c = gStepScratch.normals.data();
+            MorphScratch& scratch = StepScratch(n);
+            WyVector* p = scratch.positions.data();
+            WyCompressedVector* c = scratch.normals.data();
             a->GetMorphData(step, p, normalsA ? c : nullptr);
             b->GetMorphData(step, p + n, normalsB ? c + n : nullptr);
             for (std::size_t i = 0; i < n; ++i) p[i] = p[i] + (p[n + i] - p[i]) * m;
@@ -431,11 +436,10 @@ QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
             const bool withNormals = na > 0 ? normalsA : normalsB;
             const std::size_t n = static_cast<std::size_t>(std::max(na, nb));
             if (static_cast<int>(n) != v) return QZ_OK;
-            if (gStepScratch.positions.size() < 2 * n) gStepScratch.positions.resize(2 * n);
-            if (gStepScratch.normals.size() < 2 * n) gStepScratch.normals.resize(2 * n);
-            only->GetMorphData(step, gStepScratch.positions.data(), withNormals ? gStepScratch.normals.data() : nullptr);
-            positions = gStepScratch.positions.data();
-            if (withNormals) normals = gStepScratch.normals.data();
+            MorphScratch& scratch = StepScratch(n);
+            only->GetMorphData(step, scratch.positions.data(), withNormals ? scratch.normals.data() : nullptr);
+            positions = scratch.positions.data();
+            if (withNormals) normals = scratch.normals.data();
         }
         std::uint32_t stride = 0;
         WyVector* vertices = mesh->GetModifierVertices(&stride);
