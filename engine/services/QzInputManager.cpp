@@ -72,6 +72,25 @@ float Normalise(LONG v, LONG minimum, LONG maximum) {
     return static_cast<float>(scaled) - 100.0f;
 }
 
+// Three axes from firstOffset on, each scaled by the range the device reports.
+void FillAxes(IDirectInputDevice2* device, const DIJOYSTATE& state, DWORD firstOffset, WyVector* out) {
+    const LONG values[6] = {state.lX, state.lY, state.lZ, state.lRx, state.lRy, state.lRz};
+    float* fields[3] = {&out->x, &out->y, &out->z};
+    for (int a = 0; a < 3; ++a) {
+        DWORD offset = firstOffset + 4 * static_cast<DWORD>(a);
+        LONG lo = 0, hi = 0;
+        if (device->GetAxisRange(offset, &lo, &hi) != DI_OK) lo = hi = 0;
+        *fields[a] = Normalise(values[offset / 4], lo, hi);
+    }
+}
+
+unsigned long ButtonMask(const DIJOYSTATE& state) {
+    unsigned long mask = 0;
+    for (int b = 0; b < 32; ++b)
+        if (state.rgbButtons[b] & 0x80) mask |= 1ul << b;
+    return mask;
+}
+
 }  // namespace
 
 QZERROR QzInputManager::Init(void* window) {
@@ -326,14 +345,7 @@ bool QzInputManager::ReadJoystick(int index, void* state) {
 void QzInputManager::ReadJoystickAxes(int index, int firstOffset, WyVector* out) {
     DIJOYSTATE state{};
     if (!ReadJoystick(index, &state) || !out) return;
-    const LONG values[6] = {state.lX, state.lY, state.lZ, state.lRx, state.lRy, state.lRz};
-    float* fields[3] = {&out->x, &out->y, &out->z};
-    for (int a = 0; a < 3; ++a) {
-        DWORD offset = static_cast<DWORD>(firstOffset + 4 * a);
-        LONG lo = 0, hi = 0;
-        if (joysticks_[index]->GetAxisRange(offset, &lo, &hi) != DI_OK) lo = hi = 0;
-        *fields[a] = Normalise(values[offset / 4], lo, hi);
-    }
+    FillAxes(joysticks_[index], state, static_cast<DWORD>(firstOffset), out);
 }
 
 void QzInputManager::GetJoystickPosition(int index, WyVector* position) {
@@ -352,29 +364,15 @@ unsigned long QzInputManager::GetJoystickState(int index, WyVector* position) {
     bool ok = ReadJoystick(index, &state);
     if (position) position->x = position->y = position->z = 0.0f;
     if (!ok) return 0;
-    if (position) {
-        const LONG values[3] = {state.lX, state.lY, state.lZ};
-        float* fields[3] = {&position->x, &position->y, &position->z};
-        for (int a = 0; a < 3; ++a) {
-            LONG lo = 0, hi = 0;
-            if (joysticks_[index]->GetAxisRange(static_cast<DWORD>(4 * a), &lo, &hi) != DI_OK) lo = hi = 0;
-            *fields[a] = Normalise(values[a], lo, hi);
-        }
-    }
-    unsigned long mask = 0;
-    for (int b = 0; b < 32; ++b)
-        if (state.rgbButtons[b] & 0x80) mask |= 1ul << b;
-    return mask;
+    if (position) FillAxes(joysticks_[index], state, DIJOFS_X, position);
+    return ButtonMask(state);
 }
 
 unsigned long QzInputManager::GetJoystickButtonsState(int index) {
     if (!IsJoystickAttached(index)) return 0;
     DIJOYSTATE state{};
     if (!ReadJoystick(index, &state)) return 0;
-    unsigned long mask = 0;
-    for (int b = 0; b < 32; ++b)
-        if (state.rgbButtons[b] & 0x80) mask |= 1ul << b;
-    return mask;
+    return ButtonMask(state);
 }
 
 int QzInputManager::IsJoystickButtonDown(int index, int button) {
