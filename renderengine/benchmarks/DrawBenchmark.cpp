@@ -59,18 +59,8 @@ void DrawMesh(benchmark::State& state) {
         face.Material = reinterpret_cast<WyMaterial*>(material);
       }
     }
-  WyObject* object = e.Create(WYCLASS_MOVEABLE, "bench mesh");
-  e.WyMoveable_SetMesh(object, mesh);
-  WyMatrix w;
-  w.m[3][2] = 5;
-  e.WyMoveable_SetWorldMatrix(object, &w, 0);
-  e.WyScene_AttachObject(scene, object);
-  WyObject* light = e.Create(WYCLASS_LIGHT, "bench light");
-  WyLightDesc ld{};
-  e.WyLight_GetLightDesc(light, &ld);
-  ld.Type = 3;
-  e.WyLight_SetLightDesc(light, &ld);
-  e.WyScene_AttachObject(scene, light);
+  e.Place(scene, mesh, "bench mesh", 5);
+  e.DirectionalLight(scene, "bench light");
 
   // The driver's own table, shared with the engine: the direct calls run on
   // the device's context.

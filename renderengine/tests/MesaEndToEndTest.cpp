@@ -75,20 +75,10 @@ TEST(Wy3DMesa, LitTexturedCubeOnAHeadlessWindow) {
   md.Texture = reinterpret_cast<WyTexture*>(texture);
   e.WyMaterial_SetMaterialDesc(material, &md);
 
-  WyObject* cube = e.Create(WYCLASS_MOVEABLE, "cube");
-  e.WyMoveable_SetMesh(cube, Cube(e, 1.0f, reinterpret_cast<WyMaterial*>(material)));
-  WyMatrix w;
-  w.m[3][2] = 5;
-  e.WyMoveable_SetWorldMatrix(cube, &w, 0);
-  e.WyScene_AttachObject(scene, cube);
+  e.Place(scene, Cube(e, 1.0f, reinterpret_cast<WyMaterial*>(material)), "cube", 5);
 
   // A white light shining away from the camera onto the cube's near side.
-  WyObject* light = e.Create(WYCLASS_LIGHT, "sun");
-  WyLightDesc ld{};
-  e.WyLight_GetLightDesc(light, &ld);
-  ld.Type = 3;
-  e.WyLight_SetLightDesc(light, &ld);
-  e.WyScene_AttachObject(scene, light);
+  e.DirectionalLight(scene, "sun");
 
   ASSERT_EQ(1, e.WyDevice_Render(device, scene));
   WyStats stats{};

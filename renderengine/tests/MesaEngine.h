@@ -75,6 +75,26 @@ class MesaEngine {
     *f = WyMesh_GetFacesPtr(m);
     return m;
   }
+  // A moveable of the mesh at depth z on the camera's axis, in the scene.
+  WyObject* Place(WyObject* scene, WyObject* mesh, const char* name, float z) {
+    WyObject* m = Create(WYCLASS_MOVEABLE, name);
+    WyMoveable_SetMesh(m, mesh);
+    WyMatrix w;
+    w.m[3][2] = z;
+    WyMoveable_SetWorldMatrix(m, &w, 0);
+    WyScene_AttachObject(scene, m);
+    return m;
+  }
+  // A directional light of the default colour, in the scene.
+  WyObject* DirectionalLight(WyObject* scene, const char* name) {
+    WyObject* light = Create(WYCLASS_LIGHT, name);
+    WyLightDesc ld{};
+    WyLight_GetLightDesc(light, &ld);
+    ld.Type = 3;
+    WyLight_SetLightDesc(light, &ld);
+    WyScene_AttachObject(scene, light);
+    return light;
+  }
 
   HWND window = nullptr;
   void* module = nullptr;
