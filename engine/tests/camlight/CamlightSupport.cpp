@@ -1,5 +1,10 @@
 #include "CamlightSupport.h"
 
+#include <gtest/gtest.h>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzScene.h"
+
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLight.h"
 #include "Qz2/QzRenderEngine.h"
@@ -29,6 +34,18 @@ std::uint32_t RenderClassOf(void* wyObject) {
     using GetClass = std::uint32_t (*)(WyObject*);
     auto get = QzRenderFn<GetClass>(QZRF_WyObject_GetClassID);
     return (get && wyObject) ? get(static_cast<WyObject*>(wyObject)) : 0;
+}
+
+void ExpectTargetFollowsScene(Qz3dEntity* targeted, Qz3dEntity* target) {
+    QzScene* scene = CreateQzScene("scene");
+    ASSERT_NE(scene, nullptr);
+    targeted->AddToScene(scene, 0);
+    EXPECT_NE(targeted->IsInScene(scene, nullptr), 0);
+    EXPECT_NE(target->IsInScene(scene, nullptr), 0);
+    targeted->RemoveFromScene(scene, 0);
+    EXPECT_EQ(targeted->IsInScene(scene, nullptr), 0);
+    EXPECT_EQ(target->IsInScene(scene, nullptr), 0);
+    QzDestroyObject(scene);
 }
 
 }  // namespace camlighttest

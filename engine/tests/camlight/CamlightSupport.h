@@ -7,6 +7,7 @@
 #include "Wy3D/Wy3DRecords.h"
 #include "QzTestEngine.h"
 
+class Qz3dEntity;
 class QzLight;
 
 namespace camlighttest {
@@ -20,5 +21,8 @@ public:
 WyLightDesc DescOf(QzLight* light);
 // The render-engine class id of an engine object's moveable.
 std::uint32_t RenderClassOf(void* wyObject);
+// `targeted`, already aimed at `target`, takes its target into a scene
+// with it and out again.
+void ExpectTargetFollowsScene(Qz3dEntity* targeted, Qz3dEntity* target);
 
 }  // namespace camlighttest

@@ -280,16 +280,10 @@ TEST_F(CamlightLights, TargetLightMarksAndCopiesItsTarget) {
 }
 
 TEST_F(CamlightLights, TargetLightTakesItsTargetIntoScenes) {
-    QzScene* scene = CreateQzScene("scene");
     QzTargetLight* t = CreateQzTargetLight("t");
     Qz3dEntity* a = CreateQz3dEntity("a");
     t->SetTarget(a);
-    t->AddToScene(scene, 0);
-    EXPECT_NE(a->IsInScene(scene, nullptr), 0);
-    t->RemoveFromScene(scene, 0);
-    EXPECT_EQ(a->IsInScene(scene, nullptr), 0);
-    EXPECT_EQ(t->IsInScene(scene, nullptr), 0);
+    camlighttest::ExpectTargetFollowsScene(t, a);
     QzDestroyObject(t);
     QzDestroyObject(a);
-    QzDestroyObject(scene);
 }
