@@ -53,41 +53,6 @@ std::vector<Posted> RunningEngine::TakeMessages() {
     return out;
 }
 
-namespace {
-std::vector<std::string>& ConsoleTexts() {
-    static std::vector<std::string> texts;
-    return texts;
-}
-LRESULT ConsoleProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == QZWM_CONSOLEOUTPUT) {
-        ConsoleTexts().push_back(lParam ? reinterpret_cast<const char*>(lParam) : "");
-        return 0;
-    }
-    return DefWindowProc(hwnd, msg, wParam, lParam);
-}
-}  // namespace
-
-ConsoleRecorder::ConsoleRecorder() {
-    static bool registered = [] {
-        WNDCLASS wc{};
-        wc.lpfnWndProc = ConsoleProc;
-        wc.lpszClassName = "MediaTestConsole";
-        return RegisterClass(&wc) != 0;
-    }();
-    (void)registered;
-    ConsoleTexts().clear();
-    window_ = CreateWindowEx(0, "MediaTestConsole", "console", WS_OVERLAPPEDWINDOW, 0, 0, 10, 10, nullptr, nullptr,
-                             nullptr, nullptr);
-    QzSetConsoleWnd(window_);
-}
-
-ConsoleRecorder::~ConsoleRecorder() {
-    QzSetConsoleWnd(nullptr);
-    if (window_) DestroyWindow(window_);
-}
-
-std::vector<std::string> ConsoleRecorder::Texts() const { return ConsoleTexts(); }
-
 TrackBuilder& TrackBuilder::Delta(std::uint32_t ticks) {
     PutVlq(data_, ticks);
     return *this;

@@ -33,17 +33,6 @@ private:
     bool ok_ = false;
 };
 
-// A console window of the engine recording the texts it is sent.
-class ConsoleRecorder {
-public:
-    ConsoleRecorder();
-    ~ConsoleRecorder();
-    std::vector<std::string> Texts() const;
-
-private:
-    HWND window_ = nullptr;
-};
-
 // A track of a standard MIDI file under construction.
 class TrackBuilder {
 public:

@@ -6,6 +6,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzSoundManager.h"
+#include "QzTestConsole.h"
 #include "media_fixtures.h"
 #include "sound/audio3d.h"
 #include "sound/soundreader.h"
@@ -42,7 +43,7 @@ TEST_F(SoundManager, ReaderExtensionsAreCollectedOnce) {
     Copy(MEDIA_READER_A, "a.so");
     Copy(MEDIA_READER_B, "more/b.so");
     Copy(MEDIA_READER_THROW, "more/deeper/throw.so");
-    mediatest::ConsoleRecorder console;
+    qztest::Console console;
     ASSERT_EQ(sm->RegisterSoundReaders(dir.Path().c_str()), 0);
     ASSERT_EQ(sm->GetSupportedFileFormatCount(), 3) << "wav, WAV and ogg";
     std::vector<std::string> found;
@@ -54,7 +55,7 @@ TEST_F(SoundManager, ReaderExtensionsAreCollectedOnce) {
     EXPECT_EQ(sm->IsSupportedFileFormat("mp3"), 0);
     EXPECT_EQ(sm->IsSupportedFileFormat(nullptr), 0);
     EXPECT_STREQ(sm->GetSupportedFileFormat(7), "");
-    auto texts = console.Texts();
+    auto texts = console.Lines();
     ASSERT_EQ(texts.size(), 1u);
     EXPECT_EQ(texts[0], "SoundReader Error : GetReaderExtension or GetReaderExtensionCount Failed");
     // A second pass adds nothing new.
@@ -68,7 +69,7 @@ TEST_F(SoundManager, ReadersComeFromThePluginsFolderLoadedOnce) {
     Copy(MEDIA_READER_THROW, "throw.so");
     zelktest::ScopedEnv loads("MEDIA_READER_LOADS", (dir / "loads.txt").string());
     QzSetPluginsPath(dir.Path().c_str());
-    mediatest::ConsoleRecorder console;
+    qztest::Console console;
     for (int i = 0; i < 3; ++i) {
         QzSoundReader* wav = sm->GetSoundReader("music/theme.WAV");
         ASSERT_NE(wav, nullptr);
@@ -81,8 +82,8 @@ TEST_F(SoundManager, ReadersComeFromThePluginsFolderLoadedOnce) {
     EXPECT_EQ(sm->GetSoundReader("noextension"), nullptr);
     EXPECT_EQ(sm->GetSoundReader(nullptr), nullptr);
     EXPECT_EQ(zelktest::ReadFile(dir / "loads.txt"), "load\n") << "each reader library is loaded once";
-    EXPECT_FALSE(console.Texts().empty()) << "the throwing reader is reported";
-    for (const auto& t : console.Texts())
+    EXPECT_FALSE(console.Lines().empty()) << "the throwing reader is reported";
+    for (const auto& t : console.Lines())
         EXPECT_EQ(t, "SoundReader Error : GetReaderExtension or GetReaderExtensionCount Failed");
 }
 
