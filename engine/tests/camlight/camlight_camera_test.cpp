@@ -12,7 +12,6 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzFile.h"
-#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTargetCamera.h"
 #include "WyMatrix.h"

@@ -10,7 +10,6 @@
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzRenderEngine.h"
-#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTargetLight.h"
 
