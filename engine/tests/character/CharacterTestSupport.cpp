@@ -39,4 +39,8 @@ QzKeyedAnimation* MakeAnimation(QzCharacter* character, QzBodyPart* part, const 
     return k;
 }
 
+void DestroyAll(std::initializer_list<QzObject*> objects) {
+    for (QzObject* o : objects) QzDestroyObject(o);
+}
+
 }  // namespace chartest

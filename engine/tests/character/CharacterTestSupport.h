@@ -2,6 +2,7 @@
 // and small builders of animated hierarchies.
 #pragma once
 
+#include <initializer_list>
 #include <string>
 
 #include "QzTestEngine.h"
@@ -11,6 +12,7 @@ class QzCharacter;
 class QzKeyedAnimation;
 class QzObjectAnimation;
 class Qz3dEntity;
+class QzObject;
 
 namespace chartest {
 
@@ -29,5 +31,8 @@ QzObjectAnimation* AddMove(QzKeyedAnimation* keyed, Qz3dEntity* entity, float x0
 // to `character`.
 QzKeyedAnimation* MakeAnimation(QzCharacter* character, QzBodyPart* part, const char* name, float length,
                                 float x0 = 0.0f, float x1 = 10.0f);
+
+// Destroys each object in turn.
+void DestroyAll(std::initializer_list<QzObject*> objects);
 
 }  // namespace chartest

@@ -75,9 +75,7 @@ TEST_F(KeyedTransition, WarpsFromTheCurrentPoseToTheDestinationFrame) {
     chartest::AddMove(plain, hips, 0.0f, 1.0f, 100.0f);
     w->CreateTransition(from, plain, 0x12, 10.0f, 0.0f);
     EXPECT_EQ(w->GetFlags() & 0x8u, 0u);
-    for (QzObject* x : {static_cast<QzObject*>(w), static_cast<QzObject*>(from), static_cast<QzObject*>(to),
-                        static_cast<QzObject*>(plain), static_cast<QzObject*>(hips)})
-        QzDestroyObject(x);
+    chartest::DestroyAll({w, from, to, plain, hips});
 }
 
 TEST_F(KeyedTransition, BestFrameIsSearchedInTheFirstHalfOnly) {
@@ -94,9 +92,7 @@ TEST_F(KeyedTransition, BestFrameIsSearchedInTheFirstHalfOnly) {
     EXPECT_NEAR(XAt(w->GetAnimation(0), 1.0f), 2.0f, 1e-4f);
     // Without the search, the given frame is used.
     EXPECT_FLOAT_EQ(w->CreateTransition(from, to, 0x12, 4.0f, 3.0f), 3.0f);
-    for (QzObject* x : {static_cast<QzObject*>(w), static_cast<QzObject*>(from), static_cast<QzObject*>(to),
-                        static_cast<QzObject*>(hips)})
-        QzDestroyObject(x);
+    chartest::DestroyAll({w, from, to, hips});
 }
 
 TEST_F(KeyedTransition, SpareObjectAnimationsAreClearedAndBodyPartsRebuilt) {
@@ -125,9 +121,7 @@ TEST_F(KeyedTransition, SpareObjectAnimationsAreClearedAndBodyPartsRebuilt) {
     QzObjectArray* parts = w->GetBodyPartList();
     EXPECT_EQ(parts->GetCount(), 1);
     EXPECT_NE(parts->IDFind(e1->GetID()), nullptr);
-    for (QzObject* x : {static_cast<QzObject*>(w), static_cast<QzObject*>(wide), static_cast<QzObject*>(narrow),
-                        static_cast<QzObject*>(e1), static_cast<QzObject*>(e2)})
-        QzDestroyObject(x);
+    chartest::DestroyAll({w, wide, narrow, e1, e2});
 }
 
 TEST_F(KeyedTransition, InPlaceTransitionStartsFromItsOwnPose) {
@@ -145,9 +139,7 @@ TEST_F(KeyedTransition, InPlaceTransitionStartsFromItsOwnPose) {
     ASSERT_EQ(w->GetAnimationCount(), 1);
     EXPECT_NEAR(XAt(w->GetAnimation(0), 0.0f), 10.0f, 1e-4f);
     EXPECT_NEAR(XAt(w->GetAnimation(0), 1.0f), 40.0f, 1e-4f);
-    for (QzObject* x : {static_cast<QzObject*>(w), static_cast<QzObject*>(a), static_cast<QzObject*>(b),
-                        static_cast<QzObject*>(c), static_cast<QzObject*>(hips)})
-        QzDestroyObject(x);
+    chartest::DestroyAll({w, a, b, c, hips});
 }
 
 TEST_F(KeyedTransition, VelocityWarpOfTheRootFollowsBothMotions) {
@@ -163,9 +155,7 @@ TEST_F(KeyedTransition, VelocityWarpOfTheRootFollowsBothMotions) {
     EXPECT_EQ(keys->positionKeyCount, 11);
     w->CreateTransition(a, b, 0x12, 10.0f, 0.0f);
     EXPECT_EQ(w->GetAnimation(0)->GetKeyBlock()->positionKeyCount, 2);
-    for (QzObject* x : {static_cast<QzObject*>(w), static_cast<QzObject*>(a), static_cast<QzObject*>(b),
-                        static_cast<QzObject*>(hips)})
-        QzDestroyObject(x);
+    chartest::DestroyAll({w, a, b, hips});
 }
 
 TEST_F(KeyedTransition, CopiesNameObjectAnimationsWithoutALengthLimit) {
