@@ -447,37 +447,26 @@ void QzRenderContext::RemoveSortFunction(QzSortFunction fn, void* arg) {
     }
 }
 
-#define QZ_SCENE_FIELD(Name, Type, field)                  \
-    void QzRenderContext::Set##Name(Type value) {          \
-        WySceneDesc d;                                     \
-        if (!ReadScene(scene_, &d)) return;                \
-        d.field = value;                                   \
-        WriteScene(scene_, &d);                            \
-    }                                                      \
-    Type QzRenderContext::Get##Name() {                    \
-        WySceneDesc d;                                     \
-        return ReadScene(scene_, &d) ? d.field : Type{};   \
+#define QZ_SCENE_FIELD(Name, Type, field)                                   \
+    void QzRenderContext::Set##Name(Type value) {                           \
+        WySceneDesc d;                                                      \
+        if (!ReadScene(scene_, &d)) return;                                 \
+        d.field = value;                                                    \
+        WriteScene(scene_, &d);                                             \
+    }                                                                       \
+    Type QzRenderContext::Get##Name() {                                     \
+        WySceneDesc d;                                                      \
+        return ReadScene(scene_, &d) ? static_cast<Type>(d.field) : Type{}; \
     }
 QZ_SCENE_FIELD(AmbientLight, std::uint32_t, Ambient)
 QZ_SCENE_FIELD(FogStart, float, FogStart)
 QZ_SCENE_FIELD(FogEnd, float, FogEnd)
 QZ_SCENE_FIELD(FogDensity, float, FogDensity)
 QZ_SCENE_FIELD(FogColor, std::uint32_t, FogColor)
+QZ_SCENE_FIELD(FogMode, WYFOG_MODE, FogMode)
 #undef QZ_SCENE_FIELD
 
 void QzRenderContext::SetAmbientLight(float r, float g, float b) { SetAmbientLight(RGBAFTOCOLOR(r, g, b, 0.0f)); }
-
-void QzRenderContext::SetFogMode(WYFOG_MODE mode) {
-    WySceneDesc d;
-    if (!ReadScene(scene_, &d)) return;
-    d.FogMode = mode;
-    WriteScene(scene_, &d);
-}
-
-WYFOG_MODE QzRenderContext::GetFogMode() {
-    WySceneDesc d;
-    return ReadScene(scene_, &d) ? static_cast<WYFOG_MODE>(d.FogMode) : WYFOG_NONE;
-}
 
 int QzRenderContext::GetBoundingBox(WyBbox* box) { return scene_ ? RCF(WyScene_GetBoundingBox)(scene_, box) : 0; }
 
