@@ -150,9 +150,7 @@ void QzAnimation::ReadBaseState(QzStateChunk* c) {
         QzNoteObsoleteFormat();
     }
     if (c->SeekIdentifier(QZANIMATION_CHUNK_BODYPARTS)) {
-        bodyParts_->Clear();
-        c->ReadObjectArray(bodyParts_);
-        bodyParts_->Check();
+        qzanim::ReadObjectList(c, bodyParts_);
         root_ = c->ReadObjectID();
     }
     if (c->SeekIdentifier(QZANIMATION_CHUNK_CHARACTER)) character_ = c->ReadObjectID();

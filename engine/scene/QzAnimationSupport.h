@@ -9,6 +9,8 @@
 #include "Qz2/QzKeyedAnimation.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectAnimation.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzStateChunk.h"
 
 namespace qzanim {
 
@@ -36,6 +38,14 @@ inline QzCharacter* AsCharacter(QzObject* o) {
 
 inline QzObjectAnimation* AsObjectAnimation(QzObject* o) {
     return (o && o->GetClassID() == QZCID_OBJECTANIMATION) ? static_cast<QzObjectAnimation*>(o) : nullptr;
+}
+
+// The list replaced by the one the chunk holds, less the objects that no
+// longer exist.
+inline void ReadObjectList(QzStateChunk* chunk, QzObjectArray* list) {
+    list->Clear();
+    chunk->ReadObjectArray(list);
+    list->Check();
 }
 
 }  // namespace qzanim

@@ -262,14 +262,10 @@ QZERROR QzCharacter::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     Qz3dEntity::Load(chunk);
     if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_BODYPARTS)) {
-        bodyParts_->Clear();
-        chunk->ReadObjectArray(bodyParts_);
-        bodyParts_->Check();
+        qzanim::ReadObjectList(chunk, bodyParts_);
     }
     if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_ANIMATIONS)) {
-        animations_->Clear();
-        chunk->ReadObjectArray(animations_);
-        animations_->Check();
+        qzanim::ReadObjectList(chunk, animations_);
         active_ = chunk->ReadObjectID();
         next_ = chunk->ReadObjectID();
     }

@@ -451,9 +451,7 @@ QZERROR QzKeyedAnimation::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzAnimation::ReadState(chunk);
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_LIST)) {
-        animations_->Clear();
-        chunk->ReadObjectArray(animations_);
-        animations_->Check();
+        qzanim::ReadObjectList(chunk, animations_);
     }
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_STATES)) {
         const int count = chunk->ReadInt();
@@ -476,9 +474,7 @@ QZERROR QzKeyedAnimation::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzAnimation::Load(chunk);
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_LIST)) {
-        animations_->Clear();
-        chunk->ReadObjectArray(animations_);
-        animations_->Check();
+        qzanim::ReadObjectList(chunk, animations_);
     }
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_MERGE)) {
         merged_ = chunk->ReadInt();
