@@ -27,6 +27,12 @@ bool MemberInt(const std::vector<QzParameterOut*>& m, std::size_t i, std::int32_
     return true;
 }
 
+// The entities holding the attribute, in the attribute manager's order.
+QzObjectArray* AttributeList(int attribute) {
+    QzAttributeManager* am = QzGetAttributeManager();
+    return am ? am->GetAttributeListPtr(attribute) : nullptr;
+}
+
 }  // namespace
 
 struct QzFloorManager::Floors {
@@ -114,19 +120,16 @@ void QzFloorManager::RemoveFloorObjects(QzObjectArray* objects) {
 }
 
 void QzFloorManager::RemoveAllObjects() {
-    QzAttributeManager* am = QzGetAttributeManager();
-    if (QzObjectArray* l = am ? am->GetAttributeListPtr(floorAttribute_) : nullptr) l->Clear();
+    if (QzObjectArray* l = AttributeList(floorAttribute_)) l->Clear();
 }
 
 int QzFloorManager::GetFloorObjectCount() {
-    QzAttributeManager* am = QzGetAttributeManager();
-    QzObjectArray* l = am ? am->GetAttributeListPtr(floorAttribute_) : nullptr;
+    QzObjectArray* l = AttributeList(floorAttribute_);
     return l ? l->GetCount() : 0;
 }
 
 Qz3dEntity* QzFloorManager::GetFloorObject(int index) {
-    QzAttributeManager* am = QzGetAttributeManager();
-    QzObjectArray* l = am ? am->GetAttributeListPtr(floorAttribute_) : nullptr;
+    QzObjectArray* l = AttributeList(floorAttribute_);
     if (!l || index < 0 || index >= l->GetCount()) return nullptr;
     return AsEntity(l->Seek(index));
 }
@@ -149,8 +152,7 @@ int QzFloorManager::ReadAttributeValues(Qz3dEntity* entity, unsigned long* geome
 // The current level's floors as the floor queries see them: their meshes
 // as they are, in place through their world matrices.
 void QzFloorManager::GatherFloors(Floors& out, bool forNearest) {
-    QzAttributeManager* am = QzGetAttributeManager();
-    QzObjectArray* l = am ? am->GetAttributeListPtr(floorAttribute_) : nullptr;
+    QzObjectArray* l = AttributeList(floorAttribute_);
     if (!l) return;
     for (int i = 0; i < l->GetCount(); ++i) {
         Qz3dEntity* e = AsEntity(l->Seek(i));
