@@ -8,6 +8,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyImage.h"
@@ -107,12 +108,14 @@ int QzTexture::SetCurrentSlot(int slot) { return qztexture::SetDescWord(texture_
 int QzTexture::SetSlotCount(int count) { return qztexture::SetDescWord(texture_, &WyTextureDesc::SlotCount, count); }
 
 QzRenderContext* QzTexture::IsTargetOfRenderContext() {
-    // The device word is the description's fourteenth word.
-    WyTextureDesc d;
-    if (!qztexture::ReadDesc(texture_, &d) || d.Reserved13 == 0) return nullptr;
-    // The OpenGL render engine never renders into textures, so the device
-    // word (a 32-bit field) is always 0 here; the owner of a device that a
-    // 64-bit render engine might report cannot be found from 32 bits.
+    // The description's device word is 32 bits wide and cannot name a 64-bit
+    // device, so the owner is found among the contexts drawing into textures.
+    if (!qzlink::RenderContextCount || !qzlink::GetRenderContext || !qzlink::RenderContextTargetTexture) return nullptr;
+    for (int i = 0, n = qzlink::RenderContextCount(); i < n; ++i) {
+        QzObject* context = qzlink::GetRenderContext(i);
+        if (context && qzlink::RenderContextTargetTexture(context) == this)
+            return static_cast<QzRenderContext*>(context);
+    }
     return nullptr;
 }
 

@@ -399,6 +399,7 @@ TEST_F(RenderContextTest, DeletingTheTargetTextureDestroysATextureContext) {
     ASSERT_NE(onTexture, nullptr);
     EXPECT_EQ(onTexture->GetTargetTexture(), target);
     EXPECT_EQ(onTexture->GetWindowHandle(), nullptr);
+    EXPECT_EQ(target->IsTargetOfRenderContext(), onTexture);
     QZ_ID id = onTexture->GetID();
     EXPECT_EQ(QzGetRenderManager()->GetRenderContextCount(), 2);
     QzDestroyObject(target);
