@@ -5,6 +5,7 @@
 #include <map>
 
 #include "WindowCore.h"
+#include "controls/SystemClasses.h"
 
 namespace winsys {
 namespace {
@@ -75,8 +76,20 @@ ATOM Register(UINT style, WNDPROC proc, int clsExtra, int wndExtra, HINSTANCE in
 
 }  // namespace
 
+void RegisterSystemClassNow(const SystemClassDef& def) {
+    auto c = std::make_unique<WndClass>();
+    c->name = def.name;
+    c->atom = Table().nextAtom++;
+    HCURSOR cursor = def.cursor ? LoadCursor(nullptr, def.cursor) : nullptr;
+    FillFrom(*c, def.style | CS_GLOBALCLASS, def.proc, 0, def.cbWndExtra, nullptr, nullptr, cursor, def.background,
+             nullptr, nullptr);
+    c->system = true;
+    Table().classes.push_back(std::move(c));
+}
+
 WndClass* FindClass(LPCSTR name, HINSTANCE inst) {
     std::lock_guard<std::recursive_mutex> lock(TreeLock());
+    EnsureSystemClasses();
     WndClass* any = nullptr;
     for (auto& c : Table().classes) {
         if (!NameMatches(*c, name)) continue;

@@ -12,6 +12,7 @@
 
 #include "Bridge.h"
 #include "WindowCore.h"
+#include "controls/ControlKit.h"
 
 namespace winsys {
 namespace {
@@ -324,6 +325,7 @@ void FreeTree(HWND hwnd) {
     }
     for (HWND k : kids) FreeTree(k);
     Send(hwnd, WM_NCDESTROY, 0, 0);
+    ctl::SetControlState(hwnd, nullptr, nullptr);
     KillWindowTimers(hwnd);
     RemoveWindowMessages(hwnd);
     InputWindowDestroyed(hwnd);

@@ -7,3 +7,9 @@
 #if __has_include("win/wingdi.h")
 #include "win/wingdi.h"
 #endif
+// Standard controls (button, static, edit, list box, combo box) and scroll
+// bars, each family in its own header.
+#if __has_include("win/winctrl.h")
+#include "win/winctrl.h"
+#endif
+#include "win/winscroll.h"

@@ -1,0 +1,120 @@
+// Shared parts of the built-in controls and the registry of system classes.
+#include "ControlKit.h"
+
+#include <map>
+#include <mutex>
+#include <vector>
+
+#include "../WindowCore.h"
+#include "SystemClasses.h"
+
+namespace winsys {
+namespace {
+
+struct PendingClasses {
+    std::vector<SystemClassDef> defs;
+    size_t registered = 0;
+};
+
+PendingClasses& Pending() {
+    static PendingClasses* p = new PendingClasses;  // lives until the process ends
+    return *p;
+}
+
+}  // namespace
+
+SystemClassRegistrar::SystemClassRegistrar(const SystemClassDef& def) { Pending().defs.push_back(def); }
+
+void EnsureSystemClasses() {
+    std::lock_guard<std::recursive_mutex> lock(TreeLock());
+    auto& p = Pending();
+    while (p.registered < p.defs.size()) RegisterSystemClassNow(p.defs[p.registered++]);
+}
+
+}  // namespace winsys
+
+namespace winsys::ctl {
+namespace {
+
+struct StateEntry {
+    void* state;
+    void (*destroy)(void*);
+};
+
+std::mutex& StateLock() {
+    static std::mutex m;
+    return m;
+}
+
+std::map<HWND, StateEntry>& States() {
+    static auto* s = new std::map<HWND, StateEntry>;  // lives until the process ends
+    return *s;
+}
+
+}  // namespace
+
+void SetControlState(HWND hwnd, void* state, void (*destroy)(void*)) {
+    StateEntry old{nullptr, nullptr};
+    {
+        std::lock_guard<std::mutex> lock(StateLock());
+        auto& s = States();
+        auto it = s.find(hwnd);
+        if (it != s.end()) old = it->second;
+        if (state)
+            s[hwnd] = StateEntry{state, destroy};
+        else if (it != s.end())
+            s.erase(it);
+    }
+    if (old.state && old.state != state && old.destroy) old.destroy(old.state);
+}
+
+void* GetControlState(HWND hwnd) {
+    std::lock_guard<std::mutex> lock(StateLock());
+    auto& s = States();
+    auto it = s.find(hwnd);
+    return it == s.end() ? nullptr : it->second.state;
+}
+
+HWND NotifyTarget(HWND ctl) {
+    if (GetWindowLong(ctl, GWL_STYLE) & WS_CHILD) return GetParent(ctl);
+    HWND owner = GetWindow(ctl, GW_OWNER);
+    return owner ? owner : GetParent(ctl);
+}
+
+LRESULT NotifyCommand(HWND ctl, WORD code) {
+    HWND target = NotifyTarget(ctl);
+    if (!target) return 0;
+    WORD id = static_cast<WORD>(GetDlgCtrlID(ctl));
+    return SendMessage(target, WM_COMMAND, MAKEWPARAM(id, code), reinterpret_cast<LPARAM>(ctl));
+}
+
+LRESULT NotifyParent(HWND ctl, NMHDR* hdr, UINT code) {
+    HWND target = NotifyTarget(ctl);
+    hdr->hwndFrom = ctl;
+    hdr->idFrom = static_cast<UINT_PTR>(GetWindowLongPtr(ctl, GWLP_ID));
+    hdr->code = code;
+    if (!target) return 0;
+    return SendMessage(target, WM_NOTIFY, static_cast<WPARAM>(hdr->idFrom), reinterpret_cast<LPARAM>(hdr));
+}
+
+HBRUSH ControlColor(HWND ctl, HDC dc, UINT msg) {
+    HWND target = NotifyTarget(ctl);
+    LRESULT r = 0;
+    if (target) r = SendMessage(target, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl));
+    if (r) return reinterpret_cast<HBRUSH>(r);
+    return reinterpret_cast<HBRUSH>(DefWindowProc(ctl, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl)));
+}
+
+HFONT ControlFont(HFONT chosen) {
+    return chosen ? chosen : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
+}
+
+}  // namespace winsys::ctl
+
+#include "win/commctrl.h"
+
+void InitCommonControls() {}
+
+BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc) {
+    return icc && icc->dwSize == sizeof(INITCOMMONCONTROLSEX) ? TRUE : FALSE;
+}
