@@ -13,3 +13,10 @@
 #include "win/winctrl.h"
 #endif
 #include "win/winscroll.h"
+#if __has_include("win/winmenu.h")
+#include "win/winmenu.h"
+#endif
+#if __has_include("win/windlg.h")
+#include "win/windlg.h"
+#endif
+#include "win/winres.h"
