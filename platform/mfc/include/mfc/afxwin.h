@@ -15,3 +15,6 @@
 #if __has_include("mfc/afxwnd.h")
 #include "mfc/afxwnd.h"
 #endif
+#if __has_include("mfc/afxctl_std.h")
+#include "mfc/afxctl_std.h"
+#endif
