@@ -1,4 +1,6 @@
 // The application and thread objects: the idle-driven message loop.
+#include <string>
+
 #include "mfc/afxwnd.h"
 
 namespace {
@@ -84,8 +86,9 @@ int CWinThread::ExitInstance() {
     return m_msgCur.message == WM_QUIT ? static_cast<int>(m_msgCur.wParam) : 0;
 }
 
-CWinApp::CWinApp(LPCSTR appName) : m_appName(appName) {
+CWinApp::CWinApp(LPCSTR appName) : m_profile(appName ? appName : ""), m_appName(appName) {
     m_pszAppName = appName ? m_appName.GetString() : nullptr;
+    m_pszProfileName = m_pszAppName;
     g_app = this;
     t_thread = this;
 }
@@ -103,6 +106,12 @@ CWnd* AfxGetMainWnd() {
     return t ? t->GetMainWnd() : nullptr;
 }
 
+int AfxWinMain(int argc, char** argv) {
+    CWinApp* app = AfxGetApp();
+    if (app) app->SetArguments(argc, argv);
+    return AfxWinMain();
+}
+
 int AfxWinMain() {
     CWinApp* app = AfxGetApp();
     if (!app) return -1;
@@ -117,4 +126,139 @@ int AfxMessageBox(LPCSTR text, UINT type) {
     CWnd* main = AfxGetMainWnd();
     CWinApp* app = AfxGetApp();
     return ::MessageBox(main ? main->m_hWnd : nullptr, text, app ? app->m_pszAppName : nullptr, type);
+}
+
+// ---------------------------------------------------------------- command line
+
+void CCommandLineInfo::ParseParam(LPCSTR param, BOOL flag, BOOL) {
+    if (flag) {
+        CString f(param);
+        if (f.CompareNoCase("embedding") == 0) {
+            m_bRunEmbedded = TRUE;
+            m_bShowSplash = FALSE;
+        } else if (f.CompareNoCase("automation") == 0) {
+            m_bRunAutomated = TRUE;
+            m_bShowSplash = FALSE;
+        } else if (f.CompareNoCase("unregister") == 0 || f.CompareNoCase("unregserver") == 0) {
+            m_nShellCommand = AppUnregister;
+        }
+        return;
+    }
+    if (m_strFileName.IsEmpty()) {
+        m_strFileName = param;
+        m_nShellCommand = FileOpen;
+    }
+}
+
+void CWinApp::SetArguments(int argc, char** argv) {
+    m_argc = argc;
+    m_argv = argv;
+    std::string joined;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) joined += ' ';
+        joined += argv[i] ? argv[i] : "";
+    }
+    m_cmdLine = joined.c_str();
+    m_lpCmdLine = const_cast<LPSTR>(m_cmdLine.GetString());
+}
+
+void CWinApp::ParseCommandLine(CCommandLineInfo& info) {
+    // Only '-' starts a flag: here '/' starts absolute paths.
+    for (int i = 1; i < m_argc; ++i) {
+        LPCSTR a = m_argv[i] ? m_argv[i] : "";
+        BOOL flag = a[0] == '-' && a[1] != 0;
+        info.ParseParam(flag ? a + 1 : a, flag, i == m_argc - 1);
+    }
+}
+
+// ---------------------------------------------------------------- profile
+
+void CWinApp::SetRegistryKey(LPCSTR company) {
+    m_registryKey = company ? company : "";
+    m_pszRegistryKey = m_registryKey.IsEmpty() ? nullptr : m_registryKey.GetString();
+    m_profile.SetRegistryKey(company);
+}
+
+void CWinApp::SetRegistryKey(UINT stringId) {
+    CString company;
+    company.LoadString(stringId);
+    SetRegistryKey(company.GetString());
+}
+
+UINT CWinApp::GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue) {
+    return m_profile.GetProfileInt(section, entry, defaultValue);
+}
+
+CString CWinApp::GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue) {
+    return CString(m_profile.GetProfileString(section, entry, defaultValue));
+}
+
+BOOL CWinApp::GetProfileBinary(LPCSTR section, LPCSTR entry, BYTE** data, UINT* bytes) {
+    return m_profile.GetProfileBinary(section, entry, data, bytes);
+}
+
+BOOL CWinApp::WriteProfileInt(LPCSTR section, LPCSTR entry, int value) {
+    return m_profile.WriteProfileInt(section, entry, value);
+}
+
+BOOL CWinApp::WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value) {
+    return m_profile.WriteProfileString(section, entry, value);
+}
+
+BOOL CWinApp::WriteProfileBinary(LPCSTR section, LPCSTR entry, BYTE* data, UINT bytes) {
+    return m_profile.WriteProfileBinary(section, entry, data, bytes);
+}
+
+HKEY CWinApp::GetAppRegistryKey() { return m_profile.GetAppRegistryKey(); }
+
+HKEY CWinApp::GetSectionKey(LPCSTR section) { return m_profile.GetSectionKey(section); }
+
+void CWinApp::LoadStdProfileSettings(UINT maxRecent) { m_maxRecent = maxRecent; }
+
+// ---------------------------------------------------------------- dialog colours, wait cursor
+
+namespace {
+
+bool g_dialogColorsSet = false;
+COLORREF g_dialogBack = 0;
+COLORREF g_dialogText = 0;
+
+}  // namespace
+
+void CWinApp::SetDialogBkColor(COLORREF background, COLORREF text) {
+    g_dialogColorsSet = true;
+    g_dialogBack = background;
+    g_dialogText = text;
+}
+
+bool AfxGetDialogColors(COLORREF* background, COLORREF* text) {
+    if (background) *background = g_dialogBack;
+    if (text) *text = g_dialogText;
+    return g_dialogColorsSet;
+}
+
+void CWinApp::DoWaitCursor(int change) {
+    HCURSOR wait = ::LoadCursor(nullptr, IDC_WAIT);
+    if (change > 0) {
+        if (m_waitCount++ == 0) m_cursorBeforeWait = ::SetCursor(wait);
+    } else if (change < 0) {
+        if (m_waitCount > 0 && --m_waitCount == 0) {
+            ::SetCursor(m_cursorBeforeWait ? m_cursorBeforeWait : ::LoadCursor(nullptr, IDC_ARROW));
+            m_cursorBeforeWait = nullptr;
+        }
+    } else if (m_waitCount > 0) {
+        ::SetCursor(wait);
+    }
+}
+
+CWaitCursor::CWaitCursor() {
+    if (CWinApp* app = AfxGetApp()) app->BeginWaitCursor();
+}
+
+CWaitCursor::~CWaitCursor() {
+    if (CWinApp* app = AfxGetApp()) app->EndWaitCursor();
+}
+
+void CWaitCursor::Restore() {
+    if (CWinApp* app = AfxGetApp()) app->RestoreWaitCursor();
 }

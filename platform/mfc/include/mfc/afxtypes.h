@@ -7,6 +7,12 @@
 class CSize;
 class CRect;
 
+// The root of the library's object classes.
+class CObject {
+public:
+    virtual ~CObject() = default;
+};
+
 class CPoint : public POINT {
 public:
     CPoint() : POINT{0, 0} {}

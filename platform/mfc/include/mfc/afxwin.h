@@ -18,3 +18,4 @@
 #if __has_include("mfc/afxctl_std.h")
 #include "mfc/afxctl_std.h"
 #endif
+#include "mfc/afxcoll.h"

@@ -6,6 +6,7 @@
 #include "mfc/afxgdi.h"
 #include "mfc/afxstr.h"
 #include "mfc/afxtypes.h"
+#include "registry/profile.h"
 #include "win/windows.h"
 
 class CWnd;
@@ -16,7 +17,7 @@ class CWinApp;
 // Reflected messages reach the child as WM_REFLECT_BASE + the message.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
-class CCmdTarget {
+class CCmdTarget : public CObject {
 public:
     virtual ~CCmdTarget() = default;
 };
@@ -287,16 +288,83 @@ private:
     UINT m_lastMoveMsg = 0;
 };
 
+// What the command line asks the application to do.
+class CCommandLineInfo : public CObject {
+public:
+    enum { FileNew, FileOpen, FilePrint, FilePrintTo, FileDDE, AppUnregister, FileNothing = -1 };
+    int m_nShellCommand = FileNew;
+    CString m_strFileName;
+    BOOL m_bShowSplash = TRUE;
+    BOOL m_bRunEmbedded = FALSE;
+    BOOL m_bRunAutomated = FALSE;
+    // Called for each argument: `flag` when it starts with '-' (the flag's
+    // text without it), `last` for the last argument. The first argument
+    // that is not a flag is the file to open.
+    virtual void ParseParam(LPCSTR param, BOOL flag, BOOL last);
+};
+
 class CWinApp : public CWinThread {
 public:
     explicit CWinApp(LPCSTR appName = nullptr);
     ~CWinApp() override;
     LPCSTR m_pszAppName = nullptr;
     HINSTANCE m_hInstance = nullptr;
+    LPSTR m_lpCmdLine = nullptr;  // the arguments after the program's name, joined by spaces
+    int m_nCmdShow = SW_SHOWNORMAL;
+    LPCSTR m_pszRegistryKey = nullptr;  // the company key once SetRegistryKey ran
+    LPCSTR m_pszProfileName = nullptr;  // the application's key under it
     BOOL InitInstance() override { return TRUE; }
 
+    // The application profile: settings under
+    // HKEY_CURRENT_USER\Software\<company>\<application>\<section>.
+    void SetRegistryKey(LPCSTR company);
+    void SetRegistryKey(UINT stringId);  // the company name from a string resource
+    UINT GetProfileInt(LPCSTR section, LPCSTR entry, int defaultValue);
+    CString GetProfileString(LPCSTR section, LPCSTR entry, LPCSTR defaultValue = nullptr);
+    BOOL GetProfileBinary(LPCSTR section, LPCSTR entry, BYTE** data, UINT* bytes);
+    BOOL WriteProfileInt(LPCSTR section, LPCSTR entry, int value);
+    BOOL WriteProfileString(LPCSTR section, LPCSTR entry, LPCSTR value);
+    BOOL WriteProfileBinary(LPCSTR section, LPCSTR entry, BYTE* data, UINT bytes);
+    HKEY GetAppRegistryKey();
+    HKEY GetSectionKey(LPCSTR section);
+    // How many recent files the profile keeps ("Recent File List").
+    void LoadStdProfileSettings(UINT maxRecent = 4);
+    UINT GetRecentFileCount() const { return m_maxRecent; }
+    // Documents of the application open from the desktop; kept as a flag here.
+    void EnableShellOpen() { m_shellOpen = TRUE; }
+    BOOL IsShellOpenEnabled() const { return m_shellOpen; }
+    void ParseCommandLine(CCommandLineInfo& info);
+    // Dialogs, message boxes and their statics paint on `background` with
+    // `text` from now on.
+    void SetDialogBkColor(COLORREF background = RGB(192, 192, 192), COLORREF text = RGB(0, 0, 0));
+    // The hourglass while long work runs; nested calls are counted.
+    virtual void DoWaitCursor(int change);  // 1 begin, -1 end, 0 restore
+    void BeginWaitCursor() { DoWaitCursor(1); }
+    void EndWaitCursor() { DoWaitCursor(-1); }
+    void RestoreWaitCursor() { DoWaitCursor(0); }
+
+    // The program's arguments as given to AfxWinMain (argv[0] first).
+    void SetArguments(int argc, char** argv);
+    int m_argc = 0;
+    char** m_argv = nullptr;
+
 private:
+    RegistryProfile m_profile;
     CString m_appName;
+    CString m_registryKey;
+    CString m_cmdLine;
+    UINT m_maxRecent = 0;
+    BOOL m_shellOpen = FALSE;
+    int m_waitCount = 0;
+    HCURSOR m_cursorBeforeWait = nullptr;
+};
+
+// The hourglass for the life of the object.
+class CWaitCursor {
+public:
+    CWaitCursor();
+    ~CWaitCursor();
+    void Restore();
 };
 
 CWinApp* AfxGetApp();
@@ -304,4 +372,10 @@ CWinThread* AfxGetThread();
 CWnd* AfxGetMainWnd();
 // Runs the application object: InitInstance, then the loop; answers the exit code.
 int AfxWinMain();
+// The same with the program's arguments, which ParseCommandLine reads.
+int AfxWinMain(int argc, char** argv);
 int AfxMessageBox(LPCSTR text, UINT type = MB_OK);
+// Controls of other components in dialogs need nothing here; kept for callers.
+inline void AfxEnableControlContainer() {}
+// The colours SetDialogBkColor chose; false while none was chosen.
+bool AfxGetDialogColors(COLORREF* background, COLORREF* text);
