@@ -66,6 +66,14 @@ struct NMCUSTOMDRAW {
 };
 using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
 
+// An item's text or image that the owner answers on demand, through the
+// family's GETDISPINFO notification (list view, header, tree view, extended
+// combo box).
+#define LPSTR_TEXTCALLBACKA (reinterpret_cast<LPSTR>(static_cast<LONG_PTR>(-1)))
+#define LPSTR_TEXTCALLBACK LPSTR_TEXTCALLBACKA
+constexpr int I_IMAGECALLBACK = -1;
+constexpr int I_IMAGENONE = -2;
+
 // Common-control styles (the CCS_* bits shared by bars).
 constexpr DWORD CCS_TOP = 0x00000001;
 constexpr DWORD CCS_NOMOVEY = 0x00000002;
