@@ -1,0 +1,553 @@
+// Stage 1 of a 3DS import: the whole file in memory, the walk over its
+// chunk tree, the chunk table and the handlers of geometry, materials,
+// lights and cameras. The keyframer handlers live in Keyframer3DS.cpp.
+#include "Reader3DS.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzObjectArray.h"
+#include "sys/files.h"
+#include "sys/paths.h"
+
+namespace {
+
+// Chunks deeper than this are not walked: a file of nested containers
+// would otherwise recurse once per six bytes.
+constexpr int kMaxDepth = 2 * 64;
+// Files are addressed with signed 32-bit positions.
+constexpr std::size_t kMaxFileSize = 0x7FFFFFFF;
+constexpr float kByteToUnit = 0.003921569f;
+constexpr float kPercent = 0.01f;
+
+// Copies `text` into a field of `size` bytes, cut to fit, with a zero.
+void CopyField(char* field, std::size_t size, const char* text) {
+    std::size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n) std::memcpy(field, text, n);
+    field[n] = 0;
+}
+
+std::uint32_t Le32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
+           static_cast<std::uint32_t>(p[2]) << 16 | static_cast<std::uint32_t>(p[3]) << 24;
+}
+
+float LeF32(const std::uint8_t* p) {
+    std::uint32_t bits = Le32(p);
+    float f;
+    std::memcpy(&f, &bits, 4);
+    return f;
+}
+
+}  // namespace
+
+const ChunkRow3DS ChunkTable3DS[kChunkRows3DS] = {
+    {0x0010, "RGB float", &Reader3DS::OnRgbFloat},
+    {0x0011, "RGB byte", &Reader3DS::OnRgbByte},
+    {0xC23D, "Project", nullptr},
+    {0x3DAA, "Material Library", nullptr},
+    {0x4D4D, "Main", nullptr},
+    {0x3D3D, "Object Mesh", nullptr},
+    {0x1200, "Background color", nullptr},
+    {0x2100, "Ambient color", nullptr},
+    {0x4000, "Object Block", &Reader3DS::OnObjectBlock},
+    {0x4010, "Object Block Hidden", &Reader3DS::OnHidden},
+    {0x4016, "Object Block Hidden", &Reader3DS::OnHidden},
+    {0x4100, "Tri-Mesh", &Reader3DS::OnTriMesh},
+    {0x4110, "Vertex list", &Reader3DS::OnVertexList},
+    {0x4120, "Face list", &Reader3DS::OnFaceList},
+    {0x4130, "Face material", &Reader3DS::OnFaceMaterial},
+    {0x4140, "Mappings list", &Reader3DS::OnMappings},
+    {0x4150, "Smoothings", &Reader3DS::OnSmoothings},
+    {0x4160, "Matrix", &Reader3DS::OnMatrix},
+    {0x4600, "Light", &Reader3DS::OnLight},
+    {0x4610, "Spotlight", nullptr},
+    {0x4700, "Camera", &Reader3DS::OnCamera},
+    {0x4F00, "Hierarchy", nullptr},
+    {0x7001, "Viewport info", nullptr},
+    {0xAFFF, "Material", &Reader3DS::OnMaterial},
+    {0xA000, "Material name", &Reader3DS::OnMaterialName},
+    {0xA010, "Ambient color", &Reader3DS::OnAmbientColour},
+    {0xA020, "Diffuse color", &Reader3DS::OnDiffuseColour},
+    {0xA030, "Specular color", &Reader3DS::OnSpecularColour},
+    {0xA050, "Transparency", &Reader3DS::OnTransparency},
+    {0xA100, "Shading", &Reader3DS::OnShading},
+    {0xA200, "Texture map", nullptr},
+    {0xA230, "Bump map", nullptr},
+    {0xA300, "Map filename", &Reader3DS::OnMapFilename},
+    {0xB000, "Keyframer data", nullptr},
+    {0xB001, "Ambient key", nullptr},
+    {0xB002, "Track info", &Reader3DS::OnTrackInfo},
+    {0xB008, "Frames", &Reader3DS::OnFrames},
+    {0xB010, "Track Obj. Name", &Reader3DS::OnTrackObjectName},
+    {0xB013, "Pivot point", &Reader3DS::OnPivot},
+    {0xB020, "Position keys", &Reader3DS::OnPositionKeys},
+    {0xB021, "Rotation keys", &Reader3DS::OnRotationKeys},
+    {0xB022, "Scale keys", &Reader3DS::OnScaleKeys},
+    {0xB030, "Object number", &Reader3DS::OnObjectNumber},
+    {0x8000, "App Data", &Reader3DS::OnAppData},
+    {0xB003, "Camera track", &Reader3DS::OnCameraTrack},
+    {0xB004, "Camera target track", &Reader3DS::OnCameraTrack},
+    {0xB005, "Pointlight track", nullptr},
+    {0xB006, "Pointlight target track", nullptr},
+    {0xB007, "Spotlight track", nullptr},
+    {0xB023, "FOV track", nullptr},
+    {0xB024, "Roll track", nullptr},
+};
+
+// ---- the file --------------------------------------------------------------------------
+
+Reader3DS::Reader3DS(const char* path) : path_(path ? path : "") {
+    std::FILE* file = path ? zsys::FileOpen(path, "rb") : nullptr;
+    if (!file) return;
+    std::vector<std::uint8_t> bytes;
+    bool whole = false;
+    if (std::fseek(file, 0, SEEK_END) == 0) {
+        long size = std::ftell(file);
+        if (size > 0 && static_cast<unsigned long>(size) <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
+            bytes.resize(static_cast<std::size_t>(size));
+            whole = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        }
+    }
+    std::fclose(file);
+    if (whole) TakeData(bytes.data(), bytes.size());
+}
+
+Reader3DS::Reader3DS(const char* path, const std::uint8_t* data, std::size_t size) : path_(path ? path : "") {
+    if (data && size > 0 && size <= kMaxFileSize) TakeData(data, size);
+}
+
+void Reader3DS::TakeData(const std::uint8_t* data, std::size_t size) {
+    data_.assign(data, data + size);
+    size_ = static_cast<std::int64_t>(size);
+    hasData_ = true;
+    scratch_ = CreateQzObjectArray();
+}
+
+Reader3DS::~Reader3DS() {
+    if (scratch_) DeleteQzObjectArray(scratch_);
+}
+
+int Reader3DS::Load(QzObjectArray* objects, std::uint32_t flags, QzCharacter* character) {
+    if (!hasData_) return QZERR_INVALIDPARAMETER;
+    if (!ReadAll()) return QZERR_INVALIDFILE;
+    character_ = character;
+    BuildScene(flags);
+    BuildAnimations(objects, flags);
+    return QZ_OK;
+}
+
+bool Reader3DS::ReadAll() {
+    cursor_ = 0;
+    ReadChunks(0, size_);
+    return !broken_;
+}
+
+// ---- reading ---------------------------------------------------------------------------
+
+int Reader3DS::ReadBlock(void* destination, int length, int count) {
+    auto* out = static_cast<std::uint8_t*>(destination);
+    int read = 0;
+    for (; read < count; ++read) {
+        if (length < 0 || cursor_ < 0 || cursor_ + length > size_) break;
+        if (length) std::memcpy(out + static_cast<std::size_t>(read) * length, data_.data() + cursor_, length);
+        cursor_ += length;
+    }
+    return read;
+}
+
+std::uint8_t Reader3DS::ReadByte() {
+    std::uint8_t b = (cursor_ >= 0 && cursor_ < size_) ? data_[static_cast<std::size_t>(cursor_)] : 0;
+    ++cursor_;
+    return b;
+}
+
+void Reader3DS::Seek(std::int64_t value, int mode) {
+    if (value <= 0) return;
+    switch (mode) {
+    case 0: cursor_ = value; break;
+    case 1: cursor_ += value; break;
+    case 2: cursor_ = size_ - 1; break;
+    default: break;
+    }
+}
+
+void Reader3DS::ReadName(char* destination, std::size_t size) {
+    std::size_t kept = 0;
+    for (int consumed = 0; consumed < kNameRead3DS; ++consumed) {
+        std::uint8_t b = ReadByte();
+        if (b == 0 || b == 0xFF) break;
+        if (kept + 1 < size) destination[kept++] = static_cast<char>(b);
+    }
+    if (size) destination[kept] = 0;
+}
+
+bool Reader3DS::ReadU16(std::uint16_t* value) {
+    std::uint8_t b[2];
+    if (ReadBlock(b, 2, 1) != 1) return false;
+    *value = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    return true;
+}
+
+bool Reader3DS::ReadU32(std::uint32_t* value) {
+    std::uint8_t b[4];
+    if (ReadBlock(b, 4, 1) != 1) return false;
+    *value = Le32(b);
+    return true;
+}
+
+bool Reader3DS::ReadF32(float* value) {
+    std::uint8_t b[4];
+    if (ReadBlock(b, 4, 1) != 1) return false;
+    *value = LeF32(b);
+    return true;
+}
+
+bool Reader3DS::ReadFloats(float* values, int count) {
+    for (int i = 0; i < count; ++i)
+        if (!ReadF32(&values[i])) return false;
+    return true;
+}
+
+bool Reader3DS::ReadVector(float* swapped) {
+    float p[3];
+    if (!ReadFloats(p, 3)) return false;
+    swapped[0] = p[0];
+    swapped[1] = p[2];
+    swapped[2] = p[1];
+    return true;
+}
+
+bool Reader3DS::Need(std::int64_t bytes, std::int64_t end) {
+    if (cursor_ + bytes <= end && cursor_ + bytes <= size_) return true;
+    broken_ = true;
+    return false;
+}
+
+Node3DS* Reader3DS::CurrentNode() {
+    return currentNode_ >= 0 && currentNode_ < static_cast<std::int32_t>(nodes_.size()) ? &nodes_[currentNode_]
+                                                                                        : nullptr;
+}
+
+Material3DS* Reader3DS::CurrentMaterial() {
+    return currentMaterial_ >= 0 && currentMaterial_ < static_cast<std::int32_t>(materials_.size())
+               ? &materials_[currentMaterial_]
+               : nullptr;
+}
+
+// ---- records ---------------------------------------------------------------------------
+
+int Reader3DS::FindNode(const char* name) const {
+    for (std::size_t i = 0; i < nodes_.size(); ++i)
+        if (std::strcmp(nodes_[i].meshName, name) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+int Reader3DS::FindMaterial(const char* name) const {
+    for (std::size_t i = 0; i < materials_.size(); ++i)
+        if (std::strcmp(materials_[i].name, name) == 0) return static_cast<int>(i);
+    return -1;
+}
+
+int Reader3DS::AddNode(const char* name) {
+    nodes_.emplace_back();
+    Node3DS& node = nodes_.back();
+    CopyField(node.name, sizeof node.name, name);
+    CopyField(node.meshName, sizeof node.meshName, name);
+    currentNode_ = static_cast<std::int32_t>(nodes_.size() - 1);
+    return currentNode_;
+}
+
+std::string Reader3DS::FileTitle() const {
+    std::string name = zsys::PathFileName(path_.c_str());
+    std::size_t dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string Reader3DS::TexturePath(const char* textureFile) const {
+    // The texture's own folder is dropped; 3DS files name their maps with
+    // either separator.
+    std::string name = textureFile ? textureFile : "";
+    std::size_t cut = name.find_last_of("\\/");
+    if (cut != std::string::npos) name = name.substr(cut + 1);
+    std::string folder = zsys::PathFolder(path_.c_str());
+    return zsys::ResolvePathNoCase(zsys::NativePath((folder + name).c_str()).c_str());
+}
+
+// ---- the walk --------------------------------------------------------------------------
+
+int Reader3DS::FindChunkHandler(std::uint16_t id) {
+    for (int i = 0; i < kChunkRows3DS; ++i)
+        if (ChunkTable3DS[i].id == id) return i;
+    return -1;
+}
+
+void Reader3DS::ReadChunks(int depth, std::int64_t end) {
+    if (depth > kMaxDepth) {
+        broken_ = true;
+        return;
+    }
+    while (!broken_ && cursor_ < end) {
+        const std::int64_t start = cursor_;
+        // Fewer bytes than a header: junk at the end of the level.
+        if (end - start < 6) return;
+        std::uint16_t id = 0;
+        std::uint32_t length = 0;
+        if (!ReadU16(&id) || !ReadU32(&length) || length == 0) return;
+        const std::int64_t chunkEnd = start + length;
+        if (chunkEnd > end) {
+            broken_ = true;
+            return;
+        }
+        const int row = FindChunkHandler(id);
+        if (row >= 0) {
+            if (ChunkTable3DS[row].handler)
+                (this->*ChunkTable3DS[row].handler)(depth + 2, chunkEnd);
+            else
+                ReadChunks(depth + 2, chunkEnd);
+        }
+        cursor_ = chunkEnd;
+    }
+}
+
+// ---- geometry --------------------------------------------------------------------------
+
+void Reader3DS::OnRgbFloat(int, std::int64_t) {
+    float c[3];
+    if (!ReadFloats(c, 3)) return;
+    if (Node3DS* node = CurrentNode()) std::memcpy(node->colour, c, sizeof c);
+}
+
+void Reader3DS::OnRgbByte(int, std::int64_t) {
+    std::uint8_t c[3];
+    if (ReadBlock(c, 3, 1) != 1) return;
+    if (Node3DS* node = CurrentNode())
+        for (int i = 0; i < 3; ++i) node->colour[i] = c[i] * kByteToUnit;
+}
+
+void Reader3DS::OnObjectBlock(int depth, std::int64_t end) {
+    ReadName(objectName_, sizeof objectName_);
+    ReadChunks(depth, end);
+}
+
+void Reader3DS::OnHidden(int, std::int64_t) {
+    if (Node3DS* node = CurrentNode()) node->visible = false;
+}
+
+void Reader3DS::OnTriMesh(int depth, std::int64_t end) {
+    AddNode(objectName_);
+    ReadChunks(depth, end);
+}
+
+void Reader3DS::OnVertexList(int, std::int64_t end) {
+    Node3DS* node = CurrentNode();
+    std::uint16_t n = 0;
+    if (!node || !Need(2, end) || !ReadU16(&n) || !Need(12 * static_cast<std::int64_t>(n), end)) return;
+    node->vertexCount = n;
+    node->vertices.assign(3 * static_cast<std::size_t>(n), 0.0f);
+    for (std::size_t i = 0; i < n; ++i)
+        if (!ReadVector(&node->vertices[3 * i])) break;
+}
+
+void Reader3DS::OnFaceList(int depth, std::int64_t end) {
+    Node3DS* node = CurrentNode();
+    std::uint16_t n = 0;
+    if (!node || !Need(2, end) || !ReadU16(&n) || !Need(8 * static_cast<std::int64_t>(n), end)) return;
+    node->faceCount = n;
+    node->faces.assign(n, Face3DS{});
+    for (Face3DS& face : node->faces) {
+        std::uint16_t w[4];
+        for (std::uint16_t& x : w)
+            if (!ReadU16(&x)) return;
+        face.corners[0] = w[2];
+        face.corners[1] = w[1];
+        face.corners[2] = w[0];
+        face.flags = w[3];
+    }
+    ReadChunks(depth, end);
+}
+
+void Reader3DS::OnFaceMaterial(int depth, std::int64_t end) {
+    Node3DS* node = CurrentNode();
+    if (!node) return;
+    char name[kNameSize3DS];
+    ReadName(name, sizeof name);
+    std::uint16_t count = 0;
+    if (!Need(2, end) || !ReadU16(&count) || !Need(2 * static_cast<std::int64_t>(count), end)) return;
+    for (int i = 0; i < count; ++i) {
+        std::uint16_t face = 0;
+        if (!ReadU16(&face)) return;
+        // Indices beyond the faces name no face.
+        if (face < node->faces.size()) CopyField(node->faces[face].material, kNameSize3DS, name);
+    }
+    ReadChunks(depth, end);
+}
+
+void Reader3DS::OnMappings(int, std::int64_t end) {
+    Node3DS* node = CurrentNode();
+    std::uint16_t n = 0;
+    if (!node || !Need(2, end) || !ReadU16(&n) || !Need(8 * static_cast<std::int64_t>(n), end)) return;
+    node->u.assign(n, 0.0f);
+    node->v.assign(n, 0.0f);
+    node->hasMappings = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        float uv[2];
+        if (!ReadFloats(uv, 2)) break;
+        node->u[i] = uv[0];
+        node->v[i] = 1.0f - uv[1];
+    }
+}
+
+void Reader3DS::OnSmoothings(int, std::int64_t end) {
+    Node3DS* node = CurrentNode();
+    if (!node) return;
+    // Entries beyond the faces belong to no face and are passed over.
+    for (std::size_t face = 0; cursor_ + 4 <= end; ++face) {
+        std::uint32_t mask = 0;
+        if (!ReadU32(&mask)) return;
+        if (face < node->faces.size()) node->faces[face].smoothing = mask;
+    }
+}
+
+void Reader3DS::OnMatrix(int, std::int64_t) {
+    Node3DS* node = CurrentNode();
+    float m[12];
+    if (!node || !ReadFloats(m, 12)) return;
+    std::memcpy(node->axes, m, sizeof node->axes);
+    std::memcpy(node->origin, m + 9, sizeof node->origin);
+}
+
+void Reader3DS::OnLight(int depth, std::int64_t end) {
+    float position[3];
+    if (!ReadVector(position)) return;
+    Node3DS& node = nodes_[AddNode(objectName_)];
+    node.light = true;
+    std::memcpy(node.position, position, sizeof position);
+    ReadChunks(depth, end);
+}
+
+void Reader3DS::OnCamera(int, std::int64_t) {
+    std::uint8_t block[kCameraBlock3DS];
+    if (ReadBlock(block, kCameraBlock3DS, 1) != 1) return;
+    Node3DS& node = nodes_[AddNode(objectName_)];
+    node.camera = true;
+    auto word = [&](int i) { return LeF32(block + 4 * i); };
+    const float position[3] = {word(0), word(2), word(1)};
+    const float target[3] = {word(3), word(5), word(4)};
+    std::memcpy(node.position, position, sizeof position);
+    std::memcpy(node.target, target, sizeof target);
+    node.lens = word(7);
+}
+
+// ---- materials -------------------------------------------------------------------------
+
+void Reader3DS::OnMaterial(int depth, std::int64_t end) { ReadChunks(depth, end); }
+
+void Reader3DS::OnMaterialName(int depth, std::int64_t end) {
+    materials_.emplace_back();
+    currentMaterial_ = static_cast<std::int32_t>(materials_.size() - 1);
+    ReadName(materials_.back().name, kNameSize3DS);
+    ReadChunks(depth, end);
+}
+
+// A material colour holds its value in up to two sub-chunks (a colour and
+// its gamma-corrected twin, which is skipped); each is stepped over by its
+// own length so that a kind of colour the reader does not know leaves the
+// rest of the body in step.
+void Reader3DS::ReadMaterialColour(float* colour, bool* has, int depth, std::int64_t end) {
+    std::int64_t at = cursor_;
+    for (int k = 0; k < 2 && end - at >= 6; ++k) {
+        cursor_ = at;
+        std::uint16_t id = 0;
+        std::uint32_t length = 0;
+        if (!ReadU16(&id) || !ReadU32(&length)) return;
+        if (length == 0) return;
+        if (at + length > end) {
+            broken_ = true;
+            return;
+        }
+        if (id == 0x0010) {
+            float c[3];
+            if (ReadFloats(c, 3)) {
+                std::memcpy(colour, c, sizeof c);
+                *has = true;
+            }
+        } else if (id == 0x0011) {
+            std::uint8_t c[3];
+            if (ReadBlock(c, 3, 1) == 1) {
+                for (int i = 0; i < 3; ++i) colour[i] = c[i] * kByteToUnit;
+                *has = true;
+            }
+        }
+        at += length;
+    }
+    cursor_ = at;
+    ReadChunks(depth, end);
+}
+
+void Reader3DS::OnAmbientColour(int depth, std::int64_t end) {
+    if (Material3DS* m = CurrentMaterial()) ReadMaterialColour(m->ambient, &m->hasAmbient, depth, end);
+}
+
+void Reader3DS::OnDiffuseColour(int depth, std::int64_t end) {
+    if (Material3DS* m = CurrentMaterial()) ReadMaterialColour(m->diffuse, &m->hasDiffuse, depth, end);
+}
+
+void Reader3DS::OnSpecularColour(int depth, std::int64_t end) {
+    if (Material3DS* m = CurrentMaterial()) ReadMaterialColour(m->specular, &m->hasSpecular, depth, end);
+}
+
+void Reader3DS::OnTransparency(int depth, std::int64_t end) {
+    Material3DS* m = CurrentMaterial();
+    if (!m || end - cursor_ < 6) return;
+    const std::int64_t at = cursor_;
+    std::uint16_t id = 0;
+    std::uint32_t length = 0;
+    if (!ReadU16(&id) || !ReadU32(&length) || length == 0) return;
+    if (at + length > end) {
+        broken_ = true;
+        return;
+    }
+    if (id == 0x0030) {
+        std::uint16_t percent = 0;
+        if (ReadU16(&percent)) m->transparency = static_cast<std::int16_t>(percent) * kPercent;
+    } else if (id == 0x0031) {
+        // This form carries the percentage as a float.
+        float percent = 0;
+        if (ReadF32(&percent)) m->transparency = percent * kPercent;
+    }
+    cursor_ = at + length;
+    ReadChunks(depth, end);
+}
+
+void Reader3DS::OnShading(int depth, std::int64_t end) {
+    Material3DS* m = CurrentMaterial();
+    std::uint16_t shading = 0;
+    if (!m || !ReadU16(&shading)) return;
+    m->shading = shading;
+    ReadChunks(depth, end);
+}
+
+void Reader3DS::OnMapFilename(int, std::int64_t) {
+    Material3DS* m = CurrentMaterial();
+    if (!m) return;
+    ReadName(m->textureFile, kTextureFileSize3DS);
+    m->hasTextureMap = true;
+}
+
+// ---- joints ----------------------------------------------------------------------------
+
+void Reader3DS::OnAppData(int, std::int64_t end) {
+    constexpr int kMarker = 50, kVersion = 59, kJoints = 63;
+    constexpr std::int64_t kBody = kJoints + 4 * kJointWords3DS;  // 235 bytes
+    const std::int64_t body = cursor_;
+    if (end - body < kBody || body + kBody > size_) return;
+    const std::uint8_t* p = data_.data() + body;
+    if (std::memcmp(p + kMarker, "JOINTDATA", 9) != 0 || Le32(p + kVersion) != 3) return;
+    Node3DS* node = CurrentNode();
+    if (!node) return;
+    for (int i = 0; i < kJointWords3DS; ++i) node->jointData[i] = Le32(p + kJoints + 4 * i);
+    node->hasJointData = true;
+}
