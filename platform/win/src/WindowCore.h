@@ -153,6 +153,7 @@ struct Window {
     HDC ownDC = nullptr;
     void* backend = nullptr;  // the back-end's window for a shown top-level window
     bool dirty = false;       // pixels changed since last shown
+    std::shared_ptr<void> scrollBars;  // the window's own scroll bars (controls/WindowScrollBars.cpp)
 };
 
 Window* Desktop();

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "WindowCore.h"
+#include "controls/ScrollBars.h"
 #include "win/wingdi.h"
 
 using namespace winsys;
@@ -20,14 +21,7 @@ LRESULT HitTest(HWND hwnd, POINT pt) {
     if (!PtInRect(&wr, pt)) return HTNOWHERE;
     RECT cr = RectOffset(w->client, o.x, o.y);
     if (PtInRect(&cr, pt)) return HTCLIENT;
-    if (w->style & WS_VSCROLL) {
-        RECT sb{cr.right, cr.top, cr.right + 16, cr.bottom};
-        if (PtInRect(&sb, pt)) return HTVSCROLL;
-    }
-    if (w->style & WS_HSCROLL) {
-        RECT sb{cr.left, cr.bottom, cr.right, cr.bottom + 16};
-        if (PtInRect(&sb, pt)) return HTHSCROLL;
-    }
+    if (LRESULT bar = WindowScrollBarHit(w, POINT{pt.x - o.x, pt.y - o.y}); bar != HTNOWHERE) return bar;
     if ((w->style & WS_THICKFRAME) && !(w->style & (WS_MAXIMIZE | WS_MINIMIZE))) {
         const int f = 4, corner = 16;
         bool left = pt.x < wr.left + f, right = pt.x >= wr.right - f;
@@ -148,10 +142,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         r->top += in.top;
         r->right -= in.right;
         r->bottom -= in.bottom;
-        if (w->style & WS_VSCROLL) r->right -= 16;
-        if (w->style & WS_HSCROLL) r->bottom -= 16;
         if (r->right < r->left) r->right = r->left;
         if (r->bottom < r->top) r->bottom = r->top;
+        ShrinkForScrollBars(w->style, w->exStyle, r);
         return 0;
     }
     case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -226,12 +219,20 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
     case WM_NCLBUTTONDOWN: {
         LRESULT hit = static_cast<LRESULT>(wParam);
+        if (hit == HTHSCROLL || hit == HTVSCROLL) {
+            TrackWindowScrollBar(hwnd, hit == HTVSCROLL ? SB_VERT : SB_HORZ,
+                                 POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
         bool sizing = hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
         if (hit == HTCAPTION || (sizing && (GetWindowLong(hwnd, GWL_STYLE) & WS_THICKFRAME)))
             TrackMoveSize(hwnd, hit, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     }
     case WM_NCLBUTTONDBLCLK:
+        // On a scroll bar the second click of a double click is one more press.
+        if (wParam == static_cast<WPARAM>(HTHSCROLL) || wParam == static_cast<WPARAM>(HTVSCROLL))
+            return DefWindowProc(hwnd, WM_NCLBUTTONDOWN, wParam, lParam);
         // A double click on the caption maximizes or restores a window that can be maximized.
         if (wParam == static_cast<WPARAM>(HTCAPTION) && (GetWindowLong(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
             ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_SHOWMAXIMIZED);

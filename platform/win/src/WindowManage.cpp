@@ -13,6 +13,7 @@
 #include "Bridge.h"
 #include "WindowCore.h"
 #include "controls/ControlKit.h"
+#include "controls/ScrollBars.h"
 
 namespace winsys {
 namespace {
@@ -262,10 +263,9 @@ void ComputeClientDefault(Window* w) {
     RECT in = NonClientInsets(w->style, w->exStyle, false);
     int ww = w->rect.right - w->rect.left, wh = w->rect.bottom - w->rect.top;
     RECT c{in.left, in.top, ww - in.right, wh - in.bottom};
-    if (w->style & WS_VSCROLL) c.right -= 16;
-    if (w->style & WS_HSCROLL) c.bottom -= 16;
     if (c.right < c.left) c.right = c.left;
     if (c.bottom < c.top) c.bottom = c.top;
+    ShrinkForScrollBars(w->style, w->exStyle, &c);
     w->client = c;
 }
 

@@ -6,6 +6,7 @@
 
 #include "Bridge.h"
 #include "WindowCore.h"
+#include "controls/ScrollBars.h"
 #include "win/wingdi.h"
 
 namespace winsys {
@@ -186,9 +187,15 @@ void DrawNonClient(HWND hwnd) {
         }
         if (w->exStyle & (WS_EX_CLIENTEDGE | WS_EX_STATICEDGE)) {
             int e = (w->exStyle & WS_EX_CLIENTEDGE) ? 2 : 1;
-            RECT er{cr.left - e, cr.top - e, cr.right + e, cr.bottom + e};
-            if (w->style & WS_VSCROLL) er.right += 16;
-            if (w->style & WS_HSCROLL) er.bottom += 16;
+            // The edge goes round the client area and its scroll bars.
+            RECT er = cr;
+            for (int bar : {SB_HORZ, SB_VERT}) {
+                RECT sb;
+                if (!WindowScrollBarRect(w, bar, &sb)) continue;
+                RECT at = RectOffset(sb, o.x, o.y);
+                UnionRect(&er, &er, &at);
+            }
+            InflateRect(&er, e, e);
             std::uint32_t sh = Argb(GetSysColor(COLOR_BTNSHADOW)), hi = Argb(GetSysColor(COLOR_BTNHIGHLIGHT));
             FillSurface(s, frameVis, RECT{er.left, er.top, er.right, er.top + 1}, sh);
             FillSurface(s, frameVis, RECT{er.left, er.top, er.left + 1, er.bottom}, sh);
@@ -204,16 +211,9 @@ void DrawNonClient(HWND hwnd) {
             captionRect = RectOffset(c, -o.x, -o.y);
             title = w->text;
         }
-        if (w->style & WS_VSCROLL) {
-            RECT sb{cr.right, cr.top, cr.right + 16, cr.bottom};
-            FillSurface(s, frameVis, sb, Argb(GetSysColor(COLOR_SCROLLBAR)));
-        }
-        if (w->style & WS_HSCROLL) {
-            RECT sb{cr.left, cr.bottom, cr.right, cr.bottom + 16};
-            FillSurface(s, frameVis, sb, Argb(GetSysColor(COLOR_SCROLLBAR)));
-        }
         MarkDirty(w);
     }
+    DrawWindowScrollBars(hwnd);
     if (caption && !title.empty()) {
         HDC dc = GetWindowDC(hwnd);
         if (dc) {

@@ -56,6 +56,12 @@ constexpr UINT ESB_DISABLE_LEFT = 0x0001;
 constexpr UINT ESB_DISABLE_RIGHT = 0x0002;
 constexpr UINT ESB_DISABLE_UP = 0x0001;
 constexpr UINT ESB_DISABLE_DOWN = 0x0002;
+constexpr UINT ESB_DISABLE_LTUP = 0x0001;
+constexpr UINT ESB_DISABLE_RTDN = 0x0002;
+
+// A window whose vertical bar stands at the left of its client area.
+constexpr DWORD WS_EX_LEFTSCROLLBAR = 0x00004000;
+constexpr DWORD WS_EX_RIGHTSCROLLBAR = 0x00000000;
 
 // "ScrollBar" control styles
 constexpr DWORD SBS_HORZ = 0x0000;
