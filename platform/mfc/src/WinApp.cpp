@@ -1,6 +1,7 @@
 // The application and thread objects: the idle-driven message loop.
 #include <string>
 
+#include "mfc/afxctl_bars.h"
 #include "mfc/afxwnd.h"
 
 namespace {
@@ -37,6 +38,7 @@ BOOL CWinThread::OnIdle(LONG count) {
     CWnd::DeleteTempMap();
     CGdiObject::DeleteTempMap();
     CDC::DeleteTempMap();
+    CImageList::DeleteTempMap();
     return FALSE;
 }
 

@@ -247,6 +247,22 @@ public:
         return ::MessageBox(m_hWnd, text, caption, type);
     }
 
+    // Scroll bars: the window's own (SB_HORZ, SB_VERT), or the scroll bar
+    // control GetScrollBarCtrl names for that bar (null: the window's own).
+    virtual CScrollBar* GetScrollBarCtrl(int bar) const;
+    BOOL GetScrollInfo(int bar, LPSCROLLINFO info, UINT mask = SIF_ALL);
+    BOOL SetScrollInfo(int bar, LPSCROLLINFO info, BOOL redraw = TRUE);
+    int GetScrollPos(int bar) const;
+    int SetScrollPos(int bar, int pos, BOOL redraw = TRUE);
+    void GetScrollRange(int bar, int* minPos, int* maxPos) const;
+    void SetScrollRange(int bar, int minPos, int maxPos, BOOL redraw = TRUE);
+    // The highest position the thumb reaches (the maximum less the page).
+    int GetScrollLimit(int bar);
+    void ShowScrollBar(UINT bar, BOOL show = TRUE);
+    BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH);
+    // Shows or hides the bar (the control's, when there is one: enables or disables it).
+    void EnableScrollBarCtrl(int bar, BOOL enable = TRUE);
+
 protected:
     WNDPROC m_pfnSuper = nullptr;  // the procedure messages go on to by default
 
