@@ -201,6 +201,21 @@ HCURSOR SystemCursor(int id);
 POINT CurrentCursorPos();
 int CursorShowCount();  // the cursor is shown while it is 0 or more
 
+// ---- menu bars (menus/MenuBar.cpp) ----
+// Lays out the bar of a window `width` pixels wide and answers the height it
+// takes below the caption (0 without a bar). Sends WM_MEASUREITEM for
+// owner-drawn items: call without the tree lock.
+int MenuBarReserve(HWND hwnd, DWORD style, DWORD exStyle, int width);
+// Whether a point (window coordinates) lies on the window's bar.
+bool MenuBarHit(HWND hwnd, POINT windowPt);
+void MenuBarPaint(HWND hwnd);  // after the rest of the frame
+// Default handling of the keys that open the bar (Alt, F10, Alt+mnemonic);
+// true when the key was used.
+bool MenuDefKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
+void MenuSysCommand(HWND hwnd, WPARAM cmd, LPARAM lParam);  // SC_KEYMENU, SC_MOUSEMENU
+void MenuAcceleratorUsed();     // a key became a command: Alt is no longer pressed alone
+void MenuWindowDestroyed(HWND hwnd);  // a window's bar goes with it
+
 // ---- timers (MessageQueue.cpp) ----
 void KillWindowTimers(HWND hwnd);
 void RemoveWindowMessages(HWND hwnd);

@@ -5,6 +5,7 @@
 #include "WindowCore.h"
 #include "controls/ScrollBars.h"
 #include "win/wingdi.h"
+#include "win/winmenu.h"
 
 using namespace winsys;
 
@@ -33,6 +34,7 @@ LRESULT HitTest(HWND hwnd, POINT pt) {
         if (left) return nearTop ? HTTOPLEFT : nearBottom ? HTBOTTOMLEFT : HTLEFT;
         if (right) return nearTop ? HTTOPRIGHT : nearBottom ? HTBOTTOMRIGHT : HTRIGHT;
     }
+    if (MenuBarHit(hwnd, POINT{pt.x - o.x, pt.y - o.y})) return HTMENU;
     if ((w->style & WS_CAPTION) == WS_CAPTION) {
         RECT in = NonClientInsets(w->style, w->exStyle, false);
         if (pt.y < cr.top && pt.y >= wr.top + (in.left)) return HTCAPTION;
@@ -129,22 +131,28 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // Both forms bring a window rectangle (in the parent's coordinates) in the first slot.
         RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
         if (!r) return 0;
-        Lock l(TreeLock());
-        Window* w = W(hwnd);
-        if (!w) return 0;
-        if (w->style & WS_MINIMIZE) {
+        DWORD style, exStyle;
+        {
+            Lock l(TreeLock());
+            Window* w = W(hwnd);
+            if (!w) return 0;
+            style = w->style;
+            exStyle = w->exStyle;
+        }
+        if (style & WS_MINIMIZE) {
             r->right = r->left;
             r->bottom = r->top;
             return 0;
         }
-        RECT in = NonClientInsets(w->style, w->exStyle, false);
+        int menuHeight = MenuBarReserve(hwnd, style, exStyle, r->right - r->left);
+        RECT in = NonClientInsets(style, exStyle, false);
         r->left += in.left;
-        r->top += in.top;
+        r->top += in.top + menuHeight;
         r->right -= in.right;
         r->bottom -= in.bottom;
         if (r->right < r->left) r->right = r->left;
         if (r->bottom < r->top) r->bottom = r->top;
-        ShrinkForScrollBars(w->style, w->exStyle, r);
+        ShrinkForScrollBars(style, exStyle, r);
         return 0;
     }
     case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
@@ -215,6 +223,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
         case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
         case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_KEYMENU:
+        case SC_MOUSEMENU: MenuSysCommand(hwnd, wParam, lParam); return 0;
         default: return 0;
         }
     case WM_NCLBUTTONDOWN: {
@@ -222,6 +232,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (hit == HTHSCROLL || hit == HTVSCROLL) {
             TrackWindowScrollBar(hwnd, hit == HTVSCROLL ? SB_VERT : SB_HORZ,
                                  POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+            return 0;
+        }
+        if (hit == HTMENU) {
+            SendMessage(hwnd, WM_SYSCOMMAND, SC_MOUSEMENU + HTMENU, lParam);
             return 0;
         }
         bool sizing = hit >= HTLEFT && hit <= HTBOTTOMRIGHT;
@@ -237,7 +251,12 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == static_cast<WPARAM>(HTCAPTION) && (GetWindowLong(hwnd, GWL_STYLE) & WS_MAXIMIZEBOX))
             ShowWindow(hwnd, IsZoomed(hwnd) ? SW_RESTORE : SW_SHOWMAXIMIZED);
         return 0;
+    case WM_KEYDOWN:
+    case WM_KEYUP:
+    case WM_SYSKEYUP:
+    case WM_SYSCHAR: MenuDefKey(hwnd, msg, wParam, lParam); return 0;
     case WM_SYSKEYDOWN:
+        MenuDefKey(hwnd, msg, wParam, lParam);
         if (wParam == static_cast<WPARAM>(VK_F4) && (lParam & (1 << 29))) {
             HWND top = GetAncestor(hwnd, GA_ROOT);
             PostMessage(top, WM_SYSCOMMAND, SC_CLOSE, 0);

@@ -325,6 +325,7 @@ void FreeTree(HWND hwnd) {
     }
     for (HWND k : kids) FreeTree(k);
     Send(hwnd, WM_NCDESTROY, 0, 0);
+    MenuWindowDestroyed(hwnd);
     ctl::SetControlState(hwnd, nullptr, nullptr);
     KillWindowTimers(hwnd);
     RemoveWindowMessages(hwnd);

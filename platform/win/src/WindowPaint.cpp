@@ -228,6 +228,7 @@ void DrawNonClient(HWND hwnd) {
             ReleaseDC(hwnd, dc);
         }
     }
+    MenuBarPaint(hwnd);
 }
 
 }  // namespace winsys

@@ -16,6 +16,9 @@
 #if __has_include("win/winmenu.h")
 #include "win/winmenu.h"
 #endif
+#if __has_include("win/winmodal.h")
+#include "win/winmodal.h"
+#endif
 #if __has_include("win/windlg.h")
 #include "win/windlg.h"
 #endif
