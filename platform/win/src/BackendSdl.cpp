@@ -246,6 +246,15 @@ void BackendPresentDirty() {
 bool BackendPump() {
     DecideFromEnvironment();
     if (!OnSdlThread()) return false;
+    // Input read while events are handled (GetCursorPos for the wheel) must
+    // not start a second round of them.
+    thread_local bool pumping = false;
+    if (pumping) return false;
+    struct Flag {
+        bool& f;
+        explicit Flag(bool& b) : f(b) { f = true; }
+        ~Flag() { f = false; }
+    } flag(pumping);
     Sync();
     bool any = false;
     SDL_Event e;

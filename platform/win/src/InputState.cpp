@@ -724,6 +724,9 @@ int ShowCursor(BOOL show) {
 
 BOOL GetCursorPos(LPPOINT pt) {
     if (!pt) return FALSE;
+    // A loop that polls the cursor without taking messages must still see
+    // the device move: the back-end reads its input now.
+    BackendPump();
     *pt = CurrentCursorPos();
     return TRUE;
 }
@@ -825,6 +828,9 @@ SHORT GetKeyState(int vk) {
 
 SHORT GetAsyncKeyState(int vk) {
     if (vk < 0 || vk > 255) return 0;
+    // The state of the device itself, read now: loops that poll keys without
+    // taking messages end when the key is released on screen too.
+    BackendPump();
     std::lock_guard<std::mutex> l(G().lock);
     return static_cast<SHORT>((G().async[vk] & 0x80) ? 0x8000 : 0);
 }
