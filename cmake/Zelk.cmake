@@ -94,3 +94,45 @@ function(zelk_fuzzer name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/fuzzers)
   target_link_libraries(${name} PRIVATE ${A_LINK})
 endfunction()
+
+# zelk_resources(<target> <script.rc> [INCLUDE folder...] [DEPENDS file-or-target...])
+# Compiles a resource script with zrc into a C++ source built into the
+# target: the module's resource table, registered under the module's handle
+# while it is loaded. Files the script names are looked for beside the
+# script, then in the INCLUDE folders; DEPENDS names what must exist before
+# zrc runs (generated images, their generator).
+function(zelk_resources target script)
+  cmake_parse_arguments(A "" "" "INCLUDE;DEPENDS" ${ARGN})
+  get_filename_component(_script ${script} ABSOLUTE)
+  get_filename_component(_name ${script} NAME_WE)
+  set(_out ${CMAKE_CURRENT_BINARY_DIR}/zrc/${target}_${_name}.cpp)
+  set(_includes)
+  foreach(_dir ${A_INCLUDE})
+    get_filename_component(_dir ${_dir} ABSOLUTE)
+    list(APPEND _includes -I ${_dir})
+  endforeach()
+  add_custom_command(OUTPUT ${_out}
+    COMMAND $<TARGET_FILE:zrc> ${_includes} --depfile ${_out}.d -o ${_out} ${_script}
+    DEPENDS zrc ${_script} ${A_DEPENDS}
+    DEPFILE ${_out}.d
+    COMMENT "Compiling resources ${_name}.rc for ${target}"
+    VERBATIM)
+  target_sources(${target} PRIVATE ${_out})
+  target_link_libraries(${target} PRIVATE ZelkWin)
+endfunction()
+
+# zelk_resource_module(<name> <script.rc> [OUTPUT_DIRECTORY folder] [INCLUDE ...] [DEPENDS ...])
+# A shared library that is only a resource table (loaded with LoadLibrary,
+# its resources served until FreeLibrary): "<name>.so" in bin/ unless told.
+function(zelk_resource_module name script)
+  cmake_parse_arguments(A "" "OUTPUT_DIRECTORY" "INCLUDE;DEPENDS" ${ARGN})
+  add_library(${name} MODULE)
+  set(_dir ${ZELK_BIN_DIR})
+  if(A_OUTPUT_DIRECTORY)
+    set(_dir ${A_OUTPUT_DIRECTORY})
+  endif()
+  # The table registers itself through the window system's library in bin/.
+  set_target_properties(${name} PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${_dir}
+                        BUILD_RPATH "$ORIGIN;${ZELK_BIN_DIR}")
+  zelk_resources(${name} ${script} INCLUDE ${A_INCLUDE} DEPENDS ${A_DEPENDS})
+endfunction()

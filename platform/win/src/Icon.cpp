@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "GdiInternal.h"
+#include "resources/ResourceTable.h"
 
 using namespace gdi;
 
@@ -199,9 +200,11 @@ BOOL GetIconInfo(HICON icon, PICONINFO out) {
 }
 
 HICON LoadIconA(HINSTANCE instance, LPCSTR name) {
+    // A module's icon at the system's icon size, shared as the original platform shares it.
+    if (instance) return winsys::res::LoadIconResource(instance, name, false, 0, 0, LR_DEFAULTSIZE | LR_SHARED);
     GDI_LOCK;
     auto id = reinterpret_cast<std::uintptr_t>(name);
-    if (instance || id < 32512 || id > 32517) return nullptr;  // resource icons come with the resource loader
+    if (id < 32512 || id > 32517) return nullptr;
     static HICON icons[6] = {};
     HICON& slot = icons[id - 32512];
     if (!slot) slot = reinterpret_cast<HICON>(static_cast<Object*>(StockIcon(static_cast<int>(id))));

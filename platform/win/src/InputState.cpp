@@ -6,6 +6,7 @@
 
 #include "Bridge.h"
 #include "WindowCore.h"
+#include "resources/ResourceTable.h"
 
 namespace winsys {
 namespace {
@@ -692,9 +693,11 @@ HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) {
         HCURSOR c = SystemCursor(static_cast<int>(reinterpret_cast<ULONG_PTR>(name)));
         if (c) return c;
     }
-    // Cursors of the application's own resources come with the resource layer.
-    SetError(1814);
-    return nullptr;
+    // A module's cursor at the system's cursor size, shared as the original platform shares it.
+    HCURSOR c = inst ? reinterpret_cast<HCURSOR>(res::LoadIconResource(inst, name, true, 0, 0, LR_DEFAULTSIZE | LR_SHARED))
+                     : nullptr;
+    if (!c) SetError(1814);
+    return c;
 }
 
 HCURSOR SetCursor(HCURSOR cursor) {

@@ -768,7 +768,8 @@ HICON CreateIconIndirect(PICONINFO info);
 HICON CopyIcon(HICON icon);
 BOOL DestroyIcon(HICON icon);  // stock icons (LoadIcon(NULL, IDI_xxx)) are never destroyed
 BOOL GetIconInfo(HICON icon, PICONINFO out);  // the bitmaps answered are new: the caller deletes them
-// Stock icons only (instance null, IDI_xxx); resource icons come with the resource loader.
+// A null instance gives the stock icons (IDI_xxx); a module gives its own
+// icon resources at the system's icon size, shared (never destroyed).
 HICON LoadIconA(HINSTANCE instance, LPCSTR name);
 inline HICON LoadIcon(HINSTANCE instance, LPCSTR name) { return LoadIconA(instance, name); }
 
@@ -782,9 +783,14 @@ constexpr UINT LR_LOADFROMFILE = 0x0010;
 constexpr UINT LR_DEFAULTSIZE = 0x0040;
 constexpr UINT LR_CREATEDIBSECTION = 0x2000;
 constexpr UINT LR_SHARED = 0x8000;
-// Bitmap files (IMAGE_BITMAP with LR_LOADFROMFILE; BI_RGB or BI_BITFIELDS,
-// 1 to 32 bits) scaled to cx x cy when those are not 0. Resource images come
-// with the resource loader. Null when the file is missing or malformed.
+// Bitmaps, icons and cursors of a module's resources, or of files with
+// LR_LOADFROMFILE (.bmp with BI_RGB or BI_BITFIELDS, 1 to 32 bits; .ico;
+// .cur), scaled to cx x cy when those are not 0. Icons and cursors with
+// LR_DEFAULTSIZE take the system's size; without a size, the image nearest
+// it at its own size. LR_SHARED shares a module's icons and cursors (they go
+// with the module); bitmaps are always new. A null instance without
+// LR_LOADFROMFILE gives the system's icons and cursors. Null when the
+// resource or file is missing or malformed.
 HANDLE LoadImageA(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags);
 inline HANDLE LoadImage(HINSTANCE instance, LPCSTR name, UINT type, int cx, int cy, UINT flags) {
     return LoadImageA(instance, name, type, cx, cy, flags);

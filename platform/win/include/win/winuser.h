@@ -953,7 +953,11 @@ BOOL ReleaseCapture();
 HWND GetCapture();
 
 // Mouse, cursor
+// A null instance gives the system's cursors (IDC_*); a module gives its
+// own cursor resources, shared: every load answers the same handle.
 HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name);
+// Shared and system cursors stay (TRUE); FALSE for a handle that is no cursor.
+BOOL DestroyCursor(HCURSOR cursor);
 HCURSOR SetCursor(HCURSOR cursor);
 HCURSOR GetCursor();
 int ShowCursor(BOOL show);
