@@ -10,6 +10,7 @@
 #include <unordered_map>
 
 #include "WindowCore.h"
+#include "win/shellapi.h"
 
 namespace winsys {
 namespace {
@@ -24,6 +25,10 @@ struct SdlState {
     int cursorId = -1;                // the system cursor shown
     int shown = 1;                    // whether the cursor is shown
     std::unordered_map<int, SDL_Cursor*> cursors;
+    // Files of the drop being received: SDL tells them one at a time between
+    // the drop's begin and complete events.
+    std::vector<std::string> dropFiles;
+    Uint32 dropWindow = 0;
 };
 
 SdlState& S() {
@@ -154,6 +159,22 @@ HWND WindowOfSdl(Uint32 id) {
     SDL_Window* sw = SDL_GetWindowFromID(id);
     if (!sw) return nullptr;
     return static_cast<HWND>(SDL_GetWindowData(sw, "hwnd"));
+}
+
+// One drop from the desktop becomes one WM_DROPFILES, at the pointer when it
+// lies on the window, else at the window's centre.
+void DeliverDrop() {
+    auto& s = S();
+    std::vector<std::string> files;
+    files.swap(s.dropFiles);
+    HWND h = WindowOfSdl(s.dropWindow);
+    RECT r;
+    if (files.empty() || !h || !GetWindowRect(h, &r)) return;
+    int x = 0, y = 0;
+    SDL_GetGlobalMouseState(&x, &y);
+    POINT at{x, y};
+    if (!PtInRect(&r, at)) at = POINT{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+    WinInjectDropFiles(at.x, at.y, files);
 }
 
 void Present(Window* w) {
@@ -292,6 +313,21 @@ bool BackendPump() {
             if (vk) WinInjectKey(vk, e.type == SDL_KEYDOWN);
             break;
         }
+        case SDL_DROPBEGIN:
+            S().dropFiles.clear();
+            S().dropWindow = e.drop.windowID;
+            break;
+        case SDL_DROPFILE:
+            if (S().dropFiles.empty()) S().dropWindow = e.drop.windowID;
+            if (e.drop.file) {
+                S().dropFiles.emplace_back(e.drop.file);
+                SDL_free(e.drop.file);
+            }
+            break;
+        case SDL_DROPTEXT:
+            if (e.drop.file) SDL_free(e.drop.file);
+            break;
+        case SDL_DROPCOMPLETE: DeliverDrop(); break;
         case SDL_WINDOWEVENT: {
             HWND h = WindowOfSdl(e.window.windowID);
             if (!h) break;

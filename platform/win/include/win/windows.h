@@ -23,3 +23,6 @@
 #include "win/windlg.h"
 #endif
 #include "win/winres.h"
+#if __has_include("win/shellapi.h")
+#include "win/shellapi.h"
+#endif
