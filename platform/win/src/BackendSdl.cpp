@@ -70,6 +70,12 @@ void SyncCursor() {
     }
 }
 
+// A topmost tool popup: never activated by the desktop's focus.
+bool IsFloatingPopup(const Window* w) {
+    const DWORD ex = WS_EX_TOPMOST | WS_EX_TOOLWINDOW;
+    return (w->style & WS_POPUP) && (w->exStyle & ex) == ex;
+}
+
 bool OnSdlThread() { return S().backend == WinBackend::Sdl && S().thread == CurrentThreadId(); }
 
 bool TryStartSdl() {
@@ -211,6 +217,9 @@ void Sync() {
             Uint32 flags = SDL_WINDOW_BORDERLESS | SDL_WINDOW_SHOWN;
             if (t->exStyle & WS_EX_TOPMOST) flags |= SDL_WINDOW_ALWAYS_ON_TOP;
             if (t->exStyle & WS_EX_TOOLWINDOW) flags |= SDL_WINDOW_SKIP_TASKBAR;
+            // Drop-down lists, tooltips and menus float above their owner
+            // without taking the keyboard from it.
+            if (IsFloatingPopup(t)) flags |= SDL_WINDOW_POPUP_MENU;
             sw = SDL_CreateWindow(t->text.c_str(), t->rect.left, t->rect.top, ww, wh, flags);
             if (!sw) continue;
             SDL_SetWindowData(sw, "hwnd", t->handle);
@@ -342,9 +351,16 @@ bool BackendPump() {
                 if (Window* w = W(h)) w->dirty = true;
                 break;
             }
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-                if (GetActiveWindow() != h) SetActiveWindow(h);
+            case SDL_WINDOWEVENT_FOCUS_GAINED: {
+                bool floating;
+                {
+                    Lock l(TreeLock());
+                    Window* w = W(h);
+                    floating = w && IsFloatingPopup(w);
+                }
+                if (!floating && GetActiveWindow() != h) SetActiveWindow(h);
                 break;
+            }
             case SDL_WINDOWEVENT_FOCUS_LOST: {
                 // Another application took the keyboard: ours is no longer active.
                 SDL_Window* focused = SDL_GetKeyboardFocus();
@@ -363,6 +379,23 @@ bool BackendPump() {
 }
 
 int BackendPollInterval() { return OnSdlThread() ? 10 : -1; }
+
+bool BackendSetClipboardText(const std::string& utf8) {
+    DecideFromEnvironment();
+    if (!OnSdlThread()) return false;
+    return SDL_SetClipboardText(utf8.c_str()) == 0;
+}
+
+bool BackendGetClipboardText(std::string* utf8) {
+    DecideFromEnvironment();
+    if (!OnSdlThread() || !utf8) return false;
+    utf8->clear();
+    if (!SDL_HasClipboardText()) return true;
+    char* t = SDL_GetClipboardText();
+    if (t) *utf8 = t;
+    SDL_free(t);
+    return true;
+}
 
 }  // namespace winsys
 

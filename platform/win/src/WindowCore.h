@@ -231,5 +231,9 @@ void BackendPresentDirty();
 bool BackendPump();
 // Longest wait before device events must be looked at again (ms), or -1.
 int BackendPollInterval();
+// The desktop's clipboard text (UTF-8) while the SDL2 back-end is on screen;
+// false when there is no desktop to ask (headless, or another thread).
+bool BackendSetClipboardText(const std::string& utf8);
+bool BackendGetClipboardText(std::string* utf8);
 
 }  // namespace winsys

@@ -245,12 +245,14 @@ TEST(ButtonControl, CheckedBoxShowsItsTickAndFocusShowsAFrame) {
     EXPECT_EQ(ClientPixel(b, 2 + 1 + 3, gy + 2 + 1 + 3), 0x000000u);
     // Focused: a dotted frame round the text changes pixels beside it.
     std::vector<std::uint32_t> a, c;
+    Shot before(b);
     for (int y = 0; y < 20; ++y)
-        for (int x = 15; x < 60; ++x) a.push_back(ClientPixel(b, x, y));
+        for (int x = 15; x < 60; ++x) a.push_back(before.At(x, y));
     SetFocus(nullptr);
     Pump();
+    Shot after(b);
     for (int y = 0; y < 20; ++y)
-        for (int x = 15; x < 60; ++x) c.push_back(ClientPixel(b, x, y));
+        for (int x = 15; x < 60; ++x) c.push_back(after.At(x, y));
     EXPECT_NE(a, c);
 }
 

@@ -155,6 +155,42 @@ inline std::uint32_t ClientPixel(HWND child, int x, int y) {
     return wtest::Pixel(top, p.x - tr.left, p.y - tr.top);
 }
 
+// The pixels of a child's client area, read once (0xRRGGBB).
+class Shot {
+public:
+    explicit Shot(HWND child) {
+        HWND top = GetAncestor(child, GA_ROOT);
+        WinReadWindowPixels(top, &px_, &w_, &h_);
+        POINT p{0, 0};
+        ClientToScreen(child, &p);
+        RECT tr;
+        GetWindowRect(top, &tr);
+        ox_ = p.x - tr.left;
+        oy_ = p.y - tr.top;
+    }
+    std::uint32_t At(int x, int y) const {
+        int sx = ox_ + x, sy = oy_ + y;
+        if (sx < 0 || sy < 0 || sx >= w_ || sy >= h_) return 0xDEADBEEF;
+        return px_[static_cast<size_t>(sy) * static_cast<size_t>(w_) + static_cast<size_t>(sx)] & 0xFFFFFFu;
+    }
+    // First and last columns within [0, w) x [0, h) holding a pixel other than `bg`.
+    std::pair<int, int> InkColumns(int w, int h, std::uint32_t bg) const {
+        int first = -1, last = -1;
+        for (int x = 0; x < w; ++x)
+            for (int y = 0; y < h; ++y)
+                if (At(x, y) != bg) {
+                    if (first < 0) first = x;
+                    last = x;
+                    break;
+                }
+        return {first, last};
+    }
+
+private:
+    std::vector<std::uint32_t> px_;
+    int w_ = 0, h_ = 0, ox_ = 0, oy_ = 0;
+};
+
 constexpr std::uint32_t FromColorRef(COLORREF c) { return wtest::Rgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 }  // namespace ctltest

@@ -8,17 +8,7 @@ namespace {
 constexpr int kId = 201;
 
 // Columns of a child that hold pixels other than `bg` (first and last).
-std::pair<int, int> InkColumns(HWND h, int w, int hgt, std::uint32_t bg) {
-    int first = -1, last = -1;
-    for (int x = 0; x < w; ++x)
-        for (int y = 0; y < hgt; ++y)
-            if (ClientPixel(h, x, y) != bg) {
-                if (first < 0) first = x;
-                last = x;
-                break;
-            }
-    return {first, last};
-}
+std::pair<int, int> InkColumns(HWND h, int w, int hgt, std::uint32_t bg) { return Shot(h).InkColumns(w, hgt, bg); }
 
 TEST(StaticControl, TextAlignsLeftCentreOrRight) {
     Host host;
@@ -149,9 +139,10 @@ TEST(StaticControl, TextStandsOnTheParentsBrushAndColour) {
     Pump();
     EXPECT_EQ(ClientPixel(s, 90, 10), 0xB0B0B0u);
     int red = 0;
+    Shot shot(s);
     for (int y = 0; y < 20; ++y)
         for (int x = 0; x < 60; ++x) {
-            std::uint32_t p = ClientPixel(s, x, y);
+            std::uint32_t p = shot.At(x, y);
             // Anti-aliased ink: red over the grey, never green or blue over it.
             red += ((p >> 16) & 0xFF) > 0xB0 && (p & 0xFF) < 0xB0;
         }

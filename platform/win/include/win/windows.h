@@ -13,6 +13,9 @@
 #include "win/winctrl.h"
 #endif
 #include "win/winscroll.h"
+#if __has_include("win/winclip.h")
+#include "win/winclip.h"
+#endif
 #if __has_include("win/winmenu.h")
 #include "win/winmenu.h"
 #endif
