@@ -13,7 +13,9 @@ packages=(
   clang libclang-rt-14-dev
   # engine and platform layers
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev fonts-liberation
-  libsdl2-dev libosmesa6-dev
+  libsdl2-dev libosmesa6-dev libcairo2-dev
+  # printing tests read the PDF pages back
+  poppler-utils
   libopenal-dev libfluidsynth-dev fluid-soundfont-gm
   libfcl-dev libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev

@@ -135,6 +135,7 @@ DcObj* NewMemoryDc() {
 }
 
 void DeleteDcObj(DcObj* dc) {
+    if (dc->print) ReleasePrintJob(dc);
     Ref(dc->st, -1, dc);
     for (const DcState& s : dc->saved) Ref(s, -1, dc);
     Unregister(dc);
@@ -175,9 +176,9 @@ HDC CreateCompatibleDC(HDC h) {
     return reinterpret_cast<HDC>(static_cast<Object*>(NewMemoryDc()));
 }
 
-HDC CreateDCA(LPCSTR driver, LPCSTR, LPCSTR, const void*) {
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devMode) {
     GDI_LOCK;
-    if (!driver || strcasecmp(driver, "DISPLAY") != 0) return nullptr;
+    if (!driver || strcasecmp(driver, "DISPLAY") != 0) return CreatePrinterDc(driver, device, output, devMode);
     winsys::Surface* s = winsys::WinScreenSurface();
     return NewSurfaceDc(s, POINT{0, 0}, {RECT{0, 0, s->width, s->height}}, nullptr);
 }
@@ -200,6 +201,7 @@ int GetDeviceCaps(HDC h, int index) {
     GDI_LOCK;
     DcObj* dc = Dc(h);
     if (!dc) return 0;
+    if (int v = 0; dc->print && PrinterCaps(dc->print, index, &v)) return v;
     winsys::Surface* screen = winsys::WinScreenSurface();
     int w = screen->width, hgt = screen->height;
     switch (index) {
@@ -405,11 +407,12 @@ int SetMapMode(HDC h, int mode) {
     // The fixed metric modes map to device pixels at 96 dpi, y upwards.
     switch (mode) {
     case MM_TEXT: dc->st.wExt = dc->st.vExt = SIZE{1, 1}; break;
-    case MM_LOMETRIC: dc->st.wExt = SIZE{254, 254}; dc->st.vExt = SIZE{96, -96}; break;
-    case MM_HIMETRIC: dc->st.wExt = SIZE{2540, 2540}; dc->st.vExt = SIZE{96, -96}; break;
-    case MM_LOENGLISH: dc->st.wExt = SIZE{100, 100}; dc->st.vExt = SIZE{96, -96}; break;
-    case MM_HIENGLISH: dc->st.wExt = SIZE{1000, 1000}; dc->st.vExt = SIZE{96, -96}; break;
-    case MM_TWIPS: dc->st.wExt = SIZE{1440, 1440}; dc->st.vExt = SIZE{96, -96}; break;
+    // The metric modes follow the device's resolution (a printer's is not the screen's).
+    case MM_LOMETRIC: dc->st.wExt = SIZE{254, 254}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
+    case MM_HIMETRIC: dc->st.wExt = SIZE{2540, 2540}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
+    case MM_LOENGLISH: dc->st.wExt = SIZE{100, 100}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
+    case MM_HIENGLISH: dc->st.wExt = SIZE{1000, 1000}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
+    case MM_TWIPS: dc->st.wExt = SIZE{1440, 1440}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
     default: break;
     }
     return old;

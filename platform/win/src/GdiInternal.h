@@ -147,9 +147,12 @@ struct DcState {
     Region clip;  // device coordinates
 };
 
+struct PrintJob;  // print/PrintJob.cpp
+
 struct DcObj : Object {
     DcObj() : Object(Kind::Dc) {}
     bool memory = false;
+    PrintJob* print = nullptr;  // printer DCs: their printer, document and page raster
     HWND hwnd = nullptr;
     winsys::Surface* surface = nullptr;
     POINT origin{0, 0};  // device (0,0) in surface coordinates
@@ -174,6 +177,17 @@ struct DcObj : Object {
     int LogicalX(int v) const;
     int LogicalY(int v) const;
 };
+
+// ---- printer DCs (print/PrintJob.cpp) ----
+// A printer DC, or null when the names are not of a printer of this system.
+HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devMode);
+// A printer's answer to GetDeviceCaps; false for indexes it leaves to the defaults.
+bool PrinterCaps(const PrintJob* job, int index, int* value);
+// Before a printer DC goes: an open document is aborted, the job freed.
+void ReleasePrintJob(DcObj* dc);
+// Dots per inch of the DC's device (96 for the screen and memory).
+int DcDpiX(const DcObj* dc);
+int DcDpiY(const DcObj* dc);
 
 // ---- handle registry ----
 HGDIOBJ Register(Object* obj);  // takes ownership

@@ -540,7 +540,10 @@ using DRAWSTATEPROC = BOOL (*)(HDC dc, LPARAM data, WPARAM wdata, int cx, int cy
 
 // ---- device contexts ----
 HDC CreateCompatibleDC(HDC dc);                 // null: compatible with the screen
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode);  // "DISPLAY" only
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode);  // "DISPLAY", or a printer (winprint.h)
+inline HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode) {
+    return CreateDCA(driver, device, output, devmode);
+}
 BOOL DeleteDC(HDC dc);
 HWND WindowFromDC(HDC dc);
 int GetDeviceCaps(HDC dc, int index);
