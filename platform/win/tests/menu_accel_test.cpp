@@ -1,5 +1,6 @@
 // Keyboard accelerators: tables, and key messages turned into commands.
 #include "menu_helpers.h"
+#include "sys/module.h"
 
 using namespace mtest;
 
@@ -47,8 +48,17 @@ protected:
 };
 
 TEST_F(Accelerators, TheApplicationTableTranslatesWithHighWordOne) {
-    HACCEL table = CreateAcceleratorTable(kTable, 15);
+    // Table 131 from the program's resources is the table above.
+    HACCEL table = LoadAccelerators(GetModuleHandle(nullptr), MAKEINTRESOURCE(131));
     ASSERT_NE(table, nullptr);
+    ACCEL loaded[16] = {};
+    ASSERT_EQ(CopyAcceleratorTable(table, loaded, 16), 15);
+    for (int i = 0; i < 15; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(loaded[i].fVirt, kTable[i].fVirt);
+        EXPECT_EQ(loaded[i].key, kTable[i].key);
+        EXPECT_EQ(loaded[i].cmd, kTable[i].cmd);
+    }
     struct Case {
         const char* name;
         std::vector<int> held;
@@ -82,8 +92,10 @@ TEST_F(Accelerators, TheApplicationTableTranslatesWithHighWordOne) {
     Pump(table);
     EXPECT_EQ(wtest::Count(owner_, WM_KEYDOWN), 1);
     EXPECT_EQ(wtest::Count(owner_, WM_CHAR), 1);
-    EXPECT_TRUE(DestroyAcceleratorTable(table));
-    EXPECT_FALSE(DestroyAcceleratorTable(table));
+    EXPECT_FALSE(DestroyAcceleratorTable(table)) << "a loaded table belongs to its module";
+    HACCEL made = CreateAcceleratorTable(kTable, 15);
+    EXPECT_TRUE(DestroyAcceleratorTable(made));
+    EXPECT_FALSE(DestroyAcceleratorTable(made));
 }
 
 TEST_F(Accelerators, CharacterEntriesAndCopies) {

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include "sys/module.h"
 #include "win/windows.h"
 
 namespace {
@@ -232,6 +233,26 @@ TEST(MenuObjects, TemplatesMakeMenusAndTruncatedOnesAreRefused) {
     bad[0] = 1;  // unknown version
     EXPECT_EQ(WinLoadMenuTemplate(bad.data(), bad.size()), nullptr);
     EXPECT_EQ(WinLoadMenuTemplate(nullptr, 10), nullptr);
+}
+
+TEST(MenuObjects, MenusFromTheProgramsResources) {
+    HMENU bar = LoadMenu(GetModuleHandle(nullptr), MAKEINTRESOURCE(10));
+    ASSERT_NE(bar, nullptr);
+    const char* tops[] = {"&File", "&Resources", "&Editors", "&Options", "&Help"};
+    ASSERT_EQ(GetMenuItemCount(bar), 5);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(Text(bar, static_cast<UINT>(i), MF_BYPOSITION), tops[i]);
+        EXPECT_NE(GetSubMenu(bar, i), nullptr);
+    }
+    HMENU file = GetSubMenu(bar, 0);
+    EXPECT_EQ(GetMenuItemCount(file), 4);
+    EXPECT_EQ(GetMenuItemID(file, 3), 57665u);
+    EXPECT_EQ(GetMenuState(file, 2, MF_BYPOSITION), MF_SEPARATOR);
+    EXPECT_EQ(GetMenuState(bar, 32801, MF_BYCOMMAND), MF_CHECKED);
+    EXPECT_EQ(GetMenuState(bar, 32802, MF_BYCOMMAND), MF_GRAYED);
+    DestroyMenu(bar);
+    EXPECT_EQ(LoadMenu(GetModuleHandle(nullptr), MAKEINTRESOURCE(11)), nullptr);
 }
 
 }  // namespace

@@ -551,3 +551,11 @@ HMENU LoadMenuIndirectA(const void* menuTemplate) {
     // Without a size the template is trusted to end where its last MF_END says.
     return WinLoadMenuTemplate(menuTemplate, 1u << 24);
 }
+
+HMENU LoadMenuA(HINSTANCE instance, LPCSTR name) {
+    HRSRC res = FindResourceA(instance, name, RT_MENU);
+    if (!res) return nullptr;
+    HGLOBAL data = LoadResource(instance, res);
+    const void* bytes = LockResource(data);
+    return WinLoadMenuTemplate(bytes, SizeofResource(instance, res));
+}
