@@ -363,10 +363,13 @@ TEST_F(TreeViewTest, LongTreesScrollByBarWheelKeysAndEnsureVisible) {
     SendMessage(tree, WM_VSCROLL, MAKEWPARAM(SB_TOP, 0), 0);
     SendMessage(tree, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(50, 50));
     EXPECT_EQ(first(), 3);
-    // A click on the bar's lower arrow scrolls one row.
+    // The bar is drawn beside the rows; a click on its lower arrow scrolls one row.
     WinPumpMessages();
     RECT wr{};
     GetWindowRect(tree, &wr);
+    int drawn = 0;
+    for (int y = wr.top; y < wr.bottom; ++y) drawn += wtest::Pixel(top, wr.right - 8, y) != kWhite;
+    EXPECT_GT(drawn, (wr.bottom - wr.top) / 2);
     WinInjectMouse(wr.right - 8, wr.bottom - 8, 1, true);
     WinInjectMouse(wr.right - 8, wr.bottom - 8, 1, false);
     WinPumpMessages();

@@ -87,6 +87,9 @@ public:
     void SetFont(HFONT font, bool redraw);
     HFONT Font() const { return font_; }
     void MetricsChanged();  // font, image lists or style changed
+    // The TVS_* bits, read again when the style changes.
+    DWORD Style() const { return style_; }
+    void StyleChanged() { style_ = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)) & 0xFFFF; }
     int ItemHeight() const { return itemHeight_; }
     int SetItemHeight(int cy);
     int Indent() const { return indent_; }
@@ -113,7 +116,9 @@ public:
     void OnWheel(int delta);
     void OnSize();
     void SetRedraw(bool on);
-    void Relayout();  // structure changed: rows, scroll bars and repaint
+    // Structure changed: rows, scroll bars and repaint. `keepWidth` when the
+    // change can only have widened the content (an item added).
+    void Relayout(bool keepWidth = false);
     void InvalidateItem(Item* it);
     bool Focused() const { return focused_; }
     void SetFocused(bool f);
@@ -150,6 +155,7 @@ private:
     void Link(Item* parent, Item* item, HTREEITEM after);
     void Unlink(Item* item);
     void Free(Item* item);
+    bool HoldsWidest(Item* top);
     void InsertSorted(Item* parent, Item* item);
     void SortLevel(Item* parent, bool recurse, const TVSORTCB* cb);
     void ApplyDispInfo(Item* it, const TVITEMA& answer);
@@ -160,6 +166,9 @@ private:
     void ClampTop();
     void UpdateScrollBars();
     int ContentWidth();
+    int ItemRight(Item* it);  // the label's right edge, in content coordinates
+    void NoteWidth(int right);
+    bool SetBarInfo(int bar, const SCROLLINFO& info);  // false when nothing changed
     int DefaultItemHeight();
     void CollapseSelection(Item* collapsed);
     bool DoExpand(Item* it, UINT action, bool notify);
@@ -182,9 +191,14 @@ private:
     int top_ = 0;                 // first row on show
     HTREEITEM topItem_ = nullptr;  // keeps the view still while rows come and go above it
     int xOffset_ = 0;
+    int contentWidth_ = 0;  // widest label's right edge over the rows on show
+    int widestCount_ = 0;   // rows as wide as that
+    bool widthDirty_ = true;
+    SCROLLINFO bars_[2] = {};  // what the bars were last given (horizontal, vertical)
     bool redraw_ = true;
     bool inScrollUpdate_ = false;
     bool focused_ = false;
+    DWORD style_ = 0;
 
     HFONT font_ = nullptr;  // null: the default GUI font
     HFONT bold_ = nullptr;

@@ -26,7 +26,7 @@ void Tree::OnButtonDown(bool right, POINT pt) {
     if (destroyed) return;
     TVHITTESTINFO ht{pt, 0, nullptr};
     HTREEITEM h = HitTest(&ht);
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD style = Style();
     if (!right && (ht.flags & TVHT_ONITEMBUTTON)) {
         Expand(h, TVE_TOGGLE, true);
         return;

@@ -132,15 +132,36 @@ HTREEITEM Tree::Insert(const TVINSERTSTRUCTA* is) {
     bool shown = true;
     for (Item* p = parent; p != &root_ && shown; p = p->parent) shown = (p->state & TVIS_EXPANDED) != 0;
     if (shown) {
-        Relayout();
+        if (!widthDirty_) NoteWidth(ItemRight(item));
+        Relayout(true);
     } else {
         InvalidateItem(parent);
     }
     return h;
 }
 
+// Whether a branch about to go holds every widest label on show, so that the
+// content width must be measured again.
+bool Tree::HoldsWidest(Item* top) {
+    if (widthDirty_) return true;
+    for (Item* p = top->parent; p && p != &root_; p = p->parent)
+        if (!(p->state & TVIS_EXPANDED)) return false;
+    std::vector<Item*> pending{top};
+    int widest = 0;
+    while (!pending.empty()) {
+        Item* it = pending.back();
+        pending.pop_back();
+        widest += ItemRight(it) >= contentWidth_;
+        if (it->state & TVIS_EXPANDED)
+            for (Item* k = it->first; k; k = k->next) pending.push_back(k);
+    }
+    widestCount_ -= widest;
+    return widestCount_ <= 0;
+}
+
 BOOL Tree::Delete(HTREEITEM h) {
     std::vector<HTREEITEM> tops;
+    bool widest = false;
     if (!h || h == TVI_ROOT) {
         for (Item* k = root_.first; k; k = k->next) tops.push_back(k->handle);
     } else {
@@ -164,6 +185,7 @@ BOOL Tree::Delete(HTREEITEM h) {
         }
         item = Find(top);
         if (!item) continue;
+        widest = widest || HoldsWidest(item);
         if (Item* drop = Find(dropHilite); drop && IsBelow(drop, item)) dropHilite = nullptr;
         // Children first, each told to the owner while it still exists.
         std::vector<HTREEITEM> order;
@@ -185,7 +207,7 @@ BOOL Tree::Delete(HTREEITEM h) {
             if (Item* gone = Find(each)) Free(gone);
         }
     }
-    Relayout();
+    Relayout(!widest);
     return TRUE;
 }
 

@@ -111,7 +111,7 @@ void Tree::Paint() {
 
 void Tree::PaintRow(HDC dc, Item* it, bool notifyItem, HFONT font) {
     HTREEITEM h = it->handle;
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD style = Style();
     bool selected = (it->state & TVIS_SELECTED) != 0;
     bool dropTarget = (it->state & TVIS_DROPHILITED) != 0;
     bool otherDrop = Find(dropHilite) && !dropTarget;
@@ -209,7 +209,7 @@ void Tree::DrawLabel(HDC dc, Row& r, const std::string& label, COLORREF text, CO
 // position, so that the dots of neighbouring rows line up.
 void Tree::DrawLinesAndButton(HDC dc, Item* it, const Row& r, bool hasChildren) {
     if (r.slots <= 0) return;
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD style = Style();
     int cx = r.slotLeft + indent_ / 2;
     int cy = r.top + itemHeight_ / 2;
     int originY = top_ * itemHeight_;

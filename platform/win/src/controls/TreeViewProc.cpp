@@ -93,7 +93,10 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     if (!t) return DefWindowProc(hwnd, msg, w, l);
     Tree& tree = *t;
     switch (msg) {
-    case WM_CREATE: tree.MetricsChanged(); return 0;
+    case WM_CREATE:
+        tree.StyleChanged();
+        tree.MetricsChanged();
+        return 0;
     case WM_DESTROY:
         KillTimer(hwnd, kEditTimer);
         tree.DestroyAll();
@@ -113,7 +116,10 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         DefWindowProc(hwnd, msg, w, l);
         tree.SetRedraw(w != 0);
         return 0;
-    case WM_STYLECHANGED: tree.MetricsChanged(); return 0;
+    case WM_STYLECHANGED:
+        tree.StyleChanged();
+        tree.MetricsChanged();
+        return 0;
     case WM_ENABLE:
     case WM_SYSCOLORCHANGE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
     case WM_SETFOCUS: {

@@ -49,7 +49,7 @@ int Tree::DefaultItemHeight() {
     int cx = 0, cy = 0;
     if (normalList_ && ImageList_GetIconSize(normalList_, &cx, &cy)) h = std::max(h, cy);
     if (stateList_ && ImageList_GetIconSize(stateList_, &cx, &cy)) h = std::max(h, cy);
-    if ((h & 1) && !(GetWindowLong(hwnd, GWL_STYLE) & TVS_NONEVENHEIGHT)) ++h;
+    if ((h & 1) && !(Style() & TVS_NONEVENHEIGHT)) ++h;
     return h;
 }
 
@@ -81,7 +81,7 @@ int Tree::SetItemHeight(int cy) {
         cy = std::max(cy, 1);
         // Rows keep an even height unless the style allows odd ones, so that
         // the dotted lines meet from row to row.
-        if ((cy & 1) && cy > 1 && !(GetWindowLong(hwnd, GWL_STYLE) & TVS_NONEVENHEIGHT)) --cy;
+        if ((cy & 1) && cy > 1 && !(Style() & TVS_NONEVENHEIGHT)) --cy;
         explicitHeight_ = cy;
     }
     MetricsChanged();
@@ -153,7 +153,7 @@ Row Tree::RowOf(Item* it) {
     Row r;
     r.top = (it->row - top_) * itemHeight_;
     r.bottom = r.top + itemHeight_;
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD style = Style();
     bool rootColumn = (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
     r.slots = it->depth + (rootColumn ? 1 : 0);
     int x = r.slots * indent_ - xOffset_;
@@ -207,7 +207,7 @@ HTREEITEM Tree::HitTest(TVHITTESTINFO* info) {
     }
     Item* it = rows[row];
     Row r = RowOf(it);
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD style = Style();
     if (pt.x < r.stateLeft) {
         bool button = r.slots > 0 && pt.x >= r.slotLeft && (style & TVS_HASBUTTONS) && HasChildren(it);
         flags = button ? TVHT_ONITEMBUTTON : TVHT_ONITEMINDENT;
@@ -227,19 +227,41 @@ HTREEITEM Tree::HitTest(TVHITTESTINFO* info) {
 
 // ---------------------------------------------------------------- scrolling
 
+int Tree::ItemRight(Item* it) {
+    DWORD style = Style();
+    bool rootColumn = (style & TVS_LINESATROOT) && (style & (TVS_HASLINES | TVS_HASBUTTONS));
+    int x = (it->depth + (rootColumn ? 1 : 0)) * indent_;
+    int cx = 0, cy = 0;
+    if (stateList_ && ((it->state & TVIS_STATEIMAGEMASK) >> 12) && ImageList_GetIconSize(stateList_, &cx, &cy)) x += cx;
+    if (normalList_ && ImageList_GetIconSize(normalList_, &cx, &cy)) x += cx;
+    return x + MeasureText(it) + 2 * kLabelPadding;
+}
+
+// Kept from one change to the next, so that adding items one by one does not
+// measure every row each time.
 int Tree::ContentWidth() {
-    int widest = 0;
-    for (Item* it : Rows()) {
-        if (!it) continue;
-        Row r = RowOf(it);
-        widest = std::max(widest, r.labelRight + xOffset_);
+    if (widthDirty_) {
+        contentWidth_ = 0;
+        widestCount_ = 0;
+        for (Item* it : Rows())
+            if (it) NoteWidth(ItemRight(it));
+        widthDirty_ = false;
     }
-    return widest;
+    return contentWidth_;
+}
+
+void Tree::NoteWidth(int right) {
+    if (right > contentWidth_) {
+        contentWidth_ = right;
+        widestCount_ = 1;
+    } else if (right == contentWidth_) {
+        ++widestCount_;
+    }
 }
 
 void Tree::UpdateScrollBars() {
     if (!redraw_ || inScrollUpdate_ || destroyed) return;
-    DWORD style = static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE));
+    DWORD style = Style();
     if (style & TVS_NOSCROLL) return;
     inScrollUpdate_ = true;
     // Showing one bar narrows the client area and may call for the other.
@@ -254,7 +276,8 @@ void Tree::UpdateScrollBars() {
         v.nMax = std::max(0, static_cast<int>(rows_.size()) - 1);
         v.nPage = rows_.empty() ? 1 : static_cast<UINT>(std::max(PageRows(), 0));
         v.nPos = top_;
-        SetScrollInfo(hwnd, SB_VERT, &v, TRUE);
+        // The bars are drawn with the next frame, so that many changes in a row draw them once.
+        bool changed = SetBarInfo(SB_VERT, v);
         if (!(style & TVS_NOHSCROLL)) {
             int width = ContentWidth();
             int client = ClientWidthOf(hwnd);
@@ -265,8 +288,9 @@ void Tree::UpdateScrollBars() {
             h.nMax = std::max(0, width - 1);
             h.nPage = static_cast<UINT>(std::max(client, 1));
             h.nPos = xOffset_;
-            SetScrollInfo(hwnd, SB_HORZ, &h, TRUE);
+            changed = SetBarInfo(SB_HORZ, h) || changed;
         }
+        if (changed) RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_FRAME | RDW_NOCHILDREN);
         RECT after{};
         GetClientRect(hwnd, &after);
         if (after.right == before.right && after.bottom == before.bottom) break;
@@ -274,8 +298,17 @@ void Tree::UpdateScrollBars() {
     inScrollUpdate_ = false;
 }
 
-void Tree::Relayout() {
+bool Tree::SetBarInfo(int bar, const SCROLLINFO& info) {
+    SCROLLINFO& last = bars_[bar == SB_VERT ? 1 : 0];
+    if (last.cbSize && last.nMax == info.nMax && last.nPage == info.nPage && last.nPos == info.nPos) return false;
+    SetScrollInfo(hwnd, bar, &info, FALSE);
+    last = info;
+    return true;
+}
+
+void Tree::Relayout(bool keepWidth) {
     rowsDirty_ = true;
+    if (!keepWidth) widthDirty_ = true;
     if (!redraw_ || destroyed) return;
     UpdateScrollBars();
     InvalidateRect(hwnd, nullptr, TRUE);
