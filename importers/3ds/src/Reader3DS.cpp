@@ -102,26 +102,30 @@ const ChunkRow3DS ChunkTable3DS[kChunkRows3DS] = {
 Reader3DS::Reader3DS(const char* path) : path_(path ? path : "") {
     std::FILE* file = path ? zsys::FileOpen(path, "rb") : nullptr;
     if (!file) return;
-    std::vector<std::uint8_t> bytes;
     bool whole = false;
     if (std::fseek(file, 0, SEEK_END) == 0) {
         long size = std::ftell(file);
         if (size > 0 && static_cast<unsigned long>(size) <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
-            bytes.resize(static_cast<std::size_t>(size));
-            whole = std::fread(bytes.data(), 1, bytes.size(), file) == bytes.size();
+            data_.resize(static_cast<std::size_t>(size));
+            whole = std::fread(data_.data(), 1, data_.size(), file) == data_.size();
         }
     }
     std::fclose(file);
-    if (whole) TakeData(bytes.data(), bytes.size());
+    if (whole)
+        TakeData();
+    else
+        data_.clear();
 }
 
 Reader3DS::Reader3DS(const char* path, const std::uint8_t* data, std::size_t size) : path_(path ? path : "") {
-    if (data && size > 0 && size <= kMaxFileSize) TakeData(data, size);
+    if (data && size > 0 && size <= kMaxFileSize) {
+        data_.assign(data, data + size);
+        TakeData();
+    }
 }
 
-void Reader3DS::TakeData(const std::uint8_t* data, std::size_t size) {
-    data_.assign(data, data + size);
-    size_ = static_cast<std::int64_t>(size);
+void Reader3DS::TakeData() {
+    size_ = static_cast<std::int64_t>(data_.size());
     hasData_ = true;
     scratch_ = CreateQzObjectArray();
 }
@@ -372,15 +376,24 @@ void Reader3DS::OnFaceList(int depth, std::int64_t end) {
 void Reader3DS::OnFaceMaterial(int depth, std::int64_t end) {
     Node3DS* node = CurrentNode();
     if (!node) return;
-    char name[kNameSize3DS];
-    ReadName(name, sizeof name);
+    FaceMaterialName3DS name;
+    ReadName(name.name, sizeof name.name);
     std::uint16_t count = 0;
     if (!Need(2, end) || !ReadU16(&count) || !Need(2 * static_cast<std::int64_t>(count), end)) return;
+    // A mesh names at most one material per "Face material" chunk; the
+    // index stays within 16 bits as long as the chunks do.
+    int index = -1;
+    for (std::size_t i = 0; i < node->faceMaterials.size() && index < 0; ++i)
+        if (std::strcmp(node->faceMaterials[i].name, name.name) == 0) index = static_cast<int>(i);
+    if (index < 0 && node->faceMaterials.size() < 0x7FFF) {
+        node->faceMaterials.push_back(name);
+        index = static_cast<int>(node->faceMaterials.size() - 1);
+    }
     for (int i = 0; i < count; ++i) {
         std::uint16_t face = 0;
         if (!ReadU16(&face)) return;
         // Indices beyond the faces name no face.
-        if (face < node->faces.size()) CopyField(node->faces[face].material, kNameSize3DS, name);
+        if (face < node->faces.size() && index >= 0) node->faces[face].material = static_cast<std::int16_t>(index);
     }
     ReadChunks(depth, end);
 }

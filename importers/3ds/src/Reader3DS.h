@@ -51,12 +51,18 @@ enum : std::uint32_t {
     kLoad3DSCheckNames = 0x08 | 0x20 | 0x40,
 };
 
+// The material name of a face is kept once per mesh (the names its "Face
+// material" chunks give) and the face holds its index there: meshes of
+// tens of thousands of faces name a handful of materials.
 struct Face3DS {
     std::uint32_t smoothing = 0;             // one bit per smoothing group
     std::int32_t corners[3] = {0, 0, 0};     // the file's (a, b, c) kept as (c, b, a)
     std::int32_t newCorners[3] = {0, 0, 0};  // after the smoothing-group split
-    char material[kNameSize3DS] = {};
+    std::int16_t material = -1;              // index in the node's face materials; -1 none
     std::uint16_t flags = 0;                 // the face's flag word as in the file
+};
+struct FaceMaterialName3DS {
+    char name[kNameSize3DS] = {};
 };
 
 struct VectorKey3DS {
@@ -80,6 +86,7 @@ struct Node3DS {
     std::vector<float> u, v;      // v kept as 1 - v; empty without a "Mappings list"
     bool hasMappings = false;
     std::vector<Face3DS> faces;
+    std::vector<FaceMaterialName3DS> faceMaterials;
     std::int32_t vertexCount = 0;
     std::int32_t faceCount = 0;
     std::int32_t splitVertexCount = 0;
@@ -112,6 +119,12 @@ struct Node3DS {
     Qz3dEntity* entity = nullptr;
     QzMesh* mesh = nullptr;
     bool meshTakenOver = false;
+
+    // The material name of face f; empty when no "Face material" lists it.
+    const char* FaceMaterial(std::size_t f) const {
+        const int m = f < faces.size() ? faces[f].material : -1;
+        return m >= 0 ? faceMaterials[static_cast<std::size_t>(m)].name : "";
+    }
 };
 
 struct Material3DS {
@@ -235,7 +248,8 @@ public:
     std::string TexturePath(const char* textureFile) const;
 
 private:
-    void TakeData(const std::uint8_t* data, std::size_t size);
+    // The data buffer holds the whole file: the reader has data.
+    void TakeData();
     bool ReadU16(std::uint16_t* value);
     bool ReadU32(std::uint32_t* value);
     bool ReadF32(float* value);

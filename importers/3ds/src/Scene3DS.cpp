@@ -1,6 +1,7 @@
 // Stage 2 of a 3DS import: the scene objects made from the node and
 // material records (materials and textures, lights, target cameras, body
 // parts, 3D entities and objects, the hierarchy, the meshes).
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <unordered_map>
@@ -246,12 +247,9 @@ void Reader3DS::BuildMesh(int index, std::uint32_t flags) {
 
     // To the entity's own frame (its matrix, pivot and parent are set).
     std::vector<WyVector> local(static_cast<std::size_t>(n));
-    {
-        std::vector<WyVector> world(static_cast<std::size_t>(n));
-        for (int v = 0; v < n; ++v)
-            world[v] = WyVector(node.vertices[3 * v], node.vertices[3 * v + 1], node.vertices[3 * v + 2]);
-        node.entity->InverseTransformMany(local.data(), world.data(), n, nullptr);
-    }
+    for (int v = 0; v < n; ++v)
+        local[v] = WyVector(node.vertices[3 * v], node.vertices[3 * v + 1], node.vertices[3 * v + 2]);
+    node.entity->InverseTransformMany(local.data(), local.data(), n, nullptr);
 
     // A face with a corner beyond the vertices is dropped.
     std::vector<int> kept;
@@ -328,11 +326,16 @@ void Reader3DS::BuildMesh(int index, std::uint32_t flags) {
                 mesh->SetVertexTextureCoordinates(v, mapped ? node.u[from] : 0.0f, mapped ? node.v[from] : 0.0f, -1);
             }
         }
+        // The material of each name the faces give, looked up once.
+        std::vector<QzMaterial*> materials(node.faceMaterials.size());
+        for (std::size_t m = 0; m < materials.size(); ++m) materials[m] = FaceMaterial(node.faceMaterials[m].name);
+        QzMaterial* unnamed = nullptr;
         int uLooping = 0, vLooping = 0;
         for (int k = 0; k < static_cast<int>(kept.size()); ++k) {
             const Face3DS& face = node.faces[kept[k]];
             mesh->SetFaceVertexIndex(k, face.newCorners[0], face.newCorners[1], face.newCorners[2]);
-            mesh->SetFaceMaterial(k, FaceMaterial(face.material));
+            if (face.material < 0 && !unnamed) unnamed = FaceMaterial("");
+            mesh->SetFaceMaterial(k, face.material >= 0 ? materials[face.material] : unnamed);
             // The corners were reversed: so are the edges' bits.
             const int edges = (face.flags >> 2 & 1) | (face.flags & 2) | (face.flags & 1) << 2;
             mesh->SetFaceEdgeFlags(k, edges);
@@ -346,7 +349,11 @@ void Reader3DS::BuildMesh(int index, std::uint32_t flags) {
         else if (vLooping)
             mesh->SetWrapMode(WYTEXTURE_WRAPMODE_VLOOP);
         mesh->BuildNormals();
-        mesh->DeleteIsolatedVertices();
+        // Only faces of several groups leave vertices no face uses.
+        std::vector<bool> used(static_cast<std::size_t>(split), false);
+        for (int f : kept)
+            for (int c : node.faces[f].newCorners) used[static_cast<std::size_t>(c)] = true;
+        if (std::find(used.begin(), used.end(), false) != used.end()) mesh->DeleteIsolatedVertices();
     }
     node.entity->SetCurrentMesh(mesh, 1);
 }

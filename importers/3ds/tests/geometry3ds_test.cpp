@@ -181,7 +181,8 @@ TEST_F(Geometry3DS, IndicesBeyondTheirListsAreSkippedOrDropped) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(m->GetFaceCount(), 2) << "the face with corner 500 is dropped";
     EXPECT_EQ(m->GetVertexCount(), 4);
-    EXPECT_STREQ(node(0).faces[0].material, "paint");
+    EXPECT_STREQ(node(0).FaceMaterial(0), "paint");
+    EXPECT_STREQ(node(0).FaceMaterial(1), "");
     EXPECT_EQ(node(0).faces[2].smoothing, 1u);
     // Vertices 2 and 3 have no mapping: (0, 0). Vertex 1 keeps v as 1 - v.
     int mapped = 0, unmapped = 0;
