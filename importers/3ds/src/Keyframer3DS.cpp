@@ -2,6 +2,7 @@
 // (node names, parents, pivots and key tracks) and stage 3, which turns
 // the keys into object animations gathered in one keyed animation,
 // optionally drives a character, and hands every object to the caller.
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -21,7 +22,7 @@ namespace {
 constexpr float kScaleRotationMarker = 0.12345f;
 constexpr char kDummy[] = "$$$DUMMY";
 
-int SetBits(std::uint16_t word) { return __builtin_popcount(word); }
+int SetBits(std::uint16_t word) { return std::popcount(word); }
 
 }  // namespace
 
