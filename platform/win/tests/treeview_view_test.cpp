@@ -238,6 +238,16 @@ TEST_F(TreeViewTest, ColoursAndMetricsFollowTheirMessages) {
         EXPECT_EQ(TreeView_GetItemHeight(tree), ht.now);
         EXPECT_EQ(TreeView_GetVisibleCount(tree), static_cast<UINT>(200 / ht.now));
     }
+    // A bold label is wider than the same label in the plain font.
+    RECT plain = Label(c);
+    TVITEM bold{};
+    bold.mask = TVIF_STATE;
+    bold.hItem = c;
+    bold.state = TVIS_BOLD;
+    bold.stateMask = TVIS_BOLD;
+    TreeView_SetItem(tree, &bold);
+    RECT wide = Label(c);
+    EXPECT_GT(wide.right - wide.left, plain.right - plain.left);
     TreeView_SetIndent(tree, 30);
     EXPECT_EQ(TreeView_GetIndent(tree), 30u);
     EXPECT_EQ(Label(b).left, 30);

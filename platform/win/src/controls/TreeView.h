@@ -133,7 +133,6 @@ public:
 
     // ---- input and label editing (TreeViewInput.cpp)
     void OnButtonDown(bool right, POINT pt);
-    void OnButtonUp(bool right);
     void OnDoubleClick(bool right, POINT pt);
     void OnKeyDown(int vk);
     void OnChar(char ch);

@@ -69,8 +69,6 @@ void Tree::OnButtonDown(bool right, POINT pt) {
     }
 }
 
-void Tree::OnButtonUp(bool right) { (void)right; }
-
 void Tree::OnDoubleClick(bool right, POINT pt) {
     KillTimer(hwnd, kEditTimer);
     pendingEdit_ = nullptr;
