@@ -75,6 +75,33 @@ inline void Record(NMHDR* nm) {
         n.spec = cd->dwItemSpec;
         n.itemState = cd->uItemState;
         n.lParam = cd->lItemlParam;
+    } else if (!header && (nm->code == LVN_BEGINLABELEDITA || nm->code == LVN_ENDLABELEDITA ||
+                           nm->code == LVN_GETDISPINFOA)) {
+        auto* di = reinterpret_cast<NMLVDISPINFOA*>(nm);
+        n.item = di->item.iItem;
+        n.subItem = di->item.iSubItem;
+        n.itemMask = di->item.mask;
+        n.lParam = di->item.lParam;
+        if (di->item.pszText && di->item.pszText != LPSTR_TEXTCALLBACKA) n.text = std::string(di->item.pszText);
+    } else if (!header && (nm->code == NM_CLICK || nm->code == NM_DBLCLK || nm->code == NM_RCLICK ||
+                           nm->code == NM_RDBLCLK || nm->code == LVN_ITEMACTIVATE)) {
+        auto* ia = reinterpret_cast<NMITEMACTIVATE*>(nm);
+        n.item = ia->iItem;
+        n.subItem = ia->iSubItem;
+        n.pt = ia->ptAction;
+        n.lParam = ia->lParam;
+        n.changed = ia->uKeyFlags;
+    } else if (!header && nm->code == LVN_KEYDOWN) {
+        n.item = reinterpret_cast<NMLVKEYDOWN*>(nm)->wVKey;
+    } else if (!header && nm->code <= LVN_ITEMCHANGING && nm->code >= LVN_BEGINRDRAG) {
+        auto* lv = reinterpret_cast<NMLISTVIEW*>(nm);
+        n.item = lv->iItem;
+        n.subItem = lv->iSubItem;
+        n.newState = lv->uNewState;
+        n.oldState = lv->uOldState;
+        n.changed = lv->uChanged;
+        n.lParam = lv->lParam;
+        n.pt = lv->ptAction;
     } else if (header && IsHeaderCode(nm->code) && nm->code != HDN_GETDISPINFOA) {
         auto* h = reinterpret_cast<NMHEADERA*>(nm);
         n.item = h->iItem;
@@ -221,5 +248,61 @@ private:
     std::vector<std::uint32_t> px_;
     int w_ = 0, h2_ = 0, dx_ = 0, dy_ = 0;
 };
+
+// ---------------------------------------------------------------- list views
+
+inline HWND MakeList(HWND parent, DWORD style, int x = 0, int y = 0, int w = 300, int h = 200, int id = 5) {
+    return CreateWindowEx(0, WC_LISTVIEWA, "", WS_CHILD | WS_VISIBLE | style, x, y, w, h, parent,
+                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), nullptr, nullptr);
+}
+
+inline int AddColumn(HWND list, const char* title, int width, int fmt = LVCFMT_LEFT) {
+    LVCOLUMNA c{};
+    c.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_FMT;
+    c.pszText = const_cast<LPSTR>(title);
+    c.cx = width;
+    c.fmt = fmt;
+    return ListView_InsertColumn(list, Header_GetItemCount(ListView_GetHeader(list)), &c);
+}
+
+inline int AddItem(HWND list, const char* text, LPARAM data = 0, int at = -1) {
+    LVITEMA it{};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = at < 0 ? ListView_GetItemCount(list) : at;
+    it.pszText = const_cast<LPSTR>(text);
+    it.lParam = data;
+    return ListView_InsertItem(list, &it);
+}
+
+inline std::string TextOf(HWND list, int i, int sub = 0) {
+    char buf[128] = {};
+    ListView_GetItemText(list, i, sub, buf, sizeof(buf));
+    return buf;
+}
+
+inline std::vector<std::string> Labels(HWND list) {
+    std::vector<std::string> out;
+    for (int i = 0; i < ListView_GetItemCount(list); ++i) out.push_back(TextOf(list, i));
+    return out;
+}
+
+inline std::vector<int> SelectedItems(HWND list) {
+    std::vector<int> out;
+    for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list, i, LVNI_SELECTED))
+        out.push_back(i);
+    return out;
+}
+
+inline RECT ItemRectOf(HWND list, int i, int code = LVIR_BOUNDS) {
+    RECT r{};
+    EXPECT_TRUE(ListView_GetItemRect(list, i, &r, code));
+    return r;
+}
+
+// The centre of an item's label, for clicks.
+inline POINT LabelPoint(HWND list, int i) {
+    RECT r = ItemRectOf(list, i, LVIR_LABEL);
+    return POINT{r.left + 4, (r.top + r.bottom) / 2};
+}
 
 }  // namespace lvtest

@@ -1,0 +1,180 @@
+// Inside the list view: the per-window state and the operations its sources
+// share (ListViewModel.cpp: items, columns, states, sorting and the
+// notifications that go with them; ListViewLayout.cpp: geometry, hit testing
+// and scrolling; ListViewPaint.cpp: drawing and drag images;
+// ListViewInput.cpp: mouse, keyboard and label editing; ListViewProc.cpp:
+// the window procedure).
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "win/commctrl.h"
+
+namespace winsys::lv {
+
+struct SubItem {
+    std::string text;
+    bool textCallback = false;
+};
+
+struct Item {
+    std::string text;
+    bool textCallback = false;
+    int image = 0;
+    LPARAM lParam = 0;
+    UINT state = 0;
+    int indent = 0;
+    std::vector<SubItem> subs;  // sub-item c lives at subs[c - 1]
+    POINT pos{0, 0};            // icon views: top-left of the item's cell, in view coordinates
+    bool placed = false;        // pos was given or arranged
+};
+
+struct Column {
+    int fmt = LVCFMT_LEFT;
+    int width = 0;
+    std::string text;
+    int image = -1;
+    int subItem = 0;
+};
+
+enum class View { Icon, Report, SmallIcon, List };
+
+struct ListView {
+    HWND hwnd = nullptr;
+    HWND header = nullptr;
+    std::vector<Item> items;
+    std::vector<Column> columns;
+    DWORD exStyle = 0;
+    HIMAGELIST normal = nullptr, small = nullptr, stateImages = nullptr;
+    COLORREF bk, text, textBk;
+    HFONT font = nullptr;
+    HDC measure = nullptr;  // memory DC with the font selected, for text extents
+    int textHeight = 0;
+    UINT callbackMask = 0;
+    int focus = -1;
+    int mark = -1;  // the selection anchor
+    bool hasFocus = false;
+    // Scrolling: report rows and list columns by index, icon views by pixel.
+    int top = 0;       // report: first row shown; list: first column shown
+    int scrollX = 0;   // report: pixels; icon views: view x shown at client 0
+    int scrollY = 0;   // icon views: view y shown at client 0
+    int listColumnWidth = 0;  // list view: 0 until set, then fixed
+    int autoListWidth = -1;   // list view: the widest item, -1 when to be measured again
+    int headerHeight = 0;     // report view: the header's height as last laid out
+    SIZE iconSpacing{0, 0};   // 0: the system's
+    bool arrangeDirty = true;
+    int layoutDepth = 0;      // guards scroll-bar updates that resize the client
+    std::uint64_t changes = 0;  // bumped whenever the item array changes
+    // Label editing
+    HWND edit = nullptr;
+    WNDPROC editProc = nullptr;
+    int editItem = -1;
+    bool editEnding = false;
+    int clickEditItem = -1;  // a click on the focused item starts an edit after the double-click time
+    // Incremental search
+    std::string search;
+    DWORD searchTime = 0;
+    bool dead = false;  // the window is gone; an operation still running winds down
+};
+
+constexpr UINT_PTR kEditTimer = 0x4C56;  // "LV"
+constexpr int kTextMax = 260;            // buffer offered to LVN_GETDISPINFO
+constexpr int kLabelPad = 2;             // text inside a label rectangle
+constexpr int kCellPad = 6;              // text inside a sub-item cell
+constexpr int kIconGap = 2;              // between images and the label
+
+// The state of a list view window. The window procedure holds a reference
+// for the length of each message, so that a parent that destroys the control
+// from inside a notification leaves a state that is still safe to read.
+ListView* St(HWND h);
+std::shared_ptr<ListView> Keep(HWND h);
+DWORD Style(const ListView* s);
+View ViewOf(const ListView* s);
+inline bool IconView(View v) { return v == View::Icon || v == View::SmallIcon; }
+int Count(const ListView* s);
+inline bool Valid(const ListView* s, int i) { return i >= 0 && i < Count(s); }
+
+// ---- ListViewModel.cpp ----
+LRESULT NotifyList(ListView* s, UINT code, int item, int sub = 0, UINT newState = 0, UINT oldState = 0,
+                   UINT changed = 0, POINT pt = POINT{0, 0});
+LRESULT NotifyActivate(ListView* s, UINT code, int item, int sub, POINT pt, UINT keyFlags);
+// The item's label or a sub-item's text, asking the parent for kept ones.
+std::string ItemText(ListView* s, int i, int sub);
+int ItemImage(ListView* s, int i);
+UINT ItemState(ListView* s, int i, UINT mask);
+// Changes an item's state bits with LVN_ITEMCHANGING / LVN_ITEMCHANGED;
+// false when the parent refused. Focus and single selection stay exclusive.
+bool SetState(ListView* s, int i, UINT state, UINT mask);
+void SelectOnly(ListView* s, int i);  // i < 0: nothing selected
+void SelectRange(ListView* s, int from, int to, bool keepOthers);
+void SetFocusItem(ListView* s, int i);
+int SelectedCount(const ListView* s);
+int InsertItem(ListView* s, const LVITEMA* item);
+bool DeleteItem(ListView* s, int i);
+bool DeleteAllItems(ListView* s);
+bool SetItem(ListView* s, const LVITEMA* item);
+bool GetItem(ListView* s, LVITEMA* item);
+int GetItemText(ListView* s, int i, LVITEMA* item);
+bool SetItemText(ListView* s, int i, const LVITEMA* item);
+int FindItem(ListView* s, int start, const LVFINDINFOA* info);
+bool SortItems(ListView* s, PFNLVCOMPARE compare, LPARAM key);
+void SortByText(ListView* s);  // for LVS_SORTASCENDING / LVS_SORTDESCENDING
+int InsertColumn(ListView* s, int i, const LVCOLUMNA* col);
+bool DeleteColumn(ListView* s, int i);
+bool SetColumn(ListView* s, int i, const LVCOLUMNA* col);
+bool GetColumn(ListView* s, int i, LVCOLUMNA* col);
+bool SetColumnWidth(ListView* s, int i, int cx);
+int ColumnWidth(ListView* s, int i);
+std::vector<int> ColumnOrder(ListView* s);
+
+// ---- ListViewLayout.cpp ----
+int TextWidth(ListView* s, const std::string& text);
+void ResetMeasure(ListView* s);
+int HeaderHeight(ListView* s);
+int RowHeight(ListView* s);
+SIZE SmallIconSize(ListView* s);
+SIZE NormalIconSize(ListView* s);
+SIZE StateIconSize(ListView* s);
+SIZE IconCell(ListView* s);  // icon views: the grid cell
+SIZE IconCellOf(ListView* s, View v);
+RECT ClientArea(ListView* s);  // below the header in report view
+int RowsPerPage(ListView* s, bool partial);
+int ListRows(ListView* s);
+int ListColumnWidth(ListView* s);
+void EnsureArranged(ListView* s);
+void Arrange(ListView* s, UINT code);
+void PlaceNewItem(ListView* s, int i);
+// Parts of an item in client coordinates; false for an item not laid out.
+bool ItemRect(ListView* s, int i, int code, RECT* r);
+bool ItemPartRects(ListView* s, int i, RECT* bounds, RECT* state, RECT* icon, RECT* label);
+bool SubItemRect(ListView* s, int i, int sub, int code, RECT* r);
+RECT LabelTextRect(ListView* s, int i, const RECT& label, const std::string& text);
+int HitTest(ListView* s, LVHITTESTINFO* info, bool subItems);
+int NextItem(ListView* s, int start, UINT flags);
+void Relayout(ListView* s);  // header, scroll bars; after any change of size, items or view
+void UpdateScrollBars(ListView* s);
+void ScrollTo(ListView* s, int top, int x, int y);
+bool EnsureVisible(ListView* s, int i, bool partialOk);
+void OnScroll(ListView* s, bool vertical, WORD code);
+void OnWheel(ListView* s, int delta);
+bool ScrollBy(ListView* s, int dx, int dy);
+int TopIndex(ListView* s);
+int CountPerPage(ListView* s);
+void InvalidateItem(ListView* s, int i);
+
+// ---- ListViewPaint.cpp ----
+void Paint(ListView* s, HDC dc, const RECT& update);
+HIMAGELIST CreateDragImage(ListView* s, int i, POINT* upperLeft);
+
+// ---- ListViewInput.cpp ----
+void OnButtonDown(ListView* s, int button, bool dbl, int x, int y, WPARAM keys);
+void OnKeyDown(ListView* s, WPARAM vk, LPARAM lParam);
+void OnChar(ListView* s, WPARAM ch);
+void OnTimer(ListView* s, UINT_PTR id);
+HWND EditLabel(ListView* s, int i);
+void EndEdit(ListView* s, bool save);
+
+}  // namespace winsys::lv

@@ -1,0 +1,204 @@
+// List view views: report, list, icons and small icons; item positions,
+// arrangement, switching views through the style, scrolling by message.
+#include "listview_helpers.h"
+
+using namespace lvtest;
+
+namespace {
+
+struct Fixture {
+    HWND parent;
+    HWND list;
+    Fixture(DWORD style, int count, int w = 300, int h = 200) {
+        parent = MakeParent();
+        list = MakeList(parent, style, 0, 0, w, h);
+        for (int i = 0; i < count; ++i) AddItem(list, ("item " + std::to_string(i)).c_str(), i);
+        WinPumpMessages();
+        Notes().clear();
+    }
+    ~Fixture() { DestroyWindow(parent); }
+};
+
+}  // namespace
+
+TEST(ListViewViews, ListModeFillsColumnsTopToBottom) {
+    Fixture f(LVS_LIST, 10, 300, 64);
+    RECT r0 = ItemRectOf(f.list, 0), r1 = ItemRectOf(f.list, 1);
+    int rowH = r1.top - r0.top;
+    ASSERT_GT(rowH, 0);
+    int rows = 64 / rowH;
+    RECT next = ItemRectOf(f.list, rows);
+    EXPECT_EQ(next.top, r0.top);
+    EXPECT_GT(next.left, r0.left);
+    // Left and right go by whole columns.
+    EXPECT_EQ(ListView_GetNextItem(f.list, 1, LVNI_TORIGHT), 1 + rows);
+    EXPECT_EQ(ListView_GetNextItem(f.list, 1 + rows, LVNI_TOLEFT), 1);
+    EXPECT_EQ(ListView_GetNextItem(f.list, rows - 1, LVNI_BELOW), -1);
+    // The list's column width is one width for every column.
+    ASSERT_TRUE(ListView_SetColumnWidth(f.list, 0, 80));
+    EXPECT_EQ(ListView_GetColumnWidth(f.list, 0), 80);
+    EXPECT_EQ(ItemRectOf(f.list, rows).left - ItemRectOf(f.list, 0).left, 80);
+    EXPECT_FALSE(ListView_SetColumnWidth(f.list, 1, 80));
+    LVHITTESTINFO hi{};
+    POINT p = LabelPoint(f.list, rows + 1);
+    hi.pt = p;
+    EXPECT_EQ(ListView_HitTest(f.list, &hi), rows + 1);
+}
+
+TEST(ListViewViews, IconPositionsAreKeptAndHitTested) {
+    Fixture f(LVS_ICON | LVS_SHOWSELALWAYS, 7, 400, 200);
+    // A grid of 6 per row, 56 by 48 apart, as a snapshot view lays it out.
+    for (int i = 0; i < 7; ++i) ASSERT_TRUE(ListView_SetItemPosition(f.list, i, 10 + 56 * (i % 6), 10 + 48 * (i / 6)));
+    for (int i = 0; i < 7; ++i) {
+        POINT p{};
+        ASSERT_TRUE(ListView_GetItemPosition(f.list, i, &p));
+        EXPECT_EQ(p.x, 10 + 56 * (i % 6)) << i;
+        EXPECT_EQ(p.y, 10 + 48 * (i / 6)) << i;
+    }
+    RECT label6 = ItemRectOf(f.list, 6, LVIR_LABEL);
+    LVHITTESTINFO hi{};
+    hi.pt = POINT{(label6.left + label6.right) / 2, (label6.top + label6.bottom) / 2};
+    EXPECT_EQ(ListView_HitTest(f.list, &hi), 6);
+    EXPECT_EQ(hi.flags, LVHT_ONITEMLABEL);
+    // A click there selects it.
+    Click(f.list, hi.pt.x, hi.pt.y);
+    EXPECT_EQ(SelectedItems(f.list), (std::vector<int>{6}));
+    // Positions are for icon views only.
+    SetWindowLong(f.list, GWL_STYLE, (GetWindowLong(f.list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_REPORT);
+    EXPECT_FALSE(ListView_SetItemPosition(f.list, 0, 5, 5));
+}
+
+TEST(ListViewViews, AutoArrangeLaysIconsOutInRowsAndNewItemsTakeFreeCells) {
+    Fixture f(LVS_ICON | LVS_AUTOARRANGE, 5, 300, 200);
+    DWORD spacing = static_cast<DWORD>(SendMessage(f.list, LVM_GETITEMSPACING, FALSE, 0));
+    int cx = LOWORD(spacing), cy = HIWORD(spacing);
+    int perRow = 300 / cx;
+    for (int i = 0; i < 5; ++i) {
+        POINT p{};
+        ListView_GetItemPosition(f.list, i, &p);
+        EXPECT_EQ(p.x, (i % perRow) * cx) << i;
+        EXPECT_EQ(p.y, (i / perRow) * cy) << i;
+    }
+    // Moving an item in an auto-arranged view does not stick.
+    ListView_SetItemPosition(f.list, 0, 150, 150);
+    POINT p{};
+    ListView_GetItemPosition(f.list, 0, &p);
+    EXPECT_EQ(p.x, 0);
+    // Without auto-arrange, a new item takes the first free cell.
+    Fixture loose(LVS_ICON, 3, 300, 200);
+    ListView_SetItemPosition(loose.list, 0, 0, cy);  // frees cell 0
+    AddItem(loose.list, "new");
+    ListView_GetItemPosition(loose.list, 3, &p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+    // Arrange puts them back in order.
+    SendMessage(loose.list, LVM_ARRANGE, LVA_DEFAULT, 0);
+    ListView_GetItemPosition(loose.list, 0, &p);
+    EXPECT_EQ(p.x, 0);
+    EXPECT_EQ(p.y, 0);
+}
+
+TEST(ListViewViews, StyleRewritesSwitchTheView) {
+    Fixture f(LVS_REPORT, 3);
+    LVCOLUMNA c{};
+    c.mask = LVCF_WIDTH | LVCF_TEXT;
+    c.cx = 90;
+    c.pszText = const_cast<LPSTR>("Name");
+    ListView_InsertColumn(f.list, 0, &c);
+    HWND header = ListView_GetHeader(f.list);
+    EXPECT_TRUE(IsWindowVisible(header));
+    RECT report = ItemRectOf(f.list, 0);
+    RECT hr{};
+    GetClientRect(header, &hr);
+    EXPECT_EQ(report.top, hr.bottom);  // right below the header
+    struct Case {
+        DWORD view;
+        bool headerShown;
+    } cases[] = {{LVS_LIST, false}, {LVS_ICON, false}, {LVS_SMALLICON, false}, {LVS_REPORT, true}};
+    for (const Case& k : cases) {
+        SetWindowLong(f.list, GWL_STYLE, (GetWindowLong(f.list, GWL_STYLE) & ~LVS_TYPEMASK) | k.view);
+        WinPumpMessages();
+        EXPECT_EQ(IsWindowVisible(header) != FALSE, k.headerShown) << k.view;
+        RECT r = ItemRectOf(f.list, 0);
+        EXPECT_EQ(r.top >= hr.bottom, k.headerShown) << k.view;
+        LVHITTESTINFO hi{};
+        hi.pt = LabelPoint(f.list, 2);
+        EXPECT_EQ(ListView_HitTest(f.list, &hi), 2) << k.view;
+    }
+    // Columns survive a trip through other views.
+    EXPECT_EQ(ListView_GetColumnWidth(f.list, 0), 90);
+    SetWindowLong(f.list, GWL_STYLE, GetWindowLong(f.list, GWL_STYLE) | LVS_NOCOLUMNHEADER);
+    WinPumpMessages();
+    EXPECT_FALSE(IsWindowVisible(header));
+    EXPECT_EQ(ItemRectOf(f.list, 0).top, 0);
+}
+
+TEST(ListViewViews, ReportScrollsByRows) {
+    Fixture f(LVS_REPORT, 50, 300, 200);
+    LVCOLUMNA c{};
+    c.mask = LVCF_WIDTH;
+    c.cx = 200;
+    ListView_InsertColumn(f.list, 0, &c);
+    int perPage = static_cast<int>(SendMessage(f.list, LVM_GETCOUNTPERPAGE, 0, 0));
+    RECT r0 = ItemRectOf(f.list, 0), r1 = ItemRectOf(f.list, 1);
+    int rowH = r1.top - r0.top;
+    EXPECT_EQ(perPage, (200 - r0.top) / rowH);
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 0);
+    ASSERT_TRUE(ListView_EnsureVisible(f.list, 30, FALSE));
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 30 - perPage + 1);
+    RECT r30 = ItemRectOf(f.list, 30);
+    EXPECT_LE(r30.bottom, 200);
+    EXPECT_GT(r30.bottom, 200 - rowH);
+    ListView_EnsureVisible(f.list, 2, FALSE);
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 2);
+    ASSERT_TRUE(SendMessage(f.list, LVM_SCROLL, 0, 3 * rowH));
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 5);
+    SendMessage(f.list, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), 0);
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 8);
+    SendMessage(f.list, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 50 - perPage);
+    SendMessage(f.list, WM_VSCROLL, SB_PAGEUP, 0);
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 50 - 2 * perPage);
+    SendMessage(f.list, WM_VSCROLL, SB_TOP, 0);
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 0);
+    // The down arrow past the page scrolls with the focus.
+    ListView_SetItemState(f.list, perPage - 1, LVIS_FOCUSED | LVIS_SELECTED, LVIS_FOCUSED | LVIS_SELECTED);
+    SetFocus(f.list);
+    Key(VK_DOWN);
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 1);
+}
+
+TEST(ListViewViews, SubItemRectanglesPlaceInPlaceEditors) {
+    Fixture f(LVS_REPORT, 3);
+    const int widths[] = {45, 90, 90, 50};
+    int left = 0;
+    for (int w : widths) {
+        LVCOLUMNA c{};
+        c.mask = LVCF_WIDTH;
+        c.cx = w;
+        ListView_InsertColumn(f.list, Header_GetItemCount(ListView_GetHeader(f.list)), &c);
+    }
+    RECT row = ItemRectOf(f.list, 2);
+    for (int col = 1; col < 4; ++col) {
+        left += widths[col - 1];
+        RECT r{};
+        ASSERT_TRUE(ListView_GetSubItemRect(f.list, 2, col, LVIR_BOUNDS, &r)) << col;
+        EXPECT_EQ(r.left, left) << col;
+        EXPECT_EQ(r.right, left + widths[col]) << col;
+        EXPECT_EQ(r.top, row.top) << col;
+        EXPECT_EQ(r.bottom, row.bottom) << col;
+    }
+    RECT first{};
+    ASSERT_TRUE(ListView_GetSubItemRect(f.list, 2, 0, LVIR_LABEL, &first));
+    EXPECT_LE(first.right, 45);
+    RECT bad{};
+    EXPECT_FALSE(ListView_GetSubItemRect(f.list, 2, 4, LVIR_BOUNDS, &bad));
+    EXPECT_FALSE(ListView_GetSubItemRect(f.list, 3, 1, LVIR_BOUNDS, &bad));
+    EXPECT_FALSE(ListView_GetItemRect(f.list, 0, &bad, 9));
+    // Scrolled sideways, every rectangle moves with the columns.
+    SetWindowPos(f.list, nullptr, 0, 0, 200, 200, SWP_NOZORDER | SWP_NOMOVE);
+    SendMessage(f.list, LVM_SCROLL, 30, 0);
+    RECT moved{};
+    ListView_GetSubItemRect(f.list, 2, 1, LVIR_BOUNDS, &moved);
+    EXPECT_EQ(moved.left, 45 - 30);
+}
