@@ -81,8 +81,7 @@ constexpr UINT LVIS_SELECTED = 0x0002;
 constexpr UINT LVIS_CUT = 0x0004;
 constexpr UINT LVIS_DROPHILITED = 0x0008;
 constexpr UINT LVIS_OVERLAYMASK = 0x0F00;
-constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;
-constexpr UINT INDEXTOSTATEIMAGEMASK(UINT i) { return i << 12; }
+constexpr UINT LVIS_STATEIMAGEMASK = 0xF000;  // INDEXTOSTATEIMAGEMASK(i): shared with the tree view's declarations
 
 // Image lists (LVM_SETIMAGELIST)
 constexpr int LVSIL_NORMAL = 0;

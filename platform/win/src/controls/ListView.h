@@ -45,6 +45,7 @@ enum class View { Icon, Report, SmallIcon, List };
 struct ListView {
     HWND hwnd = nullptr;
     HWND header = nullptr;
+    DWORD style = 0;  // the window's style, kept up to date by WM_STYLECHANGED
     std::vector<Item> items;
     std::vector<Column> columns;
     DWORD exStyle = 0;
@@ -67,6 +68,7 @@ struct ListView {
     SIZE iconSpacing{0, 0};   // 0: the system's
     bool arrangeDirty = true;
     int layoutDepth = 0;      // guards scroll-bar updates that resize the client
+    bool barsDirty = false;   // kUpdateBars is on its way
     std::uint64_t changes = 0;  // bumped whenever the item array changes
     // Label editing
     HWND edit = nullptr;
@@ -81,6 +83,7 @@ struct ListView {
 };
 
 constexpr UINT_PTR kEditTimer = 0x4C56;  // "LV"
+constexpr UINT kUpdateBars = WM_USER + 0x7F0;  // posted to itself: bring the scroll bars up to date
 constexpr int kTextMax = 260;            // buffer offered to LVN_GETDISPINFO
 constexpr int kLabelPad = 2;             // text inside a label rectangle
 constexpr int kCellPad = 6;              // text inside a sub-item cell
@@ -155,6 +158,8 @@ RECT LabelTextRect(ListView* s, int i, const RECT& label, const std::string& tex
 int HitTest(ListView* s, LVHITTESTINFO* info, bool subItems);
 int NextItem(ListView* s, int start, UINT flags);
 void Relayout(ListView* s);  // header, scroll bars; after any change of size, items or view
+void ClampScroll(ListView* s);
+void InvalidateFrom(ListView* s, int i);  // item i and everything after it that shows
 void UpdateScrollBars(ListView* s);
 void ScrollTo(ListView* s, int top, int x, int y);
 bool EnsureVisible(ListView* s, int i, bool partialOk);

@@ -10,11 +10,6 @@ namespace winsys::lv {
 
 namespace {
 
-// The edit control's message numbers and answers that the label editor uses.
-constexpr UINT kEmSetSel = 0x00B1;
-constexpr DWORD kEsCenter = 0x0001;
-constexpr DWORD kEsAutoHScroll = 0x0080;
-constexpr LRESULT kWantAllKeys = 0x0004;
 constexpr char kEditProcProp[] = "ZelkListViewEditProc";
 
 UINT KeyFlags(WPARAM keys) {
@@ -61,7 +56,7 @@ LRESULT CALLBACK LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam
     std::shared_ptr<ListView> keep = Keep(list);
     ListView* s = keep && keep->edit == edit ? keep.get() : nullptr;
     switch (msg) {
-    case WM_GETDLGCODE: return CallWindowProc(original, edit, msg, wParam, lParam) | kWantAllKeys;
+    case WM_GETDLGCODE: return CallWindowProc(original, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (s && (wParam == static_cast<WPARAM>(VK_RETURN) || wParam == static_cast<WPARAM>(VK_ESCAPE))) {
             EndEdit(s, wParam == static_cast<WPARAM>(VK_RETURN));
@@ -261,7 +256,7 @@ HWND EditLabel(ListView* s, int i) {
     if (!icon) width = std::min<int>(width, std::max<int>(label.right - label.left, client.right - label.left));
     int height = icon ? label.bottom - label.top : RowHeight(s);
     int left = icon ? (label.left + label.right - width) / 2 : label.left;
-    DWORD style = WS_CHILD | WS_BORDER | kEsAutoHScroll | (icon ? kEsCenter : 0u);
+    DWORD style = WS_CHILD | WS_BORDER | ES_AUTOHSCROLL | (icon ? ES_CENTER : ES_LEFT);
     HWND edit = CreateWindowEx(0, "Edit", text.c_str(), style, left, label.top, width, height, h,
                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(1)), nullptr, nullptr);
     if (!edit) return nullptr;
@@ -292,7 +287,7 @@ HWND EditLabel(ListView* s, int i) {
         s->editEnding = false;
         return nullptr;
     }
-    SendMessage(edit, kEmSetSel, 0, -1);
+    SendMessage(edit, EM_SETSEL, 0, -1);
     ShowWindow(edit, SW_SHOW);
     SetFocus(edit);
     return s->edit == edit ? edit : nullptr;

@@ -196,7 +196,9 @@ int ListColumns(ListView* s) {
 
 int VisibleListColumns(ListView* s) { return std::max(1, Width(ClientRect(s)) / std::max(1, ListColumnWidth(s))); }
 
-void Clamp(ListView* s) {
+}  // namespace
+
+void ClampScroll(ListView* s) {
     RECT c = ClientArea(s);
     switch (ViewOf(s)) {
     case View::Report:
@@ -216,6 +218,8 @@ void Clamp(ListView* s) {
     }
     }
 }
+
+namespace {
 
 void SetBar(HWND h, int bar, int minPos, int maxPos, int page, int pos) {
     SCROLLINFO si{};
@@ -578,6 +582,7 @@ int NextItem(ListView* s, int start, UINT flags) {
 
 void UpdateScrollBars(ListView* s) {
     if (s->layoutDepth > 2 || s->dead) return;
+    s->barsDirty = false;
     ++s->layoutDepth;
     HWND h = s->hwnd;
     if (Style(s) & LVS_NOSCROLL) {
@@ -622,7 +627,7 @@ void Relayout(ListView* s) {
             ShowWindow(s->header, SW_HIDE);
         }
     }
-    Clamp(s);
+    ClampScroll(s);
     UpdateScrollBars(s);
 }
 
@@ -631,7 +636,7 @@ void ScrollTo(ListView* s, int top, int x, int y) {
     s->top = top;
     s->scrollX = x;
     s->scrollY = y;
-    Clamp(s);
+    ClampScroll(s);
     if (s->top == oldTop && s->scrollX == oldX && s->scrollY == oldY) return;
     EndEdit(s, true);
     Relayout(s);
@@ -777,20 +782,37 @@ int CountPerPage(ListView* s) {
     }
 }
 
-void InvalidateItem(ListView* s, int i) {
+void InvalidateFrom(ListView* s, int i) {
     if (s->dead) return;
-    if (IconView(ViewOf(s))) {
-        InvalidateRect(s->hwnd, nullptr, TRUE);
+    RECT c = ClientRect(s);
+    if (ViewOf(s) == View::Report) {
+        int row = i - s->top;
+        if (row > RowsPerPage(s, true)) return;  // below what shows
+        if (row > 0) c.top = HeaderHeight(s) + row * RowHeight(s);
+    }
+    InvalidateRect(s->hwnd, &c, TRUE);
+}
+
+void InvalidateItem(ListView* s, int i) {
+    if (s->dead || !Valid(s, i)) return;
+    switch (ViewOf(s)) {
+    case View::Report: {
+        // A row that does not show needs nothing.
+        int row = i - s->top;
+        if (row < 0 || row > RowsPerPage(s, true)) return;
+        RECT c = ClientRect(s);
+        int rowH = RowHeight(s);
+        RECT r{c.left, HeaderHeight(s) + row * rowH, c.right, HeaderHeight(s) + (row + 1) * rowH};
+        InvalidateRect(s->hwnd, &r, TRUE);
         return;
     }
-    RECT r{};
-    if (!ItemRect(s, i, LVIR_BOUNDS, &r)) return;
-    if (ViewOf(s) == View::Report) {
-        RECT c = ClientRect(s);
-        r.left = c.left;
-        r.right = c.right;
+    case View::List: {
+        RECT r{};
+        if (ItemRect(s, i, LVIR_BOUNDS, &r)) InvalidateRect(s->hwnd, &r, TRUE);
+        return;
     }
-    InvalidateRect(s->hwnd, &r, TRUE);
+    default: InvalidateRect(s->hwnd, nullptr, TRUE); return;
+    }
 }
 
 }  // namespace winsys::lv

@@ -10,7 +10,7 @@ namespace winsys::lv {
 
 using ctl::NotifyParent;
 
-DWORD Style(const ListView* s) { return static_cast<DWORD>(GetWindowLong(s->hwnd, GWL_STYLE)); }
+DWORD Style(const ListView* s) { return s->style; }
 
 View ViewOf(const ListView* s) {
     switch (Style(s) & LVS_TYPEMASK) {
@@ -142,6 +142,21 @@ void ItemsChanged(ListView* s) {
     s->autoListWidth = -1;
     Relayout(s);
     InvalidateRect(s->hwnd, nullptr, TRUE);
+}
+
+// After items came or went from `from` on: only what moved is repainted,
+// and the scroll bars are brought up to date once the messages of the
+// moment are through, so that filling a list item by item does not redraw
+// its bars each time.
+void ItemsMoved(ListView* s, int from) {
+    ++s->changes;
+    s->autoListWidth = -1;
+    if (!s->barsDirty) {
+        s->barsDirty = true;
+        PostMessage(s->hwnd, kUpdateBars, 0, 0);
+    }
+    ClampScroll(s);
+    InvalidateFrom(s, from);
 }
 
 bool SortedStyle(const ListView* s) { return (Style(s) & (LVS_SORTASCENDING | LVS_SORTDESCENDING)) != 0; }
@@ -318,7 +333,7 @@ int InsertItem(ListView* s, const LVITEMA* in) {
         if (*index >= i) ++*index;
     if (s->items[static_cast<size_t>(i)].state & LVIS_FOCUSED) s->focus = i;
     if (IconView(ViewOf(s))) s->arrangeDirty = true;
-    ItemsChanged(s);
+    ItemsMoved(s, i);
     NotifyList(s, LVN_INSERTITEM, i);
     return i;
 }
@@ -337,7 +352,7 @@ bool DeleteItem(ListView* s, int i) {
         }
     }
     if (Style(s) & LVS_AUTOARRANGE) s->arrangeDirty = true;
-    ItemsChanged(s);
+    ItemsMoved(s, i);
     return true;
 }
 
@@ -351,7 +366,7 @@ bool DeleteAllItems(ListView* s) {
     s->items.clear();
     s->focus = s->mark = s->editItem = s->clickEditItem = -1;
     s->top = s->scrollX = s->scrollY = 0;
-    ItemsChanged(s);
+    ItemsMoved(s, 0);
     return true;
 }
 

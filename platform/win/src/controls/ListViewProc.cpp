@@ -16,8 +16,6 @@ struct Holder {
     std::shared_ptr<ListView> lv;
 };
 
-constexpr LRESULT kWantArrowsAndChars = 0x0001 | 0x0080;
-
 DWORD HeaderStyle(const ListView* s) {
     DWORD style = WS_CHILD | HDS_HORZ | HDS_FULLDRAG;
     if (!(Style(s) & LVS_NOSORTHEADER)) style |= HDS_BUTTONS;
@@ -320,6 +318,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         auto* holder = ctl::CreateState<Holder>(h);
         holder->lv = std::make_shared<ListView>();
         holder->lv->hwnd = h;
+        holder->lv->style = static_cast<DWORD>(GetWindowLong(h, GWL_STYLE));
         keep = holder->lv;
     }
     ListView* s = keep.get();
@@ -332,6 +331,9 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CREATE: Create(s); return 0;
     case WM_DESTROY: Destroy(s); return 0;
     case WM_NCDESTROY: s->dead = true; break;
+    case kUpdateBars:
+        if (s->barsDirty) UpdateScrollBars(s);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(h, &ps);
@@ -376,6 +378,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_STYLECHANGED:
         if (wParam == static_cast<WPARAM>(GWL_STYLE) && lParam) {
             auto* styles = reinterpret_cast<const DWORD*>(lParam);  // old style, new style
+            s->style = styles[1];
             StyleChanged(s, styles[0], styles[1]);
         }
         return 0;
@@ -405,7 +408,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_RBUTTONUP: return 0;  // a press already ended in its own wait for a drag
     case WM_KEYDOWN: OnKeyDown(s, wParam, lParam); return 0;
     case WM_CHAR: OnChar(s, wParam); return 0;
-    case WM_GETDLGCODE: return kWantArrowsAndChars;
+    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_TIMER:
         if (wParam == kEditTimer) {
             OnTimer(s, wParam);
