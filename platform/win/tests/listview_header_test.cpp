@@ -492,3 +492,18 @@ TEST(Header, CallbackTextComesFromTheParent) {
     EXPECT_EQ(back.pszText, LPSTR_TEXTCALLBACK);
     DestroyWindow(parent);
 }
+
+TEST(Header, AParentThatDestroysTheHeaderMidTrackEndsItQuietly) {
+    Fixture f;
+    HWND header = f.header;
+    Answers()[HDN_ENDTRACKA] = [header](NMHDR*) -> LRESULT {
+        DestroyWindow(header);
+        return 0;
+    };
+    Press(f.header, 100, 10);
+    MoveTo(f.header, 130, 10);
+    Release(f.header, 130, 10);
+    WinPumpMessages();
+    EXPECT_FALSE(IsWindow(header));
+    EXPECT_TRUE(NotesOf(HDN_ITEMCHANGEDA).empty());
+}

@@ -202,3 +202,47 @@ TEST(ListViewViews, SubItemRectanglesPlaceInPlaceEditors) {
     ListView_GetSubItemRect(f.list, 2, 1, LVIR_BOUNDS, &moved);
     EXPECT_EQ(moved.left, 45 - 30);
 }
+
+TEST(ListViewViews, WindowScrollBarsFollowTheRowsAndMoveTheList) {
+    Fixture f(LVS_REPORT, 40, 300, 200);
+    LVCOLUMNA c{};
+    c.mask = LVCF_WIDTH;
+    c.cx = 400;  // wider than the control
+    ListView_InsertColumn(f.list, 0, &c);
+    WinPumpMessages();
+    int perPage = static_cast<int>(SendMessage(f.list, LVM_GETCOUNTPERPAGE, 0, 0));
+    SCROLLINFO v{};
+    v.cbSize = sizeof(v);
+    v.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(f.list, SB_VERT, &v));
+    EXPECT_EQ(v.nMin, 0);
+    EXPECT_EQ(v.nMax, 39);
+    EXPECT_EQ(static_cast<int>(v.nPage), perPage);
+    EXPECT_EQ(v.nPos, 0);
+    EXPECT_TRUE(GetWindowLong(f.list, GWL_STYLE) & WS_VSCROLL);
+    SCROLLINFO hz{};
+    hz.cbSize = sizeof(hz);
+    hz.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(f.list, SB_HORZ, &hz));
+    EXPECT_EQ(hz.nMax, 399);
+    RECT client{};
+    GetClientRect(f.list, &client);
+    EXPECT_EQ(static_cast<int>(hz.nPage), client.right);
+    // A click on the down arrow moves one row.
+    RECT wr{};
+    GetWindowRect(f.list, &wr);
+    int arrow = GetSystemMetrics(SM_CYVSCROLL);
+    int x = wr.right - arrow / 2 - 1, y = wr.bottom - GetSystemMetrics(SM_CYHSCROLL) - arrow / 2 - 1;
+    WinInjectMouse(x, y, 1, true);
+    WinInjectMouse(x, y, 1, false);
+    WinPumpMessages();
+    EXPECT_EQ(SendMessage(f.list, LVM_GETTOPINDEX, 0, 0), 1);
+    ASSERT_TRUE(GetScrollInfo(f.list, SB_VERT, &v));
+    EXPECT_EQ(v.nPos, 1);
+    // Emptied, the bars go away.
+    ListView_DeleteAllItems(f.list);
+    ListView_SetColumnWidth(f.list, 0, 100);
+    WinPumpMessages();
+    EXPECT_FALSE(GetWindowLong(f.list, GWL_STYLE) & WS_VSCROLL);
+    EXPECT_FALSE(GetWindowLong(f.list, GWL_STYLE) & WS_HSCROLL);
+}

@@ -3,6 +3,7 @@
 // button clicks and drag-and-drop reordering.
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,17 @@ struct Header {
     int hotDivider = -1;     // drop marker while dragging (a divider number)
 };
 
-Header* St(HWND h) { return winsys::ctl::State<Header>(h); }
+// The procedure holds a reference for the length of each message: a parent
+// may destroy the header from inside a notification, and what runs after it
+// then finds an empty header instead of freed memory.
+struct Holder {
+    std::shared_ptr<Header> header;
+};
+
+std::shared_ptr<Header> Keep(HWND h) {
+    auto* holder = winsys::ctl::State<Holder>(h);
+    return holder ? holder->header : nullptr;
+}
 
 DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
 
@@ -677,12 +688,19 @@ void CaptureLost(HWND h, Header* s) {
 }
 
 LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
-    Header* s = St(h);
-    if (!s) {
+    std::shared_ptr<Header> keep = Keep(h);
+    if (!keep) {
         if (msg != WM_NCCREATE) return DefWindowProc(h, msg, wParam, lParam);
-        s = winsys::ctl::CreateState<Header>(h);
+        keep = std::make_shared<Header>();
+        winsys::ctl::CreateState<Holder>(h)->header = keep;
     }
+    Header* s = keep.get();
     switch (msg) {
+    case WM_NCDESTROY:
+        s->items.clear();
+        s->order.clear();
+        s->mode = Mode::None;
+        break;
     case HDM_GETITEMCOUNT: return Count(s);
     case HDM_INSERTITEMA: return InsertItem(h, s, static_cast<int>(wParam), reinterpret_cast<const HDITEMA*>(lParam));
     case HDM_DELETEITEM: return DeleteItem(h, s, static_cast<int>(wParam));

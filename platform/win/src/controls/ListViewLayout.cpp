@@ -587,7 +587,14 @@ void UpdateScrollBars(ListView* s) {
     HWND h = s->hwnd;
     if (Style(s) & LVS_NOSCROLL) {
         ShowScrollBar(h, SB_BOTH, FALSE);
-    } else {
+        --s->layoutDepth;
+        return;
+    }
+    // A bar that comes or goes changes the client area, and with it the
+    // other bar's page: set both again until the area stays.
+    for (int round = 0; round < 3; ++round) {
+        RECT before = ClientRect(s);
+        ClampScroll(s);
         RECT c = ClientArea(s);
         switch (ViewOf(s)) {
         case View::Report:
@@ -605,6 +612,8 @@ void UpdateScrollBars(ListView* s) {
             break;
         }
         }
+        RECT after = ClientRect(s);
+        if (EqualRect(&before, &after)) break;
     }
     --s->layoutDepth;
 }
