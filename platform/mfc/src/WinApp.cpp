@@ -2,6 +2,7 @@
 #include <string>
 
 #include "mfc/afxctl_bars.h"
+#include "mfc/afxmenu.h"
 #include "mfc/afxwnd.h"
 
 namespace {
@@ -39,6 +40,7 @@ BOOL CWinThread::OnIdle(LONG count) {
     CGdiObject::DeleteTempMap();
     CDC::DeleteTempMap();
     CImageList::DeleteTempMap();
+    CMenu::DeleteTempMap();
     return FALSE;
 }
 

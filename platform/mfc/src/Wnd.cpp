@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "mfc/afxmenu.h"
 #include "mfc/afxwnd.h"
 
 namespace {
@@ -455,8 +456,26 @@ void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
 HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
-void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT) { Default(); }
-void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT) { Default(); }
+// Owner-drawn menu items are drawn and measured by their menu's object.
+void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis) {
+    if (dis && dis->CtlType == ODT_MENU) {
+        if (CMenu* menu = CMenu::FromHandlePermanent(reinterpret_cast<HMENU>(dis->hwndItem))) {
+            menu->DrawItem(dis);
+            return;
+        }
+    }
+    Default();
+}
+
+void CWnd::OnMeasureItem(int, LPMEASUREITEMSTRUCT mis) {
+    if (mis && mis->CtlType == ODT_MENU) {
+        if (CMenu* menu = CMenu::FindOwnerDrawn(mis->itemID)) {
+            menu->MeasureItem(mis);
+            return;
+        }
+    }
+    Default();
+}
 void CWnd::OnParentNotify(UINT, LPARAM) { Default(); }
 
 // ---- wrappers needing more than one call ----

@@ -15,6 +15,9 @@
 #if __has_include("mfc/afxwnd.h")
 #include "mfc/afxwnd.h"
 #endif
+#if __has_include("mfc/afxmenu.h")
+#include "mfc/afxmenu.h"
+#endif
 #if __has_include("mfc/afxctl_std.h")
 #include "mfc/afxctl_std.h"
 #endif

@@ -13,6 +13,7 @@ class CWnd;
 class CScrollBar;  // a CWnd; its class comes with the controls
 class CWinThread;
 class CWinApp;
+class CMenu;
 
 // Reflected messages reach the child as WM_REFLECT_BASE + the message.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
@@ -243,6 +244,11 @@ public:
         return ::ScrollWindowEx(m_hWnd, dx, dy, scroll, clip,
                                 update ? reinterpret_cast<HRGN>(update->GetSafeHandle()) : nullptr, updateRect, flags);
     }
+    // The window's menu bar (a temporary object unless one is attached to it).
+    CMenu* GetMenu() const;
+    BOOL SetMenu(CMenu* menu);
+    void DrawMenuBar();
+    void DragAcceptFiles(BOOL accept = TRUE);
     int MessageBox(LPCSTR text, LPCSTR caption = nullptr, UINT type = MB_OK) {
         return ::MessageBox(m_hWnd, text, caption, type);
     }
