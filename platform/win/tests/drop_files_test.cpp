@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -223,6 +224,38 @@ TEST(ShellFileInfo, TypeNamesDisplayNamesAndIcons) {
     ImageList_GetIconSize(large, &cx, &cy);
     EXPECT_EQ(cx, 32);
     EXPECT_GT(ImageList_GetImageCount(small), info.iIcon);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ShellFolders, FileDialogsStartInAFolderThatExists) {
+    zelktest::ScopedEnv home("HOME", "/tmp");
+    char dir[] = "/tmp/startXXXXXX";
+    ASSERT_NE(mkdtemp(dir), nullptr);
+    std::string backslashed = dir;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    char cwd[4096];
+    ASSERT_NE(getcwd(cwd, sizeof cwd), nullptr);
+    struct Case {
+        const char* given;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"d:\\", "/tmp"},
+        {"c:\\Program Files\\Zelk", "/tmp"},
+        {"/no/such/folder", "/tmp"},
+        {dir, dir},
+        {backslashed.c_str(), dir},
+        {"", cwd},
+        {nullptr, cwd},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.given ? c.given : "(null)");
+        EXPECT_EQ(WinDialogStartFolder(c.given), c.expected);
+    }
+    rmdir(dir);
 }
 
 }  // namespace

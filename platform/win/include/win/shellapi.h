@@ -44,6 +44,13 @@ void DragFinish(HDROP drop);
 // accepts files, is posted WM_DROPFILES; false when none accepts them.
 bool WinInjectDropFiles(int x, int y, const std::vector<std::string>& files);
 
+// ---------------------------------------------------------------- folders
+// The folder a file dialog opens in for the initial folder it was given
+// (this system's own addition): that folder when it exists (backslashes
+// taken as slashes), the working folder when none is given, and the user's home folder
+// when the one given does not exist here (a drive such as "d:\" among them).
+std::string WinDialogStartFolder(LPCSTR initialFolder);
+
 // ---------------------------------------------------------------- file information
 struct SHFILEINFOA {
     HICON hIcon;
