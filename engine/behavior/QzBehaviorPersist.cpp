@@ -51,10 +51,13 @@ void WriteList(QzStateChunk* c, std::uint32_t id, QzObjectArray* list) {
     c->WriteObjectArray(list);
 }
 
-QzObjectArray* ReplaceList(QzObjectArray* old, QzStateChunk* c) {
+// The behavior deletes what its lists hold and takes their entries for
+// objects of the class they hold: an id of another class, or of the
+// behavior itself, comes from a damaged file and goes.
+QzObjectArray* ReplaceList(QzObjectArray* old, QzStateChunk* c, QZ_CLASSID holds, QZ_ID self) {
     if (old) DeleteQzObjectArray(old);
     QzObjectArray* list = c->ReadObjectArray();
-    if (list) list->Check();
+    if (list) list->KeepOnly(holds, self);
     return list;
 }
 
@@ -153,14 +156,26 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
     }
     if (QzGetInterfaceMode() && c->SeekIdentifier(kIdInterface)) SetInterfaceChunk(c->ReadSubChunk());
     if (c->SeekIdentifier(kIdSubBehaviors)) {
-        subBehaviors_ = ReplaceList(subBehaviors_, c);
+        subBehaviors_ = ReplaceList(subBehaviors_, c, QZCID_BEHAVIOR, GetID());
         if (subBehaviors_) {
-            for (subBehaviors_->Reset(); !subBehaviors_->EndOfList(); subBehaviors_->Next()) {
-                QzObject* o = subBehaviors_->GetData();
-                if (!o || !QzIsChildClassOf(o, QZCID_BEHAVIOR)) continue;
-                auto* b = static_cast<QzBehavior*>(o);
+            // A behavior is never its own ancestor: a sub-behavior above
+            // this graph comes from a damaged file and is left out.
+            auto isAncestor = [this](const QzBehavior* b) {
+                int depth = 0;
+                for (QzBehavior* p = GetParent(); p && depth < (1 << 16); p = p->GetParent(), ++depth)
+                    if (p == b) return true;
+                return false;
+            };
+            subBehaviors_->Reset();
+            while (!subBehaviors_->EndOfList()) {
+                auto* b = static_cast<QzBehavior*>(subBehaviors_->GetData());
+                if (isAncestor(b)) {
+                    subBehaviors_->RemoveAt();
+                    continue;
+                }
                 b->parent_ = GetID();
                 b->flags_ &= ~QZBEHAVIOR_TOPLEVEL;
+                subBehaviors_->Next();
             }
             subBehaviors_->Sort(CompareBehaviorPriority);
         }
@@ -171,11 +186,11 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
         links_ = CreateQzObjectArray();
         if (read && links_)
             for (read->Reset(); !read->EndOfList(); read->Next())
-                if (read->GetData()) links_->AddIfNotHere(read->GetDataId());
+                if (QzIsChildClassOf(read->GetData(), QZCID_BEHAVIORLINK)) links_->AddIfNotHere(read->GetDataId());
         if (read) DeleteQzObjectArray(read);
     }
     if (c->SeekIdentifier(kIdNFrameLinks)) {
-        nframeLinks_ = ReplaceList(nframeLinks_, c);
+        nframeLinks_ = ReplaceList(nframeLinks_, c, QZCID_BEHAVIORLINK, GetID());
         if (nframeLinks_)
             for (nframeLinks_->Reset(); !nframeLinks_->EndOfList(); nframeLinks_->Next()) {
                 QzObject* o = nframeLinks_->GetData();
@@ -195,14 +210,16 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
                 inParams_ = nullptr;
             } else {
                 inParams_->Check();
+                for (int i = inParams_->GetCount() - 1; i >= 0; --i)
+                    if (!QzIsChildClassOf(QzGetObject(inParams_->GetId(i)), QZCID_PARAMETERIN)) inParams_->RemoveAt(i);
             }
         }
     }
-    if (c->SeekIdentifier(kIdOutParams)) outParams_ = ReplaceList(outParams_, c);
+    if (c->SeekIdentifier(kIdOutParams)) outParams_ = ReplaceList(outParams_, c, QZCID_PARAMETEROUT, GetID());
     if (c->SeekIdentifier(kIdInputs)) {
         inputs_.Clear();
         c->ReadObjectArray(&inputs_);
-        inputs_.Check();
+        inputs_.KeepOnly(QZCID_BEHAVIORIO, GetID());
         for (inputs_.Reset(); !inputs_.EndOfList(); inputs_.Next())
             if (QzObject* o = inputs_.GetData(); o && o->GetClassID() == QZCID_BEHAVIORIO)
                 static_cast<QzBehaviorIO*>(o)->SetOwner(this);
@@ -210,13 +227,14 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
     if (c->SeekIdentifier(kIdOutputs)) {
         outputs_.Clear();
         c->ReadObjectArray(&outputs_);
-        outputs_.Check();
+        outputs_.KeepOnly(QZCID_BEHAVIORIO, GetID());
         for (outputs_.Reset(); !outputs_.EndOfList(); outputs_.Next())
             if (QzObject* o = outputs_.GetData(); o && o->GetClassID() == QZCID_BEHAVIORIO)
                 static_cast<QzBehaviorIO*>(o)->SetOwner(this);
     }
-    if (c->SeekIdentifier(kIdOperations)) operations_ = ReplaceList(operations_, c);
-    if (c->SeekIdentifier(kIdLocals)) locals_ = ReplaceList(locals_, c);
+    if (c->SeekIdentifier(kIdOperations))
+        operations_ = ReplaceList(operations_, c, QZCID_PARAMETEROPERATION, GetID());
+    if (c->SeekIdentifier(kIdLocals)) locals_ = ReplaceList(locals_, c, QZCID_PARAMETEROUT, GetID());
     InvalidateGraphCache();
     if (callbackMask_ & QZCBMASK_LOAD) CallCallbackFunction(QZCB_LOAD, nullptr);
     return QZ_OK;

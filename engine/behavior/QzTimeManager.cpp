@@ -60,13 +60,6 @@ QzTimeCounterSource gCounter = nullptr;
 
 std::int64_t ReadCounter() { return gCounter ? gCounter() : QzReadCounter(); }
 
-// Words the chunk still holds after its cursor.
-std::uint32_t WordsLeft(QzStateChunk* chunk) {
-    const QzStateChunk::Cursor* cursor = chunk->GetCursor();
-    if (!cursor || cursor->position >= chunk->GetDataSize()) return 0;
-    return chunk->GetDataSize() - cursor->position;
-}
-
 }  // namespace
 
 struct QzTimeStore {
@@ -412,7 +405,7 @@ QZERROR QzTimeManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor*, int) {
     if (chunk->SeekIdentifier(64)) {
         std::int32_t count = chunk->ReadInt();
         // Counts come from the file: each synchro takes at least two words.
-        for (std::int32_t i = 0; i < count && WordsLeft(chunk) >= 2; ++i) {
+        for (std::int32_t i = 0; i < count && chunk->GetRemainingWords() >= 2; ++i) {
             char* name = nullptr;
             chunk->ReadString(&name);
             auto* synchro = new TimeSynchro(name);
@@ -423,7 +416,7 @@ QZERROR QzTimeManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor*, int) {
     }
     if (!chunk->SeekIdentifier(1)) return QZ_OK;
     std::int32_t sceneCount = chunk->ReadInt();
-    for (std::int32_t s = 0; s < sceneCount && WordsLeft(chunk) >= 2; ++s) {
+    for (std::int32_t s = 0; s < sceneCount && chunk->GetRemainingWords() >= 2; ++s) {
         QzObject* scene = chunk->ReadObject();
         QZ_ID sceneId = 0;
         if (scene) {
@@ -436,12 +429,12 @@ QZERROR QzTimeManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor*, int) {
         }
         TimeLinedList& list = store_->timeLines[sceneId];
         std::int32_t objectCount = chunk->ReadInt();
-        for (std::int32_t o = 0; o < objectCount && WordsLeft(chunk) >= 2; ++o) {
+        for (std::int32_t o = 0; o < objectCount && chunk->GetRemainingWords() >= 2; ++o) {
             QzObject* object = chunk->ReadObject();
             auto* timeLined = new TimeLinedObject(object ? object->GetID() : 0);
             list.push_back(timeLined);
             std::int32_t lineCount = chunk->ReadInt();
-            for (std::int32_t l = 0; l < lineCount && WordsLeft(chunk) >= 2; ++l) {
+            for (std::int32_t l = 0; l < lineCount && chunk->GetRemainingWords() >= 2; ++l) {
                 auto* line = new TimeLine();
                 timeLined->lines.push_back(line);
                 // A record this engine cannot read leaves the rest of the

@@ -501,9 +501,18 @@ void QzAttributeManager::RemapStateChunkTypes(QzStateChunk* chunk) { Remap(chunk
 void QzAttributeManager::Remap(QzStateChunk* chunk, bool state) {
     if (!chunk || chunk->GetManagerList() || !chunk->GetCursor()) return;
     std::int32_t n = chunk->StartReadSequence();
+    // A count the chunk cannot hold is a damaged block, left as it is.
+    if (!chunk->CheckCount(n, 1)) {
+        chunk->SeekIdentifier(kAttributeBlockId);
+        return;
+    }
     for (int i = 0; i < n; ++i) chunk->ReadObjectIDSequence();
     if (state) {
         std::int32_t subs = chunk->StartReadSequence();
+        if (!chunk->CheckCount(subs, 1)) {
+            chunk->SeekIdentifier(kAttributeBlockId);
+            return;
+        }
         for (int i = 0; i < subs; ++i) DeleteQzStateChunk(chunk->ReadSubChunk());
     }
     const std::uint32_t position = chunk->GetCursor()->position;

@@ -529,15 +529,18 @@ QZERROR QzBeObject::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
     QzObject::Load(chunk);
-    auto readList = [&](std::uint32_t id, QzObjectArray*& list) {
+    // Every user of the lists takes their entries for objects of the class
+    // they hold (and the object deletes them with itself): an id of another
+    // class, or of the object itself, comes from a damaged file and goes.
+    auto readList = [&](std::uint32_t id, QzObjectArray*& list, QZ_CLASSID holds) {
         if (!chunk->SeekIdentifier(id)) return;
         if (list) DeleteQzObjectArray(list);
         list = chunk->ReadObjectArray();
-        if (list) list->Check();
+        if (list) list->KeepOnly(holds, GetID());
     };
-    readList(kIdBehaviors, behaviors_);
-    readList(kIdScripts, scripts_);
-    readList(kIdParameters, parameters_);
+    readList(kIdBehaviors, behaviors_, QZCID_BEHAVIOR);
+    readList(kIdScripts, scripts_, QZCID_BEHAVIOR);
+    readList(kIdParameters, parameters_, QZCID_OBJECT);
     if (chunk->SeekIdentifier(kIdFlags)) {
         flags_ = chunk->ReadDword();
         chunk->ReadDword();

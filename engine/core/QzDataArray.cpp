@@ -53,12 +53,6 @@ bool IsWordColumn(QZ_ARRAYTYPE type) {
 // Words a cell of the type takes at least in a chunk.
 std::uint32_t CellWords(QZ_ARRAYTYPE type) { return type >= QZ_ARRAY_INT && type <= QZ_ARRAY_PARAMETER ? 1 : 0; }
 
-std::uint32_t WordsLeft(QzStateChunk* chunk) {
-    const QzStateChunk::Cursor* cursor = chunk->GetCursor();
-    if (!cursor || cursor->position >= chunk->GetDataSize()) return 0;
-    return chunk->GetDataSize() - cursor->position;
-}
-
 // The text of a file field converted by the runtime's rules.
 std::int32_t TextToInt(const char* text) { return static_cast<std::int32_t>(std::strtol(text, nullptr, 10)); }
 float TextToFloat(const char* text) { return static_cast<float>(std::atof(text)); }
@@ -693,7 +687,7 @@ void QzDataArray::ReadBody(QzStateChunk* chunk, bool file) {
         std::uint32_t count = chunk->ReadDword();
         // Each column takes at least two words: a count beyond that comes
         // from damaged data.
-        const std::uint32_t most = WordsLeft(chunk) / 2;
+        const std::uint32_t most = chunk->GetRemainingWords() / 2;
         if (count > most) count = most;
         for (std::uint32_t i = 0; i < count; ++i) {
             Column column;
@@ -709,7 +703,7 @@ void QzDataArray::ReadBody(QzStateChunk* chunk, bool file) {
         std::uint32_t count = chunk->ReadDword();
         std::uint32_t perLine = 0;
         for (const Column& column : columns_) perLine += CellWords(column.type);
-        const std::uint32_t most = perLine ? WordsLeft(chunk) / perLine : 0x10000;
+        const std::uint32_t most = perLine ? chunk->GetRemainingWords() / perLine : 0x10000;
         if (count > most) count = most;
         for (std::uint32_t i = 0; i < count; ++i) {
             auto* line = new (std::nothrow) QzArrayCell[columns_.size() + 1]();

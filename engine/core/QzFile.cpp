@@ -891,7 +891,9 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     for (int i = 0; i < descriptorCount_; ++i) {
       QzObjectDescriptor& d = descriptors_[i];
       if (!d.chunk || d.reused || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
-      if (d.object) {
+      // The object was made from the descriptor's class: a damaged chunk
+      // class must not have another class's accessors called on it.
+      if (d.object && QzIsChildClassOf(d.object, QZCID_BEHAVIOR)) {
         std::uint32_t bflags = qzfilelink::BehaviorGetFlags ? qzfilelink::BehaviorGetFlags(d.object) : 0;
         std::uint32_t btype = qzfilelink::BehaviorGetType ? qzfilelink::BehaviorGetType(d.object) : 0;
         if ((bflags & 0x4000u) || (btype & 0x1u)) array->InsertRear(d.object);
@@ -908,16 +910,19 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
       if (array && d.object) array->InsertRear(d.object);
       continue;
     }
-    if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT)) continue;
+    if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) continue;
     if (qzfilelink::BeObjectFixBehaviorLists && qzfilelink::BeObjectFixBehaviorLists(d.object)) obsolete = true;
-    if (cid != QZCID_CHARACTER || !qzfilelink::CharacterGetBodyPartCount) continue;
+    if (cid != QZCID_CHARACTER || !QzIsChildClassOf(d.object, QZCID_CHARACTER) || !qzfilelink::CharacterGetBodyPartCount)
+      continue;
     QzObject* character = d.object;
     if (qzfilelink::CharacterGetBodyPartCount(character) != 0) continue;
     bool hadFloor = qzfilelink::CharacterGetFloorReferenceObject &&
                     qzfilelink::CharacterGetFloorReferenceObject(character) != nullptr;
     for (int k = 0; k < descriptorCount_; ++k) {
       QzObjectDescriptor& part = descriptors_[k];
-      if (!part.chunk || !part.object || part.chunk->GetChunkClassID() != QZCID_BODYPART) continue;
+      if (!part.chunk || !part.object || part.chunk->GetChunkClassID() != QZCID_BODYPART ||
+          !QzIsChildClassOf(part.object, QZCID_BODYPART))
+        continue;
       if (!hadFloor && qzfilelink::CharacterSetFloorReferenceObject)
         qzfilelink::CharacterSetFloorReferenceObject(character, part.object);
       if (qzfilelink::BodyPartGetCharacter && qzfilelink::BodyPartGetCharacter(part.object) == character &&
@@ -932,7 +937,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
   if (qzfilelink::CharacterFindFloorReferenceObject && qzfilelink::CharacterGetFloorReferenceObject) {
     for (int i = 0; i < descriptorCount_; ++i) {
       QzObjectDescriptor& d = descriptors_[i];
-      if (d.object && !d.reused && d.classId == QZCID_CHARACTER &&
+      if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
           !qzfilelink::CharacterGetFloorReferenceObject(d.object))
         qzfilelink::CharacterFindFloorReferenceObject(d.object);
     }

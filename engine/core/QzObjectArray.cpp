@@ -1,5 +1,7 @@
 #include "Qz2/QzObjectArray.h"
 
+#include "Qz2/QzClassTable.h"
+
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -361,6 +363,17 @@ void QzObjectArray::Check() {
     for (Node* n = first_; n;) {
         Node* next = n->next;
         if (!QzGetObject(n->id)) Unlink(n);
+        n = next;
+    }
+    current_ = nullptr;
+    position_ = -1;
+}
+
+void QzObjectArray::KeepOnly(QZ_CLASSID cid, QZ_ID except) {
+    for (Node* n = first_; n;) {
+        Node* next = n->next;
+        QzObject* o = QzGetObject(n->id);
+        if (!o || n->id == except || !QzIsChildClassOf(o, cid)) Unlink(n);
         n = next;
     }
     current_ = nullptr;

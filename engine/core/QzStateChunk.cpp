@@ -603,6 +603,17 @@ bool QzStateChunk::Have(std::uint32_t words) const {
 
 std::uint32_t QzStateChunk::Take() { return data_[cursor_->position++]; }
 
+std::uint32_t QzStateChunk::GetRemainingWords() const {
+  if (!cursor_ || !data_ || cursor_->position >= dataSize_) return 0;
+  return dataSize_ - cursor_->position;
+}
+
+int QzStateChunk::CheckCount(std::int64_t count, std::uint32_t wordsEach) {
+  if (count >= 0 && static_cast<std::uint64_t>(count) * (wordsEach ? wordsEach : 1) <= GetRemainingWords()) return 1;
+  Console(QZ_TEXT_ERRORREADINGFILE);
+  return 0;
+}
+
 int QzStateChunk::SeekIdentifier(std::uint32_t id) {
   if (!data_ || dataSize_ == 0) return 0;
   if (!cursor_) {

@@ -111,7 +111,9 @@ bool ReadPlanes(QzStateChunk& chunk, int w, int h, Planes& out, bool keepAlpha) 
   int kind = mode & 0xF;
   bool quantized = (mode & qzcodec::kModeQuantize) != 0;
   std::size_t coded = quantized ? qzcodec::QuantizedSize(w, h) : n;
-  for (auto& plane : out.p) plane.assign(n, 0);
+  // The planes are made only once one of them decodes: a damaged record
+  // must not cost a picture of the size it claims.
+  bool decoded = false;
   if (kind == 0 || kind == 1 || kind == 2 || kind == 4) {
     for (int i = 0; i < 3; ++i) {
       void* data = nullptr;
@@ -135,17 +137,25 @@ bool ReadPlanes(QzStateChunk& chunk, int w, int h, Planes& out, bool keepAlpha) 
       if (!ok) continue;
       if (quantized) {
         Bytes flat;
-        if (qzcodec::Dequantize(plane.data(), plane.size(), w, h, flat)) out.p[i].swap(flat);
-      } else {
+        if (qzcodec::Dequantize(plane.data(), plane.size(), w, h, flat) && flat.size() == n) {
+          out.p[i].swap(flat);
+          decoded = true;
+        }
+      } else if (plane.size() == n) {
         out.p[i].swap(plane);
+        decoded = true;
       }
     }
   }
   void* alpha = nullptr;
   std::int32_t size = chunk.ReadBuffer(&alpha);
-  if (keepAlpha && alpha && static_cast<std::size_t>(size) >= n) std::memcpy(out.p[3].data(), alpha, n);
+  if (decoded) {
+    for (auto& plane : out.p)
+      if (plane.size() != n) plane.assign(n, 0);
+    if (keepAlpha && alpha && static_cast<std::size_t>(size) >= n) std::memcpy(out.p[3].data(), alpha, n);
+  }
   delete[] static_cast<std::uint8_t*>(alpha);
-  return true;
+  return decoded;
 }
 
 }  // namespace
@@ -249,7 +259,7 @@ HBITMAP QzStateChunk::ReadCompressedBitmap() {
   for (int i = 0; i < 4; ++i) ReadDword();
   if (!SizeAcceptable(w, h)) return nullptr;
   Planes planes;
-  ReadPlanes(*this, w, h, planes, false);
+  if (!ReadPlanes(*this, w, h, planes, false)) return nullptr;
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   info.bmiHeader.biWidth = w;
@@ -279,7 +289,7 @@ void* QzStateChunk::ReadCompressedBitmap(WyImageDesc* desc) {
   std::uint32_t a = ReadDword(), r = ReadDword(), g = ReadDword(), b = ReadDword();
   if (!SizeAcceptable(w, h)) return nullptr;
   Planes planes;
-  ReadPlanes(*this, w, h, planes, true);
+  if (!ReadPlanes(*this, w, h, planes, true)) return nullptr;
   std::size_t n = static_cast<std::size_t>(w) * static_cast<std::size_t>(h);
   auto* out = new (std::nothrow) std::uint8_t[4 * n];
   if (!out) return nullptr;

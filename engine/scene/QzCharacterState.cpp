@@ -247,6 +247,8 @@ QZERROR QzCharacter::ReadState(QzStateChunk* chunk) {
     }
     if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_BODYPARTSTATES)) {
         const int count = chunk->ReadInt();
+        // Each state takes the body part's id and a sub-chunk.
+        if (!chunk->CheckCount(count, 2)) return QZERR_INVALIDFILE;
         for (int i = 0; i < count; ++i) {
             QzObject* bp = QzGetObject(chunk->ReadObjectID());
             QzStateChunk* sub = chunk->ReadSubChunk();

@@ -509,10 +509,7 @@ QZERROR QzCurve::ReadState(QzStateChunk* chunk) {
     if (chunk->SeekIdentifier(QZCURVE_CHUNK_POINTSTATES)) {
         std::uint32_t n = chunk->ReadDword();
         // A count larger than the data (a damaged chunk) stops at its end.
-        if (const QzStateChunk::Cursor* at = chunk->GetCursor()) {
-            const std::uint32_t left = chunk->GetDataSize() > at->position ? chunk->GetDataSize() - at->position : 0;
-            if (n > left / 2) n = left / 2;
-        }
+        if (n > chunk->GetRemainingWords() / 2) n = chunk->GetRemainingWords() / 2;
         for (std::uint32_t i = 0; i < n; ++i) {
             const QZ_ID id = chunk->ReadObjectID();
             QzStateChunk* sub = chunk->ReadSubChunk();

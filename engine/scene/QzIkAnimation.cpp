@@ -201,10 +201,7 @@ void QzIkAnimation::ReadPaths(QzStateChunk* c) {
     if (!c->SeekIdentifier(QZIKANIMATION_CHUNK_PATHS)) return;
     std::uint32_t count = c->ReadDword();
     // A count larger than the data (a damaged chunk) stops at its end.
-    if (const QzStateChunk::Cursor* at = c->GetCursor()) {
-        const std::uint32_t left = c->GetDataSize() > at->position ? c->GetDataSize() - at->position : 0;
-        if (count > left / 3) count = left / 3;
-    }
+    if (count > c->GetRemainingWords() / 3) count = c->GetRemainingWords() / 3;
     for (std::uint32_t i = 0; i < count; ++i) {
         const QZ_ID chain = c->ReadObjectID();
         const QZ_ID part = c->ReadObjectID();

@@ -455,6 +455,8 @@ QZERROR QzKeyedAnimation::ReadState(QzStateChunk* chunk) {
     }
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_STATES)) {
         const int count = chunk->ReadInt();
+        // Each state takes the animation's id and a sub-chunk.
+        if (!chunk->CheckCount(count, 2)) return QZERR_INVALIDFILE;
         for (int i = 0; i < count; ++i) {
             QzObject* a = QzGetObject(chunk->ReadObjectID());
             QzStateChunk* sub = chunk->ReadSubChunk();

@@ -179,6 +179,9 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
     if (c->SeekIdentifier(QZMESH_CHUNK_VERTICES)) {
         int n = c->ReadInt();
         if (n < 0 || n > 65536) return QZERR_INVALIDFILE;
+        // A vertex takes 7 words (prelit) or 8 (lit); 12 in the first layout.
+        const std::uint32_t vertexWords = version >= 1 ? (GetLitMode() == WYMESH_LITMODE_LIT ? 8u : 7u) : 12u;
+        if (!c->CheckCount(n, vertexWords)) return QZERR_INVALIDFILE;
         if (SetVertexCount(n) != QZ_OK) return QZERR_RENDERENGINEERROR;
         if (version >= 1) {
             // Straight into the arrays, without raising change flags.
@@ -227,7 +230,8 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
 
     if (c->SeekIdentifier(QZMESH_CHUNK_FACES)) {
         const int f = c->ReadInt();
-        if (f < 0) return QZERR_INVALIDFILE;
+        // A face takes two words, five in the first layout (with its material).
+        if (!c->CheckCount(f, version >= 1 ? 2u : 5u)) return QZERR_INVALIDFILE;
         if (f != 0) {
             if (SetFaceCount(f) != QZ_OK) return QZERR_RENDERENGINEERROR;
             WyFace* faces = GetFacesPtr();
@@ -238,6 +242,8 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
             };
             if (!bad && version >= 1) {
                 const int groups = c->ReadInt();
+                // A group takes its material and its face count.
+                if (!c->CheckCount(groups, 2)) bad = true;
                 int next = 0;
                 for (int g = 0; g < groups && !bad; ++g) {
                     auto* material = static_cast<WyMaterial*>(c->ReadWyObject());
@@ -283,7 +289,8 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
 
     if (GetLineMode() && c->SeekIdentifier(QZMESH_CHUNK_LINES)) {
         const int l = c->ReadInt();
-        if (l < 0) return QZERR_INVALIDFILE;
+        // A line takes one word (two in the first layout) after the buffer's size.
+        if (!c->CheckCount(l, version >= 1 ? 1u : 2u)) return QZERR_INVALIDFILE;
         if (SetLineCount(l) != QZ_OK) return QZERR_RENDERENGINEERROR;
         WyLine* lines = GetLinesPtr();
         if (l > 0 && lines) {
@@ -309,6 +316,8 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
 
     if (c->SeekIdentifier(QZMESH_CHUNK_CHANNELS)) {
         const int count = c->ReadInt();
+        // A channel takes its material, three settings and its pair count.
+        if (!c->CheckCount(count, 5)) return QZERR_INVALIDFILE;
         for (int i = 0; i < count; ++i) {
             QzObject* object = c->ReadObject();
             QzMaterial* material = nullptr;
@@ -322,6 +331,7 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
                 SetChannelDestBlend(index, dst);
             }
             const int n = c->ReadInt();
+            if (!c->CheckCount(n, 2)) return QZERR_INVALIDFILE;
             for (int k = 0; k < n; ++k) {
                 float tu = c->ReadFloat(), tv = c->ReadFloat();
                 // A channel the render engine refused has no set of its own:
@@ -333,6 +343,7 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
 
     if (file && c->SeekIdentifier(QZMESH_CHUNK_WEIGHTS)) {
         const int w = c->ReadInt();
+        if (w > 0 && !c->CheckCount(w, 1)) return QZERR_INVALIDFILE;
         if (w > 0) {
             float* data = new (std::nothrow) float[static_cast<std::size_t>(w)];
             if (!data) return QZERR_OUTOFMEMORY;

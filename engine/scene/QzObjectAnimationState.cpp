@@ -24,19 +24,13 @@ enum : std::uint32_t {
     kOldOffsets = 0x1000,
 };
 
-std::uint32_t RemainingWords(const QzStateChunk* chunk) {
-    const QzStateChunk::Cursor* c = chunk->GetCursor();
-    if (!c || c->position >= chunk->GetDataSize()) return 0;
-    return chunk->GetDataSize() - c->position;
-}
-
 // Reads one key array; records whose stored size does not match the record
 // width are refused (the array comes back empty).
 template <typename K>
 K* ReadKeyArray(QzStateChunk* chunk, std::int32_t* count) {
     *count = 0;
     std::uint32_t bytes = 0, stored = 0;
-    if (RemainingWords(chunk) >= 2) {
+    if (chunk->GetRemainingWords() >= 2) {
         const std::uint32_t* words = chunk->GetData() + chunk->GetCursor()->position;
         bytes = words[0];
         stored = words[1];
@@ -135,7 +129,7 @@ namespace {
 // exactly the vertex count's worth (that also bounds what is allocated by
 // what the chunk holds).
 bool ReadMorphKeys(QzStateChunk* chunk, QzKeyBlock& k, std::int32_t count, std::int32_t vertices) {
-    if (count < 0 || static_cast<std::uint32_t>(count) > RemainingWords(chunk) / 2) return false;
+    if (count < 0 || static_cast<std::uint32_t>(count) > chunk->GetRemainingWords() / 2) return false;
     if (vertices < 0) vertices = 0;
     k.morphVertexCount = vertices;
     if (count == 0) return true;

@@ -64,6 +64,9 @@ public:
     int Remove(QZ_ID id);
     void Clear();
     void Check();
+    // Check, then also drops `except` and every object not of class `cid`
+    // (nor derived from it): lists read from a file hold what they hold.
+    void KeepOnly(QZ_CLASSID cid, QZ_ID except = 0);
 
     void SwapCurrentWithNext();
     void SwapCurrentWithPrevious();

@@ -98,6 +98,14 @@ public:
 
     // Readers. Reading past the data answers the neutral value and leaves
     // the cursor where it was.
+    // Words between the cursor and the end of the data (0 without a cursor).
+    std::uint32_t GetRemainingWords() const;
+    // Whether `count` records of at least `wordsEach` words each (at least
+    // one) are still there to read. A negative count, or one the remaining words cannot
+    // hold, is reported as a read past the data is ("Error Reading File")
+    // and answers 0: readers check every count this way before they
+    // allocate or loop for it.
+    int CheckCount(std::int64_t count, std::uint32_t wordsEach);
     int SeekIdentifier(std::uint32_t id);
     int SeekIdentifierAndReturnSize(std::uint32_t id);
     std::uint32_t ReadIdentifier();

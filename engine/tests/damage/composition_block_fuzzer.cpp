@@ -1,0 +1,60 @@
+// libFuzzer entry: compositions whose unpacked data block is damaged and
+// whose checksum is made right again, so that the damage reaches every
+// class's chunk reader rather than stopping at the checksum. Seeds: the
+// compositions of corpus/ (saved by damage_tests).
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "DamageHarness.h"
+#include "Qz2/QzEngine.h"
+#include "QzTestEngine.h"
+
+extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    // The render engine plug-ins sit in bin/ beside the fuzzers/ folder.
+    if (!std::getenv("ZELK_BIN_DIR")) {
+        char self[PATH_MAX] = {};
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            std::string dir(self, static_cast<std::size_t>(n));
+            dir = dir.substr(0, dir.rfind('/'));
+            setenv("ZELK_BIN_DIR", (dir + "/../bin").c_str(), 1);
+        }
+    }
+    // The engine loads and unloads the plug-ins while it looks for render
+    // engines; their coverage counters must stay mapped, so every plug-in is
+    // held loaded for the life of the process.
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(std::getenv("ZELK_BIN_DIR")) + "/RenderEngines", error))
+        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+    static qztest::Engine* engine = new qztest::Engine();
+    if (!engine->Started()) std::abort();
+    QzSetInterfaceMode(1);
+    return 0;
+}
+
+// Mutates only the data block of a composition and sums it again; other
+// inputs get libFuzzer's own mutation.
+extern "C" std::size_t LLVMFuzzerCustomMutator(std::uint8_t* data, std::size_t size, std::size_t maxSize,
+                                               unsigned int) {
+    damage::Bytes file(data, data + size);
+    if (!damage::Normalize(file) || file.size() > maxSize) return LLVMFuzzerMutate(data, size, maxSize);
+    std::memcpy(data, file.data(), file.size());
+    std::size_t block = damage::BlockStart(data, file.size());
+    std::size_t n = LLVMFuzzerMutate(data + block, file.size() - block, maxSize - block);
+    damage::Put32(data + 36, static_cast<std::uint32_t>(n));
+    damage::Put32(data + 8, QzComputeDataCRC(data + block, n));
+    return block + n;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    damage::LoadDamaged(data, size);
+    return 0;
+}
