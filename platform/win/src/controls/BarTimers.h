@@ -1,0 +1,22 @@
+// Timers of the bar controls. A WM_TIMER with one of these ids, sent or
+// posted to the control, is one tick of that delay (how tests drive them
+// without waiting).
+#pragma once
+
+#include "win/windows.h"
+
+namespace winsys {
+
+// Trackbar and up-down: a held press repeats.
+constexpr UINT_PTR kTrackRepeatTimer = 0x5101;
+constexpr UINT_PTR kUpDownRepeatTimer = 0x5201;
+constexpr UINT kBarFirstDelay = 400;  // ms before the first repeat
+constexpr UINT kBarRepeatDelay = 100;  // ms between repeats (up-down acceleration counts these)
+
+// Tooltips: the wait before showing, the wait before hiding again, and the
+// pause between the mouse coming to rest and the tip showing for another tool.
+constexpr UINT_PTR kTipShowTimer = 0x5301;
+constexpr UINT_PTR kTipPopTimer = 0x5302;
+constexpr UINT_PTR kTipReshowTimer = 0x5303;
+
+}  // namespace winsys
