@@ -529,3 +529,29 @@ TEST(ScrollBarControlStyles, AlignmentKeepsTheStandardThickness) {
     }
     DestroyWindow(parent);
 }
+
+TEST_F(VBar, ModalScriptDrivesAPressAndMayCancelIt) {
+    // The press waits for the button; the script, called as the loop idles, lets it go.
+    std::vector<WinModalState> seen;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        seen.push_back(s);
+        if (seen.size() == 1) Release(192, 100 + 208);
+        return TRUE;
+    });
+    Press(192, 100 + 208);
+    WinPumpMessages();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].kind, WinModalKind::ScrollBar);
+    EXPECT_EQ(seen[0].window, hwnd);
+    EXPECT_EQ(Codes(Scrolls(WM_VSCROLL, hwnd)), (std::vector<WORD>{SB_LINEDOWN, SB_ENDSCROLL}));
+    // A script that answers FALSE ends the press as if the button were let go.
+    ClearLog();
+    WinSetModalScript([](const WinModalState&) -> BOOL { return FALSE; });
+    Press(192, 100 + 8);
+    WinPumpMessages();
+    EXPECT_EQ(Codes(Scrolls(WM_VSCROLL, hwnd)), (std::vector<WORD>{SB_LINEUP, SB_ENDSCROLL}));
+    EXPECT_EQ(GetCapture(), nullptr);
+    WinSetModalScript(nullptr);
+    Release(192, 100 + 8);
+    WinPumpMessages();
+}

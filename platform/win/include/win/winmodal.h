@@ -1,7 +1,7 @@
 // Modal loops and their test script (this system's own addition).
 //
 // Every modal loop of the window system (menus; dialogs, message boxes and
-// common dialogs) takes its messages through a `WinModalLoop`. When the
+// common dialogs; a press on a scroll bar) takes its messages through a `WinModalLoop`. When the
 // calling thread's queue is empty the loop first tells its owner
 // (WM_ENTERIDLE, unless switched off), then calls the thread's modal script,
 // if one is installed, with the loop's kind and window. The script drives the
@@ -28,7 +28,7 @@
 #include "win/windef.h"
 #include "win/winuser.h"
 
-enum class WinModalKind { Menu = 1, Dialog = 2, MessageBox = 3, CommonDialog = 4 };
+enum class WinModalKind { Menu = 1, Dialog = 2, MessageBox = 3, CommonDialog = 4, ScrollBar = 5 };
 
 struct WinModalState {
     WinModalKind kind;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ScrollBars.h"
+#include "win/winmodal.h"
 
 namespace winsys {
 namespace {
@@ -53,7 +54,7 @@ HBRUSH DitherBrush() {
     return brush;
 }
 
-enum class Dir { Up, Down, Left, Right };
+using Dir = ArrowDir;
 
 // A solid triangle pointing `d`, centred in r.
 void Arrow(HDC dc, const RECT& r, Dir d, COLORREF c) {
@@ -81,7 +82,9 @@ void Arrow(HDC dc, const RECT& r, Dir d, COLORREF c) {
     DeleteObject(b);
 }
 
-void ArrowButton(HDC dc, const RECT& r, Dir d, bool pressed, bool disabled) {
+}  // namespace
+
+void PaintArrowButton(HDC dc, const RECT& r, ArrowDir d, bool pressed, bool disabled) {
     if (r.right <= r.left || r.bottom <= r.top) return;
     RECT face = r;
     if (pressed) {
@@ -103,8 +106,6 @@ void ArrowButton(HDC dc, const RECT& r, Dir d, bool pressed, bool disabled) {
         Arrow(dc, face, d, GetSysColor(COLOR_BTNTEXT));
     }
 }
-
-}  // namespace
 
 int ScrollModel::MaxPos() const {
     std::int64_t top = static_cast<std::int64_t>(max) - std::max<std::int64_t>(static_cast<std::int64_t>(page) - 1, 0);
@@ -196,8 +197,8 @@ void PaintScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollModel& m
     bool upOff = !live || (m.arrows & ESB_DISABLE_LTUP), downOff = !live || (m.arrows & ESB_DISABLE_RTDN);
     bool upDown = m.pressed == kPartLineUp && m.pressedOver;
     bool downDown = m.pressed == kPartLineDown && m.pressedOver;
-    ArrowButton(dc, l.up, vertical ? Dir::Up : Dir::Left, upDown, upOff);
-    ArrowButton(dc, l.down, vertical ? Dir::Down : Dir::Right, downDown, downOff);
+    PaintArrowButton(dc, l.up, vertical ? Dir::Up : Dir::Left, upDown, upOff);
+    PaintArrowButton(dc, l.down, vertical ? Dir::Down : Dir::Right, downDown, downOff);
     if (l.trackLen <= 0) return;
     FillRect(dc, &l.track, track ? track : DitherBrush());
     if (!l.hasThumb) return;
@@ -250,17 +251,14 @@ void TrackScrollBar(ScrollTrackHost* host, POINT pt) {
         host->Send(code, 0);
         SetTimer(hwnd, kScrollRepeatTimer, kScrollFirstDelay, nullptr);
     }
+    WinModalLoop loop(WinModalKind::ScrollBar, hwnd, hwnd, -1);
     for (;;) {
         MSG msg;
-        if (!PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            if (GetCapture() != hwnd || !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)) break;
-            WaitMessage();
-            continue;
-        }
-        if (msg.message == WM_QUIT) {
-            PostQuitMessage(static_cast<int>(msg.wParam));
+        // With nothing queued, a button already up (or capture gone) ends the press.
+        if (!PeekMessage(&msg, nullptr, 0, 0, PM_NOREMOVE) &&
+            (GetCapture() != hwnd || !(GetAsyncKeyState(VK_LBUTTON) & 0x8000)))
             break;
-        }
+        if (loop.GetMessage(&msg) <= 0) break;  // WM_QUIT (posted again for the loop outside) or the script's cancel
         if (msg.message == WM_TIMER && msg.hwnd == hwnd && msg.wParam == kScrollRepeatTimer) {
             // One repeat: the request goes again while the mouse is still on the
             // part pressed (for the channel: until the thumb reaches the mouse).

@@ -54,6 +54,10 @@ ScrollLayout LayoutScrollBar(const RECT& bar, bool vertical, const ScrollModel& 
 ScrollPart ScrollHitPart(const ScrollLayout& l, POINT pt);
 // The position a thumb starting at `thumbStart` stands for.
 int ScrollPosFromThumb(const ScrollLayout& l, const ScrollModel& m, int thumbStart);
+// A raised button with a triangle pointing up, down, left or right (the
+// arrows of scroll bars and up-down controls).
+enum class ArrowDir { Up, Down, Left, Right };
+void PaintArrowButton(HDC dc, const RECT& r, ArrowDir dir, bool pressed, bool disabled);
 // Draws a bar; `track` paints the channel (null: the default dithered channel).
 void PaintScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollModel& m, bool enabled, HBRUSH track);
 
