@@ -18,5 +18,10 @@ constexpr UINT kBarRepeatDelay = 100;  // ms between repeats (up-down accelerati
 constexpr UINT_PTR kTipShowTimer = 0x5301;
 constexpr UINT_PTR kTipPopTimer = 0x5302;
 constexpr UINT_PTR kTipReshowTimer = 0x5303;
+// A window that only its subclassing shows to the tooltip (TTF_SUBCLASS) says
+// nothing when the mouse leaves it: while such a tool is under the mouse,
+// this tick looks where the mouse is.
+constexpr UINT_PTR kTipCheckTimer = 0x5304;
+constexpr UINT kTipCheckDelay = 100;
 
 }  // namespace winsys

@@ -154,6 +154,7 @@ void StopTimers(HWND h) {
     KillTimer(h, kTipShowTimer);
     KillTimer(h, kTipReshowTimer);
     KillTimer(h, kTipPopTimer);
+    KillTimer(h, kTipCheckTimer);
 }
 
 void Hide(HWND h) {
@@ -266,6 +267,8 @@ void Relay(HWND h, const MSG& m) {
         // Moving on from a shown tip, the next one comes after the short reshow delay.
         if (i >= 0) SetTimer(h, wasShown ? kTipReshowTimer : kTipShowTimer,
                              static_cast<UINT>(std::max(wasShown ? t.reshow : t.initial, 1)), nullptr);
+        if (i >= 0 && (t.tools[static_cast<size_t>(i)].flags & TTF_SUBCLASS))
+            SetTimer(h, kTipCheckTimer, kTipCheckDelay, nullptr);
         return;
     }
     // Resting counts from the last move.
@@ -610,6 +613,24 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == kTipShowTimer || wParam == kTipReshowTimer) {
             KillTimer(h, wParam);
             if (t.active && t.current >= 0 && !t.suppressed && t.shownTool < 0) Show(h, t.current, nullptr);
+            return 0;
+        }
+        if (wParam == kTipCheckTimer) {
+            // Still on the tool? Its own window, or a window inside a window tool.
+            POINT c;
+            GetCursorPos(&c);
+            HWND under = WindowFromPoint(c);
+            int i = HitTool(h, under, c);
+            if (i < 0 && t.current >= 0) {
+                const Tool& cur = t.tools[static_cast<size_t>(t.current)];
+                if ((cur.flags & TTF_IDISHWND) && IsChild(cur.Window(), under)) i = t.current;
+            }
+            if (i != t.current) {
+                StopTimers(h);
+                Hide(h);
+                t.current = -1;
+                t.suppressed = false;
+            }
             return 0;
         }
         if (wParam == kTipPopTimer) {
