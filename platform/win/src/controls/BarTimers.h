@@ -7,9 +7,10 @@
 
 namespace winsys {
 
-// Trackbar and up-down: a held press repeats.
+// Trackbar, up-down and pager: a held press repeats.
 constexpr UINT_PTR kTrackRepeatTimer = 0x5101;
 constexpr UINT_PTR kUpDownRepeatTimer = 0x5201;
+constexpr UINT_PTR kPagerRepeatTimer = 0x5401;  // the pager's held button
 constexpr UINT kBarFirstDelay = 400;  // ms before the first repeat
 constexpr UINT kBarRepeatDelay = 100;  // ms between repeats (up-down acceleration counts these)
 
