@@ -345,3 +345,10 @@ TEST_F(TipTest, WithoutAlwaysTipOnlyTheActiveWindowsToolsShow) {
     EXPECT_TRUE(IsWindowVisible(shy));
     DestroyWindow(other);
 }
+
+TEST_F(TipTest, ZeroInitialDelayShowsAtOnce) {
+    AddWindowTool(child);
+    SendMessage(tip, TTM_SETDELAYTIME, TTDT_INITIAL, MAKELPARAM(0, 0));
+    MoveTo(50, 30);
+    EXPECT_EQ(Shown(), "Child 35 here");
+}

@@ -236,6 +236,22 @@ int HitTool(HWND h, HWND under, POINT screen) {
     return -1;
 }
 
+// The show delay has passed: the current tool's tip shows.
+void ShowDue(HWND h) {
+    Tip& t = *S(h);
+    if (t.active && t.current >= 0 && !t.suppressed && t.shownTool < 0) Show(h, t.current, nullptr);
+}
+
+// Starts a show delay; a delay of zero shows at once.
+void Arm(HWND h, UINT_PTR timer, int delay) {
+    if (delay <= 0) {
+        KillTimer(h, timer);
+        ShowDue(h);
+        return;
+    }
+    SetTimer(h, timer, static_cast<UINT>(delay), nullptr);
+}
+
 void Relay(HWND h, const MSG& m) {
     Tip& t = *S(h);
     bool client = m.message >= WM_MOUSEFIRST && m.message <= WM_MOUSELAST;
@@ -264,16 +280,14 @@ void Relay(HWND h, const MSG& m) {
         t.suppressed = false;
         StopTimers(h);
         if (wasShown) Hide(h);
-        // Moving on from a shown tip, the next one comes after the short reshow delay.
-        if (i >= 0) SetTimer(h, wasShown ? kTipReshowTimer : kTipShowTimer,
-                             static_cast<UINT>(std::max(wasShown ? t.reshow : t.initial, 1)), nullptr);
         if (i >= 0 && (t.tools[static_cast<size_t>(i)].flags & TTF_SUBCLASS))
             SetTimer(h, kTipCheckTimer, kTipCheckDelay, nullptr);
+        // Moving on from a shown tip, the next one comes after the short reshow delay.
+        if (i >= 0) Arm(h, wasShown ? kTipReshowTimer : kTipShowTimer, wasShown ? t.reshow : t.initial);
         return;
     }
     // Resting counts from the last move.
-    if (i >= 0 && moved && t.shownTool < 0 && !t.suppressed)
-        SetTimer(h, kTipShowTimer, static_cast<UINT>(std::max(t.initial, 1)), nullptr);
+    if (i >= 0 && moved && t.shownTool < 0 && !t.suppressed) Arm(h, kTipShowTimer, t.initial);
 }
 
 // ---- tools' windows seen through subclassing (TTF_SUBCLASS) ----
@@ -612,7 +626,7 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         Tip& t = *S(h);
         if (wParam == kTipShowTimer || wParam == kTipReshowTimer) {
             KillTimer(h, wParam);
-            if (t.active && t.current >= 0 && !t.suppressed && t.shownTool < 0) Show(h, t.current, nullptr);
+            ShowDue(h);
             return 0;
         }
         if (wParam == kTipCheckTimer) {
