@@ -524,3 +524,42 @@ TEST_F(DragWindow, CursorImageJoinsTheDragImage) {
     ImageList_DragLeave(hwnd);
     EXPECT_EQ(Changed(), 0);
 }
+
+#ifdef RESOURCE_MODULE_PATH
+#include "sys/module.h"
+
+TEST(ImageList, LoadsABitmapResourceOfAModule) {
+    // The module's bitmap 705 is 40 x 12 of one colour: four images 10 wide.
+    HMODULE m = LoadLibrary(RESOURCE_MODULE_PATH);
+    ASSERT_NE(m, nullptr);
+    HBITMAP whole = LoadBitmap(m, MAKEINTRESOURCE(705));
+    ASSERT_NE(whole, nullptr);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(dc, whole);
+    COLORREF colour = GetPixel(dc, 3, 3);
+    SelectObject(dc, old);
+    DeleteDC(dc);
+    DeleteObject(whole);
+    HIMAGELIST l = ImageList_LoadBitmap(m, MAKEINTRESOURCE(705), 10, 2, CLR_NONE);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(ImageList_GetImageCount(l), 4);
+    int cx = 0, cy = 0;
+    ImageList_GetIconSize(l, &cx, &cy);
+    EXPECT_EQ(cx, 10);
+    EXPECT_EQ(cy, 12);
+    Canvas c(12, 14, RGB(255, 255, 255));
+    ImageList_Draw(l, 3, c.dc(), 1, 1, ILD_NORMAL);
+    EXPECT_EQ(c.At(5, 5), colour);
+    EXPECT_EQ(c.At(0, 0), RGB(255, 255, 255));
+    // With the top-left colour as the mask, every pixel is transparent.
+    HIMAGELIST keyed = ImageList_LoadBitmap(m, MAKEINTRESOURCE(705), 10, 2, CLR_DEFAULT);
+    ASSERT_NE(keyed, nullptr);
+    Canvas d(12, 14, RGB(255, 255, 255));
+    ImageList_Draw(keyed, 0, d.dc(), 1, 1, ILD_NORMAL);
+    EXPECT_EQ(d.Count(RGB(255, 255, 255)), 12 * 14);
+    EXPECT_EQ(ImageList_LoadBitmap(m, MAKEINTRESOURCE(706), 10, 2, CLR_NONE), nullptr);  // no such bitmap
+    ImageList_Destroy(l);
+    ImageList_Destroy(keyed);
+    FreeLibrary(m);
+}
+#endif
