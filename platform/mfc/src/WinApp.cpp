@@ -22,6 +22,8 @@ CWinThread::~CWinThread() {
 }
 
 BOOL CWinThread::PreTranslateMessage(MSG* msg) {
+    // Tool tips see the mouse before anyone handles it.
+    CWnd::FilterToolTipMessage(msg);
     // From the window the message is for up to its top-level window, each
     // window object may take the message first.
     HWND stop = m_pMainWnd ? m_pMainWnd->m_hWnd : nullptr;

@@ -11,6 +11,7 @@
 
 class CWnd;
 class CScrollBar;  // a CWnd; its class comes with the controls
+struct TOOLINFOA;  // the tool-tip record (win/commctrl_bars.h)
 class CWinThread;
 class CWinApp;
 class CMenu;
@@ -268,6 +269,20 @@ public:
     BOOL EnableScrollBar(int bar, UINT arrows = ESB_ENABLE_BOTH);
     // Shows or hides the bar (the control's, when there is one: enables or disables it).
     void EnableScrollBarCtrl(int bar, BOOL enable = TRUE);
+
+    // Tool tips for the window's children and areas: while enabled, the mouse
+    // messages the thread's loop takes for this window or its children are
+    // shown to the thread's tool-tip control, which asks OnToolHitTest what
+    // lies under the mouse and this window (TTN_NEEDTEXT) for the text.
+    // FALSE when no tool-tip control could be made.
+    BOOL EnableToolTips(BOOL enable = TRUE);
+    // The tool at a client point: fills the record (window, id, flags, area,
+    // text or LPSTR_TEXTCALLBACK) and answers its id, or -1 for none. By
+    // default a visible child under the point is the tool, named by its handle.
+    virtual INT_PTR OnToolHitTest(CPoint point, TOOLINFOA* ti) const;
+    // Shows one message the thread's loop took to the tool tips of the window
+    // that enabled them (CWinThread::PreTranslateMessage calls it first).
+    static void FilterToolTipMessage(MSG* msg);
 
 protected:
     WNDPROC m_pfnSuper = nullptr;  // the procedure messages go on to by default
