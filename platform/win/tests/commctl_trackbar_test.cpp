@@ -1,5 +1,7 @@
 // The trackbar: mouse and keys in, WM_HSCROLL / WM_VSCROLL codes and
 // positions out; the TBM_* messages; custom draw and pixels.
+#include <string>
+
 #include "controls/BarTimers.h"
 #include "win/commctrl.h"
 #include "window_helpers.h"
@@ -326,4 +328,35 @@ TEST_F(TrackbarTest, BuddiesStandBesideTheTrackbar) {
     EXPECT_EQ(l.right, 100 + 10);
     EXPECT_EQ(l.top, 100 + 10 + 10);  // centred on the 30 px bar
     EXPECT_EQ(r.left, 100 + 210);
+}
+
+TEST_F(TrackbarTest, PositionTipFollowsTheThumbWhileItIsDragged) {
+    HWND t = Make(TBS_TOOLTIPS, 10, 60, 200, 30);
+    SendMessage(t, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
+    SendMessage(t, TBM_SETPOS, TRUE, 4);
+    auto tip = reinterpret_cast<HWND>(SendMessage(t, TBM_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tip, nullptr);
+    auto text = [&] {
+        char buf[16] = {};
+        GetWindowText(tip, buf, sizeof buf);
+        return std::string(buf);
+    };
+    POINT p{82, 15};  // on the thumb
+    ClientToScreen(t, &p);
+    WinInjectMouse(p.x, p.y, 1, true);
+    WinPumpMessages();
+    EXPECT_TRUE(IsWindowVisible(tip));
+    EXPECT_EQ(text(), "4");
+    WinInjectMouse(p.x + 35, p.y, 0, false);
+    WinPumpMessages();
+    EXPECT_EQ(text(), "6");
+    RECT tr, th;
+    GetWindowRect(tip, &tr);
+    SendMessage(t, TBM_GETTHUMBRECT, 0, reinterpret_cast<LPARAM>(&th));
+    MapWindowPoints(t, nullptr, reinterpret_cast<POINT*>(&th), 2);
+    EXPECT_EQ(tr.left, th.left);
+    EXPECT_LE(tr.bottom, th.top);  // above the thumb (TBTS_TOP)
+    WinInjectMouse(p.x + 35, p.y, 1, false);
+    WinPumpMessages();
+    EXPECT_FALSE(IsWindowVisible(tip));
 }
