@@ -507,3 +507,57 @@ TEST(Header, AParentThatDestroysTheHeaderMidTrackEndsItQuietly) {
     EXPECT_FALSE(IsWindow(header));
     EXPECT_TRUE(NotesOf(HDN_ITEMCHANGEDA).empty());
 }
+
+namespace {
+
+// A solid bitmap of w x h in one colour.
+HBITMAP Solid(int w, int h, COLORREF c) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, w, h);
+    HDC mem = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bm);
+    RECT r{0, 0, w, h};
+    HBRUSH b = CreateSolidBrush(c);
+    FillRect(mem, &r, b);
+    DeleteObject(b);
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return bm;
+}
+
+}  // namespace
+
+TEST(Header, BitmapsAndImagesSitBesideTheText) {
+    HWND parent = MakeParent();
+    HWND hd = MakeHeader(parent, WS_VISIBLE, 7, 300, 20);
+    HIMAGELIST images = ImageList_Create(10, 10, ILC_COLOR32, 1, 1);
+    HBITMAP blue = Solid(10, 10, RGB(0, 0, 255));
+    ASSERT_EQ(ImageList_Add(images, blue, nullptr), 0);
+    EXPECT_EQ(Header_SetImageList(hd, images), nullptr);
+    EXPECT_EQ(reinterpret_cast<HIMAGELIST>(SendMessage(hd, HDM_GETIMAGELIST, 0, 0)), images);
+    HBITMAP green = Solid(8, 8, RGB(0, 255, 0));
+    HDITEMA hi{};
+    hi.mask = HDI_WIDTH | HDI_FORMAT | HDI_IMAGE | HDI_TEXT;
+    hi.cxy = 100;
+    hi.fmt = HDF_IMAGE | HDF_STRING | HDF_LEFT;
+    hi.iImage = 0;
+    hi.pszText = const_cast<LPSTR>("Img");
+    Header_InsertItem(hd, 0, &hi);
+    hi.mask = HDI_WIDTH | HDI_FORMAT | HDI_BITMAP | HDI_TEXT;
+    hi.fmt = HDF_BITMAP | HDF_STRING | HDF_BITMAP_ON_RIGHT | HDF_LEFT;
+    hi.hbm = green;
+    Header_InsertItem(hd, 1, &hi);
+    WinPumpMessages();
+    Shot shot(hd);
+    // The image at the left of the first item; the bitmap of the second after its text.
+    EXPECT_EQ(shot.Count(RECT{0, 0, 30, 20}, RGB(0, 0, 255)), 100);
+    EXPECT_EQ(shot.Count(RECT{100, 0, 118, 20}, RGB(0, 255, 0)), 0);
+    EXPECT_EQ(shot.Count(RECT{118, 0, 200, 20}, RGB(0, 255, 0)), 64);
+    EXPECT_GT(shot.CountDark(RECT{104, 2, 124, 18}), 5);
+    EXPECT_GT(shot.CountDark(RECT{20, 2, 60, 18}), 5);
+    DestroyWindow(parent);
+    ImageList_Destroy(images);
+    DeleteObject(blue);
+    DeleteObject(green);
+}

@@ -413,3 +413,14 @@ TEST(ListViewColumns, OrderArrayRoundTripMovesTheCells) {
     SendMessage(r.list, LVM_GETCOLUMNA, 0, reinterpret_cast<LPARAM>(&c));
     EXPECT_EQ(c.iOrder, 1);
 }
+
+TEST(ListViewColumns, AParentThatRefusesAHeaderChangeKeepsTheWidth) {
+    Report r;
+    Answers()[HDN_ITEMCHANGINGA] = [](NMHDR*) -> LRESULT { return TRUE; };
+    ListView_SetColumnWidth(r.list, 1, 99);
+    EXPECT_EQ(ListView_GetColumnWidth(r.list, 1), 60);
+    RECT cell{};
+    AddItem(r.list, "x");
+    ListView_GetSubItemRect(r.list, 0, 1, LVIR_BOUNDS, &cell);
+    EXPECT_EQ(cell.right - cell.left, 60);
+}

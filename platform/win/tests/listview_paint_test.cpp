@@ -188,3 +188,97 @@ TEST(ListViewPaint, DragImageHoldsTheItemWithATransparentBackground) {
     ImageList_Destroy(image);
     EXPECT_FALSE(ListView_CreateDragImage(r.list, 7, &corner));
 }
+
+namespace {
+
+HBITMAP Strip(int w, int h, std::initializer_list<COLORREF> colours) {
+    HDC screen = GetDC(nullptr);
+    HBITMAP bm = CreateCompatibleBitmap(screen, w * static_cast<int>(colours.size()), h);
+    HDC mem = CreateCompatibleDC(screen);
+    ReleaseDC(nullptr, screen);
+    HGDIOBJ old = SelectObject(mem, bm);
+    int x = 0;
+    for (COLORREF c : colours) {
+        RECT r{x, 0, x + w, h};
+        HBRUSH b = CreateSolidBrush(c);
+        FillRect(mem, &r, b);
+        DeleteObject(b);
+        x += w;
+    }
+    SelectObject(mem, old);
+    DeleteDC(mem);
+    return bm;
+}
+
+}  // namespace
+
+TEST(ListViewPaint, ImagesShowInTheirRectanglesInEveryView) {
+    HWND parent = MakeParent(400, 300);
+    HWND list = MakeList(parent, LVS_REPORT | LVS_SHAREIMAGELISTS, 0, 0, 300, 200);
+    AddColumn(list, "Name", 150);
+    HIMAGELIST small = ImageList_Create(11, 11, ILC_COLOR32, 2, 1);
+    HIMAGELIST normal = ImageList_Create(32, 32, ILC_COLOR32, 2, 1);
+    HIMAGELIST state = ImageList_Create(8, 8, ILC_COLOR32, 2, 1);
+    HBITMAP s = Strip(11, 11, {RGB(0, 200, 0), RGB(200, 0, 200)});
+    HBITMAP n = Strip(32, 32, {RGB(0, 0, 200), RGB(200, 200, 0)});
+    HBITMAP st = Strip(8, 8, {RGB(200, 100, 0), RGB(0, 100, 200)});
+    ImageList_Add(small, s, nullptr);
+    ImageList_Add(normal, n, nullptr);
+    ImageList_Add(state, st, nullptr);
+    ListView_SetImageList(list, small, LVSIL_SMALL);
+    ListView_SetImageList(list, normal, LVSIL_NORMAL);
+    EXPECT_EQ(ListView_GetImageList(list, LVSIL_SMALL), small);
+    LVITEMA it{};
+    it.mask = LVIF_TEXT | LVIF_IMAGE;
+    it.pszText = const_cast<LPSTR>("one");
+    it.iImage = 1;
+    ListView_InsertItem(list, &it);
+    it.iItem = 1;
+    it.iImage = I_IMAGECALLBACK;
+    ListView_InsertItem(list, &it);
+    Answers()[LVN_GETDISPINFOA] = [](NMHDR* nm) -> LRESULT {
+        auto* di = reinterpret_cast<NMLVDISPINFOA*>(nm);
+        if (di->item.mask & LVIF_IMAGE) di->item.iImage = 0;
+        return 0;
+    };
+    WinPumpMessages();
+    {
+        Shot shot(list);
+        RECT i0 = ItemRectOf(list, 0, LVIR_ICON), i1 = ItemRectOf(list, 1, LVIR_ICON);
+        EXPECT_EQ(i0.right - i0.left, 11);
+        EXPECT_EQ(shot.Count(i0, RGB(200, 0, 200)), 121);
+        EXPECT_EQ(shot.Count(i1, RGB(0, 200, 0)), 121);  // the image the parent answered
+        EXPECT_GE(ItemRectOf(list, 0, LVIR_LABEL).left, i0.right);
+    }
+    // A state image sits in front of the icon.
+    ListView_SetImageList(list, state, LVSIL_STATE);
+    ListView_SetItemState(list, 0, INDEXTOSTATEIMAGEMASK(2), LVIS_STATEIMAGEMASK);
+    WinPumpMessages();
+    {
+        Shot shot(list);
+        RECT i0 = ItemRectOf(list, 0, LVIR_ICON);
+        EXPECT_EQ(shot.Count(RECT{i0.left - 8, i0.top, i0.left, i0.bottom}, RGB(0, 100, 200)), 64);
+        EXPECT_EQ(shot.Count(i0, RGB(200, 0, 200)), 121);
+    }
+    // The icon view draws the normal images.
+    SetWindowLong(list, GWL_STYLE, (GetWindowLong(list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_ICON);
+    ListView_SetImageList(list, nullptr, LVSIL_STATE);
+    WinPumpMessages();
+    {
+        Shot shot(list);
+        RECT i0 = ItemRectOf(list, 0, LVIR_ICON);
+        EXPECT_EQ(i0.right - i0.left, 32);
+        EXPECT_EQ(shot.Count(i0, RGB(200, 200, 0)), 32 * 32);
+        RECT label = ItemRectOf(list, 0, LVIR_LABEL);
+        EXPECT_GE(label.top, i0.bottom);
+    }
+    DestroyWindow(parent);
+    // LVS_SHAREIMAGELISTS: the lists outlive the control.
+    EXPECT_EQ(ImageList_GetImageCount(small), 2);
+    ImageList_Destroy(small);
+    ImageList_Destroy(normal);
+    ImageList_Destroy(state);
+    DeleteObject(s);
+    DeleteObject(n);
+    DeleteObject(st);
+}

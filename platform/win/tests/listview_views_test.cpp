@@ -246,3 +246,27 @@ TEST(ListViewViews, WindowScrollBarsFollowTheRowsAndMoveTheList) {
     EXPECT_FALSE(GetWindowLong(f.list, GWL_STYLE) & WS_VSCROLL);
     EXPECT_FALSE(GetWindowLong(f.list, GWL_STYLE) & WS_HSCROLL);
 }
+
+TEST(ListViewViews, ArrowKeysFollowTheIconGrid) {
+    Fixture f(LVS_ICON | LVS_AUTOARRANGE, 9, 300, 250);
+    DWORD spacing = static_cast<DWORD>(SendMessage(f.list, LVM_GETITEMSPACING, FALSE, 0));
+    int perRow = 300 / LOWORD(spacing);
+    ASSERT_GE(perRow, 2);
+    EXPECT_EQ(ListView_GetNextItem(f.list, 0, LVNI_TORIGHT), 1);
+    EXPECT_EQ(ListView_GetNextItem(f.list, 1, LVNI_BELOW), 1 + perRow);
+    EXPECT_EQ(ListView_GetNextItem(f.list, 1 + perRow, LVNI_ABOVE), 1);
+    EXPECT_EQ(ListView_GetNextItem(f.list, 0, LVNI_TOLEFT), -1);
+    SetFocus(f.list);
+    ListView_SetItemState(f.list, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+    Key(VK_RIGHT);
+    Key(VK_DOWN);
+    EXPECT_EQ(SelectedItems(f.list), (std::vector<int>{1 + perRow}));
+    // Small icons go in rows too, one cell as wide as the widest label.
+    SetWindowLong(f.list, GWL_STYLE, (GetWindowLong(f.list, GWL_STYLE) & ~LVS_TYPEMASK) | LVS_SMALLICON);
+    POINT p0{}, p1{};
+    ListView_GetItemPosition(f.list, 0, &p0);
+    ListView_GetItemPosition(f.list, 1, &p1);
+    EXPECT_EQ(p0.y, p1.y);
+    EXPECT_GT(p1.x, p0.x);
+    EXPECT_EQ(ListView_GetNextItem(f.list, 0, LVNI_TORIGHT), 1);
+}

@@ -591,7 +591,15 @@ bool SetColumn(ListView* s, int i, const LVCOLUMNA* in) {
         hi.mask |= HDI_WIDTH;
         hi.cxy = c.width;
     }
-    if (s->header && hi.mask) SendMessage(s->header, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&hi));
+    if (s->header && hi.mask) {
+        SendMessage(s->header, HDM_SETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&hi));
+        // The header's parent may have refused the change: its width is the column's.
+        HDITEMA back{};
+        back.mask = HDI_WIDTH;
+        if (static_cast<size_t>(i) < s->columns.size() &&
+            SendMessage(s->header, HDM_GETITEMA, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&back)))
+            s->columns[static_cast<size_t>(i)].width = back.cxy;
+    }
     ItemsChanged(s);
     return true;
 }
