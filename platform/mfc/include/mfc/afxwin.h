@@ -18,6 +18,9 @@
 #if __has_include("mfc/afxmenu.h")
 #include "mfc/afxmenu.h"
 #endif
+#if __has_include("mfc/afxresource.h")
+#include "mfc/afxresource.h"
+#endif
 #if __has_include("mfc/afxctl_std.h")
 #include "mfc/afxctl_std.h"
 #endif

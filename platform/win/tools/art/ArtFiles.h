@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace zart {
@@ -44,6 +45,36 @@ struct Image {
             if (e2 >= dy) err += dy, x0 += sx;
             if (e2 <= dx) err += dx, y0 += sy;
         }
+    }
+    // A filled polygon (even-odd rule, pixel centres), points in pixels.
+    void Polygon(const std::vector<std::pair<double, double>>& pts, std::uint32_t c) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                double px = x + 0.5, py = y + 0.5;
+                bool in = false;
+                for (std::size_t i = 0, j = pts.size() - 1; i < pts.size(); j = i++) {
+                    auto [xi, yi] = pts[i];
+                    auto [xj, yj] = pts[j];
+                    if ((yi > py) != (yj > py) && px < (xj - xi) * (py - yi) / (yj - yi) + xi) in = !in;
+                }
+                if (in) Set(x, y, c);
+            }
+    }
+    // Gives every transparent pixel that touches one of colour `c` the colour
+    // `edge` (a white rim around a black cursor shape).
+    void Outline(std::uint32_t c, std::uint32_t edge) {
+        Image copy = *this;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                if ((copy.At(x, y) >> 24) != 0) continue;
+                bool touches = false;
+                for (int dy = -1; dy <= 1; ++dy)
+                    for (int dx = -1; dx <= 1; ++dx) {
+                        int nx = x + dx, ny = y + dy;
+                        if (nx >= 0 && ny >= 0 && nx < w && ny < h && copy.At(nx, ny) == c) touches = true;
+                    }
+                if (touches) Set(x, y, edge);
+            }
     }
     void Disc(double cx, double cy, double r, std::uint32_t c) {
         for (int y = 0; y < h; ++y)

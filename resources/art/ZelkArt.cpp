@@ -1,0 +1,417 @@
+// Draws the art of the suite's resource scripts (resources/ZELK.rc,
+// resources/Gliferu.rc, players/activex/ZelkAX.rc) as BMP, ICO and CUR files
+// into a folder:
+//
+//   zelk_art <folder>              the pictures, then "art.stamp"
+//   zelk_art --manifest            the manifest (id -> file) on the output
+//
+// Every picture is drawn here from simple shapes; resources/art/manifest.txt
+// is this program's --manifest output, kept beside it.
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ArtFiles.h"
+
+using zart::Image;
+using zart::Opaque;
+
+namespace {
+
+// The sixteen colours of the classic palette: icons stay at 4 bits.
+constexpr std::uint32_t kBlack = Opaque(0x000000), kMaroon = Opaque(0x800000), kGreen = Opaque(0x008000),
+                        kOlive = Opaque(0x808000), kNavy = Opaque(0x000080), kPurple = Opaque(0x800080),
+                        kTeal = Opaque(0x008080), kSilver = Opaque(0xC0C0C0), kGrey = Opaque(0x808080),
+                        kRed = Opaque(0xFF0000), kLime = Opaque(0x00FF00), kYellow = Opaque(0xFFFF00),
+                        kBlue = Opaque(0x0000FF), kFuchsia = Opaque(0xFF00FF), kAqua = Opaque(0x00FFFF),
+                        kWhite = Opaque(0xFFFFFF);
+
+// ---------------------------------------------------------------- icons
+// An icon's picture drawn at any size from a shape in the unit square.
+using Shape = std::function<bool(double x, double y)>;
+
+Image IconAt(int size, std::uint32_t tile, std::uint32_t ink, const Shape& shape) {
+    Image img(size, size);
+    double r = size / 2.0 - 0.25;
+    for (int y = 0; y < size; ++y)
+        for (int x = 0; x < size; ++x) {
+            double u = (x + 0.5) / size, v = (y + 0.5) / size;
+            // A rounded tile with a dark rim, the shape in ink on it.
+            double dx = std::fabs(x + 0.5 - size / 2.0), dy = std::fabs(y + 0.5 - size / 2.0);
+            double corner = size * 0.18;
+            double ox = std::max(0.0, dx - (r - corner)), oy = std::max(0.0, dy - (r - corner));
+            double d = std::hypot(ox, oy);
+            if (d > corner) continue;
+            bool rim = d > corner - 1.0 || dx > r - 1.0 || dy > r - 1.0;
+            img.Set(x, y, rim ? kBlack : shape(u, v) ? ink : tile);
+        }
+    return img;
+}
+
+std::vector<std::uint8_t> Icon(std::uint32_t tile, std::uint32_t ink, const Shape& shape) {
+    return zart::IcoFile({IconAt(32, tile, ink, shape), IconAt(16, tile, ink, shape), IconAt(11, tile, ink, shape)});
+}
+
+// The shapes the framework's small icons are told apart by.
+const Shape kShapes[] = {
+    [](double x, double y) { return std::hypot(x - 0.5, y - 0.5) < 0.26; },                      // disc
+    [](double x, double y) { return std::fabs(x - 0.5) < 0.22 && std::fabs(y - 0.5) < 0.22; },   // square
+    [](double x, double y) { return y > 0.25 && y < 0.78 && std::fabs(x - 0.5) < (y - 0.25) * 0.6; },  // triangle
+    [](double x, double y) { return std::fabs(x - 0.5) + std::fabs(y - 0.5) < 0.3; },            // diamond
+    [](double x, double y) { return std::fabs(x - 0.5) < 0.08 || std::fabs(y - 0.5) < 0.08; },   // cross
+    [](double x, double y) { return (static_cast<int>(x * 5) % 2) == 1 && y > 0.25 && y < 0.75; },  // bars
+    [](double x, double y) { return std::fabs(x - y) < 0.1 || std::fabs(x + y - 1) < 0.1; },     // saltire
+    [](double x, double y) {
+        double d = std::hypot(x - 0.5, y - 0.5);
+        return d < 0.3 && d > 0.17;
+    },  // ring
+};
+const std::uint32_t kTiles[] = {kNavy, kTeal, kGreen, kMaroon, kPurple, kOlive, kGrey, kBlue};
+const std::uint32_t kInks[] = {kYellow, kWhite, kAqua, kLime, kFuchsia, kWhite, kYellow, kSilver};
+
+// The default icon stands in for a missing one: a question mark.
+bool Question(double x, double y) {
+    double d = std::hypot(x - 0.5, y - 0.36);
+    bool hook = d < 0.2 && d > 0.09 && !(y > 0.36 && x < 0.5);
+    bool stem = std::fabs(x - 0.5) < 0.06 && y > 0.5 && y < 0.64;
+    bool dot = std::hypot(x - 0.5, y - 0.78) < 0.07;
+    return hook || stem || dot;
+}
+
+// The program's icon: a "Z".
+bool LetterZ(double x, double y) {
+    bool top = y > 0.22 && y < 0.34 && x > 0.22 && x < 0.78;
+    bool bottom = y > 0.66 && y < 0.78 && x > 0.22 && x < 0.78;
+    bool slash = y >= 0.3 && y <= 0.7 && std::fabs((x - 0.22) - (0.78 - y) * 0.56 / 0.44 * 1.0) < 0.09;
+    return top || bottom || slash;
+}
+
+// ---------------------------------------------------------------- cursors
+// 32 x 32 monochrome: black shapes with a white rim.
+struct CursorArt {
+    Image img{32, 32};
+    int hotX = 0, hotY = 0;
+};
+
+void Arrow(Image& img, double x, double y, double scale) {
+    img.Polygon({{x, y}, {x, y + 16 * scale}, {x + 4 * scale, y + 12 * scale}, {x + 7 * scale, y + 18 * scale},
+                 {x + 9 * scale, y + 17 * scale}, {x + 6.5 * scale, y + 11 * scale}, {x + 11 * scale, y + 11 * scale}},
+                kBlack);
+}
+
+void Thick(Image& img, int x0, int y0, int x1, int y1) {
+    for (int d = 0; d < 2; ++d) img.Line(x0 + d, y0, x1 + d, y1, kBlack), img.Line(x0, y0 + d, x1, y1 + d, kBlack);
+}
+
+// An arrow head at (x, y) pointing along (dx, dy).
+void Head(Image& img, double x, double y, double dx, double dy) {
+    double px = -dy, py = dx;
+    img.Polygon({{x + dx * 4, y + dy * 4}, {x + px * 3.5, y + py * 3.5}, {x - px * 3.5, y - py * 3.5}}, kBlack);
+}
+
+CursorArt Cursor(const std::function<void(CursorArt&)>& draw) {
+    CursorArt c;
+    draw(c);
+    c.img.Outline(kBlack, kWhite);
+    return c;
+}
+
+void Centre(CursorArt& c) { c.hotX = c.hotY = 15; }
+
+// ---------------------------------------------------------------- bitmaps
+void Raised(Image& img, bool down) {
+    img.Fill(0, 0, img.w, img.h, kSilver);
+    img.Frame(0, 0, img.w, img.h, kBlack);
+    std::uint32_t light = down ? kGrey : kWhite, dark = down ? kWhite : kGrey;
+    img.Line(1, 1, img.w - 2, 1, light);
+    img.Line(1, 1, 1, img.h - 2, light);
+    img.Line(1, img.h - 2, img.w - 2, img.h - 2, dark);
+    img.Line(img.w - 2, 1, img.w - 2, img.h - 2, dark);
+}
+
+Image OkButton(bool down) {
+    Image img(63, 23);
+    Raised(img, down);
+    int o = down ? 1 : 0;
+    for (int d = 0; d < 3; ++d) img.Line(24 + o, 11 + d + o, 29 + o, 16 + d + o, kGreen);
+    for (int d = 0; d < 3; ++d) img.Line(29 + o, 16 + d + o, 39 + o, 5 + d + o, kGreen);
+    return img;
+}
+
+Image CancelButton(bool down) {
+    Image img(63, 23);
+    Raised(img, down);
+    int o = down ? 1 : 0;
+    for (int d = -1; d <= 1; ++d) {
+        img.Line(25 + o + d, 6 + o, 37 + o + d, 17 + o, kRed);
+        img.Line(37 + o + d, 6 + o, 25 + o + d, 17 + o, kRed);
+    }
+    return img;
+}
+
+// The frame-loop buttons of the status bar, 38 x 19: normal, hot, checked, checked and hot.
+Image LoopButton(int state, const std::function<void(Image&, std::uint32_t)>& glyph) {
+    Image img(38, 19);
+    bool checked = state >= 2, hot = state == 1 || state == 3;
+    img.Fill(0, 0, 38, 19, checked ? kGrey : kSilver);
+    img.Frame(0, 0, 38, 19, hot ? kWhite : kBlack);
+    glyph(img, hot ? kNavy : kBlack);
+    return img;
+}
+void PlayGlyph(Image& img, std::uint32_t c) { img.Polygon({{15, 4}, {15, 15}, {24, 9.5}}, c); }
+void PauseGlyph(Image& img, std::uint32_t c) { img.Fill(14, 4, 17, 15, c), img.Fill(21, 4, 24, 15, c); }
+void RewindGlyph(Image& img, std::uint32_t c) { img.Fill(12, 4, 14, 15, c), img.Polygon({{24, 4}, {24, 15}, {15, 9.5}}, c); }
+void StepGlyph(Image& img, std::uint32_t c) { img.Polygon({{14, 4}, {14, 15}, {22, 9.5}}, c), img.Fill(23, 4, 25, 15, c); }
+
+Image CheckBox(bool ticked, bool hot) {
+    Image img(13, 13, hot ? kWhite : kSilver);
+    img.Frame(0, 0, 13, 13, kGrey);
+    img.Frame(1, 1, 12, 12, kBlack);
+    if (ticked)
+        for (int d = 0; d < 2; ++d) img.Line(3, 6 + d, 5, 8 + d, kBlack), img.Line(5, 8 + d, 9, 4 + d, kBlack);
+    return img;
+}
+
+Image Spin(bool left, bool pressed) {
+    Image img(8, 11, pressed ? kGrey : kSilver);
+    img.Frame(0, 0, 8, 11, kBlack);
+    if (left) img.Polygon({{5.5, 2.5}, {5.5, 8.5}, {2, 5.5}}, kBlack);
+    else img.Polygon({{2.5, 2.5}, {2.5, 8.5}, {6, 5.5}}, kBlack);
+    return img;
+}
+
+// ---------------------------------------------------------------- the list
+struct Art {
+    const char* module;  // "ZELK", "Gliferu" or "ZelkAX"
+    const char* type;    // BITMAP, ICON, CURSOR
+    int id;
+    std::string file;
+    std::string shows;
+    std::function<std::vector<std::uint8_t>()> make;
+};
+
+std::string Name(const char* kind, int id, const char* what, const char* ext) {
+    char buf[96];
+    std::snprintf(buf, sizeof buf, "%s_%04d_%s.%s", kind, id, what, ext);
+    return buf;
+}
+
+std::vector<Art> AllArt() {
+    std::vector<Art> list;
+    auto bitmap = [&](const char* module, int id, const char* what, const char* shows, std::function<Image()> f, int bpp = 0) {
+        list.push_back({module, "BITMAP", id, Name("bmp", id, what, "bmp"), shows,
+                        [f, bpp] { return zart::BmpFile(f(), bpp); }});
+    };
+    auto icon = [&](const char* module, int id, const char* what, const char* shows, std::uint32_t tile,
+                    std::uint32_t ink, Shape shape) {
+        list.push_back({module, "ICON", id, Name("ico", id, what, "ico"), shows,
+                        [tile, ink, shape] { return Icon(tile, ink, shape); }});
+    };
+    auto cursor = [&](int id, const char* what, const char* shows, std::function<void(CursorArt&)> draw) {
+        list.push_back({"ZELK", "CURSOR", id, Name("cur", id, what, "cur"), shows, [draw] {
+                            CursorArt c = Cursor(draw);
+                            return zart::CurFile(c.img, c.hotX, c.hotY);
+                        }});
+    };
+
+    // ---- the program's own resources
+    icon("ZELK", 10, "frame", "the main frame's icon: a yellow Z on navy", kNavy, kYellow, LetterZ);
+    icon("ZELK", 532, "program", "the program's icon: a yellow Z on navy", kNavy, kYellow, LetterZ);
+    bitmap("ZELK", 617, "cancel_down", "Cancel button pressed: a red cross, sunken", [] { return CancelButton(true); });
+    bitmap("ZELK", 618, "cancel_up", "Cancel button: a red cross, raised", [] { return CancelButton(false); });
+    bitmap("ZELK", 619, "ok_up", "OK button: a green tick, raised", [] { return OkButton(false); });
+    bitmap("ZELK", 620, "ok_down", "OK button pressed: a green tick, sunken", [] { return OkButton(true); });
+    cursor(104, "default", "the 3D layout's default arrow", [](CursorArt& c) { Arrow(c.img, 1, 1, 1.0); });
+    cursor(331, "can_take", "arrow with a small square: the tool can take what is under it", [](CursorArt& c) {
+        Arrow(c.img, 1, 1, 1.0);
+        c.img.Frame(16, 18, 26, 28, kBlack);
+        c.img.Frame(17, 19, 25, 27, kBlack);
+    });
+    cursor(332, "move", "four arrows: Move", [](CursorArt& c) {
+        Centre(c);
+        Thick(c.img, 15, 5, 15, 25), Thick(c.img, 5, 15, 25, 15);
+        Head(c.img, 15.5, 5, 0, -1), Head(c.img, 15.5, 26, 0, 1), Head(c.img, 5, 15.5, -1, 0), Head(c.img, 26, 15.5, 1, 0);
+    });
+    cursor(333, "scale", "a box with a diagonal arrow: Scale", [](CursorArt& c) {
+        Centre(c);
+        c.img.Frame(6, 12, 20, 26, kBlack);
+        Thick(c.img, 12, 19, 23, 8);
+        Head(c.img, 24, 7, 0.7, -0.7);
+    });
+    cursor(334, "rotate", "a circular arrow: Rotate", [](CursorArt& c) {
+        Centre(c);
+        for (int a = 30; a < 320; a += 2) {
+            double t = a * 3.14159265 / 180;
+            c.img.Fill(15 + static_cast<int>(9 * std::cos(t)), 15 - static_cast<int>(9 * std::sin(t)),
+                       17 + static_cast<int>(9 * std::cos(t)), 17 - static_cast<int>(9 * std::sin(t)), kBlack);
+        }
+        Head(c.img, 23, 9, 0.2, -1);
+    });
+    cursor(352, "zoom", "a magnifying glass: camera zoom", [](CursorArt& c) {
+        c.hotX = c.hotY = 11;
+        for (int a = 0; a < 360; a += 3) {
+            double t = a * 3.14159265 / 180;
+            c.img.Fill(11 + static_cast<int>(7 * std::cos(t)), 11 + static_cast<int>(7 * std::sin(t)),
+                       13 + static_cast<int>(7 * std::cos(t)), 13 + static_cast<int>(7 * std::sin(t)), kBlack);
+        }
+        Thick(c.img, 17, 17, 26, 26), Thick(c.img, 18, 17, 27, 26);
+    });
+    cursor(353, "roll", "a curved arrow over a bar: Roll", [](CursorArt& c) {
+        Centre(c);
+        for (int a = 20; a < 160; a += 2) {
+            double t = a * 3.14159265 / 180;
+            c.img.Fill(15 + static_cast<int>(10 * std::cos(t)), 18 - static_cast<int>(10 * std::sin(t)),
+                       17 + static_cast<int>(10 * std::cos(t)), 20 - static_cast<int>(10 * std::sin(t)), kBlack);
+        }
+        Head(c.img, 25, 15, 0.3, 1);
+        c.img.Fill(8, 23, 24, 25, kBlack);
+    });
+    cursor(354, "dolly", "up and down arrows with a bar: Dolly", [](CursorArt& c) {
+        Centre(c);
+        Thick(c.img, 15, 5, 15, 25);
+        Head(c.img, 15.5, 5, 0, -1), Head(c.img, 15.5, 26, 0, 1);
+        c.img.Fill(9, 15, 23, 17, kBlack);
+    });
+    cursor(355, "orbit1", "an orbit with one moon: Orbit, first option", [](CursorArt& c) {
+        Centre(c);
+        for (int a = 0; a < 360; a += 2) {
+            double t = a * 3.14159265 / 180;
+            c.img.Set(15 + static_cast<int>(12 * std::cos(t)), 15 + static_cast<int>(6 * std::sin(t)), kBlack);
+        }
+        c.img.Disc(16, 16, 3, kBlack);
+        c.img.Disc(27.5, 16, 2.5, kBlack);
+    });
+    cursor(356, "fov", "a wedge of view: camera field of view", [](CursorArt& c) {
+        Centre(c);
+        Thick(c.img, 5, 15, 26, 6), Thick(c.img, 5, 15, 26, 24);
+        c.img.Disc(6, 16, 2.5, kBlack);
+    });
+    cursor(357, "pan", "a cross of arrows in a square: camera pan", [](CursorArt& c) {
+        Centre(c);
+        c.img.Frame(4, 4, 28, 28, kBlack);
+        Thick(c.img, 15, 8, 15, 22), Thick(c.img, 8, 15, 22, 15);
+        Head(c.img, 15.5, 8, 0, -1), Head(c.img, 15.5, 23, 0, 1), Head(c.img, 8, 15.5, -1, 0), Head(c.img, 23, 15.5, 1, 0);
+    });
+    cursor(365, "orbit2", "an orbit with two moons: Orbit, second option", [](CursorArt& c) {
+        Centre(c);
+        for (int a = 0; a < 360; a += 2) {
+            double t = a * 3.14159265 / 180;
+            c.img.Set(15 + static_cast<int>(12 * std::cos(t)), 15 + static_cast<int>(6 * std::sin(t)), kBlack);
+        }
+        c.img.Disc(16, 16, 3, kBlack);
+        c.img.Disc(27.5, 16, 2.5, kBlack);
+        c.img.Disc(4.5, 16, 2.5, kBlack);
+    });
+    cursor(366, "top_edge", "an arrow up to a bar: move a top edge", [](CursorArt& c) {
+        Centre(c);
+        c.img.Fill(6, 6, 26, 8, kBlack);
+        Thick(c.img, 15, 12, 15, 26);
+        Head(c.img, 15.5, 12, 0, -1);
+    });
+    cursor(367, "bottom_edge", "an arrow down to a bar: move a bottom edge", [](CursorArt& c) {
+        Centre(c);
+        c.img.Fill(6, 24, 26, 26, kBlack);
+        Thick(c.img, 15, 5, 15, 19);
+        Head(c.img, 15.5, 20, 0, 1);
+    });
+    cursor(673, "pick", "a cross hair in a circle: pick a breakpoint", [](CursorArt& c) {
+        Centre(c);
+        for (int a = 0; a < 360; a += 2) {
+            double t = a * 3.14159265 / 180;
+            c.img.Set(15 + static_cast<int>(std::lround(9 * std::cos(t))), 15 + static_cast<int>(std::lround(9 * std::sin(t))), kBlack);
+        }
+        c.img.Line(15, 2, 15, 28, kBlack), c.img.Line(2, 15, 28, 15, kBlack);
+    });
+
+    // ---- the resource module
+    icon("Gliferu", 374, "default", "the default icon: a question mark", kSilver, kBlack, Question);
+    const int smallIcons[] = {373, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209,
+                              210, 211, 212, 213, 214, 215, 216, 217, 218, 376, 375, 380, 382, 383, 384, 385,
+                              386, 387, 390, 389, 388, 392, 393, 526, 532, 533, 539, 949, 952, 950, 953, 534,
+                              951, 963, 961, 960, 962, 964, 966, 965, 1011, 1122, 1156};
+    int n = 0;
+    for (int id : smallIcons) {
+        // A tile colour and a shape per icon, so that no two look alike.
+        int shape = n % 8, tile = (n / 8 + n) % 8;
+        char shows[80];
+        std::snprintf(shows, sizeof shows, "small icon: shape %d on tile colour %d", shape, tile);
+        icon("Gliferu", id, "small", shows, kTiles[tile], kInks[tile], kShapes[shape]);
+        ++n;
+    }
+    bitmap("Gliferu", 608, "bomb", "the error-log button: a bomb", [] {
+        Image img(38, 19, kSilver);
+        img.Disc(19, 11, 6, kBlack);
+        img.Line(23, 5, 26, 2, kMaroon), img.Set(27, 1, kYellow), img.Set(26, 1, kRed);
+        return img;
+    });
+    bitmap("Gliferu", 609, "check_ticked", "check box, ticked", [] { return CheckBox(true, false); });
+    bitmap("Gliferu", 610, "check_empty", "check box, empty", [] { return CheckBox(false, false); });
+    bitmap("Gliferu", 611, "check_ticked_hot", "check box, ticked, under the mouse", [] { return CheckBox(true, true); });
+    bitmap("Gliferu", 612, "check_empty_hot", "check box, empty, under the mouse", [] { return CheckBox(false, true); });
+    bitmap("Gliferu", 677, "ghost", "the ghost-line pattern: 8 x 8 checkers", [] {
+        Image img(8, 8);
+        for (int y = 0; y < 8; ++y)
+            for (int x = 0; x < 8; ++x) img.Set(x, y, ((x + y) & 1) ? kWhite : kBlack);
+        return img;
+    }, 1);
+    bitmap("Gliferu", 705, "separator", "status-bar separator: a dark and a light line", [] {
+        Image img(2, 19);
+        img.Fill(0, 0, 1, 19, kGrey), img.Fill(1, 0, 2, 19, kWhite);
+        return img;
+    });
+    bitmap("Gliferu", 812, "spin_left_down", "tab scroll left, pressed", [] { return Spin(true, true); });
+    bitmap("Gliferu", 813, "spin_left", "tab scroll left", [] { return Spin(true, false); });
+    bitmap("Gliferu", 814, "spin_right_down", "tab scroll right, pressed", [] { return Spin(false, true); });
+    bitmap("Gliferu", 815, "spin_right", "tab scroll right", [] { return Spin(false, false); });
+    const char* states[4] = {"normal", "hot", "checked", "checked_hot"};
+    for (int i = 0; i < 4; ++i)
+        bitmap("Gliferu", 907 + i, (std::string("play_") + states[i]).c_str(), "Play/Pause button (pause when checked)",
+               [i] { return LoopButton(i, i >= 2 ? PauseGlyph : PlayGlyph); });
+    for (int i = 0; i < 3; ++i)
+        bitmap("Gliferu", 911 + i, (std::string("rewind_") + states[i]).c_str(), "Rewind button",
+               [i] { return LoopButton(i, RewindGlyph); });
+    for (int i = 0; i < 3; ++i)
+        bitmap("Gliferu", 914 + i, (std::string("step_") + states[i]).c_str(), "Step button",
+               [i] { return LoopButton(i, StepGlyph); });
+    bitmap("Gliferu", 961, "profiler", "the profiler button: three bars", [] {
+        Image img(38, 19, kSilver);
+        img.Fill(12, 10, 16, 16, kGreen), img.Fill(17, 6, 21, 16, kYellow), img.Fill(22, 3, 26, 16, kRed);
+        return img;
+    });
+
+    // ---- the players
+    bitmap("ZelkAX", 1, "toolbox", "the control's toolbox picture: a cube", [] {
+        Image img(16, 15, kSilver);
+        img.Polygon({{3, 5}, {8, 2}, {13, 5}, {8, 8}}, kAqua);
+        img.Polygon({{3, 5}, {8, 8}, {8, 14}, {3, 11}}, kTeal);
+        img.Polygon({{13, 5}, {8, 8}, {8, 14}, {13, 11}}, kNavy);
+        return img;
+    });
+    return list;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: zelk_art <folder> | --manifest\n");
+        return 2;
+    }
+    std::vector<Art> art = AllArt();
+    std::string arg = argv[1];
+    if (arg == "--manifest") {
+        std::printf("# The art of the resource scripts: module, type, id, file, what it shows.\n");
+        std::printf("# Drawn by resources/art/ZelkArt.cpp (this list is its --manifest output).\n");
+        for (const Art& a : art) std::printf("%s %s %d %s %s\n", a.module, a.type, a.id, a.file.c_str(), a.shows.c_str());
+        return 0;
+    }
+    for (const Art& a : art)
+        if (!zart::Save(arg + "/" + a.file, a.make())) {
+            std::fprintf(stderr, "zelk_art: cannot write %s/%s\n", arg.c_str(), a.file.c_str());
+            return 1;
+        }
+    if (!zart::Save(arg + "/art.stamp", {'o', 'k', '\n'})) return 1;
+    return 0;
+}
