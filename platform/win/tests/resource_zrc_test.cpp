@@ -124,6 +124,60 @@ TEST(ResourceZrc, DialogsFollowTheSharedLayout) {
     EXPECT_EQ(r.at, b.size());
 }
 
+TEST(ResourceZrc, ExtendedMenusKeepTheirTypeAndStateInTheSharedLayout) {
+    std::vector<std::uint8_t> b = Data(MAKEINTRESOURCE(IDM_TEST_EX), RT_MENU);
+    ASSERT_FALSE(b.empty());
+    Reader r{b};
+    r.at = 4;
+    std::string items;
+    MenuItems(r, 0, items);
+    EXPECT_EQ(r.at, b.size());
+    // The default state and the popup's id have no place in the layout.
+    EXPECT_EQ(items,
+              "0 0010 0 &View\n"
+              "1 0008 201 &Grid\n"
+              "1 0800 0 \n"
+              "1 0083 202 &Hidden\n"
+              "0 4080 203 &Right\n");
+}
+
+TEST(ResourceZrc, ExtendedDialogsTakeClassMenuAndExtendedStyles) {
+    std::vector<std::uint8_t> b = Data(MAKEINTRESOURCE(IDD_TEST_EX), RT_DIALOG);
+    ASSERT_FALSE(b.empty());
+    Reader r{b};
+    EXPECT_EQ(r.U32(), 0x40u | WS_CHILD);  // NOT WS_VISIBLE takes nothing away from a STYLE
+    EXPECT_EQ(r.U32(), static_cast<std::uint32_t>(WS_EX_TOOLWINDOW));
+    ASSERT_EQ(r.U16(), 4);
+    r.at += 8;
+    EXPECT_EQ(r.NameOrOrdinal(), "#11");  // the menu
+    EXPECT_EQ(r.NameOrOrdinal(), "ZelkPanel");
+    EXPECT_EQ(r.Text(), "");
+    EXPECT_EQ(r.U16(), 8);
+    EXPECT_EQ(r.Text(), "MS Sans Serif");
+    const std::uint32_t child = WS_CHILD | WS_VISIBLE;
+    struct Item {
+        std::uint32_t style, exStyle;
+        std::uint16_t id;
+        std::string cls, text;
+    };
+    const Item want[] = {
+        {child | WS_TABSTOP | 0x3 | 0x1000, WS_EX_STATICEDGE, 300, "#128", "&Snap"},  // BS_AUTOCHECKBOX | BS_PUSHLIKE
+        {child | WS_TABSTOP | 0x3 | WS_VSCROLL, 0, 301, "#133", ""},  // CBS_DROPDOWNLIST replaces nothing: 1 | 3
+        {child, 0, 302, "#132", ""},
+        {child | 0x7, 0, 0xFFFF, "#128", "Group"},
+    };
+    for (const Item& w : want) {
+        EXPECT_EQ(r.U32(), w.style) << w.text;
+        EXPECT_EQ(r.U32(), w.exStyle) << w.text;
+        r.at += 8;
+        EXPECT_EQ(r.U16(), w.id);
+        EXPECT_EQ(r.NameOrOrdinal(), w.cls);
+        EXPECT_EQ(r.NameOrOrdinal(), w.text);
+        EXPECT_EQ(r.U16(), 0);
+    }
+    EXPECT_EQ(r.at, b.size());
+}
+
 TEST(ResourceZrc, DataHoldsWordsLongsAndText) {
     EXPECT_EQ(Data(MAKEINTRESOURCE(IDR_DATA), RT_RCDATA),
               (std::vector<std::uint8_t>{1, 0, 2, 0, 0, 0, 'a', 'b'}));

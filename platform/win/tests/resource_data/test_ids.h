@@ -11,6 +11,8 @@
 #define IDM_TEST 10
 #define IDD_TEST 100
 #define IDR_DATA 300
+#define IDM_TEST_EX 11
+#define IDD_TEST_EX 101
 
 #define IDS_FIRST 16
 #define IDS_HELLO 17
