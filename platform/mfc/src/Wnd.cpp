@@ -316,6 +316,11 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         r = TRUE;
         break;
     }
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM:
+        // A list box asks about a key: its own object answers first.
+        if (lParam && ReflectLastMsg(reinterpret_cast<HWND>(lParam), &r)) break;
+        return FALSE;
     case WM_DELETEITEM:
     case WM_COMPAREITEM: {
         HWND child = message == WM_DELETEITEM ? reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)->hwndItem

@@ -380,6 +380,8 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         SetBkColor(dc, GetSysColor(window ? COLOR_WINDOW : COLOR_BTNFACE));
         return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
     }
+    case WM_VKEYTOITEM:
+    case WM_CHARTOITEM: return -1;  // the list box does what the key means
     case WM_CANCELMODE:
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;

@@ -194,6 +194,24 @@ TEST(ListBoxControl, WantKeyboardInputAsksTheOwnerFirst) {
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 3);
     ASSERT_EQ(asked.size(), 2u);
     EXPECT_EQ(asked[0], MAKEWPARAM(VK_DOWN, 1));
+    // An owner that leaves the question to the default handling gets the usual moves.
+    wtest::Handlers().clear();
+    Key(VK_UP);
+    EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
+}
+
+TEST(ListBoxControl, HorizontalExtentScrollsWideRows) {
+    Host host;
+    HWND l = AddList(host, WS_HSCROLL, {"a"});
+    EXPECT_FALSE(GetWindowLong(l, GWL_STYLE) & WS_HSCROLL);
+    SendMessage(l, LB_SETHORIZONTALEXTENT, 400, 0);
+    EXPECT_EQ(SendMessage(l, LB_GETHORIZONTALEXTENT, 0, 0), 400);
+    EXPECT_TRUE(GetWindowLong(l, GWL_STYLE) & WS_HSCROLL);
+    SendMessage(l, WM_HSCROLL, SB_PAGERIGHT, 0);
+    RECT r;
+    SendMessage(l, LB_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&r));
+    EXPECT_LT(r.left, 0);
+    EXPECT_EQ(r.right - r.left, 400);
 }
 
 TEST(ListBoxControl, VariableOwnerDrawnRowsAreMeasuredDrawnAndDeleted) {
