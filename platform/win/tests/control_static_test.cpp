@@ -150,4 +150,28 @@ TEST(StaticControl, TextStandsOnTheParentsBrushAndColour) {
     DeleteObject(brush);
 }
 
+TEST(StaticControl, IconStaticShowsItsIcon) {
+    Host host;
+    HWND s = host.Add("Static", "", SS_ICON, 10, 10, 50, 50, 1);
+    HBITMAP color = SolidBitmap(16, 16, RGB(0, 128, 0));
+    HDC screen = GetDC(nullptr);
+    HBITMAP mask = CreateCompatibleBitmap(screen, 16, 16);  // all 0: the image everywhere
+    ReleaseDC(nullptr, screen);
+    ICONINFO ii{TRUE, 0, 0, mask, color};
+    HICON icon = CreateIconIndirect(&ii);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(SendMessage(s, STM_SETICON, reinterpret_cast<WPARAM>(icon), 0), 0);
+    EXPECT_EQ(SendMessage(s, STM_GETICON, 0, 0), reinterpret_cast<LRESULT>(icon));
+    EXPECT_EQ(SendMessage(s, STM_GETIMAGE, IMAGE_ICON, 0), reinterpret_cast<LRESULT>(icon));
+    RECT r;
+    GetClientRect(s, &r);
+    EXPECT_EQ(r.right, 16);
+    Pump();
+    EXPECT_EQ(ClientPixel(s, 8, 8), 0x008000u);
+    DestroyWindow(s);
+    DestroyIcon(icon);
+    DeleteObject(color);
+    DeleteObject(mask);
+}
+
 }  // namespace

@@ -678,7 +678,6 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s->vbar = (cs->style & WS_VSCROLL) != 0;
         s->hbar = (cs->style & WS_HSCROLL) != 0;
         if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) s->text = cs->lpszName;
-        if (!(cs->style & ES_MULTILINE)) s->text = s->text.substr(0, s->text.find_first_of("\r\n"));
         return DefWindowProc(h, msg, wp, lp);
     }
     case WM_CREATE:
