@@ -115,10 +115,15 @@ constexpr DWORD ERROR_RESOURCE_NAME_NOT_FOUND = 1814;
 // regard to case.
 HRSRC FindResourceA(HMODULE module, LPCSTR name, LPCSTR type);
 inline HRSRC FindResource(HMODULE module, LPCSTR name, LPCSTR type) { return FindResourceA(module, name, type); }
+// The data lies in the module: valid while it stays loaded. A resource of
+// another module (or no resource) answers null / 0.
 HGLOBAL LoadResource(HMODULE module, HRSRC res);
 LPVOID LockResource(HGLOBAL data);
 DWORD SizeofResource(HMODULE module, HRSRC res);
-BOOL FreeResource(HGLOBAL data);
+BOOL FreeResource(HGLOBAL data);  // nothing to free: FALSE
+// Copies at most max - 1 characters and a NUL; answers the characters
+// copied. A missing (or empty) string answers 0 with the buffer emptied.
+// A null module is the program.
 int LoadStringA(HINSTANCE inst, UINT id, LPSTR buffer, int max);
 inline int LoadString(HINSTANCE inst, UINT id, LPSTR buffer, int max) { return LoadStringA(inst, id, buffer, max); }
 // Bitmaps of a module (a null module: none; the system's bitmaps are not kept).

@@ -201,15 +201,21 @@ ZrcTableRegistration::ZrcTableRegistration(const unsigned char* table) : table_(
 
 ZrcTableRegistration::~ZrcTableRegistration() {
     std::size_t size = 0;
+    bool program = false;
     {
         std::lock_guard<std::mutex> l(R().lock);
         auto& tables = R().tables;
         auto it = std::find_if(tables.begin(), tables.end(), [&](auto& t) { return t->bytes == table_; });
         if (it == tables.end()) return;
         size = (*it)->size;
+        program = (*it)->resolved && (*it)->module == GetModuleHandleA(nullptr);
         tables.erase(it);
     }
-    // What was made from the table and lives on in handles goes with it.
+    // The program's table goes only as the process ends, when the window
+    // system's own statics may already be gone: what was made from it dies
+    // with the process.
+    if (program) return;
+    // A library's: what was made from its table and lives on in handles goes with it.
     winsys::DropAccelTablesIn(table_, table_ + size);
     DropSharedImagesIn(table_, table_ + size);
 }
