@@ -1,0 +1,396 @@
+// URL downloads into the cache over libcurl, local files answered in place.
+//
+// A transfer runs on the caller's thread through a multi handle, so that
+// IBinding::Abort from another thread can wake the wait at once instead of
+// being noticed only when data next arrives.
+#include <curl/curl.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cctype>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <mutex>
+#include <string>
+
+#include "net/urlmon.h"
+#include "sys/errors.h"
+#include "sys/files.h"
+#include "sys/paths.h"
+
+namespace {
+
+// ---------------------------------------------------------------- the binding
+
+class Binding final : public IBinding {
+public:
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (!object) return E_POINTER;
+        if (riid == IID_IUnknown || riid == IID_IBinding) {
+            *object = static_cast<IBinding*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs_; }
+    ULONG Release() override {
+        ULONG left = --refs_;
+        if (left == 0) delete this;
+        return left;
+    }
+    HRESULT Abort() override {
+        aborted_ = true;
+        std::lock_guard<std::mutex> g(lock_);
+        if (multi_) curl_multi_wakeup(multi_);
+        return S_OK;
+    }
+    HRESULT Suspend() override { return E_NOTIMPL; }
+    HRESULT Resume() override { return E_NOTIMPL; }
+    HRESULT SetPriority(LONG priority) override {
+        priority_ = priority;
+        return S_OK;
+    }
+    HRESULT GetPriority(LONG* priority) override {
+        if (!priority) return E_POINTER;
+        *priority = priority_;
+        return S_OK;
+    }
+    HRESULT GetBindResult(CLSID* protocol, DWORD* result, LPOLESTR* text, DWORD*) override {
+        if (protocol) *protocol = GUID_NULL;
+        if (result) *result = static_cast<DWORD>(result_.load());
+        if (text) *text = nullptr;
+        return S_OK;
+    }
+
+    bool Aborted() const { return aborted_; }
+    void SetResult(HRESULT hr) { result_ = hr; }
+    // The multi handle Abort wakes; null once the transfer is over.
+    void Attach(CURLM* multi) {
+        std::lock_guard<std::mutex> g(lock_);
+        multi_ = multi;
+    }
+
+private:
+    ~Binding() = default;
+    std::atomic<ULONG> refs_{1};
+    std::atomic<bool> aborted_{false};
+    std::atomic<HRESULT> result_{S_OK};
+    std::atomic<LONG> priority_{0};
+    std::mutex lock_;
+    CURLM* multi_ = nullptr;
+};
+
+// The callback's calls, each skipped without a callback.
+struct Client {
+    IBindStatusCallback* callback;
+    const std::u16string& url;
+    void Start(Binding* b) const {
+        if (callback) callback->OnStartBinding(0, b);
+    }
+    void Progress(std::uint64_t got, std::int64_t total, ULONG status) const {
+        if (!callback) return;
+        auto clamp = [](std::uint64_t v) { return static_cast<ULONG>(v > 0xFFFFFFFFu ? 0xFFFFFFFFu : v); };
+        callback->OnProgress(clamp(got), total > 0 ? clamp(static_cast<std::uint64_t>(total)) : 0, status,
+                             url.c_str());
+    }
+    void Stop(HRESULT hr) const {
+        if (callback) callback->OnStopBinding(hr, nullptr);
+    }
+};
+
+// ---------------------------------------------------------------- names
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+std::string PercentDecode(const std::string& text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 2 < text.size() && HexValue(text[i + 1]) >= 0 && HexValue(text[i + 2]) >= 0) {
+            out.push_back(static_cast<char>(HexValue(text[i + 1]) * 16 + HexValue(text[i + 2])));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+bool StartsWithNoCase(const char* text, const char* prefix) {
+    for (; *prefix; ++text, ++prefix)
+        if (!*text || std::tolower(static_cast<unsigned char>(*text)) != *prefix) return false;
+    return true;
+}
+
+// The file name a downloaded URL keeps in the cache: the last part of its
+// path, decoded, with characters a file name cannot hold replaced; the
+// extension matters, since the engine picks its reader by it.
+std::string CacheName(const std::string& url) {
+    std::string path = url;
+    std::size_t scheme = path.find("://");
+    if (scheme != std::string::npos) path = path.substr(scheme + 3);
+    path = path.substr(0, path.find_first_of("?#"));
+    std::size_t slash = path.find('/');
+    path = slash == std::string::npos ? std::string() : path.substr(slash);
+    std::string name = PercentDecode(path.substr(path.find_last_of('/') + 1));
+    for (char& c : name)
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20) c = '_';
+    if (name.empty() || name == "." || name == "..") name = "download";
+    return name;
+}
+
+// One folder per URL (FNV-1a of its text), so that downloads of different
+// URLs with the same file name never meet.
+std::string UrlFolder(const std::string& url) {
+    std::uint64_t h = 0xCBF29CE484222325ull;
+    for (unsigned char c : url) {
+        h ^= c;
+        h *= 0x100000001B3ull;
+    }
+    char text[17];
+    std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(h));
+    return text;
+}
+
+bool MakeFolders(const std::string& folder) {
+    std::string part;
+    for (std::size_t i = 0; i <= folder.size(); ++i) {
+        if (i == folder.size() || (folder[i] == '/' && i > 0)) {
+            part = folder.substr(0, i);
+            if (::mkdir(part.c_str(), 0755) != 0 && errno != EEXIST) return false;
+        }
+    }
+    return zsys::DirectoryExists(folder.c_str());
+}
+
+HRESULT CopyName(const std::string& name, LPSTR out, DWORD chars) {
+    if (name.size() + 1 > chars) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+    std::memcpy(out, name.c_str(), name.size() + 1);
+    return S_OK;
+}
+
+// ---------------------------------------------------------------- local files
+
+HRESULT LocalFile(const std::string& path, LPSTR out, DWORD chars, const Client& client) {
+    Binding* binding = new Binding();
+    client.Start(binding);
+    struct stat st{};
+    HRESULT hr = S_OK;
+    if (binding->Aborted())
+        hr = E_ABORT;
+    else if (path.empty() || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        hr = INET_E_RESOURCE_NOT_FOUND;
+    else
+        hr = CopyName(path, out, chars);
+    if (hr == S_OK) {
+        client.Progress(static_cast<std::uint64_t>(st.st_size), st.st_size, BINDSTATUS_BEGINDOWNLOADDATA);
+        client.Progress(static_cast<std::uint64_t>(st.st_size), st.st_size, BINDSTATUS_ENDDOWNLOADDATA);
+    }
+    binding->SetResult(hr);
+    client.Stop(hr);
+    binding->Release();
+    return hr;
+}
+
+// ---------------------------------------------------------------- HTTP
+
+struct Transfer {
+    CURL* easy = nullptr;
+    int fd = -1;
+    bool writeFailed = false;
+    bool begun = false;
+    std::uint64_t got = 0;
+    Binding* binding = nullptr;
+    const Client* client = nullptr;
+};
+
+std::int64_t ContentLength(CURL* easy) {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return -1;
+    return static_cast<std::int64_t>(length);
+}
+
+size_t OnData(char* data, size_t size, size_t count, void* context) {
+    auto* t = static_cast<Transfer*>(context);
+    const size_t bytes = size * count;
+    if (t->binding->Aborted()) return CURL_WRITEFUNC_ERROR;
+    for (size_t done = 0; done < bytes;) {
+        ssize_t n = ::write(t->fd, data + done, bytes - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            t->writeFailed = true;
+            return CURL_WRITEFUNC_ERROR;
+        }
+        done += static_cast<size_t>(n);
+    }
+    t->got += bytes;
+    t->client->Progress(t->got, ContentLength(t->easy),
+                        t->begun ? BINDSTATUS_DOWNLOADINGDATA : BINDSTATUS_BEGINDOWNLOADDATA);
+    t->begun = true;
+    return bytes;
+}
+
+HRESULT FromCurl(CURLcode code, CURL* easy) {
+    long status = 0;
+    curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+    switch (code) {
+    case CURLE_OK:
+        return status >= 200 && status < 300 ? S_OK : INET_E_DOWNLOAD_FAILURE;
+    case CURLE_HTTP_RETURNED_ERROR:
+        return status == 404 || status == 410 ? INET_E_RESOURCE_NOT_FOUND : INET_E_DOWNLOAD_FAILURE;
+    case CURLE_COULDNT_RESOLVE_HOST:
+    case CURLE_COULDNT_RESOLVE_PROXY:
+        return INET_E_RESOURCE_NOT_FOUND;
+    case CURLE_COULDNT_CONNECT:
+        return INET_E_CANNOT_CONNECT;
+    case CURLE_OPERATION_TIMEDOUT:
+        return INET_E_CONNECTION_TIMEOUT;
+    case CURLE_URL_MALFORMAT:
+        return INET_E_INVALID_URL;
+    case CURLE_UNSUPPORTED_PROTOCOL:
+        return INET_E_UNKNOWN_PROTOCOL;
+    default:
+        return INET_E_DOWNLOAD_FAILURE;
+    }
+}
+
+void InitCurlOnce() {
+    static std::once_flag once;
+    std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
+}
+
+// Runs the transfer until it ends or is aborted; answers libcurl's result.
+CURLcode Run(CURLM* multi, CURL* easy, Binding* binding) {
+    CURLcode result = CURLE_OK;
+    int running = 1;
+    while (running && !binding->Aborted()) {
+        if (curl_multi_perform(multi, &running) != CURLM_OK) return CURLE_RECV_ERROR;
+        if (running) curl_multi_poll(multi, nullptr, 0, 1000, nullptr);
+    }
+    int left = 0;
+    while (CURLMsg* m = curl_multi_info_read(multi, &left))
+        if (m->msg == CURLMSG_DONE && m->easy_handle == easy) result = m->data.result;
+    return result;
+}
+
+HRESULT Download(const std::string& url, LPSTR out, DWORD chars, const Client& client) {
+    const std::string folder = zsys::JoinPath(znet::CacheFolder(), UrlFolder(url));
+    const std::string final = zsys::JoinPath(folder, CacheName(url));
+    if (final.size() + 1 > chars) return HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER);
+
+    InitCurlOnce();
+    Binding* binding = new Binding();
+    client.Start(binding);
+    std::string partial = final + ".partXXXXXX";
+    Transfer t;
+    t.binding = binding;
+    t.client = &client;
+    HRESULT hr = S_OK;
+    if (binding->Aborted()) {
+        hr = E_ABORT;
+    } else if (!MakeFolders(folder) || (t.fd = ::mkstemp(partial.data())) < 0) {
+        hr = E_FAIL;
+    } else {
+        t.easy = curl_easy_init();
+        CURLM* multi = curl_multi_init();
+        if (!t.easy || !multi) {
+            hr = E_OUTOFMEMORY;
+        } else {
+            curl_easy_setopt(t.easy, CURLOPT_URL, url.c_str());
+            curl_easy_setopt(t.easy, CURLOPT_WRITEFUNCTION, &OnData);
+            curl_easy_setopt(t.easy, CURLOPT_WRITEDATA, &t);
+            curl_easy_setopt(t.easy, CURLOPT_FOLLOWLOCATION, 1L);
+            curl_easy_setopt(t.easy, CURLOPT_MAXREDIRS, 10L);
+            curl_easy_setopt(t.easy, CURLOPT_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(t.easy, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+            curl_easy_setopt(t.easy, CURLOPT_FAILONERROR, 1L);
+            curl_easy_setopt(t.easy, CURLOPT_NOSIGNAL, 1L);
+            curl_easy_setopt(t.easy, CURLOPT_CONNECTTIMEOUT, 30L);
+            curl_easy_setopt(t.easy, CURLOPT_USERAGENT, "Zelk/1.0");
+            client.Progress(0, 0, BINDSTATUS_CONNECTING);
+            curl_multi_add_handle(multi, t.easy);
+            binding->Attach(multi);
+            CURLcode code = Run(multi, t.easy, binding);
+            binding->Attach(nullptr);
+            curl_multi_remove_handle(multi, t.easy);
+            if (binding->Aborted())
+                hr = E_ABORT;
+            else if (t.writeFailed)
+                hr = E_FAIL;
+            else
+                hr = FromCurl(code, t.easy);
+        }
+        if (multi) curl_multi_cleanup(multi);
+        if (t.easy) curl_easy_cleanup(t.easy);
+        if (::close(t.fd) != 0 && hr == S_OK) hr = E_FAIL;
+        if (hr == S_OK && std::rename(partial.c_str(), final.c_str()) != 0) hr = E_FAIL;
+        if (hr != S_OK) ::unlink(partial.c_str());
+    }
+    if (hr == S_OK) {
+        std::memcpy(out, final.c_str(), final.size() + 1);
+        client.Progress(t.got, static_cast<std::int64_t>(t.got), BINDSTATUS_ENDDOWNLOADDATA);
+    }
+    binding->SetResult(hr);
+    client.Stop(hr);
+    binding->Release();
+    return hr;
+}
+
+}  // namespace
+
+namespace znet {
+
+std::string CacheFolder() {
+    if (const char* v = std::getenv("ZELK_CACHE_DIR"); v && *v) return v;
+    if (const char* v = std::getenv("XDG_CACHE_HOME"); v && *v) return std::string(v) + "/zelk/downloads";
+    const char* home = std::getenv("HOME");
+    return std::string(home && *home ? home : "/tmp") + "/.cache/zelk/downloads";
+}
+
+bool HasScheme(const char* url) {
+    if (!url) return false;
+    if (StartsWithNoCase(url, "file:")) return true;
+    const char* p = url;
+    if (!std::isalpha(static_cast<unsigned char>(*p))) return false;
+    while (std::isalnum(static_cast<unsigned char>(*p)) || *p == '+' || *p == '-' || *p == '.') ++p;
+    return std::strncmp(p, "://", 3) == 0;
+}
+
+std::string LocalPathOfUrl(const char* url) {
+    if (!url) return {};
+    if (!StartsWithNoCase(url, "file:")) return HasScheme(url) ? std::string() : zsys::NativePath(url);
+    std::string rest = url + 5;
+    if (rest.rfind("//", 0) == 0) {
+        rest = rest.substr(2);
+        // "file://host/path": only the local machine's names are ours.
+        std::size_t slash = rest.find('/');
+        std::string host = rest.substr(0, slash);
+        if (!host.empty() && host != "localhost") return {};
+        rest = slash == std::string::npos ? std::string() : rest.substr(slash);
+    }
+    return zsys::NativePath(PercentDecode(rest).c_str());
+}
+
+}  // namespace znet
+
+HRESULT URLDownloadToCacheFileA(IUnknown*, LPCSTR url, LPSTR fileName, DWORD fileNameChars, DWORD,
+                                IBindStatusCallback* callback) {
+    if (!url || !*url || !fileName || fileNameChars == 0) return E_INVALIDARG;
+    const std::u16string wideUrl = zcom::Widen(url);
+    const Client client{callback, wideUrl};
+    if (StartsWithNoCase(url, "http://") || StartsWithNoCase(url, "https://"))
+        return Download(url, fileName, fileNameChars, client);
+    if (StartsWithNoCase(url, "file:") || !znet::HasScheme(url))
+        return LocalFile(znet::LocalPathOfUrl(url), fileName, fileNameChars, client);
+    return INET_E_UNKNOWN_PROTOCOL;
+}

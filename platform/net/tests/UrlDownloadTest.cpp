@@ -1,0 +1,271 @@
+// Downloads from a loopback server the test starts itself, from file URLs
+// and from local paths, followed through the bind-status callback.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "net/urlmon.h"
+#include "zelktest/HttpServer.h"
+#include "zelktest/TestSupport.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Bytes(std::size_t n) {
+    std::string s(n, '\0');
+    std::uint32_t x = 12345;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = static_cast<char>(x >> 16);
+    }
+    return s;
+}
+
+// A callback that records what the transfer told it and can abort it once
+// a given number of bytes has arrived.
+class Recorder final : public IBindStatusCallback {
+public:
+    struct Call {
+        ULONG progress, max, status;
+    };
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        if (riid == IID_IUnknown || riid == IID_IBindStatusCallback) {
+            *object = static_cast<IBindStatusCallback*>(this);
+            AddRef();
+            return S_OK;
+        }
+        *object = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT OnStartBinding(DWORD, IBinding* b) override {
+        std::lock_guard<std::mutex> g(lock);
+        ++starts;
+        binding = b;
+        if (b) b->AddRef();
+        return S_OK;
+    }
+    HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
+    HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
+    HRESULT OnProgress(ULONG progress, ULONG max, ULONG status, LPCWSTR) override {
+        std::lock_guard<std::mutex> g(lock);
+        calls.push_back({progress, max, status});
+        return S_OK;
+    }
+    HRESULT OnStopBinding(HRESULT hr, LPCWSTR) override {
+        std::lock_guard<std::mutex> g(lock);
+        stops.push_back(hr);
+        if (binding) binding->Release();
+        binding = nullptr;
+        return S_OK;
+    }
+    HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+    HRESULT OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
+
+    void Abort() {
+        std::lock_guard<std::mutex> g(lock);
+        if (binding) binding->Abort();
+    }
+    Call Last() {
+        std::lock_guard<std::mutex> g(lock);
+        return calls.empty() ? Call{0, 0, 0} : calls.back();
+    }
+
+    std::atomic<ULONG> refs{1};
+    std::mutex lock;
+    IBinding* binding = nullptr;
+    int starts = 0;
+    std::vector<Call> calls;
+    std::vector<HRESULT> stops;
+};
+
+class Download : public ::testing::Test {
+protected:
+    std::vector<fs::path> CacheFiles() const {
+        std::vector<fs::path> files;
+        if (fs::exists(cache_.Path()))
+            for (auto& e : fs::recursive_directory_iterator(cache_.Path()))
+                if (e.is_regular_file()) files.push_back(e.path());
+        return files;
+    }
+    zelktest::TempDir cache_;
+    zelktest::ScopedEnv env_{"ZELK_CACHE_DIR", cache_.Path().string()};
+    zelktest::HttpServer server_;
+    char name_[260] = {};
+};
+
+TEST_F(Download, OneMebibyteArrivesWholeWithProgressToItsSize) {
+    ASSERT_TRUE(server_.Listening());
+    const std::string body = Bytes(1 << 20);
+    server_.Serve("/p/x.qcp", body);
+    Recorder cb;
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/p/x.qcp").c_str(), name_, sizeof name_, 0, &cb), S_OK);
+    EXPECT_EQ(zelktest::ReadFile(name_), body);
+    EXPECT_EQ(fs::path(name_).filename(), "x.qcp");  // the engine reads by extension
+    EXPECT_EQ(fs::path(name_).parent_path().parent_path(), cache_.Path());
+    EXPECT_EQ(cb.starts, 1);
+    ASSERT_EQ(cb.stops, std::vector<HRESULT>{S_OK});
+    EXPECT_EQ(cb.binding, nullptr);
+    ASSERT_FALSE(cb.calls.empty());
+    EXPECT_EQ(cb.calls.back().progress, 1048576u);
+    EXPECT_EQ(cb.calls.back().max, 1048576u);
+    EXPECT_EQ(cb.calls.back().status, static_cast<ULONG>(BINDSTATUS_ENDDOWNLOADDATA));
+    ULONG previous = 0;
+    for (const auto& c : cb.calls) {
+        EXPECT_GE(c.progress, previous);
+        previous = c.progress;
+        if (c.status == BINDSTATUS_DOWNLOADINGDATA) {
+            EXPECT_EQ(c.max, 1048576u);
+        }
+    }
+    EXPECT_EQ(cb.refs, 1u);  // every reference the transfer took, it gave back
+}
+
+TEST_F(Download, WithoutALengthTheTotalIsToldOnlyAtTheEnd) {
+    zelktest::HttpServer::Resource r;
+    r.body = Bytes(300000);
+    r.sendLength = false;
+    r.chunk = 50000;
+    server_.Serve("/x.qcp", r);
+    Recorder cb;
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/x.qcp").c_str(), name_, sizeof name_, 0, &cb), S_OK);
+    EXPECT_EQ(zelktest::ReadFile(name_), r.body);
+    ASSERT_GE(cb.calls.size(), 2u);
+    for (std::size_t i = 0; i + 1 < cb.calls.size(); ++i) EXPECT_EQ(cb.calls[i].max, 0u);
+    EXPECT_EQ(cb.calls.back().progress, 300000u);
+    EXPECT_EQ(cb.calls.back().max, 300000u);
+}
+
+TEST_F(Download, AbortHalfWayEndsWithEAbortAndLeavesNoCacheFile) {
+    zelktest::HttpServer::Resource r;
+    r.body = Bytes(1 << 20);
+    r.holdAfter = r.body.size() / 2;
+    server_.Serve("/x.qcp", r);
+    Recorder cb;
+    HRESULT result = S_OK;
+    std::thread transfer([&] {
+        result = URLDownloadToCacheFileA(nullptr, server_.Url("/x.qcp").c_str(), name_, sizeof name_, 0, &cb);
+    });
+    ASSERT_TRUE(server_.WaitHeld("/x.qcp", 10000));
+    // The bytes before the hold reach the callback before it is aborted.
+    for (int i = 0; i < 500 && cb.Last().progress < r.holdAfter; ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_EQ(cb.Last().progress, r.holdAfter);
+    cb.Abort();
+    transfer.join();
+    EXPECT_EQ(result, E_ABORT);
+    EXPECT_EQ(static_cast<std::uint32_t>(result), 0x80004004u);
+    EXPECT_EQ(cb.stops, std::vector<HRESULT>{E_ABORT});
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+TEST_F(Download, AFailedTransferIsAnotherFailureAndLeavesNoCacheFile) {
+    zelktest::HttpServer::Resource broken;
+    broken.status = 500;
+    broken.body = "no";
+    server_.Serve("/broken.qcp", broken);
+    const int closed = zelktest::HttpServer::ClosedPort();
+    struct Case {
+        std::string url;
+        HRESULT expected;
+    };
+    const Case cases[] = {
+        {server_.Url("/missing.qcp"), INET_E_RESOURCE_NOT_FOUND},
+        {server_.Url("/broken.qcp"), INET_E_DOWNLOAD_FAILURE},
+        {"http://127.0.0.1:" + std::to_string(closed) + "/x.qcp", INET_E_CANNOT_CONNECT},
+        {(cache_.Path() / "nowhere.qcp").string(), INET_E_RESOURCE_NOT_FOUND},
+        {"file://" + (cache_.Path() / "nowhere.qcp").string(), INET_E_RESOURCE_NOT_FOUND},
+        {"file://otherhost/share/x.qcp", INET_E_RESOURCE_NOT_FOUND},
+    };
+    for (const Case& c : cases) {
+        Recorder cb;
+        HRESULT hr = URLDownloadToCacheFileA(nullptr, c.url.c_str(), name_, sizeof name_, 0, &cb);
+        EXPECT_EQ(hr, c.expected) << c.url;
+        EXPECT_TRUE(FAILED(hr));
+        EXPECT_NE(hr, E_ABORT) << c.url;
+        EXPECT_EQ(cb.starts, 1) << c.url;
+        EXPECT_EQ(cb.stops, std::vector<HRESULT>{c.expected}) << c.url;
+        EXPECT_EQ(cb.refs, 1u) << c.url;
+    }
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+TEST_F(Download, RefusedBeforeAnyTransfer) {
+    Recorder cb;
+    char tiny[8];
+    server_.Serve("/a-rather-long-name.qcp", "x");
+    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, nullptr, name_, sizeof name_, 0, &cb), E_INVALIDARG);
+    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, "", name_, sizeof name_, 0, &cb), E_INVALIDARG);
+    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, "x.qcp", nullptr, 260, 0, &cb), E_INVALIDARG);
+    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/a-rather-long-name.qcp").c_str(), tiny, sizeof tiny, 0,
+                                      &cb),
+              HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, "ftp://127.0.0.1/x.qcp", name_, sizeof name_, 0, &cb),
+              INET_E_UNKNOWN_PROTOCOL);
+    EXPECT_EQ(cb.starts, 0);
+    EXPECT_EQ(server_.Requests("/a-rather-long-name.qcp"), 0);
+}
+
+TEST_F(Download, LocalFilesAndFileUrlsAnswerTheFileItself) {
+    zelktest::TempDir dir;
+    const fs::path file = dir / "a b.qcp";
+    ASSERT_TRUE(zelktest::WriteFile(file, Bytes(5000)));
+    std::string escaped = file.parent_path().string() + "/a%20b.qcp";
+    const std::string urls[] = {file.string(), "file://" + escaped, "FILE://localhost" + escaped,
+                                "file:" + escaped};
+    for (const std::string& url : urls) {
+        Recorder cb;
+        ASSERT_EQ(URLDownloadToCacheFileA(nullptr, url.c_str(), name_, sizeof name_, 0, &cb), S_OK) << url;
+        EXPECT_EQ(fs::path(name_), file) << url;
+        ASSERT_FALSE(cb.calls.empty());
+        EXPECT_EQ(cb.calls.back().progress, 5000u);
+        EXPECT_EQ(cb.calls.back().max, 5000u);
+        EXPECT_EQ(cb.stops, std::vector<HRESULT>{S_OK});
+    }
+    // Without a callback too.
+    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, file.string().c_str(), name_, sizeof name_, 0, nullptr), S_OK);
+    EXPECT_TRUE(CacheFiles().empty());
+}
+
+TEST_F(Download, ASecondDownloadOfTheSameUrlReplacesTheCacheFile) {
+    server_.Serve("/p/x.qcp", "first");
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/p/x.qcp").c_str(), name_, sizeof name_, 0, nullptr),
+              S_OK);
+    const std::string first = name_;
+    server_.Serve("/p/x.qcp", "second version");
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/p/x.qcp").c_str(), name_, sizeof name_, 0, nullptr),
+              S_OK);
+    EXPECT_EQ(first, name_);
+    EXPECT_EQ(zelktest::ReadFile(name_), "second version");
+    EXPECT_EQ(CacheFiles().size(), 1u);
+    // Another URL with the same file name keeps its own file.
+    server_.Serve("/q/x.qcp", "other");
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/q/x.qcp").c_str(), name_, sizeof name_, 0, nullptr),
+              S_OK);
+    EXPECT_NE(first, name_);
+    EXPECT_EQ(zelktest::ReadFile(first), "second version");
+}
+
+TEST(DownloadNames, LocalPathsOfUrls) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"file:///a/b%20c.qcp", "/a/b c.qcp"}, {"file://localhost/a/b.qcp", "/a/b.qcp"},
+        {"FILE:/a/b.qcp", "/a/b.qcp"},         {"file://host/a/b.qcp", ""},
+        {"http://h/a.qcp", ""},                {"x.qcp", "x.qcp"},
+        {"dir\\x.qcp", "dir/x.qcp"},           {"\\\\server\\share\\x.qcp", "//server/share/x.qcp"},
+    };
+    for (auto [url, path] : cases) EXPECT_EQ(znet::LocalPathOfUrl(url), path) << url;
+    EXPECT_TRUE(znet::HasScheme("http://h/"));
+    EXPECT_TRUE(znet::HasScheme("file:x"));
+    EXPECT_FALSE(znet::HasScheme("c:\\x.qcp"));
+    EXPECT_FALSE(znet::HasScheme("a/b://c"));
+}
+
+}  // namespace
