@@ -1,0 +1,139 @@
+// What the UI framework asks of the application that holds it, and the
+// application-wide helpers every part of the framework calls.
+//
+// The application object (built on top of the framework) installs itself with
+// SetUIKApp as a CUIKAppServices; until it does, the helpers answer as they
+// would without an application: no status bar, no notification center, no
+// GDI manager. The framework never reaches the application otherwise.
+#pragma once
+
+#include "Qz2/QzTypes.h"
+#include "win/windows.h"
+
+class CBitmap;
+class CBrush;
+class CFont;
+class CImageList;
+class CWnd;
+class CUIKActionManager;
+class CUIKGDIManager;
+class CUIKNotificationCenter;
+class CUIKNotificationReceiver;
+class CUIKObject;
+class CUIKStatusBar;
+class CUIKWindowHost;
+
+// A modeless dialog of the application that the framework places and shows.
+class CUIKAppDialog {
+public:
+    virtual ~CUIKAppDialog() = default;
+    // Its window (a child of the window it was created in).
+    virtual CWnd* GetWnd() = 0;
+};
+
+// The error log: every status line, at most 500 lines, the oldest dropped.
+class CUIKErrorLogDialog : public CUIKAppDialog {
+public:
+    virtual void AddText(const char* text) = 0;
+};
+
+// The profiler: shows the engine's statistics while it is active.
+class CUIKProfilerDialog : public CUIKAppDialog {
+public:
+    virtual int IsActive() = 0;
+    virtual void SetActive(int active) = 0;
+    // When active: sets the caption (null keeps it) and reads the statistics.
+    virtual void Refresh(const char* caption) = 0;
+};
+
+class CUIKAppServices {
+public:
+    virtual ~CUIKAppServices() = default;
+
+    // The parts the application creates at start-up and releases at exit;
+    // null before they exist.
+    virtual CUIKNotificationCenter* GetNotificationCenter() = 0;
+    virtual CUIKGDIManager* GetGDIManager() = 0;
+    virtual CUIKActionManager* GetActionManager() = 0;
+    // The main window's status bar, null without main window or bar.
+    virtual CUIKStatusBar* GetStatusBar() = 0;
+    // The main window as the framework windows see it, null while none.
+    virtual CUIKWindowHost* GetWindowHost() = 0;
+    // The main frame window (message boxes, the palette's device context).
+    virtual CWnd* GetMainFrameWnd() = 0;
+    // The display's bits per pixel read at start-up (4, 8, 16, 24 or 32).
+    virtual int GetScreenBitDepth() = 0;
+    // 1 once the exit sequence has started (saving was not cancelled).
+    virtual int IsExiting() = 0;
+
+    // The frame loop: Play answers 0 when the engine refuses to play; Step
+    // answers 0 when the engine step failed.
+    virtual int Play() = 0;
+    virtual void Pause() = 0;
+    virtual int Step() = 0;
+    virtual void Reset() = 0;
+
+    // The status bar's dialogs, created as children of `parent`; the caller
+    // deletes them.
+    virtual CUIKErrorLogDialog* CreateErrorLog(CWnd* parent) = 0;
+    virtual CUIKProfilerDialog* CreateProfiler(CWnd* parent) = 0;
+    virtual CUIKAppDialog* CreateTimeSettings(CWnd* parent) = 0;
+
+    // Forgets the preview bitmap kept for an engine object being deleted.
+    virtual void ForgetPreviewBitmap(QZ_ID id) = 0;
+};
+
+// Installs the application (null removes it); answers the previous one.
+CUIKAppServices* SetUIKApp(CUIKAppServices* app);
+CUIKAppServices* GetUIKApp();
+
+// ---------------------------------------------------------------- helpers
+
+// The text on the status bar's message line; a non-zero level marks an
+// error (error log, flashing error button, beep). 0 without status bar.
+void PrintStatus(const char* text, int level);
+// A message box over the main frame; a null caption is "Warning"; a null
+// text shows nothing and answers -3. Answers the button pressed.
+int UIMessageBox(const char* text, const char* caption, UINT type);
+
+// The GDI manager's resources (null or white without one).
+CFont* GetUIFont(int index);
+CBrush* GetUIBrush(COLORREF color);
+COLORREF GetUIColor(int index);
+CBitmap* GetUIBitmap(UINT id);
+void ReleaseUIBitmap(UINT id);
+CImageList* GetSmallImageList();
+CImageList* GetMediumImageList();
+CImageList* GetLargeImageList();
+
+// Sends through the application's notification center at once; 0 without one.
+int SendUINotification(UINT id, CUIKObject* sender, void* data);
+int SendUINotificationToClass(std::uint32_t classId, UINT id, CUIKObject* sender, void* data);
+int SendUINotificationTo(CUIKNotificationReceiver* receiver, UINT id, CUIKObject* sender, void* data);
+
+// Non-zero while the main window drags objects between windows.
+int IsDragInProgress();
+void SetStatusSelectionText(const char* text);
+void SetPlayButtonCheck(BOOL check);
+
+// Counts its callers; the first switches the engine's profiling on.
+void BeginProfiling();
+int GetProfilingUsers();
+
+// 0 when no engine object has the id. Else: notification 7 (when notify),
+// the engine's deletion notices (when engineNotify), the deletion,
+// notification 21 (when notify), the preview bitmap forgotten; 1.
+int DeleteEngineObjectByID(QZ_ID id, CUIKObject* sender, int notify, int engineNotify);
+
+// While it lives, the time the engine spends playing is not counted: it
+// pauses the time manager's clock when the engine plays.
+class TimePauseGuard {
+public:
+    TimePauseGuard();
+    ~TimePauseGuard();
+    TimePauseGuard(const TimePauseGuard&) = delete;
+    TimePauseGuard& operator=(const TimePauseGuard&) = delete;
+
+private:
+    bool paused_ = false;
+};

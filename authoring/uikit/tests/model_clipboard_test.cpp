@@ -1,0 +1,144 @@
+// Entities, entity sets and the clipboard, over the real engine's objects.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Qz2/QzObject.h"
+#include "mfc/afxgdi.h"
+#include "uikit/UIKEntity.h"
+#include "uikit_fake_app.h"
+
+using uiktest::FakeApp;
+using uiktest::Recorder;
+
+namespace {
+
+void* W(QZ_ID id) { return UIKWord(static_cast<std::intptr_t>(id)); }
+
+}  // namespace
+
+TEST(UIKClipboard, ACopyMapsToItsSourceAndClearingKeepsSelfMappedItems) {
+    FakeApp app;
+    std::vector<std::string> heard;
+    auto* schematic = new Recorder(&heard, "schematic");
+    for (std::uint32_t id : {7u, 21u, 74u}) app.center->AddObserver(schematic, id);
+
+    QzObject* original = CreateQzObject("o");
+    QzObject* kept = CreateQzObject("kept");
+    EXPECT_EQ(theClipBoard.CopyObject(original->GetID(), 2), 0);
+    ASSERT_EQ(theClipBoard.GetCount(), 1);
+    QzObject* copy = theClipBoard.GetObject(0);
+    ASSERT_NE(copy, nullptr);
+    EXPECT_NE(copy, original);
+    EXPECT_STREQ(copy->GetName(), "o");
+    QZ_ID copyId = copy->GetID();
+    EXPECT_EQ(theClipBoard.GetSourceID(copyId), original->GetID());
+    EXPECT_EQ(theClipBoard.GetSourceID(original->GetID()), 0u);
+    EXPECT_EQ(theClipBoard.GetSourceObject(0), original);
+    EXPECT_EQ(theClipBoard.GetMode(), 2);
+
+    CUIKList ids;
+    ids.AddTail(W(kept->GetID()));
+    ids.AddTail(W(9999));  // no such object: skipped
+    EXPECT_EQ(theClipBoard.AddObjects(&ids, 0), 0);
+    EXPECT_EQ(theClipBoard.GetCount(), 2);
+    EXPECT_EQ(theClipBoard.GetSourceID(kept->GetID()), kept->GetID());
+    EXPECT_EQ(theClipBoard.GetMode(), 2);
+    EXPECT_EQ(theClipBoard.GetObject(-1), nullptr);
+    EXPECT_EQ(theClipBoard.GetObject(2), nullptr);
+    EXPECT_EQ(theClipBoard.GetClassID(2), 0);
+
+    EXPECT_EQ(theClipBoard.Clear(1), 0);
+    EXPECT_EQ(QzGetObject(copyId), nullptr);
+    EXPECT_EQ(QzGetObject(kept->GetID()), kept);
+    EXPECT_EQ(theClipBoard.IsEmpty(), 1);
+    EXPECT_EQ(theClipBoard.GetSourceID(copyId), 0u);
+    EXPECT_EQ(heard, (std::vector<std::string>{"schematic:7", "schematic:21", "schematic:74"}));
+    EXPECT_EQ(app.forgottenPreviews, (std::vector<QZ_ID>{copyId}));
+    schematic->Release();
+}
+
+TEST(UIKClipboard, CopiesOfMissingObjectsAddNothingAndPastingKeepsTheItems) {
+    FakeApp app;
+    EXPECT_EQ(theClipBoard.CopyObject(12345, 0), 0);
+    EXPECT_EQ(theClipBoard.IsEmpty(), 1);
+    QzObject* o = CreateQzObject("source");
+    theClipBoard.AddObject(o->GetID(), 77, 3);
+    EXPECT_EQ(theClipBoard.HasOneItem(), 1);
+    EXPECT_EQ(theClipBoard.GetMode(), 3);
+    CUIKList pasted, sources;
+    EXPECT_EQ(theClipBoard.PasteCopies(nullptr, nullptr), -3);
+    EXPECT_EQ(theClipBoard.PasteCopies(&pasted, &sources), 0);
+    ASSERT_EQ(pasted.GetCount(), 1);
+    EXPECT_NE(pasted.GetHead(), W(o->GetID()));
+    EXPECT_EQ(sources.GetHead(), W(77));
+    EXPECT_EQ(theClipBoard.GetCount(), 1);
+    CUIKList items, itemSources;
+    EXPECT_EQ(theClipBoard.GetItems(&items, &itemSources), 0);
+    EXPECT_EQ(items.GetHead(), W(o->GetID()));
+    EXPECT_EQ(itemSources.GetHead(), W(77));
+    // Removing an item deletes its object without notifications.
+    EXPECT_EQ(theClipBoard.RemoveObject(o->GetID()), 0);
+    EXPECT_EQ(QzGetObject(items.GetHead() ? static_cast<QZ_ID>(UIKWordValue(items.GetHead())) : 0), nullptr);
+    EXPECT_EQ(theClipBoard.IsEmpty(), 1);
+}
+
+TEST(UIKEntitySets, ObjectsAreKeptOnceAndEntitiesAreShared) {
+    QzObject* a = CreateQzObject("a");
+    QzObject* b = CreateQzObject("b");
+    auto* set = new CUIKEntitySet;
+    EXPECT_EQ(set->GetClassID(), UIK_CLASS_ENTITYSET);
+    EXPECT_EQ(set->AddObject(nullptr), -3);
+    EXPECT_EQ(set->AddObject(a), 0);
+    EXPECT_EQ(set->AddObject(a), -22);
+    EXPECT_EQ(set->AddObject(b), 0);
+    EXPECT_EQ(set->GetCount(), 2);
+    CUIKEntity* first = set->GetFirst();
+    EXPECT_EQ(set->AddEntity(first), -1);
+    EXPECT_EQ(set->GetCurrentQzObject(), a);
+    EXPECT_EQ(set->GetCurrentQzClassID(), a->GetClassID());
+
+    auto* copy = new CUIKEntitySet(set);
+    EXPECT_EQ(first->GetRefCount(), 2);
+    set->Release();
+    EXPECT_EQ(first->GetRefCount(), 1);
+    EXPECT_EQ(copy->GetFirst(), first);
+
+    CUIKEntitySet other;
+    other.AddObject(b);
+    other.AddText("note");
+    EXPECT_EQ(copy->Merge(&other), 0);
+    EXPECT_EQ(copy->GetCount(), 3);
+    EXPECT_EQ(copy->GetAt(2)->GetInfoText(), CString("note"));
+    EXPECT_EQ(copy->RemoveByInfoText("note"), 0);
+    EXPECT_EQ(copy->RemoveObject(b), 0);
+    EXPECT_EQ(copy->GetCount(), 1);
+    // An entity whose object was deleted resolves to nothing.
+    QzDestroyObject(a);
+    EXPECT_EQ(copy->GetFirst()->GetQzObject(), nullptr);
+    copy->Release();
+}
+
+TEST(UIKEntitySets, AnEntityFreesTheBitmapItReplacesOnce) {
+    auto* e = new CUIKEntity(0xC0000000u, "info", 3, 4);
+    EXPECT_EQ(e->GetPoint(), CPoint(3, 4));
+    EXPECT_EQ(e->GetTag(), -1);
+    auto* first = new CBitmap;
+    first->CreateBitmap(4, 4, 1, 32, nullptr);
+    HGDIOBJ firstHandle = first->GetSafeHandle();
+    e->SetBitmap(first);
+    e->SetBitmap(first);  // the same bitmap again: kept
+    EXPECT_EQ(GetObjectType(firstHandle), static_cast<DWORD>(OBJ_BITMAP));
+    auto* second = new CBitmap;
+    second->CreateBitmap(4, 4, 1, 32, nullptr);
+    e->SetBitmap(second);
+    EXPECT_EQ(GetObjectType(firstHandle), 0u);
+    CUIKEntity other;
+    other.Assign(e);
+    EXPECT_EQ(other.GetBitmap(), nullptr);
+    EXPECT_EQ(other.GetInfoText(), CString("info"));
+    EXPECT_EQ(other.IsSameAs(e), 0);
+    EXPECT_EQ(e->IsSameAs(e), 1);
+    e->Release();
+}

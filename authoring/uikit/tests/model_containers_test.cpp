@@ -1,0 +1,227 @@
+// CUIKString's scanning, CUIKList's cursor rules and VirtualArray's capacity.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "uikit/UIKList.h"
+#include "uikit/UIKString.h"
+
+namespace {
+
+void* W(std::intptr_t v) { return UIKWord(v); }
+
+}  // namespace
+
+TEST(UIKString, ReadLineTakesEitherPairOfLineEndsAsOne) {
+    struct Case {
+        const char* text;
+        std::vector<std::string> lines;
+        std::vector<int> answers;
+        std::vector<int> positions;
+    };
+    const Case cases[] = {
+        {"ab\r\ncd", {"ab", "cd"}, {1, 0}, {4, 6}},
+        {"ab\n\rcd", {"ab", "cd"}, {1, 0}, {4, 6}},
+        {"ab\n\ncd", {"ab", "", "cd"}, {1, 1, 0}, {3, 4, 6}},
+        {"ab", {"ab"}, {0}, {2}},
+        {"x\r", {"x"}, {1}, {2}},
+    };
+    for (const Case& c : cases) {
+        CUIKString s(c.text);
+        for (size_t i = 0; i < c.lines.size(); ++i) {
+            CString line;
+            EXPECT_EQ(s.ReadLine(&line), c.answers[i]) << c.text << " line " << i;
+            EXPECT_EQ(std::string(line.GetString()), c.lines[i]) << c.text << " line " << i;
+            EXPECT_EQ(s.GetPosition(), c.positions[i]) << c.text << " line " << i;
+        }
+    }
+}
+
+TEST(UIKString, BlocksDelimitedPiecesAndSeeks) {
+    CUIKString block("  {a{b}c} d");
+    CString out;
+    EXPECT_EQ(block.ReadBlock(&out), 1);
+    EXPECT_STREQ(out, "{a{b}c}");
+    EXPECT_EQ(block.GetPosition(), 9);
+    EXPECT_EQ(block.GetCurrentChar(), ' ');
+    CUIKString open("  {a{b c");
+    EXPECT_EQ(open.ReadBlock(&out), 0);
+    EXPECT_STREQ(out, "{a{b c");
+    EXPECT_EQ(open.GetPosition(), 0);
+
+    CUIKString between("x[yz]w");
+    EXPECT_EQ(between.ReadBetween("[", "]", &out), 1);
+    EXPECT_STREQ(out, "yz");
+    EXPECT_EQ(between.GetCurrentChar(), 'w');
+    CUIKString unclosed("x[yzw");
+    EXPECT_EQ(unclosed.ReadBetween("[", "]", &out), 0);
+    EXPECT_EQ(unclosed.GetPosition(), 0);
+
+    CUIKString until("key=value");
+    EXPECT_EQ(until.ReadUntil("=", &out), 1);
+    EXPECT_STREQ(out, "key");
+    EXPECT_EQ(until.GetPosition(), 4);
+    EXPECT_EQ(until.ReadUntil(";", &out), 0);
+    EXPECT_EQ(until.GetPosition(), 4);
+
+    CUIKString six("abcdef");
+    EXPECT_EQ(six.Seek(2, 50), 4);
+    EXPECT_EQ(six.Seek(1, 22), 5);
+    EXPECT_EQ(six.Seek(0, 8), 0);
+    EXPECT_EQ(six.Seek(9, 8), 9);
+    EXPECT_EQ(six.Seek(0, 8), -29);
+    EXPECT_EQ(six.IsAtEnd(), 1);
+}
+
+TEST(UIKString, PrefixMatchesBlanksAndLineCounts) {
+    CUIKString nine("Schematic");
+    EXPECT_EQ(nine.MatchesPrefix("Schematic View"), 1);
+    EXPECT_EQ(nine.MatchesPrefix("Schem"), 1);
+    EXPECT_EQ(nine.MatchesPrefix("Schematix"), 0);
+    EXPECT_EQ(CUIKString().MatchesPrefix("anything"), 1);
+    CUIKString blanks(" \r\n x\n y");
+    EXPECT_EQ(blanks.SkipBlanks(), 'x');
+    EXPECT_EQ(blanks.GetPosition(), 4);
+    EXPECT_EQ(blanks.FindNoCase("Y"), 1);
+    EXPECT_EQ(blanks.ContainsChar('y'), 1);
+    EXPECT_EQ(blanks.ContainsChar(' '), 1);
+    blanks.Seek(2, 50);
+    EXPECT_EQ(blanks.CountLinesBefore(), 2);
+    CUIKString tail("a \n");
+    tail.Seek(1, 8);
+    EXPECT_EQ(tail.SkipBlanks(), '\n');
+    EXPECT_EQ(tail.GetPosition(), 1);
+    CUIKString copy(blanks);
+    EXPECT_EQ(copy.GetPosition(), blanks.GetPosition());
+}
+
+TEST(UIKList, CursorRulesOfAddingAndRemoving) {
+    struct Case {
+        const char* what;
+        std::function<void(CUIKList&)> act;
+        void* current;
+        int index;
+        int count;
+    };
+    // Every case starts from A, B, C with the cursor on C.
+    const std::vector<Case> cases = {
+        {"remove before the cursor", [](CUIKList& l) { EXPECT_EQ(l.Remove(W(1)), 1); }, W(3), 1, 2},
+        {"remove the cursor's element", [](CUIKList& l) { l.Remove(W(3)); }, W(2), 1, 2},
+        {"remove an absent element", [](CUIKList& l) { EXPECT_EQ(l.Remove(W(9)), 0); }, W(3), 2, 3},
+        {"remove current at the tail", [](CUIKList& l) { EXPECT_EQ(l.RemoveCurrent(), W(3)); }, W(2), 1, 2},
+        {"remove the head", [](CUIKList& l) { EXPECT_EQ(l.RemoveHead(), W(1)); }, W(3), 1, 2},
+        {"remove the tail", [](CUIKList& l) { EXPECT_EQ(l.RemoveTail(), W(3)); }, W(2), 1, 2},
+        {"add at the head", [](CUIKList& l) {
+             l.AddHead(W(0));
+             l.AddHead(W(4));
+         }, W(3), 3, 4},
+        {"add at the tail", [](CUIKList& l) { l.AddTail(nullptr); }, W(3), 2, 4},
+        {"insert before the cursor", [](CUIKList& l) { l.InsertBeforeCurrent(W(5)); }, W(3), 3, 4},
+        {"walk past the end", [](CUIKList& l) { EXPECT_EQ(l.Next(), nullptr); }, nullptr, -1, 3},
+        {"past the end, add at the head",
+         [](CUIKList& l) {
+             l.Next();
+             l.AddHead(W(7));
+         },
+         nullptr, -1, 4},
+        {"get at the middle", [](CUIKList& l) { EXPECT_EQ(l.GetAt(1), W(2)); }, W(2), 1, 3},
+        {"get out of range", [](CUIKList& l) { EXPECT_EQ(l.GetAt(3), nullptr); }, W(3), 2, 3},
+        {"contains keeps the cursor", [](CUIKList& l) { EXPECT_EQ(l.Contains(W(1)), 1); }, W(3), 2, 3},
+        {"find moves it", [](CUIKList& l) { EXPECT_EQ(l.Find(W(2)), 1); }, W(2), 1, 3},
+        {"add unique",
+         [](CUIKList& l) {
+             EXPECT_EQ(l.AddUnique(W(2)), 0);
+             EXPECT_EQ(l.AddUnique(W(6)), 1);
+         },
+         W(3), 2, 4},
+    };
+    for (const Case& c : cases) {
+        CUIKList l;
+        l.AddTail(W(1));
+        l.AddTail(W(2));
+        l.AddTail(W(3));
+        EXPECT_EQ(l.GetCurrent(), W(1)) << c.what;
+        EXPECT_EQ(l.GetAt(2), W(3)) << c.what;
+        c.act(l);
+        EXPECT_EQ(l.GetCurrent(), c.current) << c.what;
+        EXPECT_EQ(l.GetCurrentIndex(), c.index) << c.what;
+        EXPECT_EQ(l.GetCount(), c.count) << c.what;
+    }
+}
+
+TEST(UIKList, FindStopsAtANullElementAndSwapExchangesEverything) {
+    CUIKList l;
+    l.AddTail(W(1));
+    l.AddTail(nullptr);
+    l.AddTail(W(3));
+    EXPECT_EQ(l.Find(W(3)), 0);
+    EXPECT_EQ(l.ContainsBeforeCursor(W(1)), 1);
+    CUIKList other;
+    other.AddTail(W(8));
+    l.Swap(&other);
+    EXPECT_EQ(l.GetCount(), 1);
+    EXPECT_EQ(other.GetCount(), 3);
+    EXPECT_EQ(l.GetCurrent(), W(8));
+    EXPECT_GT(other.GetMemorySize(), l.GetMemorySize());
+    l.RemoveAll();
+    EXPECT_EQ(l.GetCurrentIndex(), -1);
+    EXPECT_EQ(l.RemoveHead(), nullptr);
+}
+
+TEST(VirtualArrayTest, CapacityDoublesAndHalvesWithCompression) {
+    VirtualArray a(1);
+    for (int i = 1; i <= 5; ++i) a.Append(W(i));
+    EXPECT_EQ(a.GetCapacity(), 8);
+    EXPECT_EQ(a.SetCapacity(3), 0);
+    EXPECT_EQ(a.SetCapacity(8), 0);
+    const int capacities[] = {8, 4, 4, 2, 1};
+    for (int i = 0; i < 5; ++i) {
+        EXPECT_EQ(a.RemoveValue(W(i + 1), 1), 1);
+        EXPECT_EQ(a.GetCapacity(), capacities[i]) << "after removal " << i + 1;
+    }
+    EXPECT_EQ(a.GetCount(), 0);
+    EXPECT_EQ(a.RemoveValue(W(1), 1), 0);
+}
+
+TEST(VirtualArrayTest, CursorSpareSlotAndMoves) {
+    VirtualArray a(1);
+    EXPECT_EQ(a.GetCurrent(), nullptr);
+    a.ElementAt(-1) = W(42);
+    EXPECT_EQ(a.GetCurrent(), W(42));
+    a.ElementAt(-1) = nullptr;
+    for (int i = 1; i <= 4; ++i) a.Append(W(i));
+    EXPECT_EQ(a.InsertAt(99, W(5)), 4);
+    EXPECT_EQ(a.Rewind(), 0);
+    EXPECT_EQ(a.Next(), W(2));
+    a.MoveToFront(-1);  // B to the front; the walk goes on with C
+    EXPECT_EQ(a.Find(W(2)), 0);
+    EXPECT_EQ(a.Next(), W(3));
+    a.MoveToBack(0);
+    EXPECT_EQ(a.Find(W(2)), 4);
+    a.SetAt(1, nullptr);
+    a.Pack();
+    EXPECT_EQ(a.GetCount(), 4);
+    EXPECT_EQ(a.AddUnique(W(4)), 0);
+    EXPECT_EQ(a.AddUnique(W(9)), 1);
+    a.RemoveAllValues(W(9), 0);
+    EXPECT_EQ(a.GetCursor(), -1);
+    a.Clear(0);
+    EXPECT_EQ(a.GetCapacity(), 8);
+    a.Append(W(1));
+    a.Clear(1);
+    EXPECT_EQ(a.GetCapacity(), 1);
+    EXPECT_EQ(a.IsAtEnd(), 1);
+    EXPECT_EQ(a.IsBeforeStart(), 1);
+}
+
+TEST(VirtualArrayTest, SortUsesTheComparisonOnTheWords) {
+    VirtualArray a(1);
+    for (int v : {3, 1, 2}) a.Append(W(v));
+    a.Sort([](const void* x, const void* y) {
+        auto vx = UIKWordValue(*static_cast<void* const*>(x)), vy = UIKWordValue(*static_cast<void* const*>(y));
+        return vx < vy ? -1 : vx > vy ? 1 : 0;
+    });
+    EXPECT_EQ(a.Seek(0), W(1));
+    EXPECT_EQ(a.Seek(2), W(3));
+}
