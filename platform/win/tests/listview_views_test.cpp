@@ -270,3 +270,25 @@ TEST(ListViewViews, ArrowKeysFollowTheIconGrid) {
     EXPECT_GT(p1.x, p0.x);
     EXPECT_EQ(ListView_GetNextItem(f.list, 0, LVNI_TORIGHT), 1);
 }
+
+TEST(ListViewViews, FillingWithRedrawOffShowsEverythingOnceRedrawReturns) {
+    Fixture f(LVS_REPORT, 0, 300, 200);
+    LVCOLUMNA c{};
+    c.mask = LVCF_WIDTH;
+    c.cx = 150;
+    ListView_InsertColumn(f.list, 0, &c);
+    SendMessage(f.list, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < 100; ++i) AddItem(f.list, ("line " + std::to_string(i)).c_str());
+    WinPumpMessages();
+    SendMessage(f.list, WM_SETREDRAW, TRUE, 0);
+    WinPumpMessages();
+    EXPECT_TRUE(IsWindowVisible(f.list));
+    SCROLLINFO v{};
+    v.cbSize = sizeof(v);
+    v.fMask = SIF_ALL;
+    ASSERT_TRUE(GetScrollInfo(f.list, SB_VERT, &v));
+    EXPECT_EQ(v.nMax, 99);
+    Shot shot(f.list);
+    RECT label = ItemRectOf(f.list, 3, LVIR_LABEL);
+    EXPECT_GT(shot.CountDark(label), 10);
+}
