@@ -48,7 +48,10 @@ BOOL CHeaderCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRES
 
 // ---------------------------------------------------------------- CListCtrl
 
-CListCtrl::~CListCtrl() { m_headerView.m_hWnd = nullptr; }
+CListCtrl::~CListCtrl() {
+    m_headerView.m_hWnd = nullptr;
+    m_editView.m_hWnd = nullptr;
+}
 
 BOOL CListCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(WC_LISTVIEWA, nullptr, style, rect, parent, id);
@@ -167,6 +170,13 @@ CHeaderCtrl* CListCtrl::GetHeaderCtrl() {
     if (CWnd* own = CWnd::FromHandlePermanent(header)) return dynamic_cast<CHeaderCtrl*>(own);
     m_headerView.m_hWnd = header;
     return &m_headerView;
+}
+
+CEdit* CListCtrl::EditObject(HWND edit) const {
+    if (!edit) return nullptr;
+    if (CWnd* own = CWnd::FromHandlePermanent(edit)) return dynamic_cast<CEdit*>(own);
+    m_editView.m_hWnd = edit;
+    return &m_editView;
 }
 
 CImageList* CListCtrl::CreateDragImage(int item, LPPOINT upperLeft) {

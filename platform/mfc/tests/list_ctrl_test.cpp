@@ -134,6 +134,18 @@ TEST(MfcListCtrl, ItemsColumnsDataAndSortingThroughTheMembers) {
     EXPECT_EQ(list.SetImageList(&small, LVSIL_SMALL), nullptr);
     EXPECT_EQ(list.GetImageList(LVSIL_SMALL), &small);
     list.SetImageList(nullptr, LVSIL_SMALL);
+    // Label editing hands out the edit as an object.
+    list.SetFocus();
+    CEdit* edit = list.EditLabel(0);
+    ASSERT_TRUE(edit);
+    EXPECT_EQ(list.GetEditControl(), edit);
+    edit->SetSel(0, -1);
+    edit->ReplaceSel("z");
+    char text[8] = {};
+    edit->GetWindowText(text, sizeof text);
+    EXPECT_STREQ(text, "z");
+    list.SendMessage(LVM_EDITLABEL, static_cast<WPARAM>(-1), 0);
+    EXPECT_EQ(list.GetEditControl(), nullptr);
     EXPECT_TRUE(list.DeleteItem(1));
     EXPECT_TRUE(list.DeleteAllItems());
     EXPECT_EQ(list.GetItemCount(), 0);

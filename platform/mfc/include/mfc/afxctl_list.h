@@ -5,6 +5,7 @@
 
 #include "mfc/afxcoll.h"
 #include "mfc/afxctl_bars.h"
+#include "mfc/afxctl_std.h"
 #include "mfc/afxwin.h"
 #include "win/commctrl.h"
 
@@ -164,12 +165,16 @@ public:
 
     // Sorting, label editing and dragging
     BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR key) { return ListView_SortItems(m_hWnd, compare, static_cast<LPARAM>(key)); }
-    // The label's edit control while an edit runs (a temporary object), else null.
-    CWnd* EditLabel(int item) { return CWnd::FromHandle(ListView_EditLabel(m_hWnd, item)); }
-    CWnd* GetEditControl() const { return CWnd::FromHandle(ListView_GetEditControl(m_hWnd)); }
+    // The label's edit control while an edit runs, else null: the edit's own
+    // object when it has one (an application that subclassed it), else a view
+    // object of this control's.
+    CEdit* EditLabel(int item) { return EditObject(ListView_EditLabel(m_hWnd, item)); }
+    CEdit* GetEditControl() const { return EditObject(ListView_GetEditControl(m_hWnd)); }
     // A new image list of one image showing the item; the caller deletes it.
     CImageList* CreateDragImage(int item, LPPOINT upperLeft);
 
 private:
-    CHeaderCtrl m_headerView;  // wraps the header when nothing else does; never owns it
+    CEdit* EditObject(HWND edit) const;
+    CHeaderCtrl m_headerView;     // wraps the header when nothing else does; never owns it
+    mutable CEdit m_editView;     // the same for the label's edit
 };
