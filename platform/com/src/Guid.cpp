@@ -5,6 +5,9 @@
 #include <cstring>
 
 #include "com/objbase.h"
+#include "com/mshtml.h"
+#include "com/oleidl.h"
+#include "com/qitab.h"
 #include "com/urlmon.h"
 
 const IID IID_IUnknown{0x00000000, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
@@ -173,3 +176,36 @@ HRESULT CoInitialize(void*) { return tInitCount++ == 0 ? S_OK : S_FALSE; }
 void CoUninitialize() {
     if (tInitCount > 0) --tInitCount;
 }
+
+HRESULT QISearch(void* self, const QITAB* table, REFIID riid, void** object) {
+    if (!object) return E_POINTER;
+    *object = nullptr;
+    if (!self || !table || !table->iid) return E_NOINTERFACE;
+    for (const QITAB* e = table; e->iid; ++e) {
+        if (riid == *e->iid || (e == table && riid == IID_IUnknown)) {
+            IUnknown* found = e->cast(self);
+            found->AddRef();
+            *object = found;
+            return S_OK;
+        }
+    }
+    return E_NOINTERFACE;
+}
+
+namespace {
+constexpr GUID Ole(std::uint32_t n) { return GUID{n, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}}; }
+}  // namespace
+
+const IID IID_IParseDisplayName = Ole(0x0000011A);
+const IID IID_IOleContainer = Ole(0x0000011B);
+const IID IID_IOleClientSite = Ole(0x00000118);
+const IID IID_IOleObject = Ole(0x00000112);
+const IID IID_IPersist = Ole(0x0000010C);
+const IID IID_IViewObject = Ole(0x0000010D);
+const IID IID_IErrorLog{0x3127CA40, 0x446E, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
+const IID IID_IPropertyBag{0x55272A00, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
+const IID IID_IPersistPropertyBag{0x37D84F60, 0x42CB, 0x11CE, {0x81, 0x35, 0x00, 0xAA, 0x00, 0x4B, 0xB8, 0x51}};
+const IID IID_ISpecifyPropertyPages{0xB196B28B, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+const IID IID_IPropertyPageSite{0xB196B28C, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+const IID IID_IPropertyPage{0xB196B28D, 0xBAB4, 0x101A, {0xB6, 0x9C, 0x00, 0xAA, 0x00, 0x34, 0x1D, 0x07}};
+const IID IID_IHTMLDocument2{0x332C4425, 0x26CB, 0x11D0, {0xB4, 0x83, 0x00, 0xC0, 0x4F, 0xD9, 0x01, 0x19}};
