@@ -64,10 +64,13 @@ function(zelk_test name)
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELK_TEST_BIN_DIR}
                         BUILD_RPATH "${ZELK_BIN_DIR};$ORIGIN")
   target_link_libraries(${name} PRIVATE ${A_LINK} ZelkTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
+  # One variable only: the discovered tests' properties are a flat list, so
+  # a second entry of ENVIRONMENT would be taken for a property of its own.
+  # The test support library knows the source folder from the build itself.
   gtest_discover_tests(${name}
     WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR}
     DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR};ZELK_SOURCE_DIR=${CMAKE_SOURCE_DIR}" LABELS "${A_LABELS}")
+    PROPERTIES ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}" LABELS "${A_LABELS}")
 endfunction()
 
 # zelk_benchmark(<name> SOURCES ... [LINK lib...])

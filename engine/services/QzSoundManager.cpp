@@ -136,7 +136,14 @@ void QzSoundManager::RemovePlayingSound(QZ_ID id) {
 
 int QzSoundManager::IsPlayingSound(QZ_ID id) { return playing_ && playing_->ids.count(id) ? 1 : 0; }
 
+namespace {
+// The audio libraries' own messages go to the engine console rather than
+// the terminal.
+void AudioLibraryLine(const char* line) { QzOutputToConsole(line, 0); }
+}  // namespace
+
 QZERROR QzSoundManager::OnQzInit() {
+    zsnd::SetLogSink(&AudioLibraryLine);
     zsnd::Audio3D* probe = nullptr;
     DWORD hardware = 0;
     if (zsnd::Audio3D::Create(kDetectFeatures, &probe) == zsnd::A3D_OK && probe) {

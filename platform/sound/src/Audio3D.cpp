@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "SoundLog.h"
 #include "sound/audio3d.h"
 
 namespace zsnd {
@@ -611,9 +612,10 @@ private:
 
 void SetLoopbackOutput(bool loopback) { gLoopback = loopback; }
 
-HRESULT Audio3D::Create(DWORD, Audio3D** audio) {
-    if (!audio) return A3DERROR_INVALIDPARAM;
-    *audio = nullptr;
+namespace {
+
+// Opens the output device (or the loopback one) with its context.
+HRESULT OpenOutput(Audio3D** audio) {
     auto out = std::make_shared<Output>();
     if (gLoopback) {
         auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
@@ -636,6 +638,18 @@ HRESULT Audio3D::Create(DWORD, Audio3D** audio) {
         out->subData = reinterpret_cast<SubDataFn>(alGetProcAddress("alBufferSubDataSOFT"));
     *audio = new Audio(std::move(out));
     return A3D_OK;
+}
+
+}  // namespace
+
+HRESULT Audio3D::Create(DWORD, Audio3D** audio) {
+    if (!audio) return A3DERROR_INVALIDPARAM;
+    *audio = nullptr;
+    log::RouteLibraryLogs();
+    HRESULT r = OpenOutput(audio);
+    log::DrainOpenAlLog();
+    if (r == A3DERROR_NODEVICE) log::ReportNoDevice();
+    return r;
 }
 
 }  // namespace zsnd

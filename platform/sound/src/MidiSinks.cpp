@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <mutex>
 
+#include "SoundLog.h"
 #include "sound/midisink.h"
 #include "sys/clock.h"
 
@@ -53,8 +54,13 @@ struct FluidSynthSink::Impl {
 };
 
 FluidSynthSink::FluidSynthSink(const char* soundFont, bool withAudioDriver) : impl_(new Impl) {
-    // Quiet: a machine without a sound card is normal for a player.
-    fluid_set_log_function(FLUID_WARN, nullptr, nullptr);
+    // Warnings and errors go to the host's sink, not the terminal (a
+    // machine without a sound card is normal for a player); the rest is
+    // dropped.
+    log::RouteLibraryLogs();
+    fluid_set_log_function(FLUID_PANIC, &log::Fluid, nullptr);
+    fluid_set_log_function(FLUID_ERR, &log::Fluid, nullptr);
+    fluid_set_log_function(FLUID_WARN, &log::Fluid, nullptr);
     fluid_set_log_function(FLUID_INFO, nullptr, nullptr);
     fluid_set_log_function(FLUID_DBG, nullptr, nullptr);
     impl_->settings = new_fluid_settings();

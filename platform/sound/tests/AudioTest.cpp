@@ -1,8 +1,13 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <vector>
 
 #include "sound/audio3d.h"
@@ -279,3 +284,52 @@ TEST(AudioCreation, LoopbackObjectsStartIndependently) {
 }
 
 }  // namespace
+
+namespace {
+
+std::vector<std::string>& SinkLines() {
+    static std::vector<std::string> lines;
+    return lines;
+}
+void Collect(const char* line) { SinkLines().push_back(line); }
+
+}  // namespace
+
+// Without an audio device the libraries' own messages reach the sink, not
+// the terminal, and the missing device is reported once however often an
+// output is asked for.
+TEST(AudioLog, WithoutADeviceTheLibrariesTalkToTheSinkAndTheMissingDeviceIsReportedOnce) {
+    // ALSA with an empty configuration and a back-end OpenAL Soft does not
+    // know: no device on any machine, and a warning of OpenAL Soft's own.
+    zelktest::TempDir dir;
+    zelktest::WriteFile(dir / "empty.conf", "");
+    zelktest::ScopedEnv drivers("ALSOFT_DRIVERS", "alsa,nosuchbackend");
+    zelktest::ScopedEnv level("ALSOFT_LOGLEVEL", "2");
+    zelktest::ScopedEnv config("ALSA_CONFIG_PATH", (dir / "empty.conf").string());
+    SetLoopbackOutput(false);
+    SetLogSink(&Collect);
+    // The terminal's error stream goes to a file for the test.
+    std::fflush(stderr);
+    const std::string captured = (dir / "stderr.txt").string();
+    int saved = dup(2);
+    int file = open(captured.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+    ASSERT_GE(file, 0);
+    dup2(file, 2);
+    Audio3D* audio = nullptr;
+    HRESULT first = Audio3D::Create(0, &audio);
+    HRESULT second = Audio3D::Create(0, &audio);
+    std::fflush(stderr);
+    dup2(saved, 2);
+    close(saved);
+    close(file);
+    SetLogSink(nullptr);
+    EXPECT_EQ(first, A3DERROR_NODEVICE);
+    EXPECT_EQ(second, A3DERROR_NODEVICE);
+    EXPECT_EQ(audio, nullptr);
+    EXPECT_EQ(zelktest::ReadFile(captured), "") << "the libraries wrote to the terminal";
+    const std::vector<std::string>& lines = SinkLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("No audio device found")), 1);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
+                            [](const std::string& l) { return l.rfind("AL lib:", 0) == 0; }))
+        << "OpenAL Soft's own line comes through";
+}

@@ -19,8 +19,8 @@ static fs::path EnvPath(const char* name, const fs::path& fallback) {
     return v && *v ? fs::path(v) : fallback;
 }
 
-fs::path BinDir() { return EnvPath("ZELK_BIN_DIR", fs::current_path() / ".." / "bin"); }
-fs::path SourceDir() { return EnvPath("ZELK_SOURCE_DIR", fs::current_path() / ".." / ".."); }
+fs::path BinDir() { return EnvPath("ZELK_BIN_DIR", ZELK_TEST_BIN_DIR); }
+fs::path SourceDir() { return EnvPath("ZELK_SOURCE_DIR", ZELK_TEST_SOURCE_DIR); }
 
 TempDir::TempDir() {
     std::random_device rd;

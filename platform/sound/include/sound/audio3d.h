@@ -185,4 +185,11 @@ protected:
 // the sound card: deterministic output for tests.
 void SetLoopbackOutput(bool loopback);
 
+// Where the audio libraries' own messages go (OpenAL Soft, ALSA under it,
+// FluidSynth), one line at a time, instead of the terminal; without a sink
+// they are dropped. The first time no audio device can be opened adds the
+// line "No audio device found".
+using LogSink = void (*)(const char* line);
+void SetLogSink(LogSink sink);
+
 }  // namespace zsnd

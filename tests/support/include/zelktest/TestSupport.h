@@ -7,9 +7,12 @@
 namespace zelktest {
 
 // The runnable program folder of the build tree (programs, RenderEngines/,
-// Managers/, Plugins/, BuildingBlocks/).
+// Managers/, Plugins/, BuildingBlocks/): $ZELK_BIN_DIR, else the one the
+// build was configured with.
 std::filesystem::path BinDir();
-// The source tree, for test data kept beside the tests.
+// The source tree, for test data kept beside the tests: $ZELK_SOURCE_DIR,
+// else the one the build was configured from (never found from the build
+// folder's position, which may lie anywhere).
 std::filesystem::path SourceDir();
 
 // A fresh directory removed with everything in it when the object dies.
