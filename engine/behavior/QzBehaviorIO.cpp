@@ -37,13 +37,6 @@ QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base) {
     return chunk;
 }
 
-void QzBehaviorEndChunk(QzStateChunk* chunk, QzObject* object, QZ_CLASSID cid) {
-    if (object->GetClassID() == cid)
-        chunk->CloseChunk();
-    else
-        chunk->UpdateDataSize();
-}
-
 // ---- QzBehaviorIO ----
 
 QzBehaviorIO::QzBehaviorIO(const char* name) : QzObject(name) {}
@@ -99,7 +92,7 @@ QzStateChunk* QzBehaviorIO::Save(QzFile* file, std::uint32_t flags) {
     if (!c) return nullptr;
     c->WriteIdentifier(kIdIOFlags);
     c->WriteDword(flags_);
-    QzBehaviorEndChunk(c, this, QZCID_BEHAVIORIO);
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -110,7 +103,7 @@ QzStateChunk* QzBehaviorIO::SaveState(std::uint32_t flags) {
         c->WriteIdentifier(kIdIOFlags);
         c->WriteDword(flags_);
     }
-    QzBehaviorEndChunk(c, this, QZCID_BEHAVIORIO);
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -217,7 +210,7 @@ QzStateChunk* QzBehaviorLink::Save(QzFile* file, std::uint32_t flags) {
     QzStateChunk* c = QzBehaviorBeginChunk(QZCID_BEHAVIORLINK, QzObject::Save(file, flags));
     if (!c) return nullptr;
     WriteLinkBody(c, delay_, initialDelay_, in_, out_);
-    QzBehaviorEndChunk(c, this, QZCID_BEHAVIORLINK);
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -225,7 +218,7 @@ QzStateChunk* QzBehaviorLink::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzBehaviorBeginChunk(QZCID_BEHAVIORLINK, QzObject::SaveState(flags));
     if (!c) return nullptr;
     WriteLinkBody(c, delay_, initialDelay_, in_, out_);
-    QzBehaviorEndChunk(c, this, QZCID_BEHAVIORLINK);
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

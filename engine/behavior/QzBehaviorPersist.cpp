@@ -119,7 +119,7 @@ QzStateChunk* QzBehavior::Save(QzFile* file, std::uint32_t flags) {
     c->WriteObjectID(owner_);
     c->WriteObjectID(0);
     c->WriteObjectID(target_);
-    QzBehaviorEndChunk(c, this, QZCID_BEHAVIOR);
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -267,7 +267,7 @@ QzStateChunk* QzBehavior::SaveState(std::uint32_t flags) {
         c->WriteIdentifier(kIdLocals);
         writeStates(locals_, flags == 0x20100 ? 0x40u : 0xFFFFFFFFu);
     }
-    QzBehaviorEndChunk(c, this, QZCID_BEHAVIOR);
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -294,17 +294,12 @@ QZERROR QzBehavior::ReadState(QzStateChunk* c) {
 }
 
 QZERROR QzBehavior::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_BEHAVIOR || !QzIsChildClassOf(cid, QZCID_BEHAVIOR)) return QZERR_INVALIDPARAMETER;
-        QzObject::CreateCopy(name, target);
-        return CopyInto(static_cast<QzBehavior*>(*target));
-    }
-    *target = CreateQzBehavior(name);
-    if (!*target) return QZERR_OUTOFMEMORY;
+    const bool given = target && *target;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_BEHAVIOR, [&] { return CreateQzBehavior(name); }); r != QZ_OK)
+        return r;
+    // A target made here must take the object part; a given one keeps going.
     QZERROR r = QzObject::CreateCopy(name, target);
-    if (r != QZ_OK) return r;
+    if (!given && r != QZ_OK) return r;
     return CopyInto(static_cast<QzBehavior*>(*target));
 }
 

@@ -9,9 +9,6 @@
 
 // A new chunk of class `cid` holding `base` (deleted); null on failure.
 QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
-// Closes the chunk when `object` is exactly of class `cid`; else only its
-// size is updated so that a derived class can append.
-void QzBehaviorEndChunk(QzStateChunk* chunk, QzObject* object, QZ_CLASSID cid);
 
 // Execution view of a graph, rebuilt after every structural change.
 struct QzBehaviorGraphCache {

@@ -417,16 +417,9 @@ int QzBehaviorPrototype::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzBehaviorPrototype::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_BEHAVIORPROTOTYPE || !QzIsChildClassOf(cid, QZCID_BEHAVIORPROTOTYPE))
-            return QZERR_INVALIDPARAMETER;
-        QzObject::CreateCopy(name, target);
-        return QZ_OK;
-    }
-    *target = CreateQzBehaviorPrototype(name);
-    if (!*target) return QZERR_OUTOFMEMORY;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_BEHAVIORPROTOTYPE, [&] { return CreateQzBehaviorPrototype(name); });
+        r != QZ_OK)
+        return r;
     QzObject::CreateCopy(name, target);
     return QZ_OK;
 }
@@ -510,7 +503,7 @@ QzStateChunk* QzBehaviorPrototype::WriteChunk(QzStateChunk* base, std::uint32_t 
             c->WriteInt(l->targetKind);
         }
     }
-    QzBehaviorEndChunk(c, this, QZCID_BEHAVIORPROTOTYPE);
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

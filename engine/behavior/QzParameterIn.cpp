@@ -175,14 +175,7 @@ int QzParameterIn::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzParameterIn::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_PARAMETERIN || !QzIsChildClassOf(cid, QZCID_PARAMETERIN)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzParameterIn(name, GetType());
-        if (!*target) return QZERR_INVALIDPARAMETER;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_PARAMETERIN, [&] { return CreateQzParameterIn(name, GetType()); }, QZERR_INVALIDPARAMETER); r != QZ_OK) return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzParameterIn*>(*target);

@@ -153,18 +153,15 @@ QZERROR QzParameterOperation::DoOperation() {
 }
 
 QZERROR QzParameterOperation::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_PARAMETEROPERATION || !QzIsChildClassOf(cid, QZCID_PARAMETEROPERATION))
-            return QZERR_INVALIDPARAMETER;
-        QzObject::CreateCopy(name, target);
-        return QZ_OK;
-    }
-    auto* copy = new (std::nothrow) QzParameterOperation(name);
-    if (!copy) return QZERR_OUTOFMEMORY;
-    *target = copy;
+    const bool given = target && *target;
+    QzParameterOperation* copy = nullptr;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_PARAMETEROPERATION,
+                                      [&] { return copy = new (std::nothrow) QzParameterOperation(name); });
+        r != QZ_OK)
+        return r;
     QzObject::CreateCopy(name, target);
+    // A given target takes the object part only.
+    if (given) return QZ_OK;
     auto copyParameter = [copy](QzObject* p) -> QZ_ID {
         if (!p) return 0;
         QzObject* made = nullptr;

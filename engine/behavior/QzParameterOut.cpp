@@ -418,17 +418,14 @@ QZERROR QzParameterOut::CopyInto(QzObject* target) {
 }
 
 QZERROR QzParameterOut::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_PARAMETEROUT || !QzIsChildClassOf(cid, QZCID_PARAMETEROUT)) return QZERR_INVALIDPARAMETER;
-        QZERROR r = QzObject::CreateCopy(name, target);
-        if (r != QZ_OK) return r;
-    } else {
-        *target = CreateQzParameterOut(name, GetType());
-        if (!*target) return QZERR_INVALIDPARAMETER;
-        QzObject::CreateCopy(name, target);
-    }
+    const bool given = target && *target;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_PARAMETEROUT, [&] { return CreateQzParameterOut(name, GetType()); },
+                                      QZERR_INVALIDPARAMETER);
+        r != QZ_OK)
+        return r;
+    // A given target must take the object part; a target made here goes on.
+    QZERROR r = QzObject::CreateCopy(name, target);
+    if (given && r != QZ_OK) return r;
     return CopyInto(*target);
 }
 
@@ -616,14 +613,7 @@ int QzParameterLocal::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzParameterLocal::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_PARAMETERLOCAL || !QzIsChildClassOf(cid, QZCID_PARAMETERLOCAL)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzParameterLocal(name, GetType());
-        if (!*target) return QZERR_INVALIDPARAMETER;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_PARAMETERLOCAL, [&] { return CreateQzParameterLocal(name, GetType()); }, QZERR_INVALIDPARAMETER); r != QZ_OK) return r;
     return QzParameterOut::CreateCopy(name, target);
 }
 

@@ -402,14 +402,7 @@ int QzBeObject::Notify(int kind, QZ_ID id, int arg) {
 // ---- copies ----
 
 QZERROR QzBeObject::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_BEOBJECT || !QzIsChildClassOf(cid, QZCID_BEOBJECT)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzBeObject(name);
-        if (!*target) return QZERR_INVALIDPARAMETER;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_BEOBJECT, [&] { return CreateQzBeObject(name); }, QZERR_INVALIDPARAMETER); r != QZ_OK) return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     static_cast<QzBeObject*>(*target)->flags_ = flags_;
@@ -518,10 +511,7 @@ QzStateChunk* QzBeObject::Save(QzFile* file, std::uint32_t flags) {
     c->WriteInt(priority_);
     c->WriteInt(waiting_);
     QzObjectAttributes::SaveBlock(this, c);
-    if (GetClassID() == QZCID_BEOBJECT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -574,10 +564,7 @@ QzStateChunk* QzBeObject::SaveState(std::uint32_t flags) {
         c->WriteInt(waiting_);
     }
     if (flags & 0x10) QzObjectAttributes::SaveStateBlock(this, c, flags);
-    if (GetClassID() == QZCID_BEOBJECT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

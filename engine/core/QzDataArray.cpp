@@ -600,14 +600,7 @@ int QzDataArray::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzDataArray::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzDataArray::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_DATAARRAY || !QzIsChildClassOf(cid, QZCID_DATAARRAY)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzDataArray(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_DATAARRAY, [&] { return CreateQzDataArray(name); }); r != QZ_OK) return r;
     return QzBeObject::CreateCopy(name, target);
 }
 
@@ -651,10 +644,7 @@ void QzDataArray::WriteBody(QzStateChunk* chunk, bool file) {
     chunk->WriteInt(orderDirection_);
     chunk->WriteInt(orderColumn_);
     if (file) chunk->WriteInt(keyColumn_);
-    if (GetClassID() == QZCID_DATAARRAY)
-        chunk->CloseChunk();
-    else
-        chunk->UpdateDataSize();
+    chunk->CloseIfExactClass(GetClassID());
 }
 
 QzStateChunk* QzDataArray::SaveState(std::uint32_t flags) {

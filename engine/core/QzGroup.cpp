@@ -143,14 +143,7 @@ int QzGroup::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzGroup::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_GROUP || !QzIsChildClassOf(cid, QZCID_GROUP)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzGroup(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_GROUP, [&] { return CreateQzGroup(name); }); r != QZ_OK) return r;
     QZERROR result = QzBeObject::CreateCopy(name, target);
     if (result != QZ_OK) return result;
     auto* copy = static_cast<QzGroup*>(*target);
@@ -167,10 +160,7 @@ QzStateChunk* WriteGroup(QzGroup* group, QzObjectArray* members, QzStateChunk* b
         chunk->WriteIdentifier(kIdMembers);
         chunk->WriteObjectArray(members);
     }
-    if (group->GetClassID() == QZCID_GROUP)
-        chunk->CloseChunk();
-    else
-        chunk->UpdateDataSize();
+    chunk->CloseIfExactClass(group->GetClassID());
     return chunk;
 }
 }  // namespace

@@ -64,10 +64,7 @@ QzStateChunk* QzInterfaceObjectManager::Save(QzFile* file, std::uint32_t flags) 
   for (std::int32_t i = 0; i < count_; ++i) chunk->WriteSubChunk(chunks_[i]);
   chunk->WriteIdentifier(QZ_IOM_GUID);
   chunk->WriteGuid(guid_);
-  if (GetClassID() == QZCID_INTERFACEOBJECTMANAGER)
-    chunk->CloseChunk();
-  else
-    chunk->UpdateDataSize();
+  chunk->CloseIfExactClass(GetClassID());
   return chunk;
 }
 

@@ -360,14 +360,7 @@ int QzLevel::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzLevel::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_LEVEL || !QzIsChildClassOf(cid, QZCID_LEVEL)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzLevel(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_LEVEL, [&] { return CreateQzLevel(name); }); r != QZ_OK) return r;
     return QzBeObject::CreateCopy(name, target);
 }
 

@@ -81,6 +81,11 @@ QZERROR QzObject::CreateCopy(char* name, QzObject** target) {
     return QZ_OK;
 }
 
+bool QzObject::IsCopyTargetOf(QzObject* target, QZ_CLASSID cid) {
+    const QZ_CLASSID own = target->GetClassID();
+    return own != cid && QzIsChildClassOf(own, cid);
+}
+
 QzStateChunk* QzObject::SaveState(std::uint32_t) {
     QzStateChunk* chunk = CreateQzStateChunk(QZCID_OBJECT);
     if (!chunk) return nullptr;

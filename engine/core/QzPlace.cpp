@@ -164,14 +164,7 @@ int QzPlace::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzPlace::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_PLACE || !QzIsChildClassOf(cid, QZCID_PLACE)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzPlace(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_PLACE, [&] { return CreateQzPlace(name); }); r != QZ_OK) return r;
     return QzBeObject::CreateCopy(name, target);
 }
 

@@ -553,14 +553,7 @@ int QzScene::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzScene::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_SCENE || !QzIsChildClassOf(cid, QZCID_SCENE)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzScene(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_SCENE, [&] { return CreateQzScene(name); }); r != QZ_OK) return r;
     QZERROR result = QzBeObject::CreateCopy(name, target);
     if (result != QZ_OK) return result;
     auto* copy = static_cast<QzScene*>(*target);

@@ -338,6 +338,13 @@ void QzStateChunk::CloseChunk() {
   }
 }
 
+void QzStateChunk::CloseIfExactClass(QZ_CLASSID objectClass) {
+  if (objectClass == classId_)
+    CloseChunk();
+  else
+    UpdateDataSize();
+}
+
 // ----------------------------------------------------------------- room
 
 void QzStateChunk::Grow(std::uint32_t capacity) {

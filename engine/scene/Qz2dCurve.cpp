@@ -177,14 +177,7 @@ QZERROR Qz2dCurvePoint::Copy(QzCopyContext* context) {
 }
 
 QZERROR Qz2dCurvePoint::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_2DCURVEPOINT || !QzIsChildClassOf(cid, QZCID_2DCURVEPOINT)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQz2dCurvePoint(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DCURVEPOINT, [&] { return CreateQz2dCurvePoint(name); }); r != QZ_OK) return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     // The copy takes the point's values; it belongs to no curve until added.
@@ -237,10 +230,7 @@ QzStateChunk* Qz2dCurvePoint::Save(QzFile* file, std::uint32_t flags) {
     if (!c) return nullptr;
     WritePointBlocks(c, curve_, notTcb_, linear_, position_, tension_, continuity_, bias_, working_, in_, out_,
                      kAllPointBlocks);
-    if (GetClassID() == QZCID_2DCURVEPOINT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -248,10 +238,7 @@ QzStateChunk* Qz2dCurvePoint::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_2DCURVEPOINT, QzObject::SaveState(flags));
     if (!c) return nullptr;
     WritePointBlocks(c, curve_, notTcb_, linear_, position_, tension_, continuity_, bias_, working_, in_, out_, flags);
-    if (GetClassID() == QZCID_2DCURVEPOINT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -597,14 +584,7 @@ QZERROR Qz2dCurve::Copy(QzCopyContext* context) {
 }
 
 QZERROR Qz2dCurve::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_2DCURVE || !QzIsChildClassOf(cid, QZCID_2DCURVE)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQz2dCurve(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DCURVE, [&] { return CreateQz2dCurve(name); }); r != QZ_OK) return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     // The copy has this curve's shape: its own points are replaced by
@@ -639,10 +619,7 @@ QzStateChunk* Qz2dCurve::Save(QzFile* file, std::uint32_t flags) {
     c->WriteObjectArray(points_);
     c->WriteIdentifier(QZ2DCURVE_CHUNK_FITTING);
     c->WriteFloat(fitting_);
-    if (GetClassID() == QZCID_2DCURVE)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -680,10 +657,7 @@ QzStateChunk* Qz2dCurve::SaveState(std::uint32_t flags) {
                                   p->out_.y};
         for (float v : values) c->WriteFloat(v);
     }
-    if (GetClassID() == QZCID_2DCURVE)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

@@ -306,14 +306,7 @@ int Qz2dEntity::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR Qz2dEntity::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_2DENTITY || !QzIsChildClassOf(cid, QZCID_2DENTITY)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQz2dEntity(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DENTITY, [&] { return CreateQz2dEntity(name); }); r != QZ_OK) return r;
     QZERROR r = QzBeObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<Qz2dEntity*>(*target);
@@ -380,10 +373,7 @@ QzStateChunk* Qz2dEntity::WriteChunk(QzStateChunk* base, std::uint32_t flags) {
         c->WriteIdentifier(QZ2D_CHUNK_ZORDER);
         c->WriteInt(zOrder_);
     }
-    if (GetClassID() == QZCID_2DENTITY)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

@@ -78,10 +78,7 @@ QzStateChunk* Qz3dEntity::SaveState(std::uint32_t flags) {
         c->WriteIdentifier(QZENTITY_CHUNK_MATRIX);
         c->WriteBuffer(sizeof w, &w);
     }
-    if (GetClassID() == QZCID_3DENTITY)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -112,10 +109,7 @@ QzStateChunk* Qz3dEntity::Save(QzFile* file, std::uint32_t flags) {
     GetWorldMatrix(w);
     c->WriteIdentifier(QZENTITY_CHUNK_MATRIX);
     c->WriteBuffer(sizeof w, &w);
-    if (cid == QZCID_3DENTITY)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(cid);
     return c;
 }
 
@@ -281,14 +275,7 @@ QZERROR Qz3dEntity::Copy(QzCopyContext* context) {
 }
 
 QZERROR Qz3dEntity::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_3DENTITY || !QzIsChildClassOf(cid, QZCID_3DENTITY)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQz3dEntity(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_3DENTITY, [&] { return CreateQz3dEntity(name); }); r != QZ_OK) return r;
     auto* target = static_cast<Qz3dEntity*>(*out);
     QZERROR r = QzBeObject::CreateCopy(name, out);
     if (r != QZ_OK) return r;

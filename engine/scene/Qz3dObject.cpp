@@ -40,14 +40,7 @@ QZERROR Qz3dObject::Copy(QzCopyContext* context) {
 }
 
 QZERROR Qz3dObject::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_3DOBJECT || !QzIsChildClassOf(cid, QZCID_3DOBJECT)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQz3dObject(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_3DOBJECT, [&] { return CreateQz3dObject(name); }); r != QZ_OK) return r;
     const QZERROR r = Qz3dEntity::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     static_cast<Qz3dObject*>(*out)->objectFlags_ = objectFlags_;
@@ -61,10 +54,7 @@ QzStateChunk* Qz3dObject::SaveState(std::uint32_t flags) {
         c->WriteIdentifier(QZ3DOBJECT_CHUNK_FLAGS);
         c->WriteDword(objectFlags_);
     }
-    if (GetClassID() == QZCID_3DOBJECT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -73,10 +63,7 @@ QzStateChunk* Qz3dObject::Save(QzFile* file, std::uint32_t flags) {
     if (!c) return nullptr;
     c->WriteIdentifier(QZ3DOBJECT_CHUNK_FLAGS);
     c->WriteDword(objectFlags_);
-    if (GetClassID() == QZCID_3DOBJECT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

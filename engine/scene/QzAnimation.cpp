@@ -70,14 +70,7 @@ QZERROR QzAnimation::CopyBaseInto(QzAnimation* target) {
 }
 
 QZERROR QzAnimation::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_ANIMATION || !QzIsChildClassOf(cid, QZCID_ANIMATION)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = new (std::nothrow) QzAnimation(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_ANIMATION, [&] { return new (std::nothrow) QzAnimation(name); }); r != QZ_OK) return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     return CopyBaseInto(static_cast<QzAnimation*>(*target));
@@ -112,10 +105,7 @@ QzStateChunk* QzAnimation::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_ANIMATION, QzObject::SaveState(flags));
     if (!c) return nullptr;
     WriteBaseState(c, flags);
-    if (GetClassID() == QZCID_ANIMATION)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -128,10 +118,7 @@ QzStateChunk* QzAnimation::Save(QzFile* file, std::uint32_t flags) {
     c->WriteFloat(frameRate_);
     WriteBaseState(c, QZANIMATION_CHUNK_LENGTH | QZANIMATION_CHUNK_BODYPARTS | QZANIMATION_CHUNK_CHARACTER |
                           QZANIMATION_CHUNK_STEP);
-    if (GetClassID() == QZCID_ANIMATION)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

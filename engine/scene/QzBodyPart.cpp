@@ -139,14 +139,7 @@ QZERROR QzBodyPart::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzBodyPart::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_BODYPART || !QzIsChildClassOf(cid, QZCID_BODYPART)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzBodyPart(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_BODYPART, [&] { return CreateQzBodyPart(name); }); r != QZ_OK) return r;
     QZERROR r = Qz3dObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzBodyPart*>(*target);
@@ -172,10 +165,7 @@ QzStateChunk* QzBodyPart::SaveState(std::uint32_t flags) {
         c->WriteIdentifier(QZBODYPART_CHUNK_CHARACTER);
         c->WriteObjectID(character_);
     }
-    if (GetClassID() == QZCID_BODYPART)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -188,10 +178,7 @@ QzStateChunk* QzBodyPart::Save(QzFile* file, std::uint32_t flags) {
     c->WriteBuffer(sizeof positionJoint_, &positionJoint_);
     c->WriteIdentifier(QZBODYPART_CHUNK_CHARACTER);
     c->WriteObjectID(character_);
-    if (GetClassID() == QZCID_BODYPART)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

@@ -105,14 +105,7 @@ QZERROR QzCamera::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzCamera::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_CAMERA || !QzIsChildClassOf(cid, QZCID_CAMERA)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQzCamera(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_CAMERA, [&] { return CreateQzCamera(name); }); r != QZ_OK) return r;
     const QZERROR r = Qz3dEntity::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     static_cast<QzCamera*>(*out)->SetFov(fov_);
@@ -158,10 +151,7 @@ QzStateChunk* QzCamera::SaveState(std::uint32_t flags) {
     if (!c) return nullptr;
     WriteCameraPart(c, flags, fov_, projectionType_, orthographicZoom_, aspectWidth_, aspectHeight_, frontPlane_,
                     backPlane_);
-    if (GetClassID() == QZCID_CAMERA)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -170,10 +160,7 @@ QzStateChunk* QzCamera::Save(QzFile* file, std::uint32_t flags) {
     if (!c) return nullptr;
     WriteCameraPart(c, kAllCameraParts, fov_, projectionType_, orthographicZoom_, aspectWidth_, aspectHeight_,
                     frontPlane_, backPlane_);
-    if (GetClassID() == QZCID_CAMERA)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

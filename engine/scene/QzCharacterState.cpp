@@ -170,14 +170,7 @@ QZERROR QzCharacter::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzCharacter::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_CHARACTER || !QzIsChildClassOf(cid, QZCID_CHARACTER)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzCharacter(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_CHARACTER, [&] { return CreateQzCharacter(name); }); r != QZ_OK) return r;
     QZERROR r = Qz3dEntity::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     return CopyInto(static_cast<QzCharacter*>(*target));
@@ -209,10 +202,7 @@ QzStateChunk* QzCharacter::SaveState(std::uint32_t flags) {
         c->WriteIdentifier(QZCHARACTER_CHUNK_FLOORREF);
         c->WriteObjectID(floorReference_);
     }
-    if (GetClassID() == QZCID_CHARACTER)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -229,10 +219,7 @@ QzStateChunk* QzCharacter::Save(QzFile* file, std::uint32_t flags) {
     c->WriteObjectID(rootBodyPart_);
     c->WriteIdentifier(QZCHARACTER_CHUNK_FLOORREF);
     c->WriteObjectID(floorReference_);
-    if (GetClassID() == QZCID_CHARACTER)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

@@ -461,10 +461,7 @@ QzStateChunk* QzCurve::SaveState(std::uint32_t flags) {
             if (sub) DeleteQzStateChunk(sub);
         }
     }
-    if (GetClassID() == QZCID_CURVE)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -479,10 +476,7 @@ QzStateChunk* QzCurve::Save(QzFile* file, std::uint32_t flags) {
     c->WriteDword(static_cast<std::uint32_t>(steps_));
     c->WriteIdentifier(QZCURVE_CHUNK_OPEN);
     c->WriteDword(static_cast<std::uint32_t>(open_));
-    if (GetClassID() == QZCID_CURVE)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -571,14 +565,7 @@ QZERROR QzCurve::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzCurve::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_CURVE || !QzIsChildClassOf(cid, QZCID_CURVE)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQzCurve(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_CURVE, [&] { return CreateQzCurve(name); }); r != QZ_OK) return r;
     QZERROR r = Qz3dEntity::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     auto* target = static_cast<QzCurve*>(*out);

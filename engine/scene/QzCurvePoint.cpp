@@ -205,10 +205,7 @@ QzStateChunk* QzCurvePoint::SaveState(std::uint32_t flags) {
         WriteVector(c, first_);
         WriteVector(c, second_);
     }
-    if (GetClassID() == QZCID_CURVEPOINT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -231,10 +228,7 @@ QzStateChunk* QzCurvePoint::Save(QzFile* file, std::uint32_t flags) {
     c->WriteIdentifier(QZCURVEPOINT_CHUNK_TANGENTS);
     WriteVector(c, first_);
     WriteVector(c, second_);
-    if (GetClassID() == QZCID_CURVEPOINT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -308,14 +302,7 @@ QZERROR QzCurvePoint::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzCurvePoint::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_CURVEPOINT || !QzIsChildClassOf(cid, QZCID_CURVEPOINT)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQzCurvePoint(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_CURVEPOINT, [&] { return CreateQzCurvePoint(name); }); r != QZ_OK) return r;
     QZERROR r = Qz3dEntity::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     auto* target = static_cast<QzCurvePoint*>(*out);

@@ -153,14 +153,7 @@ int QzIkAnimation::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzIkAnimation::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_IKANIMATION || !QzIsChildClassOf(cid, QZCID_IKANIMATION)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQzIkAnimation(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_IKANIMATION, [&] { return CreateQzIkAnimation(name); }); r != QZ_OK) return r;
     QZERROR r = QzAnimation::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     auto* target = static_cast<QzIkAnimation*>(*out);
@@ -215,10 +208,7 @@ QzStateChunk* QzIkAnimation::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_IKANIMATION, QzAnimation::SaveState(flags));
     if (!c) return nullptr;
     if (flags & QZIKANIMATION_CHUNK_PATHS) WritePaths(c);
-    if (GetClassID() == QZCID_IKANIMATION)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -226,10 +216,7 @@ QzStateChunk* QzIkAnimation::Save(QzFile* file, std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_IKANIMATION, QzAnimation::Save(file, flags));
     if (!c) return nullptr;
     WritePaths(c);
-    if (GetClassID() == QZCID_IKANIMATION)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

@@ -356,15 +356,7 @@ int QzKeyedAnimation::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzKeyedAnimation::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_KEYEDANIMATION || !QzIsChildClassOf(cid, QZCID_KEYEDANIMATION))
-            return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzKeyedAnimation(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_KEYEDANIMATION, [&] { return CreateQzKeyedAnimation(name); }); r != QZ_OK) return r;
     QZERROR r = QzAnimation::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzKeyedAnimation*>(*target);
@@ -425,10 +417,7 @@ QzStateChunk* QzKeyedAnimation::SaveState(std::uint32_t flags) {
         c->WriteInt(merged_);
         c->WriteFloat(mergeFactor_);
     }
-    if (GetClassID() == QZCID_KEYEDANIMATION)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -440,10 +429,7 @@ QzStateChunk* QzKeyedAnimation::Save(QzFile* file, std::uint32_t flags) {
     c->WriteIdentifier(QZKEYEDANIMATION_CHUNK_MERGE);
     c->WriteInt(merged_);
     c->WriteFloat(mergeFactor_);
-    if (GetClassID() == QZCID_KEYEDANIMATION)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

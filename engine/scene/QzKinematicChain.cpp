@@ -604,15 +604,7 @@ int QzKinematicChain::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzKinematicChain::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzKinematicChain::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_KINEMATICCHAIN || !QzIsChildClassOf(cid, QZCID_KINEMATICCHAIN))
-            return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQzKinematicChain(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_KINEMATICCHAIN, [&] { return CreateQzKinematicChain(name); }); r != QZ_OK) return r;
     QZERROR r = QzObject::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     auto* target = static_cast<QzKinematicChain*>(*out);
@@ -630,10 +622,7 @@ QzStateChunk* QzKinematicChain::SaveState(std::uint32_t flags) {
         c->WriteObjectID(start_);
         c->WriteObjectID(end_);
     }
-    if (GetClassID() == QZCID_KINEMATICCHAIN)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -644,10 +633,7 @@ QzStateChunk* QzKinematicChain::Save(QzFile* file, std::uint32_t flags) {
     c->WriteObjectID(character_);
     c->WriteObjectID(start_);
     c->WriteObjectID(end_);
-    if (GetClassID() == QZCID_KINEMATICCHAIN)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

@@ -132,14 +132,7 @@ int QzLight::Notify(int kind, QZ_ID id, int arg) { return Qz3dEntity::Notify(kin
 QZERROR QzLight::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzLight::CreateCopy(char* name, QzObject** out) {
-    if (!out) return QZERR_INVALIDPARAMETER;
-    if (*out) {
-        const QZ_CLASSID cid = (*out)->GetClassID();
-        if (cid == QZCID_LIGHT || !QzIsChildClassOf(cid, QZCID_LIGHT)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *out = CreateQzLight(name);
-        if (!*out) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_LIGHT, [&] { return CreateQzLight(name); }); r != QZ_OK) return r;
     const QZERROR r = Qz3dEntity::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     // Copied into the copy's own render light, so that it gets every light
@@ -157,10 +150,7 @@ QzStateChunk* QzLight::SaveState(std::uint32_t flags) {
         ReadDesc(&d);
         WriteDescWords(c, d);
     }
-    if (GetClassID() == QZCID_LIGHT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -170,10 +160,7 @@ QzStateChunk* QzLight::Save(QzFile* file, std::uint32_t flags) {
     WyLightDesc d;
     ReadDesc(&d);
     WriteDescWords(c, d);
-    if (GetClassID() == QZCID_LIGHT)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

@@ -74,14 +74,8 @@ struct Targeted {
     }
 
     static QZERROR CreateCopy(Self* self, char* name, QzObject** out) {
-        if (!out) return QZERR_INVALIDPARAMETER;
-        if (*out) {
-            const QZ_CLASSID cid = (*out)->GetClassID();
-            if (cid == Kind::kClass || !QzIsChildClassOf(cid, Kind::kClass)) return QZERR_INVALIDPARAMETER;
-        } else {
-            *out = Kind::Create(name);
-            if (!*out) return QZERR_OUTOFMEMORY;
-        }
+        if (QZERROR r = QzObject::PrepareCopyTarget(out, Kind::kClass, [&] { return Kind::Create(name); }); r != QZ_OK)
+            return r;
         QZERROR r = self->Base::CreateCopy(name, out);
         if (r != QZ_OK) return r;
         auto* copy = static_cast<Self*>(*out);

@@ -277,14 +277,7 @@ int QzMaterial::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzMaterial::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzMaterial::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_MATERIAL || !QzIsChildClassOf(cid, QZCID_MATERIAL)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzMaterial(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_MATERIAL, [&] { return CreateQzMaterial(name); }); r != QZ_OK) return r;
     QZERROR r = QzBeObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzMaterial*>(*target);

@@ -144,14 +144,7 @@ int QzMesh::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzMesh::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzMesh::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_MESH || !QzIsChildClassOf(cid, QZCID_MESH)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzMesh(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_MESH, [&] { return CreateQzMesh(name); }); r != QZ_OK) return r;
     QZERROR r = QzBeObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     QzStateChunk* c = SaveState(0xFFFFFFFFu);

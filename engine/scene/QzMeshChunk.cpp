@@ -36,10 +36,7 @@ QzStateChunk* QzMesh::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_MESH, QzBeObject::SaveState(flags));
     if (!c) return nullptr;
     WriteMeshData(c, false);
-    if (GetClassID() == QZCID_MESH)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -47,10 +44,7 @@ QzStateChunk* QzMesh::Save(QzFile* file, std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_MESH, QzBeObject::Save(file, flags));
     if (!c) return nullptr;
     WriteMeshData(c, true);
-    if (GetClassID() == QZCID_MESH)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

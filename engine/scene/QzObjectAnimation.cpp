@@ -770,14 +770,7 @@ int QzObjectAnimation::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzObjectAnimation::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzObjectAnimation::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_OBJECTANIMATION || !QzIsChildClassOf(cid, QZCID_OBJECTANIMATION)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzObjectAnimation(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_OBJECTANIMATION, [&] { return CreateQzObjectAnimation(name); }); r != QZ_OK) return r;
     const QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     static_cast<QzObjectAnimation*>(*target)->Clone(this);

@@ -354,14 +354,7 @@ int QzPatchMesh::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzPatchMesh::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzPatchMesh::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_PATCHMESH || !QzIsChildClassOf(cid, QZCID_PATCHMESH)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzPatchMesh(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_PATCHMESH, [&] { return CreateQzPatchMesh(name); }); r != QZ_OK) return r;
     // The mesh level takes the target made here and copies through a state
     // chunk of this object written with every flag bit set.
     return QzMesh::CreateCopy(name, target);
@@ -395,10 +388,7 @@ QzStateChunk* QzPatchMesh::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_PATCHMESH, QzMesh::SaveState(flags));
     if (!c) return nullptr;
     WritePatchData(c);
-    if (GetClassID() == QZCID_PATCHMESH)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -407,10 +397,7 @@ QzStateChunk* QzPatchMesh::Save(QzFile* file, std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_PATCHMESH, QzMesh::Save(file, flags));
     if (!c) return nullptr;
     WritePatchData(c);
-    if (GetClassID() == QZCID_PATCHMESH)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

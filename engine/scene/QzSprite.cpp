@@ -285,14 +285,7 @@ int QzSprite::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzSprite::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzSprite::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_SPRITE || !QzIsChildClassOf(cid, QZCID_SPRITE)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzSprite(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_SPRITE, [&] { return CreateQzSprite(name); }); r != QZ_OK) return r;
     QZERROR r = Qz2dEntity::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzSprite*>(*target);
@@ -354,10 +347,7 @@ QzStateChunk* QzSprite::Save(QzFile* file, std::uint32_t flags) {
         c->WriteIdentifier(QZSPRITE_CHUNK_CURRENTSLOT);
         c->WriteInt(GetCurrentSlot());
     }
-    if (GetClassID() == QZCID_SPRITE)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -379,10 +369,7 @@ QzStateChunk* QzSprite::WriteStateChunk(QzStateChunk* base, std::uint32_t flags)
         c->WriteIdentifier(QZSPRITE_CHUNK_SHARED);
         c->WriteObjectID(shared_);
     }
-    if (GetClassID() == QZCID_SPRITE)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

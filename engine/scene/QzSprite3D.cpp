@@ -160,14 +160,7 @@ int QzSprite3D::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzSprite3D::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzSprite3D::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_SPRITE3D || !QzIsChildClassOf(cid, QZCID_SPRITE3D)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzSprite3D(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_SPRITE3D, [&] { return CreateQzSprite3D(name); }); r != QZ_OK) return r;
     QZERROR r = Qz3dEntity::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzSprite3D*>(*target);
@@ -216,10 +209,7 @@ QzStateChunk* QzSprite3D::Save(QzFile* file, std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_SPRITE3D, Qz3dEntity::Save(file, flags));
     if (!c) return nullptr;
     WriteDescBlock(c, GetWyMoveable());
-    if (GetClassID() == QZCID_SPRITE3D)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -227,10 +217,7 @@ QzStateChunk* QzSprite3D::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_SPRITE3D, Qz3dEntity::SaveState(flags));
     if (!c) return nullptr;
     if (flags & QZSPRITE3D_CHUNK_DESC) WriteDescBlock(c, GetWyMoveable());
-    if (GetClassID() == QZCID_SPRITE3D)
-        c->CloseChunk();
-    else
-        c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 

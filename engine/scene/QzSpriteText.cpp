@@ -148,14 +148,7 @@ int QzSpriteText::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzSpriteText::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzSpriteText::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        const QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_SPRITETEXT || !QzIsChildClassOf(cid, QZCID_SPRITETEXT)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzSpriteText(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_SPRITETEXT, [&] { return CreateQzSpriteText(name); }); r != QZ_OK) return r;
     return QzSprite::CreateCopy(name, target);
 }
 

@@ -271,14 +271,7 @@ QZERROR QzTexture::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzTexture::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == GetClassID() || !QzIsChildClassOf(cid, GetClassID())) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzTexture(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, GetClassID(), [&] { return CreateQzTexture(name); }); r != QZ_OK) return r;
     QZERROR r = QzBeObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzTexture*>(*target);
@@ -328,10 +321,7 @@ QzStateChunk* QzTexture::WriteChunk(QzStateChunk* base, bool file) {
     chunk->WriteIdentifier(QZ_TEXTURE_CHUNK_ALPHA);
     chunk->WriteDword(static_cast<std::uint32_t>(d.AlphaForced));
     if (file && desiredFormat_) chunk->WriteBuffer(sizeof(WyImageDesc), desiredFormat_);
-    if (GetClassID() == QZCID_TEXTURE)
-        chunk->CloseChunk();
-    else
-        chunk->UpdateDataSize();
+    chunk->CloseIfExactClass(GetClassID());
     return chunk;
 }
 

@@ -247,14 +247,7 @@ int QzGrid::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzGrid::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzGrid::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_GRID || !QzIsChildClassOf(cid, QZCID_GRID)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzGrid(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_GRID, [&] { return CreateQzGrid(name); }); r != QZ_OK) return r;
     QZERROR r = Qz3dEntity::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzGrid*>(*target);
@@ -309,10 +302,7 @@ QzStateChunk* QzGrid::Save(QzFile* file, std::uint32_t flags) {
     chunk->WriteInt(orientation_);
     chunk->WriteDword(1);
     chunk->WriteObjectArray(layers_);
-    if (GetClassID() == QZCID_GRID)
-        chunk->CloseChunk();
-    else
-        chunk->UpdateDataSize();
+    chunk->CloseIfExactClass(GetClassID());
     return chunk;
 }
 
@@ -352,10 +342,7 @@ QzStateChunk* QzGrid::SaveState(std::uint32_t flags) {
             DeleteQzStateChunk(sub);
         }
     }
-    if (GetClassID() == QZCID_GRID)
-        chunk->CloseChunk();
-    else
-        chunk->UpdateDataSize();
+    chunk->CloseIfExactClass(GetClassID());
     return chunk;
 }
 

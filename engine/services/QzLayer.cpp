@@ -116,14 +116,7 @@ int QzLayer::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzLayer::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzLayer::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_LAYER || !QzIsChildClassOf(cid, QZCID_LAYER)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = new (std::nothrow) QzLayer(name, 0);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_LAYER, [&] { return new (std::nothrow) QzLayer(name, 0); }); r != QZ_OK) return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzLayer*>(*target);

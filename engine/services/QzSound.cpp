@@ -41,30 +41,21 @@ struct SoundFactories {
 QzSound* CreateQzSound(const char* name) { return new (std::nothrow) QzSound(name); }
 
 QZERROR QzSound::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_SOUND || !QzIsChildClassOf(cid, QZCID_SOUND)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzSound(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_SOUND, [&] { return CreateQzSound(name); }); r != QZ_OK) return r;
     return QzBeObject::CreateCopy(name, target);
 }
 
 QzStateChunk* QzSound::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_SOUND, QzBeObject::SaveState(flags));
     if (!c) return nullptr;
-    if (GetClassID() == QZCID_SOUND) c->CloseChunk();
-    else c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
 QzStateChunk* QzSound::Save(QzFile* file, std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_SOUND, QzBeObject::Save(file, flags));
     if (!c) return nullptr;
-    if (GetClassID() == QZCID_SOUND) c->CloseChunk();
-    else c->UpdateDataSize();
+    c->CloseIfExactClass(GetClassID());
     return c;
 }
 
@@ -101,14 +92,7 @@ int QzMidiSound::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzMidiSound::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_MIDISOUND || !QzIsChildClassOf(cid, QZCID_MIDISOUND)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzMidiSound(name);
-        if (!*target) return QZERR_INVALIDPARAMETER;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_MIDISOUND, [&] { return CreateQzMidiSound(name); }, QZERR_INVALIDPARAMETER); r != QZ_OK) return r;
     QZERROR r = QzSound::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     if (const char* file = GetSoundFileName()) static_cast<QzMidiSound*>(*target)->SetSoundFileName(file);

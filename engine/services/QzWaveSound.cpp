@@ -683,14 +683,7 @@ unsigned long QzWaveSound::GetPlayPosition() {
 }
 
 QZERROR QzWaveSound::CreateCopy(char* name, QzObject** target) {
-    if (!target) return QZERR_INVALIDPARAMETER;
-    if (*target) {
-        QZ_CLASSID cid = (*target)->GetClassID();
-        if (cid == QZCID_WAVESOUND || !QzIsChildClassOf(cid, QZCID_WAVESOUND)) return QZERR_INVALIDPARAMETER;
-    } else {
-        *target = CreateQzWaveSound(name);
-        if (!*target) return QZERR_OUTOFMEMORY;
-    }
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_WAVESOUND, [&] { return CreateQzWaveSound(name); }); r != QZ_OK) return r;
     QZERROR r = QzSound::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzWaveSound*>(*target);

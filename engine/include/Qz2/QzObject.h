@@ -59,6 +59,21 @@ public:
     virtual ~QzObject();                                                      // 13
     virtual void PreSave(QzFile* file, std::uint32_t flags);                  // 14
 
+    // The copy target check of CreateCopy: a given `*target` must be of a
+    // class derived from `cid`, not of `cid` itself; without one, `make()`
+    // makes it. QZERR_INVALIDPARAMETER for a null pointer or a target of
+    // another class, `failed` when nothing could be made, else QZ_OK.
+    template <class Make>
+    static QZERROR PrepareCopyTarget(QzObject** target, QZ_CLASSID cid, Make make,
+                                     QZERROR failed = QZERR_OUTOFMEMORY) {
+        if (!target) return QZERR_INVALIDPARAMETER;
+        if (*target) return IsCopyTargetOf(*target, cid) ? QZ_OK : QZERR_INVALIDPARAMETER;
+        *target = make();
+        return *target ? QZ_OK : failed;
+    }
+    // Whether `target` is of a class strictly derived from `cid`.
+    static bool IsCopyTargetOf(QzObject* target, QZ_CLASSID cid);
+
     void SetName(const char* name);
     char* GetName() const { return name_; }
     QZ_ID GetID() const { return id_; }

@@ -64,6 +64,10 @@ public:
     void StartRead();
     void CloseChunk();
     void UpdateDataSize();
+    // The end of a class's writer, given the saving object's class: closes
+    // the chunk when that is the chunk's own class; a derived class's writer
+    // goes on appending after it, so then only the data size is updated.
+    void CloseIfExactClass(QZ_CLASSID objectClass);
     // Makes room for `bytes` more bytes at the cursor (rounded up to words).
     void Reserve(std::uint32_t bytes);
 
