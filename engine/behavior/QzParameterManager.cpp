@@ -111,14 +111,21 @@ char* CopyText(const char* text, std::size_t length) {
     return copy;
 }
 
+std::uint64_t GuidKey(QzGUID g) { return (static_cast<std::uint64_t>(g.d1) << 32) | g.d2; }
+
 // Chain of a type and its ancestors, at most 128 GUIDs.
 constexpr int kMaxChain = 128;
 
-std::vector<QzGUID> ChainOf(const QzParameterManager& pm, QzGUID guid) {
-    std::vector<QzGUID> chain{guid};
+void ChainOf(const QzParameterManager& pm, QzGUID guid, std::vector<QzGUID>& chain) {
+    chain.assign(1, guid);
     QzGUID parent;
     while (static_cast<int>(chain.size()) < kMaxChain && pm.GetParameterGuidParentGuid(chain.back(), parent))
         chain.push_back(parent);
+}
+
+std::vector<QzGUID> ChainOf(const QzParameterManager& pm, QzGUID guid) {
+    std::vector<QzGUID> chain;
+    ChainOf(pm, guid, chain);
     return chain;
 }
 
@@ -131,9 +138,15 @@ QzParameterManager::~QzParameterManager() {
     std::free(operations_);
     operations_ = nullptr;
     operationCount_ = 0;
+    delete operationIndex_;
+    operationIndex_ = nullptr;
+    operationIndexStale_ = true;
     std::free(types_);
     types_ = nullptr;
     typeCount_ = 0;
+    delete typeIndex_;
+    typeIndex_ = nullptr;
+    typeIndexStale_ = true;
 }
 
 QZ_PARAMETER_TYPE* QzParameterManager::Registered(int type) const {
@@ -156,6 +169,7 @@ QZERROR QzParameterManager::RegisterParameterType(QZ_PARAMETER_TYPE* type) {
         slot = typeCount_++;
     }
     types_[slot] = record;
+    typeIndexStale_ = true;
     types_[slot].TypeName[sizeof types_[slot].TypeName - 1] = 0;
     types_[slot].Valid = 1;
     return QZ_OK;
@@ -184,6 +198,7 @@ QZERROR QzParameterManager::UnRegisterParameterType(QzGUID guid) {
         if (types_[i].Valid && types_[i].Guid == guid) {
             types_[i].Valid = 0;
             types_[i].Guid = QzGUID{};
+            typeIndexStale_ = true;
         }
     }
     RemoveTypeFromOperations(guid);
@@ -214,9 +229,14 @@ int QzParameterManager::IsParameterTypeToBeShown(int type) {
 int QzParameterManager::IsParameterTypeToBeShown(QzGUID guid) { return IsParameterTypeToBeShown(ParameterGuidToType(guid)); }
 
 int QzParameterManager::ParameterGuidToType(QzGUID guid) const {
-    for (int i = 0; i < typeCount_; ++i)
-        if (types_[i].Guid == guid) return i;
-    return -1;
+    if (!typeIndex_) typeIndex_ = new std::unordered_map<std::uint64_t, int>;
+    if (typeIndexStale_) {
+        typeIndex_->clear();
+        for (int i = typeCount_ - 1; i >= 0; --i) (*typeIndex_)[GuidKey(types_[i].Guid)] = i;
+        typeIndexStale_ = false;
+    }
+    auto it = typeIndex_->find(GuidKey(guid));
+    return it == typeIndex_->end() ? -1 : it->second;
 }
 
 char* QzParameterManager::ParameterGuidToName(QzGUID guid) {
@@ -374,6 +394,7 @@ int QzParameterManager::RegisterOperationType(QzGUID guid, const char* name) {
         FreeOperationTree(operations_[slot]);
     }
     QzOperationEntry& e = operations_[slot];
+    operationIndexStale_ = true;
     std::memset(e.Name, 0, sizeof e.Name);
     std::strncpy(e.Name, name, 30);
     e.Guid = guid;
@@ -446,7 +467,7 @@ struct Climb {
     const std::vector<QzGUID>& r;
     const std::vector<QzGUID>& a;
     const std::vector<QzGUID>& b;
-    std::vector<bool> failed;
+    std::vector<bool>& failed;
 
     QzOperationFunction Try(std::size_t i, std::size_t j, std::size_t k) {
         std::size_t state = (i * a.size() + j) * b.size() + k;
@@ -480,8 +501,15 @@ QzOperationFunction QzParameterManager::GetOperationFunction(QzGUID& operation, 
     if (code < 0) return nullptr;
     const QzOperationEntry& e = operations_[code];
     if (QzOperationFunction f = ExactLookup(e, result, first, second)) return f;
-    std::vector<QzGUID> r = ChainOf(*this, result), a = ChainOf(*this, first), b = ChainOf(*this, second);
-    Climb climb{e, r, a, b, std::vector<bool>(r.size() * a.size() * b.size(), false)};
+    // The chains and marks of the climb keep their room from one lookup to
+    // the next.
+    thread_local std::vector<QzGUID> r, a, b;
+    thread_local std::vector<bool> failed;
+    ChainOf(*this, result, r);
+    ChainOf(*this, first, a);
+    ChainOf(*this, second, b);
+    failed.assign(r.size() * a.size() * b.size(), false);
+    Climb climb{e, r, a, b, failed};
     return climb.Try(0, 0, 0);
 }
 
@@ -533,9 +561,14 @@ int QzParameterManager::GetAvailableOperationsDesc(QzGUID& operation, QzParamete
 }
 
 int QzParameterManager::OperationGuidToCode(QzGUID guid) const {
-    for (int i = 0; i < operationCount_; ++i)
-        if (operations_[i].Guid == guid) return i;
-    return -1;
+    if (!operationIndex_) operationIndex_ = new std::unordered_map<std::uint64_t, int>;
+    if (operationIndexStale_) {
+        operationIndex_->clear();
+        for (int i = operationCount_ - 1; i >= 0; --i) (*operationIndex_)[GuidKey(operations_[i].Guid)] = i;
+        operationIndexStale_ = false;
+    }
+    auto it = operationIndex_->find(GuidKey(guid));
+    return it == operationIndex_->end() ? -1 : it->second;
 }
 
 char* QzParameterManager::OperationGuidToName(QzGUID guid) {

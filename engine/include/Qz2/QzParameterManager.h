@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <unordered_map>
 
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzManager.h"
@@ -211,6 +212,15 @@ private:
     std::int32_t typeCount_ = 0;
     QzOperationEntry* operations_ = nullptr;
     std::int32_t operationCount_ = 0;
+    // Operation codes by GUID (the first entry holding it), rebuilt after a
+    // registration: every function lookup starts from the GUID. Made on
+    // first use, so that the manager stays constant-initialised.
+    mutable std::unordered_map<std::uint64_t, int>* operationIndex_ = nullptr;
+    mutable bool operationIndexStale_ = true;
+    // Type numbers by GUID likewise (types are looked up on every climb
+    // through parents and every parameter made).
+    mutable std::unordered_map<std::uint64_t, int>* typeIndex_ = nullptr;
+    mutable bool typeIndexStale_ = true;
 };
 
 QzParameterManager* QzGetParameterManager();
