@@ -174,8 +174,10 @@ TEST(KernelManagers, EveryPassNamesItselfOnFailure) {
     QzExecuteManagersOnQzReset();
     QzExecuteManagersPostLoad();
     QzExecuteManagersPostSave();
+    // The sound manager's own start may add what the audio libraries say.
     std::vector<std::string> lines;
-    for (auto& m : console.Messages()) lines.push_back(m.text);
+    for (auto& m : console.Messages())
+        if (m.text.rfind("Manager Error", 0) == 0) lines.push_back(m.text);
     EXPECT_EQ(lines, (std::vector<std::string>{
                          "Manager Error : Object to be deleted", "Manager Error : Object deleted",
                          "Manager Error : Pre Process", "Manager Error : Post Process",
