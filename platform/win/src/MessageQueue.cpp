@@ -554,6 +554,22 @@ BOOL KillTimer(HWND hwnd, UINT_PTR id) {
     return TRUE;
 }
 
+std::vector<WinTimerInfo> WinWindowTimers(HWND hwnd) {
+    std::vector<WinTimerInfo> out;
+    ThreadQueue* q;
+    {
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (!w) return out;
+        q = w->queue;
+    }
+    QLock l(QueueLock());
+    // Setting a timer again moves its entry to the end: the list is in the order of setting.
+    for (const Timer& t : q->timers)
+        if (t.hwnd == hwnd) out.push_back(WinTimerInfo{t.id, t.elapse});
+    return out;
+}
+
 int WinRunMessageLoop(WINIDLEPROC idle, void* context) {
     MSG m{};
     LONG count = 0;

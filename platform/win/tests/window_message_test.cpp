@@ -237,6 +237,27 @@ TEST(WinTimers, DestroyedWindowLosesItsTimers) {
     EXPECT_EQ(SetTimer(other, 1, 10, nullptr), 0u);  // only the owner thread sets a window's timers
 }
 
+TEST(WinTimers, ListedPerWindowWithTheirClampedPeriods) {
+    RegisterRecorder();
+    HWND h = MakeTop();
+    HWND other = MakeTop();
+    SetTimer(h, 7, 40, nullptr);
+    SetTimer(h, 3, 2, nullptr);  // below the shortest period: 10
+    SetTimer(other, 5, 100, nullptr);
+    SetTimer(h, 7, 55, nullptr);  // set again: new period, last in the list
+    auto listed = WinWindowTimers(h);
+    ASSERT_EQ(listed.size(), 2u);
+    EXPECT_EQ(listed[0].id, 3u);
+    EXPECT_EQ(listed[0].elapse, 10u);
+    EXPECT_EQ(listed[1].id, 7u);
+    EXPECT_EQ(listed[1].elapse, 55u);
+    KillTimer(h, 3);
+    ASSERT_EQ(WinWindowTimers(h).size(), 1u);
+    EXPECT_EQ(WinWindowTimers(other).size(), 1u);
+    DestroyWindow(h);
+    EXPECT_TRUE(WinWindowTimers(h).empty());
+}
+
 TEST(WinTranslate, KeyDownBecomesCharacters) {
     RegisterRecorder();
     HWND h = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);

@@ -1005,6 +1005,14 @@ int WinRunMessageLoop(WINIDLEPROC idle, void* context);
 // Dispatches every message waiting (including WM_PAINT and due timers) and
 // answers how many were dispatched. For tests and start-up screens.
 int WinPumpMessages();
+// The timers a window has running, in the order they were set: id and
+// period in milliseconds (after SetTimer's clamping). For tests, which then
+// deliver the ticks themselves instead of waiting for them.
+struct WinTimerInfo {
+    UINT_PTR id;
+    UINT elapse;
+};
+std::vector<WinTimerInfo> WinWindowTimers(HWND hwnd);
 
 // A window's pixels (its whole window rectangle) as 0xAARRGGBB, top-down.
 bool WinReadWindowPixels(HWND hwnd, std::vector<std::uint32_t>* pixels, int* width, int* height);
