@@ -1,0 +1,214 @@
+// The colour mix-in, the library defaults and their shared brush, the flag
+// helper and the two pixel helpers.
+#include "controls/ZelkEdit.h"
+#include "controls/ZelkSplitBar.h"
+#include "controls/ZelkTrackCtrl.h"
+#include "ctl_helpers.h"
+
+namespace {
+
+COLORREF BrushColor(CBrush* brush) {
+    LOGBRUSH lb{};
+    brush->GetLogBrush(&lb);
+    return lb.lbColor;
+}
+
+// Reads the protected state of the mix-in.
+struct Probe : ZelkControl {
+    DWORD State() const { return m_stateFlags; }
+    void SetState(DWORD s) { m_stateFlags = s; }
+};
+
+}  // namespace
+
+TEST(ZelkControlDefaults, ColoursAreTakenAtConstruction) {
+    ZelkEdit before;
+    EXPECT_EQ(before.GetTextColor(), 0x000000u);
+    EXPECT_EQ(before.GetBackColor(), 0x808080u);
+    EXPECT_EQ(before.GetBorderColor(), 0x000000u);
+    EXPECT_EQ(before.GetControlFont(), nullptr);
+    SetDefaultTextColor(0x0000FF);
+    SetDefaultBorderColor(0x00FFFF);
+    ZelkEdit after;
+    EXPECT_EQ(GetDefaultTextColor(), 0x0000FFu);
+    EXPECT_EQ(after.GetTextColor(), 0x0000FFu);
+    EXPECT_EQ(after.GetBorderColor(), 0x00FFFFu);
+    EXPECT_EQ(before.GetTextColor(), 0x000000u);  // built before: keeps its colour
+    EXPECT_EQ(before.GetBorderColor(), 0x000000u);
+}
+
+TEST(ZelkControlDefaults, BackColourTurnsTheSharedBrushButNotStoredColours) {
+    ctl::Host host;
+    ZelkEdit edit;
+    ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 30), &host, 7));
+    CBrush* shared = edit.GetControlBrush();
+    ASSERT_NE(shared, nullptr);
+    EXPECT_EQ(BrushColor(shared), 0x808080u);
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(ctl::Shot(edit.m_hWnd).At(2, 2), 0x808080u);
+
+    SetDefaultBackColor(0x00FF00);
+    EXPECT_EQ(GetDefaultBackColor(), 0x00FF00u);
+    EXPECT_EQ(edit.GetControlBrush(), shared);  // the same object...
+    EXPECT_EQ(BrushColor(shared), 0x00FF00u);   // ...with a green brush in it
+    EXPECT_EQ(edit.GetBackColor(), 0x808080u);  // the stored colour stays
+    edit.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(ctl::Shot(edit.m_hWnd).At(2, 2), 0x00FF00u);
+
+    // A brush of the host's own is kept as given and never deleted.
+    CBrush mine(RGB(0, 0, 0xFF));
+    edit.SetControlBrush(&mine);
+    SetDefaultBackColor(0x123456);
+    EXPECT_EQ(BrushColor(&mine), RGB(0, 0, 0xFF));
+    edit.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(ctl::Shot(edit.m_hWnd).At(2, 2), RGB(0, 0, 0xFF));
+}
+
+TEST(ZelkControlBase, SettersStoreThroughTheBaseAndCopiesTakeAllSixFields) {
+    CBrush brush(RGB(1, 2, 3));
+    CFont font;
+    font.CreatePointFont(80, "Arial");
+    Probe a;
+    ZelkControl& base = a;
+    base.SetTextColor(0x010203);
+    base.SetBackColor(0x040506);
+    base.SetBorderColor(0x070809);
+    base.SetControlBrush(&brush);
+    base.SetControlFont(&font);
+    a.SetState(0x15);
+    Probe b;
+    b = a;
+    Probe c(a);
+    for (const Probe* p : {&b, &c}) {
+        EXPECT_EQ(p->GetTextColor(), 0x010203u);
+        EXPECT_EQ(p->GetBackColor(), 0x040506u);
+        EXPECT_EQ(p->GetBorderColor(), 0x070809u);
+        EXPECT_EQ(p->GetControlBrush(), &brush);
+        EXPECT_EQ(p->GetControlFont(), &font);
+        EXPECT_EQ(p->State(), 0x15u);
+    }
+}
+
+TEST(ZelkControlBase, ModifyFlags) {
+    struct Case {
+        DWORD flags, remove, add, expected;
+    } cases[] = {
+        {0xA, 0x2, 0x0, 0x8},
+        {0x0, 0x1, 0x1, 0x1},  // a bit in both masks stays set
+        {0x1, 0x1, 0x1, 0x1},
+        {0xFF, 0xF0, 0x100, 0x10F},
+        {0x5, 0x0, 0x0, 0x5},
+    };
+    for (const Case& c : cases) {
+        DWORD f = c.flags;
+        ModifyFlags(f, c.remove, c.add);
+        EXPECT_EQ(f, c.expected) << std::hex << c.flags << " -" << c.remove << " +" << c.add;
+    }
+}
+
+TEST(ZelkControlBase, EveryControlDiesThroughEitherBase) {
+    ctl::Host host;
+    using Maker = std::function<std::pair<CWnd*, ZelkControl*>()>;
+    auto make = [](auto* control) { return std::pair<CWnd*, ZelkControl*>(control, control); };
+    std::vector<std::pair<const char*, Maker>> makers = {
+        {"ZelkEdit", [&] { auto* c = new ZelkEdit; c->Create(WS_CHILD, CRect(0, 0, 50, 20), &host, 1); return make(c); }},
+        {"ZelkSplitBar", [&] { auto* c = new ZelkSplitBar(1); c->Create(WS_CHILD, CRect(0, 0, 50, 20), &host, 2); return make(c); }},
+        {"ZelkTrackCtrl", [&] { auto* c = new ZelkTrackCtrl; c->Create(WS_CHILD, CRect(0, 0, 200, 100), &host, 3); c->AddItem("a", nullptr); return make(c); }},
+    };
+    for (auto& [name, maker] : makers) {
+        for (bool throughMixIn : {true, false}) {
+            auto [wnd, mixin] = maker();
+            HWND h = wnd->m_hWnd;
+            ASSERT_TRUE(::IsWindow(h)) << name;
+            if (throughMixIn) {
+                delete mixin;
+            } else {
+                delete wnd;
+            }
+            EXPECT_FALSE(::IsWindow(h)) << name << (throughMixIn ? " through ZelkControl" : " through its window class");
+        }
+    }
+}
+
+// ---------------------------------------------------------------- pixel helpers
+
+TEST(ZelkAlphaBlend, MixesEachChannel) {
+    struct Case {
+        int alpha;
+        COLORREF source, dest, expected;
+    } cases[] = {
+        {128, 0x000000, 0xFFFFFF, 0x7F7F7F},
+        {0, 0x000000, 0xFFFFFF, 0xFFFFFF},   // the destination as it was
+        {255, 0x000000, 0xFFFFFF, 0x000000}, // a copy
+        {255, 0x123456, 0xFFFFFF, 0x123456},
+        {0, 0x123456, 0x654321, 0x654321},
+        {51, 0xFF0000, 0x0000FF, RGB(0xCC, 0, 0x33)},
+    };
+    for (const Case& c : cases) {
+        ctl::MemImage src(4, 3, c.source), dst(4, 3, c.dest);
+        ZelkAlphaBlend(dst.dc, 0, 0, 4, 3, src.dc, 0, 0, c.alpha);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 4; ++x) ASSERT_EQ(dst.At(x, y), c.expected) << "alpha " << c.alpha << " at " << x << "," << y;
+    }
+}
+
+TEST(ZelkAlphaBlend, HonoursPositions) {
+    ctl::MemImage src(6, 6, 0xFFFFFF), dst(6, 6, 0x000000);
+    src.Set(1, 2, 0x0000FF);
+    // The 2 x 2 block at (1, 2) of the source goes to (3, 0) of the destination.
+    ZelkAlphaBlend(dst.dc, 3, 0, 2, 2, src.dc, 1, 2, 255);
+    EXPECT_EQ(dst.At(3, 0), 0x0000FFu);
+    EXPECT_EQ(dst.At(4, 0), 0xFFFFFFu);
+    EXPECT_EQ(dst.At(3, 1), 0xFFFFFFu);
+    EXPECT_EQ(dst.At(4, 1), 0xFFFFFFu);
+    EXPECT_EQ(dst.At(2, 0), 0x000000u);
+    EXPECT_EQ(dst.At(5, 0), 0x000000u);
+    EXPECT_EQ(dst.At(3, 2), 0x000000u);
+}
+
+TEST(ZelkCtlTransparentBlt, SkipsTheKeyColourOnly) {
+    // A source of two colours: red on the diagonal, blue elsewhere.
+    auto fill = [](ctl::MemImage& m) {
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) m.Set(x, y, x == y ? RGB(0xFF, 0, 0) : RGB(0, 0, 0xFF));
+    };
+    struct Case {
+        COLORREF key;
+        int copied;  // pixels that changed
+    } cases[] = {
+        {RGB(0, 0xFF, 0), 16},   // absent: everything copies
+        {RGB(0xFF, 0, 0), 12},   // the diagonal stays
+        {RGB(0, 0, 0xFF), 4},    // only the diagonal copies
+        {0xFFFFFFFF, 16},        // no colour at all
+    };
+    for (const Case& c : cases) {
+        ctl::MemImage src(4, 4, 0), dst(4, 4, 0x00FF00);
+        fill(src);
+        ZelkCtlTransparentBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, c.key);
+        int changed = 0;
+        for (int y = 0; y < 4; ++y)
+            for (int x = 0; x < 4; ++x) {
+                if (dst.At(x, y) != 0x00FF00u) {
+                    ++changed;
+                    EXPECT_EQ(dst.At(x, y), src.At(x, y));
+                }
+            }
+        EXPECT_EQ(changed, c.copied) << std::hex << c.key;
+    }
+    // Every pixel has the key: nothing copies.
+    ctl::MemImage src(4, 4, RGB(9, 9, 9)), dst(4, 4, 0x00FF00);
+    ZelkCtlTransparentBlt(dst.dc, 0, 0, 4, 4, src.dc, 0, 0, RGB(9, 9, 9));
+    for (int y = 0; y < 4; ++y)
+        for (int x = 0; x < 4; ++x) EXPECT_EQ(dst.At(x, y), 0x00FF00u);
+}
+
+TEST(ZelkCtlTransparentBlt, HonoursPositions) {
+    ctl::MemImage src(5, 5, RGB(1, 1, 1)), dst(5, 5, 0);
+    src.Set(2, 2, RGB(0xFF, 0, 0));
+    ZelkCtlTransparentBlt(dst.dc, 0, 1, 2, 2, src.dc, 2, 2, RGB(1, 1, 1));
+    EXPECT_EQ(dst.At(0, 1), RGB(0xFF, 0, 0));
+    for (auto [x, y] : std::vector<std::pair<int, int>>{{1, 1}, {0, 2}, {1, 2}, {2, 2}, {0, 0}})
+        EXPECT_EQ(dst.At(x, y), 0u) << x << "," << y;
+}
