@@ -1,0 +1,264 @@
+// ZelkTrackCtrl: the mouse turned into notifications, selection by click,
+// the name editor's report and colours, and painting.
+#include <string>
+
+#include "controls/ZelkTrackCtrl.h"
+#include "ctl_helpers.h"
+
+namespace {
+
+struct TrackMouse : ::testing::Test {
+    ctl::Host host{400, 300};
+    ZelkTrackCtrl track;
+    int splitRight = 0;
+
+    void SetUp() override {
+        host.recordSize = [](const NMHDR&) { return sizeof(ZELKTRACKNMHDR); };
+        ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 310, 210), &host, 77));
+        int a = track.AddItem("alpha", nullptr);
+        for (const char* n : {"s0", "s1", "s2"}) track.AddSubItem(a, n, nullptr);
+        int b = track.AddItem("beta", nullptr);
+        track.AddSubItem(b, "t0", nullptr);
+        // Rows: alpha 0..60, beta 60..80; nothing below.
+        CRect bar;
+        track.GetSplitBar()->GetWindowRect(&bar);
+        track.ScreenToClient(&bar);
+        splitRight = bar.right;
+    }
+    HWND T() const { return track.m_hWnd; }
+    std::vector<ZELKTRACKNMHDR> Records() const {
+        std::vector<ZELKTRACKNMHDR> out;
+        for (const ctl::Note& n : host.notes) out.push_back(n.As<ZELKTRACKNMHDR>());
+        return out;
+    }
+    // A press, a path of moves handled one by one, and the release at the end.
+    void Drag(int button, POINT from, const std::vector<POINT>& path) {
+        ctl::MoveTo(T(), from.x, from.y);
+        ctl::Button(T(), from.x, from.y, button, true);
+        for (POINT p : path) ctl::MoveTo(T(), p.x, p.y);
+        POINT end = path.empty() ? from : path.back();
+        ctl::Button(T(), end.x, end.y, button, false);
+    }
+};
+
+}  // namespace
+
+TEST_F(TrackMouse, AClickReportsTheHitInTrackCoordinates) {
+    track.SetSubItemHOffset(25);
+    struct Case {
+        int button;
+        POINT at;
+        UINT code;
+        int item, sub, trackY;
+    } cases[] = {
+        {ctl::kLeft, {200, 30}, 1, 0, 1, 30},
+        {ctl::kMiddle, {220, 65}, 2, 1, 0, 5},
+        {ctl::kRight, {160, 45}, 3, 0, 2, 45},
+        {ctl::kLeft, {100, 150}, 1, -1, -1, 150},  // below the rows
+        {ctl::kLeft, {200, 70}, 1, 1, 0, 10},
+        {ctl::kLeft, {100, 70}, 1, 1, -1, 10},  // left of beta's sub-item name: no sub-item
+    };
+    for (const Case& c : cases) {
+        host.notes.clear();
+        ctl::Click(T(), c.at.x, c.at.y, c.button);
+        ASSERT_EQ(host.Codes(), std::vector<UINT>{c.code}) << c.at.x << "," << c.at.y;
+        ZELKTRACKNMHDR r = Records()[0];
+        EXPECT_EQ(host.notes[0].wParam, 77u);
+        EXPECT_EQ(r.hdr.hwndFrom, T());
+        EXPECT_EQ(r.hdr.idFrom, 77u);
+        EXPECT_EQ(r.item, c.item);
+        EXPECT_EQ(r.subItem, c.sub);
+        EXPECT_EQ(r.pointX, c.at.x);
+        EXPECT_EQ(r.pointY, c.at.y);
+        EXPECT_EQ(r.trackX, c.at.x - splitRight + 25);
+        EXPECT_EQ(r.trackY, c.trackY);
+    }
+}
+
+TEST_F(TrackMouse, DragSequencesPerButton) {
+    struct Case {
+        int button;
+        LRESULT beginAnswer;
+        std::vector<UINT> codes;
+    } cases[] = {
+        {ctl::kLeft, 1, {7, 8, 8, 9}},
+        {ctl::kMiddle, 1, {10, 11, 11, 12}},
+        {ctl::kRight, 1, {13, 14, 14, 15}},
+        {ctl::kLeft, 0, {7, 1}},  // a refused drag ends as a click
+        {ctl::kMiddle, 0, {10, 2}},
+        {ctl::kRight, -1, {13, 3}},
+    };
+    for (const Case& c : cases) {
+        host.notes.clear();
+        host.answer = [&](const NMHDR& h) -> LRESULT { return (h.code == 7 || h.code == 10 || h.code == 13) ? c.beginAnswer : 0; };
+        // Within the drag threshold first: nothing yet.
+        Drag(c.button, {200, 30}, {{203, 33}, {230, 30}, {240, 35}, {250, 40}});
+        EXPECT_EQ(host.Codes(), c.codes) << "button " << c.button << " answer " << c.beginAnswer;
+        EXPECT_EQ(::GetCapture(), nullptr);
+    }
+    // The end of a drag reports where the mouse let go.
+    ZELKTRACKNMHDR end = Records().back();
+    EXPECT_EQ(end.pointX, 250);
+    EXPECT_EQ(end.trackY, 40);
+}
+
+TEST_F(TrackMouse, ADoubleClickReportsClickThenDoubleClick) {
+    ctl::MoveTo(T(), 200, 30);
+    for (int i = 0; i < 2; ++i) {
+        ctl::Button(T(), 200, 30, ctl::kLeft, true);
+        ctl::Button(T(), 200, 30, ctl::kLeft, false);
+    }
+    EXPECT_EQ(host.Codes(), (std::vector<UINT>{1, 4}));
+    // On the name it also toggles the expansion.
+    host.notes.clear();
+    CRect row;
+    track.HitTest(CPoint(20, 5), nullptr, nullptr, &row);
+    ASSERT_EQ(row.Height(), 60);
+    track.SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(20, 5));
+    EXPECT_EQ(host.Codes(), std::vector<UINT>{4});
+    track.HitTest(CPoint(20, 5), nullptr, nullptr, &row);
+    EXPECT_EQ(row.Height(), 20);
+    EXPECT_EQ(::GetFocus(), T());
+}
+
+TEST_F(TrackMouse, ClicksSelectAndTakeTheFocus) {
+    // Selection shows as a line under the name; read it from the pixels.
+    track.SetTextColor(RGB(0, 0, 0xFF));
+    auto underlined = [&](int rowTop) {
+        ctl::Paint(host.m_hWnd);
+        ctl::Shot shot(T());
+        for (int y = rowTop + 2; y < rowTop + 19; ++y) {  // the name's line, above any row end
+            int run = 0, longest = 0;
+            for (int x = 15; x < 60; ++x) {
+                run = shot.At(x, y) == RGB(0, 0, 0xFF) ? run + 1 : 0;
+                longest = std::max(longest, run);
+            }
+            if (longest >= 20) return true;  // a solid line under the name
+        }
+        return false;
+    };
+    EXPECT_FALSE(underlined(0));
+    ctl::Click(T(), 20, 10);  // alpha's name
+    EXPECT_EQ(::GetFocus(), T());
+    EXPECT_TRUE(underlined(0));
+    EXPECT_FALSE(underlined(60));
+    ctl::Click(T(), 20, 70);  // beta's name: alpha is deselected
+    EXPECT_FALSE(underlined(0));
+    EXPECT_TRUE(underlined(60));
+    WinInjectKey(VK_CONTROL, true);
+    ctl::Click(T(), 20, 10);  // with Ctrl both stay
+    WinInjectKey(VK_CONTROL, false);
+    ctl::Pump();
+    EXPECT_TRUE(underlined(0));
+    EXPECT_TRUE(underlined(60));
+    UINT part = 0;
+    int sub = -5;
+    EXPECT_EQ(track.HitTest(CPoint(track.GetSplitBarPosition() - 3, 30), &part, &sub, nullptr), 0);
+    EXPECT_EQ(part, ZelkTrackCtrl::kPartSubItemName);
+    EXPECT_EQ(sub, 1);
+    EXPECT_EQ(track.HitTest(CPoint(track.GetSplitBarPosition() - 60, 30), &part, &sub, nullptr), 0);
+    EXPECT_EQ(part, ZelkTrackCtrl::kPartNone);
+    EXPECT_EQ(sub, -1);
+}
+
+TEST_F(TrackMouse, TheNameEditorReportsLosingTheFocus) {
+    CWnd* editor = track.GetDlgItem(ZelkTrackCtrl::kNameEditId);
+    ASSERT_NE(editor, nullptr);
+    EXPECT_FALSE(editor->IsWindowVisible());
+    struct Case {
+        std::function<void()> start;
+        int item, sub;
+    } cases[] = {
+        {[&] { track.EditItemName(1); }, 1, -1},
+        {[&] { track.EditSubItemName(0, 2); }, 0, 2},
+    };
+    for (const Case& c : cases) {
+        host.notes.clear();
+        c.start();
+        // The host places the editor, shows it and gives it the focus.
+        editor->MoveWindow(40, 62, 80, 16);
+        editor->ShowWindow(SW_SHOW);
+        editor->SetFocus();
+        EXPECT_TRUE(host.notes.empty());
+        host.SetFocus();
+        ASSERT_EQ(host.Codes(), std::vector<UINT>{19});
+        EXPECT_EQ(host.notes[0].wParam, 0u);
+        ZELKTRACKNMHDR r = Records()[0];
+        EXPECT_EQ(r.hdr.hwndFrom, T());
+        EXPECT_EQ(r.item, c.item);
+        EXPECT_EQ(r.subItem, c.sub);
+        EXPECT_FALSE(editor->IsWindowVisible());
+    }
+}
+
+TEST_F(TrackMouse, TheNameEditorIsColouredDarkerThanTheControl) {
+    CWnd* editor = track.GetDlgItem(ZelkTrackCtrl::kNameEditId);
+    track.SetTextColor(RGB(0xFF, 0, 0));
+    CClientDC screen(nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    LRESULT brush = track.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC),
+                                      reinterpret_cast<LPARAM>(editor->m_hWnd));
+    EXPECT_EQ(brush, reinterpret_cast<LRESULT>(track.GetControlBrush()->GetSafeHandle()));
+    EXPECT_EQ(dc.GetTextColor(), RGB(0xFF, 0, 0));
+    EXPECT_EQ(dc.GetBkColor(), 0x737373u);  // 0x80 x 0.9
+    track.SetBackColor(RGB(200, 100, 10));
+    track.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(editor->m_hWnd));
+    EXPECT_EQ(dc.GetBkColor(), RGB(180, 90, 9));
+    // Shown, the editor fills with the control's brush.
+    editor->MoveWindow(40, 62, 80, 16);
+    editor->ShowWindow(SW_SHOW);
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(ctl::Shot(editor->m_hWnd).At(70, 8), 0x808080u);
+}
+
+TEST_F(TrackMouse, PaintingPanesGlyphsAndBands) {
+    struct Call {
+        int item, sub;
+        RECT band;
+    };
+    static std::vector<Call> calls;
+    calls.clear();
+    auto draw = [](ZelkTrackCtrl*, int item, int sub, CDC* dc, RECT band, void*) {
+        calls.push_back(Call{item, sub, band});
+        // Fills far more than its band: the clip keeps it in.
+        CRect everything(-1000, -1000, 1000, 1000);
+        dc->FillSolidRect(&everything, item == 0 ? RGB(0xFF, 0, 0) : RGB(0, 0xFF, 0));
+    };
+    int own = 0;
+    auto special = [](ZelkTrackCtrl*, int, int, CDC* dc, RECT band, void* data) {
+        *static_cast<int*>(data) += 1;
+        dc->FillSolidRect(&band, RGB(0, 0, 0xFF));
+    };
+    track.SetSubItemDefaultDrawFunction(draw, nullptr);
+    track.SetSubItemDrawFunction(0, 2, special, &own);
+    track.SetTextColor(RGB(0, 0, 0));
+    track.Expand(1, ZelkTrackCtrl::kCollapse | ZelkTrackCtrl::kExpandRelayout);
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot shot(T());
+    const int split = track.GetSplitBarPosition();
+
+    // Alpha's two plain bands, then its special one; collapsed beta has none.
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].item, 0);
+    EXPECT_EQ(calls[1].sub, 1);
+    EXPECT_EQ(CRect(calls[1].band), CRect(splitRight, 20, 298, 40));
+    EXPECT_EQ(own, 1);
+    EXPECT_EQ(shot.At(200, 10), RGB(0xFF, 0, 0));
+    EXPECT_EQ(shot.At(200, 45), RGB(0, 0, 0xFF));
+    EXPECT_EQ(shot.At(200, 70), 0x808080u);  // collapsed: the back colour
+    EXPECT_EQ(shot.At(200, 150), 0x808080u);  // below the rows
+    EXPECT_EQ(shot.At(split + 1, 100), RGB(0x40, 0x40, 0x40));  // the split bar keeps its own colour
+    // Expanded glyph: a downward triangle from x 2 at row h/2 - 1.
+    EXPECT_EQ(shot.RowsOf(2, 0, 20, 0), std::vector<int>{9});
+    EXPECT_EQ(shot.RowsOf(5, 0, 20, 0), (std::vector<int>{9, 10, 11, 12}));
+    EXPECT_EQ(shot.RowsOf(9, 0, 20, 0), std::vector<int>{});
+    // Collapsed glyph: a rightward triangle whose first column is x 7.
+    // (and the collapsed row's line along its bottom)
+    EXPECT_EQ(shot.RowsOf(7, 60, 80, 0), (std::vector<int>{67, 68, 69, 70, 71, 72, 73, 79}));
+    EXPECT_EQ(shot.RowsOf(10, 60, 80, 0), (std::vector<int>{70, 79}));
+    // Row ends: a line above the end of alpha's last sub-item line, and along beta's bottom.
+    EXPECT_EQ(shot.At(split - 1, 59), 0u);
+    EXPECT_EQ(shot.At(split - 1, 79), 0u);
+    EXPECT_EQ(shot.At(split - 1, 81), 0x808080u);
+}
