@@ -1,6 +1,23 @@
-// General building blocks: a per-frame counter, a delayer, a timer and a
-// parameter setter.
+// General building blocks: a per-frame counter, a delayer, a timer, a
+// parameter setter, and the blocks of the sample compositions: rotation,
+// waiting for a message, a material's colour, the active camera and a
+// scale driven by a level attribute.
+#include <algorithm>
 #include <cstdint>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMessageManager.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzRenderManager.h"
+#include "WyVector.h"
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorPrototype.h"
@@ -12,6 +29,11 @@
 namespace {
 
 constexpr QzGUID kFloat{0x47884C3F, 0x432C2C20};
+constexpr QzGUID kAngle{0x11262CF5, 0x30B0233A};
+constexpr QzGUID kString{0x6BD010E2, 0x115617EA};
+constexpr QzGUID kVector{0x48824EAE, 0x2FE47960};
+constexpr QzGUID kColor{0x57D42FEE, 0x7CBB3B91};
+constexpr QzGUID kMaterial{0x55AB12CD, 0x22AE6A8B};
 constexpr QzGUID kAuthor{0x6B1D0C00, 0x2E55A000};
 // Result bit that keeps a block active for the next frame.
 constexpr int kStayActive = 1;
@@ -66,6 +88,86 @@ int SetterRun(QzBehavior* b, int) {
     return 0;
 }
 
+// The owner of a block when it is (or derives from) the class, else null.
+template <class T>
+T* OwnerAs(QzBehavior* b, QZ_CLASSID cid) {
+    QzBeObject* owner = b->GetOwner();
+    return owner && QzIsChildClassOf(owner, cid) ? static_cast<T*>(owner) : nullptr;
+}
+
+const char* InputText(QzBehavior* b, int i) {
+    const char* text = static_cast<const char*>(b->GetInputParameterReadDataPtr(i));
+    return text ? text : "";
+}
+
+WyVector InputVector(QzBehavior* b, int i) {
+    float v[3] = {0, 0, 0};
+    b->GetInputParameterValue(i, v);
+    return WyVector(v[0], v[1], v[2]);
+}
+
+int RotateRun(QzBehavior* b, int deltaTime) {
+    b->ActivateInput(0, 0);
+    if (auto* entity = OwnerAs<Qz3dEntity>(b, QZCID_3DENTITY)) {
+        WyVector axis = InputVector(b, zblocks::kRotateAxis);
+        float perSecond = 0.0f;
+        b->GetInputParameterValue(zblocks::kRotateAngle, &perSecond);
+        if (axis.x != 0.0f || axis.y != 0.0f || axis.z != 0.0f)
+            entity->Rotate(&axis, perSecond * static_cast<float>(deltaTime) * 0.001f, entity);
+    }
+    b->ActivateOutput(0, 1);
+    return kStayActive;
+}
+
+int WaitMessageRun(QzBehavior* b, int) {
+    // Woken by the message manager, which activates "Out" itself.
+    if (!b->IsInputActive(0)) return 0;
+    b->ActivateInput(0, 0);
+    if (QzMessageManager* messages = QzGetMessageManager())
+        messages->RegisterWait(InputText(b, zblocks::kWaitMessageName), b, 0, b->GetOwner());
+    return 0;
+}
+
+int SetDiffuseRun(QzBehavior* b, int) {
+    b->ActivateInput(0, 0);
+    QzObject* o = b->GetInputParameterObject(zblocks::kSetDiffuseMaterial);
+    if (o && QzIsChildClassOf(o, QZCID_MATERIAL)) {
+        float c[4] = {0, 0, 0, 1};
+        b->GetInputParameterValue(zblocks::kSetDiffuseColor, c);
+        static_cast<QzMaterial*>(o)->SetDiffuse(c[0], c[1], c[2], c[3]);
+    }
+    b->ActivateOutput(0, 1);
+    return 0;
+}
+
+int SetAsActiveCameraRun(QzBehavior* b, int) {
+    b->ActivateInput(0, 0);
+    auto* camera = OwnerAs<QzCamera>(b, QZCID_CAMERA);
+    QzRenderManager* manager = QzGetRenderManager();
+    for (int i = 0; camera && manager && i < manager->GetRenderContextCount(); ++i)
+        if (QzRenderContext* rc = manager->GetRenderContext(i)) rc->AttachViewpointToCamera(camera);
+    b->ActivateOutput(0, 1);
+    return 0;
+}
+
+int ScaleByAttributeRun(QzBehavior* b, int) {
+    b->ActivateInput(0, 0);
+    auto* entity = OwnerAs<Qz3dEntity>(b, QZCID_3DENTITY);
+    QzLevel* level = QzGetCurrentLevel();
+    QzParameterOut* p = level ? QzObjectAttributes::GetAttributeParameter(level, InputText(b, zblocks::kScaleAttribute))
+                              : nullptr;
+    if (entity && p && p->GetDataSize() == static_cast<int>(sizeof(float))) {
+        float value = 0.0f;
+        p->GetValue(&value);
+        value = std::clamp(value, 0.0f, 1.0f);
+        WyVector empty = InputVector(b, zblocks::kScaleEmpty), full = InputVector(b, zblocks::kScaleFull);
+        WyVector scale = empty + (full - empty) * value;
+        entity->SetScale(&scale);
+    }
+    b->ActivateOutput(0, 1);
+    return kStayActive;
+}
+
 QzBehaviorPrototype* Start(const char* name, QzBehaviorFunction fn) {
     QzBehaviorPrototype* p = CreateQzBehaviorPrototype(name);
     if (!p) return nullptr;
@@ -111,6 +213,49 @@ QZERROR MakeSetter(QzObject** out) {
     return QZ_OK;
 }
 
+QZERROR MakeRotate(QzObject** out) {
+    QzBehaviorPrototype* p = Start("Rotate", &RotateRun);
+    if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInParameter("Axis", kVector, "0,1,0");
+    p->DeclareInParameter("Angle", kAngle, "0:90");
+    *out = p;
+    return QZ_OK;
+}
+
+QZERROR MakeWaitMessage(QzObject** out) {
+    QzBehaviorPrototype* p = Start("Wait Message", &WaitMessageRun);
+    if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInParameter("Message", kString, "OnClick");
+    *out = p;
+    return QZ_OK;
+}
+
+QZERROR MakeSetDiffuse(QzObject** out) {
+    QzBehaviorPrototype* p = Start("Set Diffuse", &SetDiffuseRun);
+    if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInParameter("Material", kMaterial);
+    p->DeclareInParameter("Diffuse", kColor, "255,255,255,255");
+    *out = p;
+    return QZ_OK;
+}
+
+QZERROR MakeSetAsActiveCamera(QzObject** out) {
+    QzBehaviorPrototype* p = Start("Set As Active Camera", &SetAsActiveCameraRun);
+    if (!p) return QZERR_OUTOFMEMORY;
+    *out = p;
+    return QZ_OK;
+}
+
+QZERROR MakeScaleByAttribute(QzObject** out) {
+    QzBehaviorPrototype* p = Start("Scale By Attribute", &ScaleByAttributeRun);
+    if (!p) return QZERR_OUTOFMEMORY;
+    p->DeclareInParameter("Attribute", kString, "Progress");
+    p->DeclareInParameter("Empty Scale", kVector, "0,1,1");
+    p->DeclareInParameter("Full Scale", kVector, "1,1,1");
+    *out = p;
+    return QZ_OK;
+}
+
 void Declare(QzObjectArray* list, const char* name, QzGUID guid, const char* description, QzCreationFunction fn) {
     QzObjectDeclaration* d = CreateQzObjectDeclaration(name);
     if (!d) return;
@@ -138,4 +283,12 @@ extern "C" __attribute__((visibility("default"))) void RegisterZELKExtensions(Qz
     Declare(list, "Timer", zblocks::kTimer, "Adds up the time of the frames it runs", &MakeTimer);
     Declare(list, "Parameter Setter", zblocks::kParameterSetter, "Copies its input parameter to its output",
             &MakeSetter);
+    Declare(list, "Rotate", zblocks::kRotate, "Turns its owner about an axis, so many degrees a second", &MakeRotate);
+    Declare(list, "Wait Message", zblocks::kWaitMessage, "Fires its output once its owner receives the message",
+            &MakeWaitMessage);
+    Declare(list, "Set Diffuse", zblocks::kSetDiffuse, "Gives a material its diffuse colour", &MakeSetDiffuse);
+    Declare(list, "Set As Active Camera", zblocks::kSetAsActiveCamera,
+            "Makes its owner, a camera, the viewpoint of every render context", &MakeSetAsActiveCamera);
+    Declare(list, "Scale By Attribute", zblocks::kScaleByAttribute,
+            "Scales its owner between two scales by a float attribute of the level", &MakeScaleByAttribute);
 }

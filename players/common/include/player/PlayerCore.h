@@ -1,0 +1,140 @@
+// The player core that both web players embed: engine start on the
+// player's window, the loading of a composition and the set-up of its
+// level, the paced render thread, play, pause and reset, full screen,
+// picking into engine messages, the "Progress" attribute, the failure
+// bitmaps and the engine's stop.
+//
+// Threads: every operation runs on the UI thread except RenderThreadProc
+// and what it calls. Engine calls from the UI thread that reach a running
+// composition (picking, script methods, progress) hold the engine lock, as
+// does each frame of the render thread, so the two never meet inside the
+// engine. The UI thread never holds the engine lock while it waits for the
+// render thread.
+#pragma once
+
+#include <atomic>
+#include <string>
+
+#include "player/FrameTimer.h"
+#include "sys/sync.h"
+#include "win/windows.h"
+
+class QzObjectArray;
+class QzRenderContext;
+
+// Failure states: the bitmap a player without a render context shows.
+enum : std::int32_t {
+    PLAYER_CANNOT_RUN = 1,  // "cannotrun.bmp": another player owns the engine
+    PLAYER_UNABLE = 2,      // "unable.bmp": the composition could not be fetched or loaded
+    PLAYER_3D_FAILED = 3,   // "3dfailed.bmp": the engine or its render context could not start
+};
+
+// What differs between the two players.
+struct PlayerSettings {
+    DWORD framePeriod;          // milliseconds a frame is padded to
+    const char* behaviorFolder;  // under the player folder
+    bool initOncePerProcess;     // QzInit once per process, before the ownership test
+    bool pauseBeforeLoad;        // QzPause (else QzReset) before QzClearAll
+    bool playAfterLoad;          // QzReset and QzPlay after a successful load
+    bool failedLoadStopsEngine;  // a failed load sets PLAYER_UNABLE and stops the engine
+    bool fogOff;                 // the level set-up switches fog off
+    int contextFlag;             // AddRenderContext: 1 front, 0 rear
+    int launchSecondFlag;        // the second flag of the scene launch
+    bool stopResets;             // the engine stop calls QzReset before QzClearAll
+    bool presentAfterResize;     // Resize without a render thread presents
+    bool repaintDesktop;         // StopFullScreen repaints every window
+    COLORREF frameColor;         // the failure bitmap's frame
+    bool missingBitmapBlack;     // a missing bitmap: black (else white and framed)
+    bool debugOutput;            // texts to the debugger output around loads and the loop
+
+    static PlayerSettings Control();
+    static PlayerSettings Plugin();
+};
+
+class CPlayerCore {
+public:
+    explicit CPlayerCore(const PlayerSettings& settings, player::Clock& clock = player::SystemClock());
+    virtual ~CPlayerCore();
+    CPlayerCore(const CPlayerCore&) = delete;
+    CPlayerCore& operator=(const CPlayerCore&) = delete;
+
+    // The folder that holds the player's files, ending in a separator;
+    // one per process (per player module). Cut to 260 characters.
+    static void SetPlayerFolder(const std::string& folder);
+    static std::string PlayerFolder();
+    // The plug-in's engine-started flag (once per process).
+    static bool EngineStarted();
+
+    // The full start of the player (the control's or the plug-in's order,
+    // by the settings), ending with a render context or with the state of
+    // its failure. True when a render context exists.
+    bool Start();
+    // Steps of the start: QzInit on the top-level window above the player
+    // window with the chosen render engine, the extensions, the context.
+    void StartEngine();
+    // The first render engine whose file title holds "d3d", else 0.
+    static int ChooseRenderEngine();
+    void CreateRenderContext();
+
+    // 1 on success, 0 on failure (see the settings for what follows).
+    int LoadComposition(const char* path);
+    void SetupLevel(QzObjectArray* objects);
+
+    void StartRenderThread();
+    void StopRenderThread();
+    void Play();
+    void Pause();
+    void Reset();
+    int GoFullScreen();
+    int StopFullScreen();
+    int IsFullScreen();
+    void Resize(int width, int height);
+    void PickAndSend(int x, int y, const char* message);
+    void SetProgress(float fraction);
+    void PaintFailure(HDC dc);
+    void StopEngine(bool stopThread);
+    void Step();
+
+    HWND GetWindow() const { return m_window; }
+    void SetWindow(HWND window) { m_window = window; }
+    QzRenderContext* GetRenderContext() const { return m_context; }
+    std::int32_t GetState() const { return m_state; }
+    void SetState(std::int32_t state) { m_state = state; }
+    bool IsCompositionLoaded() const { return m_loaded != 0; }
+    void SetCompositionLoaded(bool loaded) { m_loaded = loaded ? 1 : 0; }
+    bool HasRenderThread() const { return m_thread != nullptr; }
+    const PlayerSettings& Settings() const { return m_settings; }
+    // The file of the current state's bitmap ("cannotrun.bmp"...).
+    std::string FailureBitmap() const;
+
+protected:
+    // Runs on the render thread after each paced frame; false ends the
+    // thread (the self-ending path: the thread stays recorded until the
+    // next StopRenderThread).
+    virtual bool FrameDuty() { return true; }
+
+private:
+    static DWORD RenderThreadProc(LPVOID core);
+    void RenderLoop();
+    void Debug(const char* text) const;
+
+    PlayerSettings m_settings;
+    player::Clock& m_clock;
+    HWND m_window = nullptr;
+    QzRenderContext* m_context = nullptr;
+    std::atomic<std::int32_t> m_state{PLAYER_CANNOT_RUN};
+    std::atomic<std::int32_t> m_loaded{0};
+    std::atomic<std::int32_t> m_stop{0};
+    HANDLE m_thread = nullptr;
+    HANDLE m_exitEvent = nullptr;  // "RenderThreadExited", this instance's own
+    CRITICAL_SECTION m_lock;
+};
+
+// Holds the engine lock for its lifetime.
+class EngineLock {
+public:
+    EngineLock();
+    ~EngineLock();
+    EngineLock(const EngineLock&) = delete;
+    EngineLock& operator=(const EngineLock&) = delete;
+};

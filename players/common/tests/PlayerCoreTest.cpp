@@ -1,0 +1,362 @@
+// The player core on the real engine and render engine, on headless
+// windows: the choice of render engine, the start and its failures, the
+// level set-up of loaded compositions, pacing with a clock the test drives,
+// reset, picking, progress and the failure bitmaps.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "PlayerTestSupport.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzLight.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzMessageManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderManager.h"
+#include "player/PlayerCore.h"
+
+namespace fs = std::filesystem;
+using playertest::PlayerFolder;
+
+namespace {
+
+constexpr QzGUID kFloat{0x47884C3F, 0x432C2C20};
+
+class Core : public ::testing::Test {
+protected:
+    void Use(const PlayerFolder& folder) {
+        CPlayerCore::SetPlayerFolder(folder.Path());
+        QzParseRenderDll((folder.Path() + "RenderEngines").c_str());
+    }
+    static bool InLevel(QzLevel* level, QzObject* o) {
+        for (int i = 0; i < level->GetObjectCount(); ++i)
+            if (level->GetObjectA(i) == o) return true;
+        return false;
+    }
+    static std::string Save(const PlayerFolder& folder, const char* name, std::initializer_list<QzObject*> objects) {
+        QzObjectArray array;
+        for (QzObject* o : objects) array.InsertRear(o);
+        const std::string path = (folder / name).string();
+        EXPECT_EQ(QzSave(path.c_str(), nullptr, &array, 0), QZ_OK);
+        return path;
+    }
+};
+
+TEST_F(Core, TheFirstRenderEngineNamedD3dIsChosenElseTheFirst) {
+    struct Case {
+        std::vector<std::string> files;
+        std::string chosen;
+    };
+    const Case cases[] = {{{"Wy3D_GLR.so", "x_D3D.so"}, "x_d3d"}, {{"Wy3D_GLR.so", "other.so"}, ""}};
+    for (const Case& c : cases) {
+        QzUnbindRenderEngine();  // the list of render engines starts empty
+        zelktest::TempDir dir;
+        for (const std::string& f : c.files)
+            fs::create_symlink(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", dir / f);
+        // The render engine finds its OpenGL driver beside itself.
+        fs::create_symlink(zelktest::BinDir() / "RenderEngines" / "Fendrel.so", dir / "Fendrel.so");
+        QzParseRenderDll(dir.Path().string().c_str());
+        ASSERT_EQ(QzGetRenderEngineCount(), 2);
+        int chosen = CPlayerCore::ChooseRenderEngine();
+        if (c.chosen.empty()) {
+            EXPECT_EQ(chosen, 0);
+        } else {
+            EXPECT_EQ(QzGetRenderEngineDescription(chosen)->FileTitle, c.chosen);
+        }
+    }
+}
+
+TEST_F(Core, AFailingInitShows3dFailedAndTheInstanceNeverRetries) {
+    PlayerFolder folder(false);  // no render engine to bind
+    Use(folder);
+    ASSERT_TRUE(playertest::WriteSolidBitmap(folder / "3dfailed.bmp", 20, 10, RGB(0, 0, 255)));
+    HWND host = playertest::HostWindow(100, 50);
+    CPlayerCore core(PlayerSettings::Control());
+    core.SetWindow(host);
+    EXPECT_FALSE(core.Start());
+    EXPECT_EQ(core.GetState(), PLAYER_3D_FAILED);
+    EXPECT_EQ(core.FailureBitmap(), "3dfailed.bmp");
+    EXPECT_EQ(QzIsInitialized(), 0);
+    // Render engines appear; the instance still does not start.
+    QzParseRenderDll((zelktest::BinDir() / "RenderEngines").string().c_str());
+    ASSERT_GT(QzGetRenderEngineCount(), 0);
+    EXPECT_FALSE(core.Start());
+    EXPECT_EQ(QzIsInitialized(), 0) << "no second QzInit";
+    HDC dc = GetDC(host);
+    core.PaintFailure(dc);
+    ReleaseDC(host, dc);
+    EXPECT_EQ(playertest::ReadClient(host).At(50, 25), 0x0000FFu) << "3dfailed.bmp is shown";
+    DestroyWindow(host);
+}
+
+TEST_F(Core, AnUnknownPlayerFolderFailsTheStartInsteadOfLoadingFromTheWorkingDirectory) {
+    QzParseRenderDll((zelktest::BinDir() / "RenderEngines").string().c_str());
+    CPlayerCore::SetPlayerFolder("");
+    HWND host = playertest::HostWindow(100, 50);
+    CPlayerCore core(PlayerSettings::Plugin());
+    core.SetWindow(host);
+    EXPECT_FALSE(core.Start());
+    EXPECT_EQ(core.GetState(), PLAYER_3D_FAILED);
+    EXPECT_EQ(QzIsInitialized(), 0);
+    DestroyWindow(host);
+}
+
+TEST_F(Core, ASecondInstanceShowsCannotRunWithoutCallingQzInit) {
+    PlayerFolder folder;
+    Use(folder);
+    ASSERT_TRUE(playertest::WriteSolidBitmap(folder / "cannotrun.bmp", 20, 10, RGB(255, 0, 0)));
+    for (PlayerSettings settings : {PlayerSettings::Control(), PlayerSettings::Plugin()}) {
+        HWND first = playertest::HostWindow(64, 64), second = playertest::HostWindow(100, 50);
+        CPlayerCore a(settings), b(settings);
+        a.SetWindow(first);
+        b.SetWindow(second);
+        ASSERT_TRUE(a.Start());
+        EXPECT_NE(a.GetRenderContext(), nullptr);
+        EXPECT_FALSE(b.Start());
+        EXPECT_EQ(b.GetState(), PLAYER_CANNOT_RUN) << "a second QzInit would have failed with 3D_FAILED";
+        EXPECT_EQ(b.GetRenderContext(), nullptr);
+        HDC dc = GetDC(second);
+        b.PaintFailure(dc);
+        ReleaseDC(second, dc);
+        EXPECT_EQ(playertest::ReadClient(second).At(50, 25), 0xFF0000u);
+        a.StopEngine(true);
+        EXPECT_EQ(QzIsInitialized(), 0);
+        DestroyWindow(first);
+        DestroyWindow(second);
+    }
+}
+
+TEST_F(Core, LevelSetUpOfLoadedCompositions) {
+    PlayerFolder folder;
+    Use(folder);
+    HWND host = playertest::HostWindow(64, 64);
+    CPlayerCore core(PlayerSettings::Control());
+    core.SetWindow(host);
+    ASSERT_TRUE(core.Start());
+
+    // Without a level: a level "The Level" with its own scene holds the objects.
+    const std::string plain = Save(folder, "plain.qcp", {CreateQz3dEntity("box"), CreateQzLight("sun")});
+    QzClearAll();
+    ASSERT_EQ(core.LoadComposition(plain.c_str()), 1);
+    QzLevel* level = QzGetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->GetName(), "The Level");
+    EXPECT_NE(level->GetLevelScene(), nullptr);
+    EXPECT_NE(QzGetObjectByNameAndParentClass("box", QZCID_3DENTITY, nullptr), nullptr);
+    EXPECT_TRUE(InLevel(level, QzGetObjectByNameAndParentClass("box", QZCID_3DENTITY, nullptr)));
+    EXPECT_EQ(level->GetRenderContext(0), core.GetRenderContext());
+
+    // Two levels: the last becomes current, the first is not one of its objects.
+    QzLevel* first = CreateQzLevel("first");
+    QzLevel* second = CreateQzLevel("second");
+    QzCurve* path = CreateQzCurve("path");
+    path->Show(1);
+    const std::string two = Save(folder, "two.qcp", {first, second, path});
+    ASSERT_EQ(core.LoadComposition(two.c_str()), 1);
+    level = QzGetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_STREQ(level->GetName(), "second");
+    QzObject* loadedFirst = QzGetObjectByNameAndParentClass("first", QZCID_LEVEL, nullptr);
+    ASSERT_NE(loadedFirst, nullptr);
+    EXPECT_FALSE(InLevel(level, loadedFirst));
+    auto* curve = static_cast<QzCurve*>(QzGetObjectByNameAndParentClass("path", QZCID_CURVE, nullptr));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->IsVisible(), 0) << "curves are hidden after the load";
+    // The context is in the level, the background black.
+    EXPECT_EQ(core.GetRenderContext()->GetFogMode(), WYFOG_NONE);
+
+    // A file that cannot be read fails, and (control) leaves the engine up.
+    EXPECT_EQ(core.LoadComposition((folder / "missing.qcp").string().c_str()), 0);
+    EXPECT_NE(core.GetRenderContext(), nullptr);
+    core.StopEngine(true);
+    DestroyWindow(host);
+}
+
+TEST_F(Core, TheRenderThreadPadsEachFrameToThePeriod) {
+    PlayerFolder folder;
+    Use(folder);
+    struct Case {
+        PlayerSettings settings;
+        DWORD frame;
+        DWORD sleep;  // 0: none
+    };
+    const Case cases[] = {{PlayerSettings::Control(), 10, 23},
+                          {PlayerSettings::Plugin(), 10, 6},
+                          {PlayerSettings::Control(), 40, 0},
+                          {PlayerSettings::Plugin(), 40, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.settings.framePeriod) + " ms period, " + std::to_string(c.frame) + " ms frame");
+        HWND host = playertest::HostWindow(32, 32);
+        playertest::TestClock clock;
+        CPlayerCore core(c.settings, clock);
+        core.SetWindow(host);
+        ASSERT_TRUE(core.Start());
+        CreateQzLevel("empty")->CreateLevelScene();
+        playertest::FrameCounter frames([&](int) { clock.Advance(c.frame); });
+        QzSetCurrentLevel(static_cast<QzLevel*>(QzGetObjectByNameAndParentClass("empty", QZCID_LEVEL, nullptr)));
+        core.Play();
+        ASSERT_TRUE(frames.WaitFrames(5));
+        core.Pause();
+        EXPECT_EQ(QzIsPlaying(), 0);
+        EXPECT_FALSE(core.HasRenderThread());
+        const std::vector<DWORD> sleeps = clock.Sleeps();
+        if (c.sleep) {
+            ASSERT_GE(sleeps.size(), 4u);
+            for (DWORD s : sleeps) EXPECT_EQ(s, c.sleep);
+        } else {
+            EXPECT_TRUE(sleeps.empty()) << "a frame longer than the period is followed at once";
+        }
+        core.StopEngine(true);
+        DestroyWindow(host);
+    }
+}
+
+TEST_F(Core, ResetLeavesTheEnginePausedOnOneFrameWithoutAThread) {
+    PlayerFolder folder;
+    Use(folder);
+    HWND host = playertest::HostWindow(32, 32);
+    CPlayerCore core(PlayerSettings::Control());
+    core.SetWindow(host);
+    ASSERT_TRUE(core.Start());
+    CreateQzLevel("level")->CreateLevelScene();
+    QzSetCurrentLevel(static_cast<QzLevel*>(QzGetObjectByNameAndParentClass("level", QZCID_LEVEL, nullptr)));
+    for (bool playing : {false, true}) {
+        SCOPED_TRACE(playing ? "while playing" : "while paused");
+        playertest::FrameCounter frames;
+        if (playing) {
+            core.Play();
+            ASSERT_TRUE(frames.WaitFrames(2));
+            core.Play();  // playing already: nothing changes
+            EXPECT_TRUE(core.HasRenderThread());
+        }
+        const int before = frames.Frames();
+        core.Reset();
+        EXPECT_EQ(frames.Frames(), before + 1) << "one frame of the composition runs";
+        EXPECT_EQ(QzIsPlaying(), 0);
+        EXPECT_FALSE(core.HasRenderThread());
+        core.Pause();  // paused already: nothing changes
+        EXPECT_EQ(frames.Frames(), before + 1);
+    }
+    core.StopEngine(true);
+    DestroyWindow(host);
+}
+
+TEST_F(Core, PickingSendsTheMessageToTheObjectUnderThePoint) {
+    PlayerFolder folder;
+    Use(folder);
+    HWND host = playertest::HostWindow(64, 64);
+    CPlayerCore core(PlayerSettings::Control());
+    core.SetWindow(host);
+    ASSERT_TRUE(core.Start());
+    QzMaterial* m = CreateQzMaterial(const_cast<char*>("grey"));
+    Qz3dEntity* box = CreateQz3dEntity("box");
+    box->SetCurrentMesh(playertest::Cube("cube", 1.0f, m));
+    box->SetPosition(0.0f, 0.0f, 5.0f);
+    const std::string path = Save(folder, "box.qcp", {box});
+    ASSERT_EQ(core.LoadComposition(path.c_str()), 1);
+    core.Reset();  // one frame drawn: the device knows its view
+    QzMessageManager* messages = QzGetMessageManager();
+    const int before = messages->GetPostedCount();
+    core.PickAndSend(1, 1, "OnClick");
+    EXPECT_EQ(messages->GetPostedCount(), before) << "a click on no object sends nothing";
+    core.PickAndSend(32, 32, "OnClick");
+    ASSERT_EQ(messages->GetPostedCount(), before + 1);
+    EXPECT_GE(messages->AddMessageType("OnClick"), 0);
+    core.StopEngine(true);
+    DestroyWindow(host);
+}
+
+TEST_F(Core, ProgressIsWrittenOnlyAboveZeroAndOnlyIntoALevelThatHasIt) {
+    PlayerFolder folder;
+    Use(folder);
+    HWND host = playertest::HostWindow(32, 32);
+    CPlayerCore core(PlayerSettings::Plugin());
+    core.SetWindow(host);
+    ASSERT_TRUE(core.Start());
+    core.SetProgress(0.5f);  // no level: nothing happens
+    QzLevel* level = CreateQzLevel("loading");
+    QzSetCurrentLevel(level);
+    core.SetProgress(0.5f);  // a level without the attribute: nothing happens
+    const int type = QzGetAttributeManager()->RegisterNewAttributeType("Progress", kFloat, QZCID_LEVEL, 0);
+    QzObjectAttributes::SetAttribute(level, type);
+    QzParameterOut* p = QzObjectAttributes::GetAttributeParameter(level, "Progress");
+    ASSERT_NE(p, nullptr);
+    float v = -1.0f;
+    p->SetValue(&v, 0);
+    core.SetProgress(0.0f);
+    p->GetValue(&v);
+    EXPECT_EQ(v, -1.0f) << "0 is not written";
+    core.SetProgress(0.25f);
+    p->GetValue(&v);
+    EXPECT_EQ(v, 0.25f);
+    core.StopEngine(true);
+    DestroyWindow(host);
+}
+
+TEST_F(Core, FailureBitmapsAreScaledOrCentredAndFramed) {
+    PlayerFolder folder;
+    CPlayerCore::SetPlayerFolder(folder.Path());
+    const COLORREF blue = RGB(0, 0, 255);
+    ASSERT_TRUE(playertest::WriteSolidBitmap(folder / "big.bmp", 200, 100, blue));
+    ASSERT_TRUE(playertest::WriteSolidBitmap(folder / "small.bmp", 40, 20, blue));
+    struct Case {
+        const char* file;  // copied to the state's bitmap, or null for none
+        PlayerSettings settings;
+        RECT picture;  // where the bitmap shows (right and bottom exclusive); empty: none
+        std::uint32_t outside;
+    };
+    const std::uint32_t white = 0xFFFFFF;
+    const Case cases[] = {
+        {"big.bmp", PlayerSettings::Control(), {1, 0, 99, 49}, white},
+        {"small.bmp", PlayerSettings::Control(), {30, 15, 70, 35}, white},
+        {"small.bmp", PlayerSettings::Plugin(), {30, 15, 70, 35}, white},
+        {nullptr, PlayerSettings::Control(), {0, 0, 0, 0}, 0x000000},
+        {nullptr, PlayerSettings::Plugin(), {0, 0, 0, 0}, white},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.file ? c.file : "no file") + " frame " + std::to_string(c.settings.frameColor & 0xFF));
+        fs::remove(folder / "unable.bmp");
+        if (c.file) fs::copy_file(folder / c.file, folder / "unable.bmp");
+        HWND host = playertest::HostWindow(100, 50);
+        CPlayerCore core(c.settings);
+        core.SetWindow(host);
+        core.SetState(PLAYER_UNABLE);
+        HDC dc = GetDC(host);
+        core.PaintFailure(dc);
+        ReleaseDC(host, dc);
+        playertest::Pixels px = playertest::ReadClient(host);
+        ASSERT_EQ(px.width, 100);
+        ASSERT_EQ(px.height, 50);
+        const std::uint32_t frame = playertest::Rgb(c.settings.frameColor);
+        const bool framed = c.file || !c.settings.missingBitmapBlack;
+        for (int y = 0; y < 50; ++y)
+            for (int x = 0; x < 100; ++x) {
+                const bool edge = x == 0 || y == 0 || x == 99 || y == 49;
+                std::uint32_t want = c.outside;
+                if (x >= c.picture.left && x < c.picture.right && y >= c.picture.top && y < c.picture.bottom)
+                    want = playertest::Rgb(blue);
+                if (edge && framed) want = frame;
+                if (px.At(x, y) != want) {
+                    ADD_FAILURE() << "pixel " << x << "," << y << " is " << std::hex << px.At(x, y) << " not " << want;
+                    y = 50;
+                    break;
+                }
+            }
+        DestroyWindow(host);
+    }
+}
+
+}  // namespace
