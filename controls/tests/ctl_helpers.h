@@ -142,6 +142,8 @@ private:
 // Paints whatever is invalid now, without taking any other message (so no
 // timer of the window system fires behind a test's back).
 inline void Paint(HWND hwnd) { ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN); }
+// Paints only what the windows themselves left invalid.
+inline void PaintPending(HWND hwnd) { ::RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
 
 }  // namespace ctl
 
