@@ -106,6 +106,14 @@ inline void Click(HWND hwnd, int x, int y, int button = kLeft) {
     Button(hwnd, x, y, button, false);
 }
 
+// Presses and releases every button far away on `host`, so that the next
+// press anywhere else starts afresh instead of making a double click.
+inline void ForgetClicks(HWND host) {
+    RECT r;
+    ::GetClientRect(host, &r);
+    for (int button : {kLeft, kRight, kMiddle}) Click(host, r.right - 2, r.bottom - 2, button);
+}
+
 // The pixels of a window's client area, read once from its top-level
 // window's surface, as 0x00BBGGRR like COLORREF.
 class Shot {
