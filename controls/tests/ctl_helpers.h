@@ -58,6 +58,8 @@ public:
     }
 
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
+        // The control's own object answers first, as in any parent of the class library.
+        if (CWnd::OnNotify(wParam, lParam, result)) return TRUE;
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
         Note n{wParam, hdr->hwndFrom, hdr->idFrom, hdr->code, {}};
         size_t size = recordSize(*hdr);

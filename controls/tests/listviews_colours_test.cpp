@@ -1,0 +1,132 @@
+// ZelkListCtrl and ZelkTreeCtrl: colours passed on to the system controls,
+// the erased background, items coloured through custom draw and selected
+// items in the system's highlight colours.
+#include "controls/ZelkListViews.h"
+#include "ctl_helpers.h"
+
+namespace {
+
+constexpr COLORREF kText = RGB(0xFF, 0, 0);
+constexpr COLORREF kBack = RGB(0, 0, 0x60);
+
+// Whether a rectangle of a shot holds colour c.
+bool Holds(const ctl::Shot& s, CRect r, COLORREF c) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (s.At(x, y) == c) return true;
+    return false;
+}
+
+// Whether a rectangle holds text in (nearly) pure red: glyph edges are smoothed.
+bool HoldsRedText(const ctl::Shot& s, CRect r) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            COLORREF c = s.At(x, y);
+            if (GetRValue(c) > 0xC0 && GetGValue(c) < 0x40) return true;
+        }
+    return false;
+}
+
+}  // namespace
+
+TEST(ZelkListCtrl, ColoursItemsAndKeepsTheHighlight) {
+    ctl::Host host;
+    ZelkListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT | LVS_SHOWSELALWAYS, CRect(10, 10, 210, 160), &host, 8));
+    list.InsertColumn(0, "Name", LVCFMT_LEFT, 180);
+    for (const char* n : {"first", "second", "third"}) list.InsertItem(list.GetItemCount(), n);
+    list.SetTextColor(kText);
+    list.SetBackColor(kBack);
+    EXPECT_EQ(list.GetTextColor(), kText);
+    EXPECT_EQ(list.GetBackColor(), kBack);
+    // Passed on to the list view itself.
+    EXPECT_EQ(static_cast<COLORREF>(list.SendMessage(LVM_GETTEXTCOLOR)), kText);
+    EXPECT_EQ(static_cast<COLORREF>(list.SendMessage(LVM_GETBKCOLOR)), kBack);
+
+    list.SetItemState(1, LVIS_SELECTED, LVIS_SELECTED);
+    list.SetFocus();
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot shot(list.m_hWnd);
+    CRect first, second;
+    list.GetItemRect(0, &first, LVIR_LABEL);
+    list.GetItemRect(1, &second, LVIR_LABEL);
+    EXPECT_TRUE(HoldsRedText(shot, first));
+    EXPECT_TRUE(Holds(shot, first, kBack));
+    EXPECT_FALSE(Holds(shot, first, ::GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_TRUE(Holds(shot, second, ::GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_FALSE(HoldsRedText(shot, second));
+    EXPECT_EQ(shot.At(100, 120), kBack);  // the empty area below the items
+}
+
+TEST(ZelkListCtrl, CustomDrawAnswers) {
+    ctl::Host host;
+    ZelkListCtrl list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LVS_REPORT, CRect(10, 10, 210, 160), &host, 8));
+    list.SetTextColor(kText);
+    list.SetBackColor(kBack);
+    struct Case {
+        DWORD stage;
+        UINT state;
+        LRESULT answer;
+        COLORREF text, back;
+    } cases[] = {
+        {CDDS_PREPAINT, 0, CDRF_NOTIFYITEMDRAW, 1, 2},
+        {CDDS_ITEMPREPAINT, 0, CDRF_DODEFAULT, kText, kBack},
+        {CDDS_ITEMPREPAINT, CDIS_SELECTED, CDRF_DODEFAULT, ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_HIGHLIGHT)},
+        {CDDS_ITEMPREPAINT, CDIS_FOCUS, CDRF_DODEFAULT, kText, kBack},
+        {CDDS_POSTPAINT, 0, CDRF_DODEFAULT, 1, 2},
+        {CDDS_ITEMPOSTPAINT, CDIS_SELECTED, CDRF_DODEFAULT, 1, 2},
+    };
+    for (const Case& c : cases) {
+        NMLVCUSTOMDRAW cd{};
+        cd.nmcd.hdr = NMHDR{list.m_hWnd, 8, static_cast<UINT>(NM_CUSTOMDRAW)};
+        cd.nmcd.dwDrawStage = c.stage;
+        cd.nmcd.uItemState = c.state;
+        cd.clrText = 1;
+        cd.clrTextBk = 2;
+        EXPECT_EQ(host.SendMessage(WM_NOTIFY, 8, reinterpret_cast<LPARAM>(&cd)), c.answer) << std::hex << c.stage;
+        EXPECT_EQ(cd.clrText, c.text) << std::hex << c.stage;
+        EXPECT_EQ(cd.clrTextBk, c.back) << std::hex << c.stage;
+    }
+}
+
+TEST(ZelkTreeCtrl, ColoursItemsBackgroundAndRequests) {
+    ctl::Host host;
+    ZelkTreeCtrl tree;
+    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_SHOWSELALWAYS, CRect(10, 10, 210, 160), &host, 9));
+    HTREEITEM a = tree.InsertItem("apples");
+    HTREEITEM b = tree.InsertItem("bananas");
+    tree.SetTextColor(kText);
+    tree.SetBackColor(kBack);
+    EXPECT_EQ(tree.CTreeCtrl::GetTextColor(), kText);
+    EXPECT_EQ(tree.CTreeCtrl::GetBkColor(), kBack);
+    tree.SelectItem(b);
+    tree.SetFocus();
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot shot(tree.m_hWnd);
+    CRect ra, rb;
+    tree.GetItemRect(a, &ra, TRUE);
+    tree.GetItemRect(b, &rb, TRUE);
+    EXPECT_TRUE(HoldsRedText(shot, ra));
+    EXPECT_FALSE(HoldsRedText(shot, rb));
+    EXPECT_FALSE(Holds(shot, ra, ::GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_TRUE(Holds(shot, rb, ::GetSysColor(COLOR_HIGHLIGHT)));
+    EXPECT_EQ(shot.At(150, 120), kBack);
+
+    // Its colour requests are answered like every control's.
+    CBrush brush(kBack);
+    tree.SetControlBrush(&brush);
+    CClientDC screen(nullptr);
+    CDC dc;
+    dc.CreateCompatibleDC(&screen);
+    EXPECT_EQ(host.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(tree.m_hWnd)),
+              reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
+    EXPECT_EQ(dc.GetTextColor(), kText);
+    EXPECT_EQ(dc.GetBkColor(), kBack);
+
+    // A new back colour shows in the empty area at the next repaint.
+    tree.SetBackColor(RGB(0, 0x50, 0));
+    tree.Invalidate();
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(ctl::Shot(tree.m_hWnd).At(150, 120), RGB(0, 0x50, 0));
+}
