@@ -100,6 +100,14 @@ HTREEITEM CTreeCtrl::HitTest(CPoint pt, UINT* flags) const {
     return item;
 }
 
+// The edit's own object when the program attached one, else a temporary one
+// (the class library's usual answer for a window it did not make).
+CEdit* CTreeCtrl::EditOf(HWND edit) {
+    if (!edit) return nullptr;
+    if (auto* own = dynamic_cast<CEdit*>(CWnd::FromHandlePermanent(edit))) return own;
+    return reinterpret_cast<CEdit*>(CWnd::FromHandle(edit));
+}
+
 CImageList* CTreeCtrl::CreateDragImage(HTREEITEM item) {
     HIMAGELIST list = TreeView_CreateDragImage(m_hWnd, item);
     if (!list) return nullptr;

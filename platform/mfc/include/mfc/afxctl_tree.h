@@ -81,7 +81,9 @@ public:
     BOOL SortChildren(HTREEITEM parent) { return TreeView_SortChildren(m_hWnd, parent, FALSE); }
     BOOL SortChildrenCB(LPTVSORTCB sort) { return TreeView_SortChildrenCB(m_hWnd, sort, FALSE); }
 
-    // Label editing
+    // Label editing: the edit control over the label, while it is there.
+    CEdit* EditLabel(HTREEITEM item) { return EditOf(TreeView_EditLabel(m_hWnd, item)); }
+    CEdit* GetEditControl() const { return EditOf(TreeView_GetEditControl(m_hWnd)); }
     BOOL EndEditLabelNow(BOOL cancel) { return TreeView_EndEditLabelNow(m_hWnd, cancel); }
 
     // Look
@@ -99,4 +101,47 @@ public:
     }
     // A new image list the caller deletes: the item's image and label.
     CImageList* CreateDragImage(HTREEITEM item);
+
+private:
+    static CEdit* EditOf(HWND edit);
+};
+
+// ---------------------------------------------------------------- extended combo box
+
+// Items come with InsertItem: the combo box's AddString and InsertString are
+// not offered. The other CComboBox members reach the control's combo box.
+class CComboBoxEx : public CComboBox {
+public:
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) override;
+
+    int InsertItem(const COMBOBOXEXITEM* item) {
+        return static_cast<int>(::SendMessage(m_hWnd, CBEM_INSERTITEM, 0, reinterpret_cast<LPARAM>(item)));
+    }
+    int DeleteItem(int index) {
+        return static_cast<int>(::SendMessage(m_hWnd, CBEM_DELETEITEM, static_cast<WPARAM>(index), 0));
+    }
+    using CComboBox::DeleteItem;  // the owner-draw member keeps its name
+    BOOL GetItem(COMBOBOXEXITEM* item) {
+        return static_cast<BOOL>(::SendMessage(m_hWnd, CBEM_GETITEM, 0, reinterpret_cast<LPARAM>(item)));
+    }
+    BOOL SetItem(const COMBOBOXEXITEM* item) {
+        return static_cast<BOOL>(::SendMessage(m_hWnd, CBEM_SETITEM, 0, reinterpret_cast<LPARAM>(item)));
+    }
+    BOOL HasEditChanged() { return static_cast<BOOL>(::SendMessage(m_hWnd, CBEM_HASEDITCHANGED, 0, 0)); }
+    DWORD GetExtendedStyle() const { return static_cast<DWORD>(::SendMessage(m_hWnd, CBEM_GETEXTENDEDSTYLE, 0, 0)); }
+    DWORD SetExtendedStyle(DWORD mask, DWORD styles) {
+        return static_cast<DWORD>(::SendMessage(m_hWnd, CBEM_SETEXTENDEDSTYLE, mask, static_cast<LPARAM>(styles)));
+    }
+    CComboBox* GetComboBoxCtrl();
+    CEdit* GetEditCtrl();
+    CImageList* GetImageList() const {
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, CBEM_GETIMAGELIST, 0, 0)));
+    }
+    CImageList* SetImageList(CImageList* list) {
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
+            ::SendMessage(m_hWnd, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr))));
+    }
+
+    int AddString(LPCSTR text) = delete;
+    int InsertString(int index, LPCSTR text) = delete;
 };
