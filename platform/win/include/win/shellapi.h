@@ -86,3 +86,16 @@ constexpr UINT SHGFI_SELECTED = 0x010000;
 // HIMAGELIST) with SHGFI_SYSICONINDEX, else 1; 0 when the file is missing.
 DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD attrs, SHFILEINFOA* info, UINT size, UINT flags);
 inline DWORD_PTR SHGetFileInfo(LPCSTR p, DWORD a, SHFILEINFOA* i, UINT s, UINT f) { return SHGetFileInfoA(p, a, i, s, f); }
+
+// ---------------------------------------------------------------- opening documents
+// Opens a document or address with the desktop's handler for it
+// (xdg-open): `verb` null or "open"; `parameters` and `directory` are not
+// used. The handler runs detached from the caller. Answers a value above
+// 32 when the handler was started, SE_ERR_NOASSOC for another verb and
+// SE_ERR_FNF when there is no handler to start (or no file).
+constexpr int SE_ERR_FNF = 2;
+constexpr int SE_ERR_NOASSOC = 31;
+HINSTANCE ShellExecuteA(HWND owner, LPCSTR verb, LPCSTR file, LPCSTR parameters, LPCSTR directory, int show);
+inline HINSTANCE ShellExecute(HWND o, LPCSTR v, LPCSTR f, LPCSTR p, LPCSTR d, int s) {
+    return ShellExecuteA(o, v, f, p, d, s);
+}
