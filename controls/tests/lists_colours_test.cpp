@@ -1,0 +1,179 @@
+// List and combo boxes: colour requests, the check list's own items and
+// check boxes, and the combo boxes' painted faces.
+#include <cstdlib>
+
+#include "controls/ZelkListBoxes.h"
+#include "ctl_helpers.h"
+
+namespace {
+
+constexpr COLORREF kText = RGB(0, 0, 0xFF), kBack = RGB(0xFF, 0xFF, 0xE0);
+constexpr COLORREF kRed = RGB(0xFF, 0, 0);
+
+int CountColour(const ctl::Shot& s, CRect r, COLORREF c) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) n += s.At(x, y) == c;
+    return n;
+}
+
+// Pixels within `slack` of colour c on every channel: text edges are smoothed.
+int CountNear(const ctl::Shot& s, CRect r, COLORREF c, int slack = 0x28) {
+    int n = 0;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) {
+            COLORREF p = s.At(x, y);
+            n += std::abs(GetRValue(p) - GetRValue(c)) <= slack && std::abs(GetGValue(p) - GetGValue(c)) <= slack &&
+                 std::abs(GetBValue(p) - GetBValue(c)) <= slack;
+        }
+    return n;
+}
+
+struct Request {
+    CDC dc;
+    Request() {
+        CClientDC screen(nullptr);
+        dc.CreateCompatibleDC(&screen);
+    }
+    LRESULT Ask(HWND to, UINT message, HWND from) {
+        return ::SendMessage(to, message, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(from));
+    }
+};
+
+}  // namespace
+
+TEST(ZelkListBox, ColouredFromTheControl) {
+    ctl::Host host;
+    ZelkListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS, CRect(10, 10, 150, 110), &host, 3));
+    list.AddString("first");
+    CBrush brush(kBack);
+    list.SetControlBrush(&brush);
+    list.SetTextColor(kText);
+    list.SetBackColor(kBack);
+    Request r;
+    EXPECT_EQ(r.Ask(host.m_hWnd, WM_CTLCOLORLISTBOX, list.m_hWnd), reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
+    EXPECT_EQ(r.dc.GetTextColor(), kText);
+    EXPECT_EQ(r.dc.GetBkColor(), kBack);
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot s(list.m_hWnd);
+    EXPECT_EQ(s.At(100, 80), kBack);
+    EXPECT_GT(CountNear(s, CRect(0, 0, 100, 20), kText), 5);
+}
+
+TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
+    ctl::Host host;
+    ZelkCheckListBox list;
+    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, CRect(10, 10, 160, 110), &host, 4));
+    for (const char* n : {"ticked", "middle", "disabled", "plain"}) list.AddString(n);
+    list.SetTextColor(kText);
+    list.SetBackColor(kBack);
+    list.SetCheck(0, 1);
+    list.SetCheck(1, 2);
+    list.Enable(2, FALSE);
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot s(list.m_hWnd);
+    CRect rows[4];
+    for (int i = 0; i < 4; ++i) list.GetItemRect(i, &rows[i]);
+    const int h = rows[0].Height();
+    auto boxTop = [&](int i) { return rows[i].top + std::max(0, (h - 11) / 2) + 1; };
+
+    // The margin in the back colour, the box framed in the text colour.
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(s.At(0, rows[i].top), kBack) << i;
+        EXPECT_EQ(s.At(1, boxTop(i)), kText) << i;
+        EXPECT_EQ(s.At(11, boxTop(i) + 10), kText) << i;
+        EXPECT_EQ(s.At(12, boxTop(i) + 5), kBack) << i;
+    }
+    // 1: the red tick through (2, middle), (5, bottom - 2), (11, top + 1).
+    const int t0 = boxTop(0);
+    EXPECT_EQ(s.At(3, t0 + 6), kRed);
+    EXPECT_EQ(s.At(5, t0 + 8), kRed);
+    EXPECT_EQ(s.At(9, t0 + 4), kRed);
+    EXPECT_EQ(CountColour(s, CRect(2, boxTop(3) + 1, 11, boxTop(3) + 10), kRed), 0);  // 0: empty
+    // 2: the inside filled grey.
+    EXPECT_EQ(CountColour(s, CRect(2, boxTop(1) + 1, 11, boxTop(1) + 10), RGB(0x7D, 0x7D, 0x7D)), 81);
+    // Texts from 2 pixels into the item; the disabled one grey whatever the text colour.
+    const int textLeft = CCheckListBox::CheckMargin() + 2;
+    CRect text0(textLeft, rows[0].top, rows[0].right, rows[0].bottom);
+    CRect text2(textLeft, rows[2].top, rows[2].right, rows[2].bottom);
+    EXPECT_GT(CountNear(s, text0, kText), 5);
+    EXPECT_EQ(CountNear(s, text2, kText), 0);
+    EXPECT_GT(CountNear(s, text2, RGB(0x80, 0x80, 0x80)), 5);
+    EXPECT_EQ(s.At(rows[0].right - 3, rows[0].top + 1), kBack);  // the opaque back fills the item
+
+    // A selected item in the system's highlight, while a disabled window greys every item.
+    list.SetCurSel(3);
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(ctl::Shot(list.m_hWnd).At(rows[3].right - 3, rows[3].top + 1), ::GetSysColor(COLOR_HIGHLIGHT));
+    list.EnableWindow(FALSE);
+    ctl::Paint(host.m_hWnd);
+    ctl::Shot off(list.m_hWnd);
+    EXPECT_EQ(CountNear(off, text0, kText), 0);
+    EXPECT_GT(CountNear(off, text0, RGB(0x80, 0x80, 0x80)), 5);
+}
+
+TEST(ZelkComboBoxes, ArrowsStartNineAndTenFromTheRight) {
+    ctl::Host host;
+    ZelkComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 10, 110, 200), &host, 5));
+    ZelkComboEx comboEx;
+    ASSERT_TRUE(comboEx.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWNLIST, CRect(10, 60, 110, 250), &host, 6));
+    // The extended combo's own face lies under its combo box child: take that away to see it.
+    comboEx.GetComboBoxCtrl()->ShowWindow(SW_HIDE);
+    struct Case {
+        CWnd* wnd;
+        int from;  // pixels left of the right edge where the widest line starts
+    } cases[] = {{&combo, 9}, {&comboEx, 10}};
+    for (const Case& c : cases) {
+        auto* colours = dynamic_cast<ZelkControl*>(c.wnd);
+        colours->SetTextColor(kText);
+        colours->SetBackColor(kBack);
+        c.wnd->Invalidate();
+        ctl::Paint(host.m_hWnd);
+        CRect client;
+        c.wnd->GetClientRect(&client);
+        const int W = client.Width(), H = client.Height(), y = H / 2 - 2;
+        ctl::Shot s(c.wnd->m_hWnd);
+        // Lines of 7, 5, 3 and 1 pixels, each one in from the last.
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(s.At(W - c.from + k - 1, y + k), kBack) << c.from << " line " << k;
+            EXPECT_EQ(s.At(W - c.from + k, y + k), kText) << c.from << " line " << k;
+            EXPECT_EQ(s.At(W - c.from + 6 - k, y + k), kText) << c.from << " line " << k;
+            EXPECT_EQ(s.At(W - c.from + 7 - k, y + k), kBack) << c.from << " line " << k;
+        }
+        EXPECT_EQ(s.At(5, H - 1), kText);  // the bottom line
+        EXPECT_EQ(s.At(5, H - 2), kBack);
+    }
+}
+
+TEST(ZelkComboBoxes, ChildrenAskTheComboForColours) {
+    ctl::Host host;
+    ZelkComboBox combo;
+    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 10, 110, 200), &host, 5));
+    CBrush brush(kBack);
+    combo.SetControlBrush(&brush);
+    combo.SetTextColor(kText);
+    combo.SetBackColor(kBack);
+    HWND edit = ::GetWindow(combo.m_hWnd, GW_CHILD);
+    ASSERT_NE(edit, nullptr);
+    Request r;
+    for (UINT message : {WM_CTLCOLOREDIT, WM_CTLCOLORLISTBOX}) {
+        r.dc.SetTextColor(0);
+        r.dc.SetBkColor(0);
+        EXPECT_EQ(r.Ask(combo.m_hWnd, message, edit), reinterpret_cast<LRESULT>(brush.GetSafeHandle())) << message;
+        EXPECT_EQ(r.dc.GetTextColor(), kText);
+        EXPECT_EQ(r.dc.GetBkColor(), kBack);
+    }
+    // Its own request, reflected from the parent.
+    EXPECT_EQ(r.Ask(host.m_hWnd, WM_CTLCOLOREDIT, combo.m_hWnd), reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
+    // The same for the extended combo's children.
+    ZelkComboEx comboEx;
+    ASSERT_TRUE(comboEx.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 60, 110, 250), &host, 6));
+    comboEx.SetControlBrush(&brush);
+    comboEx.SetTextColor(kText);
+    EXPECT_EQ(r.Ask(comboEx.m_hWnd, WM_CTLCOLOREDIT, comboEx.GetEditCtrl()->m_hWnd), reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
+    EXPECT_EQ(r.dc.GetTextColor(), kText);
+    ctl::Paint(host.m_hWnd);
+    EXPECT_EQ(ctl::Shot(comboEx.GetEditCtrl()->m_hWnd).At(1, 1), kBack);
+}
