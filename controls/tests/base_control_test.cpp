@@ -1,8 +1,6 @@
 // The colour mix-in, the library defaults and their shared brush, the flag
 // helper and the two pixel helpers.
-#include "controls/ZelkEdit.h"
-#include "controls/ZelkSplitBar.h"
-#include "controls/ZelkTrackCtrl.h"
+#include "controls/ZelkControls.h"
 #include "ctl_helpers.h"
 
 namespace {
@@ -112,10 +110,53 @@ TEST(ZelkControlBase, EveryControlDiesThroughEitherBase) {
     ctl::Host host;
     using Maker = std::function<std::pair<CWnd*, ZelkControl*>()>;
     auto make = [](auto* control) { return std::pair<CWnd*, ZelkControl*>(control, control); };
+    const CRect r(0, 0, 150, 60);
+    auto child = [&](auto* c) {
+        c->Create(WS_CHILD, r, &host, 1);
+        return make(c);
+    };
+    auto system = [&](auto* c, DWORD style) {
+        c->Create(WS_CHILD | style, r, &host, 1);
+        return make(c);
+    };
+    auto named = [&](auto* c) {
+        c->Create("bar", r, &host, 1);
+        return make(c);
+    };
     std::vector<std::pair<const char*, Maker>> makers = {
-        {"ZelkEdit", [&] { auto* c = new ZelkEdit; c->Create(WS_CHILD, CRect(0, 0, 50, 20), &host, 1); return make(c); }},
-        {"ZelkSplitBar", [&] { auto* c = new ZelkSplitBar(1); c->Create(WS_CHILD, CRect(0, 0, 50, 20), &host, 2); return make(c); }},
-        {"ZelkTrackCtrl", [&] { auto* c = new ZelkTrackCtrl; c->Create(WS_CHILD, CRect(0, 0, 200, 100), &host, 3); c->AddItem("a", nullptr); return make(c); }},
+        {"ZelkTrackCtrl", [&] { auto* c = new ZelkTrackCtrl; auto p = child(c); c->AddItem("a", nullptr); return p; }},
+        {"ZelkSplitBar", [&] { return child(new ZelkSplitBar(1)); }},
+        {"ZelkFunctionDrawer", [&] { return child(new ZelkFunctionDrawer); }},
+        {"ZelkEdit", [&] { return child(new ZelkEdit); }},
+        {"ZelkButton", [&] { return child(new ZelkButton); }},
+        {"ZelkBitmapButton", [&] { return child(new ZelkBitmapButton); }},
+        {"ZelkCheckButton", [&] { return child(new ZelkCheckButton); }},
+        {"ZelkLed", [&] { auto* c = new ZelkLed; auto p = child(c); c->SetCheck(1); return p; }},
+        {"ZelkHighlightButton", [&] { auto* c = new ZelkHighlightButton; c->Create("h", WS_CHILD, r, &host, 1); return make(c); }},
+        {"ZelkRadioButton", [&] { auto* c = new ZelkRadioButton; c->Create("r", WS_CHILD | BS_RADIOBUTTON, r, &host, 1); return make(c); }},
+        {"ZelkListBox", [&] { return system(new ZelkListBox, LBS_HASSTRINGS); }},
+        {"ZelkCheckListBox", [&] { return system(new ZelkCheckListBox, LBS_HASSTRINGS); }},
+        {"ZelkComboBox", [&] { return system(new ZelkComboBox, CBS_DROPDOWN); }},
+        {"ZelkComboEx", [&] { return system(new ZelkComboEx, CBS_DROPDOWN); }},
+        {"ZelkListCtrl", [&] { return system(new ZelkListCtrl, LVS_REPORT); }},
+        {"ZelkTreeCtrl", [&] { return system(new ZelkTreeCtrl, 0); }},
+        {"ZelkProgressBar", [&] { return child(new ZelkProgressBar); }},
+        {"ZelkGasPedal", [&] { return child(new ZelkGasPedal); }},
+        {"ZelkSpinButton", [&] { return child(new ZelkSpinButton); }},
+        {"ZelkSlider", [&] { return child(new ZelkSlider); }},
+        {"ZelkScrollBar", [&] { return system(new ZelkScrollBar, SBS_VERT); }},
+        {"ZelkAngleCtrl", [&] { return child(new ZelkAngleCtrl); }},
+        {"ZelkLeftBar", [&] { return named(new ZelkLeftBar); }},
+        {"ZelkToolBar", [&] { return named(new ZelkToolBar); }},
+        {"ZelkPager", [&] { auto* c = new ZelkPager; c->Create("p", WS_CHILD, r, &host, 1); return make(c); }},
+        {"ZelkRebar", [&] { auto* c = new ZelkRebar; c->Create("r", 0, r, &host, 1); return make(c); }},
+        {"ZelkView", [&] {
+             auto* c = new ZelkView;
+             c->CreateEx(0, nullptr, "", WS_CHILD, r, &host, 1);
+             c->ShowLeftBar(1);
+             c->ShowToolBar(1);
+             return make(c);
+         }},
     };
     for (auto& [name, maker] : makers) {
         for (bool throughMixIn : {true, false}) {
