@@ -165,6 +165,53 @@ int FindIntLine(const std::vector<QzArrayCell*>& lines, int start, int column, i
     }
 }
 
+// The keys of the last sort, kept so that sorting again allocates nothing.
+std::vector<std::uint64_t> sortKeys;
+
+// Lines of 32-bit cells sort through keys that order as the cells do:
+// each key sits beside the line's place in one 64-bit word, so equal cells
+// keep their order exactly as a stable sort leaves them, and the sort reads
+// the keys side by side instead of through every line's pointer. A column
+// whose cells do not all have such a key (NaN) answers false.
+template <class KeyOf>
+void SortByKeys(std::vector<QzArrayCell*>& lines, int column, bool ascending, KeyOf keyOf) {
+    static_assert(sizeof(QzArrayCell*) <= sizeof(std::uint64_t));
+    const std::size_t count = lines.size();
+    const std::uint32_t flip = ascending ? 0u : 0xFFFFFFFFu;
+    sortKeys.resize(count);
+    std::uint64_t* keys = sortKeys.data();
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = (static_cast<std::uint64_t>(keyOf(Word(lines[i][column])) ^ flip) << 32) | i;
+    std::sort(keys, keys + count);
+    // Each key's word takes its line's pointer, then the lines take them back
+    // in their new order.
+    for (std::size_t i = 0; i < count; ++i)
+        keys[i] = reinterpret_cast<std::uintptr_t>(lines[static_cast<std::uint32_t>(keys[i])]);
+    for (std::size_t i = 0; i < count; ++i)
+        lines[i] = reinterpret_cast<QzArrayCell*>(static_cast<std::uintptr_t>(keys[i]));
+}
+
+bool SortByKeys(std::vector<QzArrayCell*>& lines, int column, QZ_ARRAYTYPE type, bool ascending) {
+    if (lines.size() > 0xFFFFFFFFu) return false;
+    switch (type) {
+    case QZ_ARRAY_INT:
+        SortByKeys(lines, column, ascending, [](std::uint32_t word) { return word ^ 0x80000000u; });
+        return true;
+    case QZ_ARRAY_OBJECT:
+        SortByKeys(lines, column, ascending, [](std::uint32_t word) { return word; });
+        return true;
+    case QZ_ARRAY_FLOAT:
+        for (QzArrayCell* line : lines)
+            if (std::isnan(QzCellFloat(line[column]))) return false;
+        SortByKeys(lines, column, ascending, [](std::uint32_t word) {
+            if ((word & 0x7FFFFFFFu) == 0) word = 0;  // -0 and +0 are equal
+            return (word & 0x80000000u) ? ~word : (word | 0x80000000u);
+        });
+        return true;
+    default: return false;
+    }
+}
+
 }  // namespace
 
 namespace qzdataarray {
@@ -394,6 +441,7 @@ void QzDataArray::Sort(int column, int ascending) {
     // Lines the order note already shows in the asked order stay as they are.
     if (orderDirection_ != 0 && orderColumn_ == column && (orderDirection_ > 0) == (ascending != 0)) return;
     Comparing(column, QZ_COMPARE_LESS, 0, 0, 1);
+    if (SortByKeys(lines_, column, columns_[column].type, ascending != 0)) return;
     LineCompare less = columns_[column].compare;
     // A merge sort: it stays within the lines even when the cells do not
     // order strictly (missing texts, NaN, parameter values of other sizes).

@@ -2,6 +2,7 @@
 // duplicates, shuffling, arithmetic and filling groups.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstring>
@@ -208,6 +209,47 @@ TEST(DataArraySearch, SortingByType) {
     a->Sort(9, 1);
     EXPECT_EQ(Ints(a), (std::vector<int>{12, 7, 5, 0, -3}));
     QzDestroyObject(a);
+}
+
+// Equal cells keep their order both ways, for every kind of 32-bit cell:
+// negative and positive ints, floats with both zeros, infinities and
+// denormals, object numbers above the sign bit.
+TEST(DataArraySearch, SortingKeepsTheOrderOfEqualCells) {
+    const float tiny = std::ldexp(1.0f, -140);
+    const std::vector<QzArrayCell> ints = {QzIntCell(3), QzIntCell(-1), QzIntCell(INT_MIN), QzIntCell(3),
+                                           QzIntCell(INT_MAX), QzIntCell(0), QzIntCell(-1), QzIntCell(0)};
+    const std::vector<QzArrayCell> floats = {QzFloatCell(0.0f),      QzFloatCell(-0.0f), QzFloatCell(-tiny),
+                                             QzFloatCell(INFINITY),  QzFloatCell(tiny),  QzFloatCell(-2.5f),
+                                             QzFloatCell(-INFINITY), QzFloatCell(0.0f),  QzFloatCell(-2.5f)};
+    const std::vector<QzArrayCell> objects = {0x80000001u, 5u, 0xFFFFFFFFu, 5u, 0u, 0x80000001u, 0x7FFFFFFFu};
+    const struct {
+        QZ_ARRAYTYPE type;
+        const std::vector<QzArrayCell>& cells;
+    } cases[] = {{QZ_ARRAY_INT, ints}, {QZ_ARRAY_FLOAT, floats}, {QZ_ARRAY_OBJECT, objects}};
+    for (const auto& c : cases)
+        for (int ascending : {1, 0}) {
+            SCOPED_TRACE(testing::Message() << "type " << c.type << " ascending " << ascending);
+            QzDataArray* a = MakeArray({c.type, QZ_ARRAY_INT});
+            for (std::size_t i = 0; i < c.cells.size(); ++i) {
+                a->AddLine();
+                a->SetElement(static_cast<int>(i), 0, c.cells[i], 0);
+                a->SetElement(static_cast<int>(i), 1, QzIntCell(static_cast<int>(i)), 0);
+            }
+            // The expected order: places sorted stably by the cells' values.
+            auto value = [&](int i) {
+                QzArrayCell cell = c.cells[static_cast<std::size_t>(i)];
+                if (c.type == QZ_ARRAY_INT) return static_cast<double>(QzCellInt(cell));
+                if (c.type == QZ_ARRAY_FLOAT) return static_cast<double>(QzCellFloat(cell));
+                return static_cast<double>(static_cast<std::uint32_t>(cell));
+            };
+            std::vector<int> expected(c.cells.size());
+            for (std::size_t i = 0; i < expected.size(); ++i) expected[i] = static_cast<int>(i);
+            std::stable_sort(expected.begin(), expected.end(),
+                             [&](int x, int y) { return ascending ? value(x) < value(y) : value(y) < value(x); });
+            a->Sort(0, ascending);
+            EXPECT_EQ(Ints(a, 1), expected);
+            QzDestroyObject(a);
+        }
 }
 
 TEST(DataArraySearch, SortingHonoursTheOrderNoteAndGetNth) {
