@@ -118,22 +118,8 @@ fs::path FramesFolder() {
     return f;
 }
 
-FrameCounter::FrameCounter(std::function<void(int)> each) : each_(std::move(each)) {
-    static std::atomic<std::uint32_t> next{0x7E570000u};
-    guid_ = QzGUID{next++, 0x46524D43u};
-    QzRegisterNewManager(this);
-}
-
-FrameCounter::~FrameCounter() { QzUnRegisterManager(this); }
-
-QZERROR FrameCounter::PostProcess() {
-    const int frame = ++frames_;
-    if (each_) each_(frame);
-    return QZ_OK;
-}
-
 bool FrameCounter::WaitFrames(int frames, int timeoutMs) {
-    return PumpUntil([&] { return frames_ >= frames; }, timeoutMs);
+    return PumpUntil([&] { return Frames() >= frames; }, timeoutMs);
 }
 
 bool PumpUntil(const std::function<bool()>& done, int timeoutMs) {

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "Qz2/QzManager.h"
+#include "player/EngineFrames.h"
 #include "player/FrameTimer.h"
 #include "win/windows.h"
 #include "zelktest/TestSupport.h"
@@ -54,24 +54,13 @@ std::filesystem::path FramesFolder();
 // 0x00RRGGBB of a COLORREF.
 inline std::uint32_t Rgb(COLORREF c) { return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF); }
 
-// A manager that counts the frames the engine processes (its post-process
-// callback) and runs an optional function in each of them, on the thread
-// that runs the frame. Registered for its lifetime.
-class FrameCounter : public QzBaseManager {
+// The engine's frames, waited for while the calling thread's messages are
+// pumped.
+class FrameCounter : public EngineFrames {
 public:
-    explicit FrameCounter(std::function<void(int frame)> each = {});
-    ~FrameCounter() override;
-    QZERROR PostProcess() override;
-    std::uint32_t GetCallbackMask() override { return QZMANAGER_POSTPROCESS; }
-    int GetCallbackPriority(std::uint32_t) override { return 100; }
-    int Frames() const { return frames_; }
-    // Waits (pumping the calling thread's messages) until `frames` frames
-    // have been processed; false after `timeoutMs`.
+    using EngineFrames::EngineFrames;
+    // False after `timeoutMs` without `frames` frames.
     bool WaitFrames(int frames, int timeoutMs = 20000);
-
-private:
-    std::atomic<int> frames_{0};
-    std::function<void(int)> each_;
 };
 
 // Pumps the calling thread's messages until `done` or the time is out.
