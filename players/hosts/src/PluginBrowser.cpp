@@ -1,0 +1,248 @@
+#include "hosts/PluginBrowser.h"
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+
+#include "com/qitab.h"
+#include "net/urlmon.h"
+#include "sys/module.h"
+
+namespace hosts {
+
+namespace {
+
+bool IsLocal(const std::string& url) {
+    return !znet::HasScheme(url.c_str()) || (url.size() >= 5 && strncasecmp(url.c_str(), "file:", 5) == 0);
+}
+
+HWND PageWindow(int width, int height) {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
+    wc.lpszClassName = "ZelkBrowserPage";
+    RegisterClass(&wc);  // once per process; later registrations fail harmlessly
+    RECT r{0, 0, width, height};
+    AdjustWindowRectEx(&r, WS_POPUP, FALSE, 0);
+    return CreateWindowEx(0, "ZelkBrowserPage", "Page", WS_POPUP | WS_VISIBLE, 0, 0, r.right - r.left,
+                          r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+}
+
+}  // namespace
+
+// The transfer's callback: it queues what the transfer tells for the UI
+// thread.
+class PluginBrowser::Callback final : public IBindStatusCallback {
+public:
+    explicit Callback(PluginBrowser* browser) : browser_(browser) {}
+    HRESULT QueryInterface(REFIID riid, void** object) override {
+        static const QITAB table[] = {QITABENT(Callback, IBindStatusCallback), {}};
+        return QISearch(this, table, riid, object);
+    }
+    ULONG AddRef() override { return 2; }  // lives on the transfer thread's stack
+    ULONG Release() override { return 1; }
+    HRESULT OnStartBinding(DWORD, IBinding*) override { return S_OK; }
+    HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
+    HRESULT OnLowResource(DWORD) override { return E_NOTIMPL; }
+    HRESULT OnProgress(ULONG progress, ULONG max, ULONG, LPCWSTR) override {
+        std::lock_guard<std::mutex> g(browser_->lock_);
+        browser_->events_.push_back(Event{Event::Progress, progress, max, S_OK, {}});
+        return S_OK;
+    }
+    HRESULT OnStopBinding(HRESULT, LPCWSTR) override { return S_OK; }
+    HRESULT GetBindInfo(DWORD*, BINDINFO*) override { return E_NOTIMPL; }
+    HRESULT OnDataAvailable(DWORD, DWORD, FORMATETC*, STGMEDIUM*) override { return E_NOTIMPL; }
+    HRESULT OnObjectAvailable(REFIID, IUnknown*) override { return E_NOTIMPL; }
+
+private:
+    PluginBrowser* browser_;
+};
+
+PluginBrowser::PluginBrowser(const std::string& modulePath, const Options& options) : options_(options) {
+    instance_.ndata = this;
+    browser_.size = sizeof browser_;
+    browser_.version = options.version;
+    browser_.geturl = &GetUrl;
+    browser_.status = &Status;
+    browser_.uagent = &UserAgent;
+    browser_.memalloc = &MemAlloc;
+    browser_.memfree = &MemFree;
+    plugin_.size = sizeof plugin_;
+    module_ = LoadLibraryA(modulePath.c_str());
+    if (!module_) return;
+    auto entryPoints = reinterpret_cast<NP_GetEntryPointsFunc>(GetProcAddress(module_, "NP_GetEntryPoints"));
+    auto initialize = reinterpret_cast<NP_InitializeFunc>(GetProcAddress(module_, "NP_Initialize"));
+    shutdown_ = reinterpret_cast<NP_ShutdownFunc>(GetProcAddress(module_, "NP_Shutdown"));
+    if (!entryPoints || !initialize || !shutdown_) {
+        FreeLibrary(module_);
+        module_ = nullptr;
+        return;
+    }
+    entryPointsResult_ = entryPoints(&plugin_);
+    initializeResult_ = initialize(&browser_);
+    window_ = PageWindow(options.width, options.height);
+}
+
+PluginBrowser::~PluginBrowser() {
+    if (transfer_.joinable()) transfer_.join();
+    Destroy();
+    if (shutdown_) shutdown_();
+    if (window_) DestroyWindow(window_);
+    // The module stays loaded: the engine it started keeps threads and
+    // handlers of its own until the process ends, as in a browser.
+}
+
+HWND PluginBrowser::PlayerWindow() const { return window_ ? GetWindow(window_, GW_CHILD) : nullptr; }
+
+NPError PluginBrowser::Embed() {
+    if (!module_ || !plugin_.newp) return NPERR_INVALID_PLUGIN_ERROR;
+    char type[64];
+    std::snprintf(type, sizeof type, "%s", options_.mimeType.c_str());
+    const NPError e = plugin_.newp(type, &instance_, NP_EMBED, 0, nullptr, nullptr, nullptr);
+    if (e != NPERR_NO_ERROR) return e;
+    embedded_ = true;
+    return SetWindow(window_);
+}
+
+NPError PluginBrowser::SetWindow(HWND window) {
+    if (!embedded_ || !plugin_.setwindow) return NPERR_INVALID_INSTANCE_ERROR;
+    npWindow_ = NPWindow{};
+    npWindow_.window = window;
+    npWindow_.width = static_cast<std::uint32_t>(options_.width);
+    npWindow_.height = static_cast<std::uint32_t>(options_.height);
+    npWindow_.clipRect = NPRect{0, 0, static_cast<std::uint16_t>(options_.height), static_cast<std::uint16_t>(options_.width)};
+    npWindow_.type = NPWindowTypeWindow;
+    return plugin_.setwindow(&instance_, window ? &npWindow_ : static_cast<NPWindow*>(nullptr));
+}
+
+NPError PluginBrowser::Destroy() {
+    if (!embedded_) return NPERR_NO_ERROR;
+    embedded_ = false;
+    if (!plugin_.destroy) return NPERR_NO_ERROR;
+    return plugin_.destroy(&instance_, nullptr);
+}
+
+bool PluginBrowser::OpenStream(const std::string& url) {
+    if (!embedded_ || streamRunning_) return false;
+    if (transfer_.joinable()) transfer_.join();
+    url_ = url;
+    stream_ = NPStream{};
+    stream_.url = url_.c_str();
+    streamOpen_ = false;
+    delivered_ = 0;
+    streamResult_ = S_FALSE;
+    streamRunning_ = true;
+    if (IsLocal(url)) {
+        // A local file is known at once: its length, then the file itself.
+        const std::string path = znet::LocalPathOfUrl(url.c_str());
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
+        if (ec) {
+            Finish(INET_E_RESOURCE_NOT_FOUND, {});
+            return true;
+        }
+        OpenPluginStream(static_cast<std::uint32_t>(size));
+        Deliver(Event{Event::Progress, static_cast<ULONG>(size), static_cast<ULONG>(size), S_OK, {}});
+        Finish(S_OK, path);
+        return true;
+    }
+    transfer_ = std::thread([this] {
+        Callback callback(this);
+        char file[1024] = {};
+        const HRESULT r = URLDownloadToCacheFileA(nullptr, url_.c_str(), file, sizeof file, 0, &callback);
+        std::lock_guard<std::mutex> g(lock_);
+        events_.push_back(Event{Event::Done, 0, 0, r, file});
+    });
+    return true;
+}
+
+bool PluginBrowser::StreamFinished() const { return !streamRunning_ && streamResult_ != S_FALSE; }
+
+void PluginBrowser::OpenPluginStream(std::uint32_t end) {
+    if (streamOpen_) return;
+    streamOpen_ = true;
+    stream_.end = end;
+    std::uint16_t type = NP_NORMAL;
+    char mime[64];
+    std::snprintf(mime, sizeof mime, "%s", options_.mimeType.c_str());
+    if (plugin_.newstream) plugin_.newstream(&instance_, mime, &stream_, 0, &type);
+}
+
+void PluginBrowser::Deliver(const Event& e) {
+    // The stream opens once the length is known (the headers arrived).
+    if (!streamOpen_ && e.max) OpenPluginStream(e.max);
+    if (!streamOpen_ || e.progress <= delivered_) return;
+    const std::uint32_t length = e.progress - delivered_;
+    // The plug-in is told where each block stands; the bytes themselves
+    // are in the file it gets at the end.
+    std::int32_t ready = plugin_.writeready ? plugin_.writeready(&instance_, &stream_) : 0;
+    if (ready > 0 && plugin_.write)
+        plugin_.write(&instance_, &stream_, static_cast<std::int32_t>(delivered_), static_cast<std::int32_t>(length), nullptr);
+    delivered_ = e.progress;
+}
+
+void PluginBrowser::Finish(HRESULT result, const std::string& file) {
+    if (result == S_OK) {
+        std::error_code ec;
+        const auto size = static_cast<std::uint32_t>(std::filesystem::file_size(file, ec));
+        OpenPluginStream(size);
+        Deliver(Event{Event::Progress, size, size, S_OK, {}});
+        if (plugin_.asfile) plugin_.asfile(&instance_, &stream_, file.c_str());
+        if (plugin_.destroystream) plugin_.destroystream(&instance_, &stream_, NPRES_DONE);
+        if (plugin_.urlnotify) plugin_.urlnotify(&instance_, url_.c_str(), NPRES_DONE, nullptr);
+    } else {
+        if (streamOpen_ && plugin_.destroystream) plugin_.destroystream(&instance_, &stream_, NPRES_NETWORK_ERR);
+        if (plugin_.urlnotify)
+            plugin_.urlnotify(&instance_, url_.c_str(), result == E_ABORT ? NPRES_USER_BREAK : NPRES_NETWORK_ERR,
+                              nullptr);
+    }
+    streamResult_ = result;
+    streamRunning_ = false;
+}
+
+bool PluginBrowser::Pump() {
+    std::deque<Event> events;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        events.swap(events_);
+    }
+    for (const Event& e : events) {
+        if (!embedded_) break;
+        if (e.kind == Event::Progress)
+            Deliver(e);
+        else
+            Finish(e.result, e.file);
+    }
+    return WinPumpMessages() > 0 || !events.empty();
+}
+
+std::vector<std::string> PluginBrowser::StatusTexts() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return status_;
+}
+
+std::vector<std::pair<std::string, std::string>> PluginBrowser::UrlRequests() const {
+    std::lock_guard<std::mutex> g(lock_);
+    return requests_;
+}
+
+NPError PluginBrowser::GetUrl(NPP instance, const char* url, const char* target) {
+    if (!instance || !instance->ndata) return NPERR_INVALID_INSTANCE_ERROR;
+    auto* self = static_cast<PluginBrowser*>(instance->ndata);
+    std::lock_guard<std::mutex> g(self->lock_);
+    self->requests_.emplace_back(url ? url : "", target ? target : "");
+    return NPERR_NO_ERROR;
+}
+
+void PluginBrowser::Status(NPP instance, const char* text) {
+    if (!instance || !instance->ndata) return;
+    auto* self = static_cast<PluginBrowser*>(instance->ndata);
+    std::lock_guard<std::mutex> g(self->lock_);
+    self->status_.emplace_back(text ? text : "");
+}
+
+const char* PluginBrowser::UserAgent(NPP) { return "ZelkBrowserHost/1.0"; }
+void* PluginBrowser::MemAlloc(std::uint32_t size) { return std::malloc(size); }
+void PluginBrowser::MemFree(void* block) { std::free(block); }
+
+}  // namespace hosts
