@@ -2,6 +2,7 @@
 // quartic triangles and bicubic quadrilaterals, and the build of the mesh
 // part from the patches with vertices shared by smoothing group.
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzMaterial.h"
@@ -26,6 +27,41 @@ inline void Accumulate(WyVector& sum, const WyVector& p, float weight) {
 inline int CornerCount(const QzPatch& p) { return p.type == QZPATCH_TRI ? 3 : 4; }
 
 inline bool InRange(std::int32_t index, int count) { return index >= 0 && index < count; }
+
+// The Bernstein weights of one parameter of a bicubic patch.
+struct CubicBasis {
+    float b[4];
+    explicit CubicBasis(float t) {
+        const float it = 1.0f - t;
+        b[0] = it * it * it;
+        b[1] = 3.0f * t * it * it;
+        b[2] = 3.0f * t * t * it;
+        b[3] = t * t * t;
+    }
+};
+
+// The sixteen control points of a quadrilateral patch whose indices are
+// valid, rows along u.
+void QuadGrid(const QzPatch& p, const WyVector* verts, const WyVector* vecs, const WyVector* grid[16]) {
+    const WyVector* g[16] = {&verts[p.v[0]],       &vecs[p.vec[0]],      &vecs[p.vec[1]],      &verts[p.v[1]],
+                             &vecs[p.vec[7]],      &vecs[p.interior[0]], &vecs[p.interior[1]], &vecs[p.vec[2]],
+                             &vecs[p.vec[6]],      &vecs[p.interior[3]], &vecs[p.interior[2]], &vecs[p.vec[3]],
+                             &verts[p.v[3]],       &vecs[p.vec[5]],      &vecs[p.vec[4]],      &verts[p.v[2]]};
+    for (int k = 0; k < 16; ++k) grid[k] = g[k];
+}
+
+WyVector QuadPoint(const WyVector* const grid[16], const CubicBasis& bu, const CubicBasis& bv) {
+    WyVector s(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j) Accumulate(s, *grid[4 * i + j], bu.b[i] * bv.b[j]);
+    return s;
+}
+
+WyUV QuadUV(const WyUV t[4], float u, float v) {
+    const float w0 = (1.0f - u) * (1.0f - v), w1 = (1.0f - u) * v, w2 = u * v, w3 = u * (1.0f - v);
+    return WyUV(w0 * t[0].u + w1 * t[1].u + w2 * t[2].u + w3 * t[3].u,
+                w0 * t[0].v + w1 * t[1].v + w2 * t[2].v + w3 * t[3].v);
+}
 
 }  // namespace
 
@@ -126,26 +162,12 @@ void QzPatchMesh::EvalQuadPatchPos(int patch, float u, float v, WyVector* positi
     if (!PatchValid(patch) || patches_[patch].type != QZPATCH_QUAD) return;
     const QzPatch& p = patches_[patch];
     if (position) {
-        const WyVector* grid[4][4] = {
-            {&verts_[p.v[0]], &vecs_[p.vec[0]], &vecs_[p.vec[1]], &verts_[p.v[1]]},
-            {&vecs_[p.vec[7]], &vecs_[p.interior[0]], &vecs_[p.interior[1]], &vecs_[p.vec[2]]},
-            {&vecs_[p.vec[6]], &vecs_[p.interior[3]], &vecs_[p.interior[2]], &vecs_[p.vec[3]]},
-            {&verts_[p.v[3]], &vecs_[p.vec[5]], &vecs_[p.vec[4]], &verts_[p.v[2]]},
-        };
-        const float iu = 1.0f - u, iv = 1.0f - v;
-        const float bu[4] = {iu * iu * iu, 3.0f * u * iu * iu, 3.0f * u * u * iu, u * u * u};
-        const float bv[4] = {iv * iv * iv, 3.0f * v * iv * iv, 3.0f * v * v * iv, v * v * v};
-        WyVector s(0.0f, 0.0f, 0.0f);
-        for (int i = 0; i < 4; ++i)
-            for (int j = 0; j < 4; ++j) Accumulate(s, *grid[i][j], bu[i] * bv[j]);
-        *position = s;
+        const WyVector* grid[16];
+        QuadGrid(p, verts_, vecs_, grid);
+        *position = QuadPoint(grid, CubicBasis(u), CubicBasis(v));
     }
     WyUV t[4];
-    if (uv && TexturePatch(patch, t)) {
-        const float w0 = (1.0f - u) * (1.0f - v), w1 = (1.0f - u) * v, w2 = u * v, w3 = u * (1.0f - v);
-        *uv = WyUV(w0 * t[0].u + w1 * t[1].u + w2 * t[2].u + w3 * t[3].u,
-                   w0 * t[0].v + w1 * t[1].v + w2 * t[2].v + w3 * t[3].v);
-    }
+    if (uv && TexturePatch(patch, t)) *uv = QuadUV(t, u, v);
 }
 
 // ---- corner table and split vertices ----
@@ -305,6 +327,30 @@ void QzPatchMesh::EvalRun(Build& b, int edge, int patch, int start) {
         for (int i = 0; i < n; ++i) b.Put(start + i, WyVector(0.0f, 0.0f, 0.0f), WyUV(0.0f, 0.0f), false);
         return;
     }
+    if (p.type == QZPATCH_QUAD) {
+        // The patch was checked before the build: its control points and
+        // texture corners are looked up once for the whole run.
+        const WyVector* grid[16];
+        QuadGrid(p, verts_, vecs_, grid);
+        WyUV corners[4];
+        const bool textured = TexturePatch(patch, corners);
+        for (int i = 1; i <= n; ++i) {
+            const float t0 = static_cast<float>(i) / a;
+            const float t = forward ? t0 : 1.0f - t0;
+            // The parameters of the point at fraction t of the side, walked
+            // from its first corner towards its second.
+            float u, v;
+            switch (side) {
+            case 0: u = 0.0f, v = t; break;
+            case 1: u = t, v = 1.0f; break;
+            case 2: u = 1.0f, v = 1.0f - t; break;
+            default: u = 1.0f - t, v = 0.0f; break;
+            }
+            const WyUV uv = textured ? QuadUV(corners, u, v) : WyUV(0.0f, 0.0f);
+            b.Put(start + i - 1, QuadPoint(grid, CubicBasis(u), CubicBasis(v)), uv);
+        }
+        return;
+    }
     for (int i = 1; i <= n; ++i) {
         const float t = static_cast<float>(i) / a;
         WyVector pos(0.0f, 0.0f, 0.0f);
@@ -446,6 +492,9 @@ void QzPatchMesh::BuildRenderMesh() {
         if (!SharesRun(edge)) EvalRun(b, e, edge.patch2, L.run2[e]);
     }
 
+    std::vector<CubicBasis> basis;
+    basis.reserve(static_cast<std::size_t>(a) + 1);
+    for (long long k = 0; k <= a; ++k) basis.emplace_back(static_cast<float>(k) / static_cast<float>(a));
     for (int p = 0; p < patchCount_; ++p) {
         int next = L.interior[p];
         const float fa = static_cast<float>(a);
@@ -459,12 +508,21 @@ void QzPatchMesh::BuildRenderMesh() {
                     b.Put(next++, pos, uv);
                 }
         } else {
-            for (int i = 1; i <= L.n; ++i)
+            // The weights of each lattice parameter are the same along both
+            // directions and for every patch.
+            const WyVector* grid[16];
+            QuadGrid(patches_[p], verts_, vecs_, grid);
+            WyUV corners[4];
+            const bool textured = TexturePatch(p, corners);
+            for (int i = 1; i <= L.n; ++i) {
+                const float u = static_cast<float>(i) / fa;
+                const CubicBasis& bu = basis[static_cast<std::size_t>(i)];
                 for (int j = 1; j <= L.n; ++j) {
-                    WyUV uv(0.0f, 0.0f);
-                    EvalQuadPatchPos(p, static_cast<float>(i) / fa, static_cast<float>(j) / fa, &pos, &uv);
-                    b.Put(next++, pos, uv);
+                    const float v = static_cast<float>(j) / fa;
+                    const WyUV uv = textured ? QuadUV(corners, u, v) : WyUV(0.0f, 0.0f);
+                    b.Put(next++, QuadPoint(grid, bu, basis[static_cast<std::size_t>(j)]), uv);
                 }
+            }
         }
     }
     if (b.written != total) OutputDebugStringA("BuildMesh -> Invalid PatchMesh Vertex Count\n");
@@ -478,32 +536,31 @@ void QzPatchMesh::BuildRenderMesh() {
     const int faceCount = GetFaceCount();
     auto* material = reinterpret_cast<WyMaterial*>(MaterialHandle(GetMaterial()));
     int facesWritten = 0;
-    std::vector<std::uint16_t> groups[3];
-    for (int p = 0; faces && p < patchCount_; ++p) {
-        for (auto& g : groups) g.clear();
-        const bool tri = patches_[p].type == QZPATCH_TRI;
+    // The faces of one patch, as lattice points, in the order they are
+    // written: the same for every patch of a kind, so made once per kind.
+    const int ia = static_cast<int>(a);
+    const std::size_t row = static_cast<std::size_t>(ia) + 1;
+    auto pattern = [&](bool tri) {
         auto kind = [&](int i, int j) {
             // 0 interior, 1 corner, 2 side.
             if (tri) {
-                const bool corner = (i == 0 && j == 0) || (i == a && j == 0) || (i == 0 && j == a);
+                const bool corner = (i == 0 && j == 0) || (i == ia && j == 0) || (i == 0 && j == ia);
                 if (corner) return 1;
-                return (j == 0 || i == 0 || i + j == a) ? 2 : 0;
+                return (j == 0 || i == 0 || i + j == ia) ? 2 : 0;
             }
-            const bool iEdge = i == 0 || i == a, jEdge = j == 0 || j == a;
+            const bool iEdge = i == 0 || i == ia, jEdge = j == 0 || j == ia;
             if (iEdge && jEdge) return 1;
             return (iEdge || jEdge) ? 2 : 0;
         };
+        std::vector<std::uint32_t> groups[3];
         auto face = [&](int i0, int j0, int i1, int j1, int i2, int j2) {
             const int k0 = kind(i0, j0), k1 = kind(i1, j1), k2 = kind(i2, j2);
             int group = 2;
             if (k0 == 0 && k1 == 0 && k2 == 0) group = 0;
             else if (k0 == 1 || k1 == 1 || k2 == 1) group = 1;
-            auto& g = groups[group];
-            g.push_back(static_cast<std::uint16_t>(LatticeVertex(b, p, i0, j0)));
-            g.push_back(static_cast<std::uint16_t>(LatticeVertex(b, p, i1, j1)));
-            g.push_back(static_cast<std::uint16_t>(LatticeVertex(b, p, i2, j2)));
+            for (auto [i, j] : {std::pair(i0, j0), std::pair(i1, j1), std::pair(i2, j2)})
+                groups[group].push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(i) * row + j));
         };
-        const int ia = static_cast<int>(a);
         if (tri) {
             for (int i = 0; i <= ia - 1; ++i)
                 for (int j = 0; i + j <= ia - 1; ++j) face(i, j + 1, i + 1, j, i, j);
@@ -516,15 +573,34 @@ void QzPatchMesh::BuildRenderMesh() {
                     face(i, j, i + 1, j, i + 1, j + 1);
                 }
         }
-        for (const auto& g : groups)
-            for (std::size_t f = 0; f + 2 < g.size() && facesWritten < faceCount; f += 3) {
-                WyFace& out = faces[facesWritten++];
-                out.V[0] = g[f];
-                out.V[1] = g[f + 1];
-                out.V[2] = g[f + 2];
-                out.EdgeFlags = 7;
-                out.Material = material;
-            }
+        std::vector<std::uint32_t> points;
+        for (const auto& g : groups) points.insert(points.end(), g.begin(), g.end());
+        return points;
+    };
+    std::vector<std::uint32_t> patterns[2];
+    bool made[2] = {false, false};
+    // Render vertex of each lattice point of the patch, looked up once for
+    // the six faces that use it.
+    std::vector<std::uint16_t> vertexAt(row * row);
+    for (int p = 0; faces && p < patchCount_; ++p) {
+        const bool tri = patches_[p].type == QZPATCH_TRI;
+        if (!made[tri]) {
+            patterns[tri] = pattern(tri);
+            made[tri] = true;
+        }
+        for (int i = 0; i <= ia; ++i)
+            for (int j = 0; j <= ia - (tri ? i : 0); ++j)
+                vertexAt[static_cast<std::size_t>(i) * row + static_cast<std::size_t>(j)] =
+                    static_cast<std::uint16_t>(LatticeVertex(b, p, i, j));
+        const std::vector<std::uint32_t>& points = patterns[tri];
+        for (std::size_t f = 0; f + 2 < points.size() && facesWritten < faceCount; f += 3) {
+            WyFace& out = faces[facesWritten++];
+            out.V[0] = vertexAt[points[f]];
+            out.V[1] = vertexAt[points[f + 1]];
+            out.V[2] = vertexAt[points[f + 2]];
+            out.EdgeFlags = 7;
+            out.Material = material;
+        }
     }
     if (facesWritten != faceTotal)
         OutputDebugStringA("BuildMesh -> Invalid PatchMesh face count during tessalation\n");
