@@ -39,6 +39,7 @@ struct InputGlobals {
     POINT lastDownPt{0, 0};
     bool lastWasDouble = false;
     int beeps = 0;
+    std::vector<std::pair<DWORD, DWORD>> tones;
     int boxAnswer = 0;
     std::vector<WinMessageBoxRecord> boxes;
 };
@@ -949,6 +950,18 @@ BOOL MessageBeep(UINT type) {
 int WinMessageBeepCount() {
     std::lock_guard<std::mutex> l(G().lock);
     return G().beeps;
+}
+
+BOOL Beep(DWORD frequency, DWORD duration) {
+    if (frequency < 37 || frequency > 32767) return FALSE;
+    std::lock_guard<std::mutex> l(G().lock);
+    G().tones.emplace_back(frequency, duration);
+    return TRUE;
+}
+
+std::vector<std::pair<DWORD, DWORD>> WinToneLog() {
+    std::lock_guard<std::mutex> l(G().lock);
+    return G().tones;
 }
 
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {

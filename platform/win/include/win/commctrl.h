@@ -66,6 +66,15 @@ struct NMCUSTOMDRAW {
 };
 using LPNMCUSTOMDRAW = NMCUSTOMDRAW*;
 
+// NM_KEYDOWN: the key a control saw and the key message's flags (the high
+// word of its lParam).
+struct NMKEY {
+    NMHDR hdr;
+    UINT nVKey;
+    UINT uFlags;
+};
+using LPNMKEY = NMKEY*;
+
 // An item's text or image that the owner answers on demand, through the
 // family's GETDISPINFO notification (list view, header, tree view, extended
 // combo box).

@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "win/windef.h"
@@ -980,6 +981,8 @@ UINT MapVirtualKey(UINT code, UINT mapType);
 // System
 int GetSystemMetrics(int index);
 BOOL MessageBeep(UINT type);
+// A tone of the speaker; FALSE for a frequency outside 37 .. 32767 Hz.
+BOOL Beep(DWORD frequency, DWORD duration);
 int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type);
 
 // ---------------------------------------------------------------- this system's own additions
@@ -1041,5 +1044,7 @@ void WinSetMessageBoxAnswer(int answer);
 std::vector<WinMessageBoxRecord> WinMessageBoxLog();
 void WinClearMessageBoxLog();
 int WinMessageBeepCount();
+// The tones asked of Beep, in order: (frequency, duration).
+std::vector<std::pair<DWORD, DWORD>> WinToneLog();
 // The cursor shown last through SetCursor (for tests): its IDC_* number or 0.
 int WinCurrentCursorId();
