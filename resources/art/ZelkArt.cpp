@@ -80,6 +80,15 @@ bool Question(double x, double y) {
     return hook || stem || dot;
 }
 
+// The combo box's drop-down arrow: a triangle pointing down on a plain tile.
+Image DropArrowAt(int size) {
+    Image img(size, size, kSilver);
+    double w = size * 0.7, top = size * 0.32, h = size * 0.38;
+    double left = (size - w) / 2;
+    img.Polygon({{left, top}, {left + w, top}, {size / 2.0, top + h}}, kBlack);
+    return img;
+}
+
 // The program's icon: a "Z".
 bool LetterZ(double x, double y) {
     bool top = y > 0.22 && y < 0.34 && x > 0.22 && x < 0.78;
@@ -165,12 +174,13 @@ void PauseGlyph(Image& img, std::uint32_t c) { img.Fill(14, 4, 17, 15, c), img.F
 void RewindGlyph(Image& img, std::uint32_t c) { img.Fill(12, 4, 14, 15, c), img.Polygon({{24, 4}, {24, 15}, {15, 9.5}}, c); }
 void StepGlyph(Image& img, std::uint32_t c) { img.Polygon({{14, 4}, {14, 15}, {22, 9.5}}, c), img.Fill(23, 4, 25, 15, c); }
 
+// The preferences pages' check boxes, 12 x 12.
 Image CheckBox(bool ticked, bool hot) {
-    Image img(13, 13, hot ? kWhite : kSilver);
-    img.Frame(0, 0, 13, 13, kGrey);
-    img.Frame(1, 1, 12, 12, kBlack);
+    Image img(12, 12, hot ? kWhite : kSilver);
+    img.Frame(0, 0, 12, 12, kGrey);
+    img.Frame(1, 1, 11, 11, kBlack);
     if (ticked)
-        for (int d = 0; d < 2; ++d) img.Line(3, 6 + d, 5, 8 + d, kBlack), img.Line(5, 8 + d, 9, 4 + d, kBlack);
+        for (int d = 0; d < 2; ++d) img.Line(3, 5 + d, 5, 7 + d, kBlack), img.Line(5, 7 + d, 8, 4 + d, kBlack);
     return img;
 }
 
@@ -333,6 +343,13 @@ std::vector<Art> AllArt() {
                               951, 963, 961, 960, 962, 964, 966, 965, 1011, 1122, 1156};
     int n = 0;
     for (int id : smallIcons) {
+        if (id == 393) {
+            list.push_back({"Gliferu", "ICON", id, Name("ico", id, "drop_arrow", "ico"),
+                            "the combo box's drop-down arrow (small image 39): a black triangle pointing down",
+                            [] { return zart::IcoFile({DropArrowAt(32), DropArrowAt(16), DropArrowAt(11)}); }});
+            ++n;
+            continue;
+        }
         // A tile colour and a shape per icon, so that no two look alike.
         int shape = n % 8, tile = (n / 8 + n) % 8;
         char shows[80];
@@ -340,10 +357,10 @@ std::vector<Art> AllArt() {
         icon("Gliferu", id, "small", shows, kTiles[tile], kInks[tile], kShapes[shape]);
         ++n;
     }
-    bitmap("Gliferu", 608, "bomb", "the error-log button: a bomb", [] {
-        Image img(38, 19, kSilver);
-        img.Disc(19, 11, 6, kBlack);
-        img.Line(23, 5, 26, 2, kMaroon), img.Set(27, 1, kYellow), img.Set(26, 1, kRed);
+    bitmap("Gliferu", 608, "bomb", "the error-log button (19 x 19): a bomb", [] {
+        Image img(19, 19, kSilver);
+        img.Disc(9, 11, 5.5, kBlack);
+        img.Line(12, 6, 15, 3, kMaroon), img.Set(16, 2, kYellow), img.Set(15, 2, kRed);
         return img;
     });
     bitmap("Gliferu", 609, "check_ticked", "check box, ticked", [] { return CheckBox(true, false); });
@@ -375,9 +392,9 @@ std::vector<Art> AllArt() {
     for (int i = 0; i < 3; ++i)
         bitmap("Gliferu", 914 + i, (std::string("step_") + states[i]).c_str(), "Step button",
                [i] { return LoopButton(i, StepGlyph); });
-    bitmap("Gliferu", 961, "profiler", "the profiler button: three bars", [] {
-        Image img(38, 19, kSilver);
-        img.Fill(12, 10, 16, 16, kGreen), img.Fill(17, 6, 21, 16, kYellow), img.Fill(22, 3, 26, 16, kRed);
+    bitmap("Gliferu", 961, "profiler", "the profiler button (17 x 19): three bars", [] {
+        Image img(17, 19, kSilver);
+        img.Fill(2, 10, 5, 16, kGreen), img.Fill(7, 6, 10, 16, kYellow), img.Fill(12, 3, 15, 16, kRed);
         return img;
     });
 

@@ -234,9 +234,10 @@ TEST(Gliferu, LoadedByNameItServesTheFrameworksPicturesUntilFreed) {
         UINT id;
         int w, h;
     };
-    const Bitmap bitmaps[] = {{IDB_GHOST_PATTERN, 8, 8}, {IDB_SEPARATOR, 2, 19}, {IDB_BOMB, 38, 19},
-                              {IDB_PLAY, 38, 19},        {IDB_STEP_CHECKED, 38, 19}, {IDB_PROFILER, 38, 19},
-                              {IDB_CHECK_TICKED, 13, 13}, {IDB_SPIN_RIGHT, 8, 11}};
+    // At the sizes the status bar's panes and the preferences pages use.
+    const Bitmap bitmaps[] = {{IDB_GHOST_PATTERN, 8, 8}, {IDB_SEPARATOR, 2, 19}, {IDB_BOMB, 19, 19},
+                              {IDB_PLAY, 38, 19},        {IDB_STEP_CHECKED, 38, 19}, {IDB_PROFILER, 17, 19},
+                              {IDB_CHECK_TICKED, 12, 12}, {IDB_SPIN_RIGHT, 8, 11}};
     for (const Bitmap& b : bitmaps) {
         SIZE s = BitmapSize(g, b.id);
         EXPECT_EQ(s.cx, b.w) << b.id;

@@ -123,11 +123,6 @@ void CUIKObjectManager::Table::Unregister(CUIKObject* object) {
     if (id >= 0 && id < capacity && entries[id] == object) entries[id] = nullptr;
 }
 
-CUIKObject* CUIKObjectManager::Table::Get(int id) const {
-    if (!entries || id < 0 || id > count) return nullptr;
-    return entries[id];
-}
-
 CUIKObject* CUIKObjectManager::Table::FindByName(const char* name) const {
     if (!name) return nullptr;
     for (int id = 1; id <= count; ++id) {

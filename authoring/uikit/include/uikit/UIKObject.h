@@ -135,7 +135,9 @@ private:
         void Reset();
         int Register(CUIKObject* object);
         void Unregister(CUIKObject* object);
-        CUIKObject* Get(int id) const;
+        // One index after a range test: every delivery of a notification
+        // resolves its observers this way.
+        CUIKObject* Get(int id) const { return entries && id >= 0 && id <= count ? entries[id] : nullptr; }
         CUIKObject* FindByName(const char* name) const;
         int FirstFree() const;
         int Change(CUIKObject* object, int id);

@@ -20,6 +20,11 @@ public:
         CString::operator=(text);
         return *this;
     }
+    // The text of a plain string; the position stays.
+    CUIKString& operator=(const CString& text) {
+        CString::operator=(text);
+        return *this;
+    }
 
     // Seek origins.
     static constexpr int kSeekSet = 8;

@@ -1,0 +1,105 @@
+// CUIKStatusBar: the bar along the bottom of the main window and the engine's
+// console. It shows the selection, the current action, three coordinates,
+// the frame rate and the last message; it carries the Rewind, Play/Pause and
+// Step buttons of the frame loop, the Profiler button and the error-log
+// button; it owns the error log, profiler and time-settings dialogs.
+// The engine prints through QzOutputToConsole, which sends each line to the
+// bar's window as QZWM_CONSOLEOUTPUT (1325): the bar shows it, logs it and,
+// for an error, flashes the error-log button and beeps.
+#pragma once
+
+#include "uikit/UIKApp.h"
+#include "uikit/UIKWindow.h"
+
+class CUIKButton;
+
+// Set whenever an error line is printed.
+extern int theStatusErrorFlag;
+// While set, errors neither flash nor beep (the file loading sets it).
+extern int theStatusQuietFlag;
+
+// The panes (graphic items) of the bar, by id.
+enum : UINT {
+    kStatusFrame = 16,
+    kStatusBitmap = 17,
+    kStatusSelection = 260,
+    kStatusAction = 261,
+    kStatusXLabel = 262,
+    kStatusYLabel = 263,
+    kStatusZLabel = 264,
+    kStatusX = 265,
+    kStatusY = 272,
+    kStatusZ = 273,
+    kStatusErrorButton = 274,
+    kStatusMessage = 275,
+    kStatusFpsLabel = 278,
+    kStatusFps = 279,
+    kStatusRewind = 280,
+    kStatusStep = 288,
+    kStatusPlayPause = 289,
+    kStatusProfiler = 291,
+};
+// The bar's control id in its parent.
+constexpr UINT kStatusBarControlId = 1000;
+
+class CUIKStatusBar : public CUIKWindow {
+public:
+    CUIKStatusBar();
+    // Deletes the dialogs and leaves the engine's console.
+    ~CUIKStatusBar() override;
+
+    // The child window "Status Bar" (id 1000) in the parent, registered as
+    // the engine's console: 0, or -1 when it cannot be made.
+    int Create(CWnd* parent);
+    using CUIKWindow::Create;
+    // Moves the bar; the first time also creates the panes and dialogs.
+    void Layout(int left, int top, int right, int bottom);
+    // Shows and logs the line; a non-zero level is an error.
+    void PrintMessage(const char* text, int level);
+    void SetSelectionText(const char* text);
+    void SetActionText(const char* text);
+    void SetXText(const char* text);
+    void SetYText(const char* text);
+    void SetZText(const char* text);
+    void SetFpsText(const char* text);
+    void SetPlayButtonCheck(BOOL check);
+    void SetStepButtonCheck(BOOL check);
+    void SetRewindButtonCheck(BOOL check);
+    // The error-log button flashes red for 4 s, every 250 ms; 1.
+    int SetErrorIndicator();
+    int ShowErrorLog();
+    void ShowTimeSettings();
+    void ShowBar();
+    void HideBar();
+    // -3 for null, -1 without parent.
+    int GetRectInParent(RECT* rect);
+    void NoOp(int) {}
+
+    // The bar's window hands every message here first.
+    void HandleMessage(UINT message, WPARAM wParam, LPARAM lParam);
+
+    int AreItemsCreated() const { return itemsCreated_; }
+    CUIKErrorLogDialog* GetErrorLog() const { return errorLog_; }
+    CUIKProfilerDialog* GetProfiler() const { return profiler_; }
+    CUIKAppDialog* GetTimeSettings() const { return timeSettings_; }
+    CUIKButton* GetButton(UINT id);
+
+private:
+    void CreatePanes(const RECT& client);
+    void PlaceDialogs();
+    void SetPaneText(UINT id, const char* text);
+    void OnCommand(UINT id);
+
+    int itemsCreated_ = 0;
+    CUIKErrorLogDialog* errorLog_ = nullptr;
+    CUIKProfilerDialog* profiler_ = nullptr;
+    CUIKAppDialog* timeSettings_ = nullptr;
+};
+
+class CUIKWinStatusBar : public CUIKWinWnd {
+public:
+    CUIKWinStatusBar() = default;
+    // Creates a child window "Status Bar" (id 0xC0000043) in the parent.
+    explicit CUIKWinStatusBar(CWnd* parent);
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+};

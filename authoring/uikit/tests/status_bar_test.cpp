@@ -1,0 +1,246 @@
+// The status bar as the real engine's console: its panes and their places,
+// console lines and errors, the frame-loop buttons, and the picture of it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzErrors.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKStatusBar.h"
+#include "uikit_windows.h"
+
+using uiktest::ClientShot;
+using uiktest::Recorder;
+using uiktest::WindowTest;
+
+namespace {
+
+class StatusBarTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        top.MoveWindow(0, 0, 1024, 300, TRUE);
+        bar = new CUIKStatusBar;
+        ASSERT_EQ(bar->Create(&top), 0);
+        app.statusBar = bar;
+        bar->Layout(0, 277, 1024, 300);
+        bar->ShowBar();
+        WinPumpMessages();
+        theStatusErrorFlag = 0;
+        theStatusQuietFlag = 0;
+    }
+    void TearDown() override {
+        app.statusBar = nullptr;
+        bar->Release();
+        WindowTest::TearDown();
+    }
+    HWND Bar() { return bar->GetWnd()->GetSafeHwnd(); }
+    CUIKWinButton* Button(UINT id) { return bar->GetButton(id)->GetWinButton(); }
+    void Press(UINT id, int button = 1) {
+        HWND h = Button(id)->GetSafeHwnd();
+        POINT p{10, 10};
+        ::ClientToScreen(h, &p);
+        WinInjectMouse(p.x, p.y, 0, false);
+        WinInjectMouse(p.x, p.y, button, true);
+        WinInjectMouse(p.x, p.y, button, false);
+        WinInjectMouse(p.x, p.y - 100, 0, false);
+        WinPumpMessages();
+    }
+    CUIKStatusBar* bar = nullptr;
+};
+
+}  // namespace
+
+TEST_F(StatusBarTest, PanesArePlacedFromTheRightEdge) {
+    EXPECT_EQ(bar->GetClassID(), UIK_CLASS_STATUSBAR);
+    EXPECT_EQ(bar->GetWnd()->GetDlgCtrlID(), static_cast<int>(kStatusBarControlId));
+    EXPECT_EQ(QzGetConsoleWnd(), Bar());
+    struct Case {
+        UINT id;
+        RECT rect;
+    };
+    const Case cases[] = {
+        {kStatusFrame, {0, 0, 1024, 23}},        {kStatusBitmap, {7, 2, 1024, 23}},
+        {kStatusStep, {985, 3, 1023, 22}},       {kStatusPlayPause, {946, 3, 984, 22}},
+        {kStatusRewind, {907, 3, 945, 22}},      {4098, {904, 3, 906, 22}},
+        {kStatusFpsLabel, {873, 3, 903, 22}},    {kStatusFps, {842, 6, 872, 18}},
+        {kStatusProfiler, {824, 3, 841, 22}},    {kStatusMessage, {620, 6, 820, 18}},
+        {kStatusErrorButton, {600, 3, 619, 22}}, {kStatusZ, {529, 6, 599, 18}},
+        {kStatusZLabel, {508, 3, 528, 22}},      {4099, {505, 3, 507, 22}},
+        {kStatusY, {434, 6, 504, 18}},           {kStatusYLabel, {413, 3, 433, 22}},
+        {4100, {410, 3, 412, 22}},               {kStatusX, {339, 6, 409, 18}},
+        {kStatusXLabel, {318, 3, 338, 22}},      {4101, {315, 3, 317, 22}},
+        {kStatusAction, {164, 3, 314, 22}},      {4102, {161, 3, 163, 22}},
+        {kStatusSelection, {10, 6, 156, 18}},
+    };
+    for (const Case& c : cases) {
+        RECT r{};
+        bar->GetGraphicItemRect(c.id, &r);
+        EXPECT_EQ(CRect(r), CRect(c.rect)) << c.id;
+    }
+    EXPECT_EQ(bar->GetGraphicItem(4097u), nullptr);
+    // The buttons' windows follow their items.
+    CRect play;
+    Button(kStatusPlayPause)->GetWindowRect(&play);
+    bar->GetWnd()->ScreenToClient(&play);
+    EXPECT_EQ(play, CRect(946, 3, 984, 22));
+    // A second layout moves the panes without making new ones.
+    bar->Layout(0, 277, 800, 300);
+    RECT moved{};
+    bar->GetGraphicItemRect(kStatusStep, &moved);
+    EXPECT_EQ(moved.right, 799);
+    CRect inParent;
+    EXPECT_EQ(bar->GetRectInParent(&inParent), 0);
+    EXPECT_EQ(inParent, CRect(0, 277, 800, 300));
+    EXPECT_EQ(bar->GetRectInParent(nullptr), -3);
+}
+
+TEST_F(StatusBarTest, DialogsSitOnTheBarsTopRightCornerAndTheSelectionIsNamed) {
+    ASSERT_NE(app.errorLog, nullptr);
+    ASSERT_NE(app.profiler, nullptr);
+    ASSERT_NE(app.timeSettings, nullptr);
+    EXPECT_EQ(app.errorLog->lines, std::vector<std::string>{"Zelk Started"});
+    CRect b, log, profiler;
+    bar->GetWnd()->GetWindowRect(&b);
+    app.errorLog->GetWnd()->GetWindowRect(&log);
+    app.profiler->GetWnd()->GetWindowRect(&profiler);
+    EXPECT_EQ(log.BottomRight(), CPoint(b.right, b.top));
+    EXPECT_EQ(profiler.BottomRight(), CPoint(b.right, b.top));
+    EXPECT_EQ(::GetParent(app.profiler->GetWnd()->GetSafeHwnd()), top.GetSafeHwnd());
+    CUIKString text;
+    bar->GetGraphicItemText(kStatusSelection, &text);
+    EXPECT_EQ(text, CString("Nothing Selected"));
+    bar->SetSelectionText("Cube");
+    bar->GetGraphicItemText(kStatusSelection, &text);
+    EXPECT_EQ(text, CString("Cube"));
+    bar->SetSelectionText(nullptr);
+    bar->GetGraphicItemText(kStatusSelection, &text);
+    EXPECT_EQ(text, CString("Nothing Selected"));
+    bar->SetActionText(nullptr);
+    bar->GetGraphicItemText(kStatusAction, &text);
+    EXPECT_EQ(text, CString("No Action"));
+    bar->SetFpsText("60");
+    bar->GetGraphicItemText(kStatusFps, &text);
+    EXPECT_EQ(text, CString("60"));
+    EXPECT_TRUE(app.profiler->refreshes.empty());
+    // The profiler button: profiling on, the dialog shown, active, refreshed.
+    Press(kStatusProfiler);
+    EXPECT_EQ(QzIsProfilingEnable(), 1);
+    EXPECT_TRUE(app.profiler->GetWnd()->IsWindowVisible());
+    EXPECT_EQ(app.profiler->IsActive(), 1);
+    bar->SetFpsText("30");
+    EXPECT_EQ(app.profiler->refreshes, (std::vector<std::string>{" - ", "30"}));
+    // A right click on Play/Pause shows the time settings.
+    Press(kStatusPlayPause, 2);
+    EXPECT_TRUE(app.timeSettings->GetWnd()->IsWindowVisible());
+}
+
+// The real engine prints through its console: QzOutputToConsole sends each
+// line to the bar, which shows it white on black in the message pane.
+TEST_F(StatusBarTest, TheEnginesConsoleLinesShowLogAndFlagErrors) {
+    int beeps = WinMessageBeepCount();
+    ASSERT_EQ(QzOutputToConsole("Composition loaded", 0), QZ_OK);
+    CUIKString text;
+    bar->GetGraphicItemText(kStatusMessage, &text);
+    EXPECT_EQ(text, CString("Composition loaded"));
+    EXPECT_EQ(app.errorLog->lines.back(), "Composition loaded");
+    EXPECT_EQ(theStatusErrorFlag, 0);
+    EXPECT_EQ(WinMessageBeepCount(), beeps);
+    EXPECT_EQ(Button(kStatusErrorButton)->GetFlashTimer(), 0u);
+    {
+        // White ink (its edges blended into grey) on black, from left + 5.
+        ClientShot shot(Bar());
+        int light = 0, coloured = 0, firstInk = 1024;
+        for (int y = 6; y < 18; ++y)
+            for (int x = 620; x < 820; ++x) {
+                COLORREF c = shot.At(x, y);
+                int r = GetRValue(c), g = GetGValue(c), b = GetBValue(c);
+                if (r != g || g != b) ++coloured;
+                if (r >= 0xC0) ++light;
+                if (r > 0) firstInk = std::min(firstInk, x);
+            }
+        EXPECT_GT(light, 20);
+        EXPECT_EQ(coloured, 0);
+        EXPECT_GE(firstInk, 625);
+        EXPECT_EQ(shot.At(818, 16), RGB(0, 0, 0));
+    }
+
+    // An error while quiet: shown, logged and flagged, but no flash, no beep.
+    theStatusQuietFlag = 1;
+    QzOutputToConsole("Quiet error", 1);
+    EXPECT_EQ(theStatusErrorFlag, 1);
+    EXPECT_EQ(app.errorLog->lines.back(), "Quiet error");
+    EXPECT_EQ(WinMessageBeepCount(), beeps);
+    EXPECT_EQ(Button(kStatusErrorButton)->GetFlashTimer(), 0u);
+
+    // An error: one beep, and the Bomb button flashes.
+    theStatusQuietFlag = 0;
+    theStatusErrorFlag = 0;
+    QzOutputToConsole("Script error", 1);
+    EXPECT_EQ(theStatusErrorFlag, 1);
+    EXPECT_EQ(WinMessageBeepCount(), beeps + 1);
+    EXPECT_EQ(Button(kStatusErrorButton)->GetFlashTimer(), kUIKFlashTimer);
+    // The flash on: the Bomb button's frame turns red.
+    Button(kStatusErrorButton)->SendMessage(WM_TIMER, kUIKFlashTimer, 0);
+    EXPECT_EQ(uiktest::ClientPixel(Button(kStatusErrorButton)->GetSafeHwnd(), 0, 0), RGB(255, 0, 0));
+
+    std::filesystem::create_directories(ZELK_FRAMES_DIR);
+    std::string shot = std::string(ZELK_FRAMES_DIR) + "/uikit_status_bar.png";
+    EXPECT_TRUE(WinSaveWindowImage(Bar(), shot.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(shot));
+
+    // Without the bar the engine has no console.
+    app.statusBar = nullptr;
+    bar->Release();
+    bar = new CUIKStatusBar;
+    EXPECT_EQ(QzOutputToConsole("nobody", 0), QZERR_INVALIDCONSOLEWINDOW);
+}
+
+TEST_F(StatusBarTest, TheFrameLoopButtonsDriveTheApplication) {
+    std::vector<std::string> heard;
+    auto* editor = new Recorder(&heard, "editor");
+    for (std::uint32_t id : {34u, 35u, 36u, 37u}) app.center->AddObserver(editor, id);
+    // The engine refuses to play: no current level to start after a reset.
+    QzReset();
+    app.play = [] {
+        QZERROR r = QzPlay();
+        if (r != QZ_OK) QzPause();
+        return r == QZ_OK ? 1 : 0;
+    };
+    Press(kStatusPlayPause);
+    EXPECT_EQ(app.calls, std::vector<std::string>{"Play"});
+    EXPECT_EQ(bar->GetButton(kStatusPlayPause)->GetCheck(), 0);
+    EXPECT_TRUE(heard.empty());
+    // Accepted: checked, notification 35; pressed again: paused, 36.
+    app.play = [] { return 1; };
+    Press(kStatusPlayPause);
+    EXPECT_EQ(bar->GetButton(kStatusPlayPause)->GetCheck(), 1);
+    Press(kStatusPlayPause);
+    EXPECT_EQ(bar->GetButton(kStatusPlayPause)->GetCheck(), 0);
+    Press(kStatusStep);
+    Press(kStatusPlayPause);
+    Press(kStatusRewind);
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"Play", "Play", "Pause", "Step", "Play", "Reset"}));
+    EXPECT_EQ(heard, (std::vector<std::string>{"editor:35", "editor:36", "editor:37", "editor:35", "editor:34"}));
+    for (UINT id : {kStatusPlayPause, kStatusStep, kStatusRewind}) EXPECT_EQ(bar->GetButton(id)->GetCheck(), 0) << id;
+    // The error-log button shows the log.
+    Press(kStatusErrorButton);
+    EXPECT_TRUE(app.errorLog->GetWnd()->IsWindowVisible());
+    SetPlayButtonCheck(TRUE);
+    EXPECT_EQ(bar->GetButton(kStatusPlayPause)->GetCheck(), 1);
+    editor->Release();
+}
+
+TEST_F(StatusBarTest, PrintStatusGoesToTheApplicationsBar) {
+    PrintStatus("Resources low, you should save your level & quit", 1);
+    CUIKString text;
+    bar->GetGraphicItemText(kStatusMessage, &text);
+    EXPECT_EQ(text, CString("Resources low, you should save your level & quit"));
+    EXPECT_EQ(theStatusErrorFlag, 1);
+    SetStatusSelectionText("Two objects");
+    bar->GetGraphicItemText(kStatusSelection, &text);
+    EXPECT_EQ(text, CString("Two objects"));
+}
