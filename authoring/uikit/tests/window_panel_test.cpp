@@ -1,0 +1,255 @@
+// Panels (title bar, dragging, the messages they turn into commands) and
+// ghost lines (saved, drawn, XORed away, restored).
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "uikit/UIKDialogWindow.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit_windows.h"
+
+using uiktest::ClientShot;
+using uiktest::WindowTest;
+
+namespace {
+
+// A panel that records the commands its window is sent.
+class RecordingPanel : public CUIKDialogWindow {
+public:
+    LRESULT HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_COMMAND) commands.push_back(static_cast<UINT>(wParam));
+        return CUIKDialogWindow::HandleMessage(panel, message, wParam, lParam);
+    }
+    std::vector<UINT> commands;
+};
+
+class PanelTest : public WindowTest {
+protected:
+    RecordingPanel* MakePanel() {
+        auto* p = new RecordingPanel;
+        EXPECT_EQ(p->Create("Colors", RECT{100, 100, 300, 250}, &top, 20, 0x808080, 0x404040, 0xFFFFFF), 0);
+        return p;
+    }
+    RECT WindowRectOf(CUIKWindow* w) {
+        RECT r{0, 0, 0, 0};
+        w->GetWindowRect(&r);
+        return r;
+    }
+};
+
+// The screen of a window, painted in stripes so that every restored pixel
+// can be told from its neighbours.
+void PaintStripes(CWnd* w) {
+    CDC* dc = w->GetDC();
+    for (int x = 0; x < 200; x += 4) dc->FillSolidRect(x, 0, 4, 200, (x / 4) % 2 ? RGB(10, 200, 30) : RGB(250, 250, 250));
+    w->ReleaseDC(dc);
+}
+
+std::vector<COLORREF> Area(HWND h, RECT r) {
+    ClientShot shot(h);
+    std::vector<COLORREF> out;
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x) out.push_back(shot.At(x, y));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(PanelTest, APanelIsAHiddenPopupWithItsTitleBar) {
+    RecordingPanel* p = MakePanel();
+    HWND h = p->GetWnd()->GetSafeHwnd();
+    EXPECT_EQ(p->GetClassID(), 0xC0000056u);
+    EXPECT_EQ(::GetWindowLong(h, GWL_STYLE) & (WS_POPUP | WS_VISIBLE | WS_CHILD), static_cast<LONG>(WS_POPUP));
+    EXPECT_EQ(::GetWindow(h, GW_OWNER), top.GetSafeHwnd());
+    CUIKGraphicItem* title = p->GetTitleItem();
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->GetItemID(), kUIKDialogTitleId);
+    EXPECT_EQ(title->GetKind(), CUIK_GRAPHICITEM_FRAME);
+    EXPECT_STREQ(title->GetItemText().GetString(), "Colors");
+    RECT r = title->GetRect();
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.top, 0);
+    EXPECT_EQ(r.right, 200);
+    EXPECT_EQ(r.bottom, 20);
+    EXPECT_EQ(title->GetColor(), 0x808080u);
+    EXPECT_EQ(title->GetBackColor(), 0x404040u);
+    EXPECT_EQ(title->GetTextColor(), 0xFFFFFFu);
+
+    p->SetTitleHeight(30);
+    EXPECT_EQ(p->GetTitleItem()->GetRect().bottom, 30);
+    p->SetTitleColors(1, 2, 3);
+    EXPECT_EQ(title->GetColor(), 1u);
+    EXPECT_EQ(title->GetBackColor(), 2u);
+    EXPECT_EQ(title->GetTextColor(), 3u);
+    p->SetTitleAlign(1, 2);
+    EXPECT_EQ(title->GetXAlign(), 1);
+    EXPECT_EQ(title->GetYAlign(), 2);
+    EXPECT_EQ(p->SetTitleFontProperties(3), 1);
+    EXPECT_EQ(title->GetFontIndex(), 3);
+    p->Release();
+    WinPumpMessages();
+}
+
+TEST_F(PanelTest, DraggingTheTitleMovesThePanelByTheCursorsMovement) {
+    RecordingPanel* p = MakePanel();
+    p->Show();
+    WinPumpMessages();
+    RECT before = WindowRectOf(p);
+    POINT title{before.left + 50, before.top + 10};
+    // A press below the title bar moves nothing.
+    WinInjectMouse(before.left + 50, before.top + 60, 1, true);
+    WinInjectMouse(before.left + 70, before.top + 80, 0, false);
+    WinInjectMouse(before.left + 70, before.top + 80, 1, false);
+    WinPumpMessages();
+    EXPECT_EQ(p->IsDragging(), 0);
+    EXPECT_EQ(WindowRectOf(p).left, before.left);
+
+    WinInjectMouse(title.x, title.y, 0, false);
+    WinInjectMouse(title.x, title.y, 1, true);
+    WinPumpMessages();
+    EXPECT_EQ(p->IsDragging(), 1);
+    struct Step {
+        int dx, dy;
+    };
+    const Step steps[] = {{17, 5}, {40, 31}, {-12, 60}};
+    for (const Step& s : steps) {
+        WinInjectMouse(title.x + s.dx, title.y + s.dy, 0, false);
+        WinPumpMessages();
+        RECT now = WindowRectOf(p);
+        EXPECT_EQ(now.left - before.left, s.dx);
+        EXPECT_EQ(now.top - before.top, s.dy);
+        EXPECT_EQ(now.right - now.left, 200);
+    }
+    // Released far outside the panel: the next move ends the drag.
+    WinInjectMouse(600, 460, 0, false);
+    WinInjectMouse(600, 460, 1, false);
+    WinPumpMessages();
+    RECT atRelease = WindowRectOf(p);
+    WinInjectMouse(atRelease.left + 5, atRelease.top + 40, 0, false);
+    WinPumpMessages();
+    EXPECT_EQ(p->IsDragging(), 0);
+    EXPECT_EQ(::GetCapture(), nullptr);
+    RECT after = WindowRectOf(p);
+    WinInjectMouse(atRelease.left + 50, atRelease.top + 90, 0, false);
+    WinPumpMessages();
+    EXPECT_EQ(WindowRectOf(p).left, after.left);
+    p->Release();
+    WinPumpMessages();
+}
+
+TEST_F(PanelTest, EscapeFromAComboBecomesOkAndATextRequestCancelsNothing) {
+    RecordingPanel* p = MakePanel();
+    HWND h = p->GetWnd()->GetSafeHwnd();
+    EXPECT_EQ(::SendMessage(h, CUIKWM_ESCAPE, 7, 0), 1);
+    ASSERT_EQ(p->commands.size(), 1u);
+    EXPECT_EQ(p->commands[0], static_cast<UINT>(IDOK));
+
+    char text[32] = {};
+    LRESULT n = ::SendMessage(h, WM_GETTEXT, sizeof text, reinterpret_cast<LPARAM>(text));
+    EXPECT_EQ(n, 6);
+    EXPECT_STREQ(text, "Colors");
+    EXPECT_EQ(p->commands.size(), 1u);
+    EXPECT_EQ(p->HandleMessage(p->GetWnd(), WM_GETTEXT, 0, 0), -1);
+    // Messages the panel does not know go on to the default handling.
+    EXPECT_EQ(p->HandleMessage(p->GetWnd(), WM_KEYDOWN, VK_RETURN, 0), -1);
+    p->Release();
+    WinPumpMessages();
+}
+
+TEST_F(PanelTest, TheDrawerChecksItsArguments) {
+    CUIKDrawer drawer(0);
+    EXPECT_EQ(drawer.GetLineCount(), 1);
+    EXPECT_EQ(drawer.GetThickness(0), 5);
+    EXPECT_EQ(drawer.GetColorDepth(0), 16);
+    CUIKDrawer two(2);
+    POINT a{10, 10}, b{60, 10};
+    WinPumpMessages();
+    std::vector<COLORREF> clean = Area(top.GetSafeHwnd(), RECT{0, 0, 80, 30});
+    struct Case {
+        const POINT* from;
+        const POINT* to;
+        CWnd* window;
+        int index;
+        int result;
+    };
+    const Case cases[] = {
+        {&a, &b, &top, 2, -29}, {&a, &b, &top, -1, -29}, {nullptr, &b, &top, 0, -3},
+        {&a, nullptr, &top, 0, -3}, {&a, &b, nullptr, 0, -3},
+    };
+    for (const Case& c : cases) EXPECT_EQ(two.DrawGhostLine(c.from, c.to, c.window, 1, c.index, 0, 0), c.result);
+    EXPECT_EQ(two.SetGhostLineSaved(1, 2), 0);
+    EXPECT_EQ(two.RestoreGhostLine(&top, 2), -29);
+    // Nothing saved yet: nothing is drawn.
+    EXPECT_EQ(two.RestoreGhostLine(&top, 1), 0);
+    EXPECT_EQ(two.RestoreGhostLine(nullptr, 1), 0);
+    EXPECT_EQ(Area(top.GetSafeHwnd(), RECT{0, 0, 80, 30}), clean);
+}
+
+TEST_F(PanelTest, APatternGhostDrawnTwiceLeavesTheScreenAsItWas) {
+    WinPumpMessages();
+    PaintStripes(&top);
+    const RECT area{0, 0, 120, 60};
+    std::vector<COLORREF> before = Area(top.GetSafeHwnd(), area);
+    CUIKDrawer drawer(1);
+    POINT from{20, 30}, to{90, 30};
+    ASSERT_EQ(drawer.DrawGhostLine(&from, &to, &top, 0, 0, 0, 0), 0);
+    EXPECT_EQ(drawer.GetColorDepth(0), 32);
+    RECT saved;
+    ASSERT_EQ(drawer.GetSavedRect(0, &saved), 1);
+    EXPECT_EQ(saved.left, 18);
+    EXPECT_EQ(saved.top, 28);
+    EXPECT_EQ(saved.right, 92);
+    EXPECT_EQ(saved.bottom, 32);
+    std::vector<COLORREF> ghost = Area(top.GetSafeHwnd(), area);
+    EXPECT_NE(ghost, before);
+    // Only the line's rectangle changed.
+    ClientShot shot(top.GetSafeHwnd());
+    for (int x = 0; x < 120; ++x) {
+        EXPECT_EQ(shot.At(x, 27), before[27 * 120 + x]) << x;
+        EXPECT_EQ(shot.At(x, 32), before[32 * 120 + x]) << x;
+    }
+    ASSERT_EQ(drawer.DrawGhostLine(&from, &to, &top, 0, 0, 0, 0), 0);
+    EXPECT_EQ(Area(top.GetSafeHwnd(), area), before);
+}
+
+TEST_F(PanelTest, ALineGhostIsANDedOntoTheScreenAndRestoredFromItsSave) {
+    WinPumpMessages();
+    CDC* dc = top.GetDC();
+    dc->FillSolidRect(0, 0, 200, 100, RGB(255, 255, 255));
+    dc->FillSolidRect(0, 50, 200, 50, RGB(0, 255, 0));
+    top.ReleaseDC(dc);
+    const RECT area{0, 0, 200, 100};
+    std::vector<COLORREF> before = Area(top.GetSafeHwnd(), area);
+    CUIKDrawer drawer(2);
+    ASSERT_EQ(drawer.SetThickness(9, 1), 0);
+    POINT from{10, 20}, to{150, 20};
+    ASSERT_EQ(drawer.DrawGhostLine(&from, &to, &top, 1, 1, 1, 0), 0);
+    EXPECT_EQ(drawer.SetGhostLineSaved(1, 1), 1);
+    ClientShot solid(top.GetSafeHwnd());
+    EXPECT_EQ(solid.At(80, 20), 0x000000u);
+    EXPECT_EQ(solid.At(80, 19), 0xFFFFFFu);
+    EXPECT_EQ(drawer.RestoreGhostLine(&top, 1), 0);
+    EXPECT_EQ(Area(top.GetSafeHwnd(), area), before);
+
+    // Dotted in colour across the green: blue ANDed with green is black, with
+    // white it is the blue itself.
+    POINT up{40, 30}, down{40, 70};
+    ASSERT_EQ(drawer.DrawGhostLine(&up, &down, &top, 1, 0, 1, 1), 0);
+    ClientShot dotted(top.GetSafeHwnd());
+    std::vector<COLORREF> column;
+    for (int y = 30; y < 50; ++y) column.push_back(dotted.At(40, y));
+    int blue = 0, white = 0;
+    for (COLORREF c : column) {
+        if (c == 0xFF0000) ++blue;
+        if (c == 0xFFFFFF) ++white;
+    }
+    EXPECT_GT(blue, 0);
+    EXPECT_GT(white, 0);
+    EXPECT_EQ(blue + white, 20);
+    EXPECT_EQ(dotted.At(41, 35), 0xFFFFFFu);
+    EXPECT_EQ(drawer.RestoreGhostLine(&top, 0), 0);
+    EXPECT_EQ(Area(top.GetSafeHwnd(), area), before);
+    // The saved flag stays until the caller clears it.
+    EXPECT_EQ(drawer.SetGhostLineSaved(0, 0), 1);
+    EXPECT_EQ(drawer.RestoreGhostLine(&top, 0), 0);
+}
