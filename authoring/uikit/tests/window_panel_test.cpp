@@ -1,9 +1,11 @@
-// Panels (title bar, dragging, the messages they turn into commands) and
-// ghost lines (saved, drawn, XORed away, restored).
+// Panels (title bar, dragging, the messages they turn into commands), ghost
+// lines (saved, drawn, XORed away, restored) and floating view windows.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
+#include "uikit/UIKChildWnd.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit_windows.h"
@@ -44,6 +46,29 @@ void PaintStripes(CWnd* w) {
     for (int x = 0; x < 200; x += 4) dc->FillSolidRect(x, 0, 4, 200, (x / 4) % 2 ? RGB(10, 200, 30) : RGB(250, 250, 250));
     w->ReleaseDC(dc);
 }
+
+// The tab bar side of a floating window: takes the view's window back into
+// the test window, as a tab bar puts it back into its frame.
+class TabBarSide : public CUIKFloatingViewHost {
+public:
+    explicit TabBarSide(CWnd* frame) : frame_(frame) {}
+    void ReturnFloatingView(CUIKView* view, CUIKWindow* window, const char* title) override {
+        returned.push_back({view, window, title, window ? window->IsDetached() : -1});
+        if (window) ::SetParent(window->GetWnd()->GetSafeHwnd(), frame_->GetSafeHwnd());
+    }
+    void ForgetSeparatedWindow(CUIKWinChildWnd* w) override { forgotten.push_back(w); }
+    struct Return {
+        CUIKView* view;
+        CUIKWindow* window;
+        std::string title;
+        int detached;
+    };
+    std::vector<Return> returned;
+    std::vector<CUIKWinChildWnd*> forgotten;
+
+private:
+    CWnd* frame_;
+};
 
 std::vector<COLORREF> Area(HWND h, RECT r) {
     ClientShot shot(h);
@@ -252,4 +277,78 @@ TEST_F(PanelTest, ALineGhostIsANDedOntoTheScreenAndRestoredFromItsSave) {
     // The saved flag stays until the caller clears it.
     EXPECT_EQ(drawer.SetGhostLineSaved(0, 0), 1);
     EXPECT_EQ(drawer.RestoreGhostLine(&top, 0), 0);
+}
+
+namespace {
+
+// A floating window holding a detached framework window, as a tab bar makes
+// one when a view is torn off.
+CUIKWinChildWnd* TearOff(CUIKWindow* viewWindow, CUIKView* view, TabBarSide* bar, const char* title) {
+    auto* w = new CUIKWinChildWnd(viewWindow, view, bar);
+    EXPECT_TRUE(w->CreateEx(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW), title,
+                            WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 50, 300, 200, nullptr, nullptr));
+    viewWindow->SetDetached(1);
+    ::SetParent(viewWindow->GetWnd()->GetSafeHwnd(), w->GetSafeHwnd());
+    RECT client;
+    w->GetClientRect(&client);
+    viewWindow->MoveWindow(client);
+    return w;
+}
+
+}  // namespace
+
+TEST_F(PanelTest, AFloatingViewWindowKeepsTheViewFillingItAndGivesItBack) {
+    TabBarSide bar(&top);
+    CUIKWindow* viewWindow = MakeWindow("View", RECT{0, 0, 50, 50});
+    int viewObject = 0;
+    auto* view = reinterpret_cast<CUIKView*>(&viewObject);
+    CUIKWinChildWnd* floating = TearOff(viewWindow, view, &bar, "Schematic of a very long level name");
+    HWND viewHwnd = viewWindow->GetWnd()->GetSafeHwnd();
+    EXPECT_EQ(::GetParent(viewHwnd), floating->GetSafeHwnd());
+
+    struct Size {
+        int w, h;
+    };
+    for (Size s : {Size{420, 330}, Size{260, 150}}) {
+        floating->SetWindowPos(nullptr, 0, 0, s.w, s.h, SWP_NOMOVE | SWP_NOZORDER);
+        RECT client, view{0, 0, 0, 0};
+        floating->GetClientRect(&client);
+        ::GetWindowRect(viewHwnd, &view);
+        ::ScreenToClient(floating->GetSafeHwnd(), reinterpret_cast<POINT*>(&view));
+        ::ScreenToClient(floating->GetSafeHwnd(), reinterpret_cast<POINT*>(&view) + 1);
+        EXPECT_EQ(view.left, 0);
+        EXPECT_EQ(view.top, 0);
+        EXPECT_EQ(view.right, client.right);
+        EXPECT_EQ(view.bottom, client.bottom);
+    }
+
+    floating->DestroyWindow();
+    ASSERT_EQ(bar.returned.size(), 1u);
+    EXPECT_EQ(bar.returned[0].view, view);
+    EXPECT_EQ(bar.returned[0].window, viewWindow);
+    EXPECT_EQ(bar.returned[0].title, "Schematic of a very long level name");
+    EXPECT_EQ(bar.returned[0].detached, 0);
+    ASSERT_EQ(bar.forgotten.size(), 1u);
+    EXPECT_EQ(bar.forgotten[0], floating);
+    // The view's window lives on in the bar's frame.
+    EXPECT_TRUE(::IsWindow(viewHwnd));
+    EXPECT_EQ(::GetParent(viewHwnd), top.GetSafeHwnd());
+    viewWindow->Release();
+    WinPumpMessages();
+}
+
+TEST_F(PanelTest, ClosingAFloatingViewWindowDuringExitGivesNothingBack) {
+    TabBarSide bar(&top);
+    CUIKWindow* viewWindow = MakeWindow("View", RECT{0, 0, 50, 50});
+    CUIKWinChildWnd* floating = TearOff(viewWindow, nullptr, &bar, "3D Layout");
+    app.exiting = 1;
+    floating->DestroyWindow();
+    EXPECT_TRUE(bar.returned.empty());
+    EXPECT_EQ(viewWindow->IsDetached(), 1);
+    ASSERT_EQ(bar.forgotten.size(), 1u);
+    // Its window went with the floating window; the object goes with its
+    // release.
+    EXPECT_FALSE(::IsWindow(viewWindow->GetWnd()->GetSafeHwnd()));
+    viewWindow->Release();
+    WinPumpMessages();
 }
