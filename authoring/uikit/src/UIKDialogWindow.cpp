@@ -25,6 +25,12 @@ CUIKDialogWindow::CUIKDialogWindow(const CUIKString& name, const RECT& rect, CUI
     Create(name, rect, parent, titleHeight, titleFill, titleOutline, titleText);
 }
 
+CUIKDialogWindow::CUIKDialogWindow(const CUIKString& name, const RECT& rect, CUIKWrapper* frame, int titleHeight,
+                                   COLORREF titleFill, COLORREF titleOutline, COLORREF titleText) {
+    SetClassID(UIK_CLASS_DIALOGWINDOW);
+    Create(name, rect, frame, titleHeight, titleFill, titleOutline, titleText);
+}
+
 CUIKDialogWindow::~CUIKDialogWindow() {
     if (dragging_ && GetWnd() && ::GetCapture() == GetWnd()->GetSafeHwnd()) ::ReleaseCapture();
 }
@@ -69,6 +75,11 @@ int CUIKDialogWindow::Create(const CUIKString& name, const RECT& rect, CUIKWindo
                              COLORREF titleFill, COLORREF titleOutline, COLORREF titleText) {
     return Create(name, rect, parent ? static_cast<CWnd*>(parent->GetWnd()) : nullptr, titleHeight, titleFill,
                   titleOutline, titleText);
+}
+
+int CUIKDialogWindow::Create(const CUIKString& name, const RECT& rect, CUIKWrapper* frame, int titleHeight,
+                             COLORREF titleFill, COLORREF titleOutline, COLORREF titleText) {
+    return Create(name, rect, frame ? frame->GetCWnd() : nullptr, titleHeight, titleFill, titleOutline, titleText);
 }
 
 CUIKGraphicItem* CUIKDialogWindow::GetTitleItem() { return GetGraphicItem(kUIKDialogTitleId); }

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "uikit/UIKChildWnd.h"
+#include "uikit/UIKControl.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit_windows.h"
@@ -112,6 +113,38 @@ TEST_F(PanelTest, APanelIsAHiddenPopupWithItsTitleBar) {
     EXPECT_EQ(p->SetTitleFontProperties(3), 1);
     EXPECT_EQ(title->GetFontIndex(), 3);
     p->Release();
+    WinPumpMessages();
+}
+
+TEST_F(PanelTest, PanelsAreOwnedThroughAnyOfTheirParentForms) {
+    CUIKWindow* pane = MakeWindow("Pane", RECT{10, 10, 200, 200});
+    auto* frame = static_cast<CUIKWrapper*>(pane->AddGraphicItem("Field", CUIK_GRAPHICITEM_EDIT, RECT{5, 5, 80, 25}, 0, 3, nullptr));
+    ASSERT_NE(frame, nullptr);
+    const RECT r{100, 100, 300, 250};
+    struct Case {
+        const char* form;
+        int result;
+    };
+    const Case cases[] = {{"window", 0}, {"framework window", 0}, {"frame", 0}, {"no frame", -1}};
+    for (const Case& c : cases) {
+        auto* p = new CUIKDialogWindow;
+        int result = 0;
+        std::string form = c.form;
+        if (form == "window") result = p->Create("Panel", r, &top, 18, 0, 0, 0);
+        if (form == "framework window") result = p->Create("Panel", r, pane, 18, 0, 0, 0);
+        if (form == "frame") result = p->Create("Panel", r, frame, 18, 0, 0, 0);
+        if (form == "no frame") result = p->Create("Panel", r, static_cast<CUIKWrapper*>(nullptr), 18, 0, 0, 0);
+        EXPECT_EQ(result, c.result) << c.form;
+        if (result == 0) {
+            HWND h = p->GetWnd()->GetSafeHwnd();
+            EXPECT_EQ(::GetAncestor(::GetWindow(h, GW_OWNER), GA_ROOT), top.GetSafeHwnd()) << c.form;
+            EXPECT_NE(p->GetTitleItem(), nullptr) << c.form;
+        } else {
+            EXPECT_EQ(p->GetTitleItem(), nullptr) << c.form;
+        }
+        p->Release();
+    }
+    pane->Release();
     WinPumpMessages();
 }
 

@@ -14,6 +14,7 @@
 
 #include <cstdint>
 
+#include "uikit/UIKControl.h"
 #include "uikit/UIKWindow.h"
 
 class CUIKGraphicItem;
@@ -28,6 +29,8 @@ public:
                      COLORREF titleOutline, COLORREF titleText);
     CUIKDialogWindow(const CUIKString& name, const RECT& rect, CUIKWindow* parent, int titleHeight,
                      COLORREF titleFill, COLORREF titleOutline, COLORREF titleText);
+    CUIKDialogWindow(const CUIKString& name, const RECT& rect, CUIKWrapper* frame, int titleHeight,
+                     COLORREF titleFill, COLORREF titleOutline, COLORREF titleText);
     ~CUIKDialogWindow() override;
 
     // A hidden popup panel (owned by the parent) with its title bar: 0, or
@@ -35,6 +38,10 @@ public:
     int Create(const CUIKString& name, const RECT& rect, CWnd* parent, int titleHeight, COLORREF titleFill,
                COLORREF titleOutline, COLORREF titleText);
     int Create(const CUIKString& name, const RECT& rect, CUIKWindow* parent, int titleHeight, COLORREF titleFill,
+               COLORREF titleOutline, COLORREF titleText);
+    // Over a frame of the main window (a wrapper whose window is the frame
+    // window): that window is the parent.
+    int Create(const CUIKString& name, const RECT& rect, CUIKWrapper* frame, int titleHeight, COLORREF titleFill,
                COLORREF titleOutline, COLORREF titleText);
     using CUIKWindow::Create;
 
