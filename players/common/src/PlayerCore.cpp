@@ -259,7 +259,10 @@ int CPlayerCore::LoadComposition(const char* path) {
         }
         return 0;
     }
-    if (m_window && IsWindow(m_window)) {
+    // Focus and activation belong to the window's own thread: the render
+    // thread, which loads a downloaded composition, leaves them alone (it
+    // must never wait for the UI thread, which may be waiting for it).
+    if (m_window && IsWindow(m_window) && GetWindowThreadProcessId(m_window, nullptr) == GetCurrentThreadId()) {
         SetFocus(m_window);
         SetActiveWindow(m_window);
     }

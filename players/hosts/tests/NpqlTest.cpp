@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "HostTestSupport.h"
 #include "PlayerTestSupport.h"
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzEngine.h"
@@ -24,7 +25,11 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::string Bin() { return zelktest::BinDir().string() + "/"; }
+using hosttest::Bin;
+using hosttest::CurrentLevelName;
+using hosttest::Progress;
+using hosttest::RenderContexts;
+
 std::string Module() { return Bin() + "NPQL.so"; }
 
 // The control's registration names the player folder.
@@ -35,26 +40,6 @@ void RegisterControlAt(const std::string& modulePath) {
     RegSetValueExA(key, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(modulePath.c_str()),
                    static_cast<DWORD>(modulePath.size() + 1));
     RegCloseKey(key);
-}
-
-float Progress() {
-    EngineLock lock;
-    QzLevel* level = QzGetCurrentLevel();
-    QzParameterOut* p = level ? QzObjectAttributes::GetAttributeParameter(level, "Progress") : nullptr;
-    float value = -1.0f;
-    if (p) p->GetValue(&value);
-    return value;
-}
-
-std::string CurrentLevelName() {
-    EngineLock lock;
-    QzLevel* level = QzGetCurrentLevel();
-    return level && level->GetName() ? level->GetName() : "";
-}
-
-int RenderContexts() {
-    QzRenderManager* m = QzGetRenderManager();
-    return m ? m->GetRenderContextCount() : 0;
 }
 
 TEST(NpqlExports, EntryPointsAndInitializeByVersion) {

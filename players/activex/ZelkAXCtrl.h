@@ -1,0 +1,107 @@
+// The ActiveX player control: the player core in a control that a page
+// embeds and scripts. It downloads its composition in a thread of its own
+// while a loading transition plays.
+#pragma once
+
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "DownloadCallback.h"
+#include "com/afxctl.h"
+#include "player/PlayerCore.h"
+
+class CZelkAXCtrl : public COleControl {
+public:
+    CZelkAXCtrl();
+    ~CZelkAXCtrl() override;
+
+    // The dispatch interface (dispatch ids 1 to 18).
+    BOOL Load(const char* file);
+    void Play() { m_core.Play(); }
+    void Pause() { m_core.Pause(); }
+    void Reset() { m_core.Reset(); }
+    BOOL GoFullScreen() { return m_core.GoFullScreen(); }
+    BOOL StopFullScreen() { return m_core.StopFullScreen(); }
+    BOOL IsFullScreen() { return m_core.IsFullScreen(); }
+    LONG GetPercentDownloaded();
+    void Save(const char* file);
+    // The copy behind Save, into the file the user chose.
+    void SaveCopyTo(const char* chosen);
+    LONG GetObjectID(const char* name);
+    void LaunchObjectScript(LONG objectId, const char* scriptName, BOOL reset);
+    void LaunchScene(const char* sceneName);
+    void SendMessageToObject(LONG objectId, const char* message);
+    BOOL SetAttribute(LONG objectId, const char* name, const char* value);
+    std::string GetAttribute(LONG objectId, const char* name);
+
+    // Resolves a composition's name against the control's folder, the
+    // page's address, the host's folder and the working directory; the
+    // path changes in place when it succeeds.
+    BOOL ResolveFilePath(std::string& path);
+    // The page's address through the client site ("" when none).
+    std::string PageUrl();
+
+    CPlayerCore& Core() { return m_core; }
+    const std::string& CurrentFile() const { return m_currentFile; }
+
+    // The framework's parts.
+    void DoPropExchange(CPropExchange* px) override;
+    void OnResetState() override;
+    void OnDraw(CDC* dc, const CRect& bounds, const CRect& invalid) override;
+    const CLSID* GetPropPageIDs(ULONG& count) override;
+    UINT GetUserTypeNameID() override;
+    DWORD GetMiscStatus() override;
+
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnDestroy() override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnContextMenu(CWnd* wnd, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnChar(UINT ch, UINT repeat, UINT flags) override;
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // One download: its own address, callback and cache file name, so that
+    // two downloads never share them.
+    struct Download {
+        std::string url;
+        char file[260] = {};
+        CDownloadCallback* callback = nullptr;
+        HANDLE thread = nullptr;
+        ~Download();
+    };
+    class ControlCore : public CPlayerCore {
+    public:
+        explicit ControlCore(CZelkAXCtrl* owner) : CPlayerCore(PlayerSettings::Control()), m_owner(owner) {}
+
+    protected:
+        bool FrameDuty() override { return m_owner->FrameDuty(); }
+
+    private:
+        CZelkAXCtrl* m_owner;
+    };
+
+    void BuildDispatchMap();
+    bool FrameDuty();
+    void StartDownload();
+    // Aborts the running download and waits for its thread.
+    void EndDownload();
+    static DWORD DownloadThreadProc(LPVOID download);
+    void StopEngine(bool stopThread, bool abortDownload);
+    // A name the page may not make the control load: the load ends as
+    // PLAYER_UNABLE.
+    void Refuse();
+
+    ControlCore m_core{this};
+    std::string m_currentFile;
+    BOOL m_useLoadingTransition = TRUE;
+    CString m_fileToLoad;
+    CString m_transitionFile = "loading.qcp";
+    std::mutex m_downloadLock;
+    std::shared_ptr<Download> m_download;  // the render thread holds it while it looks
+    std::string m_saved;  // the cache file of the composition last loaded, for Save
+};

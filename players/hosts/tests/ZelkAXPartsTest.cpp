@@ -1,0 +1,187 @@
+// Parts of the ActiveX control on their own: which names a page may make
+// it load, the block copy behind Save, and its bind-status callback.
+#include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstring>
+#include <fstream>
+
+#include "DownloadCallback.h"
+#include "LoadPolicy.h"
+#include "SaveCopy.h"
+#include "com/oleauto.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+TEST(ZelkAXLoadPolicy, WhatAPageMayNameByWhereItComesFrom) {
+    struct Case {
+        const char* name;
+        const char* page;
+        bool allowed;
+    };
+    const Case cases[] = {
+        // A page from the network: relative names and its own origin only.
+        {"x.qcp", "http://h/p/page.html", true},
+        {"sub/x.qcp", "http://h/p/page.html", true},
+        {"../x.qcp", "http://h/p/page.html", false},
+        {"sub/../../x.qcp", "http://h/p/page.html", false},
+        {"..\\x.qcp", "http://h/p/page.html", false},
+        {"x..qcp", "http://h/p/page.html", true},
+        {"/etc/x.qcp", "http://h/p/page.html", false},
+        {"C:\\x.qcp", "http://h/p/page.html", false},
+        {"\\\\share\\x.qcp", "http://h/p/page.html", false},
+        {"file:///etc/x.qcp", "http://h/p/page.html", false},
+        {"FILE:///etc/x.qcp", "http://h/p/page.html", false},
+        {"http://other/x.qcp", "http://h/p/page.html", false},
+        {"http://h:8080/x.qcp", "http://h/p/page.html", false},
+        {"https://h/x.qcp", "http://h/p/page.html", false},
+        {"http://h/q/x.qcp", "http://h/p/page.html", true},
+        {"HTTP://H:80/x.qcp", "http://h/p/page.html", true},
+        {"", "http://h/p/page.html", false},
+        // A local page (a file, or a container that is no browser).
+        {"/etc/x.qcp", "file:///home/u/page.html", true},
+        {"../x.qcp", "", true},
+        {"\\\\share\\x.qcp", "", true},
+        {"http://other/x.qcp", "", true},
+    };
+    for (const Case& c : cases) EXPECT_EQ(zelkax::MayLoad(c.name, c.page), c.allowed) << c.name << " on " << c.page;
+    EXPECT_EQ(zelkax::Origin("HTTP://Host:80/a/b"), "http://host");
+    EXPECT_EQ(zelkax::Origin("x.qcp"), "");
+}
+
+std::string Bytes(std::size_t n) {
+    std::string s(n, '\0');
+    for (std::size_t i = 0; i < n; ++i) s[i] = static_cast<char>(i * 7 + i / 4096);
+    return s;
+}
+
+std::string ReadAll(const std::filesystem::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+TEST(ZelkAXSave, CopiesInBlocksUntilAShortOne) {
+    zelktest::TempDir dir;
+    struct Case {
+        std::size_t size;
+        int reads;
+    };
+    for (const Case& c : {Case{0, 1}, Case{100, 1}, Case{4095, 1}, Case{4096, 2}, Case{4097, 2}, Case{3 * 4096, 4}}) {
+        const std::string body = Bytes(c.size);
+        const auto from = dir / "from.qcp", to = dir / "to.qcp";
+        std::ofstream(from, std::ios::binary) << body;
+        int reads = 0;
+        ASSERT_TRUE(zelkax::CopyFileInBlocks(from.string().c_str(), to.string().c_str(), &reads)) << c.size;
+        EXPECT_EQ(reads, c.reads) << c.size;
+        EXPECT_EQ(ReadAll(to), body) << c.size;
+    }
+    EXPECT_FALSE(zelkax::CopyFileInBlocks((dir / "none.qcp").string().c_str(), (dir / "to2.qcp").string().c_str()));
+    EXPECT_FALSE(zelkax::CopyFileInBlocks((dir / "from.qcp").string().c_str(), (dir / "no/such/to.qcp").string().c_str()));
+}
+
+TEST(ZelkAXSave, AShortWriteFailsAndLeavesNoPartialCopy) {
+    zelktest::TempDir dir;
+    const auto from = dir / "from.qcp", to = dir / "to.qcp";
+    std::ofstream(from, std::ios::binary) << Bytes(5 * 4096);
+    // Files may grow to 6000 bytes only: the second block comes up short.
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit old{};
+    getrlimit(RLIMIT_FSIZE, &old);
+    rlimit small = old;
+    small.rlim_cur = 6000;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool copied = zelkax::CopyFileInBlocks(from.string().c_str(), to.string().c_str());
+    setrlimit(RLIMIT_FSIZE, &old);
+    EXPECT_FALSE(copied);
+    EXPECT_FALSE(std::filesystem::exists(to));
+
+    // A write that takes only part of a block fails the copy at once.
+    int reads = 0;
+    const std::string body = Bytes(9000);
+    std::size_t at = 0;
+    EXPECT_FALSE(zelkax::CopyInBlocks(
+        [&](char* b, std::uint32_t n) -> long {
+            ++reads;
+            const std::size_t k = std::min<std::size_t>(n, body.size() - at);
+            std::memcpy(b, body.data() + at, k);
+            at += k;
+            return static_cast<long>(k);
+        },
+        [](const char*, std::uint32_t n) { return n < 4096; }));
+    EXPECT_EQ(reads, 1);
+}
+
+class FakeBinding final : public IBinding {
+public:
+    HRESULT QueryInterface(REFIID, void** o) override {
+        *o = nullptr;
+        return E_NOINTERFACE;
+    }
+    ULONG AddRef() override { return ++refs; }
+    ULONG Release() override { return --refs; }
+    HRESULT Abort() override {
+        ++aborts;
+        return S_OK;
+    }
+    HRESULT Suspend() override { return E_NOTIMPL; }
+    HRESULT Resume() override { return E_NOTIMPL; }
+    HRESULT SetPriority(LONG) override { return E_NOTIMPL; }
+    HRESULT GetPriority(LONG*) override { return E_NOTIMPL; }
+    HRESULT GetBindResult(CLSID*, DWORD*, LPOLESTR*, DWORD*) override { return E_NOTIMPL; }
+    ULONG refs = 1;
+    int aborts = 0;
+};
+
+TEST(ZelkAXDownloadCallback, InterfacesBindingProgressAndAbort) {
+    auto* cb = new CDownloadCallback();
+    struct Case {
+        const IID* iid;
+        HRESULT result;
+    };
+    for (const Case& c : {Case{&IID_IUnknown, S_OK}, Case{&IID_IBindStatusCallback, S_OK},
+                          Case{&IID_IDispatch, E_NOINTERFACE}, Case{&IID_IBinding, E_NOINTERFACE}}) {
+        void* p = reinterpret_cast<void*>(1);
+        EXPECT_EQ(cb->QueryInterface(*c.iid, &p), c.result);
+        if (c.result == S_OK) {
+            EXPECT_EQ(p, static_cast<IBindStatusCallback*>(cb));
+            EXPECT_EQ(cb->Release(), 1u) << "one reference was added";
+        } else {
+            EXPECT_EQ(p, nullptr);
+        }
+    }
+    EXPECT_EQ(cb->GetPriority(nullptr), E_NOTIMPL);
+    EXPECT_EQ(cb->OnLowResource(0), E_NOTIMPL);
+    EXPECT_EQ(cb->GetBindInfo(nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(cb->OnDataAvailable(0, 0, nullptr, nullptr), E_NOTIMPL);
+    EXPECT_EQ(cb->OnObjectAvailable(IID_IUnknown, nullptr), E_NOTIMPL);
+
+    FakeBinding first, second;
+    EXPECT_EQ(cb->OnStartBinding(0, &first), S_OK);
+    EXPECT_EQ(first.refs, 2u);
+    EXPECT_EQ(cb->OnStartBinding(0, &second), S_OK);
+    EXPECT_EQ(first.refs, 1u) << "a binding from before is let go";
+    EXPECT_EQ(cb->OnProgress(50, 200, 0, nullptr), S_OK);
+    EXPECT_EQ(cb->Progress(), 50u);
+    EXPECT_EQ(cb->ProgressMax(), 200u);
+    cb->Abort();
+    EXPECT_EQ(second.aborts, 1);
+    EXPECT_EQ(cb->OnStopBinding(E_ABORT, nullptr), S_OK);
+    EXPECT_EQ(second.refs, 1u);
+    cb->Abort();
+    EXPECT_EQ(second.aborts, 1) << "nothing bound, nothing aborted";
+    EXPECT_EQ(cb->Release(), 0u);
+
+    // Aborted before the transfer bound: the binding is aborted as it comes.
+    auto* early = new CDownloadCallback();
+    early->Abort();
+    FakeBinding late;
+    early->OnStartBinding(0, &late);
+    EXPECT_EQ(late.aborts, 1);
+    early->OnStopBinding(E_ABORT, nullptr);
+    early->Release();
+}
+
+}  // namespace

@@ -1,0 +1,279 @@
+// The ActiveX player control embedded as a container embeds it: its
+// registration, its dispatch interface, where it looks for a composition
+// and which names a page may make it load, download progress, script
+// methods and the property page.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+#include "HostTestSupport.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzClassTable.h"
+#include "SampleScene.h"
+#include "ZelkAXIds.h"
+#include "com/comcat.h"
+#include "com/comreg.h"
+#include "hosts/ControlContainer.h"
+#include "sys/module.h"
+#include "zelktest/HttpServer.h"
+#include "zelktest/PrivateRegistry.h"
+
+namespace fs = std::filesystem;
+using namespace zelkax;
+using hosttest::Bin;
+using hosttest::CurrentLevelName;
+using hosttest::RenderContexts;
+
+namespace {
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::set<std::string> TopKeys(HKEY root) {
+    std::set<std::string> keys;
+    char name[512];
+    for (DWORD i = 0;; ++i) {
+        DWORD size = sizeof name;
+        if (RegEnumKeyExA(root, i, name, &size, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+        keys.insert(name);
+    }
+    return keys;
+}
+
+class ZelkAX : public ::testing::Test {
+protected:
+    void SetUp() override {
+        WinSetBackend(WinBackend::Headless);
+        ax_ = std::make_unique<hosts::ControlContainer>(Bin() + "ZelkAX.so");
+        ASSERT_EQ(ax_->RegisterResult(), S_OK);
+    }
+    void TearDown() override { ax_.reset(); }
+    // Embeds the control on a page with the object tag's parameters.
+    void Embed(const std::string& page, const std::map<std::string, std::string>& parameters) {
+        ASSERT_EQ(ax_->Embed(page, parameters, 320, 240), S_OK);
+        ASSERT_NE(ax_->PlayerWindow(), nullptr);
+    }
+    bool WaitLevel(const std::string& name, int timeoutMs = 20000) {
+        return playertest::PumpUntil([&] { return CurrentLevelName() == name; }, timeoutMs);
+    }
+    std::string Page(const std::string& path = "p/page.html") { return server_.Url(path); }
+
+    zelktest::PrivateRegistry registry_;
+    zelktest::TempDir cache_;
+    zelktest::ScopedEnv cacheEnv_{"ZELK_CACHE_DIR", cache_.Path().string()};
+    zelktest::HttpServer server_;
+    std::unique_ptr<hosts::ControlContainer> ax_;
+};
+
+TEST_F(ZelkAX, RegistrationWritesItsKeysAndUnregistrationLeavesTheMimeType) {
+    const std::string ctrl = std::string("CLSID\\") + kControlClsidText;
+    const std::string page = "CLSID\\" + zcom::GuidToString(kPageClsid);
+    const std::string module = Bin() + "ZelkAX.so";
+    const std::pair<std::string, std::string> values[] = {
+        {ctrl, "Zelk ActiveX Control"},
+        {ctrl + "\\InProcServer32", module},
+        {ctrl + "\\ProgID", kControlProgId},
+        {ctrl + "\\MiscStatus\\1", "131473"},
+        {ctrl + "\\TypeLib", zcom::GuidToString(kLibid)},
+        {ctrl + "\\Version", "1.0"},
+        {std::string(kControlProgId) + "\\CLSID", kControlClsidText},
+        {page, "ZelkAX Property Page"},
+        {page + "\\InProcServer32", module},
+    };
+    for (const auto& [key, text] : values) EXPECT_EQ(zcom::KeyText(HKEY_CLASSES_ROOT, key, nullptr), text) << key;
+    EXPECT_EQ(zcom::KeyText(HKEY_CLASSES_ROOT, ctrl + "\\InProcServer32", "ThreadingModel"), "Apartment");
+    const std::string mime = "MIME\\DataBase\\Content Type\\application/x-zelk";
+    EXPECT_EQ(zcom::KeyText(HKEY_CLASSES_ROOT, mime, "Extension"), ".qcp");
+    EXPECT_EQ(zcom::KeyText(HKEY_CLASSES_ROOT, mime, "CLSID"), kControlClsidText);
+    EXPECT_EQ(zcom::KeyText(HKEY_CLASSES_ROOT, ".qcp", "Content Type"), "application/x-zelk");
+    EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, ctrl + "\\EnableFullPage\\.qcp"));
+    for (const CATID& c : {CATID_SafeForScripting, CATID_SafeForInitializing})
+        EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, ctrl + "\\Implemented Categories\\" + zcom::GuidToString(c)));
+    EXPECT_EQ(zcom::KeyText(HKEY_CLASSES_ROOT, "Component Categories\\" + zcom::GuidToString(CATID_SafeForScripting),
+                            "409"),
+              "Controls that are safely scriptable");
+    EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, "TypeLib\\" + zcom::GuidToString(kLibid)));
+
+    using RegisterFn = HRESULT (*)();
+    auto unreg = reinterpret_cast<RegisterFn>(GetProcAddress(ax_->Module(), "DllUnregisterServer"));
+    ASSERT_EQ(unreg(), S_OK);
+    for (const std::string& gone : {ctrl, page, std::string(kControlProgId), std::string(kPageProgId),
+                                    "TypeLib\\" + zcom::GuidToString(kLibid)})
+        EXPECT_FALSE(zcom::KeyExists(HKEY_CLASSES_ROOT, gone)) << gone;
+    EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, mime));
+    EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, ".qcp"));
+    // What stays besides them are the shared category names.
+    EXPECT_EQ(TopKeys(HKEY_CLASSES_ROOT), (std::set<std::string>{".qcp", "CLSID", "Component Categories", "Interface", "MIME", "TypeLib"}));
+    EXPECT_EQ(TopKeys([] {
+                  HKEY k = nullptr;
+                  RegOpenKeyA(HKEY_CLASSES_ROOT, "CLSID", &k);
+                  return k;
+              }()),
+              std::set<std::string>{});
+}
+
+TEST_F(ZelkAX, TheDispatchInterfaceByNameAndId) {
+    const std::pair<const char16_t*, DISPID> names[] = {
+        {u"UseLoadingTransition", 1}, {u"FileToLoad", 2},      {u"TransitionFile", 3},     {u"Load", 4},
+        {u"Play", 5},                 {u"Pause", 6},           {u"Reset", 7},              {u"GoFullScreen", 8},
+        {u"StopFullScreen", 9},       {u"IsFullScreen", 10},   {u"GetPercentDownloaded", 11},
+        {u"Save", 12},                {u"GetObjectID", 13},    {u"LaunchObjectScript", 14}, {u"LaunchScene", 15},
+        {u"SendMessageToObject", 16}, {u"SetAttribute", 17},   {u"GetAttribute", 18},
+    };
+    Embed("", {});
+    for (const auto& [name, id] : names) {
+        std::u16string n = name;
+        LPOLESTR list[] = {n.data()};
+        DISPID got = 0;
+        ASSERT_EQ(ax_->Control()->GetIDsOfNames(GUID_NULL, list, 1, 0x409, &got), S_OK);
+        EXPECT_EQ(got, id);
+    }
+    std::u16string unknown = u"Rewind";
+    LPOLESTR list[] = {unknown.data()};
+    DISPID got = 0;
+    EXPECT_EQ(ax_->Control()->GetIDsOfNames(GUID_NULL, list, 1, 0x409, &got), DISP_E_UNKNOWNNAME);
+    // Properties as constructed.
+    VARIANT v;
+    ASSERT_EQ(ax_->Call(kDispTransitionFile, {}, &v, DISPATCH_PROPERTYGET), S_OK);
+    EXPECT_EQ(zcom::BstrText(v.bstrVal), "loading.qcp");
+    VariantClear(&v);
+    ASSERT_EQ(ax_->Call(kDispUseLoadingTransition, {}, &v, DISPATCH_PROPERTYGET), S_OK);
+    EXPECT_NE(v.boolVal, 0);
+    VariantClear(&v);
+    EXPECT_FALSE(ax_->CallBool(kDispIsFullScreen));
+    EXPECT_EQ(ax_->CallLong(kDispGetPercentDownloaded), 0);
+}
+
+TEST_F(ZelkAX, PercentDownloadedOfTheRunningDownload) {
+    const std::string body(200, 'q');
+    zelktest::HttpServer::Resource known{body};
+    known.holdAfter = 50;
+    server_.Serve("/p/known.qcp", known);
+    Embed(Page(), {{"FileToLoad", server_.Url("p/known.qcp")}});
+    ASSERT_TRUE(server_.WaitHeld("/p/known.qcp", 10000));
+    EXPECT_TRUE(playertest::PumpUntil([&] { return ax_->CallLong(kDispGetPercentDownloaded) == 25; }, 10000))
+        << ax_->CallLong(kDispGetPercentDownloaded);
+    server_.Release();
+    // Not a composition: the player shows it could not load it.
+    EXPECT_TRUE(playertest::PumpUntil([&] { return RenderContexts() == 0; }, 10000));
+}
+
+TEST_F(ZelkAX, PercentDownloadedIsZeroWithoutATotal) {
+    zelktest::HttpServer::Resource unknown{std::string(200, 'q')};
+    unknown.sendLength = false;
+    unknown.holdAfter = 50;
+    server_.Serve("/p/unknown.qcp", unknown);
+    Embed(Page(), {{"FileToLoad", server_.Url("p/unknown.qcp")}});
+    ASSERT_TRUE(server_.WaitHeld("/p/unknown.qcp", 10000));
+    playertest::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(ax_->CallLong(kDispGetPercentDownloaded), 0);
+    server_.Release();
+}
+
+TEST_F(ZelkAX, OnlySrcLoadsWhatItNamesFileToLoadWinsOverIt) {
+    Embed("", {{"SRC", Bin() + "sample.qcp"}});
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+    EXPECT_TRUE(playertest::PumpUntil([&] { return ax_->CallLong(kDispGetPercentDownloaded) == 0; }, 5000))
+        << "0 once the composition is loaded";
+    ax_->Close();
+    EXPECT_EQ(RenderContexts(), 0);
+    ax_->Embed("", {{"FileToLoad", Bin() + "loading.qcp"}, {"SRC", Bin() + "sample.qcp"}, {"UseLoadingTransition", "0"}},
+               320, 240);
+    EXPECT_TRUE(WaitLevel(sample::kLoadingLevel));
+    playertest::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(CurrentLevelName(), sample::kLoadingLevel);
+}
+
+TEST_F(ZelkAX, ANameBesideTheControlWinsElseThePagesAddressIsItsBase) {
+    server_.Serve("/p/sample.qcp", ReadFile(Bin() + "sample.qcp"));
+    server_.Serve("/p/x.qcp", ReadFile(Bin() + "sample.qcp"));
+    Embed(Page(), {{"FileToLoad", "sample.qcp"}});
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 0) << "found beside the control";
+    ax_->Close();
+    Embed(Page(), {{"FileToLoad", "x.qcp"}});
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+    EXPECT_EQ(server_.Requests("/p/x.qcp"), 1) << "taken relative to the page";
+}
+
+TEST_F(ZelkAX, NamesAPageMayNotUseAreRefusedAsUnable) {
+    server_.Serve("/x.qcp", ReadFile(Bin() + "sample.qcp"));
+    for (const std::string& name : {std::string("/etc/x.qcp"), std::string("../x.qcp"), std::string("http://other/x.qcp"),
+                                    std::string("file://") + Bin() + "sample.qcp", Bin() + "sample.qcp"}) {
+        Embed(Page(), {{"FileToLoad", name}});
+        EXPECT_TRUE(playertest::PumpUntil([] { return RenderContexts() == 0; }, 10000)) << name;
+        const playertest::Pixels p = playertest::ReadClient(ax_->PlayerWindow());
+        ASSERT_EQ(p.width, 320);
+        EXPECT_EQ(p.At(0, 0), 0x969696u) << name << ": framed, the control's grey";
+        EXPECT_NE(p.At(160, 120), 0u) << name << ": a picture, not the black of a missing one";
+        EXPECT_EQ(server_.Requests("/x.qcp"), 0) << name;
+        ax_->Close();
+    }
+    // The same names from a local page load.
+    Embed("", {{"FileToLoad", Bin() + "sample.qcp"}});
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+}
+
+TEST_F(ZelkAX, ScriptMethodsOnTheComposition) {
+    Embed("", {{"FileToLoad", Bin() + "sample.qcp"}});
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    const long cube = ax_->CallLong(kDispGetObjectID, {hosts::Text(sample::kTurningEntity)});
+    EXPECT_GT(cube, 0);
+    EXPECT_EQ(ax_->CallLong(kDispGetObjectID, {hosts::Text("No Such Object")}), 0);
+    {
+        EngineLock lock;
+        QzGetAttributeManager()->RegisterNewAttributeType("Note", QzGUID{0x6BD010E2, 0x115617EA}, QZCID_BEOBJECT, 0);
+    }
+    const std::string before = ax_->CallText(kDispGetAttribute, {hosts::Long(cube), hosts::Text("Note")});
+    EXPECT_EQ(before, "");
+    EXPECT_FALSE(ax_->CallBool(kDispSetAttribute, {hosts::Long(cube), hosts::Text("No Such Type"), hosts::Text("1")}));
+    {
+        EngineLock lock;
+        auto* o = static_cast<QzBeObject*>(QzGetObject(static_cast<QZ_ID>(cube)));
+        ASSERT_NE(o, nullptr);
+        EXPECT_EQ(QzObjectAttributes::GetAttributeParameter(o, "No Such Type"), nullptr) << "nothing added";
+    }
+    std::string longText(10000, ' ');
+    for (std::size_t i = 0; i < longText.size(); ++i) longText[i] = static_cast<char>('a' + i % 26);
+    EXPECT_TRUE(ax_->CallBool(kDispSetAttribute, {hosts::Long(cube), hosts::Text("Note"), hosts::Text(longText)}));
+    EXPECT_EQ(ax_->CallText(kDispGetAttribute, {hosts::Long(cube), hosts::Text("Note")}), longText) << "whole";
+    EXPECT_FALSE(ax_->CallBool(kDispSetAttribute, {hosts::Long(123456), hosts::Text("Note"), hosts::Text("x")}));
+    EXPECT_EQ(ax_->CallText(kDispGetAttribute, {hosts::Long(123456), hosts::Text("Note")}), "");
+    // Names that match nothing do nothing.
+    VARIANT r;
+    EXPECT_EQ(ax_->Call(kDispLaunchScene, {hosts::Text("No Such Scene")}, &r), S_OK);
+    EXPECT_EQ(ax_->Call(kDispLaunchObjectScript, {hosts::Long(cube), hosts::Text("No Such Script"), hosts::Bool(true)}, &r),
+              S_OK);
+    EXPECT_EQ(ax_->Call(kDispSendMessageToObject, {hosts::Long(0), hosts::Text("OnClick")}, &r), S_OK);
+    EXPECT_EQ(CurrentLevelName(), sample::kSampleLevel);
+}
+
+TEST_F(ZelkAX, ThePropertyPageIsGeneralWithNoFields) {
+    IPropertyPage* page = nullptr;
+    ASSERT_EQ(CoCreateInstance(kPageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
+                               reinterpret_cast<void**>(&page)),
+              S_OK);
+    PROPPAGEINFO info{};
+    ASSERT_EQ(page->GetPageInfo(&info), S_OK);
+    EXPECT_EQ(zcom::Narrow(info.pszTitle), "General");
+    EXPECT_GT(info.size.cx, info.size.cy) << "250 by 62 dialog units";
+    EXPECT_GT(info.size.cy, 0);
+    CoTaskMemFree(info.pszTitle);
+    HWND parent = playertest::HostWindow(400, 200);
+    RECT r{0, 0, info.size.cx, info.size.cy};
+    ASSERT_EQ(page->Activate(parent, &r, FALSE), S_OK);
+    HWND child = GetWindow(parent, GW_CHILD);
+    ASSERT_NE(child, nullptr);
+    EXPECT_EQ(GetWindow(child, GW_CHILD), nullptr) << "no fields";
+    EXPECT_EQ(page->IsPageDirty(), S_FALSE);
+    EXPECT_EQ(page->Apply(), S_OK);
+    EXPECT_EQ(page->Deactivate(), S_OK);
+    EXPECT_FALSE(IsWindow(child));
+    EXPECT_EQ(page->Release(), 0u);
+    DestroyWindow(parent);
+}
+
+}  // namespace
