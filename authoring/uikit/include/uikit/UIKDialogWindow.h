@@ -72,12 +72,12 @@ private:
 };
 
 // The window of a panel: its own window procedure in place of the framework
-// window's (no activation or click reporting of its own; the panel's
-// HandleMessage sees the messages first).
+// window's (it handles neither activation, deactivation nor clicks itself;
+// the panel's HandleMessage sees the messages first, then the framework
+// window's handlers: painting, tooltips, the press asking for activation).
 class CUIKWinDialogWnd : public CUIKWinWnd {
 public:
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
-    BOOL PreTranslateMessage(MSG*) override { return FALSE; }
 
 private:
     CUIKDialogWindow* Panel() const;
