@@ -1,0 +1,59 @@
+// Small drawing steps shared by the header, list and tree controls.
+#pragma once
+
+#include "win/windows.h"
+
+namespace uikdraw {
+
+inline void Fill(HDC dc, const RECT& r, COLORREF c) {
+    if (r.right <= r.left || r.bottom <= r.top) return;
+    HBRUSH b = ::CreateSolidBrush(c);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+}
+inline void Fill(HDC dc, int l, int t, int r, int b, COLORREF c) { Fill(dc, RECT{l, t, r, b}, c); }
+
+// A memory context with a bitmap compatible with `like`, undone when it ends.
+class MemoryDC {
+public:
+    MemoryDC(HDC like, int width, int height) {
+        dc_ = ::CreateCompatibleDC(like);
+        if (!dc_) return;
+        bitmap_ = ::CreateCompatibleBitmap(like, width > 0 ? width : 1, height > 0 ? height : 1);
+        if (bitmap_) old_ = ::SelectObject(dc_, bitmap_);
+    }
+    ~MemoryDC() {
+        if (dc_) {
+            if (oldFont_) ::SelectObject(dc_, oldFont_);
+            if (old_) ::SelectObject(dc_, old_);
+            ::DeleteDC(dc_);
+        }
+        if (bitmap_) ::DeleteObject(bitmap_);
+    }
+    MemoryDC(const MemoryDC&) = delete;
+    MemoryDC& operator=(const MemoryDC&) = delete;
+    bool Ok() const { return dc_ && bitmap_ && old_; }
+    HDC Get() const { return dc_; }
+    HBITMAP Bitmap() const { return bitmap_; }
+    // Takes the bitmap away (the caller deletes it); the context lets it go.
+    HBITMAP TakeBitmap() {
+        if (dc_ && old_) ::SelectObject(dc_, old_);
+        old_ = nullptr;
+        HBITMAP b = bitmap_;
+        bitmap_ = nullptr;
+        return b;
+    }
+    void SelectFont(HFONT f) {
+        if (!dc_ || !f) return;
+        HGDIOBJ o = ::SelectObject(dc_, f);
+        if (!oldFont_) oldFont_ = o;
+    }
+
+private:
+    HDC dc_ = nullptr;
+    HBITMAP bitmap_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    HGDIOBJ oldFont_ = nullptr;
+};
+
+}  // namespace uikdraw

@@ -1,0 +1,314 @@
+// The entity list control over real engine objects and real input: rows,
+// cells and columns, drawing, hit tests, scrolling, selection by mouse and
+// keys, notifications, in-place editing and the object query.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLight.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKMessages.h"
+#include "uikit_entity_fixture.h"
+#include "zelktest/TestSupport.h"
+
+using uiktest::ClientShot;
+using uiktest::EntityControlTest;
+
+namespace {
+
+int ByName(const void* a, const void* b) {
+    auto* ra = *static_cast<CUIKListRow* const*>(a);
+    auto* rb = *static_cast<CUIKListRow* const*>(b);
+    QzObject* oa = QzGetObject(ra->object);
+    QzObject* ob = QzGetObject(rb->object);
+    return std::strcmp(oa ? oa->GetName() : "", ob ? ob->GetName() : "");
+}
+
+class EntityListTest : public EntityControlTest {
+protected:
+    void SetUp() override {
+        EntityControlTest::SetUp();
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, RECT{10, 10, 310, 210}, &owner, 42));
+        list.SetFont(&font, FALSE);
+        list.SetStyle(7);
+    }
+    void TearDown() override {
+        list.DestroyWindow();
+        EntityControlTest::TearDown();
+    }
+    std::vector<CUIKListRow*> TextRows(int n) {
+        std::vector<CUIKListRow*> rows;
+        for (int i = 0; i < n; ++i) {
+            CUIKListRow* r = list.InsertRow(("Row " + std::to_string(i)).c_str(), -1, nullptr);
+            r->flags |= UIK_ROW_EDITABLE;
+            rows.push_back(r);
+        }
+        list.UpdateRowPositions();
+        return rows;
+    }
+    // A client point on the label of a row.
+    POINT OnLabel(CUIKListRow* r) {
+        list.RedrawRows(nullptr, nullptr, TRUE);
+        return POINT{r->labelRect.left + 3, r->top - list.GetScrollPosition(SB_VERT) + r->height / 2};
+    }
+    std::vector<std::string> Order() {
+        std::vector<std::string> names;
+        for (int i = 0; i < list.GetRowCount(); ++i) {
+            QzObject* o = QzGetObject(list.GetRow(i)->object);
+            names.push_back(o ? o->GetName() : "?");
+        }
+        return names;
+    }
+    CUIKEntityListCtrl list;
+};
+
+}  // namespace
+
+TEST_F(EntityListTest, LoadedObjectsSortByHeaderClickShowDeletionAndAnswerTheObjectQuery) {
+    ASSERT_EQ(QzParsePluginDll(ZELK_PLUGINS_DIR), 0);
+    CreateQz3dEntity("Cube");
+    CreateQz3dEntity("Apple");
+    CreateQzLight("Lamp");
+    zelktest::TempDir dir;
+    std::string path = (dir / "objects.qcp").string();
+    {
+        QzObjectArray saved;
+        for (const char* n : {"Cube", "Apple", "Lamp"}) saved.InsertRear(QzGetObjectByName(n));
+        ASSERT_EQ(QzSave(path.c_str(), nullptr, &saved, 0), 0);
+    }
+    QzClearAll();
+    ASSERT_EQ(QzGetObjectByName("Cube"), nullptr);
+    QzObjectArray loaded;
+    ASSERT_EQ(QzLoad(path.c_str(), nullptr, &loaded, 0), 0);
+    QzObject* cube = QzGetObjectByName("Cube");
+    QzObject* lamp = QzGetObjectByName("Lamp");
+    ASSERT_NE(cube, nullptr);
+    ASSERT_NE(lamp, nullptr);
+    QZ_ID cubeId = cube->GetID(), lampId = lamp->GetID();
+    list.SetColumnCount(1);
+    list.SetColumn(0, "Name", 0, 200);
+    for (const char* n : {"Cube", "Lamp", "Apple"})
+        ASSERT_NE(list.InsertObjectRow(QzGetObjectByName(n)->GetID(), nullptr), nullptr);
+    EXPECT_EQ(list.InsertObjectRow(0xFFFFFF, nullptr), nullptr);
+    list.SetColumnCompare(0, ByName);
+    Paint(list);
+    // A click on header item 0 sorts by its compare function.
+    RECT item;
+    list.GetHeader()->GetItemRect(0, &item);
+    Press(list.GetHeader()->m_hWnd, (item.left + item.right) / 2, 7);
+    EXPECT_EQ(Order(), (std::vector<std::string>{"Apple", "Cube", "Lamp"}));
+    // The object query over the lamp's label: its id for the 3D entity
+    // class it derives from, 0 for the camera class.
+    POINT p = OnLabel(list.GetRow(2));
+    POINT s = p;
+    ::ClientToScreen(list.m_hWnd, &s);
+    ::SetCursorPos(s.x, s.y);
+    EXPECT_EQ(list.SendMessage(CUIKWM_OBJECTATCURSOR, 0, 33), static_cast<LRESULT>(lampId));
+    EXPECT_EQ(list.SendMessage(CUIKWM_OBJECTATCURSOR, 0, 34), 0);
+    EXPECT_TRUE(owner.privates.empty());
+    // After the engine deletes the cube its row reads "Unnamed Entity", as a
+    // text row of that name does.
+    CUIKListRow* named = list.InsertRow("Unnamed Entity", -1, nullptr);
+    ASSERT_EQ(QzDestroyObject(cubeId), 0);
+    Paint(list);
+    WinSaveWindowImage(top.m_hWnd, (std::string(ZELK_FRAMES_DIR) + "/entity_list.png").c_str());
+    ClientShot shot(list.m_hWnd);
+    CUIKListRow* cubeRow = list.GetRow(1);
+    EXPECT_EQ(cubeRow->object, cubeId);
+    EXPECT_EQ(cubeRow->labelRect.right - cubeRow->labelRect.left, named->labelRect.right - named->labelRect.left);
+    int y1 = cubeRow->top + cubeRow->height / 2, y2 = named->top + named->height / 2;
+    int inked = 0;
+    for (int dy = -6; dy <= 6; ++dy) {
+        std::vector<int> a = shot.Ink(y1 + dy, 0, 300, 0xB0B0B0), b = shot.Ink(y2 + dy, 0, 300, 0xB0B0B0);
+        EXPECT_EQ(a, b) << dy;
+        inked += static_cast<int>(a.size());
+    }
+    EXPECT_GT(inked, 20);
+    list.DeleteRowsOfDeletedObjects();
+    EXPECT_EQ(list.FindObjectRow(cubeId, nullptr), nullptr);
+}
+
+TEST_F(EntityListTest, ALabelClickSelectsThenReportsTheClick) {
+    auto rows = TextRows(4);
+    Paint(list);
+    POINT p = OnLabel(rows[1]);
+    owner.codes.clear();
+    Press(list.m_hWnd, p.x, p.y);
+    EXPECT_EQ(owner.codes, (std::vector<int>{-402, -2}));
+    EXPECT_EQ(list.GetLastSelectedRow(), rows[1]);
+    // Selected rows draw on c4.
+    EXPECT_EQ(uiktest::ClientPixel(list.m_hWnd, 250, p.y), 0x808080u);
+    // The others are of group 0, the highlighted group at the start: c5.
+    EXPECT_EQ(uiktest::ClientPixel(list.m_hWnd, 250, OnLabel(rows[2]).y), 0xC8C8C8u);
+    list.SetHighlightedGroup(5);
+    Paint(list);
+    EXPECT_EQ(uiktest::ClientPixel(list.m_hWnd, 250, OnLabel(rows[2]).y), 0xB0B0B0u);
+}
+
+TEST_F(EntityListTest, ShiftArrowsGrowTheSelectionAndTakeItBackMostRecentFirst) {
+    auto rows = TextRows(6);
+    list.SelectRow(rows[3], 1, FALSE);
+    WinInjectKey(VK_SHIFT, true);
+    WinPumpMessages();
+    list.SendMessage(WM_KEYDOWN, VK_UP, 0);
+    list.SendMessage(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[3], rows[2], rows[1]}));
+    list.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[3], rows[2]}));
+    EXPECT_FALSE(list.IsRowSelected(rows[1]));
+    list.SendMessage(WM_KEYDOWN, VK_DOWN, 0);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[3]}));
+    WinInjectKey(VK_SHIFT, false);
+    WinPumpMessages();
+    // Without Shift, Up moves the single selection; the owner hears the key first.
+    owner.codes.clear();
+    list.SendMessage(WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[2]}));
+    ASSERT_FALSE(owner.codes.empty());
+    EXPECT_EQ(owner.codes.front(), -15);
+}
+
+TEST_F(EntityListTest, DeletingTheSelectionSelectsTheRowAfterTheAnchor) {
+    struct Case {
+        int first, second, expected;
+        const char* label;
+    };
+    const Case cases[] = {{2, 4, 3, "Row 5"}, {2, 6, 4, "Row 5"}, {4, 2, 2, "Row 3"}};
+    for (const Case& c : cases) {
+        list.DeleteAllRows(FALSE);
+        auto rows = TextRows(7);
+        list.SelectRow(rows[static_cast<size_t>(c.first)], 1 | 8, FALSE);
+        list.SelectRow(rows[static_cast<size_t>(c.second)], 1 | 8, FALSE);
+        list.DeleteSelectedRows(TRUE);
+        ASSERT_EQ(list.GetRowCount(), 5);
+        ASSERT_EQ(list.GetSelectedCount(), 1);
+        EXPECT_EQ(list.FindRow(list.GetLastSelectedRow()), c.expected) << c.first << "," << c.second;
+        EXPECT_EQ(CString(list.GetLastSelectedRow()->text), CString(c.label));
+    }
+}
+
+TEST_F(EntityListTest, TheLabelEditEndsWithANotificationOnlyWhenItLosesTheFocus) {
+    auto rows = TextRows(3);
+    Paint(list);
+    CUIKLabelEdit* edit = list.EditLabel(rows[1]);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_EQ(edit->GetDlgCtrlID(), 1234);
+    EXPECT_EQ(list.GetEditedRow(), rows[1]);
+    EXPECT_EQ(list.EditLabel(nullptr), nullptr);
+    rows[2]->flags &= ~UIK_ROW_EDITABLE;
+    EXPECT_EQ(list.EditLabel(rows[2]), nullptr);
+    // The edit's background is c0 at nine tenths.
+    edit->SetWindowText("Renamed");
+    edit->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    WinPumpMessages();
+    RECT er;
+    edit->GetClientRect(&er);
+    EXPECT_EQ(uiktest::ClientPixel(edit->m_hWnd, er.right - 2, er.bottom / 2), 0x9E9E9Eu);
+    // Escape ends it silently.
+    owner.codes.clear();
+    edit->SendMessage(WM_CHAR, 27, 0);
+    EXPECT_FALSE(::IsWindow(edit->m_hWnd));
+    EXPECT_TRUE(owner.codes.empty());
+    // Losing the focus ends it with -106; Enter gives the focus back to the list.
+    edit = list.EditLabel(rows[0]);
+    ASSERT_NE(edit, nullptr);
+    edit->SendMessage(WM_CHAR, 13, 0);
+    WinPumpMessages();
+    EXPECT_EQ(owner.codes, (std::vector<int>{-106}));
+    EXPECT_FALSE(::IsWindow(edit->m_hWnd));
+}
+
+TEST_F(EntityListTest, PrivateMessagesReachTheOwnerAndTheListAnswersOne) {
+    const UINT messages[] = {0x401, 0x4D0, 0x7FFE};
+    for (UINT m : messages) {
+        owner.privates.clear();
+        EXPECT_EQ(list.SendMessage(m, 11, 22), 1) << m;
+        ASSERT_EQ(owner.privates.size(), 1u) << m;
+        EXPECT_EQ(owner.privates[0].message, m);
+        EXPECT_EQ(owner.privates[0].wParam, 11u);
+        EXPECT_EQ(owner.privates[0].lParam, 22);
+    }
+    owner.privates.clear();
+    list.SendMessage(CUIKWM_OBJECTATCURSOR, 0, 33);
+    EXPECT_TRUE(owner.privates.empty());
+}
+
+TEST_F(EntityListTest, AWindowCellGetsASmallIdThatNamesItsRow) {
+    auto rows = TextRows(3);
+    list.SetColumnCount(3);
+    list.SetColumn(0, "Name", 0, 100);
+    list.SetColumn(1, "A", 0, 80);
+    list.SetColumn(2, "B", 0, 80);
+    for (CUIKListRow* r : rows) EXPECT_EQ(r->cellCount, 2);
+    std::vector<int> ids;
+    for (CUIKListRow* r : rows) {
+        CWnd button;
+        ASSERT_TRUE(button.CreateEx(0, "BUTTON", "Go", WS_CHILD | BS_PUSHBUTTON, RECT{0, 0, 60, 29}, &list, 0));
+        auto* cell = new CUIKListCell;
+        cell->flags = UIK_CELL_WINDOW;
+        cell->window = button.Detach();
+        list.SetCell(r, 0, cell);
+        EXPECT_EQ(r->height, 30);
+        int id = ::GetDlgCtrlID(cell->window);
+        EXPECT_GT(id, 0);
+        EXPECT_LT(id, 0x10000);
+        EXPECT_EQ(list.GetRowOfControlId(id), r);
+        ids.push_back(id);
+    }
+    EXPECT_NE(ids[0], ids[1]);
+    // A command of the cell's window reaches the owner carrying its id.
+    HWND window = list.GetCell(rows[2], 0)->window;
+    owner.commands.clear();
+    list.SendMessage(WM_COMMAND, MAKEWPARAM(ids[2], BN_CLICKED), reinterpret_cast<LPARAM>(window));
+    ASSERT_EQ(owner.commands.size(), 1u);
+    EXPECT_EQ(list.GetRowOfControlId(LOWORD(owner.commands[0])), rows[2]);
+    // Deleting the row forgets its id; shrinking to one column drops every cell.
+    list.DeleteRow(rows[2], FALSE);
+    EXPECT_EQ(list.GetRowOfControlId(ids[2]), nullptr);
+    list.SetColumnCount(1);
+    EXPECT_EQ(rows[0]->cells, nullptr);
+    EXPECT_EQ(list.GetRowOfControlId(ids[0]), nullptr);
+}
+
+TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Name", 0, 120);
+    list.SetColumn(1, "Value", 0, 100);
+    auto rows = TextRows(30);
+    list.SetCell(rows[0], 0, new CUIKListCell);
+    list.SetCellText(rows[0], 0, "x");
+    Paint(list);
+    int column = 99;
+    std::uint32_t flags = 0;
+    RECT c1;
+    list.GetColumnRect(1, &c1);
+    EXPECT_EQ(list.HitTest(c1.left + 5, 7, &column, &flags), nullptr);
+    EXPECT_EQ(flags, 0x100u);
+    EXPECT_EQ(column, 0);
+    EXPECT_EQ(list.HitTest(c1.right, 7, &column, &flags), nullptr);
+    EXPECT_EQ(flags, 1u);
+    POINT p = OnLabel(rows[0]);
+    EXPECT_EQ(list.HitTest(p.x, p.y, &column, &flags), rows[0]);
+    EXPECT_EQ(flags, 0x10u);
+    EXPECT_EQ(column, -1);
+    // The row's top pixel belongs to no row.
+    EXPECT_EQ(list.HitTest(p.x, rows[1]->top, &column, &flags), nullptr);
+    // One wheel notch: one row height, whatever the system's setting.
+    list.SetFocus();
+    RECT lr;
+    list.GetWindowRect(&lr);
+    WinInjectWheel(lr.left + 50, lr.top + 50, -120);
+    WinPumpMessages();
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), 20);
+    list.ScrollToTop();
+    list.EnsureVisible(rows[20]);
+    EXPECT_EQ(list.GetScrollPosition(SB_VERT), rows[20]->top - 15);
+}
