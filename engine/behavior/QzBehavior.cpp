@@ -16,7 +16,6 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "behavior/QzBehaviorPrivate.h"
-#include "behavior/QzParameterLinks.h"
 
 namespace {
 bool InRange(int i, int count) { return i >= 0 && i < count; }
@@ -876,11 +875,3 @@ int QzBehavior::Notify(int kind, QZ_ID id, int arg) {
     }
     return QzObject::Notify(kind, id, arg);
 }
-
-// ---- links for other subsystems ----
-
-namespace qzparamlink {
-QZ_ID BehaviorGetOwnerId(QzObject* behavior) {
-    return behavior ? static_cast<QzBehavior*>(behavior)->GetOwnerID() : 0;
-}
-}  // namespace qzparamlink

@@ -5,7 +5,16 @@
 #include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzEngine.h"
-#include "behavior/QzBehaviorLinks.h"
+#include "behavior/QzBehaviorPrivate.h"
+#include "core/QzSceneServices.h"
+
+int QzBehaviorAnimateCharacter(QzObject* object, QZ_CLASSID cid, float deltaTime) {
+    if (cid != QZCID_CHARACTER) return 0;
+    QzSceneServices& scene = QzGetSceneServices();
+    if (!scene.CharacterIsAutomaticProcess(object)) return 0;
+    scene.CharacterProcessAnimation(object, deltaTime);
+    return 1;
+}
 
 namespace {
 float Seconds(std::int64_t from, std::int64_t to) {

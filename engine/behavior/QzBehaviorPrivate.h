@@ -7,6 +7,11 @@
 
 #include "Qz2/QzBehavior.h"
 
+// Animates a character (class 40) whose processing is automatic, through
+// the scene layer; 1 when the animation ran. The behavior manager and the
+// debug context call it for each object before its scripts.
+int QzBehaviorAnimateCharacter(QzObject* object, QZ_CLASSID cid, float deltaTime);
+
 // A new chunk of class `cid` holding `base` (deleted); null on failure.
 QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
 

@@ -3,8 +3,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzEngine.h"
-#include "behavior/QzBehaviorLinks.h"
-#include "core/QzKernelLinks.h"
+#include "behavior/QzBehaviorPrivate.h"
 
 namespace {
 QzDebugContext gContext;
@@ -116,10 +115,4 @@ int QzDebugContext::Step() {
     return 1;
 }
 
-namespace qzlink {
-QzDebugContext* DebugContext() { return &gContext; }
-int DebugContextStep(QzDebugContext* context) { return context ? context->Step() : 0; }
-void DebugContextEnd(QzDebugContext* context) {
-    if (context) context->End();
-}
-}  // namespace qzlink
+QzDebugContext* QzGetDebugContext() { return &gContext; }

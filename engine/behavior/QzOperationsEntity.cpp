@@ -6,8 +6,6 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObjectArray.h"
-#include "core/QzKernelLinks.h"
-#include "behavior/QzOperationLinks.h"
 #include "behavior/QzOperationsFunctions.h"
 #include "behavior/QzOperationsPrivate.h"
 
@@ -15,14 +13,11 @@ namespace qzop {
 
 namespace {
 
-using namespace qzoplink;
-
 QzObject* Entity(QzParameterIn* in) { return Obj(in, QZCID_3DENTITY); }
 
 bool WorldPosition(QzObject* e, WyVector* pos) {
     *pos = WyVector(0, 0, 0);
-    if (!EntityGetPosition) return false;
-    EntityGetPosition(e, pos, nullptr);
+    Scene().EntityGetPosition(e, pos, nullptr);
     return true;
 }
 
@@ -47,7 +42,7 @@ void FloatEntityZ(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
 }
 void FloatEntityRadius(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
-    if (e && EntityGetRadius) PutF(o, EntityGetRadius(e));
+    if (e) PutF(o, Scene().EntityGetRadius(e));
 }
 void FloatEntityDistance(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* e = Entity(a);
@@ -68,19 +63,19 @@ void VecEntityDistance(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
 // when linked to an entity, is the reference frame.
 void VecEntityPosition(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* e = Entity(a);
-    if (!e || !EntityGetPosition) return;
+    if (!e) return;
     QzObject* ref = nullptr;
     QzParameterOut* src = b->GetRealSource();
     if (Raw(b) && src && src->GetDataSize() >= 4) ref = Obj(b, QZCID_3DENTITY);
     auto* p = static_cast<WyVector*>(o->GetWriteDataPtr());
-    if (p) EntityGetPosition(e, p, ref);
+    if (p) Scene().EntityGetPosition(e, p, ref);
 }
 namespace {
 void Axis(QzParameterOut* o, QzParameterIn* a, int which) {
     QzObject* e = Entity(a);
-    if (!e || !EntityGetOrientation) return;
+    if (!e) return;
     WyVector axes[3];
-    EntityGetOrientation(e, &axes[0], &axes[1], &axes[2], nullptr);
+    Scene().EntityGetOrientation(e, &axes[0], &axes[1], &axes[2], nullptr);
     Put(o, axes[which]);
 }
 }  // namespace
@@ -92,111 +87,111 @@ void VecEntityScale(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     auto* r = static_cast<WyVector*>(o->GetWriteDataPtr());
     if (!e || !r) return;
     if (QzIsChildClassOf(e, QZCID_SPRITE3D)) {
-        if (Sprite3DGetSize) Sprite3DGetSize(e, &r->x, &r->y);
-    } else if (EntityGetScale) {
-        EntityGetScale(e, r);
+        Scene().Sprite3DGetSize(e, &r->x, &r->y);
+    } else {
+        Scene().EntityGetScale(e, r);
     }
 }
 void VecEntityCenter(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
     auto* r = static_cast<WyVector*>(o->GetWriteDataPtr());
-    if (!e || !r || !EntityGetBaryCenter) return;
+    if (!e || !r) return;
     *r = WyVector(0, 0, 0);
-    EntityGetBaryCenter(e, r);
+    Scene().EntityGetBaryCenter(e, r);
 }
 
 namespace {
-using TransformFn = void (*)(QzObject*, WyVector*, const WyVector*, QzObject*);
+using TransformFn = void (QzSceneServices::*)(QzObject*, WyVector*, const WyVector*, QzObject*);
 void TransformRow(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b, TransformFn fn) {
     QzObject* e = Entity(b);
-    if (!e || !fn) return;
+    if (!e) return;
     WyVector v = Vec(a), r(0, 0, 0);
-    fn(e, &r, &v, nullptr);
+    (Scene().*fn)(e, &r, &v, nullptr);
     Set(o, r);
 }
 }  // namespace
-void VecTransform(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { TransformRow(o, a, b, EntityTransform); }
+void VecTransform(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { TransformRow(o, a, b, &QzSceneServices::EntityTransform); }
 void VecTransformVector(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
-    TransformRow(o, a, b, EntityTransformVector);
+    TransformRow(o, a, b, &QzSceneServices::EntityTransformVector);
 }
 void VecInverseTransform(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
-    TransformRow(o, a, b, EntityInverseTransform);
+    TransformRow(o, a, b, &QzSceneServices::EntityInverseTransform);
 }
 void VecInverseTransformVector(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
-    TransformRow(o, a, b, EntityInverseTransformVector);
+    TransformRow(o, a, b, &QzSceneServices::EntityInverseTransformVector);
 }
 // Without a source the point reads as the zero vector.
 void Vec2Transform(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
-    QzObject* context = qzlink::GetRenderContext ? qzlink::GetRenderContext(0) : nullptr;
+    QzObject* context = Scene().GetRenderContext(0);
     WyVector r(0, 0, 0);
-    if (context && RenderContextTransform) {
+    if (context) {
         WyVector v = Vec(a);
-        RenderContextTransform(context, &r, &v, Entity(b));
+        Scene().RenderContextTransform(context, &r, &v, Entity(b));
     }
     Put(o, Wy2DVector(r.x, r.y));
 }
 
 void MatEntityLocal(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
-    if (!e || !EntityGetLocalMatrix) return;
+    if (!e) return;
     WyMatrix m;
-    EntityGetLocalMatrix(e, &m);
+    Scene().EntityGetLocalMatrix(e, &m);
     Set(o, m);
 }
 void MatEntityWorld(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
-    if (!e || !EntityGetWorldMatrix) return;
+    if (!e) return;
     WyMatrix m;
-    EntityGetWorldMatrix(e, &m);
+    Scene().EntityGetWorldMatrix(e, &m);
     Set(o, m);
 }
 void BoxEntity(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
     auto* r = static_cast<WyBbox*>(o->GetWriteDataPtr());
-    if (e && r && EntityGetBoundingBox) EntityGetBoundingBox(e, r, 0);
+    if (e && r) Scene().EntityGetBoundingBox(e, r, 0);
 }
 
 void BoolEntityVisible(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
-    if (e && EntityIsVisible) Put<std::int32_t>(o, EntityIsVisible(e));
+    if (e) Put<std::int32_t>(o, Scene().EntityIsVisible(e));
 }
 // The climb stops at a cycle of parents as well as at the root.
 void BoolEntityChildOf(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* e = Entity(a);
     QzObject* f = Entity(b);
-    if (!e || !f || !qzlink::EntityGetParent) return;
+    if (!e || !f) return;
     int found = 0;
-    QzObject* p = qzlink::EntityGetParent(e);
+    QzObject* p = Scene().EntityGetParent(e);
     for (int guard = 0; p && guard < 1 << 20; ++guard) {
         if (p == f) {
             found = 1;
             break;
         }
         if (p == e) break;
-        p = qzlink::EntityGetParent(p);
+        p = Scene().EntityGetParent(p);
     }
     Put<std::int32_t>(o, found);
 }
 void BoolEntityCollision(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* e = Entity(a);
     QzObject* f = Entity(b);
-    if (!e || !f || !EntityGetBoundingBox) return;
+    if (!e || !f) return;
     WyBbox x = kEmptyBox, y = kEmptyBox;
-    EntityGetBoundingBox(e, &x, 0);
-    EntityGetBoundingBox(f, &y, 0);
+    Scene().EntityGetBoundingBox(e, &x, 0);
+    Scene().EntityGetBoundingBox(f, &y, 0);
     Put<std::int32_t>(o, EndsOverlap(x, y) ? 1 : 0);
 }
 void BoolBoxEntityCollision(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     WyBbox box = Box(a);
     QzObject* e = Entity(b);
-    if (!e || !EntityGetCurrentMesh) return;
-    QzObject* mesh = EntityGetCurrentMesh(e);
-    if (!mesh || !MeshGetVertexCount || !MeshGetVertexPosition) return;
+    if (!e) return;
+    QzObject* mesh = Scene().EntityGetCurrentMesh(e);
+    if (!mesh) return;
     int hit = 0;
-    int n = MeshGetVertexCount(mesh);
+    int n = Scene().MeshGetVertexCount(mesh);
     for (int i = 0; i < n && !hit; ++i) {
         WyVector p(0, 0, 0);
-        MeshGetVertexPosition(mesh, i, &p);
+        Scene().MeshGetVertexPosition(mesh, i, &p);
         hit = box.Min.x <= p.x && p.x <= box.Max.x && box.Min.y <= p.y && p.y <= box.Max.y && box.Min.z <= p.z &&
               p.z <= box.Max.z;
     }
@@ -204,13 +199,13 @@ void BoolBoxEntityCollision(QzParameterOut* o, QzParameterIn* a, QzParameterIn* 
 }
 void BoolVectorInEntityBox(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* e = Entity(b);
-    if (!e || !EntityGetInverseWorldMatrix || !EntityGetCurrentMesh || !MeshGetLocalBox) return;
+    if (!e) return;
     WyMatrix m;
-    EntityGetInverseWorldMatrix(e, &m);
-    QzObject* mesh = EntityGetCurrentMesh(e);
+    Scene().EntityGetInverseWorldMatrix(e, &m);
+    QzObject* mesh = Scene().EntityGetCurrentMesh(e);
     if (!mesh) return;
     WyBbox box = kEmptyBox;
-    MeshGetLocalBox(mesh, &box);
+    Scene().MeshGetLocalBox(mesh, &box);
     WyVector v = Vec(a), p;
     Wy3DMultiplyMatrixVector(p, m, v);
     bool in = box.Min.x <= p.x && p.x <= box.Max.x && box.Min.y <= p.y && p.y <= box.Max.y && box.Min.z <= p.z &&
@@ -220,34 +215,34 @@ void BoolVectorInEntityBox(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b
 
 void ObjEntityParent(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
-    QzObject* p = (e && qzlink::EntityGetParent) ? qzlink::EntityGetParent(e) : nullptr;
+    QzObject* p = e ? Scene().EntityGetParent(e) : nullptr;
     PutId(o, p);
 }
 void ObjEntityCurrentMesh(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
-    QzObject* mesh = (e && EntityGetCurrentMesh) ? EntityGetCurrentMesh(e) : nullptr;
+    QzObject* mesh = e ? Scene().EntityGetCurrentMesh(e) : nullptr;
     if (mesh) PutId(o, mesh);
 }
 void ObjEntityCharacter(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
-    if (!e || !QzIsChildClassOf(e, QZCID_BODYPART) || !BodyPartGetCharacter) return;
-    QzObject* c = BodyPartGetCharacter(e);
+    if (!e || !QzIsChildClassOf(e, QZCID_BODYPART)) return;
+    QzObject* c = Scene().BodyPartGetCharacter(e);
     if (c) PutId(o, c);
 }
 void ArrayEntityChildren(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Entity(a);
     QzObjectArray* array = OutArray(o);
-    if (e && array && EntityGetChildren) EntityGetChildren(e, array);
+    if (e && array) Scene().EntityGetChildren(e, array);
 }
 void ObjEntityAnimation(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* e = Entity(a);
-    if (!e || !EntityGetAnimationCount || !EntityGetAnimation) return;
+    if (!e) return;
     std::size_t len = 0;
     const char* text = Text(b, &len);
     std::string_view part(text, len);
-    int n = EntityGetAnimationCount(e);
+    int n = Scene().EntityGetAnimationCount(e);
     for (int i = 0; i < n; ++i) {
-        QzObject* anim = EntityGetAnimation(e, i);
+        QzObject* anim = Scene().EntityGetAnimation(e, i);
         if (anim && anim->GetName() && std::string_view(anim->GetName()).find(part) != std::string_view::npos) {
             PutId(o, anim);
             return;

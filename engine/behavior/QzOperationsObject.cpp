@@ -10,20 +10,18 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzDataArray.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzInputManager.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
-#include "Qz2/QzWaveSound.h"
-#include "behavior/QzOperationLinks.h"
 #include "behavior/QzOperationsFunctions.h"
 #include "behavior/QzOperationsPrivate.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzServiceManagers.h"
 #include "sys/crtrand.h"
 #include "win/winuser.h"
 
 namespace qzop {
-
-using namespace qzoplink;
 
 int Rand() { return crt_rand(); }
 
@@ -87,10 +85,10 @@ void PutText(QzParameterOut* out, const char* text, std::size_t length) {
 void FloatEntity2dDistance(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* e = Obj(a, QZCID_2DENTITY);
     QzObject* f = Obj(b, QZCID_2DENTITY);
-    if (!e || !f || !Entity2dGetPosition) return;
+    if (!e || !f) return;
     int x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    Entity2dGetPosition(e, &x1, &y1);
-    Entity2dGetPosition(f, &x2, &y2);
+    Scene().Entity2dGetPosition(e, &x1, &y1);
+    Scene().Entity2dGetPosition(f, &x2, &y2);
     // Squares and sum in 32-bit integers, wrapping as the integer rows do.
     std::uint32_t dx = static_cast<std::uint32_t>(x1) - static_cast<std::uint32_t>(x2);
     std::uint32_t dy = static_cast<std::uint32_t>(y1) - static_cast<std::uint32_t>(y2);
@@ -100,33 +98,33 @@ void FloatEntity2dDistance(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b
 void IntEntity2dWidth(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Obj(a, QZCID_2DENTITY);
     int w = 0, h = 0;
-    if (!e || !Entity2dGetSize) return;
-    Entity2dGetSize(e, &w, &h);
+    if (!e) return;
+    Scene().Entity2dGetSize(e, &w, &h);
     PutI(o, w);
 }
 void IntEntity2dHeight(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Obj(a, QZCID_2DENTITY);
     int w = 0, h = 0;
-    if (!e || !Entity2dGetSize) return;
-    Entity2dGetSize(e, &w, &h);
+    if (!e) return;
+    Scene().Entity2dGetSize(e, &w, &h);
     PutI(o, h);
 }
 void BoolEntity2dVisible(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Obj(a, QZCID_2DENTITY);
-    if (e && Entity2dIsVisible) PutI(o, Entity2dIsVisible(e) ? 1 : 0);
+    if (e) PutI(o, Scene().Entity2dIsVisible(e) ? 1 : 0);
 }
 void Vec2Entity2dPosition(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Obj(a, QZCID_2DENTITY);
     int x = 0, y = 0;
-    if (!e || !Entity2dGetPosition) return;
-    Entity2dGetPosition(e, &x, &y);
+    if (!e) return;
+    Scene().Entity2dGetPosition(e, &x, &y);
     Put(o, Wy2DVector(static_cast<float>(x), static_cast<float>(y)));
 }
 void Vec2Entity2dSize(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* e = Obj(a, QZCID_2DENTITY);
     int w = 0, h = 0;
-    if (!e || !Entity2dGetSize) return;
-    Entity2dGetSize(e, &w, &h);
+    if (!e) return;
+    Scene().Entity2dGetSize(e, &w, &h);
     Put(o, Wy2DVector(static_cast<float>(w), static_cast<float>(h)));
 }
 
@@ -134,39 +132,39 @@ void Vec2Entity2dSize(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
 // and sprites.
 void FloatCurveLength(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* c = Obj(a, QZCID_CURVE);
-    if (c && CurveGetLength) PutF(o, CurveGetLength(c));
+    if (c) PutF(o, Scene().CurveGetLength(c));
 }
 void FloatCurve2dLength(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* c = Obj(a, QZCID_2DCURVE);
-    if (c && Curve2dGetLength) PutF(o, Curve2dGetLength(c));
+    if (c) PutF(o, Scene().Curve2dGetLength(c));
 }
 void FloatCurve2dY(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* c = Obj(a, QZCID_2DCURVE);
-    if (c && Curve2dGetY) PutF(o, Curve2dGetY(c, F(b)));
+    if (c) PutF(o, Scene().Curve2dGetY(c, F(b)));
 }
 void VecCurvePosition(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* c = Obj(b, QZCID_CURVE);
     auto* r = static_cast<WyVector*>(o->GetWriteDataPtr());
-    if (c && r && CurveGetPos) CurveGetPos(c, F(a), r, nullptr);
+    if (c && r) Scene().CurveGetPos(c, F(a), r, nullptr);
 }
 void Vec2Curve2dPosition(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* c = Obj(b, QZCID_2DCURVE);
     auto* r = static_cast<Wy2DVector*>(o->GetWriteDataPtr());
-    if (c && r && Curve2dGetPos) Curve2dGetPos(c, F(a), r);
+    if (c && r) Scene().Curve2dGetPos(c, F(a), r);
 }
 void ObjCurvePoint(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* c = Obj(a, QZCID_CURVE);
-    QzObject* p = (c && CurveGetControlPoint) ? CurveGetControlPoint(c, I(b)) : nullptr;
+    QzObject* p = c ? Scene().CurveGetControlPoint(c, I(b)) : nullptr;
     if (p) PutId(o, p);
 }
 void FloatLightRange(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* l = Obj(a, QZCID_LIGHT);
-    if (l && LightGetRange) PutF(o, LightGetRange(l));
+    if (l) PutF(o, Scene().LightGetRange(l));
 }
 void ColLight(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* l = Obj(a, QZCID_LIGHT);
-    if (!l || !LightGetColor) return;
-    std::uint32_t c = LightGetColor(l);
+    if (!l) return;
+    std::uint32_t c = Scene().LightGetColor(l);
     const float k = 0.003921569f;
     WyColor r;
     r.r = static_cast<float>((c >> 16) & 0xFF) * k;
@@ -177,100 +175,108 @@ void ColLight(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
 }
 void FloatCameraFov(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* c = Obj(a, QZCID_CAMERA);
-    if (c && CameraGetFov) PutF(o, CameraGetFov(c));
+    if (c) PutF(o, Scene().CameraGetFov(c));
 }
 void ObjCameraTarget(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* c = Obj(a, QZCID_TARGETCAMERA);
-    QzObject* t = (c && TargetCameraGetTarget) ? TargetCameraGetTarget(c) : nullptr;
+    QzObject* t = c ? Scene().TargetCameraGetTarget(c) : nullptr;
     if (t) PutId(o, t);
 }
 void ObjLightTarget(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* l = Obj(a, QZCID_TARGETLIGHT);
-    QzObject* t = (l && TargetLightGetTarget) ? TargetLightGetTarget(l) : nullptr;
+    QzObject* t = l ? Scene().TargetLightGetTarget(l) : nullptr;
     if (t) PutId(o, t);
 }
 namespace {
-void MaterialColor(QzParameterOut* o, QzParameterIn* a, void (*fn)(QzObject*, WyColor*)) {
+void MaterialColor(QzParameterOut* o, QzParameterIn* a, void (QzSceneServices::*fn)(QzObject*, WyColor*)) {
     QzObject* m = Obj(a, QZCID_MATERIAL);
     auto* r = static_cast<WyColor*>(o->GetWriteDataPtr());
-    if (m && r && fn) fn(m, r);
+    if (m && r) (Scene().*fn)(m, r);
 }
 }  // namespace
-void ColMaterialDiffuse(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { MaterialColor(o, a, MaterialGetDiffuse); }
-void ColMaterialAmbient(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { MaterialColor(o, a, MaterialGetAmbient); }
-void ColMaterialSpecular(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { MaterialColor(o, a, MaterialGetSpecular); }
-void ColMaterialEmissive(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { MaterialColor(o, a, MaterialGetEmissive); }
+void ColMaterialDiffuse(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
+    MaterialColor(o, a, &QzSceneServices::MaterialGetDiffuse);
+}
+void ColMaterialAmbient(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
+    MaterialColor(o, a, &QzSceneServices::MaterialGetAmbient);
+}
+void ColMaterialSpecular(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
+    MaterialColor(o, a, &QzSceneServices::MaterialGetSpecular);
+}
+void ColMaterialEmissive(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
+    MaterialColor(o, a, &QzSceneServices::MaterialGetEmissive);
+}
 void BoxMesh(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* m = Obj(a, QZCID_MESH);
     auto* r = static_cast<WyBbox*>(o->GetWriteDataPtr());
-    if (m && r && MeshGetLocalBox) MeshGetLocalBox(m, r);
+    if (m && r) Scene().MeshGetLocalBox(m, r);
 }
 void ArrayMeshMaterials(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* m = Obj(a, QZCID_MESH);
     QzObjectArray* array = OutArray(o);
-    if (m && array && MeshComputeMaterialList) MeshComputeMaterialList(m, array);
+    if (m && array) Scene().MeshComputeMaterialList(m, array);
 }
 void FloatAnimationLength(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* an = Obj(a, QZCID_ANIMATION);
-    if (an && AnimationGetLength) PutF(o, AnimationGetLength(an));
+    if (an) PutF(o, Scene().AnimationGetLength(an));
 }
 void FloatWavePitch(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* s = Obj(a, QZCID_WAVESOUND);
-    if (s) PutF(o, static_cast<QzWaveSound*>(s)->GetPitch());
+    if (s) PutF(o, QzGetServiceManagers().WaveSoundGetPitch(s));
 }
 void FloatWaveVolume(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* s = Obj(a, QZCID_WAVESOUND);
-    if (s) PutF(o, static_cast<QzWaveSound*>(s)->GetGain());
+    if (s) PutF(o, QzGetServiceManagers().WaveSoundGetGain(s));
 }
 void IntTextureWidth(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* t = Obj(a, QZCID_TEXTURE);
-    if (t && TextureGetWidth) PutI(o, TextureGetWidth(t));
+    if (t) PutI(o, Scene().TextureGetWidth(t));
 }
 void IntTextureHeight(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* t = Obj(a, QZCID_TEXTURE);
-    if (t && TextureGetHeight) PutI(o, TextureGetHeight(t));
+    if (t) PutI(o, Scene().TextureGetHeight(t));
 }
 void IntTextureSlots(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* t = Obj(a, QZCID_TEXTURE);
-    if (t && TextureGetSlotCount) PutI(o, TextureGetSlotCount(t));
+    if (t) PutI(o, Scene().TextureGetSlotCount(t));
 }
 void IntSpriteSlots(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* s = Obj(a, QZCID_SPRITE);
-    if (s && SpriteGetSlotCount) PutI(o, SpriteGetSlotCount(s));
+    if (s) PutI(o, Scene().SpriteGetSlotCount(s));
 }
 
 // Characters and body parts.
 void ObjCharacterRoot(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* c = Obj(a, QZCID_CHARACTER);
-    QzObject* r = (c && CharacterGetRootBodyPart) ? CharacterGetRootBodyPart(c) : nullptr;
+    QzObject* r = c ? Scene().CharacterGetRootBodyPart(c) : nullptr;
     if (r) PutId(o, r);
 }
 void ArrayCharacterBodyParts(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* c = Obj(a, QZCID_CHARACTER);
     QzObjectArray* array = OutArray(o);
-    if (!c || !array || !CharacterGetBodyPartCount || !CharacterGetBodyPart) return;
+    if (!c || !array) return;
     array->Clear();
-    int n = CharacterGetBodyPartCount(c);
+    int n = Scene().CharacterGetBodyPartCount(c);
     for (int i = 0; i < n; ++i)
-        if (QzObject* p = CharacterGetBodyPart(c, i)) array->InsertRear(p);
+        if (QzObject* p = Scene().CharacterGetBodyPart(c, i)) array->InsertRear(p);
 }
 void ArrayCharacterAnimations(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* c = Obj(a, QZCID_CHARACTER);
     QzObjectArray* array = OutArray(o);
-    if (!c || !array || !CharacterGetAnimationCount || !CharacterGetAnimation) return;
+    if (!c || !array) return;
     array->Clear();
-    int n = CharacterGetAnimationCount(c);
+    int n = Scene().CharacterGetAnimationCount(c);
     for (int i = 0; i < n; ++i)
-        if (QzObject* p = CharacterGetAnimation(c, i)) array->InsertRear(p);
+        if (QzObject* p = Scene().CharacterGetAnimation(c, i)) array->InsertRear(p);
 }
 void ObjCharacterAnimation(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* c = Obj(a, QZCID_CHARACTER);
-    if (!c || !CharacterGetAnimationCount || !CharacterGetAnimation) return;
+    if (!c) return;
     std::size_t len = 0;
     const char* text = Text(b, &len);
-    int n = CharacterGetAnimationCount(c);
+    int n = Scene().CharacterGetAnimationCount(c);
     for (int i = 0; i < n; ++i) {
-        QzObject* an = CharacterGetAnimation(c, i);
+        QzObject* an = Scene().CharacterGetAnimation(c, i);
         if (an && Contains(an->GetName(), std::string_view(text, len))) {
             PutId(o, an);
             return;
@@ -279,12 +285,12 @@ void ObjCharacterAnimation(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b
 }
 void ObjCharacterBodyPart(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* c = Obj(a, QZCID_CHARACTER);
-    if (!c || !Raw(b) || !CharacterGetBodyPartCount || !CharacterGetBodyPart) return;
+    if (!c || !Raw(b)) return;
     std::size_t len = 0;
     const char* text = Text(b, &len);
-    int n = CharacterGetBodyPartCount(c);
+    int n = Scene().CharacterGetBodyPartCount(c);
     for (int i = 0; i < n; ++i) {
-        QzObject* p = CharacterGetBodyPart(c, i);
+        QzObject* p = Scene().CharacterGetBodyPart(c, i);
         if (p && Contains(p->GetName(), std::string_view(text, len))) {
             PutId(o, p);
             return;
@@ -295,8 +301,8 @@ void BoolBodyPartOf(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* p = Obj(a);
     QzObject* c = Obj(b);
     if (!p || !c) return;
-    bool of = p->GetClassID() == QZCID_BODYPART && c->GetClassID() == QZCID_CHARACTER && BodyPartGetCharacter &&
-              BodyPartGetCharacter(p) == c;
+    bool of = p->GetClassID() == QZCID_BODYPART && c->GetClassID() == QZCID_CHARACTER &&
+              Scene().BodyPartGetCharacter(p) == c;
     PutI(o, of ? 1 : 0);
 }
 
@@ -351,16 +357,16 @@ void ObjByName(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
 }
 void IntGroupCount(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* g = Obj(a, QZCID_GROUP);
-    if (g && GroupGetObjectCount) PutI(o, GroupGetObjectCount(g));
+    if (g) PutI(o, static_cast<QzGroup*>(g)->GetObjectCount());
 }
 void ObjGroupElement(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* g = Obj(a, QZCID_GROUP);
-    QzObject* x = (g && GroupGetObjectA) ? GroupGetObjectA(g, I(b)) : nullptr;
+    QzObject* x = g ? static_cast<QzGroup*>(g)->GetObjectA(I(b)) : nullptr;
     if (x) PutId(o, x);
 }
 void IntDataArrayCount(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* d = Obj(a, QZCID_DATAARRAY);
-    if (d && DataArrayGetLineCount) PutI(o, DataArrayGetLineCount(d));
+    if (d) PutI(o, static_cast<QzDataArray*>(d)->GetLineCount());
 }
 void IntObjectArrayCount(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObjectArray* array = Array(a);
@@ -426,20 +432,14 @@ void StringAdd(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
 // A text sprite without a text leaves the output unchanged.
 void StringSpriteText(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     QzObject* s = Obj(a, QZCID_SPRITETEXT);
-    const char* text = (s && SpriteTextGetText) ? SpriteTextGetText(s) : nullptr;
+    const char* text = s ? Scene().SpriteTextGetText(s) : nullptr;
     if (text) PutText(o, text, std::strlen(text));
 }
 
 // Mouse, screen and render contexts.
 namespace {
-QzObject* Context0() { return qzlink::GetRenderContext ? qzlink::GetRenderContext(0) : nullptr; }
-bool Mouse(QzPOINT* pos) {
-    QzInputManager* input = QzGetInputManager();
-    if (!input) return false;
-    *pos = QzPOINT{0, 0};
-    input->GetMousePosition(pos);
-    return true;
-}
+QzObject* Context0() { return Scene().GetRenderContext(0); }
+bool Mouse(QzPOINT* pos) { return QzGetServiceManagers().InputGetMousePosition(pos); }
 }  // namespace
 void IntMouseX(QzParameterOut* o, QzParameterIn*, QzParameterIn*) {
     QzPOINT p;
@@ -456,35 +456,35 @@ void Vec2Mouse(QzParameterOut* o, QzParameterIn*, QzParameterIn*) {
 // Without a render context the output keeps its value.
 void Vec2ScreenOrigin(QzParameterOut* o, QzParameterIn*, QzParameterIn*) {
     QzObject* c = Context0();
-    if (!c || !RenderContextGetWindowHandle) return;
+    if (!c) return;
     RECT r{};
-    if (!GetWindowRect(RenderContextGetWindowHandle(c), &r)) return;
+    if (!GetWindowRect(Scene().RenderContextGetWindowHandle(c), &r)) return;
     Put(o, Wy2DVector(static_cast<float>(r.left), static_cast<float>(r.top)));
 }
 void IntScreenWidth(QzParameterOut* o, QzParameterIn*, QzParameterIn*) {
     QzObject* c = Context0();
-    PutI(o, (c && RenderContextGetWidth) ? RenderContextGetWidth(c) : 0);
+    PutI(o, c ? Scene().RenderContextGetWidth(c) : 0);
 }
 void IntScreenHeight(QzParameterOut* o, QzParameterIn*, QzParameterIn*) {
     QzObject* c = Context0();
-    PutI(o, (c && RenderContextGetHeight) ? RenderContextGetHeight(c) : 0);
+    PutI(o, c ? Scene().RenderContextGetHeight(c) : 0);
 }
 
 namespace {
 void Pick(QzParameterOut* o, int x, int y) {
-    int n = qzlink::RenderContextCount ? qzlink::RenderContextCount() : 0;
+    int n = Scene().RenderContextCount();
     POINT pt{x, y};
     HWND w = WindowFromPoint(pt);
     QzObject* context = nullptr;
-    for (int i = 0; i < n && !context && w && RenderContextGetWindowHandle; ++i) {
-        QzObject* c = qzlink::GetRenderContext ? qzlink::GetRenderContext(i) : nullptr;
-        if (c && RenderContextGetWindowHandle(c) == w) context = c;
+    for (int i = 0; i < n && !context && w; ++i) {
+        QzObject* c = Scene().GetRenderContext(i);
+        if (c && Scene().RenderContextGetWindowHandle(c) == w) context = c;
     }
     PutI(o, 0);
     if (w) MapWindowPoints(nullptr, w, &pt, 1);
-    if (!context || !RenderContextPick) return;
+    if (!context) return;
     QZ_ID entity2d = 0;
-    QzObject* picked = RenderContextPick(context, pt.x, pt.y, &entity2d);
+    QzObject* picked = Scene().RenderContextPick(context, pt.x, pt.y, &entity2d);
     QZ_CLASSID cid = QzGetParameterManager()->TypeToClassID(o->GetType());
     if (cid && QzIsChildClassOf(cid, QZCID_2DENTITY))
         PutI(o, static_cast<std::int32_t>(entity2d));

@@ -15,10 +15,15 @@
 #include "WyColor.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "core/QzSceneServices.h"
 
 class QzObjectArray;
 
 namespace qzop {
+
+// The scene layer, which answers the rows on scene objects and render
+// contexts.
+inline QzSceneServices& Scene() { return QzGetSceneServices(); }
 
 // Built-in parameter types named by the rows.
 inline constexpr QzGUID T_NULL{0x1CB10760, 0x419F50C5};

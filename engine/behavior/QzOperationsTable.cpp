@@ -5,7 +5,7 @@
 #include "Qz2/QzTimeManager.h"
 #include "behavior/QzOperationsFunctions.h"
 #include "behavior/QzOperationsPrivate.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzKernelPrivate.h"
 
 namespace qzop {
 
@@ -162,7 +162,7 @@ inline constexpr QzGUID kFrameScaledOperation{0x68EC3C11, 0x41F36A69};
 // Scales a value by the duration of the last frame, in seconds.
 float FrameSeconds() {
     QzTimeManager* time = QzGetTimeManager();
-    if (!time || !QzLinked(&QzTimeManager::GetLastDeltaTime)) return 0.0f;
+    if (!time) return 0.0f;
     return static_cast<float>(time->GetLastDeltaTime()) * 0.001f;
 }
 void FloatFrameScaled(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { Put<float>(o, F(a) * FrameSeconds()); }

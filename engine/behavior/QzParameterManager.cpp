@@ -12,7 +12,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
 #include "behavior/QzParameterTypesPrivate.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzKernelPrivate.h"
 
 // Constant-initialised, so the library's start-up registrations find it
 // whatever the order of the translation units' constructors.

@@ -6,14 +6,16 @@
 #include <new>
 #include <string>
 
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzStateChunk.h"
-#include "behavior/QzParameterLinks.h"
 #include "behavior/QzParameterPrivate.h"
 
 namespace {
@@ -186,11 +188,11 @@ QZ_ID QzParameterOut::MyselfId() const {
     QzObject* owner = QzGetObject(owner_);
     if (!owner) return 0;
     QZ_CLASSID cid = owner->GetClassID();
-    if (cid == QZCID_BEHAVIOR) return qzparamlink::BehaviorGetOwnerId ? qzparamlink::BehaviorGetOwnerId(owner) : 0;
+    if (cid == QZCID_BEHAVIOR) return static_cast<QzBehavior*>(owner)->GetOwnerID();
     if (cid == QZCID_PARAMETEROPERATION) {
         QzObject* holder = static_cast<QzParameterOperation*>(owner)->GetOwner();
         if (holder && holder->GetClassID() == QZCID_BEHAVIOR)
-            return qzparamlink::BehaviorGetOwnerId ? qzparamlink::BehaviorGetOwnerId(holder) : 0;
+            return static_cast<QzBehavior*>(holder)->GetOwnerID();
         return 0;
     }
     return owner->GetID();
@@ -529,9 +531,9 @@ QZERROR QzParameterOut::ReadValueBlock(QzStateChunk* chunk, bool file) {
             std::string name = (bytes && size > 0) ? std::string(bytes, strnlen(bytes, static_cast<std::size_t>(size))) : "";
             std::int32_t v = 0;
             if (stored == QZPARAM_OLDMESSAGE)
-                v = qzparamlink::MessageAddType ? qzparamlink::MessageAddType(name.c_str()) : 0;
+                v = QzGetMessageManager()->AddMessageType(name.c_str());
             else
-                v = qzparamlink::AttributeGetTypeByName ? qzparamlink::AttributeGetTypeByName(name.c_str()) : 0;
+                v = QzGetAttributeManager()->GetAttributeTypeByName(name.c_str());
             SetValue(&v, sizeof v);
         } else if (t->TypeFlags & QZ_PARAMTYPE_VARSIZE) {
             SetValue(bytes, size);

@@ -7,15 +7,18 @@
 #include <vector>
 #include <strings.h>
 
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
-#include "behavior/QzParameterLinks.h"
 #include "behavior/QzParameterTypesPrivate.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzKernelPrivate.h"
+#include "core/QzSceneServices.h"
+#include "core/QzServiceManagers.h"
 #include "win/winuser.h"
 
 namespace {
@@ -242,7 +245,7 @@ int KeyString(QzParameterOut* p, char* text, int mode) {
         return 0;
     }
     if (!text) return 0;
-    int named = qzparamlink::InputGetKeyName ? qzparamlink::InputGetKeyName(ValueOf<std::int32_t>(p), text) : 0;
+    int named = QzGetServiceManagers().InputGetKeyName(ValueOf<std::int32_t>(p), text);
     if (named <= 0) std::strcpy(text, "None");
     return static_cast<int>(std::strlen(text) + 1);
 }
@@ -266,11 +269,11 @@ int AttributeString(QzParameterOut* p, char* text, int mode) {
     if (!p) return 0;
     if (mode == QZ_PARAMFROMTEXT) {
         if (!text) return 0;
-        std::int32_t v = qzparamlink::AttributeGetTypeByName ? qzparamlink::AttributeGetTypeByName(text) : 0;
+        std::int32_t v = QzGetAttributeManager()->GetAttributeTypeByName(text);
         p->SetValue(&v, sizeof v);
         return 0;
     }
-    const char* name = qzparamlink::AttributeGetNameByType ? qzparamlink::AttributeGetNameByType(ValueOf<std::int32_t>(p)) : nullptr;
+    const char* name = QzGetAttributeManager()->GetAttributeNameByType(ValueOf<std::int32_t>(p));
     return name ? Answer(name, text) : 0;
 }
 
@@ -278,11 +281,11 @@ int MessageString(QzParameterOut* p, char* text, int mode) {
     if (!p) return 0;
     if (mode == QZ_PARAMFROMTEXT) {
         if (!text) return 0;
-        std::int32_t v = qzparamlink::MessageAddType ? qzparamlink::MessageAddType(text) : 0;
+        std::int32_t v = QzGetMessageManager()->AddMessageType(text);
         p->SetValue(&v, sizeof v);
         return 0;
     }
-    const char* name = qzparamlink::MessageGetTypeName ? qzparamlink::MessageGetTypeName(ValueOf<std::int32_t>(p)) : nullptr;
+    const char* name = QzGetMessageManager()->GetMessageTypeName(ValueOf<std::int32_t>(p));
     return name ? Answer(name, text) : 0;
 }
 
@@ -358,7 +361,7 @@ void ObjectArraySaveLoad(QzParameterOut* p, QzStateChunk** chunk, int mode) {
 
 QZERROR Curve2dCreate(QzParameterOut* p) {
     if (!p) return QZERR_INVALIDPARAMETER;
-    QzObject* curve = qzparamlink::Create2dCurve ? qzparamlink::Create2dCurve(nullptr) : nullptr;
+    QzObject* curve = QzGetSceneServices().Create2dCurve(nullptr);
     if (!curve) return QZERR_OUTOFMEMORY;
     QZ_ID id = curve->GetID();
     void* data = p->GetWriteDataPtr();

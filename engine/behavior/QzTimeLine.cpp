@@ -6,14 +6,15 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTimeManager.h"
-#include "behavior/QzTimeLinks.h"
 
 namespace {
 
@@ -30,13 +31,13 @@ int WholeMs(float ms) {
 void ActivateInCurrentScene(QZ_ID script) {
     QzScene* scene = QzGetCurrentScene();
     QzObject* object = QzGetObject(script);
-    if (scene && object && qzlink::SceneActivate) qzlink::SceneActivate(scene, object, 1);
+    if (scene && object) scene->Activate(object, 1);
 }
 
 void DeActivateInCurrentScene(QZ_ID script) {
     QzScene* scene = QzGetCurrentScene();
     QzObject* object = QzGetObject(script);
-    if (scene && object && qzlink::SceneDeActivate) qzlink::SceneDeActivate(scene, object);
+    if (scene && object) scene->DeActivate(object);
 }
 
 // A loop parameter's value read as an int: 0 when it is gone or is not an
@@ -178,8 +179,8 @@ int BlockingScriptTimeEvent::Process(float* relativeClock, float* absoluteCurren
     if (script) {
         if (!QzIsChildClassOf(script->GetClassID(), QZCID_BEHAVIOR))
             finished = true;  // nothing that could ever end: do not wait on it
-        else if (qzlink::BehaviorIsActive)
-            finished = qzlink::BehaviorIsActive(script) == 0;
+        else
+            finished = static_cast<QzBehavior*>(script)->IsActive() == 0;
     }
     if (finished) {
         *relativeClock = 0.0f;

@@ -11,11 +11,11 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTimeLine.h"
-#include "behavior/QzTimeLinks.h"
 
 namespace {
 
@@ -423,7 +423,7 @@ QZERROR QzTimeManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor*, int) {
             sceneId = scene->GetID();
         } else {
             QzLevel* level = QzGetCurrentLevel();
-            QzScene* levelScene = (level && qzlink::LevelGetLevelScene) ? qzlink::LevelGetLevelScene(level) : nullptr;
+            QzScene* levelScene = level ? level->GetLevelScene() : nullptr;
             if (!level) break;
             sceneId = levelScene ? levelScene->GetID() : 0;
         }

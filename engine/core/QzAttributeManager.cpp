@@ -15,8 +15,6 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
-#include "behavior/QzParameterLinks.h"
-#include "core/QzLevelLinks.h"
 
 namespace {
 constexpr QzGUID kOldMessageGuid{0x213661CC, 0x7D1A2D54};
@@ -535,24 +533,4 @@ void QzAttributeManager::Remap(QzStateChunk* chunk, bool state) {
         }
     }
     chunk->SeekIdentifier(kAttributeBlockId);
-}
-
-// Link points of the parameters into the type table.
-int qzparamlink::AttributeGetTypeByName(const char* name) {
-    return QzGetAttributeManager()->GetAttributeTypeByName(name);
-}
-const char* qzparamlink::AttributeGetNameByType(int type) {
-    return QzGetAttributeManager()->GetAttributeNameByType(type);
-}
-
-// Link points of levels and scenes into the scene lists.
-void qzscenelink::AttributeRebuildSceneLists(QzScene* scene) { QzGetAttributeManager()->RebuildSceneLists(scene); }
-void qzscenelink::AttributeAddObjectToSceneLists(QzBeObject* object, QzScene* scene) {
-    QzGetAttributeManager()->AddObjectToSceneLists(object, scene);
-}
-void qzscenelink::AttributeRemoveObjectFromSceneLists(QzBeObject* object, QzScene* scene) {
-    QzGetAttributeManager()->RemoveObjectFromSceneLists(object, scene);
-}
-void qzscenelink::AttributeRemapStateChunkTypes(QzStateChunk* chunk) {
-    QzGetAttributeManager()->RemapStateChunkTypes(chunk);
 }

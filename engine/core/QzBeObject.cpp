@@ -19,7 +19,6 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "core/QzFileLinks.h"
 
 namespace {
 std::uint32_t gClassMask[8] = {};
@@ -579,28 +578,6 @@ QZERROR QzBeObject::ReadState(QzStateChunk* chunk) {
     QzObjectAttributes::ReadStateBlock(this, chunk);
     return QZ_OK;
 }
-
-// ---- links for the file reader ----
-
-namespace qzfilelink {
-std::uint32_t BeObjectGetFlags(QzObject* object) {
-    return object ? static_cast<QzBeObject*>(object)->GetBeObjectFlags() : 0;
-}
-int BeObjectFixBehaviorLists(QzObject* object) {
-    return object ? static_cast<QzBeObject*>(object)->FixBehaviorLists() : 0;
-}
-std::uint32_t BehaviorGetFlags(QzObject* behavior) {
-    return behavior ? static_cast<QzBehavior*>(behavior)->GetFlags() : 0;
-}
-std::uint32_t BehaviorGetType(QzObject* behavior) {
-    return behavior ? static_cast<QzBehavior*>(behavior)->GetType() : 0;
-}
-void BehaviorSaveCallback(QzObject* object, int message, std::uint32_t maskBit) {
-    auto* b = static_cast<QzBehavior*>(object);
-    if (!b || !b->GetOwnerID() || !(b->GetCallbackMask() & maskBit) || !b->GetCallbackFunction()) return;
-    b->CallCallbackFunction(message, nullptr);
-}
-}  // namespace qzfilelink
 
 // ---- joining and leaving scenes ----
 

@@ -13,7 +13,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzKernelPrivate.h"
 #include "sys/module.h"
 
 namespace {

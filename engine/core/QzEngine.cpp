@@ -6,19 +6,25 @@
 #include <cstring>
 #include <ctime>
 
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzClassTable.h"
-#include "Qz2/QzInputManager.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzSynchro.h"
 #include "Qz2/QzTimeManager.h"
 #include "WyImage.h"
 #include "WyProcessor.h"
 #include "core/QzClassTableBuild.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzKernelPrivate.h"
+#include "core/QzSceneServices.h"
+#include "core/QzServiceManagers.h"
 #include "core/QzSettingsPrivate.h"
 #include "sys/clock.h"
 #include "sys/crtrand.h"
@@ -76,16 +82,16 @@ QZERROR QzInitialize() {
     std::uint32_t low = static_cast<std::uint32_t>(frequency.QuadPart);
     gEngine.factor = low ? 1.0f / static_cast<float>(low) : 0.0f;
     QzBuildClassTable();
-    if (QzRegisterBuiltInParameterTypes) QzRegisterBuiltInParameterTypes();
-    if (QzRegisterBuiltInEnums) QzRegisterBuiltInEnums();
-    if (RegisterBuiltInOperations) RegisterBuiltInOperations();
+    QzRegisterBuiltInParameterTypes();
+    QzRegisterBuiltInEnums();
+    RegisterBuiltInOperations();
     GetProcessorType();
     return QZ_OK;
 }
 
 void QzShutdown() {
     QzUnbindRenderEngine();
-    if (QzFreeEnumDeclarations) QzFreeEnumDeclarations();
+    QzFreeEnumDeclarations();
     ClearManagerRegistry();
     QzFreeClassTable();
     QzShutdownSettings();
@@ -141,7 +147,7 @@ QZERROR QzInit(void* mainWindow, int renderEngine, std::uint32_t startOptions) {
 
     gEngine.startOptions = startOptions;
     gEngine.mainWindow = mainWindow;
-    if (!(startOptions & QZSTART_NODIRECTINPUT) && QzLinked(&QzInputManager::Init)) QzGetInputManager()->Init(mainWindow);
+    if (!(startOptions & QZSTART_NODIRECTINPUT)) QzGetServiceManagers().InputInit(mainWindow);
 
     std::memset(QzGetCurrentStats(), 0, sizeof(QzStats));
     gEngine.startCounter = QzReadCounter();
@@ -159,24 +165,24 @@ QZERROR QzEnd() {
     QzGetObjectManager()->DeleteAllObjects();
     if (auto deleteAll = QzRenderFn<PFN_Wy3DDeleteAllObjects>(QZRF_Wy3DDeleteAllObjects)) deleteAll(0);
     QzExecuteManagersOnQzEnd();
-    if (QzFreeEnumDeclarations) QzFreeEnumDeclarations();
-    if (QzRebuildBuiltInEnumDeclarations) QzRebuildBuiltInEnumDeclarations();
-    if (QzUnloadBehaviorDlls) QzUnloadBehaviorDlls();
-    if (QzEmptyObjectDeclarations) QzEmptyObjectDeclarations();
+    QzFreeEnumDeclarations();
+    QzRebuildBuiltInEnumDeclarations();
+    QzUnloadBehaviorDlls();
+    QzEmptyObjectDeclarations();
     return QZ_OK;
 }
 
 QZERROR QzClearAll() {
     QzExecuteManagersPreClearAll();
-    if (qzlink::RenderManagerClearAll) qzlink::RenderManagerClearAll();
+    QzGetSceneServices().RenderManagerClearAll();
     QzGetObjectManager()->ClearAll();
     gEngine.currentLevel = 0;
     // Without a started engine there is no render engine to clear.
     if (gEngine.initialised)
         if (auto clearAll = QzRenderFn<PFN_Wy3DClearAll>(QZRF_Wy3DClearAll)) clearAll();
-    if (QzForgetDeclarationPrototypes) QzForgetDeclarationPrototypes();
+    QzForgetDeclarationPrototypes();
     QzExecuteManagersPostClearAll();
-    if (QzReRegisterBehaviorDllTypes) QzReRegisterBehaviorDllTypes();
+    QzReRegisterBehaviorDllTypes();
     return QZ_OK;
 }
 
@@ -186,7 +192,7 @@ QZERROR QzPlay() {
     gEngine.playing = 1;
     if (!gEngine.reset) return QZ_OK;
     QzLevel* level = QzGetCurrentLevel();
-    if (level && qzlink::LevelStartPlay) qzlink::LevelStartPlay(level);
+    if (level) level->ActivateAllScripts();
     gEngine.reset = 0;
     return level ? QZ_OK : QZERR_NOCURRENTLEVEL;
 }
@@ -201,23 +207,26 @@ QZERROR QzPause() {
 
 QZERROR QzReset() {
     QzExecuteManagersOnQzReset();
-    if (QzLinked(&QzMessageManager::FlushWaiting)) QzGetMessageManager()->FlushWaiting();
+    QzGetMessageManager()->FlushWaiting();
     gEngine.playing = 0;
     gEngine.reset = 1;
     QzLevel* level = QzGetCurrentLevel();
     if (!level) return QZERR_NOCURRENTLEVEL;
-    if (qzlink::LevelCallBehaviorCallbacks) qzlink::LevelCallBehaviorCallbacks(level, 9, 0x1000);
-    if (qzlink::CharacterFlushSecondaryAnimations)
-        ForEachOfClass(QZCID_CHARACTER, [](QzObject* o) { qzlink::CharacterFlushSecondaryAnimations(o); });
-    if (qzlink::SynchroObjectReset)
-        ForEachOfClass(QZCID_SYNCHROOBJECT, [](QzObject* o) { qzlink::SynchroObjectReset(o); });
-    if (qzlink::CriticalSectionReset)
-        ForEachOfClass(QZCID_CRITICALSECTION, [](QzObject* o) { qzlink::CriticalSectionReset(o); });
-    if (qzlink::StateObjectReset)
-        ForEachOfClass(QZCID_STATEOBJECT, [](QzObject* o) { qzlink::StateObjectReset(o); });
-    if (qzlink::LevelSetNextActiveScene) qzlink::LevelSetNextActiveScene(level, nullptr, 1, 1);
-    if (QzScene* scene = QzGetCurrentScene())
-        if (qzlink::SceneResetObjects) qzlink::SceneResetObjects(scene);
+    level->CallBehaviorCallbacks(QZCB_RESET, QZCBMASK_RESET);
+    ForEachOfClass(QZCID_CHARACTER, [](QzObject* o) { QzGetSceneServices().CharacterFlushSecondaryAnimations(o); });
+    // Only objects of the class itself: a class derived from it keeps its
+    // own state across a reset.
+    ForEachOfClass(QZCID_SYNCHROOBJECT, [](QzObject* o) {
+        if (o->GetClassID() == QZCID_SYNCHROOBJECT) static_cast<QzSynchroObject*>(o)->Reset();
+    });
+    ForEachOfClass(QZCID_CRITICALSECTION, [](QzObject* o) {
+        if (o->GetClassID() == QZCID_CRITICALSECTION) static_cast<QzCriticalSectionObject*>(o)->Reset();
+    });
+    ForEachOfClass(QZCID_STATEOBJECT, [](QzObject* o) {
+        if (o->GetClassID() == QZCID_STATEOBJECT) static_cast<QzStateObject*>(o)->LeaveState();
+    });
+    level->SetNextActiveScene(nullptr, 1, 1);
+    if (QzScene* scene = QzGetCurrentScene()) scene->ResetObjects();
     return QZ_OK;
 }
 
@@ -228,37 +237,30 @@ int QzIsInitialized() { return gEngine.initialised; }
 QZERROR QzProcess() {
     if (!gEngine.playing) return QZ_OK;
     QzExecuteManagersPreProcess();
-    if (QzLevel* level = QzGetCurrentLevel())
-        if (qzlink::LevelPreProcess) qzlink::LevelPreProcess(level);
-    if (QzLinked(&QzBehaviorManager::Execute) && QzLinked(&QzTimeManager::GetLastDeltaTime))
-        QzGetBehaviorManager()->Execute(static_cast<int>(QzGetTimeManager()->GetLastDeltaTime()));
+    if (QzLevel* level = QzGetCurrentLevel()) level->PreProcess();
+    QzGetBehaviorManager()->Execute(static_cast<int>(QzGetTimeManager()->GetLastDeltaTime()));
     QzExecuteManagersPostProcess();
     return QZ_OK;
 }
 
 QZERROR QzProcessDebugStart(float deltaTime) {
     QzExecuteManagersPreProcess();
-    if (QzLevel* level = QzGetCurrentLevel())
-        if (qzlink::LevelPreProcess) qzlink::LevelPreProcess(level);
-    if (QzLinked(&QzBehaviorManager::StartDebugFrame)) QzGetBehaviorManager()->StartDebugFrame(static_cast<int>(deltaTime));
+    if (QzLevel* level = QzGetCurrentLevel()) level->PreProcess();
+    QzGetBehaviorManager()->StartDebugFrame(static_cast<int>(deltaTime));
     return QZ_OK;
 }
 
 int QzProcessDebugStep() {
     if (!gEngine.playing) return 0;
-    QzDebugContext* context = QzGetDebugContext();
-    return (context && qzlink::DebugContextStep) ? qzlink::DebugContextStep(context) : 0;
+    return QzGetDebugContext()->Step();
 }
 
 QZERROR QzProcessDebugEnd() {
-    if (QzLinked(&QzMessageManager::Process)) QzGetMessageManager()->Process();
-    QzDebugContext* context = QzGetDebugContext();
-    if (context && qzlink::DebugContextEnd) qzlink::DebugContextEnd(context);
+    QzGetMessageManager()->Process();
+    QzGetDebugContext()->End();
     QzExecuteManagersPostProcess();
     return QZ_OK;
 }
-
-QzDebugContext* QzGetDebugContext() { return qzlink::DebugContext ? qzlink::DebugContext() : nullptr; }
 
 void QzSetInterfaceMode(int mode) { gEngine.interfaceMode = mode; }
 int QzGetInterfaceMode() { return gEngine.interfaceMode; }
@@ -276,7 +278,7 @@ void QzSetCurrentLevel(QzLevel* level) { gEngine.currentLevel = level ? AsObject
 
 QzScene* QzGetCurrentScene() {
     QzLevel* level = QzGetCurrentLevel();
-    return (level && qzlink::LevelGetCurrentScene) ? qzlink::LevelGetCurrentScene(level) : nullptr;
+    return level ? level->GetCurrentScene() : nullptr;
 }
 
 std::intptr_t QzSendHostMessage(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam) {

@@ -16,7 +16,10 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
-#include "core/QzFileLinks.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzPlugin.h"
+#include "core/QzSceneServices.h"
 #include "sys/debugout.h"
 #include "sys/files.h"
 #include "sys/guard.h"
@@ -55,8 +58,8 @@ char* CopyText(const char* text) {
 }
 
 void ResetLoadModes() {
-  if (QzSetAutomaticLoadMode) QzSetAutomaticLoadMode(-1, -1, -1, -1);
-  if (QzSetUserLoadCallback) QzSetUserLoadCallback(nullptr, nullptr);
+  QzSetAutomaticLoadMode(-1, -1, -1, -1);
+  QzSetUserLoadCallback(nullptr, nullptr);
 }
 
 // Calls `f` with hardware faults and C++ exceptions caught; answers 0 when
@@ -74,14 +77,18 @@ unsigned Protected(F&& f) {
   return code ? code : (threw ? 1u : 0u);
 }
 
+// Calls `message` on every behavior that has an owner, `maskBit` in its
+// callback mask and a callback function.
 void BehaviorCallbacks(int message, std::uint32_t maskBit) {
-  if (!qzfilelink::BehaviorSaveCallback) return;
   int count = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
   QZ_ID* ids = QzGetObjectsListByClassID(QZCID_BEHAVIOR);
   if (!ids) return;
   std::vector<QZ_ID> list(ids, ids + count);
-  for (QZ_ID id : list)
-    if (QzObject* behavior = QzGetObject(id)) qzfilelink::BehaviorSaveCallback(behavior, message, maskBit);
+  for (QZ_ID id : list) {
+    auto* b = static_cast<QzBehavior*>(QzGetObject(id));
+    if (!b || !b->GetOwnerID() || !(b->GetCallbackMask() & maskBit) || !b->GetCallbackFunction()) continue;
+    b->CallCallbackFunction(message, nullptr);
+  }
 }
 
 void FreeDescriptor(QzObjectDescriptor& d) {
@@ -228,8 +235,8 @@ void QzFile::SaveObject(QzObject* object, std::uint32_t flags) {
     if (om->IsMarkedSaved(id)) return;
     om->MarkSaved(id);
   }
-  if (QzIsChildClassOf(object, QZCID_BEOBJECT) && qzfilelink::BeObjectGetFlags &&
-      (qzfilelink::BeObjectGetFlags(object) & 0x400u))
+  if (QzIsChildClassOf(object, QZCID_BEOBJECT) &&
+      (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL))
     return;
   if (savedObjects_) savedObjects_->InsertRear(object);
   if (id > highestId_) highestId_ = id;
@@ -805,8 +812,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
       object = byName.Find(d.classId, d.name);
       reused = object != nullptr;
     }
-    if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name &&
-        QzLoadVerifyObjectUnicity) {
+    if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
       QzObject* existing = nullptr;
       QZ_LOADMODE answer = QzLoadVerifyObjectUnicity(d.name, d.classId, newName.data(), &existing);
       newName.back() = 0;
@@ -894,9 +900,9 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
       // The object was made from the descriptor's class: a damaged chunk
       // class must not have another class's accessors called on it.
       if (d.object && QzIsChildClassOf(d.object, QZCID_BEHAVIOR)) {
-        std::uint32_t bflags = qzfilelink::BehaviorGetFlags ? qzfilelink::BehaviorGetFlags(d.object) : 0;
-        std::uint32_t btype = qzfilelink::BehaviorGetType ? qzfilelink::BehaviorGetType(d.object) : 0;
-        if ((bflags & 0x4000u) || (btype & 0x1u)) array->InsertRear(d.object);
+        auto* behavior = static_cast<QzBehavior*>(d.object);
+        if ((behavior->GetFlags() & QZBEHAVIOR_TOPLEVEL) || (behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT))
+          array->InsertRear(d.object);
       }
       DeleteQzStateChunk(d.chunk);
       d.chunk = nullptr;
@@ -911,36 +917,31 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
       continue;
     }
     if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) continue;
-    if (qzfilelink::BeObjectFixBehaviorLists && qzfilelink::BeObjectFixBehaviorLists(d.object)) obsolete = true;
-    if (cid != QZCID_CHARACTER || !QzIsChildClassOf(d.object, QZCID_CHARACTER) || !qzfilelink::CharacterGetBodyPartCount)
-      continue;
+    if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete = true;
+    if (cid != QZCID_CHARACTER || !QzIsChildClassOf(d.object, QZCID_CHARACTER)) continue;
+    QzSceneServices& scene = QzGetSceneServices();
     QzObject* character = d.object;
-    if (qzfilelink::CharacterGetBodyPartCount(character) != 0) continue;
-    bool hadFloor = qzfilelink::CharacterGetFloorReferenceObject &&
-                    qzfilelink::CharacterGetFloorReferenceObject(character) != nullptr;
+    if (scene.CharacterGetBodyPartCount(character) != 0) continue;
+    bool hadFloor = scene.CharacterGetFloorReferenceObject(character) != nullptr;
     for (int k = 0; k < descriptorCount_; ++k) {
       QzObjectDescriptor& part = descriptors_[k];
       if (!part.chunk || !part.object || part.chunk->GetChunkClassID() != QZCID_BODYPART ||
           !QzIsChildClassOf(part.object, QZCID_BODYPART))
         continue;
-      if (!hadFloor && qzfilelink::CharacterSetFloorReferenceObject)
-        qzfilelink::CharacterSetFloorReferenceObject(character, part.object);
-      if (qzfilelink::BodyPartGetCharacter && qzfilelink::BodyPartGetCharacter(part.object) == character &&
-          qzfilelink::CharacterAddBodyPart) {
-        qzfilelink::CharacterAddBodyPart(character, part.object);
+      if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, part.object);
+      if (scene.BodyPartGetCharacter(part.object) == character) {
+        scene.CharacterAddBodyPart(character, part.object);
         obsolete = true;
       }
     }
-    if (!hadFloor && qzfilelink::CharacterSetFloorReferenceObject)
-      qzfilelink::CharacterSetFloorReferenceObject(character, nullptr);
+    if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, nullptr);
   }
-  if (qzfilelink::CharacterFindFloorReferenceObject && qzfilelink::CharacterGetFloorReferenceObject) {
-    for (int i = 0; i < descriptorCount_; ++i) {
-      QzObjectDescriptor& d = descriptors_[i];
-      if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
-          !qzfilelink::CharacterGetFloorReferenceObject(d.object))
-        qzfilelink::CharacterFindFloorReferenceObject(d.object);
-    }
+  QzSceneServices& scene = QzGetSceneServices();
+  for (int i = 0; i < descriptorCount_; ++i) {
+    QzObjectDescriptor& d = descriptors_[i];
+    if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
+        !scene.CharacterGetFloorReferenceObject(d.object))
+      scene.CharacterFindFloorReferenceObject(d.object);
   }
   om->EndIdRemap();
   return QZ_OK;
@@ -956,6 +957,6 @@ QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t fla
   QZERROR result = file->Load(buffer, static_cast<std::size_t>(size), objects, flags);
   DeleteQzFile(file);
   if (result != QZ_OK) return result;
-  if (flags == 1 && qzfilelink::AttachLoadedAnimations) qzfilelink::AttachLoadedAnimations(objects);
+  if (flags == 1) QzGetSceneServices().AttachLoadedAnimations(objects);
   return QZ_OK;
 }

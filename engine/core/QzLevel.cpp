@@ -6,6 +6,7 @@
 #include <new>
 #include <vector>
 
+#include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzClassTable.h"
@@ -17,8 +18,8 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyVector.h"
-#include "core/QzKernelLinks.h"
-#include "core/QzLevelLinks.h"
+#include "core/QzSceneServices.h"
+#include "core/QzServiceManagers.h"
 #include "sys/guard.h"
 
 namespace {
@@ -98,7 +99,7 @@ QZERROR QzLevel::LaunchScene(QzScene* scene, int reset, int resume) {
     currentScene_ = scene->GetID();
     if (GetScriptCount() > 0 || GetBehaviorCount() > 0) bm->AddObject(this);
     scene->LaunchObjects(&renderContexts_, reset, resume);
-    if (qzscenelink::AttributeRebuildSceneLists) qzscenelink::AttributeRebuildSceneLists(scene);
+    QzGetAttributeManager()->RebuildSceneLists(scene);
     QzGetObjectManager()->FreeTexturesVideoMemory();
     if (QzIsPlaying() && QzGetInterfaceMode()) QzSendHostMessage(QZWM_LAUNCHSCENE, 0, 0);
     CallBehaviorCallbacks(QZCB_NEWSCENE, QZCBMASK_NEWSCENE);
@@ -123,9 +124,9 @@ QZERROR QzLevel::AddRenderContext(QzRenderContext* rc, int front) {
         renderContexts_.InsertFront(o);
     else
         renderContexts_.InsertRear(o);
-    if (qzscenelink::RenderContextAddObject)
-        for (int i = 0; i < objects_.GetCount(); ++i)
-            if (QzObject* obj = objects_.Seek(i)) qzscenelink::RenderContextAddObject(o, obj);
+    QzSceneServices& sceneLayer = QzGetSceneServices();
+    for (int i = 0; i < objects_.GetCount(); ++i)
+        if (QzObject* obj = objects_.Seek(i)) sceneLayer.RenderContextAddObject(o, obj);
     return QZ_OK;
 }
 
@@ -145,12 +146,9 @@ QzRenderContext* QzLevel::GetRenderContext(int index) {
 Qz3dEntity* QzLevel::RayIntersection(WyVector* p1, WyVector* p2, WyVector* point, WyVector* normal) {
     if (!point || !p1 || !p2) return nullptr;
     WyVector c, f, cn, fn;
-    QzObject* hitC = qzscenelink::CollisionRayIntersection
-                         ? qzscenelink::CollisionRayIntersection(p1, p2, &c, normal ? &cn : nullptr, 0)
-                         : nullptr;
-    QzObject* hitF = qzscenelink::FloorRayIntersection
-                         ? qzscenelink::FloorRayIntersection(p1, p2, &f, normal ? &fn : nullptr)
-                         : nullptr;
+    QzServiceManagers& services = QzGetServiceManagers();
+    QzObject* hitC = services.CollisionRayIntersection(p1, p2, &c, normal ? &cn : nullptr, 0);
+    QzObject* hitF = services.FloorRayIntersection(p1, p2, &f, normal ? &fn : nullptr);
     bool floorWins = hitF && (!hitC || Magnitude(*p1 - f) < Magnitude(*p1 - c));
     if (floorWins) {
         *point = f;
@@ -425,24 +423,3 @@ void QzLevel::PreSave(QzFile* file, std::uint32_t flags) {
     file->SaveObjects(&places_, flags);
     file->SaveObjects(&scenes_, flags);
 }
-
-// ---- engine link points ----
-
-namespace qzlink {
-QZERROR LevelStartPlay(QzLevel* level) { return level ? level->ActivateAllScripts() : QZERR_INVALIDPARAMETER; }
-QZERROR LevelPreProcess(QzLevel* level) { return level ? level->PreProcess() : QZERR_INVALIDPARAMETER; }
-void LevelCallBehaviorCallbacks(QzLevel* level, int message, int mask) {
-    if (level) level->CallBehaviorCallbacks(message, mask);
-}
-void LevelSetNextActiveScene(QzLevel* level, QzScene* scene, int a, int b) {
-    if (level) level->SetNextActiveScene(scene, a, b);
-}
-QzScene* LevelGetCurrentScene(QzLevel* level) { return level ? level->GetCurrentScene() : nullptr; }
-int LevelComputeObjectList(QzLevel* level, QzObjectArray* array, QZ_CLASSID cid, int derived) {
-    return level ? level->ComputeObjectList(array, cid, derived) : QZERR_INVALIDPARAMETER;
-}
-void SceneResetObjects(QzScene* scene) {
-    if (scene) scene->ResetObjects();
-}
-int SceneIsObjectActive(QzScene* scene, QzObject* object) { return scene ? scene->IsObjectActive(object) : 0; }
-}  // namespace qzlink

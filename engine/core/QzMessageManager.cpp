@@ -16,8 +16,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzStateChunk.h"
-#include "behavior/QzParameterLinks.h"
-#include "core/QzMessageLinks.h"
+#include "core/QzSceneServices.h"
 
 void QzFlushLastFrameMessagesById(QZ_ID id);
 
@@ -175,8 +174,8 @@ QZERROR QzMessageManager::SendMessageA(QzMessage* message) {
     // A body part's character receives what is sent to the body part.
     for (int i = 0; i < message->GetRecipientCount(); ++i) {
         QzObject* r = message->GetRecipient(i);
-        if (!r || r->GetClassID() != QZCID_BODYPART || !qzmsglink::BodyPartGetCharacter) continue;
-        if (QzObject* character = qzmsglink::BodyPartGetCharacter(r)) message->AddRecipient(character);
+        if (!r || r->GetClassID() != QZCID_BODYPART) continue;
+        if (QzObject* character = QzGetSceneServices().BodyPartGetCharacter(r)) message->AddRecipient(character);
     }
     message->AddRef();
     if (postedCount_ >= postedCapacity_) {
@@ -351,7 +350,3 @@ QZERROR QzMessageManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor* tabl
     delete[] remap;
     return QZ_OK;
 }
-
-// Link points of the parameters into the type table.
-int qzparamlink::MessageAddType(const char* name) { return QzGetMessageManager()->AddMessageType(name); }
-const char* qzparamlink::MessageGetTypeName(int type) { return QzGetMessageManager()->GetMessageTypeName(type); }

@@ -11,8 +11,9 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzSceneServices.h"
 
 // The one object manager, constructed before the built-in managers and
 // before the library's start-up routine (see QzLibrary.cpp).
@@ -112,8 +113,7 @@ void QzObject::SetName(const char* name) {
 }
 
 int QzObject::IsActiveInScene(QzScene* scene) {
-    if (!scene || !qzlink::SceneIsObjectActive) return 0;
-    return qzlink::SceneIsObjectActive(scene, this);
+    return scene ? scene->IsObjectActive(this) : 0;
 }
 
 int QzObject::IsActiveInCurrentScene() {
@@ -256,7 +256,7 @@ QZERROR QzObjectManager::NotifyDelete(QZ_ID id, QzObject* exceptOwner) {
     QzObject* deleted = GetObject(id);
     if (!deleted) return QZERR_INVALIDPARAMETER;
     QZ_CLASSID cid = deleted->GetClassID();
-    if (qzlink::RenderManagerNotify) qzlink::RenderManagerNotify(QZNOTIFY_DELETE, id, cid);
+    QzGetSceneServices().RenderManagerNotify(QZNOTIFY_DELETE, id, cid);
     // The highest id and the table are read again at each step: a
     // notification may create or delete objects.
     for (QZ_ID i = 0; i <= highestId_; ++i) {
@@ -311,25 +311,24 @@ void QzObjectManager::ClearAll() {
     // material; contexts drawing into a texture go with the composition.
     QZ_ID* kept = nullptr;
     int keptCount = 0;
-    int contexts = qzlink::RenderContextCount ? qzlink::RenderContextCount() : 0;
-    if (contexts > 0 && qzlink::GetRenderContext) {
+    QzSceneServices& scene = QzGetSceneServices();
+    int contexts = scene.RenderContextCount();
+    if (contexts > 0) {
         kept = static_cast<QZ_ID*>(std::calloc(static_cast<std::size_t>(contexts) * 3, sizeof(QZ_ID)));
         for (int i = 0; kept && i < contexts; ++i) {
-            QzObject* context = qzlink::GetRenderContext(i);
+            QzObject* context = scene.GetRenderContext(i);
             if (!context) continue;
-            if (qzlink::RenderContextClearCallbacks) qzlink::RenderContextClearCallbacks(context);
-            QzObject* target = qzlink::RenderContextTargetTexture ? qzlink::RenderContextTargetTexture(context) : nullptr;
-            if (target) continue;
-            QzObject* viewpoint = qzlink::RenderContextViewpoint ? qzlink::RenderContextViewpoint(context) : nullptr;
-            QzObject* background =
-                qzlink::RenderContextBackgroundMaterial ? qzlink::RenderContextBackgroundMaterial(context) : nullptr;
+            scene.RenderContextClearCallbacks(context);
+            if (scene.RenderContextTargetTexture(context)) continue;
+            QzObject* viewpoint = scene.RenderContextViewpoint(context);
+            QzObject* background = scene.RenderContextBackgroundMaterial(context);
             kept[keptCount++] = context->GetID();
             kept[keptCount++] = viewpoint ? viewpoint->GetID() : 0;
             kept[keptCount++] = background ? background->GetID() : 0;
-            if (background && qzlink::MaterialClearTexture) qzlink::MaterialClearTexture(background);
+            if (background) scene.MaterialClearTexture(background);
         }
     }
-    if (qzlink::RenderManagerRemoveTargetContexts) qzlink::RenderManagerRemoveTargetContexts();
+    scene.RenderManagerRemoveTargetContexts();
 
     auto isKept = [&](QZ_ID id) {
         if (id == 0) return false;
@@ -437,10 +436,10 @@ int QzObjectManager::IsMarkedSaved(QZ_ID id) const {
 
 void QzObjectManager::FreeTexturesVideoMemory() {
     FlushPending();
-    if (!qzlink::TextureFreeVideoMemory) return;
+    QzSceneServices& scene = QzGetSceneServices();
     IdList& list = classLists_[QZCID_TEXTURE];
     for (int i = 0; i < list.count; ++i)
-        if (QzObject* o = GetObject(list.ids[i])) qzlink::TextureFreeVideoMemory(o);
+        if (QzObject* o = GetObject(list.ids[i])) scene.TextureFreeVideoMemory(o);
 }
 
 // ---------------------------------------------------------------- global functions
@@ -572,7 +571,7 @@ QZERROR QzFindRootEntities(QzObjectArray* array) {
         for (int i = 0; i < count; ++i) {
             QzObject* o = QzGetObject(ids[i]);
             if (!o) continue;
-            QzObject* parent = qzlink::EntityGetParent ? qzlink::EntityGetParent(o) : nullptr;
+            QzObject* parent = QzGetSceneServices().EntityGetParent(o);
             if (!parent) array->InsertFront(o);
         }
     }

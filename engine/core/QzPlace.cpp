@@ -10,7 +10,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "core/QzLevelLinks.h"
+#include "core/QzSceneServices.h"
 
 namespace {
 
@@ -54,7 +54,7 @@ QzPlace::~QzPlace() {
 void QzPlace::AddEntity(Qz3dEntity* entity) {
     auto* o = reinterpret_cast<QzObject*>(entity);
     if (!o || entities_.IDSeek(o->GetID())) return;
-    if (qzscenelink::EntitySetReferencePlace) qzscenelink::EntitySetReferencePlace(o, this);
+    QzGetSceneServices().EntitySetReferencePlace(o, this);
     entities_.InsertRear(o);
     if (!QzIsChildClassOf(o, QZCID_BEOBJECT)) return;
     QzScene* skip = CurrentLevelScene();
@@ -67,7 +67,7 @@ void QzPlace::AddEntity(Qz3dEntity* entity) {
 void QzPlace::RemoveEntity(Qz3dEntity* entity) {
     auto* o = reinterpret_cast<QzObject*>(entity);
     if (!o || !entities_.IDSeek(o->GetID())) return;
-    if (qzscenelink::EntitySetReferencePlace) qzscenelink::EntitySetReferencePlace(o, nullptr);
+    QzGetSceneServices().EntitySetReferencePlace(o, nullptr);
     entities_.Remove(o->GetID());
     QzScene* skip = CurrentLevelScene();
     // Leaving a scene may change this place's scene list only through the
@@ -105,11 +105,11 @@ void QzPlace::ComputeBoundingBox() {
     InvertedBox(box_);
     WyBbox scratch;
     InvertedBox(scratch);
-    if (!qzscenelink::EntityGetBoundingBox) return;
+    QzSceneServices& sceneLayer = QzGetSceneServices();
     for (int i = 0; i < entities_.GetCount(); ++i) {
         QzObject* o = entities_.Seek(i);
         if (!o || !QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
-        if (!qzscenelink::EntityGetBoundingBox(o, &scratch, 0)) continue;
+        if (!sceneLayer.EntityGetBoundingBox(o, &scratch, 0)) continue;
         box_.Max.x = std::max(box_.Max.x, scratch.Max.x);
         box_.Max.y = std::max(box_.Max.y, scratch.Max.y);
         box_.Max.z = std::max(box_.Max.z, scratch.Max.z);

@@ -12,7 +12,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzPlugin.h"
-#include "Qz2/QzSoundManager.h"
+#include "core/QzServiceManagers.h"
 #include "sys/module.h"
 
 namespace {
@@ -165,7 +165,7 @@ QZERROR QzParsePluginDll(const char* folder) {
         QzFileFinder finder(folder, "*.dll", 1);
         while (char* path = finder.Next()) gSaveLoadManager.RegisterPlugin(path);
     }
-    if (QzSoundManager* sm = QzGetSoundManager()) sm->RegisterSoundReaders(folder);
+    QzGetServiceManagers().RegisterSoundReaders(folder);
     QzSetPluginsPath(folder);
     return QZ_OK;
 }

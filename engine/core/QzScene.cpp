@@ -4,6 +4,7 @@
 #include <cstring>
 #include <new>
 
+#include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzClassTable.h"
@@ -14,7 +15,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzStateChunk.h"
-#include "core/QzLevelLinks.h"
+#include "core/QzSceneServices.h"
 
 namespace {
 
@@ -36,12 +37,17 @@ struct SceneFactory {
 } gSceneFactory;
 
 void ForEachRenderContext(QzLevel* level, QzObjectArray* contexts, QzObject* object, bool add) {
-    auto* fn = add ? qzscenelink::RenderContextAddObject : qzscenelink::RenderContextRemoveObject;
-    if (!fn) return;
     QzObjectArray* list = contexts ? contexts : (level ? level->GetRenderContexts() : nullptr);
     if (!list) return;
-    for (int i = 0; i < list->GetCount(); ++i)
-        if (QzObject* rc = list->Seek(i)) fn(rc, object);
+    QzSceneServices& sceneLayer = QzGetSceneServices();
+    for (int i = 0; i < list->GetCount(); ++i) {
+        QzObject* rc = list->Seek(i);
+        if (!rc) continue;
+        if (add)
+            sceneLayer.RenderContextAddObject(rc, object);
+        else
+            sceneLayer.RenderContextRemoveObject(rc, object);
+    }
 }
 
 }  // namespace
@@ -223,8 +229,7 @@ void QzScene::AddObjectDescriptor(QzObject* obj) {
         QzSendHostMessage(QZWM_SCENEOBJECTADDED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
     if (IsCurrent() && (QzIsChildClassOf(cid, QZCID_3DENTITY) || QzIsChildClassOf(cid, QZCID_2DENTITY)))
         ForEachRenderContext(GetLevel(), nullptr, obj, true);
-    if (IsBeObject(obj) && qzscenelink::AttributeAddObjectToSceneLists)
-        qzscenelink::AttributeAddObjectToSceneLists(static_cast<QzBeObject*>(obj), this);
+    if (IsBeObject(obj)) QzGetAttributeManager()->AddObjectToSceneLists(static_cast<QzBeObject*>(obj), this);
 }
 
 void QzScene::RemoveObjectDescriptor(QzObject* obj) {
@@ -238,8 +243,7 @@ void QzScene::RemoveObjectDescriptor(QzObject* obj) {
         if (IsBeObject(obj)) {
             if (!IsInternal(obj))
                 QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
-            if (qzscenelink::AttributeRemoveObjectFromSceneLists)
-                qzscenelink::AttributeRemoveObjectFromSceneLists(static_cast<QzBeObject*>(obj), this);
+            QzGetAttributeManager()->RemoveObjectFromSceneLists(static_cast<QzBeObject*>(obj), this);
         } else {
             QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
         }

@@ -2,11 +2,11 @@
 // layouts of data version 0 that are still read.
 #include <new>
 
+#include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "core/QzLevelLinks.h"
 
 namespace {
 
@@ -133,10 +133,10 @@ QZERROR QzScene::ReadChunk(QzStateChunk* chunk, bool state) {
             for (int i = 0; i < n; ++i) {
                 QzStateChunk* initial = chunk->ReadSubChunk();
                 if (state && initial && QzIsChildClassOf(initial->GetChunkClassID(), QZCID_BEOBJECT) &&
-                    (!initial->GetManagerList() || initial->GetManagerList()->count == 0) &&
-                    qzscenelink::AttributeRemapStateChunkTypes) {
+                    (!initial->GetManagerList() || initial->GetManagerList()->count == 0)) {
                     initial->StartRead();
-                    if (initial->SeekIdentifier(kIdAttributes)) qzscenelink::AttributeRemapStateChunkTypes(initial);
+                    if (initial->SeekIdentifier(kIdAttributes))
+                        QzGetAttributeManager()->RemapStateChunkTypes(initial);
                 }
                 descriptors_[i].initialValue = initial;
                 descriptors_[i].lastTimeValue = chunk->ReadSubChunk();

@@ -3,14 +3,17 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzTimeManager.h"
 #include "WyImage.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzKernelPrivate.h"
+#include "core/QzSceneServices.h"
 #include "core/QzSettingsPrivate.h"
 #include "pixafel/Pixafel.h"
 #include "sys/crtrand.h"
@@ -265,14 +268,15 @@ void ComputeFacesAndVerticesCount() {
     int faces = 0;
     int vertices = 0;
     QzLevel* level = QzGetCurrentLevel();
-    if (level && qzlink::LevelComputeObjectList) {
+    if (level) {
+        QzSceneServices& scene = QzGetSceneServices();
         QzObjectArray meshes;
-        qzlink::LevelComputeObjectList(level, &meshes, QZCID_MESH, 1);
+        level->ComputeObjectList(&meshes, QZCID_MESH, 1);
         for (meshes.Reset(); !meshes.EndOfList(); meshes.Next()) {
             QzObject* mesh = meshes.GetData();
             if (!mesh) continue;
-            if (qzlink::MeshGetFaceCount) faces += qzlink::MeshGetFaceCount(mesh);
-            if (qzlink::MeshGetModifierVertexCount) vertices += qzlink::MeshGetModifierVertexCount(mesh);
+            faces += scene.MeshGetFaceCount(mesh);
+            vertices += scene.MeshGetModifierVertexCount(mesh);
         }
     }
     gCurrentStats.FaceCount = gLastStats.FaceCount = faces;
@@ -280,32 +284,30 @@ void ComputeFacesAndVerticesCount() {
 }
 
 int QzGetTick() {
-    if (!QzLinked(&QzTimeManager::GetCurrentTime) || !QzLinked(&QzTimeManager::GetPausedTime)) return 0;
     QzTimeManager* time = QzGetTimeManager();
     return static_cast<int>(time->GetCurrentTime() - time->GetPausedTime());
 }
 
 QzGUID QzGetSecureGuid() {
-    int declarations = QzGetPrototypeDeclarationCount ? QzGetPrototypeDeclarationCount() : 0;
+    int declarations = QzGetPrototypeDeclarationCount();
     for (;;) {
         std::uint32_t v[4];
         for (std::uint32_t& x : v) x = static_cast<std::uint32_t>(crt_rand()) & 0xFFFF;
         QzGUID guid(v[0] | (v[1] << 16), v[2] | (v[3] << 16));
         bool used = false;
-        for (int i = 0; i < declarations && !used && QzGetPrototypeDeclarationGuid; ++i)
-            used = QzGetPrototypeDeclarationGuid(i) == guid;
-        if (!used && QzParameterManagerUsesGuid) used = QzParameterManagerUsesGuid(guid) != 0;
+        for (int i = 0; i < declarations && !used; ++i) used = QzGetPrototypeDeclarationGuid(i) == guid;
+        if (!used) used = QzParameterManagerUsesGuid(guid) != 0;
         if (!used) used = QzGetManagerByGuid(guid) != nullptr;
         if (!used) return guid;
     }
 }
 
 Qz3dEntity* QzGetPlayerViewpoint() {
-    if (!qzlink::RenderContextCount || !qzlink::GetRenderContext || !qzlink::RenderContextViewpoint) return nullptr;
-    if (qzlink::RenderContextCount() <= 0) return nullptr;
-    QzObject* context = qzlink::GetRenderContext(0);
+    QzSceneServices& scene = QzGetSceneServices();
+    if (scene.RenderContextCount() <= 0) return nullptr;
+    QzObject* context = scene.GetRenderContext(0);
     // A 3D entity has QzObject as its first base: the same address.
-    return context ? reinterpret_cast<Qz3dEntity*>(qzlink::RenderContextViewpoint(context)) : nullptr;
+    return context ? reinterpret_cast<Qz3dEntity*>(scene.RenderContextViewpoint(context)) : nullptr;
 }
 
 char* QzStrdup(const char* text) { return Duplicate(text); }

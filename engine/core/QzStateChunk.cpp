@@ -14,7 +14,7 @@
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzClassTable.h"
-#include "core/QzFileLinks.h"
+#include "core/QzSceneServices.h"
 
 namespace {
 
@@ -756,23 +756,7 @@ void* QzStateChunk::ReadWyObject() {
     return nullptr;
   }
   QzObject* object = QzGetObject(id);
-  if (!object) return nullptr;
-  using Getter = void* (*)(QzObject*);
-  struct Family {
-    QZ_CLASSID cid;
-    Getter get;
-  };
-  // Most specific families first: lights and 3D sprites are 3D entities too.
-  const Family families[] = {
-      {QZCID_MESH, qzfilelink::MeshGetWyMesh},         {QZCID_MATERIAL, qzfilelink::MaterialGetWyMaterial},
-      {QZCID_TEXTURE, qzfilelink::TextureGetWyTexture}, {QZCID_SPRITE3D, qzfilelink::Sprite3DGetWySprite3D},
-      {QZCID_LIGHT, qzfilelink::LightGetWyLight},       {QZCID_3DENTITY, qzfilelink::EntityGetWyMoveable},
-      {QZCID_SPRITE, qzfilelink::SpriteGetWySprite},
-  };
-  QZ_CLASSID cid = object->GetClassID();
-  for (const Family& f : families)
-    if (cid == f.cid || QzIsChildClassOf(cid, f.cid)) return f.get ? f.get(object) : nullptr;
-  return nullptr;
+  return object ? QzGetSceneServices().GetWyObject(object) : nullptr;
 }
 
 std::int32_t QzStateChunk::ReadString(char** text) {

@@ -6,7 +6,6 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
-#include "core/QzKernelLinks.h"
 
 namespace {
 
@@ -291,17 +290,3 @@ QZERROR QzSynchroObject::Load(QzStateChunk* chunk) {
 QZERROR QzSynchroObject::ReadState(QzStateChunk* chunk) { return Load(chunk); }
 
 QzSynchroObject* CreateQzSynchroObject(char* name) { return new (std::nothrow) QzSynchroObject(name); }
-
-// ------------------------------------------------- reset by the engine
-
-void qzlink::SynchroObjectReset(QzObject* object) {
-  if (object && object->GetClassID() == QZCID_SYNCHROOBJECT) static_cast<QzSynchroObject*>(object)->Reset();
-}
-
-void qzlink::CriticalSectionReset(QzObject* object) {
-  if (object && object->GetClassID() == QZCID_CRITICALSECTION) static_cast<QzCriticalSectionObject*>(object)->Reset();
-}
-
-void qzlink::StateObjectReset(QzObject* object) {
-  if (object && object->GetClassID() == QZCID_STATEOBJECT) static_cast<QzStateObject*>(object)->LeaveState();
-}

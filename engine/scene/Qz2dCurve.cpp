@@ -12,8 +12,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
-#include "behavior/QzOperationLinks.h"
-#include "behavior/QzParameterLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzCopySupport.h"
 
 namespace {
@@ -731,11 +730,11 @@ QZERROR Qz2dCurve::ReadState(QzStateChunk* c) {
     return QZ_OK;
 }
 
-// ---- link points ----
+// ---- what the kernel asks of 2D curves ----
 
-QzObject* qzparamlink::Create2dCurve(const char* name) { return CreateQz2dCurve(name); }
-float qzoplink::Curve2dGetLength(QzObject* curve) { return static_cast<Qz2dCurve*>(curve)->GetLength(); }
-float qzoplink::Curve2dGetY(QzObject* curve, float x) { return static_cast<Qz2dCurve*>(curve)->GetY(x); }
-void qzoplink::Curve2dGetPos(QzObject* curve, float t, Wy2DVector* pos) {
+QzObject* QzSceneSubsystem::Create2dCurve(const char* name) { return CreateQz2dCurve(name); }
+float QzSceneSubsystem::Curve2dGetLength(QzObject* curve) { return static_cast<Qz2dCurve*>(curve)->GetLength(); }
+float QzSceneSubsystem::Curve2dGetY(QzObject* curve, float x) { return static_cast<Qz2dCurve*>(curve)->GetY(x); }
+void QzSceneSubsystem::Curve2dGetPos(QzObject* curve, float t, Wy2DVector* pos) {
     static_cast<Qz2dCurve*>(curve)->GetPos(t, pos);
 }

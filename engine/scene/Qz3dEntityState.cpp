@@ -1,5 +1,5 @@
-// The 3D entity's state chunks, file chunks and copies, and the link points
-// through which the core reaches entities.
+// The 3D entity's state chunks, file chunks and copies, and the scene
+// layer's answers about entities to the kernel.
 #include <cstring>
 
 #include "Qz2/Qz3dEntity.h"
@@ -9,16 +9,13 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 
-#include "QzSceneLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "WyMatrix.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
-#include "core/QzKernelLinks.h"
-#include "core/QzLevelLinks.h"
 #include "scene/Qz3dEntityRender.h"
 
 namespace {
@@ -43,7 +40,9 @@ Qz3dEntity* EntityOf(WyObject* moveable) {
     return get ? AsEntity(get(moveable)) : nullptr;
 }
 
-WyDevice* DeviceOf(QzRenderContext* context) { return qzscenelink::RenderContextWyDevice(context); }
+WyDevice* DeviceOf(QzRenderContext* context) {
+    return context ? reinterpret_cast<WyDevice*>(context->GetDevice()) : nullptr;
+}
 
 }  // namespace qzentity
 
@@ -292,93 +291,77 @@ QZERROR Qz3dEntity::CreateCopy(char* name, QzObject** out) {
     return QZ_OK;
 }
 
-// --- link points -----------------------------------------------------------------------
+// --- what the kernel asks of entities ---------------------------------------------------
 
-namespace qzfilelink {
-void* EntityGetWyMoveable(QzObject* entity) {
-    Qz3dEntity* e = AsEntity(entity);
-    return e ? e->GetWyMoveable() : nullptr;
-}
-}  // namespace qzfilelink
-
-namespace qzlink {
-QzObject* EntityGetParent(QzObject* entity) {
+QzObject* QzSceneSubsystem::EntityGetParent(QzObject* entity) {
     Qz3dEntity* e = AsEntity(entity);
     return e ? e->GetParent() : nullptr;
 }
-}  // namespace qzlink
 
-namespace qzscenelink {
-void EntitySetReferencePlace(QzObject* entity, QzObject* place) {
+void QzSceneSubsystem::EntitySetReferencePlace(QzObject* entity, QzObject* place) {
     Qz3dEntity* e = AsEntity(entity);
     if (!e) return;
     e->SetReferencePlace((place && QzIsChildClassOf(place, QZCID_PLACE)) ? reinterpret_cast<QzPlace*>(place)
                                                                           : nullptr);
 }
-int EntityGetBoundingBox(QzObject* entity, WyBbox* box, int local) {
+int QzSceneSubsystem::EntityGetBoundingBox(QzObject* entity, WyBbox* box, int local) {
     Qz3dEntity* e = AsEntity(entity);
     return e ? e->GetBoundingBox(box, local) : 0;
 }
-}  // namespace qzscenelink
 
-namespace qzoplink {
-void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) {
+void QzSceneSubsystem::EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) {
     if (Qz3dEntity* x = AsEntity(e)) x->GetPosition(pos, AsEntity(ref));
 }
-void EntityGetOrientation(QzObject* e, WyVector* dir, WyVector* up, WyVector* right, QzObject* ref) {
+void QzSceneSubsystem::EntityGetOrientation(QzObject* e, WyVector* dir, WyVector* up, WyVector* right, QzObject* ref) {
     if (Qz3dEntity* x = AsEntity(e)) x->GetOrientation(dir, up, right, AsEntity(ref));
 }
-void EntityGetScale(QzObject* e, WyVector* scale) {
+void QzSceneSubsystem::EntityGetScale(QzObject* e, WyVector* scale) {
     if (Qz3dEntity* x = AsEntity(e)) x->GetScale(scale);
 }
-void EntityGetBaryCenter(QzObject* e, WyVector* center) {
+void QzSceneSubsystem::EntityGetBaryCenter(QzObject* e, WyVector* center) {
     if (Qz3dEntity* x = AsEntity(e)) x->GetBaryCenter(center);
 }
-float EntityGetRadius(QzObject* e) {
+float QzSceneSubsystem::EntityGetRadius(QzObject* e) {
     Qz3dEntity* x = AsEntity(e);
     return x ? x->GetRadius() : 0.0f;
 }
-void EntityGetBoundingBox(QzObject* e, WyBbox* box, int local) {
-    if (Qz3dEntity* x = AsEntity(e)) x->GetBoundingBox(box, local);
-}
-void EntityGetLocalMatrix(QzObject* e, WyMatrix* m) {
+void QzSceneSubsystem::EntityGetLocalMatrix(QzObject* e, WyMatrix* m) {
     if (Qz3dEntity* x = AsEntity(e); x && m) x->GetLocalMatrix(*m);
 }
-void EntityGetWorldMatrix(QzObject* e, WyMatrix* m) {
+void QzSceneSubsystem::EntityGetWorldMatrix(QzObject* e, WyMatrix* m) {
     if (Qz3dEntity* x = AsEntity(e); x && m) x->GetWorldMatrix(*m);
 }
-void EntityGetInverseWorldMatrix(QzObject* e, WyMatrix* m) {
+void QzSceneSubsystem::EntityGetInverseWorldMatrix(QzObject* e, WyMatrix* m) {
     if (Qz3dEntity* x = AsEntity(e); x && m) x->GetInverseWorldMatrix(*m);
 }
-void EntityTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
+void QzSceneSubsystem::EntityTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
     if (Qz3dEntity* x = AsEntity(e)) x->Transform(r, v, AsEntity(ref));
 }
-void EntityTransformVector(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
+void QzSceneSubsystem::EntityTransformVector(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
     if (Qz3dEntity* x = AsEntity(e)) x->TransformVector(r, v, AsEntity(ref));
 }
-void EntityInverseTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
+void QzSceneSubsystem::EntityInverseTransform(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
     if (Qz3dEntity* x = AsEntity(e)) x->InverseTransform(r, v, AsEntity(ref));
 }
-void EntityInverseTransformVector(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
+void QzSceneSubsystem::EntityInverseTransformVector(QzObject* e, WyVector* r, const WyVector* v, QzObject* ref) {
     if (Qz3dEntity* x = AsEntity(e)) x->InverseTransformVector(r, v, AsEntity(ref));
 }
-int EntityIsVisible(QzObject* e) {
+int QzSceneSubsystem::EntityIsVisible(QzObject* e) {
     Qz3dEntity* x = AsEntity(e);
     return x ? x->IsVisible() : 0;
 }
-QzObject* EntityGetCurrentMesh(QzObject* e) {
+QzObject* QzSceneSubsystem::EntityGetCurrentMesh(QzObject* e) {
     Qz3dEntity* x = AsEntity(e);
     return x ? x->GetCurrentMesh() : nullptr;
 }
-void EntityGetChildren(QzObject* e, QzObjectArray* array) {
+void QzSceneSubsystem::EntityGetChildren(QzObject* e, QzObjectArray* array) {
     if (Qz3dEntity* x = AsEntity(e)) x->GetChildren(array);
 }
-int EntityGetAnimationCount(QzObject* e) {
+int QzSceneSubsystem::EntityGetAnimationCount(QzObject* e) {
     Qz3dEntity* x = AsEntity(e);
     return x ? x->GetAnimationCount() : 0;
 }
-QzObject* EntityGetAnimation(QzObject* e, int index) {
+QzObject* QzSceneSubsystem::EntityGetAnimation(QzObject* e, int index) {
     Qz3dEntity* x = AsEntity(e);
     return x ? x->GetAnimation(index) : nullptr;
 }
-}  // namespace qzoplink

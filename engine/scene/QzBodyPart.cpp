@@ -12,9 +12,7 @@
 #include "Qz2/QzStateChunk.h"
 
 #include "WyMatrix.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
-#include "core/QzMessageLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzAnimationSupport.h"
 
 using qzanim::AsBodyPart;
@@ -200,7 +198,7 @@ QZERROR QzBodyPart::Load(QzStateChunk* chunk) {
     return QZ_OK;
 }
 
-// --- link points ------------------------------------------------------------------------
+// --- what the kernel asks of body parts ---------------------------------------------------
 
 namespace {
 QzObject* CharacterOfPart(QzObject* part) {
@@ -209,16 +207,4 @@ QzObject* CharacterOfPart(QzObject* part) {
 }
 }  // namespace
 
-namespace qzmsglink {
-QzObject* BodyPartGetCharacter(QzObject* bodyPart) { return CharacterOfPart(bodyPart); }
-}  // namespace qzmsglink
-
-namespace qzfilelink {
-QzObject* BodyPartGetCharacter(QzObject* bodyPart) {
-    return CharacterOfPart(bodyPart);
-}
-}  // namespace qzfilelink
-
-namespace qzoplink {
-QzObject* BodyPartGetCharacter(QzObject* part) { return CharacterOfPart(part); }
-}  // namespace qzoplink
+QzObject* QzSceneSubsystem::BodyPartGetCharacter(QzObject* bodyPart) { return CharacterOfPart(bodyPart); }

@@ -1,6 +1,6 @@
 // Cameras: view settings carried by an entity, roll about the viewing axis,
-// state chunks and copies, and the link points through which the built-in
-// operations read them.
+// state chunks and copies, and the scene layer's answers about cameras to
+// the built-in operations.
 #include "Qz2/QzCamera.h"
 
 #include <new>
@@ -10,7 +10,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
-#include "behavior/QzOperationLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzCopySupport.h"
 
 namespace {
@@ -207,9 +207,7 @@ QZERROR QzCamera::Load(QzStateChunk* chunk) {
     return QZ_OK;
 }
 
-namespace qzoplink {
-float CameraGetFov(QzObject* camera) {
+float QzSceneSubsystem::CameraGetFov(QzObject* camera) {
     QzCamera* c = AsCamera(camera);
     return c ? c->GetFov() : 0.0f;
 }
-}  // namespace qzoplink

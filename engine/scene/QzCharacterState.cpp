@@ -14,10 +14,7 @@
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
 
-#include "behavior/QzBehaviorLinks.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
-#include "core/QzKernelLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzAnimationSupport.h"
 
 using qzanim::AsBodyPart;
@@ -272,6 +269,23 @@ void QzCharacter::PreSave(QzFile* file, std::uint32_t flags) {
 
 // --- loading animations onto a character --------------------------------------------------
 
+namespace {
+
+// Attaches each object animation without entity to the first 3D entity
+// bearing its name.
+void AttachAnimationsByName(QzObjectArray* objects) {
+    if (!objects) return;
+    for (QzObject* o : Objects(objects)) {
+        if (o->GetClassID() != QZCID_OBJECTANIMATION) continue;
+        auto* a = static_cast<QzObjectAnimation*>(o);
+        if (a->Get3dEntity() || !a->GetName()) continue;
+        QzObject* e = QzGetObjectByNameAndParentClass(a->GetName(), QZCID_3DENTITY, nullptr);
+        if (Qz3dEntity* entity = qzanim::AsEntity(e)) a->Set3dEntity(entity);
+    }
+}
+
+}  // namespace
+
 QZERROR QzLoadAnimationOnCharacter(int size, void* buffer, QzObjectArray* objects, QzCharacter* character) {
     if (!buffer || !objects) return QZERR_INVALIDPARAMETER;
     if (size < 0) return QZERR_INVALIDFILE;
@@ -294,83 +308,62 @@ QZERROR QzLoadAnimationOnCharacter(int size, void* buffer, QzObjectArray* object
         for (QzObject* o : loaded)
             if (o->GetClassID() == QZCID_KEYEDANIMATION) character->AddAnimation(static_cast<QzAnimation*>(o));
     }
-    qzfilelink::AttachLoadedAnimations(objects);
+    AttachAnimationsByName(objects);
     return QZ_OK;
 }
 
-// --- link points ------------------------------------------------------------------------
+// --- what the kernel asks of characters ---------------------------------------------------
 
-namespace qzbehaviorlink {
-int CharacterIsAutomaticProcess(QzObject* character) {
+int QzSceneSubsystem::CharacterIsAutomaticProcess(QzObject* character) {
     QzCharacter* c = AsCharacter(character);
     return c ? c->IsAutomaticProcess() : 0;
 }
-void CharacterProcessAnimation(QzObject* character, float deltaTime) {
+void QzSceneSubsystem::CharacterProcessAnimation(QzObject* character, float deltaTime) {
     if (QzCharacter* c = AsCharacter(character)) c->ProcessAnimation(deltaTime);
 }
-}  // namespace qzbehaviorlink
 
-namespace qzlink {
-void CharacterFlushSecondaryAnimations(QzObject* character) {
+void QzSceneSubsystem::CharacterFlushSecondaryAnimations(QzObject* character) {
     if (QzCharacter* c = AsCharacter(character)) c->FlushSecondaryAnimations();
 }
-}  // namespace qzlink
 
-namespace qzfilelink {
-int CharacterGetBodyPartCount(QzObject* character) {
+int QzSceneSubsystem::CharacterGetBodyPartCount(QzObject* character) {
     QzCharacter* c = AsCharacter(character);
     return c ? c->GetBodyPartCount() : 0;
 }
-QzObject* CharacterGetFloorReferenceObject(QzObject* character) {
+QzObject* QzSceneSubsystem::CharacterGetFloorReferenceObject(QzObject* character) {
     QzCharacter* c = AsCharacter(character);
     return c ? c->GetFloorReferenceObject() : nullptr;
 }
-void CharacterSetFloorReferenceObject(QzObject* character, QzObject* object) {
+void QzSceneSubsystem::CharacterSetFloorReferenceObject(QzObject* character, QzObject* object) {
     if (QzCharacter* c = AsCharacter(character)) c->SetFloorReferenceObject(qzanim::AsEntity(object));
 }
-QZERROR CharacterAddBodyPart(QzObject* character, QzObject* bodyPart) {
+QZERROR QzSceneSubsystem::CharacterAddBodyPart(QzObject* character, QzObject* bodyPart) {
     QzCharacter* c = AsCharacter(character);
     if (!c) return QZERR_INVALIDPARAMETER;
     return c->AddBodyPart(AsBodyPart(bodyPart));
 }
-void CharacterFindFloorReferenceObject(QzObject* character) {
+void QzSceneSubsystem::CharacterFindFloorReferenceObject(QzObject* character) {
     if (QzCharacter* c = AsCharacter(character)) c->FindFloorReferenceObject();
 }
-void AttachLoadedAnimations(QzObjectArray* objects) {
-    if (!objects) return;
-    for (QzObject* o : Objects(objects)) {
-        if (o->GetClassID() != QZCID_OBJECTANIMATION) continue;
-        auto* a = static_cast<QzObjectAnimation*>(o);
-        if (a->Get3dEntity() || !a->GetName()) continue;
-        QzObject* e = QzGetObjectByNameAndParentClass(a->GetName(), QZCID_3DENTITY, nullptr);
-        if (Qz3dEntity* entity = qzanim::AsEntity(e)) a->Set3dEntity(entity);
-    }
-}
-}  // namespace qzfilelink
+void QzSceneSubsystem::AttachLoadedAnimations(QzObjectArray* objects) { AttachAnimationsByName(objects); }
 
-namespace qzoplink {
-QzObject* CharacterGetBodyPart(QzObject* character, int index) {
+QzObject* QzSceneSubsystem::CharacterGetBodyPart(QzObject* character, int index) {
     QzCharacter* c = AsCharacter(character);
     return c ? c->GetBodyPart(index) : nullptr;
 }
-QzObject* CharacterGetAnimation(QzObject* character, int index) {
+QzObject* QzSceneSubsystem::CharacterGetAnimation(QzObject* character, int index) {
     QzCharacter* c = AsCharacter(character);
     return c ? c->GetAnimation(index) : nullptr;
 }
-QzObject* CharacterGetRootBodyPart(QzObject* character) {
+QzObject* QzSceneSubsystem::CharacterGetRootBodyPart(QzObject* character) {
     QzCharacter* c = AsCharacter(character);
     return c ? c->GetRootBodyPart() : nullptr;
 }
-int CharacterGetBodyPartCount(QzObject* character) {
-    QzCharacter* c = AsCharacter(character);
-    return c ? c->GetBodyPartCount() : 0;
-}
-int CharacterGetAnimationCount(QzObject* character) {
+int QzSceneSubsystem::CharacterGetAnimationCount(QzObject* character) {
     QzCharacter* c = AsCharacter(character);
     return c ? c->GetAnimationCount() : 0;
 }
-float AnimationGetLength(QzObject* animation) {
+float QzSceneSubsystem::AnimationGetLength(QzObject* animation) {
     QzAnimation* a = AsAnimation(animation);
     return a ? a->GetLength() : 0.0f;
 }
-}  // namespace qzoplink

@@ -20,7 +20,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
-#include "behavior/QzOperationLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzCopySupport.h"
 #include "scene/QzCurveSupport.h"
 
@@ -591,14 +591,13 @@ QZERROR QzCurve::CreateCopy(char* name, QzObject** out) {
     return QZ_OK;
 }
 
-// --- link points -----------------------------------------------------------------------
+// --- what the kernel asks of curves ------------------------------------------------------
 
-namespace qzoplink {
-float CurveGetLength(QzObject* curve) {
+float QzSceneSubsystem::CurveGetLength(QzObject* curve) {
     QzCurve* c = AsCurve(curve);
     return c ? c->GetLength() : 0.0f;
 }
-void CurveGetPos(QzObject* curve, float t, WyVector* pos, QzObject* ref) {
+void QzSceneSubsystem::CurveGetPos(QzObject* curve, float t, WyVector* pos, QzObject* ref) {
     QzCurve* c = AsCurve(curve);
     if (!c || !pos) return;
     WyVector world;
@@ -608,8 +607,7 @@ void CurveGetPos(QzObject* curve, float t, WyVector* pos, QzObject* ref) {
     else
         *pos = world;
 }
-QzObject* CurveGetControlPoint(QzObject* curve, int index) {
+QzObject* QzSceneSubsystem::CurveGetControlPoint(QzObject* curve, int index) {
     QzCurve* c = AsCurve(curve);
     return c ? c->GetControlPoint(index) : nullptr;
 }
-}  // namespace qzoplink

@@ -18,7 +18,6 @@
 
 #include "WyMatrix.h"
 #include "WyVector.h"
-#include "core/QzFileLinks.h"
 #include "scene/QzAnimationSupport.h"
 
 using qzanim::AsObjectAnimation;

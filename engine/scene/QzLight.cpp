@@ -10,8 +10,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "WyColor.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/Qz3dEntityRender.h"
 
 namespace {
@@ -199,20 +198,13 @@ QZERROR QzLight::Load(QzStateChunk* chunk) {
     return QZ_OK;
 }
 
-namespace qzfilelink {
-void* LightGetWyLight(QzObject* light) {
-    QzLight* l = AsLight(light);
-    return l ? l->GetWyLight() : nullptr;
-}
-}  // namespace qzfilelink
+// ---- what the kernel asks of lights ----
 
-namespace qzoplink {
-float LightGetRange(QzObject* light) {
+float QzSceneSubsystem::LightGetRange(QzObject* light) {
     QzLight* l = AsLight(light);
     return l ? l->GetRange() : 0.0f;
 }
-std::uint32_t LightGetColor(QzObject* light) {
+std::uint32_t QzSceneSubsystem::LightGetColor(QzObject* light) {
     QzLight* l = AsLight(light);
     return l ? l->GetColor() : 0;
 }
-}  // namespace qzoplink

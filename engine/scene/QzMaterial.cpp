@@ -14,9 +14,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
 #include "WyColor.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
-#include "core/QzKernelLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzMaterialSupport.h"
 
 namespace {
@@ -367,13 +365,12 @@ void QzMaterial::RemoveFromScene(QzScene* scene, int dependencies) {
     if (QzTexture* texture = GetTexture()) scene->RemoveObjectFromScene(texture, 0);
 }
 
-// ---- link points ----
+// ---- what the kernel asks of materials ----
 
-void* qzfilelink::MaterialGetWyMaterial(QzObject* material) {
-    return static_cast<QzMaterial*>(material)->GetWyMaterial();
+void QzSceneSubsystem::MaterialClearTexture(QzObject* material) {
+    static_cast<QzMaterial*>(material)->SetTexture(nullptr);
 }
-void qzlink::MaterialClearTexture(QzObject* material) { static_cast<QzMaterial*>(material)->SetTexture(nullptr); }
-void qzoplink::MaterialGetDiffuse(QzObject* m, WyColor* c) { static_cast<QzMaterial*>(m)->GetDiffuse(c); }
-void qzoplink::MaterialGetAmbient(QzObject* m, WyColor* c) { static_cast<QzMaterial*>(m)->GetAmbient(c); }
-void qzoplink::MaterialGetSpecular(QzObject* m, WyColor* c) { static_cast<QzMaterial*>(m)->GetSpecular(c); }
-void qzoplink::MaterialGetEmissive(QzObject* m, WyColor* c) { static_cast<QzMaterial*>(m)->GetEmissive(c); }
+void QzSceneSubsystem::MaterialGetDiffuse(QzObject* m, WyColor* c) { static_cast<QzMaterial*>(m)->GetDiffuse(c); }
+void QzSceneSubsystem::MaterialGetAmbient(QzObject* m, WyColor* c) { static_cast<QzMaterial*>(m)->GetAmbient(c); }
+void QzSceneSubsystem::MaterialGetSpecular(QzObject* m, WyColor* c) { static_cast<QzMaterial*>(m)->GetSpecular(c); }
+void QzSceneSubsystem::MaterialGetEmissive(QzObject* m, WyColor* c) { static_cast<QzMaterial*>(m)->GetEmissive(c); }

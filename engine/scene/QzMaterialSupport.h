@@ -1,12 +1,8 @@
 // Render-engine object calls shared by the material and the texture.
 #pragma once
 
+#include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
-#include "QzSceneLinks.h"
-
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
 
 namespace qzscene {
 
@@ -14,7 +10,8 @@ namespace qzscene {
 inline constexpr std::uint32_t kRenderTextureClass = 0x401;
 inline constexpr std::uint32_t kRenderMaterialClass = 0x801;
 
-inline WyObject* ContextDevice(QzRenderContext* context) { return qzscenelink::RenderContextDevice(context); }
+// The render context's device, null without a context.
+inline WyObject* ContextDevice(QzRenderContext* context) { return context ? context->GetDevice() : nullptr; }
 
 inline WyObject* CreateRenderObject(std::uint32_t cid, const char* name) {
     auto create = QzRenderFn<void* (*)(std::uint32_t, const char*)>(QZRF_Wy3DCreateObject);

@@ -15,9 +15,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "ZelkCollision.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
-#include "core/QzKernelLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzMeshRender.h"
 
 using namespace qzmesh;
@@ -32,17 +30,18 @@ struct MeshFactory {
 
 }  // namespace
 
-// ---- link points owned by the mesh ----
+// ---- what the kernel asks of meshes ----
 
-void* qzfilelink::MeshGetWyMesh(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetWyMesh(); }
-int qzlink::MeshGetFaceCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetFaceCount(); }
-int qzlink::MeshGetModifierVertexCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetModifierVertexCount(); }
-int qzoplink::MeshGetVertexCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetVertexCount(); }
-void qzoplink::MeshGetVertexPosition(QzObject* mesh, int index, WyVector* pos) {
+int QzSceneSubsystem::MeshGetFaceCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetFaceCount(); }
+int QzSceneSubsystem::MeshGetModifierVertexCount(QzObject* mesh) {
+    return static_cast<QzMesh*>(mesh)->GetModifierVertexCount();
+}
+int QzSceneSubsystem::MeshGetVertexCount(QzObject* mesh) { return static_cast<QzMesh*>(mesh)->GetVertexCount(); }
+void QzSceneSubsystem::MeshGetVertexPosition(QzObject* mesh, int index, WyVector* pos) {
     static_cast<QzMesh*>(mesh)->GetVertexPosition(index, pos);
 }
-void qzoplink::MeshGetLocalBox(QzObject* mesh, WyBbox* box) { static_cast<QzMesh*>(mesh)->GetLocalBox(box); }
-void qzoplink::MeshComputeMaterialList(QzObject* mesh, QzObjectArray* array) {
+void QzSceneSubsystem::MeshGetLocalBox(QzObject* mesh, WyBbox* box) { static_cast<QzMesh*>(mesh)->GetLocalBox(box); }
+void QzSceneSubsystem::MeshComputeMaterialList(QzObject* mesh, QzObjectArray* array) {
     static_cast<QzMesh*>(mesh)->ComputeMaterialList(array);
 }
 
@@ -51,8 +50,7 @@ void qzoplink::MeshComputeMaterialList(QzObject* mesh, QzObjectArray* array) {
 namespace qzmesh {
 
 WyObject* MaterialHandle(QzMaterial* material) {
-    if (!material || !qzfilelink::MaterialGetWyMaterial) return nullptr;
-    return static_cast<WyObject*>(qzfilelink::MaterialGetWyMaterial(static_cast<QzObject*>(material)));
+    return material ? material->GetWyMaterial() : nullptr;
 }
 
 QzMaterial* MaterialOf(const void* handle) {
@@ -689,10 +687,8 @@ int QzMesh::ComputeMaterialList(QzObjectArray* array) {
 QZERROR QzMesh::Render(QzRenderContext* context, Qz3dEntity* entity) {
     auto fn = RF<int (*)(WyObject*, WyDevice*, WyObject*)>(QZRF_WyMesh_Render);
     if (!mesh_ || !fn) return QZERR_RENDERENGINEERROR;
-    WyDevice* device = qzscenelink::RenderContextWyDevice(context);
-    WyObject* moveable = entity && qzfilelink::EntityGetWyMoveable
-                             ? static_cast<WyObject*>(qzfilelink::EntityGetWyMoveable(static_cast<QzObject*>(entity)))
-                             : nullptr;
+    WyDevice* device = ContextWyDevice(context);
+    WyObject* moveable = entity ? entity->GetWyMoveable() : nullptr;
     return fn(mesh_, device, moveable) ? QZ_OK : QZERR_RENDERENGINEERROR;
 }
 

@@ -4,20 +4,20 @@
 
 #include <cstdint>
 
+#include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 
-#include "QzSceneLinks.h"
-
 struct WyObject;
+struct WyDevice;
 class QzMaterial;
-class QzRenderContext;
-
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 
 namespace qzmesh {
+
+// The render context's device as the render engine's device handle, null
+// without a context.
+inline WyDevice* ContextWyDevice(QzRenderContext* context) {
+    return context ? reinterpret_cast<WyDevice*>(context->GetDevice()) : nullptr;
+}
 
 template <typename Fn>
 inline Fn RF(QzRenderFunction which) {

@@ -30,9 +30,6 @@ QzObject* EngineObjectOf(WyObject* object) {
 
 namespace {
 
-// Background material flag: the material belongs to a render context.
-constexpr std::uint32_t kContextOwnedMaterial = 0x400;
-
 bool IsOf(QzObject* object, QZ_CLASSID cid) { return object && QzIsChildClassOf(object->GetClassID(), cid); }
 
 }  // namespace
@@ -104,7 +101,9 @@ QZERROR QzRenderContext::CommonSetUp() {
         delete material;
         return QZERR_OUTOFMEMORY;
     }
-    material->SetBeObjectFlags(material->GetBeObjectFlags() | kContextOwnedMaterial);
+    // The background material belongs to the context: internal to the
+    // engine, never saved nor listed.
+    material->SetBeObjectFlags(material->GetBeObjectFlags() | QZ_BEOBJECT_INTERNAL);
     SetAmbientLight(0.3f, 0.3f, 0.3f);
     viewpoint_ = viewpoint->GetID();
     backgroundMaterial_ = material->GetID();

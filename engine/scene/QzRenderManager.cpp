@@ -1,18 +1,15 @@
-// The process's render manager, and the link points through which the
-// engine core, levels, scene objects and operations reach render contexts.
+// The process's render manager, and the scene layer's answers about render
+// contexts to the kernel (levels, objects, operations).
 #include "Qz2/QzRenderManager.h"
 
 #include <new>
 
-#include "../behavior/QzOperationLinks.h"
-#include "../core/QzKernelLinks.h"
-#include "../core/QzLevelLinks.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzTexture.h"
-#include "QzSceneLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "WyMatrix.h"
 
@@ -133,59 +130,57 @@ void QzRenderManager::RemoveTargetContexts() {
     }
 }
 
-// ---- link points ----
+// ---- what the kernel asks of render contexts ----
 
-WyObject* qzscenelink::RenderContextGetDevice(QzRenderContext* context) { return context->GetDevice(); }
-
-void qzscenelink::RenderContextAddObject(QzObject* context, QzObject* object) {
+void QzSceneSubsystem::RenderContextAddObject(QzObject* context, QzObject* object) {
     if (QzRenderContext* c = AsContext(context)) c->AddObject(object);
 }
 
-void qzscenelink::RenderContextRemoveObject(QzObject* context, QzObject* object) {
+void QzSceneSubsystem::RenderContextRemoveObject(QzObject* context, QzObject* object) {
     if (QzRenderContext* c = AsContext(context)) c->RemoveObject(object);
 }
 
-int qzlink::RenderContextCount() { return gRenderManager.GetRenderContextCount(); }
-QzObject* qzlink::GetRenderContext(int index) { return gRenderManager.GetRenderContext(index); }
-void qzlink::RenderManagerClearAll() { gRenderManager.ClearAll(); }
-int qzlink::RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid) { return gRenderManager.Notify(kind, id, cid); }
-void qzlink::RenderManagerRemoveTargetContexts() { gRenderManager.RemoveTargetContexts(); }
+int QzSceneSubsystem::RenderContextCount() { return gRenderManager.GetRenderContextCount(); }
+QzObject* QzSceneSubsystem::GetRenderContext(int index) { return gRenderManager.GetRenderContext(index); }
+void QzSceneSubsystem::RenderManagerClearAll() { gRenderManager.ClearAll(); }
+int QzSceneSubsystem::RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid) { return gRenderManager.Notify(kind, id, cid); }
+void QzSceneSubsystem::RenderManagerRemoveTargetContexts() { gRenderManager.RemoveTargetContexts(); }
 
-void qzlink::RenderContextClearCallbacks(QzObject* context) {
+void QzSceneSubsystem::RenderContextClearCallbacks(QzObject* context) {
     if (QzRenderContext* c = AsContext(context)) c->ClearPostSpriteRenderCallBacks();
 }
 
-QzObject* qzlink::RenderContextTargetTexture(QzObject* context) {
+QzObject* QzSceneSubsystem::RenderContextTargetTexture(QzObject* context) {
     QzRenderContext* c = AsContext(context);
     return c ? c->GetTargetTexture() : nullptr;
 }
 
-QzObject* qzlink::RenderContextViewpoint(QzObject* context) {
+QzObject* QzSceneSubsystem::RenderContextViewpoint(QzObject* context) {
     QzRenderContext* c = AsContext(context);
     return c ? c->GetViewpoint() : nullptr;
 }
 
-QzObject* qzlink::RenderContextBackgroundMaterial(QzObject* context) {
+QzObject* QzSceneSubsystem::RenderContextBackgroundMaterial(QzObject* context) {
     QzRenderContext* c = AsContext(context);
     return c ? c->GetBackgroundMaterial() : nullptr;
 }
 
-int qzoplink::RenderContextGetWidth(QzObject* context) {
+int QzSceneSubsystem::RenderContextGetWidth(QzObject* context) {
     QzRenderContext* c = AsContext(context);
     return c ? c->GetWidth() : 0;
 }
 
-int qzoplink::RenderContextGetHeight(QzObject* context) {
+int QzSceneSubsystem::RenderContextGetHeight(QzObject* context) {
     QzRenderContext* c = AsContext(context);
     return c ? c->GetHeight() : 0;
 }
 
-HWND qzoplink::RenderContextGetWindowHandle(QzObject* context) {
+HWND QzSceneSubsystem::RenderContextGetWindowHandle(QzObject* context) {
     QzRenderContext* c = AsContext(context);
     return c ? c->GetWindowHandle() : nullptr;
 }
 
-void qzoplink::RenderContextTransform(QzObject* context, WyVector* r, const WyVector* a, QzObject* entity) {
+void QzSceneSubsystem::RenderContextTransform(QzObject* context, WyVector* r, const WyVector* a, QzObject* entity) {
     QzRenderContext* c = AsContext(context);
     if (!c || !r || !a) return;
     Qz3dEntity* ref =
@@ -199,7 +194,7 @@ void qzoplink::RenderContextTransform(QzObject* context, WyVector* r, const WyVe
     c->Transform(r, a, ref);
 }
 
-QzObject* qzoplink::RenderContextPick(QzObject* context, int x, int y, QZ_ID* entity2d) {
+QzObject* QzSceneSubsystem::RenderContextPick(QzObject* context, int x, int y, QZ_ID* entity2d) {
     QzRenderContext* c = AsContext(context);
     if (entity2d) *entity2d = 0;
     if (!c) return nullptr;

@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Qz2/QzClassTable.h"
-#include "behavior/QzOperationLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzLightTarget.h"
 
 namespace {
@@ -60,6 +60,4 @@ void QzTargetCamera::RemoveFromScene(QzScene* scene, int dependencies) {
     Targeted::RemoveFromScene(this, scene, dependencies);
 }
 
-namespace qzoplink {
-QzObject* TargetCameraGetTarget(QzObject* camera) { return Targeted::TargetOf(camera); }
-}  // namespace qzoplink
+QzObject* QzSceneSubsystem::TargetCameraGetTarget(QzObject* camera) { return Targeted::TargetOf(camera); }

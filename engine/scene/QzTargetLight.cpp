@@ -4,7 +4,7 @@
 #include <new>
 
 #include "Qz2/QzClassTable.h"
-#include "behavior/QzOperationLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzLightTarget.h"
 
 namespace {
@@ -60,6 +60,4 @@ void QzTargetLight::RemoveFromScene(QzScene* scene, int dependencies) {
     Targeted::RemoveFromScene(this, scene, dependencies);
 }
 
-namespace qzoplink {
-QzObject* TargetLightGetTarget(QzObject* light) { return Targeted::TargetOf(light); }
-}  // namespace qzoplink
+QzObject* QzSceneSubsystem::TargetLightGetTarget(QzObject* light) { return Targeted::TargetOf(light); }

@@ -8,13 +8,13 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyImage.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
-#include "core/QzKernelLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "scene/QzCopySupport.h"
 #include "scene/QzMaterialSupport.h"
 #include "scene/QzTextureCalls.h"
@@ -110,11 +110,10 @@ int QzTexture::SetSlotCount(int count) { return qztexture::SetDescWord(texture_,
 QzRenderContext* QzTexture::IsTargetOfRenderContext() {
     // The description's device word is 32 bits wide and cannot name a 64-bit
     // device, so the owner is found among the contexts drawing into textures.
-    if (!qzlink::RenderContextCount || !qzlink::GetRenderContext || !qzlink::RenderContextTargetTexture) return nullptr;
-    for (int i = 0, n = qzlink::RenderContextCount(); i < n; ++i) {
-        QzObject* context = qzlink::GetRenderContext(i);
-        if (context && qzlink::RenderContextTargetTexture(context) == this)
-            return static_cast<QzRenderContext*>(context);
+    QzRenderManager* manager = QzGetRenderManager();
+    for (int i = 0, n = manager->GetRenderContextCount(); i < n; ++i) {
+        QzRenderContext* context = manager->GetRenderContext(i);
+        if (context && context->GetTargetTexture() == this) return context;
     }
     return nullptr;
 }
@@ -428,10 +427,11 @@ QZERROR QzTexture::ReadState(QzStateChunk* chunk) { return ReadChunk(chunk, fals
 
 QZERROR QzTexture::Load(QzStateChunk* chunk) { return ReadChunk(chunk, true); }
 
-// ---- link points ----
+// ---- what the kernel asks of textures ----
 
-void* qzfilelink::TextureGetWyTexture(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetWyTexture(); }
-int qzlink::TextureFreeVideoMemory(QzObject* texture) { return static_cast<QzTexture*>(texture)->FreeVideoMemory(); }
-int qzoplink::TextureGetWidth(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetWidth(); }
-int qzoplink::TextureGetHeight(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetHeight(); }
-int qzoplink::TextureGetSlotCount(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetSlotCount(); }
+int QzSceneSubsystem::TextureFreeVideoMemory(QzObject* texture) {
+    return static_cast<QzTexture*>(texture)->FreeVideoMemory();
+}
+int QzSceneSubsystem::TextureGetWidth(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetWidth(); }
+int QzSceneSubsystem::TextureGetHeight(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetHeight(); }
+int QzSceneSubsystem::TextureGetSlotCount(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetSlotCount(); }

@@ -5,7 +5,6 @@
 
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderManager.h"
-#include "behavior/QzParameterLinks.h"
 #include "WyVector.h"
 #include "input/dinput.h"
 #include "sys/debugout.h"
@@ -396,13 +395,3 @@ float QzInputManager::GetJoystickDeadZone(int) { return 0.0f; }
 float QzInputManager::GetJoystickSaturation(int) { return 0.0f; }
 void QzInputManager::SetJoystickDeadZone(int, float) {}
 void QzInputManager::SetJoystickSaturation(int, float) {}
-
-// The "Keyboard Key" parameter shows its value by the key's name.
-namespace qzparamlink {
-int InputGetKeyName(int scanCode, char* buffer) {
-    QzInputManager* manager = QzGetInputManager();
-    if (!manager || scanCode < 0) return 0;
-    int size = manager->GetKeyName(static_cast<unsigned>(scanCode), buffer);
-    return size > 1 ? size - 1 : 0;
-}
-}  // namespace qzparamlink

@@ -12,10 +12,6 @@
 
 #include "Qz2/QzManager.h"
 
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 // Neither the type nor any attribute of it is written to files.
 inline constexpr std::uint32_t QZ_ATTRIBUTE_NOTSAVED = 8;
 

@@ -7,10 +7,6 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 class QzBehaviorManager : public QzBaseManager {
 public:
     static constexpr QzGUID kGuid{0x58D621AE, 0};
@@ -23,12 +19,10 @@ public:
     ~QzBehaviorManager() override { QzUnRegisterManager(this); }
     std::uint32_t GetCallbackMask() override { return kCallbackMask; }
 
-    // Defined by the subsystem that owns this manager; the engine core
-    // skips the call while that subsystem is not linked in.
     // Runs one frame of the active behavioral objects.
-    QZ_LINKED_LATER QZERROR Execute(int deltaTime);
+    QZERROR Execute(int deltaTime);
     // Starts a debug frame in the debug context.
-    QZ_LINKED_LATER QZERROR StartDebugFrame(int deltaTime);
+    QZERROR StartDebugFrame(int deltaTime);
 
     QZERROR PreClearAll() override;
     QZERROR PreProcess() override;

@@ -130,7 +130,7 @@ QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t fla
 
 // Creates an object of a class with no name, for the file reader; null
 // for classes the reader does not create. Classes register their factory
-// when the library loads (or when their subsystem is linked in).
+// when the library loads.
 using QzObjectFactory = QzObject* (*)();
 void QzRegisterObjectFactory(QZ_CLASSID cid, QzObjectFactory factory);
 QzObjectFactory QzGetObjectFactory(QZ_CLASSID cid);

@@ -15,10 +15,6 @@
 #include "Qz2/QzCollisionFloor.h"
 #include "Qz2/QzManager.h"
 
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 class Qz3dEntity;
 class QzLevel;
 class QzObjectArray;

@@ -16,10 +16,6 @@
 #include "Qz2/QzManager.h"
 #include "WyColor.h"
 
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 struct WyVector;
 class QzGrid;
 

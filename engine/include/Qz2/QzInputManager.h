@@ -6,10 +6,6 @@
 
 #include "Qz2/QzManager.h"
 
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 struct WyVector;
 class IDirectInput;
 class IDirectInputDevice2;
@@ -40,10 +36,8 @@ public:
     ~QzInputManager() override { QzUnRegisterManager(this); }
     std::uint32_t GetCallbackMask() override { return kCallbackMask; }
 
-    // Defined by the subsystem that owns this manager; the engine core
-    // skips the call while that subsystem is not linked in.
     // Opens the keyboard, mouse and joystick devices for a window.
-    QZ_LINKED_LATER QZERROR Init(void* window);
+    QZERROR Init(void* window);
 
     QZERROR PreProcess() override;
     QZERROR PostProcess() override;

@@ -9,10 +9,6 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 class QzMessage;
 
 struct QzMessageType {
@@ -58,11 +54,10 @@ public:
     int GetPostedCount() const { return postedCount_; }
     QzObjectArray* GetReceivers() { return &receivers_; }
 
-    // The engine core skips these while this subsystem is not linked in.
     // Drops every waiting and posted message.
-    QZ_LINKED_LATER QZERROR FlushWaiting();
+    QZERROR FlushWaiting();
     // Delivers the messages posted during the frame.
-    QZ_LINKED_LATER QZERROR Process();
+    QZERROR Process();
 
     QZERROR Reset();
     QZERROR RegisterDefaultMessages();

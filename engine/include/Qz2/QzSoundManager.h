@@ -6,10 +6,6 @@
 
 #include "Qz2/QzManager.h"
 
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 class QzSoundReader;
 class Qz3dEntity;
 struct WyVector;

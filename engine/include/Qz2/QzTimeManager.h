@@ -10,10 +10,6 @@
 
 #include "Qz2/QzManager.h"
 
-#ifndef QZ_LINKED_LATER
-#define QZ_LINKED_LATER __attribute__((weak))
-#endif
-
 class TimeLine;
 class TimeSynchro;
 struct QzTimeStore;
@@ -43,7 +39,7 @@ public:
     virtual int IsPaused();
 
     // The frame delta in whole milliseconds, at least 1.
-    QZ_LINKED_LATER std::uint32_t GetLastDeltaTime();
+    std::uint32_t GetLastDeltaTime();
     std::uint32_t GetRealLastDeltaTime();
     std::uint32_t GetAbsoluteTime();
     std::uint32_t GetRealAbsoluteTime();
@@ -52,8 +48,8 @@ public:
     void SetTimeScaleFactor(float scale);
     std::uint32_t GetMainTickCount();
     // The clock's current time and the total time spent paused, in ms.
-    QZ_LINKED_LATER float GetCurrentTime();
-    QZ_LINKED_LATER float GetPausedTime();
+    float GetCurrentTime();
+    float GetPausedTime();
 
     // Time lines of the current scene (scene id 0 without one).
     TimeLine* AddTimeLine(QzBeObject* object);

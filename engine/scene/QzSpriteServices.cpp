@@ -1,12 +1,11 @@
-// What the operations and the file reader reach in 2D entities, sprites,
-// sprite texts and 3D sprites.
+// What the kernel asks of 2D entities, sprites, sprite texts and 3D
+// sprites (see QzSceneSubsystem.h).
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzClassTable.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
+#include "scene/QzSceneSubsystem.h"
 
 namespace {
 
@@ -19,9 +18,7 @@ QzSprite* AsSprite(QzObject* o) {
 
 }  // namespace
 
-namespace qzoplink {
-
-void Entity2dGetPosition(QzObject* e, int* x, int* y) {
+void QzSceneSubsystem::Entity2dGetPosition(QzObject* e, int* x, int* y) {
     if (Qz2dEntity* entity = As2d(e)) {
         entity->GetPosition(x, y);
         return;
@@ -30,7 +27,7 @@ void Entity2dGetPosition(QzObject* e, int* x, int* y) {
     if (y) *y = 0;
 }
 
-void Entity2dGetSize(QzObject* e, int* width, int* height) {
+void QzSceneSubsystem::Entity2dGetSize(QzObject* e, int* width, int* height) {
     if (Qz2dEntity* entity = As2d(e)) {
         entity->GetSize(width, height);
         return;
@@ -39,22 +36,22 @@ void Entity2dGetSize(QzObject* e, int* width, int* height) {
     if (height) *height = 0;
 }
 
-int Entity2dIsVisible(QzObject* e) {
+int QzSceneSubsystem::Entity2dIsVisible(QzObject* e) {
     Qz2dEntity* entity = As2d(e);
     return entity ? entity->IsVisible() : 0;
 }
 
-const char* SpriteTextGetText(QzObject* sprite) {
+const char* QzSceneSubsystem::SpriteTextGetText(QzObject* sprite) {
     if (!sprite || !QzIsChildClassOf(sprite, QZCID_SPRITETEXT)) return nullptr;
     return static_cast<QzSpriteText*>(sprite)->GetText();
 }
 
-int SpriteGetSlotCount(QzObject* sprite) {
+int QzSceneSubsystem::SpriteGetSlotCount(QzObject* sprite) {
     QzSprite* s = AsSprite(sprite);
     return s ? s->GetSlotCount() : 0;
 }
 
-void Sprite3DGetSize(QzObject* sprite, float* width, float* height) {
+void QzSceneSubsystem::Sprite3DGetSize(QzObject* sprite, float* width, float* height) {
     if (sprite && QzIsChildClassOf(sprite, QZCID_SPRITE3D)) {
         static_cast<QzSprite3D*>(sprite)->GetSize(width, height);
         return;
@@ -63,18 +60,3 @@ void Sprite3DGetSize(QzObject* sprite, float* width, float* height) {
     if (height) *height = 0.0f;
 }
 
-}  // namespace qzoplink
-
-namespace qzfilelink {
-
-void* SpriteGetWySprite(QzObject* sprite) {
-    QzSprite* s = AsSprite(sprite);
-    return s ? s->GetWySprite() : nullptr;
-}
-
-void* Sprite3DGetWySprite3D(QzObject* sprite) {
-    if (!sprite || !QzIsChildClassOf(sprite, QZCID_SPRITE3D)) return nullptr;
-    return static_cast<QzSprite3D*>(sprite)->GetWySprite3D();
-}
-
-}  // namespace qzfilelink
