@@ -10,18 +10,18 @@
 #include "FileTestSupport.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzPlugin.h"
 #include "Qz2/QzSynchro.h"
-#include "core/QzKernelLinks.h"
 
 using namespace filetest;
 
-// The name-clash rules of the plug-in manager, as the reader asks them;
-// this program's own answers, recorded.
 namespace {
-int g_clashQuestions = 0;
-}
 
-QZ_LOADMODE QzLoadVerifyObjectUnicity(char* name, QZ_CLASSID, char* newName, QzObject** existing) {
+// The host's answers to the name clashes the reader meets, recorded.
+int g_clashQuestions = 0;
+
+QZ_LOADMODE AnswerClash(QZ_CLASSID, char* name, char* newName, QzObject** existing, void*) {
     ++g_clashQuestions;
     std::string n = name;
     if (n == "rename me") {
@@ -34,8 +34,6 @@ QZ_LOADMODE QzLoadVerifyObjectUnicity(char* name, QZ_CLASSID, char* newName, QzO
     }
     return 0;
 }
-
-namespace {
 
 TEST(SynchroObjects, CriticalSectionHasOneOwner) {
     auto* cs = CreateQzCriticalSectionObject(const_cast<char*>("cs"));
@@ -91,7 +89,8 @@ TEST(SynchroObjects, RendezVousEdgeCounts) {
     QzDestroyObject(a);
     EXPECT_EQ(rv->GetRendezVousNumberOfArrivedObjects(), 0) << "a deleted object leaves the meeting";
     EXPECT_EQ(rv->CanIPassRendezVous(b), 0) << "another object must arrive";
-    qzlink::SynchroObjectReset(rv);
+    QzSetCurrentLevel(CreateQzLevel("level"));
+    QzReset();
     EXPECT_EQ(rv->GetRendezVousNumberOfArrivedObjects(), 0);
     EXPECT_EQ(rv->GetRendezVousNumberOfWaiters(), 2);
 }
@@ -101,8 +100,8 @@ TEST(SynchroObjects, EngineResetLeavesStatesAndFreesSections) {
     auto* cs = CreateQzCriticalSectionObject(const_cast<char*>("cs"));
     s->EnterState();
     cs->EnterCriticalSection(s);
-    qzlink::StateObjectReset(s);
-    qzlink::CriticalSectionReset(cs);
+    QzSetCurrentLevel(CreateQzLevel("level"));
+    QzReset();
     EXPECT_EQ(s->IsStateActive(), 0);
     EXPECT_EQ(cs->GetOwner(), 0u);
 }
@@ -308,9 +307,11 @@ TEST(FileObjects, NameClashFlagsAskHowToLoadEachNamedObject) {
     ASSERT_EQ(SaveAll(dir / "n.qcp", {renamed, used, plain}), QZ_OK);
     Bytes file = ReadBytes(dir / "n.qcp");
     QzObjectArray* array = CreateQzObjectArray();
+    QzSetUserLoadCallback(&AnswerClash, nullptr);
     ASSERT_EQ(LoadBytes(file, array, 0), QZ_OK);
     EXPECT_EQ(g_clashQuestions, 0) << "asked only with the flags";
     int before = QzGetObjectsCountByClassID(QZCID_OBJECT);
+    QzSetUserLoadCallback(&AnswerClash, nullptr);
     ASSERT_EQ(LoadBytes(file, array, 0x20), QZ_OK);
     EXPECT_EQ(g_clashQuestions, 3);
     EXPECT_NE(QzGetObjectByName("rename me001", nullptr), nullptr);

@@ -1,7 +1,6 @@
 #include "kernel_fixtures.h"
 
 #include "Qz2/QzEngine.h"
-#include "core/QzKernelLinks.h"
 #include "win/winuser.h"
 
 namespace kerneltest {
@@ -85,44 +84,60 @@ PluginFolder::PluginFolder(std::initializer_list<std::pair<const char*, const ch
 
 }  // namespace kerneltest
 
-// ---- the render manager's link points, served by the fake above ----
+// ---- the render manager, served by the fake above ----
 using kerneltest::FakeContexts;
 
 namespace {
+
 kerneltest::FakeContext* Find(QzObject* context) {
     for (auto& c : FakeContexts())
         if (c.context == context) return &c;
     return nullptr;
 }
+
 }  // namespace
 
-namespace qzlink {
-int RenderContextCount() { return static_cast<int>(FakeContexts().size()); }
-QzObject* GetRenderContext(int index) {
+namespace kerneltest {
+
+int FakeRenderManager::RenderContextCount() { return static_cast<int>(FakeContexts().size()); }
+QzObject* FakeRenderManager::GetRenderContext(int index) {
     return (index >= 0 && index < RenderContextCount()) ? FakeContexts()[index].context : nullptr;
 }
-int RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid) {
-    kerneltest::RenderNotices().push_back({kind, id, cid});
+int FakeRenderManager::RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid) {
+    RenderNotices().push_back({kind, id, cid});
     return QZERR_NOTIFICATIONUNUSED;
 }
-void RenderManagerRemoveTargetContexts() {
-    auto& list = FakeContexts();
-    std::erase_if(list, [](const kerneltest::FakeContext& c) { return c.target != nullptr; });
+void FakeRenderManager::RenderManagerRemoveTargetContexts() {
+    std::erase_if(FakeContexts(), [](const FakeContext& c) { return c.target != nullptr; });
 }
-void RenderContextClearCallbacks(QzObject* context) {
+void FakeRenderManager::RenderContextClearCallbacks(QzObject* context) {
     if (auto* c = Find(context)) ++c->callbacksCleared;
 }
-QzObject* RenderContextTargetTexture(QzObject* context) {
+QzObject* FakeRenderManager::RenderContextTargetTexture(QzObject* context) {
     auto* c = Find(context);
     return c ? c->target : nullptr;
 }
-QzObject* RenderContextViewpoint(QzObject* context) {
+QzObject* FakeRenderManager::RenderContextViewpoint(QzObject* context) {
     auto* c = Find(context);
     return c ? c->viewpoint : nullptr;
 }
-QzObject* RenderContextBackgroundMaterial(QzObject* context) {
+QzObject* FakeRenderManager::RenderContextBackgroundMaterial(QzObject* context) {
     auto* c = Find(context);
     return c ? c->background : nullptr;
 }
-void MaterialClearTexture(QzObject*) { ++kerneltest::MaterialTexturesCleared(); }
-}  // namespace qzlink
+void FakeRenderManager::MaterialClearTexture(QzObject*) { ++MaterialTexturesCleared(); }
+
+}  // namespace kerneltest
+
+namespace {
+
+// For the whole program, and never removed: the engine library still asks
+// the scene layer while it unloads. Installed before the program's other
+// globals, so that a support file of the program may install a stand-in
+// derived from this one over it.
+struct Installer {
+    Installer() { QzInstallSceneServices(new kerneltest::FakeRenderManager); }
+};
+__attribute__((init_priority(1000))) Installer gInstaller;
+
+}  // namespace

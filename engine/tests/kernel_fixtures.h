@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "Qz2/QzObject.h"
+#include "scene/QzSceneSubsystem.h"
 #include "win/windef.h"
 #include "zelktest/TestSupport.h"
 
@@ -78,6 +79,21 @@ struct RenderNotice {
 };
 std::vector<RenderNotice>& RenderNotices();
 int& MaterialTexturesCleared();
+// The scene layer with its render manager replaced by the contexts above;
+// every other answer is the layer's own. Installed for the whole program
+// (kernel_fixtures.cpp); a test derives from it to stand in for more.
+class FakeRenderManager : public QzSceneSubsystem {
+public:
+    int RenderContextCount() override;
+    QzObject* GetRenderContext(int index) override;
+    int RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid) override;
+    void RenderManagerRemoveTargetContexts() override;
+    void RenderContextClearCallbacks(QzObject* context) override;
+    QzObject* RenderContextTargetTexture(QzObject* context) override;
+    QzObject* RenderContextViewpoint(QzObject* context) override;
+    QzObject* RenderContextBackgroundMaterial(QzObject* context) override;
+    void MaterialClearTexture(QzObject* material) override;
+};
 
 std::string PluginPath(const char* name);
 // A folder holding copies of test extensions under chosen relative names;

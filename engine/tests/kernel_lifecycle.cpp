@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
@@ -141,10 +142,10 @@ TEST(KernelLifecycle, PlayPauseResetWithoutALevel) {
 }
 
 TEST(KernelLifecycle, CurrentLevelMustBeALevel) {
-    TestObject* level = new TestObject(QZCID_LEVEL, "level");
+    QzLevel* level = CreateQzLevel("level");
     TestObject* other = new TestObject(QZCID_MESH, "mesh");
-    QzSetCurrentLevel(reinterpret_cast<QzLevel*>(static_cast<QzObject*>(level)));
-    EXPECT_EQ(reinterpret_cast<QzObject*>(QzGetCurrentLevel()), level);
+    QzSetCurrentLevel(level);
+    EXPECT_EQ(QzGetCurrentLevel(), level);
     EXPECT_EQ(QzPlay(), QZ_OK);
     EXPECT_EQ(QzReset(), QZ_OK);
     QzSetCurrentLevel(reinterpret_cast<QzLevel*>(static_cast<QzObject*>(other)));
@@ -152,7 +153,7 @@ TEST(KernelLifecycle, CurrentLevelMustBeALevel) {
     QzSetCurrentLevel(nullptr);
     EXPECT_EQ(QzGetCurrentLevel(), nullptr);
     EXPECT_EQ(QzGetCurrentScene(), nullptr);
-    QzSetCurrentLevel(reinterpret_cast<QzLevel*>(static_cast<QzObject*>(level)));
+    QzSetCurrentLevel(level);
     QzClearAll();
     EXPECT_EQ(QzGetCurrentLevel(), nullptr);
 }

@@ -1,24 +1,33 @@
-// The order in which the kernel calls the subsystems above it during the
-// frame, play, reset, clear-all, end and library load. The test program
-// stands in for those subsystems through the kernel's link points and
-// records every call.
+// The order in which the engine's frame, play, reset, clear-all and end
+// reach the managers, the current level, its scripts and the synchro
+// objects, and what they ask of the scene and service layers above the
+// kernel; this program stands in for those two layers and records every
+// call.
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorDebug.h"
 #include "Qz2/QzBehaviorManager.h"
+#include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
-#include "Qz2/QzInputManager.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
-#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
+#include "Qz2/QzParameterManager.h"
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzSynchro.h"
 #include "Qz2/QzTimeManager.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzKernelPrivate.h"
+#include "core/QzStandIn.h"
 #include "kernel_fixtures.h"
+#include "services/QzServiceSubsystem.h"
 #include "sys/crtrand.h"
 
 using kerneltest::HostWindow;
@@ -27,20 +36,12 @@ using kerneltest::TestObject;
 
 namespace {
 
-// Never destroyed: the engine library calls some link points while it
-// unloads, after this program's own objects are gone.
 std::vector<std::string>& Log() {
-    static auto* log = new std::vector<std::string>;
-    return *log;
+    static std::vector<std::string> log;
+    return log;
 }
 void Add(const std::string& s) { Log().push_back(s); }
-
-// Written while the engine library loads, before any constructor of this
-// program runs: plain zero-initialised data only.
-int gLoadOrder[3];
-int gLoadCount;
-
-QzObject* gScene;
+std::string NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : "none"; }
 
 class OrderManager : public QzBaseManager {
 public:
@@ -48,7 +49,8 @@ public:
     ~OrderManager() override { QzUnRegisterManager(this); }
     std::uint32_t GetCallbackMask() override {
         return QZMANAGER_PREPROCESS | QZMANAGER_POSTPROCESS | QZMANAGER_ONQZPLAY | QZMANAGER_ONQZRESET |
-               QZMANAGER_PRECLEARALL | QZMANAGER_POSTCLEARALL | QZMANAGER_ONQZEND | QZMANAGER_ONQZINIT;
+               QZMANAGER_PRECLEARALL | QZMANAGER_POSTCLEARALL | QZMANAGER_ONQZEND | QZMANAGER_ONQZINIT |
+               QZMANAGER_POSTLAUNCHSCENE;
     }
     QZERROR PreProcess() override { return Add("PreProcess"), 0; }
     QZERROR PostProcess() override { return Add("PostProcess"), 0; }
@@ -58,185 +60,214 @@ public:
     QZERROR PostClearAll() override { return Add("PostClearAll"), 0; }
     QZERROR OnQzEnd() override { return Add("OnQzEnd"), 0; }
     QZERROR OnQzInit() override { return Add("OnQzInit"), 0; }
+    QZERROR PostLaunchScene() override { return Add("Launched " + NameOf(QzGetCurrentScene())), 0; }
 };
 
-QzLevel* MakeLevel() {
-    QzObject* level = new TestObject(QZCID_LEVEL, "level");
-    QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
-    return QzGetCurrentLevel();
+// The scene layer, as the kernel reaches it during these sequences.
+class SequenceScene : public kerneltest::FakeRenderManager {
+public:
+    void RenderManagerClearAll() override { Add("RenderManagerClearAll"); }
+    void CharacterFlushSecondaryAnimations(QzObject* o) override { Add("Character " + NameOf(o)); }
+    int MeshGetFaceCount(QzObject*) override { return 12; }
+    int MeshGetModifierVertexCount(QzObject*) override { return 8; }
+    int TextureFreeVideoMemory(QzObject* o) override { return Add("FreeTexture " + NameOf(o)), 0; }
+    QzObject* EntityGetParent(QzObject* o) override { return o->GetName() && o->GetName()[0] == 'c' ? o : nullptr; }
+};
+
+// The input manager's start.
+class SequenceServices : public QzServiceSubsystem {
+public:
+    QZERROR InputInit(void*) override { return Add("InputInit"), 0; }
+};
+
+// A behavioral object answering a class of the scene layer, whose every
+// class is a behavioral one.
+class SceneObject : public QzBeObject {
+public:
+    SceneObject(QZ_CLASSID cid, const char* name) : QzBeObject(name), cid_(cid) {}
+    QZ_CLASSID GetClassID() override { return cid_; }
+
+private:
+    QZ_CLASSID cid_;
+};
+
+// The engine's clock, driven by hand.
+float gNow = 1000.0f;
+float Now() { return gNow; }
+std::int64_t Counter() { return static_cast<std::int64_t>(gNow) * 10000; }
+
+// A script that stays active and logs each frame it runs with its delta.
+int Note(QzBehavior* b, int deltaTime) {
+    Add(NameOf(b) + " " + std::to_string(deltaTime));
+    return 1;
 }
 
-}  // namespace
-
-// ---- the link points, as the subsystems above the kernel provide them ----
-
-void QzRegisterBuiltInParameterTypes() { gLoadOrder[gLoadCount++ % 3] = 1; }
-void QzRegisterBuiltInEnums() { gLoadOrder[gLoadCount++ % 3] = 2; }
-void RegisterBuiltInOperations() { gLoadOrder[gLoadCount++ % 3] = 3; }
-void QzFreeEnumDeclarations() { Add("FreeEnums"); }
-void QzRebuildBuiltInEnumDeclarations() { Add("RebuildEnums"); }
-void QzUnloadBehaviorDlls() { Add("UnloadDlls"); }
-void QzEmptyObjectDeclarations() { Add("EmptyDeclarations"); }
-void QzForgetDeclarationPrototypes() { Add("ForgetPrototypes"); }
-void QzReRegisterBehaviorDllTypes() { Add("ReRegisterTypes"); }
-namespace {
-QzGUID gDeclarationGuid;
-QzGUID gParameterGuid;
-}  // namespace
-int QzGetPrototypeDeclarationCount() { return 1; }
-QzGUID QzGetPrototypeDeclarationGuid(int) { return gDeclarationGuid; }
-int QzParameterManagerUsesGuid(QzGUID guid) { return guid == gParameterGuid ? 1 : 0; }
-
-std::uint32_t QzTimeManager::GetLastDeltaTime() { return Add("GetLastDeltaTime"), 17; }
-float QzTimeManager::GetCurrentTime() { return 1234.9f; }
-float QzTimeManager::GetPausedTime() { return 200.5f; }
-QZERROR QzBehaviorManager::Execute(int delta) { return Add("Execute " + std::to_string(delta)), 0; }
-QZERROR QzBehaviorManager::StartDebugFrame(int delta) { return Add("StartDebugFrame " + std::to_string(delta)), 0; }
-QZERROR QzMessageManager::FlushWaiting() { return Add("FlushWaiting"), 0; }
-QZERROR QzMessageManager::Process() { return Add("MessageProcess"), 0; }
-QZERROR QzInputManager::Init(void*) { return Add("InputInit"), 0; }
-
-namespace qzlink {
-QZERROR LevelStartPlay(QzLevel*) { return Add("LevelStartPlay"), 0; }
-QZERROR LevelPreProcess(QzLevel*) { return Add("LevelPreProcess"), 0; }
-void LevelCallBehaviorCallbacks(QzLevel*, int message, int mask) {
-    Add("Callbacks " + std::to_string(message) + " " + std::to_string(mask));
-}
-void LevelSetNextActiveScene(QzLevel*, QzScene* scene, int a, int b) {
-    Add(std::string("NextScene ") + (scene ? "scene" : "null") + " " + std::to_string(a) + " " + std::to_string(b));
-}
-QzScene* LevelGetCurrentScene(QzLevel*) { return reinterpret_cast<QzScene*>(gScene); }
-int LevelComputeObjectList(QzLevel*, QzObjectArray* array, QZ_CLASSID cid, int derived) {
-    Add("ComputeObjectList " + std::to_string(cid) + " " + std::to_string(derived));
-    QzGetObjectListByType(cid, array, derived);
+// Logs the reset callback.
+long NoteReset(int message, QzBehavior* b, void*) {
+    if (message == QZCB_RESET) Add("Reset " + NameOf(b));
     return 0;
 }
-void SceneResetObjects(QzScene*) { Add("SceneReset"); }
-int SceneIsObjectActive(QzScene*, QzObject* object) { return object->GetName() && object->GetName()[0] == 'A'; }
-void SynchroObjectReset(QzObject* o) { Add(std::string("Synchro ") + o->GetName()); }
-void CriticalSectionReset(QzObject* o) { Add(std::string("Critical ") + o->GetName()); }
-void StateObjectReset(QzObject* o) { Add(std::string("State ") + o->GetName()); }
-void CharacterFlushSecondaryAnimations(QzObject* o) { Add(std::string("Character ") + o->GetName()); }
-int MeshGetFaceCount(QzObject*) { return 12; }
-int MeshGetModifierVertexCount(QzObject*) { return 8; }
-int TextureFreeVideoMemory(QzObject* o) { return Add(std::string("FreeTexture ") + o->GetName()), 0; }
-QzObject* EntityGetParent(QzObject* o) { return o->GetName() && o->GetName()[0] == 'c' ? o : nullptr; }
-void RenderManagerClearAll() { Add("RenderManagerClearAll"); }
-QzDebugContext* DebugContext() { return reinterpret_cast<QzDebugContext*>(&gLoadCount); }
-int DebugContextStep(QzDebugContext*) { return Add("DebugStep"), 1; }
-void DebugContextEnd(QzDebugContext*) { Add("DebugEnd"); }
-}  // namespace qzlink
 
-TEST(KernelSequence, LibraryLoadRegistersTypesEnumsThenOperations) {
-    EXPECT_EQ(gLoadCount, 3);
-    EXPECT_EQ(gLoadOrder[0], 1);
-    EXPECT_EQ(gLoadOrder[1], 2);
-    EXPECT_EQ(gLoadOrder[2], 3);
+struct KernelSequence : ::testing::Test {
+    SequenceScene scene;
+    SequenceServices services;
+    QzSceneStandIn sceneStandIn{scene};
+    QzServiceManagersStandIn servicesStandIn{services};
+    OrderManager order;
+
+    void SetUp() override {
+        QzGetTimeManager()->SetClockSources(&Now, &Counter);
+        QzRegisterNewManager(&order);
+        Log().clear();
+    }
+    void TearDown() override { QzGetTimeManager()->SetClockSources(nullptr, nullptr); }
+
+    // A current level playing its scene "first", with a script "script" of
+    // its own that logs its frames.
+    QzLevel* MakeLevel() {
+        level = CreateQzLevel("level");
+        first = CreateQzScene("first");
+        level->AddScene(first);
+        QzBehavior* script = CreateQzBehavior("script");
+        script->SetFunction(&Note);
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        script->SetCallbackFunction(&NoteReset, QZCBMASK_RESET, nullptr);
+        level->AddScript(script);
+        QzSetCurrentLevel(level);
+        level->LaunchScene(first, 0, 0);
+        Log().clear();
+        return level;
+    }
+    QzLevel* level = nullptr;
+    QzScene* first = nullptr;
+};
+
+}  // namespace
+
+TEST_F(KernelSequence, LibraryLoadRegistersTypesEnumsAndOperations) {
+    QzParameterManager* pm = QzGetParameterManager();
+    EXPECT_GE(pm->ParameterNameToType("Float"), 0);
+    EXPECT_GT(pm->GetOperationTypesCount(), 0);
 }
 
-TEST(KernelSequence, FrameOrder) {
-    OrderManager order;
-    QzRegisterNewManager(&order);
+TEST_F(KernelSequence, FrameOrder) {
     MakeLevel();
+    QzScene* second = CreateQzScene("second");
+    level->AddScene(second);
     QzPlay();
-    Log().clear();
     QzProcess();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"PreProcess", "LevelPreProcess", "GetLastDeltaTime", "Execute 17",
-                                              "MessageProcess", "PostProcess"}));
+    level->SetNextActiveScene(second, 0, 0);
+    Log().clear();
+    gNow += 17.0f;
+    QzProcess();
+    // The managers' frame start, then the level launches its next scene,
+    // then the scripts run with the frame's delta.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"PreProcess", "Launched second", "script 17", "PostProcess"}));
 }
 
-TEST(KernelSequence, FirstPlayAfterResetStartsTheLevelOnce) {
-    OrderManager order;
-    QzRegisterNewManager(&order);
+TEST_F(KernelSequence, FirstPlayAfterResetStartsTheLevelOnce) {
     MakeLevel();
     EXPECT_EQ(QzPlay(), QZ_OK);
     QzPause();
     QzPlay();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzPlay", "LevelStartPlay", "OnQzPlay"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzPlay", "Launched first", "OnQzPlay"}));
 }
 
-TEST(KernelSequence, ResetOrder) {
-    OrderManager order;
-    QzRegisterNewManager(&order);
+TEST_F(KernelSequence, ResetOrder) {
     MakeLevel();
-    new TestObject(QZCID_STATEOBJECT, "s1");
+    QzStateObject* state = CreateQzStateObject(const_cast<char*>("s1"));
+    state->EnterState();
     new TestObject(QZCID_CHARACTER, "c1");
     new TestObject(QZCID_BODYPART, "not a character");
-    new TestObject(QZCID_CRITICALSECTION, "k1");
-    new TestObject(QZCID_SYNCHROOBJECT, "y1");
-    new TestObject(QZCID_SYNCHROOBJECT, "y2");
-    gScene = new TestObject(QZCID_SCENE, "scene");
+    QzCriticalSectionObject* section = CreateQzCriticalSectionObject(const_cast<char*>("k1"));
+    section->EnterCriticalSection(state);
+    QzSynchroObject* meeting = CreateQzSynchroObject(const_cast<char*>("y1"));
+    meeting->SetRendezVousNumberOfWaiters(2);
+    meeting->CanIPassRendezVous(state);
     QzPlay();
+    QzProcess();
     Log().clear();
     EXPECT_EQ(QzReset(), QZ_OK);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzReset", "FlushWaiting", "Callbacks 9 4096", "Character c1",
-                                              "Synchro y1", "Synchro y2", "Critical k1", "State s1",
-                                              "NextScene null 1 1", "SceneReset"}));
+    // The managers, the behaviors' reset callbacks, the characters; then
+    // the synchro objects are back to their start and the level restarts
+    // its current scene at the next frame.
+    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzReset", "Reset script", "Character c1"}));
     EXPECT_EQ(QzIsPlaying(), 0);
-    gScene = nullptr;
+    EXPECT_EQ(state->IsStateActive(), 0);
+    EXPECT_EQ(section->GetOwner(), 0u);
+    EXPECT_EQ(meeting->GetRendezVousNumberOfArrivedObjects(), 0);
+    Log().clear();
+    QzPlay();
+    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzPlay", "Launched first"}));
 }
 
-TEST(KernelSequence, ResetWithoutLevelStopsAfterTheMessages) {
-    OrderManager order;
-    QzRegisterNewManager(&order);
-    new TestObject(QZCID_SYNCHROOBJECT, "y1");
+TEST_F(KernelSequence, ResetWithoutLevelStopsAfterTheManagers) {
+    QzStateObject* state = CreateQzStateObject(const_cast<char*>("s1"));
+    state->EnterState();
+    new TestObject(QZCID_CHARACTER, "c1");
     EXPECT_EQ(QzReset(), QZERR_NOCURRENTLEVEL);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzReset", "FlushWaiting"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzReset"}));
+    EXPECT_EQ(state->IsStateActive(), 1);
 }
 
-TEST(KernelSequence, DebugFrame) {
-    OrderManager order;
-    QzRegisterNewManager(&order);
+TEST_F(KernelSequence, DebugFrame) {
     MakeLevel();
     EXPECT_EQ(QzProcessDebugStart(16.9f), QZ_OK);
     EXPECT_EQ(QzProcessDebugStep(), 0);  // not playing
-    QzPlay();
-    EXPECT_EQ(QzProcessDebugStep(), 1);
     EXPECT_EQ(QzProcessDebugEnd(), QZ_OK);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"PreProcess", "LevelPreProcess", "StartDebugFrame 16", "OnQzPlay",
-                                              "LevelStartPlay", "DebugStep", "MessageProcess", "DebugEnd",
-                                              "MessageProcess", "PostProcess"}));
+    QzPlay();
+    EXPECT_EQ(QzProcessDebugStart(16.9f), QZ_OK);
+    int steps = 0;
+    while (QzProcessDebugStep() && ++steps < 100) {
+    }
+    EXPECT_GT(steps, 0);
+    EXPECT_LT(steps, 100);
+    EXPECT_EQ(QzProcessDebugEnd(), QZ_OK);
+    EXPECT_EQ(Log(), (std::vector<std::string>{"PreProcess", "PostProcess", "OnQzPlay", "Launched first",
+                                              "PreProcess", "script 16", "PostProcess"}));
     EXPECT_NE(QzGetDebugContext(), nullptr);
 }
 
-TEST(KernelSequence, StartEndAndClearAll) {
+TEST_F(KernelSequence, StartEndAndClearAll) {
     PluginFolder folder{{"kernel_render_full", "engine.so"}};
     HostWindow window;
     QzParseRenderDll(folder.Path().c_str());
-    OrderManager order;
-    QzRegisterNewManager(&order);
     ASSERT_EQ(QzInit(window.Handle(), 0, QZSTART_NODIRECTINPUT), QZ_OK);
     EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzInit"}));
     Log().clear();
     QzClearAll();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"PreClearAll", "RenderManagerClearAll", "ForgetPrototypes",
-                                              "PostClearAll", "ReRegisterTypes"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"PreClearAll", "RenderManagerClearAll", "PostClearAll"}));
     Log().clear();
     QzEnd();
-    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzEnd", "FreeEnums", "RebuildEnums", "UnloadDlls",
-                                              "EmptyDeclarations"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"OnQzEnd"}));
+    // The built-in enums are declared again after the end.
+    EXPECT_GE(QzGetParameterManager()->ParameterNameToType("Float"), 0);
     Log().clear();
     ASSERT_EQ(QzInit(window.Handle(), 0, 0), QZ_OK);
     EXPECT_EQ(Log(), (std::vector<std::string>{"InputInit", "OnQzInit"}));
 }
 
-TEST(KernelSequence, QueriesThroughTheSubsystems) {
-    QzLevel* level = MakeLevel();
-    ASSERT_NE(level, nullptr);
-    new TestObject(QZCID_MESH, "mesh");
-    new TestObject(QZCID_PATCHMESH, "patch");
+TEST_F(KernelSequence, QueriesThroughTheLayersAbove) {
+    MakeLevel();
+    // The level's meshes, counted by the scene layer.
+    level->AddObject(new SceneObject(QZCID_MESH, "mesh"));
+    level->AddObject(new SceneObject(QZCID_PATCHMESH, "patch"));
+    new SceneObject(QZCID_MESH, "not in the level");
     new TestObject(QZCID_TEXTURE, "t1");
     new TestObject(QZCID_TEXTURE, "t2");
-    TestObject* active = new TestObject(QZCID_3DENTITY, "Active");
-    TestObject* child = new TestObject(QZCID_3DENTITY, "child");
-    gScene = new TestObject(QZCID_SCENE, "scene");
+    auto* active = new SceneObject(QZCID_3DENTITY, "Active");
+    auto* child = new SceneObject(QZCID_3DENTITY, "child");
+    first->AddObjectToScene(active, 0);
+    first->AddObjectToScene(child, 0);
+    first->SetObjectFlags(active, QZ_SCENEOBJECT_ACTIVE);
+    first->SetObjectFlags(child, 0);
+    level->LaunchScene(first, 0, 0);
 
     ComputeFacesAndVerticesCount();
     EXPECT_EQ(QzGetCurrentStats()->FaceCount, 24);
     EXPECT_EQ(QzGetLastStats()->VertexCount, 16);
-    EXPECT_EQ(QzGetTick(), 1034);
 
-    EXPECT_EQ(active->IsActiveInCurrentScene(), 1);
+    EXPECT_NE(active->IsActiveInCurrentScene(), 0);
     EXPECT_EQ(child->IsActiveInCurrentScene(), 0);
     EXPECT_EQ(active->IsActiveInScene(nullptr), 0);
 
@@ -248,18 +279,30 @@ TEST(KernelSequence, QueriesThroughTheSubsystems) {
     QzFindRootEntities(&roots);
     ASSERT_EQ(roots.GetCount(), 1);
     EXPECT_EQ(roots.PositionFind(0), active);
-    gScene = nullptr;
 }
 
-TEST(KernelSequence, SecureGuidAvoidsDeclarationsAndParameterTypes) {
+TEST_F(KernelSequence, TickCountsPlayingTimeOnly) {
+    MakeLevel();
+    QzPlay();
+    QzProcess();
+    int start = QzGetTick();
+    gNow += 100.0f;
+    QzProcess();
+    EXPECT_EQ(QzGetTick() - start, 100);
+}
+
+TEST_F(KernelSequence, SecureGuidAvoidsDeclarationsAndParameterTypes) {
     crt_srand(5);
     QzGUID first = QzGetSecureGuid();
     QzGUID second = QzGetSecureGuid();
     QzGUID third = QzGetSecureGuid();
-    gDeclarationGuid = first;
+    QzObjectDeclaration* declaration = CreateQzObjectDeclaration("declared");
+    declaration->SetGuid(first);
+    QzGetPrototypeDeclarationList()->InsertRear(declaration);
     crt_srand(5);
     EXPECT_EQ(QzGetSecureGuid(), second);
-    gParameterGuid = second;
+    QzParameterManager* pm = QzGetParameterManager();
+    ASSERT_EQ(QzRegisterNewStructure(second, "Taken", "A", pm->ParameterNameToGuid("Float")), QZ_OK);
     crt_srand(5);
     EXPECT_EQ(QzGetSecureGuid(), third);
 }

@@ -6,6 +6,8 @@
 #include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
+#include "core/QzStandIn.h"
+#include "scene/QzSceneSubsystem.h"
 
 using namespace behavtest;
 
@@ -188,16 +190,25 @@ int Note(QzBehavior* b, int) {
 }
 }  // namespace
 
-namespace qzbehaviorlink {
-int CharacterIsAutomaticProcess(QzObject*) { return gAutomatic; }
-void CharacterProcessAnimation(QzObject* character, float deltaTime) {
-    gOrder.push_back(std::string("animate ") + character->GetName() + " " + std::to_string(static_cast<int>(deltaTime)));
-}
-}  // namespace qzbehaviorlink
+namespace {
+
+// The scene layer's characters: animated while the switch is on.
+class CharacterScene : public QzSceneSubsystem {
+public:
+    int CharacterIsAutomaticProcess(QzObject*) override { return gAutomatic; }
+    void CharacterProcessAnimation(QzObject* character, float deltaTime) override {
+        gOrder.push_back(std::string("animate ") + character->GetName() + " " +
+                         std::to_string(static_cast<int>(deltaTime)));
+    }
+};
+
+}  // namespace
 
 namespace {
 
 TEST_F(Manager, AutomaticCharactersAnimateBeforeTheirScripts) {
+    CharacterScene scene;
+    QzSceneStandIn standIn(scene);
     auto* c = new Character("hero");
     QzBehavior* s = Block("script", 0, Note);
     s->SetType(QZBEHAVIOR_TYPE_SCRIPT);

@@ -16,11 +16,8 @@
 #include "WyBbox.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
-#include "behavior/QzBehaviorLinks.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
-#include "core/QzKernelLinks.h"
-#include "core/QzMessageLinks.h"
+#include "behavior/QzBehaviorPrivate.h"
+#include "core/QzSceneServices.h"
 
 namespace {
 
@@ -420,19 +417,16 @@ TEST_F(Character, FitToJointClampsLimitedAxesOnly) {
     EXPECT_NEAR(local[3][2], 3.0f, 1e-4f);
 }
 
-TEST_F(Character, LinkPointsReachTheRealClasses) {
+TEST_F(Character, SceneServicesReachTheRealClasses) {
     QzKeyedAnimation* walk = chartest::MakeAnimation(c, hips, "walk", 20.0f);
-    EXPECT_EQ(qzoplink::CharacterGetRootBodyPart(c), hips);
-    EXPECT_EQ(qzoplink::CharacterGetBodyPartCount(c), 1);
-    EXPECT_EQ(qzoplink::CharacterGetBodyPart(c, 0), hips);
-    EXPECT_EQ(qzoplink::CharacterGetAnimationCount(c), 1);
-    EXPECT_EQ(qzoplink::CharacterGetAnimation(c, 0), walk);
-    EXPECT_FLOAT_EQ(qzoplink::AnimationGetLength(walk), 20.0f);
-    EXPECT_EQ(qzoplink::BodyPartGetCharacter(hips), c);
-    EXPECT_EQ(qzmsglink::BodyPartGetCharacter(hips), c);
-    EXPECT_EQ(qzfilelink::BodyPartGetCharacter(hips), c);
-    EXPECT_EQ(qzoplink::CharacterGetRootBodyPart(hips), nullptr);
-    EXPECT_EQ(qzfilelink::CharacterGetBodyPartCount(c), 1);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetRootBodyPart(c), hips);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetBodyPart(c, 0), hips);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetAnimationCount(c), 1);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetAnimation(c, 0), walk);
+    EXPECT_FLOAT_EQ(QzGetSceneServices().AnimationGetLength(walk), 20.0f);
+    EXPECT_EQ(QzGetSceneServices().BodyPartGetCharacter(hips), c);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetRootBodyPart(hips), nullptr);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetBodyPartCount(c), 1);
 
     // The behavior manager animates characters whose automatic switch is on.
     c->SetNextActiveAnimation(walk, 0x8, 0.0f);
@@ -444,17 +438,17 @@ TEST_F(Character, LinkPointsReachTheRealClasses) {
 
     QzBodyPart* foot = CreateQzBodyPart("Foot");
     hips->AddChild(foot, 1);
-    EXPECT_EQ(qzfilelink::CharacterAddBodyPart(c, foot), QZ_OK);
-    qzfilelink::CharacterSetFloorReferenceObject(c, nullptr);
-    EXPECT_EQ(qzfilelink::CharacterGetFloorReferenceObject(c), nullptr);
-    qzfilelink::CharacterFindFloorReferenceObject(c);
-    EXPECT_EQ(qzfilelink::CharacterGetFloorReferenceObject(c), foot);
+    EXPECT_EQ(QzGetSceneServices().CharacterAddBodyPart(c, foot), QZ_OK);
+    QzGetSceneServices().CharacterSetFloorReferenceObject(c, nullptr);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetFloorReferenceObject(c), nullptr);
+    QzGetSceneServices().CharacterFindFloorReferenceObject(c);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetFloorReferenceObject(c), foot);
 
     c->PlaySecondaryAnimation(walk, 0, 0x8, 0, 0);
-    qzfilelink::CharacterSetFloorReferenceObject(c, nullptr);
-    qzlink::CharacterFlushSecondaryAnimations(c);
+    QzGetSceneServices().CharacterSetFloorReferenceObject(c, nullptr);
+    QzGetSceneServices().CharacterFlushSecondaryAnimations(c);
     EXPECT_EQ(c->GetSecondaryAnimationsCount(), 0);
-    EXPECT_EQ(qzfilelink::CharacterGetFloorReferenceObject(c), foot);
+    EXPECT_EQ(QzGetSceneServices().CharacterGetFloorReferenceObject(c), foot);
 }
 
 TEST_F(Character, ShowAndDeletionReachTheBodyParts) {

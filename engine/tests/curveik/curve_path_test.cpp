@@ -11,7 +11,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
-#include "behavior/QzOperationLinks.h"
+#include "core/QzSceneServices.h"
 
 namespace curveiktest {
 namespace {
@@ -416,21 +416,20 @@ TEST_F(CurvePath, NotificationsSizeUseAndUpdate) {
     QzDestroyObject(c);
 }
 
-TEST_F(CurvePath, OperationLinkPointsReachTheCurve) {
+TEST_F(CurvePath, SceneServicesReachTheCurve) {
     QzCurve* c = Curve("c", {{0, 0, 0}, {10, 0, 0}});
     c->GetControlPoint(0)->SetLinear(1);
     c->SetPosition(0.0f, 0.0f, 5.0f);
-    ASSERT_NE(qzoplink::CurveGetLength, nullptr);
-    EXPECT_FLOAT_EQ(qzoplink::CurveGetLength(c), 10.0f);
+    EXPECT_FLOAT_EQ(QzGetSceneServices().CurveGetLength(c), 10.0f);
     WyVector p;
-    qzoplink::CurveGetPos(c, 0.5f, &p, nullptr);
+    QzGetSceneServices().CurveGetPos(c, 0.5f, &p, nullptr);
     ExpectNear(p, 5, 0, 5);
     QzObject* ref = CreateQz3dEntity("ref");
     static_cast<Qz3dEntity*>(ref)->SetPosition(1, 0, 0);
-    qzoplink::CurveGetPos(c, 0.5f, &p, ref);
+    QzGetSceneServices().CurveGetPos(c, 0.5f, &p, ref);
     ExpectNear(p, 4, 0, 5);
-    EXPECT_EQ(qzoplink::CurveGetControlPoint(c, 1), c->GetControlPoint(1));
-    EXPECT_EQ(qzoplink::CurveGetControlPoint(c, 2), nullptr);
+    EXPECT_EQ(QzGetSceneServices().CurveGetControlPoint(c, 1), c->GetControlPoint(1));
+    EXPECT_EQ(QzGetSceneServices().CurveGetControlPoint(c, 2), nullptr);
     QzDestroyObject(ref);
     QzDestroyObject(c);
 }

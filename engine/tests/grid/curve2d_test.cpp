@@ -18,8 +18,7 @@
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyVector.h"
-#include "behavior/QzOperationLinks.h"
-#include "behavior/QzParameterLinks.h"
+#include "core/QzSceneServices.h"
 
 namespace {
 
@@ -352,15 +351,15 @@ TEST_F(Curve2dTest, CurvesThroughAFile) {
     EXPECT_NEAR(back->GetY(0.3f), y, 1e-5f);
 }
 
-TEST_F(Curve2dTest, OperationRowsAndLinkPoints) {
-    QzObject* made = qzparamlink::Create2dCurve("Linked");
+TEST_F(Curve2dTest, OperationRowsAndSceneServices) {
+    QzObject* made = QzGetSceneServices().Create2dCurve("Linked");
     ASSERT_NE(made, nullptr);
     EXPECT_EQ(made->GetClassID(), QZCID_2DCURVE);
     Qz2dCurve* c = Tent();
-    EXPECT_NEAR(qzoplink::Curve2dGetY(c, 0.25f), 0.5f, 1e-3f);
-    EXPECT_NEAR(qzoplink::Curve2dGetLength(c), c->GetLength(), 0.0f);
+    EXPECT_NEAR(QzGetSceneServices().Curve2dGetY(c, 0.25f), 0.5f, 1e-3f);
+    EXPECT_NEAR(QzGetSceneServices().Curve2dGetLength(c), c->GetLength(), 0.0f);
     Wy2DVector pos;
-    qzoplink::Curve2dGetPos(c, 0.5f, &pos);
+    QzGetSceneServices().Curve2dGetPos(c, 0.5f, &pos);
     EXPECT_NEAR(pos.y, 1.0f, 1e-4f);
 
     QzParameterManager* pm = QzGetParameterManager();

@@ -1,6 +1,8 @@
 #include "LevelTestSupport.h"
 
-#include "core/QzLevelLinks.h"
+#include "core/QzServiceManagers.h"
+#include "kernel_fixtures.h"
+#include "services/QzServiceSubsystem.h"
 
 namespace leveltest {
 
@@ -52,25 +54,48 @@ void ResetRecorders() {
 
 }  // namespace leveltest
 
-// The scene subsystem's side, as the level tests observe it.
-namespace qzscenelink {
+namespace {
+
 using namespace leveltest;
-void RenderContextAddObject(QzObject* context, QzObject* object) { ContextCalls().push_back({context, object, true}); }
-void RenderContextRemoveObject(QzObject* context, QzObject* object) {
-    ContextCalls().push_back({context, object, false});
-}
-QzObject* CollisionRayIntersection(WyVector*, WyVector*, WyVector* point, WyVector* normal, int) {
+
+// The render contexts' side of the levels, recorded, over the kernel
+// tests' render manager.
+class LevelScene : public kerneltest::FakeRenderManager {
+public:
+    void RenderContextAddObject(QzObject* context, QzObject* object) override {
+        ContextCalls().push_back({context, object, true});
+    }
+    void RenderContextRemoveObject(QzObject* context, QzObject* object) override {
+        ContextCalls().push_back({context, object, false});
+    }
+};
+
+QzObject* Answer(const RayAnswer& answer, WyVector* point, WyVector* normal) {
     ++RayQueries();
-    if (!CollisionAnswer().entity) return nullptr;
-    *point = CollisionAnswer().point;
-    if (normal) *normal = CollisionAnswer().normal;
-    return CollisionAnswer().entity;
+    if (!answer.entity) return nullptr;
+    *point = answer.point;
+    if (normal) *normal = answer.normal;
+    return answer.entity;
 }
-QzObject* FloorRayIntersection(WyVector*, WyVector*, WyVector* point, WyVector* normal) {
-    ++RayQueries();
-    if (!FloorAnswer().entity) return nullptr;
-    *point = FloorAnswer().point;
-    if (normal) *normal = FloorAnswer().normal;
-    return FloorAnswer().entity;
-}
-}  // namespace qzscenelink
+
+// The collision and floor managers' ray tests, answered as set.
+class LevelServices : public QzServiceSubsystem {
+public:
+    QzObject* CollisionRayIntersection(WyVector*, WyVector*, WyVector* point, WyVector* normal, int) override {
+        return Answer(CollisionAnswer(), point, normal);
+    }
+    QzObject* FloorRayIntersection(WyVector*, WyVector*, WyVector* point, WyVector* normal) override {
+        return Answer(FloorAnswer(), point, normal);
+    }
+};
+
+// For the whole program, over the kernel fixtures' stand-in, and never
+// removed (see kernel_fixtures.cpp).
+struct Installer {
+    Installer() {
+        QzInstallSceneServices(new LevelScene);
+        QzInstallServiceManagers(new LevelServices);
+    }
+} gInstaller;
+
+}  // namespace

@@ -2,9 +2,7 @@
 #include <cmath>
 
 #include "MeshTestSupport.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzFileLinks.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzSceneServices.h"
 
 namespace meshtest {
 namespace {
@@ -202,20 +200,19 @@ TEST_F(MeshTest, VertexMovesDiscardTheCollisionModel) {
     EXPECT_EQ(m->GetFlags() & 0x20000u, 0x20000u);
 }
 
-TEST_F(MeshTest, LinkPointsReachTheMesh) {
+TEST_F(MeshTest, SceneServicesReachTheMesh) {
     QzMesh* m = NewMesh();
     MakeCube(m);
-    ASSERT_NE(qzlink::MeshGetFaceCount, nullptr);
-    EXPECT_EQ(qzlink::MeshGetFaceCount(m), 12);
-    EXPECT_EQ(qzlink::MeshGetModifierVertexCount(m), 8);
-    EXPECT_EQ(qzoplink::MeshGetVertexCount(m), 8);
+    EXPECT_EQ(QzGetSceneServices().MeshGetFaceCount(m), 12);
+    EXPECT_EQ(QzGetSceneServices().MeshGetModifierVertexCount(m), 8);
+    EXPECT_EQ(QzGetSceneServices().MeshGetVertexCount(m), 8);
     WyVector p;
-    qzoplink::MeshGetVertexPosition(m, 7, &p);
+    QzGetSceneServices().MeshGetVertexPosition(m, 7, &p);
     ExpectNear(p, 1, 1, 1);
     WyBbox box;
-    qzoplink::MeshGetLocalBox(m, &box);
+    QzGetSceneServices().MeshGetLocalBox(m, &box);
     ExpectNear(box.Max, 1, 1, 1);
-    EXPECT_EQ(qzfilelink::MeshGetWyMesh(m), static_cast<void*>(m->GetWyMesh()));
+    EXPECT_EQ(QzGetSceneServices().GetWyObject(m), static_cast<void*>(m->GetWyMesh()));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "MessageTestSupport.h"
 
 #include "Qz2/QzEngine.h"
-#include "core/QzMessageLinks.h"
+#include "kernel_fixtures.h"
 
 namespace msgtest {
 
@@ -29,10 +29,23 @@ void World::Add(QzObject* object, bool active) {
 
 }  // namespace msgtest
 
-namespace qzmsglink {
-QzObject* BodyPartGetCharacter(QzObject* bodyPart) {
-    auto& table = msgtest::Characters();
-    auto it = table.find(bodyPart->GetID());
-    return it == table.end() ? nullptr : it->second;
-}
-}  // namespace qzmsglink
+namespace {
+
+// The body parts' characters, as set by the tests, over the kernel tests'
+// render manager.
+class MessageScene : public kerneltest::FakeRenderManager {
+public:
+    QzObject* BodyPartGetCharacter(QzObject* bodyPart) override {
+        auto& table = msgtest::Characters();
+        auto it = table.find(bodyPart->GetID());
+        return it == table.end() ? nullptr : it->second;
+    }
+};
+
+// For the whole program, over the kernel fixtures' stand-in, and never
+// removed (see kernel_fixtures.cpp).
+struct Installer {
+    Installer() { QzInstallSceneServices(new MessageScene); }
+} gInstaller;
+
+}  // namespace

@@ -11,8 +11,8 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
-#include "core/QzFileLinks.h"
 #include "zelktest/TestSupport.h"
+#include "core/QzSceneServices.h"
 
 namespace objanimtest {
 namespace {
@@ -263,9 +263,8 @@ TEST_F(ObjAnimState, LoadedAnimationsWithoutEntityAttachByName) {
     objects.InsertRear(attached);
     objects.InsertRear(unmatched);
     objects.InsertRear(box);
-    ASSERT_NE(qzfilelink::AttachLoadedAnimations, nullptr);
-    qzfilelink::AttachLoadedAnimations(&objects);
-    qzfilelink::AttachLoadedAnimations(nullptr);
+    QzGetSceneServices().AttachLoadedAnimations(&objects);
+    QzGetSceneServices().AttachLoadedAnimations(nullptr);
     EXPECT_EQ(named->Get3dEntity(), box);
     EXPECT_EQ(box->GetAnimationCount(), 1);
     EXPECT_EQ(attached->Get3dEntity(), other);

@@ -13,8 +13,7 @@
 #include "WyBbox.h"
 #include "WyColor.h"
 #include "WyVector.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzKernelLinks.h"
+#include "scene/QzSceneSubsystem.h"
 
 using namespace opstest;
 
@@ -39,40 +38,54 @@ std::int32_t Id(QzObject* o) { return static_cast<std::int32_t>(o->GetID()); }
 
 }  // namespace
 
+namespace {
+
 // The entity calls, answered by the stand-ins.
-namespace qzoplink {
-void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) {
-    WyVector p = AsEntity(e)->position;
-    if (ref) {
-        WyVector r = AsEntity(ref)->position;
-        p = WyVector(p.x - r.x, p.y - r.y, p.z - r.z);
+class EntityScene : public QzSceneSubsystem {
+public:
+    void EntityGetPosition(QzObject* e, WyVector* pos, QzObject* ref) override {
+        WyVector p = AsEntity(e)->position;
+        if (ref) {
+            WyVector r = AsEntity(ref)->position;
+            p = WyVector(p.x - r.x, p.y - r.y, p.z - r.z);
+        }
+        *pos = p;
     }
-    *pos = p;
-}
-void EntityGetBoundingBox(QzObject* e, WyBbox* box, int) { *box = AsEntity(e)->box; }
-QzObject* BodyPartGetCharacter(QzObject* part) { return AsEntity(part)->character; }
-void EntityGetChildren(QzObject* e, QzObjectArray* array) {
-    for (QzObject* c : AsEntity(e)->children) array->InsertRear(c);
-}
-int CharacterGetBodyPartCount(QzObject* c) { return static_cast<int>(AsEntity(c)->children.size()); }
-QzObject* CharacterGetBodyPart(QzObject* c, int i) { return AsEntity(c)->children[static_cast<std::size_t>(i)]; }
-void Sprite3DGetSize(QzObject*, float* w, float* h) {
-    *w = 16;
-    *h = 9;
-}
-std::uint32_t LightGetColor(QzObject*) { return 0xFF8000FFu; }
-void Entity2dGetPosition(QzObject* e, int* x, int* y) {
-    *x = static_cast<int>(AsEntity(e)->position.x);
-    *y = static_cast<int>(AsEntity(e)->position.y);
-}
-void EntityGetScale(QzObject*, WyVector* s) { *s = WyVector(2, 2, 2); }
-QzObject* EntityGetCurrentMesh(QzObject* e) { return AsEntity(e)->mesh; }
-int MeshGetVertexCount(QzObject* m) { return static_cast<int>(AsEntity(m)->vertices.size()); }
-void MeshGetVertexPosition(QzObject* m, int i, WyVector* p) { *p = AsEntity(m)->vertices[static_cast<std::size_t>(i)]; }
-}  // namespace qzoplink
-namespace qzlink {
-QzObject* EntityGetParent(QzObject* e) { return AsEntity(e)->parent; }
-}  // namespace qzlink
+    int EntityGetBoundingBox(QzObject* e, WyBbox* box, int) override {
+        *box = AsEntity(e)->box;
+        return 1;
+    }
+    QzObject* BodyPartGetCharacter(QzObject* part) override { return AsEntity(part)->character; }
+    void EntityGetChildren(QzObject* e, QzObjectArray* array) override {
+        for (QzObject* c : AsEntity(e)->children) array->InsertRear(c);
+    }
+    int CharacterGetBodyPartCount(QzObject* c) override { return static_cast<int>(AsEntity(c)->children.size()); }
+    QzObject* CharacterGetBodyPart(QzObject* c, int i) override {
+        return AsEntity(c)->children[static_cast<std::size_t>(i)];
+    }
+    void Sprite3DGetSize(QzObject*, float* w, float* h) override {
+        *w = 16;
+        *h = 9;
+    }
+    std::uint32_t LightGetColor(QzObject*) override { return 0xFF8000FFu; }
+    void Entity2dGetPosition(QzObject* e, int* x, int* y) override {
+        *x = static_cast<int>(AsEntity(e)->position.x);
+        *y = static_cast<int>(AsEntity(e)->position.y);
+    }
+    void EntityGetScale(QzObject*, WyVector* s) override { *s = WyVector(2, 2, 2); }
+    QzObject* EntityGetCurrentMesh(QzObject* e) override { return AsEntity(e)->mesh; }
+    int MeshGetVertexCount(QzObject* m) override { return static_cast<int>(AsEntity(m)->vertices.size()); }
+    void MeshGetVertexPosition(QzObject* m, int i, WyVector* p) override {
+        *p = AsEntity(m)->vertices[static_cast<std::size_t>(i)];
+    }
+    QzObject* EntityGetParent(QzObject* e) override { return AsEntity(e)->parent; }
+};
+
+// For the whole program, and never removed: the engine library still asks
+// the scene layer while it unloads.
+[[maybe_unused]] const bool gInstalled = QzInstallSceneServices(new EntityScene) != nullptr;
+
+}  // namespace
 
 TEST(OpsObject, StringsKeepTheirDataSizes) {
     Op add(QZOP_ADDITION, "String", "String", "String");

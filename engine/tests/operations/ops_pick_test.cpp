@@ -7,8 +7,7 @@
 #include "OpsTestSupport.h"
 #include "Qz2/QzTypes.h"
 #include "WyVector.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzKernelLinks.h"
+#include "scene/QzSceneSubsystem.h"
 #include "win/winuser.h"
 
 using namespace opstest;
@@ -41,20 +40,28 @@ std::int32_t Id(QzObject* o) { return static_cast<std::int32_t>(o->GetID()); }
 
 }  // namespace
 
-namespace qzlink {
-int RenderContextCount() { return gContext ? 1 : 0; }
-QzObject* GetRenderContext(int index) { return (gContext && index == 0) ? &gContext->object : nullptr; }
-}  // namespace qzlink
-namespace qzoplink {
-HWND RenderContextGetWindowHandle(QzObject*) { return gContext->window; }
-int RenderContextGetWidth(QzObject*) { return 100; }
-QzObject* RenderContextPick(QzObject*, int x, int y, QZ_ID* entity2d) {
-    gContext->lastX = x;
-    gContext->lastY = y;
-    *entity2d = gContext->sprite;
-    return gContext->picked;
-}
-}  // namespace qzoplink
+namespace {
+
+// One render context, the stand-in above, or none.
+class PickScene : public QzSceneSubsystem {
+public:
+    int RenderContextCount() override { return gContext ? 1 : 0; }
+    QzObject* GetRenderContext(int index) override { return (gContext && index == 0) ? &gContext->object : nullptr; }
+    HWND RenderContextGetWindowHandle(QzObject*) override { return gContext->window; }
+    int RenderContextGetWidth(QzObject*) override { return 100; }
+    QzObject* RenderContextPick(QzObject*, int x, int y, QZ_ID* entity2d) override {
+        gContext->lastX = x;
+        gContext->lastY = y;
+        *entity2d = gContext->sprite;
+        return gContext->picked;
+    }
+};
+
+// For the whole program, and never removed: the engine library still asks
+// the scene layer while it unloads.
+[[maybe_unused]] const bool gInstalled = QzInstallSceneServices(new PickScene) != nullptr;
+
+}  // namespace
 
 TEST(OpsPick, PickOnlyOverTheContextWindowInClientCoordinates) {
     Context context;

@@ -3,20 +3,13 @@
 #include <cstring>
 
 #include "Qz2/QzEngine.h"
-#include "behavior/QzParameterLinks.h"
+#include "core/QzSceneServices.h"
+#include "core/QzServiceManagers.h"
+#include "scene/QzSceneSubsystem.h"
+#include "services/QzServiceSubsystem.h"
 #include "win/winuser.h"
 
 namespace paramtest {
-
-std::map<std::string, int>& MessageTypes() {
-    static std::map<std::string, int> types;
-    return types;
-}
-
-std::map<std::string, int>& AttributeTypes() {
-    static std::map<std::string, int> types;
-    return types;
-}
 
 std::map<int, std::string>& KeyNames() {
     static std::map<int, std::string> names;
@@ -47,50 +40,36 @@ void SetText(QzParameterOut* p, const char* text) { p->SetStringValue(const_cast
 
 // ---------------------------------------------------------------- stand-ins
 
-namespace qzparamlink {
+namespace {
 
-QZ_ID BehaviorGetOwnerId(QzObject* behavior) {
-    return behavior ? static_cast<paramtest::Thing*>(behavior)->behaviorOwner : 0;
-}
+// The 2D curves the "2D Curve" parameters make, counted.
+class CurveScene : public QzSceneSubsystem {
+public:
+    QzObject* Create2dCurve(const char* name) override {
+        ++paramtest::CurvesMade();
+        return new paramtest::Thing(QZCID_2DCURVE, name);
+    }
+};
 
-int MessageAddType(const char* name) {
-    auto& types = paramtest::MessageTypes();
-    auto it = types.find(name);
-    if (it != types.end()) return it->second;
-    int type = static_cast<int>(types.size());
-    types[name] = type;
-    return type;
-}
+// The input manager's key names, as the tests set them.
+class KeyServices : public QzServiceSubsystem {
+public:
+    int InputGetKeyName(int scanCode, char* buffer) override {
+        auto& names = paramtest::KeyNames();
+        auto it = names.find(scanCode);
+        if (it == names.end()) return 0;
+        std::strcpy(buffer, it->second.c_str());
+        return static_cast<int>(it->second.size());
+    }
+};
 
-const char* MessageGetTypeName(int type) {
-    for (auto& [name, t] : paramtest::MessageTypes())
-        if (t == type) return name.c_str();
-    return nullptr;
-}
+// For the whole program, and never removed: the engine library still asks
+// the layers above it while it unloads.
+struct Installer {
+    Installer() {
+        QzInstallSceneServices(new CurveScene);
+        QzInstallServiceManagers(new KeyServices);
+    }
+} gInstaller;
 
-int AttributeGetTypeByName(const char* name) {
-    auto& types = paramtest::AttributeTypes();
-    auto it = types.find(name);
-    return it == types.end() ? -1 : it->second;
-}
-
-const char* AttributeGetNameByType(int type) {
-    for (auto& [name, t] : paramtest::AttributeTypes())
-        if (t == type) return name.c_str();
-    return nullptr;
-}
-
-int InputGetKeyName(int scanCode, char* buffer) {
-    auto& names = paramtest::KeyNames();
-    auto it = names.find(scanCode);
-    if (it == names.end()) return 0;
-    std::strcpy(buffer, it->second.c_str());
-    return static_cast<int>(it->second.size());
-}
-
-QzObject* Create2dCurve(const char* name) {
-    ++paramtest::CurvesMade();
-    return new paramtest::Thing(QZCID_2DCURVE, name);
-}
-
-}  // namespace qzparamlink
+}  // namespace

@@ -18,21 +18,16 @@ namespace paramtest {
 
 using Console = qztest::Console;
 
-// An engine object answering a chosen class id. As a stand-in behavior
-// (class 8) it names `behaviorOwner` as its owner object.
+// An engine object answering a chosen class id.
 class Thing : public QzObject {
 public:
     explicit Thing(QZ_CLASSID cid, const char* name = nullptr) : QzObject(name), cid_(cid) {}
     QZ_CLASSID GetClassID() override { return cid_; }
-    QZ_ID behaviorOwner = 0;
 
 private:
     QZ_CLASSID cid_;
 };
 
-// The message and attribute type tables the stand-in managers keep.
-std::map<std::string, int>& MessageTypes();
-std::map<std::string, int>& AttributeTypes();
 // Key names by scan code of the stand-in input manager.
 std::map<int, std::string>& KeyNames();
 // Number of 2D curves the stand-in scene subsystem made.

@@ -9,6 +9,8 @@
 
 #include "ParamTestSupport.h"
 #include "Qz2/QzFile.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
@@ -85,8 +87,10 @@ TEST(ParamsChunks, AMessageValueIsAManagerInt) {
 }
 
 TEST(ParamsChunks, RetiredGuidsLoadAsTheirTypesByName) {
-    // The message manager numbers a new message type from 0.
-    AttributeTypes()["Speed"] = 4;
+    // The value is the type the manager gives the name.
+    int speed = QzGetAttributeManager()->GetAttributeTypeByName("Speed");
+    if (speed < 0) speed = QzGetAttributeManager()->RegisterNewAttributeType("Speed", Guid("Float"), QZCID_BEOBJECT, 0);
+    ASSERT_GE(speed, 0);
     struct Case {
         QzGUID stored;
         const char* name;
@@ -94,8 +98,8 @@ TEST(ParamsChunks, RetiredGuidsLoadAsTheirTypesByName) {
         int value;
     };
     const Case kCases[] = {
-        {QZPARAM_OLDMESSAGE, "OnClick", "Message", 0},
-        {QZPARAM_OLDATTRIBUTE, "Speed", "Attribute", 4},
+        {QZPARAM_OLDMESSAGE, "OnClick", "Message", QzGetMessageManager()->AddMessageType("OnClick")},
+        {QZPARAM_OLDATTRIBUTE, "Speed", "Attribute", speed},
     };
     for (const Case& c : kCases) {
         for (bool file : {true, false}) {

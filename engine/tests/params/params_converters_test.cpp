@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "ParamTestSupport.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
@@ -194,12 +196,13 @@ TEST(ParamsConverters, ObjectTypesByName) {
 }
 
 TEST(ParamsConverters, MessageAttributeAndKeyThroughTheirManagers) {
-    MessageTypes()["OnClick"] = 5;
-    AttributeTypes()["Speed"] = 3;
+    int onClick = QzGetMessageManager()->AddMessageType("OnClick");
+    int speed = QzGetAttributeManager()->RegisterNewAttributeType("Speed", Guid("Float"), QZCID_BEOBJECT, 0);
+    ASSERT_GE(speed, 0);
     KeyNames()[30] = "A";
     QzParameterOut* message = Out("Message");
     SetText(message, "OnClick");
-    EXPECT_EQ(ValueOf<int>(message), 5);
+    EXPECT_EQ(ValueOf<int>(message), onClick);
     SetText(message, "OnNew");
     EXPECT_EQ(Text(message), "OnNew");
     int unknown = 99;
@@ -208,7 +211,7 @@ TEST(ParamsConverters, MessageAttributeAndKeyThroughTheirManagers) {
 
     QzParameterOut* attribute = Out("Attribute");
     SetText(attribute, "Speed");
-    EXPECT_EQ(ValueOf<int>(attribute), 3);
+    EXPECT_EQ(ValueOf<int>(attribute), speed);
     EXPECT_EQ(Text(attribute), "Speed");
 
     QzParameterOut* key = Out("Keyboard Key");

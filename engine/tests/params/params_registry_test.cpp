@@ -9,7 +9,7 @@
 #include "ParamTestSupport.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
-#include "core/QzKernelLinks.h"
+#include "core/QzKernelPrivate.h"
 
 using namespace paramtest;
 

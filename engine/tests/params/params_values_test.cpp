@@ -6,6 +6,8 @@
 #include <string>
 
 #include "ParamTestSupport.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 
@@ -171,16 +173,20 @@ TEST(ParamsValues, CopyValueNeedsRelatedTypes) {
 
 TEST(ParamsValues, MyselfParametersNameTheirOwnersObject) {
     // A plain owner names itself; a behavior names its owner object.
-    Thing car(QZCID_CAMERA, "Car");
-    Thing behavior(QZCID_BEHAVIOR);
-    behavior.behaviorOwner = car.GetID();
+    struct Camera : QzBeObject {
+        using QzBeObject::QzBeObject;
+        QZ_CLASSID GetClassID() override { return QZCID_CAMERA; }
+    };
+    Camera* car = new Camera("Car");
+    QzBehavior* behavior = CreateQzBehavior(nullptr);
+    ASSERT_EQ(behavior->SetOwner(car), QZ_OK);
 
     QzParameterOut* self = Out("Float");
-    self->SetOwner(&behavior);
+    self->SetOwner(behavior);
     self->SetAsMyselfParameter(1);
     EXPECT_EQ(self->IsMyselfParameter(), 1);
     EXPECT_EQ(self->GetType(), Type("Camera"));
-    EXPECT_EQ(ValueOf<QZ_ID>(self, 0), car.GetID());
+    EXPECT_EQ(ValueOf<QZ_ID>(self, 0), car->GetID());
     EXPECT_EQ(self->GetWriteDataPtr(), nullptr);
     float v = 1;
     EXPECT_EQ(self->SetValue(&v, 4), QZERR_INVALIDPARAMETER);

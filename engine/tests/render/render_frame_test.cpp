@@ -1,6 +1,6 @@
 // Frames of a render context on the OpenGL render engine: the result codes
 // of Render, clearing, the manager's Process, picking of 2D entities, the
-// kept last-frame matrices, screen dumps and the link points.
+// kept last-frame matrices, screen dumps and the scene services.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -15,14 +15,12 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderManager.h"
 #include "RenderTestSupport.h"
 #include "Wy3D/Wy3DRecords.h"
-#include "behavior/QzOperationLinks.h"
-#include "core/QzKernelLinks.h"
-#include "core/QzLevelLinks.h"
-#include "scene/QzSceneLinks.h"
 #include "zelktest/TestSupport.h"
+#include "core/QzSceneServices.h"
 
 namespace {
 
@@ -201,31 +199,30 @@ TEST_F(RenderFrameTest, PickWithoutResultLeavesTheListAlone) {
     EXPECT_EQ(rc_->GetSprite(0), low);
 }
 
-TEST_F(RenderFrameTest, OperationLinkPointsReachTheContext) {
+TEST_F(RenderFrameTest, SceneServicesReachTheContext) {
     Qz2dEntity* hit = Covering("hit", QZRECT{0, 0, 20, 20}, 0);
     rc_->AddObject(hit);
     QZ_ID entity2d = 99;
-    EXPECT_EQ(qzoplink::RenderContextPick(rc_, 3, 3, &entity2d), nullptr);
+    EXPECT_EQ(QzGetSceneServices().RenderContextPick(rc_, 3, 3, &entity2d), nullptr);
     EXPECT_EQ(entity2d, hit->GetID());
-    EXPECT_EQ(qzoplink::RenderContextGetWidth(rc_), 64);
-    EXPECT_EQ(qzoplink::RenderContextGetHeight(rc_), 48);
-    EXPECT_EQ(qzoplink::RenderContextGetWindowHandle(rc_), engine_.Window());
+    EXPECT_EQ(QzGetSceneServices().RenderContextGetWidth(rc_), 64);
+    EXPECT_EQ(QzGetSceneServices().RenderContextGetHeight(rc_), 48);
+    EXPECT_EQ(QzGetSceneServices().RenderContextGetWindowHandle(rc_), engine_.Window());
     QzObject* plain = CreateQzObject("plain");
-    EXPECT_EQ(qzoplink::RenderContextGetWidth(plain), 0) << "not a context";
-    EXPECT_EQ(qzscenelink::RenderContextGetDevice(rc_), rc_->GetDevice());
-    EXPECT_EQ(qzlink::RenderContextCount(), 1);
-    EXPECT_EQ(qzlink::GetRenderContext(0), rc_);
-    EXPECT_EQ(qzlink::RenderContextViewpoint(rc_), rc_->GetViewpoint());
-    EXPECT_EQ(qzlink::RenderContextBackgroundMaterial(rc_), rc_->GetBackgroundMaterial());
-    EXPECT_EQ(qzlink::RenderContextTargetTexture(rc_), nullptr);
+    EXPECT_EQ(QzGetSceneServices().RenderContextGetWidth(plain), 0) << "not a context";
+    EXPECT_EQ(QzGetSceneServices().RenderContextCount(), 1);
+    EXPECT_EQ(QzGetSceneServices().GetRenderContext(0), rc_);
+    EXPECT_EQ(QzGetSceneServices().RenderContextViewpoint(rc_), rc_->GetViewpoint());
+    EXPECT_EQ(QzGetSceneServices().RenderContextBackgroundMaterial(rc_), rc_->GetBackgroundMaterial());
+    EXPECT_EQ(QzGetSceneServices().RenderContextTargetTexture(rc_), nullptr);
     Qz3dEntity* entity = CreateQz3dEntity("member");
-    qzscenelink::RenderContextAddObject(rc_, entity);
+    QzGetSceneServices().RenderContextAddObject(rc_, entity);
     EXPECT_EQ(rc_->IsObjectAttached(entity), 1);
-    qzscenelink::RenderContextRemoveObject(rc_, entity);
+    QzGetSceneServices().RenderContextRemoveObject(rc_, entity);
     EXPECT_EQ(rc_->IsObjectAttached(entity), 0);
     // The world origin seen by the default viewpoint lands on the centre.
     WyVector origin(0.0f, 0.0f, 10.0f), screen;
-    qzoplink::RenderContextTransform(rc_, &screen, &origin, nullptr);
+    QzGetSceneServices().RenderContextTransform(rc_, &screen, &origin, nullptr);
     EXPECT_NEAR(screen.x, 32.0f, 0.5f);
     EXPECT_NEAR(screen.y, 24.0f, 0.5f);
 }
@@ -415,10 +412,10 @@ TEST_F(RenderFrameTest, CubesArePickedCountedAndTimed) {
 
     // Screen positions of the two centres, through the context: a point
     // in an entity's frame, and one in world coordinates through the
-    // operations' link point.
+    // scene services the operations use.
     WyVector origin(0.0f, 0.0f, 0.0f), r(2.0f, 0.0f, 10.0f), ls, rs;
     rc_->Transform(&ls, &origin, left);
-    qzoplink::RenderContextTransform(rc_, &rs, &r, nullptr);
+    QzGetSceneServices().RenderContextTransform(rc_, &rs, &r, nullptr);
     ASSERT_LT(ls.x, rs.x);
     QzPICKRESULT result{};
     EXPECT_EQ(rc_->Pick(static_cast<int>(ls.x), static_cast<int>(ls.y), &result), left);

@@ -1,5 +1,5 @@
 // 3D sprites: the render sprite description behind size, offset, UV
-// mapping, mode and material; copies, chunks and the link points that the
+// mapping, mode and material; copies, chunks and the scene services that the
 // operations and the file reader use.
 #include <gtest/gtest.h>
 

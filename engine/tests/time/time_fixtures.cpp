@@ -3,15 +3,15 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzTimeManager.h"
-#include "behavior/QzTimeLinks.h"
-#include "core/QzKernelLinks.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
 
 namespace timetest {
 namespace {
 
 double gNowMs = 0.0;
-QZ_ID gScene = 0;
-QZ_ID gLevelScene = 0;
+QZ_ID gLevel = 0;
 
 float Milliseconds() { return static_cast<float>(gNowMs); }
 // The counter runs at the engine's 10 MHz in step with the clock.
@@ -33,45 +33,69 @@ int Obj::IsInScene(QzScene* scene, int*) {
     return o && scenes_.count(o->GetID()) ? 1 : 0;
 }
 
-QzScene* AsScene(QzObject* o) { return reinterpret_cast<QzScene*>(o); }
 QzBeObject* AsBeObject(QzObject* o) { return reinterpret_cast<QzBeObject*>(o); }
 
-void SetStage(QzObject* level, QzObject* scene, QzObject* levelScene) {
-    QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
-    gScene = scene ? scene->GetID() : 0;
-    gLevelScene = levelScene ? levelScene->GetID() : 0;
+QzLevel* MakeStage() {
+    QzLevel* level = CreateQzLevel("Level");
+    gLevel = level->GetID();
+    QzSetCurrentLevel(level);
+    return level;
 }
 
-void SetCurrentScene(QzObject* scene) { gScene = scene ? scene->GetID() : 0; }
+void SetCurrentScene(QzScene* scene) {
+    auto* level = static_cast<QzLevel*>(QzGetObject(gLevel));
+    if (!scene || !level) {
+        QzSetCurrentLevel(nullptr);
+        return;
+    }
+    QzSetCurrentLevel(level);
+    if (scene != level->GetLevelScene()) level->AddScene(scene);
+    level->LaunchScene(scene, 0, 0);
+}
 
 std::vector<Activation>& Activations() {
     static std::vector<Activation> list;
     return list;
 }
 
-std::set<QZ_ID>& ActiveBehaviors() {
-    static std::set<QZ_ID> set;
-    return set;
+namespace {
+
+// The scene's call on a script whose activation it changes.
+long RecordActivation(int message, QzBehavior* script, void*) {
+    if (message != QZCB_ACTIVATESCRIPT && message != QZCB_DEACTIVATESCRIPT) return 0;
+    QzScene* scene = QzGetCurrentScene();
+    bool on = message == QZCB_ACTIVATESCRIPT;
+    int reset = on && (script->GetFlags() & QZBEHAVIOR_RESETNEXTFRAME) ? 1 : 0;
+    Activations().push_back({on ? "on" : "off", scene ? scene->GetID() : 0, script->GetID(), reset});
+    return 0;
+}
+
+}  // namespace
+
+QzBehavior* MakeScript(QzScene* scene, const char* name) {
+    QzBehavior* script = CreateQzBehavior(name);
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCallbackFunction(&RecordActivation, 0, nullptr);
+    scene->AddObjectToScene(script, 0);
+    scene->SetObjectFlags(script, scene->GetObjectFlags(script) & ~static_cast<std::uint32_t>(QZ_SCENEOBJECT_ACTIVE));
+    return script;
+}
+
+void StopScripts(QzScene* scene) {
+    constexpr std::uint32_t kRequests = QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_DEACTIVATENEXTFRAME |
+                                        QZBEHAVIOR_RESETNEXTFRAME;
+    for (int i = 0; i < scene->GetObjectCount(); ++i) {
+        QzObject* o = scene->GetObjectA(i);
+        if (!o || o->GetClassID() != QZCID_BEHAVIOR) continue;
+        auto* script = static_cast<QzBehavior*>(o);
+        script->SetFlags(script->GetFlags() & ~kRequests);
+        scene->SetObjectFlags(o, scene->GetObjectFlags(o) & ~static_cast<std::uint32_t>(QZ_SCENEOBJECT_ACTIVE));
+    }
+}
+
+void SetRunning(QzBehavior* script, bool running) {
+    std::uint32_t f = script->GetFlags();
+    script->SetFlags(running ? f | QZBEHAVIOR_ACTIVE : f & ~static_cast<std::uint32_t>(QZBEHAVIOR_ACTIVE));
 }
 
 }  // namespace timetest
-
-// The link points the scene, level and behavior subsystems fill in.
-namespace qzlink {
-
-QzScene* LevelGetCurrentScene(QzLevel*) { return reinterpret_cast<QzScene*>(QzGetObject(timetest::gScene)); }
-QzScene* LevelGetLevelScene(QzLevel*) { return reinterpret_cast<QzScene*>(QzGetObject(timetest::gLevelScene)); }
-
-QZERROR SceneActivate(QzScene* scene, QzObject* object, int reset) {
-    timetest::Activations().push_back({"on", reinterpret_cast<QzObject*>(scene)->GetID(), object->GetID(), reset});
-    return QZ_OK;
-}
-
-QZERROR SceneDeActivate(QzScene* scene, QzObject* object) {
-    timetest::Activations().push_back({"off", reinterpret_cast<QzObject*>(scene)->GetID(), object->GetID(), 0});
-    return QZ_OK;
-}
-
-int BehaviorIsActive(QzObject* behavior) { return timetest::ActiveBehaviors().count(behavior->GetID()) ? 0x100 : 0; }
-
-}  // namespace qzlink

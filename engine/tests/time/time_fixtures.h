@@ -1,6 +1,6 @@
 // Fixtures of the time tests: a hand-driven clock, engine objects of any
-// class with a chosen scene membership, a current level and scene, and a
-// record of the scene activations the time lines ask for.
+// class with a chosen scene membership, a real current level and scene,
+// and a record of the script activations the time lines ask of the scene.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzScene.h"
 
 namespace timetest {
 
@@ -34,14 +37,16 @@ private:
     std::set<QZ_ID> scenes_;
 };
 
-QzScene* AsScene(QzObject* o);
 QzBeObject* AsBeObject(QzObject* o);
 
-// Makes `level` current with `scene` as its current scene (null for none)
-// and `levelScene` as its level scene.
-void SetStage(QzObject* level, QzObject* scene, QzObject* levelScene = nullptr);
-void SetCurrentScene(QzObject* scene);
+// A new level made current; its level scene is its current scene.
+QzLevel* MakeStage();
+// Makes the scene current in the stage's level, launching it; null leaves
+// no current level (so no current scene).
+void SetCurrentScene(QzScene* scene);
 
+// The activations and deactivations the scenes made, in order, of the
+// scripts made by MakeScript.
 struct Activation {
     std::string what;  // "on" or "off"
     QZ_ID scene;
@@ -50,7 +55,12 @@ struct Activation {
     bool operator==(const Activation&) const = default;
 };
 std::vector<Activation>& Activations();
-// Behaviors answering IsActive; any behavior not listed is inactive.
-std::set<QZ_ID>& ActiveBehaviors();
+// A script of `scene`, inactive there, whose activations are recorded.
+QzBehavior* MakeScript(QzScene* scene, const char* name);
+// Marks the scene's scripts inactive with no pending request, so that the
+// next frame's activations are all seen.
+void StopScripts(QzScene* scene);
+// A running script holds a blocking script event.
+void SetRunning(QzBehavior* script, bool running);
 
 }  // namespace timetest

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
@@ -10,7 +12,6 @@
 
 using timetest::Activation;
 using timetest::Activations;
-using timetest::ActiveBehaviors;
 using timetest::AsBeObject;
 using timetest::Clock;
 using timetest::Obj;
@@ -19,16 +20,16 @@ namespace {
 
 QzTimeManager* TM() { return QzGetTimeManager(); }
 
+// A level playing its scene, with a car and two scripts, Walk and Run.
 struct Play {
-    Obj* level = new Obj(QZCID_LEVEL, "Level");
-    Obj* scene = new Obj(QZCID_SCENE, "Scene");
+    QzLevel* level = timetest::MakeStage();
+    QzScene* scene = level->GetLevelScene();
     Obj* car = new Obj(QZCID_BEOBJECT, "Car");
-    Obj* walk = new Obj(QZCID_BEHAVIOR, "Walk");
-    Obj* run = new Obj(QZCID_BEHAVIOR, "Run");
+    QzBehavior* walk = timetest::MakeScript(scene, "Walk");
+    QzBehavior* run = timetest::MakeScript(scene, "Run");
     Clock clock;
     Play() {
         car->JoinScene(scene);
-        timetest::SetStage(level, scene, scene);
         TM()->OnQzReset();
         TM()->OnQzPlay();
         Activations().clear();
@@ -36,11 +37,12 @@ struct Play {
     ~Play() { TM()->PostClearAll(); }
     TimeLine* Line() { return TM()->AddTimeLine(AsBeObject(car)); }
     void Frame(double ms) {
+        timetest::StopScripts(scene);
         clock.Advance(ms);
         TM()->PreProcess();
     }
-    Activation On(Obj* script) const { return {"on", scene->GetID(), script->GetID(), 1}; }
-    Activation Off(Obj* script) const { return {"off", scene->GetID(), script->GetID(), 0}; }
+    Activation On(QzBehavior* script) const { return {"on", scene->GetID(), script->GetID(), 1}; }
+    Activation Off(QzBehavior* script) const { return {"off", scene->GetID(), script->GetID(), 0}; }
 };
 
 }  // namespace
@@ -89,7 +91,7 @@ TEST(TimePlay, ABlockingScriptWaitsUntilItsScriptEnds) {
     TimeLine* line = p.Line();
     line->InsertBlockingScriptEvent(p.walk->GetID(), 100.0f);
     line->InsertScriptEvent(p.run->GetID(), 300.0f);  // 200 after the blocking script
-    ActiveBehaviors().insert(p.walk->GetID());
+    timetest::SetRunning(p.walk, true);
     p.Frame(150.0);
     ASSERT_EQ(Activations().size(), 1u);
     EXPECT_EQ(Activations()[0], p.On(p.walk));
@@ -97,7 +99,7 @@ TEST(TimePlay, ABlockingScriptWaitsUntilItsScriptEnds) {
     p.Frame(1000.0);
     EXPECT_EQ(Activations().size(), 1u);
     EXPECT_EQ(line->GetAbsoluteCurrentTime(), 100.0f) << "held at the waiting event";
-    ActiveBehaviors().clear();
+    timetest::SetRunning(p.walk, false);
     p.Frame(150.0);  // passes, the relative clock starts again from 0
     EXPECT_EQ(Activations().size(), 1u);
     EXPECT_EQ(line->GetRelativeClock(), 0.0f);
@@ -214,7 +216,7 @@ TEST(TimePlay, ResetReplaysFromTheStart) {
     TimeLine* line = p.Line();
     line->InsertScriptEvent(p.walk->GetID(), 10.0f);
     line->InsertBlockingScriptEvent(p.run->GetID(), 20.0f);
-    ActiveBehaviors().insert(p.run->GetID());
+    timetest::SetRunning(p.run, true);
     p.Frame(30.0);
     EXPECT_EQ(Activations().size(), 2u);
     auto* blocking = static_cast<BlockingScriptTimeEvent*>(line->GetEvent(1));

@@ -6,6 +6,8 @@
 #include <memory>
 
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTimeLine.h"
@@ -14,7 +16,6 @@
 
 using timetest::AsBeObject;
 using timetest::Obj;
-using timetest::SetStage;
 
 namespace {
 
@@ -27,13 +28,10 @@ using Chunk = std::unique_ptr<QzStateChunk, ChunkDeleter>;
 
 // A level whose current scene holds one behavioral object.
 struct Stage {
-    Obj* level = new Obj(QZCID_LEVEL, "Level");
-    Obj* scene = new Obj(QZCID_SCENE, "Scene");
+    QzLevel* level = timetest::MakeStage();
+    QzScene* scene = level->GetLevelScene();
     Obj* car = new Obj(QZCID_BEOBJECT, "Car");
-    Stage() {
-        car->JoinScene(scene);
-        SetStage(level, scene, scene);
-    }
+    Stage() { car->JoinScene(scene); }
     ~Stage() { TM()->PostClearAll(); }
 };
 
@@ -71,9 +69,9 @@ TEST(TimeStorage, TimeLinesOfOneObjectShareOneEntry) {
 
 TEST(TimeStorage, EachSceneHasItsOwnTimeLines) {
     Stage s;
-    Obj other(QZCID_SCENE, "Other");
+    QzScene* other = CreateQzScene("Other");
     TM()->AddTimeLine(AsBeObject(s.car));
-    timetest::SetCurrentScene(&other);
+    timetest::SetCurrentScene(other);
     EXPECT_EQ(TM()->GetTimeLineCount(AsBeObject(s.car)), 0);
     EXPECT_EQ(TM()->GetTimeLinedObjectsCount(), 0);
     timetest::SetCurrentScene(nullptr);  // no scene: the lines of scene id 0
@@ -135,7 +133,7 @@ TEST(TimeStorage, FramesDropTheTimeLinesOfDestroyedObjects) {
 
 TEST(TimeStorage, ResetKeepsSceneMembersOnly) {
     Stage s;
-    Obj* gone = new Obj(QZCID_SCENE, "Gone");
+    QzScene* gone = CreateQzScene("Gone");
     Obj stranger(QZCID_BEOBJECT, "Stranger");
     TimeLine* line = TM()->AddTimeLine(AsBeObject(s.car));
     line->InsertScriptEvent(s.car->GetID(), 10.0f);
@@ -281,7 +279,7 @@ TEST(TimeStorage, SaveAndLoadRoundTrip) {
 
 TEST(TimeStorage, LoadAppendsToTheLevelSceneWhenTheSavedSceneIsGone) {
     Stage s;
-    Obj* old = new Obj(QZCID_SCENE, "Old");
+    QzScene* old = CreateQzScene("Old");
     s.car->JoinScene(old);
     timetest::SetCurrentScene(old);
     TM()->AddTimeLine(AsBeObject(s.car))->InsertScriptEvent(s.car->GetID(), 5.0f);
