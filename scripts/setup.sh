@@ -11,6 +11,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # fuzzing with libFuzzer
   clang libclang-rt-14-dev
+  # scripts/format.sh
+  clang-format
   # engine and platform layers
   zlib1g-dev libjpeg62-turbo-dev libpng-dev libfreetype-dev fonts-liberation
   libsdl2-dev libosmesa6-dev libcairo2-dev
