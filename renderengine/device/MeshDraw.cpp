@@ -28,7 +28,7 @@ WyVector EyeFor(WyDevice* device, WyMoveable* moveable) {
   WyScene* scene = device->Scene();
   if (scene && scene->camera) {
     eye = scene->camera->world.GetRow(3);
-    if (moveable) Wy3DMultiplyMatrixVector(eye, moveable->inverseWorld, WyVector(eye));
+    if (moveable) Wy3DMultiplyMatrixVector(eye, moveable->InverseWorld(), WyVector(eye));
   }
   if (device->mirrored) eye = -eye;
   return eye;
@@ -167,7 +167,7 @@ int BuildLinePickGeometry(WyMesh* mesh, WyDevice* device, WyMoveable* moveable) 
   for (int i = 0; i < mesh->vertexCount; ++i) {
     WyVector w = mesh->vertices[static_cast<size_t>(i)].Position;
     if (moveable) Wy3DMultiplyMatrixVector(w, moveable->world, WyVector(w));
-    Wy3DMultiplyMatrixVector(cam[static_cast<size_t>(i)], camera->inverseWorld, w);
+    Wy3DMultiplyMatrixVector(cam[static_cast<size_t>(i)], camera->InverseWorld(), w);
   }
   mesh->linePickPositions.reserve(static_cast<size_t>(mesh->lineCount) * 4);
   mesh->linePickFaces.reserve(static_cast<size_t>(mesh->lineCount) * 6);
@@ -175,7 +175,7 @@ int BuildLinePickGeometry(WyMesh* mesh, WyDevice* device, WyMoveable* moveable) 
   auto toMoveable = [&](const WyVector& c) {
     WyVector w;
     Wy3DMultiplyMatrixVector(w, camera->world, c);
-    if (moveable) Wy3DMultiplyMatrixVector(w, moveable->inverseWorld, WyVector(w));
+    if (moveable) Wy3DMultiplyMatrixVector(w, moveable->InverseWorld(), WyVector(w));
     return w;
   };
   for (int l = 0; l < mesh->lineCount; ++l) {

@@ -78,7 +78,7 @@ void VertexLighting::PrepareForMatrix(const WyMatrix& world, const WyMatrix& inv
 }
 
 void VertexLighting::PrepareForMoveable(WyMoveable* moveable, const WyVector& eye) {
-  PrepareForMatrix(moveable->world, moveable->inverseWorld, eye);
+  PrepareForMatrix(moveable->world, moveable->InverseWorld(), eye);
   WyBbox box;
   if (!moveable->GetBoundingBox(&box, 0)) return;
   const WyVector centre = (box.Max + box.Min) * 0.5f;

@@ -427,7 +427,7 @@ WY3D_EXPORT void WyMoveable_GetWorldMatrix(WyObject* m, WyMatrix* out) {
   if (out) *out = M(m)->world;
 }
 WY3D_EXPORT void WyMoveable_GetInverseWorldMatrix(WyObject* m, WyMatrix* out) {
-  if (out) *out = M(m)->inverseWorld;
+  if (out) *out = M(m)->InverseWorld();
 }
 WY3D_EXPORT float WyMoveable_GetRadius(WyObject* m) { return M(m)->GetRadius(); }
 WY3D_EXPORT int WyMoveable_GetBaryCenter(WyObject* m, WyVector* out) {

@@ -122,7 +122,8 @@ int WyMoveable::Copy(WyObject** destination, const char* n, int f) {
   if (d == this) return 1;
   d->local = local;
   d->world = world;
-  d->inverseWorld = inverseWorld;
+  d->inverseWorld_ = inverseWorld_;
+  d->inverseStale_ = inverseStale_;
   std::memcpy(d->extents, extents, sizeof extents);
   d->SetParent(parent, 1);
   if (mesh) d->mesh = mesh;
@@ -193,12 +194,11 @@ void Invalidate(WyMoveable* m, bool ancestors) {
 }
 
 void UpdateChildren(WyMoveable* m, bool keepChildrenWorld) {
-  for (int i = 0; i < m->children.GetCount(); ++i) {
-    auto* c = static_cast<WyMoveable*>(m->children.GetAt(i));
-    if (!c) continue;
-    if (keepChildrenWorld) c->UpdateLocalFromWorld(false, false);
-    else c->UpdateWorldFromLocal(false, false);
-  }
+  m->children.ForEach(
+      keepChildrenWorld
+          ? +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateLocalFromWorld(false, false); }
+          : +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateWorldFromLocal(false, false); },
+      nullptr);
 }
 }  // namespace
 
@@ -206,13 +206,13 @@ void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildre
   Invalidate(this, invalidateAncestors);
   if (parent) Wy3DMultiplyMatrix(world, parent->world, local);
   else world = local;
-  Wy3DInverseMatrix(inverseWorld, world);
+  inverseStale_ = true;
   UpdateChildren(this, keepChildrenWorld);
 }
 
 void WyMoveable::UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld) {
   Invalidate(this, invalidateAncestors);
-  if (parent) Wy3DMultiplyMatrix(local, parent->inverseWorld, world);
+  if (parent) Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
   else local = world;
   UpdateChildren(this, keepChildrenWorld);
 }
@@ -225,7 +225,7 @@ int WyMoveable::SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld) {
 
 int WyMoveable::SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld) {
   world = m;
-  Wy3DInverseMatrix(inverseWorld, world);
+  inverseStale_ = true;
   UpdateLocalFromWorld(true, keepChildrenWorld != 0);
   return 1;
 }
@@ -295,7 +295,7 @@ int WyMoveable::SetBoundingBox(const WyBbox* box, int isLocal) {
     worldBox.TransformFrom(localBox, world);
   } else {
     worldBox = *box;
-    localBox.TransformFrom(worldBox, inverseWorld);
+    localBox.TransformFrom(worldBox, InverseWorld());
   }
   flags &= ~WYMOVEABLE_HBOXVALID;
   flags |= WYMOVEABLE_HASBOX | WYMOVEABLE_USERBOX;
@@ -321,7 +321,7 @@ void WyMoveable::UpdateHierarchicalBox() {
     }
   }
   worldHBox = box;
-  localHBox.TransformFrom(worldHBox, inverseWorld);
+  localHBox.TransformFrom(worldHBox, InverseWorld());
   flags |= WYMOVEABLE_HBOXVALID;
 }
 
@@ -471,8 +471,8 @@ int WyMoveable::RayIntersection(const WyVector* origin, const WyVector* end,
       reference->Transform(&o, origin, nullptr);
       reference->Transform(&e, end, nullptr);
     }
-    Wy3DMultiplyMatrixVector(o, inverseWorld, WyVector(o));
-    Wy3DMultiplyMatrixVector(e, inverseWorld, WyVector(e));
+    Wy3DMultiplyMatrixVector(o, InverseWorld(), WyVector(o));
+    Wy3DMultiplyMatrixVector(e, InverseWorld(), WyVector(e));
   }
   const WyVector dir = Normalize(e - o);
   float nearest = 1e35f;
@@ -543,28 +543,28 @@ int WyMoveable::RayIntersection(const WyVector* origin, const WyVector* end,
 void WyMoveable::GetPosition(WyVector* out, WyMoveable* reference) {
   if (!out) return;
   *out = world.GetRow(3);
-  if (reference) Wy3DMultiplyMatrixVector(*out, reference->inverseWorld, WyVector(*out));
+  if (reference) Wy3DMultiplyMatrixVector(*out, reference->InverseWorld(), WyVector(*out));
 }
 
 void WyMoveable::Transform(WyVector* out, const WyVector* point, WyMoveable* reference) {
   if (!out || !point) return;
   WyVector p = *point;
   Wy3DMultiplyMatrixVector(*out, world, p);
-  if (reference) Wy3DMultiplyMatrixVector(*out, reference->inverseWorld, WyVector(*out));
+  if (reference) Wy3DMultiplyMatrixVector(*out, reference->InverseWorld(), WyVector(*out));
 }
 
 void WyMoveable::InverseTransform(WyVector* out, const WyVector* point, WyMoveable* reference) {
   if (!out || !point) return;
   WyVector p = *point;
   if (reference) Wy3DMultiplyMatrixVector(p, reference->world, WyVector(p));
-  Wy3DMultiplyMatrixVector(*out, inverseWorld, p);
+  Wy3DMultiplyMatrixVector(*out, InverseWorld(), p);
 }
 
 void WyMoveable::GetOrientation(WyVector* direction, WyVector* up, WyVector* right,
                                 WyMoveable* reference) {
   WyVector rows[3] = {world.GetRow(0), world.GetRow(1), world.GetRow(2)};
   for (auto& r : rows) {
-    if (reference) Wy3DRotateVector(r, reference->inverseWorld, WyVector(r));
+    if (reference) Wy3DRotateVector(r, reference->InverseWorld(), WyVector(r));
     r.Normalize();
   }
   if (right) *right = rows[0];
@@ -585,7 +585,7 @@ void WyMoveable::SetOrientation(const WyVector* direction, const WyVector* up,
   m.SetRow(2, *direction);
   m.SetRow(3, WyVector(0, 0, 0));
   if (reference) Wy3DMultiplyMatrix(m, reference->world, WyMatrix(m));
-  if (parent) Wy3DMultiplyMatrix(m, parent->inverseWorld, WyMatrix(m));
+  if (parent) Wy3DMultiplyMatrix(m, parent->InverseWorld(), WyMatrix(m));
   m.SetRow(3, position);
   local = m;
   UpdateWorldFromLocal(true, keepChildrenWorld != 0);

@@ -55,7 +55,15 @@ struct WyMoveable : WyObject {
                    WYMOVEABLE_NEVERMOVED;
   WyMatrix local;
   WyMatrix world;
-  WyMatrix inverseWorld;
+  // The inverse of `world`, worked out when first asked for after the world
+  // matrix moved: hierarchies moved every frame seldom need it.
+  const WyMatrix& InverseWorld() const {
+    if (inverseStale_) {
+      Wy3DInverseMatrix(inverseWorld_, world);
+      inverseStale_ = false;
+    }
+    return inverseWorld_;
+  }
   WyMesh* mesh = nullptr;
   WyMoveable* parent = nullptr;
   WyObjectList children;
@@ -66,6 +74,10 @@ struct WyMoveable : WyObject {
   WyArray* preRender = nullptr;
   WyArray* postRender = nullptr;
   WyCallbackRecord* renderCallback = nullptr;
+
+ private:
+  mutable WyMatrix inverseWorld_;
+  mutable bool inverseStale_ = false;
 
  protected:
   // Classifies 8 points through the device's combined matrix and sets the

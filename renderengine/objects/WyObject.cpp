@@ -184,6 +184,11 @@ WyObject* WyObjectList::GetAt(int position) {
   return found;
 }
 
+void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
+  for (const Node* n = head_; n; n = n->next)
+    if (WyObject* object = wy3d::Registry().GetObject(n->index)) visit(object, context);
+}
+
 WyObject* WyObjectList::FindObjectByName(const char* n, WyObject* after) {
   Node* c = cursor_;
   int p = position_;

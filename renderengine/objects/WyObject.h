@@ -104,6 +104,9 @@ class WyObjectList {
   int FindByName(const char* name, WyObject* after);
   WyObject* PtrFind(WyObject* object);
   WyObject* GetAt(int position);
+  // Calls `visit` with each listed object still alive, head to tail, in one
+  // walk that leaves the cursor where it is.
+  void ForEach(void (*visit)(WyObject* object, void* context), void* context) const;
   WyObject* FindObjectByName(const char* name, WyObject* after);
   void RemoveHead();
   void RemoveTail();

@@ -15,7 +15,7 @@ using namespace wy3d;
 int WyScene::Draw(WyDevice* device) {
   if (!device) return 0;
   drawingDevice = device;
-  if (camera) device->SetTransformationMatrix(2, camera->inverseWorld);
+  if (camera) device->SetTransformationMatrix(2, camera->InverseWorld());
   device->SetTransformationMatrix(1, IdentityMatrix());
   VertexLighting& lighting = Lighting();
   lighting.ClearLights();
@@ -83,7 +83,7 @@ void WyScene::SortTransparent() {
   if (!camera || transparent.empty()) return;
   for (WyMoveable* m : transparent) {
     WyMatrix toCamera;
-    Wy3DMultiplyMatrix(toCamera, camera->inverseWorld, m->world);
+    Wy3DMultiplyMatrix(toCamera, camera->InverseWorld(), m->world);
     WyBbox local;
     if (m->GetBoundingBox(&local, 1)) {
       m->cameraBox.TransformFrom(local, toCamera);
