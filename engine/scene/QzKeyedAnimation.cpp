@@ -163,18 +163,22 @@ void QzKeyedAnimation::SetFrame(float frame) { SetStep(frame / length_); }
 void QzKeyedAnimation::SetStep(float step) {
     QzCharacter* character = GetCharacter();
     if (character && animations_->GetCount() > 0) {
+        // The entities found by the first walk are the ones given back
+        // their world updates; the list is taken while in use, so that a
+        // step reached again from inside starts a list of its own.
+        std::vector<Qz3dEntity*> stepped;
+        stepped.swap(stepped_);
+        stepped.clear();
         for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
             QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
             Qz3dEntity* e = a ? a->Get3dEntity() : nullptr;
             if (!e) continue;
             e->SetMoveableFlags(e->GetMoveableFlags() | kMoveableDeferWorld);
             a->SetStep(step, this);
+            stepped.push_back(e);
         }
-        for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
-            QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
-            if (Qz3dEntity* e = a ? a->Get3dEntity() : nullptr)
-                e->SetMoveableFlags(e->GetMoveableFlags() & ~kMoveableDeferWorld);
-        }
+        for (Qz3dEntity* e : stepped) e->SetMoveableFlags(e->GetMoveableFlags() & ~kMoveableDeferWorld);
+        stepped.swap(stepped_);
         WyMatrix world;
         character->GetWorldMatrix(world);
         character->SetWorldMatrix(world, 0);

@@ -4,6 +4,8 @@
 // one animation to a frame of another).
 #pragma once
 
+#include <vector>
+
 #include "Qz2/QzAnimation.h"
 
 class QzObjectAnimation;
@@ -68,6 +70,8 @@ private:
     int merged_ = 0;
     float mergeFactor_ = 0.5f;
     QZ_ID rootAnimation_ = 0;  // cache of the root entity's object animation
+    // The entities one step defers, kept so that stepping allocates nothing.
+    std::vector<Qz3dEntity*> stepped_;
 };
 
 QzKeyedAnimation* CreateQzKeyedAnimation(const char* name);
