@@ -217,6 +217,25 @@ TEST_F(ZelkAX, NamesAPageMayNotUseAreRefusedAsUnable) {
     EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
 }
 
+TEST_F(ZelkAX, ANewLoadAbortsTheRunningDownloadAndKeepsItsOwn) {
+    zelktest::HttpServer::Resource held{std::string(100000, 'q')};
+    held.holdAfter = 1000;
+    server_.Serve("/p/held.qcp", held);
+    server_.Serve("/p/sample.qcp", ReadFile(Bin() + "sample.qcp"));
+    Embed(Page(), {{"FileToLoad", server_.Url("p/held.qcp")}});
+    ASSERT_TRUE(server_.WaitHeld("/p/held.qcp", 10000));
+    ASSERT_TRUE(playertest::PumpUntil([&] { return ax_->CallLong(kDispGetPercentDownloaded) == 1; }, 10000));
+    // The second download neither shares the first one's file nor its
+    // progress, and the first one's end (aborted) does not stop the player.
+    EXPECT_TRUE(ax_->CallBool(kDispLoad, {hosts::Text(server_.Url("p/sample.qcp"))}));
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+    server_.Release();
+    playertest::PumpUntil([] { return false; }, 500);
+    EXPECT_EQ(RenderContexts(), 1);
+    EXPECT_EQ(CurrentLevelName(), sample::kSampleLevel);
+    EXPECT_EQ(ax_->CallLong(kDispGetPercentDownloaded), 0);
+}
+
 TEST_F(ZelkAX, ScriptMethodsOnTheComposition) {
     Embed("", {{"FileToLoad", Bin() + "sample.qcp"}});
     ASSERT_TRUE(WaitLevel(sample::kSampleLevel));

@@ -1,0 +1,76 @@
+// NPQLHost: plays a composition in the browser plug-in, embedded as a
+// browser embeds it (the page's stream delivered as a file, from a local
+// path at once or from an address as it arrives), and keeps the last frame
+// as a PNG whose path it prints. The plug-in finds its folder through the
+// ActiveX control's registration, which this host makes first.
+#include <cstdio>
+#include <filesystem>
+
+#include "hosts/HostProgram.h"
+#include "hosts/PluginBrowser.h"
+#include "sys/module.h"
+
+namespace {
+
+// A relative name is taken from the working directory, else from beside
+// the program; addresses stand as they are.
+std::string StreamUrl(const std::string& name) {
+    if (name.find("://") != std::string::npos || name.rfind("file:", 0) == 0 || name.rfind("FILE:", 0) == 0)
+        return name;
+    std::error_code ec;
+    if (std::filesystem::exists(name, ec)) return std::filesystem::absolute(name, ec).string();
+    return hosts::ProgramFolder() + name;
+}
+
+bool RegisterControl() {
+    HMODULE control = LoadLibraryA((hosts::ProgramFolder() + "ZelkAX.so").c_str());
+    if (!control) return false;
+    using RegisterFn = HRESULT (*)();
+    auto reg = reinterpret_cast<RegisterFn>(GetProcAddress(control, "DllRegisterServer"));
+    return reg && reg() == S_OK;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    hosts::HostOptions o;
+    std::string error;
+    if (!hosts::ParseHostOptions(argc, argv, &o, &error)) {
+        std::fprintf(stderr, "%s\n%s\n", error.c_str(), hosts::HostUsage("NPQLHost").c_str());
+        return 2;
+    }
+    if (o.window && WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        std::fprintf(stderr, "NPQLHost: no display, playing headless\n");
+    if (!o.window) WinSetBackend(WinBackend::Headless);
+    const bool onScreen = WinGetBackend() == WinBackend::Sdl;
+    const int frames = o.frames > 0 ? o.frames : (onScreen ? -1 : 300);
+    if (o.out.empty()) o.out = "NPQLHost-last-frame.png";
+    if (!RegisterControl())
+        std::fprintf(stderr, "NPQLHost: the ActiveX control beside this program could not be registered\n");
+
+    hosts::PluginBrowser::Options bo;
+    bo.width = o.width;
+    bo.height = o.height;
+    hosts::PluginBrowser browser(hosts::ProgramFolder() + "NPQL.so", bo);
+    if (!browser.Loaded() || browser.InitializeResult() != NPERR_NO_ERROR) {
+        std::fprintf(stderr, "NPQLHost: the plug-in could not be loaded\n");
+        return 1;
+    }
+    hosts::WatchClose(browser.Window());
+    if (browser.Embed() != NPERR_NO_ERROR || !browser.OpenStream(StreamUrl(o.composition))) {
+        std::fprintf(stderr, "NPQLHost: the plug-in refused the page\n");
+        return 1;
+    }
+    const bool reached = hosts::RunFrames(browser.Window(), frames, o.seconds, [&] { browser.Pump(); });
+    // The plug-in's own Pause command keeps the last frame on screen.
+    if (HWND player = browser.PlayerWindow()) SendMessage(player, WM_COMMAND, 105, 0);
+    const std::string saved = hosts::SaveFrame(browser.PlayerWindow(), o.out);
+    browser.Destroy();
+    if (saved.empty()) {
+        std::fprintf(stderr, "NPQLHost: the frame could not be saved to %s\n", o.out.c_str());
+        return 1;
+    }
+    if (!reached) std::fprintf(stderr, "NPQLHost: the composition did not play %d frames in time\n", frames);
+    std::printf("%s\n", saved.c_str());
+    return reached ? 0 : 1;
+}

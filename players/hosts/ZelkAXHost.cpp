@@ -1,0 +1,52 @@
+// ZelkAXHost: plays a composition in the ActiveX player control, embedded
+// as a page embeds it, and keeps the last frame as a PNG whose path it
+// prints. Headless it plays 300 frames; with --window (and a display) it
+// plays in a window until the window is closed.
+#include <cstdio>
+#include <filesystem>
+
+#include "ZelkAXIds.h"
+#include "hosts/ControlContainer.h"
+#include "hosts/HostProgram.h"
+
+int main(int argc, char** argv) {
+    hosts::HostOptions o;
+    std::string error;
+    if (!hosts::ParseHostOptions(argc, argv, &o, &error)) {
+        std::fprintf(stderr, "%s\n%s\n", error.c_str(), hosts::HostUsage("ZelkAXHost").c_str());
+        return 2;
+    }
+    if (o.window && WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl)
+        std::fprintf(stderr, "ZelkAXHost: no display, playing headless\n");
+    if (!o.window) WinSetBackend(WinBackend::Headless);
+    const bool onScreen = WinGetBackend() == WinBackend::Sdl;
+    const int frames = o.frames > 0 ? o.frames : (onScreen ? -1 : 300);
+    if (o.out.empty()) o.out = "ZelkAXHost-last-frame.png";
+
+    // Installed beside this program, as the player folder wants it.
+    hosts::ControlContainer container(hosts::ProgramFolder() + "ZelkAX.so");
+    if (FAILED(container.RegisterResult())) {
+        std::fprintf(stderr, "ZelkAXHost: the control could not be registered (0x%08X)\n",
+                     static_cast<unsigned>(container.RegisterResult()));
+        return 1;
+    }
+    o.parameters["FileToLoad"] = o.composition;
+    const HRESULT r = container.Embed(o.page, o.parameters, o.width, o.height);
+    if (FAILED(r)) {
+        std::fprintf(stderr, "ZelkAXHost: the control could not be embedded (0x%08X)\n", static_cast<unsigned>(r));
+        return 1;
+    }
+    hosts::WatchClose(container.Window());
+    const bool reached = hosts::RunFrames(container.Window(), frames, o.seconds);
+    // The last frame stays on screen while it is kept.
+    container.Call(zelkax::kDispPause, {}, nullptr);
+    const std::string saved = hosts::SaveFrame(container.PlayerWindow(), o.out);
+    container.Close();
+    if (saved.empty()) {
+        std::fprintf(stderr, "ZelkAXHost: the frame could not be saved to %s\n", o.out.c_str());
+        return 1;
+    }
+    if (!reached) std::fprintf(stderr, "ZelkAXHost: the composition did not play %d frames in time\n", frames);
+    std::printf("%s\n", saved.c_str());
+    return reached ? 0 : 1;
+}

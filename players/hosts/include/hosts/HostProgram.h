@@ -1,0 +1,44 @@
+// What the two host programs share: their command line, the window
+// back-end, the wait for the engine's frames while the UI thread's
+// messages are pumped, and the saving of the player's last frame.
+#pragma once
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "win/windows.h"
+
+namespace hosts {
+
+struct HostOptions {
+    std::string composition;  // path or address of the composition
+    std::string page;         // the page's address ("" for none)
+    std::map<std::string, std::string> parameters;
+    int width = 640, height = 480;
+    int frames = -1;          // -1: 300 headless, until the window closes with --window
+    int seconds = 120;        // the longest wait for the frames
+    bool window = false;      // on screen through SDL2 when a display is present
+    std::string out;          // the PNG of the last frame
+};
+
+// Reads the command line; false (with the reason) on a bad argument.
+bool ParseHostOptions(int argc, char** argv, HostOptions* options, std::string* error);
+std::string HostUsage(const char* program);
+// The folder of the running program, ending in a separator.
+std::string ProgramFolder();
+
+// Marks a page window so that closing it (the window's close button) is
+// only recorded: the host then keeps the last frame before it goes.
+void WatchClose(HWND page);
+bool CloseRequested(HWND page);
+
+// Pumps the UI thread's messages (and `pump`, when given, each turn) until
+// the engine processed `frames` frames, the page was closed (`frames` < 0),
+// or the time ran out; true when the frames were reached or the page closed.
+bool RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump = {});
+
+// Saves the window's pixels as PNG; the absolute path, "" on failure.
+std::string SaveFrame(HWND window, const std::string& path);
+
+}  // namespace hosts

@@ -1,0 +1,135 @@
+#include "hosts/HostProgram.h"
+
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <thread>
+
+#include "player/EngineFrames.h"
+
+namespace hosts {
+
+namespace {
+
+constexpr const char* kCloseProperty = "ZelkHostCloseRequested";
+
+bool ReadSize(const char* text, int* w, int* h) {
+    return text && std::sscanf(text, "%dx%d", w, h) == 2 && *w > 0 && *h > 0 && *w <= 8192 && *h <= 8192;
+}
+
+LRESULT PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_CLOSE) {
+        SetProp(hwnd, kCloseProperty, reinterpret_cast<HANDLE>(1));
+        return 0;
+    }
+    auto previous = reinterpret_cast<WNDPROC>(GetProp(hwnd, "ZelkHostPreviousProc"));
+    return previous ? CallWindowProc(previous, hwnd, msg, wParam, lParam) : DefWindowProc(hwnd, msg, wParam, lParam);
+}
+
+}  // namespace
+
+std::string HostUsage(const char* program) {
+    return std::string("usage: ") + program +
+           " [--page URL] [--param NAME=VALUE]... [--size WxH] [--frames N] [--seconds S] [--window] [--out FILE.png]"
+           " COMPOSITION";
+}
+
+bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error) {
+    for (int i = 1; i < argc; ++i) {
+        const std::string a = argv[i];
+        auto value = [&](const char* name) -> const char* {
+            if (i + 1 >= argc) {
+                *error = std::string(name) + " needs a value";
+                return nullptr;
+            }
+            return argv[++i];
+        };
+        if (a == "--page") {
+            const char* v = value("--page");
+            if (!v) return false;
+            o->page = v;
+        } else if (a == "--param") {
+            const char* v = value("--param");
+            if (!v) return false;
+            const char* eq = std::strchr(v, '=');
+            if (!eq || eq == v) {
+                *error = "--param takes NAME=VALUE";
+                return false;
+            }
+            o->parameters[std::string(v, eq)] = eq + 1;
+        } else if (a == "--size") {
+            const char* v = value("--size");
+            if (!v) return false;
+            if (!ReadSize(v, &o->width, &o->height)) {
+                *error = "--size takes WIDTHxHEIGHT";
+                return false;
+            }
+        } else if (a == "--frames" || a == "--seconds") {
+            const char* v = value(a.c_str());
+            if (!v) return false;
+            char* end = nullptr;
+            const long n = std::strtol(v, &end, 10);
+            if (*end || n <= 0 || n > 1000000) {
+                *error = a + " takes a positive count";
+                return false;
+            }
+            (a == "--frames" ? o->frames : o->seconds) = static_cast<int>(n);
+        } else if (a == "--window") {
+            o->window = true;
+        } else if (a == "--out") {
+            const char* v = value("--out");
+            if (!v) return false;
+            o->out = v;
+        } else if (!a.empty() && a[0] == '-') {
+            *error = "unknown option " + a;
+            return false;
+        } else if (o->composition.empty()) {
+            o->composition = a;
+        } else {
+            *error = "one composition only";
+            return false;
+        }
+    }
+    if (o->composition.empty()) {
+        *error = "no composition named";
+        return false;
+    }
+    return true;
+}
+
+std::string ProgramFolder() {
+    std::error_code ec;
+    const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
+    return ec ? std::string("./") : exe.parent_path().string() + "/";
+}
+
+void WatchClose(HWND page) {
+    const LONG_PTR previous = SetWindowLongPtr(page, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PageProc));
+    SetProp(page, "ZelkHostPreviousProc", reinterpret_cast<HANDLE>(previous));
+}
+
+bool CloseRequested(HWND page) { return page && GetProp(page, kCloseProperty) != nullptr; }
+
+bool RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump) {
+    EngineFrames counted;
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    for (;;) {
+        if (pump) pump();
+        const bool busy = WinPumpMessages() > 0;
+        if (frames >= 0 && counted.Frames() >= frames) return true;
+        if (CloseRequested(page) || !IsWindow(page)) return true;
+        if (frames >= 0 && std::chrono::steady_clock::now() > until) return false;
+        if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+}
+
+std::string SaveFrame(HWND window, const std::string& path) {
+    std::error_code ec;
+    const auto absolute = std::filesystem::absolute(path, ec);
+    if (ec) return {};
+    std::filesystem::create_directories(absolute.parent_path(), ec);
+    return WinSaveWindowImage(window, absolute.string().c_str()) ? absolute.string() : std::string();
+}
+
+}  // namespace hosts
