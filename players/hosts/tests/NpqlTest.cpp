@@ -4,7 +4,10 @@
 // through URL notification, and the browser window's paints.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <filesystem>
+#include <functional>
+#include <thread>
 
 #include "HostTestSupport.h"
 #include "PlayerTestSupport.h"
@@ -182,6 +185,36 @@ TEST_F(Npql, StreamsFromAddressesPlayTheTransitionFirstFileUrlsDoNot) {
         b->Destroy();
         EXPECT_EQ(RenderContexts(), 0) << "the engine ends with the instance";
     }
+}
+
+TEST_F(Npql, ProgressAndClicksWaitForTheEngineLock) {
+    auto b = Browser();
+    ASSERT_EQ(b->Embed(), NPERR_NO_ERROR);
+    NPStream stream{};
+    stream.url = "http://h/p/x.qcp";
+    stream.end = 200;
+    NewStream(*b, stream);
+    ASSERT_EQ(CurrentLevelName(), sample::kLoadingLevel);
+    HWND player = b->PlayerWindow();
+    const std::pair<const char*, std::function<void()>> cases[] = {
+        {"NPP_Write", [&] { b->PluginTable().write(b->Instance(), &stream, 100, 10, nullptr); }},
+        {"double click", [&] { SendMessage(player, WM_LBUTTONDBLCLK, 0, MAKELPARAM(160, 120)); }},
+    };
+    for (const auto& [what, call] : cases) {
+        std::atomic<bool> inside{false}, left{false};
+        // Another thread inside the engine, as the render thread in a frame.
+        std::thread engine([&] {
+            EngineLock lock;
+            inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            left = true;
+        });
+        while (!inside) std::this_thread::yield();
+        call();
+        EXPECT_TRUE(left) << what << " ran while another thread was inside the engine";
+        engine.join();
+    }
+    EXPECT_FLOAT_EQ(Progress(), 0.5f);
 }
 
 TEST_F(Npql, ANetworkErrorOrUserBreakShowsUnable) {

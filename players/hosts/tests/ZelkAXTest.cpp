@@ -5,7 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <atomic>
+#include <functional>
 #include <set>
+#include <thread>
 
 #include "HostTestSupport.h"
 #include "Qz2/QzAttributeManager.h"
@@ -268,6 +271,36 @@ TEST_F(ZelkAX, ScriptMethodsOnTheComposition) {
               S_OK);
     EXPECT_EQ(ax_->Call(kDispSendMessageToObject, {hosts::Long(0), hosts::Text("OnClick")}, &r), S_OK);
     EXPECT_EQ(CurrentLevelName(), sample::kSampleLevel);
+}
+
+TEST_F(ZelkAX, ScriptCallsAndClicksWaitForTheEngineLock) {
+    Embed("", {{"FileToLoad", Bin() + "sample.qcp"}});
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    // Another thread inside the engine (as the render thread is during a
+    // frame): the UI thread's calls wait until it leaves.
+    struct Case {
+        const char* what;
+        std::function<void()> call;
+    };
+    const Case cases[] = {
+        {"GetObjectID", [&] { ax_->CallLong(kDispGetObjectID, {hosts::Text(sample::kTurningEntity)}); }},
+        {"SendMessageToObject", [&] { ax_->Call(kDispSendMessageToObject, {hosts::Long(1), hosts::Text("x")}, nullptr); }},
+        {"GetAttribute", [&] { ax_->CallText(kDispGetAttribute, {hosts::Long(1), hosts::Text("Progress")}); }},
+        {"click", [&] { SendMessage(ax_->PlayerWindow(), WM_LBUTTONUP, 0, MAKELPARAM(160, 120)); }},
+    };
+    for (const Case& c : cases) {
+        std::atomic<bool> inside{false}, left{false};
+        std::thread engine([&] {
+            EngineLock lock;
+            inside = true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(300));
+            left = true;
+        });
+        while (!inside) std::this_thread::yield();
+        c.call();
+        EXPECT_TRUE(left) << c.what << " ran while another thread was inside the engine";
+        engine.join();
+    }
 }
 
 TEST_F(ZelkAX, ThePropertyPageIsGeneralWithNoFields) {
