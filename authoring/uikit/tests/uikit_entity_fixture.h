@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "uikit_windows.h"
@@ -57,16 +59,23 @@ protected:
         owner.DestroyWindow();
         WindowTest::TearDown();
     }
+    // A click, never taken for the second of a double click.
     void Press(HWND h, int x, int y, int button = 1) {
+        UINT saved = ::GetDoubleClickTime();
+        ::SetDoubleClickTime(1);
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
         POINT p{x, y};
         ::ClientToScreen(h, &p);
         WinInjectMouse(p.x, p.y, 0, false);
         WinInjectMouse(p.x, p.y, button, true);
         WinInjectMouse(p.x, p.y, button, false);
         WinPumpMessages();
+        ::SetDoubleClickTime(saved);
     }
-    void Paint(CWnd& w) {
-        w.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    // Paints the whole test window, parents before children.
+    void Paint(CWnd&) {
+        WinPumpMessages();
+        top.RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
         WinPumpMessages();
     }
     RecordingOwner owner;

@@ -1,0 +1,306 @@
+// CUIKEntityTreeCtrl: the application's own tree control. It shows a tree
+// of items under a hidden root, each a text item or an item standing for an
+// engine object (its label is the object's name, looked up at every
+// drawing), with optional further columns of cells (CUIKListCell) under a
+// CUIKHeaderCtrl. It draws every row into an off-screen band, keeps a
+// display list of the shown items with their positions, a selection in
+// selection order and a compare function per column, and talks to its
+// owner through WM_NOTIFY and WM_DRAWITEM.
+//
+// On this 64-bit build the owner words of an item (tag, data, inherited
+// word, group) are pointer-sized, and an owner-drawn cell carries its item
+// in DRAWITEMSTRUCT.itemData (itemID is 32 bits and stays 0).
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Qz2/QzTypes.h"
+#include "mfc/afxcmn.h"
+#include "mfc/afxwin.h"
+#include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKHeaderCtrl.h"
+
+// Item flags.
+constexpr std::uint32_t UIK_TREE_UNSORTED = 0x2;
+constexpr std::uint32_t UIK_TREE_SEPARATOR = 0x4;
+constexpr std::uint32_t UIK_TREE_HIDDEN = 0x8;
+constexpr std::uint32_t UIK_TREE_EXPANDED = 0x10;
+constexpr std::uint32_t UIK_TREE_SELECTED = 0x20;
+constexpr std::uint32_t UIK_TREE_OBJECT = 0x40;
+constexpr std::uint32_t UIK_TREE_NEEDSCHILDREN = 0x80;
+constexpr std::uint32_t UIK_TREE_EDITABLE = 0x100;
+constexpr std::uint32_t UIK_TREE_MARKED = 0x200;
+constexpr std::uint32_t UIK_TREE_OWNERUSE = 0x400;
+constexpr std::uint32_t UIK_TREE_GROWBYSTEP = 0x800;
+constexpr std::uint32_t UIK_TREE_OWNERDRAW = 0x1000;
+
+// Cell flags as the tree reads them.
+constexpr std::uint32_t UIK_TREECELL_TEXT = 0x2;
+constexpr std::uint32_t UIK_TREECELL_IMAGE = 0x4;
+constexpr std::uint32_t UIK_TREECELL_WINDOW = 0x8;
+constexpr std::uint32_t UIK_TREECELL_OWNERDRAW = 0x20;
+constexpr std::uint32_t UIK_TREECELL_EDITABLE = 0x40;
+constexpr std::uint32_t UIK_TREECELL_IMAGE2 = 0x4000;
+constexpr std::uint32_t UIK_TREECELL_IMAGE3 = 0x8000;
+
+class CUIKTreeItem {
+public:
+    CUIKTreeItem() = default;
+    ~CUIKTreeItem();
+    CUIKTreeItem(const CUIKTreeItem&) = delete;
+    CUIKTreeItem& operator=(const CUIKTreeItem&) = delete;
+
+    CString text;
+    int image = 0;
+    std::uintptr_t tag = 0;
+    QZ_ID object = 0;
+    std::uint32_t flags = 0;
+    std::uintptr_t data = 0;
+    CUIKListCell** cells = nullptr;
+    int cellCount = 0;
+    CUIKTreeItem* parent = nullptr;
+    CUIKTreeItem** children = nullptr;
+    int childCount = 0;
+    int childCapacity = 0;
+    int depth = 0;
+    int height = 0;
+    int top = 0;
+    RECT labelRect{0, 0, 0, 0};
+    RECT visibleLabelRect{0, 0, 0, 0};
+    std::uintptr_t inherited = 0;
+    std::uintptr_t group = 0;
+};
+
+class CUIKEntityTreeCtrl : public CWnd {
+public:
+    CUIKEntityTreeCtrl();
+    ~CUIKEntityTreeCtrl() override;
+
+    // Creation and appearance
+    BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
+    void SetFont(CFont* font, BOOL redraw = TRUE);
+    void SetColors(COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5, COLORREF c6);
+    void GetColors(COLORREF* c1, COLORREF* c2, COLORREF* c3, COLORREF* c4, COLORREF* c5, COLORREF* c6) const;
+    void SetHeaderColors(COLORREF fill, COLORREF text, COLORREF textBack, COLORREF markedText, COLORREF markedFill);
+    void SetStyle(std::uint32_t style) { style_ = style; }
+    std::uint32_t GetStyle() const { return style_; }
+    void SetButtonImageList(CImageList* list);
+    CImageList* GetButtonImageList() const { return buttonList_; }
+    void SetItemImageList(CImageList* list);
+    CImageList* GetItemImageList() const { return itemList_; }
+    void SetCellImageList(CImageList* list) { cellList_ = list; }
+    CImageList* GetCellImageList() const { return cellList_; }
+    void SetIndent(int pixels) { indent_ = pixels; }
+    int GetIndent() const { return indent_; }
+    void SetRowHeight(int pixels);
+    int GetRowHeight() const { return rowHeight_; }
+    void SetChildGrowBy(int count) { growBy_ = count; }
+    int GetChildGrowBy() const { return growBy_; }
+    void EnableDrawing(int on) { drawing_ = on; }
+    void ToggleHiddenItems();
+    int IsHidingItems() const { return hideHidden_; }
+    void SetCurrentItem(CUIKTreeItem* item) { current_ = item; }
+    CUIKTreeItem* GetCurrentItem() const { return current_; }
+    CUIKHeaderCtrl* GetHeader() const { return header_; }
+    CWnd* GetNotifyTarget() const;
+
+    // Columns
+    void SetColumnCount(int count);
+    int GetColumnCount() const { return columnCount_; }
+    void SetColumn(int column, const CString& title, std::uintptr_t ignored, int width);
+    void SetColumnTitle(int column, const CString& title);
+    void SetColumnWidth(int column, int width);
+    void SetColumnOrderArray(int* order);
+    void GetColumnPosition(int column, int* x, int* width) const;
+    void SetColumnCompare(int column, CUIKCompareFunction compare);
+    void SetSortColumn(int column);
+
+    // Items
+    CUIKTreeItem* NewItem(const char* text, CUIKTreeItem* parent, std::uintptr_t ignored = 0);
+    CUIKTreeItem* InsertItem(const char* text, int image, CUIKTreeItem* parent, std::uintptr_t ignored = 0);
+    CUIKTreeItem* InsertObjectItem(QZ_ID object, CUIKTreeItem* parent, std::uintptr_t ignored = 0);
+    CUIKTreeItem* LinkItem(CUIKTreeItem* item, CUIKTreeItem* parent, std::uintptr_t ignored = 0);
+    void UnlinkItem(CUIKTreeItem* parent, CUIKTreeItem* item);
+    void MoveItem(CUIKTreeItem* item, CUIKTreeItem* newParent);
+    void DeleteItem(CUIKTreeItem* item, BOOL redraw);
+    void DeleteChildren(CUIKTreeItem* item, BOOL redraw);
+    void DeleteAllItems(BOOL redraw);
+    void DeleteSelectedItems(BOOL redraw);
+    void DeleteObjectItems(CUIKTreeItem* under, QZ_ID object);
+    void DeleteItemsOfDeletedObjects(CUIKTreeItem* under);
+    void DestroyItem(CUIKTreeItem* item, std::uintptr_t ignored = 0);
+    int SetItemData(CUIKTreeItem* item, std::uintptr_t data);
+    std::uintptr_t GetItemData(CUIKTreeItem* item) const { return item ? item->data : 0; }
+    int SetItemTag(CUIKTreeItem* item, std::uintptr_t tag);
+    std::uintptr_t GetItemTag(CUIKTreeItem* item) const { return item ? item->tag : 0; }
+    int SetItemFlags(CUIKTreeItem* item, std::uint32_t flags);
+    std::uint32_t GetItemFlags(CUIKTreeItem* item) const { return item ? item->flags : 0; }
+    int SetItemImage(CUIKTreeItem* item, int image);
+    int GetItemImage(CUIKTreeItem* item) const { return item ? item->image : -1; }
+    void SetHeightOfItem(CUIKTreeItem* item, int height);
+    int GetHeightOfItem(CUIKTreeItem* item) const { return item ? item->height : 0; }
+    void SetItemDepth(CUIKTreeItem* item, int depth);
+    int GetItemDepth(CUIKTreeItem* item) const { return item ? item->depth : 0; }
+    CUIKTreeItem* GetParentItem(CUIKTreeItem* item) const { return item ? item->parent : nullptr; }
+    void ShowItem(CUIKTreeItem* item, BOOL show);
+    int IsItemShowable(CUIKTreeItem* item) const { return item && !(item->flags & UIK_TREE_HIDDEN) ? 1 : 0; }
+    void SetItemSortable(CUIKTreeItem* item, BOOL sortable);
+    int IsItemSortable(CUIKTreeItem* item) const { return item && !(item->flags & UIK_TREE_UNSORTED) ? 1 : 0; }
+    void SetItemMarked(CUIKTreeItem* item, BOOL on);
+    int IsItemMarked(CUIKTreeItem* item) const { return item && (item->flags & UIK_TREE_MARKED) ? 1 : 0; }
+    int HasChildren(CUIKTreeItem* item) const { return item && item->childCount > 0 ? 1 : 0; }
+    int HasShownChildren(CUIKTreeItem* item) const;
+    int IsItemShown(CUIKTreeItem* item) const;
+    int CopyItemAttributes(CUIKTreeItem* item, std::uint32_t mask, CUIKTreeItem* source);
+
+    // Walks
+    CUIKTreeItem* GetRootItem() { return &root_; }
+    CUIKTreeItem* GetFirstShownItem() const { return display_.empty() ? nullptr : display_.front(); }
+    CUIKTreeItem* GetLastShownItem() const { return display_.empty() ? nullptr : display_.back(); }
+    int GetShownItemCount() const { return static_cast<int>(display_.size()); }
+    const std::vector<CUIKTreeItem*>& GetDisplayList() const { return display_; }
+    CUIKTreeItem* GetNextInDisplay(CUIKTreeItem* item) const;
+    CUIKTreeItem* GetPrevInDisplay(CUIKTreeItem* item) const;
+    CUIKTreeItem* GetNextShownItem(CUIKTreeItem* item) const;
+    CUIKTreeItem* GetPrevShownItem(CUIKTreeItem* item) const;
+    CUIKTreeItem* GetNextSiblingItem(CUIKTreeItem* item) const;
+    CUIKTreeItem* GetPrevSiblingItem(CUIKTreeItem* item) const;
+    CUIKTreeItem* GetNextItem(CUIKTreeItem* item) const;
+    CUIKTreeItem* FindObjectItem(QZ_ID object, CUIKTreeItem* from);
+    CUIKTreeItem* FindNextObjectItem(QZ_ID object, CUIKTreeItem* after, int climb, CUIKTreeItem* stop);
+    void Expand(CUIKTreeItem* item, std::uint32_t flags);
+    void ExpandBranch(CUIKTreeItem* item, std::uint32_t flags);
+    void SortChildren(CUIKTreeItem* item, BOOL recursive);
+    void CollectShownItems(CUIKTreeItem* from);
+
+    // Cells (cell column c is header column c + 1)
+    int SetCell(CUIKTreeItem* item, int column, CUIKListCell* cell);
+    CUIKListCell* GetCell(CUIKTreeItem* item, int column) const;
+    void DeleteCell(CUIKTreeItem* item, int column);
+    void SetCellFlags(CUIKTreeItem* item, int column, std::uint32_t flags);
+    std::uint32_t GetCellFlags(CUIKTreeItem* item, int column) const;
+    void SetCellText(CUIKTreeItem* item, int column, const char* text);
+    const char* GetCellText(CUIKTreeItem* item, int column) const;
+    int GetCellCount(CUIKTreeItem* item) const { return item ? item->cellCount : 0; }
+
+    // Drawing, scrolling and hit testing
+    CUIKTreeItem* HitTest(int x, int y, int* column, std::uint32_t* flags);
+    void GetItemRect(CUIKTreeItem* item, int column, RECT* r, BOOL measure);
+    int DrawItem(CUIKTreeItem* item, CDC* dc, BOOL draw);
+    void RedrawItems(std::uintptr_t ignored, CUIKTreeItem* extra, BOOL withDC);
+    void UpdateHorizontalLayout();
+    void UpdateVerticalLayout();
+    void PageUp();
+    void PageDown();
+    void ScrollLineUp();
+    void ScrollLineDown();
+    void EnsureVisible(CUIKTreeItem* item);
+    void GetColumnRect(int column, RECT* r) const;
+    int GetColumnFromX(int x) const;
+    int GetColumnFitWidth(int column);
+    int GetScrollPosition(int bar) const { return bar == SB_HORZ ? hScroll_ : vScroll_; }
+    int GetContentHeight() const { return contentHeight_; }
+
+    // Selection
+    void SelectItem(CUIKTreeItem* item, std::uint32_t flags, BOOL notify);
+    void ExtendSelectionTo(CUIKTreeItem* item, std::uint32_t flags);
+    void ClearSelection(BOOL redraw, BOOL notify);
+    const std::vector<CUIKTreeItem*>& GetSelection() const { return selection_; }
+    int GetSelectedCount() const { return static_cast<int>(selection_.size()); }
+    CUIKTreeItem* GetLastSelectedItem() const { return selection_.empty() ? nullptr : selection_.back(); }
+    CUIKTreeItem* GetPreviousSelectedItem() const;
+    int IsItemSelected(CUIKTreeItem* item) const { return item && (item->flags & UIK_TREE_SELECTED) ? 1 : 0; }
+    CUIKTreeItem* SelectObjectItems(QZ_ID object, CUIKTreeItem* under);
+    void SelectObjectItemInGroup(QZ_ID object, std::uintptr_t group);
+    void SetSelectionLocked(int locked) { locked_ = locked; }
+    int IsSelectionLocked() const { return locked_; }
+    void MoveSelectionUp(BOOL shift, BOOL ctrl);
+    void MoveSelectionDown(BOOL shift, BOOL ctrl);
+    void SelectFirstItem(BOOL shift, BOOL ctrl);
+    void SelectLastItem(BOOL shift, BOOL ctrl);
+    void OnLeftKey();
+    void OnRightKey();
+
+    // Editing and dragging
+    CUIKLabelEdit* EditLabel(CUIKTreeItem* item);
+    CUIKLabelEdit* EditCell(CUIKTreeItem* item, int column);
+    CUIKLabelEdit* GetLabelEdit() const { return edit_; }
+    CUIKTreeItem* GetEditedItem() const { return editedItem_; }
+    int GetEditedCell() const { return editedCell_; }
+    CImageList* CreateDragImage(CUIKTreeItem* item);
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+    BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override;
+    void OnPaint() override;
+    BOOL OnEraseBkgnd(CDC* dc) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnHScroll(UINT code, UINT pos, CScrollBar* bar) override;
+    void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override;
+    BOOL OnMouseWheel(UINT flags, short delta, CPoint point) override;
+    void OnLButtonDown(UINT flags, CPoint point) override;
+    void OnLButtonUp(UINT flags, CPoint point) override;
+    void OnLButtonDblClk(UINT flags, CPoint point) override;
+    void OnRButtonDown(UINT flags, CPoint point) override;
+    void OnRButtonUp(UINT flags, CPoint point) override;
+    void OnRButtonDblClk(UINT flags, CPoint point) override;
+    void OnMButtonUp(UINT flags, CPoint point) override;
+    void OnMouseMove(UINT flags, CPoint point) override;
+    BOOL OnSetCursor(CWnd* wnd, UINT hitTest, UINT message) override;
+    void OnKeyDown(UINT ch, UINT repeat, UINT flags) override;
+    void OnChar(UINT ch, UINT repeat, UINT flags) override;
+    int OnHeaderNotify(NMHEADER* nm);
+
+private:
+    bool SelfVisible(const CUIKTreeItem* item) const;
+    void Notify(UINT code, UINT_PTR idFrom);
+    void RemoveFromLists(CUIKTreeItem* item);
+    void SetDepthFrom(CUIKTreeItem* item, int depth);
+    void RefreshAfterExpand();
+    void WidenColumnZero();
+    void ScrollVerticalTo(int position);
+    void ScrollHorizontalTo(int position);
+    void EraseBelowContent(HDC dc);
+    void DeleteMatching(CUIKTreeItem* under, QZ_ID object, bool deletedOnly);
+    CString LabelOf(const CUIKTreeItem* item) const;
+    HFONT FontHandle() const { return font_ ? static_cast<HFONT>(font_->GetSafeHandle()) : nullptr; }
+    int MeasureSample(SIZE* size);
+    void Redraw() { RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW); }
+
+    int columnCount_ = 0;
+    HBRUSH childBrush_ = nullptr;
+    CUIKHeaderCtrl* header_ = nullptr;
+    int headerHeight_ = 15;
+    std::uint32_t style_ = 0;
+    CImageList* buttonList_ = nullptr;
+    CImageList* itemList_ = nullptr;
+    CImageList* cellList_ = nullptr;
+    int hideHidden_ = 0;
+    CUIKTreeItem root_;
+    int indent_ = 2;
+    int margin_ = 4;
+    int rowHeight_ = 20;
+    int iconWidth_ = 0;
+    int buttonWidth_ = 0;
+    int gap_ = 2;
+    std::vector<CUIKTreeItem*> display_;
+    std::vector<CUIKTreeItem*> selection_;
+    int hScroll_ = 0;
+    int vScroll_ = 0;
+    int contentHeight_ = 15;
+    int dirty_ = 1;
+    int drawing_ = 1;
+    CUIKTreeItem* current_ = nullptr;
+    CUIKCompareFunction activeCompare_ = nullptr;
+    std::vector<CUIKCompareFunction> compares_;
+    CUIKLabelEdit* edit_ = nullptr;
+    CUIKTreeItem* editedItem_ = nullptr;
+    int editedCell_ = -2;
+    COLORREF c_[6] = {0xB0B0B0, 0x000000, 0xB0B0B0, 0xFFFFFF, 0x808080, 0xC8C8C8};
+    int growBy_ = 10;
+    CFont* font_ = nullptr;
+    int locked_ = 0;
+    bool tracking_ = false;
+    RECT trackLine_{0, 0, 0, 0};
+};

@@ -1,0 +1,762 @@
+// The entity tree control's model: items, flags, the display list, linking,
+// expansion, sorting, deletion, look-up, columns and cells. Drawing,
+// scrolling and input are in UIKEntityTreeView.cpp.
+#include "uikit/UIKEntityTreeCtrl.h"
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "Qz2/QzObject.h"
+#include "uikit/UIKGDIManager.h"
+
+CUIKTreeItem::~CUIKTreeItem() {
+    for (int i = 0; i < cellCount; ++i) delete cells[i];
+    delete[] cells;
+    delete[] children;
+}
+
+CUIKEntityTreeCtrl::CUIKEntityTreeCtrl() {
+    childBrush_ = ::CreateSolidBrush(RGB(255, 255, 255));
+    root_.text = "Root";
+    root_.flags = UIK_TREE_EXPANDED;
+    root_.depth = -1;
+    root_.top = headerHeight_;
+    root_.height = 0;
+    edit_ = new CUIKLabelEdit;
+}
+
+CUIKEntityTreeCtrl::~CUIKEntityTreeCtrl() {
+    if (childBrush_) ::DeleteObject(childBrush_);
+    childBrush_ = nullptr;
+    DeleteAllItems(FALSE);
+    if (m_hWnd && ::IsWindow(m_hWnd)) DestroyWindow();
+    delete header_;
+    delete buttonList_;
+    delete cellList_;
+    delete edit_;
+}
+
+BOOL CUIKEntityTreeCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
+    LPCSTR cls = AfxRegisterWndClass(CS_DBLCLKS | CS_BYTEALIGNCLIENT, theArrowCursor, nullptr, nullptr);
+    if (!CreateEx(0, cls, "", style | WS_CLIPCHILDREN, rect, parent, id)) return FALSE;
+    header_ = new CUIKHeaderCtrl;
+    header_->Create(CUIKHeaderCtrl::kStyle, RECT{0, 0, rect.right, headerHeight_}, this, 0);
+    header_->SetOwnerCtrl(this);
+    SetColors(0xB0B0B0, 0x000000, 0xB0B0B0, 0xFFFFFF, 0x808080, 0xC8C8C8);
+    return TRUE;
+}
+
+void CUIKEntityTreeCtrl::SetFont(CFont* font, BOOL redraw) {
+    font_ = font;
+    if (header_ && header_->m_hWnd) header_->SetFont(font, redraw);
+    if (m_hWnd) CWnd::SetFont(font, redraw);
+}
+
+void CUIKEntityTreeCtrl::SetColors(COLORREF c1, COLORREF c2, COLORREF c3, COLORREF c4, COLORREF c5, COLORREF c6) {
+    COLORREF c[6] = {c1, c2, c3, c4, c5, c6};
+    std::copy(c, c + 6, c_);
+    if (childBrush_) ::DeleteObject(childBrush_);
+    childBrush_ = ::CreateSolidBrush(c1);
+    if (header_) header_->SetColors(c1, c2, c3, c4, c5);
+}
+
+void CUIKEntityTreeCtrl::GetColors(COLORREF* c1, COLORREF* c2, COLORREF* c3, COLORREF* c4, COLORREF* c5,
+                                   COLORREF* c6) const {
+    COLORREF* out[6] = {c1, c2, c3, c4, c5, c6};
+    for (int i = 0; i < 6; ++i)
+        if (out[i]) *out[i] = c_[i];
+}
+
+void CUIKEntityTreeCtrl::SetHeaderColors(COLORREF fill, COLORREF text, COLORREF textBack, COLORREF markedText,
+                                         COLORREF markedFill) {
+    if (header_) header_->SetColors(fill, text, textBack, markedText, markedFill);
+}
+
+void CUIKEntityTreeCtrl::SetButtonImageList(CImageList* list) {
+    buttonList_ = list;
+    buttonWidth_ = 10;
+    if (list && list->GetSafeHandle()) {
+        int cx = 0, cy = 0;
+        ::ImageList_GetIconSize(list->GetSafeHandle(), &cx, &cy);
+        buttonWidth_ = cx;
+    }
+    indent_ = gap_ + buttonWidth_;
+}
+
+void CUIKEntityTreeCtrl::SetItemImageList(CImageList* list) {
+    itemList_ = list;
+    iconWidth_ = 0;
+    if (list && list->GetSafeHandle()) {
+        int cx = 0, cy = 0;
+        ::ImageList_GetIconSize(list->GetSafeHandle(), &cx, &cy);
+        iconWidth_ = cx;
+    }
+}
+
+void CUIKEntityTreeCtrl::SetRowHeight(int pixels) {
+    rowHeight_ = pixels;
+    dirty_ = 1;
+}
+
+void CUIKEntityTreeCtrl::ToggleHiddenItems() {
+    hideHidden_ = !hideHidden_;
+    dirty_ = 1;
+    UpdateVerticalLayout();
+    UpdateHorizontalLayout();
+    RedrawItems(0, nullptr, TRUE);
+}
+
+CWnd* CUIKEntityTreeCtrl::GetNotifyTarget() const { return m_hWnd ? GetOwner() : nullptr; }
+
+void CUIKEntityTreeCtrl::Notify(UINT code, UINT_PTR idFrom) {
+    CWnd* target = GetNotifyTarget();
+    if (!target) return;
+    NMHDR hdr{m_hWnd, idFrom, code};
+    target->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&hdr));
+}
+
+// ---------------------------------------------------------------- columns
+
+void CUIKEntityTreeCtrl::SetColumnCount(int count) {
+    if (count < 1) return;
+    columnCount_ = count;
+    if (!header_ || !header_->m_hWnd) return;
+    int items = header_->GetItemCount();
+    if (items > count) {
+        for (int i = items - 1; i >= count; --i) header_->DeleteItem(i);
+        for (size_t i = static_cast<size_t>(count); i < compares_.size(); ++i) compares_[i] = nullptr;
+    } else if (items < count) {
+        compares_.resize(static_cast<size_t>(count), nullptr);
+        for (int i = items; i < count; ++i) {
+            HDITEM hd{};
+            hd.mask = HDI_WIDTH | HDI_FORMAT | HDI_LPARAM;
+            hd.cxy = 50;
+            hd.fmt = HDF_STRING;
+            hd.lParam = i;
+            header_->InsertItem(i, &hd);
+        }
+    }
+}
+
+void CUIKEntityTreeCtrl::SetColumn(int column, const CString& title, std::uintptr_t, int width) {
+    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
+    HDITEM hd{};
+    hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT | HDI_LPARAM;
+    hd.cxy = width;
+    hd.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(title));
+    hd.fmt = HDF_OWNERDRAW;
+    hd.lParam = column;
+    header_->SetItem(column, &hd);
+    UpdateHorizontalLayout();
+}
+
+void CUIKEntityTreeCtrl::SetColumnTitle(int column, const CString& title) {
+    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
+    HDITEM hd{};
+    hd.mask = HDI_TEXT;
+    hd.pszText = const_cast<LPSTR>(static_cast<LPCSTR>(title));
+    header_->SetItem(column, &hd);
+}
+
+void CUIKEntityTreeCtrl::SetColumnWidth(int column, int width) {
+    if (column < 0 || column >= columnCount_ || !header_ || !header_->m_hWnd) return;
+    header_->SetItemWidth(column, width);
+    UpdateHorizontalLayout();
+    Redraw();
+}
+
+void CUIKEntityTreeCtrl::SetColumnOrderArray(int* order) {
+    if (header_ && header_->m_hWnd && order) header_->SetOrderArray(header_->GetItemCount(), order);
+}
+
+void CUIKEntityTreeCtrl::GetColumnPosition(int column, int* x, int* width) const {
+    int px = 0, w = 0;
+    if (header_ && header_->m_hWnd && header_->GetItemCount() > 0 && column >= 0 &&
+        column < header_->GetItemCount()) {
+        int n = header_->GetItemCount();
+        std::vector<int> order(static_cast<size_t>(n));
+        header_->GetOrderArray(order.data(), n);
+        for (int i = 0; i < n && order[static_cast<size_t>(i)] != column; ++i)
+            px += header_->GetItemWidth(order[static_cast<size_t>(i)]);
+        w = header_->GetItemWidth(column);
+    } else {
+        RECT c{0, 0, 0, 0};
+        if (m_hWnd) ::GetClientRect(m_hWnd, &c);
+        w = c.right;
+    }
+    if (x) *x = px;
+    if (width) *width = w;
+}
+
+void CUIKEntityTreeCtrl::SetColumnCompare(int column, CUIKCompareFunction compare) {
+    if (columnCount_ == 0) {
+        activeCompare_ = compare;
+        return;
+    }
+    if (column < 0 || column >= columnCount_) return;
+    if (compares_.size() < static_cast<size_t>(columnCount_)) compares_.resize(static_cast<size_t>(columnCount_), nullptr);
+    compares_[static_cast<size_t>(column)] = compare;
+}
+
+void CUIKEntityTreeCtrl::SetSortColumn(int column) {
+    if (column == -1) {
+        activeCompare_ = nullptr;
+        return;
+    }
+    if (column < 0 || column >= columnCount_ || column >= static_cast<int>(compares_.size())) return;
+    activeCompare_ = compares_[static_cast<size_t>(column)];
+}
+
+// ---------------------------------------------------------------- items
+
+void CUIKEntityTreeCtrl::SetDepthFrom(CUIKTreeItem* item, int depth) {
+    item->depth = depth;
+    for (int i = 0; i < item->childCount; ++i) SetDepthFrom(item->children[i], depth + 1);
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::LinkItem(CUIKTreeItem* item, CUIKTreeItem* parent, std::uintptr_t) {
+    if (!item) return nullptr;
+    if (item->parent) UnlinkItem(item->parent, item);
+    if (!parent) parent = &root_;
+    item->parent = parent;
+    item->height = rowHeight_;
+    item->inherited = parent->inherited;
+    item->group = parent->group;
+    SetDepthFrom(item, parent->depth + 1);
+    if (parent->flags & UIK_TREE_GROWBYSTEP) {
+        if (parent->childCount == parent->childCapacity) {
+            int capacity = parent->childCapacity + std::max(growBy_, 1);
+            auto** grown = new CUIKTreeItem*[static_cast<size_t>(capacity)]();
+            std::copy(parent->children, parent->children + parent->childCount, grown);
+            delete[] parent->children;
+            parent->children = grown;
+            parent->childCapacity = capacity;
+        }
+        parent->children[parent->childCount++] = item;
+    } else {
+        auto** exact = new CUIKTreeItem*[static_cast<size_t>(parent->childCount + 1)];
+        std::copy(parent->children, parent->children + parent->childCount, exact);
+        exact[parent->childCount] = item;
+        delete[] parent->children;
+        parent->children = exact;
+        ++parent->childCount;
+        parent->childCapacity = parent->childCount;
+    }
+    dirty_ = 1;
+    return item;
+}
+
+void CUIKEntityTreeCtrl::RemoveFromLists(CUIKTreeItem* item) {
+    display_.erase(std::remove(display_.begin(), display_.end(), item), display_.end());
+    auto it = std::find(selection_.begin(), selection_.end(), item);
+    if (it != selection_.end()) selection_.erase(it);
+    item->flags &= ~UIK_TREE_SELECTED;
+}
+
+void CUIKEntityTreeCtrl::UnlinkItem(CUIKTreeItem* parent, CUIKTreeItem* item) {
+    if (!parent || !item) return;
+    int at = -1;
+    for (int i = 0; i < parent->childCount; ++i)
+        if (parent->children[i] == item) at = i;
+    if (at < 0) return;
+    if (parent->childCount == 1) {
+        delete[] parent->children;
+        parent->children = nullptr;
+        parent->childCount = parent->childCapacity = 0;
+        if (parent != &root_) {
+            parent->flags &= ~UIK_TREE_EXPANDED;
+            if (parent->flags & UIK_TREE_NEEDSCHILDREN) RemoveFromLists(parent);
+        }
+    } else if (parent->flags & UIK_TREE_GROWBYSTEP) {
+        for (int i = at; i + 1 < parent->childCount; ++i) parent->children[i] = parent->children[i + 1];
+        parent->children[--parent->childCount] = nullptr;
+    } else {
+        auto** exact = new CUIKTreeItem*[static_cast<size_t>(parent->childCount - 1)];
+        for (int i = 0, j = 0; i < parent->childCount; ++i)
+            if (i != at) exact[j++] = parent->children[i];
+        delete[] parent->children;
+        parent->children = exact;
+        parent->childCapacity = --parent->childCount;
+    }
+    item->parent = nullptr;
+    dirty_ = 1;
+}
+
+void CUIKEntityTreeCtrl::MoveItem(CUIKTreeItem* item, CUIKTreeItem* newParent) {
+    if (!item || !newParent) return;
+    if (item->parent) UnlinkItem(item->parent, item);
+    LinkItem(item, newParent);
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::NewItem(const char* text, CUIKTreeItem* parent, std::uintptr_t) {
+    auto* item = new CUIKTreeItem;
+    item->text = text ? text : "";
+    return LinkItem(item, parent);
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::InsertItem(const char* text, int image, CUIKTreeItem* parent, std::uintptr_t) {
+    CUIKTreeItem* item = NewItem(text, parent);
+    item->image = image;
+    return item;
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::InsertObjectItem(QZ_ID object, CUIKTreeItem* parent, std::uintptr_t) {
+    if (!QzGetObject(object)) return nullptr;
+    CUIKTreeItem* item = NewItem("", parent);
+    item->object = object;
+    item->flags |= UIK_TREE_OBJECT | UIK_TREE_EDITABLE | UIK_TREE_MARKED;
+    if (parent) item->group = parent->group;
+    return item;
+}
+
+void CUIKEntityTreeCtrl::DestroyItem(CUIKTreeItem* item, std::uintptr_t) {
+    if (!item) return;
+    while (item->childCount > 0) {
+        CUIKTreeItem* child = item->children[item->childCount - 1];
+        --item->childCount;
+        child->parent = nullptr;
+        DestroyItem(child);
+    }
+    RemoveFromLists(item);
+    if (item == editedItem_) {
+        editedItem_ = nullptr;
+        editedCell_ = -2;
+    }
+    if (item == current_) current_ = nullptr;
+    if (item->data != 0 && m_hWnd && ::IsWindow(m_hWnd)) Notify(static_cast<UINT>(-409), reinterpret_cast<UINT_PTR>(item));
+    if (item != &root_) delete item;
+}
+
+void CUIKEntityTreeCtrl::DeleteItem(CUIKTreeItem* item, BOOL redraw) {
+    if (!item || item == &root_) return;
+    if (item->parent) UnlinkItem(item->parent, item);
+    RemoveFromLists(item);
+    DestroyItem(item);
+    dirty_ = 1;
+    if (redraw) RedrawItems(0, nullptr, TRUE);
+}
+
+void CUIKEntityTreeCtrl::DeleteChildren(CUIKTreeItem* item, BOOL redraw) {
+    if (!item) return;
+    while (item->childCount > 0) DeleteItem(item->children[0], FALSE);
+    delete[] item->children;
+    item->children = nullptr;
+    item->childCount = item->childCapacity = 0;
+    if (item != &root_) item->flags &= ~UIK_TREE_EXPANDED;
+    dirty_ = 1;
+    if (redraw) RedrawItems(0, nullptr, TRUE);
+}
+
+void CUIKEntityTreeCtrl::DeleteAllItems(BOOL redraw) {
+    display_.clear();
+    for (CUIKTreeItem* s : selection_) s->flags &= ~UIK_TREE_SELECTED;
+    selection_.clear();
+    for (int i = 0; i < root_.childCount; ++i) {
+        root_.children[i]->parent = nullptr;
+        DestroyItem(root_.children[i]);
+    }
+    delete[] root_.children;
+    root_.children = nullptr;
+    root_.childCount = root_.childCapacity = 0;
+    current_ = nullptr;
+    contentHeight_ = headerHeight_;
+    hScroll_ = vScroll_ = 0;
+    editedItem_ = nullptr;
+    editedCell_ = -2;
+    dirty_ = 1;
+    if (redraw && m_hWnd) {
+        UpdateHorizontalLayout();
+        UpdateVerticalLayout();
+        if (HDC dc = ::GetDC(m_hWnd)) {
+            EraseBelowContent(dc);
+            ::ReleaseDC(m_hWnd, dc);
+        }
+    }
+}
+
+void CUIKEntityTreeCtrl::DeleteSelectedItems(BOOL redraw) {
+    while (!selection_.empty()) {
+        CUIKTreeItem* head = selection_.front();
+        selection_.erase(selection_.begin());
+        head->flags &= ~UIK_TREE_SELECTED;
+        DeleteItem(head, FALSE);
+    }
+    if (redraw && m_hWnd) Redraw();
+}
+
+void CUIKEntityTreeCtrl::DeleteMatching(CUIKTreeItem* under, QZ_ID object, bool deletedOnly) {
+    for (int i = under->childCount - 1; i >= 0; --i) {
+        if (i >= under->childCount) continue;
+        CUIKTreeItem* c = under->children[i];
+        bool isObject = (c->flags & UIK_TREE_OBJECT) != 0;
+        bool match = deletedOnly ? (isObject && !QzGetObject(c->object)) : (isObject && c->object == object);
+        if (match)
+            DeleteItem(c, FALSE);
+        else if (c->childCount > 0)
+            DeleteMatching(c, object, deletedOnly);
+    }
+}
+
+void CUIKEntityTreeCtrl::DeleteObjectItems(CUIKTreeItem* under, QZ_ID object) {
+    if (!under) {
+        under = &root_;
+        for (CUIKTreeItem* s : std::vector<CUIKTreeItem*>(selection_))
+            if ((s->flags & UIK_TREE_OBJECT) && s->object == object) RemoveFromLists(s);
+    }
+    DeleteMatching(under, object, false);
+    dirty_ = 1;
+}
+
+void CUIKEntityTreeCtrl::DeleteItemsOfDeletedObjects(CUIKTreeItem* under) {
+    if (!under) {
+        under = &root_;
+        for (CUIKTreeItem* s : std::vector<CUIKTreeItem*>(selection_))
+            if ((s->flags & UIK_TREE_OBJECT) && !QzGetObject(s->object)) RemoveFromLists(s);
+    }
+    DeleteMatching(under, 0, true);
+    dirty_ = 1;
+}
+
+int CUIKEntityTreeCtrl::SetItemData(CUIKTreeItem* item, std::uintptr_t data) {
+    if (!item) return 0;
+    item->data = data;
+    return 1;
+}
+int CUIKEntityTreeCtrl::SetItemTag(CUIKTreeItem* item, std::uintptr_t tag) {
+    if (!item) return 0;
+    item->tag = tag;
+    return 1;
+}
+int CUIKEntityTreeCtrl::SetItemFlags(CUIKTreeItem* item, std::uint32_t flags) {
+    if (!item) return 0;
+    item->flags = flags;
+    return 1;
+}
+int CUIKEntityTreeCtrl::SetItemImage(CUIKTreeItem* item, int image) {
+    if (!item) return 0;
+    item->image = image;
+    return 1;
+}
+void CUIKEntityTreeCtrl::SetHeightOfItem(CUIKTreeItem* item, int height) {
+    if (!item) return;
+    item->height = height;
+    dirty_ = 1;
+}
+void CUIKEntityTreeCtrl::SetItemDepth(CUIKTreeItem* item, int depth) {
+    if (!item) return;
+    SetDepthFrom(item, depth);
+    dirty_ = 1;
+}
+void CUIKEntityTreeCtrl::ShowItem(CUIKTreeItem* item, BOOL show) {
+    if (!item) return;
+    if (show)
+        item->flags &= ~UIK_TREE_HIDDEN;
+    else
+        item->flags |= UIK_TREE_HIDDEN;
+    dirty_ = 1;
+}
+void CUIKEntityTreeCtrl::SetItemSortable(CUIKTreeItem* item, BOOL sortable) {
+    if (!item) return;
+    if (sortable)
+        item->flags &= ~UIK_TREE_UNSORTED;
+    else
+        item->flags |= UIK_TREE_UNSORTED;
+    dirty_ = 1;
+}
+void CUIKEntityTreeCtrl::SetItemMarked(CUIKTreeItem* item, BOOL on) {
+    if (!item) return;
+    if (on)
+        item->flags |= UIK_TREE_MARKED;
+    else
+        item->flags &= ~UIK_TREE_MARKED;
+}
+
+int CUIKEntityTreeCtrl::CopyItemAttributes(CUIKTreeItem* item, std::uint32_t mask, CUIKTreeItem* source) {
+    if (!item || !source) return 0;
+    if (mask & 1) item->flags = source->flags;
+    if (mask & 2) item->tag = source->tag;
+    if (mask & 4) item->object = source->object;
+    if (mask & 8) item->data = source->data;
+    if (mask & 16) item->image = source->image;
+    return 1;
+}
+
+// ---------------------------------------------------------------- showing and walking
+
+bool CUIKEntityTreeCtrl::SelfVisible(const CUIKTreeItem* item) const {
+    if (hideHidden_ && (item->flags & UIK_TREE_HIDDEN)) return false;
+    if ((item->flags & UIK_TREE_NEEDSCHILDREN) && item->childCount == 0) return false;
+    return true;
+}
+
+int CUIKEntityTreeCtrl::IsItemShown(CUIKTreeItem* item) const {
+    if (!item || !SelfVisible(item)) return 0;
+    if (!item->parent) return 1;
+    return (item->parent->flags & UIK_TREE_EXPANDED) && IsItemShown(item->parent) ? 1 : 0;
+}
+
+int CUIKEntityTreeCtrl::HasShownChildren(CUIKTreeItem* item) const {
+    if (!item) return 0;
+    for (int i = 0; i < item->childCount; ++i)
+        if (SelfVisible(item->children[i])) return 1;
+    return 0;
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::GetNextInDisplay(CUIKTreeItem* item) const {
+    auto it = std::find(display_.begin(), display_.end(), item);
+    if (it == display_.end() || it + 1 == display_.end()) return nullptr;
+    return *(it + 1);
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::GetPrevInDisplay(CUIKTreeItem* item) const {
+    auto it = std::find(display_.begin(), display_.end(), item);
+    if (it == display_.end() || it == display_.begin()) return nullptr;
+    return *(it - 1);
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::GetNextSiblingItem(CUIKTreeItem* item) const {
+    if (!item || !item->parent) return nullptr;
+    CUIKTreeItem* p = item->parent;
+    for (int i = 0; i + 1 < p->childCount; ++i)
+        if (p->children[i] == item) return p->children[i + 1];
+    return nullptr;
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::GetPrevSiblingItem(CUIKTreeItem* item) const {
+    if (!item || !item->parent) return nullptr;
+    CUIKTreeItem* p = item->parent;
+    for (int i = 1; i < p->childCount; ++i)
+        if (p->children[i] == item) return p->children[i - 1];
+    return nullptr;
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::GetNextShownItem(CUIKTreeItem* item) const {
+    if (!item) return nullptr;
+    bool filtered = hideHidden_ && (item->flags & UIK_TREE_HIDDEN);
+    if ((item->flags & UIK_TREE_EXPANDED) && !filtered)
+        for (int i = 0; i < item->childCount; ++i)
+            if (SelfVisible(item->children[i])) return item->children[i];
+    for (CUIKTreeItem* at = item; at && at != &root_; at = at->parent) {
+        for (CUIKTreeItem* s = GetNextSiblingItem(at); s; s = GetNextSiblingItem(s))
+            if (SelfVisible(s)) return s;
+    }
+    return nullptr;
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::GetPrevShownItem(CUIKTreeItem* item) const {
+    if (!item) return nullptr;
+    CUIKTreeItem* s = GetPrevSiblingItem(item);
+    while (s && !SelfVisible(s)) s = GetPrevSiblingItem(s);
+    if (s) {
+        for (;;) {
+            if (!(s->flags & UIK_TREE_EXPANDED)) return s;
+            CUIKTreeItem* last = nullptr;
+            for (int i = s->childCount - 1; i >= 0 && !last; --i)
+                if (SelfVisible(s->children[i])) last = s->children[i];
+            if (!last) return s;
+            s = last;
+        }
+    }
+    return item->parent == &root_ ? nullptr : item->parent;
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::GetNextItem(CUIKTreeItem* item) const {
+    if (!item) return nullptr;
+    if (item->childCount > 0) return item->children[0];
+    for (CUIKTreeItem* at = item; at; at = at->parent)
+        if (CUIKTreeItem* s = GetNextSiblingItem(at)) return s;
+    return nullptr;
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::FindObjectItem(QZ_ID object, CUIKTreeItem* from) {
+    if (!from) from = &root_;
+    if (from != &root_ && from->object == object) return from;
+    // Pre-order through from's subtree only.
+    std::vector<CUIKTreeItem*> stack;
+    for (int i = from->childCount - 1; i >= 0; --i) stack.push_back(from->children[i]);
+    while (!stack.empty()) {
+        CUIKTreeItem* at = stack.back();
+        stack.pop_back();
+        if (at->object == object) return at;
+        for (int i = at->childCount - 1; i >= 0; --i) stack.push_back(at->children[i]);
+    }
+    return nullptr;
+}
+
+CUIKTreeItem* CUIKEntityTreeCtrl::FindNextObjectItem(QZ_ID object, CUIKTreeItem* after, int climb,
+                                                     CUIKTreeItem* stop) {
+    if (!after) after = &root_;
+    for (int i = 0; i < after->childCount; ++i)
+        if (CUIKTreeItem* found = FindObjectItem(object, after->children[i])) return found;
+    for (CUIKTreeItem* at = after; at && at != &root_;) {
+        for (CUIKTreeItem* s = GetNextSiblingItem(at); s; s = GetNextSiblingItem(s))
+            if (CUIKTreeItem* found = FindObjectItem(object, s)) return found;
+        if (!climb || (stop && at->parent == stop)) return nullptr;
+        at = at->parent;
+    }
+    return nullptr;
+}
+
+void CUIKEntityTreeCtrl::CollectShownItems(CUIKTreeItem* from) {
+    if (!from) from = &root_;
+    int y = from == &root_ ? headerHeight_ : from->top + from->height;
+    if (from == &root_) {
+        display_.clear();
+    } else {
+        auto it = std::find(display_.begin(), display_.end(), from);
+        if (it == display_.end()) {
+            CollectShownItems(nullptr);
+            return;
+        }
+        display_.erase(it + 1, display_.end());
+    }
+    for (CUIKTreeItem* at = GetNextShownItem(from); at; at = GetNextShownItem(at)) {
+        at->top = y;
+        y += at->height;
+        display_.push_back(at);
+    }
+    contentHeight_ = y;
+    UpdateVerticalLayout();
+    if (!locked_) {
+        size_t before = selection_.size();
+        std::vector<CUIKTreeItem*> kept;
+        for (CUIKTreeItem* s : selection_) {
+            if (std::find(display_.begin(), display_.end(), s) != display_.end())
+                kept.push_back(s);
+            else
+                s->flags &= ~UIK_TREE_SELECTED;
+        }
+        selection_.swap(kept);
+        if (selection_.size() < before) {
+            Notify(static_cast<UINT>(-402), static_cast<UINT_PTR>(m_hWnd ? GetDlgCtrlID() : 0));
+            UpdateVerticalLayout();
+        }
+    }
+    dirty_ = 0;
+}
+
+// ---------------------------------------------------------------- expanding and sorting
+
+void CUIKEntityTreeCtrl::WidenColumnZero() {
+    if (!header_ || !header_->m_hWnd || header_->GetItemCount() == 0) return;
+    int fit = GetColumnFitWidth(0);
+    if (fit > header_->GetItemWidth(0)) {
+        header_->SetItemWidth(0, fit);
+        header_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    }
+}
+
+void CUIKEntityTreeCtrl::RefreshAfterExpand() {
+    RedrawItems(0, nullptr, FALSE);
+    WidenColumnZero();
+    RedrawItems(0, nullptr, TRUE);
+}
+
+void CUIKEntityTreeCtrl::Expand(CUIKTreeItem* item, std::uint32_t flags) {
+    if (!item || item->childCount == 0) return;
+    if (flags & 6) {
+        if (flags & 2)
+            item->flags |= UIK_TREE_EXPANDED;
+        else
+            item->flags &= ~UIK_TREE_EXPANDED;
+        if (IsItemShown(item)) {
+            if (dirty_)
+                CollectShownItems(nullptr);
+            else
+                CollectShownItems(item);
+            dirty_ = 1;
+            if (flags & 1) RefreshAfterExpand();
+        }
+    } else if (flags & 8) {
+        item->flags ^= UIK_TREE_EXPANDED;
+        if (IsItemShown(item)) {
+            dirty_ = 1;
+            if (flags & 1) RedrawItems(0, nullptr, TRUE);
+        }
+    }
+    UpdateVerticalLayout();
+}
+
+void CUIKEntityTreeCtrl::ExpandBranch(CUIKTreeItem* item, std::uint32_t flags) {
+    if (!item || item->childCount == 0) return;
+    if (flags & 2) {
+        if (!IsItemShown(item)) return;
+        item->flags |= UIK_TREE_EXPANDED;
+        dirty_ = 1;
+        for (int i = 0; i < item->childCount; ++i) ExpandBranch(item->children[i], flags & ~16u);
+        if (flags & 16) {
+            RedrawItems(0, nullptr, TRUE);
+            WidenColumnZero();
+        }
+    } else if (flags & 4) {
+        item->flags &= ~UIK_TREE_EXPANDED;
+        if (IsItemShown(item)) {
+            dirty_ = 1;
+            for (int i = 0; i < item->childCount; ++i) ExpandBranch(item->children[i], flags & ~16u);
+        }
+    }
+}
+
+void CUIKEntityTreeCtrl::SortChildren(CUIKTreeItem* item, BOOL recursive) {
+    if (!item) item = &root_;
+    if (!activeCompare_ || (item->flags & UIK_TREE_UNSORTED) || !item->children) return;
+    dirty_ = 1;
+    std::qsort(item->children, static_cast<size_t>(item->childCount), sizeof(CUIKTreeItem*), activeCompare_);
+    if (recursive)
+        for (int i = 0; i < item->childCount; ++i)
+            if (item->children[i]->childCount > 0) SortChildren(item->children[i], TRUE);
+}
+
+// ---------------------------------------------------------------- cells
+
+int CUIKEntityTreeCtrl::SetCell(CUIKTreeItem* item, int column, CUIKListCell* cell) {
+    if (!item || column < 0) return -1;
+    if (!item->cells) {
+        int slots = std::max(columnCount_, column + 1);
+        item->cells = new CUIKListCell*[static_cast<size_t>(slots)]();
+        item->cellCount = slots;
+    }
+    if (column >= item->cellCount) {
+        // A column added after the item: its array grows to hold the cell.
+        int slots = std::max(columnCount_, column + 1);
+        auto** grown = new CUIKListCell*[static_cast<size_t>(slots)]();
+        std::copy(item->cells, item->cells + item->cellCount, grown);
+        delete[] item->cells;
+        item->cells = grown;
+        item->cellCount = slots;
+    }
+    delete item->cells[column];
+    item->cells[column] = cell;
+    return column;
+}
+
+CUIKListCell* CUIKEntityTreeCtrl::GetCell(CUIKTreeItem* item, int column) const {
+    if (!item || !item->cells || column < 0 || column >= columnCount_ || column >= item->cellCount) return nullptr;
+    return item->cells[column];
+}
+
+void CUIKEntityTreeCtrl::DeleteCell(CUIKTreeItem* item, int column) {
+    if (!item || !item->cells || column < 0 || column >= item->cellCount) return;
+    delete item->cells[column];
+    item->cells[column] = nullptr;
+    for (int i = 0; i < item->cellCount; ++i)
+        if (item->cells[i]) return;
+    delete[] item->cells;
+    item->cells = nullptr;
+    item->cellCount = 0;
+}
+
+void CUIKEntityTreeCtrl::SetCellFlags(CUIKTreeItem* item, int column, std::uint32_t flags) {
+    if (CUIKListCell* c = GetCell(item, column)) c->flags = flags;
+}
+std::uint32_t CUIKEntityTreeCtrl::GetCellFlags(CUIKTreeItem* item, int column) const {
+    CUIKListCell* c = GetCell(item, column);
+    return c ? c->flags : 0;
+}
+void CUIKEntityTreeCtrl::SetCellText(CUIKTreeItem* item, int column, const char* text) {
+    if (CUIKListCell* c = GetCell(item, column)) c->SetText(text);
+}
+const char* CUIKEntityTreeCtrl::GetCellText(CUIKTreeItem* item, int column) const {
+    CUIKListCell* c = GetCell(item, column);
+    return c ? c->text : nullptr;
+}
