@@ -1,0 +1,95 @@
+// The column header: painted whole, off screen, with centred titles, black
+// separators and frame lines, one marked item, and the owner's title while
+// it has no items.
+#include <gtest/gtest.h>
+
+#include "uikit/UIKHeaderCtrl.h"
+#include "uikit_entity_fixture.h"
+
+using uiktest::ClientShot;
+using uiktest::EntityControlTest;
+
+namespace {
+
+class HeaderTest : public EntityControlTest {
+protected:
+    void SetUp() override {
+        EntityControlTest::SetUp();
+        owner.SetWindowText("Owner Title");
+        ASSERT_TRUE(header.Create(CUIKHeaderCtrl::kStyle | WS_CHILD, RECT{0, 0, 300, 15}, &owner, 0));
+        header.SetFont(&font, FALSE);
+        header.SetColors(0xB0B0B0, 0x000000, 0xB0B0B0, 0xFFFFFF, 0x808080);
+    }
+    void TearDown() override {
+        header.DestroyWindow();
+        EntityControlTest::TearDown();
+    }
+    void AddItem(int index, const char* text, int width) {
+        HDITEM hd{};
+        hd.mask = HDI_WIDTH | HDI_TEXT | HDI_FORMAT;
+        hd.cxy = width;
+        hd.pszText = const_cast<char*>(text);
+        hd.fmt = HDF_OWNERDRAW;
+        header.InsertItem(index, &hd);
+    }
+    CUIKHeaderCtrl header;
+};
+
+}  // namespace
+
+TEST_F(HeaderTest, WithoutItemsItShowsTheOwnersTitleCentredBetweenBlackLines) {
+    EXPECT_EQ(header.GetTotalWidth(), 0);
+    EXPECT_EQ(header.GetMarkedItem(), -1);
+    Paint(header);
+    ClientShot shot(header.m_hWnd);
+    for (int x : {0, 150, 299}) {
+        EXPECT_EQ(shot.At(x, 0), 0x000000u) << x;
+        EXPECT_EQ(shot.At(x, 14), 0x000000u) << x;
+    }
+    std::vector<int> ink;
+    for (int y = 1; y < 14; ++y)
+        for (int x : shot.Ink(y, 0, 300, 0xB0B0B0)) ink.push_back(x);
+    ASSERT_FALSE(ink.empty());
+    int left = *std::min_element(ink.begin(), ink.end()), right = *std::max_element(ink.begin(), ink.end());
+    // Centred to within a pixel or two of the glyphs' side bearings.
+    EXPECT_NEAR((left + right) / 2, 150, 3);
+    EXPECT_EQ(shot.At(5, 7), 0xB0B0B0u);
+}
+
+TEST_F(HeaderTest, TheMarkedItemTakesItsOwnColoursAndSeparatorsAreBlack) {
+    AddItem(0, "Name", 100);
+    AddItem(1, "Value", 80);
+    EXPECT_EQ(header.GetTotalWidth(), 180);
+    EXPECT_EQ(header.GetItemWidth(1), 80);
+    header.SetItemWidth(1, 90);
+    EXPECT_EQ(header.GetTotalWidth(), 190);
+    UINT flags = 0;
+    EXPECT_EQ(header.HitTest(150, 7, &flags), 1);
+    EXPECT_EQ(header.HitTest(250, 7, &flags), -1);
+    struct Case {
+        int marked;
+        COLORREF first, second;
+    };
+    const Case cases[] = {{1, 0xB0B0B0, 0x808080}, {-1, 0xB0B0B0, 0xB0B0B0}, {0, 0x808080, 0xB0B0B0}, {7, 0xB0B0B0, 0xB0B0B0}};
+    for (const Case& c : cases) {
+        header.SetMarkedItem(c.marked);
+        Paint(header);
+        ClientShot shot(header.m_hWnd);
+        EXPECT_EQ(shot.At(3, 7), c.first) << c.marked;
+        EXPECT_EQ(shot.At(103, 7), c.second) << c.marked;
+        EXPECT_EQ(shot.At(99, 7), 0x000000u);
+        EXPECT_EQ(shot.At(189, 7), 0x000000u);
+        EXPECT_EQ(shot.At(250, 7), 0xB0B0B0u);
+    }
+    // The marked text is light on the marked fill, the other dark on its own.
+    header.SetMarkedItem(1);
+    Paint(header);
+    ClientShot shot(header.m_hWnd);
+    int light = 0, dark = 0;
+    for (int y = 2; y < 13; ++y) {
+        for (int x = 100; x < 189; ++x) light += GetGValue(shot.At(x, y)) > 0xD0;
+        for (int x = 1; x < 99; ++x) dark += GetGValue(shot.At(x, y)) < 0x60;
+    }
+    EXPECT_GT(light, 5);
+    EXPECT_GT(dark, 5);
+}
