@@ -1,5 +1,5 @@
 // Input: focus, activation, capture, the mouse and the keyboard, cursors,
-// system metrics, beeps and message boxes.
+// system metrics and beeps.
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
@@ -40,8 +40,6 @@ struct InputGlobals {
     bool lastWasDouble = false;
     int beeps = 0;
     std::vector<std::pair<DWORD, DWORD>> tones;
-    int boxAnswer = 0;
-    std::vector<WinMessageBoxRecord> boxes;
 };
 
 InputGlobals& G() {
@@ -868,7 +866,7 @@ UINT MapVirtualKey(UINT code, UINT mapType) {
     }
 }
 
-// ---------------------------------------------------------------- metrics, beeps, boxes
+// ---------------------------------------------------------------- metrics, beeps
 
 int GetSystemMetrics(int index) {
     Surface* s = WinScreenSurface();
@@ -962,39 +960,4 @@ BOOL Beep(DWORD frequency, DWORD duration) {
 std::vector<std::pair<DWORD, DWORD>> WinToneLog() {
     std::lock_guard<std::mutex> l(G().lock);
     return G().tones;
-}
-
-int MessageBox(HWND owner, LPCSTR text, LPCSTR caption, UINT type) {
-    (void)owner;
-    static const int buttons[6][3] = {{IDOK, IDOK, IDOK},           {IDOK, IDCANCEL, IDCANCEL},
-                                      {IDABORT, IDRETRY, IDIGNORE}, {IDYES, IDNO, IDCANCEL},
-                                      {IDYES, IDNO, IDNO},          {IDRETRY, IDCANCEL, IDCANCEL}};
-    UINT kind = type & MB_TYPEMASK;
-    if (kind > 5) kind = 0;
-    int def = static_cast<int>((type & MB_DEFMASK) >> 8);
-    if (def > 2) def = 0;
-    int answer;
-    {
-        std::lock_guard<std::mutex> l(G().lock);
-        answer = G().boxAnswer ? G().boxAnswer : buttons[kind][def];
-        G().boxes.push_back(WinMessageBoxRecord{text ? text : "", caption ? caption : "Error", type, answer});
-    }
-    if (WinGetBackend() == WinBackend::Sdl)
-        std::fprintf(stderr, "%s: %s\n", caption ? caption : "Error", text ? text : "");
-    return answer;
-}
-
-void WinSetMessageBoxAnswer(int answer) {
-    std::lock_guard<std::mutex> l(G().lock);
-    G().boxAnswer = answer;
-}
-
-std::vector<WinMessageBoxRecord> WinMessageBoxLog() {
-    std::lock_guard<std::mutex> l(G().lock);
-    return G().boxes;
-}
-
-void WinClearMessageBoxLog() {
-    std::lock_guard<std::mutex> l(G().lock);
-    G().boxes.clear();
 }

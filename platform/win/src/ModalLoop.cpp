@@ -18,6 +18,8 @@ WinModalScript WinSetModalScript(WinModalScript script) {
     return old;
 }
 
+bool WinModalScriptInstalled() { return t_script && *t_script; }
+
 bool WinCurrentModalLoop(WinModalState* state) {
     if (!t_innermost) return false;
     if (state) *state = t_innermost->state_;

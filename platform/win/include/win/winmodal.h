@@ -46,6 +46,9 @@ using WinModalScript = std::function<BOOL(const WinModalState& state)>;
 // answers the one it replaces.
 WinModalScript WinSetModalScript(WinModalScript script);
 
+// Whether the calling thread has a script installed.
+bool WinModalScriptInstalled();
+
 // The innermost modal loop the calling thread runs; false when none runs.
 bool WinCurrentModalLoop(WinModalState* state);
 
