@@ -32,6 +32,11 @@ BOOL CWinThread::PreTranslateMessage(MSG* msg) {
         if (w && w->PreTranslateMessage(msg)) return TRUE;
         if (h == stop || !(::GetWindowLong(h, GWL_STYLE) & WS_CHILD)) break;
     }
+    // Messages of other top-level windows (modeless popups) get the main
+    // window's accelerators too.
+    if (m_pMainWnd && m_pMainWnd->m_hWnd && ::IsWindow(m_pMainWnd->m_hWnd) &&
+        (!msg->hwnd || ::GetAncestor(msg->hwnd, GA_ROOT) != m_pMainWnd->m_hWnd))
+        return m_pMainWnd->PreTranslateMessage(msg);
     return FALSE;
 }
 
@@ -129,9 +134,15 @@ int AfxWinMain() {
 }
 
 int AfxMessageBox(LPCSTR text, UINT type) {
-    CWnd* main = AfxGetMainWnd();
+    // The box belongs to the window the user works in: the active one (a
+    // modal dialog over the main window), else the main window.
+    HWND owner = ::GetActiveWindow();
+    if (!owner || !::IsWindowEnabled(owner)) {
+        CWnd* main = AfxGetMainWnd();
+        owner = main ? main->m_hWnd : nullptr;
+    }
     CWinApp* app = AfxGetApp();
-    return ::MessageBox(main ? main->m_hWnd : nullptr, text, app ? app->m_pszAppName : nullptr, type);
+    return ::MessageBox(owner, text, app ? app->m_pszAppName : nullptr, type);
 }
 
 // ---------------------------------------------------------------- command line

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <unordered_map>
 
+#include "mfc/afxdlg.h"
 #include "mfc/afxmenu.h"
 #include "mfc/afxwnd.h"
 
@@ -341,11 +342,17 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     return TRUE;
 }
 
-BOOL CWnd::OnCommand(WPARAM, LPARAM lParam) {
-    // A control's notification first goes back to the control itself.
+BOOL CWnd::OnCommand(WPARAM wParam, LPARAM lParam) {
+    // A control's notification first goes back to the control itself, then
+    // along the command route; menus and accelerators send commands.
     HWND control = reinterpret_cast<HWND>(lParam);
-    if (control && ReflectLastMsg(control)) return TRUE;
-    return FALSE;
+    int code = HIWORD(wParam);
+    if (control) {
+        if (ReflectLastMsg(control)) return TRUE;
+    } else {
+        code = CN_COMMAND;
+    }
+    return OnCmdMsg(LOWORD(wParam), code);
 }
 
 BOOL CWnd::OnNotify(WPARAM, LPARAM lParam, LRESULT* result) {
@@ -460,7 +467,11 @@ BOOL CWnd::OnNcActivate(BOOL) { return static_cast<BOOL>(Default()); }
 void CWnd::OnSysCommand(UINT, LPARAM) { Default(); }
 void CWnd::OnHScroll(UINT, UINT, CScrollBar*) { Default(); }
 void CWnd::OnVScroll(UINT, UINT, CScrollBar*) { Default(); }
-HBRUSH CWnd::OnCtlColor(CDC*, CWnd*, UINT) { return reinterpret_cast<HBRUSH>(Default()); }
+HBRUSH CWnd::OnCtlColor(CDC* dc, CWnd*, UINT ctlColor) {
+    // The application's dialog colours, for dialogs, their statics and message boxes.
+    if (HBRUSH b = AfxDialogCtlColor(this, dc ? dc->m_hDC : nullptr, ctlColor)) return b;
+    return reinterpret_cast<HBRUSH>(Default());
+}
 // Owner-drawn menu items are drawn and measured by their menu's object.
 void CWnd::OnDrawItem(int, LPDRAWITEMSTRUCT dis) {
     if (dis && dis->CtlType == ODT_MENU) {

@@ -24,4 +24,10 @@
 #if __has_include("mfc/afxctl_std.h")
 #include "mfc/afxctl_std.h"
 #endif
+#if __has_include("mfc/afxdlg.h")
+#include "mfc/afxdlg.h"
+#endif
+#if __has_include("mfc/afxframe.h")
+#include "mfc/afxframe.h"
+#endif
 #include "mfc/afxcoll.h"

@@ -19,9 +19,22 @@ class CMenu;
 // Reflected messages reach the child as WM_REFLECT_BASE + the message.
 constexpr UINT WM_REFLECT_BASE = 0xBC00;
 
+// The notification code of a command from a menu or an accelerator (a
+// button's BN_CLICKED has the same value).
+constexpr int CN_COMMAND = 0;
+
 class CCmdTarget : public CObject {
 public:
     virtual ~CCmdTarget() = default;
+    // Command routing: a class answers the command ids it handles (TRUE) and
+    // passes the others to its base class, which passes them on along the
+    // route (a dialog to its parent, a frame to the application). `code` is
+    // the notification code (CN_COMMAND for menus and accelerators).
+    virtual BOOL OnCmdMsg(UINT id, int code) {
+        (void)id;
+        (void)code;
+        return FALSE;
+    }
 };
 
 class CWnd : public CCmdTarget {
