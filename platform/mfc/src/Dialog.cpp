@@ -128,22 +128,25 @@ HWND CDialog::OwnerForModal() const {
 }
 
 INT_PTR CDialog::DoModal() {
-    if (m_hWnd) return -1;
+    if (m_hWnd || (!m_lpDialogTemplate && !m_lpszTemplateName)) return -1;
     HWND owner = OwnerForModal();
-    BOOL made;
-    if (m_lpDialogTemplate) {
-        made = CreateFrom(AfxGetResourceHandle(), nullptr, m_lpDialogTemplate, owner);
-    } else {
-        if (!m_lpszTemplateName) return -1;
-        HINSTANCE inst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
-        made = CreateFrom(inst ? inst : AfxGetResourceHandle(), m_lpszTemplateName, nullptr, owner);
-    }
-    if (!made) return -1;
+    // Modal already while it is made: OnInitDialog may end it at once.
     m_nModalResult = -1;
     m_inModal = true;
     m_endModal = false;
     m_disabledOwner = nullptr;
-    if (owner && ::IsWindowEnabled(owner)) {
+    BOOL made;
+    if (m_lpDialogTemplate) {
+        made = CreateFrom(AfxGetResourceHandle(), nullptr, m_lpDialogTemplate, owner);
+    } else {
+        HINSTANCE inst = AfxFindResourceHandle(m_lpszTemplateName, RT_DIALOG);
+        made = CreateFrom(inst ? inst : AfxGetResourceHandle(), m_lpszTemplateName, nullptr, owner);
+    }
+    if (!made) {
+        m_inModal = false;
+        return -1;
+    }
+    if (owner && !m_endModal && ::IsWindowEnabled(owner)) {
         ::EnableWindow(owner, FALSE);
         m_disabledOwner = owner;
     }

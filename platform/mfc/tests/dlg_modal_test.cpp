@@ -253,6 +253,22 @@ TEST_F(DialogModal, TemplatesBuiltInMemory) {
     EXPECT_TRUE(frame_->IsWindowEnabled());
 }
 
+TEST_F(DialogModal, EndedInOnInitDialogRunsNoLoop) {
+    struct Quick : PageDialog {
+        using PageDialog::PageDialog;
+        BOOL OnInitDialog() override {
+            EndDialog(5);
+            return TRUE;
+        }
+    };
+    Quick dlg(frame_);
+    ScriptRun run;
+    Install(run);
+    EXPECT_EQ(dlg.DoModal(), 5);
+    EXPECT_TRUE(run.states.empty());
+    EXPECT_TRUE(frame_->IsWindowEnabled());
+}
+
 TEST_F(DialogModal, ScriptThatGivesUpCancels) {
     PageDialog dlg(frame_);
     ScriptRun run;

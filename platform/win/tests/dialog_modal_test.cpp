@@ -157,6 +157,20 @@ TEST_F(ModalDialog, ScriptThatGivesUpCancelsAndWmQuitEndsTheLoop) {
     EXPECT_TRUE(sawQuit) << "WM_QUIT is posted again for the loop outside";
 }
 
+TEST_F(ModalDialog, EndedWhileBeingMadeRunsNoLoop) {
+    Hooks hooks;
+    hooks.answer = [](HWND h, UINT msg, WPARAM w, LPARAM l) -> INT_PTR {
+        if (msg == WM_INITDIALOG) EndDialog(h, 5);
+        return Standard(h, msg, w, l);
+    };
+    ScriptRun run;
+    Install(run);
+    EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), owner_, HookProc, Param(hooks)), 5);
+    EXPECT_TRUE(run.states.empty()) << "no loop ran";
+    EXPECT_TRUE(IsWindowEnabled(owner_));
+    EXPECT_FALSE(IsWindow(hooks.dialog));
+}
+
 TEST_F(ModalDialog, NestedDialogsDisableTheirOwnersInTurn) {
     Hooks outer, inner;
     INT_PTR innerResult = 0;

@@ -434,13 +434,19 @@ HWND DialogOfControl(HWND control) {
 
 INT_PTR RunModal(HWND dialog, HWND owner, bool messageBox) {
     ModalRun run;
-    StateOf(dialog)->modal = &run;
-    if (owner && IsWindowEnabled(owner)) {
+    DialogState* s = StateOf(dialog);
+    s->modal = &run;
+    if (s->endedOutsideLoop) {
+        // Ended while it was being made (in WM_INITDIALOG): no loop to run.
+        run.ended = true;
+        run.result = s->endResult;
+    }
+    if (!run.ended && owner && IsWindowEnabled(owner)) {
         EnableWindow(owner, FALSE);
         run.disabledOwner = owner;
     }
-    if (!IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
-    if (IsWindow(dialog)) UpdateWindow(dialog);
+    if (!run.ended && !IsWindowVisible(dialog)) ShowWindow(dialog, SW_SHOWNORMAL);
+    if (!run.ended && IsWindow(dialog)) UpdateWindow(dialog);
     LONG_PTR idle = (GetWindowLong(dialog, GWL_STYLE) & DS_NOIDLEMSG)
                         ? -1
                         : static_cast<LONG_PTR>(messageBox ? MSGF_MESSAGEBOX : MSGF_DIALOGBOX);
@@ -535,7 +541,8 @@ BOOL EndDialog(HWND dialog, INT_PTR result) {
         // Wakes the loop, which may be waiting for a message.
         PostMessage(dialog, WM_NULL, 0, 0);
     } else {
-        s->endedModeless = true;
+        s->endedOutsideLoop = true;
+        s->endResult = result;
         ShowWindow(dialog, SW_HIDE);
     }
     return TRUE;

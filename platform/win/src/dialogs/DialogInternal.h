@@ -23,7 +23,8 @@ struct DialogState {
     bool defIdSet = false;
     HWND focusSave = nullptr;   // the control that had the focus when the dialog was last active
     ModalRun* modal = nullptr;  // while a modal loop runs the dialog
-    bool endedModeless = false;
+    bool endedOutsideLoop = false;  // EndDialog came with no loop running (modeless, or during WM_INITDIALOG)
+    INT_PTR endResult = 0;
 };
 
 // The dialog state of a window, made on first use for any window handled by
