@@ -269,6 +269,33 @@ TEST_F(DialogModal, EndedInOnInitDialogRunsNoLoop) {
     EXPECT_TRUE(frame_->IsWindowEnabled());
 }
 
+TEST_F(DialogModal, TabAndShiftTabWrapOverTheTabStopsInsideTheLoop) {
+    // Tab stops of the page: the edit, the check box, OK, Cancel, Apply.
+    const std::vector<int> forward = {1002, IDOK, IDCANCEL, 3, 1001, 1002};
+    const std::vector<int> backward = {1001, 3, IDCANCEL};
+    PageDialog dlg(frame_);
+    std::vector<int> seen;  // the focus before each key (every step queues one)
+    ScriptRun run;
+    for (size_t i = 0; i <= forward.size() + backward.size(); ++i) {
+        bool shift = i >= forward.size();
+        bool last = i == forward.size() + backward.size();
+        run.steps.push_back([&seen, shift, last] {
+            seen.push_back(FocusId());
+            if (last) return Press(VK_ESCAPE);
+            if (shift) WinInjectKey(VK_SHIFT, true);
+            Press(VK_TAB);
+            if (shift) WinInjectKey(VK_SHIFT, false);
+        });
+    }
+    Install(run);
+    EXPECT_EQ(dlg.DoModal(), IDCANCEL);
+    EXPECT_FALSE(run.ranOut);
+    std::vector<int> expected = {1001};  // the first tab stop has the focus at the start
+    expected.insert(expected.end(), forward.begin(), forward.end());
+    expected.insert(expected.end(), backward.begin(), backward.end());
+    EXPECT_EQ(seen, expected);
+}
+
 TEST_F(DialogModal, ScriptThatGivesUpCancels) {
     PageDialog dlg(frame_);
     ScriptRun run;
