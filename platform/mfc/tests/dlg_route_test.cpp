@@ -116,7 +116,7 @@ TEST_F(DialogRoute, ModelessChildPanelTakesTabsThroughTheThreadsPreTranslation) 
 TEST_F(DialogRoute, DialogColoursPaintDialogsStaticsAndMessageBoxes) {
     app_.SetDialogBkColor(0xB0B0B0);
     RoutedDialog dlg(210, frame_);
-    std::uint32_t dialogPixel = 0, staticPixel = 0, boxPixel = 0, boxTextPixel = 0;
+    std::uint32_t dialogPixel = 0, staticPixel = 0, checkPixel = 0, boxPixel = 0, boxTextPixel = 0;
     ScriptRun run;
     run.steps = {[&] {
                      WinPumpMessages();
@@ -127,6 +127,11 @@ TEST_F(DialogRoute, DialogColoursPaintDialogsStaticsAndMessageBoxes) {
                      RECT lr;
                      ::GetClientRect(label, &lr);
                      staticPixel = PixelAt(label, lr.right - 1, lr.bottom - 1);
+                     // A check box asks for a static's colours too.
+                     HWND check = ::GetDlgItem(dlg.m_hWnd, 1015);
+                     RECT cr;
+                     ::GetClientRect(check, &cr);
+                     checkPixel = PixelAt(check, cr.right - 1, cr.bottom - 1);
                      AfxMessageBox("Cannot register player for mime type");
                  },
                  [&] {
@@ -147,6 +152,7 @@ TEST_F(DialogRoute, DialogColoursPaintDialogsStaticsAndMessageBoxes) {
     EXPECT_EQ(dlg.DoModal(), IDCANCEL);
     EXPECT_EQ(dialogPixel, 0xB0B0B0u);
     EXPECT_EQ(staticPixel, 0xB0B0B0u);
+    EXPECT_EQ(checkPixel, 0xB0B0B0u);
     EXPECT_EQ(boxPixel, 0xB0B0B0u);
     EXPECT_EQ(boxTextPixel, 0xB0B0B0u);
 }
