@@ -55,11 +55,7 @@ void CUIKEntityListCtrl::SelectRow(CUIKListRow* row, std::uint32_t flags, BOOL n
         if (redraw) DrawRow(row, nullptr, TRUE);
     }
     if (flags & kToggle) {
-        if (!(flags & kKeep)) {
-            bool was = (row->flags & UIK_ROW_SELECTED) != 0;
-            ClearSelection(redraw, FALSE);
-            if (was) row->flags |= UIK_ROW_SELECTED, selection_.push_back(row);
-        }
+        if (!(flags & kKeep)) ClearSelection(redraw, FALSE);
         if (row->flags & UIK_ROW_SELECTED) {
             RemoveFromSelection(row);
         } else {

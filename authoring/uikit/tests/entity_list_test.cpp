@@ -312,3 +312,77 @@ TEST_F(EntityListTest, HitTestsWheelAndEnsureVisible) {
     list.EnsureVisible(rows[20]);
     EXPECT_EQ(list.GetScrollPosition(SB_VERT), rows[20]->top - 15);
 }
+
+TEST_F(EntityListTest, RowsGoWhereTheyAreToldAndColumnsResizeEveryRowsCells) {
+    CUIKListRow* b = list.InsertRow("B", 0, nullptr);
+    CUIKListRow* c = list.InsertRow("C", 0, nullptr);
+    CUIKListRow* a = list.InsertRow("A", 0, CUIKEntityListCtrl::kRowFront);
+    CUIKListRow* bb = list.InsertRow("BB", 0, c);
+    CUIKListRow stray;
+    CUIKListRow* z = list.InsertRow("Z", 0, &stray);
+    std::vector<CUIKListRow*> order;
+    for (int i = 0; i < list.GetRowCount(); ++i) order.push_back(list.GetRow(i));
+    EXPECT_EQ(order, (std::vector<CUIKListRow*>{z, a, b, bb, c}));
+    EXPECT_EQ(list.GetRow(5), nullptr);
+    EXPECT_EQ(list.GetRowImage(nullptr), -1);
+    // Hidden rows are skipped by the shown walks and the layout.
+    list.ShowRow(b, FALSE);
+    list.UpdateRowPositions();
+    EXPECT_EQ(list.GetNextShownRow(a), bb);
+    EXPECT_EQ(list.GetShownRowCount(), 4);
+    EXPECT_EQ(list.GetContentHeight(), 15 + 4 * 20);
+    EXPECT_EQ(bb->top, 15 + 2 * 20);
+    struct Case {
+        int columns;
+        int cells;
+    };
+    const Case cases[] = {{3, 2}, {5, 4}, {2, 1}, {1, 0}};
+    for (const Case& k : cases) {
+        list.SetColumnCount(k.columns);
+        EXPECT_EQ(list.GetHeader()->GetItemCount(), k.columns);
+        for (int i = 0; i < list.GetRowCount(); ++i) EXPECT_EQ(list.GetRow(i)->cellCount, k.cells) << k.columns;
+    }
+    // Removing a middle column takes its cells away and keeps the rest in place.
+    list.SetColumnCount(4);
+    for (int i = 0; i < 3; ++i) {
+        list.SetCell(a, i, new CUIKListCell);
+        list.SetCellText(a, i, std::to_string(i).c_str());
+    }
+    list.RemoveColumn(2);
+    EXPECT_EQ(list.GetColumnCount(), 3);
+    EXPECT_STREQ(list.GetCellText(a, 0), "0");
+    EXPECT_STREQ(list.GetCellText(a, 1), "2");
+    EXPECT_EQ(list.GetCellText(a, 2), nullptr);
+}
+
+TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
+    auto rows = TextRows(4);
+    struct Case {
+        std::vector<int> before;
+        int row;
+        std::uint32_t flags;
+        std::vector<int> after;
+    };
+    const Case cases[] = {
+        {{0, 1}, 2, 1, {2}},          {{0, 1}, 2, 1 | 8, {0, 1, 2}}, {{0, 1}, 1, 2, {}},
+        {{0, 1}, 1, 2 | 8, {0}},      {{0, 1}, 1, 4, {1}},           {{0, 1}, 1, 4 | 8, {0}},
+        {{0, 1}, 3, 4 | 8, {0, 1, 3}}, {{2}, 2, 1, {2}},
+    };
+    for (const Case& c : cases) {
+        list.ClearSelection(FALSE, FALSE);
+        for (int i : c.before) list.SelectRow(rows[static_cast<size_t>(i)], 1 | 8, FALSE);
+        list.SelectRow(rows[static_cast<size_t>(c.row)], c.flags, FALSE);
+        std::vector<CUIKListRow*> expected;
+        for (int i : c.after) expected.push_back(rows[static_cast<size_t>(i)]);
+        EXPECT_EQ(list.GetSelection(), expected) << c.row << " flags " << c.flags;
+        for (CUIKListRow* r : rows)
+            EXPECT_EQ(list.IsRowSelected(r) != 0,
+                      std::find(expected.begin(), expected.end(), r) != expected.end());
+    }
+    // While locked nothing is selected, but clearing still works.
+    list.SetSelectionLocked(1);
+    list.SelectRow(rows[3], 1 | 8, FALSE);
+    EXPECT_FALSE(list.IsRowSelected(rows[3]));
+    list.ClearSelection(FALSE, FALSE);
+    EXPECT_EQ(list.GetSelectedCount(), 0);
+}

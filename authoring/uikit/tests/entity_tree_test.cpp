@@ -192,6 +192,7 @@ TEST_F(EntityTreeTest, RowsDrawInTheirColoursAndHitTestsSkipTheTopPixelRow) {
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, a->top + a->height - 1), 0xFFFFFFu);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + b->height - 1), 0x000000u);
     EXPECT_EQ(uiktest::ClientPixel(tree.m_hWnd, 250, b->top + b->height + 5), 0xB0B0B0u);
+    WinSaveWindowImage(top.m_hWnd, (std::string(ZELK_FRAMES_DIR) + "/entity_tree.png").c_str());
     int column = 0;
     std::uint32_t flags = 0;
     EXPECT_EQ(tree.HitTest(50, b->top, &column, &flags), nullptr);
@@ -345,4 +346,34 @@ TEST_F(EntityTreeTest, EditingEndsWithTheNotificationWhenTheBoxLosesTheFocus) {
     EXPECT_EQ(Count(-411), 1);
     item->flags &= ~UIK_TREE_EDITABLE;
     EXPECT_EQ(tree.EditLabel(item), nullptr);
+}
+
+TEST_F(EntityTreeTest, ScrollingMakesAnItemTheFirstOrLastRowAndFitWidthNeedsItems) {
+    tree.SetColumnCount(1);
+    tree.SetColumn(0, "Name", 0, 77);
+    EXPECT_EQ(tree.GetColumnFitWidth(0), 77);
+    std::vector<CUIKTreeItem*> items;
+    for (int i = 0; i < 40; ++i) items.push_back(tree.InsertItem(("Item " + std::to_string(i)).c_str(), -1, nullptr));
+    Paint(tree);
+    RECT client;
+    tree.GetClientRect(&client);
+    tree.EnsureVisible(items[15]);
+    EXPECT_EQ(tree.GetScrollPosition(SB_VERT), items[15]->top - 15);
+    // Clamped to the content less the page.
+    tree.EnsureVisible(items[35]);
+    EXPECT_EQ(tree.GetScrollPosition(SB_VERT), tree.GetContentHeight() - client.bottom);
+    tree.EnsureVisible(items[20]);
+    EXPECT_EQ(tree.GetScrollPosition(SB_VERT), items[20]->top - client.bottom + 20);
+    int before = tree.GetScrollPosition(SB_VERT);
+    tree.EnsureVisible(items[19]);
+    EXPECT_EQ(tree.GetScrollPosition(SB_VERT), before);
+    // One wheel notch moves one row.
+    tree.SendMessage(WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0);
+    EXPECT_EQ(tree.GetScrollPosition(SB_VERT), before + 20);
+    // Collapsed ancestors open to show an item.
+    CUIKTreeItem* child = tree.InsertItem("Child", -1, items[39]);
+    tree.EnsureVisible(child);
+    EXPECT_TRUE(items[39]->flags & UIK_TREE_EXPANDED);
+    EXPECT_TRUE(tree.IsItemShown(child));
+    EXPECT_GT(tree.GetColumnFitWidth(0), 10);
 }
