@@ -386,3 +386,70 @@ TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
     list.ClearSelection(FALSE, FALSE);
     EXPECT_EQ(list.GetSelectedCount(), 0);
 }
+
+TEST_F(EntityListTest, ShiftClickRightClickAndDragReportWhatTheyDid) {
+    auto rows = TextRows(6);
+    for (CUIKListRow* r : rows) r->flags |= UIK_ROW_DRAGGABLE;
+    Paint(list);
+    list.SelectRow(rows[1], 1, FALSE);
+    // Shift+click extends from the anchor and tells the owner twice.
+    POINT p = OnLabel(rows[4]);
+    WinInjectKey(VK_SHIFT, true);
+    owner.codes.clear();
+    Press(list.m_hWnd, p.x, p.y);
+    WinInjectKey(VK_SHIFT, false);
+    WinPumpMessages();
+    EXPECT_EQ(list.GetSelection(), (std::vector<CUIKListRow*>{rows[1], rows[2], rows[3], rows[4]}));
+    EXPECT_EQ(std::count(owner.codes.begin(), owner.codes.end(), -402), 2);
+    // A right click on a selected row keeps the selection.
+    owner.codes.clear();
+    POINT q = OnLabel(rows[2]);
+    Press(list.m_hWnd, q.x, q.y, 2);
+    EXPECT_EQ(list.GetSelectedCount(), 4);
+    EXPECT_EQ(owner.codes, (std::vector<int>{-5}));
+    // Pressing a draggable row and moving away starts a drag (-109).
+    POINT s = OnLabel(rows[5]);
+    ::ClientToScreen(list.m_hWnd, &s);
+    owner.codes.clear();
+    WinInjectMouse(s.x, s.y, 0, false);
+    WinInjectMouse(s.x, s.y, 1, true);
+    WinInjectMouse(s.x + 40, s.y + 30, 0, false);
+    WinInjectMouse(s.x + 40, s.y + 30, 1, false);
+    WinPumpMessages();
+    ASSERT_GE(owner.codes.size(), 2u);
+    EXPECT_EQ(owner.codes[0], -402);
+    EXPECT_EQ(owner.codes[1], -109);
+    // The drag image of that row: icon width + 5 + its label's right edge.
+    CImageList* image = list.CreateDragImage(rows[5]);
+    ASSERT_NE(image, nullptr);
+    int w = 0, h = 0;
+    ::ImageList_GetIconSize(image->GetSafeHandle(), &w, &h);
+    EXPECT_EQ(w, 5 + rows[5]->labelRect.right);
+    delete image;
+}
+
+TEST_F(EntityListTest, ACellEditStartsOnTheCellsTextInItsColumn) {
+    auto rows = TextRows(2);
+    list.SetColumnCount(2);
+    list.SetColumn(0, "Name", 0, 120);
+    list.SetColumn(1, "Value", 0, 100);
+    auto* cell = new CUIKListCell;
+    cell->SetText("42");
+    list.SetCell(rows[1], 0, cell);
+    EXPECT_EQ(list.EditCell(rows[1], 0), nullptr);
+    cell->flags |= UIK_CELL_EDITABLE;
+    Paint(list);
+    CUIKLabelEdit* edit = list.EditCell(rows[1], 0);
+    ASSERT_NE(edit, nullptr);
+    CString text;
+    edit->GetWindowText(text);
+    EXPECT_EQ(text, CString("Row 1"));
+    EXPECT_EQ(list.GetEditedRow(), rows[1]);
+    EXPECT_EQ(list.GetEditedCell(), -2);
+    RECT r;
+    edit->GetWindowRect(&r);
+    list.ScreenToClient(&r);
+    EXPECT_EQ(r.left, 121);
+    EXPECT_EQ(r.right - r.left, 98);
+    EXPECT_TRUE(edit->GetStyle() & ES_CENTER);
+}
