@@ -25,6 +25,8 @@ CUIKAppServices* SetUIKApp(CUIKAppServices* app) {
 
 CUIKAppServices* GetUIKApp() { return gApp; }
 
+int CUIKAppServices::IsPlaying() { return QzIsPlaying(); }
+
 int UIMessageBox(const char* text, const char* caption, UINT type) {
     if (!text) return -3;
     CWnd* main = gApp ? gApp->GetMainFrameWnd() : nullptr;

@@ -91,6 +91,32 @@ public:
         return timeSettings;
     }
     void ForgetPreviewBitmap(QZ_ID id) override { forgottenPreviews.push_back(id); }
+    CUIKMainWindow* GetMainWindow() override { return mainWindow; }
+    void RequestExit() override { calls.push_back("RequestExit"); }
+    void MinimizeMainFrame() override { calls.push_back("Minimize"); }
+    void MaximizeMainFrame() override { calls.push_back("Maximize"); }
+    void RestoreMainFrame() override { calls.push_back("Restore"); }
+    int IsMainFrameShown() override { return mainFrameShown; }
+    void SetMainFrameShown(int shown) override { mainFrameShown = shown; }
+    int IsViewFullScreen() override { return viewFullScreen; }
+    void SetViewFullScreen(int full) override { viewFullScreen = full; }
+    void ClearAll() override { calls.push_back("ClearAll"); }
+    int LoadComposition(const char* name) override {
+        calls.push_back(std::string("Load ") + (name ? name : ""));
+        return load ? load(name ? name : "") : 0;
+    }
+    const char* GetCompositionFileName() override { return compositionFileName.c_str(); }
+    const char* GetRecentFile(int i) override {
+        return i >= 0 && i < static_cast<int>(recentFiles.size()) ? recentFiles[static_cast<size_t>(i)].c_str() : "";
+    }
+    void RemoveRecentFile(int i) override {
+        if (i >= 0 && i < static_cast<int>(recentFiles.size())) recentFiles.erase(recentFiles.begin() + i);
+    }
+    void SetLevelDirectory(const char* folder) override { levelDirectory = folder ? folder : ""; }
+    void OnSaveProgress(WPARAM w, LPARAM l) override {
+        calls.push_back("SaveProgress " + std::to_string(w) + " " + std::to_string(l));
+    }
+    void RemoveEditor(CUIKEditor* editor) override { removedEditors.push_back(editor); }
 
     CUIKNotificationCenter* center = nullptr;
     CUIKActionManager* actions = nullptr;
@@ -106,6 +132,14 @@ public:
     FakeDialog* profiler = nullptr;
     FakeDialog* timeSettings = nullptr;
     std::vector<QZ_ID> forgottenPreviews;
+    CUIKMainWindow* mainWindow = nullptr;
+    int mainFrameShown = 0;
+    int viewFullScreen = 0;
+    std::function<int(const std::string&)> load;
+    std::string compositionFileName;
+    std::vector<std::string> recentFiles;
+    std::string levelDirectory;
+    std::vector<CUIKEditor*> removedEditors;
 
 private:
     CUIKAppServices* previous_ = nullptr;

@@ -16,6 +16,8 @@ class CFont;
 class CImageList;
 class CWnd;
 class CUIKActionManager;
+class CUIKEditor;
+class CUIKMainWindow;
 class CUIKGDIManager;
 class CUIKNotificationCenter;
 class CUIKNotificationReceiver;
@@ -81,6 +83,37 @@ public:
 
     // Forgets the preview bitmap kept for an engine object being deleted.
     virtual void ForgetPreviewBitmap(QZ_ID id) = 0;
+
+    // The main window object, null while none.
+    virtual CUIKMainWindow* GetMainWindow() { return nullptr; }
+    // Whether the engine plays as the application's frame loop sees it.
+    virtual int IsPlaying();
+    // The exit command: play stops and the application exits on its next
+    // idle pass.
+    virtual void RequestExit() {}
+    virtual void MinimizeMainFrame() {}
+    virtual void MaximizeMainFrame() {}
+    virtual void RestoreMainFrame() {}
+    // Set once the main frame was first restored from its start-up size.
+    virtual int IsMainFrameShown() { return 0; }
+    virtual void SetMainFrameShown(int) {}
+    // A frame shows its view over the whole main area.
+    virtual int IsViewFullScreen() { return 0; }
+    virtual void SetViewFullScreen(int) {}
+    // The composition: cleared, loaded (1 loaded, 0 failed), its file name.
+    virtual void ClearAll() {}
+    virtual int LoadComposition(const char*) { return 0; }
+    virtual const char* GetCompositionFileName() { return ""; }
+    // Recent files 0 .. 3 ("" when none) and the level folder.
+    virtual const char* GetRecentFile(int) { return ""; }
+    virtual void RemoveRecentFile(int) {}
+    virtual void SetLevelDirectory(const char*) {}
+    // The save progress dialog follows the engine's save.
+    virtual void OnSaveProgress(WPARAM, LPARAM) {}
+    // An editor leaves the list of open editors (nothing when absent).
+    virtual void RemoveEditor(CUIKEditor*) {}
+    // The side of the large icons of lists (32).
+    virtual int GetLargeIconSize() { return 32; }
 };
 
 // Installs the application (null removes it); answers the previous one.

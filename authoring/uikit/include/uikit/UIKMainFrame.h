@@ -1,0 +1,71 @@
+// CUIKWinMainFrame: the application's one top-level window. It keeps a
+// minimum size (400 x 38), lays the main window out when resized, paints the
+// icon corner of the top strip, refuses the screen saver, turns a close
+// request into the application's exit request, and turns the messages the
+// engine sends its host into notifications of the framework.
+//
+// CUIKWebBrowserDialog: the page of the online reference. It keeps the
+// interface of a dialog hosting a browser; the address it is given opens in
+// the desktop's own browser.
+#pragma once
+
+#include "Qz2/QzEngine.h"
+#include "mfc/afxctl_bars.h"
+#include "mfc/afxwin.h"
+#include "uikit/UIKString.h"
+
+class CUIKMainWindow;
+
+// What the engine sends its host window besides the named messages.
+constexpr UINT kUIKEnginePauseMessage = 1239;
+constexpr UINT kUIKEngineObjectsMessage52 = 1240;
+constexpr UINT kUIKEngineObjectsMessage53 = 1241;
+// The program's icon.
+constexpr UINT kUIKProgramIcon = 532;
+
+class CUIKWinMainFrame : public CWnd {
+public:
+    CUIKWinMainFrame();
+    ~CUIKWinMainFrame() override;
+
+    // A top-level window with a caption-less frame; FALSE when it cannot be made.
+    BOOL Create(const char* title, const RECT& rect);
+    void SetMainWindow(CUIKMainWindow* window) { mainWindow_ = window; }
+    CUIKMainWindow* GetMainWindow() const { return mainWindow_; }
+    CImageList* GetIconList() { return &iconList_; }
+
+    int OnCreate(LPCREATESTRUCT cs) override;
+    void OnSize(UINT type, int cx, int cy) override;
+    void OnPaint() override;
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    // An engine message naming two objects: the notification with the
+    // array [object of lParam, object of wParam], or nothing.
+    void SendObjectPair(UINT notification, WPARAM wParam, LPARAM lParam);
+    CUIKMainWindow* mainWindow_ = nullptr;
+    CImageList iconList_;
+};
+
+constexpr UINT kUIKWebBrowserControlId = 1383;
+
+class CUIKWebBrowserDialog : public CWnd {
+public:
+    explicit CUIKWebBrowserDialog(CWnd* parent);
+    ~CUIKWebBrowserDialog() override;
+
+    // The child window over the parent; FALSE when it cannot be made.
+    BOOL Create();
+    // Binds the browser area (the child 1383) to the dialog.
+    void DoDataExchange();
+    // Opens the address in the desktop's browser; FALSE when it refuses.
+    BOOL Navigate(const CUIKString& url);
+    const CUIKString& GetLocation() const { return location_; }
+    CWnd* GetBrowser() { return browser_.GetSafeHwnd() ? &browser_ : nullptr; }
+    void OnSize(UINT type, int cx, int cy) override;
+
+private:
+    CWnd* parent_;
+    CWnd browser_;
+    CUIKString location_;
+};

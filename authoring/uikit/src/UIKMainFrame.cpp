@@ -1,0 +1,166 @@
+// The main frame window and the online-reference page.
+#include "uikit/UIKMainFrame.h"
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKGDIManager.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMessages.h"
+#include "win/shellapi.h"
+
+// ---------------------------------------------------------------- CUIKWinMainFrame
+
+CUIKWinMainFrame::CUIKWinMainFrame() {
+    iconList_.Create(16, 16, ILC_COLOR24, 1, 1);
+    HICON icon = static_cast<HICON>(
+        ::LoadImage(AfxGetInstanceHandle(), MAKEINTRESOURCE(kUIKProgramIcon), IMAGE_ICON, 16, 16, 0));
+    if (icon) iconList_.Add(icon);
+}
+
+CUIKWinMainFrame::~CUIKWinMainFrame() {
+    if (::IsWindow(m_hWnd)) DestroyWindow();
+    iconList_.DeleteImageList();
+}
+
+BOOL CUIKWinMainFrame::Create(const char* title, const RECT& rect) {
+    LPCSTR cls = AfxRegisterWndClass(0, theArrowCursor, nullptr, nullptr);
+    return CreateEx(0, cls, title, WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, rect.left, rect.top,
+                    rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
+}
+
+int CUIKWinMainFrame::OnCreate(LPCREATESTRUCT cs) {
+    if (CWnd::OnCreate(cs) == -1) return -1;
+    if (!EnableToolTips(TRUE)) UIMessageBox("CUIKWinMainFrame::OnCreate, ToolTips not enabled", nullptr, MB_OK);
+    return 0;
+}
+
+void CUIKWinMainFrame::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    if (!mainWindow_ || cx < 1 || cy < 1) return;
+    CUIKAppServices* app = GetUIKApp();
+    if (type == SIZE_RESTORED && app && !app->IsMainFrameShown()) app->SetMainFrameShown(1);
+    SIZE minimum{400, 38};
+    mainWindow_->GetMinimumSize(&minimum);
+    CRect r;
+    GetWindowRect(&r);
+    int width = r.Width();
+    int height = r.Height();
+    bool grow = false;
+    if (width < minimum.cx) {
+        width = minimum.cx;
+        grow = true;
+    }
+    if (height < minimum.cy) {
+        height = minimum.cy;
+        grow = true;
+    }
+    if (grow) {
+        HWND parent = ::GetParent(m_hWnd);
+        POINT at{r.left, r.top};
+        if (parent && (GetStyle() & WS_CHILD)) ::ScreenToClient(parent, &at);
+        MoveWindow(at.x, at.y, width, height, TRUE);
+        // The move has laid the window out already.
+        return;
+    }
+    mainWindow_->LayoutWindows(TRUE, TRUE, TRUE, TRUE);
+}
+
+void CUIKWinMainFrame::OnPaint() {
+    CPaintDC dc(this);
+    if (!mainWindow_) return;
+    dc.FillSolidRect(0, 0, 16, mainWindow_->GetTopStripHeight(), 0x000000);
+    if (iconList_.GetImageCount() > 0) iconList_.Draw(&dc, 0, POINT{0, 0}, ILD_NORMAL);
+}
+
+void CUIKWinMainFrame::SendObjectPair(UINT notification, WPARAM wParam, LPARAM lParam) {
+    QzObject* second = QzGetObject(static_cast<QZ_ID>(wParam));
+    QzObject* first = QzGetObject(static_cast<QZ_ID>(lParam));
+    if (!first || !second) return;
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(first);
+    array->InsertRear(second);
+    SendUINotification(notification, mainWindow_, array);
+    DeleteQzObjectArray(array);
+}
+
+LRESULT CUIKWinMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) == SC_SCREENSAVE || (wParam & 0xFFF0) == SC_MONITORPOWER) return 0;
+        break;
+    case WM_CLOSE:
+        if (CUIKAppServices* app = GetUIKApp()) app->RequestExit();
+        return 0;
+    case CUIKWM_OBJECTATCURSOR: {
+        auto* pt = reinterpret_cast<POINT*>(wParam);
+        if (!pt) break;
+        HWND child = ::ChildWindowFromPoint(m_hWnd, *pt);
+        if (!child || child == m_hWnd) break;
+        POINT local = *pt;
+        ::MapWindowPoints(m_hWnd, child, &local, 1);
+        return ::SendMessage(child, message, reinterpret_cast<WPARAM>(&local), lParam);
+    }
+    case QZWM_LAUNCHSCENE:
+        SendUINotification(43, mainWindow_, nullptr);
+        return 0;
+    case QZWM_SCENEOBJECTADDED: SendObjectPair(49, wParam, lParam); return 0;
+    case QZWM_SCENEOBJECTREMOVED: SendObjectPair(50, wParam, lParam); return 0;
+    case kUIKEngineObjectsMessage52: SendObjectPair(52, wParam, lParam); return 0;
+    case kUIKEngineObjectsMessage53: SendObjectPair(53, wParam, lParam); return 0;
+    case kUIKEnginePauseMessage:
+        if (QzIsPlaying()) {
+            SetPlayButtonCheck(FALSE);
+            if (CUIKAppServices* app = GetUIKApp()) app->Pause();
+        }
+        return 0;
+    case QZWM_SAVEPROGRESS:
+        if (CUIKAppServices* app = GetUIKApp()) app->OnSaveProgress(wParam, lParam);
+        return 0;
+    case QZWM_SCRIPTCOPYSTART:
+        SendUINotification(31, mainWindow_, reinterpret_cast<void*>(lParam));
+        return 0;
+    case QZWM_SCRIPTCOPIED:
+        SendUINotification(32, mainWindow_, reinterpret_cast<void*>(lParam));
+        return 0;
+    default: break;
+    }
+    return CWnd::WindowProc(message, wParam, lParam);
+}
+
+// ---------------------------------------------------------------- CUIKWebBrowserDialog
+
+CUIKWebBrowserDialog::CUIKWebBrowserDialog(CWnd* parent) : parent_(parent) {}
+
+CUIKWebBrowserDialog::~CUIKWebBrowserDialog() {
+    if (::IsWindow(m_hWnd)) DestroyWindow();
+}
+
+BOOL CUIKWebBrowserDialog::Create() {
+    CRect r(0, 0, 0, 0);
+    if (parent_ && parent_->GetSafeHwnd()) parent_->GetClientRect(&r);
+    LPCSTR cls = AfxRegisterWndClass(0, theArrowCursor, nullptr, nullptr);
+    if (!CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, r, parent_, 0)) return FALSE;
+    DoDataExchange();
+    return TRUE;
+}
+
+void CUIKWebBrowserDialog::DoDataExchange() {
+    if (browser_.GetSafeHwnd() || !m_hWnd) return;
+    CRect r;
+    GetClientRect(&r);
+    LPCSTR cls = AfxRegisterWndClass(0, theArrowCursor, nullptr, nullptr);
+    browser_.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, r, this, kUIKWebBrowserControlId);
+}
+
+BOOL CUIKWebBrowserDialog::Navigate(const CUIKString& url) {
+    location_ = url;
+    HINSTANCE r = ::ShellExecute(m_hWnd, nullptr, url.GetString(), nullptr, nullptr, SW_SHOW);
+    return reinterpret_cast<INT_PTR>(r) > 32;
+}
+
+void CUIKWebBrowserDialog::OnSize(UINT type, int cx, int cy) {
+    CWnd::OnSize(type, cx, cy);
+    if (browser_.GetSafeHwnd()) browser_.MoveWindow(0, 0, cx, cy, TRUE);
+}
