@@ -1,0 +1,517 @@
+// The main window end to end: a main frame window with its three frames,
+// status bar, menu bar and control bar; tabs, full view, separate windows
+// and tab drags; the engine's messages to the main frame; recent files.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKFrame.h"
+#include "uikit/UIKMainFrame.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMenuBar.h"
+#include "uikit/UIKStatusBar.h"
+#include "uikit_windows.h"
+
+using namespace uiktest;
+
+namespace {
+
+class PlainView : public CUIKView {
+public:
+    PlainView(CUIKEditor* editor, const char* name) : CUIKView(editor) { CUIKObject::SetName(name); }
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+class PlainEditor : public CUIKEditor {
+public:
+    PlainEditor() : CUIKEditor(QzGUID(1, 2), nullptr, nullptr) {}
+    int ReceiveNotification(CUIKNotification*) override { return 0; }
+    CUIKView* CreateView(CUIKString name) override {
+        auto* v = new PlainView(this, name.GetString());
+        GetViews()->AddTail(v);
+        return v;
+    }
+};
+
+CRect WindowRectIn(HWND h, HWND parent) {
+    RECT r;
+    ::GetWindowRect(h, &r);
+    if (parent) ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return CRect(r);
+}
+
+class MainWindowTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        top.ShowWindow(SW_HIDE);
+        main = new CUIKMainWindow;
+        app.mainWindow = main;
+        app.host = main;
+        frame = new CUIKWinMainFrame;
+        ASSERT_TRUE(frame->Create("Zelk", CRect(0, 0, 800, 600)));
+        app.mainFrame = frame;
+        ASSERT_EQ(main->SetMainFrame(frame), 0);
+        ASSERT_EQ(main->CreateWindows(), 0);
+        main->Show();
+        WinPumpMessages();
+        editor = new PlainEditor;
+    }
+    void TearDown() override {
+        main->CloseFrameTabs();
+        main->ReleaseTabBars();
+        editor->Release();
+        main->Release();
+        app.mainWindow = nullptr;
+        app.host = &host;
+        delete frame;
+        app.mainFrame = &top;
+        WinPumpMessages();
+        WindowTest::TearDown();
+    }
+    HWND Frame() const { return frame->GetSafeHwnd(); }
+    // A view of the test editor put into a frame.
+    CUIKView* AddView(CUIKFrame* f, const char* name) {
+        CUIKView* v = editor->CreateView(name);
+        EXPECT_EQ(f->AddView(editor, v), 0);
+        WinPumpMessages();
+        return v;
+    }
+
+    CUIKMainWindow* main = nullptr;
+    CUIKWinMainFrame* frame = nullptr;
+    PlainEditor* editor = nullptr;
+};
+
+TEST_F(MainWindowTest, An800By600ClientIsLaidOutAndPainted) {
+    struct Area {
+        const char* name;
+        HWND window;
+        CRect rect;
+    };
+    const Area areas[] = {
+        {"schematic", main->GetSchematicWindow()->GetWinFrame()->GetSafeHwnd(), CRect(0, 293, 800, 577)},
+        {"3D", main->Get3DWindow()->GetWinFrame()->GetSafeHwnd(), CRect(0, 15, 399, 293)},
+        {"organizer", main->GetOrganizerWindow()->GetWinFrame()->GetSafeHwnd(), CRect(399, 15, 800, 293)},
+        {"status bar", main->GetStatusBar()->GetWnd()->GetSafeHwnd(), CRect(0, 577, 800, 600)},
+        {"control bar", main->GetMenuBar()->GetControlBar()->GetSafeHwnd(), CRect(366, 0, 800, 20)},
+        {"menu bar", main->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd(), CRect(16, 0, 366, 20)},
+    };
+    for (const Area& a : areas) {
+        SCOPED_TRACE(a.name);
+        ASSERT_TRUE(::IsWindowVisible(a.window));
+        EXPECT_EQ(WindowRectIn(a.window, Frame()), a.rect);
+    }
+    EXPECT_EQ(main->GetHorizontalY(), 293);
+
+    // Menu 10's five entries, drawn by the bar itself.
+    CUIKWinMenuBar* bar = main->GetMenuBar()->GetWinMenuBar();
+    std::vector<std::string> entries;
+    HMENU menu = main->GetMenuBar()->GetMenu()->GetSafeHmenu();
+    for (UINT i = 0; i < 5; ++i) {
+        MENUITEMINFO info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA | MIIM_FTYPE;
+        ASSERT_TRUE(::GetMenuItemInfo(menu, i, TRUE, &info));
+        EXPECT_TRUE(info.fType & MFT_OWNERDRAW);
+        auto* record = reinterpret_cast<CUIKMenuItemData*>(info.dwItemData);
+        ASSERT_NE(record, nullptr);
+        entries.push_back(record->text.GetString());
+        EXPECT_EQ(record->flags & 1u, i == 4 ? 1u : 0u) << "the last entry is marked";
+    }
+    EXPECT_EQ(entries, (std::vector<std::string>{"File", "Resources", "Editors", "Options", "Help"}));
+    EXPECT_EQ(::GetMenuItemCount(main->GetMenuBar()->GetMenu()->GetSafeHmenu()), 5);
+    EXPECT_EQ(bar->GetMenuWidth(), 250);
+    EXPECT_EQ(bar->GetItemHeight(), 20);
+
+    // Two views in the organizer: the second is the current tab.
+    CUIKFrame* organizer = main->GetOrganizerWindow();
+    CUIKView* first = AddView(organizer, "Level Manager");
+    CUIKView* second = AddView(organizer, "Building Blocks");
+    EXPECT_EQ(second->IsActivatedInTab(), 2);
+    EXPECT_EQ(first->IsActivatedInTab(), 0);
+    EXPECT_EQ(editor->GetCurrentView(), second);
+    frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WinPumpMessages();
+    ClientShot shot(organizer->GetWinFrame()->GetSafeHwnd());
+    EXPECT_EQ(shot.At(300, 10), 0x202020u) << "the strip";
+    EXPECT_EQ(shot.At(143 + 12, 5 + 14), 0x000000u) << "the current tab's body";
+    EXPECT_EQ(shot.At(143 + 60, 5), 0xFFFFFFu) << "the current tab's outline";
+    EXPECT_EQ(shot.At(12, 5 + 14), 0x505050u) << "the other tab's body";
+    ClientShot whole(Frame());
+    // The icon corner holds the program's icon.
+    EXPECT_EQ(frame->GetIconList()->GetImageCount(), 1);
+    std::vector<COLORREF> corner;
+    for (int y = 0; y < 15; ++y)
+        for (int x = 0; x < 16; ++x) corner.push_back(whole.At(x, y));
+    EXPECT_GT(std::count_if(corner.begin(), corner.end(), [&](COLORREF c) { return c != corner[0]; }), 10);
+    main->GetMenuBar()->GetControlBar()->UpdateWindow();
+    EXPECT_EQ(ClientShot(Frame()).At(600, 10), 0x000000u) << "the control bar";
+    std::filesystem::create_directories(ZELK_FRAMES_DIR);
+    std::string path = std::string(ZELK_FRAMES_DIR) + "/uikit_main_window.png";
+    EXPECT_TRUE(WinSaveWindowImage(Frame(), path.c_str()));
+    EXPECT_TRUE(std::filesystem::exists(path));
+
+    // Restored to 300 x 20 it keeps the minimum size.
+    frame->MoveWindow(0, 0, 300, 20, TRUE);
+    WinPumpMessages();
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 400);
+    EXPECT_EQ(r.Height(), 38);
+    EXPECT_EQ(app.mainFrameShown, 1);
+    SIZE minimum;
+    EXPECT_EQ(main->GetMinimumSize(&minimum), 0);
+    EXPECT_EQ(minimum.cx, 400);
+    EXPECT_EQ(minimum.cy, 38);
+    EXPECT_EQ(main->GetMinimumSize(nullptr), -3);
+    // Lower than the boundary: it is kept where a drag would keep it.
+    EXPECT_EQ(main->GetHorizontalY(), 15);
+}
+
+TEST_F(MainWindowTest, WideningKeepsTheSharesAndTheBoundaryDragIsClamped) {
+    frame->MoveWindow(0, 0, 1000, 600, TRUE);
+    WinPumpMessages();
+    EXPECT_EQ(WindowRectIn(main->Get3DWindow()->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 499, 293));
+    main->StartDragStatusBar();
+    EXPECT_EQ(main->TranslateStatusBar(-1000), 0);
+    EXPECT_EQ(main->GetHorizontalY(), 15);
+    EXPECT_EQ(main->TranslateStatusBar(5000), 0);
+    EXPECT_EQ(main->GetHorizontalY(), 577);
+    EXPECT_EQ(main->TranslateStatusBar(-277), 0);
+    EXPECT_EQ(main->EndDragStatusBar(), 0);
+    EXPECT_FALSE(main->IsDraggingStatusBar());
+    EXPECT_EQ(WindowRectIn(main->GetSchematicWindow()->GetWinFrame()->GetSafeHwnd(), Frame()),
+              CRect(0, 300, 1000, 577));
+    main->StartDragVerticalBar();
+    main->TranslateVerticalBar(100);
+    main->EndDragVerticalBar();
+    EXPECT_FLOAT_EQ(main->GetVerticalRatio(), 0.6f);
+    EXPECT_EQ(WindowRectIn(main->GetOrganizerWindow()->GetWinFrame()->GetSafeHwnd(), Frame()),
+              CRect(599, 15, 1000, 300));
+}
+
+TEST_F(MainWindowTest, ObjectDragsHandTheSetToTheWindowThatTakesIt) {
+    auto images = [] {
+        auto* list = new CImageList;
+        list->Create(16, 16, ILC_COLOR32, 1, 1);
+        return list;
+    };
+    auto* set = new CUIKEntitySet;
+    EXPECT_EQ(main->BeginDrag(set, nullptr, 0, 0, nullptr, 0), -3);
+    CUIKEntitySet* got = nullptr;
+    int data = 0;
+    EXPECT_EQ(main->EndDrag(&got, nullptr, &data), 0) << "no drag on";
+    ASSERT_EQ(main->BeginDrag(set, images(), 2, 3, editor, 44), 0);
+    CImageList* extra = images();
+    EXPECT_EQ(main->BeginDrag(set, extra, 0, 0, nullptr, 0), -36);
+    delete extra;
+    EXPECT_EQ(set->GetRefCount(), 2);
+    CUIKObject* source = nullptr;
+    EXPECT_EQ(main->EndDrag(&got, &source, &data), 1);
+    EXPECT_EQ(got, set);
+    EXPECT_EQ(source, editor);
+    EXPECT_EQ(data, 44);
+    EXPECT_FALSE(main->IsDragging());
+    got->Release();
+    // Nobody takes it: the next idle pass with the button up releases it.
+    ASSERT_EQ(main->BeginDrag(set, images(), 0, 0, nullptr, 0), 0);
+    EXPECT_EQ(main->Update(), 1);
+    EXPECT_FALSE(main->IsDragging());
+    EXPECT_EQ(set->GetRefCount(), 1);
+    set->Release();
+}
+
+// ---------------------------------------------------------------- tabs
+
+TEST_F(MainWindowTest, AFifthTabWhereFourFitScrollsTheRow) {
+    // A frame of its own, 600 wide: four buttons fit.
+    top.ShowWindow(SW_SHOW);
+    auto* f = new CUIKFrame;
+    ASSERT_EQ(f->Create("Tabs", CRect(0, 0, 600, 200), &top, 0, 0, 0), 0);
+    std::vector<CUIKView*> views;
+    for (const char* name : {"one", "two", "three", "four", "five"}) views.push_back(AddView(f, name));
+    CUIKTabBar* bar = f->GetTabBar();
+    EXPECT_EQ(bar->GetTabCount(), 5);
+    EXPECT_EQ(bar->GetButtonCount(), 4);
+    EXPECT_EQ(bar->GetCurrent(), 4);
+    EXPECT_EQ(bar->GetFirst(), 1);
+    EXPECT_EQ(bar->GetButton(3)->GetTabButtonState(), 2);
+    EXPECT_EQ(bar->GetButton(3)->GetText(), CString("five"));
+    EXPECT_TRUE(bar->GetLeftSpin()->GetCWnd()->IsWindowVisible());
+    EXPECT_FALSE(bar->GetRightSpin()->GetCWnd()->IsWindowVisible());
+    EXPECT_EQ(bar->ScrollRight(), -49) << "no tab beyond the last button";
+    EXPECT_EQ(f->GetCurrentView(), views[4]);
+    EXPECT_TRUE(views[4]->IsShown());
+    EXPECT_FALSE(views[3]->IsShown());
+    // The left spin shows the first tab again.
+    f->GetWinFrame()->SendMessage(WM_COMMAND, kUIKLeftSpinId, 0);
+    EXPECT_EQ(bar->GetFirst(), 0);
+    EXPECT_EQ(bar->GetButton(0)->GetText(), CString("one"));
+    EXPECT_TRUE(bar->GetRightSpin()->GetCWnd()->IsWindowVisible());
+    EXPECT_FALSE(bar->GetLeftSpin()->GetCWnd()->IsWindowVisible());
+
+    // Removing every tab leaves the frame empty and dark.
+    while (bar->GetTabCount() > 0) EXPECT_EQ(bar->RemoveTabAt(bar->GetTabCount() - 1), 0);
+    EXPECT_EQ(bar->RemoveTabAt(0), -23);
+    EXPECT_EQ(bar->GetCurrent(), -1);
+    EXPECT_EQ(bar->GetFirst(), -1);
+    EXPECT_EQ(bar->GetButtonCount(), 0);
+    f->GetWinFrame()->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    WinPumpMessages();
+    ClientShot shot(f->GetWinFrame()->GetSafeHwnd());
+    for (POINT p : {POINT{10, 10}, POINT{300, 100}, POINT{590, 190}}) EXPECT_EQ(shot.At(p.x, p.y), 0x202020u);
+    CUIKView* again = AddView(f, "again");
+    EXPECT_EQ(bar->GetCurrent(), 0);
+    EXPECT_EQ(bar->GetButtonCount(), 1);
+    EXPECT_EQ(f->GetCurrentView(), again);
+    f->Release();
+}
+
+// A long name is cut to the 99 characters the tab record holds.
+TEST_F(MainWindowTest, TabNamesAreCutTo99Characters) {
+    std::string longName(150, 'x');
+    CUIKView* v = AddView(main->Get3DWindow(), longName.c_str());
+    CUIKTabBar* bar = main->Get3DWindow()->GetTabBar();
+    EXPECT_EQ(std::string(bar->GetTab(0)->name), std::string(99, 'x'));
+    v->SetName("renamed");
+    EXPECT_STREQ(bar->GetTab(0)->name, "renamed");
+    EXPECT_EQ(bar->GetButton(0)->GetText(), CString("renamed"));
+}
+
+TEST_F(MainWindowTest, ClosingAskTheEditorAndFullViewKeepsTheLastTab) {
+    CUIKFrame* f3d = main->Get3DWindow();
+    CUIKView* a = AddView(f3d, "a");
+    CUIKView* b = AddView(f3d, "b");
+    CUIKTabBar* bar = f3d->GetTabBar();
+    editor->SetIndestructible(1);
+    EXPECT_EQ(bar->CanCloseTab(0), 1) << "two views of one class";
+    b->SetClassID(0xC0000030);
+    EXPECT_EQ(bar->CanCloseTab(0), 0) << "an indestructible editor keeps one view of a class";
+    EXPECT_EQ(bar->CloseTab(0), -50);
+    EXPECT_EQ(bar->CloseTab(9), -29);
+    editor->SetIndestructible(0);
+    a->AddRef();
+    EXPECT_EQ(bar->CloseTabButton(1), 0);
+    EXPECT_EQ(bar->GetTabCount(), 1);
+    EXPECT_EQ(editor->GetViewCount(), 1) << "the editor let the view go";
+    EXPECT_EQ(a->GetRefCount(), 1);
+    a->Release();
+
+    // Full view: the frame over the main area, the others hidden.
+    f3d->GetWinFrame()->SendMessage(CUIKWM_DBLCLK, 1, 0);
+    EXPECT_EQ(app.viewFullScreen, 1);
+    EXPECT_EQ(WindowRectIn(f3d->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 800, 577));
+    EXPECT_FALSE(main->GetOrganizerWindow()->IsVisible());
+    EXPECT_FALSE(main->GetSchematicWindow()->IsVisible());
+    EXPECT_EQ(bar->CanCloseTab(0), 0);
+    EXPECT_EQ(bar->CloseTab(0), 0);
+    EXPECT_EQ(bar->GetTabCount(), 1) << "a single tab in full view stays";
+    EXPECT_EQ(bar->BeginTabDrag(1), 0);
+    EXPECT_FALSE(main->IsDragging()) << "no tab drag in full view";
+    f3d->GetWinFrame()->SendMessage(CUIKWM_DBLCLK, 1, 0);
+    EXPECT_EQ(app.viewFullScreen, 0);
+    EXPECT_EQ(WindowRectIn(f3d->GetWinFrame()->GetSafeHwnd(), Frame()), CRect(0, 15, 399, 293));
+    EXPECT_TRUE(main->GetOrganizerWindow()->IsVisible());
+    EXPECT_TRUE(main->GetSchematicWindow()->IsVisible());
+    EXPECT_EQ(f3d->GetCurrentView(), b);
+}
+
+TEST_F(MainWindowTest, TabsDropOnOtherFramesAndNotOnTheirOwn) {
+    CUIKFrame* organizer = main->GetOrganizerWindow();
+    CUIKFrame* schematic = main->GetSchematicWindow();
+    CUIKView* a = AddView(organizer, "a");
+    CUIKView* b = AddView(organizer, "b");
+    CUIKTabBar* bar = organizer->GetTabBar();
+    int refs = a->GetRefCount();
+    ASSERT_EQ(bar->BeginTabDrag(1), 0);
+    EXPECT_TRUE(main->IsDragging());
+    EXPECT_EQ(a->GetRefCount(), refs + 1);
+    EXPECT_EQ(organizer->GetCurrentView(), a) << "the dragged tab is selected";
+    organizer->GetWinFrame()->SendMessage(CUIKWM_CLICK, 1, 0);
+    EXPECT_EQ(bar->GetTabCount(), 2) << "dropped on its own bar: nothing moves";
+    EXPECT_EQ(a->GetRefCount(), refs);
+    main->Update();
+    EXPECT_FALSE(main->IsDragging());
+
+    // Dropped on the schematic frame, the tab moves there and is current.
+    ASSERT_EQ(bar->BeginTabDrag(2), 0);
+    schematic->CreateTabBar();
+    schematic->GetWinFrame()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(300, 100));
+    EXPECT_EQ(bar->GetTabCount(), 1);
+    EXPECT_EQ(schematic->GetTabBar()->GetTabCount(), 1);
+    EXPECT_EQ(schematic->GetCurrentView(), b);
+    EXPECT_FALSE(main->IsDragging());
+    EXPECT_TRUE(b->IsShown());
+    EXPECT_EQ(b->IsActivatedInTab(), 3);
+    EXPECT_EQ(b->GetRefCount(), refs) << "the record's references moved with it";
+    EXPECT_EQ(main->GetActiveFrame(), schematic);
+}
+
+TEST_F(MainWindowTest, ASeparateWindowGivesItsViewBackAsTheLastTab) {
+    CUIKFrame* organizer = main->GetOrganizerWindow();
+    CUIKView* a = AddView(organizer, "a");
+    CUIKView* b = AddView(organizer, "b");
+    CUIKTabBar* bar = organizer->GetTabBar();
+    organizer->GetWinFrame()->SendMessage(WM_COMMAND, kUIKTabMoveCommand + 1, 0);
+    WinPumpMessages();
+    ASSERT_EQ(bar->GetSeparatedWindowCount(), 1);
+    CUIKWinChildWnd* child = bar->GetSeparatedWindow(0);
+    int w = ::GetSystemMetrics(SM_CXSCREEN), h = ::GetSystemMetrics(SM_CYSCREEN);
+    CRect r;
+    child->GetWindowRect(&r);
+    EXPECT_EQ(r, CRect(w / 4, h / 4, w / 4 + w / 2, h / 4 + h / 2));
+    char title[64] = {};
+    child->GetWindowText(title, sizeof title);
+    EXPECT_STREQ(title, "a");
+    EXPECT_EQ(bar->GetTabCount(), 1);
+    EXPECT_TRUE(a->GetWindow()->IsDetached());
+    EXPECT_EQ(::GetParent(a->GetWindow()->GetWnd()->GetSafeHwnd()), child->GetSafeHwnd());
+    EXPECT_EQ(organizer->GetCurrentView(), b);
+    // Closed, it brings the view back last, not current.
+    child->DestroyWindow();
+    WinPumpMessages();
+    EXPECT_EQ(bar->GetSeparatedWindowCount(), 0);
+    EXPECT_EQ(bar->GetTabCount(), 2);
+    EXPECT_EQ(bar->GetTab(1)->view, a);
+    EXPECT_EQ(organizer->GetCurrentView(), b);
+    EXPECT_FALSE(a->GetWindow()->IsDetached());
+    EXPECT_EQ(::GetParent(a->GetWindow()->GetWnd()->GetSafeHwnd()), organizer->GetWinFrame()->GetSafeHwnd());
+    // Closing a detached view destroys its separate window first.
+    bar->MoveTabToSeparateWindow(2);
+    ASSERT_EQ(bar->GetSeparatedWindowCount(), 1);
+    a->Close();
+    WinPumpMessages();
+    EXPECT_EQ(bar->GetSeparatedWindowCount(), 0);
+    EXPECT_EQ(bar->GetTabCount(), 1);
+}
+
+// ---------------------------------------------------------------- main frame and menus
+
+class Collector : public CUIKNotificationReceiver {
+public:
+    int ReceiveNotification(CUIKNotification* n) override {
+        ids.push_back(n->GetNotificationID());
+        std::vector<QZ_ID> content;
+        if (auto* array = static_cast<QzObjectArray*>(n->GetData()); array && n->GetNotificationID() >= 49)
+            for (array->Reset(); !array->EndOfList(); array->Next()) content.push_back(array->GetDataId());
+        arrays.push_back(content);
+        return 0;
+    }
+    std::vector<UINT> ids;
+    std::vector<std::vector<QZ_ID>> arrays;
+};
+
+TEST_F(MainWindowTest, EngineMessagesBecomeNotifications) {
+    auto* heard = new Collector;
+    for (UINT id : {43u, 49u, 50u, 52u, 53u}) app.center->AddObserver(heard, id);
+    QzObject* scene = CreateQzObject("scene");
+    QzObject* object = CreateQzObject("object");
+    QZ_ID sceneId = scene->GetID(), objectId = object->GetID();
+    struct Case {
+        UINT message;
+        UINT notification;
+    };
+    for (const Case& c : {Case{1237, 49}, Case{1238, 50}, Case{1240, 52}, Case{1241, 53}}) {
+        heard->ids.clear();
+        heard->arrays.clear();
+        frame->SendMessage(c.message, objectId, sceneId);
+        EXPECT_EQ(heard->ids, std::vector<UINT>{c.notification}) << c.message;
+        ASSERT_EQ(heard->arrays.size(), 1u);
+        EXPECT_EQ(heard->arrays[0], (std::vector<QZ_ID>{sceneId, objectId})) << "scene first, then the object";
+    }
+    heard->ids.clear();
+    frame->SendMessage(QZWM_LAUNCHSCENE, 0, 0);
+    EXPECT_EQ(heard->ids, std::vector<UINT>{43});
+    QzDeleteObject(objectId);
+    heard->ids.clear();
+    frame->SendMessage(1237, objectId, sceneId);
+    EXPECT_TRUE(heard->ids.empty()) << "a deleted object sends nothing";
+    QzDeleteObject(sceneId);
+
+    // Pause requests only count while the engine plays.
+    app.calls.clear();
+    QzPause();
+    frame->SendMessage(1239, 0, 0);
+    EXPECT_TRUE(app.calls.empty());
+    QzPlay();
+    frame->SendMessage(1239, 0, 0);
+    EXPECT_EQ(app.calls, std::vector<std::string>{"Pause"});
+    QzPause();
+    frame->SendMessage(QZWM_SAVEPROGRESS, 3, 9);
+    EXPECT_EQ(app.calls.back(), "SaveProgress 3 9");
+
+    // Closing asks the application to exit and leaves the window.
+    app.calls.clear();
+    frame->SendMessage(WM_CLOSE, 0, 0);
+    EXPECT_TRUE(::IsWindow(Frame()));
+    EXPECT_EQ(app.calls, std::vector<std::string>{"RequestExit"});
+    EXPECT_EQ(frame->SendMessage(WM_SYSCOMMAND, SC_SCREENSAVE, 0), 0);
+    heard->Release();
+}
+
+TEST_F(MainWindowTest, RecentFilesLoadOrLeaveTheList) {
+    app.recentFiles = {"/levels/cars/race.qcp", "C:\\Zelk\\Levels\\old.qcp", "gone.qcp", "\\top.qcp"};
+    app.load = [](const std::string& name) { return name == "gone.qcp" ? 0 : 1; };
+    HWND bar = main->GetMenuBar()->GetWinMenuBar()->GetSafeHwnd();
+    struct Case {
+        UINT command;
+        const char* folder;
+        size_t left;
+    };
+    const Case cases[] = {
+        {kUIKRecentFileFirst, "/levels/cars/", 4},
+        {kUIKRecentFileFirst + 1, "C:\\Zelk\\Levels\\", 4},
+        {kUIKRecentFileFirst + 3, "C:\\Zelk\\Levels\\", 4},  // only a separator at the start: unchanged
+        {kUIKRecentFileFirst + 2, "C:\\Zelk\\Levels\\", 3},  // fails: it leaves the list
+    };
+    for (const Case& c : cases) {
+        app.calls.clear();
+        ::SendMessage(bar, WM_COMMAND, c.command, 0);
+        EXPECT_EQ(app.calls.front(), "ClearAll");
+        EXPECT_EQ(app.levelDirectory, c.folder) << c.command;
+        EXPECT_EQ(app.recentFiles.size(), c.left) << c.command;
+    }
+    EXPECT_EQ(app.recentFiles, (std::vector<std::string>{"/levels/cars/race.qcp", "C:\\Zelk\\Levels\\old.qcp",
+                                                          "\\top.qcp"}));
+
+    // The control bar's buttons.
+    CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();
+    app.calls.clear();
+    control->SendMessage(WM_COMMAND, kUIKRestoreButton, 0);
+    EXPECT_EQ(control->IsMaximised(), 0);
+    EXPECT_TRUE(control->GetButton(kUIKMaxButton)->GetCWnd()->IsWindowVisible());
+    EXPECT_FALSE(control->GetButton(kUIKRestoreButton)->GetCWnd()->IsWindowVisible());
+    control->SendMessage(WM_COMMAND, kUIKMaxButton, 0);
+    control->SendMessage(WM_COMMAND, kUIKMinimizeButton, 0);
+    control->SendMessage(WM_COMMAND, kUIKQuitButton, 0);
+    EXPECT_EQ(app.calls, (std::vector<std::string>{"Restore", "Maximize", "Minimize", "RequestExit"}));
+    EXPECT_EQ(control->IsMaximised(), 1);
+}
+
+TEST_F(MainWindowTest, DraggingOnTheControlBarMovesTheMainFrame) {
+    CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();
+    control->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(100, 5));
+    EXPECT_FALSE(control->IsDraggingFrame()) << "the button is up";
+    control->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(100, 5));
+    EXPECT_TRUE(control->IsDraggingFrame());
+    control->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(130, 25));
+    CRect r;
+    frame->GetWindowRect(&r);
+    EXPECT_EQ(r.TopLeft(), CPoint(30, 20));
+    CRect bar;
+    main->GetMenuBar()->GetWinMenuBar()->GetWindowRect(&bar);
+    EXPECT_EQ(bar.TopLeft(), CPoint(46, 20)) << "the menu bar follows";
+    control->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(130, 25));
+    EXPECT_FALSE(control->IsDraggingFrame());
+}
+
+}  // namespace
