@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <new>
 #include <string>
 #include <unordered_map>
@@ -643,18 +644,17 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
   }
   const std::uint8_t* block = buffer + blockAt;
   std::size_t length = size - blockAt;
-  std::vector<std::uint8_t> unpacked;
+  // The unpacked block is read where the unpacker left it.
+  std::unique_ptr<std::uint8_t[]> unpacked;
   std::uint32_t mode = Get32(h + 24);
   if (mode & (QZFILE_PACK | QZFILE_PACK2)) {
     std::uint32_t packedSize = Get32(h + 32), unpackedSize = Get32(h + 36);
     if (packedSize <= length && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu) {
       void* copy = QzUnPackData(static_cast<int>(unpackedSize), block, static_cast<int>(packedSize));
       if (copy) {
-        auto* bytes = static_cast<std::uint8_t*>(copy);
-        unpacked.assign(bytes, bytes + unpackedSize);
-        delete[] bytes;
-        block = unpacked.data();
-        length = unpacked.size();
+        unpacked.reset(static_cast<std::uint8_t*>(copy));
+        block = unpacked.get();
+        length = unpackedSize;
       }
     }
   }
@@ -766,8 +766,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     }
     d.chunk = chunk;
   }
-  unpacked.clear();
-  unpacked.shrink_to_fit();
+  unpacked.reset();
 
   if (version < 7) {
     for (int i = 0; i < descriptorCount_; ++i) {
