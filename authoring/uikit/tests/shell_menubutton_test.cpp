@@ -1,0 +1,146 @@
+// Menu buttons: clicks, holds that open the flyout, releases over items.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "uikit/UIKMenuButton.h"
+#include "uikit_windows.h"
+
+using namespace uiktest;
+
+namespace {
+
+// A parent that keeps the commands its children send.
+class Parent : public CWnd {
+public:
+    BOOL OnCommand(WPARAM wParam, LPARAM lParam) override {
+        commands.push_back(LOWORD(wParam));
+        return CWnd::OnCommand(wParam, lParam);
+    }
+    std::vector<UINT> commands;
+};
+
+class MenuButtonTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "Tools", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 400),
+                                    &top, 7));
+        button = new CUIKMenuButton;
+        ASSERT_EQ(button->Create("Move", CRect(100, 200, 140, 230), &parent, 55, 0, 0), 0);
+        for (const char* name : {"Move", "Rotate", "Scale"}) {
+            CUIKMenuButtonValues v;
+            v.id = 900 + button->GetItemCount();
+            button->AddItem(name, v);
+        }
+    }
+    void TearDown() override {
+        button->Release();
+        parent.DestroyWindow();
+        WindowTest::TearDown();
+    }
+    HWND Button() { return button->GetWindow()->GetSafeHwnd(); }
+    CRect InParent() {
+        CRect r;
+        ::GetWindowRect(Button(), &r);
+        parent.ScreenToClient(&r);
+        return r;
+    }
+    void Press(int x, int y) { ::SendMessage(Button(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y)); }
+    void Release(int x, int y) { ::SendMessage(Button(), WM_LBUTTONUP, 0, MAKELPARAM(x, y)); }
+    void Hold() { ::SendMessage(Button(), WM_TIMER, button->GetWindow()->GetTimerId(), 0); }
+
+    Parent parent;
+    CUIKMenuButton* button = nullptr;
+};
+
+TEST_F(MenuButtonTest, AShortClickTogglesAndSendsOneCommand) {
+    EXPECT_EQ(button->GetCheck(), 0);
+    Press(5, 5);
+    auto timers = WinWindowTimers(Button());
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].elapse, 100u);
+    Release(5, 5);
+    EXPECT_EQ(button->GetCheck(), 1);
+    EXPECT_EQ(parent.commands, std::vector<UINT>{55});
+    EXPECT_FALSE(button->GetWindow()->IsExpanded());
+    EXPECT_TRUE(WinWindowTimers(Button()).empty());
+    EXPECT_EQ(InParent(), CRect(100, 200, 140, 230));
+    Press(5, 5);
+    Release(5, 5);
+    EXPECT_EQ(button->GetCheck(), 0) << "toggled back";
+    EXPECT_EQ(parent.commands.size(), 2u);
+}
+
+TEST_F(MenuButtonTest, AHoldOpensTheFlyoutInTheFlagsDirection) {
+    struct Case {
+        DWORD flags;
+        CRect expanded;   // in the parent
+        CPoint current;   // the current cell's top-left in the button
+        CPoint item2;     // a point in item 2's cell
+    };
+    const Case cases[] = {
+        {0x1088, CRect(100, 110, 140, 230), CPoint(0, 90), CPoint(5, 65)},
+        {0x1018, CRect(100, 200, 140, 320), CPoint(0, 0), CPoint(5, 95)},
+        {0x1028, CRect(-20, 200, 140, 230), CPoint(120, 0), CPoint(85, 5)},
+        {0x1048, CRect(100, 200, 260, 230), CPoint(0, 0), CPoint(125, 5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.flags);
+        parent.commands.clear();
+        button->SetCheck(0);
+        button->SelectItem(0);
+        button->SetFlags(c.flags);
+        Press(5, 5);
+        Hold();
+        EXPECT_TRUE(button->GetWindow()->IsExpanded());
+        EXPECT_EQ(InParent(), c.expanded);
+        EXPECT_EQ(CPoint(button->GetWindow()->GetCurrentItem().rect.left, button->GetWindow()->GetCurrentItem().rect.top),
+                  c.current);
+        ::SendMessage(Button(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.item2.x, c.item2.y));
+        Release(c.item2.x, c.item2.y);
+        EXPECT_EQ(button->GetSelectedItem(), 2);
+        EXPECT_STREQ(button->GetWindow()->GetCurrentItem().text, "Scale");
+        EXPECT_EQ(button->GetCheck(), 1);
+        EXPECT_EQ(parent.commands, std::vector<UINT>{55});
+        EXPECT_FALSE(button->GetWindow()->IsExpanded());
+        EXPECT_EQ(InParent(), CRect(100, 200, 140, 230)) << "back home";
+    }
+}
+
+TEST_F(MenuButtonTest, ReleasingOutsideEveryCellSendsNothing) {
+    button->SetFlags(0x1018);
+    Press(5, 5);
+    Hold();
+    Release(300, 5);
+    EXPECT_TRUE(parent.commands.empty());
+    EXPECT_FALSE(button->GetWindow()->IsExpanded());
+    EXPECT_EQ(button->GetCheck(), 0);
+}
+
+TEST_F(MenuButtonTest, ItemsAreSetByMaskAndBadIndexesIgnored) {
+    CUIKMenuButtonValues v;
+    v.id = 5;
+    v.font = 3;
+    button->SetItem(1, UIK_MBMASK_TEXT | UIK_MBMASK_ID, "Turn", v);
+    const CUIKMenuButtonItem* item = button->GetWindow()->GetItem(1);
+    EXPECT_STREQ(item->text, "Turn");
+    EXPECT_EQ(item->values.id, 5);
+    EXPECT_EQ(item->values.font, 0) << "not in the mask";
+    EXPECT_EQ(item->values.flags, 0x1011u);
+    button->SetItem(3, UIK_MBMASK_TEXT, "Nowhere", v);
+    EXPECT_EQ(button->GetItemCount(), 3);
+    EXPECT_EQ(button->SelectItem(3), -3);
+    EXPECT_EQ(button->SelectItem(-1), -3);
+    EXPECT_EQ(button->GetSelectedItem(), -1);
+    button->RemoveAllItems();
+    EXPECT_EQ(button->GetItemCount(), 0);
+    CUIKMenuButton unmade;
+    EXPECT_EQ(unmade.Create("x", CRect(0, 0, 10, 10), static_cast<CWnd*>(nullptr), 1, 0, 0), -3);
+    EXPECT_EQ(unmade.GetCheck(), -1);
+    EXPECT_EQ(unmade.GetSelectedItem(), -1);
+    EXPECT_EQ(unmade.GetItemCount(), 0);
+}
+
+}  // namespace
