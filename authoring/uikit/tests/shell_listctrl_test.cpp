@@ -1,0 +1,165 @@
+// The plain list control: finding and deleting by data or text, selection,
+// the item the last press hit, colours, and what its parent hears.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "uikit/UIKListCtrl.h"
+#include "uikit_windows.h"
+
+using namespace uiktest;
+
+namespace {
+
+class ListCtrlTest : public WindowTest {
+protected:
+    void SetUp() override {
+        WindowTest::SetUp();
+        parent = MakeWindow("panel", CRect(0, 0, 400, 300));
+        parent->SetMessageHook(&hook);
+        parent->SetActivatable(1);
+        list = new CUIKListCtrl(CRect(10, 10, 310, 210), 0, parent, 77);
+    }
+    void TearDown() override {
+        list->Release();
+        parent->SetMessageHook(nullptr);
+        parent->Release();
+        WindowTest::TearDown();
+    }
+    HWND List() { return list->GetWindow()->GetSafeHwnd(); }
+
+    HookLog hook;
+    CUIKWindow* parent = nullptr;
+    CUIKListCtrl* list = nullptr;
+};
+
+TEST_F(ListCtrlTest, FindAndDeleteTakeTheFirstMatchInListOrder) {
+    EXPECT_EQ(list->FindItem(7), -1);
+    EXPECT_EQ(list->DeleteItemByData(7), -1);
+    EXPECT_EQ(list->DeleteItemByText("x"), -1);
+    list->InsertItem(0, "Beta", -1, 7);
+    list->InsertItem(0, "Gamma", -1, 9);
+    list->InsertItem(0, "Alpha", -1, 7);
+    CString text;
+    std::vector<std::string> order;
+    for (int i = 0; i < list->GetItemCount(); ++i) order.push_back(list->GetItemText(&text, i, 0)->GetString());
+    EXPECT_EQ(order, (std::vector<std::string>{"Alpha", "Beta", "Gamma"})) << "kept sorted";
+    EXPECT_EQ(list->FindItem(7), 0);
+    EXPECT_EQ(list->FindItem(8), -1);
+    EXPECT_EQ(list->DeleteItemByData(8), -23);
+    EXPECT_EQ(list->DeleteItemByData(7), 0);
+    EXPECT_EQ(*list->GetItemText(&text, 0, 0), CString("Beta"));
+    EXPECT_EQ(list->DeleteItemByText("gamma"), -23) << "texts compare exactly";
+    EXPECT_EQ(list->DeleteItemByText("Gamma"), 0);
+    EXPECT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->GetItemData(0), 7u);
+    EXPECT_EQ(list->DeleteItem(5), -23);
+}
+
+TEST_F(ListCtrlTest, SelectionByIndexes) {
+    for (const char* t : {"a", "b", "c", "d"}) list->InsertItem(list->GetItemCount(), t, -1, 0);
+    int chosen[] = {3, 1};
+    EXPECT_EQ(list->SelectItems(2, chosen), 0);
+    EXPECT_EQ(list->GetSelectedCount(), 2);
+    int out[4] = {-1, -1, -1, -1};
+    list->GetSelectedItems(out);
+    EXPECT_EQ(out[0], 1);
+    EXPECT_EQ(out[1], 3);
+    EXPECT_EQ(list->IsItemSelected(1), 2);
+    EXPECT_EQ(list->IsItemSelected(0), 0);
+    EXPECT_EQ(list->IsItemSelected(9), 0);
+    EXPECT_EQ(list->SetItemSelected(9, TRUE), -3);
+    EXPECT_EQ(list->SetItemSelected(0, TRUE), 0);
+    EXPECT_EQ(list->GetSelectedCount(), 3);
+    list->DeselectAll();
+    EXPECT_EQ(list->GetSelectedCount(), 0);
+}
+
+TEST_F(ListCtrlTest, APressRemembersTheItemItHitAndTellsTheParent) {
+    list->InsertItem(0, "Cube", -1, 41);
+    int index = 5;
+    CUIKString text("old");
+    DWORD data = 0;
+    EXPECT_EQ(list->GetClickedItem(&index, &text, &data), -23) << "no press yet";
+    RECT item;
+    ASSERT_TRUE(list->GetWindow()->GetItemRect(0, &item, LVIR_LABEL));
+    Click(List(), (item.left + item.right) / 2, (item.top + item.bottom) / 2);
+    EXPECT_EQ(list->GetClickedItem(&index, &text, &data), 0);
+    EXPECT_EQ(index, 0);
+    EXPECT_EQ(text, CString("Cube"));
+    EXPECT_EQ(data, 41u);
+    std::vector<UINT> heard = hook.Framework();
+    EXPECT_NE(std::find(heard.begin(), heard.end(), CUIKWM_ACTIVATE), heard.end());
+    // The list's own press loop may take the release; one that arrives is told.
+    hook.messages.clear();
+    ::SendMessage(List(), WM_LBUTTONUP, 0, MAKELPARAM(item.left + 2, item.top + 2));
+    heard = hook.Framework();
+    ASSERT_EQ(std::count(heard.begin(), heard.end(), CUIKWM_CLICK), 1);
+    EXPECT_EQ(hook.Of(CUIKWM_CLICK)[0].wParam, 77u);
+    // Empty space: nothing hit.
+    Click(List(), 250, 180);
+    EXPECT_EQ(list->GetClickedItem(&index, &text, &data), -23);
+    EXPECT_EQ(index, -1);
+    EXPECT_EQ(text, CString(""));
+    // A key goes to the parent, then as NM_KEYDOWN.
+    hook.messages.clear();
+    hook.notifyCodes.clear();
+    ::SendMessage(List(), WM_KEYDOWN, VK_DELETE, 0);
+    ASSERT_EQ(hook.Of(WM_KEYDOWN).size(), 1u);
+    EXPECT_EQ(hook.Of(WM_KEYDOWN)[0].wParam, static_cast<WPARAM>(VK_DELETE));
+    ASSERT_FALSE(hook.notifyCodes.empty());
+    EXPECT_EQ(hook.notifyCodes.front(), static_cast<UINT>(NM_KEYDOWN));
+}
+
+TEST_F(ListCtrlTest, ColoursAndCustomDraw) {
+    EXPECT_EQ(list->GetWindow()->GetBrush(), GetUIBrush(200)) << "before the colours are set";
+    list->SetColors(0x101010, 0x00FF00, 0x202020, 0, 0);
+    COLORREF c[5];
+    list->GetColors(&c[0], &c[1], &c[2], &c[3], &c[4]);
+    EXPECT_EQ(c[0], 0x101010u);
+    EXPECT_EQ(c[1], 0x00FF00u);
+    EXPECT_EQ(c[2], 0x202020u);
+    EXPECT_EQ(c[3], 0u);
+    EXPECT_EQ(list->GetWindow()->GetBrush(), GetUIBrush(0x101010));
+    NMLVCUSTOMDRAW cd{};
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    EXPECT_EQ(::SendMessage(List(), CUIKWM_CUSTOMDRAW, 0, reinterpret_cast<LPARAM>(&cd)), CDRF_NOTIFYITEMDRAW);
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.uItemState = CDIS_SELECTED;
+    EXPECT_EQ(::SendMessage(List(), CUIKWM_CUSTOMDRAW, 0, reinterpret_cast<LPARAM>(&cd)), CDRF_NEWFONT);
+    EXPECT_EQ(cd.clrText, 0x00FF00u);
+    EXPECT_EQ(cd.clrTextBk, 0x202020u);
+    cd.nmcd.uItemState = 0;
+    EXPECT_EQ(::SendMessage(List(), CUIKWM_CUSTOMDRAW, 0, reinterpret_cast<LPARAM>(&cd)), CDRF_DODEFAULT);
+    // The background is erased in colour 1.
+    list->InsertItem(0, "x", -1, 0);
+    WinPumpMessages();
+    ::RedrawWindow(List(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    EXPECT_EQ(ClientPixel(List(), 150, 120), 0x101010u);
+}
+
+TEST_F(ListCtrlTest, ClearLeavesTheCallersImageListsAlive) {
+    CImageList normal, small;
+    ASSERT_TRUE(normal.Create(32, 32, ILC_COLOR32, 1, 1));
+    ASSERT_TRUE(small.Create(16, 16, ILC_COLOR32, 1, 1));
+    EXPECT_EQ(list->SetImageLists(&normal, &small), 0);
+    EXPECT_EQ(list->UsesExternalLists(), 1);
+    EXPECT_EQ(list->GetWindow()->GetImageList(LVSIL_SMALL), &small);
+    list->InsertItem(0, "a", -1, 0);
+    EXPECT_EQ(list->Clear(), 0);
+    EXPECT_EQ(list->GetItemCount(), 0);
+    EXPECT_EQ(list->GetWindow()->GetImageList(LVSIL_SMALL), nullptr);
+    EXPECT_NE(normal.GetSafeHandle(), nullptr);
+    EXPECT_EQ(normal.GetImageCount(), 0);
+    EXPECT_EQ(list->SetImageLists(nullptr, &small), 0);
+    EXPECT_EQ(list->UsesExternalLists(), 0);
+    // Icons made on demand go into lists of the wrapper's own.
+    EXPECT_EQ(list->AddIcon(532, 2), 0);
+    EXPECT_EQ(list->AddIcon(532, 5), -1);
+    EXPECT_NE(list->GetWindow()->GetImageList(LVSIL_NORMAL), &normal);
+    EXPECT_EQ(list->GetWindow()->GetImageList(LVSIL_SMALL)->GetImageCount(), 1);
+}
+
+}  // namespace
