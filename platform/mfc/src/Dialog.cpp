@@ -124,7 +124,17 @@ HWND CDialog::OwnerForModal() const {
     CWnd* parent = m_pParentWnd ? m_pParentWnd : AfxGetMainWnd();
     HWND h = parent ? parent->m_hWnd : nullptr;
     if (!h || !::IsWindow(h)) return nullptr;
-    return ::GetAncestor(h, GA_ROOT);
+    HWND root = ::GetAncestor(h, GA_ROOT);
+    // A modal dialog already runs over that window: the new one belongs to
+    // the popup the user works in, which it disables in turn.
+    if (!::IsWindowEnabled(root)) {
+        HWND active = ::GetActiveWindow();
+        if (active && active != root && ::IsWindowEnabled(active)) {
+            for (HWND o = ::GetWindow(active, GW_OWNER); o; o = ::GetWindow(o, GW_OWNER))
+                if (o == root) return active;
+        }
+    }
+    return root;
 }
 
 INT_PTR CDialog::DoModal() {

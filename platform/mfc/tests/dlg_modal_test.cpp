@@ -296,6 +296,43 @@ TEST_F(DialogModal, TabAndShiftTabWrapOverTheTabStopsInsideTheLoop) {
     EXPECT_EQ(seen, expected);
 }
 
+TEST_F(DialogModal, ADialogOpenedFromAModalDialogBelongsToItAndDisablesIt) {
+    // The inner dialog names the frame (or nobody, meaning the main window)
+    // as its parent, as dialogs opened from a button usually do.
+    for (CWnd* innerParent : {static_cast<CWnd*>(nullptr), static_cast<CWnd*>(frame_)}) {
+        SCOPED_TRACE(innerParent ? "the frame" : "no parent");
+        PageDialog outer(frame_);
+        PageDialog inner(innerParent);
+        INT_PTR innerResult = 0;
+        bool outerEnabledInside = true, frameEnabledInside = true, outerEnabledAfter = false;
+        HWND innerOwner = nullptr, outerWindow = nullptr;
+        ScriptRun run;
+        run.steps = {[&] {
+                         outerWindow = outer.m_hWnd;
+                         innerResult = inner.DoModal();
+                     },
+                     [&] {
+                         outerEnabledInside = outer.IsWindowEnabled() != FALSE;
+                         frameEnabledInside = frame_->IsWindowEnabled() != FALSE;
+                         innerOwner = run.states.back().owner;
+                         Press(VK_ESCAPE);
+                     },
+                     [&] {
+                         outerEnabledAfter = outer.IsWindowEnabled() != FALSE;
+                         Press(VK_RETURN);
+                     }};
+        Install(run);
+        EXPECT_EQ(outer.DoModal(), IDOK);
+        EXPECT_FALSE(run.ranOut);
+        EXPECT_EQ(innerResult, IDCANCEL);
+        EXPECT_EQ(innerOwner, outerWindow);
+        EXPECT_FALSE(outerEnabledInside) << "the outer dialog waits for the inner one";
+        EXPECT_FALSE(frameEnabledInside);
+        EXPECT_TRUE(outerEnabledAfter);
+        EXPECT_TRUE(frame_->IsWindowEnabled());
+    }
+}
+
 TEST_F(DialogModal, ScriptThatGivesUpCancels) {
     PageDialog dlg(frame_);
     ScriptRun run;

@@ -50,7 +50,8 @@ public:
 
     // Runs the dialog in its own modal loop and answers the value given to
     // EndDialog (-1 when it could not be made or WM_QUIT ended it). The owner
-    // is disabled meanwhile; messages go through the thread's
+    // (the parent's top-level window, or the active popup of a modal dialog
+    // that already runs over it) is disabled meanwhile; messages go through the thread's
     // PreTranslateMessage (and so the dialog manager), no idle work runs, and
     // the thread's modal script drives the loop (WinModalKind::Dialog).
     virtual INT_PTR DoModal();
