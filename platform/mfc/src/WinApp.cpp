@@ -104,6 +104,13 @@ CWinApp::CWinApp(LPCSTR appName) : m_profile(appName ? appName : ""), m_appName(
     t_thread = this;
 }
 
+CWinApp::CWinApp(LibraryApp, LPCSTR appName) : m_profile(appName ? appName : ""), m_appName(appName) {
+    m_pszAppName = appName ? m_appName.GetString() : nullptr;
+    m_pszProfileName = m_pszAppName;
+    // The thread object the base made current stays the program's.
+    if (t_thread == this) t_thread = nullptr;
+}
+
 CWinApp::~CWinApp() {
     if (g_app == this) g_app = nullptr;
 }

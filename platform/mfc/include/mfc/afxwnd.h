@@ -356,6 +356,11 @@ public:
 class CWinApp : public CWinThread {
 public:
     explicit CWinApp(LPCSTR appName = nullptr);
+    // The application object of a library loaded into another program's
+    // process: it has its name and profile, but takes neither the process's
+    // nor the thread's place (AfxGetApp and AfxGetThread stay the program's).
+    struct LibraryApp {};
+    CWinApp(LibraryApp, LPCSTR appName);
     ~CWinApp() override;
     LPCSTR m_pszAppName = nullptr;
     HINSTANCE m_hInstance = nullptr;
