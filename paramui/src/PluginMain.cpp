@@ -1,0 +1,27 @@
+// The plug-in's start: its static objects, made while the engine loads the
+// library. Registering the manager here is what makes the engine keep the
+// library (it keeps a manager library only when the manager count grew
+// while it loaded).
+#include "Qz2/QzManager.h"
+#include "mfc/afxwin.h"
+#include "paramui/InterfaceManager.h"
+#include "paramui/Module.h"
+
+namespace {
+
+// The library's application object; the host's stays the process's one.
+class PanelApp : public CWinApp {
+public:
+    PanelApp() : CWinApp(LibraryApp{}, "Qz2UI") { m_hInstance = paramui::Module(); }
+};
+
+PanelApp thePanelApp;
+
+struct Registration {
+    InterfaceManager manager;
+    Registration() { QzRegisterNewManager(&manager); }
+};
+
+Registration theRegistration;
+
+}  // namespace

@@ -1,0 +1,77 @@
+// Fixtures of the library's tests: the engine started on a headless host
+// window with the library loaded from the build's Managers folder (as the
+// engine loads it), a host window that does what a host of panels does,
+// and small helpers to find types and make parameters.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzParameterManager.h"
+#include "QzTestEngine.h"
+#include "paramui/Panels.h"
+#include "win/windows.h"
+
+class Qz3dEntity;
+class QzBehavior;
+class QzParameterOut;
+class QzParameterInterfaceManager;
+
+namespace puitest {
+
+// QzParseManagerDll of the build's Managers folder, then the engine on the
+// OpenGL render engine with a shown 640 x 480 main window.
+class Host {
+public:
+    Host();
+    ~Host();
+    bool Started() const { return engine_ && engine_->Started(); }
+    HWND MainWindow() const { return engine_->Window(); }
+    QzParameterInterfaceManager* Manager() const;
+
+private:
+    std::unique_ptr<qztest::Engine> engine_;
+};
+
+QZ_PARAMETER_TYPE* Type(const char* name);
+ParameterUIFunction Creator(const char* typeName);
+// A parameter of the named type (owned by the engine).
+QzParameterOut* NewParameter(const char* typeName, const char* name = "param");
+
+// A child window of the main window that holds panels and answers them as a
+// host does: PPM_PREPARE and PPM_LOAD after creation, placement from the top,
+// PPM_APPLY on PPM_CHANGED, placement again on PPM_RELAYOUT.
+class PanelHost {
+public:
+    explicit PanelHost(HWND mainWindow, int x = 0, int y = 0, int width = 400, int height = 400);
+    ~PanelHost();
+    HWND Handle() const { return hwnd_; }
+    // Creates, prepares, loads, places and shows the panel of the parameter's type; null when none.
+    HWND Add(QzParameterOut* parameter);
+    void Layout();
+    int changed = 0;      // PPM_CHANGED received
+    int relayouts = 0;    // PPM_RELAYOUT received
+    HWND lastChanged = nullptr;
+    bool applyOnChange = true;
+    std::vector<HWND> panels;
+
+private:
+    static LRESULT CALLBACK Proc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+    HWND hwnd_ = nullptr;
+};
+
+// Texts and states of controls.
+std::string Text(HWND dialog, int id);
+void SetText(HWND dialog, int id, const char* text);
+RECT ClientRect(HWND hwnd);
+SIZE WindowSize(HWND hwnd);
+// A click (press and release) at a point in the client coordinates of `hwnd`.
+void Click(HWND hwnd, int x, int y, int button = 1);
+void ClickCentre(HWND dialog, int id);
+void Key(int vk);
+void TypeText(const char* text);
+// Focus moves away from whatever has it (to `other`).
+void Pump();
+
+}  // namespace puitest

@@ -1,0 +1,188 @@
+// The manager as the engine loads it: kept because it registers itself,
+// giving every type its panel at QzInit and later types at registration,
+// and its two dialog operations.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ParamUiTest.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzParameter.h"
+#include "paramui/BehaviorRecords.h"
+#include "paramui/InterfaceManager.h"
+#include "win/winmodal.h"
+
+namespace {
+
+using puitest::Creator;
+using puitest::Host;
+
+class Manager : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(host.Started()); }
+    Host host;
+};
+
+// The panel a creator makes, told by its template: an id of a control only
+// that template has, and the template's size in dialog units.
+HWND MakePanel(const char* typeName, HWND parent) {
+    ParameterUIFunction create = Creator(typeName);
+    if (!create) return nullptr;
+    return create(puitest::NewParameter(typeName), parent, 0);
+}
+
+TEST_F(Manager, LibraryIsKeptAndFoundByItsGuid) {
+    ASSERT_NE(host.Manager(), nullptr);
+    EXPECT_EQ(host.Manager()->GetCallbackMask(), 64u);
+    EXPECT_EQ(host.Manager()->SaveData(nullptr, 0), nullptr);
+}
+
+TEST_F(Manager, EveryListedTypeGetsItsPanelAndTheOthersNone) {
+    struct Case {
+        const char* type;
+        bool panel;
+        int control;  // a control of the template the panel is made from
+    } cases[] = {
+        {"Float", true, 1013},   {"Percentage", true, 1013}, {"Angle", true, 1075},    {"Integer", true, 1015},
+        {"Boolean", true, 1029}, {"String", true, 1017},     {"Vector", true, 1054},   {"Vector 2D", true, 1005},
+        {"Color(r,g,b,a)", true, 1034}, {"Box", true, 1130}, {"Matrix", true, 1146},  {"Camera", true, 1009},
+        {"3D Entity", true, 1009}, {"Message", true, 1030}, {"2D Curve", true, 1004},
+        {"Place", false, 0},     {"Pointer", false, 0},      {"Object Identifier", false, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        QZ_PARAMETER_TYPE* t = puitest::Type(c.type);
+        ASSERT_NE(t, nullptr);
+        EXPECT_EQ(t->UIFunction != nullptr, c.panel);
+        EXPECT_EQ(t->UIFunction, host.Manager()->GetParameterUIFunction(t));
+        if (!c.panel) continue;
+        HWND panel = MakePanel(c.type, host.MainWindow());
+        ASSERT_NE(panel, nullptr);
+        EXPECT_NE(GetDlgItem(panel, c.control), nullptr);
+        DestroyWindow(panel);
+    }
+    EXPECT_EQ(host.Manager()->GetParameterUIFunction(nullptr), nullptr);
+}
+
+TEST_F(Manager, KindOfTypeComesBeforeItsGuid) {
+    QZ_PARAMETER_TYPE floatLike = *puitest::Type("Float");
+    QZ_PARAMETER_TYPE unknown = floatLike;
+    unknown.Guid = QzGUID{0x1234, 0x5678};
+    for (QZ_CLASSID kind : {QZ_PARAMKIND_ENUM, QZ_PARAMKIND_FLAGS, QZ_PARAMKIND_STRUCT}) {
+        SCOPED_TRACE(kind);
+        floatLike.ClassID = kind;
+        unknown.ClassID = kind;
+        QZ_PARAMETERUIFUNCTION byKind = host.Manager()->GetParameterUIFunction(&unknown);
+        ASSERT_NE(byKind, nullptr);
+        EXPECT_EQ(host.Manager()->GetParameterUIFunction(&floatLike), byKind);
+        EXPECT_NE(byKind, puitest::Type("Float")->UIFunction);
+    }
+    unknown.ClassID = 0;
+    EXPECT_EQ(host.Manager()->GetParameterUIFunction(&unknown), nullptr);
+}
+
+TEST_F(Manager, TypesRegisteredAfterInitGetTheirKindsPanel) {
+    ASSERT_EQ(QzRegisterNewFlags(QzGUID{0xF1A6, 1}, "Test Flags", "A=1,B=2,C=16"), QZ_OK);
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 1}, "Test Enum", "A=1,B=4"), QZ_OK);
+    QZ_PARAMETER_TYPE probe{};
+    probe.ClassID = QZ_PARAMKIND_FLAGS;
+    EXPECT_EQ(puitest::Type("Test Flags")->UIFunction, host.Manager()->GetParameterUIFunction(&probe));
+    probe.ClassID = QZ_PARAMKIND_ENUM;
+    EXPECT_EQ(puitest::Type("Test Enum")->UIFunction, host.Manager()->GetParameterUIFunction(&probe));
+    EXPECT_NE(puitest::Type("Test Enum")->UIFunction, puitest::Type("Test Flags")->UIFunction);
+}
+
+QzBehavior* BehaviorOf(QzGUID prototype) {
+    QzBehavior* b = CreateQzBehavior("block");
+    b->SetPrototypeGuid(prototype);
+    return b;
+}
+
+TEST_F(Manager, DialogOperationsByPrototype) {
+    QzParameterInterfaceManager* m = host.Manager();
+    QzBehavior* other = BehaviorOf(QzGUID{0xABC, 0xDEF});
+    EXPECT_EQ(m->EditBehaviorDialog(nullptr, 0), -1);
+    EXPECT_EQ(m->EditBehaviorDialog(other, 0), -1);
+    EXPECT_EQ(m->EditParameterOperationDialog(nullptr, 0), -1);
+    EXPECT_EQ(m->EditParameterOperationDialog(other, 0), 0);
+}
+
+// The operation block: two inputs, an output and the three locals.
+QzBehavior* OperationBlock() {
+    QzBehavior* b = BehaviorOf(PARAMETER_OPERATION_BEHAVIOR_GUID);
+    b->CreateInputParameter("a", QZPARAM_INTEGER);
+    b->CreateInputParameter("b", QZPARAM_INTEGER);
+    b->CreateOutputParameter("r", QZPARAM_INTEGER);
+    b->CreateLocalParameter("binding", puitest::Type("Buffer")->Guid);
+    b->CreateLocalParameter("op1", QZPARAM_INTEGER);
+    b->CreateLocalParameter("op2", QZPARAM_INTEGER);
+    return b;
+}
+
+std::int32_t LocalInt(QzBehavior* b, int i) {
+    std::int32_t v = 0;
+    std::memcpy(&v, b->GetLocalParameterReadDataPtr(i), 4);
+    return v;
+}
+
+void SelectByText(HWND dialog, int id, const char* text) {
+    HWND combo = GetDlgItem(dialog, id);
+    LRESULT at = SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text));
+    ASSERT_GE(at, 0) << text;
+    SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
+    SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+}
+
+
+TEST_F(Manager, OperationEditorAnswersOneAndCancelChangesNothing) {
+    QzBehavior* b = OperationBlock();
+    const int before = b->GetInputParameter(0)->GetType();
+    WinSetModalScript([](const WinModalState& s) {
+        if (s.kind == WinModalKind::Dialog) PostMessage(s.window, WM_COMMAND, IDCANCEL, 0);
+        return TRUE;
+    });
+    EXPECT_EQ(host.Manager()->EditParameterOperationDialog(b, 0), 1);
+    WinSetModalScript({});
+    EXPECT_EQ(b->GetInputParameter(0)->GetType(), before);
+    EXPECT_EQ(LocalInt(b, 1), 0);
+    EXPECT_EQ(LocalInt(b, 2), 0);
+}
+
+void FloatOp(QzParameterOut*, QzParameterIn*, QzParameterIn*) {}
+
+TEST_F(Manager, OperationFoundOnlyWithExchangedInputsIsStoredSwapped) {
+    QzParameterManager* pm = QzGetParameterManager();
+    QzGUID op{0x0B0B, 0x0C0C}, fl = puitest::Type("Float")->Guid, in = QZPARAM_INTEGER;
+    ASSERT_GE(pm->RegisterOperationType(op, "Test Swap"), 0);
+    // Registered for (Integer, Float) only.
+    ASSERT_EQ(pm->RegisterOperationFunction(op, fl, in, fl, FloatOp), QZ_OK);
+    QzBehavior* b = OperationBlock();
+    WinSetModalScript([](const WinModalState& s) {
+        if (s.kind != WinModalKind::Dialog) return TRUE;
+        if (s.idleCount == 0) {
+            SelectByText(s.window, 1136, "Float");
+            SelectByText(s.window, 1019, "Integer");
+            SelectByText(s.window, 1141, "Float");
+            SelectByText(s.window, 1134, "Test Swap");
+            PostMessage(s.window, WM_COMMAND, IDOK, 0);
+        }
+        return TRUE;
+    });
+    EXPECT_EQ(host.Manager()->EditParameterOperationDialog(b, 0), 1);
+    WinSetModalScript({});
+    OperationBinding binding{};
+    ASSERT_GE(b->GetLocalParameter(0)->GetDataSize(), static_cast<int>(sizeof binding));
+    std::memcpy(&binding, b->GetLocalParameterReadDataPtr(0), sizeof binding);
+    EXPECT_EQ(binding.function, &FloatOp);
+    EXPECT_EQ(binding.swapped, 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(LocalInt(b, 1)), op.d1);
+    EXPECT_EQ(static_cast<std::uint32_t>(LocalInt(b, 2)), op.d2);
+    EXPECT_EQ(b->GetInputParameter(0)->GetType(), pm->ParameterGuidToType(fl));
+    EXPECT_EQ(b->GetInputParameter(1)->GetType(), pm->ParameterGuidToType(in));
+    EXPECT_EQ(b->GetOutputParameter(0)->GetType(), pm->ParameterGuidToType(fl));
+}
+
+}  // namespace
