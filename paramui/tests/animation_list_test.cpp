@@ -1,0 +1,242 @@
+// The animation list dialog on a character-animation behavior: the records
+// it writes byte by byte, empty lists, the rotation angle, and the answer
+// for a behavior without owner.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+#include "ParamUiTest.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzKeyedAnimation.h"
+#include "Qz2/QzMessage.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "paramui/BehaviorRecords.h"
+#include "paramui/InterfaceManager.h"
+#include "win/commctrl.h"
+#include "win/winmodal.h"
+
+namespace {
+
+// A 152-byte record written field by field at its offsets.
+struct Golden {
+    std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(152, 0);
+    Golden& At(std::size_t offset, std::uint32_t v, int width = 4) {
+        for (int i = 0; i < width; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        return *this;
+    }
+    Golden& Float(std::size_t offset, float f) {
+        std::uint32_t u;
+        std::memcpy(&u, &f, 4);
+        return At(offset, u);
+    }
+    Golden& Text(std::size_t offset, const char* t) {
+        std::memcpy(&bytes[offset], t, std::strlen(t));
+        return *this;
+    }
+};
+
+class AnimationList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Started());
+        character = CreateQzCharacter("hero");
+        walk = CreateQzKeyedAnimation("walk");
+        run = CreateQzKeyedAnimation("run");
+        character->AddAnimation(walk);
+        character->AddAnimation(run);
+        behavior = CreateQzBehavior("animate");
+        behavior->SetPrototypeGuid(ANIMATION_LIST_BEHAVIOR_GUID);
+        const QzGUID buffer = puitest::Type("Buffer")->Guid, integer = QZPARAM_INTEGER;
+        behavior->CreateLocalParameter("array", puitest::Type("Object Array")->Guid);
+        behavior->CreateLocalParameter("primary", buffer);
+        behavior->CreateLocalParameter("primary count", integer);
+        behavior->CreateLocalParameter("floors", integer);
+        behavior->CreateLocalParameter("angle", puitest::Type("Float")->Guid);
+        behavior->CreateLocalParameter("unused", integer);
+        behavior->CreateLocalParameter("secondary", buffer);
+        behavior->CreateLocalParameter("secondary count", integer);
+        behavior->SetOwner(character);
+    }
+
+    QzObjectArray* Array() {
+        QzObjectArray* a = nullptr;
+        std::memcpy(&a, behavior->GetLocalParameterReadDataPtr(0), sizeof a);
+        return a;
+    }
+    std::vector<std::uint8_t> Bytes(int i) {
+        const auto* p = static_cast<const std::uint8_t*>(behavior->GetLocalParameterReadDataPtr(i));
+        return std::vector<std::uint8_t>(p, p + behavior->GetLocalParameter(i)->GetDataSize());
+    }
+    template <class T>
+    T Local(int i) {
+        T v{};
+        std::memcpy(&v, behavior->GetLocalParameterReadDataPtr(i), sizeof v);
+        return v;
+    }
+    void SetBuffer(int i, const std::vector<std::uint8_t>& b) {
+        behavior->SetLocalParameterValue(i, const_cast<std::uint8_t*>(b.data()), static_cast<int>(b.size()));
+    }
+    template <class T>
+    void Set(int i, T v) {
+        behavior->SetLocalParameterValue(i, &v, 0);
+    }
+    // Runs the dialog, `steps` one per idle moment of its loop.
+    int Run(std::vector<std::function<void(HWND)>> steps) {
+        WinSetModalScript([&](const WinModalState& s) {
+            if (s.kind != WinModalKind::Dialog) return TRUE;
+            if (s.idleCount < steps.size()) steps[s.idleCount](s.window);
+            return s.idleCount < 50 ? TRUE : FALSE;
+        });
+        int result = host.Manager()->EditBehaviorDialog(behavior, 0);
+        WinSetModalScript({});
+        return result;
+    }
+
+    puitest::Host host;
+    QzCharacter* character = nullptr;
+    QzKeyedAnimation *walk = nullptr, *run = nullptr;
+    QzBehavior* behavior = nullptr;
+};
+
+std::vector<std::uint8_t> Join(std::initializer_list<Golden> records) {
+    std::vector<std::uint8_t> out;
+    for (const Golden& g : records) out.insert(out.end(), g.bytes.begin(), g.bytes.end());
+    return out;
+}
+
+TEST_F(AnimationList, BehaviorWithoutOwnerIsRefused) {
+    QzBehavior* lone = CreateQzBehavior("lone");
+    lone->SetPrototypeGuid(ANIMATION_LIST_BEHAVIOR_GUID);
+    EXPECT_EQ(host.Manager()->EditBehaviorDialog(lone, 0), 40964);
+}
+
+TEST_F(AnimationList, RecordsReadAndWrittenBackByteForByte) {
+    Array()->InsertRear(walk);
+    Array()->InsertRear(run);
+    const std::int32_t walkType = QzAddMessageType("Walk"), runType = QzAddMessageType("Run");
+    // Two primary rows, the second with the lower order (it comes first on
+    // saving), warps Start and Best; three secondary rows, one per action
+    // that plays. The message types stored are stale on purpose: saving
+    // writes the current ones.
+    std::vector<std::uint8_t> primary =
+        Join({Golden().At(0, 0).At(4, 5).Text(8, "first").Text(72, "Walk").At(136, 99).Float(140, 25.0f)
+                  .Float(144, 2.5f).At(148, 0x0008 | 0x0800 | 0x0001 | 0x0020, 2),
+              Golden().At(0, 1).At(4, 2).Text(8, "second").Text(72, "Run").At(136, 99).Float(140, 30.0f)
+                  .Float(144, 5.0f).At(148, 0x0008 | 0x0002 | 0x0080 | 0x0040, 2)});
+    std::vector<std::uint8_t> secondary =
+        Join({Golden().At(0, 1).Float(4, 1.5f).Text(72, "Walk").At(136, 99).Float(140, 12.0f).At(148, 0x0010, 2),
+              Golden().At(0, 0).Float(4, 0.0f).Text(8, "loop").Text(72, "Run").At(136, 99).At(148, 0x0011 | 0x0400, 2),
+              Golden().At(0, 7).Text(72, "").At(136, 99).At(148, 0x0210 | 0x0080 | 0x0008, 2).At(150, 4, 2)});
+    SetBuffer(1, primary);
+    Set<std::int32_t>(2, 2);
+    SetBuffer(6, secondary);
+    Set<std::int32_t>(7, 3);
+    Set<std::int32_t>(3, 1);
+    Set<float>(4, 0.06f);
+    std::string angleShown;
+    int rows[2] = {0, 0};
+    std::string firstOrder, firstAnimation;
+    EXPECT_EQ(Run({[&](HWND d) {
+                  angleShown = puitest::Text(d, 1021);
+                  rows[0] = static_cast<int>(SendDlgItemMessage(d, 1043, LVM_GETITEMCOUNT, 0, 0));
+                  rows[1] = static_cast<int>(SendDlgItemMessage(d, 2004, LVM_GETITEMCOUNT, 0, 0));
+                  char text[64] = {};
+                  LVITEM it{};
+                  it.iSubItem = 0;
+                  it.pszText = text;
+                  it.cchTextMax = sizeof text;
+                  SendDlgItemMessage(d, 1043, LVM_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(&it));
+                  firstOrder = text;
+                  it.iSubItem = 2;
+                  SendDlgItemMessage(d, 1043, LVM_GETITEMTEXT, 0, reinterpret_cast<LPARAM>(&it));
+                  firstAnimation = text;
+                  PostMessage(d, WM_COMMAND, IDOK, 0);
+              }}),
+              1);
+    EXPECT_EQ(angleShown, "3.4");
+    EXPECT_EQ(rows[0], 2);
+    EXPECT_EQ(rows[1], 3);
+    EXPECT_EQ(firstOrder, "2");
+    EXPECT_EQ(firstAnimation, "run");
+
+    // The array: one entry per row, primary rows first, in saved order.
+    QzObjectArray* array = Array();
+    ASSERT_EQ(array->GetCount(), 4);
+    EXPECT_EQ(array->PositionFind(0), run);
+    EXPECT_EQ(array->PositionFind(1), walk);
+    EXPECT_EQ(array->PositionFind(2), run);
+    EXPECT_EQ(array->PositionFind(3), walk);
+    EXPECT_EQ(Bytes(1), Join({Golden().At(0, 0).At(4, 2).Text(8, "second").Text(72, "Run").At(136, static_cast<std::uint32_t>(runType))
+                                  .Float(140, 30.0f).Float(144, 5.0f).At(148, 0x0008 | 0x0002 | 0x0080 | 0x0040, 2),
+                              Golden().At(0, 1).At(4, 5).Text(8, "first").Text(72, "Walk").At(136, static_cast<std::uint32_t>(walkType))
+                                  .Float(140, 25.0f).Float(144, 2.5f).At(148, 0x0008 | 0x0800 | 0x0001 | 0x0020, 2)}));
+    EXPECT_EQ(Local<std::int32_t>(2), 2);
+    // Secondary: an index out of range is saved as -1; an empty message as type -1.
+    EXPECT_EQ(Bytes(6), Join({Golden().At(0, 2).Float(4, 1.5f).Text(72, "Walk").At(136, static_cast<std::uint32_t>(walkType))
+                                  .Float(140, 12.0f).At(148, 0x0010, 2),
+                              Golden().At(0, 3).Float(4, 0.0f).Text(8, "loop").Text(72, "Run")
+                                  .At(136, static_cast<std::uint32_t>(runType)).At(148, 0x0011 | 0x0400, 2),
+                              Golden().At(0, 0xFFFFFFFFu).At(136, 0xFFFFFFFFu).At(148, 0x0210 | 0x0080 | 0x0008, 2)
+                                  .At(150, 4, 2)}));
+    EXPECT_EQ(Local<std::int32_t>(7), 3);
+    EXPECT_EQ(Local<std::int32_t>(3), 1);
+    EXPECT_NEAR(Local<float>(4), 3.4f * 0.017453292f, 1e-6);
+}
+
+TEST_F(AnimationList, EmptyListsAndAnEmptyAngle) {
+    // Damaged counts: more records than the buffers hold.
+    SetBuffer(1, std::vector<std::uint8_t>(100, 0x41));
+    Set<std::int32_t>(2, 1000);
+    Set<std::int32_t>(7, -5);
+    int rows = -1;
+    EXPECT_EQ(Run({[&](HWND d) {
+                  rows = static_cast<int>(SendDlgItemMessage(d, 1043, LVM_GETITEMCOUNT, 0, 0));
+                  puitest::SetText(d, 1021, "");
+                  PostMessage(d, WM_COMMAND, IDOK, 0);
+              }}),
+              1);
+    EXPECT_EQ(rows, 0);
+    EXPECT_EQ(Bytes(1), std::vector<std::uint8_t>(4, 0));
+    EXPECT_EQ(Bytes(6), std::vector<std::uint8_t>(4, 0));
+    EXPECT_EQ(Local<std::int32_t>(2), 0);
+    EXPECT_EQ(Local<std::int32_t>(7), 0);
+    EXPECT_FLOAT_EQ(Local<float>(4), 0.06f);
+    EXPECT_EQ(Array()->GetCount(), 0);
+    std::string shown;
+    Run({[&](HWND d) {
+        shown = puitest::Text(d, 1021);
+        PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(shown, "3.4");
+}
+
+TEST_F(AnimationList, AddedRowsAndCancel) {
+    Set<float>(4, 1.0f);
+    std::vector<std::uint8_t> before = Bytes(1);
+    EXPECT_EQ(Run({[&](HWND d) {
+                  SendMessage(d, WM_COMMAND, MAKEWPARAM(1047, BN_CLICKED), 0);
+                  SendMessage(d, WM_COMMAND, MAKEWPARAM(2011, BN_CLICKED), 0);
+                  PostMessage(d, WM_COMMAND, IDCANCEL, 0);
+              }}),
+              1);
+    EXPECT_EQ(Bytes(1), before);
+    EXPECT_FLOAT_EQ(Local<float>(4), 1.0f);
+    EXPECT_EQ(Run({[&](HWND d) {
+                  SendMessage(d, WM_COMMAND, MAKEWPARAM(1047, BN_CLICKED), 0);
+                  SendMessage(d, WM_COMMAND, MAKEWPARAM(2011, BN_CLICKED), 0);
+                  PostMessage(d, WM_COMMAND, IDOK, 0);
+              }}),
+              1);
+    // A new primary row: order 0, warp Start, kept, not stopable, time, 30
+    // fps, warp length 5, turn; a new secondary row plays once at 30 fps.
+    EXPECT_EQ(Bytes(1), Golden().At(0, 0xFFFFFFFFu).At(136, 0xFFFFFFFFu).Float(140, 30.0f).Float(144, 5.0f)
+                            .At(148, 0x0008 | 0x0800 | 0x0001 | 0x0080 | 0x0020, 2).bytes);
+    EXPECT_EQ(Bytes(6), Golden().At(0, 0xFFFFFFFFu).At(136, 0xFFFFFFFFu).Float(140, 30.0f).Float(144, 5.0f)
+                            .At(148, 0x0010 | 0x0080, 2).bytes);
+}
+
+}  // namespace
