@@ -61,6 +61,8 @@ LRESULT FrameMarkerStrip::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     // mouse (a static would let it through to the dialog).
     if (message == WM_NCHITTEST) return HTCLIENT;
     if (message == WM_GETDLGCODE) return 0;
+    // The owner's editors placed on the strip report to the owner.
+    if (message == WM_COMMAND) return ::SendMessage(::GetParent(m_hWnd), message, wParam, lParam);
     return CWnd::WindowProc(message, wParam, lParam);
 }
 

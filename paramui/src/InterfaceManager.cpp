@@ -80,6 +80,7 @@ struct DialogEntry {
 const DialogEntry kDialogTable[] = {
     {{0x435b3d9c, 0x3a8e41f6}, EditPathGraph},
     {ANIMATION_LIST_BEHAVIOR_GUID, OpenAnimationListDialog},
+    {ANIMATION_SYNCHRO_BEHAVIOR_GUID, OpenAnimationSynchroDialog},
     {KEYBOARD_MAPPER_BEHAVIOR_GUID, OpenKeyboardMapper},
     {JOYSTICK_MAPPER_BEHAVIOR_GUID, OpenDigitalJoystickMapper},
 };
