@@ -1,0 +1,301 @@
+// Panels in a host window: what PPM_LOAD shows and what PPM_APPLY and
+// PPM_STORE write, the protocol's notifications, folding, picking, and the
+// lists of the object, enumeration and flags panels.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "ParamUiTest.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzScene.h"
+#include "win/winmodal.h"
+
+namespace {
+
+using puitest::NewParameter;
+using puitest::PanelHost;
+using puitest::Text;
+
+class Panels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Started());
+        panels = std::make_unique<PanelHost>(host.MainWindow());
+    }
+    void TearDown() override { panels.reset(); }
+
+    template <class T>
+    static T Value(QzParameterOut* p) {
+        T v{};
+        p->GetValue(&v, 1);
+        return v;
+    }
+    template <class T>
+    static void SetValue(QzParameterOut* p, T v) {
+        p->SetValue(&v, 0);
+    }
+
+    puitest::Host host;
+    std::unique_ptr<PanelHost> panels;
+};
+
+TEST_F(Panels, AngleShowsTurnsAndDegrees) {
+    QzParameterOut* p = NewParameter("Angle");
+    SetValue(p, 7.0f);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Text(panel, 1075), "1");
+    EXPECT_NEAR(std::stod(Text(panel, 1074)), 41.07, 0.01);
+    puitest::SetText(panel, 1075, "1");
+    puitest::SetText(panel, 1074, "90");
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_NEAR(Value<float>(p), 7.854f, 1e-3f);
+}
+
+TEST_F(Panels, TextsAppliedAndStored) {
+    struct Case {
+        const char* type;
+        int edit;
+        const char* text;
+        int applied;  // int value after PPM_APPLY
+        int stored;   // int value after PPM_STORE
+    } cases[] = {
+        {"Integer", 1015, "010", 10, 8},
+        {"Integer", 1015, "0x1F", 0, 31},
+        {"Integer", 1015, "junk", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        QzParameterOut* p = NewParameter(c.type);
+        QzParameterOut* other = NewParameter(c.type, "other");
+        HWND panel = panels->Add(p);
+        ASSERT_NE(panel, nullptr);
+        puitest::SetText(panel, c.edit, c.text);
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_EQ(Value<std::int32_t>(p), c.applied);
+        SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(other));
+        EXPECT_EQ(Value<std::int32_t>(other), c.stored);
+    }
+    QzParameterOut* f = NewParameter("Percentage");
+    SetValue(f, 0.25f);
+    HWND percent = panels->Add(f);
+    EXPECT_EQ(Text(percent, 1013), "25");
+    puitest::SetText(percent, 1013, "12.5");
+    SendMessage(percent, PPM_APPLY, 0, 0);
+    EXPECT_FLOAT_EQ(Value<float>(f), 0.125f);
+}
+
+TEST_F(Panels, StringEscapesTurnIntoCharactersByApplyOnly) {
+    QzParameterOut* p = NewParameter("String");
+    QzParameterOut* other = NewParameter("String", "other");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    struct Case {
+        const char* text;
+        const char* applied;
+    } cases[] = {{"a\\tb", "a\tb"}, {"x\\ny\\tz\\n", "x\ny\tz\n"}, {"", ""}, {"plain", "plain"}, {"\\", "\\"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        puitest::SetText(panel, 1017, c.text);
+        SendMessage(panel, PPM_APPLY, 0, 0);
+        EXPECT_STREQ(static_cast<const char*>(p->GetReadDataPtr()), c.applied);
+        EXPECT_EQ(p->GetDataSize(), static_cast<int>(std::strlen(c.applied) + 1));
+        SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(other));
+        EXPECT_STREQ(static_cast<const char*>(other->GetReadDataPtr()), c.text);
+    }
+}
+
+TEST_F(Panels, ColourChannelsAndMatrixElements) {
+    QzParameterOut* c = NewParameter("Color(r,g,b,a)");
+    float colour[4] = {1.0f, 0.5f, 0.0f, 1.0f};
+    c->SetValue(colour, 0);
+    HWND panel = panels->Add(c);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Text(panel, 1044), "255");
+    EXPECT_EQ(Text(panel, 1041), "127");
+    EXPECT_EQ(Text(panel, 1037), "0");
+    EXPECT_EQ(Text(panel, 1032), "255");
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    float applied[4] = {};
+    c->GetValue(applied, 1);
+    EXPECT_FLOAT_EQ(applied[1], 127.0f / 255.0f);
+
+    QzParameterOut* m = NewParameter("Matrix");
+    float matrix[16] = {1, 1e-6f, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 2.5f, 0, -3, 1};
+    m->SetValue(matrix, 0);
+    HWND mp = panels->Add(m);
+    ASSERT_NE(mp, nullptr);
+    EXPECT_EQ(Text(mp, 1155), "[1,0,0,0]\n[0,1,0,0]\n[0,0,1,0]\n[2.5,0,-3,1]");
+    SendMessage(mp, PPM_APPLY, 0, 0);
+    float kept[16] = {};
+    m->GetValue(kept, 1);
+    EXPECT_FLOAT_EQ(kept[1], 1e-6f);
+}
+
+TEST_F(Panels, NullParameterShowsNothingAndIgnoresEdits) {
+    HWND panel = puitest::Creator("Float")(nullptr, panels->Handle(), 0);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(Text(panel, 1013), "");
+    QzParameterOut* other = NewParameter("Float");
+    SetValue(other, 2.5f);
+    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(other));
+    EXPECT_EQ(Text(panel, 1013), "");
+    puitest::SetText(panel, 1013, "7");
+    SendMessage(panel, PPM_STORE, 0, reinterpret_cast<LPARAM>(other));
+    EXPECT_FLOAT_EQ(Value<float>(other), 2.5f);
+    DestroyWindow(panel);
+    // A live panel given no parameter answers 1 and changes nothing.
+    HWND live = panels->Add(other);
+    EXPECT_EQ(SendMessage(live, PPM_LOAD, 0, 0), 1);
+    EXPECT_EQ(SendMessage(live, PPM_STORE, 0, 0), 1);
+    EXPECT_EQ(Text(live, 1013), "2.5");
+}
+
+TEST_F(Panels, EditsNotifyOnFocusLossAndEnterNotOnTyping) {
+    QzParameterOut* p = NewParameter("Float");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    HWND edit = GetDlgItem(panel, 1013);
+    SetFocus(edit);
+    SendMessage(edit, EM_SETSEL, 0, -1);
+    puitest::Pump();
+    const int before = panels->changed;
+    puitest::TypeText("12");
+    EXPECT_EQ(panels->changed, before);
+    SetFocus(panels->Handle());
+    puitest::Pump();
+    EXPECT_EQ(panels->changed, before + 1);
+    EXPECT_EQ(panels->lastChanged, panel);
+    // The host applied what the panel showed.
+    EXPECT_FLOAT_EQ(Value<float>(p), 12.0f);
+    SendMessage(panel, WM_CHAR, VK_RETURN, 0);
+    EXPECT_EQ(panels->changed, before + 2);
+}
+
+TEST_F(Panels, FoldingRestoresThePreparedSize) {
+    for (const char* type : {"Vector", "Color(r,g,b,a)", "Box"}) {
+        SCOPED_TRACE(type);
+        HWND panel = panels->Add(NewParameter(type));
+        ASSERT_NE(panel, nullptr);
+        const SIZE full = puitest::WindowSize(panel);
+        const int fold = std::string(type) == "Vector" ? 1054 : std::string(type) == "Box" ? 1050 : 1053;
+        const int relayouts = panels->relayouts;
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(fold, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, fold)));
+        EXPECT_EQ(puitest::WindowSize(panel).cy, 22);
+        EXPECT_EQ(puitest::WindowSize(panel).cx, full.cx);
+        EXPECT_EQ(panels->relayouts, relayouts + 1);
+        SendMessage(panel, WM_COMMAND, MAKEWPARAM(fold, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, fold)));
+        EXPECT_EQ(puitest::WindowSize(panel).cy, full.cy);
+        EXPECT_EQ(puitest::WindowSize(panel).cx, full.cx);
+        EXPECT_EQ(panels->relayouts, relayouts + 2);
+    }
+}
+
+std::vector<std::string> ComboTexts(HWND dialog, int id) {
+    std::vector<std::string> out;
+    HWND combo = GetDlgItem(dialog, id);
+    LRESULT n = SendMessage(combo, CB_GETCOUNT, 0, 0);
+    for (LRESULT i = 0; i < n; ++i) {
+        char text[256] = {};
+        SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+        out.push_back(text);
+    }
+    return out;
+}
+
+TEST_F(Panels, ObjectListsOfferTheClassWithoutAuthoringObjectsOrTheLevelScene) {
+    CreateQzCamera("cam1");
+    QzCamera* hidden = CreateQzCamera("cam2");
+    hidden->SetBeObjectFlags(hidden->GetBeObjectFlags() | 0x400);
+    CreateQz3dEntity("frame");
+    HWND cameras = panels->Add(NewParameter("Camera"));
+    ASSERT_NE(cameras, nullptr);
+    std::vector<std::string> names = ComboTexts(cameras, 1009);
+    ASSERT_FALSE(names.empty());
+    EXPECT_EQ(names[0], "-NULL-");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "cam1"), 1);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "cam2"), 0);
+    EXPECT_EQ(std::count(names.begin(), names.end(), "frame"), 0);
+
+    QzLevel* level = CreateQzLevel("level");
+    QzSetCurrentLevel(level);
+    ASSERT_NE(level->GetLevelScene(), nullptr);
+    CreateQzScene("scene one");
+    HWND scenes = panels->Add(NewParameter("Scene"));
+    names = ComboTexts(scenes, 1009);
+    EXPECT_EQ(names[0], "-NULL-");
+    EXPECT_EQ(std::count(names.begin(), names.end(), "scene one"), 1);
+    EXPECT_EQ(names.size(), 2u);  // "-NULL-" and "scene one": not the level's own scene
+}
+
+TEST_F(Panels, PickPressedInsideTheHostPicksNothingAndEndsTheCapture) {
+    QzParameterOut* p = NewParameter("3D Entity");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    SendDlgItemMessage(panel, 1025, BM_SETCHECK, BST_CHECKED, 0);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1025, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1025)));
+    EXPECT_EQ(GetCapture(), panel);
+    const int before = panels->changed;
+    puitest::Click(panels->Handle(), 300, 300);
+    EXPECT_NE(GetCapture(), panel);
+    EXPECT_EQ(SendDlgItemMessage(panel, 1025, BM_GETCHECK, 0, 0), BST_UNCHECKED);
+    EXPECT_EQ(panels->changed, before);
+    EXPECT_EQ(Value<QZ_ID>(p), 0);
+}
+
+TEST_F(Panels, EnumerationWithoutTheValueSelectsNothingAndAppliesMinusOne) {
+    ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE1A6, 2}, "Two Values", "A=1,B=4"), QZ_OK);
+    QzParameterOut* p = NewParameter("Two Values");
+    SetValue<std::int32_t>(p, 4);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(ComboTexts(panel, 1030), (std::vector<std::string>{"A", "B"}));
+    EXPECT_EQ(SendDlgItemMessage(panel, 1030, CB_GETCURSEL, 0, 0), 1);
+    SetValue<std::int32_t>(p, 2);
+    SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
+    EXPECT_EQ(SendDlgItemMessage(panel, 1030, CB_GETCURSEL, 0, 0), CB_ERR);
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Value<std::int32_t>(p), -1);
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, 0, 0);
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Value<std::int32_t>(p), 1);
+}
+
+TEST_F(Panels, FlagsShowOneBoxPerDefinedBit) {
+    ASSERT_EQ(QzRegisterNewFlags(QzGUID{0xF1A6, 2}, "Three Bits", "One=1,Two=2,Sixteen=16"), QZ_OK);
+    QzParameterOut* p = NewParameter("Three Bits");
+    SetValue<std::int32_t>(p, 16 | 1);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    for (int b = 0; b < 32; ++b) {
+        SCOPED_TRACE(b);
+        HWND box = GetDlgItem(panel, 1083 + b);
+        const bool shown = b == 0 || b == 1 || b == 4;
+        EXPECT_EQ(IsWindowVisible(box) != FALSE, shown);
+    }
+    EXPECT_EQ(Text(panel, 1087), "Sixteen");
+    EXPECT_EQ(IsDlgButtonChecked(panel, 1083), BST_CHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(panel, 1084), BST_UNCHECKED);
+    EXPECT_EQ(IsDlgButtonChecked(panel, 1087), BST_CHECKED);
+    RECT box{};
+    GetWindowRect(GetDlgItem(panel, 1087), &box);
+    MapWindowPoints(nullptr, panel, reinterpret_cast<POINT*>(&box), 2);
+    EXPECT_EQ(puitest::ClientRect(panel).bottom, box.bottom + 8);
+    CheckDlgButton(panel, 1084, BST_CHECKED);
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Value<std::int32_t>(p), 16 | 2 | 1);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1156, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1156)));
+    EXPECT_EQ(puitest::ClientRect(panel).bottom, 22);
+}
+
+}  // namespace
