@@ -1,0 +1,168 @@
+// The 2D curve editor panel: point drags, clamping, new points, the view's
+// zoom, the host's cancel and a curve of many points.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "ParamUiTest.h"
+#include "Qz2/Qz2dCurve.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzParameter.h"
+#include "paramui/CurveEditor.h"
+
+namespace {
+
+class CurvePanel : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Started());
+        panels = std::make_unique<puitest::PanelHost>(host.MainWindow(), 0, 0, 600, 460);
+        panels->applyOnChange = false;
+    }
+    void TearDown() override {
+        if (panel) DestroyWindow(panel);
+        panels.reset();
+    }
+    // A curve through the given points, edited by a panel of this program's
+    // own copy of the library (so that the test reaches its edit window).
+    void Open(std::initializer_list<std::pair<float, float>> points) {
+        curve = Empty("curve");
+        for (auto [x, y] : points) AddPoint(x, y);
+        Show();
+    }
+    // A new curve comes with its two end points; these curves start bare.
+    static Qz2dCurve* Empty(const char* name) {
+        Qz2dCurve* c = CreateQz2dCurve(name);
+        while (c->GetControlPointCount() > 0) QzDestroyObject(c->GetControlPoint(0));
+        return c;
+    }
+    void AddPoint(float x, float y) {
+        Qz2dCurvePoint* p = CreateQz2dCurvePoint("p");
+        Wy2DVector at{x, y};
+        p->SetPosition(&at);
+        curve->AddControlPoint(p);
+    }
+    void Show() {
+        parameter = puitest::NewParameter("2D Curve");
+        QZ_ID id = curve->GetID();
+        parameter->SetValue(&id, 0);
+        panel = Create2DCurvePanel(parameter, panels->Handle(), 0);
+        ASSERT_NE(panel, nullptr);
+        SendMessage(panel, PPM_PREPARE, 0, 0);
+        SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(parameter));
+        ShowWindow(panel, SW_SHOW);
+        HWND w = FindWindowEx(panel, nullptr, nullptr, "Curvewin");
+        ASSERT_NE(w, nullptr);
+        edit = static_cast<paramui::CurveEditWindow*>(CWnd::FromHandlePermanent(w));
+        ASSERT_NE(edit, nullptr);
+        UpdateWindow(w);
+    }
+    Wy2DVector At(int i) {
+        Wy2DVector v{};
+        curve->GetControlPoint(i)->GetPosition(&v);
+        return v;
+    }
+    void Mouse(UINT message, POINT p, WPARAM keys = 0) {
+        SendMessage(edit->m_hWnd, message, keys, MAKELPARAM(p.x, p.y));
+    }
+    void DragLeft(POINT from, POINT to) {
+        Mouse(WM_LBUTTONDOWN, from, MK_LBUTTON);
+        Mouse(WM_MOUSEMOVE, to, MK_LBUTTON);
+        Mouse(WM_LBUTTONUP, to);
+    }
+
+    puitest::Host host;
+    std::unique_ptr<puitest::PanelHost> panels;
+    Qz2dCurve* curve = nullptr;
+    QzParameterOut* parameter = nullptr;
+    HWND panel = nullptr;
+    paramui::CurveEditWindow* edit = nullptr;
+};
+
+TEST_F(CurvePanel, EndPointsMoveOnlyVerticallyAndDragsStayInTheSquare) {
+    Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+    struct Case {
+        int index;
+        float toX, toY;  // where the cursor goes, in curve units
+        float x, y;      // where the point ends
+    } cases[] = {
+        {0, 0.3f, 0.4f, 0.0f, 0.4f},
+        {2, 0.6f, 0.2f, 1.0f, 0.2f},
+        {1, 0.25f, 1.6f, 0.25f, 1.0f},
+        {1, 0.25f, -0.7f, 0.25f, 0.0f},
+        {0, -0.5f, -0.5f, 0.0f, 0.0f},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.index);
+        Wy2DVector from = At(c.index);
+        DragLeft(edit->CurveToScreen(from.x, from.y), edit->CurveToScreen(c.toX, c.toY));
+        Wy2DVector now = At(c.index);
+        EXPECT_NEAR(now.x, c.x, 0.01f);
+        EXPECT_NEAR(now.y, c.y, 0.01f);
+        EXPECT_EQ(edit->selectedPoint, curve->GetControlPoint(c.index)->GetID());
+    }
+    // Every change was reported to the host.
+    EXPECT_GE(panels->changed, 5);
+}
+
+TEST_F(CurvePanel, DoubleClickAddsAPointNamedByTheCount) {
+    Open({{0.0f, 0.0f}, {0.3f, 0.6f}, {0.7f, 0.2f}, {1.0f, 1.0f}});
+    Mouse(WM_LBUTTONDBLCLK, edit->CurveToScreen(0.5f, 0.5f));
+    ASSERT_EQ(curve->GetControlPointCount(), 5);
+    bool named = false;
+    for (int i = 0; i < 5; ++i)
+        named = named || std::string(curve->GetControlPoint(i)->GetName() ? curve->GetControlPoint(i)->GetName() : "") == "pt_4";
+    EXPECT_TRUE(named);
+}
+
+TEST_F(CurvePanel, RightDragUpZoomsInAndDownSnapsBack) {
+    Open({{0.0f, 0.0f}, {1.0f, 1.0f}});
+    POINT empty = edit->CurveToScreen(0.6f, 0.3f);
+    Mouse(WM_RBUTTONDOWN, empty, MK_RBUTTON);
+    EXPECT_EQ(edit->panning, 1);
+    Mouse(WM_MOUSEMOVE, POINT{empty.x, empty.y - 100}, MK_RBUTTON);
+    EXPECT_FLOAT_EQ(edit->zoom, 1.5f);
+    Mouse(WM_MOUSEMOVE, POINT{empty.x, empty.y + 200}, MK_RBUTTON);
+    EXPECT_FLOAT_EQ(edit->zoom, 1.0f);
+    EXPECT_FLOAT_EQ(edit->viewCentre.x, edit->screenCentre.x);
+    EXPECT_FLOAT_EQ(edit->viewCentre.y, edit->screenCentre.y);
+    Mouse(WM_RBUTTONUP, empty);
+    EXPECT_EQ(edit->panning, 0);
+}
+
+TEST_F(CurvePanel, HostCancelRestoresTheCurve) {
+    Open({{0.0f, 0.0f}, {0.5f, 0.5f}, {1.0f, 1.0f}});
+    DragLeft(edit->CurveToScreen(0.5f, 0.5f), edit->CurveToScreen(0.5f, 0.9f));
+    ASSERT_NEAR(At(1).y, 0.9f, 0.01f);
+    SendMessage(panel, PPM_CANCEL, 0, 0);
+    EXPECT_NEAR(At(1).y, 0.5f, 1e-5f);
+    // Without a saved state a second cancel changes nothing.
+    DragLeft(edit->CurveToScreen(0.5f, 0.5f), edit->CurveToScreen(0.5f, 0.8f));
+    SendMessage(panel, PPM_CANCEL, 0, 0);
+    EXPECT_NEAR(At(1).y, 0.8f, 0.01f);
+}
+
+TEST_F(CurvePanel, ManyPointsAllGetHandles) {
+    curve = Empty("long");
+    for (int i = 0; i < 600; ++i) AddPoint(static_cast<float>(i) / 599.0f, (i % 7) / 7.0f);
+    ASSERT_EQ(curve->GetControlPointCount(), 600);
+    Show();
+    RedrawWindow(edit->m_hWnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
+    EXPECT_GE(edit->handles.size(), 600u);
+    // A point far beyond the 500th is taken by a press on it.
+    Wy2DVector p = At(580);
+    Mouse(WM_LBUTTONDOWN, edit->CurveToScreen(p.x, p.y), MK_LBUTTON);
+    Mouse(WM_LBUTTONUP, edit->CurveToScreen(p.x, p.y));
+    ASSERT_NE(edit->selectedPoint, 0);
+    Qz2dCurvePoint* taken = nullptr;
+    for (int i = 0; i < 600; ++i)
+        if (curve->GetControlPoint(i)->GetID() == edit->selectedPoint) taken = curve->GetControlPoint(i);
+    ASSERT_NE(taken, nullptr);
+    Wy2DVector t{};
+    taken->GetPosition(&t);
+    EXPECT_NEAR(t.x, p.x, 0.01f);
+}
+
+}  // namespace
