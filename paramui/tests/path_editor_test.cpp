@@ -1,0 +1,175 @@
+// The path editor on a path-finding behavior whose owner group holds
+// frames: node names, what Cancel and OK do with created and deleted
+// entities, the graph handed to the behavior and its owner, and the view
+// rendered by the OpenGL render engine with the graph drawn over it.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "ParamUiTest.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzParameter.h"
+#include "WyArray.h"
+#include "paramui/BehaviorDialogs.h"
+#include "paramui/PathEditor.h"
+#include "win/winmodal.h"
+
+namespace {
+
+using paramui::PathEditorDialog;
+
+class PathEditor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Started());
+        QzLevel* level = CreateQzLevel("level");
+        QzSetCurrentLevel(level);
+        owner = CreateQzGroup("network");
+        seven = Frame("New Node 7", 0, 0);
+        gate = Frame("Gate New Node 12", 10, 0);
+        plain = Frame("Exit New Node", 0, 10);  // ends before a number: no number
+        behavior = CreateQzBehavior("find path");
+        behavior->SetPrototypeGuid(PATH_FINDING_BEHAVIOR_GUID);
+        behavior->CreateLocalParameter("graph", puitest::Type("Pointer")->Guid);
+        behavior->SetOwner(owner);
+        SetBehaviorPathGraph(behavior, new PathGraph);
+    }
+    Qz3dEntity* Frame(const char* name, float x, float z) {
+        Qz3dEntity* e = CreateQz3dEntity(name);
+        e->SetPosition(x, 0.0f, z);
+        e->SetFlags(e->GetFlags() | 2);
+        owner->AddObject(e);
+        QzGetCurrentLevel()->AddObject(e);
+        return e;
+    }
+    // Runs this program's copy of the editor with `steps`, one per idle moment.
+    void Run(std::vector<std::function<void(PathEditorDialog&)>> steps) {
+        WinSetModalScript([&](const WinModalState& s) {
+            if (s.kind != WinModalKind::Dialog) return TRUE;
+            auto* d = static_cast<PathEditorDialog*>(CWnd::FromHandlePermanent(s.window));
+            if (d && s.idleCount < steps.size()) steps[s.idleCount](*d);
+            return s.idleCount < 50 ? TRUE : FALSE;
+        });
+        EXPECT_EQ(EditPathGraph(behavior, 0), 1);
+        WinSetModalScript({});
+    }
+    // A node made the way the create tool makes it, at the view's centre.
+    static Qz3dEntity* CreateWithTool(PathEditorDialog& d) {
+        d.SetTool(paramui::kToolCreateNode);
+        RECT r{};
+        ::GetClientRect(d.View().m_hWnd, &r);
+        const int before = d.Graph()->GetNodeCount();
+        ::SendMessage(d.View().m_hWnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(r.right / 2, r.bottom / 2));
+        ::SendMessage(d.View().m_hWnd, WM_LBUTTONUP, 0, MAKELPARAM(r.right / 2, r.bottom / 2));
+        if (d.Graph()->GetNodeCount() != before + 1) return nullptr;
+        return static_cast<Qz3dEntity*>(QzGetObject(d.Graph()->GetNode(before)->entityId));
+    }
+
+    puitest::Host host;
+    QzGroup* owner = nullptr;
+    Qz3dEntity *seven = nullptr, *gate = nullptr, *plain = nullptr;
+    QzBehavior* behavior = nullptr;
+};
+
+TEST_F(PathEditor, FramesBecomeNodesAndNewNodesNumberAfterTheLargest) {
+    int counter = -1, nodes = -1;
+    std::string name;
+    Run({[&](PathEditorDialog& d) {
+        counter = d.nodeCounter;
+        nodes = d.Graph()->GetNodeCount();
+        if (Qz3dEntity* made = CreateWithTool(d)) name = made->GetName();
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(counter, 13);
+    EXPECT_EQ(nodes, 3);
+    EXPECT_EQ(name, "New Node 13");
+}
+
+TEST_F(PathEditor, CancelDestroysOnlyCreatedEntities) {
+    const QZ_ID sevenId = seven->GetID();
+    QZ_ID first = 0, second = 0;
+    Run({[&](PathEditorDialog& d) {
+        Qz3dEntity* a = CreateWithTool(d);
+        Qz3dEntity* b = CreateWithTool(d);
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        first = a->GetID();
+        second = b->GetID();
+        d.DeleteNode(a, true, true);  // made here: gone at once
+        EXPECT_EQ(QzGetObject(first), nullptr);
+        d.DeleteNode(seven, true, true);  // older: kept until OK
+        EXPECT_NE(QzGetObject(sevenId), nullptr);
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    EXPECT_EQ(QzGetObject(second), nullptr);
+    EXPECT_NE(QzGetObject(sevenId), nullptr);
+    EXPECT_EQ(GetBehaviorPathGraph(behavior)->GetNodeCount(), 0);  // the behavior keeps its graph
+}
+
+TEST_F(PathEditor, OkHandsTheGraphToTheBehaviorAndItsOwner) {
+    const QZ_ID sevenId = seven->GetID();
+    QZ_ID made = 0;
+    Run({[&](PathEditorDialog& d) {
+        Qz3dEntity* a = CreateWithTool(d);
+        ASSERT_NE(a, nullptr);
+        made = a->GetID();
+        d.LinkBothWays(gate, a);
+        d.DeleteNode(seven, true, true);
+        d.PostMessage(WM_COMMAND, IDOK, 0);
+    }});
+    EXPECT_EQ(QzGetObject(sevenId), nullptr);
+    ASSERT_NE(QzGetObject(made), nullptr);
+    PathGraph* graph = GetBehaviorPathGraph(behavior);
+    ASSERT_NE(graph, nullptr);
+    EXPECT_EQ(graph->editInfo, nullptr);
+    EXPECT_EQ(graph->GetNodeCount(), 3);  // gate, plain and the new one
+    EXPECT_EQ(graph->GetEdgeCount(), 2);
+    EXPECT_NE(graph->FindNode(made), nullptr);
+    // The pointer takes a pointer's size in both places.
+    EXPECT_EQ(behavior->GetLocalParameter(0)->GetDataSize(), static_cast<int>(sizeof(void*)));
+    QzParameterOut* attribute = QzObjectAttributes::GetAttributeParameter(owner, "Nodal Path");
+    ASSERT_NE(attribute, nullptr);
+    PathGraph* shared = nullptr;
+    ASSERT_GE(attribute->GetDataSize(), static_cast<int>(sizeof shared));
+    std::memcpy(&shared, attribute->GetReadDataPtr(), sizeof shared);
+    EXPECT_EQ(shared, graph);
+    EXPECT_EQ(graph->FindPath(gate, static_cast<Qz3dEntity*>(QzGetObject(made)), nullptr, 1, 0),
+              QzGetObject(made));
+}
+
+TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {
+    std::size_t boxes = 0;
+    int distinct = 0;
+    Run({[&](PathEditorDialog& d) {
+        d.View().Redraw();
+        if (d.Graph()->editInfo && d.Graph()->editInfo->boxes)
+            boxes = static_cast<std::size_t>(d.Graph()->editInfo->boxes->GetCount());
+        std::vector<std::uint32_t> pixels;
+        int w = 0, h = 0;
+        if (WinReadWindowPixels(d.View().m_hWnd, &pixels, &w, &h)) {
+            std::vector<std::uint32_t> seen;
+            for (std::uint32_t p : pixels)
+                if (std::find(seen.begin(), seen.end(), p & 0xFFFFFF) == seen.end() && seen.size() < 8)
+                    seen.push_back(p & 0xFFFFFF);
+            distinct = static_cast<int>(seen.size());
+        }
+        d.PostMessage(WM_COMMAND, IDCANCEL, 0);
+    }});
+    // A hit box per node the overlay drew in view, and more than the clear colour on screen.
+    EXPECT_GE(boxes, 1u);
+    EXPECT_LE(boxes, 3u);
+    EXPECT_GT(distinct, 1);
+}
+
+}  // namespace
