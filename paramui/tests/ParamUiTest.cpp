@@ -155,8 +155,11 @@ void Key(int vk) {
 void TypeText(const char* text) {
     for (const char* c = text; *c; ++c) {
         char ch = *c;
-        if (ch >= 'a' && ch <= 'z') ch = static_cast<char>(ch - 'a' + 'A');
-        Key(static_cast<unsigned char>(ch));
+        int vk = static_cast<unsigned char>(ch);
+        if (ch >= 'a' && ch <= 'z') vk = ch - 'a' + 'A';
+        if (ch == '.') vk = VK_OEM_PERIOD;
+        if (ch == '-') vk = VK_OEM_MINUS;
+        Key(vk);
     }
 }
 
