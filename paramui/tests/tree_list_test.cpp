@@ -1,0 +1,135 @@
+// The tree list: selection that follows collapsing, sorting by a header
+// click, cells replaced and edited in place, notifications of deleted items
+// and of in-place editing.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ParamUiTest.h"
+#include "paramui/TreeListCtrl.h"
+#include "win/commctrl.h"
+
+namespace {
+
+using namespace paramui;
+
+// The list's parent: records the notification codes it hears.
+class Parent : public CWnd {
+public:
+    std::vector<int> codes;
+    std::vector<TreeListItem*> items;
+    int Count(UINT code) const {
+        int n = 0;
+        for (int c : codes) n += static_cast<UINT>(c) == code;
+        return n;
+    }
+
+protected:
+    BOOL OnNotify(WPARAM, LPARAM lParam, LRESULT* result) override {
+        auto* nm = reinterpret_cast<NMTREELIST*>(lParam);
+        codes.push_back(static_cast<int>(nm->hdr.code));
+        items.push_back(nm->item);
+        *result = 0;
+        return TRUE;
+    }
+};
+
+int ByName(const void* a, const void* b) {
+    return (*static_cast<TreeListItem* const*>(a))->text.compare((*static_cast<TreeListItem* const*>(b))->text);
+}
+
+class TreeList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Started());
+        parent.CreateEx(0, AfxRegisterWndClass(0), "parent", WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300},
+                        CWnd::FromHandle(host.MainWindow()), 0);
+        ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE, RECT{0, 0, 400, 300}, &parent, 77));
+        list.SetColumnCount(2);
+        list.SetColumn(0, "Node", 120);
+        list.SetColumn(1, "Active", 60);
+    }
+    puitest::Host host;
+    Parent parent;
+    TreeListCtrl list;
+};
+
+TEST_F(TreeList, CollapsingDeselectsHiddenItemsAndTellsTheParent) {
+    TreeListItem* a = list.InsertItem("a");
+    TreeListItem* child = list.InsertItem("a1", a);
+    list.InsertItem("b");
+    list.Expand(a, TLE_EXPAND | TLE_REDRAW);
+    list.Select(child, TLS_SELECT, TRUE);
+    ASSERT_EQ(list.GetSelection().size(), 1u);
+    parent.codes.clear();
+    list.Expand(a, TLE_COLLAPSE | TLE_REDRAW);
+    EXPECT_TRUE(list.GetSelection().empty());
+    EXPECT_EQ(parent.Count(TLN_SELCHANGED), 1);
+    EXPECT_EQ(list.GetVisibleItems().size(), 2u);
+}
+
+TEST_F(TreeList, HeaderClickSortsOnlyColumnsWithAFunction) {
+    for (const char* name : {"c", "a", "b"}) list.InsertItem(name);
+    auto order = [&] {
+        std::string s;
+        for (TreeListItem* i : list.GetRoot()->children) s += i->text;
+        return s;
+    };
+    HWND header = ::GetWindow(list.m_hWnd, GW_CHILD);
+    ASSERT_NE(header, nullptr);
+    RECT first{}, second{};
+    ::SendMessage(header, HDM_GETITEMRECT, 0, reinterpret_cast<LPARAM>(&first));
+    ::SendMessage(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&second));
+    puitest::Click(header, (second.left + second.right) / 2, 5);
+    EXPECT_EQ(order(), "cab");
+    list.SetSortFunction(0, ByName);
+    puitest::Click(header, (first.left + first.right) / 2, 5);
+    EXPECT_EQ(order(), "abc");
+}
+
+TEST_F(TreeList, DeletedItemsWithDataAreReportedFirst) {
+    int token = 0;
+    TreeListItem* plain = list.InsertItem("plain");
+    TreeListItem* owned = list.InsertItem("owned");
+    owned->data = &token;
+    parent.codes.clear();
+    list.DeleteItem(plain);
+    EXPECT_EQ(parent.Count(TLN_DELETEITEM), 0);
+    list.DeleteItem(owned);
+    ASSERT_EQ(parent.Count(TLN_DELETEITEM), 1);
+    EXPECT_EQ(parent.items.back(), owned);  // reported while it still existed
+    EXPECT_TRUE(list.GetRoot()->children.empty());
+}
+
+TEST_F(TreeList, CellsAndInPlaceEditing) {
+    TreeListItem* item = list.InsertItem("node");
+    item->flags |= TLI_EDITABLE;
+    auto* cell = new TreeListCell;
+    cell->flags = TLC_IMAGE | TLC_SHOWCLEAR;
+    cell->image = 1;
+    cell->imageWhenClear = 2;
+    list.SetCell(item, 0, cell);
+    EXPECT_EQ(list.GetCell(item, 0), cell);
+    EXPECT_EQ(list.GetCell(item, 5), nullptr);
+    auto* text = new TreeListCell;
+    text->text = "1.00";
+    EXPECT_EQ(list.EditCell(item, 0), nullptr);  // not a text cell
+    list.SetCell(item, 0, text);                 // the image cell is freed
+    EXPECT_EQ(list.EditCell(item, 0), nullptr);  // not editable
+    text->flags |= TLC_EDITABLE;
+    CEdit* editor = list.EditCell(item, 0);
+    ASSERT_NE(editor, nullptr);
+    char shown[32] = {};
+    ::GetWindowText(editor->m_hWnd, shown, sizeof shown);
+    EXPECT_STREQ(shown, "1.00");
+    parent.codes.clear();
+    ::SendMessage(editor->m_hWnd, WM_KEYDOWN, VK_ESCAPE, 0);
+    puitest::Pump();
+    EXPECT_EQ(parent.Count(TLN_ENDEDIT), 0);
+    ASSERT_NE(list.EditLabel(item), nullptr);
+    ::SetFocus(list.m_hWnd);
+    puitest::Pump();
+    EXPECT_EQ(parent.Count(TLN_ENDEDIT), 1);
+}
+
+}  // namespace
