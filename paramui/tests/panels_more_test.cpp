@@ -1,0 +1,91 @@
+// The key panel choosing the key pressed, and the structure panel as a host
+// of its members' panels.
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "ParamUiTest.h"
+#include "Qz2/QzInputManager.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzParameter.h"
+#include "input/dinput.h"
+
+namespace {
+
+class MorePanels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Started());
+        panels = std::make_unique<puitest::PanelHost>(host.MainWindow(), 0, 0, 500, 440);
+    }
+    void TearDown() override { panels.reset(); }
+    puitest::Host host;
+    std::unique_ptr<puitest::PanelHost> panels;
+};
+
+TEST_F(MorePanels, KeyPanelTakesTheKeyPressedWhileSelecting) {
+    ASSERT_NE(QzGetInputManager(), nullptr);
+    QzParameterOut* p = puitest::NewParameter("Keyboard Key");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(puitest::Text(panel, 1155), "None");
+    CheckDlgButton(panel, 1154, BST_CHECKED);
+    SendMessage(panel, WM_COMMAND, MAKEWPARAM(1154, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(panel, 1154)));
+    std::vector<WinTimerInfo> timers = WinWindowTimers(panel);
+    ASSERT_EQ(timers.size(), 1u);
+    EXPECT_EQ(timers[0].elapse, 10u);
+    // A tick with no key down changes nothing.
+    SendMessage(panel, WM_TIMER, timers[0].id, 0);
+    EXPECT_EQ(IsDlgButtonChecked(panel, 1154), BST_CHECKED);
+    zinput::InjectKey(0x1E, true);  // A
+    SendMessage(panel, WM_TIMER, timers[0].id, 0);
+    zinput::InjectKey(0x1E, false);
+    EXPECT_EQ(puitest::Text(panel, 1155), zinput::KeyName(0x1E));
+    EXPECT_EQ(IsDlgButtonChecked(panel, 1154), BST_UNCHECKED);
+    EXPECT_TRUE(WinWindowTimers(panel).empty());
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    std::int32_t code = 0;
+    p->GetValue(&code, 1);
+    EXPECT_EQ(code, 0x1E);
+}
+
+TEST_F(MorePanels, StructureHostsItsMembersPanels) {
+    const QzGUID floatType = puitest::Type("Float")->Guid, vectorType = puitest::Type("Vector")->Guid;
+    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x5A5A, 1}, "Pair", "Speed,Where", floatType, vectorType), QZ_OK);
+    QzParameterOut* p = puitest::NewParameter("Pair");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    // The members: a float panel and a vector panel under the header.
+    HWND floatPanel = nullptr, vectorPanel = nullptr;
+    for (HWND c = GetWindow(panel, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
+        if (GetDlgItem(c, 1013)) floatPanel = c;
+        if (GetDlgItem(c, 1054)) vectorPanel = c;
+    }
+    ASSERT_NE(floatPanel, nullptr);
+    ASSERT_NE(vectorPanel, nullptr);
+    RECT f{}, v{};
+    GetWindowRect(floatPanel, &f);
+    GetWindowRect(vectorPanel, &v);
+    EXPECT_EQ(v.top, f.bottom);
+    const int full = puitest::ClientRect(panel).bottom;
+    // Folding the vector member relays out the structure and its host.
+    const int relayouts = panels->relayouts;
+    SendMessage(vectorPanel, WM_COMMAND, MAKEWPARAM(1054, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(vectorPanel, 1054)));
+    EXPECT_EQ(panels->relayouts, relayouts + 1);
+    EXPECT_EQ(puitest::WindowSize(vectorPanel).cy, 22);
+    EXPECT_EQ(puitest::ClientRect(panel).bottom, full - (v.bottom - v.top) + 22);
+    // Applying the structure applies every member.
+    puitest::SetText(floatPanel, 1013, "4.5");
+    puitest::SetText(vectorPanel, 1002, "3");
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    QZ_ID members[2] = {};
+    p->GetValue(members, 1);
+    float speed = 0.0f, where[3] = {};
+    static_cast<QzParameterOut*>(QzGetObject(members[0]))->GetValue(&speed, 1);
+    static_cast<QzParameterOut*>(QzGetObject(members[1]))->GetValue(where, 1);
+    EXPECT_FLOAT_EQ(speed, 4.5f);
+    EXPECT_FLOAT_EQ(where[1], 3.0f);
+}
+
+}  // namespace
