@@ -1,0 +1,109 @@
+// Object reference panels beyond the object list: message types registered
+// by a typed name, attribute types chosen by name, synchronisation objects
+// made by applying a new name, and the filter class carried to new panels.
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+
+#include "ParamUiTest.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzMessage.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzSynchro.h"
+
+namespace {
+
+class ObjectPanels : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(host.Started());
+        QzSetCurrentLevel(CreateQzLevel("level"));
+        panels = std::make_unique<puitest::PanelHost>(host.MainWindow(), 0, 0, 500, 400);
+    }
+    void TearDown() override { panels.reset(); }
+    static std::int32_t Int(QzParameterOut* p) {
+        std::int32_t v = 0;
+        p->GetValue(&v, 1);
+        return v;
+    }
+    puitest::Host host;
+    std::unique_ptr<puitest::PanelHost> panels;
+};
+
+TEST_F(ObjectPanels, MessagePanelRegistersNewNamesAndReusesOld) {
+    const int existing = QzAddMessageType("Open Door");
+    QzParameterOut* p = puitest::NewParameter("Message");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    puitest::SetText(panel, 1030, "Open Door");
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Int(p), existing);
+    puitest::SetText(panel, 1030, "Close Door");
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Int(p), QzAddMessageType("Close Door"));
+    EXPECT_NE(Int(p), existing);
+    puitest::SetText(panel, 1030, "");
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Int(p), -1);
+}
+
+TEST_F(ObjectPanels, AttributePanelStoresMinusOneForNull) {
+    const int colour = QzGetAttributeManager()->RegisterNewAttributeType("Shade", puitest::Type("Float")->Guid, 19, 0);
+    ASSERT_GE(colour, 0);
+    QzParameterOut* p = puitest::NewParameter("Attribute");
+    std::int32_t v = colour;
+    p->SetValue(&v, 0);
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Int(p), colour);
+    const LRESULT null = SendDlgItemMessage(panel, 1030, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                            reinterpret_cast<LPARAM>("-NULL-"));
+    ASSERT_GE(null, 0);
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, static_cast<WPARAM>(null), 0);
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    EXPECT_EQ(Int(p), -1);
+}
+
+TEST_F(ObjectPanels, SynchroPanelMakesAnObjectForANewName) {
+    QzParameterOut* p = puitest::NewParameter("Synchronisation Object");
+    HWND panel = panels->Add(p);
+    ASSERT_NE(panel, nullptr);
+    puitest::SetText(panel, 1030, "Meeting");
+    puitest::SetText(panel, 1021, "3");
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    QzObject* made = QzGetObjectByNameAndClass("Meeting", 20);
+    ASSERT_NE(made, nullptr);
+    QZ_ID id = 0;
+    p->GetValue(&id, 1);
+    EXPECT_EQ(id, made->GetID());
+    EXPECT_EQ(static_cast<QzSynchroObject*>(made)->GetRendezVousNumberOfWaiters(), 3);
+    // An empty name stores 0 and makes nothing.
+    SendDlgItemMessage(panel, 1030, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+    puitest::SetText(panel, 1030, "");
+    SendMessage(panel, PPM_APPLY, 0, 0);
+    p->GetValue(&id, 1);
+    EXPECT_EQ(id, 0);
+}
+
+TEST_F(ObjectPanels, FilterClassChosenInOnePanelStartsTheNext) {
+    HWND first = panels->Add(puitest::NewParameter("Behavioral Object", "one"));
+    ASSERT_NE(first, nullptr);
+    HWND classes = GetDlgItem(first, 1010);
+    const LRESULT camera = SendMessage(classes, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
+                                       reinterpret_cast<LPARAM>(QzClassIDToString(QZCID_CAMERA)));
+    ASSERT_GE(camera, 0);
+    SendMessage(classes, CB_SETCURSEL, static_cast<WPARAM>(camera), 0);
+    SendMessage(first, WM_COMMAND, MAKEWPARAM(1010, CBN_SELCHANGE), reinterpret_cast<LPARAM>(classes));
+    HWND second = panels->Add(puitest::NewParameter("Behavioral Object", "two"));
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(puitest::Text(second, 1010), QzClassIDToString(QZCID_CAMERA));
+}
+
+}  // namespace
