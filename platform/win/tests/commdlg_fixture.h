@@ -16,6 +16,7 @@
 
 #include "win/commctrl.h"
 #include "win/commdlg.h"
+#include "win/dlgs.h"
 #include "win/windows.h"
 
 namespace cdtest {

@@ -6,6 +6,9 @@
 // either the original size or the size of the record below in lStructSize:
 // both mean this record. Neither record is ever persisted.
 //
+// The ids of the dialogs' controls, for hooks and child templates, are in
+// "win/dlgs.h".
+//
 // Paths are the machine's own (folders separated by '/'); names typed with
 // '\' are taken as '/', and a drive ("d:\") names a folder this machine does
 // not have.
@@ -107,19 +110,6 @@ constexpr DWORD OFN_NOLONGNAMES = 0x00040000;
 constexpr DWORD OFN_EXPLORER = 0x00080000;
 constexpr DWORD OFN_NODEREFERENCELINKS = 0x00100000;
 constexpr DWORD OFN_LONGNAMES = 0x00200000;
-
-// The controls of the file dialog, for hooks and child templates.
-constexpr int stc32 = 0x045F;    // in a child template: where the standard controls go
-constexpr int lst1 = 0x0460;     // the list of folders and files
-constexpr int cmb1 = 0x0470;     // the type of files shown
-constexpr int cmb2 = 0x0471;     // the folder shown and its parents
-constexpr int edt1 = 0x0480;     // the file name
-constexpr int chx1 = 0x0410;     // "Open as read-only"
-constexpr int pshHelp = 0x040E;  // "Help"
-constexpr int stc2 = 0x0441;     // "Files of type:"
-constexpr int stc3 = 0x0442;     // "File name:"
-constexpr int stc4 = 0x0443;     // "Look in:"
-constexpr int psh1 = 0x0400;     // "Up": the parent folder
 
 // Notifications the explorer-style dialog sends its hook (WM_NOTIFY with an
 // OFNOTIFY; the hook answers through DWLP_MSGRESULT).
@@ -226,17 +216,6 @@ constexpr DWORD PD_USEDEVMODECOPIESANDCOLLATE = 0x00040000;
 constexpr DWORD PD_DISABLEPRINTTOFILE = 0x00080000;
 constexpr DWORD PD_HIDEPRINTTOFILE = 0x00100000;
 constexpr DWORD PD_NONETWORKBUTTON = 0x00200000;
-
-// The controls of the print dialogs.
-constexpr int cmb4 = 0x0473;  // the printer
-constexpr int cmb5 = 0x0474;  // the paper size (print set-up)
-constexpr int cmb6 = 0x0475;  // the print quality
-constexpr int rad1 = 0x0420;  // "Portrait"; in the print dialog "All" pages
-constexpr int rad2 = 0x0421;  // "Landscape"; in the print dialog "Selection"
-constexpr int rad3 = 0x0422;  // in the print dialog: "Pages" from edt1 to edt2
-constexpr int edt2 = 0x0481;
-constexpr int edt3 = 0x0482;  // copies
-constexpr int chx2 = 0x0411;  // "Collate copies"
 
 // PD_PRINTSETUP: the print set-up dialog (printer, paper size, orientation,
 // print quality); without it the print dialog (printer, quality, pages,

@@ -25,6 +25,10 @@
 #if __has_include("win/windlg.h")
 #include "win/windlg.h"
 #endif
+// The common dialogs (open, save, print set-up).
+#if __has_include("win/commdlg.h")
+#include "win/commdlg.h"
+#endif
 #include "win/winres.h"
 #if __has_include("win/shellapi.h")
 #include "win/shellapi.h"

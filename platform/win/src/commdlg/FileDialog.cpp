@@ -18,6 +18,7 @@
 #include "commdlg/FileNames.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
+#include "win/dlgs.h"
 #include "win/shellapi.h"
 #include "win/windows.h"
 
