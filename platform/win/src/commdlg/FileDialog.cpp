@@ -475,7 +475,14 @@ bool HookRequest(FileDialog* d, UINT msg, WPARAM wp, LPARAM lp, LRESULT* answer)
     };
     switch (msg) {
     case CDM_GETSPEC: give(TextOf(d->edit)); return true;
-    case CDM_GETFILEPATH: give(Resolve(d->folder, TextOf(d->edit))); return true;
+    case CDM_GETFILEPATH: {
+        // The path the name field makes, with the default extension a typed name would get.
+        std::string typed = TextOf(d->edit);
+        std::string path = Resolve(d->folder, typed);
+        if (!HasWildcard(typed) && !IsFolder(path)) path = WithDefaultExtension(d, path);
+        give(path);
+        return true;
+    }
     case CDM_GETFOLDERPATH: give(d->folder); return true;
     case CDM_SETCONTROLTEXT:
         *answer = SetDlgItemTextA(d->dlg, static_cast<int>(wp), reinterpret_cast<LPCSTR>(lp));
