@@ -37,14 +37,6 @@ Script::Step Type(const std::string& text) {
     };
 }
 
-// Answers the message box the dialog opened with its button `id`.
-Script::Step Answer(int id) {
-    return [id](const WinModalState& s) {
-        ASSERT_EQ(s.kind, WinModalKind::MessageBox);
-        PostMessage(s.window, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(s.window, id)));
-    };
-}
-
 class FileDialogTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -58,6 +50,7 @@ protected:
     }
     void TearDown() override {
         WinSetModalScript({});
+        WinSetMessageBoxAnswer(0);
         if (IsWindow(owner_)) DestroyWindow(owner_);
     }
     // The texts of the message boxes shown so far.
@@ -130,17 +123,17 @@ TEST_F(FileDialogTest, AMissingFileIsRefusedAndTheDialogStaysOpen) {
     Ofn o(cdtest::Filter("Bmp Files (*.bmp)|*.bmp||"), 0x1814, dir.Path().c_str());
     o.ofn.lpstrDefExt = "*.bmp";
     bool stillOpen = false, helpShown = false, readOnlyShown = true;
+    WinSetMessageBoxAnswer(IDOK);
     Script script;
     script.steps = {
         Type("missing.bmp"),
-        Answer(IDOK),
         [&](const WinModalState& s) {
             HWND dlg = DialogOf(s);
             stillOpen = s.kind == WinModalKind::CommonDialog && IsWindowVisible(dlg);
             helpShown = IsWindowVisible(GetDlgItem(dlg, pshHelp));
             readOnlyShown = IsWindowVisible(GetDlgItem(dlg, chx1));
+            Type("tree")(s);
         },
-        Type("tree"),
     };
     script.Install();
     ASSERT_TRUE(GetOpenFileNameA(&o.ofn));
@@ -156,8 +149,9 @@ TEST_F(FileDialogTest, AMissingFileIsRefusedAndTheDialogStaysOpen) {
 TEST_F(FileDialogTest, AMissingFolderIsRefusedWhenThePathMustExist) {
     TempFolder dir;
     Ofn o("", OFN_PATHMUSTEXIST, dir.Path().c_str());
+    WinSetMessageBoxAnswer(IDOK);
     Script script;
-    script.steps = {Type("nowhere/x.qcp"), Answer(IDOK), Type("here.qcp")};
+    script.steps = {Type("nowhere/x.qcp"), Type("here.qcp")};
     script.Install();
     ASSERT_TRUE(GetOpenFileNameA(&o.ofn)) << "a missing file in a folder that exists is taken";
     ASSERT_EQ(Boxes().size(), 1u);
@@ -178,8 +172,9 @@ TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
         Ofn o(cdtest::Filter("Zelk Files (*.qcp)|*.qcp||"), 6, dir.Path().c_str());
         o.ofn.lpstrDefExt = "qcp";
         bool stillOpen = false;
+        WinSetMessageBoxAnswer(c.answer);
         Script script;
-        script.steps = {Type("castle"), Answer(c.answer), [&](const WinModalState& s) {
+        script.steps = {Type("castle"), [&](const WinModalState& s) {
                             stillOpen = s.kind == WinModalKind::CommonDialog;
                             Press(VK_ESCAPE);
                         }};
@@ -189,7 +184,7 @@ TEST_F(FileDialogTest, SavingOverAFileAsksFirst) {
         EXPECT_NE(Boxes()[0].find("castle.qcp already exists"), std::string::npos);
         if (c.taken) {
             EXPECT_EQ(std::string(o.file.data()), dir / "castle.qcp");
-            EXPECT_EQ(script.next, 2u) << "the dialog ended after Yes";
+            EXPECT_EQ(script.next, 1u) << "the dialog ended after Yes";
         } else {
             EXPECT_TRUE(stillOpen) << "No keeps the dialog open";
             EXPECT_EQ(CommDlgExtendedError(), 0u);

@@ -66,7 +66,8 @@ private:
 
 // Steps run one per idle moment of the modal loops of the thread, whichever
 // loop is innermost (the file dialog, or a message box it opened); a script
-// that runs out gives up, which cancels the loop.
+// that runs out gives up, which cancels the loop. Each step must give the
+// loop something to do (input, a message), or no idle moment follows.
 struct Script {
     using Step = std::function<void(const WinModalState&)>;
     std::vector<Step> steps;

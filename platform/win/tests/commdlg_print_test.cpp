@@ -193,6 +193,7 @@ TEST(PrintDialog, PagesAndCopiesComeBackAndAWrongRangeIsRefused) {
             Click(dlg, IDOK);
         };
     };
+    WinSetMessageBoxAnswer(IDOK);
     Script script;
     script.steps = {
         [&](const WinModalState& s) {
@@ -203,14 +204,11 @@ TEST(PrintDialog, PagesAndCopiesComeBackAndAWrongRangeIsRefused) {
             selectionEnabled = IsWindowEnabled(GetDlgItem(dlg, rad2));
             pages(4, 9)(s);
         },
-        [](const WinModalState& s) {
-            ASSERT_EQ(s.kind, WinModalKind::MessageBox);
-            PostMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
-        },
         pages(2, 3),
     };
     script.Install();
     ASSERT_TRUE(PrintDlgA(&b.pd));
+    WinSetMessageBoxAnswer(0);
     EXPECT_EQ(caption, "Print");
     EXPECT_FALSE(selectionEnabled);
     ASSERT_EQ(WinMessageBoxLog().size(), 1u);
