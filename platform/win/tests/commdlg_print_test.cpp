@@ -189,8 +189,9 @@ TEST(PrintDialog, PagesAndCopiesComeBackAndAWrongRangeIsRefused) {
             SetDlgItemInt(dlg, edt1, from, FALSE);
             SetDlgItemInt(dlg, edt2, to, FALSE);
             SetDlgItemInt(dlg, edt3, 2, FALSE);
-            Click(dlg, chx2);
-            Click(dlg, IDOK);
+            if (!IsDlgButtonChecked(dlg, chx2)) Click(dlg, chx2);
+            // Posted, so that the loop has work and becomes idle again after a refusal.
+            PostMessage(dlg, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(dlg, IDOK)));
         };
     };
     WinSetMessageBoxAnswer(IDOK);

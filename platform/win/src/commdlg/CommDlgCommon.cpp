@@ -72,10 +72,12 @@ INT_PTR RunModal(HWND dialog, HWND owner, ModalRun* run) {
 }
 
 void End(HWND dialog, ModalRun* run, INT_PTR result) {
-    (void)dialog;
     if (run->ended) return;
     run->ended = true;
     run->result = result;
+    // Ended from inside a sent message the loop may be waiting: wake it (the
+    // message goes with the dialog when nothing takes it).
+    if (dialog && IsWindow(dialog)) PostMessage(dialog, WM_NULL, 0, 0);
 }
 
 HWND OwnerWindow(HWND hwnd) {
