@@ -515,3 +515,23 @@ TEST_F(MainWindowTest, DraggingOnTheControlBarMovesTheMainFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The online-reference page: a child over its parent whose browser area
+// (1383) follows its size.
+TEST_F(MainWindowTest, TheReferencePageKeepsItsBrowserAreaFilled) {
+    CUIKWebBrowserDialog page(&top);
+    ASSERT_TRUE(page.Create());
+    CWnd* browser = page.GetBrowser();
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(::GetDlgCtrlID(browser->GetSafeHwnd()), static_cast<int>(kUIKWebBrowserControlId));
+    page.MoveWindow(0, 0, 300, 200, TRUE);
+    CRect r;
+    browser->GetWindowRect(&r);
+    page.ScreenToClient(&r);
+    EXPECT_EQ(r, CRect(0, 0, 300, 200));
+    EXPECT_EQ(page.GetLocation(), CString(""));
+}
+
+}  // namespace
