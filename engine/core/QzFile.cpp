@@ -20,6 +20,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzPlugin.h"
+#include "core/QzFileHeader.h"
 #include "core/QzSceneServices.h"
 #include "sys/debugout.h"
 #include "sys/files.h"
@@ -165,24 +166,17 @@ QZERROR DeleteQzFile(QzFile* file) {
 }
 
 void QzFile::ForgetDescriptors() {
-  for (int i = 0; i < descriptorCount_; ++i) FreeDescriptor(descriptors_[i]);
-  delete[] descriptors_;
-  descriptors_ = nullptr;
-  descriptorCount_ = 0;
-  descriptorCapacity_ = 0;
+  for (QzObjectDescriptor& d : descriptors_) FreeDescriptor(d);
+  descriptors_.clear();
+  descriptors_.shrink_to_fit();
 }
 
 bool QzFile::AddDescriptor() {
-  if (descriptorCount_ >= descriptorCapacity_) {
-    int capacity = descriptorCapacity_ + 1000;
-    auto* grown = new (std::nothrow) QzObjectDescriptor[static_cast<std::size_t>(capacity)];
-    if (!grown) return false;
-    for (int i = 0; i < descriptorCount_; ++i) grown[i] = descriptors_[i];
-    delete[] descriptors_;
-    descriptors_ = grown;
-    descriptorCapacity_ = capacity;
+  try {
+    descriptors_.emplace_back();
+  } catch (const std::bad_alloc&) {
+    return false;
   }
-  descriptors_[descriptorCount_++] = QzObjectDescriptor{};
   return true;
 }
 
@@ -224,7 +218,7 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
   }
   fileHandle_ = handle;
   tempPath_ = CopyText(temp.c_str());
-  BehaviorCallbacks(1, 0x1);
+  BehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE);
   return QZ_OK;
 }
 
@@ -243,7 +237,7 @@ void QzFile::SaveObject(QzObject* object, std::uint32_t flags) {
   if (id > highestId_) highestId_ = id;
   object->PreSave(this, flags);
   if (!AddDescriptor()) return;
-  QzObjectDescriptor& d = descriptors_[descriptorCount_ - 1];
+  QzObjectDescriptor& d = descriptors_.back();
   d.id = id;
   d.classId = object->GetClassID();
   d.object = object;
@@ -276,26 +270,33 @@ QZERROR QzFile::FinishSave(QZERROR result) {
   return result;
 }
 
-QZERROR QzFile::EndSave() {
-  if (QzObjectManager* om = QzGetObjectManager()) om->EndSaveMarks();
-  if (!fileHandle_) {
-    g_inSave = 0;
-    QzExecuteManagersPostSave();
-    QzSendHostMessage(QZWM_SAVEEND, 0, 0);
-    return QZERR_INVALIDFILE;
-  }
-  std::uint8_t header[64] = {};
-  std::memcpy(header, QZ_FILE_MAGIC, 8);
-  Put32(header + 12, QzGetVersion());
-  Put32(header + 16, QZ_FILE_VERSION);
-  Put32(header + 24, QzGetFileWriteMode());
+namespace {
 
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
+// The chunks the managers save, each owned until it is written.
+struct ManagerChunks {
+  std::vector<QzGUID> guids;
+  std::vector<QzStateChunk*> chunks;
+  ManagerChunks() = default;
+  ManagerChunks(const ManagerChunks&) = delete;
+  ManagerChunks& operator=(const ManagerChunks&) = delete;
+  ~ManagerChunks() {
+    for (QzStateChunk* chunk : chunks) DeleteQzStateChunk(chunk);
+  }
+  std::uint32_t Size(std::size_t j) const {
+    return chunks[j] ? static_cast<std::uint32_t>(chunks[j]->ConvertToBuffer(nullptr)) : 0;
+  }
+};
+
+// Each saved object's chunk, closed; a save that faults is reported and
+// leaves the object without a chunk.
+void SaveObjectChunks(QzFile* file, std::vector<QzObjectDescriptor>& descriptors) {
+  int count = static_cast<int>(descriptors.size());
+  for (int i = 0; i < count; ++i) {
+    QzObjectDescriptor& d = descriptors[static_cast<std::size_t>(i)];
     if (QzObject* object = QzGetObject(d.id)) {
       QzStateChunk* chunk = nullptr;
       unsigned failed = Protected([&] {
-        chunk = object->Save(this, d.saveFlags);
+        chunk = object->Save(file, d.saveFlags);
         if (chunk) chunk->CloseChunk();
       });
       if (failed) {
@@ -306,36 +307,130 @@ QZERROR QzFile::EndSave() {
       }
       d.chunk = chunk;
     }
-    QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(i), descriptorCount_);
+    QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(i), count);
   }
-  BehaviorCallbacks(10, 0x100);
+}
 
-  std::uint64_t fileSize = 0, tableSize = 0;
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
+// Sizes each object entry; answers the bytes of the descriptor table and
+// adds the table's and the entries' bytes to `fileSize`.
+std::uint64_t SizeObjectEntries(std::vector<QzObjectDescriptor>& descriptors, std::uint64_t& fileSize) {
+  std::uint64_t tableSize = 0;
+  for (QzObjectDescriptor& d : descriptors) {
     d.imageSize = d.chunk ? static_cast<std::uint32_t>(d.chunk->ConvertToBuffer(nullptr)) : 0;
     d.imageSize2 = d.imageSize;
     std::uint64_t nameLength = d.name ? std::strlen(d.name) : 0;
     tableSize += 16 + nameLength;
     fileSize += 16 + nameLength + 4 + d.imageSize;
   }
+  return tableSize;
+}
+
+// Each manager's chunk, in the managers' order; answers the bytes of
+// their entries.
+std::uint64_t SaveManagerChunks(std::vector<QzObjectDescriptor>& descriptors, ManagerChunks& managers) {
   int managerCount = QzGetManagerCount();
-  std::vector<QzGUID> guids(static_cast<std::size_t>(managerCount > 0 ? managerCount : 0));
-  std::vector<QzStateChunk*> managerChunks(guids.size(), nullptr);
-  for (int j = 0; j < managerCount; ++j) {
-    QzBaseManager* manager = QzGetManager(j);
+  std::size_t n = static_cast<std::size_t>(managerCount > 0 ? managerCount : 0);
+  managers.guids.assign(n, QzGUID());
+  managers.chunks.assign(n, nullptr);
+  std::uint64_t size = 0;
+  for (std::size_t j = 0; j < n; ++j) {
+    QzBaseManager* manager = QzGetManager(static_cast<int>(j));
     if (!manager) continue;
-    guids[static_cast<std::size_t>(j)] = manager->GetGuid();
+    managers.guids[j] = manager->GetGuid();
     QzStateChunk* chunk = nullptr;
-    if (Protected([&] { chunk = manager->SaveData(descriptors_, descriptorCount_); })) {
+    if (Protected([&] { chunk = manager->SaveData(descriptors.data(), static_cast<int>(descriptors.size())); })) {
       Console("Manager Error : SaveData");
       chunk = nullptr;
     }
     if (chunk) chunk->CloseChunk();
-    managerChunks[static_cast<std::size_t>(j)] = chunk;
-    fileSize += 12 + (chunk ? static_cast<std::uint32_t>(chunk->ConvertToBuffer(nullptr)) : 0);
+    managers.chunks[j] = chunk;
+    size += 12 + managers.Size(j);
   }
-  fileSize += 72;
+  return size;
+}
+
+// The data block from `at`: highest id, object count, manager entries,
+// object entries (each object's offset noted in its descriptor). Chunks
+// are freed once written; answers the end of the block.
+std::size_t WriteDataBlock(std::uint8_t* image, std::size_t at, std::uint32_t highestId,
+                           std::vector<QzObjectDescriptor>& descriptors, ManagerChunks& managers) {
+  Put32(image + at, highestId);
+  Put32(image + at + 4, static_cast<std::uint32_t>(descriptors.size()));
+  at += 8;
+  for (std::size_t j = 0; j < managers.guids.size(); ++j) {
+    std::uint32_t size = managers.Size(j);
+    Put32(image + at, managers.guids[j].d1);
+    Put32(image + at + 4, managers.guids[j].d2);
+    Put32(image + at + 8, size);
+    at += 12;
+    if (managers.chunks[j]) managers.chunks[j]->ConvertToBuffer(image + at);
+    at += size;
+    DeleteQzStateChunk(managers.chunks[j]);
+    managers.chunks[j] = nullptr;
+  }
+  for (QzObjectDescriptor& d : descriptors) {
+    d.offset = static_cast<std::uint32_t>(at);
+    Put32(image + at, d.imageSize);
+    at += 4;
+    if (d.chunk) d.chunk->ConvertToBuffer(image + at);
+    at += d.imageSize;
+    DeleteQzStateChunk(d.chunk);
+    d.chunk = nullptr;
+  }
+  return at;
+}
+
+// The descriptor table after the header: id, class, entry offset, name.
+void WriteDescriptorTable(std::uint8_t* image, const std::vector<QzObjectDescriptor>& descriptors) {
+  std::size_t table = QZ_FILE_HEADER_SIZE;
+  for (const QzObjectDescriptor& d : descriptors) {
+    std::uint32_t n = d.name ? static_cast<std::uint32_t>(std::strlen(d.name)) : 0;
+    Put32(image + table, d.id);
+    Put32(image + table + 4, static_cast<std::uint32_t>(d.classId));
+    Put32(image + table + 8, d.offset);
+    Put32(image + table + 12, n);
+    if (n) std::memcpy(image + table + 16, d.name, n);
+    table += 16 + n;
+  }
+}
+
+// Packs the data block in place when the write mode asks for it; a block
+// that does not pack is written as it is, with the mode saying so.
+// Answers the bytes to write.
+std::size_t PackDataBlock(std::vector<std::uint8_t>& image, std::size_t blockStart, QzFileHeader& h) {
+  std::size_t unpacked = image.size() - blockStart;
+  if (!(h.writeMode & (QZFILE_PACK | QZFILE_PACK2))) return image.size();
+  int packedSize = 0;
+  void* packed = QzPackData(image.data() + blockStart, static_cast<int>(unpacked), packedSize);
+  if (!packed) {
+    h.writeMode &= ~(QZFILE_PACK | QZFILE_PACK2);
+    h.packedSize = static_cast<std::uint32_t>(unpacked);
+    return image.size();
+  }
+  h.packedSize = static_cast<std::uint32_t>(packedSize);
+  std::memcpy(image.data() + blockStart, packed, static_cast<std::size_t>(packedSize));
+  delete[] static_cast<std::uint8_t*>(packed);
+  return blockStart + static_cast<std::size_t>(packedSize);
+}
+
+}  // namespace
+
+QZERROR QzFile::EndSave() {
+  if (QzObjectManager* om = QzGetObjectManager()) om->EndSaveMarks();
+  if (!fileHandle_) {
+    g_inSave = 0;
+    QzExecuteManagersPostSave();
+    QzSendHostMessage(QZWM_SAVEEND, 0, 0);
+    return QZERR_INVALIDFILE;
+  }
+  SaveObjectChunks(this, descriptors_);
+  BehaviorCallbacks(QZCB_POSTSAVE, QZCBMASK_POSTSAVE);
+
+  std::uint64_t fileSize = 0;
+  std::uint64_t tableSize = SizeObjectEntries(descriptors_, fileSize);
+  ManagerChunks managers;
+  fileSize += SaveManagerChunks(descriptors_, managers);
+  fileSize += QZ_FILE_HEADER_SIZE + 8;
 
   std::vector<std::uint8_t> image;
   bool allocated = fileSize <= 0xFFFFFFFFull;
@@ -347,72 +442,28 @@ QZERROR QzFile::EndSave() {
     }
   }
   if (!allocated) {
-    for (QzStateChunk* chunk : managerChunks) DeleteQzStateChunk(chunk);
     ForgetDescriptors();
     return FinishSave(QZERR_OUTOFMEMORY);
   }
-  std::memcpy(image.data(), header, 32);
-  Put32(image.data() + 40, static_cast<std::uint32_t>(managerCount));
-  Put32(image.data() + 52, QzGetZelkEdition());
-  Put32(image.data() + 56, QzGetZelkVersion());
+  std::size_t blockStart = QZ_FILE_HEADER_SIZE + static_cast<std::size_t>(tableSize);
+  WriteDataBlock(image.data(), blockStart, highestId_, descriptors_, managers);
+  WriteDescriptorTable(image.data(), descriptors_);
 
-  std::size_t blockStart = 64 + static_cast<std::size_t>(tableSize);
-  std::size_t at = blockStart;
-  Put32(image.data() + at, highestId_);
-  Put32(image.data() + at + 4, static_cast<std::uint32_t>(descriptorCount_));
-  at += 8;
-  for (std::size_t j = 0; j < guids.size(); ++j) {
-    Put32(image.data() + at, guids[j].d1);
-    Put32(image.data() + at + 4, guids[j].d2);
-    std::uint32_t size = managerChunks[j] ? static_cast<std::uint32_t>(managerChunks[j]->ConvertToBuffer(nullptr)) : 0;
-    Put32(image.data() + at + 8, size);
-    at += 12;
-    if (managerChunks[j]) managerChunks[j]->ConvertToBuffer(image.data() + at);
-    at += size;
-    DeleteQzStateChunk(managerChunks[j]);
-    managerChunks[j] = nullptr;
-  }
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
-    d.offset = static_cast<std::uint32_t>(at);
-    Put32(image.data() + at, d.imageSize);
-    at += 4;
-    if (d.chunk) d.chunk->ConvertToBuffer(image.data() + at);
-    at += d.imageSize;
-    DeleteQzStateChunk(d.chunk);
-    d.chunk = nullptr;
-  }
-  std::size_t table = 64;
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
-    std::uint32_t n = d.name ? static_cast<std::uint32_t>(std::strlen(d.name)) : 0;
-    Put32(image.data() + table, d.id);
-    Put32(image.data() + table + 4, static_cast<std::uint32_t>(d.classId));
-    Put32(image.data() + table + 8, d.offset);
-    Put32(image.data() + table + 12, n);
-    if (n) std::memcpy(image.data() + table + 16, d.name, n);
-    table += 16 + n;
-  }
+  QzFileHeader h{};
+  std::memcpy(h.magic, QZ_FILE_MAGIC, sizeof h.magic);
+  h.engineVersion = QzGetVersion();
+  h.fileVersion = QZ_FILE_VERSION;
+  h.writeMode = QzGetFileWriteMode();
+  h.managerCount = static_cast<std::uint32_t>(managers.guids.size());
+  h.productEdition = QzGetZelkEdition();
+  h.productVersion = QzGetZelkVersion();
   std::size_t unpacked = image.size() - blockStart;
-  Put32(image.data() + 36, static_cast<std::uint32_t>(unpacked));
-  Put32(image.data() + 8, QzComputeDataCRC(image.data() + blockStart, unpacked));
-  Put32(image.data() + 48, highestId_);
-  Put32(image.data() + 44, static_cast<std::uint32_t>(descriptorCount_));
-  std::size_t writeSize = image.size();
-  std::uint32_t mode = Get32(image.data() + 24);
-  if (mode & (QZFILE_PACK | QZFILE_PACK2)) {
-    int packedSize = 0;
-    void* packed = QzPackData(image.data() + blockStart, static_cast<int>(unpacked), packedSize);
-    if (packed) {
-      Put32(image.data() + 32, static_cast<std::uint32_t>(packedSize));
-      std::memcpy(image.data() + blockStart, packed, static_cast<std::size_t>(packedSize));
-      writeSize = blockStart + static_cast<std::size_t>(packedSize);
-      delete[] static_cast<std::uint8_t*>(packed);
-    } else {
-      Put32(image.data() + 24, mode & ~(QZFILE_PACK | QZFILE_PACK2));
-      Put32(image.data() + 32, static_cast<std::uint32_t>(unpacked));
-    }
-  }
+  h.unpackedSize = static_cast<std::uint32_t>(unpacked);
+  h.dataCrc = QzComputeDataCRC(image.data() + blockStart, unpacked);
+  h.highestId = highestId_;
+  h.objectCount = static_cast<std::uint32_t>(descriptors_.size());
+  std::size_t writeSize = PackDataBlock(image, blockStart, h);
+  std::memcpy(image.data(), &h, sizeof h);
   ForgetDescriptors();
   ResetLoadModes();
 
@@ -446,17 +497,21 @@ QZERROR QzFile::LoadAndSave(const char* source, const char* destination) {
 
 QZERROR QzGetFileInfo(int size, void* header, QzFileInfo* info) {
   if (!header || !info) return QZERR_INVALIDPARAMETER;
-  auto* h = static_cast<std::uint8_t*>(header);
-  if (Get32(h + 20) != 0) std::memset(h, 0, 64);
-  if (Get32(h + 16) < 5) std::memset(h + 32, 0, 32);
-  info->ProductEdition = Get32(h + 52);
-  info->ProductVersion = Get32(h + 56);
-  info->FileWriteMode = Get32(h + 24);
-  info->FileVersion = Get32(h + 16);
-  info->EngineVersion = Get32(h + 12);
+  auto* bytes = static_cast<std::uint8_t*>(header);
+  QzFileHeader h = QzFileHeader::From(bytes, QZ_FILE_HEADER_SIZE);
+  // A discarded header, or one older than version 5 in its second half,
+  // reads as zero (and is cleared for the caller).
+  if (h.discarded != 0) h = QzFileHeader{};
+  if (h.fileVersion < 5) std::memset(reinterpret_cast<std::uint8_t*>(&h) + 32, 0, 32);
+  std::memcpy(bytes, &h, sizeof h);
+  info->ProductEdition = h.productEdition;
+  info->ProductVersion = h.productVersion;
+  info->FileWriteMode = h.writeMode;
+  info->FileVersion = h.fileVersion;
+  info->EngineVersion = h.engineVersion;
   info->FileSize = static_cast<std::uint32_t>(size);
-  info->ObjectCount = Get32(h + 44);
-  info->ManagerCount = Get32(h + 40);
+  info->ObjectCount = h.objectCount;
+  info->ManagerCount = h.managerCount;
   return QZ_OK;
 }
 
@@ -539,11 +594,6 @@ QZERROR QzFile::Load(const void* buffer, std::size_t size, QzObjectArray* array,
 
 namespace {
 
-struct ManagerEntry {
-  QzGUID guid;
-  QzStateChunk* chunk = nullptr;
-};
-
 // Reading position inside a byte range that refuses to pass its end.
 struct Reader {
   const std::uint8_t* data;
@@ -572,12 +622,12 @@ class ReusableByName {
     if (!IsReusable(cid) || !object->GetName()) return;
     For(cid).emplace(object->GetName(), object->GetID());
   }
-
- private:
-  using Index = std::unordered_map<std::string, QZ_ID>;
   static bool IsReusable(QZ_CLASSID cid) {
     return cid == QZCID_STATEOBJECT || cid == QZCID_SYNCHROOBJECT || cid == QZCID_CRITICALSECTION;
   }
+
+ private:
+  using Index = std::unordered_map<std::string, QZ_ID>;
   Index& For(QZ_CLASSID cid) {
     int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
     if (!built_[slot]) {
@@ -598,207 +648,260 @@ QZERROR Refuse(const char* text) {
   return QZERR_INVALIDFILE;
 }
 
-}  // namespace
+constexpr const char* kInvalid = "Invalid File";
 
-QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectArray* array, std::uint32_t flags,
-                         bool& obsolete) {
-  static const char* const kInvalid = "Invalid File";
-  std::uint8_t h[64] = {};
-  if (size < 32) return Refuse(kInvalid);
-  std::memcpy(h, buffer, 32);
-  if (Get32(h + 20) != 0) {
-    obsolete = true;
-    std::memset(h, 0, 32);
+// The saved data of one manager, owned until the load gives it to the
+// manager (or fails).
+struct ManagerEntry {
+  QzGUID guid;
+  QzStateChunk* chunk = nullptr;
+};
+class ManagerEntries {
+ public:
+  ManagerEntries() = default;
+  ManagerEntries(const ManagerEntries&) = delete;
+  ManagerEntries& operator=(const ManagerEntries&) = delete;
+  ~ManagerEntries() { Drop(); }
+  void Add(const ManagerEntry& entry) { list_.push_back(entry); }
+  std::vector<ManagerEntry>& List() { return list_; }
+  void Drop() {
+    for (ManagerEntry& m : list_) DeleteQzStateChunk(m.chunk);
+    list_.clear();
   }
-  std::uint32_t version = Get32(h + 16);
-  if (version > QZ_FILE_VERSION) return Refuse("This version is too old to load this file");
-  std::size_t blockAt = 32;
-  if (version >= 5) {
-    if (size < 64) return Refuse(kInvalid);
-    std::memcpy(h + 32, buffer + 32, 32);
-    blockAt = 64;
-  }
-  if (version == 7) {
-    std::uint32_t count = Get32(h + 44);
-    highestId_ = Get32(h + 48);
-    if (count > (size - 64) / 16) return Refuse(kInvalid);
-    Reader table{buffer, size, 64};
-    descriptors_ = new QzObjectDescriptor[count ? count : 1];
-    descriptorCapacity_ = static_cast<int>(count ? count : 1);
-    for (std::uint32_t i = 0; i < count; ++i) {
-      if (!table.Need(16)) return Refuse(kInvalid);
-      QzObjectDescriptor& d = descriptors_[descriptorCount_++];
-      d.id = table.U32();
-      d.classId = static_cast<QZ_CLASSID>(table.U32());
-      d.offset = table.U32();
-      std::uint32_t n = table.U32();
-      if (!table.Need(n)) return Refuse(kInvalid);
-      if (n >= 1) {
-        d.name = new char[n + 1];
-        std::memcpy(d.name, buffer + table.at, n);
-        d.name[n] = 0;
-      }
-      table.at += n;
-    }
-    blockAt = table.at;
-  }
-  const std::uint8_t* block = buffer + blockAt;
-  std::size_t length = size - blockAt;
+
+ private:
+  std::vector<ManagerEntry> list_;
+};
+
+// One load of a file image, in the order the phases run: the header, the
+// descriptor table (version 7), the data block unpacked and checked, the
+// manager entries, the object entries; then the objects created or reused,
+// the managers' data, the objects loaded in class order and the fix-ups of
+// older forms.
+class FileReader {
+ public:
+  FileReader(const std::uint8_t* buffer, std::size_t size, std::vector<QzObjectDescriptor>& descriptors,
+             std::uint32_t& highestId, bool& obsolete)
+      : highestId(highestId), buffer_(buffer), size_(size), descriptors_(descriptors), obsolete_(obsolete) {}
+
+  QZERROR ReadHeader();
+  QZERROR ReadDescriptorTable();
+  QZERROR ReadDataBlock();
+  QZERROR ReadManagerEntries();
+  QZERROR ReadObjectEntries();
+  QZERROR CreateObjects(std::uint32_t flags);
+  void LoadManagerData();
+  void LoadInClassOrder(QzObjectArray* array);
+  void FixUpObjects();
+
+  std::uint32_t& highestId;
+
+ private:
+  int Count() const { return static_cast<int>(descriptors_.size()); }
+  QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
+  bool LoadOne(QzObjectDescriptor& d, const char* format);
+  void FixUpCharacter(QzObject* character);
+
+  const std::uint8_t* buffer_;
+  std::size_t size_;
+  std::vector<QzObjectDescriptor>& descriptors_;
+  bool& obsolete_;
+  QzFileHeader h_{};
+  std::uint32_t version_ = 0;
+  std::size_t blockAt_ = 32;
   // The unpacked block is read where the unpacker left it.
-  std::unique_ptr<std::uint8_t[]> unpacked;
-  std::uint32_t mode = Get32(h + 24);
-  if (mode & (QZFILE_PACK | QZFILE_PACK2)) {
-    std::uint32_t packedSize = Get32(h + 32), unpackedSize = Get32(h + 36);
-    if (packedSize <= length && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu) {
-      void* copy = QzUnPackData(static_cast<int>(unpackedSize), block, static_cast<int>(packedSize));
+  std::unique_ptr<std::uint8_t[]> unpacked_;
+  const std::uint8_t* block_ = nullptr;
+  std::size_t length_ = 0;
+  Reader r_{nullptr, 0};
+  ManagerEntries managers_;
+  int loaded_ = 0;
+};
+
+QZERROR FileReader::ReadHeader() {
+  if (size_ < 32) return Refuse(kInvalid);
+  h_ = QzFileHeader::From(buffer_, 32);
+  if (h_.discarded != 0) {
+    obsolete_ = true;
+    h_ = QzFileHeader{};
+  }
+  version_ = h_.fileVersion;
+  if (version_ > QZ_FILE_VERSION) return Refuse("This version is too old to load this file");
+  if (version_ >= 5) {
+    if (size_ < QZ_FILE_HEADER_SIZE) return Refuse(kInvalid);
+    std::memcpy(reinterpret_cast<std::uint8_t*>(&h_) + 32, buffer_ + 32, 32);
+    blockAt_ = QZ_FILE_HEADER_SIZE;
+  }
+  return QZ_OK;
+}
+
+QZERROR FileReader::ReadDescriptorTable() {
+  if (version_ != 7) return QZ_OK;
+  std::uint32_t count = h_.objectCount;
+  highestId = h_.highestId;
+  if (count > (size_ - QZ_FILE_HEADER_SIZE) / 16) return Refuse(kInvalid);
+  Reader table{buffer_, size_, QZ_FILE_HEADER_SIZE};
+  descriptors_.reserve(count);
+  for (std::uint32_t i = 0; i < count; ++i) {
+    if (!table.Need(16)) return Refuse(kInvalid);
+    QzObjectDescriptor& d = descriptors_.emplace_back();
+    d.id = table.U32();
+    d.classId = static_cast<QZ_CLASSID>(table.U32());
+    d.offset = table.U32();
+    std::uint32_t n = table.U32();
+    if (!table.Need(n)) return Refuse(kInvalid);
+    if (n >= 1) {
+      d.name = new char[n + 1];
+      std::memcpy(d.name, buffer_ + table.at, n);
+      d.name[n] = 0;
+    }
+    table.at += n;
+  }
+  blockAt_ = table.at;
+  return QZ_OK;
+}
+
+// Unpacks the data block when the write mode says it is packed (a block
+// that does not unpack is read as stored), checks its sum and reads its
+// highest id and object count.
+QZERROR FileReader::ReadDataBlock() {
+  block_ = buffer_ + blockAt_;
+  length_ = size_ - blockAt_;
+  if (h_.writeMode & (QZFILE_PACK | QZFILE_PACK2)) {
+    std::uint32_t packedSize = h_.packedSize, unpackedSize = h_.unpackedSize;
+    if (packedSize <= length_ && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu) {
+      void* copy = QzUnPackData(static_cast<int>(unpackedSize), block_, static_cast<int>(packedSize));
       if (copy) {
-        unpacked.reset(static_cast<std::uint8_t*>(copy));
-        block = unpacked.get();
-        length = unpackedSize;
+        unpacked_.reset(static_cast<std::uint8_t*>(copy));
+        block_ = unpacked_.get();
+        length_ = unpackedSize;
       }
     }
   }
-  if (version >= 2) {
-    if (QzComputeDataCRC(block, length) != Get32(h + 8)) return Refuse("Crc Error in File");
+  if (version_ >= 2) {
+    if (QzComputeDataCRC(block_, length_) != h_.dataCrc) return Refuse("Crc Error in File");
   } else {
-    obsolete = true;
+    obsolete_ = true;
   }
-  g_fileVersion = version;
-  g_loadOption = mode;
+  g_fileVersion = version_;
+  g_loadOption = h_.writeMode;
 
-  Reader r{block, length};
-  if (!r.Need(8)) return Refuse(kInvalid);
-  highestId_ = r.U32();
-  std::uint32_t objectCount = r.U32();
-  if (version < 7) {
+  r_ = Reader{block_, length_};
+  if (!r_.Need(8)) return Refuse(kInvalid);
+  highestId = r_.U32();
+  std::uint32_t objectCount = r_.U32();
+  if (version_ < 7) {
     // Every entry takes at least its size word.
-    if (objectCount > length / 4) return Refuse(kInvalid);
-    descriptors_ = new QzObjectDescriptor[objectCount ? objectCount : 1];
-    descriptorCapacity_ = static_cast<int>(objectCount ? objectCount : 1);
-    descriptorCount_ = static_cast<int>(objectCount);
+    if (objectCount > length_ / 4) return Refuse(kInvalid);
+    descriptors_.resize(objectCount);
   }
-  std::vector<ManagerEntry> managers;
-  auto dropManagers = [&] {
-    for (ManagerEntry& m : managers) DeleteQzStateChunk(m.chunk);
-    managers.clear();
-  };
-  std::uint32_t managerCount = Get32(h + 40);
-  if (version >= 6 && managerCount > 0) {
-    if (managerCount > length / 12) return Refuse(kInvalid);
-    for (std::uint32_t j = 0; j < managerCount; ++j) {
-      if (!r.Need(12)) {
-        dropManagers();
-        return Refuse(kInvalid);
-      }
-      ManagerEntry m;
-      m.guid.d1 = r.U32();
-      m.guid.d2 = r.U32();
-      std::uint32_t s = r.U32();
-      if (!r.Need(s)) {
-        dropManagers();
-        return Refuse(kInvalid);
-      }
-      m.chunk = CreateQzStateChunk(0);
-      if (s > 0 && !m.chunk->ConvertFromBuffer(block + r.at, s)) {
-        DeleteQzStateChunk(m.chunk);
-        m.chunk = nullptr;
-      }
-      r.at += s;
-      managers.push_back(m);
-    }
-  }
+  return QZ_OK;
+}
 
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
-    if (version < 7) {
-      if (!r.Need(4)) {
-        dropManagers();
-        return Refuse(kInvalid);
-      }
-      d.id = r.U32();
+QZERROR FileReader::ReadManagerEntries() {
+  std::uint32_t managerCount = h_.managerCount;
+  if (version_ < 6 || managerCount == 0) return QZ_OK;
+  if (managerCount > length_ / 12) return Refuse(kInvalid);
+  for (std::uint32_t j = 0; j < managerCount; ++j) {
+    if (!r_.Need(12)) return Refuse(kInvalid);
+    ManagerEntry m;
+    m.guid.d1 = r_.U32();
+    m.guid.d2 = r_.U32();
+    std::uint32_t s = r_.U32();
+    if (!r_.Need(s)) return Refuse(kInvalid);
+    m.chunk = CreateQzStateChunk(0);
+    if (s > 0 && !m.chunk->ConvertFromBuffer(block_ + r_.at, s)) {
+      DeleteQzStateChunk(m.chunk);
+      m.chunk = nullptr;
     }
-    if (!r.Need(4)) {
-      dropManagers();
-      return Refuse(kInvalid);
-    }
-    std::int32_t s = static_cast<std::int32_t>(r.U32());
-    if (s < 1) continue;
-    if (version >= 4) {
-      if (!r.Need(static_cast<std::uint32_t>(s))) {
-        dropManagers();
-        return Refuse(kInvalid);
-      }
-      d.chunk = CreateQzStateChunk(0);
-      if (d.chunk->ConvertFromBuffer(block + r.at, static_cast<std::size_t>(s))) {
-        d.imageSize = d.chunk->GetDataSize() * 4;
-      } else {
-        DeleteQzStateChunk(d.chunk);
-        d.chunk = nullptr;
-      }
-      r.at += static_cast<std::uint32_t>(s);
-      continue;
-    }
-    obsolete = true;
-    if (!r.Need(12)) {
-      dropManagers();
-      return Refuse(kInvalid);
-    }
-    QZ_CLASSID cid = static_cast<QZ_CLASSID>(r.U32());
-    std::uint32_t chunkFlags = r.U32();
-    std::uint32_t stored = r.U32();
-    if (cid == 0 || !r.Need(stored)) {
-      dropManagers();
-      return Refuse(kInvalid);
-    }
-    QzStateChunk* chunk = CreateQzStateChunk(cid);
-    chunk->SetFlags(chunkFlags);
-    bool packed = (mode & QZFILE_PACK) != 0;
-    std::uint32_t dataSize = (packed && stored != static_cast<std::uint32_t>(s)) ? stored : stored / 4;
-    chunk->AttachData(block + r.at, stored, dataSize);
-    r.at += stored;
-    if (packed && stored != static_cast<std::uint32_t>(s) && !chunk->UnPack(s)) {
-      DeleteQzStateChunk(chunk);
-      chunk = nullptr;
-      char text[80];
-      std::snprintf(text, sizeof text, "Crc Error While Unpacking : Object=>%d \n", i);
-      OutputDebugStringA(text);
-      Console(text);
-    }
-    d.chunk = chunk;
+    r_.at += s;
+    managers_.Add(m);
   }
-  unpacked.reset();
+  return QZ_OK;
+}
 
-  if (version < 7) {
-    for (int i = 0; i < descriptorCount_; ++i) {
-      QzObjectDescriptor& d = descriptors_[i];
-      if (!d.chunk) continue;
-      d.classId = d.chunk->GetChunkClassID();
-      if (d.chunk->SeekIdentifier(1)) {
-        char* name = nullptr;
-        d.chunk->ReadString(&name);
-        d.name = name;
-      }
+QZERROR FileReader::ReadObjectEntries() {
+  for (int i = 0; i < Count(); ++i)
+    if (QZERROR e = ReadObjectEntry(descriptors_[static_cast<std::size_t>(i)], i)) return e;
+  unpacked_.reset();
+  if (version_ >= 7) return QZ_OK;
+  // Older tables had no classes nor names: each chunk tells its own.
+  for (QzObjectDescriptor& d : descriptors_) {
+    if (!d.chunk) continue;
+    d.classId = d.chunk->GetChunkClassID();
+    if (d.chunk->SeekIdentifier(1)) {
+      char* name = nullptr;
+      d.chunk->ReadString(&name);
+      d.name = name;
     }
   }
+  return QZ_OK;
+}
 
+// One object entry: its chunk (version 4 on) or, in older files, a chunk
+// header and its data, unpacked on its own when the file was packed.
+QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
+  if (version_ < 7) {
+    if (!r_.Need(4)) return Refuse(kInvalid);
+    d.id = r_.U32();
+  }
+  if (!r_.Need(4)) return Refuse(kInvalid);
+  std::int32_t s = static_cast<std::int32_t>(r_.U32());
+  if (s < 1) return QZ_OK;
+  if (version_ >= 4) {
+    if (!r_.Need(static_cast<std::uint32_t>(s))) return Refuse(kInvalid);
+    d.chunk = CreateQzStateChunk(0);
+    if (d.chunk->ConvertFromBuffer(block_ + r_.at, static_cast<std::size_t>(s))) {
+      d.imageSize = d.chunk->GetDataSize() * 4;
+    } else {
+      DeleteQzStateChunk(d.chunk);
+      d.chunk = nullptr;
+    }
+    r_.at += static_cast<std::uint32_t>(s);
+    return QZ_OK;
+  }
+  obsolete_ = true;
+  if (!r_.Need(12)) return Refuse(kInvalid);
+  QZ_CLASSID cid = static_cast<QZ_CLASSID>(r_.U32());
+  std::uint32_t chunkFlags = r_.U32();
+  std::uint32_t stored = r_.U32();
+  if (cid == 0 || !r_.Need(stored)) return Refuse(kInvalid);
+  QzStateChunk* chunk = CreateQzStateChunk(cid);
+  chunk->SetFlags(chunkFlags);
+  bool packed = (h_.writeMode & QZFILE_PACK) != 0;
+  std::uint32_t dataSize = (packed && stored != static_cast<std::uint32_t>(s)) ? stored : stored / 4;
+  chunk->AttachData(block_ + r_.at, stored, dataSize);
+  r_.at += stored;
+  if (packed && stored != static_cast<std::uint32_t>(s) && !chunk->UnPack(s)) {
+    DeleteQzStateChunk(chunk);
+    chunk = nullptr;
+    char text[80];
+    std::snprintf(text, sizeof text, "Crc Error While Unpacking : Object=>%d \n", index);
+    OutputDebugStringA(text);
+    Console(text);
+  }
+  d.chunk = chunk;
+  return QZ_OK;
+}
+
+// Creates each object the file holds, or takes an existing one: a state,
+// synchro or critical-section object of the same name, or the one the
+// host's answer to a name clash names. Starts the id remap.
+QZERROR FileReader::CreateObjects(std::uint32_t flags) {
   // The remap table covers every id the file names; ids beyond translate
   // to no object either way.
   std::uint32_t remapSize = 0;
-  for (int i = 0; i < descriptorCount_; ++i)
-    if (descriptors_[i].id >= remapSize) remapSize = descriptors_[i].id + 1;
+  for (const QzObjectDescriptor& d : descriptors_)
+    if (d.id >= remapSize) remapSize = d.id + 1;
   // The table is indexed by file id; no engine issues ids anywhere near
   // this, and a larger claim must not cost an allocation of its size.
-  if (remapSize > kMaxFileId) {
-    dropManagers();
-    return Refuse(kInvalid);
-  }
+  if (remapSize > kMaxFileId) return Refuse(kInvalid);
   QzObjectManager* om = QzGetObjectManager();
   om->BeginIdRemap(static_cast<int>(remapSize));
 
   QzObject* level = nullptr;
   ReusableByName byName;
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
+  for (QzObjectDescriptor& d : descriptors_) {
     if (!d.chunk) continue;
     d.reused = 0;
     QzObject* object = nullptr;
@@ -806,8 +909,7 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     std::vector<char> newName(d.name ? std::strlen(d.name) + 32 : 1, 0);
     bool renamed = false;
     bool reused = false;
-    if ((d.classId == QZCID_STATEOBJECT || d.classId == QZCID_SYNCHROOBJECT || d.classId == QZCID_CRITICALSECTION) &&
-        d.name) {
+    if (ReusableByName::IsReusable(d.classId) && d.name) {
       object = byName.Find(d.classId, d.name);
       reused = object != nullptr;
     }
@@ -836,113 +938,139 @@ QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectA
     }
     d.object = object;
   }
-
-  for (int i = 0; i < descriptorCount_; ++i)
-    if (descriptors_[i].chunk) descriptors_[i].chunk->RemapObjectIds();
+  for (QzObjectDescriptor& d : descriptors_)
+    if (d.chunk) d.chunk->RemapObjectIds();
   if (level && !QzGetCurrentLevel()) QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
+  return QZ_OK;
+}
 
-  for (ManagerEntry& m : managers) {
-    if (m.chunk) {
-      m.chunk->RemapObjectIds();
-      if (QzBaseManager* manager = QzGetManagerByGuid(m.guid)) {
-        if (Protected([&] { manager->LoadData(m.chunk, descriptors_, descriptorCount_); }))
-          Console("Manager Error : Load Data");
-      }
+void FileReader::LoadManagerData() {
+  for (ManagerEntry& m : managers_.List()) {
+    if (!m.chunk) continue;
+    m.chunk->RemapObjectIds();
+    if (QzBaseManager* manager = QzGetManagerByGuid(m.guid)) {
+      if (Protected([&] { manager->LoadData(m.chunk, descriptors_.data(), Count()); }))
+        Console("Manager Error : Load Data");
     }
   }
-  dropManagers();
+  managers_.Drop();
+}
 
-  int loaded = 0;
-  auto loadOne = [&](QzObjectDescriptor& d, const char* format) {
-    QzObject* object = d.object;
-    QzStateChunk* chunk = d.chunk;
-    bool failed = Protected([&] { object->Load(chunk); }) != 0;
-    ++loaded;
-    QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(loaded), descriptorCount_);
-    if (failed) {
-      char text[600];
-      std::snprintf(text, sizeof text, format, object->GetName() ? object->GetName() : "");
-      Console(text);
-    }
-    return !failed;
-  };
-  auto eligible = [&](QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
+bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
+  QzObject* object = d.object;
+  QzStateChunk* chunk = d.chunk;
+  bool failed = Protected([&] { object->Load(chunk); }) != 0;
+  ++loaded_;
+  QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(loaded_), Count());
+  if (failed) {
+    char text[600];
+    std::snprintf(text, sizeof text, format, object->GetName() ? object->GetName() : "");
+    Console(text);
+  }
+  return !failed;
+}
+
+// Every other class first, then output and local parameters, then
+// behaviors, so that each finds what it refers to already loaded. The
+// array receives the behavioral objects, animations, top-level behaviors
+// and scripts.
+void FileReader::LoadInClassOrder(QzObjectArray* array) {
+  auto eligible = [](const QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
+  auto isParameter = [](QZ_CLASSID cid) { return cid == QZCID_PARAMETEROUT || cid == QZCID_PARAMETERLOCAL; };
+  for (QzObjectDescriptor& d : descriptors_) {
     if (!eligible(d)) continue;
     QZ_CLASSID cid = d.chunk->GetChunkClassID();
-    if (cid == QZCID_PARAMETEROUT || cid == QZCID_BEHAVIOR || cid == QZCID_PARAMETERLOCAL) continue;
-    loadOne(d, "Object Load Error:%s:");
+    if (isParameter(cid) || cid == QZCID_BEHAVIOR) continue;
+    LoadOne(d, "Object Load Error:%s:");
     if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
                   QzIsChildClassOf(cid, QZCID_ANIMATION)))
       array->InsertRear(d.object);
   }
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
-    if (!eligible(d)) continue;
-    QZ_CLASSID cid = d.chunk->GetChunkClassID();
-    if (cid != QZCID_PARAMETEROUT && cid != QZCID_PARAMETERLOCAL) continue;
-    if (loadOne(d, "Object Load Error:%s:")) {
+  for (QzObjectDescriptor& d : descriptors_) {
+    if (!eligible(d) || !isParameter(d.chunk->GetChunkClassID())) continue;
+    if (LoadOne(d, "Object Load Error:%s:")) {
       DeleteQzStateChunk(d.chunk);
       d.chunk = nullptr;
     }
   }
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
+  for (QzObjectDescriptor& d : descriptors_) {
     if (!eligible(d) || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
-    loadOne(d, "Behavior Load Error :%s:");
+    LoadOne(d, "Behavior Load Error :%s:");
   }
-  if (array) {
-    for (int i = 0; i < descriptorCount_; ++i) {
-      QzObjectDescriptor& d = descriptors_[i];
-      if (!d.chunk || d.reused || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
-      // The object was made from the descriptor's class: a damaged chunk
-      // class must not have another class's accessors called on it.
-      if (d.object && QzIsChildClassOf(d.object, QZCID_BEHAVIOR)) {
-        auto* behavior = static_cast<QzBehavior*>(d.object);
-        if ((behavior->GetFlags() & QZBEHAVIOR_TOPLEVEL) || (behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT))
-          array->InsertRear(d.object);
-      }
-      DeleteQzStateChunk(d.chunk);
-      d.chunk = nullptr;
+  if (!array) return;
+  for (QzObjectDescriptor& d : descriptors_) {
+    if (!d.chunk || d.reused || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
+    // The object was made from the descriptor's class: a damaged chunk
+    // class must not have another class's accessors called on it.
+    if (d.object && QzIsChildClassOf(d.object, QZCID_BEHAVIOR)) {
+      auto* behavior = static_cast<QzBehavior*>(d.object);
+      if ((behavior->GetFlags() & QZBEHAVIOR_TOPLEVEL) || (behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT))
+        array->InsertRear(d.object);
+    }
+    DeleteQzStateChunk(d.chunk);
+    d.chunk = nullptr;
+  }
+}
+
+// A character of an older file lists no body parts: the body parts the
+// file holds that name it as their character join it.
+void FileReader::FixUpCharacter(QzObject* character) {
+  QzSceneServices& scene = QzGetSceneServices();
+  if (scene.CharacterGetBodyPartCount(character) != 0) return;
+  bool hadFloor = scene.CharacterGetFloorReferenceObject(character) != nullptr;
+  for (QzObjectDescriptor& part : descriptors_) {
+    if (!part.chunk || !part.object || part.chunk->GetChunkClassID() != QZCID_BODYPART ||
+        !QzIsChildClassOf(part.object, QZCID_BODYPART))
+      continue;
+    if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, part.object);
+    if (scene.BodyPartGetCharacter(part.object) == character) {
+      scene.CharacterAddBodyPart(character, part.object);
+      obsolete_ = true;
     }
   }
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
+  if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, nullptr);
+}
+
+// Behavior lists of older forms sorted into scripts and behaviors, older
+// characters given their body parts, the interface manager handed back,
+// and each new character's floor reference found. Ends the id remap.
+void FileReader::FixUpObjects() {
+  for (QzObjectDescriptor& d : descriptors_) {
     if (!d.chunk) continue;
     QZ_CLASSID cid = d.chunk->GetChunkClassID();
-    if (cid == QZCID_INTERFACEOBJECTMANAGER) {
-      if (array && d.object) array->InsertRear(d.object);
-      continue;
-    }
+    if (cid == QZCID_INTERFACEOBJECTMANAGER) continue;
     if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) continue;
-    if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete = true;
-    if (cid != QZCID_CHARACTER || !QzIsChildClassOf(d.object, QZCID_CHARACTER)) continue;
-    QzSceneServices& scene = QzGetSceneServices();
-    QzObject* character = d.object;
-    if (scene.CharacterGetBodyPartCount(character) != 0) continue;
-    bool hadFloor = scene.CharacterGetFloorReferenceObject(character) != nullptr;
-    for (int k = 0; k < descriptorCount_; ++k) {
-      QzObjectDescriptor& part = descriptors_[k];
-      if (!part.chunk || !part.object || part.chunk->GetChunkClassID() != QZCID_BODYPART ||
-          !QzIsChildClassOf(part.object, QZCID_BODYPART))
-        continue;
-      if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, part.object);
-      if (scene.BodyPartGetCharacter(part.object) == character) {
-        scene.CharacterAddBodyPart(character, part.object);
-        obsolete = true;
-      }
-    }
-    if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, nullptr);
+    if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete_ = true;
+    if (cid == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER)) FixUpCharacter(d.object);
   }
   QzSceneServices& scene = QzGetSceneServices();
-  for (int i = 0; i < descriptorCount_; ++i) {
-    QzObjectDescriptor& d = descriptors_[i];
+  for (QzObjectDescriptor& d : descriptors_) {
     if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
         !scene.CharacterGetFloorReferenceObject(d.object))
       scene.CharacterFindFloorReferenceObject(d.object);
   }
-  om->EndIdRemap();
+  QzGetObjectManager()->EndIdRemap();
+}
+
+}  // namespace
+
+QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectArray* array, std::uint32_t flags,
+                         bool& obsolete) {
+  FileReader reader(buffer, size, descriptors_, highestId_, obsolete);
+  QZERROR result = reader.ReadHeader();
+  if (result == QZ_OK) result = reader.ReadDescriptorTable();
+  if (result == QZ_OK) result = reader.ReadDataBlock();
+  if (result == QZ_OK) result = reader.ReadManagerEntries();
+  if (result == QZ_OK) result = reader.ReadObjectEntries();
+  if (result == QZ_OK) result = reader.CreateObjects(flags);
+  if (result != QZ_OK) return result;
+  reader.LoadManagerData();
+  reader.LoadInClassOrder(array);
+  // The interface manager joins the array after the other objects.
+  if (array)
+    for (QzObjectDescriptor& d : descriptors_)
+      if (d.chunk && d.object && d.chunk->GetChunkClassID() == QZCID_INTERFACEOBJECTMANAGER) array->InsertRear(d.object);
+  reader.FixUpObjects();
   return QZ_OK;
 }
 

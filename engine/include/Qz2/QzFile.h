@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzTypes.h"
@@ -78,8 +79,8 @@ public:
     QZERROR Load(const void* buffer, std::size_t size, QzObjectArray* array, std::uint32_t flags);
 
     std::uint32_t GetHighestId() const { return highestId_; }
-    int GetDescriptorCount() const { return descriptorCount_; }
-    QzObjectDescriptor* GetDescriptors() const { return descriptors_; }
+    int GetDescriptorCount() const { return static_cast<int>(descriptors_.size()); }
+    QzObjectDescriptor* GetDescriptors() const { return const_cast<QzObjectDescriptor*>(descriptors_.data()); }
     QzObjectArray* GetSavedObjects() const { return savedObjects_; }
     std::uint32_t GetFlags() const { return flags_; }
     const char* GetPath() const { return path_; }
@@ -92,9 +93,7 @@ private:
                      bool& obsolete);
 
     std::uint32_t highestId_ = 0;
-    int descriptorCount_ = 0;
-    int descriptorCapacity_ = 0;
-    QzObjectDescriptor* descriptors_ = nullptr;
+    std::vector<QzObjectDescriptor> descriptors_;
     QzObjectArray* savedObjects_ = nullptr;
     std::uint32_t flags_ = 0;
     char* path_ = nullptr;
