@@ -86,8 +86,6 @@ QzBehavior::~QzBehavior() {
     if (target_) QzDeleteObject(target_);
     target_ = 0;
     InvalidateGraphCache();
-    delete[] stack_;
-    stack_ = nullptr;
     QzGetCurrentStats()->BehaviorCount--;
 }
 

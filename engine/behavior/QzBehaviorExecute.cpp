@@ -1,6 +1,7 @@
 // Running behaviors: building blocks under the fault translator, the graph
 // pass with its priority stack and delayed links, callbacks and the console
 // reports of failures inside behavior code.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -215,7 +216,7 @@ void QzBehavior::ResetExecutionTime() {
 }
 
 QzBehavior* QzBehavior::GetExecutionStackEntry(int i) const {
-    return (i >= 0 && i < stackCount_) ? stack_[i] : nullptr;
+    return (i >= 0 && i < GetExecutionStackCount()) ? stack_[static_cast<std::size_t>(i)] : nullptr;
 }
 
 // ---- execution ----
@@ -294,42 +295,27 @@ void QzBehavior::FirstPhase() {
 }
 
 namespace {
-constexpr int kMaxStack = 0xFFFF;
+constexpr std::size_t kMaxStack = 0xFFFF;
 }
 
+// Sorted by priority, the highest last (the next to run).
 void QzBehavior::StackInsert(QzBehavior* b) {
-    if (stackCount_ >= stackCapacity_) {
-        // Only a graph whose links reach behaviors outside it can get here.
-        if (stackCapacity_ >= kMaxStack) return;
-        int capacity = stackCapacity_ ? stackCapacity_ * 2 : 8;
-        if (capacity > kMaxStack) capacity = kMaxStack;
-        auto* grown = new QzBehavior*[capacity];
-        if (stackCount_) std::memcpy(grown, stack_, sizeof(QzBehavior*) * stackCount_);
-        delete[] stack_;
-        stack_ = grown;
-        stackCapacity_ = static_cast<std::uint16_t>(capacity);
-    }
-    int p = stackCount_;
-    while (p > 0 && stack_[p - 1]->priority_ > b->priority_) --p;
-    std::memmove(stack_ + p + 1, stack_ + p, sizeof(QzBehavior*) * (stackCount_ - p));
-    stack_[p] = b;
-    ++stackCount_;
+    // Only a graph whose links reach behaviors outside it can get here.
+    if (stack_.size() >= kMaxStack) return;
+    auto p = stack_.end();
+    while (p != stack_.begin() && (*(p - 1))->priority_ > b->priority_) --p;
+    stack_.insert(p, b);
 }
 
 void QzBehavior::BuildStack() {
-    stackCount_ = 0;
-    int n = static_cast<int>(cache_->subBehaviors.size());
-    if (n > kMaxStack) n = kMaxStack;
-    if (n > stackCapacity_) {
-        delete[] stack_;
-        stack_ = new QzBehavior*[n];
-        stackCapacity_ = static_cast<std::uint16_t>(n);
-    }
+    stack_.clear();
+    const std::size_t n = std::min(cache_->subBehaviors.size(), kMaxStack);
+    stack_.reserve(n);
     for (int i = static_cast<int>(cache_->subBehaviors.size()) - 1; i >= 0; --i) {
         QzBehavior* b = cache_->subBehaviors[static_cast<std::size_t>(i)];
-        if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE) || stackCount_ >= stackCapacity_) continue;
+        if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE) || stack_.size() >= n) continue;
         b->flags_ |= QZBEHAVIOR_STACKED;
-        stack_[stackCount_++] = b;
+        stack_.push_back(b);
     }
 }
 
@@ -427,13 +413,14 @@ int QzBehavior::Execute(int deltaTime) {
     BuildStack();
     const int limit = QzGetBehaviorMaxIteration();
     int iterations = 0;
-    while (stackCount_ > 0) {
+    while (!stack_.empty()) {
         if (iterations > limit) {
             ReportInfiniteLoop(this);
             break;
         }
         ++iterations;
-        QzBehavior* b = stack_[--stackCount_];
+        QzBehavior* b = stack_.back();
+        stack_.pop_back();
         b->flags_ &= ~QZBEHAVIOR_STACKED;
         b->Execute(deltaTime);
         FollowOutputs(b);
@@ -461,18 +448,18 @@ int QzBehavior::DebugStep(float deltaTime, QzDebugContext* context) {
         context->state = QZDEBUG_STEPPED;
         return result;
     }
-    if (stackCount_ == 0) {
+    if (stack_.empty()) {
         EndOfPass(QzIsProfilingEnable() ? QzReadCounter() : 0);
         context->state = QZDEBUG_STEPPED;
         return 0;
     }
     if (context->state == QZDEBUG_ENTERING) {
-        QzBehavior* top = stack_[stackCount_ - 1];
+        QzBehavior* top = stack_.back();
         top->flags_ &= ~QZBEHAVIOR_STACKED;
         context->Enter(top);
         return 0;
     }
-    --stackCount_;
+    stack_.pop_back();
     context->state = QZDEBUG_ENTERING;
     if (context->previousBehavior) FollowOutputs(context->previousBehavior);
     return 0;

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "Qz2/QzObject.h"
 #include "core/QzClassTableBuild.h"
@@ -18,12 +20,17 @@ struct DerivationRow {
     std::uint8_t derivedBy[kSize];
 };
 
-// The four parallel arrays, allocated by QzBuildClassTable at library load
-// and freed by QzFreeClassTable at unload.
-QZ_CLASSID* gParents = nullptr;
-char** gNames = nullptr;
-QzGUID* gGuids = nullptr;
-DerivationRow* gRows = nullptr;
+// One record per class id.
+struct ClassRecord {
+    QZ_CLASSID parent;
+    char name[kNameSize];
+    QzGUID guid;
+    DerivationRow row;
+};
+
+// Made by QzBuildClassTable at library load and freed by QzFreeClassTable
+// at unload; null outside, when every question answers "no class".
+std::vector<ClassRecord>* gTable = nullptr;
 
 struct BuiltIn {
     QZ_CLASSID id;
@@ -100,15 +107,17 @@ constexpr QZ_CLASSID kRegistration[][2] = {
 
 bool InTable(QZ_CLASSID id) { return id >= 0 && id < kSize; }
 
+ClassRecord& Record(QZ_CLASSID id) { return (*gTable)[static_cast<std::size_t>(id)]; }
+
 void CompleteRow(QZ_CLASSID id, int depth) {
-    DerivationRow& row = gRows[id];
+    DerivationRow& row = Record(id).row;
     if (id == 0 || row.computed) return;
-    QZ_CLASSID parent = gParents[id];
+    QZ_CLASSID parent = Record(id).parent;
     // A parent chain longer than the table can only be a cycle made by a
     // later registration; it ends here instead of recursing forever.
     if (InTable(parent) && parent != id && depth < kSize) {
         CompleteRow(parent, depth + 1);
-        std::memcpy(row.derivesFrom, gRows[parent].derivesFrom, kSize);
+        std::memcpy(row.derivesFrom, Record(parent).row.derivesFrom, kSize);
     }
     row.derivesFrom[id] = 1;
     row.computed = 1;
@@ -118,57 +127,45 @@ void CompleteRow(QZ_CLASSID id, int depth) {
 
 void QzBuildClassTable() {
     QzFreeClassTable();
-    gParents = static_cast<QZ_CLASSID*>(std::calloc(kSize, sizeof(QZ_CLASSID)));
-    gNames = static_cast<char**>(std::calloc(kSize, sizeof(char*)));
-    gGuids = static_cast<QzGUID*>(std::calloc(kSize, sizeof(QzGUID)));
-    gRows = static_cast<DerivationRow*>(std::calloc(kSize, sizeof(DerivationRow)));
-    if (!gParents || !gNames || !gGuids || !gRows) {
+    gTable = new (std::nothrow) std::vector<ClassRecord>;
+    if (!gTable) return;
+    try {
+        gTable->assign(kSize, ClassRecord{});
+    } catch (const std::bad_alloc&) {
         QzFreeClassTable();
         return;
     }
-    for (int i = 0; i < kSize; ++i) gNames[i] = static_cast<char*>(std::calloc(kNameSize, 1));
 
     for (const auto& r : kRegistration) QzRegisterClassAsChildOf(r[0], r[1]);
 
-    std::memset(gRows, 0, sizeof(DerivationRow) * kSize);
     for (int id = 0; id < kSize; ++id) CompleteRow(id, 0);
     for (int i = 0; i < kSize; ++i) {
-        gRows[i].derivedBy[i] = 1;
+        Record(i).row.derivedBy[i] = 1;
         for (int c = 0; c < kSize; ++c)
-            if (gRows[i].derivesFrom[c]) gRows[c].derivedBy[i] = 1;
+            if (Record(i).row.derivesFrom[c]) Record(c).row.derivedBy[i] = 1;
     }
 
-    for (int i = 0; i < kSize; ++i)
-        if (gNames[i]) std::strcpy(gNames[i], "Invalid");
-    for (const BuiltIn& c : kClasses)
-        if (gNames[c.id]) std::strcpy(gNames[c.id], c.name);
-
-    for (int i = 0; i < kSize; ++i) gGuids[i] = QzGUID();
-    for (const BuiltIn& c : kClasses) gGuids[c.id] = QzGUID(c.g1, c.g2);
+    for (ClassRecord& r : *gTable) std::strcpy(r.name, "Invalid");
+    for (const BuiltIn& c : kClasses) {
+        std::strcpy(Record(c.id).name, c.name);
+        Record(c.id).guid = QzGUID(c.g1, c.g2);
+    }
 }
 
 void QzFreeClassTable() {
-    if (gNames)
-        for (int i = 0; i < kSize; ++i) std::free(gNames[i]);
-    std::free(gNames);
-    std::free(gParents);
-    std::free(gGuids);
-    std::free(gRows);
-    gNames = nullptr;
-    gParents = nullptr;
-    gGuids = nullptr;
-    gRows = nullptr;
+    delete gTable;
+    gTable = nullptr;
 }
 
 void QzRegisterClassAsChildOf(QZ_CLASSID child, QZ_CLASSID parent) {
-    if (gParents && InTable(child)) gParents[child] = parent;
+    if (gTable && InTable(child)) Record(child).parent = parent;
 }
 
 int QzIsChildClassOf(QZ_CLASSID child, QZ_CLASSID parent) {
     // Callers pass ids of the table; anything else is no relation rather
     // than a read outside it.
-    if (!gRows || !InTable(child) || !InTable(parent)) return 0;
-    return gRows[child].derivesFrom[parent];
+    if (!gTable || !InTable(child) || !InTable(parent)) return 0;
+    return Record(child).row.derivesFrom[parent];
 }
 
 int QzIsChildClassOf(QzObject* object, QZ_CLASSID parent) {
@@ -176,13 +173,11 @@ int QzIsChildClassOf(QzObject* object, QZ_CLASSID parent) {
 }
 
 int QzIsClassDerivedBy(QZ_CLASSID id, QZ_CLASSID other) {
-    if (!gRows || !InTable(id) || !InTable(other)) return 0;
-    return gRows[id].derivedBy[other];
+    if (!gTable || !InTable(id) || !InTable(other)) return 0;
+    return Record(id).row.derivedBy[other];
 }
 
-QZ_CLASSID QzGetParentClassID(QZ_CLASSID id) {
-    return (gParents && InTable(id)) ? gParents[id] : 0;
-}
+QZ_CLASSID QzGetParentClassID(QZ_CLASSID id) { return (gTable && InTable(id)) ? Record(id).parent : 0; }
 
 QZ_CLASSID QzGetParentClassID(QzObject* object) {
     return object ? QzGetParentClassID(object->GetClassID()) : 0;
@@ -204,10 +199,8 @@ QZ_CLASSID QzGetCommonParent(QZ_CLASSID a, QZ_CLASSID b) {
 
 char* QzClassIDToString(QZ_CLASSID id) {
     static char kInvalidId[] = "Invalid Class Identifier";
-    if (id <= 0 || id > QZCID_LASTBUILTIN || !gNames || !gNames[id]) return kInvalidId;
-    return gNames[id];
+    if (id <= 0 || id > QZCID_LASTBUILTIN || !gTable) return kInvalidId;
+    return Record(id).name;
 }
 
-QzGUID QzClassIDToTypeGuid(QZ_CLASSID id) {
-    return (gGuids && InTable(id)) ? gGuids[id] : QzGUID();
-}
+QzGUID QzClassIDToTypeGuid(QZ_CLASSID id) { return (gTable && InTable(id)) ? Record(id).guid : QzGUID(); }

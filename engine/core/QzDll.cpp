@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzClassTable.h"
@@ -18,9 +19,12 @@
 
 namespace {
 
-QzDllDesc* gDlls = nullptr;
-int gDllCount = 0;
-int gDllCapacity = 0;
+// The registered behavior libraries, in registration order. Made on first
+// use and never destroyed: the library's end may still unload them.
+std::vector<QzDllDesc>& Dlls() {
+    static auto* dlls = new std::vector<QzDllDesc>;
+    return *dlls;
+}
 // Constant-initialised pointer: the list is made on first use so that no
 // static constructor order matters.
 QzObjectArray* gDeclarations = nullptr;
@@ -54,16 +58,11 @@ F Entry(HMODULE module, const char* name) {
 }
 
 QzDllDesc* AppendRecord() {
-    if (gDllCount == gDllCapacity) {
-        int capacity = gDllCapacity ? gDllCapacity * 2 : 8;
-        auto* grown = static_cast<QzDllDesc*>(std::realloc(gDlls, sizeof(QzDllDesc) * capacity));
-        if (!grown) return nullptr;
-        gDlls = grown;
-        gDllCapacity = capacity;
+    try {
+        return &Dlls().emplace_back();
+    } catch (const std::bad_alloc&) {
+        return nullptr;
     }
-    QzDllDesc* r = &gDlls[gDllCount++];
-    std::memset(r, 0, sizeof *r);
-    return r;
 }
 
 void Message(const char* text) { QzOutputToConsole(text, 1); }
@@ -81,8 +80,8 @@ QZERROR QzRegisterDll(const char* path) {
     if (!path || !HasLibraryExtension(path)) return QZERR_INVALIDPARAMETER;
     // The record holds 256 characters: a longer path is refused, not cut.
     if (std::strlen(path) >= sizeof(QzDllDesc::path)) return QZERR_INVALIDPARAMETER;
-    for (int i = 0; i < gDllCount; ++i)
-        if (strcasecmp(gDlls[i].path, path) == 0) return QZERR_DLLALREADYREGISTERED;
+    for (const QzDllDesc& r : Dlls())
+        if (strcasecmp(r.path, path) == 0) return QZERR_DLLALREADYREGISTERED;
     HMODULE module = LoadLibraryA(path);
     if (!module) {
         char name[256];
@@ -105,7 +104,7 @@ QZERROR QzRegisterDll(const char* path) {
         if (!keep) FreeLibrary(module);
         return QZERR_OUTOFMEMORY;
     }
-    int index = gDllCount - 1;
+    int index = static_cast<int>(Dlls().size()) - 1;
     record->module = module;
     record->loaded = keep;
     std::snprintf(record->path, sizeof record->path, "%s", path);
@@ -144,7 +143,7 @@ QZERROR QzRegisterDll(const char* path) {
         Message(text);
         QzDeleteObject(d);
     }
-    record = &gDlls[index];
+    record = &Dlls()[static_cast<std::size_t>(index)];
     record->endDeclaration = list->GetCount();
     if (!record->loaded) {
         FreeLibrary(static_cast<HMODULE>(record->module));
@@ -153,10 +152,10 @@ QZERROR QzRegisterDll(const char* path) {
     return QZ_OK;
 }
 
-QzDllDesc* QzGetDllList() { return gDlls; }
-int QzGetDllCount() { return gDllCount; }
+QzDllDesc* QzGetDllList() { return Dlls().empty() ? nullptr : Dlls().data(); }
+int QzGetDllCount() { return static_cast<int>(Dlls().size()); }
 QzDllDesc* QzGetDllDescription(int index) {
-    return (index >= 0 && index < gDllCount) ? &gDlls[index] : nullptr;
+    return (index >= 0 && index < QzGetDllCount()) ? &Dlls()[static_cast<std::size_t>(index)] : nullptr;
 }
 
 QzObjectDeclaration* QzGetObjectDeclarationFromGuid(QzGUID guid) {
@@ -229,8 +228,7 @@ QzGUID QzGetPrototypeDeclarationGuid(int index) {
 }
 
 void RegisterDllTypesAgain() {
-    for (int i = 0; i < gDllCount; ++i) {
-        QzDllDesc& r = gDlls[i];
+    for (QzDllDesc& r : Dlls()) {
         HMODULE module = r.loaded ? static_cast<HMODULE>(r.module) : LoadLibraryA(r.path);
         if (!module) continue;
         int keep = 0;
@@ -248,11 +246,10 @@ void RegisterDllTypesAgain() {
 // ---- engine lifecycle hooks ----
 
 void QzUnloadBehaviorDlls() {
-    for (int i = 0; i < gDllCount; ++i)
-        if (gDlls[i].loaded && gDlls[i].module) FreeLibrary(static_cast<HMODULE>(gDlls[i].module));
-    std::free(gDlls);
-    gDlls = nullptr;
-    gDllCount = gDllCapacity = 0;
+    for (QzDllDesc& r : Dlls())
+        if (r.loaded && r.module) FreeLibrary(static_cast<HMODULE>(r.module));
+    Dlls().clear();
+    Dlls().shrink_to_fit();
 }
 
 void QzEmptyObjectDeclarations() {

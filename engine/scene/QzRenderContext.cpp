@@ -303,32 +303,21 @@ void QzRenderContext::AttachViewpointToCamera(QzCamera* camera) {
 
 void QzRenderContext::AddPostSpriteRenderCallBack(QzPostSpriteRenderCallback fn, void* arg) {
     if (!fn) return;
-    for (int i = 0; i < callbackCount_; ++i)
-        if (callbacks_[i].fn == fn && callbacks_[i].arg == arg) return;
-    auto* grown = static_cast<PostSpriteCallback*>(
-        std::realloc(callbacks_, static_cast<std::size_t>(callbackCount_ + 1) * sizeof(PostSpriteCallback)));
-    if (!grown) return;
-    callbacks_ = grown;
-    callbacks_[callbackCount_++] = PostSpriteCallback{fn, arg};
-}
-
-void QzRenderContext::RemovePostSpriteRenderCallBack(QzPostSpriteRenderCallback fn, void* arg) {
-    if (!fn) return;
-    for (int i = 0; i < callbackCount_; ++i) {
-        if (callbacks_[i].fn != fn || callbacks_[i].arg != arg) continue;
-        for (int j = i + 1; j < callbackCount_; ++j) callbacks_[j - 1] = callbacks_[j];
-        if (--callbackCount_ == 0) {
-            std::free(callbacks_);
-            callbacks_ = nullptr;
-        }
-        return;
+    for (const PostSpriteCallback& c : callbacks_)
+        if (c.fn == fn && c.arg == arg) return;
+    try {
+        callbacks_.push_back(PostSpriteCallback{fn, arg});
+    } catch (const std::bad_alloc&) {
     }
 }
 
+void QzRenderContext::RemovePostSpriteRenderCallBack(QzPostSpriteRenderCallback fn, void* arg) {
+    std::erase_if(callbacks_, [&](const PostSpriteCallback& c) { return fn && c.fn == fn && c.arg == arg; });
+}
+
 void QzRenderContext::ClearPostSpriteRenderCallBacks() {
-    std::free(callbacks_);
-    callbacks_ = nullptr;
-    callbackCount_ = 0;
+    callbacks_.clear();
+    callbacks_.shrink_to_fit();
 }
 
 // ---- device forwards ----

@@ -204,13 +204,18 @@ QZERROR QzRenderContext::DrawScene() {
     const int drawn = RCF(WyDevice_DrawScene)(GetWyDevice(), scene_);
     if (options_ & QZRENDER_FOREGROUNDSPRITES) DrawSprites(false);
     // A callback may remove itself: walk a copy of the list.
-    const int count = callbackCount_;
-    if (count > 0) {
+    // A few fit on the stack, so that a frame allocates nothing for them.
+    if (const std::size_t count = callbacks_.size(); count > 0) {
         PostSpriteCallback stack[8];
-        PostSpriteCallback* copy = count <= 8 ? stack : new PostSpriteCallback[static_cast<std::size_t>(count)];
-        std::memcpy(copy, callbacks_, static_cast<std::size_t>(count) * sizeof *copy);
-        for (int i = 0; i < count; ++i) copy[i].fn(this, copy[i].arg);
-        if (copy != stack) delete[] copy;
+        std::vector<PostSpriteCallback> heap;
+        const PostSpriteCallback* copy = stack;
+        if (count <= std::size(stack)) {
+            std::copy(callbacks_.begin(), callbacks_.end(), stack);
+        } else {
+            heap = callbacks_;
+            copy = heap.data();
+        }
+        for (std::size_t i = 0; i < count; ++i) copy[i].fn(this, copy[i].arg);
     }
     if (flush) flush(GetWyDevice());
     QzLeaveEngineLock();

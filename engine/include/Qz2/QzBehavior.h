@@ -8,6 +8,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
@@ -348,7 +349,7 @@ public:
     void ResetExecutionTime();
     void DebugPrepare();
     int DebugStep(float deltaTime, QzDebugContext* context);
-    int GetExecutionStackCount() const { return stackCount_; }
+    int GetExecutionStackCount() const { return static_cast<int>(stack_.size()); }
     QzBehavior* GetExecutionStackEntry(int i) const;
 
 private:
@@ -391,9 +392,7 @@ private:
     QzBehaviorGraphCache* cache_ = nullptr;
     QzSceneList scenes_;
     int lastCallbackFaulted_ = 0;   // the last callback call ended in a fault
-    QzBehavior** stack_ = nullptr;
-    std::uint16_t stackCapacity_ = 0;
-    std::uint16_t stackCount_ = 0;
+    std::vector<QzBehavior*> stack_;
 };
 
 QzBehavior* CreateQzBehavior(const char* name);

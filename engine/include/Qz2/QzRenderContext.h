@@ -13,6 +13,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
@@ -144,7 +145,7 @@ public:
     void RemoveSortFunction(QzSortFunction fn, void* arg);
     void AddPostSpriteRenderCallBack(QzPostSpriteRenderCallback fn, void* arg);
     void RemovePostSpriteRenderCallBack(QzPostSpriteRenderCallback fn, void* arg);
-    int GetPostSpriteRenderCallBackCount() const { return callbackCount_; }
+    int GetPostSpriteRenderCallBackCount() const { return static_cast<int>(callbacks_.size()); }
     void ClearPostSpriteRenderCallBacks();
 
     // Objects.
@@ -253,8 +254,7 @@ private:
     QZ_ID attachedCamera_ = 0;
     QZ_ID backgroundMaterial_ = 0;
     std::uint32_t options_ = QZRENDER_DEFAULTOPTIONS;
-    int callbackCount_ = 0;
-    PostSpriteCallback* callbacks_ = nullptr;
+    std::vector<PostSpriteCallback> callbacks_;
 };
 
 // The render context a window was set up with (its user data), or null.
