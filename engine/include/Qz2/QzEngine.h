@@ -1,5 +1,22 @@
 // The single global engine: start-up and shut-down, the frame, run state,
 // host window messages, settings and global services.
+//
+// Threads. The engine is one process-wide state (objects, managers, the
+// current level, settings and statistics) with no lock of its own around
+// most calls: a program calls it from one thread at a time. The usual
+// arrangement is one thread that starts and ends the engine, loads, and
+// runs the frames (QzProcess, then the render contexts' Render); another
+// thread (a window's, a download's) that needs the engine meanwhile holds
+// the engine lock for the whole of what it does.
+//
+// The engine lock (QzEnterEngineLock / QzLeaveEngineLock) exists between
+// QzInit and QzEnd; it is recursive, so a thread may take it again while
+// holding it. The engine takes it itself around the behavior frame (the
+// behavior manager's Execute: every script, building block and callback
+// it runs) and around drawing a render context's scene with its sprites
+// and post-draw callbacks. It guards nothing else: a thread that loads,
+// picks, sends messages or changes objects while the frame may run on
+// another thread takes it around those calls (as the players do).
 #pragma once
 
 #include <cstdint>
@@ -106,8 +123,9 @@ QzScene* QzGetCurrentScene();
 // answers the window's result (0 when nothing was sent).
 std::intptr_t QzSendHostMessage(unsigned int message, std::uintptr_t wParam, std::intptr_t lParam);
 
-// The engine lock, held around behavior execution and scene drawing; it
-// exists between QzInit and QzEnd (enter and leave do nothing outside).
+// The engine lock (see the top of this file), held around behavior
+// execution and scene drawing; it exists between QzInit and QzEnd (enter
+// and leave do nothing outside).
 void QzEnterEngineLock();
 void QzLeaveEngineLock();
 
