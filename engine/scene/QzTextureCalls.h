@@ -32,8 +32,9 @@ inline WyTextureDesc Desc(WyObject* t) {
 
 // One word of the description changed: 0 when the description cannot be
 // read, else what writing it back answers.
+// Kept inside the library like the header's inline functions.
 template <class Word, class Value>
-int SetDescWord(WyObject* t, Word WyTextureDesc::*word, Value value) {
+__attribute__((visibility("hidden"))) int SetDescWord(WyObject* t, Word WyTextureDesc::*word, Value value) {
     WyTextureDesc d;
     if (!ReadDesc(t, &d)) return 0;
     d.*word = static_cast<Word>(value);
