@@ -103,7 +103,7 @@ TEST(Wy3DMesa, LitTexturedCubeOnAHeadlessWindow) {
   HBITMAP image = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
   ASSERT_TRUE(image && bits);
   std::memcpy(bits, px.data(), px.size() * 4);
-  EXPECT_EQ(1, WYSaveBitmap((zelktest::BinDir() / "wy3d_mesa_cube.bmp").c_str(), image));
+  EXPECT_EQ(1, WYSaveBitmap((zelktest::FramesDir() / "wy3d_mesa_cube.bmp").c_str(), image));
   DeleteObject(image);
 
   auto channel = [](uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };

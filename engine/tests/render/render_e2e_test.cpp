@@ -44,7 +44,7 @@ void Keep(const std::vector<std::uint32_t>& px, int w, int h, const char* file) 
     HBITMAP image = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     ASSERT_TRUE(image && bits);
     std::memcpy(bits, px.data(), px.size() * 4);
-    EXPECT_EQ(1, WYSaveBitmap((zelktest::BinDir() / file).string().c_str(), image));
+    EXPECT_EQ(1, WYSaveBitmap((zelktest::FramesDir() / file).string().c_str(), image));
     DeleteObject(image);
 }
 

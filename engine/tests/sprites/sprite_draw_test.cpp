@@ -251,7 +251,7 @@ TEST_F(SpriteDraw, SpriteTextIsRedrawnBeforeItIsShown) {
     QZRECT ext{};
     text->GetExtents(&ext);
     EXPECT_EQ(ext, (QZRECT{4, 4, 36, 20}));
-    std::string saved = (zelktest::BinDir() / "sprite_text_frame.bmp").string();
+    std::string saved = (zelktest::FramesDir() / "sprite_text_frame.bmp").string();
     EXPECT_NE(text->SaveImage(const_cast<char*>(saved.c_str()), 0), 0);
 }
 

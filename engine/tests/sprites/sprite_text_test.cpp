@@ -109,7 +109,7 @@ TEST_F(SpriteText, TextIsDrawnInItsColourOverTheBackground) {
     EXPECT_LT(ink.minX, kW / 2);
     EXPECT_GT(ink.maxX, kW / 2);
 
-    std::string saved = (zelktest::BinDir() / "sprite_text_hello.bmp").string();
+    std::string saved = (zelktest::FramesDir() / "sprite_text_hello.bmp").string();
     EXPECT_NE(t->SaveImage(const_cast<char*>(saved.c_str()), 0), 0);
 
     // A text of no characters leaves only the background.

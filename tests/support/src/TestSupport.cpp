@@ -22,6 +22,13 @@ static fs::path EnvPath(const char* name, const fs::path& fallback) {
 fs::path BinDir() { return EnvPath("ZELK_BIN_DIR", ZELK_TEST_BIN_DIR); }
 fs::path SourceDir() { return EnvPath("ZELK_SOURCE_DIR", ZELK_TEST_SOURCE_DIR); }
 
+fs::path FramesDir() {
+    fs::path frames = BinDir().parent_path() / "frames";
+    std::error_code ec;
+    fs::create_directories(frames, ec);
+    return frames;
+}
+
 TempDir::TempDir() {
     std::random_device rd;
     for (;;) {

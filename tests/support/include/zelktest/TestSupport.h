@@ -14,6 +14,9 @@ std::filesystem::path BinDir();
 // else the one the build was configured from (never found from the build
 // folder's position, which may lie anywhere).
 std::filesystem::path SourceDir();
+// The folder for the frames tests keep for a person to look at: frames/
+// beside the program folder (build/frames), made on first use.
+std::filesystem::path FramesDir();
 
 // A fresh directory removed with everything in it when the object dies.
 class TempDir {
