@@ -1,16 +1,13 @@
 // Save: the downloaded composition copied under a name the user chooses.
+#include <cstdio>
 #include <cstring>
 
 #include "SaveCopy.h"
 #include "ZelkAXCtrl.h"
 #include "sys/files.h"
-#if __has_include("win/commdlg.h")
 #include "win/commdlg.h"
-#define ZELKAX_SAVE_DIALOG 1
-#endif
 
 void CZelkAXCtrl::Save(const char* file) {
-#ifdef ZELKAX_SAVE_DIALOG
     char chosen[260] = {};
     std::snprintf(chosen, sizeof chosen, "%s", file ? file : "");
     OPENFILENAMEA ofn{};
@@ -23,11 +20,6 @@ void CZelkAXCtrl::Save(const char* file) {
     ofn.Flags = OFN_OVERWRITEPROMPT;
     if (!GetSaveFileNameA(&ofn)) return;
     SaveCopyTo(chosen);
-#else
-    // Without the window system's save dialog there is no one to choose
-    // the name: a script never names the file written.
-    (void)file;
-#endif
 }
 
 void CZelkAXCtrl::SaveCopyTo(const char* chosen) {

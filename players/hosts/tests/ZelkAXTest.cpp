@@ -19,6 +19,9 @@
 #include "com/comreg.h"
 #include "hosts/ControlContainer.h"
 #include "sys/module.h"
+#include "win/commdlg.h"
+#include "win/dlgs.h"
+#include "win/winmodal.h"
 #include "zelktest/HttpServer.h"
 #include "zelktest/PrivateRegistry.h"
 
@@ -329,3 +332,25 @@ TEST_F(ZelkAX, ThePropertyPageIsGeneralWithNoFields) {
 }
 
 }  // namespace
+
+// Save asks for the name through the save dialog; the script types it and
+// presses Save, as a user would, and the copy is the composition played.
+TEST_F(ZelkAX, SaveCopiesTheCompositionUnderTheNameChosenInTheSaveDialog) {
+    Embed("", {{"FileToLoad", Bin() + "sample.qcp"}});
+    ASSERT_TRUE(WaitLevel(sample::kSampleLevel));
+    const std::string target = (cache_.Path() / "kept.qcp").string();
+    int dialogs = 0;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::CommonDialog || dialogs++ > 0) return FALSE;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        SetDlgItemTextA(dlg, edt1, target.c_str());
+        PostMessage(dlg, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    });
+    VARIANT r;
+    EXPECT_EQ(ax_->Call(kDispSave, {hosts::Text("")}, &r), S_OK);
+    WinSetModalScript({});
+    EXPECT_EQ(dialogs, 1);
+    ASSERT_TRUE(fs::exists(target));
+    EXPECT_EQ(ReadFile(target), ReadFile(Bin() + "sample.qcp"));
+}
