@@ -37,14 +37,16 @@ BOOL ZelkToolBar::OnEraseBkgnd(CDC* dc) { return FillAndFrame(this, *this, dc); 
 ZelkPager::ZelkPager() = default;
 ZelkPager::~ZelkPager() = default;
 
-BOOL ZelkPager::Create(const char* name, DWORD style, const RECT& rect, CWnd* parent, UINT id, CCreateContext* context) {
+BOOL ZelkPager::Create(const char* name, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                       CCreateContext* context) {
     return CWnd::Create(WC_PAGESCROLLER, name, style, rect, parent, id, context);
 }
 
 ZelkRebar::ZelkRebar() = default;
 ZelkRebar::~ZelkRebar() = default;
 
-BOOL ZelkRebar::Create(const char* name, DWORD style, const RECT& rect, CWnd* parent, UINT id, CCreateContext* context) {
+BOOL ZelkRebar::Create(const char* name, DWORD style, const RECT& rect, CWnd* parent, UINT id,
+                       CCreateContext* context) {
     const DWORD always = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | CCS_NODIVIDER;
     return CWnd::CreateEx(WS_EX_TOOLWINDOW, REBARCLASSNAME, name, style | always, rect, parent, id, context);
 }

@@ -131,7 +131,8 @@ void ZelkButton::OnKillFocus(CWnd* newWnd) {
 ZelkBitmapButton::ZelkBitmapButton() = default;
 ZelkBitmapButton::~ZelkBitmapButton() = default;
 
-void ZelkBitmapButton::SetBitmaps(CBitmap* off, CBitmap* offHovered, CBitmap* on, CBitmap* onHovered, CBitmap* disabled) {
+void ZelkBitmapButton::SetBitmaps(CBitmap* off, CBitmap* offHovered, CBitmap* on, CBitmap* onHovered,
+                                  CBitmap* disabled) {
     m_off = off;
     m_offHovered = offHovered;
     m_on = on;
@@ -401,7 +402,9 @@ int ZelkImageList::Draw(CDC* dc, int index, POINT position, DWORD type) {
     BitmapDC source(dc, image);
     const int w = source.width, h = source.height;
     switch (type) {
-    case kDrawCopy: dc->BitBlt(position.x, position.y, w, h, &source.mem, 0, 0, SRCCOPY); break;
+    case kDrawCopy:
+        dc->BitBlt(position.x, position.y, w, h, &source.mem, 0, 0, SRCCOPY);
+        break;
     case kDrawMasked:
     case kDrawGlobalMasked: {
         CBitmap* mask = type == kDrawMasked ? Get(m_masks[static_cast<size_t>(index)]) : Get(m_globalMask);
@@ -424,7 +427,8 @@ int ZelkImageList::Draw(CDC* dc, int index, POINT position, DWORD type) {
         ZelkCtlTransparentBlt(dc->m_hDC, position.x, position.y, w, h, source.mem.m_hDC, 0, 0, key);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return 0;
 }

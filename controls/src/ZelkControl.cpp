@@ -117,9 +117,9 @@ void ZelkAlphaBlend(HDC dest, int x, int y, int w, int h, HDC src, int xs, int y
             COLORREF s = ::GetPixel(src, xs + j, ys + i);
             COLORREF d = ::GetPixel(dest, x + j, y + i);
             if (s == CLR_INVALID || d == CLR_INVALID) continue;  // outside either bitmap
-            ::SetPixelV(dest, x + j, y + i,
-                        RGB(mix(GetRValue(s), GetRValue(d)), mix(GetGValue(s), GetGValue(d)),
-                            mix(GetBValue(s), GetBValue(d))));
+            ::SetPixelV(
+                dest, x + j, y + i,
+                RGB(mix(GetRValue(s), GetRValue(d)), mix(GetGValue(s), GetGValue(d)), mix(GetBValue(s), GetBValue(d))));
         }
     }
 }

@@ -106,11 +106,16 @@ bool ZelkEdit::Accepts(UINT ch) {
         return integerOrM();
     };
     switch (m_editStyle) {
-    case kInteger: return integer();
-    case kIntegerOrM: return integerOrM();
-    case kFloat: return floating();
-    case kSignedFloat: return ch == '-' || floating();
-    default: return true;
+    case kInteger:
+        return integer();
+    case kIntegerOrM:
+        return integerOrM();
+    case kFloat:
+        return floating();
+    case kSignedFloat:
+        return ch == '-' || floating();
+    default:
+        return true;
     }
 }
 

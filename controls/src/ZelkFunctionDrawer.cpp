@@ -44,9 +44,13 @@ void ZelkFunctionDrawer::GetRange(float* xMin, float* xMax, float* yMin, float* 
     if (yMax) *yMax = m_yMax;
 }
 
-void ZelkFunctionDrawer::ShowHorizontalBar(int show) { ModifyFlags(m_markers, kHorizontalBarShown, show ? kHorizontalBarShown : 0); }
+void ZelkFunctionDrawer::ShowHorizontalBar(int show) {
+    ModifyFlags(m_markers, kHorizontalBarShown, show ? kHorizontalBarShown : 0);
+}
 
-void ZelkFunctionDrawer::ShowVerticalBar(int show) { ModifyFlags(m_markers, kVerticalBarShown, show ? kVerticalBarShown : 0); }
+void ZelkFunctionDrawer::ShowVerticalBar(int show) {
+    ModifyFlags(m_markers, kVerticalBarShown, show ? kVerticalBarShown : 0);
+}
 
 BOOL ZelkFunctionDrawer::OnEraseBkgnd(CDC*) { return TRUE; }
 

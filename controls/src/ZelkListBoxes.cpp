@@ -56,8 +56,8 @@ void ZelkCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
         COLORREF oldText = dc->SetTextColor(text);
         COLORREF oldBack = dc->SetBkColor(back);
         CSize size = dc->GetTextExtent(label);
-        dc->ExtTextOut(item.left + 2, item.top + std::max(0, (height - static_cast<int>(size.cy)) / 2), ETO_OPAQUE, &item,
-                       label, nullptr);
+        dc->ExtTextOut(item.left + 2, item.top + std::max(0, (height - static_cast<int>(size.cy)) / 2), ETO_OPAQUE,
+                       &item, label, nullptr);
         dc->SetTextColor(oldText);
         dc->SetBkColor(oldBack);
     }

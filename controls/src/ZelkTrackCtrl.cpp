@@ -250,7 +250,8 @@ int ZelkTrackCtrl::FindSubItem(int item, const char* name, void* data, int start
 }
 
 void ZelkTrackCtrl::SwapItems(int first, int second) {
-    if (ValidItem(first) && ValidItem(second)) std::swap(m_items[static_cast<size_t>(first)], m_items[static_cast<size_t>(second)]);
+    if (ValidItem(first) && ValidItem(second))
+        std::swap(m_items[static_cast<size_t>(first)], m_items[static_cast<size_t>(second)]);
 }
 
 void ZelkTrackCtrl::MoveItem(int from, int to) {
@@ -361,13 +362,24 @@ void ZelkTrackCtrl::OnVScroll(UINT code, UINT pos, CScrollBar*) {
     GetClientRect(&client);
     int target;
     switch (code) {
-    case SB_LINEUP: target = m_scrollPos - m_itemHeight; break;
-    case SB_LINEDOWN: target = m_scrollPos + m_itemHeight; break;
-    case SB_PAGEUP: target = m_scrollPos - client.Height(); break;
-    case SB_PAGEDOWN: target = m_scrollPos + client.Height(); break;
+    case SB_LINEUP:
+        target = m_scrollPos - m_itemHeight;
+        break;
+    case SB_LINEDOWN:
+        target = m_scrollPos + m_itemHeight;
+        break;
+    case SB_PAGEUP:
+        target = m_scrollPos - client.Height();
+        break;
+    case SB_PAGEDOWN:
+        target = m_scrollPos + client.Height();
+        break;
     case SB_THUMBPOSITION:
-    case SB_THUMBTRACK: target = static_cast<int>(pos); break;
-    default: return;
+    case SB_THUMBTRACK:
+        target = static_cast<int>(pos);
+        break;
+    default:
+        return;
     }
     ScrollTo(target);
 }
@@ -443,7 +455,8 @@ void ZelkTrackCtrl::DrawGlyph(CDC* dc, const Item& item, const CRect& left) cons
     const int t = left.top;
     if (item.flags & kItemExpanded) {
         // A downward triangle: lines 7, 5, 3 and 1 pixels wide.
-        for (int k = 0; k < 4; ++k) Line(dc, left.left + 2 + k, t + h / 2 - 1 + k, left.left + 9 - k, t + h / 2 - 1 + k);
+        for (int k = 0; k < 4; ++k)
+            Line(dc, left.left + 2 + k, t + h / 2 - 1 + k, left.left + 9 - k, t + h / 2 - 1 + k);
         return;
     }
     // A rightward triangle: columns 7, 5, 3 and 1 pixels high.
@@ -535,7 +548,8 @@ int ZelkTrackCtrl::HitTest(POINT point, UINT* part, int* subItem, RECT* rowRect)
         if (inFirstLine && point.x >= glyphLeft && point.x < glyphLeft + h) {
             found = kPartGlyph;
         } else if (inFirstLine && point.x >= glyphLeft + 3 * h / 4 &&
-                   point.x < glyphLeft + 3 * h / 4 + dc.GetTextExtent(item.name.get(), static_cast<int>(std::strlen(item.name.get()))).cx) {
+                   point.x < glyphLeft + 3 * h / 4 +
+                                 dc.GetTextExtent(item.name.get(), static_cast<int>(std::strlen(item.name.get()))).cx) {
             found = kPartName;
         } else if ((item.flags & kItemExpanded) && m_subItemHeight > 0) {
             int line = (point.y - y) / m_subItemHeight;
@@ -640,7 +654,9 @@ void ZelkTrackCtrl::Click(UINT code, CPoint point) {
     if (item >= 0) {
         const UINT keep = (::GetKeyState(VK_CONTROL) & 0x8000) ? kSelectKeepOthers : 0;
         switch (part) {
-        case kPartGlyph: Expand(item, kToggle | kExpandRelayout); break;
+        case kPartGlyph:
+            Expand(item, kToggle | kExpandRelayout);
+            break;
         case kPartName:
             SelectItem(item, kSelectOn | keep);
             m_currentItem = item;
@@ -651,7 +667,8 @@ void ZelkTrackCtrl::Click(UINT code, CPoint point) {
             m_currentItem = item;
             m_currentSubItem = sub;
             break;
-        default: break;
+        default:
+            break;
         }
         Invalidate();
     }

@@ -93,7 +93,8 @@ bool ZelkProgressBar::DrawControl(CDC* dc, const CRect& client) {
     } else {
         dc->FillSolidRect(&client, GetBackColor());
         COLORREF fill = GetTextColor();
-        if (style & kPositionColor) fill = Mix(GetBackColor(), GetTextColor(), 0.1 + 0.9 * static_cast<double>(done) / range);
+        if (style & kPositionColor)
+            fill = Mix(GetBackColor(), GetTextColor(), 0.1 + 0.9 * static_cast<double>(done) / range);
         const int W = client.Width(), H = client.Height();
         CRect filled;
         if (style & kVertical) {
@@ -229,8 +230,7 @@ bool ZelkSpinButton::DrawControl(CDC* dc, const CRect& client) {
     dc->FillSolidRect(&client, GetBackColor());
     CPen pen(PS_SOLID, 1, GetTextColor());
     CPen* oldPen = dc->SelectObject(&pen);
-    CGdiObject* oldBrush = GetControlBrush() ? dc->SelectObject(GetControlBrush())
-                                             : dc->SelectStockObject(NULL_BRUSH);
+    CGdiObject* oldBrush = GetControlBrush() ? dc->SelectObject(GetControlBrush()) : dc->SelectStockObject(NULL_BRUSH);
     dc->Ellipse(&client);
     // The needle points at the angle that dragging gives the position.
     const double fraction = static_cast<double>(static_cast<long long>(m_pos) - m_min) / range;
@@ -259,8 +259,8 @@ void ZelkSlider::Layout(CDC* dc, const CRect& client) {
     std::snprintf(hi, sizeof hi, "%d", m_max);
     CSize loSize = dc->GetTextExtent(lo, static_cast<int>(std::strlen(lo)));
     CSize hiSize = dc->GetTextExtent(hi, static_cast<int>(std::strlen(hi)));
-    const double fraction = static_cast<double>(static_cast<long long>(m_pos) - m_min) /
-                            (static_cast<double>(m_max) - m_min);
+    const double fraction =
+        static_cast<double>(static_cast<long long>(m_pos) - m_min) / (static_cast<double>(m_max) - m_min);
     if (GetStyle() & kVerticalSlider) {
         // The limits on the right; the channel in the rest, top to bottom.
         int labels = std::max(loSize.cx, hiSize.cx) + 4;
@@ -338,11 +338,19 @@ bool ZelkSlider::DrawControl(CDC* dc, const CRect& client) {
     // The thumb: two triangles meeting at its centre, and its shadow.
     const CRect& t = m_thumb;
     if (vertical) {
-        const POINT bow[5] = {{t.left, t.top}, {t.left, t.bottom - 1}, {t.right - 1, t.top}, {t.right - 1, t.bottom - 1}, {t.left, t.top}};
+        const POINT bow[5] = {{t.left, t.top},
+                              {t.left, t.bottom - 1},
+                              {t.right - 1, t.top},
+                              {t.right - 1, t.bottom - 1},
+                              {t.left, t.top}};
         dc->Polyline(bow, 5);
         dc->FillSolidRect(t.right, t.top + 2, 1, 10, RGB(0x80, 0x80, 0x80));
     } else {
-        const POINT bow[5] = {{t.left, t.top}, {t.right - 1, t.top}, {t.left, t.bottom - 1}, {t.right - 1, t.bottom - 1}, {t.left, t.top}};
+        const POINT bow[5] = {{t.left, t.top},
+                              {t.right - 1, t.top},
+                              {t.left, t.bottom - 1},
+                              {t.right - 1, t.bottom - 1},
+                              {t.left, t.top}};
         dc->Polyline(bow, 5);
         dc->FillSolidRect(t.left + 2, t.bottom, 10, 1, RGB(0x80, 0x80, 0x80));
     }

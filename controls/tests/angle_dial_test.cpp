@@ -31,7 +31,8 @@ struct AngleFixture : ::testing::Test {
     // The dial's point at `degrees` counter-clockwise from the right, 8 pixels out.
     static POINT OnCircle(double degrees) {
         double r = degrees * 3.14159265358979323846 / 180.0;
-        return POINT{static_cast<LONG>(std::lround(130 + 8 * std::cos(r))), static_cast<LONG>(std::lround(20 - 8 * std::sin(r)))};
+        return POINT{static_cast<LONG>(std::lround(130 + 8 * std::cos(r))),
+                     static_cast<LONG>(std::lround(20 - 8 * std::sin(r)))};
     }
     // Presses at the first angle, moves through the others one by one, releases.
     void Turn(double from, double to, double step) {
@@ -55,7 +56,8 @@ TEST_F(AngleFixture, FieldsAndLayout) {
         UINT id;
         CRect rect;
         int style;
-    } fields[] = {{100, CRect(10, 10, 55, 24), ZelkEdit::kIntegerOrM}, {101, CRect(65, 10, 110, 24), ZelkEdit::kSignedFloat}};
+    } fields[] = {{100, CRect(10, 10, 55, 24), ZelkEdit::kIntegerOrM},
+                  {101, CRect(65, 10, 110, 24), ZelkEdit::kSignedFloat}};
     for (const Case& f : fields) {
         auto* field = static_cast<ZelkEdit*>(CWnd::FromHandlePermanent(::GetDlgItem(A(), static_cast<int>(f.id))));
         ASSERT_NE(field, nullptr);
@@ -71,7 +73,8 @@ TEST_F(AngleFixture, FieldsAndLayout) {
     font.CreatePointFont(100, "Arial");
     angle.SetFont(&font);
     for (UINT id : {100u, 101u})
-        EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessage(::GetDlgItem(A(), static_cast<int>(id)), WM_GETFONT, 0, 0)), font.GetSafeHandle());
+        EXPECT_EQ(reinterpret_cast<HFONT>(::SendMessage(::GetDlgItem(A(), static_cast<int>(id)), WM_GETFONT, 0, 0)),
+                  font.GetSafeHandle());
 }
 
 TEST_F(AngleFixture, CirclesCountTurns) {
@@ -136,8 +139,8 @@ TEST_F(AngleFixture, TypedValuesKeepTheDraggingForm) {
         int notes;  // each field written is one change
     } cases[] = {
         {"2", "90", 90 * 0.017453292f, 2, 4},
-        {"2", "450", 90 * 0.017453292f, 2, 0},   // within one turn: the same angle
-        {"3", "450", 90 * 0.017453292f, 3, 2},   // the turns alone changed
+        {"2", "450", 90 * 0.017453292f, 2, 0},  // within one turn: the same angle
+        {"3", "450", 90 * 0.017453292f, 3, 2},  // the turns alone changed
         {"-1", "-45", -45 * 0.017453292f, -1, 4},
         {"", "-45", -45 * 0.017453292f, -1, 0},  // no number: kept
     };

@@ -151,7 +151,8 @@ TEST(ZelkBarsCreation, PagerAndRebarWrapTheSystemClasses) {
     ASSERT_TRUE(rebar.Create("bands", RBS_BANDBORDERS, CRect(0, 40, 300, 80), &host, 10));
     ::GetClassName(rebar.m_hWnd, cls, sizeof cls);
     EXPECT_STREQ(cls, "ReBarWindow32");
-    const DWORD expected = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | CCS_NODIVIDER | RBS_BANDBORDERS;
+    const DWORD expected =
+        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | CCS_NODIVIDER | RBS_BANDBORDERS;
     EXPECT_EQ(rebar.GetStyle() & expected, expected);
     EXPECT_TRUE(rebar.GetExStyle() & WS_EX_TOOLWINDOW);
     EXPECT_TRUE(rebar.IsWindowVisible());

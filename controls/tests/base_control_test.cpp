@@ -93,11 +93,8 @@ TEST(ZelkControlBase, ModifyFlags) {
     struct Case {
         DWORD flags, remove, add, expected;
     } cases[] = {
-        {0xA, 0x2, 0x0, 0x8},
-        {0x0, 0x1, 0x1, 0x1},  // a bit in both masks stays set
-        {0x1, 0x1, 0x1, 0x1},
-        {0xFF, 0xF0, 0x100, 0x10F},
-        {0x5, 0x0, 0x0, 0x5},
+        {0xA, 0x2, 0x0, 0x8}, {0x0, 0x1, 0x1, 0x1},  // a bit in both masks stays set
+        {0x1, 0x1, 0x1, 0x1}, {0xFF, 0xF0, 0x100, 0x10F}, {0x5, 0x0, 0x0, 0x5},
     };
     for (const Case& c : cases) {
         DWORD f = c.flags;
@@ -124,16 +121,38 @@ TEST(ZelkControlBase, EveryControlDiesThroughEitherBase) {
         return make(c);
     };
     std::vector<std::pair<const char*, Maker>> makers = {
-        {"ZelkTrackCtrl", [&] { auto* c = new ZelkTrackCtrl; auto p = child(c); c->AddItem("a", nullptr); return p; }},
+        {"ZelkTrackCtrl",
+         [&] {
+             auto* c = new ZelkTrackCtrl;
+             auto p = child(c);
+             c->AddItem("a", nullptr);
+             return p;
+         }},
         {"ZelkSplitBar", [&] { return child(new ZelkSplitBar(1)); }},
         {"ZelkFunctionDrawer", [&] { return child(new ZelkFunctionDrawer); }},
         {"ZelkEdit", [&] { return child(new ZelkEdit); }},
         {"ZelkButton", [&] { return child(new ZelkButton); }},
         {"ZelkBitmapButton", [&] { return child(new ZelkBitmapButton); }},
         {"ZelkCheckButton", [&] { return child(new ZelkCheckButton); }},
-        {"ZelkLed", [&] { auto* c = new ZelkLed; auto p = child(c); c->SetCheck(1); return p; }},
-        {"ZelkHighlightButton", [&] { auto* c = new ZelkHighlightButton; c->Create("h", WS_CHILD, r, &host, 1); return make(c); }},
-        {"ZelkRadioButton", [&] { auto* c = new ZelkRadioButton; c->Create("r", WS_CHILD | BS_RADIOBUTTON, r, &host, 1); return make(c); }},
+        {"ZelkLed",
+         [&] {
+             auto* c = new ZelkLed;
+             auto p = child(c);
+             c->SetCheck(1);
+             return p;
+         }},
+        {"ZelkHighlightButton",
+         [&] {
+             auto* c = new ZelkHighlightButton;
+             c->Create("h", WS_CHILD, r, &host, 1);
+             return make(c);
+         }},
+        {"ZelkRadioButton",
+         [&] {
+             auto* c = new ZelkRadioButton;
+             c->Create("r", WS_CHILD | BS_RADIOBUTTON, r, &host, 1);
+             return make(c);
+         }},
         {"ZelkListBox", [&] { return system(new ZelkListBox, LBS_HASSTRINGS); }},
         {"ZelkCheckListBox", [&] { return system(new ZelkCheckListBox, LBS_HASSTRINGS); }},
         {"ZelkComboBox", [&] { return system(new ZelkComboBox, CBS_DROPDOWN); }},
@@ -148,9 +167,20 @@ TEST(ZelkControlBase, EveryControlDiesThroughEitherBase) {
         {"ZelkAngleCtrl", [&] { return child(new ZelkAngleCtrl); }},
         {"ZelkLeftBar", [&] { return named(new ZelkLeftBar); }},
         {"ZelkToolBar", [&] { return named(new ZelkToolBar); }},
-        {"ZelkPager", [&] { auto* c = new ZelkPager; c->Create("p", WS_CHILD, r, &host, 1); return make(c); }},
-        {"ZelkRebar", [&] { auto* c = new ZelkRebar; c->Create("r", 0, r, &host, 1); return make(c); }},
-        {"ZelkView", [&] {
+        {"ZelkPager",
+         [&] {
+             auto* c = new ZelkPager;
+             c->Create("p", WS_CHILD, r, &host, 1);
+             return make(c);
+         }},
+        {"ZelkRebar",
+         [&] {
+             auto* c = new ZelkRebar;
+             c->Create("r", 0, r, &host, 1);
+             return make(c);
+         }},
+        {"ZelkView",
+         [&] {
              auto* c = new ZelkView;
              c->CreateEx(0, nullptr, "", WS_CHILD, r, &host, 1);
              c->ShowLeftBar(1);
@@ -168,7 +198,8 @@ TEST(ZelkControlBase, EveryControlDiesThroughEitherBase) {
             } else {
                 delete wnd;
             }
-            EXPECT_FALSE(::IsWindow(h)) << name << (throughMixIn ? " through ZelkControl" : " through its window class");
+            EXPECT_FALSE(::IsWindow(h)) << name
+                                        << (throughMixIn ? " through ZelkControl" : " through its window class");
         }
     }
 }
@@ -180,18 +211,17 @@ TEST(ZelkAlphaBlend, MixesEachChannel) {
         int alpha;
         COLORREF source, dest, expected;
     } cases[] = {
-        {128, 0x000000, 0xFFFFFF, 0x7F7F7F},
-        {0, 0x000000, 0xFFFFFF, 0xFFFFFF},   // the destination as it was
-        {255, 0x000000, 0xFFFFFF, 0x000000}, // a copy
-        {255, 0x123456, 0xFFFFFF, 0x123456},
-        {0, 0x123456, 0x654321, 0x654321},
+        {128, 0x000000, 0xFFFFFF, 0x7F7F7F},          {0, 0x000000, 0xFFFFFF, 0xFFFFFF},  // the destination as it was
+        {255, 0x000000, 0xFFFFFF, 0x000000},                                              // a copy
+        {255, 0x123456, 0xFFFFFF, 0x123456},          {0, 0x123456, 0x654321, 0x654321},
         {51, 0xFF0000, 0x0000FF, RGB(0xCC, 0, 0x33)},
     };
     for (const Case& c : cases) {
         ctl::MemImage src(4, 3, c.source), dst(4, 3, c.dest);
         ZelkAlphaBlend(dst.dc, 0, 0, 4, 3, src.dc, 0, 0, c.alpha);
         for (int y = 0; y < 3; ++y)
-            for (int x = 0; x < 4; ++x) ASSERT_EQ(dst.At(x, y), c.expected) << "alpha " << c.alpha << " at " << x << "," << y;
+            for (int x = 0; x < 4; ++x)
+                ASSERT_EQ(dst.At(x, y), c.expected) << "alpha " << c.alpha << " at " << x << "," << y;
     }
 }
 
@@ -219,10 +249,10 @@ TEST(ZelkCtlTransparentBlt, SkipsTheKeyColourOnly) {
         COLORREF key;
         int copied;  // pixels that changed
     } cases[] = {
-        {RGB(0, 0xFF, 0), 16},   // absent: everything copies
-        {RGB(0xFF, 0, 0), 12},   // the diagonal stays
-        {RGB(0, 0, 0xFF), 4},    // only the diagonal copies
-        {0xFFFFFFFF, 16},        // no colour at all
+        {RGB(0, 0xFF, 0), 16},  // absent: everything copies
+        {RGB(0xFF, 0, 0), 12},  // the diagonal stays
+        {RGB(0, 0, 0xFF), 4},   // only the diagonal copies
+        {0xFFFFFFFF, 16},       // no colour at all
     };
     for (const Case& c : cases) {
         ctl::MemImage src(4, 4, 0), dst(4, 4, 0x00FF00);

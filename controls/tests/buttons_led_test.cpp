@@ -168,12 +168,10 @@ TEST(ZelkImageList, FiveWaysOfDrawing) {
         DWORD type;
         COLORREF left, right;  // over a green destination
     } cases[] = {
-        {0, kRed, kBlue},
-        {1, kYellow, kBlue},   // ORed where the mask is 1, copied where it is 0
-        {2, kRed, kCyan},
-        {3, kGreen, kBlue},    // the red colour mask stays out
-        {4, kRed, kGreen},     // the blue global colour mask stays out
-        {5, kGreen, kGreen},   // no such type
+        {0, kRed, kBlue},    {1, kYellow, kBlue},  // ORed where the mask is 1, copied where it is 0
+        {2, kRed, kCyan},    {3, kGreen, kBlue},   // the red colour mask stays out
+        {4, kRed, kGreen},                         // the blue global colour mask stays out
+        {5, kGreen, kGreen},                       // no such type
     };
     for (const Case& c : cases) {
         ctl::MemImage dest(8, 6, kGreen);

@@ -75,8 +75,7 @@ public:
 };
 
 inline void Pump() {
-    for (int i = 0; i < 8 && WinPumpMessages() > 0; ++i) {
-    }
+    for (int i = 0; i < 8 && WinPumpMessages() > 0; ++i) {}
 }
 
 inline POINT ToScreen(HWND hwnd, int x, int y) {
@@ -151,7 +150,9 @@ private:
 
 // Paints whatever is invalid now, without taking any other message (so no
 // timer of the window system fires behind a test's back).
-inline void Paint(HWND hwnd) { ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN); }
+inline void Paint(HWND hwnd) {
+    ::RedrawWindow(hwnd, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ERASE | RDW_ALLCHILDREN);
+}
 // Paints only what the windows themselves left invalid.
 inline void PaintPending(HWND hwnd) { ::RedrawWindow(hwnd, nullptr, nullptr, RDW_UPDATENOW | RDW_ALLCHILDREN); }
 

@@ -132,10 +132,8 @@ TEST_F(DrawerFixture, RangesAndValuesThatCannotBePlotted) {
         ZelkFunction f;
         bool asked;
     } cases[] = {
-        {"empty x range", 0.5f, 0.5f, 0, 1, Identity, false},
-        {"empty y range", 0, 1, 2, 2, Identity, false},
-        {"both empty", 0, 0, 0, 0, Identity, false},
-        {"NaN values", 0, 1, 0, 1, NotANumber, true},
+        {"empty x range", 0.5f, 0.5f, 0, 1, Identity, false}, {"empty y range", 0, 1, 2, 2, Identity, false},
+        {"both empty", 0, 0, 0, 0, Identity, false},          {"NaN values", 0, 1, 0, 1, NotANumber, true},
         {"infinite values", 0, 1, 0, 1, Infinite, true},
     };
     for (const Case& c : cases) {

@@ -11,7 +11,9 @@ namespace {
 struct EditFixture : ::testing::Test {
     ctl::Host host;
     ZelkEdit edit;
-    void SetUp() override { ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 10, 210, 34), &host, 5)); }
+    void SetUp() override {
+        ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE | ES_AUTOHSCROLL, CRect(10, 10, 210, 34), &host, 5));
+    }
     std::string Text() {
         char buf[600] = {};
         edit.GetWindowText(buf, sizeof buf);
@@ -35,7 +37,7 @@ TEST_F(EditFixture, TheFilterTakesWhatItsStyleAllows) {
         {ZelkEdit::kIntegerOrM, "12m-M.", "12m"},
         {ZelkEdit::kFloat, "1.5", "1.5"},
         {ZelkEdit::kFloat, "1.5.2,3,4-m", "1.52,34m"},  // one "." and one ","
-        {ZelkEdit::kSignedFloat, "-1-.5.-", "-1-.5-"},   // "-" anywhere, more than once
+        {ZelkEdit::kSignedFloat, "-1-.5.-", "-1-.5-"},  // "-" anywhere, more than once
         {ZelkEdit::kAnyCharacter, "ab-.,m", "ab-.,m"},
         {3, "x-1", "x-1"},  // no known style: anything
         {ZelkEdit::kInteger, "1\r2", "12"},
@@ -68,11 +70,8 @@ TEST_F(EditFixture, FloatFormats) {
         const char* shown;
     } cases[] = {
         {-1, 3, 0.5f, "%.3f", "0.500"},  // the defaults
-        {6, -1, 12.25f, "%6.f", "    12"},
-        {-1, -1, 12.25f, "%f", "12.250000"},
-        {8, 2, 3.14159f, "%8.2f", "    3.14"},
-        {-1, 0, 2.75f, "%.0f", "3"},
-        {4, 1, -1.25f, "%4.1f", "-1.2"},
+        {6, -1, 12.25f, "%6.f", "    12"}, {-1, -1, 12.25f, "%f", "12.250000"}, {8, 2, 3.14159f, "%8.2f", "    3.14"},
+        {-1, 0, 2.75f, "%.0f", "3"},       {4, 1, -1.25f, "%4.1f", "-1.2"},
     };
     int w = 0, p = 0;
     edit.GetFloatPrecision(&w, &p);
@@ -152,7 +151,8 @@ TEST_F(EditFixture, ColoursComeFromTheControl) {
     CClientDC screen(nullptr);
     CDC dc;
     dc.CreateCompatibleDC(&screen);
-    LRESULT answer = host.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(edit.m_hWnd));
+    LRESULT answer =
+        host.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(edit.m_hWnd));
     EXPECT_EQ(answer, reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
     EXPECT_EQ(dc.GetTextColor(), RGB(0, 0, 0xFF));
     EXPECT_EQ(dc.GetBkColor(), RGB(0x10, 0x20, 0x30));

@@ -80,7 +80,8 @@ TEST(ZelkRadioButton, ColouredFromTheControl) {
     CClientDC screen(nullptr);
     CDC dc;
     dc.CreateCompatibleDC(&screen);
-    LRESULT answer = host.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(radio.m_hWnd));
+    LRESULT answer =
+        host.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(radio.m_hWnd));
     EXPECT_EQ(answer, reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
     EXPECT_EQ(dc.GetTextColor(), RGB(0xFF, 0, 0));
     EXPECT_EQ(dc.GetBkColor(), RGB(0, 0x40, 0));
@@ -96,6 +97,7 @@ TEST(ZelkRadioButton, ColouredFromTheControl) {
     EXPECT_GT(red, 10);  // the label
     // Without a brush the request goes on to the parent.
     radio.SetControlBrush(nullptr);
-    EXPECT_NE(host.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(radio.m_hWnd)),
-              reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
+    EXPECT_NE(
+        host.SendMessage(WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(radio.m_hWnd)),
+        reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
 }

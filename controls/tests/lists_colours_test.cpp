@@ -64,7 +64,8 @@ TEST(ZelkListBox, ColouredFromTheControl) {
 TEST(ZelkCheckListBox, ItemsChecksAndDisabledText) {
     ctl::Host host;
     ZelkCheckListBox list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, CRect(10, 10, 160, 110), &host, 4));
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LBS_HASSTRINGS | LBS_OWNERDRAWFIXED, CRect(10, 10, 160, 110), &host, 4));
     for (const char* n : {"ticked", "middle", "disabled", "plain"}) list.AddString(n);
     list.SetTextColor(kText);
     list.SetBackColor(kBack);
@@ -172,7 +173,8 @@ TEST(ZelkComboBoxes, ChildrenAskTheComboForColours) {
     ASSERT_TRUE(comboEx.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN, CRect(10, 60, 110, 250), &host, 6));
     comboEx.SetControlBrush(&brush);
     comboEx.SetTextColor(kText);
-    EXPECT_EQ(r.Ask(comboEx.m_hWnd, WM_CTLCOLOREDIT, comboEx.GetEditCtrl()->m_hWnd), reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
+    EXPECT_EQ(r.Ask(comboEx.m_hWnd, WM_CTLCOLOREDIT, comboEx.GetEditCtrl()->m_hWnd),
+              reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
     EXPECT_EQ(r.dc.GetTextColor(), kText);
     ctl::Paint(host.m_hWnd);
     EXPECT_EQ(ctl::Shot(comboEx.GetEditCtrl()->m_hWnd).At(1, 1), kBack);

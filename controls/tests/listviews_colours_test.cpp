@@ -72,7 +72,8 @@ TEST(ZelkListCtrl, CustomDrawAnswers) {
     } cases[] = {
         {CDDS_PREPAINT, 0, CDRF_NOTIFYITEMDRAW, 1, 2},
         {CDDS_ITEMPREPAINT, 0, CDRF_DODEFAULT, kText, kBack},
-        {CDDS_ITEMPREPAINT, CDIS_SELECTED, CDRF_DODEFAULT, ::GetSysColor(COLOR_HIGHLIGHTTEXT), ::GetSysColor(COLOR_HIGHLIGHT)},
+        {CDDS_ITEMPREPAINT, CDIS_SELECTED, CDRF_DODEFAULT, ::GetSysColor(COLOR_HIGHLIGHTTEXT),
+         ::GetSysColor(COLOR_HIGHLIGHT)},
         {CDDS_ITEMPREPAINT, CDIS_FOCUS, CDRF_DODEFAULT, kText, kBack},
         {CDDS_POSTPAINT, 0, CDRF_DODEFAULT, 1, 2},
         {CDDS_ITEMPOSTPAINT, CDIS_SELECTED, CDRF_DODEFAULT, 1, 2},
@@ -119,8 +120,9 @@ TEST(ZelkTreeCtrl, ColoursItemsBackgroundAndRequests) {
     CClientDC screen(nullptr);
     CDC dc;
     dc.CreateCompatibleDC(&screen);
-    EXPECT_EQ(host.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(tree.m_hWnd)),
-              reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
+    EXPECT_EQ(
+        host.SendMessage(WM_CTLCOLOREDIT, reinterpret_cast<WPARAM>(dc.m_hDC), reinterpret_cast<LPARAM>(tree.m_hWnd)),
+        reinterpret_cast<LRESULT>(brush.GetSafeHandle()));
     EXPECT_EQ(dc.GetTextColor(), kText);
     EXPECT_EQ(dc.GetBkColor(), kBack);
 

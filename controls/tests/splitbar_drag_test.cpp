@@ -110,7 +110,8 @@ TEST_F(SplitFixture, CursorsFollowTheStyle) {
         ZelkSplitBar bar(c.style);
         ASSERT_TRUE(bar.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 60, 60), &host, 9));
         ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
-        EXPECT_TRUE(bar.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(bar.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
+        EXPECT_TRUE(
+            bar.SendMessage(WM_SETCURSOR, reinterpret_cast<WPARAM>(bar.m_hWnd), MAKELPARAM(HTCLIENT, WM_MOUSEMOVE)));
         EXPECT_EQ(WinCurrentCursorId(), c.cursor) << "style " << c.style;
     }
 }

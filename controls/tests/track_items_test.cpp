@@ -11,9 +11,7 @@ struct TrackFixture : ::testing::Test {
     ctl::Host host{400, 300};
     ZelkTrackCtrl track;
 
-    void SetUp() override {
-        ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 310, 210), &host, 77));
-    }
+    void SetUp() override { ASSERT_TRUE(track.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 310, 210), &host, 77)); }
     // Adds an item with `subs` named sub-items.
     int Add(const char* name, int subs, void* data = nullptr) {
         int item = track.AddItem(name, data);
@@ -47,13 +45,8 @@ TEST_F(TrackFixture, RowHeightsFollowTheSubItemsAndTheExpansion) {
         bool collapsed;
         int row;
     } cases[] = {
-        {20, 20, 3, false, 60},
-        {20, 20, 3, true, 20},
-        {20, 20, 0, false, 20},
-        {20, 20, 1, false, 20},
-        {30, 10, 2, false, 30},
-        {30, 10, 5, false, 50},
-        {30, 10, 5, true, 30},
+        {20, 20, 3, false, 60}, {20, 20, 3, true, 20},  {20, 20, 0, false, 20}, {20, 20, 1, false, 20},
+        {30, 10, 2, false, 30}, {30, 10, 5, false, 50}, {30, 10, 5, true, 30},
     };
     for (const Case& c : cases) {
         track.DeleteAllItem();
@@ -129,9 +122,9 @@ TEST_F(TrackFixture, VerticalScrollRequests) {
         WORD code;
         int pos, expected;
     } cases[] = {
-        {SB_LINEDOWN, 0, 20}, {SB_LINEDOWN, 0, 40}, {SB_LINEUP, 0, 20}, {SB_PAGEDOWN, 0, 20 + page},
-        {SB_PAGEUP, 0, 20},   {SB_THUMBTRACK, 77, 77}, {SB_THUMBPOSITION, 9999, last}, {SB_ENDSCROLL, 5, last},
-        {SB_TOP, 0, last},  // other requests are ignored
+        {SB_LINEDOWN, 0, 20},           {SB_LINEDOWN, 0, 40},    {SB_LINEUP, 0, 20},
+        {SB_PAGEDOWN, 0, 20 + page},    {SB_PAGEUP, 0, 20},      {SB_THUMBTRACK, 77, 77},
+        {SB_THUMBPOSITION, 9999, last}, {SB_ENDSCROLL, 5, last}, {SB_TOP, 0, last},  // other requests are ignored
     };
     for (const Case& c : cases) {
         track.SendMessage(WM_VSCROLL, MAKEWPARAM(c.code, static_cast<WORD>(c.pos)), 0);
@@ -234,12 +227,13 @@ TEST_F(TrackFixture, FindingByNameAndData) {
         void* data;
         int start, expected;
     } cases[] = {
-        {"a", nullptr, 0, 0}, {"a", nullptr, 1, 2}, {nullptr, &p2, 0, 1}, {"a", &p3, 0, 2}, {"a", &p2, 0, -1},
-        {"A", nullptr, 0, -1},  // names compare with case
+        {"a", nullptr, 0, 0},      {"a", nullptr, 1, 2},   {nullptr, &p2, 0, 1},
+        {"a", &p3, 0, 2},          {"a", &p2, 0, -1},      {"A", nullptr, 0, -1},  // names compare with case
         {nullptr, nullptr, 0, -1}, {"a", nullptr, -1, -1}, {"a", nullptr, 5, -1},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(track.FindItem(c.name, c.data, c.start), c.expected) << (c.name ? c.name : "-") << " from " << c.start;
+        EXPECT_EQ(track.FindItem(c.name, c.data, c.start), c.expected)
+            << (c.name ? c.name : "-") << " from " << c.start;
 
     track.AddSubItem(1, nullptr, &p1);  // no name: skipped by name searches
     track.AddSubItem(1, "t", &p1);

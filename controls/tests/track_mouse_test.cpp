@@ -81,16 +81,15 @@ TEST_F(TrackMouse, DragSequencesPerButton) {
         LRESULT beginAnswer;
         std::vector<UINT> codes;
     } cases[] = {
-        {ctl::kLeft, 1, {7, 8, 8, 9}},
-        {ctl::kMiddle, 1, {10, 11, 11, 12}},
-        {ctl::kRight, 1, {13, 14, 14, 15}},
-        {ctl::kLeft, 0, {7, 1}},  // a refused drag ends as a click
-        {ctl::kMiddle, 0, {10, 2}},
-        {ctl::kRight, -1, {13, 3}},
+        {ctl::kLeft, 1, {7, 8, 8, 9}},      {ctl::kMiddle, 1, {10, 11, 11, 12}},
+        {ctl::kRight, 1, {13, 14, 14, 15}}, {ctl::kLeft, 0, {7, 1}},  // a refused drag ends as a click
+        {ctl::kMiddle, 0, {10, 2}},         {ctl::kRight, -1, {13, 3}},
     };
     for (const Case& c : cases) {
         host.notes.clear();
-        host.answer = [&](const NMHDR& h) -> LRESULT { return (h.code == 7 || h.code == 10 || h.code == 13) ? c.beginAnswer : 0; };
+        host.answer = [&](const NMHDR& h) -> LRESULT {
+            return (h.code == 7 || h.code == 10 || h.code == 13) ? c.beginAnswer : 0;
+        };
         // Within the drag threshold first: nothing yet.
         Drag(c.button, {200, 30}, {{203, 33}, {230, 30}, {240, 35}, {250, 40}});
         EXPECT_EQ(host.Codes(), c.codes) << "button " << c.button << " answer " << c.beginAnswer;
@@ -246,8 +245,8 @@ TEST_F(TrackMouse, PaintingPanesGlyphsAndBands) {
     EXPECT_EQ(own, 1);
     EXPECT_EQ(shot.At(200, 10), RGB(0xFF, 0, 0));
     EXPECT_EQ(shot.At(200, 45), RGB(0, 0, 0xFF));
-    EXPECT_EQ(shot.At(200, 70), 0x808080u);  // collapsed: the back colour
-    EXPECT_EQ(shot.At(200, 150), 0x808080u);  // below the rows
+    EXPECT_EQ(shot.At(200, 70), 0x808080u);                     // collapsed: the back colour
+    EXPECT_EQ(shot.At(200, 150), 0x808080u);                    // below the rows
     EXPECT_EQ(shot.At(split + 1, 100), RGB(0x40, 0x40, 0x40));  // the split bar keeps its own colour
     // Expanded glyph: a downward triangle from x 2 at row h/2 - 1.
     EXPECT_EQ(shot.RowsOf(2, 0, 20, 0), std::vector<int>{9});

@@ -58,8 +58,8 @@ TEST_F(ValueFixture, FillsAndColours) {
         {0, 30, {30, 10}, {31, 10}, kText},
         {ZelkProgressBar::kPositionColor, 0, {0, 10}, {1, 10}, RGB(0x73, 0x73, 0x73)},  // 10 % of the way
         {ZelkProgressBar::kPositionColor, 100, {99, 10}, {-1, -1}, kText},
-        {ZelkProgressBar::kPositionColor, 50, {50, 10}, {51, 10}, RGB(57, 57, 57)},       // 55 %
-        {ZelkProgressBar::kVertical, 50, {50, 10}, {50, 9}, kText},                      // rows 10..19 of 20
+        {ZelkProgressBar::kPositionColor, 50, {50, 10}, {51, 10}, RGB(57, 57, 57)},  // 55 %
+        {ZelkProgressBar::kVertical, 50, {50, 10}, {50, 9}, kText},                  // rows 10..19 of 20
         {ZelkProgressBar::kVertical, 100, {50, 0}, {-1, -1}, kText},
     };
     for (const Case& c : cases) {
@@ -90,7 +90,8 @@ TEST_F(ValueFixture, FillsAndColours) {
 
 TEST_F(ValueFixture, ImageListMode) {
     auto black = ctl::SolidBitmap(20, 20, RGB(0, 0, 0));  // mask 0 everywhere: the image copies
-    auto red = ctl::SolidBitmap(20, 20, kRed), green = ctl::SolidBitmap(20, 20, kGreen), blue = ctl::SolidBitmap(20, 20, kBlue);
+    auto red = ctl::SolidBitmap(20, 20, kRed), green = ctl::SolidBitmap(20, 20, kGreen),
+         blue = ctl::SolidBitmap(20, 20, kBlue);
     ZelkImageList images;
     images.AddImage(red.get(), black.get());
     images.AddImage(green.get(), black.get());
@@ -163,12 +164,12 @@ TEST_F(ValueFixture, KnobDragsByAngle) {
         POINT to;  // relative to the centre (20, 20), y down
         int pos;
     } cases[] = {
-        {{0, 15}, 0},      // straight below: past the maximum angle, the range minimum
-        {{0, -15}, 50},    // straight above: half way
-        {{15, 0}, 83},     // to the right
-        {{-15, 0}, 16},    // to the left
-        {{10, 15}, 100},   // lower right: below the minimum angle
-        {{-10, 15}, 0},    // lower left: beyond the maximum angle
+        {{0, 15}, 0},     // straight below: past the maximum angle, the range minimum
+        {{0, -15}, 50},   // straight above: half way
+        {{15, 0}, 83},    // to the right
+        {{-15, 0}, 16},   // to the left
+        {{10, 15}, 100},  // lower right: below the minimum angle
+        {{-10, 15}, 0},   // lower left: beyond the maximum angle
     };
     for (const Case& c : cases) {
         ctl::MoveTo(knob.m_hWnd, 20, 20);
@@ -256,7 +257,8 @@ TEST_F(ValueFixture, SliderFace) {
 
     // Vertical: the channel runs down the left, the limits on the right.
     ZelkSlider vertical;
-    ASSERT_TRUE(vertical.Create(WS_CHILD | WS_VISIBLE | ZelkSlider::kVerticalSlider, CRect(250, 10, 290, 210), &host, 2));
+    ASSERT_TRUE(
+        vertical.Create(WS_CHILD | WS_VISIBLE | ZelkSlider::kVerticalSlider, CRect(250, 10, 290, 210), &host, 2));
     vertical.SetPos(100);
     vertical.GetChannelRect(&r);
     EXPECT_EQ(r.top, 5);
@@ -272,10 +274,10 @@ TEST_F(ValueFixture, FlatScrollBarThumb) {
     struct Case {
         int max, pos, top;
     } cases[] = {
-        {100, 50, 92},   // 16 + 168 x 50 / 100 - 8
-        {100, 0, 16},    // never above the thumb's own width
+        {100, 50, 92},  // 16 + 168 x 50 / 100 - 8
+        {100, 0, 16},   // never above the thumb's own width
         {100, 100, 176},
-        {0, 0, 16},      // no range: at the start
+        {0, 0, 16},  // no range: at the start
     };
     for (const Case& c : cases) {
         SCROLLINFO si{};

@@ -392,9 +392,7 @@ void QzBehavior::AddLocalParameter(QzParameterLocal* p) {
 QzParameterLocal* QzBehavior::RemoveLocalParameter(int i) { return static_cast<QzParameterLocal*>(TakeAt(locals_, i)); }
 QzParameterLocal* QzBehavior::GetLocalParameter(int i) { return static_cast<QzParameterLocal*>(At(locals_, i)); }
 int QzBehavior::GetLocalParameterCount() const { return CountOf(locals_); }
-int QzBehavior::GetLocalParameterPosition(QzParameterLocal* p) {
-    return (locals_ && p) ? locals_->GetPosition(p) : -1;
-}
+int QzBehavior::GetLocalParameterPosition(QzParameterLocal* p) { return (locals_ && p) ? locals_->GetPosition(p) : -1; }
 QZERROR QzBehavior::SetLocalParameterValue(int i, void* buffer, int size) {
     if (!locals_) return QZ_OK;
     QzParameterLocal* p = GetLocalParameter(i);
@@ -766,13 +764,9 @@ int QzBehavior::IsParentScriptActiveInScene(QzScene* scene) {
     return static_cast<int>(scene->GetObjectFlags(top) & QZ_SCENEOBJECT_ACTIVE);
 }
 
-int QzBehavior::IsInScene(QzScene* scene, int* index) {
-    return scene ? scenes_.Find(scene->GetID(), index) : 0;
-}
+int QzBehavior::IsInScene(QzScene* scene, int* index) { return scene ? scenes_.Find(scene->GetID(), index) : 0; }
 
-QzScene* QzBehavior::GetScene(int n, int* index) {
-    return scenes_.Get(n, index);
-}
+QzScene* QzBehavior::GetScene(int n, int* index) { return scenes_.Get(n, index); }
 
 void QzBehavior::AddToSceneList(QzScene* scene, int index) {
     if (scene) scenes_.Set(scene->GetID(), index);

@@ -46,10 +46,23 @@ QzBehavior* Topmost(QzBehavior* b) {
     return top;
 }
 
-const char* const kMessageNames[] = {"Pre Save", "Delete", "Attach", "Detach", "Pause", "Resume",
-                                     "Pre Execute", "Post Execute", "Reset", "Post Save", "Load",
-                                     "Parameters Edition", "Settings Edition", "Read State", "New Scene",
-                                     "Activate Script", "Deactivate Script"};
+const char* const kMessageNames[] = {"Pre Save",
+                                     "Delete",
+                                     "Attach",
+                                     "Detach",
+                                     "Pause",
+                                     "Resume",
+                                     "Pre Execute",
+                                     "Post Execute",
+                                     "Reset",
+                                     "Post Save",
+                                     "Load",
+                                     "Parameters Edition",
+                                     "Settings Edition",
+                                     "Read State",
+                                     "New Scene",
+                                     "Activate Script",
+                                     "Deactivate Script"};
 
 }  // namespace
 
@@ -60,10 +73,14 @@ const char* QzBehaviorMessageName(int message) {
 
 const char* QzBehaviorFaultText(std::uint32_t code) {
     switch (code) {
-    case 0xC0000005u: return "Error";
-    case 0xC000001Du: return "Illegal Instruction";
-    case 0xC0000094u: return "Integer Divide by 0";
-    default: return "Exception Error";
+    case 0xC0000005u:
+        return "Error";
+    case 0xC000001Du:
+        return "Illegal Instruction";
+    case 0xC0000094u:
+        return "Integer Divide by 0";
+    default:
+        return "Exception Error";
     }
 }
 

@@ -200,7 +200,8 @@ namespace {
 void WriteLinkBody(QzStateChunk* c, std::int16_t delay, std::int16_t initial, QZ_ID in, QZ_ID out) {
     c->SetDataVersion(1);
     c->WriteIdentifier(kIdLink);
-    c->WriteDword(static_cast<std::uint16_t>(delay) | (static_cast<std::uint32_t>(static_cast<std::uint16_t>(initial)) << 16));
+    c->WriteDword(static_cast<std::uint16_t>(delay) |
+                  (static_cast<std::uint32_t>(static_cast<std::uint16_t>(initial)) << 16));
     c->WriteObjectID(in);
     c->WriteObjectID(out);
 }
@@ -236,7 +237,8 @@ QZERROR QzBehaviorLink::ReadChunk(QzStateChunk* chunk) {
         in_ = chunk->ReadObjectID();
         out_ = chunk->ReadObjectID();
     }
-    if (chunk->SeekIdentifier(kIdLinkInitialOld)) initialDelay_ = static_cast<std::int16_t>(chunk->ReadDword() & 0xFFFF);
+    if (chunk->SeekIdentifier(kIdLinkInitialOld))
+        initialDelay_ = static_cast<std::int16_t>(chunk->ReadDword() & 0xFFFF);
     return QZ_OK;
 }
 

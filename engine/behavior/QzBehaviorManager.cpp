@@ -40,9 +40,7 @@ QZERROR QzBehaviorManager::RemoveObject(int index) {
     return QZ_OK;
 }
 
-QZERROR QzBehaviorManager::RemoveObject(QZ_ID id) {
-    return active_.Remove(id) ? QZ_OK : QZERR_NOTPRESENT;
-}
+QZERROR QzBehaviorManager::RemoveObject(QZ_ID id) { return active_.Remove(id) ? QZ_OK : QZERR_NOTPRESENT; }
 
 QzBeObject* QzBehaviorManager::GetObjectA(int index) {
     if (index < 0 || index >= active_.GetCount()) return nullptr;
@@ -59,16 +57,14 @@ QZERROR QzBehaviorManager::RemoveAllObjects() {
 QZERROR QzBehaviorManager::AddObjectNextFrame(QzBeObject* object) {
     if (!object) return QZERR_INVALIDPARAMETER;
     addNext_.InsertRearNoCheck(object->GetID());
-    while (removeNext_.Remove(object)) {
-    }
+    while (removeNext_.Remove(object)) {}
     return QZ_OK;
 }
 
 QZERROR QzBehaviorManager::RemoveObjectNextFrame(QzBeObject* object) {
     if (!object) return QZERR_INVALIDPARAMETER;
     removeNext_.InsertRearNoCheck(object->GetID());
-    while (addNext_.Remove(object)) {
-    }
+    while (addNext_.Remove(object)) {}
     return QZ_OK;
 }
 

@@ -232,8 +232,7 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
             if (QzObject* o = outputs_.GetData(); o && o->GetClassID() == QZCID_BEHAVIORIO)
                 static_cast<QzBehaviorIO*>(o)->SetOwner(this);
     }
-    if (c->SeekIdentifier(kIdOperations))
-        operations_ = ReplaceList(operations_, c, QZCID_PARAMETEROPERATION, GetID());
+    if (c->SeekIdentifier(kIdOperations)) operations_ = ReplaceList(operations_, c, QZCID_PARAMETEROPERATION, GetID());
     if (c->SeekIdentifier(kIdLocals)) locals_ = ReplaceList(locals_, c, QZCID_PARAMETEROUT, GetID());
     InvalidateGraphCache();
     if (callbackMask_ & QZCBMASK_LOAD) CallCallbackFunction(QZCB_LOAD, nullptr);
@@ -367,9 +366,10 @@ QZERROR QzBehavior::CopyInto(QzBehavior* t) {
             Record(copy, link);
             QzObject* in = Remapped(link->GetInID());
             QzObject* out = Remapped(link->GetOutID());
-            copy->SetInBehaviorIO(in && in->GetClassID() == QZCID_BEHAVIORIO ? static_cast<QzBehaviorIO*>(in) : nullptr);
+            copy->SetInBehaviorIO(in && in->GetClassID() == QZCID_BEHAVIORIO ? static_cast<QzBehaviorIO*>(in)
+                                                                             : nullptr);
             copy->SetOutBehaviorIO(out && out->GetClassID() == QZCID_BEHAVIORIO ? static_cast<QzBehaviorIO*>(out)
-                                                                                 : nullptr);
+                                                                                : nullptr);
             t->AddSubBehaviorLink(copy);
         }
         if (result != QZ_OK) break;
@@ -435,7 +435,8 @@ QZERROR QzBehavior::CopyInto(QzBehavior* t) {
                 l->RemoveAllDestinations();
                 for (QzParameterOut* d : dst) {
                     QzObject* m = d ? Remapped(d->GetID()) : nullptr;
-                    l->AddDestination(m && QzIsChildClassOf(m, QZCID_PARAMETEROUT) ? static_cast<QzParameterOut*>(m) : d);
+                    l->AddDestination(m && QzIsChildClassOf(m, QZCID_PARAMETEROUT) ? static_cast<QzParameterOut*>(m)
+                                                                                   : d);
                 }
             }
 

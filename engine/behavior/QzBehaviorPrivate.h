@@ -19,10 +19,9 @@ QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
 struct QzBehaviorGraphCache {
     struct OutputEntry {
         QzBehaviorIO* output = nullptr;
-        std::vector<QzBehaviorLink*> links;   // links of the parent whose source is `output`
+        std::vector<QzBehaviorLink*> links;  // links of the parent whose source is `output`
     };
     std::vector<QzBehavior*> subBehaviors;
     std::vector<QzBehaviorLink*> links;
     std::vector<OutputEntry> outputs;
 };
-

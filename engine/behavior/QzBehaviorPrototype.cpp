@@ -177,8 +177,8 @@ int QzBehaviorPrototype::DeclareOutput(const char* name) {
     return Append(outputs_, outputCount_, r);
 }
 
-int QzBehaviorPrototype::AddParameter(QZPARAMETER_DESC**& list, std::int32_t& count, const char* name,
-                                      QzGUID type, int kind, const char* text, const void* buffer, int size) {
+int QzBehaviorPrototype::AddParameter(QZPARAMETER_DESC**& list, std::int32_t& count, const char* name, QzGUID type,
+                                      int kind, const char* text, const void* buffer, int size) {
     QZPARAMETER_DESC* r = NewParameterRecord();
     if (!r) return -1;
     r->name = CopyText(name);
@@ -221,9 +221,7 @@ int QzBehaviorPrototype::DeclareSetting(const char* name, QzGUID type, const voi
     return AddParameter(locals_, localCount_, name, type, QZPARAMDESC_SETTING, nullptr, value, size);
 }
 
-int QzBehaviorPrototype::DeclareSubPrototype(QzGUID guid) {
-    return DeclareSubPrototype(QzGetPrototypeFromGuid(guid));
-}
+int QzBehaviorPrototype::DeclareSubPrototype(QzGUID guid) { return DeclareSubPrototype(QzGetPrototypeFromGuid(guid)); }
 
 int QzBehaviorPrototype::DeclareSubPrototype(QzBehaviorPrototype* prototype) {
     if (!prototype || prototype == this) return -1;
@@ -231,8 +229,8 @@ int QzBehaviorPrototype::DeclareSubPrototype(QzBehaviorPrototype* prototype) {
     return subProtos_.GetCount() - 1;
 }
 
-int QzBehaviorPrototype::DeclareBehaviorLink(const char* name, int sourceBehavior, int sourceIO,
-                                             int targetBehavior, int targetIO, int delay) {
+int QzBehaviorPrototype::DeclareBehaviorLink(const char* name, int sourceBehavior, int sourceIO, int targetBehavior,
+                                             int targetIO, int delay) {
     auto valid = [this](int b) { return b == QZ_PROTOTYPE_SELF || (b >= 0 && b < subProtos_.GetCount()); };
     if (!valid(sourceBehavior) || !valid(targetBehavior)) return -1;
     auto* r = new (std::nothrow) QZBEHAVIORLINK_DESC{};
@@ -246,8 +244,8 @@ int QzBehaviorPrototype::DeclareBehaviorLink(const char* name, int sourceBehavio
     return Append(links_, linkCount_, r);
 }
 
-int QzBehaviorPrototype::DeclareOperation(const char* name, QzGUID operation, QzGUID firstType,
-                                          QzGUID secondType, QzGUID outputType) {
+int QzBehaviorPrototype::DeclareOperation(const char* name, QzGUID operation, QzGUID firstType, QzGUID secondType,
+                                          QzGUID outputType) {
     auto* r = new (std::nothrow) QZOPERATION_DESC{CopyText(name), operation, firstType, secondType, outputType};
     if (!r) return -1;
     return Append(operations_, operationCount_, r);
@@ -367,15 +365,11 @@ int QzBehaviorPrototype::DeclareParameterLinkOperationToLocal(int operation, int
 
 int QzBehaviorPrototype::GetInIOIndex(const char* name) const { return FindByName(inputs_, inputCount_, name); }
 int QzBehaviorPrototype::GetOutIOIndex(const char* name) const { return FindByName(outputs_, outputCount_, name); }
-int QzBehaviorPrototype::GetInParamIndex(const char* name) const {
-    return FindByName(inParams_, inParamCount_, name);
-}
+int QzBehaviorPrototype::GetInParamIndex(const char* name) const { return FindByName(inParams_, inParamCount_, name); }
 int QzBehaviorPrototype::GetOutParamIndex(const char* name) const {
     return FindByName(outParams_, outParamCount_, name);
 }
-int QzBehaviorPrototype::GetLocalParamIndex(const char* name) const {
-    return FindByName(locals_, localCount_, name);
-}
+int QzBehaviorPrototype::GetLocalParamIndex(const char* name) const { return FindByName(locals_, localCount_, name); }
 
 QzBehaviorPrototype* QzBehaviorPrototype::GetSubPrototype(int index) {
     if (index == QZ_PROTOTYPE_SELF) return this;

@@ -158,15 +158,20 @@ long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
         QzObject* source = nullptr;
         QzObject* target = nullptr;
         switch (d->sourceKind) {
-        case QZPLINK_SRC_IN: source = GetInputParameter(d->sourceParameter); break;
+        case QZPLINK_SRC_IN:
+            source = GetInputParameter(d->sourceParameter);
+            break;
         case QZPLINK_SRC_SUBOUT:
             if (QzBehavior* s = Remembered(subs, d->sourceOwner)) source = s->GetOutputParameter(d->sourceParameter);
             break;
         case QZPLINK_SRC_OPERATION:
             if (QzParameterOperation* op = Remembered(ops, d->sourceOwner)) source = op->GetOutParameter();
             break;
-        case QZPLINK_SRC_LOCAL: source = GetLocalParameter(d->sourceParameter); break;
-        default: break;
+        case QZPLINK_SRC_LOCAL:
+            source = GetLocalParameter(d->sourceParameter);
+            break;
+        default:
+            break;
         }
         switch (d->targetKind) {
         case QZPLINK_DST_SUBIN:
@@ -174,12 +179,18 @@ long QzBehavior::InitFromPrototype(QzBehaviorPrototype* p) {
             break;
         case QZPLINK_DST_OPERATION:
             if (QzParameterOperation* op = Remembered(ops, d->targetOwner))
-                target = d->targetParameter == 0 ? op->GetInParameter1()
-                         : d->targetParameter == 1 ? op->GetInParameter2() : nullptr;
+                target = d->targetParameter == 0   ? op->GetInParameter1()
+                         : d->targetParameter == 1 ? op->GetInParameter2()
+                                                   : nullptr;
             break;
-        case QZPLINK_DST_OUT: target = GetOutputParameter(d->targetParameter); break;
-        case QZPLINK_DST_LOCAL: target = GetLocalParameter(d->targetParameter); break;
-        default: break;
+        case QZPLINK_DST_OUT:
+            target = GetOutputParameter(d->targetParameter);
+            break;
+        case QZPLINK_DST_LOCAL:
+            target = GetLocalParameter(d->targetParameter);
+            break;
+        default:
+            break;
         }
         if (!source || !target) continue;
         bool sourceIn = QzIsChildClassOf(source, QZCID_PARAMETERIN);
@@ -288,19 +299,22 @@ QzBehaviorPrototype* QzBehavior::GeneratePrototype(const char* name, unsigned lo
         }
         for (int o = 0; o < opCount; ++o) {
             QzParameterOperation* op = GetParameterOperation(o);
-            if (op && op->GetOutParameter() == out) p->ExportOperationOutParameter(out->GetName(), opIndex[op->GetID()]);
+            if (op && op->GetOutParameter() == out)
+                p->ExportOperationOutParameter(out->GetName(), opIndex[op->GetID()]);
         }
     }
 
     // Parameter links.
     auto inPosition = [this](QzParameterIn* in) { return in ? GetInputParameterPosition(in) : -1; };
     auto localPosition = [this](QzObject* o) {
-        return o && o->GetClassID() == QZCID_PARAMETERLOCAL ? GetLocalParameterPosition(static_cast<QzParameterLocal*>(o))
-                                                            : -1;
+        return o && o->GetClassID() == QZCID_PARAMETERLOCAL
+                   ? GetLocalParameterPosition(static_cast<QzParameterLocal*>(o))
+                   : -1;
     };
     auto outPosition = [this](QzObject* o) {
-        return o && QzIsChildClassOf(o, QZCID_PARAMETEROUT) ? GetOutputParameterPosition(static_cast<QzParameterOut*>(o))
-                                                            : -1;
+        return o && QzIsChildClassOf(o, QZCID_PARAMETEROUT)
+                   ? GetOutputParameterPosition(static_cast<QzParameterOut*>(o))
+                   : -1;
     };
     auto operationOf = [&](QzParameterOut* out) -> int {
         for (int o = 0; o < opCount; ++o) {

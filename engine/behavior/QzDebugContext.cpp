@@ -106,7 +106,8 @@ int QzDebugContext::Step() {
     previousBehavior = nullptr;
     std::int64_t t0 = QzReadCounter();
     QzBehaviorAnimateCharacter(object, object->GetClassID(), deltaTime);
-    auto ticks = static_cast<std::uint32_t>(static_cast<std::uint32_t>(QzReadCounter()) - static_cast<std::uint32_t>(t0));
+    auto ticks =
+        static_cast<std::uint32_t>(static_cast<std::uint32_t>(QzReadCounter()) - static_cast<std::uint32_t>(t0));
     float animation = static_cast<float>(ticks) * QzGetCounterFactor();
     object->AddExecutionTime(animation);
     stats->BuildingBlockTime += animation;

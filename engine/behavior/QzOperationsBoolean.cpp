@@ -36,17 +36,19 @@ void BoolEqualIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutB(o
 // objects not looked up.
 void BoolEqualII(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutB(o, I(a) == I(b)); }
 void BoolNotEqualFF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutB(o, F(a) != F(b)); }
-void BoolNotEqualIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutB(o, static_cast<double>(I(a)) != F(b)); }
+void BoolNotEqualIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
+    PutB(o, static_cast<double>(I(a)) != F(b));
+}
 void BoolNotEqualII(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutB(o, I(a) != I(b)); }
 
-#define QZOP_COMPARE(Name, rel)                                                                          \
+#define QZOP_COMPARE(Name, rel)                                                                            \
     void Bool##Name##FF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutB(o, F(a) rel F(b)); } \
-    void Bool##Name##FI(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {                         \
+    void Bool##Name##FI(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {                           \
         PutB(o, static_cast<double>(F(a)) rel static_cast<double>(I(b)));                                  \
-    }                                                                                                     \
-    void Bool##Name##IF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {                         \
+    }                                                                                                      \
+    void Bool##Name##IF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {                           \
         PutB(o, static_cast<double>(I(a)) rel static_cast<double>(F(b)));                                  \
-    }                                                                                                     \
+    }                                                                                                      \
     void Bool##Name##II(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutB(o, I(a) rel I(b)); }
 QZOP_COMPARE(Inferior, <)
 QZOP_COMPARE(Superior, >)

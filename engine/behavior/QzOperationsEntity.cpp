@@ -110,7 +110,9 @@ void TransformRow(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b, Transfo
     Set(o, r);
 }
 }  // namespace
-void VecTransform(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { TransformRow(o, a, b, &QzSceneServices::EntityTransform); }
+void VecTransform(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
+    TransformRow(o, a, b, &QzSceneServices::EntityTransform);
+}
 void VecTransformVector(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     TransformRow(o, a, b, &QzSceneServices::EntityTransformVector);
 }

@@ -95,7 +95,9 @@ void FloatInverseInteger(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
 void FloatSetBoolean(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { PutF(o, B(a) ? 1.0 : 0.0); }
 
 // Integer results.
-void IntOpposite(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) { PutI(o, Wrap(-static_cast<std::int64_t>(I(a)))); }
+void IntOpposite(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
+    PutI(o, Wrap(-static_cast<std::int64_t>(I(a))));
+}
 void IntAbsolute(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     std::int32_t x = I(a);
     PutI(o, x < 0 ? Wrap(-static_cast<std::int64_t>(x)) : x);
@@ -128,11 +130,21 @@ void IntRandom(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     PutI(o, range == 0 ? x : Wrap(std::int64_t{x} + r % range));
     Redraw(a);
 }
-void IntAddIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutI(o, Wrap(std::int64_t{I(a)} + Trunc(F(b)))); }
-void IntSubIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutI(o, Trunc(static_cast<double>(I(a)) - F(b))); }
-void IntSubFI(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutI(o, Trunc(static_cast<double>(F(a)) - I(b))); }
-void IntMulIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutI(o, Trunc(static_cast<double>(I(a)) * F(b))); }
-void IntDivIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) { PutI(o, Trunc(static_cast<double>(I(a)) / F(b))); }
+void IntAddIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
+    PutI(o, Wrap(std::int64_t{I(a)} + Trunc(F(b))));
+}
+void IntSubIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
+    PutI(o, Trunc(static_cast<double>(I(a)) - F(b)));
+}
+void IntSubFI(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
+    PutI(o, Trunc(static_cast<double>(F(a)) - I(b)));
+}
+void IntMulIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
+    PutI(o, Trunc(static_cast<double>(I(a)) * F(b)));
+}
+void IntDivIF(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
+    PutI(o, Trunc(static_cast<double>(I(a)) / F(b)));
+}
 void IntDivFI(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     PutI(o, Trunc(static_cast<double>(F(a)) / static_cast<double>(I(b))));
 }

@@ -301,8 +301,8 @@ void BoolBodyPartOf(QzParameterOut* o, QzParameterIn* a, QzParameterIn* b) {
     QzObject* p = Obj(a);
     QzObject* c = Obj(b);
     if (!p || !c) return;
-    bool of = p->GetClassID() == QZCID_BODYPART && c->GetClassID() == QZCID_CHARACTER &&
-              Scene().BodyPartGetCharacter(p) == c;
+    bool of =
+        p->GetClassID() == QZCID_BODYPART && c->GetClassID() == QZCID_CHARACTER && Scene().BodyPartGetCharacter(p) == c;
     PutI(o, of ? 1 : 0);
 }
 

@@ -172,7 +172,8 @@ void VecFrameScaled(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {
     Put(o, WyVector(v.x * k, v.y * k, v.z * k));
 }
 
-#define R(op, res, p1, p2, fn) Row{QZOP_##op, T_##res, T_##p1, T_##p2, fn}
+#define R(op, res, p1, p2, fn) \
+    Row { QZOP_##op, T_##res, T_##p1, T_##p2, fn }
 
 const Row kRows[] = {
     R(SQUARE_ROOT, FLOAT, FLOAT, NULL, FloatSqrt),

@@ -120,7 +120,8 @@ QZERROR QzParameterIn::GetValue(void* buffer) {
     int type = GetType();
     if (pm->IsValidType(type)) {
         const QZ_PARAMETER_TYPE* t = pm->GetParameterTypeDescription(type);
-        if (!(t->TypeFlags & QZ_PARAMTYPE_VARSIZE) && t->DefaultSize > 0 && t->DefaultSize < size) size = t->DefaultSize;
+        if (!(t->TypeFlags & QZ_PARAMTYPE_VARSIZE) && t->DefaultSize > 0 && t->DefaultSize < size)
+            size = t->DefaultSize;
     }
     std::memcpy(buffer, data, static_cast<std::size_t>(size));
     return QZ_OK;
@@ -175,7 +176,10 @@ int QzParameterIn::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzParameterIn::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_PARAMETERIN, [&] { return CreateQzParameterIn(name, GetType()); }, QZERR_INVALIDPARAMETER); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(
+            target, QZCID_PARAMETERIN, [&] { return CreateQzParameterIn(name, GetType()); }, QZERR_INVALIDPARAMETER);
+        r != QZ_OK)
+        return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzParameterIn*>(*target);

@@ -226,7 +226,9 @@ int QzParameterManager::IsParameterTypeToBeShown(int type) {
     return (t->TypeFlags & QZ_PARAMTYPE_HIDDEN) ? 0 : 1;
 }
 
-int QzParameterManager::IsParameterTypeToBeShown(QzGUID guid) { return IsParameterTypeToBeShown(ParameterGuidToType(guid)); }
+int QzParameterManager::IsParameterTypeToBeShown(QzGUID guid) {
+    return IsParameterTypeToBeShown(ParameterGuidToType(guid));
+}
 
 int QzParameterManager::ParameterGuidToType(QzGUID guid) const {
     if (!typeIndex_) typeIndex_ = new std::unordered_map<std::uint64_t, int>;
@@ -386,7 +388,8 @@ int QzParameterManager::RegisterOperationType(QzGUID guid, const char* name) {
     if (slot < 0) {
         auto* grown = static_cast<QzOperationEntry*>(std::malloc((operationCount_ + 1) * sizeof(QzOperationEntry)));
         if (!grown) return QZERR_OUTOFMEMORY;
-        if (operationCount_) std::memcpy(static_cast<void*>(grown), operations_, operationCount_ * sizeof(QzOperationEntry));
+        if (operationCount_)
+            std::memcpy(static_cast<void*>(grown), operations_, operationCount_ * sizeof(QzOperationEntry));
         std::free(operations_);
         operations_ = grown;
         slot = operationCount_++;
@@ -412,10 +415,12 @@ QZERROR QzParameterManager::UnRegisterOperationType(QzGUID guid) {
     return QZ_OK;
 }
 
-QZERROR QzParameterManager::UnRegisterOperationType(const char* name) { return UnRegisterOperationType(OperationNameToGuid(name)); }
+QZERROR QzParameterManager::UnRegisterOperationType(const char* name) {
+    return UnRegisterOperationType(OperationNameToGuid(name));
+}
 
-QZERROR QzParameterManager::RegisterOperationFunction(QzGUID& operation, QzGUID& result, QzGUID& first,
-                                                      QzGUID& second, QzOperationFunction function) {
+QZERROR QzParameterManager::RegisterOperationFunction(QzGUID& operation, QzGUID& result, QzGUID& first, QzGUID& second,
+                                                      QzOperationFunction function) {
     int code = OperationGuidToCode(operation);
     if (code < 0) return QZERR_UNKNOWNOPERATION;
     QzOperationEntry& e = operations_[code];
@@ -609,7 +614,8 @@ int QzGetParameterSize(int type) { return gParameterManager.GetParameterSize(typ
 int QzGetParameterType(QzGUID guid) { return gParameterManager.ParameterGuidToType(guid); }
 
 int QzParameterManagerUsesGuid(QzGUID guid) {
-    return (gParameterManager.ParameterGuidToType(guid) >= 0 || gParameterManager.OperationGuidToCode(guid) >= 0) ? 1 : 0;
+    return (gParameterManager.ParameterGuidToType(guid) >= 0 || gParameterManager.OperationGuidToCode(guid) >= 0) ? 1
+                                                                                                                  : 0;
 }
 
 // ---------------------------------------------------------------- enums, flags, structures
@@ -688,7 +694,8 @@ void FillCommon(QZ_PARAMETER_TYPE& record, QzGUID guid, const char* name) {
 
 void AskInterfaceManager(QZ_PARAMETER_TYPE& record) {
     QzBaseManager* manager = QzGetManagerByGuid(QZ_INTERFACEMANAGER_GUID);
-    record.UIFunction = manager ? static_cast<QzParameterInterfaceManager*>(manager)->GetParameterUIFunction(&record) : nullptr;
+    record.UIFunction =
+        manager ? static_cast<QzParameterInterfaceManager*>(manager)->GetParameterUIFunction(&record) : nullptr;
 }
 
 QZERROR RegisterEnumOrFlags(QzGUID guid, const char* name, const char* text, bool flags) {

@@ -191,8 +191,7 @@ QZ_ID QzParameterOut::MyselfId() const {
     if (cid == QZCID_BEHAVIOR) return static_cast<QzBehavior*>(owner)->GetOwnerID();
     if (cid == QZCID_PARAMETEROPERATION) {
         QzObject* holder = static_cast<QzParameterOperation*>(owner)->GetOwner();
-        if (holder && holder->GetClassID() == QZCID_BEHAVIOR)
-            return static_cast<QzBehavior*>(holder)->GetOwnerID();
+        if (holder && holder->GetClassID() == QZCID_BEHAVIOR) return static_cast<QzBehavior*>(holder)->GetOwnerID();
         return 0;
     }
     return owner->GetID();
@@ -421,8 +420,8 @@ QZERROR QzParameterOut::CopyInto(QzObject* target) {
 
 QZERROR QzParameterOut::CreateCopy(char* name, QzObject** target) {
     const bool given = target && *target;
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_PARAMETEROUT, [&] { return CreateQzParameterOut(name, GetType()); },
-                                      QZERR_INVALIDPARAMETER);
+    if (QZERROR r = PrepareCopyTarget(
+            target, QZCID_PARAMETEROUT, [&] { return CreateQzParameterOut(name, GetType()); }, QZERR_INVALIDPARAMETER);
         r != QZ_OK)
         return r;
     // A given target must take the object part; a target made here goes on.
@@ -528,7 +527,8 @@ QZERROR QzParameterOut::ReadValueBlock(QzStateChunk* chunk, bool file) {
         auto* bytes = static_cast<char*>(data);
         if (stored == QZPARAM_OLDMESSAGE || stored == QZPARAM_OLDATTRIBUTE) {
             // Earlier files stored these types by name.
-            std::string name = (bytes && size > 0) ? std::string(bytes, strnlen(bytes, static_cast<std::size_t>(size))) : "";
+            std::string name =
+                (bytes && size > 0) ? std::string(bytes, strnlen(bytes, static_cast<std::size_t>(size))) : "";
             std::int32_t v = 0;
             if (stored == QZPARAM_OLDMESSAGE)
                 v = QzGetMessageManager()->AddMessageType(name.c_str());
@@ -615,7 +615,11 @@ int QzParameterLocal::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzParameterLocal::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_PARAMETERLOCAL, [&] { return CreateQzParameterLocal(name, GetType()); }, QZERR_INVALIDPARAMETER); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(
+            target, QZCID_PARAMETERLOCAL, [&] { return CreateQzParameterLocal(name, GetType()); },
+            QZERR_INVALIDPARAMETER);
+        r != QZ_OK)
+        return r;
     return QzParameterOut::CreateCopy(name, target);
 }
 

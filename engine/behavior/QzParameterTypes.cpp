@@ -173,8 +173,8 @@ int MatrixString(QzParameterOut* p, char* text, int mode) {
     if (mode == QZ_PARAMFROMTEXT) {
         if (!text) return 0;
         float m[16] = {};  // numbers missing from the text give 0
-        std::sscanf(text, "[%f,%f,%f,%f][%f,%f,%f,%f][%f,%f,%f,%f][%f,%f,%f,%f]", &m[0], &m[1], &m[2], &m[3],
-                    &m[4], &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13], &m[14], &m[15]);
+        std::sscanf(text, "[%f,%f,%f,%f][%f,%f,%f,%f][%f,%f,%f,%f][%f,%f,%f,%f]", &m[0], &m[1], &m[2], &m[3], &m[4],
+                    &m[5], &m[6], &m[7], &m[8], &m[9], &m[10], &m[11], &m[12], &m[13], &m[14], &m[15]);
         p->SetValue(m, sizeof m);
         return 0;
     }
@@ -187,8 +187,8 @@ int MatrixString(QzParameterOut* p, char* text, int mode) {
         e[i] = (d < 0 ? -d : d) < static_cast<double>(1e-5f) ? 0.0 : d;
     }
     char buffer[512];
-    std::snprintf(buffer, sizeof buffer, "[%g,%g,%g,%g][%g,%g,%g,%g][%g,%g,%g,%g][%g,%g,%g,%g]", e[0], e[1], e[2],
-                  e[3], e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15]);
+    std::snprintf(buffer, sizeof buffer, "[%g,%g,%g,%g][%g,%g,%g,%g][%g,%g,%g,%g][%g,%g,%g,%g]", e[0], e[1], e[2], e[3],
+                  e[4], e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15]);
     return Answer(buffer, text);
 }
 
@@ -208,7 +208,8 @@ int AngleString(QzParameterOut* p, char* text, int mode) {
     float degrees = ValueOf<float>(p) * 57.295776f;
     int turns = static_cast<int>(degrees * 0.0027777778f);
     char buffer[64];
-    std::snprintf(buffer, sizeof buffer, "%d:%g", turns, static_cast<double>(degrees - static_cast<float>(turns * 360)));
+    std::snprintf(buffer, sizeof buffer, "%d:%g", turns,
+                  static_cast<double>(degrees - static_cast<float>(turns * 360)));
     return Answer(buffer, text);
 }
 
@@ -467,7 +468,15 @@ const BuiltIn kTypes[] = {
     {"Character Body Part", {0x4BA1010E, 0x7ABD6D02}, "3D Object", 4, 0, 42, ObjectString, nullptr, nullptr, nullptr},
     {"Character", {0x35985C64, 0x51AF1372}, "3D Entity", 4, 0, 40, ObjectString, nullptr, nullptr, nullptr},
     {"Curve", {0x1072130B, 0x1F9572BA}, "3D Entity", 4, 0, 43, ObjectString, nullptr, nullptr, nullptr},
-    {"2D Curve", {0x20AD345D, 0x1AFB25B1}, "Basic Object", 4, 0, 14, ObjectString, Curve2dCreate, Curve2dDelete,
+    {"2D Curve",
+     {0x20AD345D, 0x1AFB25B1},
+     "Basic Object",
+     4,
+     0,
+     14,
+     ObjectString,
+     Curve2dCreate,
+     Curve2dDelete,
      Curve2dSaveLoad},
     {"Level", {0x10584787, 0x76932F77}, "Behavioral Object", 4, 0, 21, ObjectString, nullptr, nullptr, nullptr},
     {"Place", {0x249530ED, 0x4C0865F3}, "Behavioral Object", 4, 0, 22, ObjectString, nullptr, nullptr, nullptr},
@@ -481,16 +490,40 @@ const BuiltIn kTypes[] = {
     {"Animation", {0x5BFA474D, 0x19E60236}, "Basic Object", 4, 0, 16, ObjectString, nullptr, nullptr, nullptr},
     {"Kinematic Chain", {0x305B4E1C, 0x3DA07AE6}, "Basic Object", 4, 0, 13, ObjectString, nullptr, nullptr, nullptr},
     {"Scene", {0x25AE6BD7, 0x7C8F73A2}, "Basic Object", 4, 0, 10, ObjectString, nullptr, nullptr, nullptr},
-    {"Object Array", {0x71DF7142, 0xC437133A}, nullptr, kPointerSize, 0, 0, nullptr, ObjectArrayCreate,
-     ObjectArrayDelete, ObjectArraySaveLoad},
+    {"Object Array",
+     {0x71DF7142, 0xC437133A},
+     nullptr,
+     kPointerSize,
+     0,
+     0,
+     nullptr,
+     ObjectArrayCreate,
+     ObjectArrayDelete,
+     ObjectArraySaveLoad},
     {"Behavior", {0x286B19DB, 0x21185D4F}, "Basic Object", 4, 0, 8, ObjectString, nullptr, nullptr, nullptr},
-    {"Synchronisation Object", {0x2314A763, 0xC2F49238}, "Basic Object", 4, 0, 20, ObjectString, nullptr, nullptr,
+    {"Synchronisation Object",
+     {0x2314A763, 0xC2F49238},
+     "Basic Object",
+     4,
+     0,
+     20,
+     ObjectString,
+     nullptr,
+     nullptr,
      nullptr},
     {"Critical Section", {0x9438212A, 0xC2F4312C}, "Basic Object", 4, 0, 49, ObjectString, nullptr, nullptr, nullptr},
     {"State", {0xABE13353, 0xA2834124}, "Basic Object", 4, 0, 5, ObjectString, nullptr, nullptr, nullptr},
     {"Attribute", {0x3EA34EE9, 0x09FA5366}, nullptr, 4, 0, 0, AttributeString, nullptr, nullptr, nullptr},
     {"Script", {0x7EA4176D, 0x1B405D30}, "Basic Object", 4, 0, 8, ObjectString, nullptr, nullptr, nullptr},
-    {"State Chunk", {0x9FB5E33C, 0x134CB77E}, nullptr, kPointerSize, H, 0, nullptr, StateChunkCreate, StateChunkDelete,
+    {"State Chunk",
+     {0x9FB5E33C, 0x134CB77E},
+     nullptr,
+     kPointerSize,
+     H,
+     0,
+     nullptr,
+     StateChunkCreate,
+     StateChunkDelete,
      StateChunkSaveLoad},
     {"Array", {0x024D52F1, 0x678223B2}, "Behavioral Object", 4, 0, 52, ObjectString, nullptr, nullptr, nullptr},
     {"Patch Mesh", {0x75FD45B5, 0x59E70E4B}, "Mesh", 4, 0, 53, ObjectString, nullptr, nullptr, nullptr},
@@ -508,11 +541,11 @@ QzGUID GuidOfName(const char* name) {
 // The classes below behavioral objects, with their depth marks.
 std::string BeObjectClassItems() {
     static const char* const kItems[] = {
-        "Behavioral Object=19", "+Level=21",       "+Place=22",         "+Group=23",         "+Sound=24",
-        "+-Wave Sound=25",      "+-Midi Sound=26", "+2D Entity=27",     "+-2D Sprite=28",    "+-2D Sprite Text=29",
-        "+Material=30",         "+Texture=31",     "+Mesh=32",          "+3D Entity=33",     "+-Camera=34",
-        "+--Target Camera=35",  "+-Curve Point=36", "+-3D Sprite=37",   "+-Light=38",        "+--Target Light=39",
-        "+-Character=40",       "+-3D Object=41",  "+--BodyPart=42",    "+-Curve=43",
+        "Behavioral Object=19", "+Level=21",        "+Place=22",      "+Group=23",      "+Sound=24",
+        "+-Wave Sound=25",      "+-Midi Sound=26",  "+2D Entity=27",  "+-2D Sprite=28", "+-2D Sprite Text=29",
+        "+Material=30",         "+Texture=31",      "+Mesh=32",       "+3D Entity=33",  "+-Camera=34",
+        "+--Target Camera=35",  "+-Curve Point=36", "+-3D Sprite=37", "+-Light=38",     "+--Target Light=39",
+        "+-Character=40",       "+-3D Object=41",   "+--BodyPart=42", "+-Curve=43",
     };
     std::string text;
     constexpr int n = sizeof kItems / sizeof kItems[0];
@@ -527,11 +560,14 @@ const QzBuiltInEnum* BuiltInEnums() {
     static const std::string beObjectItems = BeObjectClassItems();
     static const QzBuiltInEnum kEnums[] = {
         {{0x0286652D, 0x5EA709C2}, "Direction", "X=1,-X=2,Y=3,-Y=4,Z=5,-Z=6"},
-        {{0x3C2A6ACA, 0x6F0E5865}, "Texture Blend Mode",
+        {{0x3C2A6ACA, 0x6F0E5865},
+         "Texture Blend Mode",
          "Decal=1,Modulate=2,DecalAlpha=3,ModulateAlpha=4,DecalMask=5,ModulateMask=6,Copy=7,Add=8"},
-        {{0x2BD753B3, 0x563E5165}, "Filter Mode",
+        {{0x2BD753B3, 0x563E5165},
+         "Filter Mode",
          "Nearest=1,Linear=2,MipNearest=3,MipLinear=4,LinearMipNearest=5,LinearMipLinear=6"},
-        {{0x089E28D4, 0x2EF031D2}, "Blend Factor",
+        {{0x089E28D4, 0x2EF031D2},
+         "Blend Factor",
          "Zero=1,One=2,Source Color=3,Inverse Source Color=4,Source Alpha=5,Inverse Source Alpha=6,Destination "
          "Alpha=7,Inverse Destination Alpha=8,Destination Color=9,Inverse Destination Color=10,Source Alpha "
          "Saturation=11,Both Source Alpha=12,Both Inverse Source Alpha=13"},
@@ -543,11 +579,13 @@ const QzBuiltInEnum* BuiltInEnums() {
         {{0x1D1A3403, 0x535E7252}, "3DSprite Mode", "Billboard=0,XRotate=1,YRotate=2,Orientable=3"},
         {{0x686F28EF, 0x5ECC7766}, "Fog Mode", "None=0,Exponential=1,Exponential Squared=2,Linear=3"},
         {{0x4F0F4891, 0x340A05D1}, "Light Type", "Point=1,Spot=2,Directional=3,Parallel=4"},
-        {{0x79B90856, 0x75D070FF}, "Comparaison Operator",
+        {{0x79B90856, 0x75D070FF},
+         "Comparaison Operator",
          "Equal=1,Not Equal=2,Less than=3,Less or equal=4,Greater than=5,Greater or equal=6"},
         {{0x2CE46C85, 0x4B791332}, "Binary Operator", "+=1,-=2,*=3,/=4"},
         {{0x02011B99, 0x1EFB0B91}, "Sets Operator", "Union=1,Intersection=2,Substraction=3"},
-        {{0x6E49509A, 0x2F067425}, "Sprite Text Alignement",
+        {{0x6E49509A, 0x2F067425},
+         "Sprite Text Alignement",
          "Center=1,Left=2,Right=4,Top=8,Bottom=16,VCenter=32,HCenter=64"},
         {{0x19644E43, 0x4D6F6123}, "BeObject Derived Class", beObjectItems.c_str()},
     };

@@ -246,7 +246,8 @@ int TimeEvent::ChangeTime(float r) {
     if (next != line->events_.end()) {
         if (IsAnchor()) {
             int shift = WholeMs(r - old);
-            for (TimeEventPosition p = next; p != line->events_.end(); ++p) (*p)->lineTime_ += static_cast<float>(shift);
+            for (TimeEventPosition p = next; p != line->events_.end(); ++p)
+                (*p)->lineTime_ += static_cast<float>(shift);
         } else if (r > (*next)->relativeTime_) {
             return 0;
         }
@@ -377,8 +378,10 @@ QZERROR TimeLine::InsertEndLoopEvent(QZ_ID parameter, TimeEventStartLoop* start,
                 break;
             }
             int type = (*p)->GetType();
-            if (type == QZTIMEEVENT_ENDLOOP) ++balance;
-            else if (type == QZTIMEEVENT_STARTLOOP) --balance;
+            if (type == QZTIMEEVENT_ENDLOOP)
+                ++balance;
+            else if (type == QZTIMEEVENT_STARTLOOP)
+                --balance;
         }
         ok = found && balance == 0;
     }
@@ -546,28 +549,28 @@ void TimeLine::Save(QzStateChunk* chunk) {
         int type = e->GetType();
         chunk->WriteDword(static_cast<std::uint32_t>(type));
         switch (type) {
-            case QZTIMEEVENT_ENDLOOP: {
-                auto* end = static_cast<EndLoopTimeEvent*>(e);
-                std::int32_t index = -1;
-                if (end->startLoop_ && end->startLoop_->listed_ && end->startLoop_->timeLine_ == this)
-                    index = static_cast<std::int32_t>(std::distance(events_.begin(), end->startLoop_->position_));
-                chunk->WriteDword(static_cast<std::uint32_t>(index));
-                chunk->WriteObject(QzGetObject(end->parameter_));
-                break;
-            }
-            case QZTIMEEVENT_SCRIPT:
-            case QZTIMEEVENT_BLOCKINGSCRIPT:
-            case QZTIMEEVENT_DEACTIVATESCRIPT:
-                chunk->WriteObject(QzGetObject(static_cast<ScriptTimeEventBase*>(e)->GetScript()));
-                break;
-            case QZTIMEEVENT_SYNCHRO: {
-                TimeSynchro* s = static_cast<TimeEventSynchro*>(e)->GetSynchro();
-                int index = s ? QzGetTimeManager()->GetTimeSynchroIndex(s) : -1;
-                chunk->WriteDword(static_cast<std::uint32_t>(index));
-                break;
-            }
-            default:
-                break;
+        case QZTIMEEVENT_ENDLOOP: {
+            auto* end = static_cast<EndLoopTimeEvent*>(e);
+            std::int32_t index = -1;
+            if (end->startLoop_ && end->startLoop_->listed_ && end->startLoop_->timeLine_ == this)
+                index = static_cast<std::int32_t>(std::distance(events_.begin(), end->startLoop_->position_));
+            chunk->WriteDword(static_cast<std::uint32_t>(index));
+            chunk->WriteObject(QzGetObject(end->parameter_));
+            break;
+        }
+        case QZTIMEEVENT_SCRIPT:
+        case QZTIMEEVENT_BLOCKINGSCRIPT:
+        case QZTIMEEVENT_DEACTIVATESCRIPT:
+            chunk->WriteObject(QzGetObject(static_cast<ScriptTimeEventBase*>(e)->GetScript()));
+            break;
+        case QZTIMEEVENT_SYNCHRO: {
+            TimeSynchro* s = static_cast<TimeEventSynchro*>(e)->GetSynchro();
+            int index = s ? QzGetTimeManager()->GetTimeSynchroIndex(s) : -1;
+            chunk->WriteDword(static_cast<std::uint32_t>(index));
+            break;
+        }
+        default:
+            break;
         }
         chunk->WriteDword(static_cast<std::uint32_t>(WholeMs(e->relativeTime_)));
     }
@@ -593,58 +596,58 @@ QZERROR TimeLine::Load(QzStateChunk* chunk) {
         std::int32_t type = chunk->ReadInt();
         TimeEvent* event = nullptr;
         switch (type) {
-            case QZTIMEEVENT_SCRIPT:
-                event = new ScriptTimeEvent(chunk->ReadObjectID());
-                break;
-            case QZTIMEEVENT_BLOCKINGSCRIPT:
-                event = new BlockingScriptTimeEvent(chunk->ReadObjectID());
-                break;
-            case QZTIMEEVENT_DEACTIVATESCRIPT:
-                event = new DeActivateScriptTimeEvent(chunk->ReadObjectID());
-                break;
-            case QZTIMEEVENT_STARTLOOP:
-                event = new TimeEventStartLoop();
-                break;
-            case QZTIMEEVENT_ENDLOOP: {
-                std::int32_t at = chunk->ReadInt();
-                auto* end = new EndLoopTimeEvent(0);
-                // Only a start loop among those already read, still free, may
-                // be linked: anything else in a file would link the loop wrong.
-                if (at >= 0 && at < static_cast<std::int32_t>(read.size()) &&
-                    read[static_cast<std::size_t>(at)]->GetType() == QZTIMEEVENT_STARTLOOP) {
-                    auto* start = static_cast<TimeEventStartLoop*>(read[static_cast<std::size_t>(at)]);
-                    if (!start->endLoop_) {
-                        start->endLoop_ = end;
-                        end->startLoop_ = start;
-                    }
+        case QZTIMEEVENT_SCRIPT:
+            event = new ScriptTimeEvent(chunk->ReadObjectID());
+            break;
+        case QZTIMEEVENT_BLOCKINGSCRIPT:
+            event = new BlockingScriptTimeEvent(chunk->ReadObjectID());
+            break;
+        case QZTIMEEVENT_DEACTIVATESCRIPT:
+            event = new DeActivateScriptTimeEvent(chunk->ReadObjectID());
+            break;
+        case QZTIMEEVENT_STARTLOOP:
+            event = new TimeEventStartLoop();
+            break;
+        case QZTIMEEVENT_ENDLOOP: {
+            std::int32_t at = chunk->ReadInt();
+            auto* end = new EndLoopTimeEvent(0);
+            // Only a start loop among those already read, still free, may
+            // be linked: anything else in a file would link the loop wrong.
+            if (at >= 0 && at < static_cast<std::int32_t>(read.size()) &&
+                read[static_cast<std::size_t>(at)]->GetType() == QZTIMEEVENT_STARTLOOP) {
+                auto* start = static_cast<TimeEventStartLoop*>(read[static_cast<std::size_t>(at)]);
+                if (!start->endLoop_) {
+                    start->endLoop_ = end;
+                    end->startLoop_ = start;
                 }
-                end->parameter_ = chunk->ReadObjectID();
-                event = end;
-                break;
             }
-            case QZTIMEEVENT_SYNCHRO: {
-                std::int32_t index = chunk->ReadInt();
-                auto* synchro = new TimeEventSynchro();
-                synchro->timeLine_ = this;
-                TimeSynchro* s = QzGetTimeManager()->GetTimeSynchro(index);
-                // A second event of this time line on the same synchro (only
-                // a damaged file holds one) stays unbound, as an insertion
-                // would refuse it: both would share one registration.
-                for (TimeEvent* e : read)
-                    if (e->GetType() == QZTIMEEVENT_SYNCHRO && static_cast<TimeEventSynchro*>(e)->GetSynchro() == s)
-                        s = nullptr;
-                if (s) {
-                    s->Register(this);
-                    s->SetParticipantCount(s->GetParticipantCount() - 1);
-                    synchro->SetSynchro(s);
-                }
-                event = synchro;
-                break;
+            end->parameter_ = chunk->ReadObjectID();
+            event = end;
+            break;
+        }
+        case QZTIMEEVENT_SYNCHRO: {
+            std::int32_t index = chunk->ReadInt();
+            auto* synchro = new TimeEventSynchro();
+            synchro->timeLine_ = this;
+            TimeSynchro* s = QzGetTimeManager()->GetTimeSynchro(index);
+            // A second event of this time line on the same synchro (only
+            // a damaged file holds one) stays unbound, as an insertion
+            // would refuse it: both would share one registration.
+            for (TimeEvent* e : read)
+                if (e->GetType() == QZTIMEEVENT_SYNCHRO && static_cast<TimeEventSynchro*>(e)->GetSynchro() == s)
+                    s = nullptr;
+            if (s) {
+                s->Register(this);
+                s->SetParticipantCount(s->GetParticipantCount() - 1);
+                synchro->SetSynchro(s);
             }
-            default:
-                // An unknown record cannot be skipped: its size is unknown.
-                result = QZERR_INVALIDPARAMETER;
-                break;
+            event = synchro;
+            break;
+        }
+        default:
+            // An unknown record cannot be skipped: its size is unknown.
+            result = QZERR_INVALIDPARAMETER;
+            break;
         }
         if (!event) break;
         float relative = static_cast<float>(chunk->ReadInt());
@@ -653,8 +656,8 @@ QZERROR TimeLine::Load(QzStateChunk* chunk) {
             event->lineTime_ = relative;
         } else {
             TimeEvent* last = events_.back();
-            event->lineTime_ = last->IsAnchor() ? relative + last->lineTime_
-                                                : relative - last->relativeTime_ + last->lineTime_;
+            event->lineTime_ =
+                last->IsAnchor() ? relative + last->lineTime_ : relative - last->relativeTime_ + last->lineTime_;
         }
         InsertAt(event, events_.end());
         read.push_back(event);

@@ -44,7 +44,9 @@ QZ_ID CurrentSceneId() {
     return scene ? scene->GetID() : 0;
 }
 
-bool MemberOf(QzObject* object, QzObject* scene) { return object->IsInScene(static_cast<QzScene*>(scene), nullptr) != 0; }
+bool MemberOf(QzObject* object, QzObject* scene) {
+    return object->IsInScene(static_cast<QzScene*>(scene), nullptr) != 0;
+}
 
 struct UserProfileSlot {
     std::int64_t start = 0;
@@ -303,7 +305,7 @@ TimeLine* QzTimeManager::GetTimeLine(QzBeObject* object, int index) {
     for (TimeLinedObject* o : store_->CurrentList())
         if (o->object == id)
             return (index >= 0 && index < static_cast<int>(o->lines.size())) ? o->lines[static_cast<std::size_t>(index)]
-                                                                               : nullptr;
+                                                                             : nullptr;
     return nullptr;
 }
 
@@ -461,13 +463,24 @@ float QzUserProfileEnd(unsigned int slot) {
     s.seconds += static_cast<float>(ticks) * QzGetCounterFactor();
     QzStats* stats = QzGetCurrentStats();
     switch (slot) {
-        case 0: stats->UserProfile0 = s.seconds; break;
-        case 1: stats->UserProfile1 = s.seconds; break;
-        case 2: stats->UserProfile2 = s.seconds; break;
-        case 3: stats->UserProfile3 = s.seconds; break;
-        default: break;
+    case 0:
+        stats->UserProfile0 = s.seconds;
+        break;
+    case 1:
+        stats->UserProfile1 = s.seconds;
+        break;
+    case 2:
+        stats->UserProfile2 = s.seconds;
+        break;
+    case 3:
+        stats->UserProfile3 = s.seconds;
+        break;
+    default:
+        break;
     }
     return s.seconds;
 }
 
-float QzGetLastUserProfileTime(unsigned int slot) { return slot < kUserProfileSlots ? gUserProfiles[slot].seconds : 0.0f; }
+float QzGetLastUserProfileTime(unsigned int slot) {
+    return slot < kUserProfileSlots ? gUserProfiles[slot].seconds : 0.0f;
+}

@@ -309,8 +309,10 @@ void QzAttributeManager::RemoveCategory(const char* name) {
     if (index < 0) return;
     for (int i = 0; i < typeCount_; ++i) {
         if (!types_[i]) continue;
-        if (types_[i]->category == index) types_[i]->category = -1;
-        else if (types_[i]->category > index) --types_[i]->category;
+        if (types_[i]->category == index)
+            types_[i]->category = -1;
+        else if (types_[i]->category > index)
+            --types_[i]->category;
     }
     delete[] categories_[index]->name;
     delete categories_[index];

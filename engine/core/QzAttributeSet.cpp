@@ -285,9 +285,11 @@ struct PairCopy {
 std::vector<PairCopy> Pairs(const AttributeSet* set) {
     std::vector<PairCopy> out;
     if (!set) return out;
-    set->ForEach([](int key, QZ_ID value, int, void* data) {
-        static_cast<std::vector<PairCopy>*>(data)->push_back({key, value});
-    }, &out);
+    set->ForEach(
+        [](int key, QZ_ID value, int, void* data) {
+            static_cast<std::vector<PairCopy>*>(data)->push_back({key, value});
+        },
+        &out);
     return out;
 }
 
@@ -566,8 +568,7 @@ void LoadBlock(QzBeObject* object, QzStateChunk* chunk, int* obsolete) {
             ids.push_back(chunk->ReadObjectIDSequence());
         QzGUID guid{};
         const std::int32_t count = chunk->StartManagerReadSequence(&guid);
-        if (n < 0 || count != n || guid != QzAttributeManager::kGuid ||
-            static_cast<std::int32_t>(ids.size()) != n) {
+        if (n < 0 || count != n || guid != QzAttributeManager::kGuid || static_cast<std::int32_t>(ids.size()) != n) {
             ReportInvalid(object);
             return;
         }

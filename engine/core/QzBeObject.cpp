@@ -35,7 +35,9 @@ int Count(const QzObjectArray* a) { return a ? a->GetCount() : 0; }
 
 const std::uint32_t* QzBeObjectClassMask() { return gClassMask; }
 
-QzBeObject::QzBeObject(const char* name) : QzObject(name) { gClassMask[QZCID_PARAMETERIN / 32] |= 1u << (QZCID_PARAMETERIN % 32); }
+QzBeObject::QzBeObject(const char* name) : QzObject(name) {
+    gClassMask[QZCID_PARAMETERIN / 32] |= 1u << (QZCID_PARAMETERIN % 32);
+}
 
 QzBeObject* CreateQzBeObject(const char* name) { return new (std::nothrow) QzBeObject(name); }
 
@@ -155,7 +157,7 @@ QZERROR QzBeObject::RemoveAllBehaviors() {
 
 QzBehavior* QzBeObject::GetScript(int index) {
     return (scripts_ && index >= 0 && index < scripts_->GetCount()) ? static_cast<QzBehavior*>(scripts_->Seek(index))
-                                                                      : nullptr;
+                                                                    : nullptr;
 }
 int QzBeObject::GetScriptCount() const { return Count(scripts_); }
 QzBehavior* QzBeObject::GetBehavior(int index) {
@@ -249,8 +251,7 @@ int QzBeObject::FixBehaviorLists() {
 void QzBeObject::SetPriority(int priority) {
     priority_ = priority;
     QzScene* scene = QzGetCurrentScene();
-    if (scene && IsInScene(scene, nullptr))
-        QzGetBehaviorManager()->SortObjects();
+    if (scene && IsInScene(scene, nullptr)) QzGetBehaviorManager()->SortObjects();
 }
 
 int QzBeObject::AddToGroup(QzGroup* group) {
@@ -270,9 +271,7 @@ int QzBeObject::RemoveFromGroup(QzGroup* group) {
     return 1;
 }
 
-int QzBeObject::IsInGroup(QzGroup* group) {
-    return (group && groups_ && groups_->PtrSeek(group)) ? 1 : 0;
-}
+int QzBeObject::IsInGroup(QzGroup* group) { return (group && groups_ && groups_->PtrSeek(group)) ? 1 : 0; }
 
 QzGroup* QzBeObject::GetGroup(int index) {
     if (!groups_ || !groups_->PositionSeek(index)) return nullptr;
@@ -287,7 +286,7 @@ void QzBeObject::RemoveFromAllGroups() {
         if (group)
             group->RemoveObject(this);
         else if (groups_ && groups_->PositionSeek(i))
-            groups_->RemoveAt();   // a group that died without telling
+            groups_->RemoveAt();  // a group that died without telling
     }
     if (groups_ && groups_->GetCount() == 0) {
         DeleteQzObjectArray(groups_);
@@ -335,9 +334,7 @@ int QzBeObject::IsInScene(QzScene* scene, int* index) {
     return scenes_.Find(id, index);
 }
 
-QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) {
-    return scenes_.Get(index, descriptorIndex);
-}
+QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) { return scenes_.Get(index, descriptorIndex); }
 
 void QzBeObject::AddToSceneList(QzScene* scene, int descriptorIndex) {
     if (scene) scenes_.Set(scene->GetID(), descriptorIndex);
@@ -401,7 +398,10 @@ int QzBeObject::Notify(int kind, QZ_ID id, int arg) {
 // ---- copies ----
 
 QZERROR QzBeObject::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_BEOBJECT, [&] { return CreateQzBeObject(name); }, QZERR_INVALIDPARAMETER); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(
+            target, QZCID_BEOBJECT, [&] { return CreateQzBeObject(name); }, QZERR_INVALIDPARAMETER);
+        r != QZ_OK)
+        return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     static_cast<QzBeObject*>(*target)->flags_ = flags_;

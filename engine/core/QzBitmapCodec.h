@@ -19,11 +19,11 @@ using Bytes = std::vector<std::uint8_t>;
 
 // Compression modes of the bitmap record.
 enum : int {
-  kModeRaw = 0,
-  kModeDct = 1,
-  kModeArithmetic = 2,
-  kModeHuffman = 4,
-  kModeQuantize = 0x10,
+    kModeRaw = 0,
+    kModeDct = 1,
+    kModeArithmetic = 2,
+    kModeHuffman = 4,
+    kModeQuantize = 0x10,
 };
 
 // Mode and quality as the record stores them (rules applied in order).
@@ -32,34 +32,34 @@ int NormalizeQuality(int quality);
 
 // Growable bit buffer; bit k is bit (k mod 8) of byte k / 8.
 class BitWriter {
- public:
-  BitWriter();
-  void Bit(unsigned b);
-  void Lsb(std::uint32_t value, int bits);  // least significant bit first
-  void Msb(std::uint32_t value, int bits);  // most significant bit first
-  std::size_t BitCount() const { return bits_; }
-  Bytes Take();                              // ceil(bits / 8) bytes
+public:
+    BitWriter();
+    void Bit(unsigned b);
+    void Lsb(std::uint32_t value, int bits);  // least significant bit first
+    void Msb(std::uint32_t value, int bits);  // most significant bit first
+    std::size_t BitCount() const { return bits_; }
+    Bytes Take();  // ceil(bits / 8) bytes
 
- private:
-  Bytes buf_;
-  std::size_t bits_ = 0;
+private:
+    Bytes buf_;
+    std::size_t bits_ = 0;
 };
 
 class BitReader {
- public:
-  BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
-  // Past the end every bit reads 0 and Overrun() turns true.
-  unsigned Bit();
-  std::uint32_t Lsb(int bits);
-  std::uint32_t Msb(int bits);
-  bool Overrun() const { return overrun_; }
-  std::size_t BitsLeft() const { return size_ * 8 > pos_ ? size_ * 8 - pos_ : 0; }
+public:
+    BitReader(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+    // Past the end every bit reads 0 and Overrun() turns true.
+    unsigned Bit();
+    std::uint32_t Lsb(int bits);
+    std::uint32_t Msb(int bits);
+    bool Overrun() const { return overrun_; }
+    std::size_t BitsLeft() const { return size_ * 8 > pos_ ? size_ * 8 - pos_ : 0; }
 
- private:
-  const std::uint8_t* data_;
-  std::size_t size_;
-  std::size_t pos_ = 0;
-  bool overrun_ = false;
+private:
+    const std::uint8_t* data_;
+    std::size_t size_;
+    std::size_t pos_ = 0;
+    bool overrun_ = false;
 };
 
 // Block quantisation to 3 bits per pixel, 8x8 blocks visited column by
@@ -78,8 +78,7 @@ bool DctDecode(const std::uint8_t* stream, std::size_t size, int width, int heig
 // The arithmetic coder's scaled model for a byte sequence (256 counts).
 void ArithmeticModel(const std::uint8_t* data, std::size_t n, std::uint8_t counts[256]);
 Bytes ArithmeticEncode(const std::uint8_t* data, std::size_t n);
-bool ArithmeticDecode(const std::uint8_t* stream, std::size_t size, Bytes& out,
-                      std::size_t maxOut);
+bool ArithmeticDecode(const std::uint8_t* stream, std::size_t size, Bytes& out, std::size_t maxOut);
 
 Bytes HuffmanEncode(const std::uint8_t* data, std::size_t n);
 bool HuffmanDecode(const std::uint8_t* stream, std::size_t size, Bytes& out, std::size_t maxOut);

@@ -97,12 +97,11 @@ constexpr BuiltIn kClasses[] = {
 
 // Registration order of the built-in classes: (child, parent).
 constexpr QZ_CLASSID kRegistration[][2] = {
-    {1, 0},   {2, 1},   {44, 1},  {3, 1},   {4, 1},   {6, 1},   {7, 1},   {8, 1},   {9, 1},   {11, 0},
-    {12, 1},  {13, 1},  {14, 1},  {15, 1},  {16, 1},  {19, 1},  {47, 1},  {46, 1},  {20, 1},  {5, 1},
-    {49, 1},  {48, 1},  {51, 1},  {10, 19}, {21, 19}, {22, 19}, {23, 19}, {24, 19}, {27, 19}, {30, 19},
-    {31, 19}, {32, 19}, {33, 19}, {52, 19}, {53, 32}, {34, 33}, {38, 33}, {36, 33}, {43, 33}, {41, 33},
-    {37, 33}, {40, 33}, {50, 33}, {42, 41}, {35, 34}, {39, 38}, {28, 27}, {29, 28}, {25, 24}, {26, 24},
-    {17, 16}, {18, 16}, {45, 3},
+    {1, 0},   {2, 1},   {44, 1},  {3, 1},   {4, 1},   {6, 1},   {7, 1},   {8, 1},   {9, 1},   {11, 0},  {12, 1},
+    {13, 1},  {14, 1},  {15, 1},  {16, 1},  {19, 1},  {47, 1},  {46, 1},  {20, 1},  {5, 1},   {49, 1},  {48, 1},
+    {51, 1},  {10, 19}, {21, 19}, {22, 19}, {23, 19}, {24, 19}, {27, 19}, {30, 19}, {31, 19}, {32, 19}, {33, 19},
+    {52, 19}, {53, 32}, {34, 33}, {38, 33}, {36, 33}, {43, 33}, {41, 33}, {37, 33}, {40, 33}, {50, 33}, {42, 41},
+    {35, 34}, {39, 38}, {28, 27}, {29, 28}, {25, 24}, {26, 24}, {17, 16}, {18, 16}, {45, 3},
 };
 
 bool InTable(QZ_CLASSID id) { return id >= 0 && id < kSize; }
@@ -179,9 +178,7 @@ int QzIsClassDerivedBy(QZ_CLASSID id, QZ_CLASSID other) {
 
 QZ_CLASSID QzGetParentClassID(QZ_CLASSID id) { return (gTable && InTable(id)) ? Record(id).parent : 0; }
 
-QZ_CLASSID QzGetParentClassID(QzObject* object) {
-    return object ? QzGetParentClassID(object->GetClassID()) : 0;
-}
+QZ_CLASSID QzGetParentClassID(QzObject* object) { return object ? QzGetParentClassID(object->GetClassID()) : 0; }
 
 QZ_CLASSID QzGetCommonParent(QZ_CLASSID a, QZ_CLASSID b) {
     // Both ids climb at the same pace. Ids with no common class other than

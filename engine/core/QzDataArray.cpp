@@ -145,8 +145,7 @@ void QzDataArray::DestroyOwnedParameters() {
             if (!parameter) continue;
             const QZ_ID id = parameter->GetID();
             const QZ_ID owner = parameter->GetOwnerID();
-            if (owned_->ids.count(id) || owner == GetID())
-                doomed.push_back(id);
+            if (owned_->ids.count(id) || owner == GetID()) doomed.push_back(id);
             line[c] = 0;
         }
     }
@@ -392,10 +391,17 @@ int QzDataArray::SetElementStringValue(int line, int column, const char* text) {
     if (!text || !ValidLine(line) || !ValidColumn(column)) return 0;
     QzArrayCell value = 0;
     switch (columns_[column].type) {
-    case QZ_ARRAY_INT: value = QzIntCell(TextToInt(text)); break;
-    case QZ_ARRAY_FLOAT: value = QzFloatCell(TextToFloat(text)); break;
-    case QZ_ARRAY_STRING: value = CellOf(text); break;
-    default: return 0;
+    case QZ_ARRAY_INT:
+        value = QzIntCell(TextToInt(text));
+        break;
+    case QZ_ARRAY_FLOAT:
+        value = QzFloatCell(TextToFloat(text));
+        break;
+    case QZ_ARRAY_STRING:
+        value = CellOf(text);
+        break;
+    default:
+        return 0;
     }
     if (column == keyColumn_) {
         int found = FindLineIndex(column, QZ_COMPARE_EQUAL, value, 0, 0);
@@ -543,8 +549,12 @@ int QzDataArray::LoadElements(const char* file, int append, int firstColumn) {
             if (!trailingEmpty && ValidColumn(column)) {
                 QzArrayCell& cell = line[column];
                 switch (columns_[column].type) {
-                case QZ_ARRAY_INT: cell = QzIntCell(TextToInt(field)); break;
-                case QZ_ARRAY_FLOAT: cell = QzFloatCell(TextToFloat(field)); break;
+                case QZ_ARRAY_INT:
+                    cell = QzIntCell(TextToInt(field));
+                    break;
+                case QZ_ARRAY_FLOAT:
+                    cell = QzFloatCell(TextToFloat(field));
+                    break;
                 case QZ_ARRAY_STRING: {
                     char* copy = CopyText(field);
                     delete[] Text(cell);
@@ -600,7 +610,8 @@ int QzDataArray::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzDataArray::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzDataArray::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_DATAARRAY, [&] { return CreateQzDataArray(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_DATAARRAY, [&] { return CreateQzDataArray(name); }); r != QZ_OK)
+        return r;
     return QzBeObject::CreateCopy(name, target);
 }
 
@@ -621,9 +632,15 @@ void QzDataArray::WriteBody(QzStateChunk* chunk, bool file) {
             const QzArrayCell cell = line[c];
             switch (columns_[c].type) {
             case QZ_ARRAY_INT:
-            case QZ_ARRAY_FLOAT: chunk->WriteDword(static_cast<std::uint32_t>(cell)); break;
-            case QZ_ARRAY_STRING: chunk->WriteString(Text(cell)); break;
-            case QZ_ARRAY_OBJECT: chunk->WriteObjectID(static_cast<QZ_ID>(cell)); break;
+            case QZ_ARRAY_FLOAT:
+                chunk->WriteDword(static_cast<std::uint32_t>(cell));
+                break;
+            case QZ_ARRAY_STRING:
+                chunk->WriteString(Text(cell));
+                break;
+            case QZ_ARRAY_OBJECT:
+                chunk->WriteObjectID(static_cast<QZ_ID>(cell));
+                break;
             case QZ_ARRAY_PARAMETER: {
                 QzParameterOut* parameter = Parameter(cell);
                 if (file) {
@@ -701,15 +718,21 @@ void QzDataArray::ReadBody(QzStateChunk* chunk, bool file) {
             for (std::size_t c = 0; c < columns_.size(); ++c) {
                 QzArrayCell& cell = line[c];
                 switch (columns_[c].type) {
-                case QZ_ARRAY_INT: cell = chunk->ReadDword(); break;
-                case QZ_ARRAY_FLOAT: cell = QzFloatCell(chunk->ReadFloat()); break;
+                case QZ_ARRAY_INT:
+                    cell = chunk->ReadDword();
+                    break;
+                case QZ_ARRAY_FLOAT:
+                    cell = QzFloatCell(chunk->ReadFloat());
+                    break;
                 case QZ_ARRAY_STRING: {
                     char* text = nullptr;
                     chunk->ReadString(&text);
                     cell = CellOf(text);
                     break;
                 }
-                case QZ_ARRAY_OBJECT: cell = chunk->ReadObjectID(); break;
+                case QZ_ARRAY_OBJECT:
+                    cell = chunk->ReadObjectID();
+                    break;
                 case QZ_ARRAY_PARAMETER:
                     if (file) {
                         // Only a parameter may sit in a parameter cell,

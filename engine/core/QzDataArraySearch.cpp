@@ -30,26 +30,40 @@ struct Comparison {
 
 bool BySign(int op, int sign) {
     switch (op) {
-    case QZ_COMPARE_EQUAL: return sign == 0;
-    case QZ_COMPARE_NOTEQUAL: return sign != 0;
-    case QZ_COMPARE_LESS: return sign < 0;
-    case QZ_COMPARE_LESSOREQUAL: return sign <= 0;
-    case QZ_COMPARE_GREATER: return sign > 0;
-    case QZ_COMPARE_GREATEROREQUAL: return sign >= 0;
-    default: return false;
+    case QZ_COMPARE_EQUAL:
+        return sign == 0;
+    case QZ_COMPARE_NOTEQUAL:
+        return sign != 0;
+    case QZ_COMPARE_LESS:
+        return sign < 0;
+    case QZ_COMPARE_LESSOREQUAL:
+        return sign <= 0;
+    case QZ_COMPARE_GREATER:
+        return sign > 0;
+    case QZ_COMPARE_GREATEROREQUAL:
+        return sign >= 0;
+    default:
+        return false;
     }
 }
 
 template <class T>
 bool ByValue(int op, T a, T b) {
     switch (op) {
-    case QZ_COMPARE_EQUAL: return a == b;
-    case QZ_COMPARE_NOTEQUAL: return a != b;
-    case QZ_COMPARE_LESS: return a < b;
-    case QZ_COMPARE_LESSOREQUAL: return a <= b;
-    case QZ_COMPARE_GREATER: return a > b;
-    case QZ_COMPARE_GREATEROREQUAL: return a >= b;
-    default: return false;
+    case QZ_COMPARE_EQUAL:
+        return a == b;
+    case QZ_COMPARE_NOTEQUAL:
+        return a != b;
+    case QZ_COMPARE_LESS:
+        return a < b;
+    case QZ_COMPARE_LESSOREQUAL:
+        return a <= b;
+    case QZ_COMPARE_GREATER:
+        return a > b;
+    case QZ_COMPARE_GREATEROREQUAL:
+        return a >= b;
+    default:
+        return false;
     }
 }
 
@@ -116,9 +130,15 @@ bool CompareNone(const QzArrayCell*, const QzArrayCell*) { return false; }
 bool IntOperate(int op, std::int32_t a, std::int32_t b, std::int32_t& out) {
     const std::uint32_t ua = static_cast<std::uint32_t>(a), ub = static_cast<std::uint32_t>(b);
     switch (op) {
-    case QZ_BINARY_ADD: out = static_cast<std::int32_t>(ua + ub); return true;
-    case QZ_BINARY_SUBTRACT: out = static_cast<std::int32_t>(ua - ub); return true;
-    case QZ_BINARY_MULTIPLY: out = static_cast<std::int32_t>(ua * ub); return true;
+    case QZ_BINARY_ADD:
+        out = static_cast<std::int32_t>(ua + ub);
+        return true;
+    case QZ_BINARY_SUBTRACT:
+        out = static_cast<std::int32_t>(ua - ub);
+        return true;
+    case QZ_BINARY_MULTIPLY:
+        out = static_cast<std::int32_t>(ua * ub);
+        return true;
     case QZ_BINARY_DIVIDE:
         if (b == 0)
             out = 0;
@@ -127,17 +147,27 @@ bool IntOperate(int op, std::int32_t a, std::int32_t b, std::int32_t& out) {
         else
             out = a / b;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 bool FloatOperate(int op, float a, float b, float& out) {
     switch (op) {
-    case QZ_BINARY_ADD: out = a + b; return true;
-    case QZ_BINARY_SUBTRACT: out = a - b; return true;
-    case QZ_BINARY_MULTIPLY: out = a * b; return true;
-    case QZ_BINARY_DIVIDE: out = a / b; return true;
-    default: return false;
+    case QZ_BINARY_ADD:
+        out = a + b;
+        return true;
+    case QZ_BINARY_SUBTRACT:
+        out = a - b;
+        return true;
+    case QZ_BINARY_MULTIPLY:
+        out = a * b;
+        return true;
+    case QZ_BINARY_DIVIDE:
+        out = a / b;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -155,13 +185,20 @@ int FindInt(const std::vector<QzArrayCell*>& lines, int start, int column, std::
 
 int FindIntLine(const std::vector<QzArrayCell*>& lines, int start, int column, int op, std::int32_t value) {
     switch (op) {
-    case QZ_COMPARE_EQUAL: return FindInt(lines, start, column, value, std::equal_to<std::int32_t>());
-    case QZ_COMPARE_NOTEQUAL: return FindInt(lines, start, column, value, std::not_equal_to<std::int32_t>());
-    case QZ_COMPARE_LESS: return FindInt(lines, start, column, value, std::less<std::int32_t>());
-    case QZ_COMPARE_LESSOREQUAL: return FindInt(lines, start, column, value, std::less_equal<std::int32_t>());
-    case QZ_COMPARE_GREATER: return FindInt(lines, start, column, value, std::greater<std::int32_t>());
-    case QZ_COMPARE_GREATEROREQUAL: return FindInt(lines, start, column, value, std::greater_equal<std::int32_t>());
-    default: return -1;
+    case QZ_COMPARE_EQUAL:
+        return FindInt(lines, start, column, value, std::equal_to<std::int32_t>());
+    case QZ_COMPARE_NOTEQUAL:
+        return FindInt(lines, start, column, value, std::not_equal_to<std::int32_t>());
+    case QZ_COMPARE_LESS:
+        return FindInt(lines, start, column, value, std::less<std::int32_t>());
+    case QZ_COMPARE_LESSOREQUAL:
+        return FindInt(lines, start, column, value, std::less_equal<std::int32_t>());
+    case QZ_COMPARE_GREATER:
+        return FindInt(lines, start, column, value, std::greater<std::int32_t>());
+    case QZ_COMPARE_GREATEROREQUAL:
+        return FindInt(lines, start, column, value, std::greater_equal<std::int32_t>());
+    default:
+        return -1;
     }
 }
 
@@ -208,7 +245,8 @@ bool SortByKeys(std::vector<QzArrayCell*>& lines, int column, QZ_ARRAYTYPE type,
             return (word & 0x80000000u) ? ~word : (word | 0x80000000u);
         });
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -217,12 +255,30 @@ bool SortByKeys(std::vector<QzArrayCell*>& lines, int column, QZ_ARRAYTYPE type,
 namespace qzdataarray {
 void BindColumn(QzDataArray::Column& column) {
     switch (column.type) {
-    case QZ_ARRAY_INT: column.compare = &CompareInt; column.test = &TestInt; break;
-    case QZ_ARRAY_FLOAT: column.compare = &CompareFloat; column.test = &TestFloat; break;
-    case QZ_ARRAY_STRING: column.compare = &CompareString; column.test = &TestString; break;
-    case QZ_ARRAY_OBJECT: column.compare = &CompareObject; column.test = &TestObject; break;
-    case QZ_ARRAY_PARAMETER: column.compare = &CompareParameter; column.test = &TestParameter; break;
-    default: column.compare = &CompareNone; column.test = &TestNone; break;
+    case QZ_ARRAY_INT:
+        column.compare = &CompareInt;
+        column.test = &TestInt;
+        break;
+    case QZ_ARRAY_FLOAT:
+        column.compare = &CompareFloat;
+        column.test = &TestFloat;
+        break;
+    case QZ_ARRAY_STRING:
+        column.compare = &CompareString;
+        column.test = &TestString;
+        break;
+    case QZ_ARRAY_OBJECT:
+        column.compare = &CompareObject;
+        column.test = &TestObject;
+        break;
+    case QZ_ARRAY_PARAMETER:
+        column.compare = &CompareParameter;
+        column.test = &TestParameter;
+        break;
+    default:
+        column.compare = &CompareNone;
+        column.test = &TestNone;
+        break;
     }
 }
 }  // namespace qzdataarray

@@ -179,8 +179,7 @@ QzBehaviorPrototype* QzGetPrototypeFromGuid(QzGUID guid) {
         dll->module = module;
         dll->loaded = 1;
     }
-    auto extensions =
-        Entry<QzRegisterExtensionsFunction>(static_cast<HMODULE>(dll->module), "RegisterZELKExtensions");
+    auto extensions = Entry<QzRegisterExtensionsFunction>(static_cast<HMODULE>(dll->module), "RegisterZELKExtensions");
     if (!extensions) return nullptr;
     {
         auto* temporary = new (std::nothrow) QzObjectArray();

@@ -322,7 +322,7 @@ float QzGetTime() {
     LARGE_INTEGER frequency{};
     QueryPerformanceFrequency(&frequency);
     if (frequency.QuadPart <= 0) return 0.0f;
-    long double ms = static_cast<long double>(QzReadCounter() - origin) * 1000.0L /
-                     static_cast<long double>(frequency.QuadPart);
+    long double ms =
+        static_cast<long double>(QzReadCounter() - origin) * 1000.0L / static_cast<long double>(frequency.QuadPart);
     return static_cast<float>(ms);
 }

@@ -46,58 +46,58 @@ void Console(const char* text) { QzOutputToConsole(text, 1); }
 void Put32(std::uint8_t* at, std::uint32_t value) { std::memcpy(at, &value, 4); }
 
 std::uint32_t Get32(const std::uint8_t* at) {
-  std::uint32_t v;
-  std::memcpy(&v, at, 4);
-  return v;
+    std::uint32_t v;
+    std::memcpy(&v, at, 4);
+    return v;
 }
 
 char* CopyText(const char* text) {
-  if (!text) return nullptr;
-  std::size_t n = std::strlen(text);
-  char* copy = new char[n + 1];
-  std::memcpy(copy, text, n + 1);
-  return copy;
+    if (!text) return nullptr;
+    std::size_t n = std::strlen(text);
+    char* copy = new char[n + 1];
+    std::memcpy(copy, text, n + 1);
+    return copy;
 }
 
 void ResetLoadModes() {
-  QzSetAutomaticLoadMode(-1, -1, -1, -1);
-  QzSetUserLoadCallback(nullptr, nullptr);
+    QzSetAutomaticLoadMode(-1, -1, -1, -1);
+    QzSetUserLoadCallback(nullptr, nullptr);
 }
 
 // Calls `f` with hardware faults and C++ exceptions caught; answers 0 when
 // it returned, else the fault code (1 for a C++ exception).
 template <class F>
 unsigned Protected(F&& f) {
-  bool threw = false;
-  unsigned code = zsys::Guarded([&] {
-    try {
-      f();
-    } catch (...) {
-      threw = true;
-    }
-  });
-  return code ? code : (threw ? 1u : 0u);
+    bool threw = false;
+    unsigned code = zsys::Guarded([&] {
+        try {
+            f();
+        } catch (...) {
+            threw = true;
+        }
+    });
+    return code ? code : (threw ? 1u : 0u);
 }
 
 // Calls `message` on every behavior that has an owner, `maskBit` in its
 // callback mask and a callback function.
 void BehaviorCallbacks(int message, std::uint32_t maskBit) {
-  int count = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
-  QZ_ID* ids = QzGetObjectsListByClassID(QZCID_BEHAVIOR);
-  if (!ids) return;
-  std::vector<QZ_ID> list(ids, ids + count);
-  for (QZ_ID id : list) {
-    auto* b = static_cast<QzBehavior*>(QzGetObject(id));
-    if (!b || !b->GetOwnerID() || !(b->GetCallbackMask() & maskBit) || !b->GetCallbackFunction()) continue;
-    b->CallCallbackFunction(message, nullptr);
-  }
+    int count = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+    QZ_ID* ids = QzGetObjectsListByClassID(QZCID_BEHAVIOR);
+    if (!ids) return;
+    std::vector<QZ_ID> list(ids, ids + count);
+    for (QZ_ID id : list) {
+        auto* b = static_cast<QzBehavior*>(QzGetObject(id));
+        if (!b || !b->GetOwnerID() || !(b->GetCallbackMask() & maskBit) || !b->GetCallbackFunction()) continue;
+        b->CallCallbackFunction(message, nullptr);
+    }
 }
 
 void FreeDescriptor(QzObjectDescriptor& d) {
-  delete[] d.name;
-  d.name = nullptr;
-  DeleteQzStateChunk(d.chunk);
-  d.chunk = nullptr;
+    delete[] d.name;
+    d.name = nullptr;
+    DeleteQzStateChunk(d.chunk);
+    d.chunk = nullptr;
 }
 
 }  // namespace
@@ -105,26 +105,26 @@ void FreeDescriptor(QzObjectDescriptor& d) {
 // ------------------------------------------------------------ factories
 
 void QzRegisterObjectFactory(QZ_CLASSID cid, QzObjectFactory factory) {
-  if (cid >= 0 && cid < QZCID_TABLESIZE) g_factories[cid] = factory;
+    if (cid >= 0 && cid < QZCID_TABLESIZE) g_factories[cid] = factory;
 }
 
 QzObjectFactory QzGetObjectFactory(QZ_CLASSID cid) {
-  return (cid >= 0 && cid < QZCID_TABLESIZE) ? g_factories[cid] : nullptr;
+    return (cid >= 0 && cid < QZCID_TABLESIZE) ? g_factories[cid] : nullptr;
 }
 
 QzObject* QzCreateObjectOfClass(QZ_CLASSID cid) {
-  // The classes a file may create; 48 only for an authoring host.
-  bool creatable = (cid >= 1 && cid <= 10) || (cid >= 13 && cid <= 45) || (cid >= 49 && cid <= 53) ||
-                   (cid == QZCID_INTERFACEOBJECTMANAGER && QzGetInterfaceMode());
-  if (!creatable) return nullptr;
-  QzObjectFactory factory = QzGetObjectFactory(cid);
-  return factory ? factory() : nullptr;
+    // The classes a file may create; 48 only for an authoring host.
+    bool creatable = (cid >= 1 && cid <= 10) || (cid >= 13 && cid <= 45) || (cid >= 49 && cid <= 53) ||
+                     (cid == QZCID_INTERFACEOBJECTMANAGER && QzGetInterfaceMode());
+    if (!creatable) return nullptr;
+    QzObjectFactory factory = QzGetObjectFactory(cid);
+    return factory ? factory() : nullptr;
 }
 
 namespace {
 QzObject* CreatePlainObject() { return CreateQzObject(nullptr); }
 struct PlainObjectFactory {
-  PlainObjectFactory() { QzRegisterObjectFactory(QZCID_OBJECT, &CreatePlainObject); }
+    PlainObjectFactory() { QzRegisterObjectFactory(QZCID_OBJECT, &CreatePlainObject); }
 } g_plainObjectFactory;
 }  // namespace
 
@@ -136,7 +136,7 @@ std::uint32_t GetCurrentFileVersion() { return g_fileVersion; }
 std::uint32_t GetCurrentFileLoadOption() { return g_loadOption; }
 
 void QzNoteObsoleteFormat() {
-  if (t_obsoleteMark) *t_obsoleteMark = true;
+    if (t_obsoleteMark) *t_obsoleteMark = true;
 }
 
 // ------------------------------------------------------------- file object
@@ -144,209 +144,209 @@ void QzNoteObsoleteFormat() {
 QzFile::QzFile() { savedObjects_ = CreateQzObjectArray(); }
 
 QzFile::~QzFile() {
-  ForgetDescriptors();
-  if (fileHandle_) {
-    CloseHandle(fileHandle_);
-    fileHandle_ = nullptr;
-    if (tempPath_) DeleteFileA(tempPath_);
-  }
-  delete[] tempPath_;
-  delete[] path_;
-  DeleteQzObjectArray(savedObjects_);
+    ForgetDescriptors();
+    if (fileHandle_) {
+        CloseHandle(fileHandle_);
+        fileHandle_ = nullptr;
+        if (tempPath_) DeleteFileA(tempPath_);
+    }
+    delete[] tempPath_;
+    delete[] path_;
+    DeleteQzObjectArray(savedObjects_);
 }
 
 QzFile* CreateQzFile() { return new (std::nothrow) QzFile; }
 
 QZERROR DeleteQzFile(QzFile* file) {
-  if (!file) return QZERR_INVALIDPARAMETER;
-  ResetLoadModes();
-  if (file->GetSavedObjects()) file->GetSavedObjects()->Clear();
-  delete file;
-  return QZ_OK;
+    if (!file) return QZERR_INVALIDPARAMETER;
+    ResetLoadModes();
+    if (file->GetSavedObjects()) file->GetSavedObjects()->Clear();
+    delete file;
+    return QZ_OK;
 }
 
 void QzFile::ForgetDescriptors() {
-  for (QzObjectDescriptor& d : descriptors_) FreeDescriptor(d);
-  descriptors_.clear();
-  descriptors_.shrink_to_fit();
+    for (QzObjectDescriptor& d : descriptors_) FreeDescriptor(d);
+    descriptors_.clear();
+    descriptors_.shrink_to_fit();
 }
 
 bool QzFile::AddDescriptor() {
-  try {
-    descriptors_.emplace_back();
-  } catch (const std::bad_alloc&) {
-    return false;
-  }
-  return true;
+    try {
+        descriptors_.emplace_back();
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    return true;
 }
 
 // ------------------------------------------------------------------ save
 
 QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
-  QzSendHostMessage(QZWM_SAVESTART, 0, 0);
-  QzExecuteManagersPreSave();
-  if (QzObjectManager* om = QzGetObjectManager()) om->StartSaveMarks();
-  g_inSave = 1;
-  ForgetDescriptors();
-  delete[] path_;
-  path_ = nullptr;
-  if (fileHandle_) {
-    CloseHandle(fileHandle_);
-    fileHandle_ = nullptr;
-    if (tempPath_) DeleteFileA(tempPath_);
-  }
-  delete[] tempPath_;
-  tempPath_ = nullptr;
-  flags_ = flags;
-  highestId_ = 0;
-  if (!path) {
-    g_inSave = 0;
-    return QZERR_INVALIDFILE;
-  }
-  path_ = CopyText(path);
-  // The file is written beside the target and replaces it only once it is
-  // complete, so that a failed save leaves the previous file intact.
-  std::string native = zsys::NativePath(path);
-  DWORD attributes = GetFileAttributesA(native.c_str());
-  std::string temp = native + ".saving~";
-  HANDLE handle = INVALID_HANDLE_VALUE;
-  if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
-    handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
-  if (handle == INVALID_HANDLE_VALUE || !handle) {
-    g_inSave = 0;
-    return QZERR_WRITEPROTECTED;
-  }
-  fileHandle_ = handle;
-  tempPath_ = CopyText(temp.c_str());
-  BehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE);
-  return QZ_OK;
+    QzSendHostMessage(QZWM_SAVESTART, 0, 0);
+    QzExecuteManagersPreSave();
+    if (QzObjectManager* om = QzGetObjectManager()) om->StartSaveMarks();
+    g_inSave = 1;
+    ForgetDescriptors();
+    delete[] path_;
+    path_ = nullptr;
+    if (fileHandle_) {
+        CloseHandle(fileHandle_);
+        fileHandle_ = nullptr;
+        if (tempPath_) DeleteFileA(tempPath_);
+    }
+    delete[] tempPath_;
+    tempPath_ = nullptr;
+    flags_ = flags;
+    highestId_ = 0;
+    if (!path) {
+        g_inSave = 0;
+        return QZERR_INVALIDFILE;
+    }
+    path_ = CopyText(path);
+    // The file is written beside the target and replaces it only once it is
+    // complete, so that a failed save leaves the previous file intact.
+    std::string native = zsys::NativePath(path);
+    DWORD attributes = GetFileAttributesA(native.c_str());
+    std::string temp = native + ".saving~";
+    HANDLE handle = INVALID_HANDLE_VALUE;
+    if (attributes == INVALID_FILE_ATTRIBUTES || !(attributes & FILE_ATTRIBUTE_READONLY))
+        handle = CreateFileA(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    if (handle == INVALID_HANDLE_VALUE || !handle) {
+        g_inSave = 0;
+        return QZERR_WRITEPROTECTED;
+    }
+    fileHandle_ = handle;
+    tempPath_ = CopyText(temp.c_str());
+    BehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE);
+    return QZ_OK;
 }
 
 void QzFile::SaveObject(QzObject* object, std::uint32_t flags) {
-  if (!object) return;
-  QzObjectManager* om = QzGetObjectManager();
-  QZ_ID id = object->GetID();
-  if (om) {
-    if (om->IsMarkedSaved(id)) return;
-    om->MarkSaved(id);
-  }
-  if (QzIsChildClassOf(object, QZCID_BEOBJECT) &&
-      (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL))
-    return;
-  if (savedObjects_) savedObjects_->InsertRear(object);
-  if (id > highestId_) highestId_ = id;
-  object->PreSave(this, flags);
-  if (!AddDescriptor()) return;
-  QzObjectDescriptor& d = descriptors_.back();
-  d.id = id;
-  d.classId = object->GetClassID();
-  d.object = object;
-  d.saveFlags = flags;
-  d.name = CopyText(object->GetName());
+    if (!object) return;
+    QzObjectManager* om = QzGetObjectManager();
+    QZ_ID id = object->GetID();
+    if (om) {
+        if (om->IsMarkedSaved(id)) return;
+        om->MarkSaved(id);
+    }
+    if (QzIsChildClassOf(object, QZCID_BEOBJECT) &&
+        (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL))
+        return;
+    if (savedObjects_) savedObjects_->InsertRear(object);
+    if (id > highestId_) highestId_ = id;
+    object->PreSave(this, flags);
+    if (!AddDescriptor()) return;
+    QzObjectDescriptor& d = descriptors_.back();
+    d.id = id;
+    d.classId = object->GetClassID();
+    d.object = object;
+    d.saveFlags = flags;
+    d.name = CopyText(object->GetName());
 }
 
 void QzFile::SaveObjects(QzObjectArray* array, std::uint32_t flags) {
-  if (!array) return;
-  std::vector<QzObject*> objects;
-  for (array->Reset(); !array->EndOfList(); array->Next()) objects.push_back(array->GetData());
-  for (QzObject* object : objects) SaveObject(object, flags);
+    if (!array) return;
+    std::vector<QzObject*> objects;
+    for (array->Reset(); !array->EndOfList(); array->Next()) objects.push_back(array->GetData());
+    for (QzObject* object : objects) SaveObject(object, flags);
 }
 
 QZERROR QzFile::FinishSave(QZERROR result) {
-  if (fileHandle_) {
-    CloseHandle(fileHandle_);
-    fileHandle_ = nullptr;
-  }
-  if (tempPath_) {
-    if (result != QZ_OK) DeleteFileA(tempPath_);
-    delete[] tempPath_;
-    tempPath_ = nullptr;
-  }
-  delete[] path_;
-  path_ = nullptr;
-  g_inSave = 0;
-  QzExecuteManagersPostSave();
-  QzSendHostMessage(QZWM_SAVEEND, 0, 0);
-  return result;
+    if (fileHandle_) {
+        CloseHandle(fileHandle_);
+        fileHandle_ = nullptr;
+    }
+    if (tempPath_) {
+        if (result != QZ_OK) DeleteFileA(tempPath_);
+        delete[] tempPath_;
+        tempPath_ = nullptr;
+    }
+    delete[] path_;
+    path_ = nullptr;
+    g_inSave = 0;
+    QzExecuteManagersPostSave();
+    QzSendHostMessage(QZWM_SAVEEND, 0, 0);
+    return result;
 }
 
 namespace {
 
 // The chunks the managers save, each owned until it is written.
 struct ManagerChunks {
-  std::vector<QzGUID> guids;
-  std::vector<QzStateChunk*> chunks;
-  ManagerChunks() = default;
-  ManagerChunks(const ManagerChunks&) = delete;
-  ManagerChunks& operator=(const ManagerChunks&) = delete;
-  ~ManagerChunks() {
-    for (QzStateChunk* chunk : chunks) DeleteQzStateChunk(chunk);
-  }
-  std::uint32_t Size(std::size_t j) const {
-    return chunks[j] ? static_cast<std::uint32_t>(chunks[j]->ConvertToBuffer(nullptr)) : 0;
-  }
+    std::vector<QzGUID> guids;
+    std::vector<QzStateChunk*> chunks;
+    ManagerChunks() = default;
+    ManagerChunks(const ManagerChunks&) = delete;
+    ManagerChunks& operator=(const ManagerChunks&) = delete;
+    ~ManagerChunks() {
+        for (QzStateChunk* chunk : chunks) DeleteQzStateChunk(chunk);
+    }
+    std::uint32_t Size(std::size_t j) const {
+        return chunks[j] ? static_cast<std::uint32_t>(chunks[j]->ConvertToBuffer(nullptr)) : 0;
+    }
 };
 
 // Each saved object's chunk, closed; a save that faults is reported and
 // leaves the object without a chunk.
 void SaveObjectChunks(QzFile* file, std::vector<QzObjectDescriptor>& descriptors) {
-  int count = static_cast<int>(descriptors.size());
-  for (int i = 0; i < count; ++i) {
-    QzObjectDescriptor& d = descriptors[static_cast<std::size_t>(i)];
-    if (QzObject* object = QzGetObject(d.id)) {
-      QzStateChunk* chunk = nullptr;
-      unsigned failed = Protected([&] {
-        chunk = object->Save(file, d.saveFlags);
-        if (chunk) chunk->CloseChunk();
-      });
-      if (failed) {
-        char text[600];
-        std::snprintf(text, sizeof text, "Save Error:%s", object->GetName() ? object->GetName() : "");
-        Console(text);
-        chunk = nullptr;
-      }
-      d.chunk = chunk;
+    int count = static_cast<int>(descriptors.size());
+    for (int i = 0; i < count; ++i) {
+        QzObjectDescriptor& d = descriptors[static_cast<std::size_t>(i)];
+        if (QzObject* object = QzGetObject(d.id)) {
+            QzStateChunk* chunk = nullptr;
+            unsigned failed = Protected([&] {
+                chunk = object->Save(file, d.saveFlags);
+                if (chunk) chunk->CloseChunk();
+            });
+            if (failed) {
+                char text[600];
+                std::snprintf(text, sizeof text, "Save Error:%s", object->GetName() ? object->GetName() : "");
+                Console(text);
+                chunk = nullptr;
+            }
+            d.chunk = chunk;
+        }
+        QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(i), count);
     }
-    QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(i), count);
-  }
 }
 
 // Sizes each object entry; answers the bytes of the descriptor table and
 // adds the table's and the entries' bytes to `fileSize`.
 std::uint64_t SizeObjectEntries(std::vector<QzObjectDescriptor>& descriptors, std::uint64_t& fileSize) {
-  std::uint64_t tableSize = 0;
-  for (QzObjectDescriptor& d : descriptors) {
-    d.imageSize = d.chunk ? static_cast<std::uint32_t>(d.chunk->ConvertToBuffer(nullptr)) : 0;
-    d.imageSize2 = d.imageSize;
-    std::uint64_t nameLength = d.name ? std::strlen(d.name) : 0;
-    tableSize += 16 + nameLength;
-    fileSize += 16 + nameLength + 4 + d.imageSize;
-  }
-  return tableSize;
+    std::uint64_t tableSize = 0;
+    for (QzObjectDescriptor& d : descriptors) {
+        d.imageSize = d.chunk ? static_cast<std::uint32_t>(d.chunk->ConvertToBuffer(nullptr)) : 0;
+        d.imageSize2 = d.imageSize;
+        std::uint64_t nameLength = d.name ? std::strlen(d.name) : 0;
+        tableSize += 16 + nameLength;
+        fileSize += 16 + nameLength + 4 + d.imageSize;
+    }
+    return tableSize;
 }
 
 // Each manager's chunk, in the managers' order; answers the bytes of
 // their entries.
 std::uint64_t SaveManagerChunks(std::vector<QzObjectDescriptor>& descriptors, ManagerChunks& managers) {
-  int managerCount = QzGetManagerCount();
-  std::size_t n = static_cast<std::size_t>(managerCount > 0 ? managerCount : 0);
-  managers.guids.assign(n, QzGUID());
-  managers.chunks.assign(n, nullptr);
-  std::uint64_t size = 0;
-  for (std::size_t j = 0; j < n; ++j) {
-    QzBaseManager* manager = QzGetManager(static_cast<int>(j));
-    if (!manager) continue;
-    managers.guids[j] = manager->GetGuid();
-    QzStateChunk* chunk = nullptr;
-    if (Protected([&] { chunk = manager->SaveData(descriptors.data(), static_cast<int>(descriptors.size())); })) {
-      Console("Manager Error : SaveData");
-      chunk = nullptr;
+    int managerCount = QzGetManagerCount();
+    std::size_t n = static_cast<std::size_t>(managerCount > 0 ? managerCount : 0);
+    managers.guids.assign(n, QzGUID());
+    managers.chunks.assign(n, nullptr);
+    std::uint64_t size = 0;
+    for (std::size_t j = 0; j < n; ++j) {
+        QzBaseManager* manager = QzGetManager(static_cast<int>(j));
+        if (!manager) continue;
+        managers.guids[j] = manager->GetGuid();
+        QzStateChunk* chunk = nullptr;
+        if (Protected([&] { chunk = manager->SaveData(descriptors.data(), static_cast<int>(descriptors.size())); })) {
+            Console("Manager Error : SaveData");
+            chunk = nullptr;
+        }
+        if (chunk) chunk->CloseChunk();
+        managers.chunks[j] = chunk;
+        size += 12 + managers.Size(j);
     }
-    if (chunk) chunk->CloseChunk();
-    managers.chunks[j] = chunk;
-    size += 12 + managers.Size(j);
-  }
-  return size;
+    return size;
 }
 
 // The data block from `at`: highest id, object count, manager entries,
@@ -354,298 +354,298 @@ std::uint64_t SaveManagerChunks(std::vector<QzObjectDescriptor>& descriptors, Ma
 // are freed once written; answers the end of the block.
 std::size_t WriteDataBlock(std::uint8_t* image, std::size_t at, std::uint32_t highestId,
                            std::vector<QzObjectDescriptor>& descriptors, ManagerChunks& managers) {
-  Put32(image + at, highestId);
-  Put32(image + at + 4, static_cast<std::uint32_t>(descriptors.size()));
-  at += 8;
-  for (std::size_t j = 0; j < managers.guids.size(); ++j) {
-    std::uint32_t size = managers.Size(j);
-    Put32(image + at, managers.guids[j].d1);
-    Put32(image + at + 4, managers.guids[j].d2);
-    Put32(image + at + 8, size);
-    at += 12;
-    if (managers.chunks[j]) managers.chunks[j]->ConvertToBuffer(image + at);
-    at += size;
-    DeleteQzStateChunk(managers.chunks[j]);
-    managers.chunks[j] = nullptr;
-  }
-  for (QzObjectDescriptor& d : descriptors) {
-    d.offset = static_cast<std::uint32_t>(at);
-    Put32(image + at, d.imageSize);
-    at += 4;
-    if (d.chunk) d.chunk->ConvertToBuffer(image + at);
-    at += d.imageSize;
-    DeleteQzStateChunk(d.chunk);
-    d.chunk = nullptr;
-  }
-  return at;
+    Put32(image + at, highestId);
+    Put32(image + at + 4, static_cast<std::uint32_t>(descriptors.size()));
+    at += 8;
+    for (std::size_t j = 0; j < managers.guids.size(); ++j) {
+        std::uint32_t size = managers.Size(j);
+        Put32(image + at, managers.guids[j].d1);
+        Put32(image + at + 4, managers.guids[j].d2);
+        Put32(image + at + 8, size);
+        at += 12;
+        if (managers.chunks[j]) managers.chunks[j]->ConvertToBuffer(image + at);
+        at += size;
+        DeleteQzStateChunk(managers.chunks[j]);
+        managers.chunks[j] = nullptr;
+    }
+    for (QzObjectDescriptor& d : descriptors) {
+        d.offset = static_cast<std::uint32_t>(at);
+        Put32(image + at, d.imageSize);
+        at += 4;
+        if (d.chunk) d.chunk->ConvertToBuffer(image + at);
+        at += d.imageSize;
+        DeleteQzStateChunk(d.chunk);
+        d.chunk = nullptr;
+    }
+    return at;
 }
 
 // The descriptor table after the header: id, class, entry offset, name.
 void WriteDescriptorTable(std::uint8_t* image, const std::vector<QzObjectDescriptor>& descriptors) {
-  std::size_t table = QZ_FILE_HEADER_SIZE;
-  for (const QzObjectDescriptor& d : descriptors) {
-    std::uint32_t n = d.name ? static_cast<std::uint32_t>(std::strlen(d.name)) : 0;
-    Put32(image + table, d.id);
-    Put32(image + table + 4, static_cast<std::uint32_t>(d.classId));
-    Put32(image + table + 8, d.offset);
-    Put32(image + table + 12, n);
-    if (n) std::memcpy(image + table + 16, d.name, n);
-    table += 16 + n;
-  }
+    std::size_t table = QZ_FILE_HEADER_SIZE;
+    for (const QzObjectDescriptor& d : descriptors) {
+        std::uint32_t n = d.name ? static_cast<std::uint32_t>(std::strlen(d.name)) : 0;
+        Put32(image + table, d.id);
+        Put32(image + table + 4, static_cast<std::uint32_t>(d.classId));
+        Put32(image + table + 8, d.offset);
+        Put32(image + table + 12, n);
+        if (n) std::memcpy(image + table + 16, d.name, n);
+        table += 16 + n;
+    }
 }
 
 // Packs the data block in place when the write mode asks for it; a block
 // that does not pack is written as it is, with the mode saying so.
 // Answers the bytes to write.
 std::size_t PackDataBlock(std::vector<std::uint8_t>& image, std::size_t blockStart, QzFileHeader& h) {
-  std::size_t unpacked = image.size() - blockStart;
-  if (!(h.writeMode & (QZFILE_PACK | QZFILE_PACK2))) return image.size();
-  int packedSize = 0;
-  void* packed = QzPackData(image.data() + blockStart, static_cast<int>(unpacked), packedSize);
-  if (!packed) {
-    h.writeMode &= ~(QZFILE_PACK | QZFILE_PACK2);
-    h.packedSize = static_cast<std::uint32_t>(unpacked);
-    return image.size();
-  }
-  h.packedSize = static_cast<std::uint32_t>(packedSize);
-  std::memcpy(image.data() + blockStart, packed, static_cast<std::size_t>(packedSize));
-  delete[] static_cast<std::uint8_t*>(packed);
-  return blockStart + static_cast<std::size_t>(packedSize);
+    std::size_t unpacked = image.size() - blockStart;
+    if (!(h.writeMode & (QZFILE_PACK | QZFILE_PACK2))) return image.size();
+    int packedSize = 0;
+    void* packed = QzPackData(image.data() + blockStart, static_cast<int>(unpacked), packedSize);
+    if (!packed) {
+        h.writeMode &= ~(QZFILE_PACK | QZFILE_PACK2);
+        h.packedSize = static_cast<std::uint32_t>(unpacked);
+        return image.size();
+    }
+    h.packedSize = static_cast<std::uint32_t>(packedSize);
+    std::memcpy(image.data() + blockStart, packed, static_cast<std::size_t>(packedSize));
+    delete[] static_cast<std::uint8_t*>(packed);
+    return blockStart + static_cast<std::size_t>(packedSize);
 }
 
 }  // namespace
 
 QZERROR QzFile::EndSave() {
-  if (QzObjectManager* om = QzGetObjectManager()) om->EndSaveMarks();
-  if (!fileHandle_) {
-    g_inSave = 0;
-    QzExecuteManagersPostSave();
-    QzSendHostMessage(QZWM_SAVEEND, 0, 0);
-    return QZERR_INVALIDFILE;
-  }
-  SaveObjectChunks(this, descriptors_);
-  BehaviorCallbacks(QZCB_POSTSAVE, QZCBMASK_POSTSAVE);
-
-  std::uint64_t fileSize = 0;
-  std::uint64_t tableSize = SizeObjectEntries(descriptors_, fileSize);
-  ManagerChunks managers;
-  fileSize += SaveManagerChunks(descriptors_, managers);
-  fileSize += QZ_FILE_HEADER_SIZE + 8;
-
-  std::vector<std::uint8_t> image;
-  bool allocated = fileSize <= 0xFFFFFFFFull;
-  if (allocated) {
-    try {
-      image.assign(static_cast<std::size_t>(fileSize), 0);
-    } catch (const std::bad_alloc&) {
-      allocated = false;
+    if (QzObjectManager* om = QzGetObjectManager()) om->EndSaveMarks();
+    if (!fileHandle_) {
+        g_inSave = 0;
+        QzExecuteManagersPostSave();
+        QzSendHostMessage(QZWM_SAVEEND, 0, 0);
+        return QZERR_INVALIDFILE;
     }
-  }
-  if (!allocated) {
+    SaveObjectChunks(this, descriptors_);
+    BehaviorCallbacks(QZCB_POSTSAVE, QZCBMASK_POSTSAVE);
+
+    std::uint64_t fileSize = 0;
+    std::uint64_t tableSize = SizeObjectEntries(descriptors_, fileSize);
+    ManagerChunks managers;
+    fileSize += SaveManagerChunks(descriptors_, managers);
+    fileSize += QZ_FILE_HEADER_SIZE + 8;
+
+    std::vector<std::uint8_t> image;
+    bool allocated = fileSize <= 0xFFFFFFFFull;
+    if (allocated) {
+        try {
+            image.assign(static_cast<std::size_t>(fileSize), 0);
+        } catch (const std::bad_alloc&) {
+            allocated = false;
+        }
+    }
+    if (!allocated) {
+        ForgetDescriptors();
+        return FinishSave(QZERR_OUTOFMEMORY);
+    }
+    std::size_t blockStart = QZ_FILE_HEADER_SIZE + static_cast<std::size_t>(tableSize);
+    WriteDataBlock(image.data(), blockStart, highestId_, descriptors_, managers);
+    WriteDescriptorTable(image.data(), descriptors_);
+
+    QzFileHeader h{};
+    std::memcpy(h.magic, QZ_FILE_MAGIC, sizeof h.magic);
+    h.engineVersion = QzGetVersion();
+    h.fileVersion = QZ_FILE_VERSION;
+    h.writeMode = QzGetFileWriteMode();
+    h.managerCount = static_cast<std::uint32_t>(managers.guids.size());
+    h.productEdition = QzGetZelkEdition();
+    h.productVersion = QzGetZelkVersion();
+    std::size_t unpacked = image.size() - blockStart;
+    h.unpackedSize = static_cast<std::uint32_t>(unpacked);
+    h.dataCrc = QzComputeDataCRC(image.data() + blockStart, unpacked);
+    h.highestId = highestId_;
+    h.objectCount = static_cast<std::uint32_t>(descriptors_.size());
+    std::size_t writeSize = PackDataBlock(image, blockStart, h);
+    std::memcpy(image.data(), &h, sizeof h);
     ForgetDescriptors();
-    return FinishSave(QZERR_OUTOFMEMORY);
-  }
-  std::size_t blockStart = QZ_FILE_HEADER_SIZE + static_cast<std::size_t>(tableSize);
-  WriteDataBlock(image.data(), blockStart, highestId_, descriptors_, managers);
-  WriteDescriptorTable(image.data(), descriptors_);
+    ResetLoadModes();
 
-  QzFileHeader h{};
-  std::memcpy(h.magic, QZ_FILE_MAGIC, sizeof h.magic);
-  h.engineVersion = QzGetVersion();
-  h.fileVersion = QZ_FILE_VERSION;
-  h.writeMode = QzGetFileWriteMode();
-  h.managerCount = static_cast<std::uint32_t>(managers.guids.size());
-  h.productEdition = QzGetZelkEdition();
-  h.productVersion = QzGetZelkVersion();
-  std::size_t unpacked = image.size() - blockStart;
-  h.unpackedSize = static_cast<std::uint32_t>(unpacked);
-  h.dataCrc = QzComputeDataCRC(image.data() + blockStart, unpacked);
-  h.highestId = highestId_;
-  h.objectCount = static_cast<std::uint32_t>(descriptors_.size());
-  std::size_t writeSize = PackDataBlock(image, blockStart, h);
-  std::memcpy(image.data(), &h, sizeof h);
-  ForgetDescriptors();
-  ResetLoadModes();
-
-  DWORD written = 0;
-  BOOL ok = WriteFile(fileHandle_, image.data(), static_cast<DWORD>(writeSize), &written, nullptr);
-  if (!ok || written != writeSize || !FlushFileBuffers(fileHandle_)) return FinishSave(QZERR_DISKFULL);
-  CloseHandle(fileHandle_);
-  fileHandle_ = nullptr;
-  std::string target = zsys::NativePath(path_);
-  if (!MoveFileExA(tempPath_, target.c_str(), MOVEFILE_REPLACE_EXISTING)) return FinishSave(QZERR_DISKFULL);
-  return FinishSave(QZ_OK);
+    DWORD written = 0;
+    BOOL ok = WriteFile(fileHandle_, image.data(), static_cast<DWORD>(writeSize), &written, nullptr);
+    if (!ok || written != writeSize || !FlushFileBuffers(fileHandle_)) return FinishSave(QZERR_DISKFULL);
+    CloseHandle(fileHandle_);
+    fileHandle_ = nullptr;
+    std::string target = zsys::NativePath(path_);
+    if (!MoveFileExA(tempPath_, target.c_str(), MOVEFILE_REPLACE_EXISTING)) return FinishSave(QZERR_DISKFULL);
+    return FinishSave(QZ_OK);
 }
 
 QZERROR QzFile::LoadAndSave(const char* source, const char* destination) {
-  QzObjectArray* objects = CreateQzObjectArray();
-  if (!objects) return QZERR_OUTOFMEMORY;
-  QZERROR result = Load(source, objects, 0);
-  if (result == QZ_OK) {
-    QzSetFileWriteMode(GetCurrentFileLoadOption());
-    result = StartSave(destination, 0);
+    QzObjectArray* objects = CreateQzObjectArray();
+    if (!objects) return QZERR_OUTOFMEMORY;
+    QZERROR result = Load(source, objects, 0);
     if (result == QZ_OK) {
-      SaveObjects(objects, 0xFFFFFFFFu);
-      result = EndSave();
+        QzSetFileWriteMode(GetCurrentFileLoadOption());
+        result = StartSave(destination, 0);
+        if (result == QZ_OK) {
+            SaveObjects(objects, 0xFFFFFFFFu);
+            result = EndSave();
+        }
     }
-  }
-  DeleteQzObjectArray(objects);
-  return result;
+    DeleteQzObjectArray(objects);
+    return result;
 }
 
 // ------------------------------------------------------------ file info
 
 QZERROR QzGetFileInfo(int size, void* header, QzFileInfo* info) {
-  if (!header || !info) return QZERR_INVALIDPARAMETER;
-  auto* bytes = static_cast<std::uint8_t*>(header);
-  QzFileHeader h = QzFileHeader::From(bytes, QZ_FILE_HEADER_SIZE);
-  // A discarded header, or one older than version 5 in its second half,
-  // reads as zero (and is cleared for the caller).
-  if (h.discarded != 0) h = QzFileHeader{};
-  if (h.fileVersion < 5) std::memset(reinterpret_cast<std::uint8_t*>(&h) + 32, 0, 32);
-  std::memcpy(bytes, &h, sizeof h);
-  info->ProductEdition = h.productEdition;
-  info->ProductVersion = h.productVersion;
-  info->FileWriteMode = h.writeMode;
-  info->FileVersion = h.fileVersion;
-  info->EngineVersion = h.engineVersion;
-  info->FileSize = static_cast<std::uint32_t>(size);
-  info->ObjectCount = h.objectCount;
-  info->ManagerCount = h.managerCount;
-  return QZ_OK;
+    if (!header || !info) return QZERR_INVALIDPARAMETER;
+    auto* bytes = static_cast<std::uint8_t*>(header);
+    QzFileHeader h = QzFileHeader::From(bytes, QZ_FILE_HEADER_SIZE);
+    // A discarded header, or one older than version 5 in its second half,
+    // reads as zero (and is cleared for the caller).
+    if (h.discarded != 0) h = QzFileHeader{};
+    if (h.fileVersion < 5) std::memset(reinterpret_cast<std::uint8_t*>(&h) + 32, 0, 32);
+    std::memcpy(bytes, &h, sizeof h);
+    info->ProductEdition = h.productEdition;
+    info->ProductVersion = h.productVersion;
+    info->FileWriteMode = h.writeMode;
+    info->FileVersion = h.fileVersion;
+    info->EngineVersion = h.engineVersion;
+    info->FileSize = static_cast<std::uint32_t>(size);
+    info->ObjectCount = h.objectCount;
+    info->ManagerCount = h.managerCount;
+    return QZ_OK;
 }
 
 QZERROR QzGetFileInfo(const char* path, QzFileInfo* info) {
-  if (!info) return QZERR_INVALIDPARAMETER;
-  if (!path) return QZERR_INVALIDFILE;
-  std::string native = zsys::NativePath(path);
-  HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
-  std::uint8_t header[64] = {};
-  DWORD read = 0;
-  BOOL ok = ReadFile(file, header, 64, &read, nullptr);
-  DWORD high = 0;
-  DWORD size = GetFileSize(file, &high);
-  CloseHandle(file);
-  if (!ok || read < 64) {
-    Console(QZ_TEXT_ERRORREADINGFILE);
-    return QZERR_INVALIDFILE;
-  }
-  return QzGetFileInfo(static_cast<int>(size), header, info);
+    if (!info) return QZERR_INVALIDPARAMETER;
+    if (!path) return QZERR_INVALIDFILE;
+    std::string native = zsys::NativePath(path);
+    HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
+    std::uint8_t header[64] = {};
+    DWORD read = 0;
+    BOOL ok = ReadFile(file, header, 64, &read, nullptr);
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    CloseHandle(file);
+    if (!ok || read < 64) {
+        Console(QZ_TEXT_ERRORREADINGFILE);
+        return QZERR_INVALIDFILE;
+    }
+    return QzGetFileInfo(static_cast<int>(size), header, info);
 }
 
 // ------------------------------------------------------------------ load
 
 QZERROR QzFile::Load(const char* path, QzObjectArray* array, std::uint32_t flags) {
-  ForgetDescriptors();
-  delete[] path_;
-  path_ = nullptr;
-  if (!path) return QZERR_INVALIDFILE;
-  path_ = CopyText(path);
-  std::string native = zsys::NativePath(path);
-  HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
-  if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
-  DWORD high = 0;
-  DWORD size = GetFileSize(file, &high);
-  if (high != 0 || size == 0xFFFFFFFFu) {
+    ForgetDescriptors();
+    delete[] path_;
+    path_ = nullptr;
+    if (!path) return QZERR_INVALIDFILE;
+    path_ = CopyText(path);
+    std::string native = zsys::NativePath(path);
+    HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;
+    DWORD high = 0;
+    DWORD size = GetFileSize(file, &high);
+    if (high != 0 || size == 0xFFFFFFFFu) {
+        CloseHandle(file);
+        return QZERR_OUTOFMEMORY;
+    }
+    std::vector<std::uint8_t> data;
+    try {
+        data.resize(size);
+    } catch (const std::bad_alloc&) {
+        CloseHandle(file);
+        return QZERR_OUTOFMEMORY;
+    }
+    DWORD read = 0;
+    BOOL ok = size == 0 || ReadFile(file, data.data(), size, &read, nullptr);
     CloseHandle(file);
-    return QZERR_OUTOFMEMORY;
-  }
-  std::vector<std::uint8_t> data;
-  try {
-    data.resize(size);
-  } catch (const std::bad_alloc&) {
-    CloseHandle(file);
-    return QZERR_OUTOFMEMORY;
-  }
-  DWORD read = 0;
-  BOOL ok = size == 0 || ReadFile(file, data.data(), size, &read, nullptr);
-  CloseHandle(file);
-  if (!ok || read != size) {
-    Console(QZ_TEXT_ERRORREADINGFILE);
-    return QZERR_INVALIDFILE;
-  }
-  return Load(data.data(), data.size(), array, flags);
+    if (!ok || read != size) {
+        Console(QZ_TEXT_ERRORREADINGFILE);
+        return QZERR_INVALIDFILE;
+    }
+    return Load(data.data(), data.size(), array, flags);
 }
 
 QZERROR QzFile::Load(const void* buffer, std::size_t size, QzObjectArray* array, std::uint32_t flags) {
-  if (!buffer) return QZERR_INVALIDPARAMETER;
-  QzExecuteManagersPreLoad();
-  g_inLoad = 1;
-  ForgetDescriptors();
-  flags_ = flags;
-  bool obsolete = false;
-  // A load started while another one runs on this thread (a reader loading
-  // a file of its own) keeps its own mark; the outer one gets its mark back.
-  struct MarkScope {
-    bool* outer;
-    explicit MarkScope(bool* mark) : outer(t_obsoleteMark) { t_obsoleteMark = mark; }
-    ~MarkScope() { t_obsoleteMark = outer; }
-  } markScope(&obsolete);
-  QZERROR result = LoadBody(static_cast<const std::uint8_t*>(buffer), size, array, flags, obsolete);
-  ForgetDescriptors();
-  flags_ = flags;
-  ResetLoadModes();
-  if (result == QZ_OK && obsolete) Console("Obsolete File Format,Please Re-Save...");
-  QzExecuteManagersPostLoad();
-  g_inLoad = 0;
-  return result;
+    if (!buffer) return QZERR_INVALIDPARAMETER;
+    QzExecuteManagersPreLoad();
+    g_inLoad = 1;
+    ForgetDescriptors();
+    flags_ = flags;
+    bool obsolete = false;
+    // A load started while another one runs on this thread (a reader loading
+    // a file of its own) keeps its own mark; the outer one gets its mark back.
+    struct MarkScope {
+        bool* outer;
+        explicit MarkScope(bool* mark) : outer(t_obsoleteMark) { t_obsoleteMark = mark; }
+        ~MarkScope() { t_obsoleteMark = outer; }
+    } markScope(&obsolete);
+    QZERROR result = LoadBody(static_cast<const std::uint8_t*>(buffer), size, array, flags, obsolete);
+    ForgetDescriptors();
+    flags_ = flags;
+    ResetLoadModes();
+    if (result == QZ_OK && obsolete) Console("Obsolete File Format,Please Re-Save...");
+    QzExecuteManagersPostLoad();
+    g_inLoad = 0;
+    return result;
 }
 
 namespace {
 
 // Reading position inside a byte range that refuses to pass its end.
 struct Reader {
-  const std::uint8_t* data;
-  std::size_t size;
-  std::size_t at = 0;
-  bool Need(std::size_t n) const { return n <= size - at; }
-  std::uint32_t U32() {
-    std::uint32_t v = Get32(data + at);
-    at += 4;
-    return v;
-  }
+    const std::uint8_t* data;
+    std::size_t size;
+    std::size_t at = 0;
+    bool Need(std::size_t n) const { return n <= size - at; }
+    std::uint32_t U32() {
+        std::uint32_t v = Get32(data + at);
+        at += 4;
+        return v;
+    }
 };
 
 // The existing state, synchro and critical-section objects by name, as
 // QzGetObjectByNameAndClass finds them (the first of the class list with
 // that name), indexed once per load instead of searched per descriptor.
 class ReusableByName {
- public:
-  QzObject* Find(QZ_CLASSID cid, const char* name) {
-    Index& index = For(cid);
-    auto it = index.find(name);
-    return it == index.end() ? nullptr : QzGetObject(it->second);
-  }
-  // An object created by this load joins the end of its class list.
-  void Created(QZ_CLASSID cid, QzObject* object) {
-    if (!IsReusable(cid) || !object->GetName()) return;
-    For(cid).emplace(object->GetName(), object->GetID());
-  }
-  static bool IsReusable(QZ_CLASSID cid) {
-    return cid == QZCID_STATEOBJECT || cid == QZCID_SYNCHROOBJECT || cid == QZCID_CRITICALSECTION;
-  }
-
- private:
-  using Index = std::unordered_map<std::string, QZ_ID>;
-  Index& For(QZ_CLASSID cid) {
-    int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
-    if (!built_[slot]) {
-      built_[slot] = true;
-      int count = QzGetObjectsCountByClassID(cid);
-      QZ_ID* ids = QzGetObjectsListByClassID(cid);
-      for (int i = 0; ids && i < count; ++i)
-        if (QzObject* o = QzGetObject(ids[i]); o && o->GetName()) index_[slot].emplace(o->GetName(), ids[i]);
+public:
+    QzObject* Find(QZ_CLASSID cid, const char* name) {
+        Index& index = For(cid);
+        auto it = index.find(name);
+        return it == index.end() ? nullptr : QzGetObject(it->second);
     }
-    return index_[slot];
-  }
-  Index index_[3];
-  bool built_[3] = {false, false, false};
+    // An object created by this load joins the end of its class list.
+    void Created(QZ_CLASSID cid, QzObject* object) {
+        if (!IsReusable(cid) || !object->GetName()) return;
+        For(cid).emplace(object->GetName(), object->GetID());
+    }
+    static bool IsReusable(QZ_CLASSID cid) {
+        return cid == QZCID_STATEOBJECT || cid == QZCID_SYNCHROOBJECT || cid == QZCID_CRITICALSECTION;
+    }
+
+private:
+    using Index = std::unordered_map<std::string, QZ_ID>;
+    Index& For(QZ_CLASSID cid) {
+        int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
+        if (!built_[slot]) {
+            built_[slot] = true;
+            int count = QzGetObjectsCountByClassID(cid);
+            QZ_ID* ids = QzGetObjectsListByClassID(cid);
+            for (int i = 0; ids && i < count; ++i)
+                if (QzObject* o = QzGetObject(ids[i]); o && o->GetName()) index_[slot].emplace(o->GetName(), ids[i]);
+        }
+        return index_[slot];
+    }
+    Index index_[3];
+    bool built_[3] = {false, false, false};
 };
 
 QZERROR Refuse(const char* text) {
-  Console(text);
-  return QZERR_INVALIDFILE;
+    Console(text);
+    return QZERR_INVALIDFILE;
 }
 
 constexpr const char* kInvalid = "Invalid File";
@@ -653,24 +653,24 @@ constexpr const char* kInvalid = "Invalid File";
 // The saved data of one manager, owned until the load gives it to the
 // manager (or fails).
 struct ManagerEntry {
-  QzGUID guid;
-  QzStateChunk* chunk = nullptr;
+    QzGUID guid;
+    QzStateChunk* chunk = nullptr;
 };
 class ManagerEntries {
- public:
-  ManagerEntries() = default;
-  ManagerEntries(const ManagerEntries&) = delete;
-  ManagerEntries& operator=(const ManagerEntries&) = delete;
-  ~ManagerEntries() { Drop(); }
-  void Add(const ManagerEntry& entry) { list_.push_back(entry); }
-  std::vector<ManagerEntry>& List() { return list_; }
-  void Drop() {
-    for (ManagerEntry& m : list_) DeleteQzStateChunk(m.chunk);
-    list_.clear();
-  }
+public:
+    ManagerEntries() = default;
+    ManagerEntries(const ManagerEntries&) = delete;
+    ManagerEntries& operator=(const ManagerEntries&) = delete;
+    ~ManagerEntries() { Drop(); }
+    void Add(const ManagerEntry& entry) { list_.push_back(entry); }
+    std::vector<ManagerEntry>& List() { return list_; }
+    void Drop() {
+        for (ManagerEntry& m : list_) DeleteQzStateChunk(m.chunk);
+        list_.clear();
+    }
 
- private:
-  std::vector<ManagerEntry> list_;
+private:
+    std::vector<ManagerEntry> list_;
 };
 
 // One load of a file image, in the order the phases run: the header, the
@@ -679,295 +679,295 @@ class ManagerEntries {
 // the managers' data, the objects loaded in class order and the fix-ups of
 // older forms.
 class FileReader {
- public:
-  FileReader(const std::uint8_t* buffer, std::size_t size, std::vector<QzObjectDescriptor>& descriptors,
-             std::uint32_t& highestId, bool& obsolete)
-      : highestId(highestId), buffer_(buffer), size_(size), descriptors_(descriptors), obsolete_(obsolete) {}
+public:
+    FileReader(const std::uint8_t* buffer, std::size_t size, std::vector<QzObjectDescriptor>& descriptors,
+               std::uint32_t& highestId, bool& obsolete)
+        : highestId(highestId), buffer_(buffer), size_(size), descriptors_(descriptors), obsolete_(obsolete) {}
 
-  QZERROR ReadHeader();
-  QZERROR ReadDescriptorTable();
-  QZERROR ReadDataBlock();
-  QZERROR ReadManagerEntries();
-  QZERROR ReadObjectEntries();
-  QZERROR CreateObjects(std::uint32_t flags);
-  void LoadManagerData();
-  void LoadInClassOrder(QzObjectArray* array);
-  void FixUpObjects();
+    QZERROR ReadHeader();
+    QZERROR ReadDescriptorTable();
+    QZERROR ReadDataBlock();
+    QZERROR ReadManagerEntries();
+    QZERROR ReadObjectEntries();
+    QZERROR CreateObjects(std::uint32_t flags);
+    void LoadManagerData();
+    void LoadInClassOrder(QzObjectArray* array);
+    void FixUpObjects();
 
-  std::uint32_t& highestId;
+    std::uint32_t& highestId;
 
- private:
-  int Count() const { return static_cast<int>(descriptors_.size()); }
-  QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
-  bool LoadOne(QzObjectDescriptor& d, const char* format);
-  void FixUpCharacter(QzObject* character);
+private:
+    int Count() const { return static_cast<int>(descriptors_.size()); }
+    QZERROR ReadObjectEntry(QzObjectDescriptor& d, int index);
+    bool LoadOne(QzObjectDescriptor& d, const char* format);
+    void FixUpCharacter(QzObject* character);
 
-  const std::uint8_t* buffer_;
-  std::size_t size_;
-  std::vector<QzObjectDescriptor>& descriptors_;
-  bool& obsolete_;
-  QzFileHeader h_{};
-  std::uint32_t version_ = 0;
-  std::size_t blockAt_ = 32;
-  // The unpacked block is read where the unpacker left it.
-  std::unique_ptr<std::uint8_t[]> unpacked_;
-  const std::uint8_t* block_ = nullptr;
-  std::size_t length_ = 0;
-  Reader r_{nullptr, 0};
-  ManagerEntries managers_;
-  int loaded_ = 0;
+    const std::uint8_t* buffer_;
+    std::size_t size_;
+    std::vector<QzObjectDescriptor>& descriptors_;
+    bool& obsolete_;
+    QzFileHeader h_{};
+    std::uint32_t version_ = 0;
+    std::size_t blockAt_ = 32;
+    // The unpacked block is read where the unpacker left it.
+    std::unique_ptr<std::uint8_t[]> unpacked_;
+    const std::uint8_t* block_ = nullptr;
+    std::size_t length_ = 0;
+    Reader r_{nullptr, 0};
+    ManagerEntries managers_;
+    int loaded_ = 0;
 };
 
 QZERROR FileReader::ReadHeader() {
-  if (size_ < 32) return Refuse(kInvalid);
-  h_ = QzFileHeader::From(buffer_, 32);
-  if (h_.discarded != 0) {
-    obsolete_ = true;
-    h_ = QzFileHeader{};
-  }
-  version_ = h_.fileVersion;
-  if (version_ > QZ_FILE_VERSION) return Refuse("This version is too old to load this file");
-  if (version_ >= 5) {
-    if (size_ < QZ_FILE_HEADER_SIZE) return Refuse(kInvalid);
-    std::memcpy(reinterpret_cast<std::uint8_t*>(&h_) + 32, buffer_ + 32, 32);
-    blockAt_ = QZ_FILE_HEADER_SIZE;
-  }
-  return QZ_OK;
+    if (size_ < 32) return Refuse(kInvalid);
+    h_ = QzFileHeader::From(buffer_, 32);
+    if (h_.discarded != 0) {
+        obsolete_ = true;
+        h_ = QzFileHeader{};
+    }
+    version_ = h_.fileVersion;
+    if (version_ > QZ_FILE_VERSION) return Refuse("This version is too old to load this file");
+    if (version_ >= 5) {
+        if (size_ < QZ_FILE_HEADER_SIZE) return Refuse(kInvalid);
+        std::memcpy(reinterpret_cast<std::uint8_t*>(&h_) + 32, buffer_ + 32, 32);
+        blockAt_ = QZ_FILE_HEADER_SIZE;
+    }
+    return QZ_OK;
 }
 
 QZERROR FileReader::ReadDescriptorTable() {
-  if (version_ != 7) return QZ_OK;
-  std::uint32_t count = h_.objectCount;
-  highestId = h_.highestId;
-  if (count > (size_ - QZ_FILE_HEADER_SIZE) / 16) return Refuse(kInvalid);
-  Reader table{buffer_, size_, QZ_FILE_HEADER_SIZE};
-  descriptors_.reserve(count);
-  for (std::uint32_t i = 0; i < count; ++i) {
-    if (!table.Need(16)) return Refuse(kInvalid);
-    QzObjectDescriptor& d = descriptors_.emplace_back();
-    d.id = table.U32();
-    d.classId = static_cast<QZ_CLASSID>(table.U32());
-    d.offset = table.U32();
-    std::uint32_t n = table.U32();
-    if (!table.Need(n)) return Refuse(kInvalid);
-    if (n >= 1) {
-      d.name = new char[n + 1];
-      std::memcpy(d.name, buffer_ + table.at, n);
-      d.name[n] = 0;
+    if (version_ != 7) return QZ_OK;
+    std::uint32_t count = h_.objectCount;
+    highestId = h_.highestId;
+    if (count > (size_ - QZ_FILE_HEADER_SIZE) / 16) return Refuse(kInvalid);
+    Reader table{buffer_, size_, QZ_FILE_HEADER_SIZE};
+    descriptors_.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
+        if (!table.Need(16)) return Refuse(kInvalid);
+        QzObjectDescriptor& d = descriptors_.emplace_back();
+        d.id = table.U32();
+        d.classId = static_cast<QZ_CLASSID>(table.U32());
+        d.offset = table.U32();
+        std::uint32_t n = table.U32();
+        if (!table.Need(n)) return Refuse(kInvalid);
+        if (n >= 1) {
+            d.name = new char[n + 1];
+            std::memcpy(d.name, buffer_ + table.at, n);
+            d.name[n] = 0;
+        }
+        table.at += n;
     }
-    table.at += n;
-  }
-  blockAt_ = table.at;
-  return QZ_OK;
+    blockAt_ = table.at;
+    return QZ_OK;
 }
 
 // Unpacks the data block when the write mode says it is packed (a block
 // that does not unpack is read as stored), checks its sum and reads its
 // highest id and object count.
 QZERROR FileReader::ReadDataBlock() {
-  block_ = buffer_ + blockAt_;
-  length_ = size_ - blockAt_;
-  if (h_.writeMode & (QZFILE_PACK | QZFILE_PACK2)) {
-    std::uint32_t packedSize = h_.packedSize, unpackedSize = h_.unpackedSize;
-    if (packedSize <= length_ && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu) {
-      void* copy = QzUnPackData(static_cast<int>(unpackedSize), block_, static_cast<int>(packedSize));
-      if (copy) {
-        unpacked_.reset(static_cast<std::uint8_t*>(copy));
-        block_ = unpacked_.get();
-        length_ = unpackedSize;
-      }
+    block_ = buffer_ + blockAt_;
+    length_ = size_ - blockAt_;
+    if (h_.writeMode & (QZFILE_PACK | QZFILE_PACK2)) {
+        std::uint32_t packedSize = h_.packedSize, unpackedSize = h_.unpackedSize;
+        if (packedSize <= length_ && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu) {
+            void* copy = QzUnPackData(static_cast<int>(unpackedSize), block_, static_cast<int>(packedSize));
+            if (copy) {
+                unpacked_.reset(static_cast<std::uint8_t*>(copy));
+                block_ = unpacked_.get();
+                length_ = unpackedSize;
+            }
+        }
     }
-  }
-  if (version_ >= 2) {
-    if (QzComputeDataCRC(block_, length_) != h_.dataCrc) return Refuse("Crc Error in File");
-  } else {
-    obsolete_ = true;
-  }
-  g_fileVersion = version_;
-  g_loadOption = h_.writeMode;
+    if (version_ >= 2) {
+        if (QzComputeDataCRC(block_, length_) != h_.dataCrc) return Refuse("Crc Error in File");
+    } else {
+        obsolete_ = true;
+    }
+    g_fileVersion = version_;
+    g_loadOption = h_.writeMode;
 
-  r_ = Reader{block_, length_};
-  if (!r_.Need(8)) return Refuse(kInvalid);
-  highestId = r_.U32();
-  std::uint32_t objectCount = r_.U32();
-  if (version_ < 7) {
-    // Every entry takes at least its size word.
-    if (objectCount > length_ / 4) return Refuse(kInvalid);
-    descriptors_.resize(objectCount);
-  }
-  return QZ_OK;
+    r_ = Reader{block_, length_};
+    if (!r_.Need(8)) return Refuse(kInvalid);
+    highestId = r_.U32();
+    std::uint32_t objectCount = r_.U32();
+    if (version_ < 7) {
+        // Every entry takes at least its size word.
+        if (objectCount > length_ / 4) return Refuse(kInvalid);
+        descriptors_.resize(objectCount);
+    }
+    return QZ_OK;
 }
 
 QZERROR FileReader::ReadManagerEntries() {
-  std::uint32_t managerCount = h_.managerCount;
-  if (version_ < 6 || managerCount == 0) return QZ_OK;
-  if (managerCount > length_ / 12) return Refuse(kInvalid);
-  for (std::uint32_t j = 0; j < managerCount; ++j) {
-    if (!r_.Need(12)) return Refuse(kInvalid);
-    ManagerEntry m;
-    m.guid.d1 = r_.U32();
-    m.guid.d2 = r_.U32();
-    std::uint32_t s = r_.U32();
-    if (!r_.Need(s)) return Refuse(kInvalid);
-    m.chunk = CreateQzStateChunk(0);
-    if (s > 0 && !m.chunk->ConvertFromBuffer(block_ + r_.at, s)) {
-      DeleteQzStateChunk(m.chunk);
-      m.chunk = nullptr;
+    std::uint32_t managerCount = h_.managerCount;
+    if (version_ < 6 || managerCount == 0) return QZ_OK;
+    if (managerCount > length_ / 12) return Refuse(kInvalid);
+    for (std::uint32_t j = 0; j < managerCount; ++j) {
+        if (!r_.Need(12)) return Refuse(kInvalid);
+        ManagerEntry m;
+        m.guid.d1 = r_.U32();
+        m.guid.d2 = r_.U32();
+        std::uint32_t s = r_.U32();
+        if (!r_.Need(s)) return Refuse(kInvalid);
+        m.chunk = CreateQzStateChunk(0);
+        if (s > 0 && !m.chunk->ConvertFromBuffer(block_ + r_.at, s)) {
+            DeleteQzStateChunk(m.chunk);
+            m.chunk = nullptr;
+        }
+        r_.at += s;
+        managers_.Add(m);
     }
-    r_.at += s;
-    managers_.Add(m);
-  }
-  return QZ_OK;
+    return QZ_OK;
 }
 
 QZERROR FileReader::ReadObjectEntries() {
-  for (int i = 0; i < Count(); ++i)
-    if (QZERROR e = ReadObjectEntry(descriptors_[static_cast<std::size_t>(i)], i)) return e;
-  unpacked_.reset();
-  if (version_ >= 7) return QZ_OK;
-  // Older tables had no classes nor names: each chunk tells its own.
-  for (QzObjectDescriptor& d : descriptors_) {
-    if (!d.chunk) continue;
-    d.classId = d.chunk->GetChunkClassID();
-    if (d.chunk->SeekIdentifier(1)) {
-      char* name = nullptr;
-      d.chunk->ReadString(&name);
-      d.name = name;
+    for (int i = 0; i < Count(); ++i)
+        if (QZERROR e = ReadObjectEntry(descriptors_[static_cast<std::size_t>(i)], i)) return e;
+    unpacked_.reset();
+    if (version_ >= 7) return QZ_OK;
+    // Older tables had no classes nor names: each chunk tells its own.
+    for (QzObjectDescriptor& d : descriptors_) {
+        if (!d.chunk) continue;
+        d.classId = d.chunk->GetChunkClassID();
+        if (d.chunk->SeekIdentifier(1)) {
+            char* name = nullptr;
+            d.chunk->ReadString(&name);
+            d.name = name;
+        }
     }
-  }
-  return QZ_OK;
+    return QZ_OK;
 }
 
 // One object entry: its chunk (version 4 on) or, in older files, a chunk
 // header and its data, unpacked on its own when the file was packed.
 QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
-  if (version_ < 7) {
-    if (!r_.Need(4)) return Refuse(kInvalid);
-    d.id = r_.U32();
-  }
-  if (!r_.Need(4)) return Refuse(kInvalid);
-  std::int32_t s = static_cast<std::int32_t>(r_.U32());
-  if (s < 1) return QZ_OK;
-  if (version_ >= 4) {
-    if (!r_.Need(static_cast<std::uint32_t>(s))) return Refuse(kInvalid);
-    d.chunk = CreateQzStateChunk(0);
-    if (d.chunk->ConvertFromBuffer(block_ + r_.at, static_cast<std::size_t>(s))) {
-      d.imageSize = d.chunk->GetDataSize() * 4;
-    } else {
-      DeleteQzStateChunk(d.chunk);
-      d.chunk = nullptr;
+    if (version_ < 7) {
+        if (!r_.Need(4)) return Refuse(kInvalid);
+        d.id = r_.U32();
     }
-    r_.at += static_cast<std::uint32_t>(s);
+    if (!r_.Need(4)) return Refuse(kInvalid);
+    std::int32_t s = static_cast<std::int32_t>(r_.U32());
+    if (s < 1) return QZ_OK;
+    if (version_ >= 4) {
+        if (!r_.Need(static_cast<std::uint32_t>(s))) return Refuse(kInvalid);
+        d.chunk = CreateQzStateChunk(0);
+        if (d.chunk->ConvertFromBuffer(block_ + r_.at, static_cast<std::size_t>(s))) {
+            d.imageSize = d.chunk->GetDataSize() * 4;
+        } else {
+            DeleteQzStateChunk(d.chunk);
+            d.chunk = nullptr;
+        }
+        r_.at += static_cast<std::uint32_t>(s);
+        return QZ_OK;
+    }
+    obsolete_ = true;
+    if (!r_.Need(12)) return Refuse(kInvalid);
+    QZ_CLASSID cid = static_cast<QZ_CLASSID>(r_.U32());
+    std::uint32_t chunkFlags = r_.U32();
+    std::uint32_t stored = r_.U32();
+    if (cid == 0 || !r_.Need(stored)) return Refuse(kInvalid);
+    QzStateChunk* chunk = CreateQzStateChunk(cid);
+    chunk->SetFlags(chunkFlags);
+    bool packed = (h_.writeMode & QZFILE_PACK) != 0;
+    std::uint32_t dataSize = (packed && stored != static_cast<std::uint32_t>(s)) ? stored : stored / 4;
+    chunk->AttachData(block_ + r_.at, stored, dataSize);
+    r_.at += stored;
+    if (packed && stored != static_cast<std::uint32_t>(s) && !chunk->UnPack(s)) {
+        DeleteQzStateChunk(chunk);
+        chunk = nullptr;
+        char text[80];
+        std::snprintf(text, sizeof text, "Crc Error While Unpacking : Object=>%d \n", index);
+        OutputDebugStringA(text);
+        Console(text);
+    }
+    d.chunk = chunk;
     return QZ_OK;
-  }
-  obsolete_ = true;
-  if (!r_.Need(12)) return Refuse(kInvalid);
-  QZ_CLASSID cid = static_cast<QZ_CLASSID>(r_.U32());
-  std::uint32_t chunkFlags = r_.U32();
-  std::uint32_t stored = r_.U32();
-  if (cid == 0 || !r_.Need(stored)) return Refuse(kInvalid);
-  QzStateChunk* chunk = CreateQzStateChunk(cid);
-  chunk->SetFlags(chunkFlags);
-  bool packed = (h_.writeMode & QZFILE_PACK) != 0;
-  std::uint32_t dataSize = (packed && stored != static_cast<std::uint32_t>(s)) ? stored : stored / 4;
-  chunk->AttachData(block_ + r_.at, stored, dataSize);
-  r_.at += stored;
-  if (packed && stored != static_cast<std::uint32_t>(s) && !chunk->UnPack(s)) {
-    DeleteQzStateChunk(chunk);
-    chunk = nullptr;
-    char text[80];
-    std::snprintf(text, sizeof text, "Crc Error While Unpacking : Object=>%d \n", index);
-    OutputDebugStringA(text);
-    Console(text);
-  }
-  d.chunk = chunk;
-  return QZ_OK;
 }
 
 // Creates each object the file holds, or takes an existing one: a state,
 // synchro or critical-section object of the same name, or the one the
 // host's answer to a name clash names. Starts the id remap.
 QZERROR FileReader::CreateObjects(std::uint32_t flags) {
-  // The remap table covers every id the file names; ids beyond translate
-  // to no object either way.
-  std::uint32_t remapSize = 0;
-  for (const QzObjectDescriptor& d : descriptors_)
-    if (d.id >= remapSize) remapSize = d.id + 1;
-  // The table is indexed by file id; no engine issues ids anywhere near
-  // this, and a larger claim must not cost an allocation of its size.
-  if (remapSize > kMaxFileId) return Refuse(kInvalid);
-  QzObjectManager* om = QzGetObjectManager();
-  om->BeginIdRemap(static_cast<int>(remapSize));
+    // The remap table covers every id the file names; ids beyond translate
+    // to no object either way.
+    std::uint32_t remapSize = 0;
+    for (const QzObjectDescriptor& d : descriptors_)
+        if (d.id >= remapSize) remapSize = d.id + 1;
+    // The table is indexed by file id; no engine issues ids anywhere near
+    // this, and a larger claim must not cost an allocation of its size.
+    if (remapSize > kMaxFileId) return Refuse(kInvalid);
+    QzObjectManager* om = QzGetObjectManager();
+    om->BeginIdRemap(static_cast<int>(remapSize));
 
-  QzObject* level = nullptr;
-  ReusableByName byName;
-  for (QzObjectDescriptor& d : descriptors_) {
-    if (!d.chunk) continue;
-    d.reused = 0;
-    QzObject* object = nullptr;
-    // Room for the name and the counter a renaming appends to it.
-    std::vector<char> newName(d.name ? std::strlen(d.name) + 32 : 1, 0);
-    bool renamed = false;
-    bool reused = false;
-    if (ReusableByName::IsReusable(d.classId) && d.name) {
-      object = byName.Find(d.classId, d.name);
-      reused = object != nullptr;
+    QzObject* level = nullptr;
+    ReusableByName byName;
+    for (QzObjectDescriptor& d : descriptors_) {
+        if (!d.chunk) continue;
+        d.reused = 0;
+        QzObject* object = nullptr;
+        // Room for the name and the counter a renaming appends to it.
+        std::vector<char> newName(d.name ? std::strlen(d.name) + 32 : 1, 0);
+        bool renamed = false;
+        bool reused = false;
+        if (ReusableByName::IsReusable(d.classId) && d.name) {
+            object = byName.Find(d.classId, d.name);
+            reused = object != nullptr;
+        }
+        if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
+            QzObject* existing = nullptr;
+            QZ_LOADMODE answer = QzLoadVerifyObjectUnicity(d.name, d.classId, newName.data(), &existing);
+            newName.back() = 0;
+            if (answer == 2) {
+                renamed = true;
+            } else if (answer == 3 && existing) {
+                object = existing;
+                reused = true;
+            }
+        }
+        if (reused) {
+            d.reused = 1;
+        } else {
+            object = QzCreateObjectOfClass(d.classId);
+            if (!object) continue;
+            if (d.classId == QZCID_LEVEL) level = object;
+        }
+        om->SetRemappedId(object, static_cast<int>(d.id));
+        if (d.name) {
+            object->SetName(renamed ? newName.data() : d.name);
+            if (!reused) byName.Created(d.classId, object);
+        }
+        d.object = object;
     }
-    if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
-      QzObject* existing = nullptr;
-      QZ_LOADMODE answer = QzLoadVerifyObjectUnicity(d.name, d.classId, newName.data(), &existing);
-      newName.back() = 0;
-      if (answer == 2) {
-        renamed = true;
-      } else if (answer == 3 && existing) {
-        object = existing;
-        reused = true;
-      }
-    }
-    if (reused) {
-      d.reused = 1;
-    } else {
-      object = QzCreateObjectOfClass(d.classId);
-      if (!object) continue;
-      if (d.classId == QZCID_LEVEL) level = object;
-    }
-    om->SetRemappedId(object, static_cast<int>(d.id));
-    if (d.name) {
-      object->SetName(renamed ? newName.data() : d.name);
-      if (!reused) byName.Created(d.classId, object);
-    }
-    d.object = object;
-  }
-  for (QzObjectDescriptor& d : descriptors_)
-    if (d.chunk) d.chunk->RemapObjectIds();
-  if (level && !QzGetCurrentLevel()) QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
-  return QZ_OK;
+    for (QzObjectDescriptor& d : descriptors_)
+        if (d.chunk) d.chunk->RemapObjectIds();
+    if (level && !QzGetCurrentLevel()) QzSetCurrentLevel(reinterpret_cast<QzLevel*>(level));
+    return QZ_OK;
 }
 
 void FileReader::LoadManagerData() {
-  for (ManagerEntry& m : managers_.List()) {
-    if (!m.chunk) continue;
-    m.chunk->RemapObjectIds();
-    if (QzBaseManager* manager = QzGetManagerByGuid(m.guid)) {
-      if (Protected([&] { manager->LoadData(m.chunk, descriptors_.data(), Count()); }))
-        Console("Manager Error : Load Data");
+    for (ManagerEntry& m : managers_.List()) {
+        if (!m.chunk) continue;
+        m.chunk->RemapObjectIds();
+        if (QzBaseManager* manager = QzGetManagerByGuid(m.guid)) {
+            if (Protected([&] { manager->LoadData(m.chunk, descriptors_.data(), Count()); }))
+                Console("Manager Error : Load Data");
+        }
     }
-  }
-  managers_.Drop();
+    managers_.Drop();
 }
 
 bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
-  QzObject* object = d.object;
-  QzStateChunk* chunk = d.chunk;
-  bool failed = Protected([&] { object->Load(chunk); }) != 0;
-  ++loaded_;
-  QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(loaded_), Count());
-  if (failed) {
-    char text[600];
-    std::snprintf(text, sizeof text, format, object->GetName() ? object->GetName() : "");
-    Console(text);
-  }
-  return !failed;
+    QzObject* object = d.object;
+    QzStateChunk* chunk = d.chunk;
+    bool failed = Protected([&] { object->Load(chunk); }) != 0;
+    ++loaded_;
+    QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(loaded_), Count());
+    if (failed) {
+        char text[600];
+        std::snprintf(text, sizeof text, format, object->GetName() ? object->GetName() : "");
+        Console(text);
+    }
+    return !failed;
 }
 
 // Every other class first, then output and local parameters, then
@@ -975,115 +975,117 @@ bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
 // array receives the behavioral objects, animations, top-level behaviors
 // and scripts.
 void FileReader::LoadInClassOrder(QzObjectArray* array) {
-  auto eligible = [](const QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
-  auto isParameter = [](QZ_CLASSID cid) { return cid == QZCID_PARAMETEROUT || cid == QZCID_PARAMETERLOCAL; };
-  for (QzObjectDescriptor& d : descriptors_) {
-    if (!eligible(d)) continue;
-    QZ_CLASSID cid = d.chunk->GetChunkClassID();
-    if (isParameter(cid) || cid == QZCID_BEHAVIOR) continue;
-    LoadOne(d, "Object Load Error:%s:");
-    if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
-                  QzIsChildClassOf(cid, QZCID_ANIMATION)))
-      array->InsertRear(d.object);
-  }
-  for (QzObjectDescriptor& d : descriptors_) {
-    if (!eligible(d) || !isParameter(d.chunk->GetChunkClassID())) continue;
-    if (LoadOne(d, "Object Load Error:%s:")) {
-      DeleteQzStateChunk(d.chunk);
-      d.chunk = nullptr;
+    auto eligible = [](const QzObjectDescriptor& d) { return d.chunk && d.object && !d.reused; };
+    auto isParameter = [](QZ_CLASSID cid) { return cid == QZCID_PARAMETEROUT || cid == QZCID_PARAMETERLOCAL; };
+    for (QzObjectDescriptor& d : descriptors_) {
+        if (!eligible(d)) continue;
+        QZ_CLASSID cid = d.chunk->GetChunkClassID();
+        if (isParameter(cid) || cid == QZCID_BEHAVIOR) continue;
+        LoadOne(d, "Object Load Error:%s:");
+        if (array && (QzIsChildClassOf(cid, QZCID_BEOBJECT) || cid == QZCID_OBJECTANIMATION ||
+                      QzIsChildClassOf(cid, QZCID_ANIMATION)))
+            array->InsertRear(d.object);
     }
-  }
-  for (QzObjectDescriptor& d : descriptors_) {
-    if (!eligible(d) || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
-    LoadOne(d, "Behavior Load Error :%s:");
-  }
-  if (!array) return;
-  for (QzObjectDescriptor& d : descriptors_) {
-    if (!d.chunk || d.reused || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
-    // The object was made from the descriptor's class: a damaged chunk
-    // class must not have another class's accessors called on it.
-    if (d.object && QzIsChildClassOf(d.object, QZCID_BEHAVIOR)) {
-      auto* behavior = static_cast<QzBehavior*>(d.object);
-      if ((behavior->GetFlags() & QZBEHAVIOR_TOPLEVEL) || (behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT))
-        array->InsertRear(d.object);
+    for (QzObjectDescriptor& d : descriptors_) {
+        if (!eligible(d) || !isParameter(d.chunk->GetChunkClassID())) continue;
+        if (LoadOne(d, "Object Load Error:%s:")) {
+            DeleteQzStateChunk(d.chunk);
+            d.chunk = nullptr;
+        }
     }
-    DeleteQzStateChunk(d.chunk);
-    d.chunk = nullptr;
-  }
+    for (QzObjectDescriptor& d : descriptors_) {
+        if (!eligible(d) || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
+        LoadOne(d, "Behavior Load Error :%s:");
+    }
+    if (!array) return;
+    for (QzObjectDescriptor& d : descriptors_) {
+        if (!d.chunk || d.reused || d.chunk->GetChunkClassID() != QZCID_BEHAVIOR) continue;
+        // The object was made from the descriptor's class: a damaged chunk
+        // class must not have another class's accessors called on it.
+        if (d.object && QzIsChildClassOf(d.object, QZCID_BEHAVIOR)) {
+            auto* behavior = static_cast<QzBehavior*>(d.object);
+            if ((behavior->GetFlags() & QZBEHAVIOR_TOPLEVEL) || (behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT))
+                array->InsertRear(d.object);
+        }
+        DeleteQzStateChunk(d.chunk);
+        d.chunk = nullptr;
+    }
 }
 
 // A character of an older file lists no body parts: the body parts the
 // file holds that name it as their character join it.
 void FileReader::FixUpCharacter(QzObject* character) {
-  QzSceneServices& scene = QzGetSceneServices();
-  if (scene.CharacterGetBodyPartCount(character) != 0) return;
-  bool hadFloor = scene.CharacterGetFloorReferenceObject(character) != nullptr;
-  for (QzObjectDescriptor& part : descriptors_) {
-    if (!part.chunk || !part.object || part.chunk->GetChunkClassID() != QZCID_BODYPART ||
-        !QzIsChildClassOf(part.object, QZCID_BODYPART))
-      continue;
-    if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, part.object);
-    if (scene.BodyPartGetCharacter(part.object) == character) {
-      scene.CharacterAddBodyPart(character, part.object);
-      obsolete_ = true;
+    QzSceneServices& scene = QzGetSceneServices();
+    if (scene.CharacterGetBodyPartCount(character) != 0) return;
+    bool hadFloor = scene.CharacterGetFloorReferenceObject(character) != nullptr;
+    for (QzObjectDescriptor& part : descriptors_) {
+        if (!part.chunk || !part.object || part.chunk->GetChunkClassID() != QZCID_BODYPART ||
+            !QzIsChildClassOf(part.object, QZCID_BODYPART))
+            continue;
+        if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, part.object);
+        if (scene.BodyPartGetCharacter(part.object) == character) {
+            scene.CharacterAddBodyPart(character, part.object);
+            obsolete_ = true;
+        }
     }
-  }
-  if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, nullptr);
+    if (!hadFloor) scene.CharacterSetFloorReferenceObject(character, nullptr);
 }
 
 // Behavior lists of older forms sorted into scripts and behaviors, older
 // characters given their body parts, the interface manager handed back,
 // and each new character's floor reference found. Ends the id remap.
 void FileReader::FixUpObjects() {
-  for (QzObjectDescriptor& d : descriptors_) {
-    if (!d.chunk) continue;
-    QZ_CLASSID cid = d.chunk->GetChunkClassID();
-    if (cid == QZCID_INTERFACEOBJECTMANAGER) continue;
-    if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT)) continue;
-    if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete_ = true;
-    if (cid == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER)) FixUpCharacter(d.object);
-  }
-  QzSceneServices& scene = QzGetSceneServices();
-  for (QzObjectDescriptor& d : descriptors_) {
-    if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
-        !scene.CharacterGetFloorReferenceObject(d.object))
-      scene.CharacterFindFloorReferenceObject(d.object);
-  }
-  QzGetObjectManager()->EndIdRemap();
+    for (QzObjectDescriptor& d : descriptors_) {
+        if (!d.chunk) continue;
+        QZ_CLASSID cid = d.chunk->GetChunkClassID();
+        if (cid == QZCID_INTERFACEOBJECTMANAGER) continue;
+        if (!d.object || !QzIsChildClassOf(cid, QZCID_BEOBJECT) || !QzIsChildClassOf(d.object, QZCID_BEOBJECT))
+            continue;
+        if (static_cast<QzBeObject*>(d.object)->FixBehaviorLists()) obsolete_ = true;
+        if (cid == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER)) FixUpCharacter(d.object);
+    }
+    QzSceneServices& scene = QzGetSceneServices();
+    for (QzObjectDescriptor& d : descriptors_) {
+        if (d.object && !d.reused && d.classId == QZCID_CHARACTER && QzIsChildClassOf(d.object, QZCID_CHARACTER) &&
+            !scene.CharacterGetFloorReferenceObject(d.object))
+            scene.CharacterFindFloorReferenceObject(d.object);
+    }
+    QzGetObjectManager()->EndIdRemap();
 }
 
 }  // namespace
 
 QZERROR QzFile::LoadBody(const std::uint8_t* buffer, std::size_t size, QzObjectArray* array, std::uint32_t flags,
                          bool& obsolete) {
-  FileReader reader(buffer, size, descriptors_, highestId_, obsolete);
-  QZERROR result = reader.ReadHeader();
-  if (result == QZ_OK) result = reader.ReadDescriptorTable();
-  if (result == QZ_OK) result = reader.ReadDataBlock();
-  if (result == QZ_OK) result = reader.ReadManagerEntries();
-  if (result == QZ_OK) result = reader.ReadObjectEntries();
-  if (result == QZ_OK) result = reader.CreateObjects(flags);
-  if (result != QZ_OK) return result;
-  reader.LoadManagerData();
-  reader.LoadInClassOrder(array);
-  // The interface manager joins the array after the other objects.
-  if (array)
-    for (QzObjectDescriptor& d : descriptors_)
-      if (d.chunk && d.object && d.chunk->GetChunkClassID() == QZCID_INTERFACEOBJECTMANAGER) array->InsertRear(d.object);
-  reader.FixUpObjects();
-  return QZ_OK;
+    FileReader reader(buffer, size, descriptors_, highestId_, obsolete);
+    QZERROR result = reader.ReadHeader();
+    if (result == QZ_OK) result = reader.ReadDescriptorTable();
+    if (result == QZ_OK) result = reader.ReadDataBlock();
+    if (result == QZ_OK) result = reader.ReadManagerEntries();
+    if (result == QZ_OK) result = reader.ReadObjectEntries();
+    if (result == QZ_OK) result = reader.CreateObjects(flags);
+    if (result != QZ_OK) return result;
+    reader.LoadManagerData();
+    reader.LoadInClassOrder(array);
+    // The interface manager joins the array after the other objects.
+    if (array)
+        for (QzObjectDescriptor& d : descriptors_)
+            if (d.chunk && d.object && d.chunk->GetChunkClassID() == QZCID_INTERFACEOBJECTMANAGER)
+                array->InsertRear(d.object);
+    reader.FixUpObjects();
+    return QZ_OK;
 }
 
 // ------------------------------------------------------- load from memory
 
 QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t flags) {
-  if (!buffer || !objects) return QZERR_INVALIDPARAMETER;
-  if (size < 0) return QZERR_INVALIDFILE;
-  QzFile* file = CreateQzFile();
-  if (!file) return QZERR_INVALIDFILE;
-  QZERROR result = file->Load(buffer, static_cast<std::size_t>(size), objects, flags);
-  DeleteQzFile(file);
-  if (result != QZ_OK) return result;
-  if (flags == 1) QzGetSceneServices().AttachLoadedAnimations(objects);
-  return QZ_OK;
+    if (!buffer || !objects) return QZERR_INVALIDPARAMETER;
+    if (size < 0) return QZERR_INVALIDFILE;
+    QzFile* file = CreateQzFile();
+    if (!file) return QZERR_INVALIDFILE;
+    QZERROR result = file->Load(buffer, static_cast<std::size_t>(size), objects, flags);
+    DeleteQzFile(file);
+    if (result != QZ_OK) return result;
+    if (flags == 1) QzGetSceneServices().AttachLoadedAnimations(objects);
+    return QZ_OK;
 }

@@ -12,20 +12,20 @@
 #include "Qz2/QzFile.h"
 
 struct QzFileHeader {
-    char magic[8];                  // QZ_FILE_MAGIC
-    std::uint32_t dataCrc;          // of the data block, unpacked
-    std::uint32_t engineVersion;    // QzGetVersion() of the writer
-    std::uint32_t fileVersion;      // QZ_FILE_VERSION of the writer
-    std::uint32_t discarded;        // non-zero: the first 32 bytes are not to be trusted
-    std::uint32_t writeMode;        // QZFILE_PACK and QZFILE_PACK2 pack the data block
+    char magic[8];                // QZ_FILE_MAGIC
+    std::uint32_t dataCrc;        // of the data block, unpacked
+    std::uint32_t engineVersion;  // QzGetVersion() of the writer
+    std::uint32_t fileVersion;    // QZ_FILE_VERSION of the writer
+    std::uint32_t discarded;      // non-zero: the first 32 bytes are not to be trusted
+    std::uint32_t writeMode;      // QZFILE_PACK and QZFILE_PACK2 pack the data block
     std::uint32_t unused28;
     // From version 5 on.
-    std::uint32_t packedSize;       // of the data block as stored
-    std::uint32_t unpackedSize;     // of the data block once unpacked
-    std::uint32_t managerCount;     // manager entries in the data block
-    std::uint32_t objectCount;      // descriptors in the table (version 7)
-    std::uint32_t highestId;        // the highest object id saved
-    std::uint32_t productEdition;   // of the host that wrote the file
+    std::uint32_t packedSize;      // of the data block as stored
+    std::uint32_t unpackedSize;    // of the data block once unpacked
+    std::uint32_t managerCount;    // manager entries in the data block
+    std::uint32_t objectCount;     // descriptors in the table (version 7)
+    std::uint32_t highestId;       // the highest object id saved
+    std::uint32_t productEdition;  // of the host that wrote the file
     std::uint32_t productVersion;
     std::uint32_t unused60;
 

@@ -22,8 +22,8 @@ void QzRebuildBuiltInEnumDeclarations();  // declarations of the built-in enums 
 int QzParameterManagerUsesGuid(QzGUID guid);
 
 // Behavior DLLs and object declarations (QzDll.cpp).
-void QzUnloadBehaviorDlls();              // unload held DLLs, free the DLL list
-void QzEmptyObjectDeclarations();         // empty the declaration list
-void QzForgetDeclarationPrototypes();     // forget each declaration's cached prototype
-void QzReRegisterBehaviorDllTypes();      // each DLL registers its types again
+void QzUnloadBehaviorDlls();           // unload held DLLs, free the DLL list
+void QzEmptyObjectDeclarations();      // empty the declaration list
+void QzForgetDeclarationPrototypes();  // forget each declaration's cached prototype
+void QzReRegisterBehaviorDllTypes();   // each DLL registers its types again
 QzGUID QzGetPrototypeDeclarationGuid(int index);

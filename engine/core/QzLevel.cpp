@@ -32,7 +32,6 @@ struct LevelFactory {
     LevelFactory() { QzRegisterObjectFactory(QZCID_LEVEL, &NewLevel); }
 } gLevelFactory;
 
-
 template <class T>
 T* Typed(QzObject* o, QZ_CLASSID cid) {
     return (o && QzIsChildClassOf(o, cid)) ? static_cast<T*>(o) : nullptr;
@@ -40,10 +39,14 @@ T* Typed(QzObject* o, QZ_CLASSID cid) {
 
 const char* FaultText(unsigned int code) {
     switch (code) {
-    case 0xC0000005u: return "Access Violation";
-    case 0xC000001Du: return "Illegal Instruction";
-    case 0xC0000094u: return "Integer Divide by 0";
-    default: return "Exception Error";
+    case 0xC0000005u:
+        return "Access Violation";
+    case 0xC000001Du:
+        return "Illegal Instruction";
+    case 0xC0000094u:
+        return "Integer Divide by 0";
+    default:
+        return "Exception Error";
     }
 }
 
@@ -333,10 +336,18 @@ int QzLevel::Notify(int kind, QZ_ID id, int arg) {
         if (currentScene_ == id) currentScene_ = 0;
         if (nextScene_ == id) nextScene_ = 0;
         switch (object->GetClassID()) {
-        case QZCID_SCENE: scenes_.Remove(id); break;
-        case QZCID_RENDERCONTEXT: renderContexts_.Remove(id); break;
-        case QZCID_PLACE: places_.Remove(id); break;
-        default: RemoveObject(id); break;
+        case QZCID_SCENE:
+            scenes_.Remove(id);
+            break;
+        case QZCID_RENDERCONTEXT:
+            renderContexts_.Remove(id);
+            break;
+        case QZCID_PLACE:
+            places_.Remove(id);
+            break;
+        default:
+            RemoveObject(id);
+            break;
         }
         break;
     case QZNOTIFY_GETSIZE:
@@ -407,7 +418,7 @@ QZERROR QzLevel::Load(QzStateChunk* chunk) {
     }
     if (chunk->SeekIdentifier(kIdScenes)) {
         currentScene_ = chunk->ReadObjectID();
-        chunk->ReadObjectID();   // the level keeps its own level scene
+        chunk->ReadObjectID();  // the level keeps its own level scene
         QzStateChunk* sceneState = chunk->ReadSubChunk();
         // Without a level scene there is nothing to read the state into.
         if (QzScene* ls = GetLevelScene(); ls && sceneState) ls->ReadState(sceneState);

@@ -72,9 +72,7 @@ void InsertByPriority(ManagerList& list, QzBaseManager* manager, std::uint32_t b
     auto* items = static_cast<QzBaseManager**>(std::malloc((list.count + 1) * sizeof(QzBaseManager*)));
     if (!items) return;
     int at = 0;
-    while (at < list.count &&
-           !(list.items[at]->GetCallbackPriority(bit) < manager->GetCallbackPriority(bit)))
-        ++at;
+    while (at < list.count && !(list.items[at]->GetCallbackPriority(bit) < manager->GetCallbackPriority(bit))) ++at;
     for (int i = 0; i < at; ++i) items[i] = list.items[i];
     items[at] = manager;
     for (int i = at; i < list.count; ++i) items[i + 1] = list.items[i];
@@ -124,8 +122,8 @@ void RunPass(int bit, const char* line, Call call) {
 QZERROR QzRegisterNewManager(QzBaseManager* manager) {
     if (!manager) return QZERR_INVALIDPARAMETER;
     if (IndexOf(manager) >= 0) return QZERR_MANAGERREGISTEREDTWICE;
-    auto* items = static_cast<QzBaseManager**>(
-        std::realloc(gManagers.items, (gManagers.count + 1) * sizeof(QzBaseManager*)));
+    auto* items =
+        static_cast<QzBaseManager**>(std::realloc(gManagers.items, (gManagers.count + 1) * sizeof(QzBaseManager*)));
     if (!items) return QZERR_OUTOFMEMORY;
     gManagers.items = items;
     gManagers.items[gManagers.count++] = manager;

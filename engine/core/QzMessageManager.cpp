@@ -126,8 +126,10 @@ QZERROR QzMessageManager::RegisterWait(const char* name, QzBehavior* behavior, i
 }
 
 void QzMessageManager::Unlink(WaitList& list, WaitNode* node) {
-    if (node->previous) node->previous->next = node->next;
-    else list.first = node->next;
+    if (node->previous)
+        node->previous->next = node->next;
+    else
+        list.first = node->next;
     if (node->next) node->next->previous = node->previous;
     delete node;
 }

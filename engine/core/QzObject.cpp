@@ -112,9 +112,7 @@ void QzObject::SetName(const char* name) {
     name_ = copy;
 }
 
-int QzObject::IsActiveInScene(QzScene* scene) {
-    return scene ? scene->IsObjectActive(this) : 0;
-}
+int QzObject::IsActiveInScene(QzScene* scene) { return scene ? scene->IsObjectActive(this) : 0; }
 
 int QzObject::IsActiveInCurrentScene() {
     QzScene* scene = QzGetCurrentScene();
@@ -233,7 +231,8 @@ void QzObjectManager::FreeFreeIds() {
 void QzObjectManager::FreeId(QZ_ID id) {
     if (freeIds_.count >= kMaxFreeIds) return;
     if (freeIds_.count >= freeIds_.capacity) {
-        auto* ids = static_cast<QZ_ID*>(std::realloc(freeIds_.ids, (freeIds_.capacity + kFreeIdGrowth) * sizeof(QZ_ID)));
+        auto* ids =
+            static_cast<QZ_ID*>(std::realloc(freeIds_.ids, (freeIds_.capacity + kFreeIdGrowth) * sizeof(QZ_ID)));
         if (!ids) return;
         freeIds_.ids = ids;
         freeIds_.capacity += kFreeIdGrowth;
@@ -430,9 +429,7 @@ void QzObjectManager::MarkSaved(QZ_ID id) {
     if (id < saveMarksSize_) saveMarks_[id] = 1;
 }
 
-int QzObjectManager::IsMarkedSaved(QZ_ID id) const {
-    return (id < saveMarksSize_ && saveMarks_[id] == 1) ? 1 : 0;
-}
+int QzObjectManager::IsMarkedSaved(QZ_ID id) const { return (id < saveMarksSize_ && saveMarks_[id] == 1) ? 1 : 0; }
 
 void QzObjectManager::FreeTexturesVideoMemory() {
     FlushPending();

@@ -96,11 +96,11 @@ bool QzObjectArray::NameSeek(const char* name) {
     return false;
 }
 
-#define QZ_KEEP_CURSOR(body)                 \
-    Node* keptNode = current_;               \
-    int keptPosition = position_;            \
-    body;                                    \
-    current_ = keptNode;                     \
+#define QZ_KEEP_CURSOR(body)      \
+    Node* keptNode = current_;    \
+    int keptPosition = position_; \
+    body;                         \
+    current_ = keptNode;          \
     position_ = keptPosition
 
 QzObject* QzObjectArray::PtrFind(QzObject* object) {

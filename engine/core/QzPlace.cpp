@@ -124,7 +124,8 @@ void QzPlace::AddToScene(QzScene* scene, int dependencies) {
     QzBeObjectAddToScene(this, scene, dependencies);
     for (int i = 0; i < entities_.GetCount(); ++i) {
         QzObject* o = entities_.Seek(i);
-        if (o && QzIsChildClassOf(o, QZCID_BEOBJECT)) QzObjectAddToScene(static_cast<QzBeObject*>(o), scene, dependencies);
+        if (o && QzIsChildClassOf(o, QZCID_BEOBJECT))
+            QzObjectAddToScene(static_cast<QzBeObject*>(o), scene, dependencies);
     }
 }
 
@@ -190,8 +191,7 @@ QZERROR QzPlace::Copy(QzCopyContext* context) {
     return QZ_OK;
 }
 
-namespace {
-}  // namespace
+namespace {}  // namespace
 
 QzStateChunk* QzPlace::SaveState(std::uint32_t flags) {
     QzStateChunk* chunk = QzStartDerivedChunk(QZCID_PLACE, QzBeObject::SaveState(flags));

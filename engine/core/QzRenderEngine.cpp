@@ -46,7 +46,8 @@ bool LowerTitle(const char* path, char* title, std::size_t size) {
     char name[_MAX_FNAME] = {};
     if (_splitpath_s(path, nullptr, 0, nullptr, 0, name, sizeof name, nullptr, 0) != 0) return false;
     if (std::strlen(name) >= size) return false;
-    for (std::size_t i = 0; name[i]; ++i) name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
+    for (std::size_t i = 0; name[i]; ++i)
+        name[i] = static_cast<char>(std::tolower(static_cast<unsigned char>(name[i])));
     std::strcpy(title, name);
     return true;
 }
@@ -66,8 +67,8 @@ void ProbeRenderEngineDll(const char* path) {
         for (int i = 0; i < gBinding.count && !known; ++i)
             known = _stricmp(gBinding.descriptions[i].FullPath, path) == 0;
         if (!known) {
-            auto* grown = static_cast<WyDllDesc*>(
-                std::realloc(gBinding.descriptions, (gBinding.count + 1) * sizeof(WyDllDesc)));
+            auto* grown =
+                static_cast<WyDllDesc*>(std::realloc(gBinding.descriptions, (gBinding.count + 1) * sizeof(WyDllDesc)));
             if (grown) {
                 gBinding.descriptions = grown;
                 WyDllDesc* record = &grown[gBinding.count];

@@ -18,10 +18,10 @@
 namespace {
 
 struct LoadModeState {
-    QZ_LOADMODE modes[4] = {-1, -1, -1, -1};   // others, 3D entities, meshes, sprites/materials/textures
+    QZ_LOADMODE modes[4] = {-1, -1, -1, -1};  // others, 3D entities, meshes, sprites/materials/textures
     QzUserLoadCallback callback = nullptr;
     void* callbackData = nullptr;
-    int remembered[2] = {0, 0};                // first two groups, last two groups
+    int remembered[2] = {0, 0};  // first two groups, last two groups
     QzDuplicateNamesHandler dialog = nullptr;
     void* dialogData = nullptr;
 };
@@ -88,7 +88,8 @@ QZERROR QzSaveLoadManager::RegisterPlugin(const char* path) {
         FreeLibrary(module);
         return QZERR_INVALIDPLUGIN;
     }
-    auto* grown = static_cast<QzLoadSavePluginInfo*>(std::realloc(plugins_, sizeof(QzLoadSavePluginInfo) * (count_ + 1)));
+    auto* grown =
+        static_cast<QzLoadSavePluginInfo*>(std::realloc(plugins_, sizeof(QzLoadSavePluginInfo) * (count_ + 1)));
     if (!grown) {
         FreeLibrary(module);
         return QZERR_OUTOFMEMORY;
@@ -120,8 +121,8 @@ QzLoadSavePluginInfo* QzSaveLoadManager::ChoosePlugin(const char* path, const ch
     return nullptr;
 }
 
-QZERROR QzSaveLoadManager::Load(const char* path, const char* readerName, QzObjectArray* objects,
-                                std::uint32_t flags, QzCharacter* character) {
+QZERROR QzSaveLoadManager::Load(const char* path, const char* readerName, QzObjectArray* objects, std::uint32_t flags,
+                                QzCharacter* character) {
     gModes.remembered[0] = gModes.remembered[1] = 0;
     if (count_ == 0) return QZERR_NOLOADPLUGIN;
     if (!path) return QZERR_INVALIDPARAMETER;
@@ -142,8 +143,7 @@ QZERROR QzSaveLoadManager::Load(const char* path, const char* readerName, QzObje
     return result;
 }
 
-QZERROR QzSaveLoadManager::Save(const char* path, const char* readerName, QzObjectArray* objects,
-                                std::uint32_t flags) {
+QZERROR QzSaveLoadManager::Save(const char* path, const char* readerName, QzObjectArray* objects, std::uint32_t flags) {
     if (count_ == 0) return QZERR_NOSAVEPLUGIN;
     if (!path) return QZERR_INVALIDPARAMETER;
     QzLoadSavePluginInfo* chosen = ChoosePlugin(path, readerName);
@@ -229,7 +229,18 @@ void UniqueName(const char* name, QZ_CLASSID cid, char* out) {
 QZ_LOADMODE QzLoadVerifyObjectUnicity(char* name, QZ_CLASSID cid, char* newName, QzObject** existing) {
     if (!name) return 0;
     switch (cid) {
-    case 2: case 4: case 6: case 7: case 8: case 9: case 14: case 15: case 20: case 21: case 44: case 51:
+    case 2:
+    case 4:
+    case 6:
+    case 7:
+    case 8:
+    case 9:
+    case 14:
+    case 15:
+    case 20:
+    case 21:
+    case 44:
+    case 51:
         return 0;
     default:
         break;
@@ -240,8 +251,8 @@ QZ_LOADMODE QzLoadVerifyObjectUnicity(char* name, QZ_CLASSID cid, char* newName,
     if (existing) *existing = found;
     if (gModes.callback) return gModes.callback(cid, name, newName, existing, gModes.callbackData);
 
-    const bool secondGroup = QzIsChildClassOf(cid, QZCID_MESH) || cid == QZCID_SPRITE || cid == QZCID_MATERIAL ||
-                             cid == QZCID_TEXTURE;
+    const bool secondGroup =
+        QzIsChildClassOf(cid, QZCID_MESH) || cid == QZCID_SPRITE || cid == QZCID_MATERIAL || cid == QZCID_TEXTURE;
     QZ_LOADMODE mode;
     if (secondGroup)
         mode = QzIsChildClassOf(cid, QZCID_MESH) ? gModes.modes[2] : gModes.modes[3];

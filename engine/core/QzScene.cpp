@@ -487,7 +487,7 @@ void QzScene::LaunchObjects(QzObjectArray* renderContexts, int reset, int resume
                 }
             }
         }
-        QzSceneObjectDesc* d = &descriptors_[i];   // the array may have grown
+        QzSceneObjectDesc* d = &descriptors_[i];  // the array may have grown
         if (resume && (d->flags & QZ_SCENEOBJECT_KEEP_STATE) && d->lastTimeValue) {
             o->ReadState(d->lastTimeValue);
         } else if (reset && (d->flags & QZ_SCENEOBJECT_RESTORE_AT_START) && d->initialValue) {

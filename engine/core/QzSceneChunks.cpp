@@ -23,7 +23,6 @@ constexpr std::uint32_t kIdAttributes = 17;
 // First marker word of an older-layout object array.
 constexpr std::uint32_t kOldArrayMarker = 0xE192BD47u;
 
-
 // A count read from a chunk cannot exceed the words the chunk holds.
 std::int32_t Bounded(std::int32_t n, const QzStateChunk* chunk) {
     if (n < 0) return 0;
@@ -135,8 +134,7 @@ QZERROR QzScene::ReadChunk(QzStateChunk* chunk, bool state) {
                 if (state && initial && QzIsChildClassOf(initial->GetChunkClassID(), QZCID_BEOBJECT) &&
                     (!initial->GetManagerList() || initial->GetManagerList()->count == 0)) {
                     initial->StartRead();
-                    if (initial->SeekIdentifier(kIdAttributes))
-                        QzGetAttributeManager()->RemapStateChunkTypes(initial);
+                    if (initial->SeekIdentifier(kIdAttributes)) QzGetAttributeManager()->RemapStateChunkTypes(initial);
                 }
                 descriptors_[i].initialValue = initial;
                 descriptors_[i].lastTimeValue = chunk->ReadSubChunk();

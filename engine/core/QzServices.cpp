@@ -24,6 +24,4 @@ QzSceneServices& QzGetSceneServices() { return *gSceneServices; }
 QzSceneServices* QzInstallSceneServices(QzSceneServices* services) { return Install(gSceneServices, services); }
 
 QzServiceManagers& QzGetServiceManagers() { return *gServiceManagers; }
-QzServiceManagers* QzInstallServiceManagers(QzServiceManagers* services) {
-    return Install(gServiceManagers, services);
-}
+QzServiceManagers* QzInstallServiceManagers(QzServiceManagers* services) { return Install(gServiceManagers, services); }

@@ -216,9 +216,7 @@ char* QzFindSoundFile(char* path) {
     return FindFile(gSettings.soundPaths, gSettings.soundResult, path);
 }
 
-char* QzFindComponentFile(char* path) {
-    return FindFile(gSettings.componentPaths, gSettings.componentResult, path);
-}
+char* QzFindComponentFile(char* path) { return FindFile(gSettings.componentPaths, gSettings.componentResult, path); }
 
 char* ExtractFileName(const char* path) {
     if (!path) return nullptr;

@@ -29,32 +29,32 @@ void Console(const char* text) { QzOutputToConsole(text, 1); }
 std::uint32_t Words(std::uint32_t bytes) { return (bytes + 3) / 4; }
 
 QzStateChunk::PositionList* CopyList(const QzStateChunk::PositionList* from) {
-  if (!from) return nullptr;
-  auto* list = new QzStateChunk::PositionList;
-  list->count = from->count;
-  list->capacity = from->count;
-  if (from->count > 0) {
-    list->entries = new std::int32_t[static_cast<std::size_t>(from->count)];
-    std::memcpy(list->entries, from->entries, sizeof(std::int32_t) * static_cast<std::size_t>(from->count));
-  }
-  return list;
+    if (!from) return nullptr;
+    auto* list = new QzStateChunk::PositionList;
+    list->count = from->count;
+    list->capacity = from->count;
+    if (from->count > 0) {
+        list->entries = new std::int32_t[static_cast<std::size_t>(from->count)];
+        std::memcpy(list->entries, from->entries, sizeof(std::int32_t) * static_cast<std::size_t>(from->count));
+    }
+    return list;
 }
 
 void FreeList(QzStateChunk::PositionList*& list) {
-  if (!list) return;
-  delete[] list->entries;
-  delete list;
-  list = nullptr;
+    if (!list) return;
+    delete[] list->entries;
+    delete list;
+    list = nullptr;
 }
 
 QzStateChunk::PositionList* ListFrom(const std::uint32_t* words, std::int32_t count) {
-  if (count <= 0) return nullptr;
-  auto* list = new QzStateChunk::PositionList;
-  list->count = count;
-  list->capacity = count;
-  list->entries = new std::int32_t[static_cast<std::size_t>(count)];
-  std::memcpy(list->entries, words, sizeof(std::int32_t) * static_cast<std::size_t>(count));
-  return list;
+    if (count <= 0) return nullptr;
+    auto* list = new QzStateChunk::PositionList;
+    list->count = count;
+    list->capacity = count;
+    list->entries = new std::int32_t[static_cast<std::size_t>(count)];
+    std::memcpy(list->entries, words, sizeof(std::int32_t) * static_cast<std::size_t>(count));
+    return list;
 }
 
 std::int32_t Count(const QzStateChunk::PositionList* list) { return list ? list->count : 0; }
@@ -62,17 +62,17 @@ std::int32_t Count(const QzStateChunk::PositionList* list) { return list ? list-
 // Every single entry must name a data word and every (-1, index) pair an
 // index inside the data.
 bool EntriesValid(const std::uint32_t* entries, std::uint32_t count, std::uint32_t dataSize) {
-  for (std::uint32_t i = 0; i < count; ++i) {
-    std::int32_t e = static_cast<std::int32_t>(entries[i]);
-    if (e == -1) {
-      if (i + 1 >= count) return false;
-      std::int32_t at = static_cast<std::int32_t>(entries[++i]);
-      if (at < 0 || static_cast<std::uint32_t>(at) >= dataSize) return false;
-    } else if (e < 0 || static_cast<std::uint32_t>(e) >= dataSize) {
-      return false;
+    for (std::uint32_t i = 0; i < count; ++i) {
+        std::int32_t e = static_cast<std::int32_t>(entries[i]);
+        if (e == -1) {
+            if (i + 1 >= count) return false;
+            std::int32_t at = static_cast<std::int32_t>(entries[++i]);
+            if (at < 0 || static_cast<std::uint32_t>(at) >= dataSize) return false;
+        } else if (e < 0 || static_cast<std::uint32_t>(e) >= dataSize) {
+            return false;
+        }
     }
-  }
-  return true;
+    return true;
 }
 
 // ------------------------------------------------------------ remap walk
@@ -82,147 +82,148 @@ bool EntriesValid(const std::uint32_t* entries, std::uint32_t count, std::uint32
 // sub-chunk are relative to its own data. Everything read is checked
 // against the enclosing data; a block is visited at most once.
 struct Walk {
-  enum Kind { kIds, kManagers };
-  Kind kind = kIds;
-  std::uint32_t* data = nullptr;
-  std::uint32_t size = 0;
-  Walk(Kind k, std::uint32_t* d, std::uint32_t n) : kind(k), data(d), size(n) {}
-  QZ_ID (*translate)(QZ_ID, void*) = nullptr;
-  void* context = nullptr;
-  QzGUID guid;
-  const std::int32_t* table = nullptr;
-  std::int32_t tableSize = 0;
-  std::vector<std::uint8_t> visited;
+    enum Kind { kIds, kManagers };
+    Kind kind = kIds;
+    std::uint32_t* data = nullptr;
+    std::uint32_t size = 0;
+    Walk(Kind k, std::uint32_t* d, std::uint32_t n) : kind(k), data(d), size(n) {}
+    QZ_ID (*translate)(QZ_ID, void*) = nullptr;
+    void* context = nullptr;
+    QzGUID guid;
+    const std::int32_t* table = nullptr;
+    std::int32_t tableSize = 0;
+    std::vector<std::uint8_t> visited;
 
-  void Id(std::uint32_t at) { data[at] = translate(data[at], context); }
+    void Id(std::uint32_t at) { data[at] = translate(data[at], context); }
 
-  void Value(std::uint32_t at) {
-    std::int32_t v = static_cast<std::int32_t>(data[at]);
-    if (v >= 0 && v < tableSize) data[at] = static_cast<std::uint32_t>(table[v]);
-  }
+    void Value(std::uint32_t at) {
+        std::int32_t v = static_cast<std::int32_t>(data[at]);
+        if (v >= 0 && v < tableSize) data[at] = static_cast<std::uint32_t>(table[v]);
+    }
 
-  // Older layouts carry no lists: ids follow their marker words.
-  void Scan(std::uint32_t base, std::uint32_t length) {
-    if (kind != kIds) return;
-    std::uint32_t end = base + length;
-    for (std::uint32_t i = base; i < end; ++i) {
-      if (i + 3 < end && data[i] == kMarkerId[0] && data[i + 1] == kMarkerId[1] && data[i + 2] == kMarkerId[2]) {
-        Id(i + 3);
-        i += 3;
-      } else if (i + 5 < end && data[i] == kMarkerArray[0] && data[i + 1] == kMarkerArray[1] &&
-                 data[i + 2] == kMarkerArray[2] && data[i + 3] == kMarkerArray[3] && data[i + 4] == kMarkerArray[4]) {
-        std::uint32_t count = data[i + 5];
-        if (count > end - (i + 6)) {
-          Console("Warning: Invalid Data in File\n");
-          i += 5;
-          continue;
+    // Older layouts carry no lists: ids follow their marker words.
+    void Scan(std::uint32_t base, std::uint32_t length) {
+        if (kind != kIds) return;
+        std::uint32_t end = base + length;
+        for (std::uint32_t i = base; i < end; ++i) {
+            if (i + 3 < end && data[i] == kMarkerId[0] && data[i + 1] == kMarkerId[1] && data[i + 2] == kMarkerId[2]) {
+                Id(i + 3);
+                i += 3;
+            } else if (i + 5 < end && data[i] == kMarkerArray[0] && data[i + 1] == kMarkerArray[1] &&
+                       data[i + 2] == kMarkerArray[2] && data[i + 3] == kMarkerArray[3] &&
+                       data[i + 4] == kMarkerArray[4]) {
+                std::uint32_t count = data[i + 5];
+                if (count > end - (i + 6)) {
+                    Console("Warning: Invalid Data in File\n");
+                    i += 5;
+                    continue;
+                }
+                for (std::uint32_t k = 0; k < count; ++k) Id(i + 6 + k);
+                i += 5 + count;
+            }
         }
-        for (std::uint32_t k = 0; k < count; ++k) Id(i + 6 + k);
-        i += 5 + count;
-      }
     }
-  }
 
-  void Entries(std::uint32_t base, std::uint32_t length, const std::int32_t* entries, std::int32_t count) {
-    for (std::int32_t i = 0; i < count; ++i) {
-      std::int32_t e = entries[i];
-      if (e == -1) {
-        if (i + 1 >= count) return;
-        std::int32_t at = entries[++i];
-        if (at < 0 || static_cast<std::uint32_t>(at) >= length) continue;
-        std::uint32_t pos = base + static_cast<std::uint32_t>(at);
-        std::uint32_t left = length - static_cast<std::uint32_t>(at) - 1;
-        std::uint32_t n = data[pos];
-        if (kind == kIds) {
-          if (n > left) continue;
-          for (std::uint32_t k = 0; k < n; ++k) Id(pos + 1 + k);
-        } else {
-          if (left < 2 || n > left - 2) continue;
-          if (QzGUID(data[pos + 1], data[pos + 2]) != guid) continue;
-          for (std::uint32_t k = 0; k < n; ++k) Value(pos + 3 + k);
+    void Entries(std::uint32_t base, std::uint32_t length, const std::int32_t* entries, std::int32_t count) {
+        for (std::int32_t i = 0; i < count; ++i) {
+            std::int32_t e = entries[i];
+            if (e == -1) {
+                if (i + 1 >= count) return;
+                std::int32_t at = entries[++i];
+                if (at < 0 || static_cast<std::uint32_t>(at) >= length) continue;
+                std::uint32_t pos = base + static_cast<std::uint32_t>(at);
+                std::uint32_t left = length - static_cast<std::uint32_t>(at) - 1;
+                std::uint32_t n = data[pos];
+                if (kind == kIds) {
+                    if (n > left) continue;
+                    for (std::uint32_t k = 0; k < n; ++k) Id(pos + 1 + k);
+                } else {
+                    if (left < 2 || n > left - 2) continue;
+                    if (QzGUID(data[pos + 1], data[pos + 2]) != guid) continue;
+                    for (std::uint32_t k = 0; k < n; ++k) Value(pos + 3 + k);
+                }
+            } else if (e >= 0 && static_cast<std::uint32_t>(e) < length) {
+                std::uint32_t pos = base + static_cast<std::uint32_t>(e);
+                if (kind == kIds) {
+                    Id(pos);
+                } else if (static_cast<std::uint32_t>(e) + 2 < length && QzGUID(data[pos], data[pos + 1]) == guid) {
+                    Value(pos + 2);
+                }
+            }
         }
-      } else if (e >= 0 && static_cast<std::uint32_t>(e) < length) {
-        std::uint32_t pos = base + static_cast<std::uint32_t>(e);
-        if (kind == kIds) {
-          Id(pos);
-        } else if (static_cast<std::uint32_t>(e) + 2 < length && QzGUID(data[pos], data[pos + 1]) == guid) {
-          Value(pos + 2);
+    }
+
+    // A block at `pos` inside [base, base + length): answers the words it
+    // occupies (at least 1).
+    std::uint32_t Block(std::uint32_t pos, std::uint32_t end, int enclosingVersion, int depth) {
+        std::int32_t s = static_cast<std::int32_t>(data[pos]);
+        if (s <= 0) return 1;
+        std::uint32_t total = static_cast<std::uint32_t>(s) + 1;
+        if (total > end - pos) return end - pos;
+        if (depth >= kMaxNesting || visited[pos]) return total;
+        visited[pos] = 1;
+        if (s < 4) return total;
+        std::uint32_t d = data[pos + 3];
+        if (static_cast<std::uint32_t>(s) == d + 4) {  // older layout, no lists
+            std::uint32_t first = pos + 5;
+            std::uint32_t avail = pos + total > first ? pos + total - first : 0;
+            Scan(first, d < avail ? d : avail);
+            return total;
         }
-      }
+        std::uint32_t header = enclosingVersion >= 5 ? 8 : 7;
+        if (total < header) return total;
+        std::uint64_t a = data[pos + 5], b = data[pos + 6], c = header == 8 ? data[pos + 7] : 0;
+        if (static_cast<std::uint64_t>(header) + d + a + b + c != total) return total;
+        int version = static_cast<std::int16_t>(data[pos + 2] >> 16);
+        std::uint32_t sub = pos + header;
+        const std::int32_t* ids = reinterpret_cast<const std::int32_t*>(data + sub + d);
+        const std::int32_t* chunks = ids + a;
+        const std::int32_t* managers = chunks + b;
+        Chunk(sub, d, version, ids, static_cast<std::int32_t>(a), chunks, static_cast<std::int32_t>(b), managers,
+              static_cast<std::int32_t>(c), depth + 1);
+        return total;
     }
-  }
 
-  // A block at `pos` inside [base, base + length): answers the words it
-  // occupies (at least 1).
-  std::uint32_t Block(std::uint32_t pos, std::uint32_t end, int enclosingVersion, int depth) {
-    std::int32_t s = static_cast<std::int32_t>(data[pos]);
-    if (s <= 0) return 1;
-    std::uint32_t total = static_cast<std::uint32_t>(s) + 1;
-    if (total > end - pos) return end - pos;
-    if (depth >= kMaxNesting || visited[pos]) return total;
-    visited[pos] = 1;
-    if (s < 4) return total;
-    std::uint32_t d = data[pos + 3];
-    if (static_cast<std::uint32_t>(s) == d + 4) {  // older layout, no lists
-      std::uint32_t first = pos + 5;
-      std::uint32_t avail = pos + total > first ? pos + total - first : 0;
-      Scan(first, d < avail ? d : avail);
-      return total;
+    void Chunk(std::uint32_t base, std::uint32_t length, int version, const std::int32_t* ids, std::int32_t a,
+               const std::int32_t* chunks, std::int32_t b, const std::int32_t* managers, std::int32_t c, int depth) {
+        if (version <= 3) {
+            Scan(base, length);
+            return;
+        }
+        if (kind == kIds)
+            Entries(base, length, ids, a);
+        else
+            Entries(base, length, managers, c);
+        std::uint32_t end = base + length;
+        for (std::int32_t i = 0; i < b; ++i) {
+            std::int32_t e = chunks[i];
+            if (e == -1) {
+                if (i + 1 >= b) return;
+                std::int32_t at = chunks[++i];
+                if (at < 0 || static_cast<std::uint32_t>(at) >= length) continue;
+                std::uint32_t pos = base + static_cast<std::uint32_t>(at);
+                std::uint32_t n = data[pos];
+                ++pos;
+                for (std::uint32_t k = 0; k < n && pos < end; ++k) pos += Block(pos, end, version, depth);
+            } else if (e >= 0 && static_cast<std::uint32_t>(e) < length) {
+                Block(base + static_cast<std::uint32_t>(e), end, version, depth);
+            }
+        }
     }
-    std::uint32_t header = enclosingVersion >= 5 ? 8 : 7;
-    if (total < header) return total;
-    std::uint64_t a = data[pos + 5], b = data[pos + 6], c = header == 8 ? data[pos + 7] : 0;
-    if (static_cast<std::uint64_t>(header) + d + a + b + c != total) return total;
-    int version = static_cast<std::int16_t>(data[pos + 2] >> 16);
-    std::uint32_t sub = pos + header;
-    const std::int32_t* ids = reinterpret_cast<const std::int32_t*>(data + sub + d);
-    const std::int32_t* chunks = ids + a;
-    const std::int32_t* managers = chunks + b;
-    Chunk(sub, d, version, ids, static_cast<std::int32_t>(a), chunks, static_cast<std::int32_t>(b), managers,
-          static_cast<std::int32_t>(c), depth + 1);
-    return total;
-  }
-
-  void Chunk(std::uint32_t base, std::uint32_t length, int version, const std::int32_t* ids, std::int32_t a,
-             const std::int32_t* chunks, std::int32_t b, const std::int32_t* managers, std::int32_t c, int depth) {
-    if (version <= 3) {
-      Scan(base, length);
-      return;
-    }
-    if (kind == kIds)
-      Entries(base, length, ids, a);
-    else
-      Entries(base, length, managers, c);
-    std::uint32_t end = base + length;
-    for (std::int32_t i = 0; i < b; ++i) {
-      std::int32_t e = chunks[i];
-      if (e == -1) {
-        if (i + 1 >= b) return;
-        std::int32_t at = chunks[++i];
-        if (at < 0 || static_cast<std::uint32_t>(at) >= length) continue;
-        std::uint32_t pos = base + static_cast<std::uint32_t>(at);
-        std::uint32_t n = data[pos];
-        ++pos;
-        for (std::uint32_t k = 0; k < n && pos < end; ++k) pos += Block(pos, end, version, depth);
-      } else if (e >= 0 && static_cast<std::uint32_t>(e) < length) {
-        Block(base + static_cast<std::uint32_t>(e), end, version, depth);
-      }
-    }
-  }
 };
 
 QZ_ID ManagerTranslate(QZ_ID id, void*) {
-  QzObjectManager* manager = QzGetObjectManager();
-  return manager ? manager->RemapId(static_cast<int>(id)) : id;
+    QzObjectManager* manager = QzGetObjectManager();
+    return manager ? manager->RemapId(static_cast<int>(id)) : id;
 }
 
 struct RemapPair {
-  QZ_ID from, to;
+    QZ_ID from, to;
 };
 
 QZ_ID PairTranslate(QZ_ID id, void* context) {
-  auto* pair = static_cast<RemapPair*>(context);
-  return id == pair->from ? pair->to : id;
+    auto* pair = static_cast<RemapPair*>(context);
+    return id == pair->from ? pair->to : id;
 }
 
 }  // namespace
@@ -231,767 +232,771 @@ QZ_ID PairTranslate(QZ_ID id, void* context) {
 
 QzStateChunk::QzStateChunk(QZ_CLASSID cid) : classId_(cid) {}
 
-QzStateChunk::~QzStateChunk() {
-  Clear();
-}
+QzStateChunk::~QzStateChunk() { Clear(); }
 
 QzStateChunk* CreateQzStateChunk(QZ_CLASSID cid) { return new (std::nothrow) QzStateChunk(cid); }
 
 QzStateChunk* CreateQzStateChunk(QzStateChunk* source) {
-  auto* chunk = new (std::nothrow) QzStateChunk(0);
-  if (chunk) chunk->Clone(source);
-  return chunk;
+    auto* chunk = new (std::nothrow) QzStateChunk(0);
+    if (chunk) chunk->Clone(source);
+    return chunk;
 }
 
 void DeleteQzStateChunk(QzStateChunk* chunk) { delete chunk; }
 
 void QzStateChunk::Clear() {
-  delete[] data_;
-  data_ = nullptr;
-  capacityWords_ = 0;
-  delete cursor_;
-  cursor_ = nullptr;
-  FreeList(ids_);
-  FreeList(chunks_);
-  FreeList(managers_);
-  classId_ = 0;
-  dataSize_ = 0;
-  flags_ = 0;
-}
-
-void QzStateChunk::Clone(QzStateChunk* source) {
-  if (!source || source == this) return;
-  Clear();
-  dataVersion_ = source->dataVersion_;
-  chunkVersion_ = source->chunkVersion_;
-  classId_ = source->classId_;
-  dataSize_ = source->dataSize_;
-  flags_ = source->flags_;
-  if (source->cursor_) {
-    cursor_ = new Cursor;
-    cursor_->position = source->cursor_->position;
-    cursor_->lastIdentifier = source->cursor_->lastIdentifier;
-    cursor_->capacity = dataSize_;
-  }
-  ids_ = CopyList(source->ids_);
-  chunks_ = CopyList(source->chunks_);
-  managers_ = CopyList(source->managers_);
-  // While packed the data size counts bytes, never more than 4 per word.
-  std::uint32_t words = dataSize_ < source->capacityWords_ ? dataSize_ : source->capacityWords_;
-  if (words > 0 && source->data_) {
-    data_ = new std::uint32_t[words];
-    std::memcpy(data_, source->data_, sizeof(std::uint32_t) * words);
-    capacityWords_ = words;
-  }
-  if (cursor_) cursor_->capacity = capacityWords_;
-}
-
-void QzStateChunk::StartWrite() {
-  delete[] data_;
-  data_ = nullptr;
-  capacityWords_ = 0;
-  chunkVersion_ = QZ_CHUNK_VERSION;
-  if (!cursor_) cursor_ = new Cursor;
-  *cursor_ = Cursor{};
-  // Earlier content is dropped with its data: its positions would name
-  // words that no longer exist.
-  dataSize_ = 0;
-  FreeList(ids_);
-  FreeList(chunks_);
-  FreeList(managers_);
-}
-
-void QzStateChunk::StartRead() {
-  if (!cursor_) cursor_ = new Cursor;
-  cursor_->position = 0;
-  cursor_->lastIdentifier = 0;
-  cursor_->capacity = dataSize_;
-}
-
-void QzStateChunk::UpdateDataSize() {
-  if (cursor_ && cursor_->position > dataSize_) dataSize_ = cursor_->position;
-}
-
-void QzStateChunk::CloseChunk() {
-  if (!cursor_) return;
-  UpdateDataSize();
-  if (dataSize_ == 0) {
     delete[] data_;
     data_ = nullptr;
     capacityWords_ = 0;
-  } else if (dataSize_ + 10 < capacityWords_) {
-    auto* exact = new std::uint32_t[dataSize_];
-    std::memcpy(exact, data_, sizeof(std::uint32_t) * dataSize_);
+    delete cursor_;
+    cursor_ = nullptr;
+    FreeList(ids_);
+    FreeList(chunks_);
+    FreeList(managers_);
+    classId_ = 0;
+    dataSize_ = 0;
+    flags_ = 0;
+}
+
+void QzStateChunk::Clone(QzStateChunk* source) {
+    if (!source || source == this) return;
+    Clear();
+    dataVersion_ = source->dataVersion_;
+    chunkVersion_ = source->chunkVersion_;
+    classId_ = source->classId_;
+    dataSize_ = source->dataSize_;
+    flags_ = source->flags_;
+    if (source->cursor_) {
+        cursor_ = new Cursor;
+        cursor_->position = source->cursor_->position;
+        cursor_->lastIdentifier = source->cursor_->lastIdentifier;
+        cursor_->capacity = dataSize_;
+    }
+    ids_ = CopyList(source->ids_);
+    chunks_ = CopyList(source->chunks_);
+    managers_ = CopyList(source->managers_);
+    // While packed the data size counts bytes, never more than 4 per word.
+    std::uint32_t words = dataSize_ < source->capacityWords_ ? dataSize_ : source->capacityWords_;
+    if (words > 0 && source->data_) {
+        data_ = new std::uint32_t[words];
+        std::memcpy(data_, source->data_, sizeof(std::uint32_t) * words);
+        capacityWords_ = words;
+    }
+    if (cursor_) cursor_->capacity = capacityWords_;
+}
+
+void QzStateChunk::StartWrite() {
     delete[] data_;
-    data_ = exact;
-    capacityWords_ = dataSize_;
-  }
-  delete cursor_;
-  cursor_ = nullptr;
-  for (PositionList* list : {ids_, chunks_, managers_}) {
-    if (!list || list->count < 1 || list->capacity == list->count) continue;
-    auto* exact = new std::int32_t[static_cast<std::size_t>(list->count)];
-    std::memcpy(exact, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
-    delete[] list->entries;
-    list->entries = exact;
-    list->capacity = list->count;
-  }
+    data_ = nullptr;
+    capacityWords_ = 0;
+    chunkVersion_ = QZ_CHUNK_VERSION;
+    if (!cursor_) cursor_ = new Cursor;
+    *cursor_ = Cursor{};
+    // Earlier content is dropped with its data: its positions would name
+    // words that no longer exist.
+    dataSize_ = 0;
+    FreeList(ids_);
+    FreeList(chunks_);
+    FreeList(managers_);
+}
+
+void QzStateChunk::StartRead() {
+    if (!cursor_) cursor_ = new Cursor;
+    cursor_->position = 0;
+    cursor_->lastIdentifier = 0;
+    cursor_->capacity = dataSize_;
+}
+
+void QzStateChunk::UpdateDataSize() {
+    if (cursor_ && cursor_->position > dataSize_) dataSize_ = cursor_->position;
+}
+
+void QzStateChunk::CloseChunk() {
+    if (!cursor_) return;
+    UpdateDataSize();
+    if (dataSize_ == 0) {
+        delete[] data_;
+        data_ = nullptr;
+        capacityWords_ = 0;
+    } else if (dataSize_ + 10 < capacityWords_) {
+        auto* exact = new std::uint32_t[dataSize_];
+        std::memcpy(exact, data_, sizeof(std::uint32_t) * dataSize_);
+        delete[] data_;
+        data_ = exact;
+        capacityWords_ = dataSize_;
+    }
+    delete cursor_;
+    cursor_ = nullptr;
+    for (PositionList* list : {ids_, chunks_, managers_}) {
+        if (!list || list->count < 1 || list->capacity == list->count) continue;
+        auto* exact = new std::int32_t[static_cast<std::size_t>(list->count)];
+        std::memcpy(exact, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
+        delete[] list->entries;
+        list->entries = exact;
+        list->capacity = list->count;
+    }
 }
 
 void QzStateChunk::CloseIfExactClass(QZ_CLASSID objectClass) {
-  if (objectClass == classId_)
-    CloseChunk();
-  else
-    UpdateDataSize();
+    if (objectClass == classId_)
+        CloseChunk();
+    else
+        UpdateDataSize();
 }
 
 // ----------------------------------------------------------------- room
 
 void QzStateChunk::Grow(std::uint32_t capacity) {
-  auto* grown = new std::uint32_t[capacity];
-  std::memset(grown, 0, sizeof(std::uint32_t) * capacity);
-  if (data_) std::memcpy(grown, data_, sizeof(std::uint32_t) * (capacityWords_ < capacity ? capacityWords_ : capacity));
-  delete[] data_;
-  data_ = grown;
-  capacityWords_ = capacity;
-  if (cursor_) cursor_->capacity = capacity;
+    auto* grown = new std::uint32_t[capacity];
+    std::memset(grown, 0, sizeof(std::uint32_t) * capacity);
+    if (data_)
+        std::memcpy(grown, data_, sizeof(std::uint32_t) * (capacityWords_ < capacity ? capacityWords_ : capacity));
+    delete[] data_;
+    data_ = grown;
+    capacityWords_ = capacity;
+    if (cursor_) cursor_->capacity = capacity;
 }
 
 void QzStateChunk::Reserve(std::uint32_t bytes) {
-  if (!cursor_) return;
-  std::uint32_t w = Words(bytes);
-  if (cursor_->position + w <= cursor_->capacity && cursor_->capacity <= capacityWords_) return;
-  std::uint32_t capacity = cursor_->capacity + (w >= 100 ? w : 100);
-  if (capacity < cursor_->position + w) capacity = cursor_->position + w;
-  if (capacity < capacityWords_) capacity = capacityWords_;
-  Grow(capacity);
+    if (!cursor_) return;
+    std::uint32_t w = Words(bytes);
+    if (cursor_->position + w <= cursor_->capacity && cursor_->capacity <= capacityWords_) return;
+    std::uint32_t capacity = cursor_->capacity + (w >= 100 ? w : 100);
+    if (capacity < cursor_->position + w) capacity = cursor_->position + w;
+    if (capacity < capacityWords_) capacity = capacityWords_;
+    Grow(capacity);
 }
 
 void QzStateChunk::PutWord(std::uint32_t value) { data_[cursor_->position++] = value; }
 
 void QzStateChunk::AddEntry(PositionList*& list, std::int32_t position) {
-  if (!list) list = new PositionList;
-  if (list->count + 1 >= list->capacity) {
-    std::int32_t capacity = 2 * list->capacity + 1;
-    auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
-    if (list->count) std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
-    delete[] list->entries;
-    list->entries = grown;
-    list->capacity = capacity;
-  }
-  list->entries[list->count++] = position;
+    if (!list) list = new PositionList;
+    if (list->count + 1 >= list->capacity) {
+        std::int32_t capacity = 2 * list->capacity + 1;
+        auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
+        if (list->count)
+            std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
+        delete[] list->entries;
+        list->entries = grown;
+        list->capacity = capacity;
+    }
+    list->entries[list->count++] = position;
 }
 
 void QzStateChunk::AddSequenceEntry(PositionList*& list, std::int32_t position) {
-  if (!list) list = new PositionList;
-  if (list->count + 2 >= list->capacity) {
-    std::int32_t capacity = 2 * list->capacity + 2;
-    auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
-    if (list->count) std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
-    delete[] list->entries;
-    list->entries = grown;
-    list->capacity = capacity;
-  }
-  list->entries[list->count++] = -1;
-  list->entries[list->count++] = position;
+    if (!list) list = new PositionList;
+    if (list->count + 2 >= list->capacity) {
+        std::int32_t capacity = 2 * list->capacity + 2;
+        auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
+        if (list->count)
+            std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
+        delete[] list->entries;
+        list->entries = grown;
+        list->capacity = capacity;
+    }
+    list->entries[list->count++] = -1;
+    list->entries[list->count++] = position;
 }
 
 // -------------------------------------------------------------- writers
 
 void QzStateChunk::WriteIdentifier(std::uint32_t id) {
-  if (!cursor_) StartWrite();
-  Reserve(8);
-  if (cursor_->lastIdentifier < cursor_->position) data_[cursor_->lastIdentifier + 1] = cursor_->position;
-  cursor_->lastIdentifier = cursor_->position;
-  PutWord(id);
-  PutWord(0);
+    if (!cursor_) StartWrite();
+    Reserve(8);
+    if (cursor_->lastIdentifier < cursor_->position) data_[cursor_->lastIdentifier + 1] = cursor_->position;
+    cursor_->lastIdentifier = cursor_->position;
+    PutWord(id);
+    PutWord(0);
 }
 
-void QzStateChunk::WriteByte(std::int8_t value) { WriteDword(static_cast<std::uint32_t>(static_cast<std::int32_t>(value))); }
+void QzStateChunk::WriteByte(std::int8_t value) {
+    WriteDword(static_cast<std::uint32_t>(static_cast<std::int32_t>(value)));
+}
 
 void QzStateChunk::WriteWord(std::uint16_t value) { WriteDword(value); }
 
 void QzStateChunk::WriteDword(std::uint32_t value) {
-  if (!cursor_) return;
-  Reserve(4);
-  PutWord(value);
+    if (!cursor_) return;
+    Reserve(4);
+    PutWord(value);
 }
 
 void QzStateChunk::WriteInt(std::int32_t value) { WriteDword(static_cast<std::uint32_t>(value)); }
 
 void QzStateChunk::WriteFloat(float value) {
-  std::uint32_t bits;
-  std::memcpy(&bits, &value, 4);
-  WriteDword(bits);
+    std::uint32_t bits;
+    std::memcpy(&bits, &value, 4);
+    WriteDword(bits);
 }
 
 void QzStateChunk::WriteGuid(QzGUID guid) {
-  if (!cursor_) return;
-  Reserve(8);
-  PutWord(guid.d1);
-  PutWord(guid.d2);
+    if (!cursor_) return;
+    Reserve(8);
+    PutWord(guid.d1);
+    PutWord(guid.d2);
 }
 
 void QzStateChunk::WriteObjectID(QZ_ID id) {
-  if (!cursor_) return;
-  Reserve(4);
-  if (id) AddEntry(ids_, static_cast<std::int32_t>(cursor_->position));
-  PutWord(id);
+    if (!cursor_) return;
+    Reserve(4);
+    if (id) AddEntry(ids_, static_cast<std::int32_t>(cursor_->position));
+    PutWord(id);
 }
 
 void QzStateChunk::WriteObject(QzObject* object) { WriteObjectID(object ? object->GetID() : 0); }
 
 void QzStateChunk::WriteWyObject(void* wyObject) {
-  QzObject* owner = nullptr;
-  if (wyObject) {
-    auto fn = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
-    if (fn) owner = fn(static_cast<WyObject*>(wyObject));
-  }
-  WriteObject(owner);
+    QzObject* owner = nullptr;
+    if (wyObject) {
+        auto fn = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
+        if (fn) owner = fn(static_cast<WyObject*>(wyObject));
+    }
+    WriteObject(owner);
 }
 
 void QzStateChunk::WriteString(const char* text) {
-  if (!cursor_) return;
-  if (!text) {
-    WriteDword(0);
-    return;
-  }
-  std::uint32_t n = static_cast<std::uint32_t>(std::strlen(text) + 1);
-  WriteBuffer(static_cast<std::int32_t>(n), text);
+    if (!cursor_) return;
+    if (!text) {
+        WriteDword(0);
+        return;
+    }
+    std::uint32_t n = static_cast<std::uint32_t>(std::strlen(text) + 1);
+    WriteBuffer(static_cast<std::int32_t>(n), text);
 }
 
 void QzStateChunk::WriteBuffer(std::int32_t size, const void* data) {
-  if (!cursor_) return;
-  if (!data || size <= 0) {
-    WriteDword(0);
-    return;
-  }
-  std::uint32_t n = static_cast<std::uint32_t>(size);
-  Reserve(4 + Words(n) * 4);
-  PutWord(n);
-  data_[cursor_->position + Words(n) - 1] = 0;
-  std::memcpy(data_ + cursor_->position, data, n);
-  cursor_->position += Words(n);
+    if (!cursor_) return;
+    if (!data || size <= 0) {
+        WriteDword(0);
+        return;
+    }
+    std::uint32_t n = static_cast<std::uint32_t>(size);
+    Reserve(4 + Words(n) * 4);
+    PutWord(n);
+    data_[cursor_->position + Words(n) - 1] = 0;
+    std::memcpy(data_ + cursor_->position, data, n);
+    cursor_->position += Words(n);
 }
 
 void QzStateChunk::WriteArray(std::int32_t count, std::int32_t elementSize, const void* data) {
-  if (!cursor_) return;
-  if (!data || count <= 0 || elementSize <= 0) {
-    Reserve(8);
-    PutWord(0);
-    PutWord(0);
-    return;
-  }
-  std::uint32_t n = static_cast<std::uint32_t>(count) * static_cast<std::uint32_t>(elementSize);
-  Reserve(8 + Words(n) * 4);
-  PutWord(n);
-  PutWord(static_cast<std::uint32_t>(count));
-  if (Words(n)) data_[cursor_->position + Words(n) - 1] = 0;
-  std::memcpy(data_ + cursor_->position, data, n);
-  cursor_->position += Words(n);
+    if (!cursor_) return;
+    if (!data || count <= 0 || elementSize <= 0) {
+        Reserve(8);
+        PutWord(0);
+        PutWord(0);
+        return;
+    }
+    std::uint32_t n = static_cast<std::uint32_t>(count) * static_cast<std::uint32_t>(elementSize);
+    Reserve(8 + Words(n) * 4);
+    PutWord(n);
+    PutWord(static_cast<std::uint32_t>(count));
+    if (Words(n)) data_[cursor_->position + Words(n) - 1] = 0;
+    std::memcpy(data_ + cursor_->position, data, n);
+    cursor_->position += Words(n);
 }
 
 void QzStateChunk::WriteObjectArray(QzObjectArray* array) {
-  if (!cursor_) return;
-  if (!array || array->GetCount() == 0) {
-    WriteDword(0);
-    return;
-  }
-  std::uint32_t count = static_cast<std::uint32_t>(array->GetCount());
-  Reserve(4 * (count + 1));
-  AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
-  PutWord(count);
-  std::uint32_t written = 0;
-  for (array->Reset(); !array->EndOfList() && written < count; array->Next(), ++written) PutWord(array->GetDataId());
-  for (; written < count; ++written) PutWord(0);
+    if (!cursor_) return;
+    if (!array || array->GetCount() == 0) {
+        WriteDword(0);
+        return;
+    }
+    std::uint32_t count = static_cast<std::uint32_t>(array->GetCount());
+    Reserve(4 * (count + 1));
+    AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
+    PutWord(count);
+    std::uint32_t written = 0;
+    for (array->Reset(); !array->EndOfList() && written < count; array->Next(), ++written) PutWord(array->GetDataId());
+    for (; written < count; ++written) PutWord(0);
 }
 
 void QzStateChunk::WriteObjectArray(QzVirtualArray* array) {
-  if (!cursor_) return;
-  if (!array || array->GetCount() <= 0) {
-    WriteDword(0);
-    return;
-  }
-  std::uint32_t count = static_cast<std::uint32_t>(array->GetCount());
-  Reserve(4 * (count + 1));
-  AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
-  PutWord(count);
-  for (std::uint32_t i = 0; i < count; ++i) PutWord(array->GetId(static_cast<int>(i)));
+    if (!cursor_) return;
+    if (!array || array->GetCount() <= 0) {
+        WriteDword(0);
+        return;
+    }
+    std::uint32_t count = static_cast<std::uint32_t>(array->GetCount());
+    Reserve(4 * (count + 1));
+    AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
+    PutWord(count);
+    for (std::uint32_t i = 0; i < count; ++i) PutWord(array->GetId(static_cast<int>(i)));
 }
 
 void QzStateChunk::StartObjectIDSequence(std::int32_t count) {
-  if (!cursor_) return;
-  Reserve(4);
-  AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
-  PutWord(static_cast<std::uint32_t>(count));
+    if (!cursor_) return;
+    Reserve(4);
+    AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
+    PutWord(static_cast<std::uint32_t>(count));
 }
 
 void QzStateChunk::WriteObjectIDSequence(QZ_ID id) { WriteDword(id); }
 
 void QzStateChunk::WriteManagerInt(QzGUID guid, std::int32_t value) {
-  if (!cursor_) return;
-  Reserve(12);
-  AddEntry(managers_, static_cast<std::int32_t>(cursor_->position));
-  PutWord(guid.d1);
-  PutWord(guid.d2);
-  PutWord(static_cast<std::uint32_t>(value));
+    if (!cursor_) return;
+    Reserve(12);
+    AddEntry(managers_, static_cast<std::int32_t>(cursor_->position));
+    PutWord(guid.d1);
+    PutWord(guid.d2);
+    PutWord(static_cast<std::uint32_t>(value));
 }
 
 void QzStateChunk::StartManagerSequence(QzGUID guid, std::int32_t count) {
-  if (!cursor_) return;
-  Reserve(12);
-  AddSequenceEntry(managers_, static_cast<std::int32_t>(cursor_->position));
-  PutWord(static_cast<std::uint32_t>(count));
-  PutWord(guid.d1);
-  PutWord(guid.d2);
+    if (!cursor_) return;
+    Reserve(12);
+    AddSequenceEntry(managers_, static_cast<std::int32_t>(cursor_->position));
+    PutWord(static_cast<std::uint32_t>(count));
+    PutWord(guid.d1);
+    PutWord(guid.d2);
 }
 
 void QzStateChunk::WriteManagerSequence(std::int32_t value) { WriteInt(value); }
 
 void QzStateChunk::WriteSubChunkBlock(QzStateChunk* chunk) {
-  std::uint32_t a = static_cast<std::uint32_t>(Count(chunk->ids_));
-  std::uint32_t b = static_cast<std::uint32_t>(Count(chunk->chunks_));
-  std::uint32_t c = static_cast<std::uint32_t>(Count(chunk->managers_));
-  std::uint32_t d = chunk->dataSize_;
-  std::uint32_t s = 4 * d + 32 + 4 * (a + b + c);
-  Reserve(s);
-  PutWord(s / 4 - 1);
-  PutWord(static_cast<std::uint32_t>(chunk->classId_));
-  PutWord((static_cast<std::uint32_t>(static_cast<std::uint16_t>(chunk->chunkVersion_)) << 16) |
-          static_cast<std::uint16_t>(chunk->dataVersion_));
-  PutWord(d);
-  PutWord(chunk->flags_);
-  PutWord(a);
-  PutWord(b);
-  PutWord(c);
-  if (d) {
-    std::memcpy(data_ + cursor_->position, chunk->data_, 4 * static_cast<std::size_t>(d));
-    cursor_->position += d;
-  }
-  for (const PositionList* list : {chunk->ids_, chunk->chunks_, chunk->managers_}) {
-    if (!list || list->count < 1) continue;
-    std::memcpy(data_ + cursor_->position, list->entries, 4 * static_cast<std::size_t>(list->count));
-    cursor_->position += static_cast<std::uint32_t>(list->count);
-  }
+    std::uint32_t a = static_cast<std::uint32_t>(Count(chunk->ids_));
+    std::uint32_t b = static_cast<std::uint32_t>(Count(chunk->chunks_));
+    std::uint32_t c = static_cast<std::uint32_t>(Count(chunk->managers_));
+    std::uint32_t d = chunk->dataSize_;
+    std::uint32_t s = 4 * d + 32 + 4 * (a + b + c);
+    Reserve(s);
+    PutWord(s / 4 - 1);
+    PutWord(static_cast<std::uint32_t>(chunk->classId_));
+    PutWord((static_cast<std::uint32_t>(static_cast<std::uint16_t>(chunk->chunkVersion_)) << 16) |
+            static_cast<std::uint16_t>(chunk->dataVersion_));
+    PutWord(d);
+    PutWord(chunk->flags_);
+    PutWord(a);
+    PutWord(b);
+    PutWord(c);
+    if (d) {
+        std::memcpy(data_ + cursor_->position, chunk->data_, 4 * static_cast<std::size_t>(d));
+        cursor_->position += d;
+    }
+    for (const PositionList* list : {chunk->ids_, chunk->chunks_, chunk->managers_}) {
+        if (!list || list->count < 1) continue;
+        std::memcpy(data_ + cursor_->position, list->entries, 4 * static_cast<std::size_t>(list->count));
+        cursor_->position += static_cast<std::uint32_t>(list->count);
+    }
 }
 
 void QzStateChunk::WriteSubChunk(QzStateChunk* chunk) {
-  if (!cursor_) return;
-  if (!chunk || chunk == this) {
-    WriteDword(0);
-    return;
-  }
-  Reserve(4);
-  AddEntry(chunks_, static_cast<std::int32_t>(cursor_->position));
-  WriteSubChunkBlock(chunk);
+    if (!cursor_) return;
+    if (!chunk || chunk == this) {
+        WriteDword(0);
+        return;
+    }
+    Reserve(4);
+    AddEntry(chunks_, static_cast<std::int32_t>(cursor_->position));
+    WriteSubChunkBlock(chunk);
 }
 
 void QzStateChunk::StartSubChunkSequence(std::int32_t count) {
-  if (!cursor_) return;
-  Reserve(4);
-  AddSequenceEntry(chunks_, static_cast<std::int32_t>(cursor_->position));
-  PutWord(static_cast<std::uint32_t>(count));
+    if (!cursor_) return;
+    Reserve(4);
+    AddSequenceEntry(chunks_, static_cast<std::int32_t>(cursor_->position));
+    PutWord(static_cast<std::uint32_t>(count));
 }
 
 void QzStateChunk::WriteSubChunkSequence(QzStateChunk* chunk) {
-  if (!cursor_) return;
-  if (!chunk || chunk == this) {
-    WriteDword(0);
-    return;
-  }
-  WriteSubChunkBlock(chunk);
+    if (!cursor_) return;
+    if (!chunk || chunk == this) {
+        WriteDword(0);
+        return;
+    }
+    WriteSubChunkBlock(chunk);
 }
 
 // -------------------------------------------------------------- readers
 
 bool QzStateChunk::Have(std::uint32_t words) const {
-  return cursor_ && data_ && cursor_->position <= dataSize_ && words <= dataSize_ - cursor_->position;
+    return cursor_ && data_ && cursor_->position <= dataSize_ && words <= dataSize_ - cursor_->position;
 }
 
 std::uint32_t QzStateChunk::Take() { return data_[cursor_->position++]; }
 
 std::uint32_t QzStateChunk::GetRemainingWords() const {
-  if (!cursor_ || !data_ || cursor_->position >= dataSize_) return 0;
-  return dataSize_ - cursor_->position;
+    if (!cursor_ || !data_ || cursor_->position >= dataSize_) return 0;
+    return dataSize_ - cursor_->position;
 }
 
 int QzStateChunk::CheckCount(std::int64_t count, std::uint32_t wordsEach) {
-  if (count >= 0 && static_cast<std::uint64_t>(count) * (wordsEach ? wordsEach : 1) <= GetRemainingWords()) return 1;
-  Console(QZ_TEXT_ERRORREADINGFILE);
-  return 0;
+    if (count >= 0 && static_cast<std::uint64_t>(count) * (wordsEach ? wordsEach : 1) <= GetRemainingWords()) return 1;
+    Console(QZ_TEXT_ERRORREADINGFILE);
+    return 0;
 }
 
 int QzStateChunk::SeekIdentifier(std::uint32_t id) {
-  if (!data_ || dataSize_ == 0) return 0;
-  if (!cursor_) {
-    cursor_ = new Cursor;
-    cursor_->capacity = dataSize_;
-  }
-  std::uint32_t at = 0;
-  while (at < dataSize_ && dataSize_ - at > 1) {
-    if (data_[at] == id) {
-      cursor_->lastIdentifier = at;
-      cursor_->position = at + 2;
-      return 1;
+    if (!data_ || dataSize_ == 0) return 0;
+    if (!cursor_) {
+        cursor_ = new Cursor;
+        cursor_->capacity = dataSize_;
     }
-    std::uint32_t link = data_[at + 1];
-    if (link == 0 || link <= at) return 0;
-    at = link;
-  }
-  return 0;
+    std::uint32_t at = 0;
+    while (at < dataSize_ && dataSize_ - at > 1) {
+        if (data_[at] == id) {
+            cursor_->lastIdentifier = at;
+            cursor_->position = at + 2;
+            return 1;
+        }
+        std::uint32_t link = data_[at + 1];
+        if (link == 0 || link <= at) return 0;
+        at = link;
+    }
+    return 0;
 }
 
 int QzStateChunk::SeekIdentifierAndReturnSize(std::uint32_t id) {
-  if (!data_ || dataSize_ == 0) return 0;
-  if (!cursor_) {
-    cursor_ = new Cursor;
-    cursor_->capacity = dataSize_;
-  }
-  std::uint32_t at = 0;
-  while (at < dataSize_ && dataSize_ - at > 1) {
-    std::uint32_t link = data_[at + 1];
-    if (data_[at] == id) {
-      cursor_->lastIdentifier = at;
-      cursor_->position = at + 2;
-      std::uint32_t next = (link == 0 || link <= at || link > dataSize_) ? dataSize_ : link;
-      return static_cast<int>((next - at - 2) * 4);
+    if (!data_ || dataSize_ == 0) return 0;
+    if (!cursor_) {
+        cursor_ = new Cursor;
+        cursor_->capacity = dataSize_;
     }
-    if (link == 0 || link <= at) return 0;
-    at = link;
-  }
-  return 0;
+    std::uint32_t at = 0;
+    while (at < dataSize_ && dataSize_ - at > 1) {
+        std::uint32_t link = data_[at + 1];
+        if (data_[at] == id) {
+            cursor_->lastIdentifier = at;
+            cursor_->position = at + 2;
+            std::uint32_t next = (link == 0 || link <= at || link > dataSize_) ? dataSize_ : link;
+            return static_cast<int>((next - at - 2) * 4);
+        }
+        if (link == 0 || link <= at) return 0;
+        at = link;
+    }
+    return 0;
 }
 
 std::uint32_t QzStateChunk::ReadIdentifier() {
-  if (!Have(2)) return 0;
-  cursor_->lastIdentifier = cursor_->position;
-  std::uint32_t id = Take();
-  Take();
-  return id;
+    if (!Have(2)) return 0;
+    cursor_->lastIdentifier = cursor_->position;
+    std::uint32_t id = Take();
+    Take();
+    return id;
 }
 
 void QzStateChunk::SkipIdentifier() {
-  if (!cursor_ || !data_ || cursor_->lastIdentifier + 1 >= dataSize_) return;
-  std::uint32_t link = data_[cursor_->lastIdentifier + 1];
-  cursor_->position = link <= dataSize_ ? link : dataSize_;
+    if (!cursor_ || !data_ || cursor_->lastIdentifier + 1 >= dataSize_) return;
+    std::uint32_t link = data_[cursor_->lastIdentifier + 1];
+    cursor_->position = link <= dataSize_ ? link : dataSize_;
 }
 
 std::uint8_t QzStateChunk::ReadByte() {
-  if (!Have(1)) return 0;
-  return static_cast<std::uint8_t>(Take() & 0xFF);
+    if (!Have(1)) return 0;
+    return static_cast<std::uint8_t>(Take() & 0xFF);
 }
 
 std::uint16_t QzStateChunk::ReadWord() {
-  if (!Have(1)) return 0;
-  return static_cast<std::uint16_t>(Take() & 0xFFFF);
+    if (!Have(1)) return 0;
+    return static_cast<std::uint16_t>(Take() & 0xFFFF);
 }
 
 std::uint32_t QzStateChunk::ReadDword() {
-  if (!Have(1)) {
-    Console(QZ_TEXT_ERRORREADINGFILE);
-    return 0;
-  }
-  return Take();
+    if (!Have(1)) {
+        Console(QZ_TEXT_ERRORREADINGFILE);
+        return 0;
+    }
+    return Take();
 }
 
 std::int32_t QzStateChunk::ReadInt() { return static_cast<std::int32_t>(ReadDword()); }
 
 float QzStateChunk::ReadFloat() {
-  if (!Have(1)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0.0f;
-  }
-  std::uint32_t bits = Take();
-  float value;
-  std::memcpy(&value, &bits, 4);
-  return value;
+    if (!Have(1)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0.0f;
+    }
+    std::uint32_t bits = Take();
+    float value;
+    std::memcpy(&value, &bits, 4);
+    return value;
 }
 
 QzGUID QzStateChunk::ReadGuid() {
-  if (!Have(2)) return QzGUID(0, 0);
-  std::uint32_t a = Take();
-  std::uint32_t b = Take();
-  return QzGUID(a, b);
+    if (!Have(2)) return QzGUID(0, 0);
+    std::uint32_t a = Take();
+    std::uint32_t b = Take();
+    return QzGUID(a, b);
 }
 
 QZ_ID QzStateChunk::ReadObjectIDWord(bool& ok) {
-  ok = false;
-  if (!Have(1)) return 0;
-  if (chunkVersion_ <= 3) {
-    std::uint32_t first = data_[cursor_->position];
-    if (first == 0) {
-      ++cursor_->position;
-      ok = true;
-      return 0;
+    ok = false;
+    if (!Have(1)) return 0;
+    if (chunkVersion_ <= 3) {
+        std::uint32_t first = data_[cursor_->position];
+        if (first == 0) {
+            ++cursor_->position;
+            ok = true;
+            return 0;
+        }
+        if (!Have(4)) return 0;
+        cursor_->position += 3;
     }
-    if (!Have(4)) return 0;
-    cursor_->position += 3;
-  }
-  ok = true;
-  return Take();
+    ok = true;
+    return Take();
 }
 
 QZ_ID QzStateChunk::ReadObjectID() {
-  bool ok;
-  QZ_ID id = ReadObjectIDWord(ok);
-  if (!ok) Console(QZ_TEXT_CHUNKREADERROR);
-  return id;
+    bool ok;
+    QZ_ID id = ReadObjectIDWord(ok);
+    if (!ok) Console(QZ_TEXT_CHUNKREADERROR);
+    return id;
 }
 
 QzObject* QzStateChunk::ReadObject() {
-  bool ok;
-  QZ_ID id = ReadObjectIDWord(ok);
-  if (!ok) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return nullptr;
-  }
-  return QzGetObject(id);
+    bool ok;
+    QZ_ID id = ReadObjectIDWord(ok);
+    if (!ok) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return nullptr;
+    }
+    return QzGetObject(id);
 }
 
 void* QzStateChunk::ReadWyObject() {
-  bool ok;
-  QZ_ID id = ReadObjectIDWord(ok);
-  if (!ok) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return nullptr;
-  }
-  QzObject* object = QzGetObject(id);
-  return object ? QzGetSceneServices().GetWyObject(object) : nullptr;
+    bool ok;
+    QZ_ID id = ReadObjectIDWord(ok);
+    if (!ok) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return nullptr;
+    }
+    QzObject* object = QzGetObject(id);
+    return object ? QzGetSceneServices().GetWyObject(object) : nullptr;
 }
 
 std::int32_t QzStateChunk::ReadString(char** text) {
-  if (!Have(1)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0;
-  }
-  std::uint32_t start = cursor_->position;
-  std::int32_t n = static_cast<std::int32_t>(Take());
-  if (n < 1) {
-    if (text) *text = nullptr;
-    return n;
-  }
-  std::uint32_t w = Words(static_cast<std::uint32_t>(n));
-  if (!Have(w)) {
-    cursor_->position = start;
-    Console(QZ_TEXT_ERRORREADINGFILE);
-    if (text) *text = nullptr;
-    return 0;
-  }
-  if (text) {
-    // One byte more than stored, so that a text without its zero still ends.
-    char* copy = new (std::nothrow) char[static_cast<std::size_t>(n) + 1];
-    if (copy) {
-      std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(n));
-      copy[n] = 0;
+    if (!Have(1)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0;
     }
-    *text = copy;
-  }
-  cursor_->position += w;
-  return n;
+    std::uint32_t start = cursor_->position;
+    std::int32_t n = static_cast<std::int32_t>(Take());
+    if (n < 1) {
+        if (text) *text = nullptr;
+        return n;
+    }
+    std::uint32_t w = Words(static_cast<std::uint32_t>(n));
+    if (!Have(w)) {
+        cursor_->position = start;
+        Console(QZ_TEXT_ERRORREADINGFILE);
+        if (text) *text = nullptr;
+        return 0;
+    }
+    if (text) {
+        // One byte more than stored, so that a text without its zero still ends.
+        char* copy = new (std::nothrow) char[static_cast<std::size_t>(n) + 1];
+        if (copy) {
+            std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(n));
+            copy[n] = 0;
+        }
+        *text = copy;
+    }
+    cursor_->position += w;
+    return n;
 }
 
 std::int32_t QzStateChunk::ReadBuffer(void** data) {
-  if (!Have(1)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0;
-  }
-  std::uint32_t start = cursor_->position;
-  std::int32_t size = static_cast<std::int32_t>(Take());
-  if (size < 1) {
-    if (data) *data = nullptr;
-    return size;
-  }
-  std::uint32_t w = Words(static_cast<std::uint32_t>(size));
-  if (!Have(w)) {
-    cursor_->position = start;
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0;
-  }
-  if (data) {
-    auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)];
-    if (!copy) {
-      *data = nullptr;
-      cursor_->position += w;
-      return 0;
+    if (!Have(1)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0;
     }
-    std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(size));
-    *data = copy;
-  }
-  cursor_->position += w;
-  return size;
+    std::uint32_t start = cursor_->position;
+    std::int32_t size = static_cast<std::int32_t>(Take());
+    if (size < 1) {
+        if (data) *data = nullptr;
+        return size;
+    }
+    std::uint32_t w = Words(static_cast<std::uint32_t>(size));
+    if (!Have(w)) {
+        cursor_->position = start;
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0;
+    }
+    if (data) {
+        auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(size)];
+        if (!copy) {
+            *data = nullptr;
+            cursor_->position += w;
+            return 0;
+        }
+        std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(size));
+        *data = copy;
+    }
+    cursor_->position += w;
+    return size;
 }
 
 std::int32_t QzStateChunk::ReadAndFillBuffer(void* destination, std::size_t capacity) {
-  if (!Have(1)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0;
-  }
-  std::uint32_t start = cursor_->position;
-  std::int32_t size = static_cast<std::int32_t>(Take());
-  if (size < 1) return size;
-  std::uint32_t w = Words(static_cast<std::uint32_t>(size));
-  if (!Have(w) || static_cast<std::size_t>(size) > capacity || !destination) {
-    cursor_->position = start;
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0;
-  }
-  std::memcpy(destination, data_ + cursor_->position, static_cast<std::size_t>(size));
-  cursor_->position += w;
-  return size;
+    if (!Have(1)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0;
+    }
+    std::uint32_t start = cursor_->position;
+    std::int32_t size = static_cast<std::int32_t>(Take());
+    if (size < 1) return size;
+    std::uint32_t w = Words(static_cast<std::uint32_t>(size));
+    if (!Have(w) || static_cast<std::size_t>(size) > capacity || !destination) {
+        cursor_->position = start;
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0;
+    }
+    std::memcpy(destination, data_ + cursor_->position, static_cast<std::size_t>(size));
+    cursor_->position += w;
+    return size;
 }
 
 std::int32_t QzStateChunk::ReadArray(void** data) {
-  if (data) *data = nullptr;
-  if (!Have(2)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0;
-  }
-  std::uint32_t start = cursor_->position;
-  std::int32_t n = static_cast<std::int32_t>(Take());
-  std::int32_t count = static_cast<std::int32_t>(Take());
-  if (n < 1 || count < 1) {
-    // A declared payload still has to be passed over.
-    if (n > 0 && Have(Words(static_cast<std::uint32_t>(n)))) cursor_->position += Words(static_cast<std::uint32_t>(n));
-    return 0;
-  }
-  std::uint32_t w = Words(static_cast<std::uint32_t>(n));
-  if (!Have(w)) {
-    cursor_->position = start;
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0;
-  }
-  if (data) {
-    auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(n)];
-    if (copy) std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(n));
-    *data = copy;
-  }
-  cursor_->position += w;
-  return count;
+    if (data) *data = nullptr;
+    if (!Have(2)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0;
+    }
+    std::uint32_t start = cursor_->position;
+    std::int32_t n = static_cast<std::int32_t>(Take());
+    std::int32_t count = static_cast<std::int32_t>(Take());
+    if (n < 1 || count < 1) {
+        // A declared payload still has to be passed over.
+        if (n > 0 && Have(Words(static_cast<std::uint32_t>(n))))
+            cursor_->position += Words(static_cast<std::uint32_t>(n));
+        return 0;
+    }
+    std::uint32_t w = Words(static_cast<std::uint32_t>(n));
+    if (!Have(w)) {
+        cursor_->position = start;
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0;
+    }
+    if (data) {
+        auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(n)];
+        if (copy) std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(n));
+        *data = copy;
+    }
+    cursor_->position += w;
+    return count;
 }
 
 namespace {
 
 // Reads the count of an object array (skipping the older layout's marker
 // words); false when the words are not there.
-bool ArrayHead(QzStateChunk& chunk, std::uint32_t* data, std::uint32_t size, std::uint32_t& position, std::uint32_t& count,
-               bool older) {
-  if (position >= size) return false;
-  if (older) {
-    if (data[position] == 0) {
-      ++position;
-      count = 0;
-      return true;
+bool ArrayHead(QzStateChunk& chunk, std::uint32_t* data, std::uint32_t size, std::uint32_t& position,
+               std::uint32_t& count, bool older) {
+    if (position >= size) return false;
+    if (older) {
+        if (data[position] == 0) {
+            ++position;
+            count = 0;
+            return true;
+        }
+        if (size - position < 6) return false;
+        position += 5;
     }
-    if (size - position < 6) return false;
-    position += 5;
-  }
-  count = data[position++];
-  (void)chunk;
-  return true;
+    count = data[position++];
+    (void)chunk;
+    return true;
 }
 
 }  // namespace
 
 void QzStateChunk::ReadObjectArray(QzObjectArray* array) {
-  if (array) array->Clear();
-  if (!cursor_ || !data_) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return;
-  }
-  std::uint32_t pos = cursor_->position, count = 0;
-  if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return;
-  }
-  cursor_->position = pos;
-  if (count == 0) return;
-  if (count > dataSize_ - pos) {
-    Console("Error: Object Array Size");
-    return;
-  }
-  if (array)
-    for (std::uint32_t i = 0; i < count; ++i) array->InsertRearNoCheck(data_[pos + i]);
-  cursor_->position = pos + count;
+    if (array) array->Clear();
+    if (!cursor_ || !data_) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return;
+    }
+    std::uint32_t pos = cursor_->position, count = 0;
+    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return;
+    }
+    cursor_->position = pos;
+    if (count == 0) return;
+    if (count > dataSize_ - pos) {
+        Console("Error: Object Array Size");
+        return;
+    }
+    if (array)
+        for (std::uint32_t i = 0; i < count; ++i) array->InsertRearNoCheck(data_[pos + i]);
+    cursor_->position = pos + count;
 }
 
 void QzStateChunk::ReadObjectArray(QzVirtualArray* array) {
-  if (array) array->Clear(false);
-  if (!cursor_ || !data_) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return;
-  }
-  std::uint32_t pos = cursor_->position, count = 0;
-  if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return;
-  }
-  cursor_->position = pos;
-  if (count == 0) return;
-  if (count > dataSize_ - pos) {
-    Console("Error: Object Array Size");
-    return;
-  }
-  if (array) {
-    array->Reserve(static_cast<int>(count));
-    for (std::uint32_t i = 0; i < count; ++i) array->AppendId(data_[pos + i]);
-  }
-  cursor_->position = pos + count;
+    if (array) array->Clear(false);
+    if (!cursor_ || !data_) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return;
+    }
+    std::uint32_t pos = cursor_->position, count = 0;
+    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return;
+    }
+    cursor_->position = pos;
+    if (count == 0) return;
+    if (count > dataSize_ - pos) {
+        Console("Error: Object Array Size");
+        return;
+    }
+    if (array) {
+        array->Reserve(static_cast<int>(count));
+        for (std::uint32_t i = 0; i < count; ++i) array->AppendId(data_[pos + i]);
+    }
+    cursor_->position = pos + count;
 }
 
 QzObjectArray* QzStateChunk::ReadObjectArray() {
-  if (!cursor_ || !data_) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return nullptr;
-  }
-  std::uint32_t pos = cursor_->position, count = 0;
-  if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return nullptr;
-  }
-  cursor_->position = pos;
-  if (count == 0) return nullptr;
-  if (count > dataSize_ - pos) {
-    Console("Error: Object Array Size");
-    return nullptr;
-  }
-  QzObjectArray* array = CreateQzObjectArray();
-  if (array)
-    for (std::uint32_t i = 0; i < count; ++i) array->InsertRearNoCheck(data_[pos + i]);
-  cursor_->position = pos + count;
-  return array;
+    if (!cursor_ || !data_) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return nullptr;
+    }
+    std::uint32_t pos = cursor_->position, count = 0;
+    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return nullptr;
+    }
+    cursor_->position = pos;
+    if (count == 0) return nullptr;
+    if (count > dataSize_ - pos) {
+        Console("Error: Object Array Size");
+        return nullptr;
+    }
+    QzObjectArray* array = CreateQzObjectArray();
+    if (array)
+        for (std::uint32_t i = 0; i < count; ++i) array->InsertRearNoCheck(data_[pos + i]);
+    cursor_->position = pos + count;
+    return array;
 }
 
 std::int32_t QzStateChunk::ReadManagerInt(QzGUID* guid) {
-  if (!Have(3)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    if (guid) *guid = QzGUID(0, 0);
-    return 0;
-  }
-  std::uint32_t a = Take();
-  std::uint32_t b = Take();
-  if (guid) *guid = QzGUID(a, b);
-  return static_cast<std::int32_t>(Take());
+    if (!Have(3)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        if (guid) *guid = QzGUID(0, 0);
+        return 0;
+    }
+    std::uint32_t a = Take();
+    std::uint32_t b = Take();
+    if (guid) *guid = QzGUID(a, b);
+    return static_cast<std::int32_t>(Take());
 }
 
 std::int32_t QzStateChunk::StartManagerReadSequence(QzGUID* guid) {
-  if (!Have(3)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    if (guid) *guid = QzGUID(0, 0);
-    return 0;
-  }
-  std::int32_t count = static_cast<std::int32_t>(Take());
-  std::uint32_t a = Take();
-  std::uint32_t b = Take();
-  if (guid) *guid = QzGUID(a, b);
-  return count;
+    if (!Have(3)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        if (guid) *guid = QzGUID(0, 0);
+        return 0;
+    }
+    std::int32_t count = static_cast<std::int32_t>(Take());
+    std::uint32_t a = Take();
+    std::uint32_t b = Take();
+    if (guid) *guid = QzGUID(a, b);
+    return count;
 }
 
 std::int32_t QzStateChunk::ReadManagerIntSequence() {
-  if (!Have(1)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return 0;
-  }
-  return static_cast<std::int32_t>(Take());
+    if (!Have(1)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return 0;
+    }
+    return static_cast<std::int32_t>(Take());
 }
 
 std::int32_t QzStateChunk::StartReadSequence() { return ReadManagerIntSequence(); }
@@ -999,343 +1004,350 @@ std::int32_t QzStateChunk::StartReadSequence() { return ReadManagerIntSequence()
 QZ_ID QzStateChunk::ReadObjectIDSequence() { return static_cast<QZ_ID>(ReadManagerIntSequence()); }
 
 QzStateChunk* QzStateChunk::ReadSubChunk() {
-  if (!Have(1)) {
-    Console(QZ_TEXT_CHUNKREADERROR);
-    return nullptr;
-  }
-  std::uint32_t start = cursor_->position;
-  std::int32_t s = static_cast<std::int32_t>(data_[start]);
-  if (s < 1 || static_cast<std::uint32_t>(s) > dataSize_ - start - 1) {
-    // The size word is consumed; a null sub-chunk is one word 0.
-    if (s < 1) ++cursor_->position;
-    return nullptr;
-  }
-  std::uint32_t end = start + 1 + static_cast<std::uint32_t>(s);
-  const std::uint32_t* w = data_ + start + 1;
-  std::uint32_t words = static_cast<std::uint32_t>(s);
-  auto* chunk = new (std::nothrow) QzStateChunk(static_cast<QZ_CLASSID>(w[0]));
-  if (!chunk) return nullptr;
-  bool older = chunkVersion_ < 4 || (words >= 2 && static_cast<std::uint64_t>(words) == static_cast<std::uint64_t>(w[1]) + 4);
-  if (older) {
-    if (words < 3) {
-      delete chunk;
-      return nullptr;
+    if (!Have(1)) {
+        Console(QZ_TEXT_CHUNKREADERROR);
+        return nullptr;
     }
-    std::uint32_t d = w[1];
-    if (d > words - 3) {
-      delete chunk;
-      return nullptr;
+    std::uint32_t start = cursor_->position;
+    std::int32_t s = static_cast<std::int32_t>(data_[start]);
+    if (s < 1 || static_cast<std::uint32_t>(s) > dataSize_ - start - 1) {
+        // The size word is consumed; a null sub-chunk is one word 0.
+        if (s < 1) ++cursor_->position;
+        return nullptr;
     }
-    chunk->flags_ = w[2];
-    if (d) {
-      chunk->data_ = new (std::nothrow) std::uint32_t[d];
-      if (!chunk->data_) {
+    std::uint32_t end = start + 1 + static_cast<std::uint32_t>(s);
+    const std::uint32_t* w = data_ + start + 1;
+    std::uint32_t words = static_cast<std::uint32_t>(s);
+    auto* chunk = new (std::nothrow) QzStateChunk(static_cast<QZ_CLASSID>(w[0]));
+    if (!chunk) return nullptr;
+    bool older =
+        chunkVersion_ < 4 || (words >= 2 && static_cast<std::uint64_t>(words) == static_cast<std::uint64_t>(w[1]) + 4);
+    if (older) {
+        if (words < 3) {
+            delete chunk;
+            return nullptr;
+        }
+        std::uint32_t d = w[1];
+        if (d > words - 3) {
+            delete chunk;
+            return nullptr;
+        }
+        chunk->flags_ = w[2];
+        if (d) {
+            chunk->data_ = new (std::nothrow) std::uint32_t[d];
+            if (!chunk->data_) {
+                delete chunk;
+                return nullptr;
+            }
+            std::memcpy(chunk->data_, w + 3, 4 * static_cast<std::size_t>(d));
+            chunk->capacityWords_ = d;
+        }
+        chunk->dataSize_ = d;
+        cursor_->position = end;
+        return chunk;
+    }
+    std::uint32_t header = chunkVersion_ >= 5 ? 7 : 6;  // words after the size word
+    if (words < header) {
         delete chunk;
         return nullptr;
-      }
-      std::memcpy(chunk->data_, w + 3, 4 * static_cast<std::size_t>(d));
-      chunk->capacityWords_ = d;
     }
-    chunk->dataSize_ = d;
+    std::uint32_t versions = w[1];
+    std::uint64_t d = w[2], a = w[4], b = w[5], c = header == 7 ? w[6] : 0;
+    if (header + d + a + b + c > words) {
+        delete chunk;
+        return nullptr;
+    }
+    const std::uint32_t* entries = w + header + d;
+    if (!EntriesValid(entries, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(entries + a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(entries + a + b, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d))) {
+        delete chunk;
+        return nullptr;
+    }
+    chunk->dataVersion_ = static_cast<std::int16_t>(versions & 0xFFFF);
+    chunk->chunkVersion_ = static_cast<std::int16_t>(versions >> 16);
+    chunk->flags_ = w[3];
+    if (d) {
+        chunk->data_ = new (std::nothrow) std::uint32_t[d];
+        if (!chunk->data_) {
+            delete chunk;
+            return nullptr;
+        }
+        std::memcpy(chunk->data_, w + header, 4 * static_cast<std::size_t>(d));
+        chunk->capacityWords_ = static_cast<std::uint32_t>(d);
+    }
+    chunk->dataSize_ = static_cast<std::uint32_t>(d);
+    chunk->ids_ = ListFrom(entries, static_cast<std::int32_t>(a));
+    chunk->chunks_ = ListFrom(entries + a, static_cast<std::int32_t>(b));
+    chunk->managers_ = ListFrom(entries + a + b, static_cast<std::int32_t>(c));
     cursor_->position = end;
     return chunk;
-  }
-  std::uint32_t header = chunkVersion_ >= 5 ? 7 : 6;  // words after the size word
-  if (words < header) {
-    delete chunk;
-    return nullptr;
-  }
-  std::uint32_t versions = w[1];
-  std::uint64_t d = w[2], a = w[4], b = w[5], c = header == 7 ? w[6] : 0;
-  if (header + d + a + b + c > words) {
-    delete chunk;
-    return nullptr;
-  }
-  const std::uint32_t* entries = w + header + d;
-  if (!EntriesValid(entries, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
-      !EntriesValid(entries + a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
-      !EntriesValid(entries + a + b, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d))) {
-    delete chunk;
-    return nullptr;
-  }
-  chunk->dataVersion_ = static_cast<std::int16_t>(versions & 0xFFFF);
-  chunk->chunkVersion_ = static_cast<std::int16_t>(versions >> 16);
-  chunk->flags_ = w[3];
-  if (d) {
-    chunk->data_ = new (std::nothrow) std::uint32_t[d];
-    if (!chunk->data_) {
-      delete chunk;
-      return nullptr;
-    }
-    std::memcpy(chunk->data_, w + header, 4 * static_cast<std::size_t>(d));
-    chunk->capacityWords_ = static_cast<std::uint32_t>(d);
-  }
-  chunk->dataSize_ = static_cast<std::uint32_t>(d);
-  chunk->ids_ = ListFrom(entries, static_cast<std::int32_t>(a));
-  chunk->chunks_ = ListFrom(entries + a, static_cast<std::int32_t>(b));
-  chunk->managers_ = ListFrom(entries + a + b, static_cast<std::int32_t>(c));
-  cursor_->position = end;
-  return chunk;
 }
 
 // ---------------------------------------------------- merging, remapping
 
 void QzStateChunk::AddChunk(QzStateChunk* other) {
-  if (!cursor_ || !other || other == this || !other->data_ || other->dataSize_ == 0) return;
-  std::uint32_t d = other->dataSize_;
-  if (other->capacityWords_ < d) return;
-  std::uint32_t p = cursor_->position;
-  Reserve(4 * d);
-  std::memcpy(data_ + p, other->data_, 4 * static_cast<std::size_t>(d));
-  if (cursor_->lastIdentifier != p && cursor_->lastIdentifier + 1 < capacityWords_) data_[cursor_->lastIdentifier + 1] = p;
-  // Rebase the appended identifier chain.
-  std::uint32_t at = 0, last = 0;
-  while (at < d && d - at > 1) {
-    last = at;
-    std::uint32_t link = data_[p + at + 1];
-    if (link == 0) break;
-    if (link <= at || link >= d) {  // a broken chain ends here
-      data_[p + at + 1] = 0;
-      break;
+    if (!cursor_ || !other || other == this || !other->data_ || other->dataSize_ == 0) return;
+    std::uint32_t d = other->dataSize_;
+    if (other->capacityWords_ < d) return;
+    std::uint32_t p = cursor_->position;
+    Reserve(4 * d);
+    std::memcpy(data_ + p, other->data_, 4 * static_cast<std::size_t>(d));
+    if (cursor_->lastIdentifier != p && cursor_->lastIdentifier + 1 < capacityWords_)
+        data_[cursor_->lastIdentifier + 1] = p;
+    // Rebase the appended identifier chain.
+    std::uint32_t at = 0, last = 0;
+    while (at < d && d - at > 1) {
+        last = at;
+        std::uint32_t link = data_[p + at + 1];
+        if (link == 0) break;
+        if (link <= at || link >= d) {  // a broken chain ends here
+            data_[p + at + 1] = 0;
+            break;
+        }
+        data_[p + at + 1] = link + p;
+        at = link;
     }
-    data_[p + at + 1] = link + p;
-    at = link;
-  }
-  cursor_->lastIdentifier = p + last;
-  PositionList** mine[3] = {&ids_, &chunks_, &managers_};
-  const PositionList* theirs[3] = {other->ids_, other->chunks_, other->managers_};
-  for (int k = 0; k < 3; ++k) {
-    const PositionList* from = theirs[k];
-    if (!from || from->count < 1) continue;
-    PositionList*& list = *mine[k];
-    if (!list) list = new PositionList;
-    if (list->count + from->count >= list->capacity) {
-      std::int32_t capacity = list->capacity + from->count + 1;
-      auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
-      if (list->count) std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
-      delete[] list->entries;
-      list->entries = grown;
-      list->capacity = capacity;
+    cursor_->lastIdentifier = p + last;
+    PositionList** mine[3] = {&ids_, &chunks_, &managers_};
+    const PositionList* theirs[3] = {other->ids_, other->chunks_, other->managers_};
+    for (int k = 0; k < 3; ++k) {
+        const PositionList* from = theirs[k];
+        if (!from || from->count < 1) continue;
+        PositionList*& list = *mine[k];
+        if (!list) list = new PositionList;
+        if (list->count + from->count >= list->capacity) {
+            std::int32_t capacity = list->capacity + from->count + 1;
+            auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
+            if (list->count)
+                std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
+            delete[] list->entries;
+            list->entries = grown;
+            list->capacity = capacity;
+        }
+        for (std::int32_t i = 0; i < from->count; ++i) {
+            std::int32_t e = from->entries[i];
+            list->entries[list->count++] = e >= 0 ? e + static_cast<std::int32_t>(p) : e;
+        }
     }
-    for (std::int32_t i = 0; i < from->count; ++i) {
-      std::int32_t e = from->entries[i];
-      list->entries[list->count++] = e >= 0 ? e + static_cast<std::int32_t>(p) : e;
-    }
-  }
-  cursor_->position = p + d;
+    cursor_->position = p + d;
 }
 
 void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
-  if (!cursor_ || !other || other == this || !other->data_) return;
-  bool untouched = cursor_->position == 0 && cursor_->capacity == 0 && cursor_->lastIdentifier == 0 && !ids_ &&
-                   !chunks_ && !managers_;
-  if (untouched) {
-    delete[] data_;
-    data_ = other->data_;
-    capacityWords_ = other->capacityWords_;
-    dataSize_ = other->dataSize_;
-    ids_ = other->ids_;
-    chunks_ = other->chunks_;
-    managers_ = other->managers_;
-    if (other->cursor_) {
-      cursor_->position = other->cursor_->position;
-      cursor_->lastIdentifier = other->cursor_->lastIdentifier;
-      *other->cursor_ = Cursor{};
+    if (!cursor_ || !other || other == this || !other->data_) return;
+    bool untouched = cursor_->position == 0 && cursor_->capacity == 0 && cursor_->lastIdentifier == 0 && !ids_ &&
+                     !chunks_ && !managers_;
+    if (untouched) {
+        delete[] data_;
+        data_ = other->data_;
+        capacityWords_ = other->capacityWords_;
+        dataSize_ = other->dataSize_;
+        ids_ = other->ids_;
+        chunks_ = other->chunks_;
+        managers_ = other->managers_;
+        if (other->cursor_) {
+            cursor_->position = other->cursor_->position;
+            cursor_->lastIdentifier = other->cursor_->lastIdentifier;
+            *other->cursor_ = Cursor{};
+        } else {
+            // A closed chunk: go on after its data and its last identifier.
+            cursor_->position = dataSize_;
+            std::uint32_t at = 0;
+            while (at < dataSize_ && dataSize_ - at > 1) {
+                std::uint32_t link = data_[at + 1];
+                if (link == 0 || link <= at || link >= dataSize_) break;
+                at = link;
+            }
+            cursor_->lastIdentifier = dataSize_ >= 2 ? at : 0;
+        }
+        if (cursor_->position > capacityWords_) cursor_->position = capacityWords_;
+        cursor_->capacity = capacityWords_;
+        other->data_ = nullptr;
+        other->capacityWords_ = 0;
+        other->dataSize_ = 0;
+        other->ids_ = other->chunks_ = other->managers_ = nullptr;
     } else {
-      // A closed chunk: go on after its data and its last identifier.
-      cursor_->position = dataSize_;
-      std::uint32_t at = 0;
-      while (at < dataSize_ && dataSize_ - at > 1) {
-        std::uint32_t link = data_[at + 1];
-        if (link == 0 || link <= at || link >= dataSize_) break;
-        at = link;
-      }
-      cursor_->lastIdentifier = dataSize_ >= 2 ? at : 0;
+        if (other->cursor_) other->UpdateDataSize();
+        AddChunk(other);
     }
-    if (cursor_->position > capacityWords_) cursor_->position = capacityWords_;
-    cursor_->capacity = capacityWords_;
-    other->data_ = nullptr;
-    other->capacityWords_ = 0;
-    other->dataSize_ = 0;
-    other->ids_ = other->chunks_ = other->managers_ = nullptr;
-  } else {
-    if (other->cursor_) other->UpdateDataSize();
-    AddChunk(other);
-  }
-  delete other;
+    delete other;
 }
 
 void QzStateChunk::RemapObjectIds(QZ_ID (*translate)(QZ_ID, void*), void* context) {
-  if (!data_ || dataSize_ == 0 || !translate || capacityWords_ < dataSize_) return;
-  Walk walk(Walk::kIds, data_, dataSize_);
-  walk.translate = translate;
-  walk.context = context;
-  walk.visited.assign(dataSize_, 0);
-  walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries : nullptr, Count(ids_),
-             chunks_ ? chunks_->entries : nullptr, Count(chunks_), managers_ ? managers_->entries : nullptr,
-             Count(managers_), 0);
+    if (!data_ || dataSize_ == 0 || !translate || capacityWords_ < dataSize_) return;
+    Walk walk(Walk::kIds, data_, dataSize_);
+    walk.translate = translate;
+    walk.context = context;
+    walk.visited.assign(dataSize_, 0);
+    walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries : nullptr, Count(ids_),
+               chunks_ ? chunks_->entries : nullptr, Count(chunks_), managers_ ? managers_->entries : nullptr,
+               Count(managers_), 0);
 }
 
 void QzStateChunk::RemapObjectIds() { RemapObjectIds(&ManagerTranslate, nullptr); }
 
 void QzStateChunk::RemapObject(QZ_ID oldId, QZ_ID newId) {
-  RemapPair pair{oldId, newId};
-  RemapObjectIds(&PairTranslate, &pair);
+    RemapPair pair{oldId, newId};
+    RemapObjectIds(&PairTranslate, &pair);
 }
 
 void QzStateChunk::RemapManagerInt(QzGUID guid, const std::int32_t* table, std::int32_t tableSize) {
-  if (!table || !data_ || dataSize_ == 0 || capacityWords_ < dataSize_) return;
-  Walk walk(Walk::kManagers, data_, dataSize_);
-  walk.guid = guid;
-  walk.table = table;
-  walk.tableSize = tableSize;
-  walk.visited.assign(dataSize_, 0);
-  walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries : nullptr, Count(ids_),
-             chunks_ ? chunks_->entries : nullptr, Count(chunks_), managers_ ? managers_->entries : nullptr,
-             Count(managers_), 0);
+    if (!table || !data_ || dataSize_ == 0 || capacityWords_ < dataSize_) return;
+    Walk walk(Walk::kManagers, data_, dataSize_);
+    walk.guid = guid;
+    walk.table = table;
+    walk.tableSize = tableSize;
+    walk.visited.assign(dataSize_, 0);
+    walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries : nullptr, Count(ids_),
+               chunks_ ? chunks_->entries : nullptr, Count(chunks_), managers_ ? managers_->entries : nullptr,
+               Count(managers_), 0);
 }
 
 // --------------------------------------------------------------- images
 
 std::int32_t QzStateChunk::ConvertToBuffer(void* buffer) {
-  // Images of chunks read from version-4 sources keep their 6-word header,
-  // so that ConvertFromBuffer reads them back the way they were.
-  std::uint32_t header = chunkVersion_ <= 4 ? 6 : 7;
-  std::uint32_t a = static_cast<std::uint32_t>(Count(ids_));
-  std::uint32_t b = static_cast<std::uint32_t>(Count(chunks_));
-  std::uint32_t c = header == 7 ? static_cast<std::uint32_t>(Count(managers_)) : 0;
-  std::uint32_t d = data_ ? dataSize_ : 0;
-  std::uint32_t size = 4 * (header + d + a + b + c);
-  if (!buffer) return static_cast<std::int32_t>(size);
-  auto* out = static_cast<std::uint8_t*>(buffer);
-  std::uint32_t head[7] = {(static_cast<std::uint32_t>(static_cast<std::uint16_t>(chunkVersion_)) << 16) |
-                               static_cast<std::uint16_t>(dataVersion_),
-                           static_cast<std::uint32_t>(classId_), d, flags_, a, b, c};
-  std::memcpy(out, head, 4 * header);
-  out += 4 * header;
-  if (d) {
-    std::memcpy(out, data_, 4 * static_cast<std::size_t>(d));
-    out += 4 * static_cast<std::size_t>(d);
-  }
-  const PositionList* lists[3] = {ids_, chunks_, header == 7 ? managers_ : nullptr};
-  for (const PositionList* list : lists) {
-    if (!list || list->count < 1) continue;
-    std::memcpy(out, list->entries, 4 * static_cast<std::size_t>(list->count));
-    out += 4 * static_cast<std::size_t>(list->count);
-  }
-  return static_cast<std::int32_t>(size);
+    // Images of chunks read from version-4 sources keep their 6-word header,
+    // so that ConvertFromBuffer reads them back the way they were.
+    std::uint32_t header = chunkVersion_ <= 4 ? 6 : 7;
+    std::uint32_t a = static_cast<std::uint32_t>(Count(ids_));
+    std::uint32_t b = static_cast<std::uint32_t>(Count(chunks_));
+    std::uint32_t c = header == 7 ? static_cast<std::uint32_t>(Count(managers_)) : 0;
+    std::uint32_t d = data_ ? dataSize_ : 0;
+    std::uint32_t size = 4 * (header + d + a + b + c);
+    if (!buffer) return static_cast<std::int32_t>(size);
+    auto* out = static_cast<std::uint8_t*>(buffer);
+    std::uint32_t head[7] = {(static_cast<std::uint32_t>(static_cast<std::uint16_t>(chunkVersion_)) << 16) |
+                                 static_cast<std::uint16_t>(dataVersion_),
+                             static_cast<std::uint32_t>(classId_),
+                             d,
+                             flags_,
+                             a,
+                             b,
+                             c};
+    std::memcpy(out, head, 4 * header);
+    out += 4 * header;
+    if (d) {
+        std::memcpy(out, data_, 4 * static_cast<std::size_t>(d));
+        out += 4 * static_cast<std::size_t>(d);
+    }
+    const PositionList* lists[3] = {ids_, chunks_, header == 7 ? managers_ : nullptr};
+    for (const PositionList* list : lists) {
+        if (!list || list->count < 1) continue;
+        std::memcpy(out, list->entries, 4 * static_cast<std::size_t>(list->count));
+        out += 4 * static_cast<std::size_t>(list->count);
+    }
+    return static_cast<std::int32_t>(size);
 }
 
 int QzStateChunk::ConvertFromBuffer(const void* image) {
-  if (!image) return 0;
-  const auto* w = static_cast<const std::uint32_t*>(image);
-  std::size_t header = static_cast<std::int16_t>(w[0] >> 16) <= 4 ? 6 : 7;
-  std::size_t size = 4 * (header + static_cast<std::size_t>(w[2]) + w[4] + w[5] + (header == 7 ? w[6] : 0));
-  return ConvertFromBuffer(image, size);
+    if (!image) return 0;
+    const auto* w = static_cast<const std::uint32_t*>(image);
+    std::size_t header = static_cast<std::int16_t>(w[0] >> 16) <= 4 ? 6 : 7;
+    std::size_t size = 4 * (header + static_cast<std::size_t>(w[2]) + w[4] + w[5] + (header == 7 ? w[6] : 0));
+    return ConvertFromBuffer(image, size);
 }
 
 int QzStateChunk::ConvertFromBuffer(const void* image, std::size_t size) {
-  if (!image) return 0;
-  Clear();
-  if (size < 24) return 0;
-  std::uint32_t head[7] = {};
-  std::memcpy(head, image, 24);
-  std::int16_t chunkVersion = static_cast<std::int16_t>(head[0] >> 16);
-  std::size_t header = chunkVersion <= 4 ? 6 : 7;
-  if (header == 7) {
-    if (size < 28) return 0;
-    std::memcpy(head + 6, static_cast<const std::uint8_t*>(image) + 24, 4);
-  }
-  std::uint64_t d = head[2], a = head[4], b = head[5], c = header == 7 ? head[6] : 0;
-  std::uint64_t words = header + d + a + b + c;
-  if (words * 4 > size) return 0;
-  std::vector<std::uint32_t> entries(static_cast<std::size_t>(a + b + c));
-  const auto* bytes = static_cast<const std::uint8_t*>(image);
-  if (!entries.empty())
-    std::memcpy(entries.data(), bytes + 4 * (header + d), 4 * entries.size());
-  if (!EntriesValid(entries.data(), static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
-      !EntriesValid(entries.data() + a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
-      !EntriesValid(entries.data() + a + b, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
-    return 0;
-  if (d) {
-    data_ = new (std::nothrow) std::uint32_t[d];
-    if (!data_) return 0;
-    std::memcpy(data_, bytes + 4 * header, 4 * static_cast<std::size_t>(d));
-    capacityWords_ = static_cast<std::uint32_t>(d);
-  }
-  dataVersion_ = static_cast<std::int16_t>(head[0] & 0xFFFF);
-  chunkVersion_ = chunkVersion;
-  classId_ = static_cast<QZ_CLASSID>(head[1]);
-  dataSize_ = static_cast<std::uint32_t>(d);
-  flags_ = head[3];
-  ids_ = ListFrom(entries.data(), static_cast<std::int32_t>(a));
-  chunks_ = ListFrom(entries.data() + a, static_cast<std::int32_t>(b));
-  managers_ = ListFrom(entries.data() + a + b, static_cast<std::int32_t>(c));
-  return 1;
+    if (!image) return 0;
+    Clear();
+    if (size < 24) return 0;
+    std::uint32_t head[7] = {};
+    std::memcpy(head, image, 24);
+    std::int16_t chunkVersion = static_cast<std::int16_t>(head[0] >> 16);
+    std::size_t header = chunkVersion <= 4 ? 6 : 7;
+    if (header == 7) {
+        if (size < 28) return 0;
+        std::memcpy(head + 6, static_cast<const std::uint8_t*>(image) + 24, 4);
+    }
+    std::uint64_t d = head[2], a = head[4], b = head[5], c = header == 7 ? head[6] : 0;
+    std::uint64_t words = header + d + a + b + c;
+    if (words * 4 > size) return 0;
+    std::vector<std::uint32_t> entries(static_cast<std::size_t>(a + b + c));
+    const auto* bytes = static_cast<const std::uint8_t*>(image);
+    if (!entries.empty()) std::memcpy(entries.data(), bytes + 4 * (header + d), 4 * entries.size());
+    if (!EntriesValid(entries.data(), static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(entries.data() + a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(entries.data() + a + b, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
+        return 0;
+    if (d) {
+        data_ = new (std::nothrow) std::uint32_t[d];
+        if (!data_) return 0;
+        std::memcpy(data_, bytes + 4 * header, 4 * static_cast<std::size_t>(d));
+        capacityWords_ = static_cast<std::uint32_t>(d);
+    }
+    dataVersion_ = static_cast<std::int16_t>(head[0] & 0xFFFF);
+    chunkVersion_ = chunkVersion;
+    classId_ = static_cast<QZ_CLASSID>(head[1]);
+    dataSize_ = static_cast<std::uint32_t>(d);
+    flags_ = head[3];
+    ids_ = ListFrom(entries.data(), static_cast<std::int32_t>(a));
+    chunks_ = ListFrom(entries.data() + a, static_cast<std::int32_t>(b));
+    managers_ = ListFrom(entries.data() + a + b, static_cast<std::int32_t>(c));
+    return 1;
 }
 
 // -------------------------------------------------------------- packing
 
 void QzStateChunk::AttachData(const void* bytes, std::uint32_t byteCount, std::uint32_t dataSize) {
-  delete[] data_;
-  data_ = nullptr;
-  capacityWords_ = 0;
-  std::uint32_t words = Words(byteCount);
-  if (words) {
-    data_ = new std::uint32_t[words];
-    data_[words - 1] = 0;
-    std::memcpy(data_, bytes, byteCount);
-    capacityWords_ = words;
-  }
-  // Never claim more words than were given.
-  dataSize_ = dataSize <= byteCount ? dataSize : words;
-  if (dataSize_ > byteCount) dataSize_ = 0;
-  if (cursor_) cursor_->capacity = capacityWords_;
+    delete[] data_;
+    data_ = nullptr;
+    capacityWords_ = 0;
+    std::uint32_t words = Words(byteCount);
+    if (words) {
+        data_ = new std::uint32_t[words];
+        data_[words - 1] = 0;
+        std::memcpy(data_, bytes, byteCount);
+        capacityWords_ = words;
+    }
+    // Never claim more words than were given.
+    dataSize_ = dataSize <= byteCount ? dataSize : words;
+    if (dataSize_ > byteCount) dataSize_ = 0;
+    if (cursor_) cursor_->capacity = capacityWords_;
 }
 
 int QzStateChunk::Pack() {
-  if (!data_ || dataSize_ == 0 || capacityWords_ < dataSize_) return 0;
-  uLongf packed = 4 * static_cast<uLongf>(dataSize_);
-  auto* out = new (std::nothrow) std::uint32_t[dataSize_];
-  if (!out) return 0;
-  if (compress2(reinterpret_cast<Bytef*>(out), &packed, reinterpret_cast<const Bytef*>(data_), 4 * static_cast<uLong>(dataSize_),
-                QzGetCompressionLevel()) != Z_OK) {
-    delete[] out;
-    return 0;
-  }
-  delete[] data_;
-  data_ = out;
-  capacityWords_ = dataSize_;
-  dataSize_ = static_cast<std::uint32_t>(packed);
-  if (cursor_) cursor_->capacity = capacityWords_;
-  return 1;
+    if (!data_ || dataSize_ == 0 || capacityWords_ < dataSize_) return 0;
+    uLongf packed = 4 * static_cast<uLongf>(dataSize_);
+    auto* out = new (std::nothrow) std::uint32_t[dataSize_];
+    if (!out) return 0;
+    if (compress2(reinterpret_cast<Bytef*>(out), &packed, reinterpret_cast<const Bytef*>(data_),
+                  4 * static_cast<uLong>(dataSize_), QzGetCompressionLevel()) != Z_OK) {
+        delete[] out;
+        return 0;
+    }
+    delete[] data_;
+    data_ = out;
+    capacityWords_ = dataSize_;
+    dataSize_ = static_cast<std::uint32_t>(packed);
+    if (cursor_) cursor_->capacity = capacityWords_;
+    return 1;
 }
 
 int QzStateChunk::UnPack(std::int32_t unpackedSize) {
-  if (!data_ || unpackedSize < 4 || dataSize_ > 4 * static_cast<std::uint64_t>(capacityWords_)) return 0;
-  // zlib cannot expand beyond about 1032:1; a larger claim is damage.
-  if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * dataSize_ + 64) return 0;
-  std::uint32_t words = static_cast<std::uint32_t>(unpackedSize) / 4;
-  auto* out = new (std::nothrow) std::uint32_t[Words(static_cast<std::uint32_t>(unpackedSize))];
-  if (!out) return 0;
-  uLongf length = static_cast<uLongf>(unpackedSize);
-  if (uncompress(reinterpret_cast<Bytef*>(out), &length, reinterpret_cast<const Bytef*>(data_), dataSize_) != Z_OK) {
-    delete[] out;
-    return 0;
-  }
-  delete[] data_;
-  data_ = out;
-  capacityWords_ = Words(static_cast<std::uint32_t>(unpackedSize));
-  dataSize_ = static_cast<std::uint32_t>(length) / 4 < words ? static_cast<std::uint32_t>(length) / 4 : words;
-  if (cursor_) cursor_->capacity = capacityWords_;
-  return 1;
+    if (!data_ || unpackedSize < 4 || dataSize_ > 4 * static_cast<std::uint64_t>(capacityWords_)) return 0;
+    // zlib cannot expand beyond about 1032:1; a larger claim is damage.
+    if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * dataSize_ + 64) return 0;
+    std::uint32_t words = static_cast<std::uint32_t>(unpackedSize) / 4;
+    auto* out = new (std::nothrow) std::uint32_t[Words(static_cast<std::uint32_t>(unpackedSize))];
+    if (!out) return 0;
+    uLongf length = static_cast<uLongf>(unpackedSize);
+    if (uncompress(reinterpret_cast<Bytef*>(out), &length, reinterpret_cast<const Bytef*>(data_), dataSize_) != Z_OK) {
+        delete[] out;
+        return 0;
+    }
+    delete[] data_;
+    data_ = out;
+    capacityWords_ = Words(static_cast<std::uint32_t>(unpackedSize));
+    dataSize_ = static_cast<std::uint32_t>(length) / 4 < words ? static_cast<std::uint32_t>(length) / 4 : words;
+    if (cursor_) cursor_->capacity = capacityWords_;
+    return 1;
 }
 
 std::uint32_t QzStateChunk::ComputeCRC(std::uint32_t seed) {
-  if (!data_) return seed;
-  std::size_t bytes = 4 * static_cast<std::size_t>(dataSize_);
-  if (bytes > 4 * static_cast<std::size_t>(capacityWords_)) bytes = 4 * static_cast<std::size_t>(capacityWords_);
-  return static_cast<std::uint32_t>(adler32(seed, reinterpret_cast<const Bytef*>(data_), static_cast<uInt>(bytes)));
+    if (!data_) return seed;
+    std::size_t bytes = 4 * static_cast<std::size_t>(dataSize_);
+    if (bytes > 4 * static_cast<std::size_t>(capacityWords_)) bytes = 4 * static_cast<std::size_t>(capacityWords_);
+    return static_cast<std::uint32_t>(adler32(seed, reinterpret_cast<const Bytef*>(data_), static_cast<uInt>(bytes)));
 }
 
 QzStateChunk* QzStartDerivedChunk(QZ_CLASSID cid, QzStateChunk* base) {

@@ -166,8 +166,8 @@ void Qz2dCurvePoint::CopyFieldsFrom(const Qz2dCurvePoint& s) {
 }
 
 QZERROR Qz2dCurvePoint::Copy(QzCopyContext* context) {
-    const QZERROR r = qzcopy::Begin(context, [] { return CreateQz2dCurvePoint(nullptr); },
-                                    [this](QzCopyContext* c) { return QzObject::Copy(c); });
+    const QZERROR r = qzcopy::Begin(
+        context, [] { return CreateQz2dCurvePoint(nullptr); }, [this](QzCopyContext* c) { return QzObject::Copy(c); });
     if (r != QZ_OK) return r;
     QzObject* target = *context->target;
     qzcopy::Callback(this, context, target, QZCID_2DCURVEPOINT);
@@ -176,7 +176,9 @@ QZERROR Qz2dCurvePoint::Copy(QzCopyContext* context) {
 }
 
 QZERROR Qz2dCurvePoint::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DCURVEPOINT, [&] { return CreateQz2dCurvePoint(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DCURVEPOINT, [&] { return CreateQz2dCurvePoint(name); });
+        r != QZ_OK)
+        return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     // The copy takes the point's values; it belongs to no curve until added.
@@ -558,8 +560,9 @@ int Qz2dCurve::Notify(int kind, QZ_ID id, int arg) {
 
 QZERROR Qz2dCurve::Copy(QzCopyContext* context) {
     bool created = false;
-    QZERROR r = qzcopy::Begin(context, created, [] { return CreateQz2dCurve(nullptr); },
-                              [this](QzCopyContext* c) { return QzObject::Copy(c); });
+    QZERROR r = qzcopy::Begin(
+        context, created, [] { return CreateQz2dCurve(nullptr); },
+        [this](QzCopyContext* c) { return QzObject::Copy(c); });
     if (r != QZ_OK) return r;
     auto fail = [&](QZERROR e) {
         qzcopy::DropCreated(context, created);
@@ -583,7 +586,8 @@ QZERROR Qz2dCurve::Copy(QzCopyContext* context) {
 }
 
 QZERROR Qz2dCurve::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DCURVE, [&] { return CreateQz2dCurve(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DCURVE, [&] { return CreateQz2dCurve(name); }); r != QZ_OK)
+        return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     // The copy has this curve's shape: its own points are replaced by
@@ -651,9 +655,8 @@ QzStateChunk* Qz2dCurve::SaveState(std::uint32_t flags) {
             continue;
         }
         c->WriteDword(kPointPresent | (p->notTcb_ ? kPointNotTcb : 0) | (p->linear_ ? kPointLinear : 0));
-        const float values[11] = {p->position_.x, p->position_.y, p->tension_, p->continuity_, p->bias_,
-                                  p->working_.x,  p->working_.y,  p->in_.x,    p->in_.y,       p->out_.x,
-                                  p->out_.y};
+        const float values[11] = {p->position_.x, p->position_.y, p->tension_, p->continuity_, p->bias_, p->working_.x,
+                                  p->working_.y,  p->in_.x,       p->in_.y,    p->out_.x,      p->out_.y};
         for (float v : values) c->WriteFloat(v);
     }
     c->CloseIfExactClass(GetClassID());

@@ -143,8 +143,9 @@ QZERROR Qz2dEntity::GetSize(float* width, float* height) {
 
 QZERROR Qz2dEntity::SetRect(RECT* rect) {
     if (IsHomogenousCoordinates()) return QZERR_INVALIDPARAMETER;
-    if (rect) return SetRect(static_cast<int>(rect->left), static_cast<int>(rect->top), static_cast<int>(rect->right),
-                             static_cast<int>(rect->bottom));
+    if (rect)
+        return SetRect(static_cast<int>(rect->left), static_cast<int>(rect->top), static_cast<int>(rect->right),
+                       static_cast<int>(rect->bottom));
     x_ = y_ = 0;
     if (QzIsChildClassOf(this, QZCID_SPRITE)) {
         auto* sprite = static_cast<QzSprite*>(this);
@@ -306,7 +307,8 @@ int Qz2dEntity::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR Qz2dEntity::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DENTITY, [&] { return CreateQz2dEntity(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_2DENTITY, [&] { return CreateQz2dEntity(name); }); r != QZ_OK)
+        return r;
     QZERROR r = QzBeObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<Qz2dEntity*>(*target);
@@ -320,8 +322,9 @@ QZERROR Qz2dEntity::CreateCopy(char* name, QzObject** target) {
 
 QZERROR Qz2dEntity::Copy(QzCopyContext* context) {
     bool created = false;
-    QZERROR r = qzcopy::Begin(context, created, [] { return CreateQz2dEntity(nullptr); },
-                              [this](QzCopyContext* c) { return QzBeObject::Copy(c); });
+    QZERROR r = qzcopy::Begin(
+        context, created, [] { return CreateQz2dEntity(nullptr); },
+        [this](QzCopyContext* c) { return QzBeObject::Copy(c); });
     if (r != QZ_OK) return r;
     auto dropCreated = [&]() { qzcopy::DropCreated(context, created); };
     QzObject* target = *context->target;

@@ -28,9 +28,7 @@ namespace {
 
 constexpr std::uint32_t kRenderClassMoveable = 0x201;
 
-QzMesh* AsMesh(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr;
-}
+QzMesh* AsMesh(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr; }
 
 Qz3dEntity* AsEntity(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
@@ -83,9 +81,7 @@ Qz3dEntity::~Qz3dEntity() {
 
 // --- flags -----------------------------------------------------------------------------
 
-int Qz3dEntity::GetDescBit(std::uint32_t bit) {
-    return static_cast<int>(GetMoveableFlags() & bit);
-}
+int Qz3dEntity::GetDescBit(std::uint32_t bit) { return static_cast<int>(GetMoveableFlags() & bit); }
 
 int Qz3dEntity::SetDescBit(std::uint32_t bit, int on) {
     if (!moveable_) return 0;

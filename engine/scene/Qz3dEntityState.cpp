@@ -26,9 +26,7 @@ Qz3dEntity* AsEntity(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
 }
 
-QzMesh* AsMesh(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr;
-}
+QzMesh* AsMesh(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr; }
 
 }  // namespace
 
@@ -274,7 +272,8 @@ QZERROR Qz3dEntity::Copy(QzCopyContext* context) {
 }
 
 QZERROR Qz3dEntity::CreateCopy(char* name, QzObject** out) {
-    if (QZERROR r = PrepareCopyTarget(out, QZCID_3DENTITY, [&] { return CreateQz3dEntity(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_3DENTITY, [&] { return CreateQz3dEntity(name); }); r != QZ_OK)
+        return r;
     auto* target = static_cast<Qz3dEntity*>(*out);
     QZERROR r = QzBeObject::CreateCopy(name, out);
     if (r != QZ_OK) return r;
@@ -301,8 +300,7 @@ QzObject* QzSceneSubsystem::EntityGetParent(QzObject* entity) {
 void QzSceneSubsystem::EntitySetReferencePlace(QzObject* entity, QzObject* place) {
     Qz3dEntity* e = AsEntity(entity);
     if (!e) return;
-    e->SetReferencePlace((place && QzIsChildClassOf(place, QZCID_PLACE)) ? reinterpret_cast<QzPlace*>(place)
-                                                                          : nullptr);
+    e->SetReferencePlace((place && QzIsChildClassOf(place, QZCID_PLACE)) ? reinterpret_cast<QzPlace*>(place) : nullptr);
 }
 int QzSceneSubsystem::EntityGetBoundingBox(QzObject* entity, WyBbox* box, int local) {
     Qz3dEntity* e = AsEntity(entity);

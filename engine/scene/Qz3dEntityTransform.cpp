@@ -11,7 +11,6 @@
 
 namespace {
 
-
 // No matrix axis may collapse: an exact zero scale or axis component
 // becomes a very small one.
 float Guard(float v) { return v == 0.0f ? 1e-6f : v; }
@@ -42,8 +41,8 @@ void FrameMatrix(Qz3dEntity* self, Qz3dEntity* ref, bool inverse, WyMatrix& m) {
 
 // One point or direction through that frame; a copy of the source lets
 // dest and src be the same vector.
-void MapThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, Qz3dEntity* ref,
-                     bool inverse, bool direction) {
+void MapThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, Qz3dEntity* ref, bool inverse,
+                     bool direction) {
     if (!self->GetWyMoveable() || !dest || !src) return;
     WyMatrix m;
     FrameMatrix(self, ref, inverse, m);
@@ -55,8 +54,8 @@ void MapThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, Qz3d
 }
 
 // Many points through that frame.
-void MapManyThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, int count,
-                         Qz3dEntity* ref, bool inverse) {
+void MapManyThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, int count, Qz3dEntity* ref,
+                         bool inverse) {
     if (!self->GetWyMoveable() || !dest || !src || count <= 0) return;
     WyMatrix m;
     FrameMatrix(self, ref, inverse, m);
@@ -203,8 +202,7 @@ void Qz3dEntity::Rotate(float x, float y, float z, float angle, Qz3dEntity* ref,
     Rotate(&v, angle, ref, keepChildren);
 }
 
-void Qz3dEntity::SetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz3dEntity* ref,
-                                int keepChildren) {
+void Qz3dEntity::SetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz3dEntity* ref, int keepChildren) {
     if (!moveable_ || !dir || !up) return;
     WyVector s;
     GetScale(&s);

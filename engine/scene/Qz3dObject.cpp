@@ -29,8 +29,8 @@ int Qz3dObject::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR Qz3dObject::Copy(QzCopyContext* context) {
-    const QZERROR r = qzcopy::Begin(context, [] { return CreateQz3dObject(nullptr); },
-                                    [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
+    const QZERROR r = qzcopy::Begin(
+        context, [] { return CreateQz3dObject(nullptr); }, [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
     if (r != QZ_OK) return r;
     QzObject* target = *context->target;
     if (!target || !QzIsChildClassOf(target, QZCID_3DOBJECT)) return QZ_OK;
@@ -40,7 +40,8 @@ QZERROR Qz3dObject::Copy(QzCopyContext* context) {
 }
 
 QZERROR Qz3dObject::CreateCopy(char* name, QzObject** out) {
-    if (QZERROR r = PrepareCopyTarget(out, QZCID_3DOBJECT, [&] { return CreateQz3dObject(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_3DOBJECT, [&] { return CreateQz3dObject(name); }); r != QZ_OK)
+        return r;
     const QZERROR r = Qz3dEntity::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     static_cast<Qz3dObject*>(*out)->objectFlags_ = objectFlags_;

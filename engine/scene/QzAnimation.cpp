@@ -70,7 +70,9 @@ QZERROR QzAnimation::CopyBaseInto(QzAnimation* target) {
 }
 
 QZERROR QzAnimation::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_ANIMATION, [&] { return new (std::nothrow) QzAnimation(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_ANIMATION, [&] { return new (std::nothrow) QzAnimation(name); });
+        r != QZ_OK)
+        return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     return CopyBaseInto(static_cast<QzAnimation*>(*target));

@@ -137,7 +137,8 @@ QZERROR QzBodyPart::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzBodyPart::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_BODYPART, [&] { return CreateQzBodyPart(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_BODYPART, [&] { return CreateQzBodyPart(name); }); r != QZ_OK)
+        return r;
     QZERROR r = Qz3dObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzBodyPart*>(*target);

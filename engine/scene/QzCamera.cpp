@@ -94,8 +94,8 @@ int QzCamera::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzCamera::Copy(QzCopyContext* context) {
-    const QZERROR r = qzcopy::Begin(context, [] { return CreateQzCamera(nullptr); },
-                                    [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
+    const QZERROR r = qzcopy::Begin(
+        context, [] { return CreateQzCamera(nullptr); }, [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
     if (r != QZ_OK) return r;
     QzCamera* target = AsCamera(*context->target);
     if (!target) return QZ_OK;
@@ -140,9 +140,8 @@ void WriteCameraPart(QzStateChunk* c, std::uint32_t flags, float fov, int projec
     }
 }
 
-constexpr std::uint32_t kAllCameraParts =
-    QZCAMERA_CHUNK_FOV | QZCAMERA_CHUNK_PROJECTION | QZCAMERA_CHUNK_ZOOM | QZCAMERA_CHUNK_ASPECT |
-    QZCAMERA_CHUNK_PLANES;
+constexpr std::uint32_t kAllCameraParts = QZCAMERA_CHUNK_FOV | QZCAMERA_CHUNK_PROJECTION | QZCAMERA_CHUNK_ZOOM |
+                                          QZCAMERA_CHUNK_ASPECT | QZCAMERA_CHUNK_PLANES;
 
 }  // namespace
 

@@ -22,8 +22,8 @@
 #include "WyVector.h"
 #include "scene/QzAnimationSupport.h"
 
-using qzanim::AsBodyPart;
 using qzanim::AsAnimation;
+using qzanim::AsBodyPart;
 using qzanim::AsKeyed;
 
 namespace {
@@ -407,7 +407,8 @@ QZERROR QzCharacter::SetNextActiveAnimation(QzAnimation* anim, QZ_ANIMATION_TRAN
         if (active && active->CanBeInterrupt()) active_ = 0;
         return QZERR_INVALIDPARAMETER;
     }
-    if ((mode & QZ_ANIMATION_TRANSITION_USEANIMATION) && anim->GetTransitionMode() != 0) mode = anim->GetTransitionMode();
+    if ((mode & QZ_ANIMATION_TRANSITION_USEANIMATION) && anim->GetTransitionMode() != 0)
+        mode = anim->GetTransitionMode();
     if (anim->GetCharacter() != this) return QZERR_INVALIDPARAMETER;
     QzKeyedAnimation* keyed = AsKeyed(anim);
     if (!active) {

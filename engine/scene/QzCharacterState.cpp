@@ -17,8 +17,8 @@
 #include "scene/QzSceneSubsystem.h"
 #include "scene/QzAnimationSupport.h"
 
-using qzanim::AsBodyPart;
 using qzanim::AsAnimation;
+using qzanim::AsBodyPart;
 using qzanim::AsCharacter;
 
 namespace {
@@ -131,8 +131,7 @@ QZERROR QzCharacter::CopyInto(QzCharacter* target) {
         QzBodyPart* bp = parts[i];
         bp->character_ = target->GetID();
         if (QZ_ID ex = Remapped(om, bp->exclusive_)) bp->exclusive_ = ex;
-        if (QZ_ID parent = Remapped(om, sourceParents[i]))
-            bp->SetParent(qzanim::AsEntity(QzGetObject(parent)), 1);
+        if (QZ_ID parent = Remapped(om, sourceParents[i])) bp->SetParent(qzanim::AsEntity(QzGetObject(parent)), 1);
     }
     for (QzAnimation* a : animations) {
         a->SetCharacter(target);
@@ -167,7 +166,8 @@ QZERROR QzCharacter::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzCharacter::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_CHARACTER, [&] { return CreateQzCharacter(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_CHARACTER, [&] { return CreateQzCharacter(name); }); r != QZ_OK)
+        return r;
     QZERROR r = Qz3dEntity::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     return CopyInto(static_cast<QzCharacter*>(*target));

@@ -34,9 +34,7 @@ constexpr float kDirectionStep = 0.05f;
 // Line ends are 16-bit vertex indices: 65536 vertices make 65535 steps.
 constexpr int kMaxLineSteps = 65535;
 
-QzMesh* AsMesh(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr;
-}
+QzMesh* AsMesh(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr; }
 
 WyVector Hermite(float u, const WyVector& p0, const WyVector& p1, const WyVector& t0, const WyVector& t1) {
     const float u2 = u * u;
@@ -109,8 +107,7 @@ QZERROR QzCurve::InsertControlPoint(QzCurvePoint* before, QzCurvePoint* point) {
 QZERROR QzCurve::RemoveControlPoint(QzCurvePoint* point, int all) {
     if (!point) return QZERR_INVALIDPARAMETER;
     if (all)
-        while (points_->Remove(point)) {
-        }
+        while (points_->Remove(point)) {}
     else
         points_->Remove(point);
     point->SetCurve(nullptr);
@@ -184,10 +181,8 @@ QZERROR QzCurve::GetTangents(int index, WyVector* first, WyVector* second) {
     const WyVector a = prev ? P - prev->GetCurvePosition() : WyVector();
     const WyVector b = next ? next->GetCurvePosition() - P : WyVector();
     const float T = p->GetTension(), C = p->GetContinuity(), B = p->GetBias();
-    if (first)
-        *first = (a * ((1 - T) * (1 + B) * (1 - C)) + b * ((1 - T) * (1 - B) * (1 + C))) * 0.5f;
-    if (second)
-        *second = (a * ((1 - T) * (1 + B) * (1 + C)) + b * ((1 - T) * (1 - B) * (1 - C))) * 0.5f;
+    if (first) *first = (a * ((1 - T) * (1 + B) * (1 - C)) + b * ((1 - T) * (1 - B) * (1 + C))) * 0.5f;
+    if (second) *second = (a * ((1 - T) * (1 + B) * (1 + C)) + b * ((1 - T) * (1 - B) * (1 - C))) * 0.5f;
     return QZ_OK;
 }
 
@@ -405,8 +400,7 @@ int QzCurve::Notify(int kind, QZ_ID id, int arg) {
     case QZNOTIFY_DELETE: {
         // Only points are listed: whatever leaves the list was one.
         const int before = points_->GetCount();
-        while (points_->Remove(id)) {
-        }
+        while (points_->Remove(id)) {}
         if (points_->GetCount() < before) Update();
         if (id == lineMesh_) lineMesh_ = 0;
         break;
@@ -540,8 +534,8 @@ void QzCurve::CopySettingsInto(QzCurve* target) {
 }
 
 QZERROR QzCurve::Copy(QzCopyContext* context) {
-    QZERROR r = qzcopy::Begin(context, [] { return CreateQzCurve(nullptr); },
-                              [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
+    QZERROR r = qzcopy::Begin(
+        context, [] { return CreateQzCurve(nullptr); }, [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
     if (r != QZ_OK) return r;
     QzCurve* target = AsCurve(*context->target);
     if (!target) return QZERR_INVALIDPARAMETER;

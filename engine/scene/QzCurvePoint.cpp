@@ -117,8 +117,7 @@ void QzCurvePoint::SetPosition(WyVector* pos, Qz3dEntity* ref, int keepChildren)
     UpdateCurve();
 }
 
-void QzCurvePoint::SetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz3dEntity* ref,
-                                  int keepChildren) {
+void QzCurvePoint::SetOrientation(WyVector* dir, WyVector* up, WyVector* right, Qz3dEntity* ref, int keepChildren) {
     Qz3dEntity::SetOrientation(dir, up, right, ref, keepChildren);
     UpdateCurve();
 }
@@ -291,8 +290,8 @@ void QzCurvePoint::CopyValuesInto(QzCurvePoint* target) const {
 // copied that way keeps its control points; the curve taking the copy sets
 // its curve.
 QZERROR QzCurvePoint::Copy(QzCopyContext* context) {
-    QZERROR r = qzcopy::Begin(context, [] { return CreateQzCurvePoint(nullptr); },
-                              [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
+    QZERROR r = qzcopy::Begin(
+        context, [] { return CreateQzCurvePoint(nullptr); }, [this](QzCopyContext* c) { return Qz3dEntity::Copy(c); });
     if (r != QZ_OK) return r;
     QzCurvePoint* target = AsPoint(*context->target);
     if (!target) return QZERR_INVALIDPARAMETER;
@@ -302,7 +301,8 @@ QZERROR QzCurvePoint::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzCurvePoint::CreateCopy(char* name, QzObject** out) {
-    if (QZERROR r = PrepareCopyTarget(out, QZCID_CURVEPOINT, [&] { return CreateQzCurvePoint(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_CURVEPOINT, [&] { return CreateQzCurvePoint(name); }); r != QZ_OK)
+        return r;
     QZERROR r = Qz3dEntity::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     auto* target = static_cast<QzCurvePoint*>(*out);

@@ -153,7 +153,8 @@ int QzIkAnimation::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzIkAnimation::CreateCopy(char* name, QzObject** out) {
-    if (QZERROR r = PrepareCopyTarget(out, QZCID_IKANIMATION, [&] { return CreateQzIkAnimation(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_IKANIMATION, [&] { return CreateQzIkAnimation(name); }); r != QZ_OK)
+        return r;
     QZERROR r = QzAnimation::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     auto* target = static_cast<QzIkAnimation*>(*out);

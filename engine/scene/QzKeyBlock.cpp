@@ -210,9 +210,7 @@ WyCompressedVector* QzKeyBlock::GetMorphKeyNormals(float time) const {
 int QzKeyBlock::RemovePositionKey(float time) { return RemoveKey(positionKeys, positionKeyCount, time); }
 int QzKeyBlock::RemoveScaleKey(float time) { return RemoveKey(scaleKeys, scaleKeyCount, time); }
 int QzKeyBlock::RemoveRotationKey(float time) { return RemoveKey(rotationKeys, rotationKeyCount, time); }
-int QzKeyBlock::RemoveScaleRotationKey(float time) {
-    return RemoveKey(scaleRotationKeys, scaleRotationKeyCount, time);
-}
+int QzKeyBlock::RemoveScaleRotationKey(float time) { return RemoveKey(scaleRotationKeys, scaleRotationKeyCount, time); }
 
 int QzKeyBlock::RemoveMorphKey(float time) {
     const int i = FindKey(morphKeys, morphKeyCount, time);
@@ -242,8 +240,7 @@ void QzKeyBlock::SetMorphVertexCount(int count) {
         }
         if (key.normals) {
             WyCompressedVector* n = ZeroArray<WyCompressedVector>(count);
-            if (n && kept > 0)
-                std::memcpy(n, key.normals, sizeof(WyCompressedVector) * static_cast<std::size_t>(kept));
+            if (n && kept > 0) std::memcpy(n, key.normals, sizeof(WyCompressedVector) * static_cast<std::size_t>(kept));
             delete[] key.normals;
             key.normals = n;
         }

@@ -343,8 +343,10 @@ int QzKeyedAnimation::Notify(int kind, QZ_ID id, int arg) {
         if (id && animations_->IDFind(id)) return 1;
         break;
     case QZNOTIFY_DELETE:
-        if (id && animations_->Remove(id)) ComputeRoot();
-        else if (id && (id == root_ || id == rootAnimation_)) ComputeRoot();
+        if (id && animations_->Remove(id))
+            ComputeRoot();
+        else if (id && (id == root_ || id == rootAnimation_))
+            ComputeRoot();
         break;
     case QZNOTIFY_GETSIZE:
         return QzAnimation::Notify(kind, id, arg) + 12 * animations_->GetCount() + 32;
@@ -359,7 +361,9 @@ int QzKeyedAnimation::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzKeyedAnimation::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_KEYEDANIMATION, [&] { return CreateQzKeyedAnimation(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_KEYEDANIMATION, [&] { return CreateQzKeyedAnimation(name); });
+        r != QZ_OK)
+        return r;
     QZERROR r = QzAnimation::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzKeyedAnimation*>(*target);

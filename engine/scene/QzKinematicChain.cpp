@@ -604,7 +604,9 @@ int QzKinematicChain::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzKinematicChain::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzKinematicChain::CreateCopy(char* name, QzObject** out) {
-    if (QZERROR r = PrepareCopyTarget(out, QZCID_KINEMATICCHAIN, [&] { return CreateQzKinematicChain(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(out, QZCID_KINEMATICCHAIN, [&] { return CreateQzKinematicChain(name); });
+        r != QZ_OK)
+        return r;
     QZERROR r = QzObject::CreateCopy(name, out);
     if (r != QZ_OK) return r;
     auto* target = static_cast<QzKinematicChain*>(*out);

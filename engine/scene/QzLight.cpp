@@ -27,9 +27,7 @@ struct LightFactory {
     LightFactory() { QzRegisterObjectFactory(QZCID_LIGHT, &NewLight); }
 } lightFactory;
 
-QzLight* AsLight(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_LIGHT)) ? static_cast<QzLight*>(o) : nullptr;
-}
+QzLight* AsLight(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_LIGHT)) ? static_cast<QzLight*>(o) : nullptr; }
 
 WyObject* NewRenderLight(const char* name) {
     auto create = RF(Wy3DCreateObject);
@@ -77,17 +75,17 @@ void QzLight::WriteDesc(WyLightDesc* desc) {
     if (light && set) set(light, desc);
 }
 
-#define QZ_LIGHT_WORD(Setter, Getter, Type, field)      \
-    void QzLight::Setter(Type value) {                  \
-        WyLightDesc d;                                  \
-        if (!ReadDesc(&d)) return;                      \
-        d.field = value;                                \
-        WriteDesc(&d);                                  \
-    }                                                   \
-    Type QzLight::Getter() {                            \
-        WyLightDesc d;                                  \
-        ReadDesc(&d);                                   \
-        return static_cast<Type>(d.field);              \
+#define QZ_LIGHT_WORD(Setter, Getter, Type, field) \
+    void QzLight::Setter(Type value) {             \
+        WyLightDesc d;                             \
+        if (!ReadDesc(&d)) return;                 \
+        d.field = value;                           \
+        WriteDesc(&d);                             \
+    }                                              \
+    Type QzLight::Getter() {                       \
+        WyLightDesc d;                             \
+        ReadDesc(&d);                              \
+        return static_cast<Type>(d.field);         \
     }
 
 QZ_LIGHT_WORD(SetType, GetType, WYLIGHT_TYPE, Type)

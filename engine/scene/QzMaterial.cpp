@@ -137,20 +137,20 @@ QzMaterial* CreateQzMaterial(char* name) { return new (std::nothrow) QzMaterial(
 
 // ---- colours ----
 
-#define QZ_MATERIAL_COLOUR(Name, Field)                                                          \
-    void QzMaterial::Get##Name(WyColor* color) {                                                 \
-        if (!color) return;                                                                      \
-        MaterialDesc d;                                                                          \
-        if (ReadDesc(material_, &d)) *color = d.Field;                                           \
-    }                                                                                            \
-    void QzMaterial::Set##Name(WyColor* color) {                                                 \
-        if (!color) return;                                                                      \
-        WyColor c = *color;                                                                      \
-        Change(material_, [&](MaterialDesc& d) { d.Field = c; });                                \
-    }                                                                                            \
-    void QzMaterial::Set##Name(unsigned long argb) {                                             \
-        WyColor c = FromArgb(argb);                                                              \
-        Set##Name(&c);                                                                           \
+#define QZ_MATERIAL_COLOUR(Name, Field)                           \
+    void QzMaterial::Get##Name(WyColor* color) {                  \
+        if (!color) return;                                       \
+        MaterialDesc d;                                           \
+        if (ReadDesc(material_, &d)) *color = d.Field;            \
+    }                                                             \
+    void QzMaterial::Set##Name(WyColor* color) {                  \
+        if (!color) return;                                       \
+        WyColor c = *color;                                       \
+        Change(material_, [&](MaterialDesc& d) { d.Field = c; }); \
+    }                                                             \
+    void QzMaterial::Set##Name(unsigned long argb) {              \
+        WyColor c = FromArgb(argb);                               \
+        Set##Name(&c);                                            \
     }
 
 QZ_MATERIAL_COLOUR(Diffuse, Diffuse)
@@ -197,11 +197,11 @@ void QzMaterial::SetEmissive(int r, int g, int b) {
 
 // ---- other properties ----
 
-#define QZ_MATERIAL_PROPERTY(Setter, Getter, Type, Member)                                       \
-    void QzMaterial::Setter(Type value) {                                                        \
-        Change(material_, [&](MaterialDesc& d) { d.Member = static_cast<decltype(d.Member)>(value); }); \
-    }                                                                                            \
-    Type QzMaterial::Getter() {                                                                  \
+#define QZ_MATERIAL_PROPERTY(Setter, Getter, Type, Member)                                                    \
+    void QzMaterial::Setter(Type value) {                                                                     \
+        Change(material_, [&](MaterialDesc& d) { d.Member = static_cast<decltype(d.Member)>(value); });       \
+    }                                                                                                         \
+    Type QzMaterial::Getter() {                                                                               \
         return ReadField<Type>(material_, [](const MaterialDesc& d) { return static_cast<Type>(d.Member); }); \
     }
 
@@ -275,7 +275,8 @@ int QzMaterial::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzMaterial::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzMaterial::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_MATERIAL, [&] { return CreateQzMaterial(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_MATERIAL, [&] { return CreateQzMaterial(name); }); r != QZ_OK)
+        return r;
     QZERROR r = QzBeObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzMaterial*>(*target);

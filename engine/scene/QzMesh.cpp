@@ -49,9 +49,7 @@ void QzSceneSubsystem::MeshComputeMaterialList(QzObject* mesh, QzObjectArray* ar
 
 namespace qzmesh {
 
-WyObject* MaterialHandle(QzMaterial* material) {
-    return material ? material->GetWyMaterial() : nullptr;
-}
+WyObject* MaterialHandle(QzMaterial* material) { return material ? material->GetWyMaterial() : nullptr; }
 
 QzMaterial* MaterialOf(const void* handle) {
     if (!handle) return nullptr;

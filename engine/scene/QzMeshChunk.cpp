@@ -231,9 +231,7 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
             WyFace* faces = GetFacesPtr();
             const int vc = GetVertexCount();
             bool bad = !faces;
-            auto check = [&](const WyFace& face) {
-                return face.V[0] < vc && face.V[1] < vc && face.V[2] < vc;
-            };
+            auto check = [&](const WyFace& face) { return face.V[0] < vc && face.V[1] < vc && face.V[2] < vc; };
             if (!bad && version >= 1) {
                 const int groups = c->ReadInt();
                 // A group takes its material and its face count.

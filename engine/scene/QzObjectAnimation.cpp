@@ -212,15 +212,15 @@ void QzObjectAnimation::Rotate(WyQuaternion* q) {
 
 // ---- what the keys animate ----
 
-#define QZ_MERGED_OR(own, call)                                   \
-    int r = (own);                                                \
-    if (IsMerged()) {                                             \
-        DepthGuard guard(this);                                         \
-        if (guard.ok) {                                           \
-            if (QzObjectAnimation* a = GetFirstSource()) r |= a->call(); \
+#define QZ_MERGED_OR(own, call)                                           \
+    int r = (own);                                                        \
+    if (IsMerged()) {                                                     \
+        DepthGuard guard(this);                                           \
+        if (guard.ok) {                                                   \
+            if (QzObjectAnimation* a = GetFirstSource()) r |= a->call();  \
             if (QzObjectAnimation* b = GetSecondSource()) r |= b->call(); \
-        }                                                         \
-    }                                                             \
+        }                                                                 \
+    }                                                                     \
     return r
 
 int QzObjectAnimation::HasPositionInfo() { QZ_MERGED_OR(keys_->positionKeyCount, HasPositionInfo); }
@@ -274,8 +274,8 @@ void QzObjectAnimation::GetKeys(float step, WyQuaternion* rotation, WyVector* po
     }
     const float t = step * keys_->length;
     if (position && !(flags_ & QZOBJANIM_NOPOSITION) && keys_->positionKeyCount > 0)
-        *position = SearchVector(keys_->positionKeys, keys_->positionKeyCount, t, &QzPositionKey::pos) +
-                    translationOffset_;
+        *position =
+            SearchVector(keys_->positionKeys, keys_->positionKeyCount, t, &QzPositionKey::pos) + translationOffset_;
     if (scale && !(flags_ & QZOBJANIM_NOSCALE) && keys_->scaleKeyCount > 0)
         *scale = SearchVector(keys_->scaleKeys, keys_->scaleKeyCount, t, &QzScaleKey::scale);
     if (rotation && !(flags_ & QZOBJANIM_NOROTATION) && keys_->rotationKeyCount > 0) {
@@ -330,7 +330,8 @@ void QzObjectAnimation::GetMorphData(float step, WyVector* positions, WyCompress
             MorphScratch& s = MorphDataScratch(level, nb);
             const float m = mergeFactor_;
             if (positions)
-                for (int i = 0; i < na; ++i) positions[i] = positions[i] + (s.positions[static_cast<std::size_t>(i)] - positions[i]) * m;
+                for (int i = 0; i < na; ++i)
+                    positions[i] = positions[i] + (s.positions[static_cast<std::size_t>(i)] - positions[i]) * m;
             if (normals)
                 for (int i = 0; i < na; ++i)
                     normals[i] = QzBlendCompressedVector(normals[i], s.normals[static_cast<std::size_t>(i)], m);
@@ -504,7 +505,8 @@ QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
     WyQuaternion rotation, scaleRotation;
     bool hasPosition = false, hasRotation = false, hasScaleRotation = false, hasScale = false;
     if (!(flags_ & QZOBJANIM_NOPOSITION) && keys_->positionKeyCount > 0) {
-        position = SearchVector(keys_->positionKeys, keys_->positionKeyCount, t, &QzPositionKey::pos) + translationOffset_;
+        position =
+            SearchVector(keys_->positionKeys, keys_->positionKeyCount, t, &QzPositionKey::pos) + translationOffset_;
         hasPosition = true;
     }
     if (!(flags_ & QZOBJANIM_NOROTATION) && keys_->rotationKeyCount > 0) {
@@ -691,9 +693,8 @@ void QzObjectAnimation::CreateTransition(float length, QzObjectAnimation* from, 
         std::uint32_t stride = 0, normalStride = 0;
         WyVector* vertices = mesh->GetModifierVertices(&stride);
         // A prelit mesh has no normals of its own (their slots hold colours).
-        WyVector* meshNormals = firstNormals && mesh->GetLitMode() != WYMESH_PRELITMODE
-                                    ? mesh->GetNormalsPtr(&normalStride)
-                                    : nullptr;
+        WyVector* meshNormals =
+            firstNormals && mesh->GetLitMode() != WYMESH_PRELITMODE ? mesh->GetNormalsPtr(&normalStride) : nullptr;
         const int meshVertices = mesh->GetVertexCount();
         for (int i = 0; i < toCount; ++i) {
             if (first && vertices) first[i] = *At<WyVector>(vertices, stride, i);
@@ -770,7 +771,9 @@ int QzObjectAnimation::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzObjectAnimation::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzObjectAnimation::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_OBJECTANIMATION, [&] { return CreateQzObjectAnimation(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_OBJECTANIMATION, [&] { return CreateQzObjectAnimation(name); });
+        r != QZ_OK)
+        return r;
     const QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     static_cast<QzObjectAnimation*>(*target)->Clone(this);

@@ -179,8 +179,7 @@ QZERROR QzObjectAnimation::ReadChunk(QzStateChunk* chunk) {
         k.scaleRotationKeys = ReadKeyArray<QzScaleRotationKey>(chunk, &k.scaleRotationKeyCount);
     }
     if (k.morphKeyCount > 0 && chunk->SeekIdentifier(QZOBJANIM_CHUNK_NORMALS))
-        for (int i = 0; i < k.morphKeyCount; ++i)
-            ReadSizedBuffer(chunk, k.morphVertexCount, &k.morphKeys[i].normals);
+        for (int i = 0; i < k.morphKeyCount; ++i) ReadSizedBuffer(chunk, k.morphVertexCount, &k.morphKeys[i].normals);
     return QZ_OK;
 }
 
@@ -195,8 +194,7 @@ QZERROR QzObjectAnimation::ReadOldLayout(QzStateChunk* chunk) {
             return QZERR_INVALIDFILE;
         }
     }
-    if (chunk->SeekIdentifier(kOldPositions))
-        k.positionKeys = ReadKeyArray<QzPositionKey>(chunk, &k.positionKeyCount);
+    if (chunk->SeekIdentifier(kOldPositions)) k.positionKeys = ReadKeyArray<QzPositionKey>(chunk, &k.positionKeyCount);
     if (chunk->SeekIdentifier(kOldRotations)) {
         k.rotationKeys = ReadKeyArray<QzRotationKey>(chunk, &k.rotationKeyCount);
         k.scaleRotationKeys = ReadKeyArray<QzScaleRotationKey>(chunk, &k.scaleRotationKeyCount);

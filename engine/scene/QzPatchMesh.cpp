@@ -354,7 +354,8 @@ int QzPatchMesh::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzPatchMesh::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzPatchMesh::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_PATCHMESH, [&] { return CreateQzPatchMesh(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_PATCHMESH, [&] { return CreateQzPatchMesh(name); }); r != QZ_OK)
+        return r;
     // The mesh level takes the target made here and copies through a state
     // chunk of this object written with every flag bit set.
     return QzMesh::CreateCopy(name, target);
@@ -412,7 +413,8 @@ void QzPatchMesh::WritePatchData(QzStateChunk* c) {
     std::uint32_t* words = nullptr;
     if (patchCount_ > 0) words = new (std::nothrow) std::uint32_t[static_cast<std::size_t>(patchCount_) * kPatchWords];
     if (words)
-        for (int i = 0; i < patchCount_; ++i) PatchToWords(patches_[i], words + static_cast<std::size_t>(i) * kPatchWords);
+        for (int i = 0; i < patchCount_; ++i)
+            PatchToWords(patches_[i], words + static_cast<std::size_t>(i) * kPatchWords);
     c->WriteArray(words ? patchCount_ : 0, kPatchWords * 4, words);
     delete[] words;
     c->WriteArray(edgeCount_, sizeof(QzPatchEdge), edges_);
@@ -438,9 +440,9 @@ QZERROR QzPatchMesh::ReadPatchData(QzStateChunk* c, bool file) {
     (void)c->GetDataVersion();  // a single layout exists so far
     const int size = c->SeekIdentifierAndReturnSize(QZPATCHMESH_CHUNK_DATA);
     if (size <= 0 && !c->SeekIdentifier(QZPATCHMESH_CHUNK_DATA)) {
-        std::string text = std::string(GetName() ? GetName() : "") +
-                           (file ? " : Obsolete version of PatchMesh format: Cannot Load"
-                                 : " : Obsolete version of PatchMesh format");
+        std::string text =
+            std::string(GetName() ? GetName() : "") +
+            (file ? " : Obsolete version of PatchMesh format: Cannot Load" : " : Obsolete version of PatchMesh format");
         QzOutputToConsole(text.c_str(), 1);
         return QZ_OK;
     }

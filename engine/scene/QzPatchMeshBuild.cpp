@@ -43,10 +43,10 @@ struct CubicBasis {
 // The sixteen control points of a quadrilateral patch whose indices are
 // valid, rows along u.
 void QuadGrid(const QzPatch& p, const WyVector* verts, const WyVector* vecs, const WyVector* grid[16]) {
-    const WyVector* g[16] = {&verts[p.v[0]],       &vecs[p.vec[0]],      &vecs[p.vec[1]],      &verts[p.v[1]],
-                             &vecs[p.vec[7]],      &vecs[p.interior[0]], &vecs[p.interior[1]], &vecs[p.vec[2]],
-                             &vecs[p.vec[6]],      &vecs[p.interior[3]], &vecs[p.interior[2]], &vecs[p.vec[3]],
-                             &verts[p.v[3]],       &vecs[p.vec[5]],      &vecs[p.vec[4]],      &verts[p.v[2]]};
+    const WyVector* g[16] = {&verts[p.v[0]],  &vecs[p.vec[0]],      &vecs[p.vec[1]],      &verts[p.v[1]],
+                             &vecs[p.vec[7]], &vecs[p.interior[0]], &vecs[p.interior[1]], &vecs[p.vec[2]],
+                             &vecs[p.vec[6]], &vecs[p.interior[3]], &vecs[p.interior[2]], &vecs[p.vec[3]],
+                             &verts[p.v[3]],  &vecs[p.vec[5]],      &vecs[p.vec[4]],      &verts[p.v[2]]};
     for (int k = 0; k < 16; ++k) grid[k] = g[k];
 }
 
@@ -282,16 +282,30 @@ void QzPatchMesh::EvalSide(int patch, int side, float t, WyVector* position, WyU
     // first corner towards its second.
     if (patches_[patch].type == QZPATCH_TRI) {
         switch (side) {
-        case 0: EvalTriPatchPos(patch, t, 0.0f, 1.0f - t, position, uv); break;
-        case 1: EvalTriPatchPos(patch, 1.0f - t, t, 0.0f, position, uv); break;
-        default: EvalTriPatchPos(patch, 0.0f, 1.0f - t, t, position, uv); break;
+        case 0:
+            EvalTriPatchPos(patch, t, 0.0f, 1.0f - t, position, uv);
+            break;
+        case 1:
+            EvalTriPatchPos(patch, 1.0f - t, t, 0.0f, position, uv);
+            break;
+        default:
+            EvalTriPatchPos(patch, 0.0f, 1.0f - t, t, position, uv);
+            break;
         }
     } else {
         switch (side) {
-        case 0: EvalQuadPatchPos(patch, 0.0f, t, position, uv); break;
-        case 1: EvalQuadPatchPos(patch, t, 1.0f, position, uv); break;
-        case 2: EvalQuadPatchPos(patch, 1.0f, 1.0f - t, position, uv); break;
-        default: EvalQuadPatchPos(patch, 1.0f - t, 0.0f, position, uv); break;
+        case 0:
+            EvalQuadPatchPos(patch, 0.0f, t, position, uv);
+            break;
+        case 1:
+            EvalQuadPatchPos(patch, t, 1.0f, position, uv);
+            break;
+        case 2:
+            EvalQuadPatchPos(patch, 1.0f, 1.0f - t, position, uv);
+            break;
+        default:
+            EvalQuadPatchPos(patch, 1.0f - t, 0.0f, position, uv);
+            break;
         }
     }
 }
@@ -341,10 +355,18 @@ void QzPatchMesh::EvalRun(Build& b, int edge, int patch, int start) {
             // from its first corner towards its second.
             float u, v;
             switch (side) {
-            case 0: u = 0.0f, v = t; break;
-            case 1: u = t, v = 1.0f; break;
-            case 2: u = 1.0f, v = 1.0f - t; break;
-            default: u = 1.0f - t, v = 0.0f; break;
+            case 0:
+                u = 0.0f, v = t;
+                break;
+            case 1:
+                u = t, v = 1.0f;
+                break;
+            case 2:
+                u = 1.0f, v = 1.0f - t;
+                break;
+            default:
+                u = 1.0f - t, v = 0.0f;
+                break;
             }
             const WyUV uv = textured ? QuadUV(corners, u, v) : WyUV(0.0f, 0.0f);
             b.Put(start + i - 1, QuadPoint(grid, CubicBasis(u), CubicBasis(v)), uv);
@@ -365,21 +387,35 @@ int QzPatchMesh::LatticeVertex(const Build& b, int patch, int i, int j) const {
     const int a = b.a, n = b.n;
     int corner = -1, side = -1, m = 0;
     if (p.type == QZPATCH_TRI) {
-        if (i == 0 && j == 0) corner = 0;
-        else if (i == a && j == 0) corner = 1;
-        else if (i == 0 && j == a) corner = 2;
-        else if (j == 0) side = 0, m = i;
-        else if (i + j == a) side = 1, m = j;
-        else if (i == 0) side = 2, m = a - j;
+        if (i == 0 && j == 0)
+            corner = 0;
+        else if (i == a && j == 0)
+            corner = 1;
+        else if (i == 0 && j == a)
+            corner = 2;
+        else if (j == 0)
+            side = 0, m = i;
+        else if (i + j == a)
+            side = 1, m = j;
+        else if (i == 0)
+            side = 2, m = a - j;
     } else {
-        if (i == 0 && j == 0) corner = 0;
-        else if (i == 0 && j == a) corner = 1;
-        else if (i == a && j == a) corner = 2;
-        else if (i == a && j == 0) corner = 3;
-        else if (i == 0) side = 0, m = j;
-        else if (j == a) side = 1, m = i;
-        else if (i == a) side = 2, m = a - j;
-        else if (j == 0) side = 3, m = a - i;
+        if (i == 0 && j == 0)
+            corner = 0;
+        else if (i == 0 && j == a)
+            corner = 1;
+        else if (i == a && j == a)
+            corner = 2;
+        else if (i == a && j == 0)
+            corner = 3;
+        else if (i == 0)
+            side = 0, m = j;
+        else if (j == a)
+            side = 1, m = i;
+        else if (i == a)
+            side = 2, m = a - j;
+        else if (j == 0)
+            side = 3, m = a - i;
     }
     if (corner >= 0) {
         const int entry = corners_ ? corners_[patch * 4 + corner] : -1;
@@ -556,8 +592,10 @@ void QzPatchMesh::BuildRenderMesh() {
         auto face = [&](int i0, int j0, int i1, int j1, int i2, int j2) {
             const int k0 = kind(i0, j0), k1 = kind(i1, j1), k2 = kind(i2, j2);
             int group = 2;
-            if (k0 == 0 && k1 == 0 && k2 == 0) group = 0;
-            else if (k0 == 1 || k1 == 1 || k2 == 1) group = 1;
+            if (k0 == 0 && k1 == 0 && k2 == 0)
+                group = 0;
+            else if (k0 == 1 || k1 == 1 || k2 == 1)
+                group = 1;
             for (auto [i, j] : {std::pair(i0, j0), std::pair(i1, j1), std::pair(i2, j2)})
                 groups[group].push_back(static_cast<std::uint32_t>(static_cast<std::size_t>(i) * row + j));
         };
@@ -602,8 +640,7 @@ void QzPatchMesh::BuildRenderMesh() {
             out.Material = material;
         }
     }
-    if (facesWritten != faceTotal)
-        OutputDebugStringA("BuildMesh -> Invalid PatchMesh face count during tessalation\n");
+    if (facesWritten != faceTotal) OutputDebugStringA("BuildMesh -> Invalid PatchMesh face count during tessalation\n");
 
     if (patchFlags_ & QZPATCHMESH_AUTOSMOOTH) {
         // A prelit mesh keeps its vertex colours where the normals would go.

@@ -264,11 +264,20 @@ QZERROR QzRenderContext::ComputeObjectList(QzObjectArray* array, QZ_CLASSID cid,
             AppendAll(array, entities_);
             AppendAll(array, sprites_);
             return QZ_OK;
-        case QZCID_2DENTITY: AppendAll(array, sprites_); return QZ_OK;
-        case QZCID_3DENTITY: AppendAll(array, entities_); return QZ_OK;
-        case QZCID_CAMERA: AppendAll(array, cameras_); return QZ_OK;
-        case QZCID_LIGHT: AppendAll(array, lights_); return QZ_OK;
-        default: break;
+        case QZCID_2DENTITY:
+            AppendAll(array, sprites_);
+            return QZ_OK;
+        case QZCID_3DENTITY:
+            AppendAll(array, entities_);
+            return QZ_OK;
+        case QZCID_CAMERA:
+            AppendAll(array, cameras_);
+            return QZ_OK;
+        case QZCID_LIGHT:
+            AppendAll(array, lights_);
+            return QZ_OK;
+        default:
+            break;
         }
     }
     if (QzIsChildClassOf(cid, QZCID_3DENTITY))
@@ -307,8 +316,7 @@ void QzRenderContext::AddPostSpriteRenderCallBack(QzPostSpriteRenderCallback fn,
         if (c.fn == fn && c.arg == arg) return;
     try {
         callbacks_.push_back(PostSpriteCallback{fn, arg});
-    } catch (const std::bad_alloc&) {
-    }
+    } catch (const std::bad_alloc&) {}
 }
 
 void QzRenderContext::RemovePostSpriteRenderCallBack(QzPostSpriteRenderCallback fn, void* arg) {
@@ -358,12 +366,12 @@ std::uint32_t QzRenderContext::GetState(int state) {
     return value;
 }
 
-#define QZ_CONTEXT_MATRIX(Name, kind)                                                             \
-    int QzRenderContext::Set##Name##TransformationMatrix(WyMatrix* m) {                           \
-        return device_ ? RCF(WyDevice_SetTransformationMatrix)(GetWyDevice(), kind, m) : 0;       \
-    }                                                                                             \
-    int QzRenderContext::Get##Name##TransformationMatrix(WyMatrix* m) {                           \
-        return device_ ? RCF(WyDevice_GetTransformationMatrix)(GetWyDevice(), kind, m) : 0;       \
+#define QZ_CONTEXT_MATRIX(Name, kind)                                                       \
+    int QzRenderContext::Set##Name##TransformationMatrix(WyMatrix* m) {                     \
+        return device_ ? RCF(WyDevice_SetTransformationMatrix)(GetWyDevice(), kind, m) : 0; \
+    }                                                                                       \
+    int QzRenderContext::Get##Name##TransformationMatrix(WyMatrix* m) {                     \
+        return device_ ? RCF(WyDevice_GetTransformationMatrix)(GetWyDevice(), kind, m) : 0; \
     }
 QZ_CONTEXT_MATRIX(World, 1)
 QZ_CONTEXT_MATRIX(View, 2)
@@ -381,9 +389,9 @@ int QzRenderContext::TransformVertices(int count, WyTransformData* data, Qz3dEnt
     return RCF(WyDevice_TransformVertices)(GetWyDevice(), count, data, ref ? ref->GetWyMoveable() : nullptr);
 }
 
-#define QZ_CONTEXT_CALLBACK(Name)                                                                              \
-    int QzRenderContext::Name(QzDeviceRenderCallback fn, void* arg) {                                          \
-        return device_ ? RCF(WyDevice_##Name)(GetWyDevice(), reinterpret_cast<void*>(fn), arg) : 0;           \
+#define QZ_CONTEXT_CALLBACK(Name)                                                                   \
+    int QzRenderContext::Name(QzDeviceRenderCallback fn, void* arg) {                               \
+        return device_ ? RCF(WyDevice_##Name)(GetWyDevice(), reinterpret_cast<void*>(fn), arg) : 0; \
     }
 QZ_CONTEXT_CALLBACK(AddPreRenderCallBack)
 QZ_CONTEXT_CALLBACK(RemovePreRenderCallBack)

@@ -176,8 +176,7 @@ void QzRenderContext::SortSprites() {
         order.emplace_back(z, sprites_.GetDataId());
     }
     if (sorted) return;
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::stable_sort(order.begin(), order.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
     sprites_.Clear();
     for (const auto& entry : order) sprites_.InsertRearNoCheck(entry.second);
 }

@@ -116,7 +116,8 @@ QZERROR QzRenderContext::DumpTo(const char* file, QZRECT* rect, WYBUFFER_TYPE ty
             }
         } else {
             const int n = std::min(width, desc.BytesPerLine / 2);
-            for (int x = 0; x < n; ++x) Put32(to + 4 * x, static_cast<std::uint32_t>(from[2 * x] | (from[2 * x + 1] << 8)));
+            for (int x = 0; x < n; ++x)
+                Put32(to + 4 * x, static_cast<std::uint32_t>(from[2 * x] | (from[2 * x + 1] << 8)));
         }
     }
 

@@ -143,7 +143,9 @@ void QzSceneSubsystem::RenderContextRemoveObject(QzObject* context, QzObject* ob
 int QzSceneSubsystem::RenderContextCount() { return gRenderManager.GetRenderContextCount(); }
 QzObject* QzSceneSubsystem::GetRenderContext(int index) { return gRenderManager.GetRenderContext(index); }
 void QzSceneSubsystem::RenderManagerClearAll() { gRenderManager.ClearAll(); }
-int QzSceneSubsystem::RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid) { return gRenderManager.Notify(kind, id, cid); }
+int QzSceneSubsystem::RenderManagerNotify(int kind, QZ_ID id, QZ_CLASSID cid) {
+    return gRenderManager.Notify(kind, id, cid);
+}
 void QzSceneSubsystem::RenderManagerRemoveTargetContexts() { gRenderManager.RemoveTargetContexts(); }
 
 void QzSceneSubsystem::RenderContextClearCallbacks(QzObject* context) {

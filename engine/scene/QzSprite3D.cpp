@@ -45,8 +45,7 @@ QzObject* EngineMaterial(WyMaterial* material) {
 
 }  // namespace
 
-QzSprite3D::QzSprite3D(const char* name)
-    : Qz3dEntity(name, qzscene::CreateRenderObject(kRenderSprite3DClass, name)) {}
+QzSprite3D::QzSprite3D(const char* name) : Qz3dEntity(name, qzscene::CreateRenderObject(kRenderSprite3DClass, name)) {}
 
 QzSprite3D::~QzSprite3D() = default;
 
@@ -160,7 +159,8 @@ int QzSprite3D::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzSprite3D::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzSprite3D::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_SPRITE3D, [&] { return CreateQzSprite3D(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_SPRITE3D, [&] { return CreateQzSprite3D(name); }); r != QZ_OK)
+        return r;
     QZERROR r = Qz3dEntity::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzSprite3D*>(*target);

@@ -59,4 +59,3 @@ void QzSceneSubsystem::Sprite3DGetSize(QzObject* sprite, float* width, float* he
     if (width) *width = 0.0f;
     if (height) *height = 0.0f;
 }
-

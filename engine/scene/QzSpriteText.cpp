@@ -38,9 +38,7 @@ UINT FormatOf(std::uint32_t alignment) {
     return format;
 }
 
-std::uint32_t SwapRedBlue(std::uint32_t c) {
-    return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu);
-}
+std::uint32_t SwapRedBlue(std::uint32_t c) { return (c & 0xFF00FF00u) | ((c & 0xFFu) << 16) | ((c >> 16) & 0xFFu); }
 
 HFONT AsFont(void* font) { return static_cast<HFONT>(static_cast<HGDIOBJ>(font)); }
 
@@ -148,7 +146,8 @@ int QzSpriteText::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzSpriteText::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzSpriteText::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_SPRITETEXT, [&] { return CreateQzSpriteText(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_SPRITETEXT, [&] { return CreateQzSpriteText(name); }); r != QZ_OK)
+        return r;
     return QzSprite::CreateCopy(name, target);
 }
 

@@ -245,8 +245,9 @@ void QzTexture::TakeExtrasFrom(const QzTexture* source) {
 
 QZERROR QzTexture::Copy(QzCopyContext* context) {
     bool created = false;
-    QZERROR r = qzcopy::Begin(context, created, [] { return CreateQzTexture(nullptr); },
-                              [this](QzCopyContext* c) { return QzBeObject::Copy(c); });
+    QZERROR r = qzcopy::Begin(
+        context, created, [] { return CreateQzTexture(nullptr); },
+        [this](QzCopyContext* c) { return QzBeObject::Copy(c); });
     if (r != QZ_OK) return r;
     auto dropCreated = [&]() { qzcopy::DropCreated(context, created); };
     QzObject* target = *context->target;
@@ -270,7 +271,8 @@ QZERROR QzTexture::Copy(QzCopyContext* context) {
 }
 
 QZERROR QzTexture::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, GetClassID(), [&] { return CreateQzTexture(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, GetClassID(), [&] { return CreateQzTexture(name); }); r != QZ_OK)
+        return r;
     QZERROR r = QzBeObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzTexture*>(*target);
@@ -434,4 +436,6 @@ int QzSceneSubsystem::TextureFreeVideoMemory(QzObject* texture) {
 }
 int QzSceneSubsystem::TextureGetWidth(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetWidth(); }
 int QzSceneSubsystem::TextureGetHeight(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetHeight(); }
-int QzSceneSubsystem::TextureGetSlotCount(QzObject* texture) { return static_cast<QzTexture*>(texture)->GetSlotCount(); }
+int QzSceneSubsystem::TextureGetSlotCount(QzObject* texture) {
+    return static_cast<QzTexture*>(texture)->GetSlotCount();
+}

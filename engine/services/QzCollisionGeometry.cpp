@@ -46,13 +46,18 @@ bool QzCollisionMesh::FaceValid(int f) const {
 
 QzCollisionMethod QzCollisionGeometry::SelectMethod(int pa, int pb) {
     switch ((pa | pb) & 7) {
-        case 1: return QzCollisionMethod::WorldBoxes;
-        case 2:
-        case 6: return QzCollisionMethod::Faces;
-        case 3:
-        case 5: return (pa & 1) ? QzCollisionMethod::BoxAgainstB : QzCollisionMethod::BoxAgainstA;
-        case 4: return QzCollisionMethod::Optimized;
-        default: return QzCollisionMethod::None;
+    case 1:
+        return QzCollisionMethod::WorldBoxes;
+    case 2:
+    case 6:
+        return QzCollisionMethod::Faces;
+    case 3:
+    case 5:
+        return (pa & 1) ? QzCollisionMethod::BoxAgainstB : QzCollisionMethod::BoxAgainstA;
+    case 4:
+        return QzCollisionMethod::Optimized;
+    default:
+        return QzCollisionMethod::None;
     }
 }
 
@@ -65,9 +70,18 @@ void QzCollisionGeometry::GetProjectionAxes(int& u, int& v) {
 
 std::uint32_t QzCollisionGeometry::Outcode(const WyVector& p, const WyBbox& b) {
     std::uint32_t c = 0;
-    if (p.x > b.Max.x) c |= QZ_OUT_XMAX; else if (p.x < b.Min.x) c |= QZ_OUT_XMIN;
-    if (p.y > b.Max.y) c |= QZ_OUT_YMAX; else if (p.y < b.Min.y) c |= QZ_OUT_YMIN;
-    if (p.z > b.Max.z) c |= QZ_OUT_ZMAX; else if (p.z < b.Min.z) c |= QZ_OUT_ZMIN;
+    if (p.x > b.Max.x)
+        c |= QZ_OUT_XMAX;
+    else if (p.x < b.Min.x)
+        c |= QZ_OUT_XMIN;
+    if (p.y > b.Max.y)
+        c |= QZ_OUT_YMAX;
+    else if (p.y < b.Min.y)
+        c |= QZ_OUT_YMIN;
+    if (p.z > b.Max.z)
+        c |= QZ_OUT_ZMAX;
+    else if (p.z < b.Min.z)
+        c |= QZ_OUT_ZMIN;
     return c;
 }
 
@@ -78,8 +92,8 @@ enum Quadrant { kRight, kLeft, kMiddle };
 // The candidate-plane box test shared by the segment and line forms.
 // ray: line form (parameter by magnitude, no range test, zero components
 // give parameter 0). Answers -1 when p0 is inside, 0 on a miss, 1 on a hit.
-int CandidatePlanes(const WyVector& p0, const WyVector& d, const WyBbox& box, bool ray,
-                    WyVector* hit, WyVector* normal) {
+int CandidatePlanes(const WyVector& p0, const WyVector& d, const WyBbox& box, bool ray, WyVector* hit,
+                    WyVector* normal) {
     Quadrant q[3];
     float candidate[3] = {0, 0, 0};
     bool inside = true;
@@ -132,29 +146,26 @@ int CandidatePlanes(const WyVector& p0, const WyVector& d, const WyBbox& box, bo
 
 }  // namespace
 
-int QzCollisionGeometry::SegmentBoxIntersection(const WyVector& p0, const WyVector& p1,
-                                                const WyBbox& box) {
+int QzCollisionGeometry::SegmentBoxIntersection(const WyVector& p0, const WyVector& p1, const WyBbox& box) {
     return CandidatePlanes(p0, p1 - p0, box, false, nullptr, nullptr) != 0 ? 1 : 0;
 }
 
-int QzCollisionGeometry::SegmentBoxIntersection(const WyVector& p0, const WyVector& p1,
-                                                const WyBbox& box, WyVector& hit,
-                                                WyVector& normal) {
+int QzCollisionGeometry::SegmentBoxIntersection(const WyVector& p0, const WyVector& p1, const WyBbox& box,
+                                                WyVector& hit, WyVector& normal) {
     return CandidatePlanes(p0, p1 - p0, box, false, &hit, &normal) != 0 ? 1 : 0;
 }
 
-int QzCollisionGeometry::RayBoxIntersection(const WyVector& origin, const WyVector& delta,
-                                            const WyBbox& box) {
+int QzCollisionGeometry::RayBoxIntersection(const WyVector& origin, const WyVector& delta, const WyBbox& box) {
     return SegmentBoxIntersection(origin, origin + delta, box);
 }
 
-int QzCollisionGeometry::RayBoxIntersection(const WyVector& origin, const WyVector& direction,
-                                            const WyBbox& box, WyVector& hit, WyVector& normal) {
+int QzCollisionGeometry::RayBoxIntersection(const WyVector& origin, const WyVector& direction, const WyBbox& box,
+                                            WyVector& hit, WyVector& normal) {
     return CandidatePlanes(origin, direction, box, true, &hit, &normal);
 }
 
-int QzCollisionGeometry::RayPlaneIntersection(const WyVector& origin, const WyVector& direction,
-                                              const WyVector& q, const WyVector& n, WyVector& hit) {
+int QzCollisionGeometry::RayPlaneIntersection(const WyVector& origin, const WyVector& direction, const WyVector& q,
+                                              const WyVector& n, WyVector& hit) {
     const float nd = Dot(direction, n);
     if (nd == 0.0f) return 0;
     const float t = -Dot(n, origin - q) / nd;
@@ -162,9 +173,8 @@ int QzCollisionGeometry::RayPlaneIntersection(const WyVector& origin, const WyVe
     return 1;
 }
 
-int QzCollisionGeometry::SegmentPlaneIntersection(const WyVector& p0, const WyVector& p1,
-                                                  const WyVector& q, const WyVector& n,
-                                                  WyVector& hit) {
+int QzCollisionGeometry::SegmentPlaneIntersection(const WyVector& p0, const WyVector& p1, const WyVector& q,
+                                                  const WyVector& n, WyVector& hit) {
     const WyVector d = p1 - p0;
     const float nd = Dot(d, n);
     if (nd == 0.0f) return 0;
@@ -174,9 +184,8 @@ int QzCollisionGeometry::SegmentPlaneIntersection(const WyVector& p0, const WyVe
     return 1;
 }
 
-int QzCollisionGeometry::RayFaceIntersection(const WyVector& p0, const WyVector& p1,
-                                             const WyVector& A, const WyVector& B,
-                                             const WyVector& C, const WyVector& n, WyVector& hit,
+int QzCollisionGeometry::RayFaceIntersection(const WyVector& p0, const WyVector& p1, const WyVector& A,
+                                             const WyVector& B, const WyVector& C, const WyVector& n, WyVector& hit,
                                              float& t) {
     const WyVector d = p1 - p0;
     const WyVector w = p0 - A;
@@ -188,8 +197,14 @@ int QzCollisionGeometry::RayFaceIntersection(const WyVector& p0, const WyVector&
     hit = p0 + d * t;
     const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
     int u = 1, v = 2;
-    if (ay > ax) { u = 0; v = 2; }
-    if (az > ax && az > ay) { u = 0; v = 1; }
+    if (ay > ax) {
+        u = 0;
+        v = 2;
+    }
+    if (az > ax && az > ay) {
+        u = 0;
+        v = 1;
+    }
     g_axisU = u;
     g_axisV = v;
     const WyVector& P = hit;
@@ -202,16 +217,14 @@ int QzCollisionGeometry::RayFaceIntersection(const WyVector& p0, const WyVector&
     return 0;
 }
 
-int QzCollisionGeometry::RayFaceIntersection(const WyVector& p0, const WyVector& p1,
-                                             const WyVector* const* triangle,
+int QzCollisionGeometry::RayFaceIntersection(const WyVector& p0, const WyVector& p1, const WyVector* const* triangle,
                                              const WyVector& normal, WyVector& hit, float& t) {
     if (!triangle || !triangle[0] || !triangle[1] || !triangle[2]) return 0;
     return RayFaceIntersection(p0, p1, *triangle[0], *triangle[1], *triangle[2], normal, hit, t);
 }
 
-int QzCollisionGeometry::FaceFaceIntersection(const WyVector& a0, const WyVector& a1,
-                                              const WyVector& a2, const WyVector& na,
-                                              const WyVector& b0, const WyVector& b1,
+int QzCollisionGeometry::FaceFaceIntersection(const WyVector& a0, const WyVector& a1, const WyVector& a2,
+                                              const WyVector& na, const WyVector& b0, const WyVector& b1,
                                               const WyVector& b2, const WyVector& nb) {
     SetRayType(QZ_RAYTYPE_SEGMENT);
     WyVector hit;
@@ -249,8 +262,8 @@ int CornerCodes(const WyVector* corners, const WyBbox& box) {
 
 }  // namespace
 
-int QzCollisionGeometry::BoxBoxIntersection(const WyBbox& a, const WyBbox& b,
-                                            const WyMatrix& aToB, const WyMatrix& bToA) {
+int QzCollisionGeometry::BoxBoxIntersection(const WyBbox& a, const WyBbox& b, const WyMatrix& aToB,
+                                            const WyMatrix& bToA) {
     WyVector corners[8];
     a.TransformTo(corners, aToB);
     int r = CornerCodes(corners, b);
@@ -275,22 +288,19 @@ int QzCollisionGeometry::WorldBoxBoxIntersection(const WyBbox& a, const WyBbox& 
     return 1;
 }
 
-float QzCollisionGeometry::PointLineSquareDistance(const WyVector& p, const WyVector& a,
-                                                   const WyVector& dir) {
+float QzCollisionGeometry::PointLineSquareDistance(const WyVector& p, const WyVector& a, const WyVector& dir) {
     const WyVector d = p - a;
     const float along = Dot(d, dir);
     return Dot(d, d) - along * along;
 }
 
-float QzCollisionGeometry::LineLineSquareDistance(const WyVector&, const WyVector&,
-                                                  const WyVector&, const WyVector&) {
+float QzCollisionGeometry::LineLineSquareDistance(const WyVector&, const WyVector&, const WyVector&, const WyVector&) {
     QzOutputToConsole("QzCollisionManager::LineLineSquareDistance : Not yet Implemented", 1);
     return 0.0f;
 }
 
-int QzCollisionGeometry::TriangleBoxIntersection(const WyBbox& box, const WyVector& v0,
-                                                 const WyVector& v1, const WyVector& v2,
-                                                 const WyVector& normal) {
+int QzCollisionGeometry::TriangleBoxIntersection(const WyBbox& box, const WyVector& v0, const WyVector& v1,
+                                                 const WyVector& v2, const WyVector& normal) {
     const std::uint32_t c0 = Outcode(v0, box), c1 = Outcode(v1, box), c2 = Outcode(v2, box);
     if (c0 == 0 || c1 == 0 || c2 == 0) return 1;
     if ((c0 & c1 & c2) != 0) return 0;
@@ -300,8 +310,8 @@ int QzCollisionGeometry::TriangleBoxIntersection(const WyBbox& box, const WyVect
     // Corner i takes the maximum on x with bit 2, on y with bit 1, on z with bit 0.
     WyVector corner[8];
     for (int i = 0; i < 8; ++i)
-        corner[i] = WyVector((i & 4) ? box.Max.x : box.Min.x, (i & 2) ? box.Max.y : box.Min.y,
-                             (i & 1) ? box.Max.z : box.Min.z);
+        corner[i] =
+            WyVector((i & 4) ? box.Max.x : box.Min.x, (i & 2) ? box.Max.y : box.Min.y, (i & 1) ? box.Max.z : box.Min.z);
     SetRayType(QZ_RAYTYPE_SEGMENT);
     static const int kDiagonals[4][2] = {{0, 7}, {1, 6}, {2, 5}, {3, 4}};
     WyVector hit;
@@ -311,8 +321,7 @@ int QzCollisionGeometry::TriangleBoxIntersection(const WyBbox& box, const WyVect
     return 0;
 }
 
-int QzCollisionGeometry::BoxFaceIntersection(const WyBbox& box, const WyMatrix& boxInverse,
-                                             const QzCollisionMesh& mesh,
+int QzCollisionGeometry::BoxFaceIntersection(const WyBbox& box, const WyMatrix& boxInverse, const QzCollisionMesh& mesh,
                                              const WyMatrix& meshWorld) {
     if (mesh.lineMode || !mesh.vertices || !mesh.faces) return 0;
     WyMatrix M;
@@ -338,9 +347,8 @@ WyBbox QzCollisionGeometry::WorldBox(const QzCollisionMesh& mesh, const WyMatrix
     return box;
 }
 
-int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix& wa,
-                                              const WyMatrix& ia, const WyBbox& worldBoxA,
-                                              const QzCollisionMesh& b, const WyMatrix& wb,
+int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix& wa, const WyMatrix& ia,
+                                              const WyBbox& worldBoxA, const QzCollisionMesh& b, const WyMatrix& wb,
                                               const WyMatrix& ib, const WyBbox& worldBoxB) {
     (void)wa;
     SetRayType(QZ_RAYTYPE_SEGMENT);
@@ -468,8 +476,7 @@ int QzCollisionGeometry::BuildKitModel(zcoll::Model& model, const QzCollisionMes
 }
 
 int QzCollisionGeometry::OptimizedOptimizedIntersection(const zcoll::Model* a, const WyMatrix& wa,
-                                                        const zcoll::Model* b,
-                                                        const WyMatrix& wb) {
+                                                        const zcoll::Model* b, const WyMatrix& wb) {
     if (!a || !b) return 0;
     double R1[3][3], T1[3], R2[3][3], T2[3];
     KitPlacement(wa, R1, T1);

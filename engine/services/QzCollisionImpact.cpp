@@ -54,9 +54,9 @@ void QzFillImpactGeometry(std::uint32_t flags, const QzImpactSide& touching, con
         double pa[3], pb[3];
         const double d = ConvexDistance(touching.convex->shape.get(), touched.convex->shape.get(), &ta, &tb, pa, pb);
         impact.distance = static_cast<float>(d);
-        impact.closestPointOnEntity = WyVector(static_cast<float>(pa[0]), static_cast<float>(pa[1]),
-                                               static_cast<float>(pa[2]));
-        impact.closestPointOnObstacle = WyVector(static_cast<float>(pb[0]), static_cast<float>(pb[1]),
-                                                 static_cast<float>(pb[2]));
+        impact.closestPointOnEntity =
+            WyVector(static_cast<float>(pa[0]), static_cast<float>(pa[1]), static_cast<float>(pa[2]));
+        impact.closestPointOnObstacle =
+            WyVector(static_cast<float>(pb[0]), static_cast<float>(pb[1]), static_cast<float>(pb[2]));
     }
 }

@@ -48,8 +48,7 @@ void RewindCharacter(Qz3dEntity* entity) {
     const float s = a->GetStep();
     QzTimeManager* time = QzGetTimeManager();
     const float d = time ? static_cast<float>(time->GetLastDeltaTime()) : 0.0f;
-    QzKeyedAnimation* keyed =
-        a->GetClassID() == QZCID_KEYEDANIMATION ? static_cast<QzKeyedAnimation*>(a) : nullptr;
+    QzKeyedAnimation* keyed = a->GetClassID() == QZCID_KEYEDANIMATION ? static_cast<QzKeyedAnimation*>(a) : nullptr;
     if (a->IsLinkedToFrameRate()) {
         const float f = a->GetNextFrame(-d);
         a->SetFrame(f);
@@ -179,8 +178,8 @@ int QzCollisionManager::DetectCollision(Qz3dEntity* entity, QZ_GEOMETRICPRECISIO
     std::vector<WyMatrix> currents(candidates.size());
     for (std::size_t i = 0; i < candidates.size(); ++i) candidates[i]->GetWorldMatrix(currents[i]);
     EntitySweep world(*this, entity, precision, pE, candidates);
-    const QzSweepResult r = QzCollisionQueries::Sweep(world, static_cast<int>(candidates.size()), Ep, Ec,
-                                                      refinements, extraSteps);
+    const QzSweepResult r =
+        QzCollisionQueries::Sweep(world, static_cast<int>(candidates.size()), Ep, Ec, refinements, extraSteps);
     if (!r.collided) return 0;
     Qz3dEntity* o = candidates[static_cast<std::size_t>(r.candidate)];
     const bool moving = IsObstacle(o, 1) != 0;

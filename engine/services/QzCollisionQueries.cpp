@@ -8,40 +8,38 @@ namespace {
 float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 }  // namespace
 
-int QzCollisionQueries::BoxBoxIntersection(const WyBbox& a, bool localA, const WyMatrix& wa,
-                                           const WyMatrix& ia, const WyBbox& b, bool localB,
-                                           const WyMatrix& wb, const WyMatrix& ib) {
+int QzCollisionQueries::BoxBoxIntersection(const WyBbox& a, bool localA, const WyMatrix& wa, const WyMatrix& ia,
+                                           const WyBbox& b, bool localB, const WyMatrix& wb, const WyMatrix& ib) {
     if (!localA && !localB) return QzCollisionGeometry::WorldBoxBoxIntersection(a, b);
     if (localA && localB) return a.BboxOverlap(wa, ia, b, wb);
     if (localA) return QzCollisionGeometry::BoxBoxIntersection(a, b, wa, ia);
     return QzCollisionGeometry::BoxBoxIntersection(a, b, ib, wb);
 }
 
-int QzCollisionQueries::IsInCollision(const QzCollisionSide& a, int pa, const QzCollisionSide& b,
-                                      int pb) {
+int QzCollisionQueries::IsInCollision(const QzCollisionSide& a, int pa, const QzCollisionSide& b, int pb) {
     switch (QzCollisionGeometry::SelectMethod(pa, pb)) {
-        case QzCollisionMethod::WorldBoxes:
-            return QzCollisionGeometry::WorldBoxBoxIntersection(a.worldBox, b.worldBox);
-        case QzCollisionMethod::Faces:
-            if (!a.mesh || !b.mesh) return 0;
-            return QzCollisionGeometry::FaceFaceIntersection(*a.mesh, a.world, a.inverseWorld, a.worldBox,
-                                                             *b.mesh, b.world, b.inverseWorld, b.worldBox);
-        case QzCollisionMethod::BoxAgainstB:
-            if (!b.mesh) return 0;
-            return QzCollisionGeometry::BoxFaceIntersection(a.localBox, a.inverseWorld, *b.mesh, b.world);
-        case QzCollisionMethod::BoxAgainstA:
-            if (!a.mesh) return 0;
-            return QzCollisionGeometry::BoxFaceIntersection(b.localBox, b.inverseWorld, *a.mesh, a.world);
-        case QzCollisionMethod::Optimized:
-            return QzCollisionGeometry::OptimizedOptimizedIntersection(a.model, a.world, b.model, b.world);
-        case QzCollisionMethod::None:
-            break;
+    case QzCollisionMethod::WorldBoxes:
+        return QzCollisionGeometry::WorldBoxBoxIntersection(a.worldBox, b.worldBox);
+    case QzCollisionMethod::Faces:
+        if (!a.mesh || !b.mesh) return 0;
+        return QzCollisionGeometry::FaceFaceIntersection(*a.mesh, a.world, a.inverseWorld, a.worldBox, *b.mesh, b.world,
+                                                         b.inverseWorld, b.worldBox);
+    case QzCollisionMethod::BoxAgainstB:
+        if (!b.mesh) return 0;
+        return QzCollisionGeometry::BoxFaceIntersection(a.localBox, a.inverseWorld, *b.mesh, b.world);
+    case QzCollisionMethod::BoxAgainstA:
+        if (!a.mesh) return 0;
+        return QzCollisionGeometry::BoxFaceIntersection(b.localBox, b.inverseWorld, *a.mesh, a.world);
+    case QzCollisionMethod::Optimized:
+        return QzCollisionGeometry::OptimizedOptimizedIntersection(a.model, a.world, b.model, b.world);
+    case QzCollisionMethod::None:
+        break;
     }
     return 0;
 }
 
-bool QzCollisionQueries::KeepCandidate(const WyVector& c2, float r2, bool moving, const WyVector& p0,
-                                       const WyVector& d, float r1) {
+bool QzCollisionQueries::KeepCandidate(const WyVector& c2, float r2, bool moving, const WyVector& p0, const WyVector& d,
+                                       float r1) {
     if (moving) return true;
     const float reach = r1 + r2;
     return QzCollisionGeometry::PointLineSquareDistance(c2, p0, d) <= reach * reach;
@@ -128,8 +126,7 @@ int QzCollisionQueries::RayMesh(const QzCollisionMesh& mesh, const WyVector& ori
     return found;
 }
 
-WyBbox QzCollisionQueries::BetweenQueryBox(const WyVector& from, const WyVector& to, float width,
-                                           float height) {
+WyBbox QzCollisionQueries::BetweenQueryBox(const WyVector& from, const WyVector& to, float width, float height) {
     WyBbox box;
     box.Reset();
     box.Merge(from);
@@ -144,9 +141,8 @@ WyBbox QzCollisionQueries::BetweenQueryBox(const WyVector& from, const WyVector&
     return box;
 }
 
-void QzCollisionQueries::BetweenSegmentBox(const WyVector& from, const WyVector& to, float width,
-                                           float height, WyMatrix& frame, WyMatrix& inverseFrame,
-                                           WyBbox& box) {
+void QzCollisionQueries::BetweenSegmentBox(const WyVector& from, const WyVector& to, float width, float height,
+                                           WyMatrix& frame, WyMatrix& inverseFrame, WyBbox& box) {
     const WyVector dir = to - from;
     const float L = std::sqrt(Dot(dir, dir));
     const WyVector up(0, 1, 0);
@@ -161,8 +157,8 @@ void QzCollisionQueries::BetweenSegmentBox(const WyVector& from, const WyVector&
     box = WyBbox(WyVector(width, height, L), WyVector(-width, -height, 0));
 }
 
-QzSweepResult QzCollisionQueries::Sweep(QzSweepWorld& world, int candidateCount, const WyMatrix& Ep,
-                                        const WyMatrix& Ec, int refinements, int extraSteps) {
+QzSweepResult QzCollisionQueries::Sweep(QzSweepWorld& world, int candidateCount, const WyMatrix& Ep, const WyMatrix& Ec,
+                                        int refinements, int extraSteps) {
     QzSweepResult result;
     const std::vector<float> samples = SweepSamples(extraSteps);
     for (int c = 0; c < candidateCount; ++c) {

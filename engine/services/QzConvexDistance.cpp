@@ -50,8 +50,7 @@ void ConvexShape::Bounds(const ConvexTransform& t, double centre[3], double half
     }
 }
 
-ConvexIndexedShape::ConvexIndexedShape(const double* const* pointsHolder, const int* indices,
-                                       int count)
+ConvexIndexedShape::ConvexIndexedShape(const double* const* pointsHolder, const int* indices, int count)
     : holder_(pointsHolder), indices_(indices, indices + (count > 0 ? count : 0)) {}
 
 void ConvexPointSet::Support(const double d[3], double out[3]) const {
@@ -133,12 +132,11 @@ struct Simplex {
             for (int k = 0, sk = 1; k < j; ++k, sk <<= 1) {
                 if (!(bits & sk)) continue;
                 const int s3 = sk | s2;
-                det[s3][k] = det[s2][j] * (dot[j][j] - dot[j][k]) +
-                             det[s2][last] * (dot[last][j] - dot[last][k]);
+                det[s3][k] = det[s2][j] * (dot[j][j] - dot[j][k]) + det[s2][last] * (dot[last][j] - dot[last][k]);
                 det[s3][j] = det[sk | lastBit][k] * (dot[k][k] - dot[k][j]) +
                              det[sk | lastBit][last] * (dot[last][k] - dot[last][j]);
-                det[s3][last] = det[sk | sj][k] * (dot[k][k] - dot[k][last]) +
-                                det[sk | sj][j] * (dot[j][k] - dot[j][last]);
+                det[s3][last] =
+                    det[sk | sj][k] * (dot[k][k] - dot[k][last]) + det[sk | sj][j] * (dot[j][k] - dot[j][last]);
             }
         }
         if (allBits == 15) {
@@ -204,8 +202,8 @@ struct Simplex {
 
 }  // namespace
 
-double ConvexDistance(const ConvexShape* a, const ConvexShape* b, const ConvexTransform* ta,
-                      const ConvexTransform* tb, double pa[3], double pb[3]) {
+double ConvexDistance(const ConvexShape* a, const ConvexShape* b, const ConvexTransform* ta, const ConvexTransform* tb,
+                      double pa[3], double pb[3]) {
     if (!a || !b || !ta || !tb) return 0;
     Simplex s;
     const double zero[3] = {0, 0, 0};

@@ -125,7 +125,8 @@ bool QzFloorGeometry::StaticFaces(const FloorGeometry& floor, const WyVector& po
         const WyVector v0 = Xform(floor.world, m.Vertex(idx[0]));
         const WyVector v1 = Xform(floor.world, m.Vertex(idx[1]));
         const WyVector v2 = Xform(floor.world, m.Vertex(idx[2]));
-        if (position.x < std::fmin(v0.x, std::fmin(v1.x, v2.x)) || position.x > std::fmax(v0.x, std::fmax(v1.x, v2.x)) ||
+        if (position.x < std::fmin(v0.x, std::fmin(v1.x, v2.x)) ||
+            position.x > std::fmax(v0.x, std::fmax(v1.x, v2.x)) ||
             position.z < std::fmin(v0.z, std::fmin(v1.z, v2.z)) || position.z > std::fmax(v0.z, std::fmax(v1.z, v2.z)))
             continue;
         const WyVector n = WorldNormal(floor.world, m.FaceNormal(f));
@@ -204,9 +205,9 @@ int QzFloorGeometry::BuildProbe(zcoll::Model& probe) {
     return probe.EndModel();
 }
 
-bool QzFloorGeometry::ModelMethod(const FloorGeometry& floor, const zcoll::Model& floorModel,
-                                  const zcoll::Model& probe, const WyVector& position, int startFace,
-                                  bool firstContact, float limitCosine, FloorHit& hit) {
+bool QzFloorGeometry::ModelMethod(const FloorGeometry& floor, const zcoll::Model& floorModel, const zcoll::Model& probe,
+                                  const WyVector& position, int startFace, bool firstContact, float limitCosine,
+                                  FloorHit& hit) {
     const QzCollisionMesh& m = floor.mesh;
     if (m.lineMode || !m.vertices || !m.faces) return false;
     double R1[3][3], T1[3];
@@ -229,8 +230,8 @@ bool QzFloorGeometry::ModelMethod(const FloorGeometry& floor, const zcoll::Model
         const std::uint16_t* idx = m.FaceIndices(f);
         WyVector q;
         float t;
-        if (QzCollisionGeometry::RayFaceIntersection(p, top, m.Vertex(idx[0]), m.Vertex(idx[1]),
-                                                     m.Vertex(idx[2]), n, q, t) &&
+        if (QzCollisionGeometry::RayFaceIntersection(p, top, m.Vertex(idx[0]), m.Vertex(idx[1]), m.Vertex(idx[2]), n, q,
+                                                     t) &&
             choose.Offer(t))
             hit = {Xform(floor.world, q), Rotate(floor.world, n), f};
         return true;
@@ -275,8 +276,8 @@ QZ_FLOORNEAREST QzFloorGeometry::Nearest(const QzFloorPoint& p) {
     return std::fabs(p.distanceBelow) < p.distanceAbove ? QZ_FLOORNEAREST_BELOW : QZ_FLOORNEAREST_ABOVE;
 }
 
-int QzFloorGeometry::SegmentFace(const QzCollisionMesh& m, const WyVector& l1, const WyVector& l2,
-                                 WyVector& point, float& bestT) {
+int QzFloorGeometry::SegmentFace(const QzCollisionMesh& m, const WyVector& l1, const WyVector& l2, WyVector& point,
+                                 float& bestT) {
     if (m.lineMode || !m.vertices || !m.faces) return -1;
     const WyVector D = l1 - l2;
     int best = -1;
@@ -296,8 +297,14 @@ int QzFloorGeometry::SegmentFace(const QzCollisionMesh& m, const WyVector& l1, c
         // dominant one.
         const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
         int i1 = 1, i2 = 2;
-        if (ay > ax) { i1 = 0; i2 = 2; }
-        if (az > ax && az > ay) { i1 = 0; i2 = 1; }
+        if (ay > ax) {
+            i1 = 0;
+            i2 = 2;
+        }
+        if (az > ax && az > ay) {
+            i1 = 0;
+            i2 = 1;
+        }
         const float u0 = P[i1] - V0[i1], v0 = P[i2] - V0[i2];
         const float u1 = V1[i1] - V0[i1], v1 = V1[i2] - V0[i2];
         const float u2 = V2[i1] - V0[i1], v2 = V2[i2] - V0[i2];
@@ -324,32 +331,31 @@ int QzFloorGeometry::SegmentFace(const QzCollisionMesh& m, const WyVector& l1, c
     return best;
 }
 
-bool QzFloorGeometry::TestFloor(const FloorEntry& floor, const WyVector& position, int startFace,
-                                float limitCosine, const zcoll::Model* probe, QzFloorPoint& point) {
+bool QzFloorGeometry::TestFloor(const FloorEntry& floor, const WyVector& position, int startFace, float limitCosine,
+                                const zcoll::Model* probe, QzFloorPoint& point) {
     const FloorGeometry& g = floor.geometry;
     if (g.mesh.lineMode || !g.mesh.vertices || !g.mesh.faces) return false;
     if (!BoxAccepts(g.worldBox, position, point)) return false;
     FloorHit hit;
     bool found = false;
     switch (floor.floorGeometry) {
-        case QZ_FLOORGEOMETRY_BOUNDINGBOX:
-            found = BoxMethod(g, position, hit);
-            break;
-        case QZ_FLOORGEOMETRY_OPTIMIZED:
-            found = floor.model && probe &&
-                    ModelMethod(g, *floor.model, *probe, position, startFace, floor.firstContact, limitCosine, hit);
-            break;
-        default:
-            found = floor.moving ? MovingFaces(g, position, startFace, floor.firstContact, limitCosine, hit)
-                                 : StaticFaces(g, position, startFace, floor.firstContact, limitCosine, hit);
-            break;
+    case QZ_FLOORGEOMETRY_BOUNDINGBOX:
+        found = BoxMethod(g, position, hit);
+        break;
+    case QZ_FLOORGEOMETRY_OPTIMIZED:
+        found = floor.model && probe &&
+                ModelMethod(g, *floor.model, *probe, position, startFace, floor.firstContact, limitCosine, hit);
+        break;
+    default:
+        found = floor.moving ? MovingFaces(g, position, startFace, floor.firstContact, limitCosine, hit)
+                             : StaticFaces(g, position, startFace, floor.firstContact, limitCosine, hit);
+        break;
     }
     return found && Consider(floor.id, hit, position, point) != 0;
 }
 
-QZ_FLOORNEAREST QzFloorGeometry::GetNearestFloors(const std::vector<FloorEntry>& floors,
-                                                  const WyVector& position, QzFloorPoint& point,
-                                                  FloorCache& cache, float limitCosine,
+QZ_FLOORNEAREST QzFloorGeometry::GetNearestFloors(const std::vector<FloorEntry>& floors, const WyVector& position,
+                                                  QzFloorPoint& point, FloorCache& cache, float limitCosine,
                                                   const zcoll::Model* probe) {
     QzCollisionGeometry::SetRayType(QZ_RAYTYPE_LINE);
     bool found = false;
@@ -378,8 +384,8 @@ QZ_FLOORNEAREST QzFloorGeometry::GetNearestFloors(const std::vector<FloorEntry>&
     return Nearest(point);
 }
 
-QZ_ID QzFloorGeometry::SegmentFloors(const std::vector<FloorEntry>& floors, const WyVector& p1,
-                                     const WyVector& p2, WyVector* hit, WyVector* normal) {
+QZ_ID QzFloorGeometry::SegmentFloors(const std::vector<FloorEntry>& floors, const WyVector& p1, const WyVector& p2,
+                                     WyVector* hit, WyVector* normal) {
     QZ_ID best = 0;
     float bestRise = 100000000.0f;
     for (const FloorEntry& f : floors) {

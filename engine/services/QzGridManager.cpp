@@ -213,7 +213,8 @@ void QzGridManager::RemoveGridObjects(QzObjectArray* array) {
     std::vector<QZ_ID> ids;
     for (array->Reset(); !array->EndOfList(); array->Next()) ids.push_back(array->GetDataId());
     for (QZ_ID id : ids)
-        if (QzBeObject* object = AsBeObject(QzGetObject(id))) QzObjectAttributes::RemoveAttribute(object, gridAttribute_);
+        if (QzBeObject* object = AsBeObject(QzGetObject(id)))
+            QzObjectAttributes::RemoveAttribute(object, gridAttribute_);
 }
 
 void QzGridManager::RemoveAllObjects() {

@@ -102,8 +102,8 @@ QZERROR QzInputManager::Init(void* window) {
         if (DirectInputCreate(instance, DIRECTINPUT_VERSION_3, &directInput_, nullptr) != DI_OK || !directInput_) {
             directInput_ = nullptr;
             OutputDebugString("Cannot create, DirectInput Version 3\n");
-            MessageBox(hwnd, "Initalization Error", "Cannot Initalize Input Manager,\nplease check Direct Input is installed",
-                       MB_OK);
+            MessageBox(hwnd, "Initalization Error",
+                       "Cannot Initalize Input Manager,\nplease check Direct Input is installed", MB_OK);
         }
     }
     if (!directInput_) return 0;
@@ -121,13 +121,12 @@ QZERROR QzInputManager::Init(void* window) {
         static const struct {
             unsigned code;
             char c;
-        } table[] = {{16, 'q'}, {17, 'w'}, {18, 'e'}, {19, 'r'}, {20, 't'}, {21, 'y'}, {22, 'u'}, {23, 'i'},
-                     {24, 'o'}, {25, 'p'}, {30, 'a'}, {31, 's'}, {32, 'd'}, {33, 'f'}, {34, 'g'}, {35, 'h'},
-                     {36, 'j'}, {37, 'k'}, {38, 'l'}, {44, 'z'}, {45, 'x'}, {46, 'c'}, {47, 'v'}, {48, 'b'},
-                     {49, 'n'}, {50, 'm'}, {2, '1'}, {3, '2'}, {4, '3'}, {5, '4'}, {6, '5'}, {7, '6'},
-                     {8, '7'}, {9, '8'}, {10, '9'}, {11, '0'}, {12, '-'}, {13, '='}, {26, '['}, {27, ']'},
-                     {39, ';'}, {40, '\''}, {51, ','}, {52, '.'}, {53, '/'}, {55, '*'}, {57, ' '}, {74, '-'},
-                     {78, '+'}, {83, '.'}, {181, '/'}};
+        } table[] = {{16, 'q'}, {17, 'w'}, {18, 'e'}, {19, 'r'}, {20, 't'}, {21, 'y'},  {22, 'u'}, {23, 'i'}, {24, 'o'},
+                     {25, 'p'}, {30, 'a'}, {31, 's'}, {32, 'd'}, {33, 'f'}, {34, 'g'},  {35, 'h'}, {36, 'j'}, {37, 'k'},
+                     {38, 'l'}, {44, 'z'}, {45, 'x'}, {46, 'c'}, {47, 'v'}, {48, 'b'},  {49, 'n'}, {50, 'm'}, {2, '1'},
+                     {3, '2'},  {4, '3'},  {5, '4'},  {6, '5'},  {7, '6'},  {8, '7'},   {9, '8'},  {10, '9'}, {11, '0'},
+                     {12, '-'}, {13, '='}, {26, '['}, {27, ']'}, {39, ';'}, {40, '\''}, {51, ','}, {52, '.'}, {53, '/'},
+                     {55, '*'}, {57, ' '}, {74, '-'}, {78, '+'}, {83, '.'}, {181, '/'}};
         std::memset(asciiTable_, 0, sizeof asciiTable_);
         for (const auto& e : table) asciiTable_[e.code] = e.c;
     }
@@ -331,9 +330,7 @@ void QzInputManager::GetMouseRelativePosition(WyVector* motion) {
     motion->z = mouseMotion_[2];
 }
 
-int QzInputManager::IsJoystickAttached(int index) {
-    return index >= 0 && index < 4 && joysticks_[index] ? 1 : 0;
-}
+int QzInputManager::IsJoystickAttached(int index) { return index >= 0 && index < 4 && joysticks_[index] ? 1 : 0; }
 
 bool QzInputManager::ReadJoystick(int index, void* state) {
     IDirectInputDevice2* j = joysticks_[index];

@@ -116,7 +116,9 @@ int QzLayer::Notify(int kind, QZ_ID id, int arg) {
 QZERROR QzLayer::Copy(QzCopyContext*) { return QZ_OK; }
 
 QZERROR QzLayer::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_LAYER, [&] { return new (std::nothrow) QzLayer(name, 0); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_LAYER, [&] { return new (std::nothrow) QzLayer(name, 0); });
+        r != QZ_OK)
+        return r;
     QZERROR r = QzObject::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzLayer*>(*target);

@@ -31,8 +31,8 @@ enum : int {
     CONV_NOMEM = 2,
     CONV_CANTOPEN = 3,
     CONV_ERROR = 4,
-    CONV_END = 11,     // every track has finished
-    CONV_REACHED = 12, // the next event lies past the end tick
+    CONV_END = 11,      // every track has finished
+    CONV_REACHED = 12,  // the next event lies past the end tick
 };
 
 int MapResult(int r) {
@@ -44,9 +44,17 @@ int MapResult(int r) {
 
 int MessageLength(std::uint8_t status) {
     switch (status >> 4) {
-    case 0x8: case 0x9: case 0xA: case 0xB: case 0xE: return 3;
-    case 0xC: case 0xD: return 2;
-    default: return 0;
+    case 0x8:
+    case 0x9:
+    case 0xA:
+    case 0xB:
+    case 0xE:
+        return 3;
+    case 0xC:
+    case 0xD:
+        return 2;
+    default:
+        return 0;
     }
 }
 
@@ -360,8 +368,10 @@ int FillBuffer(QzMidiPlayer::Song& song, MIDIHDR* h, std::uint32_t endTick) {
             song.pendingData = ev.data;
             song.pendingRemaining = ev.length + (ev.status == 0xF0 ? 1 : 0);
             song.pendingDelta = delta;
-            if (ev.status == 0xF0) song.flags |= 2;
-            else song.flags &= ~2;
+            if (ev.status == 0xF0)
+                song.flags |= 2;
+            else
+                song.flags &= ~2;
             WriteLong(song, h);
             if (song.pendingRemaining) return CONV_OK;
         }
@@ -505,7 +515,8 @@ int QzMidiPlayer::Prepare(std::unique_lock<std::mutex>& lock) {
         if (r != MMSYSERR_NOERROR) return fail(static_cast<int>(r));
         stream_ = s;
         MIDIPROPTIMEDIV div{sizeof(MIDIPROPTIMEDIV), division_};
-        if (midiStreamProperty(s, reinterpret_cast<LPBYTE>(&div), MIDIPROP_SET | MIDIPROP_TIMEDIV) != MMSYSERR_NOERROR) {
+        if (midiStreamProperty(s, reinterpret_cast<LPBYTE>(&div), MIDIPROP_SET | MIDIPROP_TIMEDIV) !=
+            MMSYSERR_NOERROR) {
             midiStreamClose(s);
             stream_ = nullptr;
             return fail(QZMIDI_DEVICE);
@@ -708,8 +719,10 @@ void QzMidiPlayer::OnBufferDone(MIDIHDR* h) {
             closeIfLast();
         } else {
             int r = FillBuffer(*song_, h, endTick_);
-            if (r != CONV_OK && r != CONV_END) state_ = Stopping;
-            else if (r == CONV_END) flags_ |= 1;
+            if (r != CONV_OK && r != CONV_END)
+                state_ = Stopping;
+            else if (r == CONV_END)
+                flags_ |= 1;
             ++queued_;
             if (midiStreamOut(AsStream(stream_), h, sizeof(MIDIHDR)) != MMSYSERR_NOERROR) {
                 state_ = Stopping;
@@ -720,6 +733,5 @@ void QzMidiPlayer::OnBufferDone(MIDIHDR* h) {
         }
         idle_.notify_all();
     }
-    if (notify && window_)
-        PostMessage(static_cast<HWND>(window_), QZ_MIDI_SONG_END, reinterpret_cast<WPARAM>(this), 1);
+    if (notify && window_) PostMessage(static_cast<HWND>(window_), QZ_MIDI_SONG_END, reinterpret_cast<WPARAM>(this), 1);
 }

@@ -58,8 +58,8 @@ void CollisionOctree::Build(const WyBbox& bounds, const std::vector<OctreeFaceIn
 }
 
 void CollisionOctree::Dispatch(OctreeCell* cell, OctreeFace* face, const OctreeFaceInput& tri) {
-    const int o = OctantCode(tri.v[0], cell->centre) & OctantCode(tri.v[1], cell->centre) &
-                  OctantCode(tri.v[2], cell->centre);
+    const int o =
+        OctantCode(tri.v[0], cell->centre) & OctantCode(tri.v[1], cell->centre) & OctantCode(tri.v[2], cell->centre);
     for (int i = 0; i < 8; ++i)
         if (o == 0 || (ChildCode(i) & o)) Insert(&cell->children[i], face, tri);
 }
@@ -103,15 +103,15 @@ OctreeCell* CollisionOctree::Locate(OctreeCell* from, const WyVector& p) {
     if (!cell) return nullptr;
     while (!cell->IsLeaf()) {
         cell->flags |= 0x4;
-        const int i = (p.z >= cell->centre[2] ? 4 : 0) + (p.y >= cell->centre[1] ? 2 : 0) +
-                      (p.x >= cell->centre[0] ? 1 : 0);
+        const int i =
+            (p.z >= cell->centre[2] ? 4 : 0) + (p.y >= cell->centre[1] ? 2 : 0) + (p.x >= cell->centre[0] ? 1 : 0);
         cell = &cell->children[i];
     }
     return cell;
 }
 
-QZ_ID CollisionOctree::TestLeaf(OctreeCell* leaf, const WyVector& start, const WyVector& end,
-                                OctreeQuerySource& source, OctreeHit& hit) {
+QZ_ID CollisionOctree::TestLeaf(OctreeCell* leaf, const WyVector& start, const WyVector& end, OctreeQuerySource& source,
+                                OctreeHit& hit) {
     if (!leaf->faces) return 0;
     QZ_ID answer = 0;
     bool haveObject = false, resolved = false;
@@ -146,8 +146,8 @@ QZ_ID CollisionOctree::TestLeaf(OctreeCell* leaf, const WyVector& start, const W
     return answer;
 }
 
-QZ_ID CollisionOctree::RayIntersection(const WyVector& start, const WyVector& end,
-                                       OctreeQuerySource& source, OctreeHit& hit) {
+QZ_ID CollisionOctree::RayIntersection(const WyVector& start, const WyVector& end, OctreeQuerySource& source,
+                                       OctreeHit& hit) {
     if (!root_) return 0;
     auto locate = [this, &source](OctreeCell* from, const WyVector& p) {
         source.ProfileBegin(1);
@@ -236,10 +236,16 @@ std::vector<OctreeWireCube> CollisionOctree::DebugCubes() const {
         const WyVector t0 = corner(0, 1, 0), t1 = corner(1, 1, 0), t2 = corner(1, 1, 1), t3 = corner(0, 1, 1);
         const WyVector strip[10] = {b0, b1, b2, b3, b0, t0, t1, t2, t3, t0};
         for (int i = 0; i < 10; ++i) w.strip[i] = strip[i];
-        w.edges[0][0] = b1; w.edges[0][1] = t1;
-        w.edges[1][0] = b2; w.edges[1][1] = t2;
-        w.edges[2][0] = b3; w.edges[2][1] = t3;
-        w.colour[0] = r; w.colour[1] = g; w.colour[2] = b; w.colour[3] = 1.0f;
+        w.edges[0][0] = b1;
+        w.edges[0][1] = t1;
+        w.edges[1][0] = b2;
+        w.edges[1][1] = t2;
+        w.edges[2][0] = b3;
+        w.edges[2][1] = t3;
+        w.colour[0] = r;
+        w.colour[1] = g;
+        w.colour[2] = b;
+        w.colour[3] = 1.0f;
         out.push_back(w);
     };
     std::function<void(const OctreeCell*)> walk = [&](const OctreeCell* c) {

@@ -16,7 +16,6 @@ namespace {
 
 constexpr std::uint32_t kIdFileName = 0x100000;
 
-
 // The file name and extension of a path (either separator).
 std::string FileNameOnly(const char* path) {
     if (!path) return {};
@@ -92,7 +91,10 @@ int QzMidiSound::Notify(int kind, QZ_ID id, int arg) {
 }
 
 QZERROR QzMidiSound::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_MIDISOUND, [&] { return CreateQzMidiSound(name); }, QZERR_INVALIDPARAMETER); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(
+            target, QZCID_MIDISOUND, [&] { return CreateQzMidiSound(name); }, QZERR_INVALIDPARAMETER);
+        r != QZ_OK)
+        return r;
     QZERROR r = QzSound::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     if (const char* file = GetSoundFileName()) static_cast<QzMidiSound*>(*target)->SetSoundFileName(file);

@@ -151,10 +151,18 @@ QZERROR QzSoundManager::OnQzInit() {
         probe->Release();
     }
     switch (hardware) {
-    case 0: OutputDebugString("NO_AUDIO_HARDWARE\n"); break;
-    case 1: OutputDebugString("A3D_HARDWARE_DETECTED\n"); break;
-    case 2: OutputDebugString("GENERIC_HARDWARE_DETECTED\n"); break;
-    default: OutputDebugString("Audio Error\n"); break;
+    case 0:
+        OutputDebugString("NO_AUDIO_HARDWARE\n");
+        break;
+    case 1:
+        OutputDebugString("A3D_HARDWARE_DETECTED\n");
+        break;
+    case 2:
+        OutputDebugString("GENERIC_HARDWARE_DETECTED\n");
+        break;
+    default:
+        OutputDebugString("Audio Error\n");
+        break;
     }
     if (QzGetStartOptions() & QZSTART_NOSOUND) return 0;
     if (audio_) OnQzEnd();
@@ -246,7 +254,8 @@ QZERROR QzSoundManager::PostProcess() {
     }
     std::int64_t frequency = QzGetCounterFrequency();
     if (frequency > 0)
-        QzGetCurrentStats()->SoundTime = static_cast<float>(QzReadCounter() - start) * 1000.0f / static_cast<float>(frequency);
+        QzGetCurrentStats()->SoundTime =
+            static_cast<float>(QzReadCounter() - start) * 1000.0f / static_cast<float>(frequency);
     return 0;
 }
 
@@ -420,7 +429,7 @@ QZERROR QzSoundManager::OnQzReset() {
     return 0;
 }
 
-#define QZ_SOUND_SETTING(Set, Get, Call, CallGet)        \
+#define QZ_SOUND_SETTING(Set, Get, Call, CallGet)         \
     void QzSoundManager::Set(float v) {                   \
         if (audio_) audio_->Call(v);                      \
     }                                                     \
@@ -447,7 +456,9 @@ unsigned long QzSoundManager::GetSoftwareSourcesNumber() {
     return 0;
 }
 
-int QzSoundManager::IsOcclusionAvailable() { return audio_ && audio_->IsFeatureAvailable(zsnd::A3D_OCCLUSIONS) ? 1 : 0; }
+int QzSoundManager::IsOcclusionAvailable() {
+    return audio_ && audio_->IsFeatureAvailable(zsnd::A3D_OCCLUSIONS) ? 1 : 0;
+}
 
 int QzSoundManager::IsReflectionAvailable() {
     return audio_ && audio_->IsFeatureAvailable(zsnd::A3D_1ST_REFLECTIONS) ? 1 : 0;

@@ -122,8 +122,8 @@ int QzWaveSound::Reload() {
         if (size <= 0) throw 0;
         dataSize_ = static_cast<std::uint32_t>(size);
         if (state_ & QZWAVE_FILESTREAMING) {
-            std::uint32_t ring = static_cast<std::uint32_t>(
-                static_cast<std::uint64_t>(sm->GetStreamedBufferSize()) * format.nAvgBytesPerSec / 1000);
+            std::uint32_t ring = static_cast<std::uint32_t>(static_cast<std::uint64_t>(sm->GetStreamedBufferSize()) *
+                                                            format.nAvgBytesPerSec / 1000);
             // Whole sample frames, so that the ring wraps between frames.
             if (format.nBlockAlign) ring -= ring % format.nBlockAlign;
             if (ring > 0 && ring < dataSize_) {
@@ -166,8 +166,10 @@ int QzWaveSound::Reload() {
 }
 
 int QzWaveSound::Create(bool streamed, const char* fileName) {
-    if (streamed) state_ |= QZWAVE_FILESTREAMING;
-    else state_ &= ~QZWAVE_FILESTREAMING;
+    if (streamed)
+        state_ |= QZWAVE_FILESTREAMING;
+    else
+        state_ &= ~QZWAVE_FILESTREAMING;
     char* copy = CopyText(fileName);
     delete[] fileName_;
     fileName_ = copy;
@@ -205,8 +207,7 @@ int QzWaveSound::WriteData(const void* bytes, unsigned long length) {
     }
     void *p1 = nullptr, *p2 = nullptr;
     DWORD n1 = 0, n2 = 0;
-    if (source_->Lock(static_cast<DWORD>(writeCursor_), static_cast<DWORD>(length), &p1, &n1, &p2, &n2) !=
-        zsnd::A3D_OK)
+    if (source_->Lock(static_cast<DWORD>(writeCursor_), static_cast<DWORD>(length), &p1, &n1, &p2, &n2) != zsnd::A3D_OK)
         return -1;
     std::memcpy(p1, bytes, n1);
     if (n2) std::memcpy(p2, static_cast<const char*>(bytes) + n1, n2);
@@ -221,9 +222,12 @@ void QzWaveSound::FillSilence(bool advance) {
     source_->GetWavePosition(&pos);
     std::uint32_t n;
     std::uint32_t at = writeCursor_ < 0 ? 0 : static_cast<std::uint32_t>(writeCursor_);
-    if (writeCursor_ < 0) n = bufferSize_;
-    else if (at < pos) n = pos - at;
-    else n = bufferSize_ - at + pos;
+    if (writeCursor_ < 0)
+        n = bufferSize_;
+    else if (at < pos)
+        n = pos - at;
+    else
+        n = bufferSize_ - at + pos;
     if (n > bufferSize_) n = bufferSize_;
     WAVEFORMATEX f{};
     source_->GetWaveFormat(&f);
@@ -256,7 +260,8 @@ void QzWaveSound::Refill() {
         if (state_ & QZWAVE_BLOCKWAITING) {
             void* data = nullptr;
             int n = 0;
-            if (reader_->GetDataBuffer(&data, &n) == 0 && n > 0 && WriteData(data, static_cast<unsigned long>(n)) == 0) {
+            if (reader_->GetDataBuffer(&data, &n) == 0 && n > 0 &&
+                WriteData(data, static_cast<unsigned long>(n)) == 0) {
                 bytesQueued_ += static_cast<std::uint32_t>(n);
                 state_ &= ~QZWAVE_BLOCKWAITING;
             }
@@ -279,10 +284,11 @@ void QzWaveSound::Refill() {
                 FillSilence(false);
                 std::int32_t q = static_cast<std::int32_t>(bufferSize_) / 4;
                 // The distance queued ahead of the play position, round the ring.
-                std::int32_t queued = writeCursor_ < 0 ? 0
-                                                        : static_cast<std::int32_t>(
-                                                              (static_cast<std::uint32_t>(writeCursor_) + bufferSize_ - pos) %
-                                                              bufferSize_);
+                std::int32_t queued =
+                    writeCursor_ < 0
+                        ? 0
+                        : static_cast<std::int32_t>((static_cast<std::uint32_t>(writeCursor_) + bufferSize_ - pos) %
+                                                    bufferSize_);
                 std::int32_t skip = q > delta ? q : delta;
                 if (queued < q && writeCursor_ >= 0)
                     writeCursor_ = static_cast<std::int32_t>(
@@ -446,8 +452,10 @@ int QzWaveSound::SetType(std::uint32_t type) {
     if (type == GetType()) return 0;
     state_ = (state_ & ~QZWAVE_TYPEMASK) | type;
     DWORD mode = 0;
-    if (type == 1) mode = zsnd::A3DSOURCE_RENDERMODE_NATIVE;
-    else if (type == 2 && source_) source_->SetCone(0, 0, 1.0f);
+    if (type == 1)
+        mode = zsnd::A3DSOURCE_RENDERMODE_NATIVE;
+    else if (type == 2 && source_)
+        source_->SetCone(0, 0, 1.0f);
     if (!source_) return QZERR_INVALIDOBJECT;
     source_->SetRenderMode(mode);
     return 0;
@@ -464,8 +472,10 @@ int QzWaveSound::SetState(std::uint32_t state) {
 }
 
 void QzWaveSound::SetLoopMode(bool loop) {
-    if (loop) state_ |= QZWAVE_LOOP;
-    else state_ &= ~QZWAVE_LOOP;
+    if (loop)
+        state_ |= QZWAVE_LOOP;
+    else
+        state_ &= ~QZWAVE_LOOP;
     if (source_ && (state_ & QZWAVE_WHOLE) && (IsPlaying() & zsnd::A3DSTATUS_PLAYING))
         source_->Play(loop ? zsnd::A3D_LOOPED : zsnd::A3D_SINGLE);
 }
@@ -581,7 +591,8 @@ void QzWaveSound::GetOrientation(WyVector& front, WyVector& up) {
 
 void QzWaveSound::SetHeadRelative(bool on) {
     if (source_)
-        source_->SetTransformMode(on ? zsnd::A3DSOURCE_TRANSFORMMODE_HEADRELATIVE : zsnd::A3DSOURCE_TRANSFORMMODE_NORMAL);
+        source_->SetTransformMode(on ? zsnd::A3DSOURCE_TRANSFORMMODE_HEADRELATIVE
+                                     : zsnd::A3DSOURCE_TRANSFORMMODE_NORMAL);
 }
 
 int QzWaveSound::IsHeadRelative() {
@@ -683,7 +694,8 @@ unsigned long QzWaveSound::GetPlayPosition() {
 }
 
 QZERROR QzWaveSound::CreateCopy(char* name, QzObject** target) {
-    if (QZERROR r = PrepareCopyTarget(target, QZCID_WAVESOUND, [&] { return CreateQzWaveSound(name); }); r != QZ_OK) return r;
+    if (QZERROR r = PrepareCopyTarget(target, QZCID_WAVESOUND, [&] { return CreateQzWaveSound(name); }); r != QZ_OK)
+        return r;
     QZERROR r = QzSound::CreateCopy(name, target);
     if (r != QZ_OK) return r;
     auto* copy = static_cast<QzWaveSound*>(*target);

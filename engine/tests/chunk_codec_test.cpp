@@ -24,9 +24,9 @@ TEST(ChunkCodec, ModesAndQualitiesNormalise) {
         int mode, w, h, expected;
     };
     const Case cases[] = {
-        {9, 16, 16, 0},   {0x11, 16, 16, 1}, {0x10, 16, 16, 0}, {1, 7, 100, 0},   {4, 7, 100, 0},
-        {1, 12, 16, 0},   {0x14, 12, 16, 0}, {4, 12, 16, 4},    {2, 16, 16, 2},   {0x12, 16, 16, 0x12},
-        {0x14, 16, 8, 0x14}, {3, 16, 16, 1}, {0x18, 16, 16, 0}, {6, 16, 16, 6},
+        {9, 16, 16, 0},      {0x11, 16, 16, 1}, {0x10, 16, 16, 0}, {1, 7, 100, 0}, {4, 7, 100, 0},
+        {1, 12, 16, 0},      {0x14, 12, 16, 0}, {4, 12, 16, 4},    {2, 16, 16, 2}, {0x12, 16, 16, 0x12},
+        {0x14, 16, 8, 0x14}, {3, 16, 16, 1},    {0x18, 16, 16, 0}, {6, 16, 16, 6},
     };
     for (const Case& c : cases)
         EXPECT_EQ(qzcodec::NormalizeMode(c.mode, c.w, c.h), c.expected) << c.mode << " " << c.w << "x" << c.h;
@@ -70,11 +70,21 @@ Bytes Sample(int kind, std::size_t n, std::mt19937& rng) {
     Bytes out(n);
     for (std::size_t i = 0; i < n; ++i) {
         switch (kind) {
-            case 0: out[i] = static_cast<std::uint8_t>(rng()); break;                 // uniform
-            case 1: out[i] = static_cast<std::uint8_t>(rng() % 3); break;             // three values
-            case 2: out[i] = rng() % 50 == 0 ? static_cast<std::uint8_t>(rng()) : 7; break;  // skewed
-            case 3: out[i] = static_cast<std::uint8_t>((i / 8) & 0xFF); break;        // runs
-            default: out[i] = static_cast<std::uint8_t>(i * 31); break;
+        case 0:
+            out[i] = static_cast<std::uint8_t>(rng());
+            break;  // uniform
+        case 1:
+            out[i] = static_cast<std::uint8_t>(rng() % 3);
+            break;  // three values
+        case 2:
+            out[i] = rng() % 50 == 0 ? static_cast<std::uint8_t>(rng()) : 7;
+            break;  // skewed
+        case 3:
+            out[i] = static_cast<std::uint8_t>((i / 8) & 0xFF);
+            break;  // runs
+        default:
+            out[i] = static_cast<std::uint8_t>(i * 31);
+            break;
         }
     }
     return out;
@@ -165,7 +175,8 @@ TEST(ChunkCodec, DamagedStreamsFailCleanly) {
         for (int trial = 0; trial < 300; ++trial) {
             Bytes bad = streams[s];
             if (trial % 2) bad.resize(rng() % bad.size());
-            for (int k = 0; k < 4 && !bad.empty(); ++k) bad[rng() % bad.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            for (int k = 0; k < 4 && !bad.empty(); ++k)
+                bad[rng() % bad.size()] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
             Bytes back;
             bool ok = s == 0   ? qzcodec::HuffmanDecode(bad.data(), bad.size(), back, plane.size())
                       : s == 1 ? qzcodec::ArithmeticDecode(bad.data(), bad.size(), back, plane.size())
@@ -223,8 +234,8 @@ TEST(ChunkCodec, DescriptionRecordsRoundTripInEveryMode) {
         bool lossless;
     };
     const Case cases[] = {
-        {7, 100, 1, 0, true},   {12, 16, 1, 0, true},   {12, 16, 0x14, 0, true}, {12, 16, 4, 4, true},
-        {16, 16, 2, 2, true},   {16, 16, 4, 4, true},   {16, 24, 1, 1, false},   {16, 16, 0x12, 0x12, false},
+        {7, 100, 1, 0, true},        {12, 16, 1, 0, true}, {12, 16, 0x14, 0, true}, {12, 16, 4, 4, true},
+        {16, 16, 2, 2, true},        {16, 16, 4, 4, true}, {16, 24, 1, 1, false},   {16, 16, 0x12, 0x12, false},
         {16, 16, 0x14, 0x14, false}, {16, 16, 9, 0, true},
     };
     for (const Case& c : cases) {

@@ -71,8 +71,24 @@ TEST(ChunkEncoding, ScalarsTakeOneWordEach) {
     std::uint32_t oneAndHalf;
     float f = 1.5f;
     std::memcpy(&oneAndHalf, &f, 4);
-    W expected = {0xFFFFFFFEu, 0xBEEF, 0xDEADBEEFu, static_cast<std::uint32_t>(-7), oneAndHalf, 0x11, 0x22, 0,
-                  5, Text4("hell"), 'o', 0, 6, 3, Text4("abcd"), Text4("ef\0\0"), 0, 0};
+    W expected = {0xFFFFFFFEu,
+                  0xBEEF,
+                  0xDEADBEEFu,
+                  static_cast<std::uint32_t>(-7),
+                  oneAndHalf,
+                  0x11,
+                  0x22,
+                  0,
+                  5,
+                  Text4("hell"),
+                  'o',
+                  0,
+                  6,
+                  3,
+                  Text4("abcd"),
+                  Text4("ef\0\0"),
+                  0,
+                  0};
     EXPECT_EQ(Words(chunk), expected);
     EXPECT_EQ(chunk.GetIdList(), nullptr) << "id 0 records no position";
 
@@ -119,9 +135,24 @@ TEST(ChunkEncoding, ReadersPastTheEndAnswerNeutralValuesWithTheirMessages) {
         {"float", [&] { return chunk.ReadFloat() == 0.0f; }, "Chunk Read Error"},
         {"object id", [&] { return chunk.ReadObjectID() == 0; }, "Chunk Read Error"},
         {"object", [&] { return chunk.ReadObject() == nullptr; }, "Chunk Read Error"},
-        {"string", [&] { char* t = nullptr; return chunk.ReadString(&t) == 0 && t == nullptr; }, "Chunk Read Error"},
-        {"buffer", [&] { void* d = nullptr; return chunk.ReadBuffer(&d) == 0 && d == nullptr; }, "Chunk Read Error"},
-        {"array", [&] { void* d = nullptr; return chunk.ReadArray(&d) == 0 && d == nullptr; }, "Chunk Read Error"},
+        {"string",
+         [&] {
+             char* t = nullptr;
+             return chunk.ReadString(&t) == 0 && t == nullptr;
+         },
+         "Chunk Read Error"},
+        {"buffer",
+         [&] {
+             void* d = nullptr;
+             return chunk.ReadBuffer(&d) == 0 && d == nullptr;
+         },
+         "Chunk Read Error"},
+        {"array",
+         [&] {
+             void* d = nullptr;
+             return chunk.ReadArray(&d) == 0 && d == nullptr;
+         },
+         "Chunk Read Error"},
         {"sub-chunk", [&] { return chunk.ReadSubChunk() == nullptr; }, "Chunk Read Error"},
         {"object array", [&] { return chunk.ReadObjectArray() == nullptr; }, "Chunk Read Error"},
     };
@@ -146,21 +177,50 @@ TEST(ChunkEncoding, PayloadsThatRunPastTheDataAreRefused) {
         const char* message;
     };
     const Case cases[] = {
-        {"string", {9, 0}, [](QzStateChunk& c) { char* t = reinterpret_cast<char*>(1); return c.ReadString(&t) == 0 && !t; },
+        {"string",
+         {9, 0},
+         [](QzStateChunk& c) {
+             char* t = reinterpret_cast<char*>(1);
+             return c.ReadString(&t) == 0 && !t;
+         },
          "Error Reading File"},
-        {"buffer", {100, 1}, [](QzStateChunk& c) { void* d = nullptr; return c.ReadBuffer(&d) == 0 && !d; },
+        {"buffer",
+         {100, 1},
+         [](QzStateChunk& c) {
+             void* d = nullptr;
+             return c.ReadBuffer(&d) == 0 && !d;
+         },
          "Chunk Read Error"},
-        {"array", {400, 100, 1}, [](QzStateChunk& c) { void* d = nullptr; return c.ReadArray(&d) == 0 && !d; },
+        {"array",
+         {400, 100, 1},
+         [](QzStateChunk& c) {
+             void* d = nullptr;
+             return c.ReadArray(&d) == 0 && !d;
+         },
          "Chunk Read Error"},
-        {"fill larger than the destination", {8, 1, 2},
-         [](QzStateChunk& c) { char out[4]; return c.ReadAndFillBuffer(out, sizeof out) == 0; }, "Chunk Read Error"},
-        {"object array count", {50, 1, 2}, [](QzStateChunk& c) { return c.ReadObjectArray() == nullptr; },
+        {"fill larger than the destination",
+         {8, 1, 2},
+         [](QzStateChunk& c) {
+             char out[4];
+             return c.ReadAndFillBuffer(out, sizeof out) == 0;
+         },
+         "Chunk Read Error"},
+        {"object array count",
+         {50, 1, 2},
+         [](QzStateChunk& c) { return c.ReadObjectArray() == nullptr; },
          "Error: Object Array Size"},
-        {"manager int", {1, 2}, [](QzStateChunk& c) { QzGUID g(9, 9); return c.ReadManagerInt(&g) == 0 && g.IsNull(); },
+        {"manager int",
+         {1, 2},
+         [](QzStateChunk& c) {
+             QzGUID g(9, 9);
+             return c.ReadManagerInt(&g) == 0 && g.IsNull();
+         },
          "Chunk Read Error"},
         {"sub-chunk size", {40, 1, 2}, [](QzStateChunk& c) { return c.ReadSubChunk() == nullptr; }, nullptr},
-        {"sub-chunk lists", {9, 48, 5 << 16, 1, 0, 3, 0, 0, 7, 1},
-         [](QzStateChunk& c) { return c.ReadSubChunk() == nullptr; }, nullptr},
+        {"sub-chunk lists",
+         {9, 48, 5 << 16, 1, 0, 3, 0, 0, 7, 1},
+         [](QzStateChunk& c) { return c.ReadSubChunk() == nullptr; },
+         nullptr},
     };
     for (const Case& c : cases) {
         QzStateChunk chunk;
@@ -267,8 +327,8 @@ TEST(ChunkEncoding, IdentifiersChainAndSeek) {
 }
 
 TEST(ChunkEncoding, IdentifierWalksStopOnLinksThatDoNotLeadForward) {
-    const W chains[] = {{0x10, 0, 0x20, 0}, {0x10, 2, 0x11, 0, 0x20}, {0x10, 2, 0x11, 2, 0x20, 0},
-                        {0x10, 900, 0x20, 0}, {0x10, 1}};
+    const W chains[] = {
+        {0x10, 0, 0x20, 0}, {0x10, 2, 0x11, 0, 0x20}, {0x10, 2, 0x11, 2, 0x20, 0}, {0x10, 900, 0x20, 0}, {0x10, 1}};
     for (const W& words : chains) {
         QzStateChunk chunk;
         chunk.StartWrite();

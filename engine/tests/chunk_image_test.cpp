@@ -58,8 +58,8 @@ TEST(ChunkImage, VersionFiveImageRoundTripsByteForByte) {
     QzStateChunk chunk(33);
     FillRich(chunk);
     std::vector<std::uint8_t> first = Image(chunk);
-    ASSERT_EQ(first.size(), 28u + 4u * (chunk.GetDataSize() + chunk.GetIdList()->count +
-                                        chunk.GetChunkList()->count + chunk.GetManagerList()->count));
+    ASSERT_EQ(first.size(), 28u + 4u * (chunk.GetDataSize() + chunk.GetIdList()->count + chunk.GetChunkList()->count +
+                                        chunk.GetManagerList()->count));
     W head(7);
     std::memcpy(head.data(), first.data(), 28);
     EXPECT_EQ(head, (W{(5u << 16) | 4u, 33, chunk.GetDataSize(), 0x99, 3, 3, 4}));
@@ -203,8 +203,9 @@ TEST(ChunkImage, OlderLayoutMarkersAreReadAndTranslated) {
     // Chunk version 3: an id behind its three markers, a null id, an array
     // behind its five markers, then an array whose count runs past the data.
     W image = {(3u << 16), 19, 0, 0, 0, 0};
-    W data = {0xE32BC4C9, 0x134212E3, 0xFCBAE9DC, 4, 0, 0xE192BD47, 0x13246628, 0x13EAB3CE, 0x7891AEFC,
-              0x13984562, 2, 4, 5, 0xE192BD47, 0x13246628, 0x13EAB3CE, 0x7891AEFC, 0x13984562, 9, 4};
+    W data = {0xE32BC4C9, 0x134212E3, 0xFCBAE9DC, 4,          0, 0xE192BD47, 0x13246628,
+              0x13EAB3CE, 0x7891AEFC, 0x13984562, 2,          4, 5,          0xE192BD47,
+              0x13246628, 0x13EAB3CE, 0x7891AEFC, 0x13984562, 9, 4};
     image[2] = static_cast<std::uint32_t>(data.size());
     image.insert(image.end(), data.begin(), data.end());
     QzStateChunk chunk;

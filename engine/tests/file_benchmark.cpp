@@ -32,25 +32,25 @@ struct Composition {
         for (int i = 0; objects.size() < kObjects; ++i) {
             std::string name = "object " + std::to_string(i);
             switch (i % 3) {
-                case 0: {
-                    auto* s = CreateQzStateObject(name.data());
-                    s->EnterState();
-                    objects.push_back(s);
-                    break;
-                }
-                case 1: {
-                    auto* c = CreateQzCriticalSectionObject(name.data());
-                    c->EnterCriticalSection(holder);
-                    objects.push_back(c);
-                    break;
-                }
-                default: {
-                    auto* r = CreateQzSynchroObject(name.data());
-                    r->SetRendezVousNumberOfWaiters(3);
-                    r->CanIPassRendezVous(holder);
-                    objects.push_back(r);
-                    break;
-                }
+            case 0: {
+                auto* s = CreateQzStateObject(name.data());
+                s->EnterState();
+                objects.push_back(s);
+                break;
+            }
+            case 1: {
+                auto* c = CreateQzCriticalSectionObject(name.data());
+                c->EnterCriticalSection(holder);
+                objects.push_back(c);
+                break;
+            }
+            default: {
+                auto* r = CreateQzSynchroObject(name.data());
+                r->SetRendezVousNumberOfWaiters(3);
+                r->CanIPassRendezVous(holder);
+                objects.push_back(r);
+                break;
+            }
             }
         }
     }

@@ -187,7 +187,8 @@ TEST(FileFormat, PackDataRefusesWhatDoesNotShrink) {
     Bytes noise(64);
     for (std::size_t i = 0; i < noise.size(); ++i) noise[i] = static_cast<std::uint8_t>(i * 197 + 13);
     EXPECT_EQ(QzPackData(noise.data(), 64, packedSize), nullptr);
-    EXPECT_EQ(QzComputeDataCRC("abc", 3), static_cast<std::uint32_t>(adler32(0, reinterpret_cast<const Bytef*>("abc"), 3)));
+    EXPECT_EQ(QzComputeDataCRC("abc", 3),
+              static_cast<std::uint32_t>(adler32(0, reinterpret_cast<const Bytef*>("abc"), 3)));
 }
 
 TEST(FileFormat, SaveRefusalsLeaveNoFileBehind) {
@@ -274,7 +275,12 @@ TEST(FileFormat, RefusedFilesStillRunThePreAndPostLoadDispatch) {
     };
     const Case cases[] = {
         {"version 8", [](Bytes& b) { Set32(b, 16, 8); }, "This version is too old to load this file"},
-        {"damaged packed block", [](Bytes& b) { b[b.size() - 9] ^= 0x5A; b[b.size() - 30] ^= 0x11; }, "Crc Error in File"},
+        {"damaged packed block",
+         [](Bytes& b) {
+             b[b.size() - 9] ^= 0x5A;
+             b[b.size() - 30] ^= 0x11;
+         },
+         "Crc Error in File"},
         {"wrong checksum", [](Bytes& b) { Set32(b, 8, Get32(b, 8) + 1); }, "Crc Error in File"},
         {"cut header", [](Bytes& b) { b.resize(20); }, "Invalid File"},
     };

@@ -86,8 +86,8 @@ TEST(FileRobustness, DamagedContentWithAValidChecksumIsBounded) {
 // Older files, built from chunk images the way their versions laid them out.
 struct Entry {
     QZ_ID id = 0;
-    Bytes image;                   // chunk image (versions 4 and later)
-    QZ_CLASSID cid = 0;            // older entries
+    Bytes image;         // chunk image (versions 4 and later)
+    QZ_CLASSID cid = 0;  // older entries
     std::vector<std::uint32_t> words;
 };
 

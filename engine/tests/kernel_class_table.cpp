@@ -10,11 +10,21 @@ TEST(KernelClassTable, NamesKeepTheirExactTexts) {
         QZ_CLASSID id;
         const char* text;
     } cases[] = {
-        {19, "Behavioral Object "}, {11, "Invalid"},     {0, "Invalid Class Identifier"},
-        {54, "Invalid Class Identifier"}, {-3, "Invalid Class Identifier"}, {127, "Invalid Class Identifier"},
-        {1, "Base Object"},         {9, "Behavior Input-output"}, {42, "BodyPart"},
-        {46, "ObjectDeclaration"},  {47, "SceneObjectDescription"}, {48, "ZelkInterfaceObject"},
-        {51, "GridLayer"},          {52, "Array"},      {53, "Patch Mesh"},
+        {19, "Behavioral Object "},
+        {11, "Invalid"},
+        {0, "Invalid Class Identifier"},
+        {54, "Invalid Class Identifier"},
+        {-3, "Invalid Class Identifier"},
+        {127, "Invalid Class Identifier"},
+        {1, "Base Object"},
+        {9, "Behavior Input-output"},
+        {42, "BodyPart"},
+        {46, "ObjectDeclaration"},
+        {47, "SceneObjectDescription"},
+        {48, "ZelkInterfaceObject"},
+        {51, "GridLayer"},
+        {52, "Array"},
+        {53, "Patch Mesh"},
     };
     for (const Case& c : cases) EXPECT_EQ(std::string(QzClassIDToString(c.id)), c.text) << "class " << c.id;
 }
@@ -24,8 +34,8 @@ TEST(KernelClassTable, DerivationFollowsTheRegisteredParents) {
         QZ_CLASSID child, parent;
         int answer;
     } cases[] = {
-        {35, 33, 1}, {29, 19, 1}, {45, 3, 1}, {33, 35, 0}, {53, 32, 1}, {53, 19, 1}, {42, 41, 1},
-        {42, 33, 1}, {10, 19, 1}, {19, 10, 0}, {44, 1, 1}, {11, 1, 0}, {25, 24, 1}, {26, 25, 0},
+        {35, 33, 1}, {29, 19, 1}, {45, 3, 1},  {33, 35, 0}, {53, 32, 1}, {53, 19, 1}, {42, 41, 1},
+        {42, 33, 1}, {10, 19, 1}, {19, 10, 0}, {44, 1, 1},  {11, 1, 0},  {25, 24, 1}, {26, 25, 0},
     };
     for (const Case& c : cases)
         EXPECT_EQ(QzIsChildClassOf(c.child, c.parent), c.answer) << c.child << " of " << c.parent;

@@ -178,14 +178,14 @@ TEST(KernelManagers, EveryPassNamesItselfOnFailure) {
     std::vector<std::string> lines;
     for (auto& m : console.Messages())
         if (m.text.rfind("Manager Error", 0) == 0) lines.push_back(m.text);
-    EXPECT_EQ(lines, (std::vector<std::string>{
-                         "Manager Error : Object to be deleted", "Manager Error : Object deleted",
-                         "Manager Error : Pre Process", "Manager Error : Post Process",
-                         "Manager Error : Pre Clear All", "Manager Error : Post Clear All",
-                         "Manager Error : QzInit", "Manager Error : QzEnd", "Manager Error : On Play",
-                         "Manager Error : On Pause", "Manager Error : Pre Load", "Manager Error : Pre Save",
-                         "Manager Error : Pre Launch Scene", "Manager Error : Post Launch Scene",
-                         "Manager Error : On Reset", "Manager Error : Post Load", "Manager Error : Post Save"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{
+                  "Manager Error : Object to be deleted", "Manager Error : Object deleted",
+                  "Manager Error : Pre Process", "Manager Error : Post Process", "Manager Error : Pre Clear All",
+                  "Manager Error : Post Clear All", "Manager Error : QzInit", "Manager Error : QzEnd",
+                  "Manager Error : On Play", "Manager Error : On Pause", "Manager Error : Pre Load",
+                  "Manager Error : Pre Save", "Manager Error : Pre Launch Scene", "Manager Error : Post Launch Scene",
+                  "Manager Error : On Reset", "Manager Error : Post Load", "Manager Error : Post Save"}));
 }
 
 TEST(KernelManagers, RegistrationErrors) {

@@ -279,12 +279,12 @@ TEST(KernelObjects, ClearAllKeepsWindowContextsAndDeclarations) {
     new TestObject(19, "behavioral");           // id 2
     for (int i = 3; i <= 20; ++i) new TestObject(QZCID_OBJECTDECLARATION, "decl");
     while (QzGetObjectManager()->GetHighestId() < 37) CreateQzObject(nullptr);
-    TestObject* context = new TestObject(QZCID_RENDERCONTEXT, "ctx");   // 38
-    TestObject* material = new TestObject(QZCID_MATERIAL, "bg");        // 39
-    TestObject* viewpoint = new TestObject(QZCID_CAMERA, "view");       // 40
-    TestObject* target = new TestObject(QZCID_TEXTURE, "target");       // 41
-    TestObject* offscreen = new TestObject(QZCID_RENDERCONTEXT, "off"); // 42
-    for (int i = 0; i < 5; ++i) new TestObject(33, "entity");           // 43..47
+    TestObject* context = new TestObject(QZCID_RENDERCONTEXT, "ctx");    // 38
+    TestObject* material = new TestObject(QZCID_MATERIAL, "bg");         // 39
+    TestObject* viewpoint = new TestObject(QZCID_CAMERA, "view");        // 40
+    TestObject* target = new TestObject(QZCID_TEXTURE, "target");        // 41
+    TestObject* offscreen = new TestObject(QZCID_RENDERCONTEXT, "off");  // 42
+    for (int i = 0; i < 5; ++i) new TestObject(33, "entity");            // 43..47
     ASSERT_EQ(viewpoint->GetID(), 40u);
     FakeContexts().push_back({context, viewpoint, material, nullptr, 0});
     FakeContexts().push_back({offscreen, nullptr, nullptr, target, 0});

@@ -21,9 +21,8 @@ std::string Field(const WyDllDesc* d, std::size_t offset) {
 }
 
 bool IsTyped(const char* name) {
-    for (const char* t : {"Wy3DGetThisDllDescription", "Wy3DRegisterMainWindow", "Wy3DDeleteAllObjects",
-                          "Wy3DClearAll", "Wy3DGetTexturesInVideoMemory", "Wy3DGetDriverCount",
-                          "Wy3DSetSystemTexturesBitPerPixel"})
+    for (const char* t : {"Wy3DGetThisDllDescription", "Wy3DRegisterMainWindow", "Wy3DDeleteAllObjects", "Wy3DClearAll",
+                          "Wy3DGetTexturesInVideoMemory", "Wy3DGetDriverCount", "Wy3DSetSystemTexturesBitPerPixel"})
         if (std::strcmp(t, name) == 0) return true;
     return false;
 }

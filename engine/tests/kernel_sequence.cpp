@@ -218,13 +218,12 @@ TEST_F(KernelSequence, DebugFrame) {
     QzPlay();
     EXPECT_EQ(QzProcessDebugStart(16.9f), QZ_OK);
     int steps = 0;
-    while (QzProcessDebugStep() && ++steps < 100) {
-    }
+    while (QzProcessDebugStep() && ++steps < 100) {}
     EXPECT_GT(steps, 0);
     EXPECT_LT(steps, 100);
     EXPECT_EQ(QzProcessDebugEnd(), QZ_OK);
-    EXPECT_EQ(Log(), (std::vector<std::string>{"PreProcess", "PostProcess", "OnQzPlay", "Launched first",
-                                              "PreProcess", "script 16", "PostProcess"}));
+    EXPECT_EQ(Log(), (std::vector<std::string>{"PreProcess", "PostProcess", "OnQzPlay", "Launched first", "PreProcess",
+                                               "script 16", "PostProcess"}));
     EXPECT_NE(QzGetDebugContext(), nullptr);
 }
 

@@ -34,7 +34,7 @@ const Glyph kGlyphs[] = {
     {'A', " ### #   ##   #######   ##   ##   #"}, {'C', " #####    #    #    #    #     ####"},
     {'D', "#### #   ##   ##   ##   ##   ##### "}, {'E', "######    #    #### #    #    #####"},
     {'K', "#   ##  # # #  ##   # #  #  # #   #"}, {'L', "#    #    #    #    #    #    #####"},
-    {'M', "#   ### ## # ##   ##   ##   ##   #"}, {'N', "#   ###  ## # ##  ###   ##   ##   #"},
+    {'M', "#   ### ## # ##   ##   ##   ##   #"},  {'N', "#   ###  ## # ##  ###   ##   ##   #"},
     {'O', " ### #   ##   ##   ##   ##   # ### "}, {'R', "#### #   ##   ##### # #  #  # #   #"},
     {'V', "#   ##   ##   ##   # # #  # #   #  "}, {'Z', "#####    #   #   #   #   #    #####"},
     {'P', "#### #   ##   ##### #    #    #    "}, {'X', "#   ##   # # #   #   # # #   ##   #"},
@@ -119,7 +119,8 @@ void Node(Image& img, int x, int y, std::uint32_t c) {
 void Magnifier(Image& img, int cx, int cy) {
     for (int a = 0; a < 360; a += 5) {
         double r = a * 3.14159265 / 180;
-        img.Set(cx - 3 + static_cast<int>(std::lround(6 * std::cos(r))), cy - 3 + static_cast<int>(std::lround(6 * std::sin(r))), kBlack);
+        img.Set(cx - 3 + static_cast<int>(std::lround(6 * std::cos(r))),
+                cy - 3 + static_cast<int>(std::lround(6 * std::sin(r))), kBlack);
     }
     for (int d = 0; d < 3; ++d) img.Line(cx + 2 + d, cy + 2, cx + 8 + d, cy + 8, kBlack);
 }
@@ -181,8 +182,10 @@ void Obstacle(Image& img, int cx, int cy) {
 // ---------------------------------------------------------------- panel pictures
 Image Fold(bool folded) {
     Image img(14, 13, kSilver);
-    if (folded) img.Polygon({{4, 2}, {4, 11}, {10, 6.5}}, kBlack);  // points right: open it
-    else img.Polygon({{2, 4}, {12, 4}, {7, 10}}, kBlack);           // points down: fold it
+    if (folded)
+        img.Polygon({{4, 2}, {4, 11}, {10, 6.5}}, kBlack);  // points right: open it
+    else
+        img.Polygon({{2, 4}, {12, 4}, {7, 10}}, kBlack);  // points down: fold it
     return img;
 }
 
@@ -190,7 +193,8 @@ Image Pick() {
     Image img(19, 19, kSilver);
     for (int a = 0; a < 360; a += 4) {
         double r = a * 3.14159265 / 180;
-        img.Set(9 + static_cast<int>(std::lround(6 * std::cos(r))), 9 + static_cast<int>(std::lround(6 * std::sin(r))), kBlack);
+        img.Set(9 + static_cast<int>(std::lround(6 * std::cos(r))), 9 + static_cast<int>(std::lround(6 * std::sin(r))),
+                kBlack);
     }
     img.Line(9, 1, 9, 17, kRed);
     img.Line(1, 9, 17, 9, kRed);
@@ -274,9 +278,13 @@ std::vector<Art> AllArt() {
         {{160, 114, 113}, "pan", "Pan View: four arrows", PanArrows},
         {{699, 701, 700}, "move_node", "Move Node: a node and an arrow", MoveNode},
         {{110, 111, 112}, "create_node", "Create Node: a node and a plus", CreateNode},
-        {{166, 167, 168}, "link2", "Create 2 Way Links: two nodes and a double arrow",
+        {{166, 167, 168},
+         "link2",
+         "Create 2 Way Links: two nodes and a double arrow",
          [](Image& i, int x, int y) { Link(i, x, y, true); }},
-        {{163, 164, 165}, "link1", "Create 1 Way Links: two nodes and an arrow",
+        {{163, 164, 165},
+         "link1",
+         "Create 1 Way Links: two nodes and an arrow",
          [](Image& i, int x, int y) { Link(i, x, y, false); }},
         {{848, 849, 850}, "delete_node", "Delete Node: a crossed node", DeleteNode},
         {{845, 846, 847}, "delete_link", "Delete Link: a crossed link", DeleteLink},

@@ -43,15 +43,15 @@ const char* const kActionNames[] = {"Stop", "Play Once", "Play Loop", "Play Loop
 // One line of either list, held as the line's item data.
 struct AnimationRow {
     QZ_ID animation = 0;
-    std::int32_t order = 0;    // primary
-    float start = 0.0f;        // secondary
-    int warpMode = 0;          // primary: None, Start, Best
-    bool warp = false;         // secondary
-    int action = 0;            // secondary: Stop, Play Once, Play Loop, Play Loop N
-    bool kept = false;         // primary
+    std::int32_t order = 0;  // primary
+    float start = 0.0f;      // secondary
+    int warpMode = 0;        // primary: None, Start, Best
+    bool warp = false;       // secondary
+    int action = 0;          // secondary: Stop, Play Once, Play Loop, Play Loop N
+    bool kept = false;       // primary
     std::int32_t loopCount = 0;
     bool stopable = false;
-    bool time = false;         // time base: true Time, false Frame
+    bool time = false;  // time base: true Time, false Frame
     std::string description;
     std::string message;
     float fps = 0.0f;
@@ -65,21 +65,43 @@ struct Column {
     int format;
 };
 const Column kPrimaryColumns[] = {
-    {"Order", 45, LVCFMT_CENTER},       {"Message", 90, LVCFMT_CENTER},  {"Animation", 90, LVCFMT_CENTER},
-    {"Warp", 50, LVCFMT_CENTER},        {"Warp Length", 70, LVCFMT_CENTER}, {"Stopable", 60, LVCFMT_CENTER},
-    {"TimeBase", 60, LVCFMT_CENTER},    {"Fps", 37, LVCFMT_CENTER},      {"Turn", 37, LVCFMT_CENTER},
-    {"Orient", 45, LVCFMT_CENTER},      {"Description", 85, LVCFMT_LEFT},
+    {"Order", 45, LVCFMT_CENTER},    {"Message", 90, LVCFMT_CENTER},     {"Animation", 90, LVCFMT_CENTER},
+    {"Warp", 50, LVCFMT_CENTER},     {"Warp Length", 70, LVCFMT_CENTER}, {"Stopable", 60, LVCFMT_CENTER},
+    {"TimeBase", 60, LVCFMT_CENTER}, {"Fps", 37, LVCFMT_CENTER},         {"Turn", 37, LVCFMT_CENTER},
+    {"Orient", 45, LVCFMT_CENTER},   {"Description", 85, LVCFMT_LEFT},
 };
 const Column kSecondaryColumns[] = {
-    {"Message", 84, LVCFMT_CENTER},  {"Action", 72, LVCFMT_CENTER},   {"Animation", 85, LVCFMT_CENTER},
-    {"Time ", 50, LVCFMT_CENTER},    {"Fps", 37, LVCFMT_CENTER},      {"Loop Cnt", 70, LVCFMT_CENTER},
-    {"Start", 50, LVCFMT_CENTER},    {"Warp", 38, LVCFMT_CENTER},     {"Warp Length", 75, LVCFMT_CENTER},
-    {"Stay", 38, LVCFMT_CENTER},     {"Description", 69, LVCFMT_CENTER},
+    {"Message", 84, LVCFMT_CENTER}, {"Action", 72, LVCFMT_CENTER},      {"Animation", 85, LVCFMT_CENTER},
+    {"Time ", 50, LVCFMT_CENTER},   {"Fps", 37, LVCFMT_CENTER},         {"Loop Cnt", 70, LVCFMT_CENTER},
+    {"Start", 50, LVCFMT_CENTER},   {"Warp", 38, LVCFMT_CENTER},        {"Warp Length", 75, LVCFMT_CENTER},
+    {"Stay", 38, LVCFMT_CENTER},    {"Description", 69, LVCFMT_CENTER},
 };
-enum PrimaryColumn { P_ORDER, P_MESSAGE, P_ANIMATION, P_WARP, P_WARPLENGTH, P_STOPABLE, P_TIMEBASE, P_FPS, P_TURN,
-                     P_ORIENT, P_DESCRIPTION };
-enum SecondaryColumn { S_MESSAGE, S_ACTION, S_ANIMATION, S_TIME, S_FPS, S_LOOPCNT, S_START, S_WARP, S_WARPLENGTH,
-                       S_STAY, S_DESCRIPTION };
+enum PrimaryColumn {
+    P_ORDER,
+    P_MESSAGE,
+    P_ANIMATION,
+    P_WARP,
+    P_WARPLENGTH,
+    P_STOPABLE,
+    P_TIMEBASE,
+    P_FPS,
+    P_TURN,
+    P_ORIENT,
+    P_DESCRIPTION
+};
+enum SecondaryColumn {
+    S_MESSAGE,
+    S_ACTION,
+    S_ANIMATION,
+    S_TIME,
+    S_FPS,
+    S_LOOPCNT,
+    S_START,
+    S_WARP,
+    S_WARPLENGTH,
+    S_STAY,
+    S_DESCRIPTION
+};
 
 std::string F1(float v) {
     char t[64];
@@ -96,36 +118,60 @@ std::string AnimationName(QZ_ID id) {
 
 std::string PrimaryCell(const AnimationRow& r, int column) {
     switch (column) {
-    case P_ORDER: return D(r.order);
-    case P_MESSAGE: return r.message;
-    case P_ANIMATION: return AnimationName(r.animation);
-    case P_WARP: return kWarpNames[r.warpMode];
-    case P_WARPLENGTH: return r.warpMode != 0 ? F1(r.warpLength) : "-";
-    case P_STOPABLE: return YesNo(r.stopable);
-    case P_TIMEBASE: return r.time ? "Time" : "Frame";
-    case P_FPS: return r.time ? F1(r.fps) : "-";
-    case P_TURN: return YesNo(r.turn);
-    case P_ORIENT: return YesNo(r.orient);
-    case P_DESCRIPTION: return r.description;
-    default: return "";
+    case P_ORDER:
+        return D(r.order);
+    case P_MESSAGE:
+        return r.message;
+    case P_ANIMATION:
+        return AnimationName(r.animation);
+    case P_WARP:
+        return kWarpNames[r.warpMode];
+    case P_WARPLENGTH:
+        return r.warpMode != 0 ? F1(r.warpLength) : "-";
+    case P_STOPABLE:
+        return YesNo(r.stopable);
+    case P_TIMEBASE:
+        return r.time ? "Time" : "Frame";
+    case P_FPS:
+        return r.time ? F1(r.fps) : "-";
+    case P_TURN:
+        return YesNo(r.turn);
+    case P_ORIENT:
+        return YesNo(r.orient);
+    case P_DESCRIPTION:
+        return r.description;
+    default:
+        return "";
     }
 }
 
 std::string SecondaryCell(const AnimationRow& r, int column) {
     const bool playing = r.action != 0;
     switch (column) {
-    case S_MESSAGE: return r.message;
-    case S_ACTION: return kActionNames[r.action];
-    case S_ANIMATION: return AnimationName(r.animation);
-    case S_TIME: return playing ? (r.time ? "Time" : "Frame") : "-";
-    case S_FPS: return playing && r.time ? F1(r.fps) : "-";
-    case S_LOOPCNT: return r.action == 3 ? D(r.loopCount) : "-";
-    case S_START: return playing ? F1(r.start) : "-";
-    case S_WARP: return YesNo(r.warp);
-    case S_WARPLENGTH: return r.warp ? F1(r.warpLength) : "-";
-    case S_STAY: return playing ? YesNo(r.stay) : "-";
-    case S_DESCRIPTION: return r.description;
-    default: return "";
+    case S_MESSAGE:
+        return r.message;
+    case S_ACTION:
+        return kActionNames[r.action];
+    case S_ANIMATION:
+        return AnimationName(r.animation);
+    case S_TIME:
+        return playing ? (r.time ? "Time" : "Frame") : "-";
+    case S_FPS:
+        return playing && r.time ? F1(r.fps) : "-";
+    case S_LOOPCNT:
+        return r.action == 3 ? D(r.loopCount) : "-";
+    case S_START:
+        return playing ? F1(r.start) : "-";
+    case S_WARP:
+        return YesNo(r.warp);
+    case S_WARPLENGTH:
+        return r.warp ? F1(r.warpLength) : "-";
+    case S_STAY:
+        return playing ? YesNo(r.stay) : "-";
+    case S_DESCRIPTION:
+        return r.description;
+    default:
+        return "";
     }
 }
 
@@ -256,9 +302,10 @@ BOOL AnimationListDialog::OnInitDialog() {
     const struct {
         int id;
         UINT up, down, focus;
-    } images[] = {{1047, IDB_ADD_UP, IDB_ADD_DOWN, IDB_ADD_FOCUS},       {2007, IDB_REMOVE_UP, IDB_REMOVE_DOWN, IDB_REMOVE_FOCUS},
-                  {2011, IDB_ADD_UP, IDB_ADD_DOWN, IDB_ADD_FOCUS},       {2012, IDB_REMOVE_UP, IDB_REMOVE_DOWN, IDB_REMOVE_FOCUS},
-                  {IDOK, IDB_OK_UP, IDB_OK_DOWN, IDB_OK_FOCUS},          {IDCANCEL, IDB_CANCEL_UP, IDB_CANCEL_DOWN, IDB_CANCEL_FOCUS}};
+    } images[] = {
+        {1047, IDB_ADD_UP, IDB_ADD_DOWN, IDB_ADD_FOCUS}, {2007, IDB_REMOVE_UP, IDB_REMOVE_DOWN, IDB_REMOVE_FOCUS},
+        {2011, IDB_ADD_UP, IDB_ADD_DOWN, IDB_ADD_FOCUS}, {2012, IDB_REMOVE_UP, IDB_REMOVE_DOWN, IDB_REMOVE_FOCUS},
+        {IDOK, IDB_OK_UP, IDB_OK_DOWN, IDB_OK_FOCUS},    {IDCANCEL, IDB_CANCEL_UP, IDB_CANCEL_DOWN, IDB_CANCEL_FOCUS}};
     for (int i = 0; i < 6; ++i) {
         buttons_[i].SubclassDlgItem(static_cast<UINT>(images[i].id), this);
         buttons_[i].LoadBitmaps(images[i].up, images[i].down, images[i].focus);
@@ -400,8 +447,8 @@ void AnimationListDialog::Step(HWND list, int item, int column, bool right) {
             LVFINDINFO find{};
             find.flags = LVFI_PARAM;
             find.lParam = reinterpret_cast<LPARAM>(r);
-            int now = static_cast<int>(::SendMessage(list, LVM_FINDITEM, static_cast<WPARAM>(-1),
-                                                     reinterpret_cast<LPARAM>(&find)));
+            int now = static_cast<int>(
+                ::SendMessage(list, LVM_FINDITEM, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&find)));
             RECT after{};
             after.left = LVIR_BOUNDS;
             ::SendMessage(list, LVM_GETITEMRECT, static_cast<WPARAM>(now), reinterpret_cast<LPARAM>(&after));
@@ -410,20 +457,40 @@ void AnimationListDialog::Step(HWND list, int item, int column, bool right) {
             ::SetCursorPos(cursor.x, cursor.y + (after.top + after.bottom) / 2 - (before.top + before.bottom) / 2);
             return;
         }
-        case P_WARP: r->warpMode = (r->warpMode + 1) % 3; break;
-        case P_STOPABLE: r->stopable = !r->stopable; break;
-        case P_TURN: r->turn = !r->turn; break;
-        case P_ORIENT: r->orient = !r->orient; break;
-        case P_TIMEBASE: r->time = !r->time; break;
-        default: return;
+        case P_WARP:
+            r->warpMode = (r->warpMode + 1) % 3;
+            break;
+        case P_STOPABLE:
+            r->stopable = !r->stopable;
+            break;
+        case P_TURN:
+            r->turn = !r->turn;
+            break;
+        case P_ORIENT:
+            r->orient = !r->orient;
+            break;
+        case P_TIMEBASE:
+            r->time = !r->time;
+            break;
+        default:
+            return;
         }
     } else {
         switch (column) {
-        case S_ACTION: r->action = (r->action + 1) % 4; break;
-        case S_TIME: r->time = !r->time; break;
-        case S_WARP: r->warp = !r->warp; break;
-        case S_STAY: r->stay = !r->stay; break;
-        default: return;
+        case S_ACTION:
+            r->action = (r->action + 1) % 4;
+            break;
+        case S_TIME:
+            r->time = !r->time;
+            break;
+        case S_WARP:
+            r->warp = !r->warp;
+            break;
+        case S_STAY:
+            r->stay = !r->stay;
+            break;
+        default:
+            return;
         }
     }
     RefreshRow(list, item);
@@ -446,34 +513,52 @@ void AnimationListDialog::OpenEditor(HWND list, int item, int column) {
     std::string text;
     if (primary) {
         switch (column) {
-        case P_ORDER: editor = kTextEditor, minimum = 40, text = D(r->order); break;
-        case P_MESSAGE: editor = kMessagePicker, minimum = 80; break;
-        case P_ANIMATION: editor = kAnimationPicker, minimum = 80; break;
+        case P_ORDER:
+            editor = kTextEditor, minimum = 40, text = D(r->order);
+            break;
+        case P_MESSAGE:
+            editor = kMessagePicker, minimum = 80;
+            break;
+        case P_ANIMATION:
+            editor = kAnimationPicker, minimum = 80;
+            break;
         case P_WARPLENGTH:
             if (r->warpMode != 0) editor = kTextEditor, minimum = 37, text = F1(r->warpLength);
             break;
         case P_FPS:
             if (r->time) editor = kTextEditor, minimum = 37, text = F1(r->fps);
             break;
-        case P_DESCRIPTION: editor = kTextEditor, minimum = 80, text = r->description; break;
-        default: break;
+        case P_DESCRIPTION:
+            editor = kTextEditor, minimum = 80, text = r->description;
+            break;
+        default:
+            break;
         }
     } else {
         switch (column) {
-        case S_MESSAGE: editor = kMessagePicker, minimum = 80; break;
-        case S_ANIMATION: editor = kAnimationPicker, minimum = 80; break;
-        case S_DESCRIPTION: editor = kTextEditor, minimum = 80, text = r->description; break;
+        case S_MESSAGE:
+            editor = kMessagePicker, minimum = 80;
+            break;
+        case S_ANIMATION:
+            editor = kAnimationPicker, minimum = 80;
+            break;
+        case S_DESCRIPTION:
+            editor = kTextEditor, minimum = 80, text = r->description;
+            break;
         case S_FPS:
             if (r->action != 0 && r->time) editor = kTextEditor, minimum = 37, text = F1(r->fps);
             break;
-        case S_LOOPCNT: editor = kTextEditor, minimum = 37, text = D(r->loopCount); break;
+        case S_LOOPCNT:
+            editor = kTextEditor, minimum = 37, text = D(r->loopCount);
+            break;
         case S_START:
             if (r->action != 0) editor = kTextEditor, minimum = 37, text = F1(r->start);
             break;
         case S_WARPLENGTH:
             if (r->warp) editor = kTextEditor, minimum = 37, text = F1(r->warpLength);
             break;
-        default: break;
+        default:
+            break;
         }
     }
     if (!editor) return;
@@ -493,8 +578,8 @@ void AnimationListDialog::OpenEditor(HWND list, int item, int column) {
             for (int i = 0; i < character->GetAnimationCount(); ++i) {
                 QzAnimation* a = character->GetAnimation(i);
                 if (!a) continue;
-                LRESULT at = ::SendMessage(control, CB_ADDSTRING, 0,
-                                           reinterpret_cast<LPARAM>(a->GetName() ? a->GetName() : ""));
+                LRESULT at =
+                    ::SendMessage(control, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(a->GetName() ? a->GetName() : ""));
                 if (at >= 0)
                     ::SendMessage(control, CB_SETITEMDATA, static_cast<WPARAM>(at), static_cast<LPARAM>(a->GetID()));
             }
@@ -568,8 +653,10 @@ void AnimationListDialog::Commit() {
             r->time = a->IsLinkedToFrameRate() != 0;
             r->warp = (f & 0x00800000u) != 0;
             r->stay = (f & 0x00200000u) != 0;
-            if (f & 0x00040000u) r->action = 1;
-            else if (f & 0x00080000u) r->action = 2;
+            if (f & 0x00040000u)
+                r->action = 1;
+            else if (f & 0x00080000u)
+                r->action = 2;
         }
         RefreshRow(list, item);
         return;
@@ -589,9 +676,12 @@ void AnimationListDialog::Commit() {
     } else if (!primary && column == S_LOOPCNT) {
         if (std::sscanf(text, "%d", &i) == 1) r->loopCount = i;
     } else if (std::sscanf(text, "%f", &f) == 1) {
-        if (primary ? column == P_FPS : column == S_FPS) r->fps = f;
-        else if (primary ? column == P_WARPLENGTH : column == S_WARPLENGTH) r->warpLength = f;
-        else if (!primary && column == S_START) r->start = f;
+        if (primary ? column == P_FPS : column == S_FPS)
+            r->fps = f;
+        else if (primary ? column == P_WARPLENGTH : column == S_WARPLENGTH)
+            r->warpLength = f;
+        else if (!primary && column == S_START)
+            r->start = f;
     }
     RefreshRow(list, item);
 }
@@ -602,7 +692,9 @@ BOOL AnimationListDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result
     if (hdr->idFrom != kPrimaryList && hdr->idFrom != kSecondaryList) return CDialog::OnNotify(wParam, lParam, result);
     HWND list = hdr->hwndFrom;
     switch (hdr->code) {
-    case LVN_DELETEITEM: delete reinterpret_cast<AnimationRow*>(reinterpret_cast<NMLISTVIEW*>(lParam)->lParam); break;
+    case LVN_DELETEITEM:
+        delete reinterpret_cast<AnimationRow*>(reinterpret_cast<NMLISTVIEW*>(lParam)->lParam);
+        break;
     case LVN_ITEMCHANGED: {
         auto* nm = reinterpret_cast<NMLISTVIEW*>(lParam);
         if ((nm->uNewState & LVIS_SELECTED) && !(nm->uOldState & LVIS_SELECTED)) {
@@ -632,7 +724,8 @@ BOOL AnimationListDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result
     case LVN_KEYDOWN:
         if (reinterpret_cast<NMLVKEYDOWN*>(lParam)->wVKey == VK_DELETE) Remove(list);
         break;
-    default: break;
+    default:
+        break;
     }
     *result = 0;
     return TRUE;
@@ -691,7 +784,8 @@ LRESULT AnimationListDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lPar
         // The rows go with their lines.
         for (int which : {kPrimaryList, kSecondaryList}) ::SendMessage(List(which), LVM_DELETEALLITEMS, 0, 0);
         break;
-    default: break;
+    default:
+        break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -148,8 +148,8 @@ BOOL AnimationSynchroDialog::OnInitDialog() {
     LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW, ::LoadCursor(nullptr, IDC_ARROW));
     preview_.CreateEx(WS_EX_TOPMOST, cls, "Render Window", WS_CHILD | WS_VISIBLE, area, this, 0);
     if (QzRenderManager* rm = QzGetRenderManager())
-        if (QzRenderContext* rc = rm->CreateRenderContext(
-                QZRECT{0, 0, area.right - area.left, area.bottom - area.top}, preview_.m_hWnd, "SynchroRenderContext"))
+        if (QzRenderContext* rc = rm->CreateRenderContext(QZRECT{0, 0, area.right - area.left, area.bottom - area.top},
+                                                          preview_.m_hWnd, "SynchroRenderContext"))
             context_ = rc->GetID();
 
     QzCharacter* character = Character();
@@ -182,8 +182,8 @@ BOOL AnimationSynchroDialog::OnInitDialog() {
     if (rows) {
         for (const SynchroEntry& e :
              DecodeSynchroBuffer(rows, static_cast<std::size_t>(std::max(rowsLocal->GetDataSize(), 0)))) {
-            QzObject* a = array && e.position >= 0 && e.position < array->GetCount() ? array->PositionFind(e.position)
-                                                                                     : nullptr;
+            QzObject* a =
+                array && e.position >= 0 && e.position < array->GetCount() ? array->PositionFind(e.position) : nullptr;
             if (!a) continue;
             FrameMarkerData* item = nullptr;
             for (int i = 0; i < Lines() && !item; ++i)
@@ -273,9 +273,12 @@ void AnimationSynchroDialog::Frame() {
     WyVector d{0.0f, 0.0f, 1.0f}, up{0.0f, 1.0f, 0.0f};
     if (Qz3dEntity* camera = rc->GetViewpoint()) camera->GetOrientation(&d, &up);
     float distance = 0.0f;
-    if (std::fabs(d.x) > 0.0f) distance = std::max(e.z * 0.5f, e.y * 1.6666666f);
-    else if (std::fabs(d.y) > 0.0f) distance = std::max(e.x * 0.5f, e.z * 1.6666666f);
-    else if (std::fabs(d.z) > 0.0f) distance = std::max(e.x * 0.5f, e.y * 1.6666666f);
+    if (std::fabs(d.x) > 0.0f)
+        distance = std::max(e.z * 0.5f, e.y * 1.6666666f);
+    else if (std::fabs(d.y) > 0.0f)
+        distance = std::max(e.x * 0.5f, e.z * 1.6666666f);
+    else if (std::fabs(d.z) > 0.0f)
+        distance = std::max(e.x * 0.5f, e.y * 1.6666666f);
     const WyVector n = Normalize(d);
     offset_ = WyVector(distance * n.x * (1.0f + 0.5f * e.x), distance * n.y * (1.0f + 0.5f * e.y),
                        distance * n.z * (1.0f + 0.5f * e.z));
@@ -357,15 +360,32 @@ BOOL AnimationSynchroDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == BN_CLICKED) {
         const WyVector y{0.0f, 1.0f, 0.0f}, z{0.0f, 0.0f, 1.0f};
         switch (id) {
-        case 2008: SetView(WyVector(-1.0f, 0.0f, 0.0f), y); return TRUE;
-        case 1047: SetView(WyVector(1.0f, 0.0f, 0.0f), y); return TRUE;
-        case 2010: SetView(WyVector(0.0f, 0.0f, 1.0f), y); return TRUE;
-        case 2011: SetView(WyVector(0.0f, 0.0f, -1.0f), y); return TRUE;
-        case 2014: SetView(WyVector(0.0f, -1.0f, 0.0f), z); return TRUE;
-        case 2012: SetView(WyVector(0.0f, 1.0f, 0.0f), z); return TRUE;
-        case 2007: AddRow(); return TRUE;
-        case 2009: RemoveRow(); return TRUE;
-        default: break;
+        case 2008:
+            SetView(WyVector(-1.0f, 0.0f, 0.0f), y);
+            return TRUE;
+        case 1047:
+            SetView(WyVector(1.0f, 0.0f, 0.0f), y);
+            return TRUE;
+        case 2010:
+            SetView(WyVector(0.0f, 0.0f, 1.0f), y);
+            return TRUE;
+        case 2011:
+            SetView(WyVector(0.0f, 0.0f, -1.0f), y);
+            return TRUE;
+        case 2014:
+            SetView(WyVector(0.0f, -1.0f, 0.0f), z);
+            return TRUE;
+        case 2012:
+            SetView(WyVector(0.0f, 1.0f, 0.0f), z);
+            return TRUE;
+        case 2007:
+            AddRow();
+            return TRUE;
+        case 2009:
+            RemoveRow();
+            return TRUE;
+        default:
+            break;
         }
     }
     return CDialog::OnCommand(wParam, lParam);
@@ -402,13 +422,17 @@ LRESULT AnimationSynchroDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
         PlaceCamera();
         break;
     }
-    case WM_VSCROLL: PlaceCamera(); break;
+    case WM_VSCROLL:
+        PlaceCamera();
+        break;
     case WM_PAINT: {
         LRESULT r = CDialog::WindowProc(message, wParam, lParam);
         PlaceCamera();
         return r;
     }
-    case WM_CLOSE: Release(); break;
+    case WM_CLOSE:
+        Release();
+        break;
     case WM_LBUTTONDOWN:
         dragging_ = true;
         ::SetCapture(m_hWnd);
@@ -439,7 +463,8 @@ LRESULT AnimationSynchroDialog::WindowProc(UINT message, WPARAM wParam, LPARAM l
             return 0;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return CDialog::WindowProc(message, wParam, lParam);
 }

@@ -108,7 +108,8 @@ Wy2DVector CurveEditWindow::ScreenToCurve(int sx, int sy) const {
     float px = ScreenToViewX(static_cast<float>(sx)), py = ScreenToViewY(static_cast<float>(sy));
     // A window too small for the square has no curve units: everything maps to 0.
     float w = static_cast<float>(width_ - 20), h = static_cast<float>(height_ - 20);
-    return Wy2DVector(w != 0.0f ? (px - 10.0f) / w : 0.0f, h != 0.0f ? (static_cast<float>(height_ - 10) - py) / h : 0.0f);
+    return Wy2DVector(w != 0.0f ? (px - 10.0f) / w : 0.0f,
+                      h != 0.0f ? (static_cast<float>(height_ - 10) - py) / h : 0.0f);
 }
 
 void CurveEditWindow::TellPanel() {
@@ -142,7 +143,8 @@ void CurveEditWindow::Draw(HDC dc) {
     FillRect(dc, &all, back);
     DeleteObject(back);
     auto px = [&](float x, float y) {
-        return POINT{static_cast<LONG>(std::lround(ViewToScreenX(x))), static_cast<LONG>(std::lround(ViewToScreenY(y)))};
+        return POINT{static_cast<LONG>(std::lround(ViewToScreenX(x))),
+                     static_cast<LONG>(std::lround(ViewToScreenY(y)))};
     };
     const float w = static_cast<float>(width_), h = static_cast<float>(height_);
     {
@@ -343,9 +345,12 @@ void CurveEditWindow::Pan(int x, int y) {
 }
 
 void CurveEditWindow::OnMouseMove(UINT, CPoint at) {
-    if (draggedPoint) DragPoint(at.x, at.y);
-    else if (draggedHandle >= 0) DragHandle(at.x, at.y);
-    else if (panning) Pan(at.x, at.y);
+    if (draggedPoint)
+        DragPoint(at.x, at.y);
+    else if (draggedHandle >= 0)
+        DragHandle(at.x, at.y);
+    else if (panning)
+        Pan(at.x, at.y);
     last_ = at;
 }
 
@@ -412,7 +417,8 @@ void CurveEditWindow::ContextMenu(int index, POINT screen) {
             Invalidate(FALSE);
             TellPanel();
             break;
-        default: break;
+        default:
+            break;
         }
     }
     draggedPoint = 0;
@@ -431,13 +437,20 @@ public:
 protected:
     bool PanelMessage(PanelRecord*, QzParameterOut* own, UINT m, WPARAM w, LPARAM l, LRESULT* result) override {
         switch (m) {
-        case PPM_PREPARE: Prepare(own); return false;
+        case PPM_PREPARE:
+            Prepare(own);
+            return false;
         case PPM_LOAD:
             if (QzParameterOut* p = GivenParameter(l)) ShowName(m_hWnd, 1000, p);
             *result = 1;
             return true;
-        case PPM_STORE: *result = 1; return true;
-        case PPM_APPLY: DropSavedState(); *result = 1; return true;
+        case PPM_STORE:
+            *result = 1;
+            return true;
+        case PPM_APPLY:
+            DropSavedState();
+            *result = 1;
+            return true;
         case PPM_CANCEL:
             if (saved_) {
                 if (Qz2dCurve* c = window_.GetCurve()) c->ReadState(saved_);
@@ -456,13 +469,15 @@ protected:
             ::SendMessage(::GetParent(m_hWnd), PPM_CHANGED, reinterpret_cast<WPARAM>(m_hWnd), 0);
             *result = 1;
             return true;
-        case WM_COMMAND: return Command(LOWORD(w), HIWORD(w));
+        case WM_COMMAND:
+            return Command(LOWORD(w), HIWORD(w));
         case WM_CTLCOLOREDIT:
         case WM_CTLCOLORDLG:
         case WM_CTLCOLORSTATIC:
             *result = ::SendMessage(::GetParent(m_hWnd), m, w, l);
             return *result != 0;
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -517,9 +532,14 @@ private:
             window_.Invalidate(FALSE);
             SetButtonBitmap(m_hWnd, 1119, window_.showGrid ? IDB_GRID_ON : IDB_GRID_OFF);
             return true;
-        case 1048: ToggleFold(); return true;
-        case 1118: ToggleEnlarge(); return true;
-        default: return false;
+        case 1048:
+            ToggleFold();
+            return true;
+        case 1118:
+            ToggleEnlarge();
+            return true;
+        default:
+            return false;
         }
     }
 
@@ -545,7 +565,8 @@ private:
         } else {
             SetButtonBitmap(m_hWnd, 1048, kUnfoldedBitmap);
             int grow = enlarged_ ? 1 : 0;
-            ::SetWindowPos(m_hWnd, nullptr, 0, 0, full_.cx + 200 * grow, full_.cy + 100 * grow, SWP_NOMOVE | SWP_NOZORDER);
+            ::SetWindowPos(m_hWnd, nullptr, 0, 0, full_.cx + 200 * grow, full_.cy + 100 * grow,
+                           SWP_NOMOVE | SWP_NOZORDER);
         }
         ::SendMessage(::GetParent(m_hWnd), PPM_RELAYOUT, 0, 0);
         unfolded_ = !unfolded_;

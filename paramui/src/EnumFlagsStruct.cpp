@@ -86,7 +86,8 @@ INT_PTR CALLBACK EnumPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             SendDlgItemMessage(h, 1030, CB_RESETCONTENT, 0, 0);
             if (const QzEnumStruct* e = EnumOf(own))
                 for (int i = 0; i < e->NbItems; ++i)
-                    SendDlgItemMessage(h, 1030, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(e->Names[i] ? e->Names[i] : ""));
+                    SendDlgItemMessage(h, 1030, CB_ADDSTRING, 0,
+                                       reinterpret_cast<LPARAM>(e->Names[i] ? e->Names[i] : ""));
             ShowEnumValue(h, own);
             break;
         case PPM_LOAD:
@@ -95,12 +96,16 @@ INT_PTR CALLBACK EnumPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ShowName(h, 1016, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: WriteInt(own, EnumFromList(h, own)); return Answer(h, 1);
+        case PPM_APPLY:
+            WriteInt(own, EnumFromList(h, own));
+            return Answer(h, 1);
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) WriteInt(p, EnumFromList(h, p));
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
-        default: break;
+        case PPM_CANCEL:
+            return Answer(h, 1);
+        default:
+            break;
         }
     }
     return static_cast<INT_PTR>(CommonPanelProc(h, m, w, l));
@@ -115,17 +120,24 @@ public:
 protected:
     bool PanelMessage(PanelRecord*, QzParameterOut* own, UINT m, WPARAM w, LPARAM l, LRESULT* result) override {
         switch (m) {
-        case PPM_PREPARE: Build(own); return false;
+        case PPM_PREPARE:
+            Build(own);
+            return false;
         case PPM_LOAD:
             if (QzParameterOut* p = GivenParameter(l)) Build(p);
             *result = 1;
             return true;
-        case PPM_APPLY: WriteInt(own, Value()); *result = 1; return true;
+        case PPM_APPLY:
+            WriteInt(own, Value());
+            *result = 1;
+            return true;
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) WriteInt(p, Value());
             *result = 1;
             return true;
-        case PPM_CANCEL: *result = 1; return true;
+        case PPM_CANCEL:
+            *result = 1;
+            return true;
         case WM_COMMAND:
             if (LOWORD(w) >= 1083 && LOWORD(w) <= 1114) {
                 ::SendMessage(::GetParent(m_hWnd), PPM_CHANGED, reinterpret_cast<WPARAM>(m_hWnd), 0);
@@ -136,7 +148,8 @@ protected:
                 return true;
             }
             return false;
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -205,7 +218,9 @@ public:
 protected:
     bool PanelMessage(PanelRecord*, QzParameterOut* own, UINT m, WPARAM w, LPARAM l, LRESULT* result) override {
         switch (m) {
-        case PPM_PREPARE: Build(own); return false;
+        case PPM_PREPARE:
+            Build(own);
+            return false;
         case PPM_LOAD:
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) {
@@ -222,7 +237,10 @@ protected:
                 if (member) ::SendMessage(member, m, 0, 0);
             *result = 1;
             return true;
-        case PPM_RELAYOUT: Relayout(); *result = 1; return true;
+        case PPM_RELAYOUT:
+            Relayout();
+            *result = 1;
+            return true;
         case PPM_CHANGED:
             ::SendMessage(::GetParent(m_hWnd), PPM_CHANGED, reinterpret_cast<WPARAM>(m_hWnd), 0);
             *result = 1;
@@ -233,7 +251,8 @@ protected:
                 return true;
             }
             return false;
-        default: return false;
+        default:
+            return false;
         }
     }
 
@@ -245,8 +264,9 @@ private:
         const QzStructStruct* s = StructOf(p);
         const void* data = p->GetReadDataPtr(1);
         if (!s || !data || s->NbMembers <= 0) return {};
-        std::size_t count = std::min<std::size_t>(static_cast<std::size_t>(s->NbMembers),
-                                                  static_cast<std::size_t>(std::max(p->GetDataSize(), 0)) / sizeof(QZ_ID));
+        std::size_t count =
+            std::min<std::size_t>(static_cast<std::size_t>(s->NbMembers),
+                                  static_cast<std::size_t>(std::max(p->GetDataSize(), 0)) / sizeof(QZ_ID));
         std::vector<QZ_ID> ids(count);
         std::memcpy(ids.data(), data, count * sizeof(QZ_ID));
         return ids;

@@ -143,12 +143,15 @@ void FrameMarkerStrip::Draw(HDC dc, int width, int height) {
     if (timeline)
         for (int f = 0; f <= span; ++f)
             VLine(dc, FrameX(f), height,
-                  f % 10 == 0 ? RGB(0, 0, 0) : f % 5 == 0 ? RGB(64, 64, 64) : RGB(110, 110, 110));
+                  f % 10 == 0  ? RGB(0, 0, 0)
+                  : f % 5 == 0 ? RGB(64, 64, 64)
+                               : RGB(110, 110, 110));
     SetTextColor(dc, RGB(0, 0, 0));
     for (int r = 0; r < data->rowCount; ++r) {
         const FrameMarkerRow& row = data->rows[r];
         RECT cell{0, kRowHeight * r, kNameWidth, kRowHeight * (r + 1)};
-        DrawText(dc, row.name, static_cast<int>(strnlen(row.name, sizeof row.name)), &cell, DT_LEFT | DT_VCENTER | DT_SINGLELINE);
+        DrawText(dc, row.name, static_cast<int>(strnlen(row.name, sizeof row.name)), &cell,
+                 DT_LEFT | DT_VCENTER | DT_SINGLELINE);
         if (timeline && row.frameFlags)
             for (int f = 0; f < row.frameCount; ++f) {
                 if (!row.frameFlags[f]) continue;

@@ -90,10 +90,14 @@ const DialogEntry kDialogTable[] = {
 ParameterUIFunction PanelCreatorFor(const QZ_PARAMETER_TYPE* type) {
     if (!type) return nullptr;
     switch (type->ClassID) {
-    case QZ_PARAMKIND_FLAGS: return CreateFlagsPanel;
-    case QZ_PARAMKIND_ENUM: return CreateEnumPanel;
-    case QZ_PARAMKIND_STRUCT: return CreateStructurePanel;
-    default: break;
+    case QZ_PARAMKIND_FLAGS:
+        return CreateFlagsPanel;
+    case QZ_PARAMKIND_ENUM:
+        return CreateEnumPanel;
+    case QZ_PARAMKIND_STRUCT:
+        return CreateStructurePanel;
+    default:
+        break;
     }
     for (const TypeEntry& e : kTypeTable)
         if (e.guid == type->Guid) return e.creator;

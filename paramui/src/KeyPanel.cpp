@@ -46,20 +46,27 @@ protected:
             ShowName(m_hWnd, 1152, p);
             return true;
         }
-        case PPM_APPLY: own->SetValue(&key_, static_cast<int>(sizeof key_)); *result = 1; return true;
+        case PPM_APPLY:
+            own->SetValue(&key_, static_cast<int>(sizeof key_));
+            *result = 1;
+            return true;
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) p->SetValue(&key_, static_cast<int>(sizeof key_));
             *result = 1;
             return true;
-        case PPM_CANCEL: *result = 1; return true;
+        case PPM_CANCEL:
+            *result = 1;
+            return true;
         case PPM_CHANGED:
             ::SendMessage(::GetParent(m_hWnd), PPM_CHANGED, reinterpret_cast<WPARAM>(m_hWnd), 0);
             *result = 1;
             return true;
         case WM_COMMAND:
             if (LOWORD(w) == 1154 && HIWORD(w) == BN_CLICKED) {
-                if (::IsDlgButtonChecked(m_hWnd, 1154)) StartWatching();
-                else StopWatching();
+                if (::IsDlgButtonChecked(m_hWnd, 1154))
+                    StartWatching();
+                else
+                    StopWatching();
                 return true;
             }
             return false;
@@ -74,7 +81,8 @@ protected:
         case WM_CTLCOLORSTATIC:
             *result = ::SendMessage(::GetParent(m_hWnd), m, w, l);
             return *result != 0;
-        default: return false;
+        default:
+            return false;
         }
     }
 

@@ -121,7 +121,6 @@ private:
     }
 
     int list_;
-
 };
 
 // ---------------------------------------------------------------- keyboard
@@ -282,10 +281,14 @@ private:
         WyVector position{0.0f, 0.0f, 0.0f};
         im->GetJoystickState(0, &position);
         int direction = 0;
-        if (position.y < -50.0f) direction = kJoystickUp;
-        else if (position.y > 50.0f) direction = kJoystickUp + 1;
-        else if (position.x < -50.0f) direction = kJoystickUp + 2;
-        else if (position.x > 50.0f) direction = kJoystickRight;
+        if (position.y < -50.0f)
+            direction = kJoystickUp;
+        else if (position.y > 50.0f)
+            direction = kJoystickUp + 1;
+        else if (position.x < -50.0f)
+            direction = kJoystickUp + 2;
+        else if (position.x > 50.0f)
+            direction = kJoystickRight;
         if (direction) {
             Check(direction);
             return;

@@ -40,7 +40,9 @@ public:
 protected:
     bool PanelMessage(PanelRecord* record, QzParameterOut* own, UINT m, WPARAM w, LPARAM l, LRESULT* result) override {
         switch (m) {
-        case PPM_PREPARE: Prepare(own); return false;
+        case PPM_PREPARE:
+            Prepare(own);
+            return false;
         case PPM_LOAD:
             if (QzParameterOut* p = GivenParameter(l)) {
                 SelectItemByDataOrFirst(Item(1082), IdValue(p));
@@ -48,11 +50,21 @@ protected:
             }
             *result = 1;
             return true;
-        case PPM_APPLY: WriteId(own, static_cast<QZ_ID>(SelectedData(m_hWnd, 1082))); *result = 1; return true;
-        case PPM_STORE: WriteId(GivenParameter(l), static_cast<QZ_ID>(SelectedData(m_hWnd, 1082))); *result = 1; return true;
-        case PPM_CANCEL: *result = 1; return true;
-        case WM_COMMAND: return Command(record, LOWORD(w), HIWORD(w));
-        case WM_LBUTTONDOWN: return Pick(record);
+        case PPM_APPLY:
+            WriteId(own, static_cast<QZ_ID>(SelectedData(m_hWnd, 1082)));
+            *result = 1;
+            return true;
+        case PPM_STORE:
+            WriteId(GivenParameter(l), static_cast<QZ_ID>(SelectedData(m_hWnd, 1082)));
+            *result = 1;
+            return true;
+        case PPM_CANCEL:
+            *result = 1;
+            return true;
+        case WM_COMMAND:
+            return Command(record, LOWORD(w), HIWORD(w));
+        case WM_LBUTTONDOWN:
+            return Pick(record);
         default:
             if (IsColourMessage(m)) {
                 *result = ::SendMessage(::GetParent(m_hWnd), m, w, l);
@@ -73,7 +85,8 @@ private:
         for (int i = 0; i < be->GetScriptCount(); ++i) {
             QzBehavior* s = be->GetScript(i);
             if (!s || !(s->GetType() & 1)) continue;
-            LRESULT at = ::SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->GetName() ? s->GetName() : ""));
+            LRESULT at =
+                ::SendMessage(list, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s->GetName() ? s->GetName() : ""));
             if (at >= 0) ::SendMessage(list, CB_SETITEMDATA, static_cast<WPARAM>(at), s->GetID());
         }
         ::SendMessage(list, CB_SETCURSEL, 0, 0);
@@ -176,17 +189,23 @@ protected:
             }
             *result = 1;
             return true;
-        case PPM_APPLY: Store(own); *result = 1; return true;
+        case PPM_APPLY:
+            Store(own);
+            *result = 1;
+            return true;
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) Store(p);
             *result = 1;
             return true;
-        case PPM_CANCEL: *result = 1; return true;
+        case PPM_CANCEL:
+            *result = 1;
+            return true;
         case WM_COMMAND:
             // The panel tells its parent nothing; the host applies it with the others.
             if (LOWORD(w) == 1030 && (HIWORD(w) == CBN_EDITCHANGE || HIWORD(w) == CBN_SELCHANGE)) RefreshCount(own);
             return true;
-        case WM_CHAR: return true;
+        case WM_CHAR:
+            return true;
         default:
             if (IsColourMessage(m)) {
                 *result = ::SendMessage(::GetParent(m_hWnd), m, w, l);
@@ -211,15 +230,18 @@ private:
 
     std::string Name() const {
         std::string selected = SelectedText(m_hWnd, 1030, 500);
-        return !selected.empty() || ::SendDlgItemMessage(m_hWnd, 1030, CB_GETCURSEL, 0, 0) >= 0 ? selected
-                                                                                                  : ItemText(m_hWnd, 1030, 500);
+        return !selected.empty() || ::SendDlgItemMessage(m_hWnd, 1030, CB_GETCURSEL, 0, 0) >= 0
+                   ? selected
+                   : ItemText(m_hWnd, 1030, 500);
     }
 
     void RefreshCount(QzParameterOut* own) {
         if (ClassOfType(own) != QZCID_SYNCHROOBJECT) return;
         std::string name = Name();
         QzObject* o = QzGetObjectByNameAndClass(name.c_str(), QZCID_SYNCHROOBJECT, nullptr);
-        if (o) ::SetDlgItemText(m_hWnd, 1021, Format("%d", static_cast<QzSynchroObject*>(o)->GetRendezVousNumberOfWaiters()).c_str());
+        if (o)
+            ::SetDlgItemText(m_hWnd, 1021,
+                             Format("%d", static_cast<QzSynchroObject*>(o)->GetRendezVousNumberOfWaiters()).c_str());
     }
 
     void Store(QzParameterOut* target) {
@@ -230,13 +252,17 @@ private:
         QzObject* o = name.empty() ? nullptr : QzGetObjectByNameAndClass(name.c_str(), cls, nullptr);
         if (!o && !name.empty()) {
             std::string copy = name;
-            if (cls == QZCID_SYNCHROOBJECT) o = CreateQzSynchroObject(copy.data());
-            else if (cls == QZCID_CRITICALSECTION) o = CreateQzCriticalSectionObject(copy.data());
-            else if (cls == QZCID_STATEOBJECT) o = CreateQzStateObject(copy.data());
+            if (cls == QZCID_SYNCHROOBJECT)
+                o = CreateQzSynchroObject(copy.data());
+            else if (cls == QZCID_CRITICALSECTION)
+                o = CreateQzCriticalSectionObject(copy.data());
+            else if (cls == QZCID_STATEOBJECT)
+                o = CreateQzStateObject(copy.data());
             if (o) {
                 if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(o);
                 FillNames(cls);
-                ::SendDlgItemMessage(m_hWnd, 1030, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name.c_str()));
+                ::SendDlgItemMessage(m_hWnd, 1030, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                                     reinterpret_cast<LPARAM>(name.c_str()));
             }
         }
         if (o && cls == QZCID_SYNCHROOBJECT) static_cast<QzSynchroObject*>(o)->SetRendezVousNumberOfWaiters(count);

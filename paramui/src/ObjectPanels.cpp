@@ -115,24 +115,33 @@ bool PickPress(HWND h, PanelRecord* record, int pickButton, int list, bool notif
 INT_PTR CALLBACK ObjectPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return PanelFrame(h, m, w, l, [&](PanelRecord* record, QzParameterOut* own) -> INT_PTR {
         switch (m) {
-        case PPM_PREPARE: FillObjectCombo(GetDlgItem(h, 1009), record->classFilter); return FALSE;
+        case PPM_PREPARE:
+            FillObjectCombo(GetDlgItem(h, 1009), record->classFilter);
+            return FALSE;
         case PPM_LOAD:
             if (QzParameterOut* p = GivenParameter(l)) {
                 SelectObjectOrNull(h, 1009, IdValue(p));
                 ShowName(h, 1007, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: WriteId(own, static_cast<QZ_ID>(SelectedData(h, 1009))); return Answer(h, 1);
-        case PPM_STORE: WriteId(GivenParameter(l), static_cast<QZ_ID>(SelectedData(h, 1009))); return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
+        case PPM_APPLY:
+            WriteId(own, static_cast<QZ_ID>(SelectedData(h, 1009)));
+            return Answer(h, 1);
+        case PPM_STORE:
+            WriteId(GivenParameter(l), static_cast<QZ_ID>(SelectedData(h, 1009)));
+            return Answer(h, 1);
+        case PPM_CANCEL:
+            return Answer(h, 1);
         case WM_COMMAND:
             if (LOWORD(w) == 1025 && HIWORD(w) == BN_CLICKED) {
                 BeginPick(h, record);
                 return TRUE;
             }
             return FALSE;
-        case WM_LBUTTONDOWN: return PickPress(h, record, 1025, 1009, true) ? TRUE : FALSE;
-        default: return FALSE;
+        case WM_LBUTTONDOWN:
+            return PickPress(h, record, 1025, 1009, true) ? TRUE : FALSE;
+        default:
+            return FALSE;
         }
     });
 }
@@ -158,9 +167,14 @@ INT_PTR CALLBACK FilteredObjectPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ShowName(h, 1080, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: WriteId(own, static_cast<QZ_ID>(SelectedData(h, 1079))); return Answer(h, 1);
-        case PPM_STORE: WriteId(GivenParameter(l), static_cast<QZ_ID>(SelectedData(h, 1079))); return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
+        case PPM_APPLY:
+            WriteId(own, static_cast<QZ_ID>(SelectedData(h, 1079)));
+            return Answer(h, 1);
+        case PPM_STORE:
+            WriteId(GivenParameter(l), static_cast<QZ_ID>(SelectedData(h, 1079)));
+            return Answer(h, 1);
+        case PPM_CANCEL:
+            return Answer(h, 1);
         case WM_COMMAND:
             if (LOWORD(w) == 1081 && HIWORD(w) == BN_CLICKED) {
                 BeginPick(h, record);
@@ -177,8 +191,10 @@ INT_PTR CALLBACK FilteredObjectPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 }
             }
             return FALSE;
-        case WM_LBUTTONDOWN: return PickPress(h, record, 1081, 1079, true) ? TRUE : FALSE;
-        default: return FALSE;
+        case WM_LBUTTONDOWN:
+            return PickPress(h, record, 1081, 1079, true) ? TRUE : FALSE;
+        default:
+            return FALSE;
         }
     });
 }
@@ -247,8 +263,10 @@ void FillObjectAnimations(HWND combo, QzParameterOut* p) {
     SendMessage(combo, CB_RESETCONTENT, 0, 0);
     QzObject* owning = nullptr;
     QzObject* owner = p->GetOwner();
-    if (AsClass(owner, QZCID_3DENTITY)) owning = owner;
-    else if (AsClass(owner, QZCID_BEHAVIOR)) owning = AsClass(static_cast<QzBehavior*>(owner)->GetTarget(), QZCID_3DENTITY);
+    if (AsClass(owner, QZCID_3DENTITY))
+        owning = owner;
+    else if (AsClass(owner, QZCID_BEHAVIOR))
+        owning = AsClass(static_cast<QzBehavior*>(owner)->GetTarget(), QZCID_3DENTITY);
     QzObjectArray* array = CreateQzObjectArray();
     if (!array) return;
     if (QzGetObjectListByType(QZCID_OBJECTANIMATION, array, 1) == 0) {
@@ -275,36 +293,48 @@ INT_PTR AnimationPanel(HWND h, UINT m, WPARAM w, LPARAM l, PanelRecord* record, 
     (void)w;
     switch (m) {
     case PPM_PREPARE:
-        if (object) FillObjectAnimations(GetDlgItem(h, 1071), own);
-        else FillAnimations(GetDlgItem(h, 1071), own);
+        if (object)
+            FillObjectAnimations(GetDlgItem(h, 1071), own);
+        else
+            FillAnimations(GetDlgItem(h, 1071), own);
         return FALSE;
     case PPM_LOAD:
         if (QzParameterOut* p = GivenParameter(l)) {
             QZ_ID id = IdValue(p);
-            if (!id || !SelectComboItemByData(h, 1071, id)) SendDlgItemMessage(h, 1071, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+            if (!id || !SelectComboItemByData(h, 1071, id))
+                SendDlgItemMessage(h, 1071, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
             ShowName(h, 1069, p);
         }
         return Answer(h, 1);
-    case PPM_APPLY: WriteId(own, SelectedAnimation(h, cls)); return Answer(h, 1);
-    case PPM_STORE: WriteId(GivenParameter(l), SelectedAnimation(h, cls)); return Answer(h, 1);
-    case PPM_CANCEL: return Answer(h, 1);
+    case PPM_APPLY:
+        WriteId(own, SelectedAnimation(h, cls));
+        return Answer(h, 1);
+    case PPM_STORE:
+        WriteId(GivenParameter(l), SelectedAnimation(h, cls));
+        return Answer(h, 1);
+    case PPM_CANCEL:
+        return Answer(h, 1);
     case WM_COMMAND:
         if (LOWORD(w) == 1070 && HIWORD(w) == BN_CLICKED) {
             BeginPick(h, record);
             return TRUE;
         }
         return FALSE;
-    case WM_LBUTTONDOWN: return PickPress(h, record, 1070, 1071, false) ? TRUE : FALSE;
-    default: return FALSE;
+    case WM_LBUTTONDOWN:
+        return PickPress(h, record, 1070, 1071, false) ? TRUE : FALSE;
+    default:
+        return FALSE;
     }
 }
 
 INT_PTR CALLBACK AnimationPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return PanelFrame(h, m, w, l, [&](PanelRecord* r, QzParameterOut* own) { return AnimationPanel(h, m, w, l, r, own, false); });
+    return PanelFrame(h, m, w, l,
+                      [&](PanelRecord* r, QzParameterOut* own) { return AnimationPanel(h, m, w, l, r, own, false); });
 }
 
 INT_PTR CALLBACK ObjectAnimationPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    return PanelFrame(h, m, w, l, [&](PanelRecord* r, QzParameterOut* own) { return AnimationPanel(h, m, w, l, r, own, true); });
+    return PanelFrame(h, m, w, l,
+                      [&](PanelRecord* r, QzParameterOut* own) { return AnimationPanel(h, m, w, l, r, own, true); });
 }
 
 // ---------------------------------------------------------------- message and attribute
@@ -318,7 +348,9 @@ std::int32_t MessageFromBox(HWND h) {
 INT_PTR CALLBACK MessagePanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return PanelFrame(h, m, w, l, [&](PanelRecord*, QzParameterOut* own) -> INT_PTR {
         switch (m) {
-        case PPM_PREPARE: FillMessageTypes(GetDlgItem(h, 1030)); return FALSE;
+        case PPM_PREPARE:
+            FillMessageTypes(GetDlgItem(h, 1030));
+            return FALSE;
         case PPM_LOAD:
             if (QzParameterOut* p = GivenParameter(l)) {
                 std::int32_t type = -1;
@@ -341,8 +373,10 @@ INT_PTR CALLBACK MessagePanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 FillMessageTypes(GetDlgItem(h, 1030));
             }
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
-        default: return FALSE;
+        case PPM_CANCEL:
+            return Answer(h, 1);
+        default:
+            return FALSE;
         }
     });
 }
@@ -387,8 +421,10 @@ INT_PTR CALLBACK AttributePanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 p->SetValue(&type, static_cast<int>(sizeof type));
             }
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
-        default: return FALSE;
+        case PPM_CANCEL:
+            return Answer(h, 1);
+        default:
+            return FALSE;
         }
     });
 }
@@ -407,7 +443,9 @@ void ShowArray(HWND h, QzParameterOut* p) {
 INT_PTR CALLBACK ObjectArrayPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return PanelFrame(h, m, w, l, [&](PanelRecord*, QzParameterOut* own) -> INT_PTR {
         switch (m) {
-        case PPM_PREPARE: ShowArray(h, own); return FALSE;
+        case PPM_PREPARE:
+            ShowArray(h, own);
+            return FALSE;
         case PPM_LOAD:
             if (QzParameterOut* p = GivenParameter(l)) {
                 ShowArray(h, p);
@@ -416,8 +454,10 @@ INT_PTR CALLBACK ObjectArrayPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             return Answer(h, 1);
         case PPM_APPLY:
         case PPM_CANCEL:
-        case PPM_STORE: return Answer(h, 1);
-        default: return FALSE;
+        case PPM_STORE:
+            return Answer(h, 1);
+        default:
+            return FALSE;
         }
     });
 }
@@ -463,7 +503,8 @@ HWND CreateAnimationPanel(QzParameterOut* p, HWND parent, int) {
 }
 
 HWND CreateObjectAnimationPanel(QzParameterOut* p, HWND parent, int) {
-    HWND panel = MakePlainPanel(IDD_ANIMATION_PANEL, ObjectAnimationPanelProc, p, parent, QZCID_OBJECTANIMATION, false, false);
+    HWND panel =
+        MakePlainPanel(IDD_ANIMATION_PANEL, ObjectAnimationPanelProc, p, parent, QZCID_OBJECTANIMATION, false, false);
     WithPick(panel, 1070);
     if (panel) SendMessage(panel, PPM_LOAD, 0, reinterpret_cast<LPARAM>(p));
     return panel;

@@ -34,7 +34,10 @@ QzGUID OperationGuid(int code) {
 class ParameterOperationEditor : public CDialog {
 public:
     ParameterOperationEditor(int in1, int in2, int out, int operation)
-        : CDialog(IDD_OPERATION_EDITOR, AfxGetMainWnd()), input1Type(in1), input2Type(in2), outputType(out),
+        : CDialog(IDD_OPERATION_EDITOR, AfxGetMainWnd()),
+          input1Type(in1),
+          input2Type(in2),
+          outputType(out),
           operationCode(operation) {}
     ~ParameterOperationEditor() override {
         if (brush_) DeleteObject(brush_);
@@ -172,7 +175,8 @@ int RunParameterOperationEditor(QzBehavior* behavior) {
     QzParameterIn* in1 = behavior->GetInputParameter(0);
     QzParameterIn* in2 = behavior->GetInputParameter(1);
     QzParameterOut* out = behavior->GetOutputParameter(0);
-    QzGUID operation(static_cast<std::uint32_t>(LocalInt(behavior, 1)), static_cast<std::uint32_t>(LocalInt(behavior, 2)));
+    QzGUID operation(static_cast<std::uint32_t>(LocalInt(behavior, 1)),
+                     static_cast<std::uint32_t>(LocalInt(behavior, 2)));
     ParameterOperationEditor editor(in1 ? in1->GetType() : -1, in2 ? in2->GetType() : -1, out ? out->GetType() : -1,
                                     pm->OperationGuidToCode(operation));
     if (editor.DoModal() != IDOK) return 1;

@@ -5,9 +5,7 @@
 namespace paramui {
 
 namespace {
-bool IsColourMessage(UINT m) {
-    return m == WM_CTLCOLOR || (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC);
-}
+bool IsColourMessage(UINT m) { return m == WM_CTLCOLOR || (m >= WM_CTLCOLORMSGBOX && m <= WM_CTLCOLORSTATIC); }
 }  // namespace
 
 LRESULT PanelDialog::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {

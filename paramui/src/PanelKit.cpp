@@ -169,8 +169,7 @@ bool FillObjectCombo(HWND combo, int classId) {
     for (array->Reset(); !array->EndOfList(); array->Next()) {
         QzObject* o = array->GetData();
         if (!o || o == levelScene) continue;
-        if (QzIsChildClassOf(o, QZCID_BEOBJECT) && (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & 0x400))
-            continue;
+        if (QzIsChildClassOf(o, QZCID_BEOBJECT) && (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & 0x400)) continue;
         LRESULT i = SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(o->GetName() ? o->GetName() : ""));
         if (i >= 0) SendMessage(combo, CB_SETITEMDATA, static_cast<WPARAM>(i), static_cast<LPARAM>(o->GetID()));
     }
@@ -201,7 +200,8 @@ LRESULT CommonPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) 
         case 512:  // edit lost the focus
             SendMessage(GetParent(panel), PPM_CHANGED, reinterpret_cast<WPARAM>(panel), 0);
             break;
-        default: break;
+        default:
+            break;
         }
         return 0;
     case WM_CHAR:
@@ -216,7 +216,8 @@ LRESULT CommonPanelProc(HWND panel, UINT message, WPARAM wParam, LPARAM lParam) 
     case WM_CTLCOLORSCROLLBAR:
     case WM_CTLCOLORSTATIC:
         return SendMessage(GetParent(panel), message, wParam, lParam);
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -233,7 +234,8 @@ int SelectComboItemByData(HWND dialog, int control, DWORD_PTR value) {
 
 void SelectComboItemByText(HWND dialog, int control, const char* text) {
     HWND combo = GetDlgItem(dialog, control);
-    LRESULT i = SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text ? text : ""));
+    LRESULT i =
+        SendMessage(combo, CB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(text ? text : ""));
     SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
 }
 

@@ -32,7 +32,7 @@ namespace paramui {
 
 namespace {
 
-constexpr int kToolIds[9] = {kToolZoom, kToolPan, kToolMoveNode, kToolCreateNode, kToolLink2,
+constexpr int kToolIds[9] = {kToolZoom,  kToolPan,        kToolMoveNode,   kToolCreateNode, kToolLink2,
                              kToolLink1, kToolDeleteNode, kToolDeleteLink, kToolObstacle};
 constexpr int kToolBitmaps[9][3] = {{IDB_ZOOM_UP, IDB_ZOOM_DOWN, IDB_ZOOM_FOCUS},
                                     {IDB_PAN_UP, IDB_PAN_DOWN, IDB_PAN_FOCUS},
@@ -145,7 +145,8 @@ void PathEditorDialog::ReadOwnerFrames() {
     for (int i = 0; i < group->GetObjectCount(); ++i) {
         QzBeObject* member = group->GetObjectA(i);
         if (!member) continue;
-        if (QzIsChildClassOf(member, QZCID_3DENTITY) && (static_cast<Qz3dEntity*>(static_cast<QzObject*>(member))->GetFlags() & 2))
+        if (QzIsChildClassOf(member, QZCID_3DENTITY) &&
+            (static_cast<Qz3dEntity*>(static_cast<QzObject*>(member))->GetFlags() & 2))
             graph_->AddNode(static_cast<Qz3dEntity*>(static_cast<QzObject*>(member)));
         int number = 0;
         if (NodeNumber(member->GetName(), &number)) largest = std::max(largest, number);
@@ -291,7 +292,8 @@ Qz3dEntity* PathEditorDialog::CreateNodeEntity(const char* name, const WyVector&
     entity->SetPosition(&p, nullptr, 0);
     entity->SetFlags(entity->GetFlags() | 2);
     QzBeObject* owner = behavior_ ? behavior_->GetOwner() : nullptr;
-    if (owner && QzIsChildClassOf(owner, QZCID_GROUP)) static_cast<QzGroup*>(static_cast<QzObject*>(owner))->AddObject(entity);
+    if (owner && QzIsChildClassOf(owner, QZCID_GROUP))
+        static_cast<QzGroup*>(static_cast<QzObject*>(owner))->AddObject(entity);
     if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(entity);
     graph_->AddNode(entity);
     createdObjects_->InsertFront(entity);
@@ -442,8 +444,10 @@ void PathEditorDialog::ClearNetwork() {
     while (graph_->GetNodeCount() > 0) {
         PathNode* node = graph_->GetNode(0);
         Qz3dEntity* entity = EntityOf(node->entityId);
-        if (entity) DeleteNode(entity, answer == IDYES, false);
-        else graph_->RemoveNode(node->entityId);
+        if (entity)
+            DeleteNode(entity, answer == IDYES, false);
+        else
+            graph_->RemoveNode(node->entityId);
     }
     view_.SelectNode(nullptr, false);
     view_.Redraw();
@@ -502,11 +506,19 @@ BOOL PathEditorDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
             return TRUE;
         }
         switch (id) {
-        case 5: AddAllObstacles(); return TRUE;
-        case 1140: ClearNetwork(); return TRUE;
-        case 1144: Align(); return TRUE;
-        case 7: return TRUE;
-        default: break;
+        case 5:
+            AddAllObstacles();
+            return TRUE;
+        case 1140:
+            ClearNetwork();
+            return TRUE;
+        case 1144:
+            Align();
+            return TRUE;
+        case 7:
+            return TRUE;
+        default:
+            break;
         }
     }
     if (id == 1132 && code == CBN_SELCHANGE) {
@@ -576,15 +588,20 @@ BOOL PathEditorDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (hdr && hdr->hwndFrom == nodeList_.m_hWnd) {
         auto* nm = reinterpret_cast<NMTREELIST*>(lParam);
         switch (hdr->code) {
-        case TLN_CLICK: ListClick(nm); break;
+        case TLN_CLICK:
+            ListClick(nm);
+            break;
         case TLN_SELCHANGED: {
             const auto& selection = nodeList_.GetSelection();
             view_.SelectNode(selection.empty() ? nullptr : EntityOfItem(selection.front()), false);
             view_.Redraw();
             break;
         }
-        case TLN_ENDEDIT: ListEndEdit(nm); break;
-        default: break;
+        case TLN_ENDEDIT:
+            ListEndEdit(nm);
+            break;
+        default:
+            break;
         }
         *result = 0;
         return TRUE;
@@ -600,8 +617,10 @@ void PathEditorDialog::DeleteSelectedItems() {
         if (std::find(now.begin(), now.end(), item) == now.end()) continue;
         Qz3dEntity* entity = EntityOfItem(item);
         if (!entity) break;
-        if (item->level == 0) DeleteNode(entity, true, false);
-        else DeleteLink(EntityOfItem(item->parent), entity, false, false);
+        if (item->level == 0)
+            DeleteNode(entity, true, false);
+        else
+            DeleteLink(EntityOfItem(item->parent), entity, false, false);
     }
     view_.Redraw();
 }
@@ -609,20 +628,38 @@ void PathEditorDialog::DeleteSelectedItems() {
 BOOL PathEditorDialog::PreTranslateMessage(MSG* msg) {
     if (msg->message == WM_KEYDOWN) {
         switch (msg->wParam) {
-        case VK_RETURN: ::SendMessage(msg->hwnd, WM_CHAR, VK_RETURN, msg->lParam); return TRUE;
+        case VK_RETURN:
+            ::SendMessage(msg->hwnd, WM_CHAR, VK_RETURN, msg->lParam);
+            return TRUE;
         case VK_PRIOR:
         case VK_NEXT:
         case VK_LEFT:
         case VK_RIGHT:
         case VK_UP:
-        case VK_DOWN: nodeList_.SendMessage(WM_KEYDOWN, msg->wParam, msg->lParam); return TRUE;
-        case VK_DELETE: DeleteSelectedItems(); return TRUE;
-        case '1': view_.tool = kToolLink1; break;
-        case '2': view_.tool = kToolLink2; break;
-        case 'C': view_.tool = kToolCreateNode; break;
-        case 'M': view_.tool = kToolMoveNode; break;
-        case 'P': view_.tool = kToolPan; break;
-        case 'Z': view_.tool = kToolZoom; break;
+        case VK_DOWN:
+            nodeList_.SendMessage(WM_KEYDOWN, msg->wParam, msg->lParam);
+            return TRUE;
+        case VK_DELETE:
+            DeleteSelectedItems();
+            return TRUE;
+        case '1':
+            view_.tool = kToolLink1;
+            break;
+        case '2':
+            view_.tool = kToolLink2;
+            break;
+        case 'C':
+            view_.tool = kToolCreateNode;
+            break;
+        case 'M':
+            view_.tool = kToolMoveNode;
+            break;
+        case 'P':
+            view_.tool = kToolPan;
+            break;
+        case 'Z':
+            view_.tool = kToolZoom;
+            break;
         case VK_F2: {
             const auto& selection = nodeList_.GetSelection();
             if (!selection.empty()) {
@@ -632,7 +669,8 @@ BOOL PathEditorDialog::PreTranslateMessage(MSG* msg) {
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     return CDialog::PreTranslateMessage(msg);
@@ -666,7 +704,8 @@ void PathEditorDialog::OnMouseMove(UINT flags, CPoint point) {
         ClientToScreen(&now);
         RECT w{};
         GetWindowRect(&w);
-        SetWindowPos(nullptr, w.left + now.x - lastCursor_.x, w.top + now.y - lastCursor_.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER);
+        SetWindowPos(nullptr, w.left + now.x - lastCursor_.x, w.top + now.y - lastCursor_.y, 0, 0,
+                     SWP_NOSIZE | SWP_NOZORDER);
         lastCursor_ = now;
     }
     CDialog::OnMouseMove(flags, point);

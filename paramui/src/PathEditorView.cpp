@@ -35,12 +35,9 @@ struct Direction {
 };
 
 const Direction kDirections[6] = {
-    {"Top", {0, 50, 0}, {0, -1, 0}, {0, 0, 1}, 0, 2, 1},
-    {"Front", {0, 0, -50}, {0, 0, 1}, {0, 1, 0}, 0, 1, 2},
-    {"Right", {50, 0, 0}, {-1, 0, 0}, {0, 1, 0}, 2, 1, 0},
-    {"Bottom", {0, -50, 0}, {0, 1, 0}, {0, 0, 1}, 0, 2, 1},
-    {"Back", {0, 0, 50}, {0, 0, -1}, {0, 1, 0}, 0, 1, 2},
-    {"Left", {-50, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 1, 0},
+    {"Top", {0, 50, 0}, {0, -1, 0}, {0, 0, 1}, 0, 2, 1},   {"Front", {0, 0, -50}, {0, 0, 1}, {0, 1, 0}, 0, 1, 2},
+    {"Right", {50, 0, 0}, {-1, 0, 0}, {0, 1, 0}, 2, 1, 0}, {"Bottom", {0, -50, 0}, {0, 1, 0}, {0, 0, 1}, 0, 2, 1},
+    {"Back", {0, 0, 50}, {0, 0, -1}, {0, 1, 0}, 0, 1, 2},  {"Left", {-50, 0, 0}, {1, 0, 0}, {0, 1, 0}, 2, 1, 0},
 };
 
 float& Axis(WyVector& v, int i) { return i == 0 ? v.x : i == 1 ? v.y : v.z; }
@@ -131,11 +128,13 @@ int PathEditorView::OnCreate(LPCREATESTRUCT cs) {
     RECT r{};
     ::GetClientRect(m_hWnd, &r);
     QzRenderManager* rm = QzGetRenderManager();
-    QzRenderContext* rc = rm ? rm->CreateRenderContext(QZRECT{r.left, r.top, r.right, r.bottom}, m_hWnd, "SynchroRenderContext")
-                             : nullptr;
+    QzRenderContext* rc =
+        rm ? rm->CreateRenderContext(QZRECT{r.left, r.top, r.right, r.bottom}, m_hWnd, "SynchroRenderContext")
+           : nullptr;
     if (!rc) return 0;  // an inert view: no drawing, no tools
     context_ = rc->GetID();
-    rc->SetCurrentRenderOptions(rc->GetCurrentRenderOptions() & ~(QZRENDER_BACKGROUNDSPRITES | QZRENDER_FOREGROUNDSPRITES));
+    rc->SetCurrentRenderOptions(rc->GetCurrentRenderOptions() &
+                                ~(QZRENDER_BACKGROUNDSPRITES | QZRENDER_FOREGROUNDSPRITES));
     if (QzLevel* level = QzGetCurrentLevel()) level->AddRenderContext(rc, 0);
     if (QzObjectArray* objects = CreateQzObjectArray()) {
         rc->ComputeObjectList(objects, QZCID_3DOBJECT, 1);
@@ -216,18 +215,26 @@ void PathEditorView::SelectNode(Qz3dEntity* entity, bool syncList) {
             top = item;
             break;
         }
-    if (top) list.SelectById(selectedNode_, top);
-    else list.ClearSelection(TRUE, TRUE);
+    if (top)
+        list.SelectById(selectedNode_, top);
+    else
+        list.ClearSelection(TRUE, TRUE);
 }
 
 float PathEditorView::ClipDistance(int index, const WyVector& cam) const {
     switch (index) {
-    case 0: return cam.y - sceneBox.Max.y;
-    case 1: return sceneBox.Min.z - cam.z;
-    case 2: return cam.x - sceneBox.Max.x;
-    case 3: return sceneBox.Min.y - cam.y;
-    case 4: return cam.z - sceneBox.Max.z;
-    default: return sceneBox.Min.x - cam.x;
+    case 0:
+        return cam.y - sceneBox.Max.y;
+    case 1:
+        return sceneBox.Min.z - cam.z;
+    case 2:
+        return cam.x - sceneBox.Max.x;
+    case 3:
+        return sceneBox.Min.y - cam.y;
+    case 4:
+        return cam.z - sceneBox.Max.z;
+    default:
+        return sceneBox.Min.x - cam.x;
     }
 }
 
@@ -300,18 +307,31 @@ void PathEditorView::ActOnPress(int x, int y) {
         float dy = (static_cast<float>(y) - static_cast<float>(rc->GetHeight()) / 2.0f) * pixelToWorldY * d;
         WyVector at;
         switch (viewIndex) {
-        case 0: at = WyVector(p.x + dx, p.y - d, p.z - dy); break;
-        case 1: at = WyVector(p.x + dx, p.y - dy, p.z + d); break;
-        case 2: at = WyVector(p.x - d, p.y - dy, p.z + dx); break;
-        case 3: at = WyVector(p.x - dx, p.y + d, p.z - dy); break;
-        case 4: at = WyVector(p.x - dx, p.y - dy, p.z - d); break;
-        default: at = WyVector(p.x + d, p.y - dy, p.z - dx); break;
+        case 0:
+            at = WyVector(p.x + dx, p.y - d, p.z - dy);
+            break;
+        case 1:
+            at = WyVector(p.x + dx, p.y - dy, p.z + d);
+            break;
+        case 2:
+            at = WyVector(p.x - d, p.y - dy, p.z + dx);
+            break;
+        case 3:
+            at = WyVector(p.x - dx, p.y + d, p.z - dy);
+            break;
+        case 4:
+            at = WyVector(p.x - dx, p.y - dy, p.z - d);
+            break;
+        default:
+            at = WyVector(p.x + d, p.y - dy, p.z - dx);
+            break;
         }
         char name[64];
         std::snprintf(name, sizeof name, "New Node %d", dialog_->nodeCounter);
         dialog_->UpdateData(TRUE);
-        if (Qz3dEntity* node = dialog_->CreateNodeAt(name, at, dialog_->checkFloors, dialog_->checkObstacles,
-                                                     dialog_->autoLink, dialog_->corridorWidth, dialog_->corridorHeight)) {
+        if (Qz3dEntity* node =
+                dialog_->CreateNodeAt(name, at, dialog_->checkFloors, dialog_->checkObstacles, dialog_->autoLink,
+                                      dialog_->corridorWidth, dialog_->corridorHeight)) {
             SelectNode(node, true);
             ++dialog_->nodeCounter;
         }
@@ -351,9 +371,12 @@ void PathEditorView::ActOnPress(int x, int y) {
             return;
         }
         if (hitEntity) {
-            if (tool == kToolLink2) dialog_->LinkBothWays(selected, hitEntity);
-            else if (tool == kToolLink1) dialog_->Link(selected, hitEntity);
-            else if (tool == kToolDeleteLink) dialog_->DeleteLink(selected, hitEntity, true, true);
+            if (tool == kToolLink2)
+                dialog_->LinkBothWays(selected, hitEntity);
+            else if (tool == kToolLink1)
+                dialog_->Link(selected, hitEntity);
+            else if (tool == kToolDeleteLink)
+                dialog_->DeleteLink(selected, hitEntity, true, true);
             else if (graph) {
                 QzGroup* path = graph->editInfo ? graph->editInfo->PathGroup() : nullptr;
                 if (path) path->Clear();
@@ -364,8 +387,8 @@ void PathEditorView::ActOnPress(int x, int y) {
                 QueryPerformanceCounter(&end);
                 QueryPerformanceFrequency(&frequency);
                 dialog_->findPathTime = frequency.QuadPart
-                                            ? static_cast<float>(static_cast<double>(end.QuadPart - start.QuadPart) * 1000.0 /
-                                                                 static_cast<double>(frequency.QuadPart))
+                                            ? static_cast<float>(static_cast<double>(end.QuadPart - start.QuadPart) *
+                                                                 1000.0 / static_cast<double>(frequency.QuadPart))
                                             : 0.0f;
             }
         }
@@ -373,7 +396,8 @@ void PathEditorView::ActOnPress(int x, int y) {
         Redraw();
         return;
     }
-    default: break;
+    default:
+        break;
     }
     // The default action: a hit selects its node, a miss deselects.
     if (hitEntity) {
@@ -392,24 +416,48 @@ void PathEditorView::OnMouseMove(UINT flags, CPoint point) {
             float amount = static_cast<float>(pressX - point.x) * 0.1f + static_cast<float>(point.y - pressY);
             WyVector p = from;
             switch (viewIndex) {
-            case 0: p.y += amount; break;
-            case 1: p.z -= amount; break;
-            case 2: p.x += amount; break;
-            case 3: p.y -= amount; break;
-            case 4: p.z += amount; break;
-            default: p.x -= amount; break;
+            case 0:
+                p.y += amount;
+                break;
+            case 1:
+                p.z -= amount;
+                break;
+            case 2:
+                p.x += amount;
+                break;
+            case 3:
+                p.y -= amount;
+                break;
+            case 4:
+                p.z += amount;
+                break;
+            default:
+                p.x -= amount;
+                break;
             }
             cam->SetPosition(&p, nullptr, 0);
         } else if (tool == kToolPan) {
             float dx = static_cast<float>(pressX - point.x), dy = static_cast<float>(pressY - point.y);
             WyVector p = from;
             switch (viewIndex) {
-            case 0: p.x += dx, p.z -= dy; break;
-            case 1: p.x += dx, p.y -= dy; break;
-            case 2: p.z += dx, p.y -= dy; break;
-            case 3: p.x -= dx, p.z -= dy; break;
-            case 4: p.x -= dx, p.y -= dy; break;
-            default: p.z -= dx, p.y -= dy; break;
+            case 0:
+                p.x += dx, p.z -= dy;
+                break;
+            case 1:
+                p.x += dx, p.y -= dy;
+                break;
+            case 2:
+                p.z += dx, p.y -= dy;
+                break;
+            case 3:
+                p.x -= dx, p.z -= dy;
+                break;
+            case 4:
+                p.x -= dx, p.y -= dy;
+                break;
+            default:
+                p.z -= dx, p.y -= dy;
+                break;
             }
             cam->SetPosition(&p, nullptr, 0);
         } else if (tool == kToolMoveNode) {
@@ -419,12 +467,24 @@ void PathEditorView::OnMouseMove(UINT flags, CPoint point) {
                 float wy = d * pixelToWorldY * static_cast<float>(pressY - point.y);
                 WyVector p = anchor;
                 switch (viewIndex) {
-                case 0: p.x -= wx, p.z += wy; break;
-                case 1: p.x -= wx, p.y += wy; break;
-                case 2: p.z -= wx, p.y += wy; break;
-                case 3: p.x += wx, p.z += wy; break;
-                case 4: p.x += wx, p.y += wy; break;
-                default: p.z += wx, p.y += wy; break;
+                case 0:
+                    p.x -= wx, p.z += wy;
+                    break;
+                case 1:
+                    p.x -= wx, p.y += wy;
+                    break;
+                case 2:
+                    p.z -= wx, p.y += wy;
+                    break;
+                case 3:
+                    p.x += wx, p.z += wy;
+                    break;
+                case 4:
+                    p.x += wx, p.y += wy;
+                    break;
+                default:
+                    p.z += wx, p.y += wy;
+                    break;
                 }
                 node->SetPosition(&p, nullptr, 0);
             }
@@ -484,7 +544,8 @@ void PathEditorView::DrawPathGraph(WyDevice* device, WyScene*, void* argument) {
             const bool selected = info && info->selected == nodeId;
             const float k = selected ? 2.0f : 1.0f;
             std::uint32_t c = selected ? Colour(1, 0, 1) : node->blockerId ? Colour(1, 0, 0) : Colour(0.3f, 0.3f, 1);
-            const float tri[3][4] = {{a.x, a.y - 5 * k, 0, 1}, {a.x + 4 * k, a.y + 4 * k, 0, 1}, {a.x - 4 * k, a.y + 4 * k, 0, 1}};
+            const float tri[3][4] = {
+                {a.x, a.y - 5 * k, 0, 1}, {a.x + 4 * k, a.y + 4 * k, 0, 1}, {a.x - 4 * k, a.y + 4 * k, 0, 1}};
             const std::uint32_t colours[3] = {c, c, c};
             Primitive(rc, 4, tri, colours, 3);
         }
@@ -516,7 +577,8 @@ void PathEditorView::DrawPathGraph(WyDevice* device, WyScene*, void* argument) {
             u.z = 0;
             float len = std::sqrt(u.x * u.x + u.y * u.y);
             if (len > 0) u = u * (1.0f / len);
-            const float wedge[3][4] = {{a.x - 3 * u.y, a.y + 3 * u.x, 0, 1}, {a.x + 3 * u.y, a.y - 3 * u.x, 0, 1}, {b.x, b.y, 0, 1}};
+            const float wedge[3][4] = {
+                {a.x - 3 * u.y, a.y + 3 * u.x, 0, 1}, {a.x + 3 * u.y, a.y - 3 * u.x, 0, 1}, {b.x, b.y, 0, 1}};
             const std::uint32_t c = Colour(1, 0, 1);
             const std::uint32_t colours[3] = {c, c, c};
             Primitive(rc, 4, wedge, colours, 3);

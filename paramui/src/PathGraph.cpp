@@ -53,8 +53,10 @@ public:
         }
         e->prev = before;
         e->next = at;
-        if (before) before->next = e;
-        else head_ = e;
+        if (before)
+            before->next = e;
+        else
+            head_ = e;
         if (at) at->prev = e;
     }
     PathNode* PopFirst() {
@@ -230,15 +232,14 @@ int PathGraph::Refresh() {
         }
         ++i;
     }
-    for (int i = 0; i < nodeCount; ++i) AsEntity(QzGetObject(nodes[i].entityId))->GetPosition(&nodes[i].position, nullptr);
+    for (int i = 0; i < nodeCount; ++i)
+        AsEntity(QzGetObject(nodes[i].entityId))->GetPosition(&nodes[i].position, nullptr);
     for (int i = 0; i < nodeCount; ++i)
         for (PathEdge* e = nodes[i].edges; e; e = e->next) e->length = Distance(&nodes[i], &nodes[e->target]);
     return nodeCount;
 }
 
-float PathGraph::Distance(const PathNode* a, const PathNode* b) const {
-    return Magnitude(a->position - b->position);
-}
+float PathGraph::Distance(const PathNode* a, const PathNode* b) const { return Magnitude(a->position - b->position); }
 
 Qz3dEntity* PathGraph::FindPath(Qz3dEntity* start, Qz3dEntity* goal, QzGroup* path, int traversal, int honourBlockers) {
     const std::uint32_t mask = traversal ? PATHEDGE_MASK1 : PATHEDGE_MASK2;

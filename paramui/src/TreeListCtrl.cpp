@@ -19,7 +19,8 @@ public:
 protected:
     LRESULT WindowProc(UINT m, WPARAM w, LPARAM l) override {
         switch (m) {
-        case WM_GETDLGCODE: return DLGC_WANTALLKEYS | CEdit::WindowProc(m, w, l);
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | CEdit::WindowProc(m, w, l);
         case WM_KEYDOWN:
             if (w == static_cast<WPARAM>(VK_RETURN)) {
                 list_->SetFocus();
@@ -40,7 +41,8 @@ protected:
         case WM_KILLFOCUS:
             if (IsWindowVisible()) list_->EndEdit(true);
             break;
-        default: break;
+        default:
+            break;
         }
         return CEdit::WindowProc(m, w, l);
     }
@@ -62,7 +64,8 @@ void TreeListHeader::OnPaint() {
     HBRUSH back = CreateSolidBrush(RGB(176, 176, 176));
     FillRect(mem, &client, back);
     DeleteObject(back);
-    HGDIOBJ oldFont = SelectObject(mem, reinterpret_cast<HGDIOBJ>(::SendMessage(::GetParent(m_hWnd), WM_GETFONT, 0, 0)));
+    HGDIOBJ oldFont =
+        SelectObject(mem, reinterpret_cast<HGDIOBJ>(::SendMessage(::GetParent(m_hWnd), WM_GETFONT, 0, 0)));
     SetBkMode(mem, TRANSPARENT);
     SetTextColor(mem, RGB(0, 0, 0));
     HGDIOBJ oldPen = SelectObject(mem, GetStockObject(BLACK_PEN));
@@ -213,7 +216,8 @@ void TreeListCtrl::SetCell(TreeListItem* item, int column, TreeListCell* cell) {
         return;
     }
     if (item->cells.empty()) item->cells.assign(static_cast<std::size_t>(columnCount_ - 1), nullptr);
-    if (static_cast<std::size_t>(column) >= item->cells.size()) item->cells.resize(static_cast<std::size_t>(column) + 1, nullptr);
+    if (static_cast<std::size_t>(column) >= item->cells.size())
+        item->cells.resize(static_cast<std::size_t>(column) + 1, nullptr);
     delete item->cells[static_cast<std::size_t>(column)];
     item->cells[static_cast<std::size_t>(column)] = cell;
 }
@@ -238,7 +242,9 @@ void TreeListCtrl::FreeItem(TreeListItem* item, bool notify) {
 void TreeListCtrl::DeleteItem(TreeListItem* item, BOOL redraw) {
     if (!item || item == &root_) return;
     TreeListItem* parent = item->parent;
-    if (parent) parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), item), parent->children.end());
+    if (parent)
+        parent->children.erase(std::remove(parent->children.begin(), parent->children.end(), item),
+                               parent->children.end());
     FreeItem(item, true);
     Layout();
     if (redraw) Invalidate(FALSE);
@@ -271,7 +277,9 @@ void Flatten(TreeListItem* item, std::vector<TreeListItem*>& out) {
 
 TreeListItem* TreeListCtrl::FindItemById(QZ_ID id) { return FindIn(&root_, id, false); }
 
-TreeListItem* TreeListCtrl::FindChildById(QZ_ID id, TreeListItem* item) { return item ? FindIn(item, id, true) : nullptr; }
+TreeListItem* TreeListCtrl::FindChildById(QZ_ID id, TreeListItem* item) {
+    return item ? FindIn(item, id, true) : nullptr;
+}
 
 // ---------------------------------------------------------------- layout and visibility
 
@@ -314,9 +322,12 @@ void TreeListCtrl::Layout() {
 
 void TreeListCtrl::Expand(TreeListItem* item, int how) {
     if (!item) return;
-    if (how & TLE_EXPAND) item->flags |= TLI_EXPANDED;
-    else if (how & TLE_COLLAPSE) item->flags &= ~TLI_EXPANDED;
-    else if (how & TLE_TOGGLE) item->flags ^= TLI_EXPANDED;
+    if (how & TLE_EXPAND)
+        item->flags |= TLI_EXPANDED;
+    else if (how & TLE_COLLAPSE)
+        item->flags &= ~TLI_EXPANDED;
+    else if (how & TLE_TOGGLE)
+        item->flags ^= TLI_EXPANDED;
     Layout();
     if (how & TLE_REDRAW) {
         // The first column widens to its widest label when needed.
@@ -339,8 +350,10 @@ void TreeListCtrl::EnsureVisible(TreeListItem* item) {
     RECT client{};
     GetClientRect(&client);
     int page = std::max<int>(client.bottom - headerHeight_, 0);
-    if (item->top < scrollY_) ScrollTo(item->top);
-    else if (item->top + item->height > scrollY_ + page) ScrollTo(item->top + item->height - page);
+    if (item->top < scrollY_)
+        ScrollTo(item->top);
+    else if (item->top + item->height > scrollY_ + page)
+        ScrollTo(item->top + item->height - page);
 }
 
 // ---------------------------------------------------------------- selection
@@ -350,7 +363,9 @@ void TreeListCtrl::Select(TreeListItem* item, int how, BOOL notify) {
     if (!(how & TLS_KEEP))
         for (TreeListItem* s : selected_)
             if (s != item) s->flags &= ~TLI_SELECTED;
-    if (!(how & TLS_KEEP)) selected_.erase(std::remove_if(selected_.begin(), selected_.end(), [&](TreeListItem* s) { return s != item; }), selected_.end());
+    if (!(how & TLS_KEEP))
+        selected_.erase(std::remove_if(selected_.begin(), selected_.end(), [&](TreeListItem* s) { return s != item; }),
+                        selected_.end());
     bool on = item->flags & TLI_SELECTED;
     bool want = on;
     if (how & TLS_SELECT) want = true;
@@ -446,11 +461,16 @@ TreeListItem* TreeListCtrl::HitTest(int x, int y, int* column, int* part) {
         int first = GetColumnWidth(0);
         if (cx < first) {
             int indentEnd = margin_ + found->level * indent_;
-            if (cx < indentEnd) p = TLHT_INDENT;
-            else if (cx < indentEnd + imageWidth_) p = !found->children.empty() ? TLHT_EXPAND : TLHT_INDENT;
-            else if (cx < LabelLeft(found)) p = TLHT_IMAGE;
-            else if (cx < LabelLeft(found) + TextWidth(found->text)) p = TLHT_LABEL;
-            else p = TLHT_RIGHT;
+            if (cx < indentEnd)
+                p = TLHT_INDENT;
+            else if (cx < indentEnd + imageWidth_)
+                p = !found->children.empty() ? TLHT_EXPAND : TLHT_INDENT;
+            else if (cx < LabelLeft(found))
+                p = TLHT_IMAGE;
+            else if (cx < LabelLeft(found) + TextWidth(found->text))
+                p = TLHT_LABEL;
+            else
+                p = TLHT_RIGHT;
         } else {
             int left = first;
             for (int k = 1; k < columnCount_; ++k) {
@@ -547,8 +567,8 @@ void TreeListCtrl::OnPaint() {
         DrawRow(mem, item, top, w);
     }
     if (oldFont) SelectObject(mem, oldFont);
-    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top, mem,
-           ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
+    BitBlt(dc, ps.rcPaint.left, ps.rcPaint.top, ps.rcPaint.right - ps.rcPaint.left, ps.rcPaint.bottom - ps.rcPaint.top,
+           mem, ps.rcPaint.left, ps.rcPaint.top, SRCCOPY);
     SelectObject(mem, oldBitmap);
     DeleteObject(bitmap);
     DeleteDC(mem);
@@ -588,7 +608,8 @@ void TreeListCtrl::PlaceHeader() {
     GetClientRect(&client);
     int total = 0;
     for (int c = 0; c < columnCount_; ++c) total += GetColumnWidth(c);
-    header_.SetWindowPos(nullptr, -scrollX_, 0, std::max<int>(client.right + scrollX_, total), headerHeight_, SWP_NOZORDER);
+    header_.SetWindowPos(nullptr, -scrollX_, 0, std::max<int>(client.right + scrollX_, total), headerHeight_,
+                         SWP_NOZORDER);
 }
 
 void TreeListCtrl::OnSize(UINT, int, int) {
@@ -605,20 +626,34 @@ void TreeListCtrl::OnVScroll(UINT code, UINT, CScrollBar*) {
     si.fMask = SIF_ALL;
     ::GetScrollInfo(m_hWnd, SB_VERT, &si);
     switch (code) {
-    case SB_LINEUP: ScrollTo(scrollY_ - rowHeight_); break;
-    case SB_LINEDOWN: ScrollTo(scrollY_ + rowHeight_); break;
-    case SB_PAGEUP: ScrollTo(scrollY_ - page); break;
-    case SB_PAGEDOWN: ScrollTo(scrollY_ + page); break;
+    case SB_LINEUP:
+        ScrollTo(scrollY_ - rowHeight_);
+        break;
+    case SB_LINEDOWN:
+        ScrollTo(scrollY_ + rowHeight_);
+        break;
+    case SB_PAGEUP:
+        ScrollTo(scrollY_ - page);
+        break;
+    case SB_PAGEDOWN:
+        ScrollTo(scrollY_ + page);
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: ScrollTo(si.nTrackPos); break;
-    default: break;
+    case SB_THUMBPOSITION:
+        ScrollTo(si.nTrackPos);
+        break;
+    default:
+        break;
     }
 }
 
 void TreeListCtrl::OnHScroll(UINT code, UINT pos, CScrollBar*) {
-    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION) scrollX_ = static_cast<int>(pos);
-    else if (code == SB_LINEUP) scrollX_ = std::max(scrollX_ - rowHeight_, 0);
-    else if (code == SB_LINEDOWN) scrollX_ += rowHeight_;
+    if (code == SB_THUMBTRACK || code == SB_THUMBPOSITION)
+        scrollX_ = static_cast<int>(pos);
+    else if (code == SB_LINEUP)
+        scrollX_ = std::max(scrollX_ - rowHeight_, 0);
+    else if (code == SB_LINEDOWN)
+        scrollX_ += rowHeight_;
     PlaceHeader();
     Invalidate(FALSE);
 }
@@ -759,13 +794,17 @@ void TreeListCtrl::OnRButtonDown(UINT flags, CPoint point) {
     Click(item, flags, part, options_ & TLO_ROWSELECT);
 }
 
-void TreeListCtrl::OnRButtonUp(UINT, CPoint point) { Notify(TLN_RCLICK, HitTest(point.x, point.y, nullptr, nullptr), point); }
+void TreeListCtrl::OnRButtonUp(UINT, CPoint point) {
+    Notify(TLN_RCLICK, HitTest(point.x, point.y, nullptr, nullptr), point);
+}
 
 void TreeListCtrl::OnRButtonDblClk(UINT, CPoint point) {
     Notify(TLN_RDBLCLK, HitTest(point.x, point.y, nullptr, nullptr), point);
 }
 
-void TreeListCtrl::OnMButtonUp(UINT, CPoint point) { Notify(TLN_MIDDLEUP, HitTest(point.x, point.y, nullptr, nullptr), point); }
+void TreeListCtrl::OnMButtonUp(UINT, CPoint point) {
+    Notify(TLN_MIDDLEUP, HitTest(point.x, point.y, nullptr, nullptr), point);
+}
 
 void TreeListCtrl::OnMouseMove(UINT flags, CPoint point) {
     // The parent sees the mouse move over the list, in the list's coordinates.
@@ -778,8 +817,10 @@ void TreeListCtrl::OnMouseMove(UINT flags, CPoint point) {
 void TreeListCtrl::MoveTo(TreeListItem* item, bool extend) {
     if (!item) return;
     if (extend) {
-        if (selected_.size() >= 2 && selected_[1] == item) Select(selected_.front(), TLS_DESELECT | TLS_KEEP | TLS_REDRAW, TRUE);
-        else Select(item, TLS_SELECT | TLS_KEEP | TLS_REDRAW, TRUE);
+        if (selected_.size() >= 2 && selected_[1] == item)
+            Select(selected_.front(), TLS_DESELECT | TLS_KEEP | TLS_REDRAW, TRUE);
+        else
+            Select(item, TLS_SELECT | TLS_KEEP | TLS_REDRAW, TRUE);
     } else {
         SelectAlone(item);
     }
@@ -796,8 +837,12 @@ void TreeListCtrl::OnKeyDown(UINT ch, UINT, UINT) {
     GetClientRect(&client);
     int page = std::max<int>(client.bottom - headerHeight_, 0);
     switch (ch) {
-    case VK_UP: MoveTo(item(at < 0 ? 0 : at - 1), shift); break;
-    case VK_DOWN: MoveTo(item(at + 1), shift); break;
+    case VK_UP:
+        MoveTo(item(at < 0 ? 0 : at - 1), shift);
+        break;
+    case VK_DOWN:
+        MoveTo(item(at + 1), shift);
+        break;
     case VK_HOME:
         if (shift && item(0)) {
             SelectRange(item(0), 0);
@@ -817,16 +862,25 @@ void TreeListCtrl::OnKeyDown(UINT ch, UINT, UINT) {
         }
         break;
     case VK_RIGHT:
-        if (current && !current->children.empty() && !(current->flags & TLI_EXPANDED)) Expand(current, TLE_EXPAND | TLE_REDRAW);
-        else if (current && !current->children.empty()) MoveTo(item(at + 1), false);
+        if (current && !current->children.empty() && !(current->flags & TLI_EXPANDED))
+            Expand(current, TLE_EXPAND | TLE_REDRAW);
+        else if (current && !current->children.empty())
+            MoveTo(item(at + 1), false);
         break;
     case VK_LEFT:
-        if (current && !current->children.empty() && (current->flags & TLI_EXPANDED)) Expand(current, TLE_COLLAPSE | TLE_REDRAW);
-        else if (current && current->parent && current->parent != &root_) MoveTo(current->parent, false);
+        if (current && !current->children.empty() && (current->flags & TLI_EXPANDED))
+            Expand(current, TLE_COLLAPSE | TLE_REDRAW);
+        else if (current && current->parent && current->parent != &root_)
+            MoveTo(current->parent, false);
         break;
-    case VK_PRIOR: ScrollTo(scrollY_ - page); break;
-    case VK_NEXT: ScrollTo(scrollY_ + page); break;
-    default: break;
+    case VK_PRIOR:
+        ScrollTo(scrollY_ - page);
+        break;
+    case VK_NEXT:
+        ScrollTo(scrollY_ + page);
+        break;
+    default:
+        break;
     }
 }
 

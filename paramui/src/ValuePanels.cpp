@@ -67,12 +67,16 @@ INT_PTR CALLBACK FloatPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ShowName(h, 1012, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: Write(own, ReadFloat(ItemText(h, 1013, 199))); return Answer(h, 1);
+        case PPM_APPLY:
+            Write(own, ReadFloat(ItemText(h, 1013, 199)));
+            return Answer(h, 1);
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) Write(p, ReadFloat(ItemText(h, 1013, 100)));
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
-        default: return FALSE;
+        case PPM_CANCEL:
+            return Answer(h, 1);
+        default:
+            return FALSE;
         }
     });
 }
@@ -86,12 +90,16 @@ INT_PTR CALLBACK PercentagePanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ShowName(h, 1012, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: Write(own, ReadFloat(ItemText(h, 1013, 199)) * 0.01f); return Answer(h, 1);
+        case PPM_APPLY:
+            Write(own, ReadFloat(ItemText(h, 1013, 199)) * 0.01f);
+            return Answer(h, 1);
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) Write(p, ReadFloat(ItemText(h, 1013, 100)) * 0.01f);
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
-        default: return FALSE;
+        case PPM_CANCEL:
+            return Answer(h, 1);
+        default:
+            return FALSE;
         }
     });
 }
@@ -118,12 +126,16 @@ INT_PTR CALLBACK AnglePanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ShowName(h, 1078, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: Write(own, AngleFromPanel(h)); return Answer(h, 1);
+        case PPM_APPLY:
+            Write(own, AngleFromPanel(h));
+            return Answer(h, 1);
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) Write(p, AngleFromPanel(h));
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
-        default: return FALSE;
+        case PPM_CANCEL:
+            return Answer(h, 1);
+        default:
+            return FALSE;
         }
     });
 }
@@ -152,8 +164,10 @@ INT_PTR CALLBACK IntegerPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 Write(p, static_cast<std::int32_t>(v));
             }
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
-        default: return FALSE;
+        case PPM_CANCEL:
+            return Answer(h, 1);
+        default:
+            return FALSE;
         }
     });
 }
@@ -167,17 +181,21 @@ INT_PTR CALLBACK BooleanPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ShowName(h, 1028, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: Write(own, static_cast<std::int32_t>(IsDlgButtonChecked(h, 1029) ? 1 : 0)); return Answer(h, 1);
+        case PPM_APPLY:
+            Write(own, static_cast<std::int32_t>(IsDlgButtonChecked(h, 1029) ? 1 : 0));
+            return Answer(h, 1);
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l))
                 Write(p, static_cast<std::int32_t>(IsDlgButtonChecked(h, 1029) ? 1 : 0));
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
+        case PPM_CANCEL:
+            return Answer(h, 1);
         case WM_COMMAND:
             if (LOWORD(w) == 1029 && HIWORD(w) == BN_CLICKED)
                 SendMessage(GetParent(h), PPM_CHANGED, reinterpret_cast<WPARAM>(h), 0);
             return FALSE;
-        default: return FALSE;
+        default:
+            return FALSE;
         }
     });
 }
@@ -222,12 +240,16 @@ INT_PTR CALLBACK StringPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ShowName(h, 1016, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: WriteString(own, Unescape(ItemText(h, 1017, 199))); return Answer(h, 1);
+        case PPM_APPLY:
+            WriteString(own, Unescape(ItemText(h, 1017, 199)));
+            return Answer(h, 1);
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) WriteString(p, ItemText(h, 1017, 256));
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
-        default: return FALSE;
+        case PPM_CANCEL:
+            return Answer(h, 1);
+        default:
+            return FALSE;
         }
     });
 }
@@ -260,11 +282,14 @@ INT_PTR FloatsPanel(HWND h, UINT m, WPARAM w, LPARAM l, PanelRecord* record, QzP
             ShowName(h, nameId, p);
         }
         return Answer(h, 1);
-    case PPM_APPLY: Write(own, ReadFloats(h, ids)); return Answer(h, 1);
+    case PPM_APPLY:
+        Write(own, ReadFloats(h, ids));
+        return Answer(h, 1);
     case PPM_STORE:
         if (QzParameterOut* p = GivenParameter(l)) Write(p, ReadFloats(h, ids));
         return Answer(h, 1);
-    case PPM_CANCEL: return Answer(h, 1);
+    case PPM_CANCEL:
+        return Answer(h, 1);
     case PPM_PREPARE:
         if (foldButton) {
             PrepareFold(h, record, foldButton);
@@ -280,7 +305,8 @@ INT_PTR FloatsPanel(HWND h, UINT m, WPARAM w, LPARAM l, PanelRecord* record, QzP
             return TRUE;
         }
         return FALSE;
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -311,9 +337,7 @@ INT_PTR CALLBACK BoxPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
 constexpr int kColorEdits[4] = {1044, 1041, 1037, 1032};
 constexpr int kColorSpins[4] = {1046, 1023, 1039, 1033};
 
-int SpinPosition(HWND h, int id) {
-    return static_cast<short>(LOWORD(SendDlgItemMessage(h, id, UDM_GETPOS, 0, 0)));
-}
+int SpinPosition(HWND h, int id) { return static_cast<short>(LOWORD(SendDlgItemMessage(h, id, UDM_GETPOS, 0, 0))); }
 
 Floats<4> ColourFromPanel(HWND h) {
     Floats<4> c{};
@@ -349,11 +373,14 @@ INT_PTR CALLBACK ColorPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 ShowName(h, 1031, p);
             }
             return Answer(h, 1);
-        case PPM_APPLY: Write(own, ColourFromPanel(h)); return Answer(h, 1);
+        case PPM_APPLY:
+            Write(own, ColourFromPanel(h));
+            return Answer(h, 1);
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) Write(p, ColourFromPanel(h));
             return Answer(h, 1);
-        case PPM_CANCEL: return Answer(h, 1);
+        case PPM_CANCEL:
+            return Answer(h, 1);
         case PPM_PREPARE:
             for (int id : kColorSpins) SpinPosition(h, id);
             RedrawSwatch(h);
@@ -375,7 +402,8 @@ INT_PTR CALLBACK ColorPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             }
             if (HIWORD(w) == EN_CHANGE) RedrawSwatch(h);
             return FALSE;
-        default: return FALSE;
+        default:
+            return FALSE;
         }
     });
 }
@@ -393,16 +421,19 @@ void ShowMatrix(HWND h, QzParameterOut* p) {
         e[i] = std::fabs(v) < 1e-05f ? 0.0 : static_cast<double>(v);
     }
     SetItemText(h, 1155,
-                Format("[%g,%g,%g,%g]\n[%g,%g,%g,%g]\n[%g,%g,%g,%g]\n[%g,%g,%g,%g]", e[0], e[1], e[2], e[3], e[4],
-                       e[5], e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15]));
+                Format("[%g,%g,%g,%g]\n[%g,%g,%g,%g]\n[%g,%g,%g,%g]\n[%g,%g,%g,%g]", e[0], e[1], e[2], e[3], e[4], e[5],
+                       e[6], e[7], e[8], e[9], e[10], e[11], e[12], e[13], e[14], e[15]));
 }
 
 INT_PTR CALLBACK MatrixPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
     return PanelFrame(h, m, w, l, [&](PanelRecord* record, QzParameterOut* own) -> INT_PTR {
         switch (m) {
-        case PPM_LOAD: ShowMatrix(h, GivenParameter(l)); return Answer(h, 1);
+        case PPM_LOAD:
+            ShowMatrix(h, GivenParameter(l));
+            return Answer(h, 1);
         case PPM_APPLY:
-        case PPM_CANCEL: return Answer(h, 1);
+        case PPM_CANCEL:
+            return Answer(h, 1);
         case PPM_STORE:
             if (QzParameterOut* p = GivenParameter(l)) Write(p, ValueOf<WyMatrix>(own));
             return Answer(h, 1);
@@ -420,8 +451,10 @@ INT_PTR CALLBACK MatrixPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                 QzObject* o = QzGetObject(id);
                 if (o && QzIsChildClassOf(o, record->classFilter)) {
                     WyMatrix mx;
-                    if (gMatrixMode == 1) static_cast<Qz3dEntity*>(o)->GetLocalMatrix(mx);
-                    else static_cast<Qz3dEntity*>(o)->GetWorldMatrix(mx);
+                    if (gMatrixMode == 1)
+                        static_cast<Qz3dEntity*>(o)->GetLocalMatrix(mx);
+                    else
+                        static_cast<Qz3dEntity*>(o)->GetWorldMatrix(mx);
                     Write(own, mx);
                 }
                 SendMessage(GetParent(h), PPM_CHANGED, reinterpret_cast<WPARAM>(h), 0);
@@ -429,7 +462,8 @@ INT_PTR CALLBACK MatrixPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
             EndPick(h, record, gMatrixMode == 1 ? 1146 : 1025);
             ShowMatrix(h, own);
             return TRUE;
-        default: return FALSE;
+        default:
+            return FALSE;
         }
     });
 }

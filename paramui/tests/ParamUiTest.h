@@ -50,8 +50,8 @@ public:
     // Creates, prepares, loads, places and shows the panel of the parameter's type; null when none.
     HWND Add(QzParameterOut* parameter);
     void Layout();
-    int changed = 0;      // PPM_CHANGED received
-    int relayouts = 0;    // PPM_RELAYOUT received
+    int changed = 0;    // PPM_CHANGED received
+    int relayouts = 0;  // PPM_RELAYOUT received
     HWND lastChanged = nullptr;
     bool applyOnChange = true;
     std::vector<HWND> panels;

@@ -25,7 +25,8 @@ namespace {
 struct Golden {
     std::vector<std::uint8_t> bytes = std::vector<std::uint8_t>(152, 0);
     Golden& At(std::size_t offset, std::uint32_t v, int width = 4) {
-        for (int i = 0; i < width; ++i) bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+        for (int i = 0; i < width; ++i)
+            bytes[offset + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
         return *this;
     }
     Golden& Float(std::size_t offset, float f) {
@@ -122,11 +123,24 @@ TEST_F(AnimationList, RecordsReadAndWrittenBackByteForByte) {
     // saving), warps Start and Best; three secondary rows, one per action
     // that plays. The message types stored are stale on purpose: saving
     // writes the current ones.
-    std::vector<std::uint8_t> primary =
-        Join({Golden().At(0, 0).At(4, 5).Text(8, "first").Text(72, "Walk").At(136, 99).Float(140, 25.0f)
-                  .Float(144, 2.5f).At(148, 0x0008 | 0x0800 | 0x0001 | 0x0020, 2),
-              Golden().At(0, 1).At(4, 2).Text(8, "second").Text(72, "Run").At(136, 99).Float(140, 30.0f)
-                  .Float(144, 5.0f).At(148, 0x0008 | 0x0002 | 0x0080 | 0x0040, 2)});
+    std::vector<std::uint8_t> primary = Join({Golden()
+                                                  .At(0, 0)
+                                                  .At(4, 5)
+                                                  .Text(8, "first")
+                                                  .Text(72, "Walk")
+                                                  .At(136, 99)
+                                                  .Float(140, 25.0f)
+                                                  .Float(144, 2.5f)
+                                                  .At(148, 0x0008 | 0x0800 | 0x0001 | 0x0020, 2),
+                                              Golden()
+                                                  .At(0, 1)
+                                                  .At(4, 2)
+                                                  .Text(8, "second")
+                                                  .Text(72, "Run")
+                                                  .At(136, 99)
+                                                  .Float(140, 30.0f)
+                                                  .Float(144, 5.0f)
+                                                  .At(148, 0x0008 | 0x0002 | 0x0080 | 0x0040, 2)});
     std::vector<std::uint8_t> secondary =
         Join({Golden().At(0, 1).Float(4, 1.5f).Text(72, "Walk").At(136, 99).Float(140, 12.0f).At(148, 0x0010, 2),
               Golden().At(0, 0).Float(4, 0.0f).Text(8, "loop").Text(72, "Run").At(136, 99).At(148, 0x0011 | 0x0400, 2),
@@ -170,18 +184,43 @@ TEST_F(AnimationList, RecordsReadAndWrittenBackByteForByte) {
     EXPECT_EQ(array->PositionFind(1), walk);
     EXPECT_EQ(array->PositionFind(2), run);
     EXPECT_EQ(array->PositionFind(3), walk);
-    EXPECT_EQ(Bytes(1), Join({Golden().At(0, 0).At(4, 2).Text(8, "second").Text(72, "Run").At(136, static_cast<std::uint32_t>(runType))
-                                  .Float(140, 30.0f).Float(144, 5.0f).At(148, 0x0008 | 0x0002 | 0x0080 | 0x0040, 2),
-                              Golden().At(0, 1).At(4, 5).Text(8, "first").Text(72, "Walk").At(136, static_cast<std::uint32_t>(walkType))
-                                  .Float(140, 25.0f).Float(144, 2.5f).At(148, 0x0008 | 0x0800 | 0x0001 | 0x0020, 2)}));
+    EXPECT_EQ(Bytes(1), Join({Golden()
+                                  .At(0, 0)
+                                  .At(4, 2)
+                                  .Text(8, "second")
+                                  .Text(72, "Run")
+                                  .At(136, static_cast<std::uint32_t>(runType))
+                                  .Float(140, 30.0f)
+                                  .Float(144, 5.0f)
+                                  .At(148, 0x0008 | 0x0002 | 0x0080 | 0x0040, 2),
+                              Golden()
+                                  .At(0, 1)
+                                  .At(4, 5)
+                                  .Text(8, "first")
+                                  .Text(72, "Walk")
+                                  .At(136, static_cast<std::uint32_t>(walkType))
+                                  .Float(140, 25.0f)
+                                  .Float(144, 2.5f)
+                                  .At(148, 0x0008 | 0x0800 | 0x0001 | 0x0020, 2)}));
     EXPECT_EQ(Local<std::int32_t>(2), 2);
     // Secondary: an index out of range is saved as -1; an empty message as type -1.
-    EXPECT_EQ(Bytes(6), Join({Golden().At(0, 2).Float(4, 1.5f).Text(72, "Walk").At(136, static_cast<std::uint32_t>(walkType))
-                                  .Float(140, 12.0f).At(148, 0x0010, 2),
-                              Golden().At(0, 3).Float(4, 0.0f).Text(8, "loop").Text(72, "Run")
-                                  .At(136, static_cast<std::uint32_t>(runType)).At(148, 0x0011 | 0x0400, 2),
-                              Golden().At(0, 0xFFFFFFFFu).At(136, 0xFFFFFFFFu).At(148, 0x0210 | 0x0080 | 0x0008, 2)
-                                  .At(150, 4, 2)}));
+    EXPECT_EQ(
+        Bytes(6),
+        Join({Golden()
+                  .At(0, 2)
+                  .Float(4, 1.5f)
+                  .Text(72, "Walk")
+                  .At(136, static_cast<std::uint32_t>(walkType))
+                  .Float(140, 12.0f)
+                  .At(148, 0x0010, 2),
+              Golden()
+                  .At(0, 3)
+                  .Float(4, 0.0f)
+                  .Text(8, "loop")
+                  .Text(72, "Run")
+                  .At(136, static_cast<std::uint32_t>(runType))
+                  .At(148, 0x0011 | 0x0400, 2),
+              Golden().At(0, 0xFFFFFFFFu).At(136, 0xFFFFFFFFu).At(148, 0x0210 | 0x0080 | 0x0008, 2).At(150, 4, 2)}));
     EXPECT_EQ(Local<std::int32_t>(7), 3);
     EXPECT_EQ(Local<std::int32_t>(3), 1);
     EXPECT_NEAR(Local<float>(4), 3.4f * 0.017453292f, 1e-6);
@@ -233,10 +272,20 @@ TEST_F(AnimationList, AddedRowsAndCancel) {
               1);
     // A new primary row: order 0, warp Start, kept, not stopable, time, 30
     // fps, warp length 5, turn; a new secondary row plays once at 30 fps.
-    EXPECT_EQ(Bytes(1), Golden().At(0, 0xFFFFFFFFu).At(136, 0xFFFFFFFFu).Float(140, 30.0f).Float(144, 5.0f)
-                            .At(148, 0x0008 | 0x0800 | 0x0001 | 0x0080 | 0x0020, 2).bytes);
-    EXPECT_EQ(Bytes(6), Golden().At(0, 0xFFFFFFFFu).At(136, 0xFFFFFFFFu).Float(140, 30.0f).Float(144, 5.0f)
-                            .At(148, 0x0010 | 0x0080, 2).bytes);
+    EXPECT_EQ(Bytes(1), Golden()
+                            .At(0, 0xFFFFFFFFu)
+                            .At(136, 0xFFFFFFFFu)
+                            .Float(140, 30.0f)
+                            .Float(144, 5.0f)
+                            .At(148, 0x0008 | 0x0800 | 0x0001 | 0x0080 | 0x0020, 2)
+                            .bytes);
+    EXPECT_EQ(Bytes(6), Golden()
+                            .At(0, 0xFFFFFFFFu)
+                            .At(136, 0xFFFFFFFFu)
+                            .Float(140, 30.0f)
+                            .Float(144, 5.0f)
+                            .At(148, 0x0010 | 0x0080, 2)
+                            .bytes);
 }
 
 }  // namespace

@@ -61,8 +61,8 @@ protected:
         return result;
     }
     static void Choose(HWND d, const char* name) {
-        LRESULT at = SendDlgItemMessage(d, 1043, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1),
-                                        reinterpret_cast<LPARAM>(name));
+        LRESULT at =
+            SendDlgItemMessage(d, 1043, LB_FINDSTRINGEXACT, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(name));
         SendDlgItemMessage(d, 1043, LB_SETCURSEL, static_cast<WPARAM>(at), 0);
         SendMessage(d, WM_COMMAND, MAKEWPARAM(1043, LBN_SELCHANGE), reinterpret_cast<LPARAM>(GetDlgItem(d, 1043)));
     }
@@ -205,7 +205,8 @@ TEST(SynchroBuffer, ReaderStopsAtTheFirstBadEntry) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::vector<std::uint8_t> b = good;
-        for (int i = 0; i < 4; ++i) b[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
+        for (int i = 0; i < 4; ++i)
+            b[c.at + static_cast<std::size_t>(i)] = static_cast<std::uint8_t>(c.value >> (8 * i));
         EXPECT_EQ(DecodeSynchroBuffer(b.data(), b.size()).size(), c.entries);
     }
     EXPECT_TRUE(DecodeSynchroBuffer(good.data(), 7).empty());

@@ -88,11 +88,8 @@ TEST_F(CurvePanel, EndPointsMoveOnlyVerticallyAndDragsStayInTheSquare) {
         float toX, toY;  // where the cursor goes, in curve units
         float x, y;      // where the point ends
     } cases[] = {
-        {0, 0.3f, 0.4f, 0.0f, 0.4f},
-        {2, 0.6f, 0.2f, 1.0f, 0.2f},
-        {1, 0.25f, 1.6f, 0.25f, 1.0f},
-        {1, 0.25f, -0.7f, 0.25f, 0.0f},
-        {0, -0.5f, -0.5f, 0.0f, 0.0f},
+        {0, 0.3f, 0.4f, 0.0f, 0.4f},    {2, 0.6f, 0.2f, 1.0f, 0.2f},   {1, 0.25f, 1.6f, 0.25f, 1.0f},
+        {1, 0.25f, -0.7f, 0.25f, 0.0f}, {0, -0.5f, -0.5f, 0.0f, 0.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.index);
@@ -113,7 +110,8 @@ TEST_F(CurvePanel, DoubleClickAddsAPointNamedByTheCount) {
     ASSERT_EQ(curve->GetControlPointCount(), 5);
     bool named = false;
     for (int i = 0; i < 5; ++i)
-        named = named || std::string(curve->GetControlPoint(i)->GetName() ? curve->GetControlPoint(i)->GetName() : "") == "pt_4";
+        named = named ||
+                std::string(curve->GetControlPoint(i)->GetName() ? curve->GetControlPoint(i)->GetName() : "") == "pt_4";
     EXPECT_TRUE(named);
 }
 

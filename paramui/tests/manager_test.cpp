@@ -46,11 +46,12 @@ TEST_F(Manager, EveryListedTypeGetsItsPanelAndTheOthersNone) {
         bool panel;
         int control;  // a control of the template the panel is made from
     } cases[] = {
-        {"Float", true, 1013},   {"Percentage", true, 1013}, {"Angle", true, 1075},    {"Integer", true, 1015},
-        {"Boolean", true, 1029}, {"String", true, 1017},     {"Vector", true, 1054},   {"Vector 2D", true, 1005},
-        {"Color(r,g,b,a)", true, 1034}, {"Box", true, 1130}, {"Matrix", true, 1146},  {"Camera", true, 1009},
-        {"3D Entity", true, 1009}, {"Message", true, 1030}, {"2D Curve", true, 1004},
-        {"Place", false, 0},     {"Pointer", false, 0},      {"Object Identifier", false, 0},
+        {"Float", true, 1013},     {"Percentage", true, 1013}, {"Angle", true, 1075},
+        {"Integer", true, 1015},   {"Boolean", true, 1029},    {"String", true, 1017},
+        {"Vector", true, 1054},    {"Vector 2D", true, 1005},  {"Color(r,g,b,a)", true, 1034},
+        {"Box", true, 1130},       {"Matrix", true, 1146},     {"Camera", true, 1009},
+        {"3D Entity", true, 1009}, {"Message", true, 1030},    {"2D Curve", true, 1004},
+        {"Place", false, 0},       {"Pointer", false, 0},      {"Object Identifier", false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -135,7 +136,6 @@ void SelectByText(HWND dialog, int id, const char* text) {
     SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(at), 0);
     SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
 }
-
 
 TEST_F(Manager, OperationEditorAnswersOneAndCancelChangesNothing) {
     QzBehavior* b = OperationBlock();

@@ -126,34 +126,33 @@ protected:
 TEST_F(Mappers, KeyboardTakesTheKeyPressedOutsideTheMessageBox) {
     QzBehavior* b = Mapper(KEYBOARD_MAPPER_BEHAVIOR_GUID);
     std::string shown, typedKey, typedText;
-    int result = RunSteps(
-        host, b,
-        {[&](HWND d) {
-             EXPECT_EQ(puitest::Text(d, 1007), "None");
-             // Typing in the message box types there.
-             SetFocus(GetDlgItem(d, 1002));
-             zinput::InjectKey(kScanA, true);
-             InjectKey('A');
-         },
-         [&](HWND d) {
-             zinput::InjectKey(kScanA, false);
-             typedKey = puitest::Text(d, 1007);
-             typedText = puitest::Text(d, 1002);
-             // Elsewhere the key pressed becomes the current key.
-             SetFocus(GetDlgItem(d, 1003));
-             zinput::InjectKey(kScanA, true);
-             InjectKey('A');
-         },
-         [&](HWND d) {
-             zinput::InjectKey(kScanA, false);
-             shown = puitest::Text(d, 1007);
-             puitest::SetText(d, 1002, "Jump");
-             Command(d, 1000);
-             puitest::SetText(d, 1002, "Duck");
-             Command(d, 1000);
-             EXPECT_EQ(Lines(d, 1003), 2);
-             PostMessage(d, WM_COMMAND, IDOK, 0);
-         }});
+    int result = RunSteps(host, b,
+                          {[&](HWND d) {
+                               EXPECT_EQ(puitest::Text(d, 1007), "None");
+                               // Typing in the message box types there.
+                               SetFocus(GetDlgItem(d, 1002));
+                               zinput::InjectKey(kScanA, true);
+                               InjectKey('A');
+                           },
+                           [&](HWND d) {
+                               zinput::InjectKey(kScanA, false);
+                               typedKey = puitest::Text(d, 1007);
+                               typedText = puitest::Text(d, 1002);
+                               // Elsewhere the key pressed becomes the current key.
+                               SetFocus(GetDlgItem(d, 1003));
+                               zinput::InjectKey(kScanA, true);
+                               InjectKey('A');
+                           },
+                           [&](HWND d) {
+                               zinput::InjectKey(kScanA, false);
+                               shown = puitest::Text(d, 1007);
+                               puitest::SetText(d, 1002, "Jump");
+                               Command(d, 1000);
+                               puitest::SetText(d, 1002, "Duck");
+                               Command(d, 1000);
+                               EXPECT_EQ(Lines(d, 1003), 2);
+                               PostMessage(d, WM_COMMAND, IDOK, 0);
+                           }});
     EXPECT_EQ(result, 1);
     EXPECT_EQ(typedKey, "None");
     EXPECT_EQ(typedText, "a");

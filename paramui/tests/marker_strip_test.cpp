@@ -74,13 +74,13 @@ TEST_F(MarkerStrip, TicksLieTwentyPixelsApartOnA291PixelStrip) {
     int w = 0, h = 0;
     ASSERT_TRUE(WinReadWindowPixels(strip.m_hWnd, &px, &w, &h));
     auto at = [&](int x, int y) { return px[static_cast<std::size_t>(y * w + x)] & 0xFFFFFF; };
-    const int y = 60;  // below both rows
-    EXPECT_EQ(at(90, y), 0x000000u);    // frame 0
-    EXPECT_EQ(at(290, y), 0x000000u);   // frame 10
-    EXPECT_EQ(at(190, y), 0x404040u);   // frame 5
-    EXPECT_EQ(at(110, y), 0x6E6E6Eu);   // frame 1
-    EXPECT_EQ(at(150, y), 0x800000u);   // the current frame, 3
-    EXPECT_EQ(at(100, y), 0x808080u);   // between ticks
+    const int y = 60;                  // below both rows
+    EXPECT_EQ(at(90, y), 0x000000u);   // frame 0
+    EXPECT_EQ(at(290, y), 0x000000u);  // frame 10
+    EXPECT_EQ(at(190, y), 0x404040u);  // frame 5
+    EXPECT_EQ(at(110, y), 0x6E6E6Eu);  // frame 1
+    EXPECT_EQ(at(150, y), 0x800000u);  // the current frame, 3
+    EXPECT_EQ(at(100, y), 0x808080u);  // between ticks
 }
 
 TEST_F(MarkerStrip, ClicksSelectThenToggleMarks) {

@@ -71,7 +71,8 @@ TEST_F(MorePanels, StructureHostsItsMembersPanels) {
     const int full = puitest::ClientRect(panel).bottom;
     // Folding the vector member relays out the structure and its host.
     const int relayouts = panels->relayouts;
-    SendMessage(vectorPanel, WM_COMMAND, MAKEWPARAM(1054, BN_CLICKED), reinterpret_cast<LPARAM>(GetDlgItem(vectorPanel, 1054)));
+    SendMessage(vectorPanel, WM_COMMAND, MAKEWPARAM(1054, BN_CLICKED),
+                reinterpret_cast<LPARAM>(GetDlgItem(vectorPanel, 1054)));
     EXPECT_EQ(panels->relayouts, relayouts + 1);
     EXPECT_EQ(puitest::WindowSize(vectorPanel).cy, 22);
     EXPECT_EQ(puitest::ClientRect(panel).bottom, full - (v.bottom - v.top) + 22);

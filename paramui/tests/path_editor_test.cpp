@@ -144,8 +144,7 @@ TEST_F(PathEditor, OkHandsTheGraphToTheBehaviorAndItsOwner) {
     ASSERT_GE(attribute->GetDataSize(), static_cast<int>(sizeof shared));
     std::memcpy(&shared, attribute->GetReadDataPtr(), sizeof shared);
     EXPECT_EQ(shared, graph);
-    EXPECT_EQ(graph->FindPath(gate, static_cast<Qz3dEntity*>(QzGetObject(made)), nullptr, 1, 0),
-              QzGetObject(made));
+    EXPECT_EQ(graph->FindPath(gate, static_cast<Qz3dEntity*>(QzGetObject(made)), nullptr, 1, 0), QzGetObject(made));
 }
 
 TEST_F(PathEditor, ViewDrawsTheGraphOverTheRenderedLevel) {

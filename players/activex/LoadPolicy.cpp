@@ -17,7 +17,8 @@ bool IsFileUrl(const std::string& s) { return Lower(s.substr(0, 5)) == "file:"; 
 bool HasScheme(const std::string& s) {
     std::size_t i = 0;
     if (s.empty() || !std::isalpha(static_cast<unsigned char>(s[0]))) return false;
-    while (i < s.size() && (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.'))
+    while (i < s.size() &&
+           (std::isalnum(static_cast<unsigned char>(s[i])) || s[i] == '+' || s[i] == '-' || s[i] == '.'))
         ++i;
     return s.compare(i, 3, "://") == 0;
 }
@@ -40,9 +41,7 @@ bool ClimbsOut(const std::string& s) {
     return false;
 }
 
-bool IsLocalPage(const std::string& pageUrl) {
-    return pageUrl.empty() || IsFileUrl(pageUrl) || !HasScheme(pageUrl);
-}
+bool IsLocalPage(const std::string& pageUrl) { return pageUrl.empty() || IsFileUrl(pageUrl) || !HasScheme(pageUrl); }
 
 }  // namespace
 

@@ -99,9 +99,8 @@ void CZelkAXCtrl::BuildDispatchMap() {
             m_transitionFile = zcom::BstrText(v.bstrVal).c_str();
             SetModifiedFlag();
         });
-    m.AddMethod(kDispLoad, "Load", VT_BOOL, {VT_BSTR}, [this](const DispArgs& a, VARIANT* r) {
-        *r = zcom::MakeBool(Load(a.Text(0).c_str()));
-    });
+    m.AddMethod(kDispLoad, "Load", VT_BOOL, {VT_BSTR},
+                [this](const DispArgs& a, VARIANT* r) { *r = zcom::MakeBool(Load(a.Text(0).c_str())); });
     m.AddMethod(kDispPlay, "Play", VT_EMPTY, {}, [this](const DispArgs&, VARIANT*) { Play(); });
     m.AddMethod(kDispPause, "Pause", VT_EMPTY, {}, [this](const DispArgs&, VARIANT*) { Pause(); });
     m.AddMethod(kDispReset, "Reset", VT_EMPTY, {}, [this](const DispArgs&, VARIANT*) { Reset(); });
@@ -260,7 +259,8 @@ bool CZelkAXCtrl::FrameDuty() {
     }
     if (!d) return true;
     if (d->callback && d->callback->ProgressMax() != 0)
-        m_core.SetProgress(static_cast<float>(d->callback->Progress()) / static_cast<float>(d->callback->ProgressMax()));
+        m_core.SetProgress(static_cast<float>(d->callback->Progress()) /
+                           static_cast<float>(d->callback->ProgressMax()));
     DWORD code = 0;
     if (!d->thread || !GetExitCodeThread(d->thread, &code) || code == STILL_ACTIVE) return true;
     QzPause();
@@ -457,17 +457,26 @@ void CZelkAXCtrl::OnChar(UINT ch, UINT repeat, UINT flags) {
 
 BOOL CZelkAXCtrl::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (LOWORD(wParam)) {
-    case ID_FULLSCREEN: m_core.GoFullScreen(); return TRUE;
-    case ID_PLAY: m_core.Play(); return TRUE;
-    case ID_PAUSE: m_core.StopRenderThread(); return TRUE;
-    case ID_RESET: m_core.Reset(); return TRUE;
+    case ID_FULLSCREEN:
+        m_core.GoFullScreen();
+        return TRUE;
+    case ID_PLAY:
+        m_core.Play();
+        return TRUE;
+    case ID_PAUSE:
+        m_core.StopRenderThread();
+        return TRUE;
+    case ID_RESET:
+        m_core.Reset();
+        return TRUE;
     case ID_HOME_PAGE:
         ShellExecuteA(m_hWnd, nullptr, "https://quendral.example/zelk/", nullptr, nullptr, SW_SHOW);
         return TRUE;
     case ID_PLUGIN_PAGE:
         ShellExecuteA(m_hWnd, nullptr, "https://quendral.example/zelk/plugin/", nullptr, nullptr, SW_SHOW);
         return TRUE;
-    default: return COleControl::OnCommand(wParam, lParam);
+    default:
+        return COleControl::OnCommand(wParam, lParam);
     }
 }
 

@@ -103,5 +103,5 @@ private:
     CString m_transitionFile = "loading.qcp";
     std::mutex m_downloadLock;
     std::shared_ptr<Download> m_download;  // the render thread holds it while it looks
-    std::string m_saved;  // the cache file of the composition last loaded, for Save
+    std::string m_saved;                   // the cache file of the composition last loaded, for Save
 };

@@ -74,9 +74,7 @@ void Status(NPP instance, const char* text) {
     if (gBrowser && gBrowser->status) gBrowser->status(instance, gStatus);
 }
 
-Player* PlayerOf(HWND renderWindow) {
-    return reinterpret_cast<Player*>(GetWindowLongPtr(renderWindow, GWLP_USERDATA));
-}
+Player* PlayerOf(HWND renderWindow) { return reinterpret_cast<Player*>(GetWindowLongPtr(renderWindow, GWLP_USERDATA)); }
 
 int Player::LoadFile(const char* path) {
     if (path) fileName = path;
@@ -118,18 +116,28 @@ void ContextMenu(HWND hwnd, Player* player) {
 
 void Command(Player* player, UINT id) {
     switch (id) {
-    case ID_FULLSCREEN: player->GoFullScreen(); break;
-    case ID_PLAY: player->Play(); break;
-    case ID_PAUSE: player->StopRenderThread(); break;
-    case ID_RESET: player->Reset(); break;
+    case ID_FULLSCREEN:
+        player->GoFullScreen();
+        break;
+    case ID_PLAY:
+        player->Play();
+        break;
+    case ID_PAUSE:
+        player->StopRenderThread();
+        break;
+    case ID_RESET:
+        player->Reset();
+        break;
     case ID_HOME_PAGE:
     case ID_PLUGIN_PAGE:
         if (gBrowser && gBrowser->geturl)
-            gBrowser->geturl(player->instance,
-                             id == ID_HOME_PAGE ? "https://quendral.example/zelk/" : "https://quendral.example/zelk/plugin/",
-                             "_top");
+            gBrowser->geturl(
+                player->instance,
+                id == ID_HOME_PAGE ? "https://quendral.example/zelk/" : "https://quendral.example/zelk/plugin/",
+                "_top");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -137,8 +145,12 @@ LRESULT RenderWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     Player* player = PlayerOf(hwnd);
     if (!player) return DefWindowProc(hwnd, msg, wParam, lParam);
     switch (msg) {
-    case WM_DESTROY: player->StopEngine(true); break;
-    case WM_SIZE: player->Resize(LOWORD(lParam), HIWORD(lParam)); break;
+    case WM_DESTROY:
+        player->StopEngine(true);
+        break;
+    case WM_SIZE:
+        player->Resize(LOWORD(lParam), HIWORD(lParam));
+        break;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -149,7 +161,9 @@ LRESULT RenderWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_CHAR:
         if (wParam == 27) player->StopFullScreen();
         break;
-    case WM_COMMAND: Command(player, LOWORD(wParam)); break;
+    case WM_COMMAND:
+        Command(player, LOWORD(wParam));
+        break;
     case WM_LBUTTONDOWN: {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         RECT client{};
@@ -168,9 +182,14 @@ LRESULT RenderWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             player->clickArmed = 0;
         }
         break;
-    case WM_LBUTTONDBLCLK: player->PickAndSend(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), "OnDblClick"); break;
-    case WM_RBUTTONUP: ContextMenu(hwnd, player); break;
-    default: break;
+    case WM_LBUTTONDBLCLK:
+        player->PickAndSend(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), "OnDblClick");
+        break;
+    case WM_RBUTTONUP:
+        ContextMenu(hwnd, player);
+        break;
+    default:
+        break;
     }
     return DefWindowProc(hwnd, msg, wParam, lParam);
 }
@@ -191,8 +210,10 @@ LRESULT PluginWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // Validated, or the window would be asked to paint for ever.
         ValidateRect(hwnd, nullptr);
         return 1;
-    case WM_ERASEBKGND: return 1;
-    default: return CallWindowProc(data->previousProc, hwnd, msg, wParam, lParam);
+    case WM_ERASEBKGND:
+        return 1;
+    default:
+        return CallWindowProc(data->previousProc, hwnd, msg, wParam, lParam);
     }
 }
 
@@ -388,8 +409,7 @@ NPQL_EXPORT NPError NP_Initialize(NPNetscapeFuncs* browser) {
     }
     // Without a folder nothing is looked for: no library is loaded from
     // the browser's working directory.
-    if (!CPlayerCore::PlayerFolder().empty())
-        QzParseRenderDll((CPlayerCore::PlayerFolder() + "RenderEngines").c_str());
+    if (!CPlayerCore::PlayerFolder().empty()) QzParseRenderDll((CPlayerCore::PlayerFolder() + "RenderEngines").c_str());
     return NPERR_NO_ERROR;
 }
 

@@ -26,8 +26,8 @@ int main(int argc, char** argv) {
     wc.lpfnWndProc = DefWindowProc;
     wc.lpszClassName = "MakeSample";
     RegisterClass(&wc);
-    HWND host = CreateWindowEx(0, "MakeSample", "Make Sample", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr,
-                               nullptr);
+    HWND host =
+        CreateWindowEx(0, "MakeSample", "Make Sample", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
     QzParseRenderDll((folder + "RenderEngines").c_str());
     int engine = -1;
     for (int i = 0; i < QzGetRenderEngineCount(); ++i)

@@ -173,13 +173,11 @@ int MakeSample(const std::string& path) {
     QzLevel* level = CreateQzLevel(kSampleLevel);
     level->CreateLevelScene();
 
-    QzTexture* tiles = Texture("Tiles", 64, [](int x, int y) {
-        return ((x / 8 + y / 8) % 2) ? 0xFFE8E8E8u : 0xFF9A9A9Au;
-    });
+    QzTexture* tiles =
+        Texture("Tiles", 64, [](int x, int y) { return ((x / 8 + y / 8) % 2) ? 0xFFE8E8E8u : 0xFF9A9A9Au; });
     QzTexture* stripes = Texture("Stripes", 64, [](int, int y) { return (y / 8) % 2 ? 0xFFFFFFFFu : 0xFF4060C0u; });
-    QzTexture* grid = Texture("Grid", 64, [](int x, int y) {
-        return (x % 16 < 2 || y % 16 < 2) ? 0xFF303030u : 0xFFFFFFFFu;
-    });
+    QzTexture* grid =
+        Texture("Grid", 64, [](int x, int y) { return (x % 16 < 2 || y % 16 < 2) ? 0xFF303030u : 0xFFFFFFFFu; });
     QzMaterial* floorMaterial = Material("Floor Material", 0.8f, 0.8f, 0.8f, tiles);
     QzMaterial* pillarMaterial = Material("Pillar Material", 1.0f, 1.0f, 1.0f, stripes);
     QzMaterial* cubeMaterial = Material(kTurningMaterial, 1.0f, 0.45f, 0.1f, grid);
@@ -296,8 +294,10 @@ bool FailureBitmap(const std::string& path, COLORREF accent, const char* first, 
 }  // namespace
 
 bool MakeFailureBitmaps(const std::string& folder) {
-    return FailureBitmap(folder + "cannotrun.bmp", RGB(230, 160, 20), "Another player is playing", "in this process.") &&
-           FailureBitmap(folder + "unable.bmp", RGB(200, 40, 40), "The composition could not", "be downloaded or read.") &&
+    return FailureBitmap(folder + "cannotrun.bmp", RGB(230, 160, 20), "Another player is playing",
+                         "in this process.") &&
+           FailureBitmap(folder + "unable.bmp", RGB(200, 40, 40), "The composition could not",
+                         "be downloaded or read.") &&
            FailureBitmap(folder + "3dfailed.bmp", RGB(90, 90, 200), "3D could not start", "on this machine.");
 }
 

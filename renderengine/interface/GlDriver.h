@@ -17,87 +17,86 @@ namespace wy3d {
 using namespace fendrel::gl;
 
 struct GlFunctions {
-  void (*AlphaFunc)(GLenum, GLclampf);
-  void (*Begin)(GLenum);
-  void (*BindTexture)(GLenum, GLuint);
-  void (*BlendFunc)(GLenum, GLenum);
-  void (*Clear)(GLbitfield);
-  void (*ClearColor)(GLclampf, GLclampf, GLclampf, GLclampf);
-  void (*ClearDepth)(GLclampd);
-  void (*ClearStencil)(GLint);
-  void (*Color4f)(GLfloat, GLfloat, GLfloat, GLfloat);
-  void (*Color4fv)(const GLfloat*);
-  void (*Color4ub)(GLubyte, GLubyte, GLubyte, GLubyte);
-  void (*ColorMask)(GLboolean, GLboolean, GLboolean, GLboolean);
-  void (*CullFace)(GLenum);
-  void (*DeleteLists)(GLuint, GLsizei);
-  void (*DeleteTextures)(GLsizei, const GLuint*);
-  void (*DepthFunc)(GLenum);
-  void (*DepthMask)(GLboolean);
-  void (*DepthRange)(GLclampd, GLclampd);
-  void (*Disable)(GLenum);
-  void (*DrawBuffer)(GLenum);
-  void (*Enable)(GLenum);
-  void (*End)();
-  void (*Flush)();
-  void (*Fogf)(GLenum, GLfloat);
-  void (*Fogfv)(GLenum, const GLfloat*);
-  void (*FrontFace)(GLenum);
-  void (*Frustum)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
-  GLuint (*GenLists)(GLsizei);
-  void (*GenTextures)(GLsizei, GLuint*);
-  void (*GetFloatv)(GLenum, GLfloat*);
-  void (*GetIntegerv)(GLenum, GLint*);
-  const GLubyte* (*GetString)(GLenum);
-  void (*GetTexParameteriv)(GLenum, GLenum, GLint*);
-  void (*Hint)(GLenum, GLenum);
-  GLboolean (*IsEnabled)(GLenum);
-  GLboolean (*IsTexture)(GLuint);
-  void (*LoadIdentity)();
-  void (*LoadMatrixf)(const GLfloat*);
-  void (*MatrixMode)(GLenum);
-  void (*Ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
-  void (*PixelStorei)(GLenum, GLint);
-  void (*PixelZoom)(GLfloat, GLfloat);
-  void (*PolygonMode)(GLenum, GLenum);
-  void (*PopMatrix)();
-  void (*PushMatrix)();
-  void (*Scissor)(GLint, GLint, GLsizei, GLsizei);
-  void (*ShadeModel)(GLenum);
-  void (*TexCoord2f)(GLfloat, GLfloat);
-  void (*TexCoord2fv)(const GLfloat*);
-  void (*TexEnvi)(GLenum, GLenum, GLint);
-  void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum,
-                     const void*);
-  void (*TexParameterfv)(GLenum, GLenum, const GLfloat*);
-  void (*TexParameteri)(GLenum, GLenum, GLint);
-  void (*Vertex2i)(GLint, GLint);
-  void (*Vertex3fv)(const GLfloat*);
-  void (*Vertex4fv)(const GLfloat*);
-  void (*Viewport)(GLint, GLint, GLsizei, GLsizei);
+    void (*AlphaFunc)(GLenum, GLclampf);
+    void (*Begin)(GLenum);
+    void (*BindTexture)(GLenum, GLuint);
+    void (*BlendFunc)(GLenum, GLenum);
+    void (*Clear)(GLbitfield);
+    void (*ClearColor)(GLclampf, GLclampf, GLclampf, GLclampf);
+    void (*ClearDepth)(GLclampd);
+    void (*ClearStencil)(GLint);
+    void (*Color4f)(GLfloat, GLfloat, GLfloat, GLfloat);
+    void (*Color4fv)(const GLfloat*);
+    void (*Color4ub)(GLubyte, GLubyte, GLubyte, GLubyte);
+    void (*ColorMask)(GLboolean, GLboolean, GLboolean, GLboolean);
+    void (*CullFace)(GLenum);
+    void (*DeleteLists)(GLuint, GLsizei);
+    void (*DeleteTextures)(GLsizei, const GLuint*);
+    void (*DepthFunc)(GLenum);
+    void (*DepthMask)(GLboolean);
+    void (*DepthRange)(GLclampd, GLclampd);
+    void (*Disable)(GLenum);
+    void (*DrawBuffer)(GLenum);
+    void (*Enable)(GLenum);
+    void (*End)();
+    void (*Flush)();
+    void (*Fogf)(GLenum, GLfloat);
+    void (*Fogfv)(GLenum, const GLfloat*);
+    void (*FrontFace)(GLenum);
+    void (*Frustum)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
+    GLuint (*GenLists)(GLsizei);
+    void (*GenTextures)(GLsizei, GLuint*);
+    void (*GetFloatv)(GLenum, GLfloat*);
+    void (*GetIntegerv)(GLenum, GLint*);
+    const GLubyte* (*GetString)(GLenum);
+    void (*GetTexParameteriv)(GLenum, GLenum, GLint*);
+    void (*Hint)(GLenum, GLenum);
+    GLboolean (*IsEnabled)(GLenum);
+    GLboolean (*IsTexture)(GLuint);
+    void (*LoadIdentity)();
+    void (*LoadMatrixf)(const GLfloat*);
+    void (*MatrixMode)(GLenum);
+    void (*Ortho)(GLdouble, GLdouble, GLdouble, GLdouble, GLdouble, GLdouble);
+    void (*PixelStorei)(GLenum, GLint);
+    void (*PixelZoom)(GLfloat, GLfloat);
+    void (*PolygonMode)(GLenum, GLenum);
+    void (*PopMatrix)();
+    void (*PushMatrix)();
+    void (*Scissor)(GLint, GLint, GLsizei, GLsizei);
+    void (*ShadeModel)(GLenum);
+    void (*TexCoord2f)(GLfloat, GLfloat);
+    void (*TexCoord2fv)(const GLfloat*);
+    void (*TexEnvi)(GLenum, GLenum, GLint);
+    void (*TexImage2D)(GLenum, GLint, GLint, GLsizei, GLsizei, GLint, GLenum, GLenum, const void*);
+    void (*TexParameterfv)(GLenum, GLenum, const GLfloat*);
+    void (*TexParameteri)(GLenum, GLenum, GLint);
+    void (*Vertex2i)(GLint, GLint);
+    void (*Vertex3fv)(const GLfloat*);
+    void (*Vertex4fv)(const GLfloat*);
+    void (*Viewport)(GLint, GLint, GLsizei, GLsizei);
 
-  // The driver's own slots.
-  fendrel::PresentFn Present;
-  fendrel::GenTexturesFn GenTextureHandles;
-  fendrel::DeleteTexturesFn DeleteTextureHandles;
-  fendrel::IsTextureValidFn IsTextureHandleValid;
-  fendrel::BindTextureFn BindTextureHandle;
-  fendrel::TexImageFn TexImage;
-  fendrel::BlitFn Blit;
-  fendrel::EnumModesFn EnumModes;
-  fendrel::CreateContextFn CreateContext;
-  fendrel::DestroyContextFn DestroyContext;
-  fendrel::GetModeFn GetMode;
-  void* Slot355;
-  void* Slot356;
-  fendrel::MakeCurrentFn MakeCurrent;
-  fendrel::TextureMemoryValidFn TextureMemoryValid;
-  fendrel::ChangeModeFn ChangeMode;
+    // The driver's own slots.
+    fendrel::PresentFn Present;
+    fendrel::GenTexturesFn GenTextureHandles;
+    fendrel::DeleteTexturesFn DeleteTextureHandles;
+    fendrel::IsTextureValidFn IsTextureHandleValid;
+    fendrel::BindTextureFn BindTextureHandle;
+    fendrel::TexImageFn TexImage;
+    fendrel::BlitFn Blit;
+    fendrel::EnumModesFn EnumModes;
+    fendrel::CreateContextFn CreateContext;
+    fendrel::DestroyContextFn DestroyContext;
+    fendrel::GetModeFn GetMode;
+    void* Slot355;
+    void* Slot356;
+    fendrel::MakeCurrentFn MakeCurrent;
+    fendrel::TextureMemoryValidFn TextureMemoryValid;
+    fendrel::ChangeModeFn ChangeMode;
 
-  // The whole table as the driver gave it (slots 1 to 359), for the rest.
-  void* slots[fendrel::kSlotCount];
+    // The whole table as the driver gave it (slots 1 to 359), for the rest.
+    void* slots[fendrel::kSlotCount];
 
-  bool Bound() const { return Enable != nullptr; }
+    bool Bound() const { return Enable != nullptr; }
 };
 
 // The render engine's OpenGL entry points.
@@ -106,10 +105,10 @@ GlFunctions& Gl();
 // The driver object: the description, the last render device, the textures
 // in video memory and the table that "GlInitDrv" returned.
 struct DriverObject {
-  WyDriverDesc desc;
-  WyDevice* lastRenderDevice = nullptr;
-  WyArray* textures = nullptr;
-  void** table = nullptr;
+    WyDriverDesc desc;
+    WyDevice* lastRenderDevice = nullptr;
+    WyArray* textures = nullptr;
+    void** table = nullptr;
 };
 DriverObject& Driver();
 

@@ -14,15 +14,14 @@
 namespace {
 
 WyBbox EmptyBox() {
-  WyBbox b;
-  b.Reset();
-  return b;
+    WyBbox b;
+    b.Reset();
+    return b;
 }
 
 void Corners(const WyBbox& b, WyVector* out) {
-  for (int i = 0; i < 8; ++i)
-    out[i] = WyVector(i & 1 ? b.Max.x : b.Min.x, i & 2 ? b.Max.y : b.Min.y,
-                      i & 4 ? b.Max.z : b.Min.z);
+    for (int i = 0; i < 8; ++i)
+        out[i] = WyVector(i & 1 ? b.Max.x : b.Min.x, i & 2 ? b.Max.y : b.Min.y, i & 4 ? b.Max.z : b.Min.z);
 }
 
 float RowLength(const WyMatrix& m, int row) { return Magnitude(m.GetRow(row)); }
@@ -32,581 +31,579 @@ float RowLength(const WyMatrix& m, int row) { return Magnitude(m.GetRow(row)); }
 namespace wy3d {
 
 uint32_t ClipCode(const WyMatrix& c, const WyVector& p) {
-  float v[4];
-  for (int j = 0; j < 4; ++j) v[j] = p.x * c.m[0][j] + p.y * c.m[1][j] + p.z * c.m[2][j] + c.m[3][j];
-  const float w = v[3];
-  uint32_t code = 0;
-  if (v[0] < -w) code |= 16;
-  if (v[0] > w) code |= 32;
-  if (v[1] < -w) code |= 128;
-  if (v[1] > w) code |= 64;
-  if (v[2] < -w) code |= 256;
-  if (v[2] > w) code |= 512;
-  return code;
+    float v[4];
+    for (int j = 0; j < 4; ++j) v[j] = p.x * c.m[0][j] + p.y * c.m[1][j] + p.z * c.m[2][j] + c.m[3][j];
+    const float w = v[3];
+    uint32_t code = 0;
+    if (v[0] < -w) code |= 16;
+    if (v[0] > w) code |= 32;
+    if (v[1] < -w) code |= 128;
+    if (v[1] > w) code |= 64;
+    if (v[2] < -w) code |= 256;
+    if (v[2] > w) code |= 512;
+    return code;
 }
 
-bool RayTriangle(const WyVector& A, const WyVector& B, const WyVector& C, const WyVector& N,
-                 const WyVector& O, const WyVector& D, bool twoSided, float* tOut, WyVector* hit,
-                 float weights[3]) {
-  const float d = DotProduct(D, N);
-  if (!twoSided && d >= 0.0f) return false;
-  if (d == 0.0f) return false;
-  const float t = -DotProduct(N, O - A) / d;
-  if (!(t > 0.0f)) return false;
-  const WyVector P = O + D * t;
-  const float ax = std::fabs(N.x), ay = std::fabs(N.y), az = std::fabs(N.z);
-  int drop = 0;
-  if (ay > ax || az > ax) drop = az > ay ? 2 : 1;
-  const int ia = drop == 0 ? 1 : 0;
-  const int ib = drop == 2 ? 1 : 2;
-  auto e = [&](const WyVector& p, const WyVector& u, const WyVector& v) {
-    return (p[ia] - u[ia]) * (v[ib] - u[ib]) - (p[ib] - u[ib]) * (v[ia] - u[ia]);
-  };
-  const float e0 = e(P, A, B), e1 = e(P, B, C), e2 = e(P, C, A);
-  const bool inside = (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 < 0 && e1 < 0 && e2 < 0);
-  if (!inside) return false;
-  const WyVector p = P - A, b = B - A, c = C - A;
-  float alpha, beta;
-  if (b[ia] != 0.0f) {
-    beta = (b[ia] * p[ib] - b[ib] * p[ia]) / (c[ib] * b[ia] - c[ia] * b[ib]);
-    alpha = (p[ia] - beta * c[ia]) / b[ia];
-  } else {
-    beta = p[ia] / c[ia];
-    alpha = (p[ib] - beta * c[ib]) / b[ib];
-  }
-  if (tOut) *tOut = t;
-  if (hit) *hit = P;
-  if (weights) {
-    weights[0] = 1.0f - alpha - beta;
-    weights[1] = alpha;
-    weights[2] = beta;
-  }
-  return true;
+bool RayTriangle(const WyVector& A, const WyVector& B, const WyVector& C, const WyVector& N, const WyVector& O,
+                 const WyVector& D, bool twoSided, float* tOut, WyVector* hit, float weights[3]) {
+    const float d = DotProduct(D, N);
+    if (!twoSided && d >= 0.0f) return false;
+    if (d == 0.0f) return false;
+    const float t = -DotProduct(N, O - A) / d;
+    if (!(t > 0.0f)) return false;
+    const WyVector P = O + D * t;
+    const float ax = std::fabs(N.x), ay = std::fabs(N.y), az = std::fabs(N.z);
+    int drop = 0;
+    if (ay > ax || az > ax) drop = az > ay ? 2 : 1;
+    const int ia = drop == 0 ? 1 : 0;
+    const int ib = drop == 2 ? 1 : 2;
+    auto e = [&](const WyVector& p, const WyVector& u, const WyVector& v) {
+        return (p[ia] - u[ia]) * (v[ib] - u[ib]) - (p[ib] - u[ib]) * (v[ia] - u[ia]);
+    };
+    const float e0 = e(P, A, B), e1 = e(P, B, C), e2 = e(P, C, A);
+    const bool inside = (e0 >= 0 && e1 >= 0 && e2 >= 0) || (e0 < 0 && e1 < 0 && e2 < 0);
+    if (!inside) return false;
+    const WyVector p = P - A, b = B - A, c = C - A;
+    float alpha, beta;
+    if (b[ia] != 0.0f) {
+        beta = (b[ia] * p[ib] - b[ib] * p[ia]) / (c[ib] * b[ia] - c[ia] * b[ib]);
+        alpha = (p[ia] - beta * c[ia]) / b[ia];
+    } else {
+        beta = p[ia] / c[ia];
+        alpha = (p[ib] - beta * c[ib]) / b[ib];
+    }
+    if (tOut) *tOut = t;
+    if (hit) *hit = P;
+    if (weights) {
+        weights[0] = 1.0f - alpha - beta;
+        weights[1] = alpha;
+        weights[2] = beta;
+    }
+    return true;
 }
 
 }  // namespace wy3d
 
 WyMoveable::WyMoveable(const char* n) : WyObject(n) {
-  localBox = localHBox = worldBox = worldHBox = cameraBox = EmptyBox();
-  preRender = WyCreateArray();
-  postRender = WyCreateArray();
-  classId = WYCLASS_MOVEABLE;
+    localBox = localHBox = worldBox = worldHBox = cameraBox = EmptyBox();
+    preRender = WyCreateArray();
+    postRender = WyCreateArray();
+    classId = WYCLASS_MOVEABLE;
 }
 
 WyMoveable::~WyMoveable() {
-  // Children still alive lose a parent that no longer exists.
-  for (int i = 0; i < children.GetCount(); ++i) {
-    auto* child = static_cast<WyMoveable*>(children.GetAt(i));
-    if (child && child->parent == this) {
-      child->parent = nullptr;
-      wy3d::Registry().AddToRootLists(child);
+    // Children still alive lose a parent that no longer exists.
+    for (int i = 0; i < children.GetCount(); ++i) {
+        auto* child = static_cast<WyMoveable*>(children.GetAt(i));
+        if (child && child->parent == this) {
+            child->parent = nullptr;
+            wy3d::Registry().AddToRootLists(child);
+        }
     }
-  }
-  children.Clear();
-  if (!parent) wy3d::Registry().RemoveFromRootLists(this);
-  DeleteAllCallbacks();
-  WyDeleteArray(preRender);
-  WyDeleteArray(postRender);
+    children.Clear();
+    if (!parent) wy3d::Registry().RemoveFromRootLists(this);
+    DeleteAllCallbacks();
+    WyDeleteArray(preRender);
+    WyDeleteArray(postRender);
 }
 
 int WyMoveable::GetMemorySize() {
-  return WyObject::GetMemorySize() + static_cast<int>(sizeof(WyMoveable) - sizeof(WyObject));
+    return WyObject::GetMemorySize() + static_cast<int>(sizeof(WyMoveable) - sizeof(WyObject));
 }
 
 int WyMoveable::Copy(WyObject** destination, const char* n, int f) {
-  if (!PrepareCopy(destination, n, WYCLASS_MOVEABLE,
-                   [](const char* nm) { return new (std::nothrow) WyMoveable(nm); }))
-    return 0;
-  if (!WyObject::Copy(destination, n, f)) return 0;
-  auto* d = static_cast<WyMoveable*>(*destination);
-  if (d == this) return 1;
-  d->local = local;
-  d->world = world;
-  d->inverseWorld_ = inverseWorld_;
-  d->inverseStale_ = inverseStale_;
-  std::memcpy(d->extents, extents, sizeof extents);
-  d->SetParent(parent, 1);
-  if (mesh) d->mesh = mesh;
-  return 1;
+    if (!PrepareCopy(destination, n, WYCLASS_MOVEABLE,
+                     [](const char* nm) { return new (std::nothrow) WyMoveable(nm); }))
+        return 0;
+    if (!WyObject::Copy(destination, n, f)) return 0;
+    auto* d = static_cast<WyMoveable*>(*destination);
+    if (d == this) return 1;
+    d->local = local;
+    d->world = world;
+    d->inverseWorld_ = inverseWorld_;
+    d->inverseStale_ = inverseStale_;
+    std::memcpy(d->extents, extents, sizeof extents);
+    d->SetParent(parent, 1);
+    if (mesh) d->mesh = mesh;
+    return 1;
 }
 
 // --- hierarchy ---------------------------------------------------------------------
 
 bool WyMoveable::IsAncestor(const WyMoveable* candidate) const {
-  for (const WyMoveable* p = parent; p; p = p->parent)
-    if (p == candidate) return true;
-  return false;
+    for (const WyMoveable* p = parent; p; p = p->parent)
+        if (p == candidate) return true;
+    return false;
 }
 
 int WyMoveable::SetParent(WyMoveable* newParent, int keepWorld) {
-  if (newParent == this) return 0;
-  if (newParent == parent) return 1;
-  if (newParent && newParent->IsAncestor(this)) return 0;
-  WyMoveable* old = parent;
-  if (old) {
-    parent = nullptr;  // so that the old parent's removal does not recurse
-    old->children.Remove(this);
-  }
-  if (!old && newParent) wy3d::Registry().RemoveFromRootLists(this);
-  if (old && !newParent) wy3d::Registry().AddToRootLists(this);
-  parent = newParent;
-  if (newParent) return newParent->AddChild(this, keepWorld);
-  if (keepWorld) UpdateLocalFromWorld(true, false);
-  return 1;
+    if (newParent == this) return 0;
+    if (newParent == parent) return 1;
+    if (newParent && newParent->IsAncestor(this)) return 0;
+    WyMoveable* old = parent;
+    if (old) {
+        parent = nullptr;  // so that the old parent's removal does not recurse
+        old->children.Remove(this);
+    }
+    if (!old && newParent) wy3d::Registry().RemoveFromRootLists(this);
+    if (old && !newParent) wy3d::Registry().AddToRootLists(this);
+    parent = newParent;
+    if (newParent) return newParent->AddChild(this, keepWorld);
+    if (keepWorld) UpdateLocalFromWorld(true, false);
+    return 1;
 }
 
 int WyMoveable::AddChild(WyMoveable* child, int keepWorld) {
-  if (!child || child == this) return 0;
-  if (child == parent || IsAncestor(child)) return 0;
-  if (children.PtrFind(child)) return 1;
-  children.AddFront(child);
-  child->SetParent(this, 1);
-  if (keepWorld) child->UpdateLocalFromWorld(true, false);
-  else child->UpdateWorldFromLocal(true, false);
-  return 1;
+    if (!child || child == this) return 0;
+    if (child == parent || IsAncestor(child)) return 0;
+    if (children.PtrFind(child)) return 1;
+    children.AddFront(child);
+    child->SetParent(this, 1);
+    if (keepWorld)
+        child->UpdateLocalFromWorld(true, false);
+    else
+        child->UpdateWorldFromLocal(true, false);
+    return 1;
 }
 
 int WyMoveable::RemoveChild(WyMoveable* child) {
-  if (!child || child->parent != this || !children.PtrFind(child)) return 0;
-  // Keep the child alive while it leaves the list.
-  ++child->refCount;
-  children.Remove(child);
-  child->SetParent(nullptr, 1);
-  child->Release();
-  return 1;
+    if (!child || child->parent != this || !children.PtrFind(child)) return 0;
+    // Keep the child alive while it leaves the list.
+    ++child->refCount;
+    children.Remove(child);
+    child->SetParent(nullptr, 1);
+    child->Release();
+    return 1;
 }
 
 WyMesh* WyMoveable::SetMesh(WyMesh* m) {
-  WyMesh* old = mesh;
-  mesh = m;
-  flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_HBOXVALID);
-  return old;
+    WyMesh* old = mesh;
+    mesh = m;
+    flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_HBOXVALID);
+    return old;
 }
 
 // --- matrices ------------------------------------------------------------------------------
 
 namespace {
 void Invalidate(WyMoveable* m, bool ancestors) {
-  if (ancestors)
-    for (WyMoveable* p = m; p; p = p->parent) p->flags &= ~WYMOVEABLE_HBOXVALID;
-  m->flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_HBOXVALID | WYMOVEABLE_NEVERMOVED);
-  m->flags |= WYMOVEABLE_MOVED;
+    if (ancestors)
+        for (WyMoveable* p = m; p; p = p->parent) p->flags &= ~WYMOVEABLE_HBOXVALID;
+    m->flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_HBOXVALID | WYMOVEABLE_NEVERMOVED);
+    m->flags |= WYMOVEABLE_MOVED;
 }
 
 void UpdateChildren(WyMoveable* m, bool keepChildrenWorld) {
-  m->children.ForEach(
-      keepChildrenWorld
-          ? +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateLocalFromWorld(false, false); }
-          : +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateWorldFromLocal(false, false); },
-      nullptr);
+    m->children.ForEach(
+        keepChildrenWorld
+            ? +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateLocalFromWorld(false, false); }
+            : +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateWorldFromLocal(false, false); },
+        nullptr);
 }
 }  // namespace
 
 void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld) {
-  Invalidate(this, invalidateAncestors);
-  if (parent) Wy3DMultiplyMatrix(world, parent->world, local);
-  else world = local;
-  inverseStale_ = true;
-  UpdateChildren(this, keepChildrenWorld);
+    Invalidate(this, invalidateAncestors);
+    if (parent)
+        Wy3DMultiplyMatrix(world, parent->world, local);
+    else
+        world = local;
+    inverseStale_ = true;
+    UpdateChildren(this, keepChildrenWorld);
 }
 
 void WyMoveable::UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld) {
-  Invalidate(this, invalidateAncestors);
-  if (parent) Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
-  else local = world;
-  UpdateChildren(this, keepChildrenWorld);
+    Invalidate(this, invalidateAncestors);
+    if (parent)
+        Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
+    else
+        local = world;
+    UpdateChildren(this, keepChildrenWorld);
 }
 
 int WyMoveable::SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld) {
-  local = m;
-  if (!(flags & WYMOVEABLE_LOCALONLY)) UpdateWorldFromLocal(true, keepChildrenWorld != 0);
-  return 1;
+    local = m;
+    if (!(flags & WYMOVEABLE_LOCALONLY)) UpdateWorldFromLocal(true, keepChildrenWorld != 0);
+    return 1;
 }
 
 int WyMoveable::SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld) {
-  world = m;
-  inverseStale_ = true;
-  UpdateLocalFromWorld(true, keepChildrenWorld != 0);
-  return 1;
+    world = m;
+    inverseStale_ = true;
+    UpdateLocalFromWorld(true, keepChildrenWorld != 0);
+    return 1;
 }
 
 // --- boxes -----------------------------------------------------------------------------------
 
 void WyMoveable::UpdateBox() {
-  if (flags & WYMOVEABLE_USERBOX) {
-    flags |= WYMOVEABLE_HASBOX;
-    worldBox.TransformFrom(localBox, world);
-    return;
-  }
-  if (mesh) {
-    if ((flags & WYMOVEABLE_BOXVALID) && (mesh->flags & WYMESH_BOUNDSVALID)) return;
-    WyBbox b;
-    if (mesh->GetLocalBox(&b)) {
-      flags |= WYMOVEABLE_HASBOX;
-      localBox = b;
-      worldBox.TransformFrom(b, world);
-      flags &= ~WYMOVEABLE_HBOXVALID;
-      flags |= WYMOVEABLE_BOXVALID;
+    if (flags & WYMOVEABLE_USERBOX) {
+        flags |= WYMOVEABLE_HASBOX;
+        worldBox.TransformFrom(localBox, world);
+        return;
     }
-    return;
-  }
-  const WyVector pos = world.GetRow(3);
-  worldBox = WyBbox(pos, pos);
-  localBox = WyBbox(WyVector(0, 0, 0), WyVector(0, 0, 0));
-  flags &= ~WYMOVEABLE_HASBOX;
+    if (mesh) {
+        if ((flags & WYMOVEABLE_BOXVALID) && (mesh->flags & WYMESH_BOUNDSVALID)) return;
+        WyBbox b;
+        if (mesh->GetLocalBox(&b)) {
+            flags |= WYMOVEABLE_HASBOX;
+            localBox = b;
+            worldBox.TransformFrom(b, world);
+            flags &= ~WYMOVEABLE_HBOXVALID;
+            flags |= WYMOVEABLE_BOXVALID;
+        }
+        return;
+    }
+    const WyVector pos = world.GetRow(3);
+    worldBox = WyBbox(pos, pos);
+    localBox = WyBbox(WyVector(0, 0, 0), WyVector(0, 0, 0));
+    flags &= ~WYMOVEABLE_HASBOX;
 }
 
 float WyMoveable::GetRadius() {
-  if (mesh) {
-    float s = std::max({RowLength(world, 0), RowLength(world, 1), RowLength(world, 2)});
-    return mesh->GetRadius() * s;
-  }
-  UpdateBox();
-  if (!(flags & WYMOVEABLE_HASBOX)) return 0.0f;
-  WyVector size = worldBox.Max - worldBox.Min;
-  return 0.5f * std::max({size.x, size.y, size.z});
+    if (mesh) {
+        float s = std::max({RowLength(world, 0), RowLength(world, 1), RowLength(world, 2)});
+        return mesh->GetRadius() * s;
+    }
+    UpdateBox();
+    if (!(flags & WYMOVEABLE_HASBOX)) return 0.0f;
+    WyVector size = worldBox.Max - worldBox.Min;
+    return 0.5f * std::max({size.x, size.y, size.z});
 }
 
 int WyMoveable::GetBaryCenter(WyVector* out) {
-  if (!out) return 0;
-  if (mesh) {
-    WyVector b = mesh->GetBaryCenter();
-    Wy3DMultiplyMatrixVector(*out, world, b);
-    return 1;
-  }
-  *out = world.GetRow(3);
-  return 0;
+    if (!out) return 0;
+    if (mesh) {
+        WyVector b = mesh->GetBaryCenter();
+        Wy3DMultiplyMatrixVector(*out, world, b);
+        return 1;
+    }
+    *out = world.GetRow(3);
+    return 0;
 }
 
 int WyMoveable::GetBoundingBox(WyBbox* out, int localBoxWanted) {
-  UpdateBox();
-  if (!(flags & WYMOVEABLE_HASBOX)) return 0;
-  if (out) *out = localBoxWanted ? localBox : worldBox;
-  return 1;
+    UpdateBox();
+    if (!(flags & WYMOVEABLE_HASBOX)) return 0;
+    if (out) *out = localBoxWanted ? localBox : worldBox;
+    return 1;
 }
 
 int WyMoveable::SetBoundingBox(const WyBbox* box, int isLocal) {
-  if (!box) {
-    flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_USERBOX | WYMOVEABLE_HBOXVALID);
+    if (!box) {
+        flags &= ~(WYMOVEABLE_BOXVALID | WYMOVEABLE_USERBOX | WYMOVEABLE_HBOXVALID);
+        return 1;
+    }
+    if (isLocal) {
+        localBox = *box;
+        worldBox.TransformFrom(localBox, world);
+    } else {
+        worldBox = *box;
+        localBox.TransformFrom(worldBox, InverseWorld());
+    }
+    flags &= ~WYMOVEABLE_HBOXVALID;
+    flags |= WYMOVEABLE_HASBOX | WYMOVEABLE_USERBOX;
     return 1;
-  }
-  if (isLocal) {
-    localBox = *box;
-    worldBox.TransformFrom(localBox, world);
-  } else {
-    worldBox = *box;
-    localBox.TransformFrom(worldBox, InverseWorld());
-  }
-  flags &= ~WYMOVEABLE_HBOXVALID;
-  flags |= WYMOVEABLE_HASBOX | WYMOVEABLE_USERBOX;
-  return 1;
 }
 
 void WyMoveable::UpdateHierarchicalBox() {
-  UpdateBox();
-  if (flags & WYMOVEABLE_HBOXVALID) return;
-  flags &= ~WYMOVEABLE_HASHBOX;
-  WyBbox box = EmptyBox();
-  if (flags & WYMOVEABLE_HASBOX) {
-    box = worldBox;
-    flags |= WYMOVEABLE_HASHBOX;
-  }
-  for (int i = 0; i < children.GetCount(); ++i) {
-    auto* c = static_cast<WyMoveable*>(children.GetAt(i));
-    if (!c) continue;
-    c->UpdateHierarchicalBox();
-    if (c->flags & WYMOVEABLE_HASHBOX) {
-      box.Merge(c->worldHBox);
-      flags |= WYMOVEABLE_HASHBOX;
+    UpdateBox();
+    if (flags & WYMOVEABLE_HBOXVALID) return;
+    flags &= ~WYMOVEABLE_HASHBOX;
+    WyBbox box = EmptyBox();
+    if (flags & WYMOVEABLE_HASBOX) {
+        box = worldBox;
+        flags |= WYMOVEABLE_HASHBOX;
     }
-  }
-  worldHBox = box;
-  localHBox.TransformFrom(worldHBox, InverseWorld());
-  flags |= WYMOVEABLE_HBOXVALID;
+    for (int i = 0; i < children.GetCount(); ++i) {
+        auto* c = static_cast<WyMoveable*>(children.GetAt(i));
+        if (!c) continue;
+        c->UpdateHierarchicalBox();
+        if (c->flags & WYMOVEABLE_HASHBOX) {
+            box.Merge(c->worldHBox);
+            flags |= WYMOVEABLE_HASHBOX;
+        }
+    }
+    worldHBox = box;
+    localHBox.TransformFrom(worldHBox, InverseWorld());
+    flags |= WYMOVEABLE_HBOXVALID;
 }
 
 int WyMoveable::GetHierarchicalBox(WyBbox* out, int isLocal) {
-  UpdateHierarchicalBox();
-  if (!(flags & WYMOVEABLE_HASHBOX)) return 0;
-  if (out) *out = isLocal ? localHBox : worldHBox;
-  return 1;
+    UpdateHierarchicalBox();
+    if (!(flags & WYMOVEABLE_HASHBOX)) return 0;
+    if (out) *out = isLocal ? localHBox : worldHBox;
+    return 1;
 }
 
 // --- frustum --------------------------------------------------------------------------------
 
 int WyMoveable::ClassifyCorners(WyDevice* device, const WyVector* corners) {
-  uint32_t all = 0xFFFFFFFFu, any = 0;
-  for (int i = 0; i < 8; ++i) {
-    uint32_t c = wy3d::ClipCode(device->combined, corners[i]);
-    all &= c;
-    any |= c;
-  }
-  flags |= WYMOVEABLE_INSIDE;
-  flags &= ~WYMOVEABLE_OUTSIDE;
-  if (all) {
-    flags &= ~WYMOVEABLE_INSIDE;
-    flags |= WYMOVEABLE_OUTSIDE;
-    return 0;
-  }
-  if (any) flags &= ~WYMOVEABLE_INSIDE;
-  return 1;
+    uint32_t all = 0xFFFFFFFFu, any = 0;
+    for (int i = 0; i < 8; ++i) {
+        uint32_t c = wy3d::ClipCode(device->combined, corners[i]);
+        all &= c;
+        any |= c;
+    }
+    flags |= WYMOVEABLE_INSIDE;
+    flags &= ~WYMOVEABLE_OUTSIDE;
+    if (all) {
+        flags &= ~WYMOVEABLE_INSIDE;
+        flags |= WYMOVEABLE_OUTSIDE;
+        return 0;
+    }
+    if (any) flags &= ~WYMOVEABLE_INSIDE;
+    return 1;
 }
 
 int WyMoveable::IsInViewFrustrum(WyDevice* device) {
-  if (!mesh) return 1;
-  if (mesh->vertexCount <= 0) return 0;
-  device->SetTransformationMatrix(1, world);
-  WyBbox b;
-  mesh->GetLocalBox(&b);
-  WyVector corners[8];
-  Corners(b, corners);
-  return ClassifyCorners(device, corners);
+    if (!mesh) return 1;
+    if (mesh->vertexCount <= 0) return 0;
+    device->SetTransformationMatrix(1, world);
+    WyBbox b;
+    mesh->GetLocalBox(&b);
+    WyVector corners[8];
+    Corners(b, corners);
+    return ClassifyCorners(device, corners);
 }
 
 int WyMoveable::IsInViewFrustrumHierarchic(WyDevice* device) {
-  device->SetTransformationMatrix(1, wy3d::IdentityMatrix());
-  UpdateHierarchicalBox();
-  if (!(flags & WYMOVEABLE_HASHBOX)) {
-    flags &= ~(WYMOVEABLE_INSIDE | WYMOVEABLE_OUTSIDE);
-    return 1;
-  }
-  WyVector corners[8];
-  Corners(worldHBox, corners);
-  return ClassifyCorners(device, corners);
+    device->SetTransformationMatrix(1, wy3d::IdentityMatrix());
+    UpdateHierarchicalBox();
+    if (!(flags & WYMOVEABLE_HASHBOX)) {
+        flags &= ~(WYMOVEABLE_INSIDE | WYMOVEABLE_OUTSIDE);
+        return 1;
+    }
+    WyVector corners[8];
+    Corners(worldHBox, corners);
+    return ClassifyCorners(device, corners);
 }
 
 // --- rendering ---------------------------------------------------------------------------------
 
 int WyMoveable::Render(WyDevice* device, int keepExtents) {
-  device->ResetObjectExtents();
-  extents[0] = extents[1] = 1000000;
-  extents[2] = extents[3] = -1000000;
-  if (flags & WYMOVEABLE_INSIDE) {
-    device->SetTransformationMatrix(1, world);
-  } else if (!IsInViewFrustrum(device)) {
+    device->ResetObjectExtents();
+    extents[0] = extents[1] = 1000000;
+    extents[2] = extents[3] = -1000000;
+    if (flags & WYMOVEABLE_INSIDE) {
+        device->SetTransformationMatrix(1, world);
+    } else if (!IsInViewFrustrum(device)) {
+        return 1;
+    }
+    if (mesh && !(mesh->flags & WYMESH_BOUNDSVALID)) flags &= ~WYMOVEABLE_BOXVALID;
+    for (int i = 0; i < preRender->GetCount(); ++i) {
+        auto* r = static_cast<WyCallbackRecord*>(preRender->PositionFind(i));
+        reinterpret_cast<WyMoveableCallback>(r->function)(device, this, r->argument);
+    }
+    int result = 0;
+    if (renderCallback && renderCallback->function) {
+        result = reinterpret_cast<WyMoveableCallback>(renderCallback->function)(device, this, renderCallback->argument);
+    } else if (mesh && (mesh->flags & WYMESH_VISIBLE)) {
+        mesh->Render(device, this);
+        result = 1;
+    }
+    for (int i = 0; i < postRender->GetCount(); ++i) {
+        auto* r = static_cast<WyCallbackRecord*>(postRender->PositionFind(i));
+        reinterpret_cast<WyMoveableCallback>(r->function)(device, this, r->argument);
+    }
+    if (keepExtents && result) {
+        device->GetObjectExtents(extents);
+        device->AddDrawnObject(extents[0], extents[1], extents[2], extents[3], this);
+    }
     return 1;
-  }
-  if (mesh && !(mesh->flags & WYMESH_BOUNDSVALID)) flags &= ~WYMOVEABLE_BOXVALID;
-  for (int i = 0; i < preRender->GetCount(); ++i) {
-    auto* r = static_cast<WyCallbackRecord*>(preRender->PositionFind(i));
-    reinterpret_cast<WyMoveableCallback>(r->function)(device, this, r->argument);
-  }
-  int result = 0;
-  if (renderCallback && renderCallback->function) {
-    result = reinterpret_cast<WyMoveableCallback>(renderCallback->function)(
-        device, this, renderCallback->argument);
-  } else if (mesh && (mesh->flags & WYMESH_VISIBLE)) {
-    mesh->Render(device, this);
-    result = 1;
-  }
-  for (int i = 0; i < postRender->GetCount(); ++i) {
-    auto* r = static_cast<WyCallbackRecord*>(postRender->PositionFind(i));
-    reinterpret_cast<WyMoveableCallback>(r->function)(device, this, r->argument);
-  }
-  if (keepExtents && result) {
-    device->GetObjectExtents(extents);
-    device->AddDrawnObject(extents[0], extents[1], extents[2], extents[3], this);
-  }
-  return 1;
 }
 
 // --- callbacks -------------------------------------------------------------------------------------
 
 int WyMoveable::AddCallBack(WyArray* list, const char* n, void* function, void* argument) {
-  if (!n || !function) return 0;
-  for (int i = 0; i < list->GetCount(); ++i) {
-    auto* r = static_cast<WyCallbackRecord*>(list->PositionFind(i));
-    if (r->function == function && r->argument == argument) return 0;
-  }
-  auto* r = new (std::nothrow) WyCallbackRecord(n, function, argument);
-  if (!r) return 0;
-  list->InsertRear(r);
-  return 1;
+    if (!n || !function) return 0;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        auto* r = static_cast<WyCallbackRecord*>(list->PositionFind(i));
+        if (r->function == function && r->argument == argument) return 0;
+    }
+    auto* r = new (std::nothrow) WyCallbackRecord(n, function, argument);
+    if (!r) return 0;
+    list->InsertRear(r);
+    return 1;
 }
 
 void* WyMoveable::RemoveCallBack(WyArray* list, const char* n) {
-  if (!n) return nullptr;
-  for (int i = 0; i < list->GetCount(); ++i) {
-    auto* r = static_cast<WyCallbackRecord*>(list->PositionFind(i));
-    if (r->name && std::strcmp(r->name, n) == 0) {
-      void* arg = r->argument;
-      list->Remove(r);
-      delete r;
-      return arg;
+    if (!n) return nullptr;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        auto* r = static_cast<WyCallbackRecord*>(list->PositionFind(i));
+        if (r->name && std::strcmp(r->name, n) == 0) {
+            void* arg = r->argument;
+            list->Remove(r);
+            delete r;
+            return arg;
+        }
     }
-  }
-  return nullptr;
+    return nullptr;
 }
 
 int WyMoveable::SetRenderCallBack(WyMoveableCallback function, void* argument) {
-  if (!function) return 0;
-  delete renderCallback;
-  renderCallback =
-      new (std::nothrow) WyCallbackRecord(nullptr, reinterpret_cast<void*>(function), argument);
-  return renderCallback ? 1 : 0;
+    if (!function) return 0;
+    delete renderCallback;
+    renderCallback = new (std::nothrow) WyCallbackRecord(nullptr, reinterpret_cast<void*>(function), argument);
+    return renderCallback ? 1 : 0;
 }
 
 void WyMoveable::DeleteAllCallbacks() {
-  DeleteCallbackRecords(preRender);
-  DeleteCallbackRecords(postRender);
-  delete renderCallback;
-  renderCallback = nullptr;
+    DeleteCallbackRecords(preRender);
+    DeleteCallbackRecords(postRender);
+    delete renderCallback;
+    renderCallback = nullptr;
 }
 
 // --- ray test --------------------------------------------------------------------------------------
 
-int WyMoveable::RayIntersection(const WyVector* origin, const WyVector* end,
-                                WyIntersectionDesc* desc, WyMoveable* reference) {
-  if (desc) {
-    desc->Object = this;
-    desc->Point = desc->Normal = WyVector(0, 0, 0);
-    desc->U = desc->V = 0.0f;
-    desc->Distance = -1.0f;
-    desc->Face = 0;
-  }
-  if (!mesh || !origin || !end) return 0;
-  WyVector o = *origin, e = *end;
-  if (reference != this) {
-    if (reference) {
-      reference->Transform(&o, origin, nullptr);
-      reference->Transform(&e, end, nullptr);
+int WyMoveable::RayIntersection(const WyVector* origin, const WyVector* end, WyIntersectionDesc* desc,
+                                WyMoveable* reference) {
+    if (desc) {
+        desc->Object = this;
+        desc->Point = desc->Normal = WyVector(0, 0, 0);
+        desc->U = desc->V = 0.0f;
+        desc->Distance = -1.0f;
+        desc->Face = 0;
     }
-    Wy3DMultiplyMatrixVector(o, InverseWorld(), WyVector(o));
-    Wy3DMultiplyMatrixVector(e, InverseWorld(), WyVector(e));
-  }
-  const WyVector dir = Normalize(e - o);
-  float nearest = 1e35f;
-  int face = -1;
-  WyVector point;
-  float w[3] = {0, 0, 0};
-  if (mesh->flags & WYMESH_LINES) {
-    const auto& pos = mesh->linePickPositions;
-    const auto& tri = mesh->linePickFaces;
-    for (size_t f = 0; f + 2 < tri.size(); f += 3) {
-      if (tri[f] >= pos.size() || tri[f + 1] >= pos.size() || tri[f + 2] >= pos.size()) continue;
-      const WyVector &a = pos[tri[f]], &b = pos[tri[f + 1]], &c = pos[tri[f + 2]];
-      WyVector n = Normalize(CrossProduct(b - a, c - a));
-      float t, ww[3];
-      WyVector hp;
-      if (wy3d::RayTriangle(a, b, c, n, o, dir, true, &t, &hp, ww) && t < nearest) {
-        nearest = t;
-        face = static_cast<int>(f / 6);  // two triangles per line
-        point = hp;
-        w[0] = w[1] = w[2] = 0;
-      }
+    if (!mesh || !origin || !end) return 0;
+    WyVector o = *origin, e = *end;
+    if (reference != this) {
+        if (reference) {
+            reference->Transform(&o, origin, nullptr);
+            reference->Transform(&e, end, nullptr);
+        }
+        Wy3DMultiplyMatrixVector(o, InverseWorld(), WyVector(o));
+        Wy3DMultiplyMatrixVector(e, InverseWorld(), WyVector(e));
     }
-  } else {
-    for (int f = 0; f < mesh->faceCount; ++f) {
-      const WyFace& fc = mesh->faces[f];
-      if (fc.V[0] >= mesh->vertexCount || fc.V[1] >= mesh->vertexCount ||
-          fc.V[2] >= mesh->vertexCount)
-        continue;
-      const bool twoSided = fc.Material && fc.Material->twoSided;
-      float t, ww[3];
-      WyVector hp;
-      if (wy3d::RayTriangle(mesh->vertices[fc.V[0]].Position, mesh->vertices[fc.V[1]].Position,
-                            mesh->vertices[fc.V[2]].Position, fc.Normal, o, dir, twoSided, &t,
-                            &hp, ww) &&
-          t < nearest) {
-        nearest = t;
-        face = f;
-        point = hp;
-        std::copy(ww, ww + 3, w);
-      }
+    const WyVector dir = Normalize(e - o);
+    float nearest = 1e35f;
+    int face = -1;
+    WyVector point;
+    float w[3] = {0, 0, 0};
+    if (mesh->flags & WYMESH_LINES) {
+        const auto& pos = mesh->linePickPositions;
+        const auto& tri = mesh->linePickFaces;
+        for (size_t f = 0; f + 2 < tri.size(); f += 3) {
+            if (tri[f] >= pos.size() || tri[f + 1] >= pos.size() || tri[f + 2] >= pos.size()) continue;
+            const WyVector &a = pos[tri[f]], &b = pos[tri[f + 1]], &c = pos[tri[f + 2]];
+            WyVector n = Normalize(CrossProduct(b - a, c - a));
+            float t, ww[3];
+            WyVector hp;
+            if (wy3d::RayTriangle(a, b, c, n, o, dir, true, &t, &hp, ww) && t < nearest) {
+                nearest = t;
+                face = static_cast<int>(f / 6);  // two triangles per line
+                point = hp;
+                w[0] = w[1] = w[2] = 0;
+            }
+        }
+    } else {
+        for (int f = 0; f < mesh->faceCount; ++f) {
+            const WyFace& fc = mesh->faces[f];
+            if (fc.V[0] >= mesh->vertexCount || fc.V[1] >= mesh->vertexCount || fc.V[2] >= mesh->vertexCount) continue;
+            const bool twoSided = fc.Material && fc.Material->twoSided;
+            float t, ww[3];
+            WyVector hp;
+            if (wy3d::RayTriangle(mesh->vertices[fc.V[0]].Position, mesh->vertices[fc.V[1]].Position,
+                                  mesh->vertices[fc.V[2]].Position, fc.Normal, o, dir, twoSided, &t, &hp, ww) &&
+                t < nearest) {
+                nearest = t;
+                face = f;
+                point = hp;
+                std::copy(ww, ww + 3, w);
+            }
+        }
     }
-  }
-  if (face < 0) return 0;
-  if (desc) {
-    desc->Point = point;
-    desc->Distance = nearest;
-    desc->Face = face;
-    if (!(mesh->flags & WYMESH_LINES)) {
-      const WyFace& fc = mesh->faces[face];
-      WyVector n(0, 0, 0);
-      float u = 0, v = 0;
-      for (int k = 0; k < 3; ++k) {
-        const WyVertex& vx = mesh->vertices[fc.V[k]];
-        n += vx.GetNormal() * w[k];
-        u += vx.U * w[k];
-        v += vx.V * w[k];
-      }
-      desc->Normal = n;
-      desc->U = u;
-      desc->V = v;
+    if (face < 0) return 0;
+    if (desc) {
+        desc->Point = point;
+        desc->Distance = nearest;
+        desc->Face = face;
+        if (!(mesh->flags & WYMESH_LINES)) {
+            const WyFace& fc = mesh->faces[face];
+            WyVector n(0, 0, 0);
+            float u = 0, v = 0;
+            for (int k = 0; k < 3; ++k) {
+                const WyVertex& vx = mesh->vertices[fc.V[k]];
+                n += vx.GetNormal() * w[k];
+                u += vx.U * w[k];
+                v += vx.V * w[k];
+            }
+            desc->Normal = n;
+            desc->U = u;
+            desc->V = v;
+        }
     }
-  }
-  return 1;
+    return 1;
 }
 
 // --- placement helpers ------------------------------------------------------------------------------
 
 void WyMoveable::GetPosition(WyVector* out, WyMoveable* reference) {
-  if (!out) return;
-  *out = world.GetRow(3);
-  if (reference) Wy3DMultiplyMatrixVector(*out, reference->InverseWorld(), WyVector(*out));
+    if (!out) return;
+    *out = world.GetRow(3);
+    if (reference) Wy3DMultiplyMatrixVector(*out, reference->InverseWorld(), WyVector(*out));
 }
 
 void WyMoveable::Transform(WyVector* out, const WyVector* point, WyMoveable* reference) {
-  if (!out || !point) return;
-  WyVector p = *point;
-  Wy3DMultiplyMatrixVector(*out, world, p);
-  if (reference) Wy3DMultiplyMatrixVector(*out, reference->InverseWorld(), WyVector(*out));
+    if (!out || !point) return;
+    WyVector p = *point;
+    Wy3DMultiplyMatrixVector(*out, world, p);
+    if (reference) Wy3DMultiplyMatrixVector(*out, reference->InverseWorld(), WyVector(*out));
 }
 
 void WyMoveable::InverseTransform(WyVector* out, const WyVector* point, WyMoveable* reference) {
-  if (!out || !point) return;
-  WyVector p = *point;
-  if (reference) Wy3DMultiplyMatrixVector(p, reference->world, WyVector(p));
-  Wy3DMultiplyMatrixVector(*out, InverseWorld(), p);
+    if (!out || !point) return;
+    WyVector p = *point;
+    if (reference) Wy3DMultiplyMatrixVector(p, reference->world, WyVector(p));
+    Wy3DMultiplyMatrixVector(*out, InverseWorld(), p);
 }
 
-void WyMoveable::GetOrientation(WyVector* direction, WyVector* up, WyVector* right,
-                                WyMoveable* reference) {
-  WyVector rows[3] = {world.GetRow(0), world.GetRow(1), world.GetRow(2)};
-  for (auto& r : rows) {
-    if (reference) Wy3DRotateVector(r, reference->InverseWorld(), WyVector(r));
-    r.Normalize();
-  }
-  if (right) *right = rows[0];
-  if (up) *up = rows[1];
-  if (direction) *direction = rows[2];
+void WyMoveable::GetOrientation(WyVector* direction, WyVector* up, WyVector* right, WyMoveable* reference) {
+    WyVector rows[3] = {world.GetRow(0), world.GetRow(1), world.GetRow(2)};
+    for (auto& r : rows) {
+        if (reference) Wy3DRotateVector(r, reference->InverseWorld(), WyVector(r));
+        r.Normalize();
+    }
+    if (right) *right = rows[0];
+    if (up) *up = rows[1];
+    if (direction) *direction = rows[2];
 }
 
-void WyMoveable::SetOrientation(const WyVector* direction, const WyVector* up,
-                                const WyVector* right, WyMoveable* reference,
-                                int keepChildrenWorld) {
-  if (!direction || !up || !right) return;
-  const WyVector position = local.GetRow(3);
-  WyVector scale;
-  GetScale(&scale);
-  WyMatrix m;
-  m.SetRow(0, *right);
-  m.SetRow(1, *up);
-  m.SetRow(2, *direction);
-  m.SetRow(3, WyVector(0, 0, 0));
-  if (reference) Wy3DMultiplyMatrix(m, reference->world, WyMatrix(m));
-  if (parent) Wy3DMultiplyMatrix(m, parent->InverseWorld(), WyMatrix(m));
-  m.SetRow(3, position);
-  local = m;
-  UpdateWorldFromLocal(true, keepChildrenWorld != 0);
-  for (int i = 0; i < 3; ++i) {
-    WyVector r = local.GetRow(i);
-    r.Normalize();
-    local.SetRow(i, r * scale[i]);
-  }
-  UpdateWorldFromLocal(true, keepChildrenWorld != 0);
+void WyMoveable::SetOrientation(const WyVector* direction, const WyVector* up, const WyVector* right,
+                                WyMoveable* reference, int keepChildrenWorld) {
+    if (!direction || !up || !right) return;
+    const WyVector position = local.GetRow(3);
+    WyVector scale;
+    GetScale(&scale);
+    WyMatrix m;
+    m.SetRow(0, *right);
+    m.SetRow(1, *up);
+    m.SetRow(2, *direction);
+    m.SetRow(3, WyVector(0, 0, 0));
+    if (reference) Wy3DMultiplyMatrix(m, reference->world, WyMatrix(m));
+    if (parent) Wy3DMultiplyMatrix(m, parent->InverseWorld(), WyMatrix(m));
+    m.SetRow(3, position);
+    local = m;
+    UpdateWorldFromLocal(true, keepChildrenWorld != 0);
+    for (int i = 0; i < 3; ++i) {
+        WyVector r = local.GetRow(i);
+        r.Normalize();
+        local.SetRow(i, r * scale[i]);
+    }
+    UpdateWorldFromLocal(true, keepChildrenWorld != 0);
 }
 
 void WyMoveable::GetScale(WyVector* out) {
-  if (out) *out = WyVector(RowLength(local, 0), RowLength(local, 1), RowLength(local, 2));
+    if (out) *out = WyVector(RowLength(local, 0), RowLength(local, 1), RowLength(local, 2));
 }
 
 void WyMoveable::SetScale(const WyVector* scale) {
-  if (!scale) return;
-  for (int i = 0; i < 3; ++i) {
-    WyVector r = local.GetRow(i);
-    r.Normalize();
-    local.SetRow(i, r * (*scale)[i]);
-  }
-  UpdateWorldFromLocal(true, false);
+    if (!scale) return;
+    for (int i = 0; i < 3; ++i) {
+        WyVector r = local.GetRow(i);
+        r.Normalize();
+        local.SetRow(i, r * (*scale)[i]);
+    }
+    UpdateWorldFromLocal(true, false);
 }

@@ -6,83 +6,82 @@
 #include "objects/WyObject.h"
 
 struct WyMoveable : WyObject {
-  explicit WyMoveable(const char* name);
-  ~WyMoveable() override;
-  int GetMemorySize() override;
-  int Copy(WyObject** destination, const char* name, int flags) override;
+    explicit WyMoveable(const char* name);
+    ~WyMoveable() override;
+    int GetMemorySize() override;
+    int Copy(WyObject** destination, const char* name, int flags) override;
 
-  // Slots 5 to 8.
-  virtual int Render(WyDevice* device, int keepExtents);
-  virtual void UpdateBox();
-  virtual int RayIntersection(const WyVector* origin, const WyVector* end,
-                              WyIntersectionDesc* desc, WyMoveable* reference);
-  virtual int IsInViewFrustrum(WyDevice* device);
+    // Slots 5 to 8.
+    virtual int Render(WyDevice* device, int keepExtents);
+    virtual void UpdateBox();
+    virtual int RayIntersection(const WyVector* origin, const WyVector* end, WyIntersectionDesc* desc,
+                                WyMoveable* reference);
+    virtual int IsInViewFrustrum(WyDevice* device);
 
-  int SetParent(WyMoveable* parent, int keepWorld);
-  int AddChild(WyMoveable* child, int keepWorld);
-  int RemoveChild(WyMoveable* child);
-  bool IsAncestor(const WyMoveable* candidate) const;
-  WyMesh* SetMesh(WyMesh* mesh);
+    int SetParent(WyMoveable* parent, int keepWorld);
+    int AddChild(WyMoveable* child, int keepWorld);
+    int RemoveChild(WyMoveable* child);
+    bool IsAncestor(const WyMoveable* candidate) const;
+    WyMesh* SetMesh(WyMesh* mesh);
 
-  int SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld);
-  int SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld);
-  void UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld);
-  void UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld);
+    int SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld);
+    int SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld);
+    void UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld);
+    void UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildrenWorld);
 
-  float GetRadius();
-  int GetBaryCenter(WyVector* out);
-  int GetBoundingBox(WyBbox* out, int local);
-  int SetBoundingBox(const WyBbox* box, int local);
-  void UpdateHierarchicalBox();
-  int GetHierarchicalBox(WyBbox* out, int local);
-  int IsInViewFrustrumHierarchic(WyDevice* device);
+    float GetRadius();
+    int GetBaryCenter(WyVector* out);
+    int GetBoundingBox(WyBbox* out, int local);
+    int SetBoundingBox(const WyBbox* box, int local);
+    void UpdateHierarchicalBox();
+    int GetHierarchicalBox(WyBbox* out, int local);
+    int IsInViewFrustrumHierarchic(WyDevice* device);
 
-  int AddCallBack(WyArray* list, const char* name, void* function, void* argument);
-  void* RemoveCallBack(WyArray* list, const char* name);
-  int SetRenderCallBack(WyMoveableCallback function, void* argument);
-  void DeleteAllCallbacks();
+    int AddCallBack(WyArray* list, const char* name, void* function, void* argument);
+    void* RemoveCallBack(WyArray* list, const char* name);
+    int SetRenderCallBack(WyMoveableCallback function, void* argument);
+    void DeleteAllCallbacks();
 
-  void GetPosition(WyVector* out, WyMoveable* reference);
-  void Transform(WyVector* out, const WyVector* point, WyMoveable* reference);
-  void InverseTransform(WyVector* out, const WyVector* point, WyMoveable* reference);
-  void GetOrientation(WyVector* direction, WyVector* up, WyVector* right, WyMoveable* reference);
-  void SetOrientation(const WyVector* direction, const WyVector* up, const WyVector* right,
-                      WyMoveable* reference, int keepChildrenWorld);
-  void GetScale(WyVector* out);
-  void SetScale(const WyVector* scale);
+    void GetPosition(WyVector* out, WyMoveable* reference);
+    void Transform(WyVector* out, const WyVector* point, WyMoveable* reference);
+    void InverseTransform(WyVector* out, const WyVector* point, WyMoveable* reference);
+    void GetOrientation(WyVector* direction, WyVector* up, WyVector* right, WyMoveable* reference);
+    void SetOrientation(const WyVector* direction, const WyVector* up, const WyVector* right, WyMoveable* reference,
+                        int keepChildrenWorld);
+    void GetScale(WyVector* out);
+    void SetScale(const WyVector* scale);
 
-  uint32_t flags = WYMOVEABLE_PICKABLE | WYMOVEABLE_VISIBLE | WYMOVEABLE_RENDERCHANNELS |
-                   WYMOVEABLE_NEVERMOVED;
-  WyMatrix local;
-  WyMatrix world;
-  // The inverse of `world`, worked out when first asked for after the world
-  // matrix moved: hierarchies moved every frame seldom need it.
-  const WyMatrix& InverseWorld() const {
-    if (inverseStale_) {
-      Wy3DInverseMatrix(inverseWorld_, world);
-      inverseStale_ = false;
+    uint32_t flags = WYMOVEABLE_PICKABLE | WYMOVEABLE_VISIBLE | WYMOVEABLE_RENDERCHANNELS | WYMOVEABLE_NEVERMOVED;
+    WyMatrix local;
+    WyMatrix world;
+    // The inverse of `world`, worked out when first asked for after the world
+    // matrix moved: hierarchies moved every frame seldom need it.
+    const WyMatrix& InverseWorld() const {
+        if (inverseStale_) {
+            Wy3DInverseMatrix(inverseWorld_, world);
+            inverseStale_ = false;
+        }
+        return inverseWorld_;
     }
-    return inverseWorld_;
-  }
-  WyMesh* mesh = nullptr;
-  WyMoveable* parent = nullptr;
-  WyObjectList children;
-  WyBbox localBox, localHBox, worldBox, worldHBox;
-  int32_t extents[4] = {0, 0, 0, 0};  // left, top, right, bottom
-  WyBbox cameraBox;
-  WyVector cameraBaryCenter;
-  WyArray* preRender = nullptr;
-  WyArray* postRender = nullptr;
-  WyCallbackRecord* renderCallback = nullptr;
+    WyMesh* mesh = nullptr;
+    WyMoveable* parent = nullptr;
+    WyObjectList children;
+    WyBbox localBox, localHBox, worldBox, worldHBox;
+    int32_t extents[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    WyBbox cameraBox;
+    WyVector cameraBaryCenter;
+    WyArray* preRender = nullptr;
+    WyArray* postRender = nullptr;
+    WyCallbackRecord* renderCallback = nullptr;
 
- private:
-  mutable WyMatrix inverseWorld_;
-  mutable bool inverseStale_ = false;
+private:
+    mutable WyMatrix inverseWorld_;
+    mutable bool inverseStale_ = false;
 
- protected:
-  // Classifies 8 points through the device's combined matrix and sets the
-  // frustum flags; the answer of the frustum tests.
-  int ClassifyCorners(WyDevice* device, const WyVector* corners);
+protected:
+    // Classifies 8 points through the device's combined matrix and sets the
+    // frustum flags; the answer of the frustum tests.
+    int ClassifyCorners(WyDevice* device, const WyVector* corners);
 };
 
 namespace wy3d {
@@ -91,7 +90,6 @@ namespace wy3d {
 uint32_t ClipCode(const WyMatrix& combined, const WyVector& p);
 // The triangle test of ray picking; t, the hit point and the barycentric
 // weights of A, B, C on a hit.
-bool RayTriangle(const WyVector& a, const WyVector& b, const WyVector& c, const WyVector& n,
-                 const WyVector& origin, const WyVector& dir, bool twoSided, float* t,
-                 WyVector* hit, float weights[3]);
+bool RayTriangle(const WyVector& a, const WyVector& b, const WyVector& c, const WyVector& n, const WyVector& origin,
+                 const WyVector& dir, bool twoSided, float* t, WyVector* hit, float weights[3]);
 }  // namespace wy3d

@@ -14,11 +14,11 @@
 namespace {
 
 char* Duplicate(const char* s) {
-  if (!s) return nullptr;
-  size_t n = std::strlen(s) + 1;
-  char* d = new (std::nothrow) char[n];
-  if (d) std::memcpy(d, s, n);
-  return d;
+    if (!s) return nullptr;
+    size_t n = std::strlen(s) + 1;
+    char* d = new (std::nothrow) char[n];
+    if (d) std::memcpy(d, s, n);
+    return d;
 }
 
 }  // namespace
@@ -28,49 +28,45 @@ char* Duplicate(const char* s) {
 WyObject::WyObject(const char* n) : name(Duplicate(n)) { index = wy3d::Registry().Add(this); }
 
 WyObject::~WyObject() {
-  delete[] name;
-  name = nullptr;
-  wy3d::Registry().Remove(this);
+    delete[] name;
+    name = nullptr;
+    wy3d::Registry().Remove(this);
 }
 
 int WyObject::Release() {
-  if (dying) return 0;
-  if (--refCount <= 0) {
-    wy3d::Destroy(this);
-    return 0;
-  }
-  return refCount;
+    if (dying) return 0;
+    if (--refCount <= 0) {
+        wy3d::Destroy(this);
+        return 0;
+    }
+    return refCount;
 }
 
-int WyObject::GetMemorySize() {
-  return static_cast<int>(sizeof(WyObject) + (name ? std::strlen(name) + 1 : 0));
-}
+int WyObject::GetMemorySize() { return static_cast<int>(sizeof(WyObject) + (name ? std::strlen(name) + 1 : 0)); }
 
 int WyObject::Copy(WyObject** destination, const char* /*name*/, int /*flags*/) {
-  if (!destination || !*destination) return 0;
-  if (classId == WYCLASS_OBJECT) return 0;
-  (*destination)->appData = appData;
-  return 1;
+    if (!destination || !*destination) return 0;
+    if (classId == WYCLASS_OBJECT) return 0;
+    (*destination)->appData = appData;
+    return 1;
 }
 
 void WyObject::SetName(const char* n) {
-  char* copy = Duplicate(n);
-  delete[] name;
-  name = copy;
+    char* copy = Duplicate(n);
+    delete[] name;
+    name = copy;
 }
 
 // --- callback records --------------------------------------------------------------
 
-WyCallbackRecord::WyCallbackRecord(const char* n, void* f, void* a)
-    : name(Duplicate(n)), function(f), argument(a) {}
+WyCallbackRecord::WyCallbackRecord(const char* n, void* f, void* a) : name(Duplicate(n)), function(f), argument(a) {}
 
 WyCallbackRecord::~WyCallbackRecord() { delete[] name; }
 
 void DeleteCallbackRecords(WyArray* list) {
-  if (!list) return;
-  for (int i = 0; i < list->GetCount(); ++i)
-    delete static_cast<WyCallbackRecord*>(list->PositionFind(i));
-  list->Clear();
+    if (!list) return;
+    for (int i = 0; i < list->GetCount(); ++i) delete static_cast<WyCallbackRecord*>(list->PositionFind(i));
+    list->Clear();
 }
 
 // --- WyObjectList ---------------------------------------------------------------------
@@ -78,204 +74,210 @@ void DeleteCallbackRecords(WyArray* list) {
 WyObjectList::~WyObjectList() { Clear(); }
 
 WyObjectList::Node* WyObjectList::NewNode(WyObject* object) {
-  Node* n = new Node{nullptr, nullptr, object->index};
-  wy3d::Registry().RefIndex(n->index);
-  ++object->refCount;
-  return n;
+    Node* n = new Node{nullptr, nullptr, object->index};
+    wy3d::Registry().RefIndex(n->index);
+    ++object->refCount;
+    return n;
 }
 
 void WyObjectList::FreeNode(Node* node, bool release) {
-  WyObject* object = wy3d::Registry().GetObject(node->index);
-  wy3d::Registry().UnrefIndex(node->index);
-  delete node;
-  if (release && object) object->Release();
+    WyObject* object = wy3d::Registry().GetObject(node->index);
+    wy3d::Registry().UnrefIndex(node->index);
+    delete node;
+    if (release && object) object->Release();
 }
 
 void WyObjectList::AddFront(WyObject* object) {
-  if (!object) return;
-  Node* n = NewNode(object);
-  n->next = head_;
-  if (head_) head_->prev = n;
-  head_ = n;
-  if (!tail_) tail_ = n;
-  ++count_;
-  if (cursor_) ++position_;
+    if (!object) return;
+    Node* n = NewNode(object);
+    n->next = head_;
+    if (head_) head_->prev = n;
+    head_ = n;
+    if (!tail_) tail_ = n;
+    ++count_;
+    if (cursor_) ++position_;
 }
 
 void WyObjectList::AddRear(WyObject* object) {
-  if (!object) return;
-  Node* n = NewNode(object);
-  n->prev = tail_;
-  if (tail_) tail_->next = n;
-  tail_ = n;
-  if (!head_) head_ = n;
-  ++count_;
-  if (count_ == 1) {
-    cursor_ = n;
-    position_ = 0;
-  }
+    if (!object) return;
+    Node* n = NewNode(object);
+    n->prev = tail_;
+    if (tail_) tail_->next = n;
+    tail_ = n;
+    if (!head_) head_ = n;
+    ++count_;
+    if (count_ == 1) {
+        cursor_ = n;
+        position_ = 0;
+    }
 }
 
 void WyObjectList::Reset() {
-  cursor_ = head_;
-  position_ = cursor_ ? 0 : -1;
+    cursor_ = head_;
+    position_ = cursor_ ? 0 : -1;
 }
 
 void WyObjectList::Next() {
-  if (!cursor_) return;
-  cursor_ = cursor_->next;
-  position_ = cursor_ ? position_ + 1 : -1;
+    if (!cursor_) return;
+    cursor_ = cursor_->next;
+    position_ = cursor_ ? position_ + 1 : -1;
 }
 
 void WyObjectList::Previous() {
-  if (!cursor_) return;
-  cursor_ = cursor_->prev;
-  position_ = cursor_ ? position_ - 1 : -1;
+    if (!cursor_) return;
+    cursor_ = cursor_->prev;
+    position_ = cursor_ ? position_ - 1 : -1;
 }
 
-WyObject* WyObjectList::GetData() const {
-  return cursor_ ? wy3d::Registry().GetObject(cursor_->index) : nullptr;
-}
+WyObject* WyObjectList::GetData() const { return cursor_ ? wy3d::Registry().GetObject(cursor_->index) : nullptr; }
 
 int32_t WyObjectList::GetIndex() const { return cursor_ ? cursor_->index : 0; }
 
 int WyObjectList::Find(WyObject* object) {
-  for (Reset(); cursor_; Next())
-    if (object && GetData() == object) return 1;
-  return 0;
+    for (Reset(); cursor_; Next())
+        if (object && GetData() == object) return 1;
+    return 0;
 }
 
 int WyObjectList::Seek(int position) {
-  if (position < 0 || position >= count_) return 0;
-  if (!cursor_) Reset();
-  while (position_ < position) Next();
-  while (position_ > position) Previous();
-  return 1;
+    if (position < 0 || position >= count_) return 0;
+    if (!cursor_) Reset();
+    while (position_ < position) Next();
+    while (position_ > position) Previous();
+    return 1;
 }
 
 int WyObjectList::FindByName(const char* n, WyObject* after) {
-  Reset();
-  if (after) {
-    while (cursor_ && GetData() != after) Next();
-    Next();  // just past it; off the list when it was not listed
-  }
-  for (; cursor_; Next()) {
-    WyObject* o = GetData();
-    if (o && o->name && n && std::strcmp(o->name, n) == 0) return 1;
-  }
-  return 0;
+    Reset();
+    if (after) {
+        while (cursor_ && GetData() != after) Next();
+        Next();  // just past it; off the list when it was not listed
+    }
+    for (; cursor_; Next()) {
+        WyObject* o = GetData();
+        if (o && o->name && n && std::strcmp(o->name, n) == 0) return 1;
+    }
+    return 0;
 }
 
 WyObject* WyObjectList::PtrFind(WyObject* object) {
-  Node* c = cursor_;
-  int p = position_;
-  WyObject* found = Find(object) ? GetData() : nullptr;
-  cursor_ = c;
-  position_ = p;
-  return found;
+    Node* c = cursor_;
+    int p = position_;
+    WyObject* found = Find(object) ? GetData() : nullptr;
+    cursor_ = c;
+    position_ = p;
+    return found;
 }
 
 WyObject* WyObjectList::GetAt(int position) {
-  Node* c = cursor_;
-  int p = position_;
-  WyObject* found = Seek(position) ? GetData() : nullptr;
-  cursor_ = c;
-  position_ = p;
-  return found;
+    Node* c = cursor_;
+    int p = position_;
+    WyObject* found = Seek(position) ? GetData() : nullptr;
+    cursor_ = c;
+    position_ = p;
+    return found;
 }
 
 void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
-  for (const Node* n = head_; n; n = n->next)
-    if (WyObject* object = wy3d::Registry().GetObject(n->index)) visit(object, context);
+    for (const Node* n = head_; n; n = n->next)
+        if (WyObject* object = wy3d::Registry().GetObject(n->index)) visit(object, context);
 }
 
 WyObject* WyObjectList::FindObjectByName(const char* n, WyObject* after) {
-  Node* c = cursor_;
-  int p = position_;
-  WyObject* found = FindByName(n, after) ? GetData() : nullptr;
-  cursor_ = c;
-  position_ = p;
-  return found;
+    Node* c = cursor_;
+    int p = position_;
+    WyObject* found = FindByName(n, after) ? GetData() : nullptr;
+    cursor_ = c;
+    position_ = p;
+    return found;
 }
 
 void WyObjectList::RemoveHead() {
-  if (!head_) return;
-  Node* n = head_;
-  if (cursor_ == n) {
-    cursor_ = n->next;
-    position_ = cursor_ ? 0 : -1;
-  } else if (cursor_) {
-    --position_;
-  }
-  head_ = n->next;
-  if (head_) head_->prev = nullptr;
-  else tail_ = nullptr;
-  --count_;
-  FreeNode(n, true);
+    if (!head_) return;
+    Node* n = head_;
+    if (cursor_ == n) {
+        cursor_ = n->next;
+        position_ = cursor_ ? 0 : -1;
+    } else if (cursor_) {
+        --position_;
+    }
+    head_ = n->next;
+    if (head_)
+        head_->prev = nullptr;
+    else
+        tail_ = nullptr;
+    --count_;
+    FreeNode(n, true);
 }
 
 void WyObjectList::RemoveTail() {
-  if (!tail_) return;
-  Node* n = tail_;
-  if (cursor_ == n) {
-    cursor_ = nullptr;
-    position_ = -1;
-  }
-  tail_ = n->prev;
-  if (tail_) tail_->next = nullptr;
-  else head_ = nullptr;
-  --count_;
-  FreeNode(n, true);
+    if (!tail_) return;
+    Node* n = tail_;
+    if (cursor_ == n) {
+        cursor_ = nullptr;
+        position_ = -1;
+    }
+    tail_ = n->prev;
+    if (tail_)
+        tail_->next = nullptr;
+    else
+        head_ = nullptr;
+    --count_;
+    FreeNode(n, true);
 }
 
 void WyObjectList::RemoveCurrent() {
-  Node* n = cursor_;
-  if (!n) return;
-  cursor_ = n->next;
-  if (!cursor_) position_ = -1;  // otherwise the next node takes the same position
-  if (n->prev) n->prev->next = n->next;
-  else head_ = n->next;
-  if (n->next) n->next->prev = n->prev;
-  else tail_ = n->prev;
-  --count_;
-  FreeNode(n, true);
+    Node* n = cursor_;
+    if (!n) return;
+    cursor_ = n->next;
+    if (!cursor_) position_ = -1;  // otherwise the next node takes the same position
+    if (n->prev)
+        n->prev->next = n->next;
+    else
+        head_ = n->next;
+    if (n->next)
+        n->next->prev = n->prev;
+    else
+        tail_ = n->prev;
+    --count_;
+    FreeNode(n, true);
 }
 
 int WyObjectList::Remove(WyObject* object) {
-  Node* c = cursor_;
-  int p = position_;
-  if (!Find(object)) {
-    cursor_ = c;
-    position_ = p;
-    return 0;
-  }
-  Node* removed = cursor_;
-  int removedPos = position_;
-  if (c == removed) {
+    Node* c = cursor_;
+    int p = position_;
+    if (!Find(object)) {
+        cursor_ = c;
+        position_ = p;
+        return 0;
+    }
+    Node* removed = cursor_;
+    int removedPos = position_;
+    if (c == removed) {
+        RemoveCurrent();
+        return 1;
+    }
     RemoveCurrent();
+    cursor_ = c;
+    position_ = c ? (p > removedPos ? p - 1 : p) : -1;
     return 1;
-  }
-  RemoveCurrent();
-  cursor_ = c;
-  position_ = c ? (p > removedPos ? p - 1 : p) : -1;
-  return 1;
 }
 
 void WyObjectList::Clear() {
-  while (head_) RemoveHead();
-  cursor_ = nullptr;
-  position_ = -1;
+    while (head_) RemoveHead();
+    cursor_ = nullptr;
+    position_ = -1;
 }
 
 void WyObjectList::Abandon() {
-  while (head_) {
-    Node* n = head_;
-    head_ = n->next;
-    delete n;
-  }
-  head_ = tail_ = cursor_ = nullptr;
-  count_ = 0;
-  position_ = -1;
+    while (head_) {
+        Node* n = head_;
+        head_ = n->next;
+        delete n;
+    }
+    head_ = tail_ = cursor_ = nullptr;
+    count_ = 0;
+    position_ = -1;
 }
 
 // --- the registry ------------------------------------------------------------------------
@@ -285,282 +287,302 @@ namespace wy3d {
 ObjectRegistry::ObjectRegistry() { entries_.resize(500); }
 
 ObjectRegistry::~ObjectRegistry() {
-  // The library goes away: free the tables, destroy no object.
-  for (auto& e : entries_) {
-    if (e.memberships) {
-      e.memberships->Abandon();
-      delete e.memberships;
+    // The library goes away: free the tables, destroy no object.
+    for (auto& e : entries_) {
+        if (e.memberships) {
+            e.memberships->Abandon();
+            delete e.memberships;
+        }
     }
-  }
 }
 
 ObjectRegistry& Registry() {
-  static ObjectRegistry r;
-  return r;
+    static ObjectRegistry r;
+    return r;
 }
 
 RegistryEntry* ObjectRegistry::EntryOf(const WyObject* o) {
-  if (!o || o->index <= 0 || o->index > highest_ || entries_[o->index].object != o) return nullptr;
-  return &entries_[o->index];
+    if (!o || o->index <= 0 || o->index > highest_ || entries_[o->index].object != o) return nullptr;
+    return &entries_[o->index];
 }
 const RegistryEntry* ObjectRegistry::EntryOf(const WyObject* o) const {
-  return const_cast<ObjectRegistry*>(this)->EntryOf(o);
+    return const_cast<ObjectRegistry*>(this)->EntryOf(o);
 }
 
 int32_t ObjectRegistry::Add(WyObject* object) {
-  int32_t index = 0;
-  for (int32_t i = 1; i <= highest_; ++i) {
-    if (!entries_[i].object && entries_[i].listRefs == 0) {
-      index = i;
-      break;
+    int32_t index = 0;
+    for (int32_t i = 1; i <= highest_; ++i) {
+        if (!entries_[i].object && entries_[i].listRefs == 0) {
+            index = i;
+            break;
+        }
     }
-  }
-  if (!index) {
-    index = highest_ + 1;
-    if (index >= static_cast<int32_t>(entries_.size())) {
-      try {
-        entries_.resize(entries_.size() + 100);
-      } catch (const std::bad_alloc&) {
-        return 0;  // the object lives unregistered
-      }
+    if (!index) {
+        index = highest_ + 1;
+        if (index >= static_cast<int32_t>(entries_.size())) {
+            try {
+                entries_.resize(entries_.size() + 100);
+            } catch (const std::bad_alloc&) {
+                return 0;  // the object lives unregistered
+            }
+        }
+        highest_ = index;
     }
-    highest_ = index;
-  }
-  RegistryEntry& e = entries_[index];
-  e.object = object;
-  e.memberships = nullptr;
-  e.marks = 0;
-  ++liveCount_;
-  return index;
+    RegistryEntry& e = entries_[index];
+    e.object = object;
+    e.memberships = nullptr;
+    e.marks = 0;
+    ++liveCount_;
+    return index;
 }
 
 void ObjectRegistry::Remove(WyObject* object) {
-  RegistryEntry* e = EntryOf(object);
-  if (!e) return;
-  e->object = nullptr;
-  if (WyObjectList* m = e->memberships) {
-    e->memberships = nullptr;
-    m->Clear();
-    delete m;
-  }
-  e->marks = 0;
-  --liveCount_;
+    RegistryEntry* e = EntryOf(object);
+    if (!e) return;
+    e->object = nullptr;
+    if (WyObjectList* m = e->memberships) {
+        e->memberships = nullptr;
+        m->Clear();
+        delete m;
+    }
+    e->marks = 0;
+    --liveCount_;
 }
 
 WyObject* ObjectRegistry::GetObject(int32_t index) const {
-  if (index < 0 || index > highest_) return nullptr;
-  return entries_[index].object;
+    if (index < 0 || index > highest_) return nullptr;
+    return entries_[index].object;
 }
 
 int ObjectRegistry::IsObjectSafe(const void* pointer) const {
-  if (!pointer) return 0;
-  for (int i = 1; i <= highest_; ++i)
-    if (entries_[i].object == pointer) return 1;
-  return 0;
+    if (!pointer) return 0;
+    for (int i = 1; i <= highest_; ++i)
+        if (entries_[i].object == pointer) return 1;
+    return 0;
 }
 
 WyObject* ObjectRegistry::GetObjectByName(const char* n) const {
-  if (!n) return nullptr;
-  for (int i = 1; i <= highest_; ++i) {
-    WyObject* o = entries_[i].object;
-    if (o && o->name && std::strcmp(o->name, n) == 0) return o;
-  }
-  return nullptr;
+    if (!n) return nullptr;
+    for (int i = 1; i <= highest_; ++i) {
+        WyObject* o = entries_[i].object;
+        if (o && o->name && std::strcmp(o->name, n) == 0) return o;
+    }
+    return nullptr;
 }
 
 int ObjectRegistry::RegisterScene(WyScene* scene) {
-  if (!IsObjectSafe(scene) || scene->classId != WYCLASS_SCENE) return 0;
-  scenes_.push_back(scene);
-  return 1;
+    if (!IsObjectSafe(scene) || scene->classId != WYCLASS_SCENE) return 0;
+    scenes_.push_back(scene);
+    return 1;
 }
 
 int ObjectRegistry::UnregisterScene(WyScene* scene) {
-  if (!IsObjectSafe(scene)) return 0;
-  for (int i = 0; i <= highest_; ++i) {
-    if (entries_[i].memberships) entries_[i].memberships->Remove(scene);
-  }
-  for (size_t i = 0; i < scenes_.size(); ++i) {
-    if (scenes_[i] == scene) {
-      scenes_[i] = scenes_.back();
-      scenes_.pop_back();
-      return 1;
+    if (!IsObjectSafe(scene)) return 0;
+    for (int i = 0; i <= highest_; ++i) {
+        if (entries_[i].memberships) entries_[i].memberships->Remove(scene);
     }
-  }
-  return 0;
+    for (size_t i = 0; i < scenes_.size(); ++i) {
+        if (scenes_[i] == scene) {
+            scenes_[i] = scenes_.back();
+            scenes_.pop_back();
+            return 1;
+        }
+    }
+    return 0;
 }
 
 int ObjectRegistry::AddMembership(WyObject* object, WyScene* scene) {
-  RegistryEntry* e = EntryOf(object);
-  if (!e || !IsObjectSafe(scene)) return 0;
-  switch (object->classId) {
-    case WYCLASS_MOVEABLE: case WYCLASS_LIGHT: case WYCLASS_SPRITE3D: case WYCLASS_TEXTURE:
-    case WYCLASS_SPRITE: case WYCLASS_MATERIAL: case WYCLASS_MESH:
-      break;
+    RegistryEntry* e = EntryOf(object);
+    if (!e || !IsObjectSafe(scene)) return 0;
+    switch (object->classId) {
+    case WYCLASS_MOVEABLE:
+    case WYCLASS_LIGHT:
+    case WYCLASS_SPRITE3D:
+    case WYCLASS_TEXTURE:
+    case WYCLASS_SPRITE:
+    case WYCLASS_MATERIAL:
+    case WYCLASS_MESH:
+        break;
     default:
-      return 0;
-  }
-  if (e->memberships && e->memberships->PtrFind(scene)) return 0;
-  if (!e->memberships) e->memberships = new WyObjectList;
-  e->memberships->AddRear(scene);
-  return 1;
+        return 0;
+    }
+    if (e->memberships && e->memberships->PtrFind(scene)) return 0;
+    if (!e->memberships) e->memberships = new WyObjectList;
+    e->memberships->AddRear(scene);
+    return 1;
 }
 
 int ObjectRegistry::RemoveMembership(WyObject* object, WyScene* scene) {
-  RegistryEntry* e = EntryOf(object);
-  if (!e || !IsObjectSafe(scene) || !e->memberships || e->memberships->IsEmpty()) return 0;
-  return e->memberships->Remove(scene);
+    RegistryEntry* e = EntryOf(object);
+    if (!e || !IsObjectSafe(scene) || !e->memberships || e->memberships->IsEmpty()) return 0;
+    return e->memberships->Remove(scene);
 }
 
 int ObjectRegistry::IsMember(WyScene* scene, WyObject* object) const {
-  const RegistryEntry* e = EntryOf(object);
-  if (!e || !e->memberships || !scene) return 0;
-  return e->memberships->PtrFind(scene) ? 1 : 0;
+    const RegistryEntry* e = EntryOf(object);
+    if (!e || !e->memberships || !scene) return 0;
+    return e->memberships->PtrFind(scene) ? 1 : 0;
 }
 
 void ObjectRegistry::AddToRootLists(WyMoveable* moveable) {
-  RegistryEntry* e = EntryOf(moveable);
-  if (!e || !e->memberships) return;
-  WyObjectList& m = *e->memberships;
-  for (int i = 0; i < m.GetCount(); ++i) {
-    auto* scene = static_cast<WyScene*>(m.GetAt(i));
-    if (scene && !scene->roots.PtrFind(moveable)) scene->roots.AddFront(moveable);
-  }
+    RegistryEntry* e = EntryOf(moveable);
+    if (!e || !e->memberships) return;
+    WyObjectList& m = *e->memberships;
+    for (int i = 0; i < m.GetCount(); ++i) {
+        auto* scene = static_cast<WyScene*>(m.GetAt(i));
+        if (scene && !scene->roots.PtrFind(moveable)) scene->roots.AddFront(moveable);
+    }
 }
 
 void ObjectRegistry::RemoveFromRootLists(WyMoveable* moveable) {
-  RegistryEntry* e = EntryOf(moveable);
-  if (!e || !e->memberships) return;
-  WyObjectList& m = *e->memberships;
-  for (int i = 0; i < m.GetCount(); ++i) {
-    auto* scene = static_cast<WyScene*>(m.GetAt(i));
-    if (scene) scene->roots.Remove(moveable);
-  }
+    RegistryEntry* e = EntryOf(moveable);
+    if (!e || !e->memberships) return;
+    WyObjectList& m = *e->memberships;
+    for (int i = 0; i < m.GetCount(); ++i) {
+        auto* scene = static_cast<WyScene*>(m.GetAt(i));
+        if (scene) scene->roots.Remove(moveable);
+    }
 }
 
 void ObjectRegistry::ClearMarks() {
-  for (int i = 0; i <= highest_; ++i) entries_[i].marks = 0;
+    for (int i = 0; i <= highest_; ++i) entries_[i].marks = 0;
 }
 
 void ObjectRegistry::MarkList(const WyObjectList& list) {
-  auto& l = const_cast<WyObjectList&>(list);
-  for (int i = 0; i < l.GetCount(); ++i) {
-    WyObject* o = l.GetAt(i);
-    if (RegistryEntry* e = EntryOf(o)) e->marks |= 1;
-  }
+    auto& l = const_cast<WyObjectList&>(list);
+    for (int i = 0; i < l.GetCount(); ++i) {
+        WyObject* o = l.GetAt(i);
+        if (RegistryEntry* e = EntryOf(o)) e->marks |= 1;
+    }
 }
 
 void ObjectRegistry::SetVisited(WyObject* object) {
-  if (RegistryEntry* e = EntryOf(object)) e->marks |= 2;
+    if (RegistryEntry* e = EntryOf(object)) e->marks |= 2;
 }
 int ObjectRegistry::IsVisited(WyObject* object) const {
-  const RegistryEntry* e = EntryOf(object);
-  return e && (e->marks & 2) ? 1 : 0;
+    const RegistryEntry* e = EntryOf(object);
+    return e && (e->marks & 2) ? 1 : 0;
 }
 int ObjectRegistry::IsMarked(WyObject* object) const {
-  const RegistryEntry* e = EntryOf(object);
-  return e && (e->marks & 1) ? 1 : 0;
+    const RegistryEntry* e = EntryOf(object);
+    return e && (e->marks & 1) ? 1 : 0;
 }
 
 int ObjectRegistry::DeleteObject(WyObject* object) {
-  if (!IsObjectSafe(object)) return 0;
-  Destroy(object);
-  return 1;
+    if (!IsObjectSafe(object)) return 0;
+    Destroy(object);
+    return 1;
 }
 
 int ObjectRegistry::DeleteAll(int flag) {
-  std::vector<WyScene*> scenes = scenes_;
-  for (WyScene* s : scenes)
-    if (IsObjectSafe(s)) s->DetachAll();
-  for (int i = 1; i <= highest_; ++i) {
-    WyObject* o = entries_[i].object;
-    if (!o) continue;
-    if (flag == 0) Destroy(o);
-    else if (!DeleteObject(o)) return 0;
-  }
-  return 1;
+    std::vector<WyScene*> scenes = scenes_;
+    for (WyScene* s : scenes)
+        if (IsObjectSafe(s)) s->DetachAll();
+    for (int i = 1; i <= highest_; ++i) {
+        WyObject* o = entries_[i].object;
+        if (!o) continue;
+        if (flag == 0)
+            Destroy(o);
+        else if (!DeleteObject(o))
+            return 0;
+    }
+    return 1;
 }
 
 int ObjectRegistry::ClearAll() {
-  int top = 0;
-  for (int i = 0; i <= highest_; ++i) {
-    WyObject* o = entries_[i].object;
-    if (!o) continue;
-    switch (o->classId) {
-      case WYCLASS_SCENE:
-        static_cast<WyScene*>(o)->ClearForClearAll();
-        break;
-      case WYCLASS_MESH:
-        static_cast<WyMesh*>(o)->DeleteAllCallbacks();
-        break;
-      case WYCLASS_MOVEABLE: case WYCLASS_LIGHT: case WYCLASS_SPRITE3D:
-        static_cast<WyMoveable*>(o)->DeleteAllCallbacks();
-        break;
-      case WYCLASS_DEVICE:
-        static_cast<WyDevice*>(o)->DeleteCallbacks();
-        break;
-      default:
-        break;
+    int top = 0;
+    for (int i = 0; i <= highest_; ++i) {
+        WyObject* o = entries_[i].object;
+        if (!o) continue;
+        switch (o->classId) {
+        case WYCLASS_SCENE:
+            static_cast<WyScene*>(o)->ClearForClearAll();
+            break;
+        case WYCLASS_MESH:
+            static_cast<WyMesh*>(o)->DeleteAllCallbacks();
+            break;
+        case WYCLASS_MOVEABLE:
+        case WYCLASS_LIGHT:
+        case WYCLASS_SPRITE3D:
+            static_cast<WyMoveable*>(o)->DeleteAllCallbacks();
+            break;
+        case WYCLASS_DEVICE:
+            static_cast<WyDevice*>(o)->DeleteCallbacks();
+            break;
+        default:
+            break;
+        }
     }
-  }
-  for (int i = 0; i <= highest_; ++i) {
-    // A slot that a list still names counts as taken, so that lowering the
-    // highest index cannot hand it out again.
-    if (entries_[i].object || entries_[i].listRefs > 0) top = i;
-  }
-  highest_ = top;
-  return highest_;
+    for (int i = 0; i <= highest_; ++i) {
+        // A slot that a list still names counts as taken, so that lowering the
+        // highest index cannot hand it out again.
+        if (entries_[i].object || entries_[i].listRefs > 0) top = i;
+    }
+    highest_ = top;
+    return highest_;
 }
 
 int ObjectRegistry::FreeAllVideoMemory() {
-  for (int i = 1; i <= highest_; ++i) {
-    WyObject* o = entries_[i].object;
-    if (o && (o->classId == WYCLASS_TEXTURE || o->classId == WYCLASS_SPRITE))
-      static_cast<WyTexture*>(o)->FreeVideoMemory();
-  }
-  return 1;
+    for (int i = 1; i <= highest_; ++i) {
+        WyObject* o = entries_[i].object;
+        if (o && (o->classId == WYCLASS_TEXTURE || o->classId == WYCLASS_SPRITE))
+            static_cast<WyTexture*>(o)->FreeVideoMemory();
+    }
+    return 1;
 }
 
 void ObjectRegistry::RefIndex(int32_t index) {
-  if (index > 0 && index < static_cast<int32_t>(entries_.size())) ++entries_[index].listRefs;
+    if (index > 0 && index < static_cast<int32_t>(entries_.size())) ++entries_[index].listRefs;
 }
 void ObjectRegistry::UnrefIndex(int32_t index) {
-  if (index > 0 && index < static_cast<int32_t>(entries_.size()) && entries_[index].listRefs > 0)
-    --entries_[index].listRefs;
+    if (index > 0 && index < static_cast<int32_t>(entries_.size()) && entries_[index].listRefs > 0)
+        --entries_[index].listRefs;
 }
 
 void Destroy(WyObject* object) {
-  if (!object || object->dying) return;
-  object->dying = true;
-  delete object;
+    if (!object || object->dying) return;
+    object->dying = true;
+    delete object;
 }
 
 int IsObjectOfClass(const void* pointer, uint32_t classId) {
-  if (!Registry().IsObjectSafe(pointer)) return 0;
-  return static_cast<const WyObject*>(pointer)->IsOfClass(classId) ? 1 : 0;
+    if (!Registry().IsObjectSafe(pointer)) return 0;
+    return static_cast<const WyObject*>(pointer)->IsOfClass(classId) ? 1 : 0;
 }
 
 int IsChildClassOf(uint32_t classId, uint32_t parent) { return (classId & parent) == parent; }
 
 uint32_t GetParentClassID(uint32_t classId) {
-  uint32_t mask = 0;
-  for (uint32_t m = 0xFF; m && (classId & ~mask); m <<= 8) mask |= m;
-  return (mask >> 8) & classId;
+    uint32_t mask = 0;
+    for (uint32_t m = 0xFF; m && (classId & ~mask); m <<= 8) mask |= m;
+    return (mask >> 8) & classId;
 }
 
 void* CreateObject(uint32_t classId, const char* name) {
-  switch (classId) {
-    case WYCLASS_MESH: return new (std::nothrow) WyMesh(name);
-    case WYCLASS_MOVEABLE: return new (std::nothrow) WyMoveable(name);
-    case WYCLASS_LIGHT: return new (std::nothrow) WyLight(name);
-    case WYCLASS_SPRITE3D: return new (std::nothrow) WySprite3D(name);
-    case WYCLASS_TEXTURE: return new (std::nothrow) WyTexture(name);
-    case WYCLASS_SPRITE: return new (std::nothrow) WySprite(name);
-    case WYCLASS_MATERIAL: return new (std::nothrow) WyMaterial(name);
-    case WYCLASS_DEVICE: return new (std::nothrow) WyDevice(name);
-    case WYCLASS_SCENE: return new (std::nothrow) WyScene(name);
-    case WYCLASS_CALLBACK: return new (std::nothrow) WyCallbackRecord(name, nullptr, nullptr);
-    default: return nullptr;
-  }
+    switch (classId) {
+    case WYCLASS_MESH:
+        return new (std::nothrow) WyMesh(name);
+    case WYCLASS_MOVEABLE:
+        return new (std::nothrow) WyMoveable(name);
+    case WYCLASS_LIGHT:
+        return new (std::nothrow) WyLight(name);
+    case WYCLASS_SPRITE3D:
+        return new (std::nothrow) WySprite3D(name);
+    case WYCLASS_TEXTURE:
+        return new (std::nothrow) WyTexture(name);
+    case WYCLASS_SPRITE:
+        return new (std::nothrow) WySprite(name);
+    case WYCLASS_MATERIAL:
+        return new (std::nothrow) WyMaterial(name);
+    case WYCLASS_DEVICE:
+        return new (std::nothrow) WyDevice(name);
+    case WYCLASS_SCENE:
+        return new (std::nothrow) WyScene(name);
+    case WYCLASS_CALLBACK:
+        return new (std::nothrow) WyCallbackRecord(name, nullptr, nullptr);
+    default:
+        return nullptr;
+    }
 }
 
 }  // namespace wy3d

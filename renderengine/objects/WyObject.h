@@ -13,66 +13,64 @@
 #include "Wy3D/Wy3DRecords.h"
 
 struct WyObject {
-  explicit WyObject(const char* name);
-  WyObject(const WyObject&) = delete;
-  WyObject& operator=(const WyObject&) = delete;
+    explicit WyObject(const char* name);
+    WyObject(const WyObject&) = delete;
+    WyObject& operator=(const WyObject&) = delete;
 
-  // Slot 0: one reference less; at zero the object destroys itself and 0 is
-  // answered, otherwise the new count.
-  virtual int Release();
-  // Slot 1: an estimate of the bytes the object uses.
-  virtual int GetMemorySize();
-  // Slot 2: copies this object into *destination, creating it first when it
-  // is null and this is the object's own class. 1 on success.
-  virtual int Copy(WyObject** destination, const char* name, int flags);
-  // Slot 3.
-  virtual int CopyUnnamed(WyObject** destination, int flags) {
-    return Copy(destination, nullptr, flags);
-  }
-  // Slot 4.
-  virtual ~WyObject();
+    // Slot 0: one reference less; at zero the object destroys itself and 0 is
+    // answered, otherwise the new count.
+    virtual int Release();
+    // Slot 1: an estimate of the bytes the object uses.
+    virtual int GetMemorySize();
+    // Slot 2: copies this object into *destination, creating it first when it
+    // is null and this is the object's own class. 1 on success.
+    virtual int Copy(WyObject** destination, const char* name, int flags);
+    // Slot 3.
+    virtual int CopyUnnamed(WyObject** destination, int flags) { return Copy(destination, nullptr, flags); }
+    // Slot 4.
+    virtual ~WyObject();
 
-  void SetName(const char* name);
-  const char* Name() const { return name; }
-  bool IsOfClass(uint32_t id) const { return (classId & id) == id; }
+    void SetName(const char* name);
+    const char* Name() const { return name; }
+    bool IsOfClass(uint32_t id) const { return (classId & id) == id; }
 
-  void* qzObject = nullptr;
-  uint32_t classId = WYCLASS_OBJECT;
-  int32_t index = 0;
-  char* name = nullptr;
-  int32_t refCount = 1;
-  void* appData = nullptr;
-  // Set while the object is being destroyed: references dropped by its own
-  // destructors must not destroy it a second time.
-  bool dying = false;
+    void* qzObject = nullptr;
+    uint32_t classId = WYCLASS_OBJECT;
+    int32_t index = 0;
+    char* name = nullptr;
+    int32_t refCount = 1;
+    void* appData = nullptr;
+    // Set while the object is being destroyed: references dropped by its own
+    // destructors must not destroy it a second time.
+    bool dying = false;
 
- protected:
-  // The start of every class's Copy: checks the destination and creates it
-  // (through make) when it is empty and this object is of exactly ownClass.
-  // False when the copy cannot go on.
-  template <typename Make>
-  bool PrepareCopy(WyObject** destination, const char* name, uint32_t ownClass, Make make) {
-    if (!destination) return false;
-    if (!*destination) {
-      if (classId != ownClass) return false;
-      *destination = make(name);
-      if (!*destination) return false;
+protected:
+    // The start of every class's Copy: checks the destination and creates it
+    // (through make) when it is empty and this object is of exactly ownClass.
+    // False when the copy cannot go on.
+    template <typename Make>
+    bool PrepareCopy(WyObject** destination, const char* name, uint32_t ownClass, Make make) {
+        if (!destination) return false;
+        if (!*destination) {
+            if (classId != ownClass) return false;
+            *destination = make(name);
+            if (!*destination) return false;
+        }
+        // Never copy into an object of an unrelated class.
+        return (*destination)->IsOfClass(ownClass);
     }
-    // Never copy into an object of an unrelated class.
-    return (*destination)->IsOfClass(ownClass);
-  }
 };
 
 // A named function and its argument, owned by a mesh, a moveable or a device.
 struct WyCallbackRecord {
-  WyCallbackRecord(const char* name, void* function, void* argument);
-  virtual ~WyCallbackRecord();
-  WyCallbackRecord(const WyCallbackRecord&) = delete;
-  WyCallbackRecord& operator=(const WyCallbackRecord&) = delete;
+    WyCallbackRecord(const char* name, void* function, void* argument);
+    virtual ~WyCallbackRecord();
+    WyCallbackRecord(const WyCallbackRecord&) = delete;
+    WyCallbackRecord& operator=(const WyCallbackRecord&) = delete;
 
-  char* name = nullptr;
-  void* function = nullptr;
-  void* argument = nullptr;
+    char* name = nullptr;
+    void* function = nullptr;
+    void* argument = nullptr;
 };
 
 // Deletes every record of a WyArray of callback records and empties it.
@@ -82,111 +80,111 @@ void DeleteCallbackRecords(WyArray* list);
 // reference on its object; an object destroyed while listed reads back as
 // null. The registry does not hand out a slot while a list names it.
 class WyObjectList {
- public:
-  WyObjectList() = default;
-  ~WyObjectList();
-  WyObjectList(const WyObjectList&) = delete;
-  WyObjectList& operator=(const WyObjectList&) = delete;
+public:
+    WyObjectList() = default;
+    ~WyObjectList();
+    WyObjectList(const WyObjectList&) = delete;
+    WyObjectList& operator=(const WyObjectList&) = delete;
 
-  void AddFront(WyObject* object);
-  void AddRear(WyObject* object);
-  void Reset();
-  void Next();
-  void Previous();
-  int EndOfList() const { return cursor_ == nullptr; }
-  int IsEmpty() const { return count_ == 0; }
-  int GetCount() const { return count_; }
-  int GetPosition() const { return position_; }
-  WyObject* GetData() const;
-  int32_t GetIndex() const;
-  int Find(WyObject* object);
-  int Seek(int position);
-  int FindByName(const char* name, WyObject* after);
-  WyObject* PtrFind(WyObject* object);
-  WyObject* GetAt(int position);
-  // Calls `visit` with each listed object still alive, head to tail, in one
-  // walk that leaves the cursor where it is.
-  void ForEach(void (*visit)(WyObject* object, void* context), void* context) const;
-  WyObject* FindObjectByName(const char* name, WyObject* after);
-  void RemoveHead();
-  void RemoveTail();
-  void RemoveCurrent();
-  int Remove(WyObject* object);
-  void Clear();
-  // Frees every node without releasing any object (when the registry goes
-  // away with the library).
-  void Abandon();
+    void AddFront(WyObject* object);
+    void AddRear(WyObject* object);
+    void Reset();
+    void Next();
+    void Previous();
+    int EndOfList() const { return cursor_ == nullptr; }
+    int IsEmpty() const { return count_ == 0; }
+    int GetCount() const { return count_; }
+    int GetPosition() const { return position_; }
+    WyObject* GetData() const;
+    int32_t GetIndex() const;
+    int Find(WyObject* object);
+    int Seek(int position);
+    int FindByName(const char* name, WyObject* after);
+    WyObject* PtrFind(WyObject* object);
+    WyObject* GetAt(int position);
+    // Calls `visit` with each listed object still alive, head to tail, in one
+    // walk that leaves the cursor where it is.
+    void ForEach(void (*visit)(WyObject* object, void* context), void* context) const;
+    WyObject* FindObjectByName(const char* name, WyObject* after);
+    void RemoveHead();
+    void RemoveTail();
+    void RemoveCurrent();
+    int Remove(WyObject* object);
+    void Clear();
+    // Frees every node without releasing any object (when the registry goes
+    // away with the library).
+    void Abandon();
 
- private:
-  struct Node {
-    Node* prev;
-    Node* next;
-    int32_t index;
-  };
-  Node* NewNode(WyObject* object);
-  void FreeNode(Node* node, bool release);
-  Node* cursor_ = nullptr;
-  Node* head_ = nullptr;
-  Node* tail_ = nullptr;
-  int count_ = 0;
-  int position_ = -1;
+private:
+    struct Node {
+        Node* prev;
+        Node* next;
+        int32_t index;
+    };
+    Node* NewNode(WyObject* object);
+    void FreeNode(Node* node, bool release);
+    Node* cursor_ = nullptr;
+    Node* head_ = nullptr;
+    Node* tail_ = nullptr;
+    int count_ = 0;
+    int position_ = -1;
 };
 
 namespace wy3d {
 
 struct RegistryEntry {
-  WyObject* object = nullptr;
-  WyObjectList* memberships = nullptr;
-  uint8_t marks = 0;
-  // Number of list nodes naming this slot; the slot is not reused while
-  // any does.
-  int32_t listRefs = 0;
+    WyObject* object = nullptr;
+    WyObjectList* memberships = nullptr;
+    uint8_t marks = 0;
+    // Number of list nodes naming this slot; the slot is not reused while
+    // any does.
+    int32_t listRefs = 0;
 };
 
 class ObjectRegistry {
- public:
-  ObjectRegistry();
-  ~ObjectRegistry();
+public:
+    ObjectRegistry();
+    ~ObjectRegistry();
 
-  int32_t Add(WyObject* object);
-  void Remove(WyObject* object);
-  WyObject* GetObject(int32_t index) const;
-  int IsObjectSafe(const void* pointer) const;
-  WyObject* GetObjectByName(const char* name) const;
-  int RegisterScene(WyScene* scene);
-  int UnregisterScene(WyScene* scene);
-  int AddMembership(WyObject* object, WyScene* scene);
-  int RemoveMembership(WyObject* object, WyScene* scene);
-  int IsMember(WyScene* scene, WyObject* object) const;
-  void AddToRootLists(WyMoveable* moveable);
-  void RemoveFromRootLists(WyMoveable* moveable);
-  void ClearMarks();
-  void MarkList(const WyObjectList& list);
-  void SetVisited(WyObject* object);
-  int IsVisited(WyObject* object) const;
-  int IsMarked(WyObject* object) const;
-  int DeleteObject(WyObject* object);
-  int DeleteAll(int flag);
-  int ClearAll();
-  int FreeAllVideoMemory();
+    int32_t Add(WyObject* object);
+    void Remove(WyObject* object);
+    WyObject* GetObject(int32_t index) const;
+    int IsObjectSafe(const void* pointer) const;
+    WyObject* GetObjectByName(const char* name) const;
+    int RegisterScene(WyScene* scene);
+    int UnregisterScene(WyScene* scene);
+    int AddMembership(WyObject* object, WyScene* scene);
+    int RemoveMembership(WyObject* object, WyScene* scene);
+    int IsMember(WyScene* scene, WyObject* object) const;
+    void AddToRootLists(WyMoveable* moveable);
+    void RemoveFromRootLists(WyMoveable* moveable);
+    void ClearMarks();
+    void MarkList(const WyObjectList& list);
+    void SetVisited(WyObject* object);
+    int IsVisited(WyObject* object) const;
+    int IsMarked(WyObject* object) const;
+    int DeleteObject(WyObject* object);
+    int DeleteAll(int flag);
+    int ClearAll();
+    int FreeAllVideoMemory();
 
-  void RefIndex(int32_t index);
-  void UnrefIndex(int32_t index);
+    void RefIndex(int32_t index);
+    void UnrefIndex(int32_t index);
 
-  int LiveCount() const { return liveCount_; }
-  int HighestIndex() const { return highest_; }
-  int Capacity() const { return static_cast<int>(entries_.size()); }
-  const std::vector<WyScene*>& Scenes() const { return scenes_; }
+    int LiveCount() const { return liveCount_; }
+    int HighestIndex() const { return highest_; }
+    int Capacity() const { return static_cast<int>(entries_.size()); }
+    const std::vector<WyScene*>& Scenes() const { return scenes_; }
 
-  int fullScreen = 0;
+    int fullScreen = 0;
 
- private:
-  RegistryEntry* EntryOf(const WyObject* object);
-  const RegistryEntry* EntryOf(const WyObject* object) const;
-  int liveCount_ = 0;
-  std::vector<RegistryEntry> entries_;
-  int highest_ = 0;
-  std::vector<WyScene*> scenes_;
+private:
+    RegistryEntry* EntryOf(const WyObject* object);
+    const RegistryEntry* EntryOf(const WyObject* object) const;
+    int liveCount_ = 0;
+    std::vector<RegistryEntry> entries_;
+    int highest_ = 0;
+    std::vector<WyScene*> scenes_;
 };
 
 ObjectRegistry& Registry();

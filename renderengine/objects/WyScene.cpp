@@ -9,229 +9,239 @@
 #include "objects/WyMoveable.h"
 
 WyScene::WyScene(const char* n) : WyObject(n) {
-  classId = WYCLASS_SCENE;
-  wy3d::Registry().RegisterScene(this);
-  opaque.reserve(50);
-  second.reserve(50);
-  transparent.reserve(50);
-  CreateCameraAndBackground();
+    classId = WYCLASS_SCENE;
+    wy3d::Registry().RegisterScene(this);
+    opaque.reserve(50);
+    second.reserve(50);
+    transparent.reserve(50);
+    CreateCameraAndBackground();
 }
 
 WyScene::~WyScene() {
-  wy3d::Registry().UnregisterScene(this);
-  if (wy3d::Registry().IsObjectSafe(camera)) wy3d::Destroy(camera);
-  camera = nullptr;
-  if (wy3d::Registry().IsObjectSafe(background)) wy3d::Destroy(background);
-  background = nullptr;
-  for (WyObjectList* l : {&all, &moveables, &lights, &sprites3D, &materials, &sprites, &textures,
-                          &meshes, &roots})
-    l->Clear();
+    wy3d::Registry().UnregisterScene(this);
+    if (wy3d::Registry().IsObjectSafe(camera)) wy3d::Destroy(camera);
+    camera = nullptr;
+    if (wy3d::Registry().IsObjectSafe(background)) wy3d::Destroy(background);
+    background = nullptr;
+    for (WyObjectList* l : {&all, &moveables, &lights, &sprites3D, &materials, &sprites, &textures, &meshes, &roots})
+        l->Clear();
 }
 
 int WyScene::GetMemorySize() {
-  return WyObject::GetMemorySize() + static_cast<int>(sizeof(WyScene) - sizeof(WyObject));
+    return WyObject::GetMemorySize() + static_cast<int>(sizeof(WyScene) - sizeof(WyObject));
 }
 
 void WyScene::CreateCameraAndBackground() {
-  if (camera) {
-    roots.Remove(camera);
-    if (wy3d::Registry().IsObjectSafe(camera)) wy3d::Destroy(camera);
-    camera = nullptr;
-  }
-  if (background) {
-    if (wy3d::Registry().IsObjectSafe(background)) wy3d::Destroy(background);
-    background = nullptr;
-  }
-  const std::string suffix = name ? name : "Scene";
-  camera = new (std::nothrow) WyMoveable(("Viewpoint_" + suffix).c_str());
-  if (camera) AttachObject(camera);
-  background = new (std::nothrow) WyMaterial(("Background Mat_" + suffix).c_str());
-  if (background) {
-    background->SetDiffuse(WyColor(0, 0, 0, 1));
-    background->ambient = background->specular = background->emissive = WyColor(0, 0, 0, 1);
-  }
+    if (camera) {
+        roots.Remove(camera);
+        if (wy3d::Registry().IsObjectSafe(camera)) wy3d::Destroy(camera);
+        camera = nullptr;
+    }
+    if (background) {
+        if (wy3d::Registry().IsObjectSafe(background)) wy3d::Destroy(background);
+        background = nullptr;
+    }
+    const std::string suffix = name ? name : "Scene";
+    camera = new (std::nothrow) WyMoveable(("Viewpoint_" + suffix).c_str());
+    if (camera) AttachObject(camera);
+    background = new (std::nothrow) WyMaterial(("Background Mat_" + suffix).c_str());
+    if (background) {
+        background->SetDiffuse(WyColor(0, 0, 0, 1));
+        background->ambient = background->specular = background->emissive = WyColor(0, 0, 0, 1);
+    }
 }
 
 WyObjectList* WyScene::ClassList(uint32_t id) {
-  switch (id) {
-    case WYCLASS_LIGHT: return &lights;
-    case WYCLASS_MESH: return &meshes;
-    case WYCLASS_TEXTURE: return &textures;
-    case WYCLASS_MATERIAL: return &materials;
-    case WYCLASS_SPRITE: return &sprites;
-    case WYCLASS_SPRITE3D: return &sprites3D;
-    default: return nullptr;
-  }
+    switch (id) {
+    case WYCLASS_LIGHT:
+        return &lights;
+    case WYCLASS_MESH:
+        return &meshes;
+    case WYCLASS_TEXTURE:
+        return &textures;
+    case WYCLASS_MATERIAL:
+        return &materials;
+    case WYCLASS_SPRITE:
+        return &sprites;
+    case WYCLASS_SPRITE3D:
+        return &sprites3D;
+    default:
+        return nullptr;
+    }
 }
 
 int WyScene::AttachObject(WyObject* object) {
-  auto& reg = wy3d::Registry();
-  if (!reg.IsObjectSafe(object) || reg.IsMember(this, object)) return 0;
-  if (!reg.AddMembership(object, this)) return 0;
-  all.AddFront(object);
-  if (WyObjectList* l = ClassList(object->classId)) l->AddFront(object);
-  if (object->IsOfClass(WYCLASS_MOVEABLE)) {
-    auto* m = static_cast<WyMoveable*>(object);
-    moveables.AddFront(m);
-    if (!m->parent && !roots.PtrFind(m)) roots.AddFront(m);
-  }
-  return 1;
+    auto& reg = wy3d::Registry();
+    if (!reg.IsObjectSafe(object) || reg.IsMember(this, object)) return 0;
+    if (!reg.AddMembership(object, this)) return 0;
+    all.AddFront(object);
+    if (WyObjectList* l = ClassList(object->classId)) l->AddFront(object);
+    if (object->IsOfClass(WYCLASS_MOVEABLE)) {
+        auto* m = static_cast<WyMoveable*>(object);
+        moveables.AddFront(m);
+        if (!m->parent && !roots.PtrFind(m)) roots.AddFront(m);
+    }
+    return 1;
 }
 
 int WyScene::DetachObject(WyObject* object) {
-  auto& reg = wy3d::Registry();
-  if (!reg.IsObjectSafe(object) || !reg.IsMember(this, object)) return 0;
-  // Hold the object while its last list references go.
-  ++object->refCount;
-  reg.RemoveMembership(object, this);
-  all.Remove(object);
-  if (WyObjectList* l = ClassList(object->classId)) l->Remove(object);
-  if (object->IsOfClass(WYCLASS_MOVEABLE)) {
-    moveables.Remove(object);
-    if (!static_cast<WyMoveable*>(object)->parent) roots.Remove(object);
-  }
-  object->Release();
-  return 1;
+    auto& reg = wy3d::Registry();
+    if (!reg.IsObjectSafe(object) || !reg.IsMember(this, object)) return 0;
+    // Hold the object while its last list references go.
+    ++object->refCount;
+    reg.RemoveMembership(object, this);
+    all.Remove(object);
+    if (WyObjectList* l = ClassList(object->classId)) l->Remove(object);
+    if (object->IsOfClass(WYCLASS_MOVEABLE)) {
+        moveables.Remove(object);
+        if (!static_cast<WyMoveable*>(object)->parent) roots.Remove(object);
+    }
+    object->Release();
+    return 1;
 }
 
 int WyScene::DetachAll() {
-  auto& reg = wy3d::Registry();
-  for (int i = all.GetCount() - 1; i >= 0; --i) {
-    WyObject* o = all.GetAt(i);
-    if (o) reg.RemoveMembership(o, this);
-  }
-  for (WyObjectList* l : {&all, &moveables, &lights, &sprites3D, &materials, &sprites, &textures,
-                          &meshes, &roots})
-    l->Clear();
-  if (camera && reg.IsObjectSafe(camera)) AttachObject(camera);
-  return 1;
+    auto& reg = wy3d::Registry();
+    for (int i = all.GetCount() - 1; i >= 0; --i) {
+        WyObject* o = all.GetAt(i);
+        if (o) reg.RemoveMembership(o, this);
+    }
+    for (WyObjectList* l : {&all, &moveables, &lights, &sprites3D, &materials, &sprites, &textures, &meshes, &roots})
+        l->Clear();
+    if (camera && reg.IsObjectSafe(camera)) AttachObject(camera);
+    return 1;
 }
 
 void WyScene::ClearForClearAll() {
-  DetachAll();
-  sortCount = 0;
-  fogMode = 0;
+    DetachAll();
+    sortCount = 0;
+    fogMode = 0;
 }
 
-WyObject* WyScene::GetObjectByName(const char* n, WyObject* after) {
-  return all.FindObjectByName(n, after);
-}
+WyObject* WyScene::GetObjectByName(const char* n, WyObject* after) { return all.FindObjectByName(n, after); }
 
 int WyScene::ComputeObjectList(uint32_t id, WyArray* array) {
-  switch (id) {
-    case WYCLASS_OBJECT: case WYCLASS_MESH: case WYCLASS_MOVEABLE: case WYCLASS_LIGHT:
-    case WYCLASS_SPRITE3D: case WYCLASS_TEXTURE: case WYCLASS_SPRITE: case WYCLASS_MATERIAL:
-      break;
+    switch (id) {
+    case WYCLASS_OBJECT:
+    case WYCLASS_MESH:
+    case WYCLASS_MOVEABLE:
+    case WYCLASS_LIGHT:
+    case WYCLASS_SPRITE3D:
+    case WYCLASS_TEXTURE:
+    case WYCLASS_SPRITE:
+    case WYCLASS_MATERIAL:
+        break;
     default:
-      return 0;
-  }
-  if (!array) return 0;
-  for (int i = 0; i < all.GetCount(); ++i) {
-    WyObject* o = all.GetAt(i);
-    if (o && o->IsOfClass(id)) array->InsertFront(o);
-  }
-  return 1;
+        return 0;
+    }
+    if (!array) return 0;
+    for (int i = 0; i < all.GetCount(); ++i) {
+        WyObject* o = all.GetAt(i);
+        if (o && o->IsOfClass(id)) array->InsertFront(o);
+    }
+    return 1;
 }
 
 int WyScene::GetBoundingBox(WyBbox* out) {
-  WyBbox box;
-  box.Reset();
-  for (int i = 0; i < roots.GetCount(); ++i) {
-    auto* m = static_cast<WyMoveable*>(roots.GetAt(i));
-    WyBbox b;
-    if (m && m->GetHierarchicalBox(&b, 0)) box.Merge(b);
-  }
-  if (out) *out = box;
-  return 1;
+    WyBbox box;
+    box.Reset();
+    for (int i = 0; i < roots.GetCount(); ++i) {
+        auto* m = static_cast<WyMoveable*>(roots.GetAt(i));
+        WyBbox b;
+        if (m && m->GetHierarchicalBox(&b, 0)) box.Merge(b);
+    }
+    if (out) *out = box;
+    return 1;
 }
 
 void WyScene::GetDesc(WySceneDesc* d) const {
-  d->Ambient = ambient;
-  d->FogMode = fogMode;
-  d->FogStart = fogStart;
-  d->FogEnd = fogEnd;
-  d->FogDensity = fogDensity;
-  d->FogColor = fogColor;
-  for (int i = 0; i < WYSCENE_MAXSORT; ++i) {
-    d->SortFunctions[i] = sortFunctions[i];
-    d->SortArguments[i] = sortArguments[i];
-  }
-  d->SortCount = sortCount;
+    d->Ambient = ambient;
+    d->FogMode = fogMode;
+    d->FogStart = fogStart;
+    d->FogEnd = fogEnd;
+    d->FogDensity = fogDensity;
+    d->FogColor = fogColor;
+    for (int i = 0; i < WYSCENE_MAXSORT; ++i) {
+        d->SortFunctions[i] = sortFunctions[i];
+        d->SortArguments[i] = sortArguments[i];
+    }
+    d->SortCount = sortCount;
 }
 
 void WyScene::SetDesc(const WySceneDesc* d) {
-  ambient = d->Ambient;
-  fogMode = d->FogMode;
-  fogStart = d->FogStart;
-  fogEnd = d->FogEnd;
-  fogDensity = d->FogDensity;
-  fogColor = d->FogColor;
-  for (int i = 0; i < WYSCENE_MAXSORT; ++i) {
-    sortFunctions[i] = d->SortFunctions[i];
-    sortArguments[i] = d->SortArguments[i];
-  }
-  // The drawing pass calls the first sortCount functions: never more than
-  // the record holds.
-  sortCount = d->SortCount < 0 ? 0 : d->SortCount > WYSCENE_MAXSORT ? WYSCENE_MAXSORT : d->SortCount;
+    ambient = d->Ambient;
+    fogMode = d->FogMode;
+    fogStart = d->FogStart;
+    fogEnd = d->FogEnd;
+    fogDensity = d->FogDensity;
+    fogColor = d->FogColor;
+    for (int i = 0; i < WYSCENE_MAXSORT; ++i) {
+        sortFunctions[i] = d->SortFunctions[i];
+        sortArguments[i] = d->SortArguments[i];
+    }
+    // The drawing pass calls the first sortCount functions: never more than
+    // the record holds.
+    sortCount = d->SortCount < 0 ? 0 : d->SortCount > WYSCENE_MAXSORT ? WYSCENE_MAXSORT : d->SortCount;
 }
 
 // --- render lists ------------------------------------------------------------------
 
 void WyScene::ClearRenderLists() {
-  opaque.clear();
-  second.clear();
-  transparent.clear();
+    opaque.clear();
+    second.clear();
+    transparent.clear();
 }
 
 void WyScene::PutInRenderList(WyMoveable* m) {
-  bool isTransparent = false;
-  if (m->classId == WYCLASS_SPRITE3D) {
-    auto* s = static_cast<WySprite3D*>(m);
-    isTransparent = s->material && s->material->IsTransparent();
-  } else if (m->mesh) {
-    if (!(m->mesh->flags & WYMESH_VISIBLE)) return;
-    isTransparent = m->mesh->IsTransparent();
-  }
-  std::vector<WyMoveable*>& list = (isTransparent || (m->flags & WYMOVEABLE_TRANSPARENT))
-                                       ? transparent
-                                       : (m->flags & WYMOVEABLE_SECONDLIST) ? second : opaque;
-  if (list.size() == list.capacity()) list.reserve(list.size() + 50);
-  list.push_back(m);
+    bool isTransparent = false;
+    if (m->classId == WYCLASS_SPRITE3D) {
+        auto* s = static_cast<WySprite3D*>(m);
+        isTransparent = s->material && s->material->IsTransparent();
+    } else if (m->mesh) {
+        if (!(m->mesh->flags & WYMESH_VISIBLE)) return;
+        isTransparent = m->mesh->IsTransparent();
+    }
+    std::vector<WyMoveable*>& list = (isTransparent || (m->flags & WYMOVEABLE_TRANSPARENT)) ? transparent
+                                     : (m->flags & WYMOVEABLE_SECONDLIST)                   ? second
+                                                                                            : opaque;
+    if (list.size() == list.capacity()) list.reserve(list.size() + 50);
+    list.push_back(m);
 }
 
 void WyScene::SkipHierarchy(WyMoveable* m) {
-  if (!m) return;
-  wy3d::Registry().SetVisited(m);
-  for (int i = 0; i < m->children.GetCount(); ++i)
-    SkipHierarchy(static_cast<WyMoveable*>(m->children.GetAt(i)));
+    if (!m) return;
+    wy3d::Registry().SetVisited(m);
+    for (int i = 0; i < m->children.GetCount(); ++i) SkipHierarchy(static_cast<WyMoveable*>(m->children.GetAt(i)));
 }
 
 void WyScene::ClassifyHierarchy(WyMoveable* m) {
-  auto& reg = wy3d::Registry();
-  if (!m || reg.IsVisited(m)) return;
-  if (!m->IsInViewFrustrumHierarchic(drawingDevice)) {
-    SkipHierarchy(m);
-    return;
-  }
-  if (reg.IsMarked(m) && (m->flags & WYMOVEABLE_VISIBLE)) PutInRenderList(m);
-  const bool inside = (m->flags & WYMOVEABLE_INSIDE) != 0;
-  for (int i = 0; i < m->children.GetCount(); ++i) {
-    auto* c = static_cast<WyMoveable*>(m->children.GetAt(i));
-    if (inside) ClassifyHierarchyInside(c);
-    else ClassifyHierarchy(c);
-  }
-  reg.SetVisited(m);
+    auto& reg = wy3d::Registry();
+    if (!m || reg.IsVisited(m)) return;
+    if (!m->IsInViewFrustrumHierarchic(drawingDevice)) {
+        SkipHierarchy(m);
+        return;
+    }
+    if (reg.IsMarked(m) && (m->flags & WYMOVEABLE_VISIBLE)) PutInRenderList(m);
+    const bool inside = (m->flags & WYMOVEABLE_INSIDE) != 0;
+    for (int i = 0; i < m->children.GetCount(); ++i) {
+        auto* c = static_cast<WyMoveable*>(m->children.GetAt(i));
+        if (inside)
+            ClassifyHierarchyInside(c);
+        else
+            ClassifyHierarchy(c);
+    }
+    reg.SetVisited(m);
 }
 
 void WyScene::ClassifyHierarchyInside(WyMoveable* m) {
-  auto& reg = wy3d::Registry();
-  if (!m || reg.IsVisited(m)) return;
-  if (reg.IsMarked(m) && (m->flags & WYMOVEABLE_VISIBLE)) {
-    m->flags |= WYMOVEABLE_INSIDE;
-    m->flags &= ~WYMOVEABLE_OUTSIDE;
-    PutInRenderList(m);
-  }
-  for (int i = 0; i < m->children.GetCount(); ++i)
-    ClassifyHierarchyInside(static_cast<WyMoveable*>(m->children.GetAt(i)));
-  reg.SetVisited(m);
+    auto& reg = wy3d::Registry();
+    if (!m || reg.IsVisited(m)) return;
+    if (reg.IsMarked(m) && (m->flags & WYMOVEABLE_VISIBLE)) {
+        m->flags |= WYMOVEABLE_INSIDE;
+        m->flags &= ~WYMOVEABLE_OUTSIDE;
+        PutInRenderList(m);
+    }
+    for (int i = 0; i < m->children.GetCount(); ++i)
+        ClassifyHierarchyInside(static_cast<WyMoveable*>(m->children.GetAt(i)));
+    reg.SetVisited(m);
 }

@@ -20,331 +20,328 @@ void* const kWindow = reinterpret_cast<void*>(0x5150);
 Calls Take() { return wytest::RecorderLog::Take(); }
 bool Has(const Calls& c, const std::string& s) { return std::find(c.begin(), c.end(), s) != c.end(); }
 int Count(const Calls& c, const std::string& prefix) {
-  return static_cast<int>(std::count_if(c.begin(), c.end(), [&](const std::string& x) {
-    return x.rfind(prefix, 0) == 0;
-  }));
+    return static_cast<int>(
+        std::count_if(c.begin(), c.end(), [&](const std::string& x) { return x.rfind(prefix, 0) == 0; }));
 }
 
 class Wy3DDevice : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
-    device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
-    ASSERT_NE(nullptr, device);
-  }
-  void TearDown() override { Wy3DDeleteAllObjects(0); }
-  void Create(int w = 640, int h = 480) {
-    ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, kWindow, w, h));
-    Take();
-  }
-  WyDeviceDesc Desc() {
-    WyDeviceDesc d{};
-    EXPECT_EQ(1, WyDevice_GetDeviceDesc(device, &d));
-    return d;
-  }
-  WyDevice* device = nullptr;
+protected:
+    void SetUp() override {
+        ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
+        device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
+        ASSERT_NE(nullptr, device);
+    }
+    void TearDown() override { Wy3DDeleteAllObjects(0); }
+    void Create(int w = 640, int h = 480) {
+        ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, kWindow, w, h));
+        Take();
+    }
+    WyDeviceDesc Desc() {
+        WyDeviceDesc d{};
+        EXPECT_EQ(1, WyDevice_GetDeviceDesc(device, &d));
+        return d;
+    }
+    WyDevice* device = nullptr;
 };
 
 TEST_F(Wy3DDevice, CreationAsksTheDriverOnceAndAppliesTheViewport) {
-  wytest::RecorderLog::Clear();
-  ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, kWindow, 640, 480));
-  const Calls c = Take();
-  ASSERT_EQ(1, Count(c, "CreateContext("));
-  EXPECT_TRUE(Has(c, "glViewport(0,0,640,480)"));
-  EXPECT_TRUE(Has(c, "glScissor(0,0,640,480)"));
-  EXPECT_EQ(640, Desc().Width);
-  EXPECT_EQ(480, Desc().Height);
-  // A second creation is refused and changes nothing.
-  EXPECT_EQ(0, WyDevice_CreateDevice(device, 0, kWindow, 100, 100));
-  EXPECT_EQ(0, Count(Take(), "CreateContext("));
-  EXPECT_EQ(640, Desc().Width);
-  EXPECT_EQ(1, WyDevice_DestroyDevice(device));
-  EXPECT_EQ(-1, WyDevice_DestroyDevice(device));
+    wytest::RecorderLog::Clear();
+    ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, kWindow, 640, 480));
+    const Calls c = Take();
+    ASSERT_EQ(1, Count(c, "CreateContext("));
+    EXPECT_TRUE(Has(c, "glViewport(0,0,640,480)"));
+    EXPECT_TRUE(Has(c, "glScissor(0,0,640,480)"));
+    EXPECT_EQ(640, Desc().Width);
+    EXPECT_EQ(480, Desc().Height);
+    // A second creation is refused and changes nothing.
+    EXPECT_EQ(0, WyDevice_CreateDevice(device, 0, kWindow, 100, 100));
+    EXPECT_EQ(0, Count(Take(), "CreateContext("));
+    EXPECT_EQ(640, Desc().Width);
+    EXPECT_EQ(1, WyDevice_DestroyDevice(device));
+    EXPECT_EQ(-1, WyDevice_DestroyDevice(device));
 }
 
 TEST_F(Wy3DDevice, FailuresAreReported) {
-  auto* other = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "other"));
-  EXPECT_EQ(-1, WyDevice_DestroyDevice(other));
-  // The driver refuses a context without a window: creation, and the resize
-  // that would create, both fail.
-  EXPECT_EQ(0, WyDevice_CreateDevice(other, 0, nullptr, 10, 10));
-  EXPECT_EQ(0, WyDevice_ResizeDevice(other, 10, 10));
-  EXPECT_EQ(0, WyDevice_Clear(other, 1, 1));
-  EXPECT_EQ(0, WyDevice_BackToFront(other, 0, 0, 0));
-  EXPECT_EQ(0, WyDevice_Render(other, nullptr));
-  // A resize of a device whose context is gone creates it again.
-  auto* third = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "third"));
-  ASSERT_EQ(1, WyDevice_CreateDevice(third, 0, reinterpret_cast<void*>(0x7770), 64, 48));
-  ASSERT_EQ(1, WyDevice_DestroyDevice(third));
-  wytest::RecorderLog::Clear();
-  EXPECT_EQ(1, WyDevice_ResizeDevice(third, 64, 48));
-  EXPECT_EQ(1, Count(Take(), "CreateContext("));
+    auto* other = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "other"));
+    EXPECT_EQ(-1, WyDevice_DestroyDevice(other));
+    // The driver refuses a context without a window: creation, and the resize
+    // that would create, both fail.
+    EXPECT_EQ(0, WyDevice_CreateDevice(other, 0, nullptr, 10, 10));
+    EXPECT_EQ(0, WyDevice_ResizeDevice(other, 10, 10));
+    EXPECT_EQ(0, WyDevice_Clear(other, 1, 1));
+    EXPECT_EQ(0, WyDevice_BackToFront(other, 0, 0, 0));
+    EXPECT_EQ(0, WyDevice_Render(other, nullptr));
+    // A resize of a device whose context is gone creates it again.
+    auto* third = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "third"));
+    ASSERT_EQ(1, WyDevice_CreateDevice(third, 0, reinterpret_cast<void*>(0x7770), 64, 48));
+    ASSERT_EQ(1, WyDevice_DestroyDevice(third));
+    wytest::RecorderLog::Clear();
+    EXPECT_EQ(1, WyDevice_ResizeDevice(third, 64, 48));
+    EXPECT_EQ(1, Count(Take(), "CreateContext("));
 }
 
 TEST_F(Wy3DDevice, ResizeChangesTheModeAndTheViewport) {
-  Create(640, 480);
-  ASSERT_EQ(1, WyDevice_ResizeDevice(device, 320, 240));
-  const Calls c = Take();
-  EXPECT_TRUE(Has(c, "ChangeMode(ptr,320x240,0x300000)"));
-  EXPECT_TRUE(Has(c, "glViewport(0,0,320,240)"));
-  EXPECT_EQ(320, Desc().ViewportWidth);
-  EXPECT_EQ(240, Desc().Height);
+    Create(640, 480);
+    ASSERT_EQ(1, WyDevice_ResizeDevice(device, 320, 240));
+    const Calls c = Take();
+    EXPECT_TRUE(Has(c, "ChangeMode(ptr,320x240,0x300000)"));
+    EXPECT_TRUE(Has(c, "glViewport(0,0,320,240)"));
+    EXPECT_EQ(320, Desc().ViewportWidth);
+    EXPECT_EQ(240, Desc().Height);
 }
 
 TEST_F(Wy3DDevice, TextureTargetHasOneSlotAndNoContext) {
-  auto* texture = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "target"));
-  ASSERT_EQ(1, WyTexture_Create(texture, 8, 8, 32, 2));
-  EXPECT_EQ(0, WyDevice_CreateDeviceOnTexture(device, nullptr, 0, 0, 0, 0));
-  ASSERT_EQ(1, WyDevice_CreateDeviceOnTexture(device, texture, 0, 0, 0, 0));
-  WyTextureDesc d{};
-  WyTexture_GetTextureDesc(texture, &d);
-  EXPECT_EQ(1, d.SlotCount);
-  auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, nullptr));
-  EXPECT_EQ(0, WyDevice_Render(device, scene));
-  EXPECT_EQ(0, WyDevice_DrawScene(device, scene));
-  EXPECT_EQ(-1, WyDevice_DestroyDevice(device));
+    auto* texture = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "target"));
+    ASSERT_EQ(1, WyTexture_Create(texture, 8, 8, 32, 2));
+    EXPECT_EQ(0, WyDevice_CreateDeviceOnTexture(device, nullptr, 0, 0, 0, 0));
+    ASSERT_EQ(1, WyDevice_CreateDeviceOnTexture(device, texture, 0, 0, 0, 0));
+    WyTextureDesc d{};
+    WyTexture_GetTextureDesc(texture, &d);
+    EXPECT_EQ(1, d.SlotCount);
+    auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, nullptr));
+    EXPECT_EQ(0, WyDevice_Render(device, scene));
+    EXPECT_EQ(0, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(-1, WyDevice_DestroyDevice(device));
 }
 
 TEST_F(Wy3DDevice, ViewportIsTurnedToTheBottomLeftOrigin) {
-  Create(640, 480);
-  WyDeviceDesc d = Desc();
-  d.ViewportX = 10, d.ViewportY = 20, d.ViewportWidth = 300, d.ViewportHeight = 200;
-  d.ApplyNow = 1;
-  ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
-  const Calls c = Take();
-  EXPECT_TRUE(Has(c, "glViewport(10,260,300,200)"));
-  EXPECT_TRUE(Has(c, "glScissor(10,260,300,200)"));
-  EXPECT_TRUE(Has(c, "glEnable(0x0C11)"));
-  // A smaller projection window enlarges the OpenGL viewport around it.
-  d.ProjLeft = -0.5f, d.ProjTop = 0.5f, d.ProjWidth = 1.0f, d.ProjHeight = 1.0f;
-  ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
-  EXPECT_TRUE(Has(Take(), "glViewport(-140,160,600,400)"));
-  // Without "apply now" nothing reaches OpenGL.
-  d.ApplyNow = 0;
-  ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
-  EXPECT_TRUE(Take().empty());
+    Create(640, 480);
+    WyDeviceDesc d = Desc();
+    d.ViewportX = 10, d.ViewportY = 20, d.ViewportWidth = 300, d.ViewportHeight = 200;
+    d.ApplyNow = 1;
+    ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+    const Calls c = Take();
+    EXPECT_TRUE(Has(c, "glViewport(10,260,300,200)"));
+    EXPECT_TRUE(Has(c, "glScissor(10,260,300,200)"));
+    EXPECT_TRUE(Has(c, "glEnable(0x0C11)"));
+    // A smaller projection window enlarges the OpenGL viewport around it.
+    d.ProjLeft = -0.5f, d.ProjTop = 0.5f, d.ProjWidth = 1.0f, d.ProjHeight = 1.0f;
+    ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+    EXPECT_TRUE(Has(Take(), "glViewport(-140,160,600,400)"));
+    // Without "apply now" nothing reaches OpenGL.
+    d.ApplyNow = 0;
+    ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &d));
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(Wy3DDevice, DescriptionRoundTrips) {
-  Create();
-  WyDeviceDesc in{};
-  in.Width = 1, in.Height = 2, in.BitsPerPixel = 3;  // not copied
-  in.ProjLeft = -0.75f, in.ProjTop = 0.5f, in.ProjWidth = 1.5f, in.ProjHeight = 1.25f;
-  in.MinDepth = 0.1f, in.MaxDepth = 0.9f, in.FieldOfView = 1.1f, in.NearPlane = 2, in.FarPlane = 300;
-  in.ViewportX = 4, in.ViewportY = 5, in.ViewportWidth = 60, in.ViewportHeight = 70;
-  in.Zoom = 2.5f, in.Perspective = 0, in.ClearDepth = 0, in.ClearBackground = 0, in.Texturing = 0;
-  in.WireframeOverlay = 1, in.ShadeLimit = 1;
-  in.Extents[0] = 7, in.Extents[1] = 8, in.Extents[2] = 9, in.Extents[3] = 10;
-  in.Reserved2[0] = 99;
-  ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &in));
-  WyDeviceDesc out;
-  std::memset(&out, 0xAB, sizeof out);
-  ASSERT_EQ(1, WyDevice_GetDeviceDesc(device, &out));
-  EXPECT_EQ(0xABABABABu, out.Reserved);  // offset 0 is not written
-  EXPECT_EQ(640, out.Width);
-  EXPECT_EQ(480, out.Height);
-  EXPECT_EQ(16, out.BitsPerPixel);
-  EXPECT_EQ(0, std::memcmp(&in.ProjLeft, &out.ProjLeft, offsetof(WyDeviceDesc, ApplyNow) -
-                                                              offsetof(WyDeviceDesc, ProjLeft)));
-  EXPECT_EQ(0, out.ApplyNow);
-  EXPECT_EQ(0, out.Reserved2[0]);
-  EXPECT_EQ(0, WyDevice_SetDeviceDesc(device, nullptr));
-  EXPECT_EQ(0, WyDevice_GetDeviceDesc(device, nullptr));
+    Create();
+    WyDeviceDesc in{};
+    in.Width = 1, in.Height = 2, in.BitsPerPixel = 3;  // not copied
+    in.ProjLeft = -0.75f, in.ProjTop = 0.5f, in.ProjWidth = 1.5f, in.ProjHeight = 1.25f;
+    in.MinDepth = 0.1f, in.MaxDepth = 0.9f, in.FieldOfView = 1.1f, in.NearPlane = 2, in.FarPlane = 300;
+    in.ViewportX = 4, in.ViewportY = 5, in.ViewportWidth = 60, in.ViewportHeight = 70;
+    in.Zoom = 2.5f, in.Perspective = 0, in.ClearDepth = 0, in.ClearBackground = 0, in.Texturing = 0;
+    in.WireframeOverlay = 1, in.ShadeLimit = 1;
+    in.Extents[0] = 7, in.Extents[1] = 8, in.Extents[2] = 9, in.Extents[3] = 10;
+    in.Reserved2[0] = 99;
+    ASSERT_EQ(1, WyDevice_SetDeviceDesc(device, &in));
+    WyDeviceDesc out;
+    std::memset(&out, 0xAB, sizeof out);
+    ASSERT_EQ(1, WyDevice_GetDeviceDesc(device, &out));
+    EXPECT_EQ(0xABABABABu, out.Reserved);  // offset 0 is not written
+    EXPECT_EQ(640, out.Width);
+    EXPECT_EQ(480, out.Height);
+    EXPECT_EQ(16, out.BitsPerPixel);
+    EXPECT_EQ(0, std::memcmp(&in.ProjLeft, &out.ProjLeft,
+                             offsetof(WyDeviceDesc, ApplyNow) - offsetof(WyDeviceDesc, ProjLeft)));
+    EXPECT_EQ(0, out.ApplyNow);
+    EXPECT_EQ(0, out.Reserved2[0]);
+    EXPECT_EQ(0, WyDevice_SetDeviceDesc(device, nullptr));
+    EXPECT_EQ(0, WyDevice_GetDeviceDesc(device, nullptr));
 }
 
 TEST_F(Wy3DDevice, ClearFollowsTheDeviceSwitches) {
-  Create();
-  auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, "s"));
-  struct Case {
-    int background, depth;  // device flags
-    int askColour, askDepth;
-    const char* want;
-  } cases[] = {
-      {1, 1, 1, 1, "glClear(0x4100)"}, {0, 1, 1, 1, "glClear(0x0100)"},
-      {1, 0, 1, 1, "glClear(0x4000)"}, {1, 1, 0, 1, "glClear(0x0100)"},
-      {0, 0, 1, 1, "glClear(0x0000)"},
-  };
-  for (const Case& k : cases) {
-    WyDeviceDesc d = Desc();
-    d.ClearBackground = k.background, d.ClearDepth = k.depth;
-    WyDevice_SetDeviceDesc(device, &d);
-    Take();
-    EXPECT_EQ(1, WyDevice_Clear(device, k.askColour, k.askDepth));
-    EXPECT_TRUE(Has(Take(), k.want)) << k.want;
-  }
-  // The background colour is the background material's diffuse, opaque.
-  WyObject* bg = WyScene_GetBackgroundMaterial(scene);
-  WyMaterialDesc m{};
-  WyMaterial_GetMaterialDesc(bg, &m);
-  m.Diffuse = WyColor(0.25f, 0.5f, 0.75f, 0.1f);
-  WyMaterial_SetMaterialDesc(bg, &m);
-  EXPECT_EQ(1, WyDevice_PrepareBackground(device, scene));
-  EXPECT_TRUE(Has(Take(), "glClearColor(0.25,0.5,0.75,1)"));
+    Create();
+    auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, "s"));
+    struct Case {
+        int background, depth;  // device flags
+        int askColour, askDepth;
+        const char* want;
+    } cases[] = {
+        {1, 1, 1, 1, "glClear(0x4100)"}, {0, 1, 1, 1, "glClear(0x0100)"}, {1, 0, 1, 1, "glClear(0x4000)"},
+        {1, 1, 0, 1, "glClear(0x0100)"}, {0, 0, 1, 1, "glClear(0x0000)"},
+    };
+    for (const Case& k : cases) {
+        WyDeviceDesc d = Desc();
+        d.ClearBackground = k.background, d.ClearDepth = k.depth;
+        WyDevice_SetDeviceDesc(device, &d);
+        Take();
+        EXPECT_EQ(1, WyDevice_Clear(device, k.askColour, k.askDepth));
+        EXPECT_TRUE(Has(Take(), k.want)) << k.want;
+    }
+    // The background colour is the background material's diffuse, opaque.
+    WyObject* bg = WyScene_GetBackgroundMaterial(scene);
+    WyMaterialDesc m{};
+    WyMaterial_GetMaterialDesc(bg, &m);
+    m.Diffuse = WyColor(0.25f, 0.5f, 0.75f, 0.1f);
+    WyMaterial_SetMaterialDesc(bg, &m);
+    EXPECT_EQ(1, WyDevice_PrepareBackground(device, scene));
+    EXPECT_TRUE(Has(Take(), "glClearColor(0.25,0.5,0.75,1)"));
 }
 
 TEST_F(Wy3DDevice, BestTextureFormatIsOnlyWhatWasGiven) {
-  WyImageDesc f{1, 2, 3, 16, 0xF800, 0x7E0, 0x1F, 0};
-  WyImageDesc out{};
-  EXPECT_EQ(0, WyDevice_GetBestTextureFormat(device, &out));
-  EXPECT_EQ(1, WyDevice_SetBestTextureFormat(device, nullptr));
-  EXPECT_EQ(0, WyDevice_GetBestTextureFormat(device, &out));  // nothing was ever set
-  EXPECT_EQ(1, WyDevice_SetBestTextureFormat(device, &f));
-  EXPECT_EQ(0, WyDevice_GetBestTextureFormat(device, nullptr));
-  ASSERT_EQ(1, WyDevice_GetBestTextureFormat(device, &out));
-  EXPECT_EQ(0, std::memcmp(&f, &out, sizeof f));
+    WyImageDesc f{1, 2, 3, 16, 0xF800, 0x7E0, 0x1F, 0};
+    WyImageDesc out{};
+    EXPECT_EQ(0, WyDevice_GetBestTextureFormat(device, &out));
+    EXPECT_EQ(1, WyDevice_SetBestTextureFormat(device, nullptr));
+    EXPECT_EQ(0, WyDevice_GetBestTextureFormat(device, &out));  // nothing was ever set
+    EXPECT_EQ(1, WyDevice_SetBestTextureFormat(device, &f));
+    EXPECT_EQ(0, WyDevice_GetBestTextureFormat(device, nullptr));
+    ASSERT_EQ(1, WyDevice_GetBestTextureFormat(device, &out));
+    EXPECT_EQ(0, std::memcmp(&f, &out, sizeof f));
 }
 
 void CountingCallback(WyDevice*, WyScene*, void* arg) { ++*static_cast<int*>(arg); }
 
 TEST_F(Wy3DDevice, CallbacksNeedAnArgumentAndAreUnique) {
-  Create();
-  int hits = 0;
-  void* f = reinterpret_cast<void*>(&CountingCallback);
-  EXPECT_EQ(0, WyDevice_AddPreRenderCallBack(device, f, nullptr));
-  EXPECT_EQ(0, WyDevice_AddPreRenderCallBack(device, nullptr, &hits));
-  EXPECT_EQ(1, WyDevice_AddPreRenderCallBack(device, f, &hits));
-  EXPECT_EQ(0, WyDevice_AddPreRenderCallBack(device, f, &hits));
-  auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, "s"));
-  EXPECT_EQ(1, WyDevice_DrawScene(device, scene));
-  EXPECT_EQ(1, hits);
-  EXPECT_EQ(1, WyDevice_RemovePreRenderCallBack(device, f, &hits));
-  EXPECT_EQ(0, WyDevice_RemovePreRenderCallBack(device, f, &hits));
-  EXPECT_EQ(1, WyDevice_DrawScene(device, scene));
-  EXPECT_EQ(1, hits);
+    Create();
+    int hits = 0;
+    void* f = reinterpret_cast<void*>(&CountingCallback);
+    EXPECT_EQ(0, WyDevice_AddPreRenderCallBack(device, f, nullptr));
+    EXPECT_EQ(0, WyDevice_AddPreRenderCallBack(device, nullptr, &hits));
+    EXPECT_EQ(1, WyDevice_AddPreRenderCallBack(device, f, &hits));
+    EXPECT_EQ(0, WyDevice_AddPreRenderCallBack(device, f, &hits));
+    auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, "s"));
+    EXPECT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(1, hits);
+    EXPECT_EQ(1, WyDevice_RemovePreRenderCallBack(device, f, &hits));
+    EXPECT_EQ(0, WyDevice_RemovePreRenderCallBack(device, f, &hits));
+    EXPECT_EQ(1, WyDevice_DrawScene(device, scene));
+    EXPECT_EQ(1, hits);
 }
 
 TEST_F(Wy3DDevice, RenderPassPresentsAndReleasesTheContext) {
-  Create();
-  auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, "s"));
-  ASSERT_EQ(1, WyDevice_Render(device, scene));
-  const Calls c = Take();
-  ASSERT_GE(c.size(), 3u);
-  EXPECT_EQ("glFlush()", c[c.size() - 3]);
-  EXPECT_EQ("Present(ptr)", c[c.size() - 2]);
-  EXPECT_EQ("MakeCurrent(null)", c.back());
+    Create();
+    auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, "s"));
+    ASSERT_EQ(1, WyDevice_Render(device, scene));
+    const Calls c = Take();
+    ASSERT_GE(c.size(), 3u);
+    EXPECT_EQ("glFlush()", c[c.size() - 3]);
+    EXPECT_EQ("Present(ptr)", c[c.size() - 2]);
+    EXPECT_EQ("MakeCurrent(null)", c.back());
 }
 
 TEST_F(Wy3DDevice, MatricesMirrorAndProjectionRoundTrip) {
-  Create();
-  struct Case {
-    float sx, sy, sz;
-    int mirrored;
-  } cases[] = {{1, 1, 1, 0}, {-1, 1, 1, 1}, {1, -2, 1, 1}, {-1, -1, 1, 0}, {-1, -1, -1, 1}};
-  for (const Case& k : cases) {
-    WyMatrix m;
-    m.m[0][0] = k.sx, m.m[1][1] = k.sy, m.m[2][2] = k.sz;
-    ASSERT_EQ(1, WyDevice_SetTransformationMatrix(device, 1, &m));
-    EXPECT_EQ(k.mirrored, device->mirrored) << k.sx << k.sy << k.sz;
-  }
-  WyMatrix p;
-  for (int i = 0; i < 16; ++i) (&p.m[0][0])[i] = static_cast<float>(i + 1);
-  ASSERT_EQ(1, WyDevice_SetTransformationMatrix(device, 3, &p));
-  WyMatrix back;
-  WyDevice_GetTransformationMatrix(device, 3, &back);
-  for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&p.m[0][0])[i], (&back.m[0][0])[i]) << i;
+    Create();
+    struct Case {
+        float sx, sy, sz;
+        int mirrored;
+    } cases[] = {{1, 1, 1, 0}, {-1, 1, 1, 1}, {1, -2, 1, 1}, {-1, -1, 1, 0}, {-1, -1, -1, 1}};
+    for (const Case& k : cases) {
+        WyMatrix m;
+        m.m[0][0] = k.sx, m.m[1][1] = k.sy, m.m[2][2] = k.sz;
+        ASSERT_EQ(1, WyDevice_SetTransformationMatrix(device, 1, &m));
+        EXPECT_EQ(k.mirrored, device->mirrored) << k.sx << k.sy << k.sz;
+    }
+    WyMatrix p;
+    for (int i = 0; i < 16; ++i) (&p.m[0][0])[i] = static_cast<float>(i + 1);
+    ASSERT_EQ(1, WyDevice_SetTransformationMatrix(device, 3, &p));
+    WyMatrix back;
+    WyDevice_GetTransformationMatrix(device, 3, &back);
+    for (int i = 0; i < 16; ++i) EXPECT_FLOAT_EQ((&p.m[0][0])[i], (&back.m[0][0])[i]) << i;
 }
 
 TEST_F(Wy3DDevice, PrimitivesCountAndRefuse) {
-  Create();
-  float pos[8][3] = {};
-  WyDrawPrimitiveData d{};
-  d.VertexCount = 8, d.Transform = 1, d.Positions = pos, d.PositionStride = 12;
-  const uint16_t idx[7] = {0, 1, 2, 3, 4, 5, 6};
-  struct Case {
-    int type, n;
-    bool indexed;
-    int faces, points, lines;
-  } cases[] = {{4, 7, true, 2, 0, 0}, {5, 2, false, 0, 0, 0}, {5, 5, false, 3, 0, 0},
-               {6, 6, true, 4, 0, 0}, {1, 5, true, 0, 5, 0}, {2, 5, true, 0, 0, 2},
-               {3, 5, true, 0, 0, 5}, {9, 5, true, 0, 0, 0}};
-  for (const Case& k : cases) {
-    auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, nullptr));
-    WyDevice_DrawScene(device, scene);  // resets the counters
-    d.VertexCount = k.indexed ? 8 : k.n;
-    EXPECT_EQ(1, WyDevice_DrawPrimitive(device, k.type, k.indexed ? idx : nullptr, k.n, &d));
-    WyStats s{};
-    WyDevice_GetStats(device, &s);
-    EXPECT_EQ(k.faces, s.FacesDrawn) << k.type << "/" << k.n;
-    EXPECT_EQ(k.points, s.PointsDrawn) << k.type;
-    EXPECT_EQ(k.lines, s.LinesDrawn) << k.type;
-  }
-  Take();
-  EXPECT_EQ(0, WyDevice_DrawPrimitive(device, 4, nullptr, 3, nullptr));
-  d.Positions = nullptr;
-  EXPECT_EQ(0, WyDevice_DrawPrimitive(device, 4, nullptr, 3, &d));
-  d.Positions = pos, d.VertexCount = 0;
-  EXPECT_EQ(0, WyDevice_DrawPrimitive(device, 4, nullptr, 3, &d));
-  EXPECT_TRUE(Take().empty());
+    Create();
+    float pos[8][3] = {};
+    WyDrawPrimitiveData d{};
+    d.VertexCount = 8, d.Transform = 1, d.Positions = pos, d.PositionStride = 12;
+    const uint16_t idx[7] = {0, 1, 2, 3, 4, 5, 6};
+    struct Case {
+        int type, n;
+        bool indexed;
+        int faces, points, lines;
+    } cases[] = {{4, 7, true, 2, 0, 0}, {5, 2, false, 0, 0, 0}, {5, 5, false, 3, 0, 0}, {6, 6, true, 4, 0, 0},
+                 {1, 5, true, 0, 5, 0}, {2, 5, true, 0, 0, 2},  {3, 5, true, 0, 0, 5},  {9, 5, true, 0, 0, 0}};
+    for (const Case& k : cases) {
+        auto* scene = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SCENE, nullptr));
+        WyDevice_DrawScene(device, scene);  // resets the counters
+        d.VertexCount = k.indexed ? 8 : k.n;
+        EXPECT_EQ(1, WyDevice_DrawPrimitive(device, k.type, k.indexed ? idx : nullptr, k.n, &d));
+        WyStats s{};
+        WyDevice_GetStats(device, &s);
+        EXPECT_EQ(k.faces, s.FacesDrawn) << k.type << "/" << k.n;
+        EXPECT_EQ(k.points, s.PointsDrawn) << k.type;
+        EXPECT_EQ(k.lines, s.LinesDrawn) << k.type;
+    }
+    Take();
+    EXPECT_EQ(0, WyDevice_DrawPrimitive(device, 4, nullptr, 3, nullptr));
+    d.Positions = nullptr;
+    EXPECT_EQ(0, WyDevice_DrawPrimitive(device, 4, nullptr, 3, &d));
+    d.Positions = pos, d.VertexCount = 0;
+    EXPECT_EQ(0, WyDevice_DrawPrimitive(device, 4, nullptr, 3, &d));
+    EXPECT_TRUE(Take().empty());
 }
 
 TEST_F(Wy3DDevice, PrimitiveColoursAndScreenPoints) {
-  Create();
-  float pos[3][4] = {{1, 2, 0, 1}, {3, 4, 0, 1}, {5, 6, 0, 1}};
-  uint32_t colours[3] = {0x80102030, 0x80102030, 0x80102030};
-  WyDrawPrimitiveData d{};
-  d.VertexCount = 3, d.Transform = 0, d.Positions = pos, d.PositionStride = 16;
-  d.Colors = colours, d.ColorStride = 4;
-  ASSERT_EQ(1, WyDevice_DrawPrimitive(device, 4, nullptr, 0, &d));
-  const Calls c = Take();
-  // Bytes 2, 1, 0, 3 of each colour; screen points as four floats inside a
-  // pixel projection that is undone afterwards.
-  EXPECT_TRUE(Has(c, "glColor4ub(16,32,48,128)"));
-  EXPECT_TRUE(Has(c, "glVertex4fv(3,4,0,1)"));
-  EXPECT_TRUE(Has(c, "glOrtho(0,640,480,0,-1,1)"));
-  EXPECT_EQ(2, Count(c, "glPushMatrix"));
-  EXPECT_EQ(2, Count(c, "glPopMatrix"));
-  // With the lighting flag but no normals: neither colours nor lighting.
-  d.Lighting = 1;
-  ASSERT_EQ(1, WyDevice_DrawPrimitive(device, 4, nullptr, 0, &d));
-  const Calls white = Take();
-  EXPECT_EQ(0, Count(white, "glColor4ub"));
-  EXPECT_EQ(0, Count(white, "glColor4fv"));
-  EXPECT_TRUE(Has(white, "glColor4f(1,1,1,1)"));
+    Create();
+    float pos[3][4] = {{1, 2, 0, 1}, {3, 4, 0, 1}, {5, 6, 0, 1}};
+    uint32_t colours[3] = {0x80102030, 0x80102030, 0x80102030};
+    WyDrawPrimitiveData d{};
+    d.VertexCount = 3, d.Transform = 0, d.Positions = pos, d.PositionStride = 16;
+    d.Colors = colours, d.ColorStride = 4;
+    ASSERT_EQ(1, WyDevice_DrawPrimitive(device, 4, nullptr, 0, &d));
+    const Calls c = Take();
+    // Bytes 2, 1, 0, 3 of each colour; screen points as four floats inside a
+    // pixel projection that is undone afterwards.
+    EXPECT_TRUE(Has(c, "glColor4ub(16,32,48,128)"));
+    EXPECT_TRUE(Has(c, "glVertex4fv(3,4,0,1)"));
+    EXPECT_TRUE(Has(c, "glOrtho(0,640,480,0,-1,1)"));
+    EXPECT_EQ(2, Count(c, "glPushMatrix"));
+    EXPECT_EQ(2, Count(c, "glPopMatrix"));
+    // With the lighting flag but no normals: neither colours nor lighting.
+    d.Lighting = 1;
+    ASSERT_EQ(1, WyDevice_DrawPrimitive(device, 4, nullptr, 0, &d));
+    const Calls white = Take();
+    EXPECT_EQ(0, Count(white, "glColor4ub"));
+    EXPECT_EQ(0, Count(white, "glColor4fv"));
+    EXPECT_TRUE(Has(white, "glColor4f(1,1,1,1)"));
 }
 
 // A perspective projection in the engine's form: focal length 1, near 1,
 // far 100.
 WyMatrix Perspective() {
-  WyMatrix p;
-  const float n = 1, f = 100;
-  p.m[1][1] = -1;
-  p.m[2][2] = (f + n) / (f - n);
-  p.m[2][3] = 1;
-  p.m[3][2] = -f * n / (f - n);
-  p.m[3][3] = 0;
-  return p;
+    WyMatrix p;
+    const float n = 1, f = 100;
+    p.m[1][1] = -1;
+    p.m[2][2] = (f + n) / (f - n);
+    p.m[2][3] = 1;
+    p.m[3][2] = -f * n / (f - n);
+    p.m[3][3] = 0;
+    return p;
 }
 
 TEST_F(Wy3DDevice, TransformVerticesClipFlags) {
-  Create();
-  WyMatrix view, proj = Perspective();
-  WyDevice_SetTransformationMatrix(device, 2, &view);
-  WyDevice_SetTransformationMatrix(device, 3, &proj);
-  const WyVector pts[4] = {{0, 0, 10}, {0, 0, -10}, {1000, 0, 10}, {0, 0, 10000}};
-  uint32_t flags[4] = {7, 7, 7, 7};
-  WyTransformData t{};
-  t.Input = pts, t.InputStride = sizeof(WyVector), t.ClipFlags = flags;
-  ASSERT_EQ(1, WyDevice_TransformVertices(device, 4, &t, nullptr));
-  EXPECT_EQ(0u, flags[0]);   // inside
-  EXPECT_EQ(0u, flags[1]);   // behind the camera: w < 0, no bit
-  EXPECT_EQ(0x20u, flags[2]);  // right of the frustum
-  EXPECT_EQ(0x200u, flags[3]);  // beyond the far plane
-  EXPECT_EQ(0u, t.CombinedClipFlags);
-  const WyVector outside[2] = {{1000, 0, 10}, {2000, 5, 20}};
-  ASSERT_EQ(1, WyDevice_TransformVertices(device, 2, &(t.Input = outside, t), nullptr));
-  EXPECT_EQ(0x20u, t.CombinedClipFlags);
-  // Screen points of the centre of view are the viewport's centre.
-  float screen[4];
-  t.ClipFlags = nullptr, t.Screen = screen, t.ScreenStride = 16, t.Input = pts;
-  ASSERT_EQ(1, WyDevice_TransformVertices(device, 1, &t, nullptr));
-  EXPECT_FLOAT_EQ(320, screen[0]);
-  EXPECT_FLOAT_EQ(240, screen[1]);
-  t.Screen = nullptr;
-  EXPECT_EQ(0, WyDevice_TransformVertices(device, 1, &t, nullptr));
-  float out[3];
-  EXPECT_EQ(1, WyDevice_Transform(device, out, &pts[0], nullptr));
-  EXPECT_FLOAT_EQ(320, out[0]);
-  EXPECT_EQ(0, WyDevice_Transform(device, nullptr, &pts[0], nullptr));
+    Create();
+    WyMatrix view, proj = Perspective();
+    WyDevice_SetTransformationMatrix(device, 2, &view);
+    WyDevice_SetTransformationMatrix(device, 3, &proj);
+    const WyVector pts[4] = {{0, 0, 10}, {0, 0, -10}, {1000, 0, 10}, {0, 0, 10000}};
+    uint32_t flags[4] = {7, 7, 7, 7};
+    WyTransformData t{};
+    t.Input = pts, t.InputStride = sizeof(WyVector), t.ClipFlags = flags;
+    ASSERT_EQ(1, WyDevice_TransformVertices(device, 4, &t, nullptr));
+    EXPECT_EQ(0u, flags[0]);      // inside
+    EXPECT_EQ(0u, flags[1]);      // behind the camera: w < 0, no bit
+    EXPECT_EQ(0x20u, flags[2]);   // right of the frustum
+    EXPECT_EQ(0x200u, flags[3]);  // beyond the far plane
+    EXPECT_EQ(0u, t.CombinedClipFlags);
+    const WyVector outside[2] = {{1000, 0, 10}, {2000, 5, 20}};
+    ASSERT_EQ(1, WyDevice_TransformVertices(device, 2, &(t.Input = outside, t), nullptr));
+    EXPECT_EQ(0x20u, t.CombinedClipFlags);
+    // Screen points of the centre of view are the viewport's centre.
+    float screen[4];
+    t.ClipFlags = nullptr, t.Screen = screen, t.ScreenStride = 16, t.Input = pts;
+    ASSERT_EQ(1, WyDevice_TransformVertices(device, 1, &t, nullptr));
+    EXPECT_FLOAT_EQ(320, screen[0]);
+    EXPECT_FLOAT_EQ(240, screen[1]);
+    t.Screen = nullptr;
+    EXPECT_EQ(0, WyDevice_TransformVertices(device, 1, &t, nullptr));
+    float out[3];
+    EXPECT_EQ(1, WyDevice_Transform(device, out, &pts[0], nullptr));
+    EXPECT_FLOAT_EQ(320, out[0]);
+    EXPECT_EQ(0, WyDevice_Transform(device, nullptr, &pts[0], nullptr));
 }
 
 }  // namespace

@@ -25,8 +25,7 @@ int WyDevice_GetBestTextureFormat(WyDevice* d, WyImageDesc* f);
 int WyDevice_GetTransformationMatrix(WyDevice* d, int type, WyMatrix* m);
 int WyDevice_Transform(WyDevice* d, float* out, const WyVector* in, WyObject* reference);
 int WyDevice_TransformVertices(WyDevice* d, int count, WyTransformData* data, WyObject* reference);
-int WyDevice_DrawPrimitive(WyDevice* d, int type, const uint16_t* indices, int indexCount,
-                           WyDrawPrimitiveData* p);
+int WyDevice_DrawPrimitive(WyDevice* d, int type, const uint16_t* indices, int indexCount, WyDrawPrimitiveData* p);
 WyObject* WyDevice_Pick(WyDevice* d, int x, int y, WyIntersectionDesc* result, WyObject* object);
 int WyDevice_RectPick(WyDevice* d, int x1, int y1, int x2, int y2, WyArray* array, int fullyInside);
 

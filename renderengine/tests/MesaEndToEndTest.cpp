@@ -16,106 +16,106 @@ constexpr int kSize = 64;
 // A cube of half size h centred at (0, 0, z): 24 vertices, 12 faces, one
 // material, texture coordinates over each side.
 WyObject* Cube(wytest::MesaEngine& e, float h, WyMaterial* material) {
-  WyVertex* v = nullptr;
-  WyFace* f = nullptr;
-  WyObject* mesh = e.Mesh(24, 12, &v, &f);
-  const WyVector normals[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
-  for (int s = 0; s < 6; ++s) {
-    const WyVector n = normals[s];
-    // Two axes across the side.
-    const WyVector a = n.x != 0 ? WyVector(0, 1, 0) : WyVector(1, 0, 0);
-    const WyVector b = CrossProduct(n, a);
-    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
-    const float k[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
-    for (int i = 0; i < 4; ++i) {
-      WyVertex& x = v[s * 4 + i];
-      x.Position = (n + a * k[i][0] + b * k[i][1]) * h;
-      x.SetNormal(n);
-      x.U = uv[i][0], x.V = uv[i][1];
+    WyVertex* v = nullptr;
+    WyFace* f = nullptr;
+    WyObject* mesh = e.Mesh(24, 12, &v, &f);
+    const WyVector normals[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (int s = 0; s < 6; ++s) {
+        const WyVector n = normals[s];
+        // Two axes across the side.
+        const WyVector a = n.x != 0 ? WyVector(0, 1, 0) : WyVector(1, 0, 0);
+        const WyVector b = CrossProduct(n, a);
+        const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        const float k[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+        for (int i = 0; i < 4; ++i) {
+            WyVertex& x = v[s * 4 + i];
+            x.Position = (n + a * k[i][0] + b * k[i][1]) * h;
+            x.SetNormal(n);
+            x.U = uv[i][0], x.V = uv[i][1];
+        }
+        const uint16_t base = static_cast<uint16_t>(s * 4);
+        // Clockwise as seen from outside: the side that faces the viewer.
+        const uint16_t tri[2][3] = {{base, uint16_t(base + 2), uint16_t(base + 1)},
+                                    {base, uint16_t(base + 3), uint16_t(base + 2)}};
+        for (int t = 0; t < 2; ++t) {
+            WyFace& face = f[s * 2 + t];
+            for (int i = 0; i < 3; ++i) face.V[i] = tri[t][i];
+            face.Normal = n;
+            face.Material = material;
+        }
     }
-    const uint16_t base = static_cast<uint16_t>(s * 4);
-    // Clockwise as seen from outside: the side that faces the viewer.
-    const uint16_t tri[2][3] = {{base, uint16_t(base + 2), uint16_t(base + 1)},
-                                {base, uint16_t(base + 3), uint16_t(base + 2)}};
-    for (int t = 0; t < 2; ++t) {
-      WyFace& face = f[s * 2 + t];
-      for (int i = 0; i < 3; ++i) face.V[i] = tri[t][i];
-      face.Normal = n;
-      face.Material = material;
-    }
-  }
-  return mesh;
+    return mesh;
 }
 
 TEST(Wy3DMesa, LitTexturedCubeOnAHeadlessWindow) {
-  wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
-  ASSERT_TRUE(e.ready) << dlerror();
-  auto* device = reinterpret_cast<WyDevice*>(e.Create(WYCLASS_DEVICE, "window device"));
-  ASSERT_EQ(1, e.WyDevice_CreateDevice(device, 0, e.window, kSize, kSize));
-  WyObject* scene = e.Create(WYCLASS_SCENE, "cube scene");
-  WySceneDesc sd{};
-  e.WyScene_GetSceneDesc(scene, &sd);
-  sd.Ambient = 0;
-  e.WyScene_SetSceneDesc(scene, &sd);
-  WyMaterialDesc md{};
-  WyObject* background = e.WyScene_GetBackgroundMaterial(scene);
-  e.WyMaterial_GetMaterialDesc(background, &md);
-  md.Diffuse = WyColor(0, 0, 1, 1);
-  e.WyMaterial_SetMaterialDesc(background, &md);
+    wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
+    ASSERT_TRUE(e.ready) << dlerror();
+    auto* device = reinterpret_cast<WyDevice*>(e.Create(WYCLASS_DEVICE, "window device"));
+    ASSERT_EQ(1, e.WyDevice_CreateDevice(device, 0, e.window, kSize, kSize));
+    WyObject* scene = e.Create(WYCLASS_SCENE, "cube scene");
+    WySceneDesc sd{};
+    e.WyScene_GetSceneDesc(scene, &sd);
+    sd.Ambient = 0;
+    e.WyScene_SetSceneDesc(scene, &sd);
+    WyMaterialDesc md{};
+    WyObject* background = e.WyScene_GetBackgroundMaterial(scene);
+    e.WyMaterial_GetMaterialDesc(background, &md);
+    md.Diffuse = WyColor(0, 0, 1, 1);
+    e.WyMaterial_SetMaterialDesc(background, &md);
 
-  // A red texture under a half-grey lit material.
-  WyObject* texture = e.Create(WYCLASS_TEXTURE, "red");
-  ASSERT_EQ(1, e.WyTexture_Create(texture, 2, 2, 32, 0));
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 2; ++x) e.WyTexture_SetPixel(texture, x, y, 0xFFFF0000u, 0);
-  WyObject* material = e.Create(WYCLASS_MATERIAL, "cube material");
-  e.WyMaterial_GetMaterialDesc(material, &md);
-  md.Diffuse = WyColor(0.5f, 0.5f, 0.5f, 1);
-  md.Emissive = WyColor(0, 0, 0, 1);
-  md.Texture = reinterpret_cast<WyTexture*>(texture);
-  e.WyMaterial_SetMaterialDesc(material, &md);
+    // A red texture under a half-grey lit material.
+    WyObject* texture = e.Create(WYCLASS_TEXTURE, "red");
+    ASSERT_EQ(1, e.WyTexture_Create(texture, 2, 2, 32, 0));
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) e.WyTexture_SetPixel(texture, x, y, 0xFFFF0000u, 0);
+    WyObject* material = e.Create(WYCLASS_MATERIAL, "cube material");
+    e.WyMaterial_GetMaterialDesc(material, &md);
+    md.Diffuse = WyColor(0.5f, 0.5f, 0.5f, 1);
+    md.Emissive = WyColor(0, 0, 0, 1);
+    md.Texture = reinterpret_cast<WyTexture*>(texture);
+    e.WyMaterial_SetMaterialDesc(material, &md);
 
-  e.Place(scene, Cube(e, 1.0f, reinterpret_cast<WyMaterial*>(material)), "cube", 5);
+    e.Place(scene, Cube(e, 1.0f, reinterpret_cast<WyMaterial*>(material)), "cube", 5);
 
-  // A white light shining away from the camera onto the cube's near side.
-  e.DirectionalLight(scene, "sun");
+    // A white light shining away from the camera onto the cube's near side.
+    e.DirectionalLight(scene, "sun");
 
-  ASSERT_EQ(1, e.WyDevice_Render(device, scene));
-  WyStats stats{};
-  e.WyDevice_GetStats(device, &stats);
-  EXPECT_EQ(12, stats.FacesDrawn);
-  EXPECT_EQ(1, stats.ObjectsDrawn);
+    ASSERT_EQ(1, e.WyDevice_Render(device, scene));
+    WyStats stats{};
+    e.WyDevice_GetStats(device, &stats);
+    EXPECT_EQ(12, stats.FacesDrawn);
+    EXPECT_EQ(1, stats.ObjectsDrawn);
 
-  std::vector<uint32_t> px;
-  int w2 = 0, h2 = 0;
-  ASSERT_TRUE(WinReadWindowPixels(e.window, &px, &w2, &h2));
-  ASSERT_EQ(kSize, w2);
-  ASSERT_EQ(kSize, h2);
+    std::vector<uint32_t> px;
+    int w2 = 0, h2 = 0;
+    ASSERT_TRUE(WinReadWindowPixels(e.window, &px, &w2, &h2));
+    ASSERT_EQ(kSize, w2);
+    ASSERT_EQ(kSize, h2);
 
-  // Kept for inspection.
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = kSize;
-  bi.bmiHeader.biHeight = -kSize;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 32;
-  void* bits = nullptr;
-  HBITMAP image = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  ASSERT_TRUE(image && bits);
-  std::memcpy(bits, px.data(), px.size() * 4);
-  EXPECT_EQ(1, WYSaveBitmap((zelktest::FramesDir() / "wy3d_mesa_cube.bmp").c_str(), image));
-  DeleteObject(image);
+    // Kept for inspection.
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = kSize;
+    bi.bmiHeader.biHeight = -kSize;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    void* bits = nullptr;
+    HBITMAP image = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    ASSERT_TRUE(image && bits);
+    std::memcpy(bits, px.data(), px.size() * 4);
+    EXPECT_EQ(1, WYSaveBitmap((zelktest::FramesDir() / "wy3d_mesa_cube.bmp").c_str(), image));
+    DeleteObject(image);
 
-  auto channel = [](uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
-  const uint32_t centre = px[(kSize / 2) * kSize + kSize / 2];
-  EXPECT_NEAR(128, channel(centre, 16), 3) << std::hex << centre;
-  EXPECT_NEAR(0, channel(centre, 8), 2) << std::hex << centre;
-  EXPECT_NEAR(0, channel(centre, 0), 2) << std::hex << centre;
-  for (uint32_t corner : {px[0], px[kSize - 1], px[(kSize - 1) * kSize], px[kSize * kSize - 1]}) {
-    EXPECT_EQ(0, channel(corner, 16)) << std::hex << corner;
-    EXPECT_EQ(0, channel(corner, 8)) << std::hex << corner;
-    EXPECT_EQ(255, channel(corner, 0)) << std::hex << corner;
-  }
+    auto channel = [](uint32_t p, int shift) { return static_cast<int>((p >> shift) & 0xFF); };
+    const uint32_t centre = px[(kSize / 2) * kSize + kSize / 2];
+    EXPECT_NEAR(128, channel(centre, 16), 3) << std::hex << centre;
+    EXPECT_NEAR(0, channel(centre, 8), 2) << std::hex << centre;
+    EXPECT_NEAR(0, channel(centre, 0), 2) << std::hex << centre;
+    for (uint32_t corner : {px[0], px[kSize - 1], px[(kSize - 1) * kSize], px[kSize * kSize - 1]}) {
+        EXPECT_EQ(0, channel(corner, 16)) << std::hex << corner;
+        EXPECT_EQ(0, channel(corner, 8)) << std::hex << corner;
+        EXPECT_EQ(255, channel(corner, 0)) << std::hex << corner;
+    }
 }
 
 }  // namespace

@@ -33,241 +33,238 @@ namespace {
 using Calls = std::vector<std::string>;
 
 Calls Take() { return wytest::RecorderLog::Take(); }
-int Count(const Calls& c, const std::string& s) {
-  return static_cast<int>(std::count(c.begin(), c.end(), s));
-}
+int Count(const Calls& c, const std::string& s) { return static_cast<int>(std::count(c.begin(), c.end(), s)); }
 int Index(const Calls& c, const std::string& s) {
-  auto it = std::find(c.begin(), c.end(), s);
-  return it == c.end() ? -1 : static_cast<int>(it - c.begin());
+    auto it = std::find(c.begin(), c.end(), s);
+    return it == c.end() ? -1 : static_cast<int>(it - c.begin());
 }
 
 class Wy3DMeshDraw : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
-    device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
-    ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, reinterpret_cast<void*>(0x5150), 64, 64));
-    scene = static_cast<WyScene*>(Wy3DCreateObject(WYCLASS_SCENE, "scene"));
-    scene->ambient = 0;
-    WyDevice_DrawScene(device, scene);  // the current scene, for lighting
-    Take();
-  }
-  void TearDown() override { Wy3DDeleteAllObjects(0); }
-  WyMaterial* Material(float emissiveRed, float alpha) {
-    auto* m = static_cast<WyMaterial*>(Wy3DCreateObject(WYCLASS_MATERIAL, nullptr));
-    m->emissive = WyColor(emissiveRed, 0, 0, 1);
-    m->diffuse.a = alpha;
-    return m;
-  }
-  // Faces over four vertices, one material per face.
-  WyMesh* Mesh(const std::vector<WyMaterial*>& materials) {
-    auto* mesh = static_cast<WyMesh*>(Wy3DCreateObject(WYCLASS_MESH, nullptr));
-    mesh->SetVertexCount(4);
-    for (int i = 0; i < 4; ++i) {
-      mesh->vertices[i].Position = WyVector(static_cast<float>(i), 0, 0);
-      mesh->vertices[i].SetNormal(WyVector(0, 0, -1));
+protected:
+    void SetUp() override {
+        ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
+        device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
+        ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, reinterpret_cast<void*>(0x5150), 64, 64));
+        scene = static_cast<WyScene*>(Wy3DCreateObject(WYCLASS_SCENE, "scene"));
+        scene->ambient = 0;
+        WyDevice_DrawScene(device, scene);  // the current scene, for lighting
+        Take();
     }
-    mesh->SetFaceCount(static_cast<int>(materials.size()));
-    for (size_t f = 0; f < materials.size(); ++f) {
-      mesh->faces[f].V[0] = 0, mesh->faces[f].V[1] = 1, mesh->faces[f].V[2] = 2;
-      mesh->faces[f].Material = materials[f];
+    void TearDown() override { Wy3DDeleteAllObjects(0); }
+    WyMaterial* Material(float emissiveRed, float alpha) {
+        auto* m = static_cast<WyMaterial*>(Wy3DCreateObject(WYCLASS_MATERIAL, nullptr));
+        m->emissive = WyColor(emissiveRed, 0, 0, 1);
+        m->diffuse.a = alpha;
+        return m;
     }
-    return mesh;
-  }
-  WyDevice* device = nullptr;
-  WyScene* scene = nullptr;
+    // Faces over four vertices, one material per face.
+    WyMesh* Mesh(const std::vector<WyMaterial*>& materials) {
+        auto* mesh = static_cast<WyMesh*>(Wy3DCreateObject(WYCLASS_MESH, nullptr));
+        mesh->SetVertexCount(4);
+        for (int i = 0; i < 4; ++i) {
+            mesh->vertices[i].Position = WyVector(static_cast<float>(i), 0, 0);
+            mesh->vertices[i].SetNormal(WyVector(0, 0, -1));
+        }
+        mesh->SetFaceCount(static_cast<int>(materials.size()));
+        for (size_t f = 0; f < materials.size(); ++f) {
+            mesh->faces[f].V[0] = 0, mesh->faces[f].V[1] = 1, mesh->faces[f].V[2] = 2;
+            mesh->faces[f].Material = materials[f];
+        }
+        return mesh;
+    }
+    WyDevice* device = nullptr;
+    WyScene* scene = nullptr;
 };
 
 TEST_F(Wy3DMeshDraw, GroupsDrawWithoutMaterialThenOpaqueThenTransparent) {
-  WyMaterial* a = Material(0.25f, 1);
-  WyMaterial* b = Material(0.5f, 0.5f);
-  WyMesh* mesh = Mesh({b, nullptr, a, b});
-  ASSERT_EQ(1, WyMesh_Render(mesh, device, nullptr));
-  ASSERT_EQ(3u, mesh->groups.size());
-  EXPECT_EQ(b, mesh->groups[0].material);
-  EXPECT_EQ(nullptr, mesh->groups[1].material);
-  EXPECT_EQ(a, mesh->groups[2].material);
-  const Calls c = Take();
-  const int none = Index(c, "glColor4fv(0,0,0,1)");
-  const int opaque = Index(c, "glColor4fv(0.25,0,0,1)");
-  const int glass = Index(c, "glColor4fv(0.5,0,0,0.5)");
-  ASSERT_GE(none, 0);
-  EXPECT_LT(none, opaque);
-  EXPECT_LT(opaque, glass);
-  EXPECT_EQ(6, Count(c, "glColor4fv(0.5,0,0,0.5)"));  // both faces of B
-  WyStats s{};
-  WyDevice_GetStats(device, &s);
-  EXPECT_EQ(4, s.FacesDrawn);
+    WyMaterial* a = Material(0.25f, 1);
+    WyMaterial* b = Material(0.5f, 0.5f);
+    WyMesh* mesh = Mesh({b, nullptr, a, b});
+    ASSERT_EQ(1, WyMesh_Render(mesh, device, nullptr));
+    ASSERT_EQ(3u, mesh->groups.size());
+    EXPECT_EQ(b, mesh->groups[0].material);
+    EXPECT_EQ(nullptr, mesh->groups[1].material);
+    EXPECT_EQ(a, mesh->groups[2].material);
+    const Calls c = Take();
+    const int none = Index(c, "glColor4fv(0,0,0,1)");
+    const int opaque = Index(c, "glColor4fv(0.25,0,0,1)");
+    const int glass = Index(c, "glColor4fv(0.5,0,0,0.5)");
+    ASSERT_GE(none, 0);
+    EXPECT_LT(none, opaque);
+    EXPECT_LT(opaque, glass);
+    EXPECT_EQ(6, Count(c, "glColor4fv(0.5,0,0,0.5)"));  // both faces of B
+    WyStats s{};
+    WyDevice_GetStats(device, &s);
+    EXPECT_EQ(4, s.FacesDrawn);
 }
 
 TEST_F(Wy3DMeshDraw, TwoSidedTransparencyDrawsBackFacesFirst) {
-  WyMaterial* m = Material(0, 0.5f);
-  m->twoSided = 1;
-  WyMesh* mesh = Mesh({m});
-  wy3d::InvalidateRenderStateCache();
-  Take();
-  WyMesh_Render(mesh, device, nullptr);
-  Calls c = Take();
-  EXPECT_EQ(2, Count(c, "glBegin(0x0004)"));
-  const int back = Index(c, "glFrontFace(0x0901)");
-  ASSERT_GE(back, 0);
-  EXPECT_GT(Index(c, "glFrontFace(0x0900)"), back);
-  // Additive blending counts as transparent too: twice.
-  m->diffuse.a = 1;
-  m->destBlend = 2;
-  WyMesh_Render(mesh, device, nullptr);
-  EXPECT_EQ(2, Count(Take(), "glBegin(0x0004)"));
-  // Opaque and two-sided: once, culling off.
-  m->destBlend = 1;
-  wy3d::InvalidateRenderStateCache();
-  WyMesh_Render(mesh, device, nullptr);
-  c = Take();
-  EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
-  EXPECT_EQ(1, Count(c, "glDisable(0x0B44)"));
+    WyMaterial* m = Material(0, 0.5f);
+    m->twoSided = 1;
+    WyMesh* mesh = Mesh({m});
+    wy3d::InvalidateRenderStateCache();
+    Take();
+    WyMesh_Render(mesh, device, nullptr);
+    Calls c = Take();
+    EXPECT_EQ(2, Count(c, "glBegin(0x0004)"));
+    const int back = Index(c, "glFrontFace(0x0901)");
+    ASSERT_GE(back, 0);
+    EXPECT_GT(Index(c, "glFrontFace(0x0900)"), back);
+    // Additive blending counts as transparent too: twice.
+    m->diffuse.a = 1;
+    m->destBlend = 2;
+    WyMesh_Render(mesh, device, nullptr);
+    EXPECT_EQ(2, Count(Take(), "glBegin(0x0004)"));
+    // Opaque and two-sided: once, culling off.
+    m->destBlend = 1;
+    wy3d::InvalidateRenderStateCache();
+    WyMesh_Render(mesh, device, nullptr);
+    c = Take();
+    EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
+    EXPECT_EQ(1, Count(c, "glDisable(0x0B44)"));
 }
 
 TEST_F(Wy3DMeshDraw, DepthOnlyAndWireframeOverlay) {
-  WyMaterial* m = Material(0, 1);
-  m->fillMode = 4;
-  WyMesh* mesh = Mesh({m});
-  WyMesh_Render(mesh, device, nullptr);
-  Calls c = Take();
-  EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
-  EXPECT_EQ(0, Count(c, "glColor4fv(0,0,0,1)"));
-  EXPECT_EQ(0, std::count_if(c.begin(), c.end(), [](const std::string& s) {
-              return s.rfind("glTexCoord2fv", 0) == 0;
-            }));
-  m->fillMode = 3;
-  WyDeviceDesc d{};
-  WyDevice_GetDeviceDesc(device, &d);
-  d.WireframeOverlay = 1;
-  WyDevice_SetDeviceDesc(device, &d);
-  WyMesh_Render(mesh, device, nullptr);
-  c = Take();
-  EXPECT_EQ(2, Count(c, "glBegin(0x0004)"));
-  const int lines = Index(c, "glPolygonMode(0x0408,0x1B01)");
-  ASSERT_GE(lines, 0);
-  EXPECT_GT(Index(c, "glColor4f(1,1,1,1)"), lines);
+    WyMaterial* m = Material(0, 1);
+    m->fillMode = 4;
+    WyMesh* mesh = Mesh({m});
+    WyMesh_Render(mesh, device, nullptr);
+    Calls c = Take();
+    EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
+    EXPECT_EQ(0, Count(c, "glColor4fv(0,0,0,1)"));
+    EXPECT_EQ(0,
+              std::count_if(c.begin(), c.end(), [](const std::string& s) { return s.rfind("glTexCoord2fv", 0) == 0; }));
+    m->fillMode = 3;
+    WyDeviceDesc d{};
+    WyDevice_GetDeviceDesc(device, &d);
+    d.WireframeOverlay = 1;
+    WyDevice_SetDeviceDesc(device, &d);
+    WyMesh_Render(mesh, device, nullptr);
+    c = Take();
+    EXPECT_EQ(2, Count(c, "glBegin(0x0004)"));
+    const int lines = Index(c, "glPolygonMode(0x0408,0x1B01)");
+    ASSERT_GE(lines, 0);
+    EXPECT_GT(Index(c, "glColor4f(1,1,1,1)"), lines);
 }
 
 TEST_F(Wy3DMeshDraw, ChannelsBlendOverTheMeshUnlessTheMoveableRefuses) {
-  WyMesh* mesh = Mesh({Material(0, 1)});
-  WyMaterial* detail = Material(0, 1);
-  const int ch = mesh->AddChannel(detail, 0);
-  ASSERT_EQ(0, ch);
-  mesh->channels[0].uv[2] = WyUV(0.5f, 0.25f);
-  mesh->channels[0].sourceBlend = 9;  // destination colour
-  mesh->channels[0].destBlend = 1;    // zero
-  mesh->channels[0].active = 1;
-  auto* m = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, nullptr));
-  WyMoveable_SetMesh(m, mesh);
-  wy3d::InvalidateRenderStateCache();
-  Take();
-  WyMesh_Render(mesh, device, m);
-  Calls c = Take();
-  EXPECT_EQ(2, Count(c, "glBegin(0x0004)"));
-  EXPECT_EQ(1, Count(c, "glBlendFunc(0x0306,0x0000)"));
-  EXPECT_EQ(1, Count(c, "glTexCoord2fv(0.5,0.25)"));
-  // A moveable without its channel flag draws the mesh alone.
-  m->flags &= ~WYMOVEABLE_RENDERCHANNELS;
-  WyMesh_Render(mesh, device, m);
-  c = Take();
-  EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
-  EXPECT_EQ(0, Count(c, "glTexCoord2fv(0.5,0.25)"));
+    WyMesh* mesh = Mesh({Material(0, 1)});
+    WyMaterial* detail = Material(0, 1);
+    const int ch = mesh->AddChannel(detail, 0);
+    ASSERT_EQ(0, ch);
+    mesh->channels[0].uv[2] = WyUV(0.5f, 0.25f);
+    mesh->channels[0].sourceBlend = 9;  // destination colour
+    mesh->channels[0].destBlend = 1;    // zero
+    mesh->channels[0].active = 1;
+    auto* m = static_cast<WyMoveable*>(Wy3DCreateObject(WYCLASS_MOVEABLE, nullptr));
+    WyMoveable_SetMesh(m, mesh);
+    wy3d::InvalidateRenderStateCache();
+    Take();
+    WyMesh_Render(mesh, device, m);
+    Calls c = Take();
+    EXPECT_EQ(2, Count(c, "glBegin(0x0004)"));
+    EXPECT_EQ(1, Count(c, "glBlendFunc(0x0306,0x0000)"));
+    EXPECT_EQ(1, Count(c, "glTexCoord2fv(0.5,0.25)"));
+    // A moveable without its channel flag draws the mesh alone.
+    m->flags &= ~WYMOVEABLE_RENDERCHANNELS;
+    WyMesh_Render(mesh, device, m);
+    c = Take();
+    EXPECT_EQ(1, Count(c, "glBegin(0x0004)"));
+    EXPECT_EQ(0, Count(c, "glTexCoord2fv(0.5,0.25)"));
 }
 
 TEST_F(Wy3DMeshDraw, LineMeshesDrawLinesInTheirColours) {
-  WyMesh* mesh = Mesh({});
-  mesh->flags |= WYMESH_LINES | WYMESH_PRELIT;
-  mesh->vertices[0].Color() = 0x80102030;
-  mesh->SetLineCount(1);
-  mesh->lines[0].V[0] = 0, mesh->lines[0].V[1] = 3;
-  WyMesh_Render(mesh, device, nullptr);
-  const Calls c = Take();
-  EXPECT_EQ(1, Count(c, "glBegin(0x0001)"));
-  EXPECT_EQ(1, Count(c, "glColor4ub(16,32,48,128)"));
-  EXPECT_EQ(1, Count(c, "glVertex3fv(3,0,0)"));
-  WyStats s{};
-  WyDevice_GetStats(device, &s);
-  EXPECT_EQ(1, s.LinesDrawn);
-  // The pick geometry is two faces over four corners per line.
-  EXPECT_EQ(4u, mesh->linePickPositions.size());
-  EXPECT_EQ(6u, mesh->linePickFaces.size());
+    WyMesh* mesh = Mesh({});
+    mesh->flags |= WYMESH_LINES | WYMESH_PRELIT;
+    mesh->vertices[0].Color() = 0x80102030;
+    mesh->SetLineCount(1);
+    mesh->lines[0].V[0] = 0, mesh->lines[0].V[1] = 3;
+    WyMesh_Render(mesh, device, nullptr);
+    const Calls c = Take();
+    EXPECT_EQ(1, Count(c, "glBegin(0x0001)"));
+    EXPECT_EQ(1, Count(c, "glColor4ub(16,32,48,128)"));
+    EXPECT_EQ(1, Count(c, "glVertex3fv(3,0,0)"));
+    WyStats s{};
+    WyDevice_GetStats(device, &s);
+    EXPECT_EQ(1, s.LinesDrawn);
+    // The pick geometry is two faces over four corners per line.
+    EXPECT_EQ(4u, mesh->linePickPositions.size());
+    EXPECT_EQ(6u, mesh->linePickFaces.size());
 }
 
 TEST_F(Wy3DMeshDraw, SpriteQuadIsDrawnInTheMaterialColour) {
-  auto* s = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SPRITE3D, "s"));
-  WyMaterial* m = Material(0, 1);
-  m->diffuse = WyColor(0.25f, 0.5f, 0.75f, 1);
-  WySprite3DDesc d{};
-  WySprite3D_GetSpriteDesc(s, &d);
-  d.Material = m;
-  d.HalfWidth = 2, d.HalfHeight = 1, d.OffsetX = 1;
-  WySprite3D_SetSpriteDesc(s, &d);
-  Take();
-  ASSERT_EQ(1, WyMoveable_Render(s, device, 1));
-  const Calls c = Take();
-  EXPECT_EQ(1, Count(c, "glBegin(0x0007)"));
-  EXPECT_EQ(1, Count(c, "glColor4f(0.25,0.5,0.75,1)"));
-  EXPECT_EQ(1, Count(c, "glVertex3fv(0,1,0)"));  // top left: (-1 + 1) x 2
-  EXPECT_EQ(1, Count(c, "glVertex3fv(4,-1,0)"));  // bottom right
-  EXPECT_EQ(1, Count(c, "glTexCoord2fv(1,1)"));
+    auto* s = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SPRITE3D, "s"));
+    WyMaterial* m = Material(0, 1);
+    m->diffuse = WyColor(0.25f, 0.5f, 0.75f, 1);
+    WySprite3DDesc d{};
+    WySprite3D_GetSpriteDesc(s, &d);
+    d.Material = m;
+    d.HalfWidth = 2, d.HalfHeight = 1, d.OffsetX = 1;
+    WySprite3D_SetSpriteDesc(s, &d);
+    Take();
+    ASSERT_EQ(1, WyMoveable_Render(s, device, 1));
+    const Calls c = Take();
+    EXPECT_EQ(1, Count(c, "glBegin(0x0007)"));
+    EXPECT_EQ(1, Count(c, "glColor4f(0.25,0.5,0.75,1)"));
+    EXPECT_EQ(1, Count(c, "glVertex3fv(0,1,0)"));   // top left: (-1 + 1) x 2
+    EXPECT_EQ(1, Count(c, "glVertex3fv(4,-1,0)"));  // bottom right
+    EXPECT_EQ(1, Count(c, "glTexCoord2fv(1,1)"));
 }
 
 TEST_F(Wy3DMeshDraw, SpriteImageIsCutToTheDevice) {
-  auto* sprite = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SPRITE, "img"));
-  EXPECT_EQ(0, WySprite_Draw(sprite, device, nullptr, nullptr));
-  ASSERT_EQ(1, WyTexture_Create(sprite, 32, 32, 32, 0));
-  int32_t dst[4] = {48, 0, 80, 32};
-  Take();
-  ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, dst));
-  const Calls c = Take();
-  EXPECT_EQ(1, Count(c, "Blit(0,0,16,32,48,0,64,32)"));
-  EXPECT_EQ(1, Count(c, "TexImage(0x8057,32,32,0x80E1,0x1401,ptr)"));
-  int32_t away[4] = {70, 0, 90, 10};
-  EXPECT_EQ(0, WySprite_Draw(sprite, device, nullptr, away));
-  EXPECT_EQ(0, WySprite_Draw(sprite, nullptr, nullptr, nullptr));
+    auto* sprite = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_SPRITE, "img"));
+    EXPECT_EQ(0, WySprite_Draw(sprite, device, nullptr, nullptr));
+    ASSERT_EQ(1, WyTexture_Create(sprite, 32, 32, 32, 0));
+    int32_t dst[4] = {48, 0, 80, 32};
+    Take();
+    ASSERT_EQ(1, WySprite_Draw(sprite, device, nullptr, dst));
+    const Calls c = Take();
+    EXPECT_EQ(1, Count(c, "Blit(0,0,16,32,48,0,64,32)"));
+    EXPECT_EQ(1, Count(c, "TexImage(0x8057,32,32,0x80E1,0x1401,ptr)"));
+    int32_t away[4] = {70, 0, 90, 10};
+    EXPECT_EQ(0, WySprite_Draw(sprite, device, nullptr, away));
+    EXPECT_EQ(0, WySprite_Draw(sprite, nullptr, nullptr, nullptr));
 }
 
 TEST_F(Wy3DMeshDraw, FullScreenIsExclusiveAndComesBack) {
-  WinSetBackend(WinBackend::Headless);
-  WNDCLASS wc{};
-  wc.lpfnWndProc = DefWindowProc;
-  wc.lpszClassName = "Wy3DFullWindow";
-  RegisterClass(&wc);
-  HWND parent = CreateWindow("Wy3DFullWindow", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr,
-                             nullptr, nullptr, nullptr);
-  HWND child = CreateWindow("Wy3DFullWindow", "c", WS_CHILD | WS_VISIBLE, 10, 20, 100, 50, parent,
-                            nullptr, nullptr, nullptr);
-  ASSERT_TRUE(parent && child);
-  auto* d = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "full"));
-  ASSERT_EQ(1, WyDevice_CreateDevice(d, 0, child, 0, 0));
-  WyDeviceDesc desc{};
-  WyDevice_GetDeviceDesc(d, &desc);
-  EXPECT_EQ(100, desc.Width);
-  EXPECT_EQ(50, desc.Height);
-  Take();
-  ASSERT_EQ(1, WyDevice_GoFullScreen(d, 640, 480, 32, 0));
-  EXPECT_EQ(1, Wy3DInFullScreen());
-  EXPECT_EQ(nullptr, GetParent(child));
-  Calls c = Take();
-  EXPECT_EQ(1, Count(c, "ChangeMode(ptr,640x480,0x4B00000)"));
-  // Only one device may be in full screen, and none is created meanwhile.
-  EXPECT_EQ(0, WyDevice_GoFullScreen(d, 640, 480, 32, 0));
-  auto* other = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "other"));
-  EXPECT_EQ(0, WyDevice_CreateDevice(other, 0, reinterpret_cast<void*>(0x99), 10, 10));
-  EXPECT_EQ(1, WyDevice_StopFullScreen(d));
-  EXPECT_EQ(0, Wy3DInFullScreen());
-  EXPECT_EQ(parent, GetParent(child));
-  RECT r{};
-  GetWindowRect(child, &r);
-  EXPECT_EQ(100, r.right - r.left);
-  EXPECT_EQ(50, r.bottom - r.top);
-  WyDevice_GetDeviceDesc(d, &desc);
-  EXPECT_EQ(100, desc.Width);
-  EXPECT_EQ(0, WyDevice_StopFullScreen(d));
-  DestroyWindow(child);
-  DestroyWindow(parent);
+    WinSetBackend(WinBackend::Headless);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "Wy3DFullWindow";
+    RegisterClass(&wc);
+    HWND parent =
+        CreateWindow("Wy3DFullWindow", "p", WS_POPUP | WS_VISIBLE, 0, 0, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND child =
+        CreateWindow("Wy3DFullWindow", "c", WS_CHILD | WS_VISIBLE, 10, 20, 100, 50, parent, nullptr, nullptr, nullptr);
+    ASSERT_TRUE(parent && child);
+    auto* d = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "full"));
+    ASSERT_EQ(1, WyDevice_CreateDevice(d, 0, child, 0, 0));
+    WyDeviceDesc desc{};
+    WyDevice_GetDeviceDesc(d, &desc);
+    EXPECT_EQ(100, desc.Width);
+    EXPECT_EQ(50, desc.Height);
+    Take();
+    ASSERT_EQ(1, WyDevice_GoFullScreen(d, 640, 480, 32, 0));
+    EXPECT_EQ(1, Wy3DInFullScreen());
+    EXPECT_EQ(nullptr, GetParent(child));
+    Calls c = Take();
+    EXPECT_EQ(1, Count(c, "ChangeMode(ptr,640x480,0x4B00000)"));
+    // Only one device may be in full screen, and none is created meanwhile.
+    EXPECT_EQ(0, WyDevice_GoFullScreen(d, 640, 480, 32, 0));
+    auto* other = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "other"));
+    EXPECT_EQ(0, WyDevice_CreateDevice(other, 0, reinterpret_cast<void*>(0x99), 10, 10));
+    EXPECT_EQ(1, WyDevice_StopFullScreen(d));
+    EXPECT_EQ(0, Wy3DInFullScreen());
+    EXPECT_EQ(parent, GetParent(child));
+    RECT r{};
+    GetWindowRect(child, &r);
+    EXPECT_EQ(100, r.right - r.left);
+    EXPECT_EQ(50, r.bottom - r.top);
+    WyDevice_GetDeviceDesc(d, &desc);
+    EXPECT_EQ(100, desc.Width);
+    EXPECT_EQ(0, WyDevice_StopFullScreen(d));
+    DestroyWindow(child);
+    DestroyWindow(parent);
 }
 
 }  // namespace

@@ -13,265 +13,262 @@
 namespace {
 
 class Wy3DObjects : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr)); }
-  void TearDown() override { Wy3DDeleteAllObjects(0); }
+protected:
+    void SetUp() override { ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr)); }
+    void TearDown() override { Wy3DDeleteAllObjects(0); }
 };
 
-WyObject* Create(uint32_t id, const char* name = nullptr) {
-  return static_cast<WyObject*>(Wy3DCreateObject(id, name));
-}
+WyObject* Create(uint32_t id, const char* name = nullptr) { return static_cast<WyObject*>(Wy3DCreateObject(id, name)); }
 
 TEST(Wy3DDescription, FillsOnlyTheRenderEngineFields) {
-  std::vector<unsigned char> record(1344, 0xAB);
-  ASSERT_EQ(1, Wy3DGetThisDllDescription(record.data()));
-  EXPECT_STREQ("Wy3D_GLR.dll", reinterpret_cast<char*>(&record[516]));
-  EXPECT_STREQ("3D Engine using OpenGL for Transform & Rasterization.",
-               reinterpret_cast<char*>(&record[772]));
-  EXPECT_NE(0, record[1028]);  // a notice is written
-  EXPECT_STREQ("Wy3D OpenGL", reinterpret_cast<char*>(&record[1284]));
-  uint32_t word;
-  std::memcpy(&word, &record[1316], 4);
-  EXPECT_EQ(1u, word);
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(0xAB, record[i]) << "word 0 byte " << i;
-  for (int i = 4; i < 516; ++i) ASSERT_EQ(0xAB, record[i]) << "path byte " << i;
-  for (int i = 1320; i < 1344; ++i) EXPECT_EQ(0xAB, record[i]) << "tail byte " << i;
-  EXPECT_EQ(0, Wy3DGetThisDllDescription(nullptr));
+    std::vector<unsigned char> record(1344, 0xAB);
+    ASSERT_EQ(1, Wy3DGetThisDllDescription(record.data()));
+    EXPECT_STREQ("Wy3D_GLR.dll", reinterpret_cast<char*>(&record[516]));
+    EXPECT_STREQ("3D Engine using OpenGL for Transform & Rasterization.", reinterpret_cast<char*>(&record[772]));
+    EXPECT_NE(0, record[1028]);  // a notice is written
+    EXPECT_STREQ("Wy3D OpenGL", reinterpret_cast<char*>(&record[1284]));
+    uint32_t word;
+    std::memcpy(&word, &record[1316], 4);
+    EXPECT_EQ(1u, word);
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(0xAB, record[i]) << "word 0 byte " << i;
+    for (int i = 4; i < 516; ++i) ASSERT_EQ(0xAB, record[i]) << "path byte " << i;
+    for (int i = 1320; i < 1344; ++i) EXPECT_EQ(0xAB, record[i]) << "tail byte " << i;
+    EXPECT_EQ(0, Wy3DGetThisDllDescription(nullptr));
 }
 
 TEST(Wy3DClassIds, ParentsAndKinds) {
-  const struct {
-    uint32_t id, parent;
-  } parents[] = {{0x20201, 0x201}, {0x201, 0x1}, {0x1, 0}, {0, 0}, {0x10401, 0x401}, {0x101, 0x1}};
-  for (const auto& c : parents) EXPECT_EQ(c.parent, Wy3DGetParentClassID(c.id)) << std::hex << c.id;
-  EXPECT_EQ(1, Wy3DIsChildClassOf(0x20201, 0x201));
-  EXPECT_EQ(0, Wy3DIsChildClassOf(0x201, 0x20201));
-  for (uint32_t id : {0x101u, 0x201u, 0x10201u, 0x20201u, 0x401u, 0x10401u, 0x801u, 0x1001u, 0x2001u})
-    EXPECT_EQ(1, Wy3DIsChildClassOf(id, 0x1));
+    const struct {
+        uint32_t id, parent;
+    } parents[] = {{0x20201, 0x201}, {0x201, 0x1}, {0x1, 0}, {0, 0}, {0x10401, 0x401}, {0x101, 0x1}};
+    for (const auto& c : parents) EXPECT_EQ(c.parent, Wy3DGetParentClassID(c.id)) << std::hex << c.id;
+    EXPECT_EQ(1, Wy3DIsChildClassOf(0x20201, 0x201));
+    EXPECT_EQ(0, Wy3DIsChildClassOf(0x201, 0x20201));
+    for (uint32_t id : {0x101u, 0x201u, 0x10201u, 0x20201u, 0x401u, 0x10401u, 0x801u, 0x1001u, 0x2001u})
+        EXPECT_EQ(1, Wy3DIsChildClassOf(id, 0x1));
 }
 
 TEST_F(Wy3DObjects, CreatesOnlyKnownClasses) {
-  EXPECT_EQ(nullptr, Wy3DCreateObject(0x1, "base"));
-  EXPECT_EQ(nullptr, Wy3DCreateObject(0x301, "unknown"));
-  for (uint32_t id : {0x101u, 0x201u, 0x10201u, 0x20201u, 0x401u, 0x10401u, 0x801u, 0x1001u, 0x2001u}) {
-    WyObject* o = Create(id, "x");
-    ASSERT_NE(nullptr, o) << std::hex << id;
-    EXPECT_EQ(id, WyObject_GetClassID(o));
-    EXPECT_EQ(1, Wy3DIsObjectSafe(o));
-    EXPECT_STREQ("x", WyObject_GetName(o));
-    EXPECT_GT(Wy3DGetObjectSize(o), 0);
-  }
-  EXPECT_EQ(0, Wy3DGetObjectSize(nullptr));
-  EXPECT_EQ(0, Wy3DIsObjectSafe(nullptr));
-  EXPECT_EQ(nullptr, WyObject_GetQzObject(nullptr));
+    EXPECT_EQ(nullptr, Wy3DCreateObject(0x1, "base"));
+    EXPECT_EQ(nullptr, Wy3DCreateObject(0x301, "unknown"));
+    for (uint32_t id : {0x101u, 0x201u, 0x10201u, 0x20201u, 0x401u, 0x10401u, 0x801u, 0x1001u, 0x2001u}) {
+        WyObject* o = Create(id, "x");
+        ASSERT_NE(nullptr, o) << std::hex << id;
+        EXPECT_EQ(id, WyObject_GetClassID(o));
+        EXPECT_EQ(1, Wy3DIsObjectSafe(o));
+        EXPECT_STREQ("x", WyObject_GetName(o));
+        EXPECT_GT(Wy3DGetObjectSize(o), 0);
+    }
+    EXPECT_EQ(0, Wy3DGetObjectSize(nullptr));
+    EXPECT_EQ(0, Wy3DIsObjectSafe(nullptr));
+    EXPECT_EQ(nullptr, WyObject_GetQzObject(nullptr));
 }
 
 // The registry keeps a slot that a list still names from being handed out:
 // a stale list entry must never come to name a later object. Slots are
 // told apart through the search by name, which answers the lowest index.
 TEST_F(Wy3DObjects, ReusesAFreedSlotOnlyWhenNoListNamesIt) {
-  WyObject* a = Create(0x801, "a");
-  WyObject* b = Create(0x801, "b");
-  WyObject* c = Create(0x801, "c");
-  ASSERT_TRUE(a && b && c);
-  // Unlisted: the fourth object takes the second one's slot, below c's.
-  ASSERT_EQ(1, Wy3DDeleteObject(b));
-  EXPECT_EQ(0, Wy3DIsObjectSafe(b));
-  WyObject_SetName(c, "same");
-  WyObject* b2 = Create(0x801, "same");
-  EXPECT_EQ(b2, Wy3DGetObjectByName("same"));
+    WyObject* a = Create(0x801, "a");
+    WyObject* b = Create(0x801, "b");
+    WyObject* c = Create(0x801, "c");
+    ASSERT_TRUE(a && b && c);
+    // Unlisted: the fourth object takes the second one's slot, below c's.
+    ASSERT_EQ(1, Wy3DDeleteObject(b));
+    EXPECT_EQ(0, Wy3DIsObjectSafe(b));
+    WyObject_SetName(c, "same");
+    WyObject* b2 = Create(0x801, "same");
+    EXPECT_EQ(b2, Wy3DGetObjectByName("same"));
 
-  // Listed: a scene names b2; once b2 is destroyed its slot is not reused.
-  WyObject* scene = Create(0x2001, "s");
-  ASSERT_EQ(1, WyScene_AttachObject(scene, b2));
-  const int countBefore = WyScene_GetObjectCount(scene);
-  ASSERT_EQ(1, Wy3DDeleteObject(b2));
-  WyObject_SetName(c, "next");
-  WyObject* d = Create(0x801, "next");
-  ASSERT_NE(nullptr, d);
-  EXPECT_EQ(c, Wy3DGetObjectByName("next"));
-  EXPECT_EQ(0, WyScene_IsObjectAttached(scene, d));
-  EXPECT_EQ(nullptr, WyScene_GetObjectByName(scene, "next", nullptr));
-  EXPECT_EQ(countBefore, WyScene_GetObjectCount(scene));
-  WyArray* list = WyCreateArray();
-  ASSERT_EQ(1, WyScene_ComputeObjectList(scene, 0x801, list));
-  EXPECT_EQ(0, list->GetCount());
-  WyDeleteArray(list);
+    // Listed: a scene names b2; once b2 is destroyed its slot is not reused.
+    WyObject* scene = Create(0x2001, "s");
+    ASSERT_EQ(1, WyScene_AttachObject(scene, b2));
+    const int countBefore = WyScene_GetObjectCount(scene);
+    ASSERT_EQ(1, Wy3DDeleteObject(b2));
+    WyObject_SetName(c, "next");
+    WyObject* d = Create(0x801, "next");
+    ASSERT_NE(nullptr, d);
+    EXPECT_EQ(c, Wy3DGetObjectByName("next"));
+    EXPECT_EQ(0, WyScene_IsObjectAttached(scene, d));
+    EXPECT_EQ(nullptr, WyScene_GetObjectByName(scene, "next", nullptr));
+    EXPECT_EQ(countBefore, WyScene_GetObjectCount(scene));
+    WyArray* list = WyCreateArray();
+    ASSERT_EQ(1, WyScene_ComputeObjectList(scene, 0x801, list));
+    EXPECT_EQ(0, list->GetCount());
+    WyDeleteArray(list);
 
-  // Once the lists let go of the slot, it is handed out again.
-  WyScene_DetachAll(scene);
-  WyObject* e = Create(0x801, "next");
-  EXPECT_EQ(e, Wy3DGetObjectByName("next"));
+    // Once the lists let go of the slot, it is handed out again.
+    WyScene_DetachAll(scene);
+    WyObject* e = Create(0x801, "next");
+    EXPECT_EQ(e, Wy3DGetObjectByName("next"));
 }
 
 TEST_F(Wy3DObjects, FindsTheLowestIndexByName) {
-  WyObject* first = Create(0x101, "twin");
-  Create(0x201, nullptr);
-  WyObject* second = Create(0x801, "twin");
-  EXPECT_EQ(first, Wy3DGetObjectByName("twin"));
-  EXPECT_EQ(nullptr, Wy3DGetObjectByName("Twin"));
-  Wy3DDeleteObject(first);
-  EXPECT_EQ(second, Wy3DGetObjectByName("twin"));
-  WyObject_SetName(second, nullptr);
-  EXPECT_EQ(nullptr, Wy3DGetObjectByName("twin"));
+    WyObject* first = Create(0x101, "twin");
+    Create(0x201, nullptr);
+    WyObject* second = Create(0x801, "twin");
+    EXPECT_EQ(first, Wy3DGetObjectByName("twin"));
+    EXPECT_EQ(nullptr, Wy3DGetObjectByName("Twin"));
+    Wy3DDeleteObject(first);
+    EXPECT_EQ(second, Wy3DGetObjectByName("twin"));
+    WyObject_SetName(second, nullptr);
+    EXPECT_EQ(nullptr, Wy3DGetObjectByName("twin"));
 }
 
 TEST_F(Wy3DObjects, CopyCreatesTheSourceClassAndKeepsAppData) {
-  WyObject* light = Create(0x10201, "L");
-  int tag = 0;
-  WyObject_SetAppData(light, &tag);
-  WyLightDesc desc{};
-  ASSERT_EQ(1, WyLight_GetLightDesc(light, &desc));
-  desc.Range = 42.0f;
-  desc.Type = 2;
-  ASSERT_EQ(1, WyLight_SetLightDesc(light, &desc));
-  WyObject* copy = nullptr;
-  ASSERT_EQ(1, Wy3DCreateCopy("L2", light, &copy));
-  ASSERT_NE(nullptr, copy);
-  EXPECT_EQ(0x10201u, WyObject_GetClassID(copy));
-  EXPECT_STREQ("L2", WyObject_GetName(copy));
-  EXPECT_EQ(&tag, WyObject_GetAppData(copy));
-  WyLightDesc got{};
-  WyLight_GetLightDesc(copy, &got);
-  EXPECT_EQ(42.0f, got.Range);
-  EXPECT_EQ(2, got.Type);
-  EXPECT_EQ(0, Wy3DCreateCopy("x", nullptr, &copy));
-  // Never into an object of another class.
-  WyObject* mesh = Create(0x101, "m");
-  EXPECT_EQ(0, Wy3DCreateCopy(nullptr, light, &mesh));
+    WyObject* light = Create(0x10201, "L");
+    int tag = 0;
+    WyObject_SetAppData(light, &tag);
+    WyLightDesc desc{};
+    ASSERT_EQ(1, WyLight_GetLightDesc(light, &desc));
+    desc.Range = 42.0f;
+    desc.Type = 2;
+    ASSERT_EQ(1, WyLight_SetLightDesc(light, &desc));
+    WyObject* copy = nullptr;
+    ASSERT_EQ(1, Wy3DCreateCopy("L2", light, &copy));
+    ASSERT_NE(nullptr, copy);
+    EXPECT_EQ(0x10201u, WyObject_GetClassID(copy));
+    EXPECT_STREQ("L2", WyObject_GetName(copy));
+    EXPECT_EQ(&tag, WyObject_GetAppData(copy));
+    WyLightDesc got{};
+    WyLight_GetLightDesc(copy, &got);
+    EXPECT_EQ(42.0f, got.Range);
+    EXPECT_EQ(2, got.Type);
+    EXPECT_EQ(0, Wy3DCreateCopy("x", nullptr, &copy));
+    // Never into an object of another class.
+    WyObject* mesh = Create(0x101, "m");
+    EXPECT_EQ(0, Wy3DCreateCopy(nullptr, light, &mesh));
 }
 
 TEST_F(Wy3DObjects, ReleaseFollowsListReferences) {
-  WyObject* scene = Create(0x2001, nullptr);
-  WyObject* mat = Create(0x801, "m");
-  ASSERT_EQ(1, WyScene_AttachObject(scene, mat));
-  EXPECT_EQ(0, WyScene_AttachObject(scene, mat));  // twice: refused
-  // The creator's reference and the scene's lists keep it alive.
-  EXPECT_GT(mat->Release(), 0);
-  EXPECT_EQ(1, Wy3DIsObjectSafe(mat));
-  // Detaching drops the last references.
-  ASSERT_EQ(1, WyScene_DetachObject(scene, mat));
-  EXPECT_EQ(0, Wy3DIsObjectSafe(mat));
+    WyObject* scene = Create(0x2001, nullptr);
+    WyObject* mat = Create(0x801, "m");
+    ASSERT_EQ(1, WyScene_AttachObject(scene, mat));
+    EXPECT_EQ(0, WyScene_AttachObject(scene, mat));  // twice: refused
+    // The creator's reference and the scene's lists keep it alive.
+    EXPECT_GT(mat->Release(), 0);
+    EXPECT_EQ(1, Wy3DIsObjectSafe(mat));
+    // Detaching drops the last references.
+    ASSERT_EQ(1, WyScene_DetachObject(scene, mat));
+    EXPECT_EQ(0, Wy3DIsObjectSafe(mat));
 }
 
 TEST_F(Wy3DObjects, DeleteAllDestroysEverything) {
-  WyObject* scene = Create(0x2001, "S");
-  WyObject* m = Create(0x201, "m");
-  WyScene_AttachObject(scene, m);
-  EXPECT_EQ(1, Wy3DDeleteAllObjects(1));
-  EXPECT_EQ(0, Wy3DIsObjectSafe(scene));
-  EXPECT_EQ(0, Wy3DIsObjectSafe(m));
-  EXPECT_EQ(nullptr, Wy3DGetObjectByName("Viewpoint_S"));
+    WyObject* scene = Create(0x2001, "S");
+    WyObject* m = Create(0x201, "m");
+    WyScene_AttachObject(scene, m);
+    EXPECT_EQ(1, Wy3DDeleteAllObjects(1));
+    EXPECT_EQ(0, Wy3DIsObjectSafe(scene));
+    EXPECT_EQ(0, Wy3DIsObjectSafe(m));
+    EXPECT_EQ(nullptr, Wy3DGetObjectByName("Viewpoint_S"));
 }
 
 TEST_F(Wy3DObjects, ClearAllEmptiesScenesButKeepsTheirCamera) {
-  WyObject* scene = Create(0x2001, "S");
-  WyObject* m = Create(0x201, "m");
-  WyScene_AttachObject(scene, m);
-  WySceneDesc desc{};
-  WyScene_GetSceneDesc(scene, &desc);
-  desc.FogMode = 3;
-  desc.SortCount = 2;
-  WyScene_SetSceneDesc(scene, &desc);
-  Wy3DClearAll();
-  EXPECT_EQ(1, WyScene_GetObjectCount(scene));
-  EXPECT_EQ(1, WyScene_IsObjectAttached(scene, WyScene_GetCamera(scene)));
-  EXPECT_EQ(0, WyScene_IsObjectAttached(scene, m));
-  WyScene_GetSceneDesc(scene, &desc);
-  EXPECT_EQ(0, desc.FogMode);
-  EXPECT_EQ(0, desc.SortCount);
+    WyObject* scene = Create(0x2001, "S");
+    WyObject* m = Create(0x201, "m");
+    WyScene_AttachObject(scene, m);
+    WySceneDesc desc{};
+    WyScene_GetSceneDesc(scene, &desc);
+    desc.FogMode = 3;
+    desc.SortCount = 2;
+    WyScene_SetSceneDesc(scene, &desc);
+    Wy3DClearAll();
+    EXPECT_EQ(1, WyScene_GetObjectCount(scene));
+    EXPECT_EQ(1, WyScene_IsObjectAttached(scene, WyScene_GetCamera(scene)));
+    EXPECT_EQ(0, WyScene_IsObjectAttached(scene, m));
+    WyScene_GetSceneDesc(scene, &desc);
+    EXPECT_EQ(0, desc.FogMode);
+    EXPECT_EQ(0, desc.SortCount);
 }
 
 // --- driver description -------------------------------------------------------------
 
 TEST_F(Wy3DObjects, DriverDescriptionListsModesOnceWithoutDuplicates) {
-  wytest::RecorderLog::SetModes({{640, 480, 60, 0x0C | 1},
-                                 {640, 480, 60, 0x0C | 1},   // repeated: one entry
-                                 {640, 480, 60, 0x0C | 3},   // other depth: own entry
-                                 {0, 480, 60, 0x0C | 3},     // no width: skipped
-                                 {800, 600, 60, 0x03},       // not usable: skipped
-                                 {1024, 768, 75, 0x08 | 2}});
-  WyDriverDesc* d = Wy3DGetDriverDescription(0);
-  ASSERT_NE(nullptr, d);
-  ASSERT_EQ(3, d->ModeCount);
-  EXPECT_EQ(16, d->Modes[0].BitsPerPixel);
-  EXPECT_EQ(32, d->Modes[1].BitsPerPixel);
-  EXPECT_EQ(1024, d->Modes[2].Width);
-  EXPECT_EQ(24, d->Modes[2].BitsPerPixel);
-  EXPECT_EQ(75, d->Modes[2].DriverWord);
-  EXPECT_EQ(1, wytest::RecorderLog::EnumCount());
-  EXPECT_EQ(d, Wy3DGetDriverDescription(3));
-  EXPECT_EQ(1, wytest::RecorderLog::EnumCount());
-  EXPECT_EQ(1, d->Described);
-  EXPECT_EQ(0, d->FullScreen);
-  EXPECT_STREQ("OpenGL", d->Description);
-  EXPECT_STREQ("OpenGL", d->Name);
-  EXPECT_EQ(1, Wy3DGetDriverCount());
-  EXPECT_STREQ("", Wy3DErrorToString(-1));
+    wytest::RecorderLog::SetModes({{640, 480, 60, 0x0C | 1},
+                                   {640, 480, 60, 0x0C | 1},  // repeated: one entry
+                                   {640, 480, 60, 0x0C | 3},  // other depth: own entry
+                                   {0, 480, 60, 0x0C | 3},    // no width: skipped
+                                   {800, 600, 60, 0x03},      // not usable: skipped
+                                   {1024, 768, 75, 0x08 | 2}});
+    WyDriverDesc* d = Wy3DGetDriverDescription(0);
+    ASSERT_NE(nullptr, d);
+    ASSERT_EQ(3, d->ModeCount);
+    EXPECT_EQ(16, d->Modes[0].BitsPerPixel);
+    EXPECT_EQ(32, d->Modes[1].BitsPerPixel);
+    EXPECT_EQ(1024, d->Modes[2].Width);
+    EXPECT_EQ(24, d->Modes[2].BitsPerPixel);
+    EXPECT_EQ(75, d->Modes[2].DriverWord);
+    EXPECT_EQ(1, wytest::RecorderLog::EnumCount());
+    EXPECT_EQ(d, Wy3DGetDriverDescription(3));
+    EXPECT_EQ(1, wytest::RecorderLog::EnumCount());
+    EXPECT_EQ(1, d->Described);
+    EXPECT_EQ(0, d->FullScreen);
+    EXPECT_STREQ("OpenGL", d->Description);
+    EXPECT_STREQ("OpenGL", d->Name);
+    EXPECT_EQ(1, Wy3DGetDriverCount());
+    EXPECT_STREQ("", Wy3DErrorToString(-1));
 }
 
 TEST_F(Wy3DObjects, DriverDescriptionAlwaysHoldsTheFourTextureFormats) {
-  const struct {
-    int bpp;
-    uint32_t r, g, b, a;
-  } expected[4] = {{8, 0xC0, 0x30, 0x0C, 0x03},
-                   {16, 0x0F00, 0x00F0, 0x000F, 0xF000},
-                   {16, 0x7C00, 0x03E0, 0x001F, 0x8000},
-                   {32, 0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}};
-  for (int call = 0; call < 2; ++call) {
-    WyDriverDesc* d = Wy3DGetDriverDescription(0);
-    ASSERT_EQ(4, d->TextureFormatCount);
-    for (int i = 0; i < 4; ++i) {
-      const WyImageDesc& f = d->TextureFormats[i];
-      EXPECT_EQ(expected[i].bpp, f.BitsPerPixel) << i;
-      EXPECT_EQ(expected[i].r, f.RedMask) << i;
-      EXPECT_EQ(expected[i].g, f.GreenMask) << i;
-      EXPECT_EQ(expected[i].b, f.BlueMask) << i;
-      EXPECT_EQ(expected[i].a, f.AlphaMask) << i;
+    const struct {
+        int bpp;
+        uint32_t r, g, b, a;
+    } expected[4] = {{8, 0xC0, 0x30, 0x0C, 0x03},
+                     {16, 0x0F00, 0x00F0, 0x000F, 0xF000},
+                     {16, 0x7C00, 0x03E0, 0x001F, 0x8000},
+                     {32, 0xFF000000u, 0x00FF0000u, 0x0000FF00u, 0x000000FFu}};
+    for (int call = 0; call < 2; ++call) {
+        WyDriverDesc* d = Wy3DGetDriverDescription(0);
+        ASSERT_EQ(4, d->TextureFormatCount);
+        for (int i = 0; i < 4; ++i) {
+            const WyImageDesc& f = d->TextureFormats[i];
+            EXPECT_EQ(expected[i].bpp, f.BitsPerPixel) << i;
+            EXPECT_EQ(expected[i].r, f.RedMask) << i;
+            EXPECT_EQ(expected[i].g, f.GreenMask) << i;
+            EXPECT_EQ(expected[i].b, f.BlueMask) << i;
+            EXPECT_EQ(expected[i].a, f.AlphaMask) << i;
+        }
+        // Capability words by their offsets in the original record.
+        for (int w = 0; w < 59; ++w) {
+            const int offset = 1048 + 4 * w;
+            uint32_t want = 0;
+            for (int one : {1052, 1096, 1104, 1164, 1192, 1196, 1200, 1204, 1208, 1212, 1216, 1228})
+                if (offset == one) want = 1;
+            if (offset == 1156) want = 1024;
+            EXPECT_EQ(want, d->Caps[w]) << "offset " << offset;
+        }
     }
-    // Capability words by their offsets in the original record.
-    for (int w = 0; w < 59; ++w) {
-      const int offset = 1048 + 4 * w;
-      uint32_t want = 0;
-      for (int one : {1052, 1096, 1104, 1164, 1192, 1196, 1200, 1204, 1208, 1212, 1216, 1228})
-        if (offset == one) want = 1;
-      if (offset == 1156) want = 1024;
-      EXPECT_EQ(want, d->Caps[w]) << "offset " << offset;
-    }
-  }
 }
 
 TEST_F(Wy3DObjects, DeleteAllObjectsForgetsTheModes) {
-  Wy3DGetDriverDescription(0);
-  ASSERT_EQ(1, wytest::RecorderLog::EnumCount());
-  Wy3DDeleteAllObjects(0);
-  EXPECT_EQ(0, Wy3DGetDriverDescription(0)->ModeCount);  // no driver bound now
-  ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
-  // The list was freed, so the modes are enumerated again.
-  EXPECT_GT(Wy3DGetDriverDescription(0)->ModeCount, 0);
+    Wy3DGetDriverDescription(0);
+    ASSERT_EQ(1, wytest::RecorderLog::EnumCount());
+    Wy3DDeleteAllObjects(0);
+    EXPECT_EQ(0, Wy3DGetDriverDescription(0)->ModeCount);  // no driver bound now
+    ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
+    // The list was freed, so the modes are enumerated again.
+    EXPECT_GT(Wy3DGetDriverDescription(0)->ModeCount, 0);
 }
 
 TEST(Wy3DDriver, RegisteringFailsWhenTheDriverGivesNoTable) {
-  // Keep the recorder loaded so that its setting survives the binding.
-  void* keep = nullptr;
-  {
-    char exe[4096];
-    ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
-    ASSERT_GT(n, 0);
-    std::string path(exe, static_cast<size_t>(n));
-    path = path.substr(0, path.find_last_of('/') + 1) + "Fendrel.so";
-    keep = dlopen(path.c_str(), RTLD_NOW);
-  }
-  ASSERT_NE(nullptr, keep);
-  auto fail = reinterpret_cast<void (*)(int)>(dlsym(keep, "FendrelRecorderFailInit"));
-  ASSERT_NE(nullptr, fail);
-  fail(1);
-  EXPECT_EQ(0, Wy3DRegisterMainWindow(nullptr));
-  // No OpenGL pointer is bound, so no state reaches a driver.
-  EXPECT_EQ(0, WyDevice_SetState(nullptr, WYRENDERSTATE_ZENABLE, 1));
-  fail(0);
-  EXPECT_EQ(1, Wy3DRegisterMainWindow(nullptr));
-  dlclose(keep);
+    // Keep the recorder loaded so that its setting survives the binding.
+    void* keep = nullptr;
+    {
+        char exe[4096];
+        ssize_t n = readlink("/proc/self/exe", exe, sizeof exe - 1);
+        ASSERT_GT(n, 0);
+        std::string path(exe, static_cast<size_t>(n));
+        path = path.substr(0, path.find_last_of('/') + 1) + "Fendrel.so";
+        keep = dlopen(path.c_str(), RTLD_NOW);
+    }
+    ASSERT_NE(nullptr, keep);
+    auto fail = reinterpret_cast<void (*)(int)>(dlsym(keep, "FendrelRecorderFailInit"));
+    ASSERT_NE(nullptr, fail);
+    fail(1);
+    EXPECT_EQ(0, Wy3DRegisterMainWindow(nullptr));
+    // No OpenGL pointer is bound, so no state reaches a driver.
+    EXPECT_EQ(0, WyDevice_SetState(nullptr, WYRENDERSTATE_ZENABLE, 1));
+    fail(0);
+    EXPECT_EQ(1, Wy3DRegisterMainWindow(nullptr));
+    dlclose(keep);
 }
 
 }  // namespace

@@ -9,305 +9,304 @@
 namespace {
 
 class Wy3DScene : public ::testing::Test {
- protected:
-  void SetUp() override { ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr)); }
-  void TearDown() override { Wy3DDeleteAllObjects(0); }
-  static WyObject* Create(uint32_t id, const char* name = nullptr) {
-    return static_cast<WyObject*>(Wy3DCreateObject(id, name));
-  }
-  static WyMatrix Translation(float x, float y, float z) {
-    WyMatrix m;
-    m.SetRow(3, WyVector(x, y, z));
-    return m;
-  }
-  // A mesh of triangles given as 3 vertices each, with their face normals.
-  static WyObject* Triangles(const std::vector<WyVector>& pts) {
-    WyObject* mesh = Create(0x101, "tris");
-    const int n = static_cast<int>(pts.size());
-    WyMesh_SetVertexCount(mesh, n);
-    WyMesh_SetFaceCount(mesh, n / 3);
-    int stride;
-    auto* v = static_cast<WyVertex*>(WyMesh_GetPositionsPtr(mesh, &stride));
-    WyFace* f = WyMesh_GetFacesPtr(mesh);
-    for (int i = 0; i < n; ++i) {
-      v[i].Position = pts[i];
-      v[i].U = float(i);
+protected:
+    void SetUp() override { ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr)); }
+    void TearDown() override { Wy3DDeleteAllObjects(0); }
+    static WyObject* Create(uint32_t id, const char* name = nullptr) {
+        return static_cast<WyObject*>(Wy3DCreateObject(id, name));
     }
-    for (int t = 0; t < n / 3; ++t) {
-      for (int k = 0; k < 3; ++k) f[t].V[k] = static_cast<uint16_t>(3 * t + k);
-      f[t].Normal = Normalize(CrossProduct(pts[3 * t + 1] - pts[3 * t], pts[3 * t + 2] - pts[3 * t]));
+    static WyMatrix Translation(float x, float y, float z) {
+        WyMatrix m;
+        m.SetRow(3, WyVector(x, y, z));
+        return m;
     }
-    return mesh;
-  }
+    // A mesh of triangles given as 3 vertices each, with their face normals.
+    static WyObject* Triangles(const std::vector<WyVector>& pts) {
+        WyObject* mesh = Create(0x101, "tris");
+        const int n = static_cast<int>(pts.size());
+        WyMesh_SetVertexCount(mesh, n);
+        WyMesh_SetFaceCount(mesh, n / 3);
+        int stride;
+        auto* v = static_cast<WyVertex*>(WyMesh_GetPositionsPtr(mesh, &stride));
+        WyFace* f = WyMesh_GetFacesPtr(mesh);
+        for (int i = 0; i < n; ++i) {
+            v[i].Position = pts[i];
+            v[i].U = float(i);
+        }
+        for (int t = 0; t < n / 3; ++t) {
+            for (int k = 0; k < 3; ++k) f[t].V[k] = static_cast<uint16_t>(3 * t + k);
+            f[t].Normal = Normalize(CrossProduct(pts[3 * t + 1] - pts[3 * t], pts[3 * t + 2] - pts[3 * t]));
+        }
+        return mesh;
+    }
 };
 
 TEST_F(Wy3DScene, ParentCyclesAreRefused) {
-  WyObject* a = Create(0x201, "a");
-  WyObject* b = Create(0x201, "b");
-  WyObject* c = Create(0x201, "c");
-  ASSERT_EQ(1, WyMoveable_AddChild(a, b, 0));
-  ASSERT_EQ(1, WyMoveable_SetParent(c, b, 0));
-  EXPECT_EQ(0, WyMoveable_SetParent(a, b, 1));
-  EXPECT_EQ(0, WyMoveable_SetParent(a, c, 1));
-  EXPECT_EQ(0, WyMoveable_AddChild(c, a, 1));
-  EXPECT_EQ(0, WyMoveable_SetParent(a, a, 1));
-  EXPECT_EQ(1, WyMoveable_SetParent(b, a, 1));  // already its parent
-  EXPECT_EQ(nullptr, WyMoveable_GetParent(a));
-  EXPECT_EQ(a, WyMoveable_GetParent(b));
-  EXPECT_EQ(1, WyMoveable_GetChildrenCount(a));
-  EXPECT_EQ(b, WyMoveable_GetChild(a, 0));
-  EXPECT_EQ(nullptr, WyMoveable_GetChild(a, 1));
+    WyObject* a = Create(0x201, "a");
+    WyObject* b = Create(0x201, "b");
+    WyObject* c = Create(0x201, "c");
+    ASSERT_EQ(1, WyMoveable_AddChild(a, b, 0));
+    ASSERT_EQ(1, WyMoveable_SetParent(c, b, 0));
+    EXPECT_EQ(0, WyMoveable_SetParent(a, b, 1));
+    EXPECT_EQ(0, WyMoveable_SetParent(a, c, 1));
+    EXPECT_EQ(0, WyMoveable_AddChild(c, a, 1));
+    EXPECT_EQ(0, WyMoveable_SetParent(a, a, 1));
+    EXPECT_EQ(1, WyMoveable_SetParent(b, a, 1));  // already its parent
+    EXPECT_EQ(nullptr, WyMoveable_GetParent(a));
+    EXPECT_EQ(a, WyMoveable_GetParent(b));
+    EXPECT_EQ(1, WyMoveable_GetChildrenCount(a));
+    EXPECT_EQ(b, WyMoveable_GetChild(a, 0));
+    EXPECT_EQ(nullptr, WyMoveable_GetChild(a, 1));
 }
 
 TEST_F(Wy3DScene, ChildWorldIsParentAfterLocal) {
-  WyObject* parent = Create(0x201, "p");
-  WyObject* child = Create(0x201, "c");
-  WyMatrix p;
-  Wy3DMatrixFromRotation(p, WyVector(0, 0, 1), 1.5707964f);
-  p.SetRow(3, WyVector(10, 0, 0));
-  WyMoveable_SetWorldMatrix(parent, &p, 0);
-  WyMatrix local = Translation(1, 0, 0);
-  WyMoveable_SetLocalMatrix(child, &local, 0);
-  ASSERT_EQ(1, WyMoveable_AddChild(parent, child, 0));
-  WyMatrix world;
-  WyMoveable_GetWorldMatrix(child, &world);
-  // (1, 0, 0) turned a quarter about z is (0, 1, 0), then moved by (10, 0, 0).
-  EXPECT_NEAR(10.0f, world[3][0], 1e-5);
-  EXPECT_NEAR(1.0f, world[3][1], 1e-5);
-  WyMatrix keptLocal;
-  WyMoveable_GetLocalMatrix(child, &keptLocal);
-  EXPECT_EQ(local, keptLocal);
-  // Keep-world: the child stays where it is.
-  WyObject* other = Create(0x201, "o");
-  WyMatrix o = Translation(0, 0, 5);
-  WyMoveable_SetWorldMatrix(other, &o, 0);
-  ASSERT_EQ(1, WyMoveable_SetParent(child, other, 1));
-  WyMoveable_GetWorldMatrix(child, &world);
-  EXPECT_NEAR(10.0f, world[3][0], 1e-5);
-  WyMoveable_GetLocalMatrix(child, &keptLocal);
-  EXPECT_NEAR(-5.0f, keptLocal[3][2], 1e-5);
-  // Moving the parent moves the child.
-  o = Translation(0, 0, 6);
-  WyMoveable_SetWorldMatrix(other, &o, 0);
-  WyMoveable_GetWorldMatrix(child, &world);
-  EXPECT_NEAR(1.0f, world[3][2], 1e-5);
+    WyObject* parent = Create(0x201, "p");
+    WyObject* child = Create(0x201, "c");
+    WyMatrix p;
+    Wy3DMatrixFromRotation(p, WyVector(0, 0, 1), 1.5707964f);
+    p.SetRow(3, WyVector(10, 0, 0));
+    WyMoveable_SetWorldMatrix(parent, &p, 0);
+    WyMatrix local = Translation(1, 0, 0);
+    WyMoveable_SetLocalMatrix(child, &local, 0);
+    ASSERT_EQ(1, WyMoveable_AddChild(parent, child, 0));
+    WyMatrix world;
+    WyMoveable_GetWorldMatrix(child, &world);
+    // (1, 0, 0) turned a quarter about z is (0, 1, 0), then moved by (10, 0, 0).
+    EXPECT_NEAR(10.0f, world[3][0], 1e-5);
+    EXPECT_NEAR(1.0f, world[3][1], 1e-5);
+    WyMatrix keptLocal;
+    WyMoveable_GetLocalMatrix(child, &keptLocal);
+    EXPECT_EQ(local, keptLocal);
+    // Keep-world: the child stays where it is.
+    WyObject* other = Create(0x201, "o");
+    WyMatrix o = Translation(0, 0, 5);
+    WyMoveable_SetWorldMatrix(other, &o, 0);
+    ASSERT_EQ(1, WyMoveable_SetParent(child, other, 1));
+    WyMoveable_GetWorldMatrix(child, &world);
+    EXPECT_NEAR(10.0f, world[3][0], 1e-5);
+    WyMoveable_GetLocalMatrix(child, &keptLocal);
+    EXPECT_NEAR(-5.0f, keptLocal[3][2], 1e-5);
+    // Moving the parent moves the child.
+    o = Translation(0, 0, 6);
+    WyMoveable_SetWorldMatrix(other, &o, 0);
+    WyMoveable_GetWorldMatrix(child, &world);
+    EXPECT_NEAR(1.0f, world[3][2], 1e-5);
 }
 
 // The scene's box is the union of its roots' hierarchical boxes, which
 // shows which moveables are roots.
 TEST_F(Wy3DScene, RootListFollowsTheParent) {
-  WyObject* scene = Create(0x2001, nullptr);
-  WyObject* a = Create(0x201, "a");
-  WyObject* b = Create(0x201, "b");
-  WyScene_AttachObject(scene, a);
-  WyScene_AttachObject(scene, b);
-  WyBbox box{WyVector(1, 1, 1), WyVector(-1, -1, -1)};
-  WyMoveable_SetBoundingBox(b, &box, 1);
-  WyMatrix far = Translation(100, 0, 0);
-  WyMoveable_SetWorldMatrix(b, &far, 0);
-  WyBbox sb;
-  WyScene_GetBoundingBox(scene, &sb);
-  EXPECT_NEAR(101.0f, sb.Max.x, 1e-4);
-  ASSERT_EQ(1, WyMoveable_AddChild(a, b, 1));
-  // b is no root now: without a in the scene, nothing covers it.
-  ASSERT_EQ(1, WyScene_DetachObject(scene, a));
-  WyScene_GetBoundingBox(scene, &sb);
-  EXPECT_LT(sb.Max.x, 100.0f);
-  ASSERT_EQ(1, WyMoveable_RemoveChild(a, b));
-  EXPECT_EQ(nullptr, WyMoveable_GetParent(b));
-  EXPECT_EQ(0, WyMoveable_RemoveChild(a, b));
-  EXPECT_EQ(1, Wy3DIsObjectSafe(b));
-  // Parentless again, b is back among the scene's roots.
-  WyScene_GetBoundingBox(scene, &sb);
-  EXPECT_NEAR(101.0f, sb.Max.x, 1e-4);
+    WyObject* scene = Create(0x2001, nullptr);
+    WyObject* a = Create(0x201, "a");
+    WyObject* b = Create(0x201, "b");
+    WyScene_AttachObject(scene, a);
+    WyScene_AttachObject(scene, b);
+    WyBbox box{WyVector(1, 1, 1), WyVector(-1, -1, -1)};
+    WyMoveable_SetBoundingBox(b, &box, 1);
+    WyMatrix far = Translation(100, 0, 0);
+    WyMoveable_SetWorldMatrix(b, &far, 0);
+    WyBbox sb;
+    WyScene_GetBoundingBox(scene, &sb);
+    EXPECT_NEAR(101.0f, sb.Max.x, 1e-4);
+    ASSERT_EQ(1, WyMoveable_AddChild(a, b, 1));
+    // b is no root now: without a in the scene, nothing covers it.
+    ASSERT_EQ(1, WyScene_DetachObject(scene, a));
+    WyScene_GetBoundingBox(scene, &sb);
+    EXPECT_LT(sb.Max.x, 100.0f);
+    ASSERT_EQ(1, WyMoveable_RemoveChild(a, b));
+    EXPECT_EQ(nullptr, WyMoveable_GetParent(b));
+    EXPECT_EQ(0, WyMoveable_RemoveChild(a, b));
+    EXPECT_EQ(1, Wy3DIsObjectSafe(b));
+    // Parentless again, b is back among the scene's roots.
+    WyScene_GetBoundingBox(scene, &sb);
+    EXPECT_NEAR(101.0f, sb.Max.x, 1e-4);
 }
 
 TEST_F(Wy3DScene, DestroyedParentLeavesNoDanglingParent) {
-  WyObject* a = Create(0x201, "a");
-  WyObject* b = Create(0x201, "b");
-  ASSERT_EQ(1, WyMoveable_AddChild(a, b, 0));
-  ASSERT_EQ(1, Wy3DDeleteObject(a));
-  EXPECT_EQ(nullptr, WyMoveable_GetParent(b));
+    WyObject* a = Create(0x201, "a");
+    WyObject* b = Create(0x201, "b");
+    ASSERT_EQ(1, WyMoveable_AddChild(a, b, 0));
+    ASSERT_EQ(1, Wy3DDeleteObject(a));
+    EXPECT_EQ(nullptr, WyMoveable_GetParent(b));
 }
 
 TEST_F(Wy3DScene, BoxesNeedAMeshOrAUserBox) {
-  WyObject* m = Create(0x201, "m");
-  WyBbox box;
-  EXPECT_EQ(0, WyMoveable_GetBoundingBox(m, &box, 0));
-  EXPECT_EQ(0.0f, WyMoveable_GetRadius(m));
-  WyObject* mesh = Triangles({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}});
-  WyMoveable_SetMesh(m, mesh);
-  WyMatrix t = Translation(0, 0, 3);
-  WyMoveable_SetWorldMatrix(m, &t, 0);
-  ASSERT_EQ(1, WyMoveable_GetBoundingBox(m, &box, 0));
-  EXPECT_EQ(WyVector(2, 2, 3), box.Max);
-  EXPECT_EQ(WyVector(0, 0, 3), box.Min);
-  ASSERT_EQ(1, WyMoveable_GetBoundingBox(m, &box, 1));
-  EXPECT_EQ(WyVector(2, 2, 0), box.Max);
-  WyObject* child = Create(0x201, "child");
-  WyBbox cb{WyVector(10, 1, 1), WyVector(9, 0, 0)};
-  WyMoveable_SetBoundingBox(child, &cb, 0);
-  WyMoveable_AddChild(m, child, 1);
-  ASSERT_EQ(1, WyMoveable_GetHierarchicalBox(m, &box, 0));
-  EXPECT_EQ(10.0f, box.Max.x);
-  EXPECT_EQ(0.0f, box.Min.z);
+    WyObject* m = Create(0x201, "m");
+    WyBbox box;
+    EXPECT_EQ(0, WyMoveable_GetBoundingBox(m, &box, 0));
+    EXPECT_EQ(0.0f, WyMoveable_GetRadius(m));
+    WyObject* mesh = Triangles({{0, 0, 0}, {2, 0, 0}, {0, 2, 0}});
+    WyMoveable_SetMesh(m, mesh);
+    WyMatrix t = Translation(0, 0, 3);
+    WyMoveable_SetWorldMatrix(m, &t, 0);
+    ASSERT_EQ(1, WyMoveable_GetBoundingBox(m, &box, 0));
+    EXPECT_EQ(WyVector(2, 2, 3), box.Max);
+    EXPECT_EQ(WyVector(0, 0, 3), box.Min);
+    ASSERT_EQ(1, WyMoveable_GetBoundingBox(m, &box, 1));
+    EXPECT_EQ(WyVector(2, 2, 0), box.Max);
+    WyObject* child = Create(0x201, "child");
+    WyBbox cb{WyVector(10, 1, 1), WyVector(9, 0, 0)};
+    WyMoveable_SetBoundingBox(child, &cb, 0);
+    WyMoveable_AddChild(m, child, 1);
+    ASSERT_EQ(1, WyMoveable_GetHierarchicalBox(m, &box, 0));
+    EXPECT_EQ(10.0f, box.Max.x);
+    EXPECT_EQ(0.0f, box.Min.z);
 }
 
 TEST_F(Wy3DScene, RayTestsFollowTheFacesRules) {
-  // Face 0 and face 1 lie in the same plane z = 0, facing +z; face 2 faces -z.
-  WyObject* mesh = Triangles({{-1, -1, 0}, {1, -1, 0}, {0, 1, 0},
-                              {-1, -1, 0}, {1, -1, 0}, {0, 1, 0},
-                              {-1, -1, 5}, {0, 1, 5}, {1, -1, 5}});
-  WyObject* m = Create(0x201, "m");
-  WyMoveable_SetMesh(m, mesh);
-  WyIntersectionDesc d{};
-  WyVector origin(0, 0, 2), end(0, 0, 1);
-  ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
-  EXPECT_EQ(0, d.Face);  // equal distances: the lower index wins
-  EXPECT_FLOAT_EQ(2.0f, d.Distance);
-  EXPECT_EQ(WyVector(0, 0, 0), d.Point);
-  EXPECT_EQ(m, d.Object);
-  // Starting on the face (t = 0) hits nothing.
-  origin = WyVector(0, 0, 0);
-  end = WyVector(0, 0, -1);
-  EXPECT_EQ(0, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
-  EXPECT_FLOAT_EQ(-1.0f, d.Distance);
-  // From below, the backs of faces 0 and 1 are skipped: face 2 is met.
-  origin = WyVector(0, 0, -1);
-  end = WyVector(0, 0, 0);
-  ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
-  EXPECT_EQ(2, d.Face);
-  EXPECT_FLOAT_EQ(6.0f, d.Distance);
-  // A two-sided material makes the back of face 1 count.
-  WyObject* mat = Create(0x801, "two");
-  WyMaterialDesc md{};
-  WyMaterial_GetMaterialDesc(mat, &md);
-  md.TwoSided = 1;
-  WyMaterial_SetMaterialDesc(mat, &md);
-  WyMesh_GetFacesPtr(mesh)[1].Material = reinterpret_cast<WyMaterial*>(mat);
-  ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
-  EXPECT_EQ(1, d.Face);
-  EXPECT_FLOAT_EQ(1.0f, d.Distance);
-  // The ray is a half-line: the end only gives the direction; from above
-  // face 2 shows its back.
-  origin = WyVector(0, 0, 10);
-  end = WyVector(0, 0, 9.5f);
-  ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
-  EXPECT_EQ(0, d.Face);
-  EXPECT_FLOAT_EQ(10.0f, d.Distance);
-  // In world coordinates the moveable's placement counts.
-  WyMatrix t = Translation(0, 0, 100);
-  WyMoveable_SetWorldMatrix(m, &t, 0);
-  origin = WyVector(0, 0, 102);
-  end = WyVector(0, 0, 101);
-  ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
-  EXPECT_FLOAT_EQ(2.0f, d.Distance);
-  // With the moveable itself as reference the points are taken as local.
-  ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, m));
-  EXPECT_FLOAT_EQ(102.0f, d.Distance);
+    // Face 0 and face 1 lie in the same plane z = 0, facing +z; face 2 faces -z.
+    WyObject* mesh = Triangles(
+        {{-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {-1, -1, 0}, {1, -1, 0}, {0, 1, 0}, {-1, -1, 5}, {0, 1, 5}, {1, -1, 5}});
+    WyObject* m = Create(0x201, "m");
+    WyMoveable_SetMesh(m, mesh);
+    WyIntersectionDesc d{};
+    WyVector origin(0, 0, 2), end(0, 0, 1);
+    ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
+    EXPECT_EQ(0, d.Face);  // equal distances: the lower index wins
+    EXPECT_FLOAT_EQ(2.0f, d.Distance);
+    EXPECT_EQ(WyVector(0, 0, 0), d.Point);
+    EXPECT_EQ(m, d.Object);
+    // Starting on the face (t = 0) hits nothing.
+    origin = WyVector(0, 0, 0);
+    end = WyVector(0, 0, -1);
+    EXPECT_EQ(0, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
+    EXPECT_FLOAT_EQ(-1.0f, d.Distance);
+    // From below, the backs of faces 0 and 1 are skipped: face 2 is met.
+    origin = WyVector(0, 0, -1);
+    end = WyVector(0, 0, 0);
+    ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
+    EXPECT_EQ(2, d.Face);
+    EXPECT_FLOAT_EQ(6.0f, d.Distance);
+    // A two-sided material makes the back of face 1 count.
+    WyObject* mat = Create(0x801, "two");
+    WyMaterialDesc md{};
+    WyMaterial_GetMaterialDesc(mat, &md);
+    md.TwoSided = 1;
+    WyMaterial_SetMaterialDesc(mat, &md);
+    WyMesh_GetFacesPtr(mesh)[1].Material = reinterpret_cast<WyMaterial*>(mat);
+    ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
+    EXPECT_EQ(1, d.Face);
+    EXPECT_FLOAT_EQ(1.0f, d.Distance);
+    // The ray is a half-line: the end only gives the direction; from above
+    // face 2 shows its back.
+    origin = WyVector(0, 0, 10);
+    end = WyVector(0, 0, 9.5f);
+    ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
+    EXPECT_EQ(0, d.Face);
+    EXPECT_FLOAT_EQ(10.0f, d.Distance);
+    // In world coordinates the moveable's placement counts.
+    WyMatrix t = Translation(0, 0, 100);
+    WyMoveable_SetWorldMatrix(m, &t, 0);
+    origin = WyVector(0, 0, 102);
+    end = WyVector(0, 0, 101);
+    ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
+    EXPECT_FLOAT_EQ(2.0f, d.Distance);
+    // With the moveable itself as reference the points are taken as local.
+    ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, m));
+    EXPECT_FLOAT_EQ(102.0f, d.Distance);
 }
 
 TEST_F(Wy3DScene, RayInterpolatesTextureCoordinates) {
-  WyObject* mesh = Triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
-  WyObject* m = Create(0x201, "m");
-  WyMoveable_SetMesh(m, mesh);
-  WyIntersectionDesc d{};
-  WyVector origin(0.5f, 0.25f, 1), end(0.5f, 0.25f, 0);
-  ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
-  // u of the vertices is 0, 1, 2: weights (0.25, 0.5, 0.25).
-  EXPECT_NEAR(1.0f, d.U, 1e-5);
+    WyObject* mesh = Triangles({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}});
+    WyObject* m = Create(0x201, "m");
+    WyMoveable_SetMesh(m, mesh);
+    WyIntersectionDesc d{};
+    WyVector origin(0.5f, 0.25f, 1), end(0.5f, 0.25f, 0);
+    ASSERT_EQ(1, WyMoveable_RayIntersection(m, &origin, &end, &d, nullptr));
+    // u of the vertices is 0, 1, 2: weights (0.25, 0.5, 0.25).
+    EXPECT_NEAR(1.0f, d.U, 1e-5);
 }
 
 TEST_F(Wy3DScene, FrustumTestOfAMeshAgainstTheDeviceMatrices) {
-  WyDevice* device = static_cast<WyDevice*>(Wy3DCreateObject(0x1001, "dev"));
-  WyObject* m = Create(0x201, "m");
-  EXPECT_EQ(1, WyMoveable_IsInViewFrustrum(m, device));  // no mesh
-  WyObject* mesh = Triangles({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}});
-  WyMoveable_SetMesh(m, mesh);
-  // Identity matrices: the clip cube is [-1, 1] (z sign flipped by the
-  // model-view conversion, which the cube ignores).
-  EXPECT_EQ(1, WyMoveable_IsInViewFrustrum(m, device));
-  WyMoveableDesc md{};
-  WyMoveable_GetMoveableDesc(m, &md);
-  EXPECT_TRUE(md.Flags & 0x200);
-  WyMatrix t = Translation(5, 0, 0);
-  WyMoveable_SetWorldMatrix(m, &t, 0);
-  EXPECT_EQ(0, WyMoveable_IsInViewFrustrum(m, device));
-  WyMoveable_GetMoveableDesc(m, &md);
-  EXPECT_TRUE(md.Flags & 0x400);
-  EXPECT_FALSE(md.Flags & 0x200);
-  t = Translation(1, 0, 0);  // straddles x = w
-  WyMoveable_SetWorldMatrix(m, &t, 0);
-  EXPECT_EQ(1, WyMoveable_IsInViewFrustrum(m, device));
-  WyMoveable_GetMoveableDesc(m, &md);
-  EXPECT_FALSE(md.Flags & 0x600);
+    WyDevice* device = static_cast<WyDevice*>(Wy3DCreateObject(0x1001, "dev"));
+    WyObject* m = Create(0x201, "m");
+    EXPECT_EQ(1, WyMoveable_IsInViewFrustrum(m, device));  // no mesh
+    WyObject* mesh = Triangles({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}});
+    WyMoveable_SetMesh(m, mesh);
+    // Identity matrices: the clip cube is [-1, 1] (z sign flipped by the
+    // model-view conversion, which the cube ignores).
+    EXPECT_EQ(1, WyMoveable_IsInViewFrustrum(m, device));
+    WyMoveableDesc md{};
+    WyMoveable_GetMoveableDesc(m, &md);
+    EXPECT_TRUE(md.Flags & 0x200);
+    WyMatrix t = Translation(5, 0, 0);
+    WyMoveable_SetWorldMatrix(m, &t, 0);
+    EXPECT_EQ(0, WyMoveable_IsInViewFrustrum(m, device));
+    WyMoveable_GetMoveableDesc(m, &md);
+    EXPECT_TRUE(md.Flags & 0x400);
+    EXPECT_FALSE(md.Flags & 0x200);
+    t = Translation(1, 0, 0);  // straddles x = w
+    WyMoveable_SetWorldMatrix(m, &t, 0);
+    EXPECT_EQ(1, WyMoveable_IsInViewFrustrum(m, device));
+    WyMoveable_GetMoveableDesc(m, &md);
+    EXPECT_FALSE(md.Flags & 0x600);
 }
 
 TEST_F(Wy3DScene, UnnamedSceneOwnsCameraAndBackground) {
-  WyObject* scene = Create(0x2001, nullptr);
-  WyObject* camera = WyScene_GetCamera(scene);
-  ASSERT_NE(nullptr, camera);
-  EXPECT_STREQ("Viewpoint_Scene", WyObject_GetName(camera));
-  EXPECT_EQ(1, WyScene_IsObjectAttached(scene, camera));
-  WyObject* bg = WyScene_GetBackgroundMaterial(scene);
-  EXPECT_STREQ("Background Mat_Scene", WyObject_GetName(bg));
-  WyMaterialDesc md{};
-  WyMaterial_GetMaterialDesc(bg, &md);
-  EXPECT_EQ(WyColor(0, 0, 0, 1), md.Diffuse);
-  EXPECT_EQ(WyColor(0, 0, 0, 1), md.Emissive);
-  WyObject* named = Create(0x2001, "Main");
-  EXPECT_STREQ("Viewpoint_Main", WyObject_GetName(WyScene_GetCamera(named)));
-  WySceneDesc sd{};
-  WyScene_GetSceneDesc(scene, &sd);
-  EXPECT_EQ(0xF0F0Fu, sd.Ambient);
-  EXPECT_EQ(100.0f, sd.FogEnd);
-  // Destroying the scene destroys what it owns.
-  Wy3DDeleteObject(scene);
-  EXPECT_EQ(0, Wy3DIsObjectSafe(camera));
-  EXPECT_EQ(0, Wy3DIsObjectSafe(bg));
+    WyObject* scene = Create(0x2001, nullptr);
+    WyObject* camera = WyScene_GetCamera(scene);
+    ASSERT_NE(nullptr, camera);
+    EXPECT_STREQ("Viewpoint_Scene", WyObject_GetName(camera));
+    EXPECT_EQ(1, WyScene_IsObjectAttached(scene, camera));
+    WyObject* bg = WyScene_GetBackgroundMaterial(scene);
+    EXPECT_STREQ("Background Mat_Scene", WyObject_GetName(bg));
+    WyMaterialDesc md{};
+    WyMaterial_GetMaterialDesc(bg, &md);
+    EXPECT_EQ(WyColor(0, 0, 0, 1), md.Diffuse);
+    EXPECT_EQ(WyColor(0, 0, 0, 1), md.Emissive);
+    WyObject* named = Create(0x2001, "Main");
+    EXPECT_STREQ("Viewpoint_Main", WyObject_GetName(WyScene_GetCamera(named)));
+    WySceneDesc sd{};
+    WyScene_GetSceneDesc(scene, &sd);
+    EXPECT_EQ(0xF0F0Fu, sd.Ambient);
+    EXPECT_EQ(100.0f, sd.FogEnd);
+    // Destroying the scene destroys what it owns.
+    Wy3DDeleteObject(scene);
+    EXPECT_EQ(0, Wy3DIsObjectSafe(camera));
+    EXPECT_EQ(0, Wy3DIsObjectSafe(bg));
 }
 
 TEST_F(Wy3DScene, ObjectListsByClass) {
-  WyObject* scene = Create(0x2001, "S");
-  WyObject* light = Create(0x10201, "light");
-  WyObject* sprite = Create(0x20201, "sprite");
-  WyObject* mesh = Create(0x101, "mesh");
-  WyObject* device = Create(0x1001, "device");
-  WyObject* other = Create(0x2001, "other");
-  EXPECT_EQ(1, WyScene_AttachObject(scene, light));
-  EXPECT_EQ(1, WyScene_AttachObject(scene, sprite));
-  EXPECT_EQ(1, WyScene_AttachObject(scene, mesh));
-  EXPECT_EQ(0, WyScene_AttachObject(scene, device));
-  EXPECT_EQ(0, WyScene_AttachObject(scene, other));
-  EXPECT_EQ(4, WyScene_GetObjectCount(scene));
-  WyArray* a = WyCreateArray();
-  ASSERT_EQ(1, WyScene_ComputeObjectList(scene, 0x201, a));
-  ASSERT_EQ(3, a->GetCount());  // camera, light and 3D sprite
-  // Reverse order of the all-objects list, which itself is newest first.
-  EXPECT_EQ(WyScene_GetCamera(scene), a->PositionFind(0));
-  EXPECT_EQ(sprite, a->PositionFind(2));
-  EXPECT_EQ(0, WyScene_ComputeObjectList(scene, 0x2001, a));
-  EXPECT_EQ(0, WyScene_ComputeObjectList(scene, 0x101, nullptr));
-  WyDeleteArray(a);
-  EXPECT_EQ(light, WyScene_GetObjectByName(scene, "light", nullptr));
-  EXPECT_EQ(nullptr, WyScene_GetObjectByName(scene, "light", light));
-  ASSERT_EQ(1, WyScene_DetachAll(scene));
-  EXPECT_EQ(1, WyScene_GetObjectCount(scene));
-  EXPECT_EQ(0, WyScene_IsObjectAttached(scene, light));
-  EXPECT_EQ(1, WyScene_AttachObject(scene, light));
-  EXPECT_EQ(1, WyScene_DetachObject(scene, light));
-  EXPECT_EQ(0, WyScene_DetachObject(scene, light));
+    WyObject* scene = Create(0x2001, "S");
+    WyObject* light = Create(0x10201, "light");
+    WyObject* sprite = Create(0x20201, "sprite");
+    WyObject* mesh = Create(0x101, "mesh");
+    WyObject* device = Create(0x1001, "device");
+    WyObject* other = Create(0x2001, "other");
+    EXPECT_EQ(1, WyScene_AttachObject(scene, light));
+    EXPECT_EQ(1, WyScene_AttachObject(scene, sprite));
+    EXPECT_EQ(1, WyScene_AttachObject(scene, mesh));
+    EXPECT_EQ(0, WyScene_AttachObject(scene, device));
+    EXPECT_EQ(0, WyScene_AttachObject(scene, other));
+    EXPECT_EQ(4, WyScene_GetObjectCount(scene));
+    WyArray* a = WyCreateArray();
+    ASSERT_EQ(1, WyScene_ComputeObjectList(scene, 0x201, a));
+    ASSERT_EQ(3, a->GetCount());  // camera, light and 3D sprite
+    // Reverse order of the all-objects list, which itself is newest first.
+    EXPECT_EQ(WyScene_GetCamera(scene), a->PositionFind(0));
+    EXPECT_EQ(sprite, a->PositionFind(2));
+    EXPECT_EQ(0, WyScene_ComputeObjectList(scene, 0x2001, a));
+    EXPECT_EQ(0, WyScene_ComputeObjectList(scene, 0x101, nullptr));
+    WyDeleteArray(a);
+    EXPECT_EQ(light, WyScene_GetObjectByName(scene, "light", nullptr));
+    EXPECT_EQ(nullptr, WyScene_GetObjectByName(scene, "light", light));
+    ASSERT_EQ(1, WyScene_DetachAll(scene));
+    EXPECT_EQ(1, WyScene_GetObjectCount(scene));
+    EXPECT_EQ(0, WyScene_IsObjectAttached(scene, light));
+    EXPECT_EQ(1, WyScene_AttachObject(scene, light));
+    EXPECT_EQ(1, WyScene_DetachObject(scene, light));
+    EXPECT_EQ(0, WyScene_DetachObject(scene, light));
 }
 
 TEST_F(Wy3DScene, SortCountNeverExceedsTheRecord) {
-  WyObject* scene = Create(0x2001, "S");
-  WySceneDesc sd{};
-  WyScene_GetSceneDesc(scene, &sd);
-  sd.SortCount = 40;
-  WyScene_SetSceneDesc(scene, &sd);
-  WyScene_GetSceneDesc(scene, &sd);
-  EXPECT_EQ(16, sd.SortCount);
-  EXPECT_EQ(0, WyScene_SetSceneDesc(scene, nullptr));
+    WyObject* scene = Create(0x2001, "S");
+    WySceneDesc sd{};
+    WyScene_GetSceneDesc(scene, &sd);
+    sd.SortCount = 40;
+    WyScene_SetSceneDesc(scene, &sd);
+    WyScene_GetSceneDesc(scene, &sd);
+    EXPECT_EQ(16, sd.SortCount);
+    EXPECT_EQ(0, WyScene_SetSceneDesc(scene, nullptr));
 }
 
 }  // namespace
@@ -317,45 +316,43 @@ namespace {
 int g_seen[8];
 int g_count = 0;
 int Note(WyDevice*, WyMoveable*, void* arg) {
-  g_seen[g_count++] = int(reinterpret_cast<intptr_t>(arg));
-  return 1;
+    g_seen[g_count++] = int(reinterpret_cast<intptr_t>(arg));
+    return 1;
 }
-void MeshNote(WyDevice*, WyMoveable*, WyMesh*, void* arg) {
-  g_seen[g_count++] = int(reinterpret_cast<intptr_t>(arg));
-}
+void MeshNote(WyDevice*, WyMoveable*, WyMesh*, void* arg) { g_seen[g_count++] = int(reinterpret_cast<intptr_t>(arg)); }
 
 TEST_F(Wy3DScene, RenderRunsCallbacksAroundTheMesh) {
-  WyDevice* device = static_cast<WyDevice*>(Wy3DCreateObject(0x1001, "dev"));
-  WyObject* m = Create(0x201, "m");
-  WyObject* mesh = Triangles({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}});
-  WyMoveable_SetMesh(m, mesh);
-  ASSERT_EQ(1, WyMesh_SetRenderCallBack(mesh, &MeshNote, reinterpret_cast<void*>(2)));
-  EXPECT_EQ(0, WyMoveable_AddPreRenderCallBack(m, nullptr, &Note, nullptr));
-  ASSERT_EQ(1, WyMoveable_AddPreRenderCallBack(m, "pre", &Note, reinterpret_cast<void*>(1)));
-  EXPECT_EQ(0, WyMoveable_AddPreRenderCallBack(m, "again", &Note, reinterpret_cast<void*>(1)));
-  g_count = 0;
-  EXPECT_EQ(1, WyMoveable_Render(m, device, 1));
-  ASSERT_EQ(2, g_count);
-  EXPECT_EQ(1, g_seen[0]);
-  EXPECT_EQ(2, g_seen[1]);
-  // Hidden mesh: only the moveable's callbacks run.
-  WyMeshDesc d{};
-  WyMesh_GetMeshDesc(mesh, &d);
-  d.Flags &= ~0x2u;
-  WyMesh_SetMeshDesc(mesh, &d);
-  g_count = 0;
-  WyMoveable_Render(m, device, 1);
-  EXPECT_EQ(1, g_count);
-  // Outside the frustum nothing runs (the drawing pass tests the frustum
-  // first; a moveable found wholly inside is not tested again).
-  WyMatrix t = Translation(50, 0, 0);
-  WyMoveable_SetWorldMatrix(m, &t, 0);
-  EXPECT_EQ(0, WyMoveable_IsInViewFrustrum(m, device));
-  g_count = 0;
-  EXPECT_EQ(1, WyMoveable_Render(m, device, 1));
-  EXPECT_EQ(0, g_count);
-  EXPECT_EQ(reinterpret_cast<void*>(1), WyMoveable_RemovePreRenderCallBack(m, "pre"));
-  EXPECT_EQ(nullptr, WyMoveable_RemovePreRenderCallBack(m, "pre"));
+    WyDevice* device = static_cast<WyDevice*>(Wy3DCreateObject(0x1001, "dev"));
+    WyObject* m = Create(0x201, "m");
+    WyObject* mesh = Triangles({{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}});
+    WyMoveable_SetMesh(m, mesh);
+    ASSERT_EQ(1, WyMesh_SetRenderCallBack(mesh, &MeshNote, reinterpret_cast<void*>(2)));
+    EXPECT_EQ(0, WyMoveable_AddPreRenderCallBack(m, nullptr, &Note, nullptr));
+    ASSERT_EQ(1, WyMoveable_AddPreRenderCallBack(m, "pre", &Note, reinterpret_cast<void*>(1)));
+    EXPECT_EQ(0, WyMoveable_AddPreRenderCallBack(m, "again", &Note, reinterpret_cast<void*>(1)));
+    g_count = 0;
+    EXPECT_EQ(1, WyMoveable_Render(m, device, 1));
+    ASSERT_EQ(2, g_count);
+    EXPECT_EQ(1, g_seen[0]);
+    EXPECT_EQ(2, g_seen[1]);
+    // Hidden mesh: only the moveable's callbacks run.
+    WyMeshDesc d{};
+    WyMesh_GetMeshDesc(mesh, &d);
+    d.Flags &= ~0x2u;
+    WyMesh_SetMeshDesc(mesh, &d);
+    g_count = 0;
+    WyMoveable_Render(m, device, 1);
+    EXPECT_EQ(1, g_count);
+    // Outside the frustum nothing runs (the drawing pass tests the frustum
+    // first; a moveable found wholly inside is not tested again).
+    WyMatrix t = Translation(50, 0, 0);
+    WyMoveable_SetWorldMatrix(m, &t, 0);
+    EXPECT_EQ(0, WyMoveable_IsInViewFrustrum(m, device));
+    g_count = 0;
+    EXPECT_EQ(1, WyMoveable_Render(m, device, 1));
+    EXPECT_EQ(0, g_count);
+    EXPECT_EQ(reinterpret_cast<void*>(1), WyMoveable_RemovePreRenderCallBack(m, "pre"));
+    EXPECT_EQ(nullptr, WyMoveable_RemovePreRenderCallBack(m, "pre"));
 }
 
 }  // namespace

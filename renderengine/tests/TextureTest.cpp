@@ -18,241 +18,241 @@ namespace {
 // A 24-bit bitmap file of w x h pixels, pixel (x, y) = colour(x, y).
 template <typename F>
 std::string WriteBmp24(const zelktest::TempDir& dir, const char* name, int w, int h, F colour) {
-  BITMAPINFO bi{};
-  bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  bi.bmiHeader.biWidth = w;
-  bi.bmiHeader.biHeight = -h;
-  bi.bmiHeader.biPlanes = 1;
-  bi.bmiHeader.biBitCount = 24;
-  void* bits = nullptr;
-  HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-  EXPECT_TRUE(b && bits);
-  const int row = (w * 3 + 3) & ~3;
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      const uint32_t c = colour(x, y);
-      auto* p = static_cast<uint8_t*>(bits) + y * row + x * 3;
-      p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
-    }
-  const std::string path = (dir / name).string();
-  EXPECT_EQ(1, WYSaveBitmap(path.c_str(), b));
-  DeleteObject(b);
-  return path;
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 24;
+    void* bits = nullptr;
+    HBITMAP b = CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    EXPECT_TRUE(b && bits);
+    const int row = (w * 3 + 3) & ~3;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint32_t c = colour(x, y);
+            auto* p = static_cast<uint8_t*>(bits) + y * row + x * 3;
+            p[0] = c & 0xFF, p[1] = (c >> 8) & 0xFF, p[2] = (c >> 16) & 0xFF;
+        }
+    const std::string path = (dir / name).string();
+    EXPECT_EQ(1, WYSaveBitmap(path.c_str(), b));
+    DeleteObject(b);
+    return path;
 }
 
 class Wy3DTexture : public ::testing::Test {
- protected:
-  void SetUp() override {
-    ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
-    device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
-    ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, reinterpret_cast<void*>(0x5150), 64, 64));
-    texture = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "tex"));
-    ASSERT_NE(nullptr, texture);
-  }
-  void TearDown() override { Wy3DDeleteAllObjects(0); }
-  WyTextureDesc Desc() {
-    WyTextureDesc d{};
-    EXPECT_EQ(1, WyTexture_GetTextureDesc(texture, &d));
-    return d;
-  }
-  void SetKey(int transparent, uint32_t key) {
-    WyTextureDesc d = Desc();
-    d.Transparent = transparent;
-    d.TransparentColor = key;
-    ASSERT_EQ(1, WyTexture_SetTextureDesc(texture, &d));
-  }
-  std::vector<uint32_t> Upload() {
-    wytest::RecorderLog::Clear();
-    EXPECT_EQ(1, WyTexture_SetAsCurrent(texture, device));
-    int w = 0, h = 0;
-    return wytest::RecorderLog::LastUpload(&w, &h);
-  }
-  zelktest::TempDir dir;
-  WyDevice* device = nullptr;
-  WyObject* texture = nullptr;
+protected:
+    void SetUp() override {
+        ASSERT_EQ(1, Wy3DRegisterMainWindow(nullptr));
+        device = static_cast<WyDevice*>(Wy3DCreateObject(WYCLASS_DEVICE, "dev"));
+        ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, reinterpret_cast<void*>(0x5150), 64, 64));
+        texture = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "tex"));
+        ASSERT_NE(nullptr, texture);
+    }
+    void TearDown() override { Wy3DDeleteAllObjects(0); }
+    WyTextureDesc Desc() {
+        WyTextureDesc d{};
+        EXPECT_EQ(1, WyTexture_GetTextureDesc(texture, &d));
+        return d;
+    }
+    void SetKey(int transparent, uint32_t key) {
+        WyTextureDesc d = Desc();
+        d.Transparent = transparent;
+        d.TransparentColor = key;
+        ASSERT_EQ(1, WyTexture_SetTextureDesc(texture, &d));
+    }
+    std::vector<uint32_t> Upload() {
+        wytest::RecorderLog::Clear();
+        EXPECT_EQ(1, WyTexture_SetAsCurrent(texture, device));
+        int w = 0, h = 0;
+        return wytest::RecorderLog::LastUpload(&w, &h);
+    }
+    zelktest::TempDir dir;
+    WyDevice* device = nullptr;
+    WyObject* texture = nullptr;
 };
 
 TEST_F(Wy3DTexture, TrueColourFileLoadsAsOpaqueArgb) {
-  const auto file = WriteBmp24(dir, "a.bmp", 3, 2, [](int x, int y) { return 0x102030u * (x + 1) + 0x40u * y; });
-  ASSERT_EQ(1, WyTexture_Load(texture, file.c_str(), 0));
-  const WyTextureDesc d = Desc();
-  EXPECT_EQ(3, d.Format.Width);
-  EXPECT_EQ(2, d.Format.Height);
-  EXPECT_EQ(32, d.Format.BitsPerPixel);
-  EXPECT_EQ(12, d.Format.BytesPerLine);
-  EXPECT_EQ(0xFF000000u, d.Format.AlphaMask);
-  EXPECT_EQ(0x00FF0000u, d.Format.RedMask);
-  EXPECT_EQ(1, d.SlotCount);
-  for (int y = 0; y < 2; ++y)
-    for (int x = 0; x < 3; ++x)
-      EXPECT_EQ(0xFF000000u | (0x102030u * (x + 1) + 0x40u * y), WyTexture_GetPixel(texture, x, y, 0))
-          << x << "," << y;
-  // Slot 3 of a one-slot texture gives four slots; another size does not fit.
-  ASSERT_EQ(1, WyTexture_Load(texture, file.c_str(), 3));
-  EXPECT_EQ(4, Desc().SlotCount);
-  const auto other = WriteBmp24(dir, "b.bmp", 5, 5, [](int, int) { return 0u; });
-  EXPECT_EQ(0, WyTexture_Load(texture, other.c_str(), 5));
-  EXPECT_EQ(4, Desc().SlotCount);
-  EXPECT_EQ(0, WyTexture_Load(texture, (dir / "missing.bmp").c_str(), 0));
-  EXPECT_EQ(0, WyTexture_Load(texture, "", 0));
-  // Releasing the current last slot moves the current slot down.
-  WyTextureDesc cur = Desc();
-  cur.CurrentSlot = 3;
-  WyTexture_SetTextureDesc(texture, &cur);
-  ASSERT_EQ(1, WyTexture_ReleaseSlot(texture, 3));
-  EXPECT_EQ(2, Desc().CurrentSlot);
-  EXPECT_EQ(3, Desc().SlotCount);
+    const auto file = WriteBmp24(dir, "a.bmp", 3, 2, [](int x, int y) { return 0x102030u * (x + 1) + 0x40u * y; });
+    ASSERT_EQ(1, WyTexture_Load(texture, file.c_str(), 0));
+    const WyTextureDesc d = Desc();
+    EXPECT_EQ(3, d.Format.Width);
+    EXPECT_EQ(2, d.Format.Height);
+    EXPECT_EQ(32, d.Format.BitsPerPixel);
+    EXPECT_EQ(12, d.Format.BytesPerLine);
+    EXPECT_EQ(0xFF000000u, d.Format.AlphaMask);
+    EXPECT_EQ(0x00FF0000u, d.Format.RedMask);
+    EXPECT_EQ(1, d.SlotCount);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 3; ++x)
+            EXPECT_EQ(0xFF000000u | (0x102030u * (x + 1) + 0x40u * y), WyTexture_GetPixel(texture, x, y, 0))
+                << x << "," << y;
+    // Slot 3 of a one-slot texture gives four slots; another size does not fit.
+    ASSERT_EQ(1, WyTexture_Load(texture, file.c_str(), 3));
+    EXPECT_EQ(4, Desc().SlotCount);
+    const auto other = WriteBmp24(dir, "b.bmp", 5, 5, [](int, int) { return 0u; });
+    EXPECT_EQ(0, WyTexture_Load(texture, other.c_str(), 5));
+    EXPECT_EQ(4, Desc().SlotCount);
+    EXPECT_EQ(0, WyTexture_Load(texture, (dir / "missing.bmp").c_str(), 0));
+    EXPECT_EQ(0, WyTexture_Load(texture, "", 0));
+    // Releasing the current last slot moves the current slot down.
+    WyTextureDesc cur = Desc();
+    cur.CurrentSlot = 3;
+    WyTexture_SetTextureDesc(texture, &cur);
+    ASSERT_EQ(1, WyTexture_ReleaseSlot(texture, 3));
+    EXPECT_EQ(2, Desc().CurrentSlot);
+    EXPECT_EQ(3, Desc().SlotCount);
 }
 
 TEST_F(Wy3DTexture, ColourKeyReachesTheUploadedImage) {
-  ASSERT_EQ(1, WyTexture_Create(texture, 4, 1, 32, 0));
-  EXPECT_EQ(0xFF000000u, WyTexture_GetPixel(texture, 0, 0, 0));
-  ASSERT_EQ(1, WyTexture_SetPixel(texture, 1, 0, 0xFFFF00FFu, 0));
-  ASSERT_EQ(1, WyTexture_SetPixel(texture, 2, 0, 0xFF00FF00u, 0));
-  WyImageDesc video{};
-  EXPECT_EQ(0, WyTexture_GetVideoTextureDesc(texture, &video));
-  SetKey(1, 0x00FF00FF);
-  std::vector<uint32_t> up = Upload();
-  ASSERT_EQ(4u, up.size());
-  EXPECT_EQ(0xFF000000u, up[0]);
-  EXPECT_EQ(0x00FF00FFu, up[1]);
-  EXPECT_EQ(0xFF00FF00u, up[2]);
-  ASSERT_EQ(1, WyTexture_GetVideoTextureDesc(texture, &video));
-  EXPECT_EQ(16, video.BitsPerPixel);
-  EXPECT_EQ(0x8000u, video.AlphaMask);
-  // A new key is applied at the next use.
-  SetKey(1, 0x0000FF00);
-  up = Upload();
-  ASSERT_EQ(4u, up.size());
-  EXPECT_EQ(0xFFFF00FFu, up[1]);
-  EXPECT_EQ(0x0000FF00u, up[2]);
-  EXPECT_EQ(0, Wy3DGetTexturesInVideoMemory(nullptr));
+    ASSERT_EQ(1, WyTexture_Create(texture, 4, 1, 32, 0));
+    EXPECT_EQ(0xFF000000u, WyTexture_GetPixel(texture, 0, 0, 0));
+    ASSERT_EQ(1, WyTexture_SetPixel(texture, 1, 0, 0xFFFF00FFu, 0));
+    ASSERT_EQ(1, WyTexture_SetPixel(texture, 2, 0, 0xFF00FF00u, 0));
+    WyImageDesc video{};
+    EXPECT_EQ(0, WyTexture_GetVideoTextureDesc(texture, &video));
+    SetKey(1, 0x00FF00FF);
+    std::vector<uint32_t> up = Upload();
+    ASSERT_EQ(4u, up.size());
+    EXPECT_EQ(0xFF000000u, up[0]);
+    EXPECT_EQ(0x00FF00FFu, up[1]);
+    EXPECT_EQ(0xFF00FF00u, up[2]);
+    ASSERT_EQ(1, WyTexture_GetVideoTextureDesc(texture, &video));
+    EXPECT_EQ(16, video.BitsPerPixel);
+    EXPECT_EQ(0x8000u, video.AlphaMask);
+    // A new key is applied at the next use.
+    SetKey(1, 0x0000FF00);
+    up = Upload();
+    ASSERT_EQ(4u, up.size());
+    EXPECT_EQ(0xFFFF00FFu, up[1]);
+    EXPECT_EQ(0x0000FF00u, up[2]);
+    EXPECT_EQ(0, Wy3DGetTexturesInVideoMemory(nullptr));
 }
 
 TEST_F(Wy3DTexture, PixelsAreCheckedAgainstTheImage) {
-  ASSERT_EQ(1, WyTexture_Create(texture, 4, 3, 32, 0));
-  struct Case {
-    int x, y, slot;
-    int ok;
-  } cases[] = {{0, 0, 0, 1}, {3, 2, 0, 1}, {3, 2, -1, 1}, {4, 0, 0, 0}, {0, 3, 0, 0},
-               {-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0}, {1000000, 0, 0, 0}};
-  for (const Case& k : cases) {
-    EXPECT_EQ(k.ok, WyTexture_SetPixel(texture, k.x, k.y, 0x12345678u, k.slot)) << k.x << "," << k.y;
-    EXPECT_EQ(k.ok ? 0x12345678u : 0u, WyTexture_GetPixel(texture, k.x, k.y, k.slot));
-  }
-  EXPECT_EQ(0, WyTexture_Create(texture, 4, 3, 32, 0));  // the slot already has pixels
+    ASSERT_EQ(1, WyTexture_Create(texture, 4, 3, 32, 0));
+    struct Case {
+        int x, y, slot;
+        int ok;
+    } cases[] = {{0, 0, 0, 1},  {3, 2, 0, 1},  {3, 2, -1, 1}, {4, 0, 0, 0},      {0, 3, 0, 0},
+                 {-1, 0, 0, 0}, {0, -1, 0, 0}, {0, 0, 1, 0},  {1000000, 0, 0, 0}};
+    for (const Case& k : cases) {
+        EXPECT_EQ(k.ok, WyTexture_SetPixel(texture, k.x, k.y, 0x12345678u, k.slot)) << k.x << "," << k.y;
+        EXPECT_EQ(k.ok ? 0x12345678u : 0u, WyTexture_GetPixel(texture, k.x, k.y, k.slot));
+    }
+    EXPECT_EQ(0, WyTexture_Create(texture, 4, 3, 32, 0));  // the slot already has pixels
 }
 
 TEST_F(Wy3DTexture, SavingReportsTheImageLibrarysAnswer) {
-  ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
-  WyTexture_SetPixel(texture, 1, 0, 0xFF336699u, 0);
-  const std::string good = (dir / "out.bmp").string();
-  EXPECT_EQ(1, WyTexture_Save(texture, good.c_str(), 0));
-  auto* back = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "back"));
-  ASSERT_EQ(1, WyTexture_Load(back, good.c_str(), 0));
-  EXPECT_EQ(0xFF336699u, WyTexture_GetPixel(back, 1, 0, 0));
-  EXPECT_EQ(0, WyTexture_Save(texture, (dir / "no" / "such" / "dir.bmp").c_str(), 0));
-  EXPECT_EQ(0, WyTexture_Save(texture, (dir / "x.unknown").c_str(), 0));
-  EXPECT_EQ(0, WyTexture_Save(texture, good.c_str(), 1));
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    WyTexture_SetPixel(texture, 1, 0, 0xFF336699u, 0);
+    const std::string good = (dir / "out.bmp").string();
+    EXPECT_EQ(1, WyTexture_Save(texture, good.c_str(), 0));
+    auto* back = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "back"));
+    ASSERT_EQ(1, WyTexture_Load(back, good.c_str(), 0));
+    EXPECT_EQ(0xFF336699u, WyTexture_GetPixel(back, 1, 0, 0));
+    EXPECT_EQ(0, WyTexture_Save(texture, (dir / "no" / "such" / "dir.bmp").c_str(), 0));
+    EXPECT_EQ(0, WyTexture_Save(texture, (dir / "x.unknown").c_str(), 0));
+    EXPECT_EQ(0, WyTexture_Save(texture, good.c_str(), 1));
 }
 
 TEST_F(Wy3DTexture, DeviceContextEditsComeBack) {
-  ASSERT_EQ(1, WyTexture_Create(texture, 4, 4, 32, 0));
-  void* dc = WyTexture_LockSurfaceDC(texture, 0);
-  ASSERT_NE(nullptr, dc);
-  RECT r{1, 1, 3, 3};
-  HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
-  FillRect(static_cast<HDC>(dc), &r, brush);
-  DeleteObject(brush);
-  EXPECT_EQ(1, WyTexture_ReleaseSurfaceDC(texture, dc, 0));
-  EXPECT_EQ(0xFFFF0000u, WyTexture_GetPixel(texture, 1, 1, 0) | 0xFF000000u);
-  EXPECT_EQ(0xFF000000u, WyTexture_GetPixel(texture, 0, 0, 0) | 0xFF000000u);
-  EXPECT_EQ(nullptr, WyTexture_LockSurfaceDC(texture, 1));
+    ASSERT_EQ(1, WyTexture_Create(texture, 4, 4, 32, 0));
+    void* dc = WyTexture_LockSurfaceDC(texture, 0);
+    ASSERT_NE(nullptr, dc);
+    RECT r{1, 1, 3, 3};
+    HBRUSH brush = CreateSolidBrush(RGB(255, 0, 0));
+    FillRect(static_cast<HDC>(dc), &r, brush);
+    DeleteObject(brush);
+    EXPECT_EQ(1, WyTexture_ReleaseSurfaceDC(texture, dc, 0));
+    EXPECT_EQ(0xFFFF0000u, WyTexture_GetPixel(texture, 1, 1, 0) | 0xFF000000u);
+    EXPECT_EQ(0xFF000000u, WyTexture_GetPixel(texture, 0, 0, 0) | 0xFF000000u);
+    EXPECT_EQ(nullptr, WyTexture_LockSurfaceDC(texture, 1));
 }
 
 class Wy3DMovie : public Wy3DTexture {
- protected:
-  static std::vector<uint32_t> Frame(int i) {
-    std::vector<uint32_t> f(4 * 2);
-    for (int p = 0; p < 8; ++p) f[p] = p < 4 ? 0x200000u * (i + 1) : 0x0000FFu;
-    return f;
-  }
-  void SetUp() override {
-    Wy3DTexture::SetUp();
-    movie = (dir / "m.avi").string();
-    ASSERT_TRUE(zelktest::WriteFile(movie, zelktest::MakeAvi(4, 2, 5, {Frame(0), Frame(1), Frame(2)})));
-  }
-  std::string movie;
+protected:
+    static std::vector<uint32_t> Frame(int i) {
+        std::vector<uint32_t> f(4 * 2);
+        for (int p = 0; p < 8; ++p) f[p] = p < 4 ? 0x200000u * (i + 1) : 0x0000FFu;
+        return f;
+    }
+    void SetUp() override {
+        Wy3DTexture::SetUp();
+        movie = (dir / "m.avi").string();
+        ASSERT_TRUE(zelktest::WriteFile(movie, zelktest::MakeAvi(4, 2, 5, {Frame(0), Frame(1), Frame(2)})));
+    }
+    std::string movie;
 };
 
 TEST_F(Wy3DMovie, MovieTextureShowsTheFrameOfItsSlot) {
-  ASSERT_EQ(1, WyTexture_LoadMovie(texture, movie.c_str(), 0, 0, 0));
-  const WyTextureDesc d = Desc();
-  EXPECT_EQ(3, d.SlotCount);
-  EXPECT_EQ(24, d.Format.BitsPerPixel);
-  EXPECT_EQ(12, d.Format.BytesPerLine);
-  EXPECT_EQ(0xFF0000u, d.Format.RedMask);
-  EXPECT_EQ(0u, d.Format.AlphaMask);
-  // Slot functions refuse a movie.
-  EXPECT_EQ(0, WyTexture_SetPixel(texture, 0, 0, 1, 0));
-  EXPECT_EQ(0, WyTexture_ReleaseSlot(texture, 0));
-  WyTextureDesc cur = d;
-  for (int n : {2, 0, 1}) {
-    cur.CurrentSlot = n;
+    ASSERT_EQ(1, WyTexture_LoadMovie(texture, movie.c_str(), 0, 0, 0));
+    const WyTextureDesc d = Desc();
+    EXPECT_EQ(3, d.SlotCount);
+    EXPECT_EQ(24, d.Format.BitsPerPixel);
+    EXPECT_EQ(12, d.Format.BytesPerLine);
+    EXPECT_EQ(0xFF0000u, d.Format.RedMask);
+    EXPECT_EQ(0u, d.Format.AlphaMask);
+    // Slot functions refuse a movie.
+    EXPECT_EQ(0, WyTexture_SetPixel(texture, 0, 0, 1, 0));
+    EXPECT_EQ(0, WyTexture_ReleaseSlot(texture, 0));
+    WyTextureDesc cur = d;
+    for (int n : {2, 0, 1}) {
+        cur.CurrentSlot = n;
+        ASSERT_EQ(1, WyTexture_SetTextureDesc(texture, &cur));
+        const std::vector<uint32_t> up = Upload();
+        ASSERT_EQ(8u, up.size());
+        for (int p = 0; p < 8; ++p) EXPECT_EQ(Frame(n)[p] | 0xFF000000u, up[p]) << n << ":" << p;
+    }
+    // With a colour key every keyed pixel of the next frame shown becomes
+    // transparent.
+    SetKey(1, 0x0000FF);
+    cur = Desc();
+    cur.CurrentSlot = 2;
     ASSERT_EQ(1, WyTexture_SetTextureDesc(texture, &cur));
-    const std::vector<uint32_t> up = Upload();
-    ASSERT_EQ(8u, up.size());
-    for (int p = 0; p < 8; ++p) EXPECT_EQ(Frame(n)[p] | 0xFF000000u, up[p]) << n << ":" << p;
-  }
-  // With a colour key every keyed pixel of the next frame shown becomes
-  // transparent.
-  SetKey(1, 0x0000FF);
-  cur = Desc();
-  cur.CurrentSlot = 2;
-  ASSERT_EQ(1, WyTexture_SetTextureDesc(texture, &cur));
-  const std::vector<uint32_t> keyed = Upload();
-  ASSERT_EQ(8u, keyed.size());
-  EXPECT_EQ(0x0000FFu, keyed[7]);
-  EXPECT_EQ(0xFF600000u, keyed[0]);
+    const std::vector<uint32_t> keyed = Upload();
+    ASSERT_EQ(8u, keyed.size());
+    EXPECT_EQ(0x0000FFu, keyed[7]);
+    EXPECT_EQ(0xFF600000u, keyed[0]);
 }
 
 TEST_F(Wy3DMovie, UnreadableMoviesAreRefused) {
-  EXPECT_EQ(0, WyTexture_LoadMovie(texture, nullptr, 0, 0, 0));
-  EXPECT_EQ(0, WyTexture_LoadMovie(texture, "", 0, 0, 0));
-  const auto text = dir / "t.avi";
-  ASSERT_TRUE(zelktest::WriteFile(text, "RIFF....AVI nothing else"));
-  EXPECT_EQ(0, WyTexture_LoadMovie(texture, text.c_str(), 0, 0, 0));
-  EXPECT_EQ(0, WyTexture_LoadMovie(texture, (dir / "missing.avi").c_str(), 0, 0, 0));
-  // A movie whose frames nothing here can decode is refused, not shown empty.
-  const auto unknown = dir / "u.avi";
-  ASSERT_TRUE(zelktest::WriteFile(unknown, zelktest::MakeAvi(4, 2, 5, {Frame(0)}, 0x5A5A5A5Au)));
-  auto* fresh = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "fresh"));
-  EXPECT_EQ(0, WyTexture_LoadMovie(fresh, unknown.c_str(), 0, 0, 0));
+    EXPECT_EQ(0, WyTexture_LoadMovie(texture, nullptr, 0, 0, 0));
+    EXPECT_EQ(0, WyTexture_LoadMovie(texture, "", 0, 0, 0));
+    const auto text = dir / "t.avi";
+    ASSERT_TRUE(zelktest::WriteFile(text, "RIFF....AVI nothing else"));
+    EXPECT_EQ(0, WyTexture_LoadMovie(texture, text.c_str(), 0, 0, 0));
+    EXPECT_EQ(0, WyTexture_LoadMovie(texture, (dir / "missing.avi").c_str(), 0, 0, 0));
+    // A movie whose frames nothing here can decode is refused, not shown empty.
+    const auto unknown = dir / "u.avi";
+    ASSERT_TRUE(zelktest::WriteFile(unknown, zelktest::MakeAvi(4, 2, 5, {Frame(0)}, 0x5A5A5A5Au)));
+    auto* fresh = static_cast<WyObject*>(Wy3DCreateObject(WYCLASS_TEXTURE, "fresh"));
+    EXPECT_EQ(0, WyTexture_LoadMovie(fresh, unknown.c_str(), 0, 0, 0));
 }
 
 TEST_F(Wy3DMovie, CopiesOpenTheMovieAgain) {
-  ASSERT_EQ(1, WyTexture_LoadMovie(texture, movie.c_str(), 0, 0, 0));
-  WyObject* copy = nullptr;
-  ASSERT_EQ(1, Wy3DCreateCopy("copy", texture, &copy));
-  ASSERT_NE(nullptr, copy);
-  WyTextureDesc d{};
-  WyTexture_GetTextureDesc(copy, &d);
-  EXPECT_EQ(3, d.SlotCount);
-  EXPECT_EQ(24, d.Format.BitsPerPixel);
+    ASSERT_EQ(1, WyTexture_LoadMovie(texture, movie.c_str(), 0, 0, 0));
+    WyObject* copy = nullptr;
+    ASSERT_EQ(1, Wy3DCreateCopy("copy", texture, &copy));
+    ASSERT_NE(nullptr, copy);
+    WyTextureDesc d{};
+    WyTexture_GetTextureDesc(copy, &d);
+    EXPECT_EQ(3, d.SlotCount);
+    EXPECT_EQ(24, d.Format.BitsPerPixel);
 }
 
 TEST_F(Wy3DTexture, CopiesHoldTheirOwnPixels) {
-  ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
-  ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 1));
-  WyTexture_SetPixel(texture, 1, 1, 0xFF123456u, 1);
-  WyObject* copy = nullptr;
-  ASSERT_EQ(1, Wy3DCreateCopy("copy", texture, &copy));
-  EXPECT_EQ(0xFF123456u, WyTexture_GetPixel(copy, 1, 1, 1));
-  WyTexture_SetPixel(texture, 1, 1, 0xFF000000u, 1);
-  EXPECT_EQ(0xFF123456u, WyTexture_GetPixel(copy, 1, 1, 1));
-  WyTextureDesc d{};
-  WyTexture_GetTextureDesc(copy, &d);
-  EXPECT_EQ(2, d.SlotCount);
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 0));
+    ASSERT_EQ(1, WyTexture_Create(texture, 2, 2, 32, 1));
+    WyTexture_SetPixel(texture, 1, 1, 0xFF123456u, 1);
+    WyObject* copy = nullptr;
+    ASSERT_EQ(1, Wy3DCreateCopy("copy", texture, &copy));
+    EXPECT_EQ(0xFF123456u, WyTexture_GetPixel(copy, 1, 1, 1));
+    WyTexture_SetPixel(texture, 1, 1, 0xFF000000u, 1);
+    EXPECT_EQ(0xFF123456u, WyTexture_GetPixel(copy, 1, 1, 1));
+    WyTextureDesc d{};
+    WyTexture_GetTextureDesc(copy, &d);
+    EXPECT_EQ(2, d.SlotCount);
 }
 
 }  // namespace

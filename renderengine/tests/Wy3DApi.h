@@ -72,8 +72,8 @@ int WyMoveable_RemoveChild(WyObject* m, WyObject* c);
 int WyMoveable_GetChildrenCount(WyObject* m);
 WyObject* WyMoveable_GetChild(WyObject* m, int position);
 WyObject* WyMoveable_SetMesh(WyObject* m, WyObject* mesh);
-int WyMoveable_RayIntersection(WyObject* m, WyVector* origin, WyVector* end,
-                               WyIntersectionDesc* desc, WyObject* reference);
+int WyMoveable_RayIntersection(WyObject* m, WyVector* origin, WyVector* end, WyIntersectionDesc* desc,
+                               WyObject* reference);
 int WyMoveable_SetLocalMatrix(WyObject* m, WyMatrix* matrix, int keep);
 void WyMoveable_GetLocalMatrix(WyObject* m, WyMatrix* out);
 int WyMoveable_SetWorldMatrix(WyObject* m, WyMatrix* matrix, int keep);

@@ -56,13 +56,13 @@ std::vector<std::uint8_t> Icon(std::uint32_t tile, std::uint32_t ink, const Shap
 
 // The shapes the framework's small icons are told apart by.
 const Shape kShapes[] = {
-    [](double x, double y) { return std::hypot(x - 0.5, y - 0.5) < 0.26; },                      // disc
-    [](double x, double y) { return std::fabs(x - 0.5) < 0.22 && std::fabs(y - 0.5) < 0.22; },   // square
+    [](double x, double y) { return std::hypot(x - 0.5, y - 0.5) < 0.26; },                            // disc
+    [](double x, double y) { return std::fabs(x - 0.5) < 0.22 && std::fabs(y - 0.5) < 0.22; },         // square
     [](double x, double y) { return y > 0.25 && y < 0.78 && std::fabs(x - 0.5) < (y - 0.25) * 0.6; },  // triangle
-    [](double x, double y) { return std::fabs(x - 0.5) + std::fabs(y - 0.5) < 0.3; },            // diamond
-    [](double x, double y) { return std::fabs(x - 0.5) < 0.08 || std::fabs(y - 0.5) < 0.08; },   // cross
-    [](double x, double y) { return (static_cast<int>(x * 5) % 2) == 1 && y > 0.25 && y < 0.75; },  // bars
-    [](double x, double y) { return std::fabs(x - y) < 0.1 || std::fabs(x + y - 1) < 0.1; },     // saltire
+    [](double x, double y) { return std::fabs(x - 0.5) + std::fabs(y - 0.5) < 0.3; },                  // diamond
+    [](double x, double y) { return std::fabs(x - 0.5) < 0.08 || std::fabs(y - 0.5) < 0.08; },         // cross
+    [](double x, double y) { return (static_cast<int>(x * 5) % 2) == 1 && y > 0.25 && y < 0.75; },     // bars
+    [](double x, double y) { return std::fabs(x - y) < 0.1 || std::fabs(x + y - 1) < 0.1; },           // saltire
     [](double x, double y) {
         double d = std::hypot(x - 0.5, y - 0.5);
         return d < 0.3 && d > 0.17;
@@ -105,8 +105,13 @@ struct CursorArt {
 };
 
 void Arrow(Image& img, double x, double y, double scale) {
-    img.Polygon({{x, y}, {x, y + 16 * scale}, {x + 4 * scale, y + 12 * scale}, {x + 7 * scale, y + 18 * scale},
-                 {x + 9 * scale, y + 17 * scale}, {x + 6.5 * scale, y + 11 * scale}, {x + 11 * scale, y + 11 * scale}},
+    img.Polygon({{x, y},
+                 {x, y + 16 * scale},
+                 {x + 4 * scale, y + 12 * scale},
+                 {x + 7 * scale, y + 18 * scale},
+                 {x + 9 * scale, y + 17 * scale},
+                 {x + 6.5 * scale, y + 11 * scale},
+                 {x + 11 * scale, y + 11 * scale}},
                 kBlack);
 }
 
@@ -171,8 +176,12 @@ Image LoopButton(int state, const std::function<void(Image&, std::uint32_t)>& gl
 }
 void PlayGlyph(Image& img, std::uint32_t c) { img.Polygon({{15, 4}, {15, 15}, {24, 9.5}}, c); }
 void PauseGlyph(Image& img, std::uint32_t c) { img.Fill(14, 4, 17, 15, c), img.Fill(21, 4, 24, 15, c); }
-void RewindGlyph(Image& img, std::uint32_t c) { img.Fill(12, 4, 14, 15, c), img.Polygon({{24, 4}, {24, 15}, {15, 9.5}}, c); }
-void StepGlyph(Image& img, std::uint32_t c) { img.Polygon({{14, 4}, {14, 15}, {22, 9.5}}, c), img.Fill(23, 4, 25, 15, c); }
+void RewindGlyph(Image& img, std::uint32_t c) {
+    img.Fill(12, 4, 14, 15, c), img.Polygon({{24, 4}, {24, 15}, {15, 9.5}}, c);
+}
+void StepGlyph(Image& img, std::uint32_t c) {
+    img.Polygon({{14, 4}, {14, 15}, {22, 9.5}}, c), img.Fill(23, 4, 25, 15, c);
+}
 
 // The preferences pages' check boxes, 12 x 12.
 Image CheckBox(bool ticked, bool hot) {
@@ -187,8 +196,10 @@ Image CheckBox(bool ticked, bool hot) {
 Image Spin(bool left, bool pressed) {
     Image img(8, 11, pressed ? kGrey : kSilver);
     img.Frame(0, 0, 8, 11, kBlack);
-    if (left) img.Polygon({{5.5, 2.5}, {5.5, 8.5}, {2, 5.5}}, kBlack);
-    else img.Polygon({{2.5, 2.5}, {2.5, 8.5}, {6, 5.5}}, kBlack);
+    if (left)
+        img.Polygon({{5.5, 2.5}, {5.5, 8.5}, {2, 5.5}}, kBlack);
+    else
+        img.Polygon({{2.5, 2.5}, {2.5, 8.5}, {6, 5.5}}, kBlack);
     return img;
 }
 
@@ -210,9 +221,10 @@ std::string Name(const char* kind, int id, const char* what, const char* ext) {
 
 std::vector<Art> AllArt() {
     std::vector<Art> list;
-    auto bitmap = [&](const char* module, int id, const char* what, const char* shows, std::function<Image()> f, int bpp = 0) {
-        list.push_back({module, "BITMAP", id, Name("bmp", id, what, "bmp"), shows,
-                        [f, bpp] { return zart::BmpFile(f(), bpp); }});
+    auto bitmap = [&](const char* module, int id, const char* what, const char* shows, std::function<Image()> f,
+                      int bpp = 0) {
+        list.push_back(
+            {module, "BITMAP", id, Name("bmp", id, what, "bmp"), shows, [f, bpp] { return zart::BmpFile(f(), bpp); }});
     };
     auto icon = [&](const char* module, int id, const char* what, const char* shows, std::uint32_t tile,
                     std::uint32_t ink, Shape shape) {
@@ -242,7 +254,8 @@ std::vector<Art> AllArt() {
     cursor(332, "move", "four arrows: Move", [](CursorArt& c) {
         Centre(c);
         Thick(c.img, 15, 5, 15, 25), Thick(c.img, 5, 15, 25, 15);
-        Head(c.img, 15.5, 5, 0, -1), Head(c.img, 15.5, 26, 0, 1), Head(c.img, 5, 15.5, -1, 0), Head(c.img, 26, 15.5, 1, 0);
+        Head(c.img, 15.5, 5, 0, -1), Head(c.img, 15.5, 26, 0, 1), Head(c.img, 5, 15.5, -1, 0),
+            Head(c.img, 26, 15.5, 1, 0);
     });
     cursor(333, "scale", "a box with a diagonal arrow: Scale", [](CursorArt& c) {
         Centre(c);
@@ -302,7 +315,8 @@ std::vector<Art> AllArt() {
         Centre(c);
         c.img.Frame(4, 4, 28, 28, kBlack);
         Thick(c.img, 15, 8, 15, 22), Thick(c.img, 8, 15, 22, 15);
-        Head(c.img, 15.5, 8, 0, -1), Head(c.img, 15.5, 23, 0, 1), Head(c.img, 8, 15.5, -1, 0), Head(c.img, 23, 15.5, 1, 0);
+        Head(c.img, 15.5, 8, 0, -1), Head(c.img, 15.5, 23, 0, 1), Head(c.img, 8, 15.5, -1, 0),
+            Head(c.img, 23, 15.5, 1, 0);
     });
     cursor(365, "orbit2", "an orbit with two moons: Orbit, second option", [](CursorArt& c) {
         Centre(c);
@@ -330,23 +344,25 @@ std::vector<Art> AllArt() {
         Centre(c);
         for (int a = 0; a < 360; a += 2) {
             double t = a * 3.14159265 / 180;
-            c.img.Set(15 + static_cast<int>(std::lround(9 * std::cos(t))), 15 + static_cast<int>(std::lround(9 * std::sin(t))), kBlack);
+            c.img.Set(15 + static_cast<int>(std::lround(9 * std::cos(t))),
+                      15 + static_cast<int>(std::lround(9 * std::sin(t))), kBlack);
         }
         c.img.Line(15, 2, 15, 28, kBlack), c.img.Line(2, 15, 28, 15, kBlack);
     });
 
     // ---- the resource module
     icon("Gliferu", 374, "default", "the default icon: a question mark", kSilver, kBlack, Question);
-    const int smallIcons[] = {373, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208, 209,
-                              210, 211, 212, 213, 214, 215, 216, 217, 218, 376, 375, 380, 382, 383, 384, 385,
-                              386, 387, 390, 389, 388, 392, 393, 526, 532, 533, 539, 949, 952, 950, 953, 534,
-                              951, 963, 961, 960, 962, 964, 966, 965, 1011, 1122, 1156};
+    const int smallIcons[] = {373, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205,  206,  207, 208,
+                              209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 376, 375,  380,  382, 383,
+                              384, 385, 386, 387, 390, 389, 388, 392, 393, 526, 532, 533,  539,  949, 952,
+                              950, 953, 534, 951, 963, 961, 960, 962, 964, 966, 965, 1011, 1122, 1156};
     int n = 0;
     for (int id : smallIcons) {
         if (id == 393) {
             list.push_back({"Gliferu", "ICON", id, Name("ico", id, "drop_arrow", "ico"),
-                            "the combo box's drop-down arrow (small image 39): a black triangle pointing down",
-                            [] { return zart::IcoFile({DropArrowAt(32), DropArrowAt(16), DropArrowAt(11)}); }});
+                            "the combo box's drop-down arrow (small image 39): a black triangle pointing down", [] {
+                                return zart::IcoFile({DropArrowAt(32), DropArrowAt(16), DropArrowAt(11)});
+                            }});
             ++n;
             continue;
         }
@@ -365,14 +381,19 @@ std::vector<Art> AllArt() {
     });
     bitmap("Gliferu", 609, "check_ticked", "check box, ticked", [] { return CheckBox(true, false); });
     bitmap("Gliferu", 610, "check_empty", "check box, empty", [] { return CheckBox(false, false); });
-    bitmap("Gliferu", 611, "check_ticked_hot", "check box, ticked, under the mouse", [] { return CheckBox(true, true); });
-    bitmap("Gliferu", 612, "check_empty_hot", "check box, empty, under the mouse", [] { return CheckBox(false, true); });
-    bitmap("Gliferu", 677, "ghost", "the ghost-line pattern: 8 x 8 checkers", [] {
-        Image img(8, 8);
-        for (int y = 0; y < 8; ++y)
-            for (int x = 0; x < 8; ++x) img.Set(x, y, ((x + y) & 1) ? kWhite : kBlack);
-        return img;
-    }, 1);
+    bitmap("Gliferu", 611, "check_ticked_hot", "check box, ticked, under the mouse",
+           [] { return CheckBox(true, true); });
+    bitmap("Gliferu", 612, "check_empty_hot", "check box, empty, under the mouse",
+           [] { return CheckBox(false, true); });
+    bitmap(
+        "Gliferu", 677, "ghost", "the ghost-line pattern: 8 x 8 checkers",
+        [] {
+            Image img(8, 8);
+            for (int y = 0; y < 8; ++y)
+                for (int x = 0; x < 8; ++x) img.Set(x, y, ((x + y) & 1) ? kWhite : kBlack);
+            return img;
+        },
+        1);
     bitmap("Gliferu", 705, "separator", "status-bar separator: a dark and a light line", [] {
         Image img(2, 19);
         img.Fill(0, 0, 1, 19, kGrey), img.Fill(1, 0, 2, 19, kWhite);
@@ -421,7 +442,8 @@ int main(int argc, char** argv) {
     if (arg == "--manifest") {
         std::printf("# The art of the resource scripts: module, type, id, file, what it shows.\n");
         std::printf("# Drawn by resources/art/ZelkArt.cpp (this list is its --manifest output).\n");
-        for (const Art& a : art) std::printf("%s %s %d %s %s\n", a.module, a.type, a.id, a.file.c_str(), a.shows.c_str());
+        for (const Art& a : art)
+            std::printf("%s %s %d %s %s\n", a.module, a.type, a.id, a.file.c_str(), a.shows.c_str());
         return 0;
     }
     for (const Art& a : art)

@@ -74,10 +74,10 @@ TEST(ZelkResources, TheStatusBarStringsReadAsWritten) {
 
 TEST(ZelkResources, EveryCursorKeepsTheHotSpotOfItsPicture) {
     const std::pair<UINT, const char*> cursors[] = {
-        {104, "cur_0104_default.cur"}, {331, "cur_0331_can_take.cur"}, {332, "cur_0332_move.cur"},
-        {333, "cur_0333_scale.cur"},   {334, "cur_0334_rotate.cur"},   {352, "cur_0352_zoom.cur"},
-        {353, "cur_0353_roll.cur"},    {354, "cur_0354_dolly.cur"},    {355, "cur_0355_orbit1.cur"},
-        {356, "cur_0356_fov.cur"},     {357, "cur_0357_pan.cur"},      {365, "cur_0365_orbit2.cur"},
+        {104, "cur_0104_default.cur"},  {331, "cur_0331_can_take.cur"},    {332, "cur_0332_move.cur"},
+        {333, "cur_0333_scale.cur"},    {334, "cur_0334_rotate.cur"},      {352, "cur_0352_zoom.cur"},
+        {353, "cur_0353_roll.cur"},     {354, "cur_0354_dolly.cur"},       {355, "cur_0355_orbit1.cur"},
+        {356, "cur_0356_fov.cur"},      {357, "cur_0357_pan.cur"},         {365, "cur_0365_orbit2.cur"},
         {366, "cur_0366_top_edge.cur"}, {367, "cur_0367_bottom_edge.cur"}, {673, "cur_0673_pick.cur"},
     };
     for (auto [id, file] : cursors) {
@@ -115,11 +115,10 @@ TEST(ZelkResources, TheMainKeyboardTableHoldsItsFifteenKeys) {
         WORD key, cmd;
     };
     const Key want[] = {
-        {V | C, 'L', 32847},          {V | C, 'P', 32835},         {V | C, 'S', 32846},
-        {V | C, 'T', 32855},          {V | C, VK_BACK, 32830},     {V | A, VK_BACK, 32833},
-        {V | C | A, VK_BACK, 32834},  {V, VK_F1, 32838},           {V | C | A, VK_F12, 32815},
-        {V | A, VK_RETURN, 32828},    {V | C, VK_SPACE, 32829},    {V | A, VK_SPACE, 32831},
-        {V | C | A, VK_SPACE, 32832}, {V | C, VK_TAB, 32813},      {V | C | S, VK_TAB, 32814},
+        {V | C, 'L', 32847},          {V | C, 'P', 32835},       {V | C, 'S', 32846},         {V | C, 'T', 32855},
+        {V | C, VK_BACK, 32830},      {V | A, VK_BACK, 32833},   {V | C | A, VK_BACK, 32834}, {V, VK_F1, 32838},
+        {V | C | A, VK_F12, 32815},   {V | A, VK_RETURN, 32828}, {V | C, VK_SPACE, 32829},    {V | A, VK_SPACE, 32831},
+        {V | C | A, VK_SPACE, 32832}, {V | C, VK_TAB, 32813},    {V | C | S, VK_TAB, 32814},
     };
     for (std::size_t i = 0; i < 15; ++i) {
         EXPECT_EQ(list[i].fVirt, want[i].fVirt) << i;
@@ -213,10 +212,10 @@ TEST(Gliferu, LoadedByNameItServesTheFrameworksPicturesUntilFreed) {
     EXPECT_TRUE(zsys::PathsEqual(path, GLIFERU_PATH));
     // The default icon, then the small image list's 60 icons at 11 x 11.
     EXPECT_NE(LoadIcon(g, MAKEINTRESOURCE(IDI_DEFAULT)), nullptr);
-    const int smallIcons[] = {373, 374, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207, 208,
-                              209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 376, 375, 380, 382, 383, 384,
-                              385, 386, 387, 390, 389, 388, 392, 393, 526, 532, 533, 539, 949, 952, 950, 953,
-                              534, 951, 963, 961, 960, 962, 964, 966, 965, 1011, 1122, 1156};
+    const int smallIcons[] = {373, 374, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205,  206,  207,
+                              208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 376, 375,  380,  382,
+                              383, 384, 385, 386, 387, 390, 389, 388, 392, 393, 526, 532, 533,  539,  949,
+                              952, 950, 953, 534, 951, 963, 961, 960, 962, 964, 966, 965, 1011, 1122, 1156};
     ASSERT_EQ(std::size(smallIcons), 60u);
     for (int id : smallIcons) {
         auto icon = static_cast<HICON>(LoadImage(g, MAKEINTRESOURCE(id), IMAGE_ICON, 11, 11, 0));
@@ -235,8 +234,8 @@ TEST(Gliferu, LoadedByNameItServesTheFrameworksPicturesUntilFreed) {
         int w, h;
     };
     // At the sizes the status bar's panes and the preferences pages use.
-    const Bitmap bitmaps[] = {{IDB_GHOST_PATTERN, 8, 8}, {IDB_SEPARATOR, 2, 19}, {IDB_BOMB, 19, 19},
-                              {IDB_PLAY, 38, 19},        {IDB_STEP_CHECKED, 38, 19}, {IDB_PROFILER, 17, 19},
+    const Bitmap bitmaps[] = {{IDB_GHOST_PATTERN, 8, 8},  {IDB_SEPARATOR, 2, 19},     {IDB_BOMB, 19, 19},
+                              {IDB_PLAY, 38, 19},         {IDB_STEP_CHECKED, 38, 19}, {IDB_PROFILER, 17, 19},
                               {IDB_CHECK_TICKED, 12, 12}, {IDB_SPIN_RIGHT, 8, 11}};
     for (const Bitmap& b : bitmaps) {
         SIZE s = BitmapSize(g, b.id);
@@ -273,12 +272,9 @@ TEST(PlayerResources, TheBrowserPluginsVersionBlockNamesItsMimeType) {
     std::vector<std::uint8_t> block = VersionBlock(AsDll(NPQL_PATH));  // "NPQL.dll", as the browser names it
     ASSERT_FALSE(block.empty()) << GetLastError();
     const std::pair<const char*, const char*> values[] = {
-        {"MIMEType", "application/x-zelk"},
-        {"FileExtents", "qcp"},
-        {"FileOpenName", "ZelkQuendral (*.qcp)"},
-        {"FileDescription", "Zelk Plugin 1.00"},
-        {"InternalName", "ZelkQuendral"},
-        {"OriginalFilename", "NPQL.dll"},
+        {"MIMEType", "application/x-zelk"},       {"FileExtents", "qcp"},
+        {"FileOpenName", "ZelkQuendral (*.qcp)"}, {"FileDescription", "Zelk Plugin 1.00"},
+        {"InternalName", "ZelkQuendral"},         {"OriginalFilename", "NPQL.dll"},
     };
     for (auto [key, text] : values) EXPECT_EQ(VersionText(block, key), text) << key;
     void* p = nullptr;
@@ -335,9 +331,8 @@ TEST(ZelkArt, TheManifestIsTheGeneratorsAndEveryEntryIsInItsModule) {
     std::string committed((std::istreambuf_iterator<char>(kept)), std::istreambuf_iterator<char>());
     EXPECT_EQ(generated, committed) << "resources/art/manifest.txt is out of date";
 
-    std::map<std::string, HMODULE> modules = {{"ZELK", Program()},
-                                              {"Gliferu", LoadLibrary(GLIFERU_PATH)},
-                                              {"ZelkAX", LoadLibrary(ZELKAX_PATH)}};
+    std::map<std::string, HMODULE> modules = {
+        {"ZELK", Program()}, {"Gliferu", LoadLibrary(GLIFERU_PATH)}, {"ZelkAX", LoadLibrary(ZELKAX_PATH)}};
     std::istringstream lines(committed);
     int entries = 0;
     for (std::string line; std::getline(lines, line);) {

@@ -9,10 +9,14 @@ namespace {
 
 DWORD WindowStyleOf(int style) {
     switch (style) {
-    case CUIK_BUTTON_PUSH: return BS_PUSHBUTTON;
-    case CUIK_BUTTON_CHECK: return BS_PUSHLIKE | BS_AUTOCHECKBOX;
-    case CUIK_BUTTON_BITMAPCHECK: return BS_PUSHLIKE | BS_BITMAP | BS_AUTOCHECKBOX;
-    default: return BS_OWNERDRAW;
+    case CUIK_BUTTON_PUSH:
+        return BS_PUSHBUTTON;
+    case CUIK_BUTTON_CHECK:
+        return BS_PUSHLIKE | BS_AUTOCHECKBOX;
+    case CUIK_BUTTON_BITMAPCHECK:
+        return BS_PUSHLIKE | BS_BITMAP | BS_AUTOCHECKBOX;
+    default:
+        return BS_OWNERDRAW;
     }
 }
 
@@ -34,8 +38,7 @@ const TabColors kTabStates[3] = {
 
 // ---------------------------------------------------------------- CUIKButton
 
-CUIKButton::CUIKButton(const CString& text, const RECT& rect, DWORD, CWnd* parent, UINT id, int style)
-    : style_(style) {
+CUIKButton::CUIKButton(const CString& text, const RECT& rect, DWORD, CWnd* parent, UINT id, int style) : style_(style) {
     Build(text, rect, parent, id);
 }
 
@@ -95,16 +98,25 @@ int CUIKButton::SetButtonStyle(int style) {
     if (style < CUIK_BUTTON_PUSH || style > CUIK_BUTTON_TAB || !window_->GetSafeHwnd()) return 1;
     DWORD s = window_->GetStyle();
     switch (style) {
-    case CUIK_BUTTON_PUSH: s &= ~0x0Bu; break;
+    case CUIK_BUTTON_PUSH:
+        s &= ~0x0Bu;
+        break;
     case CUIK_BUTTON_BITMAP:
-    case CUIK_BUTTON_HOTBITMAP: s |= 0x0Bu; break;
-    case CUIK_BUTTON_CHECK: s = (s & ~0x0Bu) | 0x1003u; break;
-    case CUIK_BUTTON_BITMAPCHECK: s = (s & ~0x0Bu) | 0x1083u; break;
+    case CUIK_BUTTON_HOTBITMAP:
+        s |= 0x0Bu;
+        break;
+    case CUIK_BUTTON_CHECK:
+        s = (s & ~0x0Bu) | 0x1003u;
+        break;
+    case CUIK_BUTTON_BITMAPCHECK:
+        s = (s & ~0x0Bu) | 0x1083u;
+        break;
     case CUIK_BUTTON_TAB:
         s |= 0x0Bu;
         window_->SetNotifyDoubleClick(TRUE);
         break;
-    default: break;
+    default:
+        break;
     }
     ::SetWindowLong(window_->GetSafeHwnd(), GWL_STYLE, static_cast<LONG>(s));
     window_->ShowWindow(SW_SHOW);
@@ -216,8 +228,12 @@ void CUIKWinButton::OnFlashTimer() {
 
 void CUIKWinButton::DrawItem(LPDRAWITEMSTRUCT dis) {
     switch (Style()) {
-    case CUIK_BUTTON_HOTBITMAP: DrawHotBitmap(dis); break;
-    case CUIK_BUTTON_TAB: DrawTab(dis); break;
+    case CUIK_BUTTON_HOTBITMAP:
+        DrawHotBitmap(dis);
+        break;
+    case CUIK_BUTTON_TAB:
+        DrawTab(dis);
+        break;
     default:
         if (dis) CBitmapButton::DrawItem(dis);
         break;
@@ -413,7 +429,8 @@ LRESULT CUIKWinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             ::SendMessage(parent, WM_NOTIFY, IdOf(this), reinterpret_cast<LPARAM>(&nm));
         }
         break;
-    case CUIKWM_CTLCOLOR: return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
+    case CUIKWM_CTLCOLOR:
+        return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
     case WM_LBUTTONDBLCLK:
         if (notifyDoubleClick_) {
             if (parent) ::SendMessage(parent, CUIKWM_DBLCLK, IdOf(this), 0);
@@ -436,7 +453,8 @@ LRESULT CUIKWinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONUP:
         if (parent) ::SendMessage(parent, CUIKWM_CLICK, IdOf(this), 0);
         break;
-    default: break;
+    default:
+        break;
     }
     return CBitmapButton::WindowProc(message, wParam, lParam);
 }

@@ -130,7 +130,8 @@ LRESULT CUIKDialogWindow::HandleMessage(CWnd* panel, UINT message, WPARAM, LPARA
     }
     // A text request (WM_GETTEXT) is not a command of the panel: it goes to
     // the default handling like every other message.
-    default: return -1;
+    default:
+        return -1;
     }
 }
 
@@ -182,9 +183,14 @@ LRESULT CUIKWinDialogWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
             panel->OnMouseMove(static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam)),
                                (wParam & MK_LBUTTON) ? 1 : 0);
         break;
-    case CUIKWM_TABNEXT: TabWalk(static_cast<UINT>(wParam), true); return 0;
-    case CUIKWM_TABPREV: TabWalk(static_cast<UINT>(wParam), false); return 0;
-    default: break;
+    case CUIKWM_TABNEXT:
+        TabWalk(static_cast<UINT>(wParam), true);
+        return 0;
+    case CUIKWM_TABPREV:
+        TabWalk(static_cast<UINT>(wParam), false);
+        return 0;
+    default:
+        break;
     }
     if (panel) {
         LRESULT handled = panel->HandleMessage(this, message, wParam, lParam);
@@ -313,8 +319,8 @@ int CUIKDrawer::RestoreGhostLine(CWnd* window, int index) {
     mem.CreateCompatibleDC(dc);
     CBitmap* old = mem.SelectObject(line.background);
     if (!old) ReportSelectFailure("SelectObject,CUIKDrawer::RestoreGhostLine");
-    dc->BitBlt(line.rect.left, line.rect.top, line.rect.right - line.rect.left, line.rect.bottom - line.rect.top,
-               &mem, 0, 0, SRCCOPY);
+    dc->BitBlt(line.rect.left, line.rect.top, line.rect.right - line.rect.left, line.rect.bottom - line.rect.top, &mem,
+               0, 0, SRCCOPY);
     if (old) mem.SelectObject(old);
     window->ReleaseDC(dc);
     return 0;

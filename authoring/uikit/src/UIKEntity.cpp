@@ -15,7 +15,9 @@ CUIKEntity::CUIKEntity() { SetClassID(UIK_CLASS_ENTITY); }
 
 CUIKEntity::CUIKEntity(std::uint32_t classId, const char* name, const char* info, QzObject* object)
     : objectId_(object ? object->GetID() : 0),
-      classId_(classId ? static_cast<std::int32_t>(classId) : object ? object->GetClassID() : 0),
+      classId_(classId  ? static_cast<std::int32_t>(classId)
+               : object ? object->GetClassID()
+                        : 0),
       name_(name),
       info_(info) {
     SetClassID(UIK_CLASS_ENTITY);

@@ -398,8 +398,7 @@ void CUIKEntityListCtrl::RemoveFromSelection(CUIKListRow* row) {
 }
 
 void CUIKEntityListCtrl::ForgetCellWindowIds(CUIKListRow* row) {
-    for (auto it = cellIds_.begin(); it != cellIds_.end();)
-        it = it->second == row ? cellIds_.erase(it) : std::next(it);
+    for (auto it = cellIds_.begin(); it != cellIds_.end();) it = it->second == row ? cellIds_.erase(it) : std::next(it);
 }
 
 void CUIKEntityListCtrl::DeleteRowAt(int index, BOOL redraw) {
@@ -849,8 +848,8 @@ int CUIKEntityListCtrl::DrawRow(CUIKListRow* row, CDC* cdc, BOOL paint) {
     CWnd* target = GetNotifyTarget();
     UINT id = static_cast<UINT>(GetDlgCtrlID());
     if (row->flags & UIK_ROW_OWNERDRAW) {
-        DRAWITEMSTRUCT dis{0xFFFFFFFFu, id, 0, 0, 0, m_hWnd, m, RECT{-xOrg, 0, width, h},
-                           reinterpret_cast<ULONG_PTR>(row)};
+        DRAWITEMSTRUCT dis{
+            0xFFFFFFFFu, id, 0, 0, 0, m_hWnd, m, RECT{-xOrg, 0, width, h}, reinterpret_cast<ULONG_PTR>(row)};
         if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
     } else {
         if (paint) uikdraw::Fill(m, 0, 0, width, h, RowBackground(row));
@@ -868,7 +867,8 @@ int CUIKEntityListCtrl::DrawRow(CUIKListRow* row, CDC* cdc, BOOL paint) {
         int top = (h - ts.cy) / 2;
         row->labelRect = RECT{labelX + xOrg, top, labelX + static_cast<int>(ts.cx) + xOrg, top + ts.cy};
         row->visibleLabelRect = row->labelRect;
-        row->visibleLabelRect.right = std::min(labelX + static_cast<int>(ts.cx), static_cast<int>(textRect.right)) + xOrg;
+        row->visibleLabelRect.right =
+            std::min(labelX + static_cast<int>(ts.cx), static_cast<int>(textRect.right)) + xOrg;
         if (paint && row->image >= 0 && rowImageList_ && rowImageList_->GetSafeHandle()) {
             int ix = labelX - iconWidth_ - 5, iy = (h - iconWidth_) / 2;
             if (ix + iconWidth_ > 0 && ix < width)
@@ -889,9 +889,9 @@ int CUIKEntityListCtrl::DrawRow(CUIKListRow* row, CDC* cdc, BOOL paint) {
                 ::RedrawWindow(cell->window, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
             } else if (cell->flags & UIK_CELL_IMAGE) {
                 if (r.right > 0 && r.left < width && cellImageList_ && cellImageList_->GetSafeHandle()) {
-                    int image = (cell->flags & UIK_CELL_IMAGE3) ? cell->image3
+                    int image = (cell->flags & UIK_CELL_IMAGE3)   ? cell->image3
                                 : (cell->flags & UIK_CELL_IMAGE2) ? cell->image2
-                                                                   : cell->image;
+                                                                  : cell->image;
                     int iw = 0, ih = 0;
                     ::ImageList_GetIconSize(cellImageList_->GetSafeHandle(), &iw, &ih);
                     int ix = r.left + (r.right - r.left - iw) / 2, iy = (h - ih) / 2;
@@ -912,7 +912,14 @@ int CUIKEntityListCtrl::DrawRow(CUIKListRow* row, CDC* cdc, BOOL paint) {
                 int ctop = row->top + (h - s.cy) / 2;
                 cell->rect = RECT{left, ctop, left + s.cx, ctop + s.cy};
             } else if (cell->flags & UIK_CELL_OWNERDRAW) {
-                DRAWITEMSTRUCT dis{0xFFFFFFFFu, id, static_cast<UINT>(c), 0, 0, m_hWnd, m, RECT{r.left, 0, r.right, h},
+                DRAWITEMSTRUCT dis{0xFFFFFFFFu,
+                                   id,
+                                   static_cast<UINT>(c),
+                                   0,
+                                   0,
+                                   m_hWnd,
+                                   m,
+                                   RECT{r.left, 0, r.right, h},
                                    reinterpret_cast<ULONG_PTR>(row)};
                 if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
             }
@@ -1082,13 +1089,24 @@ void CUIKEntityListCtrl::OnVScroll(UINT code, UINT pos, CScrollBar*) {
     ::GetClientRect(m_hWnd, &client);
     int p = vScroll_;
     switch (code) {
-        case SB_LINEUP: p -= rowHeight_; break;
-        case SB_LINEDOWN: p += rowHeight_; break;
-        case SB_PAGEUP: p -= client.bottom; break;
-        case SB_PAGEDOWN: p += client.bottom; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: p = static_cast<int>(pos); break;
-        default: return;
+    case SB_LINEUP:
+        p -= rowHeight_;
+        break;
+    case SB_LINEDOWN:
+        p += rowHeight_;
+        break;
+    case SB_PAGEUP:
+        p -= client.bottom;
+        break;
+    case SB_PAGEDOWN:
+        p += client.bottom;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        p = static_cast<int>(pos);
+        break;
+    default:
+        return;
     }
     ScrollVerticalTo(p);
 }
@@ -1098,13 +1116,24 @@ void CUIKEntityListCtrl::OnHScroll(UINT code, UINT pos, CScrollBar*) {
     ::GetClientRect(m_hWnd, &client);
     int p = hScroll_;
     switch (code) {
-        case SB_LINELEFT: p -= rowHeight_; break;
-        case SB_LINERIGHT: p += rowHeight_; break;
-        case SB_PAGELEFT: p -= client.right; break;
-        case SB_PAGERIGHT: p += client.right; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: p = static_cast<int>(pos); break;
-        default: return;
+    case SB_LINELEFT:
+        p -= rowHeight_;
+        break;
+    case SB_LINERIGHT:
+        p += rowHeight_;
+        break;
+    case SB_PAGELEFT:
+        p -= client.right;
+        break;
+    case SB_PAGERIGHT:
+        p += client.right;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        p = static_cast<int>(pos);
+        break;
+    default:
+        return;
     }
     ScrollHorizontalTo(p);
 }
@@ -1179,38 +1208,41 @@ BOOL CUIKEntityListCtrl::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result)
     if (result) *result = 0;
     RECT column{0, 0, 0, 0};
     switch (hdr->code) {
-        case HDN_BEGINTRACK:
-            GetColumnRect(nm->iItem, &column);
-            DrawTrackLine(column.right, column);
-            break;
-        case HDN_TRACK: {
-            GetColumnRect(nm->iItem, &column);
-            POINT p;
-            ::GetCursorPos(&p);
-            ::ScreenToClient(m_hWnd, &p);
-            DrawTrackLine(std::max(p.x, column.left), column);
-            break;
-        }
-        case HDN_ENDTRACK:
-            DrawTrackLine(-1, column);
-            UpdateHorizontalLayout();
-            UpdateVerticalLayout();
-            Redraw();
-            break;
-        case HDN_DIVIDERDBLCLICK:
-            if (nm->iItem >= 0 && nm->iItem < columnCount_) header_->SetItemWidth(nm->iItem, GetColumnFitWidth(nm->iItem));
-            UpdateHorizontalLayout();
-            UpdateVerticalLayout();
-            Redraw();
-            break;
-        case HDN_ITEMCHANGED:
-            UpdateHorizontalLayout();
-            Redraw();
-            break;
-        case HDN_ITEMCHANGING:
-        case HDN_GETDISPINFO:
-        case HDN_BEGINDRAG: break;
-        default: Redraw(); break;
+    case HDN_BEGINTRACK:
+        GetColumnRect(nm->iItem, &column);
+        DrawTrackLine(column.right, column);
+        break;
+    case HDN_TRACK: {
+        GetColumnRect(nm->iItem, &column);
+        POINT p;
+        ::GetCursorPos(&p);
+        ::ScreenToClient(m_hWnd, &p);
+        DrawTrackLine(std::max(p.x, column.left), column);
+        break;
+    }
+    case HDN_ENDTRACK:
+        DrawTrackLine(-1, column);
+        UpdateHorizontalLayout();
+        UpdateVerticalLayout();
+        Redraw();
+        break;
+    case HDN_DIVIDERDBLCLICK:
+        if (nm->iItem >= 0 && nm->iItem < columnCount_) header_->SetItemWidth(nm->iItem, GetColumnFitWidth(nm->iItem));
+        UpdateHorizontalLayout();
+        UpdateVerticalLayout();
+        Redraw();
+        break;
+    case HDN_ITEMCHANGED:
+        UpdateHorizontalLayout();
+        Redraw();
+        break;
+    case HDN_ITEMCHANGING:
+    case HDN_GETDISPINFO:
+    case HDN_BEGINDRAG:
+        break;
+    default:
+        Redraw();
+        break;
     }
     return TRUE;
 }

@@ -218,7 +218,8 @@ CUIKLabelEdit* CUIKEntityListCtrl::EditLabel(CUIKListRow* row) {
 
 CUIKLabelEdit* CUIKEntityListCtrl::EditCell(CUIKListRow* row, int index) {
     CUIKListCell* cell = GetCell(row, index);
-    if (!cell || (cell->flags & (UIK_CELL_EDITABLE | UIK_CELL_TEXT)) != (UIK_CELL_EDITABLE | UIK_CELL_TEXT)) return nullptr;
+    if (!cell || (cell->flags & (UIK_CELL_EDITABLE | UIK_CELL_TEXT)) != (UIK_CELL_EDITABLE | UIK_CELL_TEXT))
+        return nullptr;
     if (edit_->m_hWnd) edit_->DestroyWindow();
     if (layoutDirty_) UpdateRowPositions();
     DWORD style = (cell->flags & 0x100) ? ES_CENTER : (cell->flags & 0x200) ? ES_RIGHT : ES_LEFT;
@@ -380,13 +381,27 @@ BOOL CUIKEntityListCtrl::OnSetCursor(CWnd*, UINT hitTest, UINT) {
 void CUIKEntityListCtrl::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
     bool shift = !selectionLocked_ && KeyDown(VK_SHIFT);
     switch (ch) {
-        case VK_PRIOR: PageUp(); break;
-        case VK_NEXT: PageDown(); break;
-        case VK_END: ScrollToBottom(); break;
-        case VK_HOME: ScrollToTop(); break;
-        case VK_UP: MoveSelectionUp(shift); break;
-        case VK_DOWN: MoveSelectionDown(shift); break;
-        default: CWnd::OnKeyDown(ch, repeat, flags); break;
+    case VK_PRIOR:
+        PageUp();
+        break;
+    case VK_NEXT:
+        PageDown();
+        break;
+    case VK_END:
+        ScrollToBottom();
+        break;
+    case VK_HOME:
+        ScrollToTop();
+        break;
+    case VK_UP:
+        MoveSelectionUp(shift);
+        break;
+    case VK_DOWN:
+        MoveSelectionDown(shift);
+        break;
+    default:
+        CWnd::OnKeyDown(ch, repeat, flags);
+        break;
     }
 }
 
@@ -422,78 +437,80 @@ LRESULT CUIKEntityListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         return 1;
     }
     switch (message) {
-        case WM_COMMAND: {
-            HWND from = reinterpret_cast<HWND>(lParam);
-            bool fromEdit = edit_ && from && from == edit_->m_hWnd;
-            if (from && !fromEdit && target) target->SendMessage(message, wParam, lParam);
-            if (fromEdit && HIWORD(wParam) == EN_KILLFOCUS) {
-                if (edit_->IsWindowVisible()) EndEdit(TRUE);
-                return 0;
-            }
-            break;
+    case WM_COMMAND: {
+        HWND from = reinterpret_cast<HWND>(lParam);
+        bool fromEdit = edit_ && from && from == edit_->m_hWnd;
+        if (from && !fromEdit && target) target->SendMessage(message, wParam, lParam);
+        if (fromEdit && HIWORD(wParam) == EN_KILLFOCUS) {
+            if (edit_->IsWindowVisible()) EndEdit(TRUE);
+            return 0;
         }
-        case WM_NOTIFY: {
-            auto* hdr = reinterpret_cast<NMHDR*>(lParam);
-            if (hdr && hdr->code != HDN_ITEMCLICK && target) target->SendMessage(message, wParam, lParam);
-            if (hdr && hdr->code == HDN_ITEMCLICK && header_ && hdr->hwndFrom == header_->m_hWnd) {
-                auto* nm = reinterpret_cast<NMHEADER*>(lParam);
-                if (nm->iButton == 0 && comparesMade_ && nm->iItem >= 0 &&
-                    nm->iItem < static_cast<int>(compares_.size()) && compares_[static_cast<size_t>(nm->iItem)]) {
-                    activeCompare_ = compares_[static_cast<size_t>(nm->iItem)];
-                    SortRows(nullptr, nullptr, TRUE);
-                }
+        break;
+    }
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (hdr && hdr->code != HDN_ITEMCLICK && target) target->SendMessage(message, wParam, lParam);
+        if (hdr && hdr->code == HDN_ITEMCLICK && header_ && hdr->hwndFrom == header_->m_hWnd) {
+            auto* nm = reinterpret_cast<NMHEADER*>(lParam);
+            if (nm->iButton == 0 && comparesMade_ && nm->iItem >= 0 && nm->iItem < static_cast<int>(compares_.size()) &&
+                compares_[static_cast<size_t>(nm->iItem)]) {
+                activeCompare_ = compares_[static_cast<size_t>(nm->iItem)];
+                SortRows(nullptr, nullptr, TRUE);
             }
-            break;
         }
-        case WM_KEYDOWN: {
-            if (target) {
-                NMKEY key{{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(-15)},
-                          static_cast<UINT>(wParam), HIWORD(lParam)};
-                target->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&key));
-            }
-            break;
+        break;
+    }
+    case WM_KEYDOWN: {
+        if (target) {
+            NMKEY key{{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(-15)},
+                      static_cast<UINT>(wParam),
+                      HIWORD(lParam)};
+            target->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&key));
         }
-        case WM_CTLCOLOREDIT: {
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            COLORREF c = c_[0];
-            COLORREF back = RGB(static_cast<int>(GetRValue(c) * 0.9), static_cast<int>(GetGValue(c) * 0.9),
-                                static_cast<int>(GetBValue(c) * 0.9));
-            ::SetTextColor(dc, c_[1]);
-            ::SetBkColor(dc, back);
-            if (editBrush_) ::DeleteObject(editBrush_);
-            editBrush_ = ::CreateSolidBrush(back);
-            return reinterpret_cast<LRESULT>(editBrush_);
+        break;
+    }
+    case WM_CTLCOLOREDIT: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        COLORREF c = c_[0];
+        COLORREF back = RGB(static_cast<int>(GetRValue(c) * 0.9), static_cast<int>(GetGValue(c) * 0.9),
+                            static_cast<int>(GetBValue(c) * 0.9));
+        ::SetTextColor(dc, c_[1]);
+        ::SetBkColor(dc, back);
+        if (editBrush_) ::DeleteObject(editBrush_);
+        editBrush_ = ::CreateSolidBrush(back);
+        return reinterpret_cast<LRESULT>(editBrush_);
+    }
+    case 0x19:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC: {
+        HWND child = reinterpret_cast<HWND>(lParam);
+        RECT cr{0, 0, 0, 0};
+        if (child) {
+            ::GetWindowRect(child, &cr);
+            ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&cr), 2);
         }
-        case 0x19:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSTATIC: {
-            HWND child = reinterpret_cast<HWND>(lParam);
-            RECT cr{0, 0, 0, 0};
-            if (child) {
-                ::GetWindowRect(child, &cr);
-                ::MapWindowPoints(nullptr, m_hWnd, reinterpret_cast<POINT*>(&cr), 2);
-            }
-            int column = 0;
-            std::uint32_t hit = 0;
-            CUIKListRow* row = child ? HitTest(cr.left + 1, cr.top + 1, &column, &hit) : nullptr;
-            if (!row) break;
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            COLORREF text = c_[1], back = c_[2];
-            if (row->flags & UIK_ROW_SELECTED) {
-                text = c_[3];
-                back = c_[4];
-            } else if (row->group == highlightedGroup_) {
-                back = c_[5];
-            }
-            ::SetTextColor(dc, text);
-            ::SetBkColor(dc, back);
-            if (editBrush_) ::DeleteObject(editBrush_);
-            editBrush_ = ::CreateSolidBrush(back);
-            return reinterpret_cast<LRESULT>(editBrush_);
+        int column = 0;
+        std::uint32_t hit = 0;
+        CUIKListRow* row = child ? HitTest(cr.left + 1, cr.top + 1, &column, &hit) : nullptr;
+        if (!row) break;
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        COLORREF text = c_[1], back = c_[2];
+        if (row->flags & UIK_ROW_SELECTED) {
+            text = c_[3];
+            back = c_[4];
+        } else if (row->group == highlightedGroup_) {
+            back = c_[5];
         }
-        default: break;
+        ::SetTextColor(dc, text);
+        ::SetBkColor(dc, back);
+        if (editBrush_) ::DeleteObject(editBrush_);
+        editBrush_ = ::CreateSolidBrush(back);
+        return reinterpret_cast<LRESULT>(editBrush_);
+    }
+    default:
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -171,8 +171,7 @@ void CUIKEntityTreeCtrl::SetColumnOrderArray(int* order) {
 
 void CUIKEntityTreeCtrl::GetColumnPosition(int column, int* x, int* width) const {
     int px = 0, w = 0;
-    if (header_ && header_->m_hWnd && header_->GetItemCount() > 0 && column >= 0 &&
-        column < header_->GetItemCount()) {
+    if (header_ && header_->m_hWnd && header_->GetItemCount() > 0 && column >= 0 && column < header_->GetItemCount()) {
         int n = header_->GetItemCount();
         std::vector<int> order(static_cast<size_t>(n));
         header_->GetOrderArray(order.data(), n);
@@ -194,7 +193,8 @@ void CUIKEntityTreeCtrl::SetColumnCompare(int column, CUIKCompareFunction compar
         return;
     }
     if (column < 0 || column >= columnCount_) return;
-    if (compares_.size() < static_cast<size_t>(columnCount_)) compares_.resize(static_cast<size_t>(columnCount_), nullptr);
+    if (compares_.size() < static_cast<size_t>(columnCount_))
+        compares_.resize(static_cast<size_t>(columnCount_), nullptr);
     compares_[static_cast<size_t>(column)] = compare;
 }
 
@@ -323,7 +323,8 @@ void CUIKEntityTreeCtrl::DestroyItem(CUIKTreeItem* item, std::uintptr_t) {
         editedCell_ = -2;
     }
     if (item == current_) current_ = nullptr;
-    if (item->data != 0 && m_hWnd && ::IsWindow(m_hWnd)) Notify(static_cast<UINT>(-409), reinterpret_cast<UINT_PTR>(item));
+    if (item->data != 0 && m_hWnd && ::IsWindow(m_hWnd))
+        Notify(static_cast<UINT>(-409), reinterpret_cast<UINT_PTR>(item));
     if (item != &root_) delete item;
 }
 
@@ -583,8 +584,7 @@ CUIKTreeItem* CUIKEntityTreeCtrl::FindObjectItem(QZ_ID object, CUIKTreeItem* fro
     return nullptr;
 }
 
-CUIKTreeItem* CUIKEntityTreeCtrl::FindNextObjectItem(QZ_ID object, CUIKTreeItem* after, int climb,
-                                                     CUIKTreeItem* stop) {
+CUIKTreeItem* CUIKEntityTreeCtrl::FindNextObjectItem(QZ_ID object, CUIKTreeItem* after, int climb, CUIKTreeItem* stop) {
     if (!after) after = &root_;
     for (int i = 0; i < after->childCount; ++i)
         if (CUIKTreeItem* found = FindObjectItem(object, after->children[i])) return found;

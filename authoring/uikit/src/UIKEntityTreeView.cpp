@@ -119,7 +119,8 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
     bool selected = (item->flags & UIK_TREE_SELECTED) != 0;
     bool current = current_ && item->group == reinterpret_cast<std::uintptr_t>(current_);
     if (item->flags & UIK_TREE_OWNERDRAW) {
-        DRAWITEMSTRUCT dis{0xFFFFFFFFu, id, 0, 0, 0, m_hWnd, m, RECT{0, 0, width, h}, reinterpret_cast<ULONG_PTR>(item)};
+        DRAWITEMSTRUCT dis{
+            0xFFFFFFFFu, id, 0, 0, 0, m_hWnd, m, RECT{0, 0, width, h}, reinterpret_cast<ULONG_PTR>(item)};
         if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
     } else {
         if (draw) uikdraw::Fill(m, 0, 0, width, h, selected ? c_[4] : current ? c_[5] : c_[0]);
@@ -187,7 +188,14 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
                     cell->rect = RECT{l, tp, l + s.cx, tp + s.cy};
                 } else if (cell->flags & UIK_TREECELL_OWNERDRAW) {
                     // The item rides in itemData: itemID is 32 bits.
-                    DRAWITEMSTRUCT dis{0, id, 0, static_cast<UINT>(c), 0, nullptr, m, RECT{r.left, r.top, r.right, h},
+                    DRAWITEMSTRUCT dis{0,
+                                       id,
+                                       0,
+                                       static_cast<UINT>(c),
+                                       0,
+                                       nullptr,
+                                       m,
+                                       RECT{r.left, r.top, r.right, h},
                                        reinterpret_cast<ULONG_PTR>(item)};
                     if (target) target->SendMessage(WM_DRAWITEM, id, reinterpret_cast<LPARAM>(&dis));
                 }
@@ -330,13 +338,24 @@ void CUIKEntityTreeCtrl::OnVScroll(UINT code, UINT pos, CScrollBar*) {
     ::GetClientRect(m_hWnd, &client);
     int p = vScroll_;
     switch (code) {
-        case SB_LINEUP: p -= rowHeight_; break;
-        case SB_LINEDOWN: p += rowHeight_; break;
-        case SB_PAGEUP: p -= client.bottom; break;
-        case SB_PAGEDOWN: p += client.bottom; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: p = static_cast<int>(pos); break;
-        default: return;
+    case SB_LINEUP:
+        p -= rowHeight_;
+        break;
+    case SB_LINEDOWN:
+        p += rowHeight_;
+        break;
+    case SB_PAGEUP:
+        p -= client.bottom;
+        break;
+    case SB_PAGEDOWN:
+        p += client.bottom;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        p = static_cast<int>(pos);
+        break;
+    default:
+        return;
     }
     ScrollVerticalTo(p);
 }
@@ -346,13 +365,24 @@ void CUIKEntityTreeCtrl::OnHScroll(UINT code, UINT pos, CScrollBar*) {
     ::GetClientRect(m_hWnd, &client);
     int p = hScroll_;
     switch (code) {
-        case SB_LINELEFT: p -= rowHeight_; break;
-        case SB_LINERIGHT: p += rowHeight_; break;
-        case SB_PAGELEFT: p -= client.right; break;
-        case SB_PAGERIGHT: p += client.right; break;
-        case SB_THUMBPOSITION:
-        case SB_THUMBTRACK: p = static_cast<int>(pos); break;
-        default: return;
+    case SB_LINELEFT:
+        p -= rowHeight_;
+        break;
+    case SB_LINERIGHT:
+        p += rowHeight_;
+        break;
+    case SB_PAGELEFT:
+        p -= client.right;
+        break;
+    case SB_PAGERIGHT:
+        p += client.right;
+        break;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        p = static_cast<int>(pos);
+        break;
+    default:
+        return;
     }
     ScrollHorizontalTo(p);
 }
@@ -482,41 +512,44 @@ int CUIKEntityTreeCtrl::OnHeaderNotify(NMHEADER* nm) {
         ::ReleaseDC(m_hWnd, dc);
     };
     switch (nm->hdr.code) {
-        case HDN_BEGINTRACK:
-            GetColumnRect(nm->iItem, &column);
-            line(column.right);
-            break;
-        case HDN_TRACK: {
-            GetColumnRect(nm->iItem, &column);
-            POINT p;
-            ::GetCursorPos(&p);
-            ::ScreenToClient(m_hWnd, &p);
-            line(std::max(p.x, column.left));
-            break;
-        }
-        case HDN_ENDTRACK: {
-            int right = trackLine_.right;
-            line(-1);
-            if (header_ && header_->m_hWnd)
-                ::SetWindowPos(header_->m_hWnd, nullptr, -hScroll_, 0, std::max(header_->GetTotalWidth(), right),
-                               headerHeight_, SWP_NOZORDER);
-            Redraw();
-            break;
-        }
-        case HDN_DIVIDERDBLCLICK:
-            SetColumnWidth(nm->iItem, GetColumnFitWidth(nm->iItem));
-            UpdateHorizontalLayout();
-            UpdateVerticalLayout();
-            Redraw();
-            break;
-        case HDN_ITEMCHANGED:
-            UpdateHorizontalLayout();
-            Redraw();
-            break;
-        case HDN_BEGINDRAG:
-        case HDN_GETDISPINFO:
-        case HDN_ITEMCHANGING: break;
-        default: Redraw(); break;
+    case HDN_BEGINTRACK:
+        GetColumnRect(nm->iItem, &column);
+        line(column.right);
+        break;
+    case HDN_TRACK: {
+        GetColumnRect(nm->iItem, &column);
+        POINT p;
+        ::GetCursorPos(&p);
+        ::ScreenToClient(m_hWnd, &p);
+        line(std::max(p.x, column.left));
+        break;
+    }
+    case HDN_ENDTRACK: {
+        int right = trackLine_.right;
+        line(-1);
+        if (header_ && header_->m_hWnd)
+            ::SetWindowPos(header_->m_hWnd, nullptr, -hScroll_, 0, std::max(header_->GetTotalWidth(), right),
+                           headerHeight_, SWP_NOZORDER);
+        Redraw();
+        break;
+    }
+    case HDN_DIVIDERDBLCLICK:
+        SetColumnWidth(nm->iItem, GetColumnFitWidth(nm->iItem));
+        UpdateHorizontalLayout();
+        UpdateVerticalLayout();
+        Redraw();
+        break;
+    case HDN_ITEMCHANGED:
+        UpdateHorizontalLayout();
+        Redraw();
+        break;
+    case HDN_BEGINDRAG:
+    case HDN_GETDISPINFO:
+    case HDN_ITEMCHANGING:
+        break;
+    default:
+        Redraw();
+        break;
     }
     return 0;
 }
@@ -758,15 +791,33 @@ BOOL CUIKEntityTreeCtrl::OnSetCursor(CWnd*, UINT hitTest, UINT) {
 void CUIKEntityTreeCtrl::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
     BOOL shift = !locked_ && KeyDown(VK_SHIFT), ctrl = !locked_ && KeyDown(VK_CONTROL);
     switch (ch) {
-        case VK_PRIOR: PageUp(); break;
-        case VK_NEXT: PageDown(); break;
-        case VK_END: SelectLastItem(shift, ctrl); break;
-        case VK_HOME: SelectFirstItem(shift, ctrl); break;
-        case VK_LEFT: OnLeftKey(); break;
-        case VK_UP: MoveSelectionUp(shift, ctrl); break;
-        case VK_RIGHT: OnRightKey(); break;
-        case VK_DOWN: MoveSelectionDown(shift, ctrl); break;
-        default: CWnd::OnKeyDown(ch, repeat, flags); break;
+    case VK_PRIOR:
+        PageUp();
+        break;
+    case VK_NEXT:
+        PageDown();
+        break;
+    case VK_END:
+        SelectLastItem(shift, ctrl);
+        break;
+    case VK_HOME:
+        SelectFirstItem(shift, ctrl);
+        break;
+    case VK_LEFT:
+        OnLeftKey();
+        break;
+    case VK_UP:
+        MoveSelectionUp(shift, ctrl);
+        break;
+    case VK_RIGHT:
+        OnRightKey();
+        break;
+    case VK_DOWN:
+        MoveSelectionDown(shift, ctrl);
+        break;
+    default:
+        CWnd::OnKeyDown(ch, repeat, flags);
+        break;
     }
 }
 
@@ -892,72 +943,74 @@ CImageList* CUIKEntityTreeCtrl::CreateDragImage(CUIKTreeItem* item) {
 
 LRESULT CUIKEntityTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-        case WM_CTLCOLOREDIT: {
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            COLORREF c = c_[0];
-            COLORREF back = RGB(static_cast<int>(GetRValue(c) * 0.9), static_cast<int>(GetGValue(c) * 0.9),
-                                static_cast<int>(GetBValue(c) * 0.9));
-            ::SetTextColor(dc, c_[1]);
-            ::SetBkColor(dc, back);
-            if (childBrush_) ::DeleteObject(childBrush_);
-            childBrush_ = ::CreateSolidBrush(back);
-            return reinterpret_cast<LRESULT>(childBrush_);
+    case WM_CTLCOLOREDIT: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        COLORREF c = c_[0];
+        COLORREF back = RGB(static_cast<int>(GetRValue(c) * 0.9), static_cast<int>(GetGValue(c) * 0.9),
+                            static_cast<int>(GetBValue(c) * 0.9));
+        ::SetTextColor(dc, c_[1]);
+        ::SetBkColor(dc, back);
+        if (childBrush_) ::DeleteObject(childBrush_);
+        childBrush_ = ::CreateSolidBrush(back);
+        return reinterpret_cast<LRESULT>(childBrush_);
+    }
+    case 0x19:
+    case WM_CTLCOLORLISTBOX:
+    case WM_CTLCOLORBTN:
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC: {
+        HDC dc = reinterpret_cast<HDC>(wParam);
+        ::SetTextColor(dc, c_[1]);
+        ::SetBkColor(dc, c_[2]);
+        if (childBrush_) ::DeleteObject(childBrush_);
+        childBrush_ = ::CreateSolidBrush(c_[2]);
+        return reinterpret_cast<LRESULT>(childBrush_);
+    }
+    case WM_NOTIFY: {
+        auto* nm = reinterpret_cast<NMHEADER*>(lParam);
+        if (nm && nm->hdr.code == HDN_ITEMCLICK && nm->iButton == 0 && nm->iItem >= 0 &&
+            nm->iItem < static_cast<int>(compares_.size()) && compares_[static_cast<size_t>(nm->iItem)]) {
+            activeCompare_ = compares_[static_cast<size_t>(nm->iItem)];
+            SortChildren(&root_, TRUE);
+            Redraw();
         }
-        case 0x19:
-        case WM_CTLCOLORLISTBOX:
-        case WM_CTLCOLORBTN:
-        case WM_CTLCOLORDLG:
-        case WM_CTLCOLORSTATIC: {
-            HDC dc = reinterpret_cast<HDC>(wParam);
-            ::SetTextColor(dc, c_[1]);
-            ::SetBkColor(dc, c_[2]);
-            if (childBrush_) ::DeleteObject(childBrush_);
-            childBrush_ = ::CreateSolidBrush(c_[2]);
-            return reinterpret_cast<LRESULT>(childBrush_);
+        break;
+    }
+    case WM_KEYUP:
+        if (CWnd* target = GetNotifyTarget()) {
+            NMKEY key{{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(-15)},
+                      static_cast<UINT>(wParam),
+                      HIWORD(lParam)};
+            target->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&key));
         }
-        case WM_NOTIFY: {
-            auto* nm = reinterpret_cast<NMHEADER*>(lParam);
-            if (nm && nm->hdr.code == HDN_ITEMCLICK && nm->iButton == 0 && nm->iItem >= 0 &&
-                nm->iItem < static_cast<int>(compares_.size()) && compares_[static_cast<size_t>(nm->iItem)]) {
-                activeCompare_ = compares_[static_cast<size_t>(nm->iItem)];
-                SortChildren(&root_, TRUE);
-                Redraw();
+        break;
+    case WM_COMMAND:
+        if (LOWORD(wParam) == kUIKLabelEditId && HIWORD(wParam) == EN_KILLFOCUS) {
+            if (edit_ && edit_->m_hWnd && ::IsWindow(edit_->m_hWnd)) {
+                Notify(static_cast<UINT>(-411), static_cast<UINT_PTR>(GetDlgCtrlID()));
+                edit_->ShowWindow(SW_HIDE);
             }
-            break;
+            return 1;
         }
-        case WM_KEYUP:
-            if (CWnd* target = GetNotifyTarget()) {
-                NMKEY key{{m_hWnd, static_cast<UINT_PTR>(GetDlgCtrlID()), static_cast<UINT>(-15)},
-                          static_cast<UINT>(wParam), HIWORD(lParam)};
-                target->SendMessage(WM_NOTIFY, static_cast<WPARAM>(GetDlgCtrlID()), reinterpret_cast<LPARAM>(&key));
-            }
-            break;
-        case WM_COMMAND:
-            if (LOWORD(wParam) == kUIKLabelEditId && HIWORD(wParam) == EN_KILLFOCUS) {
-                if (edit_ && edit_->m_hWnd && ::IsWindow(edit_->m_hWnd)) {
-                    Notify(static_cast<UINT>(-411), static_cast<UINT_PTR>(GetDlgCtrlID()));
-                    edit_->ShowWindow(SW_HIDE);
-                }
-                return 1;
-            }
-            break;
-        case CUIKWM_OBJECTATCURSOR: {
-            POINT p;
-            ::GetCursorPos(&p);
-            ::ScreenToClient(m_hWnd, &p);
-            int column = 0;
-            std::uint32_t hit = 0;
-            CUIKTreeItem* item = HitTest(p.x, p.y, &column, &hit);
-            if (item && column == -1 && (hit & (16 | 4)) && item->object) {
-                QzObject* o = QzGetObject(item->object);
-                if (!o) return 0;
-                if (QzIsChildClassOf(o, static_cast<QZ_CLASSID>(lParam))) return static_cast<LRESULT>(item->object);
-            } else if (item && column == -1 && (hit & 2)) {
-                Expand(item, 9);
-            }
-            break;
+        break;
+    case CUIKWM_OBJECTATCURSOR: {
+        POINT p;
+        ::GetCursorPos(&p);
+        ::ScreenToClient(m_hWnd, &p);
+        int column = 0;
+        std::uint32_t hit = 0;
+        CUIKTreeItem* item = HitTest(p.x, p.y, &column, &hit);
+        if (item && column == -1 && (hit & (16 | 4)) && item->object) {
+            QzObject* o = QzGetObject(item->object);
+            if (!o) return 0;
+            if (QzIsChildClassOf(o, static_cast<QZ_CLASSID>(lParam))) return static_cast<LRESULT>(item->object);
+        } else if (item && column == -1 && (hit & 2)) {
+            Expand(item, 9);
         }
-        default: break;
+        break;
+    }
+    default:
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

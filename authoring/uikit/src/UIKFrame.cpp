@@ -153,8 +153,7 @@ CUIKWinFrame::~CUIKWinFrame() {
     if (::IsWindow(m_hWnd)) DestroyWindow();
 }
 
-int CUIKWinFrame::Create(const CUIKString& name, const RECT& rect, CWnd* parent, UINT id, DWORD style,
-                         DWORD exStyle) {
+int CUIKWinFrame::Create(const CUIKString& name, const RECT& rect, CWnd* parent, UINT id, DWORD style, DWORD exStyle) {
     if (style == 0) style = WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN;
     LPCSTR cls = AfxRegisterWndClass(CS_BYTEALIGNCLIENT, theArrowCursor, nullptr, nullptr);
     return CreateEx(exStyle, cls, name.GetString(), style, rect, parent, id) ? 0 : -1;
@@ -252,7 +251,8 @@ LRESULT CUIKWinFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    default: break;
+    default:
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

@@ -18,9 +18,9 @@ HCURSOR theUICursors[15];
 
 const UINT kUICursorIds[15] = {331, 104, 332, 333, 334, 354, 356, 355, 365, 357, 353, 352, 366, 367, 673};
 
-const UINT kSmallIconIds[60] = {373, 374, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205, 206, 207,
-                                208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 376, 375, 380, 382,
-                                383, 384, 385, 386, 387, 390, 389, 388, 392, 393, 526, 532, 533, 539, 949,
+const UINT kSmallIconIds[60] = {373, 374, 195, 196, 197, 198, 199, 200, 201, 202, 203, 204, 205,  206,  207,
+                                208, 209, 210, 211, 212, 213, 214, 215, 216, 217, 218, 376, 375,  380,  382,
+                                383, 384, 385, 386, 387, 390, 389, 388, 392, 393, 526, 532, 533,  539,  949,
                                 952, 950, 953, 534, 951, 963, 961, 960, 962, 964, 966, 965, 1011, 1122, 1156};
 
 void ReportSelectFailure(const char* where) {
@@ -41,8 +41,8 @@ struct FontSpec {
     BYTE italic, underline;
 };
 const FontSpec kFonts[7] = {
-    {"Arial", 12, 5, 0, 0, 0},   {"Arial", 14, 5, 700, 0, 0}, {"Arial", 14, 5, 700, 0, 1}, {"Arial", 12, 5, 0, 1, 0},
-    {"Arial", 12, 5, 0, 0, 1},   {"Arial", 12, 5, 0, 1, 1},   {"System", 20, 10, 0, 1, 1},
+    {"Arial", 12, 5, 0, 0, 0}, {"Arial", 14, 5, 700, 0, 0}, {"Arial", 14, 5, 700, 0, 1}, {"Arial", 12, 5, 0, 1, 0},
+    {"Arial", 12, 5, 0, 0, 1}, {"Arial", 12, 5, 0, 1, 1},   {"System", 20, 10, 0, 1, 1},
 };
 
 const COLORREF kGreys[8] = {0xFFFFFF, 0xC8C8C8, 0xB0B0B0, 0x808080, 0x606060, 0x404040, 0x202020, 0x000000};
@@ -50,11 +50,16 @@ const COLORREF kGreys[8] = {0xFFFFFF, 0xC8C8C8, 0xB0B0B0, 0x808080, 0x606060, 0x
 UINT ListFlags() {
     CUIKAppServices* app = GetUIKApp();
     switch (app ? app->GetScreenBitDepth() : 0) {
-        case 4: return ILC_COLOR4 | ILC_MASK;
-        case 8: return ILC_COLOR8 | ILC_MASK;
-        case 24: return ILC_COLOR24 | ILC_MASK;
-        case 32: return ILC_COLOR32 | ILC_MASK;
-        default: return ILC_COLOR16 | ILC_MASK;
+    case 4:
+        return ILC_COLOR4 | ILC_MASK;
+    case 8:
+        return ILC_COLOR8 | ILC_MASK;
+    case 24:
+        return ILC_COLOR24 | ILC_MASK;
+    case 32:
+        return ILC_COLOR32 | ILC_MASK;
+    default:
+        return ILC_COLOR16 | ILC_MASK;
     }
 }
 

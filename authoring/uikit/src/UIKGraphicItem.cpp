@@ -59,16 +59,25 @@ CUIKGraphicItem* CUIKGraphicItem::CreateCUIKGraphicItem(const CUIKString& name, 
         item->hasTooltip_ = 1;
     }
     switch (kind) {
-    case CUIK_GRAPHICITEM_COMBOBOX: item->control_ = new CUIKComboBox(rect, color, parent, id, 2); break;
-    case CUIK_GRAPHICITEM_BUTTON: item->control_ = new CUIKButton(name, rect, color, parent, id, CUIK_BUTTON_PUSH); break;
-    case CUIK_GRAPHICITEM_EDIT: item->control_ = new CUIKEdit(rect, color, parent, id); break;
-    case CUIK_GRAPHICITEM_SLIDER: item->control_ = new CUIKSlider(rect, color, parent, id); break;
+    case CUIK_GRAPHICITEM_COMBOBOX:
+        item->control_ = new CUIKComboBox(rect, color, parent, id, 2);
+        break;
+    case CUIK_GRAPHICITEM_BUTTON:
+        item->control_ = new CUIKButton(name, rect, color, parent, id, CUIK_BUTTON_PUSH);
+        break;
+    case CUIK_GRAPHICITEM_EDIT:
+        item->control_ = new CUIKEdit(rect, color, parent, id);
+        break;
+    case CUIK_GRAPHICITEM_SLIDER:
+        item->control_ = new CUIKSlider(rect, color, parent, id);
+        break;
     case CUIK_GRAPHICITEM_MENUBUTTON:
     case CUIK_GRAPHICITEM_POPUPMENU:
     case CUIK_GRAPHICITEM_LISTCTRL:
         if (gMakers[kind]) item->control_ = gMakers[kind](name, rect, color, parent, id);
         break;
-    default: break;
+    default:
+        break;
     }
     return item;
 }
@@ -101,10 +110,10 @@ void CUIKGraphicItem::DrawText(CDC* dc, const RECT& clip, COLORREF background) {
     dc->SetTextColor(textColor_);
     dc->SetBkColor(background);
     CSize extent = dc->GetTextExtent(text_);
-    int x = xAlign_ == 1 ? (rect_.left + rect_.right) / 2 - extent.cx / 2
+    int x = xAlign_ == 1   ? (rect_.left + rect_.right) / 2 - extent.cx / 2
             : xAlign_ == 2 ? rect_.right - 5 - extent.cx
                            : rect_.left + 5;
-    int y = yAlign_ == 1 ? (rect_.top + rect_.bottom) / 2 - extent.cy / 2
+    int y = yAlign_ == 1   ? (rect_.top + rect_.bottom) / 2 - extent.cy / 2
             : yAlign_ == 2 ? rect_.bottom - 2 - extent.cy
                            : rect_.top + 2;
     dc->ExtTextOut(x, y, ETO_CLIPPED, &clip, text_, nullptr);
@@ -153,7 +162,8 @@ void CUIKGraphicItem::Draw(CDC* dc) {
         Fill(dc, rect_, backColor_);
         DrawText(dc, rect_, backColor_);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -210,10 +220,16 @@ void CUIKGraphicItem::SetText(const CUIKString& text) {
     text_ = text;
     if (!control_ && kind_ != CUIK_GRAPHICITEM_BITMAP) return;
     switch (kind_) {
-    case CUIK_GRAPHICITEM_COMBOBOX: static_cast<CUIKComboBox*>(control_)->SetEditText(text); break;
-    case CUIK_GRAPHICITEM_BUTTON: static_cast<CUIKButton*>(control_)->SetName(text); break;
+    case CUIK_GRAPHICITEM_COMBOBOX:
+        static_cast<CUIKComboBox*>(control_)->SetEditText(text);
+        break;
+    case CUIK_GRAPHICITEM_BUTTON:
+        static_cast<CUIKButton*>(control_)->SetName(text);
+        break;
     case CUIK_GRAPHICITEM_EDIT:
-    case CUIK_GRAPHICITEM_LISTCTRL: control_->SetText(text); break;
+    case CUIK_GRAPHICITEM_LISTCTRL:
+        control_->SetText(text);
+        break;
     case CUIK_GRAPHICITEM_BITMAP: {
         auto* b = new CBitmap;
         if (!b->LoadBitmap(text.GetString())) {
@@ -225,7 +241,8 @@ void CUIKGraphicItem::SetText(const CUIKString& text) {
         bitmapOwned_ = 1;
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -267,15 +284,15 @@ void CUIKGraphicItem::SetYAlign(int align) {
 
 void CUIKGraphicItem::Show() {
     hidden_ = 0;
-    if (control_ && (kind_ == CUIK_GRAPHICITEM_BUTTON || kind_ == CUIK_GRAPHICITEM_EDIT ||
-                     kind_ == CUIK_GRAPHICITEM_LISTCTRL))
+    if (control_ &&
+        (kind_ == CUIK_GRAPHICITEM_BUTTON || kind_ == CUIK_GRAPHICITEM_EDIT || kind_ == CUIK_GRAPHICITEM_LISTCTRL))
         control_->Show();
 }
 
 void CUIKGraphicItem::Hide() {
     hidden_ = 1;
-    if (control_ && (kind_ == CUIK_GRAPHICITEM_BUTTON || kind_ == CUIK_GRAPHICITEM_EDIT ||
-                     kind_ == CUIK_GRAPHICITEM_LISTCTRL))
+    if (control_ &&
+        (kind_ == CUIK_GRAPHICITEM_BUTTON || kind_ == CUIK_GRAPHICITEM_EDIT || kind_ == CUIK_GRAPHICITEM_LISTCTRL))
         control_->Hide();
 }
 

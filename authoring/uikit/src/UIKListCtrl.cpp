@@ -13,11 +13,16 @@ namespace {
 UINT IconListFlags() {
     CUIKAppServices* app = GetUIKApp();
     switch (app ? app->GetScreenBitDepth() : 16) {
-    case 4: return ILC_COLOR4 | ILC_MASK;
-    case 8: return ILC_COLOR8 | ILC_MASK;
-    case 24: return ILC_COLOR24 | ILC_MASK;
-    case 32: return ILC_COLOR32 | ILC_MASK;
-    default: return ILC_COLOR16 | ILC_MASK;
+    case 4:
+        return ILC_COLOR4 | ILC_MASK;
+    case 8:
+        return ILC_COLOR8 | ILC_MASK;
+    case 24:
+        return ILC_COLOR24 | ILC_MASK;
+    case 32:
+        return ILC_COLOR32 | ILC_MASK;
+    default:
+        return ILC_COLOR16 | ILC_MASK;
     }
 }
 
@@ -71,8 +76,7 @@ HBRUSH CUIKWinListCtrl::CtlColor(CDC* dc, UINT) {
 }
 
 BOOL CUIKWinListCtrl::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
-    if (message == WM_NOTIFY && lParam &&
-        reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
+    if (message == WM_NOTIFY && lParam && reinterpret_cast<NMHDR*>(lParam)->code == static_cast<UINT>(NM_CUSTOMDRAW)) {
         LRESULT r = OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
         if (result) *result = r;
         return TRUE;
@@ -105,7 +109,8 @@ LRESULT CUIKWinListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             ::SendMessage(parent, WM_NOTIFY, id, reinterpret_cast<LPARAM>(&nm));
         }
         break;
-    case CUIKWM_CUSTOMDRAW: return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
+    case CUIKWM_CUSTOMDRAW:
+        return OnCustomDraw(reinterpret_cast<NMLVCUSTOMDRAW*>(lParam));
     case WM_ERASEBKGND: {
         CDC* dc = CDC::FromHandle(reinterpret_cast<HDC>(wParam));
         CRect client;
@@ -113,7 +118,8 @@ LRESULT CUIKWinListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         if (dc) dc->FillSolidRect(&client, GetColor(1));
         return 1;
     }
-    default: break;
+    default:
+        break;
     }
     return CListCtrl::WindowProc(message, wParam, lParam);
 }
@@ -128,7 +134,8 @@ CUIKListCtrl::CUIKListCtrl(const RECT& rect, DWORD color, CUIKWindow* parent, UI
     CWnd* p = parent ? parent->GetWnd() : nullptr;
     DWORD style = WS_CHILD | WS_VISIBLE | LVS_LIST | LVS_SHOWSELALWAYS | LVS_SORTASCENDING | LVS_SHAREIMAGELISTS |
                   LVS_AUTOARRANGE;
-    if (!p || !window_->Create(style, rect, p, id)) UIMessageBox("CUIKListCtrl::CUIKListCtrl create failed", nullptr, MB_OK);
+    if (!p || !window_->Create(style, rect, p, id))
+        UIMessageBox("CUIKListCtrl::CUIKListCtrl create failed", nullptr, MB_OK);
 }
 
 CUIKListCtrl::~CUIKListCtrl() {
@@ -142,7 +149,8 @@ CUIKListCtrl::~CUIKListCtrl() {
 }
 
 int CUIKListCtrl::InsertItem(int index, const CUIKString& text, int image, DWORD data) {
-    int at = image != -1 ? window_->InsertItem(index, text.GetString(), image) : window_->InsertItem(index, text.GetString());
+    int at = image != -1 ? window_->InsertItem(index, text.GetString(), image)
+                         : window_->InsertItem(index, text.GetString());
     if (at >= 0) window_->SetItemData(at, data);
     return at;
 }
@@ -308,14 +316,17 @@ int CUIKListCtrl::AddToLists(int which, const std::function<int(CImageList*)>& a
     CImageList* normal = window_->GetImageList(LVSIL_NORMAL);
     CImageList* small = window_->GetImageList(LVSIL_SMALL);
     switch (which) {
-    case 0: return normal ? add(normal) : -1;
-    case 1: return small ? add(small) : -1;
+    case 0:
+        return normal ? add(normal) : -1;
+    case 1:
+        return small ? add(small) : -1;
     case 2: {
         int r = normal ? add(normal) : -1;
         if (small) add(small);
         return r;
     }
-    default: return -1;
+    default:
+        return -1;
     }
 }
 

@@ -26,8 +26,8 @@ CUIKWinMainFrame::~CUIKWinMainFrame() {
 
 BOOL CUIKWinMainFrame::Create(const char* title, const RECT& rect) {
     LPCSTR cls = AfxRegisterWndClass(0, theArrowCursor, nullptr, nullptr);
-    return CreateEx(0, cls, title, WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, rect.left, rect.top,
-                    rect.right - rect.left, rect.bottom - rect.top, nullptr, nullptr);
+    return CreateEx(0, cls, title, WS_POPUP | WS_CLIPCHILDREN | WS_VISIBLE, rect.left, rect.top, rect.right - rect.left,
+                    rect.bottom - rect.top, nullptr, nullptr);
 }
 
 int CUIKWinMainFrame::OnCreate(LPCREATESTRUCT cs) {
@@ -105,10 +105,18 @@ LRESULT CUIKWinMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case QZWM_LAUNCHSCENE:
         SendUINotification(43, mainWindow_, nullptr);
         return 0;
-    case QZWM_SCENEOBJECTADDED: SendObjectPair(49, wParam, lParam); return 0;
-    case QZWM_SCENEOBJECTREMOVED: SendObjectPair(50, wParam, lParam); return 0;
-    case kUIKEngineObjectsMessage52: SendObjectPair(52, wParam, lParam); return 0;
-    case kUIKEngineObjectsMessage53: SendObjectPair(53, wParam, lParam); return 0;
+    case QZWM_SCENEOBJECTADDED:
+        SendObjectPair(49, wParam, lParam);
+        return 0;
+    case QZWM_SCENEOBJECTREMOVED:
+        SendObjectPair(50, wParam, lParam);
+        return 0;
+    case kUIKEngineObjectsMessage52:
+        SendObjectPair(52, wParam, lParam);
+        return 0;
+    case kUIKEngineObjectsMessage53:
+        SendObjectPair(53, wParam, lParam);
+        return 0;
     case kUIKEnginePauseMessage:
         if (QzIsPlaying()) {
             SetPlayButtonCheck(FALSE);
@@ -124,7 +132,8 @@ LRESULT CUIKWinMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case QZWM_SCRIPTCOPIED:
         SendUINotification(32, mainWindow_, reinterpret_cast<void*>(lParam));
         return 0;
-    default: break;
+    default:
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }

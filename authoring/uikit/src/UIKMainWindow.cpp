@@ -107,8 +107,7 @@ int CUIKMainWindow::LayoutWindows(BOOL layoutLower, BOOL moveStatusBar, BOOL mov
     horizontalY_ = std::clamp(horizontalY_, topStripHeight_, std::max(topStripHeight_, lowest));
     if (moveMenuBar && menuBar_) menuBar_->Move(kMenuBarWidth);
     if (layoutLower) {
-        if (moveStatusBar && statusBar_)
-            statusBar_->Layout(c.left, c.bottom - statusBarHeight_, c.right, c.bottom);
+        if (moveStatusBar && statusBar_) statusBar_->Layout(c.left, c.bottom - statusBarHeight_, c.right, c.bottom);
         if (schematicFrame_)
             schematicFrame_->MoveWindow(c.left, horizontalY_, c.Width(), c.bottom - horizontalY_ - statusBarHeight_,
                                         TRUE);

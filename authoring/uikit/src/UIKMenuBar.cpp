@@ -42,8 +42,7 @@ CUIKWinMenuBar::~CUIKWinMenuBar() {
 
 BOOL CUIKWinMenuBar::Create(CWnd* parent) {
     LPCSTR cls = AfxRegisterWndClass(0, theArrowCursor, nullptr, nullptr);
-    if (!CreateEx(0, cls, "", WS_POPUP, 0, 0, 350, 20, parent ? parent->GetSafeHwnd() : nullptr, nullptr))
-        return FALSE;
+    if (!CreateEx(0, cls, "", WS_POPUP, 0, 0, 350, 20, parent ? parent->GetSafeHwnd() : nullptr, nullptr)) return FALSE;
     return OnInitDialog();
 }
 
@@ -266,7 +265,8 @@ LRESULT CUIKWinMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (dc) dc->FillSolidRect(&client, GetUIColor(7));
         return 1;
     }
-    default: break;
+    default:
+        break;
     }
     return CWnd::WindowProc(message, wParam, lParam);
 }
@@ -316,11 +316,16 @@ BOOL CUIKWinControlBar::OnInitDialog() {
 
 CUIKButton* CUIKWinControlBar::GetButton(UINT id) const {
     switch (id) {
-    case kUIKQuitButton: return quit_;
-    case kUIKMinimizeButton: return minimize_;
-    case kUIKMaxButton: return max_;
-    case kUIKRestoreButton: return restore_;
-    default: return nullptr;
+    case kUIKQuitButton:
+        return quit_;
+    case kUIKMinimizeButton:
+        return minimize_;
+    case kUIKMaxButton:
+        return max_;
+    case kUIKRestoreButton:
+        return restore_;
+    default:
+        return nullptr;
     }
 }
 
@@ -379,7 +384,8 @@ BOOL CUIKWinControlBar::OnCommand(WPARAM wParam, LPARAM lParam) {
         maximised_ = FALSE;
         if (app) app->RestoreMainFrame();
         break;
-    default: break;
+    default:
+        break;
     }
     return CWnd::OnCommand(wParam, lParam);
 }

@@ -52,8 +52,7 @@ CUIKWinMenuButton::~CUIKWinMenuButton() {
     RemoveAllItems();
 }
 
-BOOL CUIKWinMenuButton::Create(const CString& text, const RECT& rect, CWnd* parent, UINT id, const RECT&,
-                               DWORD flags) {
+BOOL CUIKWinMenuButton::Create(const CString& text, const RECT& rect, CWnd* parent, UINT id, const RECT&, DWORD flags) {
     flags_ = flags;
     current_.values.id = static_cast<std::int32_t>(id);
     current_.SetText(text);
@@ -91,7 +90,9 @@ void CUIKWinMenuButton::SetCurrentItem(DWORD mask, const char* text, const CUIKM
     current_.Set(mask, text, v);
 }
 
-void CUIKWinMenuButton::SetCellRect(int left, int top, int right, int bottom) { cell_ = RECT{left, top, right, bottom}; }
+void CUIKWinMenuButton::SetCellRect(int left, int top, int right, int bottom) {
+    cell_ = RECT{left, top, right, bottom};
+}
 
 const CUIKMenuButtonItem* CUIKWinMenuButton::GetItem(int index) const {
     return index >= 0 && index < GetItemCount() ? items_[static_cast<size_t>(index)] : nullptr;
@@ -128,11 +129,21 @@ DWORD CUIKWinMenuButton::Direction() const {
 void CUIKWinMenuButton::ItemCell(int i, RECT* r) const {
     int w = cell_.right, h = cell_.bottom;
     switch (Direction()) {
-    case UIK_MENUBUTTON_BELOW: *r = RECT{0, (i + 1) * h, w, (i + 2) * h}; break;
-    case UIK_MENUBUTTON_ABOVE: *r = RECT{0, i * h, w, (i + 1) * h}; break;
-    case UIK_MENUBUTTON_LEFT: *r = RECT{i * w, 0, (i + 1) * w, h}; break;
-    case UIK_MENUBUTTON_RIGHT: *r = RECT{(i + 1) * w, 0, (i + 2) * w, h}; break;
-    default: *r = RECT{0, 0, 0, 0}; break;
+    case UIK_MENUBUTTON_BELOW:
+        *r = RECT{0, (i + 1) * h, w, (i + 2) * h};
+        break;
+    case UIK_MENUBUTTON_ABOVE:
+        *r = RECT{0, i * h, w, (i + 1) * h};
+        break;
+    case UIK_MENUBUTTON_LEFT:
+        *r = RECT{i * w, 0, (i + 1) * w, h};
+        break;
+    case UIK_MENUBUTTON_RIGHT:
+        *r = RECT{(i + 1) * w, 0, (i + 2) * w, h};
+        break;
+    default:
+        *r = RECT{0, 0, 0, 0};
+        break;
     }
 }
 
@@ -145,7 +156,9 @@ void CUIKWinMenuButton::Expand() {
     parent->ScreenToClient(&r);
     CRect to = r;
     switch (Direction()) {
-    case UIK_MENUBUTTON_BELOW: to = CRect(r.left, r.top, std::max(static_cast<int>(r.right), w), r.bottom + n * h); break;
+    case UIK_MENUBUTTON_BELOW:
+        to = CRect(r.left, r.top, std::max(static_cast<int>(r.right), w), r.bottom + n * h);
+        break;
     case UIK_MENUBUTTON_ABOVE:
         to = CRect(r.left, r.top - n * h, std::max(static_cast<int>(r.right), w), r.bottom);
         OffsetRect(&current_.rect, 0, n * h);
@@ -154,8 +167,11 @@ void CUIKWinMenuButton::Expand() {
         to = CRect(r.left - n * w, r.top, r.right, r.bottom);
         OffsetRect(&current_.rect, n * w, 0);
         break;
-    case UIK_MENUBUTTON_RIGHT: to = CRect(r.left, r.top, r.right + n * w, r.bottom); break;
-    default: break;
+    case UIK_MENUBUTTON_RIGHT:
+        to = CRect(r.left, r.top, r.right + n * w, r.bottom);
+        break;
+    default:
+        break;
     }
     for (int i = 0; i < n; ++i) ItemCell(i, &items_[static_cast<size_t>(i)]->rect);
     MoveWindow(&to, TRUE);
@@ -336,8 +352,12 @@ LRESULT CUIKWinMenuButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_LBUTTONDBLCLK:
         OnPress();
         return 0;
-    case WM_LBUTTONUP: OnRelease(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
-    case WM_MOUSEMOVE: OnMove(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); break;
+    case WM_LBUTTONUP:
+        OnRelease(POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_MOUSEMOVE:
+        OnMove(static_cast<UINT>(wParam), POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        break;
     case WM_TIMER:
         if (wParam == GetTimerId()) {
             if (!expanded_) Expand();
@@ -363,7 +383,8 @@ LRESULT CUIKWinMenuButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam
     case WM_DESTROY:
         if (::GetCapture() == m_hWnd) ::ReleaseCapture();
         break;
-    default: break;
+    default:
+        break;
     }
     return CButton::WindowProc(message, wParam, lParam);
 }

@@ -187,8 +187,8 @@ int CUIKNotificationCenter::SendNotificationTo(std::uint32_t classId, std::uint3
     return result;
 }
 
-int CUIKNotificationCenter::SendNotificationTo(CUIKNotificationReceiver* receiver, std::uint32_t id,
-                                               CUIKObject* sender, void* data) {
+int CUIKNotificationCenter::SendNotificationTo(CUIKNotificationReceiver* receiver, std::uint32_t id, CUIKObject* sender,
+                                               void* data) {
     if (!receiver) return SendNotification(id, sender, data);
     CUIKNotification* n = new (std::nothrow) CUIKNotification(id, sender, data);
     if (!n) return -7;
@@ -215,8 +215,9 @@ int CUIKNotificationCenter::DispatchAsynchronousNotifications() {
         auto* n = static_cast<CUIKNotification*>(local.RemoveHead());
         SendNotification(n);
         if (n->Release() != 0)
-            UIMessageBox("CUIKNotificationCenter::DispatchAsynchronousNotifications, warning notification not destroyed",
-                         nullptr, MB_OK);
+            UIMessageBox(
+                "CUIKNotificationCenter::DispatchAsynchronousNotifications, warning notification not destroyed",
+                nullptr, MB_OK);
     }
     return 0;
 }

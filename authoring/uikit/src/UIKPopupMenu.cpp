@@ -149,7 +149,8 @@ int CUIKPopupMenu::RemoveAllItems() {
         for (CMenu* holder : {menu_}) {
             int n = ::GetMenuItemCount(holder->GetSafeHmenu());
             for (int i = n - 1; i >= 0; --i)
-                if (::GetSubMenu(holder->GetSafeHmenu(), i) == h) ::RemoveMenu(holder->GetSafeHmenu(), i, MF_BYPOSITION);
+                if (::GetSubMenu(holder->GetSafeHmenu(), i) == h)
+                    ::RemoveMenu(holder->GetSafeHmenu(), i, MF_BYPOSITION);
         }
         for (auto& other : subMenus_) {
             HMENU oh = other.second->GetSafeHmenu();

@@ -91,16 +91,20 @@ LRESULT CUIKWinComboBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
         }
         break;
     }
-    case CUIKWM_VALIDATE: return SendToParent(this, CUIKWM_VALIDATE, IdOf(this), lParam);
-    case CUIKWM_ESCAPE: return stopEscape_ ? 0 : SendToParent(this, CUIKWM_ESCAPE, 0, 0);
-    case CUIKWM_CTLCOLOR: return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
+    case CUIKWM_VALIDATE:
+        return SendToParent(this, CUIKWM_VALIDATE, IdOf(this), lParam);
+    case CUIKWM_ESCAPE:
+        return stopEscape_ ? 0 : SendToParent(this, CUIKWM_ESCAPE, 0, 0);
+    case CUIKWM_CTLCOLOR:
+        return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
     case CUIKWM_TABPREV:
         if (lParam) {
             SetFocus();
             return 0;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return CComboBox::WindowProc(message, wParam, lParam);
 }
@@ -186,7 +190,9 @@ void CUIKWinEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
     CUIKWinComboBox* combo = GetCombo();
     WPARAM id = IdOf(this);
     switch (ch) {
-    case '\r': SendToParent(this, CUIKWM_VALIDATE, id, 0); break;
+    case '\r':
+        SendToParent(this, CUIKWM_VALIDATE, id, 0);
+        break;
     case '\t': {
         UINT tab = ShiftDown() ? CUIKWM_TABPREV : CUIKWM_TABNEXT;
         if (combo) {
@@ -204,7 +210,8 @@ void CUIKWinEdit::OnChar(UINT ch, UINT repeat, UINT flags) {
         else
             SendToParent(this, WM_COMMAND, IDOK, 0);
         break;
-    default: break;
+    default:
+        break;
     }
     bool control = ch < 32 || ch == 127;
     bool digit = ch >= '0' && ch <= '9';
@@ -235,7 +242,8 @@ LRESULT CUIKWinEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_NOTIFY:
         if (lParam && reinterpret_cast<NMHDR*>(lParam)->code == NM_CUSTOMDRAW) OutputDebugString("CD\n");
         break;
-    case CUIKWM_CTLCOLOR: return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
+    case CUIKWM_CTLCOLOR:
+        return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
     case CUIKWM_TABPREV:
         if (lParam) {
             SetSel(0, -1);
@@ -243,7 +251,8 @@ LRESULT CUIKWinEdit::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return CEdit::WindowProc(message, wParam, lParam);
 }
@@ -383,17 +392,25 @@ void CUIKWinSlider::OnTextChanged(CWnd* edit) {
 
 LRESULT CUIKWinSlider::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CREATE: UseFont0(this); break;
-    case CUIKWM_CHANGED: OnChanged(); return 0;
-    case CUIKWM_TEXTCHANGED: OnTextChanged(reinterpret_cast<CWnd*>(lParam)); return 0;
-    case CUIKWM_CTLCOLOR: return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
+    case WM_CREATE:
+        UseFont0(this);
+        break;
+    case CUIKWM_CHANGED:
+        OnChanged();
+        return 0;
+    case CUIKWM_TEXTCHANGED:
+        OnTextChanged(reinterpret_cast<CWnd*>(lParam));
+        return 0;
+    case CUIKWM_CTLCOLOR:
+        return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
     case CUIKWM_TABPREV:
         if (lParam) {
             SetFocus();
             return 0;
         }
         break;
-    default: break;
+    default:
+        break;
     }
     return CSliderCtrl::WindowProc(message, wParam, lParam);
 }
@@ -523,9 +540,12 @@ LRESULT CUIKWinTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) 
             SendToParent(this, WM_NOTIFY, IdOf(this), reinterpret_cast<LPARAM>(&key));
         }
         break;
-    case CUIKWM_CUSTOMDRAW: return CustomDraw(reinterpret_cast<NMCUSTOMDRAW*>(lParam));
-    case CUIKWM_CTLCOLOR: return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
-    default: break;
+    case CUIKWM_CUSTOMDRAW:
+        return CustomDraw(reinterpret_cast<NMCUSTOMDRAW*>(lParam));
+    case CUIKWM_CTLCOLOR:
+        return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
+    default:
+        break;
     }
     return CTreeCtrl::WindowProc(message, wParam, lParam);
 }
@@ -588,7 +608,8 @@ CUIKComboBox::CUIKComboBox(const RECT& rect, DWORD, CUIKWindow* parent, UINT id,
     window_->SetOwnerCombo(this);
     SetCuikControl(window_);
     CWnd* parentWnd = parent ? parent->GetWnd() : nullptr;
-    if (!parentWnd || !window_->Create(style | WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_AUTOHSCROLL, rect, parentWnd, id))
+    if (!parentWnd ||
+        !window_->Create(style | WS_CHILD | WS_VISIBLE | WS_VSCROLL | CBS_AUTOHSCROLL, rect, parentWnd, id))
         return;
     // The open list is ten times the given height.
     window_->MoveWindow(rect.left, rect.top, rect.right - rect.left, 10 * (rect.bottom - rect.top), TRUE);
@@ -661,9 +682,13 @@ void CUIKComboBox::SetText(const CUIKString& text) {
     if (Live(window_)) window_->SetWindowText(text);
 }
 
-int CUIKComboBox::SetItemData(int index, DWORD_PTR data) { return Live(window_) ? window_->SetItemData(index, data) : -1; }
+int CUIKComboBox::SetItemData(int index, DWORD_PTR data) {
+    return Live(window_) ? window_->SetItemData(index, data) : -1;
+}
 DWORD_PTR CUIKComboBox::GetItemData(int index) { return Live(window_) ? window_->GetItemData(index) : 0; }
-int CUIKComboBox::SetItemDataPtr(int index, void* data) { return Live(window_) ? window_->SetItemDataPtr(index, data) : -1; }
+int CUIKComboBox::SetItemDataPtr(int index, void* data) {
+    return Live(window_) ? window_->SetItemDataPtr(index, data) : -1;
+}
 void* CUIKComboBox::GetItemDataPtr(int index) { return Live(window_) ? window_->GetItemDataPtr(index) : nullptr; }
 
 void CUIKComboBox::SetComboStyle(int) {

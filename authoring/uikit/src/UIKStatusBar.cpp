@@ -33,11 +33,26 @@ struct Place {
     bool button;
 };
 const Place kPlaces[] = {
-    {kStatusStep, 38, true}, {kStatusPlayPause, 38, true}, {kStatusRewind, 38, true}, {4098, 2, true},
-    {kStatusFpsLabel, 30, true}, {kStatusFps, 30, false}, {kStatusProfiler, 17, true}, {0, 2, true},
-    {kStatusMessage, 200, false}, {kStatusErrorButton, 19, true}, {kStatusZ, 70, false}, {kStatusZLabel, 20, true},
-    {4099, 2, true}, {kStatusY, 70, false}, {kStatusYLabel, 20, true}, {4100, 2, true},
-    {kStatusX, 70, false}, {kStatusXLabel, 20, true}, {4101, 2, true}, {kStatusAction, 150, true},
+    {kStatusStep, 38, true},
+    {kStatusPlayPause, 38, true},
+    {kStatusRewind, 38, true},
+    {4098, 2, true},
+    {kStatusFpsLabel, 30, true},
+    {kStatusFps, 30, false},
+    {kStatusProfiler, 17, true},
+    {0, 2, true},
+    {kStatusMessage, 200, false},
+    {kStatusErrorButton, 19, true},
+    {kStatusZ, 70, false},
+    {kStatusZLabel, 20, true},
+    {4099, 2, true},
+    {kStatusY, 70, false},
+    {kStatusYLabel, 20, true},
+    {4100, 2, true},
+    {kStatusX, 70, false},
+    {kStatusXLabel, 20, true},
+    {4101, 2, true},
+    {kStatusAction, 150, true},
     {4102, 2, true},
 };
 
@@ -94,8 +109,8 @@ void CUIKStatusBar::CreatePanes(const RECT& client) {
         item->SetFontProperties(font);
     };
     auto button = [&](UINT id, const char* name, const char* tip, UINT b0, UINT b1, UINT b2, UINT b3, UINT b4) {
-        auto* b = static_cast<CUIKButton*>(
-            AddGraphicItem(name, CUIK_GRAPHICITEM_BUTTON, client, theUIColors[0], id, tip));
+        auto* b =
+            static_cast<CUIKButton*>(AddGraphicItem(name, CUIK_GRAPHICITEM_BUTTON, client, theUIColors[0], id, tip));
         if (!b) return;
         b->SetButtonStyle(CUIK_BUTTON_HOTBITMAP);
         b->LoadBitmaps(b0, b1, b2, b3, b4);
@@ -140,8 +155,8 @@ void CUIKStatusBar::PlaceDialogs() {
     CUIKWinWnd* w = GetWnd();
     CRect bar;
     w->GetWindowRect(&bar);
-    for (CUIKAppDialog* d : {static_cast<CUIKAppDialog*>(errorLog_), timeSettings_,
-                             static_cast<CUIKAppDialog*>(profiler_)}) {
+    for (CUIKAppDialog* d :
+         {static_cast<CUIKAppDialog*>(errorLog_), timeSettings_, static_cast<CUIKAppDialog*>(profiler_)}) {
         CWnd* dw = d ? d->GetWnd() : nullptr;
         if (!dw || !dw->GetSafeHwnd()) continue;
         CRect r;
@@ -179,8 +194,7 @@ void CUIKStatusBar::Layout(int left, int top, int right, int bottom) {
     int paneRight = R - 1;
     for (const Place& p : kPlaces) {
         int paneLeft = paneRight - p.width;
-        if (p.id)
-            SetGraphicItemRect(p.id, paneLeft, p.button ? T + 3 : T + 6, paneRight, p.button ? T + 22 : T + 18);
+        if (p.id) SetGraphicItemRect(p.id, paneLeft, p.button ? T + 3 : T + 6, paneRight, p.button ? T + 22 : T + 18);
         paneRight = paneLeft - 1;
     }
     CRect last;
@@ -284,7 +298,9 @@ int CUIKStatusBar::GetRectInParent(RECT* rect) {
 void CUIKStatusBar::OnCommand(UINT id) {
     CUIKAppServices* app = GetUIKApp();
     switch (id) {
-    case kStatusErrorButton: ShowErrorLog(); break;
+    case kStatusErrorButton:
+        ShowErrorLog();
+        break;
     case kStatusRewind: {
         CWaitCursor wait;
         if (app) app->Reset();
@@ -322,20 +338,26 @@ void CUIKStatusBar::OnCommand(UINT id) {
         profiler_->SetActive(1);
         profiler_->Refresh(" - ");
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
 void CUIKStatusBar::HandleMessage(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case QZWM_CONSOLEOUTPUT: PrintMessage(reinterpret_cast<const char*>(lParam), static_cast<int>(wParam)); break;
-    case WM_COMMAND: OnCommand(LOWORD(wParam)); break;
+    case QZWM_CONSOLEOUTPUT:
+        PrintMessage(reinterpret_cast<const char*>(lParam), static_cast<int>(wParam));
+        break;
+    case WM_COMMAND:
+        OnCommand(LOWORD(wParam));
+        break;
     case WM_NOTIFY: {
         auto* nm = reinterpret_cast<NMHDR*>(lParam);
         if (nm && nm->idFrom == kStatusPlayPause && nm->code == NM_RCLICK) ShowTimeSettings();
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 

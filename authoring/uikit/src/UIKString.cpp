@@ -36,10 +36,17 @@ int CUIKString::ContainsChar(char ch) const {
 int CUIKString::Seek(int offset, int origin) {
     if (position_ < 0 || position_ >= GetLength()) return -29;
     switch (origin) {
-        case kSeekSet: position_ = offset; break;
-        case kSeekAdd: position_ += offset; break;
-        case kSeekFromEnd: position_ = GetLength() - offset; break;
-        default: break;
+    case kSeekSet:
+        position_ = offset;
+        break;
+    case kSeekAdd:
+        position_ += offset;
+        break;
+    case kSeekFromEnd:
+        position_ = GetLength() - offset;
+        break;
+    default:
+        break;
     }
     return position_;
 }

@@ -21,7 +21,6 @@ CUIKTabEntry* gDragEntry = nullptr;
 CUIKTabBar* gDragSource = nullptr;
 int gDragIndex = -1;
 
-
 CUIKMainWindow* MainWindow() {
     CUIKAppServices* app = GetUIKApp();
     return app ? app->GetMainWindow() : nullptr;
@@ -220,8 +219,7 @@ int CUIKTabBar::AddTabEntry(CUIKTabEntry* entry) {
     if (b >= n) {
         rightSpin_->Show();
         rightSpin_->Draw();
-        for (int guard = tabs_.GetCount() + 2; guard > 0 && ScrollRight() == 0; --guard) {
-        }
+        for (int guard = tabs_.GetCount() + 2; guard > 0 && ScrollRight() == 0; --guard) {}
     } else {
         if (!hadTabs) current_ = first_ = 0;
         MakeButton(b, entry->name);
@@ -465,8 +463,8 @@ int CUIKTabBar::MoveTabToSeparateWindow(int id) {
     CWnd* owner = app ? app->GetMainFrameWnd() : nullptr;
     HICON icon = ::LoadIcon(AfxGetInstanceHandle(), MAKEINTRESOURCE(532));
     LPCSTR cls = AfxRegisterWndClass(CS_HREDRAW | CS_VREDRAW, theArrowCursor, nullptr, icon);
-    if (!child->CreateEx(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, cls, e->name, WS_OVERLAPPEDWINDOW | WS_VISIBLE,
-                         w / 4, h / 4, w / 2, h / 2, owner ? owner->GetSafeHwnd() : nullptr, nullptr)) {
+    if (!child->CreateEx(WS_EX_CLIENTEDGE | WS_EX_WINDOWEDGE, cls, e->name, WS_OVERLAPPEDWINDOW | WS_VISIBLE, w / 4,
+                         h / 4, w / 2, h / 2, owner ? owner->GetSafeHwnd() : nullptr, nullptr)) {
         delete child;
         return 0;
     }

@@ -137,7 +137,9 @@ int CUIKWindow::RemoveGraphicItem(const CUIKString& name, UINT id) {
     return wnd_ ? wnd_->RemoveGraphicItem(&name, &id) : -3;
 }
 int CUIKWindow::RemoveGraphicItem(UINT id) { return wnd_ ? wnd_->RemoveGraphicItem(nullptr, &id) : -3; }
-int CUIKWindow::RemoveGraphicItem(const CUIKString& name) { return wnd_ ? wnd_->RemoveGraphicItem(&name, nullptr) : -3; }
+int CUIKWindow::RemoveGraphicItem(const CUIKString& name) {
+    return wnd_ ? wnd_->RemoveGraphicItem(&name, nullptr) : -3;
+}
 int CUIKWindow::ReleaseGraphicItems() { return wnd_ ? wnd_->ReleaseGraphicItems() : 0; }
 
 namespace {
@@ -194,7 +196,8 @@ void CUIKWindow::MoveWindowRect(int x, int y, int width, int height, BOOL repain
     if (x == -1 || y == -1 || width == -1 || height == -1) {
         CRect r;
         wnd_->GetWindowRect(&r);
-        if (HWND parent = ::GetParent(wnd_->GetSafeHwnd())) ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+        if (HWND parent = ::GetParent(wnd_->GetSafeHwnd()))
+            ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
         if (x == -1) x = r.left;
         if (y == -1) y = r.top;
         if (width == -1) width = r.Width();
@@ -410,7 +413,8 @@ bool CUIKWinWnd::HandleFrameworkMessage(UINT message, WPARAM, LPARAM lParam, LRE
         *result = ::SendMessage(nm->hwndFrom, CUIKWM_CUSTOMDRAW, 0, lParam);
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -452,15 +456,21 @@ LRESULT CUIKWinWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (owner_ && owner_->SetActive(0))
             if (HWND parent = ::GetParent(m_hWnd)) ::SendMessage(parent, CUIKWM_DEACTIVATE, wParam, lParam);
         break;
-    case CUIKWM_TABNEXT: TabWalk(static_cast<UINT>(wParam), true); break;
-    case CUIKWM_TABPREV: TabWalk(static_cast<UINT>(wParam), false); break;
+    case CUIKWM_TABNEXT:
+        TabWalk(static_cast<UINT>(wParam), true);
+        break;
+    case CUIKWM_TABPREV:
+        TabWalk(static_cast<UINT>(wParam), false);
+        break;
     case WM_LBUTTONUP:
     case CUIKWM_CLICK:
         if (HWND parent = ::GetParent(m_hWnd))
-            ::SendMessage(parent, CUIKWM_CLICK, message == WM_LBUTTONUP ? static_cast<WPARAM>(static_cast<UINT>(GetDlgCtrlID())) : wParam,
+            ::SendMessage(parent, CUIKWM_CLICK,
+                          message == WM_LBUTTONUP ? static_cast<WPARAM>(static_cast<UINT>(GetDlgCtrlID())) : wParam,
                           message == WM_LBUTTONUP ? 0 : lParam);
         break;
-    default: break;
+    default:
+        break;
     }
     if (message != CUIKWM_ACTIVATE && hook_) {
         LRESULT handled = hook_->HandleWindowMessage(owner_, message, wParam, lParam);

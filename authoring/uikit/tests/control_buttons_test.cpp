@@ -136,8 +136,11 @@ TEST_F(ButtonTest, StylesRewriteTheWindowStyle) {
         int style;
         DWORD bits;
     };
-    const Case cases[] = {{CUIK_BUTTON_CHECK, 0x1003}, {CUIK_BUTTON_BITMAPCHECK, 0x1083}, {CUIK_BUTTON_PUSH, 0x1080},
-                          {CUIK_BUTTON_HOTBITMAP, 0x108B}, {6, 0x108B}};
+    const Case cases[] = {{CUIK_BUTTON_CHECK, 0x1003},
+                          {CUIK_BUTTON_BITMAPCHECK, 0x1083},
+                          {CUIK_BUTTON_PUSH, 0x1080},
+                          {CUIK_BUTTON_HOTBITMAP, 0x108B},
+                          {6, 0x108B}};
     for (const Case& c : cases) {
         EXPECT_EQ(b->SetButtonStyle(c.style), 1) << c.style;
         EXPECT_EQ(b->GetButtonStyle(), c.style);

@@ -70,7 +70,8 @@ TEST_F(HeaderTest, TheMarkedItemTakesItsOwnColoursAndSeparatorsAreBlack) {
         int marked;
         COLORREF first, second;
     };
-    const Case cases[] = {{1, 0xB0B0B0, 0x808080}, {-1, 0xB0B0B0, 0xB0B0B0}, {0, 0x808080, 0xB0B0B0}, {7, 0xB0B0B0, 0xB0B0B0}};
+    const Case cases[] = {
+        {1, 0xB0B0B0, 0x808080}, {-1, 0xB0B0B0, 0xB0B0B0}, {0, 0x808080, 0xB0B0B0}, {7, 0xB0B0B0, 0xB0B0B0}};
     for (const Case& c : cases) {
         header.SetMarkedItem(c.marked);
         Paint(header);

@@ -364,9 +364,14 @@ TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
         std::vector<int> after;
     };
     const Case cases[] = {
-        {{0, 1}, 2, 1, {2}},          {{0, 1}, 2, 1 | 8, {0, 1, 2}}, {{0, 1}, 1, 2, {}},
-        {{0, 1}, 1, 2 | 8, {0}},      {{0, 1}, 1, 4, {1}},           {{0, 1}, 1, 4 | 8, {0}},
-        {{0, 1}, 3, 4 | 8, {0, 1, 3}}, {{2}, 2, 1, {2}},
+        {{0, 1}, 2, 1, {2}},
+        {{0, 1}, 2, 1 | 8, {0, 1, 2}},
+        {{0, 1}, 1, 2, {}},
+        {{0, 1}, 1, 2 | 8, {0}},
+        {{0, 1}, 1, 4, {1}},
+        {{0, 1}, 1, 4 | 8, {0}},
+        {{0, 1}, 3, 4 | 8, {0, 1, 3}},
+        {{2}, 2, 1, {2}},
     };
     for (const Case& c : cases) {
         list.ClearSelection(FALSE, FALSE);
@@ -376,8 +381,7 @@ TEST_F(EntityListTest, SelectionFlagsAddRemoveToggleAndKeep) {
         for (int i : c.after) expected.push_back(rows[static_cast<size_t>(i)]);
         EXPECT_EQ(list.GetSelection(), expected) << c.row << " flags " << c.flags;
         for (CUIKListRow* r : rows)
-            EXPECT_EQ(list.IsRowSelected(r) != 0,
-                      std::find(expected.begin(), expected.end(), r) != expected.end());
+            EXPECT_EQ(list.IsRowSelected(r) != 0, std::find(expected.begin(), expected.end(), r) != expected.end());
     }
     // While locked nothing is selected, but clearing still works.
     list.SetSelectionLocked(1);

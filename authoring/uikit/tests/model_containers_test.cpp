@@ -112,10 +112,12 @@ TEST(UIKList, CursorRulesOfAddingAndRemoving) {
         {"remove current at the tail", [](CUIKList& l) { EXPECT_EQ(l.RemoveCurrent(), W(3)); }, W(2), 1, 2},
         {"remove the head", [](CUIKList& l) { EXPECT_EQ(l.RemoveHead(), W(1)); }, W(3), 1, 2},
         {"remove the tail", [](CUIKList& l) { EXPECT_EQ(l.RemoveTail(), W(3)); }, W(2), 1, 2},
-        {"add at the head", [](CUIKList& l) {
+        {"add at the head",
+         [](CUIKList& l) {
              l.AddHead(W(0));
              l.AddHead(W(4));
-         }, W(3), 3, 4},
+         },
+         W(3), 3, 4},
         {"add at the tail", [](CUIKList& l) { l.AddTail(nullptr); }, W(3), 2, 4},
         {"insert before the cursor", [](CUIKList& l) { l.InsertBeforeCurrent(W(5)); }, W(3), 3, 4},
         {"walk past the end", [](CUIKList& l) { EXPECT_EQ(l.Next(), nullptr); }, nullptr, -1, 3},
@@ -219,7 +221,7 @@ TEST(VirtualArrayTest, SortUsesTheComparisonOnTheWords) {
     VirtualArray a(1);
     for (int v : {3, 1, 2}) a.Append(W(v));
     a.Sort([](const void* x, const void* y) {
-        auto vx = UIKWordValue(*static_cast<void* const*>(x)), vy = UIKWordValue(*static_cast<void* const*>(y));
+        auto vx = UIKWordValue(*static_cast<void*const*>(x)), vy = UIKWordValue(*static_cast<void*const*>(y));
         return vx < vy ? -1 : vx > vy ? 1 : 0;
     });
     EXPECT_EQ(a.Seek(0), W(1));

@@ -48,7 +48,8 @@ TEST(UIKNotifications, ANotificationKeptAliveByAnotherHolderIsReportedWhenDroppe
     app.center->SendNotificationAsynchCoalesce(9, nullptr, nullptr);
     auto log = WinMessageBoxLog();
     ASSERT_EQ(log.size(), 1u);
-    EXPECT_EQ(log[0].text, "CUIKNotificationCenter::SendNotificationAsynchCoalesce, warning, notification not destroyed");
+    EXPECT_EQ(log[0].text,
+              "CUIKNotificationCenter::SendNotificationAsynchCoalesce, warning, notification not destroyed");
     EXPECT_EQ(log[0].caption, "Warning");
     EXPECT_EQ(n->GetRefCount(), 1);
     n->Release();

@@ -69,9 +69,23 @@ TEST(UIKObjects, TheBufferImageIsTwelveBytesPlusTheTerminatedName) {
     std::memset(image, 0xAA, sizeof image);
     ASSERT_EQ(move->SaveToBuffer(image), 17);
     auto id = static_cast<std::uint32_t>(move->GetID());
-    const unsigned char expected[17] = {0x02, 0x00, 0x00, 0xC0, static_cast<unsigned char>(id),
-                                        static_cast<unsigned char>(id >> 8), static_cast<unsigned char>(id >> 16),
-                                        static_cast<unsigned char>(id >> 24), 5, 0, 0, 0, 'M', 'o', 'v', 'e', 0};
+    const unsigned char expected[17] = {0x02,
+                                        0x00,
+                                        0x00,
+                                        0xC0,
+                                        static_cast<unsigned char>(id),
+                                        static_cast<unsigned char>(id >> 8),
+                                        static_cast<unsigned char>(id >> 16),
+                                        static_cast<unsigned char>(id >> 24),
+                                        5,
+                                        0,
+                                        0,
+                                        0,
+                                        'M',
+                                        'o',
+                                        'v',
+                                        'e',
+                                        0};
     EXPECT_EQ(std::memcmp(image, expected, 17), 0);
     move->Release();
     unnamed->Release();
@@ -184,12 +198,12 @@ TEST(UIKObjects, DerivationFollowsTheFixedTable) {
     };
     const Case cases[] = {
         {0xC0000071, 0xC0000024, 1}, {0xC0000071, 0xC0000006, 1}, {0xC0000071, 0xC0000000, 1},
-        {0xC0000071, 0xC0000007, 0}, {0, 0xC0000000, 0},           {0, 0, 0},
-        {0xC0000071, 0xC0000071, 1}, {0xC0000056, 0xC0000049, 1},  {0xC0000052, 0xC0000049, 0},
-        {0xC0000058, 0xC0000084, 1}, {0xC000006A, 0xC0000084, 0},  {0xC0000065, 0xC0000084, 1},
-        {0xC000003C, 0xC0000007, 1}, {0xC0000031, 0xC0000029, 0},  {0xC0000034, 0xC0000029, 1},
-        {0xC000010F, 0xC0000029, 1}, {0xC0000022, 0xC0000006, 1},  {0xC0000022, 0xC0000024, 0},
-        {0xC0000024, 0xC0000006, 1}, {0xC0000006, 0xC0000024, 0},  {0x00000268, 0xC0000000, 1},
+        {0xC0000071, 0xC0000007, 0}, {0, 0xC0000000, 0},          {0, 0, 0},
+        {0xC0000071, 0xC0000071, 1}, {0xC0000056, 0xC0000049, 1}, {0xC0000052, 0xC0000049, 0},
+        {0xC0000058, 0xC0000084, 1}, {0xC000006A, 0xC0000084, 0}, {0xC0000065, 0xC0000084, 1},
+        {0xC000003C, 0xC0000007, 1}, {0xC0000031, 0xC0000029, 0}, {0xC0000034, 0xC0000029, 1},
+        {0xC000010F, 0xC0000029, 1}, {0xC0000022, 0xC0000006, 1}, {0xC0000022, 0xC0000024, 0},
+        {0xC0000024, 0xC0000006, 1}, {0xC0000006, 0xC0000024, 0}, {0x00000268, 0xC0000000, 1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(IsUIClassDerivedFrom(c.cls, c.base), c.derived) << std::hex << c.cls << " of " << c.base;

@@ -278,12 +278,11 @@ TEST_F(PopupMenuTest, TrackPausesAPlayingEngineWhileTheMenuIsOpen) {
         menu->AddItem("First", 101, FALSE, FALSE, FALSE);
         menu->AddItem("Second", 102, FALSE, FALSE, FALSE);
         int playingInside = -1;
-        std::vector<std::function<void()>> steps = {
-            [&] {
-                playingInside = QzIsPlaying();
-                PressKey(VK_DOWN);
-            },
-            [] { PressKey(VK_DOWN); }, [] { PressKey(VK_RETURN); }};
+        std::vector<std::function<void()>> steps = {[&] {
+                                                        playingInside = QzIsPlaying();
+                                                        PressKey(VK_DOWN);
+                                                    },
+                                                    [] { PressKey(VK_DOWN); }, [] { PressKey(VK_RETURN); }};
         Script(&steps);
         EXPECT_EQ(menu->Track(120, 120), 0);
         WinSetModalScript({});
@@ -314,8 +313,10 @@ TEST_F(PopupMenuTest, SubMenusFlagsAndRemoval) {
         UINT set;
         UINT clear;
     };
-    const Flags flags[] = {{1, MF_GRAYED | MF_CHECKED, 0}, {2, MF_DISABLED, MF_GRAYED & ~MF_DISABLED},
-                           {5, MF_DISABLED, MF_CHECKED}, {3, 0, MF_DISABLED | MF_CHECKED}};
+    const Flags flags[] = {{1, MF_GRAYED | MF_CHECKED, 0},
+                           {2, MF_DISABLED, MF_GRAYED & ~MF_DISABLED},
+                           {5, MF_DISABLED, MF_CHECKED},
+                           {3, 0, MF_DISABLED | MF_CHECKED}};
     for (const Flags& f : flags) {
         UINT state = ::GetMenuState(h, f.id, MF_BYCOMMAND);
         ASSERT_NE(state, 0xFFFFFFFFu) << f.id;

@@ -480,8 +480,8 @@ TEST_F(MainWindowTest, RecentFilesLoadOrLeaveTheList) {
         EXPECT_EQ(app.levelDirectory, c.folder) << c.command;
         EXPECT_EQ(app.recentFiles.size(), c.left) << c.command;
     }
-    EXPECT_EQ(app.recentFiles, (std::vector<std::string>{"/levels/cars/race.qcp", "C:\\Zelk\\Levels\\old.qcp",
-                                                          "\\top.qcp"}));
+    EXPECT_EQ(app.recentFiles,
+              (std::vector<std::string>{"/levels/cars/race.qcp", "C:\\Zelk\\Levels\\old.qcp", "\\top.qcp"}));
 
     // The control bar's buttons.
     CUIKWinControlBar* control = main->GetMenuBar()->GetControlBar();

@@ -25,8 +25,8 @@ class MenuButtonTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "Tools", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 400),
-                                    &top, 7));
+        ASSERT_TRUE(
+            parent.CreateEx(0, AfxRegisterWndClass(0), "Tools", WS_CHILD | WS_VISIBLE, CRect(0, 0, 400, 400), &top, 7));
         button = new CUIKMenuButton;
         ASSERT_EQ(button->Create("Move", CRect(100, 200, 140, 230), &parent, 55, 0, 0), 0);
         for (const char* name : {"Move", "Rotate", "Scale"}) {
@@ -76,9 +76,9 @@ TEST_F(MenuButtonTest, AShortClickTogglesAndSendsOneCommand) {
 TEST_F(MenuButtonTest, AHoldOpensTheFlyoutInTheFlagsDirection) {
     struct Case {
         DWORD flags;
-        CRect expanded;   // in the parent
-        CPoint current;   // the current cell's top-left in the button
-        CPoint item2;     // a point in item 2's cell
+        CRect expanded;  // in the parent
+        CPoint current;  // the current cell's top-left in the button
+        CPoint item2;    // a point in item 2's cell
     };
     const Case cases[] = {
         {0x1088, CRect(100, 110, 140, 230), CPoint(0, 90), CPoint(5, 65)},
@@ -96,8 +96,9 @@ TEST_F(MenuButtonTest, AHoldOpensTheFlyoutInTheFlagsDirection) {
         Hold();
         EXPECT_TRUE(button->GetWindow()->IsExpanded());
         EXPECT_EQ(InParent(), c.expanded);
-        EXPECT_EQ(CPoint(button->GetWindow()->GetCurrentItem().rect.left, button->GetWindow()->GetCurrentItem().rect.top),
-                  c.current);
+        EXPECT_EQ(
+            CPoint(button->GetWindow()->GetCurrentItem().rect.left, button->GetWindow()->GetCurrentItem().rect.top),
+            c.current);
         ::SendMessage(Button(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(c.item2.x, c.item2.y));
         Release(c.item2.x, c.item2.y);
         EXPECT_EQ(button->GetSelectedItem(), 2);

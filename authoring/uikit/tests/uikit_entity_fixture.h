@@ -51,8 +51,8 @@ class EntityControlTest : public WindowTest {
 protected:
     void SetUp() override {
         WindowTest::SetUp();
-        ASSERT_TRUE(owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 460},
-                                   &top, 7));
+        ASSERT_TRUE(
+            owner.CreateEx(0, AfxRegisterWndClass(0), "Owner", WS_CHILD | WS_VISIBLE, RECT{0, 0, 600, 460}, &top, 7));
         font.Attach(theUIFontHandles[0]);
     }
     void TearDown() override {

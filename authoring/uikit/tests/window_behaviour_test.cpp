@@ -64,9 +64,8 @@ TEST_F(FrameworkWindowTest, OneClickLeavesOneWindowFramedRed) {
 TEST_F(FrameworkWindowTest, TabFromTheLastControlWrapsToTheFirst) {
     CUIKWindow* w = MakeWindow("Fields", RECT{0, 0, 300, 100});
     for (UINT id = 1; id <= 3; ++id)
-        w->AddGraphicItem("field", CUIK_GRAPHICITEM_EDIT, RECT{10 + 90 * static_cast<int>(id - 1), 10,
-                                                               90 * static_cast<int>(id), 30},
-                          0, id, nullptr);
+        w->AddGraphicItem("field", CUIK_GRAPHICITEM_EDIT,
+                          RECT{10 + 90 * static_cast<int>(id - 1), 10, 90 * static_cast<int>(id), 30}, 0, id, nullptr);
     w->AddGraphicItem("label", CUIK_GRAPHICITEM_TEXT, RECT{0, 40, 100, 60}, 0, 4, nullptr);
     auto edit = [&](UINT id) { return w->GetControl(id)->GetCWnd()->GetSafeHwnd(); };
     ::SetFocus(edit(3));
@@ -205,8 +204,10 @@ TEST_F(FrameworkWindowTest, TheSchematicWindowGetsItsTabButton) {
 
 TEST_F(FrameworkWindowTest, TwoControlsWithOneBackgroundShareOneBrush) {
     CUIKWindow* w = MakeWindow("Colours", RECT{0, 0, 200, 100});
-    auto* a = static_cast<CUIKWrapper*>(w->AddGraphicItem("a", CUIK_GRAPHICITEM_EDIT, RECT{0, 0, 50, 20}, 0, 1, nullptr));
-    auto* b = static_cast<CUIKWrapper*>(w->AddGraphicItem("b", CUIK_GRAPHICITEM_EDIT, RECT{0, 30, 50, 50}, 0, 2, nullptr));
+    auto* a =
+        static_cast<CUIKWrapper*>(w->AddGraphicItem("a", CUIK_GRAPHICITEM_EDIT, RECT{0, 0, 50, 20}, 0, 1, nullptr));
+    auto* b =
+        static_cast<CUIKWrapper*>(w->AddGraphicItem("b", CUIK_GRAPHICITEM_EDIT, RECT{0, 30, 50, 50}, 0, 2, nullptr));
     int before = app.gdi->GetBrushCount();
     a->SetColors(0x112233, 0, 0, 0, 0);
     b->SetColors(0x112233, 0xFFFFFF, 0, 0, 0);

@@ -17,7 +17,6 @@ namespace {
 
 class ItemTest : public WindowTest {};
 
-
 }  // namespace
 
 TEST_F(ItemTest, TheFactoryRefusesUnknownKindsAndTakenNamesWithIds) {
@@ -56,12 +55,18 @@ TEST_F(ItemTest, ControlsComeWithTheirKindsAndFollowTheItem) {
         std::uint32_t classId;  // 0: no control
     };
     const Case cases[] = {
-        {CUIK_GRAPHICITEM_FRAME, 0},    {CUIK_GRAPHICITEM_COMBOBOX, UIK_CLASS_COMBOBOX},
-        {CUIK_GRAPHICITEM_BUTTON, UIK_CLASS_BUTTON}, {CUIK_GRAPHICITEM_MENUBUTTON, 0},
-        {CUIK_GRAPHICITEM_POPUPMENU, 0}, {CUIK_GRAPHICITEM_EDIT, UIK_CLASS_COMBOBOX},
-        {CUIK_GRAPHICITEM_BOX, 0},      {CUIK_GRAPHICITEM_LISTCTRL, 0},
-        {CUIK_GRAPHICITEM_SLIDER, UIK_CLASS_SLIDER}, {CUIK_GRAPHICITEM_EMPTY, 0},
-        {CUIK_GRAPHICITEM_BITMAP, 0},   {CUIK_GRAPHICITEM_TEXT, 0},
+        {CUIK_GRAPHICITEM_FRAME, 0},
+        {CUIK_GRAPHICITEM_COMBOBOX, UIK_CLASS_COMBOBOX},
+        {CUIK_GRAPHICITEM_BUTTON, UIK_CLASS_BUTTON},
+        {CUIK_GRAPHICITEM_MENUBUTTON, 0},
+        {CUIK_GRAPHICITEM_POPUPMENU, 0},
+        {CUIK_GRAPHICITEM_EDIT, UIK_CLASS_COMBOBOX},
+        {CUIK_GRAPHICITEM_BOX, 0},
+        {CUIK_GRAPHICITEM_LISTCTRL, 0},
+        {CUIK_GRAPHICITEM_SLIDER, UIK_CLASS_SLIDER},
+        {CUIK_GRAPHICITEM_EMPTY, 0},
+        {CUIK_GRAPHICITEM_BITMAP, 0},
+        {CUIK_GRAPHICITEM_TEXT, 0},
     };
     for (const Case& c : cases) {
         UINT id = static_cast<UINT>(100 + c.kind);
@@ -168,8 +173,8 @@ TEST_F(ItemTest, FramesBitmapsAndIcons) {
     w->AddGraphicItem("", CUIK_GRAPHICITEM_BITMAP, RECT{50, 0, 150, 40}, 0, 2, nullptr);
     w->GetGraphicItem(2u)->SetBitmap(IDB_PLAY);
     w->DrawGraphicItems();
-    EXPECT_EQ(ClientPixel(h, 0, 0), RGB(255, 0, 0));      // the outline
-    EXPECT_EQ(ClientPixel(h, 20, 20), RGB(0, 128, 0));    // the fill
+    EXPECT_EQ(ClientPixel(h, 0, 0), RGB(255, 0, 0));    // the outline
+    EXPECT_EQ(ClientPixel(h, 20, 20), RGB(0, 128, 0));  // the fill
     CBitmap* play = GetUIBitmap(IDB_PLAY);
     CDC mem;
     mem.CreateCompatibleDC(nullptr);

@@ -44,7 +44,8 @@ protected:
 // can be told from its neighbours.
 void PaintStripes(CWnd* w) {
     CDC* dc = w->GetDC();
-    for (int x = 0; x < 200; x += 4) dc->FillSolidRect(x, 0, 4, 200, (x / 4) % 2 ? RGB(10, 200, 30) : RGB(250, 250, 250));
+    for (int x = 0; x < 200; x += 4)
+        dc->FillSolidRect(x, 0, 4, 200, (x / 4) % 2 ? RGB(10, 200, 30) : RGB(250, 250, 250));
     w->ReleaseDC(dc);
 }
 
@@ -118,7 +119,8 @@ TEST_F(PanelTest, APanelIsAHiddenPopupWithItsTitleBar) {
 
 TEST_F(PanelTest, PanelsAreOwnedThroughAnyOfTheirParentForms) {
     CUIKWindow* pane = MakeWindow("Pane", RECT{10, 10, 200, 200});
-    auto* frame = static_cast<CUIKWrapper*>(pane->AddGraphicItem("Field", CUIK_GRAPHICITEM_EDIT, RECT{5, 5, 80, 25}, 0, 3, nullptr));
+    auto* frame = static_cast<CUIKWrapper*>(
+        pane->AddGraphicItem("Field", CUIK_GRAPHICITEM_EDIT, RECT{5, 5, 80, 25}, 0, 3, nullptr));
     ASSERT_NE(frame, nullptr);
     const RECT r{100, 100, 300, 250};
     struct Case {
@@ -231,7 +233,7 @@ TEST_F(PanelTest, TheDrawerChecksItsArguments) {
         int result;
     };
     const Case cases[] = {
-        {&a, &b, &top, 2, -29}, {&a, &b, &top, -1, -29}, {nullptr, &b, &top, 0, -3},
+        {&a, &b, &top, 2, -29},     {&a, &b, &top, -1, -29},  {nullptr, &b, &top, 0, -3},
         {&a, nullptr, &top, 0, -3}, {&a, &b, nullptr, 0, -3},
     };
     for (const Case& c : cases) EXPECT_EQ(two.DrawGhostLine(c.from, c.to, c.window, 1, c.index, 0, 0), c.result);

@@ -42,9 +42,9 @@ protected:
     void DrawDial(CDC* dc, double ux, double uy);
     void Notify(UINT code);
 
-    float m_angle = 0;        // radians, within one turn
-    float m_turns = 0;        // a whole number
-    int m_lastCrossing = 0;   // 1 counter-clockwise, -1 clockwise, 0 none
+    float m_angle = 0;       // radians, within one turn
+    float m_turns = 0;       // a whole number
+    int m_lastCrossing = 0;  // 1 counter-clockwise, -1 clockwise, 0 none
     bool m_dragging = false;
     bool m_updating = false;
     ZelkEdit m_turnsField;

@@ -132,11 +132,11 @@ protected:
 class ZELKCTL_API ZelkImageList {
 public:
     // Draw types.
-    static constexpr DWORD kDrawCopy = 0;             // the image as is
-    static constexpr DWORD kDrawMasked = 1;           // masked by its own mask bitmap
-    static constexpr DWORD kDrawGlobalMasked = 2;     // masked by the global mask bitmap
-    static constexpr DWORD kDrawKeyed = 3;            // skipping its colour mask
-    static constexpr DWORD kDrawGlobalKeyed = 4;      // skipping the global colour mask
+    static constexpr DWORD kDrawCopy = 0;          // the image as is
+    static constexpr DWORD kDrawMasked = 1;        // masked by its own mask bitmap
+    static constexpr DWORD kDrawGlobalMasked = 2;  // masked by the global mask bitmap
+    static constexpr DWORD kDrawKeyed = 3;         // skipping its colour mask
+    static constexpr DWORD kDrawGlobalKeyed = 4;   // skipping the global colour mask
 
     ZelkImageList();
     ZelkImageList(const ZelkImageList& other);

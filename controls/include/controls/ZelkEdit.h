@@ -14,10 +14,10 @@ class ZELKCTL_API ZelkEdit : public CEdit, public ZelkControl {
 public:
     // Edit styles: which typed characters are taken.
     static constexpr int kAnyCharacter = 0;
-    static constexpr int kInteger = 1;       // digits and backspace
-    static constexpr int kIntegerOrM = 2;    // as kInteger, and "m"
-    static constexpr int kFloat = 4;         // as kIntegerOrM, one "." and one ","
-    static constexpr int kSignedFloat = 8;   // as kFloat, and "-" anywhere
+    static constexpr int kInteger = 1;      // digits and backspace
+    static constexpr int kIntegerOrM = 2;   // as kInteger, and "m"
+    static constexpr int kFloat = 4;        // as kIntegerOrM, one "." and one ","
+    static constexpr int kSignedFloat = 8;  // as kFloat, and "-" anywhere
 
     ZelkEdit();
     ~ZelkEdit() override;

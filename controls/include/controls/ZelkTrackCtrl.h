@@ -40,8 +40,8 @@ struct ZELKTRACKNMHDR {
     std::int32_t subItem;  // sub-item under the mouse, -1 if none
     std::int32_t pointX;   // mouse position in the control's client coordinates
     std::int32_t pointY;
-    std::int32_t trackX;   // pointX - right edge of the split bar + sub-item horizontal offset
-    std::int32_t trackY;   // pointY - top of the hit item's row (pointY when no item is hit)
+    std::int32_t trackX;  // pointX - right edge of the split bar + sub-item horizontal offset
+    std::int32_t trackY;  // pointY - top of the hit item's row (pointY when no item is hit)
 };
 
 class ZELKCTL_API ZelkTrackCtrl : public CWnd, public ZelkControl {

@@ -122,8 +122,7 @@ public:
     // (clipped, the source scaled along) and makes the destination the new
     // extents. Answers 0 when the entity lies outside the clip rectangle
     // (nothing to draw), 1 otherwise.
-    int MapToScreen(const WyDeviceDesc& device, int bitmapWidth, int bitmapHeight, QZRECT* source,
-                    QZRECT* destination);
+    int MapToScreen(const WyDeviceDesc& device, int bitmapWidth, int bitmapHeight, QZRECT* source, QZRECT* destination);
 
 protected:
     void SetBit(std::uint32_t bit, int on) { flags_ = on ? (flags_ | bit) : (flags_ & ~bit); }

@@ -77,27 +77,27 @@ public:
     void RemoveFromScene(QzScene* scene, int dependencies) override;
 
     virtual void Rotate(WyVector* axis, float angle, Qz3dEntity* ref = nullptr, int keepChildren = 0);  // 17
-    virtual void Translate(WyVector* v, Qz3dEntity* ref = nullptr, int keepChildren = 0);                // 18
-    virtual void AddScale(WyVector* s, int keepChildren = 0);                                            // 19
+    virtual void Translate(WyVector* v, Qz3dEntity* ref = nullptr, int keepChildren = 0);               // 18
+    virtual void AddScale(WyVector* s, int keepChildren = 0);                                           // 19
     virtual void SetPosition(WyVector* pos, Qz3dEntity* ref = nullptr, int keepChildren = 0);           // 20
-    virtual void SetOrientation(WyVector* dir, WyVector* up, WyVector* right = nullptr,
-                                Qz3dEntity* ref = nullptr, int keepChildren = 0);                       // 21
-    virtual void SetQuaternion(WyQuaternion* q, Qz3dEntity* ref = nullptr, int keepChildren = 0);       // 22
-    virtual void SetScale(WyVector* s, int keepChildren = 0);                                           // 23
-    virtual int ConstructWorldMatrix(WyVector* pos, WyVector* scale, WyQuaternion* quat);               // 24
-    virtual int ConstructWorldMatrixEx(WyVector* pos, WyVector* scale, WyQuaternion* quat,
-                                       WyQuaternion* shear, float sign);                                // 25
-    virtual int ConstructLocalMatrix(WyVector* pos, WyVector* scale, WyQuaternion* quat);               // 26
-    virtual int ConstructLocalMatrixEx(WyVector* pos, WyVector* scale, WyQuaternion* quat,
-                                       WyQuaternion* shear, float sign);                                // 27
-    virtual int SetLocalMatrix(const WyMatrix& m, int keepChildren = 0);                                // 28
-    virtual int SetWorldMatrix(const WyMatrix& m, int keepChildren = 0);                                // 29
-    virtual void Show(int show = 1);                                                                    // 30
-    virtual int GetBoundingBox(WyBbox* box, int local = 0);                                             // 31
-    virtual int SetBoundingBox(WyBbox* box, int local = 0);                                             // 32
-    virtual int GetHierarchicalBox(WyBbox* box, int local = 0);                                         // 33
-    virtual int GetBaryCenter(WyVector* center);                                                        // 34
-    virtual float GetRadius();                                                                          // 35
+    virtual void SetOrientation(WyVector* dir, WyVector* up, WyVector* right = nullptr, Qz3dEntity* ref = nullptr,
+                                int keepChildren = 0);                                             // 21
+    virtual void SetQuaternion(WyQuaternion* q, Qz3dEntity* ref = nullptr, int keepChildren = 0);  // 22
+    virtual void SetScale(WyVector* s, int keepChildren = 0);                                      // 23
+    virtual int ConstructWorldMatrix(WyVector* pos, WyVector* scale, WyQuaternion* quat);          // 24
+    virtual int ConstructWorldMatrixEx(WyVector* pos, WyVector* scale, WyQuaternion* quat, WyQuaternion* shear,
+                                       float sign);                                        // 25
+    virtual int ConstructLocalMatrix(WyVector* pos, WyVector* scale, WyQuaternion* quat);  // 26
+    virtual int ConstructLocalMatrixEx(WyVector* pos, WyVector* scale, WyQuaternion* quat, WyQuaternion* shear,
+                                       float sign);                       // 27
+    virtual int SetLocalMatrix(const WyMatrix& m, int keepChildren = 0);  // 28
+    virtual int SetWorldMatrix(const WyMatrix& m, int keepChildren = 0);  // 29
+    virtual void Show(int show = 1);                                      // 30
+    virtual int GetBoundingBox(WyBbox* box, int local = 0);               // 31
+    virtual int SetBoundingBox(WyBbox* box, int local = 0);               // 32
+    virtual int GetHierarchicalBox(WyBbox* box, int local = 0);           // 33
+    virtual int GetBaryCenter(WyVector* center);                          // 34
+    virtual float GetRadius();                                            // 35
 
     WyObject* GetWyMoveable() const { return moveable_; }
 

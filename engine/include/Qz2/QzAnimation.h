@@ -103,9 +103,7 @@ public:
     void SetCanBeInterrupt(int interrupt);
     int CanBeInterrupt() const { return static_cast<int>(flags_ & QZANIMATION_CANBEINTERRUPT); }
     void SetCharacterOrientation(int orientation);
-    int DoesCharacterTakeOrientation() const {
-        return static_cast<int>(flags_ & QZANIMATION_CHARACTERORIENTATION);
-    }
+    int DoesCharacterTakeOrientation() const { return static_cast<int>(flags_ & QZANIMATION_CHARACTERORIENTATION); }
     void SetTransitionMode(QZ_ANIMATION_TRANSITION_MODE mode);
     QZ_ANIMATION_TRANSITION_MODE GetTransitionMode() const { return (flags_ >> 8) & 0x1FF; }
     void SetSecondaryAnimationMode(QZ_SECONDARYANIMATION_FLAGS mode);

@@ -17,7 +17,7 @@ class QzGroup;
 class QzMessage;
 
 enum : std::uint32_t {
-    QZ_BEOBJECT_INTERNAL = 0x400,   // engine-internal: never saved nor listed
+    QZ_BEOBJECT_INTERNAL = 0x400,  // engine-internal: never saved nor listed
 };
 
 // Copy-flag bits of QzBeObject::Copy (what the target keeps / takes).
@@ -50,7 +50,7 @@ public:
     // Joining and leaving a scene: its scripts and then itself (leaving:
     // itself, then its scripts). Places and groups take their members along,
     // scene objects their own dependents.
-    virtual void AddToScene(QzScene* scene, int dependencies);     // 15
+    virtual void AddToScene(QzScene* scene, int dependencies);       // 15
     virtual void RemoveFromScene(QzScene* scene, int dependencies);  // 16
 
     // Scripts and behaviors.

@@ -48,8 +48,10 @@ public:
     void SetFlags(std::uint32_t flags) { flags_ = flags; }
     std::uint32_t GetFlags() const { return flags_; }
     void Activate(int active) {
-        if (active) flags_ |= QZBEHAVIORIO_ACTIVE;
-        else flags_ &= ~QZBEHAVIORIO_ACTIVE;
+        if (active)
+            flags_ |= QZBEHAVIORIO_ACTIVE;
+        else
+            flags_ &= ~QZBEHAVIORIO_ACTIVE;
     }
     std::uint32_t IsActive() const { return flags_ & QZBEHAVIORIO_ACTIVE; }
     int SetOwner(QzBehavior* behavior);
@@ -64,8 +66,8 @@ private:
 };
 
 enum : std::uint32_t {
-    QZLINK_QUEUED = 0x1,   // in its graph's list of links active in N frames
-    QZLINK_FIRED = 0x2,    // fired or counted down during the graph's last pass
+    QZLINK_QUEUED = 0x1,  // in its graph's list of links active in N frames
+    QZLINK_FIRED = 0x2,   // fired or counted down during the graph's last pass
 };
 
 class QzBehaviorLink : public QzObject {
@@ -130,21 +132,42 @@ enum : std::uint32_t {
     QZBEHAVIOR_RESETNEXTFRAME = 0x00800000,
     QZBEHAVIOR_ACTIVATENEXTFRAME = 0x10000000,
     QZBEHAVIOR_DEFAULTFLAGS = 0x400C,
-    QZBEHAVIOR_NEXTFRAMEMASK = 0xEF3FFFFF,   // clears the three next-frame flags
+    QZBEHAVIOR_NEXTFRAMEMASK = 0xEF3FFFFF,  // clears the three next-frame flags
     QZBEHAVIOR_TYPE_SCRIPT = 0x1,
 };
 
 // Callback messages and the mask bits that gate them.
 enum : int {
-    QZCB_PRESAVE = 1, QZCB_DELETE = 2, QZCB_ATTACH = 3, QZCB_DETACH = 4, QZCB_PAUSE = 5, QZCB_RESUME = 6,
-    QZCB_PREEXECUTE = 7, QZCB_POSTEXECUTE = 8, QZCB_RESET = 9, QZCB_POSTSAVE = 10, QZCB_LOAD = 11,
-    QZCB_EDITED = 12, QZCB_SETTINGSEDITED = 13, QZCB_READSTATE = 14, QZCB_NEWSCENE = 15,
-    QZCB_ACTIVATESCRIPT = 16, QZCB_DEACTIVATESCRIPT = 17,
+    QZCB_PRESAVE = 1,
+    QZCB_DELETE = 2,
+    QZCB_ATTACH = 3,
+    QZCB_DETACH = 4,
+    QZCB_PAUSE = 5,
+    QZCB_RESUME = 6,
+    QZCB_PREEXECUTE = 7,
+    QZCB_POSTEXECUTE = 8,
+    QZCB_RESET = 9,
+    QZCB_POSTSAVE = 10,
+    QZCB_LOAD = 11,
+    QZCB_EDITED = 12,
+    QZCB_SETTINGSEDITED = 13,
+    QZCB_READSTATE = 14,
+    QZCB_NEWSCENE = 15,
+    QZCB_ACTIVATESCRIPT = 16,
+    QZCB_DEACTIVATESCRIPT = 17,
 };
 enum : std::uint32_t {
-    QZCBMASK_PRESAVE = 0x1, QZCBMASK_ATTACH = 0x4, QZCBMASK_DETACH = 0x8, QZCBMASK_PREEXECUTE = 0x40,
-    QZCBMASK_POSTEXECUTE = 0x80, QZCBMASK_POSTSAVE = 0x100, QZCBMASK_LOAD = 0x200, QZCBMASK_EDITED = 0x400,
-    QZCBMASK_SETTINGSEDITED = 0x800, QZCBMASK_RESET = 0x1000, QZCBMASK_NEWSCENE = 0x2000,
+    QZCBMASK_PRESAVE = 0x1,
+    QZCBMASK_ATTACH = 0x4,
+    QZCBMASK_DETACH = 0x8,
+    QZCBMASK_PREEXECUTE = 0x40,
+    QZCBMASK_POSTEXECUTE = 0x80,
+    QZCBMASK_POSTSAVE = 0x100,
+    QZCBMASK_LOAD = 0x200,
+    QZCBMASK_EDITED = 0x400,
+    QZCBMASK_SETTINGSEDITED = 0x800,
+    QZCBMASK_RESET = 0x1000,
+    QZCBMASK_NEWSCENE = 0x2000,
 };
 
 using QzBehaviorFunction = int (*)(QzBehavior* behavior, int deltaTime);
@@ -310,8 +333,10 @@ public:
     void RemoveBreakPoint() { flags_ &= ~QZBEHAVIOR_BREAKPOINT; }
     std::uint32_t GetBreakPointStatus() const { return flags_ & QZBEHAVIOR_BREAKPOINT; }
     void SetWaitForMessage(bool wait) {
-        if (wait) flags_ |= QZBEHAVIOR_WAITSFORMESSAGE;
-        else flags_ &= ~QZBEHAVIOR_WAITSFORMESSAGE;
+        if (wait)
+            flags_ |= QZBEHAVIOR_WAITSFORMESSAGE;
+        else
+            flags_ &= ~QZBEHAVIOR_WAITSFORMESSAGE;
     }
     std::uint32_t WaitsForMessage() const { return flags_ & QZBEHAVIOR_WAITSFORMESSAGE; }
     void SetPrototypeGuid(QzGUID guid) { prototype_ = guid; }
@@ -391,7 +416,7 @@ private:
     QZ_ID target_ = 0;
     QzBehaviorGraphCache* cache_ = nullptr;
     QzSceneList scenes_;
-    int lastCallbackFaulted_ = 0;   // the last callback call ended in a fault
+    int lastCallbackFaulted_ = 0;  // the last callback call ended in a fault
     std::vector<QzBehavior*> stack_;
 };
 

@@ -11,9 +11,9 @@
 #include "Qz2/QzObjectArray.h"
 
 enum : std::uint32_t {
-    QZDEBUG_ENTERING = 1,   // the current behavior is entering or resuming
-    QZDEBUG_STEPPED = 2,    // it has finished its step
-    QZDEBUG_SCRIPTDONE = 4, // the script has finished
+    QZDEBUG_ENTERING = 1,    // the current behavior is entering or resuming
+    QZDEBUG_STEPPED = 2,     // it has finished its step
+    QZDEBUG_SCRIPTDONE = 4,  // the script has finished
 };
 
 class QzDebugContext {

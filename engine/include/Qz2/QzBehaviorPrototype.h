@@ -72,7 +72,7 @@ struct QZPARAMETER_DESC {
     std::int32_t origin;
     char* defaultText;
     void* defaultBuffer;
-    std::int32_t defaultSize;   // default buffer size (origin 0) or source index (origins 1, 2)
+    std::int32_t defaultSize;  // default buffer size (origin 0) or source index (origins 1, 2)
     std::int32_t ownerIndex;
 };
 
@@ -130,8 +130,7 @@ public:
     int DeclareSubPrototype(QzBehaviorPrototype* prototype);
     int DeclareBehaviorLink(const char* name, int sourceBehavior, int sourceIO, int targetBehavior, int targetIO,
                             int delay);
-    int DeclareOperation(const char* name, QzGUID operation, QzGUID firstType, QzGUID secondType,
-                         QzGUID outputType);
+    int DeclareOperation(const char* name, QzGUID operation, QzGUID firstType, QzGUID secondType, QzGUID outputType);
     int ExportInParameter(int subPrototype, int parameter);
     int ExportOutParameter(int subPrototype, int parameter);
     int ExportOperationInParameter(const char* name, int operation, int operand);

@@ -80,8 +80,7 @@ public:
     QzAnimation* GetActiveAnimation();
     QZERROR SetActiveAnimation(QzAnimation* animation);
     QzAnimation* GetNextActiveAnimation();
-    QZERROR SetNextActiveAnimation(QzAnimation* animation, QZ_ANIMATION_TRANSITION_MODE mode,
-                                   float warpLength);
+    QZERROR SetNextActiveAnimation(QzAnimation* animation, QZ_ANIMATION_TRANSITION_MODE mode, float warpLength);
     QzKeyedAnimation* GetWarper();
     float GetWarpEndFrame() const { return warpEndFrame_; }
 

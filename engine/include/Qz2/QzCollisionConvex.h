@@ -74,5 +74,5 @@ std::unique_ptr<ConvexMeshModel> BuildConvexMeshModel(const WyVector* positions,
 // points, each in its own shape's frame. Overlapping hulls give a distance
 // near 0. When the first support points already coincide the distance is 0
 // and those points are the closest points.
-double ConvexDistance(const ConvexShape* a, const ConvexShape* b, const ConvexTransform* ta,
-                      const ConvexTransform* tb, double pa[3], double pb[3]);
+double ConvexDistance(const ConvexShape* a, const ConvexShape* b, const ConvexTransform* ta, const ConvexTransform* tb,
+                      double pa[3], double pb[3]);

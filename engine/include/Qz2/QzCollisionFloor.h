@@ -111,15 +111,15 @@ struct QzFloorGeometry {
     // starts from 0.
     static std::vector<int> FaceOrder(int faceCount, int startFace);
 
-    static bool StaticFaces(const FloorGeometry& floor, const WyVector& position, int startFace,
-                            bool firstContact, float limitCosine, FloorHit& hit);
-    static bool MovingFaces(const FloorGeometry& floor, const WyVector& position, int startFace,
-                            bool firstContact, float limitCosine, FloorHit& hit);
+    static bool StaticFaces(const FloorGeometry& floor, const WyVector& position, int startFace, bool firstContact,
+                            float limitCosine, FloorHit& hit);
+    static bool MovingFaces(const FloorGeometry& floor, const WyVector& position, int startFace, bool firstContact,
+                            float limitCosine, FloorHit& hit);
     // A position inside the box is a hit at the position itself with a zero normal.
     static bool BoxMethod(const FloorGeometry& floor, const WyVector& position, FloorHit& hit);
-    static bool ModelMethod(const FloorGeometry& floor, const zcoll::Model& floorModel,
-                            const zcoll::Model& probe, const WyVector& position, int startFace,
-                            bool firstContact, float limitCosine, FloorHit& hit);
+    static bool ModelMethod(const FloorGeometry& floor, const zcoll::Model& floorModel, const zcoll::Model& probe,
+                            const WyVector& position, int startFace, bool firstContact, float limitCosine,
+                            FloorHit& hit);
     // The thin vertical needle the model method collides with.
     static int BuildProbe(zcoll::Model& probe);
 
@@ -129,8 +129,8 @@ struct QzFloorGeometry {
     static QZ_FLOORNEAREST Nearest(const QzFloorPoint& point);
 
     // Runs one floor's method from a start face and records a hit in point.
-    static bool TestFloor(const FloorEntry& floor, const WyVector& position, int startFace,
-                          float limitCosine, const zcoll::Model* probe, QzFloorPoint& point);
+    static bool TestFloor(const FloorEntry& floor, const WyVector& position, int startFace, float limitCosine,
+                          const zcoll::Model* probe, QzFloorPoint& point);
     // The nearest floors below and above the position among the floors
     // given (the current level's floors): remembered floors first, from
     // their remembered faces, then the others from face 0; the cache then
@@ -148,6 +148,6 @@ struct QzFloorGeometry {
 
     // The floor segment query on one floor, in its frame: the line through
     // l2 towards l1, faces facing it only, the smallest parameter. -1: none.
-    static int SegmentFace(const QzCollisionMesh& mesh, const WyVector& l1, const WyVector& l2,
-                           WyVector& point, float& t);
+    static int SegmentFace(const QzCollisionMesh& mesh, const WyVector& l1, const WyVector& l2, WyVector& point,
+                           float& t);
 };

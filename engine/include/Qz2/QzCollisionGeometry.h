@@ -91,57 +91,48 @@ struct QzCollisionGeometry {
     static std::uint32_t Outcode(const WyVector& p, const WyBbox& box);
 
     static int SegmentBoxIntersection(const WyVector& p0, const WyVector& p1, const WyBbox& box);
-    static int SegmentBoxIntersection(const WyVector& p0, const WyVector& p1, const WyBbox& box,
-                                      WyVector& hit, WyVector& normal);
+    static int SegmentBoxIntersection(const WyVector& p0, const WyVector& p1, const WyBbox& box, WyVector& hit,
+                                      WyVector& normal);
     static int RayBoxIntersection(const WyVector& origin, const WyVector& delta, const WyBbox& box);
     // Line against box; -1 when the origin is inside (hit = origin, normal untouched).
-    static int RayBoxIntersection(const WyVector& origin, const WyVector& direction,
-                                  const WyBbox& box, WyVector& hit, WyVector& normal);
-    static int RayPlaneIntersection(const WyVector& origin, const WyVector& direction,
-                                    const WyVector& planePoint, const WyVector& planeNormal,
-                                    WyVector& hit);
-    static int SegmentPlaneIntersection(const WyVector& p0, const WyVector& p1,
-                                        const WyVector& planePoint, const WyVector& planeNormal,
-                                        WyVector& hit);
+    static int RayBoxIntersection(const WyVector& origin, const WyVector& direction, const WyBbox& box, WyVector& hit,
+                                  WyVector& normal);
+    static int RayPlaneIntersection(const WyVector& origin, const WyVector& direction, const WyVector& planePoint,
+                                    const WyVector& planeNormal, WyVector& hit);
+    static int SegmentPlaneIntersection(const WyVector& p0, const WyVector& p1, const WyVector& planePoint,
+                                        const WyVector& planeNormal, WyVector& hit);
     // The line p0-p1, limited by the ray type, against a triangle. 0: no hit;
     // 1: the hit lies inside with all edge values negative; 2: non-negative.
-    static int RayFaceIntersection(const WyVector& p0, const WyVector& p1,
-                                   const WyVector* const* triangle, const WyVector& normal,
-                                   WyVector& hit, float& t);
-    static int RayFaceIntersection(const WyVector& p0, const WyVector& p1, const WyVector& v0,
-                                   const WyVector& v1, const WyVector& v2, const WyVector& normal,
-                                   WyVector& hit, float& t);
-    static int FaceFaceIntersection(const WyVector& a0, const WyVector& a1, const WyVector& a2,
-                                    const WyVector& na, const WyVector& b0, const WyVector& b1,
-                                    const WyVector& b2, const WyVector& nb);
+    static int RayFaceIntersection(const WyVector& p0, const WyVector& p1, const WyVector* const* triangle,
+                                   const WyVector& normal, WyVector& hit, float& t);
+    static int RayFaceIntersection(const WyVector& p0, const WyVector& p1, const WyVector& v0, const WyVector& v1,
+                                   const WyVector& v2, const WyVector& normal, WyVector& hit, float& t);
+    static int FaceFaceIntersection(const WyVector& a0, const WyVector& a1, const WyVector& a2, const WyVector& na,
+                                    const WyVector& b0, const WyVector& b1, const WyVector& b2, const WyVector& nb);
     // Box a in its frame against box b in its frame; aToB maps a's frame into
     // b's, bToA back. One box wholly inside the other answers 0.
-    static int BoxBoxIntersection(const WyBbox& a, const WyBbox& b, const WyMatrix& aToB,
-                                  const WyMatrix& bToA);
+    static int BoxBoxIntersection(const WyBbox& a, const WyBbox& b, const WyMatrix& aToB, const WyMatrix& bToA);
     static int WorldBoxBoxIntersection(const WyBbox& a, const WyBbox& b);
-    static float PointLineSquareDistance(const WyVector& p, const WyVector& a,
-                                         const WyVector& direction);
+    static float PointLineSquareDistance(const WyVector& p, const WyVector& a, const WyVector& direction);
     // Not computed: tells the console so and answers 0.
-    static float LineLineSquareDistance(const WyVector&, const WyVector&, const WyVector&,
-                                        const WyVector&);
+    static float LineLineSquareDistance(const WyVector&, const WyVector&, const WyVector&, const WyVector&);
 
     // A triangle against an axis-aligned box: a vertex inside, an edge
     // crossing the box, or a box diagonal crossing the triangle (ray type
     // set to segment). Three vertices beyond one side reject at once.
-    static int TriangleBoxIntersection(const WyBbox& box, const WyVector& v0, const WyVector& v1,
-                                       const WyVector& v2, const WyVector& normal);
+    static int TriangleBoxIntersection(const WyBbox& box, const WyVector& v0, const WyVector& v1, const WyVector& v2,
+                                       const WyVector& normal);
     // A box (in the frame whose inverse is boxInverse; identity for a world
     // box) against the faces of a mesh placed by meshWorld. Line-mode or empty
     // meshes give 0.
-    static int BoxFaceIntersection(const WyBbox& box, const WyMatrix& boxInverse,
-                                   const QzCollisionMesh& mesh, const WyMatrix& meshWorld);
+    static int BoxFaceIntersection(const WyBbox& box, const WyMatrix& boxInverse, const QzCollisionMesh& mesh,
+                                   const WyMatrix& meshWorld);
     // Faces of a against faces of b, each mesh placed by its world matrix
     // (w) with its inverse (i) and world bounding box. Answers the number of
     // face pairs tested up to the first contact, 0 without contact. The
     // meshes are only read.
-    static int FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix& wa,
-                                    const WyMatrix& ia, const WyBbox& worldBoxA,
-                                    const QzCollisionMesh& b, const WyMatrix& wb,
+    static int FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix& wa, const WyMatrix& ia,
+                                    const WyBbox& worldBoxA, const QzCollisionMesh& b, const WyMatrix& wb,
                                     const WyMatrix& ib, const WyBbox& worldBoxB);
     // The world box of a mesh placed by world (the empty box for no vertices).
     static WyBbox WorldBox(const QzCollisionMesh& mesh, const WyMatrix& world);
@@ -152,8 +143,8 @@ struct QzCollisionGeometry {
     // (fourth row) of a world matrix.
     static void KitPlacement(const WyMatrix& world, double R[3][3], double T[3]);
     // Both models through the kit in all-contacts mode: 1 with a contact.
-    static int OptimizedOptimizedIntersection(const zcoll::Model* a, const WyMatrix& wa,
-                                              const zcoll::Model* b, const WyMatrix& wb);
+    static int OptimizedOptimizedIntersection(const zcoll::Model* a, const WyMatrix& wa, const zcoll::Model* b,
+                                              const WyMatrix& wb);
     // Releases the scratch buffer of the face-against-face test.
     static void FreeScratch();
 };

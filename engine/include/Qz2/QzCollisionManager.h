@@ -103,8 +103,7 @@ public:
     static Qz3dEntity* IsInCollisionWithHierarchy(Qz3dEntity* a, QZ_GEOMETRICPRECISION pa, Qz3dEntity* b,
                                                   QZ_GEOMETRICPRECISION pb);
     static int IsHierarchyInCollisionWithHierarchy(Qz3dEntity* a, QZ_GEOMETRICPRECISION pa, Qz3dEntity* b,
-                                                   QZ_GEOMETRICPRECISION pb, Qz3dEntity** partA,
-                                                   Qz3dEntity** partB);
+                                                   QZ_GEOMETRICPRECISION pb, Qz3dEntity** partA, Qz3dEntity** partB);
     static int BoxBoxIntersection(Qz3dEntity* a, int hierarchicalA, int localA, Qz3dEntity* b, int hierarchicalB,
                                   int localB);
     static int BoxFaceIntersection(Qz3dEntity* boxEntity, int hierarchical, int local, Qz3dEntity* meshEntity);

@@ -51,8 +51,8 @@ public:
     virtual ~OctreeQuerySource() = default;
     // The segment in the object's frame and the object's mesh; false when
     // the object or the mesh no longer exists.
-    virtual bool Resolve(QZ_ID entity, QZ_ID mesh, const WyVector& start, const WyVector& end,
-                         WyVector& localStart, WyVector& localEnd, QzCollisionMesh& view) = 0;
+    virtual bool Resolve(QZ_ID entity, QZ_ID mesh, const WyVector& start, const WyVector& end, WyVector& localStart,
+                         WyVector& localEnd, QzCollisionMesh& view) = 0;
     // Timing of the query's parts: slot 3 the flag reset, 2 the set-up,
     // 1 each cell location, 0 each leaf test.
     virtual void ProfileBegin(int /*slot*/) {}
@@ -95,8 +95,7 @@ public:
 
     // The object of the nearest hit in the first cell along the segment
     // that has one; 0 without an octree or a hit.
-    QZ_ID RayIntersection(const WyVector& start, const WyVector& end, OctreeQuerySource& source,
-                          OctreeHit& hit);
+    QZ_ID RayIntersection(const WyVector& start, const WyVector& end, OctreeQuerySource& source, OctreeHit& hit);
 
     // Adds the cell count and the face references of the leaves; answers a
     // memory estimate in bytes. Without an octree: 0, counts unchanged.
@@ -113,8 +112,8 @@ private:
     void Insert(OctreeCell* cell, OctreeFace* face, const OctreeFaceInput& tri);
     void Dispatch(OctreeCell* cell, OctreeFace* face, const OctreeFaceInput& tri);
     OctreeCell* Locate(OctreeCell* from, const WyVector& p);
-    QZ_ID TestLeaf(OctreeCell* leaf, const WyVector& start, const WyVector& end,
-                   OctreeQuerySource& source, OctreeHit& hit);
+    QZ_ID TestLeaf(OctreeCell* leaf, const WyVector& start, const WyVector& end, OctreeQuerySource& source,
+                   OctreeHit& hit);
 
     int maxFaces_ = 1;
     float minHalf_ = 1.0f;

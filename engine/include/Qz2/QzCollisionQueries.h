@@ -59,25 +59,24 @@ struct QzCollisionSide {
     const QzCollisionMesh* mesh = nullptr;  // null: no current mesh
     WyMatrix world;
     WyMatrix inverseWorld;
-    WyBbox worldBox;                     // world bounding box
-    WyBbox localBox;                     // bounding box in the object's frame
+    WyBbox worldBox;                      // world bounding box
+    WyBbox localBox;                      // bounding box in the object's frame
     const zcoll::Model* model = nullptr;  // kit model; null: none
 };
 
 struct QzCollisionQueries {
     // The test the two precisions select; a missing mesh or model gives 0.
-    static int IsInCollision(const QzCollisionSide& a, int precisionA, const QzCollisionSide& b,
-                             int precisionB);
+    static int IsInCollision(const QzCollisionSide& a, int precisionA, const QzCollisionSide& b, int precisionB);
     // Box against box: each box in world coordinates, or (local set) in its
     // object's frame given by w and its inverse i.
-    static int BoxBoxIntersection(const WyBbox& a, bool localA, const WyMatrix& wa, const WyMatrix& ia,
-                                  const WyBbox& b, bool localB, const WyMatrix& wb, const WyMatrix& ib);
+    static int BoxBoxIntersection(const WyBbox& a, bool localA, const WyMatrix& wa, const WyMatrix& ia, const WyBbox& b,
+                                  bool localB, const WyMatrix& wb, const WyMatrix& ib);
 
     // Whether a candidate stays for the exact tests of a swept query: a
     // moving obstacle always, a fixed one when its centre c2 lies within
     // r1 + r2 of the path from p0 along d.
-    static bool KeepCandidate(const WyVector& c2, float r2, bool moving, const WyVector& p0,
-                              const WyVector& d, float r1);
+    static bool KeepCandidate(const WyVector& c2, float r2, bool moving, const WyVector& p0, const WyVector& d,
+                              float r1);
     // The sample parameters of a sweep with extraSteps more samples: t
     // grows by 1 / (extraSteps + 1) from 0.
     static std::vector<float> SweepSamples(int extraSteps);
@@ -169,6 +168,6 @@ struct QzCollisionQueries {
     // by width / 2 on x and z and by height on y.
     static WyBbox BetweenQueryBox(const WyVector& from, const WyVector& to, float width, float height);
     // The segment frame (x across, y up, z along) and its box.
-    static void BetweenSegmentBox(const WyVector& from, const WyVector& to, float width, float height,
-                                  WyMatrix& frame, WyMatrix& inverseFrame, WyBbox& box);
+    static void BetweenSegmentBox(const WyVector& from, const WyVector& to, float width, float height, WyMatrix& frame,
+                                  WyMatrix& inverseFrame, WyBbox& box);
 };

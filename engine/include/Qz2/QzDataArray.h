@@ -69,9 +69,9 @@ public:
     using CellTest = bool (*)(const QzArrayCell* line);
 
     struct Column {
-        char* name = nullptr;          // owned (new[])
+        char* name = nullptr;  // owned (new[])
         QZ_ARRAYTYPE type = QZ_ARRAY_INT;
-        QzGUID parameterType;          // parameter columns only, else {0, 0}
+        QzGUID parameterType;  // parameter columns only, else {0, 0}
         LineCompare compare = nullptr;
         CellTest test = nullptr;
     };
@@ -151,8 +151,7 @@ public:
     void RandomShuffle();
     void Reverse();
 
-    void CreateGroup(int column, QZ_COMPOPERATOR op, QzArrayCell value, int size, QzGroup* group,
-                     int groupColumn);
+    void CreateGroup(int column, QZ_COMPOPERATOR op, QzArrayCell value, int size, QzGroup* group, int groupColumn);
 
     // Empties the array: every line and every column record.
     void DestroyAll();

@@ -12,10 +12,10 @@
 class QzBehaviorPrototype;
 
 struct QzDllDesc {
-    std::int32_t firstDeclaration;   // declaration-list count before the DLL registered
-    std::int32_t endDeclaration;     // and after
+    std::int32_t firstDeclaration;  // declaration-list count before the DLL registered
+    std::int32_t endDeclaration;    // and after
     char path[256];
-    std::int32_t loaded;             // 1 while the engine holds the DLL
+    std::int32_t loaded;  // 1 while the engine holds the DLL
     void* module;
 };
 

@@ -210,8 +210,8 @@ private:
     char* pattern_ = nullptr;
     int recursive_ = 0;
     char result_[kPathSize] = {};
-    Listing* files_ = nullptr;     // the folder's own matches
-    Listing* folders_ = nullptr;   // its sub-folders
-    int stage_ = 0;                // 0 files, 1 sub-folders, 2 done
+    Listing* files_ = nullptr;    // the folder's own matches
+    Listing* folders_ = nullptr;  // its sub-folders
+    int stage_ = 0;               // 0 files, 1 sub-folders, 2 done
     QzFileFinder* sub_ = nullptr;
 };

@@ -53,12 +53,12 @@ struct QzObjectDescriptor {
     QZ_ID id = 0;
     QZ_CLASSID classId = 0;
     QzObject* object = nullptr;
-    char* name = nullptr;            // owned copy or null
-    QzStateChunk* chunk = nullptr;   // owned or null
+    char* name = nullptr;           // owned copy or null
+    QzStateChunk* chunk = nullptr;  // owned or null
     std::uint32_t imageSize = 0;
     std::uint32_t imageSize2 = 0;
-    std::uint32_t reused = 0;        // 1: an existing object was taken, its chunk not read
-    std::uint32_t offset = 0;        // file offset of the data entry (data block unpacked)
+    std::uint32_t reused = 0;  // 1: an existing object was taken, its chunk not read
+    std::uint32_t offset = 0;  // file offset of the data entry (data block unpacked)
     std::uint32_t saveFlags = 0;
 };
 
@@ -97,8 +97,8 @@ private:
     QzObjectArray* savedObjects_ = nullptr;
     std::uint32_t flags_ = 0;
     char* path_ = nullptr;
-    void* fileHandle_ = nullptr;     // open (temporary) file while saving
-    char* tempPath_ = nullptr;       // the file written before it replaces the target
+    void* fileHandle_ = nullptr;  // open (temporary) file while saving
+    char* tempPath_ = nullptr;    // the file written before it replaces the target
 };
 
 QzFile* CreateQzFile();

@@ -58,8 +58,8 @@ public:
     void RemoveAllObjects();
     int GetFloorObjectCount();
     Qz3dEntity* GetFloorObject(int index);
-    int ReadAttributeValues(Qz3dEntity* entity, unsigned long* geometry, int* moving, int* floorType,
-                            int* useHierarchy, int* firstContact);
+    int ReadAttributeValues(Qz3dEntity* entity, unsigned long* geometry, int* moving, int* floorType, int* useHierarchy,
+                            int* firstContact);
 
     // point holds the initial values (or earlier bounds).
     QZ_FLOORNEAREST GetNearestFloors(WyVector& position, QzFloorPoint* point);

@@ -36,8 +36,8 @@ struct QzScaleRotationKey {
 
 struct QzMorphKey {
     float time;
-    WyVector* positions;            // morph vertex count entries, or null
-    WyCompressedVector* normals;    // morph vertex count entries, or null
+    WyVector* positions;          // morph vertex count entries, or null
+    WyCompressedVector* normals;  // morph vertex count entries, or null
 };
 
 static_assert(sizeof(QzPositionKey) == 16 && std::is_trivially_copyable_v<QzPositionKey>);
@@ -71,8 +71,7 @@ public:
     void AddKeys(float time, const WyQuaternion* rot, const WyVector* pos, const WyVector* scale,
                  const WyQuaternion* scaleRot, float factor);
     // Returns the positions array of the (new or existing) key.
-    WyVector* AddMorphKey(float time, const WyVector* positions, const WyCompressedVector* normals,
-                          int withNormals);
+    WyVector* AddMorphKey(float time, const WyVector* positions, const WyCompressedVector* normals, int withNormals);
 
     // 0, or QZERR_NOANIMATIONKEY (outputs untouched) without a key at time.
     int GetPositionKey(float time, WyVector* pos) const;

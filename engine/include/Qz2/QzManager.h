@@ -39,30 +39,30 @@ public:
     QzBaseManager& operator=(const QzBaseManager&) = delete;
 
     // Virtual slots, in the order of the engine's manager interface.
-    virtual ~QzBaseManager() = default;                                        // 0
-    virtual QzStateChunk* SaveData(QzObjectDescriptor* table, int count);     // 1
+    virtual ~QzBaseManager() = default;                                                   // 0
+    virtual QzStateChunk* SaveData(QzObjectDescriptor* table, int count);                 // 1
     virtual QZERROR LoadData(QzStateChunk* chunk, QzObjectDescriptor* table, int count);  // 2
-    virtual QZERROR PreClearAll();                                            // 3
-    virtual QZERROR PostClearAll();                                           // 4
-    virtual QZERROR PreProcess();                                             // 5
-    virtual QZERROR PostProcess();                                            // 6
-    virtual QZERROR PreLaunchScene();                                         // 7
-    virtual QZERROR PostLaunchScene();                                        // 8
-    virtual QZERROR OnQzInit();                                               // 9
-    virtual QZERROR OnQzEnd();                                                // 10
-    virtual QZERROR OnQzReset();                                              // 11
-    virtual QZERROR OnQzPause();                                              // 12
-    virtual QZERROR OnQzPlay();                                               // 13
-    virtual QZERROR OnObjectToBeDeleted(QZ_ID id);                            // 14
-    virtual QZERROR OnObjectDeleted(QZ_ID id);                                // 15
-    virtual QZERROR PreLoad();                                                // 16
-    virtual QZERROR PostLoad();                                               // 17
-    virtual QZERROR Reserved1();                                              // 18
-    virtual QZERROR Reserved2();                                              // 19
-    virtual QZERROR PreSave();                                                // 20
-    virtual QZERROR PostSave();                                               // 21
-    virtual int GetCallbackPriority(std::uint32_t callbackBit);               // 22
-    virtual std::uint32_t GetCallbackMask();                                  // 23
+    virtual QZERROR PreClearAll();                                                        // 3
+    virtual QZERROR PostClearAll();                                                       // 4
+    virtual QZERROR PreProcess();                                                         // 5
+    virtual QZERROR PostProcess();                                                        // 6
+    virtual QZERROR PreLaunchScene();                                                     // 7
+    virtual QZERROR PostLaunchScene();                                                    // 8
+    virtual QZERROR OnQzInit();                                                           // 9
+    virtual QZERROR OnQzEnd();                                                            // 10
+    virtual QZERROR OnQzReset();                                                          // 11
+    virtual QZERROR OnQzPause();                                                          // 12
+    virtual QZERROR OnQzPlay();                                                           // 13
+    virtual QZERROR OnObjectToBeDeleted(QZ_ID id);                                        // 14
+    virtual QZERROR OnObjectDeleted(QZ_ID id);                                            // 15
+    virtual QZERROR PreLoad();                                                            // 16
+    virtual QZERROR PostLoad();                                                           // 17
+    virtual QZERROR Reserved1();                                                          // 18
+    virtual QZERROR Reserved2();                                                          // 19
+    virtual QZERROR PreSave();                                                            // 20
+    virtual QZERROR PostSave();                                                           // 21
+    virtual int GetCallbackPriority(std::uint32_t callbackBit);                           // 22
+    virtual std::uint32_t GetCallbackMask();                                              // 23
 
     QzGUID GetGuid() const { return guid_; }
 

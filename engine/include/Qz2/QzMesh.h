@@ -63,8 +63,8 @@ public:
     void AddToScene(QzScene* scene, int dependencies) override;
     void RemoveFromScene(QzScene* scene, int dependencies) override;
     // Modifier-vertex interface shared with patch meshes.
-    virtual WyVector* GetModifierVertices(std::uint32_t* stride);           // 17
-    virtual int GetModifierVertexCount();                                   // 18
+    virtual WyVector* GetModifierVertices(std::uint32_t* stride);                 // 17
+    virtual int GetModifierVertexCount();                                         // 18
     virtual void ModifierVertexMove(int rebuildNormals, int rebuildFaceNormals);  // 19
 
     WyObject* GetWyMesh() const { return mesh_; }
@@ -200,8 +200,8 @@ protected:
     void RemoveAllChannels();
 
 private:
-    static constexpr std::uint32_t kFlagUVChanged = 0x4000, kFlagNormalsChanged = 0x8000,
-                                   kFlagColorsChanged = 0x10000, kFlagPositionsChanged = 0x20000;
+    static constexpr std::uint32_t kFlagUVChanged = 0x4000, kFlagNormalsChanged = 0x8000, kFlagColorsChanged = 0x10000,
+                                   kFlagPositionsChanged = 0x20000;
 
     void DiscardCollisionModel();
     void ResizeWeights(int count);

@@ -12,8 +12,8 @@
 class QzMessage;
 
 struct QzMessageType {
-    std::int32_t type;   // equal to the entry's index
-    char* name;          // owned copy
+    std::int32_t type;  // equal to the entry's index
+    char* name;         // owned copy
 };
 
 class QzMessageManager : public QzBaseManager {

@@ -12,9 +12,9 @@
 
 // Notification kinds of QzObject::Notify.
 enum : int {
-    QZNOTIFY_ISUSED = 0,      // arg: id of the other object
-    QZNOTIFY_DELETE = 1,      // id of the deleted object, its class id
-    QZNOTIFY_GETSIZE = 2,     // answers the object's memory size
+    QZNOTIFY_ISUSED = 0,   // arg: id of the other object
+    QZNOTIFY_DELETE = 1,   // id of the deleted object, its class id
+    QZNOTIFY_GETSIZE = 2,  // answers the object's memory size
     QZNOTIFY_MOVE = 3,
     QZNOTIFY_CHECK = 4,
 };
@@ -22,15 +22,14 @@ enum : int {
 // Copy-flags bit 0: the copy takes the source's name.
 enum : std::uint32_t { QZCOPY_NAME = 0x1 };
 
-using QzCopyCallback = void (*)(QzObject* source, std::uint32_t* firstFlags, std::uint32_t* copyFlags,
-                                void* userData);
+using QzCopyCallback = void (*)(QzObject* source, std::uint32_t* firstFlags, std::uint32_t* copyFlags, void* userData);
 
 // The argument of QzObject::Copy.
 struct QzCopyContext {
     QzObject** target = nullptr;
-    std::uint32_t firstFlags = 0;   // passed by address to the callback
-    std::uint32_t copyFlags = 0;    // bit 0: copy the name
-    std::uint32_t reserved = 0;     // meaning belongs to the callers
+    std::uint32_t firstFlags = 0;  // passed by address to the callback
+    std::uint32_t copyFlags = 0;   // bit 0: copy the name
+    std::uint32_t reserved = 0;    // meaning belongs to the callers
     QzCopyCallback callback = nullptr;
     void* userData = nullptr;
 };
@@ -43,29 +42,28 @@ public:
     QzObject& operator=(const QzObject&) = delete;
 
     // Virtual slots, in the order of the engine's object interface.
-    virtual QZ_CLASSID GetClassID();                                          // 0
-    virtual int Notify(int kind, QZ_ID id, int arg);                          // 1
-    virtual QZERROR Copy(QzCopyContext* context);                             // 2
-    virtual QZERROR CreateCopy(char* name, QzObject** target);                // 3
-    virtual QzStateChunk* SaveState(std::uint32_t flags);                     // 4
-    virtual QZERROR ReadState(QzStateChunk* chunk);                           // 5
-    virtual QzStateChunk* Save(QzFile* file, std::uint32_t flags);            // 6
-    virtual QZERROR Load(QzStateChunk* chunk);                                // 7
-    virtual int IsInScene(QzScene* scene, int* descriptorIndex);              // 8
-    virtual int GetSceneCount();                                              // 9
-    virtual QzScene* GetScene(int index, int* descriptorIndex);               // 10
-    virtual void AddToSceneList(QzScene* scene, int descriptorIndex);         // 11
-    virtual void RemoveFromSceneList(QzScene* scene);                         // 12
-    virtual ~QzObject();                                                      // 13
-    virtual void PreSave(QzFile* file, std::uint32_t flags);                  // 14
+    virtual QZ_CLASSID GetClassID();                                   // 0
+    virtual int Notify(int kind, QZ_ID id, int arg);                   // 1
+    virtual QZERROR Copy(QzCopyContext* context);                      // 2
+    virtual QZERROR CreateCopy(char* name, QzObject** target);         // 3
+    virtual QzStateChunk* SaveState(std::uint32_t flags);              // 4
+    virtual QZERROR ReadState(QzStateChunk* chunk);                    // 5
+    virtual QzStateChunk* Save(QzFile* file, std::uint32_t flags);     // 6
+    virtual QZERROR Load(QzStateChunk* chunk);                         // 7
+    virtual int IsInScene(QzScene* scene, int* descriptorIndex);       // 8
+    virtual int GetSceneCount();                                       // 9
+    virtual QzScene* GetScene(int index, int* descriptorIndex);        // 10
+    virtual void AddToSceneList(QzScene* scene, int descriptorIndex);  // 11
+    virtual void RemoveFromSceneList(QzScene* scene);                  // 12
+    virtual ~QzObject();                                               // 13
+    virtual void PreSave(QzFile* file, std::uint32_t flags);           // 14
 
     // The copy target check of CreateCopy: a given `*target` must be of a
     // class derived from `cid`, not of `cid` itself; without one, `make()`
     // makes it. QZERR_INVALIDPARAMETER for a null pointer or a target of
     // another class, `failed` when nothing could be made, else QZ_OK.
     template <class Make>
-    static QZERROR PrepareCopyTarget(QzObject** target, QZ_CLASSID cid, Make make,
-                                     QZERROR failed = QZERR_OUTOFMEMORY) {
+    static QZERROR PrepareCopyTarget(QzObject** target, QZ_CLASSID cid, Make make, QZERROR failed = QZERR_OUTOFMEMORY) {
         if (!target) return QZERR_INVALIDPARAMETER;
         if (*target) return IsCopyTargetOf(*target, cid) ? QZ_OK : QZERR_INVALIDPARAMETER;
         *target = make();

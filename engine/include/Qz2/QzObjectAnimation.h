@@ -61,8 +61,7 @@ public:
     void AddScaleRotationKey(float time, WyQuaternion* rot, float factor) {
         keys_->AddScaleRotationKey(time, rot, factor);
     }
-    void AddKeys(float time, WyQuaternion* rot, WyVector* pos, WyVector* scale, WyQuaternion* scaleRot,
-                 float factor) {
+    void AddKeys(float time, WyQuaternion* rot, WyVector* pos, WyVector* scale, WyQuaternion* scaleRot, float factor) {
         keys_->AddKeys(time, rot, pos, scale, scaleRot, factor);
     }
     WyVector* AddMorphKey(float time, WyVector* positions, WyCompressedVector* normals, int withNormals) {
@@ -116,8 +115,8 @@ public:
     int GetMorphVertexCount();
 
     // Evaluation.
-    void GetKeys(float step, WyQuaternion* rotation, WyVector* position, WyVector* scale,
-                 WyQuaternion* scaleRotation, float* factor);
+    void GetKeys(float step, WyQuaternion* rotation, WyVector* position, WyVector* scale, WyQuaternion* scaleRotation,
+                 float* factor);
     void GetVelocity(float step, WyVector* velocity);
     void GetMorphData(float step, WyVector* positions, WyCompressedVector* normals);
 
@@ -128,8 +127,8 @@ public:
 
     // Construction from other animations.
     QzObjectAnimation* CreateMergedAnimation(QzObjectAnimation* other);
-    void CreateTransition(float length, QzObjectAnimation* from, float fromStep, QzObjectAnimation* to,
-                          float toStep, int velocity, int keepOrientation);
+    void CreateTransition(float length, QzObjectAnimation* from, float fromStep, QzObjectAnimation* to, float toStep,
+                          int velocity, int keepOrientation);
     void Clone(QzObjectAnimation* source);
     void Clear();
 

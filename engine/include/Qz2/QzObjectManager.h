@@ -18,9 +18,7 @@ public:
     // Clears the table entry of an id (the object's destructor calls it).
     void UnRegisterObject(QZ_ID id);
 
-    QzObject* GetObject(QZ_ID id) const {
-        return (id != 0 && id <= highestId_) ? table_[id] : nullptr;
-    }
+    QzObject* GetObject(QZ_ID id) const { return (id != 0 && id <= highestId_) ? table_[id] : nullptr; }
     QZ_ID GetHighestId() const { return highestId_; }
     std::uint32_t GetTableCapacity() const { return capacity_; }
     // 1 when `object` is a live object of the table (linear search).

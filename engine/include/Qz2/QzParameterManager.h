@@ -37,10 +37,10 @@ enum : QZ_CLASSID {
 
 // Modes of the save/load and string functions.
 enum : int {
-    QZ_PARAMSAVE = 0,     // make a chunk holding the value
-    QZ_PARAMLOAD = 1,     // read the value from the chunk
-    QZ_PARAMTOTEXT = 0,   // write the value's text, answer the bytes needed
-    QZ_PARAMFROMTEXT = 1, // set the value from the text
+    QZ_PARAMSAVE = 0,      // make a chunk holding the value
+    QZ_PARAMLOAD = 1,      // read the value from the chunk
+    QZ_PARAMTOTEXT = 0,    // write the value's text, answer the bytes needed
+    QZ_PARAMFROMTEXT = 1,  // set the value from the text
 };
 
 using QZ_PARAMETERCREATEFUNCTION = QZERROR (*)(QzParameterOut* parameter);
@@ -54,7 +54,7 @@ using QZ_PARAMETERUIFUNCTION = void*;
 // function fields are native pointers here).
 struct QZ_PARAMETER_TYPE {
     QzGUID Guid;
-    QzGUID DerivedFrom;            // null GUID for none
+    QzGUID DerivedFrom;  // null GUID for none
     char TypeName[32];
     std::int32_t Valid;
     std::int32_t DefaultSize;
@@ -64,7 +64,7 @@ struct QZ_PARAMETER_TYPE {
     QZ_PARAMETERSTRINGFUNCTION StringFunction;
     QZ_PARAMETERUIFUNCTION UIFunction;
     std::int32_t Reserved;
-    std::int32_t TableIndex;       // record of Enums, Flags or Structs
+    std::int32_t TableIndex;  // record of Enums, Flags or Structs
     std::uint32_t TypeFlags;
     QZ_CLASSID ClassID;
 };

@@ -20,8 +20,8 @@ enum : std::int32_t { QZPATCH_TRI = 3, QZPATCH_QUAD = 4 };
 
 // Patch flags.
 enum : std::uint32_t {
-    QZPATCHMESH_BUILT = 0x1,         // the tessellation is up to date
-    QZPATCHMESH_AUTOSMOOTH = 0x2,    // vertex normals computed after tessellation
+    QZPATCHMESH_BUILT = 0x1,       // the tessellation is up to date
+    QZPATCHMESH_AUTOSMOOTH = 0x2,  // vertex normals computed after tessellation
 };
 
 // Patch mesh chunk identifiers.

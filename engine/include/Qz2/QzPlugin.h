@@ -12,12 +12,12 @@
 // Filled by a plug-in's "PluginDeclare" and completed by the engine
 // (1032 bytes, byte-exact).
 struct QzLoadSavePluginInfo {
-    char extensions[256];    // ","-separated list, each with its dot
+    char extensions[256];  // ","-separated list, each with its dot
     char description[256];
     char readerName[256];
-    char dllPath[256];       // written by the engine
-    std::uint32_t word1;     // the plug-in's own
-    std::uint32_t word2;     // the plug-in's own
+    char dllPath[256];    // written by the engine
+    std::uint32_t word1;  // the plug-in's own
+    std::uint32_t word2;  // the plug-in's own
 };
 static_assert(sizeof(QzLoadSavePluginInfo) == 1032, "plug-in record layout");
 static_assert(offsetof(QzLoadSavePluginInfo, description) == 256 && offsetof(QzLoadSavePluginInfo, readerName) == 512 &&

@@ -81,12 +81,12 @@ struct WyDirectXData;
 
 // The result of QzRenderContext::Pick.
 struct QzPICKRESULT {
-    float HitX, HitY, HitZ;           // in the picked object's frame
+    float HitX, HitY, HitZ;  // in the picked object's frame
     float NormalX, NormalY, NormalZ;
     float U, V;
     float Distance;
     std::int32_t FaceIndex;
-    QZ_ID Sprite;                     // the 2D entity hit, 0 for none
+    QZ_ID Sprite;  // the 2D entity hit, 0 for none
 };
 
 using QzDeviceRenderCallback = void (*)(WyDevice* device, WyScene* scene, void* arg);

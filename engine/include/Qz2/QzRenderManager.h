@@ -20,8 +20,7 @@ public:
     QzRenderContext* CreateRenderContextOnDriver(QZRECT rect, void* hwnd, const char* name, int driver);
     QzRenderContext* CreateFullScreenRenderContext(QZRECT rect, void* hwnd, int bitsPerPixel, const char* name,
                                                    int driver);
-    QzRenderContext* CreateRenderContext(QzTexture* texture, int width, int height, int bitsPerPixel,
-                                         const char* name);
+    QzRenderContext* CreateRenderContext(QzTexture* texture, int width, int height, int bitsPerPixel, const char* name);
 
     // -1 for null or a context not in the list.
     QZERROR DestroyRenderContext(QzRenderContext* context);

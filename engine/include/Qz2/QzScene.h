@@ -9,7 +9,7 @@
 #include <cstdint>
 
 #include "Qz2/QzBeObject.h"
-#include "Qz2/QzEngine.h"   // the host window messages
+#include "Qz2/QzEngine.h"  // the host window messages
 
 using QZ_SCENEOBJECT_FLAGS = std::uint32_t;
 enum : std::uint32_t {
@@ -21,8 +21,8 @@ enum : std::uint32_t {
 
 struct QzSceneObjectDesc {
     QZ_ID object = 0;
-    QzStateChunk* initialValue = nullptr;    // owned
-    QzStateChunk* lastTimeValue = nullptr;   // owned
+    QzStateChunk* initialValue = nullptr;   // owned
+    QzStateChunk* lastTimeValue = nullptr;  // owned
     std::uint16_t flags = QZ_SCENEOBJECT_ACTIVATE_AT_START;
     std::int16_t refCount = 1;
 

@@ -14,7 +14,7 @@ class AudioSource;
 
 // State bits of a wave sound.
 enum : std::uint32_t {
-    QZWAVE_TYPEMASK = 0x7,          // 1 = not positioned
+    QZWAVE_TYPEMASK = 0x7,  // 1 = not positioned
     QZWAVE_LOOP = 0x8,
     QZWAVE_MEMORYSTREAMING = 0x10,
     QZWAVE_FADINGIN = 0x20,

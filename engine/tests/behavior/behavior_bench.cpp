@@ -70,7 +70,7 @@ struct Scene {
 void BM_BehaviorFrame(benchmark::State& state) {
     static Scene scene;
     QzBehaviorManager* m = QzGetBehaviorManager();
-    m->Execute(16);   // warm: caches built, the loop running
+    m->Execute(16);  // warm: caches built, the loop running
     using Clock = std::chrono::steady_clock;
     Clock::duration ours{}, limit{};
     for (auto _ : state) {

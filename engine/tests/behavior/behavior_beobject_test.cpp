@@ -48,7 +48,7 @@ TEST_F(BeObjectScripts, NextFrameFlagsAreAppliedThenCleared) {
     const std::uint32_t nextFrame =
         QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_DEACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME;
     EXPECT_EQ(wake->GetFlags() & nextFrame, 0u);
-    EXPECT_NE(wake->IsInputActive(0), 0);   // reset with the activation
+    EXPECT_NE(wake->IsInputActive(0), 0);  // reset with the activation
     EXPECT_EQ(sleep->GetFlags() & nextFrame, 0u);
     EXPECT_EQ(sleep->IsActive(), 0u);
     EXPECT_EQ(resetOnly->GetFlags() & nextFrame, QZBEHAVIOR_RESETNEXTFRAME);

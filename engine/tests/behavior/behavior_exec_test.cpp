@@ -76,19 +76,19 @@ TEST_F(GraphExecution, DelayOfTwoArrivesAfterTheNextExecution) {
     g->ActivateInput(0, 1);
     const int linksBefore = QzGetCurrentStats()->DelayedLinksQueued;
 
-    g->Execute(1);   // A runs, the link is queued and counts down once
+    g->Execute(1);  // A runs, the link is queued and counts down once
     EXPECT_EQ(Ran(), (Names{"A"}));
     EXPECT_NE(g->IsActive(), 0u);
     EXPECT_EQ(b->IsActive(), 0u);
     EXPECT_EQ(slow->GetFlags() & QZLINK_QUEUED, QZLINK_QUEUED);
     EXPECT_EQ(QzGetCurrentStats()->DelayedLinksQueued, linksBefore + 1);
 
-    g->Execute(1);   // countdown reaches 0: B becomes active at the end
+    g->Execute(1);  // countdown reaches 0: B becomes active at the end
     EXPECT_EQ(Ran(), (Names{"A"}));
     EXPECT_NE(b->IsActive(), 0u);
     EXPECT_NE(b->IsInputActive(0), 0);
     EXPECT_EQ(slow->GetFlags() & QZLINK_QUEUED, 0u);
-    EXPECT_NE(g->IsActive(), 0u);   // B is active, so the graph is
+    EXPECT_NE(g->IsActive(), 0u);  // B is active, so the graph is
 
     g->Execute(1);
     EXPECT_EQ(Ran(), (Names{"A", "B"}));
@@ -191,7 +191,7 @@ TEST_F(GraphExecution, BlockResultDecidesWhetherItStaysActive) {
     QzBehavior* none = CreateQzBehavior("none");
     none->Activate(1, 0);
     EXPECT_EQ(none->Execute(1), 0);
-    EXPECT_NE(none->IsActive(), 0u);   // no function: nothing changes
+    EXPECT_NE(none->IsActive(), 0u);  // no function: nothing changes
 }
 
 int gDivisor = 0;
@@ -215,7 +215,7 @@ TEST_F(GraphExecution, IntegerDivisionByZeroIsReportedAndDeactivates) {
     walk->Activate(1, 1);
     gDivisor = 0;
     walk->Execute(16);
-    EXPECT_EQ(Ran(), (Names{"Move", "After"}));   // the pass goes on
+    EXPECT_EQ(Ran(), (Names{"Move", "After"}));  // the pass goes on
     EXPECT_EQ(move->IsActive(), 0u);
     ASSERT_EQ(console.Lines().size(), 1u);
     EXPECT_EQ(console.Lines()[0], "Move=>Integer Divide by 0(Execution)\nScript:Walk\nOwner:Car");
@@ -295,7 +295,7 @@ TEST(BehaviorCallbacks, SubBehaviorBroadcastByPrototype) {
     EXPECT_EQ(gSeen.size(), 1u);
     gSeen.clear();
     g->SetCallbackFunction(Record, 0, nullptr);
-    EXPECT_EQ(g->CallSubBehaviorsCallbackFunction(QzGUID{}, QZCB_RESET, nullptr), 1);   // the graph's own answer
+    EXPECT_EQ(g->CallSubBehaviorsCallbackFunction(QzGUID{}, QZCB_RESET, nullptr), 1);  // the graph's own answer
     EXPECT_EQ(gSeen.size(), 3u);
 }
 
@@ -344,7 +344,7 @@ TEST(BehaviorProfiling, TimesAddUpOnlyWhileProfiling) {
     s->Activate(1, 1);
     o->ExecuteBehaviors(1);
     EXPECT_GT(b->GetLastExecutionTime(), 0.0f);
-    EXPECT_GE(s->GetLastExecutionTime(), b->GetLastExecutionTime());   // a graph includes its members
+    EXPECT_GE(s->GetLastExecutionTime(), b->GetLastExecutionTime());  // a graph includes its members
     EXPECT_EQ(o->GetLastExecutionTime(), s->GetLastExecutionTime());
     EXPECT_GT(QzGetCurrentStats()->BuildingBlockTime, blocksBefore);
     EXPECT_NE(b->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);

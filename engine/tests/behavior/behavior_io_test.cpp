@@ -109,7 +109,7 @@ TEST(BehaviorLink, SavedDelaysShareOneWord) {
     EXPECT_EQ(m->GetInitialActivationDelay(), 5);
     EXPECT_EQ(m->GetInBehaviorIO(), a);
     EXPECT_EQ(m->GetOutBehaviorIO(), b);
-    EXPECT_EQ(m->GetFlags(), 0u);   // never saved
+    EXPECT_EQ(m->GetFlags(), 0u);  // never saved
     DeleteQzStateChunk(c);
     EXPECT_EQ(m->Load(nullptr), -1);
     EXPECT_EQ(m->ReadState(nullptr), -1);

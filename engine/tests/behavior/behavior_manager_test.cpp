@@ -133,8 +133,8 @@ TEST_F(Manager, DebugSteppingWalksOneBehaviorAtATime) {
     };
     // Object, script, enter the script, enter A, run A, back in S (follow
     // A's outputs), S ends, S resumed once more from the stack and ends.
-    const Expect steps[] = {{nullptr, 0, 0}, {nullptr, 0, 0}, {s, 1, 1}, {a, 1, 2}, {s, 2, 1},
-                            {s, 1, 1},       {s, 2, 0},       {nullptr, 4, 0}};
+    const Expect steps[] = {{nullptr, 0, 0}, {nullptr, 0, 0}, {s, 1, 1}, {a, 1, 2},
+                            {s, 2, 1},       {s, 1, 1},       {s, 2, 0}, {nullptr, 4, 0}};
     int n = 0;
     for (const Expect& e : steps) {
         ASSERT_EQ(d->Step(), 1) << "step " << n;
@@ -144,7 +144,7 @@ TEST_F(Manager, DebugSteppingWalksOneBehaviorAtATime) {
         ++n;
     }
     EXPECT_EQ(d->currentObject, o);
-    EXPECT_EQ(d->Step(), 1);   // no script left: the object is done
+    EXPECT_EQ(d->Step(), 1);  // no script left: the object is done
     EXPECT_EQ(d->currentObject, nullptr);
     EXPECT_EQ(d->Step(), 0);
     EXPECT_EQ(Ran(), (Names{"A"}));
@@ -168,8 +168,7 @@ TEST_F(Manager, DebugStepFinishesAnObjectWithoutActiveScripts) {
     ASSERT_EQ(d->Step(), 1);
     EXPECT_EQ(d->currentObject, busy);
     int guard = 0;
-    while (d->Step() && ++guard < 100) {
-    }
+    while (d->Step() && ++guard < 100) {}
     EXPECT_EQ(Ran(), (Names{"busy"}));
     d->End();
 }

@@ -57,7 +57,7 @@ TEST(Behavior, InputsAndOutputsByPosition) {
     QzBehaviorIO* was = b->ReplaceOutput(0, other);
     EXPECT_STREQ(was->GetName(), "o");
     EXPECT_EQ(b->GetOutput(0), other);
-    EXPECT_EQ(other->GetOwnerID(), 0u);   // replacing does not adopt
+    EXPECT_EQ(other->GetOwnerID(), 0u);  // replacing does not adopt
 }
 
 TEST(Behavior, SubBehaviorsStaySortedByPriority) {
@@ -166,7 +166,7 @@ TEST(Behavior, ResetRewindsLinksAndReactivatesTheScriptInput) {
     a->ActivateOutput(0, 1);
     s->SetFlags(s->GetFlags() | QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME);
 
-    s->Activate(0, 1);   // only deactivates
+    s->Activate(0, 1);  // only deactivates
     EXPECT_EQ(s->IsActive(), 0u);
     EXPECT_EQ(l->GetActivationDelay(), 1);
 

@@ -103,10 +103,8 @@ TEST_F(Character, FloorReferencePrefersFloorRefThenFootThenPas) {
         const char* expected;
     };
     const Case cases[] = {
-        {{"LeftFoot", "FloorRef"}, "FloorRef"},
-        {{"FloorRef", "LeftFoot"}, "FloorRef"},
-        {{"Pas", "RightFoot"}, "RightFoot"},
-        {{"Pas01", "Head"}, "Pas01"},
+        {{"LeftFoot", "FloorRef"}, "FloorRef"}, {{"FloorRef", "LeftFoot"}, "FloorRef"},
+        {{"Pas", "RightFoot"}, "RightFoot"},    {{"Pas01", "Head"}, "Pas01"},
         {{"floorref", "foot"}, nullptr},
     };
     for (const Case& k : cases) {

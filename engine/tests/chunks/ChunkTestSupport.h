@@ -26,8 +26,8 @@ public:
             RegisterClass(&wc);
             registered = true;
         }
-        window_ = CreateWindowEx(0, "ChunkTestConsole", "console", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr,
-                                 nullptr);
+        window_ =
+            CreateWindowEx(0, "ChunkTestConsole", "console", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
         QzSetConsoleWnd(window_);
     }
     ~ConsoleCapture() {

@@ -69,15 +69,52 @@ inline void WalkChunk(QzStateChunk* chunk, int depth) {
     for (int i = 0; i < 64 && chunk->GetCursor()->position < chunk->GetDataSize(); ++i) {
         std::uint32_t before = chunk->GetCursor()->position;
         switch (chunk->GetData()[before] % 9) {
-            case 0: { char* t = nullptr; chunk->ReadString(&t); delete[] t; break; }
-            case 1: { void* d = nullptr; chunk->ReadBuffer(&d); delete[] static_cast<std::uint8_t*>(d); break; }
-            case 2: { void* d = nullptr; chunk->ReadArray(&d); delete[] static_cast<std::uint8_t*>(d); break; }
-            case 3: { QzObjectArray* a = chunk->ReadObjectArray(); DeleteQzObjectArray(a); break; }
-            case 4: { QzStateChunk* sub = chunk->ReadSubChunk(); WalkChunk(sub, depth + 1); DeleteQzStateChunk(sub); break; }
-            case 5: { QzGUID g; chunk->ReadManagerInt(&g); break; }
-            case 6: { char buf[16]; chunk->ReadAndFillBuffer(buf, sizeof buf); break; }
-            case 7: chunk->ReadObjectID(); break;
-            default: chunk->ReadIdentifier(); chunk->SkipIdentifier(); break;
+        case 0: {
+            char* t = nullptr;
+            chunk->ReadString(&t);
+            delete[] t;
+            break;
+        }
+        case 1: {
+            void* d = nullptr;
+            chunk->ReadBuffer(&d);
+            delete[] static_cast<std::uint8_t*>(d);
+            break;
+        }
+        case 2: {
+            void* d = nullptr;
+            chunk->ReadArray(&d);
+            delete[] static_cast<std::uint8_t*>(d);
+            break;
+        }
+        case 3: {
+            QzObjectArray* a = chunk->ReadObjectArray();
+            DeleteQzObjectArray(a);
+            break;
+        }
+        case 4: {
+            QzStateChunk* sub = chunk->ReadSubChunk();
+            WalkChunk(sub, depth + 1);
+            DeleteQzStateChunk(sub);
+            break;
+        }
+        case 5: {
+            QzGUID g;
+            chunk->ReadManagerInt(&g);
+            break;
+        }
+        case 6: {
+            char buf[16];
+            chunk->ReadAndFillBuffer(buf, sizeof buf);
+            break;
+        }
+        case 7:
+            chunk->ReadObjectID();
+            break;
+        default:
+            chunk->ReadIdentifier();
+            chunk->SkipIdentifier();
+            break;
         }
         if (chunk->GetCursor()->position == before) chunk->ReadDword();
     }

@@ -93,8 +93,8 @@ void BM_FacesAgainstDirect(benchmark::State& state) {
     double engine = 0, direct = 0;
     for (auto _ : state) {
         engine += Seconds([&] {
-            benchmark::DoNotOptimize(QzCollisionGeometry::FaceFaceIntersection(p.a.View(), p.wa, ia, ba, p.b.View(),
-                                                                               p.wb, ib, bb));
+            benchmark::DoNotOptimize(
+                QzCollisionGeometry::FaceFaceIntersection(p.a.View(), p.wa, ia, ba, p.b.View(), p.wb, ib, bb));
         });
         // The faces test stops at its first contact: compared with the
         // direct first-contact query.

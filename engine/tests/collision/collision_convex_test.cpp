@@ -37,7 +37,12 @@ TEST(ConvexDistance, PlacementsRotateScaleAndOverlap) {
     WyMatrix scaled;
     scaled.m[0][0] = 2;
     scaled.m[3][1] = 5;
-    struct Case { const char* name; WyMatrix wa, wb; double expected; double tolerance; };
+    struct Case {
+        const char* name;
+        WyMatrix wa, wb;
+        double expected;
+        double tolerance;
+    };
     const Case cases[] = {
         {"turned corner toward the other", turned, Translation(3, 0, 0), 3 - 0.5 - std::sqrt(0.5), 1e-6},
         {"diagonal gap", WyMatrix{}, Translation(2, 2, 0), std::sqrt(2.0), 1e-9},

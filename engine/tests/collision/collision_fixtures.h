@@ -34,10 +34,8 @@ struct Mesh {
     }
     void AddFace(int a, int b, int c, std::uint16_t flags = 0) {
         const WyVector n = Normalize(CrossProduct(vertices[b] - vertices[a], vertices[c] - vertices[a]));
-        faces.push_back({{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b),
-                          static_cast<std::uint16_t>(c)},
-                         flags,
-                         n});
+        faces.push_back(
+            {{static_cast<std::uint16_t>(a), static_cast<std::uint16_t>(b), static_cast<std::uint16_t>(c)}, flags, n});
     }
 };
 
@@ -46,8 +44,7 @@ inline Mesh BoxMesh(const WyVector& mn, const WyVector& mx, std::uint16_t flags 
     Mesh m;
     for (int i = 0; i < 8; ++i)
         m.vertices.emplace_back((i & 1) ? mx.x : mn.x, (i & 2) ? mx.y : mn.y, (i & 4) ? mx.z : mn.z);
-    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4},
-                             {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
+    const int quads[6][4] = {{0, 2, 3, 1}, {4, 5, 7, 6}, {0, 1, 5, 4}, {2, 6, 7, 3}, {0, 4, 6, 2}, {1, 3, 7, 5}};
     for (const auto& q : quads) {
         m.AddFace(q[0], q[1], q[2], flags);
         m.AddFace(q[0], q[2], q[3], flags);

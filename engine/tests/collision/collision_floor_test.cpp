@@ -182,10 +182,14 @@ TEST(FloorChoice, BoxRejectionUsesTheBestDistances) {
     EXPECT_FALSE(F::BoxAccepts(box, {0, -2, 0}, point));
     EXPECT_TRUE(F::BoxAccepts(box, {0, -1.5f, 0}, point));
 
-    struct Case { QZ_ID below, above; float db, da; QZ_FLOORNEAREST expected; };
+    struct Case {
+        QZ_ID below, above;
+        float db, da;
+        QZ_FLOORNEAREST expected;
+    };
     const Case cases[] = {{0, 0, -1e8f, 1e8f, QZ_FLOORNEAREST_NONE}, {1, 0, -3, 1e8f, QZ_FLOORNEAREST_BELOW},
-                          {0, 2, -1e8f, 3, QZ_FLOORNEAREST_ABOVE}, {1, 2, -1, 3, QZ_FLOORNEAREST_BELOW},
-                          {1, 2, -3, 1, QZ_FLOORNEAREST_ABOVE},    {1, 2, -2, 2, QZ_FLOORNEAREST_ABOVE}};
+                          {0, 2, -1e8f, 3, QZ_FLOORNEAREST_ABOVE},   {1, 2, -1, 3, QZ_FLOORNEAREST_BELOW},
+                          {1, 2, -3, 1, QZ_FLOORNEAREST_ABOVE},      {1, 2, -2, 2, QZ_FLOORNEAREST_ABOVE}};
     for (const Case& c : cases) {
         QzFloorPoint p;
         p.floorBelow = c.below;
@@ -267,8 +271,7 @@ TEST(FloorQuery, NearestFloorsThroughTheCache) {
 
     FloorCache cache;
     QzFloorPoint point;
-    EXPECT_EQ(F::GetNearestFloors(floors, {0.5f, 1, 0.5f}, point, cache, kDefaultCos, nullptr),
-              QZ_FLOORNEAREST_BELOW);
+    EXPECT_EQ(F::GetNearestFloors(floors, {0.5f, 1, 0.5f}, point, cache, kDefaultCos, nullptr), QZ_FLOORNEAREST_BELOW);
     EXPECT_EQ(point.floorBelow, 11u);
     EXPECT_FLOAT_EQ(point.distanceBelow, -1.0f);
     EXPECT_EQ(point.floorAbove, 12u);
@@ -285,8 +288,7 @@ TEST(FloorQuery, NearestFloorsThroughTheCache) {
     EXPECT_EQ(cache.Entry(0).position, WyVector(0.55f, 3.5f, 0.45f));
     // Above the roof: the box floor above it.
     QzFloorPoint third;
-    EXPECT_EQ(F::GetNearestFloors(floors, {0.5f, 6, 0.5f}, third, cache, kDefaultCos, nullptr),
-              QZ_FLOORNEAREST_BELOW);
+    EXPECT_EQ(F::GetNearestFloors(floors, {0.5f, 6, 0.5f}, third, cache, kDefaultCos, nullptr), QZ_FLOORNEAREST_BELOW);
     EXPECT_EQ(third.floorAbove, 13u);
     EXPECT_FLOAT_EQ(third.distanceAbove, 3.5f);
     // A cached floor no longer in the list is not tried; no floors: 0 and

@@ -14,7 +14,12 @@ using colltest::Translation;
 const WyVector kA(0, 0, 0), kB(1, 0, 0), kC(0, 1, 0), kUp(0, 0, 1);
 
 TEST(RayFace, RayTypeLimitsTheParameter) {
-    struct Case { int type; WyVector p0, p1; int hits; float t; };
+    struct Case {
+        int type;
+        WyVector p0, p1;
+        int hits;
+        float t;
+    };
     const Case cases[] = {
         // Triangle behind p0 (t = -1).
         {QZ_RAYTYPE_LINE, {0.2f, 0.2f, 1}, {0.2f, 0.2f, 2}, 1, -1.0f},
@@ -60,7 +65,10 @@ TEST(RayFace, WindingGivesTheSignClassAndEdgesCount) {
 }
 
 TEST(RayFace, ProjectionAxesFollowTheDominantNormalComponent) {
-    struct Case { WyVector n; int u, v; };
+    struct Case {
+        WyVector n;
+        int u, v;
+    };
     const Case cases[] = {{{1, 0, 0}, 1, 2}, {{0, 1, 0}, 0, 2}, {{0, 0, 1}, 0, 1},
                           {{1, 1, 0}, 1, 2}, {{0, 1, 1}, 0, 2}, {{1, 0, 1}, 1, 2}};
     G::SetRayType(QZ_RAYTYPE_LINE);
@@ -77,14 +85,17 @@ TEST(RayFace, ProjectionAxesFollowTheDominantNormalComponent) {
 
 TEST(Planes, SegmentAcceptsParametersFromMinusOneMillionthToOne) {
     const WyVector q(0, 0, 0), n(0, 0, 1);
-    struct Case { float z0, z1; int expected; };
+    struct Case {
+        float z0, z1;
+        int expected;
+    };
     const Case cases[] = {
-        {1e-7f, 1.0f, 1},     // t = -1e-7
-        {1e-5f, 1.0f, 0},     // t = -1e-5
-        {1.0f, 0.0f, 1},      // t = 1
-        {1.0f, 0.5f, 0},      // t = 2
-        {-1.0f, 1.0f, 1},     // t = 0.5
-        {1.0f, 1.0f, 0},      // parallel
+        {1e-7f, 1.0f, 1},  // t = -1e-7
+        {1e-5f, 1.0f, 0},  // t = -1e-5
+        {1.0f, 0.0f, 1},   // t = 1
+        {1.0f, 0.5f, 0},   // t = 2
+        {-1.0f, 1.0f, 1},  // t = 0.5
+        {1.0f, 1.0f, 0},   // parallel
     };
     for (const Case& c : cases) {
         WyVector hit(7, 7, 7);
@@ -103,15 +114,18 @@ TEST(Planes, SegmentAcceptsParametersFromMinusOneMillionthToOne) {
 const WyBbox kUnit(WyVector(1, 1, 1), WyVector(-1, -1, -1));
 
 TEST(Boxes, SegmentAndRayForms) {
-    struct Case { WyVector p0, p1; int expected; };
+    struct Case {
+        WyVector p0, p1;
+        int expected;
+    };
     const Case cases[] = {
-        {{-3, 0, 0}, {3, 0, 0}, 1},       // through
-        {{-3, 0, 0}, {-2, 0, 0}, 0},      // stops short
-        {{0, 0, 0}, {5, 5, 5}, 1},        // starts inside
-        {{-3, 2, 0}, {3, 2, 0}, 0},       // passes above
-        {{-3, 1, 0}, {3, 1, 0}, 1},       // grazes the top face
-        {{-2, -2, 0}, {2, 2.5f, 0}, 1},   // enters across x, crosses y later
-        {{2, 0, 0}, {5, 0, 0}, 0},        // moves away
+        {{-3, 0, 0}, {3, 0, 0}, 1},      // through
+        {{-3, 0, 0}, {-2, 0, 0}, 0},     // stops short
+        {{0, 0, 0}, {5, 5, 5}, 1},       // starts inside
+        {{-3, 2, 0}, {3, 2, 0}, 0},      // passes above
+        {{-3, 1, 0}, {3, 1, 0}, 1},      // grazes the top face
+        {{-2, -2, 0}, {2, 2.5f, 0}, 1},  // enters across x, crosses y later
+        {{2, 0, 0}, {5, 0, 0}, 0},       // moves away
     };
     for (const Case& c : cases) {
         EXPECT_EQ(G::SegmentBoxIntersection(c.p0, c.p1, kUnit), c.expected);
@@ -141,7 +155,12 @@ TEST(Boxes, LineFormReportsInsideAsMinusOneAndHitsBehind) {
 
 TEST(Boxes, OrientedPairs) {
     const WyMatrix id;
-    struct Case { const char* name; WyBbox a; WyMatrix aToB; int expected; };
+    struct Case {
+        const char* name;
+        WyBbox a;
+        WyMatrix aToB;
+        int expected;
+    };
     WyMatrix turn;
     Wy3DMatrixFromRotation(turn, WyVector(0, 0, 1), 0.785398f);
     const WyBbox thin(WyVector(2, 0.1f, 0.1f), WyVector(-2, -0.1f, -0.1f));
@@ -192,19 +211,20 @@ TEST(Distances, PointToLineAndTheMissingLineToLine) {
     colltest::ConsoleLines().clear();
     EXPECT_FLOAT_EQ(G::LineLineSquareDistance({0, 0, 0}, {1, 0, 0}, {0, 5, 0}, {0, 0, 1}), 0.0f);
     ASSERT_EQ(colltest::ConsoleLines().size(), 1u);
-    EXPECT_EQ(colltest::ConsoleLines()[0].first,
-              "QzCollisionManager::LineLineSquareDistance : Not yet Implemented");
+    EXPECT_EQ(colltest::ConsoleLines()[0].first, "QzCollisionManager::LineLineSquareDistance : Not yet Implemented");
     EXPECT_EQ(colltest::ConsoleLines()[0].second, 1);
 }
 
 TEST(Precision, PairsSelectTheirTest) {
     using M = QzCollisionMethod;
-    struct Case { int a, b; M expected; };
+    struct Case {
+        int a, b;
+        M expected;
+    };
     const Case cases[] = {
-        {0, 0, M::None},        {7, 0, M::None},         {3, 4, M::None},
-        {1, 1, M::WorldBoxes},  {1, 0, M::WorldBoxes},   {2, 2, M::Faces},
-        {2, 4, M::Faces},       {1, 2, M::BoxAgainstB},  {2, 1, M::BoxAgainstA},
-        {1, 4, M::BoxAgainstB}, {4, 1, M::BoxAgainstA},  {4, 4, M::Optimized},
+        {0, 0, M::None},        {7, 0, M::None},        {3, 4, M::None},        {1, 1, M::WorldBoxes},
+        {1, 0, M::WorldBoxes},  {2, 2, M::Faces},       {2, 4, M::Faces},       {1, 2, M::BoxAgainstB},
+        {2, 1, M::BoxAgainstA}, {1, 4, M::BoxAgainstB}, {4, 1, M::BoxAgainstA}, {4, 4, M::Optimized},
         {0, 4, M::Optimized},
     };
     for (const Case& c : cases) EXPECT_EQ(G::SelectMethod(c.a, c.b), c.expected) << c.a << "," << c.b;

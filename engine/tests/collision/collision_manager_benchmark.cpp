@@ -29,9 +29,10 @@ QzMesh* Sheet(const char* name, float phase) {
     m->SetVertexCount(nx * nz);
     for (int z = 0; z < nz; ++z)
         for (int x = 0; x < nx; ++x) {
-            const WyVector p(static_cast<float>(x) * 0.2f,
-                             0.3f * std::sin(static_cast<float>(x) * 0.5f + phase) * std::cos(static_cast<float>(z) * 0.3f),
-                             static_cast<float>(z) * 0.1f);
+            const WyVector p(
+                static_cast<float>(x) * 0.2f,
+                0.3f * std::sin(static_cast<float>(x) * 0.5f + phase) * std::cos(static_cast<float>(z) * 0.3f),
+                static_cast<float>(z) * 0.1f);
             m->SetVertexPosition(z * nx + x, &p);
         }
     m->SetFaceCount(2 * (nx - 1) * (nz - 1));

@@ -175,8 +175,8 @@ TEST_F(CollisionManagerTest, PrecisionsSelectTheTest) {
     EXPECT_EQ(QzCollisionManager::IsInCollision(e, QZ_GEOMETRIC_BOUNDINGBOX, o, QZ_GEOMETRIC_FACES), 0);
     // Moved into the corner: every precision agrees.
     e->SetPosition(0.6f, 0.0f, 0.6f);
-    for (QZ_GEOMETRICPRECISION p : {QZ_GEOMETRIC_AUTOMATIC, QZ_GEOMETRIC_BOUNDINGBOX, QZ_GEOMETRIC_FACES,
-                                    QZ_GEOMETRIC_OPTIMIZED})
+    for (QZ_GEOMETRICPRECISION p :
+         {QZ_GEOMETRIC_AUTOMATIC, QZ_GEOMETRIC_BOUNDINGBOX, QZ_GEOMETRIC_FACES, QZ_GEOMETRIC_OPTIMIZED})
         EXPECT_EQ(cm->DetectCollision(e, p, 0, 0, 0, nullptr), 1) << p;
     // The static tests: 0 and 7 never collide.
     EXPECT_EQ(QzCollisionManager::IsInCollision(e, QZ_GEOMETRIC_AUTOMATIC, o, QZ_GEOMETRIC_AUTOMATIC), 0);
@@ -251,9 +251,9 @@ TEST_F(CollisionManagerTest, ImpactDescribesTheTouchedFace) {
     e->SetPosition(-1.8f, 0.0f, 0.0f);
     ImpactDesc impact;
     impact.distance = -5;
-    const std::uint32_t all = QZ_IMPACT_OBSTACLE | QZ_IMPACT_SUBOBSTACLE | QZ_IMPACT_OWNENTITY |
-                              QZ_IMPACT_TOUCHEDFACE | QZ_IMPACT_IMPACTNORMAL | QZ_IMPACT_IMPACTPOINT |
-                              QZ_IMPACT_TOUCHEDVERTEX | QZ_IMPACT_TOUCHINGVERTEX | QZ_IMPACT_DISTANCE;
+    const std::uint32_t all = QZ_IMPACT_OBSTACLE | QZ_IMPACT_SUBOBSTACLE | QZ_IMPACT_OWNENTITY | QZ_IMPACT_TOUCHEDFACE |
+                              QZ_IMPACT_IMPACTNORMAL | QZ_IMPACT_IMPACTPOINT | QZ_IMPACT_TOUCHEDVERTEX |
+                              QZ_IMPACT_TOUCHINGVERTEX | QZ_IMPACT_DISTANCE;
     ASSERT_EQ(cm->DetectCollision(e, QZ_GEOMETRIC_AUTOMATIC, 0, 0, all, &impact), 1);
     EXPECT_EQ(impact.obstacle, wall->GetID());
     EXPECT_EQ(impact.subObstacle, 0u);
@@ -324,9 +324,9 @@ TEST_F(CollisionManagerTest, HierarchyTestsNameTheTouchingParts) {
     cm->AddObstacle(other, 0, QZ_GEOMETRIC_FACES, 0);
     engine.Launch();
     ImpactDesc impact;
-    ASSERT_EQ(cm->DetectCollision(parent, QZ_GEOMETRIC_AUTOMATIC, 0, 0, QZ_IMPACT_OWNENTITY | QZ_IMPACT_OBSTACLE,
-                                  &impact),
-              1);
+    ASSERT_EQ(
+        cm->DetectCollision(parent, QZ_GEOMETRIC_AUTOMATIC, 0, 0, QZ_IMPACT_OWNENTITY | QZ_IMPACT_OBSTACLE, &impact),
+        1);
     EXPECT_EQ(impact.ownEntity, child->GetID());
     EXPECT_EQ(impact.obstacle, other->GetID());
 }

@@ -30,8 +30,7 @@ TEST(BoxFace, VertexEdgeAndDiagonalContacts) {
     EXPECT_EQ(G::BoxFaceIntersection(kUnit, id, BigTriangle(0).View(), id), 1);
     EXPECT_EQ(G::BoxFaceIntersection(kUnit, id, BigTriangle(0).View(), Translation(0, 0, 5)), 0);
     // The box frame moved to meet the lifted triangle.
-    EXPECT_EQ(G::BoxFaceIntersection(kUnit, Inverse(Translation(0, 0, 5)), BigTriangle(0).View(),
-                                     Translation(0, 0, 5)),
+    EXPECT_EQ(G::BoxFaceIntersection(kUnit, Inverse(Translation(0, 0, 5)), BigTriangle(0).View(), Translation(0, 0, 5)),
               1);
     // A small triangle with one vertex inside.
     Mesh small;
@@ -70,15 +69,18 @@ Placed Place(Mesh m, const WyMatrix& w) {
 }
 
 int FaceFace(const Placed& a, const Placed& b) {
-    return G::FaceFaceIntersection(a.mesh.View(), a.world, a.inverse, a.box, b.mesh.View(), b.world,
-                                   b.inverse, b.box);
+    return G::FaceFaceIntersection(a.mesh.View(), a.world, a.inverse, a.box, b.mesh.View(), b.world, b.inverse, b.box);
 }
 
 TEST(FaceFace, MeshesTouchOnlyWhereTheirSurfacesCross) {
     WyMatrix turned;
     Wy3DMatrixFromRotation(turned, WyVector(0, 1, 1), 0.7f);
     turned.m[3][0] = 1.6f;
-    struct Case { const char* name; WyMatrix wb; bool touch; };
+    struct Case {
+        const char* name;
+        WyMatrix wb;
+        bool touch;
+    };
     const Case cases[] = {
         {"overlapping", Translation(1.5f, 0.2f, 0.1f), true},
         {"apart", Translation(3, 0, 0), false},

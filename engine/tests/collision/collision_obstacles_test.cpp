@@ -53,7 +53,7 @@ TEST_F(SetsTest, QueryRightAfterAnAddSeesTheObstacle) {
 
 TEST_F(SetsTest, OverlapMustHoldOnAllThreeAxes) {
     AddFixed(1, Cube(0, 0, 0));
-    AddFixed(2, Cube(0.5f, 0.5f, 3));    // apart on z
+    AddFixed(2, Cube(0.5f, 0.5f, 3));  // apart on z
     AddFixed(3, Cube(0.5f, -0.5f, 0.5f));
     AddFixed(4, Box(-5, -5, -5, 5, 5, 5));  // encloses 1
     sets.Sweep(src);

@@ -19,8 +19,8 @@ struct Scene : OctreeQuerySource {
     std::map<QZ_ID, Object> objects;
     int resolves = 0;
 
-    bool Resolve(QZ_ID entity, QZ_ID mesh, const WyVector& start, const WyVector& end, WyVector& ls,
-                 WyVector& le, QzCollisionMesh& view) override {
+    bool Resolve(QZ_ID entity, QZ_ID mesh, const WyVector& start, const WyVector& end, WyVector& ls, WyVector& le,
+                 QzCollisionMesh& view) override {
         ++resolves;
         auto it = objects.find(entity);
         if (it == objects.end() || it->second.meshId != mesh) return false;
@@ -39,7 +39,8 @@ struct Scene : OctreeQuerySource {
                 in.entity = id;
                 in.mesh = o.meshId;
                 in.face = f;
-                for (int k = 0; k < 3; ++k) Wy3DMultiplyMatrixVector(in.v[k], o.world, o.mesh.vertices[o.mesh.faces[f].v[k]]);
+                for (int k = 0; k < 3; ++k)
+                    Wy3DMultiplyMatrixVector(in.v[k], o.world, o.mesh.vertices[o.mesh.faces[f].v[k]]);
                 Wy3DRotateVector(in.normal, o.world, o.mesh.faces[f].normal);
                 out.push_back(in);
             }

@@ -34,7 +34,9 @@ TEST(Dispatch, PrecisionPairsPickTheirTest) {
     // b lies wholly inside a: the boxes meet, the surfaces do not.
     Object a = Make({-2, -2, -2}, {2, 2, 2}, WyMatrix());
     Object b = Make({-0.5f, -0.5f, -0.5f}, {0.5f, 0.5f, 0.5f}, Translation(0.5f, 0, 0));
-    struct Case { int pa, pb, expected; };
+    struct Case {
+        int pa, pb, expected;
+    };
     const Case inside[] = {{1, 1, 1}, {2, 2, 0}, {0, 0, 0}, {7, 1, 0}, {3, 0, 1}, {0, 3, 0}, {4, 4, 0}};
     for (const Case& c : inside)
         EXPECT_EQ(Q::IsInCollision(a.side, c.pa, b.side, c.pb) != 0, c.expected != 0) << c.pa << "," << c.pb;
@@ -289,7 +291,7 @@ TEST(Hierarchy, WalksDepthFirstWhereBoxesMeet) {
     BoxNode far(At(6.2f, 5));
     tests = 0;
     EXPECT_EQ(Q::InCollisionWithHierarchy(&far, &root, boxes), nullptr);
-    EXPECT_EQ(tests, 0);  // rejected by the hierarchical box
+    EXPECT_EQ(tests, 0);          // rejected by the hierarchical box
     BoxNode gap(At(7.5f, 0.2f));  // between c11 and c2: inside the union, touching nobody
     EXPECT_EQ(Q::InCollisionWithHierarchy(&gap, &root, boxes), nullptr);
 
@@ -344,7 +346,6 @@ TEST(RayQuery, NearestObstacleAlongTheRay) {
 }
 
 }  // namespace
-
 
 namespace {
 

@@ -77,9 +77,10 @@ TEST_F(OctreeManagerTest, SplittingKeepsTheCountsConsistent) {
 TEST_F(OctreeManagerTest, FirstCellWithAHitDecides) {
     // A: a wide slanted face reaching into the first cell but met by the
     // line y = z = 0.5 only at x = 2.7. B: a small face across it at x = 1.5.
-    Qz3dEntity* a = Place(engine.Level(), "A", Triangle("A", {0, 0.77f, -2}, {0, 0.77f, 3}, {3.4f, 0.43f, 0.5f}), 0, 0, 0);
-    Qz3dEntity* b = Place(engine.Level(), "B", Triangle("B", {0.5f, 0.2f, 0.2f}, {0.5f, 0.9f, 0.2f}, {0.5f, 0.5f, 0.9f}),
-                          1, 0, 0);
+    Qz3dEntity* a =
+        Place(engine.Level(), "A", Triangle("A", {0, 0.77f, -2}, {0, 0.77f, 3}, {3.4f, 0.43f, 0.5f}), 0, 0, 0);
+    Qz3dEntity* b =
+        Place(engine.Level(), "B", Triangle("B", {0.5f, 0.2f, 0.2f}, {0.5f, 0.9f, 0.2f}, {0.5f, 0.5f, 0.9f}), 1, 0, 0);
     ASSERT_EQ(cm->CreateOctree(1, 1.0f), 2);
     WyVector start(0.1f, 0.5f, 0.5f), end(3.9f, 0.5f, 0.5f);
     WyIntersectionDesc desc{};

@@ -106,11 +106,9 @@ TEST_F(IkChain, RefusedChainsAndTargets) {
         QzBodyPart* end;
         QzBodyPart* effector;
     } cases[] = {
-        {b[0], leaf, nullptr},   // end not below the start
-        {b[0], b[2], leaf},      // effector not below the start
-        {nullptr, b[2], nullptr},
-        {b[0], nullptr, nullptr},
-        {b[2], b[2], nullptr},   // a single body part
+        {b[0], leaf, nullptr},                                                      // end not below the start
+        {b[0], b[2], leaf},                                                         // effector not below the start
+        {nullptr, b[2], nullptr}, {b[0], nullptr, nullptr}, {b[2], b[2], nullptr},  // a single body part
     };
     for (const Case& c : cases) {
         chain->SetStartEffector(c.start);
@@ -261,8 +259,7 @@ TEST_F(IkChain, StateChunksAndCopies) {
     EXPECT_EQ(chain->CreateCopy(name, &exact), QZERR_INVALIDPARAMETER);
     QzCopyContext ctx;
     EXPECT_EQ(chain->Copy(&ctx), QZ_OK);
-    for (QzObject* o : {copy, exact, static_cast<QzObject*>(other), static_cast<QzObject*>(loaded)})
-        QzDestroyObject(o);
+    for (QzObject* o : {copy, exact, static_cast<QzObject*>(other), static_cast<QzObject*>(loaded)}) QzDestroyObject(o);
 }
 
 TEST_F(IkChain, Notifications) {

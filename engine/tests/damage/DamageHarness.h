@@ -78,22 +78,26 @@ inline void Damage(Bytes& file, std::mt19937& rng) {
     std::size_t block = BlockStart(file.data(), file.size());
     if (block == 0 || file.size() - block < 8) return;
     std::size_t words = (file.size() - block) / 4;
-    static const std::uint32_t kValues[] = {0,          1,          2,          3,          4,      7,
-                                            0xFFFF,     0x10000,    0x10001,    65536 * 4,  100000, 0x7FFFFFFF,
+    static const std::uint32_t kValues[] = {0,          1,          2,          3,          4,         7,
+                                            0xFFFF,     0x10000,    0x10001,    65536 * 4,  100000,    0x7FFFFFFF,
                                             0x80000000, 0xFFFFFFFF, 0xFFFFFFFE, 134217730u, 0x3FFFFFFF};
     int edits = 1 + static_cast<int>(rng() % 4);
     for (int e = 0; e < edits; ++e) {
         std::size_t at = block + 4 * (rng() % words);
         switch (rng() % 4) {
-            case 0:
-            case 1: Put32(file.data() + at, kValues[rng() % std::size(kValues)]); break;
-            case 2: file[at + rng() % 4] ^= static_cast<std::uint8_t>(1u << (rng() % 8)); break;
-            default: {
-                std::size_t from = block + 4 * (rng() % words);
-                std::size_t n = 4 * (1 + rng() % 8);
-                if (from + n <= file.size() && at + n <= file.size()) std::memmove(file.data() + at, file.data() + from, n);
-                break;
-            }
+        case 0:
+        case 1:
+            Put32(file.data() + at, kValues[rng() % std::size(kValues)]);
+            break;
+        case 2:
+            file[at + rng() % 4] ^= static_cast<std::uint8_t>(1u << (rng() % 8));
+            break;
+        default: {
+            std::size_t from = block + 4 * (rng() % words);
+            std::size_t n = 4 * (1 + rng() % 8);
+            if (from + n <= file.size() && at + n <= file.size()) std::memmove(file.data() + at, file.data() + from, n);
+            break;
+        }
         }
     }
     Put32(file.data() + 8, QzComputeDataCRC(file.data() + block, file.size() - block));

@@ -373,8 +373,8 @@ void BuildEveryClassComposition() {
         editors->AddStateChunk(held);
     }
 
-    for (QzObject* o : std::initializer_list<QzObject*>{box, thing, camera, aimed, light, spot, curve, character,
-                                                          frame, sprite, label, billboard, grid, actor, group})
+    for (QzObject* o : std::initializer_list<QzObject*>{box, thing, camera, aimed, light, spot, curve, character, frame,
+                                                        sprite, label, billboard, grid, actor, group})
         level->AddObject(o);
     level->AddObject(function);
     level->AddObject(table);

@@ -35,8 +35,7 @@ std::set<QZ_CLASSID> SavedClasses() {
     std::set<QZ_CLASSID> classes;
     for (QZ_CLASSID cid = 1; cid <= QZCID_LASTBUILTIN; ++cid)
         if (cid != QZCID_BEHAVIORPROTOTYPE && cid != QZCID_UNUSED11 && cid != QZCID_RENDERCONTEXT &&
-            cid != QZCID_ANIMATION &&
-            cid != QZCID_OBJECTDECLARATION && cid != QZCID_SCENEOBJECTDESC)
+            cid != QZCID_ANIMATION && cid != QZCID_OBJECTDECLARATION && cid != QZCID_SCENEOBJECTDESC)
             classes.insert(cid);
     return classes;
 }

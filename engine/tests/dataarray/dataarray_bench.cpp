@@ -64,10 +64,12 @@ void BM_Find(benchmark::State& state) {
     double ours = 0, bare = 0;
     for (auto _ : state) {
         auto t0 = std::chrono::steady_clock::now();
-        for (std::int32_t w : wanted) benchmark::DoNotOptimize(a->FindLineIndex(0, QZ_COMPARE_EQUAL, QzIntCell(w), 0, 0));
+        for (std::int32_t w : wanted)
+            benchmark::DoNotOptimize(a->FindLineIndex(0, QZ_COMPARE_EQUAL, QzIntCell(w), 0, 0));
         auto t1 = std::chrono::steady_clock::now();
         for (std::int32_t w : wanted)
-            benchmark::DoNotOptimize(std::find_if(values.begin(), values.end(), [w](std::int32_t x) { return x == w; }));
+            benchmark::DoNotOptimize(
+                std::find_if(values.begin(), values.end(), [w](std::int32_t x) { return x == w; }));
         auto t2 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
         bare += Seconds(t2 - t1);

@@ -118,9 +118,7 @@ TEST(DataArrayCells, SetAndGetElementsByType) {
     for (unsigned char c : out.canary) EXPECT_EQ(c, 0x5A);
 
     // Bad indexes change nothing and answer 0.
-    const struct {
-        int line, column;
-    } kBad[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 5}};
+    const struct { int line, column; } kBad[] = {{-1, 0}, {1, 0}, {0, -1}, {0, 5}};
     for (auto bad : kBad) {
         EXPECT_EQ(a->SetElement(bad.line, bad.column, QzIntCell(1), 0), 0);
         QzArrayCell c = 7;
@@ -150,10 +148,8 @@ TEST(DataArrayCells, SettingCellsFromText) {
         const char* line1;
     };
     const Case kKey[] = {
-        {0, "alpha", 1, "alpha", "<none>"},
-        {1, "alpha", 0, "alpha", "<none>"},  // another line holds it
-        {1, "beta", 1, "alpha", "beta"},
-        {0, "alpha", 1, "alpha", "beta"},   // this line holds it already
+        {0, "alpha", 1, "alpha", "<none>"}, {1, "alpha", 0, "alpha", "<none>"},  // another line holds it
+        {1, "beta", 1, "alpha", "beta"},    {0, "alpha", 1, "alpha", "beta"},    // this line holds it already
         {0, "beta", 0, "alpha", "beta"},
     };
     for (const Case& c : kKey) {
@@ -285,7 +281,7 @@ TEST(DataArrayCells, ParameterCellsAndShortcuts) {
     ASSERT_NE(own, nullptr);
     const QZ_ID ownId = own->GetID();
 
-    QzParameterOut* angle = CreateQzParameterOut("angle", "Angle");      // derives from Float
+    QzParameterOut* angle = CreateQzParameterOut("angle", "Angle");    // derives from Float
     QzParameterOut* integer = CreateQzParameterOut("int", "Integer");  // does not
     float v = 1.5f;
     angle->SetValue(&v, 4);

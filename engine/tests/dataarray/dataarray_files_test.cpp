@@ -244,13 +244,13 @@ TEST(DataArrayFiles, StateChunksRoundTrip) {
     EXPECT_EQ(chunk->ReadInt(), 2);
     ASSERT_TRUE(chunk->SeekIdentifier(8192));
     EXPECT_EQ(chunk->ReadDword(), 3u);
-    EXPECT_EQ(chunk->ReadDword(), 0u);                                     // int
-    EXPECT_EQ(chunk->ReadFloat(), 0.0f);                                   // float
+    EXPECT_EQ(chunk->ReadDword(), 0u);    // int
+    EXPECT_EQ(chunk->ReadFloat(), 0.0f);  // float
     char* text = nullptr;
-    chunk->ReadString(&text);                                              // string
+    chunk->ReadString(&text);  // string
     EXPECT_STREQ(text, "t0");
     delete[] text;
-    EXPECT_EQ(chunk->ReadObjectID(), target->GetID());                     // object
+    EXPECT_EQ(chunk->ReadObjectID(), target->GetID());  // object
     EXPECT_EQ(chunk->ReadObjectID(), reinterpret_cast<QzParameterOut*>(a->GetLine(0)[4])->GetID());
     DeleteQzStateChunk(chunk);
     for (QzObject* o : {static_cast<QzObject*>(a), static_cast<QzObject*>(b), target}) QzDestroyObject(o);

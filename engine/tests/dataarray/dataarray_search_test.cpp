@@ -161,17 +161,13 @@ TEST(DataArraySearch, Nearest) {
         int index;  // -1: no answer
     };
     const Case kCases[] = {
-        {0, QzIntCell(50), 1},              // 40 and 60 are as near: the first wins
-        {0, QzIntCell(99), 0},
-        {0, QzIntCell(-150000000), 3},
-        {0, QzIntCell(INT_MIN), -1},        // every distance is 100000000 or more
-        {1, QzFloatCell(2.6f), 2},
-        {1, QzFloatCell(-2.0e8f), -1},
-        {2, QzTextCell("abc"), 1},          // -300 beats -299
-        {2, QzTextCell("abd"), 0},
-        {2, QzTextCell("zz"), 3},           // -200 beats -100 + 25
-        {2, QzArrayCell(0), -1},
-        {3, static_cast<QzArrayCell>(1u), -1},
+        {0, QzIntCell(50), 1},  // 40 and 60 are as near: the first wins
+        {0, QzIntCell(99), 0},       {0, QzIntCell(-150000000), 3},
+        {0, QzIntCell(INT_MIN), -1},  // every distance is 100000000 or more
+        {1, QzFloatCell(2.6f), 2},   {1, QzFloatCell(-2.0e8f), -1},
+        {2, QzTextCell("abc"), 1},                              // -300 beats -299
+        {2, QzTextCell("abd"), 0},   {2, QzTextCell("zz"), 3},  // -200 beats -100 + 25
+        {2, QzArrayCell(0), -1},     {3, static_cast<QzArrayCell>(1u), -1},
         {7, QzIntCell(50), -1},
     };
     for (const Case& c : kCases) {
@@ -216,8 +212,8 @@ TEST(DataArraySearch, SortingByType) {
 // denormals, object numbers above the sign bit.
 TEST(DataArraySearch, SortingKeepsTheOrderOfEqualCells) {
     const float tiny = std::ldexp(1.0f, -140);
-    const std::vector<QzArrayCell> ints = {QzIntCell(3), QzIntCell(-1), QzIntCell(INT_MIN), QzIntCell(3),
-                                           QzIntCell(INT_MAX), QzIntCell(0), QzIntCell(-1), QzIntCell(0)};
+    const std::vector<QzArrayCell> ints = {QzIntCell(3),       QzIntCell(-1), QzIntCell(INT_MIN), QzIntCell(3),
+                                           QzIntCell(INT_MAX), QzIntCell(0),  QzIntCell(-1),      QzIntCell(0)};
     const std::vector<QzArrayCell> floats = {QzFloatCell(0.0f),      QzFloatCell(-0.0f), QzFloatCell(-tiny),
                                              QzFloatCell(INFINITY),  QzFloatCell(tiny),  QzFloatCell(-2.5f),
                                              QzFloatCell(-INFINITY), QzFloatCell(0.0f),  QzFloatCell(-2.5f)};
@@ -370,11 +366,11 @@ TEST(DataArraySearch, IntegerAndFloatArithmetic) {
         {QZ_BINARY_ADD, 5, 3, 8},
         {QZ_BINARY_SUBTRACT, 5, 8, -3},
         {QZ_BINARY_MULTIPLY, -4, 6, -24},
-        {QZ_BINARY_DIVIDE, -7, 2, -3},            // truncates toward zero
-        {QZ_BINARY_DIVIDE, 7, 0, 0},              // does not fault
-        {QZ_BINARY_DIVIDE, INT_MIN, -1, INT_MIN}, // does not fault either
-        {QZ_BINARY_ADD, INT_MAX, 1, INT_MIN},     // wraps
-        {9, 5, 3, 5},                             // unknown operator: nothing
+        {QZ_BINARY_DIVIDE, -7, 2, -3},             // truncates toward zero
+        {QZ_BINARY_DIVIDE, 7, 0, 0},               // does not fault
+        {QZ_BINARY_DIVIDE, INT_MIN, -1, INT_MIN},  // does not fault either
+        {QZ_BINARY_ADD, INT_MAX, 1, INT_MIN},      // wraps
+        {9, 5, 3, 5},                              // unknown operator: nothing
     };
     for (const Case& c : kInts) {
         SCOPED_TRACE(std::to_string(c.op) + ": " + std::to_string(c.cell) + ", " + std::to_string(c.value));

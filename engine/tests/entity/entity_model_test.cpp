@@ -109,7 +109,7 @@ TEST_F(EntityModel, DeletingMeshOrParentIsNotified) {
     EXPECT_EQ(parent->GetChildrenCount(), 1);
     EXPECT_EQ(parent->GetChild(0), child);
     EXPECT_EQ(child->GetParent(), parent);
-    EXPECT_EQ(child->SetParent(child, 1), 0);  // never its own parent
+    EXPECT_EQ(child->SetParent(child, 1), 0);   // never its own parent
     EXPECT_EQ(parent->SetParent(child, 1), 0);  // nor its descendant's child
     QzObjectArray children;
     EXPECT_EQ(parent->GetChildren(&children), QZ_OK);

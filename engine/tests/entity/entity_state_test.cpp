@@ -24,8 +24,15 @@ constexpr std::uint32_t kIds[] = {0x80000, 0x4000, 0x8000, 0x10000, 0x20000};
 
 TEST_F(EntityState, SaveStateWritesExactlyTheFlaggedIdentifiers) {
     Qz3dEntity* e = CreateQz3dEntity("e");
-    const std::uint32_t sets[] = {0, 0x80000, 0x4000, 0x8000, 0x10000, 0x20000, 0x4000 | 0x20000,
-                                  0x80000 | 0x8000 | 0x10000, 0x80000 | 0x4000 | 0x8000 | 0x10000 | 0x20000};
+    const std::uint32_t sets[] = {0,
+                                  0x80000,
+                                  0x4000,
+                                  0x8000,
+                                  0x10000,
+                                  0x20000,
+                                  0x4000 | 0x20000,
+                                  0x80000 | 0x8000 | 0x10000,
+                                  0x80000 | 0x4000 | 0x8000 | 0x10000 | 0x20000};
     for (std::uint32_t flags : sets) {
         QzStateChunk* c = e->SaveState(flags);
         ASSERT_NE(c, nullptr);

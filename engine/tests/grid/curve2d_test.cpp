@@ -145,8 +145,8 @@ TEST_F(Curve2dTest, LinearSegmentsArePolylines) {
     struct Case {
         float t, x, y;
     };
-    const Case cases[] = {{0.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.5f}, {0.5f, 0.5f, 1.0f}, {0.75f, 0.75f, 0.5f},
-                          {1.0f, 1.0f, 0.0f}};
+    const Case cases[] = {
+        {0.0f, 0.0f, 0.0f}, {0.25f, 0.25f, 0.5f}, {0.5f, 0.5f, 1.0f}, {0.75f, 0.75f, 0.5f}, {1.0f, 1.0f, 0.0f}};
     for (const Case& k : cases) {
         Wy2DVector pos;
         ASSERT_EQ(c->GetPos(k.t, &pos), 0);

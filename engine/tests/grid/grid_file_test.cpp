@@ -54,9 +54,7 @@ void Save(const std::string& path, std::initializer_list<QzObject*> objects) {
 // saved objects are destroyed before the load).
 struct Loaded {
     QzObjectArray objects;
-    QzObject* Find(const char* name, QZ_CLASSID cid) {
-        return QzGetObjectByNameAndClass(name, cid);
-    }
+    QzObject* Find(const char* name, QZ_CLASSID cid) { return QzGetObjectByNameAndClass(name, cid); }
     QzParameterOut* Parameter(const char* name) { return static_cast<QzParameterOut*>(Find(name, QZCID_PARAMETEROUT)); }
 };
 

@@ -125,9 +125,9 @@ TEST_F(GridTest, LayersByTypeAndName) {
     EXPECT_EQ(base->IsVisible(), 1);
     EXPECT_EQ(base->GetOwner(), grid->GetID());
     EXPECT_EQ(base->GetSquareCount(), 6);
-    EXPECT_EQ(grid->AddLayer(1, 0), nullptr);   // duplicate
+    EXPECT_EQ(grid->AddLayer(1, 0), nullptr);      // duplicate
     EXPECT_EQ(grid->AddLayer(water, 1), nullptr);  // format
-    EXPECT_EQ(grid->AddLayer(9, 0), nullptr);   // no such type
+    EXPECT_EQ(grid->AddLayer(9, 0), nullptr);      // no such type
     EXPECT_EQ(grid->AddLayer("invalid layer type", 0), nullptr);
     EXPECT_EQ(grid->AddLayer("Nothing", 0), nullptr);
     QzLayer* invalid = grid->AddLayer(0, 0);
@@ -374,8 +374,7 @@ TEST_F(GridTest, CopiesTakeLayersAndClassifications) {
     // The copy shows its own visual mesh, not the source's.
     EXPECT_NE(copy->GetVisualMeshId(), 0u);
     EXPECT_NE(copy->GetVisualMeshId(), grid->GetVisualMeshId());
-    for (int i = 0; i < copy->GetMeshCount(); ++i)
-        EXPECT_NE(copy->GetMesh(i)->GetID(), grid->GetVisualMeshId());
+    for (int i = 0; i < copy->GetMeshCount(); ++i) EXPECT_NE(copy->GetMesh(i)->GetID(), grid->GetVisualMeshId());
 
     // Destroying a grid destroys its layers and its visual mesh.
     QZ_ID layerId = copied->GetID(), meshId = copy->GetVisualMeshId();

@@ -237,7 +237,7 @@ void ExpectAnimationRead() {
 TEST(FileOlderForms, OlderChunksMarkTheLoadAndCurrentOnesDoNot) {
     struct Case {
         const char* what;
-        QZ_ID Cast::*target;                 // null: the file is loaded as saved
+        QZ_ID Cast::*target;  // null: the file is loaded as saved
         std::function<QzStateChunk*(const Cast&)> chunk;
         std::function<void()> check;
         bool obsolete;

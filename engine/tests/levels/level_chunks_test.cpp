@@ -178,8 +178,8 @@ TEST_F(LevelChunks, OlderLayoutsAreTellApartByTheirFirstItem) {
     QzLevel* second = CreateQzLevel("Second");
     struct Case {
         const char* what;
-        bool markerWord;       // identifier 256 starts with the array marker
-        bool otherClassItem;   // identifier 256 holds an item of another class
+        bool markerWord;      // identifier 256 starts with the array marker
+        bool otherClassItem;  // identifier 256 holds an item of another class
         QzLevel* expectedLevel;
     } cases[] = {
         {"descriptor item: first layout", false, false, first},

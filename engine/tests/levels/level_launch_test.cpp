@@ -45,15 +45,15 @@ TEST_F(LevelLaunch, FirstLaunchWithoutResetStillActivatesAndRestores) {
     ASSERT_EQ(level->LaunchScene(scene, 0, 0), QZ_OK);
     EXPECT_EQ(scene->GetLaunchedBefore(), 1);
     EXPECT_EQ(scene->IsObjectActive(on), 8);
-    EXPECT_EQ(scene->IsObjectActive(off), 0);   // flag 0x1 clear: deactivated
+    EXPECT_EQ(scene->IsObjectActive(off), 0);  // flag 0x1 clear: deactivated
     EXPECT_EQ(on->value, 7);
-    EXPECT_EQ(off->value, 100);                  // flag 0x2 clear: not restored
+    EXPECT_EQ(off->value, 100);  // flag 0x2 clear: not restored
 }
 
 TEST_F(LevelLaunch, LaterLaunchWithoutResetKeepsActiveFlags) {
     Thing* a = Member("A", QZ_SCENEOBJECT_ACTIVATE_AT_START | QZ_SCENEOBJECT_RESTORE_AT_START, 7);
     level->LaunchScene(scene, 0, 0);
-    scene->SetObjectFlags(a, QZ_SCENEOBJECT_ACTIVATE_AT_START | QZ_SCENEOBJECT_RESTORE_AT_START);   // inactive now
+    scene->SetObjectFlags(a, QZ_SCENEOBJECT_ACTIVATE_AT_START | QZ_SCENEOBJECT_RESTORE_AT_START);  // inactive now
     a->value = 50;
     level->LaunchScene(scene, 0, 0);
     EXPECT_EQ(scene->IsObjectActive(a), 0);
@@ -83,10 +83,10 @@ TEST_F(LevelLaunch, ResumeRestoresTheLastTimeValueOfKeptMembers) {
         QzScene* other = CreateQzScene("Other");
         level->AddScene(other);
         Thing* a = Member("A", c.flags, 7);
-        level->LaunchScene(scene, 1, 0);   // first launch: initial value
+        level->LaunchScene(scene, 1, 0);  // first launch: initial value
         a->value = 42;
         if (c.leaveFirst) {
-            level->LaunchScene(other, 1, 0);   // leaving saves flag-0x4 members
+            level->LaunchScene(other, 1, 0);  // leaving saves flag-0x4 members
         } else {
             level->LaunchScene(other, 1, 0);
             scene->SetObjectLastTimeValue(a, nullptr);
@@ -104,7 +104,7 @@ TEST_F(LevelLaunch, LeavingSavesKeptStateExceptForPlaces) {
     scene->SetObjectFlags(place, QZ_SCENEOBJECT_KEEP_STATE);
     level->LaunchScene(scene, 1, 0);
     kept->value = 11;
-    level->LaunchScene(nullptr, 1, 0);   // the level scene
+    level->LaunchScene(nullptr, 1, 0);  // the level scene
     EXPECT_EQ(level->GetCurrentScene(), level->GetLevelScene());
     ASSERT_NE(scene->GetObjectLastTimeValue(kept), nullptr);
     EXPECT_EQ(scene->GetObjectLastTimeValue(place), nullptr);
@@ -180,7 +180,7 @@ TEST_F(LevelLaunch, ScriptOfAnActiveMemberJoinsDuringTheLaunch) {
     QzBehavior* script = CreateQzBehavior("Script");
     script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     owner->AddScript(script);
-    scene->AddObjectDescriptor(owner);   // the owner alone, without its script
+    scene->AddObjectDescriptor(owner);  // the owner alone, without its script
     ASSERT_EQ(scene->IsObjectHere(script), 0);
     level->LaunchScene(scene, 1, 0);
     ASSERT_EQ(scene->IsObjectHere(script), 1);
@@ -218,7 +218,7 @@ TEST_F(LevelLaunch, FirstPlayActivatesScriptsOfTypeOneAndRelaunches) {
     other->SetType(3);
     owner->AddScript(plain);
     owner->AddScript(other);
-    level->LaunchScene(scene, 1, 0);   // the owner's scene is not current
+    level->LaunchScene(scene, 1, 0);  // the owner's scene is not current
     plain->Activate(0, 0);
     other->Activate(0, 0);
     Thing* member = Member("M", QZ_SCENEOBJECT_ACTIVATE_AT_START, -1);
@@ -306,10 +306,8 @@ TEST_F(LevelLaunch, RayTestPicksTheNearerHitAndTiesGoToCollisions) {
         bool wallHit, floorHit;
         QzObject* expected;
     } cases[] = {
-        {"floor nearer", 5, 3, true, true, floor},
-        {"wall nearer", 2, 3, true, true, wall},
-        {"tie", 4, 4, true, true, wall},
-        {"floor only", 0, 6, false, true, floor},
+        {"floor nearer", 5, 3, true, true, floor}, {"wall nearer", 2, 3, true, true, wall},
+        {"tie", 4, 4, true, true, wall},           {"floor only", 0, 6, false, true, floor},
         {"nothing", 0, 0, false, false, nullptr},
     };
     for (const Case& c : cases) {

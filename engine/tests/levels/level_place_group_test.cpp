@@ -156,7 +156,7 @@ TEST(LevelGroups, ChunkRoundTripRestoresMembersOnBothSides) {
 
 TEST(LevelPlaces, EmptyPlaceKeepsTheInvertedBox) {
     QzPlace* p = CreateQzPlace("P");
-    p->AddEntity(NewEntity("E"));   // no bounding box answered
+    p->AddEntity(NewEntity("E"));  // no bounding box answered
     p->ComputeBoundingBox();
     WyBbox box;
     p->GetCurrentBoundingBox(&box);

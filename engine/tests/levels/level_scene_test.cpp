@@ -90,7 +90,7 @@ TEST_F(LevelScenes, InitialAndLastTimeValuesAreOwnedAndReplaced) {
     EXPECT_EQ(s->SetObjectInitialValue(a, first), 1);
     EXPECT_EQ(s->GetObjectInitialValue(0), first);
     QzStateChunk* second = ValueChunk(2);
-    EXPECT_EQ(s->SetObjectInitialValue(0, second), 1);   // frees the first
+    EXPECT_EQ(s->SetObjectInitialValue(0, second), 1);  // frees the first
     EXPECT_EQ(s->GetObjectInitialValue(a), second);
     QzStateChunk* last = ValueChunk(3);
     EXPECT_EQ(s->SetObjectLastTimeValue(a, last), 1);
@@ -185,7 +185,7 @@ TEST_F(LevelScenes, MemorySizeCountsSlotsAndStoredValues) {
     auto* a = new Thing("A");
     s->AddObjectToScene(a, 0);
     const int slots = QzGetObjectSize(s);
-    EXPECT_EQ(slots - empty, 20 * 4);   // capacity grows by twenty slots
+    EXPECT_EQ(slots - empty, 20 * 4);  // capacity grows by twenty slots
     QzStateChunk* initial = ValueChunk(1);
     const int words = static_cast<int>(initial->GetDataSize());
     s->SetObjectInitialValue(a, initial);

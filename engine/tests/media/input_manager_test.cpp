@@ -194,8 +194,8 @@ TEST_F(InputManager, ScanCodeTableAndKeyNames) {
     struct Case {
         unsigned code;
         char c;
-    } cases[] = {{16, 'q'}, {50, 'm'}, {2, '1'}, {11, '0'}, {40, '\''}, {57, ' '}, {74, '-'}, {78, '+'},
-                 {83, '.'}, {181, '/'}, {1, 0}, {28, 0}, {200, 0}, {300, 0}};
+    } cases[] = {{16, 'q'}, {50, 'm'}, {2, '1'},   {11, '0'}, {40, '\''}, {57, ' '}, {74, '-'},
+                 {78, '+'}, {83, '.'}, {181, '/'}, {1, 0},    {28, 0},    {200, 0},  {300, 0}};
     for (const Case& c : cases) EXPECT_EQ(im->ScanCodeToAscii(c.code), c.c) << c.code;
     char name[260];
     EXPECT_EQ(im->GetKeyName(DIK_SPACE, name), 6);

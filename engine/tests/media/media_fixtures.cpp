@@ -35,8 +35,8 @@ void PutVlq(std::string& s, std::uint32_t v) {
 RunningEngine::RunningEngine(std::uint32_t startOptions) {
     std::filesystem::copy_file(MEDIA_RENDER_ENGINE, dir_ / "engine.so");
     QzParseRenderDll(dir_.Path().c_str());
-    window_ = CreateWindowEx(0, ClassName(), "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr,
-                             nullptr);
+    window_ =
+        CreateWindowEx(0, ClassName(), "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     ok_ = window_ && QzInit(window_, 0, startOptions) == QZ_OK;
 }
 

@@ -158,7 +158,12 @@ TEST_F(MidiPlayer, SongPlaysToItsEndNotifiesTheHostOnceAndPlaysAgain) {
     ASSERT_TRUE(engine.Ok());
     TrackBuilder conductor, a, b;
     conductor.Tempo(0, 50000).Meta(0, 0x03, "conductor").End(200);
-    a.Msg(0, {0xC0, 5}).Msg(0, {0x90, 60, 100}).Msg(50, {0x80, 60, 0}).Msg(0, {0x90, 62, 90}).Msg(100, {0x80, 62, 0}).End();
+    a.Msg(0, {0xC0, 5})
+        .Msg(0, {0x90, 60, 100})
+        .Msg(50, {0x80, 60, 0})
+        .Msg(0, {0x90, 62, 90})
+        .Msg(100, {0x80, 62, 0})
+        .End();
     // The song's last tick carries the final note-offs.
     b.Msg(10, {0x91, 40, 80}).Msg(0, {0x91, 43, 80}).Msg(190, {0x81, 40, 0}).Msg(0, {0x81, 43, 0}).End();
     QzMidiPlayer p;
@@ -234,7 +239,12 @@ TEST_F(MidiPlayer, PauseResumeAndStop) {
     mediatest::RunningEngine engine;
     ASSERT_TRUE(engine.Ok());
     TrackBuilder t;
-    t.Tempo(0, 100000).Msg(0, {0x90, 60, 100}).Msg(960, {0x80, 60, 0}).Msg(0, {0x90, 61, 100}).Msg(960, {0x80, 61, 0}).End();
+    t.Tempo(0, 100000)
+        .Msg(0, {0x90, 60, 100})
+        .Msg(960, {0x80, 60, 0})
+        .Msg(0, {0x90, 61, 100})
+        .Msg(960, {0x80, 61, 0})
+        .End();
     QzMidiPlayer p;
     ASSERT_EQ(p.SetFileName(Write(MidiFile(0, 96, {t})).c_str()), QZMIDI_OK);
     ASSERT_EQ(p.Play(), QZMIDI_OK);

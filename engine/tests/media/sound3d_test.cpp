@@ -46,8 +46,8 @@ HWND HeadlessWindow() {
         RegisterClass(&wc);
         registered = true;
     }
-    HWND hwnd = CreateWindowEx(0, "Sound3DHost", "Host", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr,
-                               nullptr, nullptr);
+    HWND hwnd = CreateWindowEx(0, "Sound3DHost", "Host", WS_POPUP | WS_VISIBLE, 0, 0, 64, 64, nullptr, nullptr, nullptr,
+                               nullptr);
     WinPumpMessages();
     return hwnd;
 }
@@ -221,8 +221,8 @@ TEST_F(Sound3D, ListenerFollowsItsEntityWhenItMoved) {
 TEST_F(Sound3D, ListenerIsTheViewpointOfRenderContextZero) {
     RECT r{};
     GetClientRect(hwnd, &r);
-    QzRenderContext* context = QzGetRenderManager()->CreateRenderContext(QZRECT{r.left, r.top, r.right, r.bottom},
-                                                                         hwnd, "view");
+    QzRenderContext* context =
+        QzGetRenderManager()->CreateRenderContext(QZRECT{r.left, r.top, r.right, r.bottom}, hwnd, "view");
     ASSERT_NE(context, nullptr);
     Qz3dEntity* viewpoint = context->GetViewpoint();
     ASSERT_NE(viewpoint, nullptr);
@@ -353,8 +353,8 @@ QzMesh* Quad(const char* name) {
 
 TEST_F(Sound3D, ObstaclesKeepTheirTriangleListsInTheirAttribute) {
     QzAttributeManager* am = QzGetAttributeManager();
-    const int type = am->RegisterNewAttributeType("Sound Obstacle", QzGetParameterManager()->ParameterNameToGuid("Pointer"),
-                                                  QZCID_3DENTITY, 0);
+    const int type = am->RegisterNewAttributeType(
+        "Sound Obstacle", QzGetParameterManager()->ParameterNameToGuid("Pointer"), QZCID_3DENTITY, 0);
     ASSERT_GE(type, 0);
     Qz3dEntity* wall = CreateQz3dEntity("wall");
     wall->SetCurrentMesh(Quad("quad"), 1);
@@ -418,8 +418,8 @@ TEST_F(Sound3D, MousePositionNeedsRenderContextZero) {
     EXPECT_EQ(v.x, -1.0f) << "no render context: untouched";
     RECT r{};
     GetClientRect(hwnd, &r);
-    QzRenderContext* context = QzGetRenderManager()->CreateRenderContext(QZRECT{r.left, r.top, r.right, r.bottom},
-                                                                         hwnd, "view");
+    QzRenderContext* context =
+        QzGetRenderManager()->CreateRenderContext(QZRECT{r.left, r.top, r.right, r.bottom}, hwnd, "view");
     ASSERT_NE(context, nullptr);
     im->GetMousePosition(&v);
     POINT cursor{};

@@ -113,18 +113,19 @@ TEST_F(SoundManager, StartedAudioTakesItsSettings) {
     // branch fills).
     using Set = void (*)(QzSoundManager*, float);
     using Get = float (*)(QzSoundManager*);
-#define SETTING(Name, v)                                                            \
-    Case {                                                                          \
-        #Name, [](QzSoundManager* s, float x) { s->Set##Name(x); },                 \
-            [](QzSoundManager* s) { return s->Get##Name(); }, v                     \
+#define SETTING(Name, v)                                                                                               \
+    Case {                                                                                                             \
+#Name, [](QzSoundManager * s, float x) { s->Set##Name(x); },                                                   \
+                                                                  [](QzSoundManager * s) { return s->Get##Name(); }, v \
     }
     struct Case {
         const char* what;
         Set set;
         Get get;
         float value;
-    } cases[] = {SETTING(DistanceFactor, 2.5f), SETTING(UnitsPerMeter, 0.01f), SETTING(DopplerFactor, 1.5f),
-                 SETTING(Eq, 0.5f),           SETTING(GlobalGain, 0.75f),   SETTING(PriorityBias, 0.25f)};
+    } cases[] = {SETTING(DistanceFactor, 2.5f), SETTING(UnitsPerMeter, 0.01f),
+                 SETTING(DopplerFactor, 1.5f),  SETTING(Eq, 0.5f),
+                 SETTING(GlobalGain, 0.75f),    SETTING(PriorityBias, 0.25f)};
 #undef SETTING
     for (const Case& c : cases) {
         c.set(sm, c.value);

@@ -91,7 +91,8 @@ TEST_F(WaveSound, HeldWholeSoundLoadsEveryByteAndIsHeard) {
     DWORD n1, n2;
     ASSERT_EQ(s->GetSource()->Lock(200000 - 200, 200, &p1, &n1, &p2, &n2), 0);
     int tail = 0;
-    for (DWORD i = 0; i < n1 / 2; ++i) tail = std::max(tail, std::abs(static_cast<int>(static_cast<std::int16_t*>(p1)[i])));
+    for (DWORD i = 0; i < n1 / 2; ++i)
+        tail = std::max(tail, std::abs(static_cast<int>(static_cast<std::int16_t*>(p1)[i])));
     s->GetSource()->Unlock(p1, 0, p2, 0);
     EXPECT_GT(tail, 1000) << "the last block was written";
     EXPECT_LE(Peak(1024), 4);
@@ -135,7 +136,10 @@ TEST_F(WaveSound, PanPriorityAndType) {
     ASSERT_EQ(s->Create(false, Tone("a.wav", 800).c_str()), 0);
     struct Case {
         float pan, left, right, back;
-    } cases[] = {{0.5f, 0.5f, 1, 0.5f}, {-0.25f, 1, 0.75f, -0.25f}, {-2, 1, 0, -1}, {3, 0, 1, 1},
+    } cases[] = {{0.5f, 0.5f, 1, 0.5f},
+                 {-0.25f, 1, 0.75f, -0.25f},
+                 {-2, 1, 0, -1},
+                 {3, 0, 1, 1},
                  {std::numeric_limits<float>::quiet_NaN(), 1, 0, -1}};
     for (const Case& c : cases) {
         s->SetPan(c.pan);
@@ -286,8 +290,10 @@ TEST(WaveSoundOutput, PlayedSoundIsInTheWrittenFile) {
     fs::copy_file(MEDIA_WAVREADER, dir / "plugins" / "WavReader.so");
     QzSetPluginsPath((dir / "plugins").c_str());
     auto out = dir / "out.wav";
-    zelktest::WriteFile(dir / "alsoft.conf", "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\n"
-                                              "sample-type=int16\n[wave]\nfile=" + out.string() + "\n");
+    zelktest::WriteFile(dir / "alsoft.conf",
+                        "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\n"
+                        "sample-type=int16\n[wave]\nfile=" +
+                            out.string() + "\n");
     zelktest::ScopedEnv conf("ALSOFT_CONF", (dir / "alsoft.conf").string());
     zelktest::ScopedEnv drivers("ALSOFT_DRIVERS", "wave");
     auto tone = dir / "tone.wav";

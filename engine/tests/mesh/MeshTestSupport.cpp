@@ -21,8 +21,7 @@ void MeshTest::Fill(QzMesh* mesh, const WyVector* positions, int vertexCount, co
 
 void MeshTest::MakeCube(QzMesh* mesh) {
     WyVector p[8];
-    for (int i = 0; i < 8; ++i)
-        p[i] = WyVector(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
+    for (int i = 0; i < 8; ++i) p[i] = WyVector(i & 1 ? 1.0f : -1.0f, i & 2 ? 1.0f : -1.0f, i & 4 ? 1.0f : -1.0f);
     static const int faces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
                                      {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
     Fill(mesh, p, 8, faces, 12);

@@ -13,9 +13,7 @@ using Engine = qztest::Engine;
 
 class MeshTest : public ::testing::Test {
 protected:
-    void SetUp() override {
-        ASSERT_TRUE(engine_.Started()) << "the OpenGL render engine could not be bound";
-    }
+    void SetUp() override { ASSERT_TRUE(engine_.Started()) << "the OpenGL render engine could not be bound"; }
     // A new mesh, destroyed with the test.
     QzMesh* NewMesh(const char* name = "mesh");
     // Vertices at the given positions and faces over them.

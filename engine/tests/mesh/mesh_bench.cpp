@@ -59,7 +59,8 @@ void BM_BuildNormals(benchmark::State& state) {
             const int tri[2][3] = {{i, i + 1, i + side}, {i + 1, i + side + 1, i + side}};
             for (const auto& t : tri) {
                 mesh->SetFaceVertexIndex(f, t[0], t[1], t[2]);
-                for (int k = 0; k < 3; ++k) plainFaces[static_cast<std::size_t>(f)].V[k] = static_cast<std::uint16_t>(t[k]);
+                for (int k = 0; k < 3; ++k)
+                    plainFaces[static_cast<std::size_t>(f)].V[k] = static_cast<std::uint16_t>(t[k]);
                 ++f;
             }
         }

@@ -26,8 +26,10 @@ TEST_F(MeshTest, VertexRecordsFollowTheLitMode) {
         for (int i = 0; i < 4; ++i) {
             WyVector p(static_cast<float>(i), 1.5f, -2.0f), n(0, 0, 1);
             m->SetVertexPosition(i, &p);
-            if (k.mode == WYMESH_LITMODE_LIT) m->SetVertexNormal(i, &n);
-            else m->SetVertexColor(i, 0xFF00FF00u + static_cast<std::uint32_t>(i));
+            if (k.mode == WYMESH_LITMODE_LIT)
+                m->SetVertexNormal(i, &n);
+            else
+                m->SetVertexColor(i, 0xFF00FF00u + static_cast<std::uint32_t>(i));
             m->SetVertexTextureCoordinates(i, 0.25f * static_cast<float>(i), 0.75f);
         }
         QzStateChunk* c = m->SaveState(0xFFFFFFFFu);
@@ -48,7 +50,8 @@ TEST_F(MeshTest, VertexRecordsFollowTheLitMode) {
             float u, v;
             r->GetVertexTextureCoordinates(i, &u, &v);
             EXPECT_EQ(u, 0.25f * static_cast<float>(i));
-            if (k.mode == WYMESH_PRELITMODE) EXPECT_EQ(r->GetVertexColor(i), 0xFF00FF00u + static_cast<std::uint32_t>(i));
+            if (k.mode == WYMESH_PRELITMODE)
+                EXPECT_EQ(r->GetVertexColor(i), 0xFF00FF00u + static_cast<std::uint32_t>(i));
             else {
                 r->GetVertexNormal(i, &p);
                 EXPECT_EQ(p.z, 1.0f);

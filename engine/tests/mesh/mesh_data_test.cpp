@@ -40,18 +40,43 @@ TEST_F(MeshTest, FlagOperations) {
     };
     const Case cases[] = {
         {"line mode on", [](QzMesh* m) { m->SetLineMode(1); }, 0x480, 0},
-        {"line mode off", [](QzMesh* m) { m->SetLineMode(1); m->SetLineMode(0); }, 0, 0x480},
-        {"wrap U", [](QzMesh* m) { m->SetWrapMode(WYTEXTURE_WRAPMODE_VLOOP); m->SetWrapMode(WYTEXTURE_WRAPMODE_ULOOP); }, 0x200, 0x100},
+        {"line mode off",
+         [](QzMesh* m) {
+             m->SetLineMode(1);
+             m->SetLineMode(0);
+         },
+         0, 0x480},
+        {"wrap U",
+         [](QzMesh* m) {
+             m->SetWrapMode(WYTEXTURE_WRAPMODE_VLOOP);
+             m->SetWrapMode(WYTEXTURE_WRAPMODE_ULOOP);
+         },
+         0x200, 0x100},
         {"wrap UV", [](QzMesh* m) { m->SetWrapMode(WYTEXTURE_WRAPMODE_UVLOOP); }, 0x300, 0},
         {"prelit", [](QzMesh* m) { m->SetLitMode(WYMESH_PRELITMODE); }, 0x80, 0x4},
-        {"lit", [](QzMesh* m) { m->SetLitMode(WYMESH_PRELITMODE); m->SetLitMode(WYMESH_LITMODE_LIT); }, 0, 0x80},
+        {"lit",
+         [](QzMesh* m) {
+             m->SetLitMode(WYMESH_PRELITMODE);
+             m->SetLitMode(WYMESH_LITMODE_LIT);
+         },
+         0, 0x80},
         {"forced transparency", [](QzMesh* m) { m->SetTransparent(1); }, 0x1000, 0},
         {"hidden", [](QzMesh* m) { m->Show(0); }, 0, 0x2},
         {"uv changed", [](QzMesh* m) { m->UVChanged(); }, 0x4000, 0},
         {"normals changed", [](QzMesh* m) { m->NormalChanged(); }, 0x8000, 0},
         {"colours changed", [](QzMesh* m) { m->ColorChanged(); }, 0x10000, 0},
-        {"vertices moved", [](QzMesh* m) { m->SetFlags(m->GetFlags() | 0x1); m->VertexMove(); }, 0x20000, 0x1},
-        {"line changed", [](QzMesh* m) { m->SetFlags(m->GetFlags() | 0x800); m->LineChanged(); }, 0, 0x800},
+        {"vertices moved",
+         [](QzMesh* m) {
+             m->SetFlags(m->GetFlags() | 0x1);
+             m->VertexMove();
+         },
+         0x20000, 0x1},
+        {"line changed",
+         [](QzMesh* m) {
+             m->SetFlags(m->GetFlags() | 0x800);
+             m->LineChanged();
+         },
+         0, 0x800},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

@@ -114,11 +114,31 @@ TEST_F(MeshTest, ScaleRotateTranslate) {
         WyVector expected;
     };
     const Case cases[] = {
-        {"scale about a pivot", [](QzMesh* m) { WyVector s(2, 2, 2), pv(1, 0, 0); m->ScaleVertices(&s, &pv); }, {5, 0, 0}},
-        {"scale", [](QzMesh* m) { WyVector s(2, 2, 2); m->ScaleVertices(&s, nullptr); }, {6, 0, 0}},
+        {"scale about a pivot",
+         [](QzMesh* m) {
+             WyVector s(2, 2, 2), pv(1, 0, 0);
+             m->ScaleVertices(&s, &pv);
+         },
+         {5, 0, 0}},
+        {"scale",
+         [](QzMesh* m) {
+             WyVector s(2, 2, 2);
+             m->ScaleVertices(&s, nullptr);
+         },
+         {6, 0, 0}},
         {"scale per axis", [](QzMesh* m) { m->ScaleVertices(1.0f, 3.0f, 1.0f, nullptr); }, {3, 0, 0}},
-        {"translate", [](QzMesh* m) { WyVector t(1, 2, 3); m->TranslateVertices(&t); }, {4, 2, 3}},
-        {"rotate a half turn about z", [](QzMesh* m) { WyVector z(0, 0, 1); m->RotateVertices(&z, 3.14159265f); }, {-3, 0, 0}},
+        {"translate",
+         [](QzMesh* m) {
+             WyVector t(1, 2, 3);
+             m->TranslateVertices(&t);
+         },
+         {4, 2, 3}},
+        {"rotate a half turn about z",
+         [](QzMesh* m) {
+             WyVector z(0, 0, 1);
+             m->RotateVertices(&z, 3.14159265f);
+         },
+         {-3, 0, 0}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

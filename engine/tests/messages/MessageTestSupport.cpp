@@ -18,9 +18,7 @@ World::World() {
     level->LaunchScene(scene, 0, 0);
 }
 
-World::~World() {
-    QzSetCurrentLevel(nullptr);
-}
+World::~World() { QzSetCurrentLevel(nullptr); }
 
 void World::Add(QzObject* object, bool active) {
     scene->AddObjectToScene(object, 0);

@@ -411,7 +411,8 @@ TEST(AttributeFiles, OlderChunksAreTranslatedOnceThroughTheirBlock) {
     std::vector<std::uint32_t> image(written->GetDataSize());
     for (std::size_t i = 0; i < image.size(); ++i) image[i] = written->GetData()[i];
     QzStateChunk* old = CreateQzStateChunk(QZCID_BEOBJECT);
-    old->AttachData(image.data(), static_cast<std::uint32_t>(image.size() * 4), static_cast<std::uint32_t>(image.size()));
+    old->AttachData(image.data(), static_cast<std::uint32_t>(image.size() * 4),
+                    static_cast<std::uint32_t>(image.size()));
     ASSERT_EQ(old->GetManagerList(), nullptr);
     old->StartRead();
     ASSERT_TRUE(old->SeekIdentifier(17));

@@ -25,11 +25,13 @@ constexpr QzGUID kIntGuid{0x5A5716FD, 0x44E276D7};
 
 std::vector<int> Keys(const AttributeSet& set) {
     std::vector<int> keys;
-    set.ForEach([](int key, QZ_ID, int index, void* data) {
-        auto* out = static_cast<std::vector<int>*>(data);
-        EXPECT_EQ(index, static_cast<int>(out->size()));
-        out->push_back(key);
-    }, &keys);
+    set.ForEach(
+        [](int key, QZ_ID, int index, void* data) {
+            auto* out = static_cast<std::vector<int>*>(data);
+            EXPECT_EQ(index, static_cast<int>(out->size()));
+            out->push_back(key);
+        },
+        &keys);
     return keys;
 }
 
@@ -75,8 +77,10 @@ TEST(AttributeSetTree, KeyLimits) {
         int stored;
         int level;
     } cases[] = {
-        {-1, 0, -1}, {0, 1, 0}, {7, 1, 0}, {8, 1, 1}, {63, 1, 1}, {64, 1, 2},
-        {16777215, 1, 7}, {16777216, 1, 8}, {(1 << 30) - 1, 1, 9}, {1 << 30, 0, -1},
+        {-1, 0, -1},      {0, 1, 0},        {7, 1, 0},
+        {8, 1, 1},        {63, 1, 1},       {64, 1, 2},
+        {16777215, 1, 7}, {16777216, 1, 8}, {(1 << 30) - 1, 1, 9},
+        {1 << 30, 0, -1},
     };
     for (const Case& c : cases) {
         AttributeSet set;
@@ -95,7 +99,7 @@ TEST(AttributeSetTree, ReplacingKeepsTheCountAndAbsentKeysAreNotFound) {
     EXPECT_EQ(set.Get(5, &v), 1);
     EXPECT_EQ(v, 2u);
     EXPECT_EQ(set.Has(4), 0);
-    EXPECT_EQ(set.Has(13), 0);      // beyond the root's range
+    EXPECT_EQ(set.Has(13), 0);  // beyond the root's range
     EXPECT_EQ(set.Remove(13, nullptr), 0);
     EXPECT_EQ(set.Remove(4, nullptr), 0);
     EXPECT_EQ(set.GetCount(), 1);

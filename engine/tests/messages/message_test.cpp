@@ -43,8 +43,8 @@ TEST(Messages, PostedInOneFrameReadInTheNextAndGoneAfterIt) {
     ASSERT_NE(m, nullptr);
     EXPECT_EQ(Manager()->GetPostedCount(), 1);
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 0);  // nothing is delivered at once
-    Manager()->Process();                                // end of frame N
-    ASSERT_EQ(QzGetLastFrameMessageCount(target), 1);   // read during N+1
+    Manager()->Process();                              // end of frame N
+    ASSERT_EQ(QzGetLastFrameMessageCount(target), 1);  // read during N+1
     EXPECT_EQ(QzGetLastFrameMessage(target, 0), m);
     EXPECT_EQ(m->GetMsgType(), type);
     EXPECT_EQ(m->GetRefCount(), 1);  // only the receiver holds it now
@@ -411,8 +411,10 @@ TEST(MessageTypes, UsedTypesAreSavedByNameAndRenumberedOnLoad) {
     char* name = nullptr;
     for (int i = 0; i < 5; ++i) {
         saved->ReadString(&name);
-        if (i == second) EXPECT_STREQ(name, "Second");
-        else EXPECT_EQ(name, nullptr) << i;
+        if (i == second)
+            EXPECT_STREQ(name, "Second");
+        else
+            EXPECT_EQ(name, nullptr) << i;
         delete[] name;
         name = nullptr;
     }

@@ -48,16 +48,16 @@ WyMatrix LocalOf(Qz3dEntity* e) {
 ::testing::AssertionResult NearVector(const WyVector& a, const WyVector& b, float eps) {
     if (std::fabs(a.x - b.x) <= eps && std::fabs(a.y - b.y) <= eps && std::fabs(a.z - b.z) <= eps)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", "
-                                         << b.y << ", " << b.z << ")";
+    return ::testing::AssertionFailure() << "(" << a.x << ", " << a.y << ", " << a.z << ") vs (" << b.x << ", " << b.y
+                                         << ", " << b.z << ")";
 }
 
 ::testing::AssertionResult NearMatrix(const WyMatrix& a, const WyMatrix& b, float eps) {
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c)
             if (std::fabs(a.m[r][c] - b.m[r][c]) > eps)
-                return ::testing::AssertionFailure() << "element [" << r << "][" << c << "]: " << a.m[r][c]
-                                                     << " vs " << b.m[r][c];
+                return ::testing::AssertionFailure()
+                       << "element [" << r << "][" << c << "]: " << a.m[r][c] << " vs " << b.m[r][c];
     return ::testing::AssertionSuccess();
 }
 

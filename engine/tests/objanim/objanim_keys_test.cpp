@@ -261,9 +261,9 @@ struct BlendCase {
 
 TEST(ObjAnimKeyBlock, PackedNormalBlendGoesTheShorterWayAndTruncates) {
     const BlendCase cases[] = {
-        {{0, 100}, {0, 16300}, 0.5f, {0, 8}},        // across zero, the shorter way
-        {{0, 16300}, {0, 100}, 0.5f, {0, 16392}},    // the other direction, unwrapped
-        {{0, 0}, {-3, 0}, 0.5f, {-1, 0}},            // -1.5 truncates toward zero
+        {{0, 100}, {0, 16300}, 0.5f, {0, 8}},      // across zero, the shorter way
+        {{0, 16300}, {0, 100}, 0.5f, {0, 16392}},  // the other direction, unwrapped
+        {{0, 0}, {-3, 0}, 0.5f, {-1, 0}},          // -1.5 truncates toward zero
         {{0, 0}, {3, 0}, 0.5f, {1, 0}},
         {{10, 0x4000 + 20}, {10, 40}, 0.5f, {10, 30}},  // only the low 14 bits count
         {{0, 1000}, {0, 3000}, 0.25f, {0, 1500}},

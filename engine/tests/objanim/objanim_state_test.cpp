@@ -59,8 +59,8 @@ TEST_F(ObjAnimState, ChunkLayout) {
     ASSERT_TRUE(c->SeekIdentifier(QZOBJANIM_CHUNK_DATA));
     const float head[7] = {1, 2, 3, 0, 0.6f, 0, 0.8f};
     for (float f : head) EXPECT_FLOAT_EQ(AsFloat(c->ReadDword()), f);
-    EXPECT_EQ(c->ReadDword(), 3u);   // morph vertex count
-    EXPECT_EQ(c->ReadDword(), 2u);   // morph key count
+    EXPECT_EQ(c->ReadDword(), 3u);  // morph vertex count
+    EXPECT_EQ(c->ReadDword(), 2u);  // morph key count
     EXPECT_EQ(c->ReadDword(), QZOBJANIM_DEFAULT | QZOBJANIM_NOSCALE);
     EXPECT_EQ(c->ReadObjectID(), e->GetID());
     EXPECT_EQ(c->ReadFloat(), 40.0f);

@@ -84,9 +84,13 @@ TEST(OpsBoolean, StringsVectorsAndMatrices) {
     EXPECT_EQ(Op(QZOP_EQUAL, "Boolean", "String", "String").Do<std::int32_t>(), 1);
     EXPECT_EQ(Op(QZOP_CONTAIN_STRING, "Boolean", "String", "String").AText("x").Do<std::int32_t>(), 1);
 
-    EXPECT_EQ(Op(QZOP_EQUAL, "Boolean", "Vector", "Vector").A(WyVector(1, 2, 3)).B(WyVector(1, 2, 3)).Do<std::int32_t>(), 1);
-    EXPECT_EQ(Op(QZOP_EQUAL, "Boolean", "Vector", "Vector").A(WyVector(1, 2, 3)).B(WyVector(1, 2, 4)).Do<std::int32_t>(), 0);
-    EXPECT_EQ(Op(QZOP_EQUAL, "Boolean", "Vector 2D", "Vector 2D").A(Wy2DVector(1, 2)).B(Wy2DVector(1, 2)).Do<std::int32_t>(), 1);
+    EXPECT_EQ(
+        Op(QZOP_EQUAL, "Boolean", "Vector", "Vector").A(WyVector(1, 2, 3)).B(WyVector(1, 2, 3)).Do<std::int32_t>(), 1);
+    EXPECT_EQ(
+        Op(QZOP_EQUAL, "Boolean", "Vector", "Vector").A(WyVector(1, 2, 3)).B(WyVector(1, 2, 4)).Do<std::int32_t>(), 0);
+    EXPECT_EQ(
+        Op(QZOP_EQUAL, "Boolean", "Vector 2D", "Vector 2D").A(Wy2DVector(1, 2)).B(Wy2DVector(1, 2)).Do<std::int32_t>(),
+        1);
 
     WyMatrix m;
     m.m[3][0] = 5;

@@ -20,8 +20,9 @@ TEST(OpsContainers, GroupCountAndElements) {
     ASSERT_EQ(group.AddObject(&second), QZ_OK);
 
     EXPECT_EQ(Op(QZOP_GET_COUNT, "Integer", "Group").A(Id(&group)).Do<std::int32_t>(), 2);
-    EXPECT_EQ(Op(QZOP_GET_ELEMENT, "Basic Object", "Group", "Integer").A(Id(&group)).B(std::int32_t{1}).Do<std::int32_t>(),
-              Id(&second));
+    EXPECT_EQ(
+        Op(QZOP_GET_ELEMENT, "Basic Object", "Group", "Integer").A(Id(&group)).B(std::int32_t{1}).Do<std::int32_t>(),
+        Id(&second));
     // Past the end the output keeps what it held.
     EXPECT_EQ(Op(QZOP_GET_ELEMENT, "Basic Object", "Group", "Integer")
                   .A(Id(&group))

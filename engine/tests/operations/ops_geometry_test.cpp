@@ -61,13 +61,15 @@ TEST(OpsGeometry, VectorSinglesAndScalars) {
     ExpectVec(Op(QZOP_OPPOSITE, "Vector", "Vector").A(WyVector(1, -2, 3)).Do<WyVector>(), -1, 2, -3);
     ExpectVec(Op(QZOP_INVERSE, "Vector", "Vector").A(WyVector(2, 4, -0.5f)).Do<WyVector>(), 0.5f, 0.25f, -2);
     ExpectVec(Op(QZOP_NORMALIZE, "Vector", "Vector").A(WyVector(0, 3, 4)).Do<WyVector>(), 0, 0.6f, 0.8f);
-    ExpectVec(Op(QZOP_MULTIPLICATION, "Vector", "Vector", "Float").A(WyVector(1, 2, 3)).B(2.0f).Do<WyVector>(), 2, 4, 6);
+    ExpectVec(Op(QZOP_MULTIPLICATION, "Vector", "Vector", "Float").A(WyVector(1, 2, 3)).B(2.0f).Do<WyVector>(), 2, 4,
+              6);
     WyVector byZero = Op(QZOP_DIVISION, "Vector", "Vector", "Float").A(WyVector(1, -1, 0)).B(0.0f).Do<WyVector>();
     EXPECT_TRUE(std::isinf(byZero.x) && byZero.x > 0);
     EXPECT_TRUE(std::isinf(byZero.y) && byZero.y < 0);
     EXPECT_TRUE(std::isnan(byZero.z));
     ExpectVec(Op(QZOP_SPHERIC_TO_CARTESIAN, "Vector", "Float", "Float").A(0.0f).B(0.0f).Do<WyVector>(), 1, 0, 0);
-    WyVector up = Op(QZOP_SPHERIC_TO_CARTESIAN, "Vector", "Float", "Float").A(float(std::numbers::pi / 2)).B(0.0f).Do<WyVector>();
+    WyVector up =
+        Op(QZOP_SPHERIC_TO_CARTESIAN, "Vector", "Float", "Float").A(float(std::numbers::pi / 2)).B(0.0f).Do<WyVector>();
     EXPECT_NEAR(up.x, 0, 1e-6);
     EXPECT_FLOAT_EQ(up.y, 1);
     for (int i = 0; i < 50; ++i) {
@@ -82,13 +84,17 @@ TEST(OpsGeometry, VectorSinglesAndScalars) {
 TEST(OpsGeometry, FloatsFromVectors) {
     EXPECT_FLOAT_EQ(Op(QZOP_GET_Z_POSITION, "Float", "Vector").A(WyVector(1, 2, 3)).Do<float>(), 3);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_Y_POSITION, "Float", "Vector 2D").A(Wy2DVector(1, 2)).Do<float>(), 2);
-    EXPECT_FLOAT_EQ(Op(QZOP_DOT_PRODUCT, "Float", "Vector", "Vector").A(WyVector(1, 2, 3)).B(WyVector(4, 5, 6)).Do<float>(), 32);
-    EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "Vector", "Vector").A(WyVector(1, 1, 1)).B(WyVector(4, 5, 1)).Do<float>(), 5);
+    EXPECT_FLOAT_EQ(
+        Op(QZOP_DOT_PRODUCT, "Float", "Vector", "Vector").A(WyVector(1, 2, 3)).B(WyVector(4, 5, 6)).Do<float>(), 32);
+    EXPECT_FLOAT_EQ(
+        Op(QZOP_GET_DISTANCE, "Float", "Vector", "Vector").A(WyVector(1, 1, 1)).B(WyVector(4, 5, 1)).Do<float>(), 5);
     EXPECT_FLOAT_EQ(Op(QZOP_GET_MAGNITUDE, "Float", "Vector 2D").A(Wy2DVector(3, 4)).Do<float>(), 5);
-    EXPECT_FLOAT_EQ(Op(QZOP_GET_ANGLE, "Float", "Vector 2D", "Vector 2D").A(Wy2DVector(1, 0)).B(Wy2DVector(0, 1)).Do<float>(),
-                    float(std::numbers::pi / 2));
-    EXPECT_FLOAT_EQ(Op(QZOP_GET_ANGLE, "Float", "Vector", "Vector").A(WyVector(2, 0, 0)).B(WyVector(0, 0, 3)).Do<float>(),
-                    float(std::numbers::pi / 2));
+    EXPECT_FLOAT_EQ(
+        Op(QZOP_GET_ANGLE, "Float", "Vector 2D", "Vector 2D").A(Wy2DVector(1, 0)).B(Wy2DVector(0, 1)).Do<float>(),
+        float(std::numbers::pi / 2));
+    EXPECT_FLOAT_EQ(
+        Op(QZOP_GET_ANGLE, "Float", "Vector", "Vector").A(WyVector(2, 0, 0)).B(WyVector(0, 0, 3)).Do<float>(),
+        float(std::numbers::pi / 2));
 }
 
 TEST(OpsGeometry, Vector2DRows) {
@@ -119,7 +125,8 @@ TEST(OpsGeometry, Matrices) {
     WyMatrix byIdentity = Op(QZOP_DIVISION, "Matrix", "Matrix", "Matrix").A(m).B(WyMatrix{}).Do<WyMatrix>();
     for (int r = 0; r < 4; ++r)
         for (int c = 0; c < 4; ++c) EXPECT_NEAR(byIdentity.m[r][c], m.m[r][c], 1e-5);
-    ExpectVec(Op(QZOP_MULTIPLICATION, "Vector", "Vector", "Matrix").A(WyVector(1, 2, 3)).B(WyMatrix{}).Do<WyVector>(), 1, 2, 3);
+    ExpectVec(Op(QZOP_MULTIPLICATION, "Vector", "Vector", "Matrix").A(WyVector(1, 2, 3)).B(WyMatrix{}).Do<WyVector>(),
+              1, 2, 3);
     ExpectVec(Op(QZOP_GET_POS_FROM_MATRIX, "Vector", "Matrix").A(m).Do<WyVector>(), 4, -2, 7);
     ExpectVec(Op(QZOP_GETY_MATRIX, "Vector", "Matrix").A(m).Do<WyVector>(), m.m[1][0], m.m[1][1], m.m[1][2]);
     WyMatrix scaled = m;
@@ -142,16 +149,23 @@ TEST(OpsGeometry, Colours) {
     };
     ExpectColor(pair(QZOP_ADDITION, {0.8f, 0.8f, 0.8f, 1}, {0.5f, 0.1f, -0.5f, 0}), 1, 0.9f, 0.3f, 1);
     ExpectColor(pair(QZOP_SUBSTRACTION, {0.2f, 0.5f, 0.5f, 1}, {0.5f, 0.1f, 0.5f, 1}), 0, 0.4f, 0, 0);
-    ExpectColor(Op(QZOP_MULTIPLICATION, "Color(r,g,b,a)", "Float", "Color(r,g,b,a)").A(2.0f).B(WyColor{0.2f, 0.6f, -1, 1}).Do<WyColor>(),
+    ExpectColor(Op(QZOP_MULTIPLICATION, "Color(r,g,b,a)", "Float", "Color(r,g,b,a)")
+                    .A(2.0f)
+                    .B(WyColor{0.2f, 0.6f, -1, 1})
+                    .Do<WyColor>(),
                 0.4f, 1, -2, 1);
-    ExpectColor(Op(QZOP_INVERSE, "Color(r,g,b,a)", "Color(r,g,b,a)").A(WyColor{0.25f, 1, 0, 0.5f}).Do<WyColor>(), 0.75f, 0, 1, 0.5f);
-    ExpectColor(Op(QZOP_SET_GREEN, "Color(r,g,b,a)", "Color(r,g,b,a)", "Float").A(WyColor{0.1f, 0.2f, 0.3f, 0.4f}).B(3.0f).Do<WyColor>(),
+    ExpectColor(Op(QZOP_INVERSE, "Color(r,g,b,a)", "Color(r,g,b,a)").A(WyColor{0.25f, 1, 0, 0.5f}).Do<WyColor>(), 0.75f,
+                0, 1, 0.5f);
+    ExpectColor(Op(QZOP_SET_GREEN, "Color(r,g,b,a)", "Color(r,g,b,a)", "Float")
+                    .A(WyColor{0.1f, 0.2f, 0.3f, 0.4f})
+                    .B(3.0f)
+                    .Do<WyColor>(),
                 0.1f, 1, 0.3f, 0.4f);
     struct Rainbow {
         float p, i, r, g, b;
     };
-    const Rainbow ramp[] = {{0.075f, 1, 1, 0.5f, 0}, {0.4f, 1, 0, 1, 0.5f}, {-1, 1, 0, 0, 0}, {0.5f, 2, 0, 1, 1},
-                            {0.75f, 1, 0.5f, 0, 1},  {5, 1, 1, 0, 0}};
+    const Rainbow ramp[] = {{0.075f, 1, 1, 0.5f, 0}, {0.4f, 1, 0, 1, 0.5f},  {-1, 1, 0, 0, 0},
+                            {0.5f, 2, 0, 1, 1},      {0.75f, 1, 0.5f, 0, 1}, {5, 1, 1, 0, 0}};
     for (const Rainbow& c : ramp) {
         SCOPED_TRACE(c.p);
         WyColor got = Op(QZOP_RAINBOW_COLOR, "Color(r,g,b,a)", "Float", "Float").A(c.p).B(c.i).Do<WyColor>();
@@ -166,7 +180,8 @@ TEST(OpsGeometry, Boxes) {
     WyBbox sub = Op(QZOP_SUBSTRACTION, "Box", "Box", "Box").A(MakeBox(2, 0)).B(MakeBox(3, 1)).Do<WyBbox>();
     ExpectVec(sub.Max, 3, 3, 3);
     ExpectVec(sub.Min, 1, 1, 1);
-    WyBbox disjoint = Op(QZOP_SUBSTRACTION, "Box", "Box", "Box").A(MakeBox(1, 0)).B(MakeBox(5, 4)).Prior(MakeBox(9, 9)).Do<WyBbox>();
+    WyBbox disjoint =
+        Op(QZOP_SUBSTRACTION, "Box", "Box", "Box").A(MakeBox(1, 0)).B(MakeBox(5, 4)).Prior(MakeBox(9, 9)).Do<WyBbox>();
     ExpectVec(disjoint.Max, 0, 0, 0);
     ExpectVec(disjoint.Min, 0, 0, 0);
     WyBbox offY(WyVector(2, 10, 2), WyVector(1, 9, 1));
@@ -174,12 +189,19 @@ TEST(OpsGeometry, Boxes) {
     ExpectVec(partial.Max, 2, 0, 0);
     ExpectVec(partial.Min, 1, 0, 0);
 
-    WyBbox uni = Op(QZOP_ADDITION, "Box", "Box", "Box").A(MakeBox(1, 0)).B(WyBbox(WyVector(5, 0.5f, 0.5f), WyVector(-1, 0.2f, 0.2f))).Do<WyBbox>();
+    WyBbox uni = Op(QZOP_ADDITION, "Box", "Box", "Box")
+                     .A(MakeBox(1, 0))
+                     .B(WyBbox(WyVector(5, 0.5f, 0.5f), WyVector(-1, 0.2f, 0.2f)))
+                     .Do<WyBbox>();
     ExpectVec(uni.Max, 5, 1, 1);
     ExpectVec(uni.Min, -1, 0, 0);
-    ExpectVec(Op(QZOP_GET_GEOMETRIC_CENTER, "Vector", "Box").A(WyBbox(WyVector(2, 4, 6), WyVector(0, 0, -6))).Do<WyVector>(), 1, 2, 0);
+    ExpectVec(
+        Op(QZOP_GET_GEOMETRIC_CENTER, "Vector", "Box").A(WyBbox(WyVector(2, 4, 6), WyVector(0, 0, -6))).Do<WyVector>(),
+        1, 2, 0);
 
-    auto collide = [](WyBbox a, WyBbox b) { return Op(QZOP_IS_COLLISION, "Boolean", "Box", "Box").A(a).B(b).Do<std::int32_t>(); };
+    auto collide = [](WyBbox a, WyBbox b) {
+        return Op(QZOP_IS_COLLISION, "Boolean", "Box", "Box").A(a).B(b).Do<std::int32_t>();
+    };
     EXPECT_EQ(collide(MakeBox(10, -10), MakeBox(1, -1)), 0);
     EXPECT_EQ(collide(MakeBox(1, -1), MakeBox(10, -10)), 1);
     EXPECT_EQ(collide(MakeBox(1, 0), MakeBox(2, 1)), 1);  // bounds included

@@ -121,11 +121,16 @@ TEST(OpsObject, NamesTypesAndCasts) {
     EXPECT_EQ(name.Text(), "ops-thing-name");
     EXPECT_EQ(name.out()->GetDataSize(), 15);
 
-    EXPECT_EQ(Op(QZOP_GET_OBJECT_BY_NAME, "Basic Object", "String").AText("ops-thing-name").Do<std::int32_t>(), Id(&object));
-    EXPECT_EQ(Op(QZOP_GET_OBJECT_BY_NAME, "Basic Object", "String").AText("nobody").Prior(std::int32_t{5}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_GET_OBJECT_BY_NAME, "Basic Object", "String").AText("ops-thing-name").Do<std::int32_t>(),
+              Id(&object));
+    EXPECT_EQ(
+        Op(QZOP_GET_OBJECT_BY_NAME, "Basic Object", "String").AText("nobody").Prior(std::int32_t{5}).Do<std::int32_t>(),
+        0);
     EXPECT_EQ(Op(QZOP_GET_TYPE, "Integer", "Basic Object").A(Id(&object)).Do<std::int32_t>(), QZCID_3DOBJECT);
 
-    EXPECT_EQ(Op(QZOP_DYNAMIC_CAST, "Camera", "Behavioral Object").A(Id(&object)).Prior(std::int32_t{5}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(
+        Op(QZOP_DYNAMIC_CAST, "Camera", "Behavioral Object").A(Id(&object)).Prior(std::int32_t{5}).Do<std::int32_t>(),
+        0);
     EXPECT_EQ(Op(QZOP_DYNAMIC_CAST, "3D Entity", "Behavioral Object").A(Id(&object)).Do<std::int32_t>(), Id(&object));
 }
 
@@ -164,8 +169,13 @@ TEST(OpsObject, ObjectArraysAddRemoveCountAndIndex) {
 
     // Without an array or an object the rows write 0 and do not fault.
     EXPECT_EQ(Op(QZOP_GET_COUNT, "Integer", "Object Array").Prior(std::int32_t{4}).Do<std::int32_t>(), 0);
-    EXPECT_EQ(Op(QZOP_ADDITION, "Boolean", "Object Array", "Basic Object").B(Id(&a)).Prior(std::int32_t{4}).Do<std::int32_t>(), 0);
-    EXPECT_EQ(Op(QZOP_GET_ELEMENT, "Basic Object", "Object Array", "Integer").Prior(std::int32_t{4}).Do<std::int32_t>(), 0);
+    EXPECT_EQ(Op(QZOP_ADDITION, "Boolean", "Object Array", "Basic Object")
+                  .B(Id(&a))
+                  .Prior(std::int32_t{4})
+                  .Do<std::int32_t>(),
+              0);
+    EXPECT_EQ(Op(QZOP_GET_ELEMENT, "Basic Object", "Object Array", "Integer").Prior(std::int32_t{4}).Do<std::int32_t>(),
+              0);
 }
 
 TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
@@ -176,8 +186,10 @@ TEST(OpsObject, EntityRowsThroughTheEntityCalls) {
     grandchild.position = WyVector(4, 6, 3);
 
     EXPECT_FLOAT_EQ(Op(QZOP_GET_Y_POSITION, "Float", "3D Entity").A(Id(&grandchild)).Do<float>(), 6);
-    EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "3D Entity", "3D Entity").A(Id(&root)).B(Id(&grandchild)).Do<float>(), 5);
-    WyVector rel = Op(QZOP_GET_POSITION, "Vector", "3D Entity").A(Id(&grandchild)).B(Id(&root), "3D Entity").Do<WyVector>();
+    EXPECT_FLOAT_EQ(
+        Op(QZOP_GET_DISTANCE, "Float", "3D Entity", "3D Entity").A(Id(&root)).B(Id(&grandchild)).Do<float>(), 5);
+    WyVector rel =
+        Op(QZOP_GET_POSITION, "Vector", "3D Entity").A(Id(&grandchild)).B(Id(&root), "3D Entity").Do<WyVector>();
     EXPECT_FLOAT_EQ(rel.x, 3);
     EXPECT_FLOAT_EQ(rel.y, 4);
 
@@ -209,9 +221,14 @@ TEST(OpsObject, BodyPartsAndCharacters) {
     Entity character(QZCID_CHARACTER), part(QZCID_BODYPART), derived(QZCID_BODYPART);
     part.character = &character;
     EXPECT_EQ(Op(QZOP_GET_CHARACTER, "Character", "3D Entity").A(Id(&part)).Do<std::int32_t>(), Id(&character));
-    EXPECT_EQ(Op(QZOP_GET_CHARACTER, "Character", "3D Entity").A(Id(&character)).Prior(std::int32_t{6}).Do<std::int32_t>(), 6);
+    EXPECT_EQ(
+        Op(QZOP_GET_CHARACTER, "Character", "3D Entity").A(Id(&character)).Prior(std::int32_t{6}).Do<std::int32_t>(),
+        6);
     auto partOf = [](Entity& p, Entity& c) {
-        return Op(QZOP_IS_BODY_PART_OF, "Boolean", "Character Body Part", "Character").A(Id(&p)).B(Id(&c)).Do<std::int32_t>();
+        return Op(QZOP_IS_BODY_PART_OF, "Boolean", "Character Body Part", "Character")
+            .A(Id(&p))
+            .B(Id(&c))
+            .Do<std::int32_t>();
     };
     EXPECT_EQ(partOf(part, character), 1);
     EXPECT_EQ(partOf(derived, character), 0);
@@ -219,9 +236,16 @@ TEST(OpsObject, BodyPartsAndCharacters) {
 
 TEST(OpsObject, ScreenRowsWithoutRenderContext) {
     EXPECT_EQ(Op(QZOP_GET_WIDTH, "Integer", "Null Param").Prior(std::int32_t{640}).Do<std::int32_t>(), 0);
-    EXPECT_EQ(Op(QZOP_PICK_OBJECT, "Basic Object", "Integer", "Integer").A(std::int32_t{5}).B(std::int32_t{5})
-                  .Prior(std::int32_t{9}).Do<std::int32_t>(), 0);
-    Wy2DVector t = Op(QZOP_TRANSFORM, "Vector 2D", "Vector", "3D Entity").A(WyVector(1, 2, 3)).Prior(Wy2DVector(7, 7)).Do<Wy2DVector>();
+    EXPECT_EQ(Op(QZOP_PICK_OBJECT, "Basic Object", "Integer", "Integer")
+                  .A(std::int32_t{5})
+                  .B(std::int32_t{5})
+                  .Prior(std::int32_t{9})
+                  .Do<std::int32_t>(),
+              0);
+    Wy2DVector t = Op(QZOP_TRANSFORM, "Vector 2D", "Vector", "3D Entity")
+                       .A(WyVector(1, 2, 3))
+                       .Prior(Wy2DVector(7, 7))
+                       .Do<Wy2DVector>();
     EXPECT_EQ(t.x, 0);
     EXPECT_EQ(t.y, 0);
 }
@@ -264,7 +288,11 @@ TEST(OpsObject, ScaleOfSpritesMeshesAndBoxTests) {
     object.position = WyVector(100, 100, 100);  // not applied: mesh coordinates are tested
     WyBbox unit(WyVector(1, 1, 1), WyVector(0, 0, 0));
     auto inBox = [&](WyBbox box) {
-        return Op(QZOP_IS_COLLISION, "Boolean", "Box", "3D Entity").A(box).B(Id(&object)).Prior(std::int32_t{7}).Do<std::int32_t>();
+        return Op(QZOP_IS_COLLISION, "Boolean", "Box", "3D Entity")
+            .A(box)
+            .B(Id(&object))
+            .Prior(std::int32_t{7})
+            .Do<std::int32_t>();
     };
     EXPECT_EQ(inBox(unit), 1);
     EXPECT_EQ(inBox(WyBbox(WyVector(-1, -1, -1), WyVector(-2, -2, -2))), 0);
@@ -287,5 +315,6 @@ TEST(OpsObject, LightColourAndTwoDimensionalDistance) {
     EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "2D Entity", "2D Entity").A(Id(&a)).B(Id(&b)).Do<float>(), 5);
     // A 3D entity is not a 2D entity: nothing is written.
     Entity solid;
-    EXPECT_FLOAT_EQ(Op(QZOP_GET_DISTANCE, "Float", "2D Entity", "2D Entity").A(Id(&a)).B(Id(&solid)).Prior(3.5f).Do<float>(), 3.5f);
+    EXPECT_FLOAT_EQ(
+        Op(QZOP_GET_DISTANCE, "Float", "2D Entity", "2D Entity").A(Id(&a)).B(Id(&solid)).Prior(3.5f).Do<float>(), 3.5f);
 }

@@ -75,8 +75,11 @@ TEST(OpsPick, PickOnlyOverTheContextWindowInClientCoordinates) {
     gContext = &context;
 
     auto pick = [](const char* result, int x, int y) {
-        return Op(QZOP_PICK_OBJECT, result, "Integer", "Integer").A(std::int32_t{x}).B(std::int32_t{y})
-            .Prior(std::int32_t{99}).Do<std::int32_t>();
+        return Op(QZOP_PICK_OBJECT, result, "Integer", "Integer")
+            .A(std::int32_t{x})
+            .B(std::int32_t{y})
+            .Prior(std::int32_t{99})
+            .Do<std::int32_t>();
     };
     EXPECT_EQ(pick("Basic Object", 320, 320), 0);
     EXPECT_EQ(pick("Basic Object", 900, 900), 0);
@@ -85,7 +88,8 @@ TEST(OpsPick, PickOnlyOverTheContextWindowInClientCoordinates) {
     EXPECT_EQ(context.lastY, 10);
     // A 2D entity output takes the picked 2D entity.
     EXPECT_EQ(pick("2D Entity", 15, 30), Id(&sprite));
-    EXPECT_EQ(Op(QZOP_PICK_OBJECT, "Basic Object", "Vector 2D").A(Wy2DVector(50.9f, 60.2f)).Do<std::int32_t>(), Id(&object));
+    EXPECT_EQ(Op(QZOP_PICK_OBJECT, "Basic Object", "Vector 2D").A(Wy2DVector(50.9f, 60.2f)).Do<std::int32_t>(),
+              Id(&object));
     EXPECT_EQ(context.lastX, 40);
     EXPECT_EQ(context.lastY, 40);
     context.picked = nullptr;

@@ -51,12 +51,29 @@ TEST(OpsTable, TypesTakeTheirCodesInRegistrationOrder) {
 }
 
 TEST(OpsTable, TwentyThreeTypesHaveNoRowAndTheRestHaveRows) {
-    const std::set<std::string> rowless = {
-        "Get Referentiel Scene", "Get ID", "Is Object USed", "Get Texture", "Get Material",
-        "Get Referentiel Place", "Get Objects in Box ", "Get Roll Angle", "Is a Floor", "Is a Wall",
-        "Is an Obstacle", "Get Kinematic Chain", "Get Curve Direction", "Is Curve Closed", "Get Levels List",
-        "Get Clobal Characters", "Get Global Objects ", "Get Places List", "Get Scenes List",
-        "Get Default Camera", "Get Group Type", "Is Playing", "Get Matrix"};
+    const std::set<std::string> rowless = {"Get Referentiel Scene",
+                                           "Get ID",
+                                           "Is Object USed",
+                                           "Get Texture",
+                                           "Get Material",
+                                           "Get Referentiel Place",
+                                           "Get Objects in Box ",
+                                           "Get Roll Angle",
+                                           "Is a Floor",
+                                           "Is a Wall",
+                                           "Is an Obstacle",
+                                           "Get Kinematic Chain",
+                                           "Get Curve Direction",
+                                           "Is Curve Closed",
+                                           "Get Levels List",
+                                           "Get Clobal Characters",
+                                           "Get Global Objects ",
+                                           "Get Places List",
+                                           "Get Scenes List",
+                                           "Get Default Camera",
+                                           "Get Group Type",
+                                           "Is Playing",
+                                           "Get Matrix"};
     ASSERT_EQ(rowless.size(), 23u);
     int without = 0;
     for (int code = 0; code < QZOP_BUILTIN_COUNT; ++code) {

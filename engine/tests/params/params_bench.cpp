@@ -35,7 +35,8 @@ struct Table {
     static std::uint64_t Key(QzGUID g) { return (std::uint64_t{g.d1} << 32) | g.d2; }
     Table() {
         QzParameterManager* pm = QzGetParameterManager();
-        for (const char* t : {"Float", "Integer", "Vector", "Vector 2D", "Matrix", "Color(r,g,b,a)"}) types.push_back(G(t));
+        for (const char* t : {"Float", "Integer", "Vector", "Vector 2D", "Matrix", "Color(r,g,b,a)"})
+            types.push_back(G(t));
         for (std::uint32_t i = 0; i < 132; ++i) {
             QzGUID op{0xB0000000u + i * 7919u, i};
             char name[32];

@@ -24,8 +24,7 @@ namespace {
 
 // A chunk written the way an output parameter's file chunk is laid out,
 // with a value block of `kind` and `payload` words after the GUID.
-QzStateChunk* ValueChunk(QzGUID guid, std::uint32_t kind, const std::vector<std::uint32_t>& payload,
-                         QZ_ID owner = 0) {
+QzStateChunk* ValueChunk(QzGUID guid, std::uint32_t kind, const std::vector<std::uint32_t>& payload, QZ_ID owner = 0) {
     QzStateChunk* c = CreateQzStateChunk(QZCID_PARAMETEROUT);
     c->StartWrite();
     c->WriteIdentifier(128);
@@ -482,7 +481,8 @@ void ReadDamaged(QzStateChunk* chunk) {
 }  // namespace
 
 TEST(ParamsChunks, DamagedChunksNeverFault) {
-    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x5706, 1}, "Trio", "a,b,c", Guid("Float"), Guid("String"), Guid("Vector")), QZ_OK);
+    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x5706, 1}, "Trio", "a,b,c", Guid("Float"), Guid("String"), Guid("Vector")),
+              QZ_OK);
     std::vector<QzStateChunk*> chunks;
     QzParameterOut* s = Out("Trio");
     SetText(s, "1;text;1,2,3");

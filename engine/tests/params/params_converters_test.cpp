@@ -40,7 +40,8 @@ TEST(ParamsConverters, TextInTextOutTable) {
         {"Color(r,g,b,a)", "255,128,0,255", "255,128,0,255"},
         {"Color(r,g,b,a)", "255", "255,0,0,0"},
         {"Matrix", "[1,2,3,4][5,6,7,8][9,10,11,12][13,14,15,16]", "[1,2,3,4][5,6,7,8][9,10,11,12][13,14,15,16]"},
-        {"Matrix", "[0.000001,-0.000009,0.00002,1][0,1,0,0][0,0,1,0][0,0,0,1]", "[0,0,2e-05,1][0,1,0,0][0,0,1,0][0,0,0,1]"},
+        {"Matrix", "[0.000001,-0.000009,0.00002,1][0,1,0,0][0,0,1,0][0,0,0,1]",
+         "[0,0,2e-05,1][0,1,0,0][0,0,1,0][0,0,0,1]"},
         {"Angle", "1:90", "1:90"},
         {"Angle", "0:450", "1:90"},
         {"Angle", "-1:-90", "-1:-90"},
@@ -274,7 +275,8 @@ TEST(ParamsConverters, StructureMembersTextAndCopies) {
 }
 
 TEST(ParamsConverters, AStructureChunkOfAnotherMemberCountIsIgnored) {
-    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x5703, 1}, "Three", "a,b,c", Guid("Float"), Guid("Float"), Guid("Float")), QZ_OK);
+    ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x5703, 1}, "Three", "a,b,c", Guid("Float"), Guid("Float"), Guid("Float")),
+              QZ_OK);
     ASSERT_EQ(QzRegisterNewStructure(QzGUID{0x5704, 1}, "Four", "a,b,c,d", Guid("Float"), Guid("Float"), Guid("Float"),
                                      Guid("Float")),
               QZ_OK);

@@ -65,7 +65,8 @@ void Set(QzParameterOut* p, float v) { p->SetValue(&v, 4); }
 
 TEST(ParamsOperation, DerivedInputsFindTheFloatRow) {
     Ops ops;
-    QzParameterOperation* op = CreateQzParameterOperation("sum", ops.add, Guid("Float"), Guid("Angle"), Guid("Percentage"));
+    QzParameterOperation* op =
+        CreateQzParameterOperation("sum", ops.add, Guid("Float"), Guid("Angle"), Guid("Percentage"));
     ASSERT_NE(op, nullptr);
     ASSERT_NE(op->GetInParameter1(), nullptr);
     EXPECT_EQ(op->GetInParameter1()->GetType(), Type("Angle"));
@@ -85,7 +86,8 @@ TEST(ParamsOperation, DerivedInputsFindTheFloatRow) {
 
 TEST(ParamsOperation, SwappedInputsServeTheOtherOrder) {
     Ops ops;
-    QzParameterOperation* op = CreateQzParameterOperation("scale", ops.mul, Guid("Vector"), Guid("Float"), Guid("Vector"));
+    QzParameterOperation* op =
+        CreateQzParameterOperation("scale", ops.mul, Guid("Vector"), Guid("Float"), Guid("Vector"));
     QzParameterOut* k = Out("Float");
     QzParameterOut* v = Out("Vector");
     Set(k, 2.0f);
@@ -99,10 +101,12 @@ TEST(ParamsOperation, SwappedInputsServeTheOtherOrder) {
 
 TEST(ParamsOperation, MissingFunctionsAndParametersAnswerNotInitialized) {
     Ops ops;
-    QzParameterOperation* op = CreateQzParameterOperation("bad", ops.add, QzGUID{0xBAD, 0}, Guid("Float"), Guid("Float"));
+    QzParameterOperation* op =
+        CreateQzParameterOperation("bad", ops.add, QzGUID{0xBAD, 0}, Guid("Float"), Guid("Float"));
     EXPECT_EQ(op->GetOutParameter(), nullptr);
     EXPECT_EQ(op->DoOperation(), QZERR_NOTINITIALIZED);
-    QzParameterOperation* nothing = CreateQzParameterOperation("none", ops.add, Guid("Matrix"), Guid("Box"), Guid("Box"));
+    QzParameterOperation* nothing =
+        CreateQzParameterOperation("none", ops.add, Guid("Matrix"), Guid("Box"), Guid("Box"));
     EXPECT_EQ(nothing->DoOperation(), QZERR_NOTINITIALIZED);
     EXPECT_EQ(nothing->DoOperation(), QZERR_NOTINITIALIZED);
 
@@ -140,7 +144,8 @@ TEST(ParamsOperation, ReadsWithRefreshRunTheOperationEachTime) {
     EXPECT_EQ(v, 1.0f);
 
     // A chain: an input reading another operation's result runs it first.
-    QzParameterOperation* next = CreateQzParameterOperation("next", ops.add, Guid("Float"), Guid("Float"), Guid("Float"));
+    QzParameterOperation* next =
+        CreateQzParameterOperation("next", ops.add, Guid("Float"), Guid("Float"), Guid("Float"));
     ASSERT_EQ(next->GetInParameter1()->SetDirectSource(result), QZ_OK);
     ASSERT_EQ(next->GetInParameter2()->SetDirectSource(result), QZ_OK);
     Set(a, 4.0f);
@@ -158,7 +163,8 @@ TEST(ParamsOperation, ReadsWithRefreshRunTheOperationEachTime) {
 
 TEST(ParamsOperation, OperationsReadingTheirOwnResultEnd) {
     Ops ops;
-    QzParameterOperation* self = CreateQzParameterOperation("self", ops.add, Guid("Float"), Guid("Float"), Guid("Float"));
+    QzParameterOperation* self =
+        CreateQzParameterOperation("self", ops.add, Guid("Float"), Guid("Float"), Guid("Float"));
     ASSERT_EQ(self->GetInParameter1()->SetDirectSource(self->GetOutParameter()), QZ_OK);
     Set(self->GetOutParameter(), 1.0f);
     gRuns = 0;

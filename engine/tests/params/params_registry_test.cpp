@@ -84,7 +84,8 @@ const TypeRow kBuiltIn[] = {
     {53, "State Chunk", {0x9FB5E33C, 0x134CB77E}, nullptr, 4, 4, 0},
     {54, "Array", {0x024D52F1, 0x678223B2}, "Behavioral Object", 4, 0, 52},
     {55, "Patch Mesh", {0x75FD45B5, 0x59E70E4B}, "Mesh", 4, 0, 53},
-    {56, "Pointer", {0x50766059, 0x159D4BDE}, nullptr, 4, 4, 0},};
+    {56, "Pointer", {0x50766059, 0x159D4BDE}, nullptr, 4, 4, 0},
+};
 
 bool IsPointerType(const char* name) {
     return !std::strcmp(name, "Object Array") || !std::strcmp(name, "State Chunk") || !std::strcmp(name, "Pointer");

@@ -82,7 +82,8 @@ TEST_F(PatchTest, TriangleVerticesComeAsCornersSidesInterior) {
     for (int k = 0; k < 3; ++k) ExpectNear(Position(m, k), V[k], 0);
     for (int s = 0; s < 3; ++s) {
         SCOPED_TRACE(s);
-        ExpectNear(Position(m, 3 + s), Cubic(V[p.v[s]], E[p.vec[2 * s]], E[p.vec[2 * s + 1]], V[p.v[(s + 1) % 3]], 0.5f));
+        ExpectNear(Position(m, 3 + s),
+                   Cubic(V[p.v[s]], E[p.vec[2 * s]], E[p.vec[2 * s + 1]], V[p.v[(s + 1) % 3]], 0.5f));
     }
 
     // n = 3: the interior points (k, r) = (1, 1), (2, 1), (1, 2) close the list.
@@ -121,10 +122,11 @@ TEST_F(PatchTest, SmoothingGroupsDecideWhatNeighboursShare) {
         int vertices, splits;
         bool shareCorners, shareEdge;
     };
-    for (const Case& k : {Case{"common bit", 1, 1, 9, 0, true, true}, Case{"overlapping masks", 3, 6, 9, 0, true, true},
-                          Case{"all groups", 0xFFFFFFFFul, 0xFFFFFFFFul, 9, 0, true, true},
-                          Case{"disjoint", 1, 2, 12, 2, false, false}, Case{"group 0 on both", 0, 0, 10, 0, true, false},
-                          Case{"group 0 after a group", 1, 0, 12, 2, false, false}}) {
+    for (const Case& k :
+         {Case{"common bit", 1, 1, 9, 0, true, true}, Case{"overlapping masks", 3, 6, 9, 0, true, true},
+          Case{"all groups", 0xFFFFFFFFul, 0xFFFFFFFFul, 9, 0, true, true}, Case{"disjoint", 1, 2, 12, 2, false, false},
+          Case{"group 0 on both", 0, 0, 10, 0, true, false},
+          Case{"group 0 after a group", 1, 0, 12, 2, false, false}}) {
         SCOPED_TRACE(k.what);
         QzPatchMesh* m = Make(TwoTriangles(1, k.a, k.b));
         m->BuildRenderMesh();
@@ -373,25 +375,29 @@ TEST_F(PatchTest, IndicesOutsideTheArraysAreNotTessellated) {
         const char* what;
         void (*spoil)(QzPatchMesh*);
     };
-    for (const Case& k : {Case{"corner vertex", [](QzPatchMesh* m) {
+    for (const Case& k : {Case{"corner vertex",
+                               [](QzPatchMesh* m) {
                                    QzPatch p;
                                    m->GetPatch(0, &p);
                                    p.v[2] = 1000;
                                    m->SetPatch(0, &p);
                                }},
-                          Case{"edge vector", [](QzPatchMesh* m) {
+                          Case{"edge vector",
+                               [](QzPatchMesh* m) {
                                    QzPatch p;
                                    m->GetPatch(0, &p);
                                    p.vec[3] = -5;
                                    m->SetPatch(0, &p);
                                }},
-                          Case{"patch kind", [](QzPatchMesh* m) {
+                          Case{"patch kind",
+                               [](QzPatchMesh* m) {
                                    QzPatch p;
                                    m->GetPatch(0, &p);
                                    p.type = 5;
                                    m->SetPatch(0, &p);
                                }},
-                          Case{"edge's patch", [](QzPatchMesh* m) {
+                          Case{"edge's patch",
+                               [](QzPatchMesh* m) {
                                    QzPatchEdge e;
                                    m->GetEdge(1, &e);
                                    e.patch2 = 7;

@@ -120,8 +120,9 @@ void ExpectSamePatches(QzPatchMesh* a, QzPatchMesh* b) {
     ASSERT_EQ(a->GetEdgeCount(), b->GetEdgeCount());
     ASSERT_EQ(a->GetTVCount(), b->GetTVCount());
     ASSERT_EQ(a->GetTVPatchCount(), b->GetTVPatchCount());
-    EXPECT_EQ(std::memcmp(a->GetVerts(), b->GetVerts(), 12u * static_cast<unsigned>(a->GetVertCount() + a->GetVecCount())),
-              0);
+    EXPECT_EQ(
+        std::memcmp(a->GetVerts(), b->GetVerts(), 12u * static_cast<unsigned>(a->GetVertCount() + a->GetVecCount())),
+        0);
     for (int p = 0; p < a->GetPatchCount(); ++p) {
         QzPatch x, y;
         a->GetPatch(p, &x);
@@ -136,7 +137,8 @@ void ExpectSamePatches(QzPatchMesh* a, QzPatchMesh* b) {
         EXPECT_EQ(std::memcmp(a->GetTVs(), b->GetTVs(), 8u * static_cast<unsigned>(a->GetTVCount())), 0);
     }
     if (a->GetTVPatchCount()) {
-        EXPECT_EQ(std::memcmp(a->GetTVPatches(), b->GetTVPatches(), 16u * static_cast<unsigned>(a->GetTVPatchCount())), 0);
+        EXPECT_EQ(std::memcmp(a->GetTVPatches(), b->GetTVPatches(), 16u * static_cast<unsigned>(a->GetTVPatchCount())),
+                  0);
     }
     EXPECT_EQ(a->GetIterationCount(), b->GetIterationCount());
 }
@@ -280,9 +282,9 @@ TEST_F(PatchTest, ArraysOfTheWrongShapeAreRefusedOnReading) {
     QzPatchMesh* m = Make(Triangle(1));
     struct Case {
         const char* what;
-        int vectorCount;      // stored vector count
+        int vectorCount;  // stored vector count
         int patchElementSize;
-        int truncateWords;    // words cut off the section's end
+        int truncateWords;  // words cut off the section's end
     };
     for (const Case& k : {Case{"patches of 84 bytes", -1, 84, 0}, Case{"more vectors than points", 500, 88, 0},
                           Case{"negative vector count", -3, 88, 0}, Case{"section cut short", -1, 88, 40}}) {

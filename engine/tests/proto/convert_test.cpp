@@ -192,7 +192,8 @@ TEST(PrototypeConvert, ExportsAndSharedSourcesFromDeclarations) {
     bool inToSub = false, localToOut = false;
     for (int i = 0; i < again->GetParameterLinkCount(); ++i) {
         const QZPARAMETERLINK_DESC* l = again->GetParameterLinkList()[i];
-        if (l->sourceKind == 1 && l->targetKind == 5 && l->sourceParameter == 0 && l->targetParameter == 0) inToSub = true;
+        if (l->sourceKind == 1 && l->targetKind == 5 && l->sourceParameter == 0 && l->targetParameter == 0)
+            inToSub = true;
         if (l->sourceKind == 4 && l->targetKind == 7) localToOut = true;
     }
     EXPECT_TRUE(inToSub);

@@ -128,7 +128,7 @@ TEST(PrototypeDeclare, ExportsAndParameterLinkForms) {
     struct Case {
         int index;
         int sourceKind, targetKind;
-        int fields[4];   // source owner, target owner, source parameter, target parameter; -9: not checked
+        int fields[4];  // source owner, target owner, source parameter, target parameter; -9: not checked
     };
     const Case cases[] = {
         {p->DeclareParameterLinkInToSubProto(1, 0, 2), 1, 5, {-9, 0, 1, 2}},
@@ -274,9 +274,9 @@ TEST(PrototypeChunk, DamagedParameterRecordsAreBounded) {
     c->WriteString(nullptr);
     c->WriteDword(4);
     c->WriteBuffer(4, &v);
-    c->WriteDword(100000);   // claims far more than the four bytes stored
+    c->WriteDword(100000);  // claims far more than the four bytes stored
     c->WriteIdentifier(QZPROTO_SAVE_INPUTS);
-    c->WriteDword(0x7FFFFFFF);   // more inputs than the chunk could hold
+    c->WriteDword(0x7FFFFFFF);  // more inputs than the chunk could hold
     c->CloseChunk();
     QzBehaviorPrototype* p = CreateQzBehaviorPrototype("p");
     ASSERT_EQ(p->ReadState(c), 0);

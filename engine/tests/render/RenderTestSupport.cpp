@@ -1,6 +1,5 @@
 #include "RenderTestSupport.h"
 
-
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"

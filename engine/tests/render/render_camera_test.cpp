@@ -58,11 +58,10 @@ TEST_F(RenderCameraTest, ViewportFitsEveryShapeOfWindow) {
         int width, height, aw, ah;
         QZRECT expected;  // x, y, width, height
     } cases[] = {
-        {1000, 500, 4, 3, {167, 0, 666, 500}},  // window wider
-        {400, 300, 4, 3, {0, 0, 400, 300}},     // same ratio
-        {300, 600, 4, 3, {0, 187, 300, 225}},   // window taller
-        {640, 480, 16, 9, {0, 60, 640, 360}},
-        {641, 480, 4, 3, {0, 0, 641, 480}},     // equal to one decimal place
+        {1000, 500, 4, 3, {167, 0, 666, 500}},                                      // window wider
+        {400, 300, 4, 3, {0, 0, 400, 300}},                                         // same ratio
+        {300, 600, 4, 3, {0, 187, 300, 225}},                                       // window taller
+        {640, 480, 16, 9, {0, 60, 640, 360}},  {641, 480, 4, 3, {0, 0, 641, 480}},  // equal to one decimal place
     };
     for (const Case& c : cases) {
         camera_->SetAspectRatio(c.aw, c.ah);
@@ -142,8 +141,8 @@ TEST_F(RenderCameraTest, TargetCamerasAndTargetLightsTurnBeforeTheFrame) {
     spot->SetTarget(target);
     point->SetType(WYLIGHT_POINT);
     point->SetTarget(target);
-    for (Qz3dEntity* e : {static_cast<Qz3dEntity*>(camera), static_cast<Qz3dEntity*>(spot),
-                          static_cast<Qz3dEntity*>(point)})
+    for (Qz3dEntity* e :
+         {static_cast<Qz3dEntity*>(camera), static_cast<Qz3dEntity*>(spot), static_cast<Qz3dEntity*>(point)})
         rc_->AddObject(e);
     rc_->PrepareCameras();
     WyVector dir, up;

@@ -125,8 +125,8 @@ TEST_F(RenderContextTest, ObjectsGoToTheListsOfTheirKind) {
     Qz3dEntity* entity = CreateQz3dEntity("ent");
     Qz2dEntity* sprite = CreateQz2dEntity("2d");
     QzObject* plain = CreateQzObject("plain");
-    for (QzObject* o : {static_cast<QzObject*>(camera), static_cast<QzObject*>(light),
-                        static_cast<QzObject*>(entity), static_cast<QzObject*>(sprite), plain, static_cast<QzObject*>(nullptr)})
+    for (QzObject* o : {static_cast<QzObject*>(camera), static_cast<QzObject*>(light), static_cast<QzObject*>(entity),
+                        static_cast<QzObject*>(sprite), plain, static_cast<QzObject*>(nullptr)})
         rc_->AddObject(o);
     rc_->AddObject(entity);  // once only
     rc_->AddObject(sprite);
@@ -135,8 +135,8 @@ TEST_F(RenderContextTest, ObjectsGoToTheListsOfTheirKind) {
     EXPECT_EQ(rc_->GetLightCount(), 1);
     EXPECT_EQ(rc_->GetSpriteCount(), 1);
     EXPECT_EQ(rc_->GetSprite(0), sprite);
-    for (QzObject* o : {static_cast<QzObject*>(camera), static_cast<QzObject*>(light),
-                        static_cast<QzObject*>(entity), static_cast<QzObject*>(sprite)}) {
+    for (QzObject* o : {static_cast<QzObject*>(camera), static_cast<QzObject*>(light), static_cast<QzObject*>(entity),
+                        static_cast<QzObject*>(sprite)}) {
         EXPECT_EQ(rc_->IsObjectAttached(o), 1) << o->GetName();
         EXPECT_EQ(rc_->Notify(QZNOTIFY_ISUSED, o->GetID(), 0), 1) << o->GetName();
     }
@@ -147,8 +147,8 @@ TEST_F(RenderContextTest, ObjectsGoToTheListsOfTheirKind) {
         QZ_CLASSID cid;
         int derived;
         int count;
-    } cases[] = {{QZCID_OBJECT, 1, 4}, {QZCID_3DENTITY, 1, 3}, {QZCID_CAMERA, 1, 1}, {QZCID_LIGHT, 1, 1},
-                 {QZCID_2DENTITY, 1, 1}, {QZCID_3DENTITY, 0, 1}, {QZCID_LIGHT, 0, 1}, {QZCID_SPRITE, 0, 0},
+    } cases[] = {{QZCID_OBJECT, 1, 4},   {QZCID_3DENTITY, 1, 3}, {QZCID_CAMERA, 1, 1}, {QZCID_LIGHT, 1, 1},
+                 {QZCID_2DENTITY, 1, 1}, {QZCID_3DENTITY, 0, 1}, {QZCID_LIGHT, 0, 1},  {QZCID_SPRITE, 0, 0},
                  {QZCID_2DENTITY, 0, 1}, {QZCID_MATERIAL, 1, 0}};
     for (const Case& c : cases) {
         QzObjectArray list;
@@ -245,8 +245,8 @@ TEST_F(RenderContextTest, NeverCopiedOrSaved) {
 }
 
 TEST_F(RenderContextTest, ClearAllEmptiesEveryContextAndResetsOptions) {
-    QzRenderContext* second = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 32, 32},
-                                                                         rendertest::NewWindow(32, 32), "second");
+    QzRenderContext* second =
+        QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 32, 32}, rendertest::NewWindow(32, 32), "second");
     ASSERT_NE(second, nullptr);
     for (QzRenderContext* rc : {rc_, second}) {
         rc->AddObject(CreateQz3dEntity("e"));

@@ -75,8 +75,8 @@ TEST_F(RenderDeviceTest, FullScreenOnAndOff) {
     EXPECT_EQ(rc_->StopFullScreen(), QZ_OK);
     EXPECT_EQ(rc_->IsFullScreen(), 0);
     // A second device cannot go full screen while the first one is.
-    QzRenderContext* other = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 32, 32},
-                                                                        rendertest::NewWindow(32, 32), "other");
+    QzRenderContext* other =
+        QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 32, 32}, rendertest::NewWindow(32, 32), "other");
     ASSERT_NE(other, nullptr);
     ASSERT_EQ(rc_->GoFullScreen(64, 48, 32, 0), QZ_OK);
     EXPECT_EQ(other->GoFullScreen(32, 32, 32, 0), QZERR_RENDERENGINEERROR);

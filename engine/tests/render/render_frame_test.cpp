@@ -67,8 +67,8 @@ TEST_F(RenderFrameTest, InactiveOrNotSetUpGivesInactive) {
 }
 
 TEST_F(RenderFrameTest, ProcessSkipsInactiveContextsAndGoesOn) {
-    QzRenderContext* second = QzGetRenderManager()->CreateRenderContext(
-        QZRECT{0, 0, 32, 32}, rendertest::NewWindow(32, 32), "second");
+    QzRenderContext* second =
+        QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 32, 32}, rendertest::NewWindow(32, 32), "second");
     ASSERT_NE(second, nullptr);
     int first = 0, other = 0;
     rc_->AddPostSpriteRenderCallBack(CountFrame, &first);
@@ -177,7 +177,9 @@ TEST_F(RenderFrameTest, ForegroundBeatsBackgroundAndFlagsFilter) {
     struct Case {
         std::uint32_t options;
         QZ_ID expected;
-    } cases[] = {{0, 0}, {QZRENDER_BACKGROUNDSPRITES, back->GetID()}, {QZRENDER_FOREGROUNDSPRITES, front->GetID()},
+    } cases[] = {{0, 0},
+                 {QZRENDER_BACKGROUNDSPRITES, back->GetID()},
+                 {QZRENDER_FOREGROUNDSPRITES, front->GetID()},
                  {QZRENDER_DEFAULTOPTIONS, front->GetID()}};
     for (const Case& c : cases) {
         rc_->SetCurrentRenderOptions(c.options);
@@ -292,7 +294,8 @@ TEST_F(RenderFrameTest, DumpHeadersAndRowPadding) {
         std::vector<std::uint32_t> pixels(static_cast<std::size_t>(c.width * height));
         for (int y = 0; y < height; ++y)
             for (int x = 0; x < c.width; ++x)
-                pixels[static_cast<std::size_t>(y * c.width + x)] = static_cast<std::uint32_t>(0x102030 + y * 0x10000 + x);
+                pixels[static_cast<std::size_t>(y * c.width + x)] =
+                    static_cast<std::uint32_t>(0x102030 + y * 0x10000 + x);
         Image(c.width, height, 24, 0xFF00, pixels);
         std::string path = (dir.Path() / ("dump" + std::to_string(c.width) + ".bmp")).string();
         ASSERT_EQ(rc_->DumpTo(path.c_str(), nullptr, WYBUFFER_COLOR), QZ_OK) << c.width;
@@ -328,7 +331,9 @@ TEST_F(RenderFrameTest, Dump565IsConvertedTo555) {
     ASSERT_EQ(rc_->DumpTo(path.c_str(), nullptr, WYBUFFER_COLOR), QZ_OK);
     std::string f = zelktest::ReadFile(path);
     ASSERT_EQ(f.size(), 54u + 12u);
-    auto bgr = [&](int x, int channel) { return static_cast<std::uint8_t>(f[54 + static_cast<std::size_t>(x * 3 + channel)]); };
+    auto bgr = [&](int x, int channel) {
+        return static_cast<std::uint8_t>(f[54 + static_cast<std::size_t>(x * 3 + channel)]);
+    };
     EXPECT_GE(bgr(0, 2), 0xF0);
     EXPECT_EQ(bgr(0, 1), 0);
     EXPECT_GE(bgr(1, 1), 0xF0);

@@ -42,8 +42,11 @@ TEST(RenderOps, PickAndSizeRowsOnARealContext) {
     ASSERT_EQ(rc->Render(1), QZ_OK);
 
     auto pick = [](const char* result, int x, int y) {
-        return Op(QZOP_PICK_OBJECT, result, "Integer", "Integer").A(std::int32_t{x}).B(std::int32_t{y})
-            .Prior(std::int32_t{99}).Do<std::int32_t>();
+        return Op(QZOP_PICK_OBJECT, result, "Integer", "Integer")
+            .A(std::int32_t{x})
+            .B(std::int32_t{y})
+            .Prior(std::int32_t{99})
+            .Do<std::int32_t>();
     };
     EXPECT_EQ(pick("3D Entity", 32, 24), Id(cube));
     EXPECT_EQ(pick("2D Entity", 3, 3), Id(label));

@@ -70,17 +70,27 @@ TEST_F(Material, ColourSettersConvertTheirArguments) {
         void (QzMaterial::*get)(WyColor*);
         WyColor expected;
     } cases[] = {
-        {"ambient word takes its alpha from the top byte", [](QzMaterial* x) { x->SetAmbient(0x80FF0000ul); },
-         &QzMaterial::GetAmbient, {1.0f, 0.0f, 0.0f, k}},
+        {"ambient word takes its alpha from the top byte",
+         [](QzMaterial* x) { x->SetAmbient(0x80FF0000ul); },
+         &QzMaterial::GetAmbient,
+         {1.0f, 0.0f, 0.0f, k}},
         {"diffuse word", [](QzMaterial* x) { x->SetDiffuse(0x00000080ul); }, &QzMaterial::GetDiffuse, {0, 0, k, 0}},
-        {"specular integers get alpha 1", [](QzMaterial* x) { x->SetSpecular(255, 128, 0); }, &QzMaterial::GetSpecular,
+        {"specular integers get alpha 1",
+         [](QzMaterial* x) { x->SetSpecular(255, 128, 0); },
+         &QzMaterial::GetSpecular,
          {1.0f, k, 0.0f, 1.0f}},
-        {"diffuse integers are not clamped", [](QzMaterial* x) { x->SetDiffuse(300, 0, 0, 255); },
-         &QzMaterial::GetDiffuse, {300 * 0.003921569f, 0, 0, 1.0f}},
-        {"emissive floats get alpha 1", [](QzMaterial* x) { x->SetEmissive(0.25f, 0.5f, 2.0f); },
-         &QzMaterial::GetEmissive, {0.25f, 0.5f, 2.0f, 1.0f}},
-        {"diffuse floats kept as given", [](QzMaterial* x) { x->SetDiffuse(0.1f, 0.2f, 0.3f, 0.4f); },
-         &QzMaterial::GetDiffuse, {0.1f, 0.2f, 0.3f, 0.4f}},
+        {"diffuse integers are not clamped",
+         [](QzMaterial* x) { x->SetDiffuse(300, 0, 0, 255); },
+         &QzMaterial::GetDiffuse,
+         {300 * 0.003921569f, 0, 0, 1.0f}},
+        {"emissive floats get alpha 1",
+         [](QzMaterial* x) { x->SetEmissive(0.25f, 0.5f, 2.0f); },
+         &QzMaterial::GetEmissive,
+         {0.25f, 0.5f, 2.0f, 1.0f}},
+        {"diffuse floats kept as given",
+         [](QzMaterial* x) { x->SetDiffuse(0.1f, 0.2f, 0.3f, 0.4f); },
+         &QzMaterial::GetDiffuse,
+         {0.1f, 0.2f, 0.3f, 0.4f}},
     };
     for (const Case& c : cases) {
         c.set(m);

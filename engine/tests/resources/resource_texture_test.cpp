@@ -107,9 +107,9 @@ TEST_F(Texture, MovieTextureSavesOnlyItsMovieNameAndKeepsItsSlots) {
     struct Section {
         std::uint32_t id;
         bool present;
-    } sections[] = {{QZ_TEXTURE_CHUNK_MOVIE, true},         {QZ_TEXTURE_CHUNK_PIXELS, false},
-                    {QZ_TEXTURE_CHUNK_FILENAMES, false},    {QZ_TEXTURE_CHUNK_TRANSPARENCY, true},
-                    {QZ_TEXTURE_CHUNK_CURRENTSLOT, true},   {QZ_TEXTURE_CHUNK_ALPHA, true}};
+    } sections[] = {{QZ_TEXTURE_CHUNK_MOVIE, true},       {QZ_TEXTURE_CHUNK_PIXELS, false},
+                    {QZ_TEXTURE_CHUNK_FILENAMES, false},  {QZ_TEXTURE_CHUNK_TRANSPARENCY, true},
+                    {QZ_TEXTURE_CHUNK_CURRENTSLOT, true}, {QZ_TEXTURE_CHUNK_ALPHA, true}};
     for (const Section& s : sections) EXPECT_EQ(chunk->SeekIdentifier(s.id) != 0, s.present) << std::hex << s.id;
     ASSERT_NE(chunk->SeekIdentifier(QZ_TEXTURE_CHUNK_MOVIE), 0);
     char* name = nullptr;

@@ -192,8 +192,7 @@ TEST_F(Sprite3D, MemorySizeAddsTheMaterialId) {
     Qz3dEntity* e = CreateQz3dEntity("e");
     auto size = QzRenderFn<int (*)(WyObject*)>(QZRF_Wy3DGetObjectSize);
     ASSERT_NE(size, nullptr);
-    EXPECT_EQ(QzGetObjectSize(s) - QzGetObjectSize(e),
-              4 + size(s->GetWySprite3D()) - size(e->GetWyMoveable()));
+    EXPECT_EQ(QzGetObjectSize(s) - QzGetObjectSize(e), 4 + size(s->GetWySprite3D()) - size(e->GetWyMoveable()));
     QzDestroyObject(e);
     QzDestroyObject(s);
 }

@@ -38,8 +38,8 @@ HWND NewShownWindow(int width, int height) { return NewHostWindow(width, height,
 
 Engine::Engine(const EngineOptions& options) {
     hwnd_ = NewHostWindow(options.width, options.height, options.shown);
-    const std::string folder = options.renderEngines.empty() ? (zelktest::BinDir() / "RenderEngines").string()
-                                                             : options.renderEngines;
+    const std::string folder =
+        options.renderEngines.empty() ? (zelktest::BinDir() / "RenderEngines").string() : options.renderEngines;
     QzParseRenderDll(folder.c_str());
     int index = -1;
     for (int i = 0; i < QzGetRenderEngineCount(); ++i)

@@ -12,9 +12,9 @@
 
 namespace {
 
-constexpr int kEvents = 8;        // script events inside each loop
-constexpr float kStep = 20.0f;    // ms between them
-constexpr float kFrame = 16.0f;   // ms per frame
+constexpr int kEvents = 8;       // script events inside each loop
+constexpr float kStep = 20.0f;   // ms between them
+constexpr float kFrame = 16.0f;  // ms per frame
 
 // One time line of the limit: relative times with the anchors marked.
 struct PlainLine {
@@ -27,8 +27,10 @@ struct PlainLine {
         while (current < static_cast<int>(times.size())) {
             if (!(clock > times[current])) break;
             if (anchor[current]) clock -= times[current];
-            if (current == static_cast<int>(times.size()) - 1) current = 0;  // loop end: back after the start
-            else ++fired;
+            if (current == static_cast<int>(times.size()) - 1)
+                current = 0;  // loop end: back after the start
+            else
+                ++fired;
             ++current;
         }
     }

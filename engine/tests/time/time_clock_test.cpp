@@ -30,7 +30,7 @@ TEST(TimeClock, DeltaIsWholeMillisecondsAtLeastOne) {
         std::uint32_t realDelta;  // GetRealLastDeltaTime
     };
     const Case cases[] = {
-        {0.4, 1.0f, 1, 0},   {0.0, 1.0f, 1, 0},    {1.0, 1.0f, 1, 1},  {16.7, 1.0f, 16, 16},
+        {0.4, 1.0f, 1, 0},    {0.0, 1.0f, 1, 0},    {1.0, 1.0f, 1, 1}, {16.7, 1.0f, 16, 16},
         {33.9, 1.0f, 33, 33}, {40.0, 0.5f, 20, 40}, {1.5, 0.5f, 1, 1}, {10.0, 2.0f, 20, 10},
     };
     for (const Case& c : cases) {
@@ -152,10 +152,10 @@ TEST(TimeClock, StatisticsRollOverAtEachFrame) {
     EXPECT_EQ(last.UserProfile2, 1.0f);
 
     // The timed fields restart; the others belong to the parts that fill them.
-    for (float f : {current->RenderTime, current->ParameterOperationsTime, current->CollisionTime,
-                    current->AnimationTime, current->IKTime, current->FloorTime, current->SoundTime,
-                    current->BuildingBlockTime, current->UserProfile0, current->UserProfile1, current->UserProfile2,
-                    current->UserProfile3})
+    for (float f :
+         {current->RenderTime, current->ParameterOperationsTime, current->CollisionTime, current->AnimationTime,
+          current->IKTime, current->FloorTime, current->SoundTime, current->BuildingBlockTime, current->UserProfile0,
+          current->UserProfile1, current->UserProfile2, current->UserProfile3})
         EXPECT_EQ(f, 0.0f);
     for (int n : {current->BeObjectsExecuted, current->BehaviorsExecuted, current->BuildingBlockCalls,
                   current->LinksTested, current->DelayedLinksQueued})
@@ -185,8 +185,12 @@ TEST(TimeClock, UserProfileSlots) {
         unsigned slot;
         float QzStats::*field;  // null: not shown in the statistics
     };
-    const Case cases[] = {{0, &QzStats::UserProfile0}, {1, &QzStats::UserProfile1}, {2, &QzStats::UserProfile2},
-                          {3, &QzStats::UserProfile3}, {4, nullptr},                 {15, nullptr}};
+    const Case cases[] = {{0, &QzStats::UserProfile0},
+                          {1, &QzStats::UserProfile1},
+                          {2, &QzStats::UserProfile2},
+                          {3, &QzStats::UserProfile3},
+                          {4, nullptr},
+                          {15, nullptr}};
     for (const Case& c : cases) {
         QzUserProfileStart(c.slot);
         clock.Advance(2.0);

@@ -82,8 +82,8 @@ QzBehavior* MakeScript(QzScene* scene, const char* name) {
 }
 
 void StopScripts(QzScene* scene) {
-    constexpr std::uint32_t kRequests = QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_DEACTIVATENEXTFRAME |
-                                        QZBEHAVIOR_RESETNEXTFRAME;
+    constexpr std::uint32_t kRequests =
+        QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_DEACTIVATENEXTFRAME | QZBEHAVIOR_RESETNEXTFRAME;
     for (int i = 0; i < scene->GetObjectCount(); ++i) {
         QzObject* o = scene->GetObjectA(i);
         if (!o || o->GetClassID() != QZCID_BEHAVIOR) continue;

@@ -46,9 +46,8 @@ TEST(TimeLineEdit, FindingATime) {
         int index;  // -1: the end
         float relative;
     };
-    const Case cases[] = {{0, 0, 0},          {500, 0, 500},    {1000, 0, 1000}, {1500, 1, 1500},
-                          {2000, 1, 2000},    {2200, 2, 200},   {2500, 2, 500},  {3999, 3, 1999},
-                          {5000, -1, 3000}};
+    const Case cases[] = {{0, 0, 0},      {500, 0, 500},  {1000, 0, 1000}, {1500, 1, 1500}, {2000, 1, 2000},
+                          {2200, 2, 200}, {2500, 2, 500}, {3999, 3, 1999}, {5000, -1, 3000}};
     for (const Case& c : cases) {
         float relative = -1;
         TimeEventPosition p = line.GetNextEvent(c.t, relative);

@@ -41,8 +41,8 @@ TEST(TimeScene, EventsActivateAndDeactivateScriptsOfTheCurrentScene) {
     line->InsertBlockingScriptEvent(walk->GetID(), 300.0f);
     tm->OnQzReset();
     tm->OnQzPlay();
-    walk->SetFlags(walk->GetFlags() & ~static_cast<std::uint32_t>(QZBEHAVIOR_ACTIVATENEXTFRAME |
-                                                                  QZBEHAVIOR_DEACTIVATENEXTFRAME));
+    walk->SetFlags(walk->GetFlags() &
+                   ~static_cast<std::uint32_t>(QZBEHAVIOR_ACTIVATENEXTFRAME | QZBEHAVIOR_DEACTIVATENEXTFRAME));
 
     gNow += 150.0f;
     tm->PreProcess();

@@ -192,20 +192,20 @@ TEST(TimeStorage, SaveWritesSynchrosThenScenes) {
     delete[] name;
     EXPECT_EQ(chunk->ReadInt(), 1);
     ASSERT_TRUE(chunk->SeekIdentifier(1));
-    EXPECT_EQ(chunk->ReadInt(), 1);                      // scenes
+    EXPECT_EQ(chunk->ReadInt(), 1);  // scenes
     EXPECT_EQ(chunk->ReadObjectID(), s.scene->GetID());
-    EXPECT_EQ(chunk->ReadInt(), 1);                      // objects
+    EXPECT_EQ(chunk->ReadInt(), 1);  // objects
     EXPECT_EQ(chunk->ReadObjectID(), s.car->GetID());
-    EXPECT_EQ(chunk->ReadInt(), 1);                      // time lines
+    EXPECT_EQ(chunk->ReadInt(), 1);  // time lines
     chunk->ReadString(&name);
     EXPECT_STREQ(name, "Drive");
     delete[] name;
-    EXPECT_EQ(chunk->ReadInt(), 2);                      // events
+    EXPECT_EQ(chunk->ReadInt(), 2);  // events
     EXPECT_EQ(chunk->ReadInt(), QZTIMEEVENT_SCRIPT);
     EXPECT_EQ(chunk->ReadObjectID(), s.car->GetID());
-    EXPECT_EQ(chunk->ReadInt(), 1500);                   // whole milliseconds
+    EXPECT_EQ(chunk->ReadInt(), 1500);  // whole milliseconds
     EXPECT_EQ(chunk->ReadInt(), QZTIMEEVENT_SYNCHRO);
-    EXPECT_EQ(chunk->ReadInt(), 0);                      // synchro index
+    EXPECT_EQ(chunk->ReadInt(), 0);  // synchro index
     EXPECT_EQ(chunk->ReadInt(), 2000);
 }
 

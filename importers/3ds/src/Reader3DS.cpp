@@ -171,10 +171,17 @@ std::uint8_t Reader3DS::ReadByte() {
 void Reader3DS::Seek(std::int64_t value, int mode) {
     if (value <= 0) return;
     switch (mode) {
-    case 0: cursor_ = value; break;
-    case 1: cursor_ += value; break;
-    case 2: cursor_ = size_ - 1; break;
-    default: break;
+    case 0:
+        cursor_ = value;
+        break;
+    case 1:
+        cursor_ += value;
+        break;
+    case 2:
+        cursor_ = size_ - 1;
+        break;
+    default:
+        break;
     }
 }
 

@@ -209,8 +209,8 @@ void Reader3DS::BuildNode(int index, std::uint32_t flags) {
         }
         if (!check.Creates()) return;
         if (check.Renamed()) CopyField(node.name, sizeof node.name, check.Name());
-        entity = hasVertices ? static_cast<Qz3dEntity*>(CreateQz3dObject(check.Name()))
-                             : CreateQz3dEntity(check.Name());
+        entity =
+            hasVertices ? static_cast<Qz3dEntity*>(CreateQz3dObject(check.Name())) : CreateQz3dEntity(check.Name());
     }
     if (entity) PlaceNode(index, entity, false);
 }

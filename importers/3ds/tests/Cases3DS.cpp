@@ -11,7 +11,7 @@ const std::vector<w::Vec3> kQuad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
 Chunk3DS Box() {
     const std::vector<w::Vec3> v = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
                                     {-1, -1, 1},  {1, -1, 1},  {1, 1, 1},  {-1, 1, 1}};
-    const std::vector<w::Face> f = {{0, 2, 1, 7}, {0, 3, 2, 7},         {4, 5, 6, 7}, {4, 6, 7, 7},
+    const std::vector<w::Face> f = {{0, 2, 1, 7},      {0, 3, 2, 7},      {4, 5, 6, 7}, {4, 6, 7, 7},
                                     {0, 1, 5, 0x0803}, {0, 5, 4, 0x0805}, {2, 3, 7, 6}, {2, 7, 6, 1},
                                     {1, 2, 6, 0x0008}, {1, 6, 5, 2},      {0, 4, 7, 4}, {0, 7, 3, 3}};
     std::vector<w::UV> uv;
@@ -50,8 +50,8 @@ std::string RichScene() {
                         w::RotationTrack({w::RotationKey(0, 0, {0, 0, 1}), w::RotationKey(15, 1.0f, {0, 0, 1}),
                                           w::Key{30, 0x3F, {0.12345f, 0, 0, 0, 1, 1.5f}, {0.5f, 1, 0, 0}}}),
                         w::ScaleTrack({w::Key{0, 0x0001, {0.5f}, {1, 1, 1}}, w::Key{30, 0, {}, {2, 2, 2}}})}),
-         w::ObjectNode({w::ObjectNumber(1), w::NodeHeader("plate", 0),
-                        w::PositionTrack({w::PositionKey(0, {0, 0, 2})})}),
+         w::ObjectNode(
+             {w::ObjectNumber(1), w::NodeHeader("plate", 0), w::PositionTrack({w::PositionKey(0, {0, 0, 2})})}),
          w::ObjectNode({w::ObjectNumber(2), w::NodeHeader("$$$DUMMY", 0),
                         w::RotationTrack({w::RotationKey(0, 0.2f, {1, 0, 0}), w::RotationKey(10, 0.2f, {1, 0, 0})})}),
          w::CameraNode({w::ObjectNumber(3), w::NodeHeader("eye"),
@@ -62,8 +62,7 @@ std::string RichScene() {
 }
 
 std::string OneMesh(std::initializer_list<Chunk3DS> meshChunks, std::initializer_list<Chunk3DS> keyframer) {
-    Chunk3DS editor = w::Editor({w::Material({w::MaterialName("m")}),
-                                 w::ObjectBlock("one", {w::TriMesh(meshChunks)})});
+    Chunk3DS editor = w::Editor({w::Material({w::MaterialName("m")}), w::ObjectBlock("one", {w::TriMesh(meshChunks)})});
     if (keyframer.size() == 0) return w::Main({editor}).Bytes();
     return w::Main({editor, w::Keyframer(keyframer)}).Bytes();
 }
@@ -78,16 +77,16 @@ std::vector<Damaged> DamagedFiles() {
     const std::string rich = RichScene();
     cases.push_back({"cut mid-chunk", rich.substr(0, rich.size() / 2), -22});
     cases.push_back({"cut one byte short", rich.substr(0, rich.size() - 1), -22});
-    cases.push_back({"length 0xFFFFFFFF",
-                     w::Main({w::Editor({w::ObjectBlock("one", {w::TriMesh({quad, faces}).Length(0xFFFFFFFFu)})})})
-                         .Bytes(),
-                     -22});
+    cases.push_back(
+        {"length 0xFFFFFFFF",
+         w::Main({w::Editor({w::ObjectBlock("one", {w::TriMesh({quad, faces}).Length(0xFFFFFFFFu)})})}).Bytes(), -22});
     cases.push_back({"a chunk longer than its parent",
                      OneMesh({quad, w::FaceList({{0, 1, 2}}, {w::Smoothings({1}).Length(40)})}), -22});
     cases.push_back({"vertex count 65535 with 10 present",
                      OneMesh({w::VertexList(std::vector<w::Vec3>(10, {1, 2, 3}), 65535), faces}), -22});
     cases.push_back({"face count beyond the faces present", OneMesh({quad, w::FaceList({{0, 1, 2}}, {}, 3)}), -22});
-    cases.push_back({"mapping count beyond the mappings present", OneMesh({quad, w::Mappings({{0, 0}}, 4), faces}), -22});
+    cases.push_back(
+        {"mapping count beyond the mappings present", OneMesh({quad, w::Mappings({{0, 0}}, 4), faces}), -22});
     cases.push_back({"face material count beyond its indices",
                      OneMesh({quad, w::FaceList({{0, 1, 2}}, {Chunk3DS(0x4130).Name("m").U16(9).U16(0)})}), -22});
     cases.push_back({"corner 500 of 4 vertices", OneMesh({quad, w::FaceList({{0, 1, 500}, {0, 2, 3}})}), 0});
@@ -96,54 +95,58 @@ std::vector<Damaged> DamagedFiles() {
     cases.push_back({"more smoothing entries than faces",
                      OneMesh({quad, w::FaceList({{0, 1, 2}}, {w::Smoothings({1, 2, 4, 8, 16})})}), 0});
     cases.push_back({"a 300-byte map name without its zero",
-                     w::Main({w::Editor({w::Material({w::MaterialName("m"), Chunk3DS(0xA200).Add(
-                                                          Chunk3DS(0xA300).Raw(std::string(300, 'W')))})})})
+                     w::Main({w::Editor({w::Material({w::MaterialName("m"), Chunk3DS(0xA200).Add(Chunk3DS(0xA300).Raw(
+                                                                                std::string(300, 'W')))})})})
                          .Bytes(),
                      0});
     cases.push_back({"a 300-byte object name without its zero: the rest reads as a chunk past its parent",
                      w::Main({w::Editor({Chunk3DS(0x4000).Raw(std::string(300, 'N'))})}).Bytes(), -22});
-    cases.push_back({"key count 65535 in a 40-byte track",
-                     OneMesh({quad, faces}, {w::Frames(0, 10), w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
-                                                           w::Track(0xB020, {w::PositionKey(0, {0, 0, 0})}, 65535)
-                                                               .Raw(std::string(2, '\0'))})}),
-                     -22});
-    cases.push_back({"a key cut by the end of its track",
-                     OneMesh({quad, faces}, {w::Frames(0, 10), w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
-                                                           w::Track(0xB021, {w::Key{0, 0x3F, {1, 2}, {}}})})}),
-                     -22});
+    cases.push_back(
+        {"key count 65535 in a 40-byte track",
+         OneMesh({quad, faces},
+                 {w::Frames(0, 10),
+                  w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
+                                 w::Track(0xB020, {w::PositionKey(0, {0, 0, 0})}, 65535).Raw(std::string(2, '\0'))})}),
+         -22});
+    cases.push_back(
+        {"a key cut by the end of its track",
+         OneMesh({quad, faces}, {w::Frames(0, 10), w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
+                                                                  w::Track(0xB021, {w::Key{0, 0x3F, {1, 2}, {}}})})}),
+         -22});
     {
         std::vector<w::Key> keys;
         for (std::uint32_t k = 0; k < 12; ++k) keys.push_back(w::PositionKey(k % 3, {static_cast<float>(k), 0, 0}));
         cases.push_back({"more keys than frames",
-                         OneMesh({quad, faces}, {w::Frames(0, 2), w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
-                                                                               w::PositionTrack(keys)})}),
+                         OneMesh({quad, faces},
+                                 {w::Frames(0, 2),
+                                  w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"), w::PositionTrack(keys)})}),
                          0});
     }
     cases.push_back({"end before start",
-                     OneMesh({quad, faces}, {w::Frames(10, 5), w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"),
-                                                                            moves(5, 10)})}),
+                     OneMesh({quad, faces}, {w::Frames(10, 5),
+                                             w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"), moves(5, 10)})}),
                      -22});
     cases.push_back({"tracks before \"Frames\"",
                      OneMesh({quad, faces}, {w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("one"), moves(0, 4)}),
                                              w::Frames(0, 10)}),
                      0});
     cases.push_back({"a node name before any object number",
-                     OneMesh({quad, faces}, {w::Frames(0, 10), w::ObjectNode({w::NodeHeader("one"), moves(0, 4)})}), 0});
-    cases.push_back({"40-byte \"App Data\"",
-                     OneMesh({quad, faces, Chunk3DS(0x8000).Raw(std::string(34, 'J'))}), 0});
+                     OneMesh({quad, faces}, {w::Frames(0, 10), w::ObjectNode({w::NodeHeader("one"), moves(0, 4)})}),
+                     0});
+    cases.push_back({"40-byte \"App Data\"", OneMesh({quad, faces, Chunk3DS(0x8000).Raw(std::string(34, 'J'))}), 0});
     cases.push_back({"\"App Data\" marked as joints but too short",
                      OneMesh({quad, faces, Chunk3DS(0x8000).Raw(std::string(50, 'x')).Raw("JOINTDATA").U32(3)}), 0});
-    cases.push_back({"lens 0",
-                     w::Main({w::Editor({w::ObjectBlock("eye", {w::Camera({0, 0, 0}, {0, 1, 0}, 0)})})}).Bytes(), 0});
-    cases.push_back({"a camera block cut by the end of the file",
-                     w::Main({w::Editor({w::ObjectBlock("eye", {Chunk3DS(0x4700).Raw(std::string(60, '\0'))})})})
-                         .Bytes(),
-                     0});
-    cases.push_back({"a colour sub-chunk longer than its colour",
-                     w::Main({w::Editor({w::Material({w::MaterialName("m"),
-                                                      w::DiffuseColour({w::RgbByte(1, 2, 3).Length(200)})})})})
-                         .Bytes(),
-                     -22});
+    cases.push_back(
+        {"lens 0", w::Main({w::Editor({w::ObjectBlock("eye", {w::Camera({0, 0, 0}, {0, 1, 0}, 0)})})}).Bytes(), 0});
+    cases.push_back(
+        {"a camera block cut by the end of the file",
+         w::Main({w::Editor({w::ObjectBlock("eye", {Chunk3DS(0x4700).Raw(std::string(60, '\0'))})})}).Bytes(), 0});
+    cases.push_back(
+        {"a colour sub-chunk longer than its colour",
+         w::Main(
+             {w::Editor({w::Material({w::MaterialName("m"), w::DiffuseColour({w::RgbByte(1, 2, 3).Length(200)})})})})
+             .Bytes(),
+         -22});
     {
         // Containers nested deeper than any scene does.
         Chunk3DS deep = w::Main({});
@@ -160,7 +163,8 @@ GridMesh MakeGrid(int columns, int rows) {
     const int across = columns + 1;
     for (int y = 0; y <= rows; ++y)
         for (int x = 0; x <= columns; ++x) {
-            g.vertices.push_back({static_cast<float>(x), static_cast<float>(y), std::sin(0.3f * x) * std::cos(0.2f * y)});
+            g.vertices.push_back(
+                {static_cast<float>(x), static_cast<float>(y), std::sin(0.3f * x) * std::cos(0.2f * y)});
             g.mappings.push_back({static_cast<float>(x) / columns, static_cast<float>(y) / rows});
         }
     for (int y = 0; y < rows; ++y)
@@ -177,8 +181,8 @@ GridMesh MakeGrid(int columns, int rows) {
 std::string GridFile(const GridMesh& g) {
     std::vector<std::uint16_t> all(g.faces.size());
     for (std::size_t k = 0; k < all.size(); ++k) all[k] = static_cast<std::uint16_t>(k);
-    Chunk3DS faces = w::FaceList(g.faces, {w::FaceMaterial("m", all),
-                                           w::Smoothings(std::vector<std::uint32_t>(g.faces.size(), 1))});
+    Chunk3DS faces =
+        w::FaceList(g.faces, {w::FaceMaterial("m", all), w::Smoothings(std::vector<std::uint32_t>(g.faces.size(), 1))});
     Chunk3DS mesh = w::TriMesh({w::VertexList(g.vertices), w::Mappings(g.mappings), w::IdentityMatrix(), faces});
     return w::Main({w::Editor({w::Material({w::MaterialName("m")}), w::ObjectBlock("grid", {mesh})})}).Bytes();
 }

@@ -16,8 +16,8 @@
 namespace fuzz3ds {
 
 struct Outcome {
-    int result = 0;    // of the first import (every stage, as a character)
-    int created = 0;   // objects that first import made
+    int result = 0;   // of the first import (every stage, as a character)
+    int created = 0;  // objects that first import made
 };
 
 inline Outcome ImportBytes(const std::uint8_t* data, std::size_t size) {

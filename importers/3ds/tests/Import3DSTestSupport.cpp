@@ -4,9 +4,7 @@
 
 namespace import3ds {
 
-std::string Scene(std::initializer_list<Chunk3DS> editor) {
-    return w::Main({w::Editor(editor)}).Bytes();
-}
+std::string Scene(std::initializer_list<Chunk3DS> editor) { return w::Main({w::Editor(editor)}).Bytes(); }
 
 std::string Scene(std::initializer_list<Chunk3DS> editor, const Chunk3DS& keyframer) {
     return w::Main({w::Editor(editor), keyframer}).Bytes();
@@ -25,8 +23,7 @@ std::string ImportTest::Write(const std::string& bytes, const std::string& name)
     return path;
 }
 
-int ImportTest::Import(const std::string& bytes, std::uint32_t flags, QzCharacter* character,
-                       const std::string& name) {
+int ImportTest::Import(const std::string& bytes, std::uint32_t flags, QzCharacter* character, const std::string& name) {
     reader_ = std::make_unique<Reader3DS>(Write(bytes, name).c_str());
     return reader_->Load(&objects_, flags, character);
 }
@@ -39,8 +36,7 @@ std::vector<QzObject*> ImportTest::Objects() {
 
 QzObject* ImportTest::Find(QZ_CLASSID cid, const char* name) {
     for (QzObject* o : Objects())
-        if (o && QzIsChildClassOf(o, cid) && (!name || (o->GetName() && std::string(o->GetName()) == name)))
-            return o;
+        if (o && QzIsChildClassOf(o, cid) && (!name || (o->GetName() && std::string(o->GetName()) == name))) return o;
     return nullptr;
 }
 

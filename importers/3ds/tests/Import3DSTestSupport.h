@@ -28,9 +28,8 @@ std::string Scene(std::initializer_list<Chunk3DS> editor, const Chunk3DS& keyfra
 
 // A mesh object: a triangle list over the vertices with the identity
 // matrix; `extra` chunks go into the mesh after the faces.
-Chunk3DS MeshObject(const std::string& name, const std::vector<w::Vec3>& vertices,
-                    const std::vector<w::Face>& faces, std::initializer_list<Chunk3DS> faceChunks = {},
-                    std::initializer_list<Chunk3DS> extra = {});
+Chunk3DS MeshObject(const std::string& name, const std::vector<w::Vec3>& vertices, const std::vector<w::Face>& faces,
+                    std::initializer_list<Chunk3DS> faceChunks = {}, std::initializer_list<Chunk3DS> extra = {});
 
 class ImportTest : public ::testing::Test {
 protected:

@@ -63,19 +63,19 @@ std::string SceneFile() {
         mesh.Add(w::FaceList({{0, 1, 2}, {0, 2, 3}}, {w::FaceMaterial(material, {0, 1})}));
         return w::ObjectBlock(name, {mesh});
     };
-    Chunk3DS editor = w::Editor(
-        {w::Material({w::MaterialName("checker"), w::DiffuseColour({w::RgbByte(255, 255, 255)}),
-                      w::AmbientColour({w::RgbByte(255, 255, 255)}), w::TextureMap("MAPS\\CHECKER.BMP")}),
-         w::Material({w::MaterialName("paint"), w::DiffuseColour({w::RgbByte(255, 0, 0)}),
-                      w::AmbientColour({w::RgbByte(255, 0, 0)})}),
-         quad("mover", 1, "checker", true), quad("block", -3, "paint", false),
-         w::ObjectBlock("sun", {w::Light({0, -10, 0}, {w::RgbFloat(1, 1, 1)})}),
-         w::ObjectBlock("eye", {w::Camera({0, -10, 0}, {0, 0, 0}, 48)})});
-    Chunk3DS keyframer = w::Keyframer(
-        {w::Frames(0, 10),
-         w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("mover"),
-                        w::PositionTrack({w::PositionKey(0, {0, 0, 0}), w::PositionKey(10, {0, 4, 0})})}),
-         w::ObjectNode({w::ObjectNumber(1), w::NodeHeader("block")})});
+    Chunk3DS editor =
+        w::Editor({w::Material({w::MaterialName("checker"), w::DiffuseColour({w::RgbByte(255, 255, 255)}),
+                                w::AmbientColour({w::RgbByte(255, 255, 255)}), w::TextureMap("MAPS\\CHECKER.BMP")}),
+                   w::Material({w::MaterialName("paint"), w::DiffuseColour({w::RgbByte(255, 0, 0)}),
+                                w::AmbientColour({w::RgbByte(255, 0, 0)})}),
+                   quad("mover", 1, "checker", true), quad("block", -3, "paint", false),
+                   w::ObjectBlock("sun", {w::Light({0, -10, 0}, {w::RgbFloat(1, 1, 1)})}),
+                   w::ObjectBlock("eye", {w::Camera({0, -10, 0}, {0, 0, 0}, 48)})});
+    Chunk3DS keyframer =
+        w::Keyframer({w::Frames(0, 10),
+                      w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("mover"),
+                                     w::PositionTrack({w::PositionKey(0, {0, 0, 0}), w::PositionKey(10, {0, 4, 0})})}),
+                      w::ObjectNode({w::ObjectNumber(1), w::NodeHeader("block")})});
     return w::Main({editor, keyframer}).Bytes();
 }
 

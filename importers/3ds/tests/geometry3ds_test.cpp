@@ -143,8 +143,7 @@ TEST_F(Geometry3DS, MatrixRowsAndComponentsSwapAndVerticesBecomeLocal) {
     // The local axes turn file X to file Y, Y to Z and Z to X, the origin
     // stands at (10, 20, 30).
     Chunk3DS mesh = w::TriMesh({w::VertexList({{10, 20, 30}, {10, 21, 30}, {10, 20, 31}}),
-                                w::Matrix({0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {10, 20, 30}),
-                                w::FaceList({{0, 1, 2}})});
+                                w::Matrix({0, 1, 0}, {0, 0, 1}, {1, 0, 0}, {10, 20, 30}), w::FaceList({{0, 1, 2}})});
     ASSERT_EQ(Import(Scene({w::ObjectBlock("turned", {mesh})}), 0x02), 0);
     auto* object = Get<Qz3dObject>(QZCID_3DOBJECT, "turned");
     ASSERT_NE(object, nullptr);
@@ -163,8 +162,8 @@ TEST_F(Geometry3DS, MatrixRowsAndComponentsSwapAndVerticesBecomeLocal) {
         WyVector local, out;
         m3->GetVertexPosition(i, &local);
         object->Transform(&out, &local, nullptr);
-        world.insert({std::round(out.x * 1000) / 1000, std::round(out.y * 1000) / 1000,
-                      std::round(out.z * 1000) / 1000});
+        world.insert(
+            {std::round(out.x * 1000) / 1000, std::round(out.y * 1000) / 1000, std::round(out.z * 1000) / 1000});
     }
     EXPECT_EQ(world, (std::set<std::tuple<float, float, float>>{{10, 30, 20}, {10, 30, 21}, {10, 31, 20}}));
 }
@@ -174,8 +173,9 @@ TEST_F(Geometry3DS, IndicesBeyondTheirListsAreSkippedOrDropped) {
     // of 3 and "Smoothings" has an entry past the faces; the mappings stop
     // after two vertices.
     const std::vector<w::Face> faces = {{0, 1, 2}, {0, 2, 500}, {0, 2, 3}};
-    Chunk3DS mesh = w::TriMesh({w::VertexList(kQuad), w::Mappings({{0.25f, 0.25f}, {0.5f, 0.75f}}), w::IdentityMatrix(),
-                                w::FaceList(faces, {w::FaceMaterial("paint", {0, 7}), w::Smoothings({1, 1, 1, 1, 1})})});
+    Chunk3DS mesh =
+        w::TriMesh({w::VertexList(kQuad), w::Mappings({{0.25f, 0.25f}, {0.5f, 0.75f}}), w::IdentityMatrix(),
+                    w::FaceList(faces, {w::FaceMaterial("paint", {0, 7}), w::Smoothings({1, 1, 1, 1, 1})})});
     const std::string file = Scene({w::Material({w::MaterialName("paint")}), w::ObjectBlock("quad", {mesh})});
     QzMesh* m = ImportMesh(file);
     ASSERT_NE(m, nullptr);
@@ -209,10 +209,10 @@ TEST_F(Geometry3DS, ChunksBeforeTheirRecordAreIgnored) {
     // A vertex list, a matrix and a colour before any object, material
     // chunks before any material.
     Chunk3DS early = w::VertexList({{1, 2, 3}});
-    const std::string file = Scene({early, w::IdentityMatrix(), w::RgbByte(1, 2, 3),
-                                    w::Material({w::DiffuseColour({w::RgbByte(255, 0, 0)}), w::Shading(1),
-                                                 w::MaterialName("late")}),
-                                    MeshObject("tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})});
+    const std::string file =
+        Scene({early, w::IdentityMatrix(), w::RgbByte(1, 2, 3),
+               w::Material({w::DiffuseColour({w::RgbByte(255, 0, 0)}), w::Shading(1), w::MaterialName("late")}),
+               MeshObject("tri", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 1, 2}})});
     ASSERT_EQ(Import(file, 0x02), 0);
     ASSERT_EQ(reader().Nodes().size(), 1u);
     EXPECT_EQ(node(0).vertexCount, 3);

@@ -48,8 +48,10 @@ protected:
 
 TEST_F(Keyframer3DS, PositionKeysAreSwappedAndTimedFromTheStartFrame) {
     const std::string file =
-        Animated(5, 15, {{"box", {w::PositionTrack({w::PositionKey(3, {9, 9, 9}), w::PositionKey(5, {1, 2, 3}),
-                                                    w::PositionKey(15, {4, 5, 6}), w::PositionKey(16, {9, 9, 9})})}}});
+        Animated(5, 15,
+                 {{"box",
+                   {w::PositionTrack({w::PositionKey(3, {9, 9, 9}), w::PositionKey(5, {1, 2, 3}),
+                                      w::PositionKey(15, {4, 5, 6}), w::PositionKey(16, {9, 9, 9})})}}});
     ASSERT_EQ(Import(file, 0x03), 0);
     const Node3DS& box = node(0);
     EXPECT_TRUE(box.animated);
@@ -70,12 +72,14 @@ TEST_F(Keyframer3DS, RotationKeysComposeWithTheKeyBefore) {
     // A quarter turn about the file's Z axis at frames 5 and 10: the second
     // key stands half a turn from the start. The engine's axis is Y, and
     // the turn is inverted with the handedness.
-    const std::string file =
-        Animated(0, 20, {{"spin", {w::RotationTrack({w::RotationKey(0, 0, {0, 0, 1}), w::RotationKey(5, kHalfPi, {0, 0, 1}),
-                                                     w::RotationKey(10, kHalfPi, {0, 0, 1})})}},
-                         // A key at frame 0 starts again from its own turn.
-                         {"restart", {w::RotationTrack({w::RotationKey(3, kHalfPi, {1, 0, 0}),
-                                                        w::RotationKey(0, kHalfPi, {1, 0, 0})})}}});
+    const std::string file = Animated(
+        0, 20,
+        {{"spin",
+          {w::RotationTrack({w::RotationKey(0, 0, {0, 0, 1}), w::RotationKey(5, kHalfPi, {0, 0, 1}),
+                             w::RotationKey(10, kHalfPi, {0, 0, 1})})}},
+         // A key at frame 0 starts again from its own turn.
+         {"restart",
+          {w::RotationTrack({w::RotationKey(3, kHalfPi, {1, 0, 0}), w::RotationKey(0, kHalfPi, {1, 0, 0})})}}});
     ASSERT_EQ(Import(file, 0x03), 0);
     const double h = std::sqrt(0.5);
     const std::vector<RotationKey3DS>& spin = node(0).rotationKeys;
@@ -139,8 +143,8 @@ TEST_F(Keyframer3DS, TheScaleRotationMarker) {
 }
 
 TEST_F(Keyframer3DS, SingleKeyAndCameraTracksMakeNoAnimation) {
-    Chunk3DS editor = w::Editor({MeshObject("still", kTri, {{0, 1, 2}}),
-                                 w::ObjectBlock("eye", {w::Camera({0, -5, 0}, {0, 0, 0}, 35)})});
+    Chunk3DS editor = w::Editor(
+        {MeshObject("still", kTri, {{0, 1, 2}}), w::ObjectBlock("eye", {w::Camera({0, -5, 0}, {0, 0, 0}, 35)})});
     Chunk3DS keyframer = w::Keyframer(
         {w::Frames(0, 10),
          w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("still"), w::PositionTrack({w::PositionKey(0, {1, 1, 1})})}),
@@ -158,15 +162,14 @@ TEST_F(Keyframer3DS, SingleKeyAndCameraTracksMakeNoAnimation) {
 }
 
 TEST_F(Keyframer3DS, OutputOrderKeyedAnimationCharacterThenEachObjectAndItsAnimation) {
-    const std::string file =
-        Animated(5, 25, {{"a", {w::PositionTrack({w::PositionKey(5, {0, 0, 0}), w::PositionKey(25, {1, 0, 0})})}},
-                         {"b", {}}});
+    const std::string file = Animated(
+        5, 25, {{"a", {w::PositionTrack({w::PositionKey(5, {0, 0, 0}), w::PositionKey(25, {1, 0, 0})})}}, {"b", {}}});
     ASSERT_EQ(Import(file, 0x07, nullptr, "walk.3ds"), 0);
     std::vector<QZ_CLASSID> classes;
     for (QzObject* o : Objects()) classes.push_back(o->GetClassID());
-    EXPECT_EQ(classes, (std::vector<QZ_CLASSID>{QZCID_KEYEDANIMATION, QZCID_CHARACTER, QZCID_BODYPART,
-                                                QZCID_OBJECTANIMATION, QZCID_BODYPART, QZCID_MESH, QZCID_MATERIAL,
-                                                QZCID_MESH}));
+    EXPECT_EQ(classes,
+              (std::vector<QZ_CLASSID>{QZCID_KEYEDANIMATION, QZCID_CHARACTER, QZCID_BODYPART, QZCID_OBJECTANIMATION,
+                                       QZCID_BODYPART, QZCID_MESH, QZCID_MATERIAL, QZCID_MESH}));
     auto* keyed = Get<QzKeyedAnimation>(QZCID_KEYEDANIMATION);
     auto* character = Get<QzCharacter>(QZCID_CHARACTER);
     ASSERT_TRUE(keyed && character);
@@ -214,12 +217,12 @@ TEST_F(Keyframer3DS, AnimationsAloneBindToTheCharactersBodyPartsByName) {
 }
 
 TEST_F(Keyframer3DS, NodesOfNumberFFFFAndTracksBeforeFramesKeepNoKeys) {
-    Chunk3DS keyframer = w::Keyframer(
-        {w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("early"),
-                        w::PositionTrack({w::PositionKey(0, {0, 0, 0}), w::PositionKey(4, {1, 1, 1})})}),
-         w::Frames(0, 10),
-         w::ObjectNode({w::ObjectNumber(0xFFFF), w::NodeHeader("nobody"),
-                        w::PositionTrack({w::PositionKey(0, {0, 0, 0}), w::PositionKey(4, {1, 1, 1})})})});
+    Chunk3DS keyframer =
+        w::Keyframer({w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("early"),
+                                     w::PositionTrack({w::PositionKey(0, {0, 0, 0}), w::PositionKey(4, {1, 1, 1})})}),
+                      w::Frames(0, 10),
+                      w::ObjectNode({w::ObjectNumber(0xFFFF), w::NodeHeader("nobody"),
+                                     w::PositionTrack({w::PositionKey(0, {0, 0, 0}), w::PositionKey(4, {1, 1, 1})})})});
     ASSERT_EQ(Import(w::Main({w::Editor({MeshObject("early", kTri, {{0, 1, 2}})}), keyframer}).Bytes(), 0x03), 0);
     ASSERT_EQ(reader().Nodes().size(), 1u) << "a node numbered 0xFFFF is no node";
     EXPECT_TRUE(node(0).positionKeys.empty()) << "before \"Frames\" the frame range is unknown";

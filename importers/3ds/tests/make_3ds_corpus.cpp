@@ -13,7 +13,8 @@ int main(int argc, char** argv) {
     }
     const std::string folder = argv[1];
     auto write = [&](const std::string& name, const std::string& bytes) {
-        std::ofstream(folder + "/" + name, std::ios::binary).write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        std::ofstream(folder + "/" + name, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     };
     write("rich.3ds", cases3ds::RichScene());
     write("grid.3ds", cases3ds::GridFile(cases3ds::MakeGrid(5, 4)));

@@ -146,10 +146,10 @@ TEST_F(Materials3DS, AMissingImageDeletesItsTexture) {
 
 TEST_F(Materials3DS, FacesOfNoKnownMaterialShareOneDefaultMaterial) {
     const std::vector<w::Vec3> v = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
-    const std::string file =
-        Scene({w::Material({w::MaterialName("known")}),
-               MeshObject("a", v, {{0, 1, 2}, {0, 2, 1}}, {w::FaceMaterial("known", {0}), w::FaceMaterial("lost", {1})}),
-               MeshObject("b", v, {{0, 1, 2}})});
+    const std::string file = Scene(
+        {w::Material({w::MaterialName("known")}),
+         MeshObject("a", v, {{0, 1, 2}, {0, 2, 1}}, {w::FaceMaterial("known", {0}), w::FaceMaterial("lost", {1})}),
+         MeshObject("b", v, {{0, 1, 2}})});
     ASSERT_EQ(Import(file, 0x02), 0);
     EXPECT_EQ(CountNamed(QZCID_MATERIAL, "Default Material"), 1);
     auto* a = Get<Qz3dObject>(QZCID_3DOBJECT, "a");

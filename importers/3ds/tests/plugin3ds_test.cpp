@@ -77,8 +77,8 @@ TEST_F(PluginLoad3DS, RefusalsAndFilesWithNothingInThem) {
     ASSERT_TRUE(plugin.Complete());
     struct Case {
         const char* what;
-        const char* name;  // null: no file name
-        const char* bytes; // null: the file is not written
+        const char* name;   // null: no file name
+        const char* bytes;  // null: the file is not written
         std::size_t size;
         bool array;
         int result;

@@ -24,12 +24,11 @@ class Scene3DS : public ImportTest {};
 const std::vector<w::Vec3> kTri = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
 TEST_F(Scene3DS, LightsTakePositionAndColour) {
-    const std::string file =
-        Scene({w::ObjectBlock("lamp", {w::Light({1, 2, 3}, {w::RgbByte(255, 0, 0)})}),
-               w::ObjectBlock("sun", {w::Light({0, 0, 9}, {w::RgbFloat(0.0f, 1.0f, 0.0f)})}),
-               // A background colour met after a light recolours that light.
-               w::ObjectBlock("late", {w::Light({0, 0, 0}, {w::RgbFloat(1, 1, 1)})}),
-               w::BackgroundColour({w::RgbByte(0, 0, 255)})});
+    const std::string file = Scene({w::ObjectBlock("lamp", {w::Light({1, 2, 3}, {w::RgbByte(255, 0, 0)})}),
+                                    w::ObjectBlock("sun", {w::Light({0, 0, 9}, {w::RgbFloat(0.0f, 1.0f, 0.0f)})}),
+                                    // A background colour met after a light recolours that light.
+                                    w::ObjectBlock("late", {w::Light({0, 0, 0}, {w::RgbFloat(1, 1, 1)})}),
+                                    w::BackgroundColour({w::RgbByte(0, 0, 255)})});
     ASSERT_EQ(Import(file, 0x02), 0);
     struct Case {
         const char* name;
@@ -93,13 +92,12 @@ TEST_F(Scene3DS, HiddenObjectsImportHidden) {
 // Two mesh objects and a dummy, linked by the keyframer: "hand" under
 // "arm", the dummy under "hand".
 std::string Linked() {
-    Chunk3DS arm = w::TriMesh({w::VertexList({{1, 0, 0}, {2, 0, 0}, {1, 1, 0}}), w::IdentityMatrix({1, 0, 0}),
-                               w::FaceList({{0, 1, 2}})});
-    Chunk3DS hand = w::TriMesh({w::VertexList({{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}), w::IdentityMatrix({5, 0, 0}),
-                                w::FaceList({{0, 1, 2}})});
+    Chunk3DS arm = w::TriMesh(
+        {w::VertexList({{1, 0, 0}, {2, 0, 0}, {1, 1, 0}}), w::IdentityMatrix({1, 0, 0}), w::FaceList({{0, 1, 2}})});
+    Chunk3DS hand = w::TriMesh(
+        {w::VertexList({{5, 0, 0}, {6, 0, 0}, {5, 1, 0}}), w::IdentityMatrix({5, 0, 0}), w::FaceList({{0, 1, 2}})});
     return Scene({w::ObjectBlock("arm", {arm}), w::ObjectBlock("hand", {hand})},
-                 w::Keyframer({w::Frames(0, 10),
-                               w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("arm")}),
+                 w::Keyframer({w::Frames(0, 10), w::ObjectNode({w::ObjectNumber(0), w::NodeHeader("arm")}),
                                w::ObjectNode({w::ObjectNumber(1), w::NodeHeader("hand", 0)}),
                                w::ObjectNode({w::ObjectNumber(2), w::NodeHeader("$$$DUMMY", 1), w::Pivot({1, 2, 3})}),
                                w::ObjectNode({w::ObjectNumber(3), w::NodeHeader("$$$DUMMY", 7)})}));
@@ -136,7 +134,8 @@ TEST_F(Scene3DS, ChildrenKeepTheirWorldPlaceUnderTheirParents) {
 TEST_F(Scene3DS, AsACharacterGeometryNodesBecomeBodyPartsWithJoints) {
     std::vector<std::uint32_t> words(43);
     for (std::uint32_t i = 0; i < 43; ++i) words[i] = 100 + i;
-    Chunk3DS mesh = w::TriMesh({w::VertexList(kTri), w::IdentityMatrix(), w::FaceList({{0, 1, 2}}), w::JointData(words)});
+    Chunk3DS mesh =
+        w::TriMesh({w::VertexList(kTri), w::IdentityMatrix(), w::FaceList({{0, 1, 2}}), w::JointData(words)});
     const std::string file = Scene({w::ObjectBlock("thigh", {mesh}), w::ObjectBlock("lamp", {w::Light({0, 0, 0})}),
                                     w::ObjectBlock("eye", {w::Camera({0, 0, 0}, {0, 1, 0}, 35)})});
     ASSERT_EQ(Import(file, 0x06), 0);
@@ -195,8 +194,7 @@ TEST_F(Scene3DS, DuplicateAnswersRenameTakeOverOrSkip) {
     answers.byClass = {{QZCID_3DOBJECT, 2}, {QZCID_MESH, 3}, {QZCID_LIGHT, 3}, {QZCID_TARGETCAMERA, 1}};
     answers.existing = {{QZCID_MESH, old}, {QZCID_LIGHT, oldLamp}};
     QzSetUserLoadCallback(Answer, &answers);
-    const std::string file = Scene({MeshObject("tri", kTri, {{0, 1, 2}}),
-                                    w::ObjectBlock("lamp", {w::Light({1, 2, 3})}),
+    const std::string file = Scene({MeshObject("tri", kTri, {{0, 1, 2}}), w::ObjectBlock("lamp", {w::Light({1, 2, 3})}),
                                     w::ObjectBlock("eye", {w::Camera({0, 0, 0}, {0, 1, 0}, 35)})});
     ASSERT_EQ(Import(file, 0x02 | 0x08), 0);
     QzSetUserLoadCallback(nullptr, nullptr);

@@ -43,10 +43,10 @@ struct FoldState {
 };
 
 struct PanelRecord {
-    QZ_ID parameterId;        // the parameter the panel edits; 0 for a null parameter
-    std::int32_t picking;     // 1 while a pick in the 3D view is under way
-    FoldState* fold;          // fold state of a foldable panel, else null
-    std::int32_t classFilter; // class that limits the objects offered or picked
+    QZ_ID parameterId;         // the parameter the panel edits; 0 for a null parameter
+    std::int32_t picking;      // 1 while a pick in the 3D view is under way
+    FoldState* fold;           // fold state of a foldable panel, else null
+    std::int32_t classFilter;  // class that limits the objects offered or picked
 };
 
 // The creator of a panel for a parameter inside `parent`; null when the

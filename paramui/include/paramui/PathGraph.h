@@ -43,21 +43,21 @@ enum : std::uint32_t {
 };
 
 struct PathEdge {
-    std::int32_t target;     // index of the destination node
+    std::int32_t target;  // index of the destination node
     std::uint32_t flags;
-    float length;            // distance between the cached positions of both ends
-    float difficulty;        // multiplier of the length in the search cost
-    PathEdge* next;          // next edge of the same source node
+    float length;      // distance between the cached positions of both ends
+    float difficulty;  // multiplier of the length in the search cost
+    PathEdge* next;    // next edge of the same source node
 };
 
 struct PathNode {
-    PathEdge* edges;         // outgoing edges in creation order
+    PathEdge* edges;  // outgoing edges in creation order
     QZ_ID entityId;
-    QZ_ID blockerId;         // non-zero closes the node to searches that honour blockers
-    float g, h, f;           // search scratch
-    PathNode* parent;        // search scratch
+    QZ_ID blockerId;   // non-zero closes the node to searches that honour blockers
+    float g, h, f;     // search scratch
+    PathNode* parent;  // search scratch
     std::uint32_t searchFlags;
-    WyVector position;       // world position cached by Refresh
+    WyVector position;  // world position cached by Refresh
 };
 
 class PathGraph {

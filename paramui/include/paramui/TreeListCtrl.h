@@ -60,8 +60,8 @@ enum : int {
 };
 // Options.
 enum : int {
-    TLO_ROWSELECT = 1,  // a press anywhere on a row selects it
-    TLO_SEPARATORS = 2, // white lines under the rows, black under the last
+    TLO_ROWSELECT = 1,   // a press anywhere on a row selects it
+    TLO_SEPARATORS = 2,  // white lines under the rows, black under the last
 };
 // Notification codes (WM_NOTIFY to the parent).
 constexpr UINT TLN_MIDDLEUP = static_cast<UINT>(-1);

@@ -154,8 +154,8 @@ int ScaleByAttributeRun(QzBehavior* b, int) {
     b->ActivateInput(0, 0);
     auto* entity = OwnerAs<Qz3dEntity>(b, QZCID_3DENTITY);
     QzLevel* level = QzGetCurrentLevel();
-    QzParameterOut* p = level ? QzObjectAttributes::GetAttributeParameter(level, InputText(b, zblocks::kScaleAttribute))
-                              : nullptr;
+    QzParameterOut* p =
+        level ? QzObjectAttributes::GetAttributeParameter(level, InputText(b, zblocks::kScaleAttribute)) : nullptr;
     if (entity && p && p->GetDataSize() == static_cast<int>(sizeof(float))) {
         float value = 0.0f;
         p->GetValue(&value);

@@ -20,44 +20,44 @@ constexpr int kFirstContact = 2;
 
 // Results of the kit's calls.
 constexpr int kOk = 0;
-constexpr int kErrNullModel = 1;       // a null model was given
-constexpr int kErrModelNotEnded = 2;   // collide on a model still being built
-constexpr int kErrModelEnded = 3;      // triangles added to an ended model
-constexpr int kErrModelNotBegun = 4;   // triangles added before BeginModel
-constexpr int kErrBadMode = 5;         // collide mode other than 1 or 2
-constexpr int kErrBuildFailed = 6;     // the tree could not be built
+constexpr int kErrNullModel = 1;      // a null model was given
+constexpr int kErrModelNotEnded = 2;  // collide on a model still being built
+constexpr int kErrModelEnded = 3;     // triangles added to an ended model
+constexpr int kErrModelNotBegun = 4;  // triangles added before BeginModel
+constexpr int kErrBadMode = 5;        // collide mode other than 1 or 2
+constexpr int kErrBuildFailed = 6;    // the tree could not be built
 
 struct ContactPair {
-  int32_t id1 = 0;  // triangle id in the first model
-  int32_t id2 = 0;  // triangle id in the second model
+    int32_t id1 = 0;  // triangle id in the first model
+    int32_t id2 = 0;  // triangle id in the second model
 };
 
 class Model {
 public:
-  Model();
-  ~Model();
-  Model(const Model&) = delete;
-  Model& operator=(const Model&) = delete;
+    Model();
+    ~Model();
+    Model(const Model&) = delete;
+    Model& operator=(const Model&) = delete;
 
-  // Starts a new model, discarding any previous content.
-  int BeginModel();
-  int AddTri(const float p1[3], const float p2[3], const float p3[3], int id);
-  int AddTri(const double p1[3], const double p2[3], const double p3[3], int id);
-  // Builds the tree. An empty model is valid: it touches nothing.
-  int EndModel();
+    // Starts a new model, discarding any previous content.
+    int BeginModel();
+    int AddTri(const float p1[3], const float p2[3], const float p3[3], int id);
+    int AddTri(const double p1[3], const double p2[3], const double p3[3], int id);
+    // Builds the tree. An empty model is valid: it touches nothing.
+    int EndModel();
 
-  int TriangleCount() const;
-  bool IsEnded() const;
+    int TriangleCount() const;
+    bool IsEnded() const;
 
-  struct Impl;
-  Impl* impl() const { return impl_; }
+    struct Impl;
+    Impl* impl() const { return impl_; }
 
 private:
-  Impl* impl_;
+    Impl* impl_;
 };
 
-int Collide(const double R1[3][3], const double T1[3], const Model* model1,
-            const double R2[3][3], const double T2[3], const Model* model2, int mode);
+int Collide(const double R1[3][3], const double T1[3], const Model* model1, const double R2[3][3], const double T2[3],
+            const Model* model2, int mode);
 
 // Contacts of the calling thread's last collide call (none after a failed one).
 int ContactCount();

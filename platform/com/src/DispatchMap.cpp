@@ -63,8 +63,8 @@ namespace {
 
 // Converts the positional arguments (stored last first) to the declared
 // types, in declaration order.
-HRESULT Convert(const DISPPARAMS* params, UINT skipNamed, const std::vector<VARTYPE>& types,
-                std::vector<VARIANT>* out, UINT* argumentError) {
+HRESULT Convert(const DISPPARAMS* params, UINT skipNamed, const std::vector<VARTYPE>& types, std::vector<VARIANT>* out,
+                UINT* argumentError) {
     const UINT count = params ? params->cArgs - skipNamed : 0;
     if (count != types.size()) return DISP_E_BADPARAMCOUNT;
     for (UINT k = 0; k < count; ++k) {

@@ -19,9 +19,8 @@ namespace zcom {
 
 std::string GuidToString(REFGUID g) {
     char text[40];
-    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2,
-                  g.Data3, g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6],
-                  g.Data4[7]);
+    std::snprintf(text, sizeof text, "{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.Data1, g.Data2, g.Data3,
+                  g.Data4[0], g.Data4[1], g.Data4[2], g.Data4[3], g.Data4[4], g.Data4[5], g.Data4[6], g.Data4[7]);
     return text;
 }
 
@@ -193,7 +192,9 @@ HRESULT QISearch(void* self, const QITAB* table, REFIID riid, void** object) {
 }
 
 namespace {
-constexpr GUID Ole(std::uint32_t n) { return GUID{n, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}}; }
+constexpr GUID Ole(std::uint32_t n) {
+    return GUID{n, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+}
 }  // namespace
 
 const IID IID_IParseDisplayName = Ole(0x0000011A);

@@ -14,12 +14,16 @@ ULONG CPageSite::Release() {
 }
 
 HRESULT CPageSite::QueryInterface(REFIID riid, void** object) {
-    static const QITAB site[] = {QITABENT(CPageSite, IOleClientSite), QITABENT(CPageSite, IOleContainer),
+    static const QITAB site[] = {QITABENT(CPageSite, IOleClientSite),
+                                 QITABENT(CPageSite, IOleContainer),
                                  QITABENTMULTI(CPageSite, IParseDisplayName, IOleContainer),
-                                 QITABENT(CPageSite, IHTMLDocument2), QITABENTMULTI(CPageSite, IDispatch, IHTMLDocument2),
+                                 QITABENT(CPageSite, IHTMLDocument2),
+                                 QITABENTMULTI(CPageSite, IDispatch, IHTMLDocument2),
                                  {}};
-    static const QITAB plain[] = {QITABENT(CPageSite, IOleClientSite), QITABENT(CPageSite, IOleContainer),
-                                  QITABENTMULTI(CPageSite, IParseDisplayName, IOleContainer), {}};
+    static const QITAB plain[] = {QITABENT(CPageSite, IOleClientSite),
+                                  QITABENT(CPageSite, IOleContainer),
+                                  QITABENTMULTI(CPageSite, IParseDisplayName, IOleContainer),
+                                  {}};
     return QISearch(this, url_.empty() ? plain : site, riid, object);
 }
 

@@ -47,7 +47,9 @@ std::string LoadText(HINSTANCE instance, UINT id) {
 // ---------------------------------------------------------------- factories
 
 COleObjectFactory::COleObjectFactory(REFCLSID clsid, LPCSTR progId, Creator create)
-    : m_clsid(clsid), m_progId(progId), m_create(create),
+    : m_clsid(clsid),
+      m_progId(progId),
+      m_create(create),
       m_module(zsys::ModuleFromAddress(reinterpret_cast<const void*>(create))) {
     std::lock_guard<std::mutex> g(Lock());
     Modules()[m_module].factories.push_back(this);
@@ -170,8 +172,8 @@ BOOL AfxOleRegisterControlClass(HINSTANCE instance, REFCLSID clsid, LPCSTR progI
     const std::string name = LoadText(instance, typeNameId);
     const std::string key = "CLSID\\" + zcom::GuidToString(clsid);
     HKEY root = HKEY_CLASSES_ROOT;
-    bool ok = zcom::SetKeyText(root, key, nullptr, name) &&
-              zcom::SetKeyText(root, key + "\\InProcServer32", nullptr, path);
+    bool ok =
+        zcom::SetKeyText(root, key, nullptr, name) && zcom::SetKeyText(root, key + "\\InProcServer32", nullptr, path);
     if (flags & afxRegApartmentThreading)
         ok = ok && zcom::SetKeyText(root, key + "\\InProcServer32", "ThreadingModel", "Apartment");
     else if (flags & afxRegFreeThreading)
@@ -212,4 +214,6 @@ BOOL AfxOleRegisterTypeLib(HINSTANCE instance, const TYPELIBDESC& library) {
     return !path.empty() && SUCCEEDED(RegisterTypeLib(library, path.c_str())) ? TRUE : FALSE;
 }
 
-BOOL AfxOleUnregisterTypeLib(const TYPELIBDESC& library) { return SUCCEEDED(UnRegisterTypeLib(library)) ? TRUE : FALSE; }
+BOOL AfxOleUnregisterTypeLib(const TYPELIBDESC& library) {
+    return SUCCEEDED(UnRegisterTypeLib(library)) ? TRUE : FALSE;
+}

@@ -120,8 +120,7 @@ HRESULT COleControl::GetClipboardData(DWORD, IDataObject** data) {
     return E_NOTIMPL;
 }
 
-HRESULT COleControl::DoVerb(LONG verb, LPMSG msg, IOleClientSite* activeSite, LONG, HWND parent,
-                            LPCRECT position) {
+HRESULT COleControl::DoVerb(LONG verb, LPMSG msg, IOleClientSite* activeSite, LONG, HWND parent, LPCRECT position) {
     if (activeSite && !m_pClientSite) SetClientSite(activeSite);
     switch (verb) {
     case OLEIVERB_PRIMARY:
@@ -203,7 +202,8 @@ BOOL COleControl::CreateControlWindow(HWND parent, const CRect& position) {
 }
 
 BOOL COleControl::PreCreateWindow(CREATESTRUCT& cs) {
-    if (!cs.lpszClass) cs.lpszClass = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, nullptr, nullptr, nullptr);
+    if (!cs.lpszClass)
+        cs.lpszClass = AfxRegisterWndClass(CS_VREDRAW | CS_HREDRAW | CS_DBLCLKS, nullptr, nullptr, nullptr);
     if (m_pFactory) cs.hInstance = m_pFactory->GetModule();
     return TRUE;
 }
@@ -289,9 +289,8 @@ BOOL COleControl::OnProperties(LPMSG, HWND parent, LPCRECT) {
     if (GetUserTypeNameID()) LoadStringA(module, GetUserTypeNameID(), name, sizeof name);
     std::u16string caption = zcom::Widen(name);
     HWND owner = parent ? parent : m_hWnd;
-    return SUCCEEDED(OleCreatePropertyFrame(owner, 0, 0, caption.c_str(), 1, &self, count, ids, 0, 0, nullptr))
-               ? TRUE
-               : FALSE;
+    return SUCCEEDED(OleCreatePropertyFrame(owner, 0, 0, caption.c_str(), 1, &self, count, ids, 0, 0, nullptr)) ? TRUE
+                                                                                                                : FALSE;
 }
 
 // ---------------------------------------------------------------- drawing
@@ -306,4 +305,3 @@ HRESULT COleControl::Draw(DWORD aspect, LONG, void*, void*, HDC, HDC drawDC, LPC
     OnDraw(CDC::FromHandle(drawDC), r, r);
     return S_OK;
 }
-

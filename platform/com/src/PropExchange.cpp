@@ -12,47 +12,87 @@ VARIANT ToVariant(VARTYPE type, const void* value) {
     VariantInit(&v);
     v.vt = type;
     switch (type) {
-    case VT_BOOL: v.boolVal = *static_cast<const BOOL*>(value) ? VARIANT_TRUE : VARIANT_FALSE; break;
-    case VT_I2: v.iVal = *static_cast<const short*>(value); break;
-    case VT_I4: v.lVal = *static_cast<const LONG*>(value); break;
-    case VT_R4: v.fltVal = *static_cast<const float*>(value); break;
-    case VT_BSTR: v.bstrVal = zcom::AllocString(static_cast<const CString*>(value)->GetString()); break;
-    default: v.vt = VT_EMPTY; break;
+    case VT_BOOL:
+        v.boolVal = *static_cast<const BOOL*>(value) ? VARIANT_TRUE : VARIANT_FALSE;
+        break;
+    case VT_I2:
+        v.iVal = *static_cast<const short*>(value);
+        break;
+    case VT_I4:
+        v.lVal = *static_cast<const LONG*>(value);
+        break;
+    case VT_R4:
+        v.fltVal = *static_cast<const float*>(value);
+        break;
+    case VT_BSTR:
+        v.bstrVal = zcom::AllocString(static_cast<const CString*>(value)->GetString());
+        break;
+    default:
+        v.vt = VT_EMPTY;
+        break;
     }
     return v;
 }
 
 void FromVariant(VARTYPE type, const VARIANT& v, void* value) {
     switch (type) {
-    case VT_BOOL: *static_cast<BOOL*>(value) = v.boolVal ? TRUE : FALSE; break;
-    case VT_I2: *static_cast<short*>(value) = v.iVal; break;
-    case VT_I4: *static_cast<LONG*>(value) = v.lVal; break;
-    case VT_R4: *static_cast<float*>(value) = v.fltVal; break;
-    case VT_BSTR: *static_cast<CString*>(value) = zcom::BstrText(v.bstrVal).c_str(); break;
-    default: break;
+    case VT_BOOL:
+        *static_cast<BOOL*>(value) = v.boolVal ? TRUE : FALSE;
+        break;
+    case VT_I2:
+        *static_cast<short*>(value) = v.iVal;
+        break;
+    case VT_I4:
+        *static_cast<LONG*>(value) = v.lVal;
+        break;
+    case VT_R4:
+        *static_cast<float*>(value) = v.fltVal;
+        break;
+    case VT_BSTR:
+        *static_cast<CString*>(value) = zcom::BstrText(v.bstrVal).c_str();
+        break;
+    default:
+        break;
     }
 }
 
 // Copies a default into the value (same type on both sides).
 void CopyDefault(VARTYPE type, const void* defaultValue, void* value) {
     switch (type) {
-    case VT_BOOL: *static_cast<BOOL*>(value) = *static_cast<const BOOL*>(defaultValue); break;
-    case VT_I2: *static_cast<short*>(value) = *static_cast<const short*>(defaultValue); break;
-    case VT_I4: *static_cast<LONG*>(value) = *static_cast<const LONG*>(defaultValue); break;
-    case VT_R4: *static_cast<float*>(value) = *static_cast<const float*>(defaultValue); break;
-    case VT_BSTR: *static_cast<CString*>(value) = *static_cast<const CString*>(defaultValue); break;
-    default: break;
+    case VT_BOOL:
+        *static_cast<BOOL*>(value) = *static_cast<const BOOL*>(defaultValue);
+        break;
+    case VT_I2:
+        *static_cast<short*>(value) = *static_cast<const short*>(defaultValue);
+        break;
+    case VT_I4:
+        *static_cast<LONG*>(value) = *static_cast<const LONG*>(defaultValue);
+        break;
+    case VT_R4:
+        *static_cast<float*>(value) = *static_cast<const float*>(defaultValue);
+        break;
+    case VT_BSTR:
+        *static_cast<CString*>(value) = *static_cast<const CString*>(defaultValue);
+        break;
+    default:
+        break;
     }
 }
 
 bool EqualsDefault(VARTYPE type, const void* value, const void* defaultValue) {
     switch (type) {
-    case VT_BOOL: return (*static_cast<const BOOL*>(value) != 0) == (*static_cast<const BOOL*>(defaultValue) != 0);
-    case VT_I2: return *static_cast<const short*>(value) == *static_cast<const short*>(defaultValue);
-    case VT_I4: return *static_cast<const LONG*>(value) == *static_cast<const LONG*>(defaultValue);
-    case VT_R4: return *static_cast<const float*>(value) == *static_cast<const float*>(defaultValue);
-    case VT_BSTR: return *static_cast<const CString*>(value) == *static_cast<const CString*>(defaultValue);
-    default: return false;
+    case VT_BOOL:
+        return (*static_cast<const BOOL*>(value) != 0) == (*static_cast<const BOOL*>(defaultValue) != 0);
+    case VT_I2:
+        return *static_cast<const short*>(value) == *static_cast<const short*>(defaultValue);
+    case VT_I4:
+        return *static_cast<const LONG*>(value) == *static_cast<const LONG*>(defaultValue);
+    case VT_R4:
+        return *static_cast<const float*>(value) == *static_cast<const float*>(defaultValue);
+    case VT_BSTR:
+        return *static_cast<const CString*>(value) == *static_cast<const CString*>(defaultValue);
+    default:
+        return false;
     }
 }
 

@@ -161,10 +161,9 @@ HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, UL
         frame.sites.push_back(site);
     }
     if (SUCCEEDED(hr)) {
-        WinDialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 100, 50,
-                            frame.caption.c_str());
-        t.Item(WinDlgNameOrId::Ordinal(0x80), "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0,
-               0, 10, 10);
+        WinDialogTemplate t(WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME, 0, 0, 100, 50, frame.caption.c_str());
+        t.Item(WinDlgNameOrId::Ordinal(0x80), "OK", IDOK, WS_CHILD | WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 0, 0,
+               10, 10);
         t.Item(WinDlgNameOrId::Ordinal(0x80), "Cancel", IDCANCEL, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10);
         t.Item(WinDlgNameOrId::Ordinal(0x80), "&Apply", kApply, WS_CHILD | WS_VISIBLE | WS_TABSTOP, 0, 0, 10, 10);
         if (DialogBoxIndirectParamA(nullptr, t.Get(), owner, &FrameProc, reinterpret_cast<LPARAM>(&frame)) == -1)

@@ -11,8 +11,8 @@
 #include "sys/paths.h"
 
 const IID IID_ICatRegister{0x0002E012, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
-const CLSID CLSID_StdComponentCategoriesMgr{0x0002E005, 0x0000, 0x0000,
-                                            {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
+const CLSID CLSID_StdComponentCategoriesMgr{
+    0x0002E005, 0x0000, 0x0000, {0xC0, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x46}};
 const CATID CATID_SafeForScripting{0x7DD95801, 0x9882, 0x11CF, {0x9F, 0xA9, 0x00, 0xAA, 0x00, 0x6C, 0x42, 0xC4}};
 const CATID CATID_SafeForInitializing{0x7DD95802, 0x9882, 0x11CF, {0x9F, 0xA9, 0x00, 0xAA, 0x00, 0x6C, 0x42, 0xC4}};
 
@@ -42,8 +42,7 @@ std::string KeyText(HKEY root, const std::string& key, const char* name, const s
     if (RegQueryValueExA(k, name, nullptr, &type, nullptr, &size) == ERROR_SUCCESS &&
         (type == REG_SZ || type == REG_EXPAND_SZ)) {
         std::string buffer(size, '\0');
-        if (RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) ==
-            ERROR_SUCCESS)
+        if (RegQueryValueExA(k, name, nullptr, &type, reinterpret_cast<BYTE*>(buffer.data()), &size) == ERROR_SUCCESS)
             text = buffer.c_str();
     }
     RegCloseKey(k);
@@ -67,8 +66,8 @@ void DeleteKeyIfEmpty(HKEY root, const std::string& key) {
     HKEY k = nullptr;
     if (RegOpenKeyExA(root, key.c_str(), 0, KEY_READ, &k) != ERROR_SUCCESS) return;
     DWORD subkeys = 0, values = 0;
-    LSTATUS s = RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr,
-                                 nullptr, nullptr, nullptr);
+    LSTATUS s = RegQueryInfoKeyA(k, nullptr, nullptr, nullptr, &subkeys, nullptr, nullptr, &values, nullptr, nullptr,
+                                 nullptr, nullptr);
     RegCloseKey(k);
     if (s == ERROR_SUCCESS && subkeys == 0 && values == 0) RegDeleteKeyA(root, key.c_str());
 }
@@ -103,8 +102,8 @@ HRESULT RegisterTypeLib(const TYPELIBDESC& library, LPCSTR modulePath) {
 
 HRESULT UnRegisterTypeLib(const TYPELIBDESC& library) {
     const std::string libid = "TypeLib\\" + zcom::GuidToString(library.libid);
-    bool ok = zcom::DeleteKeyTree(HKEY_CLASSES_ROOT,
-                                  libid + "\\" + VersionText(library.majorVersion, library.minorVersion));
+    bool ok =
+        zcom::DeleteKeyTree(HKEY_CLASSES_ROOT, libid + "\\" + VersionText(library.majorVersion, library.minorVersion));
     zcom::DeleteKeyIfEmpty(HKEY_CLASSES_ROOT, libid);
     for (const TYPELIBINTERFACE& i : library.interfaces)
         ok = zcom::DeleteKeyTree(HKEY_CLASSES_ROOT, "Interface\\" + zcom::GuidToString(i.iid)) && ok;

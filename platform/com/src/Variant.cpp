@@ -139,14 +139,28 @@ std::string Trim(const std::string& s) {
 // The value as a real number; false when it has none.
 bool AsDouble(const VARIANT& v, double* out) {
     switch (v.vt) {
-    case VT_EMPTY: *out = 0; return true;
-    case VT_I2: *out = v.iVal; return true;
+    case VT_EMPTY:
+        *out = 0;
+        return true;
+    case VT_I2:
+        *out = v.iVal;
+        return true;
     case VT_I4:
-    case VT_INT: *out = v.lVal; return true;
-    case VT_UI4: *out = v.ulVal; return true;
-    case VT_R4: *out = v.fltVal; return true;
-    case VT_R8: *out = v.dblVal; return true;
-    case VT_BOOL: *out = v.boolVal ? -1.0 : 0.0; return true;
+    case VT_INT:
+        *out = v.lVal;
+        return true;
+    case VT_UI4:
+        *out = v.ulVal;
+        return true;
+    case VT_R4:
+        *out = v.fltVal;
+        return true;
+    case VT_R8:
+        *out = v.dblVal;
+        return true;
+    case VT_BOOL:
+        *out = v.boolVal ? -1.0 : 0.0;
+        return true;
     case VT_BSTR: {
         std::string text = Trim(zcom::BstrText(v.bstrVal));
         if (EqualNoCase(text, "true")) {
@@ -165,20 +179,30 @@ bool AsDouble(const VARIANT& v, double* out) {
         *out = d;
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
 std::string AsText(const VARIANT& v) {
     char buffer[64];
     switch (v.vt) {
-    case VT_BOOL: return v.boolVal ? "True" : "False";
-    case VT_R4: std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v.fltVal)); return buffer;
-    case VT_R8: std::snprintf(buffer, sizeof buffer, "%.15g", v.dblVal); return buffer;
-    case VT_UI4: return std::to_string(v.ulVal);
-    case VT_I2: return std::to_string(v.iVal);
-    case VT_EMPTY: return "";
-    default: return std::to_string(v.lVal);
+    case VT_BOOL:
+        return v.boolVal ? "True" : "False";
+    case VT_R4:
+        std::snprintf(buffer, sizeof buffer, "%g", static_cast<double>(v.fltVal));
+        return buffer;
+    case VT_R8:
+        std::snprintf(buffer, sizeof buffer, "%.15g", v.dblVal);
+        return buffer;
+    case VT_UI4:
+        return std::to_string(v.ulVal);
+    case VT_I2:
+        return std::to_string(v.iVal);
+    case VT_EMPTY:
+        return "";
+    default:
+        return std::to_string(v.lVal);
     }
 }
 
@@ -202,7 +226,9 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, WORD, VARTYPE ty
         if (!AsDouble(*from, &d)) return DISP_E_TYPEMISMATCH;
         auto fits = [&](double lo, double hi) { return std::isfinite(d) && d >= lo && d <= hi; };
         switch (type) {
-        case VT_BOOL: out.boolVal = d != 0 ? VARIANT_TRUE : VARIANT_FALSE; break;
+        case VT_BOOL:
+            out.boolVal = d != 0 ? VARIANT_TRUE : VARIANT_FALSE;
+            break;
         case VT_I2:
             if (!fits(-32768.5, 32767.5)) return DISP_E_OVERFLOW;
             out.iVal = static_cast<SHORT>(std::lrint(d));
@@ -220,8 +246,11 @@ HRESULT VariantChangeType(VARIANT* dest, const VARIANT* source, WORD, VARTYPE ty
             if (std::isfinite(d) && std::fabs(d) > std::numeric_limits<float>::max()) return DISP_E_OVERFLOW;
             out.fltVal = static_cast<float>(d);
             break;
-        case VT_R8: out.dblVal = d; break;
-        default: return DISP_E_BADVARTYPE;
+        case VT_R8:
+            out.dblVal = d;
+            break;
+        default:
+            return DISP_E_BADVARTYPE;
         }
     }
     VariantClear(dest);

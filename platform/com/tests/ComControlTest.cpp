@@ -101,9 +101,9 @@ TEST_F(ComControl, RegistrationWritesTheClassProgIdAndTypeLibraryAndUnregistrati
                                     "Interface\\" + zcom::GuidToString(kTestDispatchIid)})
         EXPECT_FALSE(zcom::KeyExists(HKEY_CLASSES_ROOT, gone)) << gone;
     IDispatch* d = nullptr;
-    EXPECT_EQ(CoCreateInstance(kTestControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch,
-                               reinterpret_cast<void**>(&d)),
-              REGDB_E_CLASSNOTREG);
+    EXPECT_EQ(
+        CoCreateInstance(kTestControlClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IDispatch, reinterpret_cast<void**>(&d)),
+        REGDB_E_CLASSNOTREG);
 }
 
 TEST_F(ComControl, TheModuleStartsOnceAndUnloadsOnlyWithoutObjects) {

@@ -107,8 +107,8 @@ TEST(ComQueryInterface, TheTableAnswersItsInterfacesAndNothingElse) {
         bool answered;
     };
     const Case cases[] = {{&IID_IOleClientSite, true}, {&IID_IOleContainer, true}, {&IID_IParseDisplayName, true},
-                          {&IID_IHTMLDocument2, true},  {&IID_IDispatch, true},     {&IID_IOleObject, false},
-                          {&IID_IPropertyBag, false},   {&IID_IClassFactory, false}};
+                          {&IID_IHTMLDocument2, true}, {&IID_IDispatch, true},     {&IID_IOleObject, false},
+                          {&IID_IPropertyBag, false},  {&IID_IClassFactory, false}};
     for (const Case& c : cases) {
         void* p = reinterpret_cast<void*>(1);
         HRESULT hr = site->QueryInterface(*c.iid, &p);
@@ -169,8 +169,9 @@ CDispatchMap MakeMap(Calls& calls) {
     m.AddMethod(14, "LaunchObjectScript", VT_EMPTY, {VT_I4, VT_BSTR, VT_BOOL}, [&calls](const DispArgs& a, VARIANT*) {
         calls.log.push_back(std::to_string(a.Long(0)) + " " + a.Text(1) + " " + (a.Bool(2) ? "T" : "F"));
     });
-    m.AddProperty(1, "UseLoadingTransition", VT_I4, [&calls](VARIANT* v) { *v = zcom::MakeLong(calls.value); },
-                  [&calls](const VARIANT& v) { calls.value = v.lVal; });
+    m.AddProperty(
+        1, "UseLoadingTransition", VT_I4, [&calls](VARIANT* v) { *v = zcom::MakeLong(calls.value); },
+        [&calls](const VARIANT& v) { calls.value = v.lVal; });
     return m;
 }
 
@@ -281,7 +282,8 @@ TEST(ComPropExchange, MissingPropertiesFailWithoutADefaultAndTakeItWithOne) {
 
 TEST(ComRegistration, TypeLibraryKeysComeAndGo) {
     zelktest::PrivateRegistry registry;
-    const TYPELIBDESC lib{{0x11, 0x22, 0x33, {1, 2, 3, 4, 5, 6, 7, 8}}, 1, 0, "A module", "", {{{0x44, 0, 0, {}}, "_DA"}}};
+    const TYPELIBDESC lib{
+        {0x11, 0x22, 0x33, {1, 2, 3, 4, 5, 6, 7, 8}}, 1, 0, "A module", "", {{{0x44, 0, 0, {}}, "_DA"}}};
     ASSERT_EQ(RegisterTypeLib(lib, "/opt/z/A.so"), S_OK);
     const std::string key = "TypeLib\\" + zcom::GuidToString(lib.libid) + "\\1.0";
     EXPECT_EQ(zcom::KeyText(HKEY_CLASSES_ROOT, key, nullptr), "A module");

@@ -6,11 +6,11 @@
 #include <cstdint>
 
 struct FileLoaderPluginInfo {
-    char extensions[256];   // ".a,.b", each with its dot
+    char extensions[256];  // ".a,.b", each with its dot
     char description[256];
     char readerName[256];
-    char path[256];         // written by the engine
-    std::uint32_t word1;    // the plug-in's own words, not read by the engine
+    char path[256];       // written by the engine
+    std::uint32_t word1;  // the plug-in's own words, not read by the engine
     std::uint32_t word2;
 };
 static_assert(sizeof(FileLoaderPluginInfo) == 1032, "plug-in record is 1032 bytes");

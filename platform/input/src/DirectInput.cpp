@@ -105,11 +105,20 @@ int SdlEventWatch(void*, SDL_Event* e) {
     case SDL_MOUSEBUTTONUP: {
         int b = -1;
         switch (e->button.button) {
-        case SDL_BUTTON_LEFT: b = 0; break;
-        case SDL_BUTTON_RIGHT: b = 1; break;
-        case SDL_BUTTON_MIDDLE: b = 2; break;
-        case SDL_BUTTON_X1: b = 3; break;
-        default: break;
+        case SDL_BUTTON_LEFT:
+            b = 0;
+            break;
+        case SDL_BUTTON_RIGHT:
+            b = 1;
+            break;
+        case SDL_BUTTON_MIDDLE:
+            b = 2;
+            break;
+        case SDL_BUTTON_X1:
+            b = 3;
+            break;
+        default:
+            break;
         }
         ButtonLocked(b, e->type == SDL_MOUSEBUTTONDOWN, 0);
         break;
@@ -154,15 +163,24 @@ void AttachSdlLocked() {
 
 DWORD PovFromHat(Uint8 hat) {
     switch (hat) {
-    case SDL_HAT_UP: return 0;
-    case SDL_HAT_RIGHTUP: return 4500;
-    case SDL_HAT_RIGHT: return 9000;
-    case SDL_HAT_RIGHTDOWN: return 13500;
-    case SDL_HAT_DOWN: return 18000;
-    case SDL_HAT_LEFTDOWN: return 22500;
-    case SDL_HAT_LEFT: return 27000;
-    case SDL_HAT_LEFTUP: return 31500;
-    default: return 0xFFFFFFFF;
+    case SDL_HAT_UP:
+        return 0;
+    case SDL_HAT_RIGHTUP:
+        return 4500;
+    case SDL_HAT_RIGHT:
+        return 9000;
+    case SDL_HAT_RIGHTDOWN:
+        return 13500;
+    case SDL_HAT_DOWN:
+        return 18000;
+    case SDL_HAT_LEFTDOWN:
+        return 22500;
+    case SDL_HAT_LEFT:
+        return 27000;
+    case SDL_HAT_LEFTUP:
+        return 31500;
+    default:
+        return 0xFFFFFFFF;
     }
 }
 
@@ -435,16 +453,21 @@ void SetVirtualJoystickRange(int index, DWORD axisOffset, LONG minimum, LONG max
 void FailNextReads(DIDEVICEKIND kind, int index, int n) {
     Store& s = S();
     std::lock_guard<std::mutex> g(s.lock);
-    if (kind == DIDEVICEKIND::SysKeyboard) s.failKeyboardReads = n;
-    else if (kind == DIDEVICEKIND::SysMouse) s.failMouseReads = n;
-    else if (index >= 0 && index < 4) s.joysticks[index].failReads = n;
+    if (kind == DIDEVICEKIND::SysKeyboard)
+        s.failKeyboardReads = n;
+    else if (kind == DIDEVICEKIND::SysMouse)
+        s.failMouseReads = n;
+    else if (index >= 0 && index < 4)
+        s.joysticks[index].failReads = n;
 }
 
 void FailNextBufferedRead(DIDEVICEKIND kind) {
     Store& s = S();
     std::lock_guard<std::mutex> g(s.lock);
-    if (kind == DIDEVICEKIND::SysKeyboard) s.failKeyBuffered = true;
-    else if (kind == DIDEVICEKIND::SysMouse) s.failMouseBuffered = true;
+    if (kind == DIDEVICEKIND::SysKeyboard)
+        s.failKeyBuffered = true;
+    else if (kind == DIDEVICEKIND::SysMouse)
+        s.failMouseBuffered = true;
 }
 
 void ResetVirtualDevices() {

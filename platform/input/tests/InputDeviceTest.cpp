@@ -193,7 +193,7 @@ TEST_F(InputDevices, KeyNamesForBothRecordSizes) {
 
 TEST(InputScanCodes, SdlKeysMapToPcScanCodes) {
     // SDL scancodes follow USB usages; the keys that differ most from the PC set.
-    EXPECT_EQ(zinput::ScanCodeFromSdl(20), DIK_Q);   // SDL_SCANCODE_Q
+    EXPECT_EQ(zinput::ScanCodeFromSdl(20), DIK_Q);  // SDL_SCANCODE_Q
     EXPECT_EQ(zinput::ScanCodeFromSdl(44), DIK_SPACE);
     EXPECT_EQ(zinput::ScanCodeFromSdl(84), DIK_DIVIDE);  // keypad slash is extended
     EXPECT_EQ(zinput::ScanCodeFromSdl(82), DIK_UP);

@@ -50,8 +50,10 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, LPCSTR text, LPCRECT rect, UINT_PTR id) {
     TOOLINFOA ti;
     Fill(&ti, wnd, id);
     ti.uFlags |= TTF_SUBCLASS;
-    if (rect) ti.rect = *rect;
-    else if (id) ::GetClientRect(wnd->m_hWnd, &ti.rect);
+    if (rect)
+        ti.rect = *rect;
+    else if (id)
+        ::GetClientRect(wnd->m_hWnd, &ti.rect);
     ti.lpszText = const_cast<LPSTR>(text);
     return static_cast<BOOL>(::SendMessage(m_hWnd, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));
 }
@@ -61,8 +63,10 @@ BOOL CToolTipCtrl::AddTool(CWnd* wnd, UINT textId, LPCRECT rect, UINT_PTR id) {
     TOOLINFOA ti;
     Fill(&ti, wnd, id);
     ti.uFlags |= TTF_SUBCLASS;
-    if (rect) ti.rect = *rect;
-    else if (id) ::GetClientRect(wnd->m_hWnd, &ti.rect);
+    if (rect)
+        ti.rect = *rect;
+    else if (id)
+        ::GetClientRect(wnd->m_hWnd, &ti.rect);
     ti.hinst = ResourceModule();
     ti.lpszText = MAKEINTRESOURCEA(static_cast<WORD>(textId));
     return static_cast<BOOL>(::SendMessage(m_hWnd, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti)));

@@ -116,12 +116,14 @@ int CEdit::GetLine(int index, LPSTR buffer, int max) const {
     if (!buffer || max < static_cast<int>(sizeof(WORD))) return 0;
     WORD size = static_cast<WORD>(std::min(max, 0xFFFF));
     std::memcpy(buffer, &size, sizeof size);
-    return static_cast<int>(::SendMessage(m_hWnd, EM_GETLINE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
+    return static_cast<int>(
+        ::SendMessage(m_hWnd, EM_GETLINE, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(buffer)));
 }
 
 CPoint CEdit::PosFromChar(UINT index) const {
     LRESULT r = ::SendMessage(m_hWnd, EM_POSFROMCHAR, index, 0);
-    return CPoint(static_cast<short>(LOWORD(static_cast<DWORD_PTR>(r))), static_cast<short>(HIWORD(static_cast<DWORD_PTR>(r))));
+    return CPoint(static_cast<short>(LOWORD(static_cast<DWORD_PTR>(r))),
+                  static_cast<short>(HIWORD(static_cast<DWORD_PTR>(r))));
 }
 
 // ---------------------------------------------------------------- list boxes
@@ -131,7 +133,8 @@ BOOL CListBox::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
 }
 
 UINT CListBox::ItemFromPoint(CPoint pt, BOOL& outside) const {
-    LRESULT r = ::SendMessage(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
+    LRESULT r =
+        ::SendMessage(m_hWnd, LB_ITEMFROMPOINT, 0, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)));
     outside = HIWORD(static_cast<DWORD_PTR>(r)) != 0;
     return LOWORD(static_cast<DWORD_PTR>(r));
 }
@@ -157,13 +160,26 @@ int CListBox::CharToItem(UINT, UINT) { return -1; }
 BOOL CListBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     LRESULT r = TRUE;
     switch (message) {
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); break;
-    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); break;
-    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
-    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); break;
-    case WM_VKEYTOITEM: r = VKeyToItem(LOWORD(wParam), HIWORD(wParam)); break;
-    case WM_CHARTOITEM: r = CharToItem(LOWORD(wParam), HIWORD(wParam)); break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, result);
+    case WM_DRAWITEM:
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        break;
+    case WM_MEASUREITEM:
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        break;
+    case WM_COMPAREITEM:
+        r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        break;
+    case WM_DELETEITEM:
+        DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+        break;
+    case WM_VKEYTOITEM:
+        r = VKeyToItem(LOWORD(wParam), HIWORD(wParam));
+        break;
+    case WM_CHARTOITEM:
+        r = CharToItem(LOWORD(wParam), HIWORD(wParam));
+        break;
+    default:
+        return CWnd::OnChildNotify(message, wParam, lParam, result);
     }
     if (result) *result = r;
     return TRUE;
@@ -238,8 +254,9 @@ void CCheckListBox::DrawItem(LPDRAWITEMSTRUCT dis) {
     HDC h = dis->hDC;
     bool selected = (dis->itemState & ODS_SELECTED) && !(dis->itemState & ODS_DISABLED);
     COLORREF back = ::GetSysColor(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW);
-    COLORREF text = ::GetSysColor(selected ? COLOR_HIGHLIGHTTEXT
-                                  : (dis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT : COLOR_WINDOWTEXT);
+    COLORREF text = ::GetSysColor(selected                          ? COLOR_HIGHLIGHTTEXT
+                                  : (dis->itemState & ODS_DISABLED) ? COLOR_GRAYTEXT
+                                                                    : COLOR_WINDOWTEXT);
     if (dis->itemAction & (ODA_DRAWENTIRE | ODA_SELECT)) {
         HBRUSH b = ::CreateSolidBrush(back);
         ::FillRect(h, &dis->rcItem, b);
@@ -300,7 +317,8 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case LB_DELETESTRING: {
         LRESULT r = CListBox::WindowProc(message, wParam, lParam);
-        if (r != LB_ERR && wParam < m_items.size()) m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(wParam));
+        if (r != LB_ERR && wParam < m_items.size())
+            m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(wParam));
         return r;
     }
     case LB_RESETCONTENT: {
@@ -327,7 +345,8 @@ LRESULT CCheckListBox::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         return CListBox::WindowProc(message, wParam, lParam);
-    default: return CListBox::WindowProc(message, wParam, lParam);
+    default:
+        return CListBox::WindowProc(message, wParam, lParam);
     }
 }
 
@@ -356,11 +375,20 @@ void CComboBox::DeleteItem(LPDELETEITEMSTRUCT) {}
 BOOL CComboBox::OnChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result) {
     LRESULT r = TRUE;
     switch (message) {
-    case WM_DRAWITEM: DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam)); break;
-    case WM_MEASUREITEM: MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam)); break;
-    case WM_COMPAREITEM: r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam)); break;
-    case WM_DELETEITEM: DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam)); break;
-    default: return CWnd::OnChildNotify(message, wParam, lParam, result);
+    case WM_DRAWITEM:
+        DrawItem(reinterpret_cast<LPDRAWITEMSTRUCT>(lParam));
+        break;
+    case WM_MEASUREITEM:
+        MeasureItem(reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
+        break;
+    case WM_COMPAREITEM:
+        r = CompareItem(reinterpret_cast<LPCOMPAREITEMSTRUCT>(lParam));
+        break;
+    case WM_DELETEITEM:
+        DeleteItem(reinterpret_cast<LPDELETEITEMSTRUCT>(lParam));
+        break;
+    default:
+        return CWnd::OnChildNotify(message, wParam, lParam, result);
     }
     if (result) *result = r;
     return TRUE;

@@ -148,9 +148,7 @@ void DDX_Text(CDataExchange* dx, int id, CString& value) {
 void DDX_Text(CDataExchange* dx, int id, int& value) { ExchangeInteger(dx, id, value, true, INT_MIN, INT_MAX); }
 void DDX_Text(CDataExchange* dx, int id, UINT& value) { ExchangeInteger(dx, id, value, false, 0, UINT_MAX); }
 void DDX_Text(CDataExchange* dx, int id, long& value) { ExchangeInteger(dx, id, value, true, LONG_MIN, LONG_MAX); }
-void DDX_Text(CDataExchange* dx, int id, unsigned long& value) {
-    ExchangeInteger(dx, id, value, false, 0, ULONG_MAX);
-}
+void DDX_Text(CDataExchange* dx, int id, unsigned long& value) { ExchangeInteger(dx, id, value, false, 0, ULONG_MAX); }
 void DDX_Text(CDataExchange* dx, int id, float& value) { ExchangeReal(dx, id, value, FLT_DIG); }
 void DDX_Text(CDataExchange* dx, int id, double& value) { ExchangeReal(dx, id, value, DBL_DIG); }
 
@@ -178,8 +176,8 @@ void DDX_CBString(CDataExchange* dx, int id, CString& value) {
         LPSTR buf = value.GetBufferSetLength(n > 0 ? static_cast<int>(n) : 0);
         ::SendMessage(h, CB_GETLBTEXT, static_cast<WPARAM>(sel), reinterpret_cast<LPARAM>(buf));
         value.ReleaseBuffer();
-    } else if (::SendMessage(h, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(value.GetString())) ==
-               CB_ERR) {
+    } else if (::SendMessage(h, CB_SELECTSTRING, static_cast<WPARAM>(-1),
+                             reinterpret_cast<LPARAM>(value.GetString())) == CB_ERR) {
         // No item starts with it: the edit shows it (a drop-down list shows nothing).
         if (!listOnly) ::SetWindowText(h, value.GetString());
     }

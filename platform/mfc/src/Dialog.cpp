@@ -48,8 +48,8 @@ INT_PTR AfxDlgProc(HWND hwnd, UINT message, WPARAM, LPARAM) {
 HBRUSH AfxDialogCtlColor(CWnd* wnd, HDC dc, UINT ctlColor) {
     COLORREF back, text;
     if (!dc || !AfxGetDialogColors(&back, &text)) return nullptr;
-    bool applies = ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_MSGBOX ||
-                   (ctlColor == CTLCOLOR_STATIC && IsDialogWindow(wnd));
+    bool applies =
+        ctlColor == CTLCOLOR_DLG || ctlColor == CTLCOLOR_MSGBOX || (ctlColor == CTLCOLOR_STATIC && IsDialogWindow(wnd));
     if (!applies) return nullptr;
     static COLORREF brushColour = 0;
     static HBRUSH brush = nullptr;

@@ -23,7 +23,6 @@ CString AskDialog(HWND child, UINT request) {
     return CString(text.c_str());
 }
 
-
 }  // namespace
 
 UINT_PTR AfxFileDialogHook(HWND hwnd, UINT message, WPARAM, LPARAM) {
@@ -36,8 +35,7 @@ UINT_PTR AfxFileDialogHook(HWND hwnd, UINT message, WPARAM, LPARAM) {
     return static_cast<UINT_PTR>(self->OnInitDialog());
 }
 
-CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defExt, LPCSTR fileName, DWORD flags, LPCSTR filter,
-                         CWnd* parent)
+CFileDialog::CFileDialog(BOOL openFileDialog, LPCSTR defExt, LPCSTR fileName, DWORD flags, LPCSTR filter, CWnd* parent)
     : CCommonDialog(parent), m_bOpenFileDialog(openFileDialog) {
     m_ofn.lStructSize = sizeof m_ofn;
     m_ofn.lpstrFile = m_szFileName.data();
@@ -92,16 +90,25 @@ BOOL CFileDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     if (!n || !m_hWnd || n->hdr.hwndFrom != ::GetParent(m_hWnd)) return CCommonDialog::OnNotify(wParam, lParam, result);
     LRESULT answer = 0;
     switch (n->hdr.code) {
-    case CDN_INITDONE: OnInitDone(); break;
-    case CDN_SELCHANGE: OnFileNameChange(); break;
-    case CDN_FOLDERCHANGE: OnFolderChange(); break;
-    case CDN_TYPECHANGE: OnTypeChange(); break;
+    case CDN_INITDONE:
+        OnInitDone();
+        break;
+    case CDN_SELCHANGE:
+        OnFileNameChange();
+        break;
+    case CDN_FOLDERCHANGE:
+        OnFolderChange();
+        break;
+    case CDN_TYPECHANGE:
+        OnTypeChange();
+        break;
     case CDN_FILEOK:
         // The child's fields are read first; one that fails keeps the dialog open.
         answer = (!UpdateData(TRUE) || OnFileNameOK()) ? 1 : 0;
         ::SetWindowLongPtr(m_hWnd, DWLP_MSGRESULT, answer);
         break;
-    default: return CCommonDialog::OnNotify(wParam, lParam, result);
+    default:
+        return CCommonDialog::OnNotify(wParam, lParam, result);
     }
     if (result) *result = answer;
     return TRUE;
@@ -169,7 +176,8 @@ CString CFileDialog::GetNextPathName(POSITION& pos) const {
 }
 
 void CFileDialog::SetControlText(int id, LPCSTR text) {
-    if (m_hWnd) ::SendMessage(::GetParent(m_hWnd), CDM_SETCONTROLTEXT, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(text));
+    if (m_hWnd)
+        ::SendMessage(::GetParent(m_hWnd), CDM_SETCONTROLTEXT, static_cast<WPARAM>(id), reinterpret_cast<LPARAM>(text));
 }
 
 void CFileDialog::HideControl(int id) {

@@ -13,8 +13,8 @@ BOOL CFrameWnd::PreCreateWindow(CREATESTRUCT& cs) {
     return TRUE;
 }
 
-BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent,
-                       LPCSTR menuName, DWORD exStyle) {
+BOOL CFrameWnd::Create(LPCSTR className, LPCSTR title, DWORD style, const RECT& rect, CWnd* parent, LPCSTR menuName,
+                       DWORD exStyle) {
     HMENU menu = nullptr;
     if (menuName) {
         HINSTANCE inst = AfxFindResourceHandle(menuName, RT_MENU);

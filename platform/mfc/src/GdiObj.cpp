@@ -29,12 +29,18 @@ thread_local TempMap t_temp;
 CGdiObject* NewWrapper(DWORD type) {
     switch (type) {
     case OBJ_PEN:
-    case OBJ_EXTPEN: return new CPen;
-    case OBJ_BRUSH: return new CBrush;
-    case OBJ_FONT: return new CFont;
-    case OBJ_BITMAP: return new CBitmap;
-    case OBJ_REGION: return new CRgn;
-    default: return new CGdiObject;
+    case OBJ_EXTPEN:
+        return new CPen;
+    case OBJ_BRUSH:
+        return new CBrush;
+    case OBJ_FONT:
+        return new CFont;
+    case OBJ_BITMAP:
+        return new CBitmap;
+    case OBJ_REGION:
+        return new CRgn;
+    default:
+        return new CGdiObject;
     }
 }
 
@@ -108,8 +114,8 @@ BOOL CPen::CreatePen(int style, int width, COLORREF color) {
     return Attach(reinterpret_cast<HGDIOBJ>(::CreatePen(style, width, color)));
 }
 BOOL CPen::CreatePen(int style, int width, const LOGBRUSH* brush, int styleCount, const DWORD* styles) {
-    return Attach(reinterpret_cast<HGDIOBJ>(::ExtCreatePen(static_cast<DWORD>(style), static_cast<DWORD>(width),
-                                                           brush, static_cast<DWORD>(styleCount), styles)));
+    return Attach(reinterpret_cast<HGDIOBJ>(::ExtCreatePen(static_cast<DWORD>(style), static_cast<DWORD>(width), brush,
+                                                           static_cast<DWORD>(styleCount), styles)));
 }
 BOOL CPen::CreatePenIndirect(const LOGPEN* lp) { return Attach(reinterpret_cast<HGDIOBJ>(::CreatePenIndirect(lp))); }
 
@@ -137,12 +143,12 @@ BOOL CBrush::CreateSysColorBrush(int index) {
 BOOL CFont::CreateFontIndirect(const LOGFONT* lf) {
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateFontIndirect(lf)));
 }
-BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic,
-                       BYTE underline, BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision,
-                       BYTE quality, BYTE pitchAndFamily, LPCSTR face) {
+BOOL CFont::CreateFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
+                       BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
+                       BYTE pitchAndFamily, LPCSTR face) {
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateFont(height, width, escapement, orientation, weight, italic,
-                                                         underline, strikeOut, charSet, outPrecision,
-                                                         clipPrecision, quality, pitchAndFamily, face)));
+                                                         underline, strikeOut, charSet, outPrecision, clipPrecision,
+                                                         quality, pitchAndFamily, face)));
 }
 BOOL CFont::CreatePointFont(int pointSize, LPCSTR face, CDC* dc) {
     LOGFONT lf{};
@@ -173,9 +179,7 @@ BOOL CFont::CreatePointFontIndirect(const LOGFONT* lf, CDC* dc) {
 BOOL CBitmap::CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits) {
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateBitmap(width, height, planes, bitsPerPixel, bits)));
 }
-BOOL CBitmap::CreateBitmapIndirect(BITMAP* bm) {
-    return Attach(reinterpret_cast<HGDIOBJ>(::CreateBitmapIndirect(bm)));
-}
+BOOL CBitmap::CreateBitmapIndirect(BITMAP* bm) { return Attach(reinterpret_cast<HGDIOBJ>(::CreateBitmapIndirect(bm))); }
 BOOL CBitmap::CreateCompatibleBitmap(CDC* dc, int width, int height) {
     if (!dc) return FALSE;
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateCompatibleBitmap(dc->m_hDC, width, height)));
@@ -202,7 +206,9 @@ BOOL CBitmap::LoadBitmap(LPCSTR name) {
 }
 
 // ---- regions ----
-BOOL CRgn::CreateRectRgn(int l, int t, int r, int b) { return Attach(reinterpret_cast<HGDIOBJ>(::CreateRectRgn(l, t, r, b))); }
+BOOL CRgn::CreateRectRgn(int l, int t, int r, int b) {
+    return Attach(reinterpret_cast<HGDIOBJ>(::CreateRectRgn(l, t, r, b)));
+}
 BOOL CRgn::CreateRectRgnIndirect(LPCRECT r) { return Attach(reinterpret_cast<HGDIOBJ>(::CreateRectRgnIndirect(r))); }
 BOOL CRgn::CreateEllipticRgn(int l, int t, int r, int b) {
     return Attach(reinterpret_cast<HGDIOBJ>(::CreateEllipticRgn(l, t, r, b)));
@@ -221,7 +227,9 @@ void CRgn::SetRectRgn(LPCRECT r) { ::SetRectRgn(*this, r->left, r->top, r->right
 int CRgn::CombineRgn(const CRgn* a, const CRgn* b, int mode) {
     return ::CombineRgn(*this, a ? static_cast<HRGN>(*a) : nullptr, b ? static_cast<HRGN>(*b) : nullptr, mode);
 }
-int CRgn::CopyRgn(const CRgn* src) { return ::CombineRgn(*this, src ? static_cast<HRGN>(*src) : nullptr, nullptr, RGN_COPY); }
+int CRgn::CopyRgn(const CRgn* src) {
+    return ::CombineRgn(*this, src ? static_cast<HRGN>(*src) : nullptr, nullptr, RGN_COPY);
+}
 BOOL CRgn::EqualRgn(const CRgn* other) const { return other ? ::EqualRgn(*this, *other) : FALSE; }
 int CRgn::OffsetRgn(int dx, int dy) { return ::OffsetRgn(*this, dx, dy); }
 int CRgn::GetRgnBox(LPRECT box) const { return ::GetRgnBox(*this, box); }

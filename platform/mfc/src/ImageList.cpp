@@ -107,9 +107,10 @@ BOOL CImageList::Create(LPCSTR bitmapName, int cx, int grow, COLORREF mask) {
         BITMAP bm{};
         bmp.GetBitmap(&bm);
         if (cx > 0 && bm.bmWidth >= cx) {
-            list = ImageList_Create(cx, bm.bmHeight, ILC_COLOR32 | (mask != CLR_NONE ? ILC_MASK : 0),
-                                    bm.bmWidth / cx, grow);
-            if (list && (mask != CLR_NONE ? ImageList_AddMasked(list, bmp, mask) : ImageList_Add(list, bmp, nullptr)) < 0) {
+            list = ImageList_Create(cx, bm.bmHeight, ILC_COLOR32 | (mask != CLR_NONE ? ILC_MASK : 0), bm.bmWidth / cx,
+                                    grow);
+            if (list &&
+                (mask != CLR_NONE ? ImageList_AddMasked(list, bmp, mask) : ImageList_Add(list, bmp, nullptr)) < 0) {
                 ImageList_Destroy(list);
                 list = nullptr;
             }
@@ -129,7 +130,8 @@ BOOL CImageList::Create(CImageList* source) {
 }
 
 int CImageList::Add(CBitmap* image, CBitmap* mask) {
-    return ImageList_Add(m_hImageList, image ? image->GetSafeHandle() : nullptr, mask ? mask->GetSafeHandle() : nullptr);
+    return ImageList_Add(m_hImageList, image ? image->GetSafeHandle() : nullptr,
+                         mask ? mask->GetSafeHandle() : nullptr);
 }
 
 int CImageList::Add(CBitmap* image, COLORREF mask) {

@@ -104,7 +104,8 @@ BOOL CListCtrl::SetItemText(int item, int subItem, LPCSTR text) {
     LVITEM it{};
     it.iSubItem = subItem;
     it.pszText = const_cast<LPSTR>(text);
-    return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it)));
+    return static_cast<BOOL>(
+        ::SendMessage(m_hWnd, LVM_SETITEMTEXTA, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&it)));
 }
 
 DWORD_PTR CListCtrl::GetItemData(int item) const {
@@ -160,8 +161,8 @@ BOOL CListCtrl::GetColumnOrderArray(int* order, int count) const {
         HWND header = ListView_GetHeader(m_hWnd);
         count = header ? Header_GetItemCount(header) : 0;
     }
-    return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(count),
-                                           reinterpret_cast<LPARAM>(order)));
+    return static_cast<BOOL>(
+        ::SendMessage(m_hWnd, LVM_GETCOLUMNORDERARRAY, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(order)));
 }
 
 CHeaderCtrl* CListCtrl::GetHeaderCtrl() {

@@ -22,8 +22,10 @@ CString::CString(char ch, int repeat) {
     if (repeat > 0) s_.assign(static_cast<std::size_t>(repeat), ch);
 }
 CString& CString::operator=(LPCSTR s) {
-    if (s) s_ = s;
-    else s_.clear();
+    if (s)
+        s_ = s;
+    else
+        s_.clear();
     return *this;
 }
 CString& CString::operator=(char ch) {

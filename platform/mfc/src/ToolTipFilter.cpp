@@ -98,8 +98,8 @@ void CWnd::FilterToolTipMessage(MSG* msg) {
     }
     // The tool-tip control sees the message as coming from the tool's window.
     MSG relay = *msg;
-    relay.hwnd = (t_tips.hit != -1 && (t_tips.tool.uFlags & TTF_IDISHWND)) ? reinterpret_cast<HWND>(t_tips.tool.uId)
-                                                                           : w->m_hWnd;
+    relay.hwnd =
+        (t_tips.hit != -1 && (t_tips.tool.uFlags & TTF_IDISHWND)) ? reinterpret_cast<HWND>(t_tips.tool.uId) : w->m_hWnd;
     bool nonClient = msg->message >= WM_NCMOUSEMOVE && msg->message <= WM_NCMBUTTONDBLCLK;
     if (nonClient) relay.message = msg->message - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
     POINT local = screen;

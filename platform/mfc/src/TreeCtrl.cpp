@@ -47,14 +47,11 @@ CString CTreeCtrl::GetItemText(HTREEITEM item) const {
         it.pszText = buffer.data();
         it.cchTextMax = size;
         if (!GetItem(&it)) return CString();
-        if (static_cast<int>(std::strlen(buffer.data())) < size - 1 || size >= (1 << 20))
-            return CString(buffer.data());
+        if (static_cast<int>(std::strlen(buffer.data())) < size - 1 || size >= (1 << 20)) return CString(buffer.data());
     }
 }
 
-BOOL CTreeCtrl::SetItemText(HTREEITEM item, LPCSTR text) {
-    return SetItem(item, TVIF_TEXT, text, 0, 0, 0, 0, 0);
-}
+BOOL CTreeCtrl::SetItemText(HTREEITEM item, LPCSTR text) { return SetItem(item, TVIF_TEXT, text, 0, 0, 0, 0, 0); }
 
 BOOL CTreeCtrl::GetItemImage(HTREEITEM item, int& image, int& selectedImage) const {
     TVITEM it{};

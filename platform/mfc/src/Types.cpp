@@ -46,11 +46,15 @@ bool CRect::SubtractRect(const RECT* from, const RECT* cut) {
     CRect inter;
     if (inter.IntersectRect(from, cut)) {
         if (inter.top == r.top && inter.bottom == r.bottom) {
-            if (inter.left == r.left) r.left = inter.right;
-            else if (inter.right == r.right) r.right = inter.left;
+            if (inter.left == r.left)
+                r.left = inter.right;
+            else if (inter.right == r.right)
+                r.right = inter.left;
         } else if (inter.left == r.left && inter.right == r.right) {
-            if (inter.top == r.top) r.top = inter.bottom;
-            else if (inter.bottom == r.bottom) r.bottom = inter.top;
+            if (inter.top == r.top)
+                r.top = inter.bottom;
+            else if (inter.bottom == r.bottom)
+                r.bottom = inter.top;
         }
     }
     *static_cast<RECT*>(this) = r;

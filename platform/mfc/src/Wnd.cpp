@@ -39,13 +39,20 @@ CWnd* Wnd(HWND h) { return CWnd::FromHandle(h); }
 
 UINT CtlColorType(UINT msg) {
     switch (msg) {
-    case WM_CTLCOLORMSGBOX: return CTLCOLOR_MSGBOX;
-    case WM_CTLCOLOREDIT: return CTLCOLOR_EDIT;
-    case WM_CTLCOLORLISTBOX: return CTLCOLOR_LISTBOX;
-    case WM_CTLCOLORBTN: return CTLCOLOR_BTN;
-    case WM_CTLCOLORDLG: return CTLCOLOR_DLG;
-    case WM_CTLCOLORSCROLLBAR: return CTLCOLOR_SCROLLBAR;
-    default: return CTLCOLOR_STATIC;
+    case WM_CTLCOLORMSGBOX:
+        return CTLCOLOR_MSGBOX;
+    case WM_CTLCOLOREDIT:
+        return CTLCOLOR_EDIT;
+    case WM_CTLCOLORLISTBOX:
+        return CTLCOLOR_LISTBOX;
+    case WM_CTLCOLORBTN:
+        return CTLCOLOR_BTN;
+    case WM_CTLCOLORDLG:
+        return CTLCOLOR_DLG;
+    case WM_CTLCOLORSCROLLBAR:
+        return CTLCOLOR_SCROLLBAR;
+    default:
+        return CTLCOLOR_STATIC;
     }
 }
 
@@ -125,7 +132,8 @@ HWND CWnd::Detach() {
 
 BOOL CWnd::SubclassWindow(HWND hwnd) {
     if (!::IsWindow(hwnd) || !Attach(hwnd)) return FALSE;
-    auto old = reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
+    auto old =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtr(hwnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(AfxWndProc)));
     if (old != AfxWndProc) m_pfnSuper = old;
     return TRUE;
 }
@@ -138,15 +146,15 @@ BOOL CWnd::SubclassDlgItem(UINT id, CWnd* parent) {
 
 HWND CWnd::UnsubclassWindow() {
     if (!m_hWnd) return nullptr;
-    ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC,
-                       reinterpret_cast<LONG_PTR>(m_pfnSuper ? m_pfnSuper : ::DefWindowProc));
+    ::SetWindowLongPtr(m_hWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(m_pfnSuper ? m_pfnSuper : ::DefWindowProc));
     m_pfnSuper = nullptr;
     return Detach();
 }
 
 BOOL CWnd::PreCreateWindow(CREATESTRUCT& cs) {
-    if (!cs.lpszClass) cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
-                                                          reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
+    if (!cs.lpszClass)
+        cs.lpszClass = AfxRegisterWndClass(CS_DBLCLKS, ::LoadCursor(nullptr, IDC_ARROW),
+                                           reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1));
     return TRUE;
 }
 
@@ -171,8 +179,8 @@ BOOL CWnd::CreateEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         return FALSE;
     }
     ::WinSetCreateHook(AfxHookAttach, this);
-    HWND h = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y,
-                              cs.cx, cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
+    HWND h = ::CreateWindowEx(cs.dwExStyle, cs.lpszClass, cs.lpszName, static_cast<DWORD>(cs.style), cs.x, cs.y, cs.cx,
+                              cs.cy, cs.hwndParent, cs.hMenu, cs.hInstance, cs.lpCreateParams);
     ::WinSetCreateHook(nullptr, nullptr);
     return h != nullptr;
 }
@@ -215,57 +223,137 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
     const UINT flags = static_cast<UINT>(wParam);
     const UINT repeat = LOWORD(static_cast<DWORD_PTR>(lParam)), keyFlags = HIWORD(static_cast<DWORD_PTR>(lParam));
     switch (message) {
-    case WM_NCCREATE: r = OnNcCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)); break;
-    case WM_CREATE: r = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam)); break;
-    case WM_DESTROY: OnDestroy(); break;
-    case WM_NCDESTROY: OnNcDestroy(); break;
-    case WM_PAINT: OnPaint(); break;
-    case WM_NCPAINT: OnNcPaint(); break;
-    case WM_ERASEBKGND: r = OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam))); break;
-    case WM_SIZE: OnSize(flags, LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam))); break;
-    case WM_MOVE: OnMove(pt.x, pt.y); break;
-    case WM_WINDOWPOSCHANGING: OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam)); break;
-    case WM_WINDOWPOSCHANGED: OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam)); break;
-    case WM_GETMINMAXINFO: OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam)); break;
-    case WM_SHOWWINDOW: OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam)); break;
-    case WM_ENABLE: OnEnable(static_cast<BOOL>(wParam)); break;
-    case WM_CLOSE: OnClose(); break;
-    case WM_TIMER: OnTimer(wParam); break;
-    case WM_MOUSEMOVE: OnMouseMove(flags, pt); break;
-    case WM_LBUTTONDOWN: OnLButtonDown(flags, pt); break;
-    case WM_LBUTTONUP: OnLButtonUp(flags, pt); break;
-    case WM_LBUTTONDBLCLK: OnLButtonDblClk(flags, pt); break;
-    case WM_RBUTTONDOWN: OnRButtonDown(flags, pt); break;
-    case WM_RBUTTONUP: OnRButtonUp(flags, pt); break;
-    case WM_RBUTTONDBLCLK: OnRButtonDblClk(flags, pt); break;
-    case WM_MBUTTONDOWN: OnMButtonDown(flags, pt); break;
-    case WM_MBUTTONUP: OnMButtonUp(flags, pt); break;
-    case WM_MBUTTONDBLCLK: OnMButtonDblClk(flags, pt); break;
-    case WM_MOUSEWHEEL: r = OnMouseWheel(LOWORD(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt); break;
+    case WM_NCCREATE:
+        r = OnNcCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+        break;
+    case WM_CREATE:
+        r = OnCreate(reinterpret_cast<LPCREATESTRUCT>(lParam));
+        break;
+    case WM_DESTROY:
+        OnDestroy();
+        break;
+    case WM_NCDESTROY:
+        OnNcDestroy();
+        break;
+    case WM_PAINT:
+        OnPaint();
+        break;
+    case WM_NCPAINT:
+        OnNcPaint();
+        break;
+    case WM_ERASEBKGND:
+        r = OnEraseBkgnd(CDC::FromHandle(reinterpret_cast<HDC>(wParam)));
+        break;
+    case WM_SIZE:
+        OnSize(flags, LOWORD(static_cast<DWORD_PTR>(lParam)), HIWORD(static_cast<DWORD_PTR>(lParam)));
+        break;
+    case WM_MOVE:
+        OnMove(pt.x, pt.y);
+        break;
+    case WM_WINDOWPOSCHANGING:
+        OnWindowPosChanging(reinterpret_cast<WINDOWPOS*>(lParam));
+        break;
+    case WM_WINDOWPOSCHANGED:
+        OnWindowPosChanged(reinterpret_cast<WINDOWPOS*>(lParam));
+        break;
+    case WM_GETMINMAXINFO:
+        OnGetMinMaxInfo(reinterpret_cast<MINMAXINFO*>(lParam));
+        break;
+    case WM_SHOWWINDOW:
+        OnShowWindow(static_cast<BOOL>(wParam), static_cast<UINT>(lParam));
+        break;
+    case WM_ENABLE:
+        OnEnable(static_cast<BOOL>(wParam));
+        break;
+    case WM_CLOSE:
+        OnClose();
+        break;
+    case WM_TIMER:
+        OnTimer(wParam);
+        break;
+    case WM_MOUSEMOVE:
+        OnMouseMove(flags, pt);
+        break;
+    case WM_LBUTTONDOWN:
+        OnLButtonDown(flags, pt);
+        break;
+    case WM_LBUTTONUP:
+        OnLButtonUp(flags, pt);
+        break;
+    case WM_LBUTTONDBLCLK:
+        OnLButtonDblClk(flags, pt);
+        break;
+    case WM_RBUTTONDOWN:
+        OnRButtonDown(flags, pt);
+        break;
+    case WM_RBUTTONUP:
+        OnRButtonUp(flags, pt);
+        break;
+    case WM_RBUTTONDBLCLK:
+        OnRButtonDblClk(flags, pt);
+        break;
+    case WM_MBUTTONDOWN:
+        OnMButtonDown(flags, pt);
+        break;
+    case WM_MBUTTONUP:
+        OnMButtonUp(flags, pt);
+        break;
+    case WM_MBUTTONDBLCLK:
+        OnMButtonDblClk(flags, pt);
+        break;
+    case WM_MOUSEWHEEL:
+        r = OnMouseWheel(LOWORD(wParam), GET_WHEEL_DELTA_WPARAM(wParam), pt);
+        break;
     case WM_MOUSEACTIVATE:
         r = OnMouseActivate(Wnd(reinterpret_cast<HWND>(wParam)), LOWORD(static_cast<DWORD_PTR>(lParam)),
                             HIWORD(static_cast<DWORD_PTR>(lParam)));
         break;
-    case WM_NCHITTEST: r = OnNcHitTest(pt); break;
+    case WM_NCHITTEST:
+        r = OnNcHitTest(pt);
+        break;
     case WM_SETCURSOR:
         r = OnSetCursor(Wnd(reinterpret_cast<HWND>(wParam)), static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))),
                         HIWORD(static_cast<DWORD_PTR>(lParam)));
         break;
-    case WM_CAPTURECHANGED: OnCaptureChanged(Wnd(reinterpret_cast<HWND>(lParam))); break;
-    case WM_CONTEXTMENU: OnContextMenu(Wnd(reinterpret_cast<HWND>(wParam)), pt); break;
-    case WM_KEYDOWN: OnKeyDown(flags, repeat, keyFlags); break;
-    case WM_KEYUP: OnKeyUp(flags, repeat, keyFlags); break;
-    case WM_CHAR: OnChar(flags, repeat, keyFlags); break;
-    case WM_SYSKEYDOWN: OnSysKeyDown(flags, repeat, keyFlags); break;
-    case WM_SYSKEYUP: OnSysKeyUp(flags, repeat, keyFlags); break;
-    case WM_SYSCHAR: OnSysChar(flags, repeat, keyFlags); break;
-    case WM_SETFOCUS: OnSetFocus(Wnd(reinterpret_cast<HWND>(wParam))); break;
-    case WM_KILLFOCUS: OnKillFocus(Wnd(reinterpret_cast<HWND>(wParam))); break;
+    case WM_CAPTURECHANGED:
+        OnCaptureChanged(Wnd(reinterpret_cast<HWND>(lParam)));
+        break;
+    case WM_CONTEXTMENU:
+        OnContextMenu(Wnd(reinterpret_cast<HWND>(wParam)), pt);
+        break;
+    case WM_KEYDOWN:
+        OnKeyDown(flags, repeat, keyFlags);
+        break;
+    case WM_KEYUP:
+        OnKeyUp(flags, repeat, keyFlags);
+        break;
+    case WM_CHAR:
+        OnChar(flags, repeat, keyFlags);
+        break;
+    case WM_SYSKEYDOWN:
+        OnSysKeyDown(flags, repeat, keyFlags);
+        break;
+    case WM_SYSKEYUP:
+        OnSysKeyUp(flags, repeat, keyFlags);
+        break;
+    case WM_SYSCHAR:
+        OnSysChar(flags, repeat, keyFlags);
+        break;
+    case WM_SETFOCUS:
+        OnSetFocus(Wnd(reinterpret_cast<HWND>(wParam)));
+        break;
+    case WM_KILLFOCUS:
+        OnKillFocus(Wnd(reinterpret_cast<HWND>(wParam)));
+        break;
     case WM_ACTIVATE:
         OnActivate(LOWORD(wParam), Wnd(reinterpret_cast<HWND>(lParam)), HIWORD(wParam) ? TRUE : FALSE);
         break;
-    case WM_NCACTIVATE: r = OnNcActivate(static_cast<BOOL>(wParam)); break;
-    case WM_SYSCOMMAND: OnSysCommand(static_cast<UINT>(wParam), lParam); break;
+    case WM_NCACTIVATE:
+        r = OnNcActivate(static_cast<BOOL>(wParam));
+        break;
+    case WM_SYSCOMMAND:
+        OnSysCommand(static_cast<UINT>(wParam), lParam);
+        break;
     case WM_COMMAND:
         if (!OnCommand(wParam, lParam)) return FALSE;
         r = 0;
@@ -336,7 +424,8 @@ BOOL CWnd::OnWndMsg(UINT message, WPARAM wParam, LPARAM lParam, LRESULT* result)
         r = 0;
         break;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
     if (result) *result = r;
     return TRUE;
@@ -404,7 +493,8 @@ BOOL CWnd::ReflectChildNotify(UINT message, WPARAM wParam, LPARAM lParam, LRESUL
     case WM_VSCROLL:
     case WM_PARENTNOTIFY:
         return OnReflectedMessage(WM_REFLECT_BASE + message, wParam, lParam, result);
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 

@@ -125,8 +125,8 @@ TEST(MfcSpin, BuddyArrowsAndNotifications) {
     CWnd buddy;
     ASSERT_TRUE(buddy.Create(nullptr, "", WS_CHILD | WS_VISIBLE, R(10, 10, 80, 34), &p, 60));
     CSpinButtonCtrl spin;
-    ASSERT_TRUE(spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS,
-                            R(0, 0, 16, 0), &p, 61));
+    ASSERT_TRUE(
+        spin.Create(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | UDS_ALIGNRIGHT | UDS_ARROWKEYS, R(0, 0, 16, 0), &p, 61));
     EXPECT_EQ(spin.SetBuddy(&buddy), nullptr);
     EXPECT_EQ(spin.GetBuddy(), &buddy);
     spin.SetRange(0, 255);

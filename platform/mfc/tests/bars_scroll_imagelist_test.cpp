@@ -70,8 +70,8 @@ TEST(MfcScrollBar, ControlClassMessagesAndParentHandler) {
 
 TEST(MfcScrollBar, WindowMembersWorkOnTheOwnBarOrTheNamedControl) {
     ScrollProbe w;
-    ASSERT_TRUE(w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, R(10, 10, 210, 110),
-                           nullptr, 0));
+    ASSERT_TRUE(
+        w.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, R(10, 10, 210, 110), nullptr, 0));
     SCROLLINFO si{};
     si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
     si.nMax = 99;

@@ -105,7 +105,7 @@ TEST(PtrMaps, LookupSetRemoveAcrossTheThreeKeyKinds) {
     EXPECT_TRUE(byName.Lookup("item33", v));
     EXPECT_EQ(v, V(33));
     EXPECT_FALSE(byName.Lookup("ITEM33", v));  // keys compare exactly
-    byName["item33"] = V(333);  // replaces, does not add
+    byName["item33"] = V(333);                 // replaces, does not add
     EXPECT_EQ(byName.GetCount(), 100);
     EXPECT_TRUE(byName.Lookup("item33", v));
     EXPECT_EQ(v, V(333));

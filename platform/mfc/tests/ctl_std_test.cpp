@@ -12,8 +12,7 @@
 namespace {
 
 void Pump() {
-    for (int i = 0; i < 8 && WinPumpMessages() > 0; ++i) {
-    }
+    for (int i = 0; i < 8 && WinPumpMessages() > 0; ++i) {}
 }
 
 // A parent window of the class library that records its children's commands.
@@ -104,9 +103,12 @@ HBITMAP Solid(int w, int h, COLORREF c) {
 HBITMAP TestBitmaps(HINSTANCE, LPCSTR name) {
     if (IS_INTRESOURCE(name)) {
         switch (reinterpret_cast<ULONG_PTR>(name)) {
-        case 619: return Solid(63, 23, RGB(0, 255, 0));
-        case 620: return Solid(63, 23, RGB(255, 0, 0));
-        default: return nullptr;
+        case 619:
+            return Solid(63, 23, RGB(0, 255, 0));
+        case 620:
+            return Solid(63, 23, RGB(255, 0, 0));
+        default:
+            return nullptr;
         }
     }
     std::string n = name;
@@ -143,8 +145,8 @@ TEST(MfcBitmapButton, ShowsItsUpAndDownBitmapsAndTakesTheirSize) {
     EXPECT_NE(ok.m_bitmap.GetSafeHandle(), nullptr);
     EXPECT_FALSE(ok.LoadBitmaps(998));
     // AutoLoad takes a dialog item named by its text.
-    HWND item = ::CreateWindowEx(0, "Button", "OK", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 100, 10, 10, 10, parent.m_hWnd,
-                                 reinterpret_cast<HMENU>(static_cast<UINT_PTR>(2)), nullptr, nullptr);
+    HWND item = ::CreateWindowEx(0, "Button", "OK", WS_CHILD | WS_VISIBLE | BS_OWNERDRAW, 100, 10, 10, 10,
+                                 parent.m_hWnd, reinterpret_cast<HMENU>(static_cast<UINT_PTR>(2)), nullptr, nullptr);
     CBitmapButton autoButton;
     ASSERT_TRUE(autoButton.AutoLoad(2, &parent));
     EXPECT_EQ(autoButton.m_hWnd, item);
@@ -216,7 +218,8 @@ struct OwnerList : CListBox {
 TEST(MfcListBox, OwnerDrawingReachesTheListsOwnVirtuals) {
     Parent parent;
     OwnerList list;
-    ASSERT_TRUE(list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_SORT, CRect(10, 10, 150, 150), &parent, 3));
+    ASSERT_TRUE(
+        list.Create(WS_CHILD | WS_VISIBLE | LBS_OWNERDRAWVARIABLE | LBS_SORT, CRect(10, 10, 150, 150), &parent, 3));
     for (DWORD_PTR d : {30, 10, 20}) list.AddString(reinterpret_cast<LPCSTR>(d));
     EXPECT_EQ(list.measured.size(), 3u);
     EXPECT_GT(list.compares, 0);
@@ -356,7 +359,8 @@ TEST(MfcComboBox, OwnerDrawingReachesTheCombosOwnVirtuals) {
 TEST(MfcComboBox, EditingMembersReachTheEditField) {
     Parent parent;
     CComboBox combo;
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(10, 10, 160, 160), &parent, 10));
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VISIBLE | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(10, 10, 160, 160), &parent, 10));
     combo.SetWindowText("abcdef");
     EXPECT_TRUE(combo.SetEditSel(0, 3));
     combo.Copy();
@@ -395,7 +399,8 @@ struct FrameworkCombo : CComboBox {
 TEST(MfcComboBox, FrameworkComboSubclassesItsEditAndList) {
     Parent parent;
     FrameworkCombo combo;
-    ASSERT_TRUE(combo.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(10, 10, 160, 160), &parent, 11));
+    ASSERT_TRUE(
+        combo.Create(WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, CRect(10, 10, 160, 160), &parent, 11));
     EXPECT_EQ(combo.edit.m_hWnd, nullptr);
     combo.ShowWindow(SW_SHOW);
     ASSERT_NE(combo.edit.m_hWnd, nullptr);

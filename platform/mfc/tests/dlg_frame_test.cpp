@@ -103,8 +103,7 @@ TEST_F(FrameWindow, LoadFrameTakesMenuKeysAndTitleOfOneId) {
 
 TEST_F(FrameWindow, TheMainFrameGoingEndsTheLoop) {
     MSG m;
-    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-    }
+    while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {}
     frame_->DestroyWindow();
     EXPECT_EQ(app_.m_pMainWnd, nullptr);
     bool quit = false;

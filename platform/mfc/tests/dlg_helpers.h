@@ -133,8 +133,7 @@ protected:
         WinSetModalScript({});
         if (app_.m_pMainWnd) app_.m_pMainWnd->DestroyWindow();
         MSG m;
-        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (::PeekMessage(&m, nullptr, 0, 0, PM_REMOVE)) {}
     }
     TestApp app_;
     MainFrame* frame_ = nullptr;

@@ -32,9 +32,12 @@ struct FieldsDialog : CDialog {
     int m_radio = 1;
     CWnd m_label;
     BOOL OnInitDialog() override {
-        for (const char* s : {"Red", "Green", "Blue"}) SendDlgItemMessage(m_hWnd, 1012, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-        for (const char* s : {"Alpha", "Beta"}) SendDlgItemMessage(m_hWnd, 1013, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
-        for (const char* s : {"a", "b", "c"}) SendDlgItemMessage(m_hWnd, 1014, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        for (const char* s : {"Red", "Green", "Blue"})
+            SendDlgItemMessage(m_hWnd, 1012, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        for (const char* s : {"Alpha", "Beta"})
+            SendDlgItemMessage(m_hWnd, 1013, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
+        for (const char* s : {"a", "b", "c"})
+            SendDlgItemMessage(m_hWnd, 1014, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(s));
         return CDialog::OnInitDialog();
     }
     void DoDataExchange(CDataExchange* dx) override {
@@ -135,7 +138,7 @@ TEST_F(DialogModal, FieldsFailTheirExchangeOrValidation) {
         const char* text;
     };
     const Case cases[] = {
-        {"not a number", 1010, "abc"},     {"too large for an int", 1010, "99999999999"},
+        {"not a number", 1010, "abc"},          {"too large for an int", 1010, "99999999999"},
         {"above the range", 1010, "100000001"}, {"too many characters", 1011, "ninechars"},
         {"float out of range", 1019, "10.5"},   {"not a real number", 1020, "1.2.3"},
     };
@@ -209,8 +212,8 @@ TEST_F(DialogModal, ExchangeLoadsAndSavesEveryKind) {
 
 TEST_F(DialogModal, TemplatesBuiltInMemory) {
     WinDialogTemplate t(WS_POPUP | WS_CAPTION | DS_MODALFRAME, 0, 0, 240, 68, "Replace Building Block");
-    t.Item(WinDlgNameOrId::Ordinal(0x82), "Do you want to replace behavior <A> with <B>?", 1137, WS_VISIBLE, 40, 8,
-           190, 20);
+    t.Item(WinDlgNameOrId::Ordinal(0x82), "Do you want to replace behavior <A> with <B>?", 1137, WS_VISIBLE, 40, 8, 190,
+           20);
     t.Item(WinDlgNameOrId::Ordinal(0x80), "Yes", 1, WS_VISIBLE | WS_TABSTOP | BS_DEFPUSHBUTTON, 10, 45, 50, 14);
     t.Item(WinDlgNameOrId::Ordinal(0x80), "No", 2, WS_VISIBLE | WS_TABSTOP, 70, 45, 50, 14);
     t.Item(WinDlgNameOrId::Ordinal(0x80), "Apply to all ", 4, WS_VISIBLE | WS_TABSTOP, 130, 45, 90, 14);
@@ -354,10 +357,18 @@ struct NumberDialog : CDialog {
     unsigned long ul = 0;
     void DoDataExchange(CDataExchange* dx) override {
         switch (kind) {
-        case 0: DDX_Text(dx, 1001, i); break;
-        case 1: DDX_Text(dx, 1001, u); break;
-        case 2: DDX_Text(dx, 1001, l); break;
-        default: DDX_Text(dx, 1001, ul); break;
+        case 0:
+            DDX_Text(dx, 1001, i);
+            break;
+        case 1:
+            DDX_Text(dx, 1001, u);
+            break;
+        case 2:
+            DDX_Text(dx, 1001, l);
+            break;
+        default:
+            DDX_Text(dx, 1001, ul);
+            break;
         }
     }
 };
@@ -370,11 +381,16 @@ TEST_F(DialogModal, NumberKindsReadWhatFitsThem) {
         long long value;
     };
     const Case cases[] = {
-        {0, "-2147483648", true, INT_MIN}, {0, "2147483648", false, 0},
-        {1, "4294967295", true, 4294967295LL}, {1, "-1", false, 0},
-        {2, "-9000000000", true, -9000000000LL}, {2, "9223372036854775808", false, 0},
-        {3, "18000000000", true, 18000000000LL}, {3, "-3", false, 0},
-        {0, "  17  ", true, 17}, {1, "1e3", false, 0},
+        {0, "-2147483648", true, INT_MIN},
+        {0, "2147483648", false, 0},
+        {1, "4294967295", true, 4294967295LL},
+        {1, "-1", false, 0},
+        {2, "-9000000000", true, -9000000000LL},
+        {2, "9223372036854775808", false, 0},
+        {3, "18000000000", true, 18000000000LL},
+        {3, "-3", false, 0},
+        {0, "  17  ", true, 17},
+        {1, "1e3", false, 0},
     };
     WinSetMessageBoxAnswer(IDOK);
     NumberDialog dlg;
@@ -385,8 +401,10 @@ TEST_F(DialogModal, NumberKindsReadWhatFitsThem) {
         ::SetDlgItemText(dlg.m_hWnd, 1001, c.text);
         EXPECT_EQ(dlg.UpdateData(TRUE) != FALSE, c.ok);
         if (!c.ok) continue;
-        long long got = c.kind == 0 ? dlg.i : c.kind == 1 ? static_cast<long long>(dlg.u)
-                      : c.kind == 2 ? dlg.l : static_cast<long long>(dlg.ul);
+        long long got = c.kind == 0   ? dlg.i
+                        : c.kind == 1 ? static_cast<long long>(dlg.u)
+                        : c.kind == 2 ? dlg.l
+                                      : static_cast<long long>(dlg.ul);
         EXPECT_EQ(got, c.value);
         // And back into the edit.
         ::SetDlgItemText(dlg.m_hWnd, 1001, "");

@@ -375,8 +375,8 @@ TEST(MfcWindowDcs, PaintAndClientDcsOfAWindow) {
     wc.lpfnWndProc = PaintRedProc;
     wc.lpszClassName = "ZelkGdiPaintTest";
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND hwnd = CreateWindowEx(0, "ZelkGdiPaintTest", "paint", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40, nullptr,
-                               nullptr, nullptr, nullptr);
+    HWND hwnd = CreateWindowEx(0, "ZelkGdiPaintTest", "paint", WS_POPUP | WS_VISIBLE, 10, 10, 60, 40, nullptr, nullptr,
+                               nullptr, nullptr);
     ASSERT_NE(hwnd, nullptr);
     ::InvalidateRect(hwnd, nullptr, TRUE);
     ::UpdateWindow(hwnd);

@@ -163,7 +163,8 @@ TEST(MfcTreeCtrl, ReflectedCustomDrawColoursItemsAndSelection) {
     Parent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 300), nullptr, 0));
     ColouredTree tree;
-    ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_SHOWSELALWAYS, R(10, 10, 210, 210), &parent, 7));
+    ASSERT_TRUE(
+        tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_SHOWSELALWAYS, R(10, 10, 210, 210), &parent, 7));
     tree.SetBkColor(RGB(200, 200, 200));
     HTREEITEM first = tree.InsertItem("First");
     HTREEITEM second = tree.InsertItem("Second");

@@ -100,7 +100,9 @@ struct Probe : CWnd {
     }
     void PostNcDestroy() override { postNcDestroyed = true; }
 
-    size_t CountOf(const std::string& s) const { return static_cast<size_t>(std::count(calls.begin(), calls.end(), s)); }
+    size_t CountOf(const std::string& s) const {
+        return static_cast<size_t>(std::count(calls.begin(), calls.end(), s));
+    }
 };
 
 // A control that answers its own notifications.
@@ -205,8 +207,8 @@ TEST(MfcWndCreate, ChildCreateAndDialogItems) {
     wc.lpfnWndProc = ::DefWindowProc;
     wc.lpszClassName = "RawClass";
     ::RegisterClass(&wc);
-    raw = ::CreateWindowEx(0, "RawClass", "", WS_CHILD, 0, 0, 1, 1, parent.m_hWnd, reinterpret_cast<HMENU>(5),
-                           nullptr, nullptr);
+    raw = ::CreateWindowEx(0, "RawClass", "", WS_CHILD, 0, 0, 1, 1, parent.m_hWnd, reinterpret_cast<HMENU>(5), nullptr,
+                           nullptr);
     CWnd* tmp = parent.GetDlgItem(5);
     ASSERT_NE(tmp, nullptr);
     EXPECT_EQ(tmp->m_hWnd, raw);
@@ -313,7 +315,7 @@ TEST(MfcWndSubclass, ObjectTakesMessagesThenPassesThemOn) {
         }
     } s;
     ASSERT_TRUE(s.SubclassWindow(h));
-    EXPECT_FALSE(s.SubclassWindow(h));  // once only
+    EXPECT_FALSE(s.SubclassWindow(h));                    // once only
     EXPECT_EQ(::SendMessage(h, WM_USER + 7, 0, 0), 700);  // through the object to the old procedure
     EXPECT_EQ(s.seen, 1);
     EXPECT_EQ(::SendMessage(h, WM_USER + 8, 0, 0), 800);
@@ -367,9 +369,8 @@ TEST(MfcWndReflection, ChildrenAnswerTheirOwnNotifications) {
     EXPECT_EQ(parent.CountOf("ctlcolor:3"), 1u);
     ::ReleaseDC(parent.m_hWnd, dc);
     // The parent's notice of the child's creation came back to the child first.
-    EXPECT_EQ(child.reflected,
-              (std::vector<UINT>{WM_PARENTNOTIFY, WM_NOTIFY, WM_COMMAND, WM_COMMAND, WM_DRAWITEM, WM_CTLCOLOREDIT, 0x19,
-                                 WM_CTLCOLORBTN, 0x19}));
+    EXPECT_EQ(child.reflected, (std::vector<UINT>{WM_PARENTNOTIFY, WM_NOTIFY, WM_COMMAND, WM_COMMAND, WM_DRAWITEM,
+                                                  WM_CTLCOLOREDIT, 0x19, WM_CTLCOLORBTN, 0x19}));
     // A command from a window without an object reaches the parent only.
     parent.SendMessage(WM_COMMAND, MAKEWPARAM(40, 0), 0);
     EXPECT_EQ(parent.CountOf("command:40"), 1u);

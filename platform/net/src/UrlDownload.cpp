@@ -96,8 +96,7 @@ struct Client {
     void Progress(std::uint64_t got, std::int64_t total, ULONG status) const {
         if (!callback) return;
         auto clamp = [](std::uint64_t v) { return static_cast<ULONG>(v > 0xFFFFFFFFu ? 0xFFFFFFFFu : v); };
-        callback->OnProgress(clamp(got), total > 0 ? clamp(static_cast<std::uint64_t>(total)) : 0, status,
-                             url.c_str());
+        callback->OnProgress(clamp(got), total > 0 ? clamp(static_cast<std::uint64_t>(total)) : 0, status, url.c_str());
     }
     void Stop(HRESULT hr) const {
         if (callback) callback->OnStopBinding(hr, nullptr);
@@ -184,7 +183,7 @@ HRESULT CopyName(const std::string& name, LPSTR out, DWORD chars) {
 HRESULT LocalFile(const std::string& path, LPSTR out, DWORD chars, const Client& client) {
     Binding* binding = new Binding();
     client.Start(binding);
-    struct stat st{};
+    struct stat st {};
     HRESULT hr = S_OK;
     if (binding->Aborted())
         hr = E_ABORT;

@@ -151,9 +151,8 @@ TEST_F(Download, AbortHalfWayEndsWithEAbortAndLeavesNoCacheFile) {
     server_.Serve("/x.qcp", r);
     Recorder cb;
     HRESULT result = S_OK;
-    std::thread transfer([&] {
-        result = URLDownloadToCacheFileA(nullptr, server_.Url("/x.qcp").c_str(), name_, sizeof name_, 0, &cb);
-    });
+    std::thread transfer(
+        [&] { result = URLDownloadToCacheFileA(nullptr, server_.Url("/x.qcp").c_str(), name_, sizeof name_, 0, &cb); });
     ASSERT_TRUE(server_.WaitHeld("/x.qcp", 10000));
     // The bytes before the hold reach the callback before it is aborted.
     for (int i = 0; i < 500 && cb.Last().progress < r.holdAfter; ++i)
@@ -205,9 +204,9 @@ TEST_F(Download, RefusedBeforeAnyTransfer) {
     EXPECT_EQ(URLDownloadToCacheFileA(nullptr, nullptr, name_, sizeof name_, 0, &cb), E_INVALIDARG);
     EXPECT_EQ(URLDownloadToCacheFileA(nullptr, "", name_, sizeof name_, 0, &cb), E_INVALIDARG);
     EXPECT_EQ(URLDownloadToCacheFileA(nullptr, "x.qcp", nullptr, 260, 0, &cb), E_INVALIDARG);
-    EXPECT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/a-rather-long-name.qcp").c_str(), tiny, sizeof tiny, 0,
-                                      &cb),
-              HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
+    EXPECT_EQ(
+        URLDownloadToCacheFileA(nullptr, server_.Url("/a-rather-long-name.qcp").c_str(), tiny, sizeof tiny, 0, &cb),
+        HRESULT_FROM_WIN32(ERROR_INSUFFICIENT_BUFFER));
     EXPECT_EQ(URLDownloadToCacheFileA(nullptr, "ftp://127.0.0.1/x.qcp", name_, sizeof name_, 0, &cb),
               INET_E_UNKNOWN_PROTOCOL);
     EXPECT_EQ(cb.starts, 0);
@@ -219,8 +218,7 @@ TEST_F(Download, LocalFilesAndFileUrlsAnswerTheFileItself) {
     const fs::path file = dir / "a b.qcp";
     ASSERT_TRUE(zelktest::WriteFile(file, Bytes(5000)));
     std::string escaped = file.parent_path().string() + "/a%20b.qcp";
-    const std::string urls[] = {file.string(), "file://" + escaped, "FILE://localhost" + escaped,
-                                "file:" + escaped};
+    const std::string urls[] = {file.string(), "file://" + escaped, "FILE://localhost" + escaped, "file:" + escaped};
     for (const std::string& url : urls) {
         Recorder cb;
         ASSERT_EQ(URLDownloadToCacheFileA(nullptr, url.c_str(), name_, sizeof name_, 0, &cb), S_OK) << url;
@@ -237,29 +235,30 @@ TEST_F(Download, LocalFilesAndFileUrlsAnswerTheFileItself) {
 
 TEST_F(Download, ASecondDownloadOfTheSameUrlReplacesTheCacheFile) {
     server_.Serve("/p/x.qcp", "first");
-    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/p/x.qcp").c_str(), name_, sizeof name_, 0, nullptr),
-              S_OK);
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/p/x.qcp").c_str(), name_, sizeof name_, 0, nullptr), S_OK);
     const std::string first = name_;
     server_.Serve("/p/x.qcp", "second version");
-    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/p/x.qcp").c_str(), name_, sizeof name_, 0, nullptr),
-              S_OK);
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/p/x.qcp").c_str(), name_, sizeof name_, 0, nullptr), S_OK);
     EXPECT_EQ(first, name_);
     EXPECT_EQ(zelktest::ReadFile(name_), "second version");
     EXPECT_EQ(CacheFiles().size(), 1u);
     // Another URL with the same file name keeps its own file.
     server_.Serve("/q/x.qcp", "other");
-    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/q/x.qcp").c_str(), name_, sizeof name_, 0, nullptr),
-              S_OK);
+    ASSERT_EQ(URLDownloadToCacheFileA(nullptr, server_.Url("/q/x.qcp").c_str(), name_, sizeof name_, 0, nullptr), S_OK);
     EXPECT_NE(first, name_);
     EXPECT_EQ(zelktest::ReadFile(first), "second version");
 }
 
 TEST(DownloadNames, LocalPathsOfUrls) {
     const std::pair<const char*, const char*> cases[] = {
-        {"file:///a/b%20c.qcp", "/a/b c.qcp"}, {"file://localhost/a/b.qcp", "/a/b.qcp"},
-        {"FILE:/a/b.qcp", "/a/b.qcp"},         {"file://host/a/b.qcp", ""},
-        {"http://h/a.qcp", ""},                {"x.qcp", "x.qcp"},
-        {"dir\\x.qcp", "dir/x.qcp"},           {"\\\\server\\share\\x.qcp", "//server/share/x.qcp"},
+        {"file:///a/b%20c.qcp", "/a/b c.qcp"},
+        {"file://localhost/a/b.qcp", "/a/b.qcp"},
+        {"FILE:/a/b.qcp", "/a/b.qcp"},
+        {"file://host/a/b.qcp", ""},
+        {"http://h/a.qcp", ""},
+        {"x.qcp", "x.qcp"},
+        {"dir\\x.qcp", "dir/x.qcp"},
+        {"\\\\server\\share\\x.qcp", "//server/share/x.qcp"},
     };
     for (auto [url, path] : cases) EXPECT_EQ(znet::LocalPathOfUrl(url), path) << url;
     EXPECT_TRUE(znet::HasScheme("http://h/"));

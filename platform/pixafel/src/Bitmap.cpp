@@ -111,8 +111,9 @@ bool ImageFromBitmap(HBITMAP bmp, pixafel::Image& out) {
     const DWORD comp = ds.dsBmih.biCompression;
     bool plain = bpp == 1 || bpp == 4 || bpp == 8 || bpp == 24;
     if (bpp == 16)
-        plain = comp == BI_RGB || (ds.dsBitfields[2] == 0x1F && ((ds.dsBitfields[0] == 0x7C00 && ds.dsBitfields[1] == 0x3E0) ||
-                                                               (ds.dsBitfields[0] == 0xF800 && ds.dsBitfields[1] == 0x7E0)));
+        plain = comp == BI_RGB ||
+                (ds.dsBitfields[2] == 0x1F && ((ds.dsBitfields[0] == 0x7C00 && ds.dsBitfields[1] == 0x3E0) ||
+                                               (ds.dsBitfields[0] == 0xF800 && ds.dsBitfields[1] == 0x7E0)));
     if (bpp == 32)
         plain = comp == BI_RGB ||
                 (ds.dsBitfields[0] == 0xFF0000 && ds.dsBitfields[1] == 0xFF00 && ds.dsBitfields[2] == 0xFF);
@@ -147,8 +148,10 @@ void WYAddImageSearchPath(const char* folder) {
 }
 
 void WYRemoveImageSearchPath(const char* folder) {
-    if (folder) pixafel::RemoveSearchPath(folder);
-    else pixafel::ClearSearchPaths();
+    if (folder)
+        pixafel::RemoveSearchPath(folder);
+    else
+        pixafel::ClearSearchPaths();
 }
 
 int WYFindImageFile(const char* name, char* result, int resultSize) {

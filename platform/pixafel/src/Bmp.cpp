@@ -52,8 +52,7 @@ bool DecodeRle(Reader& r, Image& img, bool four) {
         if (!r.U8(count) || !r.U8(value)) return false;
         if (count) {
             if (y >= h || count > w - x) return false;
-            for (int i = 0; i < count; ++i)
-                put(four ? ((i & 1) ? (value & 0x0Fu) : (value >> 4)) : value);
+            for (int i = 0; i < count; ++i) put(four ? ((i & 1) ? (value & 0x0Fu) : (value >> 4)) : value);
             continue;
         }
         switch (value) {
@@ -130,12 +129,20 @@ bool ParseDib(const std::uint8_t* data, std::size_t size, std::size_t hdr, std::
     if ((comp == kBiBitfields || comp == kBiAlphaBitfields) && !(masks[0] | masks[1] | masks[2])) return false;
     if (bpp != 1 && bpp != 4 && bpp != 8 && bpp != 16 && bpp != 24 && bpp != 32) return false;
     switch (comp) {
-    case kBiRgb: break;
-    case kBiRle8: if (bpp != 8) return false; break;
-    case kBiRle4: if (bpp != 4) return false; break;
+    case kBiRgb:
+        break;
+    case kBiRle8:
+        if (bpp != 8) return false;
+        break;
+    case kBiRle4:
+        if (bpp != 4) return false;
+        break;
     case kBiBitfields:
-    case kBiAlphaBitfields: if (bpp != 16 && bpp != 32) return false; break;
-    default: return false;
+    case kBiAlphaBitfields:
+        if (bpp != 16 && bpp != 32) return false;
+        break;
+    default:
+        return false;
     }
     const bool topDown = h < 0;
     if (topDown) {
@@ -284,7 +291,8 @@ bool EncodeBmp(const Image& img, std::vector<std::uint8_t>& o) {
     if (!Encodable(img)) return false;
     std::vector<std::uint8_t> dib;
     WriteDibHeader(img, dib);
-    const std::size_t total = 14 + dib.size() + RowBytes(img.width, img.bitsPerPixel) * static_cast<std::size_t>(img.height);
+    const std::size_t total =
+        14 + dib.size() + RowBytes(img.width, img.bitsPerPixel) * static_cast<std::size_t>(img.height);
     if (total > 0xFFFFFFFFu) return false;
     o.reserve(total);
     o.push_back('B');

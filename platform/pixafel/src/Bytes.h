@@ -78,9 +78,12 @@ inline std::uint32_t Get32(const std::uint8_t* p) {
 // The index of pixel x in a 1-, 4- or 8-bit row.
 inline unsigned IndexAt(const std::uint8_t* row, int x, int bpp) {
     switch (bpp) {
-    case 1: return (row[x >> 3] >> (7 - (x & 7))) & 1u;
-    case 4: return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
-    default: return row[x];
+    case 1:
+        return (row[x >> 3] >> (7 - (x & 7))) & 1u;
+    case 4:
+        return (x & 1) ? (row[x >> 1] & 0x0Fu) : (row[x >> 1] >> 4);
+    default:
+        return row[x];
     }
 }
 inline void SetIndexAt(std::uint8_t* row, int x, int bpp, unsigned v) {
@@ -96,7 +99,9 @@ inline void SetIndexAt(std::uint8_t* row, int x, int bpp, unsigned v) {
         else
             row[x >> 1] = static_cast<std::uint8_t>((row[x >> 1] & 0x0Fu) | ((v & 0x0Fu) << 4));
         break;
-    default: row[x] = static_cast<std::uint8_t>(v); break;
+    default:
+        row[x] = static_cast<std::uint8_t>(v);
+        break;
     }
 }
 

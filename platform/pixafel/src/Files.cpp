@@ -210,8 +210,10 @@ bool SaveImageFile(std::string_view name, const Image& image, const EncodeOption
     while (ok && done < bytes.size()) {
         const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
         if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) ok = false;
-        else done += static_cast<std::size_t>(n);
+        if (n <= 0)
+            ok = false;
+        else
+            done += static_cast<std::size_t>(n);
     }
     ::fchmod(fd, 0644);
     if (::close(fd) != 0) ok = false;

@@ -117,7 +117,8 @@ std::uint32_t Image::PixelArgb(int x, int y) const {
         const std::uint32_t v = detail::Get32(row + 4 * x);
         return alphaMask ? v : (v | 0xFF000000u);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -189,8 +190,7 @@ Format SniffFormat(const void* data, std::size_t size) {
         const bool infoHeader = hs == 40 || hs == 52 || hs == 56 || hs == 64 || hs == 108 || hs == 124;
         if ((infoHeader && detail::Get16(p + 12) == 1) || (hs == 12 && detail::Get16(p + 8) == 1)) return Format::Dib;
     }
-    if (size >= 128 && p[0] == 0x0A && p[1] <= 5 && p[2] <= 1 &&
-        (p[3] == 1 || p[3] == 2 || p[3] == 4 || p[3] == 8))
+    if (size >= 128 && p[0] == 0x0A && p[1] <= 5 && p[2] <= 1 && (p[3] == 1 || p[3] == 2 || p[3] == 4 || p[3] == 8))
         return Format::Pcx;
     if (size >= 18) {
         const unsigned cmapType = p[1], type = p[2], bpp = p[16];
@@ -204,12 +204,18 @@ Format SniffFormat(const void* data, std::size_t size) {
 
 static bool DecodeAs(Format f, const std::uint8_t* p, std::size_t size, Image& out) {
     switch (f) {
-    case Format::Bmp: return DecodeBmp(p, size, out);
-    case Format::Dib: return DecodeDib(p, size, out);
-    case Format::Tga: return DecodeTga(p, size, out);
-    case Format::Pcx: return DecodePcx(p, size, out);
-    case Format::Jpg: return DecodeJpeg(p, size, out);
-    default: return false;
+    case Format::Bmp:
+        return DecodeBmp(p, size, out);
+    case Format::Dib:
+        return DecodeDib(p, size, out);
+    case Format::Tga:
+        return DecodeTga(p, size, out);
+    case Format::Pcx:
+        return DecodePcx(p, size, out);
+    case Format::Jpg:
+        return DecodeJpeg(p, size, out);
+    default:
+        return false;
     }
 }
 
@@ -229,12 +235,23 @@ bool Encode(const Image& image, Format format, std::vector<std::uint8_t>& out, c
     if (!detail::ValidImage(image)) return false;
     bool ok = false;
     switch (format) {
-    case Format::Bmp: ok = EncodeBmp(image, out); break;
-    case Format::Dib: ok = EncodeDib(image, out); break;
-    case Format::Tga: ok = EncodeTga(image, out, options.tgaRle); break;
-    case Format::Pcx: ok = EncodePcx(image, out); break;
-    case Format::Jpg: ok = EncodeJpeg(image, out, options.jpegQuality); break;
-    default: break;
+    case Format::Bmp:
+        ok = EncodeBmp(image, out);
+        break;
+    case Format::Dib:
+        ok = EncodeDib(image, out);
+        break;
+    case Format::Tga:
+        ok = EncodeTga(image, out, options.tgaRle);
+        break;
+    case Format::Pcx:
+        ok = EncodePcx(image, out);
+        break;
+    case Format::Jpg:
+        ok = EncodeJpeg(image, out, options.jpegQuality);
+        break;
+    default:
+        break;
     }
     if (!ok) out.clear();
     return ok;

@@ -21,12 +21,18 @@ bool DecodePcx(const std::uint8_t* data, std::size_t size, Image& out) {
     const std::size_t bpl = detail::Get16(h + 66);
     if (!DimensionsAcceptable(w, ht)) return false;
     int outBpp;
-    if (bits == 1 && planes == 1) outBpp = 1;
-    else if (bits == 1 && planes == 4) outBpp = 4;
-    else if (bits == 8 && planes == 1) outBpp = 8;
-    else if (bits == 8 && planes == 3) outBpp = 24;
-    else if (bits == 8 && planes == 4) outBpp = 32;
-    else return false;
+    if (bits == 1 && planes == 1)
+        outBpp = 1;
+    else if (bits == 1 && planes == 4)
+        outBpp = 4;
+    else if (bits == 8 && planes == 1)
+        outBpp = 8;
+    else if (bits == 8 && planes == 3)
+        outBpp = 24;
+    else if (bits == 8 && planes == 4)
+        outBpp = 32;
+    else
+        return false;
     if (bpl * 8 < static_cast<std::size_t>(w) * static_cast<std::size_t>(bits)) return false;
 
     std::size_t end = size;
@@ -42,7 +48,8 @@ bool DecodePcx(const std::uint8_t* data, std::size_t size, Image& out) {
     } else if (outBpp <= 4) {
         const std::uint8_t* p = h + 16;
         for (int i = 0; i < (1 << outBpp); ++i, p += 3)
-            palette.push_back((static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[2]);
+            palette.push_back((static_cast<std::uint32_t>(p[0]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) |
+                              p[2]);
         if (outBpp == 1 && palette[0] == 0 && palette[1] == 0) palette[1] = 0xFFFFFF;  // plain monochrome
     }
 
@@ -75,7 +82,9 @@ bool DecodePcx(const std::uint8_t* data, std::size_t size, Image& out) {
         std::uint8_t* d = img.Row(y);
         switch (outBpp) {
         case 1:
-        case 8: std::memcpy(d, s, RowBytes(img.width, outBpp) < bpl ? RowBytes(img.width, outBpp) : bpl); break;
+        case 8:
+            std::memcpy(d, s, RowBytes(img.width, outBpp) < bpl ? RowBytes(img.width, outBpp) : bpl);
+            break;
         case 4:
             for (int x = 0; x < img.width; ++x) {
                 unsigned v = 0;
@@ -100,7 +109,8 @@ bool DecodePcx(const std::uint8_t* data, std::size_t size, Image& out) {
             if (extra) d[(img.width - 1) / 8] &= static_cast<std::uint8_t>(0xFFu << extra);
             for (std::size_t i = (img.width + 7) / 8; i < static_cast<std::size_t>(img.bytesPerLine); ++i) d[i] = 0;
         } else if (outBpp == 8) {
-            for (std::size_t i = static_cast<std::size_t>(img.width); i < static_cast<std::size_t>(img.bytesPerLine); ++i)
+            for (std::size_t i = static_cast<std::size_t>(img.width); i < static_cast<std::size_t>(img.bytesPerLine);
+                 ++i)
                 d[i] = 0;
         }
     }

@@ -23,8 +23,10 @@ std::uint32_t ToArgb(const std::uint8_t* p, int bits) {
         b = (b << 3) | (b >> 2);
         return 0xFF000000u | (r << 16) | (g << 8) | b;
     }
-    case 24: return 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
-    default: return detail::Get32(p);
+    case 24:
+        return 0xFF000000u | (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[1]) << 8) | p[0];
+    default:
+        return detail::Get32(p);
     }
 }
 
@@ -91,9 +93,12 @@ bool DecodeTga(const std::uint8_t* data, std::size_t size, Image& out) {
 
     Image img;
     int outBpp;
-    if (kind == 1) outBpp = 8;
-    else if (kind == 3) outBpp = bpp == 8 ? 8 : 32;
-    else outBpp = bpp == 15 ? 16 : bpp;
+    if (kind == 1)
+        outBpp = 8;
+    else if (kind == 3)
+        outBpp = bpp == 8 ? 8 : 32;
+    else
+        outBpp = bpp == 15 ? 16 : bpp;
     if (!img.Allocate(w, h, outBpp)) return false;
     if (kind == 1) {
         // Pixel values index the map from its first entry on.
@@ -165,10 +170,10 @@ bool EncodeTga(const Image& in, std::vector<std::uint8_t>& o, bool rle) {
     }
     const int bpp = img->bitsPerPixel;
     const std::size_t pb = static_cast<std::size_t>(bpp) / 8u;
-    detail::Put8(o, 0);                                      // no identification field
-    detail::Put8(o, kind == 1 ? 1 : 0);                      // colour map present
+    detail::Put8(o, 0);                  // no identification field
+    detail::Put8(o, kind == 1 ? 1 : 0);  // colour map present
     detail::Put8(o, static_cast<std::uint32_t>(kind + (rle ? 8 : 0)));
-    detail::Put16(o, 0);                                     // first map entry
+    detail::Put16(o, 0);  // first map entry
     detail::Put16(o, kind == 1 ? static_cast<std::uint32_t>(img->palette.size()) : 0);
     detail::Put8(o, kind == 1 ? 24 : 0);
     detail::Put16(o, 0);
@@ -176,7 +181,7 @@ bool EncodeTga(const Image& in, std::vector<std::uint8_t>& o, bool rle) {
     detail::Put16(o, static_cast<std::uint32_t>(img->width));
     detail::Put16(o, static_cast<std::uint32_t>(img->height));
     detail::Put8(o, static_cast<std::uint32_t>(bpp));
-    detail::Put8(o, bpp == 32 ? 8 : (bpp == 16 ? 1 : 0));   // attribute bits, bottom-left origin
+    detail::Put8(o, bpp == 32 ? 8 : (bpp == 16 ? 1 : 0));  // attribute bits, bottom-left origin
     if (kind == 1)
         for (std::uint32_t c : img->palette) {
             detail::Put8(o, c);

@@ -42,9 +42,12 @@ inline pixafel::Image Pattern(int w, int h, int bpp, std::uint32_t seed = 1, boo
             case 8: {
                 const unsigned n = static_cast<unsigned>(img.palette.size());
                 const unsigned idx = v % n;
-                if (bpp == 1) row[x >> 3] = static_cast<std::uint8_t>(row[x >> 3] | (idx << (7 - (x & 7))));
-                else if (bpp == 4) row[x >> 1] = static_cast<std::uint8_t>(row[x >> 1] | (x & 1 ? idx : idx << 4));
-                else row[x] = static_cast<std::uint8_t>(idx);
+                if (bpp == 1)
+                    row[x >> 3] = static_cast<std::uint8_t>(row[x >> 3] | (idx << (7 - (x & 7))));
+                else if (bpp == 4)
+                    row[x >> 1] = static_cast<std::uint8_t>(row[x >> 1] | (x & 1 ? idx : idx << 4));
+                else
+                    row[x] = static_cast<std::uint8_t>(idx);
                 break;
             }
             case 16:
@@ -79,7 +82,8 @@ inline pixafel::Image Smooth(int w, int h) {
     return img;
 }
 
-inline std::vector<std::uint8_t> EncodeOrDie(const pixafel::Image& img, pixafel::Format f, pixafel::EncodeOptions o = {}) {
+inline std::vector<std::uint8_t> EncodeOrDie(const pixafel::Image& img, pixafel::Format f,
+                                             pixafel::EncodeOptions o = {}) {
     std::vector<std::uint8_t> out;
     pixafel::Encode(img, f, out, o);
     return out;

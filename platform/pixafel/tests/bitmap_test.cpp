@@ -31,8 +31,10 @@ std::vector<std::uint8_t> Saved(HBITMAP bmp, const char* ext) {
     int size = -1;
     BYTE* buf = WYSaveBitmapToBuffer(bmp, ext, &size);
     std::vector<std::uint8_t> out;
-    if (buf) out.assign(buf, buf + size);
-    else EXPECT_EQ(size, 0);
+    if (buf)
+        out.assign(buf, buf + size);
+    else
+        EXPECT_EQ(size, 0);
     WYFreeBitmapBuffer(buf);
     return out;
 }
@@ -71,7 +73,8 @@ TEST(PixafelBitmap, EveryDepthGoesThroughABitmapAndBack) {
             const bool alpha = d.bpp == 32 && pixafel::FormatFromExtension(ext) != Format::Pcx;
             for (int y = 0; y < 7; ++y)
                 for (int x = 0; x < 13; ++x)
-                    ASSERT_EQ(back.PixelArgb(x, y) & (alpha ? ~0u : 0xFFFFFFu), src.PixelArgb(x, y) & (alpha ? ~0u : 0xFFFFFFu))
+                    ASSERT_EQ(back.PixelArgb(x, y) & (alpha ? ~0u : 0xFFFFFFu),
+                              src.PixelArgb(x, y) & (alpha ? ~0u : 0xFFFFFFu))
                         << d.bpp << " " << ext << " at " << x << "," << y;
         }
 }
@@ -117,7 +120,8 @@ TEST(PixafelBitmap, FilesThroughSearchPaths) {
 }
 
 TEST(PixafelBitmap, BadInputGivesNoBitmap) {
-    const std::uint8_t junk[] = {'B', 'M', 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
+    const std::uint8_t junk[] = {'B', 'M', 1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,
+                                 12,  13,  14, 15, 16, 17, 18, 19, 20, 21, 22, 23, 24};
     EXPECT_EQ(WYLoadBitmapFromBuffer(nullptr, 10), nullptr);
     EXPECT_EQ(WYLoadBitmapFromBuffer(junk, 0), nullptr);
     EXPECT_EQ(WYLoadBitmapFromBuffer(junk, -5), nullptr);

@@ -106,11 +106,12 @@ TEST(PixafelMalformed, EveryTruncatedFileIsRefused) {
         Format f;
         int bpp;
         bool rle;
-    } cases[] = {{"bmp1", Format::Bmp, 1, false},  {"bmp8", Format::Bmp, 8, false},   {"bmp16", Format::Bmp, 16, false},
-                 {"bmp24", Format::Bmp, 24, false}, {"bmp32", Format::Bmp, 32, false}, {"dib4", Format::Dib, 4, false},
-                 {"dib24", Format::Dib, 24, false}, {"tga8", Format::Tga, 8, false},   {"tga16", Format::Tga, 16, false},
-                 {"tga24", Format::Tga, 24, false}, {"tga32rle", Format::Tga, 32, true}, {"tga8rle", Format::Tga, 8, true},
-                 {"pcx8", Format::Pcx, 8, false},   {"pcx24", Format::Pcx, 24, false}, {"jpg", Format::Jpg, 24, false}};
+    } cases[] = {
+        {"bmp1", Format::Bmp, 1, false},   {"bmp8", Format::Bmp, 8, false},     {"bmp16", Format::Bmp, 16, false},
+        {"bmp24", Format::Bmp, 24, false}, {"bmp32", Format::Bmp, 32, false},   {"dib4", Format::Dib, 4, false},
+        {"dib24", Format::Dib, 24, false}, {"tga8", Format::Tga, 8, false},     {"tga16", Format::Tga, 16, false},
+        {"tga24", Format::Tga, 24, false}, {"tga32rle", Format::Tga, 32, true}, {"tga8rle", Format::Tga, 8, true},
+        {"pcx8", Format::Pcx, 8, false},   {"pcx24", Format::Pcx, 24, false},   {"jpg", Format::Jpg, 24, false}};
     for (const Case& c : cases) {
         const Image src = c.f == Format::Jpg ? pxtest::Smooth(19, 11) : pxtest::Pattern(9, 5, c.bpp, 3);
         pixafel::EncodeOptions o;
@@ -192,8 +193,8 @@ TEST(PixafelMalformed, BitmapVariantsOfOtherWriters) {
     ASSERT_TRUE(DecodesWith(Format::Bmp, Bmp(1, 2, 24, 0, {}, Bytes{1, 2, 3, 0, 4, 5, 6, 0}), img));
     EXPECT_EQ(img.PixelArgb(0, 0), 0xFF060504u);
     // Run-length 8-bit: a run, a literal, end of line, a jump, end of bitmap.
-    ASSERT_TRUE(DecodesWith(Format::Bmp,
-                            Bmp(4, 3, 8, 1, kFour, Bytes{2, 1, 0, 0, 0, 2, 0, 1, 0, 3, 3, 2, 1, 0, 0, 1}), img));
+    ASSERT_TRUE(
+        DecodesWith(Format::Bmp, Bmp(4, 3, 8, 1, kFour, Bytes{2, 1, 0, 0, 0, 2, 0, 1, 0, 3, 3, 2, 1, 0, 0, 1}), img));
     ASSERT_EQ(img.bitsPerPixel, 8);
     // Bottom row: 1 1 0 0; middle row: jumped over; top row: 3 2 1 0.
     const std::uint8_t want[3][4] = {{3, 2, 1, 0}, {0, 0, 0, 0}, {1, 1, 0, 0}};
@@ -217,8 +218,8 @@ TEST(PixafelMalformed, BitmapVariantsOfOtherWriters) {
     EXPECT_EQ(img.PixelArgb(0, 0), 0x00030201u);
     EXPECT_EQ(img.PixelArgb(1, 0), 0x80060504u);
     // 32-bit pixels with unusual masks become plain 32-bit pixels.
-    ASSERT_TRUE(DecodesWith(Format::Bmp, Bmp(1, 1, 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, Bytes{1, 2, 3, 4}),
-                            img));
+    ASSERT_TRUE(
+        DecodesWith(Format::Bmp, Bmp(1, 1, 32, 3, {0x000000FF, 0x0000FF00, 0x00FF0000}, Bytes{1, 2, 3, 4}), img));
     EXPECT_EQ(img.bitsPerPixel, 32);
     EXPECT_EQ(img.PixelArgb(0, 0), 0xFF010203u);
     // 16-bit 4-4-4-4 with alpha (version 4 header).
@@ -373,9 +374,12 @@ TEST(PixafelMalformed, PcxVariantsAndDamage) {
     struct Case {
         const char* name;
         const Bytes& file;
-    } bad[] = {{"palette marker missing", noMarker}, {"row shorter than the width", shortRow},
-               {"run past the picture", longRun},   {"inverted extent", inverted},
-               {"2-bit pixels", depth2},              {"large picture from a few runs", large}};
+    } bad[] = {{"palette marker missing", noMarker},
+               {"row shorter than the width", shortRow},
+               {"run past the picture", longRun},
+               {"inverted extent", inverted},
+               {"2-bit pixels", depth2},
+               {"large picture from a few runs", large}};
     for (const Case& c : bad) {
         EXPECT_FALSE(DecodesWith(Format::Pcx, c.file, img)) << c.name;
         EXPECT_TRUE(img.pixels.empty()) << c.name;
@@ -415,8 +419,11 @@ TEST(PixafelMalformed, JpegInkChannelsBecomeColours) {
     struct Ink {
         std::uint8_t c, m, y, k;
         std::uint32_t rgb;
-    } inks[] = {{255, 255, 255, 255, 0xFFFFFF}, {255, 0, 255, 255, 0xFF00FF}, {0, 255, 255, 255, 0x00FFFF},
-                {255, 255, 255, 0, 0x000000}, {255, 255, 0, 128, 0x808000}};
+    } inks[] = {{255, 255, 255, 255, 0xFFFFFF},
+                {255, 0, 255, 255, 0xFF00FF},
+                {0, 255, 255, 255, 0x00FFFF},
+                {255, 255, 255, 0, 0x000000},
+                {255, 255, 0, 128, 0x808000}};
     for (const Ink& ink : inks) {
         jpeg_compress_struct cinfo;
         jpeg_error_mgr err;

@@ -19,7 +19,7 @@ struct Target {
 };
 
 const Target kTargets[] = {
-    {"bmp", Format::Bmp, false, true}, {"dib", Format::Dib, false, true}, {"tga", Format::Tga, false, true},
+    {"bmp", Format::Bmp, false, true},    {"dib", Format::Dib, false, true},  {"tga", Format::Tga, false, true},
     {"tga-rle", Format::Tga, true, true}, {"pcx", Format::Pcx, false, false},
 };
 
@@ -29,7 +29,7 @@ struct Depth {
     int paletteSize;
 };
 
-const Depth kDepths[] = {{1, false, 0}, {4, false, 0}, {4, false, 11}, {8, false, 0}, {8, false, 200},
+const Depth kDepths[] = {{1, false, 0},  {4, false, 0}, {4, false, 11}, {8, false, 0}, {8, false, 200},
                          {16, false, 0}, {16, true, 0}, {24, false, 0}, {32, false, 0}};
 
 struct Size {
@@ -41,10 +41,14 @@ const Size kSizes[] = {{1, 1}, {13, 7}, {4097, 3}, {2, 65}};
 int LoadedDepth(Format f, int bpp, bool green565) {
     switch (f) {
     case Format::Bmp:
-    case Format::Dib: return bpp;
-    case Format::Tga: return bpp < 8 ? 8 : (bpp == 16 && green565 ? 24 : bpp);
-    case Format::Pcx: return bpp <= 8 ? 8 : 24;
-    default: return 0;
+    case Format::Dib:
+        return bpp;
+    case Format::Tga:
+        return bpp < 8 ? 8 : (bpp == 16 && green565 ? 24 : bpp);
+    case Format::Pcx:
+        return bpp <= 8 ? 8 : 24;
+    default:
+        return 0;
     }
 }
 
@@ -65,11 +69,11 @@ TEST(PixafelRoundTrip, LosslessFormatsGiveThePixelsBack) {
     for (const Target& t : kTargets)
         for (const Depth& d : kDepths)
             for (const Size& s : kSizes) {
-                const std::string what = std::string(t.name) + " " + std::to_string(d.bpp) + (d.green565 ? "/565" : "") +
-                                         " pal" + std::to_string(d.paletteSize) + " " + std::to_string(s.w) + "x" +
-                                         std::to_string(s.h);
-                const Image src = pxtest::Pattern(s.w, s.h, d.bpp, static_cast<std::uint32_t>(s.w * 31 + d.bpp), d.green565,
-                                                  d.paletteSize);
+                const std::string what = std::string(t.name) + " " + std::to_string(d.bpp) +
+                                         (d.green565 ? "/565" : "") + " pal" + std::to_string(d.paletteSize) + " " +
+                                         std::to_string(s.w) + "x" + std::to_string(s.h);
+                const Image src = pxtest::Pattern(s.w, s.h, d.bpp, static_cast<std::uint32_t>(s.w * 31 + d.bpp),
+                                                  d.green565, d.paletteSize);
                 pixafel::EncodeOptions o;
                 o.tgaRle = t.rle;
                 std::vector<std::uint8_t> bytes;
@@ -165,10 +169,12 @@ TEST(PixafelRoundTrip, FormatChosenByExtensionAndContent) {
     struct Case {
         const char* name;
         Format want;
-    } cases[] = {{"a.bmp", Format::Bmp}, {"C:\\Tex\\WOOD.BMP", Format::Bmp}, {".Dib", Format::Dib},
-                 {"tga", Format::Tga},   {"x/y.TgA", Format::Tga},         {"p.pcx", Format::Pcx},
-                 {"j.jpg", Format::Jpg}, {"j.JPEG", Format::Jpg},          {"nothing", Format::Unknown},
-                 {"a.png", Format::Unknown}, {"", Format::Unknown},         {"dir.bmp/file", Format::Unknown}};
+    } cases[] = {{"a.bmp", Format::Bmp},       {"C:\\Tex\\WOOD.BMP", Format::Bmp},
+                 {".Dib", Format::Dib},        {"tga", Format::Tga},
+                 {"x/y.TgA", Format::Tga},     {"p.pcx", Format::Pcx},
+                 {"j.jpg", Format::Jpg},       {"j.JPEG", Format::Jpg},
+                 {"nothing", Format::Unknown}, {"a.png", Format::Unknown},
+                 {"", Format::Unknown},        {"dir.bmp/file", Format::Unknown}};
     for (const Case& c : cases) EXPECT_EQ(pixafel::FormatFromExtension(c.name), c.want) << c.name;
 
     const Image src = pxtest::Pattern(5, 4, 24);

@@ -46,7 +46,8 @@ TEST(PixafelCorpus, EveryDecoderSurvivesEveryFile) {
             }
         }
         pixafel::Image img;
-        if (pixafel::Decode(data.data(), data.size(), img, pixafel::FormatFromExtension(name))) ExpectConsistent(img, name);
+        if (pixafel::Decode(data.data(), data.size(), img, pixafel::FormatFromExtension(name)))
+            ExpectConsistent(img, name);
     }
     EXPECT_GT(files, 0);
     EXPECT_GT(accepted, 0);

@@ -71,7 +71,8 @@ TEST_F(PixafelFiles, SearchPathsFindFilesInALaterFolder) {
 TEST_F(PixafelFiles, NamesMatchWithoutRegardToCaseOrSeparator) {
     Put(dir / "Sub" / "Dir" / "Pic.Pcx", pxtest::Pattern(4, 4, 8));
     const std::string base = dir.Path().string();
-    for (const std::string& name : {base + "/Sub/Dir/Pic.Pcx", base + "/sub/dir/pic.pcx", base + "\\SUB\\DIR\\PIC.PCX"}) {
+    for (const std::string& name :
+         {base + "/Sub/Dir/Pic.Pcx", base + "/sub/dir/pic.pcx", base + "\\SUB\\DIR\\PIC.PCX"}) {
         Image img;
         EXPECT_TRUE(pixafel::LoadImageFile(name, img)) << name;
         EXPECT_EQ(img.width, 4) << name;

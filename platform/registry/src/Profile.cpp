@@ -17,8 +17,8 @@ std::string RegistryProfile::AppKeyPath() const {
 
 HKEY RegistryProfile::GetAppRegistryKey() const {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(HKEY_CURRENT_USER, AppKeyPath().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                        KEY_ALL_ACCESS, nullptr, &key, nullptr) != ERROR_SUCCESS) {
+    if (RegCreateKeyExA(HKEY_CURRENT_USER, AppKeyPath().c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS,
+                        nullptr, &key, nullptr) != ERROR_SUCCESS) {
         if (key) RegCloseKey(key);
         return nullptr;
     }

@@ -145,11 +145,21 @@ std::string Quote(const char* data, std::size_t size) {
     for (std::size_t i = 0; i < size; ++i) {
         unsigned char c = static_cast<unsigned char>(data[i]);
         switch (c) {
-        case '\\': out += "\\\\"; break;
-        case '"': out += "\\\""; break;
-        case '\n': out += "\\n"; break;
-        case '\r': out += "\\r"; break;
-        case '\t': out += "\\t"; break;
+        case '\\':
+            out += "\\\\";
+            break;
+        case '"':
+            out += "\\\"";
+            break;
+        case '\n':
+            out += "\\n";
+            break;
+        case '\r':
+            out += "\\r";
+            break;
+        case '\t':
+            out += "\\t";
+            break;
         default:
             if (c < 0x20 || c == 0x7F) {
                 char hex[8];
@@ -179,11 +189,21 @@ bool Unquote(const std::string& text, std::size_t& pos, std::string& out) {
         }
         if (++pos >= text.size()) return false;
         switch (text[pos]) {
-        case '\\': out += '\\'; break;
-        case '"': out += '"'; break;
-        case 'n': out += '\n'; break;
-        case 'r': out += '\r'; break;
-        case 't': out += '\t'; break;
+        case '\\':
+            out += '\\';
+            break;
+        case '"':
+            out += '"';
+            break;
+        case 'n':
+            out += '\n';
+            break;
+        case 'r':
+            out += '\r';
+            break;
+        case 't':
+            out += '\t';
+            break;
         case 'x': {
             if (pos + 2 >= text.size()) return false;
             int hi = HexDigit(text[pos + 1]), lo = HexDigit(text[pos + 2]);
@@ -192,7 +212,8 @@ bool Unquote(const std::string& text, std::size_t& pos, std::string& out) {
             pos += 2;
             break;
         }
-        default: return false;
+        default:
+            return false;
         }
     }
     return false;
@@ -386,10 +407,14 @@ public:
 
     static HKEY HiveKey(int i) {
         switch (i) {
-        case 0: return HKEY_CLASSES_ROOT;
-        case 1: return HKEY_CURRENT_USER;
-        case 2: return HKEY_LOCAL_MACHINE;
-        default: return HKEY_USERS;
+        case 0:
+            return HKEY_CLASSES_ROOT;
+        case 1:
+            return HKEY_CURRENT_USER;
+        case 2:
+            return HKEY_LOCAL_MACHINE;
+        default:
+            return HKEY_USERS;
         }
     }
 
@@ -411,8 +436,7 @@ private:
             if (end == std::string::npos) end = text.size();
             std::string line = text.substr(start, end - start);
             start = end + 1;
-            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t'))
-                line.pop_back();
+            while (!line.empty() && (line.back() == '\r' || line.back() == ' ' || line.back() == '\t')) line.pop_back();
             if (line.empty() || line[0] == ';' || line[0] == '#') continue;
             if (line[0] == '[') {
                 current = line.back() == ']' ? SectionKey(line.substr(1, line.size() - 2)) : nullptr;
@@ -420,8 +444,10 @@ private:
             }
             Value v;
             if (!current || !ParseValue(line, v)) continue;
-            if (Value* existing = FindValue(current, v.name)) *existing = std::move(v);
-            else current->values.push_back(std::move(v));
+            if (Value* existing = FindValue(current, v.name))
+                *existing = std::move(v);
+            else
+                current->values.push_back(std::move(v));
         }
     }
 
@@ -598,8 +624,8 @@ LSTATUS RegOpenKeyA(HKEY key, LPCSTR subKey, PHKEY result) {
     return OpenOrCreate(key, subKey, KEY_ALL_ACCESS, result, false, 0, nullptr);
 }
 
-LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, REGSAM access,
-                        LPSECURITY_ATTRIBUTES, PHKEY result, LPDWORD disposition) {
+LSTATUS RegCreateKeyExA(HKEY key, LPCSTR subKey, DWORD, LPSTR, DWORD options, REGSAM access, LPSECURITY_ATTRIBUTES,
+                        PHKEY result, LPDWORD disposition) {
     return OpenOrCreate(key, subKey, access, result, true, options, disposition);
 }
 
@@ -665,8 +691,10 @@ LSTATUS RegQueryValueA(HKEY key, LPCSTR subKey, LPSTR data, LONG* dataSize) {
     if (status == ERROR_FILE_NOT_FOUND) {
         // A key without a default value reads as the empty string.
         if (dataSize) {
-            if (data && *dataSize >= 1) data[0] = '\0';
-            else if (data) return ERROR_MORE_DATA;
+            if (data && *dataSize >= 1)
+                data[0] = '\0';
+            else if (data)
+                return ERROR_MORE_DATA;
             *dataSize = 1;
         }
         return ERROR_SUCCESS;
@@ -733,15 +761,16 @@ LSTATUS RegDeleteValueA(HKEY key, LPCSTR valueName) {
     if (!a.Allowed(KEY_SET_VALUE)) return ERROR_ACCESS_DENIED;
     std::string name = valueName ? valueName : "";
     auto& values = a.key()->values;
-    auto it = std::find_if(values.begin(), values.end(), [&](const Value& v) { return CompareNoCase(v.name, name) == 0; });
+    auto it =
+        std::find_if(values.begin(), values.end(), [&](const Value& v) { return CompareNoCase(v.name, name) == 0; });
     if (it == values.end()) return ERROR_FILE_NOT_FOUND;
     values.erase(it);
     a.key()->lastWrite = Now();
     return a.store().Save();
 }
 
-LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass,
-                      LPDWORD classSize, FILETIME* lastWriteTime) {
+LSTATUS RegEnumKeyExA(HKEY key, DWORD index, LPSTR name, LPDWORD nameSize, LPDWORD, LPSTR keyClass, LPDWORD classSize,
+                      FILETIME* lastWriteTime) {
     Access a(key);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     if (!a.Allowed(KEY_ENUMERATE_SUB_KEYS)) return ERROR_ACCESS_DENIED;
@@ -761,8 +790,8 @@ LSTATUS RegEnumKeyA(HKEY key, DWORD index, LPSTR name, DWORD nameSize) {
     return RegEnumKeyExA(key, index, name, &size, nullptr, nullptr, nullptr, nullptr);
 }
 
-LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD, LPDWORD type,
-                      LPBYTE data, LPDWORD dataSize) {
+LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameSize, LPDWORD, LPDWORD type, LPBYTE data,
+                      LPDWORD dataSize) {
     Access a(key);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     if (!a.Allowed(KEY_QUERY_VALUE)) return ERROR_ACCESS_DENIED;
@@ -782,10 +811,9 @@ LSTATUS RegEnumValueA(HKEY key, DWORD index, LPSTR valueName, LPDWORD valueNameS
     return CopyData(v, type, data, dataSize);
 }
 
-LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDWORD subKeys,
-                         LPDWORD maxSubKeyLength, LPDWORD maxClassLength, LPDWORD values,
-                         LPDWORD maxValueNameLength, LPDWORD maxValueLength, LPDWORD securityDescriptorSize,
-                         FILETIME* lastWriteTime) {
+LSTATUS RegQueryInfoKeyA(HKEY key, LPSTR keyClass, LPDWORD classSize, LPDWORD, LPDWORD subKeys, LPDWORD maxSubKeyLength,
+                         LPDWORD maxClassLength, LPDWORD values, LPDWORD maxValueNameLength, LPDWORD maxValueLength,
+                         LPDWORD securityDescriptorSize, FILETIME* lastWriteTime) {
     Access a(key);
     if (a.Status() != ERROR_SUCCESS) return a.Status();
     const Key* k = a.key();

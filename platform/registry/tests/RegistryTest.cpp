@@ -364,8 +364,9 @@ TEST_F(RegistryFixture, ChangesByAnotherWriterAreSeen) {
     DWORD one = 1;
     RegSetValueEx(key, "v", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&one), 4);
     // Another process rewrites the file.
-    std::string text = "ZELK REGISTRY 1\n[HKEY_CURRENT_USER\\Software\\Shared]\n\"v\"=dword:00000002\n"
-                       "\"w\"=sz:\"new\"\n";
+    std::string text =
+        "ZELK REGISTRY 1\n[HKEY_CURRENT_USER\\Software\\Shared]\n\"v\"=dword:00000002\n"
+        "\"w\"=sz:\"new\"\n";
     ASSERT_TRUE(zelktest::WriteFile(File(), text));
     DWORD type;
     Bytes data;

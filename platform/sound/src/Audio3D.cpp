@@ -367,8 +367,10 @@ private:
         UploadAll();
         alSourcei(source_, AL_LOOPING, looping_ ? AL_TRUE : AL_FALSE);
         alSourcei(source_, AL_SAMPLE_OFFSET, offset);
-        if (st == AL_PLAYING) alSourcePlay(source_);
-        else alSourcePause(source_);
+        if (st == AL_PLAYING)
+            alSourcePlay(source_);
+        else
+            alSourcePause(source_);
     }
     void Written(std::uint8_t* p, DWORD n) {
         if (!p || n == 0 || !hasFormat_) return;
@@ -379,7 +381,8 @@ private:
         }
         // Only the changed frames go to OpenAL, so a playing ring keeps playing.
         std::size_t begin = static_cast<std::size_t>(p - data_->data()) / format_.nBlockAlign;
-        std::size_t end = (static_cast<std::size_t>(p - data_->data()) + n + format_.nBlockAlign - 1) / format_.nBlockAlign;
+        std::size_t end =
+            (static_cast<std::size_t>(p - data_->data()) + n + format_.nBlockAlign - 1) / format_.nBlockAlign;
         end = std::min(end, Frames());
         if (end <= begin) return;
         std::vector<std::uint8_t> bytes = Convert(begin, end - begin);
@@ -482,8 +485,10 @@ public:
     HRESULT Normal3f(float, float, float) override { return A3D_OK; }
     HRESULT Vertex3f(float, float, float) override {
         if (++vertices_ % 3 == 0) {
-            if (open_ && open_->recording_) ++open_->triangles_;
-            else ++triangles_;
+            if (open_ && open_->recording_)
+                ++open_->triangles_;
+            else
+                ++triangles_;
         }
         return A3D_OK;
     }
@@ -618,14 +623,15 @@ namespace {
 HRESULT OpenOutput(Audio3D** audio) {
     auto out = std::make_shared<Output>();
     if (gLoopback) {
-        auto open = reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
+        auto open =
+            reinterpret_cast<LPALCLOOPBACKOPENDEVICESOFT>(alcGetProcAddress(nullptr, "alcLoopbackOpenDeviceSOFT"));
         out->render = reinterpret_cast<LPALCRENDERSAMPLESSOFT>(alcGetProcAddress(nullptr, "alcRenderSamplesSOFT"));
         if (!open || !out->render) return A3DERROR_NODEVICE;
         out->device = open(nullptr);
         out->loopback = true;
         if (!out->device) return A3DERROR_NODEVICE;
-        const ALCint attrs[] = {ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT,
-                                ALC_FREQUENCY, 44100, 0};
+        const ALCint attrs[] = {
+            ALC_FORMAT_CHANNELS_SOFT, ALC_STEREO_SOFT, ALC_FORMAT_TYPE_SOFT, ALC_SHORT_SOFT, ALC_FREQUENCY, 44100, 0};
         out->context = alcCreateContext(out->device, attrs);
     } else {
         out->device = alcOpenDevice(nullptr);

@@ -88,17 +88,32 @@ void FluidSynthSink::ShortMessage(std::uint32_t message) {
     int status = message & 0xFF, d1 = (message >> 8) & 0x7F, d2 = (message >> 16) & 0x7F;
     int ch = status & 0x0F;
     switch (status & 0xF0) {
-    case 0x80: fluid_synth_noteoff(impl_->synth, ch, d1); break;
-    case 0x90:
-        if (d2) fluid_synth_noteon(impl_->synth, ch, d1, d2);
-        else fluid_synth_noteoff(impl_->synth, ch, d1);
+    case 0x80:
+        fluid_synth_noteoff(impl_->synth, ch, d1);
         break;
-    case 0xA0: fluid_synth_key_pressure(impl_->synth, ch, d1, d2); break;
-    case 0xB0: fluid_synth_cc(impl_->synth, ch, d1, d2); break;
-    case 0xC0: fluid_synth_program_change(impl_->synth, ch, d1); break;
-    case 0xD0: fluid_synth_channel_pressure(impl_->synth, ch, d1); break;
-    case 0xE0: fluid_synth_pitch_bend(impl_->synth, ch, d1 | (d2 << 7)); break;
-    default: break;
+    case 0x90:
+        if (d2)
+            fluid_synth_noteon(impl_->synth, ch, d1, d2);
+        else
+            fluid_synth_noteoff(impl_->synth, ch, d1);
+        break;
+    case 0xA0:
+        fluid_synth_key_pressure(impl_->synth, ch, d1, d2);
+        break;
+    case 0xB0:
+        fluid_synth_cc(impl_->synth, ch, d1, d2);
+        break;
+    case 0xC0:
+        fluid_synth_program_change(impl_->synth, ch, d1);
+        break;
+    case 0xD0:
+        fluid_synth_channel_pressure(impl_->synth, ch, d1);
+        break;
+    case 0xE0:
+        fluid_synth_pitch_bend(impl_->synth, ch, d1 | (d2 << 7));
+        break;
+    default:
+        break;
     }
 }
 

@@ -39,8 +39,7 @@ struct Stream {
 
     std::int64_t Now() const {
         std::int64_t t = accumulated;
-        if (running)
-            t += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - runStart).count();
+        if (running) t += std::chrono::duration_cast<std::chrono::microseconds>(Clock::now() - runStart).count();
         return t;
     }
     std::int64_t TickMicros(DWORD ticks) const {
@@ -49,8 +48,10 @@ struct Stream {
     }
     void Send(DWORD message) {
         int status = message & 0xF0, ch = message & 0x0F, note = (message >> 8) & 0x7F, vel = (message >> 16) & 0x7F;
-        if (status == 0x90 && vel) sounding[ch][note] = true;
-        else if (status == 0x80 || status == 0x90) sounding[ch][note] = false;
+        if (status == 0x90 && vel)
+            sounding[ch][note] = true;
+        else if (status == 0x80 || status == 0x90)
+            sounding[ch][note] = false;
         sink->ShortMessage(message);
     }
     void Silence() {

@@ -179,8 +179,11 @@ TEST_F(Loopback, RefusesFormatsItCannotPlay) {
         int channels, bits;
         DWORD rate;
         HRESULT result;
-    } cases[] = {{1, 8, 22050, A3D_OK}, {2, 16, 8000, A3D_OK}, {3, 16, 44100, A3DERROR_INVALIDPARAM},
-                 {1, 24, 44100, A3DERROR_INVALIDPARAM}, {1, 16, 0, A3DERROR_INVALIDPARAM}};
+    } cases[] = {{1, 8, 22050, A3D_OK},
+                 {2, 16, 8000, A3D_OK},
+                 {3, 16, 44100, A3DERROR_INVALIDPARAM},
+                 {1, 24, 44100, A3DERROR_INVALIDPARAM},
+                 {1, 16, 0, A3DERROR_INVALIDPARAM}};
     for (const Case& c : cases) {
         WAVEFORMATEX f = Format(c.channels, c.bits, c.rate);
         EXPECT_EQ(s->SetWaveFormat(&f), c.result) << c.channels << "/" << c.bits << "/" << c.rate;
@@ -219,8 +222,8 @@ TEST(AudioWaveFile, PlayedToneIsWrittenToTheOutputFile) {
     auto conf = dir / "alsoft.conf";
     {
         std::ofstream c(conf);
-        c << "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n[wave]\nfile=" << wav.string()
-          << "\n";
+        c << "[general]\ndrivers=wave\nfrequency=44100\nchannels=stereo\nsample-type=int16\n[wave]\nfile="
+          << wav.string() << "\n";
     }
     zelktest::ScopedEnv e1("ALSOFT_CONF", conf.string());
     zelktest::ScopedEnv e2("ALSOFT_DRIVERS", "wave");
@@ -329,7 +332,7 @@ TEST(AudioLog, WithoutADeviceTheLibrariesTalkToTheSinkAndTheMissingDeviceIsRepor
     EXPECT_EQ(zelktest::ReadFile(captured), "") << "the libraries wrote to the terminal";
     const std::vector<std::string>& lines = SinkLines();
     EXPECT_EQ(std::count(lines.begin(), lines.end(), std::string("No audio device found")), 1);
-    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(),
-                            [](const std::string& l) { return l.rfind("AL lib:", 0) == 0; }))
-        << "OpenAL Soft's own line comes through";
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const std::string& l) {
+        return l.rfind("AL lib:", 0) == 0;
+    })) << "OpenAL Soft's own line comes through";
 }

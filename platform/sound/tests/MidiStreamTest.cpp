@@ -208,8 +208,7 @@ TEST(MidiStreamArguments, BadHandlesAndProperties) {
     MIDIPROPTIMEDIV div{sizeof div, 0};
     EXPECT_EQ(midiStreamProperty(s, reinterpret_cast<LPBYTE>(&div), MIDIPROP_SET | MIDIPROP_TIMEDIV),
               MMSYSERR_INVALPARAM);
-    EXPECT_EQ(midiStreamProperty(s, reinterpret_cast<LPBYTE>(&div), MIDIPROP_GET | MIDIPROP_TIMEDIV),
-              MMSYSERR_NOERROR);
+    EXPECT_EQ(midiStreamProperty(s, reinterpret_cast<LPBYTE>(&div), MIDIPROP_GET | MIDIPROP_TIMEDIV), MMSYSERR_NOERROR);
     EXPECT_EQ(div.dwTimeDiv, 96u);
     EXPECT_EQ(midiStreamProperty(s, reinterpret_cast<LPBYTE>(&div), MIDIPROP_TIMEDIV), MMSYSERR_INVALFLAG);
     EXPECT_EQ(midiOutShortMsg(reinterpret_cast<HMIDIOUT>(s), 0x00403C90), MMSYSERR_NOERROR);

@@ -151,7 +151,9 @@ private:
 
 extern "C" {
 __attribute__((visibility("default"))) int GetReaderExtensionCount() { return 1; }
-__attribute__((visibility("default"))) const char* GetReaderExtension(int index) { return index == 0 ? "wav" : nullptr; }
+__attribute__((visibility("default"))) const char* GetReaderExtension(int index) {
+    return index == 0 ? "wav" : nullptr;
+}
 __attribute__((visibility("default"))) QzSoundReader* CreateReader(const char* extension) {
     if (!extension) return nullptr;
     const char* w = "wav";

@@ -153,7 +153,7 @@ DWORD SamePath(LPCSTR from, LPSTR to, DWORD size) {
         return 0;
     }
     if (GetFileAttributesA(from) == INVALID_FILE_ATTRIBUTES) return 0;  // last error set
-    std::string value = from;  // a copy: the two buffers may be the same
+    std::string value = from;                                           // a copy: the two buffers may be the same
     DWORD answer = 0;
     StoreAnswer(value, to, size, answer);
     return answer;

@@ -18,9 +18,7 @@ std::int64_t MonotonicNanoseconds(clockid_t clock) {
 
 std::atomic<zsys::MillisecondClock> g_clock{nullptr};
 
-ULONGLONG MachineMilliseconds() {
-    return static_cast<ULONGLONG>(MonotonicNanoseconds(CLOCK_BOOTTIME) / 1'000'000);
-}
+ULONGLONG MachineMilliseconds() { return static_cast<ULONGLONG>(MonotonicNanoseconds(CLOCK_BOOTTIME) / 1'000'000); }
 
 }  // namespace
 
@@ -60,8 +58,7 @@ void Sleep(DWORD milliseconds) {
         }
     }
     timespec ts{static_cast<time_t>(milliseconds / 1000), static_cast<long>(milliseconds % 1000) * 1'000'000};
-    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&ts, &ts) != 0 && errno == EINTR) {}
 }
 
 namespace zsys {

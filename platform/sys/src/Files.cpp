@@ -395,8 +395,10 @@ BOOL SetFileAttributesA(LPCSTR path, DWORD attributes) {
         return FALSE;
     }
     mode_t mode = st.st_mode & 07777;
-    if (attributes & FILE_ATTRIBUTE_READONLY) mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
-    else mode |= S_IWUSR;
+    if (attributes & FILE_ATTRIBUTE_READONLY)
+        mode &= ~static_cast<mode_t>(S_IWUSR | S_IWGRP | S_IWOTH);
+    else
+        mode |= S_IWUSR;
     if (::chmod(native.c_str(), mode) != 0) {
         FailErrno();
         return FALSE;
@@ -408,8 +410,10 @@ BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES) {
     if (!PathFits(path)) return FALSE;
     std::string native = zsys::NativePath(path);
     if (::mkdir(native.c_str(), 0777) != 0) {
-        if (errno == ENOENT) SetLastError(ERROR_PATH_NOT_FOUND);
-        else FailErrno();
+        if (errno == ENOENT)
+            SetLastError(ERROR_PATH_NOT_FOUND);
+        else
+            FailErrno();
         return FALSE;
     }
     return TRUE;
@@ -464,8 +468,10 @@ bool CopyContents(const std::string& from, const std::string& to, bool failIfExi
     int flags = O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | (failIfExists ? O_EXCL : 0);
     int out = ::open(to.c_str(), flags, st.st_mode & 0777);
     if (out < 0) {
-        if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);
-        else FailMissing(to);
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            FailMissing(to);
         ::close(in);
         return false;
     }
@@ -671,24 +677,37 @@ HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD, LPSECURITY_ATTRIBUTES, DWOR
         return INVALID_HANDLE_VALUE;
     }
     switch (creation) {
-    case CREATE_NEW: flags |= O_CREAT | O_EXCL; break;
-    case CREATE_ALWAYS: flags |= O_CREAT | O_TRUNC; break;
-    case OPEN_EXISTING: break;
-    case OPEN_ALWAYS: flags |= O_CREAT; break;
-    case TRUNCATE_EXISTING: flags |= O_TRUNC; break;
-    default: SetLastError(ERROR_INVALID_PARAMETER); return INVALID_HANDLE_VALUE;
+    case CREATE_NEW:
+        flags |= O_CREAT | O_EXCL;
+        break;
+    case CREATE_ALWAYS:
+        flags |= O_CREAT | O_TRUNC;
+        break;
+    case OPEN_EXISTING:
+        break;
+    case OPEN_ALWAYS:
+        flags |= O_CREAT;
+        break;
+    case TRUNCATE_EXISTING:
+        flags |= O_TRUNC;
+        break;
+    default:
+        SetLastError(ERROR_INVALID_PARAMETER);
+        return INVALID_HANDLE_VALUE;
     }
     int fd = ::open(native.c_str(), flags, 0666);
     if (fd < 0) {
-        if (errno == EEXIST) SetLastError(ERROR_FILE_EXISTS);
-        else FailMissing(native);
+        if (errno == EEXIST)
+            SetLastError(ERROR_FILE_EXISTS);
+        else
+            FailMissing(native);
         return INVALID_HANDLE_VALUE;
     }
     auto* file = new FileObject;
     file->fd = fd;
     HANDLE h = NewHandle(file);
     SetLastError((existed && (creation == CREATE_ALWAYS || creation == OPEN_ALWAYS)) ? ERROR_ALREADY_EXISTS
-                                                                                    : ERROR_SUCCESS);
+                                                                                     : ERROR_SUCCESS);
     return h;
 }
 
@@ -752,9 +771,10 @@ BOOL WriteFile(HANDLE file, LPCVOID buffer, DWORD toWrite, LPDWORD written, LPVO
 DWORD SetFilePointer(HANDLE file, LONG distance, PLONG distanceHigh, DWORD method) {
     FileRef f(file);
     if (!f.object) return INVALID_SET_FILE_POINTER;
-    off_t offset = distanceHigh ? static_cast<off_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
-                                                     static_cast<DWORD>(distance))
-                                : static_cast<off_t>(distance);
+    off_t offset = distanceHigh
+                       ? static_cast<off_t>((static_cast<std::uint64_t>(static_cast<DWORD>(*distanceHigh)) << 32) |
+                                            static_cast<DWORD>(distance))
+                       : static_cast<off_t>(distance);
     int whence = method == FILE_CURRENT ? SEEK_CUR : method == FILE_END ? SEEK_END : SEEK_SET;
     off_t at = ::lseek(f.object->fd, offset, whence);
     if (at < 0) {

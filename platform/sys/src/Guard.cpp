@@ -49,19 +49,29 @@ DWORD CodeFor(int sig, const siginfo_t* info) {
             return EXCEPTION_STACK_OVERFLOW;
         return EXCEPTION_ACCESS_VIOLATION;
     }
-    case SIGBUS: return info->si_code == BUS_ADRERR ? EXCEPTION_IN_PAGE_ERROR : EXCEPTION_ACCESS_VIOLATION;
-    case SIGILL: return info->si_code == ILL_PRVOPC ? EXCEPTION_PRIV_INSTRUCTION : EXCEPTION_ILLEGAL_INSTRUCTION;
+    case SIGBUS:
+        return info->si_code == BUS_ADRERR ? EXCEPTION_IN_PAGE_ERROR : EXCEPTION_ACCESS_VIOLATION;
+    case SIGILL:
+        return info->si_code == ILL_PRVOPC ? EXCEPTION_PRIV_INSTRUCTION : EXCEPTION_ILLEGAL_INSTRUCTION;
     case SIGFPE:
         switch (info->si_code) {
-        case FPE_INTOVF: return EXCEPTION_INT_OVERFLOW;
-        case FPE_FLTDIV: return EXCEPTION_FLT_DIVIDE_BY_ZERO;
-        case FPE_FLTOVF: return EXCEPTION_FLT_OVERFLOW;
-        case FPE_FLTUND: return EXCEPTION_FLT_UNDERFLOW;
-        case FPE_FLTRES: return EXCEPTION_FLT_INEXACT_RESULT;
-        case FPE_FLTINV: return EXCEPTION_FLT_INVALID_OPERATION;
-        default: return EXCEPTION_INT_DIVIDE_BY_ZERO;
+        case FPE_INTOVF:
+            return EXCEPTION_INT_OVERFLOW;
+        case FPE_FLTDIV:
+            return EXCEPTION_FLT_DIVIDE_BY_ZERO;
+        case FPE_FLTOVF:
+            return EXCEPTION_FLT_OVERFLOW;
+        case FPE_FLTUND:
+            return EXCEPTION_FLT_UNDERFLOW;
+        case FPE_FLTRES:
+            return EXCEPTION_FLT_INEXACT_RESULT;
+        case FPE_FLTINV:
+            return EXCEPTION_FLT_INVALID_OPERATION;
+        default:
+            return EXCEPTION_INT_DIVIDE_BY_ZERO;
         }
-    default: return EXCEPTION_ACCESS_VIOLATION;
+    default:
+        return EXCEPTION_ACCESS_VIOLATION;
     }
 }
 

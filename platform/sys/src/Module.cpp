@@ -28,9 +28,7 @@ std::string ProgramPath() {
     return buffer;
 }
 
-HMODULE Open(const std::string& path, int flags) {
-    return reinterpret_cast<HMODULE>(::dlopen(path.c_str(), flags));
-}
+HMODULE Open(const std::string& path, int flags) { return reinterpret_cast<HMODULE>(::dlopen(path.c_str(), flags)); }
 
 void FailFromLoader(DWORD code) {
     const char* text = ::dlerror();
@@ -57,8 +55,10 @@ HMODULE ModuleFromAddress(const void* address) {
     // The program itself is named by its own path or by an empty name.
     std::string self = ProgramPath();
     void* handle = nullptr;
-    if (!info.dli_fname[0] || self == info.dli_fname) handle = ::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
-    else handle = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
+    if (!info.dli_fname[0] || self == info.dli_fname)
+        handle = ::dlopen(nullptr, RTLD_LAZY | RTLD_NOLOAD);
+    else
+        handle = ::dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD);
     if (!handle) {
         FailFromLoader(ERROR_MOD_NOT_FOUND);
         return nullptr;

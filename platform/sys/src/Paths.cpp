@@ -74,8 +74,7 @@ int _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext)
     return _splitpath_s(path, drive, _MAX_DRIVE, dir, _MAX_DIR, fname, _MAX_FNAME, ext, _MAX_EXT);
 }
 
-int _makepath_s(char* path, std::size_t size, const char* drive, const char* dir, const char* fname,
-                const char* ext) {
+int _makepath_s(char* path, std::size_t size, const char* drive, const char* dir, const char* fname, const char* ext) {
     if (!path || size == 0) return EINVAL;
     std::string out;
     if (drive && *drive) {

@@ -589,8 +589,10 @@ DWORD ResumeThread(HANDLE thread) {
 
 static ThreadObject* ThreadOf(HANDLE thread) {
     if (thread == GetCurrentThread()) {
-        if (t_threadObject) AddRef(t_threadObject);
-        else SetLastError(ERROR_INVALID_HANDLE);
+        if (t_threadObject)
+            AddRef(t_threadObject);
+        else
+            SetLastError(ERROR_INVALID_HANDLE);
         return t_threadObject;
     }
     return static_cast<ThreadObject*>(Lookup(thread, Kind::Thread));

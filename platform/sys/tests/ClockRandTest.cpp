@@ -85,10 +85,15 @@ TEST(SysMulDiv, RoundsAndRefuses) {
         int a, b, c, expected;
     };
     const Case cases[] = {
-        {12, 96, 72, 16},         {10, 3, 4, 8},   // 7.5 rounds up
-        {-10, 3, 4, -8},          {10, -3, 4, -8}, {7, 1, 2, 4},
-        {1, 1, 0, -1},            {0x7FFFFFFF, 2, 1, -1},
-        {0x40000000, 4, 2, -1},   {0x40000000, 2, 4, 0x20000000},
+        {12, 96, 72, 16},
+        {10, 3, 4, 8},  // 7.5 rounds up
+        {-10, 3, 4, -8},
+        {10, -3, 4, -8},
+        {7, 1, 2, 4},
+        {1, 1, 0, -1},
+        {0x7FFFFFFF, 2, 1, -1},
+        {0x40000000, 4, 2, -1},
+        {0x40000000, 2, 4, 0x20000000},
         {-0x7FFFFFFF - 1, 1, 1, -0x7FFFFFFF - 1},
     };
     for (const Case& c : cases) EXPECT_EQ(MulDiv(c.a, c.b, c.c), c.expected) << c.a << "*" << c.b << "/" << c.c;

@@ -52,8 +52,8 @@ protected:
 TEST_F(SysFiles, WalksAreSortedWithDotEntriesFirst) {
     DWORD error = 0;
     auto names = Walk(P("/*.*"), &error);
-    std::vector<std::string> expected = {".",        "..",       "a1.dat", "a22.dat", "Alpha.TXT",
-                                         "beta.txt", "Delta.so", "gamma.so", "noext",  "Sub"};
+    std::vector<std::string> expected = {".",        "..",       "a1.dat",   "a22.dat", "Alpha.TXT",
+                                         "beta.txt", "Delta.so", "gamma.so", "noext",   "Sub"};
     EXPECT_EQ(names, expected);
     EXPECT_EQ(error, static_cast<DWORD>(ERROR_NO_MORE_FILES));
     EXPECT_EQ(Walk(P("\\*")), expected);  // either separator, '*' alone
@@ -112,8 +112,7 @@ TEST_F(SysFiles, TooLongPathsAreRefused) {
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
     EXPECT_FALSE(CreateDirectory(longPath.c_str(), nullptr));
     EXPECT_FALSE(DeleteFile(longPath.c_str()));
-    EXPECT_EQ(CreateFile(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr),
-              INVALID_HANDLE_VALUE);
+    EXPECT_EQ(CreateFile(longPath.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr), INVALID_HANDLE_VALUE);
     EXPECT_EQ(GetLastError(), static_cast<DWORD>(ERROR_FILENAME_EXCED_RANGE));
     // A path of exactly MAX_PATH - 1 characters is still taken.
     std::string base = P("/");

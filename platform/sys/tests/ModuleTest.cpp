@@ -18,8 +18,8 @@ using TwiceFn = int (*)(int);
 TEST(SysLoader, LoadsByAnyOfTheOriginalNameFormsAndFindsExports) {
     const std::string names[] = {
         kPluginDir + "/SysTestPlugin.so",
-        kPluginDir + "/SysTestPlugin.dll",     // the original name maps to ".so"
-        kPluginDir + "\\systestplugin.DLL",    // either separator, any letter case
+        kPluginDir + "/SysTestPlugin.dll",   // the original name maps to ".so"
+        kPluginDir + "\\systestplugin.DLL",  // either separator, any letter case
     };
     for (const std::string& name : names) {
         HMODULE m = LoadLibrary(name.c_str());

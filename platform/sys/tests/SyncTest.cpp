@@ -188,11 +188,14 @@ TEST(SysThreads, SuspendedThreadStartsOnResumeAndHandleMayCloseEarly) {
     struct Args {
         std::atomic<int>* done;
     } args{&done};
-    t = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        Sleep(30);
-        static_cast<Args*>(p)->done->store(1);
-        return 0;
-    }, &args, 0, nullptr);
+    t = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            Sleep(30);
+            static_cast<Args*>(p)->done->store(1);
+            return 0;
+        },
+        &args, 0, nullptr);
     CloseHandle(t);
     for (int i = 0; i < 200 && !done.load(); ++i) Sleep(10);
     EXPECT_EQ(done.load(), 1);
@@ -258,10 +261,13 @@ TEST(SysMutex, OwnershipRecursionAndAbandonment) {
 
     // A thread that ends holding a mutex abandons it.
     m = CreateMutex(nullptr, FALSE, nullptr);
-    HANDLE t = CreateThread(nullptr, 0, [](LPVOID p) -> DWORD {
-        WaitForSingleObject(static_cast<HANDLE>(p), INFINITE);
-        return 0;
-    }, m, 0, nullptr);
+    HANDLE t = CreateThread(
+        nullptr, 0,
+        [](LPVOID p) -> DWORD {
+            WaitForSingleObject(static_cast<HANDLE>(p), INFINITE);
+            return 0;
+        },
+        m, 0, nullptr);
     WaitForSingleObject(t, 5000);
     CloseHandle(t);
     EXPECT_EQ(WaitForSingleObject(m, 1000), WAIT_ABANDONED);

@@ -15,92 +15,93 @@ constexpr int kW = 6, kH = 4;
 
 // Frame i: top half one colour, bottom half another, both depending on i.
 std::vector<uint32_t> Frame(int i) {
-  std::vector<uint32_t> f(kW * kH);
-  for (int y = 0; y < kH; ++y)
-    for (int x = 0; x < kW; ++x)
-      f[y * kW + x] = y < kH / 2 ? 0x100000u * static_cast<uint32_t>(i + 1) : 0x20u * static_cast<uint32_t>(i + 1);
-  return f;
+    std::vector<uint32_t> f(kW * kH);
+    for (int y = 0; y < kH; ++y)
+        for (int x = 0; x < kW; ++x)
+            f[y * kW + x] =
+                y < kH / 2 ? 0x100000u * static_cast<uint32_t>(i + 1) : 0x20u * static_cast<uint32_t>(i + 1);
+    return f;
 }
 
 class ZelkMovie : public ::testing::Test {
- protected:
-  void SetUp() override {
-    std::vector<std::vector<uint32_t>> frames;
-    for (int i = 0; i < 5; ++i) frames.push_back(Frame(i));
-    path = dir / "clip.avi";
-    ASSERT_TRUE(zelktest::WriteFile(path, zelktest::MakeAvi(kW, kH, 10, frames)));
-  }
-  zelktest::TempDir dir;
-  std::filesystem::path path;
+protected:
+    void SetUp() override {
+        std::vector<std::vector<uint32_t>> frames;
+        for (int i = 0; i < 5; ++i) frames.push_back(Frame(i));
+        path = dir / "clip.avi";
+        ASSERT_TRUE(zelktest::WriteFile(path, zelktest::MakeAvi(kW, kH, 10, frames)));
+    }
+    zelktest::TempDir dir;
+    std::filesystem::path path;
 };
 
 TEST_F(ZelkMovie, DescribesTheStream) {
-  zvideo::Movie* m = zvideo::OpenMovie(path.c_str());
-  ASSERT_NE(nullptr, m);
-  zvideo::MovieInfo info{};
-  ASSERT_TRUE(zvideo::GetMovieInfo(m, &info));
-  EXPECT_EQ(kW, info.width);
-  EXPECT_EQ(kH, info.height);
-  EXPECT_EQ(24, info.bitsPerPixel);
-  EXPECT_EQ(20, info.bytesPerLine);  // 18 bytes padded to 4
-  EXPECT_EQ(5, info.frameCount);
-  EXPECT_DOUBLE_EQ(10.0, info.frameRate);
-  EXPECT_TRUE(zvideo::HasDecoder(m));
-  zvideo::CloseMovie(m);
+    zvideo::Movie* m = zvideo::OpenMovie(path.c_str());
+    ASSERT_NE(nullptr, m);
+    zvideo::MovieInfo info{};
+    ASSERT_TRUE(zvideo::GetMovieInfo(m, &info));
+    EXPECT_EQ(kW, info.width);
+    EXPECT_EQ(kH, info.height);
+    EXPECT_EQ(24, info.bitsPerPixel);
+    EXPECT_EQ(20, info.bytesPerLine);  // 18 bytes padded to 4
+    EXPECT_EQ(5, info.frameCount);
+    EXPECT_DOUBLE_EQ(10.0, info.frameRate);
+    EXPECT_TRUE(zvideo::HasDecoder(m));
+    zvideo::CloseMovie(m);
 }
 
 TEST_F(ZelkMovie, FramesDecodeInAnyOrderTopRowFirst) {
-  zvideo::Movie* m = zvideo::OpenMovie(path.c_str());
-  ASSERT_NE(nullptr, m);
-  std::vector<uint32_t> px(kW * kH);
-  for (int n : {3, 1, 1, 4, 0, 2}) {
-    ASSERT_TRUE(zvideo::DecodeFrame(m, n, px.data())) << n;
-    const std::vector<uint32_t> want = Frame(n);
-    for (size_t i = 0; i < px.size(); ++i)
-      ASSERT_EQ(want[i] | 0xFF000000u, px[i]) << "frame " << n << " pixel " << i;
-  }
-  zvideo::CloseMovie(m);
+    zvideo::Movie* m = zvideo::OpenMovie(path.c_str());
+    ASSERT_NE(nullptr, m);
+    std::vector<uint32_t> px(kW * kH);
+    for (int n : {3, 1, 1, 4, 0, 2}) {
+        ASSERT_TRUE(zvideo::DecodeFrame(m, n, px.data())) << n;
+        const std::vector<uint32_t> want = Frame(n);
+        for (size_t i = 0; i < px.size(); ++i)
+            ASSERT_EQ(want[i] | 0xFF000000u, px[i]) << "frame " << n << " pixel " << i;
+    }
+    zvideo::CloseMovie(m);
 }
 
 TEST_F(ZelkMovie, FramesWithoutDecoderOpenButDoNotDecode) {
-  const auto unknown = dir / "unknown.avi";
-  ASSERT_TRUE(zelktest::WriteFile(unknown, zelktest::MakeAvi(kW, kH, 10, {Frame(0)}, 0x5A5A5A5Au)));
-  zvideo::Movie* m = zvideo::OpenMovie(unknown.c_str());
-  ASSERT_NE(nullptr, m);
-  EXPECT_FALSE(zvideo::HasDecoder(m));
-  std::vector<uint32_t> px(kW * kH);
-  EXPECT_FALSE(zvideo::DecodeFrame(m, 0, px.data()));
-  zvideo::CloseMovie(m);
+    const auto unknown = dir / "unknown.avi";
+    ASSERT_TRUE(zelktest::WriteFile(unknown, zelktest::MakeAvi(kW, kH, 10, {Frame(0)}, 0x5A5A5A5Au)));
+    zvideo::Movie* m = zvideo::OpenMovie(unknown.c_str());
+    ASSERT_NE(nullptr, m);
+    EXPECT_FALSE(zvideo::HasDecoder(m));
+    std::vector<uint32_t> px(kW * kH);
+    EXPECT_FALSE(zvideo::DecodeFrame(m, 0, px.data()));
+    zvideo::CloseMovie(m);
 }
 
 TEST_F(ZelkMovie, RefusesWhatItCannotGive) {
-  zvideo::Movie* m = zvideo::OpenMovie(path.c_str());
-  ASSERT_NE(nullptr, m);
-  std::vector<uint32_t> px(kW * kH);
-  EXPECT_FALSE(zvideo::DecodeFrame(m, 5, px.data()));
-  EXPECT_FALSE(zvideo::DecodeFrame(m, -1, px.data()));
-  EXPECT_FALSE(zvideo::DecodeFrame(m, 0, nullptr));
-  // Still usable after the refusals.
-  EXPECT_TRUE(zvideo::DecodeFrame(m, 2, px.data()));
-  zvideo::CloseMovie(m);
+    zvideo::Movie* m = zvideo::OpenMovie(path.c_str());
+    ASSERT_NE(nullptr, m);
+    std::vector<uint32_t> px(kW * kH);
+    EXPECT_FALSE(zvideo::DecodeFrame(m, 5, px.data()));
+    EXPECT_FALSE(zvideo::DecodeFrame(m, -1, px.data()));
+    EXPECT_FALSE(zvideo::DecodeFrame(m, 0, nullptr));
+    // Still usable after the refusals.
+    EXPECT_TRUE(zvideo::DecodeFrame(m, 2, px.data()));
+    zvideo::CloseMovie(m);
 
-  EXPECT_EQ(nullptr, zvideo::OpenMovie(nullptr));
-  EXPECT_EQ(nullptr, zvideo::OpenMovie(""));
-  EXPECT_EQ(nullptr, zvideo::OpenMovie((dir / "missing.avi").c_str()));
-  const auto text = dir / "text.avi";
-  ASSERT_TRUE(zelktest::WriteFile(text, "this is not a movie at all"));
-  EXPECT_EQ(nullptr, zvideo::OpenMovie(text.c_str()));
-  // A truncated movie never crashes: it opens short or not at all.
-  const std::string whole = zelktest::ReadFile(path);
-  const auto cut = dir / "cut.avi";
-  ASSERT_TRUE(zelktest::WriteFile(cut, whole.substr(0, whole.size() / 2)));
-  if (zvideo::Movie* c = zvideo::OpenMovie(cut.c_str())) {
-    zvideo::MovieInfo info{};
-    zvideo::GetMovieInfo(c, &info);
-    for (int n = 0; n < info.frameCount; ++n) zvideo::DecodeFrame(c, n, px.data());
-    zvideo::CloseMovie(c);
-  }
-  zvideo::CloseMovie(nullptr);
+    EXPECT_EQ(nullptr, zvideo::OpenMovie(nullptr));
+    EXPECT_EQ(nullptr, zvideo::OpenMovie(""));
+    EXPECT_EQ(nullptr, zvideo::OpenMovie((dir / "missing.avi").c_str()));
+    const auto text = dir / "text.avi";
+    ASSERT_TRUE(zelktest::WriteFile(text, "this is not a movie at all"));
+    EXPECT_EQ(nullptr, zvideo::OpenMovie(text.c_str()));
+    // A truncated movie never crashes: it opens short or not at all.
+    const std::string whole = zelktest::ReadFile(path);
+    const auto cut = dir / "cut.avi";
+    ASSERT_TRUE(zelktest::WriteFile(cut, whole.substr(0, whole.size() / 2)));
+    if (zvideo::Movie* c = zvideo::OpenMovie(cut.c_str())) {
+        zvideo::MovieInfo info{};
+        zvideo::GetMovieInfo(c, &info);
+        for (int n = 0; n < info.frameCount; ++n) zvideo::DecodeFrame(c, n, px.data());
+        zvideo::CloseMovie(c);
+    }
+    zvideo::CloseMovie(nullptr);
 }
 
 }  // namespace

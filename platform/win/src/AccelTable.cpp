@@ -80,8 +80,10 @@ void DropAccelTablesIn(const void* begin, const void* end) {
     std::lock_guard<std::mutex> l(R().lock);
     for (auto it = R().tables.begin(); it != R().tables.end();) {
         auto s = reinterpret_cast<std::uintptr_t>(it->second->source);
-        if (it->second->source && s >= b && s < e) it = R().tables.erase(it);
-        else ++it;
+        if (it->second->source && s >= b && s < e)
+            it = R().tables.erase(it);
+        else
+            ++it;
     }
 }
 

@@ -41,8 +41,7 @@ bool DestroyAccelTable(HACCEL table);
 // The table made from the resource whose data starts at `source`: the same
 // handle for every load of that resource while its module stays loaded.
 // `build` gives the keys the first time.
-HACCEL SharedAccelTable(const void* source, std::vector<AccelKey> (*build)(const void* source, DWORD size),
-                        DWORD size);
+HACCEL SharedAccelTable(const void* source, std::vector<AccelKey> (*build)(const void* source, DWORD size), DWORD size);
 
 // Frees every table made from resources lying in [begin, end) (a module's
 // resource data, when the module goes).

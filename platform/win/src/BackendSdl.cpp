@@ -38,18 +38,30 @@ SdlState& S() {
 
 SDL_SystemCursor SdlCursorFor(int id) {
     switch (id) {
-    case 32513: return SDL_SYSTEM_CURSOR_IBEAM;
-    case 32514: return SDL_SYSTEM_CURSOR_WAIT;
-    case 32515: return SDL_SYSTEM_CURSOR_CROSSHAIR;
-    case 32642: return SDL_SYSTEM_CURSOR_SIZENWSE;
-    case 32643: return SDL_SYSTEM_CURSOR_SIZENESW;
-    case 32644: return SDL_SYSTEM_CURSOR_SIZEWE;
-    case 32645: return SDL_SYSTEM_CURSOR_SIZENS;
-    case 32646: return SDL_SYSTEM_CURSOR_SIZEALL;
-    case 32648: return SDL_SYSTEM_CURSOR_NO;
-    case 32649: return SDL_SYSTEM_CURSOR_HAND;
-    case 32650: return SDL_SYSTEM_CURSOR_WAITARROW;
-    default: return SDL_SYSTEM_CURSOR_ARROW;
+    case 32513:
+        return SDL_SYSTEM_CURSOR_IBEAM;
+    case 32514:
+        return SDL_SYSTEM_CURSOR_WAIT;
+    case 32515:
+        return SDL_SYSTEM_CURSOR_CROSSHAIR;
+    case 32642:
+        return SDL_SYSTEM_CURSOR_SIZENWSE;
+    case 32643:
+        return SDL_SYSTEM_CURSOR_SIZENESW;
+    case 32644:
+        return SDL_SYSTEM_CURSOR_SIZEWE;
+    case 32645:
+        return SDL_SYSTEM_CURSOR_SIZENS;
+    case 32646:
+        return SDL_SYSTEM_CURSOR_SIZEALL;
+    case 32648:
+        return SDL_SYSTEM_CURSOR_NO;
+    case 32649:
+        return SDL_SYSTEM_CURSOR_HAND;
+    case 32650:
+        return SDL_SYSTEM_CURSOR_WAITARROW;
+    default:
+        return SDL_SYSTEM_CURSOR_ARROW;
     }
 }
 
@@ -101,63 +113,120 @@ int VkFromSdl(SDL_Keycode k) {
     if (k >= SDLK_0 && k <= SDLK_9) return '0' + (k - SDLK_0);
     if (k >= SDLK_F1 && k <= SDLK_F12) return VK_F1 + (k - SDLK_F1);
     switch (k) {
-    case SDLK_RETURN: return VK_RETURN;
-    case SDLK_ESCAPE: return VK_ESCAPE;
-    case SDLK_BACKSPACE: return VK_BACK;
-    case SDLK_TAB: return VK_TAB;
-    case SDLK_SPACE: return VK_SPACE;
-    case SDLK_MINUS: return VK_OEM_MINUS;
-    case SDLK_EQUALS: return VK_OEM_PLUS;
-    case SDLK_LEFTBRACKET: return VK_OEM_4;
-    case SDLK_RIGHTBRACKET: return VK_OEM_6;
-    case SDLK_BACKSLASH: return VK_OEM_5;
-    case SDLK_SEMICOLON: return VK_OEM_1;
-    case SDLK_QUOTE: return VK_OEM_7;
-    case SDLK_BACKQUOTE: return VK_OEM_3;
-    case SDLK_COMMA: return VK_OEM_COMMA;
-    case SDLK_PERIOD: return VK_OEM_PERIOD;
-    case SDLK_SLASH: return VK_OEM_2;
-    case SDLK_CAPSLOCK: return VK_CAPITAL;
-    case SDLK_PRINTSCREEN: return VK_SNAPSHOT;
-    case SDLK_SCROLLLOCK: return VK_SCROLL;
-    case SDLK_PAUSE: return VK_PAUSE;
-    case SDLK_INSERT: return VK_INSERT;
-    case SDLK_HOME: return VK_HOME;
-    case SDLK_PAGEUP: return VK_PRIOR;
-    case SDLK_DELETE: return VK_DELETE;
-    case SDLK_END: return VK_END;
-    case SDLK_PAGEDOWN: return VK_NEXT;
-    case SDLK_RIGHT: return VK_RIGHT;
-    case SDLK_LEFT: return VK_LEFT;
-    case SDLK_DOWN: return VK_DOWN;
-    case SDLK_UP: return VK_UP;
-    case SDLK_NUMLOCKCLEAR: return VK_NUMLOCK;
-    case SDLK_KP_DIVIDE: return VK_DIVIDE;
-    case SDLK_KP_MULTIPLY: return VK_MULTIPLY;
-    case SDLK_KP_MINUS: return VK_SUBTRACT;
-    case SDLK_KP_PLUS: return VK_ADD;
-    case SDLK_KP_ENTER: return VK_RETURN;
-    case SDLK_KP_1: return VK_NUMPAD1;
-    case SDLK_KP_2: return VK_NUMPAD2;
-    case SDLK_KP_3: return VK_NUMPAD3;
-    case SDLK_KP_4: return VK_NUMPAD4;
-    case SDLK_KP_5: return VK_NUMPAD5;
-    case SDLK_KP_6: return VK_NUMPAD6;
-    case SDLK_KP_7: return VK_NUMPAD7;
-    case SDLK_KP_8: return VK_NUMPAD8;
-    case SDLK_KP_9: return VK_NUMPAD9;
-    case SDLK_KP_0: return VK_NUMPAD0;
-    case SDLK_KP_PERIOD: return VK_DECIMAL;
-    case SDLK_APPLICATION: return VK_APPS;
-    case SDLK_LCTRL: return VK_LCONTROL;
-    case SDLK_LSHIFT: return VK_LSHIFT;
-    case SDLK_LALT: return VK_LMENU;
-    case SDLK_LGUI: return VK_LWIN;
-    case SDLK_RCTRL: return VK_RCONTROL;
-    case SDLK_RSHIFT: return VK_RSHIFT;
-    case SDLK_RALT: return VK_RMENU;
-    case SDLK_RGUI: return VK_RWIN;
-    default: return 0;
+    case SDLK_RETURN:
+        return VK_RETURN;
+    case SDLK_ESCAPE:
+        return VK_ESCAPE;
+    case SDLK_BACKSPACE:
+        return VK_BACK;
+    case SDLK_TAB:
+        return VK_TAB;
+    case SDLK_SPACE:
+        return VK_SPACE;
+    case SDLK_MINUS:
+        return VK_OEM_MINUS;
+    case SDLK_EQUALS:
+        return VK_OEM_PLUS;
+    case SDLK_LEFTBRACKET:
+        return VK_OEM_4;
+    case SDLK_RIGHTBRACKET:
+        return VK_OEM_6;
+    case SDLK_BACKSLASH:
+        return VK_OEM_5;
+    case SDLK_SEMICOLON:
+        return VK_OEM_1;
+    case SDLK_QUOTE:
+        return VK_OEM_7;
+    case SDLK_BACKQUOTE:
+        return VK_OEM_3;
+    case SDLK_COMMA:
+        return VK_OEM_COMMA;
+    case SDLK_PERIOD:
+        return VK_OEM_PERIOD;
+    case SDLK_SLASH:
+        return VK_OEM_2;
+    case SDLK_CAPSLOCK:
+        return VK_CAPITAL;
+    case SDLK_PRINTSCREEN:
+        return VK_SNAPSHOT;
+    case SDLK_SCROLLLOCK:
+        return VK_SCROLL;
+    case SDLK_PAUSE:
+        return VK_PAUSE;
+    case SDLK_INSERT:
+        return VK_INSERT;
+    case SDLK_HOME:
+        return VK_HOME;
+    case SDLK_PAGEUP:
+        return VK_PRIOR;
+    case SDLK_DELETE:
+        return VK_DELETE;
+    case SDLK_END:
+        return VK_END;
+    case SDLK_PAGEDOWN:
+        return VK_NEXT;
+    case SDLK_RIGHT:
+        return VK_RIGHT;
+    case SDLK_LEFT:
+        return VK_LEFT;
+    case SDLK_DOWN:
+        return VK_DOWN;
+    case SDLK_UP:
+        return VK_UP;
+    case SDLK_NUMLOCKCLEAR:
+        return VK_NUMLOCK;
+    case SDLK_KP_DIVIDE:
+        return VK_DIVIDE;
+    case SDLK_KP_MULTIPLY:
+        return VK_MULTIPLY;
+    case SDLK_KP_MINUS:
+        return VK_SUBTRACT;
+    case SDLK_KP_PLUS:
+        return VK_ADD;
+    case SDLK_KP_ENTER:
+        return VK_RETURN;
+    case SDLK_KP_1:
+        return VK_NUMPAD1;
+    case SDLK_KP_2:
+        return VK_NUMPAD2;
+    case SDLK_KP_3:
+        return VK_NUMPAD3;
+    case SDLK_KP_4:
+        return VK_NUMPAD4;
+    case SDLK_KP_5:
+        return VK_NUMPAD5;
+    case SDLK_KP_6:
+        return VK_NUMPAD6;
+    case SDLK_KP_7:
+        return VK_NUMPAD7;
+    case SDLK_KP_8:
+        return VK_NUMPAD8;
+    case SDLK_KP_9:
+        return VK_NUMPAD9;
+    case SDLK_KP_0:
+        return VK_NUMPAD0;
+    case SDLK_KP_PERIOD:
+        return VK_DECIMAL;
+    case SDLK_APPLICATION:
+        return VK_APPS;
+    case SDLK_LCTRL:
+        return VK_LCONTROL;
+    case SDLK_LSHIFT:
+        return VK_LSHIFT;
+    case SDLK_LALT:
+        return VK_LMENU;
+    case SDLK_LGUI:
+        return VK_LWIN;
+    case SDLK_RCTRL:
+        return VK_RCONTROL;
+    case SDLK_RSHIFT:
+        return VK_RSHIFT;
+    case SDLK_RALT:
+        return VK_RMENU;
+    case SDLK_RGUI:
+        return VK_RWIN;
+    default:
+        return 0;
     }
 }
 
@@ -301,9 +370,10 @@ bool BackendPump() {
             if (e.type == SDL_MOUSEMOTION) {
                 WinInjectMouse(r.left + e.motion.x, r.top + e.motion.y, 0, false);
             } else {
-                int b = e.button.button == SDL_BUTTON_LEFT ? 1 : e.button.button == SDL_BUTTON_RIGHT ? 2
-                        : e.button.button == SDL_BUTTON_MIDDLE                                   ? 3
-                                                                                                 : 0;
+                int b = e.button.button == SDL_BUTTON_LEFT     ? 1
+                        : e.button.button == SDL_BUTTON_RIGHT  ? 2
+                        : e.button.button == SDL_BUTTON_MIDDLE ? 3
+                                                               : 0;
                 if (b) WinInjectMouse(r.left + e.button.x, r.top + e.button.y, b, e.type == SDL_MOUSEBUTTONDOWN);
             }
             break;
@@ -336,12 +406,16 @@ bool BackendPump() {
         case SDL_DROPTEXT:
             if (e.drop.file) SDL_free(e.drop.file);
             break;
-        case SDL_DROPCOMPLETE: DeliverDrop(); break;
+        case SDL_DROPCOMPLETE:
+            DeliverDrop();
+            break;
         case SDL_WINDOWEVENT: {
             HWND h = WindowOfSdl(e.window.windowID);
             if (!h) break;
             switch (e.window.event) {
-            case SDL_WINDOWEVENT_CLOSE: PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0); break;
+            case SDL_WINDOWEVENT_CLOSE:
+                PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
+                break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
                 SetWindowPos(h, nullptr, 0, 0, e.window.data1, e.window.data2,
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
@@ -367,11 +441,13 @@ bool BackendPump() {
                 if (!focused || !SDL_GetWindowData(focused, "hwnd")) SetActiveWindow(nullptr);
                 break;
             }
-            default: break;
+            default:
+                break;
             }
             break;
         }
-        default: break;
+        default:
+            break;
         }
     }
     Sync();

@@ -21,7 +21,10 @@ struct PixelFormat {
 int MaskShift(DWORD m) {
     if (!m) return 0;
     int s = 0;
-    while (!(m & 1u)) { m >>= 1; ++s; }
+    while (!(m & 1u)) {
+        m >>= 1;
+        ++s;
+    }
     return s;
 }
 
@@ -47,7 +50,8 @@ std::uint32_t Nearest(const PixelFormat& f, std::uint32_t px) {
     int r = (px >> 16) & 0xFF, g = (px >> 8) & 0xFF, b = px & 0xFF;
     for (int i = 0; i < f.ncolors; ++i) {
         const RGBQUAD& q = f.colors[i];
-        long d = (q.rgbRed - r) * (q.rgbRed - r) + (q.rgbGreen - g) * (q.rgbGreen - g) + (q.rgbBlue - b) * (q.rgbBlue - b);
+        long d =
+            (q.rgbRed - r) * (q.rgbRed - r) + (q.rgbGreen - g) * (q.rgbGreen - g) + (q.rgbBlue - b) * (q.rgbBlue - b);
         if (bestD < 0 || d < bestD) {
             bestD = d;
             best = i;
@@ -64,9 +68,12 @@ void ReadRow(const std::uint8_t* src, const PixelFormat& f, int w, std::uint32_t
     case 8:
         for (int x = 0; x < w; ++x) {
             unsigned idx;
-            if (f.bpp == 8) idx = src[x];
-            else if (f.bpp == 4) idx = (src[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF;
-            else idx = (src[x / 8] >> (7 - (x & 7))) & 1;
+            if (f.bpp == 8)
+                idx = src[x];
+            else if (f.bpp == 4)
+                idx = (src[x / 2] >> ((x & 1) ? 0 : 4)) & 0xF;
+            else
+                idx = (src[x / 8] >> (7 - (x & 7))) & 1;
             std::uint32_t c = 0;
             if (static_cast<int>(idx) < f.ncolors) {
                 const RGBQUAD& q = f.colors[idx];
@@ -185,8 +192,10 @@ bool FormatOf(const BITMAPINFO* info, PixelFormat& f, std::vector<RGBQUAD>* stor
             f.masks[2] = 0x001F;
         }
         return true;
-    case 24: return h.biCompression == BI_RGB;
-    default: return false;
+    case 24:
+        return h.biCompression == BI_RGB;
+    default:
+        return false;
     }
 }
 
@@ -255,8 +264,12 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
     GDI_LOCK;
     if (planes != 1 || bitsPerPixel > 32) return nullptr;
     if (width == 0 || height == 0) return DefaultBitmap();
-    int bpp = bitsPerPixel <= 1 ? 1 : bitsPerPixel <= 4 ? 4 : bitsPerPixel <= 8 ? 8 : bitsPerPixel <= 16 ? 16
-              : bitsPerPixel <= 24 ? 24 : 32;
+    int bpp = bitsPerPixel <= 1    ? 1
+              : bitsPerPixel <= 4  ? 4
+              : bitsPerPixel <= 8  ? 8
+              : bitsPerPixel <= 16 ? 16
+              : bitsPerPixel <= 24 ? 24
+                                   : 32;
     HBITMAP hb = NewBitmap(width, height, bpp);
     if (hb && bits) SetBitmapBits(hb, static_cast<DWORD>(((width * bpp + 15) / 16) * 2 * height), bits);
     return hb;
@@ -412,11 +425,13 @@ int StoreRows(BitmapObj* b, UINT start, UINT lines, const void* bits, const BITM
         // The DIB describes the whole bitmap; its rows map onto the bitmap's rows.
         int by = y;
         if (by < 0 || by >= b->surf.height) continue;
-        ReadRow(static_cast<const std::uint8_t*>(bits) + static_cast<std::size_t>(i) * stride, f, h.biWidth, row.data());
+        ReadRow(static_cast<const std::uint8_t*>(bits) + static_cast<std::size_t>(i) * stride, f, h.biWidth,
+                row.data());
         int n = std::min(h.biWidth, b->surf.width);
         std::uint32_t* dst = b->surf.Row(by);
-        for (int x = 0; x < n; ++x) dst[x] = b->Mono() ? (IsLight(ToColor(row[static_cast<std::size_t>(x)])) ? 0xFFFFFFu : 0u)
-                                                       : row[static_cast<std::size_t>(x)];
+        for (int x = 0; x < n; ++x)
+            dst[x] = b->Mono() ? (IsLight(ToColor(row[static_cast<std::size_t>(x)])) ? 0xFFFFFFu : 0u)
+                               : row[static_cast<std::size_t>(x)];
         ++done;
     }
     if (b->dib) b->Push();
@@ -555,10 +570,26 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
     bool needSrc = UsesSource(rop) || (mask && UsesSource(back)) || keyed;
     if (needSrc && !src.s) return false;
     bool mirrorX = false, mirrorY = false;
-    if (dw < 0) { dx += dw; dw = -dw; mirrorX = !mirrorX; }
-    if (dh < 0) { dy += dh; dh = -dh; mirrorY = !mirrorY; }
-    if (sw < 0) { sx += sw; sw = -sw; mirrorX = !mirrorX; }
-    if (sh < 0) { sy += sh; sh = -sh; mirrorY = !mirrorY; }
+    if (dw < 0) {
+        dx += dw;
+        dw = -dw;
+        mirrorX = !mirrorX;
+    }
+    if (dh < 0) {
+        dy += dh;
+        dh = -dh;
+        mirrorY = !mirrorY;
+    }
+    if (sw < 0) {
+        sx += sw;
+        sw = -sw;
+        mirrorX = !mirrorX;
+    }
+    if (sh < 0) {
+        sy += sh;
+        sh = -sh;
+        mirrorY = !mirrorY;
+    }
     if (dw == 0 || dh == 0) return true;
     if (needSrc && (sw == 0 || sh == 0)) return true;
     bool stretch = needSrc && (sw != dw || sh != dh);
@@ -587,8 +618,13 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
                 for (std::size_t i = 0; i < b.xs.size(); i += 2) {
                     int a = b.xs[i], e = b.xs[i + 1];
                     int sa = sx + (a - dx), se = sx + (e - dx);
-                    if (sa < 0) { a -= sa; sa = 0; }
-                    if (se > src.s->width) { e -= se - src.s->width; }
+                    if (sa < 0) {
+                        a -= sa;
+                        sa = 0;
+                    }
+                    if (se > src.s->width) {
+                        e -= se - src.s->width;
+                    }
                     if (a < e) std::memcpy(drow + a, srow + sa, static_cast<std::size_t>(e - a) * 4);
                 }
             }
@@ -631,9 +667,12 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
                             int px = sx + xx;
                             if (px < 0 || px >= src.s->width) continue;
                             std::uint32_t v = src.s->Row(py)[px];
-                            if (first) acc = v;
-                            else if (mode == BLACKONWHITE) acc &= v;
-                            else if (mode == WHITEONBLACK) acc |= v;
+                            if (first)
+                                acc = v;
+                            else if (mode == BLACKONWHITE)
+                                acc &= v;
+                            else if (mode == WHITEONBLACK)
+                                acc |= v;
                             sr += (v >> 16) & 0xFF;
                             sg += (v >> 8) & 0xFF;
                             sbl += v & 0xFF;
@@ -664,7 +703,10 @@ bool Blt(DcObj* d, int dx, int dy, int dw, int dh, const Source& src, int sx, in
     bool needPat = UsesPattern(rop) || (mask && UsesPattern(back));
     if (needPat) {
         pat = BrushPaint(d, Brush(d->st.brush), R2_COPYPEN);
-        if (pat.none) { pat.none = false; pat.color = 0; }
+        if (pat.none) {
+            pat.none = false;
+            pat.color = 0;
+        }
     }
     for (const Band& b : area.bands)
         for (int y = b.top; y < b.bottom; ++y) {
@@ -702,8 +744,7 @@ Source SourceOf(DcObj* s) {
 }
 
 BOOL StretchCommon(HDC dest, int x, int y, int cx, int cy, HDC hsrc, int xs, int ys, int cxs, int cys, DWORD rop,
-                   bool sameSize, HBITMAP mask = nullptr, int xm = 0, int ym = 0, bool keyed = false,
-                   UINT key = 0) {
+                   bool sameSize, HBITMAP mask = nullptr, int xm = 0, int ym = 0, bool keyed = false, UINT key = 0) {
     GDI_LOCK;
     DcObj* d = Dc(dest);
     if (!d) return FALSE;
@@ -733,9 +774,8 @@ BOOL StretchCommon(HDC dest, int x, int y, int cx, int cy, HDC hsrc, int xs, int
         }
     }
     Source src = SourceOf(s);
-    bool ok = Blt(d, dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top, src, sr.left, sr.top,
-                  sr.right - sr.left, sr.bottom - sr.top, fore, mb ? &mb->surf : nullptr, xm, ym, back, keyed,
-                  ToPixel(key));
+    bool ok = Blt(d, dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top, src, sr.left, sr.top, sr.right - sr.left,
+                  sr.bottom - sr.top, fore, mb ? &mb->surf : nullptr, xm, ym, back, keyed, ToPixel(key));
     return ok ? TRUE : FALSE;
 }
 
@@ -745,8 +785,7 @@ BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc,
     return StretchCommon(dest, x, y, cx, cy, src, xSrc, ySrc, cx, cy, rop, true);
 }
 
-BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, int cxSrc, int cySrc,
-                DWORD rop) {
+BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, int cxSrc, int cySrc, DWORD rop) {
     return StretchCommon(dest, x, y, cx, cy, src, xSrc, ySrc, cxSrc, cySrc, rop, false);
 }
 
@@ -791,9 +830,8 @@ BOOL DibToDevice(HDC h, int x, int y, int cx, int cy, int xSrc, int ySrc, int cx
     RECT dr = LogicalToSurface(d, x, y, cx, cy);
     Source src;
     src.s = &img;
-    return Blt(d, dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top, src, xSrc, top, cxSrc, cySrc, rop)
-               ? TRUE
-               : FALSE;
+    return Blt(d, dr.left, dr.top, dr.right - dr.left, dr.bottom - dr.top, src, xSrc, top, cxSrc, cySrc, rop) ? TRUE
+                                                                                                              : FALSE;
 }
 
 }  // namespace

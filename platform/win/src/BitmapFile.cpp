@@ -30,8 +30,8 @@ HBITMAP FromDib(const std::uint8_t* dib, std::size_t n, long long bitsOffset, bo
     if (!ReadAt(dib, n, 0, ih)) return nullptr;
     if (ih.biWidth <= 0 || ih.biHeight == 0 || ih.biPlanes != 1) return nullptr;
     if (ih.biCompression != BI_RGB && ih.biCompression != BI_BITFIELDS) return nullptr;
-    if (ih.biBitCount != 1 && ih.biBitCount != 4 && ih.biBitCount != 8 && ih.biBitCount != 16 &&
-        ih.biBitCount != 24 && ih.biBitCount != 32)
+    if (ih.biBitCount != 1 && ih.biBitCount != 4 && ih.biBitCount != 8 && ih.biBitCount != 16 && ih.biBitCount != 24 &&
+        ih.biBitCount != 32)
         return nullptr;
     long long w = ih.biWidth, h = ih.biHeight < 0 ? -static_cast<long long>(ih.biHeight) : ih.biHeight;
     if (w * h > (1LL << 26)) return nullptr;

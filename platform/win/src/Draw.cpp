@@ -64,12 +64,23 @@ struct LineDrawer {
             disc = EllipseRows(0, 0, w, w, 0, w);
         }
         switch (p->Style()) {
-        case PS_DASH: dash = {18, 6}; break;
-        case PS_DOT: dash = {3, 3}; break;
-        case PS_DASHDOT: dash = {9, 6, 3, 6}; break;
-        case PS_DASHDOTDOT: dash = {9, 3, 3, 3, 3, 3}; break;
-        case PS_ALTERNATE: dash = {1, 1}; break;
-        default: break;
+        case PS_DASH:
+            dash = {18, 6};
+            break;
+        case PS_DOT:
+            dash = {3, 3};
+            break;
+        case PS_DASHDOT:
+            dash = {9, 6, 3, 6};
+            break;
+        case PS_DASHDOTDOT:
+            dash = {9, 3, 3, 3, 3, 3};
+            break;
+        case PS_ALTERNATE:
+            dash = {1, 1};
+            break;
+        default:
+            break;
         }
         for (int v : dash) dashPeriod += v;
         if (!dash.empty()) {
@@ -96,11 +107,14 @@ struct LineDrawer {
         if (width > 1) {
             int off = width / 2;
             for (std::size_t i = 0; i < disc.size(); ++i)
-                if (disc[i].size() == 2) wide.Add(y - off + static_cast<int>(i), x - off + disc[i][0], x - off + disc[i][1]);
+                if (disc[i].size() == 2)
+                    wide.Add(y - off + static_cast<int>(i), x - off + disc[i][0], x - off + disc[i][1]);
             return;
         }
-        if (on) FillSpan(dc, y, x, x + 1, fg);
-        else if (hasGap) FillSpan(dc, y, x, x + 1, gap);
+        if (on)
+            FillSpan(dc, y, x, x + 1, fg);
+        else if (hasGap)
+            FillSpan(dc, y, x, x + 1, gap);
     }
 
     // From a to b in surface coordinates; b is drawn only by wide pens.
@@ -134,8 +148,10 @@ struct LineDrawer {
             // The minor step rounds half-way cases away from the start.
             long long minor = minor0 + (minorD >= 0 ? 1 : -1) * ((2 * i * std::llabs(minorD) + span) / (2 * span));
             bool on = dash.empty() || On(stylePos + i);
-            if (xMajor) Plot(static_cast<int>(major), static_cast<int>(minor), on);
-            else Plot(static_cast<int>(minor), static_cast<int>(major), on);
+            if (xMajor)
+                Plot(static_cast<int>(major), static_cast<int>(minor), on);
+            else
+                Plot(static_cast<int>(minor), static_cast<int>(major), on);
         }
         stylePos += last + 1;  // the pattern runs on into the next segment
     }
@@ -266,10 +282,10 @@ std::vector<POINT> RoundRectPoints(int l, int t, int r, int b, int w, int h) {
 }
 }  // namespace gdi
 
-#define DC_OR(ret)        \
-    GDI_LOCK;             \
-    DcObj* dc = Dc(h);    \
-    if (!dc) return ret;  \
+#define DC_OR(ret)       \
+    GDI_LOCK;            \
+    DcObj* dc = Dc(h);   \
+    if (!dc) return ret; \
     Scope scope_(dc)
 
 BOOL MoveToEx(HDC h, int x, int y, LPPOINT old) {
@@ -363,7 +379,8 @@ BOOL Rectangle(HDC h, int left, int top, int right, int bottom) {
         return TRUE;
     }
     FillShape(dc, Region::FromRect(r.left + 1, r.top + 1, r.right - 1, r.bottom - 1));
-    StrokePoints(dc, {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}}, true);
+    StrokePoints(dc, {{r.left, r.top}, {r.right - 1, r.top}, {r.right - 1, r.bottom - 1}, {r.left, r.bottom - 1}},
+                 true);
     return TRUE;
 }
 
@@ -382,7 +399,8 @@ BOOL Ellipse(HDC h, int left, int top, int right, int bottom) {
     PenObj* pen = Pen(dc->st.pen);
     int lo = 0, hi = 0;
     RowLimits(dc, 2 + (pen ? dc->ScaleY(pen->width) : 0), lo, hi);
-    DrawClosedRegion(dc, Region::FromRows(std::max<int>(r.top, lo), EllipseRows(r.left, r.top, r.right, r.bottom, lo, hi)));
+    DrawClosedRegion(dc,
+                     Region::FromRows(std::max<int>(r.top, lo), EllipseRows(r.left, r.top, r.right, r.bottom, lo, hi)));
     return TRUE;
 }
 
@@ -573,10 +591,22 @@ BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
     // Outer ring then inner ring; BF_SOFT trades the outer and inner light colours.
     COLORREF outerTL = 0, outerBR = 0, innerTL = 0, innerBR = 0;
     bool outer = (edge & BDR_OUTER) != 0, inner = (edge & BDR_INNER) != 0;
-    if (edge & BDR_RAISEDOUTER) { outerTL = (flags & BF_SOFT) ? hi : light; outerBR = dark; }
-    if (edge & BDR_SUNKENOUTER) { outerTL = shadow; outerBR = hi; }
-    if (edge & BDR_RAISEDINNER) { innerTL = (flags & BF_SOFT) ? light : hi; innerBR = shadow; }
-    if (edge & BDR_SUNKENINNER) { innerTL = dark; innerBR = light; }
+    if (edge & BDR_RAISEDOUTER) {
+        outerTL = (flags & BF_SOFT) ? hi : light;
+        outerBR = dark;
+    }
+    if (edge & BDR_SUNKENOUTER) {
+        outerTL = shadow;
+        outerBR = hi;
+    }
+    if (edge & BDR_RAISEDINNER) {
+        innerTL = (flags & BF_SOFT) ? light : hi;
+        innerBR = shadow;
+    }
+    if (edge & BDR_SUNKENINNER) {
+        innerTL = dark;
+        innerBR = light;
+    }
     int sides = 0;
     if (flags & BF_DIAGONAL) {
         // Diagonal edges: one line from corner to corner in the outer colours.
@@ -584,7 +614,8 @@ BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
         p.rop2 = R2_COPYPEN;
         int n = std::min({r.right - r.left, r.bottom - r.top, 1 << 16});
         for (int i = 0; i < n; ++i) {
-            bool up = (flags & (BF_TOP | BF_RIGHT)) == (BF_TOP | BF_RIGHT) || (flags & (BF_BOTTOM | BF_LEFT)) == (BF_BOTTOM | BF_LEFT);
+            bool up = (flags & (BF_TOP | BF_RIGHT)) == (BF_TOP | BF_RIGHT) ||
+                      (flags & (BF_BOTTOM | BF_LEFT)) == (BF_BOTTOM | BF_LEFT);
             int y = up ? r.bottom - 1 - i : r.top + i;
             FillSpan(dc, y, r.left + i, r.left + i + 1, p);
         }

@@ -52,8 +52,8 @@ std::shared_ptr<std::vector<FT_Byte>> FileBytes(const std::string& path) {
     if (it != cache.end()) return it->second;
     std::ifstream in(path, std::ios::binary);
     if (!in) return nullptr;
-    auto data = std::make_shared<std::vector<FT_Byte>>((std::istreambuf_iterator<char>(in)),
-                                                       std::istreambuf_iterator<char>());
+    auto data =
+        std::make_shared<std::vector<FT_Byte>>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (data->empty()) return nullptr;
     cache[path] = data;
     return data;
@@ -64,13 +64,19 @@ enum class Family { Sans, Serif, Mono };
 Family FamilyOf(const LOGFONTA& lf) {
     char face[LF_FACESIZE + 1] = {};
     std::memcpy(face, lf.lfFaceName, LF_FACESIZE);
-    static const struct { const char* name; Family f; } kMap[] = {
-        {"Arial", Family::Sans}, {"MS Sans Serif", Family::Sans}, {"System", Family::Sans},
-        {"MS Shell Dlg", Family::Sans}, {"MS Shell Dlg 2", Family::Sans}, {"Tahoma", Family::Sans},
-        {"Verdana", Family::Sans}, {"Helvetica", Family::Sans}, {"Small Fonts", Family::Sans},
-        {"Times New Roman", Family::Serif}, {"Times", Family::Serif}, {"MS Serif", Family::Serif},
-        {"Courier New", Family::Mono}, {"Courier", Family::Mono}, {"Fixedsys", Family::Mono},
-        {"Terminal", Family::Mono}, {"Lucida Console", Family::Mono},
+    static const struct {
+        const char* name;
+        Family f;
+    } kMap[] = {
+        {"Arial", Family::Sans},          {"MS Sans Serif", Family::Sans},
+        {"System", Family::Sans},         {"MS Shell Dlg", Family::Sans},
+        {"MS Shell Dlg 2", Family::Sans}, {"Tahoma", Family::Sans},
+        {"Verdana", Family::Sans},        {"Helvetica", Family::Sans},
+        {"Small Fonts", Family::Sans},    {"Times New Roman", Family::Serif},
+        {"Times", Family::Serif},         {"MS Serif", Family::Serif},
+        {"Courier New", Family::Mono},    {"Courier", Family::Mono},
+        {"Fixedsys", Family::Mono},       {"Terminal", Family::Mono},
+        {"Lucida Console", Family::Mono},
     };
     for (const auto& m : kMap)
         if (strcasecmp(face, m.name) == 0) return m.f;
@@ -116,15 +122,19 @@ std::shared_ptr<FontFace> Resolve(const LOGFONTA& lf) {
     // Negative heights give the em size, positive ones the cell height; 0 a default cell.
     long height = lf.lfHeight;
     int ppem;
-    if (height < 0) ppem = static_cast<int>(-height);
-    else if (height > 0) ppem = std::max(1, RoundDiv(height * upem, winAsc + winDesc));
-    else ppem = std::max(1, RoundDiv(16 * upem, winAsc + winDesc));
+    if (height < 0)
+        ppem = static_cast<int>(-height);
+    else if (height > 0)
+        ppem = std::max(1, RoundDiv(height * upem, winAsc + winDesc));
+    else
+        ppem = std::max(1, RoundDiv(16 * upem, winAsc + winDesc));
     ppem = std::min(ppem, 2048);
     ff->ppem = ppem;
     // A width asks for that average character width.
     long avgUnits = os2 && os2->xAvgCharWidth > 0 ? os2->xAvgCharWidth : upem / 2;
     FT_F26Dot6 xsize = ppem * 64;
-    if (lf.lfWidth > 0) xsize = static_cast<FT_F26Dot6>(std::llround(static_cast<double>(lf.lfWidth) * upem * 64 / avgUnits));
+    if (lf.lfWidth > 0)
+        xsize = static_cast<FT_F26Dot6>(std::llround(static_cast<double>(lf.lfWidth) * upem * 64 / avgUnits));
     if (FT_Set_Char_Size(f, xsize, ppem * 64, 72, 72) != 0) return nullptr;
     double xs = static_cast<double>(xsize) / 64.0 / upem;
 
@@ -156,7 +166,8 @@ std::shared_ptr<FontFace> Resolve(const LOGFONTA& lf) {
     tm.tmUnderlined = lf.lfUnderline ? 1 : 0;
     tm.tmStruckOut = lf.lfStrikeOut ? 1 : 0;
     BYTE family = fam == Family::Sans ? FF_SWISS : fam == Family::Serif ? FF_ROMAN : FF_MODERN;
-    tm.tmPitchAndFamily = static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | (fam == Family::Mono ? 0 : TMPF_FIXED_PITCH));
+    tm.tmPitchAndFamily =
+        static_cast<BYTE>(family | TMPF_TRUETYPE | TMPF_VECTOR | (fam == Family::Mono ? 0 : TMPF_FIXED_PITCH));
     tm.tmCharSet = lf.lfCharSet == DEFAULT_CHARSET ? ANSI_CHARSET : lf.lfCharSet;
     long ulPos = post ? -post->underlinePosition : upem / 10;
     long ulThick = post ? post->underlineThickness : upem / 20;

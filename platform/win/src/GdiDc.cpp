@@ -34,9 +34,8 @@ namespace gdi {
 
 const Region& DcObj::Clip() {
     if (dirty) {
-        Region r = Region::Combine(visible, Region::FromRect(0, 0, surface ? surface->width : 0,
-                                                             surface ? surface->height : 0),
-                                   RGN_AND);
+        Region r = Region::Combine(
+            visible, Region::FromRect(0, 0, surface ? surface->width : 0, surface ? surface->height : 0), RGN_AND);
         if (st.hasClip) {
             Region c = st.clip;
             c.Offset(origin.x, origin.y);
@@ -88,8 +87,10 @@ void Ref(const DcState& s, int delta, DcObj* dc) {
             o->selected += delta;
             if (o->kind == Kind::Bitmap) {
                 auto* b = static_cast<BitmapObj*>(o);
-                if (delta > 0) b->owner = dc;
-                else if (b->selected == 0) b->owner = nullptr;
+                if (delta > 0)
+                    b->owner = dc;
+                else if (b->selected == 0)
+                    b->owner = nullptr;
             }
         }
     }
@@ -205,39 +206,62 @@ int GetDeviceCaps(HDC h, int index) {
     winsys::Surface* screen = winsys::WinScreenSurface();
     int w = screen->width, hgt = screen->height;
     switch (index) {
-    case DRIVERVERSION: return 0x4000;
-    case TECHNOLOGY: return DT_RASDISPLAY;
-    case HORZSIZE: return w * 254 / 960;  // millimetres at 96 dpi
-    case VERTSIZE: return hgt * 254 / 960;
+    case DRIVERVERSION:
+        return 0x4000;
+    case TECHNOLOGY:
+        return DT_RASDISPLAY;
+    case HORZSIZE:
+        return w * 254 / 960;  // millimetres at 96 dpi
+    case VERTSIZE:
+        return hgt * 254 / 960;
     case HORZRES:
-    case DESKTOPHORZRES: return w;
+    case DESKTOPHORZRES:
+        return w;
     case VERTRES:
-    case DESKTOPVERTRES: return hgt;
-    case BITSPIXEL: return 32;
-    case PLANES: return 1;
+    case DESKTOPVERTRES:
+        return hgt;
+    case BITSPIXEL:
+        return 32;
+    case PLANES:
+        return 1;
     case NUMBRUSHES:
     case NUMPENS:
-    case NUMCOLORS: return -1;
-    case NUMMARKERS: return 0;
-    case NUMFONTS: return 0;
-    case CURVECAPS: return 0x1FF;
-    case LINECAPS: return 0xFE;
-    case POLYGONALCAPS: return 0xFF;
-    case TEXTCAPS: return 0x7807;
-    case CLIPCAPS: return 1;
+    case NUMCOLORS:
+        return -1;
+    case NUMMARKERS:
+        return 0;
+    case NUMFONTS:
+        return 0;
+    case CURVECAPS:
+        return 0x1FF;
+    case LINECAPS:
+        return 0xFE;
+    case POLYGONALCAPS:
+        return 0xFF;
+    case TEXTCAPS:
+        return 0x7807;
+    case CLIPCAPS:
+        return 1;
     case RASTERCAPS:
-        return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT |
-               RC_STRETCHBLT | RC_STRETCHDIB;
+        return RC_BITBLT | RC_BITMAP64 | RC_GDI20_OUTPUT | RC_DI_BITMAP | RC_DIBTODEV | RC_BIGFONT | RC_STRETCHBLT |
+               RC_STRETCHDIB;
     case ASPECTX:
-    case ASPECTY: return 36;
-    case ASPECTXY: return 51;
+    case ASPECTY:
+        return 36;
+    case ASPECTXY:
+        return 51;
     case LOGPIXELSX:
-    case LOGPIXELSY: return 96;
+    case LOGPIXELSY:
+        return 96;
     case SIZEPALETTE:
-    case NUMRESERVED: return 0;
-    case COLORRES: return 24;
-    case VREFRESH: return 60;
-    default: return 0;
+    case NUMRESERVED:
+        return 0;
+    case COLORRES:
+        return 24;
+    case VREFRESH:
+        return 60;
+    default:
+        return 0;
     }
 }
 
@@ -275,11 +299,16 @@ HGDIOBJ GetCurrentObject(HDC h, UINT type) {
     if (!dc) return nullptr;
     switch (type) {
     case OBJ_PEN:
-    case OBJ_EXTPEN: return reinterpret_cast<HGDIOBJ>(dc->st.pen);
-    case OBJ_BRUSH: return reinterpret_cast<HGDIOBJ>(dc->st.brush);
-    case OBJ_FONT: return reinterpret_cast<HGDIOBJ>(dc->st.font);
-    case OBJ_BITMAP: return dc->memory ? reinterpret_cast<HGDIOBJ>(dc->st.bitmap) : nullptr;
-    default: return nullptr;
+    case OBJ_EXTPEN:
+        return reinterpret_cast<HGDIOBJ>(dc->st.pen);
+    case OBJ_BRUSH:
+        return reinterpret_cast<HGDIOBJ>(dc->st.brush);
+    case OBJ_FONT:
+        return reinterpret_cast<HGDIOBJ>(dc->st.font);
+    case OBJ_BITMAP:
+        return dc->memory ? reinterpret_cast<HGDIOBJ>(dc->st.bitmap) : nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -302,9 +331,12 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
     Object* o = Lookup(obj);
     if (!dc || !o) return nullptr;
     switch (o->kind) {
-    case Kind::Pen: return Swap(dc->st.pen, obj);
-    case Kind::Brush: return Swap(dc->st.brush, obj);
-    case Kind::Font: return Swap(dc->st.font, obj);
+    case Kind::Pen:
+        return Swap(dc->st.pen, obj);
+    case Kind::Brush:
+        return Swap(dc->st.brush, obj);
+    case Kind::Font:
+        return Swap(dc->st.font, obj);
     case Kind::Bitmap: {
         auto* b = static_cast<BitmapObj*>(o);
         if (!dc->memory) return nullptr;
@@ -324,14 +356,15 @@ HGDIOBJ SelectObject(HDC h, HGDIOBJ obj) {
         int r = SelectClipRgn(h, reinterpret_cast<HRGN>(obj));
         return r == ERROR ? HGDI_ERROR : reinterpret_cast<HGDIOBJ>(static_cast<LONG_PTR>(r));
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
 // ---- attributes ----
-#define DC_OR(ret)        \
-    GDI_LOCK;             \
-    DcObj* dc = Dc(h);    \
+#define DC_OR(ret)     \
+    GDI_LOCK;          \
+    DcObj* dc = Dc(h); \
     if (!dc) return ret
 
 int SetROP2(HDC h, int rop) {
@@ -340,34 +373,67 @@ int SetROP2(HDC h, int rop) {
     std::swap(dc->st.rop2, rop);
     return rop;
 }
-int GetROP2(HDC h) { DC_OR(0); return dc->st.rop2; }
+int GetROP2(HDC h) {
+    DC_OR(0);
+    return dc->st.rop2;
+}
 int SetBkMode(HDC h, int mode) {
     DC_OR(0);
     if (mode != TRANSPARENT && mode != OPAQUE) return 0;
     std::swap(dc->st.bkMode, mode);
     return mode;
 }
-int GetBkMode(HDC h) { DC_OR(0); return dc->st.bkMode; }
-COLORREF SetBkColor(HDC h, COLORREF c) { DC_OR(CLR_INVALID); std::swap(dc->st.bk, c); return c; }
-COLORREF GetBkColor(HDC h) { DC_OR(CLR_INVALID); return dc->st.bk; }
-COLORREF SetTextColor(HDC h, COLORREF c) { DC_OR(CLR_INVALID); std::swap(dc->st.text, c); return c; }
-COLORREF GetTextColor(HDC h) { DC_OR(CLR_INVALID); return dc->st.text; }
-UINT SetTextAlign(HDC h, UINT align) { DC_OR(GDI_ERROR); std::swap(dc->st.textAlign, align); return align; }
-UINT GetTextAlign(HDC h) { DC_OR(GDI_ERROR); return dc->st.textAlign; }
+int GetBkMode(HDC h) {
+    DC_OR(0);
+    return dc->st.bkMode;
+}
+COLORREF SetBkColor(HDC h, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    std::swap(dc->st.bk, c);
+    return c;
+}
+COLORREF GetBkColor(HDC h) {
+    DC_OR(CLR_INVALID);
+    return dc->st.bk;
+}
+COLORREF SetTextColor(HDC h, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    std::swap(dc->st.text, c);
+    return c;
+}
+COLORREF GetTextColor(HDC h) {
+    DC_OR(CLR_INVALID);
+    return dc->st.text;
+}
+UINT SetTextAlign(HDC h, UINT align) {
+    DC_OR(GDI_ERROR);
+    std::swap(dc->st.textAlign, align);
+    return align;
+}
+UINT GetTextAlign(HDC h) {
+    DC_OR(GDI_ERROR);
+    return dc->st.textAlign;
+}
 int SetStretchBltMode(HDC h, int mode) {
     DC_OR(0);
     if (mode < BLACKONWHITE || mode > HALFTONE) return 0;
     std::swap(dc->st.stretch, mode);
     return mode;
 }
-int GetStretchBltMode(HDC h) { DC_OR(0); return dc->st.stretch; }
+int GetStretchBltMode(HDC h) {
+    DC_OR(0);
+    return dc->st.stretch;
+}
 int SetPolyFillMode(HDC h, int mode) {
     DC_OR(0);
     if (mode != ALTERNATE && mode != WINDING) return 0;
     std::swap(dc->st.polyFill, mode);
     return mode;
 }
-int GetPolyFillMode(HDC h) { DC_OR(0); return dc->st.polyFill; }
+int GetPolyFillMode(HDC h) {
+    DC_OR(0);
+    return dc->st.polyFill;
+}
 BOOL SetBrushOrgEx(HDC h, int x, int y, LPPOINT old) {
     DC_OR(FALSE);
     if (old) *old = dc->st.brushOrg;
@@ -385,11 +451,28 @@ int SetTextCharacterExtra(HDC h, int extra) {
     std::swap(dc->st.charExtra, extra);
     return extra;
 }
-int GetTextCharacterExtra(HDC h) { DC_OR(static_cast<int>(0x80000000)); return dc->st.charExtra; }
-COLORREF SetDCBrushColor(HDC h, COLORREF c) { DC_OR(CLR_INVALID); std::swap(dc->st.dcBrush, c); return c; }
-COLORREF GetDCBrushColor(HDC h) { DC_OR(CLR_INVALID); return dc->st.dcBrush; }
-COLORREF SetDCPenColor(HDC h, COLORREF c) { DC_OR(CLR_INVALID); std::swap(dc->st.dcPen, c); return c; }
-COLORREF GetDCPenColor(HDC h) { DC_OR(CLR_INVALID); return dc->st.dcPen; }
+int GetTextCharacterExtra(HDC h) {
+    DC_OR(static_cast<int>(0x80000000));
+    return dc->st.charExtra;
+}
+COLORREF SetDCBrushColor(HDC h, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    std::swap(dc->st.dcBrush, c);
+    return c;
+}
+COLORREF GetDCBrushColor(HDC h) {
+    DC_OR(CLR_INVALID);
+    return dc->st.dcBrush;
+}
+COLORREF SetDCPenColor(HDC h, COLORREF c) {
+    DC_OR(CLR_INVALID);
+    std::swap(dc->st.dcPen, c);
+    return c;
+}
+COLORREF GetDCPenColor(HDC h) {
+    DC_OR(CLR_INVALID);
+    return dc->st.dcPen;
+}
 
 COLORREF GetNearestColor(HDC h, COLORREF c) {
     DC_OR(CLR_INVALID);
@@ -406,18 +489,39 @@ int SetMapMode(HDC h, int mode) {
     dc->st.mapMode = mode;
     // The fixed metric modes map to device pixels at 96 dpi, y upwards.
     switch (mode) {
-    case MM_TEXT: dc->st.wExt = dc->st.vExt = SIZE{1, 1}; break;
+    case MM_TEXT:
+        dc->st.wExt = dc->st.vExt = SIZE{1, 1};
+        break;
     // The metric modes follow the device's resolution (a printer's is not the screen's).
-    case MM_LOMETRIC: dc->st.wExt = SIZE{254, 254}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
-    case MM_HIMETRIC: dc->st.wExt = SIZE{2540, 2540}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
-    case MM_LOENGLISH: dc->st.wExt = SIZE{100, 100}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
-    case MM_HIENGLISH: dc->st.wExt = SIZE{1000, 1000}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
-    case MM_TWIPS: dc->st.wExt = SIZE{1440, 1440}; dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)}; break;
-    default: break;
+    case MM_LOMETRIC:
+        dc->st.wExt = SIZE{254, 254};
+        dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)};
+        break;
+    case MM_HIMETRIC:
+        dc->st.wExt = SIZE{2540, 2540};
+        dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)};
+        break;
+    case MM_LOENGLISH:
+        dc->st.wExt = SIZE{100, 100};
+        dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)};
+        break;
+    case MM_HIENGLISH:
+        dc->st.wExt = SIZE{1000, 1000};
+        dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)};
+        break;
+    case MM_TWIPS:
+        dc->st.wExt = SIZE{1440, 1440};
+        dc->st.vExt = SIZE{DcDpiX(dc), -DcDpiY(dc)};
+        break;
+    default:
+        break;
     }
     return old;
 }
-int GetMapMode(HDC h) { DC_OR(0); return dc->st.mapMode; }
+int GetMapMode(HDC h) {
+    DC_OR(0);
+    return dc->st.mapMode;
+}
 
 BOOL SetViewportOrgEx(HDC h, int x, int y, LPPOINT old) {
     DC_OR(FALSE);

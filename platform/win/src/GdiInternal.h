@@ -124,9 +124,9 @@ struct IconObj : Object {
     BOOL isIcon = TRUE;
     DWORD hotX = 0, hotY = 0;
     int width = 0, height = 0;
-    std::vector<std::uint32_t> color;  // 0x00RRGGBB; empty for a monochrome icon
+    std::vector<std::uint32_t> color;    // 0x00RRGGBB; empty for a monochrome icon
     std::vector<std::uint32_t> xorMono;  // monochrome icons: the XOR half
-    std::vector<std::uint8_t> mask;    // 1 = keep the screen
+    std::vector<std::uint8_t> mask;      // 1 = keep the screen
 };
 
 struct DcState {
@@ -210,15 +210,9 @@ HBITMAP DefaultBitmap();       // the 1x1 monochrome bitmap of a new memory DC
 BrushObj* BrushArg(HBRUSH h);
 
 // ---- pixels ----
-inline std::uint32_t ToPixel(COLORREF c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-inline COLORREF ToColor(std::uint32_t p) {
-    return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16);
-}
-inline bool IsLight(COLORREF c) {
-    return (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) >= 12750;
-}
+inline std::uint32_t ToPixel(COLORREF c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+inline COLORREF ToColor(std::uint32_t p) { return ((p >> 16) & 0xFFu) | (p & 0xFF00u) | ((p & 0xFFu) << 16); }
+inline bool IsLight(COLORREF c) { return (GetRValue(c) * 30 + GetGValue(c) * 59 + GetBValue(c) * 11) >= 12750; }
 // The pixel a colour becomes on this DC (monochrome targets hold only black and white).
 std::uint32_t DcPixel(const DcObj* dc, COLORREF c);
 std::uint32_t Rop2(int rop, std::uint32_t pen, std::uint32_t dst);

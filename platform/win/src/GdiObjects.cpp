@@ -45,42 +45,73 @@ std::uint32_t DcPixel(const DcObj* dc, COLORREF c) {
 
 std::uint32_t Rop2(int rop, std::uint32_t p, std::uint32_t d) {
     switch (rop) {
-    case R2_BLACK: return 0;
-    case R2_NOTMERGEPEN: return ~(p | d);
-    case R2_MASKNOTPEN: return ~p & d;
-    case R2_NOTCOPYPEN: return ~p;
-    case R2_MASKPENNOT: return p & ~d;
-    case R2_NOT: return ~d;
-    case R2_XORPEN: return p ^ d;
-    case R2_NOTMASKPEN: return ~(p & d);
-    case R2_MASKPEN: return p & d;
-    case R2_NOTXORPEN: return ~(p ^ d);
-    case R2_NOP: return d;
-    case R2_MERGENOTPEN: return ~p | d;
-    case R2_MERGEPEN: return p | d;
-    case R2_WHITE: return 0xFFFFFFFFu;
-    case R2_MERGEPENNOT: return p | ~d;
-    default: return p;  // R2_COPYPEN
+    case R2_BLACK:
+        return 0;
+    case R2_NOTMERGEPEN:
+        return ~(p | d);
+    case R2_MASKNOTPEN:
+        return ~p & d;
+    case R2_NOTCOPYPEN:
+        return ~p;
+    case R2_MASKPENNOT:
+        return p & ~d;
+    case R2_NOT:
+        return ~d;
+    case R2_XORPEN:
+        return p ^ d;
+    case R2_NOTMASKPEN:
+        return ~(p & d);
+    case R2_MASKPEN:
+        return p & d;
+    case R2_NOTXORPEN:
+        return ~(p ^ d);
+    case R2_NOP:
+        return d;
+    case R2_MERGENOTPEN:
+        return ~p | d;
+    case R2_MERGEPEN:
+        return p | d;
+    case R2_WHITE:
+        return 0xFFFFFFFFu;
+    case R2_MERGEPENNOT:
+        return p | ~d;
+    default:
+        return p;  // R2_COPYPEN
     }
 }
 
 std::uint32_t Rop3(DWORD rop, std::uint32_t p, std::uint32_t s, std::uint32_t d) {
     switch (rop) {
-    case SRCCOPY: return s;
-    case SRCAND: return s & d;
-    case SRCINVERT: return s ^ d;
-    case SRCPAINT: return s | d;
-    case PATCOPY: return p;
-    case PATINVERT: return p ^ d;
-    case DSTINVERT: return ~d;
-    case BLACKNESS: return 0;
-    case WHITENESS: return 0xFFFFFFFFu;
-    case NOTSRCCOPY: return ~s;
-    case MERGECOPY: return p & s;
-    case MERGEPAINT: return ~s | d;
-    case SRCERASE: return s & ~d;
-    case NOTSRCERASE: return ~(s | d);
-    default: break;
+    case SRCCOPY:
+        return s;
+    case SRCAND:
+        return s & d;
+    case SRCINVERT:
+        return s ^ d;
+    case SRCPAINT:
+        return s | d;
+    case PATCOPY:
+        return p;
+    case PATINVERT:
+        return p ^ d;
+    case DSTINVERT:
+        return ~d;
+    case BLACKNESS:
+        return 0;
+    case WHITENESS:
+        return 0xFFFFFFFFu;
+    case NOTSRCCOPY:
+        return ~s;
+    case MERGECOPY:
+        return p & s;
+    case MERGEPAINT:
+        return ~s | d;
+    case SRCERASE:
+        return s & ~d;
+    case NOTSRCERASE:
+        return ~(s | d);
+    default:
+        break;
     }
     // The operation's index byte is the truth table over (pattern, source, destination).
     unsigned table = (rop >> 16) & 0xFFu;
@@ -205,8 +236,10 @@ void FillRegion(DcObj* dc, const Region& r, const Paint& p) {
 }
 
 Scope::Scope(DcObj* dc) : bmp_(dc ? dc->Bitmap() : nullptr) {
-    if (bmp_ && bmp_->dib && !bmp_->direct) bmp_->Pull();
-    else bmp_ = nullptr;
+    if (bmp_ && bmp_->dib && !bmp_->direct)
+        bmp_->Pull();
+    else
+        bmp_ = nullptr;
 }
 
 Scope::~Scope() {
@@ -309,8 +342,7 @@ struct Stock {
         auto* dcp = static_cast<PenObj*>(Lookup(pen(RGB(0, 0, 0))));
         dcp->dcPen = true;
         objects[DC_PEN] = reinterpret_cast<HGDIOBJ>(static_cast<Object*>(dcp));
-        for (int i = 0; i < kSysColorCount; ++i)
-            sysBrushes[i] = reinterpret_cast<HBRUSH>(brush(kSysColors[i]));
+        for (int i = 0; i < kSysColorCount; ++i) sysBrushes[i] = reinterpret_cast<HBRUSH>(brush(kSysColors[i]));
         auto* bm = MakeStock(new BitmapObj);
         bm->bpp = 1;
         bm->surf.Allocate(1, 1);
@@ -332,8 +364,7 @@ HBITMAP DefaultBitmap() { return TheStock().defaultBitmap; }
 
 BrushObj* BrushArg(HBRUSH h) {
     auto v = reinterpret_cast<std::uintptr_t>(h);
-    if (v >= 1 && v <= static_cast<std::uintptr_t>(kSysColorCount))
-        return Brush(TheStock().sysBrushes[v - 1]);
+    if (v >= 1 && v <= static_cast<std::uintptr_t>(kSysColorCount)) return Brush(TheStock().sysBrushes[v - 1]);
     return Brush(h);
 }
 
@@ -361,14 +392,22 @@ DWORD GetObjectType(HGDIOBJ obj) {
     Object* o = Lookup(obj);
     if (!o) return 0;
     switch (o->kind) {
-    case Kind::Pen: return static_cast<PenObj*>(o)->extended ? OBJ_EXTPEN : OBJ_PEN;
-    case Kind::Brush: return OBJ_BRUSH;
-    case Kind::Dc: return static_cast<DcObj*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
-    case Kind::Palette: return OBJ_PAL;
-    case Kind::Font: return OBJ_FONT;
-    case Kind::Bitmap: return OBJ_BITMAP;
-    case Kind::Region: return OBJ_REGION;
-    default: return 0;
+    case Kind::Pen:
+        return static_cast<PenObj*>(o)->extended ? OBJ_EXTPEN : OBJ_PEN;
+    case Kind::Brush:
+        return OBJ_BRUSH;
+    case Kind::Dc:
+        return static_cast<DcObj*>(o)->memory ? OBJ_MEMDC : OBJ_DC;
+    case Kind::Palette:
+        return OBJ_PAL;
+    case Kind::Font:
+        return OBJ_FONT;
+    case Kind::Bitmap:
+        return OBJ_BITMAP;
+    case Kind::Region:
+        return OBJ_REGION;
+    default:
+        return 0;
     }
 }
 
@@ -442,16 +481,20 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap) {
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb) {
     if (!lb) return nullptr;
     switch (lb->lbStyle) {
-    case BS_SOLID: return CreateSolidBrush(lb->lbColor);
-    case BS_HATCHED: return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
-    case BS_PATTERN: return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
+    case BS_SOLID:
+        return CreateSolidBrush(lb->lbColor);
+    case BS_HATCHED:
+        return CreateHatchBrush(static_cast<int>(lb->lbHatch), lb->lbColor);
+    case BS_PATTERN:
+        return CreatePatternBrush(reinterpret_cast<HBITMAP>(lb->lbHatch));
     case BS_NULL: {
         GDI_LOCK;
         auto* b = new BrushObj;
         b->style = BS_NULL;
         return reinterpret_cast<HBRUSH>(Register(b));
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -459,7 +502,7 @@ BOOL DeleteObject(HGDIOBJ obj) {
     GDI_LOCK;
     Object* o = Lookup(obj);
     if (!o || o->kind == Kind::Dc || o->kind == Kind::Icon) return FALSE;
-    if (o->stock) return TRUE;  // stock objects outlive every caller
+    if (o->stock) return TRUE;          // stock objects outlive every caller
     if (o->selected > 0) return FALSE;  // still selected into a DC
     Unregister(o);
     return TRUE;
@@ -534,6 +577,7 @@ int GetObjectA(HGDIOBJ obj, int size, LPVOID out) {
         std::memcpy(out, &bm, sizeof bm);
         return static_cast<int>(sizeof bm);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }

@@ -39,8 +39,10 @@ IconObj* StockIcon(int id) {
         for (int y = 0; y < 32; ++y)
             for (int x = 0; x < 32; ++x) {
                 double d = std::hypot(x + 0.5 - 16, y + 0.5 - 16);
-                if (d < 14.5) put(x, y, fill);
-                else if (d < 15.5) put(x, y, edge);
+                if (d < 14.5)
+                    put(x, y, fill);
+                else if (d < 15.5)
+                    put(x, y, edge);
             }
     };
     switch (id) {
@@ -61,11 +63,23 @@ IconObj* StockIcon(int id) {
             for (int y = 12; y < 25; ++y)
                 for (int x = 15; x < 18; ++x) put(x, y, 0xFFFFFFu);
         } else {
-            for (int x = 12; x < 20; ++x) { put(x, 7, 0xFFFFFFu); put(x, 8, 0xFFFFFFu); }
-            for (int y = 8; y < 15; ++y) { put(19, y, 0xFFFFFFu); put(20, y, 0xFFFFFFu); }
-            for (int y = 14; y < 20; ++y) { put(15, y, 0xFFFFFFu); put(16, y, 0xFFFFFFu); }
+            for (int x = 12; x < 20; ++x) {
+                put(x, 7, 0xFFFFFFu);
+                put(x, 8, 0xFFFFFFu);
+            }
+            for (int y = 8; y < 15; ++y) {
+                put(19, y, 0xFFFFFFu);
+                put(20, y, 0xFFFFFFu);
+            }
+            for (int y = 14; y < 20; ++y) {
+                put(15, y, 0xFFFFFFu);
+                put(16, y, 0xFFFFFFu);
+            }
             for (int x = 15; x < 20; ++x) put(x, 14, 0xFFFFFFu);
-            for (int y = 22; y < 25; ++y) { put(15, y, 0xFFFFFFu); put(16, y, 0xFFFFFFu); }
+            for (int y = 22; y < 25; ++y) {
+                put(15, y, 0xFFFFFFu);
+                put(16, y, 0xFFFFFFu);
+            }
         }
         break;
     case 32515:  // exclamation: yellow triangle with a black mark
@@ -74,8 +88,14 @@ IconObj* StockIcon(int id) {
             for (int x = 16 - half; x < 16 + half; ++x)
                 put(x, y, (x == 16 - half || x == 16 + half - 1 || y == 28) ? 0u : 0xFFFF00u);
         }
-        for (int y = 10; y < 21; ++y) { put(15, y, 0); put(16, y, 0); }
-        for (int y = 23; y < 26; ++y) { put(15, y, 0); put(16, y, 0); }
+        for (int y = 10; y < 21; ++y) {
+            put(15, y, 0);
+            put(16, y, 0);
+        }
+        for (int y = 23; y < 26; ++y) {
+            put(15, y, 0);
+            put(16, y, 0);
+        }
         break;
     default:  // application: a window with a title bar
         for (int y = 4; y < 28; ++y)
@@ -230,7 +250,9 @@ BOOL DrawIconEx(HDC h, int x, int y, HICON icon, int cx, int cy, UINT, HBRUSH fl
     return TRUE;
 }
 
-BOOL DrawIcon(HDC h, int x, int y, HICON icon) { return DrawIconEx(h, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_COMPAT); }
+BOOL DrawIcon(HDC h, int x, int y, HICON icon) {
+    return DrawIconEx(h, x, y, icon, 0, 0, 0, nullptr, DI_NORMAL | DI_COMPAT);
+}
 
 // ---- DrawState ----
 namespace {
@@ -263,7 +285,9 @@ bool RenderState(DcObj* dc, UINT type, DRAWSTATEPROC proc, LPARAM data, WPARAM w
         if (s) DrawTextA(mem, s, n, &all, fmt);
         break;
     }
-    case DST_ICON: ok = DrawIconEx(mem, 0, 0, reinterpret_cast<HICON>(data), cx, cy, 0, nullptr, DI_NORMAL); break;
+    case DST_ICON:
+        ok = DrawIconEx(mem, 0, 0, reinterpret_cast<HICON>(data), cx, cy, 0, nullptr, DI_NORMAL);
+        break;
     case DST_BITMAP: {
         HDC src = reinterpret_cast<HDC>(static_cast<Object*>(NewMemoryDc()));
         HGDIOBJ o = SelectObject(src, reinterpret_cast<HGDIOBJ>(data));
@@ -331,14 +355,16 @@ BOOL DrawStateA(HDC h, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wda
             int n = wdata ? static_cast<int>(wdata) : (s ? static_cast<int>(std::strlen(s)) : 0);
             RECT r{x, y, x + cx, y + cy};
             int oldMode = SetBkMode(h, TRANSPARENT);
-            UINT fmt = DT_SINGLELINE | ((flags & DSS_RIGHT) ? DT_RIGHT : DT_LEFT) | (type == DST_TEXT ? DT_NOPREFIX : 0);
+            UINT fmt =
+                DT_SINGLELINE | ((flags & DSS_RIGHT) ? DT_RIGHT : DT_LEFT) | (type == DST_TEXT ? DT_NOPREFIX : 0);
             if (flags & DSS_HIDEPREFIX) fmt |= DT_HIDEPREFIX;
             if (flags & DSS_PREFIXONLY) fmt |= DT_PREFIXONLY;
             BOOL ok = s ? DrawTextA(h, s, n, &r, fmt) != 0 || n == 0 : FALSE;
             SetBkMode(h, oldMode);
             return ok;
         }
-        case DST_ICON: return DrawIconEx(h, x, y, reinterpret_cast<HICON>(data), cx, cy, 0, nullptr, DI_NORMAL);
+        case DST_ICON:
+            return DrawIconEx(h, x, y, reinterpret_cast<HICON>(data), cx, cy, 0, nullptr, DI_NORMAL);
         case DST_BITMAP: {
             HDC src = reinterpret_cast<HDC>(static_cast<Object*>(NewMemoryDc()));
             HGDIOBJ o = SelectObject(src, reinterpret_cast<HGDIOBJ>(data));

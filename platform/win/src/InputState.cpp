@@ -49,112 +49,202 @@ InputGlobals& G() {
 
 std::uint8_t ScanCode(int vk) {
     switch (vk) {
-    case VK_ESCAPE: return 0x01;
-    case '1': return 0x02;
-    case '2': return 0x03;
-    case '3': return 0x04;
-    case '4': return 0x05;
-    case '5': return 0x06;
-    case '6': return 0x07;
-    case '7': return 0x08;
-    case '8': return 0x09;
-    case '9': return 0x0A;
-    case '0': return 0x0B;
-    case VK_OEM_MINUS: return 0x0C;
-    case VK_OEM_PLUS: return 0x0D;
-    case VK_BACK: return 0x0E;
-    case VK_TAB: return 0x0F;
-    case 'Q': return 0x10;
-    case 'W': return 0x11;
-    case 'E': return 0x12;
-    case 'R': return 0x13;
-    case 'T': return 0x14;
-    case 'Y': return 0x15;
-    case 'U': return 0x16;
-    case 'I': return 0x17;
-    case 'O': return 0x18;
-    case 'P': return 0x19;
-    case VK_OEM_4: return 0x1A;
-    case VK_OEM_6: return 0x1B;
-    case VK_RETURN: return 0x1C;
+    case VK_ESCAPE:
+        return 0x01;
+    case '1':
+        return 0x02;
+    case '2':
+        return 0x03;
+    case '3':
+        return 0x04;
+    case '4':
+        return 0x05;
+    case '5':
+        return 0x06;
+    case '6':
+        return 0x07;
+    case '7':
+        return 0x08;
+    case '8':
+        return 0x09;
+    case '9':
+        return 0x0A;
+    case '0':
+        return 0x0B;
+    case VK_OEM_MINUS:
+        return 0x0C;
+    case VK_OEM_PLUS:
+        return 0x0D;
+    case VK_BACK:
+        return 0x0E;
+    case VK_TAB:
+        return 0x0F;
+    case 'Q':
+        return 0x10;
+    case 'W':
+        return 0x11;
+    case 'E':
+        return 0x12;
+    case 'R':
+        return 0x13;
+    case 'T':
+        return 0x14;
+    case 'Y':
+        return 0x15;
+    case 'U':
+        return 0x16;
+    case 'I':
+        return 0x17;
+    case 'O':
+        return 0x18;
+    case 'P':
+        return 0x19;
+    case VK_OEM_4:
+        return 0x1A;
+    case VK_OEM_6:
+        return 0x1B;
+    case VK_RETURN:
+        return 0x1C;
     case VK_CONTROL:
     case VK_LCONTROL:
-    case VK_RCONTROL: return 0x1D;
-    case 'A': return 0x1E;
-    case 'S': return 0x1F;
-    case 'D': return 0x20;
-    case 'F': return 0x21;
-    case 'G': return 0x22;
-    case 'H': return 0x23;
-    case 'J': return 0x24;
-    case 'K': return 0x25;
-    case 'L': return 0x26;
-    case VK_OEM_1: return 0x27;
-    case VK_OEM_7: return 0x28;
-    case VK_OEM_3: return 0x29;
+    case VK_RCONTROL:
+        return 0x1D;
+    case 'A':
+        return 0x1E;
+    case 'S':
+        return 0x1F;
+    case 'D':
+        return 0x20;
+    case 'F':
+        return 0x21;
+    case 'G':
+        return 0x22;
+    case 'H':
+        return 0x23;
+    case 'J':
+        return 0x24;
+    case 'K':
+        return 0x25;
+    case 'L':
+        return 0x26;
+    case VK_OEM_1:
+        return 0x27;
+    case VK_OEM_7:
+        return 0x28;
+    case VK_OEM_3:
+        return 0x29;
     case VK_SHIFT:
-    case VK_LSHIFT: return 0x2A;
-    case VK_OEM_5: return 0x2B;
-    case 'Z': return 0x2C;
-    case 'X': return 0x2D;
-    case 'C': return 0x2E;
-    case 'V': return 0x2F;
-    case 'B': return 0x30;
-    case 'N': return 0x31;
-    case 'M': return 0x32;
-    case VK_OEM_COMMA: return 0x33;
-    case VK_OEM_PERIOD: return 0x34;
-    case VK_OEM_2: return 0x35;
-    case VK_DIVIDE: return 0x35;
-    case VK_RSHIFT: return 0x36;
-    case VK_MULTIPLY: return 0x37;
+    case VK_LSHIFT:
+        return 0x2A;
+    case VK_OEM_5:
+        return 0x2B;
+    case 'Z':
+        return 0x2C;
+    case 'X':
+        return 0x2D;
+    case 'C':
+        return 0x2E;
+    case 'V':
+        return 0x2F;
+    case 'B':
+        return 0x30;
+    case 'N':
+        return 0x31;
+    case 'M':
+        return 0x32;
+    case VK_OEM_COMMA:
+        return 0x33;
+    case VK_OEM_PERIOD:
+        return 0x34;
+    case VK_OEM_2:
+        return 0x35;
+    case VK_DIVIDE:
+        return 0x35;
+    case VK_RSHIFT:
+        return 0x36;
+    case VK_MULTIPLY:
+        return 0x37;
     case VK_MENU:
     case VK_LMENU:
-    case VK_RMENU: return 0x38;
-    case VK_SPACE: return 0x39;
-    case VK_CAPITAL: return 0x3A;
-    case VK_F1: return 0x3B;
-    case VK_F2: return 0x3C;
-    case VK_F3: return 0x3D;
-    case VK_F4: return 0x3E;
-    case VK_F5: return 0x3F;
-    case VK_F6: return 0x40;
-    case VK_F7: return 0x41;
-    case VK_F8: return 0x42;
-    case VK_F9: return 0x43;
-    case VK_F10: return 0x44;
-    case VK_NUMLOCK: return 0x45;
-    case VK_SCROLL: return 0x46;
+    case VK_RMENU:
+        return 0x38;
+    case VK_SPACE:
+        return 0x39;
+    case VK_CAPITAL:
+        return 0x3A;
+    case VK_F1:
+        return 0x3B;
+    case VK_F2:
+        return 0x3C;
+    case VK_F3:
+        return 0x3D;
+    case VK_F4:
+        return 0x3E;
+    case VK_F5:
+        return 0x3F;
+    case VK_F6:
+        return 0x40;
+    case VK_F7:
+        return 0x41;
+    case VK_F8:
+        return 0x42;
+    case VK_F9:
+        return 0x43;
+    case VK_F10:
+        return 0x44;
+    case VK_NUMLOCK:
+        return 0x45;
+    case VK_SCROLL:
+        return 0x46;
     case VK_HOME:
-    case VK_NUMPAD7: return 0x47;
+    case VK_NUMPAD7:
+        return 0x47;
     case VK_UP:
-    case VK_NUMPAD8: return 0x48;
+    case VK_NUMPAD8:
+        return 0x48;
     case VK_PRIOR:
-    case VK_NUMPAD9: return 0x49;
-    case VK_SUBTRACT: return 0x4A;
+    case VK_NUMPAD9:
+        return 0x49;
+    case VK_SUBTRACT:
+        return 0x4A;
     case VK_LEFT:
-    case VK_NUMPAD4: return 0x4B;
+    case VK_NUMPAD4:
+        return 0x4B;
     case VK_CLEAR:
-    case VK_NUMPAD5: return 0x4C;
+    case VK_NUMPAD5:
+        return 0x4C;
     case VK_RIGHT:
-    case VK_NUMPAD6: return 0x4D;
-    case VK_ADD: return 0x4E;
+    case VK_NUMPAD6:
+        return 0x4D;
+    case VK_ADD:
+        return 0x4E;
     case VK_END:
-    case VK_NUMPAD1: return 0x4F;
+    case VK_NUMPAD1:
+        return 0x4F;
     case VK_DOWN:
-    case VK_NUMPAD2: return 0x50;
+    case VK_NUMPAD2:
+        return 0x50;
     case VK_NEXT:
-    case VK_NUMPAD3: return 0x51;
+    case VK_NUMPAD3:
+        return 0x51;
     case VK_INSERT:
-    case VK_NUMPAD0: return 0x52;
+    case VK_NUMPAD0:
+        return 0x52;
     case VK_DELETE:
-    case VK_DECIMAL: return 0x53;
-    case VK_F11: return 0x57;
-    case VK_F12: return 0x58;
-    case VK_LWIN: return 0x5B;
-    case VK_RWIN: return 0x5C;
-    case VK_APPS: return 0x5D;
-    default: return 0;
+    case VK_DECIMAL:
+        return 0x53;
+    case VK_F11:
+        return 0x57;
+    case VK_F12:
+        return 0x58;
+    case VK_LWIN:
+        return 0x5B;
+    case VK_RWIN:
+        return 0x5C;
+    case VK_APPS:
+        return 0x5D;
+    default:
+        return 0;
     }
 }
 
@@ -176,22 +266,26 @@ bool Extended(int vk) {
     case VK_RMENU:
     case VK_LWIN:
     case VK_RWIN:
-    case VK_APPS: return true;
-    default: return false;
+    case VK_APPS:
+        return true;
+    default:
+        return false;
     }
 }
 
 // The virtual key of a set-1 scan code (the first key having it).
 int VkFromScan(UINT scan) {
-    static const int order[] = {VK_ESCAPE, '1', '2', '3', '4', '5', '6', '7', '8', '9', '0', VK_OEM_MINUS,
-                                VK_OEM_PLUS, VK_BACK, VK_TAB, 'Q', 'W', 'E', 'R', 'T', 'Y', 'U', 'I', 'O', 'P',
-                                VK_OEM_4, VK_OEM_6, VK_RETURN, VK_LCONTROL, 'A', 'S', 'D', 'F', 'G', 'H', 'J',
-                                'K', 'L', VK_OEM_1, VK_OEM_7, VK_OEM_3, VK_LSHIFT, VK_OEM_5, 'Z', 'X', 'C', 'V',
-                                'B', 'N', 'M', VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2, VK_RSHIFT, VK_MULTIPLY,
-                                VK_LMENU, VK_SPACE, VK_CAPITAL, VK_F1, VK_F2, VK_F3, VK_F4, VK_F5, VK_F6, VK_F7,
-                                VK_F8, VK_F9, VK_F10, VK_NUMLOCK, VK_SCROLL, VK_HOME, VK_UP, VK_PRIOR, VK_SUBTRACT,
-                                VK_LEFT, VK_CLEAR, VK_RIGHT, VK_ADD, VK_END, VK_DOWN, VK_NEXT, VK_INSERT,
-                                VK_DELETE, VK_F11, VK_F12, VK_LWIN, VK_RWIN, VK_APPS};
+    static const int order[] = {
+        VK_ESCAPE,   '1',         '2',          '3',         '4',      '5',          '6',           '7',      '8',
+        '9',         '0',         VK_OEM_MINUS, VK_OEM_PLUS, VK_BACK,  VK_TAB,       'Q',           'W',      'E',
+        'R',         'T',         'Y',          'U',         'I',      'O',          'P',           VK_OEM_4, VK_OEM_6,
+        VK_RETURN,   VK_LCONTROL, 'A',          'S',         'D',      'F',          'G',           'H',      'J',
+        'K',         'L',         VK_OEM_1,     VK_OEM_7,    VK_OEM_3, VK_LSHIFT,    VK_OEM_5,      'Z',      'X',
+        'C',         'V',         'B',          'N',         'M',      VK_OEM_COMMA, VK_OEM_PERIOD, VK_OEM_2, VK_RSHIFT,
+        VK_MULTIPLY, VK_LMENU,    VK_SPACE,     VK_CAPITAL,  VK_F1,    VK_F2,        VK_F3,         VK_F4,    VK_F5,
+        VK_F6,       VK_F7,       VK_F8,        VK_F9,       VK_F10,   VK_NUMLOCK,   VK_SCROLL,     VK_HOME,  VK_UP,
+        VK_PRIOR,    VK_SUBTRACT, VK_LEFT,      VK_CLEAR,    VK_RIGHT, VK_ADD,       VK_END,        VK_DOWN,  VK_NEXT,
+        VK_INSERT,   VK_DELETE,   VK_F11,       VK_F12,      VK_LWIN,  VK_RWIN,      VK_APPS};
     for (int vk : order)
         if (ScanCode(vk) == scan) return vk;
     return 0;
@@ -200,12 +294,16 @@ int VkFromScan(UINT scan) {
 int GenericVk(int vk) {
     switch (vk) {
     case VK_LSHIFT:
-    case VK_RSHIFT: return VK_SHIFT;
+    case VK_RSHIFT:
+        return VK_SHIFT;
     case VK_LCONTROL:
-    case VK_RCONTROL: return VK_CONTROL;
+    case VK_RCONTROL:
+        return VK_CONTROL;
     case VK_LMENU:
-    case VK_RMENU: return VK_MENU;
-    default: return vk;
+    case VK_RMENU:
+        return VK_MENU;
+    default:
+        return vk;
     }
 }
 
@@ -269,15 +367,24 @@ int CharFromKey(int vk, bool sys, const BYTE* keys) {
     }
     if (ctrl && !(keys[VK_MENU] & 0x80)) {
         switch (vk) {
-        case VK_OEM_4: return 0x1B;
-        case VK_OEM_5: return 0x1C;
-        case VK_OEM_6: return 0x1D;
-        case VK_RETURN: return 0x0A;
-        case VK_BACK: return 0x7F;
-        case VK_SPACE: return ' ';
-        case VK_ESCAPE: return 0x1B;
-        case VK_CANCEL: return 0x03;
-        default: return -1;
+        case VK_OEM_4:
+            return 0x1B;
+        case VK_OEM_5:
+            return 0x1C;
+        case VK_OEM_6:
+            return 0x1D;
+        case VK_RETURN:
+            return 0x0A;
+        case VK_BACK:
+            return 0x7F;
+        case VK_SPACE:
+            return ' ';
+        case VK_ESCAPE:
+            return 0x1B;
+        case VK_CANCEL:
+            return 0x03;
+        default:
+            return -1;
         }
     }
     if (vk >= '0' && vk <= '9') {
@@ -286,28 +393,50 @@ int CharFromKey(int vk, bool sys, const BYTE* keys) {
     }
     if (vk >= VK_NUMPAD0 && vk <= VK_NUMPAD9) return '0' + (vk - VK_NUMPAD0);
     switch (vk) {
-    case VK_SPACE: return ' ';
-    case VK_RETURN: return '\r';
-    case VK_ESCAPE: return 0x1B;
-    case VK_BACK: return 0x08;
-    case VK_TAB: return '\t';
-    case VK_MULTIPLY: return '*';
-    case VK_ADD: return '+';
-    case VK_SUBTRACT: return '-';
-    case VK_DECIMAL: return '.';
-    case VK_DIVIDE: return '/';
-    case VK_OEM_1: return shift ? ':' : ';';
-    case VK_OEM_PLUS: return shift ? '+' : '=';
-    case VK_OEM_COMMA: return shift ? '<' : ',';
-    case VK_OEM_MINUS: return shift ? '_' : '-';
-    case VK_OEM_PERIOD: return shift ? '>' : '.';
-    case VK_OEM_2: return shift ? '?' : '/';
-    case VK_OEM_3: return shift ? '~' : '`';
-    case VK_OEM_4: return shift ? '{' : '[';
-    case VK_OEM_5: return shift ? '|' : '\\';
-    case VK_OEM_6: return shift ? '}' : ']';
-    case VK_OEM_7: return shift ? '"' : '\'';
-    default: return -1;
+    case VK_SPACE:
+        return ' ';
+    case VK_RETURN:
+        return '\r';
+    case VK_ESCAPE:
+        return 0x1B;
+    case VK_BACK:
+        return 0x08;
+    case VK_TAB:
+        return '\t';
+    case VK_MULTIPLY:
+        return '*';
+    case VK_ADD:
+        return '+';
+    case VK_SUBTRACT:
+        return '-';
+    case VK_DECIMAL:
+        return '.';
+    case VK_DIVIDE:
+        return '/';
+    case VK_OEM_1:
+        return shift ? ':' : ';';
+    case VK_OEM_PLUS:
+        return shift ? '+' : '=';
+    case VK_OEM_COMMA:
+        return shift ? '<' : ',';
+    case VK_OEM_MINUS:
+        return shift ? '_' : '-';
+    case VK_OEM_PERIOD:
+        return shift ? '>' : '.';
+    case VK_OEM_2:
+        return shift ? '?' : '/';
+    case VK_OEM_3:
+        return shift ? '~' : '`';
+    case VK_OEM_4:
+        return shift ? '{' : '[';
+    case VK_OEM_5:
+        return shift ? '|' : '\\';
+    case VK_OEM_6:
+        return shift ? '}' : ']';
+    case VK_OEM_7:
+        return shift ? '"' : '\'';
+    default:
+        return -1;
     }
 }
 
@@ -649,9 +778,12 @@ void WinInjectWheel(int x, int y, int delta) {
         std::lock_guard<std::mutex> l(G().lock);
         std::copy(std::begin(G().async), std::end(G().async), keys);
     }
-    MSG m{target, WM_MOUSEWHEEL,
+    MSG m{target,
+          WM_MOUSEWHEEL,
           MAKEWPARAM(static_cast<WORD>(KeyFlags(keys)), static_cast<WORD>(static_cast<short>(delta))),
-          MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)), MessageTime(), pt};
+          MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y)),
+          MessageTime(),
+          pt};
     if (ThreadQueue* q = QueueOf(target)) PostInput(q, m, -1, false, false);
 }
 
@@ -693,8 +825,9 @@ HCURSOR LoadCursor(HINSTANCE inst, LPCSTR name) {
         if (c) return c;
     }
     // A module's cursor at the system's cursor size, shared as the original platform shares it.
-    HCURSOR c = inst ? reinterpret_cast<HCURSOR>(res::LoadIconResource(inst, name, true, 0, 0, LR_DEFAULTSIZE | LR_SHARED))
-                     : nullptr;
+    HCURSOR c =
+        inst ? reinterpret_cast<HCURSOR>(res::LoadIconResource(inst, name, true, 0, 0, LR_DEFAULTSIZE | LR_SHARED))
+             : nullptr;
     if (!c) SetError(1814);
     return c;
 }
@@ -851,9 +984,12 @@ BOOL SetKeyboardState(const BYTE* state256) {
 
 UINT MapVirtualKey(UINT code, UINT mapType) {
     switch (mapType) {
-    case MAPVK_VK_TO_VSC: return code <= 255 ? ScanCode(static_cast<int>(code)) : 0;
-    case MAPVK_VSC_TO_VK: return static_cast<UINT>(GenericVk(VkFromScan(code)));
-    case MAPVK_VSC_TO_VK_EX: return static_cast<UINT>(VkFromScan(code));
+    case MAPVK_VK_TO_VSC:
+        return code <= 255 ? ScanCode(static_cast<int>(code)) : 0;
+    case MAPVK_VSC_TO_VK:
+        return static_cast<UINT>(GenericVk(VkFromScan(code)));
+    case MAPVK_VSC_TO_VK_EX:
+        return static_cast<UINT>(VkFromScan(code));
     case MAPVK_VK_TO_CHAR: {
         if (code > 255) return 0;
         BYTE none[256] = {};
@@ -862,7 +998,8 @@ UINT MapVirtualKey(UINT code, UINT mapType) {
         if (c >= 'a' && c <= 'z') c -= 32;  // the unshifted character, letters in capitals
         return static_cast<UINT>(c);
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -873,16 +1010,23 @@ int GetSystemMetrics(int index) {
     switch (index) {
     case SM_CXSCREEN:
     case SM_CXVIRTUALSCREEN:
-    case SM_CXMAXTRACK: return s->width + (index == SM_CXMAXTRACK ? 12 : 0);
+    case SM_CXMAXTRACK:
+        return s->width + (index == SM_CXMAXTRACK ? 12 : 0);
     case SM_CYSCREEN:
     case SM_CYVIRTUALSCREEN:
-    case SM_CYMAXTRACK: return s->height + (index == SM_CYMAXTRACK ? 12 : 0);
-    case SM_CXFULLSCREEN: return s->width;
-    case SM_CYFULLSCREEN: return s->height - 19;
-    case SM_CXMAXIMIZED: return s->width + 8;
-    case SM_CYMAXIMIZED: return s->height + 8;
+    case SM_CYMAXTRACK:
+        return s->height + (index == SM_CYMAXTRACK ? 12 : 0);
+    case SM_CXFULLSCREEN:
+        return s->width;
+    case SM_CYFULLSCREEN:
+        return s->height - 19;
+    case SM_CXMAXIMIZED:
+        return s->width + 8;
+    case SM_CYMAXIMIZED:
+        return s->height + 8;
     case SM_XVIRTUALSCREEN:
-    case SM_YVIRTUALSCREEN: return 0;
+    case SM_YVIRTUALSCREEN:
+        return 0;
     case SM_CXVSCROLL:
     case SM_CYHSCROLL:
     case SM_CYVSCROLL:
@@ -891,50 +1035,70 @@ int GetSystemMetrics(int index) {
     case SM_CXHTHUMB:
     case SM_CXSMICON:
     case SM_CYSMICON:
-    case SM_CYSMCAPTION: return 16;
+    case SM_CYSMCAPTION:
+        return 16;
     case SM_CYCAPTION:
-    case SM_CYMENU: return 19;
+    case SM_CYMENU:
+        return 19;
     case SM_CXBORDER:
-    case SM_CYBORDER: return 1;
+    case SM_CYBORDER:
+        return 1;
     case SM_CXDLGFRAME:
-    case SM_CYDLGFRAME: return 3;
+    case SM_CYDLGFRAME:
+        return 3;
     case SM_CXFRAME:
     case SM_CYFRAME:
     case SM_CXDOUBLECLK:
     case SM_CYDOUBLECLK:
     case SM_CXDRAG:
-    case SM_CYDRAG: return 4;
+    case SM_CYDRAG:
+        return 4;
     case SM_CXEDGE:
-    case SM_CYEDGE: return 2;
+    case SM_CYEDGE:
+        return 2;
     case SM_CXICON:
     case SM_CYICON:
     case SM_CXCURSOR:
-    case SM_CYCURSOR: return 32;
+    case SM_CYCURSOR:
+        return 32;
     case SM_CXSIZE:
     case SM_CYSIZE:
     case SM_CXMENUSIZE:
-    case SM_CYMENUSIZE: return 18;
+    case SM_CYMENUSIZE:
+        return 18;
     case SM_CXSMSIZE:
-    case SM_CYSMSIZE: return 15;
-    case SM_CXMIN: return 112;
-    case SM_CYMIN: return 27;
-    case SM_CXMINTRACK: return 112;
-    case SM_CYMINTRACK: return 27;
-    case SM_CXMINIMIZED: return 160;
-    case SM_CYMINIMIZED: return 24;
+    case SM_CYSMSIZE:
+        return 15;
+    case SM_CXMIN:
+        return 112;
+    case SM_CYMIN:
+        return 27;
+    case SM_CXMINTRACK:
+        return 112;
+    case SM_CYMINTRACK:
+        return 27;
+    case SM_CXMINIMIZED:
+        return 160;
+    case SM_CYMINIMIZED:
+        return 24;
     case SM_CXICONSPACING:
-    case SM_CYICONSPACING: return 75;
+    case SM_CYICONSPACING:
+        return 75;
     case SM_CXMENUCHECK:
-    case SM_CYMENUCHECK: return 13;
+    case SM_CYMENUCHECK:
+        return 13;
     case SM_MOUSEPRESENT:
     case SM_MOUSEWHEELPRESENT:
-    case SM_CMONITORS: return 1;
-    case SM_CMOUSEBUTTONS: return 3;
+    case SM_CMONITORS:
+        return 1;
+    case SM_CMOUSEBUTTONS:
+        return 3;
     case SM_SWAPBUTTON: {
         std::lock_guard<std::mutex> l(G().lock);
         return G().swapped ? 1 : 0;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 

@@ -158,8 +158,8 @@ Found Fetch(ThreadQueue* q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
                 if (!best || t.due < best->due || (t.due == best->due && t.order < best->order)) best = &t;
             }
             if (best && best->due <= now) {
-                *out = MSG{best->hwnd, WM_TIMER, best->id, reinterpret_cast<LPARAM>(best->proc), MessageTime(),
-                           CurrentCursorPos()};
+                *out = MSG{best->hwnd,    WM_TIMER,          best->id, reinterpret_cast<LPARAM>(best->proc),
+                           MessageTime(), CurrentCursorPos()};
                 if (flags & PM_REMOVE) {
                     best->due = now + best->elapse;
                     best->order = ++g_timerOrder;
@@ -177,7 +177,8 @@ Found Fetch(ThreadQueue* q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
         if (waitMs < 0) {
             q->cv.wait(l, [&] { return q->changes != seen || !q->sent.empty(); });
         } else {
-            q->cv.wait_for(l, std::chrono::milliseconds(waitMs), [&] { return q->changes != seen || !q->sent.empty(); });
+            q->cv.wait_for(l, std::chrono::milliseconds(waitMs),
+                           [&] { return q->changes != seen || !q->sent.empty(); });
         }
     }
 }
@@ -431,8 +432,8 @@ BOOL TranslateMessage(const MSG* msg) {
     if (ch < 0) return TRUE;
     // The character is the very next message taken from the queue.
     QLock l(QueueLock());
-    q->posted.push_front(QueuedMessage{MSG{msg->hwnd, sys ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch),
-                                           msg->lParam, msg->time, msg->pt}});
+    q->posted.push_front(QueuedMessage{
+        MSG{msg->hwnd, sys ? WM_SYSCHAR : WM_CHAR, static_cast<WPARAM>(ch), msg->lParam, msg->time, msg->pt}});
     Wake(q);
     return TRUE;
 }
@@ -472,10 +473,14 @@ DWORD GetQueueStatus(UINT flags) {
         QLock l(QueueLock());
         for (const QueuedMessage& m : q->posted) {
             UINT k = m.msg.message;
-            if (k >= WM_KEYFIRST && k <= WM_KEYLAST) bits |= QS_KEY;
-            else if (k == WM_MOUSEMOVE) bits |= QS_MOUSEMOVE;
-            else if (k >= WM_MOUSEFIRST && k <= WM_MOUSELAST) bits |= QS_MOUSEBUTTON;
-            else bits |= QS_POSTMESSAGE;
+            if (k >= WM_KEYFIRST && k <= WM_KEYLAST)
+                bits |= QS_KEY;
+            else if (k == WM_MOUSEMOVE)
+                bits |= QS_MOUSEMOVE;
+            else if (k >= WM_MOUSEFIRST && k <= WM_MOUSELAST)
+                bits |= QS_MOUSEBUTTON;
+            else
+                bits |= QS_POSTMESSAGE;
         }
         if (q->quit) bits |= QS_POSTMESSAGE;
         std::uint64_t now = NowMs();
@@ -521,8 +526,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT elapse, TIMERPROC proc) {
         if (!known) {
             do {
                 id = ++g_nextThreadTimer;
-            } while (std::any_of(q->timers.begin(), q->timers.end(),
-                                 [&](const Timer& t) { return !t.hwnd && t.id == id; }));
+            } while (
+                std::any_of(q->timers.begin(), q->timers.end(), [&](const Timer& t) { return !t.hwnd && t.id == id; }));
         }
     }
     auto& ts = q->timers;

@@ -46,11 +46,16 @@ std::vector<int> Normalize(std::vector<int> xs) {
 
 bool Apply(int mode, bool a, bool b) {
     switch (mode) {
-    case RGN_AND: return a && b;
-    case RGN_OR: return a || b;
-    case RGN_XOR: return a != b;
-    case RGN_DIFF: return a && !b;
-    default: return a;
+    case RGN_AND:
+        return a && b;
+    case RGN_OR:
+        return a || b;
+    case RGN_XOR:
+        return a != b;
+    case RGN_DIFF:
+        return a && !b;
+    default:
+        return a;
     }
 }
 
@@ -104,8 +109,14 @@ Region Region::FromRows(int top, const std::vector<std::vector<int>>& rows) {
 Region Region::Combine(const Region& a, const Region& b, int mode) {
     if (mode == RGN_COPY) return a;
     std::vector<int> ys;
-    for (const Band& x : a.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
-    for (const Band& x : b.bands) { ys.push_back(x.top); ys.push_back(x.bottom); }
+    for (const Band& x : a.bands) {
+        ys.push_back(x.top);
+        ys.push_back(x.bottom);
+    }
+    for (const Band& x : b.bands) {
+        ys.push_back(x.top);
+        ys.push_back(x.bottom);
+    }
     std::sort(ys.begin(), ys.end());
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     Region g;
@@ -160,9 +171,7 @@ bool Region::Contains(int x, int y) const {
     return false;
 }
 
-bool Region::Intersects(const RECT& r) const {
-    return !Combine(*this, FromRect(r), RGN_AND).Empty();
-}
+bool Region::Intersects(const RECT& r) const { return !Combine(*this, FromRect(r), RGN_AND).Empty(); }
 
 std::vector<RECT> Region::Rects() const {
     std::vector<RECT> out;
@@ -225,7 +234,10 @@ std::vector<std::vector<int>> PolygonRows(const POINT* const* polys, const int* 
             if (inside && i + 1 < xs.size()) {
                 int x0 = static_cast<int>(std::ceil(xs[i].first - 0.5));
                 int x1 = static_cast<int>(std::ceil(xs[i + 1].first - 0.5));
-                if (x0 < x1) { row.push_back(x0); row.push_back(x1); }
+                if (x0 < x1) {
+                    row.push_back(x0);
+                    row.push_back(x1);
+                }
             }
         }
     }
@@ -249,7 +261,10 @@ std::vector<std::vector<int>> EllipseRows(int l, int t, int r, int b, int ylo, i
         double hw = a * std::sqrt(q);
         int x0 = static_cast<int>(std::ceil(cx - hw - 0.5));
         int x1 = static_cast<int>(std::ceil(cx + hw - 0.5));
-        if (x1 <= x0) { x0 = static_cast<int>(std::floor(cx)); x1 = x0 + 1; }
+        if (x1 <= x0) {
+            x0 = static_cast<int>(std::floor(cx));
+            x1 = x0 + 1;
+        }
         rows[static_cast<std::size_t>(y - y0)] = {x0, x1};
     }
     return rows;
@@ -284,7 +299,8 @@ HRGN CreateEllipticRgn(int left, int top, int right, int bottom) {
     GDI_LOCK;
     if (left > right) std::swap(left, right);
     if (top > bottom) std::swap(top, bottom);
-    return NewRegion(Region::FromRows(std::max(top, -kRegionLimit), EllipseRows(left, top, right, bottom, -kRegionLimit, kRegionLimit)));
+    return NewRegion(Region::FromRows(std::max(top, -kRegionLimit),
+                                      EllipseRows(left, top, right, bottom, -kRegionLimit, kRegionLimit)));
 }
 
 HRGN CreateEllipticRgnIndirect(const RECT* rect) {

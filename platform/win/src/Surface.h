@@ -11,8 +11,8 @@ namespace winsys {
 struct Surface {
     int width = 0;
     int height = 0;
-    int stride = 0;               // in pixels; negative when rows are stored bottom-up
-    std::uint32_t* bits = nullptr;  // first pixel of the top row
+    int stride = 0;                    // in pixels; negative when rows are stored bottom-up
+    std::uint32_t* bits = nullptr;     // first pixel of the top row
     std::vector<std::uint32_t> owned;  // storage when the surface owns its pixels
 
     void Allocate(int w, int h) {

@@ -55,7 +55,8 @@ void DrawGlyphs(DcObj* dc, FontFace* f, int x, int y, const char* s, int n, COLO
     for (int i = 0; i < n; ++i) {
         const Glyph* g = GlyphOf(f, static_cast<unsigned char>(s[i]));
         for (int r = 0; r < g->h; ++r)
-            BlendSpan(dc, y - g->top + r, pen + g->left, &g->cov[static_cast<std::size_t>(r) * g->w], g->w, color, mono);
+            BlendSpan(dc, y - g->top + r, pen + g->left, &g->cov[static_cast<std::size_t>(r) * g->w], g->w, color,
+                      mono);
         pen += dx ? dx[i] : g->advance + dc->st.charExtra;
     }
     const FontMetrics& m = Metrics(f);
@@ -129,18 +130,24 @@ BOOL TextAt(DcObj* dc, int x, int y, const char* s, int n, const int* dx, bool o
     POINT p = dc->ToSurface(x, y);
     int left = p.x;
     UINT h = align & 6;
-    if (h == TA_RIGHT) left = p.x - width;
-    else if (h == TA_CENTER) left = p.x - width / 2;
+    if (h == TA_RIGHT)
+        left = p.x - width;
+    else if (h == TA_CENTER)
+        left = p.x - width / 2;
     int baseline = p.y + tm.tmAscent;
     UINT v = align & 24;
-    if (v == TA_BASELINE) baseline = p.y;
-    else if (v == TA_BOTTOM) baseline = p.y - tm.tmDescent;
+    if (v == TA_BASELINE)
+        baseline = p.y;
+    else if (v == TA_BOTTOM)
+        baseline = p.y - tm.tmDescent;
     if (opaqueCell && dc->st.bkMode == OPAQUE)
         FillBk(dc, RECT{left, baseline - tm.tmAscent, left + width, baseline + tm.tmDescent});
     DrawGlyphs(dc, f, left, baseline, s, n, dc->st.text, dx);
     if (align & TA_UPDATECP) {
-        if (h == TA_RIGHT) dc->st.cur.x -= dc->LogicalX(width);
-        else if (h != TA_CENTER) dc->st.cur.x += dc->LogicalX(width);
+        if (h == TA_RIGHT)
+            dc->st.cur.x -= dc->LogicalX(width);
+        else if (h != TA_CENTER)
+            dc->st.cur.x += dc->LogicalX(width);
     }
     return TRUE;
 }
@@ -169,8 +176,10 @@ BOOL GetTextExtentExPointA(HDC h, LPCSTR text, int count, int maxExtent, int* fi
     for (int i = 0; i < count; ++i) {
         w += GlyphOf(f, static_cast<unsigned char>(text[i]))->advance + dc->st.charExtra;
         int lw = dc->LogicalX(w);
-        if (fitting && lw <= maxExtent) n = i + 1;
-        else fitting = false;
+        if (fitting && lw <= maxExtent)
+            n = i + 1;
+        else
+            fitting = false;
         if (dx) dx[i] = lw;
     }
     if (fit) *fit = n;
@@ -340,7 +349,8 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
                 Line l;
                 l.text = p.substr(start, end - start);
                 while (!l.text.empty() && l.text.back() == ' ') l.text.pop_back();
-                if (ul >= static_cast<int>(start) && ul < static_cast<int>(end)) l.underline = ul - static_cast<int>(start);
+                if (ul >= static_cast<int>(start) && ul < static_cast<int>(end))
+                    l.underline = ul - static_cast<int>(start);
                 lines.push_back(l);
                 start = end;
                 while (start < p.size() && p[start] == ' ') ++start;
@@ -358,9 +368,12 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
     if (format & (DT_END_ELLIPSIS | DT_WORD_ELLIPSIS | DT_PATH_ELLIPSIS)) {
         for (Line& l : lines) {
             std::string before = l.text;
-            if (format & DT_PATH_ELLIPSIS) l.text = PathEllipsis(dc, f, l.text, width);
-            else if (format & DT_WORD_ELLIPSIS) l.text = WordEllipsis(dc, f, l.text, width);
-            else l.text = EndEllipsis(dc, f, l.text, width);
+            if (format & DT_PATH_ELLIPSIS)
+                l.text = PathEllipsis(dc, f, l.text, width);
+            else if (format & DT_WORD_ELLIPSIS)
+                l.text = WordEllipsis(dc, f, l.text, width);
+            else
+                l.text = EndEllipsis(dc, f, l.text, width);
             if (l.text != before && l.underline >= static_cast<int>(l.text.size()) - 3) l.underline = -1;
         }
     }
@@ -389,8 +402,10 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
 
     int y = rect->top;
     if (format & DT_SINGLELINE) {
-        if (format & DT_VCENTER) y = rect->top + (rect->bottom - rect->top - lineL) / 2;
-        else if (format & DT_BOTTOM) y = rect->bottom - lineL;
+        if (format & DT_VCENTER)
+            y = rect->top + (rect->bottom - rect->top - lineL) / 2;
+        else if (format & DT_BOTTOM)
+            y = rect->bottom - lineL;
     }
     RECT clipRect = SurfaceRect(dc, *rect);
     TempClip clip(dc, (format & DT_NOCLIP) ? nullptr : &clipRect);
@@ -399,8 +414,10 @@ int DrawTextA(HDC h, LPCSTR text, int count, LPRECT rect, UINT format) {
     for (const Line& l : lines) {
         int lw = W(dc, f, l.text);
         int x = rect->left;
-        if (format & DT_CENTER) x = rect->left + dc->LogicalX(width - lw) / 2;
-        else if (format & DT_RIGHT) x = rect->right - dc->LogicalX(lw);
+        if (format & DT_CENTER)
+            x = rect->left + dc->LogicalX(width - lw) / 2;
+        else if (format & DT_RIGHT)
+            x = rect->right - dc->LogicalX(lw);
         if (!(format & DT_PREFIXONLY)) TextAt(dc, x, y, l.text.data(), static_cast<int>(l.text.size()), nullptr, true);
         if (l.underline >= 0 && l.underline < static_cast<int>(l.text.size())) {
             int ux = x + dc->LogicalX(W(dc, f, l.text.substr(0, static_cast<std::size_t>(l.underline))));

@@ -60,7 +60,7 @@ struct Window;
 
 struct QueuedMessage {
     MSG msg;
-    int keyVk = -1;      // key whose state changes when the message is taken
+    int keyVk = -1;  // key whose state changes when the message is taken
     bool keyDown = false;
 };
 
@@ -151,8 +151,8 @@ struct Window {
     bool messageOnly = false;
     std::unique_ptr<Surface> surface;  // top-level windows only
     HDC ownDC = nullptr;
-    void* backend = nullptr;  // the back-end's window for a shown top-level window
-    bool dirty = false;       // pixels changed since last shown
+    void* backend = nullptr;           // the back-end's window for a shown top-level window
+    bool dirty = false;                // pixels changed since last shown
     std::shared_ptr<void> scrollBars;  // the window's own scroll bars (controls/WindowScrollBars.cpp)
 };
 
@@ -213,8 +213,8 @@ void MenuBarPaint(HWND hwnd);  // after the rest of the frame
 // true when the key was used.
 bool MenuDefKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam);
 void MenuSysCommand(HWND hwnd, WPARAM cmd, LPARAM lParam);  // SC_KEYMENU, SC_MOUSEMENU
-void MenuAcceleratorUsed();     // a key became a command: Alt is no longer pressed alone
-void MenuWindowDestroyed(HWND hwnd);  // a window's bar goes with it
+void MenuAcceleratorUsed();                                 // a key became a command: Alt is no longer pressed alone
+void MenuWindowDestroyed(HWND hwnd);                        // a window's bar goes with it
 
 // ---- timers (MessageQueue.cpp) ----
 void KillWindowTimers(HWND hwnd);

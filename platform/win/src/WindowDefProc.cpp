@@ -45,14 +45,19 @@ LRESULT HitTest(HWND hwnd, POINT pt) {
 int CursorForHit(LRESULT hit) {
     switch (hit) {
     case HTLEFT:
-    case HTRIGHT: return 32644;  // IDC_SIZEWE
+    case HTRIGHT:
+        return 32644;  // IDC_SIZEWE
     case HTTOP:
-    case HTBOTTOM: return 32645;  // IDC_SIZENS
+    case HTBOTTOM:
+        return 32645;  // IDC_SIZENS
     case HTTOPLEFT:
-    case HTBOTTOMRIGHT: return 32642;  // IDC_SIZENWSE
+    case HTBOTTOMRIGHT:
+        return 32642;  // IDC_SIZENWSE
     case HTTOPRIGHT:
-    case HTBOTTOMLEFT: return 32643;  // IDC_SIZENESW
-    default: return 32512;  // IDC_ARROW
+    case HTBOTTOMLEFT:
+        return 32643;  // IDC_SIZENESW
+    default:
+        return 32512;  // IDC_ARROW
     }
 }
 
@@ -155,8 +160,11 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         ShrinkForScrollBars(style, exStyle, r);
         return 0;
     }
-    case WM_NCHITTEST: return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
-    case WM_NCPAINT: DrawNonClient(hwnd); return 0;
+    case WM_NCHITTEST:
+        return HitTest(hwnd, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+    case WM_NCPAINT:
+        DrawNonClient(hwnd);
+        return 0;
     case WM_NCACTIVATE: {
         Lock l(TreeLock());
         Window* w = W(hwnd);
@@ -216,16 +224,29 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         Window* w = W(hwnd);
         return w ? static_cast<LRESULT>(w->text.size()) : 0;
     }
-    case WM_CLOSE: DestroyWindow(hwnd); return 0;
+    case WM_CLOSE:
+        DestroyWindow(hwnd);
+        return 0;
     case WM_SYSCOMMAND:
         switch (wParam & 0xFFF0) {
-        case SC_CLOSE: SendMessage(hwnd, WM_CLOSE, 0, 0); return 0;
-        case SC_MINIMIZE: ShowWindow(hwnd, SW_MINIMIZE); return 0;
-        case SC_MAXIMIZE: ShowWindow(hwnd, SW_MAXIMIZE); return 0;
-        case SC_RESTORE: ShowWindow(hwnd, SW_RESTORE); return 0;
+        case SC_CLOSE:
+            SendMessage(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case SC_MINIMIZE:
+            ShowWindow(hwnd, SW_MINIMIZE);
+            return 0;
+        case SC_MAXIMIZE:
+            ShowWindow(hwnd, SW_MAXIMIZE);
+            return 0;
+        case SC_RESTORE:
+            ShowWindow(hwnd, SW_RESTORE);
+            return 0;
         case SC_KEYMENU:
-        case SC_MOUSEMENU: MenuSysCommand(hwnd, wParam, lParam); return 0;
-        default: return 0;
+        case SC_MOUSEMENU:
+            MenuSysCommand(hwnd, wParam, lParam);
+            return 0;
+        default:
+            return 0;
         }
     case WM_NCLBUTTONDOWN: {
         LRESULT hit = static_cast<LRESULT>(wParam);
@@ -254,7 +275,9 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
     case WM_KEYUP:
     case WM_SYSKEYUP:
-    case WM_SYSCHAR: MenuDefKey(hwnd, msg, wParam, lParam); return 0;
+    case WM_SYSCHAR:
+        MenuDefKey(hwnd, msg, wParam, lParam);
+        return 0;
     case WM_SYSKEYDOWN:
         MenuDefKey(hwnd, msg, wParam, lParam);
         if (wParam == static_cast<WPARAM>(VK_F4) && (lParam & (1 << 29))) {
@@ -272,8 +295,10 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         MINMAXINFO mmi = DefaultMinMaxInfo(hwnd);
         SendMessage(hwnd, WM_GETMINMAXINFO, 0, reinterpret_cast<LPARAM>(&mmi));
         if (!(style & WS_MAXIMIZE)) {
-            wp->cx = std::clamp<int>(wp->cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
-            wp->cy = std::clamp<int>(wp->cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
+            wp->cx =
+                std::clamp<int>(wp->cx, mmi.ptMinTrackSize.x, std::max(mmi.ptMinTrackSize.x, mmi.ptMaxTrackSize.x));
+            wp->cy =
+                std::clamp<int>(wp->cy, mmi.ptMinTrackSize.y, std::max(mmi.ptMinTrackSize.y, mmi.ptMaxTrackSize.y));
         }
         return 0;
     }
@@ -381,12 +406,15 @@ LRESULT DefWindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(GetSysColorBrush(window ? COLOR_WINDOW : COLOR_BTNFACE));
     }
     case WM_VKEYTOITEM:
-    case WM_CHARTOITEM: return -1;  // the list box does what the key means
+    case WM_CHARTOITEM:
+        return -1;  // the list box does what the key means
     case WM_CANCELMODE:
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
     case WM_QUERYENDSESSION:
-    case WM_QUERYOPEN: return TRUE;
-    default: return 0;
+    case WM_QUERYOPEN:
+        return TRUE;
+    default:
+        return 0;
     }
 }

@@ -616,7 +616,8 @@ HWND SetParent(HWND child, HWND newParent) {
         wasVisible = (w->style & WS_VISIBLE) != 0;
     }
     if (wasVisible)
-        SetWindowPos(child, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(child, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     {
         Lock l(TreeLock());
         Window* w = W(child);
@@ -644,7 +645,8 @@ HWND SetParent(HWND child, HWND newParent) {
         }
     }
     if (wasVisible)
-        SetWindowPos(child, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(child, nullptr, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     Lock l(TreeLock());
     return old == Desktop()->handle ? Desktop()->handle : old;
 }
@@ -667,7 +669,8 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
         auto v = visibleList(w);
         return v.empty() ? nullptr : v.front()->handle;
     }
-    case GW_OWNER: return w->owner ? w->owner->handle : nullptr;
+    case GW_OWNER:
+        return w->owner ? w->owner->handle : nullptr;
     case GW_HWNDFIRST:
     case GW_HWNDLAST:
     case GW_HWNDNEXT:
@@ -688,7 +691,9 @@ HWND GetWindow(HWND hwnd, UINT cmd) {
                 return c->handle;
         return nullptr;
     }
-    default: SetError(87); return nullptr;
+    default:
+        SetError(87);
+        return nullptr;
     }
 }
 
@@ -700,14 +705,17 @@ HWND GetAncestor(HWND hwnd, UINT flags) {
     Window* w = W(hwnd);
     if (!w || w == Desktop()) return nullptr;
     switch (flags) {
-    case GA_PARENT: return w->parent ? w->parent->handle : nullptr;
-    case GA_ROOT: return TopLevelOf(w)->handle;
+    case GA_PARENT:
+        return w->parent ? w->parent->handle : nullptr;
+    case GA_ROOT:
+        return TopLevelOf(w)->handle;
     case GA_ROOTOWNER: {
         Window* r = TopLevelOf(w);
         while (r->owner) r = r->owner;
         return r->handle;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -850,16 +858,23 @@ LONG_PTR GetWindowLongPtr(HWND hwnd, int index) {
         return 0;
     }
     switch (index) {
-    case GWLP_WNDPROC: return reinterpret_cast<LONG_PTR>(w->proc);
-    case GWLP_HINSTANCE: return reinterpret_cast<LONG_PTR>(w->instance);
+    case GWLP_WNDPROC:
+        return reinterpret_cast<LONG_PTR>(w->proc);
+    case GWLP_HINSTANCE:
+        return reinterpret_cast<LONG_PTR>(w->instance);
     case GWLP_HWNDPARENT:
         if (w->style & WS_CHILD) return reinterpret_cast<LONG_PTR>(w->parent->handle);
         return w->owner ? reinterpret_cast<LONG_PTR>(w->owner->handle) : 0;
-    case GWLP_ID: return w->id;
-    case GWL_STYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
-    case GWL_EXSTYLE: return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
-    case GWLP_USERDATA: return w->user;
-    default: break;
+    case GWLP_ID:
+        return w->id;
+    case GWL_STYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(w->style));
+    case GWL_EXSTYLE:
+        return static_cast<LONG_PTR>(static_cast<LONG>(w->exStyle));
+    case GWLP_USERDATA:
+        return w->user;
+    default:
+        break;
     }
     if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
         LONG_PTR v;
@@ -928,9 +943,16 @@ LONG_PTR SetWindowLongPtr(HWND hwnd, int index, LONG_PTR value) {
         }
         return old;
     }
-    case GWLP_ID: old = w->id; w->id = value; return old;
-    case GWLP_USERDATA: old = w->user; w->user = value; return old;
-    default: break;
+    case GWLP_ID:
+        old = w->id;
+        w->id = value;
+        return old;
+    case GWLP_USERDATA:
+        old = w->user;
+        w->user = value;
+        return old;
+    default:
+        break;
     }
     if (index >= 0 && static_cast<size_t>(index) + sizeof(LONG_PTR) <= w->extra.size()) {
         std::memcpy(&old, w->extra.data() + index, sizeof old);
@@ -979,7 +1001,7 @@ LONG SetWindowLong(HWND hwnd, int index, LONG value) {
     }
     // Styles travel as 32-bit values: keep their bits, not their sign.
     LONG_PTR v = (index == GWL_STYLE || index == GWL_EXSTYLE) ? static_cast<LONG_PTR>(static_cast<DWORD>(value))
-                                                               : static_cast<LONG_PTR>(value);
+                                                              : static_cast<LONG_PTR>(value);
     return static_cast<LONG>(SetWindowLongPtr(hwnd, index, v));
 }
 
@@ -1181,8 +1203,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
                 if (nowVisible) RectsSubtract(exposed, w->rect);
                 InvalidateWindow(p, &exposed, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN);
             }
-            if (nowVisible && (showing || sized || clientMoved || (moved && !topLevel) ||
-                               (flags & SWP_FRAMECHANGED) || !(flags & SWP_NOZORDER))) {
+            if (nowVisible && (showing || sized || clientMoved || (moved && !topLevel) || (flags & SWP_FRAMECHANGED) ||
+                               !(flags & SWP_NOZORDER))) {
                 bool zOnly = !showing && !sized && !moved && !clientMoved && !(flags & SWP_FRAMECHANGED);
                 int ow = oldClient.right - oldClient.left, oh = oldClient.bottom - oldClient.top;
                 int nw = ClientWidth(w), nh = ClientHeight(w);
@@ -1210,7 +1232,8 @@ BOOL SetWindowPos(HWND hwnd, HWND insertAfter, int x, int y, int cx, int cy, UIN
             if (hiding) BackendWindowHidden(w);
             if ((moved || sized) && !hiding && (w->style & WS_VISIBLE)) BackendWindowMoved(w);
         }
-        if (w->ownDC) GdiUpdateSurfaceDC(w->ownDC, TopLevelOf(w)->surface.get(), SurfaceClientOrigin(w), VisibleRects(w, true));
+        if (w->ownDC)
+            GdiUpdateSurfaceDC(w->ownDC, TopLevelOf(w)->surface.get(), SurfaceClientOrigin(w), VisibleRects(w, true));
         if (!sized) wp.flags |= SWP_NOSIZE;
         if (!moved) wp.flags |= SWP_NOMOVE;
         wp.x = w->rect.left;
@@ -1265,7 +1288,8 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
     case SW_HIDE:
         if (!wasVisible) return FALSE;
         sendShow(false);
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         break;
     case SW_SHOWMAXIMIZED: {
         sendShow(true);
@@ -1311,8 +1335,7 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         } else {
             SetWindowPos(hwnd, HWND_TOP, 0, 0, 0, 0,
                          SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE |
-                             (cmd == SW_SHOWNOACTIVATE ? SWP_NOACTIVATE : activate) |
-                             (isChild ? SWP_NOZORDER : 0));
+                             (cmd == SW_SHOWNOACTIVATE ? SWP_NOACTIVATE : activate) | (isChild ? SWP_NOZORDER : 0));
         }
         break;
     case SW_SHOW:
@@ -1322,9 +1345,12 @@ BOOL ShowWindow(HWND hwnd, int cmd) {
         break;
     case SW_SHOWNA:
         sendShow(true);
-        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
+        SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
+                     SWP_SHOWWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_NOZORDER);
         break;
-    default: SetError(87); return wasVisible;
+    default:
+        SetError(87);
+        return wasVisible;
     }
     return wasVisible ? TRUE : FALSE;
 }
@@ -1409,7 +1435,7 @@ BOOL GetWindowPlacement(HWND hwnd, WINDOWPLACEMENT* wp) {
     if (!w || !wp) return FALSE;
     wp->length = sizeof(WINDOWPLACEMENT);
     wp->flags = 0;
-    wp->showCmd = !(w->style & WS_VISIBLE) ? SW_HIDE
+    wp->showCmd = !(w->style & WS_VISIBLE)   ? SW_HIDE
                   : (w->style & WS_MINIMIZE) ? SW_SHOWMINIMIZED
                   : (w->style & WS_MAXIMIZE) ? SW_SHOWMAXIMIZED
                                              : SW_SHOWNORMAL;

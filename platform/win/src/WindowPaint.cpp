@@ -205,8 +205,7 @@ void DrawNonClient(HWND hwnd) {
         if ((w->style & WS_CAPTION) == WS_CAPTION) {
             int ch = (w->exStyle & WS_EX_TOOLWINDOW) ? 16 : 19;
             RECT c{wr.left + in.left, wr.top + in.left, wr.right - in.right, wr.top + in.left + ch - 1};
-            FillSurface(s, frameVis, c,
-                        Argb(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)));
+            FillSurface(s, frameVis, c, Argb(GetSysColor(active ? COLOR_ACTIVECAPTION : COLOR_INACTIVECAPTION)));
             caption = true;
             captionRect = RectOffset(c, -o.x, -o.y);
             title = w->text;
@@ -536,8 +535,8 @@ int ReleaseDC(HWND hwnd, HDC dc) {
     return 1;
 }
 
-int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect, HRGN updateRgn,
-                   LPRECT updateRect, UINT flags) {
+int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRect, HRGN updateRgn, LPRECT updateRect,
+                   UINT flags) {
     Rects invalid;
     std::vector<HWND> moveKids;
     {
@@ -623,8 +622,9 @@ int ScrollWindowEx(HWND hwnd, int dx, int dy, LPCRECT scrollRect, LPCRECT clipRe
     if (flags & SW_INVALIDATE) {
         Lock l(TreeLock());
         if (Window* w = W(hwnd))
-            InvalidateWindow(w, &invalid, RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) |
-                                              ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
+            InvalidateWindow(w, &invalid,
+                             RDW_INVALIDATE | ((flags & SW_ERASE) ? RDW_ERASE : 0) |
+                                 ((flags & SW_SCROLLCHILDREN) ? RDW_ALLCHILDREN : 0));
     }
     if (updateRgn) GdiSetRegionRects(updateRgn, invalid);
     if (updateRect) *updateRect = RectsBounds(invalid);

@@ -64,7 +64,10 @@ TEST(Clipboard, CallsNeedTheClipboardOpenByTheThread) {
     EXPECT_FALSE(otherOpened);
     EXPECT_TRUE(OpenClipboard(nullptr));  // the same thread may open again
     EXPECT_TRUE(CloseClipboard());
-    std::thread([&] { otherOpened = OpenClipboard(nullptr) != FALSE; CloseClipboard(); }).join();
+    std::thread([&] {
+        otherOpened = OpenClipboard(nullptr) != FALSE;
+        CloseClipboard();
+    }).join();
     EXPECT_TRUE(otherOpened);
 }
 

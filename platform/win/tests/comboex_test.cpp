@@ -281,7 +281,7 @@ TEST_F(ComboExTest, ImagesDrawBesideTheTextInTheFieldAndTheList) {
     HWND list = FindWindow("ComboLBox", nullptr);
     ASSERT_NE(list, nullptr);
     auto at = [&](int x, int y) { return ClientPixel(list, x, y); };
-    EXPECT_EQ(at(2 + 8, itemHeight / 2), wtest::Rgb(255, 0, 0));                       // Alpha's image
+    EXPECT_EQ(at(2 + 8, itemHeight / 2), wtest::Rgb(255, 0, 0));                      // Alpha's image
     EXPECT_EQ(at(2 + 20 + 8, itemHeight + itemHeight / 2), wtest::Rgb(255, 255, 0));  // Beta: highlighted, indented
     EXPECT_NE(at(2 + 8, itemHeight + itemHeight / 2), wtest::Rgb(0, 0, 255));
     SendMessage(ex, CB_SHOWDROPDOWN, FALSE, 0);

@@ -21,8 +21,10 @@ protected:
             if (hdr->code == PGN_CALCSIZE) {
                 auto* cs = reinterpret_cast<NMPGCALCSIZE*>(l);
                 calcFlags.push_back(cs->dwFlag);
-                if (cs->dwFlag == PGF_CALCWIDTH) cs->iWidth = childLength;
-                else cs->iHeight = childLength;
+                if (cs->dwFlag == PGF_CALCWIDTH)
+                    cs->iWidth = childLength;
+                else
+                    cs->iHeight = childLength;
             }
             if (hdr->code == PGN_SCROLL) {
                 auto* s = reinterpret_cast<NMPGSCROLL*>(l);
@@ -34,8 +36,8 @@ protected:
         // A horizontal pager 100 x 30 at (10, 10): buttons of 12 at its ends.
         pager = CreateWindowEx(0, WC_PAGESCROLLER, "", WS_CHILD | WS_VISIBLE | PGS_HORZ, 10, 10, 100, 30, parent,
                                reinterpret_cast<HMENU>(5), nullptr, nullptr);
-        child = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 250, 30, pager, nullptr, nullptr,
-                               nullptr);
+        child =
+            CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 250, 30, pager, nullptr, nullptr, nullptr);
         SendMessage(pager, PGM_SETCHILD, 0, reinterpret_cast<LPARAM>(child));
         WinPumpMessages();
     }
@@ -71,8 +73,8 @@ TEST_F(PagerTest, ButtonsShowTowardWhatIsHidden) {
     ASSERT_FALSE(calcFlags.empty());
     EXPECT_EQ(calcFlags.back(), PGF_CALCWIDTH);
     struct Case {
-        int pos;        // PGM_SETPOS
-        int got;        // PGM_GETPOS
+        int pos;  // PGM_SETPOS
+        int got;  // PGM_GETPOS
         LRESULT start, end;
         int client;     // the view between the buttons
         int childLeft;  // screen
@@ -143,8 +145,8 @@ TEST_F(PagerTest, SettingsAnswerTheOldValuesAndTheButtonIsDrawn) {
     EXPECT_EQ(Pixel(parent, 10, 10), Rgb(9, 9, 9));  // the border
     // A vertical pager asks for heights.
     calcFlags.clear();
-    HWND v = CreateWindowEx(0, WC_PAGESCROLLER, "", WS_CHILD | WS_VISIBLE | PGS_VERT, 200, 10, 30, 100, parent,
-                            nullptr, nullptr, nullptr);
+    HWND v = CreateWindowEx(0, WC_PAGESCROLLER, "", WS_CHILD | WS_VISIBLE | PGS_VERT, 200, 10, 30, 100, parent, nullptr,
+                            nullptr, nullptr);
     HWND tall = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 30, 300, v, nullptr, nullptr, nullptr);
     childLength = 300;
     SendMessage(v, PGM_SETCHILD, 0, reinterpret_cast<LPARAM>(tall));
@@ -170,9 +172,10 @@ protected:
             return 0;
         };
         // As the custom rebar makes it.
-        rebar = CreateWindowEx(WS_EX_TOOLWINDOW, REBARCLASSNAME, nullptr,
-                               WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | CCS_NODIVIDER,
-                               0, 0, 0, 0, parent, reinterpret_cast<HMENU>(9), nullptr, nullptr);
+        rebar =
+            CreateWindowEx(WS_EX_TOOLWINDOW, REBARCLASSNAME, nullptr,
+                           WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | RBS_VARHEIGHT | CCS_NODIVIDER, 0,
+                           0, 0, 0, parent, reinterpret_cast<HMENU>(9), nullptr, nullptr);
     }
     void TearDown() override {
         Handlers().clear();
@@ -192,7 +195,8 @@ protected:
         b.cyMinChild = cyMin;
         b.cx = cx;
         b.wID = id;
-        return static_cast<BOOL>(SendMessage(rebar, RB_INSERTBANDA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&b)));
+        return static_cast<BOOL>(
+            SendMessage(rebar, RB_INSERTBANDA, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(&b)));
     }
     RECT Rect(int i) {
         RECT r{};
@@ -219,7 +223,7 @@ TEST_F(RebarTest, BandsFillRowsAndTheBarTakesTheirHeight) {
     EXPECT_EQ(Height(), 28);  // 24 and an edge above and below
     RECT w;
     GetWindowRect(rebar, &w);
-    EXPECT_EQ(w.right - w.left, 400);  // the parent's width
+    EXPECT_EQ(w.right - w.left, 400);                              // the parent's width
     ASSERT_TRUE(Insert(-1, b, RBBS_BREAK, nullptr, 100, 30, 12));  // a row of its own
     ASSERT_TRUE(Insert(1, c, 0, nullptr, 100, 20, 13));            // beside the first
     EXPECT_EQ(SendMessage(rebar, RB_GETBANDCOUNT, 0, 0), 3);
@@ -239,8 +243,8 @@ TEST_F(RebarTest, BandsFillRowsAndTheBarTakesTheirHeight) {
     };
     for (const Case& k : cases) {
         RECT r = Rect(k.index);
-        EXPECT_TRUE(EqualRect(&r, &k.rect)) << k.index << ": " << r.left << "," << r.top << "," << r.right << ","
-                                            << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &k.rect))
+            << k.index << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
         EXPECT_EQ(SendMessage(rebar, RB_GETROWHEIGHT, static_cast<WPARAM>(k.index), 0), k.rowHeight);
     }
     // Each child stands after its band's gripper, centred in the row.
@@ -302,8 +306,8 @@ TEST_F(RebarTest, BandInfoReadsBackAndLabelsAreDrawn) {
 }
 
 TEST_F(RebarTest, BottomBarStandsAtTheBottom) {
-    HWND bottom = CreateWindowEx(0, REBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | CCS_BOTTOM | CCS_NODIVIDER, 0, 0, 0,
-                                 0, parent, nullptr, nullptr, nullptr);
+    HWND bottom = CreateWindowEx(0, REBARCLASSNAME, nullptr, WS_CHILD | WS_VISIBLE | CCS_BOTTOM | CCS_NODIVIDER, 0, 0,
+                                 0, 0, parent, nullptr, nullptr, nullptr);
     REBARBANDINFOA b{};
     b.cbSize = sizeof b;
     b.fMask = RBBIM_CHILD | RBBIM_CHILDSIZE;

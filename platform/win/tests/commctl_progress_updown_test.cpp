@@ -59,11 +59,11 @@ TEST_F(BarsTest, ProgressMessagesAnswerTheOldValues) {
     const Case cases[] = {
         {PBM_GETPOS, 0, 0, 0, 0},
         {PBM_SETPOS, 50, 0, 0, 50},
-        {PBM_SETPOS, 150, 0, 50, 100},                // clamped to the range
+        {PBM_SETPOS, 150, 0, 50, 100},  // clamped to the range
         {PBM_DELTAPOS, static_cast<WPARAM>(-30), 0, 100, 70},
-        {PBM_SETSTEP, 25, 0, 10, 70},                 // the default step is 10
+        {PBM_SETSTEP, 25, 0, 10, 70},  // the default step is 10
         {PBM_STEPIT, 0, 0, 70, 95},
-        {PBM_STEPIT, 0, 0, 95, 20},                   // past the top it starts again
+        {PBM_STEPIT, 0, 0, 95, 20},  // past the top it starts again
         {PBM_SETRANGE, 0, MAKELPARAM(10, 20), MAKELONG(0, 100), 20},
         {PBM_SETRANGE32, static_cast<WPARAM>(-1000), 100000, MAKELONG(10, 20), 20},
         {PBM_GETRANGE, TRUE, 0, -1000, 20},
@@ -97,11 +97,11 @@ TEST_F(BarsTest, ProgressFillsItsShareInBlocksOrSmoothly) {
         std::uint32_t want;
     };
     const Case cases[] = {
-        {11 + 0, 20, hi},   {11 + 11, 20, hi},  {11 + 12, 20, face},  // first block and its gap
-        {11 + 14, 20, hi},  {11 + 97, 20, face}, {11 + 100, 20, hi},  // 99 px filled: the last block
-        {11 + 109, 20, hi}, {11 + 110, 20, face},                       // (98..109) drawn whole
-        {11 + 98, 50, hi},  {11 + 99, 50, face},                       // smooth: exactly 99 px
-        {260, 11 + 99, hi}, {260, 11 + 75, hi}, {260, 11 + 74, face},  // vertical: the bottom quarter
+        {11 + 0, 20, hi},   {11 + 11, 20, hi},    {11 + 12, 20, face},   // first block and its gap
+        {11 + 14, 20, hi},  {11 + 97, 20, face},  {11 + 100, 20, hi},    // 99 px filled: the last block
+        {11 + 109, 20, hi}, {11 + 110, 20, face},                        // (98..109) drawn whole
+        {11 + 98, 50, hi},  {11 + 99, 50, face},                         // smooth: exactly 99 px
+        {260, 11 + 99, hi}, {260, 11 + 75, hi},   {260, 11 + 74, face},  // vertical: the bottom quarter
     };
     for (const Case& c : cases) EXPECT_EQ(Pixel(parent, c.x, c.y), c.want) << c.x << "," << c.y;
     // Colours of its own; the previous ones are answered.
@@ -168,16 +168,36 @@ TEST_F(UpDownTest, ArrowsAskThenTellThenEnd) {
         int pos;
     };
     const Case cases[] = {
-        {"up", 0, 10, 5, false,
-         {{WM_NOTIFY, 10, 1}, {WM_VSCROLL, SB_THUMBPOSITION, 11}, {WM_VSCROLL, SB_ENDSCROLL, 0}}, 11},
-        {"down", 0, 10, 25, false,
-         {{WM_NOTIFY, 10, -1}, {WM_VSCROLL, SB_THUMBPOSITION, 9}, {WM_VSCROLL, SB_ENDSCROLL, 0}}, 9},
+        {"up",
+         0,
+         10,
+         5,
+         false,
+         {{WM_NOTIFY, 10, 1}, {WM_VSCROLL, SB_THUMBPOSITION, 11}, {WM_VSCROLL, SB_ENDSCROLL, 0}},
+         11},
+        {"down",
+         0,
+         10,
+         25,
+         false,
+         {{WM_NOTIFY, 10, -1}, {WM_VSCROLL, SB_THUMBPOSITION, 9}, {WM_VSCROLL, SB_ENDSCROLL, 0}},
+         9},
         {"refused", 0, 10, 5, true, {{WM_NOTIFY, 10, 1}, {WM_VSCROLL, SB_ENDSCROLL, 0}}, 10},
         {"at the top", 0, 255, 5, false, {{WM_NOTIFY, 255, 1}, {WM_VSCROLL, SB_ENDSCROLL, 0}}, 255},
-        {"wrapping over the top", UDS_WRAP, 255, 5, false,
-         {{WM_NOTIFY, 255, 1}, {WM_VSCROLL, SB_THUMBPOSITION, 0}, {WM_VSCROLL, SB_ENDSCROLL, 0}}, 0},
-        {"wrapping under the bottom", UDS_WRAP, 0, 25, false,
-         {{WM_NOTIFY, 0, -1}, {WM_VSCROLL, SB_THUMBPOSITION, 255}, {WM_VSCROLL, SB_ENDSCROLL, 0}}, 255},
+        {"wrapping over the top",
+         UDS_WRAP,
+         255,
+         5,
+         false,
+         {{WM_NOTIFY, 255, 1}, {WM_VSCROLL, SB_THUMBPOSITION, 0}, {WM_VSCROLL, SB_ENDSCROLL, 0}},
+         0},
+        {"wrapping under the bottom",
+         UDS_WRAP,
+         0,
+         25,
+         false,
+         {{WM_NOTIFY, 0, -1}, {WM_VSCROLL, SB_THUMBPOSITION, 255}, {WM_VSCROLL, SB_ENDSCROLL, 0}},
+         255},
     };
     for (const Case& c : cases) {
         SetWindowLong(ud, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_VISIBLE | c.style));
@@ -202,8 +222,8 @@ TEST_F(UpDownTest, DefaultRangeRunsDownwardAndHorizontalUsesHScroll) {
     SendMessage(ud, UDM_SETRANGE, 0, MAKELPARAM(10, 0));
     heard.clear();
     Click(ud, 25, 8);  // the right half
-    EXPECT_EQ(heard, (std::vector<Heard>{{WM_NOTIFY, 0, 1}, {WM_HSCROLL, SB_THUMBPOSITION, 1},
-                                         {WM_HSCROLL, SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(heard, (std::vector<Heard>{
+                         {WM_NOTIFY, 0, 1}, {WM_HSCROLL, SB_THUMBPOSITION, 1}, {WM_HSCROLL, SB_ENDSCROLL, 0}}));
 }
 
 TEST_F(UpDownTest, HeldArrowRepeatsAndSpeedsUp) {
@@ -246,11 +266,8 @@ TEST_F(UpDownTest, BuddyShowsThePositionAndGivesItsText) {
         const char* text;
     };
     const Case cases[] = {
-        {0, 10, 1234567, "100,000"},   // clamped, with thousands
-        {0, 10, 1234, "1,234"},
-        {UDS_NOTHOUSANDS, 10, 1234, "1234"},
-        {0, 16, 1234, "4D2"},
-        {0, 10, 7, "7"},
+        {0, 10, 1234567, "100,000"},  // clamped, with thousands
+        {0, 10, 1234, "1,234"},      {UDS_NOTHOUSANDS, 10, 1234, "1234"}, {0, 16, 1234, "4D2"}, {0, 10, 7, "7"},
     };
     for (const Case& c : cases) {
         SetWindowLong(ud, GWL_STYLE, static_cast<LONG>(WS_CHILD | WS_VISIBLE | UDS_SETBUDDYINT | c.extra));
@@ -285,8 +302,8 @@ TEST_F(UpDownTest, AutoBuddyTakesTheWindowBeforeAndItsArrowKeys) {
     SendMessage(buddy, WM_KEYDOWN, VK_UP, 0);
     SendMessage(buddy, WM_KEYUP, VK_UP, 0);
     SendMessage(buddy, WM_KEYDOWN, VK_LEFT, 0);  // not the control's: the buddy has it
-    EXPECT_EQ(heard, (std::vector<Heard>{{WM_NOTIFY, 3, 1}, {WM_VSCROLL, SB_THUMBPOSITION, 4},
-                                         {WM_VSCROLL, SB_ENDSCROLL, 0}}));
+    EXPECT_EQ(heard, (std::vector<Heard>{
+                         {WM_NOTIFY, 3, 1}, {WM_VSCROLL, SB_THUMBPOSITION, 4}, {WM_VSCROLL, SB_ENDSCROLL, 0}}));
     EXPECT_EQ(Text(buddy), "4");
     EXPECT_EQ(Count(buddy, WM_KEYDOWN), 1);  // only VK_LEFT reached the buddy's own procedure
     // Letting go of the buddy gives its keys back.

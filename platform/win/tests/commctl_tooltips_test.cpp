@@ -96,7 +96,7 @@ protected:
 TEST_F(TipTest, HoveringChild35AsksForItsTextAndShowsIt) {
     AddWindowTool(child);
     EXPECT_FALSE(IsWindowVisible(tip));
-    MoveTo(50, 30);  // over child 35
+    MoveTo(50, 30);                      // over child 35
     EXPECT_FALSE(IsWindowVisible(tip));  // the initial delay runs first
     Tick(winsys::kTipShowTimer);
     ASSERT_TRUE(IsWindowVisible(tip));
@@ -281,13 +281,12 @@ TEST_F(TipTest, DelayTimes) {
         int ms;
         int initial, autopop, reshow;
     };
-    const Case cases[] = {
-        {TTDT_AUTOMATIC, 300, 300, 3000, 60},
-        {TTDT_INITIAL, 50, 50, 3000, 60},
-        {TTDT_AUTOPOP, 9000, 50, 9000, 60},
-        {TTDT_RESHOW, 7, 50, 9000, 7},
-        {TTDT_AUTOMATIC, -1, 500, 5000, 100},  // the defaults, from the double-click time
-    };
+    const Case cases[] =
+        {
+            {TTDT_AUTOMATIC, 300, 300, 3000, 60}, {TTDT_INITIAL, 50, 50, 3000, 60},
+            {TTDT_AUTOPOP, 9000, 50, 9000, 60},   {TTDT_RESHOW, 7, 50, 9000, 7},
+            {TTDT_AUTOMATIC, -1, 500, 5000, 100},  // the defaults, from the double-click time
+        };
     for (const Case& c : cases) {
         SendMessage(tip, TTM_SETDELAYTIME, c.which, MAKELPARAM(static_cast<WORD>(c.ms), 0));
         EXPECT_EQ(SendMessage(tip, TTM_GETDELAYTIME, TTDT_INITIAL, 0), c.initial);
@@ -331,8 +330,8 @@ TEST_F(TipTest, WithoutAlwaysTipOnlyTheActiveWindowsToolsShow) {
     ti.rect = RECT{0, 0, 300, 200};
     ti.lpszText = const_cast<LPSTR>("shy");
     SendMessage(shy, TTM_ADDTOOLA, 0, reinterpret_cast<LPARAM>(&ti));
-    HWND other = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 500, 400, 50, 50, nullptr, nullptr, nullptr,
-                                nullptr);
+    HWND other =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 500, 400, 50, 50, nullptr, nullptr, nullptr, nullptr);
     SetActiveWindow(other);
     MSG m{parent, WM_MOUSEMOVE, 0, MAKELPARAM(10, 10), 0, POINT{110, 110}};
     SendMessage(shy, TTM_RELAYEVENT, 0, reinterpret_cast<LPARAM>(&m));

@@ -149,9 +149,8 @@ TEST_F(TrackbarTest, KeysStepByLineAndPageAndEndTrackOnRelease) {
         WORD code;
     };
     const Case cases[] = {
-        {VK_RIGHT, 53, TB_LINEDOWN}, {VK_DOWN, 53, TB_LINEDOWN}, {VK_LEFT, 47, TB_LINEUP},
-        {VK_UP, 47, TB_LINEUP},      {VK_NEXT, 70, TB_PAGEDOWN}, {VK_PRIOR, 30, TB_PAGEUP},
-        {VK_HOME, 0, TB_TOP},        {VK_END, 100, TB_BOTTOM},
+        {VK_RIGHT, 53, TB_LINEDOWN}, {VK_DOWN, 53, TB_LINEDOWN}, {VK_LEFT, 47, TB_LINEUP}, {VK_UP, 47, TB_LINEUP},
+        {VK_NEXT, 70, TB_PAGEDOWN},  {VK_PRIOR, 30, TB_PAGEUP},  {VK_HOME, 0, TB_TOP},     {VK_END, 100, TB_BOTTOM},
     };
     for (const Case& c : cases) {
         SendMessage(bar, TBM_SETPOS, TRUE, 50);
@@ -189,21 +188,21 @@ TEST_F(TrackbarTest, RangePositionPageAndLineMessages) {
     const Case cases[] = {
         {TBM_GETRANGEMIN, 0, 0, 0},
         {TBM_GETRANGEMAX, 0, 0, 10},
-        {TBM_GETPAGESIZE, 0, 0, 2},          // a fifth of the range
+        {TBM_GETPAGESIZE, 0, 0, 2},  // a fifth of the range
         {TBM_SETRANGEMAX, TRUE, 50, 0},
-        {TBM_GETPAGESIZE, 0, 0, 10},         // follows the range until set
-        {TBM_SETPAGESIZE, 0, 7, 10},         // answers the old size
+        {TBM_GETPAGESIZE, 0, 0, 10},  // follows the range until set
+        {TBM_SETPAGESIZE, 0, 7, 10},  // answers the old size
         {TBM_SETRANGEMAX, TRUE, 100, 0},
-        {TBM_GETPAGESIZE, 0, 0, 7},          // kept once set
+        {TBM_GETPAGESIZE, 0, 0, 7},  // kept once set
         {TBM_GETLINESIZE, 0, 0, 1},
         {TBM_SETLINESIZE, 0, 4, 1},
         {TBM_SETPOS, TRUE, 500, 0},
-        {TBM_GETPOS, 0, 0, 100},             // clamped
+        {TBM_GETPOS, 0, 0, 100},  // clamped
         {TBM_SETRANGEMIN, TRUE, -20, 0},
         {TBM_SETPOS, FALSE, -90, 0},
         {TBM_GETPOS, 0, 0, -20},
         {TBM_SETRANGE, TRUE, MAKELPARAM(5, 8), 0},
-        {TBM_GETPOS, 0, 0, 5},               // the range pulls the position in
+        {TBM_GETPOS, 0, 0, 5},  // the range pulls the position in
         {TBM_SETSEL, FALSE, MAKELPARAM(6, 7), 0},
         {TBM_GETSELSTART, 0, 0, 6},
         {TBM_GETSELEND, 0, 0, 7},
@@ -213,8 +212,7 @@ TEST_F(TrackbarTest, RangePositionPageAndLineMessages) {
         {TBM_GETSELSTART, 0, 0, 0},
         {TBM_SETTIPSIDE, TBTS_BOTTOM, 0, TBTS_TOP},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(SendMessage(bar, c.msg, c.w, c.l), c.answer) << "message " << c.msg - WM_USER;
+    for (const Case& c : cases) EXPECT_EQ(SendMessage(bar, c.msg, c.w, c.l), c.answer) << "message " << c.msg - WM_USER;
     // Setting positions and ranges tells the parent nothing.
     EXPECT_TRUE(got.empty());
 }
@@ -224,7 +222,7 @@ TEST_F(TrackbarTest, TicksCountTheEndsAndSitUnderTheirPositions) {
     SendMessage(t, TBM_SETRANGE, FALSE, MAKELPARAM(0, 10));
     EXPECT_EQ(SendMessage(t, TBM_GETNUMTICS, 0, 0), 11);  // every position
     SendMessage(t, TBM_SETTICFREQ, 5, 0);
-    EXPECT_EQ(SendMessage(t, TBM_GETNUMTICS, 0, 0), 3);   // 0, 5, 10
+    EXPECT_EQ(SendMessage(t, TBM_GETNUMTICS, 0, 0), 3);  // 0, 5, 10
     EXPECT_EQ(SendMessage(t, TBM_GETTIC, 0, 0), 5);
     EXPECT_EQ(SendMessage(t, TBM_GETTIC, 1, 0), -1);
     EXPECT_TRUE(SendMessage(t, TBM_SETTIC, 0, 2));
@@ -315,10 +313,10 @@ TEST_F(TrackbarTest, CustomDrawNamesTicsChannelThumbAndCanSkipOne) {
 }
 
 TEST_F(TrackbarTest, BuddiesStandBesideTheTrackbar) {
-    HWND left = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 30, 10, parent, nullptr, nullptr,
-                               nullptr);
-    HWND right = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 10, parent, nullptr, nullptr,
-                                nullptr);
+    HWND left =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 30, 10, parent, nullptr, nullptr, nullptr);
+    HWND right =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 20, 10, parent, nullptr, nullptr, nullptr);
     EXPECT_EQ(SendMessage(bar, TBM_SETBUDDY, TRUE, reinterpret_cast<LPARAM>(left)), 0);
     EXPECT_EQ(SendMessage(bar, TBM_SETBUDDY, FALSE, reinterpret_cast<LPARAM>(right)), 0);
     EXPECT_EQ(SendMessage(bar, TBM_GETBUDDY, TRUE, 0), reinterpret_cast<LRESULT>(left));

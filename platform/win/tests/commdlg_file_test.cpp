@@ -259,9 +259,9 @@ TEST_F(FileDialogTest, TheTypeChosenIsAnswered) {
     std::vector<std::string> shown;
     Script script;
     script.steps = {[&](const WinModalState& s) {
-                        shown = ListNames(DialogOf(s));
-                        ClickItem(DialogOf(s), "knight.qob", false, true);
-                    }};
+        shown = ListNames(DialogOf(s));
+        ClickItem(DialogOf(s), "knight.qob", false, true);
+    }};
     script.Install();
     ASSERT_TRUE(GetOpenFileNameA(&o.ofn));
     EXPECT_EQ(shown, (std::vector<std::string>{"knight.qob"}));
@@ -424,8 +424,8 @@ struct HookLog {
     LPARAM initParam = 0;
     HWND child = nullptr;
     HWND parentAtInit = nullptr;
-    RECT editInFrame{};    // the standard name field, in the dialog's client coordinates, at WM_INITDIALOG
-    RECT checkInFrame{};   // the child's check box, likewise
+    RECT editInFrame{};   // the standard name field, in the dialog's client coordinates, at WM_INITDIALOG
+    RECT checkInFrame{};  // the child's check box, likewise
     RECT frameClient{};
     int refuseFileOk = 0;  // CDN_FILEOK answers non-zero this many times
 };

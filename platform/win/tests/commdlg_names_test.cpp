@@ -85,12 +85,9 @@ TEST(FileNames, ResolveTakesTypedNamesFromTheFolder) {
         const char* path;
     };
     const Case cases[] = {
-        {"/home/a", "b.qcp", "/home/a/b.qcp"},
-        {"/home/a", "sub\\b.qcp", "/home/a/sub/b.qcp"},
-        {"/home/a", "../b.qcp", "/home/b.qcp"},
-        {"/home/a", "./b.qcp", "/home/a/b.qcp"},
-        {"/home/a", "/etc//x/", "/etc/x"},
-        {"/", "..", "/"},
+        {"/home/a", "b.qcp", "/home/a/b.qcp"},  {"/home/a", "sub\\b.qcp", "/home/a/sub/b.qcp"},
+        {"/home/a", "../b.qcp", "/home/b.qcp"}, {"/home/a", "./b.qcp", "/home/a/b.qcp"},
+        {"/home/a", "/etc//x/", "/etc/x"},      {"/", "..", "/"},
         {"/home/a", "..\\..\\..", "/"},
     };
     for (const Case& c : cases) {

@@ -112,8 +112,8 @@ TEST(ButtonControl, NotifyStyleReportsDoubleClicksAndFocus) {
     Click(b, 20, 12);  // the second press is a double click
     SetFocus(other);
     std::vector<Command> got = host.Commands(kId);
-    std::vector<Command> want{{kId, BN_SETFOCUS}, {kId, BN_HILITE}, {kId, BN_UNHILITE}, {kId, BN_CLICKED},
-                              {kId, BN_DOUBLECLICKED}, {kId, BN_KILLFOCUS}};
+    std::vector<Command> want{{kId, BN_SETFOCUS}, {kId, BN_HILITE},        {kId, BN_UNHILITE},
+                              {kId, BN_CLICKED},  {kId, BN_DOUBLECLICKED}, {kId, BN_KILLFOCUS}};
     EXPECT_EQ(got, want);
 }
 

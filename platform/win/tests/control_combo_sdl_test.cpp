@@ -48,7 +48,8 @@ TEST(ComboBoxOnScreen, OpenListIsItsOwnWindowBelowTheComboAndAClickPicksTheThird
     {
         Host host(300, 200, 40, 30);
         HWND c = host.Add("ComboBox", "", CBS_DROPDOWNLIST | WS_VSCROLL, 20, 20, 160, 150, 7);
-        for (const char* t : {"Wireframe", "Flat", "Gouraud", "Phong"}) SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
+        for (const char* t : {"Wireframe", "Flat", "Gouraud", "Phong"})
+            SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
         PumpFor(200);
         SDL_Window* hostWin = SdlWindowOf(host.hwnd());
         ASSERT_NE(hostWin, nullptr);

@@ -48,8 +48,12 @@ TEST(ComboBoxControl, FindStringIsCaseBlindPrefixStartingAfterTheIndexAndWrappin
     Host host;
     HWND c = AddCombo(host, CBS_DROPDOWNLIST, {"Alpha", "beta", "Beta 2"});
     const FindCase cases[] = {
-        {CB_FINDSTRING, -1, "BE", 1}, {CB_FINDSTRING, 1, "be", 2},     {CB_FINDSTRING, 2, "be", 1},
-        {CB_FINDSTRING, -1, "x", CB_ERR}, {CB_FINDSTRINGEXACT, -1, "BETA", 1}, {CB_FINDSTRINGEXACT, -1, "beta 2", 2},
+        {CB_FINDSTRING, -1, "BE", 1},
+        {CB_FINDSTRING, 1, "be", 2},
+        {CB_FINDSTRING, 2, "be", 1},
+        {CB_FINDSTRING, -1, "x", CB_ERR},
+        {CB_FINDSTRINGEXACT, -1, "BETA", 1},
+        {CB_FINDSTRINGEXACT, -1, "beta 2", 2},
         {CB_FINDSTRINGEXACT, -1, "Alp", CB_ERR},
     };
     for (const FindCase& k : cases) {
@@ -76,8 +80,9 @@ TEST(ComboBoxControl, ClickOnTheOpenListSelectsAndNotifiesSetCurSelDoesNot) {
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
     EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_FALSE(IsWindowVisible(list));
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, CBN_DROPDOWN}, {kId, CBN_SELCHANGE},
-                                                        {kId, CBN_SELENDOK}, {kId, CBN_CLOSEUP}}));
+    EXPECT_EQ(
+        host.Commands(kId),
+        (std::vector<Command>{{kId, CBN_DROPDOWN}, {kId, CBN_SELCHANGE}, {kId, CBN_SELENDOK}, {kId, CBN_CLOSEUP}}));
     EXPECT_EQ(WindowText(c), "beta");
 }
 
@@ -165,8 +170,9 @@ TEST(ComboBoxControl, EditNotificationsBecomeComboNotifications) {
     SetFocus(c);
     Type("o");
     SetFocus(other);
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, CBN_SETFOCUS}, {kId, CBN_EDITUPDATE},
-                                                        {kId, CBN_EDITCHANGE}, {kId, CBN_KILLFOCUS}}));
+    EXPECT_EQ(host.Commands(kId),
+              (std::vector<Command>{
+                  {kId, CBN_SETFOCUS}, {kId, CBN_EDITUPDATE}, {kId, CBN_EDITCHANGE}, {kId, CBN_KILLFOCUS}}));
     EXPECT_EQ(CBN_SETFOCUS, 3);
     EXPECT_EQ(CBN_KILLFOCUS, 4);
     EXPECT_EQ(CBN_EDITCHANGE, 5);
@@ -196,8 +202,9 @@ TEST(ComboBoxControl, KeysMoveTheSelectionOpenAndCloseTheList) {
     Key(VK_ESCAPE);
     EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, CBN_DROPDOWN}, {kId, CBN_SELCHANGE},
-                                                        {kId, CBN_SELENDCANCEL}, {kId, CBN_CLOSEUP}}));
+    EXPECT_EQ(
+        host.Commands(kId),
+        (std::vector<Command>{{kId, CBN_DROPDOWN}, {kId, CBN_SELCHANGE}, {kId, CBN_SELENDCANCEL}, {kId, CBN_CLOSEUP}}));
     host.Clear();
     Type("o");  // type-ahead
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);

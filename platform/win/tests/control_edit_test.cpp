@@ -14,8 +14,7 @@ std::pair<DWORD, DWORD> Sel(HWND e) {
     return {a, b};
 }
 
-HWND AddEdit(Host& host, DWORD style, int id = kId, int x = 10, int y = 10, int w = 150, int h = 20,
-             LPCSTR text = "") {
+HWND AddEdit(Host& host, DWORD style, int id = kId, int x = 10, int y = 10, int w = 150, int h = 20, LPCSTR text = "") {
     return host.Add("Edit", text, style | WS_BORDER, x, y, w, h, id);
 }
 
@@ -113,7 +112,9 @@ TEST(EditControl, MouseSelectsByDraggingAndWordsByDoubleClick) {
     SetWindowText(e, "alpha beta gamma");
     DWORD betaStart = 6, betaEnd = 10;
     // Character positions from the control itself.
-    auto x = [&](DWORD i) { return static_cast<int>(static_cast<short>(LOWORD(SendMessage(e, EM_POSFROMCHAR, i, 0)))); };
+    auto x = [&](DWORD i) {
+        return static_cast<int>(static_cast<short>(LOWORD(SendMessage(e, EM_POSFROMCHAR, i, 0))));
+    };
     MouseTo(e, x(betaStart) + 1, 8);
     MouseButton(e, x(betaStart) + 1, 8, true);
     MouseTo(e, x(betaEnd) + 1, 8);

@@ -27,9 +27,10 @@ class Host {
 public:
     explicit Host(int w = 400, int h = 300, int x = 0, int y = 0) {
         WNDCLASS wc{};
-        if (!GetClassInfo(nullptr, "CtlHost", &wc)) wtest::RegisterRecorder("CtlHost", 0, GetSysColorBrush(COLOR_3DFACE));
-        hwnd_ = CreateWindowEx(0, "CtlHost", "host", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr,
-                               nullptr, nullptr, nullptr);
+        if (!GetClassInfo(nullptr, "CtlHost", &wc))
+            wtest::RegisterRecorder("CtlHost", 0, GetSysColorBrush(COLOR_3DFACE));
+        hwnd_ =
+            CreateWindowEx(0, "CtlHost", "host", WS_POPUP | WS_VISIBLE, x, y, w, h, nullptr, nullptr, nullptr, nullptr);
         EXPECT_NE(hwnd_, nullptr);
         SetActiveWindow(hwnd_);
         SetForegroundWindow(hwnd_);
@@ -68,15 +69,16 @@ public:
     void Clear() const { wtest::ClearLog(); }
 
     // Answers a message sent to the host (a WM_CTLCOLOR*, WM_DRAWITEM...).
-    void On(UINT msg, std::function<LRESULT(HWND, WPARAM, LPARAM)> f) const { wtest::Handlers()[{hwnd_, msg}] = std::move(f); }
+    void On(UINT msg, std::function<LRESULT(HWND, WPARAM, LPARAM)> f) const {
+        wtest::Handlers()[{hwnd_, msg}] = std::move(f);
+    }
 
 private:
     HWND hwnd_ = nullptr;
 };
 
 inline void Pump() {
-    for (int i = 0; i < 8 && WinPumpMessages() > 0; ++i) {
-    }
+    for (int i = 0; i < 8 && WinPumpMessages() > 0; ++i) {}
 }
 
 // A left click at a point of `hwnd`'s client area, through the input queue.
@@ -127,12 +129,24 @@ inline void Type(const std::string& text) {
             vk = c;
         } else {
             switch (ch) {
-            case ' ': vk = VK_SPACE; break;
-            case '.': vk = VK_OEM_PERIOD; break;
-            case ',': vk = VK_OEM_COMMA; break;
-            case '-': vk = VK_OEM_MINUS; break;
-            case '/': vk = VK_OEM_2; break;
-            default: ADD_FAILURE() << "cannot type " << ch; continue;
+            case ' ':
+                vk = VK_SPACE;
+                break;
+            case '.':
+                vk = VK_OEM_PERIOD;
+                break;
+            case ',':
+                vk = VK_OEM_COMMA;
+                break;
+            case '-':
+                vk = VK_OEM_MINUS;
+                break;
+            case '/':
+                vk = VK_OEM_2;
+                break;
+            default:
+                ADD_FAILURE() << "cannot type " << ch;
+                continue;
             }
         }
         Key(vk, shift);

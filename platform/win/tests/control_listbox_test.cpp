@@ -65,9 +65,15 @@ TEST(ListBoxControl, SearchesArePrefixOrExactCaseBlindAndWrap) {
     Host host;
     HWND l = AddList(host, 0, {"Alpha", "beta", "Beta 2", "gamma"});
     const FindCase cases[] = {
-        {LB_FINDSTRING, -1, "BE", 1},   {LB_FINDSTRING, 1, "be", 2},     {LB_FINDSTRING, 2, "be", 1},
-        {LB_FINDSTRING, -1, "x", LB_ERR}, {LB_FINDSTRING, 3, "al", 0},   {LB_FINDSTRINGEXACT, -1, "BETA", 1},
-        {LB_FINDSTRINGEXACT, -1, "Bet", LB_ERR}, {LB_FINDSTRINGEXACT, 1, "beta", 1}, {LB_FINDSTRING, -1, "", 0},
+        {LB_FINDSTRING, -1, "BE", 1},
+        {LB_FINDSTRING, 1, "be", 2},
+        {LB_FINDSTRING, 2, "be", 1},
+        {LB_FINDSTRING, -1, "x", LB_ERR},
+        {LB_FINDSTRING, 3, "al", 0},
+        {LB_FINDSTRINGEXACT, -1, "BETA", 1},
+        {LB_FINDSTRINGEXACT, -1, "Bet", LB_ERR},
+        {LB_FINDSTRINGEXACT, 1, "beta", 1},
+        {LB_FINDSTRING, -1, "", 0},
     };
     for (const FindCase& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " from " + std::to_string(c.start));
@@ -110,11 +116,10 @@ TEST(ListBoxControl, ClicksSelectAndNotifyWithNotifyStyleOnly) {
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 1);
     ClickRow(l, 2);
     ClickRow(l, 2);  // a double click
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, LBN_SETFOCUS},
-                                                         {kId, LBN_SELCHANGE},
-                                                         {kId, LBN_SELCHANGE},
-                                                         {kId, LBN_DBLCLK},
-                                                         {kId, LBN_SELCHANGE}}));
+    EXPECT_EQ(
+        host.Commands(kId),
+        (std::vector<Command>{
+            {kId, LBN_SETFOCUS}, {kId, LBN_SELCHANGE}, {kId, LBN_SELCHANGE}, {kId, LBN_DBLCLK}, {kId, LBN_SELCHANGE}}));
     HWND quiet = host.Add("ListBox", "", 0, 200, 10, 100, 100, 2);
     SendMessage(quiet, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
     host.Clear();
@@ -228,7 +233,8 @@ TEST(ListBoxControl, VariableOwnerDrawnRowsAreMeasuredDrawnAndDeleted) {
     host.On(WM_DRAWITEM, [&](HWND, WPARAM, LPARAM lp) -> LRESULT {
         auto* d = reinterpret_cast<DRAWITEMSTRUCT*>(lp);
         drawn.push_back(d->itemID);
-        FillRect(d->hDC, &d->rcItem, static_cast<HBRUSH>(GetStockObject((d->itemState & ODS_SELECTED) ? BLACK_BRUSH : WHITE_BRUSH)));
+        FillRect(d->hDC, &d->rcItem,
+                 static_cast<HBRUSH>(GetStockObject((d->itemState & ODS_SELECTED) ? BLACK_BRUSH : WHITE_BRUSH)));
         return TRUE;
     });
     host.On(WM_DELETEITEM, [&](HWND, WPARAM, LPARAM lp) -> LRESULT {
@@ -279,7 +285,8 @@ TEST(ListBoxControl, ScrollsByTopIndexBarAndWheel) {
     Host host;
     HWND l = AddList(host, LBS_NOTIFY | WS_VSCROLL, {}, 60);
     EXPECT_FALSE(GetWindowLong(l, GWL_STYLE) & WS_VSCROLL);  // nothing to scroll yet
-    for (int i = 0; i < 20; ++i) SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(100 + i).c_str()));
+    for (int i = 0; i < 20; ++i)
+        SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_string(100 + i).c_str()));
     EXPECT_TRUE(GetWindowLong(l, GWL_STYLE) & WS_VSCROLL);
     EXPECT_EQ(SendMessage(l, LB_SETTOPINDEX, 5, 0), LB_OKAY);
     EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 5);

@@ -37,10 +37,8 @@ TEST_F(DialogCreate, TemplateUnitsBecomePixelsOfItsFont) {
         bool fixedUnits;  // 6 x 13 whatever the face measures
     };
     const Case cases[] = {
-        {"MS Sans Serif", 8, 250, 62, true},
-        {"ms sans serif", 8, 486, 201, true},
-        {"MS Sans Serif", 10, 250, 62, false},
-        {"Arial", 8, 261, 178, false},
+        {"MS Sans Serif", 8, 250, 62, true},   {"ms sans serif", 8, 486, 201, true},
+        {"MS Sans Serif", 10, 250, 62, false}, {"Arial", 8, 261, 178, false},
         {"MS Sans Serif", 6, 100, 40, false},
     };
     for (const Case& c : cases) {
@@ -79,8 +77,8 @@ TEST_F(DialogCreate, CompiledPropertyPageKeepsItsPixelSizes) {
         RECT r;  // in the dialog's client coordinates
     };
     const Item items[] = {
-        {1000, "Static", {11, 15, 56, 28}},   {1001, "Edit", {60, 11, 240, 34}},
-        {1002, "Button", {60, 42, 150, 58}},  {IDOK, "Button", {290, 11, 365, 34}},
+        {1000, "Static", {11, 15, 56, 28}},       {1001, "Edit", {60, 11, 240, 34}},
+        {1002, "Button", {60, 42, 150, 58}},      {IDOK, "Button", {290, 11, 365, 34}},
         {IDCANCEL, "Button", {290, 39, 365, 62}}, {3, "Button", {290, 67, 365, 90}},
     };
     int order = 0;

@@ -18,18 +18,10 @@ TEST_F(DialogItems, NumbersReadAndWrittenThroughItemText) {
         UINT value;
     };
     const Case cases[] = {
-        {"42", FALSE, TRUE, 42},
-        {"  42  ", FALSE, TRUE, 42},
-        {"-5", TRUE, TRUE, static_cast<UINT>(-5)},
-        {"-5", FALSE, FALSE, 0},
-        {"+7", TRUE, TRUE, 7},
-        {"4294967295", FALSE, TRUE, 4294967295u},
-        {"4294967296", FALSE, FALSE, 0},
-        {"2147483648", TRUE, FALSE, 0},
-        {"-2147483648", TRUE, TRUE, 0x80000000u},
-        {"12a", FALSE, FALSE, 0},
-        {"", FALSE, FALSE, 0},
-        {"-", TRUE, FALSE, 0},
+        {"42", FALSE, TRUE, 42},         {"  42  ", FALSE, TRUE, 42},    {"-5", TRUE, TRUE, static_cast<UINT>(-5)},
+        {"-5", FALSE, FALSE, 0},         {"+7", TRUE, TRUE, 7},          {"4294967295", FALSE, TRUE, 4294967295u},
+        {"4294967296", FALSE, FALSE, 0}, {"2147483648", TRUE, FALSE, 0}, {"-2147483648", TRUE, TRUE, 0x80000000u},
+        {"12a", FALSE, FALSE, 0},        {"", FALSE, FALSE, 0},          {"-", TRUE, FALSE, 0},
         {"1 2", FALSE, FALSE, 0},
     };
     for (const Case& c : cases) {

@@ -38,14 +38,14 @@ protected:
         t.Item(WinDlgNameOrId::Ordinal(kEdit), "", 11, WS_VISIBLE | WS_TABSTOP | WS_BORDER, 40, 4, 80, 12);
         t.Item(WinDlgNameOrId::Ordinal(kButton), "Off", 12, WS_VISIBLE | WS_DISABLED | WS_TABSTOP, 4, 20, 40, 14);
         t.Item(WinDlgNameOrId::Ordinal(kButton), "Gone", 13, WS_TABSTOP, 50, 20, 40, 14);
-        t.Item(WinDlgNameOrId::Ordinal(kButton), "&Red", 21, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON,
-               4, 40, 40, 10);
+        t.Item(WinDlgNameOrId::Ordinal(kButton), "&Red", 21, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTORADIOBUTTON, 4,
+               40, 40, 10);
         t.Item(WinDlgNameOrId::Ordinal(kButton), "&Green", 22, WS_VISIBLE | BS_AUTORADIOBUTTON, 4, 52, 40, 10);
         t.Item(WinDlgNameOrId::Ordinal(kButton), "&Blue", 23, WS_VISIBLE | BS_AUTORADIOBUTTON, 4, 64, 40, 10);
         t.Item(WinDlgNameOrId::Ordinal(kButton), "&Loop", 30, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_AUTOCHECKBOX, 60,
                40, 40, 10);
-        t.Item(WinDlgNameOrId::Ordinal(kButton), "OK", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON,
-               140, 80, 50, 14);
+        t.Item(WinDlgNameOrId::Ordinal(kButton), "OK", IDOK, WS_VISIBLE | WS_TABSTOP | WS_GROUP | BS_DEFPUSHBUTTON, 140,
+               80, 50, 14);
         t.Item(WinDlgNameOrId::Ordinal(kButton), "Cancel", IDCANCEL, WS_VISIBLE | WS_TABSTOP, 140, 100, 50, 14);
         hooks.answer = [](HWND, UINT msg, WPARAM, LPARAM) -> INT_PTR { return msg == WM_INITDIALOG; };
         HWND dlg = CreateDialogIndirectParam(nullptr, t.Get(), owner_, HookProc, Param(hooks));
@@ -197,8 +197,8 @@ TEST_F(DialogKeys, TabItemWalkTable) {
         BOOL previous;
         int to;
     };
-    const Case cases[] = {{0, FALSE, 11}, {0, TRUE, IDCANCEL}, {11, FALSE, 21}, {21, TRUE, 11},
-                          {IDCANCEL, FALSE, 11}, {10, FALSE, 11}, {23, FALSE, 30}, {12, FALSE, 21}};
+    const Case cases[] = {{0, FALSE, 11},        {0, TRUE, IDCANCEL}, {11, FALSE, 21}, {21, TRUE, 11},
+                          {IDCANCEL, FALSE, 11}, {10, FALSE, 11},     {23, FALSE, 30}, {12, FALSE, 21}};
     for (const Case& c : cases)
         EXPECT_EQ(GetNextDlgTabItem(dlg, item(c.from), c.previous), item(c.to)) << c.from << " " << c.previous;
     DestroyWindow(dlg);

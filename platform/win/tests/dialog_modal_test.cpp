@@ -33,7 +33,9 @@ TEST_F(ModalDialog, KeysEndTheLoopWithTheirButtons) {
         {"Alt+A presses Apply", {Chord(VK_MENU, 'A')}, 3, nullptr},
         {"DM_SETDEFID moves the default", {Key(VK_RETURN)}, 3, setDefault(3)},
         {"a disabled default only beeps", {Key(VK_RETURN), Key(VK_ESCAPE)}, IDCANCEL, disableOk, 1},
-        {"Space on the focused Cancel", {Chord(VK_SHIFT, VK_TAB), Chord(VK_SHIFT, VK_TAB), Key(VK_SPACE)}, IDCANCEL,
+        {"Space on the focused Cancel",
+         {Chord(VK_SHIFT, VK_TAB), Chord(VK_SHIFT, VK_TAB), Key(VK_SPACE)},
+         IDCANCEL,
          nullptr},
     };
     for (const Case& c : cases) {
@@ -83,8 +85,8 @@ TEST_F(ModalDialog, OwnerIsDisabledWhileTheLoopRunsAndTheScriptSeesIt) {
 }
 
 TEST_F(ModalDialog, OwnerIsTheTopLevelWindowOfAChildParent) {
-    HWND child = CreateWindowEx(0, "DialogOwner", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, owner_, nullptr,
-                                nullptr, nullptr);
+    HWND child =
+        CreateWindowEx(0, "DialogOwner", "", WS_CHILD | WS_VISIBLE, 5, 5, 50, 50, owner_, nullptr, nullptr, nullptr);
     Hooks hooks;
     ScriptRun run;
     HWND seenOwner = nullptr;
@@ -177,17 +179,15 @@ TEST_F(ModalDialog, NestedDialogsDisableTheirOwnersInTurn) {
     bool outerDisabled = false, ownerDisabled = false;
     int innerDepth = 0;
     ScriptRun run;
-    run.steps = {[&] {
-                     innerResult = DialogBoxParam(nullptr, MAKEINTRESOURCE(200), outer.dialog, HookProc,
-                                                  Param(inner));
-                 },
-                 [&] {
-                     outerDisabled = !IsWindowEnabled(outer.dialog);
-                     ownerDisabled = !IsWindowEnabled(owner_);
-                     innerDepth = run.states.back().depth;
-                     Press(VK_RETURN);
-                 },
-                 Key(VK_ESCAPE)};
+    run.steps = {
+        [&] { innerResult = DialogBoxParam(nullptr, MAKEINTRESOURCE(200), outer.dialog, HookProc, Param(inner)); },
+        [&] {
+            outerDisabled = !IsWindowEnabled(outer.dialog);
+            ownerDisabled = !IsWindowEnabled(owner_);
+            innerDepth = run.states.back().depth;
+            Press(VK_RETURN);
+        },
+        Key(VK_ESCAPE)};
     Install(run);
     EXPECT_EQ(DialogBoxParam(nullptr, MAKEINTRESOURCE(200), owner_, HookProc, Param(outer)), IDCANCEL);
     EXPECT_EQ(innerResult, IDOK);

@@ -129,11 +129,11 @@ TEST_F(MessageBoxDialog, LongTextWrapsAndTheBoxFitsItsContents) {
     RECT box{}, label{}, ok{};
     ScriptRun run;
     run.steps = {Look(seen, [&] {
-                     GetClientRect(seen.box, &box);
-                     label = ChildRect(GetDlgItem(seen.box, 0xFFFF));
-                     ok = ChildRect(GetDlgItem(seen.box, IDOK));
-                     Press(VK_RETURN);
-                 })};
+        GetClientRect(seen.box, &box);
+        label = ChildRect(GetDlgItem(seen.box, 0xFFFF));
+        ok = ChildRect(GetDlgItem(seen.box, IDOK));
+        Press(VK_RETURN);
+    })};
     Install(run);
     MessageBox(nullptr, text.c_str(), "Long", MB_OK | MB_ICONEXCLAMATION);
     EXPECT_LE(box.right, GetSystemMetrics(SM_CXSCREEN));
@@ -159,16 +159,16 @@ TEST_F(MessageBoxDialog, TheOwnerColoursItsBoxes) {
     std::uint32_t background = 0, textArea = 0;
     ScriptRun run;
     run.steps = {Look(seen, [&] {
-                     WinPumpMessages();
-                     RECT c;
-                     GetClientRect(seen.box, &c);
-                     background = ctltest::ClientPixel(seen.box, 2, c.bottom - 2);
-                     HWND label = GetDlgItem(seen.box, 0xFFFF);
-                     RECT lr;
-                     GetClientRect(label, &lr);
-                     textArea = ctltest::ClientPixel(label, lr.right - 1, lr.bottom - 1);
-                     Press(VK_RETURN);
-                 })};
+        WinPumpMessages();
+        RECT c;
+        GetClientRect(seen.box, &c);
+        background = ctltest::ClientPixel(seen.box, 2, c.bottom - 2);
+        HWND label = GetDlgItem(seen.box, 0xFFFF);
+        RECT lr;
+        GetClientRect(label, &lr);
+        textArea = ctltest::ClientPixel(label, lr.right - 1, lr.bottom - 1);
+        Press(VK_RETURN);
+    })};
     Install(run);
     MessageBox(owner_, "Cannot register player for mime type", "Registration Error", MB_OK);
     EXPECT_EQ(background, 0xB0B0B0u);
@@ -209,7 +209,8 @@ TEST_F(MessageBoxDialog, ABoxInsideADialogIsNestedAndLeavesTheDialogRunning) {
     };
     std::vector<WinModalKind> kinds;
     ScriptRun run;
-    run.steps = {Chord(VK_MENU, 'A'), [&] {
+    run.steps = {Chord(VK_MENU, 'A'),
+                 [&] {
                      kinds.push_back(run.states.back().kind);
                      Press('N');  // the mnemonic of "&No"
                  },

@@ -39,21 +39,22 @@ protected:
                               nullptr, nullptr, nullptr);
         child_ = CreateWindowEx(0, "DropTarget", "", WS_CHILD | WS_VISIBLE, 50, 40, 100, 60, top_, nullptr, nullptr,
                                 nullptr);
-        for (HWND h : {top_, child_}) Handlers()[{h, WM_DROPFILES}] = [this, h](HWND, WPARAM w, LPARAM) -> LRESULT {
-            auto drop = reinterpret_cast<HDROP>(w);
-            Drop d;
-            d.to = h;
-            UINT n = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
-            for (UINT i = 0; i < n; ++i) {
-                char buf[260];
-                DragQueryFile(drop, i, buf, sizeof buf);
-                d.files.push_back(buf);
-            }
-            d.inClient = DragQueryPoint(drop, &d.pt);
-            DragFinish(drop);
-            drops_.push_back(d);
-            return 0;
-        };
+        for (HWND h : {top_, child_})
+            Handlers()[{h, WM_DROPFILES}] = [this, h](HWND, WPARAM w, LPARAM) -> LRESULT {
+                auto drop = reinterpret_cast<HDROP>(w);
+                Drop d;
+                d.to = h;
+                UINT n = DragQueryFile(drop, 0xFFFFFFFF, nullptr, 0);
+                for (UINT i = 0; i < n; ++i) {
+                    char buf[260];
+                    DragQueryFile(drop, i, buf, sizeof buf);
+                    d.files.push_back(buf);
+                }
+                d.inClient = DragQueryPoint(drop, &d.pt);
+                DragFinish(drop);
+                drops_.push_back(d);
+                return 0;
+            };
     }
     void TearDown() override {
         DestroyWindow(top_);
@@ -243,12 +244,8 @@ TEST(ShellFolders, FileDialogsStartInAFolderThatExists) {
         std::string expected;
     };
     const Case cases[] = {
-        {"d:\\", "/tmp"},
-        {"c:\\Program Files\\Zelk", "/tmp"},
-        {"/no/such/folder", "/tmp"},
-        {dir, dir},
-        {backslashed.c_str(), dir},
-        {"", cwd},
+        {"d:\\", "/tmp"}, {"c:\\Program Files\\Zelk", "/tmp"}, {"/no/such/folder", "/tmp"},
+        {dir, dir},       {backslashed.c_str(), dir},          {"", cwd},
         {nullptr, cwd},
     };
     for (const Case& c : cases) {

@@ -38,10 +38,8 @@ struct LayoutCase {
 
 TEST(GdiDib, SectionsMapBitsAsTheOriginalPlatform) {
     const LayoutCase cases[] = {
-        {"32 top-down", 32, -3, 0, 4, {0x00, 0x00, 0xFF}},
-        {"32 bottom-up", 32, 3, 2, 4, {0x00, 0x00, 0xFF}},
-        {"24 top-down", 24, -3, 0, 3, {0x00, 0x00, 0xFF}},
-        {"24 bottom-up", 24, 3, 2, 3, {0x00, 0x00, 0xFF}},
+        {"32 top-down", 32, -3, 0, 4, {0x00, 0x00, 0xFF}},   {"32 bottom-up", 32, 3, 2, 4, {0x00, 0x00, 0xFF}},
+        {"24 top-down", 24, -3, 0, 3, {0x00, 0x00, 0xFF}},   {"24 bottom-up", 24, 3, 2, 3, {0x00, 0x00, 0xFF}},
         {"16 bottom-up (5-5-5)", 16, 3, 2, 2, {0x00, 0x7C}},
     };
     for (const LayoutCase& k : cases) {
@@ -59,9 +57,20 @@ TEST(GdiDib, SectionsMapBitsAsTheOriginalPlatform) {
         for (std::size_t i = 0; i < k.bytes.size(); ++i) EXPECT_EQ(p[i], k.bytes[i]) << k.name << " byte " << i;
         // And the other way: memory written by the caller is what GDI reads.
         auto* q = static_cast<std::uint8_t*>(bits) + (k.height > 0 ? 0 : 2) * stride;  // bottom image row
-        if (k.bpp == 32) { q[0] = 0xFF; q[1] = 0; q[2] = 0; }
-        if (k.bpp == 24) { q[0] = 0xFF; q[1] = 0; q[2] = 0; }
-        if (k.bpp == 16) { q[0] = 0x1F; q[1] = 0; }
+        if (k.bpp == 32) {
+            q[0] = 0xFF;
+            q[1] = 0;
+            q[2] = 0;
+        }
+        if (k.bpp == 24) {
+            q[0] = 0xFF;
+            q[1] = 0;
+            q[2] = 0;
+        }
+        if (k.bpp == 16) {
+            q[0] = 0x1F;
+            q[1] = 0;
+        }
         EXPECT_EQ(GetPixel(dc, 0, 2), RGB(0, 0, 255)) << k.name;
         BITMAP bm{};
         ASSERT_EQ(GetObject(b, sizeof bm, &bm), static_cast<int>(sizeof bm));
@@ -85,8 +94,8 @@ TEST(GdiDib, SectionsMapBitsAsTheOriginalPlatform) {
 TEST(GdiDib, PaletteSectionsReadAndWriteIndices) {
     Dib d(4, -2, 8);
     d.colors[0] = RGBQUAD{0, 0, 0, 0};
-    d.colors[1] = RGBQUAD{0, 255, 0, 0};      // green
-    d.colors[2] = RGBQUAD{255, 0, 0, 0};      // blue
+    d.colors[1] = RGBQUAD{0, 255, 0, 0};  // green
+    d.colors[2] = RGBQUAD{255, 0, 0, 0};  // blue
     d.h.biClrUsed = 3;
     void* bits = nullptr;
     HBITMAP b = CreateDIBSection(nullptr, d.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
@@ -307,11 +316,11 @@ TEST(GdiDib, GetAndSetDIBitsRoundTripBottomUp24) {
 }
 
 TEST(GdiDib, StretchDIBitsAndSetDIBitsToDevice) {
-    Dib d(2, 2, 32);  // bottom-up
+    Dib d(2, 2, 32);                                                                   // bottom-up
     const std::uint32_t px[4] = {0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0x00FFFFFFu};  // bottom row: blue, green
     Canvas c(4, 4, RGB(9, 9, 9));
     ASSERT_EQ(StretchDIBits(c.dc(), 0, 0, 4, 4, 0, 0, 2, 2, px, d.info(), DIB_RGB_COLORS, SRCCOPY), 2);
-    EXPECT_EQ(c.At(0, 0), RGB(255, 0, 0));    // top-left is the top row's first pixel
+    EXPECT_EQ(c.At(0, 0), RGB(255, 0, 0));  // top-left is the top row's first pixel
     EXPECT_EQ(c.At(3, 3), RGB(0, 255, 0));
     EXPECT_EQ(c.At(1, 3), RGB(0, 0, 255));
     Canvas e(2, 2, RGB(9, 9, 9));
@@ -392,7 +401,8 @@ TEST(GdiBitmapFile, LoadsBitmapFilesAndRefusesBadOnes) {
         DeleteDC(dc);
         DeleteObject(b);
     }
-    auto scaled = static_cast<HBITMAP>(LoadImage(nullptr, (dir / "good.bmp").c_str(), IMAGE_BITMAP, 4, 6, LR_LOADFROMFILE));
+    auto scaled =
+        static_cast<HBITMAP>(LoadImage(nullptr, (dir / "good.bmp").c_str(), IMAGE_BITMAP, 4, 6, LR_LOADFROMFILE));
     ASSERT_NE(scaled, nullptr);
     BITMAP bm{};
     GetObject(scaled, sizeof bm, &bm);
@@ -408,7 +418,8 @@ TEST(GdiBitmapFile, LoadsBitmapFilesAndRefusesBadOnes) {
     for (const char* name : {"short.bmp", "magic.bmp", "tiny.bmp", "missing.bmp"})
         EXPECT_EQ(LoadImage(nullptr, (dir / name).c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE), nullptr) << name;
     EXPECT_EQ(LoadImage(nullptr, (dir / "good.bmp").c_str(), IMAGE_ICON, 0, 0, LR_LOADFROMFILE), nullptr);
-    EXPECT_EQ(LoadImage(nullptr, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(608)), IMAGE_BITMAP, 0, 0, 0), nullptr);
+    EXPECT_EQ(LoadImage(nullptr, reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(608)), IMAGE_BITMAP, 0, 0, 0),
+              nullptr);
 }
 
 }  // namespace

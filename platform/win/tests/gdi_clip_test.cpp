@@ -114,8 +114,14 @@ TEST(GdiClip, ClipOperationsTable) {
     const ClipCase cases[] = {
         {"none", [](HDC) { return SIMPLEREGION; }, SIMPLEREGION, {0, 0, 40, 30}, 1200},
         {"intersect", [](HDC d) { return IntersectClipRect(d, 5, 5, 15, 10); }, SIMPLEREGION, {5, 5, 15, 10}, 50},
-        {"intersect twice", [](HDC d) { IntersectClipRect(d, 0, 0, 20, 20); return IntersectClipRect(d, 10, 10, 30, 30); },
-         SIMPLEREGION, {10, 10, 20, 20}, 100},
+        {"intersect twice",
+         [](HDC d) {
+             IntersectClipRect(d, 0, 0, 20, 20);
+             return IntersectClipRect(d, 10, 10, 30, 30);
+         },
+         SIMPLEREGION,
+         {10, 10, 20, 20},
+         100},
         {"intersect outside", [](HDC d) { return IntersectClipRect(d, 50, 50, 60, 60); }, NULLREGION, {0, 0, 0, 0}, 0},
         {"exclude", [](HDC d) { return ExcludeClipRect(d, 10, 10, 20, 20); }, COMPLEXREGION, {0, 0, 40, 30}, 1100},
         {"exclude everything", [](HDC d) { return ExcludeClipRect(d, -1, -1, 100, 100); }, NULLREGION, {0, 0, 0, 0}, 0},
@@ -126,7 +132,9 @@ TEST(GdiClip, ClipOperationsTable) {
              DeleteObject(r);  // the DC keeps its own copy
              return k;
          },
-         SIMPLEREGION, {1, 2, 11, 12}, 100},
+         SIMPLEREGION,
+         {1, 2, 11, 12},
+         100},
         {"select then remove",
          [](HDC d) {
              HRGN r = CreateRectRgn(1, 2, 11, 12);
@@ -134,7 +142,9 @@ TEST(GdiClip, ClipOperationsTable) {
              DeleteObject(r);
              return SelectClipRgn(d, nullptr);
          },
-         SIMPLEREGION, {0, 0, 40, 30}, 1200},
+         SIMPLEREGION,
+         {0, 0, 40, 30},
+         1200},
         {"or back in",
          [](HDC d) {
              IntersectClipRect(d, 0, 0, 5, 5);
@@ -143,7 +153,9 @@ TEST(GdiClip, ClipOperationsTable) {
              DeleteObject(r);
              return k;
          },
-         COMPLEXREGION, {0, 0, 40, 30}, 125},
+         COMPLEXREGION,
+         {0, 0, 40, 30},
+         125},
         {"through the origin",
          [](HDC d) {
              SetViewportOrgEx(d, 10, 10, nullptr);
@@ -151,7 +163,9 @@ TEST(GdiClip, ClipOperationsTable) {
              SetViewportOrgEx(d, 0, 0, nullptr);
              return k;
          },
-         SIMPLEREGION, {10, 10, 15, 15}, 25},
+         SIMPLEREGION,
+         {10, 10, 15, 15},
+         25},
     };
     for (const ClipCase& k : cases) {
         Canvas c(40, 30);

@@ -110,7 +110,9 @@ const RopCase kRops[] = {
 
 TEST(GdiRop, EveryBlitOperationFollowsItsTruthTable) {
     const COLORREF kPat = RGB(0x5A, 0xC3, 0x0F), kSrc = RGB(0x33, 0x99, 0xF0), kDst = RGB(0xA5, 0x0F, 0x6C);
-    auto px = [](COLORREF c) { return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c)); };
+    auto px = [](COLORREF c) {
+        return static_cast<std::uint32_t>((GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c));
+    };
     for (const RopCase& rc : kRops) {
         Canvas d(8, 8, kDst), s(8, 8, kSrc);
         HBRUSH b = CreateSolidBrush(kPat);

@@ -51,7 +51,10 @@ TEST(GdiShapes, FillFrameAndSystemColourBrushes) {
 }
 
 TEST(GdiShapes, PenStyles) {
-    struct Case { int style; int on; } cases[] = {{PS_SOLID, 30}, {PS_DOT, 15}, {PS_DASH, 24}, {PS_NULL, 0}};
+    struct Case {
+        int style;
+        int on;
+    } cases[] = {{PS_SOLID, 30}, {PS_DOT, 15}, {PS_DASH, 24}, {PS_NULL, 0}};
     for (const Case& k : cases) {
         Canvas c(40, 3);
         SetBkMode(c.dc(), TRANSPARENT);
@@ -270,14 +273,14 @@ TEST(GdiIcons, DrawStateNormalDisabledAndMono) {
     ASSERT_TRUE(DrawState(c.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 1, 1, 0, 0, DST_BITMAP));
     EXPECT_EQ(c.Count(kBlack), 16);
     c.Fill(kWhite);
-    ASSERT_TRUE(DrawState(c.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 1, 1, 0, 0,
-                          DST_BITMAP | DSS_DISABLED));
+    ASSERT_TRUE(
+        DrawState(c.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 1, 1, 0, 0, DST_BITMAP | DSS_DISABLED));
     EXPECT_EQ(c.Count(GetSysColor(COLOR_3DSHADOW)), 16);
     EXPECT_EQ(c.Count(GetSysColor(COLOR_3DHILIGHT)), 100 - 16) << "highlight is white here";
     EXPECT_EQ(c.At(5, 5), GetSysColor(COLOR_3DHILIGHT));
     c.Fill(RGB(0, 0, 0));
-    ASSERT_TRUE(DrawState(c.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 1, 1, 0, 0,
-                          DST_BITMAP | DSS_DISABLED));
+    ASSERT_TRUE(
+        DrawState(c.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 1, 1, 0, 0, DST_BITMAP | DSS_DISABLED));
     EXPECT_EQ(c.At(5, 5), GetSysColor(COLOR_3DHILIGHT)) << "offset highlight";
     EXPECT_EQ(c.At(1, 1), GetSysColor(COLOR_3DSHADOW));
     c.Fill(kWhite);
@@ -285,7 +288,8 @@ TEST(GdiIcons, DrawStateNormalDisabledAndMono) {
     ASSERT_TRUE(DrawState(c.dc(), green, nullptr, reinterpret_cast<LPARAM>(bmp), 0, 1, 1, 0, 0, DST_BITMAP | DSS_MONO));
     EXPECT_EQ(c.Count(RGB(0, 255, 0)), 16);
     c.Fill(kWhite);
-    ASSERT_TRUE(DrawState(c.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>("Ok"), 0, 0, 0, 0, 0, DST_TEXT | DSS_DISABLED));
+    ASSERT_TRUE(
+        DrawState(c.dc(), nullptr, nullptr, reinterpret_cast<LPARAM>("Ok"), 0, 0, 0, 0, 0, DST_TEXT | DSS_DISABLED));
     EXPECT_GT(c.Count(GetSysColor(COLOR_3DSHADOW)), 5);
     DeleteObject(green);
     DeleteObject(bmp);

@@ -113,7 +113,10 @@ TEST_F(TextTest, AlignmentFlagsPlaceTheText) {
     SetBkMode(c_.dc(), TRANSPARENT);
     SIZE s{};
     GetTextExtentPoint32(c_.dc(), "Ab", 2, &s);
-    struct Case { UINT flags; int left, right; } cases[] = {
+    struct Case {
+        UINT flags;
+        int left, right;
+    } cases[] = {
         {DT_LEFT | DT_SINGLELINE, 10, 10 + s.cx},
         {DT_RIGHT | DT_SINGLELINE, 190 - s.cx, 190},
     };
@@ -259,9 +262,15 @@ TEST_F(TextTest, TextAlignUpdatesTheCurrentPosition) {
 }
 
 TEST_F(TextTest, FacesMapToTheirFamilies) {
-    struct Case { const char* face; const char* reported; bool fixed; } cases[] = {
-        {"Courier New", "Courier New", true}, {"Times New Roman", "Times New Roman", false},
-        {"MS Sans Serif", "MS Sans Serif", false}, {"System", "System", false},
+    struct Case {
+        const char* face;
+        const char* reported;
+        bool fixed;
+    } cases[] = {
+        {"Courier New", "Courier New", true},
+        {"Times New Roman", "Times New Roman", false},
+        {"MS Sans Serif", "MS Sans Serif", false},
+        {"System", "System", false},
     };
     for (const Case& k : cases) {
         HFONT f = CreateFont(-12, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, k.face);
@@ -385,7 +394,11 @@ TEST(GdiText, EllipsisTextCanBeReturned) {
     Canvas c(200, 30);
     HFONT f = Arial(-12);
     HGDIOBJ old = SelectObject(c.dc(), f);
-    struct Case { UINT mode; const char* text; const char* keeps; } cases[] = {
+    struct Case {
+        UINT mode;
+        const char* text;
+        const char* keeps;
+    } cases[] = {
         {DT_PATH_ELLIPSIS, "C:\\Some\\Very\\Long\\Folder\\Name\\file.qcp", "...\\file.qcp"},
         {DT_END_ELLIPSIS, "A rather long caption that does not fit", "..."},
         {DT_WORD_ELLIPSIS, "Words that will not all fit here", "..."},

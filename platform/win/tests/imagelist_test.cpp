@@ -136,8 +136,8 @@ TEST(ImageList, DrawStyles) {
         {"image only", ILD_IMAGE, CLR_NONE, RGB(0, 0, 0), TileColor(0), false, 0, 0},
         // (5, 0): 5 + 0 is odd, so the 50 % checkerboard leaves it; (4, 0) takes the highlight.
         {"selected", ILD_SELECTED, CLR_NONE, CLR_NONE, TileColor(0), false, 0, 0},
-        {"drawn with a background colour", ILD_NORMAL, CLR_NONE, RGB(0, 255, 0), TileColor(0), true,
-         RGB(0, 255, 0), CLR_DEFAULT},
+        {"drawn with a background colour", ILD_NORMAL, CLR_NONE, RGB(0, 255, 0), TileColor(0), true, RGB(0, 255, 0),
+         CLR_DEFAULT},
     };
     for (const Case& k : cases) {
         Canvas c(20, 20, RGB(255, 255, 255));
@@ -333,8 +333,14 @@ TEST(ImageList, LoadsABitmapFileCutIntoImages) {
     {
         const int w = 22, h = 8, stride = (w * 3 + 3) & ~3;
         std::vector<unsigned char> f;
-        auto u16 = [&](unsigned v) { f.push_back(v & 0xFF); f.push_back((v >> 8) & 0xFF); };
-        auto u32 = [&](unsigned v) { u16(v & 0xFFFF); u16(v >> 16); };
+        auto u16 = [&](unsigned v) {
+            f.push_back(v & 0xFF);
+            f.push_back((v >> 8) & 0xFF);
+        };
+        auto u32 = [&](unsigned v) {
+            u16(v & 0xFFFF);
+            u16(v >> 16);
+        };
         f.push_back('B');
         f.push_back('M');
         u32(54 + stride * h);
@@ -401,8 +407,8 @@ protected:
             for (int y = 0; y < r.bottom; y += 4)
                 for (int x = 0; x < r.right; x += 4) {
                     RECT b{x, y, x + 4, y + 4};
-                    HBRUSH br = CreateSolidBrush(RGB(static_cast<BYTE>(x * 3), static_cast<BYTE>(y * 5),
-                                                     static_cast<BYTE>((x + y) * 2)));
+                    HBRUSH br = CreateSolidBrush(
+                        RGB(static_cast<BYTE>(x * 3), static_cast<BYTE>(y * 5), static_cast<BYTE>((x + y) * 2)));
                     FillRect(dc, &b, br);
                     DeleteObject(br);
                 }
@@ -411,8 +417,7 @@ protected:
         };
         hwnd = CreateWindowEx(0, "Blocks", "", WS_POPUP | WS_VISIBLE, 10, 10, 160, 100, nullptr, nullptr, nullptr,
                               nullptr);
-        child = CreateWindowEx(0, "Blocks", "", WS_CHILD | WS_VISIBLE, 70, 40, 40, 40, hwnd, nullptr, nullptr,
-                               nullptr);
+        child = CreateWindowEx(0, "Blocks", "", WS_CHILD | WS_VISIBLE, 70, 40, 40, 40, hwnd, nullptr, nullptr, nullptr);
         WinPumpMessages();
         list = ImageList_Create(11, 11, ILC_COLOR32 | ILC_MASK, 3, 1);
         Canvas holder(1, 1);
@@ -446,9 +451,9 @@ protected:
         auto now = Read();
         for (int j = 0; j < 11; ++j)
             for (int i = 0; i < 11; ++i) {
-                std::uint32_t want = Keyed(i, j) ? At(pixels, x + i, y + j) : wtest::Rgb(GetRValue(TileColor(k)),
-                                                                                      GetGValue(TileColor(k)),
-                                                                                      GetBValue(TileColor(k)));
+                std::uint32_t want =
+                    Keyed(i, j) ? At(pixels, x + i, y + j)
+                                : wtest::Rgb(GetRValue(TileColor(k)), GetGValue(TileColor(k)), GetBValue(TileColor(k)));
                 if (At(now, x + i, y + j) != want) return false;
             }
         return true;

@@ -175,10 +175,9 @@ TEST(Header, HitTestNamesItemsDividersAndOutsideAreas) {
         int item;
         UINT flags;
     } cases[] = {
-        {50, 10, 0, HHT_ONHEADER},   {97, 10, 0, HHT_ONDIVIDER}, {103, 10, 0, HHT_ONDIVIDER},
-        {130, 5, 1, HHT_ONHEADER},   {158, 5, 1, HHT_ONDIVIDER}, {206, 5, 2, HHT_ONDIVIDER},
-        {212, 5, 3, HHT_ONDIVOPEN},  {250, 5, -1, HHT_NOWHERE},  {50, -3, -1, HHT_ABOVE},
-        {50, 25, -1, HHT_BELOW},     {-2, 5, -1, HHT_TOLEFT},    {305, 5, -1, HHT_TORIGHT},
+        {50, 10, 0, HHT_ONHEADER},  {97, 10, 0, HHT_ONDIVIDER}, {103, 10, 0, HHT_ONDIVIDER}, {130, 5, 1, HHT_ONHEADER},
+        {158, 5, 1, HHT_ONDIVIDER}, {206, 5, 2, HHT_ONDIVIDER}, {212, 5, 3, HHT_ONDIVOPEN},  {250, 5, -1, HHT_NOWHERE},
+        {50, -3, -1, HHT_ABOVE},    {50, 25, -1, HHT_BELOW},    {-2, 5, -1, HHT_TOLEFT},     {305, 5, -1, HHT_TORIGHT},
     };
     for (const Case& c : cases) {
         HDHITTESTINFO hi{};
@@ -358,7 +357,8 @@ TEST(Header, FullDragResizesWhileTracking) {
     WinPumpMessages();
     std::vector<UINT> codes;
     for (const Note& note : HeaderNotes()) codes.push_back(note.code);
-    EXPECT_EQ(codes, (std::vector<UINT>{HDN_BEGINTRACKA, HDN_TRACKA, HDN_ITEMCHANGINGA, HDN_ITEMCHANGEDA, HDN_ENDTRACKA}));
+    EXPECT_EQ(codes,
+              (std::vector<UINT>{HDN_BEGINTRACKA, HDN_TRACKA, HDN_ITEMCHANGINGA, HDN_ITEMCHANGEDA, HDN_ENDTRACKA}));
 }
 
 TEST(Header, DoubleClicksOnDividersAndItems) {

@@ -20,19 +20,19 @@ struct Note {
     HWND from = nullptr;
     UINT_PTR id = 0;
     UINT code = 0;
-    int item = 0;        // iItem of the record
-    int subItem = 0;     // list view: iSubItem; header: iButton
+    int item = 0;     // iItem of the record
+    int subItem = 0;  // list view: iSubItem; header: iButton
     UINT newState = 0;
     UINT oldState = 0;
     UINT changed = 0;
     LPARAM lParam = 0;
     POINT pt{0, 0};
-    bool hasItem = false;     // header: pitem was given
-    UINT itemMask = 0;        // header: pitem->mask; list view dispinfo: item.mask
-    int width = 0;            // header: pitem->cxy
-    int order = 0;            // header: pitem->iOrder
+    bool hasItem = false;             // header: pitem was given
+    UINT itemMask = 0;                // header: pitem->mask; list view dispinfo: item.mask
+    int width = 0;                    // header: pitem->cxy
+    int order = 0;                    // header: pitem->iOrder
     std::optional<std::string> text;  // label-edit and dispinfo texts; empty optional: null text
-    DWORD stage = 0;          // custom draw
+    DWORD stage = 0;                  // custom draw
     DWORD_PTR spec = 0;
     UINT itemState = 0;
 };
@@ -75,8 +75,8 @@ inline void Record(NMHDR* nm) {
         n.spec = cd->dwItemSpec;
         n.itemState = cd->uItemState;
         n.lParam = cd->lItemlParam;
-    } else if (!header && (nm->code == LVN_BEGINLABELEDITA || nm->code == LVN_ENDLABELEDITA ||
-                           nm->code == LVN_GETDISPINFOA)) {
+    } else if (!header &&
+               (nm->code == LVN_BEGINLABELEDITA || nm->code == LVN_ENDLABELEDITA || nm->code == LVN_GETDISPINFOA)) {
         auto* di = reinterpret_cast<NMLVDISPINFOA*>(nm);
         n.item = di->item.iItem;
         n.subItem = di->item.iSubItem;
@@ -288,7 +288,8 @@ inline std::vector<std::string> Labels(HWND list) {
 
 inline std::vector<int> SelectedItems(HWND list) {
     std::vector<int> out;
-    for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0; i = ListView_GetNextItem(list, i, LVNI_SELECTED))
+    for (int i = ListView_GetNextItem(list, -1, LVNI_SELECTED); i >= 0;
+         i = ListView_GetNextItem(list, i, LVNI_SELECTED))
         out.push_back(i);
     return out;
 }

@@ -53,7 +53,8 @@ TEST(ListViewInput, AClickOnRowOneSelectsItThenReportsTheClick) {
     // The first change of row 1 makes it selected (2); the click comes last.
     int firstChange = -1, click = -1;
     for (size_t k = 0; k < notes.size(); ++k) {
-        if (firstChange < 0 && notes[k].code == LVN_ITEMCHANGED && notes[k].item == 1) firstChange = static_cast<int>(k);
+        if (firstChange < 0 && notes[k].code == LVN_ITEMCHANGED && notes[k].item == 1)
+            firstChange = static_cast<int>(k);
         if (notes[k].code == NM_CLICK) click = static_cast<int>(k);
     }
     ASSERT_GE(firstChange, 0);

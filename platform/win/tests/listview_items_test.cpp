@@ -217,18 +217,19 @@ TEST(ListViewItems, FindByDataTextPrefixAndWrap) {
         int start;
         int expected;
     } cases[] = {
-        {LVFI_PARAM, nullptr, 102, -1, 2},    {LVFI_PARAM, nullptr, 999, -1, -1},
-        {LVFI_STRING, "cube", 0, -1, 0},      {LVFI_STRING, "cube", 0, 0, 3},
-        {LVFI_STRING, "CUBE", 0, 3, -1},      {LVFI_STRING | LVFI_WRAP, "cube", 0, 3, 0},
-        {LVFI_PARTIAL, "co", 0, -1, 1},       {LVFI_PARTIAL, "S", 0, -1, 2},
-        {LVFI_STRING, "Sph", 0, -1, -1},      {LVFI_PARTIAL | LVFI_WRAP, "c", 0, 1, 3},
+        {LVFI_PARAM, nullptr, 102, -1, 2}, {LVFI_PARAM, nullptr, 999, -1, -1},
+        {LVFI_STRING, "cube", 0, -1, 0},   {LVFI_STRING, "cube", 0, 0, 3},
+        {LVFI_STRING, "CUBE", 0, 3, -1},   {LVFI_STRING | LVFI_WRAP, "cube", 0, 3, 0},
+        {LVFI_PARTIAL, "co", 0, -1, 1},    {LVFI_PARTIAL, "S", 0, -1, 2},
+        {LVFI_STRING, "Sph", 0, -1, -1},   {LVFI_PARTIAL | LVFI_WRAP, "c", 0, 1, 3},
     };
     for (const Case& c : cases) {
         LVFINDINFOA f{};
         f.flags = c.flags;
         f.psz = c.text;
         f.lParam = c.data;
-        EXPECT_EQ(ListView_FindItem(r.list, c.start, &f), c.expected) << (c.text ? c.text : "data") << " from " << c.start;
+        EXPECT_EQ(ListView_FindItem(r.list, c.start, &f), c.expected)
+            << (c.text ? c.text : "data") << " from " << c.start;
     }
     EXPECT_EQ(ListView_FindItem(r.list, -1, nullptr), -1);
 }
@@ -291,11 +292,18 @@ TEST(ListViewItems, NextItemWalksStatesAndNeighbours) {
         UINT flags;
         int expected;
     } cases[] = {
-        {-1, LVNI_ALL, 0},          {0, LVNI_ALL, 1},          {5, LVNI_ALL, -1},
-        {-1, LVNI_SELECTED, 1},     {1, LVNI_SELECTED, 4},     {4, LVNI_SELECTED, -1},
+        {-1, LVNI_ALL, 0},
+        {0, LVNI_ALL, 1},
+        {5, LVNI_ALL, -1},
+        {-1, LVNI_SELECTED, 1},
+        {1, LVNI_SELECTED, 4},
+        {4, LVNI_SELECTED, -1},
         {-1, LVNI_SELECTED | LVNI_CUT, 4},
-        {3, LVNI_ABOVE, 2},         {0, LVNI_ABOVE, -1},       {3, LVNI_BELOW, 4},
-        {5, LVNI_BELOW, -1},        {3, LVNI_ABOVE | LVNI_SELECTED, 1},
+        {3, LVNI_ABOVE, 2},
+        {0, LVNI_ABOVE, -1},
+        {3, LVNI_BELOW, 4},
+        {5, LVNI_BELOW, -1},
+        {3, LVNI_ABOVE | LVNI_SELECTED, 1},
         {3, LVNI_TOLEFT, -1},
     };
     for (const Case& c : cases)
@@ -376,7 +384,8 @@ TEST(ListViewColumns, AutoSizeFitsTheWidestTextAndTheLastColumnFillsTheControl) 
     AddItem(r.list, "a much longer label");
     ListView_SetItemText(r.list, 0, 1, "x");
     int shortW = static_cast<int>(SendMessage(r.list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("short")));
-    int longW = static_cast<int>(SendMessage(r.list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("a much longer label")));
+    int longW =
+        static_cast<int>(SendMessage(r.list, LVM_GETSTRINGWIDTHA, 0, reinterpret_cast<LPARAM>("a much longer label")));
     EXPECT_GT(longW, shortW);
     ASSERT_TRUE(ListView_SetColumnWidth(r.list, 0, LVSCW_AUTOSIZE));
     int w0 = ListView_GetColumnWidth(r.list, 0);

@@ -101,9 +101,9 @@ TEST_F(Accelerators, TheApplicationTableTranslatesWithHighWordOne) {
 TEST_F(Accelerators, CharacterEntriesAndCopies) {
     const ACCEL keys[] = {{0, 'a', 7}, {FALT, 'b', 8}};
     HACCEL table = CreateAcceleratorTable(keys, 2);
-    Keys({}, 'A');             // 'a' as a character
-    Keys({VK_MENU}, 'B');      // Alt+b as a system character
-    Keys({VK_SHIFT}, 'A');     // 'A' is not 'a'
+    Keys({}, 'A');          // 'a' as a character
+    Keys({VK_MENU}, 'B');   // Alt+b as a system character
+    Keys({VK_SHIFT}, 'A');  // 'A' is not 'a'
     EXPECT_EQ(Pump(table), (std::vector<UINT>{MAKEWPARAM(7, 1), MAKEWPARAM(8, 1)}));
 
     EXPECT_EQ(CopyAcceleratorTable(table, nullptr, 0), 2);

@@ -23,8 +23,8 @@ class MenuBar : public OwnerFixture {
 protected:
     void SetUp() override {
         OwnerFixture::SetUp();
-        frame_ = CreateWindowEx(0, "MenuOwner", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 400, 300,
-                                nullptr, nullptr, nullptr, nullptr);
+        frame_ = CreateWindowEx(0, "MenuOwner", "Frame", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 50, 40, 400, 300, nullptr,
+                                nullptr, nullptr, nullptr);
         ASSERT_NE(frame_, nullptr);
         SetForegroundWindow(frame_);
         SetFocus(frame_);
@@ -124,7 +124,9 @@ TEST_F(MenuBar, KeyboardOpensTheBarWithAltF10AndMnemonics) {
          [] { Press(VK_MENU); },
          {Key(VK_DOWN), Key(VK_RIGHT), Key(VK_ESCAPE), Key(VK_ESCAPE)},
          {}},
-        {"Alt, X is no bar mnemonic, F then X chooses Exit", [] { Press(VK_MENU); }, {Key('X'), Key('F'), Key('X')},
+        {"Alt, X is no bar mnemonic, F then X chooses Exit",
+         [] { Press(VK_MENU); },
+         {Key('X'), Key('F'), Key('X')},
          {101}},
         {"Alt, Alt closes", [] { Press(VK_MENU); }, {Key(VK_MENU)}, {}},
     };
@@ -148,8 +150,8 @@ TEST_F(MenuBar, KeyboardOpensTheBarWithAltF10AndMnemonics) {
 
 TEST_F(MenuBar, OwnerDrawnBarOnAPopupFillsTheWindow) {
     // A borderless popup 20 pixels high whose bar items are drawn by it.
-    HWND strip = CreateWindowEx(0, "MenuOwner", "Menu Bar", WS_POPUP | WS_VISIBLE, 16, 0, 250, 20, nullptr,
-                                nullptr, nullptr, nullptr);
+    HWND strip = CreateWindowEx(0, "MenuOwner", "Menu Bar", WS_POPUP | WS_VISIBLE, 16, 0, 250, 20, nullptr, nullptr,
+                                nullptr, nullptr);
     std::vector<DRAWITEMSTRUCT> draws;
     wtest::Handlers()[{strip, WM_MEASUREITEM}] = [](HWND, WPARAM, LPARAM l) -> LRESULT {
         auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(l);
@@ -164,7 +166,8 @@ TEST_F(MenuBar, OwnerDrawnBarOnAPopupFillsTheWindow) {
     HMENU bar = MakeBar();
     for (int i = 0; i < 2; ++i)
         ModifyMenu(bar, static_cast<UINT>(i), MF_BYPOSITION | MF_OWNERDRAW | MF_POPUP,
-                   reinterpret_cast<UINT_PTR>(GetSubMenu(bar, i)), reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(i + 1)));
+                   reinterpret_cast<UINT_PTR>(GetSubMenu(bar, i)),
+                   reinterpret_cast<LPCSTR>(static_cast<ULONG_PTR>(i + 1)));
     SetMenu(strip, bar);
     WinPumpMessages();
     RECT client;

@@ -76,8 +76,8 @@ protected:
         }
         wtest::ClearLog();
         wtest::Handlers().clear();
-        owner_ = CreateWindowEx(0, "MenuOwner", "Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr,
-                                nullptr, nullptr, nullptr);
+        owner_ = CreateWindowEx(0, "MenuOwner", "Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,
+                                nullptr, nullptr);
         ASSERT_NE(owner_, nullptr);
         SetForegroundWindow(owner_);
         SetFocus(owner_);

@@ -35,8 +35,8 @@ TEST(MenuObjects, ItemsByPositionAndByCommand) {
         UINT id;
         const char* text;
     };
-    const Row rows[] = {{0, 99, "&Play"}, {1, 98, "P&ause"}, {2, 100, "&Fullscreen"}, {3, 0, ""},
-                        {4, 0xFFFFFFFFu, "Construct"}};
+    const Row rows[] = {
+        {0, 99, "&Play"}, {1, 98, "P&ause"}, {2, 100, "&Fullscreen"}, {3, 0, ""}, {4, 0xFFFFFFFFu, "Construct"}};
     ASSERT_EQ(GetMenuItemCount(m), 5);
     for (const Row& r : rows) {
         SCOPED_TRACE(r.position);
@@ -78,11 +78,11 @@ TEST(MenuObjects, CheckAndEnableAnswerThePreviousState) {
     AppendMenu(m, MF_POPUP, reinterpret_cast<UINT_PTR>(sub), "Sub");
     struct Row {
         UINT item, flags;
-        DWORD check;       // flags for CheckMenuItem
-        DWORD oldCheck;    // its answer
-        UINT enable;       // flags for EnableMenuItem
-        BOOL oldEnable;    // its answer
-        UINT state;        // GetMenuState afterwards (by the same addressing)
+        DWORD check;     // flags for CheckMenuItem
+        DWORD oldCheck;  // its answer
+        UINT enable;     // flags for EnableMenuItem
+        BOOL oldEnable;  // its answer
+        UINT state;      // GetMenuState afterwards (by the same addressing)
     };
     const Row rows[] = {
         {1, MF_BYCOMMAND, MF_CHECKED, MF_UNCHECKED, MF_GRAYED, MF_ENABLED, MF_CHECKED | MF_GRAYED},
@@ -180,9 +180,7 @@ std::vector<std::uint8_t> Template() {
         t.push_back(static_cast<std::uint8_t>(v & 0xFF));
         t.push_back(static_cast<std::uint8_t>(v >> 8));
     };
-    auto text = [&](const char* s) {
-        t.insert(t.end(), s, s + std::strlen(s) + 1);
-    };
+    auto text = [&](const char* s) { t.insert(t.end(), s, s + std::strlen(s) + 1); };
     u16(zrcfmt::kMenuPopup);
     text("&File");
     u16(0);

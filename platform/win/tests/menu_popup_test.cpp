@@ -39,15 +39,23 @@ TEST_F(PopupMenu, KeysAndClicksChooseOrDismiss) {
          },
          {3}},
         {"enter on the grayed Paste",
-         [](const SampleMenu&) { return std::vector<Step>{Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)}; },
+         [](const SampleMenu&) {
+             return std::vector<Step>{Key(VK_DOWN), Key(VK_DOWN), Key(VK_RETURN)};
+         },
          {}},
-        {"escape", [](const SampleMenu&) { return std::vector<Step>{Key(VK_DOWN), Key(VK_ESCAPE)}; }, {}},
-        {"click outside",
-         [](const SampleMenu&) { return std::vector<Step>{Click([] { return POINT{20, 20}; })}; },
+        {"escape",
+         [](const SampleMenu&) {
+             return std::vector<Step>{Key(VK_DOWN), Key(VK_ESCAPE)};
+         },
          {}},
+        {"click outside", [](const SampleMenu&) { return std::vector<Step>{Click([] {
+                                                      return POINT{20, 20};
+                                                  })}; }, {}},
         {"click on Copy", [](const SampleMenu& m) { return std::vector<Step>{Click(ItemOf(m.popup, 0))}; }, {1}},
         {"up wraps to More, enter opens it, enter chooses A",
-         [](const SampleMenu&) { return std::vector<Step>{Key(VK_UP), Key(VK_RETURN), Key(VK_RETURN)}; },
+         [](const SampleMenu&) {
+             return std::vector<Step>{Key(VK_UP), Key(VK_RETURN), Key(VK_RETURN)};
+         },
          {3}},
         {"left closes the submenu again, escape closes the menu",
          [](const SampleMenu&) {
@@ -55,7 +63,9 @@ TEST_F(PopupMenu, KeysAndClicksChooseOrDismiss) {
          },
          {}},
         {"click on the grayed Paste keeps the menu, escape closes it",
-         [](const SampleMenu& m) { return std::vector<Step>{Click(ItemOf(m.popup, 2)), Key(VK_ESCAPE)}; },
+         [](const SampleMenu& m) {
+             return std::vector<Step>{Click(ItemOf(m.popup, 2)), Key(VK_ESCAPE)};
+         },
          {}},
     };
     for (const Case& c : cases) {
@@ -111,8 +121,8 @@ TEST_F(PopupMenu, OwnerHearsTheLoopAndEachPopupAndSelection) {
     EXPECT_EQ(r.top, 150);
 
     auto seq = wtest::MessagesOf(owner_, {WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_EXITMENULOOP});
-    EXPECT_EQ(seq, (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_INITMENUPOPUP,
-                                      WM_EXITMENULOOP}));
+    EXPECT_EQ(seq,
+              (std::vector<UINT>{WM_ENTERMENULOOP, WM_INITMENU, WM_INITMENUPOPUP, WM_INITMENUPOPUP, WM_EXITMENULOOP}));
     auto inits = RecordsOf(WM_INITMENUPOPUP);
     ASSERT_EQ(inits.size(), 2u);
     EXPECT_EQ(reinterpret_cast<HMENU>(inits[0].wParam), menu.popup);
@@ -212,8 +222,8 @@ TEST_F(PopupMenu, OwnerDrawnItemsAreMeasuredThenDrawnWithTheSelection) {
         auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(l);
         draws.push_back(*dis);
         events.push_back("draw " + std::to_string(dis->itemID));
-        FillRect(dis->hDC, &dis->rcItem, GetSysColorBrush((dis->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT
-                                                                                          : COLOR_WINDOW));
+        FillRect(dis->hDC, &dis->rcItem,
+                 GetSysColorBrush((dis->itemState & ODS_SELECTED) ? COLOR_HIGHLIGHT : COLOR_WINDOW));
         return TRUE;
     };
     ScriptRun run;

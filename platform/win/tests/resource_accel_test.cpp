@@ -59,8 +59,8 @@ TEST(ResourceAccelTable, EmptyListsAndUnknownHandlesAreRefused) {
 
 TEST(ResourceAccelTable, ResourceTablesAreSharedAndGoWithTheirModule) {
     // Two modules' data side by side; the first holds the table.
-    const std::uint8_t memory[48] = {0x09, 0, 'S', 0, 0x7E, 0x80, 0, 0,           // Ctrl+S 32894
-                                     0x19, 0, 0x20, 0, 0x80, 0x80, 0, 0,          // Ctrl+Alt+Space 32896
+    const std::uint8_t memory[48] = {0x09,        0, 'S',  0, 0x7E, 0x80, 0, 0,   // Ctrl+S 32894
+                                     0x19,        0, 0x20, 0, 0x80, 0x80, 0, 0,   // Ctrl+Alt+Space 32896
                                      0x80 | 0x01, 0, 0x70, 0, 0x56, 0x80, 0, 0};  // F1 32854, last
     const std::uint8_t* module = memory;
     const std::uint8_t* other = memory + 24;

@@ -101,7 +101,9 @@ TEST(ResourceBitmap, MissingBitmapsAndTheNullModuleGiveNothing) {
 // Draws an icon on grey and answers the canvas.
 struct Drawn {
     Canvas canvas{40, 40, RGB(0x55, 0x55, 0x55)};
-    explicit Drawn(HICON icon, int cx = 0, int cy = 0) { DrawIconEx(canvas.dc(), 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL); }
+    explicit Drawn(HICON icon, int cx = 0, int cy = 0) {
+        DrawIconEx(canvas.dc(), 0, 0, icon, cx, cy, 0, nullptr, DI_NORMAL);
+    }
 };
 
 TEST(ResourceIcon, TheImageNearestTheSizeIsTakenWithItsMask) {
@@ -136,8 +138,10 @@ TEST(ResourceIcon, TheImageNearestTheSizeIsTakenWithItsMask) {
         Drawn d(icon);
         int mid = c.size / 2;
         COLORREF centre = d.canvas.At(mid, mid);
-        if (c.small) EXPECT_EQ(centre, RGB(0, 0, 0xFF)) << c.what;
-        else EXPECT_EQ(centre, RGB(0, 0xFF, 0)) << c.what;
+        if (c.small)
+            EXPECT_EQ(centre, RGB(0, 0, 0xFF)) << c.what;
+        else
+            EXPECT_EQ(centre, RGB(0, 0xFF, 0)) << c.what;
         EXPECT_EQ(d.canvas.At(0, 0), RGB(0x55, 0x55, 0x55)) << c.what;
         EXPECT_EQ(d.canvas.At(c.size - 1, c.size - 1), RGB(0x55, 0x55, 0x55)) << c.what;
         EXPECT_TRUE(DestroyIcon(icon)) << c.what;
@@ -214,7 +218,8 @@ TEST(ResourceIcon, IconAndCursorFilesLoadLikeResources) {
     Drawn d(icon);
     EXPECT_EQ(d.canvas.At(8, 8), RGB(0, 0, 0xFF));
     DestroyIcon(icon);
-    auto cur = static_cast<HCURSOR>(LoadImage(nullptr, (dir + "cursor.cur").c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
+    auto cur =
+        static_cast<HCURSOR>(LoadImage(nullptr, (dir + "cursor.cur").c_str(), IMAGE_CURSOR, 0, 0, LR_LOADFROMFILE));
     ASSERT_NE(cur, nullptr);
     ICONINFO ii{};
     ASSERT_TRUE(GetIconInfo(reinterpret_cast<HICON>(cur), &ii));
@@ -265,8 +270,10 @@ TEST(ResourceString, AnAccentedLetterOfTheScriptDrawsItsAccent) {
         for (int x = 0; x < 200; ++x) {
             bool differs = accented.At(x, y) != plain.At(x, y);
             bool inLetter = x >= 2 + d.cx && x < 2 + de.cx;
-            if (differs && inLetter && y < eTop) ++accentInk;
-            else if (differs && !inLetter) ++elsewhere;
+            if (differs && inLetter && y < eTop)
+                ++accentInk;
+            else if (differs && !inLetter)
+                ++elsewhere;
         }
     EXPECT_GT(accentInk, 3);
     EXPECT_EQ(elsewhere, 0);

@@ -96,12 +96,9 @@ TEST(ResourceString, StringsLoadAsTheScriptWroteThemInWindows1252) {
         std::string text;
     };
     const Case cases[] = {
-        {IDS_FIRST, "First"},
-        {IDS_HELLO, "Hello, world"},
-        {IDS_FRENCH, "D\xE9placement"},
-        {IDS_ESCAPES, "tab\there AA \"quoted\" back\\slash"},
-        {IDS_JOINED, "joined text"},
-        {IDS_EURO, "\x80 \x96 \x85"},
+        {IDS_FIRST, "First"},           {IDS_HELLO, "Hello, world"},
+        {IDS_FRENCH, "D\xE9placement"}, {IDS_ESCAPES, "tab\there AA \"quoted\" back\\slash"},
+        {IDS_JOINED, "joined text"},    {IDS_EURO, "\x80 \x96 \x85"},
     };
     for (const Case& c : cases) EXPECT_EQ(Loaded(nullptr, c.id), c.text) << c.id;
     EXPECT_EQ(Loaded(Program(), IDS_HELLO), "Hello, world");

@@ -93,9 +93,9 @@ TEST(ResourceZrc, DialogsFollowTheSharedLayout) {
     ASSERT_EQ(r.U16(), 5);
     const std::uint16_t frame[4] = {10, 20, 186, 57};
     for (std::uint16_t v : frame) EXPECT_EQ(r.U16(), v);
-    EXPECT_EQ(r.NameOrOrdinal(), "");            // menu
-    EXPECT_EQ(r.NameOrOrdinal(), "");            // class
-    EXPECT_EQ(r.Text(), "R\xE9glages");          // caption in Windows-1252
+    EXPECT_EQ(r.NameOrOrdinal(), "");    // menu
+    EXPECT_EQ(r.NameOrOrdinal(), "");    // class
+    EXPECT_EQ(r.Text(), "R\xE9glages");  // caption in Windows-1252
     EXPECT_EQ(r.U16(), 8);
     EXPECT_EQ(r.Text(), "MS Sans Serif");
     struct Item {
@@ -179,8 +179,7 @@ TEST(ResourceZrc, ExtendedDialogsTakeClassMenuAndExtendedStyles) {
 }
 
 TEST(ResourceZrc, DataHoldsWordsLongsAndText) {
-    EXPECT_EQ(Data(MAKEINTRESOURCE(IDR_DATA), RT_RCDATA),
-              (std::vector<std::uint8_t>{1, 0, 2, 0, 0, 0, 'a', 'b'}));
+    EXPECT_EQ(Data(MAKEINTRESOURCE(IDR_DATA), RT_RCDATA), (std::vector<std::uint8_t>{1, 0, 2, 0, 0, 0, 'a', 'b'}));
 }
 
 // Runs zrc on scripts written into a fresh folder; answers its status and
@@ -200,7 +199,8 @@ protected:
     }
     Outcome Compile(const std::string& script) {
         Write("script.rc", script);
-        std::string cmd = std::string(ZRC_PATH) + " -o " + dir_ + "out.cpp " + dir_ + "script.rc 2> " + dir_ + "err.txt";
+        std::string cmd =
+            std::string(ZRC_PATH) + " -o " + dir_ + "out.cpp " + dir_ + "script.rc 2> " + dir_ + "err.txt";
         Outcome r;
         r.status = std::system(cmd.c_str());
         std::ifstream err(dir_ + "err.txt");
@@ -212,7 +212,8 @@ protected:
 TEST_F(ZrcErrors, EachFaultStopsWithItsFileAndLine) {
     Write("fake.bmp", "not a picture at all, just text that is long enough to read a header from");
     Write("inner.rc", "// included\n1 MENU BEGIN MENUITEM \"x\" 5 END\n");
-    std::string png = std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x10\0\0\0\x16\0\0\0", 22) + "\x89PNG\r\n\x1a\n........";
+    std::string png =
+        std::string("\0\0\1\0\1\0\x10\x10\0\0\1\0\x20\0\x10\0\0\0\x16\0\0\0", 22) + "\x89PNG\r\n\x1a\n........";
     Write("png.ico", png);
     struct Case {
         const char* what;
@@ -222,7 +223,8 @@ TEST_F(ZrcErrors, EachFaultStopsWithItsFileAndLine) {
     };
     const Case cases[] = {
         {"missing comma", "1 MENU\nBEGIN\n  MENUITEM \"x\" 5\nEND\n", "script.rc:3", "',' expected"},
-        {"missing argument", "1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 0, 0\nEND\n", "script.rc:3", "',' expected"},
+        {"missing argument", "1 DIALOG 0, 0, 10, 10\nBEGIN\n  LTEXT \"a\", 1, 0, 0\nEND\n", "script.rc:3",
+         "',' expected"},
         {"missing file", "\n1 BITMAP \"missing.bmp\"\n", "script.rc:2", "cannot open file 'missing.bmp'"},
         {"not a bitmap", "1 BITMAP \"fake.bmp\"\n", "script.rc:1", "is not a bitmap file"},
         {"PNG icon", "1 ICON \"png.ico\"\n", "script.rc:1", "PNG images"},
@@ -230,16 +232,19 @@ TEST_F(ZrcErrors, EachFaultStopsWithItsFileAndLine) {
          "U+65E5 is outside Windows-1252"},
         {"invalid UTF-8", "STRINGTABLE\nBEGIN\n  1 \"\xC3(\"\nEND\n", "script.rc:3", "invalid UTF-8"},
         {"unknown directive", "#frobnicate\n", "script.rc:1", "unknown directive"},
-        {"undefined name", "1 ACCELERATORS\nBEGIN\n  \"A\", ID_NOWHERE\nEND\n", "script.rc:3", "'ID_NOWHERE' is not defined"},
+        {"undefined name", "1 ACCELERATORS\nBEGIN\n  \"A\", ID_NOWHERE\nEND\n", "script.rc:3",
+         "'ID_NOWHERE' is not defined"},
         {"#if left open", "\n#ifdef X\n", "script.rc:2", "#if without #endif"},
         {"#endif alone", "#endif\n", "script.rc:1", "#endif without #if"},
         {"twice the same resource", "1 RCDATA BEGIN 1 END\n\n1 RCDATA BEGIN 2 END\n", "script.rc:3", "defined twice"},
-        {"twice the same string", "STRINGTABLE\nBEGIN\n 5 \"a\"\n 5 \"b\"\nEND\n", "script.rc:4", "string 5 is defined twice"},
+        {"twice the same string", "STRINGTABLE\nBEGIN\n 5 \"a\"\n 5 \"b\"\nEND\n", "script.rc:4",
+         "string 5 is defined twice"},
         {"SHIFT on an ASCII key", "1 ACCELERATORS\nBEGIN\n  \"a\", 5, SHIFT\nEND\n", "script.rc:3", "need VIRTKEY"},
         {"empty popup", "1 MENU\nBEGIN\n  POPUP \"x\"\n  BEGIN\n  END\nEND\n", "script.rc:3", "popup needs"},
         {"string left open", "STRINGTABLE\nBEGIN\n 1 \"abc\nEND\n", "script.rc:3", "string not closed"},
         {"id out of range", "70000 RCDATA BEGIN 1 END\n", "script.rc:1", "out of range"},
-        {"unknown control", "1 DIALOG 0,0,9,9\nBEGIN\n  SLIDER 1, 2, 3, 4, 5\nEND\n", "script.rc:3", "control statement"},
+        {"unknown control", "1 DIALOG 0,0,9,9\nBEGIN\n  SLIDER 1, 2, 3, 4, 5\nEND\n", "script.rc:3",
+         "control statement"},
         {"fault inside an included script", "#include \"inner.rc\"\n", "inner.rc:2", "',' expected"},
         {"missing include", "\n\n#include \"nothere.h\"\n", "script.rc:3", "cannot open include file"},
         {"character outside a string", "1 RCDATA BEGIN 1 @ END\n", "script.rc:1", "unexpected character '@'"},

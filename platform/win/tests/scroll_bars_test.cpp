@@ -78,12 +78,11 @@ TEST(ScrollModel, PageAndPositionAreClampedToTheRange) {
         int wantPos;
     };
     const Case cases[] = {
-        {0, 100, 10, 95, 10, 91},   // the last page ends at the maximum
-        {0, 100, 0, 150, 0, 100},   // no page: the maximum itself
-        {0, 100, 1, 100, 1, 100},   // a page of one changes nothing
-        {0, 100, 0, -5, 0, 0},
-        {10, 20, 20, 15, 11, 10},   // the page shrinks to the whole range
-        {0, 9, 10, 5, 10, 0},       // a page holding everything leaves one position
+        {0, 100, 10, 95, 10, 91},                               // the last page ends at the maximum
+        {0, 100, 0, 150, 0, 100},                               // no page: the maximum itself
+        {0, 100, 1, 100, 1, 100},                               // a page of one changes nothing
+        {0, 100, 0, -5, 0, 0},       {10, 20, 20, 15, 11, 10},  // the page shrinks to the whole range
+        {0, 9, 10, 5, 10, 0},                                   // a page holding everything leaves one position
         {-50, 50, 25, -60, 25, -50},
     };
     for (const Case& c : cases) {
@@ -108,12 +107,12 @@ TEST(WindowScrollBars, BarsComeOutOfTheClientArea) {
         {WS_VSCROLL, WS_EX_LEFTSCROLLBAR, {0, 0, 184, 100}},
     };
     for (const Case& c : cases) {
-        HWND h = CreateWindowEx(c.ex, "Recorder", "", WS_POPUP | c.style, 10, 10, 200, 100, nullptr, nullptr,
-                                nullptr, nullptr);
+        HWND h = CreateWindowEx(c.ex, "Recorder", "", WS_POPUP | c.style, 10, 10, 200, 100, nullptr, nullptr, nullptr,
+                                nullptr);
         RECT r;
         GetClientRect(h, &r);
-        EXPECT_TRUE(EqualRect(&r, &c.client)) << std::hex << c.style << " " << c.ex << std::dec << ": " << r.right
-                                              << "x" << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &c.client))
+            << std::hex << c.style << " " << c.ex << std::dec << ": " << r.right << "x" << r.bottom;
         DestroyWindow(h);
     }
     // The left bar puts the client area's origin after it.
@@ -127,8 +126,8 @@ TEST(WindowScrollBars, BarsComeOutOfTheClientArea) {
 
 TEST(WindowScrollBars, HitTestsNameTheBars) {
     RegisterRecorder();
-    HWND h = CreateWindowEx(WS_EX_LEFTSCROLLBAR, "Recorder", "", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 100, 100, 200,
-                            100, nullptr, nullptr, nullptr, nullptr);
+    HWND h = CreateWindowEx(WS_EX_LEFTSCROLLBAR, "Recorder", "", WS_POPUP | WS_VSCROLL | WS_HSCROLL, 100, 100, 200, 100,
+                            nullptr, nullptr, nullptr, nullptr);
     struct Case {
         int x, y;
         LRESULT hit;
@@ -156,11 +155,11 @@ TEST(WindowScrollBars, RangeThatFitsThePageHidesTheBarUnlessAskedToDisable) {
         int width;
     };
     const Step steps[] = {
-        {SIF_RANGE | SIF_PAGE, 99, 100, false, 200},                        // everything fits: hidden
-        {SIF_RANGE | SIF_PAGE, 199, 100, true, 184},                        // more than a page: shown
-        {SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 50, 100, true, 184},   // fits, but kept and disabled
-        {SIF_RANGE | SIF_PAGE, 300, 100, true, 184},                        // scrolls again: enabled
-        {SIF_POS, 0, 0, true, 184},                                         // a position alone keeps the bar
+        {SIF_RANGE | SIF_PAGE, 99, 100, false, 200},                       // everything fits: hidden
+        {SIF_RANGE | SIF_PAGE, 199, 100, true, 184},                       // more than a page: shown
+        {SIF_RANGE | SIF_PAGE | SIF_DISABLENOSCROLL, 50, 100, true, 184},  // fits, but kept and disabled
+        {SIF_RANGE | SIF_PAGE, 300, 100, true, 184},                       // scrolls again: enabled
+        {SIF_POS, 0, 0, true, 184},                                        // a position alone keeps the bar
     };
     ClearLog();
     for (const Step& s : steps) {
@@ -187,11 +186,11 @@ TEST(WindowScrollBars, RangeThatFitsThePageHidesTheBarUnlessAskedToDisable) {
 TEST(WindowScrollBars, FunctionsAnswerAsTheirContractsSay) {
     RegisterRecorder();
     HWND plain = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 50, 50, nullptr, nullptr, nullptr, nullptr);
-    HWND barred = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_HSCROLL, 0, 0, 100, 50, nullptr, nullptr, nullptr,
-                                 nullptr);
+    HWND barred =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_HSCROLL, 0, 0, 100, 50, nullptr, nullptr, nullptr, nullptr);
     SCROLLINFO si = Info(SIF_ALL, 0, 0, 0, 0);
-    EXPECT_FALSE(GetScrollInfo(plain, SB_VERT, &si));   // never had a bar
-    EXPECT_TRUE(GetScrollInfo(barred, SB_HORZ, &si));   // the default model
+    EXPECT_FALSE(GetScrollInfo(plain, SB_VERT, &si));  // never had a bar
+    EXPECT_TRUE(GetScrollInfo(barred, SB_HORZ, &si));  // the default model
     EXPECT_EQ(si.nMin, 0);
     EXPECT_EQ(si.nMax, 100);
     SCROLLINFO bad = si;
@@ -395,10 +394,10 @@ TEST_F(BarControl, MessagesKeepTheModel) {
         int pos;
     };
     const Case cases[] = {
-        {SBM_SETPOS, 4, TRUE, 0, 4},         // answers the old position
-        {SBM_SETPOS, 25, FALSE, 4, 10},      // clamped to the range
+        {SBM_SETPOS, 4, TRUE, 0, 4},     // answers the old position
+        {SBM_SETPOS, 25, FALSE, 4, 10},  // clamped to the range
         {SBM_GETPOS, 0, 0, 10, 10},
-        {SBM_SETRANGE, 0, 5, 10, 5},         // a smaller range pulls the position in
+        {SBM_SETRANGE, 0, 5, 10, 5},  // a smaller range pulls the position in
         {SBM_SETRANGEREDRAW, 2, 8, 5, 5},
         {SBM_ENABLE_ARROWS, ESB_DISABLE_BOTH, 0, TRUE, 5},
         {SBM_ENABLE_ARROWS, ESB_DISABLE_BOTH, 0, FALSE, 5},
@@ -444,8 +443,8 @@ TEST_F(BarControl, SubclassSeesTheFunctionsAsMessages) {
     SetScrollPos(bar, SB_CTL, 1, FALSE);
     GetScrollPos(bar, SB_CTL);
     EnableScrollBar(bar, SB_CTL, ESB_DISABLE_BOTH);
-    EXPECT_EQ(seen, (std::vector<UINT>{SBM_SETSCROLLINFO, SBM_GETSCROLLINFO, SBM_SETPOS, SBM_GETPOS,
-                                       SBM_ENABLE_ARROWS}));
+    EXPECT_EQ(seen,
+              (std::vector<UINT>{SBM_SETSCROLLINFO, SBM_GETSCROLLINFO, SBM_SETPOS, SBM_GETPOS, SBM_ENABLE_ARROWS}));
 }
 
 TEST_F(BarControl, ClicksAndKeysReachTheParentWithTheBarInLParam) {
@@ -474,8 +473,8 @@ TEST_F(BarControl, ClicksAndKeysReachTheParentWithTheBarInLParam) {
         int vk;
         WORD code;
     };
-    const Key keys[] = {{VK_RIGHT, SB_LINERIGHT}, {VK_UP, SB_LINEUP},     {VK_NEXT, SB_PAGEDOWN},
-                        {VK_PRIOR, SB_PAGEUP},    {VK_HOME, SB_TOP},      {VK_END, SB_BOTTOM}};
+    const Key keys[] = {{VK_RIGHT, SB_LINERIGHT}, {VK_UP, SB_LINEUP}, {VK_NEXT, SB_PAGEDOWN},
+                        {VK_PRIOR, SB_PAGEUP},    {VK_HOME, SB_TOP},  {VK_END, SB_BOTTOM}};
     for (const Key& k : keys) {
         ClearLog();
         SendMessage(bar, WM_KEYDOWN, static_cast<WPARAM>(k.vk), 0);
@@ -505,8 +504,7 @@ TEST_F(BarControl, ParentBrushPaintsTheChannel) {
 
 TEST(ScrollBarControlStyles, AlignmentKeepsTheStandardThickness) {
     RegisterRecorder();
-    HWND parent =
-        CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND parent = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
     struct Case {
         DWORD style;
         RECT want;  // in the parent's client area
@@ -519,13 +517,13 @@ TEST(ScrollBarControlStyles, AlignmentKeepsTheStandardThickness) {
         {SBS_VERT | SBS_RIGHTALIGN, {94, 20, 110, 70}},
     };
     for (const Case& c : cases) {
-        HWND b = CreateWindowEx(0, "ScrollBar", "", WS_CHILD | c.style, 10, 20, 100, 50, parent, nullptr, nullptr,
-                                nullptr);
+        HWND b =
+            CreateWindowEx(0, "ScrollBar", "", WS_CHILD | c.style, 10, 20, 100, 50, parent, nullptr, nullptr, nullptr);
         RECT r;
         GetWindowRect(b, &r);
         MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-        EXPECT_TRUE(EqualRect(&r, &c.want)) << std::hex << c.style << std::dec << ": " << r.left << "," << r.top
-                                            << "," << r.right << "," << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &c.want))
+            << std::hex << c.style << std::dec << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
     DestroyWindow(parent);
 }

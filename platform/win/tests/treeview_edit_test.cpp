@@ -18,9 +18,7 @@ protected:
         WinPumpMessages();
         notes.clear();
     }
-    static void Type(HWND edit, const char* text) {
-        SendMessage(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text));
-    }
+    static void Type(HWND edit, const char* text) { SendMessage(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text)); }
 };
 
 TEST_F(TreeEditTest, EnterEscapeFocusAndEndNowEndTheEditAsTheOwnerAnswers) {
@@ -31,8 +29,8 @@ TEST_F(TreeEditTest, EnterEscapeFocusAndEndNowEndTheEditAsTheOwnerAnswers) {
         const char* result;  // the label afterwards
     };
     const Case cases[] = {
-        {"enter", TRUE, false, "x"},   {"enter", FALSE, false, "Bravo"}, {"escape", TRUE, true, "Bravo"},
-        {"focus", TRUE, false, "x"},   {"now", TRUE, false, "x"},        {"cancel", TRUE, true, "Bravo"},
+        {"enter", TRUE, false, "x"}, {"enter", FALSE, false, "Bravo"}, {"escape", TRUE, true, "Bravo"},
+        {"focus", TRUE, false, "x"}, {"now", TRUE, false, "x"},        {"cancel", TRUE, true, "Bravo"},
     };
     for (const Case& c : cases) {
         Build();

@@ -25,10 +25,10 @@ struct Note {
     LPARAM oldParam = 0;
     LPARAM newParam = 0;
     POINT drag{0, 0};
-    std::string text;   // the label of display-info and label-edit notifications
+    std::string text;  // the label of display-info and label-edit notifications
     bool textNull = false;
-    WORD vkey = 0;      // TVN_KEYDOWN
-    DWORD stage = 0;    // NM_CUSTOMDRAW
+    WORD vkey = 0;    // TVN_KEYDOWN
+    DWORD stage = 0;  // NM_CUSTOMDRAW
     DWORD_PTR spec = 0;
     UINT itemState = 0;
     int level = 0;
@@ -199,7 +199,9 @@ private:
             if (di->item.pszText && hdr->code != TVN_GETDISPINFO) n.text = di->item.pszText;
             break;
         }
-        case TVN_KEYDOWN: n.vkey = reinterpret_cast<NMTVKEYDOWN*>(hdr)->wVKey; break;
+        case TVN_KEYDOWN:
+            n.vkey = reinterpret_cast<NMTVKEYDOWN*>(hdr)->wVKey;
+            break;
         case NM_CUSTOMDRAW: {
             auto* cd = reinterpret_cast<NMTVCUSTOMDRAW*>(hdr);
             n.stage = cd->nmcd.dwDrawStage;
@@ -209,7 +211,8 @@ private:
             n.level = cd->iLevel;
             break;
         }
-        default: break;
+        default:
+            break;
         }
         current_->notes.push_back(n);
     }

@@ -164,11 +164,11 @@ TEST_F(TreeInputTest, KeysMoveOpenAndCloseAndAreToldFirst) {
         const char* shown;
     };
     const Step steps[] = {
-        {VK_DOWN, "A", "A B C"},           // nothing selected: the first row
+        {VK_DOWN, "A", "A B C"},  // nothing selected: the first row
         {VK_DOWN, "B", "A B C"},
         {VK_UP, "A", "A B C"},
-        {VK_RIGHT, "A", "A A1 A2 B C"},    // opens
-        {VK_RIGHT, "A1", "A A1 A2 B C"},   // then goes in
+        {VK_RIGHT, "A", "A A1 A2 B C"},   // opens
+        {VK_RIGHT, "A1", "A A1 A2 B C"},  // then goes in
         {VK_DOWN, "A2", "A A1 A2 B C"},
         {VK_ADD, "A2", "A A1 A2 A21 B C"},
         {VK_END, "C", "A A1 A2 A21 B C"},

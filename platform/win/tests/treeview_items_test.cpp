@@ -22,9 +22,9 @@ TEST_F(TreeTest, InsertPlacesItemsFirstLastSortedAndAfterASibling) {
     HTREEITEM m = Add(TVI_ROOT, "m");
     Add(TVI_ROOT, "z");
     Add(TVI_ROOT, "a", 0, TVI_FIRST);
-    Add(TVI_ROOT, "q", 0, m);          // after a sibling
-    Add(TVI_ROOT, "N", 0, TVI_SORT);   // sorted without regard to case
-    Add(nullptr, "last");              // a null parent is the root
+    Add(TVI_ROOT, "q", 0, m);         // after a sibling
+    Add(TVI_ROOT, "N", 0, TVI_SORT);  // sorted without regard to case
+    Add(nullptr, "last");             // a null parent is the root
     HTREEITEM stranger = Add(m, "child");
     Add(TVI_ROOT, "end", 0, stranger);  // an item of another parent counts as TVI_LAST
     EXPECT_EQ(Shown(), "a m N q z last end");
@@ -51,17 +51,29 @@ TEST_F(TreeTest, EveryNextItemCodeWalksTheTree) {
         HTREEITEM expected;
     };
     const Case cases[] = {
-        {TVGN_ROOT, nullptr, a},          {TVGN_NEXT, a, b},           {TVGN_NEXT, b, nullptr},
-        {TVGN_PREVIOUS, b, a},           {TVGN_PREVIOUS, a1, nullptr}, {TVGN_PARENT, a21, a2},
-        {TVGN_PARENT, a, nullptr},       {TVGN_CHILD, a, a1},          {TVGN_CHILD, nullptr, a},
-        {TVGN_CHILD, TVI_ROOT, a},       {TVGN_CHILD, b, nullptr},     {TVGN_FIRSTVISIBLE, nullptr, a},
-        {TVGN_NEXTVISIBLE, a, a1},       {TVGN_NEXTVISIBLE, a2, b},    {TVGN_NEXTVISIBLE, a21, nullptr},
-        {TVGN_PREVIOUSVISIBLE, b, a2},   {TVGN_PREVIOUSVISIBLE, a, nullptr},
-        {TVGN_LASTVISIBLE, nullptr, b},  {TVGN_CARET, nullptr, a2},    {TVGN_DROPHILITE, nullptr, b},
+        {TVGN_ROOT, nullptr, a},
+        {TVGN_NEXT, a, b},
+        {TVGN_NEXT, b, nullptr},
+        {TVGN_PREVIOUS, b, a},
+        {TVGN_PREVIOUS, a1, nullptr},
+        {TVGN_PARENT, a21, a2},
+        {TVGN_PARENT, a, nullptr},
+        {TVGN_CHILD, a, a1},
+        {TVGN_CHILD, nullptr, a},
+        {TVGN_CHILD, TVI_ROOT, a},
+        {TVGN_CHILD, b, nullptr},
+        {TVGN_FIRSTVISIBLE, nullptr, a},
+        {TVGN_NEXTVISIBLE, a, a1},
+        {TVGN_NEXTVISIBLE, a2, b},
+        {TVGN_NEXTVISIBLE, a21, nullptr},
+        {TVGN_PREVIOUSVISIBLE, b, a2},
+        {TVGN_PREVIOUSVISIBLE, a, nullptr},
+        {TVGN_LASTVISIBLE, nullptr, b},
+        {TVGN_CARET, nullptr, a2},
+        {TVGN_DROPHILITE, nullptr, b},
         {0x77, a, nullptr},
     };
-    for (const Case& c : cases)
-        EXPECT_EQ(TreeView_GetNextItem(tree, c.from, c.code), c.expected) << "code " << c.code;
+    for (const Case& c : cases) EXPECT_EQ(TreeView_GetNextItem(tree, c.from, c.code), c.expected) << "code " << c.code;
     // A stale handle walks nowhere.
     TreeView_DeleteItem(tree, a21);
     EXPECT_EQ(TreeView_GetNextItem(tree, a21, TVGN_PARENT), nullptr);
@@ -315,7 +327,7 @@ TEST_F(TreeTest, ProgramExpansionTellsTheOwnerUntilTheItemWasOpenedOnce) {
     EXPECT_EQ(notes[0].action, TVE_EXPAND);
     EXPECT_EQ(notes[0].newItem, a);
     EXPECT_EQ(notes[0].newParam, 5);
-    EXPECT_EQ(notes[0].newState & TVIS_EXPANDED, 0u);  // before
+    EXPECT_EQ(notes[0].newState & TVIS_EXPANDED, 0u);             // before
     EXPECT_EQ(notes[1].newState & TVIS_EXPANDED, TVIS_EXPANDED);  // after
     // The owner may refuse.
     TreeView_Expand(tree, a, TVE_COLLAPSE | TVE_COLLAPSERESET);

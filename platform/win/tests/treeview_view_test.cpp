@@ -117,7 +117,7 @@ TEST_F(TreeViewTest, HitTestNamesThePartUnderAPoint) {
         {indent / 2, h / 2, TVHT_ONITEMBUTTON, a},
         {la.left + 2, h / 2, TVHT_ONITEMLABEL, a},
         {la.right + 5, h / 2, TVHT_ONITEMRIGHT, a},
-        {indent / 2, h + h / 2, TVHT_ONITEMINDENT, a1},       // the parent's column
+        {indent / 2, h + h / 2, TVHT_ONITEMINDENT, a1},           // the parent's column
         {indent + indent / 2, h + h / 2, TVHT_ONITEMINDENT, a1},  // no children, no button
         {indent + indent / 2, 2 * h + h / 2, TVHT_ONITEMBUTTON, a2},
         {indent / 2, 3 * h + h / 2, TVHT_ONITEMINDENT, b},
@@ -362,8 +362,8 @@ TEST_F(TreeViewTest, LongTreesScrollByBarWheelKeysAndEnsureVisible) {
         WORD thumb;
         int first;
     };
-    const Step steps[] = {{SB_LINEUP, 0, 29 - page}, {SB_PAGEUP, 0, 29 - 2 * page}, {SB_TOP, 0, 0},
-                          {SB_LINEDOWN, 0, 1},       {SB_THUMBPOSITION, 12, 12},     {SB_BOTTOM, 0, 30 - page},
+    const Step steps[] = {{SB_LINEUP, 0, 29 - page},  {SB_PAGEUP, 0, 29 - 2 * page}, {SB_TOP, 0, 0},
+                          {SB_LINEDOWN, 0, 1},        {SB_THUMBPOSITION, 12, 12},    {SB_BOTTOM, 0, 30 - page},
                           {SB_PAGEDOWN, 0, 30 - page}};
     for (const Step& st : steps) {
         SendMessage(tree, WM_VSCROLL, MAKEWPARAM(st.request, st.thumb), 0);

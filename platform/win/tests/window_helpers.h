@@ -78,9 +78,8 @@ inline std::vector<Rec> RecordsOf(UINT msg) {
 
 inline int Count(HWND h, UINT msg) {
     std::lock_guard<std::mutex> g(RecLock());
-    return static_cast<int>(std::count_if(Log().begin(), Log().end(), [&](const Rec& r) {
-        return r.hwnd == h && r.msg == msg;
-    }));
+    return static_cast<int>(
+        std::count_if(Log().begin(), Log().end(), [&](const Rec& r) { return r.hwnd == h && r.msg == msg; }));
 }
 
 inline const char* RegisterRecorder(const char* name = "Recorder", UINT style = 0, HBRUSH brush = nullptr,

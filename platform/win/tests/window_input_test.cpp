@@ -333,11 +333,11 @@ TEST(WinKeyboard, KeyMessagesAndTheirBits) {
     ASSERT_EQ(downs.size(), 2u);
     EXPECT_EQ(downs[0].hwnd, a);
     EXPECT_EQ(downs[0].wParam, static_cast<WPARAM>(VK_DELETE));
-    EXPECT_EQ(downs[0].lParam & 0xFFFF, 1);                  // repeat count
-    EXPECT_EQ((downs[0].lParam >> 16) & 0xFF, 0x53);         // scan code
-    EXPECT_EQ((downs[0].lParam >> 24) & 1, 1);               // extended key
-    EXPECT_EQ((downs[0].lParam >> 30) & 1, 0);               // was up
-    EXPECT_EQ((downs[1].lParam >> 30) & 1, 1);               // was already down
+    EXPECT_EQ(downs[0].lParam & 0xFFFF, 1);           // repeat count
+    EXPECT_EQ((downs[0].lParam >> 16) & 0xFF, 0x53);  // scan code
+    EXPECT_EQ((downs[0].lParam >> 24) & 1, 1);        // extended key
+    EXPECT_EQ((downs[0].lParam >> 30) & 1, 0);        // was up
+    EXPECT_EQ((downs[1].lParam >> 30) & 1, 1);        // was already down
     auto ups = RecordsOf(WM_KEYUP);
     ASSERT_EQ(ups.size(), 1u);
     EXPECT_EQ((static_cast<std::uint64_t>(ups[0].lParam) >> 31) & 1, 1u);
@@ -397,8 +397,9 @@ TEST(WinKeyboard, MapVirtualKeyTables) {
         UINT vk, scan;
         UINT ch;
     } cases[] = {
-        {VK_ESCAPE, 0x01, 27}, {'A', 0x1E, 'A'}, {'1', 0x02, '1'}, {VK_RETURN, 0x1C, 13}, {VK_SPACE, 0x39, ' '},
-        {VK_F1, 0x3B, 0}, {VK_LEFT, 0x4B, 0}, {VK_OEM_COMMA, 0x33, ','}, {VK_F12, 0x58, 0},
+        {VK_ESCAPE, 0x01, 27}, {'A', 0x1E, 'A'},          {'1', 0x02, '1'},
+        {VK_RETURN, 0x1C, 13}, {VK_SPACE, 0x39, ' '},     {VK_F1, 0x3B, 0},
+        {VK_LEFT, 0x4B, 0},    {VK_OEM_COMMA, 0x33, ','}, {VK_F12, 0x58, 0},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(MapVirtualKey(c.vk, MAPVK_VK_TO_VSC), c.scan) << c.vk;
@@ -426,10 +427,11 @@ TEST(WinSystem, MetricsAreFixed) {
     struct Case {
         int index, value;
     } cases[] = {
-        {SM_CXSCREEN, 1920}, {SM_CYSCREEN, 1080}, {SM_CXVSCROLL, 16}, {SM_CYHSCROLL, 16}, {SM_CYCAPTION, 19},
-        {SM_CXBORDER, 1},    {SM_CXFRAME, 4},     {SM_CXDLGFRAME, 3}, {SM_CXDRAG, 4},     {SM_CYDRAG, 4},
-        {SM_CXEDGE, 2},      {SM_CXICON, 32},     {SM_CXSMICON, 16},  {SM_CYMENU, 19},    {SM_CXDOUBLECLK, 4},
-        {SM_MOUSEWHEELPRESENT, 1}, {SM_CMOUSEBUTTONS, 3}, {SM_CYHSCROLL + 1000, 0},
+        {SM_CXSCREEN, 1920},   {SM_CYSCREEN, 1080},      {SM_CXVSCROLL, 16},  {SM_CYHSCROLL, 16},
+        {SM_CYCAPTION, 19},    {SM_CXBORDER, 1},         {SM_CXFRAME, 4},     {SM_CXDLGFRAME, 3},
+        {SM_CXDRAG, 4},        {SM_CYDRAG, 4},           {SM_CXEDGE, 2},      {SM_CXICON, 32},
+        {SM_CXSMICON, 16},     {SM_CYMENU, 19},          {SM_CXDOUBLECLK, 4}, {SM_MOUSEWHEELPRESENT, 1},
+        {SM_CMOUSEBUTTONS, 3}, {SM_CYHSCROLL + 1000, 0},
     };
     for (const Case& c : cases) EXPECT_EQ(GetSystemMetrics(c.index), c.value) << c.index;
 }
@@ -451,8 +453,13 @@ TEST(WinSystem, MessageBoxesAreRecordedAndAnswered) {
         UINT type;
         int answer;
     } cases[] = {
-        {MB_OK, IDOK}, {MB_OKCANCEL, IDOK}, {MB_YESNO | MB_ICONQUESTION, IDYES}, {MB_YESNO | MB_DEFBUTTON2, IDNO},
-        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL}, {MB_RETRYCANCEL, IDRETRY}, {MB_ABORTRETRYIGNORE, IDABORT},
+        {MB_OK, IDOK},
+        {MB_OKCANCEL, IDOK},
+        {MB_YESNO | MB_ICONQUESTION, IDYES},
+        {MB_YESNO | MB_DEFBUTTON2, IDNO},
+        {MB_YESNOCANCEL | MB_DEFBUTTON3, IDCANCEL},
+        {MB_RETRYCANCEL, IDRETRY},
+        {MB_ABORTRETRYIGNORE, IDABORT},
     };
     for (const Case& c : cases) EXPECT_EQ(MessageBox(nullptr, "text", "Warning", c.type), c.answer) << c.type;
     WinSetMessageBoxAnswer(IDNO);

@@ -267,8 +267,9 @@ TEST(WinTranslate, KeyDownBecomesCharacters) {
         int vk;
         int ch;
     } cases[] = {
-        {{}, 'A', 'a'}, {{VK_SHIFT}, 'A', 'A'}, {{}, '1', '1'}, {{VK_SHIFT}, '1', '!'}, {{}, VK_RETURN, 13},
-        {{}, VK_ESCAPE, 27}, {{}, VK_TAB, 9}, {{VK_CONTROL}, 'C', 3}, {{}, VK_OEM_PERIOD, '.'}, {{}, VK_LEFT, -1},
+        {{}, 'A', 'a'},           {{VK_SHIFT}, 'A', 'A'}, {{}, '1', '1'},  {{VK_SHIFT}, '1', '!'},
+        {{}, VK_RETURN, 13},      {{}, VK_ESCAPE, 27},    {{}, VK_TAB, 9}, {{VK_CONTROL}, 'C', 3},
+        {{}, VK_OEM_PERIOD, '.'}, {{}, VK_LEFT, -1},
     };
     for (const Case& c : cases) {
         for (int k : c.down) WinInjectKey(k, true);

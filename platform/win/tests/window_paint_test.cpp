@@ -165,7 +165,8 @@ TEST(WinPaint, EraseUsesTheClassBrushAndPaintDrawsOnlyInTheUpdate) {
     wc.hbrBackground = CreateSolidBrush(RGB(0, 128, 0));
     wc.lpszClassName = "Brushed";
     ASSERT_NE(RegisterClass(&wc), 0);
-    HWND top = CreateWindowEx(0, "Brushed", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60, nullptr, nullptr, nullptr, nullptr);
+    HWND top =
+        CreateWindowEx(0, "Brushed", "", WS_POPUP | WS_VISIBLE, 0, 0, 60, 60, nullptr, nullptr, nullptr, nullptr);
     WinPumpMessages();
     EXPECT_EQ(Pixel(top, 30, 30), Rgb(0, 128, 0));
     // Draw black everywhere, then erase only a small area.
@@ -255,7 +256,8 @@ TEST(WinPaint, ScrollWindowMovesPixelsAndInvalidatesTheUncovered) {
     wc.lpfnWndProc = RecordProc;
     wc.lpszClassName = "Plain";
     RegisterClass(&wc);
-    HWND top = CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND top =
+        CreateWindowEx(0, "Plain", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     WinPumpMessages();
     HDC dc = GetDC(top);
     for (int x = 0; x < 100; ++x) {

@@ -114,7 +114,8 @@ TEST(WinSdlBackend, WithoutADisplayStaysHeadless) {
     EXPECT_EQ(WinSetBackend(WinBackend::Sdl), WinBackend::Headless);
     EXPECT_EQ(WinGetBackend(), WinBackend::Headless);
     RegisterRecorder();
-    HWND top = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    HWND top =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
     std::vector<std::uint32_t> px;
     EXPECT_FALSE(WinReadShownPixels(top, &px, nullptr, nullptr));
 }

@@ -108,8 +108,8 @@ TEST(WinCreate, ChildNeedsAParent) {
 TEST(WinDestroy, DestroyOrderParentNotifyAndOwnedWindows) {
     RegisterRecorder();
     HWND top = CreateWindowEx(0, "Recorder", "top", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND child = CreateWindowEx(0, "Recorder", "c", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(5), nullptr,
-                                nullptr);
+    HWND child =
+        CreateWindowEx(0, "Recorder", "c", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(5), nullptr, nullptr);
     HWND grand = CreateWindowEx(0, "Recorder", "g", WS_CHILD, 0, 0, 5, 5, child, nullptr, nullptr, nullptr);
     HWND owned = CreateWindowEx(0, "Recorder", "o", WS_POPUP, 0, 0, 5, 5, child, nullptr, nullptr, nullptr);
     ASSERT_TRUE(grand && owned);
@@ -130,8 +130,8 @@ TEST(WinDestroy, DestroyOrderParentNotifyAndOwnedWindows) {
 TEST(WinDestroy, ParentHearsOfChildren) {
     RegisterRecorder();
     HWND top = CreateWindowEx(0, "Recorder", "", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND c = CreateWindowEx(0, "Recorder", "", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(42), nullptr,
-                            nullptr);
+    HWND c =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(42), nullptr, nullptr);
     HWND quiet = CreateWindowEx(WS_EX_NOPARENTNOTIFY, "Recorder", "", WS_CHILD, 0, 0, 10, 10, top,
                                 reinterpret_cast<HMENU>(43), nullptr, nullptr);
     DestroyWindow(c);
@@ -154,15 +154,19 @@ TEST(WinDestroy, OtherThreadCannotDestroy) {
 
 TEST(WinTree, NavigationAndLookup) {
     RegisterRecorder();
-    HWND top = CreateWindowEx(0, "Recorder", "Main Title", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND a = CreateWindowEx(0, "Recorder", "a", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
-    HWND b = CreateWindowEx(0, "Recorder", "b", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(2), nullptr, nullptr);
-    HWND c = CreateWindowEx(0, "Recorder", "c", WS_CHILD, 0, 0, 10, 10, a, reinterpret_cast<HMENU>(3), nullptr, nullptr);
+    HWND top =
+        CreateWindowEx(0, "Recorder", "Main Title", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND a =
+        CreateWindowEx(0, "Recorder", "a", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(1), nullptr, nullptr);
+    HWND b =
+        CreateWindowEx(0, "Recorder", "b", WS_CHILD, 0, 0, 10, 10, top, reinterpret_cast<HMENU>(2), nullptr, nullptr);
+    HWND c =
+        CreateWindowEx(0, "Recorder", "c", WS_CHILD, 0, 0, 10, 10, a, reinterpret_cast<HMENU>(3), nullptr, nullptr);
     HWND popup = CreateWindowEx(0, "Recorder", "p", WS_POPUP, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
     EXPECT_EQ(GetParent(a), top);
     EXPECT_EQ(GetParent(c), a);
     EXPECT_EQ(GetParent(top), nullptr);
-    EXPECT_EQ(GetParent(popup), top);  // a popup answers its owner
+    EXPECT_EQ(GetParent(popup), top);        // a popup answers its owner
     EXPECT_EQ(GetWindow(top, GW_CHILD), a);  // children in the order they were made
     EXPECT_EQ(GetWindow(a, GW_HWNDNEXT), b);
     EXPECT_EQ(GetWindow(b, GW_HWNDPREV), a);
@@ -184,30 +188,38 @@ TEST(WinTree, NavigationAndLookup) {
     EXPECT_EQ(FindWindowEx(top, nullptr, nullptr, "b"), b);
 
     std::vector<HWND> seen;
-    EnumChildWindows(top, [](HWND h, LPARAM l) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&seen));
+    EnumChildWindows(
+        top,
+        [](HWND h, LPARAM l) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&seen));
     EXPECT_EQ(seen, (std::vector<HWND>{a, c, b}));
     seen.clear();
-    EXPECT_FALSE(EnumChildWindows(top, [](HWND h, LPARAM l) -> BOOL {
-        reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
-        return FALSE;
-    }, reinterpret_cast<LPARAM>(&seen)));
+    EXPECT_FALSE(EnumChildWindows(
+        top,
+        [](HWND h, LPARAM l) -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(h);
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&seen)));
     EXPECT_EQ(seen.size(), 1u);
 }
 
 TEST(WinTree, SetParentMovesBetweenParentsAndToTheDesktop) {
     RegisterRecorder();
-    HWND t1 = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    HWND t2 = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND t1 =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND t2 =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 200, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
     HWND c = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 5, 5, 10, 10, t1, nullptr, nullptr, nullptr);
     EXPECT_EQ(SetParent(c, t2), t1);
     EXPECT_EQ(GetParent(c), t2);
     RECT r;
     GetWindowRect(c, &r);
     EXPECT_EQ(r.left, 205);
-    EXPECT_EQ(SetParent(c, c), nullptr);  // never its own parent
+    EXPECT_EQ(SetParent(c, c), nullptr);   // never its own parent
     EXPECT_EQ(SetParent(t2, c), nullptr);  // nor its descendant's child
     EXPECT_EQ(SetParent(c, GetDesktopWindow()), t2);
     EXPECT_EQ(GetAncestor(c, GA_ROOT), c);
@@ -327,8 +339,8 @@ TEST(WinGeometry, ClientAreaFollowsTheFrame) {
 
 TEST(WinGeometry, MappingBetweenWindows) {
     RegisterRecorder();
-    HWND top = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_BORDER, 100, 100, 300, 300, nullptr, nullptr, nullptr,
-                              nullptr);
+    HWND top =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_BORDER, 100, 100, 300, 300, nullptr, nullptr, nullptr, nullptr);
     HWND a = CreateWindowEx(0, "Recorder", "", WS_CHILD, 10, 20, 100, 100, top, nullptr, nullptr, nullptr);
     HWND b = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_BORDER, 50, 60, 100, 100, top, nullptr, nullptr, nullptr);
     POINT p{5, 5};
@@ -403,7 +415,8 @@ TEST(WinGeometry, ZOrderAmongSiblings) {
 
 TEST(WinShow, ShowStatesAndMessages) {
     RegisterRecorder();
-    HWND top = CreateWindowEx(0, "Recorder", "", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
+    HWND top =
+        CreateWindowEx(0, "Recorder", "", WS_OVERLAPPEDWINDOW, 10, 10, 300, 200, nullptr, nullptr, nullptr, nullptr);
     HWND c = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, top, nullptr, nullptr, nullptr);
     EXPECT_FALSE(IsWindowVisible(c));  // its parent is hidden
     ClearLog();
@@ -444,13 +457,15 @@ TEST(WinShow, ShowStatesAndMessages) {
 
 TEST(WinHitTesting, ChildWindowFromPointFlags) {
     RegisterRecorder();
-    HWND top = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND top =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_VISIBLE, 0, 0, 300, 300, nullptr, nullptr, nullptr, nullptr);
     HWND hidden = CreateWindowEx(0, "Recorder", "", WS_CHILD, 0, 0, 100, 100, top, nullptr, nullptr, nullptr);
     HWND disabled = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE | WS_DISABLED, 0, 0, 100, 100, top, nullptr,
                                    nullptr, nullptr);
     HWND transparent = CreateWindowEx(WS_EX_TRANSPARENT, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top,
                                       nullptr, nullptr, nullptr);
-    HWND plain = CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr, nullptr, nullptr);
+    HWND plain =
+        CreateWindowEx(0, "Recorder", "", WS_CHILD | WS_VISIBLE, 0, 0, 100, 100, top, nullptr, nullptr, nullptr);
     POINT p{50, 50};
     struct Case {
         UINT flags;
@@ -511,10 +526,10 @@ TEST(WinRectangles, UserRectangleFunctions) {
         RECT a, b, expect;
         BOOL ok;
     } subs[] = {
-        {{0, 0, 10, 10}, {5, 0, 10, 10}, {0, 0, 5, 10}, TRUE},   // right part cut
-        {{0, 0, 10, 10}, {0, 0, 10, 4}, {0, 4, 10, 10}, TRUE},   // top part cut
-        {{0, 0, 10, 10}, {3, 3, 6, 6}, {0, 0, 10, 10}, TRUE},    // a hole leaves the rectangle whole
-        {{0, 0, 10, 10}, {-1, -1, 11, 11}, {0, 0, 0, 0}, FALSE}, // all gone
+        {{0, 0, 10, 10}, {5, 0, 10, 10}, {0, 0, 5, 10}, TRUE},    // right part cut
+        {{0, 0, 10, 10}, {0, 0, 10, 4}, {0, 4, 10, 10}, TRUE},    // top part cut
+        {{0, 0, 10, 10}, {3, 3, 6, 6}, {0, 0, 10, 10}, TRUE},     // a hole leaves the rectangle whole
+        {{0, 0, 10, 10}, {-1, -1, 11, 11}, {0, 0, 0, 0}, FALSE},  // all gone
     };
     for (const Sub& s : subs) {
         EXPECT_EQ(SubtractRect(&r, &s.a, &s.b), s.ok);
@@ -536,8 +551,8 @@ TEST(WinGeometry, SizableWindowsKeepWithinTheirTrackingSizes) {
         mmi->ptMaxPosition = POINT{5, 6};
         return 0;
     };
-    HWND h = CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_THICKFRAME, 0, 0, 400, 400, nullptr, nullptr, nullptr,
-                            nullptr);
+    HWND h =
+        CreateWindowEx(0, "Recorder", "", WS_POPUP | WS_THICKFRAME, 0, 0, 400, 400, nullptr, nullptr, nullptr, nullptr);
     SetWindowPos(h, nullptr, 0, 0, 100, 100, SWP_NOMOVE | SWP_NOZORDER);
     RECT r;
     GetWindowRect(h, &r);

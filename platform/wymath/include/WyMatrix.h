@@ -18,63 +18,62 @@
 struct WyQuaternion;
 
 struct WyMatrix {
-  // A new matrix is the identity.
-  float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
+    // A new matrix is the identity.
+    float m[4][4] = {{1, 0, 0, 0}, {0, 1, 0, 0}, {0, 0, 1, 0}, {0, 0, 0, 1}};
 
-  float* operator[](int row) { return m[row]; }
-  const float* operator[](int row) const { return m[row]; }
-  // Row i's first three elements as a vector (axis i, or the position for 3).
-  WyVector GetRow(int i) const { return {m[i][0], m[i][1], m[i][2]}; }
-  void SetRow(int i, const WyVector& v) { m[i][0] = v.x; m[i][1] = v.y; m[i][2] = v.z; }
-  bool operator==(const WyMatrix& o) const;
-  bool operator!=(const WyMatrix& o) const { return !(*this == o); }
+    float* operator[](int row) { return m[row]; }
+    const float* operator[](int row) const { return m[row]; }
+    // Row i's first three elements as a vector (axis i, or the position for 3).
+    WyVector GetRow(int i) const { return {m[i][0], m[i][1], m[i][2]}; }
+    void SetRow(int i, const WyVector& v) {
+        m[i][0] = v.x;
+        m[i][1] = v.y;
+        m[i][2] = v.z;
+    }
+    bool operator==(const WyMatrix& o) const;
+    bool operator!=(const WyMatrix& o) const { return !(*this == o); }
 };
 
-static_assert(sizeof(WyMatrix) == 64 && std::is_trivially_copyable_v<WyMatrix> &&
-              std::is_standard_layout_v<WyMatrix>);
+static_assert(sizeof(WyMatrix) == 64 && std::is_trivially_copyable_v<WyMatrix> && std::is_standard_layout_v<WyMatrix>);
 
 // A rotation quaternion; the identity is (0, 0, 0, 1). The rotation it
 // stands for turns vectors as its matrix (ToMatrix) does, in the row-vector
 // convention above.
 struct WyQuaternion {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
-  float w = 1.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
+    float w = 1.0f;
 
-  constexpr WyQuaternion() = default;
-  constexpr WyQuaternion(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
+    constexpr WyQuaternion() = default;
+    constexpr WyQuaternion(float ax, float ay, float az, float aw) : x(ax), y(ay), z(az), w(aw) {}
 
-  constexpr bool operator==(const WyQuaternion& o) const {
-    return x == o.x && y == o.y && z == o.z && w == o.w;
-  }
-  constexpr bool operator!=(const WyQuaternion& o) const { return !(*this == o); }
+    constexpr bool operator==(const WyQuaternion& o) const { return x == o.x && y == o.y && z == o.z && w == o.w; }
+    constexpr bool operator!=(const WyQuaternion& o) const { return !(*this == o); }
 
-  // Composes in place with q applied second: the result turns first as this
-  // quaternion did, then as q. Its matrix is ToMatrix(this) x ToMatrix(q).
-  WyQuaternion& Multiply(const WyQuaternion& q);
-  // Unit length in place; a zero quaternion becomes the identity.
-  WyQuaternion& Normalize();
-  // The inverse rotation of a unit quaternion (x, y, z negated).
-  WyQuaternion Conjugate() const { return {-x, -y, -z, w}; }
-  // Fills the 3x3 part of m with the rotation; row 3 and column 3 are left
-  // untouched. A quaternion that is not unit gives the rotation of its
-  // normalised form.
-  void ToMatrix(WyMatrix& m) const;
-  void ToMatrix(WyMatrix* m) const { ToMatrix(*m); }
-  // The rotation of the 3x3 part of m. The rows may be scaled: each is
-  // normalised first. Returns *this.
-  WyQuaternion& FromMatrix(const WyMatrix& m);
-  WyQuaternion& FromMatrix(const WyMatrix* m) { return FromMatrix(*m); }
-  // The rotation of angle radians about axis (counter-clockwise looking
-  // down the axis towards the origin, as Wy3DMatrixFromRotation).
-  WyQuaternion& FromRotation(const WyVector& axis, float angle);
-  // Spherical interpolation along the shorter arc: the rotation of a at
-  // t = 0, of b at t = 1. Sets and returns *this.
-  WyQuaternion& Slerp(float t, const WyQuaternion& a, const WyQuaternion& b);
-  WyQuaternion& Slerp(float t, const WyQuaternion* a, const WyQuaternion* b) {
-    return Slerp(t, *a, *b);
-  }
+    // Composes in place with q applied second: the result turns first as this
+    // quaternion did, then as q. Its matrix is ToMatrix(this) x ToMatrix(q).
+    WyQuaternion& Multiply(const WyQuaternion& q);
+    // Unit length in place; a zero quaternion becomes the identity.
+    WyQuaternion& Normalize();
+    // The inverse rotation of a unit quaternion (x, y, z negated).
+    WyQuaternion Conjugate() const { return {-x, -y, -z, w}; }
+    // Fills the 3x3 part of m with the rotation; row 3 and column 3 are left
+    // untouched. A quaternion that is not unit gives the rotation of its
+    // normalised form.
+    void ToMatrix(WyMatrix& m) const;
+    void ToMatrix(WyMatrix* m) const { ToMatrix(*m); }
+    // The rotation of the 3x3 part of m. The rows may be scaled: each is
+    // normalised first. Returns *this.
+    WyQuaternion& FromMatrix(const WyMatrix& m);
+    WyQuaternion& FromMatrix(const WyMatrix* m) { return FromMatrix(*m); }
+    // The rotation of angle radians about axis (counter-clockwise looking
+    // down the axis towards the origin, as Wy3DMatrixFromRotation).
+    WyQuaternion& FromRotation(const WyVector& axis, float angle);
+    // Spherical interpolation along the shorter arc: the rotation of a at
+    // t = 0, of b at t = 1. Sets and returns *this.
+    WyQuaternion& Slerp(float t, const WyQuaternion& a, const WyQuaternion& b);
+    WyQuaternion& Slerp(float t, const WyQuaternion* a, const WyQuaternion* b) { return Slerp(t, *a, *b); }
 };
 
 static_assert(sizeof(WyQuaternion) == 16 && std::is_trivially_copyable_v<WyQuaternion> &&
@@ -100,26 +99,24 @@ int Wy3DInverseMatrix(WyMatrix* r, const WyMatrix* m);
 // r = the point v transformed by m, translation included (no division by w).
 // Inline: these run per vertex.
 inline void Wy3DMultiplyMatrixVector(WyVector* r, const WyMatrix* m, const WyVector* v) {
-  if (!r || !m || !v) return;
-  const WyVector p = *v;
-  const auto& a = m->m;
-  *r = WyVector(p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0] + a[3][0],
-                p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1] + a[3][1],
-                p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2] + a[3][2]);
+    if (!r || !m || !v) return;
+    const WyVector p = *v;
+    const auto& a = m->m;
+    *r = WyVector(p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0] + a[3][0],
+                  p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1] + a[3][1],
+                  p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2] + a[3][2]);
 }
 // r = v turned by the 3x3 part of m only.
 inline void Wy3DRotateVector(WyVector* r, const WyMatrix* m, const WyVector* v) {
-  if (!r || !m || !v) return;
-  const WyVector p = *v;
-  const auto& a = m->m;
-  *r = WyVector(p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0],
-                p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1],
-                p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2]);
+    if (!r || !m || !v) return;
+    const WyVector p = *v;
+    const auto& a = m->m;
+    *r = WyVector(p.x * a[0][0] + p.y * a[1][0] + p.z * a[2][0], p.x * a[0][1] + p.y * a[1][1] + p.z * a[2][1],
+                  p.x * a[0][2] + p.y * a[1][2] + p.z * a[2][2]);
 }
 // count points: the i-th is read at v + i x stride bytes and written at
 // r + i x stride bytes. r may be v.
-void Wy3DMultiplyMatrixVectorMany(void* r, const WyMatrix* m, const void* v, int count,
-                                  int stride);
+void Wy3DMultiplyMatrixVectorMany(void* r, const WyMatrix* m, const void* v, int count, int stride);
 
 // m = the rotation of angle radians about axis (axis need not be unit; a zero
 // axis gives the identity). Translation zero.
@@ -137,10 +134,9 @@ void Wy3DMatrixToEulerAngles(const WyMatrix* m, float* x, float* y, float* z);
 // of S's matrix with row i multiplied by scale i: the stretch along the
 // axes of S, then the rotation R. A 3x3 part with negative determinant gets
 // negative scales. Null outputs are skipped.
-void Wy3DDecomposeMatrixTotalPtr(const WyMatrix* m, WyQuaternion* R, WyVector* position,
-                                 WyVector* scale, WyQuaternion* S);
-void Wy3DDecomposeMatrixTotal(const WyMatrix* m, WyQuaternion* R, WyVector* position,
-                              WyVector* scale, WyQuaternion* S);
+void Wy3DDecomposeMatrixTotalPtr(const WyMatrix* m, WyQuaternion* R, WyVector* position, WyVector* scale,
+                                 WyQuaternion* S);
+void Wy3DDecomposeMatrixTotal(const WyMatrix* m, WyQuaternion* R, WyVector* position, WyVector* scale, WyQuaternion* S);
 
 // r = the transform between a (t = 0) and b (t = 1): positions and stretches
 // linearly, rotations along the shorter arc.
@@ -149,32 +145,26 @@ void Wy3DInterpolateMatrix(float t, WyMatrix* r, const WyMatrix* a, const WyMatr
 // --- reference forms --------------------------------------------------------
 
 inline void Wy3DMatrixIdentity(WyMatrix& m) { Wy3DMatrixIdentity(&m); }
-inline void Wy3DMultiplyMatrix(WyMatrix& r, const WyMatrix& a, const WyMatrix& b) {
-  Wy3DMultiplyMatrix(&r, &a, &b);
-}
-inline void Wy3DMultiplyMatrix4(WyMatrix& r, const WyMatrix& a, const WyMatrix& b) {
-  Wy3DMultiplyMatrix4(&r, &a, &b);
-}
+inline void Wy3DMultiplyMatrix(WyMatrix& r, const WyMatrix& a, const WyMatrix& b) { Wy3DMultiplyMatrix(&r, &a, &b); }
+inline void Wy3DMultiplyMatrix4(WyMatrix& r, const WyMatrix& a, const WyMatrix& b) { Wy3DMultiplyMatrix4(&r, &a, &b); }
 inline int Wy3DInverseMatrix(WyMatrix& r, const WyMatrix& m) { return Wy3DInverseMatrix(&r, &m); }
 inline void Wy3DMultiplyMatrixVector(WyVector& r, const WyMatrix& m, const WyVector& v) {
-  Wy3DMultiplyMatrixVector(&r, &m, &v);
+    Wy3DMultiplyMatrixVector(&r, &m, &v);
 }
-inline void Wy3DRotateVector(WyVector& r, const WyMatrix& m, const WyVector& v) {
-  Wy3DRotateVector(&r, &m, &v);
-}
+inline void Wy3DRotateVector(WyVector& r, const WyMatrix& m, const WyVector& v) { Wy3DRotateVector(&r, &m, &v); }
 inline void Wy3DMatrixFromRotation(WyMatrix& m, const WyVector& axis, float angle) {
-  Wy3DMatrixFromRotation(&m, &axis, angle);
+    Wy3DMatrixFromRotation(&m, &axis, angle);
 }
 inline void Wy3DMatrixFromEulerAngles(WyMatrix& m, float x, float y, float z) {
-  Wy3DMatrixFromEulerAngles(&m, x, y, z);
+    Wy3DMatrixFromEulerAngles(&m, x, y, z);
 }
 inline void Wy3DMatrixToEulerAngles(const WyMatrix& m, float& x, float& y, float& z) {
-  Wy3DMatrixToEulerAngles(&m, &x, &y, &z);
+    Wy3DMatrixToEulerAngles(&m, &x, &y, &z);
 }
-inline void Wy3DDecomposeMatrixTotal(const WyMatrix& m, WyQuaternion& R, WyVector& position,
-                                     WyVector& scale, WyQuaternion& S) {
-  Wy3DDecomposeMatrixTotal(&m, &R, &position, &scale, &S);
+inline void Wy3DDecomposeMatrixTotal(const WyMatrix& m, WyQuaternion& R, WyVector& position, WyVector& scale,
+                                     WyQuaternion& S) {
+    Wy3DDecomposeMatrixTotal(&m, &R, &position, &scale, &S);
 }
 inline void Wy3DInterpolateMatrix(float t, WyMatrix& r, const WyMatrix& a, const WyMatrix& b) {
-  Wy3DInterpolateMatrix(t, &r, &a, &b);
+    Wy3DInterpolateMatrix(t, &r, &a, &b);
 }

@@ -9,100 +9,143 @@
 #include <type_traits>
 
 struct WyVector {
-  float x = 0.0f;
-  float y = 0.0f;
-  float z = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
+    float z = 0.0f;
 
-  constexpr WyVector() = default;
-  constexpr WyVector(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
+    constexpr WyVector() = default;
+    constexpr WyVector(float ax, float ay, float az) : x(ax), y(ay), z(az) {}
 
-  // Component 0, 1 or 2 (x, y, z).
-  float& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
-  const float& operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
+    // Component 0, 1 or 2 (x, y, z).
+    float& operator[](int i) { return i == 0 ? x : i == 1 ? y : z; }
+    const float& operator[](int i) const { return i == 0 ? x : i == 1 ? y : z; }
 
-  constexpr WyVector operator-() const { return {-x, -y, -z}; }
-  constexpr WyVector operator+(const WyVector& o) const { return {x + o.x, y + o.y, z + o.z}; }
-  constexpr WyVector operator-(const WyVector& o) const { return {x - o.x, y - o.y, z - o.z}; }
-  // Component-wise product.
-  constexpr WyVector operator*(const WyVector& o) const { return {x * o.x, y * o.y, z * o.z}; }
-  // Component-wise quotient.
-  constexpr WyVector operator/(const WyVector& o) const { return {x / o.x, y / o.y, z / o.z}; }
-  constexpr WyVector operator*(float f) const { return {x * f, y * f, z * f}; }
-  // Division by a scalar multiplies by its inverse: one division, three
-  // products. Dividing by 0 gives infinities (NaN for a zero component).
-  constexpr WyVector operator/(float f) const {
-    const float inv = 1.0f / f;
-    return {x * inv, y * inv, z * inv};
-  }
-  WyVector& operator+=(const WyVector& o) { x += o.x; y += o.y; z += o.z; return *this; }
-  WyVector& operator-=(const WyVector& o) { x -= o.x; y -= o.y; z -= o.z; return *this; }
-  WyVector& operator*=(const WyVector& o) { x *= o.x; y *= o.y; z *= o.z; return *this; }
-  WyVector& operator/=(const WyVector& o) { x /= o.x; y /= o.y; z /= o.z; return *this; }
-  WyVector& operator*=(float f) { x *= f; y *= f; z *= f; return *this; }
-  WyVector& operator/=(float f) { *this = *this / f; return *this; }
-  constexpr bool operator==(const WyVector& o) const { return x == o.x && y == o.y && z == o.z; }
-  constexpr bool operator!=(const WyVector& o) const { return !(*this == o); }
+    constexpr WyVector operator-() const { return {-x, -y, -z}; }
+    constexpr WyVector operator+(const WyVector& o) const { return {x + o.x, y + o.y, z + o.z}; }
+    constexpr WyVector operator-(const WyVector& o) const { return {x - o.x, y - o.y, z - o.z}; }
+    // Component-wise product.
+    constexpr WyVector operator*(const WyVector& o) const { return {x * o.x, y * o.y, z * o.z}; }
+    // Component-wise quotient.
+    constexpr WyVector operator/(const WyVector& o) const { return {x / o.x, y / o.y, z / o.z}; }
+    constexpr WyVector operator*(float f) const { return {x * f, y * f, z * f}; }
+    // Division by a scalar multiplies by its inverse: one division, three
+    // products. Dividing by 0 gives infinities (NaN for a zero component).
+    constexpr WyVector operator/(float f) const {
+        const float inv = 1.0f / f;
+        return {x * inv, y * inv, z * inv};
+    }
+    WyVector& operator+=(const WyVector& o) {
+        x += o.x;
+        y += o.y;
+        z += o.z;
+        return *this;
+    }
+    WyVector& operator-=(const WyVector& o) {
+        x -= o.x;
+        y -= o.y;
+        z -= o.z;
+        return *this;
+    }
+    WyVector& operator*=(const WyVector& o) {
+        x *= o.x;
+        y *= o.y;
+        z *= o.z;
+        return *this;
+    }
+    WyVector& operator/=(const WyVector& o) {
+        x /= o.x;
+        y /= o.y;
+        z /= o.z;
+        return *this;
+    }
+    WyVector& operator*=(float f) {
+        x *= f;
+        y *= f;
+        z *= f;
+        return *this;
+    }
+    WyVector& operator/=(float f) {
+        *this = *this / f;
+        return *this;
+    }
+    constexpr bool operator==(const WyVector& o) const { return x == o.x && y == o.y && z == o.z; }
+    constexpr bool operator!=(const WyVector& o) const { return !(*this == o); }
 
-  // Makes the vector unit length in place. The zero vector (and any vector
-  // whose length is not a positive finite number) is left as it is.
-  WyVector& Normalize();
+    // Makes the vector unit length in place. The zero vector (and any vector
+    // whose length is not a positive finite number) is left as it is.
+    WyVector& Normalize();
 };
 
 constexpr WyVector operator*(float f, const WyVector& v) { return v * f; }
 
 struct Wy2DVector {
-  float x = 0.0f;
-  float y = 0.0f;
+    float x = 0.0f;
+    float y = 0.0f;
 
-  constexpr Wy2DVector() = default;
-  constexpr Wy2DVector(float ax, float ay) : x(ax), y(ay) {}
+    constexpr Wy2DVector() = default;
+    constexpr Wy2DVector(float ax, float ay) : x(ax), y(ay) {}
 
-  float& operator[](int i) { return i == 0 ? x : y; }
-  const float& operator[](int i) const { return i == 0 ? x : y; }
+    float& operator[](int i) { return i == 0 ? x : y; }
+    const float& operator[](int i) const { return i == 0 ? x : y; }
 
-  constexpr Wy2DVector operator-() const { return {-x, -y}; }
-  constexpr Wy2DVector operator+(const Wy2DVector& o) const { return {x + o.x, y + o.y}; }
-  constexpr Wy2DVector operator-(const Wy2DVector& o) const { return {x - o.x, y - o.y}; }
-  constexpr Wy2DVector operator*(const Wy2DVector& o) const { return {x * o.x, y * o.y}; }
-  constexpr Wy2DVector operator/(const Wy2DVector& o) const { return {x / o.x, y / o.y}; }
-  constexpr Wy2DVector operator*(float f) const { return {x * f, y * f}; }
-  // A true division of each component (unlike WyVector, which multiplies by
-  // the inverse).
-  constexpr Wy2DVector operator/(float f) const { return {x / f, y / f}; }
-  Wy2DVector& operator+=(const Wy2DVector& o) { x += o.x; y += o.y; return *this; }
-  Wy2DVector& operator-=(const Wy2DVector& o) { x -= o.x; y -= o.y; return *this; }
-  Wy2DVector& operator*=(float f) { x *= f; y *= f; return *this; }
-  Wy2DVector& operator/=(float f) { x /= f; y /= f; return *this; }
-  constexpr bool operator==(const Wy2DVector& o) const { return x == o.x && y == o.y; }
-  constexpr bool operator!=(const Wy2DVector& o) const { return !(*this == o); }
+    constexpr Wy2DVector operator-() const { return {-x, -y}; }
+    constexpr Wy2DVector operator+(const Wy2DVector& o) const { return {x + o.x, y + o.y}; }
+    constexpr Wy2DVector operator-(const Wy2DVector& o) const { return {x - o.x, y - o.y}; }
+    constexpr Wy2DVector operator*(const Wy2DVector& o) const { return {x * o.x, y * o.y}; }
+    constexpr Wy2DVector operator/(const Wy2DVector& o) const { return {x / o.x, y / o.y}; }
+    constexpr Wy2DVector operator*(float f) const { return {x * f, y * f}; }
+    // A true division of each component (unlike WyVector, which multiplies by
+    // the inverse).
+    constexpr Wy2DVector operator/(float f) const { return {x / f, y / f}; }
+    Wy2DVector& operator+=(const Wy2DVector& o) {
+        x += o.x;
+        y += o.y;
+        return *this;
+    }
+    Wy2DVector& operator-=(const Wy2DVector& o) {
+        x -= o.x;
+        y -= o.y;
+        return *this;
+    }
+    Wy2DVector& operator*=(float f) {
+        x *= f;
+        y *= f;
+        return *this;
+    }
+    Wy2DVector& operator/=(float f) {
+        x /= f;
+        y /= f;
+        return *this;
+    }
+    constexpr bool operator==(const Wy2DVector& o) const { return x == o.x && y == o.y; }
+    constexpr bool operator!=(const Wy2DVector& o) const { return !(*this == o); }
 
-  // Unit length in place; the zero vector is left as it is.
-  Wy2DVector& Normalize();
+    // Unit length in place; the zero vector is left as it is.
+    Wy2DVector& Normalize();
 };
 
 constexpr Wy2DVector operator*(float f, const Wy2DVector& v) { return v * f; }
 
 // One pair of texture coordinates.
 struct WyUV {
-  float u = 0.0f;
-  float v = 0.0f;
+    float u = 0.0f;
+    float v = 0.0f;
 
-  constexpr WyUV() = default;
-  constexpr WyUV(float au, float av) : u(au), v(av) {}
-  constexpr bool operator==(const WyUV& o) const { return u == o.u && v == o.v; }
-  constexpr bool operator!=(const WyUV& o) const { return !(*this == o); }
+    constexpr WyUV() = default;
+    constexpr WyUV(float au, float av) : u(au), v(av) {}
+    constexpr bool operator==(const WyUV& o) const { return u == o.u && v == o.v; }
+    constexpr bool operator!=(const WyUV& o) const { return !(*this == o); }
 };
 
 // A unit normal packed as two integer angles (16384 units to a turn):
 // first the elevation, then the azimuth. Only the low 14 bits of the
 // azimuth are meaningful. See WyCompressVector / WyUncompressVector.
 struct WyCompressedVector {
-  int32_t alpha = 0;  // elevation
-  int32_t beta = 0;   // azimuth
+    int32_t alpha = 0;  // elevation
+    int32_t beta = 0;   // azimuth
 };
 
-static_assert(sizeof(WyVector) == 12 && std::is_trivially_copyable_v<WyVector> &&
-              std::is_standard_layout_v<WyVector>);
+static_assert(sizeof(WyVector) == 12 && std::is_trivially_copyable_v<WyVector> && std::is_standard_layout_v<WyVector>);
 static_assert(sizeof(Wy2DVector) == 8 && std::is_trivially_copyable_v<Wy2DVector>);
 static_assert(sizeof(WyUV) == 8 && std::is_trivially_copyable_v<WyUV>);
 static_assert(sizeof(WyCompressedVector) == 8 && std::is_trivially_copyable_v<WyCompressedVector>);
@@ -128,8 +171,8 @@ Wy2DVector Normalize(const Wy2DVector& v);
 // r[i] = a[i] + t (b[i] - a[i]) for count vectors. Strides are in bytes:
 // resultStride between the vectors of r, sourceStride between those of a
 // and of b. r may be a or b.
-void InterpolateVectorArray(void* r, const void* a, const void* b, float t, int count,
-                            int resultStride, int sourceStride);
+void InterpolateVectorArray(void* r, const void* a, const void* b, float t, int count, int resultStride,
+                            int sourceStride);
 
 // --- integer angles: 16384 units to a full turn -----------------------------
 

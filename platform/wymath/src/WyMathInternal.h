@@ -10,9 +10,9 @@ namespace wymath {
 // unit axes, det V = +1, s sorted by decreasing magnitude) and R a proper
 // rotation. A negative determinant shows as a negative smallest s.
 struct Polar {
-  double V[3][3];
-  double s[3];
-  double R[3][3];
+    double V[3][3];
+    double s[3];
+    double R[3][3];
 };
 
 Polar PolarSplit(const WyMatrix& m);

@@ -181,9 +181,9 @@ void CPlayerCore::CreateRenderContext() {
     RECT r{0, 0, 0, 0};
     if (m_window) GetClientRect(m_window, &r);
     QzRenderManager* manager = QzGetRenderManager();
-    m_context = manager ? manager->CreateRenderContext(QZRECT{r.left, r.top, r.right, r.bottom}, m_window,
-                                                       "Render Context")
-                        : nullptr;
+    m_context = manager
+                    ? manager->CreateRenderContext(QZRECT{r.left, r.top, r.right, r.bottom}, m_window, "Render Context")
+                    : nullptr;
     if (m_context) {
         m_context->Clear(1, 1);
         m_context->BackToFront(0, 0, 0);
@@ -422,10 +422,14 @@ void CPlayerCore::SetProgress(float fraction) {
 
 std::string CPlayerCore::FailureBitmap() const {
     switch (m_state) {
-    case PLAYER_CANNOT_RUN: return "cannotrun.bmp";
-    case PLAYER_UNABLE: return "unable.bmp";
-    case PLAYER_3D_FAILED: return "3dfailed.bmp";
-    default: return {};
+    case PLAYER_CANNOT_RUN:
+        return "cannotrun.bmp";
+    case PLAYER_UNABLE:
+        return "unable.bmp";
+    case PLAYER_3D_FAILED:
+        return "3dfailed.bmp";
+    default:
+        return {};
     }
 }
 

@@ -327,7 +327,8 @@ TEST_F(Core, FailureBitmapsAreScaledOrCentredAndFramed) {
         {nullptr, PlayerSettings::Plugin(), {0, 0, 0, 0}, white},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.file ? c.file : "no file") + " frame " + std::to_string(c.settings.frameColor & 0xFF));
+        SCOPED_TRACE(std::string(c.file ? c.file : "no file") + " frame " +
+                     std::to_string(c.settings.frameColor & 0xFF));
         fs::remove(folder / "unable.bmp");
         if (c.file) fs::copy_file(folder / c.file, folder / "unable.bmp");
         HWND host = playertest::HostWindow(100, 50);

@@ -14,8 +14,8 @@ HWND PageWindow(int width, int height) {
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     wc.lpszClassName = "ZelkContainerPage";
     RegisterClass(&wc);  // once per process; later registrations fail harmlessly
-    return CreateWindowEx(0, "ZelkContainerPage", "Page", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr,
-                          nullptr, nullptr, nullptr);
+    return CreateWindowEx(0, "ZelkContainerPage", "Page", WS_POPUP | WS_VISIBLE, 0, 0, width, height, nullptr, nullptr,
+                          nullptr, nullptr);
 }
 
 }  // namespace

@@ -24,8 +24,8 @@ HWND PageWindow(int width, int height) {
     RegisterClass(&wc);  // once per process; later registrations fail harmlessly
     RECT r{0, 0, width, height};
     AdjustWindowRectEx(&r, WS_POPUP, FALSE, 0);
-    return CreateWindowEx(0, "ZelkBrowserPage", "Page", WS_POPUP | WS_VISIBLE, 0, 0, r.right - r.left,
-                          r.bottom - r.top, nullptr, nullptr, nullptr, nullptr);
+    return CreateWindowEx(0, "ZelkBrowserPage", "Page", WS_POPUP | WS_VISIBLE, 0, 0, r.right - r.left, r.bottom - r.top,
+                          nullptr, nullptr, nullptr, nullptr);
 }
 
 }  // namespace
@@ -110,7 +110,8 @@ NPError PluginBrowser::SetWindow(HWND window) {
     npWindow_.window = window;
     npWindow_.width = static_cast<std::uint32_t>(options_.width);
     npWindow_.height = static_cast<std::uint32_t>(options_.height);
-    npWindow_.clipRect = NPRect{0, 0, static_cast<std::uint16_t>(options_.height), static_cast<std::uint16_t>(options_.width)};
+    npWindow_.clipRect =
+        NPRect{0, 0, static_cast<std::uint16_t>(options_.height), static_cast<std::uint16_t>(options_.width)};
     npWindow_.type = NPWindowTypeWindow;
     return plugin_.setwindow(&instance_, window ? &npWindow_ : static_cast<NPWindow*>(nullptr));
 }
@@ -177,7 +178,8 @@ void PluginBrowser::Deliver(const Event& e) {
     // are in the file it gets at the end.
     std::int32_t ready = plugin_.writeready ? plugin_.writeready(&instance_, &stream_) : 0;
     if (ready > 0 && plugin_.write)
-        plugin_.write(&instance_, &stream_, static_cast<std::int32_t>(delivered_), static_cast<std::int32_t>(length), nullptr);
+        plugin_.write(&instance_, &stream_, static_cast<std::int32_t>(delivered_), static_cast<std::int32_t>(length),
+                      nullptr);
     delivered_ = e.progress;
 }
 

@@ -67,9 +67,8 @@ TEST(NpqlExports, EntryPointsAndInitializeByVersion) {
         EXPECT_EQ(table.version, 9);
         EXPECT_EQ(table.event, nullptr);
         for (const void* f : {(const void*)table.newp, (const void*)table.destroy, (const void*)table.setwindow,
-                              (const void*)table.newstream, (const void*)table.destroystream,
-                              (const void*)table.asfile, (const void*)table.writeready, (const void*)table.write,
-                              (const void*)table.print})
+                              (const void*)table.newstream, (const void*)table.destroystream, (const void*)table.asfile,
+                              (const void*)table.writeready, (const void*)table.write, (const void*)table.print})
             EXPECT_NE(f, nullptr);
         NPNetscapeFuncs browser{};
         browser.version = c.version;
@@ -162,8 +161,8 @@ TEST_F(Npql, StreamsFromAddressesPlayTheTransitionFirstFileUrlsDoNot) {
         const char* url;
         bool transition;
     };
-    for (const Case& c : {Case{"FILE:///nowhere/x.qcp", false}, Case{"file:///nowhere/x.qcp", false},
-                          Case{"http://h/p/x.qcp", true}}) {
+    for (const Case& c :
+         {Case{"FILE:///nowhere/x.qcp", false}, Case{"file:///nowhere/x.qcp", false}, Case{"http://h/p/x.qcp", true}}) {
         auto b = Browser();
         ASSERT_EQ(b->Embed(), NPERR_NO_ERROR);
         NPStream stream{};

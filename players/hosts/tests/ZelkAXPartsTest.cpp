@@ -79,7 +79,8 @@ TEST(ZelkAXSave, CopiesInBlocksUntilAShortOne) {
         EXPECT_EQ(ReadAll(to), body) << c.size;
     }
     EXPECT_FALSE(zelkax::CopyFileInBlocks((dir / "none.qcp").string().c_str(), (dir / "to2.qcp").string().c_str()));
-    EXPECT_FALSE(zelkax::CopyFileInBlocks((dir / "from.qcp").string().c_str(), (dir / "no/such/to.qcp").string().c_str()));
+    EXPECT_FALSE(
+        zelkax::CopyFileInBlocks((dir / "from.qcp").string().c_str(), (dir / "no/such/to.qcp").string().c_str()));
 }
 
 TEST(ZelkAXSave, AShortWriteFailsAndLeavesNoPartialCopy) {

@@ -98,21 +98,22 @@ TEST_F(ZelkAX, RegistrationWritesItsKeysAndUnregistrationLeavesTheMimeType) {
     EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, ctrl + "\\EnableFullPage\\.qcp"));
     for (const CATID& c : {CATID_SafeForScripting, CATID_SafeForInitializing})
         EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, ctrl + "\\Implemented Categories\\" + zcom::GuidToString(c)));
-    EXPECT_EQ(zcom::KeyText(HKEY_CLASSES_ROOT, "Component Categories\\" + zcom::GuidToString(CATID_SafeForScripting),
-                            "409"),
-              "Controls that are safely scriptable");
+    EXPECT_EQ(
+        zcom::KeyText(HKEY_CLASSES_ROOT, "Component Categories\\" + zcom::GuidToString(CATID_SafeForScripting), "409"),
+        "Controls that are safely scriptable");
     EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, "TypeLib\\" + zcom::GuidToString(kLibid)));
 
     using RegisterFn = HRESULT (*)();
     auto unreg = reinterpret_cast<RegisterFn>(GetProcAddress(ax_->Module(), "DllUnregisterServer"));
     ASSERT_EQ(unreg(), S_OK);
-    for (const std::string& gone : {ctrl, page, std::string(kControlProgId), std::string(kPageProgId),
-                                    "TypeLib\\" + zcom::GuidToString(kLibid)})
+    for (const std::string& gone :
+         {ctrl, page, std::string(kControlProgId), std::string(kPageProgId), "TypeLib\\" + zcom::GuidToString(kLibid)})
         EXPECT_FALSE(zcom::KeyExists(HKEY_CLASSES_ROOT, gone)) << gone;
     EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, mime));
     EXPECT_TRUE(zcom::KeyExists(HKEY_CLASSES_ROOT, ".qcp"));
     // What stays besides them are the shared category names.
-    EXPECT_EQ(TopKeys(HKEY_CLASSES_ROOT), (std::set<std::string>{".qcp", "CLSID", "Component Categories", "Interface", "MIME", "TypeLib"}));
+    EXPECT_EQ(TopKeys(HKEY_CLASSES_ROOT),
+              (std::set<std::string>{".qcp", "CLSID", "Component Categories", "Interface", "MIME", "TypeLib"}));
     EXPECT_EQ(TopKeys([] {
                   HKEY k = nullptr;
                   RegOpenKeyA(HKEY_CLASSES_ROOT, "CLSID", &k);
@@ -123,11 +124,24 @@ TEST_F(ZelkAX, RegistrationWritesItsKeysAndUnregistrationLeavesTheMimeType) {
 
 TEST_F(ZelkAX, TheDispatchInterfaceByNameAndId) {
     const std::pair<const char16_t*, DISPID> names[] = {
-        {u"UseLoadingTransition", 1}, {u"FileToLoad", 2},      {u"TransitionFile", 3},     {u"Load", 4},
-        {u"Play", 5},                 {u"Pause", 6},           {u"Reset", 7},              {u"GoFullScreen", 8},
-        {u"StopFullScreen", 9},       {u"IsFullScreen", 10},   {u"GetPercentDownloaded", 11},
-        {u"Save", 12},                {u"GetObjectID", 13},    {u"LaunchObjectScript", 14}, {u"LaunchScene", 15},
-        {u"SendMessageToObject", 16}, {u"SetAttribute", 17},   {u"GetAttribute", 18},
+        {u"UseLoadingTransition", 1},
+        {u"FileToLoad", 2},
+        {u"TransitionFile", 3},
+        {u"Load", 4},
+        {u"Play", 5},
+        {u"Pause", 6},
+        {u"Reset", 7},
+        {u"GoFullScreen", 8},
+        {u"StopFullScreen", 9},
+        {u"IsFullScreen", 10},
+        {u"GetPercentDownloaded", 11},
+        {u"Save", 12},
+        {u"GetObjectID", 13},
+        {u"LaunchObjectScript", 14},
+        {u"LaunchScene", 15},
+        {u"SendMessageToObject", 16},
+        {u"SetAttribute", 17},
+        {u"GetAttribute", 18},
     };
     Embed("", {});
     for (const auto& [name, id] : names) {
@@ -186,7 +200,8 @@ TEST_F(ZelkAX, OnlySrcLoadsWhatItNamesFileToLoadWinsOverIt) {
         << "0 once the composition is loaded";
     ax_->Close();
     EXPECT_EQ(RenderContexts(), 0);
-    ax_->Embed("", {{"FileToLoad", Bin() + "loading.qcp"}, {"SRC", Bin() + "sample.qcp"}, {"UseLoadingTransition", "0"}},
+    ax_->Embed("",
+               {{"FileToLoad", Bin() + "loading.qcp"}, {"SRC", Bin() + "sample.qcp"}, {"UseLoadingTransition", "0"}},
                320, 240);
     EXPECT_TRUE(WaitLevel(sample::kLoadingLevel));
     playertest::PumpUntil([] { return false; }, 300);
@@ -207,8 +222,9 @@ TEST_F(ZelkAX, ANameBesideTheControlWinsElseThePagesAddressIsItsBase) {
 
 TEST_F(ZelkAX, NamesAPageMayNotUseAreRefusedAsUnable) {
     server_.Serve("/x.qcp", ReadFile(Bin() + "sample.qcp"));
-    for (const std::string& name : {std::string("/etc/x.qcp"), std::string("../x.qcp"), std::string("http://other/x.qcp"),
-                                    std::string("file://") + Bin() + "sample.qcp", Bin() + "sample.qcp"}) {
+    for (const std::string& name :
+         {std::string("/etc/x.qcp"), std::string("../x.qcp"), std::string("http://other/x.qcp"),
+          std::string("file://") + Bin() + "sample.qcp", Bin() + "sample.qcp"}) {
         Embed(Page(), {{"FileToLoad", name}});
         EXPECT_TRUE(playertest::PumpUntil([] { return RenderContexts() == 0; }, 10000)) << name;
         const playertest::Pixels p = playertest::ReadClient(ax_->PlayerWindow());
@@ -270,8 +286,9 @@ TEST_F(ZelkAX, ScriptMethodsOnTheComposition) {
     // Names that match nothing do nothing.
     VARIANT r;
     EXPECT_EQ(ax_->Call(kDispLaunchScene, {hosts::Text("No Such Scene")}, &r), S_OK);
-    EXPECT_EQ(ax_->Call(kDispLaunchObjectScript, {hosts::Long(cube), hosts::Text("No Such Script"), hosts::Bool(true)}, &r),
-              S_OK);
+    EXPECT_EQ(
+        ax_->Call(kDispLaunchObjectScript, {hosts::Long(cube), hosts::Text("No Such Script"), hosts::Bool(true)}, &r),
+        S_OK);
     EXPECT_EQ(ax_->Call(kDispSendMessageToObject, {hosts::Long(0), hosts::Text("OnClick")}, &r), S_OK);
     EXPECT_EQ(CurrentLevelName(), sample::kSampleLevel);
 }
@@ -287,8 +304,14 @@ TEST_F(ZelkAX, ScriptCallsAndClicksWaitForTheEngineLock) {
     };
     const Case cases[] = {
         {"GetObjectID", [&] { ax_->CallLong(kDispGetObjectID, {hosts::Text(sample::kTurningEntity)}); }},
-        {"SendMessageToObject", [&] { ax_->Call(kDispSendMessageToObject, {hosts::Long(1), hosts::Text("x")}, nullptr); }},
-        {"GetAttribute", [&] { ax_->CallText(kDispGetAttribute, {hosts::Long(1), hosts::Text("Progress")}); }},
+        {"SendMessageToObject",
+         [&] {
+             ax_->Call(kDispSendMessageToObject, {hosts::Long(1), hosts::Text("x")}, nullptr);
+         }},
+        {"GetAttribute",
+         [&] {
+             ax_->CallText(kDispGetAttribute, {hosts::Long(1), hosts::Text("Progress")});
+         }},
         {"click", [&] { SendMessage(ax_->PlayerWindow(), WM_LBUTTONUP, 0, MAKELPARAM(160, 120)); }},
     };
     for (const Case& c : cases) {
@@ -308,9 +331,9 @@ TEST_F(ZelkAX, ScriptCallsAndClicksWaitForTheEngineLock) {
 
 TEST_F(ZelkAX, ThePropertyPageIsGeneralWithNoFields) {
     IPropertyPage* page = nullptr;
-    ASSERT_EQ(CoCreateInstance(kPageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage,
-                               reinterpret_cast<void**>(&page)),
-              S_OK);
+    ASSERT_EQ(
+        CoCreateInstance(kPageClsid, nullptr, CLSCTX_INPROC_SERVER, IID_IPropertyPage, reinterpret_cast<void**>(&page)),
+        S_OK);
     PROPPAGEINFO info{};
     ASSERT_EQ(page->GetPageInfo(&info), S_OK);
     EXPECT_EQ(zcom::Narrow(info.pszTitle), "General");

@@ -39,8 +39,8 @@ TEST(PlayerFolder, HoldsTheCompositionsTheBitmapsAndTheBlockLinks) {
         EXPECT_TRUE(fs::equivalent(bin / link, bin / "BuildingBlocks")) << link;
     }
     for (const char* f : {"cannotrun.bmp", "unable.bmp", "3dfailed.bmp"}) {
-        HBITMAP b = static_cast<HBITMAP>(LoadImageA(nullptr, (bin / f).string().c_str(), IMAGE_BITMAP, 0, 0,
-                                                    LR_LOADFROMFILE));
+        HBITMAP b =
+            static_cast<HBITMAP>(LoadImageA(nullptr, (bin / f).string().c_str(), IMAGE_BITMAP, 0, 0, LR_LOADFROMFILE));
         ASSERT_NE(b, nullptr) << f;
         BITMAP bm{};
         GetObject(b, sizeof bm, &bm);
@@ -69,7 +69,8 @@ protected:
 
 TEST_F(Sample, TheCubeTurnsFromFrameToFrameAndTurnsGreenWhenClicked) {
     ASSERT_EQ(core_.LoadComposition((Bin() + "sample.qcp").c_str()), 1);
-    auto* cube = static_cast<Qz3dEntity*>(QzGetObjectByNameAndParentClass(sample::kTurningEntity, QZCID_3DENTITY, nullptr));
+    auto* cube =
+        static_cast<Qz3dEntity*>(QzGetObjectByNameAndParentClass(sample::kTurningEntity, QZCID_3DENTITY, nullptr));
     ASSERT_NE(cube, nullptr);
     playertest::Pixels frame10, frame20;
     // The frame counter runs before each frame is drawn: at frame n the

@@ -55,10 +55,14 @@ bool PeerGone(int fd) {
 
 const char* Reason(int status) {
     switch (status) {
-    case 200: return "OK";
-    case 404: return "Not Found";
-    case 500: return "Internal Server Error";
-    default: return "Status";
+    case 200:
+        return "OK";
+    case 404:
+        return "Not Found";
+    case 500:
+        return "Internal Server Error";
+    default:
+        return "Status";
     }
 }
 
@@ -215,8 +219,7 @@ void HttpServer::Answer(int fd) {
     // Let the client read everything before the socket goes.
     timeval drain{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &drain, sizeof drain);
-    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
-    }
+    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {}
 }
 
 }  // namespace zelktest

@@ -32,8 +32,7 @@ fs::path FramesDir() {
 TempDir::TempDir() {
     std::random_device rd;
     for (;;) {
-        path_ = fs::temp_directory_path() /
-                ("zelktest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
+        path_ = fs::temp_directory_path() / ("zelktest-" + std::to_string(::getpid()) + "-" + std::to_string(rd()));
         std::error_code ec;
         if (fs::create_directory(path_, ec)) break;
     }

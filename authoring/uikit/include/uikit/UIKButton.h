@@ -44,8 +44,7 @@ public:
     int LoadBitmaps(UINT up, UINT down, UINT focus, UINT disabled);
     // Styles 1 and 4 only (else 0): the five ids of the resource module.
     int LoadBitmaps(UINT normal, UINT hot, UINT checked, UINT checkedHot, UINT disabled);
-    int LoadBitmaps(const CUIKString& up, const CUIKString& down, const CUIKString& focus,
-                    const CUIKString& disabled);
+    int LoadBitmaps(const CUIKString& up, const CUIKString& down, const CUIKString& focus, const CUIKString& disabled);
     // BM_SETIMAGE with the GDI manager's bitmap of that id; 1.
     int LoadBitmap(UINT id);
     // Not implemented (says so); 0.

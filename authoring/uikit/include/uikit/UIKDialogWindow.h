@@ -27,10 +27,10 @@ public:
     CUIKDialogWindow();
     CUIKDialogWindow(const CUIKString& name, const RECT& rect, CWnd* parent, int titleHeight, COLORREF titleFill,
                      COLORREF titleOutline, COLORREF titleText);
-    CUIKDialogWindow(const CUIKString& name, const RECT& rect, CUIKWindow* parent, int titleHeight,
-                     COLORREF titleFill, COLORREF titleOutline, COLORREF titleText);
-    CUIKDialogWindow(const CUIKString& name, const RECT& rect, CUIKWrapper* frame, int titleHeight,
-                     COLORREF titleFill, COLORREF titleOutline, COLORREF titleText);
+    CUIKDialogWindow(const CUIKString& name, const RECT& rect, CUIKWindow* parent, int titleHeight, COLORREF titleFill,
+                     COLORREF titleOutline, COLORREF titleText);
+    CUIKDialogWindow(const CUIKString& name, const RECT& rect, CUIKWrapper* frame, int titleHeight, COLORREF titleFill,
+                     COLORREF titleOutline, COLORREF titleText);
     ~CUIKDialogWindow() override;
 
     // A hidden popup panel (owned by the parent) with its title bar: 0, or

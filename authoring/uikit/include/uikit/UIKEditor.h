@@ -109,8 +109,7 @@ public:
     // Shows or hides the window; the previous shown flag.
     virtual int Show(int show);
     virtual int IsActive();
-    virtual LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam,
-                                    LPARAM lParam) = 0;
+    virtual LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
     LRESULT HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) final {
         return HandleViewEvent(this, window, message, wParam, lParam);

@@ -47,8 +47,8 @@ public:
     CFont* GetFont(int index);
     // The new font's index, or -1.
     int AddFont(int height, int width, int escapement, int orientation, int weight, BYTE italic, BYTE underline,
-                BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality,
-                BYTE pitchAndFamily, const char* face);
+                BYTE strikeOut, BYTE charSet, BYTE outPrecision, BYTE clipPrecision, BYTE quality, BYTE pitchAndFamily,
+                const char* face);
     int GetFontCount() const { return static_cast<int>(fontCount_); }
     // The cached solid brush of the colour, made on first use.
     CBrush* GetBrush(COLORREF color);

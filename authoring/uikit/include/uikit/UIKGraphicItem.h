@@ -43,8 +43,8 @@ public:
     // The controls of the menu button, popup menu and list control kinds
     // are classes of the upper half of the framework; they register how an
     // item makes theirs. Until they do, such items hold no control.
-    using ControlMaker = CUIKWrapper* (*)(const CUIKString& name, const RECT& rect, COLORREF color,
-                                          CUIKWindow* parent, UINT id);
+    using ControlMaker = CUIKWrapper* (*)(const CUIKString& name, const RECT& rect, COLORREF color, CUIKWindow* parent,
+                                          UINT id);
     static void SetControlMaker(int kind, ControlMaker maker);
 
     // Deletes the control and an owned bitmap.

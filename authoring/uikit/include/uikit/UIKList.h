@@ -38,8 +38,8 @@ public:
     // The element at a position (the cursor goes there); 0 out of range.
     void* GetAt(int position);
 
-    void AddHead(void* element);   // null is ignored
-    void AddTail(void* element);   // null is accepted
+    void AddHead(void* element);  // null is ignored
+    void AddTail(void* element);  // null is accepted
     void InsertBeforeCurrent(void* element);
     // Rewinds and walks to the element (1, cursor there); stops with 0 at a
     // null element or the end.

@@ -31,14 +31,14 @@ enum : std::uint32_t {
     UIK_CLASS_DIALOGWINDOW = 0xC0000056,  // also the ghost-line drawer
     UIK_CLASS_GRAPHICITEM = 0xC0000057,
     UIK_CLASS_BUTTON = 0xC0000058,
-    UIK_CLASS_COMBOBOX = 0xC0000059,      // also the edit wrapper
+    UIK_CLASS_COMBOBOX = 0xC0000059,  // also the edit wrapper
     UIK_CLASS_MENUBUTTON = 0xC0000060,
     UIK_CLASS_POPUPMENU = 0xC0000061,
     UIK_CLASS_LISTCTRL = 0xC0000064,
     UIK_CLASS_SLIDER = 0xC0000065,
     UIK_CLASS_TABBAR = 0xC0000066,
     UIK_CLASS_GDIMANAGER = 0xC0000079,
-    UIK_CLASS_CONTROL = 0xC0000084,       // the control base of the derivation table
+    UIK_CLASS_CONTROL = 0xC0000084,  // the control base of the derivation table
 };
 // The schematic graph nodes keep their schematic type code in the class id
 // and live in the second id table.

@@ -150,8 +150,8 @@ struct TYPELIBDESC {
     GUID libid;
     WORD majorVersion;
     WORD minorVersion;
-    const char* name;        // the library's help string
-    const char* helpFile;    // "" for none
+    const char* name;      // the library's help string
+    const char* helpFile;  // "" for none
     std::vector<TYPELIBINTERFACE> interfaces;
 };
 // Writes TypeLib\{libid}\<major.minor> (the help string, "0\linux" = the

@@ -8,9 +8,9 @@
 #include "win/windef.h"
 #include "win/winuser.h"
 
-class IMoniker;      // monikers, data objects, advise sinks and enumerators:
-class IBindCtx;      // containers here use none of them, and the controls
-class IDataObject;   // answer E_NOTIMPL where they would be asked for one
+class IMoniker;     // monikers, data objects, advise sinks and enumerators:
+class IBindCtx;     // containers here use none of them, and the controls
+class IDataObject;  // answer E_NOTIMPL where they would be asked for one
 class IAdviseSink;
 class IEnumOLEVERB;
 class IEnumSTATDATA;
@@ -248,13 +248,11 @@ extern const IID IID_IPropertyPage;
 // The frame is a dialog run in the window system's modal loop, so a test
 // script drives it (WinModalKind::Dialog). Its caption is "<caption>
 // Properties".
-HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount,
-                               IUnknown** objects, ULONG pageCount, const CLSID* pages, LCID locale,
-                               DWORD reserved, void* reserved2);
+HRESULT OleCreatePropertyFrame(HWND owner, UINT x, UINT y, LPCOLESTR caption, ULONG objectCount, IUnknown** objects,
+                               ULONG pageCount, const CLSID* pages, LCID locale, DWORD reserved, void* reserved2);
 
 // ---------------------------------------------------------------- making objects
-enum : DWORD { CLSCTX_INPROC_SERVER = 0x1, CLSCTX_INPROC_HANDLER = 0x2, CLSCTX_LOCAL_SERVER = 0x4,
-               CLSCTX_ALL = 0x17 };
+enum : DWORD { CLSCTX_INPROC_SERVER = 0x1, CLSCTX_INPROC_HANDLER = 0x2, CLSCTX_LOCAL_SERVER = 0x4, CLSCTX_ALL = 0x17 };
 // The class object of a class: the classes built into this library, else
 // the module registered under CLSID\{clsid}\InProcServer32, loaded and asked
 // through its "DllGetClassObject". REGDB_E_CLASSNOTREG when the class is not

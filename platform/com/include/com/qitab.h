@@ -8,8 +8,8 @@
 #include "com/objbase.h"
 
 struct QITAB {
-    const IID* iid;                       // null ends the table
-    IUnknown* (*cast)(void* object);      // the interface pointer of the object
+    const IID* iid;                   // null ends the table
+    IUnknown* (*cast)(void* object);  // the interface pointer of the object
 };
 
 template <class Object, class Interface>
@@ -17,9 +17,11 @@ IUnknown* QiCast(void* object) {
     return static_cast<Interface*>(static_cast<Object*>(object));
 }
 
-#define QITABENT(Object, Interface) QITAB{&IID_##Interface, &QiCast<Object, Interface>}
+#define QITABENT(Object, Interface) \
+    QITAB { &IID_##Interface, &QiCast<Object, Interface> }
 // An interface reached through another base (IPersist through IPersistPropertyBag...).
-#define QITABENTMULTI(Object, Interface, Through) QITAB{&IID_##Interface, &QiCast<Object, Through>}
+#define QITABENTMULTI(Object, Interface, Through) \
+    QITAB { &IID_##Interface, &QiCast<Object, Through> }
 
 // Answers the entry for `riid` with one reference added (IID_IUnknown: the
 // first entry's pointer, the object's identity); E_NOINTERFACE and a null

@@ -72,9 +72,10 @@ public:
         });
         m_dispatchMap.AddMethod(kDispStarts, "Starts", VT_I4, {},
                                 [](const DispArgs&, VARIANT* r) { *r = zcom::MakeLong(gStarts); });
-        m_dispatchMap.AddMethod(kDispWindowClassStyle, "WindowClassStyle", VT_I4, {}, [this](const DispArgs&, VARIANT* r) {
-            *r = zcom::MakeLong(m_hWnd ? static_cast<LONG>(GetClassLong(m_hWnd, GCL_STYLE)) : 0);
-        });
+        m_dispatchMap.AddMethod(
+            kDispWindowClassStyle, "WindowClassStyle", VT_I4, {}, [this](const DispArgs&, VARIANT* r) {
+                *r = zcom::MakeLong(m_hWnd ? static_cast<LONG>(GetClassLong(m_hWnd, GCL_STYLE)) : 0);
+            });
     }
     void DoPropExchange(CPropExchange* px) override {
         ExchangeVersion(px, 0x00010000);
@@ -102,7 +103,10 @@ private:
 // its objects through their dispatch interface.
 class CTestPage final : public IPropertyPage {
 public:
-    void OnCreatedByFactory(COleObjectFactory* f) { COleObjectFactory::LockModule(f->GetModule(), true); module_ = f->GetModule(); }
+    void OnCreatedByFactory(COleObjectFactory* f) {
+        COleObjectFactory::LockModule(f->GetModule(), true);
+        module_ = f->GetModule();
+    }
     IUnknown* GetControllingUnknown() { return this; }
     HRESULT QueryInterface(REFIID riid, void** object) override {
         static const QITAB table[] = {QITABENT(CTestPage, IPropertyPage), {}};
@@ -143,7 +147,8 @@ public:
         objects_.clear();
         for (ULONG i = 0; i < count; ++i) {
             IDispatch* d = nullptr;
-            if (SUCCEEDED(objects[i]->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)))) objects_.push_back(d);
+            if (SUCCEEDED(objects[i]->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d))))
+                objects_.push_back(d);
         }
         if (count && site_) site_->OnStatusChange(PROPPAGESTATUS_DIRTY);
         return S_OK;

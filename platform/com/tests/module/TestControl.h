@@ -11,12 +11,12 @@ inline constexpr const char* kTestProgId = "ZelkTests.TestControl";
 
 // Dispatch ids of the test control.
 enum : int {
-    kDispCaption = 1,   // text property, persisted ("Caption", default "none")
-    kDispCount = 2,     // integer property, persisted without a default
-    kDispSubtract = 3,  // (int a, int b) -> a - b
-    kDispJoin = 4,      // (text, text) -> text
-    kDispNot = 5,       // (BOOL) -> BOOL
-    kDispPageUrl = 6,   // () -> the page's address through the client site, "" without one
-    kDispStarts = 7,    // () -> how many times the module started
+    kDispCaption = 1,           // text property, persisted ("Caption", default "none")
+    kDispCount = 2,             // integer property, persisted without a default
+    kDispSubtract = 3,          // (int a, int b) -> a - b
+    kDispJoin = 4,              // (text, text) -> text
+    kDispNot = 5,               // (BOOL) -> BOOL
+    kDispPageUrl = 6,           // () -> the page's address through the client site, "" without one
+    kDispStarts = 7,            // () -> how many times the module started
     kDispWindowClassStyle = 8,  // () -> the class style of the control's window, 0 without one
 };

@@ -16,30 +16,30 @@ inline constexpr int kSlotCount = 360;
 
 // The driver's own slots.
 enum Slot : int {
-  kPresent = 344,
-  kGenTextures = 345,
-  kDeleteTextures = 346,
-  kIsTextureValid = 347,
-  kBindTexture = 348,
-  kTexImage = 349,
-  kBlit = 350,
-  kEnumModes = 351,
-  kCreateContext = 352,
-  kDestroyContext = 353,
-  kGetMode = 354,
-  kMakeCurrent = 357,
-  kTextureMemoryValid = 358,
-  kChangeMode = 359,
+    kPresent = 344,
+    kGenTextures = 345,
+    kDeleteTextures = 346,
+    kIsTextureValid = 347,
+    kBindTexture = 348,
+    kTexImage = 349,
+    kBlit = 350,
+    kEnumModes = 351,
+    kCreateContext = 352,
+    kDestroyContext = 353,
+    kGetMode = 354,
+    kMakeCurrent = 357,
+    kTextureMemoryValid = 358,
+    kChangeMode = 359,
 };
 
 // A display mode record: width, height, the driver's own word (here the
 // refresh rate in hertz, 0 when unknown), flags. Flag bits 2 and 3 mark a
 // usable mode; the low 2 bits give the depth: 8 x (flags & 3) + 8 bits.
 struct Mode {
-  int32_t width;
-  int32_t height;
-  int32_t word;
-  uint32_t flags;
+    int32_t width;
+    int32_t height;
+    int32_t word;
+    uint32_t flags;
 };
 static_assert(sizeof(Mode) == 16);
 
@@ -52,7 +52,7 @@ inline constexpr uint32_t kChangeFullScreen = 0x4B00000;
 // Depth code of a mode record or pixel-format request: 0 = 8, 1 = 16,
 // 2 = 24, 3 = 32 bits.
 inline constexpr uint32_t DepthCode(int bitsPerPixel) {
-  return bitsPerPixel >= 32 ? 3u : bitsPerPixel >= 24 ? 2u : bitsPerPixel >= 16 ? 1u : 0u;
+    return bitsPerPixel >= 32 ? 3u : bitsPerPixel >= 24 ? 2u : bitsPerPixel >= 16 ? 1u : 0u;
 }
 
 using EnumModesCallback = int (*)(const Mode* mode);
@@ -63,8 +63,8 @@ using GenTexturesFn = void (*)(int32_t count, uint32_t* handles);
 using DeleteTexturesFn = void (*)(int32_t count, const uint32_t* handles);
 using IsTextureValidFn = uint8_t (*)(uint32_t handle);
 using BindTextureFn = void (*)(uint32_t handle);
-using TexImageFn = void (*)(uint32_t internalFormat, int32_t width, int32_t height,
-                            uint32_t format, uint32_t type, const void* pixels);
+using TexImageFn = void (*)(uint32_t internalFormat, int32_t width, int32_t height, uint32_t format, uint32_t type,
+                            const void* pixels);
 // Rectangles are four 32-bit integers: left, top, right, bottom. The source
 // is in texels of the current texture, the destination in window pixels
 // (origin top left) of the current context.

@@ -155,9 +155,7 @@ private:
     };
     static bool Equal(const Key& a, ArgKey b) { return a == b; }
     size_t Bucket(ArgKey key) const { return HashKey(key) % tableSize_; }
-    static UINT HashKey(const void* key) {
-        return static_cast<UINT>(reinterpret_cast<UINT_PTR>(key) >> 4);
-    }
+    static UINT HashKey(const void* key) { return static_cast<UINT>(reinterpret_cast<UINT_PTR>(key) >> 4); }
     static UINT HashKey(WORD key) { return static_cast<UINT>(key) >> 4; }
     static UINT HashKey(LPCSTR key) {
         UINT h = 0;

@@ -81,7 +81,9 @@ public:
     }
     static void EndDrag() { ImageList_EndDrag(); }
     static BOOL DragMove(CPoint pt) { return ImageList_DragMove(pt.x, pt.y); }
-    static BOOL DragEnter(CWnd* lock, CPoint pt) { return ImageList_DragEnter(lock ? lock->m_hWnd : nullptr, pt.x, pt.y); }
+    static BOOL DragEnter(CWnd* lock, CPoint pt) {
+        return ImageList_DragEnter(lock ? lock->m_hWnd : nullptr, pt.x, pt.y);
+    }
     static BOOL DragLeave(CWnd* lock) { return ImageList_DragLeave(lock ? lock->m_hWnd : nullptr); }
     static BOOL DragShowNolock(BOOL show) { return ImageList_DragShowNolock(show); }
     static CImageList* GetDragImage(LPPOINT pt, LPPOINT hotSpot) {
@@ -179,7 +181,9 @@ public:
     CToolTipCtrl* GetToolTips() const {
         return static_cast<CToolTipCtrl*>(FromHandle(reinterpret_cast<HWND>(Send(TBM_GETTOOLTIPS, 0, 0))));
     }
-    void SetToolTips(CToolTipCtrl* tip) { Send(TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip ? tip->m_hWnd : nullptr), 0); }
+    void SetToolTips(CToolTipCtrl* tip) {
+        Send(TBM_SETTOOLTIPS, reinterpret_cast<WPARAM>(tip ? tip->m_hWnd : nullptr), 0);
+    }
     int SetTipSide(int side) { return static_cast<int>(Send(TBM_SETTIPSIDE, static_cast<WPARAM>(side), 0)); }
 
 private:
@@ -218,10 +222,12 @@ class CSpinButtonCtrl : public CWnd {
 public:
     BOOL Create(DWORD style, const RECT& rect, CWnd* parent, UINT id);
     BOOL SetAccel(int count, UDACCEL* accel) {
-        return static_cast<BOOL>(::SendMessage(m_hWnd, UDM_SETACCEL, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(accel)));
+        return static_cast<BOOL>(
+            ::SendMessage(m_hWnd, UDM_SETACCEL, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(accel)));
     }
     UINT GetAccel(int count, UDACCEL* accel) const {
-        return static_cast<UINT>(::SendMessage(m_hWnd, UDM_GETACCEL, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(accel)));
+        return static_cast<UINT>(
+            ::SendMessage(m_hWnd, UDM_GETACCEL, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(accel)));
     }
     int SetBase(int base) { return static_cast<int>(::SendMessage(m_hWnd, UDM_SETBASE, static_cast<WPARAM>(base), 0)); }
     UINT GetBase() const { return static_cast<UINT>(::SendMessage(m_hWnd, UDM_GETBASE, 0, 0)); }
@@ -232,8 +238,8 @@ public:
     CWnd* GetBuddy() const { return FromHandle(reinterpret_cast<HWND>(::SendMessage(m_hWnd, UDM_GETBUDDY, 0, 0))); }
     // The old position.
     int SetPos(int pos) {
-        return static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(
-            ::SendMessage(m_hWnd, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(pos), 0)))));
+        return static_cast<SHORT>(LOWORD(
+            static_cast<DWORD_PTR>(::SendMessage(m_hWnd, UDM_SETPOS, 0, MAKELPARAM(static_cast<WORD>(pos), 0)))));
     }
     // The position in the low word; the high word is nonzero when the buddy's text is no number.
     int GetPos() const { return static_cast<int>(::SendMessage(m_hWnd, UDM_GETPOS, 0, 0)); }

@@ -34,7 +34,8 @@ public:
     CImageList* GetImageList() const;
     // The drop marker: at the divider nearest a client point, or at a divider.
     int SetHotDivider(CPoint pt) {
-        return static_cast<int>(::SendMessage(m_hWnd, HDM_SETHOTDIVIDER, TRUE, MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
+        return static_cast<int>(::SendMessage(m_hWnd, HDM_SETHOTDIVIDER, TRUE,
+                                              MAKELPARAM(static_cast<WORD>(pt.x), static_cast<WORD>(pt.y))));
     }
     int SetHotDivider(int divider) {
         return static_cast<int>(::SendMessage(m_hWnd, HDM_SETHOTDIVIDER, FALSE, divider));
@@ -75,7 +76,9 @@ public:
     BOOL SetItem(int item, int subItem, UINT mask, LPCSTR text, int image, UINT state, UINT stateMask, LPARAM lParam);
     int InsertItem(const LVITEM* item) { return ListView_InsertItem(m_hWnd, item); }
     int InsertItem(int item, LPCSTR text) { return InsertItem(LVIF_TEXT, item, text, 0, 0, 0, 0); }
-    int InsertItem(int item, LPCSTR text, int image) { return InsertItem(LVIF_TEXT | LVIF_IMAGE, item, text, 0, 0, image, 0); }
+    int InsertItem(int item, LPCSTR text, int image) {
+        return InsertItem(LVIF_TEXT | LVIF_IMAGE, item, text, 0, 0, image, 0);
+    }
     int InsertItem(UINT mask, int item, LPCSTR text, UINT state, UINT stateMask, int image, LPARAM lParam);
     BOOL DeleteItem(int item) { return ListView_DeleteItem(m_hWnd, item); }
     BOOL DeleteAllItems() { return ListView_DeleteAllItems(m_hWnd); }
@@ -85,11 +88,14 @@ public:
     }
     BOOL SetItemText(int item, int subItem, LPCSTR text);
     DWORD_PTR GetItemData(int item) const;
-    BOOL SetItemData(int item, DWORD_PTR data) { return SetItem(item, 0, LVIF_PARAM, nullptr, 0, 0, 0, static_cast<LPARAM>(data)); }
+    BOOL SetItemData(int item, DWORD_PTR data) {
+        return SetItem(item, 0, LVIF_PARAM, nullptr, 0, 0, 0, static_cast<LPARAM>(data));
+    }
     UINT GetItemState(int item, UINT mask) const { return ListView_GetItemState(m_hWnd, item, mask); }
     BOOL SetItemState(int item, UINT state, UINT mask);
     BOOL SetItemState(int item, LVITEM* item2) {
-        return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(item2)));
+        return static_cast<BOOL>(
+            ::SendMessage(m_hWnd, LVM_SETITEMSTATE, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(item2)));
     }
     UINT GetCallbackMask() const { return static_cast<UINT>(::SendMessage(m_hWnd, LVM_GETCALLBACKMASK, 0, 0)); }
     BOOL SetCallbackMask(UINT mask) { return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETCALLBACKMASK, mask, 0)); }
@@ -112,7 +118,8 @@ public:
         return ListView_GetSubItemRect(m_hWnd, item, subItem, area, &rect);
     }
     BOOL SetItemPosition(int item, POINT pt) {
-        return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETITEMPOSITION32, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&pt)));
+        return static_cast<BOOL>(
+            ::SendMessage(m_hWnd, LVM_SETITEMPOSITION32, static_cast<WPARAM>(item), reinterpret_cast<LPARAM>(&pt)));
     }
     BOOL GetItemPosition(int item, LPPOINT pt) const { return ListView_GetItemPosition(m_hWnd, item, pt); }
     int GetStringWidth(LPCSTR text) const {
@@ -121,14 +128,18 @@ public:
     int HitTest(LVHITTESTINFO* info) const { return ListView_HitTest(m_hWnd, info); }
     int HitTest(CPoint pt, UINT* flags = nullptr) const;
     int SubItemHitTest(LVHITTESTINFO* info) { return ListView_SubItemHitTest(m_hWnd, info); }
-    BOOL GetOrigin(LPPOINT pt) const { return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(pt))); }
+    BOOL GetOrigin(LPPOINT pt) const {
+        return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_GETORIGIN, 0, reinterpret_cast<LPARAM>(pt)));
+    }
     BOOL GetViewRect(LPRECT rect) const {
         return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_GETVIEWRECT, 0, reinterpret_cast<LPARAM>(rect)));
     }
 
     // Scrolling and redrawing
     BOOL EnsureVisible(int item, BOOL partialOk) { return ListView_EnsureVisible(m_hWnd, item, partialOk); }
-    BOOL Scroll(CSize size) { return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SCROLL, static_cast<WPARAM>(size.cx), size.cy)); }
+    BOOL Scroll(CSize size) {
+        return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SCROLL, static_cast<WPARAM>(size.cx), size.cy));
+    }
     BOOL RedrawItems(int first, int last) {
         return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_REDRAWITEMS, static_cast<WPARAM>(first), last));
     }
@@ -143,17 +154,20 @@ public:
     int InsertColumn(int column, LPCSTR heading, int format = LVCFMT_LEFT, int width = -1, int subItem = -1);
     BOOL DeleteColumn(int column) { return ListView_DeleteColumn(m_hWnd, column); }
     BOOL GetColumn(int column, LVCOLUMN* col) const {
-        return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(col)));
+        return static_cast<BOOL>(
+            ::SendMessage(m_hWnd, LVM_GETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(col)));
     }
     BOOL SetColumn(int column, const LVCOLUMN* col) {
-        return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(col)));
+        return static_cast<BOOL>(
+            ::SendMessage(m_hWnd, LVM_SETCOLUMNA, static_cast<WPARAM>(column), reinterpret_cast<LPARAM>(col)));
     }
     int GetColumnWidth(int column) const { return ListView_GetColumnWidth(m_hWnd, column); }
     BOOL SetColumnWidth(int column, int cx) { return ListView_SetColumnWidth(m_hWnd, column, cx); }
     // count -1: as many as there are columns.
     BOOL GetColumnOrderArray(int* order, int count = -1) const;
     BOOL SetColumnOrderArray(int count, int* order) {
-        return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(count), reinterpret_cast<LPARAM>(order)));
+        return static_cast<BOOL>(::SendMessage(m_hWnd, LVM_SETCOLUMNORDERARRAY, static_cast<WPARAM>(count),
+                                               reinterpret_cast<LPARAM>(order)));
     }
     // The header of a report view: its own object when it has one, else a
     // view object of this control's.
@@ -164,7 +178,9 @@ public:
     DWORD SetExtendedStyle(DWORD styles) { return ListView_SetExtendedListViewStyle(m_hWnd, styles); }
 
     // Sorting, label editing and dragging
-    BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR key) { return ListView_SortItems(m_hWnd, compare, static_cast<LPARAM>(key)); }
+    BOOL SortItems(PFNLVCOMPARE compare, DWORD_PTR key) {
+        return ListView_SortItems(m_hWnd, compare, static_cast<LPARAM>(key));
+    }
     // The label's edit control while an edit runs, else null: the edit's own
     // object when it has one (an application that subclassed it), else a view
     // object of this control's.
@@ -175,6 +191,6 @@ public:
 
 private:
     CEdit* EditObject(HWND edit) const;
-    CHeaderCtrl m_headerView;     // wraps the header when nothing else does; never owns it
-    mutable CEdit m_editView;     // the same for the label's edit
+    CHeaderCtrl m_headerView;  // wraps the header when nothing else does; never owns it
+    mutable CEdit m_editView;  // the same for the label's edit
 };

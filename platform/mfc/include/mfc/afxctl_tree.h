@@ -17,8 +17,8 @@ public:
     HTREEITEM InsertItem(LPTVINSERTSTRUCT insert) {
         return reinterpret_cast<HTREEITEM>(::SendMessage(m_hWnd, TVM_INSERTITEM, 0, reinterpret_cast<LPARAM>(insert)));
     }
-    HTREEITEM InsertItem(UINT mask, LPCSTR text, int image, int selectedImage, UINT state, UINT stateMask,
-                         LPARAM param, HTREEITEM parent, HTREEITEM after);
+    HTREEITEM InsertItem(UINT mask, LPCSTR text, int image, int selectedImage, UINT state, UINT stateMask, LPARAM param,
+                         HTREEITEM parent, HTREEITEM after);
     HTREEITEM InsertItem(LPCSTR text, HTREEITEM parent = TVI_ROOT, HTREEITEM after = TVI_LAST) {
         return InsertItem(TVIF_TEXT, text, 0, 0, 0, 0, 0, parent, after);
     }
@@ -138,8 +138,8 @@ public:
         return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(::SendMessage(m_hWnd, CBEM_GETIMAGELIST, 0, 0)));
     }
     CImageList* SetImageList(CImageList* list) {
-        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(
-            ::SendMessage(m_hWnd, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr))));
+        return CImageList::FromHandle(reinterpret_cast<HIMAGELIST>(::SendMessage(
+            m_hWnd, CBEM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(list ? list->m_hImageList : nullptr))));
     }
 
     int AddString(LPCSTR text) = delete;

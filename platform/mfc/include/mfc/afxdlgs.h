@@ -29,8 +29,7 @@ public:
 class CFileDialog : public CCommonDialog {
 public:
     CFileDialog(BOOL openFileDialog, LPCSTR defExt = nullptr, LPCSTR fileName = nullptr,
-                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr,
-                CWnd* parent = nullptr);
+                DWORD flags = OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, LPCSTR filter = nullptr, CWnd* parent = nullptr);
 
     // The record given to the window system. An application may change it
     // before DoModal (title, initial folder, flags, its own file buffer for

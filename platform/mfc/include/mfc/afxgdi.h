@@ -60,7 +60,9 @@ public:
     explicit CBrush(COLORREF color);
     CBrush(int hatch, COLORREF color);
     explicit CBrush(CBitmap* pattern);
-    static CBrush* FromHandle(HBRUSH h) { return static_cast<CBrush*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))); }
+    static CBrush* FromHandle(HBRUSH h) {
+        return static_cast<CBrush*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h)));
+    }
     operator HBRUSH() const { return reinterpret_cast<HBRUSH>(m_hObject); }
     HBRUSH GetSafeHandle() const { return reinterpret_cast<HBRUSH>(m_hObject); }
     BOOL CreateSolidBrush(COLORREF color);
@@ -73,7 +75,9 @@ public:
 
 class CFont : public CGdiObject {
 public:
-    static CFont* FromHandle(HFONT h) { return static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))); }
+    static CFont* FromHandle(HFONT h) {
+        return static_cast<CFont*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h)));
+    }
     operator HFONT() const { return reinterpret_cast<HFONT>(m_hObject); }
     HFONT GetSafeHandle() const { return reinterpret_cast<HFONT>(m_hObject); }
     BOOL CreateFontIndirect(const LOGFONT* lf);
@@ -88,7 +92,9 @@ public:
 
 class CBitmap : public CGdiObject {
 public:
-    static CBitmap* FromHandle(HBITMAP h) { return static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h))); }
+    static CBitmap* FromHandle(HBITMAP h) {
+        return static_cast<CBitmap*>(CGdiObject::FromHandle(reinterpret_cast<HGDIOBJ>(h)));
+    }
     operator HBITMAP() const { return reinterpret_cast<HBITMAP>(m_hObject); }
     HBITMAP GetSafeHandle() const { return reinterpret_cast<HBITMAP>(m_hObject); }
     BOOL CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, const void* bits);
@@ -244,12 +250,24 @@ public:
     BOOL RoundRect(LPCRECT r, POINT p) { return ::RoundRect(m_hDC, r->left, r->top, r->right, r->bottom, p.x, p.y); }
     BOOL Ellipse(int l, int t, int r, int b) { return ::Ellipse(m_hDC, l, t, r, b); }
     BOOL Ellipse(LPCRECT r) { return ::Ellipse(m_hDC, r->left, r->top, r->right, r->bottom); }
-    BOOL Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Arc(m_hDC, l, t, r, b, x1, y1, x2, y2); }
-    BOOL Arc(LPCRECT r, POINT a, POINT b) { return ::Arc(m_hDC, r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y); }
-    BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Pie(m_hDC, l, t, r, b, x1, y1, x2, y2); }
-    BOOL Pie(LPCRECT r, POINT a, POINT b) { return ::Pie(m_hDC, r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y); }
-    BOOL Chord(int l, int t, int r, int b, int x1, int y1, int x2, int y2) { return ::Chord(m_hDC, l, t, r, b, x1, y1, x2, y2); }
-    BOOL Chord(LPCRECT r, POINT a, POINT b) { return ::Chord(m_hDC, r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y); }
+    BOOL Arc(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+        return ::Arc(m_hDC, l, t, r, b, x1, y1, x2, y2);
+    }
+    BOOL Arc(LPCRECT r, POINT a, POINT b) {
+        return ::Arc(m_hDC, r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y);
+    }
+    BOOL Pie(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+        return ::Pie(m_hDC, l, t, r, b, x1, y1, x2, y2);
+    }
+    BOOL Pie(LPCRECT r, POINT a, POINT b) {
+        return ::Pie(m_hDC, r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y);
+    }
+    BOOL Chord(int l, int t, int r, int b, int x1, int y1, int x2, int y2) {
+        return ::Chord(m_hDC, l, t, r, b, x1, y1, x2, y2);
+    }
+    BOOL Chord(LPCRECT r, POINT a, POINT b) {
+        return ::Chord(m_hDC, r->left, r->top, r->right, r->bottom, a.x, a.y, b.x, b.y);
+    }
     COLORREF SetPixel(int x, int y, COLORREF c) { return ::SetPixel(m_hDC, x, y, c); }
     COLORREF SetPixel(POINT p, COLORREF c) { return ::SetPixel(m_hDC, p.x, p.y, c); }
     BOOL SetPixelV(int x, int y, COLORREF c) { return ::SetPixelV(m_hDC, x, y, c); }

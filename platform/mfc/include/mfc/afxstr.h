@@ -29,21 +29,46 @@ public:
     LPCSTR GetString() const { return s_.c_str(); }
     const std::string& Str() const { return s_; }
 
-    char GetAt(int i) const;       // out of range answers 0
-    void SetAt(int i, char ch);    // out of range is ignored
+    char GetAt(int i) const;     // out of range answers 0
+    void SetAt(int i, char ch);  // out of range is ignored
     char operator[](int i) const { return GetAt(i); }
 
-    CString& operator+=(const CString& s) { s_ += s.s_; return *this; }
-    CString& operator+=(LPCSTR s) { if (s) s_ += s; return *this; }
-    CString& operator+=(char ch) { s_ += ch; return *this; }
+    CString& operator+=(const CString& s) {
+        s_ += s.s_;
+        return *this;
+    }
+    CString& operator+=(LPCSTR s) {
+        if (s) s_ += s;
+        return *this;
+    }
+    CString& operator+=(char ch) {
+        s_ += ch;
+        return *this;
+    }
     friend CString operator+(const CString& a, const CString& b) { return CString(a.s_ + b.s_); }
-    friend CString operator+(const CString& a, LPCSTR b) { CString r(a); r += b; return r; }
-    friend CString operator+(LPCSTR a, const CString& b) { CString r(a); r += b; return r; }
-    friend CString operator+(const CString& a, char b) { CString r(a); r += b; return r; }
-    friend CString operator+(char a, const CString& b) { CString r(a); r += b; return r; }
+    friend CString operator+(const CString& a, LPCSTR b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(LPCSTR a, const CString& b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(const CString& a, char b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
+    friend CString operator+(char a, const CString& b) {
+        CString r(a);
+        r += b;
+        return r;
+    }
 
-    int Compare(LPCSTR s) const;         // < 0, 0, > 0 as strcmp
-    int CompareNoCase(LPCSTR s) const;   // ASCII case folding
+    int Compare(LPCSTR s) const;        // < 0, 0, > 0 as strcmp
+    int CompareNoCase(LPCSTR s) const;  // ASCII case folding
     int Collate(LPCSTR s) const { return Compare(s); }
     int CollateNoCase(LPCSTR s) const { return CompareNoCase(s); }
     friend bool operator==(const CString& a, const CString& b) { return a.s_ == b.s_; }
@@ -64,7 +89,7 @@ public:
     CString SpanIncluding(LPCSTR set) const;
     CString SpanExcluding(LPCSTR set) const;
 
-    int Find(char ch, int start = 0) const;   // -1 when not found
+    int Find(char ch, int start = 0) const;  // -1 when not found
     int Find(LPCSTR sub, int start = 0) const;
     int ReverseFind(char ch) const;
     int FindOneOf(LPCSTR set) const;
@@ -78,12 +103,15 @@ public:
     CString& TrimRight();
     CString& TrimRight(char ch);
     CString& TrimRight(LPCSTR set);
-    CString& Trim() { TrimRight(); return TrimLeft(); }
+    CString& Trim() {
+        TrimRight();
+        return TrimLeft();
+    }
 
     int Replace(char from, char to);  // answers how many were replaced
     int Replace(LPCSTR from, LPCSTR to);
     int Remove(char ch);
-    int Insert(int index, char ch);   // answers the new length
+    int Insert(int index, char ch);  // answers the new length
     int Insert(int index, LPCSTR s);
     int Delete(int index, int count = 1);
 

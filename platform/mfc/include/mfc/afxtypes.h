@@ -21,10 +21,16 @@ public:
     CPoint(SIZE s) : POINT{s.cx, s.cy} {}
     explicit CPoint(DWORD packed) : POINT{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))} {}
 
-    void Offset(int dx, int dy) { x += dx; y += dy; }
+    void Offset(int dx, int dy) {
+        x += dx;
+        y += dy;
+    }
     void Offset(POINT p) { Offset(p.x, p.y); }
     void Offset(SIZE s) { Offset(s.cx, s.cy); }
-    void SetPoint(int x0, int y0) { x = x0; y = y0; }
+    void SetPoint(int x0, int y0) {
+        x = x0;
+        y = y0;
+    }
 
     bool operator==(POINT p) const { return x == p.x && y == p.y; }
     bool operator!=(POINT p) const { return !(*this == p); }
@@ -49,11 +55,20 @@ public:
     CSize(POINT p) : SIZE{p.x, p.y} {}
     explicit CSize(DWORD packed) : SIZE{static_cast<SHORT>(LOWORD(packed)), static_cast<SHORT>(HIWORD(packed))} {}
 
-    void SetSize(int cx0, int cy0) { cx = cx0; cy = cy0; }
+    void SetSize(int cx0, int cy0) {
+        cx = cx0;
+        cy = cy0;
+    }
     bool operator==(SIZE s) const { return cx == s.cx && cy == s.cy; }
     bool operator!=(SIZE s) const { return !(*this == s); }
-    void operator+=(SIZE s) { cx += s.cx; cy += s.cy; }
-    void operator-=(SIZE s) { cx -= s.cx; cy -= s.cy; }
+    void operator+=(SIZE s) {
+        cx += s.cx;
+        cy += s.cy;
+    }
+    void operator-=(SIZE s) {
+        cx -= s.cx;
+        cy -= s.cy;
+    }
     CSize operator+(SIZE s) const { return CSize(cx + s.cx, cy + s.cy); }
     CSize operator-(SIZE s) const { return CSize(cx - s.cx, cy - s.cy); }
     CSize operator-() const { return CSize(-cx, -cy); }
@@ -92,26 +107,70 @@ public:
         return left == r->left && top == r->top && right == r->right && bottom == r->bottom;
     }
 
-    void SetRect(int l, int t, int r, int b) { left = l; top = t; right = r; bottom = b; }
+    void SetRect(int l, int t, int r, int b) {
+        left = l;
+        top = t;
+        right = r;
+        bottom = b;
+    }
     void SetRect(POINT tl, POINT br) { SetRect(tl.x, tl.y, br.x, br.y); }
     void SetRectEmpty() { SetRect(0, 0, 0, 0); }
     void CopyRect(const RECT* r) { *static_cast<RECT*>(this) = *r; }
 
-    void InflateRect(int dx, int dy) { left -= dx; top -= dy; right += dx; bottom += dy; }
+    void InflateRect(int dx, int dy) {
+        left -= dx;
+        top -= dy;
+        right += dx;
+        bottom += dy;
+    }
     void InflateRect(SIZE s) { InflateRect(s.cx, s.cy); }
-    void InflateRect(const RECT* r) { left -= r->left; top -= r->top; right += r->right; bottom += r->bottom; }
-    void InflateRect(int l, int t, int r, int b) { left -= l; top -= t; right += r; bottom += b; }
+    void InflateRect(const RECT* r) {
+        left -= r->left;
+        top -= r->top;
+        right += r->right;
+        bottom += r->bottom;
+    }
+    void InflateRect(int l, int t, int r, int b) {
+        left -= l;
+        top -= t;
+        right += r;
+        bottom += b;
+    }
     void DeflateRect(int dx, int dy) { InflateRect(-dx, -dy); }
     void DeflateRect(SIZE s) { InflateRect(-s.cx, -s.cy); }
-    void DeflateRect(const RECT* r) { left += r->left; top += r->top; right -= r->right; bottom -= r->bottom; }
-    void DeflateRect(int l, int t, int r, int b) { left += l; top += t; right -= r; bottom -= b; }
+    void DeflateRect(const RECT* r) {
+        left += r->left;
+        top += r->top;
+        right -= r->right;
+        bottom -= r->bottom;
+    }
+    void DeflateRect(int l, int t, int r, int b) {
+        left += l;
+        top += t;
+        right -= r;
+        bottom -= b;
+    }
 
-    void OffsetRect(int dx, int dy) { left += dx; right += dx; top += dy; bottom += dy; }
+    void OffsetRect(int dx, int dy) {
+        left += dx;
+        right += dx;
+        top += dy;
+        bottom += dy;
+    }
     void OffsetRect(POINT p) { OffsetRect(p.x, p.y); }
     void OffsetRect(SIZE s) { OffsetRect(s.cx, s.cy); }
-    void MoveToX(int x) { right = x + Width(); left = x; }
-    void MoveToY(int y) { bottom = y + Height(); top = y; }
-    void MoveToXY(int x, int y) { MoveToX(x); MoveToY(y); }
+    void MoveToX(int x) {
+        right = x + Width();
+        left = x;
+    }
+    void MoveToY(int y) {
+        bottom = y + Height();
+        top = y;
+    }
+    void MoveToXY(int x, int y) {
+        MoveToX(x);
+        MoveToY(y);
+    }
     void MoveToXY(POINT p) { MoveToXY(p.x, p.y); }
     void NormalizeRect();
 
@@ -130,18 +189,66 @@ public:
     void operator-=(const RECT* r) { DeflateRect(r); }
     void operator&=(const RECT& r) { IntersectRect(this, &r); }
     void operator|=(const RECT& r) { UnionRect(this, &r); }
-    CRect operator+(POINT p) const { CRect c(*this); c.OffsetRect(p); return c; }
-    CRect operator-(POINT p) const { CRect c(*this); c.OffsetRect(-p.x, -p.y); return c; }
-    CRect operator+(SIZE s) const { CRect c(*this); c.OffsetRect(s); return c; }
-    CRect operator-(SIZE s) const { CRect c(*this); c.OffsetRect(-s.cx, -s.cy); return c; }
-    CRect operator+(const RECT* r) const { CRect c(*this); c.InflateRect(r); return c; }
-    CRect operator-(const RECT* r) const { CRect c(*this); c.DeflateRect(r); return c; }
-    CRect operator&(const RECT& r) const { CRect c; c.IntersectRect(this, &r); return c; }
-    CRect operator|(const RECT& r) const { CRect c; c.UnionRect(this, &r); return c; }
+    CRect operator+(POINT p) const {
+        CRect c(*this);
+        c.OffsetRect(p);
+        return c;
+    }
+    CRect operator-(POINT p) const {
+        CRect c(*this);
+        c.OffsetRect(-p.x, -p.y);
+        return c;
+    }
+    CRect operator+(SIZE s) const {
+        CRect c(*this);
+        c.OffsetRect(s);
+        return c;
+    }
+    CRect operator-(SIZE s) const {
+        CRect c(*this);
+        c.OffsetRect(-s.cx, -s.cy);
+        return c;
+    }
+    CRect operator+(const RECT* r) const {
+        CRect c(*this);
+        c.InflateRect(r);
+        return c;
+    }
+    CRect operator-(const RECT* r) const {
+        CRect c(*this);
+        c.DeflateRect(r);
+        return c;
+    }
+    CRect operator&(const RECT& r) const {
+        CRect c;
+        c.IntersectRect(this, &r);
+        return c;
+    }
+    CRect operator|(const RECT& r) const {
+        CRect c;
+        c.UnionRect(this, &r);
+        return c;
+    }
 };
 
 inline CSize CPoint::operator-(POINT p) const { return CSize(x - p.x, y - p.y); }
-inline CRect CPoint::operator+(const RECT* r) const { CRect c(r); c.OffsetRect(x, y); return c; }
-inline CRect CPoint::operator-(const RECT* r) const { CRect c(r); c.OffsetRect(-x, -y); return c; }
-inline CRect CSize::operator+(const RECT* r) const { CRect c(r); c.OffsetRect(cx, cy); return c; }
-inline CRect CSize::operator-(const RECT* r) const { CRect c(r); c.OffsetRect(-cx, -cy); return c; }
+inline CRect CPoint::operator+(const RECT* r) const {
+    CRect c(r);
+    c.OffsetRect(x, y);
+    return c;
+}
+inline CRect CPoint::operator-(const RECT* r) const {
+    CRect c(r);
+    c.OffsetRect(-x, -y);
+    return c;
+}
+inline CRect CSize::operator+(const RECT* r) const {
+    CRect c(r);
+    c.OffsetRect(cx, cy);
+    return c;
+}
+inline CRect CSize::operator-(const RECT* r) const {
+    CRect c(r);
+    c.OffsetRect(-cx, -cy);
+    return c;
+}

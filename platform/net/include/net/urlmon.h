@@ -28,8 +28,8 @@
 // cannot be written; E_ABORT after Abort. `caller` and `reserved` are not used.
 HRESULT URLDownloadToCacheFileA(IUnknown* caller, LPCSTR url, LPSTR fileName, DWORD fileNameChars, DWORD reserved,
                                 IBindStatusCallback* callback);
-inline HRESULT URLDownloadToCacheFile(IUnknown* caller, LPCSTR url, LPSTR fileName, DWORD fileNameChars,
-                                      DWORD reserved, IBindStatusCallback* callback) {
+inline HRESULT URLDownloadToCacheFile(IUnknown* caller, LPCSTR url, LPSTR fileName, DWORD fileNameChars, DWORD reserved,
+                                      IBindStatusCallback* callback) {
     return URLDownloadToCacheFileA(caller, url, fileName, fileNameChars, reserved, callback);
 }
 

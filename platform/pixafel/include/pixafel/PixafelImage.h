@@ -36,7 +36,9 @@ struct Image {
     // Sizes the picture (pixels zeroed, default masks, palette emptied).
     // False for a depth not listed above or a size outside the limits.
     bool Allocate(int w, int h, int bpp);
-    std::uint8_t* Row(int y) { return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerLine); }
+    std::uint8_t* Row(int y) {
+        return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerLine);
+    }
     const std::uint8_t* Row(int y) const {
         return pixels.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(bytesPerLine);
     }

@@ -52,8 +52,7 @@ public:
     virtual HRESULT FreeWaveData() = 0;
     virtual DWORD GetWaveSize() = 0;
     // Locks bytes at offset, wrapping at the end of the data into a second part.
-    virtual HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* size1, void** part2,
-                         DWORD* size2) = 0;
+    virtual HRESULT Lock(DWORD offset, DWORD bytes, void** part1, DWORD* size1, void** part2, DWORD* size2) = 0;
     virtual HRESULT Unlock(void* part1, DWORD size1, void* part2, DWORD size2) = 0;
     virtual HRESULT Play(int mode) = 0;
     virtual HRESULT Stop() = 0;    // keeps the play position

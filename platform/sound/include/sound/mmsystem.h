@@ -83,8 +83,7 @@ constexpr UINT MOM_OPEN = 0x3C7;
 constexpr UINT MOM_CLOSE = 0x3C8;
 constexpr UINT MOM_DONE = 0x3C9;
 constexpr UINT MOM_POSITIONCB = 0x3CA;
-using MIDICALLBACK = void (*)(HMIDIOUT handle, UINT message, DWORD_PTR instance, DWORD_PTR param1,
-                              DWORD_PTR param2);
+using MIDICALLBACK = void (*)(HMIDIOUT handle, UINT message, DWORD_PTR instance, DWORD_PTR param1, DWORD_PTR param2);
 
 constexpr DWORD MIDIPROP_SET = 0x80000000;
 constexpr DWORD MIDIPROP_GET = 0x40000000;
@@ -114,8 +113,8 @@ struct MMTIME {
 // The stream opens paused, with division 96 and tempo 500000 us per quarter
 // note. Callbacks run on the stream's own thread; a callback may queue,
 // stop and close the stream it belongs to.
-MMRESULT midiStreamOpen(HMIDISTRM* stream, UINT* deviceId, DWORD cMidi, DWORD_PTR callback,
-                        DWORD_PTR instance, DWORD flags);
+MMRESULT midiStreamOpen(HMIDISTRM* stream, UINT* deviceId, DWORD cMidi, DWORD_PTR callback, DWORD_PTR instance,
+                        DWORD flags);
 MMRESULT midiStreamClose(HMIDISTRM stream);
 MMRESULT midiStreamOut(HMIDISTRM stream, MIDIHDR* header, UINT headerSize);
 MMRESULT midiStreamPause(HMIDISTRM stream);

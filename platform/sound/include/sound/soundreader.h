@@ -17,9 +17,9 @@ public:
     virtual int Decode() = 0;
     virtual int GetDataBuffer(void** data, int* size) = 0;
     virtual int GetWaveFormat(WAVEFORMATEX* format) = 0;
-    virtual int GetDataSize() = 0;   // decoded bytes in all
-    virtual int GetDuration() = 0;   // milliseconds
-    virtual int Play() = 0;          // starts or resumes decoding
+    virtual int GetDataSize() = 0;  // decoded bytes in all
+    virtual int GetDuration() = 0;  // milliseconds
+    virtual int Play() = 0;         // starts or resumes decoding
     virtual int Stop() = 0;
     virtual int Pause() = 0;
     virtual int Reserved() { return 0; }

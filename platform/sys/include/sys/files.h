@@ -61,7 +61,9 @@ inline DWORD GetFileAttributes(LPCSTR path) { return GetFileAttributesA(path); }
 BOOL SetFileAttributesA(LPCSTR path, DWORD attributes);
 inline BOOL SetFileAttributes(LPCSTR path, DWORD attributes) { return SetFileAttributesA(path, attributes); }
 BOOL CreateDirectoryA(LPCSTR path, LPSECURITY_ATTRIBUTES attributes);
-inline BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) { return CreateDirectoryA(path, attributes); }
+inline BOOL CreateDirectory(LPCSTR path, LPSECURITY_ATTRIBUTES attributes) {
+    return CreateDirectoryA(path, attributes);
+}
 BOOL RemoveDirectoryA(LPCSTR path);
 inline BOOL RemoveDirectory(LPCSTR path) { return RemoveDirectoryA(path); }
 BOOL DeleteFileA(LPCSTR path);
@@ -115,10 +117,10 @@ inline DWORD GetFullPathName(LPCSTR path, DWORD size, LPSTR buffer, LPSTR* fileP
 #define FILE_CURRENT 1u
 #define FILE_END 2u
 #define INVALID_SET_FILE_POINTER 0xFFFFFFFFu
-HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
-                   DWORD creation, DWORD flags, HANDLE templateFile);
-inline HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes,
-                         DWORD creation, DWORD flags, HANDLE templateFile) {
+HANDLE CreateFileA(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes, DWORD creation,
+                   DWORD flags, HANDLE templateFile);
+inline HANDLE CreateFile(LPCSTR path, DWORD access, DWORD shareMode, LPSECURITY_ATTRIBUTES attributes, DWORD creation,
+                         DWORD flags, HANDLE templateFile) {
     return CreateFileA(path, access, shareMode, attributes, creation, flags, templateFile);
 }
 BOOL ReadFile(HANDLE file, LPVOID buffer, DWORD toRead, LPDWORD read, LPVOID overlapped);
@@ -138,7 +140,7 @@ std::string ResolvePathNoCase(const char* path);
 // fopen for paths written with either separator; an existing file is found
 // without regard to the letter case of its path.
 std::FILE* FileOpen(const char* path, const char* mode);
-bool FileExists(const char* path);       // a file or a folder
+bool FileExists(const char* path);  // a file or a folder
 bool DirectoryExists(const char* path);
 // Size of a file in bytes; -1 when it cannot be read.
 std::int64_t FileSize(const char* path);

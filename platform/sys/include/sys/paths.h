@@ -22,8 +22,8 @@
 // path answers EINVAL. Answers 0 on success.
 int _splitpath(const char* path, char* drive, char* dir, char* fname, char* ext);
 // The same with the size of every buffer given.
-int _splitpath_s(const char* path, char* drive, std::size_t driveSize, char* dir, std::size_t dirSize,
-                 char* fname, std::size_t fnameSize, char* ext, std::size_t extSize);
+int _splitpath_s(const char* path, char* drive, std::size_t driveSize, char* dir, std::size_t dirSize, char* fname,
+                 std::size_t fnameSize, char* ext, std::size_t extSize);
 
 // Joins the parts into a path of at most _MAX_PATH bytes (with the zero):
 // a separator is added after the folder when it has none (the folder's own
@@ -31,8 +31,7 @@ int _splitpath_s(const char* path, char* drive, std::size_t driveSize, char* dir
 // none. Answers 0, or ERANGE (path emptied) when the result would not fit,
 // EINVAL for a null path.
 int _makepath(char* path, const char* drive, const char* dir, const char* fname, const char* ext);
-int _makepath_s(char* path, std::size_t size, const char* drive, const char* dir, const char* fname,
-                const char* ext);
+int _makepath_s(char* path, std::size_t size, const char* drive, const char* dir, const char* fname, const char* ext);
 
 // ASCII comparisons without regard to letter case (<0, 0, >0).
 int _stricmp(const char* a, const char* b);

@@ -9,15 +9,15 @@ namespace zvideo {
 struct Movie;
 
 struct MovieInfo {
-  int32_t width;
-  int32_t height;
-  // The depth of the stream's own frames (24 for packed RGB, 32, 16...) and
-  // the bytes of one row of such a frame as a packed bitmap (rows padded to
-  // four bytes).
-  int32_t bitsPerPixel;
-  int32_t bytesPerLine;
-  int32_t frameCount;
-  double frameRate;  // frames per second
+    int32_t width;
+    int32_t height;
+    // The depth of the stream's own frames (24 for packed RGB, 32, 16...) and
+    // the bytes of one row of such a frame as a packed bitmap (rows padded to
+    // four bytes).
+    int32_t bitsPerPixel;
+    int32_t bytesPerLine;
+    int32_t frameCount;
+    double frameRate;  // frames per second
 };
 
 // Null when the file cannot be read or holds no video stream.

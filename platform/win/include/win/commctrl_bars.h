@@ -183,9 +183,9 @@ constexpr WPARAM TTDT_INITIAL = 3;
 struct TOOLINFOA {
     UINT cbSize;
     UINT uFlags;
-    HWND hwnd;      // the window that holds the area and hears TTN_NEEDTEXT
-    UINT_PTR uId;   // the tool's id, or its window with TTF_IDISHWND
-    RECT rect;      // in hwnd's client coordinates
+    HWND hwnd;     // the window that holds the area and hears TTN_NEEDTEXT
+    UINT_PTR uId;  // the tool's id, or its window with TTF_IDISHWND
+    RECT rect;     // in hwnd's client coordinates
     HINSTANCE hinst;
     LPSTR lpszText;  // a text, LPSTR_TEXTCALLBACK (asked with TTN_NEEDTEXT), or a string id with hinst
     LPARAM lParam;

@@ -15,7 +15,7 @@
 
 // Control styles
 constexpr DWORD HDS_HORZ = 0x0000;
-constexpr DWORD HDS_BUTTONS = 0x0002;   // items look and act like push buttons (HDN_ITEMCLICK)
+constexpr DWORD HDS_BUTTONS = 0x0002;  // items look and act like push buttons (HDN_ITEMCLICK)
 constexpr DWORD HDS_HOTTRACK = 0x0004;
 constexpr DWORD HDS_HIDDEN = 0x0008;    // HDM_LAYOUT answers a height of 0
 constexpr DWORD HDS_DRAGDROP = 0x0040;  // items can be dragged to a new display order
@@ -65,8 +65,8 @@ constexpr int HDF_STRING = 0x4000;
 constexpr int HDF_OWNERDRAW = 0x8000;
 
 struct HDLAYOUT {
-    RECT* prc;          // in: the parent's area; out: what is left below the header
-    WINDOWPOS* pwpos;   // out: where the header goes
+    RECT* prc;         // in: the parent's area; out: what is left below the header
+    WINDOWPOS* pwpos;  // out: where the header goes
 };
 using LPHDLAYOUT = HDLAYOUT*;
 
@@ -115,10 +115,10 @@ constexpr UINT HDN_ITEMDBLCLICKA = 0u - 303u;
 constexpr UINT HDN_DIVIDERDBLCLICKA = 0u - 305u;
 constexpr UINT HDN_BEGINTRACKA = 0u - 306u;  // answer TRUE to refuse the tracking
 constexpr UINT HDN_ENDTRACKA = 0u - 307u;
-constexpr UINT HDN_TRACKA = 0u - 308u;       // answer TRUE to end the tracking
+constexpr UINT HDN_TRACKA = 0u - 308u;  // answer TRUE to end the tracking
 constexpr UINT HDN_GETDISPINFOA = 0u - 309u;
-constexpr UINT HDN_BEGINDRAG = 0u - 310u;    // answer TRUE to refuse the drag
-constexpr UINT HDN_ENDDRAG = 0u - 311u;      // answer TRUE to keep the old order
+constexpr UINT HDN_BEGINDRAG = 0u - 310u;  // answer TRUE to refuse the drag
+constexpr UINT HDN_ENDDRAG = 0u - 311u;    // answer TRUE to keep the old order
 constexpr UINT HDN_ITEMCHANGING = HDN_ITEMCHANGINGA;
 constexpr UINT HDN_ITEMCHANGED = HDN_ITEMCHANGEDA;
 constexpr UINT HDN_ITEMCLICK = HDN_ITEMCLICKA;

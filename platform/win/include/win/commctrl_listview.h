@@ -177,8 +177,8 @@ constexpr int LVCFMT_BITMAP_ON_RIGHT = 0x1000;
 constexpr int LVCFMT_COL_HAS_IMAGES = 0x8000;
 
 // LVM_SETCOLUMNWIDTH widths
-constexpr int LVSCW_AUTOSIZE = -1;             // the widest content
-constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;   // content or title; the last column fills the control
+constexpr int LVSCW_AUTOSIZE = -1;            // the widest content
+constexpr int LVSCW_AUTOSIZE_USEHEADER = -2;  // content or title; the last column fills the control
 
 // ---------------------------------------------------------------- messages
 constexpr UINT LVM_FIRST = 0x1000;
@@ -265,7 +265,7 @@ constexpr UINT LVN_ITEMCHANGING = 0u - 100u;  // answer TRUE to refuse the chang
 constexpr UINT LVN_ITEMCHANGED = 0u - 101u;
 constexpr UINT LVN_INSERTITEM = 0u - 102u;
 constexpr UINT LVN_DELETEITEM = 0u - 103u;
-constexpr UINT LVN_DELETEALLITEMS = 0u - 104u;  // answer TRUE for no LVN_DELETEITEM per item
+constexpr UINT LVN_DELETEALLITEMS = 0u - 104u;   // answer TRUE for no LVN_DELETEITEM per item
 constexpr UINT LVN_BEGINLABELEDITA = 0u - 105u;  // answer TRUE to refuse the edit
 constexpr UINT LVN_ENDLABELEDITA = 0u - 106u;    // null text: cancelled; answer TRUE to take the text
 constexpr UINT LVN_COLUMNCLICK = 0u - 108u;
@@ -381,7 +381,8 @@ inline BOOL ListView_DeleteColumn(HWND h, int i) {
     return static_cast<BOOL>(SendMessage(h, LVM_DELETECOLUMN, static_cast<WPARAM>(i), 0));
 }
 inline BOOL ListView_SetColumnWidth(HWND h, int i, int cx) {
-    return static_cast<BOOL>(SendMessage(h, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(static_cast<WORD>(cx), 0)));
+    return static_cast<BOOL>(
+        SendMessage(h, LVM_SETCOLUMNWIDTH, static_cast<WPARAM>(i), MAKELPARAM(static_cast<WORD>(cx), 0)));
 }
 inline int ListView_GetColumnWidth(HWND h, int i) {
     return static_cast<int>(SendMessage(h, LVM_GETCOLUMNWIDTH, static_cast<WPARAM>(i), 0));
@@ -404,7 +405,8 @@ inline int ListView_SubItemHitTest(HWND h, LVHITTESTINFO* info) {
     return static_cast<int>(SendMessage(h, LVM_SUBITEMHITTEST, 0, reinterpret_cast<LPARAM>(info)));
 }
 inline BOOL ListView_SortItems(HWND h, PFNLVCOMPARE compare, LPARAM key) {
-    return static_cast<BOOL>(SendMessage(h, LVM_SORTITEMS, static_cast<WPARAM>(key), reinterpret_cast<LPARAM>(compare)));
+    return static_cast<BOOL>(
+        SendMessage(h, LVM_SORTITEMS, static_cast<WPARAM>(key), reinterpret_cast<LPARAM>(compare)));
 }
 inline HWND ListView_EditLabel(HWND h, int i) {
     return reinterpret_cast<HWND>(SendMessage(h, LVM_EDITLABELA, static_cast<WPARAM>(i), 0));
@@ -428,8 +430,8 @@ inline BOOL ListView_EnsureVisible(HWND h, int i, BOOL partialOk) {
     return static_cast<BOOL>(SendMessage(h, LVM_ENSUREVISIBLE, static_cast<WPARAM>(i), partialOk));
 }
 inline BOOL ListView_SetItemPosition(HWND h, int i, int x, int y) {
-    return static_cast<BOOL>(
-        SendMessage(h, LVM_SETITEMPOSITION, static_cast<WPARAM>(i), MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y))));
+    return static_cast<BOOL>(SendMessage(h, LVM_SETITEMPOSITION, static_cast<WPARAM>(i),
+                                         MAKELPARAM(static_cast<WORD>(x), static_cast<WORD>(y))));
 }
 inline BOOL ListView_GetItemPosition(HWND h, int i, POINT* p) {
     return static_cast<BOOL>(SendMessage(h, LVM_GETITEMPOSITION, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(p)));

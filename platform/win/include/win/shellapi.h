@@ -85,7 +85,9 @@ constexpr UINT SHGFI_SELECTED = 0x010000;
 // says whether it is a folder. Answers the system image list (an
 // HIMAGELIST) with SHGFI_SYSICONINDEX, else 1; 0 when the file is missing.
 DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD attrs, SHFILEINFOA* info, UINT size, UINT flags);
-inline DWORD_PTR SHGetFileInfo(LPCSTR p, DWORD a, SHFILEINFOA* i, UINT s, UINT f) { return SHGetFileInfoA(p, a, i, s, f); }
+inline DWORD_PTR SHGetFileInfo(LPCSTR p, DWORD a, SHFILEINFOA* i, UINT s, UINT f) {
+    return SHGetFileInfoA(p, a, i, s, f);
+}
 
 // ---------------------------------------------------------------- opening documents
 // Opens a document or address with the desktop's handler for it

@@ -21,17 +21,17 @@
 using DLGPROC = INT_PTR (*)(HWND, UINT, WPARAM, LPARAM);
 
 // ---------------------------------------------------------------- dialog styles
-constexpr DWORD DS_ABSALIGN = 0x0001;     // x, y are screen coordinates
+constexpr DWORD DS_ABSALIGN = 0x0001;  // x, y are screen coordinates
 constexpr DWORD DS_SYSMODAL = 0x0002;
 constexpr DWORD DS_3DLOOK = 0x0004;
 constexpr DWORD DS_FIXEDSYS = 0x0008;
 constexpr DWORD DS_NOFAILCREATE = 0x0010;  // a control that cannot be made is left out
 constexpr DWORD DS_LOCALEDIT = 0x0020;
-constexpr DWORD DS_SETFONT = 0x0040;       // the template names a font
+constexpr DWORD DS_SETFONT = 0x0040;  // the template names a font
 constexpr DWORD DS_MODALFRAME = 0x0080;
-constexpr DWORD DS_NOIDLEMSG = 0x0100;     // the modal loop sends the owner no WM_ENTERIDLE
+constexpr DWORD DS_NOIDLEMSG = 0x0100;  // the modal loop sends the owner no WM_ENTERIDLE
 constexpr DWORD DS_SETFOREGROUND = 0x0200;
-constexpr DWORD DS_CONTROL = 0x0400;       // a child dialog whose controls join its parent's tab order
+constexpr DWORD DS_CONTROL = 0x0400;  // a child dialog whose controls join its parent's tab order
 constexpr DWORD DS_CENTER = 0x0800;
 constexpr DWORD DS_CENTERMOUSE = 0x1000;
 constexpr DWORD DS_CONTEXTHELP = 0x2000;
@@ -87,7 +87,7 @@ using LPCDLGTEMPLATE = const DLGTEMPLATE*;
 struct WinDlgNameOrId {
     WinDlgNameOrId() = default;
     WinDlgNameOrId(const char* text) : present(text && *text), name(text ? text : "") {}  // NOLINT
-    WinDlgNameOrId(const std::string& text) : present(!text.empty()), name(text) {}      // NOLINT
+    WinDlgNameOrId(const std::string& text) : present(!text.empty()), name(text) {}       // NOLINT
     static WinDlgNameOrId Ordinal(WORD value) {
         WinDlgNameOrId n;
         n.present = true;
@@ -113,8 +113,7 @@ public:
                       const NameOrId& menu = {}, const NameOrId& windowClass = {});
     // One control; `creationData` bytes reach its WM_CREATE (lpCreateParams).
     WinDialogTemplate& Item(const NameOrId& windowClass, const NameOrId& text, WORD id, DWORD style, short x, short y,
-                            short cx, short cy, DWORD exStyle = 0,
-                            const std::vector<std::uint8_t>& creationData = {});
+                            short cx, short cy, DWORD exStyle = 0, const std::vector<std::uint8_t>& creationData = {});
     const DLGTEMPLATE* Get() const { return reinterpret_cast<const DLGTEMPLATE*>(Bytes().data()); }
     const std::vector<std::uint8_t>& Bytes() const;
 

@@ -539,8 +539,9 @@ constexpr UINT DSS_RIGHT = 0x8000;
 using DRAWSTATEPROC = BOOL (*)(HDC dc, LPARAM data, WPARAM wdata, int cx, int cy);
 
 // ---- device contexts ----
-HDC CreateCompatibleDC(HDC dc);                 // null: compatible with the screen
-HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode);  // "DISPLAY", or a printer (winprint.h)
+HDC CreateCompatibleDC(HDC dc);  // null: compatible with the screen
+HDC CreateDCA(LPCSTR driver, LPCSTR device, LPCSTR output,
+              const void* devmode);  // "DISPLAY", or a printer (winprint.h)
 inline HDC CreateDC(LPCSTR driver, LPCSTR device, LPCSTR output, const void* devmode) {
     return CreateDCA(driver, device, output, devmode);
 }
@@ -560,11 +561,15 @@ BOOL GdiFlush();
 
 // Every GDI handle is an object handle: these let the typed handles go where
 // an HGDIOBJ is asked for.
-#define ZELK_GDI_OBJECT_OVERLOADS(H)                                                                       \
+#define ZELK_GDI_OBJECT_OVERLOADS(H)                                                                        \
     inline HGDIOBJ SelectObject(HDC dc, H obj) { return SelectObject(dc, reinterpret_cast<HGDIOBJ>(obj)); } \
     inline BOOL DeleteObject(H obj) { return DeleteObject(reinterpret_cast<HGDIOBJ>(obj)); }                \
-    inline int GetObjectA(H obj, int size, LPVOID out) { return GetObjectA(reinterpret_cast<HGDIOBJ>(obj), size, out); } \
-    inline int GetObject(H obj, int size, LPVOID out) { return GetObjectA(reinterpret_cast<HGDIOBJ>(obj), size, out); }  \
+    inline int GetObjectA(H obj, int size, LPVOID out) {                                                    \
+        return GetObjectA(reinterpret_cast<HGDIOBJ>(obj), size, out);                                       \
+    }                                                                                                       \
+    inline int GetObject(H obj, int size, LPVOID out) {                                                     \
+        return GetObjectA(reinterpret_cast<HGDIOBJ>(obj), size, out);                                       \
+    }                                                                                                       \
     inline DWORD GetObjectType(H obj) { return GetObjectType(reinterpret_cast<HGDIOBJ>(obj)); }
 ZELK_GDI_OBJECT_OVERLOADS(HPEN)
 ZELK_GDI_OBJECT_OVERLOADS(HBRUSH)
@@ -576,7 +581,9 @@ ZELK_GDI_OBJECT_OVERLOADS(HPALETTE)
 inline DWORD GetObjectType(HDC dc) { return GetObjectType(reinterpret_cast<HGDIOBJ>(dc)); }
 inline HGDIOBJ SelectObject(HDC dc, decltype(nullptr)) { return SelectObject(dc, static_cast<HGDIOBJ>(nullptr)); }
 inline BOOL DeleteObject(decltype(nullptr)) { return DeleteObject(static_cast<HGDIOBJ>(nullptr)); }
-inline int GetObject(decltype(nullptr), int size, LPVOID out) { return GetObjectA(static_cast<HGDIOBJ>(nullptr), size, out); }
+inline int GetObject(decltype(nullptr), int size, LPVOID out) {
+    return GetObjectA(static_cast<HGDIOBJ>(nullptr), size, out);
+}
 
 int SetMapMode(HDC dc, int mode);
 int GetMapMode(HDC dc);
@@ -628,12 +635,12 @@ HBRUSH CreatePatternBrush(HBITMAP bitmap);  // the pattern is copied; the bitmap
 HBRUSH CreateBrushIndirect(const LOGBRUSH* lb);
 
 // ---- fonts and text ----
-HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                  DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
-                  DWORD quality, DWORD pitchAndFamily, LPCSTR face);
+HFONT CreateFontA(int height, int width, int escapement, int orientation, int weight, DWORD italic, DWORD underline,
+                  DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision, DWORD quality,
+                  DWORD pitchAndFamily, LPCSTR face);
 inline HFONT CreateFont(int height, int width, int escapement, int orientation, int weight, DWORD italic,
-                        DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision,
-                        DWORD clipPrecision, DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
+                        DWORD underline, DWORD strikeOut, DWORD charSet, DWORD outPrecision, DWORD clipPrecision,
+                        DWORD quality, DWORD pitchAndFamily, LPCSTR face) {
     return CreateFontA(height, width, escapement, orientation, weight, italic, underline, strikeOut, charSet,
                        outPrecision, clipPrecision, quality, pitchAndFamily, face);
 }
@@ -658,9 +665,15 @@ inline BOOL GetTextExtentExPoint(HDC dc, LPCSTR text, int count, int maxExtent, 
     return GetTextExtentExPointA(dc, text, count, maxExtent, fit, dx, size);
 }
 BOOL GetCharWidth32A(HDC dc, UINT first, UINT last, int* widths);
-inline BOOL GetCharWidthA(HDC dc, UINT first, UINT last, int* widths) { return GetCharWidth32A(dc, first, last, widths); }
-inline BOOL GetCharWidth(HDC dc, UINT first, UINT last, int* widths) { return GetCharWidth32A(dc, first, last, widths); }
-inline BOOL GetCharWidth32(HDC dc, UINT first, UINT last, int* widths) { return GetCharWidth32A(dc, first, last, widths); }
+inline BOOL GetCharWidthA(HDC dc, UINT first, UINT last, int* widths) {
+    return GetCharWidth32A(dc, first, last, widths);
+}
+inline BOOL GetCharWidth(HDC dc, UINT first, UINT last, int* widths) {
+    return GetCharWidth32A(dc, first, last, widths);
+}
+inline BOOL GetCharWidth32(HDC dc, UINT first, UINT last, int* widths) {
+    return GetCharWidth32A(dc, first, last, widths);
+}
 BOOL TextOutA(HDC dc, int x, int y, LPCSTR text, int count);
 inline BOOL TextOut(HDC dc, int x, int y, LPCSTR text, int count) { return TextOutA(dc, x, y, text, count); }
 BOOL ExtTextOutA(HDC dc, int x, int y, UINT options, const RECT* rect, LPCSTR text, UINT count, const int* dx);
@@ -700,8 +713,8 @@ BOOL DrawIcon(HDC dc, int x, int y, HICON icon);
 BOOL DrawIconEx(HDC dc, int x, int y, HICON icon, int cx, int cy, UINT step, HBRUSH flickerFree, UINT flags);
 BOOL DrawStateA(HDC dc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wdata, int x, int y, int cx, int cy,
                 UINT flags);
-inline BOOL DrawState(HDC dc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wdata, int x, int y, int cx,
-                      int cy, UINT flags) {
+inline BOOL DrawState(HDC dc, HBRUSH brush, DRAWSTATEPROC proc, LPARAM data, WPARAM wdata, int x, int y, int cx, int cy,
+                      UINT flags) {
     return DrawStateA(dc, brush, proc, data, wdata, x, y, cx, cy, flags);
 }
 
@@ -742,18 +755,17 @@ HBITMAP CreateBitmap(int width, int height, UINT planes, UINT bitsPerPixel, cons
 HBITMAP CreateBitmapIndirect(const BITMAP* bm);
 HBITMAP CreateCompatibleBitmap(HDC dc, int width, int height);
 HBITMAP CreateDIBSection(HDC dc, const BITMAPINFO* info, UINT usage, void** bits, HANDLE section, DWORD offset);
-HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits,
-                       const BITMAPINFO* info, UINT usage);
+HBITMAP CreateDIBitmap(HDC dc, const BITMAPINFOHEADER* header, DWORD init, const void* bits, const BITMAPINFO* info,
+                       UINT usage);
 LONG GetBitmapBits(HBITMAP bitmap, LONG size, LPVOID bits);
 LONG SetBitmapBits(HBITMAP bitmap, DWORD size, const void* bits);
 BOOL GetBitmapDimensionEx(HBITMAP bitmap, LPSIZE out);
 
 BOOL BitBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, DWORD rop);
-BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, int cxSrc, int cySrc,
-                DWORD rop);
+BOOL StretchBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, int cxSrc, int cySrc, DWORD rop);
 BOOL PatBlt(HDC dc, int x, int y, int cx, int cy, DWORD rop);
-BOOL MaskBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask,
-             int yMask, DWORD rop);
+BOOL MaskBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, HBITMAP mask, int xMask, int yMask,
+             DWORD rop);
 BOOL TransparentBlt(HDC dest, int x, int y, int cx, int cy, HDC src, int xSrc, int ySrc, int cxSrc, int cySrc,
                     UINT transparent);
 
@@ -769,7 +781,7 @@ UINT SetDIBColorTable(HDC dc, UINT start, UINT count, const RGBQUAD* colors);
 // ---- icons ----
 HICON CreateIconIndirect(PICONINFO info);
 HICON CopyIcon(HICON icon);
-BOOL DestroyIcon(HICON icon);  // stock icons (LoadIcon(NULL, IDI_xxx)) are never destroyed
+BOOL DestroyIcon(HICON icon);                 // stock icons (LoadIcon(NULL, IDI_xxx)) are never destroyed
 BOOL GetIconInfo(HICON icon, PICONINFO out);  // the bitmaps answered are new: the caller deletes them
 // A null instance gives the stock icons (IDI_xxx); a module gives its own
 // icon resources at the system's icon size, shared (never destroyed).

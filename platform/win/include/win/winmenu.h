@@ -226,7 +226,9 @@ struct ACCEL {
 using LPACCEL = ACCEL*;
 
 HACCEL CreateAcceleratorTableA(const ACCEL* entries, int count);
-inline HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) { return CreateAcceleratorTableA(entries, count); }
+inline HACCEL CreateAcceleratorTable(const ACCEL* entries, int count) {
+    return CreateAcceleratorTableA(entries, count);
+}
 BOOL DestroyAcceleratorTable(HACCEL table);
 // Copies up to `count` entries out; a null `out` answers the table's size.
 int CopyAcceleratorTableA(HACCEL table, LPACCEL out, int count);

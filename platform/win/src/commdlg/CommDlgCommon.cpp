@@ -91,8 +91,7 @@ std::size_t TemplateLength(const void* bytes, std::size_t limit) {
     DLGTEMPLATE head;
     std::memcpy(&head, p, sizeof head);
     std::size_t at = sizeof head;
-    if (!SkipNameOrOrdinal(p, limit, &at) || !SkipNameOrOrdinal(p, limit, &at) || !SkipString(p, limit, &at))
-        return 0;
+    if (!SkipNameOrOrdinal(p, limit, &at) || !SkipNameOrOrdinal(p, limit, &at) || !SkipString(p, limit, &at)) return 0;
     if (head.style & DS_SETFONT) {
         at += 2;
         if (at > limit || !SkipString(p, limit, &at)) return 0;

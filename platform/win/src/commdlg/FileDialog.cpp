@@ -38,9 +38,9 @@ struct FileDialog {
     bool explorer = false;
     bool multi = false;
     std::vector<FilterEntry> filters;
-    int type = 0;              // the entry of `filters` chosen
-    std::string patterns;      // what the list shows: the type's patterns or a typed wildcard
-    std::string folder;        // absolute
+    int type = 0;          // the entry of `filters` chosen
+    std::string patterns;  // what the list shows: the type's patterns or a typed wildcard
+    std::string folder;    // absolute
     std::string defExt;
     std::string title;
     std::vector<FolderEntry> entries;
@@ -87,8 +87,8 @@ std::vector<std::uint8_t> StandardTemplate(const FileDialog& d) {
               (readOnlyBox ? WS_VISIBLE : 0) | WS_CHILD | BS_AUTOCHECKBOX | WS_TABSTOP, 60, 147, 100, 10)
         .Item("Button", d.save ? "&Save" : "&Open", IDOK, child | BS_DEFPUSHBUTTON | WS_TABSTOP, 223, 112, 50, 14)
         .Item("Button", "Cancel", IDCANCEL, child | BS_PUSHBUTTON | WS_TABSTOP, 223, 129, 50, 14)
-        .Item("Button", "&Help", pshHelp, (help ? WS_VISIBLE : 0) | WS_CHILD | BS_PUSHBUTTON | WS_TABSTOP, 223,
-              146, 50, 14);
+        .Item("Button", "&Help", pshHelp, (help ? WS_VISIBLE : 0) | WS_CHILD | BS_PUSHBUTTON | WS_TABSTOP, 223, 146, 50,
+              14);
     return t.Bytes();
 }
 
@@ -355,7 +355,8 @@ void LayoutChild(FileDialog* d) {
             MapWindowPoints(nullptr, child, reinterpret_cast<POINT*>(&cr), 2);
             int x = cr.left + (cr.left >= r.right ? dx : 0);
             int y = cr.top + (cr.top >= r.bottom ? dy : 0);
-            if (x != cr.left || y != cr.top) SetWindowPos(c, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+            if (x != cr.left || y != cr.top)
+                SetWindowPos(c, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         }
         SetWindowPos(place, nullptr, r.left, r.top, sw, sh, SWP_NOZORDER | SWP_NOACTIVATE);
         ShowWindow(place, SW_HIDE);
@@ -421,10 +422,10 @@ bool MakeChild(FileDialog* d) {
             return false;
         }
         // The child lives inside the dialog whatever frame its template was drawn with.
-        d->childTemplate = CopyTemplate(bytes, length,
-                                        WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME |
-                                            DS_CENTER | DS_ABSALIGN | WS_DISABLED,
-                                        WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_CONTROL);
+        d->childTemplate = CopyTemplate(
+            bytes, length,
+            WS_POPUP | WS_CAPTION | WS_SYSMENU | WS_THICKFRAME | DS_MODALFRAME | DS_CENTER | DS_ABSALIGN | WS_DISABLED,
+            WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | DS_CONTROL);
     } else if (d->ChildHook()) {
         d->childTemplate = EmptyChildTemplate();
     } else {
@@ -474,7 +475,9 @@ bool HookRequest(FileDialog* d, UINT msg, WPARAM wp, LPARAM lp, LRESULT* answer)
         *answer = static_cast<LRESULT>(text.size() + 1);
     };
     switch (msg) {
-    case CDM_GETSPEC: give(TextOf(d->edit)); return true;
+    case CDM_GETSPEC:
+        give(TextOf(d->edit));
+        return true;
     case CDM_GETFILEPATH: {
         // The path the name field makes, with the default extension a typed name would get.
         std::string typed = TextOf(d->edit);
@@ -483,7 +486,9 @@ bool HookRequest(FileDialog* d, UINT msg, WPARAM wp, LPARAM lp, LRESULT* answer)
         give(path);
         return true;
     }
-    case CDM_GETFOLDERPATH: give(d->folder); return true;
+    case CDM_GETFOLDERPATH:
+        give(d->folder);
+        return true;
     case CDM_SETCONTROLTEXT:
         *answer = SetDlgItemTextA(d->dlg, static_cast<int>(wp), reinterpret_cast<LPCSTR>(lp));
         return true;
@@ -494,7 +499,8 @@ bool HookRequest(FileDialog* d, UINT msg, WPARAM wp, LPARAM lp, LRESULT* answer)
         d->defExt = DefaultExtension(reinterpret_cast<LPCSTR>(lp));
         *answer = TRUE;
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -530,7 +536,8 @@ void Command(FileDialog* d, WORD id, WORD code) {
                 EnterFolder(d, d->chain[sel]);
         }
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -558,7 +565,8 @@ INT_PTR FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         d->dlg = h;
         SetProp(h, kStateProp, d);
         BOOL focus = Init(d);
-        if (d->OldStyleHook() && !d->run.ended) d->ofn->lpfnHook(h, WM_INITDIALOG, wp, reinterpret_cast<LPARAM>(d->ofn));
+        if (d->OldStyleHook() && !d->run.ended)
+            d->ofn->lpfnHook(h, WM_INITDIALOG, wp, reinterpret_cast<LPARAM>(d->ofn));
         return focus;
     }
     FileDialog* d = Find(h);
@@ -578,8 +586,11 @@ INT_PTR FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (hdr && hdr->hwndFrom == d->list) ListNotify(d, hdr);
         return FALSE;
     }
-    case WM_DESTROY: RemoveProp(h, kStateProp); return FALSE;
-    default: return FALSE;
+    case WM_DESTROY:
+        RemoveProp(h, kStateProp);
+        return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -635,8 +646,8 @@ BOOL Run(LPOPENFILENAMEA ofn, bool save) {
         const void* t = nullptr;
         size_t length = 0;
         DWORD error = 0;
-        if (!ApplicationTemplate(ofn->hInstance, ofn->lpTemplateName, (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) != 0,
-                                 &t, &length, &error)) {
+        if (!ApplicationTemplate(ofn->hInstance, ofn->lpTemplateName, (ofn->Flags & OFN_ENABLETEMPLATEHANDLE) != 0, &t,
+                                 &length, &error)) {
             SetError(error);
             return FALSE;
         }

@@ -25,9 +25,8 @@ struct PaperName {
     const char* name;
 };
 constexpr PaperName kPapers[] = {
-    {DMPAPER_LETTER, "Letter 8 1/2 x 11 in"}, {DMPAPER_LEGAL, "Legal 8 1/2 x 14 in"},
-    {DMPAPER_A3, "A3 297 x 420 mm"},          {DMPAPER_A4, "A4 210 x 297 mm"},
-    {DMPAPER_B4, "B4 250 x 354 mm"},
+    {DMPAPER_LETTER, "Letter 8 1/2 x 11 in"}, {DMPAPER_LEGAL, "Legal 8 1/2 x 14 in"}, {DMPAPER_A3, "A3 297 x 420 mm"},
+    {DMPAPER_A4, "A4 210 x 297 mm"},          {DMPAPER_B4, "B4 250 x 354 mm"},
 };
 constexpr short kQualities[] = {DMRES_DRAFT, DMRES_LOW, DMRES_MEDIUM, DMRES_HIGH};
 
@@ -50,11 +49,16 @@ PrintDialog* Find(HWND dlg) { return static_cast<PrintDialog*>(GetProp(dlg, kSta
 
 int Dpi(short quality) {
     switch (quality) {
-    case DMRES_HIGH: return 1200;
-    case DMRES_MEDIUM: return 600;
-    case DMRES_LOW: return 300;
-    case DMRES_DRAFT: return 150;
-    default: return quality;
+    case DMRES_HIGH:
+        return 1200;
+    case DMRES_MEDIUM:
+        return 600;
+    case DMRES_LOW:
+        return 300;
+    case DMRES_DRAFT:
+        return 150;
+    default:
+        return quality;
     }
 }
 
@@ -143,7 +147,7 @@ void Fill(PrintDialog* d) {
         return;
     }
     const DWORD flags = d->pd->Flags;
-    int range = (flags & PD_PAGENUMS) && !(flags & PD_NOPAGENUMS) ? rad3
+    int range = (flags & PD_PAGENUMS) && !(flags & PD_NOPAGENUMS)     ? rad3
                 : (flags & PD_SELECTION) && !(flags & PD_NOSELECTION) ? rad2
                                                                       : rad1;
     CheckRadioButton(dlg, rad1, rad3, range);
@@ -214,7 +218,8 @@ INT_PTR DialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         d->dlg = h;
         SetProp(h, kStateProp, d);
         Fill(d);
-        if (LPSETUPHOOKPROC hook = d->Hook()) return static_cast<INT_PTR>(hook(h, msg, wp, reinterpret_cast<LPARAM>(d->pd)));
+        if (LPSETUPHOOKPROC hook = d->Hook())
+            return static_cast<INT_PTR>(hook(h, msg, wp, reinterpret_cast<LPARAM>(d->pd)));
         return TRUE;
     }
     PrintDialog* d = Find(h);
@@ -226,8 +231,11 @@ INT_PTR DialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) == IDOK && Take(d)) End(h, &d->run, IDOK);
         if (LOWORD(wp) == IDCANCEL) End(h, &d->run, IDCANCEL);
         return TRUE;
-    case WM_DESTROY: RemoveProp(h, kStateProp); return FALSE;
-    default: return FALSE;
+    case WM_DESTROY:
+        RemoveProp(h, kStateProp);
+        return FALSE;
+    default:
+        return FALSE;
     }
 }
 

@@ -11,8 +11,8 @@ namespace winsys {
 constexpr UINT_PTR kTrackRepeatTimer = 0x5101;
 constexpr UINT_PTR kUpDownRepeatTimer = 0x5201;
 constexpr UINT_PTR kPagerRepeatTimer = 0x5401;  // the pager's held button
-constexpr UINT kBarFirstDelay = 400;  // ms before the first repeat
-constexpr UINT kBarRepeatDelay = 100;  // ms between repeats (up-down acceleration counts these)
+constexpr UINT kBarFirstDelay = 400;            // ms before the first repeat
+constexpr UINT kBarRepeatDelay = 100;           // ms between repeats (up-down acceleration counts these)
 
 // Tooltips: the wait before showing, the wait before hiding again, and the
 // pause between the mouse coming to rest and the tip showing for another tool.

@@ -11,7 +11,7 @@ namespace {
 
 struct ButtonState {
     int check = 0;
-    bool pushed = false;    // drawn pressed (BST_PUSHED)
+    bool pushed = false;  // drawn pressed (BST_PUSHED)
     bool focus = false;
     bool tracking = false;  // a mouse press holds the capture
     bool spaceDown = false;
@@ -173,10 +173,12 @@ void PaintCheckOrRadio(HWND h, HDC dc, ButtonState* s, DWORD style, bool enabled
         RECT calc = placed;
         DrawText(dc, text.c_str(), -1, &calc, f | DT_CALCRECT);
         int w = calc.right - calc.left, th = calc.bottom - calc.top;
-        int x = (f & DT_CENTER) ? placed.left + (placed.right - placed.left - w) / 2
-                : (f & DT_RIGHT) ? placed.right - w : placed.left;
-        int y = (f & DT_VCENTER) ? placed.top + (placed.bottom - placed.top - th) / 2
-                : (f & DT_BOTTOM) ? placed.bottom - th : placed.top;
+        int x = (f & DT_CENTER)  ? placed.left + (placed.right - placed.left - w) / 2
+                : (f & DT_RIGHT) ? placed.right - w
+                                 : placed.left;
+        int y = (f & DT_VCENTER)  ? placed.top + (placed.bottom - placed.top - th) / 2
+                : (f & DT_BOTTOM) ? placed.bottom - th
+                                  : placed.top;
         drawn = RECT{x - 1, y, x + w + 1, y + th};
         IntersectRect(&drawn, &drawn, &rc);
     }
@@ -298,13 +300,18 @@ void Click(HWND h) {
     ButtonState* s = St(h);
     if (!s) return;
     switch (Type(h)) {
-    case BS_AUTOCHECKBOX: SetCheck(h, s->check ? BST_UNCHECKED : BST_CHECKED); break;
-    case BS_AUTO3STATE: SetCheck(h, static_cast<WPARAM>((s->check + 1) % 3)); break;
+    case BS_AUTOCHECKBOX:
+        SetCheck(h, s->check ? BST_UNCHECKED : BST_CHECKED);
+        break;
+    case BS_AUTO3STATE:
+        SetCheck(h, static_cast<WPARAM>((s->check + 1) % 3));
+        break;
     case BS_AUTORADIOBUTTON:
         SetCheck(h, BST_CHECKED);
         UncheckGroupSiblings(h);
         break;
-    default: break;
+    default:
+        break;
     }
     NotifyCommand(h, BN_CLICKED);
 }
@@ -341,12 +348,14 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_NCCREATE:
         CreateState<ButtonState>(h);
         return DefWindowProc(h, msg, wp, lp);
-    case WM_GETDLGCODE: return DialogCode(h);
+    case WM_GETDLGCODE:
+        return DialogCode(h);
     case WM_NCHITTEST:
         // A group box lets the mouse through to what lies under it.
         if (Type(h) == BS_GROUPBOX) return HTTRANSPARENT;
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -367,7 +376,8 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s->font = reinterpret_cast<HFONT>(wp);
         if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
     case WM_LBUTTONDBLCLK: {
         DWORD style = Style(h), t = style & BS_TYPEMASK;
         if ((style & BS_NOTIFY) || IsRadioType(t) || t == BS_OWNERDRAW) {
@@ -443,11 +453,16 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         Redraw(h, ODA_FOCUS);
         if (Style(h) & BS_NOTIFY) NotifyCommand(h, BN_KILLFOCUS);
         return 0;
-    case BM_GETCHECK: return s->check;
-    case BM_SETCHECK: SetCheck(h, wp); return 0;
+    case BM_GETCHECK:
+        return s->check;
+    case BM_SETCHECK:
+        SetCheck(h, wp);
+        return 0;
     case BM_GETSTATE:
         return static_cast<LRESULT>(s->check) | (s->pushed ? BST_PUSHED : 0) | (s->focus ? BST_FOCUS : 0);
-    case BM_SETSTATE: SetPushed(h, wp != 0); return 0;
+    case BM_SETSTATE:
+        SetPushed(h, wp != 0);
+        return 0;
     case BM_SETSTYLE: {
         DWORD style = Style(h);
         DWORD next = (style & 0xFFFF0000u) | (static_cast<DWORD>(wp) & 0xFFFFu);
@@ -472,8 +487,10 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         InvalidateRect(h, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
     }
-    case BM_GETIMAGE: return s->imageType == wp ? reinterpret_cast<LRESULT>(s->image) : 0;
-    default: return DefWindowProc(h, msg, wp, lp);
+    case BM_GETIMAGE:
+        return s->imageType == wp ? reinterpret_cast<LRESULT>(s->image) : 0;
+    default:
+        return DefWindowProc(h, msg, wp, lp);
     }
 }
 

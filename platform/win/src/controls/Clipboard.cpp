@@ -27,7 +27,7 @@ struct Clip {
     DWORD renderingThread = 0;  // the owner renders a delayed format on this thread
     std::vector<Entry> entries;
     DWORD sequence = 0;
-    bool textSet = false;  // CF_TEXT was set during this opening
+    bool textSet = false;     // CF_TEXT was set during this opening
     std::string desktopText;  // what the desktop's clipboard held when we last looked or wrote
     bool desktopKnown = false;
     std::vector<std::string> names;  // registered formats from 0xC000
@@ -41,10 +41,9 @@ Clip& C() {
 // ---- text as the desktop has it ----
 
 // Unicode of the Windows-1252 characters 0x80..0x9F (0 where undefined).
-const char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-                            0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0,      0x017D, 0,
-                            0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-                            0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+const char32_t kHigh[32] = {0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+                            0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+                            0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
 
 void PutUtf8(std::string& out, char32_t c) {
     if (c < 0x80) {

@@ -30,7 +30,7 @@ struct ComboState {
     int droppedHeight = 0;     // field and open list together
     int droppedWidth = 0;
     bool dropped = false;
-    int selBeforeDrop = -1;    // the selection the parent last heard of
+    int selBeforeDrop = -1;  // the selection the parent last heard of
     bool focus = false;
     bool extendedUI = false;
     bool settingEdit = false;  // the combo box itself writes the edit's text
@@ -250,14 +250,27 @@ void MoveClosed(HWND h, ComboState* s, WPARAM vk) {
     int cur = CurSel(s), to = cur;
     switch (vk) {
     case VK_UP:
-    case VK_LEFT: to = cur < 0 ? 0 : cur - 1; break;
+    case VK_LEFT:
+        to = cur < 0 ? 0 : cur - 1;
+        break;
     case VK_DOWN:
-    case VK_RIGHT: to = cur < 0 ? 0 : cur + 1; break;
-    case VK_PRIOR: to = cur - 8; break;
-    case VK_NEXT: to = cur + 8; break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = count - 1; break;
-    default: return;
+    case VK_RIGHT:
+        to = cur < 0 ? 0 : cur + 1;
+        break;
+    case VK_PRIOR:
+        to = cur - 8;
+        break;
+    case VK_NEXT:
+        to = cur + 8;
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = count - 1;
+        break;
+    default:
+        return;
     }
     to = std::clamp(to, 0, count - 1);
     if (to == cur) return;
@@ -345,7 +358,8 @@ void EditNotified(HWND h, ComboState* s, WORD code) {
         NotifyCommand(h, CBN_EDITCHANGE);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -401,8 +415,8 @@ LRESULT Create(HWND h, ComboState* s, const CREATESTRUCT* cs) {
         s->list = CreateWindowEx(0, "ComboLBox", "", WS_CHILD | WS_VISIBLE | ls, 0, 0, 0, 0, h,
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kListId)), inst, h);
     } else {
-        s->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | ls, 0, 0,
-                                 cs->cx, std::max(0, cs->cy), h, nullptr, inst, h);
+        s->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | ls, 0, 0, cs->cx,
+                                 std::max(0, cs->cy), h, nullptr, inst, h);
     }
     if (!(s = St(h)) || !s->list) return -1;
     if (s->kind != CBS_SIMPLE) {
@@ -449,7 +463,8 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
         if (!s->edit) InvalidateRect(h, nullptr, FALSE);
         return r;
     }
-    case CB_INSERTSTRING: return ToList(s, LB_INSERTSTRING, wp, lp);
+    case CB_INSERTSTRING:
+        return ToList(s, LB_INSERTSTRING, wp, lp);
     case CB_DELETESTRING: {
         LRESULT r = ToList(s, LB_DELETESTRING, wp, lp);
         if ((s = St(h)) && !s->edit) InvalidateRect(h, nullptr, FALSE);
@@ -463,8 +478,10 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
         }
         InvalidateRect(h, nullptr, FALSE);
         return CB_OKAY;
-    case CB_GETCOUNT: return ToList(s, LB_GETCOUNT, 0, 0);
-    case CB_GETCURSEL: return CurSel(s);
+    case CB_GETCOUNT:
+        return ToList(s, LB_GETCOUNT, 0, 0);
+    case CB_GETCURSEL:
+        return CurSel(s);
     case CB_SETCURSEL: {
         LRESULT r = ToList(s, LB_SETCURSEL, wp, 0);
         if (!(s = St(h))) return r;
@@ -477,17 +494,23 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return r;
     }
-    case CB_GETLBTEXT: return ToList(s, LB_GETTEXT, wp, lp);
-    case CB_GETLBTEXTLEN: return ToList(s, LB_GETTEXTLEN, wp, lp);
-    case CB_FINDSTRING: return ToList(s, LB_FINDSTRING, wp, lp);
-    case CB_FINDSTRINGEXACT: return ToList(s, LB_FINDSTRINGEXACT, wp, lp);
+    case CB_GETLBTEXT:
+        return ToList(s, LB_GETTEXT, wp, lp);
+    case CB_GETLBTEXTLEN:
+        return ToList(s, LB_GETTEXTLEN, wp, lp);
+    case CB_FINDSTRING:
+        return ToList(s, LB_FINDSTRING, wp, lp);
+    case CB_FINDSTRINGEXACT:
+        return ToList(s, LB_FINDSTRINGEXACT, wp, lp);
     case CB_SELECTSTRING: {
         LRESULT i = ToList(s, LB_FINDSTRING, wp, lp);
         if (i < 0) return CB_ERR;
         return ComboMessage(h, s, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
     }
-    case CB_SETITEMDATA: return ToList(s, LB_SETITEMDATA, wp, lp);
-    case CB_GETITEMDATA: return ToList(s, LB_GETITEMDATA, wp, lp);
+    case CB_SETITEMDATA:
+        return ToList(s, LB_SETITEMDATA, wp, lp);
+    case CB_GETITEMDATA:
+        return ToList(s, LB_GETITEMDATA, wp, lp);
     case CB_SHOWDROPDOWN:
         if (wp) {
             Drop(h, s);
@@ -495,7 +518,8 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
             CloseUp(h, s, false, false);
         }
         return TRUE;
-    case CB_GETDROPPEDSTATE: return s->dropped ? TRUE : FALSE;
+    case CB_GETDROPPEDSTATE:
+        return s->dropped ? TRUE : FALSE;
     case CB_GETDROPPEDCONTROLRECT: {
         if (!lp) return CB_ERR;
         RECT wr;
@@ -538,8 +562,11 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
     case CB_GETITEMHEIGHT:
         if (static_cast<int>(wp) == -1) return s->fieldItemHeight;
         return ToList(s, LB_GETITEMHEIGHT, wp, 0);
-    case CB_SETEXTENDEDUI: s->extendedUI = wp != 0; return CB_OKAY;
-    case CB_GETEXTENDEDUI: return s->extendedUI ? TRUE : FALSE;
+    case CB_SETEXTENDEDUI:
+        s->extendedUI = wp != 0;
+        return CB_OKAY;
+    case CB_GETEXTENDEDUI:
+        return s->extendedUI ? TRUE : FALSE;
     case CB_SETDROPPEDWIDTH:
         s->droppedWidth = static_cast<int>(wp);
         return s->droppedWidth;
@@ -548,14 +575,23 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
         GetWindowRect(h, &wr);
         return std::max<int>(s->droppedWidth, wr.right - wr.left);
     }
-    case CB_GETTOPINDEX: return ToList(s, LB_GETTOPINDEX, 0, 0);
-    case CB_SETTOPINDEX: return ToList(s, LB_SETTOPINDEX, wp, 0) < 0 ? CB_ERR : CB_OKAY;
-    case CB_GETHORIZONTALEXTENT: return ToList(s, LB_GETHORIZONTALEXTENT, 0, 0);
-    case CB_SETHORIZONTALEXTENT: ToList(s, LB_SETHORIZONTALEXTENT, wp, 0); return 0;
-    case CB_GETLOCALE: return ToList(s, LB_GETLOCALE, 0, 0);
-    case CB_SETLOCALE: return ToList(s, LB_SETLOCALE, wp, 0);
-    case CB_INITSTORAGE: return ToList(s, LB_INITSTORAGE, wp, lp);
-    default: return DefWindowProc(h, msg, wp, lp);
+    case CB_GETTOPINDEX:
+        return ToList(s, LB_GETTOPINDEX, 0, 0);
+    case CB_SETTOPINDEX:
+        return ToList(s, LB_SETTOPINDEX, wp, 0) < 0 ? CB_ERR : CB_OKAY;
+    case CB_GETHORIZONTALEXTENT:
+        return ToList(s, LB_GETHORIZONTALEXTENT, 0, 0);
+    case CB_SETHORIZONTALEXTENT:
+        ToList(s, LB_SETHORIZONTALEXTENT, wp, 0);
+        return 0;
+    case CB_GETLOCALE:
+        return ToList(s, LB_GETLOCALE, 0, 0);
+    case CB_SETLOCALE:
+        return ToList(s, LB_SETLOCALE, wp, 0);
+    case CB_INITSTORAGE:
+        return ToList(s, LB_INITSTORAGE, wp, lp);
+    default:
+        return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -591,7 +627,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         LRESULT hit = DefWindowProc(h, msg, wp, lp);
         return (hit == HTVSCROLL || hit == HTHSCROLL) ? HTCLIENT : hit;
     }
-    case WM_CREATE: return Create(h, s, reinterpret_cast<CREATESTRUCT*>(lp));
+    case WM_CREATE:
+        return Create(h, s, reinterpret_cast<CREATESTRUCT*>(lp));
     case WM_WINDOWPOSCHANGING: {
         auto* wpos = reinterpret_cast<WINDOWPOS*>(lp);
         if (wpos && !(wpos->flags & SWP_NOSIZE) && s->kind != CBS_SIMPLE && s->list) {
@@ -604,7 +641,9 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return DefWindowProc(h, msg, wp, lp);
     }
-    case WM_SIZE: Layout(h, s); return 0;
+    case WM_SIZE:
+        Layout(h, s);
+        return 0;
     case WM_DESTROY:
         if (s->dropped) {
             s->dropped = false;
@@ -624,7 +663,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             r |= DLGC_WANTMESSAGE;
         return r;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -632,8 +672,11 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_SETFONT: SetFont(h, s, reinterpret_cast<HFONT>(wp), LOWORD(lp) != 0); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_SETFONT:
+        SetFont(h, s, reinterpret_cast<HFONT>(wp), LOWORD(lp) != 0);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT: {
         if (s->edit) {
             SetEditText(h, s, lp ? reinterpret_cast<const char*>(lp) : "", false);
@@ -653,7 +696,8 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(FieldText(h, s).size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(FieldText(h, s).size());
     case WM_ENABLE:
         if (s->edit) EnableWindow(s->edit, static_cast<BOOL>(wp));
         if ((s = St(h)) && s->list) EnableWindow(s->list, static_cast<BOOL>(wp));

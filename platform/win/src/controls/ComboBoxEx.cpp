@@ -165,8 +165,7 @@ void LayoutEdit(HWND h, ExState* s) {
     int fieldBottom = simple ? ItemHeight(h, s) + 8 : rc.bottom;
     int right = rc.right - 3 - (simple ? 0 : GetSystemMetrics(SM_CXVSCROLL));
     int left = 3 + kItemPadding + FieldImageRoom(s);
-    SetWindowPos(s->edit, HWND_TOP, left, 3, std::max(0, right - left), std::max(0, fieldBottom - 6),
-                 SWP_NOACTIVATE);
+    SetWindowPos(s->edit, HWND_TOP, left, 3, std::max(0, right - left), std::max(0, fieldBottom - 6), SWP_NOACTIVATE);
 }
 
 // Ends typing in the edit: the owner hears the text and why, and may keep
@@ -205,8 +204,12 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case WM_KEYDOWN:
         switch (wp) {
-        case VK_RETURN: EndEdit(h, CBENF_RETURN); return 0;
-        case VK_ESCAPE: EndEdit(h, CBENF_ESCAPE); return 0;
+        case VK_RETURN:
+            EndEdit(h, CBENF_RETURN);
+            return 0;
+        case VK_ESCAPE:
+            EndEdit(h, CBENF_ESCAPE);
+            return 0;
         case VK_F4:
             if (s->editChanged) EndEdit(h, CBENF_DROPDOWN);
             if ((s = St(h))) ToCombo(s, CB_SHOWDROPDOWN, !ToCombo(s, CB_GETDROPPEDSTATE, 0, 0), 0);
@@ -218,13 +221,15 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
             // Moving through the items happens in the combo box, which tells us.
             ToCombo(s, WM_KEYDOWN, wp, lp);
             return 0;
-        default: break;
+        default:
+            break;
         }
         break;
     case WM_CHAR:
         if (wp == '\r' || wp == 27) return 0;
         break;
-    default: break;
+    default:
+        break;
     }
     return CallWindowProc(base, e, msg, wp, lp);
 }
@@ -446,7 +451,8 @@ void OnCommand(HWND h, ExState* s, WPARAM wp, LPARAM lp) {
             if (s->editChanged) EndEdit(h, CBENF_KILLFOCUS);
             Forward(h, CBN_KILLFOCUS);
             return;
-        default: return;
+        default:
+            return;
         }
     }
     if (from && from == s->combo) {
@@ -459,8 +465,10 @@ LRESULT ComboMessage(HWND h, ExState* s, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
     case CB_ADDSTRING:
     case CB_INSERTSTRING:
-    case CB_DIR: return CB_ERR;  // items come with CBEM_INSERTITEM
-    case CB_DELETESTRING: return DeleteItem(h, s, wp);
+    case CB_DIR:
+        return CB_ERR;  // items come with CBEM_INSERTITEM
+    case CB_DELETESTRING:
+        return DeleteItem(h, s, wp);
     case CB_RESETCONTENT:
         DeleteAll(h);
         if ((s = St(h))) ToCombo(s, CB_RESETCONTENT, 0, 0);
@@ -478,24 +486,31 @@ LRESULT ComboMessage(HWND h, ExState* s, UINT msg, WPARAM wp, LPARAM lp) {
         SyncField(h);
         return r;
     }
-    default: return ToCombo(s, msg, wp, lp);
+    default:
+        return ToCombo(s, msg, wp, lp);
     }
 }
 
 LRESULT ExMessage(HWND h, ExState* s, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-    case CBEM_INSERTITEMA: return InsertItem(h, s, reinterpret_cast<const COMBOBOXEXITEMA*>(lp));
-    case CBEM_GETITEMA: return GetItem(h, s, reinterpret_cast<COMBOBOXEXITEMA*>(lp));
-    case CBEM_SETITEMA: return SetItem(h, s, reinterpret_cast<const COMBOBOXEXITEMA*>(lp));
+    case CBEM_INSERTITEMA:
+        return InsertItem(h, s, reinterpret_cast<const COMBOBOXEXITEMA*>(lp));
+    case CBEM_GETITEMA:
+        return GetItem(h, s, reinterpret_cast<COMBOBOXEXITEMA*>(lp));
+    case CBEM_SETITEMA:
+        return SetItem(h, s, reinterpret_cast<const COMBOBOXEXITEMA*>(lp));
     case CBEM_SETIMAGELIST: {
         HIMAGELIST old = s->images;
         s->images = reinterpret_cast<HIMAGELIST>(lp);
         Remeasure(h, s);
         return reinterpret_cast<LRESULT>(old);
     }
-    case CBEM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
-    case CBEM_GETCOMBOCONTROL: return reinterpret_cast<LRESULT>(s->combo);
-    case CBEM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->edit);
+    case CBEM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(s->images);
+    case CBEM_GETCOMBOCONTROL:
+        return reinterpret_cast<LRESULT>(s->combo);
+    case CBEM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(s->edit);
     case CBEM_SETEXSTYLE:
     case CBEM_SETEXTENDEDSTYLE: {
         DWORD old = s->exStyle;
@@ -505,9 +520,12 @@ LRESULT ExMessage(HWND h, ExState* s, UINT msg, WPARAM wp, LPARAM lp) {
         if ((s = St(h)) && s->combo) InvalidateRect(s->combo, nullptr, TRUE);
         return static_cast<LRESULT>(old);
     }
-    case CBEM_GETEXSTYLE: return static_cast<LRESULT>(s->exStyle);
-    case CBEM_HASEDITCHANGED: return s->editChanged ? TRUE : FALSE;
-    default: return DefWindowProc(h, msg, wp, lp);
+    case CBEM_GETEXSTYLE:
+        return static_cast<LRESULT>(s->exStyle);
+    case CBEM_HASEDITCHANGED:
+        return s->editChanged ? TRUE : FALSE;
+    default:
+        return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -523,7 +541,8 @@ LRESULT CALLBACK ComboExProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         SetWindowLong(h, GWL_STYLE, static_cast<LONG>((style & ~(WS_VSCROLL | WS_HSCROLL)) | WS_CLIPCHILDREN));
         return DefWindowProc(h, msg, wp, lp);
     }
-    case WM_CREATE: return Create(h, s, reinterpret_cast<CREATESTRUCT*>(lp));
+    case WM_CREATE:
+        return Create(h, s, reinterpret_cast<CREATESTRUCT*>(lp));
     case WM_DESTROY:
         DeleteAll(h);
         return 0;
@@ -560,7 +579,8 @@ LRESULT CALLBACK ComboExProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if ((s = St(h)) && s->edit) SendMessage(s->edit, WM_SETFONT, wp, lp);
         if ((s = St(h))) Remeasure(h, s);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
     case WM_SETTEXT:
         if (s->edit) {
             SetEditText(h, s, lp ? reinterpret_cast<LPCSTR>(lp) : "");
@@ -577,13 +597,17 @@ LRESULT CALLBACK ComboExProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFOCUS:
         if (HWND target = s->edit ? s->edit : s->combo) SetFocus(target);
         return 0;
-    case WM_COMMAND: OnCommand(h, s, wp, lp); return 0;
+    case WM_COMMAND:
+        OnCommand(h, s, wp, lp);
+        return 0;
     case WM_MEASUREITEM: {
         auto* mi = reinterpret_cast<MEASUREITEMSTRUCT*>(lp);
         if (mi) mi->itemHeight = static_cast<UINT>(ItemHeight(h, s));
         return TRUE;
     }
-    case WM_DRAWITEM: DrawItem(h, reinterpret_cast<const DRAWITEMSTRUCT*>(lp)); return TRUE;
+    case WM_DRAWITEM:
+        DrawItem(h, reinterpret_cast<const DRAWITEMSTRUCT*>(lp));
+        return TRUE;
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORSTATIC:

@@ -102,12 +102,11 @@ HBRUSH ControlColor(HWND ctl, HDC dc, UINT msg) {
     LRESULT r = 0;
     if (target) r = SendMessage(target, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl));
     if (r) return reinterpret_cast<HBRUSH>(r);
-    return reinterpret_cast<HBRUSH>(DefWindowProc(ctl, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl)));
+    return reinterpret_cast<HBRUSH>(
+        DefWindowProc(ctl, msg, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(ctl)));
 }
 
-HFONT ControlFont(HFONT chosen) {
-    return chosen ? chosen : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
+HFONT ControlFont(HFONT chosen) { return chosen ? chosen : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 }  // namespace winsys::ctl
 

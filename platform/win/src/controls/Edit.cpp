@@ -187,15 +187,20 @@ size_t CharFromPos(HWND h, const EditState* s, int px, int py) {
 void UpdateScrollBars(HWND h, EditState* s) {
     if (!Multi(h)) return;
     if (s->vbar) {
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, static_cast<int>(s->lines.size()) - 1,
-                      static_cast<UINT>(VisibleLines(s)), s->firstLine, 0};
+        SCROLLINFO si{sizeof si,
+                      SIF_RANGE | SIF_PAGE | SIF_POS,
+                      0,
+                      static_cast<int>(s->lines.size()) - 1,
+                      static_cast<UINT>(VisibleLines(s)),
+                      s->firstLine,
+                      0};
         SetScrollInfo(h, SB_VERT, &si, TRUE);
     }
     if (s->hbar) {
         int widest = 0;
         for (const Line& l : s->lines) widest = std::max(widest, TextWidth(s->font, Shown(s, l.start, l.len)));
-        SCROLLINFO si{sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, widest, static_cast<UINT>(FormatWidth(s)),
-                      s->xOffset, 0};
+        SCROLLINFO si{
+            sizeof si, SIF_RANGE | SIF_PAGE | SIF_POS, 0, widest, static_cast<UINT>(FormatWidth(s)), s->xOffset, 0};
         SetScrollInfo(h, SB_HORZ, &si, TRUE);
     }
 }
@@ -281,10 +286,10 @@ void Paint(HWND h, HDC dc) {
     int saved = SaveDC(dc);
     IntersectClipRect(dc, s->formatRect.left, s->formatRect.top, s->formatRect.right, s->formatRect.bottom);
     int lh = LineH(s);
-    int last = Multi(h) ? std::min<int>(static_cast<int>(s->lines.size()), s->firstLine + VisibleLines(s) + 1)
-                        : 1;
+    int last = Multi(h) ? std::min<int>(static_cast<int>(s->lines.size()), s->firstLine + VisibleLines(s) + 1) : 1;
     for (int l = Multi(h) ? s->firstLine : 0; l < last; ++l)
-        PaintLine(dc, h, s, s->lines[static_cast<size_t>(l)], s->formatRect.top + (l - s->firstLine) * lh, showSel, text);
+        PaintLine(dc, h, s, s->lines[static_cast<size_t>(l)], s->formatRect.top + (l - s->firstLine) * lh, showSel,
+                  text);
     RestoreDC(dc, saved);
     if (s->focus && enabled) {
         // The caret: one inverted column of a line's height.
@@ -528,20 +533,34 @@ bool KeyDown(HWND h, EditState* s, WPARAM vk) {
         if (ctrl) SendMessage(h, WM_COPY, 0, 0);
         if (shift) SendMessage(h, WM_PASTE, 0, 0);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
 void Char(HWND h, EditState* s, WPARAM wp) {
     auto ch = static_cast<unsigned char>(wp & 0xFF);
     switch (ch) {
-    case 0x01: SetSelection(h, s, 0, s->text.size()); return;  // Ctrl+A
-    case 0x03: SendMessage(h, WM_COPY, 0, 0); return;            // Ctrl+C
-    case 0x16: SendMessage(h, WM_PASTE, 0, 0); return;           // Ctrl+V
-    case 0x18: SendMessage(h, WM_CUT, 0, 0); return;             // Ctrl+X
-    case 0x1A: SendMessage(h, WM_UNDO, 0, 0); return;            // Ctrl+Z
-    case 0x08: DeleteOrBackspace(h, s, true); return;
-    default: break;
+    case 0x01:
+        SetSelection(h, s, 0, s->text.size());
+        return;  // Ctrl+A
+    case 0x03:
+        SendMessage(h, WM_COPY, 0, 0);
+        return;  // Ctrl+C
+    case 0x16:
+        SendMessage(h, WM_PASTE, 0, 0);
+        return;  // Ctrl+V
+    case 0x18:
+        SendMessage(h, WM_CUT, 0, 0);
+        return;  // Ctrl+X
+    case 0x1A:
+        SendMessage(h, WM_UNDO, 0, 0);
+        return;  // Ctrl+Z
+    case 0x08:
+        DeleteOrBackspace(h, s, true);
+        return;
+    default:
+        break;
     }
     DWORD st = Style(h);
     std::string ins;
@@ -651,19 +670,32 @@ void Scroll(HWND h, EditState* s, int lines) {
 LRESULT VScroll(HWND h, EditState* s, WORD code) {
     int vis = VisibleLines(s);
     switch (code) {
-    case SB_LINEUP: Scroll(h, s, -1); return 0x10001;
-    case SB_LINEDOWN: Scroll(h, s, 1); return 0x10001;
-    case SB_PAGEUP: Scroll(h, s, -vis); return 0x10000 | static_cast<WORD>(vis);
-    case SB_PAGEDOWN: Scroll(h, s, vis); return 0x10000 | static_cast<WORD>(vis);
-    case SB_TOP: Scroll(h, s, -s->firstLine); return 0x10000;
-    case SB_BOTTOM: Scroll(h, s, static_cast<int>(s->lines.size())); return 0x10000;
+    case SB_LINEUP:
+        Scroll(h, s, -1);
+        return 0x10001;
+    case SB_LINEDOWN:
+        Scroll(h, s, 1);
+        return 0x10001;
+    case SB_PAGEUP:
+        Scroll(h, s, -vis);
+        return 0x10000 | static_cast<WORD>(vis);
+    case SB_PAGEDOWN:
+        Scroll(h, s, vis);
+        return 0x10000 | static_cast<WORD>(vis);
+    case SB_TOP:
+        Scroll(h, s, -s->firstLine);
+        return 0x10000;
+    case SB_BOTTOM:
+        Scroll(h, s, static_cast<int>(s->lines.size()));
+        return 0x10000;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
         SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
         if (GetScrollInfo(h, SB_VERT, &si)) Scroll(h, s, si.nTrackPos - s->firstLine);
         return 0x10000;
     }
-    default: return 0;
+    default:
+        return 0;
     }
 }
 
@@ -684,8 +716,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SIZE:
         Relayout(h, s);
         return 0;
-    case WM_GETDLGCODE: return DialogCode(h, lp);
-    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE:
+        return DialogCode(h, lp);
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -705,14 +739,18 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(s->text.size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(s->text.size());
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wp);
         Relayout(h, s);
         if (LOWORD(lp)) Redraw(h);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_ENABLE: Redraw(h); return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
+    case WM_ENABLE:
+        Redraw(h);
+        return 0;
     case WM_SETFOCUS:
         s->focus = true;
         Redraw(h);
@@ -750,9 +788,10 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (reinterpret_cast<HWND>(lp) != h) s->tracking = false;
         return 0;
     case WM_KEYDOWN:
-        if (s->combo && (wp == static_cast<WPARAM>(VK_UP) || wp == static_cast<WPARAM>(VK_DOWN) ||
-                         wp == static_cast<WPARAM>(VK_PRIOR) || wp == static_cast<WPARAM>(VK_NEXT) ||
-                         wp == static_cast<WPARAM>(VK_F4)) &&
+        if (s->combo &&
+            (wp == static_cast<WPARAM>(VK_UP) || wp == static_cast<WPARAM>(VK_DOWN) ||
+             wp == static_cast<WPARAM>(VK_PRIOR) || wp == static_cast<WPARAM>(VK_NEXT) ||
+             wp == static_cast<WPARAM>(VK_F4)) &&
             ComboEditKey(s->combo, msg, wp))
             return 0;
         if (KeyDown(h, s, wp)) return 0;
@@ -770,7 +809,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (!Multi(h)) return DefWindowProc(h, msg, wp, lp);
         Scroll(h, s, -3 * GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA);
         return 0;
-    case WM_VSCROLL: return Multi(h) ? (VScroll(h, s, LOWORD(wp)), 0) : 0;
+    case WM_VSCROLL:
+        return Multi(h) ? (VScroll(h, s, LOWORD(wp)), 0) : 0;
     case WM_HSCROLL: {
         if (!Multi(h) || Wraps(h)) return 0;
         SCROLLINFO si{sizeof si, SIF_TRACKPOS | SIF_POS, 0, 0, 0, 0, 0};
@@ -778,13 +818,24 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         int step = std::max(1, TextWidth(s->font, "x"));
         int fw = FormatWidth(s);
         switch (LOWORD(wp)) {
-        case SB_LINELEFT: s->xOffset -= step; break;
-        case SB_LINERIGHT: s->xOffset += step; break;
-        case SB_PAGELEFT: s->xOffset -= fw; break;
-        case SB_PAGERIGHT: s->xOffset += fw; break;
+        case SB_LINELEFT:
+            s->xOffset -= step;
+            break;
+        case SB_LINERIGHT:
+            s->xOffset += step;
+            break;
+        case SB_PAGELEFT:
+            s->xOffset -= fw;
+            break;
+        case SB_PAGERIGHT:
+            s->xOffset += fw;
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: s->xOffset = si.nTrackPos; break;
-        default: return 0;
+        case SB_THUMBPOSITION:
+            s->xOffset = si.nTrackPos;
+            break;
+        default:
+            return 0;
         }
         s->xOffset = std::max(0, s->xOffset);
         UpdateScrollBars(h, s);
@@ -792,13 +843,17 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         NotifyCommand(h, EN_HSCROLL);
         return 0;
     }
-    case WM_COPY: Copy(h, s); return 0;
+    case WM_COPY:
+        Copy(h, s);
+        return 0;
     case WM_CUT:
         if (ReadOnly(h) || s->anchor == s->caret || s->passwordChar) return 0;
         Copy(h, s);
         if ((s = St(h))) ReplaceSelection(h, s, std::string(), true, true);
         return 0;
-    case WM_PASTE: Paste(h, s); return 0;
+    case WM_PASTE:
+        Paste(h, s);
+        return 0;
     case WM_CLEAR:
         if (!ReadOnly(h) && s->anchor != s->caret) ReplaceSelection(h, s, std::string(), true, true);
         return 0;
@@ -808,14 +863,17 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         Undo(h, s);
         return could;
     }
-    case EM_CANUNDO: return s->canUndo;
-    case EM_EMPTYUNDOBUFFER: s->canUndo = false; return 0;
+    case EM_CANUNDO:
+        return s->canUndo;
+    case EM_EMPTYUNDOBUFFER:
+        s->canUndo = false;
+        return 0;
     case EM_GETSEL: {
         DWORD a = static_cast<DWORD>(SelStart(s)), b = static_cast<DWORD>(SelEnd(s));
         if (wp) *reinterpret_cast<DWORD*>(wp) = a;
         if (lp) *reinterpret_cast<DWORD*>(lp) = b;
-        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)),
-                                             static_cast<WORD>(std::min<DWORD>(b, 0xFFFF))));
+        return static_cast<LRESULT>(
+            MAKELONG(static_cast<WORD>(std::min<DWORD>(a, 0xFFFF)), static_cast<WORD>(std::min<DWORD>(b, 0xFFFF))));
     }
     case EM_SETSEL: {
         auto start = static_cast<int>(wp), end = static_cast<int>(lp);
@@ -834,21 +892,30 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case EM_SETREADONLY: {
         LONG st = GetWindowLong(h, GWL_STYLE);
-        SetWindowLong(h, GWL_STYLE, wp ? (st | static_cast<LONG>(ES_READONLY)) : (st & ~static_cast<LONG>(ES_READONLY)));
+        SetWindowLong(h, GWL_STYLE,
+                      wp ? (st | static_cast<LONG>(ES_READONLY)) : (st & ~static_cast<LONG>(ES_READONLY)));
         Redraw(h);
         return TRUE;
     }
     case EM_LIMITTEXT:
         s->limit = wp ? static_cast<size_t>(wp) : (Multi(h) ? 0xFFFFFFFFu : 0x7FFFFFFEu);
         return 0;
-    case EM_GETLIMITTEXT: return static_cast<LRESULT>(s->limit);
-    case EM_SETMARGINS: SetMargins(h, s, wp, lp); return 0;
+    case EM_GETLIMITTEXT:
+        return static_cast<LRESULT>(s->limit);
+    case EM_SETMARGINS:
+        SetMargins(h, s, wp, lp);
+        return 0;
     case EM_GETMARGINS:
         return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(s->leftMargin), static_cast<WORD>(s->rightMargin)));
-    case EM_GETMODIFY: return s->modified;
-    case EM_SETMODIFY: s->modified = wp != 0; return 0;
-    case EM_GETLINECOUNT: return static_cast<LRESULT>(s->lines.size());
-    case EM_GETLINE: return GetLine(s, wp, lp);
+    case EM_GETMODIFY:
+        return s->modified;
+    case EM_SETMODIFY:
+        s->modified = wp != 0;
+        return 0;
+    case EM_GETLINECOUNT:
+        return static_cast<LRESULT>(s->lines.size());
+    case EM_GETLINE:
+        return GetLine(s, wp, lp);
     case EM_LINEINDEX: {
         auto line = static_cast<int>(wp);
         if (line == -1) line = LineOf(s, s->caret);
@@ -861,7 +928,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             // The unselected characters of the lines the selection touches.
             const Line& la = s->lines[static_cast<size_t>(LineOf(s, SelStart(s)))];
             const Line& lb = s->lines[static_cast<size_t>(LineOf(s, SelEnd(s)))];
-            return static_cast<LRESULT>((SelStart(s) - la.start) + (lb.start + lb.len - std::min(SelEnd(s), lb.start + lb.len)));
+            return static_cast<LRESULT>((SelStart(s) - la.start) +
+                                        (lb.start + lb.len - std::min(SelEnd(s), lb.start + lb.len)));
         }
         return static_cast<LRESULT>(s->lines[static_cast<size_t>(LineOf(s, static_cast<size_t>(at)))].len);
     }
@@ -873,25 +941,32 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (Multi(h)) return s->firstLine;
         return static_cast<LRESULT>(CharFromPos(h, s, s->formatRect.left, s->formatRect.top));
     }
-    case EM_SCROLLCARET: ScrollToCaret(h, s); Redraw(h); return TRUE;
+    case EM_SCROLLCARET:
+        ScrollToCaret(h, s);
+        Redraw(h);
+        return TRUE;
     case EM_LINESCROLL:
         if (!Multi(h)) return FALSE;
-        if (wp && !Wraps(h)) s->xOffset = std::max(0, s->xOffset + static_cast<int>(wp) * std::max(1, TextWidth(s->font, "x")));
+        if (wp && !Wraps(h))
+            s->xOffset = std::max(0, s->xOffset + static_cast<int>(wp) * std::max(1, TextWidth(s->font, "x")));
         Scroll(h, s, static_cast<int>(lp));
         Redraw(h);
         return TRUE;
-    case EM_SCROLL: return Multi(h) ? VScroll(h, s, static_cast<WORD>(wp)) : 0;
+    case EM_SCROLL:
+        return Multi(h) ? VScroll(h, s, static_cast<WORD>(wp)) : 0;
     case EM_SETPASSWORDCHAR:
         if (Multi(h)) return 0;
         s->passwordChar = static_cast<char>(wp);
         {
             LONG st = GetWindowLong(h, GWL_STYLE);
-            SetWindowLong(h, GWL_STYLE, wp ? (st | static_cast<LONG>(ES_PASSWORD)) : (st & ~static_cast<LONG>(ES_PASSWORD)));
+            SetWindowLong(h, GWL_STYLE,
+                          wp ? (st | static_cast<LONG>(ES_PASSWORD)) : (st & ~static_cast<LONG>(ES_PASSWORD)));
         }
         Relayout(h, s);
         Redraw(h);
         return 0;
-    case EM_GETPASSWORDCHAR: return static_cast<unsigned char>(s->passwordChar);
+    case EM_GETPASSWORDCHAR:
+        return static_cast<unsigned char>(s->passwordChar);
     case EM_GETRECT:
         if (lp) *reinterpret_cast<RECT*>(lp) = s->formatRect;
         return 0;
@@ -915,7 +990,8 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         size_t at = CharFromPos(h, s, GET_X_LPARAM(lp), GET_Y_LPARAM(lp));
         return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(at), static_cast<WORD>(LineOf(s, at))));
     }
-    default: return DefWindowProc(h, msg, wp, lp);
+    default:
+        return DefWindowProc(h, msg, wp, lp);
     }
 }
 

@@ -15,9 +15,9 @@ namespace {
 
 using winsys::ctl::NotifyParent;
 
-constexpr int kPad = 6;           // space between an item's edge and its content
-constexpr int kDividerGrip = 4;   // pixels either side of a divider that grab it
-constexpr int kTextMax = 260;     // buffer offered to HDN_GETDISPINFO
+constexpr int kPad = 6;          // space between an item's edge and its content
+constexpr int kDividerGrip = 4;  // pixels either side of a divider that grab it
+constexpr int kTextMax = 260;    // buffer offered to HDN_GETDISPINFO
 
 struct Item {
     int width = 0;
@@ -37,14 +37,14 @@ struct Header {
     HFONT font = nullptr;
     HIMAGELIST images = nullptr;
     Mode mode = Mode::None;
-    int item = -1;           // pressed, tracked or dragged item
-    bool inside = false;     // the pressed item is under the cursor
+    int item = -1;        // pressed, tracked or dragged item
+    bool inside = false;  // the pressed item is under the cursor
     POINT press{0, 0};
-    int trackGrip = 0;       // cursor x minus the divider's x when tracking began
-    int trackWidth = 0;      // width being tracked
-    int trackOriginal = 0;   // width before tracking
+    int trackGrip = 0;      // cursor x minus the divider's x when tracking began
+    int trackWidth = 0;     // width being tracked
+    int trackOriginal = 0;  // width before tracking
     int dragX = 0;
-    int hotDivider = -1;     // drop marker while dragging (a divider number)
+    int hotDivider = -1;  // drop marker while dragging (a divider number)
 };
 
 // The procedure holds a reference for the length of each message: a parent
@@ -73,7 +73,8 @@ int PositionOf(const Header* s, int index) {
 // Left edge of the item at a display position (client x).
 int LeftAt(const Header* s, int position) {
     int x = 0;
-    for (int p = 0; p < position && p < Count(s); ++p) x += s->items[static_cast<size_t>(s->order[static_cast<size_t>(p)])].width;
+    for (int p = 0; p < position && p < Count(s); ++p)
+        x += s->items[static_cast<size_t>(s->order[static_cast<size_t>(p)])].width;
     return x;
 }
 
@@ -305,7 +306,8 @@ int HitTest(HWND h, Header* s, HDHITTESTINFO* info) {
         if (p.x >= right - kDividerGrip && p.x < right + kDividerGrip) {
             // Right of the edge, a zero-width item that follows it opens there.
             int next = pos + 1;
-            while (p.x >= right && next < Count(s) && s->items[static_cast<size_t>(s->order[static_cast<size_t>(next)])].width == 0) {
+            while (p.x >= right && next < Count(s) &&
+                   s->items[static_cast<size_t>(s->order[static_cast<size_t>(next)])].width == 0) {
                 index = s->order[static_cast<size_t>(next)];
                 info->flags = HHT_ONDIVOPEN;
                 ++next;
@@ -313,7 +315,9 @@ int HitTest(HWND h, Header* s, HDHITTESTINFO* info) {
             if (!info->flags) {
                 // A zero-width item's own edge belongs to the last wide item before it.
                 int back = pos;
-                while (back > 0 && s->items[static_cast<size_t>(s->order[static_cast<size_t>(back)])].width == 0 && p.x < right) --back;
+                while (back > 0 && s->items[static_cast<size_t>(s->order[static_cast<size_t>(back)])].width == 0 &&
+                       p.x < right)
+                    --back;
                 index = s->order[static_cast<size_t>(back)];
                 info->flags = HHT_ONDIVIDER;
             }
@@ -381,8 +385,8 @@ void DrawContent(HWND h, Header* s, HDC dc, int index, RECT r) {
     RECT area{r.left + kPad, r.top, r.right - kPad, r.bottom};
     if (area.right <= area.left) return;
     int imageW = 0, imageH = 0;
-    bool hasImage = (it.fmt & HDF_IMAGE) && s->images && image >= 0 &&
-                    ImageList_GetIconSize(s->images, &imageW, &imageH);
+    bool hasImage =
+        (it.fmt & HDF_IMAGE) && s->images && image >= 0 && ImageList_GetIconSize(s->images, &imageW, &imageH);
     int bitmapW = 0;
     BITMAP bm{};
     bool hasBitmap = (it.fmt & HDF_BITMAP) && it.bitmap && GetObject(it.bitmap, sizeof(bm), &bm);
@@ -600,7 +604,9 @@ void ButtonDown(HWND h, Header* s, int x, int y, bool dbl) {
 
 void MouseMove(HWND h, Header* s, int x, int y) {
     switch (s->mode) {
-    case Mode::Track: Track(h, s, x); break;
+    case Mode::Track:
+        Track(h, s, x);
+        break;
     case Mode::Press: {
         if (!ValidIndex(s, s->item)) return;
         RECT r = ItemRect(h, s, s->item);
@@ -610,8 +616,8 @@ void MouseMove(HWND h, Header* s, int x, int y) {
             s->inside = inside;
             InvalidateRect(h, &r, TRUE);
         }
-        if ((Style(h) & HDS_DRAGDROP) &&
-            (std::abs(x - s->press.x) > GetSystemMetrics(SM_CXDRAG) || std::abs(y - s->press.y) > GetSystemMetrics(SM_CYDRAG))) {
+        if ((Style(h) & HDS_DRAGDROP) && (std::abs(x - s->press.x) > GetSystemMetrics(SM_CXDRAG) ||
+                                          std::abs(y - s->press.y) > GetSystemMetrics(SM_CYDRAG))) {
             if (Notify(h, HDN_BEGINDRAG, s->item, nullptr)) break;
             if (s->mode != Mode::Press || !ValidIndex(s, s->item)) break;
             s->mode = Mode::Drag;
@@ -630,7 +636,8 @@ void MouseMove(HWND h, Header* s, int x, int y) {
         }
         break;
     }
-    case Mode::None: break;
+    case Mode::None:
+        break;
     }
 }
 
@@ -670,20 +677,24 @@ void ButtonUp(HWND h, Header* s, int x, int y) {
         }
         break;
     }
-    case Mode::None: break;
+    case Mode::None:
+        break;
     }
 }
 
 // A capture taken away (another window, Escape in the owner) ends what the mouse was doing.
 void CaptureLost(HWND h, Header* s) {
     switch (s->mode) {
-    case Mode::Track: FinishTrack(h, s, true); break;
+    case Mode::Track:
+        FinishTrack(h, s, true);
+        break;
     case Mode::Press:
     case Mode::Drag:
         s->mode = Mode::None;
         EndMode(h, s);
         break;
-    case Mode::None: break;
+    case Mode::None:
+        break;
     }
 }
 
@@ -701,13 +712,20 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->order.clear();
         s->mode = Mode::None;
         break;
-    case HDM_GETITEMCOUNT: return Count(s);
-    case HDM_INSERTITEMA: return InsertItem(h, s, static_cast<int>(wParam), reinterpret_cast<const HDITEMA*>(lParam));
-    case HDM_DELETEITEM: return DeleteItem(h, s, static_cast<int>(wParam));
-    case HDM_GETITEMA: return GetItem(h, s, static_cast<int>(wParam), reinterpret_cast<HDITEMA*>(lParam));
-    case HDM_SETITEMA: return SetItem(h, s, static_cast<int>(wParam), reinterpret_cast<const HDITEMA*>(lParam));
-    case HDM_LAYOUT: return Layout(h, s, reinterpret_cast<HDLAYOUT*>(lParam));
-    case HDM_HITTEST: return HitTest(h, s, reinterpret_cast<HDHITTESTINFO*>(lParam));
+    case HDM_GETITEMCOUNT:
+        return Count(s);
+    case HDM_INSERTITEMA:
+        return InsertItem(h, s, static_cast<int>(wParam), reinterpret_cast<const HDITEMA*>(lParam));
+    case HDM_DELETEITEM:
+        return DeleteItem(h, s, static_cast<int>(wParam));
+    case HDM_GETITEMA:
+        return GetItem(h, s, static_cast<int>(wParam), reinterpret_cast<HDITEMA*>(lParam));
+    case HDM_SETITEMA:
+        return SetItem(h, s, static_cast<int>(wParam), reinterpret_cast<const HDITEMA*>(lParam));
+    case HDM_LAYOUT:
+        return Layout(h, s, reinterpret_cast<HDLAYOUT*>(lParam));
+    case HDM_HITTEST:
+        return HitTest(h, s, reinterpret_cast<HDHITTESTINFO*>(lParam));
     case HDM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         int index = static_cast<int>(wParam);
@@ -721,13 +739,16 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(h, nullptr, TRUE);
         return reinterpret_cast<LRESULT>(old);
     }
-    case HDM_GETIMAGELIST: return reinterpret_cast<LRESULT>(s->images);
+    case HDM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(s->images);
     case HDM_ORDERTOINDEX: {
         int position = static_cast<int>(wParam);
         return position >= 0 && position < Count(s) ? s->order[static_cast<size_t>(position)] : -1;
     }
-    case HDM_GETORDERARRAY: return GetOrder(s, wParam, reinterpret_cast<int*>(lParam));
-    case HDM_SETORDERARRAY: return SetOrder(h, s, wParam, reinterpret_cast<const int*>(lParam));
+    case HDM_GETORDERARRAY:
+        return GetOrder(s, wParam, reinterpret_cast<int*>(lParam));
+    case HDM_SETORDERARRAY:
+        return SetOrder(h, s, wParam, reinterpret_cast<const int*>(lParam));
     case HDM_SETHOTDIVIDER: {
         int divider = wParam ? DividerAt(s, GET_X_LPARAM(lParam)) : static_cast<int>(lParam);
         s->hotDivider = divider;
@@ -738,8 +759,10 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         s->font = reinterpret_cast<HFONT>(wParam);
         if (LOWORD(lParam)) InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
-    case WM_ERASEBKGND: return 1;  // painting covers the whole client area
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
+    case WM_ERASEBKGND:
+        return 1;  // painting covers the whole client area
     case WM_PAINT: {
         PAINTSTRUCT ps{};
         HDC dc = BeginPaint(h, &ps);
@@ -751,7 +774,9 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam) Paint(h, s, reinterpret_cast<HDC>(wParam));
         return 0;
     case WM_SIZE:
-    case WM_STYLECHANGED: InvalidateRect(h, nullptr, TRUE); break;
+    case WM_STYLECHANGED:
+        InvalidateRect(h, nullptr, TRUE);
+        break;
     case WM_SETCURSOR: {
         if (LOWORD(static_cast<DWORD_PTR>(lParam)) == HTCLIENT && reinterpret_cast<HWND>(wParam) == h) {
             POINT p{};
@@ -769,8 +794,12 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_LBUTTONDBLCLK:
         ButtonDown(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam), msg == WM_LBUTTONDBLCLK);
         return 0;
-    case WM_MOUSEMOVE: MouseMove(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
-    case WM_LBUTTONUP: ButtonUp(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)); return 0;
+    case WM_MOUSEMOVE:
+        MouseMove(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
+    case WM_LBUTTONUP:
+        ButtonUp(h, s, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam));
+        return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != h) CaptureLost(h, s);
         return 0;
@@ -779,7 +808,8 @@ LRESULT CALLBACK HeaderProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         NotifyParent(h, &nm, NM_RCLICK);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return DefWindowProc(h, msg, wParam, lParam);
 }

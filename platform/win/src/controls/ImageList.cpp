@@ -237,8 +237,10 @@ void Compose(HIMAGELIST l, int i, COLORREF bk, COLORREF fg, UINT style) {
             if (onlyMask) {
                 v = clear ? kWhite : 0;
             } else if (clear && !(style & ILD_IMAGE)) {
-                if (transparent) draw = false;
-                else v = bkPx;
+                if (transparent)
+                    draw = false;
+                else
+                    v = bkPx;
             }
             if (draw && blend && !onlyMask && Blended(style, x, y)) v = fgPx;
             out[x] = v;

@@ -15,11 +15,11 @@ namespace winsys {
 namespace {
 
 struct DragState {
-    HIMAGELIST base = nullptr;    // the tracked image (BeginDrag)
+    HIMAGELIST base = nullptr;  // the tracked image (BeginDrag)
     POINT baseHot{0, 0};
     HIMAGELIST cursor = nullptr;  // the cursor image (SetDragCursorImage)
     POINT cursorHot{0, 0};
-    HIMAGELIST image = nullptr;   // what is drawn: base with the cursor image over it
+    HIMAGELIST image = nullptr;  // what is drawn: base with the cursor image over it
     POINT hot{0, 0};
     bool entered = false;
     bool shown = false;

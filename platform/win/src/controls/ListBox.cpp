@@ -92,7 +92,8 @@ Owner OwnerOf(HWND h, const ListState* s) {
 
 HBRUSH ListColor(HWND h, const ListState* s, HDC dc) {
     if (s->combo && IsWindow(s->combo)) {
-        LRESULT r = SendMessage(s->combo, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h));
+        LRESULT r =
+            SendMessage(s->combo, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h));
         if (r) return reinterpret_cast<HBRUSH>(r);
         return reinterpret_cast<HBRUSH>(
             DefWindowProc(h, WM_CTLCOLORLISTBOX, reinterpret_cast<WPARAM>(dc), reinterpret_cast<LPARAM>(h)));
@@ -140,8 +141,14 @@ int SortedPlace(HWND h, const ListState* s, const std::string& text, ULONG_PTR d
         if (s->hasStrings) {
             cmp = CompareNoCase(text, s->items[static_cast<size_t>(mid)].text);
         } else {
-            COMPAREITEMSTRUCT ci{o.type, o.id, o.item, static_cast<UINT>(-1), data, static_cast<UINT>(mid),
-                                 s->items[static_cast<size_t>(mid)].data, s->locale};
+            COMPAREITEMSTRUCT ci{o.type,
+                                 o.id,
+                                 o.item,
+                                 static_cast<UINT>(-1),
+                                 data,
+                                 static_cast<UINT>(mid),
+                                 s->items[static_cast<size_t>(mid)].data,
+                                 s->locale};
             cmp = o.target ? static_cast<int>(SendMessage(o.target, WM_COMPAREITEM, static_cast<WPARAM>(o.id),
                                                           reinterpret_cast<LPARAM>(&ci)))
                            : 0;
@@ -214,8 +221,9 @@ void UpdateScrollBars(HWND h, ListState* s) {
     RECT rc = Client(h);
     if (s->vbar) {
         UINT mask = SIF_RANGE | SIF_PAGE | SIF_POS | ((st & LBS_DISABLENOSCROLL) ? SIF_DISABLENOSCROLL : 0);
-        SCROLLINFO si{sizeof si, mask, 0, std::max(0, Count(s) - 1),
-                      static_cast<UINT>(FullyVisibleFrom(s, s->top, rc.bottom)), s->top, 0};
+        SCROLLINFO si{
+            sizeof si, mask, 0, std::max(0, Count(s) - 1), static_cast<UINT>(FullyVisibleFrom(s, s->top, rc.bottom)),
+            s->top,    0};
         SetScrollInfo(h, SB_VERT, &si, TRUE);
     }
     if (s->hbar) {
@@ -419,8 +427,9 @@ int Find(HWND h, const ListState* s, int start, LPARAM lp, bool exact) {
         if (s->hasStrings) {
             match = exact ? CompareNoCase(it.text, key) == 0 : StartsWithNoCase(it.text, key);
         } else if (Style(h) & LBS_SORT) {
-            COMPAREITEMSTRUCT ci{o.type, o.id, o.item, static_cast<UINT>(-1), static_cast<ULONG_PTR>(lp),
-                                 static_cast<UINT>(i), it.data, s->locale};
+            COMPAREITEMSTRUCT ci{
+                o.type,  o.id,     o.item, static_cast<UINT>(-1), static_cast<ULONG_PTR>(lp), static_cast<UINT>(i),
+                it.data, s->locale};
             match = o.target && SendMessage(o.target, WM_COMPAREITEM, static_cast<WPARAM>(o.id),
                                             reinterpret_cast<LPARAM>(&ci)) == 0;
         } else {
@@ -478,13 +487,25 @@ void KeyDown(HWND h, ListState* s, WPARAM vk) {
     int to;
     switch (vk) {
     case VK_UP:
-    case VK_LEFT: to = from - 1; break;
+    case VK_LEFT:
+        to = from - 1;
+        break;
     case VK_DOWN:
-    case VK_RIGHT: to = (s->combo && s->cur < 0) ? 0 : from + 1; break;
-    case VK_PRIOR: to = from - page; break;
-    case VK_NEXT: to = from + page; break;
-    case VK_HOME: to = 0; break;
-    case VK_END: to = Count(s) - 1; break;
+    case VK_RIGHT:
+        to = (s->combo && s->cur < 0) ? 0 : from + 1;
+        break;
+    case VK_PRIOR:
+        to = from - page;
+        break;
+    case VK_NEXT:
+        to = from + page;
+        break;
+    case VK_HOME:
+        to = 0;
+        break;
+    case VK_END:
+        to = Count(s) - 1;
+        break;
     case VK_SPACE:
         if (SelMode(h) == Mode::Multiple || (SelMode(h) == Mode::Extended && ctrl)) {
             Item& it = s->items[static_cast<size_t>(s->caret)];
@@ -494,7 +515,8 @@ void KeyDown(HWND h, ListState* s, WPARAM vk) {
             Notify(h, s, LBN_SELCHANGE);
         }
         return;
-    default: return;
+    default:
+        return;
     }
     MoveTo(h, s, std::clamp(to, 0, Count(s) - 1), shift, ctrl);
 }
@@ -641,7 +663,8 @@ void DroppedMouse(HWND h, ListState* s, UINT msg, LPARAM lp) {
             ComboListDone(s->combo, true);
         }
         return;
-    default: return;
+    default:
+        return;
     }
 }
 
@@ -650,19 +673,32 @@ void DroppedMouse(HWND h, ListState* s, UINT msg, LPARAM lp) {
 LRESULT Scroll(HWND h, ListState* s, WORD code) {
     int page = std::max(1, FullyVisibleFrom(s, s->top, Client(h).bottom) - 1);
     switch (code) {
-    case SB_LINEUP: SetTop(h, s, s->top - 1); break;
-    case SB_LINEDOWN: SetTop(h, s, s->top + 1); break;
-    case SB_PAGEUP: SetTop(h, s, s->top - page); break;
-    case SB_PAGEDOWN: SetTop(h, s, s->top + page); break;
-    case SB_TOP: SetTop(h, s, 0); break;
-    case SB_BOTTOM: SetTop(h, s, Count(s)); break;
+    case SB_LINEUP:
+        SetTop(h, s, s->top - 1);
+        break;
+    case SB_LINEDOWN:
+        SetTop(h, s, s->top + 1);
+        break;
+    case SB_PAGEUP:
+        SetTop(h, s, s->top - page);
+        break;
+    case SB_PAGEDOWN:
+        SetTop(h, s, s->top + page);
+        break;
+    case SB_TOP:
+        SetTop(h, s, 0);
+        break;
+    case SB_BOTTOM:
+        SetTop(h, s, Count(s));
+        break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
         SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
         if (GetScrollInfo(h, SB_VERT, &si)) SetTop(h, s, si.nTrackPos);
         break;
     }
-    default: break;
+    default:
+        break;
     }
     return 0;
 }
@@ -672,19 +708,32 @@ void HScroll(HWND h, ListState* s, WORD code) {
     int step = std::max(1, LineHeight(s->font) / 2);
     int x = s->hOffset;
     switch (code) {
-    case SB_LINELEFT: x -= step; break;
-    case SB_LINERIGHT: x += step; break;
-    case SB_PAGELEFT: x -= rc.right; break;
-    case SB_PAGERIGHT: x += rc.right; break;
-    case SB_LEFT: x = 0; break;
-    case SB_RIGHT: x = s->hExtent; break;
+    case SB_LINELEFT:
+        x -= step;
+        break;
+    case SB_LINERIGHT:
+        x += step;
+        break;
+    case SB_PAGELEFT:
+        x -= rc.right;
+        break;
+    case SB_PAGERIGHT:
+        x += rc.right;
+        break;
+    case SB_LEFT:
+        x = 0;
+        break;
+    case SB_RIGHT:
+        x = s->hExtent;
+        break;
     case SB_THUMBTRACK:
     case SB_THUMBPOSITION: {
         SCROLLINFO si{sizeof si, SIF_TRACKPOS, 0, 0, 0, 0, 0};
         if (GetScrollInfo(h, SB_HORZ, &si)) x = si.nTrackPos;
         break;
     }
-    default: return;
+    default:
+        return;
     }
     x = std::clamp(x, 0, std::max(0, s->hExtent - static_cast<int>(rc.right)));
     if (x == s->hOffset) return;
@@ -710,11 +759,17 @@ void FitIntegralHeight(HWND h, ListState* s) {
 LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
     auto idx = static_cast<int>(static_cast<LONG_PTR>(wp));
     switch (msg) {
-    case LB_ADDSTRING: return Insert(h, s, -1, lp);
-    case LB_INSERTSTRING: return Insert(h, s, idx < 0 ? Count(s) : idx, lp);
-    case LB_DELETESTRING: return Delete(h, s, idx);
-    case LB_RESETCONTENT: Reset(h, s); return LB_OKAY;
-    case LB_GETCOUNT: return Count(s);
+    case LB_ADDSTRING:
+        return Insert(h, s, -1, lp);
+    case LB_INSERTSTRING:
+        return Insert(h, s, idx < 0 ? Count(s) : idx, lp);
+    case LB_DELETESTRING:
+        return Delete(h, s, idx);
+    case LB_RESETCONTENT:
+        Reset(h, s);
+        return LB_OKAY;
+    case LB_GETCOUNT:
+        return Count(s);
     case LB_GETTEXT: {
         if (!Valid(s, idx) || !lp) return LB_ERR;
         const Item& it = s->items[static_cast<size_t>(idx)];
@@ -740,8 +795,10 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
     case LB_GETITEMDATA:
         if (!Valid(s, idx)) return LB_ERR;
         return static_cast<LRESULT>(s->items[static_cast<size_t>(idx)].data);
-    case LB_FINDSTRING: return Find(h, s, idx, lp, false);
-    case LB_FINDSTRINGEXACT: return Find(h, s, idx, lp, true);
+    case LB_FINDSTRING:
+        return Find(h, s, idx, lp, false);
+    case LB_FINDSTRINGEXACT:
+        return Find(h, s, idx, lp, true);
     case LB_SELECTSTRING: {
         int i = Find(h, s, idx, lp, false);
         if (i < 0) return LB_ERR;
@@ -820,17 +877,20 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         if (!Valid(s, idx)) return LB_ERR;
         s->anchor = idx;
         return LB_OKAY;
-    case LB_GETANCHORINDEX: return Count(s) ? s->anchor : LB_ERR;
+    case LB_GETANCHORINDEX:
+        return Count(s) ? s->anchor : LB_ERR;
     case LB_SETCARETINDEX:
         if (!Valid(s, idx)) return LB_ERR;
         SetCaret(h, s, idx);
         return LB_OKAY;
-    case LB_GETCARETINDEX: return s->caret;
+    case LB_GETCARETINDEX:
+        return s->caret;
     case LB_SETTOPINDEX:
         if (!Valid(s, idx) && !(idx == 0 && Count(s) == 0)) return LB_ERR;
         SetTop(h, s, idx);
         return LB_OKAY;
-    case LB_GETTOPINDEX: return s->top;
+    case LB_GETTOPINDEX:
+        return s->top;
     case LB_SETITEMHEIGHT: {
         int height = LOWORD(static_cast<DWORD_PTR>(lp));
         if (height > kMaxItemHeight) return LB_ERR;
@@ -853,8 +913,8 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         if (!Valid(s, idx) || !lp) return LB_ERR;
         RECT rc = Client(h);
         int y = ItemY(s, idx);
-        *reinterpret_cast<RECT*>(lp) = RECT{-s->hOffset, y, std::max<int>(rc.right, s->hExtent) - s->hOffset,
-                                            y + HeightOf(s, idx)};
+        *reinterpret_cast<RECT*>(lp) =
+            RECT{-s->hOffset, y, std::max<int>(rc.right, s->hExtent) - s->hOffset, y + HeightOf(s, idx)};
         return 1;
     }
     case LB_ITEMFROMPOINT: {
@@ -870,17 +930,20 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         UpdateScrollBars(h, s);
         Redraw(h);
         return 0;
-    case LB_GETHORIZONTALEXTENT: return s->hExtent;
+    case LB_GETHORIZONTALEXTENT:
+        return s->hExtent;
     case LB_SETLOCALE: {
         DWORD old = s->locale;
         s->locale = static_cast<DWORD>(wp);
         return static_cast<LRESULT>(old);
     }
-    case LB_GETLOCALE: return static_cast<LRESULT>(s->locale);
+    case LB_GETLOCALE:
+        return static_cast<LRESULT>(s->locale);
     case LB_INITSTORAGE:
         if (idx > 0) s->items.reserve(s->items.size() + static_cast<size_t>(idx));
         return static_cast<LRESULT>(s->items.capacity());
-    default: return DefWindowProc(h, msg, wp, lp);
+    default:
+        return DefWindowProc(h, msg, wp, lp);
     }
 }
 
@@ -911,11 +974,13 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
         s->top = std::clamp(s->top, 0, MaxTop(s, Client(h).bottom));
         UpdateScrollBars(h, s);
         return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_MOUSEACTIVATE:
         if (s->combo) return MA_NOACTIVATE;
         return DefWindowProc(h, msg, wp, lp);
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -930,13 +995,16 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
         if ((s = St(h))) UpdateScrollBars(h, s);
         if (LOWORD(lp)) Redraw(h);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
     case WM_SETREDRAW: {
         LRESULT r = DefWindowProc(h, msg, wp, lp);
         if (wp && (s = St(h))) UpdateScrollBars(h, s);
         return r;
     }
-    case WM_ENABLE: Redraw(h); return 0;
+    case WM_ENABLE:
+        Redraw(h);
+        return 0;
     case WM_SETFOCUS:
         s->focus = true;
         Redraw(h);
@@ -992,16 +1060,23 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
             if (s->combo && s->dropped && !s->keepCapture) ComboListDone(s->combo, false);
         }
         return 0;
-    case WM_KEYDOWN: KeyDown(h, s, wp); return 0;
-    case WM_CHAR: CharTyped(h, s, wp); return 0;
+    case WM_KEYDOWN:
+        KeyDown(h, s, wp);
+        return 0;
+    case WM_CHAR:
+        CharTyped(h, s, wp);
+        return 0;
     case WM_MOUSEWHEEL: {
         int notches = GET_WHEEL_DELTA_WPARAM(wp) / WHEEL_DELTA;
         int rows = std::min(3, std::max(1, FullyVisibleFrom(s, s->top, Client(h).bottom) - 1));
         SetTop(h, s, s->top - notches * rows);
         return 0;
     }
-    case WM_VSCROLL: return Scroll(h, s, LOWORD(wp));
-    case WM_HSCROLL: HScroll(h, s, LOWORD(wp)); return 0;
+    case WM_VSCROLL:
+        return Scroll(h, s, LOWORD(wp));
+    case WM_HSCROLL:
+        HScroll(h, s, LOWORD(wp));
+        return 0;
     case WM_NCDESTROY: {
         // Items still there are deleted with the window.
         if (!s->items.empty()) {

@@ -59,16 +59,16 @@ struct ListView {
     int mark = -1;  // the selection anchor
     bool hasFocus = false;
     // Scrolling: report rows and list columns by index, icon views by pixel.
-    int top = 0;       // report: first row shown; list: first column shown
-    int scrollX = 0;   // report: pixels; icon views: view x shown at client 0
-    int scrollY = 0;   // icon views: view y shown at client 0
+    int top = 0;              // report: first row shown; list: first column shown
+    int scrollX = 0;          // report: pixels; icon views: view x shown at client 0
+    int scrollY = 0;          // icon views: view y shown at client 0
     int listColumnWidth = 0;  // list view: 0 until set, then fixed
     int autoListWidth = -1;   // list view: the widest item, -1 when to be measured again
     int headerHeight = 0;     // report view: the header's height as last laid out
     SIZE iconSpacing{0, 0};   // 0: the system's
     bool arrangeDirty = true;
-    int layoutDepth = 0;      // guards scroll-bar updates that resize the client
-    bool barsDirty = false;   // kUpdateBars is on its way
+    int layoutDepth = 0;        // guards scroll-bar updates that resize the client
+    bool barsDirty = false;     // kUpdateBars is on its way
     std::uint64_t changes = 0;  // bumped whenever the item array changes
     // Label editing
     HWND edit = nullptr;
@@ -82,12 +82,12 @@ struct ListView {
     bool dead = false;  // the window is gone; an operation still running winds down
 };
 
-constexpr UINT_PTR kEditTimer = 0x4C56;  // "LV"
+constexpr UINT_PTR kEditTimer = 0x4C56;        // "LV"
 constexpr UINT kUpdateBars = WM_USER + 0x7F0;  // posted to itself: bring the scroll bars up to date
-constexpr int kTextMax = 260;            // buffer offered to LVN_GETDISPINFO
-constexpr int kLabelPad = 2;             // text inside a label rectangle
-constexpr int kCellPad = 6;              // text inside a sub-item cell
-constexpr int kIconGap = 2;              // between images and the label
+constexpr int kTextMax = 260;                  // buffer offered to LVN_GETDISPINFO
+constexpr int kLabelPad = 2;                   // text inside a label rectangle
+constexpr int kCellPad = 6;                    // text inside a sub-item cell
+constexpr int kIconGap = 2;                    // between images and the label
 
 // The state of a list view window. The window procedure holds a reference
 // for the length of each message, so that a parent that destroys the control

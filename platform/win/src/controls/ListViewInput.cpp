@@ -56,7 +56,8 @@ LRESULT CALLBACK LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam
     std::shared_ptr<ListView> keep = Keep(list);
     ListView* s = keep && keep->edit == edit ? keep.get() : nullptr;
     switch (msg) {
-    case WM_GETDLGCODE: return CallWindowProc(original, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE:
+        return CallWindowProc(original, edit, msg, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (s && (wParam == static_cast<WPARAM>(VK_RETURN) || wParam == static_cast<WPARAM>(VK_ESCAPE))) {
             EndEdit(s, wParam == static_cast<WPARAM>(VK_RETURN));
@@ -76,7 +77,8 @@ LRESULT CALLBACK LabelEditProc(HWND edit, UINT msg, WPARAM wParam, LPARAM lParam
         RemoveProp(edit, kEditProcProp);
         SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(original));
         return CallWindowProc(original, edit, msg, wParam, lParam);
-    default: break;
+    default:
+        break;
     }
     return CallWindowProc(original, edit, msg, wParam, lParam);
 }
@@ -132,8 +134,7 @@ void OnButtonDown(ListView* s, int button, bool dbl, int x, int y, WPARAM keys) 
         if (deferred && Valid(s, item)) SelectOnly(s, item);
         if (s->dead) return;
         NotifyActivate(s, button == 1 ? NM_DBLCLK : NM_RDBLCLK, item, sub, POINT{x, y}, keyFlags);
-        if (button == 1 && item >= 0 && !s->dead)
-            NotifyActivate(s, LVN_ITEMACTIVATE, item, sub, POINT{x, y}, keyFlags);
+        if (button == 1 && item >= 0 && !s->dead) NotifyActivate(s, LVN_ITEMACTIVATE, item, sub, POINT{x, y}, keyFlags);
         return;
     }
     POINT screen{x, y};
@@ -180,8 +181,12 @@ void OnKeyDown(ListView* s, WPARAM vk, LPARAM lParam) {
     int target = -1;
     int page = std::max(1, CountPerPage(s) - 1);
     switch (static_cast<int>(vk)) {
-    case VK_UP: target = from < 0 ? 0 : NextItem(s, from, LVNI_ABOVE); break;
-    case VK_DOWN: target = from < 0 ? 0 : NextItem(s, from, LVNI_BELOW); break;
+    case VK_UP:
+        target = from < 0 ? 0 : NextItem(s, from, LVNI_ABOVE);
+        break;
+    case VK_DOWN:
+        target = from < 0 ? 0 : NextItem(s, from, LVNI_BELOW);
+        break;
     case VK_LEFT:
     case VK_RIGHT:
         if (v == View::Report) {
@@ -190,13 +195,18 @@ void OnKeyDown(ListView* s, WPARAM vk, LPARAM lParam) {
         }
         target = from < 0 ? 0 : NextItem(s, from, vk == static_cast<WPARAM>(VK_LEFT) ? LVNI_TOLEFT : LVNI_TORIGHT);
         break;
-    case VK_HOME: target = 0; break;
-    case VK_END: target = Count(s) - 1; break;
+    case VK_HOME:
+        target = 0;
+        break;
+    case VK_END:
+        target = Count(s) - 1;
+        break;
     case VK_PRIOR:
         target = IconView(v) ? (from < 0 ? 0 : NextItem(s, from, LVNI_ABOVE)) : std::max(0, from - page);
         break;
     case VK_NEXT:
-        target = IconView(v) ? (from < 0 ? 0 : NextItem(s, from, LVNI_BELOW)) : std::min(Count(s) - 1, std::max(0, from) + page);
+        target = IconView(v) ? (from < 0 ? 0 : NextItem(s, from, LVNI_BELOW))
+                             : std::min(Count(s) - 1, std::max(0, from) + page);
         break;
     case VK_SPACE:
         if (from >= 0) {
@@ -213,7 +223,8 @@ void OnKeyDown(ListView* s, WPARAM vk, LPARAM lParam) {
         ctl::NotifyParent(s->hwnd, &nm, NM_RETURN);
         return;
     }
-    default: return;
+    default:
+        return;
     }
     if (target < 0) return;
     MoveTo(s, target, ctrl, shift);

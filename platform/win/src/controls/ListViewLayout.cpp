@@ -33,7 +33,8 @@ int Width(const RECT& r) { return r.right - r.left; }
 RECT Union(const RECT& a, const RECT& b) {
     if (Width(a) <= 0 && Height(a) <= 0) return b;
     if (Width(b) <= 0 && Height(b) <= 0) return a;
-    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right), std::max(a.bottom, b.bottom)};
+    return RECT{std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                std::max(a.bottom, b.bottom)};
 }
 
 RECT ClientRect(ListView* s) {
@@ -290,10 +291,10 @@ SIZE IconCellOf(ListView* s, View v) {
     }
     EnsureMeasure(s);
     SIZE icon = NormalIconSize(s);
-    int cx = s->iconSpacing.cx > 0 ? s->iconSpacing.cx
-                                   : std::max<int>(GetSystemMetrics(SM_CXICONSPACING), icon.cx + 8);
-    int cy = s->iconSpacing.cy > 0 ? s->iconSpacing.cy
-                                   : std::max<int>(GetSystemMetrics(SM_CYICONSPACING), icon.cy + 2 * s->textHeight + 10);
+    int cx = s->iconSpacing.cx > 0 ? s->iconSpacing.cx : std::max<int>(GetSystemMetrics(SM_CXICONSPACING), icon.cx + 8);
+    int cy = s->iconSpacing.cy > 0
+                 ? s->iconSpacing.cy
+                 : std::max<int>(GetSystemMetrics(SM_CYICONSPACING), icon.cy + 2 * s->textHeight + 10);
     return SIZE{cx, cy};
 }
 
@@ -381,13 +382,20 @@ bool ItemRect(ListView* s, int i, int code, RECT* r) {
     Parts p;
     if (!r || !ItemParts(s, i, &p)) return false;
     switch (code) {
-    case LVIR_BOUNDS: *r = p.bounds; return true;
-    case LVIR_ICON: *r = p.icon; return true;
-    case LVIR_LABEL: *r = p.label; return true;
+    case LVIR_BOUNDS:
+        *r = p.bounds;
+        return true;
+    case LVIR_ICON:
+        *r = p.icon;
+        return true;
+    case LVIR_LABEL:
+        *r = p.label;
+        return true;
     case LVIR_SELECTBOUNDS:
         *r = ViewOf(s) == View::Report && (s->exStyle & LVS_EX_FULLROWSELECT) ? p.bounds : Union(p.icon, p.label);
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -415,9 +423,14 @@ bool SubItemRect(ListView* s, int i, int sub, int code, RECT* r) {
     switch (code) {
     case LVIR_BOUNDS:
     case LVIR_LABEL:
-    case LVIR_SELECTBOUNDS: *r = RECT{left, p.bounds.top, right, p.bounds.bottom}; return true;
-    case LVIR_ICON: *r = RECT{left, p.bounds.top, left, p.bounds.bottom}; return true;
-    default: return false;
+    case LVIR_SELECTBOUNDS:
+        *r = RECT{left, p.bounds.top, right, p.bounds.bottom};
+        return true;
+    case LVIR_ICON:
+        *r = RECT{left, p.bounds.top, left, p.bounds.bottom};
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -528,10 +541,18 @@ int Nearest(ListView* s, int from, UINT direction) {
         long long dx = (q.bounds.left + q.bounds.right) / 2 - cx, dy = (q.bounds.top + q.bounds.bottom) / 2 - cy;
         long long along = 0, across = 0;
         switch (direction) {
-        case LVNI_ABOVE: along = -dy, across = dx; break;
-        case LVNI_BELOW: along = dy, across = dx; break;
-        case LVNI_TOLEFT: along = -dx, across = dy; break;
-        default: along = dx, across = dy; break;
+        case LVNI_ABOVE:
+            along = -dy, across = dx;
+            break;
+        case LVNI_BELOW:
+            along = dy, across = dx;
+            break;
+        case LVNI_TOLEFT:
+            along = -dx, across = dy;
+            break;
+        default:
+            along = dx, across = dy;
+            break;
         }
         if (along <= 0) continue;
         long long score = along * along + 4 * across * across;
@@ -556,7 +577,8 @@ int Step(ListView* s, int i, UINT direction) {
         if (direction == LVNI_TOLEFT) return i - rows;
         return i + rows < Count(s) ? i + rows : -1;
     }
-    default: return Nearest(s, i, direction);
+    default:
+        return Nearest(s, i, direction);
     }
 }
 
@@ -668,7 +690,9 @@ bool ScrollBy(ListView* s, int dx, int dy) {
         ScrollTo(s, s->top + cols, 0, 0);
         return true;
     }
-    default: ScrollTo(s, 0, s->scrollX + dx, s->scrollY + dy); return true;
+    default:
+        ScrollTo(s, 0, s->scrollX + dx, s->scrollY + dy);
+        return true;
     }
 }
 
@@ -703,15 +727,30 @@ void OnScroll(ListView* s, bool vertical, WORD code) {
         hi = vertical ? b.bottom : b.right;
     }
     switch (code) {
-    case SB_LINEUP: pos -= line; break;
-    case SB_LINEDOWN: pos += line; break;
-    case SB_PAGEUP: pos -= page; break;
-    case SB_PAGEDOWN: pos += page; break;
+    case SB_LINEUP:
+        pos -= line;
+        break;
+    case SB_LINEDOWN:
+        pos += line;
+        break;
+    case SB_PAGEUP:
+        pos -= page;
+        break;
+    case SB_PAGEDOWN:
+        pos += page;
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-    case SB_TOP: pos = lo; break;
-    case SB_BOTTOM: pos = hi; break;
-    default: return;
+    case SB_THUMBPOSITION:
+        pos = si.nTrackPos;
+        break;
+    case SB_TOP:
+        pos = lo;
+        break;
+    case SB_BOTTOM:
+        pos = hi;
+        break;
+    default:
+        return;
     }
     if (v == View::Report && vertical) {
         ScrollTo(s, pos, s->scrollX, 0);
@@ -728,9 +767,15 @@ void OnWheel(ListView* s, int delta) {
     int notches = delta / WHEEL_DELTA;
     if (!notches) return;
     switch (ViewOf(s)) {
-    case View::Report: ScrollTo(s, s->top - 3 * notches, s->scrollX, 0); break;
-    case View::List: ScrollTo(s, s->top - notches, 0, 0); break;
-    default: ScrollTo(s, 0, s->scrollX, s->scrollY - 3 * notches * 16); break;
+    case View::Report:
+        ScrollTo(s, s->top - 3 * notches, s->scrollX, 0);
+        break;
+    case View::List:
+        ScrollTo(s, s->top - notches, 0, 0);
+        break;
+    default:
+        ScrollTo(s, 0, s->scrollX, s->scrollY - 3 * notches * 16);
+        break;
     }
 }
 
@@ -777,17 +822,23 @@ bool EnsureVisible(ListView* s, int i, bool partialOk) {
 
 int TopIndex(ListView* s) {
     switch (ViewOf(s)) {
-    case View::Report: return Count(s) ? s->top : 0;
-    case View::List: return Count(s) ? std::min(Count(s) - 1, s->top * ListRows(s)) : 0;
-    default: return 0;
+    case View::Report:
+        return Count(s) ? s->top : 0;
+    case View::List:
+        return Count(s) ? std::min(Count(s) - 1, s->top * ListRows(s)) : 0;
+    default:
+        return 0;
     }
 }
 
 int CountPerPage(ListView* s) {
     switch (ViewOf(s)) {
-    case View::Report: return RowsPerPage(s, false);
-    case View::List: return VisibleListColumns(s) * ListRows(s);
-    default: return Count(s);
+    case View::Report:
+        return RowsPerPage(s, false);
+    case View::List:
+        return VisibleListColumns(s) * ListRows(s);
+    default:
+        return Count(s);
     }
 }
 
@@ -820,7 +871,9 @@ void InvalidateItem(ListView* s, int i) {
         if (ItemRect(s, i, LVIR_BOUNDS, &r)) InvalidateRect(s->hwnd, &r, TRUE);
         return;
     }
-    default: InvalidateRect(s->hwnd, nullptr, TRUE); return;
+    default:
+        InvalidateRect(s->hwnd, nullptr, TRUE);
+        return;
     }
 }
 

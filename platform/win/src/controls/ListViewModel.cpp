@@ -14,10 +14,14 @@ DWORD Style(const ListView* s) { return s->style; }
 
 View ViewOf(const ListView* s) {
     switch (Style(s) & LVS_TYPEMASK) {
-    case LVS_REPORT: return View::Report;
-    case LVS_SMALLICON: return View::SmallIcon;
-    case LVS_LIST: return View::List;
-    default: return View::Icon;
+    case LVS_REPORT:
+        return View::Report;
+    case LVS_SMALLICON:
+        return View::SmallIcon;
+    case LVS_LIST:
+        return View::List;
+    default:
+        return View::Icon;
     }
 }
 
@@ -164,9 +168,14 @@ bool SortedStyle(const ListView* s) { return (Style(s) & (LVS_SORTASCENDING | LV
 int HeaderFormat(int lvfmt) {
     int fmt = HDF_STRING;
     switch (lvfmt & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: fmt |= HDF_RIGHT; break;
-    case LVCFMT_CENTER: fmt |= HDF_CENTER; break;
-    default: break;
+    case LVCFMT_RIGHT:
+        fmt |= HDF_RIGHT;
+        break;
+    case LVCFMT_CENTER:
+        fmt |= HDF_CENTER;
+        break;
+    default:
+        break;
     }
     if (lvfmt & LVCFMT_IMAGE) fmt |= HDF_IMAGE;
     if (lvfmt & LVCFMT_BITMAP_ON_RIGHT) fmt |= HDF_BITMAP_ON_RIGHT;

@@ -26,9 +26,12 @@ void Fill(HDC dc, const RECT& r, COLORREF c) {
 
 UINT Align(int fmt) {
     switch (fmt & LVCFMT_JUSTIFYMASK) {
-    case LVCFMT_RIGHT: return DT_RIGHT;
-    case LVCFMT_CENTER: return DT_CENTER;
-    default: return DT_LEFT;
+    case LVCFMT_RIGHT:
+        return DT_RIGHT;
+    case LVCFMT_CENTER:
+        return DT_CENTER;
+    default:
+        return DT_LEFT;
     }
 }
 
@@ -48,10 +51,11 @@ UINT ImageStyle(const ListView* s, UINT state, bool shownSelected) {
     return style;
 }
 
-void DrawImages(ListView* s, HDC dc, int i, const RECT& stateRect, const RECT& iconRect, HIMAGELIST icons,
-                UINT state, bool shownSelected) {
+void DrawImages(ListView* s, HDC dc, int i, const RECT& stateRect, const RECT& iconRect, HIMAGELIST icons, UINT state,
+                bool shownSelected) {
     int stateImage = static_cast<int>((state & LVIS_STATEIMAGEMASK) >> 12) - 1;
-    if (s->stateImages && stateImage >= 0) ImageList_Draw(s->stateImages, stateImage, dc, stateRect.left, stateRect.top, ILD_NORMAL);
+    if (s->stateImages && stateImage >= 0)
+        ImageList_Draw(s->stateImages, stateImage, dc, stateRect.left, stateRect.top, ILD_NORMAL);
     int image = ItemImage(s, i);
     if (icons && image >= 0 && iconRect.right > iconRect.left)
         ImageList_Draw(icons, image, dc, iconRect.left, iconRect.top, ImageStyle(s, state, shownSelected));
@@ -78,8 +82,8 @@ LRESULT CustomDraw(ListView* s, HDC dc, DWORD stage, const RECT& r, int item, in
 // The colours an item shows with: the selection's while it is shown
 // selected, else what custom draw left (or the control's own).
 Colours Shown(ListView* s, UINT cdState, UINT state, const Colours& asked) {
-    bool shownSelected = ((cdState & CDIS_SELECTED) && (s->hasFocus || (Style(s) & LVS_SHOWSELALWAYS))) ||
-                         (state & LVIS_DROPHILITED);
+    bool shownSelected =
+        ((cdState & CDIS_SELECTED) && (s->hasFocus || (Style(s) & LVS_SHOWSELALWAYS))) || (state & LVIS_DROPHILITED);
     if (shownSelected) {
         if (s->hasFocus || (state & LVIS_DROPHILITED))
             return Colours{GetSysColor(COLOR_HIGHLIGHTTEXT), GetSysColor(COLOR_HIGHLIGHT)};
@@ -129,9 +133,11 @@ void DrawItem(ListView* s, HDC dc, int i, LRESULT whole) {
             SetTextColor(dc, shown.text);
             SetBkMode(dc, TRANSPARENT);
             UINT wrap = (Style(s) & LVS_NOLABELWRAP) ? DT_SINGLELINE : DT_WORDBREAK | DT_EDITCONTROL;
-            DrawText(dc, text.c_str(), static_cast<int>(text.size()), &tr, DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS | wrap);
+            DrawText(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+                     DT_CENTER | DT_NOPREFIX | DT_END_ELLIPSIS | wrap);
         } else {
-            if (!fullRow || !selectedLook) Fill(dc, v == View::Report && Align(fmt) != DT_LEFT ? label : highlight, shown.back);
+            if (!fullRow || !selectedLook)
+                Fill(dc, v == View::Report && Align(fmt) != DT_LEFT ? label : highlight, shown.back);
             DrawLine(dc, text, label, kLabelPad, Align(fmt), shown.text);
         }
         // Sub-items, in the header's order.
@@ -148,7 +154,8 @@ void DrawItem(ListView* s, HDC dc, int i, LRESULT whole) {
                     if (!Valid(s, i)) return;
                 }
                 if (subAnswer & CDRF_SKIPDEFAULT) continue;
-                Colours look = fullRow ? Shown(s, subState, state, sub) : Colours{Resolve(sub.text, s->text), Resolve(sub.back, s->textBk)};
+                Colours look = fullRow ? Shown(s, subState, state, sub)
+                                       : Colours{Resolve(sub.text, s->text), Resolve(sub.back, s->textBk)};
                 if (!(fullRow && selectedLook)) Fill(dc, cell, look.back);
                 std::string subText = ItemText(s, i, c);
                 if (!Valid(s, i)) return;

@@ -98,7 +98,8 @@ LRESULT HeaderNotify(ListView* s, WPARAM wParam, LPARAM lParam) {
         // The header takes its new order once this returns; paint after it.
         InvalidateRect(s->hwnd, nullptr, TRUE);
         break;
-    default: break;
+    default:
+        break;
     }
     return r;
 }
@@ -141,17 +142,20 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
     *handled = true;
     int i = static_cast<int>(static_cast<INT_PTR>(wParam));
     switch (msg) {
-    case LVM_GETBKCOLOR: return s->bk;
+    case LVM_GETBKCOLOR:
+        return s->bk;
     case LVM_SETBKCOLOR:
         s->bk = static_cast<COLORREF>(lParam);
         InvalidateRect(s->hwnd, nullptr, TRUE);
         return TRUE;
-    case LVM_GETTEXTCOLOR: return s->text;
+    case LVM_GETTEXTCOLOR:
+        return s->text;
     case LVM_SETTEXTCOLOR:
         s->text = static_cast<COLORREF>(lParam);
         InvalidateRect(s->hwnd, nullptr, TRUE);
         return TRUE;
-    case LVM_GETTEXTBKCOLOR: return s->textBk;
+    case LVM_GETTEXTBKCOLOR:
+        return s->textBk;
     case LVM_SETTEXTBKCOLOR:
         s->textBk = static_cast<COLORREF>(lParam);
         InvalidateRect(s->hwnd, nullptr, TRUE);
@@ -161,7 +165,7 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         HIMAGELIST* slot = wParam == static_cast<WPARAM>(LVSIL_NORMAL)  ? &s->normal
                            : wParam == static_cast<WPARAM>(LVSIL_SMALL) ? &s->small
                            : wParam == static_cast<WPARAM>(LVSIL_STATE) ? &s->stateImages
-                                                                         : nullptr;
+                                                                        : nullptr;
         if (!slot) return 0;
         HIMAGELIST old = *slot;
         if (msg == LVM_SETIMAGELIST) {
@@ -172,19 +176,28 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         }
         return reinterpret_cast<LRESULT>(old);
     }
-    case LVM_GETITEMCOUNT: return Count(s);
-    case LVM_GETITEMA: return GetItem(s, reinterpret_cast<LVITEMA*>(lParam));
-    case LVM_SETITEMA: return SetItem(s, reinterpret_cast<const LVITEMA*>(lParam));
-    case LVM_INSERTITEMA: return InsertItem(s, reinterpret_cast<const LVITEMA*>(lParam));
-    case LVM_DELETEITEM: return DeleteItem(s, i);
-    case LVM_DELETEALLITEMS: return DeleteAllItems(s);
-    case LVM_GETCALLBACKMASK: return s->callbackMask;
+    case LVM_GETITEMCOUNT:
+        return Count(s);
+    case LVM_GETITEMA:
+        return GetItem(s, reinterpret_cast<LVITEMA*>(lParam));
+    case LVM_SETITEMA:
+        return SetItem(s, reinterpret_cast<const LVITEMA*>(lParam));
+    case LVM_INSERTITEMA:
+        return InsertItem(s, reinterpret_cast<const LVITEMA*>(lParam));
+    case LVM_DELETEITEM:
+        return DeleteItem(s, i);
+    case LVM_DELETEALLITEMS:
+        return DeleteAllItems(s);
+    case LVM_GETCALLBACKMASK:
+        return s->callbackMask;
     case LVM_SETCALLBACKMASK:
         s->callbackMask = static_cast<UINT>(wParam);
         InvalidateRect(s->hwnd, nullptr, TRUE);
         return TRUE;
-    case LVM_GETNEXTITEM: return NextItem(s, i, static_cast<UINT>(LOWORD(static_cast<DWORD_PTR>(lParam))));
-    case LVM_FINDITEMA: return FindItem(s, i, reinterpret_cast<const LVFINDINFOA*>(lParam));
+    case LVM_GETNEXTITEM:
+        return NextItem(s, i, static_cast<UINT>(LOWORD(static_cast<DWORD_PTR>(lParam))));
+    case LVM_FINDITEMA:
+        return FindItem(s, i, reinterpret_cast<const LVFINDINFOA*>(lParam));
     case LVM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         return r ? ItemRect(s, i, r->left, r) : FALSE;
@@ -195,37 +208,53 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         auto* p = reinterpret_cast<const POINT*>(lParam);
         return p ? SetItemPosition(s, i, *p) : FALSE;
     }
-    case LVM_GETITEMPOSITION: return GetItemPosition(s, i, reinterpret_cast<POINT*>(lParam));
+    case LVM_GETITEMPOSITION:
+        return GetItemPosition(s, i, reinterpret_cast<POINT*>(lParam));
     case LVM_GETSTRINGWIDTHA: {
         auto* text = reinterpret_cast<LPCSTR>(lParam);
         return text ? TextWidth(s, text) : 0;
     }
-    case LVM_HITTEST: return HitTest(s, reinterpret_cast<LVHITTESTINFO*>(lParam), false);
-    case LVM_SUBITEMHITTEST: return HitTest(s, reinterpret_cast<LVHITTESTINFO*>(lParam), true);
-    case LVM_ENSUREVISIBLE: return EnsureVisible(s, i, lParam != 0);
-    case LVM_SCROLL: return ScrollBy(s, static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
+    case LVM_HITTEST:
+        return HitTest(s, reinterpret_cast<LVHITTESTINFO*>(lParam), false);
+    case LVM_SUBITEMHITTEST:
+        return HitTest(s, reinterpret_cast<LVHITTESTINFO*>(lParam), true);
+    case LVM_ENSUREVISIBLE:
+        return EnsureVisible(s, i, lParam != 0);
+    case LVM_SCROLL:
+        return ScrollBy(s, static_cast<int>(static_cast<INT_PTR>(wParam)), static_cast<int>(lParam));
     case LVM_REDRAWITEMS: {
         int last = static_cast<int>(lParam);
         for (int j = std::max(0, i); j <= last && j < Count(s); ++j) InvalidateItem(s, j);
         return TRUE;
     }
-    case LVM_ARRANGE: Arrange(s, static_cast<UINT>(wParam)); Relayout(s); return TRUE;
+    case LVM_ARRANGE:
+        Arrange(s, static_cast<UINT>(wParam));
+        Relayout(s);
+        return TRUE;
     case LVM_EDITLABELA:
         if (i < 0) {
             EndEdit(s, false);
             return 0;
         }
         return reinterpret_cast<LRESULT>(EditLabel(s, i));
-    case LVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(s->edit);
-    case LVM_GETCOLUMNA: return GetColumn(s, i, reinterpret_cast<LVCOLUMNA*>(lParam));
-    case LVM_SETCOLUMNA: return SetColumn(s, i, reinterpret_cast<const LVCOLUMNA*>(lParam));
-    case LVM_INSERTCOLUMNA: return InsertColumn(s, i, reinterpret_cast<const LVCOLUMNA*>(lParam));
-    case LVM_DELETECOLUMN: return DeleteColumn(s, i);
-    case LVM_GETCOLUMNWIDTH: return ColumnWidth(s, i);
+    case LVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(s->edit);
+    case LVM_GETCOLUMNA:
+        return GetColumn(s, i, reinterpret_cast<LVCOLUMNA*>(lParam));
+    case LVM_SETCOLUMNA:
+        return SetColumn(s, i, reinterpret_cast<const LVCOLUMNA*>(lParam));
+    case LVM_INSERTCOLUMNA:
+        return InsertColumn(s, i, reinterpret_cast<const LVCOLUMNA*>(lParam));
+    case LVM_DELETECOLUMN:
+        return DeleteColumn(s, i);
+    case LVM_GETCOLUMNWIDTH:
+        return ColumnWidth(s, i);
     case LVM_SETCOLUMNWIDTH:
         return SetColumnWidth(s, i, static_cast<short>(LOWORD(static_cast<DWORD_PTR>(lParam))));
-    case LVM_GETHEADER: return reinterpret_cast<LRESULT>(s->header);
-    case LVM_CREATEDRAGIMAGE: return reinterpret_cast<LRESULT>(CreateDragImage(s, i, reinterpret_cast<POINT*>(lParam)));
+    case LVM_GETHEADER:
+        return reinterpret_cast<LRESULT>(s->header);
+    case LVM_CREATEDRAGIMAGE:
+        return reinterpret_cast<LRESULT>(CreateDragImage(s, i, reinterpret_cast<POINT*>(lParam)));
     case LVM_GETVIEWRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         if (!r || !IconView(ViewOf(s))) return FALSE;
@@ -236,8 +265,10 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         }
         return TRUE;
     }
-    case LVM_GETTOPINDEX: return TopIndex(s);
-    case LVM_GETCOUNTPERPAGE: return CountPerPage(s);
+    case LVM_GETTOPINDEX:
+        return TopIndex(s);
+    case LVM_GETCOUNTPERPAGE:
+        return CountPerPage(s);
     case LVM_GETORIGIN: {
         auto* p = reinterpret_cast<POINT*>(lParam);
         if (!p) return FALSE;
@@ -251,15 +282,21 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         if (IconView(ViewOf(s)) && (Style(s) & LVS_AUTOARRANGE)) s->arrangeDirty = true;
         InvalidateItem(s, i);
         return TRUE;
-    case LVM_SETITEMSTATE: return SetItemStateMsg(s, wParam, lParam);
-    case LVM_GETITEMSTATE: return ItemState(s, i, static_cast<UINT>(lParam));
-    case LVM_GETITEMTEXTA: return GetItemText(s, i, reinterpret_cast<LVITEMA*>(lParam));
-    case LVM_SETITEMTEXTA: return SetItemText(s, i, reinterpret_cast<const LVITEMA*>(lParam));
+    case LVM_SETITEMSTATE:
+        return SetItemStateMsg(s, wParam, lParam);
+    case LVM_GETITEMSTATE:
+        return ItemState(s, i, static_cast<UINT>(lParam));
+    case LVM_GETITEMTEXTA:
+        return GetItemText(s, i, reinterpret_cast<LVITEMA*>(lParam));
+    case LVM_SETITEMTEXTA:
+        return SetItemText(s, i, reinterpret_cast<const LVITEMA*>(lParam));
     case LVM_SETITEMCOUNT:
         if (i > 0) s->items.reserve(static_cast<size_t>(i));
         return TRUE;
-    case LVM_SORTITEMS: return SortItems(s, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
-    case LVM_GETSELECTEDCOUNT: return SelectedCount(s);
+    case LVM_SORTITEMS:
+        return SortItems(s, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
+    case LVM_GETSELECTEDCOUNT:
+        return SelectedCount(s);
     case LVM_GETITEMSPACING: {
         SIZE cell = IconCellOf(s, wParam ? View::SmallIcon : View::Icon);
         return MAKELONG(static_cast<WORD>(cell.cx), static_cast<WORD>(cell.cy));
@@ -286,7 +323,8 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         Redraw(s);
         return old;
     }
-    case LVM_GETEXTENDEDLISTVIEWSTYLE: return s->exStyle;
+    case LVM_GETEXTENDEDLISTVIEWSTYLE:
+        return s->exStyle;
     case LVM_GETSUBITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
         return r ? SubItemRect(s, i, r->top, r->left, r) : FALSE;
@@ -300,14 +338,17 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
     case LVM_GETCOLUMNORDERARRAY:
         if (!s->header || wParam != s->columns.size()) return FALSE;
         return SendMessage(s->header, HDM_GETORDERARRAY, wParam, lParam);
-    case LVM_GETSELECTIONMARK: return s->mark;
+    case LVM_GETSELECTIONMARK:
+        return s->mark;
     case LVM_SETSELECTIONMARK: {
         int old = s->mark;
         int mark = static_cast<int>(lParam);
         s->mark = Valid(s, mark) ? mark : -1;
         return old;
     }
-    default: *handled = false; return 0;
+    default:
+        *handled = false;
+        return 0;
     }
 }
 
@@ -328,9 +369,15 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (handled) return r;
     }
     switch (msg) {
-    case WM_CREATE: Create(s); return 0;
-    case WM_DESTROY: Destroy(s); return 0;
-    case WM_NCDESTROY: s->dead = true; break;
+    case WM_CREATE:
+        Create(s);
+        return 0;
+    case WM_DESTROY:
+        Destroy(s);
+        return 0;
+    case WM_NCDESTROY:
+        s->dead = true;
+        break;
     case kUpdateBars:
         if (s->barsDirty) UpdateScrollBars(s);
         return 0;
@@ -369,7 +416,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         Relayout(s);
         if (LOWORD(static_cast<DWORD_PTR>(lParam))) InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
     case WM_SETREDRAW: {
         LRESULT r = DefWindowProc(h, msg, wParam, lParam);
         if (wParam) Redraw(s);
@@ -405,10 +453,16 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                      wParam);
         return 0;
     case WM_LBUTTONUP:
-    case WM_RBUTTONUP: return 0;  // a press already ended in its own wait for a drag
-    case WM_KEYDOWN: OnKeyDown(s, wParam, lParam); return 0;
-    case WM_CHAR: OnChar(s, wParam); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_RBUTTONUP:
+        return 0;  // a press already ended in its own wait for a drag
+    case WM_KEYDOWN:
+        OnKeyDown(s, wParam, lParam);
+        return 0;
+    case WM_CHAR:
+        OnChar(s, wParam);
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_TIMER:
         if (wParam == kEditTimer) {
             OnTimer(s, wParam);
@@ -419,7 +473,9 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_HSCROLL:
         if (!lParam) OnScroll(s, msg == WM_VSCROLL, LOWORD(wParam));
         return 0;
-    case WM_MOUSEWHEEL: OnWheel(s, GET_WHEEL_DELTA_WPARAM(wParam)); return 0;
+    case WM_MOUSEWHEEL:
+        OnWheel(s, GET_WHEEL_DELTA_WPARAM(wParam));
+        return 0;
     case WM_NOTIFY: {
         auto* nm = reinterpret_cast<NMHDR*>(lParam);
         if (nm && s->header && nm->hwndFrom == s->header) return HeaderNotify(s, wParam, lParam);
@@ -428,7 +484,8 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_COMMAND:
         if (s->edit && reinterpret_cast<HWND>(lParam) == s->edit) return 0;
         break;
-    default: break;
+    default:
+        break;
     }
     return DefWindowProc(h, msg, wParam, lParam);
 }

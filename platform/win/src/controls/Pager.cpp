@@ -22,7 +22,7 @@ struct Pager {
     COLORREF back = CLR_DEFAULT;
     int childLen = 0;  // along the scrolling direction, from PGN_CALCSIZE
     bool showStart = false, showEnd = false;
-    int pressed = 0;   // -1 the start button, +1 the end button
+    int pressed = 0;  // -1 the start button, +1 the end button
     bool forward = false;
     bool laying = false;
 };
@@ -99,8 +99,10 @@ void Recalc(HWND h) {
     if (p.child && IsWindow(p.child)) {
         RECT cr;
         GetWindowRect(p.child, &cr);
-        if (horizontal) cs.iWidth = cr.right - cr.left;
-        else cs.iHeight = cr.bottom - cr.top;
+        if (horizontal)
+            cs.iWidth = cr.right - cr.left;
+        else
+            cs.iHeight = cr.bottom - cr.top;
     }
     ctl::NotifyParent(h, &cs.hdr, PGN_CALCSIZE);
     p.childLen = std::max(0, horizontal ? cs.iWidth : cs.iHeight);
@@ -163,7 +165,8 @@ void Step(HWND h, int dir) {
     s.iXpos = horizontal ? p.pos : 0;
     s.iYpos = horizontal ? 0 : p.pos;
     s.iScroll = std::max(1, ViewLen(h) / 2);
-    s.fwKeys = static_cast<BOOL>((GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0));
+    s.fwKeys =
+        static_cast<BOOL>((GetKeyState(VK_SHIFT) < 0 ? MK_SHIFT : 0) | (GetKeyState(VK_CONTROL) < 0 ? MK_CONTROL : 0));
     ctl::NotifyParent(h, &s.hdr, PGN_SCROLL);
     if (!IsWindow(h)) return;
     p.pos = std::clamp(p.pos + dir * std::max(0, s.iScroll), 0, MaxPos(h));
@@ -199,7 +202,9 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (r->bottom < r->top) r->bottom = r->top;
         return 0;
     }
-    case WM_NCPAINT: PaintFrame(h); return 0;
+    case WM_NCPAINT:
+        PaintFrame(h);
+        return 0;
     case WM_NCHITTEST: {
         LRESULT hit = DefWindowProc(h, msg, wParam, lParam);
         return hit == HTNOWHERE ? hit : (hit == HTCLIENT ? HTCLIENT : HTBORDER);
@@ -220,7 +225,9 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_LBUTTONUP:
-    case WM_NCLBUTTONUP: EndPress(h); return 0;
+    case WM_NCLBUTTONUP:
+        EndPress(h);
+        return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != h) EndPress(h);
         return 0;
@@ -228,8 +235,10 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (wParam == kPagerRepeatTimer) {
             // A held button steps on until its end is reached.
             int dir = p.pressed;
-            if (dir && ((dir < 0 && p.pos > 0) || (dir > 0 && p.pos < MaxPos(h)))) Step(h, dir);
-            else if (dir) EndPress(h);
+            if (dir && ((dir < 0 && p.pos > 0) || (dir > 0 && p.pos < MaxPos(h))))
+                Step(h, dir);
+            else if (dir)
+                EndPress(h);
             if (IsWindow(h) && p.pressed) SetTimer(h, kPagerRepeatTimer, kBarRepeatDelay, nullptr);
             return 0;
         }
@@ -242,7 +251,9 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         DeleteObject(b);
         return 1;
     }
-    case WM_SIZE: Layout(h); return 0;
+    case WM_SIZE:
+        Layout(h);
+        return 0;
     case PGM_SETCHILD: {
         HWND c = reinterpret_cast<HWND>(lParam);
         p.child = c && IsWindow(c) ? c : nullptr;
@@ -251,36 +262,46 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         Recalc(h);
         return 0;
     }
-    case PGM_RECALCSIZE: Recalc(h); return 0;
-    case PGM_FORWARDMOUSE: p.forward = wParam != 0; return 0;
+    case PGM_RECALCSIZE:
+        Recalc(h);
+        return 0;
+    case PGM_FORWARDMOUSE:
+        p.forward = wParam != 0;
+        return 0;
     case PGM_SETBKCOLOR: {
         COLORREF old = Back(p);
         p.back = static_cast<COLORREF>(lParam);
         RedrawWindow(h, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_FRAME);
         return static_cast<LRESULT>(old);
     }
-    case PGM_GETBKCOLOR: return static_cast<LRESULT>(Back(p));
+    case PGM_GETBKCOLOR:
+        return static_cast<LRESULT>(Back(p));
     case PGM_SETBORDER: {
         int old = p.border;
         p.border = std::max(0, static_cast<int>(lParam));
-        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         Layout(h);
         return old;
     }
-    case PGM_GETBORDER: return p.border;
+    case PGM_GETBORDER:
+        return p.border;
     case PGM_SETPOS:
         p.pos = std::clamp(static_cast<int>(lParam), 0, MaxPos(h));
         Layout(h);
         return 0;
-    case PGM_GETPOS: return p.pos;
+    case PGM_GETPOS:
+        return p.pos;
     case PGM_SETBUTTONSIZE: {
         int old = p.button;
         p.button = std::max(1, static_cast<int>(lParam));
-        SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+        SetWindowPos(h, nullptr, 0, 0, 0, 0,
+                     SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
         Layout(h);
         return old;
     }
-    case PGM_GETBUTTONSIZE: return p.button;
+    case PGM_GETBUTTONSIZE:
+        return p.button;
     case PGM_GETBUTTONSTATE: {
         bool start = lParam == PGB_TOPORLEFT;
         if (!(start ? p.showStart : p.showEnd)) return PGF_INVISIBLE;
@@ -289,12 +310,13 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
         ctl::CreateState<Pager>(h);
         return DefWindowProc(h, msg, wParam, lParam);
-    default: return DefWindowProc(h, msg, wParam, lParam);
+    default:
+        return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 
-const SystemClassRegistrar kPagerClass(
-    SystemClassDef{WC_PAGESCROLLER, PagerProc, CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW, nullptr});
+const SystemClassRegistrar kPagerClass(SystemClassDef{WC_PAGESCROLLER, PagerProc, CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW,
+                                                      nullptr});
 
 }  // namespace
 }  // namespace winsys

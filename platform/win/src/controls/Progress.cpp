@@ -63,7 +63,8 @@ void Paint(HWND h, HDC dc) {
     filled = std::clamp(filled, 0, len);
     COLORREF colour = p.bar == CLR_DEFAULT ? GetSysColor(COLOR_HIGHLIGHT) : p.bar;
     auto span = [&](int a, int b) {
-        return vertical ? RECT{r.left, r.bottom - b, r.right, r.bottom - a} : RECT{r.left + a, r.top, r.left + b, r.bottom};
+        return vertical ? RECT{r.left, r.bottom - b, r.right, r.bottom - a}
+                        : RECT{r.left + a, r.top, r.left + b, r.bottom};
     };
     if (smooth) {
         Fill(dc, span(0, filled), colour);
@@ -87,8 +88,11 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    case WM_SIZE: InvalidateRect(h, nullptr, FALSE); return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
     case PBM_SETRANGE:
     case PBM_SETRANGE32: {
         Progress* p = P(h);
@@ -109,9 +113,12 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (auto* out = reinterpret_cast<PBRANGE*>(lParam)) *out = PBRANGE{p->low, p->high};
         return wParam ? p->low : p->high;
     }
-    case PBM_SETPOS: return MoveTo(h, Clamp(*P(h), static_cast<int>(wParam)));
-    case PBM_GETPOS: return P(h)->pos;
-    case PBM_DELTAPOS: return MoveTo(h, Clamp(*P(h), static_cast<long long>(P(h)->pos) + static_cast<int>(wParam)));
+    case PBM_SETPOS:
+        return MoveTo(h, Clamp(*P(h), static_cast<int>(wParam)));
+    case PBM_GETPOS:
+        return P(h)->pos;
+    case PBM_DELTAPOS:
+        return MoveTo(h, Clamp(*P(h), static_cast<long long>(P(h)->pos) + static_cast<int>(wParam)));
     case PBM_SETSTEP: {
         int old = P(h)->step;
         P(h)->step = static_cast<int>(wParam);
@@ -135,12 +142,13 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(h, nullptr, FALSE);
         return static_cast<LRESULT>(old);
     }
-    default: return DefWindowProc(h, msg, wParam, lParam);
+    default:
+        return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 
-const SystemClassRegistrar kProgressClass(
-    SystemClassDef{PROGRESS_CLASS, ProgressProc, CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW, nullptr});
+const SystemClassRegistrar kProgressClass(SystemClassDef{PROGRESS_CLASS, ProgressProc, CS_HREDRAW | CS_VREDRAW, 0,
+                                                         IDC_ARROW, nullptr});
 
 }  // namespace
 }  // namespace winsys

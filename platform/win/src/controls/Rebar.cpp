@@ -14,10 +14,10 @@
 namespace winsys {
 namespace {
 
-constexpr int kGripper = 8;      // gripper width
-constexpr int kEdge = 2;         // above and below a child with RBBS_CHILDEDGE, and around labels
-constexpr int kDivider = 2;      // the etched line above the bar (no CCS_NODIVIDER)
-constexpr int kRowGap = 2;       // between rows with RBS_BANDBORDERS
+constexpr int kGripper = 8;  // gripper width
+constexpr int kEdge = 2;     // above and below a child with RBBS_CHILDEDGE, and around labels
+constexpr int kDivider = 2;  // the etched line above the bar (no CCS_NODIVIDER)
+constexpr int kRowGap = 2;   // between rows with RBS_BANDBORDERS
 constexpr size_t kBandInfoV1 = offsetof(REBARBANDINFOA, cyChild);  // records without the later fields
 
 struct Band {
@@ -310,14 +310,18 @@ void Paint(HWND h, HDC dc) {
         }
         int icx = 0, icy = 0;
         if (b.image >= 0 && r.images && ImageList_GetIconSize(r.images, &icx, &icy)) {
-            ImageList_Draw(r.images, b.image, dc, x, b.rect.top + (b.rect.bottom - b.rect.top - icy) / 2, ILD_TRANSPARENT);
+            ImageList_Draw(r.images, b.image, dc, x, b.rect.top + (b.rect.bottom - b.rect.top - icy) / 2,
+                           ILD_TRANSPARENT);
             x += icx + kEdge;
         }
         if (!b.text.empty()) {
-            COLORREF fore = b.fore != CLR_DEFAULT ? b.fore : r.fore != CLR_DEFAULT ? r.fore : GetSysColor(COLOR_BTNTEXT);
+            COLORREF fore = b.fore != CLR_DEFAULT   ? b.fore
+                            : r.fore != CLR_DEFAULT ? r.fore
+                                                    : GetSysColor(COLOR_BTNTEXT);
             SetTextColor(dc, fore);
             RECT t{x + kEdge, b.rect.top, b.rect.right, b.rect.bottom};
-            DrawText(dc, b.text.c_str(), static_cast<int>(b.text.size()), &t, DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
+            DrawText(dc, b.text.c_str(), static_cast<int>(b.text.size()), &t,
+                     DT_LEFT | DT_VCENTER | DT_SINGLELINE | DT_NOPREFIX);
         }
         if (Style(h) & RBS_BANDBORDERS) {
             RECT e{b.rect.right, b.rect.top, b.rect.right + 2, b.rect.bottom};
@@ -337,7 +341,9 @@ LRESULT CALLBACK RebarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_NCCREATE:
         ctl::CreateState<Rebar>(h);
         return DefWindowProc(h, msg, wParam, lParam);
-    case WM_CREATE: Resize(h); return 0;
+    case WM_CREATE:
+        Resize(h);
+        return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -345,13 +351,17 @@ LRESULT CALLBACK RebarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    case WM_SIZE: Resize(h); return 0;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_SIZE:
+        Resize(h);
+        return 0;
     case WM_SETFONT:
         r.font = reinterpret_cast<HFONT>(wParam);
         Resize(h);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(r.font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(r.font);
     case WM_NOTIFY:
     case WM_COMMAND:
         // The children's notifications go on to the window that hears the bar.
@@ -388,14 +398,17 @@ LRESULT CALLBACK RebarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         Write(*b, info);
         return TRUE;
     }
-    case RB_GETBANDCOUNT: return static_cast<LRESULT>(r.bands.size());
-    case RB_GETROWCOUNT: return static_cast<LRESULT>(r.rowHeights.size());
+    case RB_GETBANDCOUNT:
+        return static_cast<LRESULT>(r.bands.size());
+    case RB_GETROWCOUNT:
+        return static_cast<LRESULT>(r.rowHeights.size());
     case RB_GETROWHEIGHT: {
         Band* b = bandAt(wParam);
         if (!b || b->row >= static_cast<int>(r.rowHeights.size())) return 0;
         return r.rowHeights[static_cast<size_t>(b->row)];
     }
-    case RB_GETBARHEIGHT: return r.height;
+    case RB_GETBARHEIGHT:
+        return r.height;
     case RB_IDTOINDEX:
         for (size_t i = 0; i < r.bands.size(); ++i)
             if (r.bands[i].id == static_cast<UINT>(wParam)) return static_cast<LRESULT>(i);
@@ -411,7 +424,8 @@ LRESULT CALLBACK RebarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         Band* b = bandAt(wParam);
         auto* out = reinterpret_cast<RECT*>(lParam);
         if (!b || !out) return 0;
-        *out = RECT{Header(h, *b), (b->style & RBBS_CHILDEDGE) ? kEdge : 0, kEdge, (b->style & RBBS_CHILDEDGE) ? kEdge : 0};
+        *out = RECT{Header(h, *b), (b->style & RBBS_CHILDEDGE) ? kEdge : 0, kEdge,
+                    (b->style & RBBS_CHILDEDGE) ? kEdge : 0};
         return 0;
     }
     case RB_SHOWBAND: {
@@ -440,8 +454,10 @@ LRESULT CALLBACK RebarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(h, nullptr, TRUE);
         return static_cast<LRESULT>(old);
     }
-    case RB_GETBKCOLOR: return static_cast<LRESULT>(r.back == CLR_DEFAULT ? GetSysColor(COLOR_3DFACE) : r.back);
-    case RB_GETTEXTCOLOR: return static_cast<LRESULT>(r.fore == CLR_DEFAULT ? GetSysColor(COLOR_BTNTEXT) : r.fore);
+    case RB_GETBKCOLOR:
+        return static_cast<LRESULT>(r.back == CLR_DEFAULT ? GetSysColor(COLOR_3DFACE) : r.back);
+    case RB_GETTEXTCOLOR:
+        return static_cast<LRESULT>(r.fore == CLR_DEFAULT ? GetSysColor(COLOR_BTNTEXT) : r.fore);
     case RB_SETPARENT: {
         HWND old = Target(h);
         r.notify = reinterpret_cast<HWND>(wParam);
@@ -467,12 +483,13 @@ LRESULT CALLBACK RebarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
                      SWP_NOZORDER | SWP_NOACTIVATE);
         return TRUE;
     }
-    default: return DefWindowProc(h, msg, wParam, lParam);
+    default:
+        return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 
-const SystemClassRegistrar kRebarClass(
-    SystemClassDef{REBARCLASSNAME, RebarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW, nullptr});
+const SystemClassRegistrar kRebarClass(SystemClassDef{REBARCLASSNAME, RebarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW,
+                                                      0, IDC_ARROW, nullptr});
 
 }  // namespace
 }  // namespace winsys

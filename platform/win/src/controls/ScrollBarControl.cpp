@@ -112,7 +112,10 @@ void Align(HWND hwnd, const CREATESTRUCT* cs) {
     int thick = GetSystemMetrics(vertical ? SM_CXVSCROLL : SM_CYHSCROLL);
     int x = cs->x, y = cs->y, w = cs->cx, h = cs->cy;
     if (style & SBS_TOPALIGN) {
-        if (vertical) w = thick; else h = thick;
+        if (vertical)
+            w = thick;
+        else
+            h = thick;
     } else if (style & SBS_BOTTOMALIGN) {
         if (vertical) {
             x += w - thick;
@@ -146,14 +149,21 @@ int SetInfo(HWND hwnd, const SCROLLINFO& info, bool redraw) {
 WORD KeyCode(WPARAM vk) {
     switch (vk) {
     case VK_UP:
-    case VK_LEFT: return SB_LINEUP;
+    case VK_LEFT:
+        return SB_LINEUP;
     case VK_DOWN:
-    case VK_RIGHT: return SB_LINEDOWN;
-    case VK_PRIOR: return SB_PAGEUP;
-    case VK_NEXT: return SB_PAGEDOWN;
-    case VK_HOME: return SB_TOP;
-    case VK_END: return SB_BOTTOM;
-    default: return 0xFFFF;
+    case VK_RIGHT:
+        return SB_LINEDOWN;
+    case VK_PRIOR:
+        return SB_PAGEUP;
+    case VK_NEXT:
+        return SB_PAGEDOWN;
+    case VK_HOME:
+        return SB_TOP;
+    case VK_END:
+        return SB_BOTTOM;
+    default:
+        return 0xFFFF;
     }
 }
 
@@ -172,10 +182,14 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         EndPaint(hwnd, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;  // painting covers the whole bar
+    case WM_ERASEBKGND:
+        return 1;  // painting covers the whole bar
     case WM_ENABLE:
-    case WM_SIZE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_GETDLGCODE: return kWantArrows;
+    case WM_SIZE:
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_GETDLGCODE:
+        return kWantArrows;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         if (Style(hwnd) & (SBS_SIZEBOX | SBS_SIZEGRIP)) return 0;
@@ -205,7 +219,8 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         SetInfo(hwnd, si, lParam != 0);
         return old;
     }
-    case SBM_GETPOS: return Ctl(hwnd)->model.pos;
+    case SBM_GETPOS:
+        return Ctl(hwnd)->model.pos;
     case SBM_SETRANGE:
     case SBM_SETRANGEREDRAW: {
         SCROLLINFO si{sizeof(SCROLLINFO), SIF_RANGE, static_cast<int>(wParam), static_cast<int>(lParam), 0, 0, 0};
@@ -239,7 +254,8 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         Ctl(hwnd)->model.Fill(si);
         return TRUE;
     }
-    default: return DefWindowProc(hwnd, msg, wParam, lParam);
+    default:
+        return DefWindowProc(hwnd, msg, wParam, lParam);
     }
 }
 

@@ -72,10 +72,18 @@ void Arrow(HDC dc, const RECT& r, Dir d, COLORREF c) {
         int len = 2 * i + 1, off = depth - 1 - i;
         RECT s{};
         switch (d) {
-        case Dir::Up: s = RECT{x0 + off, y0 + i, x0 + off + len, y0 + i + 1}; break;
-        case Dir::Down: s = RECT{x0 + off, y0 + depth - 1 - i, x0 + off + len, y0 + depth - i}; break;
-        case Dir::Left: s = RECT{x0 + i, y0 + off, x0 + i + 1, y0 + off + len}; break;
-        case Dir::Right: s = RECT{x0 + depth - 1 - i, y0 + off, x0 + depth - i, y0 + off + len}; break;
+        case Dir::Up:
+            s = RECT{x0 + off, y0 + i, x0 + off + len, y0 + i + 1};
+            break;
+        case Dir::Down:
+            s = RECT{x0 + off, y0 + depth - 1 - i, x0 + off + len, y0 + depth - i};
+            break;
+        case Dir::Left:
+            s = RECT{x0 + i, y0 + off, x0 + i + 1, y0 + off + len};
+            break;
+        case Dir::Right:
+            s = RECT{x0 + depth - 1 - i, y0 + off, x0 + depth - i, y0 + off + len};
+            break;
         }
         FillRect(dc, &s, b);
     }
@@ -214,10 +222,14 @@ namespace {
 
 WORD CodeOf(int part) {
     switch (part) {
-    case kPartLineUp: return SB_LINEUP;
-    case kPartLineDown: return SB_LINEDOWN;
-    case kPartPageUp: return SB_PAGEUP;
-    default: return SB_PAGEDOWN;
+    case kPartLineUp:
+        return SB_LINEUP;
+    case kPartLineDown:
+        return SB_LINEDOWN;
+    case kPartPageUp:
+        return SB_PAGEUP;
+    default:
+        return SB_PAGEDOWN;
     }
 }
 
@@ -236,7 +248,8 @@ void TrackScrollBar(ScrollTrackHost* host, POINT pt) {
     ScrollLayout l = LayoutScrollBar(bar, vertical, m, enabled);
     int part = ScrollHitPart(l, pt);
     if (part == kPartNone) return;
-    if ((part == kPartLineUp && (m.arrows & ESB_DISABLE_LTUP)) || (part == kPartLineDown && (m.arrows & ESB_DISABLE_RTDN)))
+    if ((part == kPartLineUp && (m.arrows & ESB_DISABLE_LTUP)) ||
+        (part == kPartLineDown && (m.arrows & ESB_DISABLE_RTDN)))
         return;
     const bool thumb = part == kPartThumb;
     const int grab = (vertical ? pt.y : pt.x) - l.thumbStart;
@@ -285,8 +298,8 @@ void TrackScrollBar(ScrollTrackHost* host, POINT pt) {
         l = LayoutScrollBar(bar, vertical, m, enabled);
         if (thumb) {
             if (!l.hasThumb) continue;
-            int start = std::clamp((vertical ? last.y : last.x) - grab, l.trackStart,
-                                   l.trackStart + l.trackLen - l.thumbLen);
+            int start =
+                std::clamp((vertical ? last.y : last.x) - grab, l.trackStart, l.trackStart + l.trackLen - l.thumbLen);
             int p = ScrollPosFromThumb(l, m, start);
             if (p != trackPos) {
                 trackPos = p;

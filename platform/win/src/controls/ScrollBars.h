@@ -13,8 +13,8 @@ struct Window;
 // A WM_TIMER with this id for the tracking window, taken from the queue
 // during a press, counts as one tick of the repeat.
 constexpr UINT_PTR kScrollRepeatTimer = 0xFFF0;
-constexpr UINT kScrollFirstDelay = 400;   // ms before the first repeat
-constexpr UINT kScrollRepeatDelay = 50;   // ms between repeats
+constexpr UINT kScrollFirstDelay = 400;  // ms before the first repeat
+constexpr UINT kScrollRepeatDelay = 50;  // ms between repeats
 
 // What one bar holds.
 struct ScrollModel {
@@ -22,7 +22,7 @@ struct ScrollModel {
     int max = 100;
     UINT page = 0;
     int pos = 0;
-    UINT arrows = ESB_ENABLE_BOTH;  // ESB_DISABLE_* bits
+    UINT arrows = ESB_ENABLE_BOTH;     // ESB_DISABLE_* bits
     bool disabledForNoScroll = false;  // disabled by SIF_DISABLENOSCROLL, enabled again when it scrolls
     // The press in progress: the part held and whether the mouse is over it;
     // the thumb's tracking position while it is dragged.

@@ -82,19 +82,35 @@ void LoadNamedImage(HWND h, StaticState* s, LPCSTR name) {
 UINT TextFormat(DWORD style) {
     UINT f = DT_EXPANDTABS;
     switch (style & SS_TYPEMASK) {
-    case SS_CENTER: f |= DT_CENTER | DT_WORDBREAK; break;
-    case SS_RIGHT: f |= DT_RIGHT | DT_WORDBREAK; break;
-    case SS_SIMPLE: f = DT_SINGLELINE | DT_LEFT; break;
-    case SS_LEFTNOWORDWRAP: break;
-    default: f |= DT_WORDBREAK; break;
+    case SS_CENTER:
+        f |= DT_CENTER | DT_WORDBREAK;
+        break;
+    case SS_RIGHT:
+        f |= DT_RIGHT | DT_WORDBREAK;
+        break;
+    case SS_SIMPLE:
+        f = DT_SINGLELINE | DT_LEFT;
+        break;
+    case SS_LEFTNOWORDWRAP:
+        break;
+    default:
+        f |= DT_WORDBREAK;
+        break;
     }
     if (style & SS_NOPREFIX) f |= DT_NOPREFIX;
     if (style & SS_CENTERIMAGE) f = (f & ~DT_WORDBREAK) | DT_SINGLELINE | DT_VCENTER;
     switch (style & SS_ELLIPSISMASK) {
-    case SS_ENDELLIPSIS: f |= DT_END_ELLIPSIS; break;
-    case SS_PATHELLIPSIS: f |= DT_PATH_ELLIPSIS; break;
-    case SS_WORDELLIPSIS: f |= DT_WORD_ELLIPSIS; break;
-    default: break;
+    case SS_ENDELLIPSIS:
+        f |= DT_END_ELLIPSIS;
+        break;
+    case SS_PATHELLIPSIS:
+        f |= DT_PATH_ELLIPSIS;
+        break;
+    case SS_WORDELLIPSIS:
+        f |= DT_WORD_ELLIPSIS;
+        break;
+    default:
+        break;
     }
     return f;
 }
@@ -143,12 +159,24 @@ void Paint(HWND h, HDC dc) {
     HBRUSH brush = ControlColor(h, dc, WM_CTLCOLORSTATIC);
     if (style & SS_SUNKEN) DrawEdge(dc, &rc, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
     switch (type) {
-    case SS_BLACKRECT: FillSolid(dc, rc, GetSysColor(COLOR_3DDKSHADOW)); break;
-    case SS_GRAYRECT: FillSolid(dc, rc, GetSysColor(COLOR_3DSHADOW)); break;
-    case SS_WHITERECT: FillSolid(dc, rc, GetSysColor(COLOR_3DHILIGHT)); break;
-    case SS_BLACKFRAME: FrameSolid(dc, rc, GetSysColor(COLOR_3DDKSHADOW)); break;
-    case SS_GRAYFRAME: FrameSolid(dc, rc, GetSysColor(COLOR_3DSHADOW)); break;
-    case SS_WHITEFRAME: FrameSolid(dc, rc, GetSysColor(COLOR_3DHILIGHT)); break;
+    case SS_BLACKRECT:
+        FillSolid(dc, rc, GetSysColor(COLOR_3DDKSHADOW));
+        break;
+    case SS_GRAYRECT:
+        FillSolid(dc, rc, GetSysColor(COLOR_3DSHADOW));
+        break;
+    case SS_WHITERECT:
+        FillSolid(dc, rc, GetSysColor(COLOR_3DHILIGHT));
+        break;
+    case SS_BLACKFRAME:
+        FrameSolid(dc, rc, GetSysColor(COLOR_3DDKSHADOW));
+        break;
+    case SS_GRAYFRAME:
+        FrameSolid(dc, rc, GetSysColor(COLOR_3DSHADOW));
+        break;
+    case SS_WHITEFRAME:
+        FrameSolid(dc, rc, GetSysColor(COLOR_3DHILIGHT));
+        break;
     case SS_ETCHEDHORZ: {
         RECT line{rc.left, rc.top, rc.right, rc.top + 2};
         DrawEdge(dc, &line, EDGE_ETCHED, BF_TOP);
@@ -159,12 +187,20 @@ void Paint(HWND h, HDC dc) {
         DrawEdge(dc, &line, EDGE_ETCHED, BF_LEFT);
         break;
     }
-    case SS_ETCHEDFRAME: DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT); break;
+    case SS_ETCHEDFRAME:
+        DrawEdge(dc, &rc, EDGE_ETCHED, BF_RECT);
+        break;
     case SS_ICON:
-    case SS_BITMAP: PaintImage(dc, s, rc, style, brush); break;
-    case SS_OWNERDRAW: PaintOwnerDraw(h, dc, rc); break;
+    case SS_BITMAP:
+        PaintImage(dc, s, rc, style, brush);
+        break;
+    case SS_OWNERDRAW:
+        PaintOwnerDraw(h, dc, rc);
+        break;
     case SS_USERITEM:
-    case SS_ENHMETAFILE: FillRect(dc, &rc, brush); break;
+    case SS_ENHMETAFILE:
+        FillRect(dc, &rc, brush);
+        break;
     default: {
         FillRect(dc, &rc, brush);
         std::string text = Text(h);
@@ -189,9 +225,12 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return r;
     }
-    case WM_GETDLGCODE: return DLGC_STATIC;
-    case WM_NCHITTEST: return (Style(h) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
-    case WM_ERASEBKGND: return 1;
+    case WM_GETDLGCODE:
+        return DLGC_STATIC;
+    case WM_NCHITTEST:
+        return (Style(h) & SS_NOTIFY) ? HTCLIENT : HTTRANSPARENT;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
@@ -217,23 +256,28 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s->font = reinterpret_cast<HFONT>(wp);
         if (LOWORD(lp)) InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(s->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(s->font);
     case WM_LBUTTONDOWN:
         if (Style(h) & SS_NOTIFY) NotifyCommand(h, STN_CLICKED);
         return 0;
     case WM_LBUTTONDBLCLK:
         if (Style(h) & SS_NOTIFY) NotifyCommand(h, STN_DBLCLK);
         return 0;
-    case STM_SETICON: return reinterpret_cast<LRESULT>(SetImage(h, s, IMAGE_ICON, reinterpret_cast<HANDLE>(wp)));
-    case STM_GETICON: return s->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(s->image) : 0;
+    case STM_SETICON:
+        return reinterpret_cast<LRESULT>(SetImage(h, s, IMAGE_ICON, reinterpret_cast<HANDLE>(wp)));
+    case STM_GETICON:
+        return s->imageType == IMAGE_ICON ? reinterpret_cast<LRESULT>(s->image) : 0;
     case STM_SETIMAGE:
         if (wp != IMAGE_BITMAP && wp != IMAGE_ICON && wp != IMAGE_CURSOR) return 0;
-        return reinterpret_cast<LRESULT>(SetImage(h, s, wp == IMAGE_CURSOR ? IMAGE_ICON : wp, reinterpret_cast<HANDLE>(lp)));
+        return reinterpret_cast<LRESULT>(
+            SetImage(h, s, wp == IMAGE_CURSOR ? IMAGE_ICON : wp, reinterpret_cast<HANDLE>(lp)));
     case STM_GETIMAGE: {
         WPARAM want = wp == IMAGE_CURSOR ? IMAGE_ICON : wp;
         return s->imageType == want ? reinterpret_cast<LRESULT>(s->image) : 0;
     }
-    default: return DefWindowProc(h, msg, wp, lp);
+    default:
+        return DefWindowProc(h, msg, wp, lp);
     }
 }
 

@@ -98,9 +98,7 @@ void DrawDownArrow(HDC dc, const RECT& r, COLORREF c) {
     }
 }
 
-HFONT FontOrDefault(HFONT chosen) {
-    return chosen ? chosen : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT));
-}
+HFONT FontOrDefault(HFONT chosen) { return chosen ? chosen : static_cast<HFONT>(GetStockObject(DEFAULT_GUI_FONT)); }
 
 namespace {
 

@@ -19,8 +19,8 @@ namespace winsys {
 namespace {
 
 constexpr size_t kToolInfoV1 = offsetof(TOOLINFOA, lParam);  // records without lParam
-constexpr int kPadX = 3, kPadY = 1;  // inside the border, around the text
-constexpr int kBelowCursor = 20;     // a tip shows this far below the mouse
+constexpr int kPadX = 3, kPadY = 1;                          // inside the border, around the text
+constexpr int kBelowCursor = 20;                             // a tip shows this far below the mouse
 
 struct Tool {
     UINT flags = 0;
@@ -44,11 +44,11 @@ struct Tip {
     int maxWidth = -1;
     RECT margin{0, 0, 0, 0};
     HFONT font = nullptr;
-    int current = -1;    // the tool under the mouse
-    int shownTool = -1;  // the tool whose text shows, or -1
+    int current = -1;         // the tool under the mouse
+    int shownTool = -1;       // the tool whose text shows, or -1
     bool suppressed = false;  // a click hid the tip until the mouse leaves the tool
-    POINT mouse{0, 0};   // the last relayed mouse position (screen)
-    std::string text;    // what shows
+    POINT mouse{0, 0};        // the last relayed mouse position (screen)
+    std::string text;         // what shows
     POINT trackAt{0, 0};
     bool tracking = false;
 };
@@ -164,8 +164,7 @@ void Hide(HWND h) {
     int was = t.shownTool;
     t.shownTool = -1;
     t.tracking = false;
-    SetWindowPos(h, nullptr, 0, 0, 0, 0,
-                 SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    SetWindowPos(h, nullptr, 0, 0, 0, 0, SWP_HIDEWINDOW | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (was < static_cast<int>(t.tools.size())) {
         NMHDR hdr{};
         Notify(h, t.tools[static_cast<size_t>(was)], &hdr, TTN_POP);
@@ -340,7 +339,8 @@ void Watch(HWND tip, HWND w) {
     }
     Subclass s;
     s.tips.push_back(tip);
-    s.original = reinterpret_cast<WNDPROC>(SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ToolWindowProc)));
+    s.original =
+        reinterpret_cast<WNDPROC>(SetWindowLongPtr(w, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(ToolWindowProc)));
     Subclassed()[w] = s;
 }
 
@@ -370,8 +370,10 @@ void RemoveTool(HWND h, int i) {
     Tool tool = t.tools[static_cast<size_t>(i)];
     t.tools.erase(t.tools.begin() + i);
     auto shift = [&](int& k) {
-        if (k == i) k = -1;
-        else if (k > i) --k;
+        if (k == i)
+            k = -1;
+        else if (k > i)
+            --k;
     };
     shift(t.current);
     shift(t.shownTool);
@@ -417,18 +419,28 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             t.reshow = base / 5;
             break;
         }
-        case TTDT_INITIAL: t.initial = ms < 0 ? static_cast<int>(GetDoubleClickTime()) : ms; break;
-        case TTDT_AUTOPOP: t.autopop = ms < 0 ? static_cast<int>(GetDoubleClickTime()) * 10 : ms; break;
-        case TTDT_RESHOW: t.reshow = ms < 0 ? static_cast<int>(GetDoubleClickTime()) / 5 : ms; break;
-        default: break;
+        case TTDT_INITIAL:
+            t.initial = ms < 0 ? static_cast<int>(GetDoubleClickTime()) : ms;
+            break;
+        case TTDT_AUTOPOP:
+            t.autopop = ms < 0 ? static_cast<int>(GetDoubleClickTime()) * 10 : ms;
+            break;
+        case TTDT_RESHOW:
+            t.reshow = ms < 0 ? static_cast<int>(GetDoubleClickTime()) / 5 : ms;
+            break;
+        default:
+            break;
         }
         return 0;
     }
     case TTM_GETDELAYTIME:
         switch (wParam) {
-        case TTDT_AUTOPOP: return t.autopop;
-        case TTDT_RESHOW: return t.reshow;
-        default: return t.initial;
+        case TTDT_AUTOPOP:
+            return t.autopop;
+        case TTDT_RESHOW:
+            return t.reshow;
+        default:
+            return t.initial;
         }
     case TTM_ADDTOOLA: {
         if (!ValidInfo(ti) || Find(t, ti->hwnd, ti->uId) >= 0) return FALSE;
@@ -462,8 +474,9 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (msg == TTM_GETTOOLINFOA) {
             Fill(tool, ti);
         } else if (ti->lpszText && !IS_INTRESOURCE(ti->lpszText) && ti->lpszText != LPSTR_TEXTCALLBACKA) {
-            std::string s = tool.callback ? std::string() : tool.resource ? LoadText(tool.hinst, tool.resource)
-                                                                          : tool.text;
+            std::string s = tool.callback   ? std::string()
+                            : tool.resource ? LoadText(tool.hinst, tool.resource)
+                                            : tool.text;
             std::strncpy(ti->lpszText, s.c_str(), 79);
             ti->lpszText[79] = 0;
         }
@@ -512,7 +525,8 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (hit->ti.cbSize >= kToolInfoV1) Fill(t.tools[static_cast<size_t>(i)], &hit->ti);
         return TRUE;
     }
-    case TTM_GETTOOLCOUNT: return static_cast<LRESULT>(t.tools.size());
+    case TTM_GETTOOLCOUNT:
+        return static_cast<LRESULT>(t.tools.size());
     case TTM_ENUMTOOLSA:
         if (!ValidInfo(ti) || wParam >= t.tools.size()) return FALSE;
         Fill(t.tools[wParam], ti);
@@ -542,21 +556,25 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case TTM_TRACKPOSITION:
         t.trackAt = POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (t.tracking) SetWindowPos(h, nullptr, t.trackAt.x, t.trackAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+        if (t.tracking)
+            SetWindowPos(h, nullptr, t.trackAt.x, t.trackAt.y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
         return 0;
     case TTM_SETTIPBKCOLOR:
     case TTM_SETTIPTEXTCOLOR:
         (msg == TTM_SETTIPBKCOLOR ? t.back : t.fore) = static_cast<COLORREF>(wParam);
         InvalidateRect(h, nullptr, TRUE);
         return 0;
-    case TTM_GETTIPBKCOLOR: return t.back == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : t.back;
-    case TTM_GETTIPTEXTCOLOR: return t.fore == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : t.fore;
+    case TTM_GETTIPBKCOLOR:
+        return t.back == CLR_DEFAULT ? GetSysColor(COLOR_INFOBK) : t.back;
+    case TTM_GETTIPTEXTCOLOR:
+        return t.fore == CLR_DEFAULT ? GetSysColor(COLOR_INFOTEXT) : t.fore;
     case TTM_SETMAXTIPWIDTH: {
         int old = t.maxWidth;
         t.maxWidth = static_cast<int>(lParam);
         return old;
     }
-    case TTM_GETMAXTIPWIDTH: return t.maxWidth;
+    case TTM_GETMAXTIPWIDTH:
+        return t.maxWidth;
     case TTM_SETMARGIN:
         if (auto* r = reinterpret_cast<RECT*>(lParam)) t.margin = *r;
         return 0;
@@ -575,7 +593,8 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             Show(h, t.shownTool, &at);
         }
         return 0;
-    default: return DefWindowProc(h, msg, wParam, lParam);
+    default:
+        return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 
@@ -586,7 +605,8 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         // Always a bordered popup, hidden until a tool asks for it.
         DWORD style = (Style(h) & ~(WS_CHILD | WS_VISIBLE | WS_CAPTION | WS_THICKFRAME)) | WS_POPUP | WS_BORDER;
         SetWindowLong(h, GWL_STYLE, static_cast<LONG>(style));
-        SetWindowLong(h, GWL_EXSTYLE, GetWindowLong(h, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
+        SetWindowLong(h, GWL_EXSTYLE,
+                      GetWindowLong(h, GWL_EXSTYLE) | static_cast<LONG>(WS_EX_TOOLWINDOW | WS_EX_TOPMOST));
         S(h)->initial = static_cast<int>(GetDoubleClickTime());
         S(h)->autopop = S(h)->initial * 10;
         S(h)->reshow = S(h)->initial / 5;
@@ -605,13 +625,17 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    case WM_NCHITTEST: return HTTRANSPARENT;  // the mouse goes through to what lies beneath
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_NCHITTEST:
+        return HTTRANSPARENT;  // the mouse goes through to what lies beneath
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
     case WM_SETFONT:
         S(h)->font = reinterpret_cast<HFONT>(wParam);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(S(h)->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(S(h)->font);
     case WM_GETTEXT: {
         auto* buf = reinterpret_cast<LPSTR>(lParam);
         if (!buf || !wParam) return 0;
@@ -621,7 +645,8 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         buf[n] = 0;
         return static_cast<LRESULT>(n);
     }
-    case WM_GETTEXTLENGTH: return static_cast<LRESULT>(S(h)->text.size());
+    case WM_GETTEXTLENGTH:
+        return static_cast<LRESULT>(S(h)->text.size());
     case WM_TIMER: {
         Tip& t = *S(h);
         if (wParam == kTipShowTimer || wParam == kTipReshowTimer) {
@@ -657,12 +682,13 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return DefWindowProc(h, msg, wParam, lParam);
     }
-    default: return Message(h, msg, wParam, lParam);
+    default:
+        return Message(h, msg, wParam, lParam);
     }
 }
 
-const SystemClassRegistrar kToolTipClass(
-    SystemClassDef{TOOLTIPS_CLASS, ToolTipProc, CS_SAVEBITS, 0, IDC_ARROW, nullptr});
+const SystemClassRegistrar kToolTipClass(SystemClassDef{TOOLTIPS_CLASS, ToolTipProc, CS_SAVEBITS, 0, IDC_ARROW,
+                                                        nullptr});
 
 }  // namespace
 }  // namespace winsys

@@ -22,10 +22,10 @@ struct Track {
     int page = 20, line = 1;
     bool pageSet = false;  // a page size given stays; otherwise it follows the range (a fifth)
     int ticFreq = 1;
-    std::vector<int> tics;          // tics set one by one (TBM_SETTIC)
-    std::vector<DWORD> ticsCache;   // what TBM_GETPTICS answers
+    std::vector<int> tics;         // tics set one by one (TBM_SETTIC)
+    std::vector<DWORD> ticsCache;  // what TBM_GETPTICS answers
     int selStart = 0, selEnd = 0;
-    int thumbLength = 0;  // TBS_FIXEDLENGTH
+    int thumbLength = 0;                 // TBS_FIXEDLENGTH
     HWND buddy[2] = {nullptr, nullptr};  // left/top, right/bottom
     HWND tooltip = nullptr;
     int tipSide = TBTS_TOP;
@@ -48,8 +48,8 @@ bool Vertical(HWND h) { return (Style(h) & TBS_VERT) != 0; }
 struct Geometry {
     bool vertical = false;
     RECT channel{}, thumb{};
-    int first = 0;   // along-axis coordinate of the thumb's start at the minimum
-    int span = 0;    // how far the thumb's start travels from minimum to maximum
+    int first = 0;  // along-axis coordinate of the thumb's start at the minimum
+    int span = 0;   // how far the thumb's start travels from minimum to maximum
     int thumbAlong = 0, thumbAcross = 0;
     bool ticsBefore = false, ticsAfter = false;  // above/left, below/right of the thumb
 };
@@ -168,8 +168,8 @@ void TipShow(HWND h, bool show) {
 
 void MakeTip(HWND h) {
     Track* t = T(h);
-    t->tooltip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, h, nullptr,
-                                nullptr, nullptr);
+    t->tooltip = CreateWindowEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | TTS_ALWAYSTIP, 0, 0, 0, 0, h,
+                                nullptr, nullptr, nullptr);
     if (!t->tooltip) return;
     TOOLINFOA ti{};
     ti.cbSize = sizeof ti;
@@ -199,12 +199,16 @@ void DrawTics(HDC dc, HWND h, Track& t, const Geometry& g) {
         // The end tics are a pixel longer.
         int len = (p == t.min || p == t.max) ? 4 : 3;
         if (g.ticsBefore) {
-            if (g.vertical) Line(dc, before, a, before - len, a);
-            else Line(dc, a, before, a, before - len);
+            if (g.vertical)
+                Line(dc, before, a, before - len, a);
+            else
+                Line(dc, a, before, a, before - len);
         }
         if (g.ticsAfter) {
-            if (g.vertical) Line(dc, after, a, after + len, a);
-            else Line(dc, a, after, a, after + len);
+            if (g.vertical)
+                Line(dc, after, a, after + len, a);
+            else
+                Line(dc, a, after, a, after + len);
         }
     }
     SelectObject(dc, old);
@@ -386,14 +390,33 @@ void Key(HWND h, WPARAM vk) {
     WORD code;
     switch (vk) {
     case VK_LEFT:
-    case VK_UP: to -= t.line; code = TB_LINEUP; break;
+    case VK_UP:
+        to -= t.line;
+        code = TB_LINEUP;
+        break;
     case VK_RIGHT:
-    case VK_DOWN: to += t.line; code = TB_LINEDOWN; break;
-    case VK_PRIOR: to -= t.page; code = TB_PAGEUP; break;
-    case VK_NEXT: to += t.page; code = TB_PAGEDOWN; break;
-    case VK_HOME: to = t.min; code = TB_TOP; break;
-    case VK_END: to = t.max; code = TB_BOTTOM; break;
-    default: return;
+    case VK_DOWN:
+        to += t.line;
+        code = TB_LINEDOWN;
+        break;
+    case VK_PRIOR:
+        to -= t.page;
+        code = TB_PAGEUP;
+        break;
+    case VK_NEXT:
+        to += t.page;
+        code = TB_PAGEDOWN;
+        break;
+    case VK_HOME:
+        to = t.min;
+        code = TB_TOP;
+        break;
+    case VK_END:
+        to = t.max;
+        code = TB_BOTTOM;
+        break;
+    default:
+        return;
     }
     t.heldKey = code + 1;
     SetPos(h, to);
@@ -427,9 +450,12 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (redraw) Redraw(h);
     };
     switch (msg) {
-    case TBM_GETPOS: return t.pos;
-    case TBM_GETRANGEMIN: return t.min;
-    case TBM_GETRANGEMAX: return t.max;
+    case TBM_GETPOS:
+        return t.pos;
+    case TBM_GETRANGEMIN:
+        return t.min;
+    case TBM_GETRANGEMAX:
+        return t.max;
     case TBM_SETPOS:
         t.pos = std::clamp(static_cast<int>(lParam), t.min, std::max(t.min, t.max));
         redrawIf(wParam);
@@ -497,8 +523,10 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         t.selEnd = static_cast<int>(lParam);
         redrawIf(wParam);
         return 0;
-    case TBM_GETSELSTART: return t.selStart;
-    case TBM_GETSELEND: return t.selEnd;
+    case TBM_GETSELSTART:
+        return t.selStart;
+    case TBM_GETSELEND:
+        return t.selEnd;
     case TBM_CLEARSEL:
         t.selStart = t.selEnd = 0;
         redrawIf(wParam);
@@ -509,13 +537,15 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         t.pageSet = true;
         return old;
     }
-    case TBM_GETPAGESIZE: return t.page;
+    case TBM_GETPAGESIZE:
+        return t.page;
     case TBM_SETLINESIZE: {
         int old = t.line;
         t.line = static_cast<int>(lParam);
         return old;
     }
-    case TBM_GETLINESIZE: return t.line;
+    case TBM_GETLINESIZE:
+        return t.line;
     case TBM_GETTHUMBRECT:
     case TBM_GETCHANNELRECT: {
         auto* r = reinterpret_cast<RECT*>(lParam);
@@ -530,9 +560,13 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             Redraw(h);
         }
         return 0;
-    case TBM_GETTHUMBLENGTH: return Layout(h, t).thumbAcross;
-    case TBM_SETTOOLTIPS: t.tooltip = reinterpret_cast<HWND>(wParam); return 0;
-    case TBM_GETTOOLTIPS: return reinterpret_cast<LRESULT>(t.tooltip);
+    case TBM_GETTHUMBLENGTH:
+        return Layout(h, t).thumbAcross;
+    case TBM_SETTOOLTIPS:
+        t.tooltip = reinterpret_cast<HWND>(wParam);
+        return 0;
+    case TBM_GETTOOLTIPS:
+        return reinterpret_cast<LRESULT>(t.tooltip);
     case TBM_SETTIPSIDE: {
         int old = t.tipSide;
         t.tipSide = static_cast<int>(wParam);
@@ -545,8 +579,10 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         PlaceBuddy(h, slot == 0);
         return reinterpret_cast<LRESULT>(old);
     }
-    case TBM_GETBUDDY: return reinterpret_cast<LRESULT>(t.buddy[wParam ? 0 : 1]);
-    default: return DefWindowProc(h, msg, wParam, lParam);
+    case TBM_GETBUDDY:
+        return reinterpret_cast<LRESULT>(t.buddy[wParam ? 0 : 1]);
+    default:
+        return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 
@@ -568,21 +604,32 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;  // painting fills the whole client area
+    case WM_ERASEBKGND:
+        return 1;  // painting fills the whole client area
     case WM_SIZE:
     case WM_ENABLE:
     case WM_SETFOCUS:
-    case WM_KILLFOCUS: Redraw(h); return 0;
-    case WM_GETDLGCODE: return kWantArrows;
+    case WM_KILLFOCUS:
+        Redraw(h);
+        return 0;
+    case WM_GETDLGCODE:
+        return kWantArrows;
     case WM_SETFONT:
         T(h)->font = reinterpret_cast<HFONT>(wParam);
         if (lParam) Redraw(h);
         return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(T(h)->font);
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(T(h)->font);
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK: ButtonDown(h, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
-    case WM_MOUSEMOVE: MouseMove(h, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)}); return 0;
-    case WM_LBUTTONUP: EndPress(h); return 0;
+    case WM_LBUTTONDBLCLK:
+        ButtonDown(h, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_MOUSEMOVE:
+        MouseMove(h, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
+        return 0;
+    case WM_LBUTTONUP:
+        EndPress(h);
+        return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != h) EndPress(h);
         return 0;
@@ -593,19 +640,22 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         return DefWindowProc(h, msg, wParam, lParam);
-    case WM_KEYDOWN: Key(h, wParam); return 0;
+    case WM_KEYDOWN:
+        Key(h, wParam);
+        return 0;
     case WM_KEYUP:
         if (T(h)->heldKey) {
             T(h)->heldKey = 0;
             Notify(h, TB_ENDTRACK, 0);
         }
         return 0;
-    default: return Message(h, msg, wParam, lParam);
+    default:
+        return Message(h, msg, wParam, lParam);
     }
 }
 
-const SystemClassRegistrar kTrackbarClass(
-    SystemClassDef{TRACKBAR_CLASS, TrackbarProc, CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW, nullptr});
+const SystemClassRegistrar kTrackbarClass(SystemClassDef{TRACKBAR_CLASS, TrackbarProc,
+                                                         CS_DBLCLKS | CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW, nullptr});
 
 }  // namespace
 }  // namespace winsys

@@ -46,11 +46,11 @@ struct Item {
 struct Row {
     int top = 0;
     int bottom = 0;
-    int slots = 0;        // indent columns left of the content
-    int slotLeft = 0;     // the item's own column (button and line), when slots > 0
-    int stateLeft = 0;    // state image (empty when none)
+    int slots = 0;      // indent columns left of the content
+    int slotLeft = 0;   // the item's own column (button and line), when slots > 0
+    int stateLeft = 0;  // state image (empty when none)
     int stateRight = 0;
-    int imageLeft = 0;    // normal image (empty when none)
+    int imageLeft = 0;  // normal image (empty when none)
     int imageRight = 0;
     int labelLeft = 0;
     int labelRight = 0;
@@ -104,7 +104,10 @@ public:
 
     const std::vector<Item*>& Rows();
     Row RowOf(Item* it);  // call with the rows built
-    int TopRow() { Rows(); return top_; }
+    int TopRow() {
+        Rows();
+        return top_;
+    }
     int PageRows() const;  // rows that fit whole
     BOOL GetItemRect(HTREEITEM h, bool textOnly, RECT* out);
     HTREEITEM HitTest(TVHITTESTINFO* info);
@@ -187,7 +190,7 @@ private:
 
     std::vector<Item*> rows_;
     bool rowsDirty_ = true;
-    int top_ = 0;                 // first row on show
+    int top_ = 0;                  // first row on show
     HTREEITEM topItem_ = nullptr;  // keeps the view still while rows come and go above it
     int xOffset_ = 0;
     int contentWidth_ = 0;  // widest label's right edge over the rows on show

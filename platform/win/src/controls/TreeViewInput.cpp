@@ -12,7 +12,7 @@ namespace winsys::tree {
 
 namespace {
 
-constexpr DWORD kSearchPauseMs = 1000;    // type-ahead starts over after this pause
+constexpr DWORD kSearchPauseMs = 1000;  // type-ahead starts over after this pause
 
 bool CtrlDown() { return GetKeyState(VK_CONTROL) < 0; }
 
@@ -105,15 +105,32 @@ void Tree::OnKeyDown(int vk) {
     if (CtrlDown()) {
         // Ctrl with a movement key scrolls and leaves the selection alone.
         switch (vk) {
-        case VK_UP: OnScroll(SB_VERT, SB_LINEUP); return;
-        case VK_DOWN: OnScroll(SB_VERT, SB_LINEDOWN); return;
-        case VK_PRIOR: OnScroll(SB_VERT, SB_PAGEUP); return;
-        case VK_NEXT: OnScroll(SB_VERT, SB_PAGEDOWN); return;
-        case VK_HOME: OnScroll(SB_VERT, SB_TOP); return;
-        case VK_END: OnScroll(SB_VERT, SB_BOTTOM); return;
-        case VK_LEFT: OnScroll(SB_HORZ, SB_LINELEFT); return;
-        case VK_RIGHT: OnScroll(SB_HORZ, SB_LINERIGHT); return;
-        default: break;
+        case VK_UP:
+            OnScroll(SB_VERT, SB_LINEUP);
+            return;
+        case VK_DOWN:
+            OnScroll(SB_VERT, SB_LINEDOWN);
+            return;
+        case VK_PRIOR:
+            OnScroll(SB_VERT, SB_PAGEUP);
+            return;
+        case VK_NEXT:
+            OnScroll(SB_VERT, SB_PAGEDOWN);
+            return;
+        case VK_HOME:
+            OnScroll(SB_VERT, SB_TOP);
+            return;
+        case VK_END:
+            OnScroll(SB_VERT, SB_BOTTOM);
+            return;
+        case VK_LEFT:
+            OnScroll(SB_HORZ, SB_LINELEFT);
+            return;
+        case VK_RIGHT:
+            OnScroll(SB_HORZ, SB_LINERIGHT);
+            return;
+        default:
+            break;
         }
     }
     if (rows.empty()) return;
@@ -127,12 +144,24 @@ void Tree::OnKeyDown(int vk) {
         Select(list[r]->handle, TVGN_CARET, TVC_BYKEYBOARD);
     };
     switch (vk) {
-    case VK_UP: selectRow(row < 0 ? 0 : row - 1); break;
-    case VK_DOWN: selectRow(row < 0 ? 0 : row + 1); break;
-    case VK_HOME: selectRow(0); break;
-    case VK_END: selectRow(last); break;
-    case VK_PRIOR: selectRow(row < 0 ? 0 : row - page); break;
-    case VK_NEXT: selectRow(row < 0 ? 0 : row + page); break;
+    case VK_UP:
+        selectRow(row < 0 ? 0 : row - 1);
+        break;
+    case VK_DOWN:
+        selectRow(row < 0 ? 0 : row + 1);
+        break;
+    case VK_HOME:
+        selectRow(0);
+        break;
+    case VK_END:
+        selectRow(last);
+        break;
+    case VK_PRIOR:
+        selectRow(row < 0 ? 0 : row - page);
+        break;
+    case VK_NEXT:
+        selectRow(row < 0 ? 0 : row + page);
+        break;
     case VK_LEFT:
     case VK_BACK:
         if (!current) {
@@ -176,7 +205,8 @@ void Tree::OnKeyDown(int vk) {
         Notify(&nm, NM_RETURN);
         break;
     }
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -226,7 +256,8 @@ LRESULT EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!tree || tree->edit_ != e) return DefWindowProc(e, msg, wParam, lParam);
     WNDPROC base = tree->editProc_;
     switch (msg) {
-    case WM_GETDLGCODE: return CallWindowProc(base, e, msg, wParam, lParam) | DLGC_WANTALLKEYS;
+    case WM_GETDLGCODE:
+        return CallWindowProc(base, e, msg, wParam, lParam) | DLGC_WANTALLKEYS;
     case WM_KEYDOWN:
         if (wParam == VK_RETURN || wParam == VK_ESCAPE) {
             tree->EndEdit(wParam == VK_ESCAPE);
@@ -241,7 +272,8 @@ LRESULT EditProc(HWND e, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (tree->edit_ == e) tree->EndEdit(false);
         return r;
     }
-    default: break;
+    default:
+        break;
     }
     return CallWindowProc(base, e, msg, wParam, lParam);
 }

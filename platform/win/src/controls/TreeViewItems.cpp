@@ -79,8 +79,14 @@ void Tree::Link(Item* parent, Item* item, HTREEITEM after) {
     Item* next = prev ? prev->next : parent->first;
     item->prev = prev;
     item->next = next;
-    if (prev) prev->next = item; else parent->first = item;
-    if (next) next->prev = item; else parent->last = item;
+    if (prev)
+        prev->next = item;
+    else
+        parent->first = item;
+    if (next)
+        next->prev = item;
+    else
+        parent->last = item;
 }
 
 void Tree::InsertSorted(Item* parent, Item* item) {
@@ -89,15 +95,27 @@ void Tree::InsertSorted(Item* parent, Item* item) {
     while (before && lstrcmpi(key.c_str(), TextOf(before).c_str()) >= 0) before = before->next;
     item->next = before;
     item->prev = before ? before->prev : parent->last;
-    if (item->prev) item->prev->next = item; else parent->first = item;
-    if (before) before->prev = item; else parent->last = item;
+    if (item->prev)
+        item->prev->next = item;
+    else
+        parent->first = item;
+    if (before)
+        before->prev = item;
+    else
+        parent->last = item;
 }
 
 void Tree::Unlink(Item* item) {
     Item* parent = item->parent;
     if (!parent) return;
-    if (item->prev) item->prev->next = item->next; else parent->first = item->next;
-    if (item->next) item->next->prev = item->prev; else parent->last = item->prev;
+    if (item->prev)
+        item->prev->next = item->next;
+    else
+        parent->first = item->next;
+    if (item->next)
+        item->next->prev = item->prev;
+    else
+        parent->last = item->prev;
     item->prev = item->next = nullptr;
     rowsDirty_ = true;
 }
@@ -344,9 +362,12 @@ UINT Tree::GetItemState(HTREEITEM h, UINT mask) const {
 HTREEITEM Tree::GetNext(HTREEITEM h, UINT code) {
     auto handle = [this](Item* it) -> HTREEITEM { return it && it != &root_ ? it->handle : nullptr; };
     switch (code) {
-    case TVGN_ROOT: return handle(root_.first);
-    case TVGN_CARET: return Find(caret) ? caret : nullptr;
-    case TVGN_DROPHILITE: return Find(dropHilite) ? dropHilite : nullptr;
+    case TVGN_ROOT:
+        return handle(root_.first);
+    case TVGN_CARET:
+        return Find(caret) ? caret : nullptr;
+    case TVGN_DROPHILITE:
+        return Find(dropHilite) ? dropHilite : nullptr;
     case TVGN_FIRSTVISIBLE: {
         const auto& rows = Rows();
         return static_cast<size_t>(top_) < rows.size() ? handle(rows[top_]) : nullptr;
@@ -359,14 +380,18 @@ HTREEITEM Tree::GetNext(HTREEITEM h, UINT code) {
         Item* it = FindParent(h);
         return it ? handle(it->first) : nullptr;
     }
-    default: break;
+    default:
+        break;
     }
     Item* it = Find(h);
     if (!it) return nullptr;
     switch (code) {
-    case TVGN_NEXT: return handle(it->next);
-    case TVGN_PREVIOUS: return handle(it->prev);
-    case TVGN_PARENT: return handle(it->parent);
+    case TVGN_NEXT:
+        return handle(it->next);
+    case TVGN_PREVIOUS:
+        return handle(it->prev);
+    case TVGN_PARENT:
+        return handle(it->parent);
     case TVGN_NEXTVISIBLE:
     case TVGN_PREVIOUSVISIBLE: {
         const auto& rows = Rows();
@@ -374,7 +399,8 @@ HTREEITEM Tree::GetNext(HTREEITEM h, UINT code) {
         int row = it->row + (code == TVGN_NEXTVISIBLE ? 1 : -1);
         return row >= 0 && static_cast<size_t>(row) < rows.size() ? handle(rows[row]) : nullptr;
     }
-    default: return nullptr;
+    default:
+        return nullptr;
     }
 }
 
@@ -421,7 +447,10 @@ void Tree::SortLevel(Item* parent, bool recurse, const TVSORTCB* cb) {
     for (Item* k : order) {
         k->prev = prev;
         k->next = nullptr;
-        if (prev) prev->next = k; else parent->first = k;
+        if (prev)
+            prev->next = k;
+        else
+            parent->first = k;
         prev = k;
     }
     parent->last = prev;

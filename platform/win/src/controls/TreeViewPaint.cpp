@@ -169,8 +169,9 @@ void Tree::PaintRow(HDC dc, Item* it, bool notifyItem, HFONT font) {
         if (it->state & (TVIS_CUT | TVIS_DROPHILITED)) drawStyle |= ILD_SELECTED;
         ImageList_Draw(normalList_, data.image, dc, r.imageLeft, r.top + (itemHeight_ - cy) / 2, drawStyle);
     }
-    HFONT labelFont = (answer & CDRF_NEWFONT) ? static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT))
-                      : (it->state & TVIS_BOLD) ? BoldFont() : font;
+    HFONT labelFont = (answer & CDRF_NEWFONT)   ? static_cast<HFONT>(GetCurrentObject(dc, OBJ_FONT))
+                      : (it->state & TVIS_BOLD) ? BoldFont()
+                                                : font;
     DrawLabel(dc, r, data.text, text, back, labelFont);
     if (h == caret && focused_ && !Find(dropHilite)) {
         RECT focus{r.labelLeft, r.top, r.labelRight, r.bottom};

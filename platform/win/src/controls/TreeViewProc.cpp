@@ -31,9 +31,12 @@ COLORREF ColorAnswer(COLORREF c) { return c == CLR_NONE ? static_cast<COLORREF>(
 
 LRESULT TreeMessage(Tree& t, UINT msg, WPARAM w, LPARAM l) {
     switch (msg) {
-    case TVM_INSERTITEMA: return reinterpret_cast<LRESULT>(t.Insert(reinterpret_cast<const TVINSERTSTRUCTA*>(l)));
-    case TVM_DELETEITEM: return t.Delete(reinterpret_cast<HTREEITEM>(l));
-    case TVM_EXPAND: return t.Expand(reinterpret_cast<HTREEITEM>(l), static_cast<UINT>(w), false);
+    case TVM_INSERTITEMA:
+        return reinterpret_cast<LRESULT>(t.Insert(reinterpret_cast<const TVINSERTSTRUCTA*>(l)));
+    case TVM_DELETEITEM:
+        return t.Delete(reinterpret_cast<HTREEITEM>(l));
+    case TVM_EXPAND:
+        return t.Expand(reinterpret_cast<HTREEITEM>(l), static_cast<UINT>(w), false);
     case TVM_GETITEMRECT: {
         auto* r = reinterpret_cast<RECT*>(l);
         if (!r) return FALSE;
@@ -41,46 +44,71 @@ LRESULT TreeMessage(Tree& t, UINT msg, WPARAM w, LPARAM l) {
         std::memcpy(&h, r, sizeof(h));
         return t.GetItemRect(h, w != 0, r);
     }
-    case TVM_GETCOUNT: return t.Count();
-    case TVM_GETINDENT: return t.Indent();
-    case TVM_SETINDENT: t.SetIndent(static_cast<int>(w)); return TRUE;
-    case TVM_GETIMAGELIST: return reinterpret_cast<LRESULT>(t.ImageList(static_cast<int>(w)));
+    case TVM_GETCOUNT:
+        return t.Count();
+    case TVM_GETINDENT:
+        return t.Indent();
+    case TVM_SETINDENT:
+        t.SetIndent(static_cast<int>(w));
+        return TRUE;
+    case TVM_GETIMAGELIST:
+        return reinterpret_cast<LRESULT>(t.ImageList(static_cast<int>(w)));
     case TVM_SETIMAGELIST:
         return reinterpret_cast<LRESULT>(t.SetImageList(static_cast<int>(w), reinterpret_cast<HIMAGELIST>(l)));
     case TVM_GETNEXTITEM:
         return reinterpret_cast<LRESULT>(t.GetNext(reinterpret_cast<HTREEITEM>(l), static_cast<UINT>(w)));
     case TVM_SELECTITEM:
         return t.Select(reinterpret_cast<HTREEITEM>(l), static_cast<UINT>(w) & 0x7FFF, TVC_UNKNOWN);
-    case TVM_GETITEMA: return t.GetItem(reinterpret_cast<TVITEMA*>(l));
-    case TVM_SETITEMA: return t.SetItem(reinterpret_cast<const TVITEMA*>(l));
-    case TVM_EDITLABELA: return reinterpret_cast<LRESULT>(t.EditLabel(reinterpret_cast<HTREEITEM>(l)));
-    case TVM_GETEDITCONTROL: return reinterpret_cast<LRESULT>(t.EditControl());
-    case TVM_ENDEDITLABELNOW: return t.EndEdit(w != 0);
-    case TVM_GETVISIBLECOUNT: return t.PageRows();
-    case TVM_HITTEST: return reinterpret_cast<LRESULT>(t.HitTest(reinterpret_cast<TVHITTESTINFO*>(l)));
-    case TVM_CREATEDRAGIMAGE: return reinterpret_cast<LRESULT>(t.CreateDragImage(reinterpret_cast<HTREEITEM>(l)));
-    case TVM_SORTCHILDREN: return t.SortChildren(reinterpret_cast<HTREEITEM>(l), static_cast<BOOL>(w), nullptr);
+    case TVM_GETITEMA:
+        return t.GetItem(reinterpret_cast<TVITEMA*>(l));
+    case TVM_SETITEMA:
+        return t.SetItem(reinterpret_cast<const TVITEMA*>(l));
+    case TVM_EDITLABELA:
+        return reinterpret_cast<LRESULT>(t.EditLabel(reinterpret_cast<HTREEITEM>(l)));
+    case TVM_GETEDITCONTROL:
+        return reinterpret_cast<LRESULT>(t.EditControl());
+    case TVM_ENDEDITLABELNOW:
+        return t.EndEdit(w != 0);
+    case TVM_GETVISIBLECOUNT:
+        return t.PageRows();
+    case TVM_HITTEST:
+        return reinterpret_cast<LRESULT>(t.HitTest(reinterpret_cast<TVHITTESTINFO*>(l)));
+    case TVM_CREATEDRAGIMAGE:
+        return reinterpret_cast<LRESULT>(t.CreateDragImage(reinterpret_cast<HTREEITEM>(l)));
+    case TVM_SORTCHILDREN:
+        return t.SortChildren(reinterpret_cast<HTREEITEM>(l), static_cast<BOOL>(w), nullptr);
     case TVM_SORTCHILDRENCB: {
         auto* cb = reinterpret_cast<const TVSORTCB*>(l);
         if (!cb || !cb->lpfnCompare) return FALSE;
         return t.SortChildren(cb->hParent, static_cast<BOOL>(w), cb);
     }
-    case TVM_ENSUREVISIBLE: return t.EnsureVisible(reinterpret_cast<HTREEITEM>(l));
+    case TVM_ENSUREVISIBLE:
+        return t.EnsureVisible(reinterpret_cast<HTREEITEM>(l));
     case TVM_GETISEARCHSTRINGA: {
         if (t.searchText.empty()) return 0;
         if (auto* out = reinterpret_cast<LPSTR>(l)) std::memcpy(out, t.searchText.c_str(), t.searchText.size() + 1);
         return static_cast<LRESULT>(t.searchText.size());
     }
-    case TVM_SETITEMHEIGHT: return t.SetItemHeight(static_cast<int>(static_cast<SHORT>(LOWORD(w))));
-    case TVM_GETITEMHEIGHT: return t.ItemHeight();
-    case TVM_SETBKCOLOR: return ColorAnswer(t.SetColor(0, static_cast<COLORREF>(l)));
-    case TVM_SETTEXTCOLOR: return ColorAnswer(t.SetColor(1, static_cast<COLORREF>(l)));
-    case TVM_SETLINECOLOR: return ColorAnswer(t.SetColor(2, static_cast<COLORREF>(l)));
-    case TVM_GETBKCOLOR: return ColorAnswer(t.GetColor(0));
-    case TVM_GETTEXTCOLOR: return ColorAnswer(t.GetColor(1));
-    case TVM_GETLINECOLOR: return ColorAnswer(t.GetColor(2));
-    case TVM_GETITEMSTATE: return t.GetItemState(reinterpret_cast<HTREEITEM>(w), static_cast<UINT>(l));
-    default: return DefWindowProc(t.hwnd, msg, w, l);
+    case TVM_SETITEMHEIGHT:
+        return t.SetItemHeight(static_cast<int>(static_cast<SHORT>(LOWORD(w))));
+    case TVM_GETITEMHEIGHT:
+        return t.ItemHeight();
+    case TVM_SETBKCOLOR:
+        return ColorAnswer(t.SetColor(0, static_cast<COLORREF>(l)));
+    case TVM_SETTEXTCOLOR:
+        return ColorAnswer(t.SetColor(1, static_cast<COLORREF>(l)));
+    case TVM_SETLINECOLOR:
+        return ColorAnswer(t.SetColor(2, static_cast<COLORREF>(l)));
+    case TVM_GETBKCOLOR:
+        return ColorAnswer(t.GetColor(0));
+    case TVM_GETTEXTCOLOR:
+        return ColorAnswer(t.GetColor(1));
+    case TVM_GETLINECOLOR:
+        return ColorAnswer(t.GetColor(2));
+    case TVM_GETITEMSTATE:
+        return t.GetItemState(reinterpret_cast<HTREEITEM>(w), static_cast<UINT>(l));
+    default:
+        return DefWindowProc(t.hwnd, msg, w, l);
     }
 }
 
@@ -107,11 +135,20 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         Trees().trees.erase(hwnd);
         return DefWindowProc(hwnd, msg, w, l);
     }
-    case WM_PAINT: tree.Paint(); return 0;
-    case WM_ERASEBKGND: tree.EraseBackground(reinterpret_cast<HDC>(w)); return 1;
-    case WM_SIZE: tree.OnSize(); return 0;
-    case WM_SETFONT: tree.SetFont(reinterpret_cast<HFONT>(w), LOWORD(l) != 0); return 0;
-    case WM_GETFONT: return reinterpret_cast<LRESULT>(tree.Font());
+    case WM_PAINT:
+        tree.Paint();
+        return 0;
+    case WM_ERASEBKGND:
+        tree.EraseBackground(reinterpret_cast<HDC>(w));
+        return 1;
+    case WM_SIZE:
+        tree.OnSize();
+        return 0;
+    case WM_SETFONT:
+        tree.SetFont(reinterpret_cast<HFONT>(w), LOWORD(l) != 0);
+        return 0;
+    case WM_GETFONT:
+        return reinterpret_cast<LRESULT>(tree.Font());
     case WM_SETREDRAW:
         DefWindowProc(hwnd, msg, w, l);
         tree.SetRedraw(w != 0);
@@ -121,7 +158,9 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         tree.MetricsChanged();
         return 0;
     case WM_ENABLE:
-    case WM_SYSCOLORCHANGE: InvalidateRect(hwnd, nullptr, TRUE); return 0;
+    case WM_SYSCOLORCHANGE:
+        InvalidateRect(hwnd, nullptr, TRUE);
+        return 0;
     case WM_SETFOCUS: {
         tree.SetFocused(true);
         NMHDR nm{};
@@ -134,17 +173,37 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
         tree.Notify(&nm, NM_KILLFOCUS);
         return 0;
     }
-    case WM_LBUTTONDOWN: tree.OnButtonDown(false, PointOf(l)); return 0;
-    case WM_RBUTTONDOWN: tree.OnButtonDown(true, PointOf(l)); return 0;
-    case WM_LBUTTONDBLCLK: tree.OnDoubleClick(false, PointOf(l)); return 0;
-    case WM_RBUTTONDBLCLK: tree.OnDoubleClick(true, PointOf(l)); return 0;
-    case WM_RBUTTONUP: return 0;  // the context menu went with the press
-    case WM_MOUSEWHEEL: tree.OnWheel(GET_WHEEL_DELTA_WPARAM(w)); return 0;
-    case WM_VSCROLL: tree.OnScroll(SB_VERT, LOWORD(w), HIWORD(w)); return 0;
-    case WM_HSCROLL: tree.OnScroll(SB_HORZ, LOWORD(w), HIWORD(w)); return 0;
-    case WM_KEYDOWN: tree.OnKeyDown(static_cast<int>(w)); return 0;
-    case WM_CHAR: tree.OnChar(static_cast<char>(w)); return 0;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
+    case WM_LBUTTONDOWN:
+        tree.OnButtonDown(false, PointOf(l));
+        return 0;
+    case WM_RBUTTONDOWN:
+        tree.OnButtonDown(true, PointOf(l));
+        return 0;
+    case WM_LBUTTONDBLCLK:
+        tree.OnDoubleClick(false, PointOf(l));
+        return 0;
+    case WM_RBUTTONDBLCLK:
+        tree.OnDoubleClick(true, PointOf(l));
+        return 0;
+    case WM_RBUTTONUP:
+        return 0;  // the context menu went with the press
+    case WM_MOUSEWHEEL:
+        tree.OnWheel(GET_WHEEL_DELTA_WPARAM(w));
+        return 0;
+    case WM_VSCROLL:
+        tree.OnScroll(SB_VERT, LOWORD(w), HIWORD(w));
+        return 0;
+    case WM_HSCROLL:
+        tree.OnScroll(SB_HORZ, LOWORD(w), HIWORD(w));
+        return 0;
+    case WM_KEYDOWN:
+        tree.OnKeyDown(static_cast<int>(w));
+        return 0;
+    case WM_CHAR:
+        tree.OnChar(static_cast<char>(w));
+        return 0;
+    case WM_GETDLGCODE:
+        return DLGC_WANTARROWS | DLGC_WANTCHARS;
     case WM_TIMER:
         if (w == kEditTimer) {
             tree.OnTimer(w);

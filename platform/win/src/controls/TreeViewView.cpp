@@ -344,15 +344,30 @@ void Tree::OnScroll(int bar, WORD request, WORD thumb) {
         int page = std::max(PageRows(), 1);
         int row = top_;
         switch (request) {
-        case SB_LINEUP: --row; break;
-        case SB_LINEDOWN: ++row; break;
-        case SB_PAGEUP: row -= page; break;
-        case SB_PAGEDOWN: row += page; break;
+        case SB_LINEUP:
+            --row;
+            break;
+        case SB_LINEDOWN:
+            ++row;
+            break;
+        case SB_PAGEUP:
+            row -= page;
+            break;
+        case SB_PAGEDOWN:
+            row += page;
+            break;
         case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: row = track; break;
-        case SB_TOP: row = 0; break;
-        case SB_BOTTOM: row = static_cast<int>(Rows().size()); break;
-        default: return;
+        case SB_THUMBPOSITION:
+            row = track;
+            break;
+        case SB_TOP:
+            row = 0;
+            break;
+        case SB_BOTTOM:
+            row = static_cast<int>(Rows().size());
+            break;
+        default:
+            return;
         }
         ScrollTo(row, xOffset_);
         return;
@@ -360,15 +375,30 @@ void Tree::OnScroll(int bar, WORD request, WORD thumb) {
     int step = std::max(textHeight_ / 2, 1);
     int x = xOffset_;
     switch (request) {
-    case SB_LINELEFT: x -= step; break;
-    case SB_LINERIGHT: x += step; break;
-    case SB_PAGELEFT: x -= ClientWidthOf(hwnd); break;
-    case SB_PAGERIGHT: x += ClientWidthOf(hwnd); break;
+    case SB_LINELEFT:
+        x -= step;
+        break;
+    case SB_LINERIGHT:
+        x += step;
+        break;
+    case SB_PAGELEFT:
+        x -= ClientWidthOf(hwnd);
+        break;
+    case SB_PAGERIGHT:
+        x += ClientWidthOf(hwnd);
+        break;
     case SB_THUMBTRACK:
-    case SB_THUMBPOSITION: x = track; break;
-    case SB_LEFT: x = 0; break;
-    case SB_RIGHT: x = ContentWidth(); break;
-    default: return;
+    case SB_THUMBPOSITION:
+        x = track;
+        break;
+    case SB_LEFT:
+        x = 0;
+        break;
+    case SB_RIGHT:
+        x = ContentWidth();
+        break;
+    default:
+        return;
     }
     ScrollTo(top_, x);
 }
@@ -518,7 +548,8 @@ BOOL Tree::Select(HTREEITEM h, UINT code, UINT action) {
         ScrollTo(it->row, xOffset_);
         return TRUE;
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 
@@ -539,8 +570,10 @@ BOOL Tree::EnsureVisible(HTREEITEM h) {
     if (it->row < 0) return FALSE;
     int page = std::max(PageRows(), 1);
     int row = top_;
-    if (it->row < top_) row = it->row;
-    else if (it->row >= top_ + page) row = it->row - page + 1;
+    if (it->row < top_)
+        row = it->row;
+    else if (it->row >= top_ + page)
+        row = it->row - page + 1;
     bool scrolled = row != top_;
     if (scrolled) ScrollTo(row, xOffset_);
     return scrolled && !expanded;

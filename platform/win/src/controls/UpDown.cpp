@@ -31,7 +31,7 @@ struct UpDown {
     std::vector<UDACCEL> accel{{0, 1}, {2, 5}, {5, 20}};
     int pressed = 0;  // +1 the up (or right) arrow, -1 the down (or left) arrow
     bool over = false;
-    int held = 0;     // repeats since the press (each kBarRepeatDelay ms)
+    int held = 0;  // repeats since the press (each kBarRepeatDelay ms)
     int keyDir = 0;
 };
 
@@ -259,7 +259,8 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         u.pos = std::clamp(u.pos, Lo(u), Hi(u));
         InvalidateRect(h, nullptr, FALSE);
         return 0;
-    case UDM_GETRANGE: return MAKELONG(static_cast<WORD>(u.upper), static_cast<WORD>(u.lower));
+    case UDM_GETRANGE:
+        return MAKELONG(static_cast<WORD>(u.upper), static_cast<WORD>(u.lower));
     case UDM_SETRANGE32:
         u.lower = static_cast<int>(wParam);
         u.upper = static_cast<int>(lParam);
@@ -270,15 +271,19 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (auto* lo = reinterpret_cast<int*>(wParam)) *lo = u.lower;
         if (auto* hi = reinterpret_cast<int*>(lParam)) *hi = u.upper;
         return 0;
-    case UDM_SETPOS: return setPos(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))));
-    case UDM_SETPOS32: return setPos(static_cast<int>(lParam));
+    case UDM_SETPOS:
+        return setPos(static_cast<SHORT>(LOWORD(static_cast<DWORD_PTR>(lParam))));
+    case UDM_SETPOS32:
+        return setPos(static_cast<int>(lParam));
     case UDM_GETPOS:
     case UDM_GETPOS32: {
         bool bad = false;
         if (Style(h) & UDS_SETBUDDYINT) {
             int v;
-            if (ReadBuddy(h, &v)) u.pos = std::clamp(v, Lo(u), Hi(u));
-            else bad = true;
+            if (ReadBuddy(h, &v))
+                u.pos = std::clamp(v, Lo(u), Hi(u));
+            else
+                bad = true;
         }
         if (msg == UDM_GETPOS32) {
             if (auto* err = reinterpret_cast<BOOL*>(lParam)) *err = bad ? TRUE : FALSE;
@@ -286,8 +291,10 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return MAKELONG(static_cast<WORD>(u.pos), bad ? 1 : 0);
     }
-    case UDM_SETBUDDY: return reinterpret_cast<LRESULT>(SetBuddy(h, reinterpret_cast<HWND>(wParam)));
-    case UDM_GETBUDDY: return reinterpret_cast<LRESULT>(u.buddy);
+    case UDM_SETBUDDY:
+        return reinterpret_cast<LRESULT>(SetBuddy(h, reinterpret_cast<HWND>(wParam)));
+    case UDM_GETBUDDY:
+        return reinterpret_cast<LRESULT>(u.buddy);
     case UDM_SETBASE: {
         if (wParam != 10 && wParam != 16) return 0;
         int old = u.base;
@@ -295,7 +302,8 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         ShowInBuddy(h);
         return old;
     }
-    case UDM_GETBASE: return u.base;
+    case UDM_GETBASE:
+        return u.base;
     case UDM_SETACCEL: {
         auto* a = reinterpret_cast<const UDACCEL*>(lParam);
         if (!a || wParam == 0) return FALSE;
@@ -307,7 +315,8 @@ LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (a) std::copy_n(u.accel.begin(), std::min<size_t>(wParam, u.accel.size()), a);
         return static_cast<LRESULT>(u.accel.size());
     }
-    default: return DefWindowProc(h, msg, wParam, lParam);
+    default:
+        return DefWindowProc(h, msg, wParam, lParam);
     }
 }
 
@@ -329,10 +338,14 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
+    case WM_ERASEBKGND:
+        return 1;
     case WM_ENABLE:
-    case WM_SIZE: InvalidateRect(h, nullptr, FALSE); return 0;
-    case WM_GETDLGCODE: return kWantArrows;
+    case WM_SIZE:
+        InvalidateRect(h, nullptr, FALSE);
+        return 0;
+    case WM_GETDLGCODE:
+        return kWantArrows;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         UpDown& u = *U(h);
@@ -357,7 +370,9 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_LBUTTONUP: EndPress(h); return 0;
+    case WM_LBUTTONUP:
+        EndPress(h);
+        return 0;
     case WM_CAPTURECHANGED:
         if (reinterpret_cast<HWND>(lParam) != h) EndPress(h);
         return 0;
@@ -375,8 +390,10 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN:
         if (Style(h) & UDS_ARROWKEYS) {
             int dir = 0;
-            if (Horizontal(h)) dir = wParam == VK_RIGHT ? 1 : wParam == VK_LEFT ? -1 : 0;
-            else dir = wParam == VK_UP ? 1 : wParam == VK_DOWN ? -1 : 0;
+            if (Horizontal(h))
+                dir = wParam == VK_RIGHT ? 1 : wParam == VK_LEFT ? -1 : 0;
+            else
+                dir = wParam == VK_UP ? 1 : wParam == VK_DOWN ? -1 : 0;
             if (dir) {
                 UpDown& u = *U(h);
                 // A held key speeds up as a held arrow does.
@@ -394,12 +411,13 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             Notify(h, SB_ENDSCROLL);
         }
         return 0;
-    default: return Message(h, msg, wParam, lParam);
+    default:
+        return Message(h, msg, wParam, lParam);
     }
 }
 
-const SystemClassRegistrar kUpDownClass(
-    SystemClassDef{UPDOWN_CLASS, UpDownProc, CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW, nullptr});
+const SystemClassRegistrar kUpDownClass(SystemClassDef{UPDOWN_CLASS, UpDownProc, CS_HREDRAW | CS_VREDRAW, 0, IDC_ARROW,
+                                                       nullptr});
 
 }  // namespace
 }  // namespace winsys

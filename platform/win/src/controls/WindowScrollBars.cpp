@@ -31,8 +31,7 @@ bool ValidInfo(LPCSCROLLINFO info) {
 }
 
 void FrameChanged(HWND hwnd) {
-    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0,
-                 SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
+    SetWindowPos(hwnd, nullptr, 0, 0, 0, 0, SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
 }
 
 void DrawBars(HWND hwnd, int only) {
@@ -97,8 +96,7 @@ public:
     }
     void Redraw() override { DrawBars(hwnd_, bar_); }
     void Send(WORD code, int pos) override {
-        SendMessage(hwnd_, bar_ == SB_VERT ? WM_VSCROLL : WM_HSCROLL,
-                    MAKEWPARAM(code, static_cast<WORD>(pos)), 0);
+        SendMessage(hwnd_, bar_ == SB_VERT ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, static_cast<WORD>(pos)), 0);
     }
 
 private:
@@ -173,7 +171,7 @@ bool WindowScrollBarRect(const Window* w, int bar, RECT* rect) {
     if (bar == SB_VERT) {
         int cx = GetSystemMetrics(SM_CXVSCROLL);
         *rect = (w->exStyle & WS_EX_LEFTSCROLLBAR) ? RECT{c.left - cx, c.top, c.left, c.bottom}
-                                                    : RECT{c.right, c.top, c.right + cx, c.bottom};
+                                                   : RECT{c.right, c.top, c.right + cx, c.bottom};
     } else {
         *rect = RECT{c.left, c.bottom, c.right, c.bottom + GetSystemMetrics(SM_CYHSCROLL)};
     }
@@ -212,8 +210,8 @@ int SetScrollInfo(HWND hwnd, int bar, LPCSCROLLINFO info, BOOL redraw) {
         return 0;
     }
     if (bar == SB_CTL)
-        return static_cast<int>(SendMessage(hwnd, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw),
-                                            reinterpret_cast<LPARAM>(info)));
+        return static_cast<int>(
+            SendMessage(hwnd, SBM_SETSCROLLINFO, static_cast<WPARAM>(redraw), reinterpret_cast<LPARAM>(info)));
     if (!WindowBar(bar)) {
         SetError(kErrorInvalidParameter);
         return 0;
@@ -226,8 +224,7 @@ BOOL GetScrollInfo(HWND hwnd, int bar, LPSCROLLINFO info) {
         SetError(kErrorInvalidParameter);
         return FALSE;
     }
-    if (bar == SB_CTL)
-        return SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
+    if (bar == SB_CTL) return SendMessage(hwnd, SBM_GETSCROLLINFO, 0, reinterpret_cast<LPARAM>(info)) ? TRUE : FALSE;
     if (!WindowBar(bar)) {
         SetError(kErrorInvalidParameter);
         return FALSE;
@@ -326,8 +323,7 @@ BOOL ShowScrollBar(HWND hwnd, int bar, BOOL show) {
 
 BOOL EnableScrollBar(HWND hwnd, UINT bar, UINT arrows) {
     arrows &= ESB_DISABLE_BOTH;
-    if (bar == static_cast<UINT>(SB_CTL))
-        return SendMessage(hwnd, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
+    if (bar == static_cast<UINT>(SB_CTL)) return SendMessage(hwnd, SBM_ENABLE_ARROWS, arrows, 0) ? TRUE : FALSE;
     if (bar != static_cast<UINT>(SB_BOTH) && !WindowBar(static_cast<int>(bar))) {
         SetError(kErrorInvalidParameter);
         return FALSE;

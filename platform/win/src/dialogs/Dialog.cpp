@@ -35,7 +35,8 @@ bool AnswersDirectly(UINT msg) {
     case WM_CHARTOITEM:
     case WM_INITDIALOG:
         return true;
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -108,7 +109,8 @@ void KeepOnScreen(HWND dialog) {
     if (r.bottom > sh) y -= r.bottom - sh;
     x = std::max(0, x);
     y = std::max(0, y);
-    if (x != r.left || y != r.top) SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    if (x != r.left || y != r.top)
+        SetWindowPos(dialog, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void SetDefId(HWND dialog, DialogState* s, WORD id) {
@@ -144,7 +146,9 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
             RestoreFocus(hwnd);
         }
         return 0;
-    case WM_SETFOCUS: RestoreFocus(hwnd); return 0;
+    case WM_SETFOCUS:
+        RestoreFocus(hwnd);
+        return 0;
     case WM_CLOSE: {
         // Closing is cancelling: the Cancel button decides, unless it is disabled.
         HWND cancel = GetDlgItem(hwnd, IDCANCEL);
@@ -177,13 +181,19 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return s->defId ? MAKELONG(s->defId, DC_HASDEFID) : 0;
     }
-    case DM_SETDEFID: SetDefId(hwnd, StateOf(hwnd), static_cast<WORD>(wp)); return TRUE;
-    case DM_REPOSITION: KeepOnScreen(hwnd); return 0;
+    case DM_SETDEFID:
+        SetDefId(hwnd, StateOf(hwnd), static_cast<WORD>(wp));
+        return TRUE;
+    case DM_REPOSITION:
+        KeepOnScreen(hwnd);
+        return 0;
     case WM_GETFONT: {
         DialogState* s = FindState(hwnd);
         return reinterpret_cast<LRESULT>(s ? s->font : nullptr);
     }
-    case WM_SETFONT: StateOf(hwnd)->font = reinterpret_cast<HFONT>(wp); return 0;
+    case WM_SETFONT:
+        StateOf(hwnd)->font = reinterpret_cast<HFONT>(wp);
+        return 0;
     case WM_NCDESTROY: {
         LRESULT r = DefWindowProc(hwnd, msg, wp, lp);
         if (DialogState* s = FindState(hwnd); s && s->ownedFont) {
@@ -193,11 +203,13 @@ LRESULT DefaultHandling(HWND hwnd, UINT msg, WPARAM wp, LPARAM lp) {
         }
         return r;
     }
-    default: return DefWindowProc(hwnd, msg, wp, lp);
+    default:
+        return DefWindowProc(hwnd, msg, wp, lp);
     }
 }
 
-SystemClassRegistrar g_dialogClass({"#32770", DefDlgProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, IDC_ARROW, nullptr});
+SystemClassRegistrar g_dialogClass({"#32770", DefDlgProc, CS_DBLCLKS | CS_SAVEBITS, DLGWINDOWEXTRA, IDC_ARROW,
+                                    nullptr});
 
 // ---------------------------------------------------------------- creation
 
@@ -296,9 +308,8 @@ Built Build(HINSTANCE instance, const void* bytes, std::size_t size, HWND parent
     std::string clsScratch;
     LPCSTR cls = t.cls.present ? ClassNameOf(t.cls, &clsScratch) : "#32770";
     RECT place = PlaceDialog(t, style, exStyle, menu != nullptr, (style & WS_CHILD) ? parent : owner, bx, by);
-    HWND hwnd = CreateWindowEx(exStyle, cls, t.caption.c_str(), style, place.left, place.top,
-                               place.right - place.left, place.bottom - place.top,
-                               (style & WS_CHILD) ? parent : owner,
+    HWND hwnd = CreateWindowEx(exStyle, cls, t.caption.c_str(), style, place.left, place.top, place.right - place.left,
+                               place.bottom - place.top, (style & WS_CHILD) ? parent : owner,
                                (style & WS_CHILD) ? nullptr : menu, instance, reinterpret_cast<LPVOID>(param));
     if (!hwnd) {
         if (menu) DestroyMenu(menu);

@@ -21,8 +21,8 @@ struct DialogState {
     int baseX = 0, baseY = 0;   // dialog base units; 0 until known
     WORD defId = 0;             // set by DM_SETDEFID; 0 means the template's default button
     bool defIdSet = false;
-    HWND focusSave = nullptr;   // the control that had the focus when the dialog was last active
-    ModalRun* modal = nullptr;  // while a modal loop runs the dialog
+    HWND focusSave = nullptr;       // the control that had the focus when the dialog was last active
+    ModalRun* modal = nullptr;      // while a modal loop runs the dialog
     bool endedOutsideLoop = false;  // EndDialog came with no loop running (modeless, or during WM_INITDIALOG)
     INT_PTR endResult = 0;
 };

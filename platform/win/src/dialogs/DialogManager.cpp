@@ -117,7 +117,8 @@ bool KeyDown(HWND dialog, MSG* msg) {
         }
         return true;
     }
-    default: return false;
+    default:
+        return false;
     }
 }
 
@@ -205,7 +206,8 @@ BOOL IsDialogMessageA(HWND dialog, LPMSG msg) {
     case WM_SYSCHAR:
         if (Mnemonic(dialog, msg, true)) return TRUE;
         break;
-    default: break;
+    default:
+        break;
     }
     TranslateMessage(msg);
     DispatchMessage(msg);

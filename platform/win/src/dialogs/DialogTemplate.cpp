@@ -100,8 +100,8 @@ bool ParseTemplate(const void* data, std::size_t size, DialogTemplate* out) {
     Reader r(static_cast<const std::uint8_t*>(data), size);
     DialogTemplate t;
     WORD count = 0;
-    if (!r.U32(&t.style) || !r.U32(&t.exStyle) || !r.U16(&count) || !r.S16(&t.x) || !r.S16(&t.y) ||
-        !r.S16(&t.cx) || !r.S16(&t.cy))
+    if (!r.U32(&t.style) || !r.U32(&t.exStyle) || !r.U16(&count) || !r.S16(&t.x) || !r.S16(&t.y) || !r.S16(&t.cx) ||
+        !r.S16(&t.cy))
         return false;
     if (!r.NameOrId(&t.menu) || !r.NameOrId(&t.cls) || !r.Text(&t.caption)) return false;
     if (t.style & DS_SETFONT) {
@@ -127,13 +127,20 @@ bool ParseTemplate(const void* data, std::size_t size, DialogTemplate* out) {
 
 const char* BuiltInClassName(WORD ordinal) {
     switch (ordinal) {
-    case zrcfmt::kClassButton: return "Button";
-    case zrcfmt::kClassEdit: return "Edit";
-    case zrcfmt::kClassStatic: return "Static";
-    case zrcfmt::kClassListBox: return "ListBox";
-    case zrcfmt::kClassScrollBar: return "ScrollBar";
-    case zrcfmt::kClassComboBox: return "ComboBox";
-    default: return nullptr;
+    case zrcfmt::kClassButton:
+        return "Button";
+    case zrcfmt::kClassEdit:
+        return "Edit";
+    case zrcfmt::kClassStatic:
+        return "Static";
+    case zrcfmt::kClassListBox:
+        return "ListBox";
+    case zrcfmt::kClassScrollBar:
+        return "ScrollBar";
+    case zrcfmt::kClassComboBox:
+        return "ComboBox";
+    default:
+        return nullptr;
     }
 }
 
@@ -146,8 +153,7 @@ using namespace winsys::dlg;
 WinDialogTemplate::WinDialogTemplate(DWORD style, short x, short y, short cx, short cy, const char* caption,
                                      const char* font, WORD pointSize, DWORD exStyle, const NameOrId& menu,
                                      const NameOrId& windowClass)
-    : menu_(menu), class_(windowClass), caption_(caption ? caption : ""), font_(font ? font : ""),
-      points_(pointSize) {
+    : menu_(menu), class_(windowClass), caption_(caption ? caption : ""), font_(font ? font : ""), points_(pointSize) {
     head_.style = font_.empty() ? (style & ~DS_SETFONT) : (style | DS_SETFONT);
     head_.dwExtendedStyle = exStyle;
     head_.x = x;

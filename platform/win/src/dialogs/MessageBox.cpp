@@ -54,11 +54,16 @@ int DefaultButton(UINT type) {
 
 LPCSTR IconOf(UINT type) {
     switch (type & MB_ICONMASK) {
-    case MB_ICONHAND: return IDI_HAND;
-    case MB_ICONQUESTION: return IDI_QUESTION;
-    case MB_ICONEXCLAMATION: return IDI_EXCLAMATION;
-    case MB_ICONASTERISK: return IDI_ASTERISK;
-    default: return nullptr;
+    case MB_ICONHAND:
+        return IDI_HAND;
+    case MB_ICONQUESTION:
+        return IDI_QUESTION;
+    case MB_ICONEXCLAMATION:
+        return IDI_EXCLAMATION;
+    case MB_ICONASTERISK:
+        return IDI_ASTERISK;
+    default:
+        return nullptr;
     }
 }
 
@@ -91,7 +96,8 @@ void Layout(HWND box, const Box& b) {
     HGDIOBJ old = SelectObject(dc, font ? static_cast<HGDIOBJ>(font) : GetStockObject(DEFAULT_GUI_FONT));
     int maxText = std::max(200, GetSystemMetrics(SM_CXSCREEN) * 5 / 8);
     RECT tr{0, 0, maxText, 0};
-    DrawText(dc, b.text.empty() ? " " : b.text.c_str(), -1, &tr, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
+    DrawText(dc, b.text.empty() ? " " : b.text.c_str(), -1, &tr,
+             DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX | DT_EXPANDTABS);
     SIZE cap{0, 0};
     GetTextExtentPoint32(dc, b.caption.c_str(), static_cast<int>(b.caption.size()), &cap);
     SelectObject(dc, old);
@@ -108,8 +114,7 @@ void Layout(HWND box, const Box& b) {
     int clientH = kMargin + bodyH + kMargin + kButtonH + kMargin;
 
     if (HWND i = GetDlgItem(box, kIconId)) MoveWindow(i, kMargin, kMargin, kIcon, kIcon, FALSE);
-    if (HWND t = GetDlgItem(box, kTextId))
-        MoveWindow(t, textX, kMargin + (bodyH - textH) / 2, textW, textH, FALSE);
+    if (HWND t = GetDlgItem(box, kTextId)) MoveWindow(t, textX, kMargin + (bodyH - textH) / 2, textW, textH, FALSE);
     int x = (clientW - rowW) / 2, y = kMargin + bodyH + kMargin;
     for (const ButtonDef& d : buttons) {
         if (HWND h = GetDlgItem(box, d.id)) MoveWindow(h, x, y, kButtonW, kButtonH, FALSE);
@@ -171,7 +176,8 @@ INT_PTR CALLBACK BoxProc(HWND box, UINT msg, WPARAM wp, LPARAM lp) {
         if (!b || !b->owner || !IsWindow(b->owner)) return FALSE;
         return static_cast<INT_PTR>(SendMessage(b->owner, WM_CTLCOLORMSGBOX, wp, reinterpret_cast<LPARAM>(box)));
     }
-    default: return FALSE;
+    default:
+        return FALSE;
     }
 }
 

@@ -188,8 +188,8 @@ bool ReadLevel(Reader& r, HMENU into, int depth) {
         bool separator = (flags & zrcfmt::kMenuSeparator) || (!popup && id == 0 && text.empty());
         if (popup) {
             HMENU sub = CreatePopupMenu();
-            if (!ReadLevel(r, sub, depth + 1) || !AppendMenuA(into, mf | MF_POPUP, reinterpret_cast<UINT_PTR>(sub),
-                                                              text.c_str())) {
+            if (!ReadLevel(r, sub, depth + 1) ||
+                !AppendMenuA(into, mf | MF_POPUP, reinterpret_cast<UINT_PTR>(sub), text.c_str())) {
                 DestroyMenu(sub);
                 return false;
             }
@@ -444,9 +444,9 @@ UINT GetMenuState(HMENU menu, UINT item, UINT flags) {
     Guard g(MenuLock());
     Item* it = Locate(menu, item, flags & MF_BYPOSITION);
     if (!it) return 0xFFFFFFFFu;
-    UINT bits = (it->state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT)) |
-                (it->type & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK |
-                             MF_RIGHTJUSTIFY));
+    UINT bits =
+        (it->state & (MF_GRAYED | MF_DISABLED | MF_CHECKED | MF_HILITE | MF_DEFAULT)) |
+        (it->type & (MF_BITMAP | MF_OWNERDRAW | MF_SEPARATOR | MF_MENUBREAK | MF_MENUBARBREAK | MF_RIGHTJUSTIFY));
     if (it->sub) {
         Menu* sub = Find(it->sub);
         UINT count = sub ? static_cast<UINT>(sub->items.size()) : 0;

@@ -45,7 +45,9 @@ bool MenuDefKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             t_menuKeyAlone = 0;
         }
         return false;
-    case WM_KEYDOWN: t_menuKeyAlone = 0; return false;
+    case WM_KEYDOWN:
+        t_menuKeyAlone = 0;
+        return false;
     case WM_SYSKEYUP:
     case WM_KEYUP:
         if (t_menuKeyAlone && wParam == static_cast<WPARAM>(t_menuKeyAlone)) {
@@ -63,7 +65,8 @@ bool MenuDefKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return true;
         }
         return false;
-    default: return false;
+    default:
+        return false;
     }
 }
 

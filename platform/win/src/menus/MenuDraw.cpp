@@ -238,8 +238,8 @@ int LayoutBar(HWND hwnd, HMENU menu, int left, int top, int width) {
         size_t end = start;
         while (end < items.size()) {
             int w = sizes[end].cx;
-            bool breakHere = end > start && ((items[end].type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) ||
-                                             x + w > left + width);
+            bool breakHere =
+                end > start && ((items[end].type & (MFT_MENUBREAK | MFT_MENUBARBREAK)) || x + w > left + width);
             if (breakHere) break;
             items[end].rect = RECT{x, y, x + w, y};
             rowHeight = std::max<int>(rowHeight, sizes[end].cy);

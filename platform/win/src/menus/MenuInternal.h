@@ -36,7 +36,7 @@ struct Menu {
     HMENU handle = nullptr;
     bool popup = false;
     std::vector<Item> items;
-    HWND bar = nullptr;  // the window showing it as its menu bar
+    HWND bar = nullptr;        // the window showing it as its menu bar
     RECT barRect{0, 0, 0, 0};  // where that window shows it, in window coordinates
     // Popup layout: the client size of its menu window.
     int width = 0, height = 0;

@@ -65,13 +65,16 @@ LRESULT CALLBACK PopupProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         EndPaint(h, &ps);
         return 0;
     }
-    case WM_ERASEBKGND: return 1;
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;
+    case WM_ERASEBKGND:
+        return 1;
+    case WM_MOUSEACTIVATE:
+        return MA_NOACTIVATE;
     case MN_GETHMENU: {
         auto* s = ctl::State<PopupWin>(h);
         return s ? reinterpret_cast<LRESULT>(s->menu) : 0;
     }
-    default: return DefWindowProc(h, m, w, l);
+    default:
+        return DefWindowProc(h, m, w, l);
     }
 }
 
@@ -158,10 +161,14 @@ RECT PlacePopup(SIZE size, POINT at, UINT align, const RECT* beside) {
     int sw = GetSystemMetrics(SM_CXSCREEN), sh = GetSystemMetrics(SM_CYSCREEN);
     int x = at.x, y = at.y;
     if (!beside) {
-        if (align & TPM_RIGHTALIGN) x -= size.cx;
-        else if (align & TPM_CENTERALIGN) x -= size.cx / 2;
-        if (align & TPM_BOTTOMALIGN) y -= size.cy;
-        else if (align & TPM_VCENTERALIGN) y -= size.cy / 2;
+        if (align & TPM_RIGHTALIGN)
+            x -= size.cx;
+        else if (align & TPM_CENTERALIGN)
+            x -= size.cx / 2;
+        if (align & TPM_BOTTOMALIGN)
+            y -= size.cy;
+        else if (align & TPM_VCENTERALIGN)
+            y -= size.cy / 2;
     } else if (x + size.cx > sw) {
         x = beside->left - size.cx;  // no room on the right: open to the left
     }
@@ -180,8 +187,8 @@ bool OpenPopup(Tracker& t, HMENU menu, int parentIndex, POINT at, UINT align, co
     SIZE size = LayoutPopup(menu, t.owner);
     RECT r = PlacePopup(size, at, align, beside);
     PopupWin init{menu, t.owner, -1};
-    HWND w = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP, r.left, r.top,
-                            r.right - r.left, r.bottom - r.top, t.owner, nullptr, nullptr, &init);
+    HWND w = CreateWindowEx(WS_EX_TOPMOST | WS_EX_TOOLWINDOW, "#32768", "", WS_POPUP, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, t.owner, nullptr, nullptr, &init);
     if (!w) return false;
     t.levels.push_back(Level{menu, w, -1});
     SetWindowPos(w, HWND_TOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE | SWP_SHOWWINDOW);
@@ -323,18 +330,25 @@ void Mouse(Tracker& t, const MSG& m) {
     UINT msg = m.message;
     if (msg >= WM_NCMOUSEMOVE && msg <= WM_NCMBUTTONDBLCLK) msg = msg - WM_NCMOUSEMOVE + WM_MOUSEMOVE;
     switch (msg) {
-    case WM_MOUSEMOVE: MouseMove(t, m.pt); break;
+    case WM_MOUSEMOVE:
+        MouseMove(t, m.pt);
+        break;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
     case WM_RBUTTONDOWN:
     case WM_RBUTTONDBLCLK:
     case WM_MBUTTONDOWN:
-    case WM_MBUTTONDBLCLK: ButtonDown(t, m.pt); break;
-    case WM_LBUTTONUP: ButtonUp(t, m.pt); break;
+    case WM_MBUTTONDBLCLK:
+        ButtonDown(t, m.pt);
+        break;
+    case WM_LBUTTONUP:
+        ButtonUp(t, m.pt);
+        break;
     case WM_RBUTTONUP:
         if ((t.flags & TPM_RIGHTBUTTON) || t.bar) ButtonUp(t, m.pt);
         break;
-    default: break;
+    default:
+        break;
     }
 }
 
@@ -369,9 +383,12 @@ void Enter(Tracker& t) {
     if (t.levels.empty()) {
         Item it;
         if (t.bar && ItemAt(t.bar, t.barHot, &it)) {
-            if (it.sub) SetBarHot(t, t.barHot, true, true);
-            else if (!it.Disabled() && !it.Separator()) Execute(t, it);
-            else t.done = true;
+            if (it.sub)
+                SetBarHot(t, t.barHot, true, true);
+            else if (!it.Disabled() && !it.Separator())
+                Execute(t, it);
+            else
+                t.done = true;
         }
         return;
     }
@@ -408,28 +425,36 @@ void Mnemonic(Tracker& t, char ch) {
                             reinterpret_cast<LPARAM>(menu));
         int index = LOWORD(static_cast<DWORD_PTR>(r));
         switch (HIWORD(static_cast<DWORD_PTR>(r))) {
-        case MNC_CLOSE: t.done = true; return;
+        case MNC_CLOSE:
+            t.done = true;
+            return;
         case MNC_SELECT:
         case MNC_EXECUTE:
             if (index >= 0 && static_cast<size_t>(index) < items.size()) {
                 matches.push_back(index);
                 if (HIWORD(static_cast<DWORD_PTR>(r)) == MNC_SELECT) {
-                    if (!t.levels.empty()) SetHot(t, t.levels.size() - 1, index, false);
-                    else SetBarHot(t, index, false, false);
+                    if (!t.levels.empty())
+                        SetHot(t, t.levels.size() - 1, index, false);
+                    else
+                        SetBarHot(t, index, false, false);
                     return;
                 }
                 break;
             }
             return;
-        default: MessageBeep(0); return;
+        default:
+            MessageBeep(0);
+            return;
         }
     }
     if (matches.size() > 1) {
         // Several items share the letter: each press moves to the next one.
         auto next = std::upper_bound(matches.begin(), matches.end(), hot);
         int i = next == matches.end() ? matches.front() : *next;
-        if (!t.levels.empty()) SetHot(t, t.levels.size() - 1, i, false);
-        else SetBarHot(t, i, false, false);
+        if (!t.levels.empty())
+            SetHot(t, t.levels.size() - 1, i, false);
+        else
+            SetBarHot(t, i, false, false);
         return;
     }
     int i = matches.front();
@@ -464,16 +489,24 @@ void KeyDown(Tracker& t, int vk) {
         break;
     }
     case VK_LEFT:
-        if (n > 1) CloseFrom(t, n - 1);
-        else if (t.bar) MoveBar(t, -1);
+        if (n > 1)
+            CloseFrom(t, n - 1);
+        else if (t.bar)
+            MoveBar(t, -1);
         break;
     case VK_ESCAPE:
-        if (n > 1 || (n == 1 && t.bar)) CloseFrom(t, n - 1);
-        else t.done = true;
+        if (n > 1 || (n == 1 && t.bar))
+            CloseFrom(t, n - 1);
+        else
+            t.done = true;
         break;
-    case VK_RETURN: Enter(t); break;
+    case VK_RETURN:
+        Enter(t);
+        break;
     case VK_MENU:
-    case VK_F10: t.done = true; break;
+    case VK_F10:
+        t.done = true;
+        break;
     default:
         if ((vk >= 'A' && vk <= 'Z') || (vk >= '0' && vk <= '9')) Mnemonic(t, static_cast<char>(vk));
         break;
@@ -483,7 +516,9 @@ void KeyDown(Tracker& t, int vk) {
 void Key(Tracker& t, const MSG& m) {
     switch (m.message) {
     case WM_KEYDOWN:
-    case WM_SYSKEYDOWN: KeyDown(t, static_cast<int>(m.wParam)); break;
+    case WM_SYSKEYDOWN:
+        KeyDown(t, static_cast<int>(m.wParam));
+        break;
     case WM_CHAR:
     case WM_SYSCHAR:
         // Letters and digits were taken from their key-down; other printable
@@ -491,7 +526,8 @@ void Key(Tracker& t, const MSG& m) {
         if (m.wParam >= 0x20 && m.wParam < 0x7F && std::isalnum(static_cast<int>(m.wParam)) == 0)
             Mnemonic(t, static_cast<char>(m.wParam));
         break;
-    default: break;  // key releases are the menu's too
+    default:
+        break;  // key releases are the menu's too
     }
 }
 

@@ -42,14 +42,14 @@ struct Paper {
 
 // The paper codes 1 to 41, in inches or millimetres.
 const Paper kPapers[41] = {
-    {8.5, 11, true},     {8.5, 11, true},     {11, 17, true},     {17, 11, true},       {8.5, 14, true},
-    {5.5, 8.5, true},    {7.25, 10.5, true},  {297, 420, false},  {210, 297, false},    {210, 297, false},
-    {148, 210, false},   {250, 354, false},   {182, 257, false},  {8.5, 13, true},      {215, 275, false},
-    {10, 14, true},      {11, 17, true},      {8.5, 11, true},    {3.875, 8.875, true}, {4.125, 9.5, true},
-    {4.5, 10.375, true}, {4.75, 11, true},    {5, 11.5, true},    {17, 22, true},       {22, 34, true},
-    {34, 44, true},      {110, 220, false},   {162, 229, false},  {324, 458, false},    {229, 324, false},
-    {114, 162, false},   {114, 229, false},   {250, 353, false},  {176, 250, false},    {176, 125, false},
-    {110, 230, false},   {3.875, 7.5, true},  {3.625, 6.5, true}, {14.875, 11, true},   {8.5, 12, true},
+    {8.5, 11, true},     {8.5, 11, true},    {11, 17, true},     {17, 11, true},       {8.5, 14, true},
+    {5.5, 8.5, true},    {7.25, 10.5, true}, {297, 420, false},  {210, 297, false},    {210, 297, false},
+    {148, 210, false},   {250, 354, false},  {182, 257, false},  {8.5, 13, true},      {215, 275, false},
+    {10, 14, true},      {11, 17, true},     {8.5, 11, true},    {3.875, 8.875, true}, {4.125, 9.5, true},
+    {4.5, 10.375, true}, {4.75, 11, true},   {5, 11.5, true},    {17, 22, true},       {22, 34, true},
+    {34, 44, true},      {110, 220, false},  {162, 229, false},  {324, 458, false},    {229, 324, false},
+    {114, 162, false},   {114, 229, false},  {250, 353, false},  {176, 250, false},    {176, 125, false},
+    {110, 230, false},   {3.875, 7.5, true}, {3.625, 6.5, true}, {14.875, 11, true},   {8.5, 12, true},
     {8.5, 13, true},
 };
 
@@ -78,11 +78,16 @@ DEVMODEA DefaultMode() {
 
 int QualityDpi(short q) {
     switch (q) {
-    case DMRES_DRAFT: return 150;
-    case DMRES_LOW: return 300;
-    case DMRES_MEDIUM: return 600;
-    case DMRES_HIGH: return 1200;
-    default: return q > 0 ? std::min<int>(q, 1200) : 300;
+    case DMRES_DRAFT:
+        return 150;
+    case DMRES_LOW:
+        return 300;
+    case DMRES_MEDIUM:
+        return 600;
+    case DMRES_HIGH:
+        return 1200;
+    default:
+        return q > 0 ? std::min<int>(q, 1200) : 300;
     }
 }
 
@@ -195,27 +200,53 @@ HDC CreatePrinterDc(LPCSTR driver, LPCSTR device, LPCSTR output, const void* dev
 
 bool PrinterCaps(const PrintJob* job, int index, int* value) {
     switch (index) {
-    case TECHNOLOGY: *value = DT_RASPRINTER; return true;
-    case HORZSIZE: *value = job->widthTenths / 10; return true;
-    case VERTSIZE: *value = job->lengthTenths / 10; return true;
-    case HORZRES:
-    case PHYSICALWIDTH: *value = job->pageW; return true;
-    case VERTRES:
-    case PHYSICALHEIGHT: *value = job->pageH; return true;
-    case PHYSICALOFFSETX:
-    case PHYSICALOFFSETY: *value = 0; return true;  // a PDF page can be printed to its edges
-    case LOGPIXELSX: *value = job->dpiX; return true;
-    case LOGPIXELSY: *value = job->dpiY; return true;
-    case ASPECTX: *value = job->dpiY; return true;
-    case ASPECTY: *value = job->dpiX; return true;
-    case ASPECTXY:
-        *value = static_cast<int>(std::lround(std::sqrt(double(job->dpiX) * job->dpiX + double(job->dpiY) * job->dpiY)));
+    case TECHNOLOGY:
+        *value = DT_RASPRINTER;
         return true;
-    case BITSPIXEL: *value = 24; return true;
+    case HORZSIZE:
+        *value = job->widthTenths / 10;
+        return true;
+    case VERTSIZE:
+        *value = job->lengthTenths / 10;
+        return true;
+    case HORZRES:
+    case PHYSICALWIDTH:
+        *value = job->pageW;
+        return true;
+    case VERTRES:
+    case PHYSICALHEIGHT:
+        *value = job->pageH;
+        return true;
+    case PHYSICALOFFSETX:
+    case PHYSICALOFFSETY:
+        *value = 0;
+        return true;  // a PDF page can be printed to its edges
+    case LOGPIXELSX:
+        *value = job->dpiX;
+        return true;
+    case LOGPIXELSY:
+        *value = job->dpiY;
+        return true;
+    case ASPECTX:
+        *value = job->dpiY;
+        return true;
+    case ASPECTY:
+        *value = job->dpiX;
+        return true;
+    case ASPECTXY:
+        *value =
+            static_cast<int>(std::lround(std::sqrt(double(job->dpiX) * job->dpiX + double(job->dpiY) * job->dpiY)));
+        return true;
+    case BITSPIXEL:
+        *value = 24;
+        return true;
     case VREFRESH:
     case DESKTOPHORZRES:
-    case DESKTOPVERTRES: *value = 0; return true;
-    default: return false;
+    case DESKTOPVERTRES:
+        *value = 0;
+        return true;
+    default:
+        return false;
     }
 }
 
@@ -276,9 +307,9 @@ int EndPage(HDC h) {
     job->pageOpen = false;
     // The raster (0x00RRGGBB words) is what cairo calls RGB24; one raster
     // pixel is 1/dpi of an inch on the page.
-    cairo_surface_t* image = cairo_image_surface_create_for_data(
-        reinterpret_cast<unsigned char*>(job->page.bits), CAIRO_FORMAT_RGB24, job->pageW, job->pageH,
-        job->page.stride * 4);
+    cairo_surface_t* image =
+        cairo_image_surface_create_for_data(reinterpret_cast<unsigned char*>(job->page.bits), CAIRO_FORMAT_RGB24,
+                                            job->pageW, job->pageH, job->page.stride * 4);
     cairo_t* cr = cairo_create(job->pdf);
     cairo_scale(cr, 72.0 / job->dpiX, 72.0 / job->dpiY);
     cairo_set_source_surface(cr, image, 0, 0);

@@ -84,15 +84,23 @@ gdi::IconObj* Decode(const Candidate& c, bool cursor, int cx, int cy) {
         for (long long x = 0; x < w; ++x) {
             std::uint32_t px = 0;
             switch (bpp) {
-            case 1: px = palette((row[x / 8] >> (7 - x % 8)) & 1); break;
-            case 4: px = palette((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF); break;
-            case 8: px = palette(row[x]); break;
+            case 1:
+                px = palette((row[x / 8] >> (7 - x % 8)) & 1);
+                break;
+            case 4:
+                px = palette((row[x / 2] >> (x % 2 ? 0 : 4)) & 0xF);
+                break;
+            case 8:
+                px = palette(row[x]);
+                break;
             case 16: {
                 unsigned v = U16(row + x * 2);
                 px = (((v >> 10) & 31) * 255 / 31) << 16 | (((v >> 5) & 31) * 255 / 31) << 8 | (v & 31) * 255 / 31;
                 break;
             }
-            case 24: px = (row[x * 3 + 2] << 16) | (row[x * 3 + 1] << 8) | row[x * 3]; break;
+            case 24:
+                px = (row[x * 3 + 2] << 16) | (row[x * 3 + 1] << 8) | row[x * 3];
+                break;
             case 32:
                 px = (row[x * 4 + 2] << 16) | (row[x * 4 + 1] << 8) | row[x * 4];
                 alphas[static_cast<std::size_t>(y * w + x)] = row[x * 4 + 3];
@@ -177,7 +185,8 @@ HICON LoadIconResource(HMODULE module, LPCSTR name, bool cursor, int cx, int cy,
     if (!group || group->size < 6) return nullptr;
     const std::uint8_t* g = group->data;
     std::size_t count = U16(g + 4);
-    if (U16(g + 2) != (cursor ? zrcfmt::kGroupCursor : zrcfmt::kGroupIcon) || group->size < 6 + count * 14) return nullptr;
+    if (U16(g + 2) != (cursor ? zrcfmt::kGroupCursor : zrcfmt::kGroupIcon) || group->size < 6 + count * 14)
+        return nullptr;
     std::vector<Candidate> list;
     for (std::size_t i = 0; i < count; ++i) {
         const std::uint8_t* d = g + 6 + i * 14;
@@ -270,8 +279,8 @@ BOOL DestroyCursor(HCURSOR cursor) {
         GDI_LOCK;
         if (!gdi::Icon(cursor)) {
             // The system's cursors are never destroyed.
-            for (int id : {32512, 32513, 32514, 32515, 32516, 32642, 32643, 32644, 32645, 32646, 32648, 32649,
-                           32650, 32651})
+            for (int id :
+                 {32512, 32513, 32514, 32515, 32516, 32642, 32643, 32644, 32645, 32646, 32648, 32649, 32650, 32651})
                 if (winsys::SystemCursor(id) == cursor) return TRUE;
             return FALSE;
         }

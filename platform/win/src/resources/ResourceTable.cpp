@@ -150,8 +150,9 @@ const Entry* Find(HMODULE module, LPCSTR name, LPCSTR type) {
             if (Matches(e.nameId, e.name, name)) return &e;
         }
     }
-    SetLastError(!anyTable ? ERROR_RESOURCE_DATA_NOT_FOUND
-                           : !anyType ? ERROR_RESOURCE_TYPE_NOT_FOUND : ERROR_RESOURCE_NAME_NOT_FOUND);
+    SetLastError(!anyTable  ? ERROR_RESOURCE_DATA_NOT_FOUND
+                 : !anyType ? ERROR_RESOURCE_TYPE_NOT_FOUND
+                            : ERROR_RESOURCE_NAME_NOT_FOUND);
     return nullptr;
 }
 

@@ -95,8 +95,10 @@ bool ReadVersionBlock(const char* name, std::vector<std::uint8_t>* block) {
     std::vector<winsys::res::Entry> entries;
     for (std::size_t at = 0; at + zrcfmt::kTableHeaderSize <= section.size();) {
         std::size_t size = 0;
-        if (winsys::res::ReadTable(section.data() + at, section.size() - at, &entries, &size)) at += size;
-        else at += 8;
+        if (winsys::res::ReadTable(section.data() + at, section.size() - at, &entries, &size))
+            at += size;
+        else
+            at += 8;
     }
     const winsys::res::Entry* e = winsys::res::FindIn(entries, MAKEINTRESOURCE(1), RT_VERSION);
     if (!e) {
@@ -139,7 +141,8 @@ bool ReadNode(const std::uint8_t* p, std::size_t room, Node* n) {
 bool SameKey(const char* a, const char* b, std::size_t bLength) {
     std::size_t i = 0;
     for (; i < bLength && a[i]; ++i)
-        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i]))) return false;
+        if (std::toupper(static_cast<unsigned char>(a[i])) != std::toupper(static_cast<unsigned char>(b[i])))
+            return false;
     return i == bLength && a[i] == '\0';
 }
 
@@ -172,7 +175,8 @@ BOOL VerQueryValueA(LPCVOID block, LPCSTR subBlock, LPVOID* buffer, UINT* length
     }
     Node node;
     // The root's own length bounds every read below.
-    if (!ReadNode(static_cast<const std::uint8_t*>(block), 0xFFFF, &node) || !SameKey("VS_VERSION_INFO", node.key, 15)) {
+    if (!ReadNode(static_cast<const std::uint8_t*>(block), 0xFFFF, &node) ||
+        !SameKey("VS_VERSION_INFO", node.key, 15)) {
         SetLastError(ERROR_INVALID_DATA);
         return FALSE;
     }

@@ -60,8 +60,9 @@ const TypeRow kTypes[] = {
     {"exe", "Application", kModule},
 };
 
-const COLORREF kBand[kKinds] = {RGB(128, 128, 128), RGB(230, 190, 60), RGB(40, 150, 60),  RGB(40, 90, 200), RGB(140, 60, 170),
-                                RGB(230, 120, 20),  RGB(20, 150, 150), RGB(90, 90, 90),   RGB(160, 40, 40)};
+const COLORREF kBand[kKinds] = {RGB(128, 128, 128), RGB(230, 190, 60), RGB(40, 150, 60),
+                                RGB(40, 90, 200),   RGB(140, 60, 170), RGB(230, 120, 20),
+                                RGB(20, 150, 150),  RGB(90, 90, 90),   RGB(160, 40, 40)};
 
 std::string FileName(const std::string& path) {
     size_t cut = path.find_last_of("/\\");

@@ -17,7 +17,9 @@ inline std::uint32_t Bits8(int x, int y) {
     static const std::uint32_t kColors[5] = {0x102030, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF};
     return kColors[(x + 2 * y) % 5];
 }
-inline std::uint32_t Bits4(int x, int y) { return ((x / 2 + y) % 3) == 0 ? 0x808000 : ((x + y) % 2 ? 0x008080 : 0x800080); }
+inline std::uint32_t Bits4(int x, int y) {
+    return ((x / 2 + y) % 3) == 0 ? 0x808000 : ((x + y) % 2 ? 0x008080 : 0x800080);
+}
 inline std::uint32_t Bits1(int x, int y) { return ((x ^ y) & 1) ? 0xFFFFFF : 0x000000; }
 
 struct BitmapCase {

@@ -128,9 +128,12 @@ inline void Pixels(std::vector<std::uint8_t>& b, const Image& img, int bpp, cons
                 continue;
             }
             std::uint32_t i = Index(pal, p);
-            if (bpp == 8) row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(i);
-            else if (bpp == 4) row[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(i << (x % 2 ? 0 : 4));
-            else row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>((i & 1) << (7 - x % 8));
+            if (bpp == 8)
+                row[static_cast<std::size_t>(x)] = static_cast<std::uint8_t>(i);
+            else if (bpp == 4)
+                row[static_cast<std::size_t>(x / 2)] |= static_cast<std::uint8_t>(i << (x % 2 ? 0 : 4));
+            else
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>((i & 1) << (7 - x % 8));
         }
         b.insert(b.end(), row.begin(), row.end());
     }
@@ -144,14 +147,14 @@ inline std::vector<std::uint8_t> IconDib(const Image& img, int bpp, const std::v
     std::vector<std::uint8_t> b;
     std::size_t colors = bpp <= 8 ? (std::size_t{1} << bpp) : 0;
     int maskStride = Stride(img.w, 1);
-    InfoHeader(b, img.w, img.h * 2, bpp, 0,
-               static_cast<std::uint32_t>((Stride(img.w, bpp) + maskStride) * img.h));
+    InfoHeader(b, img.w, img.h * 2, bpp, 0, static_cast<std::uint32_t>((Stride(img.w, bpp) + maskStride) * img.h));
     Colors(b, pal, colors);
     Pixels(b, img, bpp, pal, true);
     for (int y = img.h - 1; y >= 0; --y) {
         std::vector<std::uint8_t> row(static_cast<std::size_t>(maskStride), 0);
         for (int x = 0; x < img.w; ++x)
-            if ((img.At(x, y) >> 24) == 0) row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(1 << (7 - x % 8));
+            if ((img.At(x, y) >> 24) == 0)
+                row[static_cast<std::size_t>(x / 8)] |= static_cast<std::uint8_t>(1 << (7 - x % 8));
         b.insert(b.end(), row.begin(), row.end());
     }
     return b;
@@ -224,7 +227,8 @@ inline std::vector<std::uint8_t> CurFile(const Image& img, int hotX, int hotY) {
     std::vector<std::uint8_t> dib = IconDib(mono, 1, {0x000000, 0xFFFFFF});
     std::vector<std::uint8_t> b;
     U16(b, 0), U16(b, 2), U16(b, 1);
-    U8(b, static_cast<std::uint32_t>(img.w & 0xFF)), U8(b, static_cast<std::uint32_t>(img.h & 0xFF)), U8(b, 2), U8(b, 0);
+    U8(b, static_cast<std::uint32_t>(img.w & 0xFF)), U8(b, static_cast<std::uint32_t>(img.h & 0xFF)), U8(b, 2),
+        U8(b, 0);
     U16(b, static_cast<std::uint32_t>(hotX)), U16(b, static_cast<std::uint32_t>(hotY));
     U32(b, static_cast<std::uint32_t>(dib.size())), U32(b, 6 + 16);
     b.insert(b.end(), dib.begin(), dib.end());

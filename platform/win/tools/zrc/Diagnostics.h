@@ -15,8 +15,7 @@ struct Where {
 // and line: "<file>:<line>: error: <message>".
 class Error : public std::runtime_error {
 public:
-    Error(const Where& where, const std::string& message)
-        : std::runtime_error(message), where_(where) {}
+    Error(const Where& where, const std::string& message) : std::runtime_error(message), where_(where) {}
     const Where& where() const { return where_; }
 
 private:

@@ -24,7 +24,7 @@ struct IconImage {
     int width = 0, height = 0;  // the image's own size (the DIB is twice as high)
     int colors = 0;             // palette size given in the directory (0: 256 or more)
     int planes = 1, bitCount = 0;
-    int hotX = 0, hotY = 0;      // cursors
+    int hotX = 0, hotY = 0;  // cursors
     std::vector<std::uint8_t> dib;
 };
 

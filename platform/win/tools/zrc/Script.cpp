@@ -15,8 +15,8 @@ namespace zrc {
 namespace {
 
 // Resource types by ordinal.
-constexpr std::uint16_t kCursor = 1, kBitmap = 2, kIcon = 3, kMenu = 4, kDialog = 5, kString = 6,
-                        kAccelerator = 9, kRcData = 10, kGroupCursor = 12, kGroupIcon = 14, kVersion = 16;
+constexpr std::uint16_t kCursor = 1, kBitmap = 2, kIcon = 3, kMenu = 4, kDialog = 5, kString = 6, kAccelerator = 9,
+                        kRcData = 10, kGroupCursor = 12, kGroupIcon = 14, kVersion = 16;
 
 // Styles the statements add (classic values; the control headers may not be
 // part of the build that runs zrc).
@@ -253,8 +253,7 @@ private:
     // Load and memory options of the 16-bit era: read and ignored.
     void MemoryOptions() {
         while (IsWord("PRELOAD") || IsWord("LOADONCALL") || IsWord("FIXED") || IsWord("MOVEABLE") ||
-               IsWord("DISCARDABLE") || IsWord("PURE") || IsWord("IMPURE") || IsWord("SHARED") ||
-               IsWord("NONSHARED"))
+               IsWord("DISCARDABLE") || IsWord("PURE") || IsWord("IMPURE") || IsWord("SHARED") || IsWord("NONSHARED"))
             ++at_;
     }
     // Statements some resources take before BEGIN; LANGUAGE applies to that resource.
@@ -369,9 +368,12 @@ private:
             } else {
                 bool wide = Peek().isLong;
                 std::int64_t v = Expr(-2147483648LL, 4294967295LL, "value");
-                if (wide) b.U32(static_cast<std::uint32_t>(v));
-                else if (v < -32768 || v > 65535) Fail("value out of 16-bit range (write it with an L suffix)");
-                else b.U16(static_cast<std::uint32_t>(v));
+                if (wide)
+                    b.U32(static_cast<std::uint32_t>(v));
+                else if (v < -32768 || v > 65535)
+                    Fail("value out of 16-bit range (write it with an L suffix)");
+                else
+                    b.U16(static_cast<std::uint32_t>(v));
             }
             AcceptPunct(",");
         }
@@ -410,7 +412,8 @@ private:
             AcceptPunct(",");
             std::string s = Text("the string");
             if (s.size() > 65535) throw Error(where, "string too long");
-            if (!strings_.emplace(id, s).second) throw Error(where, "string " + std::to_string(id) + " is defined twice");
+            if (!strings_.emplace(id, s).second)
+                throw Error(where, "string " + std::to_string(id) + " is defined twice");
             stringWhere_.emplace(id, where);
         }
         End();
@@ -454,14 +457,22 @@ private:
         std::uint16_t flags = 0;
         for (;;) {
             bool comma = AcceptPunct(",");
-            if (AcceptWord("CHECKED")) flags |= zrcfmt::kMenuChecked;
-            else if (AcceptWord("GRAYED")) flags |= zrcfmt::kMenuGrayed;
-            else if (AcceptWord("INACTIVE")) flags |= zrcfmt::kMenuDisabled;
-            else if (AcceptWord("HELP")) flags |= zrcfmt::kMenuHelp;
-            else if (AcceptWord("MENUBARBREAK")) flags |= zrcfmt::kMenuBarBreak;
-            else if (AcceptWord("MENUBREAK")) flags |= zrcfmt::kMenuBreak;
-            else if (comma) Fail("menu option expected (CHECKED, GRAYED, INACTIVE, HELP, MENUBARBREAK, MENUBREAK)");
-            else return flags;
+            if (AcceptWord("CHECKED"))
+                flags |= zrcfmt::kMenuChecked;
+            else if (AcceptWord("GRAYED"))
+                flags |= zrcfmt::kMenuGrayed;
+            else if (AcceptWord("INACTIVE"))
+                flags |= zrcfmt::kMenuDisabled;
+            else if (AcceptWord("HELP"))
+                flags |= zrcfmt::kMenuHelp;
+            else if (AcceptWord("MENUBARBREAK"))
+                flags |= zrcfmt::kMenuBarBreak;
+            else if (AcceptWord("MENUBREAK"))
+                flags |= zrcfmt::kMenuBreak;
+            else if (comma)
+                Fail("menu option expected (CHECKED, GRAYED, INACTIVE, HELP, MENUBARBREAK, MENUBREAK)");
+            else
+                return flags;
         }
     }
 
@@ -577,13 +588,20 @@ private:
             bool virt = false, ascii = false;
             std::uint8_t flags = 0;
             while (AcceptPunct(",")) {
-                if (AcceptWord("VIRTKEY")) virt = true;
-                else if (AcceptWord("ASCII")) ascii = true;
-                else if (AcceptWord("NOINVERT")) flags |= 0x02;
-                else if (AcceptWord("SHIFT")) flags |= 0x04;
-                else if (AcceptWord("CONTROL")) flags |= 0x08;
-                else if (AcceptWord("ALT")) flags |= 0x10;
-                else Fail("accelerator option expected (VIRTKEY, ASCII, NOINVERT, SHIFT, CONTROL, ALT)");
+                if (AcceptWord("VIRTKEY"))
+                    virt = true;
+                else if (AcceptWord("ASCII"))
+                    ascii = true;
+                else if (AcceptWord("NOINVERT"))
+                    flags |= 0x02;
+                else if (AcceptWord("SHIFT"))
+                    flags |= 0x04;
+                else if (AcceptWord("CONTROL"))
+                    flags |= 0x08;
+                else if (AcceptWord("ALT"))
+                    flags |= 0x10;
+                else
+                    Fail("accelerator option expected (VIRTKEY, ASCII, NOINVERT, SHIFT, CONTROL, ALT)");
             }
             if (virt && ascii) throw Error(at, "an accelerator is VIRTKEY or ASCII, not both");
             if (virt && caret) throw Error(at, "'^' keys are ASCII keys");
@@ -700,23 +718,23 @@ private:
             bool textFirst;
         };
         static const Kind kKinds[] = {
-            {"LTEXT", zrcfmt::kClassStatic, 0x0 | WS_GROUP, true},            // SS_LEFT
-            {"RTEXT", zrcfmt::kClassStatic, 0x2 | WS_GROUP, true},            // SS_RIGHT
-            {"CTEXT", zrcfmt::kClassStatic, 0x1 | WS_GROUP, true},            // SS_CENTER
-            {"PUSHBUTTON", zrcfmt::kClassButton, 0x0 | WS_TABSTOP, true},     // BS_PUSHBUTTON
-            {"DEFPUSHBUTTON", zrcfmt::kClassButton, 0x1 | WS_TABSTOP, true},  // BS_DEFPUSHBUTTON
-            {"CHECKBOX", zrcfmt::kClassButton, 0x2 | WS_TABSTOP, true},       // BS_CHECKBOX
-            {"AUTOCHECKBOX", zrcfmt::kClassButton, 0x3 | WS_TABSTOP, true},   // BS_AUTOCHECKBOX
-            {"RADIOBUTTON", zrcfmt::kClassButton, 0x4 | WS_TABSTOP, true},    // BS_RADIOBUTTON
-            {"STATE3", zrcfmt::kClassButton, 0x5 | WS_TABSTOP, true},         // BS_3STATE
-            {"AUTO3STATE", zrcfmt::kClassButton, 0x6 | WS_TABSTOP, true},     // BS_AUTO3STATE
-            {"GROUPBOX", zrcfmt::kClassButton, 0x7, true},                    // BS_GROUPBOX
-            {"AUTORADIOBUTTON", zrcfmt::kClassButton, 0x9 | WS_TABSTOP, true},  // BS_AUTORADIOBUTTON
-            {"PUSHBOX", zrcfmt::kClassButton, 0xA | WS_TABSTOP, true},        // BS_PUSHBOX
+            {"LTEXT", zrcfmt::kClassStatic, 0x0 | WS_GROUP, true},                  // SS_LEFT
+            {"RTEXT", zrcfmt::kClassStatic, 0x2 | WS_GROUP, true},                  // SS_RIGHT
+            {"CTEXT", zrcfmt::kClassStatic, 0x1 | WS_GROUP, true},                  // SS_CENTER
+            {"PUSHBUTTON", zrcfmt::kClassButton, 0x0 | WS_TABSTOP, true},           // BS_PUSHBUTTON
+            {"DEFPUSHBUTTON", zrcfmt::kClassButton, 0x1 | WS_TABSTOP, true},        // BS_DEFPUSHBUTTON
+            {"CHECKBOX", zrcfmt::kClassButton, 0x2 | WS_TABSTOP, true},             // BS_CHECKBOX
+            {"AUTOCHECKBOX", zrcfmt::kClassButton, 0x3 | WS_TABSTOP, true},         // BS_AUTOCHECKBOX
+            {"RADIOBUTTON", zrcfmt::kClassButton, 0x4 | WS_TABSTOP, true},          // BS_RADIOBUTTON
+            {"STATE3", zrcfmt::kClassButton, 0x5 | WS_TABSTOP, true},               // BS_3STATE
+            {"AUTO3STATE", zrcfmt::kClassButton, 0x6 | WS_TABSTOP, true},           // BS_AUTO3STATE
+            {"GROUPBOX", zrcfmt::kClassButton, 0x7, true},                          // BS_GROUPBOX
+            {"AUTORADIOBUTTON", zrcfmt::kClassButton, 0x9 | WS_TABSTOP, true},      // BS_AUTORADIOBUTTON
+            {"PUSHBOX", zrcfmt::kClassButton, 0xA | WS_TABSTOP, true},              // BS_PUSHBOX
             {"EDITTEXT", zrcfmt::kClassEdit, 0x0 | WS_BORDER | WS_TABSTOP, false},  // ES_LEFT
-            {"COMBOBOX", zrcfmt::kClassComboBox, 0x1 | WS_TABSTOP, false},    // CBS_SIMPLE
-            {"LISTBOX", zrcfmt::kClassListBox, 0x1 | WS_BORDER, false},       // LBS_NOTIFY
-            {"SCROLLBAR", zrcfmt::kClassScrollBar, 0x0, false},               // SBS_HORZ
+            {"COMBOBOX", zrcfmt::kClassComboBox, 0x1 | WS_TABSTOP, false},          // CBS_SIMPLE
+            {"LISTBOX", zrcfmt::kClassListBox, 0x1 | WS_BORDER, false},             // LBS_NOTIFY
+            {"SCROLLBAR", zrcfmt::kClassScrollBar, 0x0, false},                     // SBS_HORZ
         };
         Control c;
         if (AcceptWord("CONTROL")) {
@@ -861,14 +879,22 @@ private:
             out[1] = (parts[2] << 16) | parts[3];
         };
         while (!AtBegin()) {
-            if (AcceptWord("FILEVERSION")) quad(fileVersion);
-            else if (AcceptWord("PRODUCTVERSION")) quad(productVersion);
-            else if (AcceptWord("FILEFLAGSMASK")) flagsMask = Dword("flags mask");
-            else if (AcceptWord("FILEFLAGS")) flags = Dword("flags");
-            else if (AcceptWord("FILEOS")) os = Dword("operating system");
-            else if (AcceptWord("FILETYPE")) type = Dword("file type");
-            else if (AcceptWord("FILESUBTYPE")) subtype = Dword("file subtype");
-            else Fail("version statement or BEGIN expected");
+            if (AcceptWord("FILEVERSION"))
+                quad(fileVersion);
+            else if (AcceptWord("PRODUCTVERSION"))
+                quad(productVersion);
+            else if (AcceptWord("FILEFLAGSMASK"))
+                flagsMask = Dword("flags mask");
+            else if (AcceptWord("FILEFLAGS"))
+                flags = Dword("flags");
+            else if (AcceptWord("FILEOS"))
+                os = Dword("operating system");
+            else if (AcceptWord("FILETYPE"))
+                type = Dword("file type");
+            else if (AcceptWord("FILESUBTYPE"))
+                subtype = Dword("file subtype");
+            else
+                Fail("version statement or BEGIN expected");
         }
         Begin();
         VersionNode root;
@@ -908,9 +934,12 @@ private:
                     } else {
                         bool wide = Peek().isLong;
                         std::int64_t x = Expr(-2147483648LL, 4294967295LL, "value");
-                        if (wide) v.U32(static_cast<std::uint32_t>(x));
-                        else if (x < -32768 || x > 65535) Fail("value out of 16-bit range (write it with an L suffix)");
-                        else v.U16(static_cast<std::uint32_t>(x));
+                        if (wide)
+                            v.U32(static_cast<std::uint32_t>(x));
+                        else if (x < -32768 || x > 65535)
+                            Fail("value out of 16-bit range (write it with an L suffix)");
+                        else
+                            v.U16(static_cast<std::uint32_t>(x));
                         anyNumber = true;
                     }
                 }

@@ -27,8 +27,8 @@ bool IsHeader(const std::string& path) {
 // has built in.
 bool IsSystemHeader(std::string name) {
     for (auto& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    for (const char* known : {"windows.h", "winres.h", "winresrc.h", "afxres.h", "winuser.h", "commctrl.h",
-                              "winver.h", "dlgs.h", "richedit.h", "ntverp.h", "afxres.rc"})
+    for (const char* known : {"windows.h", "winres.h", "winresrc.h", "afxres.h", "winuser.h", "commctrl.h", "winver.h",
+                              "dlgs.h", "richedit.h", "ntverp.h", "afxres.rc"})
         if (name == known) return true;
     return false;
 }
@@ -280,17 +280,39 @@ std::vector<Token> Source::Tokenize(const std::string& s, std::size_t i, int fil
                     char e = s[i + 1];
                     i += 2;
                     switch (e) {
-                    case 'n': bytes += '\n'; break;
-                    case 't': bytes += '\t'; break;
-                    case 'r': bytes += '\r'; break;
-                    case 'a': bytes += '\b'; break;  // right-aligns the rest of a menu item's text
-                    case 'b': bytes += '\b'; break;
-                    case 'f': bytes += '\f'; break;
-                    case 'v': bytes += '\v'; break;
-                    case '\\': bytes += '\\'; break;
-                    case '"': bytes += '"'; break;
-                    case '\'': bytes += '\''; break;
-                    case '?': bytes += '?'; break;
+                    case 'n':
+                        bytes += '\n';
+                        break;
+                    case 't':
+                        bytes += '\t';
+                        break;
+                    case 'r':
+                        bytes += '\r';
+                        break;
+                    case 'a':
+                        bytes += '\b';
+                        break;  // right-aligns the rest of a menu item's text
+                    case 'b':
+                        bytes += '\b';
+                        break;
+                    case 'f':
+                        bytes += '\f';
+                        break;
+                    case 'v':
+                        bytes += '\v';
+                        break;
+                    case '\\':
+                        bytes += '\\';
+                        break;
+                    case '"':
+                        bytes += '"';
+                        break;
+                    case '\'':
+                        bytes += '\'';
+                        break;
+                    case '?':
+                        bytes += '?';
+                        break;
                     case 'x':
                     case 'X': {
                         int v = 0, k = 0;
@@ -477,7 +499,8 @@ void Source::Directive(const std::string& text, int file, int line, int depth, b
         while (e < text.size() && IdentChar(text[e])) ++e;
         macros_.erase(text.substr(i, e - i));
     } else if (name == "include") {
-        if (i >= text.size() || (text[i] != '"' && text[i] != '<')) throw Error(where, "#include needs \"file\" or <file>");
+        if (i >= text.size() || (text[i] != '"' && text[i] != '<'))
+            throw Error(where, "#include needs \"file\" or <file>");
         char close = text[i] == '"' ? '"' : '>';
         std::size_t e = text.find(close, i + 1);
         if (e == std::string::npos) throw Error(where, "#include name not closed");
@@ -561,10 +584,14 @@ struct Evaluator {
                 ++at;
                 std::int64_t v = Primary();
                 switch (u[0]) {
-                case '-': return -v;
-                case '+': return v;
-                case '~': return ~v & 0xFFFFFFFFll;
-                default: return !v;
+                case '-':
+                    return -v;
+                case '+':
+                    return v;
+                case '~':
+                    return ~v & 0xFFFFFFFFll;
+                default:
+                    return !v;
                 }
             }
         if (k.kind == Tok::String) Fail("a number was expected, not a string");
@@ -574,8 +601,8 @@ struct Evaluator {
     // Binary operators by precedence level, lowest first.
     std::int64_t Level(int level) {
         static const std::vector<std::vector<const char*>> kLevels = {
-            {"||"}, {"&&"}, {"|"}, {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="}, {"<<", ">>"}, {"+", "-"},
-            {"*", "/", "%"}};
+            {"||"},       {"&&"},     {"|"},          {"^"}, {"&"}, {"==", "!="}, {"<", ">", "<=", ">="},
+            {"<<", ">>"}, {"+", "-"}, {"*", "/", "%"}};
         if (level == static_cast<int>(kLevels.size())) return Primary();
         std::int64_t v = Level(level + 1);
         for (;;) {
@@ -587,24 +614,42 @@ struct Evaluator {
             std::int64_t r = Level(level + 1);
             std::string o = op;
             if ((o == "/" || o == "%") && r == 0) Fail("division by zero");
-            if (o == "||") v = v || r;
-            else if (o == "&&") v = v && r;
-            else if (o == "|") v |= r;
-            else if (o == "^") v ^= r;
-            else if (o == "&") v &= r;
-            else if (o == "==") v = v == r;
-            else if (o == "!=") v = v != r;
-            else if (o == "<") v = v < r;
-            else if (o == ">") v = v > r;
-            else if (o == "<=") v = v <= r;
-            else if (o == ">=") v = v >= r;
-            else if (o == "<<") v = r >= 0 && r < 63 ? v << r : 0;
-            else if (o == ">>") v = r >= 0 && r < 63 ? v >> r : 0;
-            else if (o == "+") v += r;
-            else if (o == "-") v -= r;
-            else if (o == "*") v *= r;
-            else if (o == "/") v /= r;
-            else v %= r;
+            if (o == "||")
+                v = v || r;
+            else if (o == "&&")
+                v = v && r;
+            else if (o == "|")
+                v |= r;
+            else if (o == "^")
+                v ^= r;
+            else if (o == "&")
+                v &= r;
+            else if (o == "==")
+                v = v == r;
+            else if (o == "!=")
+                v = v != r;
+            else if (o == "<")
+                v = v < r;
+            else if (o == ">")
+                v = v > r;
+            else if (o == "<=")
+                v = v <= r;
+            else if (o == ">=")
+                v = v >= r;
+            else if (o == "<<")
+                v = r >= 0 && r < 63 ? v << r : 0;
+            else if (o == ">>")
+                v = r >= 0 && r < 63 ? v >> r : 0;
+            else if (o == "+")
+                v += r;
+            else if (o == "-")
+                v -= r;
+            else if (o == "*")
+                v *= r;
+            else if (o == "/")
+                v /= r;
+            else
+                v %= r;
         }
     }
 

@@ -63,8 +63,8 @@ private:
     std::vector<Token> Tokenize(const std::string& text, std::size_t from, int file, int line, bool header);
     void Expand(const std::vector<Token>& in, std::vector<Token>& out, std::vector<std::string>& active,
                 const Token* site);
-    void Directive(const std::string& text, int file, int line, int depth, bool header,
-                   std::vector<Conditional>& conds, std::vector<Token>& out);
+    void Directive(const std::string& text, int file, int line, int depth, bool header, std::vector<Conditional>& conds,
+                   std::vector<Token>& out);
     std::int64_t Condition(const std::string& text, std::size_t from, int file, int line, bool header);
     std::string FindInclude(const std::string& name, bool quoted, int fromFile) const;
     int AddFile(const std::string& path);
@@ -78,7 +78,7 @@ private:
 // at the first token that cannot continue it. Identifiers are errors unless
 // `undefinedIsZero` (as in #if). With `stopAtOr` the expression ends before
 // a '|' (the terms of a style list, where NOT may follow).
-std::int64_t Evaluate(const std::vector<Token>& tokens, std::size_t* at, const Source& source,
-                      bool undefinedIsZero, bool stopAtOr = false);
+std::int64_t Evaluate(const std::vector<Token>& tokens, std::size_t* at, const Source& source, bool undefinedIsZero,
+                      bool stopAtOr = false);
 
 }  // namespace zrc

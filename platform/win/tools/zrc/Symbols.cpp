@@ -8,7 +8,8 @@
 namespace zrc {
 namespace {
 
-#define ZRC_FROM_HEADER(name) {#name, static_cast<std::int64_t>(name), nullptr}
+#define ZRC_FROM_HEADER(name) \
+    { #name, static_cast < std::int64_t>(name), nullptr }
 
 const Symbol kSymbols[] = {
     ZRC_FROM_HEADER(WS_OVERLAPPED),

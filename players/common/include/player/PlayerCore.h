@@ -31,7 +31,7 @@ enum : std::int32_t {
 
 // What differs between the two players.
 struct PlayerSettings {
-    DWORD framePeriod;          // milliseconds a frame is padded to
+    DWORD framePeriod;           // milliseconds a frame is padded to
     const char* behaviorFolder;  // under the player folder
     bool initOncePerProcess;     // QzInit once per process, before the ownership test
     bool pauseBeforeLoad;        // QzPause (else QzReset) before QzClearAll

@@ -16,10 +16,10 @@ struct HostOptions {
     std::string page;         // the page's address ("" for none)
     std::map<std::string, std::string> parameters;
     int width = 640, height = 480;
-    int frames = -1;          // -1: 300 headless, until the window closes with --window
-    int seconds = 120;        // the longest wait for the frames
-    bool window = false;      // on screen through SDL2 when a display is present
-    std::string out;          // the PNG of the last frame
+    int frames = -1;      // -1: 300 headless, until the window closes with --window
+    int seconds = 120;    // the longest wait for the frames
+    bool window = false;  // on screen through SDL2 when a display is present
+    std::string out;      // the PNG of the last frame
 };
 
 // Reads the command line; false (with the reason) on a bad argument.

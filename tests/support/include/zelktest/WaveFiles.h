@@ -17,8 +17,10 @@ inline void PutLe(std::string& s, std::uint32_t v, int bytes) {
 inline std::string MakeWave(int channels, int bits, std::uint32_t rate, const std::vector<std::int16_t>& samples) {
     std::string data;
     for (std::int16_t v : samples) {
-        if (bits == 8) data.push_back(static_cast<char>(static_cast<std::uint8_t>(v / 256 + 128)));
-        else PutLe(data, static_cast<std::uint16_t>(v), 2);
+        if (bits == 8)
+            data.push_back(static_cast<char>(static_cast<std::uint8_t>(v / 256 + 128)));
+        else
+            PutLe(data, static_cast<std::uint16_t>(v), 2);
     }
     std::string f = "RIFF";
     PutLe(f, static_cast<std::uint32_t>(4 + 8 + 16 + 8 + data.size() + (data.size() & 1)), 4);
