@@ -289,20 +289,20 @@ BOOL CUIKWinControlBar::Create(CWnd* parent) {
 
 BOOL CUIKWinControlBar::OnInitDialog() {
     if (CFont* font = GetUIFont(0)) SetFont(font, FALSE);
-    struct Spec {
+    struct ButtonLayout {
         CUIKButton** slot;
         const char* text;
         UINT id;
         CRect rect;
         UINT bitmaps[5];
     };
-    const Spec specs[] = {
+    const ButtonLayout buttons[] = {
         {&quit_, "Quit", kUIKQuitButton, CRect(0, 0, 16, 13), {613, 613, 614, 614, 613}},
         {&minimize_, "Minimize", kUIKMinimizeButton, CRect(30, 0, 46, 13), {697, 697, 698, 698, 697}},
         {&restore_, "Restore", kUIKRestoreButton, CRect(60, 0, 76, 13), {722, 722, 723, 723, 722}},
         {&max_, "Max", kUIKMaxButton, CRect(90, 0, 106, 13), {695, 695, 696, 696, 695}},
     };
-    for (const Spec& s : specs) {
+    for (const ButtonLayout& s : buttons) {
         *s.slot = new CUIKButton(s.text, s.rect, 0, this, s.id, CUIK_BUTTON_HOTBITMAP);
         (*s.slot)->LoadBitmaps(s.bitmaps[0], s.bitmaps[1], s.bitmaps[2], s.bitmaps[3], s.bitmaps[4]);
     }
