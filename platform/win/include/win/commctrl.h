@@ -102,21 +102,9 @@ void InitCommonControls();
 BOOL InitCommonControlsEx(const INITCOMMONCONTROLSEX* icc);
 
 // Each family's declarations.
-#if __has_include("win/commctrl_imagelist.h")
 #include "win/commctrl_imagelist.h"
-#endif
-#if __has_include("win/commctrl_listview.h")
 #include "win/commctrl_listview.h"
-#endif
-#if __has_include("win/commctrl_header.h")
 #include "win/commctrl_header.h"
-#endif
-#if __has_include("win/commctrl_treeview.h")
 #include "win/commctrl_treeview.h"
-#endif
-#if __has_include("win/commctrl_bars.h")
 #include "win/commctrl_bars.h"
-#endif
-#if __has_include("win/commctrl_comboex.h")
 #include "win/commctrl_comboex.h"
-#endif
