@@ -40,6 +40,24 @@ function(zelk_library name kind)
   endif()
 endfunction()
 
+# zelk_editor_library(<name> SOURCES ... [PUBLIC_INCLUDE dir...] [LINK lib...])
+# An editor's folder: a static library whose objects register the editor's
+# constructor by type name at static construction. The program ZELK links
+# every such library whole (zelk_link_editor_libraries), so that an editor is
+# present exactly when its folder is built.
+function(zelk_editor_library name)
+  zelk_library(${name} STATIC ${ARGN})
+  set_property(GLOBAL APPEND PROPERTY ZELK_EDITOR_LIBRARIES ${name})
+endfunction()
+
+# Links the editor libraries registered so far into <target>, whole.
+function(zelk_link_editor_libraries target)
+  get_property(_editors GLOBAL PROPERTY ZELK_EDITOR_LIBRARIES)
+  foreach(_editor ${_editors})
+    target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_editor}>")
+  endforeach()
+endfunction()
+
 # zelk_plugin(<name> <folder> SOURCES ... [LINK lib...])
 # A plug-in is a shared library without the "lib" prefix in one of the
 # extension folders (RenderEngines, Managers, Plugins, BuildingBlocks).
