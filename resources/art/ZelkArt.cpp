@@ -9,6 +9,7 @@
 // is this program's --manifest output, kept beside it.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <vector>
@@ -190,6 +191,43 @@ Image CheckBox(bool ticked, bool hot) {
     img.Frame(1, 1, 11, 11, kBlack);
     if (ticked)
         for (int d = 0; d < 2; ++d) img.Line(3, 5 + d, 5, 7 + d, kBlack), img.Line(5, 7 + d, 8, 4 + d, kBlack);
+    return img;
+}
+
+// Capital letters 3 x 5 for the words on buttons, one row per string, a
+// set bit drawn.
+const char* const kLetters = "ACDEGIKLNORST";
+const char* const kLetterRows[13][5] = {
+    {"010", "101", "111", "101", "101"}, {"011", "100", "100", "100", "011"}, {"110", "101", "101", "101", "110"},
+    {"111", "100", "110", "100", "111"}, {"011", "100", "101", "101", "011"}, {"111", "010", "010", "010", "111"},
+    {"101", "110", "100", "110", "101"}, {"100", "100", "100", "100", "111"}, {"101", "111", "111", "111", "101"},
+    {"010", "101", "101", "101", "010"}, {"110", "101", "110", "101", "101"}, {"011", "100", "010", "001", "110"},
+    {"111", "010", "010", "010", "010"}};
+
+// A word centred on a button, each letter 3 x 5 pixels drawn 2 x 2.
+void Word(Image& img, const std::string& word, std::uint32_t c, int offset) {
+    int width = static_cast<int>(word.size()) * 8 - 2;
+    int x0 = (img.w - width) / 2 + offset, y0 = (img.h - 10) / 2 + offset;
+    for (size_t n = 0; n < word.size(); ++n) {
+        const char* at = std::strchr(kLetters, word[n]);
+        if (word[n] == ' ' || !at) continue;
+        const char* const* rows = kLetterRows[at - kLetters];
+        for (int y = 0; y < 5; ++y)
+            for (int x = 0; x < 3; ++x)
+                if (rows[y][x] == '1')
+                    img.Fill(x0 + static_cast<int>(n) * 8 + 2 * x, y0 + 2 * y, x0 + static_cast<int>(n) * 8 + 2 * x + 2,
+                             y0 + 2 * y + 2, c);
+    }
+}
+
+// A panel's command button with its word: 0 normal, 1 under the mouse
+// (lighter), 2 pressed (sunken, the word moved by a pixel).
+Image CommandButton(int w, int h, const std::string& word, int state) {
+    Image img(w, h, state == 1 ? kWhite : kSilver);
+    bool down = state == 2;
+    img.Fill(0, 0, w, 1, down ? kBlack : kWhite), img.Fill(0, 0, 1, h, down ? kBlack : kWhite);
+    img.Fill(0, h - 1, w, h, down ? kWhite : kBlack), img.Fill(w - 1, 0, w, h, down ? kWhite : kBlack);
+    Word(img, word, state == 1 ? kNavy : kBlack, down ? 1 : 0);
     return img;
 }
 
@@ -385,6 +423,18 @@ std::vector<Art> AllArt() {
            [] { return CheckBox(true, true); });
     bitmap("Gliferu", 612, "check_empty_hot", "check box, empty, under the mouse",
            [] { return CheckBox(false, true); });
+    const char* commandStates[3] = {"normal", "pressed", "hot"};
+    for (int i = 0; i < 3; ++i) {
+        int state = i == 0 ? 0 : i == 1 ? 2 : 1;
+        bitmap("Gliferu", 652 + i, (std::string("cancel_") + commandStates[i]).c_str(),
+               "the preferences window's Cancel button (63 x 23)",
+               [state] { return CommandButton(63, 23, "CANCEL", state); });
+        bitmap("Gliferu", 655 + i, (std::string("ok_") + commandStates[i]).c_str(),
+               "the preferences window's OK button (43 x 23)", [state] { return CommandButton(43, 23, "OK", state); });
+        bitmap("Gliferu", 661 + i, (std::string("reset_grid_") + commandStates[i]).c_str(),
+               "the reference grid's Reset button (83 x 23): the words Reset grid",
+               [state] { return CommandButton(83, 23, "RESET GRID", state); });
+    }
     bitmap(
         "Gliferu", 677, "ghost", "the ghost-line pattern: 8 x 8 checkers",
         [] {
