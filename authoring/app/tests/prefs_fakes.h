@@ -248,6 +248,25 @@ public:
         if (drivers.empty()) return CUIKPrefsApp::GetRenderDriverDescription(i);
         return i >= 0 && i < static_cast<int>(drivers.size()) ? &drivers[static_cast<size_t>(i)]->desc : nullptr;
     }
+    int GetRenderEngineCount() override {
+        return engines.empty() ? CUIKPrefsApp::GetRenderEngineCount() : static_cast<int>(engines.size());
+    }
+    WyDllDesc* GetRenderEngineDescription(int i) override {
+        if (engines.empty()) return CUIKPrefsApp::GetRenderEngineDescription(i);
+        return i >= 0 && i < static_cast<int>(engines.size()) ? engines[static_cast<size_t>(i)].get() : nullptr;
+    }
+    // A render engine's description record with its four texts and version.
+    void AddEngine(const char* title, const char* description, const char* author, const char* summary,
+                   std::uint32_t version) {
+        auto d = std::make_unique<WyDllDesc>();
+        std::memset(d.get(), 0, sizeof *d);
+        std::snprintf(d->FileTitle, sizeof d->FileTitle, "%s", title);
+        std::snprintf(d->Description, sizeof d->Description, "%s", description);
+        std::snprintf(d->Notice, sizeof d->Notice, "%s", author);
+        std::snprintf(d->EngineName, sizeof d->EngineName, "%s", summary);
+        d->EngineWord = version;
+        engines.push_back(std::move(d));
+    }
     // A driver of that name with those modes (width, height, depth, Hz).
     void AddDriver(const char* name, bool windowed, std::vector<WyDisplayMode> modes) {
         auto d = std::make_unique<FakeDriver>();
@@ -269,6 +288,7 @@ public:
     int boxesAlive = 0;
     FakeColorBox* lastBox = nullptr;
     std::vector<std::unique_ptr<FakeDriver>> drivers;
+    std::vector<std::unique_ptr<WyDllDesc>> engines;
 
 private:
     CUIKPrefsApp* previous_ = nullptr;

@@ -88,13 +88,29 @@ protected:
         return text;
     }
 
-    // A left click in the middle of a control.
+    // A left click in the middle of a control. A second click on the same
+    // control comes after a click on the window's background, as a user's
+    // would, so that the two are not taken for a double click.
     void ClickItem(UINT id) {
         HWND h = ItemWnd(id);
         ASSERT_NE(h, nullptr) << id;
+        if (h == lastClicked_) Click(Hwnd(), 3, 25);
         RECT r;
         ::GetClientRect(h, &r);
         Click(h, r.right / 2, r.bottom / 2);
+        lastClicked_ = h;
+    }
+    // A left click at a point of the window's client area.
+    void ClickAt(int x, int y) {
+        Click(Hwnd(), x, y);
+        lastClicked_ = nullptr;
+    }
+    // A click in the middle of a colour swatch.
+    void ClickSwatch(UINT id) {
+        RECT r;
+        ::GetWindowRect(W()->GetSwatch(id)->GetSafeHwnd(), &r);
+        ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&r), 2);
+        ClickAt((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
     // Types the text into an edit field, replacing its text, then Enter.
     void Type(UINT id, const std::string& text) {
@@ -128,6 +144,9 @@ protected:
     FakeSchematic* schematic = nullptr;
     ViewHook hook;
     CUIKWindow* view = nullptr;
+
+private:
+    HWND lastClicked_ = nullptr;
 };
 
 }  // namespace prefstest

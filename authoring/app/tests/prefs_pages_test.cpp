@@ -1,0 +1,483 @@
+// The pages: what each shows when built from its owner's settings and what
+// each click, choice and entered value changes there, with the colour box
+// of the rendering page and the faults the pages guard against.
+#include <gtest/gtest.h>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "prefs_fixture.h"
+#include "zelktest/TestSupport.h"
+
+using prefstest::PrefsTest;
+
+namespace {
+
+void SetFloat(prefstest::Fake3DEditor& e, int which, float f) { e.SetRenderSetting(which, &f); }
+
+WyDisplayMode Mode(int w, int h, int bpp, int hz = 0) { return WyDisplayMode{w, h, bpp, hz}; }
+
+}  // namespace
+
+// ---------------------------------------------------------------- rendering
+
+TEST_F(PrefsTest, AFogStartAtOrPastTheEndMovesTheEndWithIt) {
+    struct Case {
+        UINT edit;
+        const char* typed;
+        float start, end;  // before
+        float wantStart, wantEnd;
+        UINT otherEdit;
+        const char* otherText;
+        UINT otherSlider;
+        int otherPos;
+    };
+    const Case cases[] = {
+        {38, "50", 1, 40, 50, 50, 39, "50", 42, 4},
+        {39, "10", 20, 100, 10, 10, 38, "10", 41, 0},
+        {38, "30", 1, 100, 30, 100, 39, "100", 42, 9},
+        {39, "60", 20, 100, 20, 60, 38, "20", 41, 1},
+    };
+    for (const Case& c : cases) {
+        SetFloat(editor, 4, c.start);
+        SetFloat(editor, 5, c.end);
+        ASSERT_NE(Open(0), nullptr);
+        int invalidations = editor.invalidations;
+        Type(c.edit, c.typed);
+        EXPECT_FLOAT_EQ(editor.Float(4), c.wantStart) << c.typed;
+        EXPECT_FLOAT_EQ(editor.Float(5), c.wantEnd) << c.typed;
+        EXPECT_EQ(EditText(c.otherEdit), CString(c.otherText)) << c.typed;
+        EXPECT_EQ(Slider(c.otherSlider)->GetIntPos(), c.otherPos) << c.typed;
+        EXPECT_GT(editor.invalidations, invalidations);
+        ClickItem(kPrefsOkId);
+        WinPumpMessages();
+    }
+}
+
+TEST_F(PrefsTest, TheRealTimeFrameCountFollowsItsBoxAndRefusesNegatives) {
+    ASSERT_NE(Open(0), nullptr);
+    EXPECT_FALSE(Ticked(162));
+    EXPECT_EQ(EditText(163), CString("0"));
+    ClickItem(162);
+    EXPECT_EQ(editor.settings.playerRealTimeNotifications, 1);
+    EXPECT_EQ(EditText(163), CString("1"));
+    EXPECT_TRUE(Ticked(162));
+    Type(163, "12");
+    EXPECT_EQ(editor.settings.playerRealTimeNotifications, 12);
+    Type(163, "-3");
+    EXPECT_EQ(editor.settings.playerRealTimeNotifications, 12);
+    EXPECT_EQ(EditText(163), CString("12"));
+    Type(163, "0");
+    EXPECT_FALSE(Ticked(162));
+    ClickItem(162);
+    ClickItem(162);
+    EXPECT_EQ(editor.settings.playerRealTimeNotifications, 0);
+    EXPECT_EQ(EditText(163), CString("0"));
+}
+
+TEST_F(PrefsTest, RenderTypesAndShowBoxesChangeTheEditorAndRedrawItsViews) {
+    editor.settings.showCurvesAuthorMode = 0;
+    ASSERT_NE(Open(0), nullptr);
+    EXPECT_EQ(Combo(6)->GetSelectedString(), CUIKString("Gouraud"));
+    EXPECT_FALSE(Ticked(14));
+    EXPECT_TRUE(Ticked(13));
+    Choose(6, "Wireframe");
+    EXPECT_EQ(editor.settings.authorRenderTypeIndex, 0);
+    EXPECT_EQ(editor.settings.authorShadeType, 0);
+    Choose(12, "Flat");
+    EXPECT_EQ(editor.settings.playerRenderTypeIndex, 1);
+    EXPECT_EQ(editor.settings.playerShadeType, 1);
+    editor.log.clear();
+    ClickItem(14);
+    EXPECT_EQ(editor.settings.showCurvesAuthorMode, 1);
+    EXPECT_TRUE(Ticked(14));
+    EXPECT_EQ(editor.log, (std::vector<std::string>{"Curves 1"}));
+    Choose(37, "Linear");
+    std::int32_t fog = 0;
+    editor.GetRenderSetting(1, &fog);
+    EXPECT_EQ(fog, 3);
+    // A render type outside the names selects nothing when the page is built.
+    editor.settings.authorRenderTypeIndex = 7;
+    SelectPage(1);
+    SelectPage(0);
+    EXPECT_EQ(Combo(6)->GetCurSel(), -1);
+}
+
+TEST_F(PrefsTest, ChangingTheDriverKeepsTheModesSizeAndPrefersItsDepth) {
+    struct Case {
+        std::vector<WyDisplayMode> modes;
+        int wantIndex;
+        const char* wantText;
+    };
+    const Case cases[] = {
+        {{Mode(640, 480, 16), Mode(1024, 768, 32, 75), Mode(1024, 768, 16, 60)}, 2, "1024x768x16 @ 60Hz"},
+        {{Mode(640, 480, 16), Mode(1024, 768, 32)}, 1, "1024x768x32"},
+        {{Mode(640, 480, 16), Mode(800, 600, 32)}, -1, "ZELK Windowed"},
+        {{Mode(1024, 768, 8), Mode(1024, 768, 24)}, 1, "1024x768x24"},
+    };
+    for (const Case& c : cases) {
+        prefs.drivers.clear();
+        prefs.AddDriver("First Driver", true, {Mode(640, 480, 16), Mode(1024, 768, 16)});
+        prefs.AddDriver("Second Driver", true, c.modes);
+        editor.settings.playerDriverIndex = 0;
+        editor.settings.playerRenderModeIndex = 1;
+        ASSERT_NE(Open(0), nullptr);
+        EXPECT_EQ(Combo(61)->GetEditText(), CUIKString("1024x768x16"));
+        Choose(62, "Second Driver");
+        EXPECT_EQ(editor.settings.playerDriverIndex, 1);
+        EXPECT_EQ(editor.settings.playerRenderModeIndex, c.wantIndex) << c.wantText;
+        EXPECT_EQ(Combo(61)->GetEditText(), CUIKString(c.wantText));
+        if (c.wantIndex < 0) {
+            EXPECT_EQ(Combo(61)->GetCurSel(), 0);
+        }
+        // Only modes of 16 bits or more are offered, after "ZELK Windowed".
+        CUIKComboBox* modes = Combo(61);
+        EXPECT_EQ(static_cast<int>(modes->GetItemData(0)), -1);
+        for (int i = 1; i < modes->GetCount(); ++i) EXPECT_GE(c.modes[modes->GetItemData(i)].BitsPerPixel, 16);
+        // A choice of mode stores the entry's mode index.
+        if (modes->GetCount() > 1) {
+            ::SendMessage(ItemWnd(61), CB_SETCURSEL, 1, 0);
+            ::SendMessage(Hwnd(), WM_COMMAND, MAKEWPARAM(61, CBN_SELCHANGE), 0);
+            EXPECT_EQ(editor.settings.playerRenderModeIndex, static_cast<int>(modes->GetItemData(1)));
+        }
+        ClickItem(kPrefsCancelId);
+        WinPumpMessages();
+        EXPECT_EQ(editor.settings.playerDriverIndex, 0);
+        EXPECT_EQ(editor.settings.playerRenderModeIndex, 1);
+    }
+}
+
+TEST_F(PrefsTest, StoredDriverAndModeIndexesOutOfRangeFallBackToTheFirstDriver) {
+    struct Case {
+        int driver, mode;
+        bool windowed;
+        int wantMode;
+        const char* wantText;
+    };
+    const Case cases[] = {{7, 1, true, -1, "ZELK Windowed"},
+                          {-2, 0, true, -1, "ZELK Windowed"},
+                          {1, 9, true, -1, "ZELK Windowed"},
+                          {7, 1, false, 0, "640x480x16"},
+                          {0, -1, false, 0, "640x480x16"}};
+    for (const Case& c : cases) {
+        prefs.drivers.clear();
+        prefs.AddDriver("First Driver", c.windowed, {Mode(640, 480, 16), Mode(800, 600, 16)});
+        prefs.AddDriver("Second Driver", true, {Mode(640, 480, 32)});
+        editor.settings.playerDriverIndex = c.driver;
+        editor.settings.playerRenderModeIndex = c.mode;
+        ASSERT_NE(Open(0), nullptr);
+        int wantDriver = c.driver == 1 ? 1 : 0;
+        EXPECT_EQ(editor.settings.playerDriverIndex, wantDriver) << c.driver << " " << c.mode;
+        EXPECT_EQ(editor.settings.playerRenderModeIndex, c.wantMode) << c.driver << " " << c.mode;
+        EXPECT_EQ(Combo(62)->GetSelectedString(), CUIKString(wantDriver ? "Second Driver" : "First Driver"));
+        EXPECT_EQ(Combo(61)->GetEditText(), CUIKString(c.wantText));
+        ClickItem(kPrefsOkId);
+        WinPumpMessages();
+    }
+}
+
+TEST_F(PrefsTest, SwatchesShowTheirColoursWithRedAndBlueSwappedInABlackFrame) {
+    editor.render[6] = 0x00112233u;
+    editor.render[2] = 0xFF0000FFu;
+    editor.render[7] = 0xFF808080u;
+    ASSERT_NE(Open(0), nullptr);
+    ::RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WinPumpMessages();
+    struct Case {
+        UINT id;
+        COLORREF inside;
+    };
+    const Case cases[] = {{44, 0x332211}, {48, 0xFF0000}, {56, 0x808080}};
+    for (const Case& c : cases) {
+        CButton* swatch = W()->GetSwatch(c.id);
+        ASSERT_NE(swatch, nullptr);
+        EXPECT_EQ(swatch->GetStyle() & 0xFFFF000Fu, 0x5800000Bu) << c.id;
+        RECT r;
+        swatch->GetWindowRect(&r);
+        ::MapWindowPoints(nullptr, Hwnd(), reinterpret_cast<POINT*>(&r), 2);
+        uiktest::ClientShot shot(Hwnd());
+        EXPECT_EQ(shot.At((r.left + r.right) / 2, (r.top + r.bottom) / 2), c.inside) << c.id;
+        EXPECT_EQ(shot.At(r.left, r.top), 0x000000u) << c.id;
+        EXPECT_EQ(shot.At(r.right - 1, (r.top + r.bottom) / 2), 0x000000u) << c.id;
+    }
+    std::string path = (zelktest::FramesDir() / "prefs-rendering-page.png").string();
+    EXPECT_TRUE(WinSaveWindowImage(Hwnd(), path.c_str()));
+}
+
+TEST_F(PrefsTest, OneColourBoxServesTheThreeSwatchesAndStaysOwnedWhileOpen) {
+    editor.render[2] = 0x00204060u;
+    ASSERT_NE(Open(0), nullptr);
+    ClickSwatch(44);  // the click reaches the window through the disabled swatch
+    ASSERT_EQ(prefs.boxesMade, 1);
+    EXPECT_EQ(W()->GetColorTarget(), 1);
+    prefstest::FakeColorBox* box = prefs.lastBox;
+    EXPECT_EQ(box->shows, 1);
+    // The fog swatch retargets the same box and loads the fog colour.
+    ClickSwatch(48);
+    EXPECT_EQ(prefs.boxesMade, 1);
+    EXPECT_EQ(W()->GetColorTarget(), 2);
+    EXPECT_NEAR(box->original[0], 0x20 / 255.0f, 1e-6);
+    EXPECT_NEAR(box->color[2], 0x60 / 255.0f, 1e-6);
+    box->Pick(1, 0, 0);
+    EXPECT_EQ(editor.Word(2), 0x00FF0000u);
+    // An entered value of the page does not make the window forget the box.
+    Type(38, "12");
+    EXPECT_EQ(W()->GetColorBox(), box);
+    box->Pick(0, 0, 1);
+    EXPECT_EQ(editor.Word(2), 0x000000FFu);
+    // Cancel in the box puts its first colour back, and the box goes.
+    box->Cancel();
+    WinPumpMessages();
+    EXPECT_EQ(editor.Word(2), 0x00204060u);
+    EXPECT_EQ(W()->GetColorBox(), nullptr);
+    EXPECT_EQ(W()->GetColorTarget(), 0);
+    EXPECT_EQ(prefs.boxesAlive, 0);
+    // A box still open when the page is left, or the window closed, goes too.
+    ClickSwatch(56);
+    EXPECT_EQ(prefs.boxesAlive, 1);
+    SelectPage(2);
+    EXPECT_EQ(prefs.boxesAlive, 0);
+    EXPECT_EQ(W()->GetSwatch(56)->GetSafeHwnd(), nullptr);
+    SelectPage(0);
+    ClickSwatch(56);
+    Type(38, "13");
+    EXPECT_EQ(prefs.boxesAlive, 1);
+    ClickItem(kPrefsOkId);
+    WinPumpMessages();
+    EXPECT_EQ(prefs.boxesAlive, 0);
+}
+
+// ---------------------------------------------------------------- actions
+
+TEST_F(PrefsTest, EnteredStepsAndSizesAreStoredAsConverted) {
+    editor.settings.worldSize.Min.x = -1e6f;
+    ASSERT_NE(Open(1), nullptr);
+    EXPECT_EQ(EditText(187), CString("-1000000"));
+    EXPECT_EQ(EditText(68), CString("5"));
+    EXPECT_EQ(EditText(100), CString("0.1"));
+    struct Case {
+        UINT id;
+        const char* typed;
+        float CUIK3DLayoutSettings::*setting;
+        float want;
+    };
+    const Case cases[] = {
+        {68, "abc", &CUIK3DLayoutSettings::objectRotateStep, 0.0f},
+        {153, "250", &CUIK3DLayoutSettings::frameZoomPercentage, 250.0f},
+        {154, "33", &CUIK3DLayoutSettings::lightZoomPercentage, 33.0f},
+        {155, "44", &CUIK3DLayoutSettings::cameraZoomPercentage, 44.0f},
+        {100, "0.25", &CUIK3DLayoutSettings::cameraOrthographicZoomStep, 0.25f},
+        {146, "500", &CUIK3DLayoutSettings::cameraPlaneDistanceOrtho, 500.0f},
+        {179, "12", &CUIK3DLayoutSettings::freeCameraOrbitValue, 12.0f},
+    };
+    for (const Case& c : cases) {
+        Type(c.id, c.typed);
+        EXPECT_FLOAT_EQ(editor.settings.*c.setting, c.want) << c.id;
+    }
+    EXPECT_EQ(EditText(68), CString("abc"));
+    Type(190, "12.7");
+    EXPECT_FLOAT_EQ(editor.settings.worldSize.Max.x, 12.7f);
+    // Moving a size slider rewrites its box and stores the value.
+    float before = editor.settings.cameraZoomPercentage;
+    ::SendMessage(ItemWnd(159), WM_KEYDOWN, VK_RIGHT, 0);
+    WinPumpMessages();
+    EXPECT_NE(editor.settings.cameraZoomPercentage, before);
+    EXPECT_NE(EditText(155), CString("44"));
+    EXPECT_FLOAT_EQ(editor.settings.cameraZoomPercentage, static_cast<float>(std::atof(EditText(155).GetString())));
+    // The world box shows the stored value rounded the next time.
+    SelectPage(2);
+    SelectPage(1);
+    EXPECT_EQ(EditText(190), CString("13"));
+}
+
+TEST_F(PrefsTest, TheOrbitChoicesAreOneChoiceAndTheSliderFollowsThePercentage) {
+    editor.settings.freeCameraOrbitType = 2;
+    ASSERT_NE(Open(1), nullptr);
+    EXPECT_TRUE(Slider(180)->IsSliderHidden());
+    EXPECT_TRUE(Ticked(178));
+    EXPECT_FALSE(Ticked(176));
+    ClickItem(176);
+    EXPECT_EQ(editor.settings.freeCameraOrbitType, 0);
+    EXPECT_FALSE(Slider(180)->IsSliderHidden());
+    EXPECT_TRUE(Ticked(176));
+    EXPECT_FALSE(Ticked(177));
+    EXPECT_FALSE(Ticked(178));
+    ClickItem(176);
+    EXPECT_TRUE(Ticked(176));
+    ClickItem(177);
+    EXPECT_EQ(editor.settings.freeCameraOrbitType, 1);
+    EXPECT_TRUE(Slider(180)->IsSliderHidden());
+    Choose(183, "never");
+    EXPECT_EQ(editor.settings.orbitSelectionType, 2);
+    Choose(183, "only if selection is locked");
+    EXPECT_EQ(editor.settings.orbitSelectionType, 1);
+}
+
+TEST_F(PrefsTest, ConstantSizeAndCreationBoxesFlipTheirSettings) {
+    ASSERT_NE(Open(1), nullptr);
+    struct Case {
+        UINT id;
+        std::int32_t CUIK3DLayoutSettings::*setting;
+        int before;
+    };
+    const Case cases[] = {{149, &CUIK3DLayoutSettings::constantFrame, 0},
+                          {152, &CUIK3DLayoutSettings::constantCurvePoint, 0},
+                          {173, &CUIK3DLayoutSettings::autoShowLightCone, 1},
+                          {172, &CUIK3DLayoutSettings::autoShowCameraCone, 1},
+                          {174, &CUIK3DLayoutSettings::autoShowEntitiesInPlayerMode, 0},
+                          {175, &CUIK3DLayoutSettings::autoShowSetup, 1}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(Ticked(c.id), c.before != 0) << c.id;
+        ClickItem(c.id);
+        EXPECT_EQ(editor.settings.*c.setting, c.before ? 0 : 1) << c.id;
+        EXPECT_EQ(Ticked(c.id), c.before == 0) << c.id;
+    }
+    // Without a debug entity the debug box changes nothing.
+    int invalidations = editor.invalidations;
+    ClickItem(164);
+    EXPECT_EQ(editor.debug, nullptr);
+    // The grid handler redraws the views for every command.
+    EXPECT_EQ(editor.invalidations, invalidations + 1);
+}
+
+TEST_F(PrefsTest, ColourBoxReportsOneAndTwoAreNotReadAsTheCancelAndOkButtonsTexts) {
+    ASSERT_NE(Open(1), nullptr);
+    CUIK3DLayoutSettings before = editor.settings;
+    int builds = editor.meshBuilds;
+    for (WPARAM report : {1, 2}) ::SendMessage(Hwnd(), CUIKWM_VALIDATE, report, 0);
+    EXPECT_EQ(std::memcmp(&before, &editor.settings, sizeof before), 0);
+    EXPECT_NE(W(), nullptr);
+    EXPECT_EQ(editor.meshBuilds, builds + 2);
+}
+
+// ---------------------------------------------------------------- schematic
+
+TEST_F(PrefsTest, SchematicSwitchesAreAnnouncedOnceAndNotPassedOn) {
+    ASSERT_NE(Open(3), nullptr);
+    EXPECT_TRUE(Ticked(84));
+    int invalidations = editor.invalidations;
+    ClickItem(84);
+    EXPECT_EQ(schematic->options.horizontalScrollbar, 0);
+    EXPECT_FALSE(Ticked(84));
+    EXPECT_EQ(schematic->heard, 1);
+    EXPECT_FALSE(schematic->viewHasHorizontalBar);
+    EXPECT_EQ(editor.invalidations, invalidations);
+    ClickItem(93);
+    EXPECT_EQ(schematic->options.ioDistribution, 4);
+    EXPECT_TRUE(Ticked(93));
+    EXPECT_EQ(schematic->heard, 2);
+    struct Case {
+        UINT id;
+        std::int32_t CUIKSchematicOptions::*option;
+        int after;
+    };
+    const Case cases[] = {{82, &CUIKSchematicOptions::automaticLink, 1},
+                          {83, &CUIKSchematicOptions::automaticScroll, 0},
+                          {85, &CUIKSchematicOptions::verticalScrollbar, 0},
+                          {86, &CUIKSchematicOptions::strictMultiSelection, 1},
+                          {87, &CUIKSchematicOptions::saveScriptSnapshot, 0},
+                          {88, &CUIKSchematicOptions::askForTargetableBehavior, 1},
+                          {89, &CUIKSchematicOptions::openCloseBehaviorAroundInput, 1},
+                          {90, &CUIKSchematicOptions::autoResizeScripts, 1}};
+    for (const Case& c : cases) {
+        ClickItem(c.id);
+        EXPECT_EQ(schematic->options.*c.option, c.after) << c.id;
+        EXPECT_EQ(Ticked(c.id), c.after != 0) << c.id;
+    }
+}
+
+TEST_F(PrefsTest, AStoredDistributionTicksEveryBoxOfItsBits) {
+    schematic->options.ioDistribution = 3;
+    ASSERT_NE(Open(3), nullptr);
+    EXPECT_TRUE(Ticked(91));
+    EXPECT_TRUE(Ticked(92));
+    EXPECT_FALSE(Ticked(93));
+    ClickItem(93);
+    EXPECT_EQ(schematic->options.ioDistribution, 4);
+    EXPECT_FALSE(Ticked(91));
+    EXPECT_FALSE(Ticked(92));
+    EXPECT_TRUE(Ticked(93));
+    // Without a schematic editor the page holds only the fixed items.
+    prefs.schematic = nullptr;
+    SelectPage(0);
+    SelectPage(3);
+    EXPECT_EQ(W()->GetGraphicItem(82), nullptr);
+    prefs.schematic = schematic;
+}
+
+// ---------------------------------------------------------------- engine settings
+
+TEST_F(PrefsTest, TheEnginePageShowsTheVersionAndTheChosenRenderEnginesTexts) {
+    prefs.AddEngine("wy3d_glr", "OpenGL renderer", "Quendral", "Wy3D OpenGL", 196);
+    prefs.AddEngine("wy3d_soft", "Software renderer", "Somebody", "Wy3D Soft", 7);
+    prefs.options.renderEngine = "wy3d_soft";
+    ASSERT_NE(Open(4), nullptr);
+    char want[48];
+    std::snprintf(want, sizeof want, "(Version %x)", static_cast<unsigned>(QzGetVersion()));
+    CUIKString version;
+    for (int i = 0; i < W()->GetWnd()->GetGraphicItems()->GetCount(); ++i) {
+        auto* item = static_cast<CUIKGraphicItem*>(W()->GetWnd()->GetGraphicItems()->GetAt(i));
+        if (item->GetItemID() == 130 && std::strncmp(item->GetItemText().GetString(), "(Version", 8) == 0)
+            version = item->GetItemText();
+    }
+    EXPECT_EQ(version, CUIKString(want));
+    EXPECT_EQ(version, CUIKString("(Version 24091999)"));
+    CUIKString text;
+    W()->GetGraphicItemText(133, &text);
+    EXPECT_EQ(text, CUIKString("Software renderer"));
+    Choose(132, "wy3d_glr");
+    EXPECT_EQ(prefs.options.renderEngine, CString("wy3d_glr"));
+    const struct {
+        UINT id;
+        const char* text;
+    } shown[] = {{133, "OpenGL renderer"}, {134, "Quendral"}, {135, "Wy3D OpenGL"}, {136, "196"}};
+    for (const auto& s : shown) {
+        W()->GetGraphicItemText(s.id, &text);
+        EXPECT_EQ(text, CUIKString(s.text)) << s.id;
+    }
+}
+
+TEST_F(PrefsTest, EngineOptionsGoToTheEngineAtOnce) {
+    QzSetFileWriteMode(1);
+    QzSetCompressionLevel(5);
+    prefs.options.compressedData = 1;
+    ASSERT_NE(Open(4), nullptr);
+    EXPECT_EQ(Combo(161)->GetSelectedString(), CUIKString("5"));
+    EXPECT_TRUE(Ticked(142));
+    EXPECT_TRUE(W()->GetGraphicItem(168)->IsHidden());
+    EXPECT_TRUE(Slider(167)->IsSliderHidden());
+    Choose(161, "7");
+    EXPECT_EQ(prefs.options.compressedDataLevel, 7);
+    EXPECT_EQ(QzGetCompressionLevel(), 7);
+    Choose(165, "Jpeg");
+    EXPECT_EQ(prefs.options.imageCompressionMode, 1);
+    EXPECT_EQ(QzGetImageCompressionMode(), 1);
+    EXPECT_FALSE(W()->GetGraphicItem(168)->IsHidden());
+    EXPECT_FALSE(Slider(167)->IsSliderHidden());
+    Type(166, "150");
+    EXPECT_EQ(prefs.options.jpegQuality, 150);
+    EXPECT_EQ(QzGetJpegQuality(), 150);
+    Choose(165, "None");
+    EXPECT_TRUE(W()->GetGraphicItem(168)->IsHidden());
+    EXPECT_TRUE(Slider(167)->IsSliderHidden());
+    EXPECT_EQ(QzGetImageCompressionMode(), 0);
+    // Unticking "Store..." keeps the images outside: bit 2 set, bit 1 kept.
+    ClickItem(142);
+    EXPECT_EQ(prefs.options.externalTextures, 1);
+    EXPECT_FALSE(Ticked(142));
+    EXPECT_EQ(QzGetFileWriteMode(), 3u);
+    ClickItem(142);
+    EXPECT_EQ(QzGetFileWriteMode(), 1u);
+    // Sound takes effect at the next start only.
+    ClickItem(139);
+    EXPECT_EQ(prefs.options.soundEnabled, 0);
+    EXPECT_FALSE(Ticked(139));
+    ClickItem(140);
+    EXPECT_EQ(prefs.options.directInputEnabled, 0);
+}
+
+TEST_F(PrefsTest, AnImageCompressionWithoutAnEntrySelectsNothing) {
+    prefs.options.imageCompressionMode = 4;
+    ASSERT_NE(Open(4), nullptr);
+    EXPECT_EQ(Combo(165)->GetCurSel(), -1);
+    EXPECT_TRUE(W()->GetGraphicItem(168)->IsHidden());
+}
