@@ -62,6 +62,11 @@ void BeginProfiling() {
     if (gProfilingUsers++ == 0 && !QzIsProfilingEnable()) QzEnableProfiling(1);
 }
 
+void EndProfiling() {
+    if (gProfilingUsers <= 0) return;
+    if (--gProfilingUsers == 0 && QzIsProfilingEnable()) QzEnableProfiling(0);
+}
+
 int GetProfilingUsers() { return gProfilingUsers; }
 
 int DeleteEngineObjectByID(QZ_ID id, CUIKObject* sender, int notify, int engineNotify) {

@@ -151,6 +151,9 @@ void SetPlayButtonCheck(BOOL check);
 
 // Counts its callers; the first switches the engine's profiling on.
 void BeginProfiling();
+// Gives a hold back; the last one switches the engine's profiling off.
+// Nothing when no hold is taken.
+void EndProfiling();
 int GetProfilingUsers();
 
 // 0 when no engine object has the id. Else: notification 7 (when notify),

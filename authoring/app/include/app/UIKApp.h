@@ -1,0 +1,354 @@
+// CUIKApp: the authoring application proper, one global object theCUIKApp.
+//
+// It owns the UI services (notification center, GDI manager, action
+// manager), the main window object, the list of open editors with the five
+// permanent ones, the engine start options and the preferences, the play,
+// debug and trace state and the pacing of the frame loop. It is what the UI
+// framework reaches through CUIKAppServices (installed at construction), and
+// its accessors are what every editor, editor plug-in and dialog uses to
+// reach the rest of the application. The MFC side (the main frame, the
+// message loop's hooks) is theApp, CUIKWinApp.
+//
+// Life: constructed before theApp, it only sets values and makes the main
+// window object; nothing touches the engine or the profile before
+// CUIKWinApp::InitInstance runs Initialize. Exit releases everything in an
+// order that keeps the engine alive until the editors are gone; the
+// destructor deletes what an incomplete exit left.
+//
+// The profile is the MFC application profile of the running CWinApp
+// (HKEY_CURRENT_USER\Software\Quendral\Zelk 1.0\<section>); without one,
+// reads answer their defaults and writes do nothing.
+#pragma once
+
+#include <cstdint>
+
+#include "Qz2/QzTypes.h"
+#include "app/UIKAppState.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKList.h"
+#include "uikit/UIKString.h"
+
+class CUIKEditor;
+class CUIK3DEditorServices;
+class CUIKOrganizerServices;
+class CUIKMainWindow;
+class QzLevel;
+
+// One loaded editor DLL: its file, the editor name it gave, its module.
+// The module handle widens to a pointer; the two texts keep their sizes.
+struct CUIKEditorDllInfo {
+    char path[512];
+    char name[256];
+    HMODULE module;
+};
+
+// Profile sections and values of the application's own settings.
+constexpr const char* kUIKGeneralSection = "General";
+constexpr const char* kUIKEngineSection = "Misc Controls";
+constexpr const char* kUIKResourceSection = "Resource";
+
+// Notifications the application sends.
+enum : UINT {
+    kUIKNotifyObjectCreated = 6,
+    kUIKNotifyClearBegin = 12,
+    kUIKNotifyTraceModeChanged = 22,
+    kUIKNotifyTraceStep = 28,
+    kUIKNotifySetupRefresh = 47,
+    kUIKNotifyStatusText = 64,
+};
+// UI class id of the setup editors (they hear notification 47).
+constexpr std::uint32_t kUIKSetupEditorClass = 0xC0000024u;
+// The trace-mode entry of the fourth menu.
+constexpr UINT kUIKTraceModeCommand = 32855;
+
+// Which of the six file folders.
+enum CUIKDirectory : int {
+    kUIKImportDirectory,
+    kUIKImportPlaceDirectory,
+    kUIKImportCharacterDirectory,
+    kUIKBehaviorDirectory,
+    kUIKLevelDirectory,
+    kUIKBitmapDirectory,
+    kUIKDirectoryCount
+};
+
+class CUIKApp : public CUIKAppServices {
+public:
+    // Sets the initial values and makes the main window object (not its
+    // windows); installs itself as the framework's application.
+    CUIKApp();
+    // Deletes what Exit left: the GDI manager always, a notification
+    // center, action manager or main window after an incomplete exit.
+    ~CUIKApp() override;
+    CUIKApp(const CUIKApp&) = delete;
+    CUIKApp& operator=(const CUIKApp&) = delete;
+
+    // ------------------------------------------------------------ start-up
+    // The start-up of the application object: 0, or a negative code. Fatal
+    // failures (no resource module, no render engine, the engine refusing to
+    // start) end the process through ExitProgram.
+    int Initialize();
+    // The folder of the program file is the application folder unless one
+    // is given before Initialize (a host that embeds the application).
+    void SetApplicationDirectory(const char* folder);
+    // Replaces the current level by a new empty one ("Default Level"; the
+    // name given is not used): 0, or -1 when none could be made.
+    int ResetLevel(CUIKString name);
+    QzLevel* GetCurrentLevel();
+    int SetCurrentLevel(QzLevel* level);
+    // The engine options of "Misc Controls" at start-up: restored to their
+    // defaults (and written) when `restore`, else read; chooses the render
+    // engine. Answers the index of the render engine chosen.
+    int ReadEngineOptions(int restore);
+    // QzInit's start options from the sound and DirectInput switches.
+    std::uint32_t GetStartOptions() const;
+    int GetRenderEngineIndex() const { return renderEngineIndex_; }
+    int IsEngineInitialized() const { return engineInitialized_; }
+
+    // ------------------------------------------------------------ services
+    CUIKNotificationCenter* GetNotificationCenter() override { return notificationCenter_; }
+    CUIKGDIManager* GetGDIManager() override { return gdiManager_; }
+    CUIKActionManager* GetActionManager() override { return actionManager_; }
+    CUIKStatusBar* GetStatusBar() override;
+    CUIKWindowHost* GetWindowHost() override;
+    CWnd* GetMainFrameWnd() override;
+    CUIKMainWindow* GetMainWindow() override { return mainWindow_; }
+    int GetScreenBitDepth() override { return screenBitDepth_; }
+    int GetSmallIconSize() const { return smallIconSize_; }
+    int GetImageListColorFlags() const { return imageListColorFlags_; }
+    int IsExiting() override { return state_.IsExiting(); }
+    CUIKErrorLogDialog* CreateErrorLog(CWnd* parent) override;
+    CUIKProfilerDialog* CreateProfiler(CWnd* parent) override;
+    CUIKAppDialog* CreateTimeSettings(CWnd* parent) override;
+    void ForgetPreviewBitmap(QZ_ID id) override;
+    void RequestExit() override;
+    void MinimizeMainFrame() override;
+    void MaximizeMainFrame() override;
+    void RestoreMainFrame() override;
+    int IsMainFrameShown() override;
+    void SetMainFrameShown(int shown) override;
+    void RemoveEditor(CUIKEditor* editor) override;
+    int GetLargeIconSize() override { return 32; }
+
+    // ------------------------------------------------------------ folders
+    CUIKString GetApplicationDirectory() const { return applicationFolder_; }
+    CUIKString GetDocumentationDirectory() const { return documentationFolder_; }
+    CUIKString GetEditorsFolder() const { return editorsFolder_; }
+    CUIKString GetBuildingBlocksFolder() const { return buildingBlocksFolder_; }
+    CUIKString GetResourcesFolder() const { return resourcesFolder_; }
+
+    // ------------------------------------------------------------ editors
+    // Every open editor, permanent ones first.
+    CUIKList* GetEditorList() { return &editors_; }
+    // Appends an editor to the open-editors list (it keeps the caller's
+    // reference); -3 for null or one already there.
+    int AddEditor(CUIKEditor* editor);
+    CUIKEditor* GetOrganizerEditor() const { return organizerEditor_; }
+    CUIKEditor* Get3DEditor() const { return layoutEditor_; }
+    CUIKEditor* GetLevelEditor() const { return levelEditor_; }
+    CUIKEditor* GetSchematicEditor() const { return schematicEditor_; }
+    CUIKEditor* GetSnapShotEditor() const { return snapshotEditor_; }
+    // The 3D layout editor's and the organizer's interfaces, null when absent.
+    CUIK3DEditorServices* Get3DEditorServices() const;
+    CUIKOrganizerServices* GetOrganizerServices() const;
+    int GetRecentFileCount() const { return recentFileCount_; }
+    int GetEditorDllCount() const { return editorDllCount_; }
+    CUIKEditorDllInfo* GetEditorDllTable() const { return editorDlls_; }
+    // Takes over a table made with new[] (the editor DLLs loaded).
+    void SetEditorDllTable(CUIKEditorDllInfo* table, int count);
+
+    // ------------------------------------------------------------ frame loop
+    // One step of the running actions; whether one ran.
+    int ProcessActions();
+    // One pass of the frame loop: engine step and 3D frame as the rates
+    // allow. Always 1.
+    int Process();
+    int Play() override;
+    void Pause() override;
+    int Step() override;
+    void Reset() override;
+    // 1 only while the application started play and the engine still plays.
+    int IsPlaying() override;
+    int IsReset() const { return reset_; }
+    int IsEngineReset();
+    int IsFrameRateLimited() const { return frameRateLimited_; }
+    void SetFrameRateLimited(int limited) { frameRateLimited_ = limited ? 1 : 0; }
+    int GetFrameRate() const { return frameRate_; }
+    void SetFrameRate(int rate) { frameRate_ = rate; }
+    int IsBehavioralRateSeparate() const { return behavioralRateSeparate_; }
+    void SetBehavioralRateSeparate(int separate) { behavioralRateSeparate_ = separate ? 1 : 0; }
+    int GetBehavioralRate() const { return behavioralRate_; }
+    void SetBehavioralRate(int rate) { behavioralRate_ = rate; }
+
+    // ------------------------------------------------------------ debug
+    // Starts a debug frame and turns debug mode on: 1, or 0 when refused.
+    int StartDebugMode();
+    // Completes the current debug frame and turns debug mode off: 1, or 0.
+    int DebugStop();
+    int IsDebugMode() const { return debugMode_; }
+    int IsDebugFrameInProgress() const { return debugFrameInProgress_; }
+    float GetDebugDeltaTime() const { return debugDeltaTime_; }
+    void SetDebugDeltaTime(float deltaTime);
+    // Locks the debug context on a script or an object (0 when the id
+    // names nothing).
+    void SetDebugLockedScript(QZ_ID script);
+    void SetDebugLockedObject(QZ_ID object);
+    QZ_ID GetDebugLockedScript() const { return lockedScript_; }
+    QZ_ID GetDebugLockedObject() const { return lockedObject_; }
+    int HasDebugLockedScript() const { return lockedScript_ != 0; }
+    int HasDebugLockedObject() const { return lockedObject_ != 0; }
+    int IsLockedContextInactive() const { return lockedContextInactive_; }
+    QZ_ID GetLeaveBehaviorTarget() const { return leaveTarget_; }
+    int IsLeaveInProgress() const { return leaveInProgress_; }
+    // 1 when the context (the engine's for null) lies inside the locked
+    // context, or when nothing is locked.
+    int DebugContextCheck(QzDebugContext* context);
+    // One debug step, or the steps up to the locked context. 1.
+    int DebugStepFrame();
+    // Steps until the current behavior activates an output, through at
+    // most `frameLimit` debug frames: 1, or 0.
+    int DebugLeaveBehavior(int frameLimit);
+    // How many debug frames DebugStepFrame runs through looking for the
+    // locked context before it gives up.
+    static constexpr int kDebugSearchFrameLimit = 1000;
+    int SetTraceMode(int on);
+    int IsTraceMode() const { return traceMode_; }
+    void UpdateTraceModeMenu();
+
+    // ------------------------------------------------------------ preferences
+    // Reads seven engine options, passes five to the engine, lets every
+    // open editor read its preferences.
+    void LoadPreferences();
+    // Writes the eight engine options, lets every open editor write its
+    // preferences.
+    void SavePreferences();
+    // Lets every open editor restore its default preferences.
+    void RestoreDefaultPreferences();
+    // Writes the six folders to "General"; the result of the last write.
+    int SaveDirectories();
+    const char* GetDirectory(CUIKDirectory which) const;
+    // Stores the folder, then writes all six.
+    int SetDirectory(CUIKDirectory which, const char* folder);
+    const char* GetImportDirectory() const { return GetDirectory(kUIKImportDirectory); }
+    const char* GetImportPlaceDirectory() const { return GetDirectory(kUIKImportPlaceDirectory); }
+    const char* GetImportCharacterDirectory() const { return GetDirectory(kUIKImportCharacterDirectory); }
+    const char* GetBehaviorDirectory() const { return GetDirectory(kUIKBehaviorDirectory); }
+    const char* GetLevelDirectory() const { return GetDirectory(kUIKLevelDirectory); }
+    const char* GetBitmapDirectory() const { return GetDirectory(kUIKBitmapDirectory); }
+    int SetImportDirectory(const char* f) { return SetDirectory(kUIKImportDirectory, f); }
+    int SetImportPlaceDirectory(const char* f) { return SetDirectory(kUIKImportPlaceDirectory, f); }
+    int SetImportCharacterDirectory(const char* f) { return SetDirectory(kUIKImportCharacterDirectory, f); }
+    int SetBehaviorDirectory(const char* f) { return SetDirectory(kUIKBehaviorDirectory, f); }
+    void SetLevelDirectory(const char* f) override { SetDirectory(kUIKLevelDirectory, f); }
+    int SetBitmapDirectory(const char* f) { return SetDirectory(kUIKBitmapDirectory, f); }
+    // The six folders from "General", each defaulting to the application
+    // folder, and "Save Prefs On Exit".
+    void LoadDirectories();
+    int IsSavePreferencesOnExit() const { return savePreferencesOnExit_; }
+    void SetSavePreferencesOnExit(int on) { savePreferencesOnExit_ = on ? 1 : 0; }
+
+    // The engine options as the preferences view edits them; the render
+    // engine and the two switches act at the next start only.
+    const char* GetRenderEngineName() const { return renderEngineName_; }
+    void SetRenderEngineName(const char* name);
+    int IsSoundEnabled() const { return soundEnabled_; }
+    void SetSoundEnabled(int on) { soundEnabled_ = on ? 1 : 0; }
+    int IsDirectInputEnabled() const { return directInputEnabled_; }
+    void SetDirectInputEnabled(int on) { directInputEnabled_ = on ? 1 : 0; }
+    int IsCompressedData() const { return compressedData_; }
+    void SetCompressedData(int on) { compressedData_ = on ? 1 : 0; }
+    int IsExternalTextures() const { return externalTextures_; }
+    void SetExternalTextures(int on) { externalTextures_ = on ? 1 : 0; }
+    int GetCompressionLevel() const { return compressionLevel_; }
+    void SetCompressionLevel(int level) { compressionLevel_ = level; }
+    int GetImageCompressionMode() const { return imageCompressionMode_; }
+    void SetImageCompressionMode(int mode) { imageCompressionMode_ = mode; }
+    int GetJpegQuality() const { return jpegQuality_; }
+    void SetJpegQuality(int quality) { jpegQuality_ = quality; }
+
+    // ------------------------------------------------------------ shut-down
+    // 0 done, -2 cancelled by the user, -1 a UI service still referenced
+    // (the sequence is then finished regardless: see the source).
+    int Exit();
+    // Whether Exit went through once; it never runs twice.
+    int HasExited() const { return exited_; }
+    // 1 go on, 0 stop.
+    int AskSaveModifiedLevel();
+    int SetLevelModified(int modified);
+    int IsLevelModified() const { return levelModified_; }
+
+private:
+    // Helpers of the steps, each in the source file of its part.
+    void CreatePermanentEditors();
+    void OpenResourceDatabases();
+    void OpenDefaultViews();
+    void ReadInterfacePreferences(int restore);
+    void AddLayoutRenderContexts(QzLevel* level, int firstOnly);
+    void EngineStep(int* result);
+    void TraceStep();
+    void NotifySetupEditors(CUIKObject* sender);
+    void SendStatusText(const char* text);
+    void RestartDebugFrame();
+    void EnterAuthoringMode();
+    void FreeEditorDlls();
+    int ReleaseService(CUIKObject** service, const char* name);
+
+    const char* profileSection_ = kUIKGeneralSection;
+    float debugDeltaTime_ = 40.0f;
+    QZ_ID leaveTarget_ = 0;
+    int leaveInProgress_ = 0;
+    QZ_ID lockedScript_ = 0;
+    QZ_ID lockedObject_ = 0;
+    int lockedContextInactive_ = 0;
+    int recentFileCount_ = 4;
+    int savePreferencesOnExit_ = 0;
+    CUIKString directories_[kUIKDirectoryCount];
+    CUIKEditor* layoutEditor_ = nullptr;
+    CUIKEditor* levelEditor_ = nullptr;
+    CUIKEditor* schematicEditor_ = nullptr;
+    CUIKEditor* organizerEditor_ = nullptr;
+    CUIKEditor* snapshotEditor_ = nullptr;
+    CUIKNotificationCenter* notificationCenter_ = nullptr;
+    CUIKGDIManager* gdiManager_ = nullptr;
+    CUIKActionManager* actionManager_ = nullptr;
+    CUIKString editorsFolder_;
+    CUIKString resourcesFolder_;
+    CUIKString buildingBlocksFolder_;
+    CUIKString documentationFolder_;
+    CUIKString applicationFolder_;
+    CUIKList editors_;
+    CUIKMainWindow* mainWindow_ = nullptr;
+    int screenBitDepth_ = 16;
+    int smallIconSize_ = 11;
+    int imageListColorFlags_ = 0x20;
+    int traceMode_ = 0;
+    int debugMode_ = 0;
+    int debugFrameInProgress_ = 0;
+    int reset_ = 1;
+    int playing_ = 0;
+    int frameRateLimited_ = 0;
+    int frameRate_ = 60;
+    int behavioralRateSeparate_ = 0;
+    int behavioralRate_ = 60;
+    int levelModified_ = 0;
+    CUIKAppState state_;
+    char renderEngineName_[260] = {};
+    int soundEnabled_ = 0;
+    int directInputEnabled_ = 0;
+    int engineInitialized_ = 0;
+    int externalTextures_ = 0;
+    int compressedData_ = 0;
+    int compressionLevel_ = 0;
+    int imageCompressionMode_ = 0;
+    int jpegQuality_ = 0;
+    int editorDllCount_ = 0;
+    CUIKEditorDllInfo* editorDlls_ = nullptr;
+
+    // Beside the table of fields: what this system adds.
+    int renderEngineIndex_ = 0;
+    int exited_ = 0;
+    CUIKString applicationFolderOverride_;
+    CUIKAppServices* previousApp_ = nullptr;
+};
+
+extern CUIKApp theCUIKApp;

@@ -1,0 +1,108 @@
+// CUIKWinApp: the MFC side of the authoring application, one global object
+// theApp. It owns the full-screen main frame, runs the start-up
+// (InitInstance), the frame loop from the message loop's idle hook, the
+// deferred exit and MFC's exit hooks, and the small main-frame operations
+// the main window's caption buttons call. The application proper is
+// theCUIKApp (app/UIKApp.h).
+//
+// Single instance: while the main frame lives the process holds the lock
+// "Zelk" (a file under $XDG_RUNTIME_DIR, else the temporary folder); a
+// second process that cannot take it ends at once, silently, without
+// touching the profile.
+#pragma once
+
+#include "mfc/afxwin.h"
+#include "uikit/UIKMainFrame.h"
+
+class ProgressDialog;
+
+// The application's name, the profile's key under the company key.
+constexpr const char* kUIKAppName = "Zelk 1.0";
+constexpr const char* kUIKRegistryKey = "Quendral";
+// The main frame's title, which names the running instance.
+constexpr const char* kUIKMainFrameTitle = "Zelk";
+
+// The main frame of the application: routes the commands it is sent to the
+// application's command handlers.
+class CUIKAppMainFrame : public CUIKWinMainFrame {
+public:
+    BOOL OnCmdMsg(UINT id, int code) override;
+};
+
+class CUIKWinApp : public CWinApp {
+public:
+    CUIKWinApp();
+    ~CUIKWinApp() override;
+
+    BOOL InitInstance() override;
+    // The deferred exit, then one frame-loop pass; FALSE while minimized.
+    BOOL OnIdle(LONG count) override;
+    int ExitInstance() override;
+    BOOL PreTranslateMessage(MSG* msg) override;
+    // The quit message runs the exit sequence (once); a cancel keeps the
+    // loop going.
+    BOOL PumpMessage() override;
+    // ID_APP_EXIT and ID_APP_ABOUT, then the commands of the file menu and
+    // the others that other parts of the application handle.
+    BOOL OnCmdMsg(UINT id, int code) override;
+    void OnAppExit();
+    void OnAppAbout();
+    // Stops play and asks the next idle pass to exit. 1.
+    int StopPlaying();
+    // The UI's per-pass services: actions, queued notifications, drags.
+    // Whether an action ran.
+    int IdleDispatch();
+
+    // ---------------------------------------------------- main frame
+    // 0 for a null out-pointer, else 1.
+    int GetScreenSize(int* width, int* height);
+    int MinimizeMainFrame();
+    int MaximizeMainFrame();
+    int RestoreMainFrame();
+    int IsMainFrameMinimized();
+    int SetMainFrameShown(int shown);
+    int IsMainFrameShown() const { return mainFrameShown_; }
+    int GetMainFrameSize(int* width, int* height);
+    int GetMainFrameTopLeft(POINT* point);
+    int GetMainFrameRect(RECT* rect);
+    int GetMainFrameClientRect(RECT* rect);
+    CUIKWinMainFrame* GetMainFrame() const { return mainFrame_; }
+
+    // ---------------------------------------------------- state
+    int IsExitRequested() const { return exitRequested_; }
+    void SetExitRequested(int requested) { exitRequested_ = requested; }
+    int GetLastSaveSucceeded() const { return lastSaveSucceeded_; }
+    void SetLastSaveSucceeded(int succeeded) { lastSaveSucceeded_ = succeeded; }
+    ProgressDialog* GetLoadProgressDialog() const { return loadProgress_; }
+    void SetLoadProgressDialog(ProgressDialog* dialog) { loadProgress_ = dialog; }
+    // Whether this process holds the single-instance lock.
+    int HoldsInstanceLock() const { return lockFd_ >= 0; }
+
+private:
+    // Takes the lock "Zelk"; false when another process holds it.
+    bool TakeInstanceLock();
+    void ReleaseInstanceLock();
+    // The deferred exit: true when the application ended.
+    bool RunDeferredExit();
+    void ShowSplash();
+
+    ProgressDialog* loadProgress_ = nullptr;
+    int exitRequested_ = 0;
+    int mainFrameShown_ = 1;
+    CUIKWinMainFrame* mainFrame_ = nullptr;
+    int lastSaveSucceeded_ = 0;
+
+    int lockFd_ = -1;
+    HACCEL accelerators_ = nullptr;
+};
+
+extern CUIKWinApp theApp;
+
+// The build number of a version string: the integer that starts three
+// characters after its second '.' ("1.0.1.231" gives 231); 0 when there is
+// none.
+int UIKBuildNumber(const char* version);
+// The About box's two lines for a version string: "Zelk Version " and the
+// version up to the character after its second '.', "Build " and the whole.
+CString UIKVersionLine(const char* version);
+CString UIKBuildLine(const char* version);

@@ -1,0 +1,112 @@
+// CUIKApp: the shut-down sequence and the modified-level prompt.
+#include "Qz2/QzEngine.h"
+#include "app/UIKApp.h"
+#include "app/UIKWinApp.h"
+#include "app/PermanentEditors.h"
+#include "sys/debugout.h"
+#include "sys/module.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKNotification.h"
+#include "zelk_ids.h"
+
+int CUIKApp::SetLevelModified(int modified) {
+    int previous = levelModified_;
+    levelModified_ = modified;
+    return previous;
+}
+
+int CUIKApp::AskSaveModifiedLevel() {
+    if (!levelModified_) return 1;
+    switch (UIMessageBox("Your level has been modified\nDo you want to save it?", nullptr, MB_YESNOCANCEL)) {
+    case IDYES:
+        // The save command answers through the last-save flag.
+        theApp.SetLastSaveSucceeded(0);
+        theApp.OnCmdMsg(ID_FILE_SAVE_COMPOSITION, CN_COMMAND);
+        return theApp.GetLastSaveSucceeded() ? 1 : 0;
+    case IDNO:
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+void CUIKApp::FreeEditorDlls() {
+    if (!editorDlls_) return;
+    for (int i = 0; i < editorDllCount_; ++i)
+        if (editorDlls_[i].module) FreeLibrary(editorDlls_[i].module);
+    delete[] editorDlls_;
+    editorDlls_ = nullptr;
+    editorDllCount_ = 0;
+}
+
+// Gives the application's reference back: -1 (after a line to the debugger
+// output) when someone else still holds the service.
+int CUIKApp::ReleaseService(CUIKObject** service, const char* name) {
+    if (!*service) return 0;
+    CUIKObject* s = *service;
+    *service = nullptr;
+    if (s->Release() > 0) {
+        CString line;
+        line.Format("CUIKApp::Exit, %s has some other references\n", name);
+        OutputDebugString(line);
+        return -1;
+    }
+    return 0;
+}
+
+int CUIKApp::Exit() {
+    if (exited_) return 0;
+    if (mainWindow_) mainWindow_->CloseFrameTabs();
+    if (!AskSaveModifiedLevel()) return -2;
+    state_.SetExiting();
+
+    if (savePreferencesOnExit_) SavePreferences();
+    if (CUIKOrganizerServices* organizer = GetOrganizerServices()) organizer->SaveResourceDatabases();
+    SaveDirectories();
+    if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(profileSection_, "Save Prefs On Exit", savePreferencesOnExit_);
+
+    if (mainWindow_) mainWindow_->ReleaseTabBars();
+    if (engineInitialized_) Reset();
+    if (notificationCenter_) SendUINotification(kUIKNotifyClearBegin, nullptr, nullptr);
+    if (engineInitialized_) QzClearAll();
+    if (actionManager_) actionManager_->ResetAllActions();
+    if (mainWindow_) {
+        mainWindow_->Hide();
+        CUIKMainWindow* w = mainWindow_;
+        mainWindow_ = nullptr;
+        w->Release();
+    }
+    FreeEditorDlls();
+    if (layoutEditor_) layoutEditor_->Release();
+    layoutEditor_ = nullptr;
+    schematicEditor_ = nullptr;
+    levelEditor_ = nullptr;
+    organizerEditor_ = nullptr;
+    snapshotEditor_ = nullptr;
+    // Each editor leaves the list before its last reference goes, so that
+    // one that asks to be removed while it dies finds itself gone already.
+    while (!editors_.IsEmpty()) {
+        auto* editor = static_cast<CUIKEditor*>(editors_.GetHead());
+        editors_.Remove(editor);
+        editor->Release();
+    }
+
+    // A service someone else still holds is reported; the sequence still
+    // ends the engine, so that the process can end cleanly.
+    int result = 0;
+    auto* center = static_cast<CUIKObject*>(notificationCenter_);
+    if (ReleaseService(&center, "NotificationCenter") < 0) result = -1;
+    notificationCenter_ = nullptr;
+    auto* actions = static_cast<CUIKObject*>(actionManager_);
+    if (ReleaseService(&actions, "ActionManager") < 0) result = -1;
+    actionManager_ = nullptr;
+
+    if (engineInitialized_) {
+        QzEnd();
+        engineInitialized_ = 0;
+    }
+    exited_ = 1;
+    return result;
+}

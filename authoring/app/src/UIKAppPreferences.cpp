@@ -1,0 +1,170 @@
+// CUIKApp: the engine options of "Misc Controls", the six file folders and
+// "Save Prefs On Exit" of "General", and the editors' own preferences.
+#include <algorithm>
+#include <cctype>
+#include <cstring>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzRenderEngine.h"
+#include "app/UIKApp.h"
+#include "uikit/UIKEditor.h"
+
+namespace {
+
+// The six folders' names in "General", in the order they are written.
+constexpr const char* kDirectoryEntries[kUIKDirectoryCount] = {
+    "File Import Directory",   "File Import Place Directory", "File Import Character Directory",
+    "File Behavior Directory", "File Level Directory",        "File Bitmap Directory",
+};
+
+constexpr QZ_FILE_WRITEMODE kWriteCompressed = 0x1;
+constexpr QZ_FILE_WRITEMODE kWriteExternalTextures = 0x2;
+
+CString Lower(const char* text) {
+    CString s(text ? text : "");
+    s.MakeLower();
+    return s;
+}
+
+// The lower-case file name of a render engine, "" when there is none.
+CString EngineFileName(int index) {
+    WyDllDesc* desc = index >= 0 && index < QzGetRenderEngineCount() ? QzGetRenderEngineDescription(index) : nullptr;
+    return desc ? Lower(desc->FileTitle) : CString();
+}
+
+int ReadInt(const char* entry, int fallback) {
+    CWinApp* app = AfxGetApp();
+    return app ? static_cast<int>(app->GetProfileInt(kUIKEngineSection, entry, fallback)) : fallback;
+}
+
+void WriteInt(const char* entry, int value) {
+    if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(kUIKEngineSection, entry, value);
+}
+
+QZ_FILE_WRITEMODE WithBit(QZ_FILE_WRITEMODE mode, QZ_FILE_WRITEMODE bit, int on) {
+    return on ? (mode | bit) : (mode & ~bit);
+}
+
+template <typename F>
+void ForEachEditor(CUIKList* editors, F&& call) {
+    editors->Rewind();
+    for (void* e = editors->GetCurrent(); !editors->IsAtEnd(); e = editors->Next()) call(static_cast<CUIKEditor*>(e));
+}
+
+}  // namespace
+
+void CUIKApp::SetRenderEngineName(const char* name) {
+    CString lower = Lower(name);
+    std::strncpy(renderEngineName_, lower, sizeof renderEngineName_ - 1);
+    renderEngineName_[sizeof renderEngineName_ - 1] = '\0';
+}
+
+std::uint32_t CUIKApp::GetStartOptions() const {
+    std::uint32_t options = 0;
+    if (!soundEnabled_) options |= QZSTART_NOSOUND;
+    if (!directInputEnabled_) options |= QZSTART_NODIRECTINPUT;
+    return options;
+}
+
+int CUIKApp::ReadEngineOptions(int restore) {
+    CString first = EngineFileName(0);
+    if (restore) {
+        SetRenderEngineName(first);
+        soundEnabled_ = 1;
+        directInputEnabled_ = 1;
+        compressedData_ = 0;
+        externalTextures_ = 0;
+        compressionLevel_ = 5;
+        imageCompressionMode_ = 0;
+        jpegQuality_ = 10;
+        renderEngineIndex_ = 0;
+        if (CWinApp* app = AfxGetApp()) app->WriteProfileString(kUIKEngineSection, "Render Engine", renderEngineName_);
+        WriteInt("Sound Enabled", soundEnabled_);
+        WriteInt("Direct Input Enabled", directInputEnabled_);
+        WriteInt("Compressed Data", compressedData_);
+        WriteInt("External Textures", externalTextures_);
+        WriteInt("Compressed Data Level", compressionLevel_);
+        WriteInt("Image Compression Mode", imageCompressionMode_);
+        WriteInt("Jpeg Quality", jpegQuality_);
+        return renderEngineIndex_;
+    }
+    CWinApp* app = AfxGetApp();
+    SetRenderEngineName(app ? app->GetProfileString(kUIKEngineSection, "Render Engine", first).GetString()
+                            : first.GetString());
+    soundEnabled_ = ReadInt("Sound Enabled", 1);
+    directInputEnabled_ = ReadInt("Direct Input Enabled", 1);
+    compressedData_ = ReadInt("Compressed Data", 0);
+    externalTextures_ = ReadInt("External Textures", 0);
+    compressionLevel_ = ReadInt("Compressed Data Level", 5);
+    // The first engine whose file name matches, letters' case aside.
+    renderEngineIndex_ = -1;
+    for (int i = 0, n = QzGetRenderEngineCount(); i < n && renderEngineIndex_ < 0; ++i)
+        if (EngineFileName(i) == renderEngineName_) renderEngineIndex_ = i;
+    if (renderEngineIndex_ < 0) {
+        renderEngineIndex_ = 0;
+        SetRenderEngineName(first);
+        if (app) app->WriteProfileString(kUIKEngineSection, "Render Engine", renderEngineName_);
+    }
+    return renderEngineIndex_;
+}
+
+void CUIKApp::LoadPreferences() {
+    soundEnabled_ = ReadInt("Sound Enabled", 1);
+    directInputEnabled_ = ReadInt("Direct Input Enabled", 1);
+    compressedData_ = ReadInt("Compressed Data", 0);
+    externalTextures_ = ReadInt("External Textures", 0);
+    compressionLevel_ = ReadInt("Compressed Data Level", 5);
+    imageCompressionMode_ = ReadInt("Image Compression Mode", 0);
+    jpegQuality_ = ReadInt("Jpeg Quality", 10);
+    QzSetImageCompressionMode(imageCompressionMode_);
+    QzSetJpegQuality(jpegQuality_);
+    QzSetFileWriteMode(WithBit(QzGetFileWriteMode(), kWriteCompressed, compressedData_));
+    QzSetFileWriteMode(WithBit(QzGetFileWriteMode(), kWriteExternalTextures, externalTextures_));
+    QzSetCompressionLevel(compressionLevel_);
+    ForEachEditor(&editors_, [](CUIKEditor* e) { e->LoadPreferences(); });
+}
+
+void CUIKApp::SavePreferences() {
+    if (CWinApp* app = AfxGetApp()) app->WriteProfileString(kUIKEngineSection, "Render Engine", renderEngineName_);
+    WriteInt("Sound Enabled", soundEnabled_);
+    WriteInt("Direct Input Enabled", directInputEnabled_);
+    WriteInt("Compressed Data", compressedData_);
+    WriteInt("External Textures", externalTextures_);
+    WriteInt("Compressed Data Level", compressionLevel_);
+    WriteInt("Image Compression Mode", imageCompressionMode_);
+    WriteInt("Jpeg Quality", jpegQuality_);
+    ForEachEditor(&editors_, [](CUIKEditor* e) { e->SavePreferences(); });
+}
+
+void CUIKApp::RestoreDefaultPreferences() {
+    ForEachEditor(&editors_, [](CUIKEditor* e) { e->ResetPreferences(); });
+}
+
+// ---------------------------------------------------------------- folders
+
+void CUIKApp::LoadDirectories() {
+    CWinApp* app = AfxGetApp();
+    for (int i = 0; i < kUIKDirectoryCount; ++i)
+        directories_[i] =
+            app ? app->GetProfileString(profileSection_, kDirectoryEntries[i], applicationFolder_).GetString()
+                : applicationFolder_.GetString();
+}
+
+int CUIKApp::SaveDirectories() {
+    CWinApp* app = AfxGetApp();
+    int result = 0;
+    for (int i = 0; i < kUIKDirectoryCount; ++i)
+        result = app ? app->WriteProfileString(profileSection_, kDirectoryEntries[i], directories_[i]) : 0;
+    return result;
+}
+
+const char* CUIKApp::GetDirectory(CUIKDirectory which) const {
+    return which >= 0 && which < kUIKDirectoryCount ? directories_[which].GetString() : "";
+}
+
+int CUIKApp::SetDirectory(CUIKDirectory which, const char* folder) {
+    if (which < 0 || which >= kUIKDirectoryCount) return 0;
+    directories_[which] = folder ? folder : "";
+    return SaveDirectories();
+}
