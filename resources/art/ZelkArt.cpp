@@ -166,6 +166,71 @@ Image CancelButton(bool down) {
     return img;
 }
 
+// A raised 63 x 23 button with a glyph drawn by `glyph` at an offset of one
+// pixel when pressed.
+Image GlyphButton(int w, int h, bool down, bool hot, const std::function<void(Image&, int)>& glyph) {
+    Image img(w, h);
+    Raised(img, down);
+    if (hot) img.Frame(0, 0, w, h, kNavy);
+    glyph(img, down ? 1 : 0);
+    return img;
+}
+
+// Hide: a bar with an arrow pointing down into it.
+void HideGlyph(Image& img, int o) {
+    int cx = img.w / 2 + o;
+    img.Fill(cx - 8, 16 + o, cx + 9, 18 + o, kBlack);
+    img.Fill(cx - 1, 4 + o, cx + 2, 10 + o, kNavy);
+    img.Polygon({{cx - 5.0, 10.0 + o}, {cx + 6.0, 10.0 + o}, {cx + 0.5, 15.0 + o}}, kNavy);
+}
+
+// Clear: three text lines struck through by a red cross.
+void ClearGlyph(Image& img, int o) {
+    int cx = img.w / 2 + o;
+    for (int i = 0; i < 3; ++i) img.Fill(cx - 9, 6 + i * 5 + o, cx + 10, 8 + i * 5 + o, kGrey);
+    for (int d = -1; d <= 1; ++d) {
+        img.Line(cx - 6 + d, 5 + o, cx + 6 + d, 17 + o, kRed);
+        img.Line(cx + 6 + d, 5 + o, cx - 6 + d, 17 + o, kRed);
+    }
+}
+
+// Details: chevrons pointing right (tree hidden) or left (tree shown).
+void ChevronGlyph(Image& img, int o, bool left) {
+    int cy = img.h / 2 + o;
+    for (int k = 0; k < 2; ++k) {
+        int x = 5 + k * 5 + o;
+        for (int d = 0; d < 2; ++d) {
+            if (left) {
+                img.Line(x + 3 + d, cy - 4, x + d, cy, kBlack);
+                img.Line(x + d, cy, x + 3 + d, cy + 4, kBlack);
+            } else {
+                img.Line(x + d, cy - 4, x + 3 + d, cy, kBlack);
+                img.Line(x + 3 + d, cy, x + d, cy + 4, kBlack);
+            }
+        }
+    }
+}
+
+// Refresh totals: a sum sign followed by an arrow pointing right.
+void TotalsGlyph(Image& img, int o) {
+    int cy = img.h / 2 + o;
+    img.Line(8 + o, cy - 5, 16 + o, cy - 5, kBlack);
+    img.Line(8 + o, cy - 5, 13 + o, cy, kBlack);
+    img.Line(13 + o, cy, 8 + o, cy + 5, kBlack);
+    img.Line(8 + o, cy + 5, 16 + o, cy + 5, kBlack);
+    img.Fill(22 + o, cy - 1, 36 + o, cy + 1, kNavy);
+    img.Polygon({{36.0 + o, cy - 4.0}, {36.0 + o, cy + 4.0}, {42.0 + o, cy + 0.0}}, kNavy);
+}
+
+// A small cross that removes an entry.
+void CrossGlyph(Image& img, int o) {
+    int cx = img.w / 2 + o, cy = img.h / 2 + o;
+    for (int d = 0; d < 2; ++d) {
+        img.Line(cx - 4 + d, cy - 4, cx + 3 + d, cy + 3, kMaroon);
+        img.Line(cx + 3 + d, cy - 4, cx - 4 + d, cy + 3, kMaroon);
+    }
+}
+
 // The frame-loop buttons of the status bar, 38 x 19: normal, hot, checked, checked and hot.
 Image LoopButton(int state, const std::function<void(Image&, std::uint32_t)>& glyph) {
     Image img(38, 19);
@@ -283,6 +348,14 @@ std::vector<Art> AllArt() {
     bitmap("ZELK", 618, "cancel_up", "Cancel button: a red cross, raised", [] { return CancelButton(false); });
     bitmap("ZELK", 619, "ok_up", "OK button: a green tick, raised", [] { return OkButton(false); });
     bitmap("ZELK", 620, "ok_down", "OK button pressed: a green tick, sunken", [] { return OkButton(true); });
+    bitmap("ZELK", 610, "clear_up", "Clear Log button: struck-through lines, raised",
+           [] { return GlyphButton(63, 23, false, false, ClearGlyph); });
+    bitmap("ZELK", 611, "clear_down", "Clear Log button pressed: struck-through lines, sunken",
+           [] { return GlyphButton(63, 23, true, false, ClearGlyph); });
+    bitmap("ZELK", 613, "hide_up", "Hide Log button: an arrow down onto a bar, raised",
+           [] { return GlyphButton(63, 23, false, false, HideGlyph); });
+    bitmap("ZELK", 614, "hide_down", "Hide Log button pressed: an arrow down onto a bar, sunken",
+           [] { return GlyphButton(63, 23, true, false, HideGlyph); });
     cursor(104, "default", "the 3D layout's default arrow", [](CursorArt& c) { Arrow(c.img, 1, 1, 1.0); });
     cursor(331, "can_take", "arrow with a small square: the tool can take what is under it", [](CursorArt& c) {
         Arrow(c.img, 1, 1, 1.0);
@@ -468,6 +541,49 @@ std::vector<Art> AllArt() {
         img.Fill(2, 10, 5, 16, kGreen), img.Fill(7, 6, 10, 16, kYellow), img.Fill(12, 3, 15, 16, kRed);
         return img;
     });
+
+    // The profiler's and the path dialog's buttons.
+    bitmap("Gliferu", 930, "hide_pressed", "the profiler's Hide button pressed: an arrow down onto a bar",
+           [] { return GlyphButton(63, 23, true, false, HideGlyph); });
+    bitmap("Gliferu", 933, "hide", "the profiler's Hide button: an arrow down onto a bar",
+           [] { return GlyphButton(63, 23, false, false, HideGlyph); });
+    bitmap("Gliferu", 934, "hide_hot", "the profiler's Hide button under the mouse",
+           [] { return GlyphButton(63, 23, false, true, HideGlyph); });
+    const struct {
+        int id;
+        const char* what;
+        bool left, hot;
+    } chevrons[] = {{1114, "details", false, false},
+                    {1115, "details_hot", false, true},
+                    {1117, "details_shown", true, false},
+                    {1118, "details_shown_hot", true, true}};
+    for (const auto& c : chevrons)
+        bitmap("Gliferu", c.id, c.what,
+               c.left ? "Behaviors Details button, tree shown: chevrons pointing left"
+                      : "Behaviors Details button, tree hidden: chevrons pointing right",
+               [c] {
+                   return GlyphButton(18, 17, false, c.hot, [c](Image& img, int o) { ChevronGlyph(img, o, c.left); });
+               });
+    bitmap("Gliferu", 1140, "totals_pressed", "Refresh Totals button pressed: a sum and an arrow",
+           [] { return GlyphButton(50, 17, true, false, TotalsGlyph); });
+    bitmap("Gliferu", 1143, "totals", "Refresh Totals button: a sum and an arrow",
+           [] { return GlyphButton(50, 17, false, false, TotalsGlyph); });
+    bitmap("Gliferu", 1144, "totals_hot", "Refresh Totals button under the mouse",
+           [] { return GlyphButton(50, 17, false, true, TotalsGlyph); });
+    bitmap("Gliferu", 1388, "path_ok", "the path dialog's OK button: a green tick, raised",
+           [] { return OkButton(false); });
+    bitmap("Gliferu", 1389, "path_ok_down", "the path dialog's OK button pressed: a green tick, sunken",
+           [] { return OkButton(true); });
+    bitmap("Gliferu", 1390, "path_cancel", "the path dialog's Cancel button: a red cross, raised",
+           [] { return CancelButton(false); });
+    bitmap("Gliferu", 1391, "path_cancel_down", "the path dialog's Cancel button pressed: a red cross, sunken",
+           [] { return CancelButton(true); });
+    bitmap("Gliferu", 1385, "cross", "a small button with a cross (removes an entry)",
+           [] { return GlyphButton(18, 17, false, false, CrossGlyph); });
+    bitmap("Gliferu", 1386, "cross_hot", "the small cross button under the mouse",
+           [] { return GlyphButton(18, 17, false, true, CrossGlyph); });
+    bitmap("Gliferu", 1387, "cross_pressed", "the small cross button pressed",
+           [] { return GlyphButton(18, 17, true, false, CrossGlyph); });
 
     // ---- the players
     bitmap("ZelkAX", 1, "toolbox", "the control's toolbox picture: a cube", [] {

@@ -63,8 +63,8 @@ void BeginProfiling() {
 }
 
 void EndProfiling() {
-    if (gProfilingUsers <= 0) return;
-    if (--gProfilingUsers == 0 && QzIsProfilingEnable()) QzEnableProfiling(0);
+    if (gProfilingUsers > 0) --gProfilingUsers;
+    if (gProfilingUsers == 0 && QzIsProfilingEnable()) QzEnableProfiling(0);
 }
 
 int GetProfilingUsers() { return gProfilingUsers; }

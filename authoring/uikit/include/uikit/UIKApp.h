@@ -151,8 +151,8 @@ void SetPlayButtonCheck(BOOL check);
 
 // Counts its callers; the first switches the engine's profiling on.
 void BeginProfiling();
-// Gives a hold back; the last one switches the engine's profiling off.
-// Nothing when no hold is taken.
+// Gives a hold back (never below none); with none left, the engine's
+// profiling is switched off.
 void EndProfiling();
 int GetProfilingUsers();
 

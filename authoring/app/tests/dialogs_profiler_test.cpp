@@ -1,0 +1,231 @@
+// The profiler as the status bar makes and drives it: its refresh of the
+// engine's statistics, the gauges and their colours (also for a gauge wider
+// than the colour table), the details tree, and the profiling hold.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzTimeManager.h"
+#include "dialogs_fixture.h"
+#include "uikit/UIKButton.h"
+#include "zelk_ids.h"
+
+using apptest::DialogTest;
+
+namespace {
+
+std::string Text(CWnd* dialog, UINT id) {
+    CString s;
+    dialog->GetDlgItem(static_cast<int>(id))->GetWindowText(s);
+    return static_cast<const char*>(s);
+}
+
+COLORREF GaugePixel(CWnd* gauge, int x, int y) {
+    CDC* dc = gauge->GetDC();
+    COLORREF c = dc->GetPixel(x, y);
+    gauge->ReleaseDC(dc);
+    return c;
+}
+
+int ClientWidth(CWnd* w) {
+    CRect r;
+    w->GetClientRect(&r);
+    return r.Width();
+}
+
+class ProfilerTest : public DialogTest {
+protected:
+    void SetUp() override {
+        DialogTest::SetUp();
+        prof = app.prof;
+    }
+    // The status bar's profiler button, as its click reaches the bar.
+    void PressProfilerButton() { bar->GetWnd()->SendMessage(WM_COMMAND, kStatusProfiler, 0); }
+    CWnd* Item(UINT id) { return prof->GetDlgItem(static_cast<int>(id)); }
+    ProfilerDialog* prof = nullptr;
+};
+
+}  // namespace
+
+TEST(ProfilerTexts, GaugeLabelsAndTreeTimes) {
+    struct Label {
+        float ratio;
+        const char* text;
+    };
+    for (const Label& l : {Label{1.5f, "100.00%"}, Label{1.0f, "100.00%"}, Label{0.25f, "25.00%"}, Label{0.0f, "0.00%"},
+                           Label{-0.5f, "0.00%"}})
+        EXPECT_STREQ(ProfilerDialog::GaugeLabel(l.ratio), l.text) << l.ratio;
+    struct Time {
+        int depth;
+        float ms;
+        const char* text;
+    };
+    for (const Time& t : {Time{1, 0.0f, " 0.000 ms"}, Time{3, 1.5f, "   1.500 ms"}, Time{6, 2.0f, "      2.000 ms"},
+                          Time{9, 2.0f, "      2.000 ms"}})
+        EXPECT_STREQ(ProfilerDialog::TimeText(t.depth, t.ms), t.text) << t.depth;
+    // Items whose object is gone read 0; user profile slots read the engine's.
+    EXPECT_EQ(ProfilerDialog::ItemMilliseconds(123456), 0.0f);
+    EXPECT_EQ(ProfilerDialog::ItemMilliseconds(-1), QzGetLastUserProfileTime(0) * 1000.0f);
+}
+
+TEST_F(ProfilerTest, ItIsMadeHiddenAndInactiveWithTheTreeHidden) {
+    EXPECT_FALSE(prof->IsWindowVisible());
+    EXPECT_EQ(prof->IsActive(), 0);
+    EXPECT_EQ(prof->IsTreeShown(), 0);
+    for (UINT id : {IDC_PROF_TREE, IDC_PROF_TIMES, IDC_PROF_SORT, IDC_PROF_SORT_LABEL})
+        EXPECT_FALSE(Item(id)->GetStyle() & WS_VISIBLE) << id;
+    // Separators one pixel wide; the buttons at their pictures' sizes.
+    CRect r;
+    Item(IDC_PROF_LINE_1)->GetWindowRect(&r);
+    EXPECT_EQ(r.Width(), 1);
+    EXPECT_GT(r.Height(), 1);
+    struct Size {
+        UINT id;
+        int cx, cy;
+    };
+    for (const Size& s : {Size{IDC_PROF_DETAILS, 18, 17}, Size{IDC_PROF_HIDE, 63, 23}, Size{IDC_PROF_SORT, 11, 11},
+                          Size{IDC_PROF_REFRESH_TOTALS, 50, 17}}) {
+        ASSERT_NE(Item(s.id), nullptr) << s.id;
+        Item(s.id)->GetWindowRect(&r);
+        EXPECT_EQ(r.Size(), CSize(s.cx, s.cy)) << s.id;
+    }
+    CRect client, hide;
+    prof->GetClientRect(&client);
+    Item(IDC_PROF_HIDE)->GetWindowRect(&hide);
+    prof->ScreenToClient(&hide);
+    EXPECT_EQ(hide.TopLeft(), CPoint(client.right - 75, client.bottom - 26));
+    // Refreshing while inactive changes nothing.
+    prof->Refresh("12 fps");
+    EXPECT_EQ(Text(prof, IDC_PROF_FRAMERATE), "");
+    EXPECT_EQ(Text(prof, IDC_PROF_INTERFACE), "");
+}
+
+TEST_F(ProfilerTest, BeforeAProfiledFrameTheTimesReadNAAndTheCountersAreFilled) {
+    PressProfilerButton();
+    EXPECT_TRUE(prof->IsWindowVisible());
+    EXPECT_EQ(prof->IsActive(), 1);
+    EXPECT_EQ(Text(prof, IDC_PROF_FRAMERATE), " - ");
+    for (UINT id : {IDC_PROF_INTERFACE, IDC_PROF_RENDER, IDC_PROF_MESSAGES, IDC_PROF_SOUND, IDC_PROF_BEHAVIOR_GRAPH,
+                    IDC_PROF_BEHAVIOR_CODE, IDC_PROF_COLLISIONS, IDC_PROF_ANIMATIONS, IDC_PROF_PARAMETRIC, IDC_PROF_IK,
+                    IDC_PROF_FLOORS, IDC_PROF_OTHER})
+        EXPECT_EQ(Text(prof, id), "NA") << id;
+    for (UINT id : {IDC_PROF_BEHAVIORS, IDC_PROF_OBJECTS, IDC_PROF_TEXTURES, IDC_PROF_SPRITES, IDC_PROF_FACES,
+                    IDC_PROF_VERTICES, IDC_PROF_BEHAVIORS_EXECUTED, IDC_PROF_BUILDING_BLOCKS, IDC_PROF_OBJECTS_EXECUTED,
+                    IDC_PROF_LINKS_PARSED, IDC_PROF_DELAYED_LINKS})
+        EXPECT_EQ(Text(prof, id), "0") << id;
+    // Without a level the render counters keep their text.
+    EXPECT_EQ(Text(prof, IDC_PROF_FACES_DRAWN), "");
+    // The status bar's frame-rate text reaches it while it is active.
+    bar->SetFpsText("60.0");
+    EXPECT_EQ(Text(prof, IDC_PROF_FRAMERATE), "60.0");
+}
+
+TEST_F(ProfilerTest, GaugesFillTheirColoursUpToTheClampedRatio) {
+    CWnd* gauge = Item(IDC_PROF_GAUGE_INTERFACE);
+    const int w = ClientWidth(gauge);
+    const std::vector<COLORREF>& colors = prof->GetGaugeColors();
+    ASSERT_EQ(static_cast<int>(colors.size()), w);
+    ASSERT_LT(w, 256);
+    // Green to red, fitted to the gauge's width.
+    for (int i : {0, 1, w / 2, w - 1}) {
+        int e = 256 * i / w;
+        EXPECT_EQ(colors[static_cast<size_t>(i)], RGB(e, std::max(0, 200 - e), 0)) << i;
+    }
+    prof->ShowWindow(SW_SHOW);
+    struct Case {
+        float ratio;
+        int filled;
+    };
+    for (const Case& c : {Case{1.5f, w}, Case{1.0f, w}, Case{0.5f, static_cast<int>(w * 0.5f)}, Case{-1.0f, 0}}) {
+        prof->DrawGauge(c.ratio, gauge);
+        // The label sits in the middle: the two columns at each end show the fill.
+        for (int x : {0, 1, w - 2, w - 1}) {
+            COLORREF expected = x < c.filled ? colors[static_cast<size_t>(x)] : 0x000000;
+            EXPECT_EQ(GaugePixel(gauge, x, 1), expected) << c.ratio << " at " << x;
+        }
+    }
+    // Nothing for no gauge.
+    prof->DrawGauge(0.5f, nullptr);
+}
+
+TEST_F(ProfilerTest, AGaugeWiderThanTheColourTableIsDrawnInFull) {
+    CWnd* gauge = Item(IDC_PROF_GAUGE_RENDER);
+    gauge->SetWindowPos(nullptr, 0, 0, 300, 12, SWP_NOMOVE | SWP_NOZORDER);
+    prof->SetWindowPos(nullptr, 0, 0, 700, 700, SWP_NOMOVE | SWP_NOZORDER);
+    prof->ShowWindow(SW_SHOW);
+    prof->DrawGauge(1.0f, gauge);
+    ASSERT_EQ(prof->GetGaugeColors().size(), 300u);
+    struct Column {
+        int x, entry;
+    };
+    for (const Column& c : {Column{0, 0}, Column{150, 128}, Column{299, 255}})
+        EXPECT_EQ(GaugePixel(gauge, c.x, 1), RGB(c.entry, std::max(0, 200 - c.entry), 0)) << c.x;
+    // The narrower gauges take the same fitted colours.
+    CWnd* narrow = Item(IDC_PROF_GAUGE_INTERFACE);
+    prof->DrawGauge(1.0f, narrow);
+    EXPECT_EQ(GaugePixel(narrow, 0, 1), RGB(0, 200, 0));
+}
+
+TEST_F(ProfilerTest, TheDetailsTreeGrowsTheDialogAndListsTheUserProfiles) {
+    CRect before, frameBefore, treeClient;
+    prof->GetWindowRect(&before);
+    Item(IDC_PROF_FRAME)->GetWindowRect(&frameBefore);
+    prof->GetTree().GetClientRect(&treeClient);
+    prof->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROF_DETAILS, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(Item(IDC_PROF_DETAILS)->GetSafeHwnd()));
+    EXPECT_EQ(prof->IsTreeShown(), 1);
+    CRect after, frameAfter;
+    prof->GetWindowRect(&after);
+    Item(IDC_PROF_FRAME)->GetWindowRect(&frameAfter);
+    EXPECT_EQ(after.Height(), before.Height() + treeClient.Height());
+    EXPECT_EQ(frameAfter.Height(), frameBefore.Height() + treeClient.Height());
+    for (UINT id : {IDC_PROF_TREE, IDC_PROF_TIMES, IDC_PROF_SORT, IDC_PROF_SORT_LABEL})
+        EXPECT_TRUE(Item(id)->GetStyle() & WS_VISIBLE) << id;
+    CRect client, hide;
+    prof->GetClientRect(&client);
+    Item(IDC_PROF_HIDE)->GetWindowRect(&hide);
+    prof->ScreenToClient(&hide);
+    EXPECT_EQ(hide.TopLeft(), CPoint(client.right - 75, client.bottom - 26));
+
+    CTreeCtrl& tree = prof->GetTree();
+    HTREEITEM root = tree.GetRootItem();
+    ASSERT_NE(root, nullptr);
+    EXPECT_STREQ(tree.GetItemText(root), "User Profile Times");
+    EXPECT_EQ(static_cast<LPARAM>(tree.GetItemData(root)), ProfilerDialog::kUserProfileRoot);
+    int n = 0;
+    for (HTREEITEM c = tree.GetChildItem(root); c; c = tree.GetNextSiblingItem(c)) {
+        ++n;
+        EXPECT_STREQ(tree.GetItemText(c), ("Profile " + std::to_string(n)).c_str());
+        EXPECT_EQ(static_cast<LPARAM>(tree.GetItemData(c)), -n);
+    }
+    EXPECT_EQ(n, 8);
+    // Pressed again, it hides the tree and gives the height back.
+    prof->ToggleBehaviorDetails();
+    prof->GetWindowRect(&after);
+    EXPECT_EQ(after.Height(), before.Height());
+    EXPECT_EQ(prof->IsTreeShown(), 0);
+}
+
+TEST_F(ProfilerTest, HideThenShowAgainLeavesExactlyOneProfilingHold) {
+    while (GetProfilingUsers() > 0) EndProfiling();
+    const int users = 0;
+    PressProfilerButton();
+    EXPECT_EQ(GetProfilingUsers(), users + 1);
+    EXPECT_TRUE(QzIsProfilingEnable());
+    prof->SendMessage(WM_COMMAND, MAKEWPARAM(IDC_PROF_HIDE, BN_CLICKED),
+                      reinterpret_cast<LPARAM>(Item(IDC_PROF_HIDE)->GetSafeHwnd()));
+    EXPECT_FALSE(prof->IsWindowVisible());
+    EXPECT_EQ(prof->IsActive(), 0);
+    EXPECT_EQ(GetProfilingUsers(), users);
+    PressProfilerButton();
+    EXPECT_EQ(GetProfilingUsers(), users + 1);
+    prof->OnHide();
+    EXPECT_EQ(GetProfilingUsers(), users);
+    EXPECT_FALSE(QzIsProfilingEnable());
+    // More releases than holds leave none and profiling off.
+    EndProfiling();
+    EndProfiling();
+    EXPECT_EQ(GetProfilingUsers(), 0);
+    EXPECT_FALSE(QzIsProfilingEnable());
+}
