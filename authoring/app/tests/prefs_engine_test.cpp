@@ -1,0 +1,294 @@
+// The preferences window over the running engine: the reference grid page
+// moving a real grid entity and the 3D selection, the debug text sprite
+// shown and hidden, the render engines the engine found, and the rendering
+// page changing what a real render context draws of a cube.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "Qz2/Qz2dEntity.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzRenderManager.h"
+#include "Qz2/QzTexture.h"
+#include "QzTestEngine.h"
+#include "WyVector.h"
+#include "prefs_fixture.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+prefstest::ScreenSize screen;
+
+// A cube of half size h at distance 5 in front of the viewpoint, lit only by
+// the ambient light in the material's colour.
+Qz3dEntity* MakeCube(const char* name, float h, std::uint32_t rgb) {
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("cube material"));
+    float r = ((rgb >> 16) & 0xFF) / 255.0f, g = ((rgb >> 8) & 0xFF) / 255.0f, b = (rgb & 0xFF) / 255.0f;
+    material->SetDiffuse(0.0f, 0.0f, 0.0f, 1.0f);
+    material->SetAmbient(r, g, b);
+    QzMesh* mesh = CreateQzMesh("cube mesh");
+    mesh->SetVertexCount(24);
+    mesh->SetFaceCount(12);
+    const WyVector normals[6] = {{0, 0, -1}, {0, 0, 1}, {-1, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, -1, 0}};
+    for (int s = 0; s < 6; ++s) {
+        const WyVector n = normals[s];
+        const WyVector a = n.x != 0 ? WyVector(0, 1, 0) : WyVector(1, 0, 0);
+        const WyVector c = CrossProduct(n, a);
+        const float k[4][2] = {{-1, 1}, {1, 1}, {1, -1}, {-1, -1}};
+        for (int i = 0; i < 4; ++i) {
+            WyVector p = (n + a * k[i][0] + c * k[i][1]) * h;
+            mesh->SetVertexPosition(s * 4 + i, &p);
+            mesh->SetVertexNormal(s * 4 + i, &n);
+        }
+        mesh->SetFaceVertexIndex(s * 2, s * 4, s * 4 + 2, s * 4 + 1);
+        mesh->SetFaceVertexIndex(s * 2 + 1, s * 4, s * 4 + 3, s * 4 + 2);
+        mesh->SetFaceMaterial(s * 2, material);
+        mesh->SetFaceMaterial(s * 2 + 1, material);
+    }
+    mesh->BuildFaceNormals();
+    Qz3dEntity* cube = CreateQz3dEntity(name);
+    cube->SetCurrentMesh(mesh);
+    cube->SetPosition(0.0f, 0.0f, 5.0f);
+    return cube;
+}
+
+class PrefsEngineTest : public prefstest::PrefsTest {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine_.Started());
+        PrefsTest::SetUp();
+    }
+    qztest::Engine engine_{[] {
+        qztest::EngineOptions o;
+        o.shown = true;
+        return o;
+    }()};
+};
+
+}  // namespace
+
+TEST_F(PrefsEngineTest, TheGridPageShowsTheDefaultsAndStoresWhatIsTyped) {
+    ASSERT_NE(Open(2), nullptr);
+    EXPECT_TRUE(Ticked(111));
+    for (UINT id : {109u, 110u, 112u}) EXPECT_FALSE(Ticked(id)) << id;
+    const struct {
+        UINT id;
+        const char* text;
+    } shown[] = {{115, "20"}, {117, "20"}, {120, "10"}, {122, "10"}};
+    for (const auto& s : shown) EXPECT_EQ(EditText(s.id), CString(s.text)) << s.id;
+    struct Case {
+        UINT id;
+        const char* typed;
+        const char* shownAfter;
+    };
+    const Case cases[] = {{115, "7.9", "7"}, {117, "0", "0"}, {120, "2.5", "2.5"}, {122, "abc", "abc"}};
+    for (const Case& c : cases) {
+        int builds = editor.meshBuilds;
+        Type(c.id, c.typed);
+        EXPECT_EQ(EditText(c.id), CString(c.shownAfter)) << c.typed;
+        EXPECT_GT(editor.meshBuilds, builds) << c.typed;
+    }
+    EXPECT_EQ(editor.settings.gridXSections, 7);
+    EXPECT_EQ(editor.settings.gridYSections, 0);
+    EXPECT_FLOAT_EQ(editor.settings.gridXStep, 2.5f);
+    EXPECT_FLOAT_EQ(editor.settings.gridYStep, 0.0f);
+}
+
+TEST_F(PrefsEngineTest, APlaneTakesTheGridOutOfALockedSelectionAndResetPutsItBack) {
+    Qz3dEntity* grid = CreateQz3dEntity("Reference Grid");
+    ASSERT_NE(grid, nullptr);
+    editor.gridId = grid->GetID();
+    editor.selection = {grid};
+    editor.locked = 1;
+    ASSERT_NE(Open(2), nullptr);
+    ClickItem(112);
+    EXPECT_EQ(editor.settings.gridOrientation, 8);
+    EXPECT_TRUE(Ticked(112));
+    EXPECT_FALSE(Ticked(111));
+    EXPECT_EQ(editor.GetSelectionCount(), 1);
+    ClickItem(110);
+    EXPECT_EQ(editor.settings.gridOrientation, 6);
+    EXPECT_TRUE(Ticked(110));
+    for (UINT id : {109u, 111u, 112u}) EXPECT_FALSE(Ticked(id)) << id;
+    EXPECT_EQ(editor.GetSelectionCount(), 0);
+    EXPECT_EQ(editor.locked, 0);
+    EXPECT_EQ(editor.log.back(), "Place 6");
+
+    // A selection with something else in it stays locked.
+    QzObject* other = CreateQz3dEntity("other");
+    editor.selection = {grid, other};
+    editor.locked = 1;
+    ClickItem(109);
+    EXPECT_EQ(editor.settings.gridOrientation, 3);
+    EXPECT_EQ(editor.GetSelectionCount(), 1);
+    EXPECT_EQ(editor.locked, 1);
+
+    grid->SetPosition(4.0f, 5.0f, 6.0f);
+    grid->SetScale(2.0f, 3.0f, 4.0f);
+    editor.settings.gridColor = 0xFF00FF00u;
+    editor.settings.gridXSections = 3;
+    editor.settings.gridXStep = 77.0f;
+    editor.settings.gridSnap = 1;
+    int invalidations = editor.invalidations;
+    ClickItem(124);
+    WyVector p, s;
+    grid->GetPosition(&p);
+    grid->GetScale(&s);
+    EXPECT_FLOAT_EQ(p.x, 0.0f);
+    EXPECT_FLOAT_EQ(p.y, 0.0f);
+    EXPECT_FLOAT_EQ(p.z, 0.0f);
+    EXPECT_NEAR(s.x, 1.0f, 1e-5);
+    EXPECT_NEAR(s.y, 1.0f, 1e-5);
+    EXPECT_NEAR(s.z, 1.0f, 1e-5);
+    EXPECT_EQ(editor.settings.gridOrientation, 5);
+    EXPECT_EQ(editor.settings.gridColor, 0xFFFFFFFFu);
+    EXPECT_EQ(editor.settings.gridXSections, 20);
+    EXPECT_EQ(editor.settings.gridYSections, 20);
+    EXPECT_FLOAT_EQ(editor.settings.gridXStep, 10.0f);
+    EXPECT_FLOAT_EQ(editor.settings.gridYStep, 10.0f);
+    EXPECT_EQ(editor.settings.gridSnap, 1);
+    EXPECT_TRUE(Ticked(111));
+    EXPECT_EQ(EditText(115), CString("20"));
+    EXPECT_EQ(EditText(120), CString("10"));
+    EXPECT_NEAR(Slider(121)->GetPos(), 10.0f, 1.0f);
+    EXPECT_EQ(Box(124)->GetCheck(), 0);
+    EXPECT_EQ(editor.log.back(), "Place 5");
+    EXPECT_GT(editor.invalidations, invalidations);
+
+    // Cancel puts the grid settings of the opening back and places the grid.
+    ClickItem(kPrefsCancelId);
+    WinPumpMessages();
+    EXPECT_EQ(editor.settings.gridOrientation, 5);
+    EXPECT_EQ(editor.settings.gridColor, 0xFFFFFFFFu);
+    EXPECT_EQ(editor.settings.gridXSections, 20);
+    QzDestroyObject(grid);
+    QzDestroyObject(other);
+}
+
+TEST_F(PrefsEngineTest, TheDebugBoxShowsAndHidesTheDebugSpriteAndCancelPutsItBack) {
+    Qz2dEntity* debug = CreateQz2dEntity("Debug Text");
+    ASSERT_NE(debug, nullptr);
+    debug->Show(0);
+    editor.debug = debug;
+    ASSERT_NE(Open(1), nullptr);
+    EXPECT_FALSE(Ticked(164));
+    int invalidations = editor.invalidations;
+    ClickItem(164);
+    EXPECT_EQ(debug->IsVisible(), 1);
+    EXPECT_TRUE(Ticked(164));
+    ClickItem(164);
+    EXPECT_EQ(debug->IsVisible(), 0);
+    ClickItem(164);
+    EXPECT_EQ(debug->IsVisible(), 1);
+    // The actions page and the grid page each redraw for the command.
+    EXPECT_EQ(editor.invalidations, invalidations + 6);
+    Escape();
+    EXPECT_EQ(editor.window, nullptr);
+    EXPECT_EQ(debug->IsVisible(), 0);
+    editor.debug = nullptr;
+    QzDestroyObject(debug);
+}
+
+TEST_F(PrefsEngineTest, TheRenderEnginesOfTheEngineAreListedByFileName) {
+    ASSERT_GE(QzGetRenderEngineCount(), 1);
+    WyDllDesc* glr = nullptr;
+    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
+        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0)
+            glr = QzGetRenderEngineDescription(i);
+    ASSERT_NE(glr, nullptr);
+    prefs.options.renderEngine = "another engine";
+    ASSERT_NE(Open(4), nullptr);
+    EXPECT_EQ(Combo(132)->GetCurSel(), -1);
+    CUIKString text;
+    W()->GetGraphicItemText(133, &text);
+    EXPECT_EQ(text, CUIKString(""));
+    const int running = QzGetSelectedRenderEngine();
+    Choose(132, "wy3d_glr");
+    EXPECT_EQ(prefs.options.renderEngine, CString("wy3d_glr"));
+    W()->GetGraphicItemText(133, &text);
+    EXPECT_EQ(text, CUIKString(glr->Description));
+    W()->GetGraphicItemText(134, &text);
+    EXPECT_EQ(text, CUIKString(glr->Notice));
+    W()->GetGraphicItemText(135, &text);
+    EXPECT_EQ(text, CUIKString(glr->EngineName));
+    char version[16];
+    std::snprintf(version, sizeof version, "%d", static_cast<int>(glr->EngineWord));
+    W()->GetGraphicItemText(136, &text);
+    EXPECT_EQ(text, CUIKString(version));
+    // The running engine keeps the render engine it started with.
+    EXPECT_EQ(QzGetSelectedRenderEngine(), running);
+}
+
+TEST_F(PrefsEngineTest, TheRenderingPageChangesWhatTheViewsContextDrawsAndEscapePutsItBack) {
+    // The view lies beside the window, which is centred on the screen.
+    view->MoveWindow(RECT{0, 0, 160, 120});
+    HWND target = view->GetWnd()->GetSafeHwnd();
+    RECT client;
+    ::GetClientRect(target, &client);
+    QZRECT rect{client.left, client.top, client.right, client.bottom};
+    QzRenderContext* rc = QzGetRenderManager()->CreateRenderContext(rect, target, const_cast<char*>("3D Layout"));
+    ASSERT_NE(rc, nullptr);
+    rc->SetAmbientLight(0x00FFFFFFu);
+    rc->GetBackgroundMaterial()->SetDiffuse(0.0f, 0.0f, 1.0f, 1.0f);
+    Qz3dEntity* cube = MakeCube("cube", 1.0f, 0xFFFFFF);
+    QzTexture* green = CreateQzTexture(const_cast<char*>("green"));
+    ASSERT_NE(green, nullptr);
+    green->Create(2, 2, 32, 0);
+    for (int y = 0; y < 2; ++y)
+        for (int x = 0; x < 2; ++x) green->SetPixel(x, y, 0xFF00FF00u, 0);
+    QzMesh* mesh = cube->GetCurrentMesh();
+    mesh->GetFaceMaterial(0)->SetTexture(green);
+    rc->AddObject(cube);
+    editor.context = rc;
+    rc->SetGlobalRenderMode(WYSHADETYPE_GOURAUD, 1, 0);
+
+    const int cx = (client.right - client.left) / 2, cy = (client.bottom - client.top) / 2;
+    // Points inside the cube's front face, off its edges and diagonal.
+    const POINT inside[] = {{cx + 6, cy - 2}, {cx - 2, cy + 6}, {cx + 9, cy + 2}, {cx - 2, cy - 9}};
+    auto frame = [&](const char* keep) {
+        EXPECT_EQ(rc->Render(1), QZ_OK);
+        uiktest::ClientShot shot(target);
+        std::vector<COLORREF> px;
+        for (POINT p : inside) px.push_back(shot.At(p.x, p.y));
+        if (keep) WinSaveWindowImage(target, (zelktest::FramesDir() / keep).string().c_str());
+        return px;
+    };
+    auto mode = [&] {
+        WyShadeType shade = WYSHADETYPE_GOURAUD;
+        int textured = -1, wireframe = -1;
+        rc->GetGlobalRenderMode(&shade, &textured, &wireframe);
+        return std::vector<int>{static_cast<int>(shade), textured, wireframe};
+    };
+    for (COLORREF c : frame(nullptr)) EXPECT_EQ(c, 0x00FF00u) << std::hex << c;
+
+    ASSERT_NE(OnPreferencesCommand(), nullptr);
+    WinPumpMessages();
+    EXPECT_EQ(editor.window->GetCurrentPage(), 0);
+    Choose(6, "Wireframe");
+    EXPECT_EQ(mode(), (std::vector<int>{0, 1, 0}));
+    ClickItem(21);
+    EXPECT_EQ(mode(), (std::vector<int>{0, 1, 1}));
+    ClickItem(22);
+    EXPECT_EQ(mode(), (std::vector<int>{0, 0, 1}));
+    // Without its texture the cube shows its white material.
+    for (COLORREF c : frame("prefs-untextured-cube.png")) EXPECT_EQ(c, 0xFFFFFFu) << std::hex << c;
+    // Player mode settings leave the authoring view alone.
+    Choose(12, "Flat");
+    EXPECT_EQ(mode(), (std::vector<int>{0, 0, 1}));
+    ::RedrawWindow(Hwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    WinPumpMessages();
+    WinSaveWindowImage(Hwnd(), (zelktest::FramesDir() / "prefs-rendering-page-engine.png").string().c_str());
+
+    Escape();
+    EXPECT_EQ(editor.window, nullptr);
+    EXPECT_EQ(editor.settings.authorShadeType, 2);
+    EXPECT_EQ(editor.settings.playerShadeType, 2);
+    EXPECT_EQ(mode(), (std::vector<int>{2, 1, 0}));
+    for (COLORREF c : frame("prefs-textured-cube.png")) EXPECT_EQ(c, 0x00FF00u) << std::hex << c;
+    editor.context = nullptr;
+    QzDestroyObject(cube);
+}
