@@ -1,0 +1,55 @@
+// The process-wide values the schematic elements read: the "Schematic"
+// settings (kept by the schematic editor in its profile section and read
+// here directly), the print switches, and the width of the scripts' left
+// column.
+#pragma once
+
+#include <cstdint>
+
+// The integer settings of the "Schematic" profile section, at their
+// defaults until the schematic editor reads the profile.
+struct SchematicSettings {
+    // 1 IO aligned from top, 2 aligned from top with a gap, 4 centred.
+    int ioDistribution = 4;
+    int openCloseBehaviorAroundInput = 0;
+    int showControlPoints = 1;
+    int showLinkDelay = 1;
+    int removeInvalidLink = 1;
+    int testParameterLink = 0;
+    int correctParameterLink = 0;
+    int showScriptLeftPart = 1;
+    int showGrid = 0;
+    int showPriorities = 0;
+    int defaultLinkDelay = 1;
+    int autoLoopLinkDelay = 0;
+};
+extern SchematicSettings theSchematicSettings;
+
+// One entry per setting: its profile value name, its place and its default.
+struct SchematicSettingEntry {
+    const char* name;
+    int SchematicSettings::*field;
+    int defaultValue;
+};
+extern const SchematicSettingEntry kSchematicSettingEntries[];
+extern const int kSchematicSettingCount;
+// Puts every setting back to its default.
+void ResetSchematicSettings();
+
+// Six flags, all 0 at start: the printing routine sets the first around a
+// print, the print parameters dialog the others.
+struct SchematicPrintSwitchesRecord {
+    std::int32_t printing = 0;
+    std::int32_t printBitmaps = 0;
+    std::int32_t fillScriptLeftPart = 0;
+    std::int32_t fillScriptRightPart = 0;
+    std::int32_t useColorForLinks = 0;
+    std::int32_t fillShapes = 0;
+};
+extern SchematicPrintSwitchesRecord SchematicPrintSwitches;
+
+// Filling is allowed on screen, and on paper only with "Fill shapes".
+inline bool IsSchematicFillAllowed() { return !SchematicPrintSwitches.printing || SchematicPrintSwitches.fillShapes; }
+
+// 140.0 while the scripts' left parts are shown, else 0.0.
+extern float ScriptLeftPartWidth;

@@ -1,0 +1,180 @@
+#include "schematic/VGeometry.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+float F(double v) { return static_cast<float>(v); }
+LONG Trunc(double v) { return static_cast<LONG>(std::trunc(v)); }
+
+}  // namespace
+
+VPointF& VPointF::operator+=(const VPointF& p) {
+    x = F(double(x) + p.x);
+    y = F(double(y) + p.y);
+    return *this;
+}
+
+VPointF& VPointF::operator*=(float f) {
+    x = F(double(x) * f);
+    y = F(double(y) * f);
+    return *this;
+}
+
+VPointF& VPointF::operator/=(float d) {
+    x = F(double(x) / d);
+    y = F(double(y) / d);
+    return *this;
+}
+
+POINT VPointF::ToPoint() const { return POINT{Trunc(x), Trunc(y)}; }
+
+VPointF operator+(const VPointF& a, const VPointF& b) { return VPointF(F(double(a.x) + b.x), F(double(a.y) + b.y)); }
+VPointF operator-(const VPointF& a, const VPointF& b) { return VPointF(F(double(a.x) - b.x), F(double(a.y) - b.y)); }
+VPointF operator-(const VPointF& a) { return VPointF(-a.x, -a.y); }
+VPointF operator*(const VPointF& a, float f) { return VPointF(F(double(a.x) * f), F(double(a.y) * f)); }
+
+VRectF& VRectF::operator=(const VRectF& o) {
+    left = o.left;
+    top = o.top;
+    right = o.right;
+    bottom = o.bottom;
+    return *this;
+}
+
+float VRectF::Width() const { return F(double(right) - left); }
+float VRectF::Height() const { return F(double(bottom) - top); }
+
+bool VRectF::ContainsPoint(const VPointF* p) const {
+    return p && left <= p->x && p->x <= right && top <= p->y && p->y <= bottom;
+}
+
+bool VRectF::IsInside(const VRectF* o) const {
+    return o && o->left <= left && o->right >= right && o->top <= top && o->bottom >= bottom;
+}
+
+bool VRectF::IsStrictlyInside(const VRectF* o) const {
+    return o && o->left < left && o->right > right && o->top < top && o->bottom > bottom;
+}
+
+bool VRectF::IsNull() const { return left == 0.0f && top == 0.0f && right == 0.0f && bottom == 0.0f; }
+void VRectF::SetNull() { left = top = right = bottom = 0.0f; }
+
+VRectF VRectF::Intersect(const VRectF* o) const { return o ? (*this & *o) : VRectF(); }
+VRectF VRectF::Union(const VRectF* o) const { return o ? (*this | *o) : VRectF(); }
+
+bool VRectF::Intersects(const VRectF* o, VRectF* out) const {
+    if (!o) return false;
+    VRectF i = *this & *o;
+    if (out) *out = i;
+    return i.left < i.right && i.top < i.bottom;
+}
+
+bool VRectF::Touches(const VRectF* o, VRectF* out) const {
+    if (!o) return false;
+    VRectF i = *this & *o;
+    if (out) *out = i;
+    return i.left == i.right || i.top == i.bottom;
+}
+
+int VRectF::GetRelation(const VRectF* o) const {
+    if (!o) return VREL_APART;
+    VRectF u = *this | *o;
+    if (u == *this) return VREL_CONTAINS;
+    if (u == *o) return VREL_INSIDE_ARGUMENT;
+    if (Intersects(o)) return VREL_OVERLAP;
+    if (Touches(o)) return VREL_TOUCH;
+    return VREL_APART;
+}
+
+void VRectF::Offset(const VPointF& p) { Offset(p.x, p.y); }
+
+void VRectF::Offset(float dx, float dy) {
+    left = F(double(left) + dx);
+    right = F(double(right) + dx);
+    top = F(double(top) + dy);
+    bottom = F(double(bottom) + dy);
+}
+
+VRectF& VRectF::operator*=(const float& f) {
+    left = F(double(left) * f);
+    top = F(double(top) * f);
+    right = F(double(right) * f);
+    bottom = F(double(bottom) * f);
+    return *this;
+}
+
+RECT VRectF::ToRect() const {
+    RECT r;
+    r.left = Trunc(left);
+    r.top = Trunc(top);
+    r.right = r.left + static_cast<LONG>(std::floor(double(right) - double(left)));
+    r.bottom = r.top + static_cast<LONG>(std::floor(double(bottom) - double(top)));
+    return r;
+}
+
+VRectF operator|(const VRectF& a, const VRectF& b) {
+    return VRectF(std::min(a.left, b.left), std::min(a.top, b.top), std::max(a.right, b.right),
+                  std::max(a.bottom, b.bottom));
+}
+
+VRectF operator&(const VRectF& a, const VRectF& b) {
+    return VRectF(std::max(a.left, b.left), std::max(a.top, b.top), std::min(a.right, b.right),
+                  std::min(a.bottom, b.bottom));
+}
+
+bool operator==(const VRectF& a, const VRectF& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+namespace {
+double Area(const VRectF& r) { return (double(r.right) - r.left) * (double(r.bottom) - r.top); }
+}  // namespace
+
+bool operator<(const VRectF& a, const VRectF& b) { return Area(a) < Area(b); }
+bool operator<=(const VRectF& a, const VRectF& b) { return !(Area(b) < Area(a)); }
+bool operator>(const VRectF& a, const VRectF& b) { return !(a <= b); }
+bool operator>=(const VRectF& a, const VRectF& b) { return !(a < b); }
+
+VPointF GetScaleFactors(const VRectF& a, const VRectF& b) {
+    double bw = double(b.right) - b.left;
+    double bh = double(b.top) - b.bottom;
+    float x = bw == 0.0 ? 1.0f : F((double(a.right) - a.left) / bw);
+    float y = bh == 0.0 ? 1.0f : F((double(a.top) - a.bottom) / bh);
+    return VPointF(x, y);
+}
+
+bool operator==(const VShapeEdge& a, const VShapeEdge& b) {
+    return a.from == b.from && a.to == b.to && a.word2 == b.word2 && a.word3 == b.word3;
+}
+
+bool operator==(const VShapeArc& a, const VShapeArc& b) {
+    return a.from == b.from && a.to == b.to && a.value == b.value;
+}
+
+VShapeLoop::VShapeLoop(std::int32_t count) {
+    if (count > 0) {
+        count_ = count;
+        values_ = new std::int32_t[static_cast<size_t>(count)]();
+    }
+}
+
+VShapeLoop::~VShapeLoop() {
+    if (count_ > 0) delete[] values_;
+}
+
+void VShapeLoop::Resize(std::int32_t n) {
+    if (n <= 0) {
+        delete[] values_;
+        values_ = nullptr;
+        count_ = 0;
+        return;
+    }
+    if (n == count_) return;
+    auto* fresh = new std::int32_t[static_cast<size_t>(n)]();
+    std::copy(values_, values_ + std::min(n, count_), fresh);
+    delete[] values_;
+    values_ = fresh;
+    count_ = n;
+}

@@ -1,0 +1,343 @@
+#include "schematic/VNode.h"
+
+#include "schematic/VComposite.h"
+#include "schematic/VGrid.h"
+#include "schematic/VManager.h"
+#include "schematic/VParam.h"
+#include "schematic/VParamAble.h"
+#include "schematic/VShapes.h"
+#include "uikit/UIKApp.h"
+
+namespace {
+
+// Notification raised while the element that is or has shortcuts is still
+// whole, so that the views can drop what depends on it.
+constexpr UINT kShortcutElementDeleted = 65;
+
+// A parameter element that is or has shortcuts is announced before the node
+// deletes it, while node and element are still whole, with the node as data.
+void AnnounceDeletion(VNode* node, VObject* element) {
+    if (IsVObjectKindOf(element, VT_PARAM) && static_cast<VParam*>(element)->NeedsDeletionNotice())
+        SendUINotification(kShortcutElementDeleted, nullptr, node);
+}
+
+void DeleteElement(VObject* element) {
+    if (!element) return;
+    element->SetNode(nullptr);
+    delete element;
+}
+
+}  // namespace
+
+VNode::VNode() : CUIKObject(1) { SetClassID(UIK_GRAPHNODE_CLASS); }
+
+VNode::~VNode() {
+    if (element_ && (IsVObjectKindOf(element_, VT_BEHAVIOR) || IsVObjectKindOf(element_, VT_SCRIPT)) &&
+        element_->GetQzID())
+        RemoveQzIDFromNodeMap(element_->GetQzID());
+    RemoveAllChildren();
+    Detach();
+    AnnounceDeletion(this, element_);
+    VObject* e = element_;
+    element_ = nullptr;
+    DeleteElement(e);
+}
+
+int VNode::Release() { return CUIKObject::Release(); }
+
+int VNode::DrawAt(CDC* dc, const VPointF* origin, const VPointF& offset, float zoom) {
+    if (!dc || !origin) return -1001;
+    if (!element_) return -1000;
+    return element_->Draw(dc, *origin, offset + position_, zoom);
+}
+
+int VNode::Draw(CDC* dc, const VPointF& origin, float zoom) {
+    if (!element_) return -1000;
+    return element_->Draw(dc, origin, position_, zoom);
+}
+
+void VNode::SetObject(VObject* element) {
+    if (element == element_) return;
+    AnnounceDeletion(this, element_);
+    VObject* old = element_;
+    element_ = element;
+    DeleteElement(old);
+    if (element_) element_->SetNode(this);
+}
+
+VPointF VNode::Snapped(const VPointF& p, bool pinKeepsX) const {
+    if (!grid_ || !grid_->IsSnapping() || !element_) return p;
+    int type = element_->GetType();
+    if (type == VT_FILLEDRECT) return grid_->SnapToCellCenter(p, 0.2f);
+    VPointF s = grid_->SnapToNode(p);
+    if (pinKeepsX && (type == VT_BEHAVIORINPUT || type == VT_BEHAVIOROUTPUT)) s.x = p.x;
+    return s;
+}
+
+VPointF VNode::SetPosition(const VPointF& p) {
+    VPointF old = position_;
+    position_ = Snapped(p, true);
+    OffsetChildren(position_ - old);
+    return position_;
+}
+
+void VNode::Offset(const VPointF& d) {
+    VPointF old = position_;
+    position_ = Snapped(position_ + d, false);
+    OffsetChildren(position_ - old);
+}
+
+void VNode::SetAbsolutePosition(const VPointF& p) {
+    VPointF q = p;
+    if (VNode* owner = GetParentObjectNode()) q = q - owner->GetAbsolutePosition();
+    SetPosition(q);
+}
+
+VPointF VNode::GetAbsolutePosition() const {
+    VPointF p = position_;
+    if (VNode* owner = GetParentObjectNode()) p += owner->GetAbsolutePosition();
+    return p;
+}
+
+VRectF VNode::GetBoundingRect() const {
+    if (!element_) return VRectF();
+    VRectF r = element_->GetRect();
+    r.Offset(position_);
+    return r;
+}
+
+VPointF VNode::GetCenter() const {
+    VRectF r = GetBoundingRect();
+    VPointF c(static_cast<float>((double(r.left) + r.right) * 0.5),
+              static_cast<float>((double(r.top) + r.bottom) * 0.5));
+    if (element_ && IsVObjectKindOf(element_, VT_PARAMPIN) && grid_ && grid_->IsSnapping())
+        c = grid_->SnapToCellCenter(c, 1.0f);
+    return c;
+}
+
+bool VNode::HitTest(const VPointF& p, float tolerance) const {
+    if (!element_) return false;
+    if (element_->GetType() == VT_LINK) return static_cast<VLinkElement*>(element_)->HitTest(p - position_, tolerance);
+    VRectF r = GetBoundingRect();
+    return r.ContainsPoint(&p);
+}
+
+bool VNode::Intersects(const VRectF& r) const {
+    if (!element_) return false;
+    if (element_->GetType() == VT_LINK) return static_cast<VLinkElement*>(element_)->IntersectsRect(r, 1);
+    VRectF b = GetBoundingRect();
+    if (element_->GetType() == VT_SCRIPT) {
+        return (b.top >= r.top && b.top <= r.bottom) || (b.bottom >= r.top && b.bottom <= r.bottom) ||
+               (b.top <= r.top && b.bottom >= r.bottom);
+    }
+    return b.Intersects(&r);
+}
+
+int VNode::AddChild(VNode* child) {
+    if (!child) return -1001;
+    if (children_.Contains(child)) return -1010;
+    if (child->parent_) child->parent_->RemoveChild(child);
+    children_.AddTail(child);
+    child->parent_ = this;
+    return 0;
+}
+
+int VNode::RemoveChild(VNode* child) {
+    if (!child) return -1001;
+    if (!children_.Remove(child)) return -1011;
+    child->parent_ = nullptr;
+    return 0;
+}
+
+int VNode::RemoveAllChildren() {
+    for (children_.Rewind(); !children_.IsAtEnd(); children_.Next())
+        static_cast<VNode*>(children_.GetCurrent())->parent_ = nullptr;
+    children_.RemoveAll();
+    return 0;
+}
+
+int VNode::Detach() {
+    if (parent_) parent_->RemoveChild(this);
+    parent_ = nullptr;
+    return 0;
+}
+
+VNode* VNode::GetChild(int index) { return static_cast<VNode*>(children_.GetAt(index)); }
+
+void VNode::GetChildrenOfType(CUIKList* list, int code) {
+    if (!list) return;
+    for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
+        auto* c = static_cast<VNode*>(children_.GetCurrent());
+        if (IsVNodeKindOf(c, code)) list->AddTail(c);
+    }
+}
+
+int VNode::CountDescendantsOfType(int code, int* counter, CUIKList* list) {
+    if (!counter) return -1001;
+    CUIKList copy;
+    for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) copy.AddTail(children_.GetCurrent());
+    for (copy.Rewind(); !copy.IsAtEnd(); copy.Next()) {
+        auto* c = static_cast<VNode*>(copy.GetCurrent());
+        if (IsVNodeKindOf(c, code)) {
+            ++*counter;
+            if (list) list->AddTail(c);
+        }
+        c->CountDescendantsOfType(code, counter, nullptr);
+    }
+    return 0;
+}
+
+int VNode::SetVisible(bool show, bool withChildren, VNode* except) {
+    int was = IsVisible();
+    if (flags_ & VNF_VISIBILITY_FIXED) return was;
+    if (show)
+        flags_ |= VNF_VISIBLE;
+    else
+        flags_ &= ~VNF_VISIBLE;
+    if (!show && IsVNodeKindOf(this, VT_SCRIPT)) {
+        // The starter sits among the script's parts.
+        auto* script = static_cast<VComposite*>(element_);
+        CUIKList starters;
+        script->GetChildrenOfType(&starters, VT_STARTER);
+        for (starters.Rewind(); !starters.IsAtEnd(); starters.Next())
+            static_cast<VNode*>(starters.GetCurrent())->SetVisible(false, false, nullptr);
+    }
+    if (withChildren) {
+        CUIKList copy;
+        for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) copy.AddTail(children_.GetCurrent());
+        for (copy.Rewind(); !copy.IsAtEnd(); copy.Next()) {
+            auto* c = static_cast<VNode*>(copy.GetCurrent());
+            if (c == except || IsVNodeKindOf(c, VT_PARAMLOCAL)) continue;
+            if (IsVNodeKindOf(c, VT_PARAMABLE)) {
+                auto* owner = static_cast<VParamAble*>(c->GetObject());
+                bool open = !owner->IsMinimized();
+                c->SetVisible(show, open, nullptr);
+                owner->ShowLinks(show, open);
+            } else {
+                c->SetVisible(show, true, nullptr);
+            }
+        }
+    }
+    return was;
+}
+
+int VNode::SetVisibilityFixed(bool on) {
+    int was = static_cast<int>(flags_ & VNF_VISIBILITY_FIXED);
+    flags_ = on ? (flags_ | VNF_VISIBILITY_FIXED) : (flags_ & ~VNF_VISIBILITY_FIXED);
+    return was;
+}
+
+int VNode::SetPickable(bool on) {
+    int was = static_cast<int>(flags_ & VNF_PICKABLE);
+    flags_ = on ? (flags_ | VNF_PICKABLE) : (flags_ & ~VNF_PICKABLE);
+    return was;
+}
+
+int VNode::SetKeepsPlace(bool on) {
+    int was = static_cast<int>(flags_ & VNF_KEEPS_PLACE);
+    flags_ = on ? (flags_ | VNF_KEEPS_PLACE) : (flags_ & ~VNF_KEEPS_PLACE);
+    return was;
+}
+
+bool VNode::IsDescendantOf(const VNode* node) const {
+    if (!node) return false;
+    for (const VNode* n = this; n; n = n->parent_)
+        if (n == node) return true;
+    return false;
+}
+
+bool VNode::IsRelatedTo(const VNode* node) const {
+    if (!node) return false;
+    if (IsDescendantOf(node) || node->IsDescendantOf(this)) return true;
+    if (element_ && node->element_)
+        return element_->GetParent() == node->element_ || node->element_->GetParent() == element_;
+    return false;
+}
+
+VNode* VNode::GetTopParent(int code) {
+    VNode* n = this;
+    while (n->parent_ && n->parent_ != this) {
+        if (code && !IsVNodeKindOf(n->parent_, code)) break;
+        n = n->parent_;
+    }
+    return n;
+}
+
+VNode* VNode::GetParentObjectNode() const {
+    if (!element_) return nullptr;
+    VObject* parent = element_->GetParent();
+    return parent ? parent->GetNode() : nullptr;
+}
+
+int VNode::BringToFront() {
+    if (IsVNodeKindOf(this, VT_COMPOSITE)) {
+        auto* composite = static_cast<VComposite*>(element_);
+        VNode* active = composite->GetActiveChild();
+        if (active && active->IsPickable() && !active->KeepsPlace()) composite->BringChildToFront(active);
+    }
+    if (!parent_) return 0;
+    if (parent_->children_.GetTail() == this) return 1;
+    if (!parent_->children_.Remove(this)) return 0;
+    parent_->children_.AddTail(this);
+    return 1;
+}
+
+int VNode::DeleteTree(VManager* manager, bool keepSelf, bool clearIds) {
+    CUIKList doomed;
+    for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) {
+        auto* c = static_cast<VNode*>(children_.GetCurrent());
+        if (IsVNodeKindOf(c, VT_FILLEDRECT) && static_cast<VFilledRect*>(c->GetObject())->GetLink()) continue;
+        doomed.AddTail(c);
+    }
+    for (doomed.Rewind(); !doomed.IsAtEnd(); doomed.Next()) {
+        auto* c = static_cast<VNode*>(doomed.GetCurrent());
+        if (clearIds && c->GetObject()) c->GetObject()->SetQzObject(nullptr);
+        if (IsVNodeKindOf(c, VT_PARAMABLE) && manager) manager->DeleteLinksOf(c, clearIds);
+        c->DeleteTree(manager, false, clearIds);
+    }
+    if (clearIds && element_) element_->SetQzObject(nullptr);
+    if (!keepSelf && manager) manager->RemoveObject(this);
+    return 0;
+}
+
+int VNode::AddTreeToManager(VManager* manager, bool withChildren) {
+    if (manager) manager->AddObject(this);
+    if (withChildren) {
+        for (int i = 0; i < children_.GetCount(); ++i)
+            if (VNode* c = GetChild(i)) c->AddTreeToManager(manager, true);
+    }
+    return 1;
+}
+
+int VNode::DrawSubtree(CDC* dc, const VPointF& origin, float zoom, const VRectF& clip) {
+    CUIKList copy;
+    for (children_.Rewind(); !children_.IsAtEnd(); children_.Next()) copy.AddTail(children_.GetCurrent());
+    for (copy.Rewind(); !copy.IsAtEnd(); copy.Next()) {
+        auto* c = static_cast<VNode*>(copy.GetCurrent());
+        if (!c) continue;
+        c->Draw(dc, origin, zoom);
+        if (IsVNodeKindOf(c, VT_BEHAVIOR)) {
+            auto* b = static_cast<VParamAble*>(c->GetObject());
+            if (!b->IsMinimized())
+                c->DrawSubtree(dc, origin, zoom, clip);
+            else
+                b->DrawGraphLinks(dc, origin, zoom, clip);
+        }
+    }
+    if (IsVNodeKindOf(this, VT_BEHAVIOR)) static_cast<VParamAble*>(element_)->DrawGraphLinks(dc, origin, zoom, clip);
+    return 0;
+}
+
+void VNode::OffsetChildren(const VPointF& d) {
+    for (int i = 0; i < children_.GetCount(); ++i)
+        if (VNode* c = GetChild(i)) c->Offset(d);
+}
+
+void VNode::OffsetCompositeChildrenOfType(const VPointF& d, int code) {
+    if (!IsVNodeKindOf(this, VT_COMPOSITE)) return;
+    auto* composite = static_cast<VComposite*>(element_);
+    for (int i = 0; i < composite->GetChildCount(); ++i) {
+        VNode* part = composite->GetChild(i);
+        if (IsVNodeKindOf(part, code)) part->Offset(d);
+    }
+}

@@ -1,0 +1,157 @@
+#include "schematic/VObject.h"
+
+#include <cmath>
+#include <string>
+
+#include "Qz2/QzObject.h"
+#include "schematic/VManager.h"
+#include "sys/debugout.h"
+#include "uikit/UIKApp.h"
+
+VObject::VObject() : VObject(0) { type_ = VT_OBJECT; }
+
+VObject::VObject(int localId)
+    : localId_(localId), penColor_(GetUIColor(7)), backColor_(GetUIColor(2)), savedPenColor_(GetUIColor(7)) {}
+
+VObject::~VObject() = default;
+
+void VObject::DestroyQzObject() {
+    if (QzObject* o = GetQzObject()) DeleteEngineObjectByID(o->GetID(), nullptr, 0, 1);
+    SetQzObject(nullptr);
+    qzId_ = 0;
+}
+
+int VObject::Erase(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
+    if (!dc) return 0;
+    RECT r = VMapRect(rect_, origin, position, zoom);
+    dc->FillSolidRect(&r, VManager::GetBackgroundColor());
+    return 0;
+}
+
+int VObject::SetHighlight(bool on) {
+    int was = flags_ & VOF_HIGHLIGHTED ? 1 : 0;
+    if (on == (was != 0)) return was;
+    if (on) {
+        flags_ |= VOF_HIGHLIGHTED;
+        if (flags_ & VOF_SELECTED) {
+            penColor_ = GetUIColor(0);
+        } else {
+            savedPenColor_ = penColor_;
+            savedBackColor_ = backColor_;
+            penColor_ = GetUIColor(0);
+            backColor_ = GetUIColor(3);
+        }
+    } else {
+        flags_ &= ~VOF_HIGHLIGHTED;
+        if (flags_ & VOF_SELECTED) {
+            penColor_ = kSchematicSelectionColor;
+            backColor_ = savedBackColor_;
+        } else {
+            penColor_ = savedPenColor_;
+            backColor_ = savedBackColor_;
+        }
+    }
+    return was;
+}
+
+int VObject::SetSelected(bool on) {
+    int was = static_cast<int>(flags_ & VOF_SELECTED);
+    if (on == (was != 0)) return was;
+    if (on) {
+        flags_ |= VOF_SELECTED;
+        if (flags_ & VOF_HIGHLIGHTED) {
+            penColor_ = GetUIColor(0);
+            backColor_ = GetUIColor(3);
+        } else {
+            savedPenColor_ = penColor_;
+            savedBackColor_ = backColor_;
+            penColor_ = kSchematicSelectionColor;
+        }
+    } else {
+        flags_ &= ~VOF_SELECTED;
+        if (flags_ & VOF_HIGHLIGHTED) {
+            penColor_ = GetUIColor(0);
+            backColor_ = GetUIColor(3);
+        } else {
+            penColor_ = savedPenColor_;
+            backColor_ = savedBackColor_;
+        }
+    }
+    return was;
+}
+
+int VObject::IsHighlighted() { return flags_ & VOF_HIGHLIGHTED ? 1 : 0; }
+int VObject::IsSelected() { return flags_ & VOF_SELECTED ? 1 : 0; }
+void VObject::SetRect(float left, float top, float right, float bottom) { rect_ = VRectF(left, top, right, bottom); }
+void VObject::SetRect(const VRectF& rect) { rect_ = rect; }
+VRectF VObject::GetRect() { return rect_; }
+
+int VObject::SetMark(bool on) {
+    int was = IsMarked();
+    if (on)
+        flags_ |= VOF_MARK;
+    else
+        flags_ &= ~VOF_MARK;
+    return was;
+}
+
+int VObject::IsMarked() { return flags_ & VOF_MARK ? 1 : 0; }
+bool VObject::HasLocalId() { return localId_ > 0; }
+void VObject::SetGraph(int graph) { graph_ = graph; }
+int VObject::GetGraph() { return graph_; }
+void VObject::SetParent(VObject* parent) { parent_ = parent; }
+VObject* VObject::GetParent() { return parent_; }
+
+CString VObject::GetNameString() {
+    const char* name = GetName();
+    return CString(name ? name : "");
+}
+
+QZ_CLASSID VObject::GetQzClassID() {
+    QzObject* o = GetQzObject();
+    return o ? o->GetClassID() : 0;
+}
+
+QzObject* VObject::GetQzObject() { return qzId_ ? QzGetObject(qzId_) : nullptr; }
+QZ_ID VObject::GetQzID() { return qzId_; }
+void VObject::SetQzObject(QzObject* object) { qzId_ = object ? object->GetID() : 0; }
+void VObject::SetQzID(QZ_ID id) { qzId_ = id; }
+
+void VObject::SetColor(COLORREF color) {
+    if (flags_ & VOF_HIGHLIGHTED)
+        savedPenColor_ = color;
+    else
+        penColor_ = color;
+}
+
+COLORREF VObject::GetColor() { return penColor_; }
+void VObject::SetBackColor(COLORREF color) { backColor_ = color; }
+COLORREF VObject::GetBackColor() { return backColor_; }
+
+void VObject::SetName(const char* text) {
+    QzObject* o = GetQzObject();
+    if (!o) return;
+    if (text == o->GetName()) return;
+    o->SetName(text);
+}
+
+const char* VObject::GetName() {
+    QzObject* o = GetQzObject();
+    return o ? o->GetName() : nullptr;
+}
+
+RECT VMapRect(const VRectF& rect, const VPointF& origin, const VPointF& position, float zoom) {
+    VRectF r = rect;
+    r.Offset(position - origin);
+    r *= zoom;
+    return r.ToRect();
+}
+
+POINT VMapPoint(const VPointF& p, const VPointF& origin, const VPointF& position, float zoom) {
+    return ((p + position - origin) * zoom).ToPoint();
+}
+
+void VReportSelectFailure(const char* where) {
+    std::string text = std::string("SelectObject, ") + where;
+    OutputDebugStringA(text.c_str());
+}

@@ -1,0 +1,230 @@
+#include "schematic/VParamAble.h"
+
+#include "Qz2/QzParameter.h"
+#include "schematic/VManager.h"
+#include "schematic/VParam.h"
+#include "uikit/UIKApp.h"
+
+VLinkElement* VLinkOf(VNode* node) {
+    return IsVNodeKindOf(node, VT_LINK) ? static_cast<VLinkElement*>(node->GetObject()) : nullptr;
+}
+
+VLinkElement::VLinkElement() : VLinkElement(0) {}
+VLinkElement::VLinkElement(int localId) : VLinkable(localId) { type_ = VT_LINK; }
+
+VParamAble::VParamAble() : VParamAble(0) {}
+VParamAble::VParamAble(int localId) : VLinkable(localId) { type_ = VT_PARAMABLE; }
+
+VParamAble::~VParamAble() { links_.RemoveAll(); }
+
+int VParamAble::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
+    VComposite::Draw(dc, origin, position, zoom);
+    return 0;
+}
+
+bool VParamAble::IsActiveChildParameter() {
+    return IsVObjectKindOf(activeElement_, VT_PARAMIN) || IsVObjectKindOf(activeElement_, VT_PARAMOUT) ||
+           IsVObjectKindOf(activeElement_, VT_PARAMLOCAL);
+}
+bool VParamAble::IsActiveChildInputParameter() { return IsVObjectKindOf(activeElement_, VT_PARAMIN); }
+bool VParamAble::IsActiveChildOutputParameter() { return IsVObjectKindOf(activeElement_, VT_PARAMOUT); }
+bool VParamAble::IsActiveChildLocalParameter() { return IsVObjectKindOf(activeElement_, VT_PARAMLOCAL); }
+
+VNode* VParamAble::GetInputPin(int index) { return GetInputPinOf(GetInputParameter(index)); }
+VNode* VParamAble::GetOutputPin(int index) { return GetOutputPinOf(GetOutputParameter(index)); }
+
+void VParamAble::AddLink(VNode* link) {
+    if (!link || links_.Contains(link)) return;
+    links_.AddTail(link);
+}
+
+void VParamAble::RemoveLink(VNode* link) { links_.Remove(link); }
+
+namespace {
+
+void Collect(CUIKList* list, VNode* node, VLinkElement* link, int clearMark) {
+    list->AddTail(node);
+    if (clearMark) link->SetDrawnMark(false);
+}
+
+}  // namespace
+
+int VParamAble::GetLinksOfPin(VNode* pin, CUIKList* list, int clearMark) {
+    if (!list) return -3;
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        VLinkElement* link = VLinkOf(n);
+        if (link && (link->GetSourcePin() == pin || link->GetDestinationPin() == pin))
+            Collect(list, n, link, clearMark);
+    }
+    return 0;
+}
+
+int VParamAble::GetLinksOfQzID(QZ_ID id, CUIKList* list, int clearMark) {
+    if (!list) return -3;
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        VLinkElement* link = VLinkOf(n);
+        if (link && (link->GetSourceQzID() == id || link->GetDestinationQzID() == id))
+            Collect(list, n, link, clearMark);
+    }
+    return 0;
+}
+
+void VParamAble::GetLinks(CUIKList* list, int clearMark) {
+    if (!list) return;
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        if (VLinkElement* link = VLinkOf(n)) Collect(list, n, link, clearMark);
+    }
+}
+
+void VParamAble::GetInnerLinks(CUIKList* list, int clearMark) {
+    if (!list) return;
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        VLinkElement* link = VLinkOf(n);
+        if (link && link->IsInGraphOf(this)) Collect(list, n, link, clearMark);
+    }
+}
+
+void VParamAble::GetOuterLinks(CUIKList* list, int clearMark) {
+    if (!list) return;
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        VLinkElement* link = VLinkOf(n);
+        if (link && !link->IsInGraphOf(this)) Collect(list, n, link, clearMark);
+    }
+}
+
+void VParamAble::GetGraphLinks(CUIKList* list, int clearMark) {
+    if (!list || !node_) return;
+    for (int c = 0; c < node_->GetChildCount(); ++c) {
+        VNode* child = node_->GetChild(c);
+        if (!IsVNodeKindOf(child, VT_PARAMABLE)) continue;
+        auto* owner = static_cast<VParamAble*>(child->GetObject());
+        CUIKList outer;
+        owner->GetOuterLinks(&outer, 0);
+        for (outer.Rewind(); !outer.IsAtEnd(); outer.Next()) {
+            auto* n = static_cast<VNode*>(outer.GetCurrent());
+            if (list->Contains(n)) continue;
+            list->AddTail(n);
+            if (clearMark) VLinkOf(n)->SetDrawnMark(false);
+        }
+    }
+}
+
+VNode* VParamAble::GetLinkAt(int index) {
+    if (index < 0 || index >= links_.GetCount()) return nullptr;
+    return static_cast<VNode*>(links_.GetAt(index));
+}
+
+VNode* VParamAble::FindLinkByLocalId(int localId) {
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        if (n && n->GetObject() && n->GetObject()->GetLocalId() == localId) return n;
+    }
+    return nullptr;
+}
+
+void VParamAble::ShowLinks(bool visible, bool all) {
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        VLinkElement* link = VLinkOf(n);
+        if (link && (all || !link->IsInGraphOf(this))) n->SetVisible(visible, true, nullptr);
+    }
+}
+
+void VParamAble::ShowInnerLinks(bool visible) {
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        VLinkElement* link = VLinkOf(n);
+        if (link && link->IsInGraphOf(this)) n->SetVisible(visible, true, nullptr);
+    }
+}
+
+void VParamAble::ShowLinkParts(bool visible) {
+    if (!node_) return;
+    for (int c = 0; c < node_->GetChildCount(); ++c) {
+        VNode* child = node_->GetChild(c);
+        if (IsVNodeKindOf(child, VT_LINK) || IsVNodeKindOf(child, VT_FILLEDRECT))
+            child->SetVisible(visible, false, nullptr);
+    }
+}
+
+void VParamAble::DrawGraphLinks(CDC* dc, const VPointF& origin, float zoom, const VRectF& clip) {
+    if (minimized_) return;
+    CUIKList links;
+    GetGraphLinks(&links, 0);
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* n = static_cast<VNode*>(links.GetCurrent());
+        VLinkElement* link = VLinkOf(n);
+        if (link && n->IsVisible() && link->IntersectsRect(clip, 1)) n->Draw(dc, origin, zoom);
+    }
+}
+
+void VParamAble::PurgeNonLinks() {
+    for (links_.Rewind(); !links_.IsAtEnd();) {
+        if (VLinkOf(static_cast<VNode*>(links_.GetCurrent())))
+            links_.Next();
+        else
+            links_.RemoveCurrent();
+    }
+}
+
+int VParamAble::RemovePinLinks(int pinIndex, int pinType, VManager* manager) {
+    PurgeNonLinks();
+    CUIKList copy;
+    for (links_.Rewind(); !links_.IsAtEnd(); links_.Next()) copy.AddTail(links_.GetCurrent());
+    for (copy.Rewind(); !copy.IsAtEnd(); copy.Next()) {
+        auto* n = static_cast<VNode*>(copy.GetCurrent());
+        VLinkElement* link = VLinkOf(n);
+        if (!link) continue;
+        VNode* source = link->GetSource();
+        VNode* destination = link->GetDestination();
+        if (source && source->GetObject() == this && link->GetSourceType() == pinType) {
+            if (link->GetSourceIndex() == pinIndex) {
+                if (manager) manager->DeleteLink(n, 1, 0);
+            } else if (pinIndex >= 0 && link->GetSourceIndex() > pinIndex) {
+                link->DecreaseInputIndex();
+            }
+        } else if (destination && destination->GetObject() == this && link->GetDestinationType() == pinType) {
+            if (link->GetDestinationIndex() == pinIndex) {
+                if (manager) manager->DeleteLink(n, 1, 0);
+            } else if (pinIndex >= 0 && link->GetDestinationIndex() > pinIndex) {
+                link->DecreaseOutputIndex();
+            }
+        }
+    }
+    return 0;
+}
+
+void VParamAble::ClearLinkMarks(bool recursive) {
+    for (int i = 0; i < links_.GetCount(); ++i)
+        if (VLinkElement* link = VLinkOf(static_cast<VNode*>(links_.GetAt(i)))) link->SetDrawnMark(false);
+    if (!recursive || !node_) return;
+    for (int c = 0; c < node_->GetChildCount(); ++c) {
+        VNode* child = node_->GetChild(c);
+        if (IsVNodeKindOf(child, VT_PARAMABLE)) static_cast<VParamAble*>(child->GetObject())->ClearLinkMarks(true);
+    }
+}
+
+int VParamAble::TestParameterType(VNode* node) {
+    if (IsVNodeKindOf(node, VT_PARAMIN)) {
+        QzObject* p = node->GetObject()->GetQzObject();
+        if (!p) {
+            PrintStatus("Input parameter without QzParameterIn (VParamAble::TestParameterType)", 1);
+            return 0;
+        }
+        return static_cast<QzParameterIn*>(p)->GetType();
+    }
+    if (IsVNodeKindOf(node, VT_PARAMOUT) || IsVNodeKindOf(node, VT_PARAMLOCAL)) {
+        QzObject* p = node->GetObject()->GetQzObject();
+        if (!p) {
+            PrintStatus("parameter without QzParameterOut (VParamAble::TestParameterType)", 1);
+            return 0;
+        }
+        return static_cast<QzParameterOut*>(p)->GetType();
+    }
+    return 0;
+}

@@ -1,0 +1,242 @@
+#include <cstring>
+#include <string>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzParameter.h"
+#include "schematic/VBehaviorContainer.h"
+#include "schematic/VManager.h"
+#include "schematic/VParam.h"
+#include "schematic/VShapes.h"
+#include "uikit/UIKApp.h"
+
+namespace {
+
+float UX() { return VManager::GetUnitX(); }
+float UY() { return VManager::GetUnitY(); }
+int U() { return static_cast<int>(VManager::GetUnitX()); }
+
+const char kMissingParameter[] = "Warning : a local parameter/shortcut is without QzObject";
+
+// The built-for mark of a display mode (0x200 -> 0x10 ... 0x2000 -> 0x100).
+std::uint32_t BuiltMark(std::uint32_t mode) { return mode >> 5; }
+
+bool IsSingleMode(std::uint32_t m) {
+    return m == VPL_MODE_NAME || m == VPL_MODE_CLOSED || m == VPL_MODE_NARROW || m == VPL_MODE_NAMEVALUE ||
+           m == VPL_MODE_VALUE;
+}
+
+}  // namespace
+
+VParamLocal::VParamLocal() : VParamLocal(0) {}
+VParamLocal::VParamLocal(int localId) : VParam(localId) { type_ = VT_PARAMLOCAL; }
+
+int VParamLocal::Draw(CDC* dc, const VPointF& origin, const VPointF& position, float zoom) {
+    if (IsUnbuilt()) UpdateShape(GetShapeVariant(), 1, 0);
+    return VComposite::Draw(dc, origin, position, zoom);
+}
+
+int VParamLocal::ShowsValue() { return IsNameAndValueShown() || IsValueShown() ? 1 : 0; }
+
+void VParamLocal::SetDisplayMode(std::uint32_t mode) {
+    flags2_ &= ~VPL_MODE_MASK;
+    for (std::uint32_t m : {VPL_MODE_CLOSED, VPL_MODE_NARROW, VPL_MODE_NAME, VPL_MODE_VALUE, VPL_MODE_NAMEVALUE}) {
+        if (mode & m) {
+            flags2_ |= m;
+            return;
+        }
+    }
+}
+
+VNode* VParamLocal::AddTextPart(int localId, int fill, COLORREF back, int centerH) {
+    auto* node = new VNode;
+    if (node_) node->SetGrid(node_->GetGrid());
+    auto* text = new VText(localId);
+    node->SetObject(text);
+    text->SetBackColor(back);
+    text->SetFillBackground(fill);
+    if (!centerH) text->SetCentering(0, 1);
+    AddChild(node);
+    return node;
+}
+
+int VParamLocal::UpdateShape(int variant, int build, int force) {
+    if (!build) {
+        rect_ = VRectF(-1.0f, -1.0f, -1.0f, -1.0f);
+        return 0;
+    }
+    int storedVariant = GetShapeVariant();
+    std::uint32_t m = GetDisplayMode();
+    bool built;
+    if (IsSingleMode(m)) {
+        built = (flags2_ & BuiltMark(m)) != 0;
+        flags2_ = (flags2_ & ~VPL_BUILT_MASK) | BuiltMark(m);
+    } else {
+        flags2_ = VPL_MODE_CLOSED;
+        m = VPL_MODE_CLOSED;
+        built = false;
+        flags2_ |= BuiltMark(m);
+    }
+    if (built && storedVariant == variant && !force) {
+        UpdateIcon();
+        UpdateNameText();
+        UpdateValueText();
+    } else {
+        RemoveAllChildren();
+        UpdateIcon();
+        float ux = UX(), uy = UY();
+        switch (m) {
+        case VPL_MODE_NAME:
+            AddTextPart(VLID_LOCAL_NAME, 0, GetUIColor(1), 0);
+            UpdateNameText();
+            break;
+        case VPL_MODE_NAMEVALUE:
+            AddTextPart(VLID_LOCAL_NAME, 0, GetUIColor(1), 0);
+            UpdateNameText();
+            AddTextPart(VLID_LOCAL_VALUE, 1, GetUIColor(2), 1);
+            UpdateValueText();
+            break;
+        case VPL_MODE_VALUE:
+            AddTextPart(VLID_LOCAL_VALUE, 1, GetUIColor(2), 1);
+            UpdateValueText();
+            break;
+        case VPL_MODE_CLOSED:
+        case VPL_MODE_NARROW: {
+            auto* node = new VNode;
+            if (node_) node->SetGrid(node_->GetGrid());
+            auto* box = new VRectangle(VLID_LOCAL_RECT);
+            node->SetObject(box);
+            box->SetFilled(1);
+            if (m == VPL_MODE_CLOSED) {
+                rect_ = !variant ? VRectF(0.2f * ux, 0, 0.8f * ux, 0.25f * uy)
+                                 : VRectF(0.2f * ux, 0.75f * uy, 0.8f * ux, uy);
+                box->SetRect(rect_);
+                if (!variant)
+                    rect_.bottom = uy;
+                else
+                    rect_.top = 0;
+            } else {
+                rect_ =
+                    !variant ? VRectF(0.4f * ux, 0, 0.6f * ux, 0.5f * uy) : VRectF(0.4f * ux, 0.5f * uy, 0.6f * ux, uy);
+                box->SetRect(rect_);
+            }
+            AddChild(node);
+            if (IsHighlighted()) box->SetHighlight(true);
+            break;
+        }
+        default:
+            break;
+        }
+    }
+    flags2_ = variant ? (flags2_ | VPL_VARIANT) : (flags2_ & ~VPL_VARIANT);
+    return 0;
+}
+
+int VParamLocal::UpdateNameText() {
+    VNode* node = FindChildById(VLID_LOCAL_NAME);
+    if (!node || node->GetObject()->GetType() != VT_TEXT) return 0;
+    auto* text = static_cast<VText*>(node->GetObject());
+    QzObject* p = GetQzObject();
+    if (!p) {
+        SetBackColor(0x0000FF);
+        PrintStatus(kMissingParameter, 1);
+    }
+    std::string name = p ? (p->GetName() ? p->GetName() : "") : "<error, inexistant parameter>";
+    if (IsNameAndValueShown()) name += " :";
+    node->SetPosition(VPointF(UX(), 0));
+    text->SetText(name.c_str());
+    SIZE e = text->GetTextExtents(1.0f, nullptr);
+    int wN = ((e.cx + 2 * U()) / U()) * U();
+    rect_ = VRectF(0, 0, static_cast<float>(wN), UY());
+    text->SetRect(rect_);
+    if (IsHighlighted()) text->SetHighlight(true);
+    return 1;
+}
+
+int VParamLocal::UpdateValueText() {
+    VNode* node = FindChildById(VLID_LOCAL_VALUE);
+    if (!node || node->GetObject()->GetType() != VT_TEXT) return 0;
+    auto* text = static_cast<VText*>(node->GetObject());
+    QzObject* p = GetQzObject();
+    if (!p) {
+        SetBackColor(0x0000FF);
+        PrintStatus(kMissingParameter, 1);
+    }
+    std::string value = "n/a";
+    constexpr QZ_CLASSID kOutputParameterClass = 3;
+    if (p && QzIsChildClassOf(p, kOutputParameterClass)) {
+        // Asked for its length first, so that no value overflows the buffer.
+        auto* out = static_cast<QzParameterOut*>(p);
+        int need = out->GetStringValue(nullptr, 1);
+        if (need > 0) {
+            std::string buffer(static_cast<size_t>(need) + 1, '\0');
+            if (out->GetStringValue(buffer.data(), 0) > 0) value.assign(buffer.c_str());
+        }
+    }
+    if (value.size() > 255) value.resize(255);
+    text->SetText(value.c_str());
+    if (IsHighlighted()) text->SetHighlight(true);
+    float x = IsNameAndValueShown() ? rect_.right + 1.0f : UX();
+    SIZE e = text->GetTextExtents(1.0f, nullptr);
+    int wV = ((e.cx + U()) / U()) * U();
+    node->SetPosition(VPointF(x, 0));
+    text->SetRect(VRectF(0, 0, static_cast<float>(wV), UY()));
+    if (IsNameAndValueShown()) {
+        rect_.right += static_cast<float>(wV);
+    } else {
+        rect_ = VRectF(0, 0, static_cast<float>(wV), UY());
+        rect_.right += UX();
+    }
+    return 1;
+}
+
+VNode* VParamLocal::UpdateIcon() {
+    VNode* n = nullptr;
+    float s = static_cast<float>(GetSchematicSmallIconSize());
+    if (breakpoint_) {
+        n = AddBreakpointMark();
+    } else if (HasShortcuts()) {
+        n = AddShortcutMark();
+    } else if (IsShortcut()) {
+        n = AddSourceMark();
+    } else if (GetDisplayMode() != VPL_MODE_CLOSED && GetDisplayMode() != VPL_MODE_NARROW) {
+        n = FindChildById(VLID_LOCAL_ICON);
+        if (!n) {
+            n = new VNode;
+            auto* icon = new VBitmapShape(VLID_LOCAL_ICON);
+            n->SetObject(icon);
+            n->SetPickable(false);
+            icon->SetIcon(VICON_LOCAL);
+            icon->SetRect(VRectF(0, 0, s, s));
+            icon->SetBackColor(GetUIColor(1));
+            AddChild(n);
+        }
+    }
+    if (!n) return nullptr;
+    n->SetPosition(VPointF(0.5f * UX() + 1.0f - 0.5f * s, 0.5f * UY() - 1.0f - 0.5f * s));
+    return n;
+}
+
+void VParamLocal::RemoveIcon() {
+    VNode* n = FindChildById(VLID_LOCAL_ICON);
+    if (n && n->GetObject()->GetType() == VT_BITMAPSHAPE) RemoveChild(n, false);
+}
+
+void VParamLocal::ShowParts(bool show) {
+    for (int i = 0; i < children_.GetCount(); ++i) {
+        VNode* n = GetSchematicNode(static_cast<int>(UIKWordValue(children_.GetAt(i))));
+        if (!n || !n->GetObject() || n->GetObject()->GetLocalId() == VLID_LOCAL_VALUE) continue;
+        n->SetVisible(show, false, nullptr);
+    }
+}
+
+void VParamLocal::ShowValueOnly() {
+    if (flags2_ & VPL_VALUE_ONLY) return;
+    flags2_ |= VPL_VALUE_ONLY;
+    ShowParts(false);
+}
+
+void VParamLocal::ShowAllParts() {
+    if (!(flags2_ & VPL_VALUE_ONLY)) return;
+    flags2_ &= ~VPL_VALUE_ONLY;
+    ShowParts(true);
+}

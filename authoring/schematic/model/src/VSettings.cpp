@@ -1,0 +1,47 @@
+#include "schematic/VSettings.h"
+
+#include "schematic/VManager.h"
+#include "uikit/UIKApp.h"
+
+SchematicSettings theSchematicSettings;
+SchematicPrintSwitchesRecord SchematicPrintSwitches;
+float ScriptLeftPartWidth = 140.0f;
+
+const SchematicSettingEntry kSchematicSettingEntries[] = {
+    {"SchematicIODistribution", &SchematicSettings::ioDistribution, 4},
+    {"OpenCloseBehaviorAroundInput", &SchematicSettings::openCloseBehaviorAroundInput, 0},
+    {"SchematicShowControlPoints", &SchematicSettings::showControlPoints, 1},
+    {"SchematicShowLinkDelay", &SchematicSettings::showLinkDelay, 1},
+    {"SchematicRemoveInvalidLink", &SchematicSettings::removeInvalidLink, 1},
+    {"SchematicTestParameterLink", &SchematicSettings::testParameterLink, 0},
+    {"SchematicCorrectParameterLink", &SchematicSettings::correctParameterLink, 0},
+    {"SchematicShowScriptLeftPart", &SchematicSettings::showScriptLeftPart, 1},
+    {"SchematicShowGrid", &SchematicSettings::showGrid, 0},
+    {"SchematicShowPriorities", &SchematicSettings::showPriorities, 0},
+    {"SchematicDefaultLinkdelay", &SchematicSettings::defaultLinkDelay, 1},
+    {"SchematicAutoLoopLinkDelay", &SchematicSettings::autoLoopLinkDelay, 0},
+};
+const int kSchematicSettingCount =
+    static_cast<int>(sizeof(kSchematicSettingEntries) / sizeof(kSchematicSettingEntries[0]));
+
+void ResetSchematicSettings() {
+    for (int i = 0; i < kSchematicSettingCount; ++i)
+        theSchematicSettings.*(kSchematicSettingEntries[i].field) = kSchematicSettingEntries[i].defaultValue;
+}
+
+namespace {
+const float kUnitX = 20.0f;
+const float kUnitY = 20.0f;
+bool theBackgroundSet = false;
+COLORREF theBackground = 0;
+}  // namespace
+
+float VManager::GetUnitX() { return kUnitX; }
+float VManager::GetUnitY() { return kUnitY; }
+
+COLORREF VManager::GetBackgroundColor() { return theBackgroundSet ? theBackground : GetUIColor(2); }
+
+void VManager::SetBackgroundColor(COLORREF color) {
+    theBackground = color;
+    theBackgroundSet = true;
+}

@@ -1,0 +1,179 @@
+// Drawing into memory contexts of the window system, read back pixel by
+// pixel: the grid, control points, the starter arrow on screen and on paper,
+// free shapes, and the protection a pin leaves in the clip region.
+#include <gtest/gtest.h>
+
+#include "model_fixture.h"
+#include "schematic/VGrid.h"
+#include "schematic/VParam.h"
+#include "schematic/VShapes.h"
+
+using vtest::App;
+using vtest::Canvas;
+
+namespace {
+
+const COLORREF kWhite = 0xFFFFFF;
+
+struct PrintingScope {
+    PrintingScope(int fill) {
+        SchematicPrintSwitches.printing = 1;
+        SchematicPrintSwitches.fillShapes = fill;
+    }
+    ~PrintingScope() { SchematicPrintSwitches = SchematicPrintSwitchesRecord(); }
+};
+
+}  // namespace
+
+TEST(VGridDraw, LinesEveryUnitOnePixelRightOfTheirPlaceAndNoneWhenTooClose) {
+    App app;
+    VGrid grid;
+    grid.SetColor(GetUIColor(1));
+    Canvas c(120, 60);
+    grid.Draw(&c.dc, VPointF(0, 0), 1.0f, 120, 60);
+    for (int x : {21, 41, 61, 81, 101}) EXPECT_EQ(c.At(x, 5), 0xC8C8C8u) << x;
+    for (int y : {21, 41}) EXPECT_EQ(c.At(5, y), 0xC8C8C8u) << y;
+    for (int x : {20, 22, 40, 42}) EXPECT_EQ(c.At(x, 5), kWhite) << x;
+
+    c.Clear(kWhite);
+    grid.Draw(&c.dc, VPointF(0, 0), 0.2f, 120, 60);
+    EXPECT_EQ(c.CountNot(kWhite), 0);
+    grid.Draw(&c.dc, VPointF(0, 0), 0.25f, 120, 60);
+    EXPECT_GT(c.CountNot(kWhite), 0);
+}
+
+TEST(VFilledRectDraw, ControlPointsKeepTheirScreenSizeAndGrowWithZoom) {
+    App app;
+    auto* node = new VNode;
+    auto* point = new VFilledRect;
+    node->SetObject(point);
+    point->SetColor(0x000000);
+    node->SetPosition(VPointF(30, 30));
+    struct Case {
+        float zoom;
+        int side;
+    };
+    for (const Case& k : {Case{1.0f, 4}, Case{2.0f, 8}}) {
+        Canvas c(100, 100);
+        node->Draw(&c.dc, VPointF(0, 0), k.zoom);
+        EXPECT_EQ(c.CountNot(kWhite), k.side * k.side) << k.zoom;
+        int cx = static_cast<int>(30 * k.zoom);
+        EXPECT_EQ(c.At(cx - k.side / 2, cx - k.side / 2), 0u) << k.zoom;
+        EXPECT_EQ(c.At(cx + k.side / 2, cx), kWhite) << k.zoom;
+    }
+    node->Release();
+}
+
+TEST(VStarterDraw, ArrowFilledOnScreenAndOpenOnPaperWithoutFill) {
+    App app;
+    auto* node = new VNode;
+    auto* starter = new VStarter;
+    node->SetObject(starter);
+    ASSERT_EQ(starter->Build(), 0);
+    EXPECT_TRUE(starter->GetRect() == VRectF(0, 0, 30, 20));
+    node->SetPosition(VPointF(10, 10));
+    {
+        Canvas c(60, 40);
+        node->Draw(&c.dc, VPointF(0, 0), 1.0f);
+        EXPECT_EQ(c.At(20, 20), 0xC8C8C8u);  // inside
+        EXPECT_EQ(c.At(15, 10), 0u);         // top edge
+        EXPECT_EQ(c.At(10, 20), 0u);         // closing left edge
+        EXPECT_EQ(c.At(35, 20), 0xC8C8C8u);  // the point
+    }
+    {
+        PrintingScope paper(0);
+        Canvas c(60, 40);
+        node->Draw(&c.dc, VPointF(0, 0), 1.0f);
+        EXPECT_EQ(c.At(20, 20), kWhite);  // not filled
+        EXPECT_EQ(c.At(15, 10), 0u);      // four edges drawn
+        EXPECT_EQ(c.At(15, 30), 0u);
+        EXPECT_EQ(c.At(10, 20), kWhite);  // the fifth, 5 -> 1, is not
+    }
+    {
+        PrintingScope paper(1);
+        Canvas c(60, 40);
+        node->Draw(&c.dc, VPointF(0, 0), 1.0f);
+        EXPECT_EQ(c.At(20, 20), 0xC8C8C8u);
+    }
+    node->Release();
+}
+
+TEST(VShapeDraw, ClosedRunsFillOpenSegmentsLineAndMissingPointsAreSkipped) {
+    App app;
+    VShape s;
+    s.SetColor(0x000000);
+    s.SetBackColor(0x00FF00);
+    s.AddPoint(10, 10);
+    s.AddPoint(50, 10);
+    s.AddPoint(10, 50);
+    s.AddPoint(70, 70);
+    s.AddSegment(1, 2);
+    s.AddSegment(2, 3);
+    s.AddSegment(3, 1);
+    s.AddSegment(3, 4);
+    EXPECT_EQ(s.AddSegment(3, 4), 0);
+    s.AddSegment(4, 9);  // names no point
+    s.Update();
+    EXPECT_EQ(s.GetOutlineCount(), 1);
+    EXPECT_EQ(s.GetFirstOpenSegment(), 3);
+    EXPECT_TRUE(s.GetRect() == VRectF(10, 10, 70, 70));
+    Canvas c(90, 90);
+    EXPECT_EQ(s.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f), 0);
+    EXPECT_EQ(c.At(20, 20), 0x00FF00u);  // the filled triangle
+    EXPECT_EQ(c.At(40, 60), 0u);         // on the line 3 -> 4
+    EXPECT_EQ(c.At(80, 80), kWhite);     // nothing towards a missing point
+    EXPECT_EQ(c.At(0, 0), kWhite);
+    EXPECT_EQ(s.Scale(2, 2), 0);
+    EXPECT_TRUE(s.GetRect() == VRectF(10, 10, 70, 70));
+}
+
+TEST(VRectangleDraw, WidthFrameAndPrintedFill) {
+    App app;
+    VRectangle r;
+    r.SetSize(20, 10);
+    r.SetColor(0x000000);
+    r.SetBackColor(0x0000FF);
+    r.SetFilled(1);
+    Canvas c(40, 30);
+    r.Draw(&c.dc, VPointF(0, 0), VPointF(5, 5), 1.0f);
+    EXPECT_EQ(c.At(5, 5), 0u);           // frame
+    EXPECT_EQ(c.At(24, 10), 0u);         // one pixel inside the right edge
+    EXPECT_EQ(c.At(10, 10), 0x0000FFu);  // filled
+    {
+        PrintingScope paper(0);
+        c.Clear(kWhite);
+        r.Draw(&c.dc, VPointF(0, 0), VPointF(5, 5), 1.0f);
+        EXPECT_EQ(c.At(10, 10), kWhite);
+        EXPECT_EQ(c.At(5, 5), 0u);
+    }
+    r.SetLineWidth(-1.0f);
+    EXPECT_FLOAT_EQ(r.GetLineWidth(), 1.0f);
+    VRectangle s;
+    s.SetRect(10, 10, 30, 20);
+    s.Scale(2, 3);
+    EXPECT_TRUE(s.GetRect() == VRectF(10, 10, 40, 30));
+}
+
+TEST(VBehaviorIODraw, AnInputPinKeepsItsArrowFromLaterPainting) {
+    App app;
+    auto* node = new VNode;
+    auto* pin = new VBehaviorIO(0x1000);
+    node->SetObject(pin);
+    pin->SetInput();
+    pin->BuildShape(0);
+    EXPECT_TRUE(pin->GetRect() == VRectF(15, 0, 23, 20));
+    node->SetPosition(VPointF(10, 10));
+    Canvas c(120, 100);
+    node->Draw(&c.dc, VPointF(0, 0), 2.0f);
+    const COLORREF kPaint = 0x00FF00;
+    c.dc.FillSolidRect(0, 0, 120, 100, kPaint);
+    // (2p.x + 34, 2p.y + 14, 2p.x + 42, 2p.y + 28) with p = (10, 10).
+    EXPECT_EQ(c.CountNot(kPaint, 54, 34, 62, 48), 8 * 14);
+    EXPECT_EQ(c.CountNot(kPaint, 0, 0, 120, 100), 8 * 14);
+    // The stub follows the link count.
+    pin->IncrementLinkCount();
+    pin->IncrementLinkCount();
+    pin->DecrementLinkCount();
+    EXPECT_EQ(pin->GetLinkCount(), 1);
+    node->Release();
+}

@@ -1,0 +1,111 @@
+// Float geometry, type codes and grid snapping: the exact rules the layout,
+// hit tests and drawing rely on.
+#include <gtest/gtest.h>
+
+#include "schematic/VGeometry.h"
+#include "schematic/VGrid.h"
+#include "schematic/VTypes.h"
+
+TEST(VRectF, ToRectTruncatesTheCornerAndFloorsTheSize) {
+    struct Case {
+        VRectF r;
+        RECT want;
+    };
+    const Case cases[] = {
+        {{-1.5f, 2.7f, 3.2f, 5.0f}, {-1, 2, 3, 4}},
+        {{0.9f, 0.9f, 10.8f, 10.8f}, {0, 0, 9, 9}},
+        {{-0.5f, -0.5f, 0.4f, 0.4f}, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        RECT got = c.r.ToRect();
+        EXPECT_EQ(got.left, c.want.left) << c.r.left;
+        EXPECT_EQ(got.top, c.want.top) << c.r.top;
+        EXPECT_EQ(got.right, c.want.right) << c.r.right;
+        EXPECT_EQ(got.bottom, c.want.bottom) << c.r.bottom;
+    }
+}
+
+TEST(VRectF, RelationsUnionsAndIntersections) {
+    struct Case {
+        VRectF a, b;
+        int relation;
+    };
+    const Case cases[] = {
+        {{0, 0, 10, 10}, {0, 0, 10, 10}, VREL_CONTAINS},       // equal: 2, never 1
+        {{0, 0, 10, 10}, {10, 20, 20, 30}, VREL_TOUCH},        // x-ranges meet at one value
+        {{0, 0, 10, 10}, {10, 0, 20, 10}, VREL_TOUCH},         // a shared edge
+        {{2, 2, 4, 4}, {0, 0, 10, 10}, VREL_INSIDE_ARGUMENT},  // the argument contains it
+        {{0, 0, 10, 10}, {5, 5, 15, 15}, VREL_OVERLAP},       {{0, 0, 10, 10}, {20, 20, 30, 30}, VREL_APART},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.a.GetRelation(&c.b), c.relation) << c.b.left << "," << c.b.top;
+
+    VRectF a(10, 10, 20, 20), zero;
+    EXPECT_TRUE((a | zero) == VRectF(0, 0, 20, 20));
+    VRectF apart(30, 0, 40, 5);
+    EXPECT_TRUE((a & apart) == VRectF(30, 10, 20, 5));
+    EXPECT_FALSE(a.Intersects(&apart));
+    EXPECT_TRUE(a.Intersect(nullptr).IsNull());
+    EXPECT_TRUE(a.Union(nullptr).IsNull());
+    VPointF corner(20, 20);
+    EXPECT_TRUE(a.ContainsPoint(&corner));
+    EXPECT_FALSE(a.ContainsPoint(nullptr));
+}
+
+TEST(VRectF, ScaleFactorsAnswerOneOnAnAxisWithoutExtent) {
+    VPointF f = GetScaleFactors(VRectF(0, 0, 40, 30), VRectF(0, 0, 20, 10));
+    EXPECT_FLOAT_EQ(f.x, 2.0f);
+    EXPECT_FLOAT_EQ(f.y, 3.0f);
+    VPointF flat = GetScaleFactors(VRectF(0, 0, 40, 30), VRectF(5, 5, 5, 15));
+    EXPECT_FLOAT_EQ(flat.x, 1.0f);
+    EXPECT_FLOAT_EQ(flat.y, 3.0f);
+    VPointF none = GetScaleFactors(VRectF(0, 0, 40, 30), VRectF(5, 5, 25, 5));
+    EXPECT_FLOAT_EQ(none.x, 2.0f);
+    EXPECT_FLOAT_EQ(none.y, 1.0f);
+}
+
+TEST(VShapeLoop, ResizeKeepsTheArrayAtItsCountAndFreesAtZero) {
+    VShapeLoop loop(3);
+    *loop.ElementAt(0) = 7;
+    const std::int32_t* before = loop.Data();
+    loop.Resize(3);
+    EXPECT_EQ(loop.Data(), before);
+    loop.Resize(5);
+    EXPECT_EQ(*loop.ElementAt(0), 7);
+    EXPECT_EQ(*loop.ElementAt(4), 0);
+    loop.Resize(0);
+    EXPECT_EQ(loop.Data(), nullptr);
+    EXPECT_EQ(loop.GetCount(), 0);
+}
+
+TEST(VTypes, DerivationFollowsTheTableNotItsClosure) {
+    struct Case {
+        int a, b;
+        bool derived;
+    };
+    const Case cases[] = {
+        {272, 259, false}, {272, 266, true}, {266, 259, true},  {278, 266, false}, {278, 257, true},  {294, 281, false},
+        {292, 281, true},  {294, 292, true}, {288, 281, false}, {294, 294, true},  {300, 300, true},  {281, 257, false},
+        {282, 274, false}, {270, 282, true}, {286, 293, true},  {289, 259, true},  {260, 259, false}, {268, 257, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(IsVTypeDerivedFrom(c.a, c.b), c.derived) << c.a << " as " << c.b;
+}
+
+TEST(VGrid, SnapsToNodesCellsAndRectangles) {
+    VGrid grid;
+    struct Case {
+        float p, node;
+    };
+    const Case nodes[] = {{10, 0}, {10.5f, 20}, {-10, -20}, {-9, 0}, {30, 40}, {9.99f, 0}, {10.01f, 20}};
+    for (const Case& c : nodes) {
+        EXPECT_FLOAT_EQ(grid.SnapToNode(VPointF(c.p, 0)).x, c.node) << c.p;
+        EXPECT_FLOAT_EQ(grid.SnapToNode(VPointF(0, c.p)).y, c.node) << c.p;
+    }
+    const Case cells[] = {{5, 10}, {-5, -10}, {30, 30}, {-30, -30}, {0, 10}};
+    for (const Case& c : cells) EXPECT_FLOAT_EQ(grid.SnapToCellCenter(VPointF(c.p, 0), 1.0f).x, c.node) << c.p;
+    // A finer cell for one call only.
+    EXPECT_FLOAT_EQ(grid.SnapToCellCenter(VPointF(5, 0), 0.2f).x, 6.0f);
+    float sx = 0, sy = 0;
+    grid.GetSpacing(&sx, &sy);
+    EXPECT_FLOAT_EQ(sx, 20.0f);
+    EXPECT_TRUE(grid.SnapRectToNodes(VRectF(1, 1, 4, 4)) == VRectF(0, 0, 20, 20));
+}

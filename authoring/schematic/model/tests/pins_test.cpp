@@ -1,0 +1,139 @@
+// Parameter pins and shortcuts: marks that follow the shortcut list, twin
+// chains and name propagation over engine parameters, arrow stems, and the
+// shapes of the three pin kinds.
+#include <gtest/gtest.h>
+
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "model_fixture.h"
+#include "schematic/VParam.h"
+#include "schematic/VShapes.h"
+
+using vtest::App;
+
+namespace {
+
+template <class Pin>
+VNode* MakePin(int localId, QzObject* parameter) {
+    auto* node = new VNode;
+    auto* pin = new Pin(localId);
+    node->SetObject(pin);
+    pin->SetQzObject(parameter);
+    return node;
+}
+
+VParamPin* PinOf(VNode* n) { return static_cast<VParamPin*>(n->GetObject()); }
+
+}  // namespace
+
+TEST(VParam, ShortcutMarkStaysUntilTheLastEntryGoes) {
+    App app;
+    QzParameterOut* p = CreateQzParameterOut("out", QZPARAM_INTEGER);
+    VNode* source = MakePin<VParamOut>(0x4000, p);
+    PinOf(source)->BuildShape(0);
+    VNode* shortcut = MakePin<VParamLocal>(0x6000, p);
+    auto* box = static_cast<VParamLocal*>(shortcut->GetObject());
+    box->SetSource(source);
+    EXPECT_TRUE(box->IsShortcut());
+    EXPECT_EQ(box->GetSourceNode(), source);
+    EXPECT_EQ(box->GetSourceType(), VT_PARAMOUT);
+
+    auto* out = PinOf(source);
+    out->AddShortcut(shortcut);
+    out->AddShortcut(shortcut);
+    EXPECT_EQ(out->GetShortcutIdCount(), 2);
+    ASSERT_NE(out->FindChildById(VLID_SHORTCUT_MARK), nullptr);
+    out->RemoveShortcut(shortcut);
+    EXPECT_NE(out->FindChildById(VLID_SHORTCUT_MARK), nullptr);
+    EXPECT_TRUE(out->HasShortcuts());
+    out->RemoveShortcut(shortcut);
+    EXPECT_EQ(out->FindChildById(VLID_SHORTCUT_MARK), nullptr);
+    // A shortcut has no shortcuts of its own.
+    box->AddShortcut(source);
+    EXPECT_FALSE(box->HasShortcuts());
+
+    // Stale ids are purged when the list is read.
+    out->AddShortcut(shortcut);
+    VNode* other = MakePin<VParamLocal>(0x6001, p);
+    out->AddShortcut(other);
+    other->Release();
+    CUIKList live;
+    out->GetShortcutNodes(&live);
+    EXPECT_EQ(live.GetCount(), 1);
+    EXPECT_EQ(out->GetShortcutIdCount(), 1);
+    out->RemoveAllShortcuts();
+    EXPECT_NE(out->FindChildById(VLID_SHORTCUT_MARK), nullptr);
+
+    EXPECT_EQ(out->SetBreakpoint(), 1);
+    EXPECT_EQ(out->SetBreakpoint(), 0);
+    ASSERT_NE(out->FindChildById(VLID_BREAKPOINT_MARK), nullptr);
+    out->ClearBreakpoint();
+    EXPECT_EQ(out->FindChildById(VLID_BREAKPOINT_MARK), nullptr);
+    shortcut->Release();
+    source->Release();
+}
+
+TEST(VParamPin, PropagateNameRenamesBothEndsOfATwinChain) {
+    App app;
+    QzParameterOut* a = CreateQzParameterOut("inner", QZPARAM_INTEGER);
+    QzParameterOut* b = CreateQzParameterOut("middle", QZPARAM_INTEGER);
+    QzParameterOut* c = CreateQzParameterOut("outer", QZPARAM_INTEGER);
+    VNode* inner = MakePin<VParamOut>(0x4000, a);
+    VNode* middle = MakePin<VParamOut>(0x4000, b);
+    VNode* outer = MakePin<VParamOut>(0x4000, c);
+    PinOf(inner)->SetTwin(middle);
+    PinOf(middle)->SetTwinSource(inner);
+    PinOf(middle)->SetTwin(outer);
+    PinOf(outer)->SetTwinSource(middle);
+    PinOf(middle)->SetName("speed");
+    PinOf(middle)->PropagateName();
+    EXPECT_STREQ(a->GetName(), "speed");
+    EXPECT_STREQ(c->GetName(), "speed");
+    // An exported pin takes no new link; deleting its copy clears the twin.
+    EXPECT_FALSE(PinOf(middle)->CanAcceptLink());
+    outer->Release();
+    EXPECT_FALSE(PinOf(middle)->HasTwin());
+    EXPECT_TRUE(PinOf(middle)->CanAcceptLink());
+    inner->Release();
+    EXPECT_FALSE(PinOf(middle)->HasTwinSource());
+    middle->Release();
+}
+
+TEST(VParamPin, ShapesStemsAndSuppression) {
+    App app;
+    VNode* node = MakePin<VParamOut>(0x4000, nullptr);
+    auto* out = PinOf(node);
+    out->BuildShape(1);
+    EXPECT_TRUE(out->GetRect() == VRectF(0, 13, 20, 20));
+    auto* shape = static_cast<VShape*>(out->FindChildById(VLID_PINSHAPE)->GetObject());
+    EXPECT_TRUE(shape->GetPoint(1) == VPointF(7, 18));
+    out->AddLinkRef();
+    out->AddLinkRef();
+    out->ReleaseLinkRef();
+    EXPECT_TRUE(shape->HasSegment(4, 5));
+    out->ReleaseLinkRef();
+    EXPECT_FALSE(shape->HasSegment(4, 5));
+    out->BuildShape(0);
+    EXPECT_TRUE(shape->GetPoint(1) == VPointF(7, 1));
+    // Suppressed: the geometry stays, the orientation follows, marks come.
+    out->SetShapeSuppressed(1);
+    out->SetBreakpoint();
+    out->BuildShape(1);
+    EXPECT_EQ(out->IsAtBottom(), 1);
+    EXPECT_TRUE(shape->GetPoint(1) == VPointF(7, 1));
+    EXPECT_NE(out->FindChildById(VLID_BREAKPOINT_MARK), nullptr);
+    node->Release();
+
+    VNode* in = MakePin<VParamIn>(0x3000, nullptr);
+    PinOf(in)->BuildShape(0);
+    EXPECT_TRUE(PinOf(in)->GetRect() == VRectF(0, 0, 20, 7));
+    PinOf(in)->BuildShape(1);
+    EXPECT_TRUE(PinOf(in)->GetRect() == VRectF(0, 13, 20, 20));
+    in->Release();
+
+    VNode* target = MakePin<VParamTarget>(96, nullptr);
+    PinOf(target)->BuildShape(0);
+    EXPECT_TRUE(PinOf(target)->FindChildById(0x106)->GetObject()->GetRect() == VRectF(7, 12, 13, 18));
+    EXPECT_TRUE(PinOf(target)->FindChildById(0x107)->GetObject()->GetRect() == VRectF(7, 22, 13, 28));
+    target->Release();
+}

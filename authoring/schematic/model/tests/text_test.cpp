@@ -1,0 +1,105 @@
+// Texts and comments: measuring without a device context, the smallest
+// drawable font, a new comment's parts, resizing with its clamps, and the
+// minimize toggle.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model_fixture.h"
+#include "schematic/VShapes.h"
+#include "sys/debugout.h"
+
+using vtest::App;
+using vtest::Canvas;
+
+TEST(VText, MeasuresWithoutAnyDeviceContextFromTheFontHeight) {
+    App app;
+    ASSERT_EQ(app.mainFrame, nullptr);
+    VText t;
+    EXPECT_EQ(t.GetTextExtents(1.0f, nullptr).cx, 0);
+    t.SetText("abcd");
+    SIZE s = t.GetTextExtents(1.0f, nullptr);
+    EXPECT_EQ(s.cx, 40);
+    EXPECT_EQ(s.cy, 16);
+    // With a context the font is measured.
+    Canvas c(10, 10);
+    SIZE real = t.GetTextExtents(1.0f, &c.dc);
+    EXPECT_GT(real.cx, 0);
+    EXPECT_GT(real.cy, 0);
+    // Fitting: the rectangle follows the text.
+    t.SetRect(VRectF(0, 0, 0, 0));
+    EXPECT_EQ(t.SetFitted(1), 0);
+    t.SetTextAndFit("abcd");
+    EXPECT_TRUE(t.GetRect() == VRectF(0, 0, 60, 36));
+    EXPECT_EQ(t.SetCentered(0, 1), 1);
+}
+
+TEST(VText, TooSmallAFontDrawsNothingAndSaysSo) {
+    App app;
+    VText t;
+    t.SetText("hello");
+    t.SetColor(0x000000);
+    t.SetRect(VRectF(0, 0, 400, 200));
+    Canvas c(60, 30);
+    zsys::DebugOutputCapture out;
+    EXPECT_EQ(t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 0.08f), 0);
+    EXPECT_EQ(out.Text(), "Font Creation Failed\n");
+    EXPECT_EQ(c.CountNot(0xFFFFFF), 0);
+    out.Clear();
+    t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 0.15f);
+    EXPECT_EQ(out.Text(), "");
+}
+
+TEST(VText, DrawsInItsBoxFilledAndFramed) {
+    App app;
+    VText t;
+    t.SetText("Wide Text");
+    t.SetColor(0x000000);
+    t.SetRect(VRectF(0, 0, 100, 30));
+    t.SetFilled(1);
+    t.SetFramed(1);
+    Canvas c(120, 40);
+    t.Draw(&c.dc, VPointF(0, 0), VPointF(10, 5), 1.0f);
+    EXPECT_EQ(c.At(11, 7), 0xFF0000u);                   // the blue fill
+    EXPECT_EQ(c.At(10, 5), 0u);                          // the frame
+    EXPECT_GT(c.CountNot(0xFF0000, 12, 7, 108, 33), 0);  // ink of the text
+    EXPECT_EQ(c.CountNot(0xFFFFFF, 0, 0, 10, 40), 0);    // nothing outside
+}
+
+TEST(VComment, BuildsResizesWithClampsAndTogglesOnDoubleClicks) {
+    App app;
+    auto* node = new VNode;
+    auto* comment = new VComment;
+    node->SetObject(comment);
+    ASSERT_EQ(comment->Build(), 0);
+    EXPECT_TRUE(comment->GetRect() == VRectF(0, 0, 100, 60));
+    VNode* textNode = comment->FindChildById(17);
+    ASSERT_NE(textNode, nullptr);
+    EXPECT_STREQ(comment->GetName(), "Comment");
+    EXPECT_TRUE(textNode->GetObject()->GetRect() == VRectF(4, 4, 96, 56));
+    EXPECT_EQ(textNode->IsPickable(), 0);
+
+    VPointF size(10, 5);
+    comment->Resize(size);
+    EXPECT_FLOAT_EQ(size.x, 40.0f);
+    EXPECT_FLOAT_EQ(size.y, 20.0f);
+    EXPECT_TRUE(comment->GetRect() == VRectF(0, 0, 40, 20));
+    EXPECT_TRUE(comment->FindChildById(16)->GetObject()->GetRect() == VRectF(0, 0, 40, 20));
+    EXPECT_TRUE(textNode->GetObject()->GetRect() == VRectF(4, 4, 36, 16));
+
+    VPointF full(100, 60);
+    comment->Resize(full);
+    comment->SetActiveChild(comment->FindChildById(16));
+    comment->OnDoubleClick();
+    EXPECT_EQ(comment->IsMinimized(), 1);
+    EXPECT_TRUE(comment->GetRect() == VRectF(0, 0, 40, 20));
+    comment->OnDoubleClick();
+    EXPECT_EQ(comment->IsMinimized(), 0);
+    EXPECT_TRUE(comment->GetRect() == VRectF(0, 0, 100, 60));
+
+    comment->SetName("A note");
+    EXPECT_STREQ(comment->GetName(), "A note");
+    comment->RemoveChild(textNode, false);
+    EXPECT_EQ(comment->GetName(), nullptr);
+    node->Release();
+}
