@@ -41,8 +41,8 @@ constexpr int T = PreferencesSetupWindow::kTitleHeight;
 // (offset 1052 of the 32-bit record).
 constexpr int kWindowedCapWord = 1;
 
-CUIKPrefs3DEditor* Editor3D() { return gPrefsApp ? gPrefsApp->Get3DEditor() : nullptr; }
-CUIKPrefsSchematic* Schematic() { return gPrefsApp ? gPrefsApp->GetSchematicEditor() : nullptr; }
+CUIKPrefs3DEditor* Editor3D() { return GetPreferencesApp()->Get3DEditor(); }
+CUIKPrefsSchematic* Schematic() { return GetPreferencesApp()->GetSchematicEditor(); }
 
 // Where the bottom bar's items lie in a client area of w x h.
 RECT FixedRect(UINT id, int w, int h) {
@@ -96,7 +96,10 @@ CUIKPrefsApp* SetPreferencesApp(CUIKPrefsApp* app) {
     return old;
 }
 
-CUIKPrefsApp* GetPreferencesApp() { return gPrefsApp; }
+CUIKPrefsApp* GetPreferencesApp() {
+    static CUIKAppPreferences application;
+    return gPrefsApp ? gPrefsApp : &application;
+}
 
 int DriverCanRenderInWindow(const WyDriverDesc* driver) {
     return driver && driver->Caps[kWindowedCapWord] != 0 ? 1 : 0;
@@ -210,7 +213,7 @@ void PreferencesSetupWindow::BuildBottomBar(int withSelector) {
     };
     command("Cancel", kPrefsCancelId, 652);
     command("OK", kPrefsOkId, 655);
-    int mode = gPrefsApp ? gPrefsApp->GetSaveMode() : 0;
+    int mode = GetPreferencesApp()->GetSaveMode();
     SetTick(kPrefsAutoSaveBoxId, mode == 0);
     SetTick(kPrefsSaveOnExitBoxId, mode != 0);
 }
@@ -342,15 +345,14 @@ void PreferencesSetupWindow::OnPageSelector(WPARAM) {
 }
 
 void PreferencesSetupWindow::OnSaveModeBox(UINT id) {
-    if (!gPrefsApp) return;
-    gPrefsApp->SetSaveMode(id == kPrefsAutoSaveBoxId ? 0 : 1);
+    GetPreferencesApp()->SetSaveMode(id == kPrefsAutoSaveBoxId ? 0 : 1);
     SetTick(kPrefsAutoSaveBoxId, id == kPrefsAutoSaveBoxId);
     SetTick(kPrefsSaveOnExitBoxId, id == kPrefsSaveOnExitBoxId);
 }
 
 void PreferencesSetupWindow::OnOk() {
     active_ = 0;
-    if (gPrefsApp && gPrefsApp->GetSaveMode() == 0) gPrefsApp->SavePreferences();
+    if (GetPreferencesApp()->GetSaveMode() == 0) GetPreferencesApp()->SavePreferences();
     SetMessageHook(nullptr);
     Close();  // the window is gone from here on
 }
@@ -369,11 +371,9 @@ void PreferencesSetupWindow::OnCancel() {
 
 // ---------------------------------------------------------------- snapshots
 
-void PreferencesSetupWindow::SnapshotSaveMode() { saveModeSnapshot_ = gPrefsApp ? gPrefsApp->GetSaveMode() : 0; }
+void PreferencesSetupWindow::SnapshotSaveMode() { saveModeSnapshot_ = GetPreferencesApp()->GetSaveMode(); }
 
-void PreferencesSetupWindow::RestoreSaveMode() {
-    if (gPrefsApp) gPrefsApp->SetSaveMode(saveModeSnapshot_);
-}
+void PreferencesSetupWindow::RestoreSaveMode() { GetPreferencesApp()->SetSaveMode(saveModeSnapshot_); }
 
 void PreferencesSetupWindow::SnapshotRenderingPage() {
     CUIKPrefs3DEditor* editor = Editor3D();
@@ -524,13 +524,10 @@ void PreferencesSetupWindow::RestoreSchematicPage() {
     if (changed) SendUINotification(39, this, nullptr);
 }
 
-void PreferencesSetupWindow::SnapshotMiscPage() {
-    if (gPrefsApp) gPrefsApp->GetEngineOptions(&engineSnapshot_);
-}
+void PreferencesSetupWindow::SnapshotMiscPage() { GetPreferencesApp()->GetEngineOptions(&engineSnapshot_); }
 
 void PreferencesSetupWindow::RestoreMiscPage() {
-    if (!gPrefsApp) return;
-    gPrefsApp->SetEngineOptions(engineSnapshot_);
+    GetPreferencesApp()->SetEngineOptions(engineSnapshot_);
     QzSetCompressionLevel(engineSnapshot_.compressedDataLevel);
     QzSetImageCompressionMode(engineSnapshot_.imageCompressionMode);
     QzSetJpegQuality(engineSnapshot_.jpegQuality);

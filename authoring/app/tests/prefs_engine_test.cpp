@@ -16,7 +16,11 @@
 #include "Qz2/QzTexture.h"
 #include "QzTestEngine.h"
 #include "WyVector.h"
+#include "app/UIKApp.h"
+#include "app/UIKWinApp.h"
 #include "prefs_fixture.h"
+#include "registry/profile.h"
+#include "zelktest/PrivateRegistry.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
@@ -291,4 +295,69 @@ TEST_F(PrefsEngineTest, TheRenderingPageChangesWhatTheViewsContextDrawsAndEscape
     for (COLORREF c : frame("prefs-textured-cube.png")) EXPECT_EQ(c, 0x00FF00u) << std::hex << c;
     editor.context = nullptr;
     QzDestroyObject(cube);
+}
+
+namespace {
+
+// The application object's own side of the preferences, over the test's
+// editors: engine options, save-mode flag and saving are theCUIKApp's.
+class ApplicationSide : public CUIKAppPreferences {
+public:
+    CUIKPrefs3DEditor* Get3DEditor() override { return editor; }
+    CUIKPrefsSchematic* GetSchematicEditor() override { return schematic; }
+    prefstest::Fake3DEditor* editor = nullptr;
+    prefstest::FakeSchematic* schematic = nullptr;
+};
+
+}  // namespace
+
+TEST_F(PrefsEngineTest, OkWritesTheEngineOptionsToTheProfileAndEscapeWritesNothing) {
+    zelktest::PrivateRegistry registry;
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    ApplicationSide side;
+    side.editor = &editor;
+    side.schematic = schematic;
+    CUIKPrefsApp* previous = SetPreferencesApp(&side);
+    theCUIKApp.SetSavePreferencesOnExit(0);
+    theCUIKApp.SetCompressionLevel(5);
+    theCUIKApp.SetCompressedData(0);
+    theCUIKApp.SetJpegQuality(10);
+    RegistryProfile profile(kUIKAppName);
+    profile.SetRegistryKey(kUIKRegistryKey);
+
+    ASSERT_NE(Open(4), nullptr);
+    EXPECT_EQ(Combo(161)->GetSelectedString(), CUIKString("5"));
+    Choose(161, "7");
+    ClickItem(141);
+    EXPECT_EQ(theCUIKApp.GetCompressionLevel(), 7);
+    EXPECT_EQ(theCUIKApp.IsCompressedData(), 1);
+    const std::string before = zelktest::ReadFile(registry.File());
+    Escape();
+    EXPECT_EQ(editor.window, nullptr);
+    EXPECT_EQ(zelktest::ReadFile(registry.File()), before);
+    EXPECT_EQ(theCUIKApp.GetCompressionLevel(), 5);
+    EXPECT_EQ(theCUIKApp.IsCompressedData(), 0);
+    EXPECT_EQ(profile.GetProfileInt("Misc Controls", "Compressed Data Level", -1), -1);
+
+    ASSERT_NE(Open(4), nullptr);
+    Choose(161, "7");
+    Type(166, "55");
+    ClickItem(kPrefsOkId);
+    WinPumpMessages();
+    EXPECT_EQ(editor.window, nullptr);
+    EXPECT_EQ(profile.GetProfileInt("Misc Controls", "Compressed Data Level", -1), 7);
+    EXPECT_EQ(profile.GetProfileInt("Misc Controls", "Jpeg Quality", -1), 55);
+    EXPECT_EQ(profile.GetProfileInt("Misc Controls", "Compressed Data", -1), 0);
+    EXPECT_EQ(profile.GetProfileString("Misc Controls", "Render Engine", "?"),
+              std::string(theCUIKApp.GetRenderEngineName()));
+
+    // Saving at exit: OK writes nothing more.
+    theCUIKApp.SetSavePreferencesOnExit(1);
+    ASSERT_NE(Open(4), nullptr);
+    Choose(161, "3");
+    ClickItem(kPrefsOkId);
+    WinPumpMessages();
+    EXPECT_EQ(profile.GetProfileInt("Misc Controls", "Compressed Data Level", -1), 7);
+    EXPECT_EQ(theCUIKApp.GetCompressionLevel(), 3);
+    SetPreferencesApp(previous);
 }

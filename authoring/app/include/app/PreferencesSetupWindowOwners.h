@@ -230,9 +230,31 @@ public:
     virtual WyDllDesc* GetRenderEngineDescription(int index);
 };
 
-// Installs the application the preferences window works for (null removes
-// it); answers the previous one.
+// The application object's side: theCUIKApp's engine options, save-mode
+// flag and saving, and its 3D layout and schematic editors taken as the
+// interfaces above (an editor that does not implement one counts as absent).
+// Colour boxes come from the maker that the setup editors register.
+class CUIKAppPreferences : public CUIKPrefsApp {
+public:
+    CUIKPrefs3DEditor* Get3DEditor() override;
+    CUIKPrefsSchematic* GetSchematicEditor() override;
+    void GetEngineOptions(CUIKEngineOptions* options) override;
+    void SetEngineOptions(const CUIKEngineOptions& options) override;
+    int GetSaveMode() override;
+    void SetSaveMode(int mode) override;
+    void SavePreferences() override;
+    CUIKPrefsColorBox* CreateColorBox(CUIKWindow* parent) override;
+};
+
+// How the setup editors make a colour box over a window; answers the
+// previous maker.
+using CUIKPrefsColorBoxMaker = CUIKPrefsColorBox* (*)(CUIKWindow* parent);
+CUIKPrefsColorBoxMaker SetPreferencesColorBoxMaker(CUIKPrefsColorBoxMaker maker);
+
+// Installs the application the preferences window works for (null puts
+// back the application object's own side); answers the previous one.
 CUIKPrefsApp* SetPreferencesApp(CUIKPrefsApp* app);
+// The one installed, else the application object's side.
 CUIKPrefsApp* GetPreferencesApp();
 
 // Whether a driver can render in a window (its description's windowed word).
