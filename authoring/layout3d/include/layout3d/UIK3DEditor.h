@@ -1,0 +1,346 @@
+// CUIK3DEditor: the one editor behind the "3D Layout" views (type name
+// "3DEditor", UI class 0xC0000018). It owns the layout views and knows which
+// of them runs the tools; keeps per-class lists of the scene objects it draws
+// helpers for, the selection and the group matching it; keeps what lies under
+// the cursor and the input state the tools read; draws helpers and an overlay
+// after each render of a view; switches between authoring and playing; and
+// runs its tools (Move, Scale, ...) as actions of the application.
+//
+// Notifications observed: 13, 12, 44, 0, 25, 24, 23, 7, 6, 10, 46, 43, 38,
+// 49, 50 (50 changes nothing). Sent: 11, 16 (placement changed), 18 (scale
+// changed), 47 (to the setup editors only), 70 to 73.
+//
+// Engine objects are held by QZ_ID and looked up at each use, or in engine
+// object arrays. In-memory records here (helper and description records,
+// the draw description) hold native pointers, 64 bits wide where the
+// original records held 32-bit words; none of them is written to a file.
+//
+// Names used elsewhere for the same members: the user's cameras whose
+// helpers are drawn ("AuthorCameras") are m_cameras; the five view cameras
+// ("ViewCameras") are m_authorCameras; the helper records ("DrawnHelpers")
+// are m_helperRecords.
+#pragma once
+
+#include <cstdint>
+
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzTypes.h"
+#include "WyBbox.h"
+#include "WyMatrix.h"
+#include "WyVector.h"
+#include "Wy3D/Wy3DRecords.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKList.h"
+#include "uikit/UIKString.h"
+#include "layout3d/UIK3DRecords.h"
+
+class CUIK3DLayoutView;
+class CUIKAction;
+class CUIKWindow;
+class Qz2dEntity;
+class Qz3dEntity;
+class QzCamera;
+class QzCurve;
+class QzMesh;
+class QzSpriteText;
+
+constexpr std::uint32_t UIK_CLASS_3DEDITOR = 0xC0000018;
+constexpr std::uint32_t UIK_CLASS_CURVESETUP = 0xC0000077;
+constexpr QzGUID kUIK3DEditorGuid{0x332D44F2, 0x183A4AFC};
+
+// Behavioral-object flags the layout uses.
+enum : std::uint32_t {
+    kInterfaceObjectFlag = 0x400,  // the application's own helpers and templates
+    kLayoutKnownFlag = 0x800,      // listed in the layout's helper lists
+};
+// 3D entity flag of a frame (Qz3dEntity::GetFlags).
+constexpr std::uint32_t kFrameEntityFlag = 0x2;
+
+// The layout's tools, indexes into the tool table.
+enum : int {
+    kToolNone = 0,
+    kToolMove = 1,
+    kToolRotate = 2,
+    kToolScale = 3,
+    kToolSelect = 7,
+    kToolCameraZoom = 9,
+    kToolAddPoints = 16,
+    kToolDeletePoints = 19,
+    kToolCount = 23,
+};
+
+// The tool handlers of the table.
+int MoveTool(CUIKAction* action, int state, void* view);
+int ScaleTool(CUIKAction* action, int state, void* view);
+// The centre of the world bounding box of the selection's 3D entities (and
+// the box, when asked): 1, or 0 when the array holds no 3D entity.
+int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box);
+// The render callbacks every layout view hooks onto its render context.
+void DrawHelpersCallback(WyDevice* device, WyScene* scene, void* view);
+void DrawOverlayCallback(QzRenderContext* context, void* view);
+
+class CUIK3DEditor : public CUIKEditor {
+public:
+    CUIK3DEditor(CUIKEntitySet* set = nullptr, CUIKWindow* window = nullptr);
+    ~CUIK3DEditor() override;
+
+    // --- editor operations (CUIKEditor's table)
+    int ReceiveNotification(CUIKNotification* notification) override { return HandleNotification(notification); }
+    virtual int HandleNotification(CUIKNotification* notification);
+    CUIKView* CreateView(CUIKString name) override;
+    int RemoveView(CUIKView* view) override;
+    int FirstAvailableViewName(CUIKString*) override { return 0; }
+    int NextAvailableViewName(CUIKString*) override { return 0; }
+    int AvailableView() override { return 0; }
+    int ResetPreferences() override {
+        ResetSettings();
+        return 0;
+    }
+    virtual void ResetSettings();
+    virtual void UpdateFrame(int render);
+
+    // --- picking
+    QzObject* PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICKRESULT* result, Qz3dEntity* onlyHelper);
+    int ClassifyPick(CUIK3DLayoutView* view);
+    int RectPick(CUIK3DLayoutView* view, QZRECT rect, QzObjectArray* out, int fullyInside);
+
+    // --- modes and redraw
+    void SetAuthoringMode(int mode);
+    void UpdateHelperLists(int request);
+    void SetViewsAlwaysRender(int flag);
+    void InvalidateLayoutViews();
+    void RenderLayoutViews();
+    void TakeViewSnapshot();
+    // The wait for Enter and Alt to be released before play, at most this
+    // long (milliseconds).
+    static constexpr int kKeyReleaseWaitMs = 500;
+
+    // --- tools
+    void ShowAxisControls(CUIK3DLayoutView* view, int show);
+    int SetCurrentTool(int tool, UINT buttonId, int option);
+    int EndTool(int tool);
+    void ShowToolStatus(int index);
+    void ShowSelectionStatus(QzObjectArray* selection);
+
+    // --- drawing services
+    // Appends to the records of the view being drawn (m_helperRecords).
+    void AddHelperRecord(const HelperRecord& record);
+
+    // --- lists and author helpers
+    void ResetInteractionState(int full);
+    void InitLayoutTools();
+    void CreateAuthorHelpers();
+    void ForgetObject(QzObject* object, int flag);
+    void PrepareCurveHelpers(QzCurve* curve);
+    void ShowSceneCurves(int authoring);
+    void ClearSelection(int mode, int notify, int force);
+    CUIK3DLayoutView* GetToolView() const { return m_toolView; }
+    void SetToolView(CUIK3DLayoutView* view) { m_toolView = view; }
+    // Each layout view of the editor in list order (UI class 0xC0000026).
+    int GetLayoutViewCount();
+    CUIK3DLayoutView* GetLayoutView(int index);
+
+    // ======================================================== members
+    QZ_ID m_selectionGroupId = static_cast<QZ_ID>(-1);
+    QzObjectArray* m_filterResultB = nullptr;
+    CUIKWindow* m_toolWindow = nullptr;
+    QzObjectArray* m_filterResultA = nullptr;
+    CUIK3DLayoutView* m_toolView = nullptr;
+    CUIKView* m_pickRequestView = nullptr;
+    int m_authorRealTimeNotifications = 0;
+    int m_playerRealTimeNotifications = 0;
+    QzObjectArray* m_frames = nullptr;
+    QzObjectArray* m_cameras = nullptr;  // the user's cameras ("AuthorCameras")
+    QzObjectArray* m_lights = nullptr;
+    QzObjectArray* m_currentCurvePoints = nullptr;
+    QzObjectArray* m_curves = nullptr;
+    QzObjectArray* m_framesShownInPlay = nullptr;
+    QzObjectArray* m_camerasShownInPlay = nullptr;
+    QzObjectArray* m_lightsShownInPlay = nullptr;
+    QzObjectArray* m_curvesShownInPlay = nullptr;
+    QzObjectArray* m_cameraConesShown = nullptr;
+    QzObjectArray* m_lightConesShown = nullptr;
+    // The helper records of the view drawn last; each view keeps its own
+    // (picking in a view reads that view's), these mirror the last one.
+    int m_helperRecordCapacity = 500;
+    int m_helperRecordCount = 0;
+    HelperRecord* m_helperRecords = nullptr;
+    CUIKList m_descriptions;  // DescriptionRecord*, owned
+    WyDrawPrimitiveData* m_drawData = nullptr;
+    CUIKString m_viewCameraNames[5];
+    CUIKString m_referenceNames[6];
+    CUIKString m_shadeModeNames[3];
+    CUIKString m_layerNames[8];
+    CUIKString m_fogModeNames[4];
+    CUIKString m_toolStatusTexts[37];
+    QzObjectArray* m_authorCameras = nullptr;  // the five view cameras ("ViewCameras")
+    int m_importFilterCount = 0;
+    void* m_importFilters = nullptr;
+    int m_toolAxisMask[kToolCount] = {};
+    int m_mouseButtons = 0;
+    int m_mouseX = -1;
+    int m_mouseY = -1;
+    int m_cursorScreenX = 0;
+    int m_cursorScreenY = 0;
+    int m_mouseDeltaX = 0;
+    int m_mouseDeltaY = 0;
+    int m_ctrlDown = 0;
+    int m_shiftDown = 0;
+    int m_altDown = 0;
+    int m_dragOverView = 0;
+    int m_setupPickMode = 0;
+    CUIKWindow* m_mouseWindow = nullptr;
+    QzPICKRESULT m_pickResult{};
+    QZ_ID m_dropTargetId = 0;
+    QZ_ID m_picked2dEntityId = 0;
+    QZ_ID m_picked3dEntityId = 0;
+    QZ_ID m_pickedCharacterId = 0;
+    QZ_ID m_pickedMeshId = 0;
+    QZ_ID m_pickedMaterialId = 0;
+    QZ_ID m_pickedTextureId = 0;
+    int m_picked3dEntitySelected = 0;
+    int m_picked2dEntitySelected = 0;
+    int m_pickedCharacterSelected = 0;
+    std::uint16_t m_resumeToolButton = 0;
+    std::uint16_t m_currentToolButton = 0;
+    int m_resumeTool = 0;
+    int m_currentTool = 0;
+    int m_requestedTool = 0;
+    int m_auxTool = 0;
+    int m_currentToolOption = 0;
+    int m_resumeToolOption = 0;
+    int m_toolReference[kToolCount] = {};
+    int m_authoringMode = 1;
+    int m_authorRenderTypeIndex = 2;
+    int m_authorRenderType = 2;
+    int m_authorRenderTextured = 1;
+    int m_authorRenderWireframe = 0;
+    int m_playerRenderTypeIndex = 2;
+    int m_playerRenderType = 2;
+    int m_playerRenderTextured = 1;
+    int m_playerRenderWireframe = 0;
+    int m_fullScreenDriver = 0;
+    int m_fullScreenMode = -1;
+    int m_playerAutoFullScreen = 0;
+    int m_showWorldAxisAuthor = 1;
+    int m_showGridAuthor = 1;
+    int m_showObjectAxisAuthor = 1;
+    int m_showFramesAuthor = 1;
+    int m_showCurvesAuthor = 1;
+    int m_showLightsAuthor = 1;
+    int m_showCamerasAuthor = 1;
+    int m_showFramesPlayer = 0;
+    int m_showCurvesPlayer = 0;
+    int m_showLightsPlayer = 0;
+    int m_showCamerasPlayer = 0;
+    int m_showDescriptions = 1;
+    int m_showSelectionInPlayer = 1;
+    int m_strictSelection = 0;
+    int m_autoShowLightCone = 1;
+    int m_autoShowCameraCone = 1;
+    int m_autoShowEntitiesInPlayer = 0;
+    int m_autoShowSetup = 1;
+    int m_updateCursorInPlayer = 1;
+    CUIKString m_toolNames[kToolCount];
+    CUIKString m_toolCaptions[kToolCount];
+    CUIKString m_toolDescriptions[kToolCount];
+    int m_toolStateCounts[kToolCount] = {};
+    int (*m_toolHandlers[kToolCount])(CUIKAction*, int, void*) = {};
+    int m_toolIsTemporary[kToolCount] = {};
+    int m_toolHasAxisOptions[kToolCount] = {};
+    float m_objectRotateStep = 5.0f;
+    float m_objectScaleStep = 5.0f;
+    float m_cameraRotateStep = 1.0f;
+    float m_cameraTranslateStep = 1.0f;
+    float m_cameraZoomStep = 10.0f;
+    float m_cameraOrthoZoomStep = 0.1f;
+    float m_cameraRollStep = 5.0f;
+    float m_cameraFovStep = 1.0f;
+    float m_cameraPlaneDistance = 30.0f;
+    float m_cameraPlaneDistanceOrtho = 1000.0f;
+    int m_freeCameraOrbitType = 0;
+    float m_freeCameraOrbitValue = 10.0f;
+    int m_orbitSelectionType = 0;
+    float m_frameZoomPercentage = 60.0f;
+    float m_cameraZoomPercentage = 80.0f;
+    float m_lightZoomPercentage = 80.0f;
+    float m_curvePointZoomPercentage = 10.0f;
+    int m_constantFrame = 0;
+    int m_constantCamera = 0;
+    int m_constantLight = 0;
+    int m_constantCurvePoint = 0;
+    WyBbox m_worldSize;
+    QZ_ID m_axisLabelX = 0;
+    QZ_ID m_axisLabelY = 0;
+    QZ_ID m_axisLabelZ = 0;
+    QZ_ID m_debugSprite = 0;
+    QzObjectArray* m_selection = nullptr;
+    QzObjectArray* m_playHelpers = nullptr;
+    int m_selectionLocked = 0;
+    std::uint32_t m_selectionBoxColor = 0xFFFFFFFF;
+    int m_rubberBandActive = 0;
+    int m_rubberBand[4] = {};
+    WyMatrix m_orthoProjection;
+    WyMatrix m_perspectiveProjection;
+    WyVector* m_drawPositions = nullptr;
+    std::uint32_t* m_drawColors = nullptr;
+    std::uint32_t* m_drawSpecular = nullptr;
+    std::uint16_t* m_drawIndices = nullptr;
+    int m_drawVertexCapacity = 0;
+    int m_drawIndexCapacity = 0;
+    float m_axisGizmoPoints[12][4] = {};
+    int m_gridXSections = 20;
+    int m_gridYSections = 20;
+    float m_gridXStep = 10.0f;
+    float m_gridYStep = 10.0f;
+    std::uint32_t m_gridColor = 0xFFFFFFFF;
+    int m_gridOrientation = 5;
+    int m_gridSnap = 0;
+    QZ_ID m_tplCurvePoint = 0;
+    QZ_ID m_tplCurrentCurvePoint = 0;
+    QZ_ID m_tplSpot = 0;
+    QZ_ID m_tplDirectional = 0;
+    QZ_ID m_tplParallel = 0;
+    QZ_ID m_tplPoint = 0;
+    QZ_ID m_tplCamera = 0;
+    QZ_ID m_tplCameraTarget = 0;
+    QZ_ID m_tplFrame = 0;
+    QZ_ID m_tplLightTarget = 0;
+    QZ_ID m_gridMeshId = 0;
+    QZ_ID m_cameraPlaneMeshId = 0;
+    QZ_ID m_temporaryObjectId = 0;
+    QZ_ID m_gridEntityId = 0;
+    QZ_ID m_cameraPlaneId = 0;
+    QZ_ID m_perspectiveCameraId = 0;
+    QZ_ID m_topCameraId = 0;
+    QZ_ID m_frontCameraId = 0;
+    QZ_ID m_rightCameraId = 0;
+    QZ_ID m_orthoCameraId = 0;
+    void* m_dibSection = nullptr;
+    QZ_ID m_fullScreenContextId = 0;
+
+    // The records being filled by the drawing under way.
+    HelperRecordArray* m_drawingRecords = nullptr;
+    // The screen-space vertices of the overlay (x, y, z, w), kept between calls.
+    float m_overlayVertices[16][4] = {};
+    // The selection was empty at the previous notification 38.
+    int m_selectionWasEmpty = 1;
+    // The status index shown before "Pick an entity" (36).
+    int m_savedToolStatus = 0;
+
+private:
+    void ListNewObject(QzObject* object);
+    void AddToViewLists(QzObject* object, bool unique);
+    void HandleBulkAdd(QzObjectArray* array);
+    void HandleRename(QzObject* object);
+    void HandleClearBefore();
+    void HandleClearAfter();
+    void HandleSelectionChanged();
+    void HandleSceneChanged();
+    int HandleShortcutHelp();
+    void DeleteDrawBuffers();
+};
+
+// The one 3D layout editor of the application (null while none).
+CUIK3DEditor* Get3DEditor();

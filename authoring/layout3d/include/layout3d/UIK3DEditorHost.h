@@ -1,0 +1,60 @@
+// What the 3D layout editor asks of the application beyond the UI
+// framework's helpers: the status panes, the open editors, the online
+// reference, the full-screen command, the snapshot editor, the folders, and
+// the input state it samples once per frame.
+//
+// The application installs its own host; until it does, the editor uses the
+// default one, which answers through the framework (the status bar of the
+// application's main window, the window system's key and cursor state) and
+// does nothing where the application alone could act.
+#pragma once
+
+#include <string>
+
+#include "uikit/UIKString.h"
+#include "win/windef.h"
+
+class CUIKEditor;
+class CUIKList;
+
+class CUIK3DEditorHost {
+public:
+    virtual ~CUIK3DEditorHost() = default;
+
+    // Status panes (null clears a value pane; "N/A", "%8.2f" texts).
+    virtual void SetStatusXText(const char* text);
+    virtual void SetStatusYText(const char* text);
+    virtual void SetStatusZText(const char* text);
+    virtual void SetStatusFpsText(const char* text);
+    // Null shows "No Action" / "Nothing Selected".
+    virtual void SetStatusActionText(const char* text);
+    virtual void SetStatusSelectionText(const char* text);
+
+    // Appends every open editor whose UI class is or derives from the class.
+    virtual void GetEditors(CUIKList* list, std::uint32_t classId);
+    // Finds or creates the named editor and shows its named view.
+    virtual void ShowEditorView(const char* editor, const char* view);
+    virtual CUIKString GetApplicationDirectory();
+    virtual CUIKString GetDocumentationDirectory();
+
+    // The full-screen command (Alt+Enter); the main window back to the
+    // rectangle it had before full screen.
+    virtual void ToggleFullScreen() {}
+    virtual void RestoreMainWindow() {}
+
+    // Hands a device context and rectangle of a layout view's window to
+    // the snapshot editor.
+    virtual void TakeSnapShots(HDC, const RECT&) {}
+
+    // Input state: whether a key is down now (not "pressed since"), and the
+    // cursor on the screen.
+    virtual int IsKeyDown(int vk);
+    virtual void GetCursorPos(POINT* point);
+    // The dragged entity set of the main window's object drag, as engine
+    // ids; false when no drag is under way.
+    virtual bool GetDraggedEntities(bool* carriesEntities);
+};
+
+// The host in use (never null) and the installer (null: the default one).
+CUIK3DEditorHost* Get3DEditorHost();
+void Set3DEditorHost(CUIK3DEditorHost* host);

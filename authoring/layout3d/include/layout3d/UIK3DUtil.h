@@ -1,0 +1,47 @@
+// Small helpers shared by the files of the 3D layout editor.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzObject.h"
+#include "Wy3D/Wy3DRecords.h"
+
+class CUIKAction;
+
+// Installs the handler (and state count) of a tool of the table before the
+// editor registers its actions: the tools built in other files of the
+// folder hand theirs in this way.
+void SetLayoutToolHandler(int tool, int (*handler)(CUIKAction*, int, void*), int states);
+
+namespace layout3d {
+
+// The object's name, or "<class>_<id in hex>" for an unnamed object.
+inline std::string DisplayName(QzObject* object) {
+    if (!object) return "";
+    if (object->GetName()) return object->GetName();
+    char text[128];
+    const char* cls = QzClassIDToString(object->GetClassID());
+    std::snprintf(text, sizeof text, "%s_%x", cls ? cls : "Object", object->GetID());
+    return text;
+}
+
+inline std::string ClassDisplayName(QzObject* object) {
+    const char* cls = object ? QzClassIDToString(object->GetClassID()) : nullptr;
+    return cls ? cls : "";
+}
+
+// The draw description's last word: 1 for the helper drawing, 0 for the
+// overlay's screen lines. The render engine reads it only with texture
+// coordinates, which the layout never gives.
+inline void SetLastFlag(WyDrawPrimitiveData* data, int flag) { data->TexCoordStride = flag; }
+inline int GetLastFlag(const WyDrawPrimitiveData* data) { return data->TexCoordStride; }
+
+// Rounds to 0.01, halves away from zero.
+inline float Round2(float v) {
+    float s = v * 100.0f + (v < 0 ? -0.5f : 0.5f);
+    return static_cast<float>(static_cast<int>(s)) / 100.0f;
+}
+
+}  // namespace layout3d

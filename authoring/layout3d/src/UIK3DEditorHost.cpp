@@ -1,0 +1,82 @@
+#include "layout3d/UIK3DEditorHost.h"
+
+#include <unistd.h>
+
+#include <cstring>
+
+#include "uikit/UIKApp.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKList.h"
+#include "uikit/UIKObject.h"
+#include "uikit/UIKStatusBar.h"
+#include "win/winuser.h"
+
+namespace {
+
+CUIK3DEditorHost gDefaultHost;
+CUIK3DEditorHost* gHost = nullptr;
+
+CUIKStatusBar* Bar() {
+    CUIKAppServices* app = GetUIKApp();
+    return app ? app->GetStatusBar() : nullptr;
+}
+
+}  // namespace
+
+CUIK3DEditorHost* Get3DEditorHost() { return gHost ? gHost : &gDefaultHost; }
+void Set3DEditorHost(CUIK3DEditorHost* host) { gHost = host; }
+
+void CUIK3DEditorHost::SetStatusXText(const char* text) {
+    if (CUIKStatusBar* bar = Bar()) bar->SetXText(text);
+}
+void CUIK3DEditorHost::SetStatusYText(const char* text) {
+    if (CUIKStatusBar* bar = Bar()) bar->SetYText(text);
+}
+void CUIK3DEditorHost::SetStatusZText(const char* text) {
+    if (CUIKStatusBar* bar = Bar()) bar->SetZText(text);
+}
+void CUIK3DEditorHost::SetStatusFpsText(const char* text) {
+    if (CUIKStatusBar* bar = Bar()) bar->SetFpsText(text);
+}
+void CUIK3DEditorHost::SetStatusActionText(const char* text) {
+    if (CUIKStatusBar* bar = Bar()) bar->SetActionText(text);
+}
+void CUIK3DEditorHost::SetStatusSelectionText(const char* text) { ::SetStatusSelectionText(text); }
+
+void CUIK3DEditorHost::GetEditors(CUIKList* list, std::uint32_t classId) {
+    if (!list) return;
+    // Every live UI object is registered with the object manager: the open
+    // editors are those of the editor class or derived from it.
+    for (int id = 1; id < TheObjectManager.GetNextID(); ++id) {
+        CUIKObject* object = TheObjectManager.GetObject(id);
+        if (object && IsUIClassDerivedFrom(object->GetClassID(), UIK_CLASS_EDITOR) &&
+            IsUIClassDerivedFrom(object->GetClassID(), classId))
+            list->AddTail(object);
+    }
+}
+
+void CUIK3DEditorHost::ShowEditorView(const char*, const char*) {}
+
+CUIKString CUIK3DEditorHost::GetApplicationDirectory() {
+    char path[4096];
+    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+    if (n <= 0) return CUIKString("");
+    path[n] = 0;
+    if (char* slash = std::strrchr(path, '/')) *slash = 0;
+    return CUIKString(path);
+}
+
+CUIKString CUIK3DEditorHost::GetDocumentationDirectory() { return CUIKString("Documentation"); }
+
+int CUIK3DEditorHost::IsKeyDown(int vk) { return (::GetAsyncKeyState(vk) & 0x8000) ? 1 : 0; }
+
+void CUIK3DEditorHost::GetCursorPos(POINT* point) {
+    if (point && !::GetCursorPos(point)) *point = POINT{0, 0};
+}
+
+bool CUIK3DEditorHost::GetDraggedEntities(bool* carriesEntities) {
+    // The main window's drags always carry an entity set.
+    const bool dragging = IsDragInProgress() != 0;
+    if (carriesEntities) *carriesEntities = dragging;
+    return dragging;
+}

@@ -1,0 +1,227 @@
+// Authoring and playing modes, the helper lists kept for playing, and the
+// redraw policy of the layout views.
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "Qz2/Qz2dEntity.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
+#include "Qz2/QzLight.h"
+#include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTargetLight.h"
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DLayoutView.h"
+#include "uikit/UIKApp.h"
+#include "win/winuser.h"
+
+namespace {
+
+Qz2dEntity* Label(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && QzIsChildClassOf(o, QZCID_2DENTITY) ? static_cast<Qz2dEntity*>(o) : nullptr;
+}
+
+Qz3dEntity* Entity(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
+}
+
+// Waits until the key is up, at most until the deadline.
+void WaitKeyUp(int vk, std::chrono::steady_clock::time_point deadline) {
+    while (Get3DEditorHost()->IsKeyDown(vk) && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+}
+
+}  // namespace
+
+void CUIK3DEditor::SetAuthoringMode(int mode) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    if (mode) {
+        m_authoringMode = 1;
+        host->SetStatusFpsText("NA");
+        QzObject* o = m_fullScreenContextId ? QzGetObject(m_fullScreenContextId) : nullptr;
+        if (o && o->GetClassID() == QZCID_RENDERCONTEXT && static_cast<QzRenderContext*>(o)->IsFullScreen()) {
+            static_cast<QzRenderContext*>(o)->StopFullScreen();
+            host->RestoreMainWindow();
+        }
+        m_fullScreenContextId = 0;
+        if (m_showWorldAxisAuthor)
+            for (QZ_ID id : {m_axisLabelX, m_axisLabelY, m_axisLabelZ})
+                if (Qz2dEntity* l = Label(id)) l->Show(1);
+        if (m_showGridAuthor)
+            if (Qz3dEntity* grid = Entity(m_gridEntityId)) grid->Show(1);
+        ShowSceneCurves(1);
+    } else {
+        if (!m_authoringMode) return;
+        m_authoringMode = 0;
+        // The play command comes from Enter or Alt+Enter: wait for both keys
+        // to be up, but never long, so that a lost key release cannot hang
+        // the application.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeyReleaseWaitMs);
+        WaitKeyUp(VK_RETURN, deadline);
+        WaitKeyUp(VK_MENU, deadline);
+        if (m_showWorldAxisAuthor)
+            for (QZ_ID id : {m_axisLabelX, m_axisLabelY, m_axisLabelZ})
+                if (Qz2dEntity* l = Label(id)) l->Show(0);
+        if (Qz3dEntity* grid = Entity(m_gridEntityId)) grid->Show(0);
+        ShowSceneCurves(0);
+    }
+    // The curve edited in the active page of a curve setup shows red while
+    // authoring and white while playing.
+    CUIKList setups;
+    host->GetEditors(&setups, UIK_CLASS_CURVESETUP);
+    for (setups.Rewind(); !setups.IsAtEnd(); setups.Next()) {
+        auto* setup = static_cast<CUIKEditor*>(setups.GetCurrent());
+        QzObject* edited = nullptr;
+        if (CUIKEntitySet* set = setup->GetEditedEntity())
+            if (CUIKEntity* entity = set->GetCount() > 0 ? set->GetAt(0) : nullptr) edited = entity->GetQzObject();
+        if (!edited || !QzIsChildClassOf(edited, QZCID_CURVE)) continue;
+        for (int i = 0; i < setup->GetViewCount(); ++i) {
+            CUIKView* v = setup->GetView(i);
+            if (v && v->IsActivatedInTab()) static_cast<QzCurve*>(edited)->SetColor(mode ? 0xFFFF0000 : 0xFFFFFFFF);
+        }
+    }
+    if (mode) SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, 47, this, nullptr);
+    for (int i = 0; i < GetLayoutViewCount(); ++i) {
+        CUIK3DLayoutView* view = GetLayoutView(i);
+        QzRenderContext* rc = view->GetRenderContext();
+        if (!rc) continue;
+        if (mode) {
+            rc->SetGlobalRenderMode(static_cast<WyShadeType>(m_authorRenderType), m_authorRenderTextured,
+                                    m_authorRenderWireframe);
+        } else {
+            rc->SetGlobalRenderMode(static_cast<WyShadeType>(m_playerRenderType), m_playerRenderTextured,
+                                    m_playerRenderWireframe);
+            view->EndSetupPick(3);
+        }
+    }
+    if (!mode && m_playerAutoFullScreen) {
+        if (!m_toolView) m_toolView = GetLayoutView(0);
+        host->ToggleFullScreen();
+        return;
+    }
+    InvalidateLayoutViews();
+}
+
+void CUIK3DEditor::UpdateHelperLists(int request) {
+    if (request != 7 && request != 8 && request != 9) return;
+    QzObjectArray* source = request == 9 ? m_playHelpers : m_selection;
+    if (request == 8) m_playHelpers->Clear();
+    QzObjectArray* kept = request == 7 ? CreateQzObjectArray() : nullptr;
+    // Ids first: the lists change while the source is walked.
+    std::vector<QZ_ID> ids;
+    for (source->Reset(); !source->EndOfList(); source->Next()) ids.push_back(source->GetDataId());
+    auto show = [&](QzObjectArray* list, QzObject* o) {
+        list->InsertRear(o);
+        m_playHelpers->InsertRear(o);
+    };
+    for (QZ_ID id : ids) {
+        QzObject* o = QzGetObject(id);
+        if (!o) continue;
+        if (request == 7 && !QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
+        bool keep = true;
+        if (o->GetClassID() == QZCID_3DENTITY) {
+            const std::uint32_t flags = static_cast<Qz3dEntity*>(o)->GetFlags();
+            if (flags & kFrameEntityFlag) {
+                if (!m_framesShownInPlay->IDFind(id)) {
+                    if (request == 8) show(m_framesShownInPlay, o);
+                    keep = false;
+                } else if (request == 9) {
+                    m_framesShownInPlay->Remove(id);
+                }
+            } else if (flags & (QZENTITY_TARGETCAMERA | QZENTITY_TARGETLIGHT)) {
+                const bool cam = (flags & QZENTITY_TARGETCAMERA) != 0;
+                QzObjectArray* owners = cam ? m_cameras : m_lights;
+                QzObjectArray* shown = cam ? m_camerasShownInPlay : m_lightsShownInPlay;
+                QzObject* owner = nullptr;
+                for (owners->Reset(); !owners->EndOfList() && !owner; owners->Next()) {
+                    QzObject* c = owners->GetData();
+                    if (!c || c->GetClassID() != (cam ? QZCID_TARGETCAMERA : QZCID_TARGETLIGHT)) continue;
+                    Qz3dEntity* t = cam ? static_cast<QzTargetCamera*>(c)->GetTarget()
+                                        : static_cast<QzTargetLight*>(c)->GetTarget();
+                    if (t == o) owner = c;
+                }
+                if (owner && !shown->IDFind(owner->GetID())) {
+                    if (request == 8) show(shown, owner);
+                    keep = false;
+                }
+            }
+        } else if (QzIsChildClassOf(o, QZCID_3DENTITY)) {
+            struct Kind {
+                QZ_CLASSID cid;
+                QzObjectArray* shown;
+            };
+            const Kind kinds[2] = {{QZCID_LIGHT, m_lightsShownInPlay}, {QZCID_CAMERA, m_camerasShownInPlay}};
+            bool decided = false;
+            for (const Kind& k : kinds) {
+                if (decided || !QzIsChildClassOf(o, k.cid)) continue;
+                if (!k.shown->IDFind(id)) {
+                    if (request == 8) show(k.shown, o);
+                    keep = false;
+                    decided = true;
+                } else if (request == 9) {
+                    k.shown->Remove(id);
+                }
+            }
+            if (!decided && QzIsChildClassOf(o, QZCID_CURVEPOINT)) {
+                QzCurve* curve = static_cast<QzCurvePoint*>(o)->GetCurve();
+                if (curve && !m_curvesShownInPlay->IDFind(curve->GetID())) {
+                    if (request == 8) {
+                        m_curvesShownInPlay->InsertRear(curve);
+                        m_curves->AddIfNotHere(curve);
+                        m_playHelpers->InsertRear(curve);
+                    }
+                    keep = false;
+                    decided = true;
+                }
+            }
+            if (!decided && QzIsChildClassOf(o, QZCID_CURVE)) {
+                if (!m_curvesShownInPlay->IDFind(id)) {
+                    if (request == 8) show(m_curvesShownInPlay, o);
+                    keep = false;
+                } else if (request == 9) {
+                    m_curvesShownInPlay->Remove(id);
+                }
+            }
+        }
+        if (request == 7 && keep) kept->InsertRear(o);
+    }
+    if (request == 7) {
+        DeleteQzObjectArray(m_selection);
+        m_selection = kept;
+    }
+    if (request == 9) m_playHelpers->Clear();
+}
+
+void CUIK3DEditor::SetViewsAlwaysRender(int flag) {
+    for (int i = 0; i < GetLayoutViewCount(); ++i) GetLayoutView(i)->m_alwaysRender = flag;
+}
+
+void CUIK3DEditor::InvalidateLayoutViews() {
+    if (!m_authoringMode) return;
+    for (int i = 0; i < GetLayoutViewCount(); ++i) GetLayoutView(i)->m_invalidated = 1;
+}
+
+void CUIK3DEditor::RenderLayoutViews() {
+    if (!m_authoringMode) return;
+    for (int i = 0; i < GetLayoutViewCount(); ++i)
+        if (QzRenderContext* rc = GetLayoutView(i)->GetRenderContext()) rc->Render(1);
+}
+
+void CUIK3DEditor::TakeViewSnapshot() {
+    auto* first = static_cast<CUIKView*>(GetViews()->GetHead());
+    if (!first || first->GetClassID() != UIK_CLASS_3DLAYOUTVIEW) return;
+    CUIKWindow* window = first->GetWindow();
+    CUIKWinWnd* wnd = window ? window->GetWnd() : nullptr;
+    if (!wnd || !wnd->GetSafeHwnd()) return;
+    RECT client;
+    ::GetClientRect(wnd->GetSafeHwnd(), &client);
+    HDC dc = ::GetDC(wnd->GetSafeHwnd());
+    Get3DEditorHost()->TakeSnapShots(dc, client);
+    ::ReleaseDC(wnd->GetSafeHwnd(), dc);
+}

@@ -1,0 +1,638 @@
+// The Move tool: drags the selected 3D entities with the left button along
+// the constrained axes of a reference frame, by cutting the mouse ray with a
+// plane through the grabbed point; a right press cancels the drag. Also the
+// axis controls of a view, which the tools with axis options share.
+#include <cmath>
+#include <cstdio>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzObject.h"
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DLayoutView.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKMenuButton.h"
+#include "uikit/UIKSimpleControls.h"
+#include "win/winuser.h"
+
+namespace {
+
+// One move for the whole application. Objects are kept by id from one pass
+// to the next, so that an object deleted during a drag is skipped.
+struct MoveRecord {
+    std::vector<QZ_ID> objects;
+    std::vector<QZ_ID> parents;
+    std::vector<int> keepChildren;
+    std::vector<WyVector> starts;
+    bool arrays = false;
+    QZ_ID pivot = 0;
+    WyVector pivotStart{0, 0, 0};
+    QZ_ID moveFrame = 0;
+    int perObject = 0;
+    int needSelection = 0;
+    QZ_ID reference = 0;
+    WyVector A{0, 0, 0}, B{0, 0, 0}, N{0, 0, 0};
+    WyVector grab{0, 0, 0};
+    float offsetX = 0, offsetY = 0;
+    float cosHalf = 1, sinHalf = 0, width = 1, height = 1, zoom = 1, front = 1;
+    QZ_ID axisCamera = 0;
+};
+
+MoveRecord& Rec() {
+    static MoveRecord r;
+    return r;
+}
+
+Qz3dEntity* Entity(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
+}
+
+void Panes(const WyVector& v) {
+    char x[32], y[32], z[32];
+    std::snprintf(x, sizeof x, "%8.2f", v.x);
+    std::snprintf(y, sizeof y, "%8.2f", v.y);
+    std::snprintf(z, sizeof z, "%8.2f", v.z);
+    CUIK3DEditorHost* h = Get3DEditorHost();
+    h->SetStatusXText(x);
+    h->SetStatusYText(y);
+    h->SetStatusZText(z);
+}
+
+void PanesText(const char* x, const char* y, const char* z) {
+    CUIK3DEditorHost* h = Get3DEditorHost();
+    h->SetStatusXText(x);
+    h->SetStatusYText(y);
+    h->SetStatusZText(z);
+}
+
+void WorldPosition(Qz3dEntity* e, WyVector* p) { e->GetPosition(p, nullptr); }
+
+// Every recorded object back under its former parent, world placement kept;
+// `notify` sends 16 for each.
+void Reattach(CUIK3DEditor* editor, bool notify) {
+    MoveRecord& r = Rec();
+    for (size_t i = 0; i < r.objects.size(); ++i) {
+        Qz3dEntity* o = Entity(r.objects[i]);
+        if (!o) continue;
+        o->SetParent(Entity(r.parents[i]), 1);
+        if (notify) SendUINotification(16, editor, o);
+    }
+}
+
+void FreeArrays() {
+    MoveRecord& r = Rec();
+    r.objects.clear();
+    r.parents.clear();
+    r.keepChildren.clear();
+    r.starts.clear();
+    r.arrays = false;
+}
+
+bool Taken(QzObject* o) { return o && QzIsChildClassOf(o, QZCID_3DENTITY); }
+
+int KeepChildren(QzObject* o, bool single) {
+    if (QzIsChildClassOf(o, QZCID_CURVE) || QzIsChildClassOf(o, QZCID_CHARACTER)) return 0;
+    if (single && QzIsChildClassOf(o, QZCID_CURVEPOINT)) return 0;
+    return 1;
+}
+
+void CameraCheck(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    if (view->GetCameraId() != Rec().axisCamera) {
+        e->ShowAxisControls(view, 1);
+        Rec().axisCamera = view->GetCameraId();
+    }
+}
+
+void ShowReadyStatus(CUIK3DEditor* e) { e->ShowToolStatus(e->m_selectionLocked ? 3 : 2); }
+
+// The press: builds the group on the pivot and the geometry of the drag.
+// 0: stays ready; 1: dragging; 2: back to the selection check.
+int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
+    MoveRecord& r = Rec();
+    QzObjectArray* sel = e->m_selection;
+    if (!e->m_selectionLocked) {
+        if (!e->m_picked3dEntityId) return 2;
+        if (!e->m_picked3dEntitySelected && !(e->m_pickedCharacterId && e->m_pickedCharacterSelected)) return 2;
+    }
+    if (sel->GetCount() == 0) return 0;
+    Qz3dEntity* pivot = Entity(r.pivot);
+    if (!pivot) return 0;
+    r.perObject = e->m_shiftDown;
+    FreeArrays();
+    r.arrays = true;
+    const WyVector wx(1, 0, 0), wy(0, 1, 0), wz(0, 0, 1);
+    WyVector dir = wz, up = wy, right = wx;
+    const int count = sel->GetCount();
+    if (count >= 2) {
+        for (sel->Reset(); !sel->EndOfList(); sel->Next()) {
+            QzObject* o = sel->GetData();
+            if (!Taken(o)) continue;
+            auto* ent = static_cast<Qz3dEntity*>(o);
+            Qz3dEntity* parent = ent->GetParent();
+            r.objects.push_back(ent->GetID());
+            r.parents.push_back(parent ? parent->GetID() : 0);
+            r.keepChildren.push_back(KeepChildren(o, false));
+            ent->SetParent(pivot, 1);
+        }
+        WyVector centre;
+        if (SelectionBounds(sel, &centre, nullptr)) pivot->SetPosition(&centre, nullptr, 1);
+        pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
+        WyVector c;
+        WorldPosition(pivot, &c);
+        Panes(c);
+    } else {
+        QzObject* o = sel->Seek(0);
+        if (Taken(o)) {
+            auto* ent = static_cast<Qz3dEntity*>(o);
+            WyVector p;
+            WorldPosition(ent, &p);
+            pivot->SetPosition(&p, nullptr, 1);
+            ent->GetOrientation(&dir, &up, &right, nullptr);
+            pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
+            Qz3dEntity* parent = ent->GetParent();
+            r.objects.push_back(ent->GetID());
+            r.parents.push_back(parent ? parent->GetID() : 0);
+            r.keepChildren.push_back(KeepChildren(o, true));
+            ent->SetParent(pivot, 1);
+            if (QzIsChildClassOf(o, QZCID_CURVEPOINT)) r.perObject = 1;
+            Panes(p);
+        }
+    }
+    if (r.objects.empty()) {
+        FreeArrays();
+        e->m_mouseButtons = 0;
+        return 0;
+    }
+    for (QZ_ID id : r.objects) {
+        WyVector p(0, 0, 0);
+        if (Qz3dEntity* o = Entity(id)) WorldPosition(o, &p);
+        r.starts.push_back(p);
+    }
+    WorldPosition(pivot, &r.pivotStart);
+    if (Qz3dEntity* frame = Entity(r.moveFrame)) {
+        frame->SetPosition(&r.pivotStart, nullptr, 0);
+        frame->SetOrientation(&dir, &up, &right, nullptr, 0);
+    }
+    Panes(r.pivotStart);
+
+    // The reference frame of the drag.
+    const int refIndex = e->m_toolReference[kToolMove];
+    switch (refIndex) {
+    case 0:
+        r.reference = r.moveFrame;
+        break;
+    case 2:
+        r.reference = camera->GetID();
+        break;
+    case 3:
+        r.reference = count == 1 && !e->m_selectionLocked ? r.parents[0] : r.moveFrame;
+        break;
+    case 4:
+        r.reference = e->m_picked3dEntityId == e->m_gridEntityId ? r.moveFrame : e->m_gridEntityId;
+        break;
+    default:
+        r.reference = 0;
+        break;
+    }
+    Qz3dEntity* ref = Entity(r.reference);
+
+    // The plane of the cut.
+    WyVector X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
+    auto ext = [&](const WyVector& axis) {
+        WyVector world = axis, c;
+        if (ref) ref->Transform(&world, &axis, nullptr);
+        camera->InverseTransform(&c, &world, nullptr);
+        return std::fabs(c.x) + std::fabs(c.y);
+    };
+    WyVector cdir, cup;
+    camera->GetOrientation(&cdir, &cup, nullptr, nullptr);
+    const bool alongY = cdir.x == 0 && cdir.z == 0 && (cdir.y == 1 || cdir.y == -1);
+    const bool alongX = cdir.y == 0 && cdir.z == 0 && (cdir.x == 1 || cdir.x == -1);
+    const bool alongZ = cdir.x == 0 && cdir.y == 0 && (cdir.z == 1 || cdir.z == -1);
+    const float eX = ext(X), eY = ext(Y), eZ = ext(Z);
+    switch (e->m_toolAxisMask[kToolMove]) {
+    case 1:
+        r.A = X, r.B = eZ > eY ? Z : Y;
+        break;
+    case 2:
+        r.A = Y, r.B = eZ > eX ? Z : X;
+        break;
+    case 4:
+        r.A = Z, r.B = eY > eX ? Y : X;
+        break;
+    case 3:
+        if (alongY)
+            r.A = X, r.B = eZ > eY ? Z : Y;
+        else if (alongX)
+            r.A = Y, r.B = eZ > eX ? Z : X;
+        else
+            r.A = X, r.B = Y;
+        break;
+    case 5:
+        if (alongZ)
+            r.A = X, r.B = eZ > eY ? Z : Y;
+        else if (alongX)
+            r.A = Z, r.B = eY > eX ? Y : X;
+        else
+            r.A = X, r.B = Z;
+        break;
+    case 6:
+        if (alongY)
+            r.A = Z, r.B = eY > eX ? Y : X;
+        else if (alongZ)
+            r.A = Y, r.B = eZ > eX ? Z : X;
+        else
+            r.A = Y, r.B = Z;
+        break;
+    default:
+        break;
+    }
+    r.N = CrossProduct(r.A, r.B);
+
+    r.cosHalf = std::cos(0.5f * camera->GetFov());
+    r.sinHalf = std::sin(0.5f * camera->GetFov());
+    QzRenderContext* rc = view->GetRenderContext();
+    r.width = static_cast<float>(rc->GetWidth());
+    r.height = static_cast<float>(rc->GetHeight());
+    r.zoom = camera->GetOrthographicZoom();
+    r.front = camera->GetFrontPlane();
+
+    Qz3dEntity* hovered = Entity(e->m_picked3dEntityId);
+    if (e->m_selectionLocked && !hovered) {
+        WyVector world, inCamera, screen;
+        WorldPosition(pivot, &world);
+        camera->InverseTransform(&inCamera, &world, nullptr);
+        rc->Transform(&screen, &inCamera, camera);
+        r.offsetX = screen.x - static_cast<float>(e->m_mouseX);
+        r.offsetY = screen.y - static_cast<float>(e->m_mouseY);
+        pivot->GetPosition(&r.grab, ref);
+    } else {
+        r.offsetX = r.offsetY = 0;
+        WyVector hit(e->m_pickResult.HitX, e->m_pickResult.HitY, e->m_pickResult.HitZ);
+        if (hovered) {
+            const HelperRecord* record = nullptr;
+            if (static_cast<QzBeObject*>(hovered)->GetBeObjectFlags() & kLayoutKnownFlag)
+                for (int i = 0; i < view->m_helpers.count && !record; ++i)
+                    if (view->m_helpers.records[i].entity == hovered->GetID()) record = &view->m_helpers.records[i];
+            if (record) {
+                WyMatrix saved;
+                hovered->GetWorldMatrix(saved);
+                hovered->SetWorldMatrix(record->world, 1);
+                hovered->Transform(&r.grab, &hit, ref);
+                hovered->SetWorldMatrix(saved, 1);
+            } else {
+                hovered->Transform(&r.grab, &hit, ref);
+            }
+        }
+    }
+    return 1;
+}
+
+void Cancel(CUIK3DEditor* e) {
+    MoveRecord& r = Rec();
+    const bool notify = e->m_authorRealTimeNotifications != 0;
+    if (r.perObject) {
+        for (size_t i = 0; i < r.objects.size(); ++i) {
+            Qz3dEntity* o = Entity(r.objects[i]);
+            if (!o) continue;
+            o->SetPosition(&r.starts[i], nullptr, r.keepChildren[i]);
+            if (notify) SendUINotification(16, e, o);
+        }
+        if (r.objects.size() == 1) {
+            WyVector p(0, 0, 0);
+            if (Qz3dEntity* o = Entity(r.objects[0])) WorldPosition(o, &p);
+            Panes(p);
+        } else {
+            PanesText("N/A", "N/A", "N/A");
+        }
+    } else {
+        if (Qz3dEntity* pivot = Entity(r.pivot)) pivot->SetPosition(&r.pivotStart, nullptr, 0);
+        if (notify)
+            for (QZ_ID id : r.objects)
+                if (Qz3dEntity* o = Entity(id)) SendUINotification(16, e, o);
+        Panes(r.pivotStart);
+    }
+    if (r.arrays && !r.objects.empty()) Reattach(e, false);
+    FreeArrays();
+    e->InvalidateLayoutViews();
+    e->m_mouseButtons = 0;
+    ShowReadyStatus(e);
+}
+
+void Step(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    MoveRecord& r = Rec();
+    QzCamera* camera = view->GetCamera();
+    if (!camera) return;
+    const float px = static_cast<float>(e->m_mouseX) + r.offsetX;
+    const float py = static_cast<float>(e->m_mouseY) + r.offsetY;
+    const float w = r.width, h = r.height;
+    float nx = 2 * (px - w / 2) / w, ny = 2 * (h / 2 - py) / w;
+    WyVector O(0, 0, 0);
+    if (camera->GetProjectionType() == 1) {
+        nx *= r.front * r.sinHalf / r.cosHalf;
+        ny *= r.front * r.sinHalf / r.cosHalf;
+    } else {
+        nx /= r.zoom;
+        ny /= r.zoom;
+        O = WyVector(nx, ny, 0);
+    }
+    WyVector P(nx, ny, r.front);
+    Qz3dEntity* ref = Entity(r.reference);
+    WyVector Or, Pr;
+    camera->Transform(&Or, &O, ref);
+    camera->Transform(&Pr, &P, ref);
+    const WyVector D = Pr - Or;
+    const WyVector W = Or - r.grab;
+    const float den = DotProduct(D, r.N);
+    // A ray parallel to the plane never meets it: out of range, as behind.
+    const float t = den != 0 ? -DotProduct(r.N, W) / den : 0;
+    if (t <= 0) {
+        PanesText("   Out", "      of", "  range");
+        return;
+    }
+    const WyVector H = Or + D * t;
+    WyVector delta = H - r.grab;
+    const int mask = e->m_toolAxisMask[kToolMove];
+    if (!(mask & 1)) delta.x = 0;
+    if (!(mask & 2)) delta.y = 0;
+    if (!(mask & 4)) delta.z = 0;
+    if (ref) {
+        WyVector a, b, zero(0, 0, 0);
+        ref->Transform(&a, &delta, nullptr);
+        ref->Transform(&b, &zero, nullptr);
+        delta = a - b;
+    }
+    if (r.perObject) {
+        for (size_t i = 0; i < r.objects.size(); ++i) {
+            Qz3dEntity* o = Entity(r.objects[i]);
+            if (!o) continue;
+            o->SetPosition(&r.starts[i], nullptr, r.keepChildren[i]);
+            o->Translate(&delta, nullptr, r.keepChildren[i]);
+        }
+        if (r.objects.size() == 1) {
+            WyVector p(0, 0, 0);
+            if (Qz3dEntity* o = Entity(r.objects[0])) WorldPosition(o, &p);
+            Panes(p);
+        } else {
+            PanesText("N/A", "N/A", "N/A");
+        }
+    } else if (Qz3dEntity* pivot = Entity(r.pivot)) {
+        pivot->SetPosition(&r.pivotStart, nullptr, 0);
+        pivot->Translate(&delta, nullptr, 0);
+        Panes(r.pivotStart + delta);
+    }
+    if (e->m_authorRealTimeNotifications)
+        for (QZ_ID id : r.objects)
+            if (Qz3dEntity* o = Entity(id)) SendUINotification(16, e, o);
+    e->InvalidateLayoutViews();
+}
+
+}  // namespace
+
+int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box) {
+    if (!selection || selection->GetCount() == 0) return 0;
+    WyBbox all;
+    all.Reset();
+    bool any = false;
+    for (selection->Reset(); !selection->EndOfList(); selection->Next()) {
+        QzObject* o = selection->GetData();
+        if (!o || !QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
+        auto* e = static_cast<Qz3dEntity*>(o);
+        WyBbox b;
+        e->GetBoundingBox(&b, 0);
+        if (b.Min.x > b.Max.x) {
+            // No extent of its own (a frame, a light...): its position.
+            WyVector p;
+            e->GetPosition(&p, nullptr);
+            b.Min = b.Max = p;
+        }
+        all.Min = WyVector(std::fmin(all.Min.x, b.Min.x), std::fmin(all.Min.y, b.Min.y), std::fmin(all.Min.z, b.Min.z));
+        all.Max = WyVector(std::fmax(all.Max.x, b.Max.x), std::fmax(all.Max.y, b.Max.y), std::fmax(all.Max.z, b.Max.z));
+        any = true;
+    }
+    if (!any) return 0;
+    if (centre) *centre = (all.Min + all.Max) * 0.5f;
+    if (box) *box = all;
+    return 1;
+}
+
+void CUIK3DEditor::ShowAxisControls(CUIK3DLayoutView* view, int show) {
+    if (!view) return;
+    CUIKMenuButton* plane = view->GetItemMenuButton(kLayoutCombiAxis);
+    CUIKGraphicItem* planeItem = view->GetGraphicItem(kLayoutCombiAxis);
+    CUIKGraphicItem* refItem = view->GetGraphicItem(kLayoutAxisSelect);
+    CUIKComboBox* refs = view->GetItemComboBox(kLayoutAxisSelect);
+    const UINT axes[3] = {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis};
+    if (!show) {
+        for (UINT id : axes)
+            if (CUIKButton* b = view->GetButton(id)) b->Hide();
+        if (planeItem) planeItem->Hide();
+        if (plane) {
+            plane->Hide();
+            plane->Draw();
+        }
+        if (refItem) refItem->Hide();
+        if (refs) refs->Hide();
+        if (CUIKGraphicItem* box = view->GetGraphicItem(kLayoutButtonsBox)) {
+            CUIKWinWnd* wnd = view->GetWindow() ? view->GetWindow()->GetWnd() : nullptr;
+            if (wnd && wnd->GetSafeHwnd()) {
+                CDC* dc = wnd->GetDC();
+                box->Show();
+                box->Draw(dc);
+                box->Hide();
+                wnd->ReleaseDC(dc);
+            }
+        }
+        return;
+    }
+    struct PlaneItem {
+        const char* text;
+        int command;
+        UINT bitmaps[3];
+    };
+    const PlaneItem xy{"XY", 42, {593, 595, 594}}, yz{"YZ", 43, {599, 601, 600}}, xz{"XZ", 44, {605, 607, 606}};
+    const QZ_ID camera = view->GetCameraId();
+    std::vector<PlaneItem> items;
+    bool visible[3] = {true, true, true};
+    int forced = 0;
+    if (camera && camera == m_topCameraId) {
+        visible[1] = false;
+        items = {xz};
+        forced = 5;
+    } else if (camera && camera == m_frontCameraId) {
+        visible[2] = false;
+        items = {xy};
+        forced = 3;
+    } else if (camera && camera == m_rightCameraId) {
+        visible[0] = false;
+        items = {yz};
+        forced = 6;
+    } else {
+        items = {xy, yz, xz};
+    }
+    for (int i = 0; i < 3; ++i)
+        if (CUIKButton* b = view->GetButton(axes[i])) visible[i] ? b->Show() : b->Hide();
+    if (plane && planeItem) {
+        plane->RemoveAllItems();
+        for (const PlaneItem& it : items) {
+            CUIKMenuButtonValues v;
+            v.id = it.command;
+            v.image = -1;
+            v.image2 = -1;
+            v.normalBitmap = it.bitmaps[0];
+            v.hotBitmap = it.bitmaps[1];
+            v.checkedBitmap = it.bitmaps[2];
+            v.color1 = 0;
+            v.color2 = 0xFFFFFFFF;
+            v.font = 0;
+            v.flags = 0;
+            v.user = 0;
+            plane->AddItem(it.text, v);
+        }
+        plane->SelectItem(items.size() == 1 ? 0 : 2);
+    }
+    int& mask = m_toolAxisMask[m_currentTool >= 0 && m_currentTool < kToolCount ? m_currentTool : 0];
+    if (forced && plane && plane->GetCheck() == 1 && mask != forced) mask = forced;
+    if (planeItem) planeItem->Show();
+    if (plane) plane->Show();
+    if (m_currentTool > 0 && m_currentTool < kToolCount && m_toolHasAxisOptions[m_currentTool]) {
+        const int item = mask == 3 ? 0 : mask == 6 ? 1 : mask == 5 ? 2 : -1;
+        if (item >= 0) {
+            if (plane) {
+                plane->SelectItem(item);
+                plane->SetCheck(1);
+            }
+            for (UINT id : axes)
+                if (CUIKButton* b = view->GetButton(id)) b->SetCheck(0);
+        } else {
+            if (plane) plane->SetCheck(0);
+            const int bits[3] = {1, 2, 4};
+            for (int i = 0; i < 3; ++i)
+                if (CUIKButton* b = view->GetButton(axes[i])) b->SetCheck((mask & bits[i]) ? 1 : 0);
+        }
+    }
+    if (refItem) refItem->Show();
+    if (refs) refs->Show();
+}
+
+int MoveTool(CUIKAction* action, int state, void* data) {
+    auto* view = static_cast<CUIK3DLayoutView*>(data);
+    auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
+    if (!e) return -3;
+    MoveRecord& r = Rec();
+    CUIKAppServices* app = GetUIKApp();
+    CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
+    const CUIKString& select = e->m_toolNames[kToolSelect];
+    switch (state) {
+    case 0: {
+        FreeArrays();
+        r.moveFrame = 0;
+        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !view->GetRenderContext() ||
+            !actions) {
+            action->GoToLastState();
+            return 0;
+        }
+        r.needSelection = e->m_selection->GetCount() == 0 ? 1 : 0;
+        r.pivot = Entity(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
+        if (!r.pivot) {
+            action->GoToLastState();
+            return 0;
+        }
+        r.perObject = 0;
+        if (Qz3dEntity* frame = CreateQz3dEntity("ZELK_MoveAction_Temporary_Object")) {
+            frame->SetBeObjectFlags(frame->GetBeObjectFlags() | kInterfaceObjectFlag);
+            frame->SetPickable(0);
+            r.moveFrame = frame->GetID();
+        }
+        e->ShowAxisControls(view, 1);
+        r.axisCamera = view->GetCameraId();
+        view->UpdateCursor();
+        action->GoToNextState();
+    }
+        [[fallthrough]];
+    case 1:
+        if (r.needSelection && !e->m_selectionLocked) {
+            e->ShowToolStatus(1);
+            e->m_auxTool = kToolSelect;
+            actions->StartAction(select, view);
+            r.needSelection = 0;
+            action->GoToNextState();
+        } else {
+            ShowReadyStatus(e);
+            action->SetState(3);
+            return 0;
+        }
+        [[fallthrough]];
+    case 2:
+        CameraCheck(e, view);
+        if (actions->IsActionRunning(select) && !e->m_selectionLocked) return 0;
+        actions->StopAction(select);
+        e->m_auxTool = 0;
+        if (e->m_selection->GetCount() == 0) {
+            r.needSelection = 1;
+            action->SetState(1);
+            return 2;
+        }
+        ShowReadyStatus(e);
+        view->UpdateCursor();
+        action->SetState(3);
+        return 2;
+    case 3: {
+        CameraCheck(e, view);
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+        QzCamera* camera = view->GetCamera();
+        if (!camera) {
+            action->GoToLastState();
+            return 0;
+        }
+        const int pressed = Press(e, view, camera);
+        if (pressed == 2) {
+            r.needSelection = 1;
+            action->SetState(1);
+            return 2;
+        }
+        if (pressed == 0) return 0;
+        e->ShowToolStatus(4);
+        action->SetState(4);
+        return 0;
+    }
+    case 4:
+        if (e->m_mouseButtons == 3) {
+            Cancel(e);
+            action->SetState(3);
+            return 0;
+        }
+        if (e->m_mouseButtons == 0) {
+            if (r.arrays && !r.objects.empty()) Reattach(e, e->m_authorRealTimeNotifications == 0);
+            FreeArrays();
+            ShowReadyStatus(e);
+            action->SetState(3);
+            return 0;
+        }
+        if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return 0;
+        Step(e, view);
+        return 0;
+    default:
+        if (!r.objects.empty()) Reattach(e, false);
+        FreeArrays();
+        if (QzObject* frame = r.moveFrame ? QzGetObject(r.moveFrame) : nullptr) {
+            QzNotifyDelete(frame);
+            QzDeleteObject(frame);
+        }
+        r.moveFrame = 0;
+        if (CUIKButton* b = view->GetButton(kLayoutMoveButton)) b->SetCheck(0);
+        e->ShowAxisControls(view, 0);
+        PanesText(nullptr, nullptr, nullptr);
+        Get3DEditorHost()->SetStatusActionText(nullptr);
+        view->UpdateCursor();
+        return 1;
+    }
+}

@@ -1,0 +1,173 @@
+#include "Layout3DFixture.h"
+
+#include "Qz2/QzManager.h"
+#include "Qz2/QzMaterial.h"
+
+#include <unistd.h>
+
+#include "Qz2/QzRenderContext.h"
+#include "win/winuser.h"
+
+namespace fs = std::filesystem;
+
+namespace l3dtest {
+
+std::string RecordingRenderEngines() {
+    static std::string folder;
+    if (!folder.empty()) return folder;
+    fs::path dir = fs::temp_directory_path() / ("layout3d_rec_" + std::to_string(getpid()));
+    fs::create_directories(dir);
+    fs::copy_file(fs::path(ZELK_RENDERENGINES_DIR) / "Wy3D_GLR.so", dir / "Wy3D_GLR.so",
+                  fs::copy_options::overwrite_existing);
+    fs::copy_file(zelktest::BinDir().parent_path() / "tests" / "Fendrel.so", dir / "Fendrel.so",
+                  fs::copy_options::overwrite_existing);
+    folder = dir.string();
+    return folder;
+}
+
+namespace {
+
+CUIKWrapper* MakeMenuButton(const CUIKString& name, const RECT& rect, COLORREF, CUIKWindow* parent, UINT id) {
+    auto* b = new CUIKMenuButton;
+    if (b->Create(name, rect, parent, id, 0, 0) != 0) {
+        delete b;
+        return nullptr;
+    }
+    return b;
+}
+
+}  // namespace
+
+void Layout::StartLayout(const Options& o) {
+    qztest::EngineOptions eo;
+    eo.shown = true;
+    eo.width = 64;
+    eo.height = 64;
+    if (o.recording) eo.renderEngines = RecordingRenderEngines();
+    engine = std::make_unique<qztest::Engine>(eo);
+    ASSERT_TRUE(engine->Started());
+    Set3DEditorHost(&host);
+    level = CreateQzLevel("Level");
+    ASSERT_NE(level, nullptr);
+    QzSetCurrentLevel(level);
+    scene = QzGetCurrentScene();
+    ASSERT_NE(scene, nullptr);
+    editor = new CUIK3DEditor;
+    view = static_cast<CUIK3DLayoutView*>(editor->CreateView("3D Layout"));
+    ASSERT_NE(view, nullptr);
+    if (!o.window) return;
+    app.gdi = new CUIKGDIManager("GDI Manager");
+    ASSERT_EQ(app.gdi->Initialize(), 1);
+    ASSERT_TRUE(
+        top.CreateEx(0, AfxRegisterWndClass(0), "Test", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr));
+    app.mainFrame = &top;
+    window = new CUIKWindow;
+    ASSERT_EQ(window->Create("3D Layout", RECT{0, 0, 600, 400}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, MakeMenuButton);
+    struct Item {
+        const char* name;
+        int kind;
+        UINT id;
+    };
+    const Item items[] = {{"Move", CUIK_GRAPHICITEM_BUTTON, 9},
+                          {"Scale Menu", CUIK_GRAPHICITEM_MENUBUTTON, 10},
+                          {"X Axis", CUIK_GRAPHICITEM_BUTTON, 12},
+                          {"Y Axis", CUIK_GRAPHICITEM_BUTTON, 13},
+                          {"Z Axis", CUIK_GRAPHICITEM_BUTTON, 14},
+                          {"Axis Select", CUIK_GRAPHICITEM_COMBOBOX, 15},
+                          {"Groups", CUIK_GRAPHICITEM_COMBOBOX, 18},
+                          {"Cameras", CUIK_GRAPHICITEM_COMBOBOX, 19},
+                          {"Roll", CUIK_GRAPHICITEM_BUTTON, 24},
+                          {"Combi Axis", CUIK_GRAPHICITEM_MENUBUTTON, 39},
+                          {"Lock Selection", CUIK_GRAPHICITEM_BUTTON, 58},
+                          {"Buttons Box", CUIK_GRAPHICITEM_FRAME, 64}};
+    int x = 0;
+    for (const Item& it : items) {
+        window->AddGraphicItem(it.name, it.kind, RECT{x, 0, x + 40, 20}, 0, it.id, nullptr);
+        x += 45;
+    }
+    view->SetWindowsFrame(window);
+    window->Release();
+    if (CUIKComboBox* refs = view->GetComboBox(15))
+        for (const char* name : {"Local", "World", "View", "Parent", "Ref.Grid"}) refs->AddString(name);
+}
+
+void Layout::TearDown() {
+    for (QzObjectArray* a : arrays) DeleteQzObjectArray(a);
+    arrays.clear();
+    if (editor) editor->Release();
+    editor = nullptr;
+    recorders.clear();
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, nullptr);
+    if (top.GetSafeHwnd()) {
+        app.mainFrame = nullptr;
+        top.DestroyWindow();
+        WinPumpMessages();
+    }
+    if (app.gdi) {
+        app.gdi->Release();
+        app.gdi = nullptr;
+    }
+    Set3DEditorHost(nullptr);
+    engine.reset();
+    if (contextWindow) DestroyWindow(contextWindow);
+}
+
+QzRenderContext* Layout::GiveContext(int width, int height, QzCamera* camera) {
+    contextWindow = qztest::NewShownWindow(width, height);
+    QZRECT rect{0, 0, width, height};
+    QzRenderContext* rc = QzGetRenderManager()->CreateRenderContext(rect, contextWindow, "Layout Context");
+    if (!rc) return nullptr;
+    view->SetRenderContext(rc);
+    view->PrepareContext(1);
+    if (camera) {
+        rc->AddObject(camera);
+        rc->AttachViewpointToCamera(camera);
+        view->SetCameraId(camera->GetID());
+    }
+    return rc;
+}
+
+QzMesh* Layout::CubeMesh(const char* name, float h, std::uint32_t argb) {
+    QzMesh* mesh = CreateQzMesh(name);
+    mesh->SetVertexCount(8);
+    for (int i = 0; i < 8; ++i) {
+        WyVector p((i & 1) ? h : -h, (i & 2) ? h : -h, (i & 4) ? h : -h);
+        mesh->SetVertexPosition(i, &p);
+    }
+    static const int kFaces[12][3] = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+                                      {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    mesh->SetFaceCount(12);
+    QzMaterial* m = CreateQzMaterial(const_cast<char*>("Cube Material"));
+    m->SetDiffuse(argb);
+    m->SetEmissive(argb);
+    for (int f = 0; f < 12; ++f) {
+        mesh->SetFaceVertexIndex(f, kFaces[f][0], kFaces[f][1], kFaces[f][2]);
+        mesh->SetFaceMaterial(f, m);
+    }
+    mesh->BuildFaceNormals();
+    mesh->BuildNormals();
+    return mesh;
+}
+
+Qz3dEntity* Layout::Cube(const char* name, float h, WyVector at) {
+    Qz3dEntity* e = Add(CreateQz3dEntity(name));
+    e->SetCurrentMesh(CubeMesh(name, h));
+    e->SetPosition(&at);
+    return e;
+}
+
+uiktest::Recorder* Layout::Listen(std::uint32_t id) {
+    recorders.push_back(std::make_unique<uiktest::Recorder>());
+    app.center->AddObserver(recorders.back().get(), id);
+    return recorders.back().get();
+}
+
+QzObjectArray* Layout::ArrayOf(std::initializer_list<QzObject*> objects) {
+    QzObjectArray* a = CreateQzObjectArray();
+    for (QzObject* o : objects) a->InsertRearNoCheck(o->GetID());
+    arrays.push_back(a);
+    return a;
+}
+
+}  // namespace l3dtest

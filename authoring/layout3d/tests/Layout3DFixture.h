@@ -1,0 +1,124 @@
+// Fixtures of the 3D layout editor's tests: the engine started on the
+// OpenGL render engine (over Mesa, or over the recording driver for exact
+// draws), the framework's fake application, a host that records the status
+// panes and answers the input state, a current level, the editor with one
+// layout view whose window holds the controls the editor drives, and small
+// scene builders.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzLight.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzRenderManager.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzTargetLight.h"
+#include "QzTestEngine.h"
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DLayoutView.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKGDIManager.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKMenuButton.h"
+#include "uikit/UIKSimpleControls.h"
+#include "uikit_fake_app.h"
+#include "zelktest/TestSupport.h"
+
+namespace l3dtest {
+
+// The status panes and the input state as the editor sees them.
+class FakeHost : public CUIK3DEditorHost {
+public:
+    void SetStatusXText(const char* t) override { x = t ? t : "<null>"; }
+    void SetStatusYText(const char* t) override { y = t ? t : "<null>"; }
+    void SetStatusZText(const char* t) override { z = t ? t : "<null>"; }
+    void SetStatusFpsText(const char* t) override { fps = t ? t : "<null>"; }
+    void SetStatusActionText(const char* t) override { action = t ? t : "<null>"; }
+    void SetStatusSelectionText(const char* t) override { selection = t ? t : "<null>"; }
+    void GetEditors(CUIKList* list, std::uint32_t classId) override {
+        for (CUIKEditor* e : editors)
+            if (IsUIClassDerivedFrom(e->GetClassID(), classId)) list->AddTail(e);
+    }
+    void ToggleFullScreen() override { ++fullScreenToggles; }
+    void RestoreMainWindow() override { ++restores; }
+    int IsKeyDown(int vk) override { return vk >= 0 && vk < 256 ? keys[vk] : 0; }
+    void GetCursorPos(POINT* p) override { *p = cursor; }
+    bool GetDraggedEntities(bool* carries) override {
+        if (carries) *carries = dragging;
+        return dragging;
+    }
+    std::string x, y, z, fps, action, selection;
+    std::vector<CUIKEditor*> editors;
+    int keys[256] = {};
+    POINT cursor{0, 0};
+    bool dragging = false;
+    int fullScreenToggles = 0;
+    int restores = 0;
+};
+
+// A receiver of one UI class (the setup editors' 0xC0000024) that counts.
+class ClassRecorder : public uiktest::Recorder {
+public:
+    explicit ClassRecorder(std::uint32_t cls) { SetClassID(cls); }
+};
+
+// The render engines' folder with the recording driver beside the render
+// engine, made once per process.
+std::string RecordingRenderEngines();
+
+struct Options {
+    bool recording = false;
+    bool window = true;
+    int width = 200;
+    int height = 150;
+};
+
+class Layout : public ::testing::Test {
+protected:
+    void StartLayout(const Options& o = Options());
+    void TearDown() override;
+
+    // A render context of the given size on a window of its own, given to
+    // the view, looking through a camera of the scene's (the perspective
+    // view camera when none is given).
+    QzRenderContext* GiveContext(int width, int height, QzCamera* camera = nullptr);
+    // Objects of the current level and scene.
+    template <class T>
+    T* Add(T* o) {
+        level->AddObject(o);
+        return o;
+    }
+    QzMesh* CubeMesh(const char* name, float h, std::uint32_t argb = 0xFFFF0000);
+    Qz3dEntity* Cube(const char* name, float h, WyVector at);
+    // Notifications heard by a recorder of that id.
+    uiktest::Recorder* Listen(std::uint32_t id);
+    QzObjectArray* ArrayOf(std::initializer_list<QzObject*> objects);
+
+    std::unique_ptr<qztest::Engine> engine;
+    uiktest::FakeApp app;
+    FakeHost host;
+    QzLevel* level = nullptr;
+    QzScene* scene = nullptr;
+    CUIK3DEditor* editor = nullptr;
+    CUIK3DLayoutView* view = nullptr;
+    CUIKWindow* window = nullptr;
+    CWnd top;
+    HWND contextWindow = nullptr;
+    std::vector<std::unique_ptr<uiktest::Recorder>> recorders;
+    std::vector<QzObjectArray*> arrays;
+};
+
+}  // namespace l3dtest

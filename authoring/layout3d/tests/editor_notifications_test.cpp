@@ -1,0 +1,215 @@
+// The editor's lists and the views' camera lists follow the application's
+// notifications; curve points follow a renamed curve; the modes keep or drop
+// what is selected for playing.
+#include "Layout3DFixture.h"
+#include "Qz2/QzGroup.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+class Notifications : public Layout {
+protected:
+    void SetUp() override { StartLayout(); }
+    int Send(std::uint32_t id, void* data) { return editor->HandleNotification(Note(id, data)); }
+    CUIKNotification* Note(std::uint32_t id, void* data) {
+        notes.push_back(std::make_unique<CUIKNotification>(id, nullptr, data));
+        return notes.back().get();
+    }
+    static void* IdData(QzObject* o) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())); }
+    CUIKComboBox* Cameras() { return view->GetComboBox(kLayoutCameraList); }
+    int CountIn(QzObjectArray* a, QzObject* o) {
+        int n = 0;
+        for (a->Reset(); !a->EndOfList(); a->Next()) n += a->GetDataId() == o->GetID();
+        return n;
+    }
+    int ComboCount(CUIKComboBox* c, QzObject* o) {
+        int n = 0;
+        for (int i = 0; i < c->GetCount(); ++i) n += static_cast<QZ_ID>(c->GetItemData(i)) == o->GetID();
+        return n;
+    }
+    std::vector<std::unique_ptr<CUIKNotification>> notes;
+};
+
+TEST_F(Notifications, BulkAdditionListsCamerasLightsAndFramesAndRecentresCurves) {
+    QzCamera* camera = Add(CreateQzCamera("Cam"));
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    QzCurve* curve = Add(CreateQzCurve("Curve"));
+    uiktest::Recorder* placed = Listen(16);
+    Send(0, ArrayOf({camera, light, frame, curve}));
+
+    struct Case {
+        QzObject* object;
+        QzObjectArray* list;
+        int count;
+    } cases[] = {{camera, editor->m_cameras, 1},
+                 {light, editor->m_lights, 1},
+                 {frame, editor->m_frames, 1},
+                 {curve, editor->m_curves, 0}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(CountIn(c.list, c.object), c.count) << c.object->GetName();
+        const std::uint32_t flags = static_cast<QzBeObject*>(c.object)->GetBeObjectFlags();
+        EXPECT_EQ((flags & kLayoutKnownFlag) != 0, c.count == 1) << c.object->GetName();
+    }
+    EXPECT_EQ(placed->heard, 1);
+    ASSERT_EQ(ComboCount(Cameras(), camera), 1);
+    EXPECT_EQ(view->m_invalidated, 1);
+
+    // A second bulk addition lists the camera again; a creation adds none.
+    Send(0, ArrayOf({camera}));
+    EXPECT_EQ(CountIn(editor->m_cameras, camera), 2);
+    EXPECT_EQ(ComboCount(Cameras(), camera), 2);
+    Send(6, IdData(camera));
+    EXPECT_EQ(CountIn(editor->m_cameras, camera), 2);
+    EXPECT_EQ(ComboCount(Cameras(), camera), 2);
+    // A creation lists the curve the bulk addition left out.
+    Send(6, IdData(curve));
+    EXPECT_EQ(CountIn(editor->m_curves, curve), 1);
+}
+
+TEST_F(Notifications, NothingForEmptyOrUnresolvedData) {
+    Send(0, nullptr);
+    Send(0, ArrayOf({}));
+    Send(6, reinterpret_cast<void*>(std::uintptr_t{999999}));
+    Send(49, nullptr);
+    EXPECT_EQ(editor->m_cameras->GetCount() + editor->m_lights->GetCount() + editor->m_frames->GetCount(), 0);
+    EXPECT_EQ(Cameras()->GetCount(), 0);
+}
+
+TEST_F(Notifications, ARenamedCurveNamesItsPoints) {
+    QzCurve* curve = Add(CreateQzCurve("Curve"));
+    for (int i = 0; i < 3; ++i) curve->AddControlPoint(Add(CreateQzCurvePoint("p")));
+    curve->SetName("Path");
+    Send(10, IdData(curve));
+    const char* expected[3] = {"Path_Point0000", "Path_Point0001", "Path_Point0002"};
+    for (int i = 0; i < 3; ++i) EXPECT_STREQ(curve->GetControlPoint(i)->GetName(), expected[i]);
+}
+
+TEST_F(Notifications, ARenamedCameraKeepsItsPlaceAndSelection) {
+    QzCamera* a = Add(CreateQzCamera("A"));
+    QzCamera* b = Add(CreateQzCamera("B"));
+    Send(0, ArrayOf({a, b}));
+    Cameras()->SetCurSel(1);
+    b->SetName("Bee");
+    Send(10, IdData(b));
+    EXPECT_EQ(Cameras()->GetCurSel(), 1);
+    EXPECT_STREQ(Cameras()->GetSelectedString(), "Bee");
+    EXPECT_EQ(static_cast<QZ_ID>(Cameras()->GetItemData(1)), b->GetID());
+}
+
+TEST_F(Notifications, ASelectionMatchingAGroupSelectsIt) {
+    Qz3dEntity* e = Add(CreateQz3dEntity("E"));
+    QzGroup* g = Add(CreateQzGroup("G"));
+    g->AddObject(e);
+    Send(0, ArrayOf({g}));
+    editor->m_selection->InsertRear(e);
+    Send(38, nullptr);
+    EXPECT_EQ(editor->m_selectionGroupId, g->GetID());
+    EXPECT_EQ(view->GetComboBox(kLayoutGroupList)->GetCurSel(), 0);
+    EXPECT_EQ(host.selection, "'E' selected.");
+}
+
+TEST_F(Notifications, ClearAllReleasesTheToolWindowOnceAndKeepsTheLists) {
+    auto* toolWindow = new CUIKWindow;
+    toolWindow->AddRef();  // another holder
+    editor->m_toolWindow = toolWindow;
+    QzObjectArray* cameras = editor->m_cameras;
+    editor->m_cameras->InsertRear(Add(CreateQzCamera("C")));
+    Send(12, nullptr);
+    EXPECT_EQ(editor->m_toolWindow, nullptr);
+    EXPECT_EQ(toolWindow->GetRefCount(), 1);
+    EXPECT_EQ(editor->m_cameras, cameras);
+    EXPECT_EQ(cameras->GetCount(), 0);
+    toolWindow->Release();
+}
+
+TEST_F(Notifications, TheShortcutHelpAnswersOneAndSendsThePage) {
+    uiktest::Recorder* help = Listen(11);
+    std::string page;
+    help->during = [&](CUIKNotification* n) { page = static_cast<const char*>(n->GetData()); };
+    EXPECT_EQ(Send(46, nullptr), 1);
+    EXPECT_EQ(help->heard, 1);
+    EXPECT_NE(page.find("/Editors/3DLayout Shortcuts.html"), std::string::npos);
+}
+
+TEST_F(Notifications, OnlyTheLayoutNameMakesAView) {
+    EXPECT_EQ(editor->CreateView("3D layout"), nullptr);
+    EXPECT_EQ(editor->GetLayoutViewCount(), 1);
+    EXPECT_EQ(editor->GetToolView(), view);
+}
+
+// ------------------------------------------------------------ modes
+
+class Modes : public Notifications {};
+
+TEST_F(Modes, PlayWithoutSelectionShownKeepsOnlyWhatIsDrawn) {
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("Mat"));
+    Qz3dEntity* object = Cube("Box", 1, WyVector(0, 0, 0));
+    for (QzObject* o :
+         {static_cast<QzObject*>(light), static_cast<QzObject*>(material), static_cast<QzObject*>(object)})
+        editor->m_selection->InsertRear(o);
+    editor->m_showSelectionInPlayer = 0;
+    editor->UpdateHelperLists(7);
+    ASSERT_EQ(editor->m_selection->GetCount(), 1);
+    EXPECT_EQ(editor->m_selection->Seek(0), object);
+}
+
+TEST_F(Modes, PlayThenPauseShowsASelectedPointsCurveOnlyWhilePlaying) {
+    QzCurve* curve = Add(CreateQzCurve("Curve"));
+    QzCurvePoint* point = Add(CreateQzCurvePoint("P"));
+    curve->AddControlPoint(point);
+    editor->m_selection->InsertRear(point);
+    editor->UpdateHelperLists(8);
+    EXPECT_TRUE(editor->m_curvesShownInPlay->IDFind(curve->GetID()));
+    EXPECT_TRUE(editor->m_curves->IDFind(curve->GetID()));
+    editor->UpdateHelperLists(9);
+    EXPECT_FALSE(editor->m_curvesShownInPlay->IDFind(curve->GetID()));
+    EXPECT_TRUE(editor->m_curves->IDFind(curve->GetID()));
+    EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);
+}
+
+TEST_F(Modes, AuthoringAlwaysShowsNAAndRefreshesTheSetups) {
+    l3dtest::ClassRecorder setup(UIK_CLASS_SETUPEDITOR);
+    uiktest::Recorder other;
+    app.center->AddObserver(&setup, 47);
+    app.center->AddObserver(&other, 47);
+    for (int round = 1; round <= 2; ++round) {
+        host.fps = "";
+        editor->SetAuthoringMode(1);
+        EXPECT_EQ(host.fps, "NA");
+        EXPECT_EQ(setup.heard, round);
+        EXPECT_EQ(other.heard, 0);
+    }
+}
+
+TEST_F(Modes, PlayingWaitsForEnterAndAltABoundedTime) {
+    host.keys[VK_RETURN] = 1;
+    host.keys[VK_MENU] = 1;
+    const auto start = std::chrono::steady_clock::now();
+    editor->SetAuthoringMode(0);
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_EQ(editor->m_authoringMode, 0);
+    EXPECT_GE(ms, CUIK3DEditor::kKeyReleaseWaitMs - 20);
+    EXPECT_LT(ms, 3 * CUIK3DEditor::kKeyReleaseWaitMs);
+    // Already playing: nothing again, no wait.
+    const auto again = std::chrono::steady_clock::now();
+    editor->SetAuthoringMode(0);
+    EXPECT_LT(std::chrono::steady_clock::now() - again, std::chrono::milliseconds(100));
+}
+
+TEST_F(Modes, RedrawRequestsOnlyInAuthoringMode) {
+    editor->InvalidateLayoutViews();
+    EXPECT_EQ(view->m_invalidated, 1);
+    view->m_invalidated = 0;
+    editor->m_authoringMode = 0;
+    editor->InvalidateLayoutViews();
+    EXPECT_EQ(view->m_invalidated, 0);
+    editor->SetViewsAlwaysRender(1);
+    EXPECT_EQ(view->m_alwaysRender, 1);
+}
+
+}  // namespace
