@@ -418,6 +418,11 @@ CUIK3DLayoutView* CUIK3DEditor::GetLayoutView(int index) {
     return nullptr;
 }
 
+QZ_ID CUIK3DEditor::GetLayoutViewRenderContext(int index) {
+    CUIK3DLayoutView* view = GetLayoutView(index);
+    return view ? view->GetRenderContextId() : 0;
+}
+
 CUIKView* CUIK3DEditor::CreateView(CUIKString name) {
     if (std::strcmp(name, "3D Layout") != 0) return nullptr;
     auto* view = new CUIK3DLayoutView(this, nullptr, 0x41);

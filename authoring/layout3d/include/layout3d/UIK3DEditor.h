@@ -30,6 +30,7 @@
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "app/PermanentEditors.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKString.h"
@@ -80,7 +81,7 @@ int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box);
 void DrawHelpersCallback(WyDevice* device, WyScene* scene, void* view);
 void DrawOverlayCallback(QzRenderContext* context, void* view);
 
-class CUIK3DEditor : public CUIKEditor {
+class CUIK3DEditor : public CUIKEditor, public CUIK3DEditorServices {
 public:
     CUIK3DEditor(CUIKEntitySet* set = nullptr, CUIKWindow* window = nullptr);
     ~CUIK3DEditor() override;
@@ -98,7 +99,7 @@ public:
         return 0;
     }
     virtual void ResetSettings();
-    virtual void UpdateFrame(int render);
+    void UpdateFrame(int render) override;
 
     // --- picking
     QzObject* PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICKRESULT* result, Qz3dEntity* onlyHelper);
@@ -106,10 +107,12 @@ public:
     int RectPick(CUIK3DLayoutView* view, QZRECT rect, QzObjectArray* out, int fullyInside);
 
     // --- modes and redraw
-    void SetAuthoringMode(int mode);
-    void UpdateHelperLists(int request);
-    void SetViewsAlwaysRender(int flag);
-    void InvalidateLayoutViews();
+    void SetAuthoringMode(int mode) override;
+    int IsAuthoringMode() override { return m_authoringMode; }
+    int IsShowSelectionInPlayerMode() override { return m_showSelectionInPlayer; }
+    void UpdateHelperLists(int request) override;
+    void SetViewsAlwaysRender(int flag) override;
+    void InvalidateLayoutViews() override;
     void RenderLayoutViews();
     void TakeViewSnapshot();
     // The wait for Enter and Alt to be released before play, at most this
@@ -138,7 +141,8 @@ public:
     CUIK3DLayoutView* GetToolView() const { return m_toolView; }
     void SetToolView(CUIK3DLayoutView* view) { m_toolView = view; }
     // Each layout view of the editor in list order (UI class 0xC0000026).
-    int GetLayoutViewCount();
+    int GetLayoutViewCount() override;
+    QZ_ID GetLayoutViewRenderContext(int index) override;
     CUIK3DLayoutView* GetLayoutView(int index);
 
     // ======================================================== members
