@@ -217,3 +217,60 @@ inline VNode* MakeContainer(const char* name, QzBehavior** behavior = nullptr) {
 inline TestContainer* ContainerOf(VNode* node) { return static_cast<TestContainer*>(node->GetObject()); }
 
 }  // namespace vtest
+
+namespace vtest {
+
+// A link whose ends the test sets; it counts its drawings.
+class FakeLink : public VLinkElement {
+public:
+    VNode* GetSourcePin() override { return sourcePin; }
+    VNode* GetDestinationPin() override { return destinationPin; }
+    VNode* GetSource() override { return source; }
+    VNode* GetDestination() override { return destination; }
+    QZ_ID GetSourceQzID() override { return sourceId; }
+    QZ_ID GetDestinationQzID() override { return destinationId; }
+    int GetSourceType() override { return sourceType; }
+    int GetDestinationType() override { return destinationType; }
+    int GetSourceIndex() override { return sourceIndex; }
+    int GetDestinationIndex() override { return destinationIndex; }
+    void DecreaseInputIndex() override { --sourceIndex; }
+    void DecreaseOutputIndex() override { --destinationIndex; }
+    bool IsInGraphOf(VObject* element) override { return element == insideOf; }
+    VNode* GetOwnerNode() override { return owner; }
+    int GetControlPointCount() override { return 0; }
+    void MoveControlPointsTo(VNode*) override {}
+    bool HitTest(const VPointF&, float) override { return true; }
+    bool IntersectsRect(const VRectF&, int) override { return true; }
+    int Draw(CDC*, const VPointF&, const VPointF&, float) override {
+        SetDrawnMark(true);
+        ++draws;
+        return 0;
+    }
+    int Scale(float, float) override { return 0; }
+    int OnMouseDown() override { return 0; }
+    int OnMouseUp() override { return 0; }
+    int OnDoubleClick() override { return 0; }
+
+    VNode* sourcePin = nullptr;
+    VNode* destinationPin = nullptr;
+    VNode* source = nullptr;
+    VNode* destination = nullptr;
+    QZ_ID sourceId = 0;
+    QZ_ID destinationId = 0;
+    int sourceType = 0;
+    int destinationType = 0;
+    int sourceIndex = 0;
+    int destinationIndex = 0;
+    VObject* insideOf = nullptr;
+    VNode* owner = nullptr;
+    int draws = 0;
+};
+
+inline VNode* MakeLink(FakeLink** link) {
+    auto* node = new VNode;
+    *link = new FakeLink;
+    node->SetObject(*link);
+    return node;
+}
+
+}  // namespace vtest

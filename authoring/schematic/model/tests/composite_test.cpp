@@ -1,0 +1,178 @@
+// Composites and the other leaf shapes: picking parts, their order, fitting,
+// scripts' vertical hit spans, triangles, circles and bitmaps.
+#include <gtest/gtest.h>
+
+#include "model_fixture.h"
+#include "schematic/VParam.h"
+#include "schematic/VShapes.h"
+
+using vtest::App;
+using vtest::Canvas;
+using vtest::ContainerOf;
+using vtest::MakeContainer;
+
+namespace {
+
+VNode* Part(VComposite* owner, const VRectF& r, VPointF at = VPointF()) {
+    auto* n = new VNode;
+    auto* e = new VRectangle;
+    n->SetObject(e);
+    e->SetRect(r);
+    n->SetPosition(at);
+    EXPECT_EQ(owner->AddChild(n), 0);
+    return n;
+}
+
+}  // namespace
+
+TEST(VComposite, PicksTheTopmostPartAndRecursesIntoComposites) {
+    App app;
+    auto* holder = new VNode;
+    auto* box = new VComposite;
+    holder->SetObject(box);
+    VNode* low = Part(box, VRectF(0, 0, 50, 50));
+    VNode* high = Part(box, VRectF(20, 20, 60, 60));
+    EXPECT_EQ(box->AddChild(high), -1009);
+    EXPECT_EQ(box->GetChildCount(), 2);
+    EXPECT_EQ(box->PickChild(VPointF(30, 30)), high);
+    EXPECT_EQ(box->GetActiveChildObject(), high->GetObject());
+    EXPECT_EQ(box->BringChildToFront(low), 1);  // the first entry stays
+    EXPECT_EQ(box->GetChild(0), low);
+    EXPECT_EQ(box->PickChild(VPointF(5, 5)), low);
+    EXPECT_EQ(box->PickChild(VPointF(90, 90)), nullptr);
+    EXPECT_EQ(box->GetActiveChildObject(), nullptr);
+
+    // A part that is itself a composite is picked into.
+    auto* innerNode = new VNode;
+    auto* inner = new VComposite;
+    innerNode->SetObject(inner);
+    inner->SetRect(VRectF(0, 0, 20, 20));
+    innerNode->SetPosition(VPointF(100, 0));
+    box->AddChild(innerNode);
+    VNode* deep = Part(inner, VRectF(0, 0, 10, 10), VPointF(5, 5));
+    EXPECT_EQ(box->PickChild(VPointF(110, 10)), innerNode);
+    EXPECT_EQ(inner->GetActiveChild(), deep);
+
+    box->FitToChildren();
+    EXPECT_TRUE(box->GetRect() == VRectF(0, 0, 120, 60));
+    EXPECT_EQ(box->RemoveChild(low, true), 0);
+    EXPECT_EQ(box->RemoveChild(low, true), -1001);
+    EXPECT_TRUE(box->GetRect() == VRectF(20, 0, 120, 60));
+    EXPECT_EQ(box->FindChildById(0), high);
+    EXPECT_EQ(box->FindChildById(99), nullptr);
+    holder->Release();
+}
+
+TEST(VComposite, ColoursAndHighlightReachTheParts) {
+    App app;
+    VComposite box;
+    VNode* part = Part(&box, VRectF(0, 0, 5, 5));
+    box.SetColor(0x112233);
+    box.SetBackColor(0x445566);
+    EXPECT_EQ(part->GetObject()->GetColor(), 0x112233u);
+    EXPECT_EQ(part->GetObject()->GetBackColor(), 0x445566u);
+    EXPECT_EQ(box.SetHighlight(true), 0);
+    EXPECT_EQ(part->GetObject()->IsHighlighted(), 1);
+    EXPECT_EQ(box.SetHighlight(false), 1);
+    EXPECT_EQ(part->GetObject()->GetColor(), 0x112233u);
+}
+
+TEST(VNode, ScriptsIntersectByTheirVerticalSpanAndHideTheirStarter) {
+    App app;
+    VNode* script = MakeContainer("script");
+    auto* s = ContainerOf(script);
+    s->SetType(VT_SCRIPT);
+    s->SetRect(0, 100, 400, 200);
+    struct Case {
+        VRectF r;
+        bool meets;
+    };
+    const Case cases[] = {
+        {{-900, 150, -800, 160}, true},  // far to the left, inside the span
+        {{0, 50, 10, 100}, true},        // touching the top
+        {{0, 0, 10, 300}, true},         // covering the span
+        {{0, 201, 10, 300}, false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(script->Intersects(c.r), c.meets) << c.r.top;
+    auto* starterNode = new VNode;
+    auto* starter = new VStarter;
+    starterNode->SetObject(starter);
+    starter->Build();
+    s->AddChild(starterNode);
+    script->SetVisible(false, false, nullptr);
+    EXPECT_EQ(starterNode->IsVisible(), 0);
+    script->SetVisible(true, false, nullptr);
+    EXPECT_EQ(starterNode->IsVisible(), 0);
+    script->Release();
+}
+
+TEST(VTriangle, ScalesAboutItsCentroid) {
+    App app;
+    VTriangle t;
+    t.SetPoints(VPointF(0, 0), VPointF(30, 0), VPointF(0, 30));
+    EXPECT_TRUE(t.GetRect() == VRectF(0, 0, 30, 30));
+    t.Scale(2, 2);
+    EXPECT_TRUE(t.GetPoint(0) == VPointF(-10, -10));
+    EXPECT_TRUE(t.GetRect() == VRectF(-10, -10, 50, 50));
+    t.SetColor(0);
+    Canvas c(80, 80);
+    t.Draw(&c.dc, VPointF(-20, -20), VPointF(0, 0), 1.0f);
+    EXPECT_EQ(c.At(10, 10), 0u);
+    EXPECT_EQ(c.At(30, 10), 0u);
+    EXPECT_EQ(c.At(20, 20), 0xFFFFFFu);  // an outline only
+}
+
+TEST(VCircle, DrawsTheOutlineOfItsRectangle) {
+    App app;
+    VCircle circle;
+    circle.SetDiameter(20);
+    EXPECT_TRUE(circle.GetRect() == VRectF(-10, -10, 10, 10));
+    circle.Scale(2, 1);
+    EXPECT_TRUE(circle.GetRect() == VRectF(-20, -10, 20, 10));
+    circle.SetColor(0);
+    Canvas c(60, 40);
+    circle.Draw(&c.dc, VPointF(0, 0), VPointF(30, 20), 1.0f);
+    EXPECT_EQ(c.At(30, 20), 0xFFFFFFu);
+    EXPECT_GT(c.CountNot(0xFFFFFF, 9, 10, 12, 30), 0);
+    EXPECT_EQ(c.CountNot(0xFFFFFF, 0, 0, 8, 40), 0);
+}
+
+TEST(VBitmapShape, OwnedBitmapsCopyOrStretchAndIconsCentreInTheirCell) {
+    App app;
+    Canvas c(100, 100);
+    auto* bitmap = new CBitmap;
+    ASSERT_TRUE(bitmap->CreateCompatibleBitmap(&c.dc, 10, 8));
+    {
+        CDC mem;
+        mem.CreateCompatibleDC(&c.dc);
+        CBitmap* old = mem.SelectObject(bitmap);
+        mem.FillSolidRect(0, 0, 10, 8, 0x0000FF);
+        mem.SelectObject(old);
+    }
+    VBitmapShape shape;
+    shape.SetBitmap(bitmap);
+    EXPECT_TRUE(shape.GetRect() == VRectF(0, 0, 10, 8));
+    EXPECT_EQ(shape.GetBitmapWidth(), 10);
+    shape.Draw(&c.dc, VPointF(0, 0), VPointF(5, 5), 1.0f);
+    EXPECT_EQ(c.CountNot(0xFFFFFF), 80);
+    EXPECT_EQ(c.At(5, 5), 0x0000FFu);
+    c.Clear(0xFFFFFF);
+    shape.Draw(&c.dc, VPointF(0, 0), VPointF(5, 5), 2.0f);
+    EXPECT_EQ(c.CountNot(0xFFFFFF), 320);
+    shape.SetRect(VRectF(5, 5, 15, 15));
+    shape.Scale(2, 2);
+    EXPECT_TRUE(shape.GetRect() == VRectF(5, 5, 20, 20));
+
+    // An icon of the small list, centred across and 2 pixels below centre.
+    shape.SetIcon(VICON_BREAKPOINT);
+    EXPECT_EQ(shape.GetBitmap(), nullptr);
+    shape.SetRect(VRectF(0, 0, 21, 21));
+    c.Clear(0x00FF00);
+    shape.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_GT(c.CountNot(0x00FF00, 5, 7, 16, 18), 0);
+    EXPECT_EQ(c.CountNot(0x00FF00, 0, 0, 21, 7), 0);
+    // At another zoom it is drawn from an extracted bitmap.
+    c.Clear(0x00FF00);
+    shape.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 2.0f);
+    EXPECT_GT(c.CountNot(0x00FF00), 0);
+}
