@@ -296,6 +296,26 @@ Image CommandButton(int w, int h, const std::string& word, int state) {
     return img;
 }
 
+// The splash: a large yellow Z on navy inside a double frame, 400 x 400.
+Image Splash() {
+    Image img(400, 400, kNavy);
+    img.Frame(8, 8, 392, 392, kYellow);
+    img.Frame(14, 14, 386, 386, kSilver);
+    img.Polygon({{100, 90},
+                 {300, 90},
+                 {300, 130},
+                 {160, 270},
+                 {300, 270},
+                 {300, 310},
+                 {100, 310},
+                 {100, 270},
+                 {240, 130},
+                 {100, 130}},
+                kYellow);
+    for (int x = 60; x < 340; x += 20) img.Fill(x, 350, x + 10, 356, kSilver);
+    return img;
+}
+
 Image Spin(bool left, bool pressed) {
     Image img(8, 11, pressed ? kGrey : kSilver);
     img.Frame(0, 0, 8, 11, kBlack);
@@ -356,6 +376,7 @@ std::vector<Art> AllArt() {
            [] { return GlyphButton(63, 23, false, false, HideGlyph); });
     bitmap("ZELK", 614, "hide_down", "Hide Log button pressed: an arrow down onto a bar, sunken",
            [] { return GlyphButton(63, 23, true, false, HideGlyph); });
+    bitmap("ZELK", 582, "splash", "the splash: a large yellow Z on navy in a double frame", [] { return Splash(); });
     cursor(104, "default", "the 3D layout's default arrow", [](CursorArt& c) { Arrow(c.img, 1, 1, 1.0); });
     cursor(331, "can_take", "arrow with a small square: the tool can take what is under it", [](CursorArt& c) {
         Arrow(c.img, 1, 1, 1.0);

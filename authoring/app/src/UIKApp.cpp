@@ -12,6 +12,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
+#include "app/AppDialogs.h"
 #include "app/PermanentEditors.h"
 #include "app/UIKWinApp.h"
 #include "AppInternal.h"
@@ -67,7 +68,14 @@ CUIKErrorLogDialog* CUIKApp::CreateErrorLog(CWnd*) { return nullptr; }
 
 CUIKProfilerDialog* CUIKApp::CreateProfiler(CWnd*) { return nullptr; }
 
-CUIKAppDialog* CUIKApp::CreateTimeSettings(CWnd*) { return nullptr; }
+CUIKAppDialog* CUIKApp::CreateTimeSettings(CWnd* parent) {
+    auto* dialog = new TimeSettingsDialog(parent);
+    if (!dialog->Create()) {
+        delete dialog;
+        return nullptr;
+    }
+    return dialog;
+}
 
 // No preview bitmaps are kept yet, so there is nothing to forget.
 void CUIKApp::ForgetPreviewBitmap(QZ_ID) {}

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "Qz2/QzEngine.h"
+#include "app/AppDialogs.h"
 #include "app/UIKApp.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKMainWindow.h"
@@ -129,12 +130,15 @@ BOOL CUIKWinApp::InitInstance() {
 
     // 8-10.
     theCUIKApp.GetMainWindow()->SetMainFrame(frame);
+    SplashDialog splash(frame);
+    splash.Show();
     if (theCUIKApp.Initialize() < 0) {
         AfxMessageBox("CUIKAp::Initialize failed");
         PostQuitMessage(0);
     }
 
     // 11.
+    splash.Destroy();
     frame->ShowWindow(SW_SHOWMAXIMIZED);
     frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
     return TRUE;
@@ -228,7 +232,10 @@ BOOL CUIKWinApp::OnCmdMsg(UINT id, int code) {
 
 void CUIKWinApp::OnAppExit() { StopPlaying(); }
 
-void CUIKWinApp::OnAppAbout() {}
+void CUIKWinApp::OnAppAbout() {
+    AboutDialog about(mainFrame_);
+    about.DoModal();
+}
 
 int CUIKWinApp::StopPlaying() {
     if (theCUIKApp.IsPlaying()) {

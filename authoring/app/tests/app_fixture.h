@@ -4,13 +4,19 @@
 
 #include <gtest/gtest.h>
 
+#include <deque>
 #include <string>
 #include <vector>
 
+#include "app/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "registry/profile.h"
+#include "sys/clock.h"
 #include "uikit/UIKEditor.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKGDIManager.h"
+#include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
 
 namespace apptest {
@@ -58,6 +64,98 @@ private:
         return 0;
     }
     std::vector<std::string>* log_;
+};
+
+// An editor standing for the 3D layout editor: it records the frame loop's
+// and the play controls' requests.
+class Fake3DEditor : public RecordingEditor, public CUIK3DEditorServices {
+public:
+    explicit Fake3DEditor(std::vector<std::string>* log) : RecordingEditor("3D", log) {}
+    void UpdateFrame(int due) override {
+        ++updates;
+        dueFrames += due ? 1 : 0;
+    }
+    int IsAuthoringMode() override { return authoring; }
+    void SetAuthoringMode(int a) override { authoring = a; }
+    void SetViewsAlwaysRender(int a) override { alwaysRender = a; }
+    void UpdateHelperLists(int mode) override { helperModes.push_back(mode); }
+    void InvalidateLayoutViews() override { ++invalidations; }
+    int IsShowSelectionInPlayerMode() override { return showSelection; }
+    int GetLayoutViewCount() override { return 0; }
+    QZ_ID GetLayoutViewRenderContext(int) override { return 0; }
+
+    int updates = 0;
+    int dueFrames = 0;
+    int authoring = 1;
+    int alwaysRender = 0;
+    int showSelection = 0;
+    int invalidations = 0;
+    std::vector<int> helperModes;
+};
+
+// The millisecond clock of the frame loop, set by the test.
+inline DWORD gNow = 0;
+inline DWORD TestClock() { return gNow; }
+
+// Message boxes answered from a list, in order; every box asked for is in
+// WinMessageBoxLog. A box without the next answer's button (the engine's
+// own notices) is closed with OK; one beyond the list is cancelled.
+class ScriptedBoxes {
+public:
+    explicit ScriptedBoxes(std::vector<int> answers = {}) : answers_(answers.begin(), answers.end()) {
+        WinClearMessageBoxLog();
+        WinSetModalScript([this](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::MessageBox) return FALSE;
+            HWND button = answers_.empty() ? nullptr : ::GetDlgItem(s.window, answers_.front());
+            if (button) {
+                answers_.pop_front();
+            } else if (!(button = ::GetDlgItem(s.window, IDOK))) {
+                return FALSE;
+            }
+            ::SendMessage(button, BM_CLICK, 0, 0);
+            return TRUE;
+        });
+    }
+    ~ScriptedBoxes() { WinSetModalScript({}); }
+    static std::vector<std::string> Texts() {
+        std::vector<std::string> texts;
+        for (const WinMessageBoxRecord& r : WinMessageBoxLog()) texts.push_back(r.text);
+        return texts;
+    }
+
+private:
+    std::deque<int> answers_;
+};
+
+// The real start-up, headless, over the built program folder, with a
+// private profile and the frame loop's clock in the test's hands.
+class AppProcess : public ::testing::Test {
+protected:
+    void SetUp() override {
+        zsys::SetMillisecondClock(&TestClock);
+        gNow = 0;
+        theCUIKApp.SetApplicationDirectory(zelktest::BinDir().string().c_str());
+        CUIKGDIManager::SetResourceModuleName((zelktest::BinDir() / "Gliferu.so").string().c_str());
+    }
+    void TearDown() override {
+        // The application ends as after its loop, so that nothing of it
+        // outlives the test's process objects.
+        WinSetModalScript({});
+        WinSetMessageBoxAnswer(IDNO);
+        if (!theCUIKApp.HasExited()) theCUIKApp.Exit();
+        theApp.ExitInstance();
+        zsys::SetMillisecondClock(nullptr);
+    }
+    // Holds the keys down while the start-up reads them.
+    static void HoldKeys(std::initializer_list<int> keys) {
+        BYTE state[256] = {};
+        for (int k : keys) state[k] = 0x80;
+        SetKeyboardState(state);
+    }
+    bool Start() { return theApp.InitInstance() != FALSE; }
+    // One idle pass of the message loop.
+    static BOOL Idle() { return theApp.OnIdle(0); }
+    PrivateProfile profile_;
 };
 
 }  // namespace apptest

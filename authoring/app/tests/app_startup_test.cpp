@@ -1,0 +1,279 @@
+// The real start-up of the application, headless, one process per case.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzRenderEngine.h"
+#include "app/AppDialogs.h"
+#include "app_fixture.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKStatusBar.h"
+
+namespace {
+
+using apptest::AppProcess;
+using apptest::PrivateProfile;
+using apptest::RecordingEditor;
+using apptest::ScriptedBoxes;
+
+std::vector<std::string>* gEditorLog = nullptr;
+
+template <const char* Name>
+CUIKEditor* MakeRecording() {
+    return new RecordingEditor(Name, gEditorLog);
+}
+constexpr char kThreeD[] = "3D";
+constexpr char kOrganizer[] = "Organizer";
+constexpr char kSnapShots[] = "SnapShots";
+constexpr char kLevel[] = "Level";
+constexpr char kSchematic[] = "Schematic";
+
+using AppStartup = AppProcess;
+
+TEST_F(AppStartup, AnEmptyProfileStartsTheFirstEngineWithTheDefaultLevel) {
+    ScriptedBoxes boxes;
+    ASSERT_TRUE(Start());
+    // Only the engine's own notice of a sound output it could not open.
+    for (const std::string& text : ScriptedBoxes::Texts()) EXPECT_EQ(text, "A3D Engine Initialization Failed");
+    EXPECT_STREQ(theCUIKApp.GetRenderEngineName(), "wy3d_glr");
+    EXPECT_EQ(theCUIKApp.GetRenderEngineIndex(), 0);
+    EXPECT_EQ(QzGetStartOptions(), 0u);
+    EXPECT_EQ(theCUIKApp.IsEngineInitialized(), 1);
+    EXPECT_EQ(QzIsInitialized(), 1);
+    ASSERT_NE(QzGetCurrentLevel(), nullptr);
+    EXPECT_STREQ(QzGetCurrentLevel()->GetName(), "Default Level");
+    EXPECT_EQ(QzGetZelkVersion(), 231u);
+    EXPECT_EQ(QzGetZelkEdition(), 3u);
+    // The services and the main window's windows exist; the frame is shown.
+    EXPECT_NE(theCUIKApp.GetNotificationCenter(), nullptr);
+    EXPECT_NE(theCUIKApp.GetGDIManager(), nullptr);
+    EXPECT_NE(theCUIKApp.GetActionManager(), nullptr);
+    ASSERT_NE(theCUIKApp.GetStatusBar(), nullptr);
+    ASSERT_NE(theApp.GetMainFrame(), nullptr);
+    EXPECT_TRUE(::IsWindowVisible(theApp.GetMainFrame()->GetSafeHwnd()));
+    char title[16] = {};
+    ::GetWindowText(theApp.GetMainFrame()->GetSafeHwnd(), title, sizeof title);
+    EXPECT_STREQ(title, "Zelk");
+    EXPECT_EQ(theApp.GetMainFrame()->GetStyle() & (WS_POPUP | WS_CLIPCHILDREN), DWORD(WS_POPUP | WS_CLIPCHILDREN));
+    EXPECT_EQ(theApp.GetMainFrame()->GetExStyle() & WS_EX_CLIENTEDGE, 0u);
+    EXPECT_STREQ(theCUIKApp.GetResourcesFolder(), "ZelkResources");
+    EXPECT_STREQ(theCUIKApp.GetDocumentationDirectory(), "Documentation");
+    EXPECT_STREQ(theCUIKApp.GetImportDirectory(), zelktest::BinDir().string().c_str());
+    EXPECT_GT(theCUIKApp.GetScreenBitDepth(), 0);
+    EXPECT_EQ(theApp.HoldsInstanceLock(), 1);
+    // The time settings are in force: no limit, no separate rate.
+    EXPECT_NE(theCUIKApp.GetStatusBar()->GetTimeSettings(), nullptr);
+    EXPECT_EQ(theCUIKApp.IsFrameRateLimited(), 0);
+    EXPECT_EQ(theCUIKApp.IsBehavioralRateSeparate(), 0);
+    // Nothing asked, nothing stored but what was missing.
+    RegistryProfile p = PrivateProfile::Read();
+    EXPECT_EQ(p.GetProfileString("Misc Controls", "Render Engine", "<none>"), "<none>");
+}
+
+TEST_F(AppStartup, TheEngineOptionsOfTheProfileChooseTheEngineAndItsStartOptions) {
+    struct Case {
+        const char* what;
+        const char* engine;
+        int sound;
+        int input;
+        std::uint32_t options;
+        const char* storedAfter;
+    };
+    // One start per process: the case is chosen by the test's own name.
+    const Case c = {"sound and input off, the name in capitals", "WY3D_GLR", 0, 0, 3, "WY3D_GLR"};
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    theApp.WriteProfileString("Misc Controls", "Render Engine", c.engine);
+    theApp.WriteProfileInt("Misc Controls", "Sound Enabled", c.sound);
+    theApp.WriteProfileInt("Misc Controls", "Direct Input Enabled", c.input);
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(QzGetStartOptions(), c.options) << c.what;
+    EXPECT_EQ(theCUIKApp.GetRenderEngineIndex(), 0);
+    EXPECT_EQ(PrivateProfile::Read().GetProfileString("Misc Controls", "Render Engine", "?"), c.storedAfter);
+}
+
+TEST_F(AppStartup, AnUnknownEngineNameSelectsTheFirstAndIsWrittenBack) {
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    theApp.WriteProfileString("Misc Controls", "Render Engine", "no_such_engine");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(theCUIKApp.GetRenderEngineIndex(), 0);
+    EXPECT_EQ(PrivateProfile::Read().GetProfileString("Misc Controls", "Render Engine", "?"), "wy3d_glr");
+}
+
+TEST_F(AppStartup, ShiftAndYesWriteTheEightDefaultsBeforeTheEngineStarts) {
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    theApp.WriteProfileInt("Misc Controls", "Jpeg Quality", 80);
+    theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
+    HoldKeys({VK_SHIFT});
+    ScriptedBoxes boxes({IDYES});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ScriptedBoxes::Texts().front(), "Restore default Qz2 preferences ?");
+    RegistryProfile p = PrivateProfile::Read();
+    EXPECT_EQ(p.GetProfileString("Misc Controls", "Render Engine", "?"), "wy3d_glr");
+    EXPECT_EQ(p.GetProfileInt("Misc Controls", "Jpeg Quality", 0), 10u);
+    EXPECT_EQ(p.GetProfileInt("Misc Controls", "Sound Enabled", 0), 1u);
+    EXPECT_EQ(p.GetProfileInt("Misc Controls", "Compressed Data Level", 0), 5u);
+    EXPECT_EQ(QzGetStartOptions(), 0u);
+    EXPECT_EQ(QzGetJpegQuality(), 10);
+}
+
+TEST_F(AppStartup, ShiftAndNoReadTheProfileAsUsual) {
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    theApp.WriteProfileInt("Misc Controls", "Jpeg Quality", 80);
+    theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
+    HoldKeys({VK_SHIFT});
+    ScriptedBoxes boxes({IDNO});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ScriptedBoxes::Texts().front(), "Restore default Qz2 preferences ?");
+    EXPECT_EQ(PrivateProfile::Read().GetProfileInt("Misc Controls", "Jpeg Quality", 0), 80u);
+    EXPECT_EQ(QzGetStartOptions(), 1u);
+    EXPECT_EQ(QzGetJpegQuality(), 80);
+}
+
+TEST_F(AppStartup, CtrlAndYesRestoresTheEditorsAndKeepsTheStoredImageOptions) {
+    std::vector<std::string> log;
+    gEditorLog = &log;
+    RegisterEditorConstructor(kUIKSchematicEditorType, &MakeRecording<kSchematic>);
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    theApp.WriteProfileInt("Misc Controls", "Jpeg Quality", 80);
+    theApp.WriteProfileInt("Misc Controls", "Image Compression Mode", 2);
+    theApp.WriteProfileInt("General", "Save Prefs On Exit", 1);
+    HoldKeys({VK_CONTROL});
+    ScriptedBoxes boxes({IDYES});
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(ScriptedBoxes::Texts().back(), "Restore Default Preferences ?");
+    EXPECT_EQ(log, (std::vector<std::string>{"Schematic CreateView Schematic ", "Schematic ResetPreferences",
+                                             "Schematic SavePreferences"}));
+    RegistryProfile p = PrivateProfile::Read();
+    EXPECT_EQ(p.GetProfileInt("Misc Controls", "Jpeg Quality", 0), 80u) << "read before it is written";
+    EXPECT_EQ(p.GetProfileInt("Misc Controls", "Image Compression Mode", 0), 2u);
+    EXPECT_EQ(theCUIKApp.IsSavePreferencesOnExit(), 0);
+    EXPECT_STREQ(theCUIKApp.GetBitmapDirectory(), zelktest::BinDir().string().c_str());
+}
+
+TEST_F(AppStartup, ThePermanentEditorsComeInOrderAndAbsentOnesAreSkipped) {
+    std::vector<std::string> log;
+    gEditorLog = &log;
+    RegisterEditorConstructor(kUIK3DEditorType, &MakeRecording<kThreeD>);
+    RegisterEditorConstructor(kUIKOrganizerType, &MakeRecording<kOrganizer>);
+    RegisterEditorConstructor(kUIKLevelEditorType, &MakeRecording<kLevel>);
+    RegisterEditorConstructor(kUIKSchematicEditorType, &MakeRecording<kSchematic>);
+    RegisterEditorConstructor(kUIKSnapShotEditorType, nullptr);
+    ASSERT_TRUE(Start());
+    CUIKList* editors = theCUIKApp.GetEditorList();
+    std::vector<std::string> names;
+    editors->Rewind();
+    for (void* e = editors->GetCurrent(); !editors->IsAtEnd(); e = editors->Next())
+        names.push_back(static_cast<CUIKEditor*>(e)->GetName());
+    EXPECT_EQ(names, (std::vector<std::string>{"3D", "Organizer", "Level", "Schematic"}));
+    EXPECT_EQ(theCUIKApp.GetSnapShotEditor(), nullptr);
+    ASSERT_NE(theCUIKApp.Get3DEditor(), nullptr);
+    EXPECT_EQ(theCUIKApp.Get3DEditor()->GetRefCount(), 2) << "the application keeps one more";
+    EXPECT_EQ(log, (std::vector<std::string>{"Organizer CreateView Building Blocks", "Schematic CreateView Schematic ",
+                                             "Level CreateView Level View", "3D CreateView 3D Layout",
+                                             "3D LoadPreferences", "Organizer LoadPreferences", "Level LoadPreferences",
+                                             "Schematic LoadPreferences"}));
+}
+
+TEST_F(AppStartup, WithoutRenderEnginesTheProgramSaysSoAndEnds) {
+    zelktest::TempDir empty;
+    theCUIKApp.SetApplicationDirectory(empty.Path().string().c_str());
+    ::testing::FLAGS_gtest_death_test_style = "threadsafe";
+    EXPECT_EXIT(
+        {
+            WinClearMessageBoxLog();
+            std::atexit([] {
+                auto texts = ScriptedBoxes::Texts();
+                std::fprintf(stderr, "boxes:%s\n", texts.empty() ? "" : texts.back().c_str());
+            });
+            Start();
+        },
+        ::testing::ExitedWithCode(0), "boxes:No Render Engines were found on this system !");
+}
+
+TEST_F(AppStartup, ASecondInstanceEndsAtOnceWithoutTouchingTheProfile) {
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    theApp.WriteProfileInt("General", "Marker", 5);
+    std::string before = zelktest::ReadFile(profile_.RegistryFile());
+    // Another process holds the lock while its frame lives.
+    pid_t holder = fork();
+    if (holder == 0) {
+        int fd = ::open((profile_.Dir().Path() / "Zelk.lock").string().c_str(), O_RDWR | O_CREAT, 0600);
+        ::flock(fd, LOCK_EX);
+        ::sleep(30);
+        _exit(0);
+    }
+    for (int i = 0; i < 200; ++i) {
+        int fd = ::open((profile_.Dir().Path() / "Zelk.lock").string().c_str(), O_RDWR | O_CREAT, 0600);
+        bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+        if (!held) ::flock(fd, LOCK_UN);
+        ::close(fd);
+        if (held) break;
+        ::usleep(10000);
+    }
+    ScriptedBoxes boxes;
+    EXPECT_FALSE(Start());
+    EXPECT_EQ(theApp.IsExitRequested(), 1);
+    EXPECT_EQ(theApp.GetMainFrame(), nullptr);
+    EXPECT_EQ(ScriptedBoxes::Texts(), std::vector<std::string>{});
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    EXPECT_EQ(theCUIKApp.HasExited(), 0) << "no shut-down work";
+    EXPECT_EQ(zelktest::ReadFile(profile_.RegistryFile()), before);
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+}
+
+TEST(AppVersion, TheBuildNumberAndTheAboutLines) {
+    struct Case {
+        const char* version;
+        int build;
+        const char* line;
+    };
+    const Case cases[] = {
+        {"1.0.1.231", 231, "Zelk Version 1.0.1"},
+        {"2.5.7.9", 9, "Zelk Version 2.5.7"},
+        {"1.0", 0, "Zelk Version 1.0"},
+        {"", 0, "Zelk Version "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(UIKBuildNumber(c.version), c.build) << c.version;
+        EXPECT_STREQ(UIKVersionLine(c.version), c.line) << c.version;
+        EXPECT_EQ(std::string(UIKBuildLine(c.version)), std::string("Build ") + c.version);
+    }
+    EXPECT_EQ(UIKBuildNumber(nullptr), 0);
+}
+
+TEST_F(AppStartup, TheAboutBoxReadsTheVersionResource) {
+    ASSERT_TRUE(Start());
+    std::string version, build;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        char text[64] = {};
+        ::GetWindowText(::GetDlgItem(s.window, kAboutVersionText), text, sizeof text);
+        version = text;
+        ::GetWindowText(::GetDlgItem(s.window, kAboutBuildText), text, sizeof text);
+        build = text;
+        RECT ok;
+        ::GetWindowRect(::GetDlgItem(s.window, IDOK), &ok);
+        EXPECT_EQ(ok.right - ok.left, 63);
+        EXPECT_EQ(ok.bottom - ok.top, 23);
+        ::SendMessage(::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    theApp.GetMainFrame()->SendMessage(WM_COMMAND, ID_APP_ABOUT, 0);
+    WinSetModalScript({});
+    EXPECT_EQ(version, "Zelk Version 1.0.1");
+    EXPECT_EQ(build, "Build 1.0.1.231");
+}
+
+}  // namespace
