@@ -2,6 +2,7 @@
 #include "app/AppDialogs.h"
 
 #include "Qz2/QzTimeManager.h"
+#include "app/DialogFrame.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "controls/ZelkEdit.h"
@@ -61,6 +62,13 @@ HBRUSH AboutDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     return CDialog::OnCtlColor(dc, wnd, ctlColor);
 }
 
+void AboutDialog::OnNcPaint() { PaintDialogFrame(this); }
+
+BOOL AboutDialog::OnNcActivate(BOOL) {
+    PaintDialogFrame(this);
+    return TRUE;
+}
+
 // ---------------------------------------------------------------- Time Settings
 
 TimeSettingsDialog::TimeSettingsDialog(CWnd* parent)
@@ -71,6 +79,20 @@ TimeSettingsDialog::~TimeSettingsDialog() {
     delete frameField_;
     delete behaviorField_;
     delete factorField_;
+}
+
+// The frame is the application's dialog frame; its title colour, taken when
+// the dialog was made, is the interface colour 7 the frame painter uses.
+void TimeSettingsDialog::OnNcPaint() { PaintDialogFrame(this); }
+
+BOOL TimeSettingsDialog::OnNcActivate(BOOL) {
+    PaintDialogFrame(this);
+    return TRUE;
+}
+
+HBRUSH TimeSettingsDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
+    if (HBRUSH brush = ApplyDialogControlColors(dc)) return brush;
+    return CDialog::OnCtlColor(dc, wnd, ctlColor);
 }
 
 BOOL TimeSettingsDialog::Create() { return CDialog::Create(kUIKTimeSettingsDialog, parent_); }

@@ -13,6 +13,8 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 #include "app/AppDialogs.h"
+#include "app/ErrorLogDialog.h"
+#include "app/ProfilerDialog.h"
 #include "app/PermanentEditors.h"
 #include "app/UIKWinApp.h"
 #include "AppInternal.h"
@@ -62,11 +64,23 @@ CWnd* CUIKApp::GetMainFrameWnd() {
     return theApp.GetMainFrame();
 }
 
-// The error log and the profiler are not part of this program yet: the
-// status bar goes on without them, as the framework allows.
-CUIKErrorLogDialog* CUIKApp::CreateErrorLog(CWnd*) { return nullptr; }
+CUIKErrorLogDialog* CUIKApp::CreateErrorLog(CWnd* parent) {
+    auto* log = new ErrorLogDialog(parent);
+    if (!log->CreateLog()) {
+        delete log;
+        return nullptr;
+    }
+    return log;
+}
 
-CUIKProfilerDialog* CUIKApp::CreateProfiler(CWnd*) { return nullptr; }
+CUIKProfilerDialog* CUIKApp::CreateProfiler(CWnd* parent) {
+    auto* profiler = new ProfilerDialog(parent);
+    if (!profiler->CreateProfiler()) {
+        delete profiler;
+        return nullptr;
+    }
+    return profiler;
+}
 
 CUIKAppDialog* CUIKApp::CreateTimeSettings(CWnd* parent) {
     auto* dialog = new TimeSettingsDialog(parent);

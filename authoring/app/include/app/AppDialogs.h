@@ -65,6 +65,10 @@ public:
     explicit AboutDialog(CWnd* parent);
     BOOL OnInitDialog() override;
     HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
+    // The application's dialog frame, on every non-client paint and
+    // activation change (the latter handled without the default).
+    void OnNcPaint() override;
+    BOOL OnNcActivate(BOOL active) override;
     CBitmapButton m_okButton;
 };
 
@@ -80,6 +84,9 @@ public:
     CWnd* GetWnd() override { return this; }
 
     BOOL OnInitDialog() override;
+    void OnNcPaint() override;
+    BOOL OnNcActivate(BOOL active) override;
+    HBRUSH OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) override;
     void DoDataExchange(CDataExchange* dx) override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     // The check boxes' states, then the three numeric fields; a field that
