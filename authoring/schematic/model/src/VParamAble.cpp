@@ -1,6 +1,14 @@
 #include "schematic/VParamAble.h"
 
+#include <cstdio>
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "schematic/VBehaviorContainer.h"
+#include "sys/debugout.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
 #include "uikit/UIKApp.h"
@@ -227,4 +235,124 @@ int VParamAble::TestParameterType(VNode* node) {
         return static_cast<QzParameterOut*>(p)->GetType();
     }
     return 0;
+}
+
+bool VParamAble::TestLinkTypes(VNode* pin, CUIKList* badLinks) {
+    if (!(IsVNodeKindOf(pin, VT_PARAMPIN) || IsVNodeKindOf(pin, VT_PARAMLOCAL))) return true;
+    int type = TestParameterType(pin);
+    if (type == 0) return true;
+    PurgeNonLinks();
+    QzParameterManager* pm = QzGetParameterManager();
+    bool good = true;
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
+        VLinkElement* link = VLinkOf(n);
+        if (!link) continue;
+        VNode* other = nullptr;
+        if (link->GetSourcePin() == pin)
+            other = link->GetDestinationPin();
+        else if (link->GetDestinationPin() == pin)
+            other = link->GetSourcePin();
+        else
+            continue;
+        int otherType = TestParameterType(other);
+        if (otherType == type) continue;
+        bool bad = !pm || !(pm->IsDerivedFrom(type, otherType) || pm->IsDerivedFrom(otherType, type));
+        if (!bad) continue;
+        good = false;
+        if (badLinks && !badLinks->Contains(n)) badLinks->AddTail(n);
+    }
+    return good;
+}
+
+bool VParamAble::IsFeedingLink(VLinkElement* link) {
+    return link && link->GetOwnerNode() != node_ && IsVTypeDerivedFrom(link->GetSourceType(), VT_PARAM) &&
+           IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN);
+}
+
+bool VParamAble::HasFeedingLocals() {
+    for (int i = 0; i < links_.GetCount(); ++i)
+        if (IsFeedingLink(VLinkOf(static_cast<VNode*>(links_.GetAt(i))))) return true;
+    return false;
+}
+
+void VParamAble::GetFeedingLocals(CUIKList* list, bool includeBent) {
+    if (!list) return;
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        VLinkElement* link = VLinkOf(static_cast<VNode*>(links_.GetAt(i)));
+        if (!IsFeedingLink(link)) continue;
+        if (link->GetControlPointCount() > 0 && !includeBent) continue;
+        VNode* source = link->GetSourcePin();
+        if (IsVNodeKindOf(source, VT_PARAMLOCAL)) list->AddTail(source);
+    }
+}
+
+void VParamAble::AttachFeedingLocals(bool attach) {
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        VLinkElement* link = VLinkOf(static_cast<VNode*>(links_.GetAt(i)));
+        if (!IsFeedingLink(link) || link->GetControlPointCount() > 0) continue;
+        VNode* source = link->GetSourcePin();
+        if (!IsVNodeKindOf(source, VT_PARAMLOCAL)) continue;
+        if (attach) {
+            if (!node_) continue;
+            node_->AddChild(source);
+            link->MoveControlPointsTo(node_);
+        } else {
+            source->Detach();
+            link->MoveControlPointsTo(link->GetOwnerNode());
+        }
+    }
+}
+
+void VParamAble::RemoveFeedingLocals(int destroy) {
+    VNode* parent = node_ ? node_->GetParent() : nullptr;
+    if (!(IsVNodeKindOf(parent, VT_SCRIPT) || IsVNodeKindOf(parent, VT_BEHAVIOR))) return;
+    auto* container = static_cast<VBehaviorContainer*>(parent->GetObject());
+    CUIKList links;
+    GetLinks(&links, 0);
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        VLinkElement* link = VLinkOf(static_cast<VNode*>(links.GetCurrent()));
+        if (!link || link->GetOwnerNode() == node_ || link->GetSourceType() != VT_PARAMLOCAL ||
+            !IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
+            continue;
+        VNode* source = link->GetSourcePin();
+        if (!IsVNodeKindOf(source, VT_PARAMLOCAL)) continue;
+        container->RemoveLocalParameter(source->GetObject()->GetLocalId(), nullptr, destroy);
+    }
+}
+
+void VParamAble::UpdateQzBehaviorCompatibleClassID() {
+    QzObject* o = GetQzObject();
+    if (!o || !QzIsChildClassOf(o, QZCID_BEHAVIOR)) return;
+    auto* b = static_cast<QzBehavior*>(o);
+    if (b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE) return;
+    b->SetCompatibleClassID(QZCID_BEOBJECT);
+    bool missing = false;
+    int count = b->GetSubBehaviorCount();
+    for (int i = 0; i < count; ++i) {
+        QZ_CLASSID c = b->GetCompatibleClassID();
+        QzBehavior* child = b->GetSubBehavior(i);
+        if (!child) {
+            missing = true;
+            continue;
+        }
+        QZ_CLASSID k = child->GetCompatibleClassID();
+        QZ_CLASSID p = QzGetCommonParent(c, k);
+        if (c == QZCID_BEOBJECT) {
+            b->SetCompatibleClassID(k);
+        } else if (p == c || p == k) {
+            if (k != QZCID_BEOBJECT && QzIsChildClassOf(k, c)) b->SetCompatibleClassID(k);
+        } else {
+            char text[512];
+            std::snprintf(text, sizeof(text), "qzbehavior %s has childs with incompatible class",
+                          b->GetName() ? b->GetName() : "");
+            PrintStatus(text, 1);
+        }
+    }
+    if (!missing) return;
+    const char* text = "VParamAble::UpdateQzBehaviorCompatibleClassID behavior's child do not exist";
+    OutputDebugStringA(text);
+    PrintStatus(text, 1);
+    for (int i = count - 1; i >= 0; --i)
+        if (!b->GetSubBehavior(i)) b->RemoveSubBehavior(i);
 }

@@ -1,11 +1,13 @@
 #include <cstring>
 #include <string>
 
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
 #include "schematic/VBehaviorContainer.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
+#include "schematic/VParamAble.h"
 #include "schematic/VShapes.h"
 #include "uikit/UIKApp.h"
 
@@ -239,4 +241,111 @@ void VParamLocal::ShowAllParts() {
     if (!(flags2_ & VPL_VALUE_ONLY)) return;
     flags2_ &= ~VPL_VALUE_ONLY;
     ShowParts(true);
+}
+
+QzBehavior* VParamLocal::GetOwnerBehavior() {
+    QzObject* p = GetQzObject();
+    if (!p || !QzIsChildClassOf(p, QZCID_PARAMETEROUT)) return nullptr;
+    QzObject* owner = static_cast<QzParameterOut*>(p)->GetOwner();
+    return owner && QzIsChildClassOf(owner, QZCID_BEHAVIOR) ? static_cast<QzBehavior*>(owner) : nullptr;
+}
+
+VBehaviorContainer* VParamLocal::GetOwnerContainer() {
+    VNode* n = GetNodeFromQzObject(GetOwnerBehavior());
+    return IsVNodeKindOf(n, VT_BEHAVIORCONTAINER) ? static_cast<VBehaviorContainer*>(n->GetObject()) : nullptr;
+}
+
+bool VParamLocal::IsLinked(CUIKList* list) {
+    VBehaviorContainer* owner = GetOwnerContainer();
+    if (!owner || !GetQzObject()) return false;
+    CUIKList own;
+    if (!list) list = &own;
+    owner->GetLinksOfQzID(qzId_, list, 0);
+    return list->GetCount() > 0;
+}
+
+int VParamLocal::GetLinkedElements(CUIKList* behaviors, CUIKList* operations) {
+    if (!node_ || (!behaviors && !operations)) return 0;
+    CUIKList links;
+    IsLinked(&links);
+    int appended = 0;
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        VLinkElement* link = VLinkOf(static_cast<VNode*>(links.GetCurrent()));
+        if (!link || link->GetSourcePin() != node_ || !IsVNodeKindOf(link->GetDestinationPin(), VT_PARAMIN)) continue;
+        VNode* end = link->GetDestination();
+        CUIKList* into = IsVNodeKindOf(end, VT_BEHAVIOR)  ? behaviors
+                         : IsVNodeKindOf(end, VT_PARAMOP) ? operations
+                                                          : nullptr;
+        if (into && !into->Contains(end)) {
+            into->AddTail(end);
+            appended = 1;
+        }
+    }
+    return appended;
+}
+
+VNode* VParamLocal::FindOverlappingLinkedPin() {
+    if (!node_) return nullptr;
+    CUIKList behaviors, operations;
+    if (!GetLinkedElements(&behaviors, &operations)) return nullptr;
+    VRectF r = rect_;
+    r.Offset(node_->GetAbsolutePosition());
+    for (behaviors.Rewind(); !behaviors.IsAtEnd(); behaviors.Next()) {
+        auto* n = static_cast<VNode*>(behaviors.GetCurrent());
+        VRectF b = n->GetBoundingRect();
+        b.left += UX();
+        b.right -= UX();
+        b.top += UY();
+        b.bottom -= UY();
+        if (r.Intersects(&b)) return n;
+    }
+    for (operations.Rewind(); !operations.IsAtEnd(); operations.Next()) {
+        auto* n = static_cast<VNode*>(operations.GetCurrent());
+        VRectF b = n->GetBoundingRect();
+        b.top += UY();
+        b.bottom -= UY();
+        if (r.Intersects(&b)) return n;
+    }
+    return nullptr;
+}
+
+void VParamLocal::UpdateLinkFlags() {
+    flags2_ &= ~(VPL_FEEDS_ONE_INPUT | VPL_FEEDS_EXPORTED);
+    if (IsShortcut() || !parent_ || !IsVObjectKindOf(parent_, VT_PARAMABLE)) return;
+    CUIKList links;
+    static_cast<VParamAble*>(parent_)->GetLinks(&links, 0);
+    VNode* target = nullptr;
+    int counted = 0;
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        VLinkElement* link = VLinkOf(static_cast<VNode*>(links.GetCurrent()));
+        if (!link || !node_ || link->GetSourcePin() != node_) continue;
+        if (!IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN) || ++counted > 1) return;
+        target = link->GetDestinationPin();
+    }
+    if (!IsVNodeKindOf(target, VT_PARAMIN)) return;
+    flags2_ |= VPL_FEEDS_ONE_INPUT;
+    auto* pin = static_cast<VParamPin*>(target->GetObject());
+    if (pin->HasTwinSource() && !pin->HasTwin()) flags2_ |= VPL_FEEDS_EXPORTED;
+}
+
+int VParamLocal::CollectInnerInputPins(CUIKList* list) {
+    if (!list) return 0;
+    CUIKList links;
+    IsLinked(&links);
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        VLinkElement* link = VLinkOf(static_cast<VNode*>(links.GetCurrent()));
+        if (!link || link->GetSourceType() != VT_PARAMLOCAL || link->GetDestinationType() != VT_PARAMIN) continue;
+        VNode* pin = link->GetDestinationPin();
+        if (!IsVNodeKindOf(pin, VT_PARAMIN)) continue;
+        bool broken = false;
+        while (static_cast<VParamPin*>(pin->GetObject())->HasTwinSource()) {
+            pin = static_cast<VParamPin*>(pin->GetObject())->GetTwinSource();
+            if (!IsVNodeKindOf(pin, VT_PARAMIN)) {
+                broken = true;
+                break;
+            }
+        }
+        if (!broken) list->AddTail(pin);
+    }
+    return 0;
 }

@@ -9,6 +9,7 @@
 #include "uikit/UIKList.h"
 
 class QzBehavior;
+class VBehaviorContainer;
 class VParamAble;
 class VShape;
 
@@ -213,6 +214,18 @@ public:
     void RemoveIcon();
     void ShowValueOnly();
     void ShowAllParts();
+    // The behavior that owns the parameter and the container mirroring it.
+    QzBehavior* GetOwnerBehavior();
+    VBehaviorContainer* GetOwnerContainer();
+    // The owner container's links at the parameter, appended to the list.
+    bool IsLinked(CUIKList* list);
+    // The behaviors and operations whose input parameters the box feeds.
+    int GetLinkedElements(CUIKList* behaviors, CUIKList* operations);
+    // The first linked behavior or operation the box overlaps, or null.
+    VNode* FindOverlappingLinkedPin();
+    void UpdateLinkFlags();
+    // The innermost input-parameter pins behind the pins the box feeds.
+    int CollectInnerInputPins(CUIKList* list);
     int FeedsOneInputParameter() const { return flags2_ & VPL_FEEDS_ONE_INPUT ? 1 : 0; }
     int FeedsExportedPin() const { return flags2_ & VPL_FEEDS_EXPORTED ? 1 : 0; }
 

@@ -114,6 +114,9 @@ public:
     virtual int RemovePinLinks(int pinIndex, int pinType, VManager* manager);
     virtual bool IsInsideGraph(VNode* node) = 0;
     virtual bool RefreshValueBoxes(CUIKList* list) = 0;
+    // Whether every parameter link at a pin or box joins compatible types;
+    // the links found bad are appended (once) to the list when given.
+    virtual bool TestLinkTypes(VNode* pin, CUIKList* badLinks);
     virtual int GetLocalParameterCount() { return -1; }
     virtual int GetShortcutCount() { return -1; }
     virtual int GetLocalParameterIndex(QzParameterLocal*) { return -1; }
@@ -127,6 +130,12 @@ public:
     virtual VNode* GetShortcutNodeOf(QzObject*) { return nullptr; }
     virtual QzParameterLocal* GetLocalParameter(int) { return nullptr; }
     virtual QzObject* GetShortcutSource(int) { return nullptr; }
+    // Local boxes of the enclosing graph that feed this element's input
+    // parameters from outside it.
+    virtual void RemoveFeedingLocals(int destroy);
+    virtual void AttachFeedingLocals(bool attach);
+    virtual void GetFeedingLocals(CUIKList* list, bool includeBent);
+    virtual bool HasFeedingLocals();
 
     QzObject* GetQzOwner() { return GetQzObject(); }
     VNode* GetPendingLink() const { return pendingLink_; }
@@ -135,10 +144,16 @@ public:
     void SetMinimizedFlag(int flag) { minimized_ = flag; }
     // The parameter type index of a pin or box node (0 for any other).
     static int TestParameterType(VNode* node);
+    // Recomputes the engine behavior's compatible class from its children:
+    // the most specific class they share.
+    void UpdateQzBehaviorCompatibleClassID();
 
 protected:
-    // Drops the entries that are not link nodes; answers the links left.
+    // Drops the entries that are not link nodes.
     void PurgeNonLinks();
+    // A link in the list that comes from outside this element's node, from
+    // a parameter element, into an input parameter.
+    bool IsFeedingLink(VLinkElement* link);
 
     CUIKList links_;
     VNode* pendingLink_ = nullptr;

@@ -1,0 +1,193 @@
+// Parameter owners and local boxes over links: type tests of parameter
+// links, locals feeding inputs from outside, the compatible class of a
+// graph, and what a local box learns from the links that leave it.
+#include <gtest/gtest.h>
+
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "model_fixture.h"
+#include "schematic/VParam.h"
+
+using vtest::App;
+using vtest::ContainerOf;
+using vtest::FakeLink;
+using vtest::MakeContainer;
+using vtest::MakeLink;
+
+namespace {
+
+VNode* PinNode(VParamPin* pin, QzObject* parameter) {
+    auto* node = new VNode;
+    node->SetObject(pin);
+    pin->SetQzObject(parameter);
+    return node;
+}
+
+}  // namespace
+
+TEST(VParamAble, ParameterLinksJoinEqualOrDerivedTypesOnly) {
+    App app;
+    VNode* boxNode = MakeContainer("types");
+    auto* box = ContainerOf(boxNode);
+    VNode* anglePin = PinNode(new VParamOut(0x4000), CreateQzParameterOut("a", "Angle"));
+    box->AddChild(anglePin);
+    struct Case {
+        const char* other;
+        bool good;
+    };
+    for (const Case& c : {Case{"Float", true}, Case{"Angle", true}, Case{"Integer", false}}) {
+        VNode* otherPin = PinNode(new VParamIn(0x3000), CreateQzParameterIn("b", c.other));
+        FakeLink* there = nullptr;
+        FakeLink* back = nullptr;
+        VNode* l1 = MakeLink(&there);
+        VNode* l2 = MakeLink(&back);
+        there->sourcePin = anglePin;
+        there->destinationPin = otherPin;
+        back->sourcePin = otherPin;
+        back->destinationPin = anglePin;
+        box->AddLink(l1);
+        box->AddLink(l2);
+        CUIKList bad;
+        EXPECT_EQ(box->TestLinkTypes(anglePin, &bad), c.good) << c.other;
+        EXPECT_EQ(box->TestLinkTypes(otherPin, &bad), c.good) << c.other;
+        EXPECT_EQ(bad.GetCount(), c.good ? 0 : 2) << c.other;
+        box->RemoveAllLinks();
+        l1->Release();
+        l2->Release();
+        otherPin->Release();
+    }
+    // A node that is no parameter passes.
+    EXPECT_TRUE(box->TestLinkTypes(boxNode, nullptr));
+    boxNode->Release();
+}
+
+TEST(VParamAble, LocalsFeedingInputsFromOutsideFollowTheBox) {
+    App app;
+    QzBehavior* sb = nullptr;
+    VNode* scriptNode = MakeContainer("script", &sb);
+    auto* script = ContainerOf(scriptNode);
+    script->SetType(VT_SCRIPT);
+    VNode* boxNode = MakeContainer("box");
+    ContainerOf(boxNode)->SetType(VT_BEHAVIOR);
+    scriptNode->AddChild(boxNode);
+    VNode* local = script->AddLocalParameter(20, 20, nullptr, VPL_MODE_NAME, 0);
+    FakeLink* link = nullptr;
+    VNode* linkNode = MakeLink(&link);
+    link->owner = scriptNode;
+    link->sourcePin = local;
+    link->sourceType = VT_PARAMLOCAL;
+    link->destinationType = VT_PARAMTARGET;
+    auto* box = ContainerOf(boxNode);
+    box->AddLink(linkNode);
+    EXPECT_TRUE(box->HasFeedingLocals());
+    CUIKList feeding;
+    box->GetFeedingLocals(&feeding, false);
+    EXPECT_EQ(feeding.GetHead(), local);
+    box->AttachFeedingLocals(true);
+    EXPECT_EQ(local->GetParent(), boxNode);
+    box->AttachFeedingLocals(false);
+    EXPECT_EQ(local->GetParent(), nullptr);
+    // A link drawn inside the box's own graph feeds nothing from outside.
+    link->owner = boxNode;
+    EXPECT_FALSE(box->HasFeedingLocals());
+    link->owner = scriptNode;
+    box->RemoveFeedingLocals(1);
+    EXPECT_EQ(sb->GetLocalParameterCount(), 0);
+    EXPECT_EQ(script->GetLocalParameterBoxAt(0), nullptr);
+    linkNode->Release();
+    scriptNode->Release();
+    boxNode->Release();
+}
+
+TEST(VParamAble, TheCompatibleClassIsTheMostSpecificOneTheChildrenShare) {
+    App app;
+    app.WithStatusBar();
+    QzBehavior* b = nullptr;
+    VNode* node = MakeContainer("graph", &b);
+    b->UseGraph();
+    auto child = [&](QZ_CLASSID c) {
+        QzBehavior* k = CreateQzBehavior("child");
+        k->SetCompatibleClassID(c);
+        EXPECT_EQ(b->AddSubBehavior(k), 0);
+    };
+    child(QZCID_3DENTITY);
+    child(QZCID_CAMERA);
+    ContainerOf(node)->UpdateQzBehaviorCompatibleClassID();
+    EXPECT_EQ(b->GetCompatibleClassID(), QZCID_CAMERA);
+    QzBehavior* other = nullptr;
+    VNode* second = MakeContainer("unrelated", &other);
+    other->UseGraph();
+    for (QZ_CLASSID c : {QZCID_CAMERA, QZCID_BEHAVIOR}) {
+        QzBehavior* k = CreateQzBehavior("k");
+        k->SetCompatibleClassID(c);
+        other->AddSubBehavior(k);
+    }
+    ContainerOf(second)->UpdateQzBehaviorCompatibleClassID();
+    EXPECT_EQ(other->GetCompatibleClassID(), QZCID_CAMERA);
+    EXPECT_NE(app.Lines().find("qzbehavior unrelated has childs with incompatible class"), std::string::npos);
+    second->Release();
+    node->Release();
+}
+
+TEST(VParamLocal, LinkFlagsLinkedElementsAndInnermostPins) {
+    App app;
+    InitQzNodeMap();
+    QzBehavior* gb = nullptr;
+    VNode* graphNode = MakeContainer("graph", &gb);
+    auto* graph = ContainerOf(graphNode);
+    graph->SetType(VT_SCRIPT);
+    SetNodeForQzObject(gb, graphNode);
+    VNode* boxNode = graph->AddLocalParameter(0, 0, nullptr, VPL_MODE_NAME, 0);
+    auto* box = static_cast<VParamLocal*>(boxNode->GetObject());
+    box->UpdateShape(0, 1, 0);
+    // "local 0" measures 62 wide without a context: 100 with the icon cell.
+    EXPECT_TRUE(box->GetRect() == VRectF(0, 0, 100, 20));
+    EXPECT_EQ(box->GetOwnerContainer(), graph);
+
+    VNode* behaviorNode = MakeContainer("fed");
+    ContainerOf(behaviorNode)->SetType(VT_BEHAVIOR);
+    ContainerOf(behaviorNode)->SetRect(0, 0, 100, 80);
+    behaviorNode->SetPosition(VPointF(90, -10));
+    VNode* inner = PinNode(new VParamIn(0x3000), nullptr);
+    VNode* outer = PinNode(new VParamIn(0x3000), nullptr);
+    static_cast<VParamPin*>(outer->GetObject())->SetTwinSource(inner);
+    FakeLink* link = nullptr;
+    VNode* linkNode = MakeLink(&link);
+    link->sourcePin = boxNode;
+    link->sourceId = box->GetQzID();
+    link->sourceType = VT_PARAMLOCAL;
+    link->destinationType = VT_PARAMIN;
+    link->destinationPin = outer;
+    link->destination = behaviorNode;
+    graph->AddLink(linkNode);
+
+    box->UpdateLinkFlags();
+    EXPECT_EQ(box->FeedsOneInputParameter(), 1);
+    EXPECT_EQ(box->FeedsExportedPin(), 1);
+    CUIKList behaviors;
+    EXPECT_EQ(box->GetLinkedElements(&behaviors, nullptr), 1);
+    EXPECT_EQ(behaviors.GetHead(), behaviorNode);
+    // Overlapping only the behavior's one-unit border is no overlap.
+    EXPECT_EQ(box->FindOverlappingLinkedPin(), nullptr);
+    behaviorNode->SetPosition(VPointF(70, -10));
+    EXPECT_EQ(box->FindOverlappingLinkedPin(), behaviorNode);
+    CUIKList pins;
+    box->CollectInnerInputPins(&pins);
+    EXPECT_EQ(pins.GetHead(), inner);
+
+    // A second link from the box: no single input any more.
+    FakeLink* second = nullptr;
+    VNode* secondNode = MakeLink(&second);
+    second->sourcePin = boxNode;
+    second->destinationType = VT_PARAMIN;
+    graph->AddLink(secondNode);
+    box->UpdateLinkFlags();
+    EXPECT_EQ(box->FeedsOneInputParameter(), 0);
+    secondNode->Release();
+    linkNode->Release();
+    inner->Release();
+    outer->Release();
+    behaviorNode->Release();
+    graphNode->Release();
+    ClearQzNodeMap();
+}
