@@ -171,3 +171,74 @@ QzObjectArray* Layout::ArrayOf(std::initializer_list<QzObject*> objects) {
 }
 
 }  // namespace l3dtest
+
+#include <dlfcn.h>
+
+namespace l3dtest {
+
+namespace {
+
+template <typename F>
+F RecorderFn(const char* name) {
+    const std::string path = RecordingRenderEngines() + "/Fendrel.so";
+    void* h = dlopen(path.c_str(), RTLD_NOW | RTLD_NOLOAD);
+    F f = h ? reinterpret_cast<F>(dlsym(h, name)) : nullptr;
+    if (h) dlclose(h);
+    return f;
+}
+
+std::vector<float> Args(const std::string& line) {
+    std::vector<float> out;
+    size_t open = line.find('('), close = line.rfind(')');
+    if (open == std::string::npos || close == std::string::npos) return out;
+    std::string body = line.substr(open + 1, close - open - 1);
+    size_t start = 0;
+    while (start <= body.size()) {
+        size_t comma = body.find(',', start);
+        std::string item = body.substr(start, comma == std::string::npos ? std::string::npos : comma - start);
+        if (!item.empty()) out.push_back(std::stof(item, nullptr));
+        if (comma == std::string::npos) break;
+        start = comma + 1;
+    }
+    return out;
+}
+
+}  // namespace
+
+void ClearRecording() {
+    if (auto f = RecorderFn<void (*)()>("FendrelRecorderClear")) f();
+}
+
+std::vector<LineDraw> TakeLineDraws() {
+    std::vector<LineDraw> draws;
+    auto count = RecorderFn<int (*)()>("FendrelRecorderCallCount");
+    auto call = RecorderFn<const char* (*)(int)>("FendrelRecorderCall");
+    if (!count || !call) return draws;
+    bool inLines = false;
+    std::uint32_t color = 0xFFFFFFFF;
+    for (int i = 0, n = count(); i < n; ++i) {
+        const std::string line = call(i);
+        if (line.rfind("glBegin(", 0) == 0) {
+            inLines = line == "glBegin(0x0001)";
+            if (inLines) draws.emplace_back();
+        } else if (line == "glEnd()") {
+            inLines = false;
+        } else if (inLines && line.rfind("glColor4ub(", 0) == 0) {
+            std::vector<float> a = Args(line);
+            if (a.size() == 4)
+                color = (static_cast<std::uint32_t>(a[3]) << 24) | (static_cast<std::uint32_t>(a[0]) << 16) |
+                        (static_cast<std::uint32_t>(a[1]) << 8) | static_cast<std::uint32_t>(a[2]);
+        } else if (inLines && (line.rfind("glVertex3fv(", 0) == 0 || line.rfind("glVertex4fv(", 0) == 0)) {
+            std::vector<float> a = Args(line);
+            std::array<float, 4> v{0, 0, 0, 1};
+            for (size_t k = 0; k < a.size() && k < 4; ++k) v[k] = a[k];
+            draws.back().screen = line[8] == '4';
+            draws.back().vertices.push_back(v);
+            draws.back().colors.push_back(color);
+        }
+    }
+    ClearRecording();
+    return draws;
+}
+
+}  // namespace l3dtest

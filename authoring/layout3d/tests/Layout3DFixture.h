@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -120,5 +121,20 @@ protected:
     std::vector<std::unique_ptr<uiktest::Recorder>> recorders;
     std::vector<QzObjectArray*> arrays;
 };
+
+}  // namespace l3dtest
+
+namespace l3dtest {
+
+// One line-list draw the recording driver saw: its vertices in the order
+// drawn (indices expanded) with the colour each was given.
+struct LineDraw {
+    bool screen = false;  // four-float screen vertices
+    std::vector<std::array<float, 4>> vertices;
+    std::vector<std::uint32_t> colors;  // 0xAARRGGBB
+};
+// The line-list draws recorded since the last call; the log starts again.
+std::vector<LineDraw> TakeLineDraws();
+void ClearRecording();
 
 }  // namespace l3dtest

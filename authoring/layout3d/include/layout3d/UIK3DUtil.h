@@ -1,6 +1,7 @@
 // Small helpers shared by the files of the 3D layout editor.
 #pragma once
 
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -40,8 +41,8 @@ inline int GetLastFlag(const WyDrawPrimitiveData* data) { return data->TexCoordS
 
 // Rounds to 0.01, halves away from zero.
 inline float Round2(float v) {
-    float s = v * 100.0f + (v < 0 ? -0.5f : 0.5f);
-    return static_cast<float>(static_cast<int>(s)) / 100.0f;
+    const float s = v * 100.0f + (v < 0 ? -0.5f : 0.5f);
+    return std::trunc(s) / 100.0f;
 }
 
 }  // namespace layout3d

@@ -1,0 +1,219 @@
+// The helper drawing and the overlay as the recording driver sees them:
+// the exact line geometry of light ranges and cones, the render states given
+// back, the helper records and their room, the world-axis gizmo's corner
+// and its labels, and the callouts of descriptions.
+#include <cmath>
+#include <set>
+#include <tuple>
+
+#include "Layout3DFixture.h"
+#include "Qz2/QzSpriteText.h"
+
+using l3dtest::Layout;
+using l3dtest::LineDraw;
+using l3dtest::TakeLineDraws;
+
+int BuildDescriptionLines(const DescriptionRecord& d, const QZRECT& sprite, int (*lines)[4], int maxLines);
+
+namespace {
+
+constexpr float kDeg = 3.14159265358979f / 180.0f;
+
+class Helpers : public Layout {
+protected:
+    // The recording driver gives the exact lines; what needs the frame's
+    // viewport and frustum (screen extents, projections) runs over Mesa.
+    virtual bool Recording() const { return true; }
+    void SetUp() override {
+        l3dtest::Options o;
+        o.recording = Recording();
+        o.window = false;
+        StartLayout(o);
+        rc = GiveContext(320, 240);
+        ASSERT_NE(rc, nullptr);
+    }
+    // The callback as the render of the view runs it (the frustum and the
+    // viewport of this frame known), the recording started afresh.
+    void Draw() {
+        rc->Render(1);
+        l3dtest::ClearRecording();
+        DrawHelpersCallback(nullptr, nullptr, view);
+    }
+    QzLight* Light(WYLIGHT_TYPE type, WyVector at) {
+        QzLight* l = Add(CreateQzLight("Lamp"));
+        l->SetType(type);
+        l->SetPosition(&at);
+        editor->m_lights->InsertRear(l);
+        return l;
+    }
+    QzRenderContext* rc = nullptr;
+};
+
+TEST_F(Helpers, ASpotConeIsOneDrawOfItsTwoCirclesConesAndTargetLine) {
+    QzLight* spot = Light(WYLIGHT_SPOT, WyVector(0, 0, 50));
+    spot->SetHotSpot(40 * kDeg);
+    spot->SetFallOff(60 * kDeg);
+    spot->SetRange(100);
+    editor->m_lightConesShown->InsertRear(spot);
+    Draw();
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    const LineDraw& d = draws[0];
+    ASSERT_EQ(d.vertices.size(), 146u);
+    EXPECT_NEAR(d.vertices[0][0], std::tan(20 * kDeg) * 100, 1e-3);
+    EXPECT_NEAR(d.vertices[0][1], 0, 1e-4);
+    EXPECT_NEAR(d.vertices[0][2], 100, 1e-4);
+    EXPECT_EQ(d.colors[0], 0xFFA0D0FFu);
+    // Index 64 onwards: the outer circle of the fall-off, radius tan 30 x 100.
+    EXPECT_NEAR(d.vertices[64][0], std::tan(30 * kDeg) * 100, 1e-3);
+    EXPECT_EQ(d.colors[64], 0xFF4080FFu);
+    // 68 distinct vertices: three at the apex, each in its own colour.
+    std::set<std::tuple<int, int, int, std::uint32_t>> distinct;
+    for (size_t i = 0; i < d.vertices.size(); ++i)
+        distinct.insert({static_cast<int>(std::lround(d.vertices[i][0] * 1000)),
+                         static_cast<int>(std::lround(d.vertices[i][1] * 1000)),
+                         static_cast<int>(std::lround(d.vertices[i][2] * 1000)), d.colors[i]});
+    EXPECT_EQ(distinct.size(), 68u);
+    // The last line goes to (0, 0, 10) without a target, in yellow.
+    EXPECT_EQ(d.colors.back(), 0xFFFFFF00u);
+    EXPECT_NEAR(d.vertices.back()[2], 10, 1e-4);
+}
+
+TEST_F(Helpers, APointLightsRangeIsThreeCirclesOfOneColour) {
+    QzLight* point = Light(WYLIGHT_POINT, WyVector(0, 0, 50));
+    point->SetRange(20);
+    editor->m_lightConesShown->InsertRear(point);
+    Draw();
+    std::vector<LineDraw> draws = TakeLineDraws();
+    ASSERT_EQ(draws.size(), 1u);
+    ASSERT_EQ(draws[0].vertices.size(), 192u);
+    for (std::uint32_t c : draws[0].colors) EXPECT_EQ(c, 0xFFA0D0FFu);
+    for (const auto& v : draws[0].vertices)
+        EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 20, 1e-3);
+}
+
+TEST_F(Helpers, LinesOnlyWhereTheTypeHasOne) {
+    struct Case {
+        WYLIGHT_TYPE type;
+        size_t draws;
+    } cases[] = {{WYLIGHT_POINT, 0}, {WYLIGHT_SPOT, 1}, {WYLIGHT_DIRECTIONAL, 1}, {WYLIGHT_PARALLEL, 0}};
+    for (const Case& c : cases) {
+        editor->m_lights->Clear();
+        Light(c.type, WyVector(0, 0, 50));
+        Draw();
+        EXPECT_EQ(TakeLineDraws().size(), c.draws) << c.type;
+    }
+}
+
+TEST_F(Helpers, StatesComeBackAndTexturingStaysOff) {
+    const int states[5][2] = {{23, 2}, {9, 2}, {27, 1}, {29, 1}, {28, 1}};
+    editor->m_selection->InsertRear(Cube("Box", 1, WyVector(0, 0, 30)));
+    rc->Render(1);
+    for (const auto& s : states) rc->SetState(s[0], s[1]);
+    rc->SetState(1, 1);
+    std::uint32_t before[5];
+    for (int i = 0; i < 5; ++i) before[i] = rc->GetState(states[i][0]);
+    DrawHelpersCallback(nullptr, nullptr, view);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(rc->GetState(states[i][0]), before[i]) << states[i][0];
+    // The object axes were drawn with the depth comparison "always".
+    EXPECT_FALSE(TakeLineDraws().empty());
+    EXPECT_EQ(rc->GetState(1), 0u);
+}
+
+class HelpersOnMesa : public Helpers {
+protected:
+    bool Recording() const override { return false; }
+};
+
+TEST_F(HelpersOnMesa, RecordsGrowByAHundredAndSkipFramesWithAMesh) {
+    for (int i = 0; i < 501; ++i) {
+        Qz3dEntity* f = Add(CreateQz3dEntity("F"));
+        f->SetFlags(f->GetFlags() | kFrameEntityFlag);
+        WyVector at((static_cast<float>(i % 20) - 10) * 0.5f, (static_cast<float>(i / 20) - 12) * 0.5f, 200);
+        f->SetPosition(&at);
+        editor->m_frames->InsertRear(f);
+    }
+    Qz3dEntity* own = Cube("Own", 1, WyVector(0, 0, 40));
+    own->SetFlags(own->GetFlags() | kFrameEntityFlag);
+    editor->m_frames->InsertRear(own);
+    Draw();
+    EXPECT_EQ(view->m_helpers.count, 501);
+    EXPECT_EQ(view->m_helpers.capacity, 600);
+    EXPECT_EQ(editor->m_helperRecordCount, 501);
+    for (int i = 0; i < view->m_helpers.count; ++i) EXPECT_NE(view->m_helpers.records[i].entity, own->GetID());
+    // Records keep the drawing order.
+    EXPECT_EQ(view->m_helpers.records[500].entity, editor->m_frames->Seek(500)->GetID());
+}
+
+TEST_F(HelpersOnMesa, TheGizmoSitsInTheLowerLeftOfTheCameraViewport) {
+    contextWindow = nullptr;
+    QzRenderContext* wide = GiveContext(1000, 500);
+    ASSERT_NE(wide, nullptr);
+    rc = wide;
+    QzCamera* camera = wide->GetAttachedCamera();
+    ASSERT_NE(camera, nullptr);
+    camera->SetAspectRatio(4, 3);
+    Draw();
+    // W 666 -> ox 279; H 500 -> oy 175; the centre projects to the middle.
+    WyVector centre(0, 0, 50), s;
+    wide->Transform(&s, &centre, camera);
+    EXPECT_NEAR(editor->m_axisGizmoPoints[0][0], s.x - 279, 0.011);
+    EXPECT_NEAR(editor->m_axisGizmoPoints[0][1], s.y + 175, 0.011);
+    EXPECT_EQ(editor->m_axisGizmoPoints[0][3], 1.0f);
+}
+
+TEST_F(HelpersOnMesa, TurningTheGizmoOffMovesTheLabelsAwayOnce) {
+    auto* label = static_cast<Qz2dEntity*>(QzGetObject(editor->m_axisLabelX));
+    ASSERT_NE(label, nullptr);
+    editor->m_showWorldAxisAuthor = 0;
+    Draw();
+    int x = 0, y = 0;
+    label->GetPosition(&x, &y);
+    EXPECT_EQ(x, -100);
+    EXPECT_EQ(y, -100);
+    label->SetPosition(5, 5);
+    Draw();
+    label->GetPosition(&x, &y);
+    EXPECT_EQ(x, 5);
+    EXPECT_EQ(y, 5);
+}
+
+TEST(Descriptions, ABottomRightCalloutLeadsFromTheCentreToABoxBelow) {
+    DescriptionRecord d;
+    d.flags = 1;
+    int lines[16][4];
+    const int n = BuildDescriptionLines(d, QZRECT{0, 0, 100, 50}, lines, 16);
+    ASSERT_EQ(n, 6);
+    const int expected[6][4] = {{50, 25, 115, 65},  {115, 65, 115, 80}, {65, 80, 165, 80},
+                                {165, 80, 165, 98}, {165, 98, 65, 98},  {65, 98, 65, 80}};
+    for (int i = 0; i < 6; ++i)
+        for (int k = 0; k < 4; ++k) EXPECT_EQ(lines[i][k], expected[i][k]) << i << "," << k;
+}
+
+TEST(Descriptions, PlacementsByPositionAndDirection) {
+    struct Case {
+        std::int8_t position, direction, style;
+        std::uint8_t frame;
+        int lines;
+        int last[4];
+    } cases[] = {
+        {8, 0, 1, 2, 4, {0, 34, 0, 16}},      // centred box only
+        {8, 2, 1, 1, 2, {165, 34, 65, 34}},  // leader right, underline (right, bottom)-(left, bottom)
+        {0, 0, 0, 0, 0, {0, 0, 0, 0}},        // nothing at all
+        {2, 3, 1, 2, 0, {0, 0, 0, 0}},        // no placement: nothing drawn
+        {3, 0, 2, 0, 6, {40, 35, 40, 15}},    // frame around the centre, left side
+    };
+    for (const Case& c : cases) {
+        DescriptionRecord d;
+        d.position = c.position;
+        d.direction = c.direction;
+        d.leaderStyle = c.style;
+        d.labelFrame = c.frame;
+        int lines[16][4];
+        const int n = BuildDescriptionLines(d, QZRECT{0, 0, 100, 50}, lines, 16);
+        ASSERT_EQ(n, c.lines) << int(c.position) << "/" << int(c.direction);
+        for (int k = 0; n && k < 4; ++k) EXPECT_EQ(lines[n - 1][k], c.last[k]) << int(c.position);
+    }
+}
+
+}  // namespace
