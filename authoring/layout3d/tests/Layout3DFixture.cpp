@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include "Qz2/QzRenderContext.h"
+#include "uikit/UIKButton.h"
 #include "win/winuser.h"
 
 namespace fs = std::filesystem;
@@ -83,7 +84,9 @@ void Layout::StartLayout(const Options& o) {
                           {"Buttons Box", CUIK_GRAPHICITEM_FRAME, 64}};
     int x = 0;
     for (const Item& it : items) {
-        window->AddGraphicItem(it.name, it.kind, RECT{x, 0, x + 40, 20}, 0, it.id, nullptr);
+        CUIKObject* made = window->AddGraphicItem(it.name, it.kind, RECT{x, 0, x + 40, 20}, 0, it.id, nullptr);
+        // The tool and axis buttons stay pressed while their tool runs.
+        if (auto* b = dynamic_cast<CUIKButton*>(made)) b->SetButtonStyle(CUIK_BUTTON_CHECK);
         x += 45;
     }
     view->SetWindowsFrame(window);

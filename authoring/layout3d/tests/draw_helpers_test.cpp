@@ -88,8 +88,7 @@ TEST_F(Helpers, APointLightsRangeIsThreeCirclesOfOneColour) {
     ASSERT_EQ(draws.size(), 1u);
     ASSERT_EQ(draws[0].vertices.size(), 192u);
     for (std::uint32_t c : draws[0].colors) EXPECT_EQ(c, 0xFFA0D0FFu);
-    for (const auto& v : draws[0].vertices)
-        EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 20, 1e-3);
+    for (const auto& v : draws[0].vertices) EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 20, 1e-3);
 }
 
 TEST_F(Helpers, LinesOnlyWhereTheTypeHasOne) {
@@ -197,11 +196,11 @@ TEST(Descriptions, PlacementsByPositionAndDirection) {
         int lines;
         int last[4];
     } cases[] = {
-        {8, 0, 1, 2, 4, {0, 34, 0, 16}},      // centred box only
+        {8, 0, 1, 2, 4, {0, 34, 0, 16}},     // centred box only
         {8, 2, 1, 1, 2, {165, 34, 65, 34}},  // leader right, underline (right, bottom)-(left, bottom)
-        {0, 0, 0, 0, 0, {0, 0, 0, 0}},        // nothing at all
-        {2, 3, 1, 2, 0, {0, 0, 0, 0}},        // no placement: nothing drawn
-        {3, 0, 2, 0, 6, {40, 35, 40, 15}},    // frame around the centre, left side
+        {0, 0, 0, 0, 0, {0, 0, 0, 0}},       // nothing at all
+        {2, 3, 1, 2, 0, {0, 0, 0, 0}},       // no placement: nothing drawn
+        {3, 0, 2, 0, 6, {40, 35, 40, 15}},   // frame around the centre, left side
     };
     for (const Case& c : cases) {
         DescriptionRecord d;

@@ -1,0 +1,161 @@
+// Picking (the engine's pick against the helpers, rectangle picks) and the
+// per-frame update (mouse deltas, read-out, real-time notifications while
+// playing, resuming a displaced tool), over Mesa.
+#include "Layout3DFixture.h"
+#include "Qz2/QzSpriteText.h"
+#include "layout3d/UIK3DUtil.h"
+#include "uikit/UIKButton.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+class PickFrame : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout();
+        rc = GiveContext(320, 240);
+        ASSERT_NE(rc, nullptr);
+        editor->m_mouseWindow = window;
+        RECT r{};
+        window->GetWindowRect(&r);
+        host.cursor = POINT{r.left + 10, r.top + 10};
+    }
+    HelperRecord Record(Qz3dEntity* e, QZRECT extents) {
+        HelperRecord r{};
+        r.extents = extents;
+        r.entity = e->GetID();
+        r.mesh = editor->m_tplFrame;
+        e->GetWorldMatrix(r.world);
+        return r;
+    }
+    QzRenderContext* rc = nullptr;
+};
+
+TEST_F(PickFrame, AHelperAtTheEngineObjectsDistanceWins) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    rc->AddObject(cube);
+    // The frame's template is the cube's own mesh, drawn at the cube's place.
+    editor->m_tplFrame = cube->GetCurrentMesh()->GetID();
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    WyVector at(0, 0, 0);
+    frame->SetPosition(&at);
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    editor->m_frames->InsertRear(frame);
+    rc->Render(1);
+    ASSERT_GE(view->m_helpers.count, 1);
+    const QZRECT e = view->m_helpers.records[0].extents;
+    const WyVector screen(static_cast<float>((e.left + e.right) / 2), static_cast<float>((e.top + e.bottom) / 2), 0);
+    QzPICKRESULT r{};
+    QzObject* hit = editor->PickAtPoint(view, static_cast<int>(screen.x), static_cast<int>(screen.y), &r, nullptr);
+    EXPECT_EQ(hit, frame);
+    // Without the helper the engine's cube is found.
+    view->m_helpers.count = 0;
+    hit = editor->PickAtPoint(view, static_cast<int>(screen.x), static_cast<int>(screen.y), &r, nullptr);
+    EXPECT_EQ(hit, cube);
+}
+
+TEST_F(PickFrame, RectanglesSelectHelpersByTheirScreenExtents) {
+    Qz3dEntity* helper = Add(CreateQz3dEntity("Helper"));
+    view->m_helpers.count = 0;
+    view->m_helpers.Add(Record(helper, QZRECT{10, 10, 20, 20}));
+    struct Case {
+        QZRECT rect;
+        int fullyInside;
+        bool selected;
+    } cases[] = {
+        {{10, 10, 20, 20}, 1, true},                              // equal edges count as inside
+        {{11, 10, 20, 20}, 1, false}, {{5, 5, 25, 25}, 0, true},  // beyond it on all four sides
+        {{25, 25, 5, 5}, 0, true},                                // the same, given right to left
+        {{30, 30, 40, 40}, 0, false},                             // apart
+    };
+    for (const Case& c : cases) {
+        QzObjectArray* out = ArrayOf({});
+        ASSERT_EQ(editor->RectPick(view, c.rect, out, c.fullyInside), 1);
+        EXPECT_EQ(out->IDFind(helper->GetID()) != nullptr, c.selected) << c.rect.left << "," << c.rect.top;
+    }
+    // An unpickable helper is never taken.
+    helper->SetPickable(0);
+    QzObjectArray* out = ArrayOf({});
+    editor->RectPick(view, QZRECT{5, 5, 25, 25}, out, 0);
+    EXPECT_EQ(out->IDFind(helper->GetID()), nullptr);
+}
+
+TEST_F(PickFrame, NoDeltasInTheFrameWhereTheButtonsChange) {
+    editor->m_cursorScreenX = 100;
+    editor->m_cursorScreenY = 100;
+    editor->UpdateFrame(0);
+    editor->m_cursorScreenX = 90;
+    editor->m_cursorScreenY = 95;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_mouseDeltaX, 10);
+    EXPECT_EQ(editor->m_mouseDeltaY, 5);
+    editor->m_mouseButtons = 1;
+    editor->m_cursorScreenX = 80;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_mouseDeltaX, 0);
+    EXPECT_EQ(editor->m_mouseDeltaY, 0);
+    editor->m_cursorScreenX = 70;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_mouseDeltaX, 10);
+    // Modifiers are the keys down now.
+    host.keys[VK_SHIFT] = 1;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_shiftDown, 1);
+    EXPECT_EQ(editor->m_ctrlDown, 0);
+}
+
+TEST_F(PickFrame, TheReadOutNamesWhatLiesUnderTheCursor) {
+    auto* readout = static_cast<QzSpriteText*>(QzGetObject(editor->m_debugSprite));
+    ASSERT_NE(readout, nullptr);
+    readout->Show(1);
+    Qz3dEntity* longName = Add(CreateQz3dEntity("An entity whose name runs past thirty-two letters"));
+    Qz3dEntity* unnamed = Add(CreateQz3dEntity(nullptr));
+    editor->m_selection->InsertRear(longName);
+    struct Case {
+        Qz3dEntity* entity;
+        std::string line;
+    } cases[] = {{longName, ": An entity whose name runs past t (S)\n"}, {unnamed, ": -noname-\n"}};
+    for (const Case& c : cases) {
+        editor->m_picked3dEntityId = c.entity->GetID();
+        editor->m_mouseX = 12;
+        editor->m_mouseY = 34;
+        editor->m_mouseButtons = 0;
+        editor->UpdateFrame(0);
+        const std::string expected = "X:12 Y:34 M:0\n" + layout3d::ClassDisplayName(c.entity) + c.line;
+        ASSERT_NE(readout->GetText(), nullptr);
+        EXPECT_EQ(std::string(readout->GetText()), expected);
+    }
+}
+
+TEST_F(PickFrame, SetupsHearEveryThirdFrameWhilePlayingButNotInFullScreen) {
+    l3dtest::ClassRecorder setup(UIK_CLASS_SETUPEDITOR);
+    app.center->AddObserver(&setup, 47);
+    editor->m_authoringMode = 0;
+    editor->SetViewsAlwaysRender(1);
+    editor->m_playerRealTimeNotifications = 3;
+    for (int i = 0; i < 9; ++i) editor->UpdateFrame(1);
+    EXPECT_EQ(setup.heard, 3);
+    editor->m_fullScreenContextId = rc->GetID();
+    for (int i = 0; i < 9; ++i) editor->UpdateFrame(1);
+    EXPECT_EQ(setup.heard, 3);
+}
+
+TEST_F(PickFrame, AResumedToolComesBackWithItsPlane) {
+    CUIKMenuButton* plane = view->GetItemMenuButton(kLayoutCombiAxis);
+    ASSERT_NE(plane, nullptr);
+    for (const char* text : {"XY", "YZ", "XZ"}) plane->AddItem(text, CUIKMenuButtonValues());
+    editor->m_resumeTool = kToolMove;
+    editor->m_resumeToolButton = kLayoutMoveButton;
+    editor->m_toolAxisMask[kToolMove] = 6;
+    editor->UpdateFrame(0);
+    EXPECT_EQ(editor->m_currentTool, kToolMove);
+    EXPECT_EQ(editor->m_resumeTool, 0);
+    EXPECT_EQ(plane->GetSelectedItem(), 1);
+    EXPECT_EQ(plane->GetCheck(), 1);
+    EXPECT_EQ(view->GetButton(kLayoutMoveButton)->GetCheck(), 1);
+    for (UINT id : {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis}) EXPECT_EQ(view->GetButton(id)->GetCheck(), 0);
+    EXPECT_EQ(app.actions->IsActionRunning("Move"), 1);
+}
+
+}  // namespace
