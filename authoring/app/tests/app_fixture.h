@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <deque>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGDIManager.h"
+#include "uikit/UIKNotification.h"
 #include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
 
@@ -91,6 +93,24 @@ public:
     int showSelection = 0;
     int invalidations = 0;
     std::vector<int> helperModes;
+};
+
+// Hears notifications of the application's center: their ids, and the
+// texts of the status notices (64).
+class Listener : public CUIKNotificationReceiver {
+public:
+    explicit Listener(std::initializer_list<UINT> ids) {
+        for (UINT id : ids) theCUIKApp.GetNotificationCenter()->AddObserver(this, id);
+    }
+    int ReceiveNotification(CUIKNotification* n) override {
+        heard.push_back(n->GetNotificationID());
+        if (n->GetNotificationID() == kUIKNotifyStatusText && n->GetData())
+            texts.push_back(static_cast<const char*>(n->GetData()));
+        return 0;
+    }
+    int Count(UINT id) const { return static_cast<int>(std::count(heard.begin(), heard.end(), id)); }
+    std::vector<UINT> heard;
+    std::vector<std::string> texts;
 };
 
 // The millisecond clock of the frame loop, set by the test.

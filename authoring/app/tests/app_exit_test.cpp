@@ -1,0 +1,201 @@
+// The shut-down: the deferred exit, the modified-level question, the exit
+// sequence's order and what it writes, the quit message.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "app_fixture.h"
+#include "sys/debugout.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKNotification.h"
+#include "uikit/UIKStatusBar.h"
+#include "zelk_ids.h"
+
+namespace {
+
+using apptest::AppProcess;
+using apptest::Fake3DEditor;
+using apptest::PrivateProfile;
+using apptest::ScriptedBoxes;
+
+std::vector<std::string> gLog;
+Fake3DEditor* gLayout = nullptr;
+CUIKEditor* MakeLayout() {
+    gLayout = new Fake3DEditor(&gLog);
+    return gLayout;
+}
+
+// Notes, when notification 12 comes, what state the engine is in.
+class ClearWatcher : public CUIKNotificationReceiver {
+public:
+    int ReceiveNotification(CUIKNotification*) override {
+        gLog.push_back(std::string("notification 12, reset ") + std::to_string(QzIsReseted()) + ", level " +
+                       (QzGetCurrentLevel() ? "kept" : "gone") + ", layout invalidated " +
+                       std::to_string(gLayout ? gLayout->invalidations : -1));
+        return 0;
+    }
+};
+
+class AppExit : public AppProcess {
+protected:
+    void SetUp() override {
+        AppProcess::SetUp();
+        gLog.clear();
+        RegisterEditorConstructor(kUIK3DEditorType, &MakeLayout);
+        theApp.SetRegistryKey(kUIKRegistryKey);
+        theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
+        ASSERT_TRUE(Start());
+        gLog.clear();
+        watcher_ = new ClearWatcher;
+        theCUIKApp.GetNotificationCenter()->AddObserver(watcher_, kUIKNotifyClearBegin);
+    }
+    void TearDown() override {
+        if (watcher_) watcher_->Release();
+        AppProcess::TearDown();
+    }
+    ClearWatcher* watcher_ = nullptr;
+};
+
+TEST_F(AppExit, CancelOnAModifiedLevelReleasesNothing) {
+    theCUIKApp.SetLevelModified(1);
+    ScriptedBoxes boxes({IDCANCEL});
+    EXPECT_EQ(theCUIKApp.Exit(), -2);
+    EXPECT_EQ(ScriptedBoxes::Texts(),
+              std::vector<std::string>{"Your level has been modified\nDo you want to save it?"});
+    EXPECT_EQ(WinMessageBoxLog().back().caption, "Warning");
+    EXPECT_EQ(theCUIKApp.IsExiting(), 0);
+    EXPECT_NE(theCUIKApp.GetNotificationCenter(), nullptr);
+    EXPECT_NE(theCUIKApp.GetMainWindow(), nullptr);
+    EXPECT_EQ(theCUIKApp.IsEngineInitialized(), 1);
+    EXPECT_EQ(QzIsInitialized(), 1);
+    EXPECT_EQ(theCUIKApp.HasExited(), 0);
+    EXPECT_EQ(gLog, std::vector<std::string>{});
+    EXPECT_EQ(PrivateProfile::Read().GetProfileString("General", "File Level Directory", "<none>"), "<none>");
+}
+
+TEST_F(AppExit, NoExitsInOrderAndWritesTheFoldersAndTheSwitch) {
+    theCUIKApp.SetLevelModified(1);
+    theCUIKApp.SetSavePreferencesOnExit(0);
+    theCUIKApp.SetJpegQuality(42);
+    theCUIKApp.GetEditorList();
+    ScriptedBoxes boxes({IDNO});
+    EXPECT_EQ(theCUIKApp.Exit(), 0);
+    EXPECT_EQ(theCUIKApp.IsExiting(), 1);
+    EXPECT_EQ(gLog, (std::vector<std::string>{"notification 12, reset 1, level kept, layout invalidated 1"}))
+        << "the reset, then the notice while the engine's objects still exist";
+    EXPECT_EQ(QzIsInitialized(), 0) << "the engine ended last";
+    EXPECT_EQ(theCUIKApp.GetNotificationCenter(), nullptr);
+    EXPECT_EQ(theCUIKApp.GetActionManager(), nullptr);
+    EXPECT_EQ(theCUIKApp.GetMainWindow(), nullptr);
+    EXPECT_NE(theCUIKApp.GetGDIManager(), nullptr) << "the drawing resources outlive the exit";
+    EXPECT_EQ(theCUIKApp.GetEditorList()->GetCount(), 0);
+    EXPECT_EQ(theCUIKApp.Get3DEditor(), nullptr);
+    RegistryProfile p = PrivateProfile::Read();
+    const char* folders[] = {
+        "File Import Directory",   "File Import Place Directory", "File Import Character Directory",
+        "File Behavior Directory", "File Level Directory",        "File Bitmap Directory"};
+    for (const char* f : folders)
+        EXPECT_EQ(p.GetProfileString("General", f, "<none>"), zelktest::BinDir().string()) << f;
+    EXPECT_EQ(p.GetProfileInt("General", "Save Prefs On Exit", 7), 0u);
+    EXPECT_EQ(p.GetProfileInt("Misc Controls", "Jpeg Quality", 7), 7u) << "options are not saved with the switch off";
+    // It never runs twice.
+    gLog.clear();
+    EXPECT_EQ(theCUIKApp.Exit(), 0);
+    EXPECT_EQ(gLog, std::vector<std::string>{});
+}
+
+TEST_F(AppExit, WithTheSwitchOnTheOptionsAreSavedToo) {
+    theCUIKApp.SetSavePreferencesOnExit(1);
+    theCUIKApp.SetJpegQuality(42);
+    EXPECT_EQ(theCUIKApp.Exit(), 0);
+    RegistryProfile p = PrivateProfile::Read();
+    EXPECT_EQ(p.GetProfileInt("Misc Controls", "Jpeg Quality", 7), 42u);
+    EXPECT_EQ(p.GetProfileInt("General", "Save Prefs On Exit", 7), 1u);
+}
+
+TEST_F(AppExit, YesWithAFailedSaveKeepsTheApplication) {
+    theCUIKApp.SetLevelModified(1);
+    ScriptedBoxes boxes({IDYES});
+    EXPECT_EQ(theCUIKApp.AskSaveModifiedLevel(), 0) << "no save command answered";
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
+    theCUIKApp.SetLevelModified(0);
+    EXPECT_EQ(theCUIKApp.AskSaveModifiedLevel(), 1) << "an unmodified level asks nothing";
+    EXPECT_EQ(WinMessageBoxLog().size(), 1u);
+}
+
+TEST_F(AppExit, ClosingWhilePlayingPausesThenTheNextIdlePassExits) {
+    theCUIKApp.Play();
+    CUIKButton* play = theCUIKApp.GetStatusBar()->GetButton(kStatusPlayPause);
+    theCUIKApp.GetStatusBar()->SetPlayButtonCheck(TRUE);
+    HWND frame = theApp.GetMainFrame()->GetSafeHwnd();
+    ::SendMessage(frame, WM_CLOSE, 0, 0);
+    EXPECT_EQ(QzIsPlaying(), 0);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 0);
+    EXPECT_EQ(theApp.IsExitRequested(), 1);
+    EXPECT_TRUE(::IsWindow(frame)) << "nothing ends inside the command";
+    ASSERT_NE(play, nullptr);
+    EXPECT_EQ(play->GetCheck(), FALSE);
+    // The next pass: no question (not modified), the exit, the frame gone.
+    EXPECT_EQ(theApp.OnIdle(0), FALSE);
+    EXPECT_EQ(theCUIKApp.HasExited(), 1);
+    EXPECT_FALSE(::IsWindow(frame));
+    MSG msg;
+    bool quit = false;
+    while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
+    EXPECT_TRUE(quit);
+    EXPECT_EQ(PrivateProfile::Read().GetProfileInt("General", "Save Prefs On Exit", 7), 0u);
+}
+
+TEST_F(AppExit, ACancelledDeferredExitKeepsTheLoopGoing) {
+    theCUIKApp.SetLevelModified(1);
+    theApp.OnCmdMsg(ID_APP_EXIT, CN_COMMAND);
+    EXPECT_EQ(theApp.IsExitRequested(), 1);
+    ScriptedBoxes boxes({IDCANCEL});
+    EXPECT_EQ(theApp.OnIdle(0), TRUE);
+    EXPECT_EQ(theApp.IsExitRequested(), 0);
+    EXPECT_EQ(theCUIKApp.HasExited(), 0);
+    EXPECT_TRUE(::IsWindow(theApp.GetMainFrame()->GetSafeHwnd()));
+}
+
+TEST_F(AppExit, TheQuitMessageIsSwallowedByCancelAndEndsTheLoopOnce) {
+    theCUIKApp.SetLevelModified(1);
+    ScriptedBoxes boxes({IDCANCEL, IDNO});
+    ::PostQuitMessage(0);
+    EXPECT_EQ(theApp.PumpMessage(), TRUE) << "cancelled: the application goes on";
+    EXPECT_EQ(theCUIKApp.HasExited(), 0);
+    ::PostQuitMessage(0);
+    EXPECT_EQ(theApp.PumpMessage(), FALSE);
+    EXPECT_EQ(theCUIKApp.HasExited(), 1);
+    EXPECT_EQ(ScriptedBoxes::Texts().size(), 2u);
+    // The exit hook does not run the sequence again.
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    EXPECT_EQ(ScriptedBoxes::Texts().size(), 2u);
+}
+
+TEST_F(AppExit, AServiceStillHeldIsReportedAndTheEngineStillEnds) {
+    CUIKNotificationCenter* center = theCUIKApp.GetNotificationCenter();
+    center->AddRef();
+    zsys::DebugOutputCapture capture;
+    EXPECT_EQ(theCUIKApp.Exit(), -1);
+    EXPECT_NE(capture.Text().find("CUIKApp::Exit, NotificationCenter has some other references\n"), std::string::npos);
+    EXPECT_EQ(theCUIKApp.GetNotificationCenter(), nullptr);
+    EXPECT_EQ(theCUIKApp.GetActionManager(), nullptr) << "the sequence goes on to its end";
+    EXPECT_EQ(QzIsInitialized(), 0);
+    EXPECT_EQ(theCUIKApp.HasExited(), 1);
+    // The deferred exit ends the application in that state too.
+    theApp.SetExitRequested(1);
+    EXPECT_EQ(theApp.OnIdle(0), FALSE);
+    center->Release();
+}
+
+TEST_F(AppExit, ExitInstanceAfterAFailedStartRunsTheSequenceOnce) {
+    // The loop ended by another quit request: the hook runs the sequence.
+    EXPECT_EQ(theApp.ExitInstance(), 0);
+    EXPECT_EQ(theCUIKApp.HasExited(), 1);
+    EXPECT_EQ(QzIsInitialized(), 0);
+    EXPECT_EQ(theApp.HoldsInstanceLock(), 0);
+}
+
+}  // namespace
