@@ -321,6 +321,11 @@ void Cancel(CUIK3DEditor* e) {
         Panes(r.pivotStart);
     }
     if (r.arrays && !r.objects.empty()) Reattach(e, false);
+    // The group came back through the pivot's matrix: each object is put
+    // on its press position itself, so that nothing drifts by a rounding.
+    if (!r.perObject)
+        for (size_t i = 0; i < r.objects.size(); ++i)
+            if (Qz3dEntity* o = Entity(r.objects[i])) o->SetPosition(&r.starts[i], nullptr, 0);
     FreeArrays();
     e->InvalidateLayoutViews();
     e->m_mouseButtons = 0;

@@ -1,0 +1,248 @@
+// The Move and Scale tools driven as the action manager drives them: a
+// press on the selection, motion, release or a right press, with the status
+// panes and notifications they give, over Mesa.
+#include <cmath>
+
+#include "Layout3DFixture.h"
+#include "uikit/UIKButton.h"
+
+using l3dtest::Layout;
+
+WyVector ScaleFactor(int mode, int constraint, float d);
+
+namespace {
+
+int FinishAtOnce(CUIKAction*, int, void*) { return 1; }
+
+class Tools : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout();
+        app.actions->CreateAction("Select", "", "", FinishAtOnce, 1, nullptr, 0);
+    }
+    // A context looking through one of the editor's view cameras.
+    QzRenderContext* Through(QZ_ID cameraId, int width, int height) {
+        QzRenderContext* rc = GiveContext(width, height);
+        auto* camera = static_cast<QzCamera*>(QzGetObject(cameraId));
+        rc->AttachViewpointToCamera(camera);
+        view->SetCameraId(cameraId);
+        rc->Render(1);
+        return rc;
+    }
+    void Start(int tool) {
+        ASSERT_EQ(editor->SetCurrentTool(tool, tool == kToolMove ? kLayoutMoveButton : kLayoutScaleMenu,
+                                         tool == kToolScale ? 1 : 0),
+                  1);
+        Pass();
+    }
+    void Pass() { app.actions->ProcessActions(); }
+    void Press(Qz3dEntity* on, int x, int y, WyVector hit = WyVector(0, 0, -1)) {
+        editor->m_picked3dEntityId = on ? on->GetID() : 0;
+        editor->m_picked3dEntitySelected = on && editor->m_selection->IDFind(on->GetID()) ? 1 : 0;
+        editor->m_pickResult = QzPICKRESULT{};
+        editor->m_pickResult.HitX = hit.x;
+        editor->m_pickResult.HitY = hit.y;
+        editor->m_pickResult.HitZ = hit.z;
+        editor->m_mouseX = x;
+        editor->m_mouseY = y;
+        editor->m_mouseButtons = 1;
+        editor->m_mouseDeltaX = editor->m_mouseDeltaY = 0;
+        Pass();
+    }
+    void Drag(int dx, int dy) {
+        editor->m_mouseX += dx;
+        editor->m_mouseY += dy;
+        editor->m_mouseDeltaX = -dx;
+        editor->m_mouseDeltaY = -dy;
+        Pass();
+    }
+    static WyVector Pos(Qz3dEntity* e) {
+        WyVector p;
+        e->GetPosition(&p);
+        return p;
+    }
+    static WyVector Scale(Qz3dEntity* e) {
+        WyVector s;
+        e->GetScale(&s);
+        return s;
+    }
+};
+
+TEST_F(Tools, MoveAlongXInTheFrontViewChangesOnlyX) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolMove] = 1;
+    editor->m_toolReference[kToolMove] = 1;
+    Start(kToolMove);
+    EXPECT_EQ(host.action, "Select or Move Objects");
+    Press(cube, 160, 120);
+    EXPECT_EQ(host.action, "Moving Objects");
+    Drag(30, 17);
+    const WyVector p = Pos(cube);
+    EXPECT_NEAR(p.x, 2 * 30 / 320.0f / 0.03f, 1e-3);
+    EXPECT_FLOAT_EQ(p.y, 0);
+    EXPECT_FLOAT_EQ(p.z, 0);
+    EXPECT_EQ(host.x, "    6.25");
+    EXPECT_EQ(host.y, "    0.00");
+    // The cube is back under its own parent once the button is up.
+    uiktest::Recorder* placed = Listen(16);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(cube->GetParent(), nullptr);
+    EXPECT_EQ(placed->heard, 1);
+}
+
+TEST_F(Tools, ARightPressPutsEverythingBackExactly) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* a = Cube("A", 1, WyVector(1.25f, -3.5f, 7));
+    Qz3dEntity* b = Cube("B", 1, WyVector(-4, 2, 0.5f));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    editor->m_toolAxisMask[kToolMove] = 3;
+    Start(kToolMove);
+    Press(a, 160, 120);
+    Drag(25, -40);
+    EXPECT_NE(Pos(a).x, 1.25f);
+    editor->m_mouseButtons = 3;
+    Pass();
+    const WyVector pa = Pos(a), pb = Pos(b);
+    EXPECT_EQ(pa.x, 1.25f);
+    EXPECT_EQ(pa.y, -3.5f);
+    EXPECT_EQ(pa.z, 7.0f);
+    EXPECT_EQ(pb.x, -4.0f);
+    EXPECT_EQ(pb.y, 2.0f);
+    EXPECT_EQ(pb.z, 0.5f);
+    EXPECT_EQ(a->GetParent(), nullptr);
+    EXPECT_EQ(editor->m_mouseButtons, 0);
+    EXPECT_EQ(host.action, "Select or Move Objects");
+}
+
+TEST_F(Tools, PanesAndNotificationsOfAMove) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(5, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    editor->m_toolAxisMask[kToolMove] = 1;
+    Start(kToolMove);
+    uiktest::Recorder* placed = Listen(16);
+    editor->m_shiftDown = 1;
+    Press(a, 160, 120);
+    Drag(10, 0);
+    EXPECT_EQ(host.x, "N/A");
+    EXPECT_EQ(host.y, "N/A");
+    EXPECT_EQ(host.z, "N/A");
+    EXPECT_EQ(placed->heard, 0);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(placed->heard, 2);
+}
+
+TEST_F(Tools, ARayMissingThePlaneShowsOutOfRangeAndMovesNothing) {
+    Through(editor->m_perspectiveCameraId, 320, 240);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolMove] = 5;
+    Start(kToolMove);
+    Press(cube, 160, 120, WyVector(0, 1, 0));
+    Drag(0, -400);
+    EXPECT_EQ(host.x, "   Out");
+    EXPECT_EQ(host.y, "      of");
+    EXPECT_EQ(host.z, "  range");
+    const WyVector p = Pos(cube);
+    EXPECT_EQ(p.x, 0.0f);
+    EXPECT_EQ(p.y, 0.0f);
+    EXPECT_EQ(p.z, 0.0f);
+}
+
+TEST_F(Tools, StoppingTheMoveEndsItAndDeletesItsFrame) {
+    Through(editor->m_frontCameraId, 320, 240);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    Start(kToolMove);
+    ASSERT_NE(QzGetObjectManager(), nullptr);
+    Press(cube, 160, 120);
+    Drag(10, 0);
+    editor->EndTool(kToolMove);
+    EXPECT_EQ(app.actions->IsActionRunning("Move"), 0);
+    EXPECT_EQ(cube->GetParent(), nullptr);
+    EXPECT_EQ(host.action, "<null>");
+    EXPECT_EQ(view->GetButton(kLayoutMoveButton)->GetCheck(), 0);
+}
+
+TEST(ScaleFactors, ModesAndConstraints) {
+    struct Case {
+        int mode, constraint;
+        float d;
+        WyVector f;
+    } cases[] = {
+        {2, 1, 1, {2, 0.5f, 0.5f}}, {2, 3, 1, {2, 2, 0.25f}},      {2, 6, 1, {0.25f, 2, 2}},
+        {1, 1, 0.1f, {1.1f, 1, 1}}, {1, 5, 0.1f, {1.1f, 1, 1.1f}}, {3, 1, 0.5f, {1.5f, 1.5f, 1.5f}},
+        {1, 0, 0.5f, {1, 1, 1}},
+    };
+    for (const Case& c : cases) {
+        const WyVector f = ScaleFactor(c.mode, c.constraint, c.d);
+        EXPECT_NEAR(f.x, c.f.x, 1e-6) << c.mode << "/" << c.constraint;
+        EXPECT_NEAR(f.y, c.f.y, 1e-6) << c.mode << "/" << c.constraint;
+        EXPECT_NEAR(f.z, c.f.z, 1e-6) << c.mode << "/" << c.constraint;
+    }
+}
+
+TEST_F(Tools, ScaleFollowsTheMotionAcrossTheView) {
+    Through(editor->m_frontCameraId, 500, 375);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    Start(kToolScale);
+    EXPECT_EQ(host.action, "Select or Scale Objects");
+    Press(cube, 250, 187);
+    EXPECT_EQ(host.action, "Scaling Objects (Free)");
+    EXPECT_EQ(host.x, "    1.00");
+    Drag(-10, 0);  // left: larger
+    EXPECT_EQ(host.x, "    1.10");
+    EXPECT_EQ(host.y, "    1.00");
+    Drag(10, 0);  // right: smaller
+    EXPECT_EQ(host.x, "    0.99");
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_NEAR(Scale(cube).x, 1.1f * 0.9f, 1e-5);
+    EXPECT_NEAR(Scale(cube).y, 1.0f, 1e-5);
+    // A right press gives the press's scale back.
+    Press(cube, 250, 187);
+    Drag(-100, 0);
+    editor->m_mouseButtons = 3;
+    Pass();
+    EXPECT_NEAR(Scale(cube).x, 0.99f, 1e-5);
+}
+
+TEST_F(Tools, ScaleStepsThatWouldReachFivePercentAreSkipped) {
+    Through(editor->m_frontCameraId, 500, 375);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    editor->m_toolAxisMask[kToolScale] = 1;
+    Start(kToolScale);
+    Press(cube, 250, 187);
+    // 50 pixels right in a 500-pixel view with step 5 halves the X scale.
+    for (int i = 0; i < 6; ++i) Drag(50, 0);
+    EXPECT_EQ(host.x, "    0.06");
+    uiktest::Recorder* scaled = Listen(18);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_NEAR(Scale(cube).x, 0.0625f, 1e-6);
+    EXPECT_EQ(scaled->heard, 1);
+    EXPECT_EQ(cube->GetParent(), nullptr);
+}
+
+TEST_F(Tools, CamerasAndLightsAreNotScaled) {
+    Through(editor->m_frontCameraId, 500, 375);
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    editor->m_selection->InsertRear(light);
+    editor->m_selectionLocked = 1;
+    Start(kToolScale);
+    Press(nullptr, 250, 187);
+    EXPECT_EQ(editor->m_mouseButtons, 0);  // the press is consumed
+    EXPECT_EQ(host.action, "Scale Selected Objects");
+}
+
+}  // namespace
