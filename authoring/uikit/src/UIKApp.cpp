@@ -27,6 +27,14 @@ CUIKAppServices* GetUIKApp() { return gApp; }
 
 int CUIKAppServices::IsPlaying() { return QzIsPlaying(); }
 
+namespace {
+int gViewFullScreen = 0;
+}  // namespace
+
+int CUIKAppServices::IsViewFullScreen() { return gViewFullScreen; }
+
+void CUIKAppServices::SetViewFullScreen(int full) { gViewFullScreen = full; }
+
 int UIMessageBox(const char* text, const char* caption, UINT type) {
     if (!text) return -3;
     CWnd* main = gApp ? gApp->GetMainFrameWnd() : nullptr;

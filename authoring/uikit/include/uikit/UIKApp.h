@@ -97,9 +97,10 @@ public:
     // Set once the main frame was first restored from its start-up size.
     virtual int IsMainFrameShown() { return 0; }
     virtual void SetMainFrameShown(int) {}
-    // A frame shows its view over the whole main area.
-    virtual int IsViewFullScreen() { return 0; }
-    virtual void SetViewFullScreen(int) {}
+    // A frame shows its view over the whole main area: one process-wide
+    // flag, 0 at start.
+    virtual int IsViewFullScreen();
+    virtual void SetViewFullScreen(int full);
     // The composition: cleared, loaded (1 loaded, 0 failed), its file name.
     virtual void ClearAll() {}
     virtual int LoadComposition(const char*) { return 0; }
