@@ -1,0 +1,95 @@
+// The create-object dialog on template 627, driven as a user would through
+// the window system's modal script: a camera's target, a light's type,
+// Cancel, and the layout of each variant.
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "Qz2/QzTypes.h"
+#include "layout3d/CreateObjectDialog.h"
+#include "win/winmodal.h"
+#include "win/winuser.h"
+#include "zelk_ids.h"
+
+namespace {
+
+struct Outcome {
+    INT_PTR result = 0;
+    int target = -1, type = -1;
+    std::string caption;
+    bool lightControlsShown = false, targetShown = false;
+};
+
+// Runs the dialog; `act` is done once it is idle, then OK (or Cancel).
+Outcome RunDialog(int cls, const std::function<void(HWND)>& act, UINT button = IDOK) {
+    WinSetBackend(WinBackend::Headless);
+    CreateObjectDialog dialog;
+    dialog.SetObjectClass(cls);
+    Outcome out;
+    WinSetModalScript([&](const WinModalState& s) {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        char text[64] = {};
+        GetWindowText(s.window, text, sizeof text);
+        out.caption = text;
+        out.lightControlsShown = IsWindowVisible(GetDlgItem(s.window, IDC_CREATE_SPOT)) != 0;
+        out.targetShown = IsWindowVisible(GetDlgItem(s.window, IDC_CREATE_TARGET)) != 0;
+        if (act) act(s.window);
+        SendMessage(s.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                    reinterpret_cast<LPARAM>(GetDlgItem(s.window, static_cast<int>(button))));
+        return TRUE;
+    });
+    out.result = dialog.DoModal();
+    WinSetModalScript({});
+    out.target = dialog.m_createTarget;
+    out.type = dialog.m_lightType;
+    return out;
+}
+
+void Click(HWND dialog, int id) {
+    HWND control = GetDlgItem(dialog, id);
+    ASSERT_NE(control, nullptr) << id;
+    SendMessage(control, BM_CLICK, 0, 0);
+}
+
+TEST(CreateObjectDialog, ACameraAsksForItsTarget) {
+    Outcome kept = RunDialog(QZCID_CAMERA, nullptr);
+    EXPECT_EQ(kept.result, IDOK);
+    EXPECT_EQ(kept.caption, "Create Camera");
+    EXPECT_EQ(kept.target, 1);
+    EXPECT_FALSE(kept.lightControlsShown);
+    Outcome unchecked = RunDialog(QZCID_CAMERA, [](HWND d) { Click(d, IDC_CREATE_TARGET); });
+    EXPECT_EQ(unchecked.target, 0);
+}
+
+TEST(CreateObjectDialog, ALightsTypeComesFromItsRadioButtons) {
+    struct Case {
+        int radio;
+        int type;
+        int target;
+    } cases[] = {{IDC_CREATE_POINT, 1, 0},
+                 {IDC_CREATE_SPOT, 2, 1},
+                 {IDC_CREATE_DIRECTIONAL, 3, 0},
+                 {IDC_CREATE_PARALLEL, 4, 0}};
+    for (const Case& c : cases) {
+        Outcome o = RunDialog(QZCID_LIGHT, [&](HWND d) {
+            // One choice at a time, as the radio group shows it.
+            for (int id : {IDC_CREATE_POINT, IDC_CREATE_SPOT, IDC_CREATE_DIRECTIONAL, IDC_CREATE_PARALLEL})
+                CheckDlgButton(d, id, id == c.radio ? BST_CHECKED : BST_UNCHECKED);
+        });
+        EXPECT_EQ(o.result, IDOK);
+        EXPECT_EQ(o.caption, "Create Light");
+        EXPECT_FALSE(o.targetShown);
+        EXPECT_TRUE(o.lightControlsShown);
+        EXPECT_EQ(o.type, c.type) << c.radio;
+        EXPECT_EQ(o.target, c.target) << c.radio;
+    }
+}
+
+TEST(CreateObjectDialog, CancelLeavesTheAnswersAlone) {
+    Outcome o = RunDialog(QZCID_LIGHT, [](HWND d) { Click(d, IDC_CREATE_SPOT); }, IDCANCEL);
+    EXPECT_EQ(o.result, IDCANCEL);
+    EXPECT_EQ(o.type, 0);
+    EXPECT_EQ(o.target, 0);
+}
+
+}  // namespace
