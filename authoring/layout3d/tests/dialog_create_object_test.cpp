@@ -66,10 +66,8 @@ TEST(CreateObjectDialog, ALightsTypeComesFromItsRadioButtons) {
         int radio;
         int type;
         int target;
-    } cases[] = {{IDC_CREATE_POINT, 1, 0},
-                 {IDC_CREATE_SPOT, 2, 1},
-                 {IDC_CREATE_DIRECTIONAL, 3, 0},
-                 {IDC_CREATE_PARALLEL, 4, 0}};
+    } cases[] = {
+        {IDC_CREATE_POINT, 1, 0}, {IDC_CREATE_SPOT, 2, 1}, {IDC_CREATE_DIRECTIONAL, 3, 0}, {IDC_CREATE_PARALLEL, 4, 0}};
     for (const Case& c : cases) {
         Outcome o = RunDialog(QZCID_LIGHT, [&](HWND d) {
             // One choice at a time, as the radio group shows it.
@@ -86,7 +84,8 @@ TEST(CreateObjectDialog, ALightsTypeComesFromItsRadioButtons) {
 }
 
 TEST(CreateObjectDialog, CancelLeavesTheAnswersAlone) {
-    Outcome o = RunDialog(QZCID_LIGHT, [](HWND d) { Click(d, IDC_CREATE_SPOT); }, IDCANCEL);
+    Outcome o = RunDialog(
+        QZCID_LIGHT, [](HWND d) { Click(d, IDC_CREATE_SPOT); }, IDCANCEL);
     EXPECT_EQ(o.result, IDCANCEL);
     EXPECT_EQ(o.type, 0);
     EXPECT_EQ(o.target, 0);
