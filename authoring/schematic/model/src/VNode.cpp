@@ -21,11 +21,9 @@ void AnnounceDeletion(VNode* node, VObject* element) {
         SendUINotification(kShortcutElementDeleted, nullptr, node);
 }
 
-void DeleteElement(VObject* element) {
-    if (!element) return;
-    element->SetNode(nullptr);
-    delete element;
-}
+// The element keeps its node pointer while it is destroyed: a control point
+// names its node to the link that drops it.
+void DeleteElement(VObject* element) { delete element; }
 
 }  // namespace
 

@@ -103,7 +103,8 @@ void VObject::SetParent(VObject* parent) { parent_ = parent; }
 VObject* VObject::GetParent() { return parent_; }
 
 CString VObject::GetNameString() {
-    const char* name = GetName();
+    QzObject* o = GetQzObject();
+    const char* name = o ? o->GetName() : nullptr;
     return CString(name ? name : "");
 }
 

@@ -329,7 +329,11 @@ VFilledRect::VFilledRect(int localId) : VObject(localId) {
     rect_ = VRectF(-ux, -uy, ux, uy);
 }
 
-VFilledRect::~VFilledRect() = default;
+VFilledRect::~VFilledRect() {
+    // The link drops the point from its list, which clears this point's link.
+    if (link_) link_->RemoveControlPoint(node_);
+    link_ = nullptr;
+}
 
 void VFilledRect::SetControlPointSize(float halfSize) {
     theControlPointHalfSize = static_cast<int>(std::trunc(halfSize));

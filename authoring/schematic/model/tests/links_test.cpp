@@ -7,6 +7,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
 #include "schematic/VParam.h"
+#include "schematic/VShapes.h"
 
 using vtest::App;
 using vtest::ContainerOf;
@@ -224,4 +225,19 @@ TEST(VParam, ASourceOwnedByAMirroredBehavior) {
     EXPECT_EQ(box->GetSourceOwner(), nullptr);
     graphNode->Release();
     ClearQzNodeMap();
+}
+
+TEST(VFilledRect, ADestroyedControlPointLeavesItsLink) {
+    App app;
+    FakeLink* link = nullptr;
+    VNode* linkNode = MakeLink(&link);
+    auto* point = new VNode;
+    auto* square = new VFilledRect;
+    point->SetObject(square);
+    square->SetLink(link);
+    EXPECT_TRUE(square->GetRect() == VRectF(-5, -5, 5, 5));
+    point->Release();
+    ASSERT_EQ(link->removedPoints.size(), 1u);
+    EXPECT_EQ(link->removedPoints[0], point);
+    linkNode->Release();
 }

@@ -239,6 +239,7 @@ public:
     VNode* GetOwnerNode() override { return owner; }
     int GetControlPointCount() override { return 0; }
     void MoveControlPointsTo(VNode*) override {}
+    void RemoveControlPoint(VNode* point) override { removedPoints.push_back(point); }
     bool HitTest(const VPointF&, float) override { return true; }
     bool IntersectsRect(const VRectF&, int) override { return true; }
     int Draw(CDC*, const VPointF&, const VPointF&, float) override {
@@ -264,6 +265,7 @@ public:
     VObject* insideOf = nullptr;
     VNode* owner = nullptr;
     int draws = 0;
+    std::vector<VNode*> removedPoints;
 };
 
 inline VNode* MakeLink(FakeLink** link) {

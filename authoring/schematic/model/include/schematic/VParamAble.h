@@ -43,6 +43,8 @@ public:
     virtual VNode* GetOwnerNode() = 0;
     virtual int GetControlPointCount() = 0;
     virtual void MoveControlPointsTo(VNode* node) = 0;
+    // Forgets one of its control points (the point is being destroyed).
+    virtual void RemoveControlPoint(VNode* point) = 0;
     // Whether a point (in the link's node coordinates) lies on the drawn
     // link within the tolerance.
     virtual bool HitTest(const VPointF& p, float tolerance) = 0;
