@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "app/ErrorLogDialog.h"
 #include "app/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
@@ -16,6 +17,8 @@
 #include "sys/clock.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKStatusBar.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKNotification.h"
 #include "win/winmodal.h"
@@ -173,6 +176,16 @@ protected:
         SetKeyboardState(state);
     }
     bool Start() { return theApp.InitInstance() != FALSE; }
+    // The rows of the status bar's error log, oldest first.
+    static std::vector<std::string> LogRows() {
+        std::vector<std::string> rows;
+        auto* log = theCUIKApp.GetStatusBar() ? dynamic_cast<ErrorLogDialog*>(theCUIKApp.GetStatusBar()->GetErrorLog())
+                                              : nullptr;
+        CUIKEntityListCtrl* list = log ? log->GetList() : nullptr;
+        for (int i = 0; list && i < list->GetRowCount(); ++i)
+            rows.push_back(static_cast<const char*>(list->GetRow(i)->text));
+        return rows;
+    }
     // One idle pass of the message loop.
     static BOOL Idle() { return theApp.OnIdle(0); }
     PrivateProfile profile_;

@@ -73,6 +73,10 @@ TEST_F(AppStartup, AnEmptyProfileStartsTheFirstEngineWithTheDefaultLevel) {
     EXPECT_STREQ(theCUIKApp.GetImportDirectory(), zelktest::BinDir().string().c_str());
     EXPECT_GT(theCUIKApp.GetScreenBitDepth(), 0);
     EXPECT_EQ(theApp.HoldsInstanceLock(), 1);
+    // The status bar's error log starts with its first line.
+    ASSERT_FALSE(LogRows().empty());
+    EXPECT_EQ(LogRows().front(), "Zelk Started");
+    EXPECT_NE(theCUIKApp.GetStatusBar()->GetProfiler(), nullptr);
     // The time settings are in force: no limit, no separate rate.
     EXPECT_NE(theCUIKApp.GetStatusBar()->GetTimeSettings(), nullptr);
     EXPECT_EQ(theCUIKApp.IsFrameRateLimited(), 0);
