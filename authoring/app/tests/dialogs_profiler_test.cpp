@@ -5,7 +5,12 @@
 
 #include <string>
 
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorManager.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzTimeManager.h"
 #include "dialogs_fixture.h"
 #include "uikit/UIKButton.h"
@@ -110,10 +115,26 @@ TEST_F(ProfilerTest, BeforeAProfiledFrameTheTimesReadNAAndTheCountersAreFilled) 
                     IDC_PROF_BEHAVIOR_CODE, IDC_PROF_COLLISIONS, IDC_PROF_ANIMATIONS, IDC_PROF_PARAMETRIC, IDC_PROF_IK,
                     IDC_PROF_FLOORS, IDC_PROF_OTHER})
         EXPECT_EQ(Text(prof, id), "NA") << id;
-    for (UINT id : {IDC_PROF_BEHAVIORS, IDC_PROF_OBJECTS, IDC_PROF_TEXTURES, IDC_PROF_SPRITES, IDC_PROF_FACES,
-                    IDC_PROF_VERTICES, IDC_PROF_BEHAVIORS_EXECUTED, IDC_PROF_BUILDING_BLOCKS, IDC_PROF_OBJECTS_EXECUTED,
-                    IDC_PROF_LINKS_PARSED, IDC_PROF_DELAYED_LINKS})
-        EXPECT_EQ(Text(prof, id), "0") << id;
+    QzStats s{};
+    QzGetProfileStats(&s);
+    struct Counter {
+        UINT id;
+        std::int32_t value;
+    };
+    const Counter counters[] = {
+        {IDC_PROF_BEHAVIORS, s.BehaviorCount},
+        {IDC_PROF_OBJECTS, s.EntityCount},
+        {IDC_PROF_TEXTURES, s.TextureCount},
+        {IDC_PROF_SPRITES, s.SpriteCount},
+        {IDC_PROF_FACES, s.FaceCount},
+        {IDC_PROF_VERTICES, s.VertexCount},
+        {IDC_PROF_BEHAVIORS_EXECUTED, s.BehaviorsExecuted},
+        {IDC_PROF_BUILDING_BLOCKS, s.BuildingBlockCalls},
+        {IDC_PROF_OBJECTS_EXECUTED, s.BeObjectsExecuted},
+        {IDC_PROF_LINKS_PARSED, s.LinksTested},
+        {IDC_PROF_DELAYED_LINKS, s.DelayedLinksQueued},
+    };
+    for (const Counter& c : counters) EXPECT_EQ(Text(prof, c.id), std::to_string(c.value)) << c.id;
     // Without a level the render counters keep their text.
     EXPECT_EQ(Text(prof, IDC_PROF_FACES_DRAWN), "");
     // The status bar's frame-rate text reaches it while it is active.
@@ -228,4 +249,80 @@ TEST_F(ProfilerTest, HideThenShowAgainLeavesExactlyOneProfilingHold) {
     EndProfiling();
     EXPECT_EQ(GetProfilingUsers(), 0);
     EXPECT_FALSE(QzIsProfilingEnable());
+}
+
+TEST_F(ProfilerTest, TheTreeListsTheBehavioralObjectsSlowestFirstAndOpensThem) {
+    QzBehaviorManager* manager = QzGetBehaviorManager();
+    struct Made {
+        const char* name;
+        float seconds;
+        QzBeObject* object;
+    };
+    Made made[] = {{"A", 0.001f, nullptr}, {"B", 0.003f, nullptr}, {"C", 0.002f, nullptr}};
+    for (Made& m : made) {
+        m.object = CreateQzBeObject(m.name);
+        m.object->SetLastExecutionTime(m.seconds);
+        ASSERT_EQ(manager->AddObject(m.object), QZ_OK);
+    }
+    QzBehavior* script = CreateQzBehavior("Script of A");
+    made[0].object->AddScript(script);
+    PressProfilerButton();
+    prof->ToggleBehaviorDetails();
+    CTreeCtrl& tree = prof->GetTree();
+    auto tops = [&tree] {
+        std::vector<std::string> out;
+        for (HTREEITEM i = tree.GetRootItem(); i; i = tree.GetNextSiblingItem(i))
+            out.emplace_back(static_cast<const char*>(tree.GetItemText(i)));
+        return out;
+    };
+    EXPECT_EQ(tops(), (std::vector<std::string>{"User Profile Times", "A", "B", "C"}));
+    // Sorting on: the slowest first, the user profiles (no object) last.
+    prof->GetSortButton().SetCheck(1);
+    prof->Refresh(nullptr);
+    EXPECT_EQ(tops(), (std::vector<std::string>{"B", "C", "A", "User Profile Times"}));
+    HTREEITEM a = tree.GetNextSiblingItem(tree.GetNextSiblingItem(tree.GetRootItem()));
+    ASSERT_STREQ(tree.GetItemText(a), "A");
+    HTREEITEM child = tree.GetChildItem(a);
+    ASSERT_NE(child, nullptr);
+    EXPECT_STREQ(tree.GetItemText(child), "Script of A");
+    EXPECT_EQ(ProfilerDialog::ItemMilliseconds(static_cast<LPARAM>(tree.GetItemData(a))), 1.0f);
+
+    // The custom drawing of an item: the tree's colours, the bold font when selected.
+    NMTVCUSTOMDRAW cd{};
+    cd.nmcd.hdr = {tree.GetSafeHwnd(), IDC_PROF_TREE, NM_CUSTOMDRAW};
+    cd.nmcd.dwDrawStage = CDDS_PREPAINT;
+    EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd)), CDRF_NOTIFYITEMDRAW);
+    CDC* dc = tree.GetDC();
+    cd.nmcd.hdc = dc->GetSafeHdc();
+    cd.nmcd.dwDrawStage = CDDS_ITEMPREPAINT;
+    cd.nmcd.dwItemSpec = reinterpret_cast<DWORD_PTR>(a);
+    cd.nmcd.lItemlParam = static_cast<LPARAM>(tree.GetItemData(a));
+    EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd)), CDRF_DODEFAULT);
+    EXPECT_EQ(cd.clrText, 0x000000u);
+    EXPECT_EQ(cd.clrTextBk, 0xC8C8C8u);
+    cd.nmcd.uItemState = CDIS_SELECTED;
+    EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd)), CDRF_NEWFONT);
+    cd.nmcd.dwDrawStage = CDDS_POSTPAINT;
+    EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&cd)), CDRF_DODEFAULT);
+    tree.ReleaseDC(dc);
+
+    // A double click on an object's label asks for its script view.
+    uiktest::Recorder heard;
+    app.center->AddObserver(&heard, 33);
+    CRect label;
+    tree.GetItemRect(a, &label, TRUE);
+    tree.ClientToScreen(&label);
+    WinInjectMouse(label.CenterPoint().x, label.CenterPoint().y, 0, false);
+    WinPumpMessages();
+    NMHDR dbl{tree.GetSafeHwnd(), IDC_PROF_TREE, NM_DBLCLK};
+    EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&dbl)), 1);
+    EXPECT_EQ(heard.heard, 1);
+    // Off any label nothing is asked, and the answer is still 1.
+    WinInjectMouse(label.right + 150, label.CenterPoint().y, 0, false);
+    WinPumpMessages();
+    EXPECT_EQ(prof->SendMessage(WM_NOTIFY, IDC_PROF_TREE, reinterpret_cast<LPARAM>(&dbl)), 1);
+    EXPECT_EQ(heard.heard, 1);
+    app.center->RemoveObserver(&heard);
+    prof->OnHide();
+    for (Made& m : made) manager->RemoveObject(m.object);
 }
