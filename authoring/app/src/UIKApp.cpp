@@ -16,6 +16,7 @@
 #include "app/ErrorLogDialog.h"
 #include "app/ProfilerDialog.h"
 #include "app/PermanentEditors.h"
+#include "app/PreviewBitmaps.h"
 #include "app/UIKWinApp.h"
 #include "AppInternal.h"
 #include "sys/module.h"
@@ -91,8 +92,7 @@ CUIKAppDialog* CUIKApp::CreateTimeSettings(CWnd* parent) {
     return dialog;
 }
 
-// No preview bitmaps are kept yet, so there is nothing to forget.
-void CUIKApp::ForgetPreviewBitmap(QZ_ID) {}
+void CUIKApp::ForgetPreviewBitmap(QZ_ID id) { DeletePreviewBitmap(id); }
 
 void CUIKApp::RequestExit() { theApp.StopPlaying(); }
 

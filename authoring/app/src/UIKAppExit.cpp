@@ -1,5 +1,6 @@
 // CUIKApp: the shut-down sequence and the modified-level prompt.
 #include "Qz2/QzEngine.h"
+#include "app/PreviewBitmaps.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "app/PermanentEditors.h"
@@ -107,6 +108,7 @@ int CUIKApp::Exit() {
         QzEnd();
         engineInitialized_ = 0;
     }
+    DeleteAllPreviewBitmaps();
     exited_ = 1;
     return result;
 }

@@ -309,3 +309,19 @@ TEST(AppState, FlagsWordsAndRatesForwardToTheApplication) {
 TEST(AppStateDeathTest, ExitProgramEndsTheProcessWithZero) {
     EXPECT_EXIT(ExitProgram(), ::testing::ExitedWithCode(0), "");
 }
+
+TEST(EngineObjects, TheApplicationForgetsThePreviewOfADeletedObject) {
+    ASSERT_EQ(GetUIKApp(), &theCUIKApp);
+    QzObject* o = CreateQz3dEntity("with preview");
+    const QZ_ID id = o->GetID();
+    SetPreviewBitmap(id, NewBitmap(4, 4, 0));
+    EXPECT_EQ(DeleteEngineObjectByID(id, nullptr, 0, 0), 1);
+    EXPECT_EQ(GetPreviewBitmap(id), nullptr);
+}
+
+TEST(EngineObjects, TheApplicationsExitDeletesEveryPreview) {
+    SetPreviewBitmap(21, NewBitmap(4, 4, 0));
+    SetPreviewBitmap(22, NewBitmap(4, 4, 0));
+    EXPECT_EQ(theCUIKApp.Exit(), 0);
+    EXPECT_EQ(GetPreviewBitmapCount(), 0);
+}
