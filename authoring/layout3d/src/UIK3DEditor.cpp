@@ -192,6 +192,7 @@ CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(
 }
 
 CUIK3DEditor::~CUIK3DEditor() {
+    for (int i = 0; i < GetLayoutViewCount(); ++i) GetLayoutView(i)->DetachEditor();
     CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
     if (actions) {
         if (m_currentTool > 0 && m_currentTool < kToolCount) actions->StopAction(m_toolNames[m_currentTool]);

@@ -140,6 +140,55 @@ TEST_F(Notifications, OnlyTheLayoutNameMakesAView) {
     EXPECT_EQ(editor->GetToolView(), view);
 }
 
+TEST_F(Notifications, ADeletedObjectLeavesTheListsAndTheViews) {
+    QzCamera* camera = Add(CreateQzCamera("Cam"));
+    Send(0, ArrayOf({camera}));
+    editor->m_selection->InsertRear(camera);
+    Send(7, IdData(camera));
+    EXPECT_EQ(CountIn(editor->m_cameras, camera), 0);
+    EXPECT_EQ(CountIn(editor->m_selection, camera), 0);
+    EXPECT_EQ(ComboCount(Cameras(), camera), 0);
+}
+
+TEST_F(Notifications, ASceneChangeListsTheViewCamerasFirstThenTheScenes) {
+    QzCamera* inScene = Add(CreateQzCamera("In Scene"));
+    QzCamera* elsewhere = CreateQzCamera("Elsewhere");
+    Send(0, ArrayOf({inScene, elsewhere}));
+    Qz3dEntity* kept = Add(CreateQz3dEntity("Kept"));
+    Qz3dEntity* dropped = CreateQz3dEntity("Dropped");
+    editor->m_selection->InsertRear(kept);
+    editor->m_selection->InsertRear(dropped);
+    Send(43, nullptr);
+    ASSERT_EQ(Cameras()->GetCount(), 6);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(static_cast<QZ_ID>(Cameras()->GetItemData(i)), editor->m_authorCameras->Seek(i)->GetID()) << i;
+    EXPECT_EQ(static_cast<QZ_ID>(Cameras()->GetItemData(5)), inScene->GetID());
+    // The view had no camera: it takes the last one listed.
+    EXPECT_EQ(view->GetCameraId(), inScene->GetID());
+    ASSERT_EQ(editor->m_selection->GetCount(), 1);
+    EXPECT_EQ(editor->m_selection->Seek(0), kept);
+}
+
+TEST_F(Notifications, ClearAllStopsACurvePointToolWithItsFourNotifications) {
+    std::vector<uiktest::Recorder*> heard;
+    for (std::uint32_t id : {70u, 71u, 72u, 73u}) heard.push_back(Listen(id));
+    editor->SetCurrentTool(17, 0, 0);
+    Send(12, nullptr);
+    for (uiktest::Recorder* r : heard) EXPECT_EQ(r->heard, 1);
+    EXPECT_EQ(editor->m_currentTool, 0);
+}
+
+TEST_F(Notifications, AfterClearAllTheHelpersAreMadeAgainAndThePanesCleared) {
+    const QZ_ID pivot = editor->m_temporaryObjectId;
+    host.selection = host.action = "something";
+    Send(13, nullptr);
+    EXPECT_NE(editor->m_temporaryObjectId, pivot);
+    EXPECT_NE(QzGetObject(editor->m_temporaryObjectId), nullptr);
+    EXPECT_EQ(host.selection, "<null>");
+    EXPECT_EQ(host.action, "<null>");
+    EXPECT_EQ(editor->GetToolView(), view);
+}
+
 // ------------------------------------------------------------ modes
 
 class Modes : public Notifications {};

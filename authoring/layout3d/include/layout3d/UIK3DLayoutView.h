@@ -70,6 +70,8 @@ public:
     // Picks the cursor for the running tool; counted for the tests of the
     // tools, which only need it to be asked.
     virtual void UpdateCursor();
+    // The editor is going away before its views: they stop reaching it.
+    void DetachEditor() { m_3dEditor = nullptr; }
     // Ends an entity pick a setup editor started in this view (code 3): 1.
     virtual int EndSetupPick(int code);
 
