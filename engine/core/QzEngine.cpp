@@ -15,7 +15,7 @@
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzSynchro.h"
 #include "Qz2/QzTimeManager.h"
@@ -122,7 +122,7 @@ QZERROR QzInit(void* mainWindow, int renderEngine, std::uint32_t startOptions) {
         QzEnd();
         return QZERR_NODLLFOUND;
     }
-    auto registerWindow = QzRenderFn<PFN_Wy3DRegisterMainWindow>(QZRF_Wy3DRegisterMainWindow);
+    auto registerWindow = QzRenderFunctions().Wy3DRegisterMainWindow;
     if (!registerWindow || registerWindow(mainWindow) == 0) {
         QzEnd();
         return QZERR_RENDERENGINEERROR;
@@ -163,7 +163,7 @@ QZERROR QzEnd() {
         gEngine.lockCreated = 0;
     }
     QzGetObjectManager()->DeleteAllObjects();
-    if (auto deleteAll = QzRenderFn<PFN_Wy3DDeleteAllObjects>(QZRF_Wy3DDeleteAllObjects)) deleteAll(0);
+    if (auto deleteAll = QzRenderFunctions().Wy3DDeleteAllObjects) deleteAll(0);
     QzExecuteManagersOnQzEnd();
     QzFreeEnumDeclarations();
     QzRebuildBuiltInEnumDeclarations();
@@ -179,7 +179,7 @@ QZERROR QzClearAll() {
     gEngine.currentLevel = 0;
     // Without a started engine there is no render engine to clear.
     if (gEngine.initialised)
-        if (auto clearAll = QzRenderFn<PFN_Wy3DClearAll>(QZRF_Wy3DClearAll)) clearAll();
+        if (auto clearAll = QzRenderFunctions().Wy3DClearAll) clearAll();
     QzForgetDeclarationPrototypes();
     QzExecuteManagersPostClearAll();
     QzReRegisterBehaviorDllTypes();

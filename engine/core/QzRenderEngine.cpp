@@ -1,6 +1,7 @@
 // Render engine discovery and binding, and the engine functions that
 // forward to the bound render engine.
 #include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 
 #include <cctype>
 #include <cstdlib>
@@ -17,8 +18,8 @@
 namespace {
 
 const char* const kNames[QZRF_COUNT] = {
-#define QZ_RENDER_FUNCTION_NAME(name) #name,
-    QZ_RENDER_FUNCTION_LIST(QZ_RENDER_FUNCTION_NAME)
+#define QZ_RENDER_FUNCTION_NAME(ret, name, params) #name,
+    WY3D_FUNCTIONS(QZ_RENDER_FUNCTION_NAME)
 #undef QZ_RENDER_FUNCTION_NAME
 };
 
@@ -27,16 +28,12 @@ struct Binding {
     int count = 0;
     int selected = 0;
     HMODULE module = nullptr;
-    void* table[QZRF_COUNT] = {};
-    void* flushSprites = nullptr;
+    Wy3DFunctionTable table;
 };
 
 Binding gBinding;
 
-void ClearTable() {
-    for (void*& slot : gBinding.table) slot = nullptr;
-    gBinding.flushSprites = nullptr;
-}
+void ClearTable() { gBinding.table = Wy3DFunctionTable{}; }
 
 void* Symbol(HMODULE module, const char* name) { return reinterpret_cast<void*>(GetProcAddress(module, name)); }
 
@@ -111,15 +108,21 @@ QZERROR QzBindRenderEngine(int index) {
     HMODULE module = LoadLibraryA(gBinding.descriptions[index].FullPath);
     if (!module) return QZERR_NORENDERENGINE;
 
+    // Each slot takes the export of its name, in the list's order, so that
+    // the missing ones are reported in that order.
     int missing = 0;
-    for (int i = 0; i < QZRF_COUNT; ++i) {
-        gBinding.table[i] = Symbol(module, kNames[i]);
-        if (!gBinding.table[i]) {
-            MessageBox(nullptr, kNames[i], "Missing function in Render Engine", MB_ICONERROR);
-            ++missing;
-        }
+    Wy3DFunctionTable& table = gBinding.table;
+#define QZ_BIND_REQUIRED(ret, name, params)                                            \
+    table.name = reinterpret_cast<PFN_##name>(Symbol(module, #name));                  \
+    if (!table.name) {                                                                 \
+        MessageBox(nullptr, #name, "Missing function in Render Engine", MB_ICONERROR); \
+        ++missing;                                                                     \
     }
-    gBinding.flushSprites = Symbol(module, "WyDevice_FlushSprites");
+    WY3D_FUNCTIONS(QZ_BIND_REQUIRED)
+#undef QZ_BIND_REQUIRED
+#define QZ_BIND_OPTIONAL(ret, name, params) table.name = reinterpret_cast<PFN_##name>(Symbol(module, #name));
+    WY3D_OPTIONAL_FUNCTIONS(QZ_BIND_OPTIONAL)
+#undef QZ_BIND_OPTIONAL
 
     // Every caller uses the table without testing its slots, so a render
     // engine without all its functions is refused here instead of failing
@@ -144,43 +147,49 @@ void QzUnbindRenderEngine() {
     ClearTable();
 }
 
-void* const* QzGetRenderFunctionTable() { return gBinding.table; }
+const Wy3DFunctionTable& QzRenderFunctions() { return gBinding.table; }
 
 void* QzGetRenderFunction(QzRenderFunction which) {
-    return (which >= 0 && which < QZRF_COUNT) ? gBinding.table[which] : nullptr;
+    switch (which) {
+#define QZ_RENDER_FUNCTION_SLOT(ret, name, params) \
+    case QZRF_##name:                              \
+        return reinterpret_cast<void*>(gBinding.table.name);
+        WY3D_FUNCTIONS(QZ_RENDER_FUNCTION_SLOT)
+#undef QZ_RENDER_FUNCTION_SLOT
+    default:
+        return nullptr;
+    }
 }
 
 const char* QzGetRenderFunctionName(QzRenderFunction which) {
     return (which >= 0 && which < QZRF_COUNT) ? kNames[which] : nullptr;
 }
 
-void* QzGetRenderFunctionFlushSprites() { return gBinding.flushSprites; }
-
 int QzGetCurrentRenderDriver() {
-    auto fn = QzRenderFn<PFN_Wy3DGetCurrentDriver>(QZRF_Wy3DGetCurrentDriver);
+    auto fn = gBinding.table.Wy3DGetCurrentDriver;
     return fn ? fn() : 0;
 }
 
 int QzGetRenderDriverCount() {
-    auto fn = QzRenderFn<PFN_Wy3DGetDriverCount>(QZRF_Wy3DGetDriverCount);
+    auto fn = gBinding.table.Wy3DGetDriverCount;
     return fn ? fn() : 0;
 }
 
 WyDriverDesc* QzGetRenderDriverDescription(int index) {
-    auto fn = QzRenderFn<PFN_Wy3DGetDriverDescription>(QZRF_Wy3DGetDriverDescription);
+    auto fn = gBinding.table.Wy3DGetDriverDescription;
     return fn ? fn(index) : nullptr;
 }
 
 int QzGetTexturesInVideoMemory(QzObjectArray* textures) {
-    auto fn = QzRenderFn<PFN_Wy3DGetTexturesInVideoMemory>(QZRF_Wy3DGetTexturesInVideoMemory);
+    auto fn = gBinding.table.Wy3DGetTexturesInVideoMemory;
     if (!fn) return 0;
     if (!textures) return fn(nullptr);
-    auto toObject = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
+    auto toObject = gBinding.table.WyObject_GetQzObject;
     WyArray* array = WyCreateArray();
     if (!array) return textures->GetCount();
     fn(array);
     for (array->Reset(); !array->EndOfList(); array->Next()) {
-        QzObject* object = toObject ? toObject(static_cast<WyObject*>(array->GetData())) : nullptr;
+        auto* object = toObject ? static_cast<QzObject*>(toObject(static_cast<WyObject*>(array->GetData()))) : nullptr;
         if (object) textures->InsertRear(object);
     }
     WyDeleteArray(array);
@@ -188,14 +197,14 @@ int QzGetTexturesInVideoMemory(QzObjectArray* textures) {
 }
 
 QZERROR QzCreateWyCopy(char* name, WyObject* source, WyObject** copy) {
-    auto fn = QzRenderFn<PFN_Wy3DCreateCopy>(QZRF_Wy3DCreateCopy);
+    auto fn = gBinding.table.Wy3DCreateCopy;
     return (fn && fn(name, source, copy)) ? QZ_OK : QZERR_RENDERENGINEERROR;
 }
 
 namespace {
 QzObject* EngineObjectOf(WyObject* object) {
-    auto fn = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
-    return (fn && object) ? fn(object) : nullptr;
+    auto fn = gBinding.table.WyObject_GetQzObject;
+    return (fn && object) ? static_cast<QzObject*>(fn(object)) : nullptr;
 }
 // Every engine class has QzObject as its first base: the same address.
 template <typename T>

@@ -9,7 +9,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzTimeManager.h"
 #include "WyImage.h"
 #include "core/QzKernelPrivate.h"
@@ -246,8 +246,7 @@ void QzGetDesiredTexturesVideoFormat(WyImageDesc* desc) {
 }
 
 void QzSetSystemMemoryTexturesBitPerPixel(int bitsPerPixel) {
-    if (auto set = QzRenderFn<PFN_Wy3DSetSystemTexturesBitPerPixel>(QZRF_Wy3DSetSystemTexturesBitPerPixel))
-        set(bitsPerPixel);
+    if (auto set = QzRenderFunctions().Wy3DSetSystemTexturesBitPerPixel) set(bitsPerPixel);
 }
 
 void QzSetBehaviorMaxIteration(int count) { gSettings.maxIteration = count; }

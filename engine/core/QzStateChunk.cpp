@@ -12,7 +12,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzClassTable.h"
 #include "core/QzSceneServices.h"
 
@@ -448,8 +448,8 @@ void QzStateChunk::WriteObject(QzObject* object) { WriteObjectID(object ? object
 void QzStateChunk::WriteWyObject(void* wyObject) {
     QzObject* owner = nullptr;
     if (wyObject) {
-        auto fn = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
-        if (fn) owner = fn(static_cast<WyObject*>(wyObject));
+        auto fn = QzRenderFunctions().WyObject_GetQzObject;
+        if (fn) owner = static_cast<QzObject*>(fn(static_cast<WyObject*>(wyObject)));
     }
     WriteObject(owner);
 }

@@ -13,7 +13,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyBbox.h"
@@ -55,20 +55,21 @@ void Qz3dEntity::Init() {
 
 Qz3dEntity::Qz3dEntity(const char* name) : QzBeObject(name) {
     Init();
-    if (auto create = RF(Wy3DCreateObject)) moveable_ = static_cast<WyObject*>(create(kRenderClassMoveable, name));
+    if (auto create = QzRenderFunctions().Wy3DCreateObject)
+        moveable_ = static_cast<WyObject*>(create(kRenderClassMoveable, name));
     if (moveable_)
-        if (auto bind = RF(WyObject_SetQzObject)) bind(moveable_, this);
+        if (auto bind = QzRenderFunctions().WyObject_SetQzObject) bind(moveable_, this);
 }
 
 Qz3dEntity::Qz3dEntity(const char* name, WyObject* moveable) : QzBeObject(name), moveable_(moveable) {
     Init();
     if (moveable_)
-        if (auto bind = RF(WyObject_SetQzObject)) bind(moveable_, this);
+        if (auto bind = QzRenderFunctions().WyObject_SetQzObject) bind(moveable_, this);
 }
 
 Qz3dEntity::~Qz3dEntity() {
     if (moveable_)
-        if (auto del = RF(Wy3DDeleteObject)) del(moveable_);
+        if (auto del = QzRenderFunctions().Wy3DDeleteObject) del(moveable_);
     moveable_ = nullptr;
     delete animations_;
     animations_ = nullptr;
@@ -86,9 +87,9 @@ int Qz3dEntity::GetDescBit(std::uint32_t bit) { return static_cast<int>(GetMovea
 int Qz3dEntity::SetDescBit(std::uint32_t bit, int on) {
     if (!moveable_) return 0;
     MoveableDesc d{};
-    if (auto get = RF(WyMoveable_GetMoveableDesc)) get(moveable_, &d);
+    if (auto get = QzRenderFunctions().WyMoveable_GetMoveableDesc) get(moveable_, &d);
     d.Flags = on ? (d.Flags | bit) : (d.Flags & ~bit);
-    if (auto set = RF(WyMoveable_SetMoveableDesc)) set(moveable_, &d);
+    if (auto set = QzRenderFunctions().WyMoveable_SetMoveableDesc) set(moveable_, &d);
     return 1;
 }
 
@@ -121,15 +122,15 @@ int Qz3dEntity::IsAllOutsideFrustrum() { return GetDescBit(kMoveableOutside); }
 void Qz3dEntity::SetMoveableFlags(std::uint32_t flags) {
     if (!moveable_) return;
     MoveableDesc d{};
-    if (auto get = RF(WyMoveable_GetMoveableDesc)) get(moveable_, &d);
+    if (auto get = QzRenderFunctions().WyMoveable_GetMoveableDesc) get(moveable_, &d);
     d.Flags = flags;
-    if (auto set = RF(WyMoveable_SetMoveableDesc)) set(moveable_, &d);
+    if (auto set = QzRenderFunctions().WyMoveable_SetMoveableDesc) set(moveable_, &d);
 }
 
 std::uint32_t Qz3dEntity::GetMoveableFlags() {
     if (!moveable_) return 0;
     MoveableDesc d{};
-    if (auto get = RF(WyMoveable_GetMoveableDesc)) get(moveable_, &d);
+    if (auto get = QzRenderFunctions().WyMoveable_GetMoveableDesc) get(moveable_, &d);
     return d.Flags;
 }
 
@@ -157,8 +158,8 @@ QzMesh* Qz3dEntity::SetCurrentMesh(QzMesh* mesh, int addToList) {
     QzMesh* previous = GetCurrentMesh();
     if (moveable_) {
         if (mesh)
-            if (auto box = RF(WyMoveable_SetBoundingBox)) box(moveable_, nullptr, 0);
-        if (auto set = RF(WyMoveable_SetMesh)) set(moveable_, mesh ? mesh->GetWyMesh() : nullptr);
+            if (auto box = QzRenderFunctions().WyMoveable_SetBoundingBox) box(moveable_, nullptr, 0);
+        if (auto set = QzRenderFunctions().WyMoveable_SetMesh) set(moveable_, mesh ? mesh->GetWyMesh() : nullptr);
     }
     currentMesh_ = mesh ? mesh->GetID() : 0;
     if (mesh && addToList) AddMesh(mesh);
@@ -228,38 +229,38 @@ QZERROR Qz3dEntity::ComputeEnclosingPlaces(QzObjectArray* places) {
 
 int Qz3dEntity::SetParent(Qz3dEntity* parent, int keepWorldPos) {
     if (!moveable_) return 0;
-    auto set = RF(WyMoveable_SetParent);
+    auto set = QzRenderFunctions().WyMoveable_SetParent;
     return set ? set(moveable_, parent ? parent->moveable_ : nullptr, keepWorldPos) : 0;
 }
 
 int Qz3dEntity::AddChild(Qz3dEntity* child, int keepWorldPos) {
     if (!moveable_ || !child || !child->moveable_) return 0;
-    auto add = RF(WyMoveable_AddChild);
+    auto add = QzRenderFunctions().WyMoveable_AddChild;
     return add ? add(moveable_, child->moveable_, keepWorldPos) : 0;
 }
 
 int Qz3dEntity::RemoveChild(Qz3dEntity* child) {
     if (!moveable_) return 1;
     if (!child || !child->moveable_) return 0;
-    auto remove = RF(WyMoveable_RemoveChild);
+    auto remove = QzRenderFunctions().WyMoveable_RemoveChild;
     return remove ? remove(moveable_, child->moveable_) : 0;
 }
 
 int Qz3dEntity::GetChildrenCount() {
     if (!moveable_) return 0;
-    auto count = RF(WyMoveable_GetChildrenCount);
+    auto count = QzRenderFunctions().WyMoveable_GetChildrenCount;
     return count ? count(moveable_) : 0;
 }
 
 Qz3dEntity* Qz3dEntity::GetChild(int index) {
     if (!moveable_) return nullptr;
-    auto get = RF(WyMoveable_GetChild);
+    auto get = QzRenderFunctions().WyMoveable_GetChild;
     return get ? EntityOf(get(moveable_, index)) : nullptr;
 }
 
 Qz3dEntity* Qz3dEntity::GetParent() {
     if (!moveable_) return nullptr;
-    auto get = RF(WyMoveable_GetParent);
+    auto get = QzRenderFunctions().WyMoveable_GetParent;
     return get ? EntityOf(get(moveable_)) : nullptr;
 }
 
@@ -328,7 +329,7 @@ int Qz3dEntity::Notify(int kind, QZ_ID id, int arg) {
         }
         break;
     case 2: {
-        auto size = RF(Wy3DGetObjectSize);
+        auto size = QzRenderFunctions().Wy3DGetObjectSize;
         const int own = (moveable_ && size ? size(moveable_) : 0) + 12 * GetMeshCount() + 48;
         return QzBeObject::Notify(kind, id, arg) + own;
     }
@@ -345,26 +346,26 @@ int Qz3dEntity::Notify(int kind, QZ_ID id, int arg) {
 
 int Qz3dEntity::Render(QzRenderContext* context, std::uint32_t flags) {
     if (!moveable_) return 0;
-    auto render = RF(WyMoveable_Render);
+    auto render = QzRenderFunctions().WyMoveable_Render;
     return render ? render(moveable_, DeviceOf(context), static_cast<int>(flags)) : 0;
 }
 
 int Qz3dEntity::IsInViewFrustrum(QzRenderContext* context) {
     if (!moveable_) return 0;
-    auto test = RF(WyMoveable_IsInViewFrustrum);
+    auto test = QzRenderFunctions().WyMoveable_IsInViewFrustrum;
     return test ? test(moveable_, DeviceOf(context)) : 0;
 }
 
 int Qz3dEntity::IsInViewFrustrumHierarchic(QzRenderContext* context) {
     if (!moveable_) return 0;
-    auto test = RF(WyMoveable_IsInViewFrustrumHierarchic);
+    auto test = QzRenderFunctions().WyMoveable_IsInViewFrustrumHierarchic;
     return test ? test(moveable_, DeviceOf(context)) : 0;
 }
 
 void Qz3dEntity::GetRenderExtents(RECT* rect) {
     if (!rect || !moveable_) return;
     MoveableDesc d{};
-    if (auto get = RF(WyMoveable_GetMoveableDesc)) get(moveable_, &d);
+    if (auto get = QzRenderFunctions().WyMoveable_GetMoveableDesc) get(moveable_, &d);
     rect->left = d.Left;
     rect->top = d.Top;
     rect->right = d.Right;
@@ -373,43 +374,43 @@ void Qz3dEntity::GetRenderExtents(RECT* rect) {
 
 int Qz3dEntity::RayIntersection(WyVector* origin, WyVector* end, WyIntersectionDesc* desc, Qz3dEntity* ref) {
     if (!moveable_) return 0;
-    auto ray = RF(WyMoveable_RayIntersection);
+    auto ray = QzRenderFunctions().WyMoveable_RayIntersection;
     return ray ? ray(moveable_, origin, end, desc, ref ? ref->moveable_ : nullptr) : 0;
 }
 
 int Qz3dEntity::AddPreRenderCallBack(const char* name, QzMoveableCallback callback, void* arg) {
     if (!moveable_) return 1;
-    auto add = RF(WyMoveable_AddPreRenderCallBack);
+    auto add = QzRenderFunctions().WyMoveable_AddPreRenderCallBack;
     return add ? add(moveable_, name, callback, arg) : 1;
 }
 
 void* Qz3dEntity::RemovePreRenderCallBack(const char* name) {
     if (!moveable_) return nullptr;
-    auto remove = RF(WyMoveable_RemovePreRenderCallBack);
+    auto remove = QzRenderFunctions().WyMoveable_RemovePreRenderCallBack;
     return remove ? remove(moveable_, name) : nullptr;
 }
 
 int Qz3dEntity::AddPostRenderCallBack(const char* name, QzMoveableCallback callback, void* arg) {
     if (!moveable_) return 1;
-    auto add = RF(WyMoveable_AddPostRenderCallBack);
+    auto add = QzRenderFunctions().WyMoveable_AddPostRenderCallBack;
     return add ? add(moveable_, name, callback, arg) : 1;
 }
 
 void* Qz3dEntity::RemovePostRenderCallBack(const char* name) {
     if (!moveable_) return nullptr;
-    auto remove = RF(WyMoveable_RemovePostRenderCallBack);
+    auto remove = QzRenderFunctions().WyMoveable_RemovePostRenderCallBack;
     return remove ? remove(moveable_, name) : nullptr;
 }
 
 int Qz3dEntity::SetRenderCallBack(QzMoveableCallback callback, void* arg) {
     if (!moveable_) return 1;
-    auto set = RF(WyMoveable_SetRenderCallBack);
+    auto set = QzRenderFunctions().WyMoveable_SetRenderCallBack;
     return set ? set(moveable_, callback, arg) : 1;
 }
 
 int Qz3dEntity::RemoveRenderCallBack() {
     if (!moveable_) return 0;
-    auto remove = RF(WyMoveable_RemoveRenderCallBack);
+    auto remove = QzRenderFunctions().WyMoveable_RemoveRenderCallBack;
     return remove ? remove(moveable_) : 0;
 }
 
@@ -417,30 +418,30 @@ int Qz3dEntity::RemoveRenderCallBack() {
 
 float Qz3dEntity::GetRadius() {
     if (!moveable_) return 0.0f;
-    auto radius = RF(WyMoveable_GetRadius);
+    auto radius = QzRenderFunctions().WyMoveable_GetRadius;
     return radius ? radius(moveable_) : 0.0f;
 }
 
 int Qz3dEntity::GetBaryCenter(WyVector* center) {
     if (!moveable_) return 0;
-    auto get = RF(WyMoveable_GetBaryCenter);
+    auto get = QzRenderFunctions().WyMoveable_GetBaryCenter;
     return get ? get(moveable_, center) : 0;
 }
 
 int Qz3dEntity::GetBoundingBox(WyBbox* box, int local) {
     if (!moveable_) return 0;
-    auto get = RF(WyMoveable_GetBoundingBox);
+    auto get = QzRenderFunctions().WyMoveable_GetBoundingBox;
     return get ? get(moveable_, box, local) : 0;
 }
 
 int Qz3dEntity::SetBoundingBox(WyBbox* box, int local) {
     if (!moveable_) return 0;
-    auto set = RF(WyMoveable_SetBoundingBox);
+    auto set = QzRenderFunctions().WyMoveable_SetBoundingBox;
     return set ? set(moveable_, box, local) : 0;
 }
 
 int Qz3dEntity::GetHierarchicalBox(WyBbox* box, int local) {
     if (!moveable_) return 0;
-    auto get = RF(WyMoveable_GetHierarchicalBox);
+    auto get = QzRenderFunctions().WyMoveable_GetHierarchicalBox;
     return get ? get(moveable_, box, local) : 0;
 }

@@ -10,7 +10,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderContext.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 
@@ -34,8 +34,8 @@ namespace qzentity {
 
 Qz3dEntity* EntityOf(WyObject* moveable) {
     if (!moveable) return nullptr;
-    auto get = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
-    return get ? AsEntity(get(moveable)) : nullptr;
+    auto get = QzRenderFunctions().WyObject_GetQzObject;
+    return get ? AsEntity(static_cast<QzObject*>(get(moveable))) : nullptr;
 }
 
 WyDevice* DeviceOf(QzRenderContext* context) {
@@ -220,7 +220,7 @@ QZERROR Qz3dEntity::Copy(QzCopyContext* context) {
     r = QzCreateWyCopy(GetName(), moveable_, &target->moveable_);
     if (r != QZ_OK) return fail(r);
     if (target->moveable_)
-        if (auto bind = RF(WyObject_SetQzObject)) bind(target->moveable_, target);
+        if (auto bind = QzRenderFunctions().WyObject_SetQzObject) bind(target->moveable_, target);
     target->SetFlags(flags_);
     target->Show(IsVisible());
     if (!(context->firstFlags & QZENTITYCOPY_MESHES)) {
@@ -284,7 +284,7 @@ QZERROR Qz3dEntity::CreateCopy(char* name, QzObject** out) {
     r = QzCreateWyCopy(name, moveable_, &target->moveable_);
     if (r != QZ_OK) return r;
     if (target->moveable_)
-        if (auto bind = RF(WyObject_SetQzObject)) bind(target->moveable_, target);
+        if (auto bind = QzRenderFunctions().WyObject_SetQzObject) bind(target->moveable_, target);
     target->referencePlace_ = referencePlace_;
     target->SetParent(GetParent(), 1);
     return QZ_OK;

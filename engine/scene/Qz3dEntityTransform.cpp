@@ -5,6 +5,7 @@
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "scene/Qz3dEntityRender.h"
@@ -68,30 +69,30 @@ void MapManyThroughFrame(Qz3dEntity* self, WyVector* dest, const WyVector* src, 
 
 void Qz3dEntity::GetLocalMatrix(WyMatrix& m) {
     if (!moveable_) return;
-    if (auto get = RF(WyMoveable_GetLocalMatrix)) get(moveable_, &m);
+    if (auto get = QzRenderFunctions().WyMoveable_GetLocalMatrix) get(moveable_, &m);
 }
 
 void Qz3dEntity::GetWorldMatrix(WyMatrix& m) {
     if (!moveable_) return;
-    if (auto get = RF(WyMoveable_GetWorldMatrix)) get(moveable_, &m);
+    if (auto get = QzRenderFunctions().WyMoveable_GetWorldMatrix) get(moveable_, &m);
 }
 
 void Qz3dEntity::GetInverseWorldMatrix(WyMatrix& m) {
     if (!moveable_) return;
-    if (auto get = RF(WyMoveable_GetInverseWorldMatrix)) get(moveable_, &m);
+    if (auto get = QzRenderFunctions().WyMoveable_GetInverseWorldMatrix) get(moveable_, &m);
 }
 
 int Qz3dEntity::SetLocalMatrix(const WyMatrix& m, int keepChildren) {
     if (!moveable_) return 0;
     WyMatrix copy = m;
-    auto set = RF(WyMoveable_SetLocalMatrix);
+    auto set = QzRenderFunctions().WyMoveable_SetLocalMatrix;
     return set ? set(moveable_, &copy, keepChildren) : 0;
 }
 
 int Qz3dEntity::SetWorldMatrix(const WyMatrix& m, int keepChildren) {
     if (!moveable_) return 0;
     WyMatrix copy = m;
-    auto set = RF(WyMoveable_SetWorldMatrix);
+    auto set = QzRenderFunctions().WyMoveable_SetWorldMatrix;
     return set ? set(moveable_, &copy, keepChildren) : 0;
 }
 

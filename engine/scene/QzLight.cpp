@@ -6,7 +6,7 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzFile.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "WyColor.h"
@@ -19,9 +19,6 @@ constexpr std::uint32_t kRenderClassLight = 0x10201;
 // Colour bytes are scaled by this float, not divided by 255.
 constexpr float kByteToUnit = 0.003921569f;
 
-using PFN_WyLight_GetLightDesc = int (*)(WyObject*, WyLightDesc*);
-using PFN_WyLight_SetLightDesc = int (*)(WyObject*, WyLightDesc*);
-
 QzObject* NewLight() { return CreateQzLight(nullptr); }
 struct LightFactory {
     LightFactory() { QzRegisterObjectFactory(QZCID_LIGHT, &NewLight); }
@@ -30,7 +27,7 @@ struct LightFactory {
 QzLight* AsLight(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_LIGHT)) ? static_cast<QzLight*>(o) : nullptr; }
 
 WyObject* NewRenderLight(const char* name) {
-    auto create = RF(Wy3DCreateObject);
+    auto create = QzRenderFunctions().Wy3DCreateObject;
     return create ? static_cast<WyObject*>(create(kRenderClassLight, name)) : nullptr;
 }
 
@@ -65,13 +62,13 @@ QzLight::~QzLight() = default;
 bool QzLight::ReadDesc(WyLightDesc* desc) {
     *desc = WyLightDesc{};
     WyObject* light = GetWyLight();
-    auto get = QzRenderFn<PFN_WyLight_GetLightDesc>(QZRF_WyLight_GetLightDesc);
+    auto get = QzRenderFunctions().WyLight_GetLightDesc;
     return light && get && get(light, desc);
 }
 
 void QzLight::WriteDesc(WyLightDesc* desc) {
     WyObject* light = GetWyLight();
-    auto set = QzRenderFn<PFN_WyLight_SetLightDesc>(QZRF_WyLight_SetLightDesc);
+    auto set = QzRenderFunctions().WyLight_SetLightDesc;
     if (light && set) set(light, desc);
 }
 

@@ -9,7 +9,7 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzFile.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTexture.h"
@@ -19,36 +19,12 @@
 
 namespace {
 
-// The render engine's material description. The texture handle is a native
-// pointer (8 bytes), which moves the words after it 4 bytes further than
-// in the 32-bit record; the record is never stored in a file.
-struct MaterialDesc {
-    std::uint32_t Reserved;
-    WyColor Diffuse;
-    WyColor Ambient;
-    WyColor Specular;
-    WyColor Emissive;
-    float Power;
-    WyObject* Texture;
-    std::int32_t TwoSided;
-    std::int32_t TextureBlend;
-    std::int32_t MinFilter;
-    std::int32_t MagFilter;
-    std::int32_t SourceBlend;
-    std::int32_t DestBlend;
-    std::int32_t ShadeMode;
-    std::int32_t FillMode;
-    std::int32_t AddressMode;
-    std::uint32_t BorderColor;
-};
-static_assert(offsetof(MaterialDesc, Diffuse) == 4 && offsetof(MaterialDesc, Power) == 68 &&
-                  offsetof(MaterialDesc, Texture) == 72 && offsetof(MaterialDesc, TwoSided) == 80 &&
-                  sizeof(MaterialDesc) == 120,
-              "material description layout");
+using MaterialDesc = WyMaterialDesc;
 
-using PFN_GetDesc = int (*)(WyObject*, MaterialDesc*);
-using PFN_SetDesc = int (*)(WyObject*, MaterialDesc*);
-using PFN_SetAsCurrent = int (*)(WyObject*, WyObject*);
+// The render engine's texture is one of its objects, at the same address;
+// the engine holds every render-engine object as a WyObject.
+WyTexture* AsRenderTexture(WyObject* texture) { return reinterpret_cast<WyTexture*>(texture); }
+WyObject* AsRenderObject(WyTexture* texture) { return reinterpret_cast<WyObject*>(texture); }
 
 // The nearest float to 1/255, which the component scalings use.
 constexpr float kByteScale = 0.003921569f;
@@ -78,12 +54,12 @@ WyColor FromInts(int r, int g, int b, int a) {
 
 bool ReadDesc(WyObject* material, MaterialDesc* desc) {
     *desc = MaterialDesc{};
-    auto get = QzRenderFn<PFN_GetDesc>(QZRF_WyMaterial_GetMaterialDesc);
+    auto get = QzRenderFunctions().WyMaterial_GetMaterialDesc;
     return material && get && get(material, desc) != 0;
 }
 
 void WriteDesc(WyObject* material, MaterialDesc* desc) {
-    auto set = QzRenderFn<PFN_SetDesc>(QZRF_WyMaterial_SetMaterialDesc);
+    auto set = QzRenderFunctions().WyMaterial_SetMaterialDesc;
     if (material && set) set(material, desc);
 }
 
@@ -106,8 +82,8 @@ T ReadField(WyObject* material, F get) {
 
 QzTexture* OwnerOf(WyObject* texture) {
     if (!texture) return nullptr;
-    auto owner = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
-    QzObject* o = owner ? owner(texture) : nullptr;
+    auto owner = QzRenderFunctions().WyObject_GetQzObject;
+    auto* o = owner ? static_cast<QzObject*>(owner(texture)) : nullptr;
     if (!o || o->GetClassID() != QZCID_TEXTURE) return nullptr;
     return static_cast<QzTexture*>(o);
 }
@@ -222,14 +198,14 @@ QZ_MATERIAL_PROPERTY(SetShadeMode, GetShadeMode, WYSHADE_MODE, ShadeMode)
 
 void QzMaterial::SetTexture(QzTexture* texture) {
     WyObject* handle = texture ? texture->GetWyTexture() : nullptr;
-    Change(material_, [&](MaterialDesc& d) { d.Texture = handle; });
+    Change(material_, [&](MaterialDesc& d) { d.Texture = AsRenderTexture(handle); });
     textureId_ = texture ? texture->GetID() : 0;
 }
 
 QzTexture* QzMaterial::GetTexture() {
     MaterialDesc d;
     if (!ReadDesc(material_, &d)) return nullptr;
-    return OwnerOf(d.Texture);
+    return OwnerOf(AsRenderObject(d.Texture));
 }
 
 int QzMaterial::IsAlphaTransparent() {
@@ -239,7 +215,7 @@ int QzMaterial::IsAlphaTransparent() {
 }
 
 void QzMaterial::SetAsCurrent(QzRenderContext* context) {
-    auto set = QzRenderFn<PFN_SetAsCurrent>(QZRF_WyMaterial_SetAsCurrent);
+    auto set = QzRenderFunctions().WyMaterial_SetAsCurrent;
     if (set) set(material_, qzscene::ContextDevice(context));
 }
 
@@ -299,7 +275,7 @@ QzStateChunk* QzMaterial::WriteChunk(QzStateChunk* base, bool section) {
         chunk->WriteBuffer(16, &d.Specular);
         chunk->WriteBuffer(16, &d.Emissive);
         chunk->WriteFloat(d.Power);
-        chunk->WriteWyObject(d.Texture);
+        chunk->WriteWyObject(AsRenderObject(d.Texture));
         const std::int32_t words[10] = {d.TwoSided,  d.TextureBlend, d.MinFilter, d.MagFilter,   d.SourceBlend,
                                         d.DestBlend, d.ShadeMode,    d.FillMode,  d.AddressMode, 0};
         for (int i = 0; i < 9; ++i) chunk->WriteDword(static_cast<std::uint32_t>(words[i]));
@@ -329,12 +305,12 @@ QZERROR QzMaterial::ReadChunk(QzStateChunk* chunk, bool file) {
     WyColor* colours[4] = {&d.Diffuse, &d.Ambient, &d.Specular, &d.Emissive};
     for (WyColor* c : colours) chunk->ReadAndFillBuffer(c, sizeof(WyColor));
     d.Power = chunk->ReadFloat();
-    d.Texture = static_cast<WyObject*>(chunk->ReadWyObject());
+    d.Texture = static_cast<WyTexture*>(chunk->ReadWyObject());
     std::int32_t* words[9] = {&d.TwoSided,  &d.TextureBlend, &d.MinFilter, &d.MagFilter,  &d.SourceBlend,
                               &d.DestBlend, &d.ShadeMode,    &d.FillMode,  &d.AddressMode};
     for (std::int32_t* w : words) *w = static_cast<std::int32_t>(chunk->ReadDword());
     d.BorderColor = chunk->ReadDword();
-    QzTexture* texture = OwnerOf(d.Texture);
+    QzTexture* texture = OwnerOf(AsRenderObject(d.Texture));
     textureId_ = texture ? texture->GetID() : 0;
     WriteDesc(material_, &d);
     return QZ_OK;

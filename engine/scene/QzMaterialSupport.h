@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Qz2/QzRenderContext.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 
 namespace qzscene {
 
@@ -11,25 +11,25 @@ inline constexpr std::uint32_t kRenderTextureClass = 0x401;
 inline constexpr std::uint32_t kRenderMaterialClass = 0x801;
 
 // The render context's device, null without a context.
-inline WyObject* ContextDevice(QzRenderContext* context) { return context ? context->GetDevice() : nullptr; }
+inline WyDevice* ContextDevice(QzRenderContext* context) { return context ? context->GetWyDevice() : nullptr; }
 
 inline WyObject* CreateRenderObject(std::uint32_t cid, const char* name) {
-    auto create = QzRenderFn<void* (*)(std::uint32_t, const char*)>(QZRF_Wy3DCreateObject);
+    auto create = QzRenderFunctions().Wy3DCreateObject;
     return create ? static_cast<WyObject*>(create(cid, name)) : nullptr;
 }
 
 inline void LinkRenderObject(WyObject* object, QzObject* owner) {
-    auto link = QzRenderFn<void* (*)(WyObject*, void*)>(QZRF_WyObject_SetQzObject);
+    auto link = QzRenderFunctions().WyObject_SetQzObject;
     if (object && link) link(object, owner);
 }
 
 inline void DeleteRenderObject(WyObject* object) {
-    auto del = QzRenderFn<int (*)(WyObject*)>(QZRF_Wy3DDeleteObject);
+    auto del = QzRenderFunctions().Wy3DDeleteObject;
     if (object && del) del(object);
 }
 
 inline int RenderObjectSize(WyObject* object) {
-    auto size = QzRenderFn<int (*)(WyObject*)>(QZRF_Wy3DGetObjectSize);
+    auto size = QzRenderFunctions().Wy3DGetObjectSize;
     return object && size ? size(object) : 0;
 }
 

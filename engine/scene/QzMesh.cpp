@@ -11,7 +11,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzObjectArray.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "ZelkCollision.h"
@@ -63,16 +63,16 @@ QzMaterial* MaterialOf(const void* handle) {
 QzMesh* CreateQzMesh(const char* name) { return new (std::nothrow) QzMesh(name); }
 
 QzMesh::QzMesh(const char* name) : QzBeObject(name) {
-    if (auto create = RF<void* (*)(std::uint32_t, const char*)>(QZRF_Wy3DCreateObject)) {
+    if (auto create = QzRenderFunctions().Wy3DCreateObject) {
         mesh_ = static_cast<WyObject*>(create(WYCLASS_MESH, name));
         if (mesh_)
-            if (auto link = RF<void* (*)(WyObject*, void*)>(QZRF_WyObject_SetQzObject)) link(mesh_, this);
+            if (auto link = QzRenderFunctions().WyObject_SetQzObject) link(mesh_, this);
     }
 }
 
 QzMesh::~QzMesh() {
     if (mesh_) {
-        if (auto del = RF<int (*)(WyObject*)>(QZRF_Wy3DDeleteObject)) del(mesh_);
+        if (auto del = QzRenderFunctions().Wy3DDeleteObject) del(mesh_);
         mesh_ = nullptr;
     }
     DiscardCollisionModel();
@@ -129,7 +129,7 @@ int QzMesh::Notify(int kind, QZ_ID id, int arg) {
     case QZNOTIFY_GETSIZE: {
         int r = QzBeObject::Notify(kind, id, arg) + 12;
         if (mesh_)
-            if (auto size = RF<int (*)(WyObject*)>(QZRF_Wy3DGetObjectSize)) r += size(mesh_);
+            if (auto size = QzRenderFunctions().Wy3DGetObjectSize) r += size(mesh_);
         return r;
     }
     default:
@@ -196,7 +196,7 @@ void QzMesh::ModifierVertexMove(int rebuildNormals, int rebuildFaceNormals) {
 // ---- vertices ----
 
 int QzMesh::GetVertexCount() {
-    auto fn = RF<int (*)(WyObject*)>(QZRF_WyMesh_GetVertexCount);
+    auto fn = QzRenderFunctions().WyMesh_GetVertexCount;
     return mesh_ && fn ? fn(mesh_) : 0;
 }
 
@@ -220,25 +220,25 @@ void QzMesh::ResizeWeights(int count) {
 QZERROR QzMesh::SetVertexCount(int count) {
     if (weights_) ResizeWeights(count);
     if (count < 0) count = 0;
-    auto fn = RF<int (*)(WyObject*, int)>(QZRF_WyMesh_SetVertexCount);
+    auto fn = QzRenderFunctions().WyMesh_SetVertexCount;
     if (!mesh_ || !fn || !fn(mesh_, count)) return QZERR_RENDERENGINEERROR;
     return QZ_OK;
 }
 
 WyVector* QzMesh::GetPositionsPtr(std::uint32_t* stride) {
-    return static_cast<WyVector*>(ArrayPtr(mesh_, QZRF_WyMesh_GetPositionsPtr, stride));
+    return static_cast<WyVector*>(ArrayPtr(mesh_, QzRenderFunctions().WyMesh_GetPositionsPtr, stride));
 }
 WyVector* QzMesh::GetNormalsPtr(std::uint32_t* stride) {
-    return static_cast<WyVector*>(ArrayPtr(mesh_, QZRF_WyMesh_GetNormalsPtr, stride));
+    return static_cast<WyVector*>(ArrayPtr(mesh_, QzRenderFunctions().WyMesh_GetNormalsPtr, stride));
 }
 std::uint32_t* QzMesh::GetColorsPtr(std::uint32_t* stride) {
-    return static_cast<std::uint32_t*>(ArrayPtr(mesh_, QZRF_WyMesh_GetColorsPtr, stride));
+    return static_cast<std::uint32_t*>(ArrayPtr(mesh_, QzRenderFunctions().WyMesh_GetColorsPtr, stride));
 }
 std::uint32_t* QzMesh::GetSpecularColorsPtr(std::uint32_t* stride) {
-    return static_cast<std::uint32_t*>(ArrayPtr(mesh_, QZRF_WyMesh_GetSpecularColorsPtr, stride));
+    return static_cast<std::uint32_t*>(ArrayPtr(mesh_, QzRenderFunctions().WyMesh_GetSpecularColorsPtr, stride));
 }
 float* QzMesh::GetTextureCoordinatesPtr(std::uint32_t* stride, int set) {
-    auto fn = RF<void* (*)(WyObject*, int*, int)>(QZRF_WyMesh_GetTextureCoordinatesPtr);
+    auto fn = QzRenderFunctions().WyMesh_GetTextureCoordinatesPtr;
     int s = 0;
     void* p = mesh_ && fn ? fn(mesh_, &s, set) : nullptr;
     if (stride) *stride = p ? static_cast<std::uint32_t>(s) : 0;
@@ -335,18 +335,18 @@ void QzMesh::GetVertexTextureCoordinates(int index, float* u, float* v, int set)
 
 QZERROR QzMesh::SetFaceCount(int count) {
     if (count < 0) count = 0;
-    auto fn = RF<int (*)(WyObject*, int)>(QZRF_WyMesh_SetFaceCount);
+    auto fn = QzRenderFunctions().WyMesh_SetFaceCount;
     if (!mesh_ || !fn || !fn(mesh_, count)) return QZERR_RENDERENGINEERROR;
     return QZ_OK;
 }
 
 int QzMesh::GetFaceCount() {
-    auto fn = RF<int (*)(WyObject*)>(QZRF_WyMesh_GetFaceCount);
+    auto fn = QzRenderFunctions().WyMesh_GetFaceCount;
     return mesh_ && fn ? fn(mesh_) : 0;
 }
 
 WyFace* QzMesh::GetFacesPtr() {
-    auto fn = RF<WyFace* (*)(WyObject*)>(QZRF_WyMesh_GetFacesPtr);
+    auto fn = QzRenderFunctions().WyMesh_GetFacesPtr;
     return mesh_ && fn ? fn(mesh_) : nullptr;
 }
 
@@ -420,15 +420,15 @@ void QzMesh::GetFaceNormal(int face, WyVector* normal) {
 // ---- flags ----
 
 std::uint32_t QzMesh::GetFlags() {
-    auto fn = RF<int (*)(WyObject*, WyMeshDesc*)>(QZRF_WyMesh_GetMeshDesc);
+    auto fn = QzRenderFunctions().WyMesh_GetMeshDesc;
     WyMeshDesc d{0, 0};
     if (mesh_ && fn) fn(mesh_, &d);
     return d.Flags;
 }
 
 void QzMesh::SetFlags(std::uint32_t flags) {
-    auto get = RF<int (*)(WyObject*, WyMeshDesc*)>(QZRF_WyMesh_GetMeshDesc);
-    auto set = RF<int (*)(WyObject*, WyMeshDesc*)>(QZRF_WyMesh_SetMeshDesc);
+    auto get = QzRenderFunctions().WyMesh_GetMeshDesc;
+    auto set = QzRenderFunctions().WyMesh_SetMeshDesc;
     if (!mesh_ || !get || !set) return;
     WyMeshDesc d{0, 0};
     get(mesh_, &d);
@@ -476,34 +476,34 @@ void QzMesh::NormalChanged() { ChangeFlags(kFlagNormalsChanged, 0); }
 void QzMesh::ColorChanged() { ChangeFlags(kFlagColorsChanged, 0); }
 void QzMesh::LineChanged() { ChangeFlags(0, WYMESH_LINEPICKVALID); }
 void QzMesh::UnOptimize() {
-    if (auto fn = RF<WyObject* (*)(WyObject*)>(QZRF_WyMesh_DataChanged); mesh_ && fn) fn(mesh_);
+    if (auto fn = QzRenderFunctions().WyMesh_DataChanged; mesh_ && fn) fn(mesh_);
 }
 
 // ---- lines ----
 
 QZERROR QzMesh::SetLineCount(int count) {
     if (count < 0) count = 0;
-    auto fn = RF<int (*)(WyObject*, int)>(QZRF_WyMesh_SetLineCount);
+    auto fn = QzRenderFunctions().WyMesh_SetLineCount;
     if (!mesh_ || !fn || !fn(mesh_, count)) return QZERR_RENDERENGINEERROR;
     return QZ_OK;
 }
 
 int QzMesh::GetLineCount() {
-    auto fn = RF<int (*)(WyObject*)>(QZRF_WyMesh_GetLineCount);
+    auto fn = QzRenderFunctions().WyMesh_GetLineCount;
     return mesh_ && fn ? fn(mesh_) : 0;
 }
 
 WyLine* QzMesh::GetLinesPtr() {
-    auto fn = RF<WyLine* (*)(WyObject*)>(QZRF_WyMesh_GetLinesPtr);
+    auto fn = QzRenderFunctions().WyMesh_GetLinesPtr;
     return mesh_ && fn ? fn(mesh_) : nullptr;
 }
 
 void QzMesh::SetLinesPickWidth(int width) {
-    if (auto fn = RF<int (*)(WyObject*, int)>(QZRF_WyMesh_SetLinesPickWidth); mesh_ && fn) fn(mesh_, width);
+    if (auto fn = QzRenderFunctions().WyMesh_SetLinesPickWidth; mesh_ && fn) fn(mesh_, width);
 }
 
 int QzMesh::GetLinesPickWidth() {
-    auto fn = RF<int (*)(WyObject*)>(QZRF_WyMesh_GetLinesPickWidth);
+    auto fn = QzRenderFunctions().WyMesh_GetLinesPickWidth;
     return mesh_ && fn ? fn(mesh_) : 0;
 }
 
@@ -541,38 +541,37 @@ void QzMesh::CreateLineStrip(int start, int count, int startVertex) {
 // ---- channels ----
 
 int QzMesh::GetChannelCount() {
-    auto fn = RF<int (*)(WyObject*)>(QZRF_WyMesh_GetChannelCount);
+    auto fn = QzRenderFunctions().WyMesh_GetChannelCount;
     return mesh_ && fn ? fn(mesh_) : 0;
 }
 
 bool QzMesh::GetChannel(int index, WyChannelDesc* desc) {
-    auto fn = RF<int (*)(WyObject*, int, WyChannelDesc*)>(QZRF_WyMesh_GetChannelDesc);
+    auto fn = QzRenderFunctions().WyMesh_GetChannelDesc;
     if (!mesh_ || !fn || index < 0 || index >= GetChannelCount()) return false;
     return fn(mesh_, index, desc) != 0;
 }
 
 bool QzMesh::PutChannel(int index, WyChannelDesc* desc) {
-    auto fn = RF<int (*)(WyObject*, int, WyChannelDesc*)>(QZRF_WyMesh_SetChannelDesc);
+    auto fn = QzRenderFunctions().WyMesh_SetChannelDesc;
     if (!mesh_ || !fn || index < 0 || index >= GetChannelCount()) return false;
     return fn(mesh_, index, desc) != 0;
 }
 
 int QzMesh::AddChannel(QzMaterial* material, int copyTextureCoordinates) {
-    auto fn = RF<int (*)(WyObject*, WyObject*, int)>(QZRF_WyMesh_AddChannel);
+    auto fn = QzRenderFunctions().WyMesh_AddChannel;
     if (!mesh_ || !fn) return -1;
     int r = fn(mesh_, MaterialHandle(material), copyTextureCoordinates);
     return r < 0 ? -1 : r;
 }
 
 void QzMesh::RemoveChannel(QzMaterial* material) {
-    if (auto fn = RF<int (*)(WyObject*, WyObject*)>(QZRF_WyMesh_RemoveChannel); mesh_ && fn)
-        fn(mesh_, MaterialHandle(material));
+    if (auto fn = QzRenderFunctions().WyMesh_RemoveChannel; mesh_ && fn) fn(mesh_, MaterialHandle(material));
 }
 
 void QzMesh::RemoveChannel(int index) {
     WyChannelDesc d{};
     if (!GetChannel(index, &d)) return;
-    auto fn = RF<int (*)(WyObject*, WyObject*)>(QZRF_WyMesh_RemoveChannel);
+    auto fn = QzRenderFunctions().WyMesh_RemoveChannel;
     if (!fn) return;
     if (d.Material) {
         fn(mesh_, reinterpret_cast<WyObject*>(d.Material));
@@ -580,8 +579,8 @@ void QzMesh::RemoveChannel(int index) {
     }
     // The render engine removes channels by material only: a channel whose
     // material was deleted is named through a stand-in material for the call.
-    auto create = RF<void* (*)(std::uint32_t, const char*)>(QZRF_Wy3DCreateObject);
-    auto del = RF<int (*)(WyObject*)>(QZRF_Wy3DDeleteObject);
+    auto create = QzRenderFunctions().Wy3DCreateObject;
+    auto del = QzRenderFunctions().Wy3DDeleteObject;
     if (!create || !del) return;
     auto* standIn = static_cast<WyObject*>(create(WYCLASS_MATERIAL, nullptr));
     if (!standIn) return;
@@ -662,12 +661,12 @@ std::int32_t QzMesh::GetChannelDestBlend(int index) {
 // ---- materials ----
 
 int QzMesh::GetMaterialCount() {
-    auto fn = RF<int (*)(WyObject*)>(QZRF_WyMesh_GetMaterialCount);
+    auto fn = QzRenderFunctions().WyMesh_GetMaterialCount;
     return mesh_ && fn ? fn(mesh_) : 0;
 }
 
 QzMaterial* QzMesh::GetMaterial(int index) {
-    auto fn = RF<WyMaterial* (*)(WyObject*, int)>(QZRF_WyMesh_GetMaterial);
+    auto fn = QzRenderFunctions().WyMesh_GetMaterial;
     return mesh_ && fn ? MaterialOf(fn(mesh_, index)) : nullptr;
 }
 
@@ -683,37 +682,35 @@ int QzMesh::ComputeMaterialList(QzObjectArray* array) {
 // ---- drawing ----
 
 QZERROR QzMesh::Render(QzRenderContext* context, Qz3dEntity* entity) {
-    auto fn = RF<int (*)(WyObject*, WyDevice*, WyObject*)>(QZRF_WyMesh_Render);
+    auto fn = QzRenderFunctions().WyMesh_Render;
     if (!mesh_ || !fn) return QZERR_RENDERENGINEERROR;
     WyDevice* device = ContextWyDevice(context);
     WyObject* moveable = entity ? entity->GetWyMoveable() : nullptr;
     return fn(mesh_, device, moveable) ? QZ_OK : QZERR_RENDERENGINEERROR;
 }
 
-using CallbackFn = int (*)(WyObject*, QzMeshRenderCallback, void*);
-
 int QzMesh::AddPreRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = RF<CallbackFn>(QZRF_WyMesh_AddPreRenderCallBack);
+    auto fn = QzRenderFunctions().WyMesh_AddPreRenderCallBack;
     return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
 }
 int QzMesh::RemovePreRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = RF<CallbackFn>(QZRF_WyMesh_RemovePreRenderCallBack);
+    auto fn = QzRenderFunctions().WyMesh_RemovePreRenderCallBack;
     return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
 }
 int QzMesh::AddPostRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = RF<CallbackFn>(QZRF_WyMesh_AddPostRenderCallBack);
+    auto fn = QzRenderFunctions().WyMesh_AddPostRenderCallBack;
     return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
 }
 int QzMesh::RemovePostRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = RF<CallbackFn>(QZRF_WyMesh_RemovePostRenderCallBack);
+    auto fn = QzRenderFunctions().WyMesh_RemovePostRenderCallBack;
     return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
 }
 int QzMesh::SetRenderCallBack(QzMeshRenderCallback callback, void* argument) {
-    auto fn = RF<CallbackFn>(QZRF_WyMesh_SetRenderCallBack);
+    auto fn = QzRenderFunctions().WyMesh_SetRenderCallBack;
     return mesh_ && fn ? fn(mesh_, callback, argument) : 0;
 }
 int QzMesh::SetDefaultRenderCallBack() {
-    auto fn = RF<int (*)(WyObject*)>(QZRF_WyMesh_SetDefaultRenderCallBack);
+    auto fn = QzRenderFunctions().WyMesh_SetDefaultRenderCallBack;
     return mesh_ && fn ? fn(mesh_) : 0;
 }
 

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "WyMatrix.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "ZelkCollision.h"
@@ -149,7 +150,7 @@ void QzMesh::TranslateVertices(const WyVector* t) {
 }
 
 int QzMesh::DeleteIsolatedVertices() {
-    auto fn = RF<int (*)(WyObject*)>(QZRF_WyMesh_DeleteIsolatedVertices);
+    auto fn = QzRenderFunctions().WyMesh_DeleteIsolatedVertices;
     return mesh_ && fn ? fn(mesh_) : 0;
 }
 
@@ -228,7 +229,7 @@ void QzMesh::DissociateAllFaces() {
 }
 
 int QzMesh::GetLocalBox(WyBbox* box) {
-    auto fn = RF<int (*)(WyObject*, WyBbox*)>(QZRF_WyMesh_GetLocalBox);
+    auto fn = QzRenderFunctions().WyMesh_GetLocalBox;
     return mesh_ && fn && box ? fn(mesh_, box) : 0;
 }
 

@@ -1,11 +1,11 @@
-// Private helpers of the mesh sources: typed access to the bound render
-// engine's functions and stride-stepped array access.
+// Private helpers of the mesh sources: the render context's device and
+// stride-stepped array access.
 #pragma once
 
 #include <cstdint>
 
 #include "Qz2/QzRenderContext.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 
 struct WyObject;
 struct WyDevice;
@@ -19,11 +19,6 @@ inline WyDevice* ContextWyDevice(QzRenderContext* context) {
     return context ? reinterpret_cast<WyDevice*>(context->GetDevice()) : nullptr;
 }
 
-template <typename Fn>
-inline Fn RF(QzRenderFunction which) {
-    return reinterpret_cast<Fn>(QzGetRenderFunction(which));
-}
-
 // Element `index` of an array whose records are `stride` bytes apart.
 template <typename T, typename P>
 inline T* At(P* base, std::uint32_t stride, int index) {
@@ -33,8 +28,7 @@ inline T* At(P* base, std::uint32_t stride, int index) {
 
 // One of the vertex array getters of the render engine; the stride is 0
 // when no array comes back.
-inline void* ArrayPtr(WyObject* mesh, QzRenderFunction which, std::uint32_t* stride) {
-    auto fn = RF<void* (*)(WyObject*, int*)>(which);
+inline void* ArrayPtr(WyObject* mesh, PFN_WyMesh_GetPositionsPtr fn, std::uint32_t* stride) {
     int s = 0;
     void* p = mesh && fn ? fn(mesh, &s) : nullptr;
     if (stride) *stride = p ? static_cast<std::uint32_t>(s) : 0;

@@ -12,7 +12,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzMaterial.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "scene/QzMeshRender.h"
 
@@ -32,9 +32,9 @@ struct PatchMeshFactory {
 // Before each drawing of the render mesh, the patch mesh owning it brings its
 // tessellation up to date (at once when nothing changed).
 void PreRender(WyDevice*, WyMoveable*, WyMesh* mesh, void*) {
-    auto owner = RF<QzObject* (*)(WyObject*)>(QZRF_WyObject_GetQzObject);
+    auto owner = QzRenderFunctions().WyObject_GetQzObject;
     if (!mesh || !owner) return;
-    QzObject* o = owner(reinterpret_cast<WyObject*>(mesh));
+    auto* o = static_cast<QzObject*>(owner(reinterpret_cast<WyObject*>(mesh)));
     if (o && QzIsChildClassOf(o->GetClassID(), QZCID_PATCHMESH)) static_cast<QzPatchMesh*>(o)->BuildRenderMesh();
 }
 

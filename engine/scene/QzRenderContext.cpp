@@ -16,6 +16,7 @@
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzTexture.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "QzRenderContextPrivate.h"
 #include "WyArray.h"
 #include "WyColor.h"
@@ -23,7 +24,7 @@
 
 namespace qzrender {
 QzObject* EngineObjectOf(WyObject* object) {
-    auto get = RCF(WyObject_GetQzObject);
+    auto get = QzRenderFunctions().WyObject_GetQzObject;
     return (get && object) ? static_cast<QzObject*>(get(object)) : nullptr;
 }
 }  // namespace qzrender
@@ -42,7 +43,7 @@ QzRenderContext::~QzRenderContext() {
     if (backgroundMaterial_) QzDeleteObject(backgroundMaterial_);
     if (viewpoint_) QzDeleteObject(viewpoint_);
     backgroundMaterial_ = viewpoint_ = 0;
-    if (auto del = RCF(Wy3DDeleteObject)) {
+    if (auto del = QzRenderFunctions().Wy3DDeleteObject) {
         if (device_) del(device_);
         if (scene_) del(scene_);
     }
@@ -59,16 +60,16 @@ QZERROR QzRenderContext::Create(HWND hwnd, const QZRECT& rect, int fullScreen, i
     window_ = hwnd;
     fullScreen_ = fullScreen ? 1 : 0;
     if (hwnd) SetWindowLongPtr(hwnd, GWL_USERDATA, reinterpret_cast<LONG_PTR>(this));
-    auto create = RCF(Wy3DCreateObject);
+    auto create = QzRenderFunctions().Wy3DCreateObject;
     device_ = create ? static_cast<WyObject*>(create(WYCLASS_DEVICE, GetName())) : nullptr;
     if (!device_) return QZERR_RENDERENGINEERROR;
-    RCF(WyObject_SetQzObject)(device_, this);
+    QzRenderFunctions().WyObject_SetQzObject(device_, this);
     int made = 0;
     if (fullScreen_)
-        made = RCF(WyDevice_CreateFullScreenDevice)(GetWyDevice(), driver, hwnd, rect.right - rect.left,
-                                                    rect.bottom - rect.top, bitsPerPixel);
+        made = QzRenderFunctions().WyDevice_CreateFullScreenDevice(GetWyDevice(), driver, hwnd, rect.right - rect.left,
+                                                                   rect.bottom - rect.top, bitsPerPixel);
     else
-        made = RCF(WyDevice_CreateDevice)(GetWyDevice(), driver, hwnd, 0, 0);
+        made = QzRenderFunctions().WyDevice_CreateDevice(GetWyDevice(), driver, hwnd, 0, 0);
     if (!made) return QZERR_RENDERENGINEERROR;
     return CommonSetUp();
 }
@@ -77,24 +78,25 @@ QZERROR QzRenderContext::Create(QzTexture* texture, int width, int height, int b
     if (!texture) return QZERR_INVALIDPARAMETER;
     window_ = nullptr;
     fullScreen_ = 0;
-    auto create = RCF(Wy3DCreateObject);
+    auto create = QzRenderFunctions().Wy3DCreateObject;
     device_ = create ? static_cast<WyObject*>(create(WYCLASS_DEVICE, GetName())) : nullptr;
     if (!device_) return QZERR_NODEVICE;
-    RCF(WyObject_SetQzObject)(device_, this);
-    if (!RCF(WyDevice_CreateDeviceOnTexture)(GetWyDevice(), texture->GetWyTexture(), 0, width, height, bitsPerPixel))
+    QzRenderFunctions().WyObject_SetQzObject(device_, this);
+    if (!QzRenderFunctions().WyDevice_CreateDeviceOnTexture(GetWyDevice(), texture->GetWyTexture(), 0, width, height,
+                                                            bitsPerPixel))
         return QZERR_RENDERENGINEERROR;
     return CommonSetUp();
 }
 
 QZERROR QzRenderContext::CommonSetUp() {
-    auto create = RCF(Wy3DCreateObject);
+    auto create = QzRenderFunctions().Wy3DCreateObject;
     scene_ = create ? static_cast<WyObject*>(create(WYCLASS_SCENE, GetName())) : nullptr;
     if (!scene_) return QZERR_NOSCENEMANAGER;
-    RCF(WyObject_SetQzObject)(scene_, this);
-    auto nameOf = RCF(WyObject_GetName);
-    WyObject* camera = RCF(WyScene_GetCamera)(scene_);
+    QzRenderFunctions().WyObject_SetQzObject(scene_, this);
+    auto nameOf = QzRenderFunctions().WyObject_GetName;
+    WyObject* camera = QzRenderFunctions().WyScene_GetCamera(scene_);
     auto* viewpoint = new (std::nothrow) Qz3dEntity(camera && nameOf ? nameOf(camera) : nullptr, camera);
-    WyObject* background = RCF(WyScene_GetBackgroundMaterial)(scene_);
+    WyObject* background = QzRenderFunctions().WyScene_GetBackgroundMaterial(scene_);
     auto* material = new (std::nothrow) QzMaterial(background && nameOf ? nameOf(background) : nullptr, background);
     if (!viewpoint || !material) {
         delete viewpoint;
@@ -149,7 +151,7 @@ int QzRenderContext::Notify(int kind, QZ_ID id, int arg) {
     }
     case QZNOTIFY_GETSIZE: {
         int size = QzObject::Notify(kind, id, arg) + 124;
-        if (auto sizeOf = RCF(Wy3DGetObjectSize)) {
+        if (auto sizeOf = QzRenderFunctions().Wy3DGetObjectSize) {
             if (device_) size += sizeOf(device_);
             if (scene_) size += sizeOf(scene_);
         }
@@ -178,7 +180,7 @@ void QzRenderContext::AddObject(QzObject* object) {
     if (!object || !scene_) return;
     if (IsOf(object, QZCID_3DENTITY)) {
         auto* entity = static_cast<Qz3dEntity*>(object);
-        if (entity->GetWyMoveable()) RCF(WyScene_AttachObject)(scene_, entity->GetWyMoveable());
+        if (entity->GetWyMoveable()) QzRenderFunctions().WyScene_AttachObject(scene_, entity->GetWyMoveable());
         entities_.AddIfNotHere(object);
         if (IsOf(object, QZCID_CAMERA)) cameras_.AddIfNotHere(object);
         if (IsOf(object, QZCID_LIGHT)) lights_.AddIfNotHere(object);
@@ -200,7 +202,8 @@ void QzRenderContext::RemoveObject(QzObject* object) {
     if (!object) return;
     if (IsOf(object, QZCID_3DENTITY)) {
         auto* entity = static_cast<Qz3dEntity*>(object);
-        if (scene_ && entity->GetWyMoveable()) RCF(WyScene_DetachObject)(scene_, entity->GetWyMoveable());
+        if (scene_ && entity->GetWyMoveable())
+            QzRenderFunctions().WyScene_DetachObject(scene_, entity->GetWyMoveable());
         entities_.Remove(object);
         if (IsOf(object, QZCID_CAMERA)) {
             cameras_.Remove(object);
@@ -218,7 +221,7 @@ void QzRenderContext::DetachAll() {
     cameras_.Clear();
     lights_.Clear();
     if (scene_)
-        if (auto detach = RCF(WyScene_DetachAll)) detach(scene_);
+        if (auto detach = QzRenderFunctions().WyScene_DetachAll) detach(scene_);
 }
 
 QzObjectArray* QzRenderContext::ListOf(QzObject* object) {
@@ -331,47 +334,47 @@ void QzRenderContext::ClearPostSpriteRenderCallBacks() {
 // ---- device forwards ----
 
 void QzRenderContext::PrepareBackground() {
-    if (device_ && scene_) RCF(WyDevice_PrepareBackground)(GetWyDevice(), scene_);
+    if (device_ && scene_) QzRenderFunctions().WyDevice_PrepareBackground(GetWyDevice(), scene_);
 }
 
 QZERROR QzRenderContext::Clear(int background, int depth) {
     if (!device_) return QZERR_INVALIDRENDERCONTEXT;
-    return RCF(WyDevice_Clear)(GetWyDevice(), background, depth) ? QZ_OK : QZERR_RENDERENGINEERROR;
+    return QzRenderFunctions().WyDevice_Clear(GetWyDevice(), background, depth) ? QZ_OK : QZERR_RENDERENGINEERROR;
 }
 
 QZERROR QzRenderContext::BackToFront(int x, int y, int flag) {
     if (!device_) return QZERR_INVALIDRENDERCONTEXT;
-    return RCF(WyDevice_BackToFront)(GetWyDevice(), x, y, flag) ? QZ_OK : QZERR_RENDERENGINEERROR;
+    return QzRenderFunctions().WyDevice_BackToFront(GetWyDevice(), x, y, flag) ? QZ_OK : QZERR_RENDERENGINEERROR;
 }
 
 void QzRenderContext::SetCurrentMaterial(QzMaterial* material) {
     if (material) {
         material->SetAsCurrent(this);
     } else if (device_) {
-        RCF(WyMaterial_SetAsCurrent)(nullptr, GetWyDevice());
+        QzRenderFunctions().WyMaterial_SetAsCurrent(nullptr, GetWyDevice());
     }
 }
 
 int QzRenderContext::DrawPrimitive(int type, std::uint16_t* indices, int count, WyDrawPrimitiveData* data) {
-    return device_ ? RCF(WyDevice_DrawPrimitive)(GetWyDevice(), type, indices, count, data) : 0;
+    return device_ ? QzRenderFunctions().WyDevice_DrawPrimitive(GetWyDevice(), type, indices, count, data) : 0;
 }
 
 int QzRenderContext::SetState(int state, std::uint32_t value) {
-    return device_ ? RCF(WyDevice_SetState)(GetWyDevice(), state, value) : 0;
+    return device_ ? QzRenderFunctions().WyDevice_SetState(GetWyDevice(), state, value) : 0;
 }
 
 std::uint32_t QzRenderContext::GetState(int state) {
     std::uint32_t value = 0;
-    if (device_) RCF(WyDevice_GetState)(GetWyDevice(), state, &value);
+    if (device_) QzRenderFunctions().WyDevice_GetState(GetWyDevice(), state, &value);
     return value;
 }
 
-#define QZ_CONTEXT_MATRIX(Name, kind)                                                       \
-    int QzRenderContext::Set##Name##TransformationMatrix(WyMatrix* m) {                     \
-        return device_ ? RCF(WyDevice_SetTransformationMatrix)(GetWyDevice(), kind, m) : 0; \
-    }                                                                                       \
-    int QzRenderContext::Get##Name##TransformationMatrix(WyMatrix* m) {                     \
-        return device_ ? RCF(WyDevice_GetTransformationMatrix)(GetWyDevice(), kind, m) : 0; \
+#define QZ_CONTEXT_MATRIX(Name, kind)                                                                      \
+    int QzRenderContext::Set##Name##TransformationMatrix(WyMatrix* m) {                                    \
+        return device_ ? QzRenderFunctions().WyDevice_SetTransformationMatrix(GetWyDevice(), kind, m) : 0; \
+    }                                                                                                      \
+    int QzRenderContext::Get##Name##TransformationMatrix(WyMatrix* m) {                                    \
+        return device_ ? QzRenderFunctions().WyDevice_GetTransformationMatrix(GetWyDevice(), kind, m) : 0; \
     }
 QZ_CONTEXT_MATRIX(World, 1)
 QZ_CONTEXT_MATRIX(View, 2)
@@ -380,18 +383,19 @@ QZ_CONTEXT_MATRIX(Projection, 3)
 
 int QzRenderContext::Transform(WyVector* dest, const WyVector* src, Qz3dEntity* ref) {
     if (!device_) return 0;
-    return RCF(WyDevice_Transform)(GetWyDevice(), reinterpret_cast<float*>(dest), src,
-                                   ref ? ref->GetWyMoveable() : nullptr);
+    return QzRenderFunctions().WyDevice_Transform(GetWyDevice(), reinterpret_cast<float*>(dest), src,
+                                                  ref ? ref->GetWyMoveable() : nullptr);
 }
 
 int QzRenderContext::TransformVertices(int count, WyTransformData* data, Qz3dEntity* ref) {
     if (!device_) return 0;
-    return RCF(WyDevice_TransformVertices)(GetWyDevice(), count, data, ref ? ref->GetWyMoveable() : nullptr);
+    return QzRenderFunctions().WyDevice_TransformVertices(GetWyDevice(), count, data,
+                                                          ref ? ref->GetWyMoveable() : nullptr);
 }
 
-#define QZ_CONTEXT_CALLBACK(Name)                                                                   \
-    int QzRenderContext::Name(QzDeviceRenderCallback fn, void* arg) {                               \
-        return device_ ? RCF(WyDevice_##Name)(GetWyDevice(), reinterpret_cast<void*>(fn), arg) : 0; \
+#define QZ_CONTEXT_CALLBACK(Name)                                                                                  \
+    int QzRenderContext::Name(QzDeviceRenderCallback fn, void* arg) {                                              \
+        return device_ ? QzRenderFunctions().WyDevice_##Name(GetWyDevice(), reinterpret_cast<void*>(fn), arg) : 0; \
     }
 QZ_CONTEXT_CALLBACK(AddPreRenderCallBack)
 QZ_CONTEXT_CALLBACK(RemovePreRenderCallBack)
@@ -404,11 +408,11 @@ QZ_CONTEXT_CALLBACK(RemovePostRenderCallBack)
 namespace {
 bool ReadScene(WyObject* scene, WySceneDesc* desc) {
     std::memset(desc, 0, sizeof *desc);
-    auto get = RCF(WyScene_GetSceneDesc);
+    auto get = QzRenderFunctions().WyScene_GetSceneDesc;
     return scene && get && get(scene, desc);
 }
 void WriteScene(WyObject* scene, WySceneDesc* desc) {
-    if (auto set = RCF(WyScene_SetSceneDesc)) set(scene, desc);
+    if (auto set = QzRenderFunctions().WyScene_SetSceneDesc) set(scene, desc);
 }
 }  // namespace
 
@@ -464,7 +468,9 @@ QZ_SCENE_FIELD(FogMode, WYFOG_MODE, FogMode)
 
 void QzRenderContext::SetAmbientLight(float r, float g, float b) { SetAmbientLight(RGBAFTOCOLOR(r, g, b, 0.0f)); }
 
-int QzRenderContext::GetBoundingBox(WyBbox* box) { return scene_ ? RCF(WyScene_GetBoundingBox)(scene_, box) : 0; }
+int QzRenderContext::GetBoundingBox(WyBbox* box) {
+    return scene_ ? QzRenderFunctions().WyScene_GetBoundingBox(scene_, box) : 0;
+}
 
 // ---- the device description ----
 
@@ -558,7 +564,7 @@ int QzRenderContext::GetHeight() {
 
 QZERROR QzRenderContext::Resize(int width, int height) {
     if (!device_) return QZERR_INVALIDRENDERCONTEXT;
-    if (!RCF(WyDevice_ResizeDevice)(GetWyDevice(), width, height)) return QZERR_RENDERENGINEERROR;
+    if (!QzRenderFunctions().WyDevice_ResizeDevice(GetWyDevice(), width, height)) return QZERR_RENDERENGINEERROR;
     UpdateViewportAspect();
     return QZ_OK;
 }
@@ -566,7 +572,7 @@ QZERROR QzRenderContext::Resize(int width, int height) {
 QZERROR QzRenderContext::GoFullScreen(int width, int height, int bitsPerPixel, int driver) {
     if (fullScreen_ || !device_) return QZ_OK;
     fullScreen_ = 1;
-    if (!RCF(WyDevice_GoFullScreen)(GetWyDevice(), width, height, bitsPerPixel, driver)) {
+    if (!QzRenderFunctions().WyDevice_GoFullScreen(GetWyDevice(), width, height, bitsPerPixel, driver)) {
         fullScreen_ = 0;
         return QZERR_RENDERENGINEERROR;
     }
@@ -581,13 +587,13 @@ QZERROR QzRenderContext::GoFullScreen(int width, int height, int bitsPerPixel, i
 QZERROR QzRenderContext::StopFullScreen() {
     if (!fullScreen_) return QZ_OK;
     fullScreen_ = 0;
-    if (!device_ || !RCF(WyDevice_StopFullScreen)(GetWyDevice())) return QZERR_RENDERENGINEERROR;
+    if (!device_ || !QzRenderFunctions().WyDevice_StopFullScreen(GetWyDevice())) return QZERR_RENDERENGINEERROR;
     UpdateViewportAspect();
     return QZ_OK;
 }
 
 void QzRenderContext::GetStats(WyStats* stats) {
-    if (device_ && stats) RCF(WyDevice_GetStats)(GetWyDevice(), stats);
+    if (device_ && stats) QzRenderFunctions().WyDevice_GetStats(GetWyDevice(), stats);
 }
 
 WyDirectXData* QzRenderContext::GetDirectXInfo() {
@@ -599,15 +605,15 @@ WyDirectXData* QzRenderContext::GetDirectXInfo() {
 }
 
 int QzRenderContext::SetBestTextureFormat(WyImageDesc* format) {
-    return device_ ? RCF(WyDevice_SetBestTextureFormat)(GetWyDevice(), format) : 0;
+    return device_ ? QzRenderFunctions().WyDevice_SetBestTextureFormat(GetWyDevice(), format) : 0;
 }
 
 int QzRenderContext::GetBestTextureFormat(WyImageDesc* format) {
-    return device_ ? RCF(WyDevice_GetBestTextureFormat)(GetWyDevice(), format) : 0;
+    return device_ ? QzRenderFunctions().WyDevice_GetBestTextureFormat(GetWyDevice(), format) : 0;
 }
 
 QzTexture* QzRenderContext::GetTargetTexture() {
     if (!device_) return nullptr;
-    QzObject* o = qzrender::EngineObjectOf(RCF(WyDevice_GetTargetTexture)(GetWyDevice()));
+    QzObject* o = qzrender::EngineObjectOf(QzRenderFunctions().WyDevice_GetTargetTexture(GetWyDevice()));
     return (o && o->GetClassID() == QZCID_TEXTURE) ? static_cast<QzTexture*>(o) : nullptr;
 }

@@ -15,6 +15,7 @@
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "QzRenderContextPrivate.h"
 #include "WyArray.h"
 #include "WyMatrix.h"
@@ -195,12 +196,12 @@ void QzRenderContext::DrawSprites(bool background) {
 
 QZERROR QzRenderContext::DrawScene() {
     if (!device_ || !scene_) return QZERR_INVALIDRENDERCONTEXT;
-    auto flush = reinterpret_cast<qzrender::PFN_WyDevice_FlushSprites>(QzGetRenderFunctionFlushSprites());
+    auto flush = QzRenderFunctions().WyDevice_FlushSprites;
     QzEnterEngineLock();
     SortSprites();
     if (options_ & QZRENDER_BACKGROUNDSPRITES) DrawSprites(true);
     if (flush) flush(GetWyDevice());
-    const int drawn = RCF(WyDevice_DrawScene)(GetWyDevice(), scene_);
+    const int drawn = QzRenderFunctions().WyDevice_DrawScene(GetWyDevice(), scene_);
     if (options_ & QZRENDER_FOREGROUNDSPRITES) DrawSprites(false);
     // A callback may remove itself: walk a copy of the list.
     // A few fit on the stack, so that a frame allocates nothing for them.
@@ -232,7 +233,7 @@ Qz3dEntity* QzRenderContext::Pick(QzPOINT point, QzPICKRESULT* result) { return 
 Qz3dEntity* QzRenderContext::Pick(int x, int y, QzPICKRESULT* result) {
     if (!device_) return nullptr;
     WyIntersectionDesc desc{};
-    WyObject* picked = RCF(WyDevice_Pick)(GetWyDevice(), x, y, &desc, nullptr);
+    WyObject* picked = QzRenderFunctions().WyDevice_Pick(GetWyDevice(), x, y, &desc, nullptr);
     if (result) {
         SortSprites();
         QZ_ID hit = 0;
@@ -270,7 +271,8 @@ QZERROR QzRenderContext::RectPick(QZRECT rect, QzObjectArray* array, int fullyIn
     if (!device_) return QZERR_INVALIDRENDERCONTEXT;
     WyArray* found = WyCreateArray();
     if (!found) return QZERR_OUTOFMEMORY;
-    RCF(WyDevice_RectPick)(GetWyDevice(), rect.left, rect.top, rect.right, rect.bottom, found, fullyInside);
+    QzRenderFunctions().WyDevice_RectPick(GetWyDevice(), rect.left, rect.top, rect.right, rect.bottom, found,
+                                          fullyInside);
     for (found->Reset(); !found->EndOfList(); found->Next()) {
         QzObject* o = qzrender::EngineObjectOf(static_cast<WyObject*>(found->GetData()));
         if (o && !array->PtrFind(o)) array->InsertFront(o);

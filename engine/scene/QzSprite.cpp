@@ -9,7 +9,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectArray.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "scene/QzMaterialSupport.h"
@@ -126,7 +126,7 @@ void QzSprite::TakeImageSize(int slot) {
 }
 
 int QzSprite::LoadImageA(char* name, int slot) {
-    auto load = QzRenderFn<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Load);
+    auto load = QzRenderFunctions().WyTexture_Load;
     if (!sprite_ || !load || !name) return 0;
     char* found = QzFindTextureFile(name);
     if (!load(sprite_, found ? found : name, slot)) return 0;
@@ -137,7 +137,7 @@ int QzSprite::LoadImageA(char* name, int slot) {
 int QzSprite::SaveImage(char* name, int slot) { return qztexture::Save(sprite_, name, slot); }
 
 int QzSprite::Create(int width, int height, int bitsPerPixel, int slot) {
-    auto create = QzRenderFn<int (*)(WyObject*, int, int, int, int)>(QZRF_WyTexture_Create);
+    auto create = QzRenderFunctions().WyTexture_Create;
     if (!sprite_ || !create || !create(sprite_, width, height, bitsPerPixel, slot)) return 0;
     TakeImageSize(0);
     return 1;
@@ -145,7 +145,7 @@ int QzSprite::Create(int width, int height, int bitsPerPixel, int slot) {
 
 int QzSprite::LoadMovie(char* name, int a, int b, int c) {
     ReplaceString(movie_, name);
-    auto load = QzRenderFn<int (*)(WyObject*, const char*, int, int, int)>(QZRF_WyTexture_LoadMovie);
+    auto load = QzRenderFunctions().WyTexture_LoadMovie;
     if (!sprite_ || !load || !name) return 0;
     char* found = QzFindTextureFile(name);
     if (!load(sprite_, found ? found : name, a, b, c)) return 0;
@@ -245,16 +245,16 @@ void QzSprite::ShareSpriteImage(QzSprite* other) {
 // ---- drawing ----
 
 QZERROR QzSprite::Draw(QzRenderContext* context) {
-    WyObject* device = qzscene::ContextDevice(context);
+    WyDevice* device = qzscene::ContextDevice(context);
     if (!device) return QZERR_INVALIDPARAMETER;
     if (!sprite_) return QZERR_NOTINITIALIZED;
     WyDeviceDesc desc{};
-    auto getDesc = QzRenderFn<int (*)(WyObject*, WyDeviceDesc*)>(QZRF_WyDevice_GetDeviceDesc);
+    auto getDesc = QzRenderFunctions().WyDevice_GetDeviceDesc;
     if (getDesc) getDesc(device, &desc);
     QZRECT source{};
     QZRECT destination{};
     if (!MapToScreen(desc, GetWidth(), GetHeight(), &source, &destination)) return QZ_OK;
-    auto draw = QzRenderFn<int (*)(WyObject*, WyObject*, std::int32_t*, std::int32_t*)>(QZRF_WySprite_Draw);
+    auto draw = QzRenderFunctions().WySprite_Draw;
     return draw ? draw(sprite_, device, &source.left, &destination.left) : QZERR_RENDERENGINEERROR;
 }
 

@@ -8,7 +8,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzMaterial.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "scene/QzMaterialSupport.h"
@@ -24,12 +24,12 @@ struct Sprite3DFactory {
 
 bool ReadDesc(WyObject* sprite, WySprite3DDesc* desc) {
     *desc = WySprite3DDesc{};
-    auto get = QzRenderFn<int (*)(WyObject*, WySprite3DDesc*)>(QZRF_WySprite3D_GetSpriteDesc);
+    auto get = QzRenderFunctions().WySprite3D_GetSpriteDesc;
     return sprite && get && get(sprite, desc) != 0;
 }
 
 void WriteDesc(WyObject* sprite, WySprite3DDesc* desc) {
-    auto set = QzRenderFn<int (*)(WyObject*, WySprite3DDesc*)>(QZRF_WySprite3D_SetSpriteDesc);
+    auto set = QzRenderFunctions().WySprite3D_SetSpriteDesc;
     if (sprite && set) set(sprite, desc);
 }
 
@@ -38,8 +38,8 @@ WyObject* AsObject(WyMaterial* material) { return reinterpret_cast<WyObject*>(ma
 // The engine material behind a render material, or null.
 QzObject* EngineMaterial(WyMaterial* material) {
     if (!material) return nullptr;
-    auto owner = QzRenderFn<PFN_WyObject_GetQzObject>(QZRF_WyObject_GetQzObject);
-    QzObject* object = owner ? owner(AsObject(material)) : nullptr;
+    auto owner = QzRenderFunctions().WyObject_GetQzObject;
+    auto* object = owner ? static_cast<QzObject*>(owner(AsObject(material))) : nullptr;
     return (object && QzIsChildClassOf(object, QZCID_MATERIAL)) ? object : nullptr;
 }
 

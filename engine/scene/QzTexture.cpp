@@ -10,7 +10,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderContext.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyImage.h"
@@ -22,11 +22,6 @@
 
 namespace {
 
-template <typename Fn>
-Fn Render(QzRenderFunction which) {
-    return QzRenderFn<Fn>(which);
-}
-
 char* CopyString(const char* text) {
     if (!text) return nullptr;
     char* copy = new (std::nothrow) char[std::strlen(text) + 1];
@@ -35,7 +30,7 @@ char* CopyString(const char* text) {
 }
 
 void ApplyVideoFormat(WyObject* texture, WyImageDesc* format) {
-    auto change = Render<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_ChangeVideoFormat);
+    auto change = QzRenderFunctions().WyTexture_ChangeVideoFormat;
     if (texture && change) change(texture, format);
 }
 
@@ -130,7 +125,7 @@ int QzTexture::IsInVideoMemory() {
 // ---- slots ----
 
 int QzTexture::LoadImageA(char* path, int slot) {
-    auto load = Render<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Load);
+    auto load = QzRenderFunctions().WyTexture_Load;
     if (!texture_ || !load || !path) return 0;
     char* found = QzFindTextureFile(path);
     int result = load(texture_, found ? found : path, slot);
@@ -142,7 +137,7 @@ int QzTexture::LoadImageA(char* path, int slot) {
 int QzTexture::SaveImage(char* path, int slot) { return qztexture::Save(texture_, path, slot); }
 
 int QzTexture::Create(int width, int height, int bitsPerPixel, int slot) {
-    auto create = Render<int (*)(WyObject*, int, int, int, int)>(QZRF_WyTexture_Create);
+    auto create = QzRenderFunctions().WyTexture_Create;
     return (texture_ && create) ? create(texture_, width, height, bitsPerPixel, slot) : 0;
 }
 
@@ -189,7 +184,7 @@ int QzTexture::SystemToVideoMemory(QzRenderContext* context) {
 int QzTexture::FreeVideoMemory() { return qztexture::FreeVideoMemory(texture_); }
 
 int QzTexture::ChangeVideoFormat(WyImageDesc* format) {
-    auto change = Render<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_ChangeVideoFormat);
+    auto change = QzRenderFunctions().WyTexture_ChangeVideoFormat;
     if (!change || !texture_ || !format) return 0;
     if (!desiredFormat_) {
         desiredFormat_ = new (std::nothrow) WyImageDesc();
@@ -210,7 +205,7 @@ int QzTexture::GetDesiredVideoFormat(WyImageDesc* format) {
 }
 
 int QzTexture::SetAsCurrent(QzRenderContext* context) {
-    auto set = Render<int (*)(WyObject*, WyObject*)>(QZRF_WyTexture_SetAsCurrent);
+    auto set = QzRenderFunctions().WyTexture_SetAsCurrent;
     return (texture_ && set) ? set(texture_, qzscene::ContextDevice(context)) : 0;
 }
 
@@ -218,7 +213,7 @@ int QzTexture::LoadMovie(char* path, int a, int b, int c) {
     char* copy = CopyString(path);
     delete[] movie_;
     movie_ = copy;
-    auto load = Render<int (*)(WyObject*, const char*, int, int, int)>(QZRF_WyTexture_LoadMovie);
+    auto load = QzRenderFunctions().WyTexture_LoadMovie;
     if (!texture_ || !load || !path) return 0;
     char* found = QzFindTextureFile(path);
     return load(texture_, found ? found : path, a, b, c);

@@ -7,6 +7,7 @@
 
 #include "Wy3D/Wy3DRecords.h"
 #include "scene/QzMaterialSupport.h"
+#include "Qz2/QzRenderFunctions.h"
 
 namespace qztexture {
 
@@ -14,12 +15,12 @@ namespace qztexture {
 // cannot be read.
 inline bool ReadDesc(WyObject* t, WyTextureDesc* desc) {
     *desc = WyTextureDesc{};
-    auto get = QzRenderFn<int (*)(WyObject*, WyTextureDesc*)>(QZRF_WyTexture_GetTextureDesc);
+    auto get = QzRenderFunctions().WyTexture_GetTextureDesc;
     return t && get && get(t, desc) != 0;
 }
 
 inline int WriteDesc(WyObject* t, WyTextureDesc* desc) {
-    auto set = QzRenderFn<int (*)(WyObject*, WyTextureDesc*)>(QZRF_WyTexture_SetTextureDesc);
+    auto set = QzRenderFunctions().WyTexture_SetTextureDesc;
     return (t && set) ? set(t, desc) : 0;
 }
 
@@ -51,85 +52,85 @@ inline int GetSystemTextureDesc(WyObject* t, WyImageDesc* desc) {
 }
 
 inline int GetVideoTextureDesc(WyObject* t, WyImageDesc* desc) {
-    auto get = QzRenderFn<int (*)(WyObject*, WyImageDesc*)>(QZRF_WyTexture_GetVideoTextureDesc);
+    auto get = QzRenderFunctions().WyTexture_GetVideoTextureDesc;
     return (t && get) ? get(t, desc) : 0;
 }
 
 inline int Save(WyObject* t, const char* name, int slot) {
-    auto save = QzRenderFn<int (*)(WyObject*, const char*, int)>(QZRF_WyTexture_Save);
+    auto save = QzRenderFunctions().WyTexture_Save;
     return (t && save) ? save(t, name, slot) : 0;
 }
 
 inline void* GetSlotBitmap(WyObject* t, int slot) {
-    auto get = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotBitmap);
+    auto get = QzRenderFunctions().WyTexture_GetSlotBitmap;
     return (t && get) ? get(t, slot) : nullptr;
 }
 
 inline int SetSlotBitmap(WyObject* t, void* bitmap, int slot) {
-    auto set = QzRenderFn<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_SetSlotBitmap);
+    auto set = QzRenderFunctions().WyTexture_SetSlotBitmap;
     return (t && set) ? set(t, bitmap, slot) : 0;
 }
 
 inline char* GetSlotFileName(WyObject* t, int slot) {
-    auto get = QzRenderFn<const char* (*)(WyObject*, int)>(QZRF_WyTexture_GetSlotFilename);
+    auto get = QzRenderFunctions().WyTexture_GetSlotFilename;
     return (t && get) ? const_cast<char*>(get(t, slot)) : nullptr;
 }
 
 // 1 once the call is made, whatever it answers.
 inline int SetSlotFileName(WyObject* t, int slot, const char* name) {
-    auto set = QzRenderFn<int (*)(WyObject*, int, const char*)>(QZRF_WyTexture_SetSlotFilename);
+    auto set = QzRenderFunctions().WyTexture_SetSlotFilename;
     if (!t || !set) return 0;
     set(t, slot, name);
     return 1;
 }
 
 inline void* LockSurfacePtr(WyObject* t, int slot) {
-    auto lock = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfacePtr);
+    auto lock = QzRenderFunctions().WyTexture_LockSurfacePtr;
     return (t && lock) ? lock(t, slot) : nullptr;
 }
 
 inline int ReleaseSurfacePtr(WyObject* t, int slot) {
-    auto release = QzRenderFn<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSurfacePtr);
+    auto release = QzRenderFunctions().WyTexture_ReleaseSurfacePtr;
     return (t && release) ? release(t, slot) : 0;
 }
 
 inline void* LockSurfaceDC(WyObject* t, int slot) {
-    auto lock = QzRenderFn<void* (*)(WyObject*, int)>(QZRF_WyTexture_LockSurfaceDC);
+    auto lock = QzRenderFunctions().WyTexture_LockSurfaceDC;
     return (t && lock) ? lock(t, slot) : nullptr;
 }
 
 inline int ReleaseSurfaceDC(WyObject* t, void* dc, int slot) {
-    auto release = QzRenderFn<int (*)(WyObject*, void*, int)>(QZRF_WyTexture_ReleaseSurfaceDC);
+    auto release = QzRenderFunctions().WyTexture_ReleaseSurfaceDC;
     return (t && release) ? release(t, dc, slot) : 0;
 }
 
 inline int SetPixel(WyObject* t, int x, int y, unsigned long argb, int slot) {
-    auto set = QzRenderFn<int (*)(WyObject*, int, int, std::uint32_t, int)>(QZRF_WyTexture_SetPixel);
+    auto set = QzRenderFunctions().WyTexture_SetPixel;
     return (t && set) ? set(t, x, y, static_cast<std::uint32_t>(argb), slot) : 0;
 }
 
 inline unsigned long GetPixel(WyObject* t, int x, int y, int slot) {
-    auto get = QzRenderFn<std::uint32_t (*)(WyObject*, int, int, int)>(QZRF_WyTexture_GetPixel);
+    auto get = QzRenderFunctions().WyTexture_GetPixel;
     return (t && get) ? get(t, x, y, slot) : 0;
 }
 
 inline int ReleaseSlot(WyObject* t, int slot) {
-    auto release = QzRenderFn<int (*)(WyObject*, int)>(QZRF_WyTexture_ReleaseSlot);
+    auto release = QzRenderFunctions().WyTexture_ReleaseSlot;
     return (t && release) ? release(t, slot) : 0;
 }
 
 inline int Restore(WyObject* t) {
-    auto restore = QzRenderFn<int (*)(WyObject*)>(QZRF_WyTexture_Restore);
+    auto restore = QzRenderFunctions().WyTexture_Restore;
     return (t && restore) ? restore(t) : 0;
 }
 
 inline int SystemToVideoMemory(WyObject* t, QzRenderContext* context) {
-    auto upload = QzRenderFn<int (*)(WyObject*, WyObject*)>(QZRF_WyTexture_SystemToVideoMemory);
+    auto upload = QzRenderFunctions().WyTexture_SystemToVideoMemory;
     return (t && upload) ? upload(t, qzscene::ContextDevice(context)) : 0;
 }
 
 inline int FreeVideoMemory(WyObject* t) {
-    auto release = QzRenderFn<int (*)(WyObject*)>(QZRF_WyTexture_FreeVideoMemory);
+    auto release = QzRenderFunctions().WyTexture_FreeVideoMemory;
     return (t && release) ? release(t) : 0;
 }
 

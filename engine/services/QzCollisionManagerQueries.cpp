@@ -18,7 +18,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderContext.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzTimeManager.h"
 #include "QzCollisionManagerSupport.h"
@@ -332,10 +332,6 @@ Qz3dEntity* QzCollisionManager::ObstacleBetween(Qz3dEntity* a, Qz3dEntity* b, un
 
 namespace {
 
-using DrawFn = int (*)(WyDevice*, int, const std::uint16_t*, int, WyDrawPrimitiveData*);
-using StateFn = int (*)(WyDevice*, int, std::uint32_t);
-using MatrixFn = int (*)(WyDevice*, int, WyMatrix*);
-
 std::uint32_t Argb(const float c[4]) {
     auto byte = [](float v) {
         if (v < 0) v = 0;
@@ -345,7 +341,8 @@ std::uint32_t Argb(const float c[4]) {
     return (byte(c[3]) << 24) | (byte(c[0]) << 16) | (byte(c[1]) << 8) | byte(c[2]);
 }
 
-void DrawLines(WyDevice* device, DrawFn draw, int type, const WyVector* points, int count, std::uint32_t colour) {
+void DrawLines(WyDevice* device, PFN_WyDevice_DrawPrimitive draw, int type, const WyVector* points, int count,
+               std::uint32_t colour) {
     std::vector<std::uint32_t> colours(static_cast<std::size_t>(count), colour);
     WyDrawPrimitiveData data{};
     data.VertexCount = count;
@@ -361,9 +358,9 @@ void DrawLines(WyDevice* device, DrawFn draw, int type, const WyVector* points, 
 
 void QzCollisionManager::DrawOctree(WyDevice* device, WyScene*, void* argument) {
     auto* octree = static_cast<CollisionOctree*>(argument);
-    auto draw = QzRenderFn<DrawFn>(QZRF_WyDevice_DrawPrimitive);
-    auto state = QzRenderFn<StateFn>(QZRF_WyDevice_SetState);
-    auto matrix = QzRenderFn<MatrixFn>(QZRF_WyDevice_SetTransformationMatrix);
+    auto draw = QzRenderFunctions().WyDevice_DrawPrimitive;
+    auto state = QzRenderFunctions().WyDevice_SetState;
+    auto matrix = QzRenderFunctions().WyDevice_SetTransformationMatrix;
     if (!octree || !device || !draw) return;
     if (state) state(device, 1, 0);
     WyMatrix identity;

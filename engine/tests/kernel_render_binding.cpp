@@ -7,7 +7,7 @@
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "kernel_fixtures.h"
 #include "win/winuser.h"
 
@@ -60,15 +60,21 @@ TEST(KernelRenderBinding, EveryNameFillsItsOwnSlot) {
         auto which = static_cast<QzRenderFunction>(i);
         ASSERT_NE(QzGetRenderFunction(which), nullptr) << QzGetRenderFunctionName(which);
         if (IsTyped(QzGetRenderFunctionName(which))) continue;
-        auto fn = QzRenderFn<const char* (*)()>(which);
+        // The stub's exports answer their own names, whatever the slot's type.
+        auto fn = reinterpret_cast<const char* (*)()>(QzGetRenderFunction(which));
         EXPECT_STREQ(fn(), QzGetRenderFunctionName(which));
         ++checked;
     }
     EXPECT_EQ(checked, 167);
     EXPECT_STREQ(QzGetRenderFunctionName(QZRF_Wy3DGetThisDllDescription), "Wy3DGetThisDllDescription");
     EXPECT_STREQ(QzGetRenderFunctionName(QZRF_WyDevice_LockBackBuffer), "WyDevice_LockBackBuffer");
-    ASSERT_NE(QzGetRenderFunctionFlushSprites(), nullptr);
-    EXPECT_STREQ(reinterpret_cast<const char* (*)()>(QzGetRenderFunctionFlushSprites())(), "WyDevice_FlushSprites");
+    ASSERT_NE(QzRenderFunctions().WyDevice_FlushSprites, nullptr);
+    auto flush = reinterpret_cast<void*>(QzRenderFunctions().WyDevice_FlushSprites);
+    EXPECT_STREQ(reinterpret_cast<const char* (*)()>(flush)(), "WyDevice_FlushSprites");
+    // The typed slots are the positions' slots.
+    EXPECT_EQ(reinterpret_cast<void*>(QzRenderFunctions().WyMesh_Render), QzGetRenderFunction(QZRF_WyMesh_Render));
+    EXPECT_EQ(reinterpret_cast<void*>(QzRenderFunctions().WyDevice_LockBackBuffer),
+              QzGetRenderFunction(QZRF_WyDevice_LockBackBuffer));
     EXPECT_TRUE(WinMessageBoxLog().empty());
 }
 
@@ -89,6 +95,7 @@ TEST(KernelRenderBinding, RenderEngineLackingFunctionsIsRefused) {
         EXPECT_EQ(boxes[i].type & MB_ICONERROR, MB_ICONERROR);
     }
     for (int i = 0; i < QZRF_COUNT; ++i) EXPECT_EQ(QzGetRenderFunction(static_cast<QzRenderFunction>(i)), nullptr);
+    EXPECT_EQ(QzRenderFunctions().WyDevice_FlushSprites, nullptr);
     EXPECT_EQ(QzGetSelectedRenderEngine(), 0);
 }
 

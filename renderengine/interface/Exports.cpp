@@ -2,6 +2,7 @@
 #include <cstring>
 #include <new>
 
+#include "Wy3D/Wy3DFunctions.h"
 #include "WyArray.h"
 #include "device/WyDevice.h"
 #include "interface/GlDriver.h"
@@ -35,9 +36,9 @@ WyScene* S(WyObject* o) { return static_cast<WyScene*>(o); }
 // The record is the engine's 1344-byte description: only the render
 // engine's fields are written. No driver beside the render engine: 0, so
 // that the engine's scan skips it.
-WY3D_EXPORT int Wy3DGetThisDllDescription(void* record) {
+WY3D_EXPORT int Wy3DGetThisDllDescription(WyDllDesc* record) {
     if (!record || !DriverFoundAtLoad()) return 0;
-    auto* r = static_cast<unsigned char*>(record);
+    auto* r = reinterpret_cast<unsigned char*>(record);
     PutText(r, 516, 256, "Wy3D_GLR.dll");
     PutText(r, 772, 256, "3D Engine using OpenGL for Transform & Rasterization.");
     PutText(r, 1028, 256, "OpenGL render engine of the Zelk suite.");
@@ -494,9 +495,133 @@ WY3D_EXPORT int WyDevice_SetTransformationMatrix(WyDevice* d, int type, WyMatrix
 WY3D_EXPORT int WyDevice_GetTransformationMatrix(WyDevice* d, int type, WyMatrix* m) {
     return d->GetTransformationMatrix(type, m);
 }
-WY3D_EXPORT int WyDevice_CopyBuffer(WyDevice* d) {
+// The rectangle, format, buffer and direction go unread.
+WY3D_EXPORT int WyDevice_CopyBuffer(WyDevice* d, QZRECT*, int, WyImageDesc*, void*, int) {
     if (d && d->created && Gl().MakeCurrent) Gl().MakeCurrent(d->window);
     return 0;
 }
 // Nothing is locked or released: the back buffer stays the driver's.
 WY3D_EXPORT void* WyDevice_LockBackBuffer(WyDevice*, int, WyImageDesc*, int) { return nullptr; }
+
+// Each export has the type its entry in the list gives.
+WY3D_CHECK_EXPORT(Wy3DGetThisDllDescription)
+WY3D_CHECK_EXPORT(Wy3DRegisterMainWindow)
+WY3D_CHECK_EXPORT(Wy3DDeleteAllObjects)
+WY3D_CHECK_EXPORT(Wy3DClearAll)
+WY3D_CHECK_EXPORT(Wy3DGetObjectByName)
+WY3D_CHECK_EXPORT(Wy3DCreateCopy)
+WY3D_CHECK_EXPORT(Wy3DGetObjectSize)
+WY3D_CHECK_EXPORT(Wy3DIsObjectSafe)
+WY3D_CHECK_EXPORT(Wy3DIsChildClassOf)
+WY3D_CHECK_EXPORT(Wy3DGetParentClassID)
+WY3D_CHECK_EXPORT(Wy3DCreateObject)
+WY3D_CHECK_EXPORT(Wy3DDeleteObject)
+WY3D_CHECK_EXPORT(Wy3DGetCurrentDriver)
+WY3D_CHECK_EXPORT(Wy3DGetDriverCount)
+WY3D_CHECK_EXPORT(Wy3DGetDriverDescription)
+WY3D_CHECK_EXPORT(Wy3DOnDisplayChanged)
+WY3D_CHECK_EXPORT(Wy3DInFullScreen)
+WY3D_CHECK_EXPORT(Wy3DGetLastRenderDevice)
+WY3D_CHECK_EXPORT(Wy3DGetExclusiveWindow)
+WY3D_CHECK_EXPORT(Wy3DSetDebugMode)
+WY3D_CHECK_EXPORT(Wy3DSetSystemTexturesBitPerPixel)
+WY3D_CHECK_EXPORT(Wy3DGetLastError)
+WY3D_CHECK_EXPORT(Wy3DGetLastWarning)
+WY3D_CHECK_EXPORT(Wy3DErrorToString)
+WY3D_CHECK_EXPORT(Wy3DGetTexturesInVideoMemory)
+WY3D_CHECK_EXPORT(WyObject_SetName)
+WY3D_CHECK_EXPORT(WyObject_GetName)
+WY3D_CHECK_EXPORT(WyObject_GetClassID)
+WY3D_CHECK_EXPORT(WyObject_GetQzObject)
+WY3D_CHECK_EXPORT(WyObject_SetQzObject)
+WY3D_CHECK_EXPORT(WyObject_GetAppData)
+WY3D_CHECK_EXPORT(WyObject_SetAppData)
+WY3D_CHECK_EXPORT(WySprite3D_SetSpriteDesc)
+WY3D_CHECK_EXPORT(WySprite3D_GetSpriteDesc)
+WY3D_CHECK_EXPORT(WyLight_SetLightDesc)
+WY3D_CHECK_EXPORT(WyLight_GetLightDesc)
+WY3D_CHECK_EXPORT(WyMaterial_SetMaterialDesc)
+WY3D_CHECK_EXPORT(WyMaterial_GetMaterialDesc)
+WY3D_CHECK_EXPORT(WyMaterial_SetAsCurrent)
+WY3D_CHECK_EXPORT(WyMesh_SetMeshDesc)
+WY3D_CHECK_EXPORT(WyMesh_GetMeshDesc)
+WY3D_CHECK_EXPORT(WyMesh_DataChanged)
+WY3D_CHECK_EXPORT(WyMesh_GetVertexCount)
+WY3D_CHECK_EXPORT(WyMesh_GetFaceCount)
+WY3D_CHECK_EXPORT(WyMesh_GetLineCount)
+WY3D_CHECK_EXPORT(WyMesh_GetChannelCount)
+WY3D_CHECK_EXPORT(WyMesh_SetVertexCount)
+WY3D_CHECK_EXPORT(WyMesh_SetFaceCount)
+WY3D_CHECK_EXPORT(WyMesh_SetLineCount)
+WY3D_CHECK_EXPORT(WyMesh_GetPositionsPtr)
+WY3D_CHECK_EXPORT(WyMesh_GetNormalsPtr)
+WY3D_CHECK_EXPORT(WyMesh_GetColorsPtr)
+WY3D_CHECK_EXPORT(WyMesh_GetSpecularColorsPtr)
+WY3D_CHECK_EXPORT(WyMesh_GetTextureCoordinatesPtr)
+WY3D_CHECK_EXPORT(WyMesh_GetFacesPtr)
+WY3D_CHECK_EXPORT(WyMesh_GetLinesPtr)
+WY3D_CHECK_EXPORT(WyMesh_SetLinesPickWidth)
+WY3D_CHECK_EXPORT(WyMesh_GetLinesPickWidth)
+WY3D_CHECK_EXPORT(WyMesh_GetLocalBox)
+WY3D_CHECK_EXPORT(WyMesh_AddChannel)
+WY3D_CHECK_EXPORT(WyMesh_RemoveChannel)
+WY3D_CHECK_EXPORT(WyMesh_GetChannelDesc)
+WY3D_CHECK_EXPORT(WyMesh_SetChannelDesc)
+WY3D_CHECK_EXPORT(WyMesh_Render)
+WY3D_CHECK_EXPORT(WyMesh_AddPreRenderCallBack)
+WY3D_CHECK_EXPORT(WyMesh_AddPostRenderCallBack)
+WY3D_CHECK_EXPORT(WyMesh_RemovePreRenderCallBack)
+WY3D_CHECK_EXPORT(WyMesh_RemovePostRenderCallBack)
+WY3D_CHECK_EXPORT(WyMesh_SetRenderCallBack)
+WY3D_CHECK_EXPORT(WyMesh_SetDefaultRenderCallBack)
+WY3D_CHECK_EXPORT(WyMesh_GetMaterialCount)
+WY3D_CHECK_EXPORT(WyMesh_GetMaterial)
+WY3D_CHECK_EXPORT(WyMesh_DeleteIsolatedVertices)
+WY3D_CHECK_EXPORT(WyMoveable_Render)
+WY3D_CHECK_EXPORT(WyMoveable_SetParent)
+WY3D_CHECK_EXPORT(WyMoveable_GetParent)
+WY3D_CHECK_EXPORT(WyMoveable_AddChild)
+WY3D_CHECK_EXPORT(WyMoveable_RemoveChild)
+WY3D_CHECK_EXPORT(WyMoveable_GetChildrenCount)
+WY3D_CHECK_EXPORT(WyMoveable_GetChild)
+WY3D_CHECK_EXPORT(WyMoveable_SetMesh)
+WY3D_CHECK_EXPORT(WyMoveable_GetMesh)
+WY3D_CHECK_EXPORT(WyMoveable_RayIntersection)
+WY3D_CHECK_EXPORT(WyMoveable_SetLocalMatrix)
+WY3D_CHECK_EXPORT(WyMoveable_GetLocalMatrix)
+WY3D_CHECK_EXPORT(WyMoveable_SetWorldMatrix)
+WY3D_CHECK_EXPORT(WyMoveable_GetWorldMatrix)
+WY3D_CHECK_EXPORT(WyMoveable_GetInverseWorldMatrix)
+WY3D_CHECK_EXPORT(WyMoveable_GetRadius)
+WY3D_CHECK_EXPORT(WyMoveable_GetBaryCenter)
+WY3D_CHECK_EXPORT(WyMoveable_GetBoundingBox)
+WY3D_CHECK_EXPORT(WyMoveable_SetBoundingBox)
+WY3D_CHECK_EXPORT(WyMoveable_GetHierarchicalBox)
+WY3D_CHECK_EXPORT(WyMoveable_AddPreRenderCallBack)
+WY3D_CHECK_EXPORT(WyMoveable_AddPostRenderCallBack)
+WY3D_CHECK_EXPORT(WyMoveable_RemovePreRenderCallBack)
+WY3D_CHECK_EXPORT(WyMoveable_RemovePostRenderCallBack)
+WY3D_CHECK_EXPORT(WyMoveable_SetRenderCallBack)
+WY3D_CHECK_EXPORT(WyMoveable_RemoveRenderCallBack)
+WY3D_CHECK_EXPORT(WyMoveable_IsInViewFrustrum)
+WY3D_CHECK_EXPORT(WyMoveable_IsInViewFrustrumHierarchic)
+WY3D_CHECK_EXPORT(WyMoveable_SetMoveableDesc)
+WY3D_CHECK_EXPORT(WyMoveable_GetMoveableDesc)
+WY3D_CHECK_EXPORT(WyScene_AttachObject)
+WY3D_CHECK_EXPORT(WyScene_DetachObject)
+WY3D_CHECK_EXPORT(WyScene_IsObjectAttached)
+WY3D_CHECK_EXPORT(WyScene_DetachAll)
+WY3D_CHECK_EXPORT(WyScene_GetObjectByName)
+WY3D_CHECK_EXPORT(WyScene_GetObjectCount)
+WY3D_CHECK_EXPORT(WyScene_ComputeObjectList)
+WY3D_CHECK_EXPORT(WyScene_GetBoundingBox)
+WY3D_CHECK_EXPORT(WyScene_GetCamera)
+WY3D_CHECK_EXPORT(WyScene_GetBackgroundMaterial)
+WY3D_CHECK_EXPORT(WyScene_SetSceneDesc)
+WY3D_CHECK_EXPORT(WyScene_GetSceneDesc)
+WY3D_CHECK_EXPORT(WyDevice_SetState)
+WY3D_CHECK_EXPORT(WyDevice_GetState)
+WY3D_CHECK_EXPORT(WyDevice_SetTransformationMatrix)
+WY3D_CHECK_EXPORT(WyDevice_GetTransformationMatrix)
+WY3D_CHECK_EXPORT(WyDevice_CopyBuffer)
+WY3D_CHECK_EXPORT(WyDevice_LockBackBuffer)

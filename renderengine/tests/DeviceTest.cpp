@@ -6,9 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "DrawApi.h"
-#include "RecorderLog.h"
 #include "Wy3DApi.h"
+#include "RecorderLog.h"
 #include "device/WyDevice.h"
 
 namespace {

@@ -7,9 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "DrawApi.h"
-#include "RecorderLog.h"
 #include "Wy3DApi.h"
+#include "RecorderLog.h"
 #include "WyArray.h"
 #include "device/WyDevice.h"
 #include "device/WyVertexLighting.h"

@@ -6,23 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "DrawApi.h"
-#include "RecorderLog.h"
 #include "Wy3DApi.h"
+#include "RecorderLog.h"
 #include "device/WyDevice.h"
 #include "objects/WyMaterial.h"
 #include "objects/WyMesh.h"
 #include "objects/WyScene.h"
 #include "objects/WyTexture.h"
 #include "win/windows.h"
-
-extern "C" {
-int WySprite_Draw(WyObject* sprite, WyDevice* device, int32_t* source, int32_t* destination);
-int WySprite3D_SetSpriteDesc(WyObject* s, WySprite3DDesc* d);
-int WySprite3D_GetSpriteDesc(WyObject* s, WySprite3DDesc* d);
-int WyDevice_GoFullScreen(WyDevice* d, int w, int h, int bpp, int driver);
-int WyDevice_StopFullScreen(WyDevice* d);
-}
 
 namespace wy3d {
 void InvalidateRenderStateCache();

@@ -22,7 +22,9 @@ WyObject* Create(uint32_t id, const char* name = nullptr) { return static_cast<W
 
 TEST(Wy3DDescription, FillsOnlyTheRenderEngineFields) {
     std::vector<unsigned char> record(1344, 0xAB);
-    ASSERT_EQ(1, Wy3DGetThisDllDescription(record.data()));
+    // The engine's record, seen byte by byte: the render engine writes its
+    // fields at their offsets.
+    ASSERT_EQ(1, Wy3DGetThisDllDescription(reinterpret_cast<WyDllDesc*>(record.data())));
     EXPECT_STREQ("Wy3D_GLR.dll", reinterpret_cast<char*>(&record[516]));
     EXPECT_STREQ("3D Engine using OpenGL for Transform & Rasterization.", reinterpret_cast<char*>(&record[772]));
     EXPECT_NE(0, record[1028]);  // a notice is written

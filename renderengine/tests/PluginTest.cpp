@@ -8,14 +8,15 @@
 #include <vector>
 
 #include "Qz2/QzRenderEngine.h"
+#include "Wy3D/Wy3DFunctions.h"
 #include "zelktest/TestSupport.h"
 
 namespace fs = std::filesystem;
 
 namespace {
 
-#define WY3D_NAME(name) #name,
-const char* const kBoundNames[] = {QZ_RENDER_FUNCTION_LIST(WY3D_NAME)};
+#define WY3D_NAME(ret, name, params) #name,
+const char* const kBoundNames[] = {WY3D_FUNCTIONS(WY3D_NAME)};
 #undef WY3D_NAME
 
 fs::path PluginPath() { return zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so"; }
@@ -44,7 +45,7 @@ TEST(Wy3DPlugin, ExportsEveryBoundName) {
 TEST(Wy3DPlugin, DescribesItselfWithItsDriverBeside) {
     Loaded lib(PluginPath());
     ASSERT_NE(nullptr, lib.handle) << dlerror();
-    auto describe = lib.Fn<int (*)(WyDllDesc*)>("Wy3DGetThisDllDescription");
+    auto describe = lib.Fn<PFN_Wy3DGetThisDllDescription>("Wy3DGetThisDllDescription");
     ASSERT_NE(nullptr, describe);
     WyDllDesc d{};
     ASSERT_EQ(1, describe(&d));
@@ -52,8 +53,8 @@ TEST(Wy3DPlugin, DescribesItselfWithItsDriverBeside) {
     EXPECT_STREQ("Wy3D OpenGL", d.EngineName);
     EXPECT_EQ(1u, d.EngineWord);
     // Registered without a window, the Mesa driver binds.
-    auto reg = lib.Fn<int (*)(void*)>("Wy3DRegisterMainWindow");
-    auto release = lib.Fn<int (*)(int)>("Wy3DDeleteAllObjects");
+    auto reg = lib.Fn<PFN_Wy3DRegisterMainWindow>("Wy3DRegisterMainWindow");
+    auto release = lib.Fn<PFN_Wy3DDeleteAllObjects>("Wy3DDeleteAllObjects");
     EXPECT_EQ(1, reg(nullptr));
     EXPECT_EQ(1, release(0));
 }
@@ -68,9 +69,9 @@ TEST(Wy3DPlugin, WithoutItsDriverItDeclinesEverything) {
         Loaded lib(alone / "Wy3D_GLR.so");
         ASSERT_NE(nullptr, lib.handle) << dlerror();
         WyDllDesc d{};
-        EXPECT_EQ(0, lib.Fn<int (*)(WyDllDesc*)>("Wy3DGetThisDllDescription")(&d));
-        EXPECT_EQ(0, lib.Fn<int (*)(void*)>("Wy3DRegisterMainWindow")(nullptr));
-        EXPECT_EQ(0, lib.Fn<int (*)(void*, int, uint32_t)>("WyDevice_SetState")(nullptr, 7, 1));
+        EXPECT_EQ(0, lib.Fn<PFN_Wy3DGetThisDllDescription>("Wy3DGetThisDllDescription")(&d));
+        EXPECT_EQ(0, lib.Fn<PFN_Wy3DRegisterMainWindow>("Wy3DRegisterMainWindow")(nullptr));
+        EXPECT_EQ(0, lib.Fn<PFN_WyDevice_SetState>("WyDevice_SetState")(nullptr, 7, 1));
     }
     // The recording driver put beside it is taken as its driver.
     zelktest::TempDir paired;
@@ -79,7 +80,7 @@ TEST(Wy3DPlugin, WithoutItsDriverItDeclinesEverything) {
     Loaded lib(paired / "Wy3D_GLR.so");
     ASSERT_NE(nullptr, lib.handle) << dlerror();
     WyDllDesc d{};
-    EXPECT_EQ(1, lib.Fn<int (*)(WyDllDesc*)>("Wy3DGetThisDllDescription")(&d));
+    EXPECT_EQ(1, lib.Fn<PFN_Wy3DGetThisDllDescription>("Wy3DGetThisDllDescription")(&d));
 }
 
 }  // namespace

@@ -5,9 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "DrawApi.h"
-#include "RecorderLog.h"
 #include "Wy3DApi.h"
+#include "RecorderLog.h"
 #include "pixafel/Pixafel.h"
 #include "win/windows.h"
 #include "zelktest/AviWriter.h"

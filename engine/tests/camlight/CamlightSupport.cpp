@@ -7,7 +7,7 @@
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLight.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 
 namespace camlighttest {
 
@@ -24,15 +24,13 @@ Engine::Engine() : qztest::Engine(Options()) {}
 
 WyLightDesc DescOf(QzLight* light) {
     WyLightDesc d{};
-    using Get = int (*)(WyObject*, WyLightDesc*);
-    auto get = QzRenderFn<Get>(QZRF_WyLight_GetLightDesc);
+    auto get = QzRenderFunctions().WyLight_GetLightDesc;
     if (get && light && light->GetWyLight()) get(light->GetWyLight(), &d);
     return d;
 }
 
 std::uint32_t RenderClassOf(void* wyObject) {
-    using GetClass = std::uint32_t (*)(WyObject*);
-    auto get = QzRenderFn<GetClass>(QZRF_WyObject_GetClassID);
+    auto get = QzRenderFunctions().WyObject_GetClassID;
     return (get && wyObject) ? get(static_cast<WyObject*>(wyObject)) : 0;
 }
 

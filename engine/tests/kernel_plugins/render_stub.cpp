@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "Qz2/QzRenderEngine.h"
+#include "Wy3D/Wy3DFunctions.h"
 
 #define KERNEL_EXPORT extern "C" __attribute__((visibility("default")))
 
@@ -29,7 +30,10 @@ KERNEL_EXPORT int Wy3DDeleteAllObjects(int flags) {
     setenv("KERNEL_STUB_DELETEALL", flags == 0 ? "0" : "other", 1);
     return 1;
 }
-KERNEL_EXPORT void Wy3DClearAll() { setenv("KERNEL_STUB_CLEARALL", "1", 1); }
+KERNEL_EXPORT int Wy3DClearAll() {
+    setenv("KERNEL_STUB_CLEARALL", "1", 1);
+    return 1;
+}
 KERNEL_EXPORT int Wy3DGetTexturesInVideoMemory(WyArray* array) { return array ? 0 : 7; }
 KERNEL_EXPORT int Wy3DGetDriverCount() { return 3; }
 KERNEL_EXPORT void Wy3DSetSystemTexturesBitPerPixel(int bits) {
@@ -37,6 +41,15 @@ KERNEL_EXPORT void Wy3DSetSystemTexturesBitPerPixel(int bits) {
     std::snprintf(text, sizeof text, "%d", bits);
     setenv("KERNEL_STUB_SYSTEMBPP", text, 1);
 }
+
+// The functions the core calls have the types of the render engine's list.
+WY3D_CHECK_EXPORT(Wy3DGetThisDllDescription)
+WY3D_CHECK_EXPORT(Wy3DRegisterMainWindow)
+WY3D_CHECK_EXPORT(Wy3DDeleteAllObjects)
+WY3D_CHECK_EXPORT(Wy3DClearAll)
+WY3D_CHECK_EXPORT(Wy3DGetTexturesInVideoMemory)
+WY3D_CHECK_EXPORT(Wy3DGetDriverCount)
+WY3D_CHECK_EXPORT(Wy3DSetSystemTexturesBitPerPixel)
 
 #define KERNEL_STUB(name) \
     KERNEL_EXPORT const char* name() { return #name; }

@@ -4,7 +4,7 @@
 
 #include "PatchTestSupport.h"
 #include "Qz2/QzMaterial.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 #include "sys/debugout.h"
 
@@ -457,7 +457,7 @@ TEST_F(PatchTest, DrawingBringsTheTessellationUpToDateFirst) {
     Seen seen;
     seen.mesh = m;
     ASSERT_EQ(m->SetRenderCallBack(&Record, &seen), 1);
-    auto draw = reinterpret_cast<int (*)(WyObject*, WyDevice*, WyObject*)>(QzGetRenderFunction(QZRF_WyMesh_Render));
+    auto draw = QzRenderFunctions().WyMesh_Render;
     ASSERT_NE(draw, nullptr);
 
     ASSERT_EQ(draw(m->GetWyMesh(), nullptr, nullptr), 1);

@@ -16,7 +16,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzTexture.h"
 #include "RenderTestSupport.h"
 
@@ -56,8 +56,7 @@ void ContextAgainstEngine(benchmark::State& state) {
     rc->AddObject(camera);
     rc->AttachViewpointToCamera(camera);
 
-    using RenderPass = int (*)(WyDevice*, WyObject*);
-    auto engineRender = QzRenderFn<RenderPass>(QZRF_WyDevice_Render);
+    auto engineRender = QzRenderFunctions().WyDevice_Render;
     rc->Render(1);  // settings copied, textures uploaded
     engineRender(rc->GetWyDevice(), rc->GetScene());
 

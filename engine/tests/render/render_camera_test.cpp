@@ -7,7 +7,7 @@
 
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzEngine.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
 #include "RenderTestSupport.h"
@@ -19,7 +19,7 @@ namespace {
 
 WyDeviceDesc DeviceDesc(QzRenderContext* rc) {
     WyDeviceDesc d{};
-    QzRenderFn<int (*)(WyDevice*, WyDeviceDesc*)>(QZRF_WyDevice_GetDeviceDesc)(rc->GetWyDevice(), &d);
+    QzRenderFunctions().WyDevice_GetDeviceDesc(rc->GetWyDevice(), &d);
     return d;
 }
 

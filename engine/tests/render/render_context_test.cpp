@@ -12,7 +12,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzRenderManager.h"
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzTexture.h"
@@ -269,7 +269,7 @@ void SortB(WyArray*, WyDevice*, WyScene*, void*) {}
 
 WySceneDesc SceneDesc(QzRenderContext* rc) {
     WySceneDesc d{};
-    auto get = QzRenderFn<int (*)(WyObject*, WySceneDesc*)>(QZRF_WyScene_GetSceneDesc);
+    auto get = QzRenderFunctions().WyScene_GetSceneDesc;
     get(rc->GetScene(), &d);
     return d;
 }

@@ -10,7 +10,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzRenderManager.h"
 #include "RenderTestSupport.h"
 #include "Wy3D/Wy3DRecords.h"
@@ -31,7 +31,7 @@ protected:
     }
     WyDeviceDesc Desc() {
         WyDeviceDesc d{};
-        QzRenderFn<int (*)(WyDevice*, WyDeviceDesc*)>(QZRF_WyDevice_GetDeviceDesc)(rc_->GetWyDevice(), &d);
+        QzRenderFunctions().WyDevice_GetDeviceDesc(rc_->GetWyDevice(), &d);
         return d;
     }
     rendertest::Engine engine_{64, 48};

@@ -15,7 +15,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzRenderManager.h"
 #include "RenderTestSupport.h"
 #include "Wy3D/Wy3DRecords.h"
@@ -251,10 +251,7 @@ int FakeCopyBuffer(WyDevice*, QZRECT*, int, WyImageDesc* desc, void* dest, int d
 
 // The render engine of the suite copies no buffer: a stand-in does, for
 // these tests only.
-void UseFakeCopy() {
-    auto table = const_cast<void**>(QzGetRenderFunctionTable());
-    table[QZRF_WyDevice_CopyBuffer] = reinterpret_cast<void*>(&FakeCopyBuffer);
-}
+void UseFakeCopy() { const_cast<Wy3DFunctionTable&>(QzRenderFunctions()).WyDevice_CopyBuffer = &FakeCopyBuffer; }
 
 void Image(int width, int height, int bits, std::uint32_t green, const std::vector<std::uint32_t>& pixels) {
     gBuffer.desc = WyImageDesc{};

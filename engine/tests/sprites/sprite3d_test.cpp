@@ -12,7 +12,7 @@
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzOperations.h"
-#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzSpriteText.h"
@@ -190,7 +190,7 @@ TEST_F(Sprite3D, ChunkHoldsHalfSizesAndReadsBack) {
 TEST_F(Sprite3D, MemorySizeAddsTheMaterialId) {
     QzSprite3D* s = CreateQzSprite3D("s");
     Qz3dEntity* e = CreateQz3dEntity("e");
-    auto size = QzRenderFn<int (*)(WyObject*)>(QZRF_Wy3DGetObjectSize);
+    auto size = QzRenderFunctions().Wy3DGetObjectSize;
     ASSERT_NE(size, nullptr);
     EXPECT_EQ(QzGetObjectSize(s) - QzGetObjectSize(e), 4 + size(s->GetWySprite3D()) - size(e->GetWyMoveable()));
     QzDestroyObject(e);

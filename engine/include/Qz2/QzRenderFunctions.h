@@ -1,0 +1,29 @@
+// The bound render engine's functions, typed: one slot per entry of the
+// render engine's function list (Wy3D/Wy3DFunctions.h), filled by name when
+// QzInit binds a render engine and null while none is bound.
+//
+// A render engine that lacks any of the listed functions is refused at
+// binding, so every slot of a bound render engine is present; only
+// WyDevice_FlushSprites may stay null and is tested where it is used.
+#pragma once
+
+#include "Qz2/QzRenderEngine.h"
+#include "Wy3D/Wy3DFunctions.h"
+
+// The bound table.
+const Wy3DFunctionTable& QzRenderFunctions();
+
+// The positions of the listed functions, in binding order, for looking
+// through the table slot by slot.
+enum QzRenderFunction : int {
+#define QZ_RENDER_FUNCTION_ENUM(ret, name, params) QZRF_##name,
+    WY3D_FUNCTIONS(QZ_RENDER_FUNCTION_ENUM)
+#undef QZ_RENDER_FUNCTION_ENUM
+        QZRF_COUNT
+};
+static_assert(QZRF_COUNT == kWy3DFunctionCount);
+
+// The slot at a position as an untyped address (null for a bad position),
+// and the name bound to it.
+void* QzGetRenderFunction(QzRenderFunction which);
+const char* QzGetRenderFunctionName(QzRenderFunction which);
