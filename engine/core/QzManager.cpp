@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <new>
+#include <vector>
 
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzBehaviorManager.h"
@@ -52,48 +54,46 @@ namespace {
 
 constexpr int kLists = 32;
 
-struct ManagerList {
-    QzBaseManager** items;
-    int count;
+using ManagerList = std::vector<QzBaseManager*>;
+
+// The registered managers and, per callback bit, those that asked for it in
+// priority order. Made on first use and never destroyed, so that managers
+// of any translation unit may register from their static construction and
+// unregister from their static destruction.
+struct Registry {
+    ManagerList managers;
+    ManagerList lists[kLists];
 };
 
-// Zero-initialised before any constructor runs, so managers of any
-// translation unit may register from their static construction.
-ManagerList gManagers;
-ManagerList gLists[kLists];
-
-void FreeList(ManagerList& list) {
-    std::free(list.items);
-    list.items = nullptr;
-    list.count = 0;
+Registry& Managers() {
+    static Registry* registry = new Registry;
+    return *registry;
 }
 
+void FreeList(ManagerList& list) { ManagerList().swap(list); }
+
 void InsertByPriority(ManagerList& list, QzBaseManager* manager, std::uint32_t bit) {
-    auto* items = static_cast<QzBaseManager**>(std::malloc((list.count + 1) * sizeof(QzBaseManager*)));
-    if (!items) return;
-    int at = 0;
-    while (at < list.count && !(list.items[at]->GetCallbackPriority(bit) < manager->GetCallbackPriority(bit))) ++at;
-    for (int i = 0; i < at; ++i) items[i] = list.items[i];
-    items[at] = manager;
-    for (int i = at; i < list.count; ++i) items[i + 1] = list.items[i];
-    std::free(list.items);
-    list.items = items;
-    ++list.count;
+    auto at = list.begin();
+    while (at != list.end() && !((*at)->GetCallbackPriority(bit) < manager->GetCallbackPriority(bit))) ++at;
+    try {
+        list.insert(at, manager);
+    } catch (const std::bad_alloc&) {}
 }
 
 void RebuildCallbackLists() {
-    for (ManagerList& list : gLists) FreeList(list);
-    for (int m = 0; m < gManagers.count; ++m) {
-        QzBaseManager* manager = gManagers.items[m];
+    Registry& r = Managers();
+    for (ManagerList& list : r.lists) list.clear();
+    for (QzBaseManager* manager : r.managers) {
         std::uint32_t mask = manager->GetCallbackMask();
         for (int b = 0; b < kLists; ++b)
-            if (mask & (1u << b)) InsertByPriority(gLists[b], manager, 1u << b);
+            if (mask & (1u << b)) InsertByPriority(r.lists[b], manager, 1u << b);
     }
 }
 
 int IndexOf(QzBaseManager* manager) {
-    for (int i = 0; i < gManagers.count; ++i)
-        if (gManagers.items[i] == manager) return i;
+    const ManagerList& managers = Managers().managers;
+    for (std::size_t i = 0; i < managers.size(); ++i)
+        if (managers[i] == manager) return static_cast<int>(i);
     return -1;
 }
 
@@ -101,9 +101,9 @@ int IndexOf(QzBaseManager* manager) {
 // hardware fault) ends the pass with the pass's console line.
 template <typename Call>
 void RunPass(int bit, const char* line, Call call) {
-    ManagerList& list = gLists[bit];
-    for (int i = 0; i < list.count; ++i) {
-        QzBaseManager* manager = list.items[i];
+    ManagerList& list = Managers().lists[bit];
+    for (std::size_t i = 0; i < list.size(); ++i) {
+        QzBaseManager* manager = list[i];
         bool failed = false;
         try {
             if (zsys::Guarded([&] { call(manager); }) != 0) failed = true;
@@ -122,11 +122,11 @@ void RunPass(int bit, const char* line, Call call) {
 QZERROR QzRegisterNewManager(QzBaseManager* manager) {
     if (!manager) return QZERR_INVALIDPARAMETER;
     if (IndexOf(manager) >= 0) return QZERR_MANAGERREGISTEREDTWICE;
-    auto* items =
-        static_cast<QzBaseManager**>(std::realloc(gManagers.items, (gManagers.count + 1) * sizeof(QzBaseManager*)));
-    if (!items) return QZERR_OUTOFMEMORY;
-    gManagers.items = items;
-    gManagers.items[gManagers.count++] = manager;
+    try {
+        Managers().managers.push_back(manager);
+    } catch (const std::bad_alloc&) {
+        return QZERR_OUTOFMEMORY;
+    }
     RebuildCallbackLists();
     if (QzIsInitialized()) manager->OnQzInit();
     return QZ_OK;
@@ -135,11 +135,11 @@ QZERROR QzRegisterNewManager(QzBaseManager* manager) {
 QZERROR QzUnRegisterManager(QzBaseManager* manager) {
     int index = manager ? IndexOf(manager) : -1;
     if (index < 0) return QZERR_INVALIDPARAMETER;
-    for (int i = index; i + 1 < gManagers.count; ++i) gManagers.items[i] = gManagers.items[i + 1];
-    --gManagers.count;
-    if (gManagers.count == 0) {
-        FreeList(gManagers);
-        for (ManagerList& list : gLists) FreeList(list);
+    Registry& r = Managers();
+    r.managers.erase(r.managers.begin() + index);
+    if (r.managers.empty()) {
+        FreeList(r.managers);
+        for (ManagerList& list : r.lists) FreeList(list);
     } else {
         RebuildCallbackLists();
     }
@@ -151,28 +151,33 @@ QZERROR QzUnRegisterManager(QzGUID guid) {
     return manager ? QzUnRegisterManager(manager) : QZERR_INVALIDPARAMETER;
 }
 
-int QzGetManagerCount() { return gManagers.count; }
+int QzGetManagerCount() { return static_cast<int>(Managers().managers.size()); }
 
 QzBaseManager* QzGetManager(int index) {
-    return (index >= 0 && index < gManagers.count) ? gManagers.items[index] : nullptr;
+    const ManagerList& managers = Managers().managers;
+    return (index >= 0 && index < static_cast<int>(managers.size())) ? managers[index] : nullptr;
 }
 
 QzBaseManager* QzGetManagerByGuid(QzGUID guid) {
-    for (int i = 0; i < gManagers.count; ++i)
-        if (gManagers.items[i]->GetGuid() == guid) return gManagers.items[i];
+    for (QzBaseManager* manager : Managers().managers)
+        if (manager->GetGuid() == guid) return manager;
     return nullptr;
 }
 
 void ClearManagerRegistry() {
-    FreeList(gManagers);
-    for (ManagerList& list : gLists) FreeList(list);
+    Registry& r = Managers();
+    FreeList(r.managers);
+    for (ManagerList& list : r.lists) FreeList(list);
 }
 
-int QzGetCallbackListCount(int bit) { return (bit >= 0 && bit < kLists) ? gLists[bit].count : 0; }
+int QzGetCallbackListCount(int bit) {
+    return (bit >= 0 && bit < kLists) ? static_cast<int>(Managers().lists[bit].size()) : 0;
+}
 
 QzBaseManager* QzGetCallbackListManager(int bit, int index) {
-    if (bit < 0 || bit >= kLists || index < 0 || index >= gLists[bit].count) return nullptr;
-    return gLists[bit].items[index];
+    if (bit < 0 || bit >= kLists) return nullptr;
+    const ManagerList& list = Managers().lists[bit];
+    return (index >= 0 && index < static_cast<int>(list.size())) ? list[index] : nullptr;
 }
 
 void QzExecuteManagersOnObjectToBeDeleted(QZ_ID id) {

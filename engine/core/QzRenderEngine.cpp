@@ -6,6 +6,8 @@
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
@@ -24,14 +26,22 @@ const char* const kNames[QZRF_COUNT] = {
 };
 
 struct Binding {
-    WyDllDesc* descriptions = nullptr;
-    int count = 0;
     int selected = 0;
     HMODULE module = nullptr;
     Wy3DFunctionTable table;
 };
 
 Binding gBinding;
+
+// The description records of the render engines found. Made on first use
+// and never destroyed, so that the engine may be ended from static
+// destruction.
+std::vector<WyDllDesc>& Descriptions() {
+    static auto* descriptions = new std::vector<WyDllDesc>;
+    return *descriptions;
+}
+
+int DescriptionCount() { return static_cast<int>(Descriptions().size()); }
 
 void ClearTable() { gBinding.table = Wy3DFunctionTable{}; }
 
@@ -60,22 +70,20 @@ void ProbeRenderEngineDll(const char* path) {
     if (!module) return;
     auto describe = reinterpret_cast<PFN_Wy3DGetThisDllDescription>(Symbol(module, "Wy3DGetThisDllDescription"));
     if (describe) {
+        std::vector<WyDllDesc>& descriptions = Descriptions();
         bool known = false;
-        for (int i = 0; i < gBinding.count && !known; ++i)
-            known = _stricmp(gBinding.descriptions[i].FullPath, path) == 0;
+        for (const WyDllDesc& d : descriptions)
+            if (_stricmp(d.FullPath, path) == 0) known = true;
         if (!known) {
-            auto* grown =
-                static_cast<WyDllDesc*>(std::realloc(gBinding.descriptions, (gBinding.count + 1) * sizeof(WyDllDesc)));
-            if (grown) {
-                gBinding.descriptions = grown;
-                WyDllDesc* record = &grown[gBinding.count];
-                std::memset(record, 0, sizeof *record);
-                if (describe(record)) {
-                    std::strcpy(record->FullPath, path);
-                    std::memset(record->FileTitle, 0, sizeof record->FileTitle);
-                    std::strcpy(record->FileTitle, title);
-                    ++gBinding.count;
-                }
+            WyDllDesc record;
+            std::memset(&record, 0, sizeof record);
+            if (describe(&record)) {
+                std::strcpy(record.FullPath, path);
+                std::memset(record.FileTitle, 0, sizeof record.FileTitle);
+                std::strcpy(record.FileTitle, title);
+                try {
+                    descriptions.push_back(record);
+                } catch (const std::bad_alloc&) {}
             }
         }
     }
@@ -93,19 +101,19 @@ QZERROR QzParseRenderDll(const char* folder) {
 }
 
 WyDllDesc* QzGetRenderEngineDescription(int index) {
-    return (index >= 0 && index < gBinding.count) ? &gBinding.descriptions[index] : nullptr;
+    return (index >= 0 && index < DescriptionCount()) ? &Descriptions()[index] : nullptr;
 }
 WyDllDesc* GetRenderEngineDescription(int index) { return QzGetRenderEngineDescription(index); }
-int QzGetRenderEngineCount() { return gBinding.count; }
-int GetRenderEngineCount() { return gBinding.count; }
+int QzGetRenderEngineCount() { return DescriptionCount(); }
+int GetRenderEngineCount() { return DescriptionCount(); }
 int QzGetSelectedRenderEngine() { return gBinding.selected; }
 int GetSelectedRenderEngine() { return gBinding.selected; }
 
 QZERROR QzBindRenderEngine(int index) {
     ClearTable();
-    if (index < 0 || index >= gBinding.count) return QZERR_INVALIDPARAMETER;
+    if (index < 0 || index >= DescriptionCount()) return QZERR_INVALIDPARAMETER;
     gBinding.selected = index;
-    HMODULE module = LoadLibraryA(gBinding.descriptions[index].FullPath);
+    HMODULE module = LoadLibraryA(Descriptions()[index].FullPath);
     if (!module) return QZERR_NORENDERENGINE;
 
     // Each slot takes the export of its name, in the list's order, so that
@@ -138,9 +146,7 @@ QZERROR QzBindRenderEngine(int index) {
 }
 
 void QzUnbindRenderEngine() {
-    std::free(gBinding.descriptions);
-    gBinding.descriptions = nullptr;
-    gBinding.count = 0;
+    std::vector<WyDllDesc>().swap(Descriptions());
     if (gBinding.module) FreeLibrary(gBinding.module);
     gBinding.module = nullptr;
     gBinding.selected = -1;

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 
 #include "Qz2/QzClassTable.h"
@@ -67,7 +68,11 @@ void ResetModes() {
 
 QzSaveLoadManager* QzGetSaveLoadManager() { return &gSaveLoadManager; }
 
-QzSaveLoadManager::~QzSaveLoadManager() { std::free(plugins_); }
+QzSaveLoadManager::~QzSaveLoadManager() = default;
+
+QzLoadSavePluginInfo* QzSaveLoadManager::GetPluginsDescription() const {
+    return plugins_.empty() ? nullptr : plugins_.data();
+}
 
 QZERROR QzSaveLoadManager::RegisterPlugin(const char* path) {
     if (!path) return QZERR_INVALIDPLUGIN;
@@ -78,8 +83,8 @@ QZERROR QzSaveLoadManager::RegisterPlugin(const char* path) {
         FreeLibrary(module);
         return QZERR_INVALIDPLUGIN;
     }
-    for (int i = 0; i < count_; ++i)
-        if (strcasecmp(plugins_[i].dllPath, path) == 0) {
+    for (const QzLoadSavePluginInfo& plugin : plugins_)
+        if (strcasecmp(plugin.dllPath, path) == 0) {
             FreeLibrary(module);
             return QZ_OK;
         }
@@ -88,21 +93,18 @@ QZERROR QzSaveLoadManager::RegisterPlugin(const char* path) {
         FreeLibrary(module);
         return QZERR_INVALIDPLUGIN;
     }
-    auto* grown =
-        static_cast<QzLoadSavePluginInfo*>(std::realloc(plugins_, sizeof(QzLoadSavePluginInfo) * (count_ + 1)));
-    if (!grown) {
-        FreeLibrary(module);
-        return QZERR_OUTOFMEMORY;
-    }
-    plugins_ = grown;
-    QzLoadSavePluginInfo* record = &plugins_[count_];
-    std::memset(record, 0, sizeof *record);
-    int answer = declare(record);
+    QzLoadSavePluginInfo record;
+    std::memset(&record, 0, sizeof record);
+    int answer = declare(&record);
     if (answer == 0) {
         // The plug-in's texts are bounded within their fields.
-        record->extensions[255] = record->description[255] = record->readerName[255] = 0;
-        std::snprintf(record->dllPath, sizeof record->dllPath, "%s", path);
-        ++count_;
+        record.extensions[255] = record.description[255] = record.readerName[255] = 0;
+        std::snprintf(record.dllPath, sizeof record.dllPath, "%s", path);
+        try {
+            plugins_.push_back(record);
+        } catch (const std::bad_alloc&) {
+            answer = QZERR_OUTOFMEMORY;
+        }
     }
     FreeLibrary(module);
     return answer;
@@ -111,7 +113,7 @@ QZERROR QzSaveLoadManager::RegisterPlugin(const char* path) {
 QzLoadSavePluginInfo* QzSaveLoadManager::ChoosePlugin(const char* path, const char* readerName) const {
     if (!path) return nullptr;
     std::string extension = ExtensionOf(path);
-    for (int i = 0; i < count_; ++i) {
+    for (std::size_t i = 0; i < plugins_.size(); ++i) {
         if (readerName) {
             if (strcasecmp(plugins_[i].readerName, readerName) == 0) return &plugins_[i];
         } else if (ListHolds(plugins_[i].extensions, extension)) {
@@ -124,7 +126,7 @@ QzLoadSavePluginInfo* QzSaveLoadManager::ChoosePlugin(const char* path, const ch
 QZERROR QzSaveLoadManager::Load(const char* path, const char* readerName, QzObjectArray* objects, std::uint32_t flags,
                                 QzCharacter* character) {
     gModes.remembered[0] = gModes.remembered[1] = 0;
-    if (count_ == 0) return QZERR_NOLOADPLUGIN;
+    if (plugins_.empty()) return QZERR_NOLOADPLUGIN;
     if (!path) return QZERR_INVALIDPARAMETER;
     QzLoadSavePluginInfo* chosen = ChoosePlugin(path, readerName);
     if (!chosen) return QZERR_NOLOADPLUGIN;
@@ -144,7 +146,7 @@ QZERROR QzSaveLoadManager::Load(const char* path, const char* readerName, QzObje
 }
 
 QZERROR QzSaveLoadManager::Save(const char* path, const char* readerName, QzObjectArray* objects, std::uint32_t flags) {
-    if (count_ == 0) return QZERR_NOSAVEPLUGIN;
+    if (plugins_.empty()) return QZERR_NOSAVEPLUGIN;
     if (!path) return QZERR_INVALIDPARAMETER;
     QzLoadSavePluginInfo* chosen = ChoosePlugin(path, readerName);
     if (!chosen) return QZERR_NOSAVEPLUGIN;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Qz2/QzFile.h"
 #include "Qz2/QzTypes.h"
@@ -41,8 +42,9 @@ public:
 
     // Registers one plug-in DLL: 0, -23 or the refusing "PluginDeclare" answer.
     QZERROR RegisterPlugin(const char* path);
-    int GetPluginsCount() const { return count_; }
-    QzLoadSavePluginInfo* GetPluginsDescription() const { return plugins_; }
+    int GetPluginsCount() const { return static_cast<int>(plugins_.size()); }
+    // The records in registration order (null before the first one).
+    QzLoadSavePluginInfo* GetPluginsDescription() const;
     // The record chosen for `path` (by reader name when given), or null.
     QzLoadSavePluginInfo* ChoosePlugin(const char* path, const char* readerName) const;
     QZERROR Load(const char* path, const char* readerName, QzObjectArray* objects, std::uint32_t flags,
@@ -50,8 +52,9 @@ public:
     QZERROR Save(const char* path, const char* readerName, QzObjectArray* objects, std::uint32_t flags);
 
 private:
-    QzLoadSavePluginInfo* plugins_ = nullptr;
-    int count_ = 0;
+    // The records the caller may change in place, hence not const for the
+    // const functions that hand them out.
+    mutable std::vector<QzLoadSavePluginInfo> plugins_;
 };
 
 QzSaveLoadManager* QzGetSaveLoadManager();
