@@ -456,7 +456,9 @@ TEST_F(PrefsTest, EngineOptionsGoToTheEngineAtOnce) {
     Type(166, "150");
     EXPECT_EQ(prefs.options.jpegQuality, 150);
     EXPECT_EQ(QzGetJpegQuality(), 150);
+    EXPECT_TRUE(::IsWindowVisible(ItemWnd(166)));
     Choose(165, "None");
+    EXPECT_FALSE(::IsWindowVisible(ItemWnd(166)));
     EXPECT_TRUE(W()->GetGraphicItem(168)->IsHidden());
     EXPECT_TRUE(Slider(167)->IsSliderHidden());
     EXPECT_EQ(QzGetImageCompressionMode(), 0);
