@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -35,6 +36,7 @@ public:
     CUIK3DLayoutSettings& Settings() override { return settings; }
     int IsAuthoringMode() override { return authoring; }
     void GetRenderSetting(int which, void* value) override {
+        if (duringRead) duringRead();
         std::memset(value, 0, 4);
         if (context) {
             switch (which) {
@@ -138,6 +140,8 @@ public:
     }
 
     CUIK3DLayoutSettings settings;
+    // Something that happens while the window reads a render setting.
+    std::function<void()> duringRead;
     std::uint32_t render[8] = {0, 0, 0, 0, 0, 0, 0x0F0F0F, 0xFF808080u};
     QzRenderContext* context = nullptr;
     int authoring = 1;

@@ -109,9 +109,33 @@ TEST_F(PrefsTest, SelectingThePageShownOrAnUnknownNameChangesNothing) {
     ASSERT_NE(first, nullptr);
     SelectPage(3);
     EXPECT_EQ(W()->GetGraphicItem(82), first);
+    Combo(kPrefsPageSelectorId)->AddString("Nowhere");
+    Choose(kPrefsPageSelectorId, "Nowhere");
+    EXPECT_EQ(W()->GetCurrentPage(), 3);
+    EXPECT_EQ(W()->GetGraphicItem(82), first);
     // A selector report that is not a selection change goes to the pages.
     ::SendMessage(Hwnd(), WM_COMMAND, MAKEWPARAM(kPrefsPageSelectorId, CBN_DROPDOWN), 0);
     EXPECT_EQ(W()->GetCurrentPage(), 3);
+}
+
+TEST_F(PrefsTest, ASwitchAskedForWhileAPageIsBuiltIsIgnored) {
+    ASSERT_NE(Open(3), nullptr);
+    int asked = 0;
+    editor.duringRead = [&] {
+        if (asked++) return;
+        ::SendMessage(ItemWnd(kPrefsPageSelectorId), CB_SETCURSEL, 2, 0);
+        ::SendMessage(Hwnd(), WM_COMMAND, MAKEWPARAM(kPrefsPageSelectorId, CBN_SELCHANGE), 0);
+    };
+    SelectPage(0);
+    editor.duringRead = nullptr;
+    EXPECT_GT(asked, 0);
+    EXPECT_EQ(W()->GetCurrentPage(), 0);
+    EXPECT_NE(W()->GetGraphicItem(37), nullptr);
+    EXPECT_EQ(W()->GetGraphicItem(115), nullptr);
+    // Once the switch is over the selector works again.
+    SelectPage(2);
+    EXPECT_EQ(W()->GetCurrentPage(), 2);
+    EXPECT_NE(W()->GetGraphicItem(115), nullptr);
 }
 
 TEST_F(PrefsTest, AnOpenerReplacesAWindowStillOpenWithoutPuttingItsSettingsBack) {
