@@ -1,7 +1,12 @@
 // The program ZELK: the application object runs MFC's start-up and loop.
+#include <cstdlib>
+
 #include "app/UIKWinApp.h"
 
 int main(int argc, char** argv) {
+    // On screen, interrupt and termination signals end the program as they
+    // do headless, rather than being kept by the display library.
+    setenv("SDL_NO_SIGNAL_HANDLERS", "1", 0);
     // The application objects live in the application's library; handing
     // the arguments to theApp links them into the program.
     theApp.SetArguments(argc, argv);
