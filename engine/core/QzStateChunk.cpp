@@ -33,16 +33,11 @@ QzStateChunk::PositionList* CopyList(const QzStateChunk::PositionList* from) {
     auto* list = new QzStateChunk::PositionList;
     list->count = from->count;
     list->capacity = from->count;
-    if (from->count > 0) {
-        list->entries = new std::int32_t[static_cast<std::size_t>(from->count)];
-        std::memcpy(list->entries, from->entries, sizeof(std::int32_t) * static_cast<std::size_t>(from->count));
-    }
+    list->entries.assign(from->entries.begin(), from->entries.begin() + from->count);
     return list;
 }
 
 void FreeList(QzStateChunk::PositionList*& list) {
-    if (!list) return;
-    delete[] list->entries;
     delete list;
     list = nullptr;
 }
@@ -52,10 +47,25 @@ QzStateChunk::PositionList* ListFrom(const std::uint32_t* words, std::int32_t co
     auto* list = new QzStateChunk::PositionList;
     list->count = count;
     list->capacity = count;
-    list->entries = new std::int32_t[static_cast<std::size_t>(count)];
-    std::memcpy(list->entries, words, sizeof(std::int32_t) * static_cast<std::size_t>(count));
+    list->entries.resize(static_cast<std::size_t>(count));
+    std::memcpy(list->entries.data(), words, sizeof(std::int32_t) * static_cast<std::size_t>(count));
     return list;
 }
+
+// `words` words of which the first `bytes` bytes come from `from` and the
+// rest are zero; false, with `data` untouched, when the memory cannot be had.
+bool AssignWords(std::vector<std::uint32_t>& data, const void* from, std::size_t bytes, std::size_t words) {
+    try {
+        std::vector<std::uint32_t> made(words);
+        if (bytes) std::memcpy(made.data(), from, bytes);
+        data.swap(made);
+        return true;
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+}
+
+void FreeWords(std::vector<std::uint32_t>& data) { std::vector<std::uint32_t>().swap(data); }
 
 std::int32_t Count(const QzStateChunk::PositionList* list) { return list ? list->count : 0; }
 
@@ -245,9 +255,7 @@ QzStateChunk* CreateQzStateChunk(QzStateChunk* source) {
 void DeleteQzStateChunk(QzStateChunk* chunk) { delete chunk; }
 
 void QzStateChunk::Clear() {
-    delete[] data_;
-    data_ = nullptr;
-    capacityWords_ = 0;
+    FreeWords(data_);
     delete cursor_;
     cursor_ = nullptr;
     FreeList(ids_);
@@ -276,19 +284,13 @@ void QzStateChunk::Clone(QzStateChunk* source) {
     chunks_ = CopyList(source->chunks_);
     managers_ = CopyList(source->managers_);
     // While packed the data size counts bytes, never more than 4 per word.
-    std::uint32_t words = dataSize_ < source->capacityWords_ ? dataSize_ : source->capacityWords_;
-    if (words > 0 && source->data_) {
-        data_ = new std::uint32_t[words];
-        std::memcpy(data_, source->data_, sizeof(std::uint32_t) * words);
-        capacityWords_ = words;
-    }
-    if (cursor_) cursor_->capacity = capacityWords_;
+    std::uint32_t words = dataSize_ < source->GetAllocatedWords() ? dataSize_ : source->GetAllocatedWords();
+    if (words > 0) data_.assign(source->data_.begin(), source->data_.begin() + words);
+    if (cursor_) cursor_->capacity = GetAllocatedWords();
 }
 
 void QzStateChunk::StartWrite() {
-    delete[] data_;
-    data_ = nullptr;
-    capacityWords_ = 0;
+    FreeWords(data_);
     chunkVersion_ = QZ_CHUNK_VERSION;
     if (!cursor_) cursor_ = new Cursor;
     *cursor_ = Cursor{};
@@ -315,24 +317,17 @@ void QzStateChunk::CloseChunk() {
     if (!cursor_) return;
     UpdateDataSize();
     if (dataSize_ == 0) {
-        delete[] data_;
-        data_ = nullptr;
-        capacityWords_ = 0;
-    } else if (dataSize_ + 10 < capacityWords_) {
-        auto* exact = new std::uint32_t[dataSize_];
-        std::memcpy(exact, data_, sizeof(std::uint32_t) * dataSize_);
-        delete[] data_;
-        data_ = exact;
-        capacityWords_ = dataSize_;
+        FreeWords(data_);
+    } else if (dataSize_ + 10 < GetAllocatedWords()) {
+        data_.resize(dataSize_);
+        data_.shrink_to_fit();
     }
     delete cursor_;
     cursor_ = nullptr;
     for (PositionList* list : {ids_, chunks_, managers_}) {
         if (!list || list->count < 1 || list->capacity == list->count) continue;
-        auto* exact = new std::int32_t[static_cast<std::size_t>(list->count)];
-        std::memcpy(exact, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
-        delete[] list->entries;
-        list->entries = exact;
+        list->entries.resize(static_cast<std::size_t>(list->count));
+        list->entries.shrink_to_fit();
         list->capacity = list->count;
     }
 }
@@ -347,23 +342,17 @@ void QzStateChunk::CloseIfExactClass(QZ_CLASSID objectClass) {
 // ----------------------------------------------------------------- room
 
 void QzStateChunk::Grow(std::uint32_t capacity) {
-    auto* grown = new std::uint32_t[capacity];
-    std::memset(grown, 0, sizeof(std::uint32_t) * capacity);
-    if (data_)
-        std::memcpy(grown, data_, sizeof(std::uint32_t) * (capacityWords_ < capacity ? capacityWords_ : capacity));
-    delete[] data_;
-    data_ = grown;
-    capacityWords_ = capacity;
+    data_.resize(capacity);
     if (cursor_) cursor_->capacity = capacity;
 }
 
 void QzStateChunk::Reserve(std::uint32_t bytes) {
     if (!cursor_) return;
     std::uint32_t w = Words(bytes);
-    if (cursor_->position + w <= cursor_->capacity && cursor_->capacity <= capacityWords_) return;
+    if (cursor_->position + w <= cursor_->capacity && cursor_->capacity <= GetAllocatedWords()) return;
     std::uint32_t capacity = cursor_->capacity + (w >= 100 ? w : 100);
     if (capacity < cursor_->position + w) capacity = cursor_->position + w;
-    if (capacity < capacityWords_) capacity = capacityWords_;
+    if (capacity < GetAllocatedWords()) capacity = GetAllocatedWords();
     Grow(capacity);
 }
 
@@ -372,13 +361,8 @@ void QzStateChunk::PutWord(std::uint32_t value) { data_[cursor_->position++] = v
 void QzStateChunk::AddEntry(PositionList*& list, std::int32_t position) {
     if (!list) list = new PositionList;
     if (list->count + 1 >= list->capacity) {
-        std::int32_t capacity = 2 * list->capacity + 1;
-        auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
-        if (list->count)
-            std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
-        delete[] list->entries;
-        list->entries = grown;
-        list->capacity = capacity;
+        list->capacity = 2 * list->capacity + 1;
+        list->entries.resize(static_cast<std::size_t>(list->capacity));
     }
     list->entries[list->count++] = position;
 }
@@ -386,13 +370,8 @@ void QzStateChunk::AddEntry(PositionList*& list, std::int32_t position) {
 void QzStateChunk::AddSequenceEntry(PositionList*& list, std::int32_t position) {
     if (!list) list = new PositionList;
     if (list->count + 2 >= list->capacity) {
-        std::int32_t capacity = 2 * list->capacity + 2;
-        auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
-        if (list->count)
-            std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
-        delete[] list->entries;
-        list->entries = grown;
-        list->capacity = capacity;
+        list->capacity = 2 * list->capacity + 2;
+        list->entries.resize(static_cast<std::size_t>(list->capacity));
     }
     list->entries[list->count++] = -1;
     list->entries[list->count++] = position;
@@ -474,7 +453,7 @@ void QzStateChunk::WriteBuffer(std::int32_t size, const void* data) {
     Reserve(4 + Words(n) * 4);
     PutWord(n);
     data_[cursor_->position + Words(n) - 1] = 0;
-    std::memcpy(data_ + cursor_->position, data, n);
+    std::memcpy(data_.data() + cursor_->position, data, n);
     cursor_->position += Words(n);
 }
 
@@ -491,7 +470,7 @@ void QzStateChunk::WriteArray(std::int32_t count, std::int32_t elementSize, cons
     PutWord(n);
     PutWord(static_cast<std::uint32_t>(count));
     if (Words(n)) data_[cursor_->position + Words(n) - 1] = 0;
-    std::memcpy(data_ + cursor_->position, data, n);
+    std::memcpy(data_.data() + cursor_->position, data, n);
     cursor_->position += Words(n);
 }
 
@@ -569,12 +548,12 @@ void QzStateChunk::WriteSubChunkBlock(QzStateChunk* chunk) {
     PutWord(b);
     PutWord(c);
     if (d) {
-        std::memcpy(data_ + cursor_->position, chunk->data_, 4 * static_cast<std::size_t>(d));
+        std::memcpy(data_.data() + cursor_->position, chunk->data_.data(), 4 * static_cast<std::size_t>(d));
         cursor_->position += d;
     }
     for (const PositionList* list : {chunk->ids_, chunk->chunks_, chunk->managers_}) {
         if (!list || list->count < 1) continue;
-        std::memcpy(data_ + cursor_->position, list->entries, 4 * static_cast<std::size_t>(list->count));
+        std::memcpy(data_.data() + cursor_->position, list->entries.data(), 4 * static_cast<std::size_t>(list->count));
         cursor_->position += static_cast<std::uint32_t>(list->count);
     }
 }
@@ -609,13 +588,13 @@ void QzStateChunk::WriteSubChunkSequence(QzStateChunk* chunk) {
 // -------------------------------------------------------------- readers
 
 bool QzStateChunk::Have(std::uint32_t words) const {
-    return cursor_ && data_ && cursor_->position <= dataSize_ && words <= dataSize_ - cursor_->position;
+    return cursor_ && !data_.empty() && cursor_->position <= dataSize_ && words <= dataSize_ - cursor_->position;
 }
 
 std::uint32_t QzStateChunk::Take() { return data_[cursor_->position++]; }
 
 std::uint32_t QzStateChunk::GetRemainingWords() const {
-    if (!cursor_ || !data_ || cursor_->position >= dataSize_) return 0;
+    if (!cursor_ || data_.empty() || cursor_->position >= dataSize_) return 0;
     return dataSize_ - cursor_->position;
 }
 
@@ -626,7 +605,7 @@ int QzStateChunk::CheckCount(std::int64_t count, std::uint32_t wordsEach) {
 }
 
 int QzStateChunk::SeekIdentifier(std::uint32_t id) {
-    if (!data_ || dataSize_ == 0) return 0;
+    if (data_.empty() || dataSize_ == 0) return 0;
     if (!cursor_) {
         cursor_ = new Cursor;
         cursor_->capacity = dataSize_;
@@ -646,7 +625,7 @@ int QzStateChunk::SeekIdentifier(std::uint32_t id) {
 }
 
 int QzStateChunk::SeekIdentifierAndReturnSize(std::uint32_t id) {
-    if (!data_ || dataSize_ == 0) return 0;
+    if (data_.empty() || dataSize_ == 0) return 0;
     if (!cursor_) {
         cursor_ = new Cursor;
         cursor_->capacity = dataSize_;
@@ -675,7 +654,7 @@ std::uint32_t QzStateChunk::ReadIdentifier() {
 }
 
 void QzStateChunk::SkipIdentifier() {
-    if (!cursor_ || !data_ || cursor_->lastIdentifier + 1 >= dataSize_) return;
+    if (!cursor_ || data_.empty() || cursor_->lastIdentifier + 1 >= dataSize_) return;
     std::uint32_t link = data_[cursor_->lastIdentifier + 1];
     cursor_->position = link <= dataSize_ ? link : dataSize_;
 }
@@ -785,7 +764,7 @@ std::int32_t QzStateChunk::ReadString(char** text) {
         // One byte more than stored, so that a text without its zero still ends.
         char* copy = new (std::nothrow) char[static_cast<std::size_t>(n) + 1];
         if (copy) {
-            std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(n));
+            std::memcpy(copy, data_.data() + cursor_->position, static_cast<std::size_t>(n));
             copy[n] = 0;
         }
         *text = copy;
@@ -818,7 +797,7 @@ std::int32_t QzStateChunk::ReadBuffer(void** data) {
             cursor_->position += w;
             return 0;
         }
-        std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(size));
+        std::memcpy(copy, data_.data() + cursor_->position, static_cast<std::size_t>(size));
         *data = copy;
     }
     cursor_->position += w;
@@ -839,7 +818,7 @@ std::int32_t QzStateChunk::ReadAndFillBuffer(void* destination, std::size_t capa
         Console(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
-    std::memcpy(destination, data_ + cursor_->position, static_cast<std::size_t>(size));
+    std::memcpy(destination, data_.data() + cursor_->position, static_cast<std::size_t>(size));
     cursor_->position += w;
     return size;
 }
@@ -867,7 +846,7 @@ std::int32_t QzStateChunk::ReadArray(void** data) {
     }
     if (data) {
         auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(n)];
-        if (copy) std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(n));
+        if (copy) std::memcpy(copy, data_.data() + cursor_->position, static_cast<std::size_t>(n));
         *data = copy;
     }
     cursor_->position += w;
@@ -899,12 +878,12 @@ bool ArrayHead(QzStateChunk& chunk, std::uint32_t* data, std::uint32_t size, std
 
 void QzStateChunk::ReadObjectArray(QzObjectArray* array) {
     if (array) array->Clear();
-    if (!cursor_ || !data_) {
+    if (!cursor_ || data_.empty()) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(*this, data_.data(), dataSize_, pos, count, chunkVersion_ <= 3)) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return;
     }
@@ -921,12 +900,12 @@ void QzStateChunk::ReadObjectArray(QzObjectArray* array) {
 
 void QzStateChunk::ReadObjectArray(QzVirtualArray* array) {
     if (array) array->Clear(false);
-    if (!cursor_ || !data_) {
+    if (!cursor_ || data_.empty()) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(*this, data_.data(), dataSize_, pos, count, chunkVersion_ <= 3)) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return;
     }
@@ -944,12 +923,12 @@ void QzStateChunk::ReadObjectArray(QzVirtualArray* array) {
 }
 
 QzObjectArray* QzStateChunk::ReadObjectArray() {
-    if (!cursor_ || !data_) {
+    if (!cursor_ || data_.empty()) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(*this, data_.data(), dataSize_, pos, count, chunkVersion_ <= 3)) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
@@ -1016,7 +995,7 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
         return nullptr;
     }
     std::uint32_t end = start + 1 + static_cast<std::uint32_t>(s);
-    const std::uint32_t* w = data_ + start + 1;
+    const std::uint32_t* w = data_.data() + start + 1;
     std::uint32_t words = static_cast<std::uint32_t>(s);
     auto* chunk = new (std::nothrow) QzStateChunk(static_cast<QZ_CLASSID>(w[0]));
     if (!chunk) return nullptr;
@@ -1033,14 +1012,9 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
             return nullptr;
         }
         chunk->flags_ = w[2];
-        if (d) {
-            chunk->data_ = new (std::nothrow) std::uint32_t[d];
-            if (!chunk->data_) {
-                delete chunk;
-                return nullptr;
-            }
-            std::memcpy(chunk->data_, w + 3, 4 * static_cast<std::size_t>(d));
-            chunk->capacityWords_ = d;
+        if (d && !AssignWords(chunk->data_, w + 3, 4 * static_cast<std::size_t>(d), d)) {
+            delete chunk;
+            return nullptr;
         }
         chunk->dataSize_ = d;
         cursor_->position = end;
@@ -1067,14 +1041,10 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
     chunk->dataVersion_ = static_cast<std::int16_t>(versions & 0xFFFF);
     chunk->chunkVersion_ = static_cast<std::int16_t>(versions >> 16);
     chunk->flags_ = w[3];
-    if (d) {
-        chunk->data_ = new (std::nothrow) std::uint32_t[d];
-        if (!chunk->data_) {
-            delete chunk;
-            return nullptr;
-        }
-        std::memcpy(chunk->data_, w + header, 4 * static_cast<std::size_t>(d));
-        chunk->capacityWords_ = static_cast<std::uint32_t>(d);
+    if (d &&
+        !AssignWords(chunk->data_, w + header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d))) {
+        delete chunk;
+        return nullptr;
     }
     chunk->dataSize_ = static_cast<std::uint32_t>(d);
     chunk->ids_ = ListFrom(entries, static_cast<std::int32_t>(a));
@@ -1087,13 +1057,13 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
 // ---------------------------------------------------- merging, remapping
 
 void QzStateChunk::AddChunk(QzStateChunk* other) {
-    if (!cursor_ || !other || other == this || !other->data_ || other->dataSize_ == 0) return;
+    if (!cursor_ || !other || other == this || other->data_.empty() || other->dataSize_ == 0) return;
     std::uint32_t d = other->dataSize_;
-    if (other->capacityWords_ < d) return;
+    if (other->GetAllocatedWords() < d) return;
     std::uint32_t p = cursor_->position;
     Reserve(4 * d);
-    std::memcpy(data_ + p, other->data_, 4 * static_cast<std::size_t>(d));
-    if (cursor_->lastIdentifier != p && cursor_->lastIdentifier + 1 < capacityWords_)
+    std::memcpy(data_.data() + p, other->data_.data(), 4 * static_cast<std::size_t>(d));
+    if (cursor_->lastIdentifier != p && cursor_->lastIdentifier + 1 < GetAllocatedWords())
         data_[cursor_->lastIdentifier + 1] = p;
     // Rebase the appended identifier chain.
     std::uint32_t at = 0, last = 0;
@@ -1117,13 +1087,8 @@ void QzStateChunk::AddChunk(QzStateChunk* other) {
         PositionList*& list = *mine[k];
         if (!list) list = new PositionList;
         if (list->count + from->count >= list->capacity) {
-            std::int32_t capacity = list->capacity + from->count + 1;
-            auto* grown = new std::int32_t[static_cast<std::size_t>(capacity)];
-            if (list->count)
-                std::memcpy(grown, list->entries, sizeof(std::int32_t) * static_cast<std::size_t>(list->count));
-            delete[] list->entries;
-            list->entries = grown;
-            list->capacity = capacity;
+            list->capacity = list->capacity + from->count + 1;
+            list->entries.resize(static_cast<std::size_t>(list->capacity));
         }
         for (std::int32_t i = 0; i < from->count; ++i) {
             std::int32_t e = from->entries[i];
@@ -1134,13 +1099,12 @@ void QzStateChunk::AddChunk(QzStateChunk* other) {
 }
 
 void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
-    if (!cursor_ || !other || other == this || !other->data_) return;
+    if (!cursor_ || !other || other == this || other->data_.empty()) return;
     bool untouched = cursor_->position == 0 && cursor_->capacity == 0 && cursor_->lastIdentifier == 0 && !ids_ &&
                      !chunks_ && !managers_;
     if (untouched) {
-        delete[] data_;
-        data_ = other->data_;
-        capacityWords_ = other->capacityWords_;
+        data_.swap(other->data_);
+        FreeWords(other->data_);
         dataSize_ = other->dataSize_;
         ids_ = other->ids_;
         chunks_ = other->chunks_;
@@ -1160,10 +1124,8 @@ void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
             }
             cursor_->lastIdentifier = dataSize_ >= 2 ? at : 0;
         }
-        if (cursor_->position > capacityWords_) cursor_->position = capacityWords_;
-        cursor_->capacity = capacityWords_;
-        other->data_ = nullptr;
-        other->capacityWords_ = 0;
+        if (cursor_->position > GetAllocatedWords()) cursor_->position = GetAllocatedWords();
+        cursor_->capacity = GetAllocatedWords();
         other->dataSize_ = 0;
         other->ids_ = other->chunks_ = other->managers_ = nullptr;
     } else {
@@ -1174,14 +1136,14 @@ void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
 }
 
 void QzStateChunk::RemapObjectIds(QZ_ID (*translate)(QZ_ID, void*), void* context) {
-    if (!data_ || dataSize_ == 0 || !translate || capacityWords_ < dataSize_) return;
-    Walk walk(Walk::kIds, data_, dataSize_);
+    if (data_.empty() || dataSize_ == 0 || !translate || GetAllocatedWords() < dataSize_) return;
+    Walk walk(Walk::kIds, data_.data(), dataSize_);
     walk.translate = translate;
     walk.context = context;
     walk.visited.assign(dataSize_, 0);
-    walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries : nullptr, Count(ids_),
-               chunks_ ? chunks_->entries : nullptr, Count(chunks_), managers_ ? managers_->entries : nullptr,
-               Count(managers_), 0);
+    walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries.data() : nullptr, Count(ids_),
+               chunks_ ? chunks_->entries.data() : nullptr, Count(chunks_),
+               managers_ ? managers_->entries.data() : nullptr, Count(managers_), 0);
 }
 
 void QzStateChunk::RemapObjectIds() { RemapObjectIds(&ManagerTranslate, nullptr); }
@@ -1192,15 +1154,15 @@ void QzStateChunk::RemapObject(QZ_ID oldId, QZ_ID newId) {
 }
 
 void QzStateChunk::RemapManagerInt(QzGUID guid, const std::int32_t* table, std::int32_t tableSize) {
-    if (!table || !data_ || dataSize_ == 0 || capacityWords_ < dataSize_) return;
-    Walk walk(Walk::kManagers, data_, dataSize_);
+    if (!table || data_.empty() || dataSize_ == 0 || GetAllocatedWords() < dataSize_) return;
+    Walk walk(Walk::kManagers, data_.data(), dataSize_);
     walk.guid = guid;
     walk.table = table;
     walk.tableSize = tableSize;
     walk.visited.assign(dataSize_, 0);
-    walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries : nullptr, Count(ids_),
-               chunks_ ? chunks_->entries : nullptr, Count(chunks_), managers_ ? managers_->entries : nullptr,
-               Count(managers_), 0);
+    walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries.data() : nullptr, Count(ids_),
+               chunks_ ? chunks_->entries.data() : nullptr, Count(chunks_),
+               managers_ ? managers_->entries.data() : nullptr, Count(managers_), 0);
 }
 
 // --------------------------------------------------------------- images
@@ -1212,7 +1174,7 @@ std::int32_t QzStateChunk::ConvertToBuffer(void* buffer) {
     std::uint32_t a = static_cast<std::uint32_t>(Count(ids_));
     std::uint32_t b = static_cast<std::uint32_t>(Count(chunks_));
     std::uint32_t c = header == 7 ? static_cast<std::uint32_t>(Count(managers_)) : 0;
-    std::uint32_t d = data_ ? dataSize_ : 0;
+    std::uint32_t d = data_.empty() ? 0 : dataSize_;
     std::uint32_t size = 4 * (header + d + a + b + c);
     if (!buffer) return static_cast<std::int32_t>(size);
     auto* out = static_cast<std::uint8_t*>(buffer);
@@ -1227,13 +1189,13 @@ std::int32_t QzStateChunk::ConvertToBuffer(void* buffer) {
     std::memcpy(out, head, 4 * header);
     out += 4 * header;
     if (d) {
-        std::memcpy(out, data_, 4 * static_cast<std::size_t>(d));
+        std::memcpy(out, data_.data(), 4 * static_cast<std::size_t>(d));
         out += 4 * static_cast<std::size_t>(d);
     }
     const PositionList* lists[3] = {ids_, chunks_, header == 7 ? managers_ : nullptr};
     for (const PositionList* list : lists) {
         if (!list || list->count < 1) continue;
-        std::memcpy(out, list->entries, 4 * static_cast<std::size_t>(list->count));
+        std::memcpy(out, list->entries.data(), 4 * static_cast<std::size_t>(list->count));
         out += 4 * static_cast<std::size_t>(list->count);
     }
     return static_cast<std::int32_t>(size);
@@ -1269,12 +1231,9 @@ int QzStateChunk::ConvertFromBuffer(const void* image, std::size_t size) {
         !EntriesValid(entries.data() + a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
         !EntriesValid(entries.data() + a + b, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
         return 0;
-    if (d) {
-        data_ = new (std::nothrow) std::uint32_t[d];
-        if (!data_) return 0;
-        std::memcpy(data_, bytes + 4 * header, 4 * static_cast<std::size_t>(d));
-        capacityWords_ = static_cast<std::uint32_t>(d);
-    }
+    if (d &&
+        !AssignWords(data_, bytes + 4 * header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d)))
+        return 0;
     dataVersion_ = static_cast<std::int16_t>(head[0] & 0xFFFF);
     chunkVersion_ = chunkVersion;
     classId_ = static_cast<QZ_CLASSID>(head[1]);
@@ -1289,65 +1248,53 @@ int QzStateChunk::ConvertFromBuffer(const void* image, std::size_t size) {
 // -------------------------------------------------------------- packing
 
 void QzStateChunk::AttachData(const void* bytes, std::uint32_t byteCount, std::uint32_t dataSize) {
-    delete[] data_;
-    data_ = nullptr;
-    capacityWords_ = 0;
+    FreeWords(data_);
     std::uint32_t words = Words(byteCount);
-    if (words) {
-        data_ = new std::uint32_t[words];
-        data_[words - 1] = 0;
-        std::memcpy(data_, bytes, byteCount);
-        capacityWords_ = words;
-    }
+    if (words && !AssignWords(data_, bytes, byteCount, words)) words = 0;
     // Never claim more words than were given.
     dataSize_ = dataSize <= byteCount ? dataSize : words;
     if (dataSize_ > byteCount) dataSize_ = 0;
-    if (cursor_) cursor_->capacity = capacityWords_;
+    if (cursor_) cursor_->capacity = GetAllocatedWords();
 }
 
 int QzStateChunk::Pack() {
-    if (!data_ || dataSize_ == 0 || capacityWords_ < dataSize_) return 0;
+    if (data_.empty() || dataSize_ == 0 || GetAllocatedWords() < dataSize_) return 0;
     uLongf packed = 4 * static_cast<uLongf>(dataSize_);
-    auto* out = new (std::nothrow) std::uint32_t[dataSize_];
-    if (!out) return 0;
-    if (compress2(reinterpret_cast<Bytef*>(out), &packed, reinterpret_cast<const Bytef*>(data_),
-                  4 * static_cast<uLong>(dataSize_), QzGetCompressionLevel()) != Z_OK) {
-        delete[] out;
+    std::vector<std::uint32_t> out;
+    if (!AssignWords(out, nullptr, 0, dataSize_)) return 0;
+    if (compress2(reinterpret_cast<Bytef*>(out.data()), &packed, reinterpret_cast<const Bytef*>(data_.data()),
+                  4 * static_cast<uLong>(dataSize_), QzGetCompressionLevel()) != Z_OK)
         return 0;
-    }
-    delete[] data_;
-    data_ = out;
-    capacityWords_ = dataSize_;
+    data_.swap(out);
     dataSize_ = static_cast<std::uint32_t>(packed);
-    if (cursor_) cursor_->capacity = capacityWords_;
+    if (cursor_) cursor_->capacity = GetAllocatedWords();
     return 1;
 }
 
 int QzStateChunk::UnPack(std::int32_t unpackedSize) {
-    if (!data_ || unpackedSize < 4 || dataSize_ > 4 * static_cast<std::uint64_t>(capacityWords_)) return 0;
+    if (data_.empty() || unpackedSize < 4 || dataSize_ > 4 * static_cast<std::uint64_t>(GetAllocatedWords())) return 0;
     // zlib cannot expand beyond about 1032:1; a larger claim is damage.
     if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * dataSize_ + 64) return 0;
     std::uint32_t words = static_cast<std::uint32_t>(unpackedSize) / 4;
-    auto* out = new (std::nothrow) std::uint32_t[Words(static_cast<std::uint32_t>(unpackedSize))];
-    if (!out) return 0;
+    std::vector<std::uint32_t> out;
+    if (!AssignWords(out, nullptr, 0, Words(static_cast<std::uint32_t>(unpackedSize)))) return 0;
     uLongf length = static_cast<uLongf>(unpackedSize);
-    if (uncompress(reinterpret_cast<Bytef*>(out), &length, reinterpret_cast<const Bytef*>(data_), dataSize_) != Z_OK) {
-        delete[] out;
+    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data_.data()),
+                   dataSize_) != Z_OK)
         return 0;
-    }
-    delete[] data_;
-    data_ = out;
-    capacityWords_ = Words(static_cast<std::uint32_t>(unpackedSize));
+    data_.swap(out);
     dataSize_ = static_cast<std::uint32_t>(length) / 4 < words ? static_cast<std::uint32_t>(length) / 4 : words;
-    if (cursor_) cursor_->capacity = capacityWords_;
+    if (cursor_) cursor_->capacity = GetAllocatedWords();
     return 1;
 }
 
 std::uint32_t QzStateChunk::ComputeCRC(std::uint32_t seed) {
-    if (!data_) return seed;
+    if (data_.empty()) return seed;
     std::size_t bytes = 4 * static_cast<std::size_t>(dataSize_);
-    if (bytes > 4 * static_cast<std::size_t>(capacityWords_)) bytes = 4 * static_cast<std::size_t>(capacityWords_);
-    return static_cast<std::uint32_t>(adler32(seed, reinterpret_cast<const Bytef*>(data_), static_cast<uInt>(bytes)));
+    if (bytes > 4 * static_cast<std::size_t>(GetAllocatedWords()))
+        bytes = 4 * static_cast<std::size_t>(GetAllocatedWords());
+    return static_cast<std::uint32_t>(
+        adler32(seed, reinterpret_cast<const Bytef*>(data_.data()), static_cast<uInt>(bytes)));
 }
 
 QzStateChunk* QzStartDerivedChunk(QZ_CLASSID cid, QzStateChunk* base) {

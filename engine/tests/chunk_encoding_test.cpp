@@ -284,11 +284,11 @@ TEST(ChunkEncoding, PositionListsDoubleAndRecordWhereValuesStand) {
     const auto* ids = chunk.GetIdList();
     ASSERT_EQ(ids->count, 8);
     EXPECT_EQ(ids->capacity, 8);
-    EXPECT_EQ(std::vector<std::int32_t>(ids->entries, ids->entries + 8),
+    EXPECT_EQ(std::vector<std::int32_t>(ids->entries.begin(), ids->entries.begin() + 8),
               (std::vector<std::int32_t>{0, 1, 2, 3, 4, 5, -1, 6}));
     const auto* managers = chunk.GetManagerList();
     ASSERT_EQ(managers->count, 3);
-    EXPECT_EQ(std::vector<std::int32_t>(managers->entries, managers->entries + 3),
+    EXPECT_EQ(std::vector<std::int32_t>(managers->entries.begin(), managers->entries.begin() + 3),
               (std::vector<std::int32_t>{9, -1, 12}));
     EXPECT_EQ(Words(chunk), (W{10, 11, 12, 13, 14, 15, 2, 20, 21, 5, 6, 3, 2, 5, 6, 1, 0}));
 }
@@ -402,7 +402,7 @@ TEST(ChunkEncoding, AddChunkRebasesTheChainAndTheLists) {
     merged.CloseChunk();
     EXPECT_EQ(Words(merged), (W{0x1, 3, 42, 0x100, 6, 9, 0x200, 9, 1, 0x300, 0, 8}));
     ASSERT_NE(merged.GetIdList(), nullptr);
-    EXPECT_EQ(std::vector<std::int32_t>(merged.GetIdList()->entries, merged.GetIdList()->entries + 2),
+    EXPECT_EQ(std::vector<std::int32_t>(merged.GetIdList()->entries.begin(), merged.GetIdList()->entries.begin() + 2),
               (std::vector<std::int32_t>{5, 11}));
     EXPECT_EQ(merged.SeekIdentifier(0x300), 1);
     EXPECT_EQ(merged.ReadObjectID(), 8u);

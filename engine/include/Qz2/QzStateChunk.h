@@ -10,6 +10,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "Qz2/QzTypes.h"
 
@@ -29,10 +30,12 @@ public:
         std::uint32_t lastIdentifier = 0;
     };
     // Entries are positions (>= 0) or the pair (-1, index) of a sequence.
+    // The list grows by the writer's steps: `capacity` entries are held, the
+    // first `count` in use.
     struct PositionList {
         std::int32_t count = 0;
         std::int32_t capacity = 0;
-        std::int32_t* entries = nullptr;
+        std::vector<std::int32_t> entries;
     };
 
     explicit QzStateChunk(QZ_CLASSID cid = 0);
@@ -52,10 +55,10 @@ public:
     std::int16_t GetChunkVersion() const { return chunkVersion_; }
     // Number of valid data words (packed size in bytes while packed).
     std::uint32_t GetDataSize() const { return dataSize_; }
-    std::uint32_t* GetData() const { return data_; }
+    std::uint32_t* GetData() const { return data_.empty() ? nullptr : data_.data(); }
     const Cursor* GetCursor() const { return cursor_; }
     // Words allocated for the data (at least the data size).
-    std::uint32_t GetAllocatedWords() const { return capacityWords_; }
+    std::uint32_t GetAllocatedWords() const { return static_cast<std::uint32_t>(data_.size()); }
     const PositionList* GetIdList() const { return ids_; }
     const PositionList* GetChunkList() const { return chunks_; }
     const PositionList* GetManagerList() const { return managers_; }
@@ -187,14 +190,15 @@ private:
     QZ_CLASSID classId_ = 0;
     std::uint32_t dataSize_ = 0;
     std::uint32_t flags_ = 0;
-    std::uint32_t* data_ = nullptr;
+    // The allocated words; the data are the first dataSize_ of them. The
+    // callers of GetData may change them in place, hence mutable.
+    mutable std::vector<std::uint32_t> data_;
     std::int16_t dataVersion_ = 0;
     std::int16_t chunkVersion_ = 0;
     Cursor* cursor_ = nullptr;
     PositionList* ids_ = nullptr;
     PositionList* chunks_ = nullptr;
     PositionList* managers_ = nullptr;
-    std::uint32_t capacityWords_ = 0;  // allocated words of data_
 };
 
 QzStateChunk* CreateQzStateChunk(QZ_CLASSID cid);
