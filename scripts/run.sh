@@ -1,19 +1,20 @@
 #!/usr/bin/env bash
-# Sets up a fresh machine if needed, builds everything, then plays the
-# sample composition in the ActiveX player control, embedded by our
-# container ZelkAXHost: in a window when a display is present (close the
-# window to end), else headless for 300 frames. The last frame is kept as
-# a PNG, whose path is printed last. Arguments replace the composition
-# and add host options (see ZelkAXHost's usage).
+# Sets up a fresh machine if needed and builds everything. With a display,
+# it then starts the authoring application ZELK on screen (close it with
+# its Quit button or File > Exit). Without one, it plays the sample composition headless for 300
+# frames in the ActiveX player control, embedded by our container
+# ZelkAXHost, keeps the last frame as a PNG and prints its path last;
+# arguments then replace the composition and add host options (see
+# ZelkAXHost's usage).
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELK_BUILD_DIR:-$here/build}
 "$here/scripts/setup.sh"
 cmake --build "$build" --parallel "$(nproc)"
-args=(--out "$build/frames/run-last-frame.png")
 if [ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
-  args+=(--window)
+  ZELK_WINDOW_BACKEND=sdl exec "$build/bin/ZELK"
 fi
+args=(--out "$build/frames/run-last-frame.png")
 if [ $# -eq 0 ]; then
   set -- sample.qcp
 fi
