@@ -281,3 +281,82 @@ TEST_F(AppStartup, TheAboutBoxReadsTheVersionResource) {
 }
 
 }  // namespace
+
+namespace {
+
+// An organizer that reopens the databases it is given, answering a view
+// for each file except those named "missing".
+class FakeOrganizer : public RecordingEditor, public CUIKOrganizerServices {
+public:
+    explicit FakeOrganizer(std::vector<std::string>* log) : RecordingEditor("Organizer", log) {}
+    CUIKView* AddResourceDatabase(const char* file, int type) override {
+        gEditorLog->push_back(std::string("AddResourceDatabase ") + file + " " + std::to_string(type));
+        return nullptr;
+    }
+    void SaveResourceDatabases() override { gEditorLog->push_back("SaveResourceDatabases"); }
+};
+CUIKEditor* MakeOrganizer() { return new FakeOrganizer(gEditorLog); }
+
+TEST_F(AppStartup, TheStoredResourceDatabasesAreReopenedAndAnEmptyFileSkipped) {
+    std::vector<std::string> log;
+    gEditorLog = &log;
+    RegisterEditorConstructor(kUIKOrganizerType, &MakeOrganizer);
+    theApp.SetRegistryKey(kUIKRegistryKey);
+    theApp.WriteProfileInt("Resource", "DbCount", 3);
+    theApp.WriteProfileInt("Resource\\0", "Type", 1);
+    theApp.WriteProfileString("Resource\\0", "File", "/data/blocks.rsc");
+    theApp.WriteProfileInt("Resource\\1", "Type", 2);
+    theApp.WriteProfileString("Resource\\1", "File", "");
+    theApp.WriteProfileInt("Resource\\2", "Type", 2);
+    theApp.WriteProfileString("Resource\\2", "File", "/data/things.rsc");
+    ASSERT_TRUE(Start());
+    EXPECT_EQ(
+        log, (std::vector<std::string>{"Organizer CreateView Building Blocks", "AddResourceDatabase /data/blocks.rsc 1",
+                                       "AddResourceDatabase /data/things.rsc 2", "Organizer LoadPreferences"}));
+    // At exit the organizer writes its list back.
+    log.clear();
+    EXPECT_EQ(theCUIKApp.Exit(), 0);
+    EXPECT_EQ(log.front(), "SaveResourceDatabases");
+}
+
+TEST_F(AppStartup, ResettingTheLevelMakesANewDefaultLevelAndSaysSo) {
+    ASSERT_TRUE(Start());
+    QzLevel* first = QzGetCurrentLevel();
+    apptest::Listener listener({kUIKNotifyObjectCreated});
+    EXPECT_EQ(theCUIKApp.ResetLevel("ignored"), 0);
+    QzLevel* level = theCUIKApp.GetCurrentLevel();
+    ASSERT_NE(level, nullptr);
+    EXPECT_NE(level, first);
+    EXPECT_STREQ(level->GetName(), "Default Level");
+    EXPECT_EQ(listener.Count(kUIKNotifyObjectCreated), 1);
+    EXPECT_EQ(theCUIKApp.SetCurrentLevel(first), 0);
+    EXPECT_EQ(QzGetCurrentLevel(), first);
+}
+
+TEST_F(AppStartup, WithoutTheResourceModuleTheProgramEnds) {
+    CUIKGDIManager::SetResourceModuleName("/nonexistent/Gliferu.so");
+    EXPECT_EXIT(
+        {
+            std::atexit([] {
+                auto texts = ScriptedBoxes::Texts();
+                std::fprintf(stderr, "boxes:%s\n", texts.empty() ? "" : texts.back().c_str());
+            });
+            Start();
+        },
+        ::testing::ExitedWithCode(0), "boxes:Can't find Gliferu.dll, Exiting");
+}
+
+TEST_F(AppStartup, CtrlTTogglesTraceModeThroughTheKeyboardTable) {
+    ASSERT_TRUE(Start());
+    HWND frame = theApp.GetMainFrame()->GetSafeHwnd();
+    MSG msg{};
+    msg.hwnd = frame;
+    msg.message = WM_KEYDOWN;
+    msg.wParam = 'T';
+    HoldKeys({VK_CONTROL});
+    EXPECT_EQ(theApp.PreTranslateMessage(&msg), TRUE);
+    HoldKeys({});
+    EXPECT_EQ(theCUIKApp.IsTraceMode(), 1);
+}
+
+}  // namespace
