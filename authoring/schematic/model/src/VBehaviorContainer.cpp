@@ -11,6 +11,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "schematic/VGrid.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
 #include "schematic/VSettings.h"
@@ -23,6 +24,15 @@ namespace {
 
 float UX() { return VManager::GetUnitX(); }
 float UY() { return VManager::GetUnitY(); }
+
+// Places a new box at a graph point as it stands: the box keeps its grid for
+// later moves, but this first place is not snapped.
+void PlaceUnsnapped(VNode* node, const VPointF& p) {
+    VGrid* grid = node->GetGrid();
+    node->SetGrid(nullptr);
+    node->SetAbsolutePosition(p);
+    node->SetGrid(grid);
+}
 
 void* QzWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 QZ_ID QzOfWord(void* w) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(w)); }
@@ -224,7 +234,7 @@ VNode* VBehaviorContainer::AddLocalParameter(float x, float y, QzParameterLocal*
     node->SetObject(box);
     AddChild(node);
     if (created)
-        node->SetAbsolutePosition(VPointF(x, y));
+        PlaceUnsnapped(node, VPointF(x, y));
     else
         node->SetPosition(VPointF(x, y));
     if (save) SaveLocalParamPositionList(0);
@@ -258,7 +268,7 @@ VNode* VBehaviorContainer::AddShortcut(float x, float y, QzObject* parameter, st
         }
     }
     AddChild(node);
-    node->SetAbsolutePosition(VPointF(x, y));
+    PlaceUnsnapped(node, VPointF(x, y));
     if (save) SaveLocalParamPositionList(1);
     if (fresh) AddShortcutId(parameter->GetID());
     return node;

@@ -6,6 +6,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
+#include "schematic/VGrid.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
 #include "schematic/VShapes.h"
@@ -25,6 +26,9 @@ TEST(VBehaviorContainer, AddLocalParameterCreatesAnIntegerLocalPlacedUnsnapped) 
     App app;
     QzBehavior* b = nullptr;
     VNode* node = MakeContainer("graph", &b);
+    VGrid grid;
+    grid.SetSnapping(1);
+    node->SetGrid(&grid);
     auto* c = ContainerOf(node);
     for (int i = 0; i < 3; ++i) ASSERT_NE(b->CreateLocalParameter("given", QZPARAM_INTEGER), nullptr);
     VNode* box = c->AddLocalParameter(45, -30, nullptr, VPL_MODE_NAME, 0);
@@ -43,8 +47,13 @@ TEST(VBehaviorContainer, AddLocalParameterCreatesAnIntegerLocalPlacedUnsnapped) 
     EXPECT_EQ(c->GetLocalParameterBox(made), box);
     EXPECT_FLOAT_EQ(c->GetLocalAnchor(3).x, 55.0f);
 
+    EXPECT_EQ(box->GetGrid(), &grid);
+    // Boxes of given parameters snap.
+    for (int i = 0; i < 3; ++i)
+        c->AddLocalParameter(23, 20.0f * (i + 1) + 3, b->GetLocalParameter(i), VPL_MODE_NAME, 0);
+    EXPECT_TRUE(c->GetLocalParameterBoxAt(0)->GetPosition() == VPointF(20, 20));
     // A box at (45, -30) with the main box at the origin: column 2, row -1.
-    for (int i = 0; i < 3; ++i) c->AddLocalParameter(20, 20.0f * (i + 1), b->GetLocalParameter(i), VPL_MODE_NAME, 0);
+    node->SetGrid(nullptr);
     CUIKList positions;
     c->GetPositionList(&positions, 0);
     ASSERT_EQ(positions.GetCount(), 4);
