@@ -109,3 +109,15 @@ TEST(VGrid, SnapsToNodesCellsAndRectangles) {
     EXPECT_FLOAT_EQ(sx, 20.0f);
     EXPECT_TRUE(grid.SnapRectToNodes(VRectF(1, 1, 4, 4)) == VRectF(0, 0, 20, 20));
 }
+
+TEST(VGrid, RectanglesMoveByTheirCentreOrSnapTheirCorners) {
+    VGrid grid;
+    VRectF r(0, 0, 10, 10);  // centre (5, 5)
+    EXPECT_TRUE(grid.SnapRectCenterToNode(r) == VRectF(-5, -5, 5, 5));
+    EXPECT_TRUE(grid.SnapRectCenterToCell(r) == VRectF(5, 5, 15, 15));
+    EXPECT_TRUE(grid.SnapRectCenterXToCell(r) == VRectF(5, 0, 15, 10));
+    EXPECT_TRUE(grid.SnapRectCenterYToNode(r) == VRectF(0, -5, 10, 5));
+    EXPECT_TRUE(grid.SnapRectToCells(VRectF(1, 1, 25, 25)) == VRectF(10, 10, 30, 30));
+    grid.SetOrigin(VPointF(3, 3));
+    EXPECT_TRUE(grid.SnapToNode(VPointF(14, 14)) == VPointF(23, 23));
+}

@@ -103,3 +103,20 @@ TEST(VComment, BuildsResizesWithClampsAndTogglesOnDoubleClicks) {
     EXPECT_EQ(comment->GetName(), nullptr);
     node->Release();
 }
+
+TEST(VText, CentredWithoutWrapAndFromTheTopLeftWithWrap) {
+    App app;
+    VText t;
+    t.SetText("ab");
+    t.SetColor(0x000000);
+    t.SetRect(VRectF(0, 0, 100, 40));
+    Canvas c(100, 40);
+    t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_EQ(c.CountNot(0xFFFFFF, 0, 0, 30, 40), 0);  // centred: nothing at the left
+    EXPECT_GT(c.CountNot(0xFFFFFF, 30, 0, 70, 40), 0);
+    t.SetWordWrap(1);
+    c.Clear(0xFFFFFF);
+    t.Draw(&c.dc, VPointF(0, 0), VPointF(0, 0), 1.0f);
+    EXPECT_GT(c.CountNot(0xFFFFFF, 0, 0, 30, 20), 0);  // from the top left
+    EXPECT_EQ(c.CountNot(0xFFFFFF, 30, 0, 100, 40), 0);
+}
