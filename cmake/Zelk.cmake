@@ -55,6 +55,9 @@ function(zelk_link_editor_libraries target)
   get_property(_editors GLOBAL PROPERTY ZELK_EDITOR_LIBRARIES)
   foreach(_editor ${_editors})
     target_link_libraries(${target} PRIVATE "$<LINK_LIBRARY:WHOLE_ARCHIVE,${_editor}>")
+    # A library the program also reaches through another (the application
+    # library uses a service of an editor's folder) is still linked whole.
+    set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_${_editor} WHOLE_ARCHIVE)
   endforeach()
 endfunction()
 
