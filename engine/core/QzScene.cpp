@@ -3,6 +3,7 @@
 
 #include <cstring>
 #include <new>
+#include <vector>
 
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzBehavior.h"
@@ -109,8 +110,7 @@ QzScene* CreateQzScene(const char* name) { return new (std::nothrow) QzScene(nam
 QzScene::QzScene(const char* name) : QzBeObject(name) { SetPriority(30000); }
 
 QzScene::~QzScene() {
-    for (int i = 0; i < capacity_; ++i) descriptors_[i].Clear();
-    delete[] descriptors_;
+    for (QzSceneObjectDesc& d : descriptors_) d.Clear();
 }
 
 QzLevel* QzScene::GetLevel() {
@@ -154,14 +154,12 @@ QzSceneObjectDesc* QzScene::AppendDescriptor(QzObject* obj, int reuse, int* inde
             return &descriptors_[at];
         }
     }
-    if (count_ >= capacity_) {
-        int capacity = capacity_ + kGrowBy;
-        auto* grown = new (std::nothrow) QzSceneObjectDesc[capacity];
-        if (!grown) return nullptr;
-        for (int i = 0; i < capacity_; ++i) grown[i] = descriptors_[i];
-        delete[] descriptors_;
-        descriptors_ = grown;
-        capacity_ = capacity;
+    if (count_ >= Capacity()) {
+        try {
+            descriptors_.resize(static_cast<std::size_t>(Capacity() + kGrowBy));
+        } catch (const std::bad_alloc&) {
+            return nullptr;
+        }
     }
     QzSceneObjectDesc* d = &descriptors_[count_];
     d->Init(obj->GetID());
@@ -175,9 +173,7 @@ void QzScene::RemoveDescriptorAt(int index) {
     descriptors_[index].Clear();
     --count_;
     if (count_ == 0) {
-        delete[] descriptors_;
-        descriptors_ = nullptr;
-        capacity_ = 0;
+        std::vector<QzSceneObjectDesc>().swap(descriptors_);
         return;
     }
     for (int i = index; i < count_; ++i) {
@@ -208,10 +204,9 @@ void QzScene::CompactDescriptors() {
 void QzScene::DropDescriptors() {
     for (int i = 0; i < count_; ++i)
         if (QzObject* o = QzGetObject(descriptors_[i].object)) o->RemoveFromSceneList(this);
-    for (int i = 0; i < capacity_; ++i) descriptors_[i].Clear();
-    delete[] descriptors_;
-    descriptors_ = nullptr;
-    count_ = capacity_ = 0;
+    for (QzSceneObjectDesc& d : descriptors_) d.Clear();
+    std::vector<QzSceneObjectDesc>().swap(descriptors_);
+    count_ = 0;
 }
 
 void QzScene::AddObjectDescriptor(QzObject* obj) {
@@ -538,7 +533,7 @@ int QzScene::Notify(int kind, QZ_ID id, int arg) {
         break;
     case QZNOTIFY_GETSIZE: {
         int size = QzBeObject::Notify(kind, id, arg) + 20;
-        for (int i = 0; i < capacity_; ++i) {
+        for (int i = 0; i < Capacity(); ++i) {
             size += 4;
             if (descriptors_[i].initialValue)
                 size += 40 + 4 * static_cast<int>(descriptors_[i].initialValue->GetDataSize());
@@ -563,10 +558,12 @@ QZERROR QzScene::CreateCopy(char* name, QzObject** target) {
     auto* copy = static_cast<QzScene*>(*target);
     copy->DropDescriptors();
     copy->level_ = level_;
-    if (capacity_ > 0) {
-        copy->descriptors_ = new (std::nothrow) QzSceneObjectDesc[capacity_];
-        if (!copy->descriptors_) return QZERR_OUTOFMEMORY;
-        copy->capacity_ = capacity_;
+    if (Capacity() > 0) {
+        try {
+            copy->descriptors_.resize(descriptors_.size());
+        } catch (const std::bad_alloc&) {
+            return QZERR_OUTOFMEMORY;
+        }
     }
     copy->count_ = count_;
     for (int i = 0; i < count_; ++i) {

@@ -116,9 +116,11 @@ QZERROR QzScene::ReadChunk(QzStateChunk* chunk, bool state) {
         DropDescriptors();
         std::int32_t n = Bounded(chunk->ReadInt(), chunk);
         if (n > 0) {
-            descriptors_ = new (std::nothrow) QzSceneObjectDesc[n];
-            if (!descriptors_) return QZERR_OUTOFMEMORY;
-            capacity_ = n;
+            try {
+                descriptors_.resize(static_cast<std::size_t>(n));
+            } catch (const std::bad_alloc&) {
+                return QZERR_OUTOFMEMORY;
+            }
             bool missing = false;
             chunk->StartReadSequence();
             for (int i = 0; i < n; ++i) {
@@ -189,9 +191,11 @@ void QzScene::RebuildFromItems(QzStateChunk* chunk, bool state) {
     DropDescriptors();
     std::int32_t n = Bounded(chunk->ReadInt(), chunk);
     if (n <= 0) return;
-    descriptors_ = new (std::nothrow) QzSceneObjectDesc[n];
-    if (!descriptors_) return;
-    capacity_ = n;
+    try {
+        descriptors_.resize(static_cast<std::size_t>(n));
+    } catch (const std::bad_alloc&) {
+        return;
+    }
     int kept = 0;
     for (int i = 0; i < n; ++i) {
         if (state) chunk->ReadObjectID();

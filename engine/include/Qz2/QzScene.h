@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzEngine.h"  // the host window messages
@@ -99,9 +100,10 @@ private:
     int IndexOf(QzObject* obj);
     bool IsCurrent();
 
-    QzSceneObjectDesc* descriptors_ = nullptr;
+    // The records held, grown by whole steps; the first count_ are in use.
+    std::vector<QzSceneObjectDesc> descriptors_;
     std::int32_t count_ = 0;
-    std::int32_t capacity_ = 0;
+    std::int32_t Capacity() const { return static_cast<std::int32_t>(descriptors_.size()); }
     std::int32_t launchedBefore_ = 0;
     QZ_ID level_ = 0;
 };
