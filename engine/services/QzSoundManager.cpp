@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <deque>
 #include <map>
 #include <set>
@@ -466,16 +467,16 @@ int QzSoundManager::IsReflectionAvailable() {
 
 int QzSoundManager::IsSupportedFileFormat(const char* extension) {
     if (!extension) return 0;
-    for (int i = 0; i < formatCount_; ++i)
-        if (formats_[i] && _stricmp(formats_[i], extension) == 0) return 1;
+    for (const std::string& format : formats_)
+        if (_stricmp(format.c_str(), extension) == 0) return 1;
     return 0;
 }
 
-int QzSoundManager::GetSupportedFileFormatCount() { return formatCount_; }
+int QzSoundManager::GetSupportedFileFormatCount() { return static_cast<int>(formats_.size()); }
 
 const char* QzSoundManager::GetSupportedFileFormat(int index) {
-    if (index < 0 || index >= formatCount_ || !formats_[index]) return "";
-    return formats_[index];
+    if (index < 0 || index >= static_cast<int>(formats_.size())) return "";
+    return formats_[static_cast<std::size_t>(index)].c_str();
 }
 
 QZERROR QzSoundManager::RegisterSoundReaders(const char* folder) {
@@ -493,13 +494,13 @@ QZERROR QzSoundManager::RegisterSoundReaders(const char* folder) {
                     const char* ext = extension(i);
                     if (!ext) continue;
                     bool present = false;
-                    for (int k = 0; k < formatCount_ && !present; ++k)
-                        present = formats_[k] && std::strcmp(formats_[k], ext) == 0;
+                    for (const std::string& format : formats_) present = present || format == ext;
                     if (present) continue;
-                    char** grown = static_cast<char**>(std::realloc(formats_, sizeof(char*) * (formatCount_ + 1)));
-                    if (!grown) break;
-                    formats_ = grown;
-                    formats_[formatCount_++] = strdup(ext);
+                    try {
+                        formats_.emplace_back(ext);
+                    } catch (const std::bad_alloc&) {
+                        break;
+                    }
                 }
             } catch (...) {
                 QzOutputToConsole(kReaderError, 1);

@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+#include <string>
 
 #include "Qz2/QzManager.h"
 
@@ -110,8 +112,7 @@ private:
     zsnd::AudioGeometry* geometry_ = nullptr;
     int obstacleAttributeType_ = -1;
     unsigned long streamedBufferSize_ = 2000;
-    char** formats_ = nullptr;
-    int formatCount_ = 0;
+    std::vector<std::string> formats_;  // the readers' extensions, each once
     ReaderLibraries* readers_ = nullptr;
     struct PlayingSet;
     PlayingSet* playing_ = nullptr;
