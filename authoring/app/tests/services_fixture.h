@@ -1,6 +1,6 @@
-// What the engine-object services' tests share: the dialogs' test
-// application (a real status bar with its error log) and a reader of the
-// lines printed on it.
+// What the engine-object services' tests share: the engine started on its
+// render engine, the dialogs' test application (a real status bar with its
+// error log) and a reader of the lines printed on it.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "QzTestEngine.h"
 #include "app/ErrorLogDialog.h"
 #include "dialogs_fixture.h"
 #include "uikit/UIKEntityListCtrl.h"
@@ -19,6 +20,7 @@ namespace apptest {
 class ObjectsTest : public DialogTest {
 protected:
     void SetUp() override {
+        ASSERT_TRUE(engine_.Started());
         DialogTest::SetUp();
         theStatusErrorFlag = 0;
         printed_ = Rows();
@@ -33,6 +35,8 @@ protected:
         return lines;
     }
     std::string MessagePane() { return static_cast<const char*>(bar->GetGraphicItem(kStatusMessage)->GetItemText()); }
+
+    qztest::Engine engine_;
 
 private:
     int Rows() { return app.log->GetList()->GetRowCount(); }
