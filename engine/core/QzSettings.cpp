@@ -2,6 +2,8 @@
 // paths and file finding, writer settings, statistics, secure GUIDs.
 #include <cstdlib>
 #include <cstring>
+#include <new>
+#include <vector>
 
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
@@ -31,9 +33,6 @@ struct Settings {
     void* console = nullptr;
     char* startPath = nullptr;
     char* pluginsPath = nullptr;
-    char* imagePaths = nullptr;
-    char* soundPaths = nullptr;
-    char* componentPaths = nullptr;
     char* lastFileLoaded = nullptr;
     QZ_FILE_WRITEMODE writeMode = 0;
     QZIMAGE_COMPRESSION imageCompression = 0;
@@ -68,31 +67,51 @@ void Replace(char*& slot, const char* text) {
 // The separator a folder already uses: '\' when it has one, else '/'.
 char SeparatorOf(const char* folder) { return std::strchr(folder, '\\') ? '\\' : '/'; }
 
-void AddPath(char*& list, const char* folder) {
-    if (!folder) return;
-    if (list && std::strstr(list, folder)) return;
-    std::size_t old = list ? std::strlen(list) : 0;
-    std::size_t add = std::strlen(folder);
-    auto* grown = static_cast<char*>(std::realloc(list, old + add + 2));
-    if (!grown) return;
-    std::memcpy(grown + old, folder, add);
-    grown[old + add] = ';';
-    grown[old + add + 1] = 0;
-    list = grown;
+// A search list: its folders, each followed by ';', as one terminated text;
+// no text at all (not even an empty one) until a folder is first added.
+using PathList = std::vector<char>;
+
+// The search lists. Made on first use and never destroyed, so that the
+// engine may be ended from static destruction.
+struct PathLists {
+    PathList image;
+    PathList sound;
+    PathList component;
+};
+
+PathLists& Paths() {
+    static auto* paths = new PathLists;
+    return *paths;
 }
 
-void RemovePath(char*& list, const char* folder) {
-    if (!folder) {
-        std::free(list);
-        list = nullptr;
+char* Text(PathList& list) { return list.empty() ? nullptr : list.data(); }
+
+void AddPath(PathList& list, const char* folder) {
+    if (!folder) return;
+    if (!list.empty() && std::strstr(list.data(), folder)) return;
+    std::size_t add = std::strlen(folder);
+    try {
+        list.reserve((list.empty() ? 1 : list.size()) + add + 1);
+    } catch (const std::bad_alloc&) {
         return;
     }
-    if (!list || !*folder) return;
-    char* at = std::strstr(list, folder);
+    if (list.empty()) list.push_back(0);
+    list.insert(list.end() - 1, folder, folder + add);
+    list.insert(list.end() - 1, ';');
+}
+
+void RemovePath(PathList& list, const char* folder) {
+    if (!folder) {
+        PathList().swap(list);
+        return;
+    }
+    if (list.empty() || !*folder) return;
+    char* at = std::strstr(list.data(), folder);
     if (!at) return;
     std::size_t cut = std::strlen(folder);
     if (at[cut]) ++cut;  // its ';'
-    std::memmove(at, at + cut, std::strlen(at + cut) + 1);
+    auto from = list.begin() + (at - list.data());
+    list.erase(from, from + static_cast<std::ptrdiff_t>(cut));
 }
 
 bool Opens(const char* path) {
@@ -166,8 +185,8 @@ void QzInitializeSettings() {
 }
 
 void QzShutdownSettings() {
-    for (char** p : {&gSettings.imagePaths, &gSettings.soundPaths, &gSettings.componentPaths, &gSettings.startPath,
-                     &gSettings.pluginsPath, &gSettings.lastFileLoaded}) {
+    for (PathList* list : {&Paths().image, &Paths().sound, &Paths().component}) PathList().swap(*list);
+    for (char** p : {&gSettings.startPath, &gSettings.pluginsPath, &gSettings.lastFileLoaded}) {
         std::free(*p);
         *p = nullptr;
     }
@@ -195,28 +214,28 @@ void QzSetPluginsPath(const char* folder) {
 
 void QzAddImageSearchPath(const char* folder) {
     if (!folder) return;
-    AddPath(gSettings.imagePaths, folder);
+    AddPath(Paths().image, folder);
     WYAddImageSearchPath(folder);
 }
-void QzAddSoundSearchPath(const char* folder) { AddPath(gSettings.soundPaths, folder); }
-void QzAddComponentSearchPath(const char* folder) { AddPath(gSettings.componentPaths, folder); }
+void QzAddSoundSearchPath(const char* folder) { AddPath(Paths().sound, folder); }
+void QzAddComponentSearchPath(const char* folder) { AddPath(Paths().component, folder); }
 void QzAddSearchPath(const char* folder) { QzAddImageSearchPath(folder); }
-void QzRemoveImageSearchPath(const char* folder) { RemovePath(gSettings.imagePaths, folder); }
-void QzRemoveSoundSearchPath(const char* folder) { RemovePath(gSettings.soundPaths, folder); }
-void QzRemoveComponentSearchPath(const char* folder) { RemovePath(gSettings.componentPaths, folder); }
-char* QzGetImageSearchPath() { return gSettings.imagePaths; }
-char* QzGetSoundSearchPath() { return gSettings.soundPaths; }
-char* QzGetComponentSearchPath() { return gSettings.componentPaths; }
+void QzRemoveImageSearchPath(const char* folder) { RemovePath(Paths().image, folder); }
+void QzRemoveSoundSearchPath(const char* folder) { RemovePath(Paths().sound, folder); }
+void QzRemoveComponentSearchPath(const char* folder) { RemovePath(Paths().component, folder); }
+char* QzGetImageSearchPath() { return Text(Paths().image); }
+char* QzGetSoundSearchPath() { return Text(Paths().sound); }
+char* QzGetComponentSearchPath() { return Text(Paths().component); }
 
-char* QzFindTextureFile(char* path) { return FindFile(gSettings.imagePaths, gSettings.imageResult, path); }
+char* QzFindTextureFile(char* path) { return FindFile(Text(Paths().image), gSettings.imageResult, path); }
 
 char* QzFindSoundFile(char* path) {
     if (!path) return nullptr;
     if (std::strstr(path, "\\\\") || std::strstr(path, ":\\") || std::strstr(path, "://")) return path;
-    return FindFile(gSettings.soundPaths, gSettings.soundResult, path);
+    return FindFile(Text(Paths().sound), gSettings.soundResult, path);
 }
 
-char* QzFindComponentFile(char* path) { return FindFile(gSettings.componentPaths, gSettings.componentResult, path); }
+char* QzFindComponentFile(char* path) { return FindFile(Text(Paths().component), gSettings.componentResult, path); }
 
 char* ExtractFileName(const char* path) {
     if (!path) return nullptr;
