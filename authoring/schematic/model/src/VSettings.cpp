@@ -30,14 +30,16 @@ void ResetSchematicSettings() {
 }
 
 namespace {
-const float kUnitX = 20.0f;
-const float kUnitY = 20.0f;
+float kUnitX = 20.0f;
+float kUnitY = 20.0f;
 bool theBackgroundSet = false;
 COLORREF theBackground = 0;
 }  // namespace
 
 float VManager::GetUnitX() { return kUnitX; }
 float VManager::GetUnitY() { return kUnitY; }
+void VManager::SetUnitX(float u) { kUnitX = u; }
+void VManager::SetUnitY(float u) { kUnitY = u; }
 
 COLORREF VManager::GetBackgroundColor() { return theBackgroundSet ? theBackground : GetUIColor(2); }
 
