@@ -169,8 +169,8 @@ public:
         UpdateLocalBoxes(1);
         SetUpToDate(true);
     }
-    int AddInputParameter() override { return 0; }
-    int AddOutputParameter() override { return 0; }
+    VNode* AddInputParameter() override { return nullptr; }
+    VNode* AddOutputParameter() override { return nullptr; }
     int RemoveInputParameter(int, int) override { return 0; }
     int RemoveOutputParameter(int, int) override { return 0; }
     int GetInputParameterCount() override { return GetQzBehavior() ? GetQzBehavior()->GetInputParameterCount() : -1; }

@@ -76,8 +76,8 @@ public:
     virtual bool IsActiveChildInputParameter();
     virtual bool IsActiveChildOutputParameter();
     virtual bool IsActiveChildLocalParameter();
-    virtual int AddInputParameter() = 0;
-    virtual int AddOutputParameter() = 0;
+    virtual VNode* AddInputParameter() = 0;
+    virtual VNode* AddOutputParameter() = 0;
     virtual int RemoveInputParameter(int index, int flags) = 0;
     virtual int RemoveOutputParameter(int index, int flags) = 0;
     virtual int GetInputParameterCount() = 0;
