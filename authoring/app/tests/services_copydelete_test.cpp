@@ -1,0 +1,467 @@
+// The copier and the deletor over the engine on its render engine: their
+// dialogs driven by a script, the copies made by class and their order, and
+// the deletions with their dependents.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/Qz3dObject.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzTexture.h"
+#include "app/ObjectCopierDeletor.h"
+#include "commdlg_fixture.h"
+#include "services_fixture.h"
+#include "uikit_fake_app.h"
+#include "win/winmodal.h"
+#include "zelk_ids.h"
+
+using apptest::ObjectsTest;
+using cdtest::DialogOf;
+using cdtest::Script;
+
+namespace {
+
+void Click(HWND dialog, int id) { ::SendMessage(::GetDlgItem(dialog, id), BM_CLICK, 0, 0); }
+bool Enabled(HWND dialog, int id) { return ::IsWindowEnabled(::GetDlgItem(dialog, id)) != FALSE; }
+bool Visible(HWND dialog, int id) { return ::IsWindowVisible(::GetDlgItem(dialog, id)) != FALSE; }
+bool Checked(HWND dialog, int id) { return ::IsDlgButtonChecked(dialog, id) == BST_CHECKED; }
+
+std::vector<std::string> Names(QzObjectArray* array) {
+    std::vector<std::string> names;
+    for (array->Reset(); !array->EndOfList(); array->Next()) {
+        QzObject* o = array->GetData();
+        names.emplace_back(o && o->GetName() ? o->GetName() : "<none>");
+    }
+    return names;
+}
+
+QzMaterial* NewMaterial(const char* name) {
+    std::string text = name;
+    return CreateQzMaterial(text.data());
+}
+
+QzTexture* NewTexture(const char* name) {
+    std::string text = name;
+    return CreateQzTexture(text.data());
+}
+
+// A mesh of `faces` triangles, face i of materials[i % count].
+QzMesh* NewMesh(const char* name, int faces, const std::vector<QzMaterial*>& materials) {
+    QzMesh* mesh = CreateQzMesh(name);
+    mesh->SetVertexCount(3);
+    mesh->SetFaceCount(faces);
+    for (int f = 0; f < faces; ++f) {
+        mesh->SetFaceVertexIndex(f, 0, 1, 2);
+        if (!materials.empty()) mesh->SetFaceMaterial(f, materials[static_cast<size_t>(f) % materials.size()]);
+    }
+    return mesh;
+}
+
+class CopyDeleteTest : public ObjectsTest {
+protected:
+    void SetUp() override {
+        ObjectsTest::SetUp();
+        saved_ = theCUIKQzObjectCopier;  // the options are process-wide
+        savedDeletor_ = theCUIKQzObjectDeletor;
+    }
+    void TearDown() override {
+        Restore();
+        ObjectsTest::TearDown();
+    }
+    void Restore() {
+        CUIKQzObjectCopier& c = theCUIKQzObjectCopier;
+        c.copyMaterials = saved_.materials;
+        c.copyMesh = saved_.mesh;
+        c.copyTextures = saved_.textures;
+        c.copyScripts = saved_.scripts;
+        c.copyAttributes = saved_.attributes;
+        theCUIKQzObjectDeletor = savedDeletor_;
+    }
+    struct Saved {
+        int materials, mesh, textures, scripts, attributes;
+        Saved& operator=(const CUIKQzObjectCopier& c) {
+            materials = c.copyMaterials;
+            mesh = c.copyMesh;
+            textures = c.copyTextures;
+            scripts = c.copyScripts;
+            attributes = c.copyAttributes;
+            return *this;
+        }
+    } saved_{};
+    CUIKQzObjectDeletor savedDeletor_;
+};
+
+}  // namespace
+
+TEST_F(CopyDeleteTest, TheCopyDialogEnablesDependentBoxesAndKeepsTheAnswers) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    EXPECT_EQ(copier.copyScripts, 1);
+    EXPECT_EQ(copier.copyAttributes, 1);
+    EXPECT_EQ(copier.copyMesh + copier.copyMaterials + copier.copyTextures + copier.copySurface, 0);
+
+    Qz3dEntity* box = CreateQz3dEntity("Box");
+    QzObjectArray* result = CreateQzObjectArray();
+    struct Seen {
+        bool materials, textures, bodyMaterials, bodyTextures, sprite3DTextures;
+    };
+    std::vector<Seen> seen;
+    auto look = [&](HWND d) {
+        seen.push_back({Enabled(d, IDC_COPY_MATERIALS), Enabled(d, IDC_COPY_TEXTURES),
+                        Enabled(d, IDC_COPY_BODY_MATERIALS), Enabled(d, IDC_COPY_BODY_TEXTURES),
+                        Enabled(d, IDC_COPY_SPRITE3D_TEXTURES)});
+    };
+    Script script;
+    script.steps = {[&](const WinModalState& s) {
+        HWND d = DialogOf(s);
+        look(d);  // all dependents off
+        Click(d, IDC_COPY_MESH);
+        look(d);  // materials free, textures not yet
+        Click(d, IDC_COPY_MATERIALS);
+        look(d);  // textures free
+        Click(d, IDC_COPY_MESH);
+        look(d);  // both off again, keeping their values
+        Click(d, IDC_COPY_BODY_MESHES);
+        Click(d, IDC_COPY_BODY_MATERIALS);
+        look(d);
+        Click(d, IDC_COPY_BODY_MATERIALS);
+        look(d);
+        Click(d, IDC_COPY_SPRITE3D_MATERIALS);
+        look(d);
+        Click(d, IDC_COPY_SCRIPTS);
+        Click(d, IDOK);
+    }};
+    script.Install();
+    EXPECT_EQ(copier.CopyObject(box, result), 1);
+    WinSetModalScript(nullptr);
+    const Seen expected[] = {
+        {false, false, false, false, false}, {true, false, false, false, false}, {true, true, false, false, false},
+        {false, false, false, false, false}, {false, false, true, true, false},  {false, false, true, false, false},
+        {false, false, true, false, true},
+    };
+    ASSERT_EQ(seen.size(), std::size(expected));
+    for (size_t i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].materials, expected[i].materials) << i;
+        EXPECT_EQ(seen[i].textures, expected[i].textures) << i;
+        EXPECT_EQ(seen[i].bodyMaterials, expected[i].bodyMaterials) << i;
+        EXPECT_EQ(seen[i].bodyTextures, expected[i].bodyTextures) << i;
+        EXPECT_EQ(seen[i].sprite3DTextures, expected[i].sprite3DTextures) << i;
+    }
+    // A disabled box keeps its value: the options are what the boxes show.
+    EXPECT_EQ(copier.copyMesh, 0);
+    EXPECT_EQ(copier.copyMaterials, 1);
+    EXPECT_EQ(copier.copyBodyPartMeshes, 1);
+    EXPECT_EQ(copier.copyBodyPartMaterials, 0);
+    EXPECT_EQ(copier.copySprite3DMaterials, 1);
+    EXPECT_EQ(copier.copyScripts, 0);
+    EXPECT_EQ(Names(result), std::vector<std::string>{"Box.Copy"});
+
+    // The next dialog opens on those answers; Cancel copies nothing and
+    // changes none of them.
+    bool reopened = false;
+    Script cancel;
+    cancel.steps = {[&](const WinModalState& s) {
+        HWND d = DialogOf(s);
+        reopened =
+            Checked(d, IDC_COPY_MATERIALS) && !Checked(d, IDC_COPY_SCRIPTS) && Enabled(d, IDC_COPY_BODY_MATERIALS);
+        Click(d, IDC_COPY_SCRIPTS);
+        Click(d, IDCANCEL);
+    }};
+    cancel.Install();
+    EXPECT_EQ(copier.CopyObject(box, result), 0);
+    WinSetModalScript(nullptr);
+    EXPECT_TRUE(reopened);
+    EXPECT_EQ(copier.copyScripts, 0);
+    EXPECT_EQ(result->GetCount(), 1);
+
+    EXPECT_EQ(copier.CopyObject(nullptr, result), 0);
+    EXPECT_EQ(copier.CopyObject(box, nullptr), 0);
+    QzObjectArray* empty = CreateQzObjectArray();
+    EXPECT_EQ(copier.CopyObjects(empty, result), 0);
+    DeleteQzObjectArray(empty);
+    DeleteQzObjectArray(result);
+}
+
+TEST_F(CopyDeleteTest, AnObjectWithItsMeshMaterialAndTextureIsCopiedInThatOrder) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    QzTexture* texture = NewTexture("Wood");
+    QzMaterial* material = NewMaterial("Varnish");
+    material->SetTexture(texture);
+    QzMesh* mesh = NewMesh("Table Mesh", 2, {material});
+    Qz3dObject* table = CreateQz3dObject("Table");
+    table->SetCurrentMesh(mesh, 1);
+
+    struct Case {
+        int mesh, materials, textures;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0, 1, 1, {"Table.Copy"}},
+        {1, 0, 0, {"Table.Copy", "Table Mesh.Copy"}},
+        {1, 1, 0, {"Table.Copy", "Table Mesh.Copy", "Varnish.Copy"}},
+        {1, 1, 1, {"Table.Copy", "Table Mesh.Copy", "Varnish.Copy", "Wood.Copy"}},
+    };
+    for (const Case& c : cases) {
+        copier.copyMesh = c.mesh;
+        copier.copyMaterials = c.materials;
+        copier.copyTextures = c.textures;
+        QzObjectArray* result = CreateQzObjectArray();
+        EXPECT_EQ(copier.Copy(table, result), 1);
+        EXPECT_EQ(Names(result), c.names) << c.mesh << c.materials << c.textures;
+        auto* tableCopy = static_cast<Qz3dObject*>(result->PositionFind(0));
+        ASSERT_NE(tableCopy, nullptr);
+        if (c.mesh) {
+            auto* meshCopy = static_cast<QzMesh*>(result->PositionFind(1));
+            EXPECT_EQ(tableCopy->GetCurrentMesh(), meshCopy);
+            // Without copied materials the mesh copy shares the source's.
+            QzMaterial* expected = c.materials ? static_cast<QzMaterial*>(result->PositionFind(2)) : material;
+            for (int f = 0; f < 2; ++f) EXPECT_EQ(meshCopy->GetFaceMaterial(f), expected) << f;
+            // The material copy wears the texture copy.
+            const bool textured = !c.textures || static_cast<QzMaterial*>(result->PositionFind(2))->GetTexture() ==
+                                                     result->PositionFind(3);
+            EXPECT_TRUE(textured);
+        } else {
+            EXPECT_EQ(tableCopy->GetCurrentMesh(), mesh);
+        }
+        DeleteQzObjectArray(result);
+    }
+}
+
+TEST_F(CopyDeleteTest, AMeshWithSeveralMaterialsPointsEachFaceAtItsMaterialsCopy) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    std::vector<QzMaterial*> materials = {NewMaterial("Red"), NewMaterial("Green"), NewMaterial("Blue")};
+    QzMesh* mesh = NewMesh("Three", 6, materials);
+    copier.copyMaterials = 1;
+    copier.copyTextures = 0;
+    QzObjectArray* result = CreateQzObjectArray();
+    copier.Copy(mesh, result);
+    ASSERT_EQ(result->GetCount(), 4);
+    auto* meshCopy = static_cast<QzMesh*>(result->PositionFind(0));
+    EXPECT_STREQ(meshCopy->GetName(), "Three.Copy");
+    // The copy may order its faces by material: each material's copy
+    // stands on as many faces as the material did.
+    std::vector<std::string> onFaces;
+    for (int f = 0; f < 6; ++f) {
+        QzMaterial* m = meshCopy->GetFaceMaterial(f);
+        onFaces.emplace_back(m && m->GetName() ? m->GetName() : "<none>");
+    }
+    std::sort(onFaces.begin(), onFaces.end());
+    EXPECT_EQ(onFaces,
+              (std::vector<std::string>{"Blue.Copy", "Blue.Copy", "Green.Copy", "Green.Copy", "Red.Copy", "Red.Copy"}));
+    // The source keeps its own materials.
+    for (int f = 0; f < 6; ++f) EXPECT_EQ(mesh->GetFaceMaterial(f), materials[static_cast<size_t>(f) % 3]);
+    DeleteQzObjectArray(result);
+}
+
+TEST_F(CopyDeleteTest, ScriptsAndAttributesFollowTheCopyWithTheSchematicsNotifications) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    std::vector<std::string> log;
+    uiktest::Recorder heard(&log);
+    for (UINT id : {31u, 32u}) app.center->AddObserver(&heard, id);
+    Qz3dEntity* box = CreateQz3dEntity("Box");
+    for (const char* name : {"First", "Second"}) {
+        QzBehavior* s = CreateQzBehavior(name);
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        ASSERT_EQ(box->AddScript(s), QZ_OK);
+    }
+    QzAttributeManager* attributes = QzGetAttributeManager();
+    ASSERT_NE(attributes, nullptr);
+    const int tag = attributes->RegisterNewAttributeType("Copied Tag", QzGUID(), QZCID_BEOBJECT, 0);
+    ASSERT_GE(tag, 0);
+    QzObjectAttributes::SetAttribute(box, tag);
+
+    struct Case {
+        int scripts, attributes;
+    };
+    for (const Case& c : {Case{1, 1}, Case{0, 0}}) {
+        log.clear();
+        copier.copyScripts = c.scripts;
+        copier.copyAttributes = c.attributes;
+        QzObjectArray* result = CreateQzObjectArray();
+        copier.Copy(box, result);
+        auto* copy = static_cast<Qz3dEntity*>(result->PositionFind(0));
+        ASSERT_NE(copy, nullptr);
+        EXPECT_STREQ(copy->GetName(), "Box.Copy");
+        EXPECT_EQ(copy->GetScriptCount(), c.scripts ? 2 : 0);
+        EXPECT_EQ(QzObjectAttributes::HasAttribute(copy, tag), c.attributes);
+        if (c.scripts) {
+            std::vector<std::string> names;
+            for (int i = 0; i < copy->GetScriptCount(); ++i) names.emplace_back(copy->GetScript(i)->GetName());
+            std::sort(names.begin(), names.end());
+            EXPECT_EQ(names, (std::vector<std::string>{"First", "Second"}));
+            EXPECT_EQ(log, (std::vector<std::string>{"r:31", "r:32", "r:31", "r:32"}));
+        } else {
+            EXPECT_TRUE(log.empty());
+        }
+        DeleteQzObjectArray(result);
+    }
+    app.center->RemoveObserver(&heard);
+}
+
+TEST_F(CopyDeleteTest, DeletingOneMaterialAsksOnlyAboutItsTextures) {
+    QzTexture* texture = NewTexture("Wood");
+    QzMaterial* material = NewMaterial("Varnish");
+    material->SetTexture(texture);
+    const QZ_ID materialId = material->GetID(), textureId = texture->GetID();
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(material);
+
+    struct State {
+        bool meshVisible, materialsVisible, texturesVisible, meshChecked, materialsChecked, texturesEnabled;
+        std::string name;
+    } state{};
+    auto look = [&](HWND d) {
+        state = {Visible(d, IDC_DELETE_MESH),
+                 Visible(d, IDC_DELETE_MATERIALS),
+                 Visible(d, IDC_DELETE_TEXTURES),
+                 Checked(d, IDC_DELETE_MESH),
+                 Checked(d, IDC_DELETE_MATERIALS),
+                 Enabled(d, IDC_DELETE_TEXTURES),
+                 cdtest::ItemText(d, IDC_DELETE_OBJECT_NAME)};
+    };
+    // Cancel deletes nothing.
+    {
+        Script script;
+        script.steps = {[&](const WinModalState& s) {
+            look(DialogOf(s));
+            Click(DialogOf(s), IDCANCEL);
+        }};
+        script.Install();
+        EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 0);
+        WinSetModalScript(nullptr);
+    }
+    EXPECT_FALSE(state.meshVisible);
+    EXPECT_FALSE(state.materialsVisible);
+    EXPECT_TRUE(state.texturesVisible);
+    EXPECT_TRUE(state.meshChecked);
+    EXPECT_TRUE(state.materialsChecked);
+    EXPECT_TRUE(state.texturesEnabled);
+    EXPECT_EQ(state.name, "Varnish");
+    EXPECT_NE(QzGetObject(materialId), nullptr);
+    EXPECT_NE(QzGetObject(textureId), nullptr);
+    EXPECT_TRUE(NewLines().empty());
+
+    // OK without the textures: the material goes, its texture stays.
+    {
+        Script script;
+        script.steps = {[&](const WinModalState& s) { Click(DialogOf(s), IDOK); }};
+        script.Install();
+        EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
+        WinSetModalScript(nullptr);
+    }
+    EXPECT_EQ(QzGetObject(materialId), nullptr);
+    EXPECT_NE(QzGetObject(textureId), nullptr);
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"Object Deleted : Varnish"});
+    EXPECT_EQ(theCUIKQzObjectDeletor.deleteTextures, 0);
+    DeleteQzObjectArray(objects);
+}
+
+TEST_F(CopyDeleteTest, DeletingA3DObjectTakesWhatTheAnswersSay) {
+    struct Case {
+        bool mesh, materials, textures;
+    };
+    const Case cases[] = {{false, false, false}, {true, false, false}, {true, true, false}, {true, true, true}};
+    for (const Case& c : cases) {
+        QzTexture* texture = NewTexture("Wood");
+        QzMaterial* material = NewMaterial("Varnish");
+        material->SetTexture(texture);
+        QzMesh* mesh = NewMesh("Table Mesh", 1, {material});
+        Qz3dObject* table = CreateQz3dObject("Table");
+        table->SetCurrentMesh(mesh, 1);
+        const QZ_ID ids[] = {table->GetID(), mesh->GetID(), material->GetID(), texture->GetID()};
+        QzObjectArray* objects = CreateQzObjectArray();
+        objects->InsertRear(table);
+        QzLevel* level = CreateQzLevel("Never Deleted");
+        const QZ_ID levelId = level->GetID();
+        objects->InsertRear(level);
+        std::string name;
+        Script script;
+        script.steps = {[&](const WinModalState& s) {
+            HWND d = DialogOf(s);
+            name = cdtest::ItemText(d, IDC_DELETE_OBJECT_NAME);
+            // Start from all boxes clear, then tick what the case asks.
+            for (int id : {IDC_DELETE_TEXTURES, IDC_DELETE_MATERIALS, IDC_DELETE_MESH})
+                if (Checked(d, id)) Click(d, id);
+            if (c.mesh) Click(d, IDC_DELETE_MESH);
+            if (c.materials) Click(d, IDC_DELETE_MATERIALS);
+            if (c.textures) Click(d, IDC_DELETE_TEXTURES);
+            Click(d, IDOK);
+        }};
+        script.Install();
+        EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
+        WinSetModalScript(nullptr);
+        EXPECT_EQ(name, "Multi Selection");
+        EXPECT_EQ(QzGetObject(ids[0]), nullptr);
+        EXPECT_EQ(QzGetObject(ids[1]) == nullptr, c.mesh) << c.mesh << c.materials << c.textures;
+        EXPECT_EQ(QzGetObject(ids[2]) == nullptr, c.materials) << c.mesh << c.materials << c.textures;
+        EXPECT_EQ(QzGetObject(ids[3]) == nullptr, c.textures) << c.mesh << c.materials << c.textures;
+        EXPECT_NE(QzGetObject(levelId), nullptr);
+        EXPECT_EQ(NewLines(), std::vector<std::string>{"Object Deleted : Table"});
+        DeleteQzObjectArray(objects);
+    }
+}
+
+TEST_F(CopyDeleteTest, LevelsBehaviorsAndEngineOwnedObjectsNeedNoQuestion) {
+    Script never;
+    never.steps = {};
+    never.Install();  // any dialog would end the script: it runs out
+    QzObjectArray* objects = CreateQzObjectArray();
+
+    objects->InsertRear(CreateQzLevel("Level"));
+    EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
+    EXPECT_NE(objects->NameFind("Level"), nullptr);
+
+    // Behaviors leave their owner first.
+    objects->Clear();
+    Qz3dEntity* box = CreateQz3dEntity("Box");
+    QzBehavior* script = CreateQzBehavior("Box Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    ASSERT_EQ(box->AddScript(script), QZ_OK);
+    QzBehavior* attached = CreateQzBehavior("Attached");
+    ASSERT_EQ(box->AddBehavior(attached), QZ_OK);
+    const QZ_ID scriptId = script->GetID(), attachedId = attached->GetID();
+    objects->InsertRear(script);
+    objects->InsertRear(attached);
+    NewLines();
+    EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
+    EXPECT_EQ(QzGetObject(scriptId), nullptr);
+    EXPECT_EQ(QzGetObject(attachedId), nullptr);
+    EXPECT_EQ(box->GetScriptCount(), 0);
+    EXPECT_EQ(box->GetBehaviorCount(), 0);
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Object Deleted : Box Script", "Object Deleted : Attached"}));
+
+    // An object the engine made for another one's use stays, unannounced.
+    objects->Clear();
+    Qz3dEntity* owned = CreateQz3dEntity("Owned");
+    owned->SetBeObjectFlags(owned->GetBeObjectFlags() | QZ_BEOBJECT_INTERNAL);
+    Qz3dEntity* plain = CreateQz3dEntity("Plain");
+    const QZ_ID plainId = plain->GetID();
+    objects->InsertRear(owned);
+    WinSetModalScript(nullptr);
+    Script ok;
+    ok.steps = {[&](const WinModalState& s) { Click(DialogOf(s), IDOK); }};
+    ok.Install();
+    objects->InsertRear(plain);
+    EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
+    EXPECT_NE(QzGetObject(owned->GetID()), nullptr);
+    EXPECT_EQ(QzGetObject(plainId), nullptr);
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"Object Deleted : Plain"});
+    EXPECT_FALSE(never.ranOut);
+
+    EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(nullptr, nullptr, 1, 1), 0);
+    objects->Clear();
+    EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 0);
+    DeleteQzObjectArray(objects);
+}
