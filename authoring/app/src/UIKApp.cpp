@@ -14,11 +14,11 @@
 #include "Qz2/QzRenderEngine.h"
 #include "app/AppDialogs.h"
 #include "app/ErrorLogDialog.h"
+#include "app/GlobalHelpers.h"
 #include "app/ProfilerDialog.h"
 #include "app/PermanentEditors.h"
 #include "app/PreviewBitmaps.h"
 #include "app/UIKWinApp.h"
-#include "AppInternal.h"
 #include "sys/module.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKEditor.h"
@@ -194,7 +194,12 @@ CUIKString Under(const CUIKString& folder, const char* name) {
     return s;
 }
 
-using zapp::Timed;
+// A start-up stage timed to the debugger output.
+template <typename F>
+void Timed(const char* label, F&& stage) {
+    Stopwatch watch(label);
+    stage();
+}
 
 }  // namespace
 
@@ -207,7 +212,7 @@ int CUIKApp::Initialize() {
     // 2. UI services; without the resource module nothing can be drawn.
     notificationCenter_ = new CUIKNotificationCenter;
     gdiManager_ = new CUIKGDIManager;
-    if (gdiManager_->Initialize() == 0) zapp::EndApplication();
+    if (gdiManager_->Initialize() == 0) ExitProgram();
     actionManager_ = new CUIKActionManager;
 
     // 3. The main window's own windows.
@@ -220,14 +225,14 @@ int CUIKApp::Initialize() {
     Timed("QzParseRenderDll", [&] { QzParseRenderDll(Under(applicationFolder_, "RenderEngines")); });
     if (QzGetRenderEngineCount() == 0) {
         AfxMessageBox("No Render Engines were found on this system !");
-        zapp::EndApplication();
+        ExitProgram();
     }
     Timed("QzParseManagersDll", [&] { QzParseManagerDll(Under(applicationFolder_, "Managers")); });
 
     // 6. Engine options, restored when Shift is held and the user agrees.
     int restore = 0;
     if (GetKeyState(VK_SHIFT) & 0x8000)
-        restore = UIMessageBox("Restore default Qz2 preferences ?", nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        restore = WarningMessageBox("Restore default Qz2 preferences ?", MB_YESNO | MB_ICONQUESTION) == IDYES;
     ReadEngineOptions(restore);
 
     // 7-9. The engine.
@@ -238,7 +243,7 @@ int CUIKApp::Initialize() {
           [&] { started = QzInit(frame ? frame->GetSafeHwnd() : nullptr, renderEngineIndex_, GetStartOptions()); });
     if (started != 0) {
         AfxMessageBox("Can't Initialize qz.dll");
-        zapp::EndApplication();
+        ExitProgram();
     }
     Timed("QzParsePluginDll", [&] { QzParsePluginDll(Under(applicationFolder_, "Plugins")); });
     engineInitialized_ = 1;
@@ -267,7 +272,7 @@ int CUIKApp::Initialize() {
     // 16. Interface preferences, restored when Ctrl is held and the user agrees.
     int restorePrefs = 0;
     if (GetKeyState(VK_CONTROL) & 0x8000)
-        restorePrefs = UIMessageBox("Restore Default Preferences ?", nullptr, MB_YESNO | MB_ICONQUESTION) == IDYES;
+        restorePrefs = WarningMessageBox("Restore Default Preferences ?", MB_YESNO | MB_ICONQUESTION) == IDYES;
     ReadInterfacePreferences(restorePrefs);
 
     // 17.

@@ -17,7 +17,6 @@
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
-#include "AppInternal.h"
 #include "zelk_ids.h"
 
 namespace {
@@ -324,15 +323,3 @@ int CUIKWinApp::GetMainFrameTopLeft(POINT* point) {
     *point = POINT{r.left, r.top};
     return 1;
 }
-
-// ---------------------------------------------------------------- fatal end
-
-namespace zapp {
-
-void EndApplication() {
-    theCUIKApp.Exit();
-    if (CUIKWinMainFrame* frame = theApp.GetMainFrame(); frame && frame->GetSafeHwnd()) frame->DestroyWindow();
-    std::exit(0);
-}
-
-}  // namespace zapp
