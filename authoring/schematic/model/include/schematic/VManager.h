@@ -232,6 +232,11 @@ public:
     static void RebuildContainers(VNode* node);
     static int GetLoadedGraphVersion();
     VNode* TakeIsolatedNode();
+    // The loader's lists: building blocks to check, graphs whose shortcuts
+    // wait for re-binding (UI object ids), and the isolated node read.
+    CUIKList& loadedBehaviorIds() { return loadedBehaviors_; }
+    CUIKList& pendingShortcutIds() { return pendingShortcuts_; }
+    VNode*& isolatedNodeRef() { return isolatedNode_; }
     int GetLoadState() {
         int s = loadState_;
         loadState_ = 0;

@@ -1,0 +1,769 @@
+// The geometry chunk a graph leaves on its top engine behavior (class 0x51,
+// version 16), its two readers and the post-load passes.
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzParameterManager.h"
+#include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzStateChunk.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VParam.h"
+#include "schematic/VParamOp.h"
+#include "schematic/VScript.h"
+#include "schematic/VSettings.h"
+#include "schematic/VShapes.h"
+#include "sys/debugout.h"
+#include "uikit/UIKApp.h"
+
+namespace {
+
+constexpr int kGeometryVersion = 16;
+constexpr QZ_CLASSID kGeometryChunkClass = 0x51;
+
+int theGraphCounter = -1;
+VNode* theTopNode = nullptr;
+int theLoadedVersion = -1;
+VYesNoQuestion theQuestion = nullptr;
+
+float UX() { return VManager::GetUnitX(); }
+float UY() { return VManager::GetUnitY(); }
+
+// Section identifiers: the current scheme and the one before version 13.
+std::uint32_t SectionId(int s, int k, bool old) {
+    return old ? 0xB0000000u + 0x10000u * std::uint32_t(s) + std::uint32_t(k)
+               : 0x1000000u * std::uint32_t(s) + std::uint32_t(k);
+}
+
+bool IsMinimizedNode(VNode* n) {
+    return IsVNodeKindOf(n, VT_PARAMABLE) && static_cast<VParamAble*>(n->GetObject())->IsMinimized();
+}
+
+bool IsBuildingBlock(QzBehavior* b) { return b && (b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE); }
+
+void WriteCells(QzStateChunk* c, CUIKList& list) {
+    c->WriteInt(list.GetCount());
+    for (list.Rewind(); !list.IsAtEnd(); list.Next()) {
+        auto* p = static_cast<PinPosition*>(list.GetCurrent());
+        c->WriteInt(p ? p->column : 0);
+        c->WriteInt(p ? p->row : 0);
+    }
+}
+
+void WriteBoxes(QzStateChunk* c, VBehaviorContainer* e, int shortcuts) {
+    CUIKList pos, modes;
+    e->GetPositionList(&pos, shortcuts);
+    e->GetDisplayModeList(&modes, shortcuts);
+    int n = pos.GetCount();
+    c->WriteInt(n);
+    for (pos.Rewind(); !pos.IsAtEnd(); pos.Next()) {
+        auto* p = static_cast<PinPosition*>(pos.GetCurrent());
+        c->WriteInt(p->column);
+        c->WriteInt(p->row);
+    }
+    for (int i = 0; i < n; ++i) c->WriteInt(i < modes.GetCount() ? int(UIKWordValue(modes.GetAt(i))) : 0);
+}
+
+void WriteRef(QzStateChunk* c, QZ_ID id, bool plain) {
+    c->WriteInt(plain ? 0 : 1);
+    if (plain)
+        c->WriteInt(static_cast<std::int32_t>(id));
+    else
+        c->WriteObjectID(id);
+}
+
+int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
+    QzBehavior* b = nullptr;
+    bool script = IsVNodeKindOf(node, VT_SCRIPT);
+    bool behavior = IsVNodeKindOf(node, VT_BEHAVIOR);
+    if (behavior) {
+        auto* vb = static_cast<VBehavior*>(node->GetObject());
+        vb->UpdatePinPositions();
+        b = vb->GetQzBehavior();
+    } else if (script) {
+        if (static_cast<VScript*>(node->GetObject())->IsGraphHidden()) return 0;
+        b = static_cast<VScript*>(node->GetObject())->GetQzBehavior();
+    } else {
+        return -1001;
+    }
+    if (!b) return -1017;
+    bool top = chunk == nullptr;
+    if (top) {
+        theGraphCounter = -1;
+        chunk = CreateQzStateChunk(kGeometryChunkClass);
+        chunk->StartWrite();
+        chunk->WriteIdentifier(1);
+        chunk->WriteInt(kGeometryVersion);
+        chunk->WriteIdentifier(script ? 2 : 3);
+        int count = 0;
+        node->CountDescendantsOfType(VT_BEHAVIOR, &count, nullptr);
+        chunk->WriteInt(1 + count);
+    }
+    int k = ++theGraphCounter;
+    if (k == 0) theTopNode = node;
+    auto* e = static_cast<VBehaviorContainer*>(node->GetObject());
+    // Graph record.
+    chunk->WriteIdentifier(SectionId(script ? 7 : 1, k, false));
+    chunk->WriteInt(e->GetLocalId());
+    VNode* parent = node->GetParent();
+    chunk->WriteInt(
+        IsVNodeKindOf(parent, VT_BEHAVIOR) || IsVNodeKindOf(parent, VT_SCRIPT) ? parent->GetObject()->GetLocalId() : 0);
+    chunk->WriteObjectID(b->GetID());
+    chunk->WriteInt(e->IsMinimized() ? 1 : 0);
+    chunk->WriteFloat(node->GetPosition().x);
+    chunk->WriteFloat(node->GetPosition().y);
+    if (behavior) {
+        VRectF r = static_cast<VBehavior*>(e)->GetCurrentRect();
+        chunk->WriteFloat(r.left + UX());
+        chunk->WriteFloat(r.right - UX());
+        chunk->WriteFloat(r.top + UY());
+        chunk->WriteFloat(r.bottom - UY());
+    } else {
+        auto* s = static_cast<VScript*>(e);
+        VStarter* st = s->GetStarter();
+        VNode* sn = st ? st->GetNode() : nullptr;
+        chunk->WriteFloat(sn ? sn->GetPosition().x : 0.0f);
+        chunk->WriteFloat(sn ? sn->GetPosition().y - node->GetPosition().y : 0.0f);
+        chunk->WriteFloat(s->GetHeight());
+    }
+    chunk->WriteBitmap(nullptr, nullptr);
+    if (!IsBuildingBlock(b)) {
+        // Links owned by this graph, each once, in the order met.
+        CUIKList met, links;
+        auto gather = [&](VParamAble* pa) {
+            CUIKList l;
+            pa->GetLinks(&l, 0);
+            for (l.Rewind(); !l.IsAtEnd(); l.Next()) {
+                auto* ln = static_cast<VNode*>(l.GetCurrent());
+                VLinkElement* le = VLinkOf(ln);
+                if (le && le->GetOwnerNode() == node && met.AddUnique(ln)) links.AddTail(ln);
+            }
+        };
+        if (behavior) gather(e);
+        for (int i = 0; i < node->GetChildCount(); ++i)
+            if (IsVNodeKindOf(node->GetChild(i), VT_PARAMABLE))
+                gather(static_cast<VParamAble*>(node->GetChild(i)->GetObject()));
+        chunk->WriteIdentifier(SectionId(3, k, false));
+        chunk->WriteInt(links.GetCount());
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* l = static_cast<VLink*>(static_cast<VNode*>(links.GetCurrent())->GetObject());
+            chunk->WriteInt(l->GetLinkFlags() & 1);
+            chunk->WriteInt(l->GetLinkType());
+            chunk->WriteObjectID(l->GetQzID());
+            VNode* s = l->GetSource();
+            chunk->WriteObjectID(s && s->GetObject() ? s->GetObject()->GetQzID() : 0);
+            chunk->WriteInt(l->GetSourceIndex());
+            chunk->WriteDword(static_cast<std::uint32_t>(l->GetSourceType()));
+            chunk->WriteInt(l->GetControlPointCount());
+            for (int i = 0; i < l->GetControlPointCount(); ++i) {
+                VPointF p = l->GetControlPointAt(i)->GetPosition();
+                chunk->WriteFloat(p.x);
+                chunk->WriteFloat(p.y);
+            }
+            VNode* d = l->GetDestination();
+            chunk->WriteObjectID(d && d->GetObject() ? d->GetObject()->GetQzID() : 0);
+            chunk->WriteInt(l->GetDestinationIndex());
+            chunk->WriteDword(static_cast<std::uint32_t>(l->GetDestinationType()));
+        }
+        CUIKList ops, comments;
+        for (int i = 0; i < node->GetChildCount(); ++i) {
+            VNode* c = node->GetChild(i);
+            if (c && c->GetObject() && c->GetObject()->GetType() == VT_PARAMOP) ops.AddTail(c);
+            if (c && c->GetObject() && c->GetObject()->GetType() == VT_COMMENT) comments.AddTail(c);
+        }
+        chunk->WriteIdentifier(SectionId(2, k, false));
+        chunk->WriteInt(ops.GetCount());
+        for (ops.Rewind(); !ops.IsAtEnd(); ops.Next()) {
+            auto* n = static_cast<VNode*>(ops.GetCurrent());
+            chunk->WriteObjectID(n->GetObject()->GetQzID());
+            chunk->WriteFloat(n->GetPosition().x);
+            chunk->WriteFloat(n->GetPosition().y);
+        }
+        chunk->WriteIdentifier(SectionId(8, k, false));
+        chunk->WriteInt(comments.GetCount());
+        for (comments.Rewind(); !comments.IsAtEnd(); comments.Next()) {
+            auto* n = static_cast<VNode*>(comments.GetCurrent());
+            auto* cm = static_cast<VComment*>(n->GetObject());
+            VRectF r = n->GetBoundingRect();
+            chunk->WriteFloat(n->GetPosition().x);
+            chunk->WriteFloat(n->GetPosition().y);
+            chunk->WriteFloat(r.Width());
+            chunk->WriteFloat(r.Height());
+            chunk->WriteString(cm->GetName());
+            chunk->WriteInt(cm->IsMinimized() ? 1 : 0);
+        }
+        chunk->WriteIdentifier(SectionId(4, k, false));
+        WriteBoxes(chunk, e, 0);
+        chunk->WriteIdentifier(SectionId(9, k, false));
+        WriteBoxes(chunk, e, 1);
+        int n = e->GetShortcutCount();
+        for (int i = 0; i < n; ++i) {
+            VNode* box = e->GetShortcutBoxAt(i);
+            if (!IsVNodeKindOf(box, VT_PARAM)) {
+                PrintStatus("VManager::SaveBehaviorGeometry, error while saving shortcuts", 1);
+                WriteRef(chunk, 0, false);
+                WriteRef(chunk, 0, false);
+                chunk->WriteInt(0);
+                continue;
+            }
+            auto* p = static_cast<VParam*>(box->GetObject());
+            bool plain = copy && !p->IsParameterOwnedWithin(theTopNode);
+            WriteRef(chunk, p->GetSourceOwnerQzID(), plain && p->GetSourceOwnerQzID());
+            WriteRef(chunk, p->GetSourceQzID(), plain);
+            chunk->WriteInt(p->GetSourceType());
+        }
+    }
+    if (behavior) {
+        auto* vb = static_cast<VBehavior*>(e);
+        CUIKList a, m;
+        vb->GetInParamPosOpen(&a);
+        vb->GetInParamPosMinimized(&m);
+        chunk->WriteIdentifier(SectionId(5, k, false));
+        WriteCells(chunk, a);
+        WriteCells(chunk, m);
+        CUIKList oa, om;
+        vb->GetOutParamPosOpen(&oa);
+        vb->GetOutParamPosMinimized(&om);
+        chunk->WriteIdentifier(SectionId(6, k, false));
+        WriteCells(chunk, oa);
+        WriteCells(chunk, om);
+    }
+    chunk->WriteIdentifier(SectionId(10, k, false));
+    chunk->WriteInt(behavior ? static_cast<VBehavior*>(e)->IsIsolated() : static_cast<VScript*>(e)->IsMinimized());
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (node->GetChild(i) && node->GetChild(i)->GetObject() &&
+            node->GetChild(i)->GetObject()->GetType() == VT_BEHAVIOR)
+            WriteGraph(node->GetChild(i), chunk, copy);
+    if (top) {
+        chunk->CloseChunk();
+        b->SetInterfaceChunk(chunk);
+        char line[96];
+        std::snprintf(line, sizeof(line), "%s chunk size is %lf Ko\n", script ? "script's " : "behavior's ",
+                      chunk->GetDataSize() / 256.0);
+        OutputDebugStringA(line);
+    }
+    return 0;
+}
+
+}  // namespace
+
+void SetVManagerYesNoQuestion(VYesNoQuestion question) { theQuestion = question; }
+
+int VManager::SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy) { return WriteGraph(node, chunk, copy); }
+
+int VManager::GetLoadedGraphVersion() { return theLoadedVersion; }
+
+void VManager::ResetVersionPrompt() {
+    versionPromptArmed_ = 1;
+    versionPromptAnswer_ = IDYES;
+}
+
+namespace {
+
+// Reads n pairs of ints into a list of new PinPosition records.
+bool ReadCells(QzStateChunk* c, CUIKList* list) {
+    int n = c->ReadInt();
+    if (!c->CheckCount(n, 2)) return false;
+    for (int i = 0; i < n; ++i) {
+        auto* p = new PinPosition;
+        p->column = c->ReadInt();
+        p->row = c->ReadInt();
+        list->AddTail(p);
+    }
+    return true;
+}
+
+void FreeCells(CUIKList& list) {
+    for (list.Rewind(); !list.IsAtEnd(); list.Next()) delete static_cast<PinPosition*>(list.GetCurrent());
+    list.RemoveAll();
+}
+
+std::uint32_t ConvertMode(int version, std::int32_t m) {
+    static const std::uint32_t table[] = {0x200, 0x400, 0x800, 0x1000, 0x2000};
+    if (version < 16 && m >= 0 && m <= 4) return table[m];
+    return static_cast<std::uint32_t>(m);
+}
+
+// Reads the boxes section of a container; false when the counts do not fit.
+bool ReadBoxes(QzStateChunk* c, VBehaviorContainer* e, int shortcuts, int version, bool withModes, int* count) {
+    int n = c->ReadInt();
+    *count = 0;
+    if (!c->CheckCount(n, withModes ? 3 : 2)) return false;
+    CUIKList pos, modes;
+    for (int i = 0; i < n; ++i) {
+        auto* p = new PinPosition;
+        p->column = c->ReadInt();
+        p->row = c->ReadInt();
+        pos.AddTail(p);
+    }
+    if (withModes)
+        for (int i = 0; i < n; ++i) modes.AddTail(UIKWord(ConvertMode(version, c->ReadInt())));
+    e->SetPositionList(&pos, shortcuts);
+    if (withModes) e->SetDisplayModeList(&modes, shortcuts);
+    pos.RemoveAll();
+    *count = n;
+    return true;
+}
+
+}  // namespace
+
+struct VGraphLoad {
+    VManager* manager;
+    QzStateChunk* chunk;
+    int version;
+    bool old;
+    bool scriptKind;
+    std::map<int, QzBehavior*> byLocalId;
+    CUIKList minimizedOrTop;
+    std::vector<VNode*> links;
+    std::vector<QZ_ID> linkIdsRead;  // A
+    std::vector<QZ_ID> removed;      // B
+    VNode* top = nullptr;
+    int topMinimized = 0;
+    float scriptHeight = 0.0f;
+    VPointF starter;
+    bool hasStarter = false;
+};
+
+namespace {
+
+bool Seek(VGraphLoad& L, int s, int k) { return L.chunk->SeekIdentifier(SectionId(s, k, L.old)) != 0; }
+
+void BuildGraph(VGraphLoad& L, int k) {
+    QzStateChunk* c = L.chunk;
+    bool script = L.scriptKind && k == 0;
+    if (!Seek(L, script ? 7 : 1, k)) return;  // announced but missing: skipped
+    int localId = c->ReadInt();
+    int parentId = c->ReadInt();
+    QZ_ID bid = c->ReadObjectID();
+    QzObject* bo = QzGetObject(bid);
+    if (!bo || !QzIsChildClassOf(bo, QZCID_BEHAVIOR)) {
+        UIMessageBox("Warning, loading a graph without qzbehavior", "Warning", MB_OK);
+        return;
+    }
+    auto* b = static_cast<QzBehavior*>(bo);
+    int minimized = c->ReadInt();
+    float x = c->ReadFloat(), y = c->ReadFloat();
+    VRectF box;
+    if (!script) {
+        float l = c->ReadFloat(), r = c->ReadFloat(), t = c->ReadFloat(), bt = c->ReadFloat();
+        (void)l;
+        (void)t;
+        box = VRectF(0.0f, 0.0f, r, bt);
+    } else {
+        if (!L.old || L.version >= 7) {
+            L.starter.x = c->ReadFloat();
+            L.starter.y = c->ReadFloat();
+            L.hasStarter = true;
+        }
+        if (!L.old && L.version >= 15) L.scriptHeight = c->ReadFloat();
+    }
+    HBITMAP bitmap = c->ReadBitmap();
+    VNode* node = L.manager->CreateObject(script ? VT_SCRIPT : VT_BEHAVIOR);
+    if (!node) {
+        if (bitmap) DeleteObject(bitmap);
+        return;
+    }
+    if (!script && IsBuildingBlock(b)) L.manager->loadedBehaviorIds().AddTail(UIKWord(node->GetID()));
+    if (k == 0) L.top = node;
+    auto* e = static_cast<VBehaviorContainer*>(node->GetObject());
+    e->SetQzObject(b);
+    if (script) e->SetBackColor(GetUIColor(1));
+    SetNodeForQzObject(b, node);
+    node->SetPosition(VPointF(x, y));
+    if (!script) e->SetRect(box);
+    // Links.
+    if (Seek(L, 3, k)) {
+        int n = c->ReadInt();
+        if (c->CheckCount(n, L.old && L.version < 5 ? 9 : 10)) {
+            int nonzero = 0;
+            for (int i = 0; i < n; ++i) {
+                VNode* ln = L.manager->CreateObject(VT_LINK);
+                auto* link = static_cast<VLink*>(ln->GetObject());
+                L.links.push_back(ln);
+                int flag = (!L.old || L.version >= 5) ? c->ReadInt() : 0;
+                int type = c->ReadInt();
+                link->SetTwin(flag & 1);
+                link->SetLinkType(type);
+                QZ_ID lid = c->ReadObjectID();
+                link->SetQzObject(QzGetObject(lid));
+                if (lid) {
+                    ++nonzero;
+                    L.linkIdsRead.push_back(lid);
+                }
+                QZ_ID sid = c->ReadObjectID();
+                int sidx = c->ReadInt();
+                int stype = static_cast<int>(c->ReadDword());
+                link->SetLoadedSource(sid, sidx, stype);
+                int m = c->ReadInt();
+                if (!c->CheckCount(m, 2)) break;
+                for (int j = 0; j < m; ++j) {
+                    float px = c->ReadFloat(), py = c->ReadFloat();
+                    VNode* cp = L.manager->CreateObject(VT_FILLEDRECT);
+                    if (!cp) continue;
+                    cp->SetPosition(VPointF(px, py));
+                    link->AddControlPoint(cp);
+                    node->AddChild(cp);
+                }
+                QZ_ID did = c->ReadObjectID();
+                int didx = c->ReadInt();
+                int dtype = static_cast<int>(c->ReadDword());
+                link->SetLoadedDestination(did, didx, dtype);
+            }
+            if (!L.old && b->GetSubBehaviorLinkCount() != nonzero) {
+                QzBeObject* owner = b->GetOwner();
+                char text[512];
+                std::snprintf(text, sizeof(text),
+                              script ? "Warning : %d extra links found in script <%s> (owner <%s>)"
+                                     : "Warning : %d extra links found in behavior <%s> (owner <%s>)",
+                              b->GetSubBehaviorLinkCount() - nonzero, b->GetName() ? b->GetName() : "",
+                              owner && owner->GetName() ? owner->GetName() : "noname");
+                PrintStatus(text, 1);
+                for (int i = b->GetSubBehaviorLinkCount() - 1; i >= 0; --i) {
+                    QzObject* lo = b->GetSubBehaviorLink(i);
+                    if (lo && lo->GetClassID() != QZCID_BEHAVIORLINK)
+                        PrintStatus("Critical error : strange object in qz behavior link list", 1);
+                    QZ_ID id = lo ? lo->GetID() : 0;
+                    bool read = false;
+                    for (QZ_ID a : L.linkIdsRead) read = read || a == id;
+                    if (id && !read) {
+                        b->RemoveSubBehaviorLink(i);
+                        L.removed.push_back(id);
+                    }
+                }
+            }
+        }
+    }
+    // Operations.
+    if (Seek(L, 2, k)) {
+        int n = c->ReadInt();
+        if (c->CheckCount(n, 3))
+            for (int i = 0; i < n; ++i) {
+                QZ_ID oid = c->ReadObjectID();
+                float px = c->ReadFloat(), py = c->ReadFloat();
+                VNode* on = L.manager->CreateObject(VT_PARAMOP);
+                if (!on) continue;
+                on->GetObject()->SetQzObject(QzGetObject(oid));
+                SetNodeForQzObject(QzGetObject(oid), on);
+                node->AddChild(on);
+                on->SetPosition(VPointF(px, py));
+                static_cast<VParamOp*>(on->GetObject())->AnalyseParamOp();
+            }
+    }
+    // Comments: a comment that cannot be made is still read and dropped.
+    if (Seek(L, 8, k)) {
+        int n = c->ReadInt();
+        if (c->CheckCount(n, 6))
+            for (int i = 0; i < n; ++i) {
+                float px = c->ReadFloat(), py = c->ReadFloat(), w = c->ReadFloat(), h = c->ReadFloat();
+                char* text = nullptr;
+                c->ReadString(&text);
+                int mini = c->ReadInt();
+                VNode* cn = L.manager->CreateObject(VT_COMMENT);
+                if (cn) {
+                    auto* cm = static_cast<VComment*>(cn->GetObject());
+                    cm->Build();
+                    node->AddChild(cn);
+                    cn->SetPosition(VPointF(px, py));
+                    VPointF size(w, h);
+                    cm->Resize(size);
+                    cm->SetName(text ? text : "");
+                    if (mini) cm->SetMinimized(1);
+                }
+                delete[] text;
+            }
+    }
+    bool modes = !L.old || L.version >= 8;
+    int count = 0;
+    if (Seek(L, 4, k)) ReadBoxes(c, e, 0, L.version, modes, &count);
+    if ((!L.old || L.version >= 10) && Seek(L, 9, k) && ReadBoxes(c, e, 1, L.version, modes, &count) && count > 0) {
+        bool tagged = !L.old && L.version >= 14;
+        if (c->CheckCount(count, 3)) {
+            e->SetShortcutBindingCount(count);
+            for (int i = 0; i < count; ++i) {
+                QZ_ID a, bb;
+                if (tagged) {
+                    a = c->ReadInt() ? c->ReadObjectID() : static_cast<QZ_ID>(c->ReadInt());
+                    bb = c->ReadInt() ? c->ReadObjectID() : static_cast<QZ_ID>(c->ReadInt());
+                } else {
+                    a = c->ReadObjectID();
+                    bb = c->ReadObjectID();
+                }
+                int type = c->ReadInt();
+                e->SetShortcutBinding(i, a, bb, type);
+            }
+            e->RestoreShortcutIds();
+            L.manager->pendingShortcutIds().AddTail(UIKWord(node->GetID()));
+        }
+    }
+    if (!script) {
+        auto* vb = static_cast<VBehavior*>(e);
+        for (int s = 5; s <= 6; ++s) {
+            if (!Seek(L, s, k)) continue;
+            CUIKList open, mini;
+            bool ok = ReadCells(c, &open);
+            if (ok && (!L.old || L.version >= 6)) ok = ReadCells(c, &mini);
+            if (ok) {
+                if (s == 5) {
+                    vb->SetInParamPosOpen(&open);
+                    vb->SetInParamPosMinimized(&mini);
+                } else {
+                    vb->SetOutParamPosOpen(&open);
+                    vb->SetOutParamPosMinimized(&mini);
+                }
+            } else {
+                FreeCells(open);
+                FreeCells(mini);
+            }
+        }
+    }
+    if (L.old) {
+        e->Update();
+    } else {
+        if (!script) static_cast<VBehavior*>(e)->KeepInterfaceChunkOnce();
+        e->Update();
+    }
+    if (script && bitmap) {
+        auto* bmp = new CBitmap;
+        bmp->Attach(bitmap);
+        static_cast<VScript*>(e)->SetSnapshot(bmp);
+    } else if (bitmap) {
+        DeleteObject(bitmap);
+    }
+    L.byLocalId[localId] = b;
+    if (minimized || k == 0) L.minimizedOrTop.AddTail(node);
+    if (k == 0) L.topMinimized = minimized;
+    if (parentId) {
+        auto it = L.byLocalId.find(parentId);
+        if (it != L.byLocalId.end())
+            if (VNode* pn = GetNodeFromQzObject(it->second)) pn->AddChild(node);
+    }
+    if (Seek(L, 10, k) && c->ReadInt() == 1) {
+        if (script)
+            static_cast<VScript*>(e)->SetViewMinimized(1);
+        else
+            L.manager->isolatedNodeRef() = node;
+    }
+}
+
+}  // namespace
+
+int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
+    QzObject* o = QzGetObject(behaviorId);
+    if (!o || !QzIsChildClassOf(o, QZCID_BEHAVIOR)) return 0;
+    auto* behavior = static_cast<QzBehavior*>(o);
+    QzStateChunk* chunk = behavior->GetInterfaceChunk();
+    if (!chunk) return 0;
+    chunk->StartRead();
+    VGraphLoad L;
+    L.manager = this;
+    L.chunk = chunk;
+    L.version = 1;
+    L.old = false;
+    L.scriptKind = false;
+    int version = 1;
+    if (chunk->SeekIdentifier(1)) {
+        version = chunk->ReadInt();
+    } else if (chunk->SeekIdentifier(0xB0000001u)) {
+        version = chunk->ReadInt();
+    }
+    if (!chunk->SeekIdentifier(1) && version >= 13) version = 1;
+    theLoadedVersion = version;
+    if (version > kGeometryVersion && versionPromptArmed_) {
+        versionPromptArmed_ = 0;
+        versionPromptAnswer_ = theQuestion ? theQuestion(
+                                                 "Graph file version is too new and not supported\nCritical "
+                                                 "Errors may appear\nDo you want to continue loading ?",
+                                                 "Graph file version not supported")
+                                           : IDYES;
+        if (versionPromptAnswer_ != IDYES) return -1027;
+    }
+    if (versionPromptAnswer_ != IDYES) return -1027;
+    L.version = version;
+    L.old = version < 13;
+    if (L.old) {
+        if (chunk->SeekIdentifier(0xB0000002u))
+            L.scriptKind = true;
+        else if (!chunk->SeekIdentifier(0xB0000000u)) {
+            OutputDebugStringA("Can't Load Behavior Geometry, Invalid file");
+            return -1026;
+        }
+    } else if (chunk->SeekIdentifier(2)) {
+        L.scriptKind = true;
+    } else if (!chunk->SeekIdentifier(3)) {
+        PrintStatus("Can't Load Behavior Graph, Invalid file", 1);
+        return version > kGeometryVersion ? -1027 : (version < kGeometryVersion ? -1026 : 0);
+    }
+    int N = chunk->ReadInt();
+    // Each graph needs at least its record: a count the chunk cannot hold is cut.
+    std::int64_t most = chunk->GetDataSize() / 8 + 1;
+    if (N < 0) N = 0;
+    if (N > most) N = static_cast<int>(most);
+    for (int k = 0; k < N; ++k) BuildGraph(L, k);
+
+    // Finishing.
+    for (int i = L.minimizedOrTop.GetCount() - 1; i >= 0; --i) {
+        auto* n = static_cast<VNode*>(L.minimizedOrTop.GetAt(i));
+        if (IsVNodeKindOf(n, VT_BEHAVIOR)) static_cast<VBehavior*>(n->GetObject())->Minimize(L.old ? 1 : 0);
+    }
+    VNode* first = L.minimizedOrTop.GetCount() ? static_cast<VNode*>(L.minimizedOrTop.GetAt(0)) : nullptr;
+    if (IsVNodeKindOf(first, VT_SCRIPT)) {
+        auto* s = static_cast<VScript*>(first->GetObject());
+        first->SetVisible(true, false, nullptr);
+        s->SetColor(GetUIColor(7));
+        s->SetBackColor(GetUIColor(1));
+        if (!L.old && L.scriptHeight > 0.0f)
+            s->SetHeight(L.scriptHeight);
+        else
+            s->UpdateLayout();
+        VRectF r = s->GetRect();
+        r.right = r.left + 140.0f;
+        s->SetRect(r);
+        if (!s->GetStarter()) {
+            VNode* sn = CreateObject(VT_STARTER);
+            if (sn) {
+                auto* st = static_cast<VStarter*>(sn->GetObject());
+                st->SetName("ScriptStart");
+                st->Build();
+                QzBehavior* qb = s->GetQzBehavior();
+                QzBehaviorIO* io = qb ? (qb->GetInputCount() ? qb->GetInput(0) : qb->CreateInput("Start")) : nullptr;
+                st->SetQzObject(io);
+                first->AddChild(sn);
+                s->SetStarter(st);
+                st->SetScript(s);
+                VPointF at = L.hasStarter ? VPointF(L.starter.x, first->GetPosition().y + L.starter.y)
+                                          : VPointF(first->GetPosition().x + 140.0f, first->GetPosition().y + UY());
+                sn->SetPosition(at);
+            }
+        }
+        for (int i = 0; i < first->GetChildCount(); ++i)
+            if (IsVNodeKindOf(first->GetChild(i), VT_BEHAVIOR))
+                static_cast<VBehavior*>(first->GetChild(i)->GetObject())->UpdateDepth(1);
+    } else if (IsVNodeKindOf(first, VT_BEHAVIOR)) {
+        auto* vb = static_cast<VBehavior*>(first->GetObject());
+        if (!vb->IsBuildingBlock() && !L.old) vb->UpdateDepth(1);
+    }
+    if (!L.old && IsVNodeKindOf(L.top, VT_BEHAVIORCONTAINER)) {
+        RebuildContainers(L.top);
+        static_cast<VBehaviorContainer*>(L.top->GetObject())->UpdateFlagIconsTree();
+    }
+    // Links.
+    QzParameterManager* pm =
+        !L.old && (theSchematicSettings.testParameterLink || theSchematicSettings.correctParameterLink)
+            ? QzGetParameterManager()
+            : nullptr;
+    std::vector<QZ_ID> E;
+    std::map<QZ_ID, VLink*> reparent;
+    std::vector<VNode*> invalid;
+    bool removeOnly = theSchematicSettings.removeInvalidLink && !theSchematicSettings.correctParameterLink;
+    for (VNode* ln : L.links) {
+        auto* link = static_cast<VLink*>(ln->GetObject());
+        int r = link->PostLoad(pm);
+        if (r < 0 && (L.old || removeOnly)) {
+            invalid.push_back(ln);
+            continue;
+        }
+        if (QZ_ID id = link->GetQzID()) {
+            E.push_back(id);
+            for (QZ_ID b : L.removed)
+                if (b == id) reparent[id] = link;
+        }
+        for (VNode* end : {link->GetSource(), link->GetDestination()}) {
+            VNode* e = IsVNodeKindOf(end, VT_STARTER) ? end->GetParent() : end;
+            if (IsVNodeKindOf(e, VT_PARAMABLE)) static_cast<VParamAble*>(e->GetObject())->AddLink(ln);
+        }
+        VNode* owner = link->GetOwnerNode();
+        if (IsVNodeKindOf(owner, VT_BEHAVIOR)) {
+            if (IsMinimizedNode(owner) || !owner->IsVisible()) ln->SetVisible(false, false, nullptr);
+        } else if (!IsVNodeKindOf(owner, VT_SCRIPT)) {
+            ln->SetVisible(false, false, nullptr);
+        }
+        if (r >= 0)
+            link->RegisterWithOwner();
+        else
+            invalid.push_back(ln);
+    }
+    if (!invalid.empty()) {
+        char text[96];
+        if (L.old || theSchematicSettings.removeInvalidLink) {
+            for (VNode* ln : invalid) {
+                auto* link = static_cast<VLink*>(ln->GetObject());
+                for (QZ_ID e : E)
+                    if (e == link->GetQzID()) link->SetQzObject(nullptr);
+                DeleteLink(ln, theSchematicSettings.correctParameterLink, 0);
+            }
+            std::snprintf(text, sizeof(text), "\n%d invalid links have been deleted\n", int(invalid.size()));
+        } else {
+            std::snprintf(text, sizeof(text), "\n%d invalid links have been detected and set in red\n",
+                          int(invalid.size()));
+        }
+        if (!L.old) PrintStatus(text, 1);
+    }
+    int reparented = 0;
+    for (QZ_ID id : L.removed) {
+        auto it = reparent.find(id);
+        if (it == reparent.end()) {
+            QzDestroyObject(id);
+        } else {
+            it->second->Reparent();
+            ++reparented;
+        }
+    }
+    if (reparented) {
+        char text[96];
+        std::snprintf(text, sizeof(text), "Behavior correction : %d links have been reparented", reparented);
+        PrintStatus(text, 1);
+    }
+    if (IsVNodeKindOf(L.top, VT_SCRIPT) && L.topMinimized)
+        static_cast<VScript*>(L.top->GetObject())->Minimize(L.old ? 1 : 0);
+    behavior->SetInterfaceChunk(nullptr);
+    if (top) *top = L.top;
+    if (L.old) return -1026;
+    return version > kGeometryVersion ? -1027 : (version < kGeometryVersion ? -1026 : 0);
+}
+
+int VManager::CheckLoadedBehaviors() {
+    for (loadedBehaviors_.Rewind(); !loadedBehaviors_.IsAtEnd(); loadedBehaviors_.Next()) {
+        VNode* n = GetSchematicNode(static_cast<int>(UIKWordValue(loadedBehaviors_.GetCurrent())));
+        if (!IsVNodeKindOf(n, VT_BEHAVIOR)) continue;
+        auto* vb = static_cast<VBehavior*>(n->GetObject());
+        QzBehavior* b = vb->GetQzBehavior();
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "Behavior <%s> is invalid (DLL not here / behavior's guid has changed from the last DLL)",
+                      vb->GetName() ? vb->GetName() : "");
+        if (!b) {
+            vb->SetStatusColor(1);
+            PrintStatus("Behavior is invalid (QzBehavior does not exist)", 1);
+        } else if (b->IsUsingFunction() && !b->GetFunction()) {
+            vb->SetStatusColor(1);
+            PrintStatus(text, 1);
+        } else if (!QzGetPrototypeFromGuid(b->GetPrototypeGuid())) {
+            vb->SetStatusColor(2);
+            PrintStatus(text, 1);
+        }
+    }
+    loadedBehaviors_.RemoveAll();
+    return 0;
+}
+
+int VManager::PostLoadShortcuts(VirtualArray* array) {
+    for (pendingShortcuts_.Rewind(); !pendingShortcuts_.IsAtEnd(); pendingShortcuts_.Next()) {
+        VNode* n = GetSchematicNode(static_cast<int>(UIKWordValue(pendingShortcuts_.GetCurrent())));
+        if (IsVNodeKindOf(n, VT_BEHAVIORCONTAINER))
+            static_cast<VBehaviorContainer*>(n->GetObject())->PostLoadShortcuts(array);
+        else
+            PrintStatus("PostLoad shortcut : behavior with shortcut was deleted", 1);
+    }
+    pendingShortcuts_.RemoveAll();
+    return 0;
+}

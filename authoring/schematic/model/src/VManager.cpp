@@ -1,0 +1,1627 @@
+#include "schematic/VManager.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "Qz2/QzBehavior.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VGrid.h"
+#include "schematic/VLink.h"
+#include "schematic/VParam.h"
+#include "schematic/VParamOp.h"
+#include "schematic/VScript.h"
+#include "schematic/VSettings.h"
+#include "schematic/VShapes.h"
+#include "sys/debugout.h"
+#include "uikit/UIKApp.h"
+
+namespace {
+
+int theNextLocalId = 1;
+VResetStateQuery theResetQuery = nullptr;
+
+float UX() { return VManager::GetUnitX(); }
+float UY() { return VManager::GetUnitY(); }
+
+VNode* NodeAt(CUIKList* list, int i) { return static_cast<VNode*>(list->GetAt(i)); }
+
+float Area(const VRectF& r) { return r.Width() * r.Height(); }
+
+VRectF Mapped(const VRectF& r, const VPointF& origin, float zoom) {
+    return VRectF((r.left - origin.x) * zoom, (r.top - origin.y) * zoom, (r.right - origin.x) * zoom,
+                  (r.bottom - origin.y) * zoom);
+}
+
+bool IsMinimizedNode(VNode* n) {
+    return IsVNodeKindOf(n, VT_PARAMABLE) && static_cast<VParamAble*>(n->GetObject())->IsMinimized();
+}
+
+float ScriptHeight(VNode* n) { return static_cast<VScript*>(n->GetObject())->GetHeight(); }
+
+// Links of the children of a parameter owner that leave those children.
+void ChildrenOuterLinks(VNode* node, CUIKList* list) {
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        VNode* c = node->GetChild(i);
+        if (!IsVNodeKindOf(c, VT_PARAMABLE)) continue;
+        CUIKList links;
+        static_cast<VParamAble*>(c->GetObject())->GetLinks(&links, 1);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) list->AddUnique(links.GetCurrent());
+    }
+}
+
+}  // namespace
+
+void SetVManagerResetStateQuery(VResetStateQuery query) { theResetQuery = query; }
+
+int VManager::GetNextLocalId() { return theNextLocalId; }
+int VManager::NextUserBehaviorNumber() { return VBehavior::GetUserBehaviorCounter() + 1; }
+
+VManager::VManager() : CUIKObject(nullptr) {
+    SetClassID(VT_MANAGER);
+    grid_ = new VGrid();
+    grid_->SetSpacing(GetUnitX(), GetUnitY());
+    grid_->SetColor(GetUIColor(1));
+    grid_->SetSnapping(1);
+}
+
+VManager::~VManager() {
+    for (auto& [plane, list] : elementLists_) {
+        for (list->Rewind(); !list->IsAtEnd(); list->Next()) {
+            auto* n = static_cast<VNode*>(list->GetCurrent());
+            if (!n) continue;
+            if (n->GetParentObjectNode()) UIMessageBox("Warning : Zelk may cause a fatal error", nullptr, MB_OK);
+            n->Release();
+        }
+        delete list;
+    }
+    for (auto& [plane, list] : linkLists_) {
+        for (list->Rewind(); !list->IsAtEnd(); list->Next())
+            if (auto* n = static_cast<VNode*>(list->GetCurrent())) n->Release();
+        delete list;
+    }
+    for (auto& [view, record] : viewRecords_) delete record;
+    elementLists_.clear();
+    linkLists_.clear();
+    viewRecords_.clear();
+    delete grid_;
+    delete[] markerLines_;
+}
+
+int VManager::Release() { return CUIKObject::Release(); }
+
+// ---------------------------------------------------------------- views
+
+int VManager::AddGraph(CUIKVectorWindow* view) {
+    if (!view) return -1001;
+    if (viewRecords_.count(view)) return -1008;
+    auto* r = new ViewRecord;
+    RECT c = view->GetClientRect();
+    r->visibleArea = VRectF(float(c.left), float(c.top), float(c.right), float(c.bottom));
+    viewRecords_[view] = r;
+    currentView_ = view;
+    return 0;
+}
+
+int VManager::RemoveGraph(CUIKVectorWindow* view) {
+    if (!view) return -1001;
+    auto it = viewRecords_.find(view);
+    if (it == viewRecords_.end()) return -1002;
+    delete it->second;
+    viewRecords_.erase(it);
+    if (currentView_ == view) currentView_ = nullptr;
+    return 0;
+}
+
+int VManager::SetGraphPlane(int plane, CUIKVectorWindow* view) {
+    if (!view || plane < lowestPlane_ || plane > highestPlane_) return -1001;
+    ViewRecord* r = GetViewRecord(view);
+    if (!r) return -1002;
+    r->plane = plane;
+    return 0;
+}
+
+int VManager::GetGraphPlane(CUIKVectorWindow* view) {
+    if (view) currentView_ = view;
+    ViewRecord* r = GetViewRecord(currentView_);
+    return r ? r->plane : 0;
+}
+
+VManager::ViewRecord* VManager::GetViewRecord(CUIKVectorWindow* view) {
+    auto it = viewRecords_.find(view);
+    return it == viewRecords_.end() ? nullptr : it->second;
+}
+
+VManager::ViewRecord* VManager::Start(CUIKVectorWindow* view, int* error) {
+    if (view) currentView_ = view;
+    if (!currentView_) {
+        if (error) *error = -1003;
+        return nullptr;
+    }
+    ViewRecord* r = GetViewRecord(currentView_);
+    if (!r && error) *error = -1002;
+    return r;
+}
+
+// ---------------------------------------------------------------- factory
+
+CUIKList& VManager::ListOf(std::map<int, CUIKList*>& lists, int plane) {
+    CUIKList*& l = lists[plane];
+    if (!l) l = new CUIKList;
+    return *l;
+}
+
+CUIKList* VManager::GetElementList(int plane) {
+    auto it = elementLists_.find(plane);
+    return it == elementLists_.end() ? nullptr : it->second;
+}
+
+CUIKList* VManager::GetLinkList(int plane) {
+    auto it = linkLists_.find(plane);
+    return it == linkLists_.end() ? nullptr : it->second;
+}
+
+VNode* VManager::CreateElement(int type, int plane) {
+    int id = theNextLocalId;
+    VObject* e = nullptr;
+    switch (type) {
+    case VT_COMPOSITE:
+        e = new VComposite(id);
+        break;
+    case VT_RECTANGLE:
+        e = new VRectangle(id);
+        break;
+    case VT_CIRCLE:
+        e = new VCircle(id);
+        break;
+    case VT_TRIANGLE:
+        e = new VTriangle(id);
+        break;
+    case VT_SHAPE:
+        e = new VShape(id);
+        break;
+    case VT_TEXT:
+        e = new VText(id);
+        break;
+    case VT_BITMAPSHAPE:
+        e = new VBitmapShape(id);
+        break;
+    case VT_BEHAVIOR:
+        e = new VBehavior(id);
+        break;
+    case VT_FILLEDRECT:
+        e = new VFilledRect(id);
+        break;
+    case VT_LINK:
+        e = new VLink(id);
+        break;
+    case VT_PARAMOP:
+        e = new VParamOp(id);
+        break;
+    case VT_SCRIPT:
+        e = new VScript(id);
+        break;
+    case VT_STARTER:
+        e = new VStarter(id);
+        break;
+    case VT_COMMENT:
+        e = new VComment(id);
+        break;
+    case VT_BEHAVIORINPUT:
+    case VT_BEHAVIOROUTPUT:
+    case VT_BEHAVIORIO:
+        e = new VBehaviorIO(id);
+        e->SetType(type);
+        break;
+    case VT_PARAMIN:
+        e = new VParamIn(id);
+        break;
+    case VT_PARAMOUT:
+        e = new VParamOut(id);
+        break;
+    case VT_PARAMLOCAL:
+        e = new VParamLocal(id);
+        break;
+    default:
+        return nullptr;
+    }
+    ++theNextLocalId;
+    auto* node = new VNode();
+    node->SetGrid(grid_);
+    node->SetObject(e);
+    e->SetGraph(plane);
+    ListOf(type == VT_LINK ? linkLists_ : elementLists_, plane).AddTail(node);
+    return node;
+}
+
+VNode* VManager::CreateObject(int type) {
+    ViewRecord* r = GetViewRecord(currentView_);
+    if (!currentView_ || !r) return nullptr;
+    return CreateElement(type, r->plane);
+}
+
+VNode* VManager::CreateObjectInGraph(int type, CUIKVectorWindow* view) {
+    if (view) currentView_ = view;
+    if (ViewRecord* r = GetViewRecord(currentView_)) return CreateElement(type, r->plane);
+    return CreateObject(type);
+}
+
+namespace {
+template <class F>
+void ForPlanes(int first, int lo, int hi, F f) {
+    if (first >= lo && first <= hi && f(first)) return;
+    for (int p = lo; p <= hi; ++p)
+        if (p != first && f(p)) return;
+}
+}  // namespace
+
+VNode* VManager::FindObjectByID(int id) {
+    ViewRecord* r = GetViewRecord(currentView_);
+    VNode* found = nullptr;
+    ForPlanes(r ? r->plane : -1, lowestPlane_, highestPlane_,
+              [&](int p) { return (found = FindObjectByIDInPlane(id, p)); });
+    return found;
+}
+
+VNode* VManager::FindObjectByIDInPlane(int id, int plane) {
+    for (CUIKList* l : {GetElementList(plane), GetLinkList(plane)}) {
+        if (!l) continue;
+        for (int i = 0; i < l->GetCount(); ++i) {
+            VNode* n = NodeAt(l, i);
+            if (IsVNodeKindOf(n, VT_OBJECT) && n->GetID() == id) return n;
+        }
+    }
+    return nullptr;
+}
+
+VNode* VManager::FindObjectByName(std::string name) {
+    ViewRecord* r = GetViewRecord(currentView_);
+    VNode* found = nullptr;
+    ForPlanes(r ? r->plane : -1, lowestPlane_, highestPlane_,
+              [&](int p) { return (found = FindObjectByNameInPlane(name, p)); });
+    return found;
+}
+
+VNode* VManager::FindObjectByNameInPlane(std::string name, int plane) {
+    CUIKList* l = GetElementList(plane);
+    if (!l) return nullptr;
+    auto same = [&name](VNode* n) {
+        const char* s = n && n->GetObject() ? n->GetObject()->GetName() : nullptr;
+        return s && name == s;
+    };
+    for (int i = 0; i < l->GetCount(); ++i) {
+        VNode* n = NodeAt(l, i);
+        if (!n || !n->GetObject()) continue;
+        if (same(n)) return n;
+        if (IsVNodeKindOf(n, VT_COMPOSITE)) {
+            CUIKList parts;
+            static_cast<VComposite*>(n->GetObject())->GetChildrenOfType(&parts, VT_OBJECT);
+            for (int k = 0; k < parts.GetCount(); ++k)
+                if (same(NodeAt(&parts, k))) return NodeAt(&parts, k);
+        }
+    }
+    return nullptr;
+}
+
+VNode* VManager::FindNodeOfElement(VObject* element) {
+    if (!element) return nullptr;
+    CUIKList* l = GetElementList(element->GetGraph());
+    if (!l) return nullptr;
+    for (l->Rewind(); !l->IsAtEnd(); l->Next()) {
+        auto* n = static_cast<VNode*>(l->GetCurrent());
+        if (n && n->GetObject() == element) return n;
+    }
+    return nullptr;
+}
+
+VNode* VManager::FindNextNodeOfElement(VObject* element) {
+    if (!element) return nullptr;
+    CUIKList* l = GetElementList(element->GetGraph());
+    if (!l) return nullptr;
+    for (l->Next(); !l->IsAtEnd(); l->Next()) {
+        auto* n = static_cast<VNode*>(l->GetCurrent());
+        if (n && n->GetObject() == element) return n;
+    }
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- registering and deleting
+
+int VManager::AddObject(VNode* node) {
+    if (!node || !node->GetObject() || IsVNodeKindOf(node, VT_LINK)) return -1001;
+    ListOf(elementLists_, node->GetObject()->GetGraph()).AddTail(node);
+    node->AddRef();
+    return 0;
+}
+
+int VManager::RemoveObject(VNode* node) { return DeleteObject(node); }
+
+int VManager::DeleteObject(VNode* node) {
+    if (!node) return -1001;
+    if (node == highlightedNode_) highlightedNode_ = nullptr;
+    if (IsVNodeKindOf(node, VT_LINK)) return DeleteLink(node, 0, 0);
+    CUIKList* l = node->GetObject() ? GetElementList(node->GetObject()->GetGraph()) : nullptr;
+    if (!l) return -1004;
+    if (!l->Remove(node)) return -1006;
+    node->Release();
+    return 0;
+}
+
+int VManager::DeleteElement(VObject* element) {
+    if (!element) return -1001;
+    CUIKList* el = GetElementList(element->GetGraph());
+    CUIKList* ll = GetLinkList(element->GetGraph());
+    if (!el && !ll) return -1004;
+    for (CUIKList* l : {el, ll}) {
+        if (!l) continue;
+        for (l->Rewind(); !l->IsAtEnd(); l->Next()) {
+            auto* n = static_cast<VNode*>(l->GetCurrent());
+            if (n && n->GetObject() == element) {
+                l->RemoveCurrent();
+                if (n == highlightedNode_) highlightedNode_ = nullptr;
+                n->Release();
+                return 0;
+            }
+        }
+    }
+    return -1006;
+}
+
+int VManager::DeleteLink(VNode* linkNode, int detach, int reset) {
+    if (!IsVNodeKindOf(linkNode, VT_LINK)) return -1001;
+    auto* link = static_cast<VLink*>(linkNode->GetObject());
+    int p = link->GetGraph();
+    CUIKList* ll = GetLinkList(p);
+    CUIKList* el = GetElementList(p);
+    if (!ll) return -1004;
+    if (!ll->Remove(linkNode)) return -1006;
+    CUIKList points;
+    link->GetControlPoints(&points);
+    if (detach) {
+        VNode* s = link->GetSource();
+        if (IsVNodeKindOf(s, VT_STARTER)) s = s->GetParent();
+        if (IsVNodeKindOf(s, VT_PARAMABLE)) static_cast<VParamAble*>(s->GetObject())->RemoveLink(linkNode);
+        VNode* d = link->GetDestination();
+        if (IsVNodeKindOf(d, VT_PARAMABLE)) static_cast<VParamAble*>(d->GetObject())->RemoveLink(linkNode);
+    }
+    if (el)
+        for (points.Rewind(); !points.IsAtEnd(); points.Next()) {
+            auto* c = static_cast<VNode*>(points.GetCurrent());
+            if (el->Remove(c)) {
+                if (c == highlightedNode_) highlightedNode_ = nullptr;
+                c->Release();
+            }
+        }
+    if (linkNode == highlightedNode_) highlightedNode_ = nullptr;
+    if (reset) link->ResetEndpointData();
+    linkNode->Release();
+    return 0;
+}
+
+int VManager::DeleteLinkOfNode(VNode* node, VNode* linkNode) {
+    if (!IsVNodeKindOf(linkNode, VT_LINK)) return -1001;
+    auto* link = static_cast<VLink*>(linkNode->GetObject());
+    VNode* other = nullptr;
+    if (link->GetSource() == node)
+        other = link->GetDestination();
+    else if (link->GetDestination() == node)
+        other = link->GetSource();
+    else
+        return -1001;
+    if (DeleteLink(linkNode, 0, 0)) return -1006;
+    if (IsVNodeKindOf(other, VT_PARAMABLE)) static_cast<VParamAble*>(other->GetObject())->RemoveLink(linkNode);
+    return 0;
+}
+
+int VManager::DeleteLinksOf(VNode* node, int reset) {
+    if (!IsVNodeKindOf(node, VT_PARAMABLE)) return -1001;
+    CUIKList links;
+    static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) DeleteLink(static_cast<VNode*>(links.GetCurrent()), 1, reset);
+    return 0;
+}
+
+int VManager::DeleteLinkNodes(CUIKList* list, int plane) {
+    CUIKList* ll = GetLinkList(plane);
+    CUIKList* el = GetElementList(plane);
+    CUIKList points;
+    if (list && ll)
+        for (list->Rewind(); !list->IsAtEnd(); list->Next()) {
+            auto* n = static_cast<VNode*>(list->GetCurrent());
+            if (!ll->Remove(n)) continue;
+            auto* link = static_cast<VLink*>(n->GetObject());
+            link->GetControlPoints(&points);
+            link->ResetEndpointData();
+            n->Release();
+        }
+    if (el)
+        for (points.Rewind(); !points.IsAtEnd(); points.Next())
+            if (el->Remove(points.GetCurrent())) static_cast<VNode*>(points.GetCurrent())->Release();
+    highlightedNode_ = nullptr;
+    return 0;
+}
+
+int VManager::HideAll() {
+    for (auto& [p, l] : elementLists_)
+        for (int i = 0; i < l->GetCount(); ++i)
+            if (VNode* n = NodeAt(l, i)) n->SetVisible(false, true, nullptr);
+    return 0;
+}
+
+int VManager::ClearAll(int releaseNodes, int deleteEngineObjects) {
+    highlightedNode_ = nullptr;
+    for (auto& [p, l] : elementLists_) {
+        if (releaseNodes) {
+            CUIKList copy;
+            copy.Swap(l);
+            for (copy.Rewind(); !copy.IsAtEnd(); copy.Next()) {
+                auto* n = static_cast<VNode*>(copy.GetCurrent());
+                if (!IsVNodeKindOf(n, VT_OBJECT)) continue;
+                VObject* e = n->GetObject();
+                if (deleteEngineObjects) {
+                    if (QzObject* o = e->GetQzObject()) {
+                        int script = IsVNodeKindOf(n, VT_SCRIPT);
+                        DeleteEngineObjectByID(o->GetID(), nullptr, script, script);
+                    }
+                } else {
+                    e->SetQzObject(nullptr);
+                }
+                n->Release();
+            }
+        }
+        delete l;
+    }
+    for (auto& [p, l] : linkLists_) {
+        if (releaseNodes) {
+            CUIKList copy;
+            copy.Swap(l);
+            for (copy.Rewind(); !copy.IsAtEnd(); copy.Next()) {
+                auto* n = static_cast<VNode*>(copy.GetCurrent());
+                if (!n) continue;
+                if (!deleteEngineObjects && n->GetObject()) static_cast<VLink*>(n->GetObject())->ResetEndpointData();
+                n->Release();
+            }
+        }
+        delete l;
+    }
+    elementLists_.clear();
+    linkLists_.clear();
+    theNextLocalId = 1;
+    VBehavior::ResetUserBehaviorCounter();
+    TheObjectManager.ClearSecondTable();
+    drawingOrder_.Clear(1);
+    return 0;
+}
+
+int VManager::ClearAllNodes() {
+    highlightedNode_ = nullptr;
+    TheObjectManager.ClearSecondTable();
+    for (auto& [p, l] : elementLists_) {
+        l->RemoveAll();
+        delete l;
+    }
+    for (auto& [p, l] : linkLists_) {
+        l->RemoveAll();
+        delete l;
+    }
+    elementLists_.clear();
+    linkLists_.clear();
+    theNextLocalId = 1;
+    VBehavior::ResetUserBehaviorCounter();
+    return 0;
+}
+
+// ---------------------------------------------------------------- drawing
+
+void VManager::BuildDrawingOrder(CUIKList* list, float zoom, const VRectF& area, int plane) {
+    drawingOrder_.Clear(0);
+    if (!list) return;
+    for (int i = 0; i < list->GetCount(); ++i) AddToDrawingOrder(NodeAt(list, i), zoom, area, plane);
+}
+
+void VManager::AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, int plane) {
+    (void)zoom;
+    if (!IsVNodeKindOf(node, VT_OBJECT)) return;
+    if (!node->Intersects(area)) return;
+    if ((plane == -1 || node->GetObject()->GetGraph() == plane) && node->IsVisible()) drawingOrder_.Append(node);
+    if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node)) return;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        VNode* c = node->GetChild(i);
+        if (c && c->GetObject() && !c->GetObject()->GetParent()) AddToDrawingOrder(c, zoom, area, plane);
+    }
+}
+
+void VManager::DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, float zoom, int x0, int x1) {
+    VPointF d = (script->GetPosition() - origin) * zoom;
+    POINT p = d.ToPoint();
+    int y = p.y + static_cast<int>(ScriptHeight(script) * zoom) - 1;
+    dc->MoveTo(x0, y);
+    dc->LineTo(x1, y);
+}
+
+int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view, int drawLeftParts,
+                                    int rebuildOrder) {
+    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
+    int err = 0;
+    ViewRecord* rec = Start(view, &err);
+    if (!rec) return err;
+    if (!dc) return -1001;
+    VPointF origin = rec->origin;
+    float zoom = rec->zoom;
+    RECT R = Mapped(rec->visibleArea, origin, zoom).ToRect();
+    dc->IntersectClipRect(&R);
+    bool printFillOff = SchematicPrintSwitches.printing && !SchematicPrintSwitches.fillScriptRightPart;
+    if (list) dc->FillSolidRect(&R, printFillOff ? GetUIColor(0) : GetBackgroundColor());
+    for (int i = 0; i < markerLineCount_; ++i) {
+        float x = markerLines_[i];
+        if (x < rec->visibleArea.left || x > rec->visibleArea.right) continue;
+        int xi = static_cast<int>((x - origin.x) * zoom);
+        dc->MoveTo(xi, 0);
+        dc->LineTo(xi, viewHeight_);
+    }
+    if (list && rebuildOrder) BuildDrawingOrder(list, zoom, rec->visibleArea, plane);
+    drawnScripts_.RemoveAll();
+    float left = 140.0f * zoom;
+    for (int i = drawingOrder_.GetCount() - 1; i >= 0; --i) {
+        auto* n = static_cast<VNode*>(drawingOrder_.ElementAt(i));
+        if (!n || !n->IsVisible() || IsVNodeKindOf(n, VT_FILLEDRECT)) continue;
+        bool script = IsVNodeKindOf(n, VT_SCRIPT);
+        bool behavior = IsVNodeKindOf(n, VT_BEHAVIOR);
+        if (script || behavior) {
+            auto* c = static_cast<VBehaviorContainer*>(n->GetObject());
+            CUIKList links;
+            if (script) {
+                if (list) drawnScripts_.AddTail(n);
+                VStarter* st = static_cast<VScript*>(c)->GetStarter();
+                if (st && st->GetNode()) {
+                    CUIKList sl;
+                    c->GetLinksOfPin(st->GetNode(), &sl, 1);
+                    for (sl.Rewind(); !sl.IsAtEnd(); sl.Next()) links.AddUnique(sl.GetCurrent());
+                }
+            }
+            if (!c->IsMinimized()) ChildrenOuterLinks(n, &links);
+            if (list)
+                n->Draw(dc, origin, zoom);
+            else if (c->IsFlag4Set())
+                c->DrawLive(dc, origin, n->GetPosition(), zoom);
+            for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+                auto* ln = static_cast<VNode*>(links.GetCurrent());
+                if (!IsVNodeKindOf(ln, VT_LINK) || !ln->IsVisible() || !ln->Intersects(rec->visibleArea)) continue;
+                auto* link = static_cast<VLink*>(ln->GetObject());
+                if (!list && !link->IsActivated() && !link->IsShownActive()) continue;
+                link->SetDrawnMark(false);
+                ln->Draw(dc, origin, zoom);
+            }
+            if (behavior) {
+                VRectF b = n->GetBoundingRect();
+                VBehavior* vb = static_cast<VBehavior*>(c);
+                if (vb->GetTargetPin()) b.left += 15.0f;
+                b.left += UX();
+                b.right -= UX();
+                b.top += UY();
+                b.bottom -= UY();
+                VRectF m = Mapped(b, origin, zoom);
+                m.left = std::max(m.left, left);
+                RECT rr = m.ToRect();
+                if (rr.right > rr.left && dc->ExcludeClipRect(&rr) == NULLREGION) break;
+            }
+        } else if (list) {
+            n->Draw(dc, origin, zoom);
+            VRectF m = Mapped(n->GetBoundingRect(), origin, zoom);
+            m.left = std::max(m.left, left);
+            if (IsVNodeKindOf(n, VT_PARAMOP)) {
+                m.top += UY();
+                m.bottom -= UY();
+            }
+            RECT rr = m.ToRect();
+            if (rr.right > rr.left && dc->ExcludeClipRect(&rr) == NULLREGION) break;
+        }
+    }
+    dc->SelectClipRgn(nullptr);
+    RECT col{0, R.top, static_cast<LONG>(140.0f * zoom + 1.0f), R.bottom};
+    dc->ExcludeClipRect(&col);
+    if (theSchematicSettings.showGrid && grid_) grid_->Draw(dc, origin, zoom, R.right - R.left, R.bottom - R.top);
+    dc->SelectClipRgn(nullptr);
+    if (list) {
+        CPen pen(PS_SOLID, 1, printFillOff ? GetUIColor(7) : GetUIColor(0));
+        CPen* old = dc->SelectObject(&pen);
+        if (!old) OutputDebugStringA("VManager::drawObjectListInPlane, SelectObject failed");
+        for (drawnScripts_.Rewind(); !drawnScripts_.IsAtEnd(); drawnScripts_.Next()) {
+            auto* s = static_cast<VNode*>(drawnScripts_.GetCurrent());
+            if (drawLeftParts && theSchematicSettings.showScriptLeftPart && s->IsVisible())
+                static_cast<VScript*>(s->GetObject())->DrawLeftPart(dc, origin, s->GetPosition(), zoom);
+            DrawSeparator(dc, s, origin, zoom, R.left, R.right);
+        }
+        if (old) dc->SelectObject(old);
+    }
+    dc->SelectClipRgn(nullptr);
+    return 0;
+}
+
+int VManager::drawObjectList(CUIKList* list, CDC* dc, CUIKVectorWindow* view, int drawInnerGraph, int clip) {
+    int err = 0;
+    ViewRecord* rec = Start(view, &err);
+    if (!rec) return err;
+    CDC* own = nullptr;
+    if (!dc) {
+        dc = own = currentView_->GetWindowDC();
+        if (!dc) {
+            PrintStatus("Resources low, you should save your level & quit", 1);
+            return 0;
+        }
+    }
+    VPointF origin = rec->origin;
+    float zoom = rec->zoom;
+    RECT R = Mapped(rec->visibleArea, origin, zoom).ToRect();
+    if (clip) dc->IntersectClipRect(&R);
+    for (int i = 0; list && i < list->GetCount(); ++i) {
+        VNode* n = NodeAt(list, i);
+        if (!IsVNodeKindOf(n, VT_OBJECT)) continue;
+        VNode* tested = n;
+        VPointF offset;
+        if (IsVNodeKindOf(n, VT_LINK)) {
+            static_cast<VLink*>(n->GetObject())->SetDrawnMark(false);
+        } else if (n->GetObject()->GetParent()) {
+            for (VObject* p = n->GetObject()->GetParent(); p && p->GetNode(); p = p->GetParent()) {
+                offset += p->GetNode()->GetPosition();
+                tested = p->GetNode();
+            }
+        }
+        if (!tested->IsVisible() || !tested->Intersects(rec->visibleArea)) continue;
+        n->DrawAt(dc, &origin, offset, zoom);
+        if (IsVNodeKindOf(n, VT_SCRIPT) && theSchematicSettings.showScriptLeftPart) {
+            static_cast<VScript*>(n->GetObject())->DrawLeftPart(dc, origin, n->GetPosition(), zoom);
+            CPen pen(PS_SOLID, 1, GetUIColor(7));
+            CPen* old = dc->SelectObject(&pen);
+            if (!old) OutputDebugStringA("VManager::drawObjectListInPlane, SelectObject failed");
+            DrawSeparator(dc, n, origin, zoom, 0, currentView_->GetScreenWidth());
+            if (old) dc->SelectObject(old);
+        } else if (drawInnerGraph && IsVNodeKindOf(n, VT_BEHAVIOR) && !IsMinimizedNode(n)) {
+            static_cast<VParamAble*>(n->GetObject())->ClearLinkMarks(true);
+            n->DrawSubtree(dc, origin, zoom, rec->visibleArea);
+        }
+    }
+    if (clip) dc->SelectClipRgn(nullptr);
+    if (own) currentView_->ReleaseWindowDC(own);
+    return 0;
+}
+
+int VManager::drawObject(VNode* node, CDC* dc, CUIKVectorWindow* view, int drawInnerGraph, int clip) {
+    if (!IsVNodeKindOf(node, VT_OBJECT)) return -1001;
+    CUIKList one;
+    one.AddTail(node);
+    return drawObjectList(&one, dc, view, drawInnerGraph, clip);
+}
+
+int VManager::DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view) {
+    if (!theSchematicSettings.showScriptLeftPart) return 0;
+    if (!list) return -1017;
+    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
+    int err = 0;
+    ViewRecord* rec = Start(view, &err);
+    if (!rec) return err;
+    if (!dc) return -1001;
+    RECT C = currentView_->GetClientRect();
+    C.right = static_cast<LONG>(140.0f * rec->zoom + 1.0f);
+    VRectF G(C.left / rec->zoom + rec->origin.x, C.top / rec->zoom + rec->origin.y, C.right / rec->zoom + rec->origin.x,
+             C.bottom / rec->zoom + rec->origin.y);
+    dc->SelectClipRgn(nullptr);
+    dc->FillSolidRect(&C, GetBackgroundColor());
+    CPen pen(PS_SOLID, 1, GetUIColor(0));
+    CPen* old = dc->SelectObject(&pen);
+    if (!old) OutputDebugStringA("VManager::drawObjectListInPlane, SelectObject failed");
+    for (int i = 0; i < list->GetCount(); ++i) {
+        VNode* n = NodeAt(list, i);
+        if (!IsVNodeKindOf(n, VT_SCRIPT) || !n->Intersects(G) || !n->IsVisible()) continue;
+        if (plane != -1 && n->GetObject()->GetGraph() != plane) continue;
+        static_cast<VScript*>(n->GetObject())->DrawLeftPart(dc, rec->origin, n->GetPosition(), rec->zoom);
+        DrawSeparator(dc, n, rec->origin, rec->zoom, 0, static_cast<int>(140.0f * rec->zoom));
+    }
+    if (old) dc->SelectObject(old);
+    return 0;
+}
+
+void VManager::DrawTree(VNode* node, CDC* dc, const VPointF& origin, float zoom, const VRectF& area, int plane) {
+    if (!IsVNodeKindOf(node, VT_OBJECT)) return;
+    bool script = IsVNodeKindOf(node, VT_SCRIPT);
+    if (!script && !node->Intersects(area)) return;
+    bool inPlane = plane == -1 || node->GetObject()->GetGraph() == plane;
+    if (IsVNodeKindOf(node, VT_PARAMABLE) && (inPlane || !script)) {
+        CUIKList links;
+        static_cast<VParamAble*>(node->GetObject())->GetOuterLinks(&links, 1);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* l = static_cast<VNode*>(links.GetCurrent());
+            if (l && l->IsVisible() && l->Intersects(area)) l->Draw(dc, origin, zoom);
+        }
+    }
+    if (inPlane && node->IsVisible()) node->Draw(dc, origin, zoom);
+    if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node)) return;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        VNode* c = node->GetChild(i);
+        if (c && c->GetObject() && !c->GetObject()->GetParent() && !IsVNodeKindOf(c, VT_FILLEDRECT))
+            DrawTree(c, dc, origin, zoom, area, plane);
+    }
+}
+
+int VManager::DrawPlane(CDC* dc, int plane, CUIKVectorWindow* view) {
+    if (plane < lowestPlane_ || plane > highestPlane_) return -1004;
+    int err = 0;
+    ViewRecord* rec = Start(view, &err);
+    if (!rec) return err;
+    if (!dc) return -1001;
+    RECT R = Mapped(rec->visibleArea, rec->origin, rec->zoom).ToRect();
+    dc->IntersectClipRect(&R);
+    dc->FillSolidRect(&R, GetBackgroundColor());
+    if (theSchematicSettings.showGrid && grid_) grid_->Draw(dc, rec->origin, rec->zoom, viewWidth_, viewHeight_);
+    drawnScripts_.RemoveAll();
+    if (CUIKList* l = GetElementList(plane))
+        for (int i = 0; i < l->GetCount(); ++i) {
+            VNode* n = NodeAt(l, i);
+            if (!n || IsVNodeKindOf(n, VT_FILLEDRECT) || !n->IsVisible() || !n->Intersects(rec->visibleArea)) continue;
+            n->Draw(dc, rec->origin, rec->zoom);
+            if (IsVNodeKindOf(n, VT_SCRIPT)) drawnScripts_.AddTail(n);
+        }
+    if (CUIKList* l = GetLinkList(plane))
+        for (int i = 0; i < l->GetCount(); ++i) {
+            VNode* n = NodeAt(l, i);
+            if (!n || !n->IsVisible() || !n->Intersects(rec->visibleArea)) continue;
+            static_cast<VLink*>(n->GetObject())->SetDrawnMark(false);
+            n->Draw(dc, rec->origin, rec->zoom);
+        }
+    for (drawnScripts_.Rewind(); !drawnScripts_.IsAtEnd(); drawnScripts_.Next()) {
+        auto* s = static_cast<VNode*>(drawnScripts_.GetCurrent());
+        static_cast<VScript*>(s->GetObject())->DrawLeftPart(dc, rec->origin, s->GetPosition(), rec->zoom);
+    }
+    dc->SelectClipRgn(nullptr);
+    return 0;
+}
+
+int VManager::DrawAllPlanes(CDC* dc, CUIKVectorWindow* view) {
+    for (int p = lowestPlane_; p <= highestPlane_; ++p)
+        if (int r = DrawPlane(dc, p, view)) return r;
+    return 0;
+}
+
+int VManager::DrawTreeList(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view) {
+    if (!list) return -1017;
+    if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
+    int err = 0;
+    ViewRecord* rec = Start(view, &err);
+    if (!rec) return err;
+    if (!dc) return -1001;
+    RECT R = Mapped(rec->visibleArea, rec->origin, rec->zoom).ToRect();
+    dc->IntersectClipRect(&R);
+    dc->FillSolidRect(&R, GetBackgroundColor());
+    for (int i = 0; i < list->GetCount(); ++i) {
+        VNode* n = NodeAt(list, i);
+        if (n && n->IsVisible() && n->Intersects(rec->visibleArea))
+            DrawTree(n, dc, rec->origin, rec->zoom, rec->visibleArea, plane);
+    }
+    if (theSchematicSettings.showGrid && grid_) grid_->Draw(dc, rec->origin, rec->zoom, viewWidth_, viewHeight_);
+    CPen pen(PS_SOLID, 1, GetUIColor(7));
+    CPen* old = dc->SelectObject(&pen);
+    for (int i = 0; i < list->GetCount(); ++i) {
+        VNode* n = NodeAt(list, i);
+        if (!IsVNodeKindOf(n, VT_SCRIPT) || !n->IsVisible()) continue;
+        if (theSchematicSettings.showScriptLeftPart)
+            static_cast<VScript*>(n->GetObject())->DrawLeftPart(dc, rec->origin, n->GetPosition(), rec->zoom);
+        DrawSeparator(dc, n, rec->origin, rec->zoom, 0, currentView_->GetScreenWidth());
+    }
+    if (old) dc->SelectObject(old);
+    dc->SelectClipRgn(nullptr);
+    return 0;
+}
+
+void VManager::CollectVisibleTree(VNode* node, CUIKList* list, CUIKList* links, float zoom, const VRectF& area,
+                                  int plane) {
+    if (!IsVNodeKindOf(node, VT_OBJECT) || !node->Intersects(area)) return;
+    if ((plane == -1 || node->GetObject()->GetGraph() == plane) && node->IsVisible() && list) list->AddTail(node);
+    if (links && IsVNodeKindOf(node, VT_PARAMABLE)) ChildrenOuterLinks(node, links);
+    if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER) && IsMinimizedNode(node)) return;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        VNode* c = node->GetChild(i);
+        if (c && c->GetObject() && !c->GetObject()->GetParent()) CollectVisibleTree(c, list, links, zoom, area, plane);
+    }
+}
+
+void VManager::CollectVisibleTreeList(CUIKList* roots, CUIKList* list, CUIKList* links, float zoom, const VRectF& area,
+                                      int plane) {
+    if (!roots) return;
+    for (int i = 0; i < roots->GetCount(); ++i) CollectVisibleTree(NodeAt(roots, i), list, links, zoom, area, plane);
+}
+
+void VManager::ClearLinkDrawMarks(int plane) {
+    if (CUIKList* l = GetLinkList(plane))
+        for (int i = 0; i < l->GetCount(); ++i)
+            if (VLinkElement* e = VLinkOf(NodeAt(l, i))) e->SetDrawnMark(false);
+}
+
+int VManager::UpdateDrawingOrder(int plane) {
+    if (plane < lowestPlane_ || plane > highestPlane_) return -1004;
+    CUIKList* l = GetElementList(plane);
+    if (!l) return 0;
+    CUIKList main, scripts;
+    auto levels = [&main](VNode* root) {
+        CUIKList level;
+        level.AddTail(root);
+        while (level.GetCount()) {
+            CUIKList next;
+            for (level.Rewind(); !level.IsAtEnd(); level.Next()) {
+                auto* n = static_cast<VNode*>(level.GetCurrent());
+                for (int i = 0; i < n->GetChildCount(); ++i) {
+                    main.AddTail(n->GetChild(i));
+                    next.AddTail(n->GetChild(i));
+                }
+            }
+            level.RemoveAll();
+            level.Swap(&next);
+        }
+    };
+    int old = l->GetCount();
+    for (int i = 0; i < old; ++i) {
+        VNode* n = NodeAt(l, i);
+        if (IsVNodeKindOf(n, VT_SCRIPT)) {
+            scripts.AddTail(n);
+            levels(n);
+        } else if (n && !n->GetParent()) {
+            main.AddTail(n);
+            levels(n);
+        }
+    }
+    for (scripts.Rewind(); !scripts.IsAtEnd(); scripts.Next()) main.AddTail(scripts.GetCurrent());
+    if (main.GetCount() != old) OutputDebugStringA("VManager::UpdateDrawingOrder error");
+    l->RemoveAll();
+    l->Swap(&main);
+    return 0;
+}
+
+int VManager::UpdateAllDrawingOrders() {
+    for (int p = lowestPlane_; p <= highestPlane_; ++p) UpdateDrawingOrder(p);
+    return 0;
+}
+
+// ---------------------------------------------------------------- separators, limits, grid
+
+void VManager::AddSeparator(float x) {
+    auto* a = new float[markerLineCount_ + 1];
+    std::copy(markerLines_, markerLines_ + markerLineCount_, a);
+    a[markerLineCount_++] = x;
+    delete[] markerLines_;
+    markerLines_ = a;
+}
+
+void VManager::RemoveSeparator(float x) {
+    for (int i = 0; i < markerLineCount_; ++i)
+        if (markerLines_[i] == x) {
+            std::copy(markerLines_ + i + 1, markerLines_ + markerLineCount_, markerLines_ + i);
+            --markerLineCount_;
+            return;
+        }
+}
+
+void VManager::SetOriginLimits(float lowX, float lowY, float extentX, float extentY) {
+    lowestOrigin_ = VPointF(lowX, lowY);
+    extent_ = VPointF(extentX, extentY);
+}
+
+VPointF VManager::SnapToGrid(const VPointF& p) { return grid_ && grid_->IsSnapping() ? grid_->SnapToNode(p) : p; }
+
+VPointF VManager::SnapToGridCell(const VPointF& p) {
+    return grid_ && grid_->IsSnapping() ? grid_->SnapToCellCenter(p, 1.0f) : p;
+}
+
+// ---------------------------------------------------------------- coordinates
+
+void VManager::ClampOrigin(ViewRecord* r) {
+    r->origin.x = std::max(r->origin.x, lowestOrigin_.x);
+    r->origin.y = std::max(r->origin.y, lowestOrigin_.y);
+}
+
+VPointF VManager::GetOrigin(CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    return r ? r->origin : VPointF();
+}
+
+float VManager::GetZoom(CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    return r ? r->zoom : 0.0f;
+}
+
+VPointF VManager::SetOrigin(const VPointF& origin, CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return VPointF();
+    r->origin = origin;
+    ClampOrigin(r);
+    return r->origin;
+}
+
+float VManager::SetZoom(float zoom, const VPointF* fixed, CUIKVectorWindow* view) {
+    if (zoom <= 0.0f) return -1.0f;
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return 0.0f;
+    float old = r->zoom;
+    VPointF P;
+    if (fixed) {
+        P = *fixed;
+    } else {
+        RECT c = currentView_->GetClientRect();
+        P = VPointF((c.left + c.right) * 0.5f / old + r->origin.x, (c.top + c.bottom) * 0.5f / old + r->origin.y);
+    }
+    VPointF d = (P - r->origin) * (old / zoom);
+    r->origin = P - d;
+    ClampOrigin(r);
+    r->zoom = zoom;
+    return old;
+}
+
+float VManager::SetZoomAtViewPoint(float zoom, const POINT* viewPoint, CUIKVectorWindow* view) {
+    if (zoom <= 0.0f) return -1.0f;
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return 0.0f;
+    POINT vp = viewPoint ? *viewPoint : POINT{0, 0};
+    VPointF g = ScreenToGraph(vp, nullptr);
+    return SetZoom(zoom, &g, nullptr);
+}
+
+POINT VManager::ScrollBy(const VPointF& offset, CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return POINT{0, 0};
+    VPointF old = r->origin;
+    r->origin += offset;
+    ClampOrigin(r);
+    return ((old - r->origin) * r->zoom).ToPoint();
+}
+
+int VManager::ScrollByXY(float dx, float dy, CUIKVectorWindow* view) {
+    ScrollBy(VPointF(dx, dy), view);
+    return 0;
+}
+
+POINT VManager::ScrollByScreen(const POINT& offset, CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return POINT{0, 0};
+    return ScrollBy(VPointF(offset.x / r->zoom, offset.y / r->zoom), nullptr);
+}
+
+VPointF VManager::ScreenToGraph(const POINT& p, CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return VPointF();
+    return VPointF(p.x / r->zoom + r->origin.x, p.y / r->zoom + r->origin.y);
+}
+
+POINT VManager::GraphToScreen(const VPointF& p, CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return POINT{0, 0};
+    return ((p - r->origin) * r->zoom).ToPoint();
+}
+
+VRectF VManager::ScreenToGraphRectangle(const RECT& rc, CUIKVectorWindow* view) {
+    VPointF a = ScreenToGraph(POINT{rc.left, rc.top}, view);
+    VPointF b = ScreenToGraph(POINT{rc.right, rc.bottom}, view);
+    return VRectF(a.x, a.y, b.x, b.y);
+}
+
+RECT VManager::GraphToScreenRectangle(const VRectF& rc, CUIKVectorWindow* view) {
+    POINT a = GraphToScreen(VPointF(rc.left, rc.top), view);
+    POINT b = GraphToScreen(VPointF(rc.right, rc.bottom), view);
+    return RECT{a.x, a.y, b.x, b.y};
+}
+
+int VManager::GetVisibleRect(CUIKVectorWindow* view, int withoutLeftColumn) {
+    if (view) currentView_ = view;
+    if (!currentView_) return -1001;
+    ViewRecord* r = GetViewRecord(currentView_);
+    if (!r) return -1002;
+    RECT c = currentView_->GetClientRect();
+    if (withoutLeftColumn) c.left += static_cast<LONG>(140.0f * r->zoom);
+    return ScreenToGraphRect(c.left, c.top, c.right, c.bottom, nullptr);
+}
+
+int VManager::ScreenToGraphRect(int left, int top, int right, int bottom, CUIKVectorWindow* view) {
+    if (view) currentView_ = view;
+    if (!currentView_) return -1001;
+    ViewRecord* r = GetViewRecord(currentView_);
+    if (!r) return -1002;
+    r->visibleArea = VRectF(left / r->zoom + r->origin.x, top / r->zoom + r->origin.y, right / r->zoom + r->origin.x,
+                            bottom / r->zoom + r->origin.y);
+    return 0;
+}
+
+int VManager::SetVisibleArea(const VRectF& area, CUIKVectorWindow* view) {
+    if (view) currentView_ = view;
+    if (!currentView_) return -1001;
+    ViewRecord* r = GetViewRecord(currentView_);
+    if (!r) return -1002;
+    r->visibleArea = area;
+    return 0;
+}
+
+VRectF VManager::GetVisibleArea(CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    return r ? r->visibleArea : VRectF();
+}
+
+RECT VManager::GraphToScreenRect(CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return RECT{0, 0, 0, 0};
+    return Mapped(r->visibleArea, r->origin, r->zoom).ToRect();
+}
+
+int VManager::UpdateExtent(VNode* node) {
+    if (!extentTracking_) return 0;
+    auto take = [this](VNode* n) {
+        VRectF b = n->GetBoundingRect();
+        extent_.x = std::max(extent_.x, b.right);
+        extent_.y = std::max(extent_.y, b.bottom);
+    };
+    if (node) {
+        take(node);
+        return 0;
+    }
+    extent_ = VPointF();
+    for (auto& [p, l] : elementLists_)
+        for (int i = 0; i < l->GetCount(); ++i)
+            if (VNode* n = NodeAt(l, i)) take(n);
+    return 0;
+}
+
+// ---------------------------------------------------------------- picking
+
+int VManager::HitsPart(VNode* node, const VPointF& p) {
+    if (!IsVNodeKindOf(node, VT_COMPOSITE)) return 1;
+    VNode* part = static_cast<VComposite*>(node->GetObject())->PickChild(p - node->GetPosition());
+    return IsVNodeKindOf(part, VT_OBJECT) ? 1 : 0;
+}
+
+namespace {
+
+bool BlocksLinks(VNode* best) {
+    if (!best) return false;
+    int t = best->GetObject()->GetType();
+    if (t == VT_FILLEDRECT || t == VT_BEHAVIORINPUT || t == VT_BEHAVIOROUTPUT || t == VT_PARAMIN || t == VT_PARAMOUT ||
+        t == VT_PARAMLOCAL)
+        return true;
+    if (IsVNodeKindOf(best, VT_BEHAVIOR) &&
+        IsVObjectKindOf(static_cast<VComposite*>(best->GetObject())->GetActiveChildObject(), VT_BEHAVIORIO))
+        return true;
+    if (IsVNodeKindOf(best, VT_PARAMABLE)) {
+        auto* pa = static_cast<VParamAble*>(best->GetObject());
+        if (pa->IsActiveChildParameter() || pa->IsMinimized()) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
+VNode* VManager::PickIn(int plane, const VPointF& P, bool leftColumn, bool shiftScripts, int searchLinks, int precise,
+                        VNode*& best, float& bestArea, VNode*& band, const VPointF& origin) {
+    auto walk = [&](CUIKList* l) {
+        if (!l) return;
+        for (int i = l->GetCount() - 1; i >= 0; --i) {
+            VNode* n = NodeAt(l, i);
+            if (!n || !n->GetObject() || !n->IsVisible() || !n->IsPickable()) continue;
+            bool script = IsVNodeKindOf(n, VT_SCRIPT);
+            VPointF Q = P;
+            if (script && shiftScripts) Q.x -= origin.x;
+            if (!leftColumn && n->HitTest(Q, 0.0f) && (!precise || HitsPart(n, Q))) {
+                float a = Area(n->GetObject()->GetRect());
+                if (!best || bestArea > a) {
+                    best = n;
+                    bestArea = a;
+                }
+            }
+            if (script && !band) {
+                float y = n->GetPosition().y;
+                if (y <= Q.y && Q.y <= y + ScriptHeight(n)) band = n;
+            }
+        }
+    };
+    walk(GetElementList(plane));
+    if (searchLinks) {
+        bool skip = (!leftColumn && BlocksLinks(best));
+        if (band) {
+            auto* sc = static_cast<VParamAble*>(band->GetObject());
+            if (leftColumn || sc->IsActiveChildParameter()) skip = true;
+        }
+        if (!skip) walk(GetLinkList(plane));
+    }
+    return best;
+}
+
+VNode* VManager::PickNode(int x, int y, VPointF* offset, CUIKVectorWindow* view, int searchLinks, int precise) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return nullptr;
+    VPointF P(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
+    bool left = false;
+    if (P.x - r->origin.x < 140.0f && currentView_->GetMode() == 1) {
+        P.x -= r->origin.x;
+        left = true;
+    }
+    VNode* best = nullptr;
+    VNode* band = nullptr;
+    float bestArea = 0.0f;
+    ForPlanes(r->plane, lowestPlane_, highestPlane_, [&](int p) {
+        PickIn(p, P, left, true, searchLinks, precise, best, bestArea, band, r->origin);
+        return false;
+    });
+    if (offset && best) *offset = P - best->GetPosition();
+    if (!best) best = band;
+    currentView_->SetRootNode(best);
+    return best;
+}
+
+VNode* VManager::PickNodeInPlane(int plane, int x, int y, VPointF* offset, CUIKVectorWindow* view, int searchLinks,
+                                 int precise) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return nullptr;
+    VPointF P(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
+    bool left = false;
+    if (P.x - r->origin.x < 140.0f && currentView_->GetMode() == 1) {
+        P.x -= r->origin.x;
+        left = true;
+    }
+    VNode* best = nullptr;
+    VNode* band = nullptr;
+    float bestArea = 0.0f;
+    PickIn(plane, P, left, false, searchLinks, precise, best, bestArea, band, r->origin);
+    if (offset && best) *offset = P - best->GetPosition();
+    if (!best) best = band;
+    currentView_->SetRootNode(best);
+    return best;
+}
+
+int VManager::UpdateHighlight(int x, int y, CUIKVectorWindow* view) {
+    if (!view && !currentView_) return 0;
+    VNode* n = PickNode(x, y, nullptr, view, 0, 1);
+    if (n == highlightedNode_) return 0;
+    VNode* old = highlightedNode_;
+    if (old && old->GetObject()) old->GetObject()->SetHighlight(false);
+    if (n && n->GetObject()) n->GetObject()->SetHighlight(true);
+    highlightedNode_ = n;
+    return old || n ? 1 : 0;
+}
+
+int VManager::ClearHighlight() {
+    if (!highlightedNode_) return 0;
+    if (highlightedNode_->GetObject()) highlightedNode_->GetObject()->SetHighlight(false);
+    highlightedNode_ = nullptr;
+    return 1;
+}
+
+// ---------------------------------------------------------------- containment
+
+namespace {
+
+VRectF BoxRect(VNode* n) {
+    VRectF r = n->GetBoundingRect();
+    if (IsVNodeKindOf(n, VT_BEHAVIOR)) {
+        r.left += UX();
+        r.right -= UX();
+        r.top += UY();
+        r.bottom -= UY();
+    }
+    return r;
+}
+
+bool IsBoxType(int t) {
+    switch (t) {
+    case VT_RECTANGLE:
+    case VT_BEHAVIOR:
+    case VT_FILLEDRECT:
+    case VT_PARAMOP:
+    case VT_COMMENT:
+    case VT_BEHAVIORINPUT:
+    case VT_BEHAVIOROUTPUT:
+    case VT_PARAMIN:
+    case VT_PARAMOUT:
+    case VT_PARAMLOCAL:
+    case VT_BEHAVIORIO:
+        return true;
+    default:
+        return false;
+    }
+}
+
+}  // namespace
+
+int VManager::FindContainerImpl(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins,
+                                int includePins, bool allPlanes) {
+    if (!node || !node->GetObject()) return 0;
+    if (container) *container = nullptr;
+    VRectF S = BoxRect(node);
+    VPointF p0 = node->GetPosition();
+    int result = 0;
+    VNode* found = nullptr;
+    VRectF foundRect;
+    VNode* band = nullptr;
+    CUIKList pinPass;
+    auto scan = [&](CUIKList* l) {
+        if (!l) return;
+        for (int i = 0; i < l->GetCount(); ++i) {
+            VNode* C = NodeAt(l, i);
+            if (!C || !C->GetObject() || !C->IsVisible()) continue;
+            if (IsBoxType(C->GetObject()->GetType()) && C != node) {
+                VRectF T = BoxRect(C);
+                int r = S.GetRelation(&T);
+                if (r == VREL_INSIDE_ARGUMENT) {
+                    if (!found || Area(T) < Area(foundRect)) {
+                        found = C;
+                        foundRect = T;
+                    }
+                } else if (r == VREL_CONTAINS) {
+                    if (covered) covered->AddTail(C);
+                    if (includePins && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) pinPass.AddTail(C);
+                } else if (r == VREL_OVERLAP) {
+                    if (allPlanes && listOverlappingPins && covered) covered->AddTail(C);
+                    if (includePins && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) pinPass.AddTail(C);
+                } else if (r == VREL_TOUCH) {
+                    if (includePins && IsVNodeKindOf(C, VT_BEHAVIOR)) pinPass.AddTail(C);
+                }
+                result |= r;
+            } else if (IsVNodeKindOf(C, VT_SCRIPT)) {
+                float y = C->GetPosition().y, h = ScriptHeight(C);
+                bool in = allPlanes ? (y <= p0.y && p0.y < y + h - 0.5f * UY()) : (y <= p0.y && p0.y <= y + h);
+                if (in) {
+                    band = C;
+                    if (allPlanes && includePins) pinPass.AddUnique(C);
+                }
+            }
+        }
+    };
+    if (allPlanes) {
+        for (int p = lowestPlane_; p <= highestPlane_; ++p) scan(GetElementList(p));
+    } else {
+        scan(GetElementList(node->GetObject()->GetGraph()));
+    }
+    RemoveNestedNodes(covered);
+    if (allPlanes && container && IsVNodeKindOf(found, VT_COMPOSITE)) pinPass.AddUnique(found);
+    if (includePins)
+        for (pinPass.Rewind(); !pinPass.IsAtEnd(); pinPass.Next()) {
+            auto* B = static_cast<VNode*>(pinPass.GetCurrent());
+            auto* comp = static_cast<VComposite*>(B->GetObject());
+            bool minimizedBox = IsVNodeKindOf(B, VT_BEHAVIORCONTAINER) && IsMinimizedNode(B);
+            for (int i = 0; i < comp->GetChildCount(); ++i) {
+                VNode* P = comp->GetChild(i);
+                if (!IsVNodeKindOf(P, VT_OBJECT) || !P->IsVisible()) continue;
+                if (!IsVNodeKindOf(P, VT_PARAMPIN) && !IsVNodeKindOf(P, VT_BEHAVIORIO) &&
+                    !(IsVNodeKindOf(P, VT_PARAMLOCAL) && !minimizedBox))
+                    continue;
+                VRectF T = P->GetBoundingRect();
+                T.Offset(B->GetPosition());
+                int r = S.GetRelation(&T);
+                if (covered && (r == VREL_CONTAINS || (r == VREL_OVERLAP && listOverlappingPins))) covered->AddTail(P);
+                result |= r;
+            }
+        }
+    if (!found) found = band;
+    if (container) *container = found;
+    return result;
+}
+
+int VManager::FindContainerInPlane(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins,
+                                   int includePins) {
+    return FindContainerImpl(node, container, covered, listOverlappingPins, includePins, false);
+}
+
+int VManager::FindContainerInAllPlanes(VNode* node, VNode** container, CUIKList* covered, int listOverlappingPins,
+                                       int includePins) {
+    return FindContainerImpl(node, container, covered, listOverlappingPins, includePins, true);
+}
+
+int VManager::RemoveNestedNodes(CUIKList* list) {
+    if (!list) return -1001;
+    auto skip = [](VNode* n) { return IsVNodeKindOf(n, VT_LINK) || IsVNodeKindOf(n, VT_FILLEDRECT); };
+    for (int i = 0; i < list->GetCount(); ++i) {
+        VNode* A = NodeAt(list, i);
+        if (skip(A)) continue;
+        bool removedA = false;
+        for (int j = i + 1; j < list->GetCount();) {
+            VNode* B = NodeAt(list, j);
+            if (skip(B)) {
+                ++j;
+                continue;
+            }
+            VRectF a = A->GetBoundingRect(), b = B->GetBoundingRect();
+            if (b.IsStrictlyInside(&a)) {
+                list->Remove(B);
+            } else if (a.IsStrictlyInside(&b)) {
+                list->Remove(A);
+                removedA = true;
+                break;
+            } else {
+                ++j;
+            }
+        }
+        if (removedA) --i;
+    }
+    return 0;
+}
+
+int VManager::CollectNodesOfType(CUIKList* list, int type) {
+    if (!list) return -1001;
+    for (int p = lowestPlane_; p <= highestPlane_; ++p) CollectNodesOfTypeInPlane(list, p, type);
+    return 0;
+}
+
+int VManager::CollectNodesOfTypeInPlane(CUIKList* list, int plane, int type) {
+    if (!list) return -1001;
+    for (CUIKList* l : {GetElementList(plane), GetLinkList(plane)})
+        if (l)
+            for (int i = 0; i < l->GetCount(); ++i)
+                if (IsVNodeKindOf(NodeAt(l, i), type)) list->AddTail(NodeAt(l, i));
+    return 0;
+}
+
+int VManager::IsObjectVisible(VNode* node, CUIKVectorWindow* view) {
+    if (!IsVNodeKindOf(node, VT_OBJECT)) return -1001;
+    int err = 0;
+    ViewRecord* r = Start(view, &err);
+    if (!r) return err;
+    VNode* n = node;
+    for (VObject* p = node->GetObject()->GetParent(); p && p->GetNode(); p = p->GetParent()) n = p->GetNode();
+    return n->IsVisible() && n->Intersects(r->visibleArea) ? 1 : 0;
+}
+
+VNode* VManager::FindScriptAtPoint(const POINT& p, CUIKVectorWindow* view) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return nullptr;
+    VPointF g = ScreenToGraph(p, nullptr);
+    CUIKList* l = GetElementList(r->plane);
+    for (int i = 0; l && i < l->GetCount(); ++i) {
+        VNode* n = NodeAt(l, i);
+        if (!IsVNodeKindOf(n, VT_SCRIPT)) continue;
+        float y = n->GetPosition().y;
+        if (y <= g.y && g.y <= y + ScriptHeight(n)) return n;
+    }
+    return nullptr;
+}
+
+void VManager::CollectVisibleNodes(CUIKList* list, const VRectF& query, float zoom, int graphFilter, CUIKList* links) {
+    pickArray_.Clear(0);
+    struct Walk {
+        VManager* m;
+        const VRectF& q;
+        int filter;
+        CUIKList* links;
+        void operator()(VNode* n) {
+            if (!IsVNodeKindOf(n, VT_OBJECT) || !n->Intersects(q)) return;
+            if (n->IsVisible() && (filter == -1 || n->GetObject()->GetGraph() == filter)) m->pickArray_.Append(n);
+            if (links && IsVNodeKindOf(n, VT_PARAMABLE)) ChildrenOuterLinks(n, links);
+            if (IsVNodeKindOf(n, VT_BEHAVIORCONTAINER) && IsMinimizedNode(n)) return;
+            for (int i = 0; i < n->GetChildCount(); ++i) {
+                VNode* c = n->GetChild(i);
+                if (c && c->GetObject() && !c->GetObject()->GetParent()) (*this)(c);
+            }
+        }
+    };
+    (void)zoom;
+    Walk w{this, query, graphFilter, links};
+    for (int i = 0; list && i < list->GetCount(); ++i) w(NodeAt(list, i));
+}
+
+VNode* VManager::PickInsideBox(VNode* node, const VPointF& p, float zoom) {
+    if (IsVNodeKindOf(node, VT_PARAMABLE) && static_cast<VParamAble*>(node->GetObject())->IsActiveChildParameter())
+        return node;
+    if (IsVNodeKindOf(node, VT_BEHAVIOR) &&
+        IsVObjectKindOf(static_cast<VComposite*>(node->GetObject())->GetActiveChildObject(), VT_BEHAVIORIO))
+        return node;
+    if (IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) {
+        auto* c = static_cast<VBehaviorContainer*>(node->GetObject());
+        if (c->IsMinimized()) return node;
+        CUIKList links;
+        c->GetGraphLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* l = static_cast<VNode*>(links.GetCurrent());
+            if (l && l->IsPickable() && l->IsVisible() && l->HitTest(p, zoom)) return l;
+        }
+    }
+    return node;
+}
+
+VNode* VManager::PickObject(CUIKList* list, int x, int y, VPointF* out, CUIKVectorWindow* view, int descend, int exact,
+                            int graphFilter) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return nullptr;
+    VPointF p(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
+    bool left = false;
+    if (p.x - r->origin.x < 140.0f && currentView_->GetMode() == 1) {
+        left = true;
+        p.x -= r->origin.x;
+    }
+    CollectVisibleNodes(list, r->visibleArea, r->zoom, graphFilter, nullptr);
+    VNode* result = nullptr;
+    for (int i = pickArray_.GetCount() - 1; i >= 0 && !result; --i) {
+        auto* n = static_cast<VNode*>(pickArray_.ElementAt(i));
+        if (!n->IsPickable() || !n->IsVisible()) continue;
+        if (IsVNodeKindOf(n, VT_SCRIPT)) {
+            float sy = n->GetPosition().y;
+            if (!(sy <= p.y && p.y <= sy + ScriptHeight(n))) continue;
+            HitsPart(n, p);
+            result = descend ? PickInsideBox(n, p, r->zoom) : n;
+            static_cast<VScript*>(n->GetObject())->SetPickedInside(result != n || left);
+        } else if (!left && n->HitTest(p, r->zoom)) {
+            if (IsVNodeKindOf(n, VT_COMPOSITE) && !HitsPart(n, p) && exact) continue;
+            if (descend && IsVNodeKindOf(n, VT_BEHAVIORCONTAINER)) result = PickInsideBox(n, p, r->zoom);
+            if (!result) result = n;
+        }
+    }
+    if (result && out) *out = p - result->GetPosition();
+    currentView_->SetPickedNode(result);
+    return result;
+}
+
+VNode* VManager::PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, CUIKVectorWindow* view, int withLinks,
+                                    int exact, int graphFilter) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r) return nullptr;
+    VPointF p(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
+    bool left = false;
+    if (p.x - r->origin.x < 140.0f && currentView_->GetMode() == 1) {
+        left = true;
+        p.x -= r->origin.x;
+    }
+    CUIKList links;
+    CollectVisibleNodes(list, r->visibleArea, r->zoom, graphFilter, withLinks ? &links : nullptr);
+    VNode* result = nullptr;
+    float area = 0.0f;
+    VNode* script = nullptr;
+    auto consider = [&](VNode* n) {
+        if (!n->IsPickable() || !n->IsVisible()) return;
+        if (IsVNodeKindOf(n, VT_SCRIPT)) {
+            float sy = n->GetPosition().y;
+            if (sy <= p.y && p.y <= sy + ScriptHeight(n)) script = n;
+            return;
+        }
+        if (left || !n->HitTest(p, r->zoom)) return;
+        if (IsVNodeKindOf(n, VT_COMPOSITE) && !HitsPart(n, p) && exact) return;
+        float a = Area(n->GetBoundingRect());
+        if (!result || a < area) {
+            result = n;
+            area = a;
+        }
+    };
+    for (int i = pickArray_.GetCount() - 1; i >= 0; --i) consider(static_cast<VNode*>(pickArray_.ElementAt(i)));
+    bool skip = !left && BlocksLinks(result);
+    if (script && (left || static_cast<VParamAble*>(script->GetObject())->IsActiveChildParameter())) skip = true;
+    if (!skip)
+        for (int i = links.GetCount() - 1; i >= 0; --i) consider(NodeAt(&links, i));
+    if (!result) result = script;
+    if (result && out) *out = p - result->GetPosition();
+    currentView_->SetPickedNode(result);
+    return result;
+}
+
+int VManager::FindContainer(CUIKList* list, VNode* node, VNode** container, CUIKList* out, CUIKVectorWindow* view,
+                            int overlaps, int innerPins, int graphFilter, int links, int nodeArea) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r || !node) return 0;
+    CollectVisibleNodes(list, nodeArea ? node->GetBoundingRect() : r->visibleArea, r->zoom, graphFilter, nullptr);
+    VRectF R = BoxRect(node);
+    if (container) *container = nullptr;
+    VNode* found = nullptr;
+    CUIKList inspect;
+    int result = 0;
+    for (int i = pickArray_.GetCount() - 1; i >= 0 && !found; --i) {
+        auto* C = static_cast<VNode*>(pickArray_.ElementAt(i));
+        if (!C->IsVisible() || (IsVNodeKindOf(C, VT_FILLEDRECT) && !links)) continue;
+        int t = C->GetObject()->GetType();
+        if ((t == VT_RECTANGLE || t == VT_BEHAVIOR || t == VT_FILLEDRECT || t == VT_PARAMOP || t == VT_COMMENT) &&
+            C != node) {
+            VRectF Cr = BoxRect(C);
+            int rel = R.GetRelation(&Cr);
+            if (rel == VREL_INSIDE_ARGUMENT) found = C;
+            if (rel == VREL_CONTAINS) {
+                if (out) out->AddTail(C);
+                if (innerPins && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) inspect.AddTail(C);
+            } else if (rel == VREL_OVERLAP) {
+                if (overlaps && out) out->AddTail(C);
+                if (innerPins && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) inspect.AddTail(C);
+            } else if (rel == VREL_TOUCH && innerPins && IsVNodeKindOf(C, VT_BEHAVIOR)) {
+                inspect.AddTail(C);
+            }
+            result |= rel;
+        } else if (IsVNodeKindOf(C, VT_SCRIPT)) {
+            float sy = C->GetPosition().y, ny = node->GetPosition().y;
+            if (sy <= ny && ny < sy + ScriptHeight(C) - 0.5f * UY()) {
+                found = C;
+                if (innerPins) inspect.AddTail(C);
+            }
+        }
+        if (found && links && out && IsVNodeKindOf(found, VT_BEHAVIORCONTAINER)) {
+            CUIKList gl;
+            static_cast<VParamAble*>(found->GetObject())->GetGraphLinks(&gl, 0);
+            for (gl.Rewind(); !gl.IsAtEnd(); gl.Next()) {
+                VLinkElement* le = VLinkOf(static_cast<VNode*>(gl.GetCurrent()));
+                if (le && le->IntersectsRect(R, 1)) out->AddTail(gl.GetCurrent());
+            }
+        }
+    }
+    RemoveNestedNodes(out);
+    if (IsVNodeKindOf(found, VT_COMPOSITE)) inspect.AddUnique(found);
+    if (innerPins)
+        for (inspect.Rewind(); !inspect.IsAtEnd(); inspect.Next()) {
+            auto* B = static_cast<VNode*>(inspect.GetCurrent());
+            auto* comp = static_cast<VComposite*>(B->GetObject());
+            bool minimizedBox = IsVNodeKindOf(B, VT_BEHAVIORCONTAINER) && IsMinimizedNode(B);
+            for (int i = 0; i < comp->GetChildCount(); ++i) {
+                VNode* P = comp->GetChild(i);
+                if (!P || !P->IsVisible()) continue;
+                if (!IsVNodeKindOf(P, VT_PARAMPIN) && !IsVNodeKindOf(P, VT_BEHAVIORIO) &&
+                    !(IsVNodeKindOf(P, VT_PARAMLOCAL) && !minimizedBox))
+                    continue;
+                VRectF T = P->GetBoundingRect();
+                T.Offset(B->GetPosition());
+                int rel = R.GetRelation(&T);
+                if (out && (rel == VREL_CONTAINS || (rel == VREL_OVERLAP && overlaps))) out->AddTail(P);
+                result |= rel;
+            }
+        }
+    if (container) *container = found;
+    return result;
+}
+
+int VManager::FindContainerInList(CUIKList* list, VNode* node, VNode** container, CUIKList* out, CUIKVectorWindow* view,
+                                  int overlaps, int innerPins, int graphFilter) {
+    ViewRecord* r = Start(view, nullptr);
+    if (!r || !node) return 0;
+    CollectVisibleNodes(list, r->visibleArea, r->zoom, graphFilter, nullptr);
+    VRectF R = BoxRect(node);
+    VNode* found = nullptr;
+    VNode* band = nullptr;
+    float area = 0.0f;
+    int result = 0;
+    CUIKList inspect;
+    for (int i = 0; i < pickArray_.GetCount(); ++i) {
+        auto* C = static_cast<VNode*>(pickArray_.ElementAt(i));
+        if (!C->IsVisible() || C == node) continue;
+        int t = C->GetObject()->GetType();
+        bool boxType = t == VT_RECTANGLE || t == VT_BEHAVIOR || t == VT_FILLEDRECT || t == VT_PARAMOP ||
+                       t == VT_COMMENT || t == VT_BEHAVIORINPUT || t == VT_BEHAVIOROUTPUT || t == VT_PARAMIN ||
+                       t == VT_PARAMOUT || t == VT_PARAMLOCAL || t == VT_BEHAVIORIO;
+        if (boxType) {
+            VRectF Cr = BoxRect(C);
+            int rel = R.GetRelation(&Cr);
+            if (rel == VREL_INSIDE_ARGUMENT && (!found || Area(Cr) < area)) {
+                found = C;
+                area = Area(Cr);
+            } else if (rel == VREL_CONTAINS) {
+                if (out) out->AddTail(C);
+                if (innerPins && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) inspect.AddTail(C);
+            } else if (rel == VREL_OVERLAP) {
+                if (overlaps && out) out->AddTail(C);
+                if (innerPins && IsVNodeKindOf(C, VT_BEHAVIORCONTAINER)) inspect.AddTail(C);
+            }
+            result |= rel;
+        } else if (IsVNodeKindOf(C, VT_SCRIPT)) {
+            float sy = C->GetPosition().y, ny = node->GetPosition().y;
+            if (sy <= ny && ny < sy + ScriptHeight(C) - 0.5f * UY()) band = C;
+        }
+    }
+    RemoveNestedNodes(out);
+    if (!found) found = band;
+    if (container) *container = found;
+    return result;
+}
+
+VNode* VManager::TakeIsolatedNode() {
+    VNode* n = isolatedNode_;
+    isolatedNode_ = nullptr;
+    return n;
+}
+
+int VManager::CheckIdRedundancy(int plane) {
+    if (plane < lowestPlane_ || plane > highestPlane_) return 0;
+    CUIKList* l = GetElementList(plane);
+    std::map<int, int> seen;
+    for (int i = 0; l && i < l->GetCount(); ++i) {
+        VNode* n = NodeAt(l, i);
+        if (!n || !n->GetObject()) continue;
+        if (seen[n->GetObject()->GetLocalId()]++ == 1) UIMessageBox("VManager : id redundancies", nullptr, MB_OK);
+    }
+    return 0;
+}
+
+void VManager::RebuildContainers(VNode* node) {
+    if (!IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return;
+    static_cast<VBehaviorContainer*>(node->GetObject())->Update();
+    for (int i = 0; i < node->GetChildCount(); ++i) RebuildContainers(node->GetChild(i));
+}
