@@ -20,6 +20,7 @@ const SchematicSettingEntry kSchematicSettingEntries[] = {
     {"SchematicShowPriorities", &SchematicSettings::showPriorities, 0},
     {"SchematicDefaultLinkdelay", &SchematicSettings::defaultLinkDelay, 1},
     {"SchematicAutoLoopLinkDelay", &SchematicSettings::autoLoopLinkDelay, 0},
+    {"SchematicAutoResizeScripts", &SchematicSettings::autoResizeScripts, 0},
 };
 const int kSchematicSettingCount =
     static_cast<int>(sizeof(kSchematicSettingEntries) / sizeof(kSchematicSettingEntries[0]));

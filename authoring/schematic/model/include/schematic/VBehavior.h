@@ -198,6 +198,7 @@ private:
     CUIKList& CurrentIn() { return *currentInParamPos_; }
     CUIKList& CurrentOut() { return *currentOutParamPos_; }
     void RecordPositions(bool inputs);
+    void RefreshPinsCore(int inputs, int outputs, int inParams, int outParams, bool full);
     void PlaceIOPins(bool inputs, const VPointF& p, const VRectF& r);
     void PlaceParamPins(bool inputs, const VPointF& p, const VRectF& r, int slots);
     VNode* NewPart(VObject* element);
@@ -225,8 +226,3 @@ private:
     int isolated_ = 0;
     int hadTargetPin_ = 0;
 };
-
-// An image list of 32 x 32 images at the screen's depth holding the
-// application icon; the caller owns it.
-class CImageList;
-CImageList* CreateSchematicImageList();

@@ -22,6 +22,7 @@ struct SchematicSettings {
     int showPriorities = 0;
     int defaultLinkDelay = 1;
     int autoLoopLinkDelay = 0;
+    int autoResizeScripts = 0;
 };
 extern SchematicSettings theSchematicSettings;
 

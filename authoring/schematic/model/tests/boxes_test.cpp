@@ -1,0 +1,331 @@
+// The behavior box over real engine behaviors and building blocks: naming,
+// the spreading of inputs and outputs, the target pin's widening, resizing,
+// minimizing, removal refused for declared inputs, and exports.
+#include <gtest/gtest.h>
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "Qz2/QzStateChunk.h"
+#include "QzTestEngine.h"
+#include "blocks/Blocks.h"
+#include "model_fixture.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VManager.h"
+#include "schematic/VParam.h"
+#include "schematic/VSettings.h"
+#include "schematic/VShapes.h"
+
+using vtest::App;
+
+namespace {
+
+// A node holding a new box over a new engine behavior; the box is built with
+// a main box of the given size.
+VNode* MakeBox(QzBehavior* b, float w, float h) {
+    auto* node = new VNode;
+    auto* box = new VBehavior(1);
+    node->SetObject(box);
+    box->SetQzObject(b);
+    box->SetRect(0, 0, w, h);
+    box->Update();
+    return node;
+}
+
+VBehavior* BoxOf(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+
+QzBehavior* Graph(const char* name, int inputs, int outputs) {
+    QzBehavior* b = CreateQzBehavior(name);
+    b->UseGraph();
+    for (int i = 0; i < inputs; ++i) b->AddInput("in");
+    for (int i = 0; i < outputs; ++i) b->AddOutput("out");
+    return b;
+}
+
+}  // namespace
+
+TEST(VBehavior, UnnamedBoxesTakeTheProcessCounter) {
+    App app;
+    VBehavior::ResetUserBehaviorCounter();
+    VNode* first = MakeBox(CreateQzBehavior(nullptr), 100, 60);
+    VNode* second = MakeBox(CreateQzBehavior(nullptr), 100, 60);
+    VNode* named = MakeBox(CreateQzBehavior("Kept"), 100, 60);
+    EXPECT_STREQ(BoxOf(first)->GetName(), "User Bhv1");
+    EXPECT_STREQ(BoxOf(first)->GetQzBehavior()->GetName(), "User Bhv1");
+    EXPECT_STREQ(BoxOf(second)->GetName(), "User Bhv2");
+    EXPECT_STREQ(BoxOf(named)->GetName(), "Kept");
+    VNode* title = BoxOf(second)->FindChildById(VLID_TITLE);
+    ASSERT_NE(title, nullptr);
+    EXPECT_STREQ(static_cast<VText*>(title->GetObject())->GetText(), "User Bhv2");
+    // A graph box has a minimize bar and a resize grip; its element grows by
+    // one unit on each side.
+    EXPECT_NE(BoxOf(named)->FindChildById(VLID_MINIMIZEBAR), nullptr);
+    EXPECT_NE(BoxOf(named)->FindChildById(VLID_RESIZEGRIP), nullptr);
+    EXPECT_TRUE(BoxOf(named)->GetRect() == VRectF(-20, -20, 120, 80));
+    for (VNode* n : {first, second, named}) n->Release();
+}
+
+TEST(VBehavior, CentredDistributionSpreadsInputsOverTheMainBox) {
+    App app;
+    ResetSchematicSettings();
+    ASSERT_EQ(theSchematicSettings.ioDistribution, 4);
+    struct Case {
+        int inputs;
+        std::vector<float> ys;
+    };
+    const Case cases[] = {
+        {3, {20, 45, 70}},
+        {5, {-5, 15, 35, 55, 75}},
+    };
+    for (const Case& c : cases) {
+        VNode* node = MakeBox(Graph("g", c.inputs, 1), 100, 100);
+        VBehavior* box = BoxOf(node);
+        float py = box->FindChildById(VLID_MAINBOX)->GetPosition().y;
+        ASSERT_EQ(box->GetHeightInUnits(), 5);
+        for (int i = 0; i < c.inputs; ++i) {
+            VNode* pin = box->FindChildById(VLID_INPUT + i);
+            ASSERT_NE(pin, nullptr) << c.inputs << " " << i;
+            EXPECT_FLOAT_EQ(pin->GetPosition().y, py + c.ys[static_cast<size_t>(i)]) << c.inputs << " " << i;
+            EXPECT_FLOAT_EQ(pin->GetPosition().x, -20.0f);
+            EXPECT_EQ(pin->GetObject()->GetType(), VT_BEHAVIORINPUT);
+        }
+        EXPECT_FLOAT_EQ(box->FindChildById(VLID_OUTPUT)->GetPosition().x, 100.0f);
+        node->Release();
+    }
+    // Aligned from the top, the same box spaces by one unit.
+    theSchematicSettings.ioDistribution = 1;
+    VNode* node = MakeBox(Graph("g", 3, 0), 100, 100);
+    EXPECT_FLOAT_EQ(BoxOf(node)->FindChildById(VLID_INPUT + 2)->GetPosition().y, 35.0f);
+    node->Release();
+    ResetSchematicSettings();
+}
+
+TEST(VBehavior, TargetParameterWidensTheMainBoxAndMovesTheInputs) {
+    App app;
+    QzBehavior* b = Graph("targeted", 2, 1);
+    VNode* node = MakeBox(b, 100, 60);
+    VBehavior* box = BoxOf(node);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(b->UseTarget(1), 0);
+    box->UpdatePins(1, 1, 1, 1);
+    ASSERT_NE(box->GetTargetPin(), nullptr);
+    EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT)->GetPosition().x, -36.0f);
+    EXPECT_TRUE(box->GetTargetPin()->GetPosition() == VPointF(-20, -20));
+    box->Resize(100, 60, true, false);
+    EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(-15, 0, 100, 60));
+    EXPECT_TRUE(box->GetRect() == VRectF(-20, -20, 120, 80));
+    EXPECT_EQ(box->GetInputParameterIndex(b->GetTargetParameter()), -2);
+    EXPECT_EQ(box->GetInputParameterPinOf(b->GetTargetParameter()), box->GetTargetPin());
+    // Switching the target off restores both.
+    ASSERT_EQ(box->RemoveInputParameter(b->GetTargetParameter(), nullptr, 1), 0);
+    EXPECT_EQ(b->GetTargetParameter(), nullptr);
+    EXPECT_EQ(box->GetTargetPin(), nullptr);
+    EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT)->GetPosition().x, -20.0f);
+    EXPECT_FLOAT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect().left, 0.0f);
+    node->Release();
+}
+
+TEST(VBehavior, ResizeKeepsWholeUnitsAndTheMinimumThePinsNeed) {
+    App app;
+    QzBehavior* b = Graph("sized", 4, 1);
+    b->CreateInputParameter("a", QZPARAM_INTEGER);
+    b->CreateInputParameter("b", QZPARAM_INTEGER);
+    b->CreateInputParameter("c", QZPARAM_INTEGER);
+    VNode* node = MakeBox(b, 100, 100);
+    VBehavior* box = BoxOf(node);
+    struct Case {
+        float w, h;
+        VRectF main;
+    };
+    const Case cases[] = {
+        {135, 99, VRectF(0, 0, 120, 80)},  // truncated to whole units
+        {10, 10, VRectF(0, 0, 60, 80)},    // three parameters, four inputs
+        {200, 200, VRectF(0, 0, 200, 200)},
+    };
+    for (const Case& c : cases) {
+        box->Resize(c.w, c.h, true, false);
+        EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == c.main) << c.w << "x" << c.h;
+        EXPECT_TRUE(box->GetOpenSize() == VPointF(c.main.right, c.main.bottom));
+    }
+    // Parameter pins stand one unit apart above the box, in the current list.
+    for (int i = 0; i < 3; ++i) {
+        VNode* pin = box->GetInputParameterPin(i);
+        ASSERT_NE(pin, nullptr);
+        EXPECT_TRUE(pin->GetPosition() == VPointF(20.0f * i, -20.0f)) << i;
+    }
+    CUIKList records;
+    box->GetCurrentInParamPos(&records);
+    ASSERT_EQ(records.GetCount(), 3);
+    EXPECT_EQ(static_cast<PinPosition*>(records.GetAt(2))->column, 2);
+    EXPECT_EQ(static_cast<PinPosition*>(records.GetAt(2))->row, -1);
+    node->Release();
+}
+
+TEST(VBehavior, MinimizingAndOpeningRestoresTheOpenRectangle) {
+    App app;
+    QzBehavior* b = Graph("folding", 2, 2);
+    b->CreateInputParameter("p", QZPARAM_INTEGER);
+    VNode* node = MakeBox(b, 160, 100);
+    VBehavior* box = BoxOf(node);
+    VRectF open = box->GetRect();
+    ASSERT_EQ(box->Minimize(1), 0);
+    EXPECT_EQ(box->IsMinimized(), 1);
+    EXPECT_LT(box->GetRect().Width(), open.Width());
+    EXPECT_EQ(box->FindChildById(VLID_RESIZEGRIP)->IsVisible(), 0);
+    // Minimized, inputs are spaced by one unit whatever the setting.
+    EXPECT_FLOAT_EQ(box->FindChildById(VLID_INPUT + 1)->GetPosition().y, 15.0f);
+    ASSERT_EQ(box->Minimize(1), 0);
+    EXPECT_EQ(box->IsMinimized(), 0);
+    EXPECT_TRUE(box->GetRect() == open);
+    EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->GetRect() == VRectF(0, 0, 160, 100));
+    EXPECT_EQ(box->FindChildById(VLID_RESIZEGRIP)->IsVisible(), 1);
+    node->Release();
+}
+
+TEST(VBehavior, AddingAndRemovingInputsRenumbersThePins) {
+    App app;
+    QzBehavior* b = Graph("editable", 2, 0);
+    VNode* node = MakeBox(b, 100, 60);
+    VBehavior* box = BoxOf(node);
+    VNode* added = box->AddInput();
+    ASSERT_NE(added, nullptr);
+    EXPECT_EQ(added->GetObject()->GetLocalId(), 0x1002);
+    EXPECT_STREQ(b->GetInput(2)->GetName(), "input2");
+    QzBehaviorIO* second = b->GetInput(1);
+    ASSERT_EQ(box->RemoveInput(0x1000, nullptr, 1), 0);
+    EXPECT_EQ(b->GetInputCount(), 2);
+    ASSERT_NE(box->FindChildById(0x1000), nullptr);
+    EXPECT_EQ(box->FindChildById(0x1000)->GetObject()->GetQzID(), second->GetID());
+    EXPECT_EQ(box->FindChildById(0x1002), nullptr);
+    EXPECT_EQ(box->RemoveInput(0x1005, nullptr, 1), -1001);
+    VNode* pin = box->AddInputParameter();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(pin->GetObject()->GetLocalId(), 0x3000);
+    EXPECT_STREQ(b->GetInputParameter(0)->GetName(), "pin0");
+    node->Release();
+}
+
+TEST(VBehavior, ExportingInputParameters) {
+    App app;
+    QzBehavior* outer = Graph("outer", 1, 0);
+    QzBehavior* inner = Graph("inner", 1, 0);
+    QzParameterIn* fed = inner->CreateInputParameter("fed", QZPARAM_INTEGER);
+    QzParameterIn* free = inner->CreateInputParameter("free", QZPARAM_INTEGER);
+    QzParameterLocal* source = outer->CreateLocalParameter("source", QZPARAM_INTEGER);
+    fed->SetDirectSource(source);
+    outer->AddSubBehavior(inner);
+    VNode* outerNode = MakeBox(outer, 200, 200);
+    VNode* innerNode = MakeBox(inner, 100, 60);
+    outerNode->AddChild(innerNode);
+    VBehavior* box = BoxOf(innerNode);
+    VNode* twin = nullptr;
+    EXPECT_EQ(box->ExportInputParameter(fed, &twin), -1018);
+    EXPECT_EQ(box->ExportInputParameter(free, &twin), 0);
+    ASSERT_NE(twin, nullptr);
+    EXPECT_EQ(twin->GetObject()->GetParent(), BoxOf(outerNode));
+    EXPECT_EQ(static_cast<VParamPin*>(twin->GetObject())->GetTwinSource(), box->GetInputParameterPin(1));
+    EXPECT_EQ(box->ExportInputParameter(free, &twin), -1019);
+    EXPECT_EQ(outer->GetInputParameterCount(), 1);
+    EXPECT_EQ(box->ExportInputParameter(nullptr, nullptr), -3);
+    // A box directly in a script has nothing to export to.
+    VNode* alone = MakeBox(Graph("alone", 0, 0), 100, 60);
+    QzParameterIn* p = BoxOf(alone)->GetQzBehavior()->CreateInputParameter("p", QZPARAM_INTEGER);
+    BoxOf(alone)->UpdatePins(1, 1, 1, 1);
+    EXPECT_EQ(BoxOf(alone)->ExportInputParameter(p, nullptr), -1018);
+    // Removing the exported parameters without destroying them keeps the
+    // inner parameter alive.
+    ASSERT_EQ(box->RemoveTwinnedParameters(false), 0);
+    EXPECT_EQ(outer->GetInputParameterCount(), 0);
+    EXPECT_EQ(inner->GetInputParameterCount(), 1);
+    EXPECT_NE(QzGetObject(free->GetID()), nullptr);
+    alone->Release();
+    outerNode->Release();
+}
+
+TEST(VBehavior, PinIndicesAndSlots) {
+    App app;
+    VNode* node = MakeBox(Graph("slots", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    const std::pair<int, int> ids[] = {{96, -2}, {0x1003, 3}, {0x3FFF, 0xFFF}, {0x5002, 2}, {0x0FFF, -1}, {2, -1}};
+    for (auto [id, index] : ids) EXPECT_EQ(box->GetPinIndex(id), index) << id;
+    EXPECT_EQ(box->GetMainBoxWidthInUnits(), 5);
+    EXPECT_EQ(box->IsOnPinSlot(nullptr), 0);
+    node->Release();
+}
+
+TEST(VBehavior, DisplayStatesLeaveThePinsAlone) {
+    App app;
+    QzBehavior* b = Graph("shown", 1, 1);
+    b->CreateInputParameter("p", QZPARAM_INTEGER);
+    VNode* node = MakeBox(b, 100, 60);
+    VBehavior* box = BoxOf(node);
+    box->UpdatePins(1, 1, 1, 1);
+    EXPECT_EQ(box->SetHighlight(true), 0);
+    EXPECT_TRUE(box->FindChildById(VLID_TITLE)->GetObject()->IsHighlighted());
+    EXPECT_TRUE(box->FindChildById(VLID_MAINBOX)->GetObject()->IsHighlighted());
+    EXPECT_FALSE(box->GetInputParameterPin(0)->GetObject()->IsHighlighted());
+    EXPECT_FALSE(box->FindChildById(VLID_INPUT)->GetObject()->IsHighlighted());
+    EXPECT_EQ(box->SetHighlight(false), 1);
+    EXPECT_EQ(box->SetSelected(true), 1);
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetColor(), kSchematicSelectionColor);
+    const std::pair<int, COLORREF> states[] = {{1, 0x0000FF}, {2, 0x0080FF}, {3, 0x00FFFF}};
+    for (auto [state, colour] : states) {
+        box->SetStatusColor(state);
+        EXPECT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetBackColor(), colour) << state;
+    }
+    box->SetStatusColor(7);
+    EXPECT_EQ(box->FindChildById(VLID_MAINBOX)->GetObject()->GetBackColor(), 0x00FFFFu);
+    node->Release();
+}
+
+TEST(VBehavior, InterfaceChunkIsKeptExactlyOnce) {
+    App app;
+    QzBehavior* b = Graph("kept", 0, 0);
+    VNode* node = MakeBox(b, 100, 60);
+    QzStateChunk* chunk = CreateQzStateChunk(0x51);
+    b->SetInterfaceChunk(chunk);
+    BoxOf(node)->KeepInterfaceChunkOnce();
+    BoxOf(node)->ClearInterfaceChunk();
+    EXPECT_NE(b->GetInterfaceChunk(), nullptr);
+    BoxOf(node)->ClearInterfaceChunk();
+    EXPECT_EQ(b->GetInterfaceChunk(), nullptr);
+    node->Release();
+}
+
+// Building blocks of the sample library on a started engine.
+class VBehaviorBlocks : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(engine_.Started());
+        ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
+    }
+    static QzBehavior* Block(QzGUID guid) {
+        QzBehavior* b = CreateQzBehavior(nullptr);
+        EXPECT_EQ(b->InitFromGuid(guid), 0);
+        return b;
+    }
+    qztest::Engine engine_;
+};
+
+TEST_F(VBehaviorBlocks, DeclaredInputsCannotBeRemoved) {
+    App app;
+    app.WithStatusBar();
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    ASSERT_TRUE(delayer->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE);
+    VNode* node = MakeBox(delayer, 60, 40);
+    VBehavior* box = BoxOf(node);
+    EXPECT_EQ(box->IsMinimized(), 1);
+    EXPECT_EQ(box->FindChildById(VLID_MINIMIZEBAR), nullptr);
+    ASSERT_GE(delayer->GetInputCount(), 1);
+    int inputs = delayer->GetInputCount();
+    EXPECT_EQ(box->RemoveInput(0x1000, nullptr, 1), -1020);
+    EXPECT_EQ(delayer->GetInputCount(), inputs);
+    std::string expected = std::string("Input <") + delayer->GetInput(0)->GetName() + "> belongs to Building block <" +
+                           delayer->GetName() + "> and cannot be deleted";
+    EXPECT_NE(app.Lines().find(expected), std::string::npos) << app.Lines();
+    // Building blocks take no input without the variable-input flag.
+    EXPECT_EQ(box->AddInput(), nullptr);
+    node->Release();
+}
