@@ -14,12 +14,15 @@
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzSprite3D.h"
+#include "Qz2/QzTargetLight.h"
 #include "Qz2/QzTexture.h"
 #include "app/ObjectCopierDeletor.h"
 #include "commdlg_fixture.h"
@@ -464,4 +467,83 @@ TEST_F(CopyDeleteTest, LevelsBehaviorsAndEngineOwnedObjectsNeedNoQuestion) {
     objects->Clear();
     EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 0);
     DeleteQzObjectArray(objects);
+}
+
+TEST_F(CopyDeleteTest, SpritesAndTargetedLightsBringWhatBelongsToThem) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    QzTexture* texture = NewTexture("Leaf");
+    QzMaterial* material = NewMaterial("Leaf Material");
+    material->SetTexture(texture);
+    QzSprite3D* tree = CreateQzSprite3D("Tree");
+    tree->SetMaterial(material);
+    struct Case {
+        int materials, textures;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {
+        {0, 1, {"Tree.Copy"}},
+        {1, 0, {"Tree.Copy", "Leaf Material.Copy"}},
+        {1, 1, {"Tree.Copy", "Leaf Material.Copy", "Leaf.Copy"}},
+    };
+    // The 3D objects' texture option does not reach a 3D sprite's material.
+    copier.copyTextures = 1;
+    for (const Case& c : cases) {
+        copier.copySprite3DMaterials = c.materials;
+        copier.copySprite3DTextures = c.textures;
+        QzObjectArray* result = CreateQzObjectArray();
+        copier.Copy(tree, result);
+        EXPECT_EQ(Names(result), c.names) << c.materials << c.textures;
+        // The sprite copy wears the material copy.
+        const bool worn =
+            !c.materials || static_cast<QzSprite3D*>(result->PositionFind(0))->GetMaterial() == result->PositionFind(1);
+        EXPECT_TRUE(worn);
+        EXPECT_EQ(copier.copyTextures, 1);
+        DeleteQzObjectArray(result);
+    }
+
+    // A target light: the light and its target, each copied once.
+    QzTargetLight* lamp = CreateQzTargetLight("Lamp");
+    Qz3dEntity* spot = CreateQz3dEntity("Spot");
+    lamp->SetTarget(spot);
+    QzObjectArray* result = CreateQzObjectArray();
+    copier.Copy(lamp, result);
+    EXPECT_EQ(Names(result), (std::vector<std::string>{"Lamp.Copy", "Spot.Copy"}));
+    DeleteQzObjectArray(result);
+}
+
+TEST_F(CopyDeleteTest, CopyObjectsAsksOnceAndAScriptTheCopyRefusesIsReported) {
+    CUIKQzObjectCopier& copier = theCUIKQzObjectCopier;
+    copier.copyScripts = 1;
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    Qz3dEntity* b = CreateQz3dEntity("B");
+    // A script for 3D entities only: a group's copy cannot take it.
+    QzGroup* group = CreateQzGroup("Team");
+    QzBehavior* script = CreateQzBehavior("Entity Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    ASSERT_EQ(group->AddScript(script), QZ_OK);
+    script->SetCompatibleClassID(QZCID_3DENTITY);
+    QzObjectArray* source = CreateQzObjectArray();
+    for (QzObject* o : std::initializer_list<QzObject*>{a, b, group}) source->InsertRear(o);
+    QzObjectArray* result = CreateQzObjectArray();
+    int dialogs = 0;
+    Script ok;
+    ok.steps = {[&](const WinModalState& s) {
+        ++dialogs;
+        Click(DialogOf(s), IDOK);
+    }};
+    ok.Install();
+    NewLines();
+    theStatusErrorFlag = 0;
+    EXPECT_EQ(copier.CopyObjects(source, result), 1);
+    WinSetModalScript(nullptr);
+    EXPECT_EQ(dialogs, 1);
+    EXPECT_EQ(Names(result), (std::vector<std::string>{"Team.Copy", "B.Copy", "A.Copy"}));
+    auto* groupCopy = static_cast<QzGroup*>(result->PositionFind(0));
+    EXPECT_EQ(groupCopy->GetScriptCount(), 0);
+    EXPECT_EQ(NewLines(), std::vector<std::string>{"Cannot copy behavior <Entity Script>"});
+    EXPECT_EQ(theStatusErrorFlag, 1);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), 1);
+    DeleteQzObjectArray(source);
+    DeleteQzObjectArray(result);
 }
