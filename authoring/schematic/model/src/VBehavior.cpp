@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
@@ -12,6 +13,8 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "schematic/VLink.h"
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
 #include "schematic/VScript.h"
@@ -19,6 +22,7 @@
 #include "schematic/VShapes.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "sys/debugout.h"
 #include "uikit/UIKString.h"
 
 namespace {
@@ -1043,14 +1047,26 @@ int VBehavior::DetachOutputParameterPin(VNode* pin, VManager* manager) {
 }
 
 int VBehavior::RenumberGroup(int base, int n) {
-    for (int j = n + 1; j < 0x1000; ++j) {
-        VNode* part = FindChildById(base + j);
-        if (!part) {
-            if (j > n + 1 && !FindChildById(base + j + 1)) break;
-            continue;
+    QzBehavior* b = GetQzBehavior();
+    int count = 0;
+    if (b) {
+        switch (base) {
+        case VLID_INPUT:
+            count = b->GetInputCount();
+            break;
+        case VLID_OUTPUT:
+            count = b->GetOutputCount();
+            break;
+        case VLID_INPARAM:
+            count = b->GetInputParameterCount();
+            break;
+        default:
+            count = b->GetOutputParameterCount();
+            break;
         }
-        part->GetObject()->SetLocalId(base + j - 1);
     }
+    for (int j = n + 1; j <= count; ++j)
+        if (VNode* part = FindChildById(base + j)) part->GetObject()->SetLocalId(base + j - 1);
     return 0;
 }
 
@@ -1362,60 +1378,254 @@ int VBehavior::RemoveTwinnedParameters(bool destroy) {
     return 0;
 }
 
-int VBehavior::IsEditableInputParameter(QzObject* p) {
-    QzBehavior* b = GetQzBehavior();
-    if (!b || !p) return 0;
-    if (!IsBuildingBlock()) return 1;
-    return b->GetFlags() & 0x200 ? 1 : 0;
+namespace {
+
+// Whether a parameter's owner is a behavior that lets it be edited: any
+// graph, and a building block with the variable-parameter flag.
+int IsEditableParameter(QzObject* p, QZ_CLASSID cid, std::uint32_t flag) {
+    if (!p || p->GetClassID() != cid) return 0;
+    QzObject* owner = cid == QZCID_PARAMETERIN ? static_cast<QzParameterIn*>(p)->GetOwner()
+                                               : static_cast<QzParameterOut*>(p)->GetOwner();
+    if (!owner || owner->GetClassID() != QZCID_BEHAVIOR) return 0;
+    auto* b = static_cast<QzBehavior*>(owner);
+    return !(b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE) || (b->GetFlags() & flag) ? 1 : 0;
 }
 
-int VBehavior::IsEditableOutputParameter(QzObject* p) {
-    QzBehavior* b = GetQzBehavior();
-    if (!b || !p) return 0;
-    if (!IsBuildingBlock()) return 1;
-    return b->GetFlags() & 0x400 ? 1 : 0;
+// A link from a local parameter box or parameter element into an
+// input-parameter pin, lying outside the given node.
+bool IsOuterParameterLink(VLinkElement* link, VNode* node) {
+    return link && link->GetOwnerNode() != node &&
+           (link->GetSourceType() == VT_PARAMLOCAL || link->GetSourceType() == VT_PARAM) &&
+           IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN);
 }
+
+const char* EngineNameOf(QzObject* o) {
+    if (!o) return "inexistant";
+    return o->GetName() && *o->GetName() ? o->GetName() : "noname";
+}
+
+}  // namespace
+
+int VBehavior::IsEditableInputParameter(QzObject* p) { return IsEditableParameter(p, QZCID_PARAMETERIN, 0x200); }
+int VBehavior::IsEditableOutputParameter(QzObject* p) { return IsEditableParameter(p, QZCID_PARAMETEROUT, 0x400); }
 
 void VBehavior::ShowPinLocals(VNode* pin, bool show) {
     if (!pin) return;
-    CUIKList links;
-    GetLinksOfPin(pin, &links, 0);
-    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
-        auto* n = static_cast<VNode*>(links.GetCurrent());
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(links_.GetAt(i));
         VLinkElement* link = VLinkOf(n);
-        if (!link || link->GetOwnerNode() == node_) continue;
+        if (!IsOuterParameterLink(link, node_) || link->GetDestinationPin() != pin) continue;
         VNode* source = link->GetSourcePin();
         if (!IsVNodeKindOf(source, VT_PARAMLOCAL)) continue;
-        source->SetVisible(show, true, nullptr);
-        n->SetVisible(show, true, nullptr);
+        for (VNode* x : {source, n}) {
+            x->SetVisible(show, false, nullptr);
+            if (show) {
+                x->SetVisibilityFixed(false);
+                x->SetVisible(true, false, nullptr);
+            } else {
+                x->SetVisibilityFixed(true);
+            }
+        }
     }
 }
 
 void VBehavior::UpdateParameterShapes() {
-    for (int i = 0; i < children_.GetCount(); ++i) {
-        VNode* part = GetChild(i);
-        if (!part || !IsVObjectKindOf(part->GetObject(), VT_PARAMPIN)) continue;
-        auto* pin = static_cast<VParamPin*>(part->GetObject());
-        pin->BuildShape(pin->IsAtBottom());
+    for (int i = 0; i < links_.GetCount(); ++i) {
+        VLinkElement* link = VLinkOf(static_cast<VNode*>(links_.GetAt(i)));
+        if (!IsOuterParameterLink(link, node_)) continue;
+        VNode* source = link->GetSourcePin();
+        if (!IsVNodeKindOf(source, VT_PARAMLOCAL) || !source->IsVisible()) continue;
+        auto* local = static_cast<VParamLocal*>(source->GetObject());
+        if (local->ShowsValue()) local->UpdateShape(0, 1, 0);
     }
 }
 
-// The local boxes that feed the input-parameter pins from outside without
-// bends follow their pins horizontally, keeping their height.
 void VBehavior::RealignLocalParameters(int) {
-    if (!node_) return;
     for (int i = 0; i < links_.GetCount(); ++i) {
-        auto* n = static_cast<VNode*>(links_.GetAt(i));
-        VLinkElement* link = VLinkOf(n);
-        if (!link || link->GetOwnerNode() == node_ || link->GetControlPointCount() > 0) continue;
+        VLinkElement* link = VLinkOf(static_cast<VNode*>(links_.GetAt(i)));
+        if (!IsOuterParameterLink(link, node_) || link->GetControlPointCount() > 0) continue;
         VNode* source = link->GetSourcePin();
         VNode* destination = link->GetDestinationPin();
-        if (!IsVNodeKindOf(source, VT_PARAMLOCAL) || !destination || !IsVNodeKindOf(destination, VT_PARAMIN)) continue;
-        if (destination->GetObject()->GetParent() != this) continue;
-        float x = node_->GetAbsolutePosition().x + destination->GetPosition().x;
-        VNode* sourceParent = source->GetParent();
-        float base = sourceParent ? sourceParent->GetAbsolutePosition().x : 0.0f;
-        source->SetPosition(VPointF(x - base, source->GetPosition().y));
+        if (node_ && IsVNodeKindOf(source, VT_PARAMLOCAL) && IsVNodeKindOf(destination, VT_PARAMIN)) {
+            float x = destination->GetPosition().x + node_->GetAbsolutePosition().x;
+            source->SetAbsolutePosition(VPointF(x, source->GetAbsolutePosition().y));
+            continue;
+        }
+        QzObject* sourceObject = source && source->GetObject() ? source->GetObject()->GetQzObject() : nullptr;
+        char text[512];
+        std::snprintf(text, sizeof(text),
+                      "Error - an invalid link has been detected after minimizing behavior <%s>\nLink is between "
+                      "this behavior and local parameter <%s>",
+                      EngineNameOf(GetQzObject()), EngineNameOf(sourceObject));
+        PrintStatus(text, 1);
+    }
+}
+
+int VBehavior::RebuildParameterTwins() {
+    if (!node_) return -1017;
+    QzBehavior* b = GetQzBehavior();
+    if (b && !IsUpToDate()) {
+        std::vector<VNode*> holders;
+        for (int code : {VT_BEHAVIOR, VT_PARAMOP}) {
+            for (int c = 0; c < node_->GetChildCount(); ++c) {
+                VNode* child = node_->GetChild(c);
+                if (child && child->GetObject() && child->GetObject()->GetType() == code) holders.push_back(child);
+            }
+        }
+        auto pair = [](VNode* outer, VNode* inner) {
+            if (!outer || !inner || !IsVObjectKindOf(outer->GetObject(), VT_PARAMPIN) ||
+                !IsVObjectKindOf(inner->GetObject(), VT_PARAMPIN))
+                return;
+            static_cast<VParamPin*>(inner->GetObject())->SetTwin(outer);
+            static_cast<VParamPin*>(outer->GetObject())->SetTwinSource(inner);
+        };
+        for (int i = 0; i < b->GetInputParameterCount(); ++i) {
+            QzParameterIn* p = b->GetInputParameter(i);
+            if (!p || p->GetOwner() == b) continue;
+            for (VNode* h : holders) {
+                VNode* inner = nullptr;
+                if (h->GetObject()->GetType() == VT_BEHAVIOR) {
+                    auto* box = static_cast<VBehavior*>(h->GetObject());
+                    QzBehavior* hb = box->GetQzBehavior();
+                    int pos = hb ? hb->GetInputParameterPosition(p) : -1;
+                    if (pos < 0) continue;
+                    inner = box->GetInputParameterPin(pos);
+                } else {
+                    auto* op = static_cast<VParamAble*>(h->GetObject());
+                    int pos = op->GetInputParameterIndex(p);
+                    if (pos < 0) continue;
+                    inner = op->GetInputPin(pos);
+                }
+                pair(GetInputParameterPinOf(p), inner);
+                break;
+            }
+        }
+        for (int i = 0; i < b->GetOutputParameterCount(); ++i) {
+            QzParameterOut* p = b->GetOutputParameter(i);
+            if (!p || p->GetOwner() == b) continue;
+            for (VNode* h : holders) {
+                VNode* inner = nullptr;
+                if (h->GetObject()->GetType() == VT_BEHAVIOR) {
+                    auto* box = static_cast<VBehavior*>(h->GetObject());
+                    QzBehavior* hb = box->GetQzBehavior();
+                    int pos = hb ? hb->GetOutputParameterPosition(p) : -1;
+                    if (pos < 0) continue;
+                    inner = box->GetOutputParameterPin(pos);
+                } else {
+                    auto* op = static_cast<VParamAble*>(h->GetObject());
+                    if (op->GetOutputParameterIndex(p) != 0) continue;
+                    inner = op->GetOutputPin(0);
+                }
+                pair(GetOutputParameterPinOf(p), inner);
+                break;
+            }
+        }
+        for (VNode* h : holders)
+            if (h->GetObject()->GetType() == VT_BEHAVIOR)
+                static_cast<VBehavior*>(h->GetObject())->RebuildParameterTwins();
+    }
+    SetUpToDate(true);
+    return 0;
+}
+
+void VBehavior::AttachLocalToPins(VManager* manager) {
+    VNode* parent = node_ ? node_->GetParent() : nullptr;
+    VBehaviorContainer* container = nullptr;
+    if (IsVNodeKindOf(parent, VT_BEHAVIOR) || IsVNodeKindOf(parent, VT_SCRIPT))
+        container = static_cast<VBehaviorContainer*>(parent->GetObject());
+    QzBehavior* b = GetQzBehavior();
+    QzBehavior* owner = container ? container->GetQzBehavior() : nullptr;
+    if (b && owner && manager) {
+        const QzGUID none{0x1CB10760, 0x419F50C5};
+        int n = b->GetInputParameterCount();
+        for (int i = -2; i < n; ++i) {
+            if (i == -1) continue;
+            VNode* pin = FindChildById(i == -2 ? VLID_TARGETPIN : VLID_INPARAM + i);
+            if (!pin || !IsVObjectKindOf(pin->GetObject(), VT_PARAMIN)) continue;
+            auto* pinElement = static_cast<VParamIn*>(pin->GetObject());
+            auto* p = static_cast<QzParameterIn*>(pinElement->GetQzObject());
+            if (!p) continue;
+            QzGUID type = p->GetGUID();
+            if (type.d1 == none.d1 && type.d2 == none.d2) continue;
+            CUIKList links;
+            if (pinElement->GetLinks(&links)) {
+                if (pinElement->HasTwin()) continue;
+                bool fed = false;
+                for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+                    auto* ln = static_cast<VNode*>(links.GetCurrent());
+                    if (!IsVNodeKindOf(ln, VT_LINK)) continue;
+                    auto* link = static_cast<VLink*>(ln->GetObject());
+                    if (link->GetDestinationQzID() == p->GetID() && !link->IsTwin()) fed = true;
+                }
+                if (fed) continue;
+            }
+            VPointF pos = pin->GetPosition() + node_->GetPosition() - parent->GetPosition();
+            QzParameterOut* source = p->GetDirectSource();
+            QzParameterOut* local = nullptr;
+            if (!source) {
+                std::string name = p->GetName() ? p->GetName() : "";
+                if (i == -2) {
+                    const char* cls = QzClassIDToString(
+                        QzGetParameterManager() ? QzGetParameterManager()->GuidToClassID(p->GetGUID()) : 0);
+                    name += std::string(" (") + (cls ? cls : "") + ")";
+                }
+                local = owner->CreateLocalParameter(name.c_str(), p->GetGUID());
+                if (local)
+                    b->SetInputParameterDefaultValue(p, local);
+                else
+                    OutputDebugStringA("AttachLocalToPins");
+            } else if (source->GetClassID() == QZCID_PARAMETEROUT) {
+                continue;
+            } else {
+                local = source;
+            }
+            // Skipping a pin whose local the engine refused keeps the graph
+            // free of links without a source.
+            if (!local || local->GetClassID() != QZCID_PARAMETERLOCAL) continue;
+            auto* qlocal = static_cast<QzParameterLocal*>(local);
+            VNode* box = container->GetLocalParameterBox(qlocal);
+            if (!box) box = container->AddLocalParameter(pos.x, pos.y, qlocal, VPL_MODE_CLOSED, 0);
+            if (!box) continue;
+            box->SetPosition(pos);
+            VNode* ln = manager->CreateObject(VT_LINK);
+            if (!ln) continue;
+            auto* link = static_cast<VLink*>(ln->GetObject());
+            link->SetLocalSource(qlocal, parent);
+            link->SetInputParameterDestination(p, node_, 0);
+            AddLink(ln);
+            container->AddLink(ln);
+            if (!p->IsEnabled()) {
+                box->SetVisible(false, true, nullptr);
+                box->SetVisibilityFixed(true);
+                ln->SetVisible(false, true, nullptr);
+                ln->SetVisibilityFixed(true);
+            }
+        }
+    }
+    UpdatePins(1, 1, 1, 1);
+}
+
+void VBehavior::CreateLocalsForInputs() {
+    QzBehavior* b = GetQzBehavior();
+    if (!b) return;
+    for (int i = 0; i < b->GetInputParameterCount(); ++i) {
+        QzParameterIn* p = b->GetInputParameter(i);
+        if (!p || p->GetClassID() != QZCID_PARAMETERIN) continue;
+        QzParameterLocal* local = CreateQzParameterLocal(p->GetName(), p->GetType());
+        if (!local || local->GetClassID() != QZCID_PARAMETERLOCAL) continue;
+        p->SetDirectSource(local);
+        b->SetInputParameterDefaultValue(p, local);
+    }
+}
+
+void VBehavior::DeleteLocalsOfInputs() {
+    QzBehavior* b = GetQzBehavior();
+    if (!b) return;
+    for (int i = b->GetInputParameterCount() - 1; i >= 0; --i) {
+        QzParameterIn* p = b->GetInputParameter(i);
+        if (!p || p->GetClassID() != QZCID_PARAMETERIN) continue;
+        QzParameterOut* source = p->GetDirectSource();
+        if (source && source->GetClassID() == QZCID_PARAMETERLOCAL) QzDestroyObject(source);
     }
 }
 

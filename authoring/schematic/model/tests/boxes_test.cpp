@@ -329,3 +329,55 @@ TEST_F(VBehaviorBlocks, DeclaredInputsCannotBeRemoved) {
     EXPECT_EQ(box->AddInput(), nullptr);
     node->Release();
 }
+
+TEST(VBehavior, RebuildingTwinsPairsEachLevel) {
+    App app;
+    QzBehavior* a = Graph("A", 0, 0);
+    QzBehavior* bb = Graph("B", 0, 0);
+    QzBehavior* c = Graph("C", 0, 0);
+    QzParameterIn* p = c->CreateInputParameter("p", QZPARAM_INTEGER);
+    a->AddSubBehavior(bb);
+    bb->AddSubBehavior(c);
+    bb->ExportInputParameter(p);
+    a->ExportInputParameter(p);
+    VNode* na = MakeBox(a, 300, 200);
+    VNode* nb = MakeBox(bb, 200, 100);
+    VNode* nc = MakeBox(c, 100, 60);
+    na->AddChild(nb);
+    nb->AddChild(nc);
+    for (VNode* n : {na, nb, nc}) BoxOf(n)->SetUpToDate(false);
+    ASSERT_EQ(BoxOf(na)->RebuildParameterTwins(), 0);
+    auto pin = [](VNode* n) { return static_cast<VParamPin*>(BoxOf(n)->GetInputParameterPin(0)->GetObject()); };
+    EXPECT_EQ(pin(nb)->GetTwin(), BoxOf(na)->GetInputParameterPin(0));
+    EXPECT_EQ(pin(na)->GetTwinSource(), BoxOf(nb)->GetInputParameterPin(0));
+    EXPECT_EQ(pin(nc)->GetTwin(), BoxOf(nb)->GetInputParameterPin(0));
+    for (VNode* n : {na, nb, nc}) EXPECT_TRUE(BoxOf(n)->IsUpToDate());
+    VBehavior loose;
+    EXPECT_EQ(loose.RebuildParameterTwins(), -1017);
+    na->Release();
+}
+
+TEST(VBehavior, TemporaryLocalsFeedTheInputsUntilDeleted) {
+    App app;
+    QzBehavior* b = Graph("fed", 0, 0);
+    QzParameterIn* x = b->CreateInputParameter("x", QZPARAM_INTEGER);
+    QzParameterIn* y = b->CreateInputParameter("y", QZPARAM_INTEGER);
+    VNode* node = MakeBox(b, 100, 60);
+    BoxOf(node)->CreateLocalsForInputs();
+    ASSERT_NE(x->GetDirectSource(), nullptr);
+    ASSERT_NE(y->GetDirectSource(), nullptr);
+    EXPECT_STREQ(y->GetDirectSource()->GetName(), "y");
+    EXPECT_EQ(b->GetLocalParameterCount(), 0);
+    QZ_ID made = x->GetDirectSource()->GetID();
+    BoxOf(node)->DeleteLocalsOfInputs();
+    EXPECT_EQ(QzGetObject(made), nullptr);
+    // Editable parameters: any graph's; a building block's only with the
+    // variable-parameter flags.
+    EXPECT_EQ(BoxOf(node)->IsEditableInputParameter(x), 1);
+    EXPECT_EQ(BoxOf(node)->IsEditableInputParameter(nullptr), 0);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_FROMPROTOTYPE);
+    EXPECT_EQ(BoxOf(node)->IsEditableInputParameter(x), 0);
+    b->SetFlags(b->GetFlags() | 0x200);
+    EXPECT_EQ(BoxOf(node)->IsEditableInputParameter(x), 1);
+    node->Release();
+}
