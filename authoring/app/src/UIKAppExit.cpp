@@ -82,6 +82,8 @@ int CUIKApp::Exit() {
     FreeEditorDlls();
     if (layoutEditor_) layoutEditor_->Release();
     layoutEditor_ = nullptr;
+    if (snapshotEditor_ && snapshotHeldRef_) snapshotEditor_->Release();
+    snapshotHeldRef_ = 0;
     schematicEditor_ = nullptr;
     levelEditor_ = nullptr;
     organizerEditor_ = nullptr;

@@ -140,6 +140,14 @@ BOOL CUIKWinApp::InitInstance() {
     splash.Destroy();
     frame->ShowWindow(SW_SHOWMAXIMIZED);
     frame->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+
+    // 12. A composition named on the command line.
+    CCommandLineInfo command;
+    ParseCommandLine(command);
+    if (command.m_nShellCommand == CCommandLineInfo::FileOpen && !command.m_strFileName.IsEmpty())
+        LoadComposition(command.m_strFileName);
+    // 13. The recent files of the File menu.
+    theCUIKApp.UpdateRecentFileMenu();
     return TRUE;
 }
 
@@ -225,7 +233,7 @@ BOOL CUIKWinApp::OnCmdMsg(UINT id, int code) {
         theCUIKApp.SetTraceMode(!theCUIKApp.IsTraceMode());
         return TRUE;
     default:
-        return CWinApp::OnCmdMsg(id, code);
+        return RunCommand(id) || CWinApp::OnCmdMsg(id, code);
     }
 }
 

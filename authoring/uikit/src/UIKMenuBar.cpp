@@ -62,6 +62,17 @@ CUIKMenuItemData* CUIKWinMenuBar::GetRecord(int index) {
     return pos ? static_cast<CUIKMenuItemData*>(records_.GetAt(pos)) : nullptr;
 }
 
+void CUIKWinMenuBar::AddRecord(CUIKMenuItemData* record) {
+    if (record) records_.AddTail(record);
+}
+
+int CUIKWinMenuBar::RemoveRecord(CUIKMenuItemData* record) {
+    POSITION pos = record ? records_.Find(record) : nullptr;
+    if (!pos) return 0;
+    records_.RemoveAt(pos);
+    return 1;
+}
+
 void CUIKWinMenuBar::InitMenu(CMenu* menu) {
     HMENU h = menu ? menu->GetSafeHmenu() : nullptr;
     if (!h) return;
@@ -229,6 +240,8 @@ LRESULT CUIKWinMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         if (id >= kUIKRecentFileFirst && id <= kUIKRecentFileLast) {
             if (CUIKAppServices* app = GetUIKApp()) {
                 int entry = static_cast<int>(id - kUIKRecentFileFirst);
+                // Unsaved work is offered a save before it is replaced.
+                if (!app->AskBeforeReplacingComposition()) return 0;
                 app->ClearAll();
                 CString name(app->GetRecentFile(entry));
                 if (app->LoadComposition(name)) {

@@ -21,6 +21,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Qz2/QzTypes.h"
 #include "app/UIKAppState.h"
@@ -29,17 +30,21 @@
 #include "uikit/UIKString.h"
 
 class CUIKEditor;
+class CUIKFrame;
 class CUIK3DEditorServices;
 class CUIKOrganizerServices;
 class CUIKMainWindow;
+class QzInterfaceObjectManager;
 class QzLevel;
+class QzObjectArray;
 
-// One loaded editor DLL: its file, the editor name it gave, its module.
-// The module handle widens to a pointer; the two texts keep their sizes.
+// One loaded editor library: its file, the editor name it gave, its module.
+// The texts are strings: a path found deep in a folder tree, or a name a
+// library gives, has no length limit.
 struct CUIKEditorDllInfo {
-    char path[512];
-    char name[256];
-    HMODULE module;
+    std::string path;
+    std::string name;
+    HMODULE module = nullptr;
 };
 
 // Profile sections and values of the application's own settings.
@@ -148,14 +153,68 @@ public:
     CUIKEditor* GetLevelEditor() const { return levelEditor_; }
     CUIKEditor* GetSchematicEditor() const { return schematicEditor_; }
     CUIKEditor* GetSnapShotEditor() const { return snapshotEditor_; }
+    // The factory. Panes: 0 the 3D layout frame, 1 the organizer frame, any
+    // other the schematic frame. Null for an unknown type name, a unique
+    // editor already open, or a row whose editor is not part of the program.
+    CUIKEditor* CreateEditor(CUIKString typeName, int pane, int reserved);
+    // The editors whose saved data can bring them back; no uniqueness test.
+    CUIKEditor* CreateEditorFromGuid(QzGUID guid, int pane, int reserved);
+    // 0 when the first open editor of that name is unique.
+    int CanCreateEditor(CUIKString typeName);
+    // 0, or -46 when the editor is not in the list (it is not released).
+    int RemoveEditorFromList(CUIKEditor* editor);
+    CUIKEditor* GetEditor(CUIKString name);
+    CUIKEditor* GetEditorByGUID(QzGUID guid);
+    // Selects the named view of an open editor, or opens the editor. 0.
+    int ShowEditorView(CUIKString editorName, CUIKString viewName, int pane, int reserved);
+    // Appends the editors of that UI class (0: all) to `list`: 0, or -3.
+    int GetEditors(CUIKList* list, std::uint32_t classId);
+    // The frame of a pane, null without main window.
+    CUIKFrame* GetPaneFrame(int pane) const;
     // The 3D layout editor's and the organizer's interfaces, null when absent.
     CUIK3DEditorServices* Get3DEditorServices() const;
     CUIKOrganizerServices* GetOrganizerServices() const;
     int GetRecentFileCount() const { return recentFileCount_; }
+    // "Recent File <index + 1>" of "General", or empty; other indexes leave
+    // the text as it is.
+    void GetRecentFile(int index, CString* path);
+    const char* GetRecentFile(int index) override;
+    // Puts the path at the head of the list (an older copy of it goes) and
+    // rebuilds the menu; null does nothing.
+    void AddRecentFile(const char* path);
+    // Removes the entry and moves the later ones up, then rebuilds the menu.
+    void RemoveRecentFile(int index) override;
+    // The File menu's recent-file part, from the profile.
+    void UpdateRecentFileMenu();
+    // Registers every editor library (".so", any letter case) of the folder
+    // tree: 0, or -51 when the folder cannot be listed.
+    int ScanEditorDlls(CUIKString folder);
+    // 0; -3 not a library, not loadable or without "GetEditorDllInfo"
+    // (then unloaded again); -52 registered before.
+    int RegisterEditorDll(CUIKString path);
+    CUIKEditorDllInfo* GetEditorDll(int index);
     int GetEditorDllCount() const { return editorDllCount_; }
     CUIKEditorDllInfo* GetEditorDllTable() const { return editorDlls_; }
     // Takes over a table made with new[] (the editor DLLs loaded).
     void SetEditorDllTable(CUIKEditorDllInfo* table, int count);
+
+    // ------------------------------------------------------------ compositions
+    // Resets play and empties the engine and the per-composition state
+    // (clipboard, preview bitmaps), then reads the preferences again.
+    void ClearAll() override;
+    int LoadComposition(const char* path) override;
+    const char* GetCompositionFileName() override { return compositionPath_; }
+    void SetCompositionFileName(const char* path) { compositionPath_ = path ? path : ""; }
+    // Hands a block of editor data to the open editor of its GUID, or to
+    // one made from the GUID; dropped when neither exists.
+    void LoadEditorInterfaceObject(QzInterfaceObjectManager* object);
+    // Appends one interface object per editor that stores data.
+    void SaveEditorInterfaceObjects(QzObjectArray* array);
+    void OnSaveProgress(WPARAM index, LPARAM count) override;
+    // The render contexts of the 3D layout views join the level.
+    void AttachLayoutRenderContexts(QzLevel* level);
+    // Asks before a recent file replaces the composition: 1 go on, 0 stop.
+    int AskBeforeReplacingComposition() override { return AskSaveModifiedLevel(); }
 
     // ------------------------------------------------------------ frame loop
     // One step of the running actions; whether one ran.
@@ -291,6 +350,7 @@ private:
     void RestartDebugFrame();
     void EnterAuthoringMode();
     void FreeEditorDlls();
+    CUIKEditor* BuildEditor(const char* typeName, int pane);
     int ReleaseService(CUIKObject** service, const char* name);
 
     const char* profileSection_ = kUIKGeneralSection;
@@ -347,6 +407,10 @@ private:
     // Beside the table of fields: what this system adds.
     int renderEngineIndex_ = 0;
     int exited_ = 0;
+    // Whether the held snapshot editor carries the factory's extra reference.
+    int snapshotHeldRef_ = 0;
+    CString recentFileText_;
+    CString compositionPath_;
     CUIKString applicationFolderOverride_;
     CUIKAppServices* previousApp_ = nullptr;
 };

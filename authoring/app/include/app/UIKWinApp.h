@@ -14,7 +14,14 @@
 #include "mfc/afxwin.h"
 #include "uikit/UIKMainFrame.h"
 
+#include <string>
+
 class ProgressDialog;
+class QzObjectArray;
+
+// The import dialog's filter from the engine's load plug-ins: description
+// and pattern, each ended by a zero character, then one more zero.
+void BuildImportFilter(std::string* filter);
 
 // The application's name, the profile's key under the company key.
 constexpr const char* kUIKAppName = "Zelk 1.0";
@@ -47,6 +54,27 @@ public:
     BOOL OnCmdMsg(UINT id, int code) override;
     void OnAppExit();
     void OnAppAbout();
+
+    // ---------------------------------------------------- files
+    void OnClearAll();
+    void OnLoadComposition();
+    // The shared load routine: 1 loaded, 0 failed (an empty default level
+    // is then current).
+    int LoadComposition(CString path);
+    void OnSaveComposition();
+    void OnSaveCompositionAs();
+    // 1 saved, 0 failed.
+    int SaveComposition(CString path);
+    void OnSaveProgress(int index, int count);
+    void ExportToViewer();
+    // Kinds: 1 plain, 2 as a place, 3 as a character, 4 as a scene. 1
+    // imported, 0 cancelled or failed.
+    int ImportFile(int kind);
+    void MergeComposition();
+    void MergeCompositionAsScene();
+    int GetLastSaveResult() const { return lastSaveSucceeded_; }
+    // The keyboard commands that are not the file menu's.
+    BOOL RunCommand(UINT id);
     // Stops play and asks the next idle pass to exit. 1.
     int StopPlaying();
     // The UI's per-pass services: actions, queued notifications, drags.
@@ -85,6 +113,9 @@ private:
     // The deferred exit: true when the application ended.
     bool RunDeferredExit();
     void ShowSplash();
+    // The merge's first steps: the file chosen and loaded, its interface
+    // objects read and gone. 0 when cancelled or failed.
+    int LoadMergedFile(CString* path, QzObjectArray** loaded);
 
     ProgressDialog* loadProgress_ = nullptr;
     int exitRequested_ = 0;

@@ -103,6 +103,8 @@ public:
     virtual void SetViewFullScreen(int full);
     // The composition: cleared, loaded (1 loaded, 0 failed), its file name.
     virtual void ClearAll() {}
+    // Before a recent file replaces the composition: 1 go on, 0 stop.
+    virtual int AskBeforeReplacingComposition() { return 1; }
     virtual int LoadComposition(const char*) { return 0; }
     virtual const char* GetCompositionFileName() { return ""; }
     // Recent files 0 .. 3 ("" when none) and the level folder.

@@ -51,6 +51,11 @@ public:
     CMenu* GetMenuObject() { return menu_.GetSafeHmenu() ? &menu_ : nullptr; }
     int GetRecordCount() const { return static_cast<int>(records_.GetCount()); }
     CUIKMenuItemData* GetRecord(int index);
+    // Records of entries added at run time (the owner keeps the record's
+    // memory until it removes it again, or the window goes).
+    void AddRecord(CUIKMenuItemData* record);
+    // 1 when the record was in the list (it is not deleted), else 0.
+    int RemoveRecord(CUIKMenuItemData* record);
 
     BOOL OnInitDialog();
     void InitMenu(CMenu* menu);

@@ -1,0 +1,184 @@
+// The command map of the application: the menu's and the keyboard table's
+// commands that the main frame hands on.
+#include <cstdint>
+
+#include "app/GlobalHelpers.h"
+#include "app/ObjectsInMemoryDialog.h"
+#include "app/PermanentEditors.h"
+#include "app/PreferencesSetupWindow.h"
+#include "app/UIKApp.h"
+#include "app/UIKWinApp.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKFrame.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKNotification.h"
+#include "uikit/UIKString.h"
+#include "zelk_ids.h"
+
+namespace {
+
+constexpr UINT kClearClipboard = 32805;
+constexpr UINT kToActiveEditor25 = 32807;
+constexpr UINT kToActiveEditor24 = 32808;
+constexpr UINT kToActiveEditor23 = 32809;
+constexpr UINT kShowTimeManager = 32853;
+constexpr UINT kRedo = 57644;
+constexpr UINT kUndo = 57643;
+
+void ToActiveEditor(UINT notification) {
+    if (CUIKEditor* editor = GetActiveEditor()) SendUINotificationToReceiver(editor, notification, nullptr, nullptr);
+}
+
+void ShowEditor(const char* name) {
+    if (!theCUIKApp.GetEditor(name)) theCUIKApp.CreateEditor(name, -1, -1);
+}
+
+void ShowHelpPage(const char* page, bool onlyWhileAuthoring) {
+    CUIK3DEditorServices* layout = theCUIKApp.Get3DEditorServices();
+    if (onlyWhileAuthoring && !(layout && layout->IsAuthoringMode())) return;
+    CUIKString path = theCUIKApp.GetApplicationDirectory();
+    path += "\\";
+    path += theCUIKApp.GetDocumentationDirectory();
+    path += page;
+    theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+    SendUINotification(11, nullptr, const_cast<char*>(static_cast<const char*>(path)));
+}
+
+void SwitchTab(bool next) {
+    CUIKMainWindow* window = theCUIKApp.GetMainWindow();
+    CUIKFrame* frame = window ? window->GetActiveFrame() : nullptr;
+    if (!frame) return;
+    if (next)
+        frame->SelectNextTab();
+    else
+        frame->SelectPreviousTab();
+}
+
+}  // namespace
+
+BOOL CUIKWinApp::RunCommand(UINT id) {
+    switch (id) {
+    case ID_FILE_CLEAR_ALL:
+        OnClearAll();
+        return TRUE;
+    case ID_FILE_LOAD_COMPOSITION:
+    case ID_LOAD_COMPOSITION:
+        OnLoadComposition();
+        return TRUE;
+    case ID_FILE_SAVE_COMPOSITION:
+    case ID_SAVE_COMPOSITION:
+        OnSaveComposition();
+        return TRUE;
+    case ID_FILE_SAVE_AS:
+        OnSaveCompositionAs();
+        return TRUE;
+    case ID_FILE_EXPORT_VIEWER:
+        ExportToViewer();
+        return TRUE;
+    case ID_RESOURCES_IMPORT_FILE:
+        ImportFile(1);
+        return TRUE;
+    case ID_RESOURCES_IMPORT_PLACE:
+        ImportFile(2);
+        return TRUE;
+    case ID_RESOURCES_IMPORT_CHARACTER:
+        ImportFile(3);
+        return TRUE;
+    case ID_RESOURCES_IMPORT_SCENE:
+        ImportFile(4);
+        return TRUE;
+    case ID_FILE_MERGE_COMPOSITION:
+        MergeComposition();
+        return TRUE;
+    case ID_FILE_MERGE_AS_SCENE:
+        MergeCompositionAsScene();
+        return TRUE;
+    case kClearClipboard:
+        theClipBoard.Clear(1);
+        return TRUE;
+    case kRedo:
+        SendUINotification(27, nullptr, nullptr);
+        return TRUE;
+    case kUndo:
+        SendUINotification(26, nullptr, nullptr);
+        return TRUE;
+    case kToActiveEditor25:
+        ToActiveEditor(25);
+        return TRUE;
+    case kToActiveEditor24:
+        ToActiveEditor(24);
+        return TRUE;
+    case kToActiveEditor23:
+        ToActiveEditor(23);
+        return TRUE;
+    case ID_NEXT_TAB:
+        SwitchTab(true);
+        return TRUE;
+    case ID_PREVIOUS_TAB:
+        SwitchTab(false);
+        return TRUE;
+    case ID_OBJECTS_IN_MEMORY: {
+        ObjectsInMemoryDialog dialog(mainFrame_);
+        dialog.DoModal();
+        return TRUE;
+    }
+    case ID_OPTIONS_PREFERENCES:
+    case ID_PREFERENCES:
+        OnPreferencesCommand();
+        return TRUE;
+    case ID_RESET:
+    case ID_RESET_2:
+    case ID_RESET_3: {
+        CWaitCursor wait;
+        theCUIKApp.Reset();
+        SetRewindButtonCheck(FALSE);
+        SetStepButtonCheck(FALSE);
+        SetPlayButtonCheck(FALSE);
+        SendUINotification(34, nullptr, nullptr);
+        return TRUE;
+    }
+    case ID_STEP:
+    case ID_STEP_2:
+        theCUIKApp.Step();
+        SendUINotification(37, nullptr, nullptr);
+        SetStepButtonCheck(FALSE);
+        SetPlayButtonCheck(FALSE);
+        return TRUE;
+    case ID_PLAY_PAUSE:
+        if (!theCUIKApp.IsPlaying()) {
+            if (theCUIKApp.Play()) {
+                SetPlayButtonCheck(TRUE);
+                SendUINotification(35, nullptr, nullptr);
+            }
+        } else {
+            SetPlayButtonCheck(FALSE);
+            theCUIKApp.Pause();
+            SendUINotification(36, nullptr, nullptr);
+        }
+        return TRUE;
+    case ID_HELP_INDEX:
+        ShowHelpPage("\\Index.html", true);
+        return TRUE;
+    case ID_HELP_ONLINE_REFERENCE:
+        ShowHelpPage("\\index.html", false);
+        return TRUE;
+    case ID_EDITORS_ATTRIBUTES:
+        ShowEditor("Attribut Manager Editor");
+        return TRUE;
+    case ID_EDITORS_HIERARCHY:
+        ShowEditor("Hierarchy Manager Editor");
+        return TRUE;
+    case ID_EDITORS_WATCH:
+        ShowEditor("Watch Editor");
+        return TRUE;
+    case kShowTimeManager:
+        ShowEditor("Time Manager Editor");
+        return TRUE;
+    case ID_OPTIONS_REFRESH_WINDOWS:
+        if (CUIKMainWindow* window = theCUIKApp.GetMainWindow()) window->ResetLayout();
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}

@@ -1,0 +1,411 @@
+// The editor factory, saving and reopening compositions with the editors'
+// data, merging, the recent files and editor libraries, and the commands,
+// over the real start-up, engine and file plug-in.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+#include "app/SaveObjectFile.h"
+#include "app_fixture.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMenuBar.h"
+#include "win/commdlg.h"
+#include "win/dlgs.h"
+#include "zelk_ids.h"
+
+namespace apptest {
+namespace {
+
+// An editor of a factory row: its views asked for, the blocks it was given.
+class RowEditor : public CUIKEditor {
+public:
+    RowEditor(const char* name, QzGUID guid, int unique, int stores)
+        : CUIKEditor(guid, nullptr, nullptr), stores_(stores) {
+        SetName(name);
+        SetUnique(unique);
+    }
+    int ReceiveNotification(CUIKNotification*) override { return 0; }
+    CUIKView* CreateView(CUIKString name) override {
+        viewsAsked.push_back(name.GetString());
+        return nullptr;
+    }
+    int SaveInterfaceData(QzInterfaceObjectManager* data) override {
+        if (!stores_) return 0;
+        QzStateChunk* chunk = CreateQzStateChunk(1);
+        chunk->StartWrite();
+        chunk->WriteIdentifier(7);
+        chunk->WriteInt(4321);
+        chunk->CloseChunk();
+        data->AddStateChunk(chunk);
+        return 1;
+    }
+    int LoadInterfaceData(QzInterfaceObjectManager* data) override {
+        QzStateChunk* chunk = data && data->GetChunkCount() ? data->GetChunk(0) : nullptr;
+        if (chunk) {
+            chunk->StartRead();
+            if (chunk->SeekIdentifier(7)) blocksRead.push_back(chunk->ReadInt());
+        }
+        return 0;
+    }
+    std::vector<std::string> viewsAsked;
+    std::vector<int> blocksRead;
+
+private:
+    int stores_;
+};
+
+CUIKEditor* Make3D() { return new RowEditor("3DEditor", {0x332D44F2u, 0x183A4AFCu}, 1, 0); }
+CUIKEditor* MakeSnapShots() { return new RowEditor("SnapShots Editor", {0x558157EDu, 0x0F5564EFu}, 0, 0); }
+CUIKEditor* MakeSound() { return new RowEditor("Sound Editor", {0x5D9D6874u, 0x4E6C1401u}, 0, 0); }
+CUIKEditor* MakeGrid() { return new RowEditor("GridEditor", {0x75F150EFu, 0x085E607Bu}, 1, 0); }
+CUIKEditor* MakeGroup() { return new RowEditor("GroupEditor", {0x023E7DEEu, 0x46053B0Cu}, 0, 0); }
+CUIKEditor* MakeWatch() { return new RowEditor("Watch Editor", {0x8C734F30u, 0x27967875u}, 0, 1); }
+
+// Answers the next file dialog with a path, and message boxes with OK.
+class FileAnswer {
+public:
+    explicit FileAnswer(std::string path) : path_(std::move(path)) {
+        WinClearMessageBoxLog();
+        WinSetModalScript([this](const WinModalState& s) -> BOOL {
+            HWND dlg = GetAncestor(s.window, GA_ROOT);
+            if (s.kind == WinModalKind::CommonDialog && !answered_) {
+                answered_ = true;
+                SetDlgItemTextA(dlg, edt1, path_.c_str());
+                ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+                return TRUE;
+            }
+            if (s.kind == WinModalKind::MessageBox) {
+                if (HWND ok = ::GetDlgItem(s.window, IDOK)) ::SendMessage(ok, BM_CLICK, 0, 0);
+                return TRUE;
+            }
+            return FALSE;
+        });
+    }
+    ~FileAnswer() { WinSetModalScript({}); }
+
+private:
+    std::string path_;
+    bool answered_ = false;
+};
+
+class AppFiles : public AppProcess {
+protected:
+    void SetUp() override {
+        AppProcess::SetUp();
+        RegisterEditorConstructor("3DEditor", &Make3D);
+        RegisterEditorConstructor("SnapShots Editor", &MakeSnapShots);
+        RegisterEditorConstructor("Sound Editor", &MakeSound);
+        RegisterEditorConstructor("GridEditor", &MakeGrid);
+        RegisterEditorConstructor("GroupEditor", &MakeGroup);
+        RegisterEditorConstructor("Watch Editor", &MakeWatch);
+        ASSERT_TRUE(Start());
+    }
+    static int CountOf(const char* name) {
+        int n = 0;
+        CUIKList* list = theCUIKApp.GetEditorList();
+        for (int i = 0; i < list->GetCount(); ++i) {
+            auto* e = static_cast<CUIKEditor*>(list->GetAt(i));
+            if (e && std::string(e->GetName()) == name) ++n;
+        }
+        return n;
+    }
+    static QzLevel* Level() { return QzGetCurrentLevel(); }
+    std::string File(const char* leaf) const { return (profile_.Dir() / leaf).string(); }
+};
+
+TEST_F(AppFiles, TheFactoryMakesEachRowByItsRulesAndAbsentRowsAreNull) {
+    CUIKEditor* layout = theCUIKApp.Get3DEditor();
+    ASSERT_NE(layout, nullptr);
+    struct Case {
+        const char* name;
+        bool made;
+    };
+    const Case cases[] = {
+        {"3DEditor", false},                                  // unique and open since start-up
+        {"Sound Editor", true},    {"Sound Editor", true},    // any number
+        {"GridEditor", true},      {"GridEditor", false},     // unique
+        {"sound editor", false},   {"Sound Editor ", false},  // exact names only
+        {"CameraEditor", false},                              // a row whose editor is not in the program
+        {"No Such Editor", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(theCUIKApp.CreateEditor(c.name, 0, -1) != nullptr, c.made) << c.name;
+    EXPECT_EQ(theCUIKApp.Get3DEditor(), layout);
+    EXPECT_EQ(CountOf("Sound Editor"), 2);
+    auto* sound = static_cast<RowEditor*>(theCUIKApp.GetEditor("Sound Editor"));
+    EXPECT_EQ(sound->viewsAsked, std::vector<std::string>{"Sound Setup"});
+
+    // Snapshot editors are not unique: the newest is held, none gets a view.
+    auto* first = static_cast<RowEditor*>(theCUIKApp.CreateEditor("SnapShots Editor", 0, 0));
+    auto* second = static_cast<RowEditor*>(theCUIKApp.CreateEditor("SnapShots Editor", 0, 0));
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(theCUIKApp.GetSnapShotEditor(), second);
+    EXPECT_TRUE(first->viewsAsked.empty() && second->viewsAsked.empty());
+    EXPECT_TRUE(theCUIKApp.GetEditorList()->Contains(first));
+
+    // By GUID: the group editor's and unknown GUIDs are null; the sound
+    // editor's comes up in the schematic frame whatever the pane.
+    EXPECT_EQ(theCUIKApp.CreateEditorFromGuid({0x023E7DEEu, 0x46053B0Cu}, -1, -1), nullptr);
+    EXPECT_EQ(theCUIKApp.CreateEditorFromGuid({0x739F553Fu, 0x13F22052u}, -1, -1), nullptr);
+    CUIKEditor* byGuid = theCUIKApp.CreateEditorFromGuid({0x5D9D6874u, 0x4E6C1401u}, -1, -1);
+    ASSERT_NE(byGuid, nullptr);
+    EXPECT_STREQ(byGuid->GetName(), "Sound Editor");
+    EXPECT_EQ(CountOf("Sound Editor"), 3);
+
+    CUIKList all;
+    EXPECT_EQ(theCUIKApp.GetEditors(nullptr, 0), -3);
+    EXPECT_EQ(theCUIKApp.GetEditors(&all, 0), 0);
+    EXPECT_EQ(all.GetCount(), theCUIKApp.GetEditorList()->GetCount());
+    EXPECT_EQ(all.GetAt(0), theCUIKApp.GetEditorList()->GetAt(0));
+    RowEditor stranger("Stranger", {1, 2}, 0, 0);
+    EXPECT_EQ(theCUIKApp.RemoveEditorFromList(&stranger), -46);
+}
+
+TEST_F(AppFiles, ASavedCompositionReopensWithItsSceneAndTheEditorsBlocks) {
+    ScriptedBoxes boxes;
+    auto* watch = static_cast<RowEditor*>(theCUIKApp.CreateEditor("Watch Editor", -1, -1));
+    ASSERT_NE(watch, nullptr);
+    QzLevel* level = Level();
+    ASSERT_NE(level, nullptr);
+    level->SetName("Saved Level");
+    QzScene* scene = CreateQzScene("Second Scene");
+    level->AddScene(scene);
+    level->LaunchScene(scene, 1, 1);
+    Qz3dEntity* box = CreateQz3dEntity("Box");
+    level->AddObject(box);
+
+    std::string path = File("saved.qcp");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    EXPECT_EQ(theApp.GetLastSaveResult(), 1);
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), path.c_str());
+    EXPECT_EQ(QzGetObjectsCountByClassID(48), 0) << "the save's interface objects are gone";
+
+    // The file as the engine reads it: level, previews, current scene,
+    // then the block of the one editor that stores data.
+    QzObjectArray* read = CreateQzObjectArray();
+    ASSERT_EQ(QzLoad(path.c_str(), kZelkFileSaver, read, 2), 0);
+    std::vector<QzGUID> guids;
+    QZ_ID savedScene = 0;
+    int levels = 0;
+    for (int i = 0; i < read->GetCount(); ++i) {
+        QzObject* o = read->PositionFind(i);
+        if (o->GetClassID() == 21u) ++levels;
+        auto* iom = dynamic_cast<QzInterfaceObjectManager*>(o);
+        if (!iom) continue;
+        guids.push_back(iom->GetGuid());
+        if (iom->GetGuid() == QzGUID{0x31503D7Au, 0x06F7771Du}) {
+            QzStateChunk* c = iom->GetChunk(0);
+            c->StartRead();
+            EXPECT_TRUE(c->SeekIdentifier(2));
+            ASSERT_TRUE(c->SeekIdentifier(1));
+            savedScene = c->ReadObjectID();
+        }
+    }
+    const std::vector<QzGUID> expected{
+        {0x5D567DF5u, 0x46CE6366u}, {0x31503D7Au, 0x06F7771Du}, {0x8C734F30u, 0x27967875u}};
+    EXPECT_EQ(guids, expected);
+    EXPECT_EQ(levels, 1);
+    EXPECT_NE(savedScene, 0u);
+    for (int i = 0; i < read->GetCount(); ++i) QzDeleteObject(read->PositionFind(i));
+    DeleteQzObjectArray(read);
+
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Saved Level");
+    ASSERT_NE(Level()->GetCurrentScene(), nullptr);
+    EXPECT_STREQ(Level()->GetCurrentScene()->GetName(), "Second Scene");
+    EXPECT_EQ(watch->blocksRead, std::vector<int>{4321});
+    EXPECT_NE(QzGetObjectByNameAndClass("Box", 33), nullptr);
+    EXPECT_EQ(QzGetObjectsCountByClassID(48), 0);
+    CString recent;
+    theCUIKApp.GetRecentFile(0, &recent);
+    EXPECT_STREQ(recent, path.c_str());
+}
+
+TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
+    ScriptedBoxes boxes;
+    std::string path = File("nolevel.qcp");
+    QzObjectArray* only = CreateQzObjectArray();
+    only->InsertRear(CreateQz3dEntity("Lonely"));
+    std::string name = path;
+    std::string reader = kZelkFileSaver;
+    ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), only, kSaveAllFlags), 0);
+    DeleteQzObjectArray(only);
+    theCUIKApp.ClearAll();
+    ASSERT_EQ(theApp.LoadComposition(path.c_str()), 1);
+    EXPECT_EQ(ScriptedBoxes::Texts(), std::vector<std::string>{"No Level found in File, Creating a Default Level"});
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Default Level");
+
+    // A save that fails tells why and leaves the composition modified.
+    std::string bad = File("no/such/folder/x.qcp");
+    theCUIKApp.SetCompositionFileName(bad.c_str());
+    theCUIKApp.SetLevelModified(1);
+    WinClearMessageBoxLog();
+    theApp.OnSaveComposition();
+    std::vector<std::string> texts = ScriptedBoxes::Texts();
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_EQ(texts[0].rfind("Save Composition Error : ", 0), 0u) << texts[0];
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
+    EXPECT_EQ(theApp.GetLastSaveResult(), 0);
+    // A load that fails leaves an empty default level.
+    EXPECT_EQ(theApp.LoadComposition(File("missing.qcp").c_str()), 0);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Default Level");
+}
+
+TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {
+    std::string filter;
+    BuildImportFilter(&filter);
+    std::string expected("Zelk Object (*.qob)\0*.qob\0\0", 27);
+    // The file plug-in is the only one of the program's folder.
+    ASSERT_EQ(QzGetSaveLoadPluginsCount(), 1);
+    EXPECT_EQ(filter, expected);
+}
+
+TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {
+    CWinApp* app = AfxGetApp();
+    const char* names[] = {"/a/one.qcp", "/a/two.qcp", "/a/three.qcp", "/a/four.qcp"};
+    for (int i = 0; i < 4; ++i) {
+        CString v;
+        v.Format("Recent File %d", i + 1);
+        app->WriteProfileString("General", v, names[i]);
+    }
+    theCUIKApp.AddRecentFile("/a/three.qcp");
+    std::vector<std::string> now;
+    for (int i = 0; i < 4; ++i) now.push_back(theCUIKApp.GetRecentFile(i));
+    EXPECT_EQ(now, (std::vector<std::string>{"/a/three.qcp", "/a/one.qcp", "/a/two.qcp", "/a/four.qcp"}));
+
+    // Only "Recent File 2": one entry with its own number and id.
+    for (int i = 0; i < 4; ++i) {
+        CString v;
+        v.Format("Recent File %d", i + 1);
+        app->WriteProfileString("General", v, i == 1 ? "/b/only.qcp" : "");
+    }
+    theCUIKApp.UpdateRecentFileMenu();
+    CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
+    CMenu* file = bar->GetMenuObject()->GetSubMenu(0);
+    std::vector<UINT> ids;
+    for (int i = 0; i < static_cast<int>(file->GetMenuItemCount()); ++i) ids.push_back(file->GetMenuItemID(i));
+    int n = static_cast<int>(ids.size());
+    ASSERT_GE(n, 4);
+    EXPECT_EQ(ids[n - 4], 0xF02Au);
+    EXPECT_EQ(ids[n - 3], 0xF027u);
+    bool found = false;
+    for (int i = 0; i < bar->GetRecordCount(); ++i) {
+        CUIKMenuItemData* r = bar->GetRecord(i);
+        if (r->commandId == 0xF027u) {
+            found = true;
+            EXPECT_STREQ(r->text, "2) /b/only.qcp");
+            EXPECT_EQ(r->height, 20);
+        }
+        if (r->commandId == 0xF02Au) {
+            EXPECT_EQ(r->width, 50);
+        }
+    }
+    EXPECT_TRUE(found);
+
+    // A recent file that fails to load leaves the list.
+    app->WriteProfileString("General", "Recent File 1", File("gone.qcp").c_str());
+    theCUIKApp.UpdateRecentFileMenu();
+    bar->SendMessage(WM_COMMAND, 0xF026, 0);
+    EXPECT_STREQ(theCUIKApp.GetRecentFile(0), "/b/only.qcp");
+}
+
+TEST_F(AppFiles, ARecentFileAsksBeforeReplacingAModifiedComposition) {
+    ScriptedBoxes boxes({IDCANCEL});
+    std::string path = File("kept.qcp");
+    ASSERT_EQ(theApp.SaveComposition(path.c_str()), 1);
+    Level()->SetName("Unsaved Work");
+    theCUIKApp.SetLevelModified(1);
+    theCUIKApp.UpdateRecentFileMenu();
+    CUIKWinMenuBar* bar = theCUIKApp.GetMainWindow()->GetMenuBar()->GetWinMenuBar();
+    bar->SendMessage(WM_COMMAND, 0xF026, 0);
+    EXPECT_EQ(ScriptedBoxes::Texts().size(), 1u);
+    ASSERT_NE(Level(), nullptr);
+    EXPECT_STREQ(Level()->GetName(), "Unsaved Work");
+}
+
+TEST_F(AppFiles, EditorLibrariesRegisterOnceFromAFolderTree) {
+    namespace fs = std::filesystem;
+    fs::path lib = zelktest::BinDir() / "TestEditorLibrary.so";
+    fs::path bare = zelktest::BinDir() / "TestBareLibrary.so";
+    ASSERT_TRUE(fs::exists(lib)) << lib;
+    fs::path root = profile_.Dir() / "editors";
+    fs::create_directories(root / "sub");
+    fs::copy_file(lib, root / "A.SO");
+    fs::copy_file(lib, root / "sub" / "b.so");
+    fs::copy_file(bare, root / "bare.so");
+    std::ofstream(root / "notes.txt") << "not a library";
+    EXPECT_EQ(theCUIKApp.ScanEditorDlls(root.string().c_str()), 0);
+    ASSERT_EQ(theCUIKApp.GetEditorDllCount(), 2);
+    EXPECT_EQ(theCUIKApp.GetEditorDll(0)->name, "Test Library Editor");
+    EXPECT_EQ(theCUIKApp.GetEditorDll(2), nullptr);
+    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "A.SO").string().c_str()), -52);
+    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "sub" / "b.so").string().c_str()), -52);
+    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "bare.so").string().c_str()), -3);
+    EXPECT_EQ(theCUIKApp.RegisterEditorDll((root / "notes.txt").string().c_str()), -3);
+    EXPECT_EQ(theCUIKApp.ScanEditorDlls((root / "none").string().c_str()), -51);
+    EXPECT_EQ(theCUIKApp.GetEditorDllCount(), 2);
+}
+
+TEST_F(AppFiles, CommandsReachTheirHandlers) {
+    Listener heard({35, 36});
+    CWnd* frame = theApp.GetMainFrame();
+    frame->SendMessage(WM_COMMAND, ID_PLAY_PAUSE, 0);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 1);
+    frame->SendMessage(WM_COMMAND, ID_PLAY_PAUSE, 0);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 0);
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{35, 36}));
+    frame->SendMessage(WM_COMMAND, ID_EDITORS_WATCH, 0);
+    frame->SendMessage(WM_COMMAND, ID_EDITORS_WATCH, 0);
+    EXPECT_EQ(CountOf("Watch Editor"), 1);
+}
+
+TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
+    // The file to merge: a level with two objects.
+    QzLevel* other = CreateQzLevel("Other Level");
+    other->AddObject(CreateQz3dEntity("Merged A"));
+    other->AddObject(CreateQz3dEntity("Merged B"));
+    QzObjectArray* out = CreateQzObjectArray();
+    out->InsertRear(other);
+    std::string path = File("merge.qcp");
+    std::string name = path;
+    std::string reader = kZelkFileSaver;
+    ASSERT_EQ(SaveObjectFile(name.data(), reader.data(), out, kSaveAllFlags), 0);
+    DeleteQzObjectArray(out);
+    QzDeleteObject(other);
+    QzDeleteObject(QzGetObjectByNameAndClass("Merged A", 33));
+    QzDeleteObject(QzGetObjectByNameAndClass("Merged B", 33));
+
+    theCUIKApp.SetLevelModified(0);
+    {
+        FileAnswer answer(path);
+        theApp.MergeCompositionAsScene();
+    }
+    QzScene* scene = static_cast<QzScene*>(QzGetObjectByNameAndClass("Scene : merge.qcp", 10));
+    ASSERT_NE(scene, nullptr);
+    QzObject* a = QzGetObjectByNameAndClass("Merged A", 33);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(scene->GetObjectCount(), 2) << "both merged objects are members of the new scene";
+    EXPECT_NE(Level()->GetObjectCount(), 0);
+    EXPECT_GT(Level()->GetSceneCount(), 0);
+    EXPECT_EQ(QzGetObjectByNameAndClass("Other Level", 21), nullptr) << "the merged level is gone";
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
+}
+
+}  // namespace
+}  // namespace apptest
