@@ -418,6 +418,14 @@ void CUIKWinApp::ExportToViewer() {
 
 // ---------------------------------------------------------------- import and merge
 
+std::string ImportPattern(const std::string& extensions) {
+    // Every extension gets its asterisk; a list as long as its record
+    // allows grows past that length, so the pattern is not bounded.
+    std::string pattern = "*";
+    for (char c : extensions) pattern += c == ',' ? std::string(";*") : std::string(1, c);
+    return pattern;
+}
+
 void BuildImportFilter(std::string* filter) {
     if (!filter) return;
     int count = QzGetSaveLoadPluginsCount();
@@ -433,11 +441,7 @@ void BuildImportFilter(std::string* filter) {
             pattern = "*.qob";
         } else {
             description.assign(p.description, strnlen(p.description, sizeof(p.description)));
-            // Every extension gets its asterisk; the list may be as long as
-            // its record allows, so the pattern is not bounded.
-            pattern = "*";
-            for (std::size_t k = 0; k < sizeof(p.extensions) && p.extensions[k]; ++k)
-                pattern += p.extensions[k] == ',' ? std::string(";*") : std::string(1, p.extensions[k]);
+            pattern = ImportPattern(std::string(p.extensions, strnlen(p.extensions, sizeof(p.extensions))));
         }
         filter->append(description);
         filter->push_back('\0');

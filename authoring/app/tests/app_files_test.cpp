@@ -13,6 +13,8 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzPlace.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlugin.h"
@@ -274,6 +276,49 @@ TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {
     // The file plug-in is the only one of the program's folder.
     ASSERT_EQ(QzGetSaveLoadPluginsCount(), 1);
     EXPECT_EQ(filter, expected);
+}
+
+TEST(ImportPattern, EachExtensionGetsItsAsteriskAndLongListsStayWhole) {
+    std::string many;
+    for (int i = 0; i < 60; ++i) many += (i ? ",.e" : ".e") + std::to_string(i % 10);
+    std::string expectedMany = "*";
+    for (int i = 0; i < 60; ++i) expectedMany += (i ? ";*.e" : ".e") + std::to_string(i % 10);
+    struct Case {
+        std::string list;
+        std::string pattern;
+    } const cases[] = {
+        {".3ds", "*.3ds"},
+        {".a,.b", "*.a;*.b"},
+        {"", "*"},
+        {many, expectedMany},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ImportPattern(c.list), c.pattern) << c.list;
+    EXPECT_GT(expectedMany.size(), 256u);
+}
+
+TEST_F(AppFiles, ImportingAsAPlaceGathersTheFilesEntitiesButNotItsMaterial) {
+    QzObjectArray* out = CreateQzObjectArray();
+    out->InsertRear(CreateQz3dEntity("Imported A"));
+    out->InsertRear(CreateQz3dEntity("Imported B"));
+    char material[] = "Imported Material";
+    out->InsertRear(CreateQzMaterial(material));
+    std::string path = File("parts.qob");
+    std::string name = path;
+    ASSERT_EQ(SaveObjectFile(name.data(), nullptr, out, kSaveAllFlags), 0);
+    for (int i = 0; i < out->GetCount(); ++i) QzDeleteObject(out->PositionFind(i));
+    DeleteQzObjectArray(out);
+    theCUIKApp.SetLevelModified(0);
+    {
+        FileAnswer answer(path);
+        EXPECT_EQ(theApp.ImportFile(2), 1);
+    }
+    ASSERT_EQ(QzGetObjectsCountByClassID(22), 1);
+    auto* place = static_cast<QzPlace*>(QzGetObject(QzGetObjectsListByClassID(22)[0]));
+    ASSERT_NE(place, nullptr);
+    EXPECT_EQ(std::string(place->GetName()).rfind("parts", 0), 0u) << place->GetName();
+    EXPECT_EQ(place->GetEntityCount(), 2);
+    EXPECT_NE(QzGetObjectByNameAndClass("Imported Material", 30), nullptr);
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
 }
 
 TEST_F(AppFiles, RecentFilesMoveToTheHeadAndFillTheFileMenu) {

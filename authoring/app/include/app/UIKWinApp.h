@@ -22,6 +22,9 @@ class QzObjectArray;
 // The import dialog's filter from the engine's load plug-ins: description
 // and pattern, each ended by a zero character, then one more zero.
 void BuildImportFilter(std::string* filter);
+// The pattern of a plug-in's comma-separated extension list: ".a,.b" gives
+// "*.a;*.b".
+std::string ImportPattern(const std::string& extensions);
 
 // The application's name, the profile's key under the company key.
 constexpr const char* kUIKAppName = "Zelk 1.0";
