@@ -1053,13 +1053,13 @@ int VLink::PostLoad(QzParameterManager* manager) {
                 switch (kind) {
                 case VLE_TARGET:
                 case VLE_INPUT:
-                    return reinterpret_cast<QzObject*>(pa->GetInputParameter(index));
+                    return static_cast<QzObject*>(pa->GetInputParameter(index));
                 case VLE_SHORTCUT:
                     return pa->GetShortcutSource(index);
                 case VLE_LOCAL:
-                    return reinterpret_cast<QzObject*>(pa->GetLocalParameter(index));
+                    return static_cast<QzObject*>(pa->GetLocalParameter(index));
                 default:
-                    return reinterpret_cast<QzObject*>(pa->GetOutputParameter(index));
+                    return static_cast<QzObject*>(pa->GetOutputParameter(index));
                 }
             };
             QzObject* sp = find(srcNode_, srcKind_, srcIndex_);

@@ -1,0 +1,195 @@
+// The graph manager: the factory and its local ids, the view records, zoom
+// and scroll with the origin's lower limit, conversions, the front-to-back
+// walk that stops under a covering box, picking and containment.
+#include <gtest/gtest.h>
+
+#include "model_fixture.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VShapes.h"
+
+using namespace vtest;
+
+namespace {
+
+class TestView : public CUIKVectorWindow {
+public:
+    TestView(int w, int h) : w_(w), h_(h) {}
+    RECT GetClientRect() override { return RECT{0, 0, w_, h_}; }
+    void SetRootNode(VNode* node) override { picked = node; }
+    VNode* picked = nullptr;
+
+private:
+    int w_, h_;
+};
+
+struct Manager {
+    Manager() : view(400, 300) {
+        m = new VManager;
+        m->ClearAll(1, 0);
+        EXPECT_EQ(m->AddGraph(&view), 0);
+    }
+    ~Manager() {
+        m->RemoveGraph(&view);
+        m->ClearAll(1, 0);
+        m->Release();
+    }
+    VManager* m;
+    TestView view;
+};
+
+// An element that counts its drawings.
+class Counted : public VRectangle {
+public:
+    explicit Counted(int* counter) : VRectangle(0), counter_(counter) {}
+    int Draw(CDC* dc, const VPointF& o, const VPointF& p, float z) override {
+        ++*counter_;
+        return VRectangle::Draw(dc, o, p, z);
+    }
+
+private:
+    int* counter_;
+};
+
+}  // namespace
+
+TEST(VManagerFactory, LocalIdsAndLists) {
+    App app;
+    Manager g;
+    EXPECT_EQ(g.m->CreateObject(258), nullptr);
+    EXPECT_EQ(VManager::GetNextLocalId(), 1);  // no id used
+    VNode* a = g.m->CreateObject(VT_RECTANGLE);
+    VNode* b = g.m->CreateObject(VT_TEXT);
+    VNode* l = g.m->CreateObject(VT_LINK);
+    ASSERT_TRUE(a && b && l);
+    EXPECT_EQ(a->GetObject()->GetLocalId(), 1);
+    EXPECT_EQ(b->GetObject()->GetLocalId(), 2);
+    EXPECT_EQ(g.m->GetLinkList(0)->GetCount(), 1);
+    EXPECT_EQ(g.m->GetElementList(0)->GetCount(), 2);
+    EXPECT_FALSE(g.m->GetElementList(0)->Contains(l));
+    EXPECT_EQ(g.m->FindObjectByID(l->GetID()), l);
+    b->GetObject()->SetName("Start");
+    l->GetObject()->SetName("Start");
+    EXPECT_EQ(g.m->FindObjectByName("Start"), b);
+    EXPECT_EQ(g.m->FindObjectByName("start"), nullptr);
+    VNode* io = g.m->CreateObject(VT_BEHAVIOROUTPUT);
+    EXPECT_EQ(io->GetObject()->GetType(), VT_BEHAVIOROUTPUT);
+    // A node that is not registered is not released, the highlight goes.
+    auto* loose = new VNode;
+    loose->SetObject(new VRectangle(0));
+    g.m->SetHighlightedNode(loose);
+    EXPECT_EQ(g.m->DeleteObject(loose), -1006);
+    EXPECT_EQ(g.m->GetHighlightedNode(), nullptr);
+    loose->Release();
+    g.m->ClearAll(1, 0);
+    EXPECT_EQ(VManager::GetNextLocalId(), 1);
+}
+
+TEST(VManagerViews, RegistrationAndPlanes) {
+    App app;
+    Manager g;
+    TestView other(10, 10);
+    EXPECT_EQ(g.m->AddGraph(&g.view), -1008);
+    EXPECT_EQ(g.m->AddGraph(nullptr), -1001);
+    EXPECT_EQ(g.m->RemoveGraph(&other), -1002);
+    EXPECT_EQ(g.m->SetGraphPlane(1, &g.view), -1001);
+    EXPECT_EQ(g.m->SetGraphPlane(0, &g.view), 0);
+    EXPECT_EQ(g.m->drawObjectListInPlane(nullptr, nullptr, 3, &g.view, 0, 0), -1004);
+}
+
+TEST(VManagerCoordinates, ZoomScrollAndConversions) {
+    App app;
+    Manager g;
+    VPointF fixed(100, 50);
+    EXPECT_FLOAT_EQ(g.m->SetZoom(2.0f, &fixed, &g.view), 1.0f);
+    EXPECT_EQ(g.m->GetOrigin(&g.view), VPointF(50, 25));
+    POINT px = g.m->GraphToScreen(fixed, &g.view);
+    EXPECT_EQ(px.x, 100);
+    EXPECT_EQ(px.y, 50);
+    EXPECT_FLOAT_EQ(g.m->SetZoom(0.0f, nullptr, &g.view), -1.0f);
+    EXPECT_FLOAT_EQ(g.m->GetZoom(&g.view), 2.0f);
+
+    g.m->SetOrigin(VPointF(10, 0), &g.view);
+    POINT moved = g.m->ScrollBy(VPointF(-30, 10), &g.view);
+    EXPECT_EQ(g.m->GetOrigin(&g.view), VPointF(0, 10));
+    EXPECT_EQ(moved.x, 20);
+    EXPECT_EQ(moved.y, -20);
+
+    g.m->SetZoom(1.0f, &fixed, &g.view);
+    g.m->SetOrigin(VPointF(0, 0), &g.view);
+    POINT t = g.m->GraphToScreen(VPointF(-0.6f, 0.6f), &g.view);
+    EXPECT_EQ(t.x, 0);
+    EXPECT_EQ(t.y, 0);
+    g.m->SetVisibleArea(VRectF(0.5f, 0, 10.9f, 5), &g.view);
+    RECT r = g.m->GraphToScreenRect(&g.view);
+    EXPECT_EQ(r.left, 0);
+    EXPECT_EQ(r.right, 10);
+    EXPECT_EQ(r.bottom, 5);
+}
+
+TEST(VManagerDrawing, ACoveringBoxStopsTheWalk) {
+    App app;
+    Manager g;
+    Canvas canvas(400, 300);
+    int below = 0, above = 0;
+    auto* low = new VNode;
+    low->SetObject(new Counted(&below));
+    low->GetObject()->SetRect(VRectF(200, 50, 260, 100));
+    auto* high = new VNode;
+    high->SetObject(new Counted(&above));
+    high->GetObject()->SetRect(VRectF(0, 0, 400, 300));
+    ASSERT_EQ(g.m->AddObject(low), 0);
+    ASSERT_EQ(g.m->AddObject(high), 0);
+    CUIKList roots;
+    roots.AddTail(low);
+    roots.AddTail(high);
+    // The view without its left column: the box covers all of it.
+    ASSERT_EQ(g.m->GetVisibleRect(&g.view, 1), 0);
+    EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+    EXPECT_EQ(above, 1);
+    EXPECT_EQ(below, 0);
+    // With the box moved aside, the element below is drawn.
+    high->GetObject()->SetRect(VRectF(300, 0, 320, 20));
+    EXPECT_EQ(g.m->drawObjectListInPlane(&roots, &canvas.dc, 0, &g.view, 1, 1), 0);
+    EXPECT_EQ(below, 1);
+    low->Release();
+    high->Release();
+}
+
+TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
+    App app;
+    Manager g;
+    VNode* big = g.m->CreateObject(VT_RECTANGLE);
+    big->GetObject()->SetRect(VRectF(150, 0, 350, 200));
+    VNode* small = g.m->CreateObject(VT_RECTANGLE);
+    small->GetObject()->SetRect(VRectF(0, 0, 20, 20));
+    small->SetPosition(VPointF(200, 40));  // on the grid: the manager's nodes snap
+    EXPECT_EQ(g.m->PickNode(205, 45, nullptr, &g.view, 0, 0), small);
+    EXPECT_EQ(g.view.picked, small);
+    EXPECT_EQ(g.m->PickNode(300, 150, nullptr, &g.view, 0, 0), big);
+    // Inside the left column nothing but a script band is picked.
+    big->GetObject()->SetRect(VRectF(0, 0, 350, 200));
+    EXPECT_EQ(g.m->PickNode(139, 55, nullptr, &g.view, 0, 0), nullptr);
+    EXPECT_EQ(g.m->PickNode(141, 55, nullptr, &g.view, 0, 0), big);
+    EXPECT_EQ(g.m->UpdateHighlight(141, 55, &g.view), 1);
+    EXPECT_EQ(g.m->UpdateHighlight(141, 55, &g.view), 0);
+
+    CUIKList list;
+    list.AddTail(big);
+    list.AddTail(small);
+    EXPECT_EQ(VManager::RemoveNestedNodes(&list), 0);
+    EXPECT_EQ(list.GetCount(), 1);
+    EXPECT_TRUE(list.Contains(big));
+    VNode* twin = g.m->CreateObject(VT_RECTANGLE);
+    twin->GetObject()->SetRect(VRectF(0, 0, 350, 200));
+    list.AddTail(twin);
+    VManager::RemoveNestedNodes(&list);
+    EXPECT_EQ(list.GetCount(), 2);  // identical rectangles are not nested
+    EXPECT_EQ(VManager::RemoveNestedNodes(nullptr), -1001);
+
+    VNode* container = nullptr;
+    CUIKList covered;
+    int rel = g.m->FindContainerInPlane(small, &container, &covered, 0, 0);
+    EXPECT_EQ(container, big);
+    EXPECT_TRUE(rel & VREL_INSIDE_ARGUMENT);
+}

@@ -1,0 +1,255 @@
+// The link element over the real engine: hit and rectangle tests along its
+// path, the next bend point, the delay label, the pens of the three kinds of
+// link, and the re-binding of a loaded parameter link.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzParameter.h"
+#include "model_fixture.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VShapes.h"
+
+using namespace vtest;
+
+namespace {
+
+// A link from a start arrow at (0, 0) (anchor (30, 10)) to an input end on a
+// plain node at (90, 10) (anchor (100, 10)).
+struct Path {
+    Path() {
+        from = new VNode;
+        from->SetObject(new VStarter(1));
+        to = new VNode;
+        to->SetObject(new VStarter(2));
+        to->SetPosition(VPointF(90, 10));
+        linkNode = new VNode;
+        link = new VLink(3);
+        linkNode->SetObject(link);
+        link->SetLinkType(VLINK_IO);
+        link->SetLoadedSource(0, 0, VT_STARTER);
+        link->SetLoadedDestination(0, 0, VT_BEHAVIORINPUT);
+        link->SetSourceNode(from);
+        link->SetDestinationNode(to);
+    }
+    ~Path() {
+        linkNode->Release();
+        from->Release();
+        to->Release();
+    }
+    VNode* from;
+    VNode* to;
+    VNode* linkNode;
+    VLink* link;
+};
+
+}  // namespace
+
+TEST(VLink, AnchorsAndHitsAlongThePath) {
+    App app;
+    Path p;
+    EXPECT_EQ(p.link->GetSourceAnchor(), VPointF(30, 10));
+    EXPECT_EQ(p.link->GetDestinationAnchor(), VPointF(100, 10));
+    struct Case {
+        VPointF at;
+        bool hit;
+    } cases[] = {
+        {{60, 15}, true},      // 5.0 units off the segment
+        {{60, 5}, true},       // the other side
+        {{60, 15.5f}, false},  // just over 5 units
+        {{29, 10}, false},     // before the start, on the line
+        {{101, 10}, false},    // past the end, on the line
+        {{30, 10}, false},     // on the end point itself: the projection is not strictly inside
+    };
+    for (const Case& c : cases) EXPECT_EQ(p.link->HitTest(c.at, 0.0f), c.hit) << c.at.x << "," << c.at.y;
+}
+
+TEST(VLink, RectangleTestByRegions) {
+    App app;
+    Path p;                                                            // horizontal chord y = 10 from x = 30 to x = 100
+    EXPECT_TRUE(p.link->IntersectsRect(VRectF(50, 0, 60, 20), 0));     // crosses the middle row
+    EXPECT_FALSE(p.link->IntersectsRect(VRectF(200, 0, 260, 20), 0));  // wholly left of the rectangle
+    EXPECT_FALSE(p.link->IntersectsRect(VRectF(50, 20, 60, 40), 0));   // wholly above
+    EXPECT_TRUE(p.link->IntersectsRect(VRectF(0, 0, 40, 40), 0));      // an end inside
+    // A diagonal through a corner region pair needs the edge computation.
+    auto* bend = new VNode;
+    bend->SetObject(new VFilledRect(9));
+    bend->SetPosition(VPointF(30, 200));
+    p.link->AddControlPoint(bend);
+    EXPECT_TRUE(p.link->IntersectsRect(VRectF(50, 100, 80, 130), 1));
+    EXPECT_FALSE(p.link->IntersectsRect(VRectF(50, 100, 80, 130), 0));
+    p.link->RemoveControlPointNode(bend);
+    static_cast<VFilledRect*>(bend->GetObject())->SetLink(nullptr);
+    bend->Release();
+}
+
+TEST(VLink, NextPointKeepsFortyFiveDegreesOrTheDominantAxis) {
+    App app;
+    Path p;
+    VPointF L = p.link->GetSourceAnchor();
+    struct Case {
+        VPointF d;
+        VPointF expected;
+    } cases[] = {
+        {{10, 8}, {9, 9}}, {{-10, 8}, {-9, 9}}, {{10, 5}, {10, 0}}, {{3, 10}, {0, 10}}, {{0, 0}, {0, 0}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(p.link->ConstrainNextPoint(L + c.d), L + c.expected) << c.d.x << "," << c.d.y;
+}
+
+namespace {
+int theTrace = 0;
+int TraceMode() { return theTrace; }
+}  // namespace
+
+TEST(VLink, DelayLabelTextFollowsTraceMode) {
+    App app;
+    Path p;
+    QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
+    ASSERT_NE(l, nullptr);
+    l->SetInitialActivationDelay(12);
+    l->SetActivationDelay(3);
+    p.link->SetQzObject(l);
+    Canvas canvas(200, 100);
+    SetVLinkTraceModeQuery(TraceMode);
+    theTrace = 0;
+    p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
+    ASSERT_NE(p.link->GetDelayLabelText()->GetText(), nullptr);
+    EXPECT_EQ(std::string(p.link->GetDelayLabelText()->GetText()), "12   ");
+    theTrace = 1;
+    p.link->SetDrawnMark(false);
+    p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
+    EXPECT_EQ(std::string(p.link->GetDelayLabelText()->GetText()), "3/12");
+    // A second drawing in the same pass does nothing.
+    canvas.Clear(0xFFFFFF);
+    p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
+    EXPECT_EQ(canvas.CountNot(0xFFFFFF), 0);
+    SetVLinkTraceModeQuery(nullptr);
+    p.link->SetQzObject(nullptr);
+    QzDestroyObject(l);
+}
+
+TEST(VLink, ZeroLengthFirstSegmentStillOffsetsItsLabel) {
+    App app;
+    Path p;
+    QzBehaviorLink* l = CreateQzBehaviorLink(nullptr);
+    p.link->SetQzObject(l);
+    Canvas canvas(200, 100);
+    // The label placed beside a segment from the anchor to itself.
+    p.link->DrawDelayLabel(VPointF(50, 50), VPointF(50, 50), &canvas.dc, VPointF(), 1.0f);
+    VPointF at = p.link->GetDelayLabelNode()->GetPosition();
+    // Like a segment going straight down: 12 units to the right of the middle.
+    EXPECT_FLOAT_EQ(at.x, 50 + 12 - 20);
+    EXPECT_FLOAT_EQ(at.y, 50 - 10);
+    p.link->SetQzObject(nullptr);
+    QzDestroyObject(l);
+}
+
+namespace {
+// Longest and shortest runs of a colour along row y between x0 and x1.
+void Runs(Canvas& c, int y, int x0, int x1, COLORREF colour, int* shortest, int* longest, int* count) {
+    *shortest = 1 << 30;
+    *longest = 0;
+    *count = 0;
+    int run = 0;
+    for (int x = x0; x <= x1; ++x) {
+        bool on = x < x1 && c.At(x, y) == colour;
+        if (on) {
+            ++run;
+        } else if (run) {
+            // The ends may be cut by the segment's end.
+            *shortest = std::min(*shortest, run);
+            *longest = std::max(*longest, run);
+            ++*count;
+            run = 0;
+        }
+    }
+}
+}  // namespace
+
+TEST(VLink, PensOfTheThreeKinds) {
+    App app;
+    Path p;
+    struct Case {
+        int type;
+        bool twin;
+        COLORREF colour;
+        int runs;  // 0: one unbroken line
+    } cases[] = {
+        {VLINK_IO, false, 0x000000, 0},
+        {VLINK_PARAMETER, false, 0xFF0000, 3},
+        {VLINK_PARAMETER, true, 0xFFFF00, 18},
+    };
+    for (const Case& c : cases) {
+        Canvas canvas(200, 40);
+        p.link->SetLinkType(c.type);
+        p.link->SetTwin(c.twin);
+        if (c.twin) p.link->SetColor(kLinkTwinColor);
+        // A parameter end on a plain node is anchored at the node itself.
+        p.from->SetPosition(c.type == VLINK_IO ? VPointF(0, 0) : VPointF(30, 10));
+        p.to->SetPosition(c.type == VLINK_IO ? VPointF(90, 10) : VPointF(100, 10));
+        p.link->SetDrawnMark(false);
+        p.linkNode->Draw(&canvas.dc, VPointF(), 1.0f);
+        int shortest, longest, count;
+        Runs(canvas, 10, 30, 100, c.colour, &shortest, &longest, &count);
+
+        if (!c.runs) {
+            EXPECT_EQ(count, 1);
+            EXPECT_EQ(longest, 70);
+        } else {
+            EXPECT_GT(count, 2);
+            EXPECT_EQ(longest, c.runs) << c.colour;
+        }
+    }
+}
+
+TEST(VLink, VanishedDestinationIsReportedAndTurnsRed) {
+    App app;
+    app.WithStatusBar();
+    QzBehavior* a = nullptr;
+    QzBehavior* b = nullptr;
+    VNode* an = MakeContainer("A", &a);
+    VNode* bn = MakeContainer("B", &b);
+    QzParameterLocal* local = a->CreateLocalParameter("L", 1);
+    ASSERT_NE(local, nullptr);
+    // Parameter owners by kind, as behavior boxes are.
+    an->GetObject()->SetType(VT_PARAMABLE);
+    bn->GetObject()->SetType(VT_PARAMABLE);
+    SetNodeForQzObject(a, an);
+    SetNodeForQzObject(b, bn);
+    auto* ln = new VNode;
+    auto* link = new VLink(5);
+    ln->SetObject(link);
+    link->SetLinkType(VLINK_PARAMETER);
+    link->SetLoadedSource(a->GetID(), 0, VT_PARAMLOCAL);
+    link->SetLoadedDestination(b->GetID(), 0, VT_PARAMIN);
+    EXPECT_EQ(link->PostLoad(nullptr), -1017);
+    EXPECT_EQ(link->GetColor(), kLinkInvalidColor);
+    EXPECT_EQ(link->GetSourceQzID(), local->GetID());  // the source is kept
+    EXPECT_EQ(link->GetDestinationQzID(), 0u);
+    EXPECT_NE(app.Lines().find("\nParameter link without destination [an input parameter]"), std::string::npos);
+    EXPECT_NE(app.Lines().find("Error while loading link\n  Parameter link invalid\n"), std::string::npos);
+    ln->Release();
+    RemoveQzObjectFromNodeMap(a);
+    RemoveQzObjectFromNodeMap(b);
+    an->Release();
+    bn->Release();
+    QzDestroyObject(a);
+    QzDestroyObject(b);
+}
+
+TEST(VLink, BreakpointMarkerComesAndGoesKeepingTheOtherFlags) {
+    App app;
+    Path p;
+    p.link->SetTwin(true);
+    EXPECT_EQ(p.link->SetBreakpoint(), 1);
+    EXPECT_EQ(p.link->SetBreakpoint(), 0);
+    p.link->RemoveBreakpoint();
+    EXPECT_FALSE(p.link->HasBreakpoint());
+    EXPECT_TRUE(p.link->IsTwin());
+    EXPECT_EQ(p.link->SetBreakpoint(), 1);
+    p.link->SetLinkType(VLINK_PARAMETER);
+    EXPECT_EQ(p.link->SetBreakpoint(), 0);
+    p.link->SetLinkType(VLINK_IO);
+}
