@@ -10,6 +10,7 @@
 #include "model_fixture.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
+#include "schematic/VBehavior.h"
 #include "schematic/VScript.h"
 
 using namespace vtest;
@@ -160,4 +161,93 @@ TEST(VGeometryChunk, DamagedCountsLoadWhatExists) {
     l.m->ClearAll(1, 0);
     QzDestroyObject(b);
     QzDestroyObject(c);
+}
+
+namespace {
+
+std::vector<std::uint32_t> Words(QzStateChunk* c) {
+    std::vector<std::uint32_t> w;
+    if (c && c->GetData()) w.assign(c->GetData(), c->GetData() + c->GetDataSize());
+    return w;
+}
+
+}  // namespace
+
+TEST(VGeometryChunk, ScriptSavedLoadedAndSavedAgain) {
+    App app;
+    app.WithStatusBar();
+    Loader l;
+    // The script band and its start arrow, made by a load of a bare chunk.
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    s->SetInterfaceChunk(ScriptChunk(16, s->GetID(), 1));
+    VNode* sn = nullptr;
+    ASSERT_EQ(l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &sn), 0);
+    auto* script = static_cast<VScript*>(sn->GetObject());
+    VNode* starter = script->GetStarter()->GetNode();
+    // Behavior A with one input, inside the script.
+    QzBehavior* a = CreateQzBehavior("A");
+    a->UseGraph();
+    a->AddInput("in");
+    ASSERT_EQ(s->AddSubBehavior(a), 0);
+    VNode* an = l.m->CreateObject(VT_BEHAVIOR);
+    auto* box = static_cast<VBehavior*>(an->GetObject());
+    box->SetQzObject(a);
+    box->SetRect(0, 0, 100, 60);
+    box->Update();
+    an->SetPosition(VPointF(300, 60));
+    sn->AddChild(an);
+    SetNodeForQzObject(a, an);
+    // A comment.
+    VNode* cn = l.m->CreateObject(VT_COMMENT);
+    auto* note = static_cast<VComment*>(cn->GetObject());
+    note->Build();
+    note->SetName("Note");
+    sn->AddChild(cn);
+    cn->SetPosition(VPointF(500, 60));
+    // A start link with two bends.
+    VNode* ln = l.m->CreateObject(VT_LINK);
+    auto* link = static_cast<VLink*>(ln->GetObject());
+    ASSERT_EQ(link->SetSourcePin(starter, starter), 0);
+    for (VPointF p : {VPointF(200, 60), VPointF(200, 80)}) {
+        VNode* cp = l.m->CreateObject(VT_FILLEDRECT);
+        cp->SetPosition(p);
+        link->AddControlPoint(cp);
+        sn->AddChild(cp);
+    }
+    ASSERT_EQ(link->SetDestinationPin(box->GetInputIOPin(0), an), 0);
+    script->AddLink(ln);
+    box->AddLink(ln);
+    link->RegisterWithOwner();
+    ASSERT_EQ(s->GetSubBehaviorLinkCount(), 1);
+
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
+    std::vector<std::uint32_t> first = Words(s->GetInterfaceChunk());
+    ASSERT_GT(first.size(), 8u);
+    EXPECT_EQ(first[0], 1u);
+    EXPECT_EQ(first[2], 16u);
+    EXPECT_EQ(first[3], 2u);
+    EXPECT_EQ(first[5], 2u);  // the script and A
+
+    // The view goes (the engine keeps its objects) and comes back from the chunk.
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    VNode* back = nullptr;
+    EXPECT_EQ(l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &back), 0);
+    ASSERT_TRUE(IsVNodeKindOf(back, VT_SCRIPT));
+    EXPECT_EQ(s->GetInterfaceChunk(), nullptr);
+    EXPECT_EQ(s->GetSubBehaviorLinkCount(), 1);
+    ASSERT_EQ(l.m->GetLinkList(0)->GetCount(), 1);
+    auto* again = static_cast<VLink*>(static_cast<VNode*>(l.m->GetLinkList(0)->GetHead())->GetObject());
+    EXPECT_EQ(again->GetControlPointCount(), 2);
+    EXPECT_NE(again->GetColor(), kLinkInvalidColor);
+    EXPECT_EQ(app.Lines().find("invalid"), std::string::npos);
+    EXPECT_NE(l.m->FindObjectByName("Note"), nullptr);
+
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(back, nullptr, 0), 0);
+    std::vector<std::uint32_t> second = Words(s->GetInterfaceChunk());
+    EXPECT_EQ(second.size(), first.size());
+    l.m->ClearAll(1, 0);
+    QzDestroyObject(a);
+    QzDestroyObject(s);
 }
