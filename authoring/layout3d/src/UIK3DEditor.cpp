@@ -62,7 +62,7 @@ ToolRow gTools[kToolCount] = {
     {"Orbit", "", "", 0, nullptr, 1, 0},
     {"Dolly", "", "", 0, nullptr, 1, 0},
     {"Roll", "", "", 0, nullptr, 1, 0},
-    {"Select", "", "", 0, nullptr, 0, 0},
+    {"Select", "", "", 5, SelectTool, 0, 0},
     {"CameraFov", "", "", 0, nullptr, 1, 0},
     {"CameraZoom", "", "", 0, nullptr, 0, 0},
     {"CameraPan", "", "", 0, nullptr, 1, 0},
@@ -799,24 +799,6 @@ void CUIK3DEditor::ShowSceneCurves(int authoring) {
     DeleteQzObjectArray(curves);
 }
 
-void CUIK3DEditor::ClearSelection(int mode, int notify, int) {
-    if (mode != 2 || m_selection->GetCount() == 0) return;
-    QzObjectArray* copies = CreateQzObjectArray();
-    for (m_selection->Reset(); !m_selection->EndOfList(); m_selection->Next()) {
-        QzObject* o = m_selection->GetData();
-        if (!o || o->GetID() == m_gridEntityId) continue;
-        QzObject* copy = nullptr;
-        if (o->CreateCopy(o->GetName(), &copy) == QZ_OK && copy) {
-            if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(copy);
-            if (QzScene* scene = QzGetCurrentScene()) scene->AddObjectToScene(copy, 1);
-            copies->InsertRear(copy);
-        }
-    }
-    DeleteQzObjectArray(m_selection);
-    m_selection = copies;
-    if (notify) SendUINotification(38, this, nullptr);
-}
-
 void CUIK3DEditor::ShowToolStatus(int index) {
     CUIK3DEditorHost* host = Get3DEditorHost();
     if (index == 36) {
@@ -831,19 +813,6 @@ void CUIK3DEditor::ShowToolStatus(int index) {
     } else {
         host->SetStatusActionText(nullptr);
     }
-}
-
-void CUIK3DEditor::ShowSelectionStatus(QzObjectArray* selection) {
-    if (!selection || selection->GetCount() == 0) {
-        Get3DEditorHost()->SetStatusSelectionText(nullptr);
-        return;
-    }
-    char text[512];
-    if (selection->GetCount() == 1 && selection->Seek(0))
-        std::snprintf(text, sizeof text, "'%s' selected.", layout3d::DisplayName(selection->Seek(0)).c_str());
-    else
-        std::snprintf(text, sizeof text, "%d objects selected.", selection->GetCount());
-    Get3DEditorHost()->SetStatusSelectionText(text);
 }
 
 int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {

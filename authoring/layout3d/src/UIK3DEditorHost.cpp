@@ -2,7 +2,14 @@
 
 #include <unistd.h>
 
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
+
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "mfc/afxwnd.h"
 
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEditor.h"
@@ -79,4 +86,27 @@ bool CUIK3DEditorHost::GetDraggedEntities(bool* carriesEntities) {
     const bool dragging = IsDragInProgress() != 0;
     if (carriesEntities) *carriesEntities = dragging;
     return dragging;
+}
+
+int CUIK3DEditorHost::MessageBox(const char* text, const char* caption, UINT type) {
+    return UIMessageBox(text, caption, type);
+}
+
+void CUIK3DEditorHost::ExitProgram() { std::exit(0); }
+
+void CUIK3DEditorHost::DeleteObjects(QzObjectArray* objects, CUIKEditor* sender) {
+    if (!objects) return;
+    std::vector<QZ_ID> ids;
+    for (objects->Reset(); !objects->EndOfList(); objects->Next())
+        if (QzObject* o = objects->GetData()) ids.push_back(o->GetID());
+    for (QZ_ID id : ids) {
+        if (!QzGetObject(id)) continue;
+        SendUINotification(7, sender, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        QzDestroyObject(id);
+        SendUINotification(21, sender, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    }
+}
+
+void CUIK3DEditorHost::WriteProfileInt(const char* section, const char* key, int value) {
+    if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(section, key, value);
 }

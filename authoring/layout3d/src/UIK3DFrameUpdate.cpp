@@ -106,7 +106,8 @@ void CUIK3DEditor::UpdateFrame(int render) {
         fsObject && fsObject->GetClassID() == QZCID_RENDERCONTEXT ? static_cast<QzRenderContext*>(fsObject) : nullptr;
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIK3DLayoutView* view = GetLayoutView(i);
-        if (!m_mouseWindow || view->GetWindow() != m_mouseWindow) continue;
+        if (!m_mouseWindow || (view->GetWindow() != m_mouseWindow && view->GetRenderWindow() != m_mouseWindow))
+            continue;
         QzRenderContext* rc = view->GetRenderContext();
         if (!rc) break;
         QzCamera* camera = view->GetCamera();
@@ -126,9 +127,9 @@ void CUIK3DEditor::UpdateFrame(int render) {
 
     // 6. The cursor inside the view's window.
     bool cursorIn = true;
-    if (mouseView && mouseView->GetWindow()) {
+    if (mouseView && m_mouseWindow) {
         RECT r{};
-        mouseView->GetWindow()->GetWindowRect(&r);
+        m_mouseWindow->GetWindowRect(&r);
         POINT p{0, 0};
         host->GetCursorPos(&p);
         if (p.x < r.left || p.x >= r.right || p.y < r.top || p.y >= r.bottom) cursorIn = false;

@@ -6,6 +6,8 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzRenderContext.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzRenderManager.h"
 #include "Qz2/QzTargetCamera.h"
 #include "layout3d/UIK3DEditor.h"
 #include "uikit/UIKButton.h"
@@ -21,10 +23,7 @@ CUIK3DLayoutView::CUIK3DLayoutView(CUIK3DEditor* editor, CUIKWindow* window, int
 }
 
 CUIK3DLayoutView::~CUIK3DLayoutView() {
-    if (QzRenderContext* rc = GetRenderContext()) {
-        rc->RemovePostRenderCallBack(DrawHelpersCallback, this);
-        rc->RemovePostSpriteRenderCallBack(DrawOverlayCallback, this);
-    }
+    CloseView();
     if (m_3dEditor) {
         if (m_3dEditor->GetToolView() == this) m_3dEditor->SetToolView(nullptr);
         if (m_3dEditor->m_helperRecords == m_helpers.records) {
@@ -34,12 +33,14 @@ CUIK3DLayoutView::~CUIK3DLayoutView() {
     }
 }
 
-LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) { return 0; }
-
 void CUIK3DLayoutView::SetRenderContext(QzRenderContext* context) {
     if (QzRenderContext* old = GetRenderContext()) {
         old->RemovePostRenderCallBack(DrawHelpersCallback, this);
         old->RemovePostSpriteRenderCallBack(DrawOverlayCallback, this);
+        if (old != context && old->GetID() == m_ownContextId) {
+            m_ownContextId = 0;
+            if (QzRenderManager* manager = QzGetRenderManager()) manager->DestroyRenderContext(old);
+        }
     }
     m_renderContextId = context ? context->GetID() : 0;
     if (!context) return;
@@ -59,7 +60,9 @@ QzCamera* CUIK3DLayoutView::GetCamera() {
 
 int CUIK3DLayoutView::RenderIfNeeded() {
     QzRenderContext* rc = GetRenderContext();
-    if (!rc) return 0;
+    if (!rc || !m_3dEditor) return 0;
+    // A view given a frame window renders only while that window is shown.
+    if (GetWindow() && !IsShown()) return 0;
     if (m_alwaysRender) {
         rc->Render(1);
         return 1;
@@ -108,9 +111,7 @@ void CUIK3DLayoutView::PrepareContext(int) {
     }
 }
 
-void CUIK3DLayoutView::ResetBackground() {}
-
-void CUIK3DLayoutView::UpdateCursor() { ++m_cursorUpdates; }
+void CUIK3DLayoutView::ResetBackground() { ResetBackgroundMaterial(); }
 
 int CUIK3DLayoutView::EndSetupPick(int code) {
     if (code != 3) return 0;

@@ -65,34 +65,10 @@ void Layout::StartLayout(const Options& o) {
     window = new CUIKWindow;
     ASSERT_EQ(window->Create("3D Layout", RECT{0, 0, 600, 400}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, MakeMenuButton);
-    struct Item {
-        const char* name;
-        int kind;
-        UINT id;
-    };
-    const Item items[] = {{"Move", CUIK_GRAPHICITEM_BUTTON, 9},
-                          {"Scale Menu", CUIK_GRAPHICITEM_MENUBUTTON, 10},
-                          {"X Axis", CUIK_GRAPHICITEM_BUTTON, 12},
-                          {"Y Axis", CUIK_GRAPHICITEM_BUTTON, 13},
-                          {"Z Axis", CUIK_GRAPHICITEM_BUTTON, 14},
-                          {"Axis Select", CUIK_GRAPHICITEM_COMBOBOX, 15},
-                          {"Groups", CUIK_GRAPHICITEM_COMBOBOX, 18},
-                          {"Cameras", CUIK_GRAPHICITEM_COMBOBOX, 19},
-                          {"Roll", CUIK_GRAPHICITEM_BUTTON, 24},
-                          {"Combi Axis", CUIK_GRAPHICITEM_MENUBUTTON, 39},
-                          {"Lock Selection", CUIK_GRAPHICITEM_BUTTON, 58},
-                          {"Buttons Box", CUIK_GRAPHICITEM_FRAME, 64}};
-    int x = 0;
-    for (const Item& it : items) {
-        CUIKObject* made = window->AddGraphicItem(it.name, it.kind, RECT{x, 0, x + 40, 20}, 0, it.id, nullptr);
-        // The tool and axis buttons stay pressed while their tool runs.
-        if (auto* b = dynamic_cast<CUIKButton*>(made)) b->SetButtonStyle(CUIK_BUTTON_CHECK);
-        x += 45;
-    }
+    // The view builds its own panel, render window and render context.
     view->SetWindowsFrame(window);
     window->Release();
-    if (CUIKComboBox* refs = view->GetComboBox(15))
-        for (const char* name : {"Local", "World", "View", "Parent", "Ref.Grid"}) refs->AddString(name);
+    view->Show(1);
 }
 
 void Layout::TearDown() {

@@ -70,12 +70,14 @@ TEST_F(Notifications, BulkAdditionListsCamerasLightsAndFramesAndRecentresCurves)
 }
 
 TEST_F(Notifications, NothingForEmptyOrUnresolvedData) {
+    // The view lists the editor's view cameras from the start.
+    const int listed = Cameras()->GetCount();
     Send(0, nullptr);
     Send(0, ArrayOf({}));
     Send(6, reinterpret_cast<void*>(std::uintptr_t{999999}));
     Send(49, nullptr);
     EXPECT_EQ(editor->m_cameras->GetCount() + editor->m_lights->GetCount() + editor->m_frames->GetCount(), 0);
-    EXPECT_EQ(Cameras()->GetCount(), 0);
+    EXPECT_EQ(Cameras()->GetCount(), listed);
 }
 
 TEST_F(Notifications, ARenamedCurveNamesItsPoints) {
@@ -91,12 +93,14 @@ TEST_F(Notifications, ARenamedCameraKeepsItsPlaceAndSelection) {
     QzCamera* a = Add(CreateQzCamera("A"));
     QzCamera* b = Add(CreateQzCamera("B"));
     Send(0, ArrayOf({a, b}));
-    Cameras()->SetCurSel(1);
+    // After the view cameras the box lists A, then B.
+    const int at = Cameras()->GetCount() - 1;
+    Cameras()->SetCurSel(at);
     b->SetName("Bee");
     Send(10, IdData(b));
-    EXPECT_EQ(Cameras()->GetCurSel(), 1);
+    EXPECT_EQ(Cameras()->GetCurSel(), at);
     EXPECT_STREQ(Cameras()->GetSelectedString(), "Bee");
-    EXPECT_EQ(static_cast<QZ_ID>(Cameras()->GetItemData(1)), b->GetID());
+    EXPECT_EQ(static_cast<QZ_ID>(Cameras()->GetItemData(at)), b->GetID());
 }
 
 TEST_F(Notifications, ASelectionMatchingAGroupSelectsIt) {
@@ -158,6 +162,7 @@ TEST_F(Notifications, ASceneChangeListsTheViewCamerasFirstThenTheScenes) {
     Qz3dEntity* dropped = CreateQz3dEntity("Dropped");
     editor->m_selection->InsertRear(kept);
     editor->m_selection->InsertRear(dropped);
+    view->SetCameraId(0);
     Send(43, nullptr);
     ASSERT_EQ(Cameras()->GetCount(), 6);
     for (int i = 0; i < 5; ++i)

@@ -18,6 +18,9 @@ class Tools : public Layout {
 protected:
     void SetUp() override {
         StartLayout();
+        // A stand-in nested Select that finishes at once, in place of the
+        // editor's own.
+        app.actions->DeleteAction("Select");
         app.actions->CreateAction("Select", "", "", FinishAtOnce, 1, nullptr, 0);
     }
     // A context looking through one of the editor's view cameras.

@@ -44,6 +44,7 @@ class Qz3dEntity;
 class QzCamera;
 class QzCurve;
 class QzMesh;
+class QzObject;
 class QzSpriteText;
 
 constexpr std::uint32_t UIK_CLASS_3DEDITOR = 0xC0000018;
@@ -74,6 +75,7 @@ enum : int {
 // The tool handlers of the table.
 int MoveTool(CUIKAction* action, int state, void* view);
 int ScaleTool(CUIKAction* action, int state, void* view);
+int SelectTool(CUIKAction* action, int state, void* view);
 // The centre of the world bounding box of the selection's 3D entities (and
 // the box, when asked): 1, or 0 when the array holds no 3D entity.
 int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box);
@@ -135,9 +137,18 @@ public:
     void InitLayoutTools();
     void CreateAuthorHelpers();
     void ForgetObject(QzObject* object, int flag);
+    // Drops the ids of objects that no longer exist from the lists.
+    void ForgetDeletedObjects();
     void PrepareCurveHelpers(QzCurve* curve);
     void ShowSceneCurves(int authoring);
-    void ClearSelection(int mode, int notify, int force);
+    int ClearSelection(int mode, int notify, int force);
+    void AddToSelection(QzObject* object, int force);
+    void AddObjectsToSelection(QzObjectArray* objects, int force);
+    void RemoveFromSelection(QzObject* object, int force);
+    int GetSelectionCount() const;
+    QzObject* GetSelectedObject(int index) const;
+    int IsSelectionLocked() const { return m_selectionLocked; }
+    void SetSelectionLocked(int flag);
     CUIK3DLayoutView* GetToolView() const { return m_toolView; }
     void SetToolView(CUIK3DLayoutView* view) { m_toolView = view; }
     // Each layout view of the editor in list order (UI class 0xC0000026).
@@ -330,6 +341,8 @@ public:
     float m_overlayVertices[16][4] = {};
     // The selection was empty at the previous notification 38.
     int m_selectionWasEmpty = 1;
+    // Render contexts the views made in this run ("ZELK_RenderContext%03d").
+    int m_renderContextCounter = 0;
     // The status index shown before "Pick an entity" (36).
     int m_savedToolStatus = 0;
 

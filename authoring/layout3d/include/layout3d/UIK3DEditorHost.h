@@ -16,6 +16,7 @@
 
 class CUIKEditor;
 class CUIKList;
+class QzObjectArray;
 
 class CUIK3DEditorHost {
 public:
@@ -53,6 +54,21 @@ public:
     // The dragged entity set of the main window's object drag, as engine
     // ids; false when no drag is under way.
     virtual bool GetDraggedEntities(bool* carriesEntities);
+
+    // The fatal path of the views (no render context for a view): the
+    // message box over the main window, then the end of the program. The
+    // application's host ends through its own exit sequence.
+    virtual int MessageBox(const char* text, const char* caption, UINT type);
+    virtual void ExitProgram();
+    // Deletes engine objects as the application's delete command does: the
+    // editors hear 7 before each goes and 21 after.
+    virtual void DeleteObjects(QzObjectArray* objects, CUIKEditor* sender);
+    // The application's "Save Prefs On Exit" setting and its profile.
+    virtual int IsSavePrefsOnExit() { return 0; }
+    // The composition's modified flag.
+    virtual int IsLevelModified() { return 0; }
+    virtual void SetLevelModified(int) {}
+    virtual void WriteProfileInt(const char* section, const char* key, int value);
 };
 
 // The host in use (never null) and the installer (null: the default one).

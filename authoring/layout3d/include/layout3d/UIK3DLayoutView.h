@@ -3,10 +3,11 @@
 // rendered by flags the editor sets (always render while playing, render
 // once after a change in authoring mode, present the last image again).
 //
-// This is the part of the view that the editor itself drives: render
-// context, camera, redraw flags, camera and group lists, the controls of its
-// window found by id, and the hooks the tools call (cursor, setup pick). The
-// view's window, its panel of controls and its message handling build on it.
+// Given a frame window, the view fills it with its panel: a bar along the
+// top, a column of tool buttons on the left and, in the rest, a child window
+// "Zelk Rendering Window" holding one engine render context of its own. It
+// turns the mouse, keys and commands of those windows into the editor's
+// interaction fields and tools (HandleViewEvent).
 #pragma once
 
 #include <cstdint>
@@ -34,6 +35,11 @@ enum : UINT {
     kLayoutGroupList = 18,
     kLayoutCameraList = 19,
     kLayoutHiddenOnClear = 24,
+    kLayoutRollButton = 24,
+    kLayoutSelectButton = 25,
+    kLayoutGridButton = 29,
+    kLayoutSelectionMode = 61,
+    kLayoutToolbarBitmap = 1024,
     kLayoutCombiAxis = 39,
     kLayoutLockSelection = 58,
     kLayoutButtonsBox = 64,
@@ -47,7 +53,30 @@ public:
     CUIK3DLayoutView(CUIK3DEditor* editor, CUIKWindow* window, int flags);
     ~CUIK3DLayoutView() override;
 
+    // The message handler of the frame window and the render window.
     LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // Builds the panel, the render window and a render context named
+    // "ZELK_RenderContext%03d" in the frame window; 0.
+    int InitializeView() override;
+    // Frees the tooltips, the render context and the render window; 0.
+    int CloseView() override;
+    int RedrawSelection() override;
+    int Redraw() override;
+    // Fits the panel, the render window and the context to the frame.
+    void LayoutPanel();
+    // The editor's author render mode onto the render context.
+    void ApplyRenderMode();
+    void ResetBackgroundMaterial();
+    // The view cameras and the user's cameras into the context and the
+    // "Cameras" box; the axis labels, pivot and grid too with helpers.
+    void AttachHelpers(int withHelpers);
+    QzCamera* GetCurrentCamera() { return GetCamera(); }
+    CUIKWindow* GetRenderWindow() const { return m_renderWindow; }
+    const char* GetTooltip(int id) const;
+    // Looks through the camera: the "Cameras" box, the Roll button, a
+    // running Roll stopped.
+    void ChangeCamera(QzCamera* camera);
 
     // Takes the render context (null forgets it) and hooks the editor's two
     // drawing callbacks onto it, the helpers first, then the overlay.
@@ -67,8 +96,8 @@ public:
     // attaches the first, and fills the camera list.
     virtual void PrepareContext(int withHelpers);
     virtual void ResetBackground();
-    // Picks the cursor for the running tool; counted for the tests of the
-    // tools, which only need it to be asked.
+    // Picks the cursor for the running tool and the object under the mouse
+    // and sets it when it changed (m_cursorId names it).
     virtual void UpdateCursor();
     // The editor is going away before its views: they stop reaching it.
     void DetachEditor() { m_3dEditor = nullptr; }
@@ -94,9 +123,47 @@ public:
     int m_repaintRequested = 0;
     int m_cursorUpdates = 0;
     int m_setupPickEnds = 0;
+    // The resource id of the cursor UpdateCursor chose last (0 none).
+    int m_cursorId = 0;
+    // Right releases that asked for the context menu.
+    int m_contextMenuRequests = 0;
+
+    CUIKWindow* m_renderWindow = nullptr;
+    RECT m_renderRect{0, 0, 0, 0};
+    int m_renderX = 77;
+    int m_renderY = 22;
+    int m_renderWidth = 0;
+    int m_renderHeight = 0;
+    HCURSOR m_currentCursor = nullptr;
+    HCURSOR m_savedCursor = nullptr;
+    char** m_tooltips = nullptr;
+    QZ_ID m_menuObjects[6] = {};
+    QZ_ID m_menuScripts[40] = {};
+    QZ_ID m_menuCameras[20] = {};
+    int m_menuGridIndex = -1;
 
 protected:
+    int BuildPanel();
+    LRESULT HandleCommand(UINT id, UINT code);
+    LRESULT HandleKey(UINT key);
+    void StartTool(int tool, UINT id, int option);
+    void MenuTool(int tool, UINT id, int option);
+    void AxisConstraint(int axis, UINT id, bool fromKey);
+    void PlaneConstraint(bool fromKey);
+    void ToggleGrid();
+    void ToggleLock(bool fromSpace);
+    void DeleteRule();
+    void AfterDelete();
+    void PlayerClick(const char* message);
+    void TakePosition();
+    void MakeCurrent();
+    void SelectionSetChosen();
+    void SelectionSetTyped();
+
     CUIK3DEditor* m_3dEditor;
     QZ_ID m_renderContextId = 0;
+    // The render context the view made itself; another one given in its
+    // place replaces and destroys it.
+    QZ_ID m_ownContextId = 0;
     QZ_ID m_cameraId = 0;
 };

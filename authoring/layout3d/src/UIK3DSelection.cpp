@@ -1,0 +1,362 @@
+// The selection: adding and removing, the lock, the selection commands
+// (duplicate, delete, remove from scene, clear, select all, invert), the
+// selection pane of the status bar and the Select tool.
+//
+// The selection keeps ids; an object about to be deleted leaves it (and the
+// working copy) when the editor hears of it.
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unordered_set>
+
+#include "Qz2/Qz2dEntity.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzCurvePoint.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzScene.h"
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DLayoutView.h"
+#include "layout3d/UIK3DUtil.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "win/winuser.h"
+
+namespace {
+
+bool IsEntity(QzObject* o) { return o && (QzIsChildClassOf(o, QZCID_3DENTITY) || QzIsChildClassOf(o, QZCID_2DENTITY)); }
+
+// Entities the selection commands take from the scene: no body part and
+// none of the editor's own objects.
+bool Selectable(QzObject* o) {
+    if (!IsEntity(o) || QzIsChildClassOf(o, QZCID_BODYPART)) return false;
+    return !(static_cast<QzBeObject*>(o)->GetBeObjectFlags() & kInterfaceObjectFlag);
+}
+
+// The scene's 3D entities, then its 2D entities, in the scene's order.
+void SceneEntities(QzScene* scene, QzObjectArray* out) {
+    QzObjectArray* list = CreateQzObjectArray();
+    for (QZ_CLASSID cid : {QZCID_3DENTITY, QZCID_2DENTITY}) {
+        list->Clear();
+        scene->ComputeObjectList(list, cid, 1);
+        for (list->Reset(); !list->EndOfList(); list->Next())
+            if (QzObject* o = list->GetData(); Selectable(o)) out->InsertRear(o);
+    }
+    DeleteQzObjectArray(list);
+}
+
+}  // namespace
+
+void CUIK3DEditor::AddToSelection(QzObject* object, int force) {
+    if (!object) return;
+    if (!m_selectionLocked || force)
+        if (IsEntity(object)) m_selection->InsertRear(object);
+    ShowSelectionStatus(m_selection);
+}
+
+void CUIK3DEditor::AddObjectsToSelection(QzObjectArray* objects, int force) {
+    if (!objects) return;
+    if (m_selectionLocked && !force) return;
+    for (objects->Reset(); !objects->EndOfList(); objects->Next())
+        if (QzObject* o = objects->GetData(); IsEntity(o)) m_selection->InsertRear(o);
+    ShowSelectionStatus(m_selection);
+}
+
+void CUIK3DEditor::RemoveFromSelection(QzObject* object, int force) {
+    if (!object || (m_selectionLocked && !force)) return;
+    m_selection->Remove(object);
+}
+
+int CUIK3DEditor::GetSelectionCount() const { return m_selection ? m_selection->GetCount() : 0; }
+
+QzObject* CUIK3DEditor::GetSelectedObject(int index) const { return m_selection ? m_selection->Seek(index) : nullptr; }
+
+void CUIK3DEditor::SetSelectionLocked(int flag) {
+    m_selectionLocked = flag;
+    for (int i = 0; i < GetLayoutViewCount(); ++i)
+        if (CUIKButton* b = GetLayoutView(i)->GetButton(kLayoutLockSelection)) b->SetCheck(flag ? 1 : 0);
+}
+
+void CUIK3DEditor::ShowSelectionStatus(QzObjectArray* objects) {
+    const int n = objects ? objects->GetCount() : 0;
+    if (n == 0) {
+        Get3DEditorHost()->SetStatusSelectionText(nullptr);
+        return;
+    }
+    std::string text;
+    if (n == 1) {
+        text = "'" + layout3d::DisplayName(objects->Seek(0)) + "'";
+    } else {
+        char count[32];
+        std::snprintf(count, sizeof count, "%d objects", n);
+        text = count;
+    }
+    text += " selected.";
+    Get3DEditorHost()->SetStatusSelectionText(text.c_str());
+}
+
+int CUIK3DEditor::ClearSelection(int mode, int notify, int force) {
+    CUIKAppServices* app = GetUIKApp();
+    QzLevel* level = QzGetCurrentLevel();
+    QzScene* scene = QzGetCurrentScene();
+    if (!app || !app->GetNotificationCenter() || !level || !scene) return 0;
+    const bool locked = m_selectionLocked && !force;
+    bool changed = false;
+    switch (mode) {
+    case 2: {
+        if (m_selection->GetCount() == 0) break;
+        if (m_gridEntityId) m_selection->Remove(m_gridEntityId);
+        QzObjectArray* copies = CreateQzObjectArray();
+        for (m_selection->Reset(); !m_selection->EndOfList(); m_selection->Next())
+            if (QzObject* o = m_selection->GetData()) copies->InsertRear(o);
+        for (copies->Reset(); !copies->EndOfList(); copies->Next()) {
+            QzObject* o = copies->GetData();
+            QzObject* copy = nullptr;
+            if (o->CreateCopy(o->GetName(), &copy) != QZ_OK || !copy) continue;
+            level->AddObject(copy);
+            scene->AddObjectToScene(copy, 1);
+            SendUINotification(6, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(copy->GetID())));
+        }
+        DeleteQzObjectArray(copies);
+        break;
+    }
+    case 4: {
+        if (m_selection->GetCount() == 0) break;
+        QzObjectArray* doomed = CreateQzObjectArray();
+        for (m_selection->Reset(); !m_selection->EndOfList(); m_selection->Next())
+            if (QzObject* o = m_selection->GetData()) doomed->InsertRear(o);
+        // The selection is emptied first: every object leaves it before the
+        // editors hear of its deletion.
+        m_selection->Clear();
+        Get3DEditorHost()->DeleteObjects(doomed, this);
+        DeleteQzObjectArray(doomed);
+        ForgetDeletedObjects();
+        changed = true;
+        break;
+    }
+    case 5: {
+        if (m_selection->GetCount() == 0) break;
+        QzObjectArray* leaving = CreateQzObjectArray();
+        for (m_selection->Reset(); !m_selection->EndOfList(); m_selection->Next())
+            if (QzObject* o = m_selection->GetData()) leaving->InsertRear(o);
+        m_selection->Clear();
+        for (leaving->Reset(); !leaving->EndOfList(); leaving->Next()) {
+            QzObject* o = leaving->GetData();
+            if (QzIsChildClassOf(o, QZCID_CURVEPOINT)) continue;
+            scene->RemoveObjectFromScene(o, 1);
+            SendUINotification(45, this, reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
+        }
+        DeleteQzObjectArray(leaving);
+        changed = true;
+        break;
+    }
+    case 10:
+        if (m_selection->GetCount() == 0 || locked) break;
+        m_selection->Clear();
+        changed = true;
+        break;
+    case 11:
+        if (locked) break;
+        m_selection->Clear();
+        SceneEntities(scene, m_selection);
+        changed = true;
+        break;
+    case 12: {
+        if (locked) break;
+        std::unordered_set<QZ_ID> selected;
+        for (m_selection->Reset(); !m_selection->EndOfList(); m_selection->Next())
+            if (QzObject* o = m_selection->GetData()) selected.insert(o->GetID());
+        QzObjectArray* all = CreateQzObjectArray();
+        SceneEntities(scene, all);
+        m_selection->Clear();
+        for (all->Reset(); !all->EndOfList(); all->Next())
+            if (QzObject* o = all->GetData(); !selected.count(o->GetID())) m_selection->InsertRear(o);
+        DeleteQzObjectArray(all);
+        changed = true;
+        break;
+    }
+    default:
+        break;
+    }
+    if (changed && notify) SendUINotification(38, nullptr, nullptr);
+    return 1;
+}
+
+// Objects deleted behind the editor's back leave its helper lists and ids.
+void CUIK3DEditor::ForgetDeletedObjects() {
+    for (QzObjectArray* l : {m_frames, m_cameras, m_lights, m_currentCurvePoints, m_curves, m_framesShownInPlay,
+                             m_camerasShownInPlay, m_lightsShownInPlay, m_curvesShownInPlay, m_cameraConesShown,
+                             m_lightConesShown, m_selection, m_playHelpers}) {
+        if (l) l->Check();
+    }
+    for (QZ_ID* id : {&m_picked2dEntityId, &m_picked3dEntityId, &m_pickedCharacterId, &m_dropTargetId})
+        if (*id && !QzGetObject(*id)) *id = 0;
+}
+
+// ------------------------------------------------------------ Select tool
+
+namespace {
+
+struct SelectRun {
+    int nested = 0;
+    POINT press{0, 0};
+    int dragX = 4;
+    int dragY = 4;
+} gSelect;
+
+void EndNested(CUIK3DEditor* e, CUIKAction* action) {
+    CUIKActionManager* actions = GetUIKApp()->GetActionManager();
+    actions->SetRunningActionToLastState(action);
+    actions->ProcessActions();
+    e->m_auxTool = 0;
+}
+
+void HideBand(CUIK3DEditor* e) {
+    if (!e->m_rubberBandActive) return;
+    e->m_rubberBandActive = 0;
+    e->InvalidateLayoutViews();
+}
+
+}  // namespace
+
+int SelectTool(CUIKAction* action, int state, void* data) {
+    auto* view = static_cast<CUIK3DLayoutView*>(data);
+    CUIK3DEditor* e = Get3DEditor();
+    if (!view || !e || !GetUIKApp() || !GetUIKApp()->GetActionManager()) return -3;
+    CUIKActionManager* actions = GetUIKApp()->GetActionManager();
+    const bool nested = e->m_auxTool == kToolSelect;
+    switch (state) {
+    case 0:
+        if (!view->GetRenderContext()) {
+            actions->SetRunningActionToLastState(action);
+            return 0;
+        }
+        gSelect.dragX = ::GetSystemMetrics(68);
+        gSelect.dragY = ::GetSystemMetrics(69);
+        if (!nested) e->ShowToolStatus(1);
+        view->UpdateCursor();
+        action->GoToNextState();
+        return 0;
+    case 1:
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+        gSelect.press = POINT{e->m_mouseX, e->m_mouseY};
+        e->m_rubberBand[0] = e->m_rubberBand[2] = e->m_mouseX;
+        e->m_rubberBand[1] = e->m_rubberBand[3] = e->m_mouseY;
+        e->m_rubberBandActive = 0;
+        if (nested && e->m_picked3dEntityId && QzGetObject(e->m_picked3dEntityId))
+            action->SetState(3);
+        else
+            action->SetState(2);
+        return 2;
+    case 2:
+        if (e->m_selectionLocked) {
+            HideBand(e);
+            if (!nested) {
+                e->m_mouseButtons = 0;
+                action->SetState(1);
+                return 0;
+            }
+            EndNested(e, action);
+            return 1;
+        }
+        if (e->m_mouseButtons != 0) {
+            if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return 0;
+            e->m_rubberBand[2] = e->m_mouseX;
+            e->m_rubberBand[3] = e->m_mouseY;
+            if (std::abs(e->m_rubberBand[3] - e->m_rubberBand[1]) > gSelect.dragY ||
+                std::abs(e->m_rubberBand[2] - e->m_rubberBand[0]) > gSelect.dragX)
+                e->m_rubberBandActive = 1;
+            if (e->m_rubberBandActive) e->InvalidateLayoutViews();
+            return 0;
+        }
+        if (e->m_rubberBandActive) {
+            e->m_rubberBand[2] = e->m_mouseX;
+            e->m_rubberBand[3] = e->m_mouseY;
+            HideBand(e);
+        }
+        action->GoToNextState();
+        return 0;
+    case 3: {
+        QzObject* e3 = e->m_picked3dEntityId ? QzGetObject(e->m_picked3dEntityId) : nullptr;
+        QzObject* ch = e->m_pickedCharacterId ? QzGetObject(e->m_pickedCharacterId) : nullptr;
+        QzObject* e2 = e->m_picked2dEntityId ? QzGetObject(e->m_picked2dEntityId) : nullptr;
+        if (e->m_selectionLocked) {
+            if (!nested) {
+                action->SetState(1);
+                return 0;
+            }
+            EndNested(e, action);
+            return 1;
+        }
+        QzObjectArray* sel = e->m_selection;
+        if (e->m_mouseX == gSelect.press.x && e->m_mouseY == gSelect.press.y) {
+            if (!e3 && !e2) {
+                if (!e->m_ctrlDown) {
+                    sel->Clear();
+                    SendUINotification(38, nullptr, nullptr);
+                }
+                action->SetState(1);
+                return 0;
+            }
+            QzObject* target = e2 ? e2 : ch ? ch : e3;
+            if (sel->PtrFind(target)) {
+                if (sel->GetCount() > 1 && !e->m_ctrlDown) {
+                    sel->Clear();
+                    sel->InsertRear(target);
+                } else {
+                    sel->Remove(target);
+                }
+            } else {
+                if (!e->m_ctrlDown) sel->Clear();
+                sel->InsertRear(target);
+            }
+            SendUINotification(38, nullptr, nullptr);
+        } else {
+            if (!e->m_ctrlDown) sel->Clear();
+            QzObjectArray* picked = CreateQzObjectArray();
+            const int* r = e->m_rubberBand;
+            QZRECT band{std::min(r[0], r[2]), std::min(r[1], r[3]), std::max(r[0], r[2]), std::max(r[1], r[3])};
+            e->RectPick(view, band, picked, e->m_strictSelection);
+            for (picked->Reset(); !picked->EndOfList(); picked->Next()) {
+                QzObject* o = picked->GetData();
+                if (!o) continue;
+                if (QzIsChildClassOf(o, QZCID_BODYPART)) {
+                    if (QzObject* c = static_cast<QzBodyPart*>(o)->GetCharacter()) sel->AddIfNotHere(c);
+                } else if (QzIsChildClassOf(o, QZCID_3DENTITY) || QzIsChildClassOf(o, QZCID_SPRITE)) {
+                    sel->AddIfNotHere(o);
+                }
+            }
+            DeleteQzObjectArray(picked);
+            SendUINotification(38, nullptr, nullptr);
+        }
+        if (!nested) {
+            action->SetState(1);
+            return 0;
+        }
+        if (sel->GetCount() > 0) {
+            action->GoToNextState();
+            actions->ProcessActions();
+            e->m_auxTool = 0;
+            return 1;
+        }
+        action->SetState(1);
+        return 0;
+    }
+    case 4:
+        if (CUIKButton* b = view->GetButton(kLayoutSelectButton)) b->SetCheck(0);
+        if (!nested) Get3DEditorHost()->SetStatusActionText(nullptr);
+        view->UpdateCursor();
+        e->m_rubberBandActive = 0;
+        return 1;
+    default:
+        return 0;
+    }
+}

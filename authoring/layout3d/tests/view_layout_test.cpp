@@ -1,0 +1,285 @@
+// The layout view given a frame window: its panel, render window and render
+// context, its cursor, its message handling (mouse, keys, commands, the
+// delete rule) and the selection commands, headless over Mesa.
+#include <string>
+#include <vector>
+
+#include "Layout3DFixture.h"
+#include "Qz2/QzMessageManager.h"
+#include "uikit/UIKButton.h"
+#include "win/winuser.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+class View : public Layout {
+protected:
+    void SetUp() override { StartLayout(); }
+    LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0, CUIKWindow* to = nullptr) {
+        return view->HandleViewEvent(view, to ? to : view->GetRenderWindow(), message, w, l);
+    }
+    LRESULT Key(UINT vk) { return Send(WM_KEYUP, vk); }
+    Qz3dEntity* SceneCube(const char* name, WyVector at = WyVector(0, 0, 0)) {
+        Qz3dEntity* c = Cube(name, 1, at);
+        scene->AddObjectToScene(c, 1);
+        return c;
+    }
+    bool Hidden(UINT id) {
+        CUIKGraphicItem* item = view->GetGraphicItem(id);
+        CUIKWrapper* control = view->GetWindow()->GetControl(id);
+        CWnd* wnd = control ? control->GetCWnd() : nullptr;
+        const bool controlHidden = !wnd || !wnd->GetSafeHwnd() || !::IsWindowVisible(wnd->GetSafeHwnd());
+        return controlHidden || (item && item->IsHidden());
+    }
+    // A frame window of the given client size, given to the view.
+    CUIKWindow* NewFrame(int w, int h) {
+        auto* frame = new CUIKWindow;
+        EXPECT_EQ(frame->Create("3D Layout", RECT{0, 0, w, h}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+        view->SetWindowsFrame(frame);
+        frame->Release();
+        view->Show(1);
+        return frame;
+    }
+};
+
+TEST_F(View, PanelOf800x600FrameAndContextNames) {
+    QzRenderContext* first = view->GetRenderContext();
+    ASSERT_NE(first, nullptr);
+    EXPECT_STREQ(first->GetName(), "ZELK_RenderContext001");
+    CUIKWindow* frame = NewFrame(800, 600);
+    QzRenderContext* rc = view->GetRenderContext();
+    ASSERT_NE(rc, nullptr);
+    EXPECT_STREQ(rc->GetName(), "ZELK_RenderContext002");
+    RECT r;
+    ASSERT_NE(view->GetRenderWindow(), nullptr);
+    view->GetRenderWindow()->GetClientRect(&r);
+    EXPECT_EQ(r.right - r.left, 722);
+    EXPECT_EQ(r.bottom - r.top, 577);
+    RECT item;
+    struct Case {
+        UINT id;
+        RECT rect;
+    };
+    for (const Case& c : {Case{53, {0, 21, 6, 600}}, Case{2, {6, 21, 76, 600}}, Case{4, {76, 21, 800, 600}},
+                          Case{kLayoutToolbarBitmap, {0, 0, 800, 21}}}) {
+        ASSERT_NE(frame->GetGraphicItem(c.id), nullptr) << c.id;
+        frame->GetGraphicItemRect(c.id, &item);
+        EXPECT_EQ(item.left, c.rect.left) << c.id;
+        EXPECT_EQ(item.top, c.rect.top) << c.id;
+        EXPECT_EQ(item.right, c.rect.right) << c.id;
+        EXPECT_EQ(item.bottom, c.rect.bottom) << c.id;
+    }
+    EXPECT_EQ(view->m_renderX, 77);
+    EXPECT_EQ(view->m_renderY, 22);
+    for (UINT id : {12u, 13u, 14u, 15u, 24u, 39u, 64u}) EXPECT_TRUE(Hidden(id)) << id;
+    for (UINT id : {9u, 10u, 25u, 29u, 58u}) EXPECT_FALSE(Hidden(id)) << id;
+    EXPECT_STREQ(view->GetTooltip(9), "Select and Move (X)");
+    EXPECT_STREQ(view->GetTooltip(58), "Lock Selection (SPC)");
+    EXPECT_STREQ(view->GetTooltip(62), "");
+    // The first of the view cameras is looked through and listed first.
+    CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
+    ASSERT_NE(cameras, nullptr);
+    if (editor->m_authorCameras->GetCount() > 0) {
+        EXPECT_EQ(view->GetCameraId(), editor->m_authorCameras->Seek(0)->GetID());
+        EXPECT_EQ(cameras->GetCurSel(), 0);
+    }
+}
+
+TEST_F(View, ResizeToSameSizeDoesNotRedraw) {
+    view->Redraw();
+    view->m_invalidated = 0;
+    view->Redraw();
+    EXPECT_EQ(view->m_invalidated, 0);
+    window->MoveWindowRect(-1, -1, 640, 420, FALSE);
+    view->Redraw();
+    EXPECT_EQ(view->m_invalidated, 1);
+}
+
+TEST_F(View, MoveToolCursorTable) {
+    Qz3dEntity* cube = SceneCube("Cube");
+    editor->m_currentTool = kToolMove;
+    editor->m_mouseWindow = view->GetRenderWindow();
+    struct Case {
+        int buttons;
+        QZ_ID picked;
+        int selected;
+        int cursor;
+    };
+    for (const Case& c :
+         {Case{1, 0, 0, 332}, Case{0, cube->GetID(), 1, 332}, Case{0, cube->GetID(), 0, 331}, Case{0, 0, 0, 104}}) {
+        editor->m_mouseButtons = c.buttons;
+        editor->m_picked3dEntityId = c.picked;
+        editor->m_picked3dEntitySelected = c.selected;
+        view->UpdateCursor();
+        EXPECT_EQ(view->m_cursorId, c.cursor) << c.buttons << " " << c.selected;
+    }
+    // Over the panel rather than the render window: the default cursor.
+    editor->m_mouseButtons = 1;
+    editor->m_mouseWindow = window;
+    view->UpdateCursor();
+    EXPECT_EQ(view->m_cursorId, 104);
+}
+
+TEST_F(View, PressMoveReleaseAndRightPressInDrag) {
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(editor->m_mouseButtons, 1);
+    EXPECT_EQ(editor->GetToolView(), view);
+    Send(WM_MOUSEMOVE);
+    EXPECT_EQ(editor->m_mouseButtons, 1);
+    Send(WM_LBUTTONUP);
+    EXPECT_EQ(editor->m_mouseButtons, 0);
+    Send(WM_LBUTTONDOWN);
+    Send(WM_RBUTTONDOWN);
+    EXPECT_EQ(editor->m_mouseButtons, 3);
+    Send(WM_RBUTTONUP);
+    EXPECT_EQ(view->m_contextMenuRequests, 0);
+    Send(WM_LBUTTONUP);
+    Send(WM_RBUTTONDOWN);
+    Send(WM_RBUTTONUP);
+    EXPECT_EQ(view->m_contextMenuRequests, 1);
+}
+
+TEST_F(View, DoubleClickWhilePlayingSendsBothMessages) {
+    Qz3dEntity* cube = SceneCube("Cube");
+    QzMessageManager* messages = QzGetMessageManager();
+    ASSERT_NE(messages, nullptr);
+    editor->m_picked3dEntityId = cube->GetID();
+    const int before = messages->GetPostedCount();
+    // In authoring mode clicks send nothing.
+    Send(WM_LBUTTONDOWN);
+    Send(WM_LBUTTONUP);
+    EXPECT_EQ(messages->GetPostedCount(), before);
+    ASSERT_EQ(QzPlay(), QZ_OK);
+    editor->m_authoringMode = 0;
+    Send(WM_LBUTTONDOWN);
+    Send(WM_LBUTTONUP);
+    Send(WM_LBUTTONDBLCLK);
+    Send(WM_LBUTTONUP);
+    EXPECT_EQ(messages->GetPostedCount(), before + 2);
+    int count = 0;
+    QzMessageType* types = messages->GetMessageTypeList(&count);
+    bool click = false, dbl = false;
+    for (int i = 0; i < count; ++i) {
+        const char* n = messages->GetMessageTypeName(i);
+        click |= n && std::string(n) == "OnClick";
+        dbl |= n && std::string(n) == "OnDblClick";
+    }
+    (void)types;
+    EXPECT_TRUE(click);
+    EXPECT_TRUE(dbl);
+    // Nothing under the mouse: nothing sent.
+    editor->m_picked3dEntityId = 0;
+    Send(WM_LBUTTONDOWN);
+    EXPECT_EQ(messages->GetPostedCount(), before + 2);
+    QzPause();
+    editor->m_authoringMode = 1;
+}
+
+TEST_F(View, KeysCycleScaleAndToggleSelect) {
+    editor->SetCurrentTool(kToolScale, 10, 1);
+    for (int expected : {3, 2, 1}) {
+        Key('V');
+        EXPECT_EQ(editor->m_currentToolOption, expected);
+    }
+    editor->SetCurrentTool(kToolMove, 9, 0);
+    Key('A');
+    EXPECT_EQ(editor->m_currentTool, kToolSelect);
+    Key('A');
+    EXPECT_EQ(editor->m_currentTool, kToolMove);
+    EXPECT_EQ(editor->m_currentToolButton, 9);
+    EXPECT_EQ(editor->m_currentToolOption, 0);
+}
+
+TEST_F(View, SpaceLocksOnlyANonEmptySelection) {
+    Key(VK_SPACE);
+    EXPECT_EQ(editor->m_selectionLocked, 0);
+    Qz3dEntity* cube = SceneCube("Cube");
+    editor->AddToSelection(cube, 0);
+    editor->m_ctrlDown = 1;
+    Key(VK_SPACE);
+    EXPECT_EQ(editor->m_selectionLocked, 0);
+    editor->m_ctrlDown = 0;
+    uiktest::Recorder* lock = Listen(61);
+    Key(VK_SPACE);
+    EXPECT_EQ(editor->m_selectionLocked, 1);
+    EXPECT_EQ(view->GetButton(kLayoutLockSelection)->GetCheck(), 1);
+    EXPECT_EQ(lock->heard, 1);
+}
+
+TEST_F(View, DeleteRuleAsksForObjectsInTwoScenes) {
+    QzScene* second = CreateQzScene("Second");
+    level->AddScene(second);
+    struct Case {
+        int answer;
+        bool exists;
+        int removed;  // notifications 45
+    };
+    for (const Case& c : {Case{IDCANCEL, true, 0}, Case{IDYES, true, 1}, Case{IDNO, false, 0}}) {
+        Qz3dEntity* cube = SceneCube("Cube");
+        second->AddObjectToScene(cube, 1);
+        const QZ_ID id = cube->GetID();
+        editor->m_selection->Clear();
+        editor->AddToSelection(cube, 0);
+        uiktest::Recorder* removed = Listen(45);
+        WinClearMessageBoxLog();
+        WinSetMessageBoxAnswer(c.answer);
+        Key(VK_DELETE);
+        auto log = WinMessageBoxLog();
+        ASSERT_EQ(log.size(), 1u) << c.answer;
+        EXPECT_EQ(log[0].text,
+                  "Some objects in this selection are present in one or more scenes.\nPress YES to detach them from "
+                  "this scene, NO to delete them.");
+        EXPECT_EQ(log[0].type, 0x23u);
+        EXPECT_EQ(QzGetObject(id) != nullptr, c.exists) << c.answer;
+        EXPECT_EQ(removed->heard, c.removed) << c.answer;
+        EXPECT_EQ(editor->m_selection->GetCount(), c.answer == IDCANCEL ? 1 : 0);
+    }
+    WinSetMessageBoxAnswer(0);
+}
+
+TEST_F(View, SelectionStatusTexts) {
+    Qz3dEntity* a = SceneCube("Cube");
+    editor->AddToSelection(a, 0);
+    EXPECT_EQ(host.selection, "'Cube' selected.");
+    editor->AddToSelection(SceneCube("B"), 0);
+    editor->AddToSelection(SceneCube("C"), 0);
+    EXPECT_EQ(host.selection, "3 objects selected.");
+    editor->ShowSelectionStatus(nullptr);
+    EXPECT_EQ(host.selection, "<null>");
+    // Neither a 3D nor a 2D entity: nothing added, the pane still rewritten.
+    host.selection.clear();
+    editor->AddToSelection(level, 0);
+    EXPECT_EQ(editor->GetSelectionCount(), 3);
+    EXPECT_EQ(host.selection, "3 objects selected.");
+}
+
+TEST_F(View, LockStopsSelectAllButNotDelete) {
+    Qz3dEntity* a = SceneCube("A");
+    Qz3dEntity* b = SceneCube("B");
+    SceneCube("C");
+    editor->AddToSelection(a, 0);
+    editor->m_selectionLocked = 1;
+    EXPECT_EQ(editor->ClearSelection(11, 1, 0), 1);
+    EXPECT_EQ(editor->GetSelectionCount(), 1);
+    EXPECT_EQ(editor->ClearSelection(12, 1, 0), 1);
+    EXPECT_EQ(editor->GetSelectionCount(), 1);
+    editor->ClearSelection(10, 1, 0);
+    EXPECT_EQ(editor->GetSelectionCount(), 1);
+    const QZ_ID id = a->GetID();
+    editor->ClearSelection(4, 1, 0);
+    EXPECT_EQ(QzGetObject(id), nullptr);
+    EXPECT_EQ(editor->GetSelectionCount(), 0);
+    editor->m_selectionLocked = 0;
+    // Invert of one selected among two: the other.
+    editor->AddToSelection(b, 0);
+    editor->ClearSelection(12, 1, 0);
+    ASSERT_EQ(editor->GetSelectionCount(), 1);
+    EXPECT_STREQ(editor->GetSelectedObject(0)->GetName(), "C");
+    // Invert of everything selected: nothing.
+    editor->ClearSelection(11, 1, 0);
+    editor->ClearSelection(12, 1, 0);
+    EXPECT_EQ(editor->GetSelectionCount(), 0);
+}
+
+}  // namespace
