@@ -74,7 +74,9 @@ std::string Line(QzObject* o, bool selected, bool dropTarget) {
 
 void CUIK3DEditor::UpdateFrame(int render) {
     FrameState& s = State(this);
-    if (!s.actions) s.actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    // Asked every frame: a later editor made at the address of a released
+    // one must not inherit its action manager.
+    s.actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
     if (!s.actions) return;
     CUIK3DEditorHost* host = Get3DEditorHost();
 

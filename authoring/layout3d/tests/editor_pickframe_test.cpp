@@ -144,7 +144,8 @@ TEST_F(PickFrame, SetupsHearEveryThirdFrameWhilePlayingButNotInFullScreen) {
 TEST_F(PickFrame, AResumedToolComesBackWithItsPlane) {
     CUIKMenuButton* plane = view->GetItemMenuButton(kLayoutCombiAxis);
     ASSERT_NE(plane, nullptr);
-    for (const char* text : {"XY", "YZ", "XZ"}) plane->AddItem(text, CUIKMenuButtonValues());
+    // The panel's plane menu holds "XY", "YZ" and "XZ".
+    ASSERT_EQ(plane->GetItemCount(), 3);
     editor->m_resumeTool = kToolMove;
     editor->m_resumeToolButton = kLayoutMoveButton;
     editor->m_toolAxisMask[kToolMove] = 6;
