@@ -10,6 +10,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
@@ -296,4 +297,34 @@ TEST_F(BehaviorsTest, ABehaviorFileAttachesItsScriptFirstAndDestroysWhatCannotBe
     EXPECT_EQ(AddBehaviorFileToObject(nullptr, box, nullptr, 0, nullptr, nullptr), -3);
     DeleteQzObjectArray(created);
     app.center->RemoveObserver(&loaded, 0);
+}
+
+// A block for cameras only: a camera takes it, a box takes it when it can
+// act on a target, and otherwise nothing keeps it.
+TEST_F(BehaviorsTest, ABlockThatFitsNoObjectIsDestroyedUnlessItCanTakeATarget) {
+    CUIKEntity* timer = Block("Timer");
+    auto* declaration = static_cast<QzObjectDeclaration*>(timer->GetQzObject());
+    QzBehaviorPrototype* prototype = QzGetPrototypeFromGuid(declaration->GetGuid());
+    ASSERT_NE(prototype, nullptr);
+    prototype->SetApplyToClassID(QZCID_CAMERA);
+    struct Case {
+        const char* what;
+        bool targetable;
+        int attached;
+        int usingTarget;
+    };
+    const Case cases[] = {{"neither fits nor takes a target", false, 0, 0}, {"takes a target", true, 1, 1}};
+    for (const Case& c : cases) {
+        const QZ_BEHAVIOR_FLAGS base = prototype->GetBehaviorFlags() & ~QZBEHAVIOR_TARGETABLE;
+        prototype->SetBehaviorFlags(c.targetable ? base | QZBEHAVIOR_TARGETABLE : base);
+        Qz3dEntity* box = CreateQz3dEntity("Box");
+        const int before = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+        EXPECT_EQ(AddBehaviorToObject(timer, box, nullptr, 0, nullptr, nullptr), 0) << c.what;
+        ASSERT_EQ(box->GetScriptCount(), 1) << c.what;
+        EXPECT_EQ(box->GetScript(0)->GetSubBehaviorCount(), c.attached) << c.what;
+        // The new script stays; a block that could not be attached is gone.
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR) - before, 1 + c.attached) << c.what;
+        const int usingTarget = c.attached ? box->GetScript(0)->GetSubBehavior(0)->IsUsingTarget() : 0;
+        EXPECT_EQ(usingTarget, c.usingTarget) << c.what;
+    }
 }

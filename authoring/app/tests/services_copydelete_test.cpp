@@ -547,3 +547,36 @@ TEST_F(CopyDeleteTest, CopyObjectsAsksOnceAndAScriptTheCopyRefusesIsReported) {
     DeleteQzObjectArray(source);
     DeleteQzObjectArray(result);
 }
+
+TEST_F(CopyDeleteTest, MeshesAndMaterialsTogetherLeaveMaterialsAndTexturesAChoice) {
+    QzMaterial* painted = NewMaterial("Painted");
+    painted->SetTexture(NewTexture("Paint"));
+    QzMesh* mesh = NewMesh("Panel", 1, {painted});
+    QzMaterial* loose = NewMaterial("Loose");
+    const QZ_ID meshId = mesh->GetID(), paintedId = painted->GetID(), looseId = loose->GetID();
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(mesh);
+    objects->InsertRear(loose);
+    bool meshVisible = true, materialsFree = false, texturesVisible = false;
+    Script script;
+    script.steps = {[&](const WinModalState& s) {
+        HWND d = DialogOf(s);
+        meshVisible = Visible(d, IDC_DELETE_MESH);
+        materialsFree = Visible(d, IDC_DELETE_MATERIALS) && Enabled(d, IDC_DELETE_MATERIALS);
+        texturesVisible = Visible(d, IDC_DELETE_TEXTURES);
+        if (Checked(d, IDC_DELETE_MATERIALS)) Click(d, IDC_DELETE_MATERIALS);
+        Click(d, IDOK);
+    }};
+    script.Install();
+    EXPECT_EQ(theCUIKQzObjectDeletor.DeleteObjects(objects, nullptr, 1, 1), 1);
+    WinSetModalScript(nullptr);
+    EXPECT_FALSE(meshVisible);
+    EXPECT_TRUE(materialsFree);
+    EXPECT_TRUE(texturesVisible);
+    // The mesh and the material named go; the mesh's own material stays.
+    EXPECT_EQ(QzGetObject(meshId), nullptr);
+    EXPECT_EQ(QzGetObject(looseId), nullptr);
+    EXPECT_NE(QzGetObject(paintedId), nullptr);
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Object Deleted : Panel", "Object Deleted : Loose"}));
+    DeleteQzObjectArray(objects);
+}
