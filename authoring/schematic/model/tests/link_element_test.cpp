@@ -8,6 +8,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
 #include "model_fixture.h"
+#include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
 #include "schematic/VShapes.h"
@@ -252,4 +253,87 @@ TEST(VLink, BreakpointMarkerComesAndGoesKeepingTheOtherFlags) {
     p.link->SetLinkType(VLINK_PARAMETER);
     EXPECT_EQ(p.link->SetBreakpoint(), 0);
     p.link->SetLinkType(VLINK_IO);
+}
+
+namespace {
+
+// Two sibling boxes under one graph node, each over an engine behavior with
+// an input, an output, an input parameter and an output parameter.
+struct Siblings {
+    Siblings() {
+        graph = new VNode;
+        graph->SetObject(new VRectangle(0));
+        for (int i = 0; i < 2; ++i) {
+            QzBehavior* b = CreateQzBehavior(i ? "B" : "A");
+            b->UseGraph();
+            b->AddInput("in");
+            b->AddOutput("out");
+            b->CreateInputParameter("pIn", 1);
+            b->CreateOutputParameter("pOut", 1);
+            engine[i] = b;
+            nodes[i] = new VNode;
+            boxes[i] = new VBehavior(10 + i);
+            nodes[i]->SetObject(boxes[i]);
+            boxes[i]->SetQzObject(b);
+            boxes[i]->SetRect(0, 0, 100, 60);
+            boxes[i]->Update();
+            nodes[i]->SetPosition(VPointF(200.0f + 200.0f * float(i), 40));
+            graph->AddChild(nodes[i]);
+        }
+    }
+    ~Siblings() {
+        graph->Release();
+        for (QzBehavior* b : engine) QzDestroyObject(b);
+    }
+    VNode* graph;
+    VNode* nodes[2];
+    VBehavior* boxes[2];
+    QzBehavior* engine[2];
+};
+
+}  // namespace
+
+TEST(VLink, DrawnFromAnInputToASiblingOutputIsTurned) {
+    App app;
+    Siblings s;
+    auto* ln = new VNode;
+    auto* link = new VLink(20);
+    ln->SetObject(link);
+    ASSERT_EQ(link->SetSourcePin(s.boxes[1]->GetInputIOPin(0), s.nodes[1]), 0);
+    auto* p1 = new VNode;
+    p1->SetObject(new VFilledRect(0));
+    p1->SetPosition(VPointF(380, 20));
+    auto* p2 = new VNode;
+    p2->SetObject(new VFilledRect(0));
+    p2->SetPosition(VPointF(320, 20));
+    link->AddControlPoint(p1);
+    link->AddControlPoint(p2);
+    ASSERT_EQ(link->SetDestinationPin(s.boxes[0]->GetOutputIOPin(0), s.nodes[0]), 0);
+    EXPECT_EQ(link->GetSource(), s.nodes[0]);
+    EXPECT_EQ(link->GetSourceType(), VT_BEHAVIOROUTPUT);
+    EXPECT_EQ(link->GetDestination(), s.nodes[1]);
+    EXPECT_EQ(link->GetControlPointAt(0), p2);  // bends in source-to-destination order
+    ASSERT_NE(link->GetQzLink(), nullptr);
+    EXPECT_EQ(link->GetQzLink()->GetInBehaviorIO(), s.engine[0]->GetOutput(0));
+    EXPECT_EQ(link->GetOwnerNode(), s.graph);
+    ln->Release();  // with its control points
+}
+
+TEST(VLink, AFedInputRefusesASecondParameterLink) {
+    App app;
+    Siblings s;
+    auto make = [&](VNode** node) {
+        *node = new VNode;
+        auto* link = new VLink(30);
+        (*node)->SetObject(link);
+        EXPECT_EQ(link->SetSourcePin(s.boxes[0]->GetOutputParameterPin(0), s.nodes[0]), 0);
+        return link->SetDestinationPin(s.boxes[1]->GetInputParameterPin(0), s.nodes[1]);
+    };
+    VNode *first = nullptr, *second = nullptr;
+    EXPECT_EQ(make(&first), 0);
+    EXPECT_EQ(s.engine[1]->GetInputParameter(0)->GetDirectSource(), s.engine[0]->GetOutputParameter(0));
+    EXPECT_EQ(make(&second), -1016);
+    second->Release();
+    first->Release();  // the binding goes with the link
+    EXPECT_EQ(s.engine[1]->GetInputParameter(0)->GetDirectSource(), nullptr);
 }
