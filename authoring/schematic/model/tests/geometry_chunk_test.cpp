@@ -247,6 +247,21 @@ TEST(VGeometryChunk, ScriptSavedLoadedAndSavedAgain) {
     ASSERT_EQ(VManager::SaveBehaviorGeometry(back, nullptr, 0), 0);
     std::vector<std::uint32_t> second = Words(s->GetInterfaceChunk());
     EXPECT_EQ(second.size(), first.size());
+
+    // Two engine links the chunk does not draw: reported, taken off the
+    // script and destroyed, since no graph of the load draws them.
+    QzBehaviorLink* extra[2] = {CreateQzBehaviorLink(nullptr), CreateQzBehaviorLink(nullptr)};
+    QZ_ID extraIds[2] = {extra[0]->GetID(), extra[1]->GetID()};
+    for (QzBehaviorLink* e : extra) s->AddSubBehaviorLink(e);
+    ASSERT_EQ(s->GetSubBehaviorLinkCount(), 3);
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    EXPECT_EQ(l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &back), 0);
+    EXPECT_NE(app.Lines().find("Warning : 2 extra links found in script <S> (owner <noname>)"), std::string::npos);
+    EXPECT_EQ(s->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(QzGetObject(extraIds[0]), nullptr);
+    EXPECT_EQ(QzGetObject(extraIds[1]), nullptr);
+    EXPECT_EQ(app.Lines().find("reparented"), std::string::npos);
     l.m->ClearAll(1, 0);
     QzDestroyObject(a);
     QzDestroyObject(s);
