@@ -266,3 +266,65 @@ TEST(VGeometryChunk, ScriptSavedLoadedAndSavedAgain) {
     QzDestroyObject(a);
     QzDestroyObject(s);
 }
+
+namespace {
+
+// A script chunk whose links section holds one parameter link from a local
+// parameter the script does not have.
+QzStateChunk* ChunkWithBadLink(QZ_ID behavior) {
+    QzStateChunk* c = CreateQzStateChunk(0x51);
+    c->StartWrite();
+    c->WriteIdentifier(1);
+    c->WriteInt(16);
+    c->WriteIdentifier(2);
+    c->WriteInt(1);
+    c->WriteIdentifier(0x7000000u);
+    c->WriteInt(1);
+    c->WriteInt(0);
+    c->WriteObjectID(behavior);
+    c->WriteInt(0);
+    for (float f : {0.0f, 40.0f, 150.0f, 20.0f, 200.0f}) c->WriteFloat(f);
+    c->WriteBitmap(nullptr, nullptr);
+    c->WriteIdentifier(0x3000000u);
+    c->WriteInt(1);
+    c->WriteInt(0);
+    c->WriteInt(2);
+    c->WriteObjectID(0);
+    c->WriteObjectID(behavior);
+    c->WriteInt(0);
+    c->WriteDword(VT_PARAMLOCAL);
+    c->WriteInt(0);
+    c->WriteObjectID(behavior);
+    c->WriteInt(0);
+    c->WriteDword(VT_PARAMIN);
+    c->CloseChunk();
+    return c;
+}
+
+}  // namespace
+
+TEST(VGeometryChunk, InvalidLinksDeletedOrKeptRed) {
+    App app;
+    app.WithStatusBar();
+    for (int remove : {1, 0}) {
+        Loader l;
+        theSchematicSettings.removeInvalidLink = remove;
+        QzBehavior* s = CreateQzBehavior("S");
+        s->SetInterfaceChunk(ChunkWithBadLink(s->GetID()));
+        VNode* top = nullptr;
+        EXPECT_EQ(l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &top), 0);
+        CUIKList* links = l.m->GetLinkList(0);
+        if (remove) {
+            EXPECT_EQ(links ? links->GetCount() : 0, 0);
+            EXPECT_NE(app.Lines().find("\n1 invalid links have been deleted\n"), std::string::npos);
+        } else {
+            ASSERT_TRUE(links && links->GetCount() == 1);
+            EXPECT_EQ(static_cast<VNode*>(links->GetHead())->GetObject()->GetColor(), kLinkInvalidColor);
+            EXPECT_NE(app.Lines().find("\n1 invalid links have been detected and set in red\n"), std::string::npos);
+        }
+        l.m->ClearAll(1, 0);
+        ClearQzNodeMap();
+        QzDestroyObject(s);
+    }
+    ResetSchematicSettings();
+}
