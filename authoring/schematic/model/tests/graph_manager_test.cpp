@@ -193,3 +193,26 @@ TEST(VManagerPicking, SmallestHitWinsAndNestedNodesGo) {
     EXPECT_EQ(container, big);
     EXPECT_TRUE(rel & VREL_INSIDE_ARGUMENT);
 }
+
+TEST(VManagerPicking, TheLeftColumnPicksOnlyTheScriptBand) {
+    App app;
+    Manager g;
+    QzBehavior* b = CreateQzBehavior("S");
+    VNode* sn = g.m->CreateObject(VT_SCRIPT);
+    sn->GetObject()->SetQzObject(b);
+    static_cast<VBehaviorContainer*>(sn->GetObject())->Update();
+    VNode* box = g.m->CreateObject(VT_RECTANGLE);
+    box->GetObject()->SetRect(VRectF(0, 0, 350, 80));
+    box->SetPosition(VPointF(0, 20));
+    EXPECT_EQ(g.m->PickNode(139, 50, nullptr, &g.view, 1, 0), sn);
+    EXPECT_EQ(g.m->PickNode(141, 50, nullptr, &g.view, 1, 0), box);
+    EXPECT_EQ(g.m->PickNode(139, 250, nullptr, &g.view, 1, 0), nullptr);  // below the band
+    VNode* container = nullptr;
+    VNode* probe = g.m->CreateObject(VT_COMMENT);
+    probe->GetObject()->SetRect(VRectF(0, 0, 20, 20));
+    probe->SetPosition(VPointF(600, 40));
+    EXPECT_EQ(g.m->FindContainerInPlane(probe, &container, nullptr, 0, 0), 0);
+    EXPECT_EQ(container, sn);  // the band, with no relation bit
+    g.m->ClearAll(1, 0);
+    QzDestroyObject(b);
+}
