@@ -110,3 +110,10 @@ void CUIK3DEditorHost::DeleteObjects(QzObjectArray* objects, CUIKEditor* sender)
 void CUIK3DEditorHost::WriteProfileInt(const char* section, const char* key, int value) {
     if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(section, key, value);
 }
+
+int CUIK3DEditorHost::OpenSetupEditor(const char* name, std::uint32_t, std::uint32_t, QzObject*, QzObject*, int) {
+    // Without the application's setup editors the named editor's view is
+    // only brought forward.
+    ShowEditorView(name, nullptr);
+    return 0;
+}

@@ -61,6 +61,13 @@ public:
         if (carries) *carries = dragging;
         return dragging;
     }
+    int OpenSetupEditor(const char* name, std::uint32_t, std::uint32_t, QzObject* object, QzObject*, int) override {
+        setupName = name;
+        setupObject = object ? object->GetID() : 0;
+        return 1;
+    }
+    std::string setupName;
+    QZ_ID setupObject = 0;
     std::string x, y, z, fps, action, selection;
     std::vector<CUIKEditor*> editors;
     int keys[256] = {};

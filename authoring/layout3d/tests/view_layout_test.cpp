@@ -6,6 +6,7 @@
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzMessageManager.h"
+#include "Qz2/QzTargetCamera.h"
 #include "uikit/UIKButton.h"
 #include "win/winuser.h"
 
@@ -280,6 +281,48 @@ TEST_F(View, LockStopsSelectAllButNotDelete) {
     editor->ClearSelection(11, 1, 0);
     editor->ClearSelection(12, 1, 0);
     EXPECT_EQ(editor->GetSelectionCount(), 0);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(View, SetupChoiceByClassAndTheApplicationsShortcuts) {
+    QzTargetCamera* camera = Add(CreateQzTargetCamera("Cam"));
+    Qz3dEntity* target = Add(CreateQz3dEntity("Cam Target"));
+    target->SetFlags(0x200);
+    camera->SetTarget(target);
+    editor->m_cameras->InsertRear(camera);
+    uiktest::Recorder* opened = Listen(3);
+    struct Case {
+        QzObject* object;
+        const char* editorName;
+        QZ_ID shown;
+    };
+    Qz3dEntity* cube = SceneCube("Cube");
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    for (const Case& c : {Case{target, "CameraEditor", camera->GetID()}, Case{cube, "3DObjectEditor", cube->GetID()},
+                          Case{light, "LightEditor", light->GetID()}}) {
+        host.setupName.clear();
+        editor->OpenSetupForObject(c.object, -1);
+        EXPECT_EQ(host.setupName, c.editorName);
+        EXPECT_EQ(host.setupObject, c.shown) << c.editorName;
+    }
+    EXPECT_EQ(opened->heard, 3);
+    // The application reaches the editor through its shortcuts.
+    auto* shortcuts = dynamic_cast<CUIK3DEditorShortcuts*>(static_cast<CUIKEditor*>(editor));
+    ASSERT_NE(shortcuts, nullptr);
+    shortcuts->SelectObject(cube, 0);
+    ASSERT_EQ(shortcuts->GetSelection(), editor->m_selection);
+    EXPECT_EQ(shortcuts->GetSelection()->GetCount(), 1);
+    editor->m_selectionLocked = 1;
+    shortcuts->ClearSelection(0);
+    EXPECT_EQ(shortcuts->GetSelection()->GetCount(), 1);
+    shortcuts->ClearSelection(1);
+    EXPECT_EQ(shortcuts->GetSelection()->GetCount(), 0);
+    view->m_invalidated = 0;
+    shortcuts->InvalidateCurrentView();
+    EXPECT_EQ(view->m_invalidated, 1);
 }
 
 }  // namespace

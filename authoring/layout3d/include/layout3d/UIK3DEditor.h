@@ -30,6 +30,7 @@
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "app/Layout3DShortcuts.h"
 #include "app/PermanentEditors.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
@@ -83,7 +84,18 @@ int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box);
 void DrawHelpersCallback(WyDevice* device, WyScene* scene, void* view);
 void DrawOverlayCallback(QzRenderContext* context, void* view);
 
-class CUIK3DEditor : public CUIKEditor, public CUIK3DEditorServices {
+// The application's shortcuts into the editor. Its selection getter shares
+// its name with the framework editor's entity-set getter, so the editor
+// answers it through ShortcutSelection.
+class CUIK3DShortcutsAdapter : public CUIK3DEditorShortcuts {
+public:
+    QzObjectArray* GetSelection() final { return ShortcutSelection(); }
+
+protected:
+    virtual QzObjectArray* ShortcutSelection() = 0;
+};
+
+class CUIK3DEditor : public CUIKEditor, public CUIK3DEditorServices, public CUIK3DShortcutsAdapter {
 public:
     CUIK3DEditor(CUIKEntitySet* set = nullptr, CUIKWindow* window = nullptr);
     ~CUIK3DEditor() override;
@@ -147,7 +159,20 @@ public:
     void RemoveFromSelection(QzObject* object, int force);
     int GetSelectionCount() const;
     QzObject* GetSelectedObject(int index) const;
-    int IsSelectionLocked() const { return m_selectionLocked; }
+    int IsSelectionLocked() override { return m_selectionLocked; }
+
+    // --- the application's shortcuts
+    void InvalidateViews() override { InvalidateLayoutViews(); }
+    void RenderViews() override { RenderLayoutViews(); }
+    void InvalidateCurrentView() override;
+    void ClearSelection(int force) override { ClearSelection(10, 0, force); }
+    void SelectObject(QzObject* object, int force) override { AddToSelection(object, force); }
+    void DeselectObject(QzObject* object, int force) override { RemoveFromSelection(object, force); }
+    void OpenSetupForObject(QzObject* object) override { OpenSetupForObject(object, -1); }
+    // Chooses the setup editor that fits the object's class and has the
+    // application show the object in it (page: 0, 4, 6 or -1).
+    void OpenSetupForObject(QzObject* object, int page);
+    void SetRenderMode(int mode) override { SetAuthoringMode(mode); }
     void SetSelectionLocked(int flag);
     CUIK3DLayoutView* GetToolView() const { return m_toolView; }
     void SetToolView(CUIK3DLayoutView* view) { m_toolView = view; }
@@ -345,6 +370,9 @@ public:
     int m_renderContextCounter = 0;
     // The status index shown before "Pick an entity" (36).
     int m_savedToolStatus = 0;
+
+protected:
+    QzObjectArray* ShortcutSelection() override { return m_selection; }
 
 private:
     void ListNewObject(QzObject* object);

@@ -9,6 +9,7 @@
 // does nothing where the application alone could act.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "uikit/UIKString.h"
@@ -16,6 +17,7 @@
 
 class CUIKEditor;
 class CUIKList;
+class QzObject;
 class QzObjectArray;
 
 class CUIK3DEditorHost {
@@ -69,6 +71,12 @@ public:
     virtual int IsLevelModified() { return 0; }
     virtual void SetLevelModified(int) {}
     virtual void WriteProfileInt(const char* section, const char* key, int value);
+    // Shows the object in the named setup editor (editor and view classes
+    // given), opening one when none shows it yet; `second` is the target of
+    // a target camera or light, `page` the page asked (-1 the current one).
+    // 1 when a new setup editor was opened for it.
+    virtual int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
+                                QzObject* second, int page);
 };
 
 // The host in use (never null) and the installer (null: the default one).
