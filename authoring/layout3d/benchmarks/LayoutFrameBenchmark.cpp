@@ -59,6 +59,8 @@ void FrameUpdateAgainstRender(benchmark::State& state) {
     window->Create("3D Layout", RECT{0, 0, 320, 240}, &top, WS_CHILD | WS_VISIBLE, 0, 0);
     view->SetWindowsFrame(window);
     window->Release();
+    // A view renders only while it is shown.
+    view->Show(1);
     HWND hwnd = qztest::NewShownWindow(320, 240);
     QZRECT rect{0, 0, 320, 240};
     QzRenderContext* rc = QzGetRenderManager()->CreateRenderContext(rect, hwnd, "Bench Context");
