@@ -381,3 +381,27 @@ TEST(VBehavior, TemporaryLocalsFeedTheInputsUntilDeleted) {
     EXPECT_EQ(BoxOf(node)->IsEditableInputParameter(x), 1);
     node->Release();
 }
+
+TEST(VBehavior, ActiveChildTestsNameThePinUnderTheMouse) {
+    App app;
+    VNode* node = MakeBox(Graph("picked", 1, 1), 100, 60);
+    VBehavior* box = BoxOf(node);
+    struct Case {
+        VNode* part;
+        bool io, input, output;
+    };
+    const Case cases[] = {
+        {nullptr, false, false, false},
+        {box->FindChildById(VLID_INPUT), true, true, false},
+        {box->FindChildById(VLID_OUTPUT), true, false, true},
+        {box->FindChildById(VLID_MAINBOX), false, false, false},
+    };
+    for (const Case& c : cases) {
+        box->SetActiveChildObject(c.part ? c.part->GetObject() : nullptr);
+        EXPECT_EQ(box->IsActiveChildIO(), c.io);
+        EXPECT_EQ(box->IsActiveChildInput(), c.input);
+        EXPECT_EQ(box->IsActiveChildOutput(), c.output);
+    }
+    box->SetActiveChildObject(nullptr);
+    node->Release();
+}

@@ -38,6 +38,11 @@ public:
     VObject* GetActiveChildObject() const { return activeElement_; }
     void SetActiveChildObject(VObject* element) { activeElement_ = element; }
     QzObject* GetActiveChildQzObject();
+    // Whether the part under the mouse is a behavior input or output pin,
+    // an input pin, an output pin (false with none).
+    bool IsActiveChildIO() const { return IsVObjectKindOf(activeElement_, VT_BEHAVIORIO); }
+    bool IsActiveChildInput() const { return IsVObjectKindOf(activeElement_, VT_BEHAVIORINPUT); }
+    bool IsActiveChildOutput() const { return IsVObjectKindOf(activeElement_, VT_BEHAVIOROUTPUT); }
     void PurgeInvalidChildren();
     int AdoptChildren();
     int RemoveChildAt(int index);
