@@ -66,6 +66,12 @@ public:
         setupObject = object ? object->GetID() : 0;
         return 1;
     }
+    int IsSavePrefsOnExit() override { return savePrefsOnExit; }
+    void WriteProfileInt(const char* section, const char* key, int value) override {
+        profile.push_back(std::string(section) + "/" + key + "=" + std::to_string(value));
+    }
+    int savePrefsOnExit = 0;
+    std::vector<std::string> profile;
     std::string setupName;
     QZ_ID setupObject = 0;
     std::string x, y, z, fps, action, selection;

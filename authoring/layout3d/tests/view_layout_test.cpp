@@ -326,3 +326,30 @@ TEST_F(View, SetupChoiceByClassAndTheApplicationsShortcuts) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(View, GridKeyHidesTheGridAndWritesItsKeyUnlessSavedOnExit) {
+    Qz3dEntity* grid = Add(CreateQz3dEntity("Reference Grid"));
+    editor->m_gridEntityId = grid->GetID();
+    editor->m_showGridAuthor = 1;
+    Key('G');
+    EXPECT_EQ(editor->m_showGridAuthor, 0);
+    EXPECT_FALSE(grid->IsVisible());
+    EXPECT_EQ(view->GetButton(kLayoutGridButton)->GetCheck(), 0);
+    ASSERT_EQ(host.profile.size(), 1u);
+    EXPECT_EQ(host.profile[0], "3D Layout/Show Grid Author Mode=0");
+    host.savePrefsOnExit = 1;
+    Key('G');
+    EXPECT_EQ(editor->m_showGridAuthor, 1);
+    EXPECT_TRUE(grid->IsVisible());
+    EXPECT_EQ(host.profile.size(), 1u);
+    // While playing the button only shows the setting again.
+    editor->m_authoringMode = 0;
+    view->HandleViewEvent(view, view->GetRenderWindow(), WM_COMMAND, kLayoutGridButton, 0);
+    EXPECT_EQ(editor->m_showGridAuthor, 1);
+    EXPECT_EQ(view->GetButton(kLayoutGridButton)->GetCheck(), 1);
+    editor->m_authoringMode = 1;
+}
+
+}  // namespace
