@@ -141,32 +141,30 @@ QzParameterManager::~QzParameterManager() {
     delete operationIndex_;
     operationIndex_ = nullptr;
     operationIndexStale_ = true;
-    std::free(types_);
-    types_ = nullptr;
-    typeCount_ = 0;
+    std::vector<QZ_PARAMETER_TYPE>().swap(types_);
     delete typeIndex_;
     typeIndex_ = nullptr;
     typeIndexStale_ = true;
 }
 
 QZ_PARAMETER_TYPE* QzParameterManager::Registered(int type) const {
-    if (type < 0 || type >= typeCount_ || !types_[type].Valid) return nullptr;
+    if (type < 0 || type >= TypeCount() || !types_[type].Valid) return nullptr;
     return &types_[type];
 }
 
 QZERROR QzParameterManager::RegisterParameterType(QZ_PARAMETER_TYPE* type) {
     if (!type) return QZERR_INVALIDPARAMETER;
     int slot = -1;
-    for (int i = 0; i < typeCount_ && slot < 0; ++i)
+    for (int i = 0; i < TypeCount() && slot < 0; ++i)
         if (!types_[i].Valid) slot = i;
     QZ_PARAMETER_TYPE record = *type;  // `type` may point into the table
     if (slot < 0) {
-        auto* grown = static_cast<QZ_PARAMETER_TYPE*>(std::malloc((typeCount_ + 1) * sizeof(QZ_PARAMETER_TYPE)));
-        if (!grown) return QZERR_OUTOFMEMORY;
-        if (typeCount_) std::memcpy(static_cast<void*>(grown), types_, typeCount_ * sizeof(QZ_PARAMETER_TYPE));
-        std::free(types_);
-        types_ = grown;
-        slot = typeCount_++;
+        try {
+            types_.push_back(record);
+        } catch (const std::bad_alloc&) {
+            return QZERR_OUTOFMEMORY;
+        }
+        slot = TypeCount() - 1;
     }
     types_[slot] = record;
     typeIndexStale_ = true;
@@ -193,8 +191,8 @@ void QzParameterManager::RemoveTypeFromOperations(QzGUID guid) {
 }
 
 QZERROR QzParameterManager::UnRegisterParameterType(QzGUID guid) {
-    if (!types_) return QZERR_INVALIDPARAMETER;
-    for (int i = 0; i < typeCount_; ++i) {
+    if (types_.empty()) return QZERR_INVALIDPARAMETER;
+    for (int i = 0; i < TypeCount(); ++i) {
         if (types_[i].Valid && types_[i].Guid == guid) {
             types_[i].Valid = 0;
             types_[i].Guid = QzGUID{};
@@ -204,7 +202,7 @@ QZERROR QzParameterManager::UnRegisterParameterType(QzGUID guid) {
     RemoveTypeFromOperations(guid);
     // The null GUID is "no parent": it names no type whose children go.
     if (guid.IsNull()) return QZ_OK;
-    for (int i = 0; i < typeCount_; ++i)
+    for (int i = 0; i < TypeCount(); ++i)
         if (types_[i].Valid && types_[i].DerivedFrom == guid) UnRegisterParameterType(types_[i].Guid);
     return QZ_OK;
 }
@@ -212,7 +210,7 @@ QZERROR QzParameterManager::UnRegisterParameterType(QzGUID guid) {
 int QzParameterManager::IsValidType(int type) const { return Registered(type) ? 1 : 0; }
 
 QZ_PARAMETER_TYPE* QzParameterManager::GetParameterTypeDescription(int type) {
-    if (type < 0 || type >= typeCount_) return nullptr;
+    if (type < 0 || type >= TypeCount()) return nullptr;
     return &types_[type];
 }
 
@@ -234,7 +232,7 @@ int QzParameterManager::ParameterGuidToType(QzGUID guid) const {
     if (!typeIndex_) typeIndex_ = new std::unordered_map<std::uint64_t, int>;
     if (typeIndexStale_) {
         typeIndex_->clear();
-        for (int i = typeCount_ - 1; i >= 0; --i) (*typeIndex_)[GuidKey(types_[i].Guid)] = i;
+        for (int i = TypeCount() - 1; i >= 0; --i) (*typeIndex_)[GuidKey(types_[i].Guid)] = i;
         typeIndexStale_ = false;
     }
     auto it = typeIndex_->find(GuidKey(guid));
@@ -248,7 +246,7 @@ char* QzParameterManager::ParameterGuidToName(QzGUID guid) {
 
 int QzParameterManager::ParameterNameToType(const char* name) const {
     if (!name) return -1;
-    for (int i = 0; i < typeCount_; ++i)
+    for (int i = 0; i < TypeCount(); ++i)
         if (std::strcmp(types_[i].TypeName, name) == 0) return i;
     return -1;
 }
@@ -316,9 +314,9 @@ int QzParameterManager::GetParameterTypeParentType(int type, int& out) const {
 int QzParameterManager::IsDerivedFrom(int a, int b) const {
     // Each step climbs one parent; more steps than slots means the parents
     // of a DLL's types loop, which derives from nothing further.
-    for (int steps = 0; steps <= typeCount_; ++steps) {
+    for (int steps = 0; steps <= TypeCount(); ++steps) {
         if (a == b) return 1;
-        if (a < 0 || a >= typeCount_ || b < 0 || b >= typeCount_) return 0;
+        if (a < 0 || a >= TypeCount() || b < 0 || b >= TypeCount()) return 0;
         const QZ_PARAMETER_TYPE& ta = types_[a];
         QzGUID bGuid = ParameterTypeToGuid(b);
         if (!bGuid.IsNull() && ta.DerivedFrom == bGuid) return 1;

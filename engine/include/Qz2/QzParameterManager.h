@@ -9,6 +9,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 #include <unordered_map>
 
 #include "Qz2/QzErrors.h"
@@ -154,7 +155,7 @@ public:
     // Type table.
     QZERROR RegisterParameterType(QZ_PARAMETER_TYPE* type);
     QZERROR UnRegisterParameterType(QzGUID guid);
-    int GetParameterTypesCount() const { return typeCount_; }
+    int GetParameterTypesCount() const { return TypeCount(); }
     int IsValidType(int type) const;
     QZ_PARAMETER_TYPE* GetParameterTypeDescription(int type);
     QZ_PARAMETER_TYPE* GetParameterTypeDescription(QzGUID guid);
@@ -208,8 +209,11 @@ private:
     void RemoveTypeFromOperations(QzGUID guid);
     void FreeOperationTree(QzOperationEntry& entry);
 
-    QZ_PARAMETER_TYPE* types_ = nullptr;
-    std::int32_t typeCount_ = 0;
+    int TypeCount() const { return static_cast<int>(types_.size()); }
+
+    // The records handed out for change in place, hence mutable; a slot
+    // of an unregistered type is reused by the next registration.
+    mutable std::vector<QZ_PARAMETER_TYPE> types_;
     QzOperationEntry* operations_ = nullptr;
     std::int32_t operationCount_ = 0;
     // Operation codes by GUID (the first entry holding it), rebuilt after a
