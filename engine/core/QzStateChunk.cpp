@@ -1041,8 +1041,7 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
     chunk->dataVersion_ = static_cast<std::int16_t>(versions & 0xFFFF);
     chunk->chunkVersion_ = static_cast<std::int16_t>(versions >> 16);
     chunk->flags_ = w[3];
-    if (d &&
-        !AssignWords(chunk->data_, w + header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d))) {
+    if (d && !AssignWords(chunk->data_, w + header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d))) {
         delete chunk;
         return nullptr;
     }
@@ -1231,8 +1230,7 @@ int QzStateChunk::ConvertFromBuffer(const void* image, std::size_t size) {
         !EntriesValid(entries.data() + a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
         !EntriesValid(entries.data() + a + b, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
         return 0;
-    if (d &&
-        !AssignWords(data_, bytes + 4 * header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d)))
+    if (d && !AssignWords(data_, bytes + 4 * header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d)))
         return 0;
     dataVersion_ = static_cast<std::int16_t>(head[0] & 0xFFFF);
     chunkVersion_ = chunkVersion;
