@@ -21,9 +21,11 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTargetLight.h"
 #include "Qz2/QzTexture.h"
+#include "app/GlobalHelpers.h"
 #include "app/ObjectCopierDeletor.h"
 #include "commdlg_fixture.h"
 #include "services_fixture.h"
@@ -579,4 +581,72 @@ TEST_F(CopyDeleteTest, MeshesAndMaterialsTogetherLeaveMaterialsAndTexturesAChoic
     EXPECT_NE(QzGetObject(paintedId), nullptr);
     EXPECT_EQ(NewLines(), (std::vector<std::string>{"Object Deleted : Panel", "Object Deleted : Loose"}));
     DeleteQzObjectArray(objects);
+}
+
+TEST_F(CopyDeleteTest, CopiesThroughTheHelpersJoinTheCurrentLevelAndSceneAndAreAnnounced) {
+    QzLevel* level = CreateQzLevel("Copy Level");
+    QzSetCurrentLevel(level);
+    level->CreateLevelScene();
+    level->LaunchScene(level->GetLevelScene(), 1, 1);
+    QzScene* scene = QzGetCurrentScene();
+    ASSERT_NE(scene, nullptr);
+    std::vector<QZ_ID> announced;
+    uiktest::Recorder heard;
+    heard.during = [&](CUIKNotification* n) {
+        announced.push_back(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(n->GetData())));
+    };
+    app.center->AddObserver(&heard, 6);
+
+    Qz3dEntity* crate = CreateQz3dEntity("Crate");
+    Qz3dEntity* barrel = CreateQz3dEntity("Barrel");
+    int dialogs = 0;
+    Script ok;
+    ok.steps = {[&](const WinModalState& s) {
+                    ++dialogs;
+                    Click(DialogOf(s), IDOK);
+                },
+                [&](const WinModalState& s) {
+                    ++dialogs;
+                    Click(DialogOf(s), IDOK);
+                }};
+    ok.Install();
+    QzObjectArray* destination = CreateQzObjectArray();
+    CopyEngineObject(crate, destination);
+    ASSERT_EQ(Names(destination), std::vector<std::string>{"Crate.Copy"});
+    QzObject* crateCopy = destination->PositionFind(0);
+    // A second copy into the same array adopts and announces the first again.
+    QzObjectArray* source = CreateQzObjectArray();
+    source->InsertRear(barrel);
+    CopyEngineObjects(source, destination);
+    WinSetModalScript(nullptr);
+    EXPECT_EQ(dialogs, 2);
+    ASSERT_EQ(destination->GetCount(), 2);
+    QzObject* barrelCopy = destination->NameFind("Barrel.Copy");
+    ASSERT_NE(barrelCopy, nullptr);
+    for (QzObject* copy : {crateCopy, barrelCopy}) {
+        EXPECT_NE(scene->IsObjectHere(copy), 0) << copy->GetName();
+        bool inLevel = false;
+        for (int i = 0; i < level->GetObjectCount(); ++i) inLevel = inLevel || level->GetObjectA(i) == copy;
+        EXPECT_TRUE(inLevel) << copy->GetName();
+    }
+    EXPECT_EQ(std::count(announced.begin(), announced.end(), crateCopy->GetID()), 2);
+    EXPECT_EQ(std::count(announced.begin(), announced.end(), barrelCopy->GetID()), 1);
+
+    // The deletion helper is the deletor's: the copies go, announced.
+    NewLines();
+    const QZ_ID crateCopyId = crateCopy->GetID();
+    Script deleteOk;
+    deleteOk.steps = {[&](const WinModalState& s) { Click(DialogOf(s), IDOK); }};
+    deleteOk.Install();
+    EXPECT_EQ(DeleteEngineObjects(destination, nullptr, 1, 1), 1);
+    WinSetModalScript(nullptr);
+    EXPECT_EQ(QzGetObject(crateCopyId), nullptr);
+    // The copier puts each copy at the front: the newest goes first.
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{"Object Deleted : Barrel.Copy", "Object Deleted : Crate.Copy"}));
+    // Null arguments change nothing.
+    CopyEngineObjects(nullptr, destination);
+    CopyEngineObject(nullptr, destination);
+    app.center->RemoveObserver(&heard);
+    DeleteQzObjectArray(source);
+    DeleteQzObjectArray(destination);
 }

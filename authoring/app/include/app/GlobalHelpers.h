@@ -112,6 +112,14 @@ int IsViewFullScreen();
 // ---------------------------------------------------------------- engine objects
 // 0 for null, else DeleteEngineObjectByID on its id.
 int DeleteEngineObject(QzObject* object, CUIKObject* sender, int notify, int engineNotify);
+// Copies through the copier (its dialog asks once), then adopts every object
+// of the destination: into the current level and scene when there are, and
+// announced by notification 6. Objects the destination held before are
+// adopted and announced again. Nothing for a null argument.
+void CopyEngineObjects(QzObjectArray* source, QzObjectArray* destination);
+void CopyEngineObject(QzObject* object, QzObjectArray* destination);
+// The deletor's deletion of an array with its dependents.
+int DeleteEngineObjects(QzObjectArray* objects, CUIKObject* sender, int notify, int engineNotify);
 // Removes the 3D entities (class 33) without a parent, or those with one.
 void RemoveRootEntities(QzObjectArray* objects);
 void RemoveChildEntities(QzObjectArray* objects);
