@@ -3,6 +3,7 @@
 // over the real start-up, engine and file plug-in.
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -272,10 +273,24 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
 TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {
     std::string filter;
     BuildImportFilter(&filter);
-    std::string expected("Zelk Object (*.qob)\0*.qob\0\0", 27);
-    // The file plug-in is the only one of the program's folder.
-    ASSERT_EQ(QzGetSaveLoadPluginsCount(), 1);
+    // The program's folder holds the file plug-in, and the 3DS importer
+    // when that is built: the file plug-in's entry is always the object files.
+    std::string expected;
+    const int count = QzGetSaveLoadPluginsCount();
+    ASSERT_GE(count, 1);
+    for (int i = 0; i < count; ++i) {
+        const QzLoadSavePluginInfo& plugin = QzGetSaveLoadPlugins()[i];
+        const std::string reader(plugin.readerName, strnlen(plugin.readerName, sizeof plugin.readerName));
+        if (reader == "Zelk File Loader")
+            expected += std::string("Zelk Object (*.qob)\0*.qob\0", 26);
+        else if (reader == "Quendral Autodesk 3DS File Loader v1.0")
+            expected += std::string("3d Studio File (*.3ds)\0*.3ds\0", 29);
+        else
+            ADD_FAILURE() << "unexpected plug-in " << reader;
+    }
+    expected.push_back('\0');
     EXPECT_EQ(filter, expected);
+    EXPECT_NE(filter.find(std::string("Zelk Object (*.qob)\0*.qob\0", 26)), std::string::npos);
 }
 
 TEST(ImportPattern, EachExtensionGetsItsAsteriskAndLongListsStayWhole) {
