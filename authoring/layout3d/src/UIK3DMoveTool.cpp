@@ -535,7 +535,6 @@ int MoveTool(CUIKAction* action, int state, void* data) {
     MoveRecord& r = Rec();
     CUIKAppServices* app = GetUIKApp();
     CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
-    const CUIKString& select = e->m_toolNames[kToolSelect];
     switch (state) {
     case 0: {
         FreeArrays();
@@ -564,32 +563,8 @@ int MoveTool(CUIKAction* action, int state, void* data) {
     }
         [[fallthrough]];
     case 1:
-        if (r.needSelection && !e->m_selectionLocked) {
-            e->ShowToolStatus(1);
-            e->m_auxTool = kToolSelect;
-            actions->StartAction(select, view);
-            r.needSelection = 0;
-            action->GoToNextState();
-        } else {
-            ShowReadyStatus(e);
-            action->SetState(3);
-            return 0;
-        }
-        [[fallthrough]];
     case 2:
-        CameraCheck(e, view);
-        if (actions->IsActionRunning(select) && !e->m_selectionLocked) return 0;
-        actions->StopAction(select);
-        e->m_auxTool = 0;
-        if (e->m_selection->GetCount() == 0) {
-            r.needSelection = 1;
-            action->SetState(1);
-            return 2;
-        }
-        ShowReadyStatus(e);
-        view->UpdateCursor();
-        action->SetState(3);
-        return 2;
+        return ToolSelectionSteps(action, state, e, view, &r.needSelection, &CameraCheck, &ShowReadyStatus);
     case 3: {
         CameraCheck(e, view);
         if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;

@@ -181,7 +181,6 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
     ScaleRecord& r = Rec();
     CUIKAppServices* app = GetUIKApp();
     CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
-    const CUIKString& select = e->m_toolNames[kToolSelect];
     switch (state) {
     case 0:
         FreeArrays();
@@ -202,32 +201,8 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         action->GoToNextState();
         [[fallthrough]];
     case 1:
-        if (r.needSelection && !e->m_selectionLocked) {
-            e->ShowToolStatus(1);
-            e->m_auxTool = kToolSelect;
-            actions->StartAction(select, view);
-            r.needSelection = 0;
-            action->GoToNextState();
-        } else {
-            ReadyStatus(e);
-            action->SetState(3);
-            return 0;
-        }
-        [[fallthrough]];
     case 2:
-        ControlUpdate(e, view);
-        if (actions->IsActionRunning(select) && !e->m_selectionLocked) return 0;
-        actions->StopAction(select);
-        e->m_auxTool = 0;
-        if (e->m_selection->GetCount() == 0) {
-            r.needSelection = 1;
-            action->SetState(1);
-            return 2;
-        }
-        ReadyStatus(e);
-        view->UpdateCursor();
-        action->SetState(3);
-        return 2;
+        return ToolSelectionSteps(action, state, e, view, &r.needSelection, &ControlUpdate, &ReadyStatus);
     case 3: {
         ControlUpdate(e, view);
         if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
