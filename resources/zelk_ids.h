@@ -4,6 +4,7 @@
 
 // Icons
 #define IDI_ZELK_FRAME 10
+#define IDI_SCHEMATIC 379
 #define IDI_ZELK 532
 
 // Bitmaps of the OK and Cancel bitmap buttons, 63 x 23

@@ -364,6 +364,13 @@ std::vector<Art> AllArt() {
     // ---- the program's own resources
     icon("ZELK", 10, "frame", "the main frame's icon: a yellow Z on navy", kNavy, kYellow, LetterZ);
     icon("ZELK", 532, "program", "the program's icon: a yellow Z on navy", kNavy, kYellow, LetterZ);
+    icon("ZELK", 379, "schematic", "the schematic editor's image list icon: two boxes and a link, white on teal", kTeal,
+         kWhite, [](double x, double y) {
+             const bool first = x > 0.12 && x < 0.42 && y > 0.15 && y < 0.40;
+             const bool second = x > 0.58 && x < 0.88 && y > 0.60 && y < 0.85;
+             const bool link = std::fabs((x - 0.42) - (y - 0.40) * (0.16 / 0.20)) < 0.05 && x >= 0.42 && x <= 0.58;
+             return first || second || link;
+         });
     bitmap("ZELK", 617, "cancel_down", "Cancel button pressed: a red cross, sunken", [] { return CancelButton(true); });
     bitmap("ZELK", 618, "cancel_up", "Cancel button: a red cross, raised", [] { return CancelButton(false); });
     bitmap("ZELK", 619, "ok_up", "OK button: a green tick, raised", [] { return OkButton(false); });

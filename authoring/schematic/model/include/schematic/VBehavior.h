@@ -226,3 +226,11 @@ private:
     int isolated_ = 0;
     int hadTargetPin_ = 0;
 };
+
+class CImageList;
+
+// The schematic editor's image list: 32 x 32 images with a mask, in the
+// screen's colour depth (4, 8, 16, 24 or 32 bits; 16 for any other), holding
+// the application's schematic icon. The caller owns it; null when the list
+// cannot be made.
+CImageList* CreateSchematicImageList();
