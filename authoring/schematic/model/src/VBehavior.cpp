@@ -27,9 +27,6 @@
 
 namespace {
 
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
-
 // The engine's integer parameter type, given to added parameters.
 constexpr QzGUID kIntegerType{0x5A5716FD, 0x44E276D7};
 

@@ -15,15 +15,13 @@
 #include "schematic/VManager.h"
 #include "schematic/VParam.h"
 #include "schematic/VSettings.h"
+#include "schematic/VScript.h"
 #include "schematic/VShapes.h"
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
 
 namespace {
-
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
 
 // Places a new box at a graph point as it stands: the box keeps its grid for
 // later moves, but this first place is not snapped.
@@ -386,7 +384,7 @@ void VBehaviorContainer::UpdateLocalBoxes(int shortcuts) {
         }
         if (box) {
             if (IsVTypeDerivedFrom(type_, VT_SCRIPT)) {
-                if (place.x < 2 * UX() + 140.0f) place.x = 2 * UX() + 140.0f;
+                if (place.x < 2 * UX() + kScriptLeftPartWidth) place.x = 2 * UX() + kScriptLeftPartWidth;
                 if (place.y < 0.0f) place.y = 0.0f;
             }
             box->SetPosition(place);

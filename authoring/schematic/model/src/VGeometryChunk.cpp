@@ -35,9 +35,6 @@ VNode* theTopNode = nullptr;
 int theLoadedVersion = -1;
 VYesNoQuestion theQuestion = nullptr;
 
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
-
 // Section identifiers: the current scheme and the one before version 13.
 std::uint32_t SectionId(int s, int k, bool old) {
     return old ? 0xB0000000u + 0x10000u * std::uint32_t(s) + std::uint32_t(k)
@@ -626,7 +623,7 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
         else
             s->UpdateLayout();
         VRectF r = s->GetRect();
-        r.right = r.left + 140.0f;
+        r.right = r.left + kScriptLeftPartWidth;
         s->SetRect(r);
         if (!s->GetStarter()) {
             VNode* sn = CreateObject(VT_STARTER);
@@ -641,7 +638,8 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
                 s->SetStarter(st);
                 st->SetScript(s);
                 VPointF at = L.hasStarter ? VPointF(L.starter.x, first->GetPosition().y + L.starter.y)
-                                          : VPointF(first->GetPosition().x + 140.0f, first->GetPosition().y + UY());
+                                          : VPointF(first->GetPosition().x + kScriptLeftPartWidth,
+                                                    first->GetPosition().y + UY());
                 sn->SetPosition(at);
             }
         }

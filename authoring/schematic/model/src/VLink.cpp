@@ -26,9 +26,6 @@ VTraceModeQuery theTraceModeQuery = nullptr;
 VLinkDelayEditor theDelayEditor = nullptr;
 float theLinkWidth = 1.0f;
 
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
-
 VParamAble* ParamAbleOf(VNode* node) {
     return IsVNodeKindOf(node, VT_PARAMABLE) ? static_cast<VParamAble*>(node->GetObject()) : nullptr;
 }

@@ -20,9 +20,6 @@ namespace {
 int theNextLocalId = 1;
 VResetStateQuery theResetQuery = nullptr;
 
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
-
 VNode* NodeAt(CUIKList* list, int i) { return static_cast<VNode*>(list->GetAt(i)); }
 
 float Area(const VRectF& r) { return r.Width() * r.Height(); }
@@ -560,7 +557,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, CUIKVect
     }
     if (list && rebuildOrder) BuildDrawingOrder(list, zoom, rec->visibleArea, plane);
     drawnScripts_.RemoveAll();
-    float left = 140.0f * zoom;
+    float left = kScriptLeftPartWidth * zoom;
     for (int i = drawingOrder_.GetCount() - 1; i >= 0; --i) {
         auto* n = static_cast<VNode*>(drawingOrder_.ElementAt(i));
         if (!n || !n->IsVisible() || IsVNodeKindOf(n, VT_FILLEDRECT)) continue;
@@ -617,7 +614,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, CUIKVect
         }
     }
     dc->SelectClipRgn(nullptr);
-    RECT col{0, R.top, static_cast<LONG>(140.0f * zoom + 1.0f), R.bottom};
+    RECT col{0, R.top, static_cast<LONG>(kScriptLeftPartWidth * zoom + 1.0f), R.bottom};
     dc->ExcludeClipRect(&col);
     if (theSchematicSettings.showGrid && grid_) grid_->Draw(dc, origin, zoom, R.right - R.left, R.bottom - R.top);
     dc->SelectClipRgn(nullptr);
@@ -701,7 +698,7 @@ int VManager::DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, CUIKVector
     if (!rec) return err;
     if (!dc) return -1001;
     RECT C = currentView_->GetClientRect();
-    C.right = static_cast<LONG>(140.0f * rec->zoom + 1.0f);
+    C.right = static_cast<LONG>(kScriptLeftPartWidth * rec->zoom + 1.0f);
     VRectF G(C.left / rec->zoom + rec->origin.x, C.top / rec->zoom + rec->origin.y, C.right / rec->zoom + rec->origin.x,
              C.bottom / rec->zoom + rec->origin.y);
     dc->SelectClipRgn(nullptr);
@@ -714,7 +711,7 @@ int VManager::DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, CUIKVector
         if (!IsVNodeKindOf(n, VT_SCRIPT) || !n->Intersects(G) || !n->IsVisible()) continue;
         if (plane != -1 && n->GetObject()->GetGraph() != plane) continue;
         static_cast<VScript*>(n->GetObject())->DrawLeftPart(dc, rec->origin, n->GetPosition(), rec->zoom);
-        DrawSeparator(dc, n, rec->origin, rec->zoom, 0, static_cast<int>(140.0f * rec->zoom));
+        DrawSeparator(dc, n, rec->origin, rec->zoom, 0, static_cast<int>(kScriptLeftPartWidth * rec->zoom));
     }
     if (old) dc->SelectObject(old);
     return 0;
@@ -1012,7 +1009,7 @@ int VManager::GetVisibleRect(CUIKVectorWindow* view, int withoutLeftColumn) {
     ViewRecord* r = GetViewRecord(currentView_);
     if (!r) return -1002;
     RECT c = currentView_->GetClientRect();
-    if (withoutLeftColumn) c.left += static_cast<LONG>(140.0f * r->zoom);
+    if (withoutLeftColumn) c.left += static_cast<LONG>(kScriptLeftPartWidth * r->zoom);
     return ScreenToGraphRect(c.left, c.top, c.right, c.bottom, nullptr);
 }
 
@@ -1132,7 +1129,7 @@ VNode* VManager::PickNode(int x, int y, VPointF* offset, CUIKVectorWindow* view,
     if (!r) return nullptr;
     VPointF P(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
     bool left = false;
-    if (P.x - r->origin.x < 140.0f && currentView_->GetMode() == 1) {
+    if (P.x - r->origin.x < kScriptLeftPartWidth && currentView_->GetMode() == 1) {
         P.x -= r->origin.x;
         left = true;
     }
@@ -1155,7 +1152,7 @@ VNode* VManager::PickNodeInPlane(int plane, int x, int y, VPointF* offset, CUIKV
     if (!r) return nullptr;
     VPointF P(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
     bool left = false;
-    if (P.x - r->origin.x < 140.0f && currentView_->GetMode() == 1) {
+    if (P.x - r->origin.x < kScriptLeftPartWidth && currentView_->GetMode() == 1) {
         P.x -= r->origin.x;
         left = true;
     }
@@ -1423,7 +1420,7 @@ VNode* VManager::PickObject(CUIKList* list, int x, int y, VPointF* out, CUIKVect
     if (!r) return nullptr;
     VPointF p(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
     bool left = false;
-    if (p.x - r->origin.x < 140.0f && currentView_->GetMode() == 1) {
+    if (p.x - r->origin.x < kScriptLeftPartWidth && currentView_->GetMode() == 1) {
         left = true;
         p.x -= r->origin.x;
     }
@@ -1455,7 +1452,7 @@ VNode* VManager::PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, 
     if (!r) return nullptr;
     VPointF p(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
     bool left = false;
-    if (p.x - r->origin.x < 140.0f && currentView_->GetMode() == 1) {
+    if (p.x - r->origin.x < kScriptLeftPartWidth && currentView_->GetMode() == 1) {
         left = true;
         p.x -= r->origin.x;
     }

@@ -13,8 +13,6 @@
 
 namespace {
 
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
 int U() { return static_cast<int>(VManager::GetUnitX()); }
 
 const char kMissingParameter[] = "Warning : a local parameter/shortcut is without QzObject";

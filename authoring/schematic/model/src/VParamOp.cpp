@@ -13,9 +13,6 @@
 
 namespace {
 
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
-
 // The type the engine gives a parameter whose type is missing.
 constexpr QzGUID kNoParameterType{0x1CB10760, 0x419F50C5};
 

@@ -8,9 +8,6 @@
 
 namespace {
 
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
-
 // A new part node on the pin node's grid holding a shape of the given id.
 VShape* NewPinShape(VComposite* pin, int localId, COLORREF pen, COLORREF fill) {
     auto* node = new VNode;

@@ -22,9 +22,6 @@
 
 namespace {
 
-float UX() { return VManager::GetUnitX(); }
-float UY() { return VManager::GetUnitY(); }
-
 int (*classIconResolver)(QZ_CLASSID) = nullptr;
 void (*ownerSelector)(QzObject*) = nullptr;
 

@@ -5,7 +5,6 @@
 
 SchematicSettings theSchematicSettings;
 SchematicPrintSwitchesRecord SchematicPrintSwitches;
-float ScriptLeftPartWidth = 140.0f;
 
 const SchematicSettingEntry kSchematicSettingEntries[] = {
     {"SchematicIODistribution", &SchematicSettings::ioDistribution, 4},

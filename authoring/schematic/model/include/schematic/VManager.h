@@ -282,3 +282,7 @@ private:
     VirtualArray pickArray_{1000};
     VNode* isolatedNode_ = nullptr;
 };
+
+// The layout units, as the model's sources write them.
+inline float UX() { return VManager::GetUnitX(); }
+inline float UY() { return VManager::GetUnitY(); }

@@ -51,6 +51,3 @@ extern SchematicPrintSwitchesRecord SchematicPrintSwitches;
 
 // Filling is allowed on screen, and on paper only with "Fill shapes".
 inline bool IsSchematicFillAllowed() { return !SchematicPrintSwitches.printing || SchematicPrintSwitches.fillShapes; }
-
-// 140.0 while the scripts' left parts are shown, else 0.0.
-extern float ScriptLeftPartWidth;
