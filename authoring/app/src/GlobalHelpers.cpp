@@ -25,8 +25,6 @@
 
 namespace {
 
-constexpr QZ_CLASSID k3dEntityClass = 33;
-constexpr QZ_CLASSID kBeObjectClass = 19;
 constexpr UINT kSelectionChanged = 38;
 
 HDC gMainFrameDC = nullptr;
@@ -303,7 +301,7 @@ int Is3DSelectionLocked() {
 
 void ShowObjectSetup(QzObject* object) {
     CUIK3DEditorShortcuts* e = Layout();
-    if (e && object && QzIsChildClassOf(object, kBeObjectClass)) e->OpenSetupForObject(object);
+    if (e && object && QzIsChildClassOf(object, QZCID_BEOBJECT)) e->OpenSetupForObject(object);
 }
 
 void Set3DRenderMode(int mode) {
@@ -346,7 +344,7 @@ void RemoveEntities(QzObjectArray* objects, bool parented) {
     std::vector<QZ_ID> gone;
     for (objects->Reset(); !objects->EndOfList(); objects->Next()) {
         QzObject* o = objects->GetData();
-        if (o && QzIsChildClassOf(o, k3dEntityClass) &&
+        if (o && QzIsChildClassOf(o, QZCID_3DENTITY) &&
             (static_cast<Qz3dEntity*>(o)->GetParent() != nullptr) == parented)
             gone.push_back(o->GetID());
     }

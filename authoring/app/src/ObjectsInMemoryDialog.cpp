@@ -12,8 +12,6 @@
 
 namespace {
 
-constexpr QZ_CLASSID kEveryObject = 1;
-
 CString Number(int n) {
     char buf[32];
     std::snprintf(buf, sizeof buf, "%d", n);
@@ -33,7 +31,7 @@ BOOL ObjectsInMemoryDialog::OnInitDialog() {
     list_.InsertColumn(kSize, "Size", LVCFMT_LEFT, 60);
 
     QzObjectArray* objects = CreateQzObjectArray();
-    QzGetObjectListByType(kEveryObject, objects, 1);
+    QzGetObjectListByType(QZCID_OBJECT, objects, 1);
     int total = 0, row = 0;
     for (objects->Reset(); !objects->EndOfList(); objects->Next()) {
         QzObject* o = objects->GetData();

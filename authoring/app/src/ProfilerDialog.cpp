@@ -22,8 +22,6 @@
 
 namespace {
 
-constexpr QZ_CLASSID kBehaviorClass = 8;
-constexpr QZ_CLASSID kBeObjectClass = 19;
 constexpr int kMaxTimeIndent = 6;
 
 CString Format(const char* format, double value) {
@@ -44,8 +42,8 @@ float LastExecutionTime(LPARAM datum) {
     if (datum < 0) return 0.0f;
     QzObject* o = QzGetObject(static_cast<QZ_ID>(datum));
     if (!o) return 0.0f;
-    if (QzIsChildClassOf(o, kBeObjectClass)) return static_cast<QzBeObject*>(o)->GetLastExecutionTime();
-    if (QzIsChildClassOf(o, kBehaviorClass)) return static_cast<QzBehavior*>(o)->GetLastExecutionTime();
+    if (QzIsChildClassOf(o, QZCID_BEOBJECT)) return static_cast<QzBeObject*>(o)->GetLastExecutionTime();
+    if (QzIsChildClassOf(o, QZCID_BEHAVIOR)) return static_cast<QzBehavior*>(o)->GetLastExecutionTime();
     return 0.0f;
 }
 
@@ -384,7 +382,7 @@ void ProfilerDialog::OnTreeDoubleClick() {
     const auto datum = static_cast<LPARAM>(tree_.GetItemData(item));
     if (datum < 0) return;
     QzObject* object = QzGetObject(static_cast<QZ_ID>(datum));
-    if (object && (QzIsChildClassOf(object, kBehaviorClass) || QzIsChildClassOf(object, kBeObjectClass)))
+    if (object && (QzIsChildClassOf(object, QZCID_BEHAVIOR) || QzIsChildClassOf(object, QZCID_BEOBJECT)))
         SendUINotification(33, nullptr, object);
 }
 

@@ -40,9 +40,6 @@ namespace {
 
 constexpr QzGUID kPreviewGuid{0x5D567DF5u, 0x46CE6366u};
 constexpr QzGUID kCurrentSceneGuid{0x31503D7Au, 0x06F7771Du};
-constexpr QZ_CLASSID kInterfaceClass = 48;
-constexpr QZ_CLASSID kLevelClass = 21;
-constexpr QZ_CLASSID kSceneClass = 10;
 constexpr const char* kCompositionFilter = "Zelk Files (*.qcp)|*.qcp||";
 
 // The drive and folder of a path, with its last separator.
@@ -126,8 +123,9 @@ QZ_ID ReadCurrentScene(QzInterfaceObjectManager* object) {
 }
 
 QzInterfaceObjectManager* AsInterfaceObject(QzObject* object) {
-    return object && QzIsChildClassOf(object, kInterfaceClass) ? dynamic_cast<QzInterfaceObjectManager*>(object)
-                                                               : nullptr;
+    return object && QzIsChildClassOf(object, QZCID_INTERFACEOBJECTMANAGER)
+               ? dynamic_cast<QzInterfaceObjectManager*>(object)
+               : nullptr;
 }
 
 // Runs a file dialog; the chosen path, or empty on cancel.
@@ -216,7 +214,7 @@ int CUIKWinApp::LoadComposition(CString path) {
     QzLevel* level = nullptr;
     for (int i = 0; i < array->GetCount() && !level; ++i) {
         QzObject* object = array->PositionFind(i);
-        if (object && object->GetClassID() == kLevelClass) level = static_cast<QzLevel*>(object);
+        if (object && object->GetClassID() == QZCID_LEVEL) level = static_cast<QzLevel*>(object);
     }
     bool found = level != nullptr;
     if (level) {
@@ -244,7 +242,7 @@ int CUIKWinApp::LoadComposition(CString path) {
             }
         }
         QzObject* saved = sceneId ? QzGetObject(sceneId) : nullptr;
-        QzScene* scene = saved && QzIsChildClassOf(saved, kSceneClass) ? static_cast<QzScene*>(saved) : nullptr;
+        QzScene* scene = saved && QzIsChildClassOf(saved, QZCID_SCENE) ? static_cast<QzScene*>(saved) : nullptr;
         level->LaunchScene(scene ? scene : level->GetLevelScene(), 1, 1);
         SendUINotification(43, nullptr, nullptr);
         if (!QzIsPlaying()) Invalidate3DViews();
@@ -486,8 +484,8 @@ int CUIKWinApp::ImportFile(int kind) {
     for (int i = 0; i < array->GetCount(); ++i) {
         QzObject* object = array->PositionFind(i);
         if (!object) continue;
-        if (place && QzIsChildClassOf(object, 33)) place->AddEntity(static_cast<Qz3dEntity*>(object));
-        if (scene && QzIsChildClassOf(object, 19)) scene->AddObjectToScene(object, 1);
+        if (place && QzIsChildClassOf(object, QZCID_3DENTITY)) place->AddEntity(static_cast<Qz3dEntity*>(object));
+        if (scene && QzIsChildClassOf(object, QZCID_BEOBJECT)) scene->AddObjectToScene(object, 1);
     }
     PrintStatus(CString("File Loaded Succesfully.") + path, 0);
     if (place) SendUINotification(kUIKNotifyObjectCreated, nullptr, AsData(place->GetID()));
@@ -540,7 +538,7 @@ void CUIKWinApp::MergeComposition() {
     QzLevel* current = QzGetCurrentLevel();
     for (int i = 0; current && i < array->GetCount(); ++i) {
         QzObject* object = array->PositionFind(i);
-        if (!object || object->GetClassID() != kLevelClass) continue;
+        if (!object || object->GetClassID() != QZCID_LEVEL) continue;
         auto* loaded = static_cast<QzLevel*>(object);
         QzScene* source = loaded->GetLevelScene();
         QzScene* target = current->GetLevelScene();
@@ -609,7 +607,7 @@ void CUIKWinApp::MergeCompositionAsScene() {
     array->Reset();
     while (current && !array->EndOfList()) {
         QzObject* object = array->GetData();
-        if (!object || object->GetClassID() != kLevelClass) {
+        if (!object || object->GetClassID() != QZCID_LEVEL) {
             array->Next();
             continue;
         }
