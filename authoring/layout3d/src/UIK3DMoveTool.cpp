@@ -406,25 +406,22 @@ int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box) {
     if (!selection || selection->GetCount() == 0) return 0;
     WyBbox all;
     all.Reset();
-    bool any = false;
     for (selection->Reset(); !selection->EndOfList(); selection->Next()) {
         QzObject* o = selection->GetData();
         if (!o || !QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
         auto* e = static_cast<Qz3dEntity*>(o);
         WyBbox b;
         e->GetBoundingBox(&b, 0);
-        if (b.Min.x > b.Max.x) {
+        if (!b.IsValid()) {
             // No extent of its own (a frame, a light...): its position.
             WyVector p;
             e->GetPosition(&p, nullptr);
             b.Min = b.Max = p;
         }
-        all.Min = WyVector(std::fmin(all.Min.x, b.Min.x), std::fmin(all.Min.y, b.Min.y), std::fmin(all.Min.z, b.Min.z));
-        all.Max = WyVector(std::fmax(all.Max.x, b.Max.x), std::fmax(all.Max.y, b.Max.y), std::fmax(all.Max.z, b.Max.z));
-        any = true;
+        all.Merge(b);
     }
-    if (!any) return 0;
-    if (centre) *centre = (all.Min + all.Max) * 0.5f;
+    if (!all.IsValid()) return 0;
+    if (centre) *centre = all.GetCenter();
     if (box) *box = all;
     return 1;
 }
