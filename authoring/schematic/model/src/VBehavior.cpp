@@ -1269,25 +1269,7 @@ int VBehavior::OnDoubleClick() {
     if (!e) return 0;
     if (e->GetType() == VT_PARAMLOCAL) {
         auto* local = static_cast<VParamLocal*>(e);
-        std::uint32_t next;
-        switch (local->GetDisplayMode()) {
-        case VPL_MODE_CLOSED:
-            next = VPL_MODE_NAME;
-            break;
-        case VPL_MODE_NAME:
-            next = VPL_MODE_VALUE;
-            break;
-        case VPL_MODE_VALUE:
-            next = VPL_MODE_NAMEVALUE;
-            break;
-        case VPL_MODE_NAMEVALUE:
-            next = VPL_MODE_CLOSED;
-            break;
-        default:
-            next = VPL_MODE_NAME;
-            break;
-        }
-        local->SetDisplayMode(next);
+        local->SetDisplayMode(local->NextDisplayMode());
         local->UpdateShape(local->GetShapeVariant(), 1, 0);
         currentRect_ = rect_;
         openRect_ = rect_;

@@ -37,6 +37,21 @@ int VParamLocal::Draw(CDC* dc, const VPointF& origin, const VPointF& position, f
 
 int VParamLocal::ShowsValue() { return IsNameAndValueShown() || IsValueShown() ? 1 : 0; }
 
+std::uint32_t VParamLocal::NextDisplayMode() const {
+    switch (GetDisplayMode()) {
+    case VPL_MODE_CLOSED:
+        return VPL_MODE_NAME;
+    case VPL_MODE_NAME:
+        return VPL_MODE_VALUE;
+    case VPL_MODE_VALUE:
+        return VPL_MODE_NAMEVALUE;
+    case VPL_MODE_NAMEVALUE:
+        return VPL_MODE_CLOSED;
+    default:
+        return VPL_MODE_NAME;
+    }
+}
+
 void VParamLocal::SetDisplayMode(std::uint32_t mode) {
     flags2_ &= ~VPL_MODE_MASK;
     for (std::uint32_t m : {VPL_MODE_CLOSED, VPL_MODE_NARROW, VPL_MODE_NAME, VPL_MODE_VALUE, VPL_MODE_NAMEVALUE}) {

@@ -537,25 +537,7 @@ int VScript::OnDoubleClick() {
     }
     if (IsVObjectKindOf(e, VT_PARAMLOCAL)) {
         auto* local = static_cast<VParamLocal*>(e);
-        std::uint32_t next;
-        switch (local->GetDisplayMode()) {
-        case VPL_MODE_NAME:
-            next = VPL_MODE_VALUE;
-            break;
-        case VPL_MODE_VALUE:
-            next = VPL_MODE_NAMEVALUE;
-            break;
-        case VPL_MODE_NAMEVALUE:
-            next = VPL_MODE_CLOSED;
-            break;
-        case VPL_MODE_CLOSED:
-            next = VPL_MODE_NAME;
-            break;
-        default:
-            next = VPL_MODE_NAME;
-            break;
-        }
-        local->SetDisplayMode(next);
+        local->SetDisplayMode(local->NextDisplayMode());
         local->RebuildShape();
         return -1100;
     }

@@ -200,6 +200,9 @@ public:
 
     std::uint32_t GetDisplayMode() const { return flags2_ & VPL_MODE_MASK; }
     void SetDisplayMode(std::uint32_t mode);
+    // The mode a double click moves to: closed, name, value, name and value,
+    // closed again; any other mode goes to the name.
+    std::uint32_t NextDisplayMode() const;
     bool IsNameShown() const { return GetDisplayMode() == VPL_MODE_NAME; }
     bool IsClosed() const { return GetDisplayMode() == VPL_MODE_CLOSED; }
     bool IsNameAndValueShown() const { return GetDisplayMode() == VPL_MODE_NAMEVALUE; }
