@@ -2,6 +2,7 @@
 // message chain, OK and Cancel, the snapshots and their restores, the
 // page-building conventions and the openers.
 #include "app/PreferencesSetupWindow.h"
+#include "app/UIKApp.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -75,11 +76,6 @@ RECT FixedRect(UINT id, int w, int h) {
 constexpr UINT kFixedIds[10] = {
     kPrefsBackgroundId,    kPrefsSetupBackgroundId, kPrefsCurrentLabelId,    kPrefsPageSelectorId, kPrefsAutoSaveBoxId,
     kPrefsAutoSaveLabelId, kPrefsSaveOnExitBoxId,   kPrefsSaveOnExitLabelId, kPrefsCancelId,       kPrefsOkId};
-
-void SetWriteModeBit(std::uint32_t bit, int on) {
-    QZ_FILE_WRITEMODE mode = QzGetFileWriteMode();
-    QzSetFileWriteMode(on ? (mode | bit) : (mode & ~bit));
-}
 
 }  // namespace
 
@@ -531,8 +527,8 @@ void PreferencesSetupWindow::RestoreMiscPage() {
     QzSetCompressionLevel(engineSnapshot_.compressedDataLevel);
     QzSetImageCompressionMode(engineSnapshot_.imageCompressionMode);
     QzSetJpegQuality(engineSnapshot_.jpegQuality);
-    SetWriteModeBit(1, engineSnapshot_.compressedData);
-    SetWriteModeBit(2, engineSnapshot_.externalTextures);
+    SetFileWriteModeBit(kWriteCompressed, engineSnapshot_.compressedData);
+    SetFileWriteModeBit(kWriteExternalTextures, engineSnapshot_.externalTextures);
 }
 
 // ---------------------------------------------------------------- items

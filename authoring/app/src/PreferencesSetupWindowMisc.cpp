@@ -11,6 +11,7 @@
 #include "Qz2/QzFile.h"
 #include "Qz2/QzRenderEngine.h"
 #include "app/PreferencesSetupWindow.h"
+#include "app/UIKApp.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -52,11 +53,6 @@ const char* ImageCompressionName(int mode) {
     default:
         return nullptr;
     }
-}
-
-void SetWriteModeBit(std::uint32_t bit, int on) {
-    QZ_FILE_WRITEMODE mode = QzGetFileWriteMode();
-    QzSetFileWriteMode(on ? (mode | bit) : (mode & ~bit));
 }
 
 }  // namespace
@@ -251,8 +247,8 @@ int PreferencesSetupWindow::HandleMiscPage(CUIKWindow*, UINT message, WPARAM wPa
             app->SetEngineOptions(o);
             // Ticked means "stored in the file" for 142: the opposite of the option.
             SetTick(id, id == 142 ? v == 0 : v != 0);
-            if (id == 141) SetWriteModeBit(1, o.compressedData);
-            if (id == 142) SetWriteModeBit(2, o.externalTextures);
+            if (id == 141) SetFileWriteModeBit(kWriteCompressed, o.compressedData);
+            if (id == 142) SetFileWriteModeBit(kWriteExternalTextures, o.externalTextures);
             return 1;
         }
         default:

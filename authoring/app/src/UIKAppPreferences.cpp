@@ -18,9 +18,6 @@ constexpr const char* kDirectoryEntries[kUIKDirectoryCount] = {
     "File Behavior Directory", "File Level Directory",        "File Bitmap Directory",
 };
 
-constexpr QZ_FILE_WRITEMODE kWriteCompressed = 0x1;
-constexpr QZ_FILE_WRITEMODE kWriteExternalTextures = 0x2;
-
 CString Lower(const char* text) {
     CString s(text ? text : "");
     s.MakeLower();
@@ -40,10 +37,6 @@ int ReadInt(const char* entry, int fallback) {
 
 void WriteInt(const char* entry, int value) {
     if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(kUIKEngineSection, entry, value);
-}
-
-QZ_FILE_WRITEMODE WithBit(QZ_FILE_WRITEMODE mode, QZ_FILE_WRITEMODE bit, int on) {
-    return on ? (mode | bit) : (mode & ~bit);
 }
 
 template <typename F>
@@ -119,8 +112,8 @@ void CUIKApp::LoadPreferences() {
     jpegQuality_ = ReadInt("Jpeg Quality", 10);
     QzSetImageCompressionMode(imageCompressionMode_);
     QzSetJpegQuality(jpegQuality_);
-    QzSetFileWriteMode(WithBit(QzGetFileWriteMode(), kWriteCompressed, compressedData_));
-    QzSetFileWriteMode(WithBit(QzGetFileWriteMode(), kWriteExternalTextures, externalTextures_));
+    SetFileWriteModeBit(kWriteCompressed, compressedData_);
+    SetFileWriteModeBit(kWriteExternalTextures, externalTextures_);
     QzSetCompressionLevel(compressionLevel_);
     ForEachEditor(&editors_, [](CUIKEditor* e) { e->LoadPreferences(); });
 }
@@ -167,4 +160,9 @@ int CUIKApp::SetDirectory(CUIKDirectory which, const char* folder) {
     if (which < 0 || which >= kUIKDirectoryCount) return 0;
     directories_[which] = folder ? folder : "";
     return SaveDirectories();
+}
+
+void SetFileWriteModeBit(std::uint32_t bit, int on) {
+    QZ_FILE_WRITEMODE mode = QzGetFileWriteMode();
+    QzSetFileWriteMode(on ? (mode | bit) : (mode & ~bit));
 }

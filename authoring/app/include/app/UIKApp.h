@@ -77,6 +77,12 @@ enum CUIKDirectory : int {
     kUIKDirectoryCount
 };
 
+// The engine's file write-mode bits the engine options stand for.
+constexpr std::uint32_t kWriteCompressed = 0x1;
+constexpr std::uint32_t kWriteExternalTextures = 0x2;
+// Sets or clears one bit of the engine's file write mode.
+void SetFileWriteModeBit(std::uint32_t bit, int on);
+
 class CUIKApp : public CUIKAppServices {
 public:
     // Sets the initial values and makes the main window object (not its
