@@ -15,7 +15,7 @@
 #include "objects/WyScene.h"
 #include "objects/WyTexture.h"
 
-#define WY3D_EXPORT extern "C" __attribute__((visibility("default")))
+WY3D_DECLARE_EXPORTS()
 
 using namespace wy3d;
 
@@ -427,33 +427,3 @@ WY3D_EXPORT int WyDevice_RectPick(WyDevice* d, int x1, int y1, int x2, int y2, W
     }
     return 1;
 }
-
-// Each export has the type its entry in the list gives.
-WY3D_CHECK_EXPORT(WyDevice_CreateDevice)
-WY3D_CHECK_EXPORT(WyDevice_CreateFullScreenDevice)
-WY3D_CHECK_EXPORT(WyDevice_CreateDeviceOnTexture)
-WY3D_CHECK_EXPORT(WyDevice_GetTargetTexture)
-WY3D_CHECK_EXPORT(WyDevice_DestroyDevice)
-WY3D_CHECK_EXPORT(WyDevice_ResizeDevice)
-WY3D_CHECK_EXPORT(WyDevice_GoFullScreen)
-WY3D_CHECK_EXPORT(WyDevice_StopFullScreen)
-WY3D_CHECK_EXPORT(WyDevice_IsFullScreen)
-WY3D_CHECK_EXPORT(WyDevice_PrepareBackground)
-WY3D_CHECK_EXPORT(WyDevice_Clear)
-WY3D_CHECK_EXPORT(WyDevice_DrawScene)
-WY3D_CHECK_EXPORT(WyDevice_BackToFront)
-WY3D_CHECK_EXPORT(WyDevice_Render)
-WY3D_CHECK_EXPORT(WyDevice_GetStats)
-WY3D_CHECK_EXPORT(WyDevice_AddPreRenderCallBack)
-WY3D_CHECK_EXPORT(WyDevice_AddPostRenderCallBack)
-WY3D_CHECK_EXPORT(WyDevice_RemovePreRenderCallBack)
-WY3D_CHECK_EXPORT(WyDevice_RemovePostRenderCallBack)
-WY3D_CHECK_EXPORT(WyDevice_SetDeviceDesc)
-WY3D_CHECK_EXPORT(WyDevice_GetDeviceDesc)
-WY3D_CHECK_EXPORT(WyDevice_SetBestTextureFormat)
-WY3D_CHECK_EXPORT(WyDevice_GetBestTextureFormat)
-WY3D_CHECK_EXPORT(WyDevice_Transform)
-WY3D_CHECK_EXPORT(WyDevice_TransformVertices)
-WY3D_CHECK_EXPORT(WyDevice_DrawPrimitive)
-WY3D_CHECK_EXPORT(WyDevice_Pick)
-WY3D_CHECK_EXPORT(WyDevice_RectPick)

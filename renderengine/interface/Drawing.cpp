@@ -10,7 +10,7 @@
 #include "video/ZelkVideo.h"
 #include "win/windows.h"
 
-#define WY3D_EXPORT extern "C" __attribute__((visibility("default")))
+WY3D_DECLARE_EXPORTS()
 
 using namespace wy3d;
 
@@ -254,30 +254,3 @@ WY3D_EXPORT int WySprite_Draw(WyObject* o, WyDevice* d, int32_t* source, int32_t
     if (!o || !IsObjectOfClass(o, WYCLASS_SPRITE)) return 0;
     return static_cast<WySprite*>(o)->Draw(d, source, destination);
 }
-
-// Each export has the type its entry in the list gives.
-WY3D_CHECK_EXPORT(WyTexture_Create)
-WY3D_CHECK_EXPORT(WyTexture_Load)
-WY3D_CHECK_EXPORT(WyTexture_LoadMovie)
-WY3D_CHECK_EXPORT(WyTexture_Save)
-WY3D_CHECK_EXPORT(WyTexture_GetSlotBitmap)
-WY3D_CHECK_EXPORT(WyTexture_SetSlotBitmap)
-WY3D_CHECK_EXPORT(WyTexture_Restore)
-WY3D_CHECK_EXPORT(WyTexture_SystemToVideoMemory)
-WY3D_CHECK_EXPORT(WyTexture_FreeVideoMemory)
-WY3D_CHECK_EXPORT(WyTexture_ReleaseSlot)
-WY3D_CHECK_EXPORT(WyTexture_LockSurfacePtr)
-WY3D_CHECK_EXPORT(WyTexture_ReleaseSurfacePtr)
-WY3D_CHECK_EXPORT(WyTexture_LockSurfaceDC)
-WY3D_CHECK_EXPORT(WyTexture_ReleaseSurfaceDC)
-WY3D_CHECK_EXPORT(WyTexture_GetTextureDesc)
-WY3D_CHECK_EXPORT(WyTexture_SetTextureDesc)
-WY3D_CHECK_EXPORT(WyTexture_GetVideoTextureDesc)
-WY3D_CHECK_EXPORT(WyTexture_ChangeVideoFormat)
-WY3D_CHECK_EXPORT(WyTexture_GetAviFilename)
-WY3D_CHECK_EXPORT(WyTexture_SetSlotFilename)
-WY3D_CHECK_EXPORT(WyTexture_GetSlotFilename)
-WY3D_CHECK_EXPORT(WyTexture_SetAsCurrent)
-WY3D_CHECK_EXPORT(WyTexture_SetPixel)
-WY3D_CHECK_EXPORT(WyTexture_GetPixel)
-WY3D_CHECK_EXPORT(WySprite_Draw)

@@ -231,7 +231,16 @@ inline constexpr int kWy3DFunctionCount = 0 WY3D_FUNCTIONS(WY3D_FN_COUNT_ONE);
 #undef WY3D_FN_COUNT_ONE
 static_assert(kWy3DFunctionCount == 174, "174 bound names");
 
-// In a render engine's export file: the definition of `name` has the type
-// its entry gives.
+// A render engine's export files declare every function from the list
+// before defining theirs: a definition whose signature drifts from its entry
+// is then a conflicting declaration of a C function and fails to compile.
+#define WY3D_EXPORT extern "C" __attribute__((visibility("default")))
+#define WY3D_FN_DECLARE_EXPORT(ret, name, params) WY3D_EXPORT ret name params;
+#define WY3D_DECLARE_EXPORTS()             \
+    WY3D_FUNCTIONS(WY3D_FN_DECLARE_EXPORT) \
+    WY3D_OPTIONAL_FUNCTIONS(WY3D_FN_DECLARE_EXPORT)
+
+// A stand-in that defines only some of the functions (and fills the other
+// names with placeholders) checks the ones it defines one by one.
 #define WY3D_CHECK_EXPORT(name) \
     static_assert(std::is_same_v<decltype(&name), PFN_##name>, #name " differs from its entry in Wy3DFunctions.h");
