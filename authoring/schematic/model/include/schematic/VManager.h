@@ -229,6 +229,18 @@ public:
         pendingShortcuts_.RemoveAll();
     }
     int CheckIdRedundancy(int plane);
+
+    // ---- script files (services in VScriptFiles.h)
+    // Saves the behaviors and scripts of a selection of node ids, each with
+    // its geometry, the locals feeding a behavior before it; restores their
+    // flags and chunks afterwards. -1001 for a null selection, else the
+    // engine's code of the save (0 also when nothing was to be saved).
+    static int SaveSelectionToFile(VirtualArray* selection, const char* fileName);
+    // -1001 for a node that is not a behavior; else the engine's code.
+    static int SaveBehaviorToFile(VNode* node, const char* fileName);
+    // Loads a script file and sends notification 0 with what it brought
+    // (also after a refusal); the engine's code of the load.
+    int LoadScriptFile(const char* fileName);
     static void RebuildContainers(VNode* node);
     static int GetLoadedGraphVersion();
     VNode* TakeIsolatedNode();
