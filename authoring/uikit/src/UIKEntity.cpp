@@ -63,7 +63,8 @@ CUIKEntity* CUIKEntity::SetTag(int tag) {
 
 void CUIKEntity::SetBitmap(CBitmap* bitmap) {
     if (bitmap == bitmap_) return;
-    delete bitmap_;
+    // Null gives the bitmap up to whoever took it (a drop target keeps it).
+    if (bitmap) delete bitmap_;
     bitmap_ = bitmap;
 }
 

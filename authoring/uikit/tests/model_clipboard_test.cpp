@@ -134,6 +134,12 @@ TEST(UIKEntitySets, AnEntityFreesTheBitmapItReplacesOnce) {
     second->CreateBitmap(4, 4, 1, 32, nullptr);
     e->SetBitmap(second);
     EXPECT_EQ(GetObjectType(firstHandle), 0u);
+    // Null hands the bitmap over: it lives on with its new owner.
+    HGDIOBJ secondHandle = second->GetSafeHandle();
+    e->SetBitmap(nullptr);
+    EXPECT_EQ(e->GetBitmap(), nullptr);
+    EXPECT_EQ(GetObjectType(secondHandle), static_cast<DWORD>(OBJ_BITMAP));
+    delete second;
     CUIKEntity other;
     other.Assign(e);
     EXPECT_EQ(other.GetBitmap(), nullptr);

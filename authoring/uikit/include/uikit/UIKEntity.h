@@ -47,7 +47,8 @@ public:
     int GetTag() const { return tag_; }
     CUIKEntity* SetTag(int tag);
     CBitmap* GetBitmap() const { return bitmap_; }
-    // The entity owns the bitmap set last; the one it replaces is deleted.
+    // The entity owns the bitmap set last; the one it replaces is deleted,
+    // except by null, which gives it up undeleted to the one that took it.
     void SetBitmap(CBitmap* bitmap);
     // Both name the same engine object id, or are the same entity.
     int IsSameAs(CUIKEntity* other) const;
