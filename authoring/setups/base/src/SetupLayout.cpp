@@ -1,0 +1,91 @@
+// The setups' view of the application's 3D layout editor. The layout editor
+// keeps the display lists, the tools and the pick request; the annotation
+// records, the point tools' curve and their referential are kept here beside
+// it, for the editor they belong to: when another layout editor takes its
+// place, they start again.
+#include "setups/SetupLayout.h"
+
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzRenderContext.h"
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DLayoutView.h"
+#include "setups/TextAnnotation.h"
+#include "uikit/UIKList.h"
+
+namespace {
+
+class LayoutOver3DEditor : public CUIKSetupLayout {
+public:
+    ~LayoutOver3DEditor() override { FreeTextAnnotations(&annotations_); }
+
+    // Binds to the application's layout editor; null without one.
+    CUIKSetupLayout* Bind() {
+        CUIK3DEditor* e = Get3DEditor();
+        if (e != editor_) {
+            FreeTextAnnotations(&annotations_);
+            pointCurve_ = 0;
+            referential_ = 0;
+            editor_ = e;
+        }
+        return editor_ ? this : nullptr;
+    }
+
+    QzObjectArray* PlayerModeFrames() override { return editor_->m_framesShownInPlay; }
+    QzObjectArray* PlayerModeCameras() override { return editor_->m_camerasShownInPlay; }
+    QzObjectArray* PlayerModeLights() override { return editor_->m_lightsShownInPlay; }
+    QzObjectArray* PlayerModeCurves() override { return editor_->m_curvesShownInPlay; }
+    QzObjectArray* ConeCameras() override { return editor_->m_cameraConesShown; }
+    QzObjectArray* InfluenceLights() override { return editor_->m_lightConesShown; }
+    QzObjectArray* ShownPointCurves() override { return editor_->m_curves; }
+    QzObjectArray* MarkedPoints() override { return editor_->m_currentCurvePoints; }
+    QzObjectArray* SelectionHelpers() override { return editor_->m_playHelpers; }
+    QzObjectArray* Selection() override { return editor_->m_selection; }
+    int AuthoringMode() override { return editor_->m_authoringMode; }
+    void InvalidateLayoutViews() override { editor_->InvalidateLayoutViews(); }
+    int SetCurrentTool(int tool, int button, int option) override {
+        return editor_->SetCurrentTool(tool, static_cast<UINT>(button), option);
+    }
+    int EndTool(int tool) override { return editor_->EndTool(tool); }
+    int CurrentTool() override { return editor_->m_currentTool; }
+    const char* ToolName(int tool) override {
+        return tool >= 0 && tool < kToolCount ? static_cast<const char*>(editor_->m_toolNames[tool]) : "";
+    }
+    void ShowToolStatus() override { editor_->ShowToolStatus(editor_->m_currentTool); }
+    void ShowSceneCurves(int flag) override { editor_->ShowSceneCurves(flag); }
+    QZ_ID PointToolCurve() override { return pointCurve_; }
+    void SetPointToolCurve(QZ_ID curve) override { pointCurve_ = curve; }
+    int PointReferential() override { return referential_; }
+    void SetPointReferential(int referential) override { referential_ = referential; }
+    int IsPickingForSetup() override { return editor_->m_setupPickMode; }
+    CUIKView* PickRequester() override { return editor_->m_pickRequestView; }
+    void SetPickForSetup(int flag, CUIKView* requester) override {
+        editor_->m_setupPickMode = flag;
+        editor_->m_pickRequestView = requester;
+    }
+    QzRenderContext* MainRenderContext() override {
+        CUIK3DLayoutView* view = editor_->GetLayoutView(0);
+        return view ? view->GetRenderContext() : nullptr;
+    }
+    int HasCurrentLayoutView() override { return editor_->GetLayoutView(0) ? 1 : 0; }
+    CUIKList* Annotations() override { return &annotations_; }
+
+private:
+    CUIK3DEditor* editor_ = nullptr;
+    CUIKList annotations_;
+    QZ_ID pointCurve_ = 0;
+    int referential_ = 0;
+};
+
+LayoutOver3DEditor gLayout;
+CUIKSetupLayout* gInstalled = nullptr;
+
+}  // namespace
+
+CUIKSetupLayout* GetSetupLayout() { return gInstalled ? gInstalled : gLayout.Bind(); }
+
+void SetSetupLayout(CUIKSetupLayout* layout) { gInstalled = layout; }
+
+void FreeTextAnnotations(CUIKList* list) {
+    if (!list) return;
+    while (!list->IsEmpty()) delete static_cast<TextAnnotation*>(list->RemoveHead());
+}

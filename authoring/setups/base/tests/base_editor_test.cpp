@@ -1,0 +1,158 @@
+// The setup editor base on a real box: opening fills the name and the
+// transform lines, notifications update only what they concern, renames
+// reach the other views and the target, observers go with the editor.
+#include "Qz2/QzTargetCamera.h"
+#include "SetupFixture.h"
+#include "TestSetup.h"
+#include "uikit/UIKButton.h"
+
+using namespace setuptest;
+
+namespace {
+
+class BaseEditor : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        box = Cube("Box", 1.0f, WyVector(1.0f, 2.0f, 3.0f));
+        editor = new TestSetupEditor;
+        view = static_cast<SetupView*>(editor->CreateView("Test Setup"));
+        Frame(editor, view);
+    }
+    Qz3dEntity* box = nullptr;
+    TestSetupEditor* editor = nullptr;
+    SetupView* view = nullptr;
+};
+
+TEST_F(BaseEditor, OpeningShowsNamePositionAndOnlyTheOfferedTabs) {
+    Open(editor, box);
+    CUIKWindow* w = view->GetWindow();
+    EXPECT_EQ(Text(w, kIdName), "Box");
+    ASSERT_EQ(view->GetCurrentPage(), 0);
+    CUIKWindow* page = view->GetPageWindow();
+    EXPECT_EQ(Text(page, 28), "1.0000");
+    EXPECT_EQ(Text(page, 29), "2.0000");
+    EXPECT_EQ(Text(page, 30), "3.0000");
+    for (UINT tab = 6; tab <= 12; ++tab)
+        EXPECT_EQ(w->GetControl(tab) != nullptr, tab == 6 || tab == 12) << "tab " << tab;
+    RECT r{};
+    w->GetGraphicItemRect(12, &r);
+    EXPECT_EQ(r.top, 216);
+    EXPECT_EQ(r.bottom, 239);
+    // Flags 0x27: scale, world size; no viewed-object lines, no "Set as Unit".
+    auto* unit = dynamic_cast<CUIKButton*>(page->GetControl(kIdSetAsUnit));
+    ASSERT_NE(unit, nullptr);
+    EXPECT_TRUE(unit->IsHidden());
+    EXPECT_FALSE(page->GetGraphicItem(45)->IsHidden());
+    EXPECT_TRUE(page->GetGraphicItem(41)->IsHidden());
+}
+
+TEST_F(BaseEditor, MovesRewriteOnlyTheLinesOfTheObjectThatMoved) {
+    Qz3dEntity* other = Cube("Other", 1.0f, WyVector(7.0f, 8.0f, 9.0f));
+    Open(editor, box, other);
+    CUIKWindow* page = view->GetPageWindow();
+    Commit(page, 41, "0");
+    WyVector to(4.0f, 5.0f, 6.0f);
+    other->SetPosition(&to);
+    box->SetPosition(&to);
+    app.center->SendNotification(16, nullptr, other);
+    EXPECT_EQ(Text(page, 41), "4.0000");
+    EXPECT_EQ(Text(page, 42), "5.0000");
+    EXPECT_EQ(Text(page, 43), "6.0000");
+    EXPECT_EQ(Text(page, 28), "1.0000") << "the edited object's lines stay";
+    // Another object's move changes nothing.
+    Qz3dEntity* third = Cube("Third", 1.0f, WyVector(0.0f, 0.0f, 0.0f));
+    app.center->SendNotification(16, nullptr, third);
+    EXPECT_EQ(Text(page, 28), "1.0000");
+    app.center->SendNotification(16, nullptr, box);
+    EXPECT_EQ(Text(page, 28), "4.0000");
+}
+
+TEST_F(BaseEditor, TurnsUpdateTheCachedAnglesOfViewsOnOtherPages) {
+    Open(editor, box);
+    view->SelectSubSetup(kPageAttribute);
+    WyVector dir(0.0f, 0.0f, 1.0f), up(0.0f, 1.0f, 0.0f), right(1.0f, 0.0f, 0.0f);
+    WyMatrix m;
+    Wy3DMatrixFromEulerAngles(&m, 0.0f, 0.5f, 0.0f);
+    dir = m.GetRow(2);
+    up = m.GetRow(1);
+    right = m.GetRow(0);
+    box->SetOrientation(&dir, &up, &right);
+    app.center->SendNotification(17, nullptr, box);
+    float x = 0, y = 0, z = 0;
+    view->GetCachedAngles(&x, &y, &z);
+    EXPECT_NEAR(y, 0.5f, 1e-5f);
+}
+
+TEST_F(BaseEditor, RenamingInOneViewRenamesTheOthersNotItself) {
+    auto* second = static_cast<SetupView*>(editor->CreateView("Test Setup"));
+    auto* w2 = new CUIKWindow;
+    ASSERT_EQ(w2->Create("Second", RECT{0, 0, 700, 300}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+    second->SetWindowsFrame(w2);
+    w2->Release();
+    Open(editor, box);
+    uiktest::Recorder* renamed = Listen(10);
+    // The author types into the first view's name edit; the second follows.
+    Commit(view->GetWindow(), kIdName, "Crate");
+    EXPECT_STREQ(box->GetName(), "Crate");
+    EXPECT_EQ(renamed->heard, 1);
+    EXPECT_EQ(Text(second->GetWindow(), kIdName), "Crate");
+}
+
+TEST_F(BaseEditor, RenamingATargetCameraRenamesItsTarget) {
+    QzTargetCamera* camera = Add(CreateQzTargetCamera("Cam"));
+    ASSERT_NE(camera, nullptr);
+    Qz3dEntity* target = Add(CreateQz3dEntity("Cam_Target"));
+    camera->SetTarget(target);
+    ASSERT_EQ(camera->GetTarget(), target);
+    Open(editor, camera, target);
+    uiktest::Recorder* renamed = Listen(10);
+    Commit(view->GetWindow(), kIdName, "T");
+    EXPECT_STREQ(camera->GetName(), "T");
+    EXPECT_STREQ(target->GetName(), "T_Target");
+    EXPECT_EQ(renamed->heard, 2);
+}
+
+TEST_F(BaseEditor, TypedLookUpsAnswerOnlyForTheirClass) {
+    editor->SetEditedObject(box);
+    struct Case {
+        QZ_CLASSID cid;
+        int expected;
+    };
+    for (const Case& c : {Case{19, 1}, Case{33, 1}, Case{34, 0}, Case{43, 0}}) {
+        QzObject* out = reinterpret_cast<QzObject*>(1);
+        EXPECT_EQ(editor->GetEditedObject(&out, c.cid), c.expected) << c.cid;
+        EXPECT_EQ(out, c.expected ? static_cast<QzObject*>(box) : nullptr) << c.cid;
+    }
+    EXPECT_EQ(editor->GetEditedObject(nullptr, 19), 0);
+    QzDestroyObject(box->GetID());
+    QzObject* out = nullptr;
+    EXPECT_EQ(editor->GetEditedObject(&out, 19), 0);
+    // A missing object makes every notification a no-op.
+    app.center->SendNotification(47, nullptr, nullptr);
+}
+
+TEST_F(BaseEditor, TheEditorLeavesTheObserverListsWhenReleased) {
+    const int before = app.center->GetObserverCount(3);
+    auto* extra = new TestSetupEditor;
+    EXPECT_EQ(app.center->GetObserverCount(3), before + 1);
+    for (std::uint32_t id : {10u, 7u, 21u, 16u, 17u, 18u, 47u}) EXPECT_GE(app.center->GetObserverCount(id), 1) << id;
+    extra->Release();
+    EXPECT_EQ(app.center->GetObserverCount(3), before);
+    app.center->SendNotification(3, nullptr, box);
+}
+
+TEST_F(BaseEditor, ActivatingTheShownPageOnlyRechecksItsTab) {
+    Open(editor, box);
+    CUIKWindow* page = view->GetPageWindow();
+    Click(view->GetWindow(), 6);  // the click unchecks the tab of the shown page
+    EXPECT_EQ(Check(view->GetWindow(), 6), 1) << "re-checked";
+    EXPECT_EQ(view->GetPageWindow(), page) << "nothing rebuilt";
+    editor->ActivateSubSetup(kPageParameter);
+    EXPECT_EQ(view->GetPageWindow(), page);
+    editor->ActivateSubSetup(kPageText);
+    EXPECT_EQ(view->GetCurrentPage(), kPageText);
+    EXPECT_NE(view->GetPageWindow()->GetGraphicItem("Description Edit Box", kIdTextDescription), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,190 @@
+// The setup view's frame: context title, snapshot drops, the text page and
+// its colour box, the picker.
+#include "Qz2/QzScene.h"
+#include "SetupFixture.h"
+#include "TestSetup.h"
+#include "app/PreviewBitmaps.h"
+#include "setups/TextAnnotation.h"
+#include "setups/UIKColorBox.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKList.h"
+
+using namespace setuptest;
+
+namespace {
+
+class BaseFrame : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        box = Cube("Box", 1.0f, WyVector(1.0f, 2.0f, 3.0f));
+        editor = new TestSetupEditor;
+        view = static_cast<SetupView*>(editor->CreateView("Test Setup"));
+        Frame(editor, view);
+        Open(editor, box);
+    }
+    CBitmap* NewBitmap(int w, int h) {
+        auto* b = new CBitmap;
+        b->CreateBitmap(w, h, 1, 32, nullptr);
+        return b;
+    }
+    int Records() { return GetSetupLayout()->Annotations()->GetCount(); }
+    TextAnnotation* Record() {
+        CUIKList* list = GetSetupLayout()->Annotations();
+        return list->GetCount() ? static_cast<TextAnnotation*>(list->GetAt(0)) : nullptr;
+    }
+    // The cursor on the centre of a page-window control's window.
+    void CursorOn(UINT id) {
+        CWnd* child = view->GetPageWindow()->GetWnd()->GetDlgItem(static_cast<int>(id));
+        ASSERT_NE(child, nullptr);
+        RECT r;
+        child->GetWindowRect(&r);
+        ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    }
+    Qz3dEntity* box = nullptr;
+    TestSetupEditor* editor = nullptr;
+    SetupView* view = nullptr;
+};
+
+TEST_F(BaseFrame, TheContextNamesTheLevelOrTheCurrentScene) {
+    view->Redraw();
+    CUIKGraphicItem* item = view->GetWindow()->GetGraphicItem(kIdContext);
+    CUIKString text;
+    item->GetText(&text);
+    EXPECT_STREQ(text, "Level") << "the level's own scene is current";
+    QzScene* other = CreateQzScene("Intro");
+    level->AddScene(other);
+    level->LaunchScene(other, 0, 0);
+    ASSERT_EQ(QzGetCurrentScene(), other);
+    view->Redraw();
+    item->GetText(&text);
+    EXPECT_STREQ(text, "Intro");
+}
+
+TEST_F(BaseFrame, ADroppedBitmapBecomesThePreviewAndOnlyTheBitmapIsTaken) {
+    CBitmap* picture = NewBitmap(40, 30);
+    auto* set = new CUIKEntitySet;
+    auto* bitmapEntity = new CUIKEntity(0, "Picture", "Bitmap", nullptr);
+    bitmapEntity->SetBitmap(picture);
+    set->AddEntity(bitmapEntity);
+    set->AddObject(box);
+    set->AddRef();
+    view->OnDrop(set);
+    EXPECT_EQ(GetPreviewBitmap(box->GetID()), picture);
+    EXPECT_EQ(bitmapEntity->GetBitmap(), nullptr) << "the map owns it now";
+    CUIKGraphicItem* snapshot = view->GetWindow()->GetGraphicItem(kIdSnapshot);
+    EXPECT_EQ(snapshot->GetBitmapObject(), picture);
+    EXPECT_EQ(snapshot->GetRect().right - snapshot->GetRect().left, 40);
+    set->Release();
+    // "Remove Snapshot": the resource picture again, no preview.
+    view->OnMenuCommand(kIdRemoveSnapshot);
+    EXPECT_EQ(GetPreviewBitmap(box->GetID()), nullptr);
+    EXPECT_EQ(snapshot->GetBitmapID(), 835);
+    // A drop from the view itself changes nothing.
+    CBitmap* second = NewBitmap(10, 10);
+    auto* own = new CUIKEntitySet;
+    auto* e2 = new CUIKEntity(0, "Picture", "Bitmap", nullptr);
+    e2->SetBitmap(second);
+    own->AddEntity(e2);
+    own->SetSource(view);
+    own->AddRef();
+    view->OnDrop(own);
+    EXPECT_EQ(GetPreviewBitmap(box->GetID()), nullptr);
+    EXPECT_EQ(e2->GetBitmap(), second);
+    own->Release();
+}
+
+TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
+    editor->ActivateSubSetup(kPageText);
+    CUIKWindow* page = view->GetPageWindow();
+    WinPumpMessages();
+    EXPECT_EQ(Records(), 0);
+    struct Case {
+        UINT id;
+        std::string shown;
+    };
+    for (const Case& c : {Case{kIdTextStyle, "Surrounding box"}, Case{kIdTextPosition, "South East"},
+                          Case{kIdTextAlign, "Center"}, Case{kIdTextLineStyle, "Line and text"}})
+        EXPECT_EQ(Text(page, c.id), c.shown) << c.id;
+    EXPECT_EQ(Check(page, kIdTextActive), 1) << "unticked";
+    Click(page, kIdTextActive);
+    ASSERT_EQ(Records(), 1);
+    TextAnnotation* a = Record();
+    EXPECT_EQ(a->object, box->GetID());
+    EXPECT_EQ(a->flags, 1u);
+    EXPECT_EQ(a->textStyle, 2);
+    EXPECT_EQ(a->textPosition, 7);
+    EXPECT_EQ(a->lineStyle, 1);
+    EXPECT_EQ(a->lineColor, 0xFFFFFF00u);
+    Choose(page, kIdTextPosition, 3);
+    EXPECT_EQ(a->textPosition, 3);
+    Commit(page, kIdTextDescription, "Door");
+    EXPECT_STREQ(a->description, "Door");
+    Click(page, kIdTextActive);
+    EXPECT_EQ(a->flags, 0u);
+}
+
+TEST_F(BaseFrame, TheLineSwatchPaintsTheRecordsColour) {
+    editor->ActivateSubSetup(kPageText);
+    WinPumpMessages();
+    CWnd* page = view->GetPageWindow()->GetWnd();
+    EXPECT_EQ(Pixel(page, 465, 100), 0xFFFF00u) << "yellow line";
+    EXPECT_EQ(Pixel(page, 465, 70), 0xFFFFFFu) << "white text";
+    EXPECT_EQ(Pixel(page, 465, 40), 0x00FF00u) << "green text background";
+    EXPECT_EQ(Pixel(page, 450, 90), 0x000000u) << "black frame";
+}
+
+TEST_F(BaseFrame, TheColourBoxEditsTheSwatchAndCancelPutsItBack) {
+    editor->ActivateSubSetup(kPageText);
+    CUIKWindow* page = view->GetPageWindow();
+    CursorOn(kIdSwatchText);
+    page->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    CUIKColorBox* box2 = view->GetColorBox();
+    ASSERT_NE(box2, nullptr);
+    EXPECT_EQ(view->GetEditedColor(), 1);
+    ASSERT_EQ(Records(), 1);
+    box2->SetColor(1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(Record()->textColor, 0x00FF0000u) << "alpha 0";
+    // The box's own commits and its edits' commands reach the view's hook
+    // only as the box's reports: they must neither drop the box nor switch
+    // the page.
+    view->HandleViewEvent(view, box2, WM_COMMAND, 8, 0);
+    view->HandleViewEvent(view, box2, WM_COMMAND, 11, 0);
+    view->HandleViewEvent(view, box2, CUIKWM_VALIDATE, 8, 0);
+    EXPECT_EQ(view->GetCurrentPage(), kPageText);
+    EXPECT_EQ(view->GetColorBox(), box2);
+    EXPECT_EQ(Record()->textColor, 0x00FF0000u);
+    box2->GetWnd()->SendMessage(WM_COMMAND, 2, 0);
+    EXPECT_EQ(view->GetColorBox(), nullptr);
+    EXPECT_EQ(Record()->textColor, 0x00FFFFFFu) << "the starting colour, alpha 0";
+    WinPumpMessages();
+}
+
+TEST_F(BaseFrame, ThePickerTogglesAndMovesBetweenSetups) {
+    auto* other = new TestSetupEditor;
+    auto* otherView = static_cast<SetupView*>(other->CreateView("Test Setup"));
+    Frame(other, otherView);
+    Qz3dEntity* crate = Cube("Crate", 1.0f, WyVector(0, 0, 0));
+    Open(other, crate);
+    CUIKSetupLayout* layout = GetSetupLayout();
+    Click(view->GetWindow(), kIdPicker);
+    EXPECT_EQ(layout->IsPickingForSetup(), 1);
+    EXPECT_EQ(layout->PickRequester(), view);
+    Click(otherView->GetWindow(), kIdPicker);
+    EXPECT_EQ(layout->PickRequester(), otherView);
+    EXPECT_EQ(Check(view->GetWindow(), kIdPicker), 0) << "the first setup's picker is unchecked";
+    Click(otherView->GetWindow(), kIdPicker);
+    EXPECT_EQ(layout->IsPickingForSetup(), 0);
+    EXPECT_EQ(layout->PickRequester(), nullptr);
+    EXPECT_EQ(Check(otherView->GetWindow(), kIdPicker), 0);
+}
+
+TEST_F(BaseFrame, CloseWithoutAnObjectDoesNothing) {
+    QzDestroyObject(box->GetID());
+    Click(view->GetWindow(), kIdClose);
+    EXPECT_NE(view->GetWindow(), nullptr);
+    EXPECT_EQ(view->HandleViewEvent(view, view->GetWindow(), WM_KEYUP, VK_DELETE, 0), 0);
+}
+
+}  // namespace

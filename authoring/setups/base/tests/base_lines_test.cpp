@@ -1,0 +1,188 @@
+// Committed transform edits, as the edits send them, on a 2-wide box.
+#include <cmath>
+
+#include "SetupFixture.h"
+#include "TestSetup.h"
+#include "win/winscroll.h"
+
+using namespace setuptest;
+
+namespace {
+
+class BaseLines : public Setup {
+protected:
+    void Start(DWORD flags = 0x27, int width = 700, int height = 360) {
+        StartSetups();
+        box = Cube("Box", 1.0f, WyVector(1.0f, 2.0f, 3.0f));
+        editor = new TestSetupEditor(flags);
+        view = static_cast<SetupView*>(editor->CreateView("Test Setup"));
+        Frame(editor, view, width, height);
+        Open(editor, box);
+        page = view->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+    }
+    WyVector Scale() {
+        WyVector s;
+        box->GetScale(&s);
+        return s;
+    }
+    Qz3dEntity* box = nullptr;
+    TestSetupEditor* editor = nullptr;
+    SetupView* view = nullptr;
+    CUIKWindow* page = nullptr;
+};
+
+TEST_F(BaseLines, RefusedScalesShowTheOldValue) {
+    Start();
+    struct Case {
+        const char* typed;
+        const char* shown;
+        float x;
+    };
+    const Case cases[] = {
+        {"0", "1.0000", 1.0f}, {"-2", "1.0000", 1.0f}, {"3", "3.0000", 3.0f}, {"abc", "3.0000", 3.0f}};
+    for (const Case& c : cases) {
+        Commit(page, 36, c.typed);
+        EXPECT_EQ(Text(page, 36), c.shown) << c.typed;
+        EXPECT_FLOAT_EQ(Scale().x, c.x) << c.typed;
+    }
+    EXPECT_EQ(Text(page, 45), "6.0000") << "world size follows the scale";
+}
+
+TEST_F(BaseLines, WorldSizeSetsTheScaleAndKeepsAFlatAxis) {
+    Start();
+    Commit(page, 45, "4");
+    EXPECT_FLOAT_EQ(Scale().x, 2.0f);
+    EXPECT_EQ(Text(page, 36), "2.0000");
+    EXPECT_EQ(Text(page, 45), "4.0000");
+    Commit(page, 46, "0");
+    EXPECT_FLOAT_EQ(Scale().y, 1.0f);
+    EXPECT_EQ(Text(page, 46), "2.0000");
+    // A flat mesh: its Z size is 0, a world size there keeps the scale.
+    QzMesh* flat = box->GetCurrentMesh();
+    for (int i = 0; i < flat->GetVertexCount(); ++i) {
+        WyVector p;
+        flat->GetVertexPosition(i, &p);
+        p.z = 0.0f;
+        flat->SetVertexPosition(i, &p);
+    }
+    Commit(page, 47, "5");
+    EXPECT_TRUE(std::isfinite(Scale().z));
+    EXPECT_FLOAT_EQ(Scale().z, 1.0f);
+    EXPECT_EQ(Text(page, 47), "0.0000");
+}
+
+TEST_F(BaseLines, OrientationStartsFromTheCachedAnglesAndKeepsTheScale) {
+    Start();
+    Commit(page, 36, "3");
+    Commit(page, 31, "90");
+    float x = 0, y = 0, z = 0;
+    view->GetCachedAngles(&x, &y, &z);
+    EXPECT_EQ(x, 1.5707964f);
+    EXPECT_EQ(y, 0.0f);
+    EXPECT_FLOAT_EQ(Scale().x, 3.0f);
+    EXPECT_NEAR(Scale().y, 1.0f, 1e-5f);
+    EXPECT_EQ(Text(page, 31), "90.0000");
+    WyMatrix m;
+    box->GetWorldMatrix(m);
+    // X turned a quarter: the Y axis now points along Z.
+    EXPECT_NEAR(m[1][2] * m[1][2], 1.0f, 1e-4f);
+}
+
+TEST_F(BaseLines, PositionEditsMoveInTheWorldAndTextGivesZero) {
+    Start();
+    struct Case {
+        UINT id;
+        const char* typed;
+        WyVector expected;
+    };
+    const Case cases[] = {{28, "5", {5, 2, 3}}, {29, "abc", {5, 0, 3}}, {30, "-1.5", {5, 0, -1.5f}}};
+    for (const Case& c : cases) {
+        Commit(page, c.id, c.typed);
+        WyVector p;
+        box->GetPosition(&p);
+        EXPECT_FLOAT_EQ(p.x, c.expected.x) << c.typed;
+        EXPECT_FLOAT_EQ(p.y, c.expected.y) << c.typed;
+        EXPECT_FLOAT_EQ(p.z, c.expected.z) << c.typed;
+    }
+    EXPECT_EQ(Text(page, 29), "0.0000");
+}
+
+TEST_F(BaseLines, SetAsUnitBakesTheScaleIntoTheMesh) {
+    Start(0x07);
+    Commit(page, 36, "2");
+    Click(page, kIdSetAsUnit);
+    EXPECT_FLOAT_EQ(Scale().x, 1.0f);
+    EXPECT_EQ(Text(page, 36), "1.0000");
+    WyBbox b;
+    box->GetBoundingBox(&b, 1);
+    EXPECT_FLOAT_EQ(b.Max.x - b.Min.x, 4.0f);
+}
+
+TEST_F(BaseLines, LineDownMovesATenthOfTheVisibleHeight) {
+    // 95 pixels of page visible (the view is 21 + 95 high); the page is narrow
+    // enough to need no horizontal bar.
+    Start(0x27, 200, 21 + 95);
+    view->SetPageSize(0, 100, 1000);
+    view->LayoutLines();
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    SCROLLINFO si{sizeof(SCROLLINFO), SIF_ALL, 0, 0, 0, 0, 0};
+    ASSERT_TRUE(::GetScrollInfo(parent, SB_VERT, &si));
+    ASSERT_EQ(si.nPage, 95u);
+    struct Case {
+        int from;
+        int to;
+    };
+    for (const Case& c : {Case{0, 9}, Case{1, 10}}) {
+        ::SendMessage(parent, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, c.from), 0);
+        ASSERT_EQ(view->GetVerticalOffset(), c.from);
+        ::SendMessage(parent, WM_VSCROLL, SB_LINEDOWN, 0);
+        EXPECT_EQ(view->GetVerticalOffset(), c.to) << c.from;
+        RECT r;
+        view->GetPageWindow()->GetWindowRect(&r);
+        POINT origin{r.left, r.top};
+        ::ScreenToClient(parent, &origin);
+        EXPECT_EQ(origin.y, -c.to);
+    }
+    ::SendMessage(parent, WM_VSCROLL, SB_BOTTOM, 0);
+    EXPECT_EQ(view->GetVerticalOffset(), 1000 - 95);
+    ::SendMessage(parent, WM_VSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(view->GetVerticalOffset(), 1000 - 95) << "kept within the range";
+    // A slider's horizontal report does not scroll the page.
+    ::SendMessage(parent, WM_HSCROLL, SB_LINEDOWN, 1);
+    EXPECT_EQ(view->GetHorizontalOffset(), 0);
+}
+
+// Whether a page larger than the page parent gets scroll bars.
+void ExpectBars(SetupView* view, int pageNo, bool bars) {
+    if (pageNo) view->SelectSubSetup(pageNo);
+    view->SetPageSize(pageNo, 2000, 2000);
+    HWND parent = view->GetPageParent()->GetWnd()->GetSafeHwnd();
+    const LONG style = ::GetWindowLong(parent, GWL_STYLE);
+    EXPECT_EQ((style & WS_VSCROLL) != 0, bars);
+    EXPECT_EQ((style & WS_HSCROLL) != 0, bars);
+    RECT pr, wr;
+    ::GetClientRect(parent, &pr);
+    view->GetPageWindow()->GetClientRect(&wr);
+    if (!bars) {
+        EXPECT_EQ(wr.right, pr.right) << "the page fills the page parent";
+        EXPECT_EQ(wr.bottom, pr.bottom);
+    }
+}
+
+TEST_F(BaseLines, BarsForALargePage) {
+    Start(0x27, 300, 150);
+    ExpectBars(view, 0, true);
+}
+
+TEST_F(BaseLines, NoBarsWithFlag40) {
+    Start(0x67, 300, 150);
+    ExpectBars(view, 0, false);
+}
+
+TEST_F(BaseLines, NoBarsOnTheAttributePage) {
+    Start(0x27, 300, 150);
+    ExpectBars(view, 6, false);
+}
+
+}  // namespace

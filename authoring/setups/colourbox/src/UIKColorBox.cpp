@@ -1,0 +1,555 @@
+// The colour box: conversions, its tables, its items, drawing and the owner
+// protocol.
+#include "setups/UIKColorBox.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "WyColor.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMessages.h"
+#include "uikit/UIKSimpleControls.h"
+
+namespace {
+
+constexpr int kTitleHeight = 18;
+constexpr int kWidth = 470;
+constexpr int kHeight = 335;
+constexpr UINT kFieldId = 4;
+constexpr UINT kHueBarId = 5;
+constexpr UINT kNewColorId = 36;
+constexpr COLORREF kBlack = 0x000000;
+constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
+
+COLORREF gHueTable[256];
+std::uint8_t gScaleTable[256][256];
+
+void BuildTables() {
+    for (int i = 0; i < 256; ++i) {
+        float r = 0, g = 0, b = 0;
+        HueToRGB(i / 255.0f, &r, &g, &b);
+        auto byte = [](float v) { return static_cast<COLORREF>(static_cast<unsigned>(v * 255.0f) & 0xFF); };
+        gHueTable[i] = byte(r) | (byte(g) << 8) | (byte(b) << 16);
+    }
+    for (int b = 0; b < 256; ++b) {
+        const float q = static_cast<float>(b) / 255.0f;
+        for (int a = 0; a < 256; ++a) gScaleTable[a][b] = static_cast<std::uint8_t>(static_cast<int>(a * q));
+    }
+}
+
+float Clamp01(float v) { return v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v); }
+
+constexpr const char* kRowLabels[6] = {"R:", "G:", "B:", "H:", "S:", "L:"};
+constexpr const char* kRowNames[6] = {"R", "G", "B", "H", "S", "L"};
+
+}  // namespace
+
+// ---------------------------------------------------------------- conversions
+
+void RGBToHSL(float r, float g, float b, float* h, float* s, float* l) {
+    const float mx = r > g ? (r > b ? r : b) : (g > b ? g : b);
+    const float mn = r < g ? (r < b ? r : b) : (g < b ? g : b);
+    float light = (mx + mn) * 0.5f;
+    *l = light;
+    if (light <= 0.0f) return;
+    const float d = mx - mn;
+    *s = d;
+    if (d <= 0.0f) return;
+    const float sat = light <= 0.5f ? d / (mx + mn) : d / (2.0f - mx - mn);
+    *s = sat;
+    const float rc = (mx - r) / d, gc = (mx - g) / d, bc = (mx - b) / d;
+    float hue;
+    if (r == mx)
+        hue = g == mn ? 5.0f + bc : 1.0f - gc;
+    else if (g == mx)
+        hue = b == mn ? 1.0f + rc : 3.0f - bc;
+    else
+        hue = r == mn ? 3.0f + gc : 5.0f - rc;
+    *l = (1.0f + sat) * light;
+    *h = hue * 0.16666667f;
+}
+
+void HSLToRGB(float h, float s, float l, float* r, float* g, float* b) {
+    l = l / (1.0f + s);
+    const float v = l <= 0.5f ? (1.0f + s) * l : l + s - l * s;
+    if (v <= 0.0f) {
+        *r = *g = *b = 0.0f;
+        return;
+    }
+    const float m = 2.0f * l - v;
+    const float sv = (v - m) / v;
+    int sextant = static_cast<int>(6.0f * h);
+    const float f = 6.0f * h - static_cast<float>(sextant);
+    if (sextant == 6) sextant = 0;
+    const float vsf = v * sv * f;
+    const float mid1 = m + vsf, mid2 = v - vsf;
+    switch (sextant) {
+    case 0:
+        *r = v;
+        *g = mid1;
+        *b = m;
+        break;
+    case 1:
+        *r = mid2;
+        *g = v;
+        *b = m;
+        break;
+    case 2:
+        *r = m;
+        *g = v;
+        *b = mid1;
+        break;
+    case 3:
+        *r = m;
+        *g = mid2;
+        *b = v;
+        break;
+    case 4:
+        *r = mid1;
+        *g = m;
+        *b = v;
+        break;
+    default:
+        *r = v;
+        *g = m;
+        *b = mid2;
+        break;
+    }
+}
+
+void HueToRGB(float h, float* r, float* g, float* b) {
+    int sextant = static_cast<int>(6.0f * h);
+    float f = 6.0f * h - static_cast<float>(sextant);
+    if (sextant == 6) {
+        sextant = 0;
+        f = 0.0f;
+    }
+    switch (sextant) {
+    case 0:
+        *r = 1;
+        *g = f;
+        *b = 0;
+        break;
+    case 1:
+        *r = 1 - f;
+        *g = 1;
+        *b = 0;
+        break;
+    case 2:
+        *r = 0;
+        *g = 1;
+        *b = f;
+        break;
+    case 3:
+        *r = 0;
+        *g = 1 - f;
+        *b = 1;
+        break;
+    case 4:
+        *r = f;
+        *g = 0;
+        *b = 1;
+        break;
+    default:
+        *r = 1;
+        *g = 0;
+        *b = 1 - f;
+        break;
+    }
+}
+
+COLORREF CUIKColorBox::HueTableEntry(int index) { return index >= 0 && index < 256 ? gHueTable[index] : 0; }
+
+std::uint8_t CUIKColorBox::ScaleTableEntry(int a, int b) {
+    return a >= 0 && a < 256 && b >= 0 && b < 256 ? gScaleTable[a][b] : 0;
+}
+
+// ---------------------------------------------------------------- the panel
+
+CUIKColorBox::CUIKColorBox(CUIKWindow* parent) {
+    const int left = ::GetSystemMetrics(SM_CXSCREEN) / 2 - kWidth / 2;
+    const int top = ::GetSystemMetrics(SM_CYSCREEN) / 2 - kHeight / 2;
+    Create("Color Box", RECT{left, top, left + kWidth, top + kHeight}, parent, kTitleHeight, 0, 0xFFFFFF, 0xFFFFFF);
+    SetTitleFontProperties(1);
+    BuildTables();
+    CreateControls();
+    active_ = 1;
+}
+
+CUIKColorBox::~CUIKColorBox() = default;
+
+int CUIKColorBox::ReceiveNotification(CUIKNotification*) { return 0; }
+
+void CUIKColorBox::CreateControls() {
+    CWnd* wnd = GetWnd();
+    if (!wnd || !wnd->GetSafeHwnd()) return;
+    RECT c{0, 0, 0, 0};
+    GetClientRect(&c);
+    const int W = c.right, H = c.bottom, T = kTitleHeight;
+    const COLORREF white = GetUIColor(0), grey = GetUIColor(1), mid = GetUIColor(2), dark = GetUIColor(3);
+    if (auto* i = dynamic_cast<CUIKGraphicItem*>(
+            AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, W, H}, dark, 3, nullptr)))
+        i->SetBackColor(kBlack);
+    if (auto* i = dynamic_cast<CUIKGraphicItem*>(AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME,
+                                                                RECT{10, T + 10, W - 10, H - 32}, grey, 30, nullptr))) {
+        i->SetDrawBorder(1);
+        i->SetBackColor(kBlack);
+    }
+    constexpr DWORD kStyle = WS_CHILD | WS_VISIBLE | WS_DISABLED | BS_OWNERDRAW;
+    field_.Create("Preview", kStyle, RECT{20, T + 20, 277, T + 277}, wnd, kFieldId);
+    hueBar_.Create("HueBar", kStyle, RECT{290, T + 20, 312, T + 277}, wnd, kHueBarId);
+    if (auto* i = dynamic_cast<CUIKGraphicItem*>(AddGraphicItem(
+            "New Color Frame", CUIK_GRAPHICITEM_FRAME, RECT{320, T + 20, 370, T + 60}, white, kNewColorId, nullptr))) {
+        i->SetDrawBorder(1);
+        i->SetBackColor(kBlack);
+    }
+    struct Button {
+        const char* name;
+        UINT id;
+        RECT rect;
+        UINT bitmaps[5];
+    };
+    const Button buttons[] = {{"OK", 1, RECT{W - 53, H - 28, W - 10, H - 5}, {655, 657, 656, 656, 655}},
+                              {"Cancel", 2, RECT{W - 133, H - 28, W - 70, H - 5}, {652, 654, 653, 653, 652}}};
+    for (const Button& b : buttons)
+        if (auto* button = dynamic_cast<CUIKButton*>(
+                AddGraphicItem(b.name, CUIK_GRAPHICITEM_BUTTON, b.rect, mid, b.id, nullptr))) {
+            button->SetButtonStyle(CUIK_BUTTON_HOTBITMAP);
+            button->LoadBitmaps(b.bitmaps[0], b.bitmaps[1], b.bitmaps[2], b.bitmaps[3], b.bitmaps[4]);
+        }
+    for (int i = 0; i < 6; ++i) {
+        const int y = T + 20 + 34 * i + (i >= 3 ? 15 : 0);
+        const UINT base = static_cast<UINT>(3 * i);
+        if (auto* label = dynamic_cast<CUIKGraphicItem*>(AddGraphicItem(
+                kRowLabels[i], CUIK_GRAPHICITEM_TEXT, RECT{330, y + 40, 350, y + 60}, kBlack, 6 + base, nullptr))) {
+            label->SetTextColor(kBlack);
+            label->SetBackColor(grey);
+            label->SetFontProperties(1);
+        }
+        auto* edit = dynamic_cast<CUIKEdit*>(AddGraphicItem(kRowNames[i], CUIK_GRAPHICITEM_EDIT,
+                                                            RECT{370, y + 43, 400, y + 56}, kBlack, 8 + base, nullptr));
+        if (edit) {
+            edit->SetColors(grey, kBlack, grey, grey, kBlack);
+            edit->SetFontProperties(1);
+            edit->SetText(kRowNames[i]);
+        }
+        char name[16];
+        std::snprintf(name, sizeof name, "%s Slider", kRowNames[i]);
+        auto* slider = dynamic_cast<CUIKSlider*>(
+            AddGraphicItem(name, CUIK_GRAPHICITEM_SLIDER, RECT{335, y + 58, 440, y + 76}, mid, 7 + base, nullptr));
+        if (slider) {
+            slider->SetColors(grey, mid, grey, kBlack, kBlack);
+            slider->SetRange(0.0f, 255.0f, 255);
+        }
+        if (slider && edit) {
+            slider->SetAttachedControl(edit);
+            edit->SetAttachedControl(slider);
+        }
+    }
+}
+
+void CUIKColorBox::SetOriginalColor(float r, float g, float b) {
+    startRed_ = r;
+    startGreen_ = g;
+    startBlue_ = b;
+}
+
+void CUIKColorBox::SetColor(float r, float g, float b) {
+    const float oldHue = hue_, oldR = red_, oldG = green_, oldB = blue_;
+    red_ = Clamp01(r);
+    green_ = Clamp01(g);
+    blue_ = Clamp01(b);
+    RGBToHSL(red_, green_, blue_, &hue_, &saturation_, &lightness_);
+    Refresh(oldHue, oldR, oldG, oldB);
+}
+
+void CUIKColorBox::SetHLS(float h, float l, float s) {
+    const float oldHue = hue_, oldR = red_, oldG = green_, oldB = blue_;
+    hue_ = Clamp01(h);
+    lightness_ = Clamp01(l);
+    saturation_ = Clamp01(s);
+    HSLToRGB(hue_, saturation_, lightness_, &red_, &green_, &blue_);
+    Refresh(oldHue, oldR, oldG, oldB);
+}
+
+void CUIKColorBox::Refresh(float oldHue, float oldR, float oldG, float oldB) {
+    // Rows in the order R, G, B, H, L, S.
+    const std::pair<int, float> rows[] = {{0, red_}, {1, green_},     {2, blue_},
+                                          {3, hue_}, {5, lightness_}, {4, saturation_}};
+    for (const auto& [row, value] : rows) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%d", static_cast<int>(value * 255.0f));
+        if (auto* edit = dynamic_cast<CUIKEdit*>(GetControl(static_cast<UINT>(8 + 3 * row)))) edit->SetText(text);
+        if (auto* slider = dynamic_cast<CUIKSlider*>(GetControl(static_cast<UINT>(7 + 3 * row))))
+            slider->SetPos(value * 255.0f);
+    }
+    if (hue_ != oldHue) DrawHueBar();
+    DrawColorField();
+    DrawNewColor();
+    if (red_ != oldR || green_ != oldG || blue_ != oldB) Tell(kColorBoxChanged);
+}
+
+void CUIKColorBox::Tell(WPARAM code) {
+    if (CUIKMessageHook* owner = GetMessageHook()) {
+        owner->HandleWindowMessage(this, CUIKWM_VALIDATE, code, 0);
+        return;
+    }
+    CWnd* wnd = GetWnd();
+    HWND parent = wnd && wnd->GetSafeHwnd() ? ::GetParent(wnd->GetSafeHwnd()) : nullptr;
+    if (!parent && wnd && wnd->GetSafeHwnd()) parent = ::GetWindow(wnd->GetSafeHwnd(), GW_OWNER);
+    if (parent) ::SendMessage(parent, CUIKWM_VALIDATE, code, 0);
+}
+
+void CUIKColorBox::ComputeColorField(std::uint8_t* bits) const {
+    float cr = 0, cg = 0, cb = 0;
+    HueToRGB(hue_, &cr, &cg, &cb);
+    cr *= 255.0f;
+    cg *= 255.0f;
+    cb *= 255.0f;
+    constexpr int kStride = 256 * 3;
+    for (int x = 0; x < 256; ++x) {
+        const float t = static_cast<float>(x) / 255.0f;
+        const int kr = 255 + static_cast<int>((cr - 255.0f) * t);
+        const int kg = 255 + static_cast<int>((cg - 255.0f) * t);
+        const int kb = 255 + static_cast<int>((cb - 255.0f) * t);
+        const std::uint8_t* sr = gScaleTable[kr];
+        const std::uint8_t* sg = gScaleTable[kg];
+        const std::uint8_t* sb = gScaleTable[kb];
+        std::uint8_t* p = bits + 3 * x;
+        for (int y = 0; y < 256; ++y, p += kStride) {
+            p[0] = sb[y];
+            p[1] = sg[y];
+            p[2] = sr[y];
+        }
+    }
+}
+
+void CUIKColorBox::DrawColorField() {
+    HWND h = field_.GetSafeHwnd();
+    if (!h) return;
+    HDC dc = ::GetDC(h);
+    if (!dc) return;
+    RECT client{0, 0, 0, 0};
+    ::GetClientRect(h, &client);
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = 256;
+    info.bmiHeader.biHeight = 256;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    HDC memory = dib ? ::CreateCompatibleDC(dc) : nullptr;
+    if (dib && memory && bits) {
+        ComputeColorField(static_cast<std::uint8_t*>(bits));
+        HGDIOBJ old = ::SelectObject(memory, dib);
+        ::BitBlt(dc, 1, 1, 256, 256, memory, 0, 0, SRCCOPY);
+        ::SelectObject(memory, old);
+    }
+    if (memory) ::DeleteDC(memory);
+    if (dib) ::DeleteObject(dib);
+    const int cx = static_cast<int>(saturation_ * 255.0f) + 1;
+    const int cy = 256 - static_cast<int>(lightness_ * 255.0f);
+    auto invert = [&](int x, int y) {
+        if (x <= 0 || x >= client.right || y <= 0 || y >= client.bottom) return;
+        const COLORREF c = ::GetPixel(dc, x, y);
+        ::SetPixel(dc, x, y, ~c & 0xFFFFFF);
+    };
+    for (int k = 0; k < 4; ++k) {
+        invert(cx, cy + 3 + k);
+        invert(cx, cy - 3 - k);
+        invert(cx + 3 + k, cy);
+        invert(cx - 3 - k, cy);
+    }
+    HBRUSH black = ::CreateSolidBrush(kBlack);
+    const RECT lines[4] = {{0, 0, client.right, 1},
+                           {0, client.bottom, client.right, client.bottom + 1},
+                           {0, 0, 1, client.bottom},
+                           {client.right, 0, client.right + 1, client.bottom}};
+    for (const RECT& r : lines) ::FillRect(dc, &r, black);
+    ::DeleteObject(black);
+    ::ReleaseDC(h, dc);
+}
+
+void CUIKColorBox::DrawHueBar() {
+    CWnd* wnd = GetWnd();
+    if (!wnd || !wnd->GetSafeHwnd() || !hueBar_.GetSafeHwnd()) return;
+    RECT r;
+    hueBar_.GetWindowRect(&r);
+    wnd->ScreenToClient(&r);
+    CDC* dc = wnd->GetDC();
+    if (!dc) return;
+    const int W = r.right - r.left;
+    for (int i = 0; i < 256; ++i) dc->FillSolidRect(r.left + 1, r.top + 1 + i, W - 1, 1, gHueTable[i]);
+    dc->FillSolidRect(r.left, r.top + static_cast<int>(hue_ * 255.0f), W, 1, kBlack);
+    dc->FillSolidRect(r.left, r.top, W, 1, kBlack);
+    dc->FillSolidRect(r.left, r.bottom, W, 1, kBlack);
+    dc->FillSolidRect(r.left, r.top, 1, r.bottom - r.top, kBlack);
+    dc->FillSolidRect(r.right, r.top, 1, r.bottom - r.top, kBlack);
+    wnd->ReleaseDC(dc);
+}
+
+void CUIKColorBox::DrawNewColor() {
+    // Red lands in the low byte: the packer takes blue first.
+    const COLORREF color = RGBAFTOCOLOR(blue_, green_, red_, 0.0f) & 0xFFFFFF;
+    CUIKGraphicItem* item = GetGraphicItem(kNewColorId);
+    if (!item) return;
+    item->SetColor(color);
+    CWnd* wnd = GetWnd();
+    CDC* dc = wnd && wnd->GetSafeHwnd() ? wnd->GetDC() : nullptr;
+    if (!dc) {
+        PrintStatus(kResourcesLow, 1);
+        return;
+    }
+    item->Draw(dc);
+    wnd->ReleaseDC(dc);
+}
+
+void CUIKColorBox::CancelObjectDrag() {
+    CUIKAppServices* app = GetUIKApp();
+    if (CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr) main->EndDrag(nullptr, nullptr, nullptr);
+}
+
+void CUIKColorBox::DragTo(POINT p, bool testInside) {
+    auto inner = [](CButton& b, RECT* r) {
+        if (!b.GetSafeHwnd()) return false;
+        b.GetWindowRect(r);
+        ::InflateRect(r, -1, -1);
+        return true;
+    };
+    auto inside = [](const RECT& r, POINT q) {
+        return q.x >= r.left && q.x < r.right && q.y >= r.top && q.y < r.bottom;
+    };
+    RECT f{}, hb{};
+    const bool haveField = inner(field_, &f), haveBar = inner(hueBar_, &hb);
+    if (dragMode_ == 1 || (testInside && haveField && inside(f, p))) {
+        SetHLS(hue_, 1.0f - (p.y - f.top) / 255.0f, (p.x - f.left) / 255.0f);
+        if (testInside) dragMode_ = 1;
+    } else if (dragMode_ == 2 || (testInside && haveBar && inside(hb, p))) {
+        SetHLS((p.y - hb.top) / 255.0f, lightness_, saturation_);
+        if (testInside) dragMode_ = 2;
+    } else {
+        return;
+    }
+    if (testInside && GetWnd()) GetWnd()->SetCapture();
+}
+
+LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!active_) return -1;
+    switch (message) {
+    case WM_DRAWITEM:
+        if (wParam == kFieldId) DrawColorField();
+        if (wParam == kHueBarId) DrawHueBar();
+        return 1;
+    case WM_NOTIFY: {
+        auto* nm = reinterpret_cast<NMHDR*>(lParam);
+        if (nm && nm->code == NM_CUSTOMDRAW && nm->hwndFrom)
+            return ::SendMessage(nm->hwndFrom, CUIKWM_CUSTOMDRAW, 0, lParam);
+        break;
+    }
+    case WM_LBUTTONDOWN: {
+        POINT p{0, 0};
+        ::GetCursorPos(&p);
+        const int before = dragMode_;
+        dragMode_ = 0;
+        DragTo(p, true);
+        if (!dragMode_ && before) {
+            POINT client = p;
+            if (GetWnd()) GetWnd()->ScreenToClient(&client);
+            if (client.y <= kTitleHeight) {
+                ::ReleaseCapture();
+            } else {
+                dragMode_ = before;
+            }
+        }
+        break;
+    }
+    case WM_MOUSEMOVE:
+        if (dragMode_) {
+            POINT p{0, 0};
+            ::GetCursorPos(&p);
+            DragTo(p, false);
+        }
+        break;
+    case WM_LBUTTONUP:
+        ::ReleaseCapture();
+        dragMode_ = 0;
+        CancelObjectDrag();
+        break;
+    case CUIKWM_CLICK:
+        CancelObjectDrag();
+        break;
+    case WM_COMMAND: {
+        const UINT id = LOWORD(wParam);
+        if (id == 1) {
+            active_ = 0;
+            Tell(kColorBoxOk);
+            SetMessageHook(nullptr);
+            Close();
+            return -1;
+        }
+        if (id == 2) {
+            active_ = 0;
+            red_ = startRed_;
+            green_ = startGreen_;
+            blue_ = startBlue_;
+            Tell(kColorBoxChanged);
+            Tell(kColorBoxCancel);
+            SetMessageHook(nullptr);
+            Close();
+            return -1;
+        }
+        break;
+    }
+    case CUIKWM_VALIDATE: {
+        const UINT id = LOWORD(wParam);
+        if (!id) break;
+        auto* edit = dynamic_cast<CUIKEdit*>(GetControl(id));
+        if (!edit) break;
+        CString text;
+        edit->GetText(&text);
+        const float v = static_cast<float>(std::atof(text.GetString()) / 255.0);
+        switch (id) {
+        case 8:
+            SetColor(v, green_, blue_);
+            break;
+        case 11:
+            SetColor(red_, v, blue_);
+            break;
+        case 14:
+            SetColor(red_, green_, v);
+            break;
+        case 17:
+            SetHLS(v, lightness_, saturation_);
+            break;
+        case 20:
+            SetHLS(hue_, lightness_, v);
+            break;
+        case 23:
+            SetHLS(hue_, v, saturation_);
+            break;
+        default:
+            break;
+        }
+        break;
+    }
+    default:
+        break;
+    }
+    if (message != WM_MOUSEMOVE && !dragMode_) {
+        const LRESULT r = CUIKDialogWindow::HandleMessage(panel, message, wParam, lParam);
+        if (r != -1) return r;
+    }
+    return -1;
+}
+
+void CUIKColorBox::Discard() {
+    active_ = 0;
+    SetMessageHook(nullptr);
+    Close();
+}
