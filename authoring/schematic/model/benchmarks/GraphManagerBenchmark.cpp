@@ -24,7 +24,7 @@ constexpr int kBoxes = 1000;
 
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
-class View : public CUIKVectorWindow {
+class View : public VGraphWindow {
 public:
     RECT GetClientRect() override { return RECT{0, 0, kWidth, kHeight}; }
 };

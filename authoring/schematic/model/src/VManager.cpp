@@ -88,7 +88,7 @@ int VManager::Release() { return CUIKObject::Release(); }
 
 // ---------------------------------------------------------------- views
 
-int VManager::AddGraph(CUIKVectorWindow* view) {
+int VManager::AddGraph(VGraphWindow* view) {
     if (!view) return -1001;
     if (viewRecords_.count(view)) return -1008;
     auto* r = new ViewRecord;
@@ -99,7 +99,7 @@ int VManager::AddGraph(CUIKVectorWindow* view) {
     return 0;
 }
 
-int VManager::RemoveGraph(CUIKVectorWindow* view) {
+int VManager::RemoveGraph(VGraphWindow* view) {
     if (!view) return -1001;
     auto it = viewRecords_.find(view);
     if (it == viewRecords_.end()) return -1002;
@@ -109,7 +109,7 @@ int VManager::RemoveGraph(CUIKVectorWindow* view) {
     return 0;
 }
 
-int VManager::SetGraphPlane(int plane, CUIKVectorWindow* view) {
+int VManager::SetGraphPlane(int plane, VGraphWindow* view) {
     if (!view || plane < lowestPlane_ || plane > highestPlane_) return -1001;
     ViewRecord* r = GetViewRecord(view);
     if (!r) return -1002;
@@ -117,18 +117,18 @@ int VManager::SetGraphPlane(int plane, CUIKVectorWindow* view) {
     return 0;
 }
 
-int VManager::GetGraphPlane(CUIKVectorWindow* view) {
+int VManager::GetGraphPlane(VGraphWindow* view) {
     if (view) currentView_ = view;
     ViewRecord* r = GetViewRecord(currentView_);
     return r ? r->plane : 0;
 }
 
-VManager::ViewRecord* VManager::GetViewRecord(CUIKVectorWindow* view) {
+VManager::ViewRecord* VManager::GetViewRecord(VGraphWindow* view) {
     auto it = viewRecords_.find(view);
     return it == viewRecords_.end() ? nullptr : it->second;
 }
 
-VManager::ViewRecord* VManager::Start(CUIKVectorWindow* view, int* error) {
+VManager::ViewRecord* VManager::Start(VGraphWindow* view, int* error) {
     if (view) currentView_ = view;
     if (!currentView_) {
         if (error) *error = -1003;
@@ -236,7 +236,7 @@ VNode* VManager::CreateObject(int type) {
     return CreateElement(type, r->plane);
 }
 
-VNode* VManager::CreateObjectInGraph(int type, CUIKVectorWindow* view) {
+VNode* VManager::CreateObjectInGraph(int type, VGraphWindow* view) {
     if (view) currentView_ = view;
     if (ViewRecord* r = GetViewRecord(currentView_)) return CreateElement(type, r->plane);
     return CreateObject(type);
@@ -535,7 +535,7 @@ void VManager::DrawSeparator(CDC* dc, VNode* script, const VPointF& origin, floa
     dc->LineTo(x1, y);
 }
 
-int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view, int drawLeftParts,
+int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWindow* view, int drawLeftParts,
                                     int rebuildOrder) {
     if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
     int err = 0;
@@ -634,7 +634,7 @@ int VManager::drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, CUIKVect
     return 0;
 }
 
-int VManager::drawObjectList(CUIKList* list, CDC* dc, CUIKVectorWindow* view, int drawInnerGraph, int clip) {
+int VManager::drawObjectList(CUIKList* list, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip) {
     int err = 0;
     ViewRecord* rec = Start(view, &err);
     if (!rec) return err;
@@ -682,14 +682,14 @@ int VManager::drawObjectList(CUIKList* list, CDC* dc, CUIKVectorWindow* view, in
     return 0;
 }
 
-int VManager::drawObject(VNode* node, CDC* dc, CUIKVectorWindow* view, int drawInnerGraph, int clip) {
+int VManager::drawObject(VNode* node, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip) {
     if (!IsVNodeKindOf(node, VT_OBJECT)) return -1001;
     CUIKList one;
     one.AddTail(node);
     return drawObjectList(&one, dc, view, drawInnerGraph, clip);
 }
 
-int VManager::DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view) {
+int VManager::DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, VGraphWindow* view) {
     if (!theSchematicSettings.showScriptLeftPart) return 0;
     if (!list) return -1017;
     if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
@@ -739,7 +739,7 @@ void VManager::DrawTree(VNode* node, CDC* dc, const VPointF& origin, float zoom,
     }
 }
 
-int VManager::DrawPlane(CDC* dc, int plane, CUIKVectorWindow* view) {
+int VManager::DrawPlane(CDC* dc, int plane, VGraphWindow* view) {
     if (plane < lowestPlane_ || plane > highestPlane_) return -1004;
     int err = 0;
     ViewRecord* rec = Start(view, &err);
@@ -772,13 +772,13 @@ int VManager::DrawPlane(CDC* dc, int plane, CUIKVectorWindow* view) {
     return 0;
 }
 
-int VManager::DrawAllPlanes(CDC* dc, CUIKVectorWindow* view) {
+int VManager::DrawAllPlanes(CDC* dc, VGraphWindow* view) {
     for (int p = lowestPlane_; p <= highestPlane_; ++p)
         if (int r = DrawPlane(dc, p, view)) return r;
     return 0;
 }
 
-int VManager::DrawTreeList(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view) {
+int VManager::DrawTreeList(CUIKList* list, CDC* dc, int plane, VGraphWindow* view) {
     if (!list) return -1017;
     if (plane != -1 && (plane < lowestPlane_ || plane > highestPlane_)) return -1004;
     int err = 0;
@@ -913,17 +913,17 @@ void VManager::ClampOrigin(ViewRecord* r) {
     r->origin.y = std::max(r->origin.y, lowestOrigin_.y);
 }
 
-VPointF VManager::GetOrigin(CUIKVectorWindow* view) {
+VPointF VManager::GetOrigin(VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     return r ? r->origin : VPointF();
 }
 
-float VManager::GetZoom(CUIKVectorWindow* view) {
+float VManager::GetZoom(VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     return r ? r->zoom : 0.0f;
 }
 
-VPointF VManager::SetOrigin(const VPointF& origin, CUIKVectorWindow* view) {
+VPointF VManager::SetOrigin(const VPointF& origin, VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return VPointF();
     r->origin = origin;
@@ -931,7 +931,7 @@ VPointF VManager::SetOrigin(const VPointF& origin, CUIKVectorWindow* view) {
     return r->origin;
 }
 
-float VManager::SetZoom(float zoom, const VPointF* fixed, CUIKVectorWindow* view) {
+float VManager::SetZoom(float zoom, const VPointF* fixed, VGraphWindow* view) {
     if (zoom <= 0.0f) return -1.0f;
     ViewRecord* r = Start(view, nullptr);
     if (!r) return 0.0f;
@@ -950,7 +950,7 @@ float VManager::SetZoom(float zoom, const VPointF* fixed, CUIKVectorWindow* view
     return old;
 }
 
-float VManager::SetZoomAtViewPoint(float zoom, const POINT* viewPoint, CUIKVectorWindow* view) {
+float VManager::SetZoomAtViewPoint(float zoom, const POINT* viewPoint, VGraphWindow* view) {
     if (zoom <= 0.0f) return -1.0f;
     ViewRecord* r = Start(view, nullptr);
     if (!r) return 0.0f;
@@ -959,7 +959,7 @@ float VManager::SetZoomAtViewPoint(float zoom, const POINT* viewPoint, CUIKVecto
     return SetZoom(zoom, &g, nullptr);
 }
 
-POINT VManager::ScrollBy(const VPointF& offset, CUIKVectorWindow* view) {
+POINT VManager::ScrollBy(const VPointF& offset, VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return POINT{0, 0};
     VPointF old = r->origin;
@@ -968,42 +968,42 @@ POINT VManager::ScrollBy(const VPointF& offset, CUIKVectorWindow* view) {
     return ((old - r->origin) * r->zoom).ToPoint();
 }
 
-int VManager::ScrollByXY(float dx, float dy, CUIKVectorWindow* view) {
+int VManager::ScrollByXY(float dx, float dy, VGraphWindow* view) {
     ScrollBy(VPointF(dx, dy), view);
     return 0;
 }
 
-POINT VManager::ScrollByScreen(const POINT& offset, CUIKVectorWindow* view) {
+POINT VManager::ScrollByScreen(const POINT& offset, VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return POINT{0, 0};
     return ScrollBy(VPointF(offset.x / r->zoom, offset.y / r->zoom), nullptr);
 }
 
-VPointF VManager::ScreenToGraph(const POINT& p, CUIKVectorWindow* view) {
+VPointF VManager::ScreenToGraph(const POINT& p, VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return VPointF();
     return VPointF(p.x / r->zoom + r->origin.x, p.y / r->zoom + r->origin.y);
 }
 
-POINT VManager::GraphToScreen(const VPointF& p, CUIKVectorWindow* view) {
+POINT VManager::GraphToScreen(const VPointF& p, VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return POINT{0, 0};
     return ((p - r->origin) * r->zoom).ToPoint();
 }
 
-VRectF VManager::ScreenToGraphRectangle(const RECT& rc, CUIKVectorWindow* view) {
+VRectF VManager::ScreenToGraphRectangle(const RECT& rc, VGraphWindow* view) {
     VPointF a = ScreenToGraph(POINT{rc.left, rc.top}, view);
     VPointF b = ScreenToGraph(POINT{rc.right, rc.bottom}, view);
     return VRectF(a.x, a.y, b.x, b.y);
 }
 
-RECT VManager::GraphToScreenRectangle(const VRectF& rc, CUIKVectorWindow* view) {
+RECT VManager::GraphToScreenRectangle(const VRectF& rc, VGraphWindow* view) {
     POINT a = GraphToScreen(VPointF(rc.left, rc.top), view);
     POINT b = GraphToScreen(VPointF(rc.right, rc.bottom), view);
     return RECT{a.x, a.y, b.x, b.y};
 }
 
-int VManager::GetVisibleRect(CUIKVectorWindow* view, int withoutLeftColumn) {
+int VManager::GetVisibleRect(VGraphWindow* view, int withoutLeftColumn) {
     if (view) currentView_ = view;
     if (!currentView_) return -1001;
     ViewRecord* r = GetViewRecord(currentView_);
@@ -1013,7 +1013,7 @@ int VManager::GetVisibleRect(CUIKVectorWindow* view, int withoutLeftColumn) {
     return ScreenToGraphRect(c.left, c.top, c.right, c.bottom, nullptr);
 }
 
-int VManager::ScreenToGraphRect(int left, int top, int right, int bottom, CUIKVectorWindow* view) {
+int VManager::ScreenToGraphRect(int left, int top, int right, int bottom, VGraphWindow* view) {
     if (view) currentView_ = view;
     if (!currentView_) return -1001;
     ViewRecord* r = GetViewRecord(currentView_);
@@ -1023,7 +1023,7 @@ int VManager::ScreenToGraphRect(int left, int top, int right, int bottom, CUIKVe
     return 0;
 }
 
-int VManager::SetVisibleArea(const VRectF& area, CUIKVectorWindow* view) {
+int VManager::SetVisibleArea(const VRectF& area, VGraphWindow* view) {
     if (view) currentView_ = view;
     if (!currentView_) return -1001;
     ViewRecord* r = GetViewRecord(currentView_);
@@ -1032,12 +1032,12 @@ int VManager::SetVisibleArea(const VRectF& area, CUIKVectorWindow* view) {
     return 0;
 }
 
-VRectF VManager::GetVisibleArea(CUIKVectorWindow* view) {
+VRectF VManager::GetVisibleArea(VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     return r ? r->visibleArea : VRectF();
 }
 
-RECT VManager::GraphToScreenRect(CUIKVectorWindow* view) {
+RECT VManager::GraphToScreenRect(VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return RECT{0, 0, 0, 0};
     return Mapped(r->visibleArea, r->origin, r->zoom).ToRect();
@@ -1124,7 +1124,7 @@ VNode* VManager::PickIn(int plane, const VPointF& P, bool leftColumn, bool shift
     return best;
 }
 
-VNode* VManager::PickNode(int x, int y, VPointF* offset, CUIKVectorWindow* view, int searchLinks, int precise) {
+VNode* VManager::PickNode(int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return nullptr;
     VPointF P(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
@@ -1146,7 +1146,7 @@ VNode* VManager::PickNode(int x, int y, VPointF* offset, CUIKVectorWindow* view,
     return best;
 }
 
-VNode* VManager::PickNodeInPlane(int plane, int x, int y, VPointF* offset, CUIKVectorWindow* view, int searchLinks,
+VNode* VManager::PickNodeInPlane(int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks,
                                  int precise) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return nullptr;
@@ -1166,7 +1166,7 @@ VNode* VManager::PickNodeInPlane(int plane, int x, int y, VPointF* offset, CUIKV
     return best;
 }
 
-int VManager::UpdateHighlight(int x, int y, CUIKVectorWindow* view) {
+int VManager::UpdateHighlight(int x, int y, VGraphWindow* view) {
     if (!view && !currentView_) return 0;
     VNode* n = PickNode(x, y, nullptr, view, 0, 1);
     if (n == highlightedNode_) return 0;
@@ -1348,7 +1348,7 @@ int VManager::CollectNodesOfTypeInPlane(CUIKList* list, int plane, int type) {
     return 0;
 }
 
-int VManager::IsObjectVisible(VNode* node, CUIKVectorWindow* view) {
+int VManager::IsObjectVisible(VNode* node, VGraphWindow* view) {
     if (!IsVNodeKindOf(node, VT_OBJECT)) return -1001;
     int err = 0;
     ViewRecord* r = Start(view, &err);
@@ -1358,7 +1358,7 @@ int VManager::IsObjectVisible(VNode* node, CUIKVectorWindow* view) {
     return n->IsVisible() && n->Intersects(r->visibleArea) ? 1 : 0;
 }
 
-VNode* VManager::FindScriptAtPoint(const POINT& p, CUIKVectorWindow* view) {
+VNode* VManager::FindScriptAtPoint(const POINT& p, VGraphWindow* view) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return nullptr;
     VPointF g = ScreenToGraph(p, nullptr);
@@ -1414,7 +1414,7 @@ VNode* VManager::PickInsideBox(VNode* node, const VPointF& p, float zoom) {
     return node;
 }
 
-VNode* VManager::PickObject(CUIKList* list, int x, int y, VPointF* out, CUIKVectorWindow* view, int descend, int exact,
+VNode* VManager::PickObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int descend, int exact,
                             int graphFilter) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return nullptr;
@@ -1446,7 +1446,7 @@ VNode* VManager::PickObject(CUIKList* list, int x, int y, VPointF* out, CUIKVect
     return result;
 }
 
-VNode* VManager::PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, CUIKVectorWindow* view, int withLinks,
+VNode* VManager::PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int withLinks,
                                     int exact, int graphFilter) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return nullptr;
@@ -1487,7 +1487,7 @@ VNode* VManager::PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, 
     return result;
 }
 
-int VManager::FindContainer(CUIKList* list, VNode* node, VNode** container, CUIKList* out, CUIKVectorWindow* view,
+int VManager::FindContainer(CUIKList* list, VNode* node, VNode** container, CUIKList* out, VGraphWindow* view,
                             int overlaps, int innerPins, int graphFilter, int links, int nodeArea) {
     ViewRecord* r = Start(view, nullptr);
     if (!r || !node) return 0;
@@ -1556,7 +1556,7 @@ int VManager::FindContainer(CUIKList* list, VNode* node, VNode** container, CUIK
     return result;
 }
 
-int VManager::FindContainerInList(CUIKList* list, VNode* node, VNode** container, CUIKList* out, CUIKVectorWindow* view,
+int VManager::FindContainerInList(CUIKList* list, VNode* node, VNode** container, CUIKList* out, VGraphWindow* view,
                                   int overlaps, int innerPins, int graphFilter) {
     ViewRecord* r = Start(view, nullptr);
     if (!r || !node) return 0;

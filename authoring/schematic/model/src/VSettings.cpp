@@ -7,19 +7,26 @@ SchematicSettings theSchematicSettings;
 SchematicPrintSwitchesRecord SchematicPrintSwitches;
 
 const SchematicSettingEntry kSchematicSettingEntries[] = {
-    {"SchematicIODistribution", &SchematicSettings::ioDistribution, 4},
+    {"Automatic Scroll", &SchematicSettings::automaticScroll, 1},
+    {"Automatic Link", &SchematicSettings::automaticLink, 0},
+    {"Horizontal Scrollbar", &SchematicSettings::horizontalScrollbar, 1},
+    {"Vertical Scrollbar", &SchematicSettings::verticalScrollbar, 1},
+    {"StrictMultiSelection", &SchematicSettings::strictMultiSelection, 0},
+    {"SaveScriptSnapshot", &SchematicSettings::saveScriptSnapshot, 1},
+    {"AskForTargetableBehavior", &SchematicSettings::askForTargetableBehavior, 0},
     {"OpenCloseBehaviorAroundInput", &SchematicSettings::openCloseBehaviorAroundInput, 0},
-    {"SchematicShowControlPoints", &SchematicSettings::showControlPoints, 1},
-    {"SchematicShowLinkDelay", &SchematicSettings::showLinkDelay, 1},
-    {"SchematicRemoveInvalidLink", &SchematicSettings::removeInvalidLink, 1},
-    {"SchematicTestParameterLink", &SchematicSettings::testParameterLink, 0},
-    {"SchematicCorrectParameterLink", &SchematicSettings::correctParameterLink, 0},
-    {"SchematicShowScriptLeftPart", &SchematicSettings::showScriptLeftPart, 1},
-    {"SchematicShowGrid", &SchematicSettings::showGrid, 0},
-    {"SchematicShowPriorities", &SchematicSettings::showPriorities, 0},
     {"SchematicDefaultLinkdelay", &SchematicSettings::defaultLinkDelay, 1},
     {"SchematicAutoLoopLinkDelay", &SchematicSettings::autoLoopLinkDelay, 0},
+    {"SchematicShowScriptLeftPart", &SchematicSettings::showScriptLeftPart, 1},
+    {"SchematicShowControlPoints", &SchematicSettings::showControlPoints, 1},
+    {"SchematicShowLinkDelay", &SchematicSettings::showLinkDelay, 1},
+    {"SchematicShowPriorities", &SchematicSettings::showPriorities, 0},
+    {"SchematicShowGrid", &SchematicSettings::showGrid, 0},
+    {"SchematicTestParameterLink", &SchematicSettings::testParameterLink, 0},
+    {"SchematicRemoveInvalidLink", &SchematicSettings::removeInvalidLink, 1},
+    {"SchematicCorrectParameterLink", &SchematicSettings::correctParameterLink, 0},
     {"SchematicAutoResizeScripts", &SchematicSettings::autoResizeScripts, 0},
+    {"SchematicIODistribution", &SchematicSettings::ioDistribution, 4},
 };
 const int kSchematicSettingCount =
     static_cast<int>(sizeof(kSchematicSettingEntries) / sizeof(kSchematicSettingEntries[0]));

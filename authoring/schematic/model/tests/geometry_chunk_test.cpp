@@ -17,7 +17,7 @@ using namespace vtest;
 
 namespace {
 
-class TestView : public CUIKVectorWindow {
+class TestView : public VGraphWindow {
 public:
     RECT GetClientRect() override { return RECT{0, 0, 800, 600}; }
 };

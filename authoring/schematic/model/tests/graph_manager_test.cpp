@@ -12,7 +12,7 @@ using namespace vtest;
 
 namespace {
 
-class TestView : public CUIKVectorWindow {
+class TestView : public VGraphWindow {
 public:
     TestView(int w, int h) : w_(w), h_(h) {}
     RECT GetClientRect() override { return RECT{0, 0, w_, h_}; }

@@ -30,9 +30,9 @@ class VObject;
 
 // What the manager asks of a window that shows it (the schematic editor's
 // vector window implements it).
-class CUIKVectorWindow {
+class VGraphWindow {
 public:
-    virtual ~CUIKVectorWindow() = default;
+    virtual ~VGraphWindow() = default;
     // The client rectangle in pixels.
     virtual RECT GetClientRect() = 0;
     // 1 for the schematic view's windows (a left column of script parts).
@@ -86,21 +86,21 @@ public:
     static int GetNextLocalId();
 
     // ---- views
-    int AddGraph(CUIKVectorWindow* view);
-    int RemoveGraph(CUIKVectorWindow* view);
-    int SetGraphPlane(int plane, CUIKVectorWindow* view);
-    int GetGraphPlane(CUIKVectorWindow* view);
-    CUIKVectorWindow* GetCurrentGraph() const { return currentView_; }
-    int SetCurrentGraph(CUIKVectorWindow* view) {
+    int AddGraph(VGraphWindow* view);
+    int RemoveGraph(VGraphWindow* view);
+    int SetGraphPlane(int plane, VGraphWindow* view);
+    int GetGraphPlane(VGraphWindow* view);
+    VGraphWindow* GetCurrentGraph() const { return currentView_; }
+    int SetCurrentGraph(VGraphWindow* view) {
         currentView_ = view;
         return 1;
     }
-    ViewRecord* GetViewRecord(CUIKVectorWindow* view);
+    ViewRecord* GetViewRecord(VGraphWindow* view);
 
     // ---- the factory and the lists
     VNode* CreateElement(int type, int plane);
     VNode* CreateObject(int type);
-    VNode* CreateObjectInGraph(int type, CUIKVectorWindow* view);
+    VNode* CreateObjectInGraph(int type, VGraphWindow* view);
     VNode* FindObjectByID(int id);
     VNode* FindObjectByIDInPlane(int id, int plane);
     VNode* FindObjectByName(std::string name);
@@ -126,17 +126,17 @@ public:
     int ClearAllNodes();
 
     // ---- drawing
-    int drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view, int drawLeftParts,
+    int drawObjectListInPlane(CUIKList* list, CDC* dc, int plane, VGraphWindow* view, int drawLeftParts,
                               int rebuildOrder);
-    int drawObject(VNode* node, CDC* dc, CUIKVectorWindow* view, int drawInnerGraph, int clip);
-    int drawObjectList(CUIKList* list, CDC* dc, CUIKVectorWindow* view, int drawInnerGraph, int clip);
-    int Redraw(CDC* dc, CUIKVectorWindow* view) { return drawObjectListInPlane(nullptr, dc, -1, view, 0, 1); }
-    int DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view);
+    int drawObject(VNode* node, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip);
+    int drawObjectList(CUIKList* list, CDC* dc, VGraphWindow* view, int drawInnerGraph, int clip);
+    int Redraw(CDC* dc, VGraphWindow* view) { return drawObjectListInPlane(nullptr, dc, -1, view, 0, 1); }
+    int DrawScriptLeftParts(CUIKList* list, CDC* dc, int plane, VGraphWindow* view);
     void BuildDrawingOrder(CUIKList* list, float zoom, const VRectF& area, int plane);
     void AddToDrawingOrder(VNode* node, float zoom, const VRectF& area, int plane);
-    int DrawAllPlanes(CDC* dc, CUIKVectorWindow* view);
-    int DrawPlane(CDC* dc, int plane, CUIKVectorWindow* view);
-    int DrawTreeList(CUIKList* list, CDC* dc, int plane, CUIKVectorWindow* view);
+    int DrawAllPlanes(CDC* dc, VGraphWindow* view);
+    int DrawPlane(CDC* dc, int plane, VGraphWindow* view);
+    int DrawTreeList(CUIKList* list, CDC* dc, int plane, VGraphWindow* view);
     static void DrawTree(VNode* node, CDC* dc, const VPointF& origin, float zoom, const VRectF& area, int plane);
     static void CollectVisibleTree(VNode* node, CUIKList* list, CUIKList* links, float zoom, const VRectF& area,
                                    int plane);
@@ -164,32 +164,31 @@ public:
     VPointF SnapToGridCell(const VPointF& p);
 
     // ---- coordinates
-    VPointF GetOrigin(CUIKVectorWindow* view);
-    float GetZoom(CUIKVectorWindow* view);
-    VPointF SetOrigin(const VPointF& origin, CUIKVectorWindow* view);
-    float SetZoom(float zoom, const VPointF* fixed, CUIKVectorWindow* view);
-    float SetZoomAtViewPoint(float zoom, const POINT* viewPoint, CUIKVectorWindow* view);
-    POINT ScrollBy(const VPointF& offset, CUIKVectorWindow* view);
-    int ScrollByXY(float dx, float dy, CUIKVectorWindow* view);
-    POINT ScrollByScreen(const POINT& offset, CUIKVectorWindow* view);
-    VPointF ScreenToGraph(const POINT& p, CUIKVectorWindow* view);
-    POINT GraphToScreen(const VPointF& p, CUIKVectorWindow* view);
-    VRectF ScreenToGraphRectangle(const RECT& r, CUIKVectorWindow* view);
-    RECT GraphToScreenRectangle(const VRectF& r, CUIKVectorWindow* view);
-    int GetVisibleRect(CUIKVectorWindow* view, int withoutLeftColumn);
-    int ScreenToGraphRect(int left, int top, int right, int bottom, CUIKVectorWindow* view);
-    int SetVisibleArea(const VRectF& area, CUIKVectorWindow* view);
-    VRectF GetVisibleArea(CUIKVectorWindow* view);
-    RECT GraphToScreenRect(CUIKVectorWindow* view);
+    VPointF GetOrigin(VGraphWindow* view);
+    float GetZoom(VGraphWindow* view);
+    VPointF SetOrigin(const VPointF& origin, VGraphWindow* view);
+    float SetZoom(float zoom, const VPointF* fixed, VGraphWindow* view);
+    float SetZoomAtViewPoint(float zoom, const POINT* viewPoint, VGraphWindow* view);
+    POINT ScrollBy(const VPointF& offset, VGraphWindow* view);
+    int ScrollByXY(float dx, float dy, VGraphWindow* view);
+    POINT ScrollByScreen(const POINT& offset, VGraphWindow* view);
+    VPointF ScreenToGraph(const POINT& p, VGraphWindow* view);
+    POINT GraphToScreen(const VPointF& p, VGraphWindow* view);
+    VRectF ScreenToGraphRectangle(const RECT& r, VGraphWindow* view);
+    RECT GraphToScreenRectangle(const VRectF& r, VGraphWindow* view);
+    int GetVisibleRect(VGraphWindow* view, int withoutLeftColumn);
+    int ScreenToGraphRect(int left, int top, int right, int bottom, VGraphWindow* view);
+    int SetVisibleArea(const VRectF& area, VGraphWindow* view);
+    VRectF GetVisibleArea(VGraphWindow* view);
+    RECT GraphToScreenRect(VGraphWindow* view);
     int UpdateExtent(VNode* node);
     void SetExtentTracking(int on) { extentTracking_ = on; }
 
     // ---- picking and containment
-    VNode* PickNode(int x, int y, VPointF* offset, CUIKVectorWindow* view, int searchLinks, int precise);
-    VNode* PickNodeInPlane(int plane, int x, int y, VPointF* offset, CUIKVectorWindow* view, int searchLinks,
-                           int precise);
+    VNode* PickNode(int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise);
+    VNode* PickNodeInPlane(int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise);
     static int HitsPart(VNode* node, const VPointF& p);
-    int UpdateHighlight(int x, int y, CUIKVectorWindow* view);
+    int UpdateHighlight(int x, int y, VGraphWindow* view);
     int ClearHighlight();
     VNode* GetHighlightedNode() const { return highlightedNode_; }
     void SetHighlightedNode(VNode* node) { highlightedNode_ = node; }
@@ -201,20 +200,20 @@ public:
     static int KeepOutermost(CUIKList* list) { return RemoveNestedNodes(list); }
     int CollectNodesOfType(CUIKList* list, int type);
     int CollectNodesOfTypeInPlane(CUIKList* list, int plane, int type);
-    int IsObjectVisible(VNode* node, CUIKVectorWindow* view);
-    VNode* FindScriptAtPoint(const POINT& p, CUIKVectorWindow* view);
+    int IsObjectVisible(VNode* node, VGraphWindow* view);
+    VNode* FindScriptAtPoint(const POINT& p, VGraphWindow* view);
     // Fills the pick array with the visible element nodes of the list that
     // meet the rectangle, each before its children.
     void CollectVisibleNodes(CUIKList* list, const VRectF& query, float zoom, int graphFilter, CUIKList* links);
-    VNode* PickObject(CUIKList* list, int x, int y, VPointF* out, CUIKVectorWindow* view, int descend, int exact,
+    VNode* PickObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int descend, int exact,
                       int graphFilter);
-    VNode* PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, CUIKVectorWindow* view, int withLinks,
-                              int exact, int graphFilter);
+    VNode* PickSmallestObject(CUIKList* list, int x, int y, VPointF* out, VGraphWindow* view, int withLinks, int exact,
+                              int graphFilter);
     static VNode* PickInsideBox(VNode* node, const VPointF& p, float zoom);
     static int HitCompositePart(VNode* node, const VPointF& p) { return HitsPart(node, p); }
-    int FindContainer(CUIKList* list, VNode* node, VNode** container, CUIKList* out, CUIKVectorWindow* view,
-                      int overlaps, int innerPins, int graphFilter, int links, int nodeArea);
-    int FindContainerInList(CUIKList* list, VNode* node, VNode** container, CUIKList* out, CUIKVectorWindow* view,
+    int FindContainer(CUIKList* list, VNode* node, VNode** container, CUIKList* out, VGraphWindow* view, int overlaps,
+                      int innerPins, int graphFilter, int links, int nodeArea);
+    int FindContainerInList(CUIKList* list, VNode* node, VNode** container, CUIKList* out, VGraphWindow* view,
                             int overlaps, int innerPins, int graphFilter);
 
     // ---- the geometry chunk (class 0x51, version 16) on a top behavior
@@ -259,7 +258,7 @@ protected:
     ~VManager() override;
 
 private:
-    ViewRecord* Start(CUIKVectorWindow* view, int* error);
+    ViewRecord* Start(VGraphWindow* view, int* error);
     void ClampOrigin(ViewRecord* r);
     CUIKList& ListOf(std::map<int, CUIKList*>& lists, int plane);
     VNode* PickIn(int plane, const VPointF& p, bool leftColumn, bool shiftScripts, int searchLinks, int precise,
@@ -273,10 +272,10 @@ private:
     int loadState_ = 0;
     std::map<int, CUIKList*> elementLists_;
     std::map<int, CUIKList*> linkLists_;
-    std::map<CUIKVectorWindow*, ViewRecord*> viewRecords_;
+    std::map<VGraphWindow*, ViewRecord*> viewRecords_;
     std::uint16_t lowestPlane_ = 0;
     std::uint16_t highestPlane_ = 0;
-    CUIKVectorWindow* currentView_ = nullptr;
+    VGraphWindow* currentView_ = nullptr;
     VNode* highlightedNode_ = nullptr;
     VGrid* grid_ = nullptr;
     float* markerLines_ = nullptr;

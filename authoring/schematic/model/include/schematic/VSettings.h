@@ -9,6 +9,13 @@
 // The integer settings of the "Schematic" profile section, at their
 // defaults until the schematic editor reads the profile.
 struct SchematicSettings {
+    int automaticScroll = 1;
+    int automaticLink = 0;
+    int horizontalScrollbar = 1;
+    int verticalScrollbar = 1;
+    int strictMultiSelection = 0;
+    int saveScriptSnapshot = 1;
+    int askForTargetableBehavior = 0;
     // 1 IO aligned from top, 2 aligned from top with a gap, 4 centred.
     int ioDistribution = 4;
     int openCloseBehaviorAroundInput = 0;
@@ -26,7 +33,8 @@ struct SchematicSettings {
 };
 extern SchematicSettings theSchematicSettings;
 
-// One entry per setting: its profile value name, its place and its default.
+// One entry per setting, in the order the profile is read and written: its
+// profile value name, its place and its default.
 struct SchematicSettingEntry {
     const char* name;
     int SchematicSettings::*field;

@@ -1,0 +1,385 @@
+// The schematic view ("Schematic ", UI class 0xC0000031): the one view of
+// the schematic editor. It shows the behavior graphs in one vector window
+// under a row of 29 graphic items (the schematic toolbar), owns the filter
+// box and the debugging tools window, and is the message hook of the
+// framework window it lives in. It records every mouse event of its vector
+// window, starts the mouse actions from them, keeps two action slots, the
+// selection and the move set, and builds new behaviors and links in the
+// drawn graph and the engine graph together.
+//
+// The saved-position records and the move set held 32-bit words for node
+// pointers; they are pointer-wide here.
+#pragma once
+
+#include <cstdint>
+
+#include "mfc/afxcoll.h"
+#include "schematic/VGeometry.h"
+#include "schematiceditor/SchematicViewParts.h"
+#include "uikit/UIKEditor.h"
+#include "uikit/UIKList.h"
+
+class CBitmap;
+class CUIKDrawer;
+class CUIKEntity;
+class CUIKSchematicEditor;
+class CUIKVectorWindow;
+class QzBehavior;
+class QzObject;
+class QzObjectArray;
+class QzStateChunk;
+class VManager;
+class VNode;
+
+constexpr std::uint32_t kSchematicViewClassId = 0xC0000031;
+
+// Ids of the toolbar's items.
+enum SchematicToolbarId : UINT {
+    kTbPopup = 36,
+    kTbBackground = 9,
+    kTbFreeSpace = 6,
+    kTbIcon = 8,
+    kTbContext = 85,
+    kTbSelection = 35,
+    kTbExpandScripts = 68,
+    kTbCollapseScripts = 69,
+    kTbFilterBox = 55,
+    kTbLink = 32,
+    kTbShowAllScripts = 64,
+    kTbHideAllScripts = 65,
+    kTbHideSelectedScripts = 66,
+    kTbHideUnselectedScripts = 67,
+    kTbGrid = 50,
+    kTbLeftPart = 60,
+    kTbControlPoints = 61,
+    kTbLinkDelay = 52,
+    kTbPriorities = 59,
+    kTbResetZoom = 25,
+    kTbZoom = 18,
+    kTbDebug = 62,
+    kTbTrace = 53,
+    kTbIsolate = 54,
+};
+
+// The context menu's commands (0x1000-0x1FFF reach OnCommand).
+enum SchematicMenuCommand : UINT {
+    kCmdEditParameter = 4246,  // 0x1096
+    kCmdCreateBehaviorMode = 0x1064,
+    kCmdMoveScrollMode = 0x1065,
+    kCmdDeleteSelection = 0x1067,
+    kCmdSaveSelection = 0x1068,
+    kCmdLoadBehavior = 0x1069,
+    kCmdCopySelection = 0x106B,
+    kCmdPaste = 0x106C,
+    kCmdPasteAsShortcut = 0x106D,
+};
+
+// One position remembered by the move action.
+struct SchematicSavedPosition {
+    VNode* node = nullptr;
+    VPointF position;
+    std::int32_t index = 0;
+    std::int32_t flags = 0;
+};
+
+class CUIKSchematicView : public CUIKView {
+public:
+    CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window = nullptr);
+    ~CUIKSchematicView() override;
+
+    // ---- the virtual operations of CUIKView
+    int Release() override;
+    int InitializeView() override;
+    int CloseView() override;
+    int RedrawSelection() override;
+    int Redraw() override;
+    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
+
+    // ---- the view's own virtual operations, in order
+    virtual int LayoutWindow();
+    // Nothing in the system calls it: nothing is dragged out of the view.
+    virtual int BeginDragOut(UINT controlId);
+    // 0, or -1 without vector window.
+    virtual int OnDrop(UINT controlId);
+    virtual int ShowContextMenu(int screenX, int screenY);
+    // Context-menu, toolbar-less and key commands (ids 0x1000-0x1FFF).
+    virtual int OnCommand(UINT commandId);
+    virtual int OnKey(UINT key, int systemKey, int reserved1, int reserved2);
+    // Takes the bitmap: the picked script keeps it, or it is deleted.
+    virtual int SetScriptSnapshot(CBitmap* bitmap);
+    // Nonzero when the view must be refreshed afterwards.
+    virtual int DropEntity(CUIKEntity* entity, VNode* target, CUIKList* enclosed);
+    // Deletes one element by type: 0 done, -3 for a null node or without
+    // vector window, -1020 .. -1023 when a building block refuses the
+    // removal of an input, output, input or output parameter.
+    virtual int DeleteElement(VNode* node, VManager* manager, int redraw);
+
+    // ---- the operations the editor's notifications reach
+    virtual int AddScriptsOfObjects(QzObjectArray* objects, int reserved);
+    virtual int OnObjectCreated(QzObject* object);
+    virtual int OnObjectDeleting(QZ_ID id);
+    virtual int EditBehavior(void* data);
+    virtual int LoadGraph(void* data);
+    virtual int OnObjectChanged(QzObject* object);
+    virtual int Clear();
+    virtual int AfterClear();
+    virtual int SaveGraphs(QzObject* level);
+    virtual int ClearSavedGraphs(QzObject* level);
+    virtual int OnObjectDeleted(QZ_ID id);
+    virtual int RefreshActiveState();
+    virtual int OnFrame();
+    virtual int Refresh();
+    virtual int ReloadBehaviorGraph(QzBehavior* behavior);
+    virtual int UpdateObjectScripts(QzObject* object);
+    virtual int OnReset();
+    virtual int OnPlay();
+    virtual int OnPause();
+    virtual int OnStep();
+    virtual int ApplyPreferences();
+    virtual int ApplySettings();
+    virtual int UpdateTitle();
+    virtual int RefreshGraphs(QzBehavior* behavior);
+    virtual int ShowScripts(QzObjectArray* ids);
+    virtual int HideScripts(QzObjectArray* ids);
+    virtual int UpdateShortcuts(void* parameterElement);
+    virtual int WriteViewState(QzStateChunk* chunk);
+    virtual int ReadViewState(QzStateChunk* chunk);
+    virtual int CheckBuildingBlocks();
+    virtual int Print();
+    virtual int ShowAllScripts();
+    virtual int HideAllScripts();
+    virtual int HideSelectedScripts();
+    virtual int HideUnselectedScripts();
+    virtual int ExpandSelectedScripts();
+    virtual int CollapseSelectedScripts();
+
+    // ---- scripts shown
+    // Adds the script behavior's graph to the view (its node, rebuilt from
+    // its geometry when it has one); the node or null.
+    VNode* AddScript(QzBehavior* script, int reserved);
+    CUIKList* GetScriptList() { return &scripts_; }
+    // Places the scripts one under the other and refreshes the ranges.
+    void RestackScripts();
+    void RedrawNode(VNode* node);
+
+    // ---- windows and small operations
+    CUIKVectorWindow* GetVectorWindow() const { return vectorWindow_; }
+    CUIKVectorWindow* GetVectorWindowOfMode(int mode);
+    VManager* GetManager() const;
+    CUIKSchematicEditor* GetSchematicEditor() const { return editor_; }
+    CUIKSchematicFilterBoxBase* GetFilterBox() const { return filterBox_; }
+    DebuggingToolsWindowBase* GetDebuggingTools() const { return debuggingTools_; }
+    CUIKDrawer* GetDrawer() const { return drawer_; }
+    int DetectDrag();
+    void CaptureMouse();
+    void EndIsolationOfClosedScript();
+    void Activate();
+    int IsOverScriptLeftPart();
+    int IsNotLinking();
+    void EndLinkAction();
+    void CancelLink();
+    void UpdateScrollBars();
+    void UpdateScrollRanges();
+    void UpdateHorizontalScrollRange();
+    void FocusNode(VNode* node, int select);
+    // The check mark of a toolbar button (nothing when absent).
+    void SetButtonCheck(UINT id, int check);
+    int GetButtonCheck(UINT id);
+    int SetRedrawOnBreakpoint(int redraw);
+    int GetDisplayMode() const { return displayMode_; }
+
+    // ---- mouse dispatch and action slots
+    void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove);
+    int DispatchMouse(bool isMove);
+    int HandleScriptBorder(VNode* node);
+    void StartAction(int code, UINT button);
+    void StartSecondAction(int code, UINT button);
+    void ClearCurrentAction();
+    void ClearSecondAction();
+    void SetCurrentActionCode(int code);
+    void SetSecondActionCode(int code);
+    void SuspendCurrentAction();
+    void SuspendSecondAction();
+    void ResumeCurrentAction();
+    void ResumeSecondAction();
+    int HasCurrentAction() const { return currentActionName_ != nullptr; }
+    int HasSecondAction() const { return secondActionName_ != nullptr; }
+    int GetCurrentActionCode() const { return currentActionCode_; }
+    int GetSecondActionCode() const { return secondActionCode_; }
+    UINT GetCurrentActionButton() const { return currentActionButton_; }
+    int IsMouseDispatchOn() const { return mouseDispatch_; }
+    void SetMouseDispatch(int on) { mouseDispatch_ = on; }
+
+    // ---- the move set
+    void PrepareMoveSet(VNode* moved);
+    void SaveMovePositions(VNode* moved);
+    void FreeSavedPositions(bool freeStorage);
+    void ClearMoveSet();
+    // The saved position of member i; each member put at its saved position
+    // plus an offset.
+    VPointF GetSavedPosition(int i) const;
+    void PlaceMoveSet(const VPointF& offset);
+    VirtualArray* GetMoveSet() { return &moveSet_; }
+    int ConstrainMovedNode(VNode* member, VNode* underCursor, int index);
+    int ReleaseMovedLocal(VNode* member, VNode* underCursor, int index, CUIKList* scripts);
+    int ReleaseMovedPin(VNode* member, VNode* underCursor, int index, CUIKList* scripts);
+    int ReparentMovedNode(VNode* member, VNode* underCursor, int index, CUIKList* scripts, CUIKList* behaviors);
+
+    // ---- behavior creation and drops
+    VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed);
+    // 0, or -1 when the container's behavior refused the new one.
+    int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed);
+    VNode* AddDroppedBehavior(CUIKEntity* entity);
+    void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
+    CUIKList* GetBehaviorsDroppedWhilePlaying() { return &m_behaviorsDroppedWhilePlaying; }
+    VirtualArray* GetShortcutRegistry() { return &shortcutRegistry_; }
+    int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
+
+    // ---- selection
+    int GetSelectionIDs(CUIKList* ids);
+    int GetSelectionCount() { return selection_.GetCount(); }
+    VNode* GetSelectedElement(int index);
+    int GetSelectedNodes(CUIKList* nodes);
+    int IsInSelection(VNode* node);
+    int IsSingleSelection() { return selection_.GetCount() == 1; }
+    int AddToSelection(VNode* node, int unique, int notify);
+    int RemoveFromSelection(VNode* node, int notify);
+    int DeselectAll(int redraw, int notify);
+    int SelectOnly(VNode* node, int notify);
+    int SetSelection(CUIKList* ids, int notify, int redraw);
+    int DeselectInside(VNode* node, int redraw);
+    int SelectUnderMouse(int force);
+    int UpdateSelectionCaption();
+    int RenameFromCaption();
+    int ResetSelection();
+    int DeleteSelection(int redraw);
+    VPointF GetPastedTopLeft();
+    VirtualArray* GetPastedPositions() { return &pointerArray_; }
+    void SetFreeze(int freeze) { freeze_ = freeze; }
+    void SelectScriptRange(VNode* clicked, VNode* anchor, int replace);
+    void SetAnchorScript(VNode* node);
+    VNode* GetAnchorScript();
+    void SetCurrentScript(VNode* node);
+    int GetIsolatedBehavior() const { return isolatedBehavior_; }
+    void SetIsolatedBehavior(int id) { isolatedBehavior_ = id; }
+
+    // ---- link drawing state (read by the link action)
+    int IsLinkGhostShown() const { return linkGhostShown_; }
+    void SetLinkGhostShown(int on) { linkGhostShown_ = on; }
+    int IsContextMenuSuppressed() const { return suppressContextMenu_; }
+    void ToggleContextMenuSuppressed() { suppressContextMenu_ = !suppressContextMenu_; }
+    int GetGhostLineStyle() const { return ghostLineStyle_; }
+    void SetGhostLineStyle(int style) { ghostLineStyle_ = style; }
+    int IsLinkRubberBandOn() const { return linkRubberBand_; }
+    void SetLinkRubberBand(int on) { linkRubberBand_ = on; }
+    VPointF GetLinkStart() const { return linkStart_; }
+    void SetLinkStart(const VPointF& p) { linkStart_ = p; }
+    // 5 while a link is being drawn.
+    int GetState() const { return state_; }
+    void SetState(int state) { state_ = state; }
+    // Ghost line 0 from the link start to the cursor, after restoring the
+    // previous one.
+    void DrawLinkRubberBand();
+    void EraseLinkRubberBand();
+
+    // ---- mouse-action flags
+    int IsReleasedSincePress() const { return releasedSincePress_; }
+    void SetReleasedSincePress(int on) { releasedSincePress_ = on; }
+    void SetJustMoved(int on) { justMoved_ = on; }
+    void SetScrollEnded(int on) { scrollEnded_ = on; }
+    int GetPickFlag() const { return pickFlag_; }
+    void SetPickFlag(int on) { pickFlag_ = on; }
+    int IsScriptBorderDragged() const { return borderDrag_; }
+    int GetAttachLocals() const { return attachLocals_; }
+    int GetPendingWords(int i) const { return pendingConnection_[i]; }
+    void ResetPendingWords() { pendingConnection_[0] = pendingConnection_[1] = pendingConnection_[2] = 0; }
+
+private:
+    void AddToolbar(const RECT& client);
+    // The status panes of the action slots.
+    void ShowActionName(const char* name);
+    VNode* PickUnder(const POINT& screen);
+    LRESULT OnToolbarCommand(UINT id);
+    void ToggleLeftPart();
+    void ToggleDebuggingTools();
+    void OnLinkDelayRightClick();
+    void Deactivate();
+    void SaveSettings();
+    void Repaint();
+    LRESULT AnswerElementAt(const POINT* screen);
+    LRESULT AnswerObjectAt(const POINT* screen, int classId);
+    // Free the records kept by the command operations.
+    void FreeGlobalCaches();
+    VNode* NodeFromId(void* id);
+
+    // Fields in the order the view keeps them.
+    std::int32_t linkGhostShown_ = 0;
+    std::int32_t suppressContextMenu_ = 0;
+    VPointF placementPoints_[2];
+    CMapPtrToPtr dispatchMap_{10};
+    std::int32_t words1_[3] = {0, 0, 0};
+    VirtualArray shortcutRegistry_{1};
+    std::int32_t mouseDispatch_ = 1;
+    std::int32_t ghostLineStyle_ = 0;
+    std::int32_t linkRubberBand_ = 0;
+    VPointF linkStart_;
+    std::int32_t borderEdgeHovered_ = 0;
+    std::int32_t borderTopEdge_ = 0;
+    std::int32_t borderDrag_ = 0;
+    VNode* borderScript_ = nullptr;
+    VNode* borderNeighbour_ = nullptr;
+    VNode* hoveredNode_ = nullptr;
+    VNode* hoveredScript_ = nullptr;
+    VNode* hoveredChild_ = nullptr;
+    std::int32_t releasedSincePress_ = 1;
+    CUIKDrawer* drawer_ = nullptr;
+    std::int32_t justMoved_ = 0;
+    std::int32_t scrollEnded_ = 0;
+    SchematicSavedPosition* savedPositions_ = nullptr;
+    std::int32_t savedCount_ = 0;
+    std::int32_t savedAllocated_ = 0;
+    std::int32_t savedGrowth_ = 50;
+    VirtualArray moveSet_{1};
+    CUIKSchematicEditor* editor_ = nullptr;
+    std::int32_t word2_ = 1;
+    CUIKList scripts_;
+    std::int32_t words3_[2] = {0, 0};
+    CUIKList m_behaviorsDroppedWhilePlaying;
+    std::int32_t words4_[2] = {0, 1};
+    std::int32_t anchorScript_ = 0;
+    std::int32_t currentScript_ = 0;
+    CUIKVectorWindow* vectorWindow_ = nullptr;
+    CUIKList vectorWindows_;
+    std::int32_t toolbarHeight_ = 21;
+    std::int32_t buttonTop_ = 2;
+    char* currentActionName_ = nullptr;
+    char* secondActionName_ = nullptr;
+    std::int32_t currentActionCode_ = 0;
+    std::int32_t secondActionCode_ = 0;
+    UINT currentActionButton_ = 0;
+    UINT secondActionButton_ = 0;
+    VirtualArray selection_{1};
+    CMapPtrToPtr pointerMap_{10};
+    std::int32_t freeze_ = 0;
+    std::int32_t ctrlSelectionLatch_ = 0;
+    std::int32_t displayMode_ = 1;
+    std::int32_t words5_[2] = {0, 0};
+    std::int32_t attachLocals_ = 1;
+    VirtualArray pointerArray_{1};
+    std::int32_t isolatedBehavior_ = 0;
+    std::int32_t pickFlag_ = 1;
+    CUIKSchematicFilterBoxBase* filterBox_ = nullptr;
+    DebuggingToolsWindowBase* debuggingTools_ = nullptr;
+    std::int32_t redrawOnBreakpoint_ = 0;
+    std::int32_t words6_ = 1;
+    std::int32_t pendingConnection_[3] = {-1, 0, 0};
+    std::int32_t words7_[4] = {-1, -1, -1, -1};
+    std::int32_t word8_ = 4096;
+    std::int32_t suspendRefresh_ = 0;
+    std::int32_t printing_ = 0;
+    std::int32_t state_ = 0;
+
+public:
+    void SetSuspendRefresh(int on) { suspendRefresh_ = on; }
+    int IsRefreshSuspended() const { return suspendRefresh_; }
+};
