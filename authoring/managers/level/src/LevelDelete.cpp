@@ -1,0 +1,292 @@
+// Deleting from the level view (destroying, or only taking references
+// away, by the branch an item sits in) and saving selected objects and
+// scripts to object and script files.
+#include <algorithm>
+#include <cstdint>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzErrors.h"
+#include "Qz2/QzFile.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzScene.h"
+#include "app/CuikFileDialog.h"
+#include "app/DeletePlaceDialog.h"
+#include "app/GlobalHelpers.h"
+#include "level/LevelEditor.h"
+#include "level/LevelServices.h"
+#include "mfc/afxdlgs.h"
+
+namespace {
+
+bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
+
+// The answer of the last "Deleting Place" dialog, for the whole run: the
+// second and later places of one deletion reuse it.
+int gPlaceDialogAnswer = IDCANCEL;
+
+// Every bit but 0x40000.
+constexpr std::uint32_t kSaveFlags = 0xFFFBFFFFu;
+
+}  // namespace
+
+void LevelView::ForgetScene(QzScene* scene) {
+    if (!scene) return;
+    if (scene == QzGetCurrentScene()) ShowLevel(1);
+    RemoveSceneFromList(scene);
+}
+
+void LevelView::DeletePlace(QzPlace* place, QzObjectArray* collection, int ask) {
+    if (!place || !collection) return;
+    if (ask) {
+        DeletePlaceDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
+        dialog.SetDeleteEntities(deletePlaceEntities_);
+        gPlaceDialogAnswer = static_cast<int>(dialog.DoModal());
+        if (gPlaceDialogAnswer == IDOK) deletePlaceEntities_ = dialog.GetDeleteEntities() ? 1 : 0;
+    }
+    if (gPlaceDialogAnswer != IDOK) return;
+    PlaceNode* node = FindPlaceNode(place, levelItem_);
+    if (!node) return;
+    std::vector<Qz3dEntity*> entities;
+    for (int i = 0; i < place->GetEntityCount(); ++i)
+        if (Qz3dEntity* e = place->GetEntity(i)) entities.push_back(e);
+    for (Qz3dEntity* e : entities) {
+        place->RemoveEntity(e);
+        if (deletePlaceEntities_) collection->InsertRear(e);
+    }
+    if (!deletePlaceEntities_) {
+        for (CUIKTreeItem* folder : node->folders.folder) {
+            if (!folder) continue;
+            for (int i = folder->childCount - 1; i >= 0; --i)
+                FileItemInClassFolder(folder->children[i], &levelFolders_, 1);
+        }
+    }
+    collection->InsertRear(place);
+    if (tree_ && tree_->GetSafeHwnd()) tree_->SetFocus();
+}
+
+void LevelView::DeleteSelection() {
+    if (!tree_ || tree_->GetSelection().empty()) return;
+    QzObjectArray* collection = CreateQzObjectArray();
+    int askPlace = 1;
+    tree_->EnableDrawing(0);
+    CUIKTreeItem* first = tree_->GetSelection().front();
+    const int middle = first->top + first->height / 2 - tree_->GetScrollPosition(SB_VERT);
+
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
+        QzObject* o = ItemObject(item);
+        CUIKTreeItem* container = ContainerOf(item);
+        if (!o || IsWorksetItem(container)) continue;
+        const bool levelBranch = SectionOf(item) == levelItem_;
+        if (!levelBranch) {
+            if (IsA(o, QZCID_BEHAVIOR)) {
+                QzBeObject* owner = static_cast<QzBehavior*>(o)->GetOwner();
+                if (IsA(owner, QZCID_SCENE))
+                    collection->InsertRear(o);
+                else if (owner)
+                    PrintStatus("Please delete object Scripts in the level part.", 1);
+            } else if (IsA(o, QZCID_SCENE)) {
+                collection->InsertRear(o);
+                ForgetScene(static_cast<QzScene*>(o));
+            }
+            continue;
+        }
+        if (!container) continue;
+        QzObject* c = ItemObject(container);
+        if (c && IsA(c, QZCID_GROUP) && container != item) {
+            if (IsA(o, QZCID_BEHAVIOR)) collection->InsertRear(o);
+            continue;
+        }
+        if (IsA(o, QZCID_PLACE)) {
+            DeletePlace(static_cast<QzPlace*>(o), collection, askPlace);
+            askPlace = 0;
+        } else if (IsA(o, QZCID_LEVEL)) {
+            continue;
+        } else if (IsA(o, QZCID_SCENE)) {
+            collection->InsertRear(o);
+            ForgetScene(static_cast<QzScene*>(o));
+        } else {
+            collection->InsertRear(o);
+        }
+    }
+
+    if (collection->GetCount() > 0) {
+        if (!DeleteEngineObjects(collection, GetEditor(), 1, 1)) {
+            DeleteQzObjectArray(collection);
+            tree_->EnableDrawing(1);
+            Redraw();
+            return;
+        }
+        OnObjectDeleted(0, 0);
+    }
+    DeleteQzObjectArray(collection);
+
+    int askGroup = 1, groupAnswer = 1;
+    std::vector<CUIKTreeItem*> handled;
+    while (!tree_->GetSelection().empty()) {
+        CUIKTreeItem* item = tree_->GetSelection().front();
+        if (std::find(handled.begin(), handled.end(), item) != handled.end()) {
+            tree_->SelectItem(item, 2 | 8, FALSE);
+            continue;
+        }
+        handled.push_back(item);
+        CUIKTreeItem* container = ContainerOf(item);
+        if (!(item->flags & kItemObject) || !item->object) {
+            if (IsWorksetItem(item) && IsWorksetItem(item->parent))
+                tree_->DeleteItem(item, FALSE);
+            else
+                tree_->SelectItem(item, 2 | 8, FALSE);
+            continue;
+        }
+        if (IsWorksetItem(container)) {
+            tree_->DeleteItem(item, FALSE);
+            continue;
+        }
+        QzObject* o = QzGetObject(item->object);
+        if (!o) {
+            tree_->DeleteItem(item, FALSE);
+            continue;
+        }
+        QzObject* c = ItemObject(container);
+        const bool inGroup = c && container != item && IsA(c, QZCID_GROUP);
+        if (SectionOf(item) == levelItem_) {
+            if (inGroup && IsA(o, QZCID_BEOBJECT)) {
+                static_cast<QzGroup*>(c)->RemoveObject(static_cast<QzBeObject*>(o));
+                RemoveGroupMemberItems(o, static_cast<QzGroup*>(c), 0);
+            }
+        } else if (inGroup) {
+            PrintStatus("Cannot remove an entity from a group in a scene, please use level part", 1);
+        } else if (QzScene* scene = GetItemScene(item)) {
+            int dependencies = 1;
+            if (IsA(o, QZCID_GROUP) && static_cast<QzGroup*>(o)->GetObjectCount() > 0) {
+                if (askGroup) {
+                    groupAnswer = UIMessageBox("Remove every object in removed group from scene too ?",
+                                               "Remove Group From Scene", MB_YESNO) == IDYES
+                                      ? 1
+                                      : 0;
+                    askGroup = 0;
+                }
+                dependencies = groupAnswer;
+            }
+            scene->RemoveObjectFromScene(o, dependencies);
+            // The engine's report removes the scene's item; without a report
+            // (no host window) the view removes it itself.
+            if (SceneNode* node = FindSceneNode(scene); node && tree_->IsItemSelected(item))
+                if (tree_->FindObjectItem(o->GetID(), node->sceneItem) == item) tree_->DeleteItem(item, FALSE);
+        }
+        // Whatever is still selected leaves the selection once.
+        if (!tree_->GetSelection().empty() && tree_->GetSelection().front() == item)
+            tree_->SelectItem(item, 2 | 8, FALSE);
+    }
+
+    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+    Clear3DSelection(0, 1);
+    tree_->EnableDrawing(1);
+    tree_->CollectShownItems(nullptr);
+    Redraw();
+    int column = 0;
+    std::uint32_t part = 0;
+    CUIKTreeItem* next = tree_->GetSafeHwnd() ? tree_->HitTest(50, middle, &column, &part) : nullptr;
+    if (!next) next = tree_->GetFirstShownItem();
+    if (next) {
+        tree_->ClearSelection(FALSE, FALSE);
+        tree_->SelectItem(next, 1 | 16, TRUE);
+    }
+}
+
+// ---------------------------------------------------------------- saving
+
+void LevelView::SaveSelection() {
+    if (!tree_) return;
+    TimePauseGuard pause;
+    bool scripts = false;
+    for (CUIKTreeItem* item : tree_->GetSelection())
+        if (QzObject* o = ItemObject(item)) {
+            if (!IsA(o, QZCID_BEHAVIOR)) {
+                scripts = false;
+                break;
+            }
+            scripts = true;
+        }
+    const char* filter = scripts ? "Zelk Scripts (*.qsc)|*.qsc||" : "Zelk Files (*.qob)|*.qob||";
+    const char* extension = scripts ? "qsc" : "qob";
+    CuikFileDialog dialog(FALSE, extension, nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, filter,
+                          GetWindow() ? GetWindow()->GetWnd() : nullptr);
+    if (dialog.DoModal() != IDOK) {
+        if (tree_->GetSafeHwnd()) tree_->SetFocus();
+        return;
+    }
+    if (CWnd* main = GetUIKApp() ? GetUIKApp()->GetMainFrameWnd() : nullptr) main->UpdateWindow();
+    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    QzObjectArray* array = CreateQzObjectArray();
+    CString path = dialog.GetPathName();
+    const auto& selection = tree_->GetSelection();
+    if (selection.size() == 1) {
+        QzObject* o = ItemObject(selection.front());
+        if (IsA(o, QZCID_BEHAVIOR)) {
+            LevelViewServices* services = GetLevelViewServices();
+            int answer = services ? services->RunBehaviorInfoDialog(o->GetID(), path,
+                                                                    GetWindow() ? GetWindow()->GetWnd() : nullptr)
+                                  : IDOK;
+            if (answer != IDOK) {
+                DeleteQzObjectArray(array);
+                ::SetCursor(previous);
+                return;
+            }
+        }
+        if (o) array->InsertRear(o);
+    } else {
+        for (CUIKTreeItem* item : selection)
+            if (QzObject* o = ItemObject(item)) array->InsertRear(o);
+    }
+    const int hide = dialog.IsScriptHidingChecked();
+    if (!hide) SendUINotification(19, GetEditor(), array);
+    std::string file(static_cast<const char*>(path));
+    QZERROR result = QzSave(file.data(), nullptr, array, kSaveFlags);
+    if (!hide) SendUINotification(20, GetEditor(), array);
+    if (result != QZ_OK) {
+        CString text;
+        text.Format("Save Error:: %s", QzErrorToString(result));
+        UIMessageBox(text, nullptr, MB_OK);
+    }
+    DeleteQzObjectArray(array);
+    ::SetCursor(previous);
+    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+}
+
+void LevelView::SaveLevelObjects() {
+    if (!tree_) return;
+    TimePauseGuard pause;
+    QzObject* o = tree_->GetSelection().empty() ? nullptr : ItemObject(tree_->GetSelection().front());
+    if (!o) return;
+    CFileDialog dialog(FALSE, "qob", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Zelk Files (*.qob)|*.qob||",
+                       GetWindow() ? GetWindow()->GetWnd() : nullptr);
+    if (dialog.DoModal() != IDOK) return;
+    HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+    if (CWnd* main = GetUIKApp() ? GetUIKApp()->GetMainFrameWnd() : nullptr) main->UpdateWindow();
+    CString path = dialog.GetPathName();
+    QzObjectArray* array = CreateQzObjectArray();
+    if (IsA(o, QZCID_LEVEL))
+        static_cast<QzLevel*>(o)->ComputeObjectList(array, QZCID_BEOBJECT, 1);
+    else if (IsA(o, QZCID_SCENE))
+        static_cast<QzScene*>(o)->ComputeObjectList(array, QZCID_BEOBJECT, 1);
+    SendUINotification(19, GetEditor(), array);
+    std::string file(static_cast<const char*>(path));
+    QZERROR result = QzSave(file.data(), nullptr, array, kSaveFlags);
+    SendUINotification(20, GetEditor(), array);
+    if (result != QZ_OK) {
+        CString text;
+        text.Format("Save Error:: %s", QzErrorToString(result));
+        UIMessageBox(text, nullptr, MB_OK);
+    }
+    DeleteQzObjectArray(array);
+    ::SetCursor(previous);
+    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+}

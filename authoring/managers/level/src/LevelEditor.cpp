@@ -1,0 +1,236 @@
+// The level editor: the notifications it follows and how each reaches its
+// level views, and the worksets it keeps in compositions.
+#include "level/LevelEditor.h"
+
+#include <cstdint>
+
+#include "Qz2/QzAnimation.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+#include "app/GlobalHelpers.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKNotification.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzPlace.h"
+#include "sys/debugout.h"
+
+namespace {
+
+CUIKEditor* MakeLevelEditor() { return new LevelEditor; }
+const CUIKEditorRegistration kRegistration(kLevelEditorName, MakeLevelEditor);
+
+constexpr std::uint32_t kObserved[] = {13, 12, 10, 6, 0, 44, 21, 38, 34, 43, 48, 50, 49, 53, 52, 54, 28, 36};
+
+QZ_ID IdOf(void* data) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); }
+
+// The [first, second] pair of notifications 49 to 53.
+bool PairOf(void* data, QzObject** first, QzObject** second) {
+    auto* array = static_cast<QzObjectArray*>(data);
+    if (!array || array->GetCount() < 2) return false;
+    *first = array->PositionFind(0);
+    *second = array->PositionFind(1);
+    return *first && *second;
+}
+
+}  // namespace
+
+LevelEditor::LevelEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
+    : CUIKEditor(kLevelEditorGuid, editedEntity, window) {
+    SetClassID(kLevelEditorClassId);
+    SetName(kLevelEditorName);
+    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
+        for (std::uint32_t id : kObserved) center->AddObserver(this, id);
+    SetIndestructible(1);
+}
+
+LevelEditor::~LevelEditor() = default;
+
+int LevelEditor::ReceiveNotification(CUIKNotification* notification) { return HandleNotification(notification); }
+
+CUIKView* LevelEditor::CreateView(CUIKString name) {
+    if (name != kLevelViewName) return nullptr;
+    auto* view = new LevelView(this);
+    GetViews()->AddTail(view);
+    lastView_ = view;
+    return view;
+}
+
+std::vector<LevelView*> LevelEditor::GetLevelViews() {
+    std::vector<LevelView*> views;
+    for (int i = 0; i < GetViewCount(); ++i) {
+        CUIKView* view = GetView(i);
+        if (view && view->GetClassID() == kLevelViewClassId) views.push_back(static_cast<LevelView*>(view));
+    }
+    return views;
+}
+
+int LevelEditor::HandleNotification(CUIKNotification* notification) {
+    if (!notification) return 0;
+    const std::uint32_t id = notification->GetNotificationID();
+    void* data = notification->GetData();
+    std::vector<LevelView*> views = GetLevelViews();
+    LevelView* first = views.empty() ? nullptr : views.front();
+    QzObject* a = nullptr;
+    QzObject* b = nullptr;
+    switch (id) {
+    case 0:
+        AddObjectsToLevel(static_cast<QzObjectArray*>(data), 0);
+        return 0;
+    case 6: {
+        QzObject* object = QzGetObject(IdOf(data));
+        if (!object) return 0;
+        for (LevelView* v : views) {
+            if (QzIsChildClassOf(object, QZCID_SCENE)) {
+                v->AddSceneItem(static_cast<QzScene*>(object), 1, 1, 0);
+            } else if (QzIsChildClassOf(object, QZCID_PLACE)) {
+                v->AddPlaceItem(static_cast<QzPlace*>(object), 1, 1, 0);
+            } else if (QzIsChildClassOf(object, QZCID_BEHAVIOR)) {
+                v->OnBehaviorCreated(static_cast<QzBehavior*>(object));
+            } else if (QzIsChildClassOf(object, QZCID_ANIMATION)) {
+                if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(object);
+                v->AddLevelObjectUnlessInPlace(object, 1, 1);
+            } else if (QzIsChildClassOf(object, QZCID_OBJECTANIMATION)) {
+                v->AddLevelObjectUnlessInPlace(object, 1, 1);
+            }
+        }
+        return 0;
+    }
+    case 10:
+        for (LevelView* v : views) v->OnObjectRenamed(IdOf(data), 1);
+        return 0;
+    case 12: {
+        Stopwatch watch("#### Level Editor Clear All ");
+        for (LevelView* v : views) v->ClearTree();
+        return 0;
+    }
+    case 13: {
+        Stopwatch watch("#### Level Editor Clear All ");
+        for (LevelView* v : views) v->BuildLevelPart();
+        return 0;
+    }
+    case 21:
+        for (LevelView* v : views) v->OnObjectDeleted(IdOf(data), 1);
+        return 0;
+    case 28:
+        for (LevelView* v : views)
+            if (v->IsRefreshEachStep()) v->Redraw();
+        return 0;
+    case 34:
+    case 36: {
+        Stopwatch watch("=> Level Editor Update Group : ");
+        for (LevelView* v : views) v->RefreshGroups();
+        return 0;
+    }
+    case 38: {
+        QzObjectArray* selection = Get3DSelection();
+        if (!selection) return 0;
+        for (LevelView* v : views) v->SelectItemsOfObjects(selection);
+        return 0;
+    }
+    case 43: {
+        Stopwatch watch("#### Level Editor Scene Changed ");
+        for (LevelView* v : views) v->ShowLevelOrScene();
+        return 0;
+    }
+    case 44: {
+        Stopwatch watch("#### Level Editor LEVELLOAD ");
+        if (first) first->LoadLevel();
+        return 0;
+    }
+    case 48: {
+        Stopwatch watch("#### Level Editor Script Loaded ");
+        if (first) first->OnScriptsLoaded(static_cast<QzObjectArray*>(data));
+        return 0;
+    }
+    case 49:
+        if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_SCENE))
+            for (LevelView* v : views) v->OnObjectAddedToScene(b, static_cast<QzScene*>(a));
+        return 0;
+    case 50:
+        if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_SCENE))
+            for (LevelView* v : views) v->OnObjectRemovedFromScene(b, static_cast<QzScene*>(a));
+        return 0;
+    case 52:
+        if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_GROUP))
+            for (LevelView* v : views) v->AddGroupMemberItems(b, static_cast<QzGroup*>(a), 0);
+        return 0;
+    case 53:
+        if (PairOf(data, &a, &b) && QzIsChildClassOf(a, QZCID_GROUP))
+            for (LevelView* v : views) v->RemoveGroupMemberItems(b, static_cast<QzGroup*>(a), 0);
+        return 0;
+    case 54:
+        return 0;
+    default:
+        OutputDebugString("CUIK Level Editor : Notification not Handled");
+        return 0;
+    }
+}
+
+void LevelEditor::AddObjectsToLevel(QzObjectArray* array, int rebuild) {
+    std::vector<LevelView*> views = GetLevelViews();
+    LevelView* first = views.empty() ? nullptr : views.front();
+    if (rebuild) {
+        if (first) {
+            first->BuildLevelPart();
+            first->LoadLevel();
+        }
+        return;
+    }
+    QzLevel* level = QzGetCurrentLevel();
+    if (!array || !level) return;
+    for (int i = 0; i < array->GetCount(); ++i) {
+        QzObject* object = array->PositionFind(i);
+        if (!object || object == level || QzIsChildClassOf(object, QZCID_LEVEL)) continue;
+        if (QzIsChildClassOf(object, QZCID_SCENE))
+            level->AddScene(static_cast<QzScene*>(object));
+        else if (QzIsChildClassOf(object, QZCID_PLACE))
+            level->AddPlace(static_cast<QzPlace*>(object));
+        else if (QzIsChildClassOf(object, QZCID_BEOBJECT) || QzIsChildClassOf(object, QZCID_ANIMATION))
+            level->AddObject(object);
+    }
+    if (first) first->Redraw();
+}
+
+// One chunk per level view, in view order: the chunk at index i goes back
+// to the i-th view. A view without worksets therefore still writes its
+// (empty) chunk, so that the views after it keep their places; the editor
+// takes part only when some view has worksets.
+int LevelEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
+    if (!data) return 0;
+    std::vector<LevelView*> views = GetLevelViews();
+    std::vector<QzStateChunk*> chunks;
+    int any = 0;
+    for (LevelView* v : views) {
+        QzStateChunk* chunk = v->SaveWorksets();
+        if (chunk) {
+            any = 1;
+        } else {
+            chunk = CreateQzStateChunk(1);
+            chunk->StartWrite();
+            chunk->CloseChunk();
+        }
+        chunks.push_back(chunk);
+    }
+    if (!any) {
+        for (QzStateChunk* c : chunks) DeleteQzStateChunk(c);
+        return 0;
+    }
+    for (QzStateChunk* c : chunks) data->AddStateChunk(c);
+    return 1;
+}
+
+int LevelEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
+    if (!data) return 1;
+    std::vector<LevelView*> views = GetLevelViews();
+    for (int i = 0; i < data->GetChunkCount() && i < static_cast<int>(views.size()); ++i) {
+        views[static_cast<size_t>(i)]->LoadWorksets(data->GetChunk(i));
+        views[static_cast<size_t>(i)]->Redraw();
+    }
+    return 1;
+}

@@ -1,0 +1,291 @@
+// Scripts on level objects: empty scripts, script and building-block files
+// loaded onto an object, copies and moves of scripts between objects, a
+// building block added to a script, and the script items of the tree.
+#include <cstdint>
+#include <string>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzScene.h"
+#include "app/EngineObjectHelpers.h"
+#include "app/GlobalHelpers.h"
+#include "layout3d/LoadFileChecked.h"
+#include "level/LevelEditor.h"
+#include "level/LevelServices.h"
+#include "mfc/afxdlgs.h"
+
+namespace {
+
+bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
+
+void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+
+const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
+
+bool IsScript(QzBehavior* b) { return b && (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) != 0; }
+
+// The first script of the object whose graph the schematic shows; without a
+// schematic nothing is hidden and the first script is the one.
+QzBehavior* GetFirstShownScript(QzBeObject* object) {
+    if (LevelViewServices* services = GetLevelViewServices()) return services->GetFirstShownScript(object);
+    return object && object->GetScriptCount() > 0 ? object->GetScript(0) : nullptr;
+}
+
+}  // namespace
+
+QzBehavior* LevelView::CreateScript(CUIKTreeItem* item) {
+    QzObject* object = ItemObject(item);
+    if (!IsA(object, QZCID_BEOBJECT)) return nullptr;
+    auto* owner = static_cast<QzBeObject*>(object);
+    const std::string name = std::string(GetObjectDisplayName(object)) + " script";
+    QzBehavior* script = CreateQzBehavior(name.c_str());
+    if (!script) return nullptr;
+    script->CreateInput("Start");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->UseGraph();
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    owner->AddScript(script);
+    PrintStatus((std::string("Script Added To : ") + NameOf(object)).c_str(), 0);
+    AddScriptItems(owner, script);
+    SendUINotification(6, GetEditor(), IdWord(script->GetID()));
+    return script;
+}
+
+void LevelView::OnCreateScript() {
+    if (!tree_) return;
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection())) {
+        if (!QzGetObject(item->object))
+            PrintStatus("Cannot create script, item is not an entity", 1);
+        else
+            CreateScript(item);
+    }
+    Redraw();
+}
+
+void LevelView::AddScriptItems(QzBeObject* owner, QzBehavior* script) {
+    if (!tree_ || !owner || !script) return;
+    if (IsA(owner, QZCID_LEVEL)) {
+        if (!levelScriptsFolder_) return;
+        if (CUIKTreeItem* s = NewObjectItem(script, levelScriptsFolder_)) SetContainer(s, levelItem_);
+        tree_->SortChildren(levelScriptsFolder_, FALSE);
+        return;
+    }
+    if (IsA(owner, QZCID_SCENE)) {
+        SceneNode* node = FindSceneNode(static_cast<QzScene*>(owner));
+        if (!node) return;
+        if (CUIKTreeItem* s = NewObjectItem(script, node->gameMaster)) SetContainer(s, node->sceneItem);
+        tree_->SortChildren(node->gameMaster, FALSE);
+        return;
+    }
+    std::vector<CUIKTreeItem*> owners;
+    for (CUIKTreeItem* at = tree_->FindObjectItem(owner->GetID(), nullptr); at;
+         at = tree_->FindNextObjectItem(owner->GetID(), at, 1, nullptr))
+        owners.push_back(at);
+    for (CUIKTreeItem* at : owners) {
+        if (CUIKTreeItem* s = NewObjectItem(script, at)) SetContainer(s, at);
+        tree_->SortChildren(at, FALSE);
+    }
+}
+
+void LevelView::LoadScript() {
+    if (!tree_) return;
+    CFileDialog dialog(TRUE, "qsc", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT, "Zelk Scripts (*.qsc)|*.qsc||",
+                       GetWindow() ? GetWindow()->GetWnd() : nullptr);
+    if (dialog.DoModal() == IDOK) {
+        if (CWnd* main = GetUIKApp() ? GetUIKApp()->GetMainFrameWnd() : nullptr) main->UpdateWindow();
+        HCURSOR previous = ::SetCursor(::LoadCursor(nullptr, IDC_WAIT));
+        if (!tree_->GetSelection().empty()) {
+            CString path = dialog.GetPathName();
+            LoadScriptFile(path, tree_->GetSelection().front());
+        }
+        ::SetCursor(previous);
+    }
+    Redraw();
+    if (tree_->GetSafeHwnd()) tree_->SetFocus();
+}
+
+void LevelView::LoadScriptFile(const char* path, CUIKTreeItem* item) {
+    QzObject* targetObject = ItemObject(item);
+    if (!path || !IsA(targetObject, QZCID_BEOBJECT)) return;
+    auto* target = static_cast<QzBeObject*>(targetObject);
+    QzObjectArray* loaded = CreateQzObjectArray();
+    QzObjectArray* behaviors = CreateQzObjectArray();
+    const long result = LoadFileChecked(path, nullptr, loaded, 0xFFFFFFFFu);
+    if (result != 0) {
+        CString text;
+        text.Format("Cannot load file, Error : %d", static_cast<int>(result));
+        PrintStatus(text, 1);
+        DeleteQzObjectArray(loaded);
+        DeleteQzObjectArray(behaviors);
+        return;
+    }
+    bool scriptFile = false;
+    for (int i = 0; i < loaded->GetCount(); ++i) {
+        QzObject* o = loaded->PositionFind(i);
+        if (!IsA(o, QZCID_BEHAVIOR) || !(static_cast<QzBehavior*>(o)->GetFlags() & QZBEHAVIOR_TOPLEVEL)) continue;
+        behaviors->InsertRear(o);
+        scriptFile = scriptFile || IsScript(static_cast<QzBehavior*>(o));
+    }
+    if (scriptFile) {
+        bool added = false;
+        for (int i = 0; i < behaviors->GetCount(); ++i) {
+            auto* b = static_cast<QzBehavior*>(behaviors->PositionFind(i));
+            if (!b) continue;
+            if (IsScript(b)) {
+                QZERROR r = target->AddScript(b);
+                if (r != QZ_OK) {
+                    ReportAddBehaviorError(r, target, b, nullptr);
+                    DeleteEngineObject(b, GetEditor(), 1, 1);
+                } else {
+                    AddScriptItems(target, b);
+                    added = true;
+                }
+            } else if (QzBehavior* shown = GetFirstShownScript(target)) {
+                if (shown->AddSubBehavior(b) != QZ_OK) QzDeleteObject(b);
+            } else {
+                QzDeleteObject(b);
+            }
+        }
+        if (added) SendUINotification(0, GetEditor(), behaviors);
+    } else {
+        int accepted = 0;
+        std::vector<QzBehavior*> keep;
+        for (int i = 0; i < behaviors->GetCount(); ++i) {
+            auto* b = static_cast<QzBehavior*>(behaviors->PositionFind(i));
+            if (!b) continue;
+            if (!b->IsTargetable() && !QzIsChildClassOf(target, b->GetCompatibleClassID())) {
+                ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, target, b, nullptr);
+                DeleteEngineObject(b, GetEditor(), 1, 1);
+            } else {
+                ++accepted;
+                keep.push_back(b);
+            }
+        }
+        QzBehavior* script = accepted > 0 ? GetFirstShownScript(target) : nullptr;
+        if (accepted > 0 && !script) script = CreateScript(item);
+        if (script) {
+            for (QzBehavior* b : keep) {
+                if (!QzIsChildClassOf(target, b->GetCompatibleClassID())) b->UseTarget(1);
+                QZERROR r = script->AddSubBehavior(b);
+                if (r != QZ_OK) {
+                    ReportAddBehaviorError(r, target, nullptr, b);
+                    DeleteEngineObject(b, GetEditor(), 1, 1);
+                }
+            }
+            SendUINotificationTo(0xC0000021u, 0, GetEditor(), behaviors);
+        }
+        if (accepted > 0 && accepted < behaviors->GetCount())
+            PrintStatus("Warning : Some Incompatible Behaviors Found !", 1);
+    }
+    DeleteQzObjectArray(loaded);
+    DeleteQzObjectArray(behaviors);
+}
+
+void LevelView::CopyScriptTo(QzBehavior* script, CUIKTreeItem* target) {
+    QzObject* object = ItemObject(target);
+    if (!script || !IsA(object, QZCID_BEOBJECT)) return;
+    if (!QzIsChildClassOf(object, script->GetCompatibleClassID())) {
+        PrintStatus((std::string("Incompatible Class, cannot copy Script <") + NameOf(script) + "> to Object <" +
+                     NameOf(object) + ">")
+                        .c_str(),
+                    1);
+        return;
+    }
+    SendUINotification(31, nullptr, script);
+    std::string name = std::string(NameOf(script)) + ".copy";
+    QzObject* copy = nullptr;
+    script->CreateCopy(name.data(), &copy);
+    script->SetInterfaceChunk(nullptr);
+    if (!IsA(copy, QZCID_BEHAVIOR)) return;
+    auto* owner = static_cast<QzBeObject*>(object);
+    QZERROR r = owner->AddScript(static_cast<QzBehavior*>(copy));
+    if (r != QZ_OK) {
+        ReportAddBehaviorError(r, owner, static_cast<QzBehavior*>(copy), nullptr);
+        QzDestroyObject(copy);
+        return;
+    }
+    AddScriptItems(owner, static_cast<QzBehavior*>(copy));
+    SendUINotification(32, nullptr, copy);
+}
+
+void LevelView::MoveScript(QzBeObject* newOwner, QzBeObject* oldOwner, QzBehavior* script) {
+    if (!tree_ || !newOwner || !script) return;
+    if (oldOwner) oldOwner->RemoveScript(script->GetID());
+    for (CUIKTreeItem* at = tree_->FindObjectItem(script->GetID(), nullptr); at;) {
+        CUIKTreeItem* parent = at->parent;
+        tree_->DeleteItem(at, FALSE);
+        at = tree_->FindNextObjectItem(script->GetID(), parent, 1, nullptr);
+    }
+    QZERROR r = newOwner->AddScript(script);
+    if (r != QZ_OK) {
+        ReportAddBehaviorError(r, newOwner, script, nullptr);
+        if (oldOwner && oldOwner->AddScript(script) == QZ_OK) AddScriptItems(oldOwner, script);
+        return;
+    }
+    AddScriptItems(newOwner, script);
+    SendUINotification(32, nullptr, script);
+}
+
+void LevelView::DropScriptOnItem(CUIKTreeItem* scriptItem, CUIKTreeItem* target, int redraw) {
+    QzObject* object = ItemObject(target);
+    QzObject* s = ItemObject(scriptItem);
+    if (!IsA(object, QZCID_BEOBJECT) || !IsA(s, QZCID_BEHAVIOR)) return;
+    auto* script = static_cast<QzBehavior*>(s);
+    if (script->GetOwner() == object) return;
+    if (QzIsChildClassOf(object, script->GetCompatibleClassID()))
+        MoveScript(static_cast<QzBeObject*>(object), script->GetOwner(), script);
+    else
+        ReportAddBehaviorError(QZERR_BEHAVIORNOTALLOWED, object, script, nullptr);
+    if (redraw) Redraw();
+}
+
+int LevelView::AddBehaviorToScript(QzBehavior* behavior, QzBehavior* script, int ask) {
+    if (!behavior || !script) return 0;
+    QzBeObject* owner = script->GetOwner();
+    if (!owner) return 0;
+    bool accepted = QzIsChildClassOf(owner, behavior->GetCompatibleClassID()) != 0;
+    if (!accepted && behavior->IsTargetable()) {
+        behavior->UseTarget(1);
+        accepted = true;
+    }
+    if (!accepted) {
+        PrintStatus((std::string("Incompatible Class, cannot add behavior <") + NameOf(behavior) + "> to Object <" +
+                     NameOf(owner) + ">")
+                        .c_str(),
+                    1);
+        QzDestroyObject(behavior);
+        return 0;
+    }
+    int answer = IDOK;
+    if (ask)
+        if (LevelViewServices* services = GetLevelViewServices())
+            answer = services->RunBehaviorParametersDialog(behavior->GetID(), owner->GetID(), script->GetID(), 1,
+                                                           GetWindow() ? GetWindow()->GetWnd() : nullptr);
+    if (answer == IDOK) {
+        QZERROR r = script->AddSubBehavior(behavior);
+        if (r == QZ_OK) {
+            SendUINotification(15, GetEditor(), behavior);
+            SendUINotification(30, GetEditor(), nullptr);
+            behavior->NotifyEdition();
+            return 1;
+        }
+        ReportAddBehaviorError(r, owner, script, behavior);
+        QzDestroyObject(behavior);
+        return 0;
+    }
+    // The local parameters the dialog made as sources go with the block.
+    for (int i = 0; i < behavior->GetInputParameterCount(); ++i) {
+        QzParameterIn* in = behavior->GetInputParameter(i);
+        QzParameterOut* source = in ? in->GetDirectSource() : nullptr;
+        if (!source || !QzIsChildClassOf(source, QZCID_PARAMETERLOCAL)) continue;
+        int at = script->GetLocalParameterPosition(static_cast<QzParameterLocal*>(source));
+        if (at >= 0) script->RemoveLocalParameter(at);
+    }
+    QzDestroyObject(behavior);
+    return 0;
+}

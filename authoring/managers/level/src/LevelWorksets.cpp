@@ -1,0 +1,301 @@
+// Worksets: the author's own folders of references in the level's and the
+// scenes' branches, their scripts shown or hidden at once, and their saved
+// form inside the level editor's interface data.
+//
+// Saved form (one chunk of class 1 per level view): 1001 when the level's
+// "Workset" folder has entries, followed by its entries as 1003 (a workset
+// sub-chunk) or 1004 (an object id); then 1008 when some scene's folder has
+// entries, followed by one 1002 per such scene (a sub-chunk: 1006 the
+// scene's id, then its entries as 1003 / 1004). A workset sub-chunk holds
+// 1005 the name, 1007 the number of entries, then the entries.
+#include <cstdint>
+#include <string>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+#include "app/GlobalHelpers.h"
+#include "level/LevelEditor.h"
+
+namespace {
+
+constexpr std::uint32_t kLevelWorksets = 1001;
+constexpr std::uint32_t kSceneWorksets = 1002;
+constexpr std::uint32_t kWorkset = 1003;
+constexpr std::uint32_t kEntry = 1004;
+constexpr std::uint32_t kName = 1005;
+constexpr std::uint32_t kScene = 1006;
+constexpr std::uint32_t kCount = 1007;
+constexpr std::uint32_t kScenesFollow = 1008;
+constexpr int kWorksetIcon = 57;
+
+bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
+
+const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
+
+// Whether another identifier and its link word are left to read.
+bool MoreIdentifiers(QzStateChunk* chunk) { return chunk->GetRemainingWords() >= 2; }
+
+// The entries of a folder or workset, in tree order.
+void WriteEntries(LevelView* view, QzStateChunk* chunk, CUIKTreeItem* folder) {
+    for (int i = 0; i < folder->childCount; ++i) {
+        CUIKTreeItem* child = folder->children[i];
+        if (LevelView::IsWorksetItem(child)) {
+            QzStateChunk* sub = view->WriteWorksetChunk(child);
+            chunk->WriteIdentifier(kWorkset);
+            chunk->WriteSubChunk(sub);
+            DeleteQzStateChunk(sub);
+        } else if (child->object) {
+            chunk->WriteIdentifier(kEntry);
+            chunk->WriteObjectID(child->object);
+        }
+    }
+}
+
+}  // namespace
+
+CUIKTreeItem* LevelView::NewWorkset(CUIKTreeItem* parent, const char* name, int select) {
+    if (!tree_) return nullptr;
+    if (!parent) {
+        if (!tree_->GetSelection().empty()) {
+            CUIKTreeItem* first = tree_->GetSelection().front();
+            if (IsWorksetItem(first)) {
+                parent = first;
+            } else if (SectionOf(first) == levelItem_) {
+                parent = worksetFolder_;
+            } else if (QzScene* scene = GetItemScene(first)) {
+                if (SceneNode* node = FindSceneNode(scene)) parent = node->worksetFolder;
+            }
+        } else {
+            parent = worksetFolder_;
+        }
+    }
+    if (!parent) return nullptr;
+    CUIKTreeItem* item = tree_->InsertItem(name ? name : "New Workset", kWorksetIcon, parent);
+    item->flags |= kItemEditable | UIK_TREE_UNSORTED;
+    SetFolderCells(item);
+    SetSection(item, SectionOf(parent));
+    SetContainer(item, item);
+    item->data = reinterpret_cast<std::uintptr_t>(new WorksetFolderNode);
+    if (select) {
+        SelectAlone(item);
+        Redraw();
+        RenameSelected();
+    }
+    return item;
+}
+
+void LevelView::CreateWorkset() {
+    if (!tree_ || tree_->GetSelection().empty()) return;
+    NewWorkset(tree_->GetSelection().front(), nullptr, 1);
+}
+
+int LevelView::AddToWorkset(QzObject* object, CUIKTreeItem* workset) {
+    if (!tree_ || !object || !workset) return 0;
+    // The scene of a workset: the level scene in the level's branch.
+    QzScene* scene = nullptr;
+    if (SectionOf(workset) == levelItem_) {
+        if (QzLevel* level = QzGetCurrentLevel()) scene = level->GetLevelScene();
+    } else if (QzObject* s = ItemObject(SectionOf(workset)); IsA(s, QZCID_SCENE)) {
+        scene = static_cast<QzScene*>(s);
+    }
+    if (!scene || !object->IsInScene(scene, nullptr)) {
+        PrintStatus((std::string("Cannot add <") + NameOf(object) +
+                     "> to the Scene Workset \nif the object is not referenced in the scene")
+                        .c_str(),
+                    1);
+        return 0;
+    }
+    if (tree_->FindObjectItem(object->GetID(), workset)) {
+        PrintStatus((std::string("<") + NameOf(object) + "> already present in Workset").c_str(), 1);
+        return 0;
+    }
+    CUIKTreeItem* entry = NewObjectItem(object, workset);
+    if (!entry) return 0;
+    SetContainer(entry, workset);
+    entry->flags &= ~kItemDraggable;
+    if (IsA(object, QZCID_BEOBJECT)) {
+        AddOwnScriptItems(object, entry);
+        for (int i = 0; i < entry->childCount; ++i) entry->children[i]->flags &= ~kItemDraggable;
+    } else if (IsA(object, QZCID_BEHAVIOR)) {
+        auto* cell = new CUIKListCell;
+        cell->flags = 0x502;
+        cell->callback = RefreshCellCallback;
+        cell->data = reinterpret_cast<std::uintptr_t>(this);
+        tree_->SetCell(entry, ColumnScriptOwner, cell);
+    }
+    return 1;
+}
+
+int LevelView::SendToWorkset(CUIKTreeItem* workset) {
+    if (!tree_) return 1;
+    bool any = false;
+    for (CUIKTreeItem* item : std::vector<CUIKTreeItem*>(tree_->GetSelection()))
+        if (QzObject* o = ItemObject(item)) {
+            any = true;
+            AddToWorkset(o, workset);
+        }
+    if (any) tree_->Expand(workset, 1 | 2);
+    return 1;
+}
+
+void LevelView::CollectScripts(CUIKTreeItem* item, QzObjectArray* array) {
+    if (!item || !array) return;
+    for (int i = 0; i < item->childCount; ++i) {
+        CUIKTreeItem* child = item->children[i];
+        QzObject* o = ItemObject(child);
+        if (IsWorksetItem(child) || IsA(o, QZCID_BEOBJECT)) {
+            CollectScripts(child, array);
+        } else if (IsA(o, QZCID_BEHAVIOR) && !array->IDFind(o->GetID())) {
+            array->InsertRear(o);
+        }
+    }
+}
+
+void LevelView::ShowWorksetScripts(int show) {
+    if (!tree_ || tree_->GetSelection().empty()) return;
+    QzObjectArray* scripts = CreateQzObjectArray();
+    CollectScripts(tree_->GetSelection().front(), scripts);
+    SendUINotification(show ? 62 : 63, GetEditor(), scripts);
+    DeleteQzObjectArray(scripts);
+}
+
+QzStateChunk* LevelView::WriteWorksetChunk(CUIKTreeItem* workset) {
+    QzStateChunk* chunk = CreateQzStateChunk(1);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(kName);
+    chunk->WriteString(workset->text);
+    int entries = 0;
+    for (int i = 0; i < workset->childCount; ++i)
+        if (IsWorksetItem(workset->children[i]) || workset->children[i]->object) ++entries;
+    chunk->WriteIdentifier(kCount);
+    chunk->WriteInt(entries);
+    WriteEntries(this, chunk, workset);
+    chunk->CloseChunk();
+    return chunk;
+}
+
+QzStateChunk* LevelView::WriteSceneWorksetsChunk(SceneNode* node) {
+    QzStateChunk* chunk = CreateQzStateChunk(1);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(kScene);
+    chunk->WriteObjectID(node->sceneItem->object);
+    WriteEntries(this, chunk, node->worksetFolder);
+    chunk->CloseChunk();
+    return chunk;
+}
+
+QzStateChunk* LevelView::SaveWorksets() {
+    if (!tree_) return nullptr;
+    std::vector<SceneNode*> scenes;
+    CUIKTreeItem* root = tree_->GetRootItem();
+    for (int i = 0; i < root->childCount; ++i) {
+        auto* n = reinterpret_cast<LevelNode*>(root->children[i]->data);
+        if (n && n->kind == LevelNode::Scene && static_cast<SceneNode*>(n)->worksetFolder->childCount > 0)
+            scenes.push_back(static_cast<SceneNode*>(n));
+    }
+    const bool level = worksetFolder_ && worksetFolder_->childCount > 0;
+    if (!level && scenes.empty()) return nullptr;
+    QzStateChunk* chunk = CreateQzStateChunk(1);
+    chunk->StartWrite();
+    if (level) {
+        chunk->WriteIdentifier(kLevelWorksets);
+        WriteEntries(this, chunk, worksetFolder_);
+    }
+    if (!scenes.empty()) {
+        chunk->WriteIdentifier(kScenesFollow);
+        for (SceneNode* node : scenes) {
+            QzStateChunk* sub = WriteSceneWorksetsChunk(node);
+            chunk->WriteIdentifier(kSceneWorksets);
+            chunk->WriteSubChunk(sub);
+            DeleteQzStateChunk(sub);
+        }
+    }
+    chunk->CloseChunk();
+    return chunk;
+}
+
+void LevelView::LoadWorksets(QzStateChunk* chunk) {
+    if (!tree_ || !chunk) return;
+    chunk->StartRead();
+    tree_->EnableDrawing(0);
+    if (chunk->SeekIdentifier(kLevelWorksets)) {
+        while (MoreIdentifiers(chunk)) {
+            const std::uint32_t id = chunk->ReadIdentifier();
+            if (id == kEntry) {
+                if (QzObject* o = QzGetObject(chunk->ReadObjectID()); o && worksetFolder_)
+                    AddToWorkset(o, worksetFolder_);
+            } else if (id == kWorkset) {
+                QzStateChunk* sub = chunk->ReadSubChunk();
+                if (sub && worksetFolder_) ReadWorksetChunk(sub, worksetFolder_);
+                if (sub) DeleteQzStateChunk(sub);
+            } else {
+                break;
+            }
+        }
+    }
+    if (chunk->SeekIdentifier(kScenesFollow)) {
+        while (MoreIdentifiers(chunk)) {
+            if (chunk->ReadIdentifier() != kSceneWorksets) break;
+            if (QzStateChunk* sub = chunk->ReadSubChunk()) {
+                ReadSceneWorksetsChunk(sub);
+                DeleteQzStateChunk(sub);
+            }
+        }
+    }
+    tree_->EnableDrawing(1);
+    Redraw();
+}
+
+void LevelView::ReadWorksetChunk(QzStateChunk* chunk, CUIKTreeItem* parent) {
+    if (!chunk || !parent) return;
+    chunk->StartRead();
+    char* name = nullptr;
+    if (chunk->SeekIdentifier(kName)) chunk->ReadString(&name);
+    CUIKTreeItem* workset = NewWorkset(parent, name, 0);
+    delete[] name;
+    if (!workset || !chunk->SeekIdentifier(kCount)) return;
+    // The count is the writer's word: the entries stop at the sub-chunk's end
+    // whatever it says.
+    const int count = chunk->ReadInt();
+    for (int i = 0; i < count && MoreIdentifiers(chunk); ++i) {
+        const std::uint32_t id = chunk->ReadIdentifier();
+        if (id == kEntry) {
+            if (QzObject* o = QzGetObject(chunk->ReadObjectID())) AddToWorkset(o, workset);
+        } else if (id == kWorkset) {
+            if (QzStateChunk* sub = chunk->ReadSubChunk()) {
+                ReadWorksetChunk(sub, workset);
+                DeleteQzStateChunk(sub);
+            }
+        } else {
+            break;
+        }
+    }
+}
+
+void LevelView::ReadSceneWorksetsChunk(QzStateChunk* chunk) {
+    if (!chunk) return;
+    chunk->StartRead();
+    if (!chunk->SeekIdentifier(kScene)) return;
+    QzObject* scene = QzGetObject(chunk->ReadObjectID());
+    SceneNode* node = IsA(scene, QZCID_SCENE) ? FindSceneNode(static_cast<QzScene*>(scene)) : nullptr;
+    if (!node) return;
+    while (MoreIdentifiers(chunk)) {
+        const std::uint32_t id = chunk->ReadIdentifier();
+        if (id == kEntry) {
+            if (QzObject* o = QzGetObject(chunk->ReadObjectID())) AddToWorkset(o, node->worksetFolder);
+        } else if (id == kWorkset) {
+            if (QzStateChunk* sub = chunk->ReadSubChunk()) {
+                ReadWorksetChunk(sub, node->worksetFolder);
+                DeleteQzStateChunk(sub);
+            }
+        } else {
+            break;
+        }
+    }
+}

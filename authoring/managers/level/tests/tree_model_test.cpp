@@ -1,0 +1,149 @@
+// The level view's tree: where each kind of object is filed, the scene
+// list's order, the cells' texts, and which notifications the editor
+// follows.
+#include <climits>
+#include <string>
+#include <vector>
+
+#include "LevelFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzScene.h"
+#include "sys/debugout.h"
+#include "uikit/UIKNotification.h"
+
+namespace {
+
+using leveltest::LevelApp;
+using LevelTree = LevelApp;
+
+bool Has(const std::vector<std::string>& v, const std::string& s) {
+    return std::find(v.begin(), v.end(), s) != v.end();
+}
+
+TEST_F(LevelTree, FilesEachKindOfObjectInItsFolderOfEachBranch) {
+    QzPlace* p = AddPlace("P");
+    Qz3dEntity* e = AddEntity("E");
+    p->AddEntity(e);
+    QzScene* s = AddScene("S");
+    s->AddObjectToScene(p, 1);
+    AddEntity("F");
+    AddEntity("T", QZENTITY_TARGETCAMERA);
+    AddEntity("L", QZENTITY_TARGETLIGHT);
+    AddObject(CreateQzMesh("M"));
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    const std::vector<std::string> paths = Paths();
+    struct Case {
+        std::string path;
+        bool present;
+    };
+    const Case cases[] = {
+        {lv + "/Trans-Place/Frame/F", true},  {lv + "/Trans-Place/Camera/T", true},
+        {lv + "/Trans-Place/Light/L", true},  {lv + "/Trans-Place/Mesh/M", true},
+        {lv + "/Place/P/Frame/E", true},      {"S/Place/P/Frame/E", true},
+        {lv + "/Trans-Place/Frame/E", false}, {lv + "/Trans-Place/Frame/T", false},
+        {lv + "/Trans-Place/Frame/L", false}, {"S/Entity/Frame/E", false},
+    };
+    for (const Case& c : cases) EXPECT_EQ(Has(paths, c.path), c.present) << c.path;
+    // The level's part comes first, the scene after it with its own folders.
+    ASSERT_GE(tree->GetRootItem()->childCount, 2);
+    EXPECT_EQ(tree->GetRootItem()->children[0], view->GetLevelItem());
+    CUIKTreeItem* sceneItem = Item("S");
+    ASSERT_NE(sceneItem, nullptr);
+    EXPECT_EQ(sceneItem->flags & 0x44u, 0x44u);
+    std::vector<std::string> top;
+    for (int i = 0; i < sceneItem->childCount; ++i) top.push_back(Label(sceneItem->children[i]));
+    EXPECT_EQ(top, (std::vector<std::string>{"Game Master Scene", "Entity", "Place", "Workset"}));
+}
+
+TEST_F(LevelTree, EmptyClassFoldersAreHiddenUntilTheyHoldSomething) {
+    AddEntity("F");
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    tree->Expand(Item(lv + "/Trans-Place"), 2);
+    tree->CollectShownItems(nullptr);
+    const char* empty[] = {
+        "2D Sprite", "3D Object", "3D Sprite", "Array",    "Camera", "Character", "Curve",  "Globals Animation",
+        "Group",     "Grid",      "Light",     "Material", "Mesh",   "Sound",     "Texture"};
+    for (const char* name : empty) {
+        CUIKTreeItem* folder = Item(lv + "/Trans-Place/" + name);
+        ASSERT_NE(folder, nullptr) << name;
+        EXPECT_EQ(folder->flags & 0x880u, 0x880u) << name;
+        EXPECT_FALSE(tree->IsItemShown(folder)) << name;
+    }
+    EXPECT_TRUE(tree->IsItemShown(Item(lv + "/Trans-Place/Frame")));
+    // An empty level still shows its four folders.
+    std::vector<std::string> top;
+    for (int i = 0; i < view->GetLevelItem()->childCount; ++i) top.push_back(Label(view->GetLevelItem()->children[i]));
+    EXPECT_EQ(top, (std::vector<std::string>{"Game Master Level", "Place", "Trans-Place", "Workset"}));
+}
+
+TEST_F(LevelTree, SceneListIsInNameOrderWithTheUnnamedSceneFirst) {
+    for (const char* name : {"b", "A", "c", ""}) AddScene(name);
+    Reload();
+    CListBox* list = view->GetSceneList();
+    ASSERT_EQ(list->GetCount(), 4);
+    std::vector<std::string> order;
+    for (int i = 0; i < list->GetCount(); ++i) {
+        QzObject* scene = QzGetObject(static_cast<QZ_ID>(list->GetItemData(i)));
+        ASSERT_NE(scene, nullptr);
+        order.push_back(scene->GetName() ? scene->GetName() : "");
+    }
+    EXPECT_EQ(order, (std::vector<std::string>{"", "A", "b", "c"}));
+}
+
+TEST_F(LevelTree, PriorityCellShowsEveryIntInFull) {
+    struct Case {
+        int priority;
+        const char* text;
+    };
+    const Case cases[] = {{0, "0"}, {12, "12"}, {INT_MIN, "-2147483648"}, {INT_MAX, "2147483647"}};
+    for (const Case& c : cases) {
+        Qz3dEntity* e = AddEntity("F");
+        e->SetPriority(c.priority);
+        Reload();
+        CUIKTreeItem* item = tree->FindObjectItem(e->GetID(), nullptr);
+        ASSERT_NE(item, nullptr);
+        CUIKListCell* cell = tree->GetCell(item, ColumnPriority);
+        ASSERT_NE(cell, nullptr);
+        view->RefreshCell(item, ColumnPriority, cell);
+        EXPECT_STREQ(cell->GetText(), c.text);
+    }
+}
+
+TEST_F(LevelTree, EditorReportsEveryNotificationItDoesNotFollow) {
+    struct Case {
+        std::uint32_t id;
+        bool reported;
+    };
+    std::vector<Case> cases;
+    for (std::uint32_t id : {1u,  2u,  3u,  4u,  5u,  7u,  8u,  9u,  11u, 14u, 15u, 20u, 22u,
+                             27u, 29u, 33u, 35u, 37u, 39u, 42u, 45u, 47u, 51u, 55u, 56u, 200u})
+        cases.push_back({id, true});
+    for (std::uint32_t id : {10u, 21u, 28u, 54u}) cases.push_back({id, false});
+    for (const Case& c : cases) {
+        zsys::DebugOutputCapture capture;
+        CUIKNotification n(c.id, nullptr, nullptr);
+        EXPECT_EQ(editor->HandleNotification(&n), 0);
+        EXPECT_EQ(capture.Text() == "CUIK Level Editor : Notification not Handled", c.reported) << c.id;
+    }
+}
+
+TEST_F(LevelTree, ObjectsJoiningAndLeavingScenesFollowTheEngine) {
+    QzScene* s = AddScene("S");
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    s->AddObjectToScene(f, 1);
+    Pump();
+    EXPECT_NE(Item("S/Entity/Frame/F"), nullptr);
+    s->RemoveObjectFromScene(f, 1);
+    Pump();
+    EXPECT_EQ(Item("S/Entity/Frame/F"), nullptr);
+    const std::string lv = Label(view->GetLevelItem());
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/F"), nullptr);
+}
+
+}  // namespace
