@@ -1,0 +1,90 @@
+// The "Breakpoints" panel.
+#include "schematiceditor/BreakpointsWindow.h"
+
+#include "schematiceditor/BreakpointListDialog.h"
+#include "schematiceditor/DebuggingToolsDialog.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKGraphicItem.h"
+
+namespace {
+
+constexpr int kTitleHeight = 18;
+
+}  // namespace
+
+BreakpointsWindow::~BreakpointsWindow() {
+    if (list_) {
+        if (list_->GetSafeHwnd()) list_->DestroyWindow();
+        delete list_;
+        list_ = nullptr;
+    }
+}
+
+int BreakpointsWindow::Create(SchematicDebugView* view, DebuggingToolsDialog* dialog) {
+    if (!view || !dialog) return 0;
+    view_ = view;
+    dialog_ = dialog;
+    const int w = 400, h = 300;
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    RECT r{(sw - w) / 2, (sh - h) / 2, (sw - w) / 2 + w, (sh - h) / 2 + h};
+    if (CUIKDialogWindow::Create("Breakpoints", r, view->GetDebugParentWindow(), kTitleHeight, 0x000000, 0xFFFFFF,
+                                 0xFFFFFF) != 0)
+        return 0;
+    SetTitleFontProperties(1);
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    const int T = GetTitleHeight(), R = client.right, B = client.bottom;
+    AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 336, nullptr);
+    AddGraphicItem("ok", CUIK_GRAPHICITEM_BUTTON, RECT{R - 48, B - 28, R - 5, B - 5}, GetUIColor(2), kOk, nullptr);
+    AddGraphicItem("cancel", CUIK_GRAPHICITEM_BUTTON, RECT{5, B - 28, 68, B - 5}, GetUIColor(2), kCancel, nullptr);
+    list_ = new BreakpointListDialog;
+    if (GetWnd() && list_->Create(GetWnd())) {
+        list_->SetWindowPos(nullptr, 5, T + 5, R - 10, B - T - 38, SWP_NOZORDER | SWP_SHOWWINDOW);
+        list_->SetOwner(dialog);
+    }
+    shown_ = 0;
+    return 1;
+}
+
+void BreakpointsWindow::UncheckButtons() {
+    for (UINT id : {kOk, kCancel})
+        if (auto* b = dynamic_cast<CUIKButton*>(GetControl(id))) b->SetCheck(0);
+}
+
+void BreakpointsWindow::ShowWindow() {
+    shown_ = 1;
+    Show();
+    UncheckButtons();
+    if (dialog_) dialog_->SnapshotBreakpoints();
+}
+
+void BreakpointsWindow::HideWindow() {
+    shown_ = 0;
+    Hide();
+    UncheckButtons();
+    if (dialog_) dialog_->DiscardSnapshot();
+}
+
+void BreakpointsWindow::RefreshList(VirtualArray* table) {
+    if (list_) list_->FillList(table);
+}
+
+LRESULT BreakpointsWindow::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT base = CUIKDialogWindow::HandleMessage(panel, message, wParam, lParam);
+    if (base != -1 || !shown_) return base;
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        HideWindow();
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kOk) {
+        HideWindow();
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kCancel) {
+        if (dialog_) dialog_->RestoreBreakpoints();
+        HideWindow();
+        return 0;
+    }
+    return -1;
+}

@@ -1,0 +1,72 @@
+// The default link delay options.
+#include "schematiceditor/LinkDelayOptionsDialog.h"
+
+#include <cstdlib>
+
+#include "Qz2/QzEngine.h"
+#include "schematic/VSettings.h"
+#include "uikit/UIKApp.h"
+#include "zelk_ids.h"
+
+LinkDelayOptionsDialog::LinkDelayOptionsDialog(CWnd* parent)
+    : SchematicDialog(IDD_SC_LINK_DELAY_OPTIONS, parent), maxIteration_(QzGetBehaviorMaxIteration()) {}
+
+void LinkDelayOptionsDialog::Place(int id, int x, int y, int w, int h) {
+    if (CWnd* c = GetDlgItem(id)) c->SetWindowPos(nullptr, x, y, w, h, SWP_NOZORDER);
+}
+
+BOOL LinkDelayOptionsDialog::OnInitDialog() {
+    SchematicDialog::OnInitDialog();
+    ::CheckDlgButton(m_hWnd, IDC_SC_AUTO_LOOP, autoLoopDelay_ ? BST_CHECKED : BST_UNCHECKED);
+    SetItemInt(this, IDC_SC_DEFAULT_DELAY, defaultLinkDelay_);
+    SetItemInt(this, IDC_SC_MAX_ITERATION, maxIteration_);
+    SetWindowPos(nullptr, 0, 0, 190, 170, SWP_NOMOVE | SWP_NOZORDER);
+    RECT client;
+    GetClientRect(&client);
+    const int right = client.right, bottom = client.bottom;
+    Place(IDCANCEL, right - 68, bottom - 28, 63, 23);
+    Place(IDOK, right - 68 - 10 - 63, bottom - 28, 63, 23);
+    Place(IDC_SC_DEFAULT_DELAY_TEXT, 5, 5, 120, 17);
+    Place(IDC_SC_DEFAULT_DELAY, 125, 5, 40, 17);
+    Place(IDC_SC_DELAY_LINE, 125, 22, 40, 1);
+    Place(IDC_SC_AUTO_LOOP_TEXT, 5, 30, 120, 40);
+    Place(IDC_SC_AUTO_LOOP, 125, 50, 12, 12);
+    Place(IDC_SC_MAX_ITERATION_TEXT, 5, 80, 120, 34);
+    Place(IDC_SC_MAX_ITERATION, 125, 90, 40, 17);
+    Place(IDC_SC_ITERATION_LINE, 125, 107, 40, 1);
+    return TRUE;
+}
+
+void LinkDelayOptionsDialog::OnPaint() {
+    PAINTSTRUCT ps;
+    HDC dc = ::BeginPaint(m_hWnd, &ps);
+    RECT client;
+    GetClientRect(&client);
+    HBRUSH brush = ::CreateSolidBrush(GetUIColor(2));
+    ::FillRect(dc, &client, brush);
+    ::DeleteObject(brush);
+    ::EndPaint(m_hWnd, &ps);
+}
+
+void LinkDelayOptionsDialog::OnDestroy() {
+    // Read back on either button: the caller decides whether to apply.
+    const int delay = std::atoi(GetItemText(this, IDC_SC_DEFAULT_DELAY));
+    defaultLinkDelay_ = delay < 0 ? 0 : delay;
+    autoLoopDelay_ = ::IsDlgButtonChecked(m_hWnd, IDC_SC_AUTO_LOOP) == BST_CHECKED ? 1 : 0;
+    const int limit = std::atoi(GetItemText(this, IDC_SC_MAX_ITERATION));
+    maxIteration_ = limit < 0 ? 0 : limit;
+    SchematicDialog::OnDestroy();
+}
+
+INT_PTR EditLinkDelayOptions(CWnd* parent, void (*writeSettings)()) {
+    LinkDelayOptionsDialog dialog(parent);
+    dialog.SetDefaultLinkDelay(theSchematicSettings.defaultLinkDelay);
+    dialog.SetAutoLoopDelay(theSchematicSettings.autoLoopLinkDelay);
+    const INT_PTR result = dialog.DoModal();
+    if (result != IDOK) return result;
+    theSchematicSettings.defaultLinkDelay = dialog.GetDefaultLinkDelay();
+    theSchematicSettings.autoLoopLinkDelay = dialog.GetAutoLoopDelay();
+    QzSetBehaviorMaxIteration(dialog.GetMaxIteration());
+    if (writeSettings) writeSettings();
+    return result;
+}

@@ -1,0 +1,351 @@
+// The schematic's small dialogs, driven as a user would through the window
+// system's modal script: the link delay options, the priority and link delay
+// numbers, the type change question, the print parameters and the parameter
+// operation's types and operations.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzParameterManager.h"
+#include "model_fixture.h"
+#include "schematic/VSettings.h"
+#include "schematiceditor/EditLinkDelayDialog.h"
+#include "schematiceditor/EditPriorityDialog.h"
+#include "schematiceditor/LinkDelayOptionsDialog.h"
+#include "schematiceditor/ParameterOperationDialog.h"
+#include "schematiceditor/ParameterTypeChangeDialog.h"
+#include "schematiceditor/SchematicPrintDialog.h"
+#include "win/winmodal.h"
+#include "win/winuser.h"
+#include "zelk_ids.h"
+
+using vtest::App;
+
+namespace {
+
+// Runs `act` once the dialog is idle, then presses `button` (0: none, the
+// act ends the dialog itself).
+void Script(const std::function<void(HWND)>& act, UINT button) {
+    WinSetModalScript([act, button](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        if (act) act(s.window);
+        if (button)
+            ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(s.window, static_cast<int>(button))));
+        return TRUE;
+    });
+}
+
+struct ScriptGuard {
+    ~ScriptGuard() { WinSetModalScript({}); }
+};
+
+void Type(HWND dialog, int id, const char* text) { ::SetDlgItemText(dialog, id, text); }
+
+std::string Text(HWND dialog, int id) {
+    char text[64] = {};
+    ::GetDlgItemText(dialog, id, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+TEST(LinkDelayOptions, NegativeValuesStoreZeroAndCancelKeepsTheEngine) {
+    App app;
+    ScriptGuard guard;
+    WinSetBackend(WinBackend::Headless);
+    QzSetBehaviorMaxIteration(8000);
+    ResetSchematicSettings();
+    struct Case {
+        const char* delay;
+        const char* limit;
+        UINT button;
+        int storedDelay, engineLimit;
+    } cases[] = {
+        {"-5", "-3", IDCANCEL, 1, 8000},
+        {"-5", "-3", IDOK, 0, 0},
+        {"7", "900", IDOK, 7, 900},
+        {"x", "12", IDOK, 0, 12},
+    };
+    int written = 0;
+    static int* theWritten = nullptr;
+    theWritten = &written;
+    for (const Case& c : cases) {
+        QzSetBehaviorMaxIteration(8000);
+        theSchematicSettings.defaultLinkDelay = 1;
+        std::string shownLimit;
+        Script(
+            [&](HWND d) {
+                shownLimit = Text(d, IDC_SC_MAX_ITERATION);
+                Type(d, IDC_SC_DEFAULT_DELAY, c.delay);
+                Type(d, IDC_SC_MAX_ITERATION, c.limit);
+            },
+            c.button);
+        EditLinkDelayOptions(nullptr, [] { ++*theWritten; });
+        // The limit shown is the engine's, not a setting's.
+        EXPECT_EQ(shownLimit, "8000") << c.delay;
+        EXPECT_EQ(theSchematicSettings.defaultLinkDelay, c.storedDelay) << c.delay << " " << c.button;
+        EXPECT_EQ(QzGetBehaviorMaxIteration(), c.engineLimit) << c.limit << " " << c.button;
+    }
+    EXPECT_EQ(written, 3);
+    // The dialog itself reads its edits back whichever button closed it.
+    LinkDelayOptionsDialog dialog;
+    Script([](HWND d) { Type(d, IDC_SC_DEFAULT_DELAY, "-2"); }, IDCANCEL);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(dialog.GetDefaultLinkDelay(), 0);
+    QzSetBehaviorMaxIteration(8000);
+}
+
+TEST(PriorityAndLinkDelay, TheTypedNumberGoesToTheEngineOnOk) {
+    App app;
+    ScriptGuard guard;
+    QzBehavior* behavior = CreateQzBehavior("prioritised");
+    behavior->SetPriority(3);
+    std::string shown;
+    Script(
+        [&](HWND d) {
+            shown = Text(d, IDC_SC_PRIORITY);
+            Type(d, IDC_SC_PRIORITY, "42");
+        },
+        IDOK);
+    EXPECT_EQ(EditBehaviorPriority(nullptr, behavior), IDOK);
+    EXPECT_EQ(shown, "3");
+    EXPECT_EQ(behavior->GetPriority(), 42);
+    Script([&](HWND d) { Type(d, IDC_SC_PRIORITY, "7"); }, IDCANCEL);
+    EXPECT_EQ(EditBehaviorPriority(nullptr, behavior), IDCANCEL);
+    EXPECT_EQ(behavior->GetPriority(), 42);
+    EXPECT_EQ(EditBehaviorPriority(nullptr, nullptr), -1001);
+
+    QzBehaviorLink* link = CreateQzBehaviorLink(nullptr);
+    link->SetInitialActivationDelay(4);
+    struct Case {
+        const char* typed;
+        int stored;
+    } cases[] = {{"9", 9}, {"-6", 0}, {"abc", 0}};
+    for (const Case& c : cases) {
+        Script([&](HWND d) { Type(d, IDC_SC_LINK_DELAY, c.typed); }, IDOK);
+        EXPECT_EQ(EditBehaviorLinkDelay(nullptr, link), IDOK);
+        EXPECT_EQ(link->GetInitialActivationDelay(), c.stored) << c.typed;
+        EXPECT_EQ(link->GetActivationDelay(), c.stored) << c.typed;
+    }
+    QzDestroyObject(link);
+    QzDestroyObject(behavior);
+}
+
+TEST(ParameterTypeChange, EscapeAsksToDeleteTheLinks) {
+    App app;
+    ScriptGuard guard;
+    {
+        ParameterTypeChangeDialog dialog;
+        WinSetModalScript([](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+            ::SetFocus(s.window);
+            WinInjectKey(VK_ESCAPE, true);
+            WinInjectKey(VK_ESCAPE, false);
+            return TRUE;
+        });
+        EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    }
+    {
+        ParameterTypeChangeDialog dialog;
+        Script(nullptr, IDOK);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+}
+
+TEST(SchematicPrint, AnyOneFieldDecidesTheOtherTwo) {
+    SchematicPrintDialog d;
+    d.totalWidth = 1000;
+    d.pageWidth = 2100;
+    d.horizontalMargin = 10;
+    d.totalHeight = 600;
+    d.pageHeight = 2970;
+    d.verticalMargin = 10;
+    d.ApplyField(1, 4);
+    EXPECT_EQ(d.horizontalResolution, 800);
+    EXPECT_EQ(d.horizontalPages, 2);
+    d.ApplyField(5, 1);
+    EXPECT_EQ(d.horizontalResolution, 1000);
+    EXPECT_EQ(d.horizontalPixelsPerMm, 5);
+    d.ApplyField(4, 250);
+    EXPECT_EQ(d.verticalPixelsPerMm, 0);  // 250 / 287, whole-number division
+    EXPECT_EQ(d.verticalPages, 3);
+    d.ApplyField(2, 0);  // below 1 counts as 1
+    EXPECT_EQ(d.verticalPixelsPerMm, 1);
+    EXPECT_EQ(d.verticalResolution, 287);
+    EXPECT_EQ(d.verticalPages, 3);
+}
+
+TEST(SchematicPrint, DivisionsByZeroKeepThePreviousValues) {
+    SchematicPrintDialog d;
+    d.totalWidth = 1000;
+    d.pageWidth = 100;  // 10 mm, all of it margin
+    d.horizontalMargin = 10;
+    d.horizontalPixelsPerMm = 3;
+    d.horizontalResolution = 300;
+    d.horizontalPages = 4;
+    d.ApplyField(1, 6);
+    EXPECT_EQ(d.horizontalPixelsPerMm, 6);
+    EXPECT_EQ(d.horizontalResolution, 300);
+    EXPECT_EQ(d.horizontalPages, 4);
+    d.ApplyField(3, 500);
+    EXPECT_EQ(d.horizontalPixelsPerMm, 6);
+    EXPECT_EQ(d.horizontalPages, 2);
+    // More pages than pixels would make a page of none.
+    d.pageWidth = 2100;
+    d.ApplyField(5, 5000);
+    EXPECT_EQ(d.horizontalPages, 5000);
+    EXPECT_EQ(d.horizontalResolution, 500);
+    EXPECT_EQ(d.horizontalPixelsPerMm, 6);
+}
+
+TEST(SchematicPrint, TypingRecomputesTheOtherEditsAndTheSwitchesStay) {
+    App app;
+    ScriptGuard guard;
+    SchematicPrintSwitches = SchematicPrintSwitchesRecord{};
+    SchematicPrintDialog d;
+    d.totalWidth = 1000;
+    d.totalHeight = 500;
+    d.pageWidth = 2100;
+    d.pageHeight = 2100;
+    d.horizontalMargin = 10;
+    d.verticalMargin = 10;
+    d.horizontalPixelsPerMm = 4;
+    d.verticalPixelsPerMm = 4;
+    d.horizontalResolution = 800;
+    d.verticalResolution = 800;
+    d.horizontalPages = 2;
+    d.verticalPages = 1;
+    std::string total, resolution, pixels;
+    Script(
+        [&](HWND w) {
+            total = Text(w, IDC_SC_PRINT_TOTAL);
+            Type(w, IDC_SC_PRINT_HPAGES, "1");
+            resolution = Text(w, IDC_SC_PRINT_HRES);
+            pixels = Text(w, IDC_SC_PRINT_HPIXELS);
+            Type(w, IDC_SC_PRINT_VPAGES, "x");
+            ::SendMessage(::GetDlgItem(w, IDC_SC_PRINT_FILL_SHAPES), BM_CLICK, 0, 0);
+        },
+        IDCANCEL);
+    EXPECT_EQ(d.DoModal(), IDCANCEL);
+    EXPECT_EQ(total, "2");
+    EXPECT_EQ(resolution, "1000");
+    EXPECT_EQ(pixels, "5");
+    EXPECT_EQ(d.verticalPages, 1);  // "x" counts 1
+    EXPECT_EQ(SchematicPrintSwitches.fillShapes, 1);
+    SchematicPrintSwitches = SchematicPrintSwitchesRecord{};
+}
+
+namespace {
+
+struct OperationRun {
+    std::vector<std::string> typeTexts;
+    std::vector<int> operations;
+    INT_PTR result = 0;
+};
+
+int TypeIndex(const char* name) {
+    QzParameterManager* pm = QzGetParameterManager();
+    for (int t = 0; t < pm->GetParameterTypesCount(); ++t)
+        if (std::string(pm->ParameterTypeToName(t)) == name) return t;
+    return -1;
+}
+
+std::string Selected(HWND d, int id) {
+    HWND combo = ::GetDlgItem(d, id);
+    const LRESULT at = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
+    if (at < 0) return "";
+    char text[64] = {};
+    ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(at), reinterpret_cast<LPARAM>(text));
+    return text;
+}
+
+}  // namespace
+
+TEST(ParameterOperation, NoneShowsNoOperations) {
+    App app;
+    ScriptGuard guard;
+    ParameterOperationDialog d(nullptr, -1, -1, -1, -1);
+    OperationRun run;
+    Script(
+        [&](HWND w) {
+            for (int id : {IDC_SC_OP_INPUT1, IDC_SC_OP_INPUT2, IDC_SC_OP_OUTPUT})
+                run.typeTexts.push_back(Selected(w, id));
+            run.operations = d.GetListedOperations();
+        },
+        IDOK);
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_EQ(run.typeTexts, std::vector<std::string>(3, "NONE"));
+    EXPECT_TRUE(run.operations.empty());
+    EXPECT_EQ(d.IsModified(), 0);
+}
+
+TEST(ParameterOperation, InputsOfTwoTypesAlsoOfferTheSwappedOperationsOnce) {
+    App app;
+    ScriptGuard guard;
+    const int integer = TypeIndex("Integer"), real = TypeIndex("Float");
+    ASSERT_GE(integer, 0);
+    ASSERT_GE(real, 0);
+    QzParameterManager* pm = QzGetParameterManager();
+    // What the manager has for each order of the inputs.
+    auto available = [pm](int a, int b, int out) {
+        QzParameterIn* p1 = CreateQzParameterIn("a", pm->ParameterTypeToGuid(a));
+        QzParameterIn* p2 = CreateQzParameterIn("b", pm->ParameterTypeToGuid(b));
+        QzParameterOut* r = CreateQzParameterOut("r", pm->ParameterTypeToGuid(out));
+        QzGUID none;
+        std::vector<QzOperationDesc> descs(
+            static_cast<std::size_t>(std::max(0, pm->GetAvailableOperationsDesc(none, r, p1, p2, nullptr))));
+        if (!descs.empty()) pm->GetAvailableOperationsDesc(none, r, p1, p2, descs.data());
+        std::vector<int> codes;
+        for (const QzOperationDesc& d : descs) codes.push_back(pm->OperationGuidToCode(d.OpGuid));
+        for (QzObject* o : {static_cast<QzObject*>(p1), static_cast<QzObject*>(p2), static_cast<QzObject*>(r)})
+            QzDestroyObject(o);
+        return codes;
+    };
+    std::vector<int> expected = available(integer, real, real);
+    for (int code : available(real, integer, real))
+        if (std::find(expected.begin(), expected.end(), code) == expected.end()) expected.push_back(code);
+    ASSERT_FALSE(expected.empty());
+    std::sort(expected.begin(), expected.end());
+
+    ParameterOperationDialog d(nullptr, integer, real, real, expected.front());
+    OperationRun run;
+    std::string shownOperation;
+    Script(
+        [&](HWND w) {
+            run.operations = d.GetListedOperations();
+            shownOperation = Selected(w, IDC_SC_OP_CODE);
+        },
+        IDOK);
+    EXPECT_EQ(d.DoModal(), IDOK);
+    std::sort(run.operations.begin(), run.operations.end());
+    EXPECT_EQ(run.operations, expected);
+    EXPECT_FALSE(shownOperation.empty());
+    EXPECT_EQ(d.IsModified(), 0);
+}
+
+TEST(ParameterOperation, OnlyTheOutputTypeChangedIsAModification) {
+    App app;
+    ScriptGuard guard;
+    const int integer = TypeIndex("Integer"), real = TypeIndex("Float");
+    ParameterOperationDialog d(nullptr, integer, integer, integer, -1);
+    Script(
+        [&](HWND w) {
+            HWND combo = ::GetDlgItem(w, IDC_SC_OP_OUTPUT);
+            const int n = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i)
+                if (static_cast<int>(::SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == real)
+                    ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+            ::SendMessage(w, WM_COMMAND, MAKEWPARAM(IDC_SC_OP_OUTPUT, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+        },
+        IDOK);
+    EXPECT_EQ(d.DoModal(), IDOK);
+    EXPECT_EQ(d.GetOutputType(), real);
+    EXPECT_EQ(d.GetInput1Type(), integer);
+    EXPECT_EQ(d.IsModified(), 1);
+}
