@@ -39,7 +39,7 @@ const Region& DcObj::Clip() {
         if (st.hasClip) {
             Region c = st.clip;
             c.Offset(origin.x, origin.y);
-            r = Region::Combine(r, c, RGN_AND);
+            r = Region::Combine(std::move(c), r, RGN_AND);
         }
         effective = std::move(r);
         dirty = false;
@@ -661,8 +661,8 @@ int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
     if (mode == RGN_COPY) {
         dc->st.clip = r->rgn;
     } else {
-        Region cur = dc->st.hasClip ? dc->st.clip : WholeDevice(dc);
-        dc->st.clip = Region::Combine(cur, r->rgn, mode);
+        Region cur = dc->st.hasClip ? std::move(dc->st.clip) : WholeDevice(dc);
+        dc->st.clip = Region::Combine(std::move(cur), r->rgn, mode);
     }
     dc->st.hasClip = true;
     dc->dirty = true;
@@ -673,8 +673,8 @@ int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); 
 
 int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
     DC_OR(ERROR);
-    Region cur = dc->st.hasClip ? dc->st.clip : WholeDevice(dc);
-    dc->st.clip = Region::Combine(cur, Region::FromRect(DeviceRect(dc, left, top, right, bottom)), RGN_AND);
+    Region cur = dc->st.hasClip ? std::move(dc->st.clip) : WholeDevice(dc);
+    dc->st.clip = Region::Combine(std::move(cur), Region::FromRect(DeviceRect(dc, left, top, right, bottom)), RGN_AND);
     dc->st.hasClip = true;
     dc->dirty = true;
     return ClipKind(dc);
@@ -682,8 +682,8 @@ int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
 
 int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
     DC_OR(ERROR);
-    Region cur = dc->st.hasClip ? dc->st.clip : WholeDevice(dc);
-    dc->st.clip = Region::Combine(cur, Region::FromRect(DeviceRect(dc, left, top, right, bottom)), RGN_DIFF);
+    Region cur = dc->st.hasClip ? std::move(dc->st.clip) : WholeDevice(dc);
+    dc->st.clip = Region::Combine(std::move(cur), Region::FromRect(DeviceRect(dc, left, top, right, bottom)), RGN_DIFF);
     dc->st.hasClip = true;
     dc->dirty = true;
     return ClipKind(dc);

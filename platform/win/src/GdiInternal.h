@@ -35,6 +35,8 @@ public:
     // Spans of a filled shape: rows[y - top] holds x0,x1 pairs (any order).
     static Region FromRows(int top, const std::vector<std::vector<int>>& rows);
     static Region Combine(const Region& a, const Region& b, int mode);
+    // The same, taking over the bands of `a` that stay as they are.
+    static Region Combine(Region&& a, const Region& b, int mode);
 
     bool Empty() const { return bands.empty(); }
     RECT Box() const;

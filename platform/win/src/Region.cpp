@@ -18,7 +18,7 @@ Region Region::FromRect(int l, int t, int r, int b) {
 
 Region Region::FromRects(const std::vector<RECT>& rects) {
     Region g;
-    for (const RECT& r : rects) g = Combine(g, FromRect(r), RGN_OR);
+    for (const RECT& r : rects) g = Combine(std::move(g), FromRect(r), RGN_OR);
     return g;
 }
 
@@ -59,31 +59,57 @@ bool Apply(int mode, bool a, bool b) {
     }
 }
 
+// Both lists are sorted, disjoint [x0, x1) intervals: one sweep over their
+// edges, each edge flipping its own side in or out.
 std::vector<int> Combine1D(const std::vector<int>& a, const std::vector<int>& b, int mode) {
-    std::vector<int> xs;
-    xs.reserve(a.size() + b.size());
-    xs.insert(xs.end(), a.begin(), a.end());
-    xs.insert(xs.end(), b.begin(), b.end());
-    std::sort(xs.begin(), xs.end());
-    xs.erase(std::unique(xs.begin(), xs.end()), xs.end());
     std::vector<int> out;
+    out.reserve(a.size() + b.size());
     std::size_t ia = 0, ib = 0;
-    for (std::size_t k = 0; k + 1 < xs.size(); ++k) {
-        int x = xs[k];
-        while (ia < a.size() && a[ia + 1] <= x) ia += 2;
-        while (ib < b.size() && b[ib + 1] <= x) ib += 2;
-        bool inA = ia < a.size() && a[ia] <= x;
-        bool inB = ib < b.size() && b[ib] <= x;
-        if (Apply(mode, inA, inB)) {
-            if (!out.empty() && out.back() == x) {
-                out.back() = xs[k + 1];
-            } else {
-                out.push_back(x);
-                out.push_back(xs[k + 1]);
-            }
+    bool inA = false, inB = false, in = false;
+    while (ia < a.size() || ib < b.size()) {
+        int x = ia < a.size() ? a[ia] : INT_MAX;
+        if (ib < b.size()) x = std::min(x, b[ib]);
+        while (ia < a.size() && a[ia] == x) {
+            inA = !inA;
+            ++ia;
+        }
+        while (ib < b.size() && b[ib] == x) {
+            inB = !inB;
+            ++ib;
+        }
+        bool now = Apply(mode, inA, inB);
+        if (now != in) {
+            out.push_back(x);
+            in = now;
         }
     }
     return out;
+}
+
+// Whether combining a row's intervals `a` with `b` leaves `a` as it is,
+// so that the row can be kept without a sweep.
+bool KeepsFirst(int mode, const std::vector<int>& a, const std::vector<int>& b) {
+    if (a.empty()) return mode == RGN_AND || mode == RGN_DIFF || b.empty();
+    if (b.empty()) return mode != RGN_AND;
+    switch (mode) {
+    case RGN_AND:
+        return b.size() == 2 && b[0] <= a.front() && b[1] >= a.back();
+    case RGN_DIFF:
+        return b.back() <= a.front() || b.front() >= a.back();
+    default:
+        return false;
+    }
+}
+
+// The top and bottom edges of the bands, in order.
+std::vector<int> Edges(const std::vector<Band>& bands) {
+    std::vector<int> ys;
+    ys.reserve(bands.size() * 2);
+    for (const Band& x : bands) {
+        ys.push_back(x.top);
+        ys.push_back(x.bottom);
+    }
+    return ys;
 }
 
 void Append(Region& g, int top, int bottom, std::vector<int>&& xs) {
@@ -106,31 +132,48 @@ Region Region::FromRows(int top, const std::vector<std::vector<int>>& rows) {
     return g;
 }
 
-Region Region::Combine(const Region& a, const Region& b, int mode) {
-    if (mode == RGN_COPY) return a;
-    std::vector<int> ys;
-    for (const Band& x : a.bands) {
-        ys.push_back(x.top);
-        ys.push_back(x.bottom);
-    }
-    for (const Band& x : b.bands) {
-        ys.push_back(x.top);
-        ys.push_back(x.bottom);
-    }
-    std::sort(ys.begin(), ys.end());
+namespace {
+
+// The rows where one side has no band, or where `b` leaves `a` as it is, are
+// kept without a sweep; a band of `a` kept whole is moved out of `owned`
+// (the same bands, when the caller gives them up) rather than
+// copied: a clip region loses one rectangle at a time, thousands a frame.
+Region CombineBands(const std::vector<Band>& a, std::vector<Band>* owned, const std::vector<Band>& b, int mode) {
+    std::vector<int> ea = Edges(a), eb = Edges(b), ys;
+    ys.reserve(ea.size() + eb.size());
+    std::merge(ea.begin(), ea.end(), eb.begin(), eb.end(), std::back_inserter(ys));
     ys.erase(std::unique(ys.begin(), ys.end()), ys.end());
     Region g;
     static const std::vector<int> none;
     std::size_t ia = 0, ib = 0;
     for (std::size_t k = 0; k + 1 < ys.size(); ++k) {
-        int y = ys[k];
-        while (ia < a.bands.size() && a.bands[ia].bottom <= y) ++ia;
-        while (ib < b.bands.size() && b.bands[ib].bottom <= y) ++ib;
-        const std::vector<int>& xa = ia < a.bands.size() && a.bands[ia].top <= y ? a.bands[ia].xs : none;
-        const std::vector<int>& xb = ib < b.bands.size() && b.bands[ib].top <= y ? b.bands[ib].xs : none;
-        Append(g, y, ys[k + 1], Combine1D(xa, xb, mode));
+        int y = ys[k], y2 = ys[k + 1];
+        while (ia < a.size() && a[ia].bottom <= y) ++ia;
+        while (ib < b.size() && b[ib].bottom <= y) ++ib;
+        bool hasA = ia < a.size() && a[ia].top <= y;
+        const std::vector<int>& xa = hasA ? a[ia].xs : none;
+        const std::vector<int>& xb = ib < b.size() && b[ib].top <= y ? b[ib].xs : none;
+        if (!KeepsFirst(mode, xa, xb)) {
+            Append(g, y, y2, Combine1D(xa, xb, mode));
+        } else if (hasA && owned && a[ia].top == y && a[ia].bottom == y2) {
+            Append(g, y, y2, std::move((*owned)[ia].xs));
+        } else if (!xa.empty()) {
+            Append(g, y, y2, std::vector<int>(xa));
+        }
     }
     return g;
+}
+
+}  // namespace
+
+Region Region::Combine(const Region& a, const Region& b, int mode) {
+    if (mode == RGN_COPY) return a;
+    return CombineBands(a.bands, nullptr, b.bands, mode);
+}
+
+Region Region::Combine(Region&& a, const Region& b, int mode) {
+    if (mode == RGN_COPY) return std::move(a);
+    return CombineBands(a.bands, &a != &b ? &a.bands : nullptr, b.bands, mode);
 }
 
 RECT Region::Box() const {
