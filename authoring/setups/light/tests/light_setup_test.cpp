@@ -1,0 +1,172 @@
+// The light setup on real lights: the layout by light type, the angle and
+// attenuation entries, the display-list boxes and the colour box.
+#include "Qz2/QzLight.h"
+#include "Qz2/QzTargetLight.h"
+#include "SetupFixture.h"
+#include "setups/LightSetup.h"
+#include "setups/UIKColorBox.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKMessages.h"
+#include "uikit/UIKSimpleControls.h"
+
+using namespace setuptest;
+
+namespace {
+
+class LightSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        CUIKEditorConstructor make = FindEditorConstructor("LightEditor");
+        ASSERT_NE(make, nullptr);
+        editor = static_cast<LightEditor*>(make());
+        view = static_cast<LightSetupView*>(editor->CreateView("Light Setup"));
+        ASSERT_NE(view, nullptr);
+        Frame(editor, view, 900, 360);
+    }
+    QzLight* NewLight(int type) {
+        QzLight* l = Add(CreateQzLight("Lamp"));
+        l->SetType(static_cast<WYLIGHT_TYPE>(type));
+        l->SetColor(0xFF336699u);
+        l->SetRange(100.0f);
+        l->SetHotSpot(0.2f);
+        l->SetFallOff(0.5f);
+        return l;
+    }
+    void OpenLight(QzLight* l, QzObject* target = nullptr) {
+        Open(editor, l, target);
+        page = view->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+    }
+    LightEditor* editor = nullptr;
+    LightSetupView* view = nullptr;
+    CUIKWindow* page = nullptr;
+};
+
+TEST_F(LightSetupTest, ThePageFollowsTheLightType) {
+    struct Case {
+        int type;
+        const char* name;
+        DWORD flags;
+        int width, height;
+        bool range, spot, specular;
+    };
+    const Case cases[] = {{1, "Point Light Setup", 0x1, 620, 260, true, false, true},
+                          {2, "Spot Light Setup", 0x9, 820, 260, true, true, true},
+                          {3, "Directional Light Setup", 0x2, 420, 160, false, false, true},
+                          {4, "Parallel Light Setup", 0x1, 420, 160, false, false, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        OpenLight(NewLight(c.type));
+        EXPECT_STREQ(view->GetName(), c.name);
+        EXPECT_EQ(view->GetLineFlags(), c.flags);
+        int w = 0, h = 0;
+        view->GetPageSize(0, &w, &h);
+        EXPECT_EQ(w, c.width);
+        EXPECT_EQ(h, c.height);
+        EXPECT_EQ(!page->GetGraphicItem("Range", 169)->IsHidden(), c.range);
+        EXPECT_EQ(!page->GetGraphicItem("Hot spot", 169)->IsHidden(), c.spot);
+        EXPECT_EQ(!page->GetGraphicItem("Specular", 169)->IsHidden(), c.specular);
+        RECT colorLine = page->GetGraphicItem("Color Line", 168)->GetRect();
+        EXPECT_EQ(colorLine.bottom, c.range ? 220 : 160);
+    }
+}
+
+TEST_F(LightSetupTest, TheHotSpotIsTypedInDegreesAndRaisesTheFallOff) {
+    QzLight* light = NewLight(2);
+    OpenLight(light);
+    EXPECT_EQ(Text(page, 138), "11.4592");
+    Commit(page, 138, "45");
+    EXPECT_NEAR(light->GetHotSpot(), 0.785398f, 1e-6f);
+    EXPECT_NEAR(light->GetFallOff(), 0.785398f, 1e-6f) << "the lower fall off follows";
+    EXPECT_EQ(Text(page, 139), "45");
+    Commit(page, 139, "30");
+    EXPECT_NEAR(light->GetHotSpot(), 30.0f * 0.017453292f, 1e-6f) << "a lower fall off pulls the hot spot";
+    EXPECT_EQ(Text(page, 138), "30");
+    struct Case {
+        UINT id;
+        const char* typed;
+        float (QzLight::*get)();
+        float expected;
+    };
+    const Case cases[] = {{134, "2.5", &QzLight::GetConstantAttenuation, 2.5f},
+                          {135, "0.25", &QzLight::GetLinearAttenuation, 0.25f},
+                          {136, "-1", &QzLight::GetQuadraticAttenuation, -1.0f},
+                          {137, "abc", &QzLight::GetRange, 0.0f},
+                          {141, "3", &QzLight::GetFallOffShape, 3.0f}};
+    for (const Case& c : cases) {
+        Commit(page, c.id, c.typed);
+        EXPECT_FLOAT_EQ((light->*c.get)(), c.expected) << c.typed;
+    }
+}
+
+TEST_F(LightSetupTest, CheckBoxesToggleTheLightAndTheLists) {
+    QzLight* light = NewLight(1);
+    light->Active(1);
+    OpenLight(light);
+    EXPECT_EQ(Check(page, 128), 0) << "active: marked";
+    EXPECT_EQ(Check(page, 140), 1);
+    EXPECT_EQ(Check(page, 170), 1);
+    Click(page, 128);
+    EXPECT_EQ(light->GetActivity(), 0);
+    EXPECT_EQ(Check(page, 128), 1);
+    Click(page, 128);
+    EXPECT_NE(light->GetActivity(), 0);
+    Click(page, 140);
+    EXPECT_NE(GetSetupLayout()->InfluenceLights()->PtrFind(light), nullptr);
+    Click(page, 170);
+    EXPECT_NE(GetSetupLayout()->PlayerModeLights()->PtrFind(light), nullptr);
+}
+
+TEST_F(LightSetupTest, DraggingTheBoxSliderKeepsTheBoxAndTheLightFollows) {
+    QzLight* light = NewLight(1);
+    OpenLight(light);
+    RECT r;
+    view->GetColorFrame()->GetWindowRect(&r);
+    ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+    page->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    CUIKColorBox* box = view->GetLightColorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_NEAR(box->GetRed(), 0x33 / 255.0f, 1e-6f);
+    // The R slider moves: it writes its value into its edit and reports it.
+    auto* slider = dynamic_cast<CUIKSlider*>(box->GetControl(7));
+    ASSERT_NE(slider, nullptr);
+    slider->GetWinSlider()->SetPos(200);
+    slider->GetWinSlider()->SendMessage(CUIKWM_CHANGED, 0, 0);
+    WinPumpMessages();
+    EXPECT_EQ(view->GetLightColorBox(), box) << "the box stays";
+    EXPECT_EQ(view->GetCurrentPage(), kPageParameter);
+    EXPECT_EQ((light->GetColor() >> 16) & 0xFF, 200u);
+    EXPECT_EQ(light->GetColor() & 0xFFFF, 0x6699u);
+    // A second click while the box is open does nothing.
+    page->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(view->GetLightColorBox(), box);
+    // Cancel gives the light its colour back and the view forgets the box.
+    box->GetWnd()->SendMessage(WM_COMMAND, 2, 0);
+    EXPECT_EQ(view->GetLightColorBox(), nullptr);
+    EXPECT_EQ(light->GetColor() & 0xFFFFFF, 0x336699u);
+    WinPumpMessages();
+}
+
+TEST_F(LightSetupTest, TheSwatchShowsTheLightColour) {
+    OpenLight(NewLight(1));
+    WinPumpMessages();
+    EXPECT_EQ(Pixel(page->GetWnd(), 360, 140), 0x336699u);
+}
+
+TEST_F(LightSetupTest, MovingASpotOrItsTargetRefreshesTheOrientation) {
+    QzTargetLight* spot = Add(CreateQzTargetLight("Spot"));
+    spot->SetType(static_cast<WYLIGHT_TYPE>(2));
+    Qz3dEntity* target = Add(CreateQz3dEntity("Spot_Target"));
+    spot->SetTarget(target);
+    OpenLight(spot, target);
+    EXPECT_EQ(editor->GetViewedObjectId(), target->GetID());
+    EXPECT_FALSE(page->GetGraphicItem(41)->IsHidden()) << "the target's position line";
+    view->SetCachedAngles(9.0f, 9.0f, 9.0f);
+    app.center->SendNotification(16, nullptr, target);
+    float x = 0, y = 0, z = 0;
+    view->GetCachedAngles(&x, &y, &z);
+    EXPECT_NE(x, 9.0f) << "the turn implied by the move is read again";
+}
+
+}  // namespace
