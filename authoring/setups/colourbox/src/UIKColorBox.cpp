@@ -26,7 +26,9 @@ constexpr COLORREF kBlack = 0x000000;
 constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
 COLORREF gHueTable[256];
-std::uint8_t gScaleTable[256][256];
+// Entry [a][b] of the scale table is kept at [b][a]: the field is written row
+// by row, and one row reads one 256-byte line of the table.
+std::uint8_t gScaleByRow[256][256];
 
 void BuildTables() {
     for (int i = 0; i < 256; ++i) {
@@ -37,7 +39,7 @@ void BuildTables() {
     }
     for (int b = 0; b < 256; ++b) {
         const float q = static_cast<float>(b) / 255.0f;
-        for (int a = 0; a < 256; ++a) gScaleTable[a][b] = static_cast<std::uint8_t>(static_cast<int>(a * q));
+        for (int a = 0; a < 256; ++a) gScaleByRow[b][a] = static_cast<std::uint8_t>(static_cast<int>(a * q));
     }
 }
 
@@ -165,7 +167,7 @@ void HueToRGB(float h, float* r, float* g, float* b) {
 COLORREF CUIKColorBox::HueTableEntry(int index) { return index >= 0 && index < 256 ? gHueTable[index] : 0; }
 
 std::uint8_t CUIKColorBox::ScaleTableEntry(int a, int b) {
-    return a >= 0 && a < 256 && b >= 0 && b < 256 ? gScaleTable[a][b] : 0;
+    return a >= 0 && a < 256 && b >= 0 && b < 256 ? gScaleByRow[b][a] : 0;
 }
 
 // ---------------------------------------------------------------- the panel
@@ -310,20 +312,23 @@ void CUIKColorBox::ComputeColorField(std::uint8_t* bits) const {
     cr *= 255.0f;
     cg *= 255.0f;
     cb *= 255.0f;
-    constexpr int kStride = 256 * 3;
+    // Per column: the column's colour, from white (x 0) to the pure hue.
+    std::uint8_t kr[256], kg[256], kb[256];
     for (int x = 0; x < 256; ++x) {
         const float t = static_cast<float>(x) / 255.0f;
-        const int kr = 255 + static_cast<int>((cr - 255.0f) * t);
-        const int kg = 255 + static_cast<int>((cg - 255.0f) * t);
-        const int kb = 255 + static_cast<int>((cb - 255.0f) * t);
-        const std::uint8_t* sr = gScaleTable[kr];
-        const std::uint8_t* sg = gScaleTable[kg];
-        const std::uint8_t* sb = gScaleTable[kb];
-        std::uint8_t* p = bits + 3 * x;
-        for (int y = 0; y < 256; ++y, p += kStride) {
-            p[0] = sb[y];
-            p[1] = sg[y];
-            p[2] = sr[y];
+        kr[x] = static_cast<std::uint8_t>(255 + static_cast<int>((cr - 255.0f) * t));
+        kg[x] = static_cast<std::uint8_t>(255 + static_cast<int>((cg - 255.0f) * t));
+        kb[x] = static_cast<std::uint8_t>(255 + static_cast<int>((cb - 255.0f) * t));
+    }
+    // Per pixel: three look-ups; row y scales the colour by y / 255 (row 0,
+    // the bottom line, is black).
+    for (int y = 0; y < 256; ++y) {
+        const std::uint8_t* scale = gScaleByRow[y];
+        std::uint8_t* p = bits + 256 * 3 * y;
+        for (int x = 0; x < 256; ++x, p += 3) {
+            p[0] = scale[kb[x]];
+            p[1] = scale[kg[x]];
+            p[2] = scale[kr[x]];
         }
     }
 }

@@ -442,7 +442,7 @@ LRESULT LightSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT
         const UINT id = LOWORD(wParam);
         // Leaving for the attribute tab drops the box; only the view's own
         // tab button means that, not a control of the box with the same id.
-        if (id == kIdFirstTab + kPageAttribute && window == GetWindow()) {
+        if (id == kIdFirstTab + static_cast<UINT>(kPageAttribute) && window == GetWindow()) {
             if (lightBox_) {
                 CUIKColorBox* box = lightBox_;
                 lightBox_ = nullptr;

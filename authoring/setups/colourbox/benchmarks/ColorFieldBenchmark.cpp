@@ -1,0 +1,55 @@
+// One drag step of the colour box's field: the field of a new hue computed
+// from the scale table, put into a DIB section and blitted into the field
+// window, beside a memcpy of the same 256 x 256 x 3 bytes. The "ratio"
+// counter is the drawing's time over the copy's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <cstring>
+#include <vector>
+
+#include "mfc/afxwin.h"
+#include "setups/UIKColorBox.h"
+#include "uikit/UIKWindow.h"
+
+namespace {
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void BM_DrawColorFieldPerDragStep(benchmark::State& state) {
+    CWnd top;
+    top.CreateEx(0, AfxRegisterWndClass(0), "Bench", WS_POPUP | WS_VISIBLE, 0, 0, 640, 480, nullptr, nullptr);
+    auto* parent = new CUIKWindow;
+    parent->Create("Parent", RECT{0, 0, 600, 400}, &top, WS_CHILD | WS_VISIBLE, 0, 0);
+    auto* box = new CUIKColorBox(parent);
+    box->SetOriginalColor(1, 0, 0);
+    box->Show();
+    box->SetColor(1, 0, 0);
+    WinPumpMessages();
+    std::vector<unsigned char> from(256 * 256 * 3, 0x5A), to(256 * 256 * 3);
+    double ours = 0, bare = 0;
+    int step = 0;
+    for (auto _ : state) {
+        // A drag in the hue bar: the hue moves one row per step (untimed),
+        // the field is drawn for it.
+        box->SetHLS(static_cast<float>(step++ % 256) / 255.0f, 0.5f, 1.0f);
+        auto t0 = std::chrono::steady_clock::now();
+        box->DrawColorField();
+        auto t1 = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        auto t2 = std::chrono::steady_clock::now();
+        ours += Seconds(t1 - t0);
+        bare += Seconds(t2 - t1);
+    }
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    box->Discard();
+    parent->Release();
+    top.DestroyWindow();
+    WinPumpMessages();
+}
+
+}  // namespace
+
+BENCHMARK(BM_DrawColorFieldPerDragStep)->Unit(benchmark::kMicrosecond);

@@ -1,0 +1,211 @@
+// The colour box: conversions and rows, typed entries, the owner protocol,
+// and the pixels of its field, swatch and hue bar, headless and on a display.
+#include <chrono>
+#include <cstdio>
+#include <thread>
+#include <cstring>
+
+#include "SetupFixture.h"
+#include "setups/UIKColorBox.h"
+#include "uikit/UIKMessages.h"
+#include "uikit/UIKSimpleControls.h"
+#include "zelktest/TestSupport.h"
+
+using namespace setuptest;
+
+namespace {
+
+// An owner that records every report with the box's colour at that moment.
+struct Owner : CUIKMessageHook {
+    struct Report {
+        WPARAM code;
+        float r, g, b;
+    };
+    LRESULT HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM) override {
+        auto* box = dynamic_cast<CUIKColorBox*>(window);
+        if (message == CUIKWM_VALIDATE && box)
+            reports.push_back({wParam, box->GetRed(), box->GetGreen(), box->GetBlue()});
+        return 0;
+    }
+    std::vector<Report> reports;
+};
+
+class ColorBoxTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        box = new CUIKColorBox(window);
+        box->SetMessageHook(&owner);
+        box->SetOriginalColor(0.2f, 0.4f, 0.6f);
+        box->Show();
+        WinPumpMessages();
+    }
+    void TearDown() override {
+        if (box && box->IsActive()) box->Discard();
+        Setup::TearDown();
+    }
+    std::string Row(UINT id) { return Text(box, id); }
+    CUIKColorBox* box = nullptr;
+    Owner owner;
+};
+
+TEST_F(ColorBoxTest, RowsShowTheColourInEveryModel) {
+    struct Case {
+        float r, g, b;
+        const char* red;
+        const char* hue;
+        const char* sat;
+        const char* light;
+    };
+    // Black keeps the hue and saturation that the grey before left.
+    const Case cases[] = {{1, 0, 0, "255", "255", "255", "255"},
+                          {0.5f, 0.5f, 0.5f, "127", "255", "0", "127"},
+                          {0, 0, 0, "0", "255", "0", "0"},
+                          {1, 1, 0.5f, "255", "42", "255", "382"},
+                          {-1, 2, 0, "0", "85", "255", "255"}};
+    for (const Case& c : cases) {
+        box->SetColor(c.r, c.g, c.b);
+        EXPECT_EQ(Row(8), c.red) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(Row(17), c.hue) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(Row(20), c.sat) << c.r << " " << c.g << " " << c.b;
+        EXPECT_EQ(Row(23), c.light) << c.r << " " << c.g << " " << c.b;
+    }
+}
+
+TEST_F(ColorBoxTest, TypedValuesAreClampedAndTextIsZero) {
+    box->SetColor(0.5f, 0.5f, 0.5f);
+    Commit(box, 8, "300");
+    EXPECT_FLOAT_EQ(box->GetRed(), 1.0f);
+    EXPECT_EQ(Row(8), "255");
+    Commit(box, 8, "abc");
+    EXPECT_FLOAT_EQ(box->GetRed(), 0.0f);
+    EXPECT_EQ(Row(8), "0");
+    // A hue entry clamps a lightness above 1.
+    box->SetColor(1, 1, 0.5f);
+    Commit(box, 17, "0");
+    EXPECT_LE(box->GetLightness(), 1.0f);
+}
+
+TEST_F(ColorBoxTest, EveryChangeIsReportedAndCancelPutsTheStartBack) {
+    box->SetColor(0.2f, 0.4f, 0.6f);
+    owner.reports.clear();
+    box->SetColor(0.2f, 0.4f, 0.6f);
+    EXPECT_TRUE(owner.reports.empty()) << "no change, no report";
+    box->SetColor(1, 0, 0);
+    box->SetHLS(0.5f, 0.5f, 1.0f);
+    ASSERT_EQ(owner.reports.size(), 2u);
+    EXPECT_EQ(owner.reports[0].code, 0u);
+    box->GetWnd()->SendMessage(WM_COMMAND, 2, 0);
+    ASSERT_EQ(owner.reports.size(), 4u);
+    EXPECT_EQ(owner.reports[2].code, 0u);
+    EXPECT_FLOAT_EQ(owner.reports[2].r, 0.2f);
+    EXPECT_FLOAT_EQ(owner.reports[2].g, 0.4f);
+    EXPECT_FLOAT_EQ(owner.reports[2].b, 0.6f);
+    EXPECT_EQ(owner.reports[3].code, 2u);
+    box = nullptr;  // closed and released itself
+    WinPumpMessages();
+}
+
+TEST_F(ColorBoxTest, AfterOkTheBoxAnswersNothing) {
+    box->GetWnd()->SendMessage(WM_COMMAND, 1, 0);
+    ASSERT_EQ(owner.reports.size(), 1u);
+    EXPECT_EQ(owner.reports[0].code, 1u);
+    box = nullptr;
+    WinPumpMessages();
+}
+
+TEST_F(ColorBoxTest, AClickInTheFieldPicksSaturationAndLightness) {
+    box->SetColor(1, 0, 0);
+    RECT f;
+    box->GetColorField()->GetWindowRect(&f);
+    ::SetCursorPos(f.left + 1, f.top + 1);
+    box->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(box->GetDragMode(), 1);
+    EXPECT_FLOAT_EQ(box->GetSaturation(), 0.0f);
+    EXPECT_FLOAT_EQ(box->GetLightness(), 1.0f);
+    // Dragging past the field is clamped; releasing ends the drag.
+    ::SetCursorPos(f.right + 40, f.bottom + 40);
+    box->GetWnd()->SendMessage(WM_MOUSEMOVE, MK_LBUTTON, 0);
+    EXPECT_FLOAT_EQ(box->GetSaturation(), 1.0f);
+    EXPECT_FLOAT_EQ(box->GetLightness(), 0.0f);
+    box->GetWnd()->SendMessage(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(box->GetDragMode(), 0);
+}
+
+TEST_F(ColorBoxTest, TheFieldAndTheNewColourArePainted) {
+    box->SetColor(1, 0, 0);
+    WinPumpMessages();
+    CWnd* field = box->GetColorField();
+    EXPECT_EQ(Pixel(field, 1, 1), 0xFFFFFFu) << "white at the top left";
+    EXPECT_EQ(Pixel(field, 1, 256), 0x000000u) << "black at the bottom";
+    EXPECT_EQ(Pixel(field, 256, 1), 0xFF0000u) << "the pure hue at the top right";
+    // Column 127 halfway to the hue, row 127 from the bottom: red 255 and the
+    // others 128, each scaled by 127 / 255.
+    EXPECT_EQ(Pixel(field, 128, 129), 0x7F3F3Fu);
+    EXPECT_EQ(Pixel(field, 0, 100), 0x000000u) << "the frame";
+    EXPECT_EQ(Pixel(box->GetWnd(), 345, 18 + 40), 0xFF0000u) << "the new colour frame";
+}
+
+TEST(ColorBoxTables, HueAndScaleTables) {
+    uiktest::FakeApp app;
+    CWnd top;
+    ASSERT_TRUE(top.CreateEx(0, AfxRegisterWndClass(0), "T", WS_POPUP, 0, 0, 100, 100, nullptr, nullptr));
+    auto* parent = new CUIKWindow;
+    ASSERT_EQ(parent->Create("P", RECT{0, 0, 50, 50}, &top, WS_CHILD, 0, 0), 0);
+    auto* box = new CUIKColorBox(parent);
+    EXPECT_EQ(CUIKColorBox::HueTableEntry(0), 0x0000FFu);
+    EXPECT_EQ(CUIKColorBox::HueTableEntry(255), 0x0000FFu) << "the sextant 6 wraps to red";
+    EXPECT_EQ(CUIKColorBox::HueTableEntry(85), 0x00FF00u);
+    EXPECT_EQ(CUIKColorBox::ScaleTableEntry(255, 255), 255);
+    EXPECT_EQ(CUIKColorBox::ScaleTableEntry(255, 0), 0);
+    EXPECT_EQ(CUIKColorBox::ScaleTableEntry(200, 128), 100);
+    box->Discard();
+    parent->Release();
+    top.DestroyWindow();
+    WinPumpMessages();
+}
+
+// The box painted whole, the display given time to show it.
+void Settle(CUIKColorBox* box) {
+    ::RedrawWindow(box->GetWnd()->GetSafeHwnd(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    for (int i = 0; i < 30; ++i) {
+        WinPumpMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+}
+
+// The pixels of the box shown under a display equal the headless render.
+TEST_F(ColorBoxTest, TheBoxOnADisplayLooksAsHeadless) {
+    box->SetColor(0.25f, 0.75f, 0.5f);
+    Settle(box);
+    std::vector<std::uint32_t> headless;
+    int hw = 0, hh = 0;
+    ASSERT_TRUE(WinReadWindowPixels(box->GetWnd()->GetSafeHwnd(), &headless, &hw, &hh));
+    box->Discard();
+    box = nullptr;
+    WinPumpMessages();
+    zelktest::Xvfb x(800, 600);
+    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
+    if (WinSetBackend(WinBackend::Sdl) != WinBackend::Sdl) GTEST_SKIP() << "SDL video cannot start";
+    auto* shownBox = new CUIKColorBox(window);
+    shownBox->SetOriginalColor(0, 0, 0);
+    shownBox->Show();
+    shownBox->SetColor(0.25f, 0.75f, 0.5f);
+    Settle(shownBox);
+    std::vector<std::uint32_t> shown;
+    int sw = 0, sh = 0;
+    ASSERT_TRUE(WinReadShownPixels(shownBox->GetWnd()->GetSafeHwnd(), &shown, &sw, &sh));
+    ASSERT_EQ(sw, hw);
+    ASSERT_EQ(sh, hh);
+    size_t differ = 0;
+    for (size_t i = 0; i < shown.size(); ++i)
+        if ((shown[i] & 0xFFFFFF) != (headless[i] & 0xFFFFFF)) ++differ;
+    EXPECT_EQ(differ, 0u);
+    // The field shows the colour's hue on the display too.
+    EXPECT_EQ(Pixel(shownBox->GetColorField(), 1, 1), 0xFFFFFFu);
+    shownBox->Discard();
+    WinPumpMessages();
+    WinSetBackend(WinBackend::Headless);
+}
+
+}  // namespace
