@@ -282,14 +282,24 @@ BOOL EditParameterDialog::PreTranslateMessage(MSG* msg) {
 
 void EditParameterDialog::OnOK() {
     if (valueEditor_ && valueEditable_) ::SendMessage(valueEditor_, kPanelStore, 0, 0);
+    ReadBack();
     EndDialog(IDOK);
 }
 
-void EditParameterDialog::OnDestroy() {
+void EditParameterDialog::OnCancel() {
+    ReadBack();
+    EndDialog(IDCANCEL);
+}
+
+void EditParameterDialog::ReadBack() {
+    // Read as the dialog closes, whichever button closed it.
     type_ = SelectedData(Item(m_hWnd, IDC_SC_PARAM_TYPE_COMBO));
     char text[256] = {};
     ::GetDlgItemText(m_hWnd, IDC_SC_PARAM_NAME_EDIT, text, sizeof text);
     name_ = text;
+}
+
+void EditParameterDialog::OnDestroy() {
     if (valueEditor_) {
         ::SendMessage(valueEditor_, kPanelDrop, 0, 0);
         ::DestroyWindow(valueEditor_);

@@ -127,6 +127,8 @@ void* Word(std::uint32_t id) { return UIKWord(static_cast<std::intptr_t>(id)); }
 }  // namespace
 
 CUIKSchematicFilterBox::~CUIKSchematicFilterBox() {
+    if (ownsList_ && list_) list_->Release();
+    list_ = nullptr;
     if (tree_) {
         if (tree_->GetSafeHwnd()) tree_->DestroyWindow();
         delete tree_;
@@ -152,8 +154,13 @@ int CUIKSchematicFilterBox::CreateFor(SchematicFilterView* view) {
         return AddGraphicItem(name, kind, rect, GetUIColor(color), id, tip);
     };
     item("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, W, H}, 3, 0x103, nullptr);
-    list_ = dynamic_cast<CUIKListCtrl*>(
-        item("ListView", CUIK_GRAPHICITEM_LISTCTRL, RECT{10, T + 20, 340, T + 350}, 7, kListId, nullptr));
+    const RECT listRect{10, T + 20, 340, T + 350};
+    list_ = dynamic_cast<CUIKListCtrl*>(item("ListView", CUIK_GRAPHICITEM_LISTCTRL, listRect, 7, kListId, nullptr));
+    if (!list_) {
+        // Without a list maker of the framework, the box makes its own.
+        list_ = new CUIKListCtrl(listRect, GetUIColor(7), this, kListId);
+        ownsList_ = true;
+    }
     if (list_) {
         list_->SetColors(GetUIColor(2), GetUIColor(7), GetUIColor(2), GetUIColor(0), GetUIColor(3));
         list_->SetImageLists(GetMediumImageList(), GetSmallImageList());
@@ -248,7 +255,8 @@ void CUIKSchematicFilterBox::AddItem(VNode* node, int image) {
     if (!ContainsNoCase(NameOf(node), textFilter_)) return;
     list_->InsertItem(0, NameOf(node), image, static_cast<DWORD>(node->GetID()));
     if (node->GetObject()->IsHighlighted()) {
-        list_->SetItemSelected(0, TRUE);
+        // The list keeps its items sorted: the new item is found by its data.
+        list_->SetItemSelected(list_->FindItem(static_cast<DWORD>(node->GetID())), TRUE);
         selectedIds_.AddUnique(Word(static_cast<std::uint32_t>(node->GetID())));
     }
 }

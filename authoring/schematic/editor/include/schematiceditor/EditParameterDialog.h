@@ -46,6 +46,7 @@ public:
 protected:
     BOOL OnInitDialog() override;
     void OnOK() override;
+    void OnCancel() override;
     void OnDestroy() override;
     BOOL OnCommand(WPARAM wParam, LPARAM lParam) override;
     LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -56,6 +57,7 @@ private:
     void CreateValueEditor(bool create, bool repaint);
     void ApplyTypeChange();
     void ShowRows();
+    void ReadBack();
 
     int typeChangePending_ = 0;
     QzParameterIn* in_ = nullptr;

@@ -138,6 +138,7 @@ private:
     CUIKList selectedIds_;
     CUIKList savedSelection_;
     CUIKListCtrl* list_ = nullptr;
+    bool ownsList_ = false;
     CUIKWinTreeCtrl* tree_ = nullptr;
     int syncing_ = 0;
     std::string textFilter_;
