@@ -1,0 +1,255 @@
+// The curve setup on a real curve: the current point and its navigation,
+// the entries, deleting points, the point tools handed to the layout editor
+// and the curve's colour while the setup shows.
+#include <string>
+#include <vector>
+
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
+#include "SetupFixture.h"
+#include "setups/CurveSetup.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKSimpleControls.h"
+
+using namespace setuptest;
+
+namespace {
+
+// The layout editor as the curve setup sees it, with its tool calls
+// recorded; everything else is the real editor's.
+class RecordingLayout : public CUIKSetupLayout {
+public:
+    explicit RecordingLayout(CUIKSetupLayout* real) : real_(real) {}
+    QzObjectArray* PlayerModeFrames() override { return real_->PlayerModeFrames(); }
+    QzObjectArray* PlayerModeCameras() override { return real_->PlayerModeCameras(); }
+    QzObjectArray* PlayerModeLights() override { return real_->PlayerModeLights(); }
+    QzObjectArray* PlayerModeCurves() override { return real_->PlayerModeCurves(); }
+    QzObjectArray* ConeCameras() override { return real_->ConeCameras(); }
+    QzObjectArray* InfluenceLights() override { return real_->InfluenceLights(); }
+    QzObjectArray* ShownPointCurves() override { return real_->ShownPointCurves(); }
+    QzObjectArray* MarkedPoints() override { return real_->MarkedPoints(); }
+    QzObjectArray* SelectionHelpers() override { return real_->SelectionHelpers(); }
+    QzObjectArray* Selection() override { return real_->Selection(); }
+    int AuthoringMode() override { return real_->AuthoringMode(); }
+    void InvalidateLayoutViews() override { real_->InvalidateLayoutViews(); }
+    int SetCurrentTool(int tool, int button, int option) override {
+        calls.push_back("SetCurrentTool(" + std::to_string(tool) + ", " + std::to_string(button) + ", " +
+                        std::to_string(option) + ")");
+        return 0;
+    }
+    int EndTool(int tool) override {
+        calls.push_back("EndTool(" + std::to_string(tool) + ")");
+        return 0;
+    }
+    int CurrentTool() override { return real_->CurrentTool(); }
+    const char* ToolName(int tool) override { return real_->ToolName(tool); }
+    void ShowToolStatus() override {}
+    void ShowSceneCurves(int flag) override { real_->ShowSceneCurves(flag); }
+    QZ_ID PointToolCurve() override { return real_->PointToolCurve(); }
+    void SetPointToolCurve(QZ_ID curve) override { real_->SetPointToolCurve(curve); }
+    int PointReferential() override { return real_->PointReferential(); }
+    void SetPointReferential(int r) override { real_->SetPointReferential(r); }
+    int IsPickingForSetup() override { return real_->IsPickingForSetup(); }
+    CUIKView* PickRequester() override { return real_->PickRequester(); }
+    void SetPickForSetup(int flag, CUIKView* requester) override { real_->SetPickForSetup(flag, requester); }
+    QzRenderContext* MainRenderContext() override { return real_->MainRenderContext(); }
+    int HasCurrentLayoutView() override { return real_->HasCurrentLayoutView(); }
+    CUIKList* Annotations() override { return real_->Annotations(); }
+    std::vector<std::string> calls;
+
+private:
+    CUIKSetupLayout* real_;
+};
+
+class CurveSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        curve = Add(CreateQzCurve("Path"));
+        CUIKEditorConstructor make = FindEditorConstructor("CurveEditor");
+        ASSERT_NE(make, nullptr);
+        editor = static_cast<CurveEditor*>(make());
+        view = static_cast<CurveSetupView*>(editor->CreateView("Curve Setup"));
+        ASSERT_NE(view, nullptr);
+        Frame(editor, view, 900, 380);
+    }
+    void TearDown() override {
+        SetSetupLayout(nullptr);
+        Setup::TearDown();
+    }
+    QzCurvePoint* AddPoint(float x) {
+        QzCurvePoint* p = Add(CreateQzCurvePoint("P"));
+        WyVector at(x, 0.0f, 0.0f);
+        p->SetPosition(&at);
+        curve->AddControlPoint(p);
+        return p;
+    }
+    void OpenCurve() {
+        Open(editor, curve);
+        page = view->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+    }
+    QzObject* Current() {
+        QzObject* o = nullptr;
+        editor->GetViewedObject(&o, 36);
+        return o;
+    }
+    QzCurve* curve = nullptr;
+    CurveEditor* editor = nullptr;
+    CurveSetupView* view = nullptr;
+    CUIKWindow* page = nullptr;
+};
+
+TEST_F(CurveSetupTest, NavigationWrapsAroundThePoints) {
+    QzCurvePoint* p[3] = {AddPoint(0), AddPoint(10), AddPoint(20)};
+    OpenCurve();
+    ASSERT_EQ(Current(), p[0]) << "opening makes the first point current";
+    int w = 0, h = 0;
+    view->GetPageSize(0, &w, &h);
+    EXPECT_EQ(w, 860);
+    EXPECT_EQ(h, 320);
+    struct Case {
+        UINT button;
+        int expected;
+        const char* number;
+    };
+    const Case cases[] = {{146, 2, "3"}, {147, 0, "1"}, {151, 2, "3"}, {147, 0, "1"}, {150, 0, "1"}, {147, 1, "2"}};
+    for (const Case& c : cases) {
+        Click(page, c.button);
+        EXPECT_EQ(Current(), p[c.expected]) << c.button;
+        EXPECT_EQ(Text(page, 145), c.number) << c.button;
+    }
+    // A number outside 1..count leaves the current point.
+    for (const char* typed : {"0", "9", "x"}) {
+        Commit(page, 145, typed);
+        EXPECT_EQ(Current(), p[1]) << typed;
+        EXPECT_EQ(Text(page, 145), "2") << typed;
+    }
+    Commit(page, 145, "3");
+    EXPECT_EQ(Current(), p[2]);
+}
+
+TEST_F(CurveSetupTest, StepCountEntries) {
+    AddPoint(0);
+    OpenCurve();
+    struct Case {
+        const char* typed;
+        int steps;
+    };
+    for (const Case& c : {Case{"", 100}, Case{"0", 100}, Case{"5000", 5000}, Case{"25", 25}}) {
+        Commit(page, 134, c.typed);
+        EXPECT_EQ(curve->GetStepCount(), c.steps) << c.typed;
+        EXPECT_EQ(Text(page, 134), std::to_string(c.steps)) << c.typed;
+    }
+    Commit(page, 137, "2.5");
+    EXPECT_FLOAT_EQ(static_cast<QzCurvePoint*>(Current())->GetBias(), 2.5f);
+    Commit(page, 149, "0.5");
+    EXPECT_FLOAT_EQ(curve->GetFittingCoeff(), 0.5f);
+}
+
+TEST_F(CurveSetupTest, DeletingPointsMovesTheCurrentPointAndTheLastHidesTheLines) {
+    QzCurvePoint* a = AddPoint(0);
+    QzCurvePoint* b = AddPoint(10);
+    OpenCurve();
+    Click(page, 147);
+    ASSERT_EQ(Current(), b);
+    app.center->SendNotification(7, nullptr, IdData(b->GetID()));
+    EXPECT_EQ(Current(), a) << "the previous point";
+    EXPECT_EQ(curve->GetControlPointCount(), 1);
+    app.center->SendNotification(7, nullptr, IdData(a->GetID()));
+    EXPECT_EQ(curve->GetControlPointCount(), 0);
+    EXPECT_EQ(Current(), nullptr);
+    int w = 0, h = 0;
+    view->GetPageSize(0, &w, &h);
+    EXPECT_EQ(w, 620);
+    EXPECT_EQ(h, 320);
+    EXPECT_TRUE(page->GetGraphicItem("Current Point", 157)->IsHidden());
+    EXPECT_TRUE(page->GetGraphicItem("Bias:", 157)->IsHidden());
+}
+
+TEST_F(CurveSetupTest, AddPointsStartsAndEndsTheToolWhichLightsTheButton) {
+    AddPoint(0);
+    OpenCurve();
+    RecordingLayout recording(GetSetupLayout());
+    SetSetupLayout(&recording);
+    app.actions->CreateAction("AddPoints", "", "", nullptr, 2, nullptr, 0);
+    Click(page, 128);
+    ASSERT_EQ(recording.calls.size(), 1u);
+    EXPECT_EQ(recording.calls[0], "SetCurrentTool(16, 0, 0)");
+    EXPECT_EQ(recording.PointToolCurve(), curve->GetID());
+    // The button shows the tool running only once the tool says so.
+    auto* add = dynamic_cast<CUIKButton*>(page->GetControl(128));
+    add->SetCheck(0);
+    EXPECT_EQ(view->GetPointToolMode(), 1);
+    app.actions->StartAction("AddPoints", nullptr);
+    app.center->SendNotification(66, nullptr, curve);
+    EXPECT_EQ(add->GetCheck(), 1);
+    Click(page, 128);
+    ASSERT_EQ(recording.calls.size(), 2u);
+    EXPECT_EQ(recording.calls[1], "EndTool(16)");
+    EXPECT_EQ(view->GetPointToolMode(), 0);
+    app.center->SendNotification(70, nullptr, curve);
+    EXPECT_EQ(add->GetCheck(), 0);
+    // Another curve's tool changes nothing here.
+    QzCurve* other = Add(CreateQzCurve("Other"));
+    app.center->SendNotification(66, nullptr, other);
+    EXPECT_EQ(add->GetCheck(), 0);
+}
+
+TEST_F(CurveSetupTest, TheCurveIsRedWhileItsSetupShowsAndHidingEndsTheTool) {
+    AddPoint(0);
+    OpenCurve();
+    RecordingLayout recording(GetSetupLayout());
+    SetSetupLayout(&recording);
+    Click(page, 130);
+    EXPECT_EQ(view->GetPointToolMode(), 3);
+    view->GetWindow()->GetWnd()->SendMessage(WM_SHOWWINDOW, 1, 0);
+    EXPECT_EQ(curve->GetColor(), 0xFFFF0000u);
+    view->GetWindow()->GetWnd()->SendMessage(WM_SHOWWINDOW, 0, 0);
+    EXPECT_EQ(curve->GetColor(), 0xFFFFFFFFu);
+    ASSERT_FALSE(recording.calls.empty());
+    EXPECT_EQ(recording.calls.back(), "EndTool(18)");
+    EXPECT_EQ(view->GetPointToolMode(), 0);
+}
+
+TEST_F(CurveSetupTest, PointMarkersKeepTheirSizeWhenTheCurveIsScaled) {
+    QzCurvePoint* p = AddPoint(0);
+    OpenCurve();
+    Commit(page, 36, "2");
+    WyVector s;
+    p->GetScale(&s);
+    EXPECT_FLOAT_EQ(s.x, 0.2f);
+    EXPECT_FLOAT_EQ(s.y, 0.4f);
+}
+
+TEST_F(CurveSetupTest, TypeAndOpeningBoxes) {
+    QzCurvePoint* p = AddPoint(0);
+    AddPoint(10);
+    OpenCurve();
+    EXPECT_EQ(Check(page, 168), 0) << "spline";
+    Click(page, 169);
+    EXPECT_TRUE(p->IsLinear());
+    EXPECT_EQ(Check(page, 140), 0) << "the point's linear box";
+    Click(page, 140);
+    EXPECT_FALSE(p->IsLinear());
+    EXPECT_EQ(Check(page, 168), 0) << "the type shows spline again";
+    const int open = curve->IsOpen();
+    Click(page, open ? 133 : 132);
+    EXPECT_NE(curve->IsOpen(), open);
+}
+
+TEST_F(CurveSetupTest, ShowPointsTogglesTheDisplayList) {
+    QzCurvePoint* p = AddPoint(0);
+    OpenCurve();
+    CUIKSetupLayout* layout = GetSetupLayout();
+    Click(page, 183);
+    EXPECT_NE(layout->ShownPointCurves()->PtrFind(curve), nullptr);
+    EXPECT_NE(layout->MarkedPoints()->PtrFind(p), nullptr) << "the current point's marker";
+    Click(page, 183);
+    EXPECT_EQ(layout->ShownPointCurves()->PtrFind(curve), nullptr);
+    EXPECT_EQ(layout->MarkedPoints()->PtrFind(p), nullptr);
+}
+
+}  // namespace
