@@ -4,6 +4,7 @@
 
 #include "app/GlobalHelpers.h"
 #include "app/ObjectsInMemoryDialog.h"
+#include "app/PathManagementDialog.h"
 #include "app/PermanentEditors.h"
 #include "app/PreferencesSetupWindow.h"
 #include "app/UIKApp.h"
@@ -23,6 +24,7 @@ constexpr UINT kToActiveEditor25 = 32807;
 constexpr UINT kToActiveEditor24 = 32808;
 constexpr UINT kToActiveEditor23 = 32809;
 constexpr UINT kShowTimeManager = 32853;
+constexpr UINT kPathManagement = 32856;
 constexpr UINT kRedo = 57644;
 constexpr UINT kUndo = 57643;
 
@@ -123,6 +125,14 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
         dialog.DoModal();
         return TRUE;
     }
+    case kPathManagement: {
+        PathManagementDialog dialog(mainFrame_);
+        dialog.DoModal();
+        return TRUE;
+    }
+    case ID_FULL_SCREEN:
+        OnToggleFullScreen();
+        return TRUE;
     case ID_OPTIONS_PREFERENCES:
     case ID_PREFERENCES:
         OnPreferencesCommand();

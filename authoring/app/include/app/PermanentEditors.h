@@ -44,6 +44,27 @@ public:
     // resolved with QzGetObject at each use).
     virtual int GetLayoutViewCount() = 0;
     virtual QZ_ID GetLayoutViewRenderContext(int index) = 0;
+
+    // What the full-screen command (Alt+Enter) reads and keeps in the
+    // editor. An editor that does not answer has no view to show full
+    // screen, and the command does nothing.
+    //
+    // Remembers the editor's first layout view as the one shown full screen
+    // when none is remembered yet; 0 when the editor has no layout view.
+    virtual int RememberFullScreenView() { return 0; }
+    // The render context of the remembered view, 0 when it has none.
+    virtual QZ_ID GetFullScreenViewContext() { return 0; }
+    // The render context put in full screen, 0 while none is.
+    virtual QZ_ID GetFullScreenContext() { return 0; }
+    virtual void SetFullScreenContext(QZ_ID) {}
+    // The player's full-screen driver and display mode (negative: none).
+    virtual int GetFullScreenDriver() { return 0; }
+    virtual int GetFullScreenMode() { return -1; }
+    // Resumes the actions of the editor's current tools after the switch.
+    virtual void ResumeToolActions() {}
+    // Fills each layout view's camera list again from the editor's cameras
+    // (the scene's, its helpers and the view cameras).
+    virtual void RefreshViewCameraLists() {}
 };
 
 // The organizer as start-up and shut-down use it.

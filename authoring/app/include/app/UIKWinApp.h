@@ -99,6 +99,15 @@ public:
     int GetMainFrameClientRect(RECT* rect);
     CUIKWinMainFrame* GetMainFrame() const { return mainFrame_; }
 
+    // ---------------------------------------------------- full screen
+    // Alt+Enter: while playing, puts the 3D layout editor's remembered view
+    // in full screen with the player's display mode; in full screen, leaves
+    // it and gives the main window back its place.
+    void OnToggleFullScreen();
+    // The main window restored to the rectangle it had before full screen
+    // and laid out again.
+    void RestoreMainWindowFromFullScreen();
+
     // ---------------------------------------------------- state
     int IsExitRequested() const { return exitRequested_; }
     void SetExitRequested(int requested) { exitRequested_ = requested; }
@@ -128,9 +137,15 @@ private:
 
     int lockFd_ = -1;
     HACCEL accelerators_ = nullptr;
+    // The main window's rectangle when full screen began.
+    RECT beforeFullScreen_{0, 0, 0, 0};
 };
 
 extern CUIKWinApp theApp;
+
+// Installs (1) or removes (0) the application's host of the 3D layout
+// editor, through which the editor's full-screen requests reach theApp.
+void InstallAppLayoutHost(int install);
 
 // The build number of a version string: the integer that starts three
 // characters after its second '.' ("1.0.1.231" gives 231); 0 when there is

@@ -142,6 +142,16 @@ public:
     // long (milliseconds).
     static constexpr int kKeyReleaseWaitMs = 500;
 
+    // --- full screen (the application's Alt+Enter command)
+    int RememberFullScreenView() override;
+    QZ_ID GetFullScreenViewContext() override;
+    QZ_ID GetFullScreenContext() override { return m_fullScreenContextId; }
+    void SetFullScreenContext(QZ_ID id) override { m_fullScreenContextId = id; }
+    int GetFullScreenDriver() override { return m_fullScreenDriver; }
+    int GetFullScreenMode() override { return m_fullScreenMode; }
+    void ResumeToolActions() override;
+    void RefreshViewCameraLists() override;
+
     // --- tools
     void ShowAxisControls(CUIK3DLayoutView* view, int show);
     int SetCurrentTool(int tool, UINT buttonId, int option);

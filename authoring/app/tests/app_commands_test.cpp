@@ -1,0 +1,249 @@
+// The keyboard table, the full-screen command and the path management
+// dialog, over the real start-up, engine and render engine.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Qz2/QzRenderManager.h"
+#include "Wy3D/Wy3DRecords.h"
+#include "app_fixture.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "win/winuser.h"
+#include "zelk_ids.h"
+
+namespace apptest {
+namespace {
+
+// ---------------------------------------------------------------- keys
+
+std::vector<UINT> theCommands;
+
+LRESULT CALLBACK RecordCommands(HWND hwnd, UINT message, WPARAM w, LPARAM l) {
+    if (message == WM_COMMAND) theCommands.push_back(LOWORD(w));
+    return DefWindowProc(hwnd, message, w, l);
+}
+
+struct Key {
+    int vk;
+    bool ctrl, alt, shift;
+    UINT command;
+};
+
+// Sends the key down with exactly the modifiers held through the
+// translation of the table; the commands it produced.
+std::vector<UINT> Translate(HWND window, HACCEL table, const Key& k) {
+    BYTE state[256] = {};
+    if (k.ctrl) state[VK_CONTROL] = 0x80;
+    if (k.alt) state[VK_MENU] = 0x80;
+    if (k.shift) state[VK_SHIFT] = 0x80;
+    SetKeyboardState(state);
+    MSG msg{};
+    msg.hwnd = window;
+    msg.message = k.alt ? WM_SYSKEYDOWN : WM_KEYDOWN;
+    msg.wParam = static_cast<WPARAM>(k.vk);
+    msg.lParam = k.alt ? (1 << 29) : 0;
+    theCommands.clear();
+    TranslateAccelerator(window, table, &msg);
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+    return theCommands;
+}
+
+using AppCommands = AppProcess;
+
+TEST_F(AppCommands, EachKeyOfTheKeyboardTableSendsItsCommand) {
+    ASSERT_TRUE(Start());
+    HACCEL table = LoadAccelerators(theApp.m_hInstance, MAKEINTRESOURCE(IDR_MAINKEYS));
+    ASSERT_NE(table, nullptr);
+    WNDCLASS wc{};
+    wc.lpfnWndProc = RecordCommands;
+    wc.lpszClassName = "ZelkKeyRecorder";
+    RegisterClass(&wc);
+    HWND window =
+        CreateWindowEx(0, "ZelkKeyRecorder", "keys", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr);
+    ASSERT_NE(window, nullptr);
+    const Key keys[] = {
+        {'L', true, false, false, 32847},      {'P', true, false, false, 32835},
+        {'S', true, false, false, 32846},      {'T', true, false, false, 32855},
+        {VK_BACK, true, false, false, 32830},  {VK_BACK, false, true, false, 32833},
+        {VK_BACK, true, true, false, 32834},   {VK_F1, false, false, false, 32838},
+        {VK_F12, true, true, false, 32815},    {VK_RETURN, false, true, false, 32828},
+        {VK_SPACE, true, false, false, 32829}, {VK_SPACE, false, true, false, 32831},
+        {VK_SPACE, true, true, false, 32832},  {VK_TAB, true, false, false, 32813},
+        {VK_TAB, true, false, true, 32814},
+    };
+    ACCEL entries[32];
+    EXPECT_EQ(CopyAcceleratorTable(table, entries, 32), 15);
+    for (const Key& k : keys)
+        EXPECT_EQ(Translate(window, table, k), std::vector<UINT>{k.command}) << "command " << k.command;
+    // Keys the table does not hold send nothing: the same letters without
+    // their modifier, and Shift added to a Ctrl key.
+    const Key strays[] = {{'L', false, false, false, 0},
+                          {VK_SPACE, false, false, false, 0},
+                          {'S', true, false, true, 0},
+                          {VK_F1, true, false, false, 0}};
+    for (const Key& k : strays) EXPECT_TRUE(Translate(window, table, k).empty()) << k.vk;
+    DestroyWindow(window);
+}
+
+// ---------------------------------------------------------------- path management
+
+TEST_F(AppCommands, PathManagementOpensItsDialogModallyAndKeepsNothing) {
+    ASSERT_TRUE(Start());
+    std::vector<std::string> titles;
+    int combos = 0;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog) return FALSE;
+        char title[64] = {};
+        ::GetWindowText(s.window, title, sizeof title);
+        titles.push_back(title);
+        if (::GetDlgItem(s.window, 1381) && ::GetDlgItem(s.window, 1377)) ++combos;
+        ::SendMessage(::GetDlgItem(s.window, IDCANCEL), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    theApp.GetMainFrame()->SendMessage(WM_COMMAND, 32856, 0);
+    WinSetModalScript({});
+    EXPECT_EQ(titles, std::vector<std::string>{"Path Management"});
+    EXPECT_EQ(combos, 1);
+}
+
+// ---------------------------------------------------------------- full screen
+
+// The layout editor as the full-screen command sees it: one view over a
+// real render context, the player's mode chosen by the test.
+class FullScreenEditor : public Fake3DEditor {
+public:
+    FullScreenEditor() : Fake3DEditor(nullptr) {}
+    int RememberFullScreenView() override { return viewContext != 0; }
+    QZ_ID GetFullScreenViewContext() override { return viewContext; }
+    QZ_ID GetFullScreenContext() override { return recorded; }
+    void SetFullScreenContext(QZ_ID id) override { recorded = id; }
+    int GetFullScreenDriver() override { return 0; }
+    int GetFullScreenMode() override { return mode; }
+    void ResumeToolActions() override { ++resumes; }
+    void RefreshViewCameraLists() override { ++refreshes; }
+
+    QZ_ID viewContext = 0;
+    QZ_ID recorded = 0;
+    int mode = -1;
+    int resumes = 0;
+    int refreshes = 0;
+};
+
+CUIKEditor* MakeFullScreenEditor() { return new FullScreenEditor; }
+
+class AppFullScreen : public AppProcess {
+protected:
+    void SetUp() override {
+        AppProcess::SetUp();
+        RegisterEditorConstructor(kUIK3DEditorType, &MakeFullScreenEditor);
+        ASSERT_TRUE(Start());
+        editor_ = dynamic_cast<FullScreenEditor*>(theCUIKApp.Get3DEditor());
+        ASSERT_NE(editor_, nullptr);
+        HWND frame = theApp.GetMainFrame()->GetSafeHwnd();
+        view_ = CreateWindowEx(0, "STATIC", "view", WS_CHILD | WS_VISIBLE, 10, 10, 160, 120, frame, nullptr, nullptr,
+                               nullptr);
+        context_ = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 160, 120}, view_, "full screen test");
+        ASSERT_NE(context_, nullptr);
+        editor_->viewContext = context_->GetID();
+    }
+    void TearDown() override {
+        RegisterEditorConstructor(kUIK3DEditorType, nullptr);
+        AppProcess::TearDown();
+    }
+    static void AltEnter() { theApp.GetMainFrame()->SendMessage(WM_COMMAND, ID_FULL_SCREEN, 0); }
+    static RECT FrameRect() {
+        RECT r{};
+        theApp.GetMainFrameRect(&r);
+        return r;
+    }
+    FullScreenEditor* editor_ = nullptr;
+    HWND view_ = nullptr;
+    QzRenderContext* context_ = nullptr;
+};
+
+bool SameRect(const RECT& a, const RECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+
+TEST_F(AppFullScreen, OnlyAPlayingCompositionWithAChosenModeGoesFullScreen) {
+    WyDriverDesc* driver = QzGetRenderDriverDescription(0);
+    ASSERT_TRUE(driver && driver->ModeCount > 0);
+    struct Case {
+        int authoring;
+        int mode;
+        bool full;
+    } const cases[] = {{1, 0, false}, {0, -1, false}, {1, -1, false}, {0, driver->ModeCount, false}, {0, 0, true}};
+    for (const Case& c : cases) {
+        editor_->authoring = c.authoring;
+        editor_->mode = c.mode;
+        AltEnter();
+        EXPECT_EQ(context_->IsFullScreen() != 0, c.full) << c.authoring << " " << c.mode;
+        EXPECT_EQ(editor_->recorded, c.full ? context_->GetID() : 0u);
+        EXPECT_EQ(editor_->resumes, c.full ? 1 : 0);
+    }
+    EXPECT_EQ(editor_->refreshes, 0);
+}
+
+TEST_F(AppFullScreen, LeavingGivesTheMainWindowItsRectangleBackAndForgetsTheContext) {
+    editor_->authoring = 0;
+    editor_->mode = 0;
+    const RECT before = FrameRect();
+    AltEnter();
+    ASSERT_TRUE(context_->IsFullScreen());
+    // Meanwhile the frame moved (as a mode change would move it).
+    theApp.GetMainFrame()->MoveWindow(5, 7, 300, 200, FALSE);
+    ASSERT_FALSE(SameRect(FrameRect(), before));
+
+    // With no mode chosen any more the context stays recorded and full screen.
+    editor_->mode = -1;
+    AltEnter();
+    EXPECT_TRUE(context_->IsFullScreen());
+    EXPECT_EQ(editor_->recorded, context_->GetID());
+    EXPECT_EQ(editor_->refreshes, 1) << "the cameras are listed again whenever a scene is current";
+
+    // Leaving, even while authoring: out of full screen, the frame back.
+    editor_->mode = 0;
+    editor_->authoring = 1;
+    AltEnter();
+    EXPECT_FALSE(context_->IsFullScreen());
+    EXPECT_EQ(editor_->recorded, 0u);
+    EXPECT_EQ(editor_->refreshes, 2);
+    EXPECT_TRUE(SameRect(FrameRect(), before));
+}
+
+TEST_F(AppFullScreen, TheLayoutEditorsRequestsReachTheApplication) {
+    editor_->authoring = 0;
+    editor_->mode = 0;
+    // The editor's host is the application's while it runs.
+    Get3DEditorHost()->ToggleFullScreen();
+    ASSERT_EQ(editor_->recorded, context_->GetID());
+    ASSERT_TRUE(context_->IsFullScreen());
+    const RECT before = FrameRect();
+    theApp.GetMainFrame()->MoveWindow(1, 2, 30, 40, FALSE);
+    context_->StopFullScreen();
+    Get3DEditorHost()->RestoreMainWindow();
+    EXPECT_TRUE(SameRect(FrameRect(), before));
+
+    // A recorded context that has gone is forgotten; the next request
+    // enters again.
+    QzDestroyObject(context_);
+    context_ = nullptr;
+    AltEnter();
+    EXPECT_EQ(editor_->recorded, 0u);
+    QzRenderContext* again = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 160, 120}, view_, "again");
+    ASSERT_NE(again, nullptr);
+    editor_->viewContext = again->GetID();
+    AltEnter();
+    EXPECT_EQ(editor_->recorded, again->GetID());
+    EXPECT_TRUE(again->IsFullScreen());
+}
+
+}  // namespace
+}  // namespace apptest
