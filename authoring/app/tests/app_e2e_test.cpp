@@ -13,11 +13,27 @@
 #include <thread>
 #include <vector>
 
+#include <algorithm>
+#include <set>
+#include <utility>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzTimeManager.h"
 #include "app_fixture.h"
+#include "blocks/Blocks.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKStatusBar.h"
+#include "win/commdlg.h"
+#include "win/dlgs.h"
+#include "zelk_ids.h"
 
 extern char** environ;
 
@@ -84,6 +100,186 @@ TEST_F(AppEndToEnd, PlayStepsTheEngineOncePerIdlePassAndClosingExitsWithTheProfi
     EXPECT_EQ(p.GetProfileString("General", "File Level Directory", "<none>"), zelktest::BinDir().string());
     // Once the first has gone, the program starts again (and is stopped).
     EXPECT_EQ(RunProgram(3), -1);
+}
+
+// ---------------------------------------------------------------- a composition end to end
+
+constexpr const char* kCounterEntity = "Counter Cube";
+
+// Starts the engine headless on the program folder's render engine, file
+// plug-in and building blocks, on a window of its own; 0 when it cannot.
+HWND StartBareEngine() {
+    WNDCLASS wc{};
+    wc.lpfnWndProc = DefWindowProc;
+    wc.lpszClassName = "ZelkE2EHost";
+    RegisterClass(&wc);
+    HWND host = CreateWindowEx(0, "ZelkE2EHost", "host", WS_POPUP, 0, 0, 64, 64, nullptr, nullptr, nullptr, nullptr);
+    const std::string bin = zelktest::BinDir().string();
+    QzParseRenderDll((bin + "/RenderEngines").c_str());
+    int engine = -1;
+    for (int i = 0; i < QzGetRenderEngineCount(); ++i)
+        if (std::strcmp(QzGetRenderEngineDescription(i)->FileTitle, "wy3d_glr") == 0) engine = i;
+    if (!host || engine < 0 || QzInit(host, engine, QZSTART_NOSOUND | QZSTART_NODIRECTINPUT) != QZ_OK) return nullptr;
+    QzParsePluginDll((bin + "/Plugins").c_str());
+    QzParseDll((bin + "/BuildingBlocks").c_str());
+    return host;
+}
+
+// The composition of the test, made by another process (so that this one
+// starts as the program does, with nothing of the engine run before): a
+// level whose entity's script starts a per-frame counter.
+bool MakeCounterComposition(const std::string& path) {
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        HWND host = StartBareEngine();
+        if (!host) ::_exit(2);
+        QzLevel* level = CreateQzLevel("Counting Level");
+        level->CreateLevelScene();
+        Qz3dEntity* cube = CreateQz3dEntity(kCounterEntity);
+        QzBehavior* script = CreateQzBehavior("Counting Script");
+        script->UseGraph();
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        script->AddInput("Start");
+        QzBehavior* counter = CreateQzBehavior(nullptr);
+        if (counter->InitFromGuid(zblocks::kPerFrameCounter) != 0) ::_exit(3);
+        script->AddSubBehavior(counter);
+        zblocks::GiveInputSources(script, counter);
+        QzBehaviorLink* link = CreateQzBehaviorLink("start");
+        link->SetInBehaviorIO(script->GetInput(0));
+        link->SetOutBehaviorIO(counter->GetInput(0));
+        link->SetInitialActivationDelay(0);
+        link->SetActivationDelay(0);
+        script->AddSubBehaviorLink(link);
+        cube->AddScript(script);
+        script->Activate(1, 1);
+        level->AddObject(cube);
+        QzObjectArray array;
+        array.InsertRear(level);
+        array.InsertRear(cube);
+        const int saved = QzSave(path.c_str(), nullptr, &array, 0);
+        QzEnd();
+        ::_exit(saved == QZ_OK ? 0 : 4);
+    }
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+// The counter of the loaded composition.
+int CounterValue() {
+    QzObject* cube = QzGetObjectByNameAndClass(kCounterEntity, QZCID_3DENTITY);
+    QzBehavior* script = cube ? static_cast<Qz3dEntity*>(cube)->GetScript(0) : nullptr;
+    for (int i = 0; script && i < script->GetSubBehaviorCount(); ++i) {
+        QzBehavior* b = script->GetSubBehavior(i);
+        if (std::string(b->GetName()) != "Per Frame Counter") continue;
+        std::int32_t count = -1;
+        b->GetOutputParameterValue(0, &count);
+        return count;
+    }
+    return -1;
+}
+
+// Ctrl+Space through the application's keyboard table.
+void CtrlSpace() {
+    BYTE state[256] = {};
+    state[VK_CONTROL] = 0x80;
+    SetKeyboardState(state);
+    MSG msg{};
+    msg.hwnd = theApp.GetMainFrame()->GetSafeHwnd();
+    msg.message = WM_KEYDOWN;
+    msg.wParam = VK_SPACE;
+    theApp.PreTranslateMessage(&msg);
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+}
+
+// The named objects a file brings into an empty engine, by name and class
+// (its interface objects, the editors' data, left out).
+std::multiset<std::pair<std::string, QZ_CLASSID>> NamedObjectsOf(const std::string& path) {
+    std::multiset<std::pair<std::string, QZ_CLASSID>> named;
+    QzClearAll();
+    QzObjectArray* read = CreateQzObjectArray();
+    const bool loaded = QzLoad(path.c_str(), nullptr, read, 0) == QZ_OK;
+    DeleteQzObjectArray(read);
+    if (!loaded) return {{"<not loaded>", 0}};
+    std::set<QZ_ID> seen;
+    for (QZ_CLASSID cid = QZCID_OBJECT; cid <= QZCID_LASTBUILTIN; ++cid) {
+        const int n = QzGetObjectsCountByClassID(cid);
+        const QZ_ID* ids = QzGetObjectsListByClassID(cid);
+        for (int i = 0; ids && i < n; ++i) {
+            QzObject* o = QzGetObject(ids[i]);
+            if (!o || !seen.insert(ids[i]).second || !o->GetName()) continue;
+            if (o->GetClassID() != QZCID_INTERFACEOBJECTMANAGER) named.emplace(o->GetName(), o->GetClassID());
+        }
+    }
+    QzClearAll();
+    return named;
+}
+
+TEST_F(AppEndToEnd, ACompositionOnTheCommandLinePlaysIsSavedAsACopyAndHeadsTheRecentFiles) {
+    const std::string original = (profile_.Dir() / "counting.qcp").string();
+    const std::string copy = (profile_.Dir() / "copy.qcp").string();
+    ASSERT_TRUE(MakeCounterComposition(original));
+
+    std::string program = (zelktest::BinDir() / "ZELK").string();
+    std::string argument = original;
+    char* argv[] = {program.data(), argument.data(), nullptr};
+    theApp.SetArguments(2, argv);
+    ASSERT_TRUE(Start());
+    std::vector<std::string> rows = LogRows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), "File Loaded Succesfully." + original), rows.end());
+    ASSERT_NE(QzGetCurrentLevel(), nullptr);
+    EXPECT_STREQ(QzGetCurrentLevel()->GetName(), "Counting Level");
+    ASSERT_EQ(CounterValue(), 0) << "nothing has run yet";
+
+    CtrlSpace();
+    ASSERT_EQ(theCUIKApp.IsPlaying(), 1);
+    for (LONG i = 0; i < 10; ++i) theApp.OnIdle(i);
+    CtrlSpace();
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 0);
+    theApp.OnIdle(10);
+    EXPECT_EQ(CounterValue(), 10);
+
+    // Save As "copy.qcp" through the file dialog.
+    bool asked = false;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::CommonDialog || asked) return FALSE;
+        asked = true;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        SetDlgItemTextA(dlg, edt1, copy.c_str());
+        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    theApp.GetMainFrame()->SendMessage(WM_COMMAND, ID_FILE_SAVE_AS, 0);
+    WinSetModalScript({});
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(theApp.GetLastSaveResult(), 1);
+    EXPECT_STREQ(theCUIKApp.GetCompositionFileName(), copy.c_str());
+    EXPECT_STREQ(theCUIKApp.GetRecentFile(0), copy.c_str());
+    EXPECT_STREQ(theCUIKApp.GetRecentFile(1), original.c_str());
+
+    // The program ends; a fresh engine reads both files alike.
+    ::PostMessage(theApp.GetMainFrame()->GetSafeHwnd(), WM_CLOSE, 0, 0);
+    EXPECT_EQ(theApp.Run(), 0);
+    ASSERT_EQ(QzIsInitialized(), 0);
+    RegistryProfile p = PrivateProfile::Read();
+    EXPECT_EQ(std::string(p.GetProfileString("General", "Recent File 1", "")), copy);
+    EXPECT_EQ(std::string(p.GetProfileString("General", "Recent File 2", "")), original);
+    HWND host = StartBareEngine();
+    ASSERT_NE(host, nullptr);
+    const auto before = NamedObjectsOf(original);
+    const auto after = NamedObjectsOf(copy);
+    for (const std::pair<std::string, QZ_CLASSID>& made :
+         {std::pair<std::string, QZ_CLASSID>{"Counting Level", QZCID_LEVEL},
+          {kCounterEntity, QZCID_3DENTITY},
+          {"Counting Script", QZCID_BEHAVIOR},
+          {"Per Frame Counter", QZCID_BEHAVIOR},
+          {"start", QZCID_BEHAVIORLINK}})
+        EXPECT_EQ(before.count(made), 1u) << made.first;
+    EXPECT_EQ(after, before);
+    QzEnd();
+    DestroyWindow(host);
 }
 
 TEST(AppOnScreen, TheProgramShowsItsFrameThroughSdlOnAPrivateDisplay) {

@@ -3,6 +3,7 @@
 // over the real start-up, engine and file plug-in.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -440,6 +441,18 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     QzLevel* other = CreateQzLevel("Other Level");
     other->AddObject(CreateQz3dEntity("Merged A"));
     other->AddObject(CreateQz3dEntity("Merged B"));
+    // Two scripts of the level: one only a level can run, one a scene can.
+    struct Script {
+        const char* name;
+        QZ_CLASSID compatible;
+    } const scripts[] = {{"Level Script", QZCID_LEVEL}, {"Scene Script", QZCID_BEOBJECT}};
+    for (const Script& s : scripts) {
+        QzBehavior* script = CreateQzBehavior(s.name);
+        script->UseGraph();
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        script->SetCompatibleClassID(s.compatible);
+        ASSERT_EQ(other->AddScript(script), 0) << s.name;
+    }
     QzObjectArray* out = CreateQzObjectArray();
     out->InsertRear(other);
     std::string path = File("merge.qcp");
@@ -450,6 +463,7 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     QzDeleteObject(other);
     QzDeleteObject(QzGetObjectByNameAndClass("Merged A", 33));
     QzDeleteObject(QzGetObjectByNameAndClass("Merged B", 33));
+    for (const Script& s : scripts) QzDeleteObject(QzGetObjectByNameAndClass(s.name, QZCID_BEHAVIOR));
 
     theCUIKApp.SetLevelModified(0);
     {
@@ -465,6 +479,45 @@ TEST_F(AppFiles, MergingAsASceneMovesTheLevelsObjectsIntoANewScene) {
     EXPECT_GT(Level()->GetSceneCount(), 0);
     EXPECT_EQ(QzGetObjectByNameAndClass("Other Level", 21), nullptr) << "the merged level is gone";
     EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
+    // The scene takes the script it can run; the level's own is refused once.
+    std::vector<std::string> sceneScripts;
+    for (int i = 0; i < scene->GetScriptCount(); ++i) sceneScripts.push_back(scene->GetScript(i)->GetName());
+    EXPECT_EQ(sceneScripts, std::vector<std::string>{"Scene Script"});
+    const std::vector<std::string> rows = LogRows();
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), "Can't move Level Script to Scene, incompatible script CLASS_ID"),
+              1);
+}
+
+TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
+    const std::string plugin = (zelktest::BinDir() / "TestImportPlugin.so").string();
+    ASSERT_EQ(QzGetSaveLoadManager()->RegisterPlugin(plugin.c_str()), 0);
+    std::string filter;
+    BuildImportFilter(&filter);
+    const std::string letters("Letters File (*.a, *.b)\0*.a;*.b\0\0", 33);
+    ASSERT_GE(filter.size(), letters.size());
+    EXPECT_EQ(filter.substr(filter.size() - letters.size()), letters);
+    EXPECT_EQ(filter.rfind(std::string("Zelk Object (*.qob)\0*.qob\0", 26), 0), 0u) << "the file plug-in first";
+
+    // The import dialog lists the plug-in's entry among its file types.
+    std::vector<std::string> types;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::CommonDialog) return FALSE;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        HWND combo = GetDlgItem(dlg, cmb1);
+        const int n = combo ? static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0)) : 0;
+        for (int i = 0; i < n; ++i) {
+            char text[300] = {};
+            ::SendMessage(combo, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+            types.push_back(text);
+        }
+        ::SendMessage(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    EXPECT_EQ(theApp.ImportFile(1), 0);
+    WinSetModalScript({});
+    ASSERT_FALSE(types.empty());
+    EXPECT_EQ(types.front(), "Zelk Object (*.qob)");
+    EXPECT_EQ(types.back(), "Letters File (*.a, *.b)");
 }
 
 }  // namespace
