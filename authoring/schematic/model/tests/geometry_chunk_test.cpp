@@ -328,3 +328,95 @@ TEST(VGeometryChunk, InvalidLinksDeletedOrKeptRed) {
     }
     ResetSchematicSettings();
 }
+
+namespace {
+
+// A behavior box of a graph behavior with one input and one output, placed
+// in `parent`'s graph.
+QzBehavior* PlaceBox(VManager* m, const char* name, QzBehavior* owner, VNode* parent, VPointF at, VNode** node) {
+    QzBehavior* b = CreateQzBehavior(name);
+    b->UseGraph();
+    b->AddInput("in");
+    b->AddOutput("out");
+    EXPECT_EQ(owner->AddSubBehavior(b), 0);
+    VNode* n = m->CreateObject(VT_BEHAVIOR);
+    auto* box = static_cast<VBehavior*>(n->GetObject());
+    box->SetQzObject(b);
+    box->SetRect(0, 0, 100, 60);
+    box->Update();
+    n->SetPosition(at);
+    parent->AddChild(n);
+    SetNodeForQzObject(b, n);
+    *node = n;
+    return b;
+}
+
+// A link from the source pin to the destination pin, registered with the
+// boxes it joins and with its owner's engine behavior.
+VNode* Join(VManager* m, VNode* from, VNode* fromBox, VNode* to, VNode* toBox) {
+    VNode* ln = m->CreateObject(VT_LINK);
+    auto* link = static_cast<VLink*>(ln->GetObject());
+    EXPECT_EQ(link->SetSourcePin(from, fromBox), 0);
+    EXPECT_EQ(link->SetDestinationPin(to, toBox), 0);
+    for (VNode* box : {fromBox, toBox})
+        if (IsVNodeKindOf(box, VT_PARAMABLE)) static_cast<VParamAble*>(box->GetObject())->AddLink(ln);
+    link->RegisterWithOwner();
+    return ln;
+}
+
+}  // namespace
+
+TEST(VGeometryChunk, ALinkTheScriptHoldsButANestedGraphDrawsGoesBackToItsBehavior) {
+    App app;
+    app.WithStatusBar();
+    Loader l;
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    s->SetInterfaceChunk(ScriptChunk(16, s->GetID(), 1));
+    VNode* sn = nullptr;
+    ASSERT_EQ(l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &sn), 0);
+    auto* script = static_cast<VScript*>(sn->GetObject());
+    VNode* starter = script->GetStarter()->GetNode();
+    // S draws start -> A; A's own graph draws C -> D.
+    VNode *an = nullptr, *cn = nullptr, *dn = nullptr;
+    QzBehavior* a = PlaceBox(l.m, "A", s, sn, VPointF(300, 60), &an);
+    QzBehavior* c = PlaceBox(l.m, "C", a, an, VPointF(320, 80), &cn);
+    QzBehavior* d = PlaceBox(l.m, "D", a, an, VPointF(460, 80), &dn);
+    auto box = [](VNode* n) { return static_cast<VBehavior*>(n->GetObject()); };
+    VNode* start = Join(l.m, starter, starter, box(an)->GetInputIOPin(0), an);
+    script->AddLink(start);
+    Join(l.m, box(cn)->GetOutputIOPin(0), cn, box(dn)->GetInputIOPin(0), dn);
+    ASSERT_EQ(s->GetSubBehaviorLinkCount(), 1);
+    ASSERT_EQ(a->GetSubBehaviorLinkCount(), 1);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
+
+    // The engine's graph goes wrong: A's link is held by the script, and the
+    // script holds a link nobody draws.
+    QzBehaviorLink* inner = a->RemoveSubBehaviorLink(0);
+    ASSERT_NE(inner, nullptr);
+    const QZ_ID innerId = inner->GetID();
+    ASSERT_EQ(s->AddSubBehaviorLink(inner), 0);
+    QzBehaviorLink* stray = CreateQzBehaviorLink(nullptr);
+    const QZ_ID strayId = stray->GetID();
+    ASSERT_EQ(s->AddSubBehaviorLink(stray), 0);
+    const QZ_ID startId = s->GetSubBehaviorLink(0)->GetID();
+
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    VNode* back = nullptr;
+    EXPECT_EQ(l.m->LoadBehaviorGeometry(0, 0, s->GetID(), &back), 0);
+    const std::string lines = app.Lines();
+    EXPECT_NE(lines.find("Warning : 2 extra links found in script <S> (owner <noname>)"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Behavior correction : 1 links have been reparented"), std::string::npos) << lines;
+    EXPECT_EQ(QzGetObject(strayId), nullptr) << "drawn by no graph: destroyed";
+    ASSERT_NE(QzGetObject(innerId), nullptr);
+    ASSERT_EQ(s->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(s->GetSubBehaviorLink(0)->GetID(), startId);
+    ASSERT_EQ(a->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(a->GetSubBehaviorLink(0)->GetID(), innerId);
+    EXPECT_EQ(c->GetSubBehaviorLinkCount() + d->GetSubBehaviorLinkCount(), 0);
+    ASSERT_EQ(l.m->GetLinkList(0)->GetCount(), 2);
+    l.m->ClearAll(1, 0);
+    ClearQzNodeMap();
+    QzDestroyObject(s);
+}
