@@ -261,6 +261,7 @@ int CUIKApp::Initialize() {
     Timed("QzParseDll", [&] { QzParseDll(Under(applicationFolder_, buildingBlocksFolder_)); });
 
     // 12-15. Editors, resource databases and default views.
+    InstallLayout3DHost();
     CreatePermanentEditors();
     if (organizerEditor_) {
         if (CUIKView* view = organizerEditor_->CreateView("Building Blocks"))

@@ -127,8 +127,7 @@ BOOL CUIKWinApp::InitInstance() {
     version.LoadString(IDS_VERSION);
     QzSetZelkVersion(3, static_cast<std::uint32_t>(UIKBuildNumber(version)));
 
-    // 8-10. The editors made now find the application's layout host.
-    InstallAppLayoutHost(1);
+    // 8-10.
     theCUIKApp.GetMainWindow()->SetMainFrame(frame);
     SplashDialog splash(frame);
     splash.Show();
@@ -201,7 +200,6 @@ int CUIKWinApp::ExitInstance() {
     delete mainFrame_;
     mainFrame_ = nullptr;
     m_pMainWnd = nullptr;
-    InstallAppLayoutHost(0);
     ReleaseInstanceLock();
     int code = CWinApp::ExitInstance();
     return done ? 0 : code;

@@ -1,5 +1,4 @@
-// The full-screen command (Alt+Enter) over the 3D layout editor, and the
-// host through which that editor reaches it and the main window.
+// The full-screen command (Alt+Enter) over the 3D layout editor.
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzRenderContext.h"
@@ -8,7 +7,6 @@
 #include "app/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
-#include "layout3d/UIK3DEditorHost.h"
 #include "uikit/UIKMainWindow.h"
 
 namespace {
@@ -18,18 +16,7 @@ QzRenderContext* RenderContextOf(QZ_ID id) {
     return o && o->GetClassID() == QZCID_RENDERCONTEXT ? static_cast<QzRenderContext*>(o) : nullptr;
 }
 
-// The layout editor's full-screen requests go to the application.
-class AppLayoutHost : public CUIK3DEditorHost {
-public:
-    void ToggleFullScreen() override { theApp.OnToggleFullScreen(); }
-    void RestoreMainWindow() override { theApp.RestoreMainWindowFromFullScreen(); }
-};
-
-AppLayoutHost theLayoutHost;
-
 }  // namespace
-
-void InstallAppLayoutHost(int install) { Set3DEditorHost(install ? &theLayoutHost : nullptr); }
 
 void CUIKWinApp::OnToggleFullScreen() {
     CUIK3DEditorServices* layout = theCUIKApp.Get3DEditorServices();

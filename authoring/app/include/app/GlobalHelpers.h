@@ -162,6 +162,9 @@ int IsDebugMode();
 // Runs the application's exit, destroys the main frame and ends the
 // process with exit code 0.
 [[noreturn]] void ExitProgram();
+// Makes the application the 3D layout editor's host: the editor's
+// full-screen requests reach the application's command.
+void InstallLayout3DHost();
 // A word of the application nothing else touches; the setter answers the
 // previous one.
 std::uintptr_t SetAppSpareWord(std::uintptr_t word);

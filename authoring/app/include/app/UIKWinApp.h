@@ -143,10 +143,6 @@ private:
 
 extern CUIKWinApp theApp;
 
-// Installs (1) or removes (0) the application's host of the 3D layout
-// editor, through which the editor's full-screen requests reach theApp.
-void InstallAppLayoutHost(int install);
-
 // The build number of a version string: the integer that starts three
 // characters after its second '.' ("1.0.1.231" gives 231); 0 when there is
 // none.
