@@ -1,0 +1,183 @@
+// The level view's context menu for each kind of clicked item and
+// selection, its place and scene commands, and the keys that mark the
+// composition modified.
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "LevelFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzScene.h"
+#include "app/GlobalHelpers.h"
+#include "win/winuser.h"
+
+namespace {
+
+using leveltest::LevelApp;
+using LevelMenu = LevelApp;
+using Menu = std::vector<std::pair<std::string, UINT>>;
+
+const std::pair<std::string, UINT> kSep{"-", 0};
+
+// The entries every object menu shares, from the initial conditions to
+// "Send To Level".
+Menu StateBlock(bool attributes) {
+    Menu m{{"Set Initial Condition", 210}, {"Restore Initial Condition", 213}, {"Remove Initial Condition", 214}, kSep,
+           {"Activate (A)", 218},          {"Deactivate (D)", 219},            kSep};
+    if (attributes) {
+        Menu more{{"Add Attributes", 215},
+                  kSep,
+                  {"Show Selected 2d/3d Entities (V)", 101},
+                  {"Hide Selected 2d/3d Entities (H)", 102},
+                  kSep};
+        m.insert(m.end(), more.begin(), more.end());
+    }
+    m.push_back({"Send To Level", 211});
+    return m;
+}
+
+Menu Join(std::initializer_list<Menu> parts) {
+    Menu m;
+    for (const Menu& p : parts) m.insert(m.end(), p.begin(), p.end());
+    return m;
+}
+
+TEST_F(LevelMenu, EntriesFollowTheClickedItemAndTheSelection) {
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    Qz3dEntity* a = AddEntity("A");
+    Qz3dEntity* b = AddEntity("B");
+    g->AddObject(a);
+    g->AddObject(b);
+    QzBehavior* script = CreateQzBehavior("A script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    a->AddScript(script);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* first = Item(lv + "/Trans-Place/Group/G/Objects/A");
+    CUIKTreeItem* last = Item(lv + "/Trans-Place/Group/G/Objects/B");
+    CUIKTreeItem* frameA = Item(lv + "/Trans-Place/Frame/A");
+    CUIKTreeItem* frameB = Item(lv + "/Trans-Place/Frame/B");
+    CUIKTreeItem* scriptItem = Item(lv + "/Trans-Place/Frame/A/A script");
+    ASSERT_TRUE(first && last && frameA && frameB && scriptItem);
+    const Menu tail{kSep, {"Create Group (G)", 217}, {"Save...", 205}, kSep};
+    const Menu single{{"Load Script...", 206}, kSep, {"Delete (Del)", 207}, {"Rename (F2)", 208}};
+    struct Case {
+        const char* what;
+        std::vector<CUIKTreeItem*> selection;
+        CUIKTreeItem* clicked;
+        Menu expected;
+    };
+    const Case cases[] = {
+        {"first group member", {first}, first,
+         Join({{{"Show Setup", 204}, {"Move Down (-)", 220}, kSep}, StateBlock(true), tail, single})},
+        {"last group member", {last}, last,
+         Join({{{"Show Setup", 204}, {"Move Up (+)", 221}, kSep}, StateBlock(true), tail, single})},
+        {"a script alone", {scriptItem}, scriptItem,
+         Join({{{"Show In Schematic", 100}, kSep}, StateBlock(false), tail, {{"Delete (Del)", 207}, {"Rename (F2)", 208}}})},
+        {"several items", {frameA, frameB}, frameA, Join({StateBlock(true), tail, {{"Delete (Del)", 207}}})},
+        {"a folder", {Item(lv + "/Trans-Place")}, Item(lv + "/Trans-Place"), {{"Select Children", 203}}},
+        {"the level's Workset folder", {view->GetWorksetFolder()}, view->GetWorksetFolder(),
+         {{"Create Workset", 222},
+          kSep,
+          {"Show Workset Scripts in Schematic", 223},
+          {"Hide Workset Scripts in Schematic", 224}}},
+        {"a folder among several", {Item(lv + "/Trans-Place"), frameA}, Item(lv + "/Trans-Place"), {}},
+    };
+    for (const Case& c : cases) {
+        tree->ClearSelection(FALSE, FALSE);
+        for (CUIKTreeItem* i : c.selection) tree->SelectItem(i, 9, FALSE);
+        EXPECT_EQ(MenuOf(c.clicked), c.expected) << c.what;
+    }
+}
+
+TEST_F(LevelMenu, PlacesAndScenesGetSubMenusAndNoLevelNoGroupEntry) {
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* item = Item(lv + "/Trans-Place/Frame/F");
+    ASSERT_NE(item, nullptr);
+    Select({item});
+    const Menu single{{"Load Script...", 206}, kSep, {"Delete (Del)", 207}, {"Rename (F2)", 208}};
+    const Menu head{{"Show Setup", 204}, kSep};
+    EXPECT_EQ(MenuOf(item), Join({head, StateBlock(true), {kSep, {"Create Group (G)", 217}, {"Save...", 205}, kSep}, single}))
+        << "no place, no scene";
+
+    AddPlace("P0");
+    AddPlace("P1");
+    AddScene("S0");
+    AddScene("S1");
+    EXPECT_EQ(MenuOf(item), Join({head, StateBlock(true),
+                                  {{"Send To Place >", 0},
+                                   {"  P0", 300},
+                                   {"  P1", 301},
+                                   kSep,
+                                   {"Send To Scene >", 0},
+                                   {"  S0", 800},
+                                   {"  S1", 801},
+                                   kSep,
+                                   {"Create Group (G)", 217},
+                                   {"Save...", 205},
+                                   kSep},
+                                  single}));
+
+    QzLevel* current = QzGetCurrentLevel();
+    QzSetCurrentLevel(nullptr);
+    Menu none = MenuOf(item);
+    QzSetCurrentLevel(current);
+    EXPECT_EQ(none, Join({head, StateBlock(true), {{"Save...", 205}, kSep}, single})) << "no current level";
+    EXPECT_NE(f, nullptr);
+}
+
+TEST_F(LevelMenu, PlaceCommandsSendTheSelectionToTheIndexedPlace) {
+    Qz3dEntity* f = AddEntity("F");
+    QzPlace* p0 = AddPlace("P0");
+    QzPlace* p1 = AddPlace("P1");
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    struct Case {
+        UINT command;
+        QzPlace* place;
+    };
+    const Case cases[] = {{702, nullptr}, {302, nullptr}, {301, p1}, {300, p0}};
+    for (const Case& c : cases) {
+        CUIKTreeItem* item = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+        ASSERT_NE(item, nullptr);
+        Select({item});
+        QzPlace* before = f->GetReferencePlace();
+        view->OnCommand(c.command, 0);
+        EXPECT_EQ(f->GetReferencePlace(), c.place ? c.place : before) << c.command;
+    }
+    EXPECT_NE(Item(lv + "/Place/P0/Frame/F"), nullptr);
+    EXPECT_EQ(Item(lv + "/Place/P1/Frame/F"), nullptr);
+    EXPECT_EQ(Item(lv + "/Trans-Place/Frame/F"), nullptr);
+}
+
+TEST_F(LevelMenu, KeysMarkTheCompositionModifiedButSpaceDigitsAndPlainC) {
+    Reload();
+    struct Case {
+        UINT key;
+        bool ctrl;
+        int modified;
+    };
+    const Case cases[] = {{VK_F2, false, 1},  {VK_DELETE, false, 1}, {'H', false, 1},    {'C', true, 1},
+                          {'V', true, 1},     {'V', false, 1},       {'A', false, 1},    {'D', false, 1},
+                          {'G', false, 1},    {VK_SUBTRACT, false, 1}, {VK_ADD, false, 1}, {VK_SPACE, false, 0},
+                          {'1', false, 0},    {'2', false, 0},       {'C', false, 0}};
+    for (const Case& c : cases) {
+        tree->ClearSelection(FALSE, FALSE);
+        BYTE state[256] = {};
+        if (c.ctrl) state[VK_CONTROL] = 0x80;
+        SetKeyboardState(state);
+        SetLevelModified(0);
+        view->OnKeyDown(c.key, 0);
+        EXPECT_EQ(IsLevelModified(), c.modified) << c.key << (c.ctrl ? " with Ctrl" : "");
+    }
+    BYTE none[256] = {};
+    SetKeyboardState(none);
+}
+
+}  // namespace

@@ -1,0 +1,206 @@
+// Scripts created, loaded, copied and moved from the level view, and the
+// objects it sends to places, scenes and groups or pastes onto them.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "LevelFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzScene.h"
+#include "win/winmodal.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+using leveltest::LevelApp;
+using LevelScripts = LevelApp;
+
+bool Contains(const std::vector<std::string>& lines, const std::string& text) {
+    return std::find(lines.begin(), lines.end(), text) != lines.end();
+}
+
+TEST_F(LevelScripts, CreateScriptMakesAnEmptyGraphScriptOnEntitiesOnly) {
+    Qz3dEntity* e = AddEntity("E");
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* item = Item(lv + "/Trans-Place/Frame/E");
+    ASSERT_NE(item, nullptr);
+    Select({item});
+    view->OnCreateScript();
+    ASSERT_EQ(e->GetScriptCount(), 1);
+    QzBehavior* script = e->GetScript(0);
+    EXPECT_STREQ(script->GetName(), "E script");
+    EXPECT_EQ(script->GetType(), 1);
+    EXPECT_EQ(script->GetCompatibleClassID(), QZCID_BEOBJECT);
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/E/E script"), nullptr);
+    EXPECT_TRUE(Contains(NewLines(), "Script Added To : E"));
+
+    struct Case {
+        const char* what;
+        CUIKTreeItem* item;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"a folder", Item(lv + "/Trans-Place"), {"Cannot create script, item is not an entity"}},
+        {"a script", Item(lv + "/Trans-Place/Frame/E/E script"), {}},
+    };
+    const int before = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+    for (const Case& c : cases) {
+        Select({c.item});
+        view->OnCreateScript();
+        EXPECT_EQ(NewLines(), c.lines) << c.what;
+    }
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), before);
+}
+
+TEST_F(LevelScripts, BlockFileRejectsMisfitsAndTargetsTheTargetable) {
+    zelktest::TempDir dir;
+    const std::string file = (dir / "blocks.qob").string();
+    {
+        QzObjectArray* blocks = CreateQzObjectArray();
+        struct Block {
+            const char* name;
+            QZ_CLASSID compatible;
+            bool targetable;
+        };
+        for (const Block& b : {Block{"Mesh Only", QZCID_MESH, false}, Block{"Mesh Targetable", QZCID_MESH, true},
+                               Block{"Any Object", QZCID_BEOBJECT, false}}) {
+            QzBehavior* behavior = CreateQzBehavior(b.name);
+            behavior->SetCompatibleClassID(b.compatible);
+            if (b.targetable) behavior->SetAsTargetable(1);
+            behavior->SetFlags(behavior->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+            blocks->InsertRear(behavior);
+        }
+        ASSERT_EQ(QzSave(file.c_str(), nullptr, blocks, 0xFFFBFFFFu), 0);
+        for (int i = blocks->GetCount() - 1; i >= 0; --i) QzDestroyObject(blocks->PositionFind(i));
+        DeleteQzObjectArray(blocks);
+    }
+    Qz3dEntity* e = AddEntity("E");
+    Reload();
+    CUIKTreeItem* item = tree->FindObjectItem(e->GetID(), view->GetLevelItem());
+    NewLines();
+    view->LoadScriptFile(file.c_str(), item);
+    const std::vector<std::string> lines = NewLines();
+    EXPECT_FALSE(lines.empty());
+    EXPECT_EQ(lines.back(), "Warning : Some Incompatible Behaviors Found !");
+    ASSERT_EQ(e->GetScriptCount(), 1) << "a script was made for the blocks";
+    QzBehavior* script = e->GetScript(0);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 2);
+    EXPECT_EQ(QzGetObjectByName("Mesh Only"), nullptr) << "the misfit is deleted";
+    auto* targetable = static_cast<QzBehavior*>(QzGetObjectByName("Mesh Targetable"));
+    ASSERT_NE(targetable, nullptr);
+    EXPECT_NE(targetable->GetTargetParameter(), nullptr);
+    EXPECT_NE(QzGetObjectByName("Any Object"), nullptr);
+
+    // A file that does not load says why.
+    view->LoadScriptFile((dir / "missing.qob").string().c_str(), item);
+    const std::vector<std::string> missing = NewLines();
+    ASSERT_FALSE(missing.empty());
+    EXPECT_EQ(missing.back().rfind("Cannot load file, Error : ", 0), 0u) << missing.back();
+}
+
+TEST_F(LevelScripts, CopyGoesBetweenTheSchematicsNotificationsUnderItsOwnName) {
+    Qz3dEntity* a = AddEntity("A");
+    Qz3dEntity* b = AddEntity("B");
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    a->AddScript(script);
+    Reload();
+    apptest::Listener heard({6, 31, 32});
+    view->CopyScriptTo(script, tree->FindObjectItem(b->GetID(), view->GetLevelItem()));
+    ASSERT_EQ(b->GetScriptCount(), 1);
+    EXPECT_STREQ(b->GetScript(0)->GetName(), "Walk.copy");
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{31, 32}));
+    EXPECT_EQ(script->GetInterfaceChunk(), nullptr);
+    EXPECT_NE(Item(Label(view->GetLevelItem()) + "/Trans-Place/Frame/B/Walk.copy"), nullptr);
+
+    // Onto an object of another class: refused by name.
+    script->SetCompatibleClassID(QZCID_MESH);
+    view->CopyScriptTo(script, tree->FindObjectItem(b->GetID(), view->GetLevelItem()));
+    EXPECT_EQ(b->GetScriptCount(), 1);
+    EXPECT_TRUE(Contains(NewLines(), "Incompatible Class, cannot copy Script <Walk> to Object <B>"));
+}
+
+TEST_F(LevelScripts, SendToPlaceRefusesAnEntityAlreadyThereAndMovesTheOthers) {
+    QzPlace* p = AddPlace("P");
+    Qz3dEntity* e = AddEntity("E");
+    Qz3dEntity* f = AddEntity("F");
+    p->AddEntity(e);
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    Reload();
+    Select({tree->FindObjectItem(e->GetID(), view->GetLevelItem()), tree->FindObjectItem(f->GetID(), view->GetLevelItem()),
+            tree->FindObjectItem(g->GetID(), view->GetLevelItem())});
+    NewLines();
+    view->SendToPlace(p);
+    EXPECT_EQ(NewLines(), (std::vector<std::string>{
+                              "Object <E> already in Place",
+                              "Cannot move object <G> in place, can only add object derived from 3d Entity"}));
+    EXPECT_EQ(f->GetReferencePlace(), p);
+    const std::string lv = Label(view->GetLevelItem());
+    EXPECT_NE(Item(lv + "/Place/P/Frame/F"), nullptr);
+    EXPECT_EQ(Item(lv + "/Trans-Place/Frame/F"), nullptr);
+    EXPECT_EQ(tree->GetSelectedCount(), 0);
+
+    // Back to the level: out of the place, under "Trans-Place" again.
+    Select({Item(lv + "/Place/P/Frame/E"), Item(lv + "/Place/P/Frame/F")});
+    view->SendToLevel();
+    EXPECT_EQ(e->GetReferencePlace(), nullptr);
+    EXPECT_EQ(f->GetReferencePlace(), nullptr);
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/E"), nullptr);
+    EXPECT_NE(Item(lv + "/Trans-Place/Frame/F"), nullptr);
+}
+
+TEST_F(LevelScripts, TwoNonEmptyGroupsSentToASceneAskOnce) {
+    QzScene* s = AddScene("S");
+    Qz3dEntity* a = AddEntity("A");
+    Qz3dEntity* b = AddEntity("B");
+    QzGroup* g1 = AddObject(CreateQzGroup("G1"));
+    QzGroup* g2 = AddObject(CreateQzGroup("G2"));
+    g1->AddObject(a);
+    g2->AddObject(b);
+    Reload();
+    Select({tree->FindObjectItem(g1->GetID(), view->GetLevelItem()),
+            tree->FindObjectItem(g2->GetID(), view->GetLevelItem())});
+    {
+        apptest::ScriptedBoxes boxes({IDNO});
+        view->SendToScene(s);
+        EXPECT_EQ(apptest::ScriptedBoxes::Texts(),
+                  (std::vector<std::string>{"Added every object in added group to scene too ?"}));
+    }
+    EXPECT_TRUE(g1->IsInScene(s, nullptr));
+    EXPECT_TRUE(g2->IsInScene(s, nullptr));
+    EXPECT_FALSE(a->IsInScene(s, nullptr));
+    EXPECT_FALSE(b->IsInScene(s, nullptr));
+}
+
+TEST_F(LevelScripts, EntitiesPastedOnAPlaceLeaveEveryScene) {
+    QzScene* s1 = AddScene("S1");
+    QzScene* s2 = AddScene("S2");
+    QzPlace* p = AddPlace("P");
+    Qz3dEntity* e = AddEntity("E");
+    s1->AddObjectToScene(e, 1);
+    s2->AddObjectToScene(e, 1);
+    Reload();
+    Select({tree->FindObjectItem(e->GetID(), view->GetLevelItem())});
+    view->CopySelectionToClipboard();
+    Select({tree->FindObjectItem(p->GetID(), view->GetLevelItem())});
+    view->PasteClipboard();
+    Pump();
+    EXPECT_EQ(e->GetReferencePlace(), p);
+    EXPECT_FALSE(e->IsInScene(s1, nullptr));
+    EXPECT_FALSE(e->IsInScene(s2, nullptr));
+    const std::string lv = Label(view->GetLevelItem());
+    EXPECT_NE(Item(lv + "/Place/P/Frame/E"), nullptr);
+    EXPECT_EQ(Item("S1/Entity/Frame/E"), nullptr);
+    EXPECT_EQ(Item("S2/Entity/Frame/E"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,120 @@
+// The per-scene states of objects edited from the level view: label and
+// priority edits, initial conditions, and the "Active Now" cell.
+#include <string>
+#include <vector>
+
+#include "LevelFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+#include "win/winuser.h"
+
+namespace {
+
+using leveltest::LevelApp;
+using LevelStates = LevelApp;
+
+TEST_F(LevelStates, LabelAndPriorityEditsChangeOnlyWhatTheyCan) {
+    Qz3dEntity* f = AddEntity("F");
+    f->SetPriority(3);
+    Reload();
+    CUIKTreeItem* item = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    ASSERT_NE(item, nullptr);
+    struct Case {
+        int column;
+        const char* text;
+        const char* name;
+        int priority;
+    };
+    const Case cases[] = {{-1, "", "F", 3},     {-1, "Renamed", "Renamed", 3}, {ColumnPriority, "ab", "Renamed", 3},
+                          {ColumnPriority, "12", "Renamed", 12}, {ColumnPriority, "-7", "Renamed", -7}};
+    for (const Case& c : cases) {
+        CUIKLabelEdit* edit = c.column == -1 ? tree->EditLabel(item) : tree->EditCell(item, c.column);
+        ASSERT_NE(edit, nullptr) << c.text;
+        edit->SetWindowText(c.text);
+        view->OnLabelEditEnd();
+        EXPECT_STREQ(f->GetName(), c.name) << c.text;
+        EXPECT_EQ(f->GetPriority(), c.priority) << c.text;
+    }
+    // A folder whose label may be edited changes only in the tree.
+    CUIKTreeItem* workset = view->NewWorkset(nullptr, "W", 0);
+    ASSERT_NE(workset, nullptr);
+    tree->EditLabel(workset)->SetWindowText("Tools");
+    view->OnLabelEditEnd();
+    EXPECT_STREQ(static_cast<const char*>(workset->text), "Tools");
+}
+
+TEST_F(LevelStates, InitialConditionsGoToTheItemsSceneAndRefuseObjectsOutsideTheCurrentOne) {
+    Qz3dEntity* f = AddEntity("F");
+    Qz3dEntity* g = AddEntity("G");
+    QzScene* s = AddScene("S");
+    s->AddObjectToScene(f, 1);
+    Reload();
+    level->LaunchScene(s, 1, 1);
+    Pump();
+    ASSERT_EQ(QzGetCurrentScene(), s);
+    QzScene* levelScene = level->GetLevelScene();
+    CUIKTreeItem* fLevel = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    CUIKTreeItem* gLevel = tree->FindObjectItem(g->GetID(), view->GetLevelItem());
+    ASSERT_TRUE(fLevel && gLevel);
+
+    Select({fLevel});
+    view->SetInitialCondition();
+    EXPECT_EQ(levelScene->GetObjectFlags(f) & 2u, 2u);
+    EXPECT_NE(levelScene->GetObjectInitialValue(f), nullptr);
+    EXPECT_EQ(s->GetObjectInitialValue(f), nullptr) << "the level branch edits the level scene";
+    // A second time keeps one state.
+    view->SetInitialCondition();
+    EXPECT_NE(levelScene->GetObjectInitialValue(f), nullptr);
+
+    struct Case {
+        const char* what;
+        void (LevelView::*command)();
+        CUIKTreeItem* item;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {"remove, outside", &LevelView::RemoveInitialCondition, gLevel, {"Object not in current scene"}},
+        {"restore, outside", &LevelView::RestoreInitialCondition, gLevel, {"Object not in current scene"}},
+        {"remove, inside", &LevelView::RemoveInitialCondition, fLevel, {}},
+        {"restore, inside", &LevelView::RestoreInitialCondition, fLevel, {}},
+    };
+    NewLines();
+    for (const Case& c : cases) {
+        Select({c.item});
+        (view->*c.command)();
+        EXPECT_EQ(NewLines(), c.lines) << c.what;
+    }
+}
+
+TEST_F(LevelStates, ActiveNowCellOnAnUnselectedItemTogglesThatObjectOnly) {
+    Qz3dEntity* f = AddEntity("F");
+    Qz3dEntity* g = AddEntity("G");
+    Reload();
+    QzScene* levelScene = level->GetLevelScene();
+    CUIKTreeItem* fi = tree->FindObjectItem(f->GetID(), view->GetLevelItem());
+    CUIKTreeItem* gi = tree->FindObjectItem(g->GetID(), view->GetLevelItem());
+    ASSERT_TRUE(fi && gi);
+    tree->Expand(view->GetLevelItem(), 2);
+    tree->Expand(view->GetTransPlaceFolder(), 2);
+    tree->Expand(fi->parent, 2);
+    tree->MoveWindow(0, 0, 900, 600, TRUE);
+    view->Redraw();
+    Pump();
+    Select({gi});
+    const std::uint32_t gBefore = levelScene->GetObjectFlags(g);
+    for (int click = 0; click < 2; ++click) {
+        const std::uint32_t before = levelScene->GetObjectFlags(f);
+        RECT column{0, 0, 0, 0};
+        tree->GetColumnRect(ColumnActiveNow + 1, &column);
+        POINT p{(column.left + column.right) / 2, fi->top + fi->height / 2 - tree->GetScrollPosition(SB_VERT)};
+        tree->ClientToScreen(&p);
+        ::SetCursorPos(p.x, p.y);
+        view->OnCellClick(0);
+        EXPECT_EQ((levelScene->GetObjectFlags(f) ^ before) & 8u, 8u) << "click " << click;
+        EXPECT_EQ(levelScene->GetObjectFlags(g), gBefore) << "click " << click;
+    }
+}
+
+}  // namespace
