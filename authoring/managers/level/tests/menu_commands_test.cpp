@@ -26,8 +26,13 @@ const std::pair<std::string, UINT> kSep{"-", 0};
 // The entries every object menu shares, from the initial conditions to
 // "Send To Level".
 Menu StateBlock(bool attributes) {
-    Menu m{{"Set Initial Condition", 210}, {"Restore Initial Condition", 213}, {"Remove Initial Condition", 214}, kSep,
-           {"Activate (A)", 218},          {"Deactivate (D)", 219},            kSep};
+    Menu m{{"Set Initial Condition", 210},
+           {"Restore Initial Condition", 213},
+           {"Remove Initial Condition", 214},
+           kSep,
+           {"Activate (A)", 218},
+           {"Deactivate (D)", 219},
+           kSep};
     if (attributes) {
         Menu more{{"Add Attributes", 215},
                   kSep,
@@ -72,15 +77,26 @@ TEST_F(LevelMenu, EntriesFollowTheClickedItemAndTheSelection) {
         Menu expected;
     };
     const Case cases[] = {
-        {"first group member", {first}, first,
+        {"first group member",
+         {first},
+         first,
          Join({{{"Show Setup", 204}, {"Move Down (-)", 220}, kSep}, StateBlock(true), tail, single})},
-        {"last group member", {last}, last,
+        {"last group member",
+         {last},
+         last,
          Join({{{"Show Setup", 204}, {"Move Up (+)", 221}, kSep}, StateBlock(true), tail, single})},
-        {"a script alone", {scriptItem}, scriptItem,
-         Join({{{"Show In Schematic", 100}, kSep}, StateBlock(false), tail, {{"Delete (Del)", 207}, {"Rename (F2)", 208}}})},
+        {"a script alone",
+         {scriptItem},
+         scriptItem,
+         Join({{{"Show In Schematic", 100}, kSep},
+               StateBlock(false),
+               tail,
+               {{"Delete (Del)", 207}, {"Rename (F2)", 208}}})},
         {"several items", {frameA, frameB}, frameA, Join({StateBlock(true), tail, {{"Delete (Del)", 207}}})},
         {"a folder", {Item(lv + "/Trans-Place")}, Item(lv + "/Trans-Place"), {{"Select Children", 203}}},
-        {"the level's Workset folder", {view->GetWorksetFolder()}, view->GetWorksetFolder(),
+        {"the level's Workset folder",
+         {view->GetWorksetFolder()},
+         view->GetWorksetFolder(),
          {{"Create Workset", 222},
           kSep,
           {"Show Workset Scripts in Schematic", 223},
@@ -103,14 +119,16 @@ TEST_F(LevelMenu, PlacesAndScenesGetSubMenusAndNoLevelNoGroupEntry) {
     Select({item});
     const Menu single{{"Load Script...", 206}, kSep, {"Delete (Del)", 207}, {"Rename (F2)", 208}};
     const Menu head{{"Show Setup", 204}, kSep};
-    EXPECT_EQ(MenuOf(item), Join({head, StateBlock(true), {kSep, {"Create Group (G)", 217}, {"Save...", 205}, kSep}, single}))
+    EXPECT_EQ(MenuOf(item),
+              Join({head, StateBlock(true), {kSep, {"Create Group (G)", 217}, {"Save...", 205}, kSep}, single}))
         << "no place, no scene";
 
     AddPlace("P0");
     AddPlace("P1");
     AddScene("S0");
     AddScene("S1");
-    EXPECT_EQ(MenuOf(item), Join({head, StateBlock(true),
+    EXPECT_EQ(MenuOf(item), Join({head,
+                                  StateBlock(true),
                                   {{"Send To Place >", 0},
                                    {"  P0", 300},
                                    {"  P1", 301},
@@ -163,10 +181,10 @@ TEST_F(LevelMenu, KeysMarkTheCompositionModifiedButSpaceDigitsAndPlainC) {
         bool ctrl;
         int modified;
     };
-    const Case cases[] = {{VK_F2, false, 1},  {VK_DELETE, false, 1}, {'H', false, 1},    {'C', true, 1},
-                          {'V', true, 1},     {'V', false, 1},       {'A', false, 1},    {'D', false, 1},
-                          {'G', false, 1},    {VK_SUBTRACT, false, 1}, {VK_ADD, false, 1}, {VK_SPACE, false, 0},
-                          {'1', false, 0},    {'2', false, 0},       {'C', false, 0}};
+    const Case cases[] = {{VK_F2, false, 1}, {VK_DELETE, false, 1},   {'H', false, 1},    {'C', true, 1},
+                          {'V', true, 1},    {'V', false, 1},         {'A', false, 1},    {'D', false, 1},
+                          {'G', false, 1},   {VK_SUBTRACT, false, 1}, {VK_ADD, false, 1}, {VK_SPACE, false, 0},
+                          {'1', false, 0},   {'2', false, 0},         {'C', false, 0}};
     for (const Case& c : cases) {
         tree->ClearSelection(FALSE, FALSE);
         BYTE state[256] = {};

@@ -136,7 +136,8 @@ TEST_F(LevelScripts, SendToPlaceRefusesAnEntityAlreadyThereAndMovesTheOthers) {
     p->AddEntity(e);
     QzGroup* g = AddObject(CreateQzGroup("G"));
     Reload();
-    Select({tree->FindObjectItem(e->GetID(), view->GetLevelItem()), tree->FindObjectItem(f->GetID(), view->GetLevelItem()),
+    Select({tree->FindObjectItem(e->GetID(), view->GetLevelItem()),
+            tree->FindObjectItem(f->GetID(), view->GetLevelItem()),
             tree->FindObjectItem(g->GetID(), view->GetLevelItem())});
     NewLines();
     view->SendToPlace(p);

@@ -27,8 +27,11 @@ TEST_F(LevelStates, LabelAndPriorityEditsChangeOnlyWhatTheyCan) {
         const char* name;
         int priority;
     };
-    const Case cases[] = {{-1, "", "F", 3},     {-1, "Renamed", "Renamed", 3}, {ColumnPriority, "ab", "Renamed", 3},
-                          {ColumnPriority, "12", "Renamed", 12}, {ColumnPriority, "-7", "Renamed", -7}};
+    const Case cases[] = {{-1, "", "F", 3},
+                          {-1, "Renamed", "Renamed", 3},
+                          {ColumnPriority, "ab", "Renamed", 3},
+                          {ColumnPriority, "12", "Renamed", 12},
+                          {ColumnPriority, "-7", "Renamed", -7}};
     for (const Case& c : cases) {
         CUIKLabelEdit* edit = c.column == -1 ? tree->EditLabel(item) : tree->EditCell(item, c.column);
         ASSERT_NE(edit, nullptr) << c.text;

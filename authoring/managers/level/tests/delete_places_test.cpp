@@ -1,0 +1,139 @@
+// Deleting from the level view: what each branch destroys or only takes
+// away, the place question asked once per deletion, and the selection left.
+#include <string>
+#include <vector>
+
+#include "LevelFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzScene.h"
+#include "win/winmodal.h"
+#include "zelk_ids.h"
+
+namespace {
+
+using leveltest::LevelApp;
+using LevelDelete = LevelApp;
+
+// Answers every dialog: the place question with the given radio button and
+// OK (counting them), every other dialog with OK; message boxes with Yes.
+class DialogAnswers {
+public:
+    explicit DialogAnswers(int placeChoice) : choice_(placeChoice) {
+        WinSetModalScript([this](const WinModalState& s) -> BOOL {
+            if (s.kind == WinModalKind::MessageBox) {
+                HWND yes = ::GetDlgItem(s.window, IDYES);
+                ::SendMessage(yes ? yes : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
+                return TRUE;
+            }
+            if (s.kind != WinModalKind::Dialog) return FALSE;
+            if (::GetDlgItem(s.window, IDC_PLACE_DELETE_ENTITIES)) {
+                ++placeDialogs;
+                ::SendMessage(::GetDlgItem(s.window, choice_), BM_CLICK, 0, 0);
+            }
+            ::SendMessage(s.window, WM_COMMAND, IDOK, 0);
+            return TRUE;
+        });
+    }
+    ~DialogAnswers() { WinSetModalScript({}); }
+    int placeDialogs = 0;
+
+private:
+    int choice_;
+};
+
+TEST_F(LevelDelete, AnObjectLeavesASceneButIsDestroyedFromTheLevelsBranch) {
+    QzScene* s = AddScene("S");
+    Qz3dEntity* e = AddEntity("E");
+    s->AddObjectToScene(e, 1);
+    Reload();
+    const QZ_ID id = e->GetID();
+    DialogAnswers answers(IDC_PLACE_MOVE_ENTITIES);
+    Select({Item("S/Entity/Frame/E")});
+    view->DeleteSelection();
+    Pump();
+    ASSERT_NE(QzGetObject(id), nullptr) << "still in the level";
+    EXPECT_FALSE(e->IsInScene(s, nullptr));
+    EXPECT_EQ(Item("S/Entity/Frame/E"), nullptr);
+    EXPECT_EQ(tree->GetSelectedCount(), 1);
+
+    s->AddObjectToScene(e, 1);
+    Pump();
+    ASSERT_NE(Item("S/Entity/Frame/E"), nullptr);
+    const std::string lv = Label(view->GetLevelItem());
+    Select({Item(lv + "/Trans-Place/Frame/E")});
+    view->DeleteSelection();
+    Pump();
+    EXPECT_EQ(QzGetObject(id), nullptr) << "destroyed";
+    EXPECT_EQ(Item("S/Entity/Frame/E"), nullptr);
+    EXPECT_EQ(Item(lv + "/Trans-Place/Frame/E"), nullptr);
+    EXPECT_EQ(tree->GetSelectedCount(), 1);
+}
+
+TEST_F(LevelDelete, TwoPlacesAskOnceAndTheAnswerDecidesTheirEntities) {
+    struct Case {
+        int choice;
+        bool entitiesKept;
+    };
+    for (const Case& c : {Case{IDC_PLACE_DELETE_ENTITIES, false}, Case{IDC_PLACE_MOVE_ENTITIES, true}}) {
+        QzPlace* p1 = AddPlace("P1");
+        QzPlace* p2 = AddPlace("P2");
+        Qz3dEntity* a = AddEntity("A");
+        Qz3dEntity* b = AddEntity("B");
+        p1->AddEntity(a);
+        p2->AddEntity(b);
+        Reload();
+        const std::string lv = Label(view->GetLevelItem());
+        const QZ_ID ids[] = {p1->GetID(), p2->GetID(), a->GetID(), b->GetID()};
+        Select({Item(lv + "/Place/P1"), Item(lv + "/Place/P2")});
+        DialogAnswers answers(c.choice);
+        view->DeleteSelection();
+        Pump();
+        EXPECT_EQ(answers.placeDialogs, 1);
+        EXPECT_EQ(QzGetObject(ids[0]), nullptr);
+        EXPECT_EQ(QzGetObject(ids[1]), nullptr);
+        EXPECT_EQ(QzGetObject(ids[2]) != nullptr, c.entitiesKept);
+        EXPECT_EQ(QzGetObject(ids[3]) != nullptr, c.entitiesKept);
+        if (c.entitiesKept) {
+            EXPECT_NE(Item(lv + "/Trans-Place/Frame/A"), nullptr);
+            EXPECT_NE(Item(lv + "/Trans-Place/Frame/B"), nullptr);
+            EXPECT_EQ(a->GetReferencePlace(), nullptr);
+        }
+        EXPECT_EQ(view->GetDeletePlaceEntities(), c.entitiesKept ? 0 : 1);
+        EXPECT_EQ(tree->GetSelectedCount(), 1);
+        for (const QZ_ID id : ids)
+            if (QzObject* o = QzGetObject(id)) QzDestroyObject(o);
+        Pump();
+    }
+}
+
+TEST_F(LevelDelete, GroupMembersAndWorksetEntriesLeaveWithoutDestruction) {
+    Qz3dEntity* a = AddEntity("A");
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    g->AddObject(a);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* workset = view->NewWorkset(view->GetWorksetFolder(), "W", 0);
+    ASSERT_EQ(view->AddToWorkset(a, workset), 1);
+    DialogAnswers answers(IDC_PLACE_MOVE_ENTITIES);
+    Select({Item(lv + "/Trans-Place/Group/G/Objects/A"), Item(lv + "/Workset/W/A")});
+    view->DeleteSelection();
+    Pump();
+    EXPECT_NE(QzGetObject(a->GetID()), nullptr);
+    EXPECT_FALSE(a->IsInGroup(g));
+    EXPECT_EQ(Item(lv + "/Trans-Place/Group/G/Objects/A"), nullptr);
+    EXPECT_EQ(Item(lv + "/Workset/W/A"), nullptr);
+    EXPECT_NE(Item(lv + "/Workset/W"), nullptr);
+
+    // A workset inside the folder goes; the folder itself stays.
+    Select({Item(lv + "/Workset"), Item(lv + "/Workset/W")});
+    view->DeleteSelection();
+    EXPECT_EQ(Item(lv + "/Workset/W"), nullptr);
+    EXPECT_NE(Item(lv + "/Workset"), nullptr);
+    EXPECT_EQ(tree->GetSelectedCount(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,257 @@
+// Worksets in the tree and in the level editor's interface data, and the
+// saving of selected objects and scripts.
+#include <string>
+#include <vector>
+
+#include "LevelFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+#include "app/UIKApp.h"
+#include "commdlg_fixture.h"
+#include "uikit/UIKFrame.h"
+#include "uikit/UIKMainWindow.h"
+#include "win/winmodal.h"
+#include "zelk_ids.h"
+
+namespace {
+
+using leveltest::LevelApp;
+using LevelWorksets = LevelApp;
+
+// The chunk's identifiers in order; a sub-chunk after 1002 or 1003 shows as
+// its own identifiers in braces.
+std::string Layout(QzStateChunk* chunk) {
+    std::string out;
+    chunk->StartRead();
+    while (chunk->GetRemainingWords() >= 2) {
+        const std::uint32_t id = chunk->ReadIdentifier();
+        if (!out.empty()) out += " ";
+        out += std::to_string(id);
+        if (id == 1002 || id == 1003) {
+            QzStateChunk* sub = chunk->ReadSubChunk();
+            out += " {" + (sub ? Layout(sub) : std::string("null")) + "}";
+            if (sub) DeleteQzStateChunk(sub);
+        } else if (id == 1004 || id == 1006) {
+            chunk->ReadObjectID();
+        } else if (id == 1005) {
+            char* text = nullptr;
+            chunk->ReadString(&text);
+            delete[] text;
+        } else if (id == 1007) {
+            chunk->ReadInt();
+        }
+    }
+    return out;
+}
+
+TEST_F(LevelWorksets, NestedWorksetsRoundTripWithNamesAndOrder) {
+    Qz3dEntity* e = AddEntity("E");
+    Qz3dEntity* f = AddEntity("F");
+    QzScene* s = AddScene("S");
+    s->AddObjectToScene(f, 1);
+    Reload();
+    CUIKTreeItem* tools = view->NewWorkset(view->GetWorksetFolder(), "Tools", 0);
+    ASSERT_EQ(view->AddToWorkset(e, tools), 1);
+    CUIKTreeItem* inner = view->NewWorkset(tools, "Inner", 0);
+    ASSERT_EQ(view->AddToWorkset(f, inner), 1);
+    CUIKTreeItem* sceneFolder = Item("S/Workset");
+    ASSERT_NE(sceneFolder, nullptr);
+    ASSERT_EQ(view->AddToWorkset(f, sceneFolder), 1);
+
+    QzStateChunk* chunk = view->SaveWorksets();
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(Layout(chunk), "1001 1003 {1005 1007 1004 1003 {1005 1007 1004}} 1008 1002 {1006 1004}");
+
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    ASSERT_EQ(Item(lv + "/Workset/Tools"), nullptr);
+    view->LoadWorksets(chunk);
+    DeleteQzStateChunk(chunk);
+    CUIKTreeItem* back = Item(lv + "/Workset/Tools");
+    ASSERT_NE(back, nullptr);
+    ASSERT_EQ(back->childCount, 2);
+    EXPECT_EQ(Label(back->children[0]), "E");
+    EXPECT_EQ(Label(back->children[1]), "Inner");
+    EXPECT_NE(Item(lv + "/Workset/Tools/Inner/F"), nullptr);
+    EXPECT_NE(Item("S/Workset/F"), nullptr);
+    EXPECT_TRUE(LevelView::IsWorksetItem(back));
+}
+
+TEST_F(LevelWorksets, SceneWorksetsAloneAndEmptyLevels) {
+    Qz3dEntity* f = AddEntity("F");
+    QzScene* s = AddScene("S");
+    s->AddObjectToScene(f, 1);
+    Reload();
+    EXPECT_EQ(view->SaveWorksets(), nullptr) << "no entries, no chunk";
+    ASSERT_EQ(view->AddToWorkset(f, Item("S/Workset")), 1);
+    QzStateChunk* chunk = view->SaveWorksets();
+    ASSERT_NE(chunk, nullptr);
+    EXPECT_EQ(Layout(chunk), "1008 1002 {1006 1004}");
+    DeleteQzStateChunk(chunk);
+}
+
+TEST_F(LevelWorksets, AddingRefusesObjectsOutsideTheSceneAndDuplicates) {
+    Qz3dEntity* e = AddEntity("E");
+    Qz3dEntity* f = AddEntity("F");
+    QzScene* s = AddScene("S");
+    s->AddObjectToScene(f, 1);
+    Reload();
+    CUIKTreeItem* outer = view->NewWorkset(view->GetWorksetFolder(), "Outer", 0);
+    CUIKTreeItem* inner = view->NewWorkset(outer, "Inner", 0);
+    CUIKTreeItem* sibling = view->NewWorkset(view->GetWorksetFolder(), "Sibling", 0);
+    CUIKTreeItem* sceneSet = view->NewWorkset(Item("S/Workset"), "Scene Set", 0);
+    NewLines();
+    struct Case {
+        QzObject* object;
+        CUIKTreeItem* workset;
+        int added;
+        std::vector<std::string> lines;
+    };
+    const Case cases[] = {
+        {e, inner, 1, {}},
+        {e, outer, 0, {"<E> already present in Workset"}},
+        {e, sibling, 1, {}},
+        // The text's line break makes two lines of the log.
+        {e, sceneSet, 0, {"Cannot add <E> to the Scene Workset ", "if the object is not referenced in the scene"}},
+        {f, sceneSet, 1, {}},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(view->AddToWorkset(c.object, c.workset), c.added) << PathOf(c.workset);
+        EXPECT_EQ(NewLines(), c.lines) << PathOf(c.workset);
+    }
+}
+
+TEST_F(LevelWorksets, AWorksetsCountStopsAtTheEndOfItsChunk) {
+    Qz3dEntity* e = AddEntity("E");
+    Reload();
+    QzStateChunk* sub = CreateQzStateChunk(1);
+    sub->StartWrite();
+    sub->WriteIdentifier(1005);
+    sub->WriteString("Claims More");
+    sub->WriteIdentifier(1007);
+    sub->WriteInt(100000);
+    sub->WriteIdentifier(1004);
+    sub->WriteObjectID(e->GetID());
+    sub->CloseChunk();
+    view->ReadWorksetChunk(sub, view->GetWorksetFolder());
+    DeleteQzStateChunk(sub);
+    CUIKTreeItem* read = Item(Label(view->GetLevelItem()) + "/Workset/Claims More");
+    ASSERT_NE(read, nullptr);
+    ASSERT_EQ(read->childCount, 1);
+    EXPECT_EQ(Label(read->children[0]), "E");
+}
+
+TEST_F(LevelWorksets, EveryViewKeepsItsPlaceInTheEditorsData) {
+    Qz3dEntity* e = AddEntity("E");
+    Reload();
+    auto* second = static_cast<LevelView*>(editor->CreateView(kLevelViewName));
+    ASSERT_NE(second, nullptr);
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->GetSchematicWindow()->AddView(editor, second), 0);
+    second->LoadLevel();
+    {
+        QzInterfaceObjectManager* none = CreateQzInterfaceObjectManager();
+        EXPECT_EQ(editor->SaveInterfaceData(none), 0) << "no view has worksets";
+        EXPECT_EQ(none->GetChunkCount(), 0);
+        QzDeleteObject(none);
+    }
+    second->AddToWorkset(e, second->NewWorkset(second->GetWorksetFolder(), "Tools", 0));
+    QzInterfaceObjectManager* data = CreateQzInterfaceObjectManager();
+    EXPECT_EQ(editor->SaveInterfaceData(data), 1);
+    ASSERT_EQ(data->GetChunkCount(), 2) << "the first view's empty chunk keeps the second in its place";
+    second->ClearTree();
+    second->LoadLevel();
+    EXPECT_EQ(editor->LoadInterfaceData(data), 1);
+    const std::string lv = Label(view->GetLevelItem());
+    EXPECT_EQ(Item(lv + "/Workset/Tools"), nullptr) << "the first view got the empty chunk";
+    CUIKTreeItem* folder = second->GetWorksetFolder();
+    ASSERT_NE(folder, nullptr);
+    ASSERT_EQ(folder->childCount, 1);
+    EXPECT_STREQ(static_cast<const char*>(folder->children[0]->text), "Tools");
+    QzDeleteObject(data);
+}
+
+// ---------------------------------------------------------------- saving
+
+HWND FindInDialog(HWND frame, int id) {
+    if (HWND direct = ::GetDlgItem(frame, id)) return direct;
+    for (HWND c = ::GetWindow(frame, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (HWND inner = ::GetDlgItem(c, id)) return inner;
+    return nullptr;
+}
+
+TEST_F(LevelWorksets, ASelectionOfScriptsSavesAScriptFileAndTheBoxSilencesTheSchematic) {
+    Qz3dEntity* e = AddEntity("E");
+    QzBehavior* script = CreateQzBehavior("Walk");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    e->AddScript(script);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    struct Case {
+        bool tick;
+        std::vector<UINT> heard;
+    };
+    for (const Case& c : {Case{false, {19, 20}}, Case{true, {}}}) {
+        cdtest::TempFolder dir;
+        Select({Item(lv + "/Trans-Place/Frame/E/Walk")});
+        apptest::Listener listener({19, 20});
+        std::string filter;
+        cdtest::Script steps;
+        steps.steps = {[&](const WinModalState& s) {
+            HWND frame = cdtest::DialogOf(s);
+            char text[128] = {};
+            ::SendMessage(::GetDlgItem(frame, cmb1), CB_GETLBTEXT, 0, reinterpret_cast<LPARAM>(text));
+            filter = text;
+            if (c.tick) ::SendMessage(FindInDialog(frame, IDC_HIDE_SCRIPT), BM_CLICK, 0, 0);
+            ::SetDlgItemText(frame, edt1, (dir / "walk").c_str());
+            ::SetFocus(::GetDlgItem(frame, edt1));
+            cdtest::Press(VK_RETURN);
+        }};
+        steps.Install();
+        view->SaveSelection();
+        WinSetModalScript({});
+        EXPECT_EQ(filter, "Zelk Scripts (*.qsc)");
+        EXPECT_EQ(listener.heard, c.heard) << (c.tick ? "ticked" : "not ticked");
+        EXPECT_EQ(services.calls.back(), "info Walk " + (dir / "walk.qsc"));
+        QzObjectArray* loaded = CreateQzObjectArray();
+        ASSERT_EQ(QzLoad((dir / "walk.qsc").c_str(), nullptr, loaded, 0), 0);
+        bool found = false;
+        for (int i = 0; i < loaded->GetCount(); ++i)
+            found = found || std::string(loaded->PositionFind(i)->GetName()) == "Walk";
+        EXPECT_TRUE(found);
+        DeleteQzObjectArray(loaded);
+    }
+}
+
+TEST_F(LevelWorksets, AFailedSaveSaysWhyInAMessageBox) {
+    AddEntity("E");
+    Reload();
+    Select({Item(Label(view->GetLevelItem()) + "/Trans-Place/Frame/E")});
+    cdtest::Script steps;
+    steps.steps = {[&](const WinModalState& s) {
+                       HWND frame = cdtest::DialogOf(s);
+                       ::SetDlgItemText(frame, edt1, "/proc/no-such-folder/e.qob");
+                       ::SetFocus(::GetDlgItem(frame, edt1));
+                       cdtest::Press(VK_RETURN);
+                   },
+                   [&](const WinModalState& s) {
+                       if (s.kind == WinModalKind::MessageBox)
+                           ::SendMessage(::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
+                   }};
+    WinClearMessageBoxLog();
+    steps.Install();
+    view->SaveSelection();
+    WinSetModalScript({});
+    std::vector<std::string> boxes;
+    for (const WinMessageBoxRecord& r : WinMessageBoxLog()) boxes.push_back(r.text);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(boxes.back().rfind("Save Error:: ", 0), 0u) << boxes.back();
+}
+
+}  // namespace
