@@ -1,0 +1,183 @@
+// The "Debugging Tools" panel.
+#include "schematiceditor/DebuggingToolsWindow.h"
+
+#include <string>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
+#include "schematiceditor/DebuggingToolsDialog.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKNotification.h"
+#include "uikit/UIKString.h"
+
+namespace {
+
+constexpr int kTitleHeight = 18;
+constexpr UINT kBackground = 338;
+constexpr UINT kInProgress = 336;
+
+enum : UINT { kCleared = 13, kResetDone = 34, kSceneChanged = 43, kText = 64 };
+
+}  // namespace
+
+DebuggingToolsWindow::~DebuggingToolsWindow() {
+    if (dialog_) {
+        if (dialog_->GetSafeHwnd()) dialog_->DestroyWindow();
+        delete dialog_;
+        dialog_ = nullptr;
+    }
+    view_ = nullptr;
+}
+
+int DebuggingToolsWindow::Create(SchematicDebugView* view) {
+    if (!view) return 0;
+    view_ = view;
+    const int w = 520, h = 240;
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    RECT r{(sw - w) / 2, (sh - h) / 2, (sw - w) / 2 + w, (sh - h) / 2 + h};
+    if (CUIKDialogWindow::Create("Debugging Tools", r, view->GetDebugParentWindow(), kTitleHeight, 0x000000, 0xFFFFFF,
+                                 0xFFFFFF) != 0)
+        return 0;
+    SetTitleFontProperties(1);
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    const int T = GetTitleHeight(), R = client.right, B = client.bottom;
+    AddGraphicItem("B", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), kBackground, nullptr);
+    if (auto* text = dynamic_cast<CUIKGraphicItem*>(AddGraphicItem(
+            "In Progress", CUIK_GRAPHICITEM_TEXT, RECT{20, T + 4, 90, T + 19}, GetUIColor(7), kInProgress, nullptr)))
+        text->SetBackColor(GetUIColor(3));
+    if (auto* scene = dynamic_cast<CUIKGraphicItem*>(AddGraphicItem(
+            "Scene000", CUIK_GRAPHICITEM_TEXT, RECT{95, T + 1, 250, T + 21}, GetUIColor(0), kSceneName, nullptr))) {
+        scene->SetBackColor(GetUIColor(3));
+        scene->SetFontProperties(1);
+    }
+    AddGraphicItem("close", CUIK_GRAPHICITEM_BUTTON, RECT{R - 73, B - 26, R - 10, B - 3}, GetUIColor(2), kClose,
+                   nullptr);
+    dialog_ = new DebuggingToolsDialog;
+    dialog_->SetView(view);
+    if (!GetWnd() || !dialog_->Create(GetWnd())) {
+        delete dialog_;
+        dialog_ = nullptr;
+    } else {
+        LayOut();
+        dialog_->ShowWindow(SW_SHOW);
+    }
+    if (CUIKAppServices* app = GetUIKApp())
+        if (CUIKNotificationCenter* center = app->GetNotificationCenter())
+            for (UINT id : {kSceneChanged, kText, kCleared, kResetDone}) center->AddObserver(this, id);
+    shown_ = 1;
+    ShowSceneName();
+    shown_ = 0;
+    return 1;
+}
+
+void DebuggingToolsWindow::LayOut() {
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    const int T = GetTitleHeight(), R = client.right, B = client.bottom;
+    SetGraphicItemRect(kBackground, 0, T, R, B);
+    SetGraphicItemRect(kClose, R - 73, B - 28, R - 10, B - 5);
+    if (dialog_ && dialog_->GetSafeHwnd()) dialog_->SetWindowPos(nullptr, 10, T + 20, R - 20, B - T - 50, SWP_NOZORDER);
+}
+
+void DebuggingToolsWindow::ShowWindow(int reset) {
+    shown_ = 1;
+    Show();
+    if (auto* close = dynamic_cast<CUIKButton*>(GetControl(kClose))) close->SetCheck(0);
+    if (dialog_) {
+        dialog_->ShowWindow(SW_SHOW);
+        dialog_->Refresh(reset);
+    }
+}
+
+void DebuggingToolsWindow::HideWindow() {
+    shown_ = 0;
+    Hide();
+    if (view_) view_->UncheckDebugButton();
+    if (auto* close = dynamic_cast<CUIKButton*>(GetControl(kClose))) close->SetCheck(0);
+    if (dialog_) dialog_->StopDebugging();
+}
+
+std::string DebuggingToolsWindow::GetSceneName() const {
+    CUIKString text;
+    const_cast<DebuggingToolsWindow*>(this)->GetGraphicItemText(kSceneName, &text);
+    return static_cast<LPCSTR>(text);
+}
+
+void DebuggingToolsWindow::ShowSceneName() {
+    if (!shown_) return;
+    QzScene* scene = QzGetCurrentScene();
+    QzLevel* level = QzGetCurrentLevel();
+    if (!scene || !level) return;
+    const char* name = scene != level->GetLevelScene() ? scene->GetName() : level->GetName();
+    if (!name || !GetGraphicItem(kSceneName)) return;
+    SetGraphicItemText(kSceneName, name);
+    DrawGraphicItems();
+}
+
+void DebuggingToolsWindow::UpdateDebugContext() {
+    if (dialog_) dialog_->UpdateDebugContext();
+}
+
+int DebuggingToolsWindow::CheckBreakpointsReached() { return dialog_ ? dialog_->CheckBreakpointsReached() : 0; }
+
+int DebuggingToolsWindow::RemoveBreakpointByElementId(std::uint32_t id, int redraw) {
+    return dialog_ ? dialog_->RemoveBreakpointByElementId(id, redraw) : 0;
+}
+
+void DebuggingToolsWindow::RemoveBreakpointsOfElements(VirtualArray* ids) {
+    if (dialog_) dialog_->RemoveBreakpointsOfElements(ids);
+}
+
+void DebuggingToolsWindow::SaveBreakpoints(QzStateChunk* chunk) {
+    if (dialog_) dialog_->SaveBreakpoints(chunk);
+}
+
+void DebuggingToolsWindow::LoadBreakpoints(QzStateChunk* chunk) {
+    if (dialog_) dialog_->LoadBreakpoints(chunk);
+}
+
+int DebuggingToolsWindow::ReceiveNotification(CUIKNotification* notification) {
+    if (!notification) return 0;
+    switch (notification->GetNotificationID()) {
+    case kCleared:
+        if (dialog_) {
+            dialog_->ResetDebugTools();
+            HideWindow();
+        }
+        break;
+    case kResetDone:
+        if (dialog_) dialog_->UpdateDebugContext();
+        break;
+    case kSceneChanged:
+        ShowSceneName();
+        break;
+    case kText:
+        if (dialog_) dialog_->AddMessage(static_cast<const char*>(notification->GetData()));
+        break;
+    default:
+        break;
+    }
+    return 0;
+}
+
+LRESULT DebuggingToolsWindow::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT base = CUIKDialogWindow::HandleMessage(panel, message, wParam, lParam);
+    if (base != -1 || !shown_) return base;
+    if (message == WM_KEYDOWN && wParam == VK_ESCAPE) {
+        HideWindow();
+        return 0;
+    }
+    if (message == WM_COMMAND && LOWORD(wParam) == kClose) {
+        HideWindow();
+        return 0;
+    }
+    if (message == WM_SIZE) {
+        LayOut();
+        return -1;
+    }
+    return -1;
+}

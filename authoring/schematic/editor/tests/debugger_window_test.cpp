@@ -1,0 +1,101 @@
+// The "Debugging Tools" panel: debug mode follows its visibility, Escape and
+// "close" hide it and uncheck the view's button, texts for the user reach
+// the message list even while it is hidden, a clear-all resets the
+// breakpoints, and the scene name changes only while it is shown.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
+#include "QzTestEngine.h"
+#include "app/UIKApp.h"
+#include "model_fixture.h"
+#include "schematic/VBehavior.h"
+#include "schematiceditor/DebuggingToolsDialog.h"
+#include "schematiceditor/DebuggingToolsWindow.h"
+#include "uikit/UIKNotification.h"
+
+using vtest::App;
+
+namespace {
+
+class ButtonView : public SchematicDebugView {
+public:
+    ButtonView() {
+        RECT r{0, 0, 800, 600};
+        window.CreateEx(0, AfxRegisterWndClass(0), "Schematic", WS_POPUP, r.left, r.top, 800, 600, nullptr, nullptr);
+    }
+    ~ButtonView() override { window.DestroyWindow(); }
+    int ShowsScriptOf(QzObject*) override { return 1; }
+    int ShowsScript(QzObject*) override { return 1; }
+    int SetRedrawOnBreakpoint(int) override { return 0; }
+    void FocusNode(VNode*) override {}
+    void SelectOnly(VNode*) override {}
+    void Redraw() override {}
+    void UncheckDebugButton() override { ++unchecks; }
+    CWnd* GetDebugParentWindow() override { return &window; }
+    CWnd window;
+    int unchecks = 0;
+};
+
+}  // namespace
+
+TEST(DebuggingToolsWindow, DebugModeFollowsTheWindowAndEscapeEndsIt) {
+    qztest::Engine engine;
+    ASSERT_TRUE(engine.Started());
+    App app;
+    QzLevel* level = CreateQzLevel("Level One");
+    QzSetCurrentLevel(level);
+    ButtonView view;
+    auto* window = new DebuggingToolsWindow;
+    ASSERT_EQ(window->Create(&view), 1);
+    ASSERT_NE(window->GetDialog(), nullptr);
+    EXPECT_EQ(window->IsShown(), 0);
+    // Created while no window was shown: the name of the level's scene.
+    EXPECT_EQ(window->GetSceneName(), "Level One");
+
+    window->ShowWindow(1);
+    EXPECT_EQ(window->IsShown(), 1);
+    EXPECT_EQ(theCUIKApp.IsDebugMode(), 1);
+    window->HandleMessage(window->GetWnd(), WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(window->IsShown(), 0);
+    EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
+    EXPECT_EQ(view.unchecks, 1);
+
+    window->ShowWindow(1);
+    window->HandleMessage(window->GetWnd(), WM_COMMAND, MAKEWPARAM(DebuggingToolsWindow::kClose, BN_CLICKED), 0);
+    EXPECT_EQ(window->IsShown(), 0);
+    EXPECT_EQ(view.unchecks, 2);
+    EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
+    window->Release();
+    QzSetCurrentLevel(nullptr);
+}
+
+TEST(DebuggingToolsWindow, NotificationsReachTheDialog) {
+    App app;
+    ButtonView view;
+    auto* window = new DebuggingToolsWindow;
+    ASSERT_EQ(window->Create(&view), 1);
+    char text[] = "first line\nsecond line";
+    SendUINotification(64, nullptr, text);
+    const std::vector<std::string> rows = window->GetDialog()->GetMessages();
+    EXPECT_EQ(rows, (std::vector<std::string>{"first line", "second line"}));
+
+    // A clear-all forgets every breakpoint and hides the window.
+    VNode* box = new VNode;
+    auto* element = new VBehavior(1);
+    box->SetObject(element);
+    element->SetQzObject(CreateQzBehavior("B"));
+    element->Update();
+    window->ShowWindow(0);
+    ASSERT_EQ(window->GetDialog()->AddBreakpoint(box, 0), 1);
+    SendUINotification(13, nullptr, nullptr);
+    EXPECT_EQ(window->GetDialog()->GetBreakpointCount(), 0);
+    EXPECT_FALSE(element->HasBreakpoint());
+    EXPECT_EQ(window->IsShown(), 0);
+    window->Release();
+    box->Release();
+}
