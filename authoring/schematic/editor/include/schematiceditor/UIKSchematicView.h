@@ -235,6 +235,15 @@ public:
     VirtualArray* GetShortcutRegistry() { return &shortcutRegistry_; }
     int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
 
+    // ---- context menu tests
+    int SelectionHasCopyable();
+    int SelectionHasGraphs();
+    int CanPasteAsShortcut();
+    int ClipboardHoldsOnlyParameters();
+    // Error boxes; 0.
+    int ReportBehaviorWithoutOwner();
+    int ReportGraphWithoutBehavior();
+
     // ---- selection
     int GetSelectionIDs(CUIKList* ids);
     int GetSelectionCount() { return selection_.GetCount(); }

@@ -157,6 +157,7 @@ public:
     void OnSize(int width, int height);
 
 private:
+    int CreateIn(const char* name, const RECT& rect, CWnd* parent, UINT id, bool scrollBars);
     // Pick under a client point among the view's scripts.
     VNode* PickAt(int x, int y, int descend);
     // Draws plane 0 into dc for the manager's visible rectangle.

@@ -1,0 +1,587 @@
+// The mouse entry of the view: the event record, the dispatcher that starts
+// actions from it, the two action slots, the script-border drag and the
+// move set.
+#include <cmath>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+
+#include "app/GlobalHelpers.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VComposite.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VObject.h"
+#include "schematic/VParamAble.h"
+#include "schematic/VScript.h"
+#include "schematic/VSettings.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "sys/clock.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKDialogWindow.h"
+#include "uikit/UIKWindow.h"
+
+namespace {
+
+CUIKActionManager* Actions() { return GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr; }
+
+char* CopyName(const char* name) {
+    if (!name) return nullptr;
+    std::size_t n = std::strlen(name) + 1;
+    char* copy = new char[n];
+    std::memcpy(copy, name, n);
+    return copy;
+}
+
+bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
+
+int TypeOf(VNode* node) { return node && node->GetObject() ? node->GetObject()->GetType() : 0; }
+
+VNode* ActiveChild(VNode* node) {
+    if (!node || !IsVNodeKindOf(node, VT_COMPOSITE)) return nullptr;
+    return static_cast<VComposite*>(node->GetObject())->GetActiveChild();
+}
+
+SchematicTickSource theTickSource = nullptr;
+SchematicDragDetector theDragDetector = nullptr;
+
+}  // namespace
+
+int RunSchematicActions() {
+    CUIKActionManager* manager = Actions();
+    return manager ? manager->ProcessActions() : 0;
+}
+
+SchematicTickSource SetSchematicTickSource(SchematicTickSource source) {
+    SchematicTickSource previous = theTickSource;
+    theTickSource = source;
+    return previous;
+}
+
+SchematicDragDetector SetSchematicDragDetector(SchematicDragDetector detector) {
+    SchematicDragDetector previous = theDragDetector;
+    theDragDetector = detector;
+    return previous;
+}
+
+int SchematicDetectDrag(HWND window, POINT point) {
+    if (theDragDetector) return theDragDetector(window, point);
+    return ::DragDetect(window, point) ? 1 : 0;
+}
+
+std::uint32_t SchematicTickCount() { return theTickSource ? theTickSource() : GetTickCount(); }
+
+// ---------------------------------------------------------------- slots
+
+void CUIKSchematicView::ShowActionName(const char* name) { SetStatusActionText(name ? name : "No Action"); }
+
+void CUIKSchematicView::StartAction(int code, UINT button) {
+    if (code) releasedSincePress_ = 0;
+    CUIKActionManager* manager = Actions();
+    if (currentActionName_) {
+        char* name = currentActionName_;
+        currentActionName_ = nullptr;
+        currentActionCode_ = 0;
+        if (manager) manager->StopAction(name);
+        delete[] name;
+    }
+    SetButtonCheck(currentActionButton_, 0);
+    if (code == 0) {
+        SetButtonCheck(button, 0);
+    } else {
+        currentActionName_ = CopyName(GetSchematicActionName(code));
+        currentActionCode_ = code;
+        currentActionButton_ = button;
+        if (manager && currentActionName_) manager->StartAction(currentActionName_, nullptr);
+        SetButtonCheck(button, 1);
+        if (!IsDragInProgress()) ShowActionName(currentActionName_);
+    }
+    // The action may have finished at once and cleared the slot.
+    currentActionButton_ = button;
+    if (code == 0) {
+        currentActionCode_ = 0;
+        ShowActionName(nullptr);
+    } else if (currentActionName_) {
+        currentActionCode_ = code;
+    }
+}
+
+void CUIKSchematicView::StartSecondAction(int code, UINT button) {
+    SetStatusXText("");
+    SetStatusYText("");
+    SetStatusZText("");
+    CUIKActionManager* manager = Actions();
+    if (secondActionName_) {
+        char* name = secondActionName_;
+        secondActionName_ = nullptr;
+        secondActionCode_ = 0;
+        if (manager) manager->StopAction(name);
+        delete[] name;
+    }
+    SetButtonCheck(secondActionButton_, 0);
+    if (code == 0) {
+        SetButtonCheck(button, 0);
+    } else {
+        secondActionName_ = CopyName(GetSchematicActionName(code));
+        if (manager && secondActionName_) manager->StartAction(secondActionName_, nullptr);
+        SetButtonCheck(button, 1);
+    }
+    secondActionButton_ = button;
+    secondActionCode_ = secondActionName_ ? code : 0;
+}
+
+void CUIKSchematicView::ClearCurrentAction() {
+    delete[] currentActionName_;
+    currentActionName_ = nullptr;
+    currentActionCode_ = 0;
+    SetButtonCheck(currentActionButton_, 0);
+    currentActionButton_ = 0;
+    ShowActionName(nullptr);
+}
+
+void CUIKSchematicView::ClearSecondAction() {
+    delete[] secondActionName_;
+    secondActionName_ = nullptr;
+    secondActionCode_ = 0;
+    SetButtonCheck(secondActionButton_, 0);
+    secondActionButton_ = 0;
+}
+
+void CUIKSchematicView::SetCurrentActionCode(int code) {
+    ClearCurrentAction();
+    currentActionCode_ = code;
+    currentActionName_ = CopyName(GetSchematicActionName(code));
+    ShowActionName(currentActionName_);
+}
+
+void CUIKSchematicView::SetSecondActionCode(int code) {
+    ClearSecondAction();
+    secondActionCode_ = code;
+    secondActionName_ = CopyName(GetSchematicActionName(code));
+}
+
+void CUIKSchematicView::SuspendCurrentAction() {
+    if (currentActionName_ && Actions()) Actions()->SuspendAction(currentActionName_);
+}
+void CUIKSchematicView::SuspendSecondAction() {
+    if (secondActionName_ && Actions()) Actions()->SuspendAction(secondActionName_);
+}
+void CUIKSchematicView::ResumeCurrentAction() {
+    if (currentActionName_ && Actions()) Actions()->ResumeAction(currentActionName_);
+}
+void CUIKSchematicView::ResumeSecondAction() {
+    if (secondActionName_ && Actions()) Actions()->ResumeAction(secondActionName_);
+}
+
+// ---------------------------------------------------------------- events
+
+void CUIKSchematicView::DrawLinkRubberBand() {
+    if (!vectorWindow_ || !vectorWindow_->GetWindow() || !drawer_) return;
+    VManager* m = vectorWindow_->GetManager();
+    if (!m) return;
+    CWnd* wnd = vectorWindow_->GetWindow();
+    drawer_->RestoreGhostLine(wnd, 0);
+    POINT from = m->GraphToScreen(linkStart_, vectorWindow_);
+    POINT to = theSchematicMouseEvent.current;
+    drawer_->DrawGhostLine(&from, &to, wnd, 1, 0, 1, ghostLineStyle_);
+    linkGhostShown_ = 1;
+}
+
+void CUIKSchematicView::EraseLinkRubberBand() {
+    if (!vectorWindow_ || !vectorWindow_->GetWindow() || !drawer_) return;
+    if (linkGhostShown_) drawer_->RestoreGhostLine(vectorWindow_->GetWindow(), 0);
+    drawer_->SetGhostLineSaved(0, 0);
+    linkGhostShown_ = 0;
+}
+
+void CUIKSchematicView::OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) {
+    SchematicMouseEvent& e = theSchematicMouseEvent;
+    e.pending = 1;
+    if (window) vectorWindow_ = window;
+    e.previous = e.current;
+    e.current = POINT{x, y};
+    e.delta = POINT{e.current.x - e.previous.x, e.current.y - e.previous.y};
+    e.previousFlags = e.flags;
+    e.flags = flags;
+    if (currentActionCode_ == kScLink && isMove && linkRubberBand_ && state_ == 5 && vectorWindow_)
+        DrawLinkRubberBand();
+    if (!((flags & kMouseShift) && (flags & kMouseLeftHeld))) ctrlSelectionLatch_ = 0;
+    if (mouseDispatch_ && !ctrlSelectionLatch_) DispatchMouse(isMove);
+}
+
+int CUIKSchematicView::DispatchMouse(bool isMove) {
+    if (!vectorWindow_) return 0;
+    VManager* m = vectorWindow_->GetManager();
+    if (!m) return 0;
+    SchematicMouseEvent& e = theSchematicMouseEvent;
+    const bool left = (e.flags & kMouseLeftHeld) != 0;
+    const float zoom = m->GetZoom(vectorWindow_);
+    const bool inLeftColumn =
+        vectorWindow_->GetMode() == 1 && e.current.x >= 0 && e.current.x <= static_cast<int>(kScriptLeftColumn * zoom);
+    const bool space = KeyHeld(VK_SPACE);
+    const bool ctrl = KeyHeld(VK_CONTROL);
+    const bool navigation = KeyHeld(VK_LEFT) || KeyHeld(VK_RIGHT) || KeyHeld(VK_UP) || KeyHeld(VK_DOWN) ||
+                            KeyHeld(VK_PRIOR) || KeyHeld(VK_NEXT);
+    bool releaseSelect = (e.flags & kMouseLeftReleased) && !justMoved_ && !scrollEnded_ && !ctrl;
+
+    if (!left) {
+        releasedSincePress_ = 1;
+        if (currentActionCode_ == kScScroll) {
+            currentActionCode_ = 0;
+            scrollEnded_ = 1;
+        }
+    }
+    bool moving = false;
+    if (HasCurrentAction() || currentActionCode_) {
+        switch (currentActionCode_) {
+        case kScZoom:
+        case kScScroll:
+        case kScSelect:
+        case kScCreateBehavior:
+        case kScResizeBehavior:
+        case kScResizePostIt:
+            return 0;
+        case kScMove: {
+            int t = TypeOf(theSchematicActionState.movedNode);
+            if (t != VT_PARAMLOCAL && t != VT_PARAMPIN &&
+                !IsVNodeKindOf(theSchematicActionState.movedNode, VT_PARAMPIN) &&
+                !IsVNodeKindOf(theSchematicActionState.movedNode, VT_BEHAVIORIO))
+                return 0;
+            moving = true;
+            break;
+        }
+        default:
+            break;
+        }
+        if (navigation) return 0;
+    }
+
+    if (VNode* h = m->GetHighlightedNode())
+        if (h->GetObject() && h->GetObject()->IsHighlighted() && !IsInSelection(h)) {
+            h->GetObject()->SetHighlight(false);
+            m->SetHighlightedNode(nullptr);
+        }
+
+    VNode* node =
+        m->PickObject(&scripts_, e.current.x, e.current.y, nullptr, vectorWindow_, moving ? 0 : 1, pickFlag_, -1);
+
+    // The selection pane names what lies under the mouse.
+    VNode* child = ActiveChild(node);
+    if (node && IsVNodeKindOf(node, VT_PARAMABLE) && child &&
+        (IsVNodeKindOf(child, VT_PARAMPIN) || TypeOf(child) == VT_PARAMLOCAL || IsVNodeKindOf(child, VT_BEHAVIORIO))) {
+        if (child != hoveredNode_) {
+            SetStatusSelectionText(child->GetObject()->GetName());
+            hoveredNode_ = child;
+        }
+    } else if (node != hoveredNode_) {
+        const char* text = nullptr;
+        if (node && IsVNodeKindOf(node, VT_LINK))
+            text = "link";
+        else if (node && node->GetObject())
+            text = node->GetObject()->GetName();
+        SetStatusSelectionText(text);
+        hoveredNode_ = node;
+    }
+
+    if (borderDrag_ || inLeftColumn || !hoveredNode_ || IsVNodeKindOf(hoveredNode_, VT_SCRIPT))
+        if (HandleScriptBorder(hoveredNode_)) return 0;
+
+    if (currentActionCode_ == kScMove || currentActionCode_ == kScLink) return 0;
+
+    // Scripts show a hover state.
+    VNode* script = node && IsVNodeKindOf(node, VT_SCRIPT) ? node : nullptr;
+    if (script != hoveredScript_ || (script && child != hoveredChild_)) {
+        bool changed = false;
+        if (hoveredScript_ && hoveredScript_->GetObject() && (script != hoveredScript_ || child != hoveredChild_))
+            changed |= static_cast<VScript*>(hoveredScript_->GetObject())->OnHoverLeave() != 0;
+        if (script) changed |= static_cast<VScript*>(script->GetObject())->OnHoverEnter() != 0;
+        hoveredScript_ = script;
+        hoveredChild_ = child;
+        if (changed) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    }
+
+    // Click selection.
+    if (!scrollEnded_) {
+        VNode* P = vectorWindow_->GetPickedNode();
+        bool scriptBody = P && IsVNodeKindOf(P, VT_SCRIPT) &&
+                          !static_cast<VScript*>(P->GetObject())->IsPickedInside() &&
+                          !static_cast<VScript*>(P->GetObject())->IsActiveChildLocalParameter();
+        bool groupRelease = false;
+        if (releaseSelect) {
+            if (!P || scriptBody)
+                DeselectAll(1, 1);
+            else if (selection_.GetCount() > 1 && !ctrl)
+                groupRelease = true;
+        }
+        if (!scriptBody && ((e.flags & kMouseLeftPressed) || groupRelease)) {
+            auto selected = [](VNode* n) { return n && n->GetObject() && n->GetObject()->IsHighlighted(); };
+            VNode* pc = ActiveChild(P);
+            if (P && IsVNodeKindOf(P, VT_COMPOSITE) && pc && IsVNodeKindOf(pc, VT_OBJECT)) {
+                if (!selected(pc) || ctrl || groupRelease) SelectUnderMouse(1);
+            } else if (P && IsVNodeKindOf(P, VT_OBJECT)) {
+                if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) SelectUnderMouse(1);
+            } else if (!P && ctrl) {
+                DeselectAll(1, 1);
+            }
+            e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
+        }
+    }
+    justMoved_ = 0;
+    scrollEnded_ = 0;
+
+    if (IsDragInProgress() && HasCurrentAction()) {
+        StartAction(0, 0);
+        return 0;
+    }
+    if (!releasedSincePress_) return 0;
+
+    if (!inLeftColumn && !ctrlSelectionLatch_ && ctrl && left && currentActionCode_ != kScSelect) {
+        if (!HasCurrentAction() && vectorWindow_->GetWindow()) {
+            POINT p{0, 0};
+            ::GetCursorPos(&p);
+            if (SchematicDetectDrag(vectorWindow_->GetWindow()->GetSafeHwnd(), p)) {
+                ctrlSelectionLatch_ = 1;
+                StartAction(kScSelect, 0);
+                vectorWindow_->SetPickedNode(nullptr);
+                return 0;
+            }
+        }
+    }
+    if (!left) {
+        if (currentActionCode_ == kScSelect || currentActionCode_ == kScCreateBehavior ||
+            currentActionCode_ == kScResizeBehavior || currentActionCode_ == kScResizePostIt)
+            StartAction(0, 0);
+        return 0;
+    }
+    if (e.flags & kMouseDoubleClick) return 0;
+
+    VNode* P = vectorWindow_->GetPickedNode();
+    auto deliverClick = [&]() {
+        // A press that did not become a drag is a click: its release runs now.
+        vectorWindow_->OnLeftUp(e.current.x, e.current.y,
+                                e.flags & ~static_cast<std::uint32_t>(kMouseLeftHeld | kMouseLeftPressed));
+    };
+    VNode* pc = ActiveChild(P);
+    bool emptyLike = !P || (IsVNodeKindOf(P, VT_SCRIPT) && TypeOf(pc) != VT_PARAMLOCAL) || inLeftColumn || space;
+    if (emptyLike) {
+        if (currentActionCode_ != kScMove && currentActionCode_ != kScScroll && isMove && !HasCurrentAction()) {
+            if (DetectDrag())
+                StartAction(kScScroll, 0);
+            else
+                deliverClick();
+        }
+        return 0;
+    }
+    if (IsVNodeKindOf(P, VT_OBJECT) && currentActionCode_ != kScMove && currentActionCode_ != kScLink) {
+        int ct = TypeOf(pc);
+        bool pin =
+            IsVNodeKindOf(P, VT_STARTER) || (IsVNodeKindOf(P, VT_PARAMABLE) &&
+                                             ((ct >= VT_BEHAVIORINPUT && ct <= VT_PARAMLOCAL) || ct == VT_PARAMTARGET));
+        bool draggable = !(pc && pc->GetObject() && pc->GetObject()->GetLocalId() == VLID_RESIZEGRIP);
+        int drag = -1;
+        if (!HasCurrentAction() && draggable) {
+            drag = DetectDrag();
+            if (drag) {
+                StartAction(kScMove, 0);
+                RunSchematicActions();
+                return 0;
+            }
+        }
+        if (pin && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink) {
+            StartAction(kScLink, kTbLink);
+            RunSchematicActions();
+            return 0;
+        }
+        if (drag == 0) deliverClick();
+    }
+    return 0;
+}
+
+int CUIKSchematicView::HandleScriptBorder(VNode* node) {
+    if (currentActionCode_ == kScMove || !vectorWindow_) return 0;
+    VManager* m = vectorWindow_->GetManager();
+    if (!m) return 0;
+    SchematicMouseEvent& e = theSchematicMouseEvent;
+    const VPointF g = m->ScreenToGraph(e.current, vectorWindow_);
+    if (node && IsVNodeKindOf(node, VT_SCRIPT) && !borderDrag_) {
+        auto* script = static_cast<VScript*>(node->GetObject());
+        if (script->IsMinimized()) return 0;
+        float h = script->GetHeight();
+        float top = node->GetPosition().y;
+        if (g.y >= top && g.y <= top + 4.0f) {
+            borderEdgeHovered_ = 1;
+            borderTopEdge_ = 1;
+        } else if (g.y >= top + h - 4.0f && g.y <= top + h) {
+            borderEdgeHovered_ = 1;
+            borderTopEdge_ = 0;
+        } else {
+            if (borderEdgeHovered_) ::SetCursor(::LoadCursor(nullptr, IDC_ARROW));
+            borderEdgeHovered_ = 0;
+        }
+    }
+    CWnd* wnd = vectorWindow_->GetWindow();
+    if (!borderEdgeHovered_ && borderDrag_) {
+        RECT client{0, 0, 0, 0};
+        vectorWindow_->GetClientRect(&client);
+        if (e.flags & kMouseLeftHeld) {
+            if (wnd && drawer_) {
+                drawer_->RestoreGhostLine(wnd, 0);
+                POINT a{client.left, e.current.y}, b{client.right, e.current.y};
+                drawer_->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
+            }
+            return 1;
+        }
+        if (wnd && drawer_) {
+            drawer_->RestoreGhostLine(wnd, 0);
+            drawer_->SetGhostLineSaved(0, 0);
+        }
+        borderDrag_ = 0;
+        VNode* dragged = borderScript_;
+        borderScript_ = nullptr;
+        if (dragged && IsVNodeKindOf(dragged, VT_SCRIPT)) {
+            auto* script = static_cast<VScript*>(dragged->GetObject());
+            float sy = dragged->GetPosition().y;
+            if (!borderTopEdge_) {
+                script->SetHeight(g.y - sy);
+                RestackScripts();
+                vectorWindow_->Draw(nullptr, true, nullptr, false);
+            } else {
+                float d = sy - g.y;
+                float floorTop = -script->GetContentTop();
+                if (d < floorTop) d = floorTop;
+                const float u = VManager::GetUnitY();
+                float units = std::trunc((std::fabs(d) + u * 0.5f) / u);
+                d = std::copysign(units * u, d);
+                dragged->OffsetChildren(VPointF(0.0f, d));
+                dragged->OffsetCompositeChildrenOfType(VPointF(0.0f, d), VT_PARAMLOCAL);
+                script->AddHeight(d);
+                RestackScripts();
+                vectorWindow_->Scroll(0.0f, d, false, true, true);
+                vectorWindow_->Draw(nullptr, true, nullptr, false);
+            }
+        }
+        ::ReleaseCapture();
+        return 0;
+    }
+    if (!borderEdgeHovered_) return 0;
+    ::SetCursor(::LoadCursor(nullptr, borderTopEdge_ ? IDC_SIZENS : IDC_SIZENS));
+    if ((e.flags & kMouseLeftPressed) && DetectDrag()) {
+        RECT client{0, 0, 0, 0};
+        vectorWindow_->GetClientRect(&client);
+        if (wnd && drawer_) {
+            POINT a{client.left, e.current.y}, b{client.right, e.current.y};
+            drawer_->DrawGhostLine(&a, &b, wnd, 1, 0, 1, 0);
+        }
+        borderEdgeHovered_ = 0;
+        borderDrag_ = 1;
+        borderScript_ = node;
+        CaptureMouse();
+        if (!node || !scripts_.Contains(node)) {
+            if (wnd && drawer_) {
+                drawer_->RestoreGhostLine(wnd, 0);
+                drawer_->SetGhostLineSaved(0, 0);
+            }
+            borderDrag_ = 0;
+            borderScript_ = nullptr;
+        }
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------- move set
+
+void CUIKSchematicView::PrepareMoveSet(VNode* moved) {
+    moveSet_.Clear(0);
+    if (!moved) return;
+    if (IsInSelection(moved)) {
+        for (int i = 0; i < selection_.GetCount(); ++i) {
+            VNode* n = NodeFromId(selection_.ElementAt(i));
+            // A member inside another member moves with it.
+            bool nested = false;
+            for (int j = 0; n && j < selection_.GetCount() && !nested; ++j) {
+                VNode* o = NodeFromId(selection_.ElementAt(j));
+                nested = o && o != n && n->IsDescendantOf(o);
+            }
+            if (n && !nested && moveSet_.Find(n) < 0) moveSet_.Append(n);
+        }
+    } else {
+        moveSet_.Append(moved);
+    }
+}
+
+void CUIKSchematicView::SaveMovePositions(VNode*) {
+    if (savedAllocated_ < moveSet_.GetCount()) {
+        int size = moveSet_.GetCount() + savedGrowth_;
+        auto* grown = new SchematicSavedPosition[size];
+        delete[] savedPositions_;
+        savedPositions_ = grown;
+        savedAllocated_ = size;
+    }
+    savedCount_ = moveSet_.GetCount();
+    for (int i = 0; i < savedCount_; ++i) {
+        auto* n = static_cast<VNode*>(moveSet_.ElementAt(i));
+        savedPositions_[i].node = n;
+        savedPositions_[i].position = n ? n->GetPosition() : VPointF();
+        savedPositions_[i].index = i;
+    }
+}
+
+void CUIKSchematicView::FreeSavedPositions(bool freeStorage) {
+    if (freeStorage) {
+        delete[] savedPositions_;
+        savedPositions_ = nullptr;
+        savedAllocated_ = 0;
+    }
+    savedCount_ = 0;
+}
+
+void CUIKSchematicView::ClearMoveSet() { moveSet_.Clear(0); }
+
+VPointF CUIKSchematicView::GetSavedPosition(int i) const {
+    return i >= 0 && i < savedCount_ ? savedPositions_[i].position : VPointF();
+}
+
+void CUIKSchematicView::PlaceMoveSet(const VPointF& offset) {
+    for (int i = 0; i < savedCount_; ++i)
+        if (VNode* n = savedPositions_[i].node) n->SetPosition(savedPositions_[i].position + offset);
+}
+
+int CUIKSchematicView::ConstrainMovedNode(VNode* member, VNode*, int) {
+    if (!member || !member->GetParent()) return 0;
+    VNode* parent = member->GetParent();
+    VObject* pe = parent->GetObject();
+    if (!pe || !IsVObjectKindOf(pe, VT_BEHAVIORCONTAINER)) return 0;
+    // A box stays inside its container: its rectangle, in the container's
+    // coordinates, within the container's own.
+    VRectF box = member->GetBoundingRect();
+    VRectF limit = pe->GetRect();
+    if (IsVObjectKindOf(pe, VT_SCRIPT)) limit.left = kScriptLeftColumn;
+    VPointF p = member->GetPosition();
+    VPointF q = p;
+    float w = box.right - box.left, h = box.bottom - box.top;
+    if (q.x < limit.left) q.x = limit.left;
+    if (q.y < limit.top) q.y = limit.top;
+    if (q.x + w > limit.right && limit.right - w >= limit.left) q.x = limit.right - w;
+    if (!IsVObjectKindOf(pe, VT_SCRIPT) && q.y + h > limit.bottom && limit.bottom - h >= limit.top)
+        q.y = limit.bottom - h;
+    if (q.x == p.x && q.y == p.y) return 0;
+    member->SetPosition(q);
+    return 1;
+}
+
+int CUIKSchematicView::ReleaseMovedLocal(VNode*, VNode*, int, CUIKList*) { return 0; }
+
+int CUIKSchematicView::ReleaseMovedPin(VNode*, VNode*, int, CUIKList*) { return 0; }
+
+int CUIKSchematicView::ReparentMovedNode(VNode* member, VNode*, int, CUIKList* scripts, CUIKList*) {
+    if (!member) return 0;
+    VNode* top = member->GetTopParent(0);
+    if (top && IsVNodeKindOf(top, VT_SCRIPT) && scripts) scripts->AddUnique(top);
+    return 0;
+}

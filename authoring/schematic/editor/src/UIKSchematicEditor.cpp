@@ -1,0 +1,397 @@
+#include "schematiceditor/UIKSchematicEditor.h"
+
+#include <cstring>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzStateChunk.h"
+#include "app/UIKApp.h"
+#include "mfc/afxwin.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VSettings.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKNotification.h"
+
+const std::uint32_t kSchematicObservedIds[33] = {65, 62, 63, 30, 8,  9,  15, 12, 13, 0,  21, 10, 6,  19, 20, 22, 28,
+                                                 29, 31, 32, 33, 35, 36, 37, 34, 39, 44, 46, 43, 49, 50, 51, 74};
+
+namespace {
+
+struct ActionEntry {
+    const char* name;
+    int states;
+    UIKActionCallback callback;
+};
+
+// In the order they are created.
+const ActionEntry kActions[] = {
+    {"Sc Move", 4, &SchematicMoveAction},
+    {"Sc Scroll", 4, &SchematicScrollAction},
+    {"Sc Zoom", 4, &SchematicZoomAction},
+    {"Sc Link", 4, &SchematicLinkAction},
+    {"Sc Select", 4, &SchematicSelectAction},
+    {"Sc CreateBehavior", 4, &SchematicCreateBehaviorAction},
+    {"Sc Context", 3, &SchematicContextAction},
+    {"Sc ResizeScript", 3, &SchematicResizeScriptAction},
+    {"Sc ResizePostIt", 3, &SchematicResizePostItAction},
+    {"Sc ResizeBehavior", 3, &SchematicResizeBehaviorAction},
+    {"Sc MinOrMaximizeScript", 1, &SchematicMinOrMaximizeScriptAction},
+};
+
+// In the order they are deleted.
+const char* const kActionDeletionOrder[] = {
+    "Sc Move",
+    "Sc Zoom",
+    "Sc Scroll",
+    "Sc Select",
+    "Sc Link",
+    "Sc CreateBehavior",
+    "Sc Context",
+    "Sc ResizeBehavior",
+    "Sc ResizePostIt",
+    "Sc ResizeScript",
+    "Sc MinOrMaximizeScript",
+};
+
+CUIKEditor* MakeSchematicEditor() { return new CUIKSchematicEditor(nullptr, nullptr); }
+CUIKEditorRegistration theSchematicEditorRegistration("SchematicEditor", &MakeSchematicEditor);
+
+bool IsBehavior(QzObject* object) { return object && QzIsChildClassOf(object->GetClassID(), 8); }
+
+}  // namespace
+
+CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
+    : CUIKEditor(kSchematicEditorGuid, set, window) {
+    SetClassID(kSchematicEditorClassId);
+    SetName("SchematicEditor");
+    SetIndestructible(1);
+    InitQzNodeMap();
+    Prepare();
+    RegisterActions();
+    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
+        for (std::uint32_t id : kSchematicObservedIds) center->AddObserver(this, id);
+    options_.automaticLink = theSchematicSettings.automaticLink;
+}
+
+CUIKSchematicEditor::~CUIKSchematicEditor() {
+    ClearQzNodeMap();
+    UnregisterActions();
+    for (managers_.Rewind(); !managers_.IsAtEnd(); managers_.Next())
+        static_cast<VManager*>(managers_.GetCurrent())->Release();
+    managers_.RemoveAll();
+}
+
+int CUIKSchematicEditor::Release() { return CUIKObject::Release(); }
+
+void CUIKSchematicEditor::RegisterActions() {
+    CUIKActionManager* manager = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    if (!manager) return;
+    for (const ActionEntry& a : kActions) manager->CreateAction(a.name, a.name, a.name, a.callback, a.states, this, 0);
+}
+
+void CUIKSchematicEditor::UnregisterActions() {
+    CUIKActionManager* manager = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
+    if (!manager) return;
+    for (const char* name : kActionDeletionOrder) manager->DeleteAction(name);
+}
+
+CUIKView* CUIKSchematicEditor::CreateView(CUIKString name) {
+    if (std::strcmp(static_cast<const char*>(name), kSchematicViewType) != 0) return nullptr;
+    auto* view = new CUIKSchematicView(this, nullptr);
+    GetViews()->AddTail(view);
+    schematicView_ = view;
+    return view;
+}
+
+VManager* CUIKSchematicEditor::CreateManager() {
+    auto* manager = new VManager;
+    managers_.AddTail(manager);
+    return manager;
+}
+
+int CUIKSchematicEditor::RemoveManager(VManager* manager) {
+    if (!manager || !managers_.Remove(manager)) return -3;
+    return 0;
+}
+
+int CUIKSchematicEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
+    QzStateChunk* chunk = data && data->GetChunkCount() > 0 ? data->GetChunk(0) : nullptr;
+    if (!chunk) return 0;
+    CUIKList* views = GetViews();
+    for (views->Rewind(); !views->IsAtEnd(); views->Next())
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->ReadViewState(chunk);
+    return 1;
+}
+
+int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
+    if (!data) return 0;
+    QzStateChunk* chunk = CreateQzStateChunk(QZ_CLASSID(0));
+    if (!chunk) return 0;
+    chunk->StartWrite();
+    CUIKList* views = GetViews();
+    for (views->Rewind(); !views->IsAtEnd(); views->Next())
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->WriteViewState(chunk);
+    chunk->CloseChunk();
+    data->AddStateChunk(chunk);
+    return 1;
+}
+
+int CUIKSchematicEditor::RunConsistencyTest() {
+    CUIKList* views = GetViews();
+    for (views->Rewind(); !views->IsAtEnd(); views->Next())
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->CheckBuildingBlocks();
+    return 1;
+}
+
+int CUIKSchematicEditor::ReadSettings() {
+    CWinApp* app = AfxGetApp();
+    for (int i = 0; i < kSchematicSettingCount; ++i) {
+        const SchematicSettingEntry& e = kSchematicSettingEntries[i];
+        int value = app ? static_cast<int>(app->GetProfileInt(kSchematicSettingsSection, e.name, e.defaultValue))
+                        : e.defaultValue;
+        theSchematicSettings.*(e.field) = value;
+    }
+    Options();
+    CUIKList* views = GetViews();
+    for (views->Rewind(); !views->IsAtEnd(); views->Next())
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->ApplySettings();
+    return 1;
+}
+
+int CUIKSchematicEditor::WriteSettings() {
+    CWinApp* app = AfxGetApp();
+    if (!app) return 1;
+    for (int i = 0; i < kSchematicSettingCount; ++i) {
+        const SchematicSettingEntry& e = kSchematicSettingEntries[i];
+        app->WriteProfileInt(kSchematicSettingsSection, e.name, theSchematicSettings.*(e.field));
+    }
+    return 1;
+}
+
+int CUIKSchematicEditor::ResetPreferences() {
+    ResetSchematicSettings();
+    Options();
+    return 1;
+}
+
+CUIKSchematicOptions& CUIKSchematicEditor::Options() {
+    // The preferences window edits the options between two calls; what it
+    // changed is taken into the settings before they are refreshed from them.
+    TakeOptions();
+    const SchematicSettings& s = theSchematicSettings;
+    options_.automaticLink = s.automaticLink;
+    options_.automaticScroll = s.automaticScroll;
+    options_.horizontalScrollbar = s.horizontalScrollbar;
+    options_.verticalScrollbar = s.verticalScrollbar;
+    options_.strictMultiSelection = s.strictMultiSelection;
+    options_.saveScriptSnapshot = s.saveScriptSnapshot;
+    options_.askForTargetableBehavior = s.askForTargetableBehavior;
+    options_.openCloseBehaviorAroundInput = s.openCloseBehaviorAroundInput;
+    options_.autoResizeScripts = s.autoResizeScripts;
+    options_.ioDistribution = s.ioDistribution;
+    optionsTaken_ = options_;
+    return options_;
+}
+
+void CUIKSchematicEditor::TakeOptions() {
+    // Only the values the preferences window changed since the options were
+    // last handed out: settings changed elsewhere meanwhile are kept.
+    SchematicSettings& s = theSchematicSettings;
+    auto take = [](int& setting, std::int32_t now, std::int32_t before) {
+        if (now != before) setting = now;
+    };
+    take(s.automaticLink, options_.automaticLink, optionsTaken_.automaticLink);
+    take(s.automaticScroll, options_.automaticScroll, optionsTaken_.automaticScroll);
+    take(s.horizontalScrollbar, options_.horizontalScrollbar, optionsTaken_.horizontalScrollbar);
+    take(s.verticalScrollbar, options_.verticalScrollbar, optionsTaken_.verticalScrollbar);
+    take(s.strictMultiSelection, options_.strictMultiSelection, optionsTaken_.strictMultiSelection);
+    take(s.saveScriptSnapshot, options_.saveScriptSnapshot, optionsTaken_.saveScriptSnapshot);
+    take(s.askForTargetableBehavior, options_.askForTargetableBehavior, optionsTaken_.askForTargetableBehavior);
+    take(s.openCloseBehaviorAroundInput, options_.openCloseBehaviorAroundInput,
+         optionsTaken_.openCloseBehaviorAroundInput);
+    take(s.autoResizeScripts, options_.autoResizeScripts, optionsTaken_.autoResizeScripts);
+    take(s.ioDistribution, options_.ioDistribution, optionsTaken_.ioDistribution);
+    optionsTaken_ = options_;
+}
+
+void CUIKSchematicEditor::Print() {
+    if (schematicView_) schematicView_->Print();
+}
+
+int CUIKSchematicEditor::ShowHelp() {
+    CUIKString path = theCUIKApp.GetApplicationDirectory();
+    path += "\\";
+    path += theCUIKApp.GetDocumentationDirectory();
+    path += "\\Editors\\Schematic Shortcuts.html";
+    CUIKAppServices* app = GetUIKApp();
+    int playing = app ? app->IsPlaying() : 0;
+    if (playing) QzPause();
+    theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+    SendUINotification(11, this, const_cast<char*>(static_cast<const char*>(path)));
+    if (playing) QzPlay();
+    return 1;
+}
+
+int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
+    if (!notification) return 0;
+    void* data = notification->GetData();
+    const std::uint32_t id = notification->GetNotificationID();
+    CUIKSchematicView* view = schematicView_;
+    auto each = [this](auto&& call) {
+        CUIKList* views = GetViews();
+        for (views->Rewind(); !views->IsAtEnd(); views->Next())
+            call(static_cast<CUIKSchematicView*>(views->GetCurrent()));
+    };
+    auto objectOf = [data]() { return QzGetObject(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data))); };
+    auto idOf = [data]() { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)); };
+    switch (id) {
+    case 0:
+    case 44:
+        each([&](CUIKSchematicView* v) { v->AddScriptsOfObjects(static_cast<QzObjectArray*>(data), 0); });
+        break;
+    case 6:
+        each([&](CUIKSchematicView* v) { v->OnObjectCreated(objectOf()); });
+        break;
+    case 8:
+        if (view) view->EditBehavior(data);
+        break;
+    case 9:
+        if (view) view->LoadGraph(data);
+        break;
+    case 10:
+        each([&](CUIKSchematicView* v) { v->OnObjectChanged(objectOf()); });
+        break;
+    case 12:
+        each([](CUIKSchematicView* v) { v->Clear(); });
+        if (CUIKEntitySet* set = GetEditedEntity()) {
+            set->Clear();
+            SetEditedEntity(nullptr);
+        }
+        break;
+    case 13:
+        each([](CUIKSchematicView* v) { v->AfterClear(); });
+        break;
+    case 15: {
+        auto* behavior = static_cast<QzObject*>(data);
+        if (IsBehavior(behavior) && view) {
+            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->SetSuspendRefresh(1);
+            view->AddScript(static_cast<QzBehavior*>(behavior), 0);
+        }
+        break;
+    }
+    case 19:
+        each([](CUIKSchematicView* v) { v->SaveGraphs(QzGetCurrentLevel()); });
+        break;
+    case 20:
+        each([](CUIKSchematicView* v) { v->ClearSavedGraphs(QzGetCurrentLevel()); });
+        break;
+    case 21:
+        each([&](CUIKSchematicView* v) { v->OnObjectDeleted(idOf()); });
+        break;
+    case 22:
+        each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
+        break;
+    case 28:
+        each([](CUIKSchematicView* v) { v->OnFrame(); });
+        break;
+    case 29:
+        each([&](CUIKSchematicView* v) {
+            if (v->IsActive()) v->RedrawNode(static_cast<VNode*>(data));
+        });
+        break;
+    case 30:
+        if (view) {
+            view->SetSuspendRefresh(0);
+            view->Refresh();
+        }
+        break;
+    case 31: {
+        auto* behavior = static_cast<QzObject*>(data);
+        if (IsBehavior(behavior)) {
+            VNode* node = GetNodeFromQzObject(behavior);
+            if (node && (IsVNodeKindOf(node, VT_BEHAVIOR) || IsVNodeKindOf(node, VT_SCRIPT)))
+                VManager::SaveBehaviorGeometry(node, nullptr, 1);
+        }
+        break;
+    }
+    case 32: {
+        auto* behavior = static_cast<QzObject*>(data);
+        if (IsBehavior(behavior)) {
+            if (view) view->ReloadBehaviorGraph(static_cast<QzBehavior*>(behavior));
+            static_cast<QzBehavior*>(behavior)->SetInterfaceChunk(nullptr);
+        }
+        break;
+    }
+    case 33:
+        each([&](CUIKSchematicView* v) { v->UpdateObjectScripts(static_cast<QzObject*>(data)); });
+        break;
+    case 34:
+        each([](CUIKSchematicView* v) { v->OnReset(); });
+        break;
+    case 35:
+        each([](CUIKSchematicView* v) { v->OnPlay(); });
+        break;
+    case 36:
+        each([](CUIKSchematicView* v) { v->OnPause(); });
+        break;
+    case 37:
+        each([](CUIKSchematicView* v) { v->OnStep(); });
+        break;
+    case 39:
+        TakeOptions();
+        each([](CUIKSchematicView* v) { v->ApplyPreferences(); });
+        break;
+    case 43:
+        each([](CUIKSchematicView* v) { v->UpdateTitle(); });
+        break;
+    case 46:
+        return ShowHelp();
+    case 49:
+    case 50: {
+        auto* array = static_cast<QzObjectArray*>(data);
+        if (!array || array->GetCount() < 2) break;
+        QzObject* scene = array->PositionFind(0);
+        QzObject* object = array->PositionFind(1);
+        if (!scene || !object || !QzIsChildClassOf(object->GetClassID(), 19)) break;
+        auto* be = static_cast<QzBeObject*>(object);
+        if (!be->IsInScene(static_cast<QzScene*>(scene), nullptr)) break;
+        if (be->GetScriptCount() + be->GetBehaviorCount() <= 0) break;
+        each([](CUIKSchematicView* v) { v->RefreshGraphs(nullptr); });
+        break;
+    }
+    case 51: {
+        auto* behavior = static_cast<QzObject*>(data);
+        if (IsBehavior(behavior) && static_cast<QzBehavior*>(behavior)->GetType() == 1)
+            each([&](CUIKSchematicView* v) { v->RefreshGraphs(static_cast<QzBehavior*>(behavior)); });
+        break;
+    }
+    case 62:
+        each([&](CUIKSchematicView* v) { v->ShowScripts(static_cast<QzObjectArray*>(data)); });
+        break;
+    case 63:
+        each([&](CUIKSchematicView* v) { v->HideScripts(static_cast<QzObjectArray*>(data)); });
+        break;
+    case 65:
+        each([&](CUIKSchematicView* v) { v->UpdateShortcuts(data); });
+        break;
+    case 74:
+        ClearSchematicClipboard();
+        break;
+    default:
+        break;
+    }
+    return 0;
+}

@@ -1,0 +1,357 @@
+#include "schematiceditor/UIKSchematicView.h"
+
+#include <cstring>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzBehavior.h"
+#include "app/GlobalHelpers.h"
+#include "app/UIKApp.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VScript.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VSettings.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKDialogWindow.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKPopupMenu.h"
+#include "uikit/UIKWindow.h"
+
+namespace {
+
+// Rectangle coordinates relative to the client area: a value is taken as
+// is, or from the top (T), bottom (B) or right (R) edge plus an offset.
+enum Edge : int { kAbs, kTop, kBottom, kRight };
+struct Coord {
+    Edge edge;
+    int offset;
+};
+constexpr Coord A(int v) { return {kAbs, v}; }
+constexpr Coord T(int v) { return {kTop, v}; }
+constexpr Coord B(int v) { return {kBottom, v}; }
+constexpr Coord R(int v) { return {kRight, v}; }
+
+struct ToolbarItem {
+    const char* name;
+    int kind;
+    UINT id;
+    Coord rect[4];
+    int color;
+    const char* tooltip;
+    UINT bitmaps[5];
+};
+
+// The schematic toolbar, in the order it is made.
+const ToolbarItem kToolbar[] = {
+    {"popup", 4, 36, {A(0), A(0), A(0), A(0)}, 7, nullptr, {}},
+    {"", 0, 9, {A(6), T(0), R(0), T(21)}, 7, nullptr, {}},
+    {"Free Space", 0, 6, {A(0), T(21), A(7), B(0)}, 6, nullptr, {}},
+    {"", 10, 8, {A(1), A(1), A(7), A(20)}, 2, nullptr, {834}},
+    {"0", 10, 4096, {A(7), A(1), A(8), A(20)}, 2, nullptr, {705}},
+    {"Context", 11, 85, {A(11), A(1), A(136), A(16)}, 7, nullptr, {}},
+    {"selection", 5, 35, {A(146), A(4), A(326), A(16)}, 0, "Selected object name", {}},
+    {"1", 10, 4097, {A(330), A(1), A(331), A(20)}, 2, nullptr, {705}},
+    {"M", 2, 68, {A(335), T(1), A(352), T(18)}, 2, "Expand selected scripts", {976, 977, 973, 973, 976}},
+    {"M", 2, 69, {A(356), T(1), A(373), T(18)}, 2, "Collapse selected scripts", {978, 974, 975, 975, 978}},
+    {"FilterBox", 2, 55, {A(377), T(1), A(396), T(20)}, 3, "Open/close filter Box", {777, 779, 778, 778, 777}},
+    {"l",
+     2,
+     32,
+     {A(400), T(2), A(466), T(19)},
+     0,
+     "Link parameters function (Shortcut : <L> key) ",
+     {865, 866, 867, 868, 865}},
+    {"2", 10, 4098, {A(470), A(1), A(471), A(20)}, 2, nullptr, {705}},
+    {"M", 2, 64, {A(475), T(2), A(541), T(19)}, 2, "Show all scripts", {1136, 1139, 1138, 1137, 1136}},
+    {"M", 2, 65, {A(545), T(2), A(611), T(19)}, 2, "hide all scripts", {1124, 1125, 1126, 1127, 1124}},
+    {"M", 2, 66, {A(615), T(2), A(681), T(19)}, 2, "Hide selected scripts", {1128, 1129, 1130, 1131, 1128}},
+    {"M", 2, 67, {A(685), T(2), A(751), T(19)}, 2, "Hide unselected scripts", {1132, 1133, 1134, 1135, 1132}},
+    {"3", 10, 4099, {A(755), A(1), A(756), A(20)}, 2, nullptr, {705}},
+    {"G", 2, 50, {A(760), T(1), A(777), T(20)}, 3, "Show / hide grid", {965, 963, 964, 962, 965}},
+    {"P", 2, 60, {A(781), T(1), A(798), T(20)}, 3, "Show / hide scripts left part", {989, 990, 991, 985, 989}},
+    {"P", 2, 61, {A(802), T(1), A(819), T(20)}, 3, "Show / hide control points", {992, 986, 987, 988, 992}},
+    {"Draw link delay",
+     2,
+     52,
+     {A(823), T(1), A(840), T(20)},
+     0,
+     "Show / hide Links delays",
+     {1002, 1003, 1004, 1005, 1002}},
+    {"P", 2, 59, {A(844), T(1), A(861), T(20)}, 3, "Show / hide priorities", {972, 970, 971, 969, 972}},
+    {"4", 10, 4100, {A(865), A(1), A(866), A(20)}, 2, nullptr, {705}},
+    {"p", 2, 25, {A(870), T(1), A(887), T(18)}, 0, "Reset zoom value and window origin", {877, 878, 879, 880, 877}},
+    {"z", 2, 18, {A(891), T(1), A(908), T(18)}, 0, "Zoom action", {893, 894, 895, 845, 893}},
+    {"5", 10, 4101, {A(912), A(1), A(913), A(20)}, 2, nullptr, {705}},
+    {"RD", 2, 62, {A(917), T(1), A(934), T(20)}, 3, "Debugging Tools", {1080, 1078, 1079, 1077, 1080}},
+    {"Trace Off", 2, 53, {A(938), T(2), A(1004), T(19)}, 0, "Trace mode", {885, 886, 887, 888, 885}},
+};
+
+// The view's context menu is a popup-menu item of its toolbar: the folder
+// says how such an item makes its menu.
+CUIKWrapper* MakePopupMenu(const CUIKString&, const RECT&, COLORREF, CUIKWindow* parent, UINT) {
+    return new CUIKPopupMenu(parent);
+}
+struct PopupMenuMaker {
+    PopupMenuMaker() { CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_POPUPMENU, &MakePopupMenu); }
+} thePopupMenuMaker;
+
+int Resolve(const Coord& c, const RECT& client) {
+    switch (c.edge) {
+    case kTop:
+        return client.top + c.offset;
+    case kBottom:
+        return client.bottom + c.offset;
+    case kRight:
+        return client.right + c.offset;
+    default:
+        return c.offset;
+    }
+}
+
+}  // namespace
+
+CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window)
+    : CUIKView(editor, window, 0), editor_(editor) {
+    SetClassID(kSchematicViewClassId);
+    SetName(kSchematicViewType);
+    theSchematicMouseEvent.previous = POINT{0, 0};
+    theSchematicMouseEvent.current = POINT{0, 0};
+    drawer_ = new CUIKDrawer(4);
+    pointerArray_.SetCapacity(500);
+}
+
+CUIKSchematicView::~CUIKSchematicView() {
+    delete debuggingTools_;
+    debuggingTools_ = nullptr;
+    if (drawer_) drawer_->Release();
+    drawer_ = nullptr;
+    CloseView();
+    FreeGlobalCaches();
+    FreeSavedPositions(true);
+}
+
+int CUIKSchematicView::Release() { return CUIKObject::Release(); }
+
+void CUIKSchematicView::AddToolbar(const RECT& client) {
+    CUIKWindow* window = GetWindow();
+    for (const ToolbarItem& it : kToolbar) {
+        RECT r{Resolve(it.rect[0], client), Resolve(it.rect[1], client), Resolve(it.rect[2], client),
+               Resolve(it.rect[3], client)};
+        CUIKObject* made = window->AddGraphicItem(it.name, it.kind, r, GetUIColor(it.color), it.id, it.tooltip);
+        if (!made) continue;
+        CUIKGraphicItem* item = window->GetGraphicItem(it.id, it.name);
+        if (auto* button = dynamic_cast<CUIKButton*>(made)) {
+            button->SetButtonStyle(4);
+            button->LoadBitmaps(it.bitmaps[0], it.bitmaps[1], it.bitmaps[2], it.bitmaps[3], it.bitmaps[4]);
+            continue;
+        }
+        if (!item) continue;
+        switch (it.id) {
+        case kTbBackground:
+            item->SetBackColor(GetUIColor(3));
+            item->SetDrawBorder(1);
+            break;
+        case kTbFreeSpace:
+            item->SetDrawBorder(0);
+            break;
+        case kTbContext:
+            item->SetColors(GetUIColor(7), GetUIColor(0), GetUIColor(7), GetUIColor(7), GetUIColor(0));
+            item->SetFontProperties(1);
+            break;
+        case kTbSelection:
+            item->SetColors(GetUIColor(7), GetUIColor(0), GetUIColor(7), GetUIColor(3), GetUIColor(7));
+            break;
+        default:
+            if (it.kind == 10) item->SetBitmap(static_cast<int>(it.bitmaps[0]));
+            break;
+        }
+    }
+}
+
+int CUIKSchematicView::InitializeView() {
+    CUIKWindow* window = GetWindow();
+    if (!window) return 0;
+    RECT client{0, 0, 0, 0};
+    window->GetClientRect(&client);
+    AddToolbar(client);
+
+    vectorWindow_ = new CUIKVectorWindow;
+    vectorWindow_->SetManager(editor_ ? editor_->CreateManager() : nullptr);
+    RECT r{client.left + 7, client.top + toolbarHeight_, client.right, client.bottom};
+    vectorWindow_->Create("vectorwindow", r, window, kVectorWindowId, true);
+    vectorWindow_->SetMode(1);
+    vectorWindow_->SetOwnerView(this);
+    vectorWindow_->Show();
+    vectorWindows_.AddTail(vectorWindow_);
+
+    if (SchematicFilterBoxMaker make = GetSchematicFilterBoxMaker()) {
+        filterBox_ = make();
+        if (filterBox_) filterBox_->Create(this);
+    }
+    // The debugging tools window lives as long as the view: a view given
+    // another window keeps the one it has.
+    if (!debuggingTools_)
+        if (DebuggingToolsWindowMaker make = GetDebuggingToolsWindowMaker()) {
+            debuggingTools_ = make();
+            if (debuggingTools_) debuggingTools_->Create(this);
+        }
+    return 0;
+}
+
+int CUIKSchematicView::LayoutWindow() {
+    CUIKWindow* window = GetWindow();
+    if (!window) return 0;
+    RECT c{0, 0, 0, 0};
+    window->GetClientRect(&c);
+    window->SetGraphicItemRect(kTbBackground, c.left + 6, c.top, c.right, c.top + toolbarHeight_);
+    window->SetGraphicItemRect(kTbFreeSpace, 0, c.top + 21, 7, c.bottom);
+    for (vectorWindows_.Rewind(); !vectorWindows_.IsAtEnd(); vectorWindows_.Next()) {
+        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetCurrent());
+        v->MoveWindow(c.left + 7, c.top + toolbarHeight_, (c.right - c.left) - 6, (c.bottom - c.top) - toolbarHeight_,
+                      v == vectorWindow_);
+    }
+    return 0;
+}
+
+int CUIKSchematicView::CloseView() {
+    FreeGlobalCaches();
+    for (vectorWindows_.Rewind(); !vectorWindows_.IsAtEnd(); vectorWindows_.Next()) {
+        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetCurrent());
+        if (editor_) editor_->RemoveManager(v->GetManager());
+        v->Release();
+    }
+    vectorWindows_.RemoveAll();
+    vectorWindow_ = nullptr;
+    StartAction(0, 0);
+    delete filterBox_;
+    filterBox_ = nullptr;
+    ClearCurrentAction();
+    ClearSecondAction();
+    return 0;
+}
+
+int CUIKSchematicView::Redraw() {
+    if (CUIKWindow* window = GetWindow())
+        if (CWnd* wnd = window->GetWnd())
+            if (wnd->GetSafeHwnd()) wnd->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    if (vectorWindow_) {
+        if (CWnd* wnd = vectorWindow_->GetWindow())
+            if (wnd->GetSafeHwnd()) wnd->Invalidate(FALSE);
+        vectorWindow_->Draw(nullptr, true, nullptr, false);
+    }
+    return 0;
+}
+
+int CUIKSchematicView::RedrawSelection() {
+    if (CUIKWindow* window = GetWindow()) window->DrawGraphicItems();
+    return CUIKView::RedrawSelection();
+}
+
+void CUIKSchematicView::RedrawNode(VNode*) {
+    if (vectorWindow_) vectorWindow_->Draw(nullptr, true, nullptr, false);
+}
+
+int CUIKSchematicView::DetectDrag() {
+    TimePauseGuard pause;
+    if (!vectorWindow_ || !vectorWindow_->GetWindow()) return 0;
+    POINT p{0, 0};
+    ::GetCursorPos(&p);
+    return SchematicDetectDrag(vectorWindow_->GetWindow()->GetSafeHwnd(), p);
+}
+
+void CUIKSchematicView::CaptureMouse() {
+    if (vectorWindow_ && vectorWindow_->GetWindow()) vectorWindow_->GetWindow()->SetCapture();
+}
+
+void CUIKSchematicView::EndIsolationOfClosedScript() {
+    VNode* node = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(isolatedBehavior_)));
+    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
+    VNode* top = node->GetTopParent(0);
+    if (!top || !IsVNodeKindOf(top, VT_SCRIPT)) return;
+    auto* script = static_cast<VScript*>(top->GetObject());
+    if (!script || !script->IsMinimized() || !GetWindow()) return;
+    static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
+    isolatedBehavior_ = 0;
+    script->Minimize(1);
+    script->Minimize(1);
+}
+
+CUIKVectorWindow* CUIKSchematicView::GetVectorWindowOfMode(int mode) {
+    for (vectorWindows_.Rewind(); !vectorWindows_.IsAtEnd(); vectorWindows_.Next()) {
+        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetCurrent());
+        if (v->GetMode() == mode) return v;
+    }
+    return nullptr;
+}
+
+VManager* CUIKSchematicView::GetManager() const { return vectorWindow_ ? vectorWindow_->GetManager() : nullptr; }
+
+VNode* CUIKSchematicView::NodeFromId(void* id) {
+    int value = static_cast<int>(reinterpret_cast<std::intptr_t>(id));
+    if (value == 0) return nullptr;
+    CUIKObject* object = GetSchematicObjectByID(value);
+    return object && object->GetClassID() == VT_NODE ? static_cast<VNode*>(object) : nullptr;
+}
+
+void CUIKSchematicView::SetButtonCheck(UINT id, int check) {
+    CUIKWindow* window = GetWindow();
+    if (!window) return;
+    if (auto* button = dynamic_cast<CUIKButton*>(window->GetControl(id))) button->SetCheck(check);
+}
+
+int CUIKSchematicView::GetButtonCheck(UINT id) {
+    CUIKWindow* window = GetWindow();
+    if (!window) return 0;
+    auto* button = dynamic_cast<CUIKButton*>(window->GetControl(id));
+    return button ? button->GetCheck() : 0;
+}
+
+int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
+    int old = redrawOnBreakpoint_;
+    redrawOnBreakpoint_ = redraw;
+    return old;
+}
+
+int CUIKSchematicView::IsOverScriptLeftPart() {
+    if (!vectorWindow_ || vectorWindow_->GetMode() != 1 || !vectorWindow_->GetManager()) return 0;
+    float zoom = vectorWindow_->GetManager()->GetZoom(vectorWindow_);
+    int x = theSchematicMouseEvent.current.x;
+    return x >= 0 && x <= static_cast<int>(ScriptLeftPartWidth * zoom) ? 1 : 0;
+}
+
+int CUIKSchematicView::IsNotLinking() { return state_ == 5 ? 0 : 1; }
+
+void CUIKSchematicView::EndLinkAction() {
+    if (currentActionCode_ == kScLink) RunSchematicActions();
+}
+
+void CUIKSchematicView::CancelLink() {
+    if (currentActionCode_ != kScLink) return;
+    StartAction(0, 0);
+    SetStatusActionText(nullptr);
+}
+
+void CUIKSchematicView::FocusNode(VNode* node, int select) {
+    if (vectorWindow_) vectorWindow_->ShowNode(node, select != 0);
+}
+
+int CUIKSchematicView::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) {
+    if (!behavior) return 0;
+    if (!owner) return 1;
+    return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
+}
+
+void CUIKSchematicView::FreeGlobalCaches() { pointerArray_.Clear(0); }
+
+void ClearSchematicClipboard() {
+    // The records the paste command keeps of the copied graphs' positions.
+    auto* app = &theCUIKApp;
+    auto* editor = app ? dynamic_cast<CUIKSchematicEditor*>(app->GetSchematicEditor()) : nullptr;
+    if (editor && editor->GetSchematicView()) editor->GetSchematicView()->GetPastedPositions()->Clear(0);
+}

@@ -1,0 +1,139 @@
+#include "SchematicFixture.h"
+
+#include "Qz2/QzDll.h"
+#include "Qz2/QzEngine.h"
+#include "uikit/UIKAction.h"
+
+namespace stest {
+
+int DragAnswer::value = 1;
+
+void Schematic::SetUp() {
+    ASSERT_TRUE(engine.Started());
+    static bool parsed = false;
+    if (!parsed) {
+        ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
+        parsed = true;
+    }
+    ASSERT_TRUE(app.initialized);
+    app.WithStatusBar();
+    ResetSchematicSettings();
+    theSchematicSettings.showGrid = 0;
+    ScriptLeftPartWidth = kScriptLeftColumn;
+    DragAnswer::value = 1;
+    SetSchematicDragDetector(&DragAnswer::Detect);
+    WinSetMessageBoxAnswer(0);
+    WinClearMessageBoxLog();
+    theSchematicMouseEvent = SchematicMouseEvent();
+    theSchematicActionState = SchematicActionState();
+
+    ASSERT_TRUE(
+        top.CreateEx(0, AfxRegisterWndClass(0), "Top", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr, nullptr));
+    app.mainFrame = &top;
+    frame = new CUIKWindow;
+    ASSERT_EQ(frame->Create("Schematic Frame", RECT{0, 0, 1100, 620}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+    ASSERT_NE(frame->GetWnd(), nullptr);
+    editor = new CUIKSchematicEditor(nullptr, nullptr);
+    view = static_cast<CUIKSchematicView*>(editor->CreateView(kSchematicViewType));
+    ASSERT_NE(view, nullptr);
+    view->SetWindowsFrame(frame);
+    ASSERT_NE(view->GetVectorWindow(), nullptr);
+    view->LayoutWindow();
+    view->Activate();
+
+    owner = CreateQzBeObject("Owner");
+    script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->UseGraph();
+    ASSERT_EQ(owner->AddScript(script), 0);
+    scriptNode = view->AddScript(script, 0);
+    ASSERT_NE(scriptNode, nullptr);
+    static_cast<VScript*>(scriptNode->GetObject())->SetHeight(400);
+    view->RestackScripts();
+}
+
+void Schematic::TearDown() {
+    SetSchematicDragDetector(nullptr);
+    SetSchematicTickSource(nullptr);
+    if (view) view->Clear();
+    if (editor) editor->Release();
+    if (frame) frame->Release();
+    if (top.GetSafeHwnd()) top.DestroyWindow();
+    if (owner) QzDeleteObject(owner);
+    ClearQzNodeMap();
+}
+
+QzBehavior* Schematic::Block(QzGUID guid) {
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    EXPECT_EQ(b->InitFromGuid(guid), 0);
+    return b;
+}
+
+VNode* Schematic::AddBehavior(VNode* container, QzBehavior* behavior, float x, float y) {
+    VNode* node = Manager()->CreateObjectInGraph(VT_BEHAVIOR, Window());
+    auto* box = static_cast<VBehavior*>(node->GetObject());
+    box->SetQzObject(behavior);
+    SetNodeForQzObject(behavior, node);
+    box->Update();
+    auto* parent = static_cast<VBehaviorContainer*>(container->GetObject());
+    EXPECT_EQ(parent->GetQzBehavior()->AddSubBehavior(behavior), 0);
+    container->AddChild(node);
+    node->SetPosition(VPointF(x, y));
+    return node;
+}
+
+VNode* Schematic::AddGraphBehavior(VNode* container, const char* name, float x, float y, float w, float h) {
+    QzBehavior* b = CreateQzBehavior(name);
+    b->UseGraph();
+    b->CreateInput("In");
+    b->CreateOutput("Out");
+    VNode* node = Manager()->CreateObjectInGraph(VT_BEHAVIOR, Window());
+    auto* box = static_cast<VBehavior*>(node->GetObject());
+    box->SetQzObject(b);
+    SetNodeForQzObject(b, node);
+    box->SetRect(VRectF(0, 0, w, h));
+    box->Update();
+    auto* parent = static_cast<VBehaviorContainer*>(container->GetObject());
+    EXPECT_EQ(parent->GetQzBehavior()->AddSubBehavior(b), 0);
+    container->AddChild(node);
+    node->SetPosition(VPointF(x, y));
+    return node;
+}
+
+void Schematic::Idle(int passes) {
+    for (int i = 0; i < passes; ++i) app.actions->ProcessActions();
+}
+
+void Schematic::Press(int x, int y, std::uint32_t keys) {
+    ::SendMessage(Hwnd(), WM_LBUTTONDOWN, MK_LBUTTON | keys, MAKELPARAM(x, y));
+    Idle();
+}
+
+void Schematic::Release(int x, int y, std::uint32_t keys) {
+    ::SendMessage(Hwnd(), WM_LBUTTONUP, keys, MAKELPARAM(x, y));
+    Idle();
+}
+
+void Schematic::MoveTo(int x, int y, std::uint32_t keys) {
+    ::SendMessage(Hwnd(), WM_MOUSEMOVE, keys, MAKELPARAM(x, y));
+    Idle();
+}
+
+void Schematic::RightClick(int x, int y) {
+    ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
+    Idle();
+    ::SendMessage(Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(x, y));
+    Idle();
+}
+
+POINT Schematic::At(VPointF graph) { return Manager()->GraphToScreen(graph, Window()); }
+
+POINT Schematic::CenterOf(VNode* node) {
+    VRectF r = node->GetBoundingRect();
+    VPointF a = node->GetAbsolutePosition();
+    return At(VPointF(a.x + (r.right - r.left) / 2.0f, a.y + (r.bottom - r.top) / 2.0f));
+}
+
+LRESULT Schematic::Command(UINT id) { return view->HandleViewEvent(view, frame, WM_COMMAND, id, 0); }
+
+}  // namespace stest

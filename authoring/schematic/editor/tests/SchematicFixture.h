@@ -1,0 +1,77 @@
+// Fixtures of the schematic editor's tests: the engine started with the
+// sample building blocks, the framework's application with a status bar
+// whose lines are kept, a framework window holding the schematic view of a
+// real editor, a script on an object, and helpers that put behaviors into
+// the script's graph and drive the vector window with mouse messages.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "QzTestEngine.h"
+#include "model_fixture.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VScript.h"
+#include "schematic/VSettings.h"
+#include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKWindow.h"
+
+namespace stest {
+
+// The drag detection the view asks: a scripted answer.
+struct DragAnswer {
+    static int value;
+    static int Detect(HWND, POINT) { return value; }
+};
+
+class Schematic : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // A building block of the sample library.
+    static QzBehavior* Block(QzGUID guid);
+    // A behavior node in `container`'s graph at a position (relative to the
+    // container), its engine behavior added to the container's.
+    VNode* AddBehavior(VNode* container, QzBehavior* behavior, float x, float y);
+    // A graph behavior without prototype.
+    VNode* AddGraphBehavior(VNode* container, const char* name, float x, float y, float w, float h);
+
+    // Mouse messages to the vector window at client points; each ends with
+    // the idle processing of the actions.
+    void Press(int x, int y, std::uint32_t keys = 0);
+    void Release(int x, int y, std::uint32_t keys = 0);
+    void MoveTo(int x, int y, std::uint32_t keys = MK_LBUTTON);
+    void RightClick(int x, int y);
+    void Idle(int passes = 4);
+    // The client point of a graph point.
+    POINT At(VPointF graph);
+    POINT CenterOf(VNode* node);
+    LRESULT Command(UINT id);
+
+    VManager* Manager() { return view->GetManager(); }
+    CUIKVectorWindow* Window() { return view->GetVectorWindow(); }
+    HWND Hwnd() { return Window()->GetWindow()->GetSafeHwnd(); }
+    std::string Lines() { return app.Lines(); }
+
+    qztest::Engine engine;
+    vtest::App app;
+    CWnd top;
+    CUIKWindow* frame = nullptr;
+    CUIKSchematicEditor* editor = nullptr;
+    CUIKSchematicView* view = nullptr;
+    QzBeObject* owner = nullptr;
+    QzBehavior* script = nullptr;
+    VNode* scriptNode = nullptr;
+};
+
+}  // namespace stest
