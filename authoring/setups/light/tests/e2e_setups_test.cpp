@@ -1,0 +1,186 @@
+// End to end: a composition with a target camera and a target spot light is
+// loaded; the author picks the 50 mm preset, types a hot spot of 45 and the
+// camera's X, and drops a bitmap on the camera's setup; the composition is
+// saved with its preview bitmaps, cleared and loaded again, and the values
+// and the preview are back, in the engine and in the setups.
+#include <filesystem>
+#include <string>
+
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzLight.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzTargetCamera.h"
+#include "Qz2/QzTargetLight.h"
+#include "SetupFixture.h"
+#include "app/PreviewBitmaps.h"
+#include "app/SaveObjectFile.h"
+#include "layout3d/LoadFileChecked.h"
+#include "setups/CameraSetup.h"
+#include "setups/LightSetup.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKGraphicItem.h"
+#include "zelktest/TestSupport.h"
+
+using namespace setuptest;
+
+namespace {
+
+class SetupsEndToEnd : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        GiveContext(64, 48);
+        // As the authoring application runs the engine: files keep their
+        // interface objects.
+        QzSetInterfaceMode(1);
+        ASSERT_EQ(QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str()), 0);
+    }
+    // Saves the level, with the preview bitmaps when asked.
+    void Save(const std::string& file, QzLevel* what, bool previews) {
+        QzObjectArray* array = CreateQzObjectArray();
+        array->InsertRear(what);
+        QzInterfaceObjectManager* kept = nullptr;
+        if (previews) {
+            kept = CreateQzInterfaceObjectManager();
+            SavePreviewBitmaps(kept);
+            // The key the application saves its previews under.
+            kept->SetGuid(QzGUID{0x5D567DF5u, 0x46CE6366u});
+            array->InsertRear(kept);
+        }
+        std::string name = file, saver = kZelkFileSaver;
+        ASSERT_EQ(SaveObjectFile(name.data(), saver.data(), array, kSaveAllFlags), 0);
+        DeleteQzObjectArray(array);
+        if (kept) QzDestroyObject(kept->GetID());
+    }
+    // Loads the file: its level becomes current, its previews go to the map.
+    QzLevel* Load(const std::string& file) {
+        QzObjectArray* array = CreateQzObjectArray();
+        EXPECT_EQ(LoadFileChecked(file.c_str(), kZelkFileSaver, array, 2), 0);
+        QzLevel* loaded = nullptr;
+        for (int i = 0; i < array->GetCount(); ++i) {
+            QzObject* o = array->PositionFind(i);
+            if (o && o->GetClassID() == QZCID_LEVEL) loaded = static_cast<QzLevel*>(o);
+            if (o && QzIsChildClassOf(o, QZCID_INTERFACEOBJECTMANAGER)) {
+                LoadPreviewBitmaps(static_cast<QzInterfaceObjectManager*>(o));
+                QzDeleteObject(o);
+            }
+        }
+        DeleteQzObjectArray(array);
+        if (loaded) {
+            QzSetCurrentLevel(loaded);
+            loaded->LaunchScene(loaded->GetLevelScene(), 1, 1);
+        }
+        return loaded;
+    }
+    // Destroys the level and every object it holds; the previews go too.
+    void Clear(QzLevel* what) {
+        for (SetupEditor* e : setups) e->Release();
+        setups.clear();
+        DeleteAllPreviewBitmaps();
+        QzObjectArray* all = CreateQzObjectArray();
+        what->GetLevelScene()->ComputeObjectList(all, QZCID_BEOBJECT, 1);
+        for (all->Reset(); !all->EndOfList(); all->Next())
+            if (QzObject* o = all->GetData()) QzDestroyObject(o->GetID());
+        DeleteQzObjectArray(all);
+        QzDestroyObject(what->GetID());
+        WinPumpMessages();
+    }
+    template <class T>
+    T* Find(QzLevel* in, const char* name, QZ_CLASSID cid) {
+        QzObjectArray* all = CreateQzObjectArray();
+        in->GetLevelScene()->ComputeObjectList(all, cid, 1);
+        QzObject* found = all->NameFind(name);
+        DeleteQzObjectArray(all);
+        return static_cast<T*>(found);
+    }
+    CameraSetupView* OpenCamera(QzTargetCamera* camera) {
+        auto* e = static_cast<CameraEditor*>(FindEditorConstructor("CameraEditor")());
+        auto* v = static_cast<CameraSetupView*>(e->CreateView("Camera Setup"));
+        Frame(e, v, 900, 360);
+        Open(e, camera, camera->GetTarget());
+        return v;
+    }
+    LightSetupView* OpenLight(QzTargetLight* light) {
+        auto* e = static_cast<LightEditor*>(FindEditorConstructor("LightEditor")());
+        auto* v = static_cast<LightSetupView*>(e->CreateView("Light Setup"));
+        Frame(e, v, 900, 360);
+        Open(e, light, light->GetTarget());
+        return v;
+    }
+    zelktest::TempDir dir;
+};
+
+TEST_F(SetupsEndToEnd, EditsAndThePreviewSurviveSaveAndReload) {
+    // The composition.
+    QzLevel* first = CreateQzLevel("Scene Level");
+    QzTargetCamera* cam = CreateQzTargetCamera("Cam");
+    Qz3dEntity* camTarget = CreateQz3dEntity("Cam_Target");
+    cam->SetTarget(camTarget);
+    cam->SetFov(1.0f);
+    QzTargetLight* spot = CreateQzTargetLight("Spot");
+    spot->SetType(static_cast<WYLIGHT_TYPE>(2));
+    Qz3dEntity* spotTarget = CreateQz3dEntity("Spot_Target");
+    spot->SetTarget(spotTarget);
+    spot->SetHotSpot(0.3f);
+    spot->SetFallOff(0.5f);
+    for (QzObject* o : std::initializer_list<QzObject*>{cam, camTarget, spot, spotTarget}) first->AddObject(o);
+    const std::string original = (dir / "scene.qcp").string(), edited = (dir / "edited.qcp").string();
+    Save(original, first, false);
+    Clear(first);
+
+    // Loaded and edited in the setups.
+    QzLevel* loaded = Load(original);
+    ASSERT_NE(loaded, nullptr);
+    auto* camera = Find<QzTargetCamera>(loaded, "Cam", QZCID_TARGETCAMERA);
+    auto* light = Find<QzTargetLight>(loaded, "Spot", QZCID_TARGETLIGHT);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(light, nullptr);
+    ASSERT_NE(camera->GetTarget(), nullptr);
+    CameraSetupView* cameraView = OpenCamera(camera);
+    LightSetupView* lightView = OpenLight(light);
+    Choose(cameraView->GetPageWindow(), 142, 5);
+    Commit(lightView->GetPageWindow(), 138, "45");
+    Commit(cameraView->GetPageWindow(), 28, "1.5");
+    auto* picture = new CBitmap;
+    picture->CreateBitmap(24, 16, 1, 32, nullptr);
+    auto* set = new CUIKEntitySet;
+    auto* entity = new CUIKEntity(0, "Preview", "Bitmap", nullptr);
+    entity->SetBitmap(picture);
+    set->AddEntity(entity);
+    cameraView->OnDrop(set);
+    ASSERT_EQ(GetPreviewBitmap(camera->GetID()), picture);
+
+    // Saved, cleared, loaded again.
+    Save(edited, loaded, true);
+    Clear(loaded);
+    EXPECT_EQ(GetPreviewBitmapCount(), 0);
+    QzLevel* again = Load(edited);
+    ASSERT_NE(again, nullptr);
+    camera = Find<QzTargetCamera>(again, "Cam", QZCID_TARGETCAMERA);
+    light = Find<QzTargetLight>(again, "Spot", QZCID_TARGETLIGHT);
+    ASSERT_NE(camera, nullptr);
+    ASSERT_NE(light, nullptr);
+    EXPECT_NEAR(camera->GetFov(), 0.691111f, 1e-6f);
+    EXPECT_NEAR(light->GetHotSpot(), 0.785398f, 1e-6f);
+    WyVector p;
+    camera->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 1.5f);
+    cameraView = OpenCamera(camera);
+    lightView = OpenLight(light);
+    EXPECT_EQ(Text(cameraView->GetPageWindow(), 128), "39.5978");
+    EXPECT_EQ(Text(cameraView->GetPageWindow(), 28), "1.5000");
+    EXPECT_EQ(Text(lightView->GetPageWindow(), 138), "45");
+    CBitmap* preview = GetPreviewBitmap(camera->GetID());
+    ASSERT_NE(preview, nullptr);
+    CUIKGraphicItem* snapshot = cameraView->GetWindow()->GetGraphicItem(kIdSnapshot);
+    EXPECT_EQ(snapshot->GetBitmapObject(), preview);
+    BITMAP bm{};
+    preview->GetBitmap(&bm);
+    EXPECT_EQ(bm.bmWidth, 24);
+    EXPECT_EQ(bm.bmHeight, 16);
+}
+
+}  // namespace
