@@ -1,5 +1,6 @@
 #include "SetupFixture.h"
 
+#include "app/PreviewBitmaps.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKSimpleControls.h"
@@ -15,6 +16,9 @@ void Setup::StartSetups(const l3dtest::Options& o) {
 void Setup::TearDown() {
     for (SetupEditor* e : setups) e->Release();
     setups.clear();
+    // As the application does when it clears the composition: the preview
+    // bitmaps go before the window system does.
+    DeleteAllPreviewBitmaps();
     WinPumpMessages();
     Layout::TearDown();
 }
