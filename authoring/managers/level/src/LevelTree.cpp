@@ -417,7 +417,7 @@ CUIKTreeItem* LevelView::AddSceneItem(QzScene* scene, int redraw, int sort, int 
         QzObject* o = scene->GetObjectA(i);
         if (IsA(o, QZCID_BEOBJECT) && !IsA(o, QZCID_PLACE)) AddSceneObjectItem(o, node, 0, 0);
     }
-    if (count >= 2 && sort) tree_->SortChildren(item, TRUE);
+    if (count >= 2 && sort && !loading_) tree_->SortChildren(item, TRUE);
     if (select) SelectAlone(item);
     if (redraw) Redraw();
     if (select) tree_->EditLabel(item);
@@ -433,11 +433,11 @@ CUIKTreeItem* LevelView::AddPlaceItem(QzPlace* place, int redraw, int sort, int 
         }
     CUIKTreeItem* item = AddPlaceBranch(place, placeFolder_, levelItem_);
     if (!item) return nullptr;
-    if (sort) tree_->SortChildren(placeFolder_, FALSE);
+    if (sort && !loading_) tree_->SortChildren(placeFolder_, FALSE);
     auto* node = static_cast<PlaceNode*>(NodeOf(item));
     for (int i = 0; i < place->GetEntityCount(); ++i)
         AddObjectItemByClass(place->GetEntityObject(i), &node->folders, nullptr, 0, 0);
-    if (sort && item->childCount > 0) tree_->SortChildren(item, TRUE);
+    if (sort && !loading_ && item->childCount > 0) tree_->SortChildren(item, TRUE);
     if (select) SelectAlone(item);
     if (redraw) Redraw();
     if (select) tree_->EditLabel(item);
@@ -448,11 +448,14 @@ void LevelView::LoadLevel() {
     QzLevel* level = QzGetCurrentLevel();
     if (!tree_ || !levelItem_ || !level) return;
     tree_->EnableDrawing(0);
+    // One recursive sort at the end instead of one per filed item.
+    loading_ = 1;
     levelItem_->object = level->GetID();
     AddOwnScriptItems(level, levelItem_);
     for (int i = 0; i < level->GetSceneCount(); ++i) AddSceneItem(level->GetScene(i), 0, 0, 0);
     for (int i = 0; i < level->GetPlaceCount(); ++i) AddPlaceItem(level->GetPlace(i), 0, 0, 0);
     for (int i = 0; i < level->GetObjectCount(); ++i) AddLevelObjectItem(level->GetObjectA(i), 0, 0);
+    loading_ = 0;
     tree_->SetCurrentItem(levelItem_);
     tree_->SortChildren(nullptr, TRUE);
     tree_->EnableDrawing(1);
@@ -519,7 +522,7 @@ void LevelView::AddSceneObjectItem(QzObject* object, SceneNode* node, int redraw
     if (place && !place->IsInScene(scene, nullptr)) return;
     if (IsA(object, QZCID_SCENE) || IsA(object, QZCID_LEVEL)) return;
     if (IsA(object, QZCID_PLACE)) {
-        if (AddPlaceBranch(static_cast<QzPlace*>(object), node->placeFolder, node->sceneItem) && sort)
+        if (AddPlaceBranch(static_cast<QzPlace*>(object), node->placeFolder, node->sceneItem) && sort && !loading_)
             tree_->SortChildren(node->placeFolder, FALSE);
     } else if (place) {
         if (PlaceNode* pn = FindPlaceNode(place, node->sceneItem))
@@ -601,7 +604,7 @@ CUIKTreeItem* LevelView::AddObjectItemByClass(QzObject* object, LevelClassFolder
         item = AddPlainItem(object, parent);
         break;
     }
-    if (item && sort) tree_->SortChildren(item->parent, FALSE);
+    if (item && sort && !loading_) tree_->SortChildren(item->parent, FALSE);
     if (redraw) Redraw();
     if (item && slot == SlotGroup && item->childCount > 0) return item->children[0];
     return item;
@@ -669,7 +672,7 @@ void LevelView::AddOwnScriptItems(QzObject* object, CUIKTreeItem* item) {
     if (!parent) return;
     for (int i = 0; i < owner->GetScriptCount(); ++i)
         if (CUIKTreeItem* s = NewObjectItem(owner->GetScript(i), parent)) SetContainer(s, item);
-    tree_->SortChildren(parent, FALSE);
+    if (!loading_) tree_->SortChildren(parent, FALSE);
 }
 
 // ---------------------------------------------------------------- updating

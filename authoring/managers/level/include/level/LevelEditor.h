@@ -418,6 +418,8 @@ private:
     int deletePlaceEntities_ = 0;
     UINT_PTR dragTimer_ = 0;
     int refreshEachStep_ = 0;
+    // Set while LoadLevel files the whole level: it sorts once at its end.
+    int loading_ = 0;
     CImageList* buttonImages_ = nullptr;
     CImageList* cellImages_ = nullptr;
 };
