@@ -15,6 +15,7 @@
 #include "schematic/VScript.h"
 #include "schematiceditor/UIKSchematicFilterBox.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKSimpleControls.h"
 
 using vtest::App;
 
@@ -237,4 +238,15 @@ TEST_F(FilterBox, KeepOnlyChildrenOfABehaviorAndInvert) {
     EXPECT_FALSE(view.Has(graph.boxes[0]->GetID()));
     box.ShowInSchematic();
     ASSERT_EQ(view.shown.size(), 1u);
+}
+
+TEST_F(FilterBox, TheTreeIsRebuiltAtEachSceneChange) {
+    box.Open();
+    ASSERT_NE(box.GetTree(), nullptr);
+    // The script and its three behaviors, once each however often the scene
+    // changes while the box is open.
+    EXPECT_EQ(box.GetTree()->GetCount(), 4u);
+    for (int change = 0; change < 3; ++change) SendUINotification(43, nullptr, nullptr);
+    EXPECT_EQ(box.GetTree()->GetCount(), 4u);
+    EXPECT_TRUE(Listed().empty());
 }

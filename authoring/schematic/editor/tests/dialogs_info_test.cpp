@@ -1,0 +1,146 @@
+// The behavior information dialog and its description side file, and the
+// two parameter information dialogs, over real engine objects.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "mfc/afxcmn.h"
+#include "model_fixture.h"
+#include "schematic/BehaviorDescription.h"
+#include "schematiceditor/BehaviorInfoDialog.h"
+#include "schematiceditor/ParameterInfoDialogs.h"
+#include "win/winmodal.h"
+#include "win/winuser.h"
+#include "zelk_ids.h"
+#include "zelktest/TestSupport.h"
+
+using vtest::App;
+
+namespace {
+
+std::string Item(HWND d, int id) {
+    char text[128] = {};
+    ::GetDlgItemText(d, id, text, sizeof text);
+    return text;
+}
+
+void OnIdle(const std::function<void(HWND)>& act, UINT button) {
+    WinSetModalScript([act, button](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        if (act) act(s.window);
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+        return TRUE;
+    });
+}
+
+}  // namespace
+
+TEST(BehaviorInfo, OkWritesTheSideFileAndAReopenShowsIt) {
+    App app;
+    zelktest::TempDir dir;
+    const std::string file = (dir / "walk.qsc").string();
+    QzBehavior* walk = CreateQzBehavior("Walk");
+    std::string version, name;
+    {
+        BehaviorInfoDialog dialog;
+        dialog.SetBehavior(walk->GetID());
+        dialog.SetFilePath(file.c_str());
+        OnIdle(
+            [&](HWND d) {
+                version = Item(d, IDC_SC_BINFO_VERSION);
+                name = Item(d, IDC_SC_BINFO_NAME);
+                ::SetDlgItemText(d, IDC_SC_BINFO_AUTHOR, "Ann");
+                ::SetDlgItemText(d, IDC_SC_BINFO_VERSION, "2.5");
+                ::SetDlgItemText(d, IDC_SC_BINFO_DESCRIPTION, "Moves");
+            },
+            IDOK);
+        EXPECT_EQ(dialog.DoModal(), IDOK);
+    }
+    EXPECT_EQ(version, "1.0");
+    EXPECT_EQ(name, "Walk");
+    BehaviorDescription side(file.c_str());
+    ASSERT_TRUE(side.Read());
+    EXPECT_EQ(side.name, "Walk");
+    EXPECT_EQ(side.author, "Ann");
+    EXPECT_FLOAT_EQ(side.version, 2.5f);
+    EXPECT_EQ(side.description, "Moves");
+    EXPECT_EQ(side.classId, walk->GetCompatibleClassID());
+
+    // Reopened: the side file's values; Cancel writes nothing.
+    std::string author;
+    BehaviorInfoDialog again;
+    again.SetBehavior(walk->GetID());
+    again.SetFilePath(file.c_str());
+    OnIdle(
+        [&](HWND d) {
+            version = Item(d, IDC_SC_BINFO_VERSION);
+            author = Item(d, IDC_SC_BINFO_AUTHOR);
+            ::SetDlgItemText(d, IDC_SC_BINFO_AUTHOR, "Bob");
+        },
+        IDCANCEL);
+    EXPECT_EQ(again.DoModal(), IDCANCEL);
+    WinSetModalScript({});
+    EXPECT_EQ(version, "2.5");
+    EXPECT_EQ(author, "Ann");
+    ASSERT_TRUE(side.Read());
+    EXPECT_EQ(side.author, "Ann");
+    QzDestroyObject(walk);
+}
+
+TEST(ParameterInfo, SourcesAndDestinationsAreNamedOrNone) {
+    App app;
+    QzBehavior* owner = CreateQzBehavior("Owner");
+    QzParameterIn* lonely = owner->CreateInputParameter("lonely", QZPARAM_INTEGER);
+    std::vector<std::string> sources;
+    {
+        InputParameterInfoDialog dialog;
+        dialog.SetParameter(lonely);
+        OnIdle(
+            [&](HWND d) {
+                for (int id : {IDC_SC_INFO_REAL_NAME, IDC_SC_INFO_REAL_OWNER, IDC_SC_INFO_SHARED_NAME,
+                               IDC_SC_INFO_SHARED_OWNER, IDC_SC_INFO_OWNER})
+                    sources.push_back(Item(d, id));
+            },
+            IDOK);
+        dialog.DoModal();
+    }
+    EXPECT_EQ(sources, (std::vector<std::string>{"none", "none", "none", "none", "Owner"}));
+
+    QzParameterOut* out = owner->CreateOutputParameter("out", QZPARAM_INTEGER);
+    QzParameterLocal* local = CreateQzParameterLocal("kept", QZPARAM_INTEGER);
+    QzBehavior* other = CreateQzBehavior("Other");
+    QzParameterOut* otherOut = other->CreateOutputParameter("copy", QZPARAM_INTEGER);
+    ASSERT_EQ(out->AddDestination(local), QZ_OK);
+    ASSERT_EQ(out->AddDestination(otherOut), QZ_OK);
+    std::vector<std::string> types;
+    OutputParameterInfoDialog dialog;
+    dialog.SetParameter(out);
+    OnIdle(
+        [&](HWND d) {
+            HWND list = ::GetDlgItem(d, IDC_SC_OUTINFO_LIST);
+            const int n = static_cast<int>(::SendMessage(list, LVM_GETITEMCOUNT, 0, 0));
+            for (int i = 0; i < n; ++i) {
+                char text[64] = {};
+                LVITEM item{};
+                item.iSubItem = 1;
+                item.pszText = text;
+                item.cchTextMax = sizeof text;
+                ::SendMessage(list, LVM_GETITEMTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(&item));
+                types.emplace_back(text);
+            }
+        },
+        IDOK);
+    dialog.DoModal();
+    WinSetModalScript({});
+    std::sort(types.begin(), types.end());
+    EXPECT_EQ(types, (std::vector<std::string>{"LOCAL", "OUTPUT"}));
+    QzDestroyObject(owner);
+    QzDestroyObject(other);
+}
