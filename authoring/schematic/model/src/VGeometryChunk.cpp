@@ -523,11 +523,17 @@ void BuildGraph(VGraphLoad& L, int k) {
             }
         }
     }
-    if (L.old) {
+    if (L.old || script) {
         e->Update();
     } else {
-        if (!script) static_cast<VBehavior*>(e)->KeepInterfaceChunkOnce();
-        e->Update();
+        // The saved rectangle is the main box's: the box is built from it
+        // once, and its first refresh re-binds and re-places the pins. A
+        // build from scratch here would make a second main box around the
+        // first at that refresh, one layout unit wider on each side.
+        auto* vb = static_cast<VBehavior*>(e);
+        vb->KeepInterfaceChunkOnce();
+        vb->BuildBoxFromRect();
+        vb->SetUpToDate(false);
     }
     if (script && bitmap) {
         auto* bmp = new CBitmap;
@@ -643,12 +649,13 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
                 sn->SetPosition(at);
             }
         }
+        // Each box's style follows the depth of the boxes it holds.
         for (int i = 0; i < first->GetChildCount(); ++i)
             if (IsVNodeKindOf(first->GetChild(i), VT_BEHAVIOR))
-                static_cast<VBehavior*>(first->GetChild(i)->GetObject())->UpdateDepth(1);
+                static_cast<VBehavior*>(first->GetChild(i)->GetObject())->UpdateDepth(0);
     } else if (IsVNodeKindOf(first, VT_BEHAVIOR)) {
         auto* vb = static_cast<VBehavior*>(first->GetObject());
-        if (!vb->IsBuildingBlock() && !L.old) vb->UpdateDepth(1);
+        if (!vb->IsBuildingBlock() && !L.old) vb->UpdateDepth(0);
     }
     if (!L.old && IsVNodeKindOf(L.top, VT_BEHAVIORCONTAINER)) {
         RebuildContainers(L.top);
