@@ -675,8 +675,8 @@ VNode* DebuggingToolsDialog::PickElementAt(POINT screen) {
     if (!child || child == m_hWnd || child == main->GetSafeHwnd()) return nullptr;
     POINT at = screen;
     ::ScreenToClient(child, &at);
-    const LRESULT id = ::SendMessage(child, kPickElementMessage, reinterpret_cast<WPARAM>(&at), 0);
-    return id ? GetSchematicNode(static_cast<int>(id)) : nullptr;
+    // The schematic window answers with the node under the point.
+    return reinterpret_cast<VNode*>(::SendMessage(child, kPickElementMessage, reinterpret_cast<WPARAM>(&at), 0));
 }
 
 void DebuggingToolsDialog::BeginPick() {

@@ -1,0 +1,199 @@
+// The schematic view's filter box and debugging tools: the view makes them
+// through the makers registered here, and they reach the view through the
+// small interfaces they were written against.
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "schematic/VNode.h"
+#include "schematic/VScript.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/DebuggingToolsDialog.h"
+#include "schematiceditor/DebuggingToolsWindow.h"
+#include "schematiceditor/SchematicViewDebugParts.h"
+#include "schematiceditor/SchematicViewParts.h"
+#include "schematiceditor/UIKSchematicFilterBox.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKWindow.h"
+
+namespace {
+
+CWnd* ViewWindow(CUIKSchematicView* view) {
+    CUIKWindow* window = view ? view->GetWindow() : nullptr;
+    if (window && window->GetWnd()) return window->GetWnd();
+    CUIKAppServices* app = GetUIKApp();
+    return app ? app->GetMainFrameWnd() : nullptr;
+}
+
+// Whether a script box of the view shows the behavior, not minimized.
+int ViewShowsScript(CUIKSchematicView* view, QzObject* object) {
+    if (!view || !object) return 0;
+    CUIKList* scripts = view->GetScriptList();
+    for (int i = 0; scripts && i < scripts->GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(scripts->GetAt(i));
+        if (!IsVNodeKindOf(node, VT_SCRIPT)) continue;
+        auto* script = static_cast<VScript*>(node->GetObject());
+        if (script->GetQzBehavior() == object && !script->IsMinimized()) return 1;
+    }
+    return 0;
+}
+
+class ViewDebugSide : public SchematicDebugView {
+public:
+    explicit ViewDebugSide(CUIKSchematicView* view) : view_(view) {}
+    int ShowsScriptOf(QzObject* object) override {
+        if (!object || !QzIsChildClassOf(object, QZCID_BEOBJECT)) return 0;
+        auto* owner = static_cast<QzBeObject*>(object);
+        for (int i = 0; i < owner->GetScriptCount(); ++i)
+            if (ViewShowsScript(view_, owner->GetScript(i))) return 1;
+        return 0;
+    }
+    int ShowsScript(QzObject* object) override { return ViewShowsScript(view_, object); }
+    int SetRedrawOnBreakpoint(int redraw) override { return view_->SetRedrawOnBreakpoint(redraw); }
+    void FocusNode(VNode* node) override { view_->FocusNode(node, 1); }
+    void SelectOnly(VNode* node) override { view_->SelectOnly(node, 1); }
+    void Redraw() override { view_->Redraw(); }
+    void UncheckDebugButton() override {
+        view_->SetButtonCheck(kTbDebug, 0);
+        view_->Redraw();
+    }
+    CWnd* GetDebugParentWindow() override { return ViewWindow(view_); }
+
+private:
+    CUIKSchematicView* view_;
+};
+
+class ViewDebuggingTools : public DebuggingToolsWindowBase {
+public:
+    ~ViewDebuggingTools() override {
+        if (window_) window_->Release();
+        window_ = nullptr;
+        delete side_;
+    }
+    int Create(CUIKSchematicView* view) override {
+        if (!view) return 0;
+        side_ = new ViewDebugSide(view);
+        window_ = new DebuggingToolsWindow;
+        if (window_->Create(side_)) return 1;
+        window_->Release();
+        window_ = nullptr;
+        return 0;
+    }
+    int IsShown() override { return window_ ? window_->IsShown() : 0; }
+    int ShowWindow(bool reset) override {
+        if (window_) window_->ShowWindow(reset ? 1 : 0);
+        return 0;
+    }
+    int HideWindow() override {
+        if (window_) window_->HideWindow();
+        return 0;
+    }
+    void RemoveBreakpointsOfElements(VirtualArray* ids) override {
+        if (window_) window_->RemoveBreakpointsOfElements(ids);
+    }
+    void RemoveBreakpointByElementId(std::uint32_t id) override {
+        if (window_) window_->RemoveBreakpointByElementId(id, 1);
+    }
+    int SaveBreakpoints(QzStateChunk* chunk) override {
+        if (window_) window_->SaveBreakpoints(chunk);
+        return 0;
+    }
+    int LoadBreakpoints(QzStateChunk* chunk) override {
+        if (window_) window_->LoadBreakpoints(chunk);
+        return 0;
+    }
+
+private:
+    ViewDebugSide* side_ = nullptr;
+    DebuggingToolsWindow* window_ = nullptr;
+};
+
+class ViewFilterSide : public SchematicFilterView {
+public:
+    explicit ViewFilterSide(CUIKSchematicView* view) : view_(view) {}
+    CUIKList* GetScriptList() override { return view_->GetScriptList(); }
+    int GetSelectionIDs(CUIKList* ids) override { return view_->GetSelectionIDs(ids); }
+    int GetSelectionCount() override { return view_->GetSelectionCount(); }
+    int AddToSelection(VNode* node, int unique, int notify) override {
+        return view_->AddToSelection(node, unique, notify);
+    }
+    int RemoveFromSelection(VNode* node, int notify) override { return view_->RemoveFromSelection(node, notify); }
+    int DeselectAll(int redraw, int notify) override { return view_->DeselectAll(redraw, notify); }
+    int SelectOnly(VNode* node, int notify) override { return view_->SelectOnly(node, notify); }
+    int SetSelection(CUIKList* ids, int notify, int redraw) override {
+        return view_->SetSelection(ids, notify, redraw);
+    }
+    int DeleteSelection(int redraw) override { return view_->DeleteSelection(redraw); }
+    void ShowNode(VNode* node) override {
+        if (CUIKVectorWindow* w = view_->GetVectorWindowOfMode(1)) w->ShowNode(node, false);
+    }
+    void SetFilterBoxButton(int check) override { view_->SetButtonCheck(kTbFilterBox, check); }
+    void FocusGraphWindow() override {
+        if (CUIKVectorWindow* w = view_->GetVectorWindowOfMode(1)) w->SetFocus();
+    }
+    void Redraw() override { view_->Redraw(); }
+    CWnd* GetFilterParentWindow() override { return ViewWindow(view_); }
+
+private:
+    CUIKSchematicView* view_;
+};
+
+class ViewFilterBox : public CUIKSchematicFilterBoxBase {
+public:
+    ~ViewFilterBox() override {
+        if (box_) box_->Release();
+        box_ = nullptr;
+        delete side_;
+    }
+    int Create(CUIKSchematicView* view) override {
+        if (!view) return -1001;
+        side_ = new ViewFilterSide(view);
+        box_ = new CUIKSchematicFilterBox;
+        if (box_->CreateFor(side_)) return 0;
+        box_->Release();
+        box_ = nullptr;
+        return -1;
+    }
+    int IsOpen() override { return box_ ? box_->IsOpen() : 0; }
+    int Open() override {
+        if (box_) box_->Open();
+        return 0;
+    }
+    int Close() override { return box_ ? box_->Close() : 0; }
+    void OnElementSelected(VNode* node) override {
+        if (box_) box_->OnElementSelected(node);
+    }
+    void OnElementDeselected(VNode* node) override {
+        if (box_) box_->OnElementDeselected(node);
+    }
+    void OnSelectionCleared() override {
+        if (box_) box_->OnSelectionCleared();
+    }
+    void OnElementsSelected(CUIKList* nodes) override {
+        if (box_) box_->OnElementsSelected(nodes);
+    }
+    void RenameElement(VNode* node) override {
+        if (box_) box_->RenameElement(node);
+    }
+    void RemoveElement(VNode* node) override {
+        if (box_) box_->RemoveElement(node);
+    }
+
+private:
+    ViewFilterSide* side_ = nullptr;
+    CUIKSchematicFilterBox* box_ = nullptr;
+};
+
+DebuggingToolsWindowBase* MakeDebuggingTools() { return new ViewDebuggingTools; }
+CUIKSchematicFilterBoxBase* MakeFilterBox() { return new ViewFilterBox; }
+
+const SchematicViewPartRegistration theDebuggingTools(&MakeDebuggingTools);
+const SchematicViewPartRegistration theFilterBox(&MakeFilterBox);
+
+}  // namespace
+
+void InstallSchematicViewParts() {
+    SetDebuggingToolsWindowMaker(&MakeDebuggingTools);
+    SetSchematicFilterBoxMaker(&MakeFilterBox);
+}
