@@ -6,6 +6,8 @@
 
 #include "SchematicFixture.h"
 #include "app/UIKApp.h"
+#include "schematiceditor/Breakpoint.h"
+#include "schematiceditor/DebuggingToolsDialog.h"
 #include "schematiceditor/SchematicViewDebugParts.h"
 #include "schematiceditor/SchematicViewParts.h"
 
@@ -39,4 +41,41 @@ TEST_F(Schematic, TheFilterBoxButtonOpensAndClosesTheBox) {
     Command(kTbFilterBox);
     EXPECT_EQ(view->GetFilterBox()->IsOpen(), 0);
     EXPECT_EQ(view->GetButtonCheck(kTbFilterBox), 0);
+}
+
+namespace {
+
+class QuietView : public SchematicDebugView {
+public:
+    int ShowsScriptOf(QzObject*) override { return 1; }
+    int ShowsScript(QzObject*) override { return 1; }
+    int SetRedrawOnBreakpoint(int) override { return 0; }
+    void FocusNode(VNode*) override {}
+    void SelectOnly(VNode*) override {}
+    void Redraw() override {}
+    void UncheckDebugButton() override {}
+    CWnd* GetDebugParentWindow() override { return nullptr; }
+};
+
+}  // namespace
+
+TEST_F(Schematic, APickAsksTheSchematicWindowForTheElementUnderThePoint) {
+    VNode* counter = AddGraphBehavior(scriptNode, "Per Frame Counter", 200, 100, 100, 60);
+    ASSERT_NE(counter, nullptr);
+    QuietView quiet;
+    DebuggingToolsDialog dialog;
+    dialog.SetView(&quiet);
+    ASSERT_TRUE(dialog.Create(&top));
+    POINT at = CenterOf(counter);
+    ::ClientToScreen(Hwnd(), &at);
+    EXPECT_EQ(dialog.PickElementAt(at), counter);
+    dialog.EndPick(at);
+    ASSERT_EQ(dialog.GetBreakpointCount(), 1);
+    EXPECT_EQ(dialog.GetBreakpoint(0)->label, "Breakpoint on behavior <Per Frame Counter>");
+    // Empty graph space: nothing to mark.
+    POINT empty{5, 650};
+    dialog.EndPick(empty);
+    EXPECT_EQ(dialog.GetBreakpointCount(), 1);
+    EXPECT_EQ(dialog.GetMessages().back(), "Cannot add breakpoint on picked item");
+    dialog.DestroyWindow();
 }
