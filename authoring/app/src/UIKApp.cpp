@@ -34,6 +34,10 @@ CUIK3DEditorServices* Get3DEditorServices(CUIKEditor* editor) { return dynamic_c
 
 CUIKOrganizerServices* GetOrganizerServices(CUIKEditor* editor) { return dynamic_cast<CUIKOrganizerServices*>(editor); }
 
+CUIKSchematicEditorServices* GetSchematicEditorServices(CUIKEditor* editor) {
+    return dynamic_cast<CUIKSchematicEditorServices*>(editor);
+}
+
 CUIKApp::CUIKApp()
     : editorsFolder_("ZelkEditors"), buildingBlocksFolder_("ZelkBuildingBlocks"), mainWindow_(new CUIKMainWindow) {
     previousApp_ = SetUIKApp(this);

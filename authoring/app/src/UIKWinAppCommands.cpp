@@ -133,6 +133,14 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
     case ID_FULL_SCREEN:
         OnToggleFullScreen();
         return TRUE;
+    case ID_OPTIONS_TEST_CONSISTENCY:
+        if (CUIKSchematicEditorServices* schematic = GetSchematicEditorServices(theCUIKApp.GetSchematicEditor()))
+            schematic->RunConsistencyTest();
+        return TRUE;
+    case ID_FILE_PRINT_SCHEMATIC:
+        if (CUIKSchematicEditorServices* schematic = GetSchematicEditorServices(theCUIKApp.GetSchematicEditor()))
+            schematic->Print();
+        return TRUE;
     case ID_OPTIONS_PREFERENCES:
     case ID_PREFERENCES:
         OnPreferencesCommand();

@@ -113,6 +113,41 @@ TEST_F(AppCommands, PathManagementOpensItsDialogModallyAndKeepsNothing) {
     EXPECT_EQ(combos, 1);
 }
 
+// ---------------------------------------------------------------- schematic commands
+
+// The schematic editor as the commands see it: it counts its calls.
+class SchematicCalls : public RecordingEditor, public CUIKSchematicEditorServices {
+public:
+    SchematicCalls() : RecordingEditor("SchematicEditor", nullptr) {}
+    void Print() override { ++prints; }
+    int RunConsistencyTest() override { return ++tests; }
+    int prints = 0;
+    int tests = 0;
+};
+
+CUIKEditor* MakeSchematicCalls() { return new SchematicCalls; }
+
+TEST_F(AppCommands, PrintAndConsistencyCommandsReachTheSchematicEditorWhenThereIsOne) {
+    RegisterEditorConstructor(kUIKSchematicEditorType, &MakeSchematicCalls);
+    ASSERT_TRUE(Start());
+    auto* schematic = dynamic_cast<SchematicCalls*>(theCUIKApp.GetSchematicEditor());
+    ASSERT_NE(schematic, nullptr);
+    CWnd* frame = theApp.GetMainFrame();
+    struct Case {
+        UINT command;
+        int prints, tests;
+    } const cases[] = {{ID_FILE_PRINT_SCHEMATIC, 1, 0},
+                       {ID_OPTIONS_TEST_CONSISTENCY, 1, 1},
+                       {ID_OPTIONS_TEST_CONSISTENCY, 1, 2},
+                       {ID_FILE_PRINT_SCHEMATIC, 2, 2}};
+    for (const Case& c : cases) {
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(schematic->prints, c.prints) << c.command;
+        EXPECT_EQ(schematic->tests, c.tests) << c.command;
+    }
+    RegisterEditorConstructor(kUIKSchematicEditorType, nullptr);
+}
+
 // ---------------------------------------------------------------- full screen
 
 // The layout editor as the full-screen command sees it: one view over a

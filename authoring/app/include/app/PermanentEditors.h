@@ -79,6 +79,18 @@ public:
     virtual void SaveResourceDatabases() = 0;
 };
 
+// The schematic editor as the application's commands use it.
+class CUIKSchematicEditorServices {
+public:
+    virtual ~CUIKSchematicEditorServices() = default;
+    // Prints the schematic view (File / "Print Schematic").
+    virtual void Print() = 0;
+    // Every schematic view checks its building blocks (Options / "Test
+    // Building blocks consistency").
+    virtual int RunConsistencyTest() = 0;
+};
+
 // The interfaces of an editor, null when it does not offer them.
 CUIK3DEditorServices* Get3DEditorServices(CUIKEditor* editor);
 CUIKOrganizerServices* GetOrganizerServices(CUIKEditor* editor);
+CUIKSchematicEditorServices* GetSchematicEditorServices(CUIKEditor* editor);

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 
+#include "app/PermanentEditors.h"
 #include "app/PreferencesSetupWindowOwners.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
@@ -26,7 +27,7 @@ void ClearSchematicClipboard();
 // The notification ids the editor observes, in the order it registers them.
 extern const std::uint32_t kSchematicObservedIds[33];
 
-class CUIKSchematicEditor : public CUIKEditor, public CUIKPrefsSchematic {
+class CUIKSchematicEditor : public CUIKEditor, public CUIKPrefsSchematic, public CUIKSchematicEditorServices {
 public:
     CUIKSchematicEditor(CUIKEntitySet* set = nullptr, CUIKWindow* window = nullptr);
     ~CUIKSchematicEditor() override;
@@ -44,7 +45,7 @@ public:
     // Does nothing; 1.
     virtual int Prepare() { return 1; }
     // Prints the schematic view when there is one.
-    virtual void Print();
+    void Print() override;
 
     // A new graph manager kept in the list (one reference); null on failure.
     VManager* CreateManager();
@@ -52,7 +53,7 @@ public:
     int RemoveManager(VManager* manager);
     int GetManagerCount() const { return managers_.GetCount(); }
     // Every view runs the building-blocks consistency test; 1.
-    int RunConsistencyTest();
+    int RunConsistencyTest() override;
     // The 20 values with their defaults, then every view applies them; 1.
     int ReadSettings();
     // The 20 values, in the order they are read; 1.
