@@ -10,11 +10,8 @@ int DragAnswer::value = 1;
 
 void Schematic::SetUp() {
     ASSERT_TRUE(engine.Started());
-    static bool parsed = false;
-    if (!parsed) {
-        ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
-        parsed = true;
-    }
+    // Each test starts the engine afresh, with the sample blocks.
+    ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0);
     ASSERT_TRUE(app.initialized);
     app.WithStatusBar();
     ResetSchematicSettings();
@@ -129,9 +126,10 @@ void Schematic::RightClick(int x, int y) {
 POINT Schematic::At(VPointF graph) { return Manager()->GraphToScreen(graph, Window()); }
 
 POINT Schematic::CenterOf(VNode* node) {
+    // The bounding rectangle lies in the parent's coordinates.
     VRectF r = node->GetBoundingRect();
-    VPointF a = node->GetAbsolutePosition();
-    return At(VPointF(a.x + (r.right - r.left) / 2.0f, a.y + (r.bottom - r.top) / 2.0f));
+    VPointF shift = node->GetAbsolutePosition() - node->GetPosition();
+    return At(VPointF(shift.x + (r.left + r.right) / 2.0f, shift.y + (r.top + r.bottom) / 2.0f));
 }
 
 LRESULT Schematic::Command(UINT id) { return view->HandleViewEvent(view, frame, WM_COMMAND, id, 0); }

@@ -1,0 +1,146 @@
+// The vector window's scrolling: scroll positions against the origin with
+// the scripts' left parts hidden, the scroll-bar requests, the edge stops,
+// and fast scrolling that paints what a full paint paints.
+#include <vector>
+
+#include "SchematicFixture.h"
+
+namespace {
+
+using stest::Schematic;
+
+class VectorWindow : public Schematic {
+protected:
+    void SetUp() override {
+        Schematic::SetUp();
+        view->HandleViewEvent(view, frame, WM_SIZE, 0, 0);
+    }
+    // Ranges of both bars: 0 .. maximum, one page.
+    void Ranges(int maximum, int page) {
+        for (int bar : {SB_HORZ, SB_VERT}) {
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_RANGE | SIF_PAGE;
+            si.nMin = 0;
+            si.nMax = maximum;
+            si.nPage = static_cast<UINT>(page);
+            ::SetScrollInfo(Hwnd(), bar, &si, TRUE);
+        }
+    }
+    VPointF Origin() { return Manager()->GetOrigin(Window()); }
+    void Scrollbar(UINT message, UINT code, int position = 0) {
+        ::SendMessage(Hwnd(), message, MAKEWPARAM(code, position), 0);
+    }
+    // The window's pixels, every third one.
+    std::vector<COLORREF> Pixels() {
+        std::vector<COLORREF> out;
+        RECT c{0, 0, 0, 0};
+        ::GetClientRect(Hwnd(), &c);
+        HDC dc = ::GetDC(Hwnd());
+        for (int y = 0; y < c.bottom; y += 3)
+            for (int x = 0; x < c.right; x += 3) out.push_back(::GetPixel(dc, x, y));
+        ::ReleaseDC(Hwnd(), dc);
+        return out;
+    }
+};
+
+TEST_F(VectorWindow, WithTheLeftPartsHiddenPositionZeroIsOriginX140) {
+    ScriptLeftPartWidth = 0.0f;
+    Ranges(1000, 200);
+    VPointF o(140.0f, 0.0f);
+    Window()->ScrollTo(&o, false, true);
+    EXPECT_FLOAT_EQ(Window()->GetWindow()->GetHorizontalPosition(), 0.0f);
+    Scrollbar(WM_HSCROLL, SB_LINEDOWN);
+    EXPECT_FLOAT_EQ(Origin().x, 160.0f);
+    Scrollbar(WM_HSCROLL, SB_TOP);
+    EXPECT_FLOAT_EQ(Origin().x, 140.0f);
+    EXPECT_EQ(::GetScrollPos(Hwnd(), SB_HORZ), 0);
+    // The wheel keeps the same relation.
+    ::SendMessage(Hwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-240)), 0);
+    EXPECT_FLOAT_EQ(Origin().y, 40.0f);
+    EXPECT_FLOAT_EQ(Origin().x, 140.0f);
+}
+
+TEST_F(VectorWindow, ScrollBarRequestsMoveByTenthsPagesAndClampedThumbs) {
+    Ranges(1000, 200);
+    struct Case {
+        UINT code;
+        int thumb;
+        float expected;
+    };
+    const Case cases[] = {{SB_LINEDOWN, 0, 20.0f},   {SB_LINEDOWN, 0, 40.0f},     {SB_PAGEDOWN, 0, 240.0f},
+                          {SB_LINEUP, 0, 220.0f},    {SB_PAGEUP, 0, 20.0f},       {SB_PAGEUP, 0, 0.0f},
+                          {SB_THUMBPOSITION, 5000, 800.0f}, {SB_THUMBTRACK, 333, 333.0f}, {SB_BOTTOM, 0, 800.0f},
+                          {SB_LINEDOWN, 0, 800.0f},  {SB_TOP, 0, 0.0f},           {SB_ENDSCROLL, 0, 0.0f}};
+    for (const Case& c : cases) {
+        if (c.code == SB_THUMBTRACK) {
+            SCROLLINFO si{};
+            si.cbSize = sizeof si;
+            si.fMask = SIF_TRACKPOS;
+            ::GetScrollInfo(Hwnd(), SB_VERT, &si);
+        }
+        Scrollbar(WM_VSCROLL, c.code, c.thumb);
+        if (c.code == SB_THUMBTRACK) continue;
+        EXPECT_FLOAT_EQ(Origin().y, c.expected) << c.code;
+        EXPECT_EQ(::GetScrollPos(Hwnd(), SB_VERT), static_cast<int>(c.expected)) << c.code;
+    }
+}
+
+TEST_F(VectorWindow, UpwardScrollAtTheTopStops) {
+    Ranges(1000, 200);
+    VPointF o(0.0f, 0.0f);
+    Window()->ScrollTo(&o, false, true);
+    EXPECT_EQ(Window()->Scroll(0.0f, -20.0f, true, true, true), 0);
+    EXPECT_EQ(Window()->Scroll(-20.0f, 0.0f, true, true, true), 0);
+    EXPECT_FLOAT_EQ(Origin().y, 0.0f);
+    EXPECT_EQ(Window()->Scroll(0.0f, 20.0f, true, true, true), 1);
+    EXPECT_FLOAT_EQ(Origin().y, 20.0f);
+    EXPECT_EQ(Window()->Scroll(0.0f, 0.0f, true, true, true), 0);
+    // At the bottom a downward step with stops refuses.
+    VPointF end(0.0f, 800.0f);
+    Window()->ScrollTo(&end, false, true);
+    EXPECT_EQ(Window()->Scroll(0.0f, 20.0f, true, true, true), 0);
+}
+
+TEST_F(VectorWindow, ScrolledPixelsEqualAFullPaint) {
+    Ranges(2000, 200);
+    AddGraphBehavior(scriptNode, "Box A", 180, 40, 120, 60);
+    AddGraphBehavior(scriptNode, "Box B", 420, 200, 160, 80);
+    Window()->Draw(nullptr, true, nullptr, false);
+    struct Case {
+        float dx, dy;
+    };
+    for (const Case& c : {Case{0, 30}, Case{45, 0}, Case{20, 25}, Case{0, -15}, Case{5000, 0}}) {
+        VPointF target = Origin();
+        target.x += c.dx;
+        target.y += c.dy;
+        Window()->ScrollTo(&target, true, true);
+        std::vector<COLORREF> scrolled = Pixels();
+        Window()->Draw(nullptr, true, nullptr, false);
+        std::vector<COLORREF> full = Pixels();
+        ASSERT_EQ(scrolled.size(), full.size());
+        int differ = 0;
+        for (size_t i = 0; i < full.size(); ++i) differ += scrolled[i] != full[i];
+        EXPECT_EQ(differ, 0) << c.dx << "," << c.dy;
+    }
+}
+
+TEST_F(VectorWindow, PositionsFromAnOriginClampToTheRange) {
+    Ranges(1000, 200);
+    struct Case {
+        float x, y, hx, vy;
+    };
+    for (const Case& c : {Case{50, -30, 50, 0}, Case{3000, 900, 800, 800}, Case{0, 0, 0, 0}}) {
+        VPointF got = Window()->GetWindow()->SetScrollFromOrigin(VPointF(c.x, c.y));
+        EXPECT_FLOAT_EQ(Window()->GetWindow()->GetHorizontalPosition(), c.hx);
+        EXPECT_FLOAT_EQ(Window()->GetWindow()->GetVerticalPosition(), c.vy);
+        EXPECT_FLOAT_EQ(got.x, c.hx);
+        EXPECT_FLOAT_EQ(got.y, c.vy);
+    }
+    // A bar whose setting is off keeps the unclamped position.
+    theSchematicSettings.verticalScrollbar = 0;
+    Window()->GetWindow()->SetScrollFromOrigin(VPointF(0, -30));
+    EXPECT_FLOAT_EQ(Window()->GetWindow()->GetVerticalPosition(), -30.0f);
+}
+
+}  // namespace
