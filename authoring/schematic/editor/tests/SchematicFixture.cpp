@@ -2,6 +2,7 @@
 
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "schematic/VComposite.h"
 #include "uikit/UIKAction.h"
 
 namespace stest {
@@ -130,6 +131,20 @@ POINT Schematic::CenterOf(VNode* node) {
     VRectF r = node->GetBoundingRect();
     VPointF shift = node->GetAbsolutePosition() - node->GetPosition();
     return At(VPointF(shift.x + (r.left + r.right) / 2.0f, shift.y + (r.top + r.bottom) / 2.0f));
+}
+
+POINT Schematic::PointOn(VNode* owner, VNode* pin) {
+    VRectF r = owner->GetBoundingRect();
+    VPointF shift = owner->GetAbsolutePosition() - owner->GetPosition();
+    POINT a = At(VPointF(shift.x + r.left - 25, shift.y + r.top - 25));
+    POINT b = At(VPointF(shift.x + r.right + 25, shift.y + r.bottom + 25));
+    for (int y = a.y; y <= b.y; ++y)
+        for (int x = a.x; x <= b.x; ++x) {
+            VNode* n = Manager()->PickObject(view->GetScriptList(), x, y, nullptr, Window(), 1, 1, -1);
+            if (n == owner && static_cast<VComposite*>(n->GetObject())->GetActiveChild() == pin) return POINT{x, y};
+        }
+    ADD_FAILURE() << "no point picks the pin";
+    return POINT{-1, -1};
 }
 
 LRESULT Schematic::Command(UINT id) { return view->HandleViewEvent(view, frame, WM_COMMAND, id, 0); }

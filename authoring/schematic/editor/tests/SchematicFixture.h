@@ -56,6 +56,9 @@ protected:
     // The client point of a graph point.
     POINT At(VPointF graph);
     POINT CenterOf(VNode* node);
+    // A client point where a pick finds `pin` as the active child of its
+    // owner node (searched around the owner).
+    POINT PointOn(VNode* owner, VNode* pin);
     LRESULT Command(UINT id);
 
     VManager* Manager() { return view->GetManager(); }

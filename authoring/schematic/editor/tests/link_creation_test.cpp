@@ -1,0 +1,170 @@
+// Drawing links with the link action: an IO link with a control point
+// through the engine and back after a save, loops on one behavior, a
+// parameter input that already has a source, and a right click.
+#include <cmath>
+
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzStateChunk.h"
+#include "SchematicFixture.h"
+#include "blocks/Blocks.h"
+#include "schematic/VLink.h"
+#include "uikit/UIKPopupMenu.h"
+
+namespace {
+
+using stest::Schematic;
+
+class Links : public Schematic {
+protected:
+    VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+    void Open(VNode* n) {
+        if (Box(n)->IsMinimized()) Box(n)->Minimize(1);
+    }
+    void Click(POINT p) {
+        Press(p.x, p.y);
+        Release(p.x, p.y);
+    }
+    VLink* OnlyLinkOf(VNode* behavior) {
+        CUIKList links;
+        static_cast<VParamAble*>(behavior->GetObject())->GetLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* n = static_cast<VNode*>(links.GetCurrent());
+            if (n && IsVNodeKindOf(n, VT_LINK)) return static_cast<VLink*>(n->GetObject());
+        }
+        return nullptr;
+    }
+};
+
+TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) {
+    theSchematicSettings.defaultLinkDelay = 1;
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    QzBehavior* counter = Block(zblocks::kPerFrameCounter);
+    VNode* d = AddBehavior(scriptNode, delayer, 220, 60);
+    VNode* c = AddBehavior(scriptNode, counter, 520, 200);
+    Open(d);
+    Open(c);
+    Window()->Draw(nullptr, true, nullptr, false);
+    Command(kTbLink);
+    ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
+    Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
+    Click(At(VPointF(400, 140)));
+    Click(PointOn(c, Box(c)->GetInputIOPin(0)));
+    Idle();
+    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1) << Lines();
+    QzBehaviorLink* engineLink = script->GetSubBehaviorLink(0);
+    EXPECT_EQ(engineLink->GetActivationDelay(), 1);
+    EXPECT_EQ(engineLink->GetInitialActivationDelay(), 1);
+    VLink* link = OnlyLinkOf(d);
+    ASSERT_NE(link, nullptr);
+    EXPECT_EQ(link->GetSourceQzID(), delayer->GetOutput(0)->GetID());
+    EXPECT_EQ(link->GetDestinationQzID(), counter->GetInput(0)->GetID());
+    ASSERT_EQ(link->GetControlPointCount(), 1);
+    VPointF point = link->GetControlPointAt(0)->GetAbsolutePosition();
+    VPointF from = link->GetSourceAnchor();
+    const float dx = std::fabs(point.x - from.x), dy = std::fabs(point.y - from.y);
+    EXPECT_GE(point.x, 170.0f);
+    EXPECT_TRUE(dx < 4.0f || dy < 4.0f || std::fabs(dx - dy) < 4.0f) << dx << "," << dy;
+
+    // Saved through the graph manager and rebuilt from the chunk.
+    view->SaveGraphs(nullptr);
+    ASSERT_NE(script->GetInterfaceChunk(), nullptr);
+    const QZ_ID out = delayer->GetOutput(0)->GetID(), in = counter->GetInput(0)->GetID();
+    view->Clear();
+    scriptNode = view->AddScript(script, 0);
+    ASSERT_NE(scriptNode, nullptr);
+    VNode* dAgain = GetNodeFromQzObject(delayer);
+    ASSERT_NE(dAgain, nullptr);
+    VLink* again = OnlyLinkOf(dAgain);
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->GetSourceQzID(), out);
+    EXPECT_EQ(again->GetDestinationQzID(), in);
+    EXPECT_EQ(again->GetControlPointCount(), 1);
+}
+
+TEST_F(Links, ALoopOnOneBehaviorNeedsAControlPointWhenTheAutomaticDelayIsOn) {
+    theSchematicSettings.autoLoopLinkDelay = 1;
+    theSchematicSettings.defaultLinkDelay = 3;
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    VNode* d = AddBehavior(scriptNode, delayer, 260, 120);
+    Open(d);
+    Window()->Draw(nullptr, true, nullptr, false);
+    struct Case {
+        bool point;
+        int links;
+    };
+    for (const Case& k : {Case{false, 0}, Case{true, 1}}) {
+        Command(kTbLink);
+        Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
+        if (k.point) Click(At(VPointF(380, 60)));
+        Click(PointOn(d, Box(d)->GetInputIOPin(0)));
+        Idle();
+        EXPECT_EQ(script->GetSubBehaviorLinkCount(), k.links) << k.point;
+        if (!k.point) {
+            EXPECT_NE(Lines().find("Invalid IO link : you must create a least one control point for loops on the same "
+                                   "behavior"),
+                      std::string::npos)
+                << Lines();
+        }
+    }
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(script->GetSubBehaviorLink(0)->GetActivationDelay(), 1);
+    EXPECT_EQ(script->GetSubBehaviorLink(0)->GetInitialActivationDelay(), 1);
+}
+
+TEST_F(Links, AFedInputAsksBeforeItsLinkIsReplaced) {
+    QzBehavior* a = Block(zblocks::kParameterSetter);
+    QzBehavior* b = Block(zblocks::kParameterSetter);
+    QzBehavior* c = Block(zblocks::kParameterSetter);
+    VNode* na = AddBehavior(scriptNode, a, 200, 40);
+    VNode* nb = AddBehavior(scriptNode, b, 200, 220);
+    VNode* nc = AddBehavior(scriptNode, c, 500, 140);
+    for (VNode* n : {na, nb, nc}) Open(n);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto link = [&](VNode* from) {
+        Command(kTbLink);
+        Click(PointOn(from, Box(from)->GetOutputParameterPin(0)));
+        Click(PointOn(nc, Box(nc)->GetInputParameterPin(0)));
+        Idle();
+    };
+    link(na);
+    ASSERT_EQ(c->GetInputParameter(0)->GetDirectSource(), a->GetOutputParameter(0)) << Lines();
+    struct Case {
+        int answer;
+        QzBehavior* source;
+    };
+    for (const Case& k : {Case{IDNO, a}, Case{IDYES, b}}) {
+        WinClearMessageBoxLog();
+        WinSetMessageBoxAnswer(k.answer);
+        link(nb);
+        auto boxes = WinMessageBoxLog();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, "Parameters already linked. Do you want to delete existing link?");
+        EXPECT_EQ(c->GetInputParameter(0)->GetDirectSource(), k.source->GetOutputParameter(0)) << k.answer;
+    }
+    EXPECT_EQ(OnlyLinkOf(na), nullptr);
+    EXPECT_NE(OnlyLinkOf(nb), nullptr);
+}
+
+TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    VNode* d = AddBehavior(scriptNode, delayer, 260, 120);
+    Window()->Draw(nullptr, true, nullptr, false);
+    Command(kTbLink);
+    Click(PointOn(d, Box(d)->GetOutputIOPin(0)));
+    EXPECT_EQ(view->GetState(), 5);
+    POINT p = At(VPointF(500, 300));
+    ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(p.x, p.y));
+    Idle();
+    ::SendMessage(Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+    Idle();
+    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetState(), 0);
+    auto* popup = dynamic_cast<CUIKPopupMenu*>(frame->GetControl(kTbPopup));
+    ASSERT_NE(popup, nullptr);
+    EXPECT_EQ(popup->GetItemCount(), 0);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
+    EXPECT_EQ(OnlyLinkOf(d), nullptr);
+}
+
+}  // namespace
