@@ -1,0 +1,111 @@
+// New behaviors: the create-behavior rectangle's limits, a behavior built
+// around two linked ones, the refusal on nothing, and a new parent that
+// refuses what it was to hold.
+#include <string>
+
+#include "Qz2/QzBehavior.h"
+#include "SchematicFixture.h"
+#include "blocks/Blocks.h"
+#include "schematic/VGrid.h"
+#include "schematic/VLink.h"
+
+namespace {
+
+using stest::Schematic;
+
+class Creation : public Schematic {
+protected:
+    // One rectangle dragged with the create-behavior action, in graph units.
+    void Drag(VPointF from, VPointF to) {
+        view->OnCommand(kCmdCreateBehaviorMode);
+        ASSERT_EQ(view->GetCurrentActionCode(), kScCreateBehavior);
+        POINT a = At(from), b = At(to);
+        Press(a.x, a.y);
+        MoveTo(b.x, b.y);
+        Release(b.x, b.y);
+    }
+    VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+    VNode* LinkIO(VNode* from, VNode* to) {
+        VNode* node = Manager()->CreateObjectInGraph(VT_LINK, Window());
+        auto* l = static_cast<VLink*>(node->GetObject());
+        EXPECT_EQ(l->SetSourcePin(Box(from)->GetOutputIOPin(0), from), 0);
+        EXPECT_EQ(l->SetDestinationPin(Box(to)->GetInputIOPin(0), to), 0);
+        Box(from)->AddLink(node);
+        Box(to)->AddLink(node);
+        VNode* owner = l->GetOwnerNode();
+        static_cast<VBehaviorContainer*>(owner->GetObject())->GetQzBehavior()->AddSubBehaviorLink(l->GetQzLink());
+        return node;
+    }
+};
+
+TEST_F(Creation, SmallRectanglesCreateNothing) {
+    struct Case {
+        float w, h;
+        int created;
+    };
+    if (VGrid* grid = Manager()->GetGrid()) grid->SetSnapping(0);
+    for (const Case& c : {Case{88, 40, 0}, Case{89, 19, 1}}) {
+        int before = script->GetSubBehaviorCount();
+        Drag(VPointF(300, 100), VPointF(300 + c.w, 100 + c.h));
+        EXPECT_EQ(script->GetSubBehaviorCount() - before, c.created) << c.w << "x" << c.h;
+        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    }
+}
+
+TEST_F(Creation, ABehaviorAroundTwoLinkedOnesHoldsThemAndTheirLink) {
+    VNode* a = AddGraphBehavior(scriptNode, "A", 220, 60, 60, 40);
+    VNode* b = AddGraphBehavior(scriptNode, "B", 340, 60, 60, 40);
+    VNode* c = AddGraphBehavior(scriptNode, "C", 600, 260, 60, 40);
+    LinkIO(a, b);
+    LinkIO(b, c);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), 2);
+    QzBehavior* qa = Box(a)->GetQzBehavior();
+    QzBehavior* qb = Box(b)->GetQzBehavior();
+    Drag(VPointF(180, 20), VPointF(460, 160));
+    ASSERT_EQ(script->GetSubBehaviorCount(), 2) << Lines();
+    QzBehavior* made = nullptr;
+    for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
+        if (script->GetSubBehavior(i) != Box(c)->GetQzBehavior()) made = script->GetSubBehavior(i);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(std::string(made->GetName()).rfind("User Bhv", 0), 0u) << made->GetName();
+    EXPECT_EQ(made->GetSubBehaviorCount(), 2);
+    EXPECT_EQ(qa->GetParent(), made);
+    EXPECT_EQ(qb->GetParent(), made);
+    EXPECT_EQ(made->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(script->GetSubBehaviorLinkCount(), 0);
+    VNode* madeNode = GetNodeFromQzObject(made);
+    ASSERT_NE(madeNode, nullptr);
+    EXPECT_EQ(a->GetParent(), madeNode);
+    EXPECT_EQ(b->GetParent(), madeNode);
+}
+
+TEST_F(Creation, NothingUnderTheRectangleRefuses) {
+    Drag(VPointF(300, 480), VPointF(420, 540));
+    EXPECT_NE(Lines().find("Cannot create a behavior on nothing in Script window"), std::string::npos) << Lines();
+    EXPECT_EQ(script->GetSubBehaviorCount(), 0);
+}
+
+TEST_F(Creation, ABehaviorTheContainerRefusesGivesBackWhatItTookIn) {
+    // The new behavior suits only an owner class the script's owner is not.
+    VNode* inner = AddGraphBehavior(scriptNode, "Inner", 260, 80, 60, 40);
+    QzBehavior* qi = Box(inner)->GetQzBehavior();
+    QzBehavior* picky = CreateQzBehavior("Picky");
+    picky->UseGraph();
+    picky->SetCompatibleClassID(QZCID_3DENTITY);
+    VNode* node = Manager()->CreateObjectInGraph(VT_BEHAVIOR, Window());
+    Box(node)->SetQzObject(picky);
+    SetNodeForQzObject(picky, node);
+    Box(node)->SetRect(VRectF(0, 0, 200, 120));
+    Box(node)->Update();
+    node->SetPosition(VPointF(220, 40));
+    CUIKList enclosed;
+    enclosed.AddTail(inner);
+    EXPECT_EQ(view->PlaceBehavior(node, scriptNode, &enclosed), -1);
+    // The enclosed behavior is back in the script's graph, drawn and run.
+    EXPECT_EQ(qi->GetParent(), script);
+    EXPECT_EQ(inner->GetParent(), scriptNode);
+    EXPECT_EQ(picky->GetSubBehaviorCount(), 0);
+    view->DeleteElement(node, nullptr, 0);
+}
+
+}  // namespace
