@@ -2,6 +2,7 @@
 
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
+#include "win/winmodal.h"
 #include "schematic/VComposite.h"
 #include "uikit/UIKAction.h"
 
@@ -118,10 +119,13 @@ void Schematic::MoveTo(int x, int y, std::uint32_t keys) {
 }
 
 void Schematic::RightClick(int x, int y) {
+    // The menu the view tracks is cancelled at once.
+    WinModalScript previous = WinSetModalScript([](const WinModalState&) { return FALSE; });
     ::SendMessage(Hwnd(), WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(x, y));
     Idle();
     ::SendMessage(Hwnd(), WM_RBUTTONUP, 0, MAKELPARAM(x, y));
     Idle();
+    WinSetModalScript(previous);
 }
 
 POINT Schematic::At(VPointF graph) { return Manager()->GraphToScreen(graph, Window()); }

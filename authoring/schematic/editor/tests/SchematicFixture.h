@@ -23,6 +23,7 @@
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKWindow.h"
 
 namespace stest {
@@ -31,6 +32,13 @@ namespace stest {
 struct DragAnswer {
     static int value;
     static int Detect(HWND, POINT) { return value; }
+};
+
+// The model fixture's application with a main window for drags.
+class TestApp : public vtest::App {
+public:
+    CUIKMainWindow* GetMainWindow() override { return main; }
+    CUIKMainWindow* main = nullptr;
 };
 
 class Schematic : public ::testing::Test {
@@ -67,7 +75,7 @@ protected:
     std::string Lines() { return app.Lines(); }
 
     qztest::Engine engine;
-    vtest::App app;
+    TestApp app;
     CWnd top;
     CUIKWindow* frame = nullptr;
     CUIKSchematicEditor* editor = nullptr;

@@ -68,10 +68,18 @@ TEST_F(VectorWindow, ScrollBarRequestsMoveByTenthsPagesAndClampedThumbs) {
         int thumb;
         float expected;
     };
-    const Case cases[] = {{SB_LINEDOWN, 0, 20.0f},   {SB_LINEDOWN, 0, 40.0f},     {SB_PAGEDOWN, 0, 240.0f},
-                          {SB_LINEUP, 0, 220.0f},    {SB_PAGEUP, 0, 20.0f},       {SB_PAGEUP, 0, 0.0f},
-                          {SB_THUMBPOSITION, 5000, 800.0f}, {SB_THUMBTRACK, 333, 333.0f}, {SB_BOTTOM, 0, 800.0f},
-                          {SB_LINEDOWN, 0, 800.0f},  {SB_TOP, 0, 0.0f},           {SB_ENDSCROLL, 0, 0.0f}};
+    const Case cases[] = {{SB_LINEDOWN, 0, 20.0f},
+                          {SB_LINEDOWN, 0, 40.0f},
+                          {SB_PAGEDOWN, 0, 240.0f},
+                          {SB_LINEUP, 0, 220.0f},
+                          {SB_PAGEUP, 0, 20.0f},
+                          {SB_PAGEUP, 0, 0.0f},
+                          {SB_THUMBPOSITION, 5000, 800.0f},
+                          {SB_THUMBTRACK, 333, 333.0f},
+                          {SB_BOTTOM, 0, 800.0f},
+                          {SB_LINEDOWN, 0, 800.0f},
+                          {SB_TOP, 0, 0.0f},
+                          {SB_ENDSCROLL, 0, 0.0f}};
     for (const Case& c : cases) {
         if (c.code == SB_THUMBTRACK) {
             SCROLLINFO si{};

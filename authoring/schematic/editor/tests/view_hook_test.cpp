@@ -103,7 +103,8 @@ TEST_F(SchematicPicks, ElementUnderAPointAnswersThePinBeforeItsBehavior) {
     auto answer = reinterpret_cast<VNode*>(view->HandleViewEvent(view, frame, 1154, reinterpret_cast<WPARAM>(&p), 0));
     EXPECT_EQ(answer, pin);
     POINT free = Screen(At(VPointF(700, 300)));
-    auto onFree = reinterpret_cast<VNode*>(view->HandleViewEvent(view, frame, 1154, reinterpret_cast<WPARAM>(&free), 0));
+    auto onFree =
+        reinterpret_cast<VNode*>(view->HandleViewEvent(view, frame, 1154, reinterpret_cast<WPARAM>(&free), 0));
     EXPECT_EQ(onFree, scriptNode);
     EXPECT_EQ(view->HandleViewEvent(view, frame, 1154, 0, 0), 0);
 }

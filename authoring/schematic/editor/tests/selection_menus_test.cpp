@@ -1,0 +1,201 @@
+// The selection and its caption, the scripts' deletion question, the
+// context menu's entries, drops on a building block, and the debugging
+// tools window kept once per view.
+#include <string>
+#include <vector>
+
+#include "SchematicFixture.h"
+#include "blocks/Blocks.h"
+#include "schematic/VLink.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKPopupMenu.h"
+
+namespace {
+
+using stest::Schematic;
+
+class Selection : public Schematic {
+protected:
+    VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+    std::string Caption() {
+        CUIKString text;
+        frame->GetGraphicItemText(kTbSelection, &text);
+        return static_cast<const char*>(text);
+    }
+    std::vector<std::string> Menu() {
+        std::vector<std::string> out;
+        auto* popup = dynamic_cast<CUIKPopupMenu*>(frame->GetControl(kTbPopup));
+        CMenu* menu = popup ? popup->GetMenu() : nullptr;
+        if (!menu) return out;
+        for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+            CString text;
+            menu->GetMenuString(i, text, MF_BYPOSITION);
+            out.push_back(menu->GetMenuState(i, MF_BYPOSITION) & MF_SEPARATOR ? "-" : static_cast<const char*>(text));
+        }
+        return out;
+    }
+    VNode* Link(VNode* from, VNode* to, bool parameters) {
+        VNode* node = Manager()->CreateObjectInGraph(VT_LINK, Window());
+        auto* l = static_cast<VLink*>(node->GetObject());
+        if (parameters) {
+            EXPECT_EQ(l->SetSourcePin(Box(from)->GetOutputParameterPin(0), from), 0);
+            EXPECT_EQ(l->SetDestinationPin(Box(to)->GetInputParameterPin(0), to), 0);
+        } else {
+            EXPECT_EQ(l->SetSourcePin(Box(from)->GetOutputIOPin(0), from), 0);
+            EXPECT_EQ(l->SetDestinationPin(Box(to)->GetInputIOPin(0), to), 0);
+            script->AddSubBehaviorLink(l->GetQzLink());
+        }
+        Box(from)->AddLink(node);
+        Box(to)->AddLink(node);
+        return node;
+    }
+    // A client point on a link's straight path that picks it.
+    POINT OnLink(VNode* link) {
+        auto* l = static_cast<VLink*>(link->GetObject());
+        VPointF a = l->GetSourceAnchor(), b = l->GetDestinationAnchor();
+        for (float t = 0.3f; t <= 0.7f; t += 0.02f) {
+            POINT p = At(VPointF(a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t));
+            if (Manager()->PickObject(view->GetScriptList(), p.x, p.y, nullptr, Window(), 1, 1, -1) == link) return p;
+        }
+        ADD_FAILURE() << "no point picks the link";
+        return POINT{-1, -1};
+    }
+};
+
+TEST_F(Selection, TheCaptionNamesOneElementOrSaysHowMany) {
+    VNode* a = AddGraphBehavior(scriptNode, "Walker", 220, 60, 80, 40);
+    VNode* b = AddGraphBehavior(scriptNode, "Runner", 420, 60, 80, 40);
+    struct Case {
+        std::vector<VNode*> selected;
+        const char* caption;
+    };
+    const Case cases[] = {{{}, "No Selection"}, {{a}, "Walker"}, {{a, b}, "Multi selection"}, {{b}, "Runner"}};
+    for (const Case& c : cases) {
+        view->DeselectAll(0, 0);
+        for (VNode* n : c.selected) view->AddToSelection(n, 1, 0);
+        view->UpdateSelectionCaption();
+        EXPECT_EQ(Caption(), c.caption);
+    }
+    EXPECT_EQ(view->RemoveFromSelection(a, 0), -23);
+    EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 1);
+    view->DeselectAll(0, 0);
+    EXPECT_EQ(static_cast<VObject*>(Box(b))->IsHighlighted(), 0);
+}
+
+TEST_F(Selection, SelectedScriptsAskBeforeTheyGo) {
+    view->SelectOnly(scriptNode, 0);
+    WinSetMessageBoxAnswer(IDNO);
+    EXPECT_EQ(view->DeleteSelection(1), -2);
+    auto boxes = WinMessageBoxLog();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, "Confirm scripts deletion?");
+    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(owner->GetScriptCount(), 1);
+    // Elements without scripts go without a question.
+    WinClearMessageBoxLog();
+    VNode* a = AddGraphBehavior(scriptNode, "Gone", 220, 60, 80, 40);
+    QZ_ID id = Box(a)->GetQzBehavior()->GetID();
+    view->SelectOnly(a, 0);
+    EXPECT_EQ(view->DeleteSelection(1), 0);
+    EXPECT_TRUE(WinMessageBoxLog().empty());
+    EXPECT_EQ(QzGetObject(id), nullptr);
+    EXPECT_EQ(script->GetSubBehaviorCount(), 0);
+}
+
+TEST_F(Selection, TheContextMenuFitsWhatIsUnderTheMouse) {
+    QzBehavior* s1 = Block(zblocks::kParameterSetter);
+    QzBehavior* s2 = Block(zblocks::kParameterSetter);
+    VNode* a = AddBehavior(scriptNode, s1, 220, 80);
+    VNode* b = AddBehavior(scriptNode, s2, 520, 80);
+    for (VNode* n : {a, b})
+        if (Box(n)->IsMinimized()) Box(n)->Minimize(1);
+    VNode* io = Link(a, b, false);
+    Window()->Draw(nullptr, true, nullptr, false);
+
+    POINT free = At(VPointF(600, 480));
+    RightClick(free.x, free.y);
+    EXPECT_EQ(Menu(), (std::vector<std::string>{"Create New Behavior Mode <C>"}));
+    view->OnCommand(kCmdCreateBehaviorMode);
+    RightClick(free.x, free.y);
+    EXPECT_EQ(Menu(), (std::vector<std::string>{"Move'n'Scroll Mode <C>"}));
+    view->OnCommand(kCmdMoveScrollMode);
+
+    POINT onIo = OnLink(io);
+    RightClick(onIo.x, onIo.y);
+    std::vector<std::string> menu = Menu();
+    ASSERT_GE(menu.size(), 4u);
+    EXPECT_EQ(
+        std::vector<std::string>(menu.begin(), menu.begin() + 4),
+        (std::vector<std::string>{"Edit Link Delay <E>", "Insert Control Point", "-", "Create New Behavior Mode <C>"}));
+    EXPECT_EQ(std::count(menu.begin(), menu.end(), "Paste <Ctrl V>"), 0);
+
+    view->DeleteElement(io, nullptr, 0);
+    VNode* parameter = Link(a, b, true);
+    Window()->Draw(nullptr, true, nullptr, false);
+    POINT onParameter = OnLink(parameter);
+    RightClick(onParameter.x, onParameter.y);
+    menu = Menu();
+    ASSERT_FALSE(menu.empty());
+    EXPECT_EQ(menu[0], "Insert Control Point");
+    EXPECT_EQ(std::count(menu.begin(), menu.end(), "Edit Link Delay <E>"), 0);
+}
+
+TEST_F(Selection, ABehaviorDroppedOnABuildingBlockIsRefused) {
+    QzBehavior* block = Block(zblocks::kDelayer);
+    VNode* target = AddBehavior(scriptNode, block, 300, 100);
+    Window()->Draw(nullptr, true, nullptr, false);
+    CUIKMainWindow main;
+    app.main = &main;
+    QzBehavior* dragged = CreateQzBehavior("Dragged");
+    auto* set = new CUIKEntitySet(QZCID_BEHAVIOR, "Dragged", "Dragged", dragged);
+    ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
+    set->Release();
+    theSchematicMouseEvent.current = CenterOf(target);
+    Window()->SetPickedNode(target);
+    EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
+    EXPECT_NE(Lines().find("Cannot drop something other than a Building Block on a Building Block"), std::string::npos)
+        << Lines();
+    EXPECT_EQ(dragged->GetParent(), nullptr);
+    EXPECT_EQ(script->GetSubBehaviorCount(), 1);
+    app.main = nullptr;
+    QzDeleteObject(dragged);
+}
+
+// A recording debugging tools window: how many were made.
+struct CountingTools : DebuggingToolsWindowBase {
+    static int made;
+    CountingTools() { ++made; }
+    int Create(CUIKSchematicView*) override { return 0; }
+    int IsShown() override { return 0; }
+    int ShowWindow(bool) override { return 0; }
+    int HideWindow() override { return 0; }
+    void RemoveBreakpointsOfElements(VirtualArray*) override {}
+    void RemoveBreakpointByElementId(std::uint32_t) override {}
+    int SaveBreakpoints(QzStateChunk*) override { return 0; }
+    int LoadBreakpoints(QzStateChunk*) override { return 0; }
+    static DebuggingToolsWindowBase* Make() { return new CountingTools; }
+};
+int CountingTools::made = 0;
+
+TEST_F(Selection, AViewGivenAnotherWindowKeepsItsOneDebuggingToolsWindow) {
+    DebuggingToolsWindowMaker previous = SetDebuggingToolsWindowMaker(&CountingTools::Make);
+    CountingTools::made = 0;
+    auto* fresh = static_cast<CUIKSchematicView*>(editor->CreateView(kSchematicViewType));
+    auto* first = new CUIKWindow;
+    ASSERT_EQ(first->Create("First", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
+    auto* second = new CUIKWindow;
+    ASSERT_EQ(second->Create("Second", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
+    fresh->SetWindowsFrame(first);
+    EXPECT_EQ(CountingTools::made, 1);
+    DebuggingToolsWindowBase* tools = fresh->GetDebuggingTools();
+    fresh->SetWindowsFrame(second);
+    EXPECT_EQ(CountingTools::made, 1);
+    EXPECT_EQ(fresh->GetDebuggingTools(), tools);
+    EXPECT_NE(fresh->GetVectorWindow(), nullptr);
+    fresh->SetWindowsFrame(nullptr);
+    first->Release();
+    second->Release();
+    SetDebuggingToolsWindowMaker(previous);
+}
+
+}  // namespace
