@@ -134,10 +134,8 @@ std::vector<QzGUID> ChainOf(const QzParameterManager& pm, QzGUID guid) {
 // ---------------------------------------------------------------- type table
 
 QzParameterManager::~QzParameterManager() {
-    for (int code = 0; code < operationCount_; ++code) FreeOperationTree(operations_[code]);
-    std::free(operations_);
-    operations_ = nullptr;
-    operationCount_ = 0;
+    for (QzOperationEntry& entry : operations_) FreeOperationTree(entry);
+    std::vector<QzOperationEntry>().swap(operations_);
     delete operationIndex_;
     operationIndex_ = nullptr;
     operationIndexStale_ = true;
@@ -174,7 +172,7 @@ QZERROR QzParameterManager::RegisterParameterType(QZ_PARAMETER_TYPE* type) {
 }
 
 void QzParameterManager::RemoveTypeFromOperations(QzGUID guid) {
-    for (int code = 0; code < operationCount_; ++code) {
+    for (int code = 0; code < OperationCount(); ++code) {
         QzOperationEntry& e = operations_[code];
         for (int i = 0; i < e.NodeCount; ++i) {
             QzOperationNode& first = e.Nodes[i];
@@ -372,7 +370,7 @@ void QzParameterManager::FreeOperationTree(QzOperationEntry& entry) {
 }
 
 QzOperationEntry* QzParameterManager::GetOperationEntry(int code) {
-    if (code < 0 || code >= operationCount_) return nullptr;
+    if (code < 0 || code >= OperationCount()) return nullptr;
     return &operations_[code];
 }
 
@@ -381,16 +379,15 @@ int QzParameterManager::RegisterOperationType(QzGUID guid, const char* name) {
     int existing = OperationNameToCode(name);
     if (existing >= 0) return existing;
     int slot = -1;
-    for (int i = operationCount_ - 1; i >= 0 && slot < 0; --i)
+    for (int i = OperationCount() - 1; i >= 0 && slot < 0; --i)
         if (!operations_[i].Valid) slot = i;
     if (slot < 0) {
-        auto* grown = static_cast<QzOperationEntry*>(std::malloc((operationCount_ + 1) * sizeof(QzOperationEntry)));
-        if (!grown) return QZERR_OUTOFMEMORY;
-        if (operationCount_)
-            std::memcpy(static_cast<void*>(grown), operations_, operationCount_ * sizeof(QzOperationEntry));
-        std::free(operations_);
-        operations_ = grown;
-        slot = operationCount_++;
+        try {
+            operations_.push_back(QzOperationEntry{});
+        } catch (const std::bad_alloc&) {
+            return QZERR_OUTOFMEMORY;
+        }
+        slot = OperationCount() - 1;
     } else {
         FreeOperationTree(operations_[slot]);
     }
@@ -518,14 +515,14 @@ QzOperationFunction QzParameterManager::GetOperationFunction(QzGUID& operation, 
 
 int QzParameterManager::GetAvailableOperationsDesc(QzGUID& operation, QzParameterOut* result, QzParameterIn* first,
                                                    QzParameterIn* second, QzOperationDesc* out) {
-    if (!operations_) return 0;
+    if (operations_.empty()) return 0;
     std::vector<QzGUID> rc, ac, bc;
     if (result) rc = ChainOf(*this, result->GetGUID());
     if (first) ac = ChainOf(*this, first->GetGUID());
     if (second) bc = ChainOf(*this, second->GetGUID());
-    int from = 0, to = operationCount_;
+    int from = 0, to = OperationCount();
     int only = OperationGuidToCode(operation);
-    if (only >= 0 && only < operationCount_) {
+    if (only >= 0 && only < OperationCount()) {
         from = only;
         to = only + 1;
     }
@@ -567,7 +564,7 @@ int QzParameterManager::OperationGuidToCode(QzGUID guid) const {
     if (!operationIndex_) operationIndex_ = new std::unordered_map<std::uint64_t, int>;
     if (operationIndexStale_) {
         operationIndex_->clear();
-        for (int i = operationCount_ - 1; i >= 0; --i) (*operationIndex_)[GuidKey(operations_[i].Guid)] = i;
+        for (int i = OperationCount() - 1; i >= 0; --i) (*operationIndex_)[GuidKey(operations_[i].Guid)] = i;
         operationIndexStale_ = false;
     }
     auto it = operationIndex_->find(GuidKey(guid));
@@ -580,21 +577,21 @@ char* QzParameterManager::OperationGuidToName(QzGUID guid) {
 }
 
 QzGUID QzParameterManager::OperationCodeToGuid(int code) const {
-    if (code < 0 || code >= operationCount_ || !operations_[code].Valid) return QzGUID{};
+    if (code < 0 || code >= OperationCount() || !operations_[code].Valid) return QzGUID{};
     return operations_[code].Guid;
 }
 
 char* QzParameterManager::OperationCodeToName(int code) {
-    if (code < 0 || code >= operationCount_ || !operations_[code].Valid) return nullptr;
+    if (code < 0 || code >= OperationCount() || !operations_[code].Valid) return nullptr;
     return operations_[code].Name;
 }
 
 int QzParameterManager::OperationNameToCode(const char* name) const {
     if (!name) return -1;
-    if (!operations_) return QZERR_UNKNOWNOPERATION;
+    if (operations_.empty()) return QZERR_UNKNOWNOPERATION;
     std::size_t n = std::strlen(name) + 1;
     if (n > 30) n = 30;
-    for (int i = 0; i < operationCount_; ++i)
+    for (int i = 0; i < OperationCount(); ++i)
         if (operations_[i].Valid && std::strncmp(operations_[i].Name, name, n) == 0) return i;
     return QZERR_UNKNOWNOPERATION;
 }
@@ -673,11 +670,25 @@ void FreeItems(std::int32_t count, std::int32_t* values, char** names) {
     std::free(values);
 }
 
+// The records of the exported tables, one vector per record type;
+// `Enums`, `Flags` and `Structs` point at their data. Never destroyed: the
+// library's shut-down empties them after the static objects are gone.
 template <typename Record>
-bool GrowTable(Record*& table, int count) {
-    auto* grown = static_cast<Record*>(std::realloc(table, (count + 1) * sizeof(Record)));
-    if (!grown) return false;
-    table = grown;
+std::vector<Record>& Records() {
+    static auto* records = new std::vector<Record>;
+    return *records;
+}
+
+// Adds an empty record after the `count` defined ones, the exported
+// pointer following the data; false when memory runs out.
+template <typename Record>
+bool AddSlot(std::vector<Record>& records, Record*& table, int count) {
+    try {
+        records.resize(static_cast<std::size_t>(count) + 1);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    table = records.data();
     return true;
 }
 
@@ -711,7 +722,8 @@ QZERROR RegisterEnumOrFlags(QzGUID guid, const char* name, const char* text, boo
     std::int32_t* values = nullptr;
     char** names = nullptr;
     if (!ParseItems(text, count, values, names)) return QZERR_OUTOFMEMORY;
-    bool grown = flags ? GrowTable(Flags, NbFlagsDefined) : GrowTable(Enums, NbEnumDefined);
+    bool grown = flags ? AddSlot(Records<QzFlagsStruct>(), Flags, NbFlagsDefined)
+                       : AddSlot(Records<QzEnumStruct>(), Enums, NbEnumDefined);
     if (!grown) {
         FreeItems(count, values, names);
         return QZERR_OUTOFMEMORY;
@@ -771,7 +783,7 @@ QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* member
         if (*c == ',') ++n;
     auto* guids = static_cast<QzGUID*>(std::calloc(n, sizeof(QzGUID)));
     auto* names = static_cast<char**>(std::calloc(n, sizeof(char*)));
-    if (!guids || !names || !GrowTable(Structs, NbStructDefined)) {
+    if (!guids || !names || !AddSlot(Records<QzStructStruct>(), Structs, NbStructDefined)) {
         std::free(guids);
         std::free(names);
         return QZERR_OUTOFMEMORY;
@@ -820,9 +832,9 @@ void QzFreeEnumDeclarations() {
         FreeItems(Structs[i].NbMembers, nullptr, Structs[i].Names);
         std::free(Structs[i].Guids);
     }
-    std::free(Enums);
-    std::free(Flags);
-    std::free(Structs);
+    std::vector<QzEnumStruct>().swap(Records<QzEnumStruct>());
+    std::vector<QzFlagsStruct>().swap(Records<QzFlagsStruct>());
+    std::vector<QzStructStruct>().swap(Records<QzStructStruct>());
     Enums = nullptr;
     Flags = nullptr;
     Structs = nullptr;
@@ -845,7 +857,7 @@ void QzRebuildBuiltInEnumDeclarations() {
         std::int32_t* values = nullptr;
         char** names = nullptr;
         if (!ParseItems(e.text, count, values, names)) return;
-        if (!GrowTable(Enums, NbEnumDefined)) {
+        if (!AddSlot(Records<QzEnumStruct>(), Enums, NbEnumDefined)) {
             FreeItems(count, values, names);
             return;
         }

@@ -24,17 +24,23 @@ QzGUID QzReplaceOlderAttributeGuid(QzGUID guid);
 
 // ---------------------------------------------------------------- the tree
 
-struct AttributeSet::Node {
-    std::uint32_t header;
-    void* slots;  // Node* array for internal nodes, Pair array for leaves
-};
-
 namespace {
-using Node = AttributeSet::Node;
 struct Pair {
     std::int32_t key;
     QZ_ID value;
 };
+}  // namespace
+
+// The slots hold exactly the used entries: children for internal nodes,
+// pairs for leaves.
+struct AttributeSet::Node {
+    std::uint32_t header;
+    std::vector<Node*> children;
+    std::vector<Pair> pairs;
+};
+
+namespace {
+using Node = AttributeSet::Node;
 constexpr int kHighestLevel = 9;
 
 int Used(const Node* n) { return static_cast<int>(n->header & 0xF); }
@@ -49,47 +55,46 @@ int Digit(int key, int level) { return (key >> (3 * level)) & 7; }
 // Keys below 8^(level+1).
 bool InRange(int key, int level) { return level >= kHighestLevel || key < (1 << (3 * (level + 1))); }
 bool Present(const Node* n, int digit) { return SlotOf(n, digit) < Used(n); }
-Node** Children(Node* n) { return static_cast<Node**>(n->slots); }
-Pair* Pairs(Node* n) { return static_cast<Pair*>(n->slots); }
-const Pair* Pairs(const Node* n) { return static_cast<const Pair*>(n->slots); }
-Node* const* Children(const Node* n) { return static_cast<Node* const*>(n->slots); }
+Node* const* Children(const Node* n) { return n->children.data(); }
+const Pair* Pairs(const Node* n) { return n->pairs.data(); }
+Pair* Pairs(Node* n) { return n->pairs.data(); }
 
 Node* NewNode(int level) {
-    auto* n = static_cast<Node*>(std::malloc(sizeof(Node)));
+    auto* n = new (std::nothrow) Node;
     if (!n) return nullptr;
     n->header = (static_cast<std::uint32_t>(level) << 4) | 0xFFFFFF00u;
-    n->slots = nullptr;
     return n;
 }
 
 void FreeNode(Node* n) {
     if (!n) return;
-    if (Level(n) > 0)
-        for (int i = 0; i < Used(n); ++i) FreeNode(Children(n)[i]);
-    std::free(n->slots);
-    std::free(n);
+    for (Node* child : n->children) FreeNode(child);
+    delete n;
 }
 
-std::size_t SlotSize(const Node* n) { return Level(n) > 0 ? sizeof(Node*) : sizeof(Pair); }
-
-// Appends a slot for `digit`; the slot array holds exactly the used slots.
-void* AppendSlot(Node* n, int digit) {
-    const int used = Used(n);
-    void* grown = std::realloc(n->slots, SlotSize(n) * static_cast<std::size_t>(used + 1));
-    if (!grown) return nullptr;
-    n->slots = grown;
-    SetSlotOf(n, digit, used);
-    SetUsed(n, used + 1);
-    return static_cast<char*>(grown) + SlotSize(n) * static_cast<std::size_t>(used);
+// Appends a slot for `digit` holding `child` (internal nodes) or `pair`
+// (leaves); false when memory runs out.
+bool AppendSlot(Node* n, int digit, Node* child, Pair pair = {}) {
+    try {
+        if (Level(n) > 0)
+            n->children.push_back(child);
+        else
+            n->pairs.push_back(pair);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    SetSlotOf(n, digit, Used(n));
+    SetUsed(n, Used(n) + 1);
+    return true;
 }
 
 void RemoveSlot(Node* n, int digit) {
     const int slot = SlotOf(n, digit);
     const int used = Used(n);
-    const std::size_t size = SlotSize(n);
-    char* base = static_cast<char*>(n->slots);
-    std::memmove(base + size * static_cast<std::size_t>(slot), base + size * static_cast<std::size_t>(slot + 1),
-                 size * static_cast<std::size_t>(used - slot - 1));
+    if (Level(n) > 0)
+        n->children.erase(n->children.begin() + slot);
+    else
+        n->pairs.erase(n->pairs.begin() + slot);
     for (int d = 0; d < 8; ++d) {
         int s = SlotOf(n, d);
         if (s < used && s > slot) SetSlotOf(n, d, s - 1);
@@ -97,11 +102,9 @@ void RemoveSlot(Node* n, int digit) {
     SetSlotOf(n, digit, 7);
     SetUsed(n, used - 1);
     if (used - 1 == 0) {
-        std::free(n->slots);
-        n->slots = nullptr;
+        std::vector<Node*>().swap(n->children);
+        std::vector<Pair>().swap(n->pairs);
         n->header |= 0xFFFFFF00u;
-    } else if (void* shrunk = std::realloc(n->slots, size * static_cast<std::size_t>(used - 1))) {
-        n->slots = shrunk;
     }
 }
 
@@ -162,10 +165,17 @@ int AttributeSet::Set(int key, QZ_ID value) {
         Node* below = top;
         for (int level = h - 1; level > Level(root_); --level) {
             Node* next = NewNode(level);
-            *static_cast<Node**>(AppendSlot(below, 0)) = next;
+            if (!next || !AppendSlot(below, 0, next)) {
+                delete next;
+                FreeNode(top);
+                return 0;
+            }
             below = next;
         }
-        *static_cast<Node**>(AppendSlot(below, 0)) = root_;
+        if (!AppendSlot(below, 0, root_)) {
+            FreeNode(top);
+            return 0;
+        }
         root_ = top;
     }
     Node* n = root_;
@@ -173,12 +183,10 @@ int AttributeSet::Set(int key, QZ_ID value) {
         const int digit = Digit(key, Level(n));
         if (!Present(n, digit)) {
             Node* child = NewNode(Level(n) - 1);
-            void* slot = child ? AppendSlot(n, digit) : nullptr;
-            if (!slot) {
-                std::free(child);
+            if (!child || !AppendSlot(n, digit, child)) {
+                delete child;
                 return 0;
             }
-            *static_cast<Node**>(slot) = child;
         }
         n = Children(n)[SlotOf(n, Digit(key, Level(n)))];
     }
@@ -187,9 +195,7 @@ int AttributeSet::Set(int key, QZ_ID value) {
         Pairs(n)[SlotOf(n, digit)].value = value;
         return 1;
     }
-    auto* pair = static_cast<Pair*>(AppendSlot(n, digit));
-    if (!pair) return 0;
-    *pair = {key, value};
+    if (!AppendSlot(n, digit, nullptr, Pair{key, value})) return 0;
     ++count_;
     return 1;
 }

@@ -29,11 +29,7 @@ int NormalizeQuality(int quality) {
 BitWriter::BitWriter() : buf_(32, 0) {}
 
 void BitWriter::Bit(unsigned b) {
-    if (bits_ / 8 >= buf_.size()) {
-        std::size_t cap = buf_.size();
-        while (bits_ / 8 >= cap) cap *= 2;
-        buf_.resize(cap, 0);
-    }
+    if (bits_ / 8 >= buf_.size()) buf_.push_back(0);
     if (b & 1) buf_[bits_ / 8] |= static_cast<std::uint8_t>(1u << (bits_ % 8));
     ++bits_;
 }

@@ -1,10 +1,12 @@
 // QzObject and the object manager.
 #include "Qz2/QzObject.h"
 
+#include <algorithm>
 #include <cstdlib>
-#include <initializer_list>
 #include <cstring>
+#include <initializer_list>
 #include <new>
+#include <vector>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
@@ -123,22 +125,11 @@ QzObject* CreateQzObject(const char* name) { return new (std::nothrow) QzObject(
 
 // ---------------------------------------------------------------- manager
 
-QzObjectManager::QzObjectManager() {
-    table_ = static_cast<QzObject**>(std::calloc(kInitialCapacity, sizeof(QzObject*)));
-    capacity_ = table_ ? kInitialCapacity : 0;
-    ZeroObjectCounters();
-}
+QzObjectManager::QzObjectManager() : table_(kInitialCapacity, nullptr) { ZeroObjectCounters(); }
 
 QzObjectManager::~QzObjectManager() {
-    std::free(table_);
-    std::free(remap_);
-    std::free(saveMarks_);
-    FreeFreeIds();
-    FreeClassLists();
-    table_ = nullptr;
-    remap_ = nullptr;
-    saveMarks_ = nullptr;
-    capacity_ = 0;
+    // An object destroyed after the manager finds an empty table.
+    std::vector<QzObject*>().swap(table_);
     highestId_ = 0;
 }
 
@@ -153,17 +144,17 @@ void QzObjectManager::ZeroObjectCounters() {
 
 QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
     QZ_ID id;
-    if (freeIds_.count > 0) {
-        id = freeIds_.ids[--freeIds_.count];
+    if (!freeIds_.empty()) {
+        id = freeIds_.back();
+        freeIds_.pop_back();
         FlushPending();
     } else {
-        if (highestId_ + 1 >= capacity_) {
-            std::uint32_t grown = capacity_ + kTableGrowth;
-            auto* table = static_cast<QzObject**>(std::realloc(table_, grown * sizeof(QzObject*)));
-            if (!table) return 0;  // the object stays without an id
-            std::memset(table + capacity_, 0, kTableGrowth * sizeof(QzObject*));
-            table_ = table;
-            capacity_ = grown;
+        if (highestId_ + 1 >= table_.size()) {
+            try {
+                table_.resize(table_.size() + kTableGrowth, nullptr);
+            } catch (const std::bad_alloc&) {
+                return 0;  // the object stays without an id
+            }
         }
         id = ++highestId_;
         FlushPending();
@@ -174,7 +165,7 @@ QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
 }
 
 void QzObjectManager::UnRegisterObject(QZ_ID id) {
-    if (id >= 1 && id < capacity_) table_[id] = nullptr;
+    if (id >= 1 && id < table_.size()) table_[id] = nullptr;
     if (pending_ == id) pending_ = 0;
 }
 
@@ -194,60 +185,43 @@ void QzObjectManager::FlushPending() {
 
 void QzObjectManager::AppendToClassList(QZ_CLASSID cid, QZ_ID id) {
     if (!ValidListClass(cid)) return;
-    IdList& list = classLists_[cid];
-    if (list.count + 1 >= list.capacity) {
-        auto* ids = static_cast<QZ_ID*>(std::realloc(list.ids, (list.capacity + kClassListGrowth) * sizeof(QZ_ID)));
-        if (!ids) return;
-        list.ids = ids;
-        list.capacity += kClassListGrowth;
+    try {
+        classLists_[cid].push_back(id);
+    } catch (const std::bad_alloc&) {
+        // The object stays out of its class list.
     }
-    list.ids[list.count++] = id;
 }
 
 void QzObjectManager::RemoveFromClassList(QZ_CLASSID cid, QZ_ID id) {
     if (!ValidListClass(cid)) return;
-    IdList& list = classLists_[cid];
-    for (int i = 0; i < list.count; ++i) {
-        if (list.ids[i] == id) {
-            std::memmove(list.ids + i, list.ids + i + 1, (list.count - i - 1) * sizeof(QZ_ID));
-            --list.count;
-            return;
-        }
-    }
+    std::vector<QZ_ID>& list = classLists_[cid];
+    auto at = std::find(list.begin(), list.end(), id);
+    if (at != list.end()) list.erase(at);
 }
 
 void QzObjectManager::FreeClassLists() {
-    for (IdList& list : classLists_) {
-        std::free(list.ids);
-        list = IdList();
-    }
+    for (std::vector<QZ_ID>& list : classLists_) std::vector<QZ_ID>().swap(list);
 }
 
-void QzObjectManager::FreeFreeIds() {
-    std::free(freeIds_.ids);
-    freeIds_ = IdList();
-}
+void QzObjectManager::FreeFreeIds() { std::vector<QZ_ID>().swap(freeIds_); }
 
 void QzObjectManager::FreeId(QZ_ID id) {
-    if (freeIds_.count >= kMaxFreeIds) return;
-    if (freeIds_.count >= freeIds_.capacity) {
-        auto* ids =
-            static_cast<QZ_ID*>(std::realloc(freeIds_.ids, (freeIds_.capacity + kFreeIdGrowth) * sizeof(QZ_ID)));
-        if (!ids) return;
-        freeIds_.ids = ids;
-        freeIds_.capacity += kFreeIdGrowth;
+    if (freeIds_.size() >= static_cast<std::size_t>(kMaxFreeIds)) return;
+    try {
+        freeIds_.push_back(id);
+    } catch (const std::bad_alloc&) {
+        // The id is not reused.
     }
-    freeIds_.ids[freeIds_.count++] = id;
 }
 
 int QzObjectManager::GetObjectsCountByClassID(QZ_CLASSID cid) {
     FlushPending();
-    return ValidListClass(cid) ? classLists_[cid].count : 0;
+    return ValidListClass(cid) ? static_cast<int>(classLists_[cid].size()) : 0;
 }
 
 QZ_ID* QzObjectManager::GetObjectsListByClassID(QZ_CLASSID cid) {
     FlushPending();
-    return ValidListClass(cid) ? classLists_[cid].ids : nullptr;
+    return ValidListClass(cid) ? classLists_[cid].data() : nullptr;
 }
 
 QZERROR QzObjectManager::NotifyDelete(QZ_ID id, QzObject* exceptOwner) {
@@ -291,8 +265,8 @@ QZERROR QzObjectManager::DestroyObjectNotifyClasses(QZ_ID id, const std::uint32_
         QZ_CLASSID cid = object->GetClassID();
         for (int c = 0; c <= QZCID_LASTBUILTIN + 1; ++c) {
             if (!(classMask[c / 32] & (1u << (c % 32)))) continue;
-            for (int i = 0; i < classLists_[c].count; ++i) {
-                QzObject* o = GetObject(classLists_[c].ids[i]);
+            for (std::size_t i = 0; i < classLists_[c].size(); ++i) {
+                QzObject* o = GetObject(classLists_[c][i]);
                 if (o) o->Notify(QZNOTIFY_DELETE, id, cid);
             }
         }
@@ -308,33 +282,24 @@ void QzObjectManager::ClearAll() {
 
     // Window render contexts survive with their viewpoint and background
     // material; contexts drawing into a texture go with the composition.
-    QZ_ID* kept = nullptr;
-    int keptCount = 0;
+    std::vector<QZ_ID> kept;
     QzSceneServices& scene = QzGetSceneServices();
     int contexts = scene.RenderContextCount();
-    if (contexts > 0) {
-        kept = static_cast<QZ_ID*>(std::calloc(static_cast<std::size_t>(contexts) * 3, sizeof(QZ_ID)));
-        for (int i = 0; kept && i < contexts; ++i) {
-            QzObject* context = scene.GetRenderContext(i);
-            if (!context) continue;
-            scene.RenderContextClearCallbacks(context);
-            if (scene.RenderContextTargetTexture(context)) continue;
-            QzObject* viewpoint = scene.RenderContextViewpoint(context);
-            QzObject* background = scene.RenderContextBackgroundMaterial(context);
-            kept[keptCount++] = context->GetID();
-            kept[keptCount++] = viewpoint ? viewpoint->GetID() : 0;
-            kept[keptCount++] = background ? background->GetID() : 0;
-            if (background) scene.MaterialClearTexture(background);
-        }
+    for (int i = 0; i < contexts; ++i) {
+        QzObject* context = scene.GetRenderContext(i);
+        if (!context) continue;
+        scene.RenderContextClearCallbacks(context);
+        if (scene.RenderContextTargetTexture(context)) continue;
+        QzObject* viewpoint = scene.RenderContextViewpoint(context);
+        QzObject* background = scene.RenderContextBackgroundMaterial(context);
+        kept.push_back(context->GetID());
+        kept.push_back(viewpoint ? viewpoint->GetID() : 0);
+        kept.push_back(background ? background->GetID() : 0);
+        if (background) scene.MaterialClearTexture(background);
     }
     scene.RenderManagerRemoveTargetContexts();
 
-    auto isKept = [&](QZ_ID id) {
-        if (id == 0) return false;
-        for (int i = 0; i < keptCount; ++i)
-            if (kept[i] == id) return true;
-        return false;
-    };
+    auto isKept = [&](QZ_ID id) { return id != 0 && std::find(kept.begin(), kept.end(), id) != kept.end(); };
 
     for (QZ_ID id = highestId_; id >= 1; --id) {
         QzObject* o = id <= highestId_ ? table_[id] : nullptr;
@@ -359,7 +324,6 @@ void QzObjectManager::ClearAll() {
         table_[id] = nullptr;
         if (trim) highestId_ = id - 1;
     }
-    std::free(kept);
 
     clearing_ = 0;
     pending_ = 0;
@@ -387,56 +351,54 @@ void QzObjectManager::DeleteAllObjects() {
 
 void QzObjectManager::BeginIdRemap(int count) {
     if (remapActive_) return;
-    std::uint32_t size = count > 0 ? static_cast<std::uint32_t>(count) : 0;
-    remap_ = size ? static_cast<QZ_ID*>(std::calloc(size, sizeof(QZ_ID))) : nullptr;
-    remapSize_ = remap_ ? size : 0;
+    try {
+        remap_.assign(count > 0 ? static_cast<std::size_t>(count) : 0, 0);
+    } catch (const std::bad_alloc&) {
+        remap_.clear();  // every file index then maps to no object
+    }
     remapActive_ = 1;
 }
 
 void QzObjectManager::EndIdRemap() {
-    std::free(remap_);
-    remap_ = nullptr;
-    remapSize_ = 0;
+    std::vector<QZ_ID>().swap(remap_);
     remapActive_ = 0;
 }
 
 void QzObjectManager::SetRemappedId(QzObject* object, int fileIndex) {
-    if (!remapActive_ || fileIndex < 0 || static_cast<std::uint32_t>(fileIndex) >= remapSize_) return;
+    if (!remapActive_ || fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remap_.size()) return;
     remap_[fileIndex] = object ? object->GetID() : 0;
 }
 
 QZ_ID QzObjectManager::RemapId(int fileIndex) const {
     if (!remapActive_) return static_cast<QZ_ID>(fileIndex);
-    if (fileIndex < 0 || static_cast<std::uint32_t>(fileIndex) >= remapSize_) return 0;
+    if (fileIndex < 0 || static_cast<std::size_t>(fileIndex) >= remap_.size()) return 0;
     return remap_[fileIndex];
 }
 
 void QzObjectManager::StartSaveMarks() {
-    std::free(saveMarks_);
-    saveMarks_ = static_cast<std::uint8_t*>(std::calloc(capacity_, 1));
-    saveMarksSize_ = saveMarks_ ? capacity_ : 0;
+    try {
+        saveMarks_.assign(table_.size(), 0);
+    } catch (const std::bad_alloc&) {
+        saveMarks_.clear();  // no object then counts as saved
+    }
 }
 
-void QzObjectManager::EndSaveMarks() {
-    std::free(saveMarks_);
-    saveMarks_ = nullptr;
-    saveMarksSize_ = 0;
-}
+void QzObjectManager::EndSaveMarks() { std::vector<std::uint8_t>().swap(saveMarks_); }
 
 void QzObjectManager::MarkSaved(QZ_ID id) {
     // The marks cover the table as it was when the save started; ids of
     // objects created since have no mark.
-    if (id < saveMarksSize_) saveMarks_[id] = 1;
+    if (id < saveMarks_.size()) saveMarks_[id] = 1;
 }
 
-int QzObjectManager::IsMarkedSaved(QZ_ID id) const { return (id < saveMarksSize_ && saveMarks_[id] == 1) ? 1 : 0; }
+int QzObjectManager::IsMarkedSaved(QZ_ID id) const { return (id < saveMarks_.size() && saveMarks_[id] == 1) ? 1 : 0; }
 
 void QzObjectManager::FreeTexturesVideoMemory() {
     FlushPending();
     QzSceneServices& scene = QzGetSceneServices();
-    IdList& list = classLists_[QZCID_TEXTURE];
-    for (int i = 0; i < list.count; ++i)
-        if (QzObject* o = GetObject(list.ids[i])) scene.TextureFreeVideoMemory(o);
+    const std::vector<QZ_ID>& list = classLists_[QZCID_TEXTURE];
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (QzObject* o = GetObject(list[i])) scene.TextureFreeVideoMemory(o);
 }
 
 // ---------------------------------------------------------------- global functions

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzTypes.h"
@@ -20,7 +21,7 @@ public:
 
     QzObject* GetObject(QZ_ID id) const { return (id != 0 && id <= highestId_) ? table_[id] : nullptr; }
     QZ_ID GetHighestId() const { return highestId_; }
-    std::uint32_t GetTableCapacity() const { return capacity_; }
+    std::uint32_t GetTableCapacity() const { return static_cast<std::uint32_t>(table_.size()); }
     // 1 when `object` is a live object of the table (linear search).
     int IsLive(QzObject* object) const;
     int IsClearing() const { return clearing_; }
@@ -54,16 +55,9 @@ public:
 
     static constexpr std::uint32_t kInitialCapacity = 1000;
     static constexpr std::uint32_t kTableGrowth = 100;
-    static constexpr int kClassListGrowth = 100;
     static constexpr int kMaxFreeIds = 8000;
-    static constexpr int kFreeIdGrowth = 500;
 
 private:
-    struct IdList {
-        QZ_ID* ids = nullptr;
-        int count = 0;
-        int capacity = 0;
-    };
     void AppendToClassList(QZ_CLASSID cid, QZ_ID id);
     void RemoveFromClassList(QZ_CLASSID cid, QZ_ID id);
     void FreeClassLists();
@@ -71,15 +65,14 @@ private:
     void ZeroObjectCounters();
 
     std::uint32_t highestId_ = 0;
-    QzObject** table_ = nullptr;
+    // Grown by kTableGrowth entries at a time; its size is the capacity
+    // the manager reports.
+    std::vector<QzObject*> table_;
     QZ_ID pending_ = 0;
-    IdList classLists_[QZCID_TABLESIZE];
-    QZ_ID* remap_ = nullptr;
-    std::uint8_t* saveMarks_ = nullptr;
-    std::uint32_t saveMarksSize_ = 0;
-    std::uint32_t capacity_ = 0;
+    std::vector<QZ_ID> classLists_[QZCID_TABLESIZE];
+    std::vector<QZ_ID> remap_;
+    std::vector<std::uint8_t> saveMarks_;
     int remapActive_ = 0;
-    std::uint32_t remapSize_ = 0;
-    IdList freeIds_;
+    std::vector<QZ_ID> freeIds_;
     int clearing_ = 0;
 };

@@ -195,7 +195,7 @@ public:
     char* OperationCodeToName(int code);
     int OperationNameToCode(const char* name) const;
     QzGUID OperationNameToGuid(const char* name) const;
-    int GetOperationTypesCount() const { return operationCount_; }
+    int GetOperationTypesCount() const { return OperationCount(); }
     QzOperationEntry* GetOperationEntry(int code);
 
     // Used by the parameters.
@@ -210,12 +210,14 @@ private:
     void FreeOperationTree(QzOperationEntry& entry);
 
     int TypeCount() const { return static_cast<int>(types_.size()); }
+    int OperationCount() const { return static_cast<int>(operations_.size()); }
 
     // The records handed out for change in place, hence mutable; a slot
     // of an unregistered type is reused by the next registration.
     mutable std::vector<QZ_PARAMETER_TYPE> types_;
-    QzOperationEntry* operations_ = nullptr;
-    std::int32_t operationCount_ = 0;
+    // Entries are never removed: an unregistered operation's slot is
+    // reused, so that codes stay valid.
+    std::vector<QzOperationEntry> operations_;
     // Operation codes by GUID (the first entry holding it), rebuilt after a
     // registration: every function lookup starts from the GUID. Made on
     // first use, so that the manager stays constant-initialised.
