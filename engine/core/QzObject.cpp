@@ -511,7 +511,9 @@ QZ_ID* QzGetObjectsListByClassID(QZ_CLASSID cid) {
 int QzObjectsByClass(QZ_CLASSID cid, int derived, QZ_ID* out) {
     if (!ValidBuiltInClass(cid)) return 0;
     int total = 0;
-    for (QZ_CLASSID c = derived ? 1 : cid; c <= (derived ? QZCID_LASTBUILTIN : cid); ++c) {
+    const QZ_CLASSID first = derived ? 1 : cid;
+    const QZ_CLASSID last = derived ? static_cast<QZ_CLASSID>(QZCID_LASTBUILTIN) : cid;
+    for (QZ_CLASSID c = first; c <= last; ++c) {
         if (derived && !QzIsChildClassOf(c, cid)) continue;
         int count = gObjectManager.GetObjectsCountByClassID(c);
         QZ_ID* ids = gObjectManager.GetObjectsListByClassID(c);
