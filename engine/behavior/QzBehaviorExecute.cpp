@@ -24,6 +24,38 @@ std::vector<QzBehaviorIO*> gTargets;
 
 constexpr std::size_t kReportSize = 512;
 
+// Emptied lists of links active in N frames, kept for the next graph that
+// queues a delayed link: a looping graph queues one every frame. Never
+// destroyed, so that a graph run at exit still finds it.
+constexpr std::size_t kSpareLinkLists = 64;
+std::vector<QzObjectArray*>& SpareLinkLists() {
+    static auto* spare = new std::vector<QzObjectArray*>;
+    return *spare;
+}
+
+QzObjectArray* TakeLinkList() {
+    std::vector<QzObjectArray*>& spare = SpareLinkLists();
+    if (spare.empty()) return CreateQzObjectArray();
+    QzObjectArray* list = spare.back();
+    spare.pop_back();
+    return list;
+}
+
+void GiveBackLinkList(QzObjectArray* list) {
+    if (!list) return;
+    list->Clear();
+    std::vector<QzObjectArray*>& spare = SpareLinkLists();
+    if (spare.size() < kSpareLinkLists) {
+        try {
+            spare.push_back(list);
+            return;
+        } catch (const std::bad_alloc&) {
+            // No room to keep it: the list goes.
+        }
+    }
+    DeleteQzObjectArray(list);
+}
+
 // Appends to a bounded report; text beyond the buffer is dropped.
 struct Report {
     char text[kReportSize] = {};
@@ -200,14 +232,14 @@ void QzBehavior::BuildGraphCache() {
     for (outputs_.Reset(); !outputs_.EndOfList(); outputs_.Next()) {
         auto* out = static_cast<QzBehaviorIO*>(outputs_.GetData());
         if (!out) continue;
-        QzBehaviorGraphCache::OutputEntry entry;
-        entry.output = out;
+        const std::size_t first = cache_->outputs.size();
         if (parentLinks)
             for (int i = 0; i < parentLinks->GetCount(); ++i) {
                 auto* l = static_cast<QzBehaviorLink*>(parentLinks->Seek(i));
-                if (l && l->GetInID() == out->GetID()) entry.links.push_back(l);
+                if (l && l->GetInID() == out->GetID()) cache_->outputs.push_back({out, l, false});
             }
-        cache_->outputs.push_back(std::move(entry));
+        if (cache_->outputs.size() == first) cache_->outputs.push_back({out, nullptr, false});
+        cache_->outputs[first].first = true;
     }
     for (QzBehavior* s : cache_->subBehaviors)
         if (!s->cache_ && s != this) s->BuildGraphCache();
@@ -277,7 +309,7 @@ int QzBehavior::RunFunction(int deltaTime, bool catchAll) {
 
 void QzBehavior::QueueLink(QzBehaviorLink* link) {
     if (link->GetActivationDelay() == 0) link->ResetActivationDelay();
-    if (!nframeLinks_) nframeLinks_ = CreateQzObjectArray();
+    if (!nframeLinks_) nframeLinks_ = TakeLinkList();
     if (!nframeLinks_) return;
     if (!(link->GetFlags() & QZLINK_QUEUED)) {
         link->SetFlags(link->GetFlags() | QZLINK_QUEUED);
@@ -338,10 +370,18 @@ void QzBehavior::BuildStack() {
 
 void QzBehavior::FollowOutputs(QzBehavior* child) {
     if (!child->cache_) child->BuildGraphCache();
-    for (auto& entry : child->cache_->outputs) {
-        if (!entry.output->IsActive()) continue;
-        entry.output->Activate(0);
-        for (QzBehaviorLink* link : entry.links) {
+    const std::vector<QzBehaviorGraphCache::OutputStep>& steps = child->cache_->outputs;
+    for (std::size_t i = 0; i < steps.size();) {
+        QzBehaviorIO* output = steps[i].output;
+        std::size_t end = i + 1;
+        while (end < steps.size() && !steps[end].first) ++end;
+        const std::size_t first = i;
+        i = end;
+        if (!output->IsActive()) continue;
+        output->Activate(0);
+        for (std::size_t k = first; k < end; ++k) {
+            QzBehaviorLink* link = steps[k].link;
+            if (!link) continue;
             link->SetFlags(link->GetFlags() | QZLINK_FIRED);
             if (link->GetInitialActivationDelay() != 0) {
                 QueueLink(link);
@@ -381,12 +421,12 @@ int QzBehavior::EndOfPass(std::int64_t start) {
                         out->Activate(1);
                     }
             } else {
-                if (!kept) kept = CreateQzObjectArray();
+                if (!kept) kept = TakeLinkList();
                 if (kept) kept->InsertRear(link);
             }
         }
         flags_ &= ~QZBEHAVIOR_ACTIVE;
-        DeleteQzObjectArray(nframeLinks_);
+        GiveBackLinkList(nframeLinks_);
         nframeLinks_ = kept;
         if (kept) {
             flags_ |= QZBEHAVIOR_ACTIVE;

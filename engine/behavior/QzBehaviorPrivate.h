@@ -17,11 +17,16 @@ QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
 
 // Execution view of a graph, rebuilt after every structural change.
 struct QzBehaviorGraphCache {
-    struct OutputEntry {
+    // One step of following an output: a link of the parent whose source
+    // is the output (null for an output no link leaves). The steps of all
+    // outputs lie in one array, in output order, each output's first step
+    // marked, so that following a behavior's outputs reads one block.
+    struct OutputStep {
         QzBehaviorIO* output = nullptr;
-        std::vector<QzBehaviorLink*> links;  // links of the parent whose source is `output`
+        QzBehaviorLink* link = nullptr;
+        bool first = false;
     };
     std::vector<QzBehavior*> subBehaviors;
     std::vector<QzBehaviorLink*> links;
-    std::vector<OutputEntry> outputs;
+    std::vector<OutputStep> outputs;
 };

@@ -30,14 +30,14 @@ int WholeMs(float ms) {
 // Activation goes through the current scene; without one nothing happens.
 void ActivateInCurrentScene(QZ_ID script) {
     QzScene* scene = QzGetCurrentScene();
-    QzObject* object = QzGetObject(script);
-    if (scene && object) scene->Activate(object, 1);
+    if (!scene) return;
+    if (QzObject* object = QzGetObject(script)) scene->Activate(object, 1);
 }
 
 void DeActivateInCurrentScene(QZ_ID script) {
     QzScene* scene = QzGetCurrentScene();
-    QzObject* object = QzGetObject(script);
-    if (scene && object) scene->DeActivate(object);
+    if (!scene) return;
+    if (QzObject* object = QzGetObject(script)) scene->DeActivate(object);
 }
 
 // A loop parameter's value read as an int: 0 when it is gone or is not an

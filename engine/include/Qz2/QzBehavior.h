@@ -392,29 +392,32 @@ private:
 
     QZ_ID owner_ = 0;
     QZ_ID parent_ = 0;
-    QzGUID prototype_{};
+    // What a graph pass reads of each behavior it runs lies together, beside
+    // the inputs and outputs its function activates: one frame touches as
+    // few memory lines of each behavior as it can.
+    QZ_BEHAVIOR_FLAGS flags_ = QZBEHAVIOR_DEFAULTFLAGS;
+    std::int32_t priority_ = 0;
+    QzBehaviorFunction function_ = nullptr;
+    QzBehaviorCallback callback_ = nullptr;
+    void* callbackArgument_ = nullptr;
+    QzBehaviorGraphCache* cache_ = nullptr;
+    std::uint32_t callbackMask_ = 0;
+    QZ_BEHAVIOR_TYPE type_ = 0;
     QzObjectArray inputs_;
     QzObjectArray outputs_;
-    QZ_BEHAVIOR_TYPE type_ = 0;
+    float lastExecutionTime_ = 0.0f;
     QZ_CLASSID compatibleClass_ = QZCID_BEOBJECT;
-    std::int32_t priority_ = 0;
+    QzGUID prototype_{};
     std::uint32_t modificationFlags_ = 0;
-    QZ_BEHAVIOR_FLAGS flags_ = QZBEHAVIOR_DEFAULTFLAGS;
+    QZ_ID target_ = 0;
     QzVirtualArray* inParams_ = nullptr;
     QzObjectArray* outParams_ = nullptr;
     QzObjectArray* locals_ = nullptr;
-    QzBehaviorFunction function_ = nullptr;
-    QzBehaviorCallback callback_ = nullptr;
     QzObjectArray* operations_ = nullptr;
     QzObjectArray* subBehaviors_ = nullptr;
     QzObjectArray* links_ = nullptr;
     QzObjectArray* nframeLinks_ = nullptr;
     QzStateChunk* interfaceChunk_ = nullptr;
-    std::uint32_t callbackMask_ = 0;
-    void* callbackArgument_ = nullptr;
-    float lastExecutionTime_ = 0.0f;
-    QZ_ID target_ = 0;
-    QzBehaviorGraphCache* cache_ = nullptr;
     QzSceneList scenes_;
     int lastCallbackFaulted_ = 0;  // the last callback call ended in a fault
     std::vector<QzBehavior*> stack_;

@@ -10,6 +10,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <cstdlib>
 #include <mutex>
@@ -32,6 +33,9 @@ thread_local std::uintptr_t t_stackHigh ZSYS_TLS = 0;
 constexpr int kSignals[] = {SIGSEGV, SIGBUS, SIGILL, SIGFPE};
 struct sigaction g_previous[4];
 std::once_flag g_installOnce;
+// Set once the handlers are in: later calls skip the once-flag, whose
+// every pass costs thread-local look-ups.
+std::atomic<bool> g_installed{false};
 
 int SignalSlot(int sig) {
     for (int i = 0; i < 4; ++i)
@@ -183,7 +187,10 @@ namespace zsys {
 
 DWORD GuardedCall(GuardedFunction fn, void* argument) {
     if (!fn) return 0;
-    std::call_once(g_installOnce, Install);
+    if (!g_installed.load(std::memory_order_acquire)) {
+        std::call_once(g_installOnce, Install);
+        g_installed.store(true, std::memory_order_release);
+    }
     PrepareThread();
     GuardFrame frame;
     return RunGuarded(&frame, fn, argument);
