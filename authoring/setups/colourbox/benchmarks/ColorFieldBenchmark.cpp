@@ -50,6 +50,36 @@ void BM_DrawColorFieldPerDragStep(benchmark::State& state) {
     WinPumpMessages();
 }
 
+// The per-pixel part alone: the 256 x 256 pixels of a hue from the scale
+// table, beside the same memcpy.
+void BM_ComputeColorField(benchmark::State& state) {
+    CWnd top;
+    top.CreateEx(0, AfxRegisterWndClass(0), "Bench", WS_POPUP, 0, 0, 640, 480, nullptr, nullptr);
+    auto* parent = new CUIKWindow;
+    parent->Create("Parent", RECT{0, 0, 600, 400}, &top, WS_CHILD, 0, 0);
+    auto* box = new CUIKColorBox(parent);
+    std::vector<unsigned char> field(256 * 256 * 3), from(256 * 256 * 3, 0x5A), to(256 * 256 * 3);
+    double ours = 0, bare = 0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        box->ComputeColorField(field.data());
+        benchmark::DoNotOptimize(field.data());
+        auto t1 = std::chrono::steady_clock::now();
+        std::memcpy(to.data(), from.data(), to.size());
+        benchmark::DoNotOptimize(to.data());
+        benchmark::ClobberMemory();
+        auto t2 = std::chrono::steady_clock::now();
+        ours += Seconds(t1 - t0);
+        bare += Seconds(t2 - t1);
+    }
+    state.counters["ratio"] = bare > 0 ? ours / bare : 0;
+    box->Discard();
+    parent->Release();
+    top.DestroyWindow();
+    WinPumpMessages();
+}
+
 }  // namespace
 
 BENCHMARK(BM_DrawColorFieldPerDragStep)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_ComputeColorField)->Unit(benchmark::kMicrosecond);
