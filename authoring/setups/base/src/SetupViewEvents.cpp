@@ -208,23 +208,21 @@ int SetupView::SwatchAtCursor() {
 }
 
 void SetupView::OnButtonDown(UINT message, CUIKWindow* window, WPARAM) {
-    if (page_ == kPageText)
-        if (TextAnnotation* a = GetTextAnnotation()) {
-            const int swatch = SwatchAtCursor();
-            if (swatch >= 0) {
-                editedColor_ = swatch;
-                const std::uint32_t c = SwatchColor(a, swatch);
-                const float r = ((c >> 16) & 0xFF) / 255.0f, g = ((c >> 8) & 0xFF) / 255.0f, b = (c & 0xFF) / 255.0f;
-                if (!colorBox_) {
-                    colorBox_ = new CUIKColorBox(GetWindow());
-                    colorBox_->SetMessageHook(this);
-                }
-                colorBox_->SetOriginalColor(r, g, b);
-                colorBox_->Show();
-                colorBox_->SetColor(r, g, b);
-                return;
-            }
+    // A click beside the swatches makes no record.
+    const int swatch = page_ == kPageText ? SwatchAtCursor() : -1;
+    if (TextAnnotation* a = swatch >= 0 ? GetTextAnnotation() : nullptr) {
+        editedColor_ = swatch;
+        const std::uint32_t c = SwatchColor(a, swatch);
+        const float r = ((c >> 16) & 0xFF) / 255.0f, g = ((c >> 8) & 0xFF) / 255.0f, b = (c & 0xFF) / 255.0f;
+        if (!colorBox_) {
+            colorBox_ = new CUIKColorBox(GetWindow());
+            colorBox_->SetMessageHook(this);
         }
+        colorBox_->SetOriginalColor(r, g, b);
+        colorBox_->Show();
+        colorBox_->SetColor(r, g, b);
+        return;
+    }
     if (message != WM_LBUTTONDOWN) return;
     if (GetWindow()) GetWindow()->SetFocus();
     if (!pageParent_ || !(window == pageWindow_ || window == pageParent_)) return;

@@ -108,6 +108,11 @@ TEST_F(BaseFrame, TheTextPageCreatesNoRecordUntilActiveIsTicked) {
                           Case{kIdTextAlign, "Center"}, Case{kIdTextLineStyle, "Line and text"}})
         EXPECT_EQ(Text(page, c.id), c.shown) << c.id;
     EXPECT_EQ(Check(page, kIdTextActive), 1) << "unticked";
+    // A click on the page beside the swatches makes no record either.
+    ::SetCursorPos(5, 5);
+    page->GetWnd()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    page->GetWnd()->SendMessage(WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(Records(), 0);
     Click(page, kIdTextActive);
     ASSERT_EQ(Records(), 1);
     TextAnnotation* a = Record();
