@@ -11,6 +11,7 @@
 #include "app/EngineObjectHelpers.h"
 #include "app/PreviewBitmaps.h"
 #include "setups/SetupEditor.h"
+#include "setups/SetupAttributePage.h"
 #include "setups/SetupLayout.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
@@ -81,7 +82,9 @@ CUIKString GetControlText(CUIKWindow* window, UINT id) {
 }
 
 void SetSetupAttributePage(CUIKSetupAttributePage* page) { gAttributePage = page; }
-CUIKSetupAttributePage* GetSetupAttributePage() { return gAttributePage; }
+CUIKSetupAttributePage* GetSetupAttributePage() {
+    return gAttributePage ? gAttributePage : DefaultSetupAttributePage();
+}
 
 DWORD SetupView::GetLastShownLineFlags() { return gLastShownLineFlags; }
 void SetupView::ResetLastShownLineFlags() { gLastShownLineFlags = 0; }
@@ -303,6 +306,23 @@ void SetupView::SetPageSize(int page, int width, int height) {
         hOffset_ = vOffset_ = 0;
     }
     LayoutLines();
+}
+
+void SetupView::SetSubSetupMask(DWORD mask) {
+    mask_ = mask;
+    CUIKWindow* w = GetWindow();
+    if (!w) return;
+    for (const Tab& tab : kTabs) {
+        const UINT id = kIdFirstTab + static_cast<UINT>(tab.page);
+        const bool offered = (mask & (1u << tab.page)) != 0;
+        const bool present = w->GetControl(id) != nullptr;
+        if (offered && !present)
+            CheckButton(
+                w->AddGraphicItem(kTabNames[tab.page], CUIK_GRAPHICITEM_BUTTON, tab.rect, GetUIColor(2), id, nullptr),
+                tab.bitmaps);
+        else if (!offered && present)
+            w->RemoveGraphicItem(id);
+    }
 }
 
 int SetupView::SelectSubSetup(int page) {

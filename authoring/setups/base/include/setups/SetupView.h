@@ -75,8 +75,8 @@ enum : UINT {
 
 constexpr std::uint32_t UIK_CLASS_CURVESETUPVIEW = 0xC0000078;
 
-// The attribute page is another setup page's; it plugs in here. Until one
-// is installed page 6 shows an empty page.
+// The attribute page plugs in here; unless another is installed page 6 is
+// the attribute list of SetupAttributePage.
 class CUIKSetupAttributePage {
 public:
     virtual ~CUIKSetupAttributePage() = default;
@@ -126,6 +126,8 @@ public:
     int SelectSubSetup(int page);
     int GetCurrentPage() const { return page_; }
     DWORD GetSubSetupMask() const { return mask_; }
+    // Offers the pages of the mask: their tab buttons come and go.
+    void SetSubSetupMask(DWORD mask);
     CUIKWindow* GetPageParent() const { return pageParent_; }
     CUIKWindow* GetPageWindow() const { return pageWindow_; }
     int GetVerticalOffset() const { return vOffset_; }

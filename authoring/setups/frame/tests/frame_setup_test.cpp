@@ -1,0 +1,107 @@
+// The frame setup on a real frame and the layout editor's player-mode list.
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzObjectArray.h"
+#include "SetupFixture.h"
+#include "setups/FrameSetup.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKWindow.h"
+
+using namespace setuptest;
+
+namespace {
+
+class FrameSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        CUIKEditorConstructor make = FindEditorConstructor("FrameEditor");
+        ASSERT_NE(make, nullptr);
+        frameEditor = static_cast<FrameEditor*>(make());
+        view = static_cast<FrameSetupView*>(frameEditor->CreateView("Frame Setup"));
+        ASSERT_NE(view, nullptr);
+        Frame(frameEditor, view);
+        frame = Add(CreateQz3dEntity("Pivot"));
+        frame->SetFlags(frame->GetFlags() | 0x2);
+        Open(frameEditor, frame);
+        page = view->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+    }
+    QzObjectArray* Shown() { return GetSetupLayout()->PlayerModeFrames(); }
+    bool Listed() { return Shown()->PtrFind(frame) != nullptr; }
+
+    FrameEditor* frameEditor = nullptr;
+    FrameSetupView* view = nullptr;
+    Qz3dEntity* frame = nullptr;
+    CUIKWindow* page = nullptr;
+};
+
+TEST_F(FrameSetupTest, TheViewIsMadeByItsName) {
+    EXPECT_EQ(frameEditor->CreateView("Mesh Setup"), nullptr);
+    EXPECT_EQ(frameEditor->GetClassID(), UIK_CLASS_FRAMEEDITOR);
+    EXPECT_EQ(view->GetClassID(), UIK_CLASS_FRAMESETUPVIEW);
+    EXPECT_EQ(view->GetSubSetupMask(), 0x41u);
+    EXPECT_EQ(view->GetLineFlags(), 0x27u);
+    int w = 0, h = 0;
+    view->GetPageSize(0, &w, &h);
+    EXPECT_EQ(w, 620);
+    EXPECT_EQ(h, 150);
+    CUIKWrapper* setAsUnit = page->GetControl(kIdSetAsUnit);
+    EXPECT_TRUE(!setAsUnit || setAsUnit->IsHidden()) << "the scale line never offers Set as Unit";
+}
+
+TEST_F(FrameSetupTest, TheBoxTogglesMembershipAndAppendsAtTheEnd) {
+    Qz3dEntity* other = Add(CreateQz3dEntity("Other"));
+    EXPECT_EQ(Check(page, kFramePlayerModeBox), 1) << "not listed: an empty box";
+    Click(page, kFramePlayerModeBox);
+    EXPECT_TRUE(Listed());
+    EXPECT_EQ(Check(page, kFramePlayerModeBox), 0);
+    Click(page, kFramePlayerModeBox);
+    EXPECT_FALSE(Listed());
+    EXPECT_EQ(Check(page, kFramePlayerModeBox), 1);
+    Shown()->InsertRear(other);
+    Click(page, kFramePlayerModeBox);
+    Shown()->Reset();
+    EXPECT_EQ(Shown()->GetData(), other);
+    Shown()->Next();
+    EXPECT_EQ(Shown()->GetData(), frame) << "appended after the frames already listed";
+    // A refresh reads the list again.
+    Shown()->Remove(frame);
+    view->RefreshValues();
+    EXPECT_EQ(Check(page, kFramePlayerModeBox), 1);
+}
+
+TEST_F(FrameSetupTest, WhilePlayingASelectedFrameStaysTicked) {
+    struct Case {
+        bool listed;
+        bool selected;
+        bool listedAfter;
+        int checkAfter;
+    };
+    const Case cases[] = {
+        {true, true, true, 0}, {false, true, false, 0}, {true, false, false, 1}, {false, false, true, 0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.listed << c.selected);
+        editor->SetAuthoringMode(1);
+        Shown()->Remove(frame);
+        if (c.listed) Shown()->InsertRear(frame);
+        editor->ClearSelection(1);
+        if (c.selected) editor->AddToSelection(frame, 1);
+        editor->SetAuthoringMode(0);
+        Click(page, kFramePlayerModeBox);
+        EXPECT_EQ(Listed(), c.listedAfter);
+        EXPECT_EQ(Check(page, kFramePlayerModeBox), c.checkAfter);
+    }
+    editor->SetAuthoringMode(1);
+}
+
+TEST_F(FrameSetupTest, OtherCommandsAndWindowsChangeNothing) {
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kFramePlayerModeBox, 0);
+    view->HandleViewEvent(view, page, WM_COMMAND, kFramePlayerModeLabel, 0);
+    view->HandleViewEvent(view, page, WM_COMMAND, 999, 0);
+    EXPECT_FALSE(Listed());
+    QzDestroyObject(frame->GetID());
+    view->HandleViewEvent(view, page, WM_COMMAND, kFramePlayerModeBox, 0);
+    EXPECT_EQ(Shown()->GetCount(), 0) << "a deleted frame is not listed";
+}
+
+}  // namespace

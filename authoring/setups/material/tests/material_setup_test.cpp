@@ -1,0 +1,312 @@
+// The material setup on real materials of the scene: the alpha and power
+// lines, the mode combos, the swatches and the colour box, the border colour
+// line, the texture combo and the "Used by" list with its upkeep.
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzSprite3D.h"
+#include "Qz2/QzTexture.h"
+#include "SetupFixture.h"
+#include "setups/MaterialSetup.h"
+#include "setups/UIKColorBox.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMessages.h"
+#include "uikit/UIKSimpleControls.h"
+#include "uikit/UIKWindow.h"
+
+using namespace setuptest;
+
+namespace {
+
+class MaterialSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        material = Add(CreateQzMaterial(const_cast<char*>("Paint")));
+        material->SetDiffuse(0.2f, 0.4f, 0.6f, 0.5f);
+        std::tie(matEditor, view) = NewSetup();
+        page = view->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+    }
+    std::pair<MaterialEditor*, MaterialSetupView*> NewSetup() {
+        CUIKEditorConstructor make = FindEditorConstructor("MaterialEditor");
+        EXPECT_NE(make, nullptr);
+        auto* e = static_cast<MaterialEditor*>(make());
+        auto* v = static_cast<MaterialSetupView*>(e->CreateView("Material Setup"));
+        Frame(e, v, 760, 360);
+        Open(e, material);
+        return {e, v};
+    }
+    QzMesh* MeshUsing(const char* name, QzMaterial* m) {
+        QzMesh* mesh = Add(CubeMesh(name, 1.0f));
+        mesh->SetFaceMaterial(0, m);
+        return mesh;
+    }
+    QzSprite3D* SpriteUsing(const char* name, QzMaterial* m) {
+        QzSprite3D* s = Add(CreateQzSprite3D(name));
+        s->SetMaterial(m);
+        return s;
+    }
+    static CUIKListCtrl* UsedBy(MaterialSetupView* v) { return v->GetUsedByList(); }
+    static std::vector<std::string> Rows(MaterialSetupView* v) {
+        std::vector<std::string> rows;
+        CUIKListCtrl* list = UsedBy(v);
+        for (int i = 0; list && i < list->GetItemCount(); ++i) {
+            CString text;
+            list->GetItemText(&text, i, 0);
+            rows.emplace_back(static_cast<const char*>(text));
+        }
+        return rows;
+    }
+    void Delete(QzObject* o) {
+        const QZ_ID id = o->GetID();
+        app.center->SendNotification(7, nullptr, IdData(id));
+        QzDestroyObject(id);
+        app.center->SendNotification(21, nullptr, IdData(id));
+        WinPumpMessages();
+    }
+    // A press on the page with the cursor on the swatch.
+    void ClickSwatch(int slot) {
+        CButton* s = view->GetSwatch(slot);
+        RECT r;
+        s->GetWindowRect(&r);
+        ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
+        view->HandleViewEvent(view, page, WM_LBUTTONDOWN, 0, 0);
+        WinPumpMessages();
+    }
+    WyColor Diffuse() {
+        WyColor c{0, 0, 0, 0};
+        material->GetDiffuse(&c);
+        return c;
+    }
+
+    QzMaterial* material = nullptr;
+    MaterialEditor* matEditor = nullptr;
+    MaterialSetupView* view = nullptr;
+    CUIKWindow* page = nullptr;
+};
+
+TEST_F(MaterialSetupTest, TheViewIsMadeByItsName) {
+    EXPECT_EQ(matEditor->CreateView("Mesh Setup"), nullptr);
+    CUIKView* second = matEditor->CreateView("Material Setup 2");
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(second->GetClassID(), UIK_CLASS_MATERIALSETUPVIEW);
+    int w = 0, h = 0;
+    view->GetPageSize(0, &w, &h);
+    EXPECT_EQ(w, 660);
+    EXPECT_EQ(h, 300);
+    EXPECT_EQ(Text(page, kMatAlphaEdit), "127") << "diffuse alpha 0.5";
+}
+
+TEST_F(MaterialSetupTest, AlphaIsClampedToAByteAndPowerHasNoUpperLimit) {
+    struct Case {
+        UINT id;
+        const char* typed;
+        const char* shown;
+        float slider;
+        float value;
+    };
+    const Case cases[] = {{kMatAlphaEdit, "300", "255", 255.0f, 1.0f},
+                          {kMatAlphaEdit, "-4", "0", 0.0f, 0.0f},
+                          {kMatAlphaEdit, "127.6", "127", 127.0f, 127.6f / 255.0f},
+                          {kMatPowerEdit, "250", "250.0000", 100.0f, 250.0f},
+                          {kMatPowerEdit, "12.5", "12.5000", 12.0f, 12.5f}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.typed);
+        Commit(page, c.id, c.typed);
+        EXPECT_EQ(Text(page, c.id), c.shown);
+        const UINT sliderId = c.id == kMatAlphaEdit ? kMatAlphaSlider : kMatPowerSlider;
+        auto* slider = dynamic_cast<CUIKSlider*>(page->GetControl(sliderId));
+        ASSERT_NE(slider, nullptr);
+        EXPECT_NEAR(slider->GetPos(), c.slider, 1e-3f) << "the slider moves by whole steps";
+        if (c.id == kMatAlphaEdit) {
+            const WyColor d = Diffuse();
+            EXPECT_NEAR(d.a, c.value, 1e-6f);
+            EXPECT_NEAR(d.r, 0.2f, 1e-6f) << "the colour stays";
+        } else {
+            EXPECT_FLOAT_EQ(material->GetPower(), c.value);
+        }
+    }
+}
+
+TEST_F(MaterialSetupTest, EachComboStoresItsIndexPlusOne) {
+    struct Case {
+        UINT id;
+        const char* entry;
+        int (*get)(QzMaterial*);
+        int stored;
+    };
+    const Case cases[] = {
+        {kMatFillCombo, "Z Buffer", [](QzMaterial* m) { return int(m->GetFillMode()); }, 4},
+        {kMatShadeCombo, "Phong", [](QzMaterial* m) { return int(m->GetShadeMode()); }, 3},
+        {kMatSourceBlendCombo, "BothInvSrcAlpha", [](QzMaterial* m) { return int(m->GetSourceBlend()); }, 13},
+        {kMatDestBlendCombo, "One", [](QzMaterial* m) { return int(m->GetDestBlend()); }, 2},
+        {kMatTextureBlendCombo, "Add", [](QzMaterial* m) { return int(m->GetTextureBlendMode()); }, 8},
+        {kMatFilterMinCombo, "LinearMipLinear", [](QzMaterial* m) { return int(m->GetTextureMinMode()); }, 6},
+        {kMatFilterMagCombo, "Linear", [](QzMaterial* m) { return int(m->GetTextureMagMode()); }, 2},
+        {kMatAddressCombo, "Border", [](QzMaterial* m) { return int(m->GetTextureAddressMode()); }, 4},
+        {kMatAddressCombo, "Clamp", [](QzMaterial* m) { return int(m->GetTextureAddressMode()); }, 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.entry);
+        auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(c.id));
+        ASSERT_NE(combo, nullptr);
+        Choose(page, c.id, combo->FindStringExact(c.entry));
+        EXPECT_EQ(c.get(material), c.stored);
+        combo->SetCurSel(0);
+        view->RefreshValues();
+        EXPECT_EQ(combo->GetCurSel(), c.stored - 1) << "a refresh selects the stored mode";
+    }
+}
+
+TEST_F(MaterialSetupTest, BothSidedTogglesAndTheBoxFollows) {
+    material->SetTwoSided(1);
+    view->RefreshValues();
+    EXPECT_EQ(Check(page, kMatTwoSided), 0);
+    Click(page, kMatTwoSided);
+    EXPECT_EQ(material->IsTwoSided(), 0);
+    EXPECT_EQ(Check(page, kMatTwoSided), 1);
+    Click(page, kMatTwoSided);
+    EXPECT_NE(material->IsTwoSided(), 0);
+    EXPECT_EQ(Check(page, kMatTwoSided), 0);
+}
+
+TEST_F(MaterialSetupTest, TheBorderLineShowsOnlyForTheBorderMode) {
+    CWnd* pageWnd = page->GetWnd();
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(kMatAddressCombo));
+    ASSERT_NE(combo, nullptr);
+    material->SetTextureBorderColor(0x80FF8000u);
+    EXPECT_EQ(GetMaterialColorRef(material, 4), 0x000080FFu) << "red and blue swapped, alpha dropped";
+    Choose(page, kMatAddressCombo, combo->FindStringExact("Border"));
+    EXPECT_TRUE(view->GetSwatch(4)->IsWindowVisible());
+    EXPECT_FALSE(page->GetGraphicItem(kMatBorderLabel)->IsHidden());
+    EXPECT_EQ(page->GetGraphicItem("Texture Line", 128)->GetRect().bottom, 280);
+    pageWnd->UpdateWindow();
+    WinPumpMessages();
+    EXPECT_EQ(Pixel(pageWnd, 365, 260), 0xFF8000u) << "the border swatch";
+    Choose(page, kMatAddressCombo, combo->FindStringExact("Clamp"));
+    EXPECT_FALSE(view->GetSwatch(4)->IsWindowVisible());
+    EXPECT_TRUE(page->GetGraphicItem(kMatBorderLabel)->IsHidden());
+    EXPECT_EQ(page->GetGraphicItem("Texture Line", 128)->GetRect().bottom, 250);
+    for (POINT p : {POINT{225, 251}, POINT{300, 265}, POINT{365, 260}, POINT{379, 279}}) {
+        SCOPED_TRACE(testing::Message() << p.x << "," << p.y);
+        EXPECT_EQ(Pixel(pageWnd, p.x, p.y), 0xC8C8C8u);
+    }
+}
+
+TEST_F(MaterialSetupTest, SwatchesPaintTheirSlotsColours) {
+    material->SetAmbient(1.0f, 0.0f, 0.0f);
+    material->SetDiffuse(0.0f, 1.0f, 0.0f, 0.5f);
+    material->SetSpecular(0.0f, 0.0f, 1.0f);
+    material->SetEmissive(1.0f, 1.0f, 0.0f);
+    view->RefreshValues();
+    page->GetWnd()->UpdateWindow();
+    WinPumpMessages();
+    const std::uint32_t expected[4] = {0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00};
+    for (int slot = 0; slot < 4; ++slot) {
+        SCOPED_TRACE(slot);
+        EXPECT_EQ(GetMaterialColorRef(material, slot),
+                  ((expected[slot] & 0xFF) << 16) | (expected[slot] & 0xFF00) | (expected[slot] >> 16));
+        EXPECT_EQ(Pixel(page->GetWnd(), 130, 20 + 30 * slot), expected[slot]);
+        EXPECT_EQ(Pixel(page->GetWnd(), 115, 10 + 30 * slot), 0x000000u) << "the black frame";
+    }
+}
+
+TEST_F(MaterialSetupTest, TheColourBoxEditsOneSlotAtATime) {
+    material->SetAmbient(0.0f, 0.0f, 1.0f);
+    ClickSwatch(0);
+    CUIKColorBox* box = view->GetMaterialColorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(view->GetCurrentSlot(), 0);
+    EXPECT_FLOAT_EQ(box->GetBlue(), 1.0f);
+    box->SetColor(1.0f, 0.0f, 0.0f);
+    WyColor a{0, 0, 0, 0};
+    material->GetAmbient(&a);
+    EXPECT_FLOAT_EQ(a.r, 1.0f) << "applied live";
+    ClickSwatch(0);
+    EXPECT_EQ(view->GetMaterialColorBox(), box) << "the open slot again changes nothing";
+    ClickSwatch(1);
+    EXPECT_EQ(view->GetMaterialColorBox(), box);
+    EXPECT_EQ(view->GetCurrentSlot(), 1);
+    EXPECT_NEAR(box->GetGreen(), 0.4f, 1e-6f) << "the box shows the diffuse colour";
+    box->SetColor(1.0f, 1.0f, 1.0f);
+    EXPECT_FLOAT_EQ(Diffuse().g, 1.0f);
+    EXPECT_FLOAT_EQ(Diffuse().a, 0.5f) << "colour editing keeps the alpha";
+    // Reports other than a change, OK or Cancel leave the box open.
+    view->HandleViewEvent(view, box, CUIKWM_VALIDATE, 5, 0);
+    EXPECT_EQ(view->GetMaterialColorBox(), box);
+    box->GetWnd()->SendMessage(WM_COMMAND, 2, 0);
+    WinPumpMessages();
+    EXPECT_EQ(view->GetMaterialColorBox(), nullptr);
+    EXPECT_NEAR(Diffuse().g, 0.4f, 1e-6f) << "Cancel puts the starting colour back";
+}
+
+TEST_F(MaterialSetupTest, TheBorderColourGetsAlphaZero) {
+    SetMaterialColor(material, 4, 1.0f, 0.0f, 0.0f);
+    EXPECT_EQ(material->GetTextureBorderColor(), 0x00FF0000ul);
+    SetMaterialColor(material, 1, 0.0f, 0.0f, 1.0f);
+    EXPECT_FLOAT_EQ(Diffuse().a, 0.5f);
+}
+
+TEST_F(MaterialSetupTest, UsedByListsMeshesOnceThenSprites) {
+    QzSprite3D* sprite = SpriteUsing("Flare", material);
+    QzMesh* twice = MeshUsing("Box", material);
+    twice->AddChannel(material);
+    MeshUsing("Other", Add(CreateQzMaterial(const_cast<char*>("Else"))));
+    QzMesh* helper = MeshUsing("Helper", material);
+    helper->SetBeObjectFlags(helper->GetBeObjectFlags() | 0x400);
+    view->FillUsedByList();
+    EXPECT_EQ(Rows(view), (std::vector<std::string>{"Box (Mesh)", "Flare (3D Sprite)"}));
+    EXPECT_EQ(UsedBy(view)->GetItemData(1), sprite->GetID());
+}
+
+TEST_F(MaterialSetupTest, DeletedUsersLeaveEverySetupsList) {
+    QzMesh* mesh = MeshUsing("Box", material);
+    auto [second, secondView] = NewSetup();
+    view->FillUsedByList();
+    secondView->FillUsedByList();
+    ASSERT_EQ(Rows(view).size(), 1u);
+    ASSERT_EQ(Rows(secondView).size(), 1u);
+    const QZ_ID id = mesh->GetID();
+    app.center->SendNotification(7, nullptr, IdData(id));
+    EXPECT_EQ(Rows(view).size(), 1u) << "the entry goes once the deletion is done";
+    QzDestroyObject(id);
+    app.center->SendNotification(21, nullptr, IdData(id));
+    EXPECT_TRUE(Rows(view).empty());
+    EXPECT_TRUE(Rows(secondView).empty()) << "each setup remembers the doomed user itself";
+    EXPECT_EQ(matEditor->GetPendingUserID(), 0u);
+    EXPECT_EQ(second->GetPendingUserID(), 0u);
+}
+
+TEST_F(MaterialSetupTest, TheTextureComboFollowsTheScenesTextures) {
+    QzTexture* wood = Add(CreateQzTexture(const_cast<char*>("Wood")));
+    QzTexture* hidden = Add(CreateQzTexture(const_cast<char*>("Engine texture")));
+    hidden->SetBeObjectFlags(hidden->GetBeObjectFlags() | 0x400);
+    material->SetTexture(wood);
+    app.center->SendNotification(6, nullptr, IdData(wood->GetID()));
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(kMatTextureCombo));
+    ASSERT_NE(combo, nullptr);
+    ASSERT_EQ(combo->GetCount(), 2) << "-- None -- and Wood; the helper texture is left out";
+    EXPECT_EQ(combo->GetCurSel(), 1);
+    CUIKWrapper* button = page->GetControl(kMatShowTextureSetup);
+    EXPECT_FALSE(button->IsHidden());
+    Choose(page, kMatTextureCombo, 0);
+    EXPECT_EQ(material->GetTexture(), nullptr);
+    EXPECT_TRUE(button->IsHidden());
+    Choose(page, kMatTextureCombo, 1);
+    EXPECT_EQ(material->GetTexture(), wood);
+    EXPECT_FALSE(button->IsHidden());
+    // Deleting the material's texture: its entry goes at once, the page
+    // refreshes once it is gone.
+    const QZ_ID id = wood->GetID();
+    app.center->SendNotification(7, nullptr, IdData(id));
+    EXPECT_EQ(combo->GetCount(), 1);
+    EXPECT_EQ(matEditor->GetPendingTextureID(), id);
+    QzDestroyObject(id);
+    app.center->SendNotification(21, nullptr, IdData(id));
+    EXPECT_EQ(matEditor->GetPendingTextureID(), 0u);
+    EXPECT_EQ(combo->GetCurSel(), 0) << "-- None --";
+}
+
+}  // namespace

@@ -1,0 +1,193 @@
+// The 3D object setup on real entities: titles by class, the object list
+// and current mesh panel, the context menu, mesh drops and deletions seen by
+// several setups.
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzGrid.h"
+#include "Qz2/QzMesh.h"
+#include "SetupFixture.h"
+#include "setups/Object3DSetup.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKListCtrl.h"
+#include "uikit/UIKPopupMenu.h"
+#include "uikit/UIKWindow.h"
+
+using namespace setuptest;
+
+namespace {
+
+class Object3DSetupTest : public Setup {
+protected:
+    void SetUp() override { StartSetups(); }
+    std::pair<Object3DEditor*, Object3DSetupView*> NewSetup(QzObject* object) {
+        CUIKEditorConstructor make = FindEditorConstructor("3DObjectEditor");
+        EXPECT_NE(make, nullptr);
+        auto* e = static_cast<Object3DEditor*>(make());
+        auto* v = static_cast<Object3DSetupView*>(e->CreateView("3D Object Setup"));
+        Frame(e, v, 860, 360);
+        Open(e, object);
+        return {e, v};
+    }
+    static CUIKListCtrl* List(Object3DSetupView* v) { return v->GetObjectList(); }
+    static std::vector<std::string> Rows(Object3DSetupView* v) {
+        std::vector<std::string> rows;
+        CUIKListCtrl* list = List(v);
+        for (int i = 0; list && i < list->GetItemCount(); ++i) {
+            CString text;
+            list->GetItemText(&text, i, 0);
+            rows.emplace_back(static_cast<const char*>(text));
+        }
+        return rows;
+    }
+    static std::string ItemText(CUIKWindow* w, UINT id) {
+        CUIKGraphicItem* i = w->GetGraphicItem(id);
+        if (!i) return "<none>";
+        CUIKString text;
+        i->GetText(&text);
+        return std::string(static_cast<const char*>(text));
+    }
+    QzMesh* Mesh(const char* name) { return Add(CubeMesh(name, 1.0f)); }
+};
+
+TEST_F(Object3DSetupTest, TheTitleFollowsTheClass) {
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Pivot"));
+    frame->SetFlags(frame->GetFlags() | 0x2);
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    arm->SetCurrentMesh(Mesh("Arm Mesh"));
+    struct Case {
+        QzObject* object;
+        const char* title;
+        bool setAsUnit;
+    };
+    const Case cases[] = {{frame, "Frame Setup", false},
+                          {Add(CreateQzCharacter("Hero")), "Character Setup", false},
+                          {arm, "Bodypart Setup", true},
+                          {Add(CreateQzGrid("Floor")), "Grid Setup", false},
+                          {Cube("Box", 1.0f, WyVector(0, 0, 0)), "3D Object Setup", true},
+                          {Add(CreateQz3dEntity("Empty")), "3D Object Setup", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        auto [e, v] = NewSetup(c.object);
+        EXPECT_STREQ(v->GetName(), c.title);
+        EXPECT_EQ((v->GetLineFlags() & kLineNoSetAsUnit) == 0, c.setAsUnit);
+    }
+}
+
+TEST_F(Object3DSetupTest, ListsMeshesWithoutHelpersAndShowsTheCurrentOne) {
+    Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+    QzMesh* helper = Mesh("Helper");
+    helper->SetBeObjectFlags(helper->GetBeObjectFlags() | 0x400);
+    box->AddMesh(helper);
+    auto [e, v] = NewSetup(box);
+    CUIKWindow* page = v->GetPageWindow();
+    EXPECT_EQ(Rows(v), std::vector<std::string>{"Box (Mesh)"});
+    EXPECT_EQ(ItemText(page, kObjMeshName), "Box");
+    EXPECT_EQ(ItemText(page, kObjVertexCount), "8");
+    EXPECT_EQ(ItemText(page, kObjFaceCount), "12");
+    EXPECT_EQ(ItemText(page, kObjMeshType), "Triangle Mode");
+    EXPECT_FALSE(page->GetGraphicItem(kObjVertexCount)->IsHidden());
+    box->SetCurrentMesh(helper, 0);
+    v->UpdateCurrentMeshPanel();
+    EXPECT_EQ(ItemText(page, kObjMeshName), "None") << "a helper is never shown";
+    EXPECT_TRUE(page->GetGraphicItem(kObjVertexCount)->IsHidden());
+}
+
+TEST_F(Object3DSetupTest, ACharacterListsItsBodyPartsWide) {
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    hero->AddBodyPart(arm);
+    auto [e, v] = NewSetup(hero);
+    CUIKWindow* page = v->GetPageWindow();
+    EXPECT_EQ(Rows(v), std::vector<std::string>{"Arm (BodyPart)"});
+    EXPECT_EQ(ItemText(page, kObjListLabel), "Character Bodyparts");
+    EXPECT_EQ(page->GetGraphicItem(kObjList)->GetRect().right, 420);
+    EXPECT_TRUE(page->GetGraphicItem(kObjMeshLabel)->IsHidden());
+    EXPECT_EQ(Object3DSetupView::GetLastShownClass(), 40);
+    // The body part's own setup names its character.
+    auto [pe, pv] = NewSetup(arm);
+    EXPECT_EQ(ItemText(pv->GetPageWindow(), kObjCharacterName), "Hero");
+    EXPECT_FALSE(pv->GetPageWindow()->GetControl(kObjShowCharacter)->IsHidden());
+}
+
+TEST_F(Object3DSetupTest, TheRemoveItemCountsTheMeshesAndIsGrayedWhilePlaying) {
+    Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+    box->AddMesh(Mesh("Second"));
+    auto [e, v] = NewSetup(box);
+    CUIKListCtrl* list = List(v);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    struct Case {
+        int selected;
+        int authoring;
+        const char* text;
+        bool grayed;
+    };
+    const Case cases[] = {{0, 1, "Remove Mesh", true},
+                          {1, 1, "Remove Mesh", false},
+                          {2, 1, "Remove Meshes", false},
+                          {2, 0, "Remove Meshes", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.selected << " " << c.authoring);
+        // The mode first: its change refreshes the setups, and their lists.
+        editor->SetAuthoringMode(c.authoring);
+        list = List(v);
+        list->DeselectAll();
+        for (int i = 0; i < c.selected; ++i) list->SetItemSelected(i, TRUE);
+        v->BuildContextMenu();
+        HMENU menu = v->GetMenu()->GetMenu()->GetSafeHmenu();
+        char text[64] = {};
+        ::GetMenuString(menu, kObjRemoveMeshes, text, sizeof text, MF_BYCOMMAND);
+        EXPECT_STREQ(text, c.text);
+        EXPECT_EQ((::GetMenuState(menu, kObjRemoveMeshes, MF_BYCOMMAND) & MF_GRAYED) != 0, c.grayed);
+        EXPECT_EQ((::GetMenuState(menu, kObjShowSetup, MF_BYCOMMAND) & MF_GRAYED) != 0, c.selected != 1);
+    }
+    editor->SetAuthoringMode(1);
+}
+
+TEST_F(Object3DSetupTest, AFirstDroppedMeshBecomesCurrent) {
+    Qz3dEntity* empty = Add(CreateQz3dEntity("Empty"));
+    auto [e, v] = NewSetup(empty);
+    QzMesh* mesh = Mesh("Dropped");
+    for (int drop = 0; drop < 2; ++drop) {
+        SCOPED_TRACE(drop);
+        auto* set = new CUIKEntitySet;
+        set->AddObject(mesh);
+        v->DropSet(set);
+        EXPECT_EQ(empty->GetCurrentMesh(), mesh);
+        EXPECT_EQ(Rows(v), std::vector<std::string>{"Dropped (Mesh)"}) << "a second drop adds no second row";
+    }
+    EXPECT_EQ(ItemText(v->GetPageWindow(), kObjMeshName), "Dropped");
+    // A set dragged from the view itself is not taken.
+    auto* own = new CUIKEntitySet;
+    own->AddObject(Mesh("Own"));
+    own->SetSource(v);
+    v->DropSet(own);
+    EXPECT_EQ(empty->GetMeshCount(), 1);
+}
+
+TEST_F(Object3DSetupTest, AMeshDeletedElsewhereLeavesEveryListOnceGone) {
+    Qz3dEntity* box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+    QzMesh* doomed = Mesh("Doomed");
+    box->AddMesh(doomed);
+    auto [first, firstView] = NewSetup(box);
+    auto [second, secondView] = NewSetup(box);
+    ASSERT_EQ(Rows(firstView).size(), 2u);
+    const QZ_ID id = doomed->GetID();
+    app.center->SendNotification(7, nullptr, IdData(id));
+    EXPECT_EQ(Rows(firstView).size(), 2u) << "nothing before the deletion is done";
+    EXPECT_EQ(first->GetPendingListEntry(), id);
+    QzDestroyObject(id);
+    app.center->SendNotification(21, nullptr, IdData(id));
+    EXPECT_EQ(Rows(firstView), std::vector<std::string>{"Box (Mesh)"});
+    EXPECT_EQ(Rows(secondView), std::vector<std::string>{"Box (Mesh)"}) << "each setup remembers the doomed id itself";
+    EXPECT_EQ(first->GetPendingListEntry(), 0u);
+    EXPECT_EQ(second->GetPendingListEntry(), 0u);
+    // An unlisted object changes nothing.
+    QzMesh* stray = Mesh("Stray");
+    app.center->SendNotification(7, nullptr, IdData(stray->GetID()));
+    EXPECT_EQ(first->GetPendingListEntry(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,186 @@
+// The 3D sprite setup on a real sprite: the type radio group with its
+// matrix reset and Geometry page, the value edits, the material combo and
+// its upkeep.
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzSprite3D.h"
+#include "SetupFixture.h"
+#include "WyMatrix.h"
+#include "setups/Sprite3DSetup.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKSimpleControls.h"
+#include "uikit/UIKWindow.h"
+
+using namespace setuptest;
+
+namespace {
+
+class Sprite3DSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        material = Add(CreateQzMaterial(const_cast<char*>("Glow")));
+        sprite = Add(CreateQzSprite3D("Flare"));
+        sprite->SetMaterial(material);
+        sprite->SetSize(1.0f, 2.0f);
+        std::tie(spriteEditor, view) = NewSetup();
+        page = view->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+    }
+    std::pair<Sprite3DEditor*, Sprite3DSetupView*> NewSetup() {
+        CUIKEditorConstructor make = FindEditorConstructor("Sprite3DEditor");
+        EXPECT_NE(make, nullptr);
+        auto* e = static_cast<Sprite3DEditor*>(make());
+        auto* v = static_cast<Sprite3DSetupView*>(e->CreateView("3D Sprite Setup"));
+        Frame(e, v, 760, 360);
+        Open(e, sprite);
+        return {e, v};
+    }
+    static CUIKComboBox* Materials(Sprite3DSetupView* v) {
+        return dynamic_cast<CUIKComboBox*>(v->GetPageWindow()->GetControl(kSpriteMaterialCombo));
+    }
+    static std::vector<std::string> Entries(Sprite3DSetupView* v) {
+        std::vector<std::string> entries;
+        CUIKComboBox* combo = Materials(v);
+        for (int i = 0; combo && i < combo->GetCount(); ++i) {
+            combo->SetCurSel(i);
+            entries.emplace_back(static_cast<const char*>(combo->GetSelectedString()));
+        }
+        return entries;
+    }
+    bool HasGeometryTab() {
+        return view->GetWindow()->GetControl(kIdFirstTab + static_cast<UINT>(kPageGeometry)) != nullptr;
+    }
+
+    QzMaterial* material = nullptr;
+    QzSprite3D* sprite = nullptr;
+    Sprite3DEditor* spriteEditor = nullptr;
+    Sprite3DSetupView* view = nullptr;
+    CUIKWindow* page = nullptr;
+};
+
+TEST_F(Sprite3DSetupTest, TheTypeButtonsActAsOneRadioGroup) {
+    WyVector at(1.0f, 2.0f, 3.0f), scale(2.0f, 2.0f, 2.0f);
+    struct Case {
+        UINT button;
+        int type;
+        bool resets;
+    };
+    const Case cases[] = {{kSpriteXRotate, 1, true},     {kSpriteYRotate, 2, true},     {kSpriteBillboard, 0, false},
+                          {kSpriteOrientable, 3, false}, {kSpriteOrientable, 3, false}, {kSpriteBillboard, 0, false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        sprite->SetPosition(&at);
+        sprite->SetScale(&scale);
+        WyMatrix before;
+        sprite->GetWorldMatrix(before);
+        Click(page, c.button);
+        EXPECT_EQ(static_cast<int>(sprite->GetMode()), c.type);
+        for (UINT b : {kSpriteBillboard, kSpriteXRotate, kSpriteYRotate, kSpriteOrientable})
+            EXPECT_EQ(Check(page, b), b == c.button ? 0 : 1) << b;
+        WyMatrix after;
+        sprite->GetWorldMatrix(after);
+        if (c.resets) {
+            WyMatrix expected;
+            expected.SetRow(3, at);
+            EXPECT_EQ(after, expected) << "rotation and scale cleared, position kept";
+        } else {
+            EXPECT_EQ(after, before);
+        }
+        EXPECT_EQ(HasGeometryTab(), c.type == 3);
+        EXPECT_EQ(view->GetSubSetupMask() & 0x3u, c.type == 3 ? 3u : 1u);
+    }
+}
+
+TEST_F(Sprite3DSetupTest, ValueEditsWriteTheSprite) {
+    struct Case {
+        UINT id;
+        const char* typed;
+        const char* shown;
+        float width, height, x, y, u1, v1, u2, v2;
+    };
+    const Case cases[] = {
+        {kSpriteWidth, "2.5", "2.5000", 2.5f, 2.0f, 0, 0, 0, 0, 1, 1},
+        {kSpriteHeight, "0", "0.0000", 2.5f, 2.0f, 0, 0, 0, 0, 1, 1},
+        {kSpriteWidth, "-3", "-3.0000", 2.5f, 2.0f, 0, 0, 0, 0, 1, 1},
+        {kSpriteOffsetX, "0.25", "0.2500", 2.5f, 2.0f, 0.25f, 0, 0, 0, 1, 1},
+        {kSpriteOffsetY, "-1", "-1.0000", 2.5f, 2.0f, 0.25f, -1, 0, 0, 1, 1},
+        {kSpriteU1, "0.5", "0.5000", 2.5f, 2.0f, 0.25f, -1, 0.5f, 0, 1, 1},
+        {kSpriteV2, "0.75", "0.7500", 2.5f, 2.0f, 0.25f, -1, 0.5f, 0, 1, 0.75f},
+    };
+    sprite->SetUVMapping(0, 0, 1, 1);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.id << " " << c.typed);
+        Commit(page, c.id, c.typed);
+        EXPECT_EQ(Text(page, c.id), c.shown) << "a refused scale still shows what was typed";
+        float w, h, x, y, u1, v1, u2, v2;
+        sprite->GetSize(&w, &h);
+        sprite->GetOffset(&x, &y);
+        sprite->GetUVMapping(&u1, &v1, &u2, &v2);
+        EXPECT_FLOAT_EQ(w, c.width);
+        EXPECT_FLOAT_EQ(h, c.height);
+        EXPECT_FLOAT_EQ(x, c.x);
+        EXPECT_FLOAT_EQ(y, c.y);
+        EXPECT_FLOAT_EQ(u1, c.u1);
+        EXPECT_FLOAT_EQ(v1, c.v1);
+        EXPECT_FLOAT_EQ(u2, c.u2);
+        EXPECT_FLOAT_EQ(v2, c.v2);
+    }
+}
+
+TEST_F(Sprite3DSetupTest, WithoutAMaterialEditsDoNothing) {
+    Choose(page, kSpriteMaterialCombo, 0);
+    EXPECT_EQ(sprite->GetMaterial(), nullptr);
+    EXPECT_TRUE(page->GetControl(kSpriteShowMaterial)->IsHidden());
+    for (UINT id : {kSpriteWidth, kSpriteOffsetX, kSpriteU2}) {
+        SCOPED_TRACE(id);
+        Commit(page, id, "7");
+        EXPECT_EQ(Text(page, id), "7") << "the box keeps what was typed";
+    }
+    float w, h, x, y, u1, v1, u2, v2;
+    sprite->GetSize(&w, &h);
+    sprite->GetOffset(&x, &y);
+    sprite->GetUVMapping(&u1, &v1, &u2, &v2);
+    EXPECT_FLOAT_EQ(w, 1.0f);
+    EXPECT_FLOAT_EQ(x, 0.0f);
+    EXPECT_NE(u2, 7.0f);
+    Choose(page, kSpriteMaterialCombo, 1);
+    EXPECT_EQ(sprite->GetMaterial(), material);
+    EXPECT_FALSE(page->GetControl(kSpriteShowMaterial)->IsHidden());
+}
+
+TEST_F(Sprite3DSetupTest, RenamedAndDeletedMaterialsChangeEveryCombo) {
+    QzMaterial* other = Add(CreateQzMaterial(const_cast<char*>("Dull")));
+    auto [second, secondView] = NewSetup();
+    app.center->SendNotification(44, nullptr, nullptr);
+    EXPECT_EQ(Entries(view), (std::vector<std::string>{"-- None --", "Glow", "Dull"}));
+    // A renamed material keeps its place and the sprite's selection.
+    view->RefreshValues();
+    other->SetName("Matte");
+    app.center->SendNotification(10, nullptr, IdData(other->GetID()));
+    EXPECT_EQ(Materials(view)->GetCurSel(), 1);
+    EXPECT_EQ(Entries(view), (std::vector<std::string>{"-- None --", "Glow", "Matte"}));
+    const QZ_ID id = material->GetID();
+    app.center->SendNotification(7, nullptr, IdData(id));
+    EXPECT_EQ(Sprite3DEditor::GetPendingDeletedMaterial(), id);
+    for (Sprite3DSetupView* v : {view, secondView}) {
+        EXPECT_EQ(Entries(v), (std::vector<std::string>{"-- None --", "Matte"}));
+        EXPECT_TRUE(v->GetPageWindow()->GetControl(kSpriteShowMaterial)->IsHidden());
+    }
+    QzDestroyObject(id);
+    app.center->SendNotification(21, nullptr, IdData(id));
+    EXPECT_EQ(Sprite3DEditor::GetPendingDeletedMaterial(), 0u);
+}
+
+TEST_F(Sprite3DSetupTest, TheSetupRefreshesOnceItsMaterialIsGone) {
+    Add(CreateQzMaterial(const_cast<char*>("Dull")));
+    view->FillMaterialCombo();
+    const QZ_ID id = material->GetID();
+    app.center->SendNotification(7, nullptr, IdData(id));
+    Materials(view)->SetCurSel(1);
+    QzDestroyObject(id);
+    EXPECT_EQ(Materials(view)->GetCurSel(), 1) << "nothing before the deletion is done";
+    app.center->SendNotification(21, nullptr, IdData(id));
+    EXPECT_EQ(Materials(view)->GetCurSel(), 0) << "the refresh selects -- None --";
+}
+
+}  // namespace
