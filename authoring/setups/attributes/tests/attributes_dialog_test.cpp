@@ -1,0 +1,326 @@
+// The Attributes dialog run modally over objects of a loaded scene, and the
+// setup views' attribute page over an object's attributes: creation and
+// refusals, adding types to objects, deletions, the list's rows, keys and
+// paste.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "SetupFixture.h"
+#include "TestSetup.h"
+#include "setups/AttributesDialog.h"
+#include "setups/SetupAttributePage.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKEntityTreeCtrl.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKStatusBar.h"
+#include "win/winmodal.h"
+#include "zelk_ids.h"
+
+using namespace setuptest;
+
+namespace {
+
+// The dialog with the author's answers to its confirmations given.
+class AnsweredDialog : public AttributesDialog {
+public:
+    bool answer = true;
+    std::vector<std::string> asked;
+
+protected:
+    bool Confirm(const char* text, const char*) override {
+        asked.emplace_back(text);
+        return answer;
+    }
+};
+
+class AttributesTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        bar = new CUIKStatusBar;
+        ASSERT_EQ(bar->Create(&top), 0);
+        app.statusBar = bar;
+        bar->Layout(0, 577, 1024, 600);
+        bar->ShowBar();
+        manager = QzGetAttributeManager();
+        ASSERT_NE(manager, nullptr);
+    }
+    void TearDown() override {
+        app.statusBar = nullptr;
+        bar->Release();
+        Setup::TearDown();
+    }
+    std::string Status() {
+        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusMessage);
+        return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
+    }
+    // Runs the dialog modally; the steps run once it is up, then Close.
+    void Run(AnsweredDialog& dialog, const std::function<void()>& steps) {
+        bool ran = false;
+        WinSetModalScript([&](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || ran) return TRUE;
+            ran = true;
+            steps();
+            dialog.SendMessage(WM_COMMAND, IDC_ATTR_CLOSE, 0);
+            return TRUE;
+        });
+        EXPECT_EQ(dialog.DoModal(), 0);
+        WinSetModalScript({});
+        EXPECT_TRUE(ran);
+    }
+    static void Type(CWnd* dialog, int id, const char* text) { dialog->GetDlgItem(id)->SetWindowText(text); }
+    static void Select(CWnd* dialog, int id, const char* entry) {
+        auto* combo = static_cast<CComboBox*>(dialog->GetDlgItem(id));
+        combo->SetCurSel(combo->FindStringExact(-1, entry));
+    }
+    int Heard(std::uint32_t id) { return static_cast<int>(Listen(id)->heard); }
+
+    CUIKStatusBar* bar = nullptr;
+    QzAttributeManager* manager = nullptr;
+};
+
+TEST_F(AttributesTest, CategoryNamesAreRefusedWhenTakenInAnyCase) {
+    AnsweredDialog dialog;
+    uiktest::Recorder* created = Listen(58);
+    Run(dialog, [&] {
+        struct Case {
+            const char* name;
+            const char* status;
+        };
+        const Case cases[] = {{"", "Please specify a name"},
+                              {"_NO_CATEGORY_", "This name is already used"},
+                              {"Motion", ""},
+                              {"motion", "This name is already used"}};
+        for (const Case& c : cases) {
+            SCOPED_TRACE(c.name);
+            bar->PrintMessage("", 0);
+            Type(&dialog, IDC_ATTR_CATEGORY_NAME, c.name);
+            dialog.OnCreateCategory();
+            EXPECT_EQ(Status(), c.status);
+        }
+        EXPECT_NE(dialog.FindCategoryItem("Motion"), nullptr);
+    });
+    EXPECT_GE(manager->GetCategoryByName("Motion"), 0);
+    EXPECT_EQ(manager->GetCategoryFlags("Motion"), 3u);
+    EXPECT_EQ(created->heard, 1u);
+}
+
+TEST_F(AttributesTest, ATypeWithoutParameterRegistersTheNullGuid) {
+    AnsweredDialog dialog;
+    uiktest::Recorder* created = Listen(55);
+    void* createdData = nullptr;
+    created->during = [&](CUIKNotification* n) { createdData = n->GetData(); };
+    int type = -1;
+    Run(dialog, [&] {
+        Type(&dialog, IDC_ATTR_TYPE_NAME, "");
+        dialog.OnCreateAttributeType();
+        Type(&dialog, IDC_ATTR_TYPE_NAME, "Marker");
+        Select(&dialog, IDC_ATTR_PARAMETER_TYPE, "_No Parameter_");
+        dialog.OnCreateAttributeType();
+        type = manager->GetAttributeTypeByName("Marker");
+        ASSERT_GE(type, 0);
+        CUIKTreeItem* none = dialog.FindCategoryItem("-No Category-");
+        ASSERT_NE(none, nullptr);
+        bool listed = false;
+        for (int i = 0; i < none->childCount; ++i) listed |= none->children[i]->data == std::uintptr_t(type);
+        EXPECT_TRUE(listed);
+        bar->PrintMessage("", 0);
+        dialog.OnCreateAttributeType();
+        EXPECT_EQ(Status(), "This name is already used by another attribute type,\n please choose another name");
+    });
+    const QzGUID guid = manager->GetAttributeParameterGUID(type);
+    EXPECT_EQ(guid.d1, 0u);
+    EXPECT_EQ(guid.d2, 0u);
+    EXPECT_EQ(manager->GetAttributeFlags(type), 3u);
+    EXPECT_EQ(manager->GetAttributeCompatibleClassId(type), 19);
+    ASSERT_EQ(created->heard, 1u);
+    EXPECT_EQ(createdData, reinterpret_cast<void*>(static_cast<std::intptr_t>(type)));
+}
+
+TEST_F(AttributesTest, AddSelectedOnACategoryGivesEachObjectWhatItLacks) {
+    manager->AddCategory("Game", 3);
+    const int speed = manager->RegisterNewAttributeType("Speed", QzGUID{0, 0}, 19, 3);
+    const int team = manager->RegisterNewAttributeType("Team", QzGUID{0, 0}, 19, 3);
+    manager->SetAttributeCategory(speed, "Game");
+    manager->SetAttributeCategory(team, "Game");
+    Qz3dEntity* a = Cube("A", 1.0f, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1.0f, WyVector(2, 0, 0));
+    QzObjectAttributes::SetAttribute(a, speed);
+    uiktest::Recorder* set = Listen(47);
+    AnsweredDialog dialog;
+    dialog.objects->InsertRear(a);
+    dialog.objects->InsertRear(b);
+    Run(dialog, [&] {
+        CUIKTreeItem* game = dialog.FindCategoryItem("Game");
+        ASSERT_NE(game, nullptr);
+        dialog.OnTreeDoubleClick(game);
+        EXPECT_EQ(set->heard, 0u) << "a double click on a category adds nothing";
+        dialog.GetTree()->SelectItem(game, 0x1, FALSE);
+        dialog.OnAddSelected();
+    });
+    EXPECT_EQ(set->heard, 3u);
+    for (Qz3dEntity* e : {a, b})
+        for (int t : {speed, team}) EXPECT_TRUE(QzObjectAttributes::HasAttribute(e, t)) << e->GetName() << t;
+}
+
+TEST_F(AttributesTest, DeletingACategoryWithItsTypesSelectedWalksACopy) {
+    manager->AddCategory("Fixed", 1);
+    manager->AddCategory("Loose", 3);
+    const int speed = manager->RegisterNewAttributeType("Speed", QzGUID{0, 0}, 19, 3);
+    const int team = manager->RegisterNewAttributeType("Team", QzGUID{0, 0}, 19, 3);
+    manager->SetAttributeCategory(speed, "Loose");
+    manager->SetAttributeCategory(team, "Loose");
+    AnsweredDialog dialog;
+    uiktest::Recorder* removed = Listen(57);
+    uiktest::Recorder* typesGone = Listen(56);
+    Run(dialog, [&] {
+        CUIKEntityTreeCtrl* tree = dialog.GetTree();
+        struct Case {
+            const char* category;
+            const char* status;
+        };
+        for (const Case& c : {Case{"-No Category-", "This attribut category cannot be deleted."},
+                              Case{"Fixed", "This attribut category cannot be deleted."}}) {
+            SCOPED_TRACE(c.category);
+            bar->PrintMessage("", 0);
+            tree->ClearSelection(FALSE, FALSE);
+            tree->SelectItem(dialog.FindCategoryItem(c.category), 0x1, FALSE);
+            dialog.DeleteSelectedItems();
+            EXPECT_EQ(Status(), c.status);
+            EXPECT_NE(dialog.FindCategoryItem(c.category), nullptr);
+        }
+        CUIKTreeItem* loose = dialog.FindCategoryItem("Loose");
+        ASSERT_NE(loose, nullptr);
+        ASSERT_EQ(loose->childCount, 2);
+        tree->ClearSelection(FALSE, FALSE);
+        tree->SelectItem(loose, 0x1, FALSE);
+        tree->SelectItem(loose->children[0], 0x9, FALSE);
+        tree->SelectItem(loose->children[1], 0x9, FALSE);
+        ASSERT_EQ(tree->GetSelectedCount(), 3);
+        dialog.DeleteSelectedItems();
+        EXPECT_EQ(dialog.FindCategoryItem("Loose"), nullptr);
+    });
+    EXPECT_EQ(dialog.asked, std::vector<std::string>{"It will move every attributes to -No Category- "})
+        << "the types went with their category: nobody asked about them";
+    EXPECT_EQ(removed->heard, 1u);
+    EXPECT_EQ(typesGone->heard, 0u);
+    EXPECT_EQ(manager->GetCategoryByName("Loose"), -1);
+    EXPECT_EQ(manager->GetAttributeTypeByName("Speed"), speed) << "the types stay, without category";
+}
+
+// ---------------------------------------------------------------- the page
+
+class AttributePageTest : public AttributesTest {
+protected:
+    void SetUp() override {
+        AttributesTest::SetUp();
+        setupEditor = new TestSetupEditor;
+        view = static_cast<SetupView*>(setupEditor->CreateView("Test Setup"));
+        Frame(setupEditor, view, 700, 300);
+        box = Cube("Box", 1.0f, WyVector(0, 0, 0));
+        Open(setupEditor, box, nullptr, kPageAttribute);
+    }
+    CUIKEntityListCtrl* List() { return SetupAttributePage::GetList(view); }
+    std::vector<std::string> Names() {
+        std::vector<std::string> names;
+        for (int i = 0; List() && i < List()->GetRowCount(); ++i)
+            names.emplace_back(static_cast<const char*>(List()->GetRow(i)->text));
+        return names;
+    }
+    int FloatType(const char* name) {
+        return manager->RegisterNewAttributeType(name, QzGetParameterManager()->ParameterNameToGuid("Float"), 19, 3);
+    }
+    void Key(UINT vk, bool control) {
+        NMKEY key{{List()->GetSafeHwnd(), kIdAttributeList, static_cast<UINT>(NM_KEYDOWN)}, vk, 0};
+        keys[VK_CONTROL] = control ? 0x80 : 0;
+        ::SetKeyboardState(keys);
+        view->HandleViewEvent(view, view->GetPageWindow(), WM_NOTIFY, kIdAttributeList, reinterpret_cast<LPARAM>(&key));
+        keys[VK_CONTROL] = 0;
+        ::SetKeyboardState(keys);
+    }
+    void SelectAll() {
+        for (int i = 0; i < List()->GetRowCount(); ++i) List()->SelectRow(List()->GetRow(i), 0x9, FALSE);
+    }
+
+    TestSetupEditor* setupEditor = nullptr;
+    SetupView* view = nullptr;
+    Qz3dEntity* box = nullptr;
+    BYTE keys[256] = {};
+};
+
+TEST_F(AttributePageTest, HiddenTypesGetNoRowAndNewOnesComeLast) {
+    const int shown = manager->RegisterNewAttributeType("Zeta", QzGUID{0, 0}, 19, 3);
+    const int hidden = manager->RegisterNewAttributeType("Hidden", QzGUID{0, 0}, 19, 4);
+    const int alpha = manager->RegisterNewAttributeType("alpha", QzGUID{0, 0}, 19, 3);
+    for (int t : {shown, hidden, alpha}) QzObjectAttributes::SetAttribute(box, t);
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Zeta"})) << "sorted by name without regard to case";
+    const int beta = manager->RegisterNewAttributeType("Beta", QzGUID{0, 0}, 19, 3);
+    QzObjectAttributes::SetAttribute(box, beta);
+    app.center->SendNotification(47, nullptr, nullptr);
+    EXPECT_EQ(Names(), (std::vector<std::string>{"alpha", "Zeta", "Beta"})) << "appended, unsorted";
+}
+
+TEST_F(AttributePageTest, DeletingThreeAttributesSendsFourNotifications) {
+    for (const char* name : {"One", "Two", "Three"})
+        QzObjectAttributes::SetAttribute(box, manager->RegisterNewAttributeType(name, QzGUID{0, 0}, 19, 3));
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    ASSERT_EQ(List()->GetRowCount(), 3);
+    uiktest::Recorder* changed = Listen(47);
+    SelectAll();
+    Key(VK_DELETE, false);
+    EXPECT_EQ(changed->heard, 4u);
+    EXPECT_EQ(QzObjectAttributes::GetAttributeCount(box), 0);
+    EXPECT_EQ(List()->GetRowCount(), 0);
+}
+
+TEST_F(AttributePageTest, PasteNeedsOneParameterOfTheSameType) {
+    const int speed = FloatType("Velocity");
+    const int flag = manager->RegisterNewAttributeType("Pennant", QzGUID{0, 0}, 19, 3);
+    QzObjectAttributes::SetAttribute(box, speed);
+    QzObjectAttributes::SetAttribute(box, flag);
+    Qz3dEntity* other = Cube("Other", 1.0f, WyVector(3, 0, 0));
+    QzObjectAttributes::SetAttribute(other, speed);
+    QzParameterOut* source = QzObjectAttributes::GetAttributeParameter(other, speed);
+    ASSERT_NE(source, nullptr);
+    source->SetStringValue(const_cast<char*>("2.5"));
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    theClipBoard.Clear(0);
+    SelectAll();
+    Key('V', true);
+    EXPECT_EQ(Status(), "Nothing to paste");
+    theClipBoard.AddObject(source->GetID(), source->GetID(), 0);
+    bar->PrintMessage("", 0);
+    Key('V', true);
+    EXPECT_EQ(Status(), "") << "the row without a value is skipped";
+    char text[32] = {};
+    QzObjectAttributes::GetAttributeParameter(box, speed)->GetStringValue(text, 0);
+    EXPECT_EQ(std::string(text).substr(0, 3), "2.5");
+    // A row of another type refuses, the others still take the value.
+    const int count =
+        manager->RegisterNewAttributeType("Label", QzGetParameterManager()->ParameterNameToGuid("String"), 19, 3);
+    QzObjectAttributes::SetAttribute(box, count);
+    source->SetStringValue(const_cast<char*>("4.5"));
+    app.center->SendNotification(47, nullptr, nullptr);
+    ASSERT_EQ(List()->GetRowCount(), 3);
+    SelectAll();
+    Key('V', true);
+    EXPECT_EQ(Status(), "Parameters are not of same type");
+    QzObjectAttributes::GetAttributeParameter(box, speed)->GetStringValue(text, 0);
+    EXPECT_EQ(std::string(text).substr(0, 3), "4.5");
+    theClipBoard.Clear(0);
+}
+
+}  // namespace
