@@ -37,11 +37,11 @@ enum : UINT {
 enum : int { kAttributeHeaderRow = 0, kAttributeRow = 1, kAttributeContinuationRow = 2 };
 
 struct CUIKAttributeRow {
-    int type = -1;       // attribute rows: the attribute type
-    int category = -1;   // the category index of the row's group (-1: none)
-    int height = 20;     // attribute rows: the whole height; others: their own
+    int type = -1;      // attribute rows: the attribute type
+    int category = -1;  // the category index of the row's group (-1: none)
+    int height = 20;    // attribute rows: the whole height; others: their own
     int kind = kAttributeRow;
-    int last = 1;        // the last row of an attribute's chain
+    int last = 1;  // the last row of an attribute's chain
     HWND panel = nullptr;
 };
 
