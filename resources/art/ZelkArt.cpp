@@ -261,13 +261,13 @@ Image CheckBox(bool ticked, bool hot) {
 
 // Capital letters 3 x 5 for the words on buttons, one row per string, a
 // set bit drawn.
-const char* const kLetters = "ACDEGIKLNORST";
-const char* const kLetterRows[13][5] = {
+const char* const kLetters = "ACDEGIKLNORSTV";
+const char* const kLetterRows[14][5] = {
     {"010", "101", "111", "101", "101"}, {"011", "100", "100", "100", "011"}, {"110", "101", "101", "101", "110"},
     {"111", "100", "110", "100", "111"}, {"011", "100", "101", "101", "011"}, {"111", "010", "010", "010", "111"},
     {"101", "110", "100", "110", "101"}, {"100", "100", "100", "100", "111"}, {"101", "111", "111", "111", "101"},
     {"010", "101", "101", "101", "010"}, {"110", "101", "110", "101", "101"}, {"011", "100", "010", "001", "110"},
-    {"111", "010", "010", "010", "010"}};
+    {"111", "010", "010", "010", "010"}, {"101", "101", "101", "101", "010"}};
 
 // A word centred on a button, each letter 3 x 5 pixels drawn 2 x 2.
 void Word(Image& img, const std::string& word, std::uint32_t c, int offset) {
@@ -620,6 +620,119 @@ std::vector<Art> AllArt() {
         img.Polygon({{3, 5}, {8, 8}, {8, 14}, {3, 11}}, kTeal);
         img.Polygon({{13, 5}, {8, 8}, {8, 14}, {13, 11}}, kNavy);
         return img;
+    });
+    // ---- the level view: its toolbar and left-column buttons (normal, under
+    // the mouse, checked), the toolbar's grip and three icons of its state
+    // columns
+    bitmap("Gliferu", 834, "grip", "a toolbar grip: two rows of raised dots", [] {
+        Image img(6, 19, kSilver);
+        for (int y = 2; y < 17; y += 3)
+            img.Set(1, y, kWhite), img.Set(2, y + 1, kGrey), img.Set(3, y, kWhite), img.Set(4, y + 1, kGrey);
+        return img;
+    });
+    using Glyph = std::function<void(Image&, int)>;
+    struct LevelButton {
+        int normal, hot, checked;
+        const char* what;
+        int w, h;
+        const char* word;
+        Glyph glyph;
+    };
+    const Glyph eye = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Polygon({{cx - 6.0, cy + 0.0}, {cx + 0.0, cy - 4.0}, {cx + 6.0, cy + 0.0}, {cx + 0.0, cy + 4.0}}, kWhite);
+        img.Fill(cx - 1, cy - 1, cx + 2, cy + 2, kBlack);
+    };
+    const Glyph plus = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Frame(cx - 5, cy - 5, cx + 6, cy + 6, kBlack);
+        img.Fill(cx - 3, cy, cx + 4, cy + 1, kBlack), img.Fill(cx, cy - 3, cx + 1, cy + 4, kBlack);
+    };
+    const Glyph minus = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Frame(cx - 5, cy - 5, cx + 6, cy + 6, kBlack);
+        img.Fill(cx - 3, cy, cx + 4, cy + 1, kBlack);
+    };
+    const Glyph house = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Polygon({{cx - 6.0, cy - 1.0}, {cx + 0.5, cy - 7.0}, {cx + 7.0, cy - 1.0}}, kMaroon);
+        img.Fill(cx - 4, cy - 1, cx + 5, cy + 6, kMaroon);
+    };
+    const Glyph dots = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        for (int k = -1; k <= 1; ++k) img.Fill(cx - 1 + 5 * k, cy - 1, cx + 2 + 5 * k, cy + 2, kNavy);
+        img.Frame(cx - 8, cy - 4, cx + 9, cy + 5, kNavy);
+    };
+    const Glyph grid = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        for (int k = -6; k <= 6; k += 4) img.Fill(cx + k, cy - 6, cx + k + 1, cy + 7, kTeal);
+        for (int k = -6; k <= 6; k += 4) img.Fill(cx - 6, cy + k, cx + 7, cy + k + 1, kTeal);
+    };
+    const Glyph board = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Fill(cx - 6, cy - 3, cx + 7, cy + 6, kBlack);
+        for (int k = -6; k < 7; k += 4) img.Fill(cx + k, cy - 6, cx + k + 2, cy - 4, kBlack);
+    };
+    const Glyph folder = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Fill(cx - 7, cy - 5, cx - 1, cy - 3, kOlive);
+        img.Fill(cx - 7, cy - 3, cx + 8, cy + 6, kOlive);
+    };
+    const Glyph link = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Frame(cx - 7, cy - 6, cx - 2, cy - 1, kGreen), img.Frame(cx + 3, cy + 1, cx + 8, cy + 6, kGreen);
+        img.Line(cx - 2, cy - 3, cx + 3, cy + 3, kGreen);
+    };
+    const Glyph up = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Polygon({{cx - 5.0, cy + 3.0}, {cx + 6.0, cy + 3.0}, {cx + 0.5, cy - 3.0}}, kBlack);
+    };
+    const Glyph down = [](Image& img, int o) {
+        int cx = img.w / 2 + o, cy = img.h / 2 + o;
+        img.Polygon({{cx - 5.0, cy - 2.0}, {cx + 6.0, cy - 2.0}, {cx + 0.5, cy + 4.0}}, kBlack);
+    };
+    const LevelButton levelButtons[] = {
+        {807, 807, 808, "show_hide", 17, 19, nullptr, eye},
+        {976, 977, 973, "expand", 17, 19, nullptr, plus},
+        {978, 974, 975, "collapse", 17, 19, nullptr, minus},
+        {685, 686, 687, "set_ic", 90, 17, "SET IC", nullptr},
+        {1028, 1029, 1030, "create_place", 20, 21, nullptr, house},
+        {1025, 1026, 1027, "create_group", 20, 21, nullptr, dots},
+        {1036, 1023, 1024, "create_array", 20, 21, nullptr, grid},
+        {1031, 1032, 1033, "create_scene", 20, 20, nullptr, board},
+        {1035, 1034, 1022, "create_workset", 20, 20, nullptr, folder},
+        {1039, 1038, 1037, "create_script", 20, 20, nullptr, link},
+        {689, 690, 691, "level", 62, 21, "LEVEL", nullptr},
+        {739, 740, 741, "scene", 62, 18, "SCENE", nullptr},
+        {671, 672, 673, "up", 62, 17, nullptr, up},
+        {668, 669, 670, "down", 62, 23, nullptr, down},
+    };
+    for (const LevelButton& b : levelButtons) {
+        const int ids[3] = {b.normal, b.hot, b.checked};
+        const char* kinds[3] = {"", "_hot", "_checked"};
+        for (int k = 0; k < 3; ++k) {
+            if (k > 0 && ids[k] == ids[0]) continue;
+            if (k == 2 && ids[2] == ids[1]) continue;
+            LevelButton copy = b;
+            bitmap("Gliferu", ids[k], (std::string(b.what) + kinds[k]).c_str(), "a button of the level view",
+                   [copy, k] {
+                       if (copy.word) return CommandButton(copy.w, copy.h, copy.word, k == 0 ? 0 : k == 1 ? 1 : 2);
+                       return GlyphButton(copy.w, copy.h, k == 2, k == 1, copy.glyph);
+                   });
+        }
+    }
+    bitmap("Gliferu", 688, "set_ic_checked_hot", "a button of the level view",
+           [] { return CommandButton(90, 17, "SET IC", 2); });
+    icon("Gliferu", 535, "eye_closed", "state cell: a closed eye", kSilver, kBlack,
+         [](double x, double y) { return std::fabs(y - 0.55) < 0.06 && std::fabs(x - 0.5) < 0.32; });
+    icon("Gliferu", 536, "active", "state cell: the letter A", kSilver, kGreen, [](double x, double y) {
+        const bool legs = std::fabs(std::fabs(x - 0.5) - (y - 0.2) * 0.45) < 0.07 && y > 0.2 && y < 0.82;
+        return legs || (std::fabs(y - 0.6) < 0.05 && std::fabs(x - 0.5) < 0.18);
+    });
+    icon("Gliferu", 537, "inactive", "state cell: the letter A struck out", kSilver, kRed, [](double x, double y) {
+        const bool legs = std::fabs(std::fabs(x - 0.5) - (y - 0.2) * 0.45) < 0.07 && y > 0.2 && y < 0.82;
+        const bool bar = std::fabs(y - 0.6) < 0.05 && std::fabs(x - 0.5) < 0.18;
+        return legs || bar || std::fabs((x - 0.5) + (y - 0.5)) < 0.06;
     });
     return list;
 }

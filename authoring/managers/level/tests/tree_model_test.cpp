@@ -12,7 +12,9 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "sys/debugout.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKNotification.h"
+#include "win/commctrl_imagelist.h"
 
 namespace {
 
@@ -144,6 +146,22 @@ TEST_F(LevelTree, ObjectsJoiningAndLeavingScenesFollowTheEngine) {
     EXPECT_EQ(Item("S/Entity/Frame/F"), nullptr);
     const std::string lv = Label(view->GetLevelItem());
     EXPECT_NE(Item(lv + "/Trans-Place/Frame/F"), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(LevelTree, EveryButtonAndStateIconOfTheViewIsInTheResourceModule) {
+    const UINT bitmaps[] = {834,  705,  807,  808,  976,  977,  973,  978,  974,  975,  685,  686,  687,  688,  1028,
+                            1029, 1030, 1025, 1026, 1027, 1036, 1023, 1024, 1031, 1032, 1033, 1035, 1034, 1022, 1039,
+                            1038, 1037, 689,  690,  691,  739,  740,  741,  671,  672,  673,  668,  669,  670};
+    for (UINT id : bitmaps) EXPECT_NE(GetUIBitmap(id), nullptr) << id;
+    HMODULE module = GetUIKApp()->GetGDIManager()->GetResourceModule();
+    ASSERT_NE(module, nullptr);
+    for (UINT id : {373u, 217u, 218u, 385u, 386u, 387u, 390u, 534u, 535u, 536u, 537u})
+        EXPECT_NE(::LoadImage(module, MAKEINTRESOURCE(id), IMAGE_ICON, 11, 11, 0), nullptr) << id;
+    EXPECT_EQ(ImageList_GetImageCount(tree->GetCellImageList()->GetSafeHandle()), 9);
 }
 
 }  // namespace
