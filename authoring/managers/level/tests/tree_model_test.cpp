@@ -165,3 +165,46 @@ TEST_F(LevelTree, EveryButtonAndStateIconOfTheViewIsInTheResourceModule) {
 }
 
 }  // namespace
+
+namespace {
+
+// The pixels of one scene list entry drawn by the view.
+std::vector<COLORREF> DrawnEntry(LevelView* view, QZ_ID scene, bool selected) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 62, 17);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    DRAWITEMSTRUCT draw{};
+    draw.CtlType = ODT_LISTBOX;
+    draw.CtlID = kLevelSceneList;
+    draw.itemID = 0;
+    draw.itemState = selected ? ODS_SELECTED : 0;
+    draw.hDC = dc;
+    draw.rcItem = RECT{0, 0, 62, 17};
+    draw.itemData = scene;
+    view->DrawSceneListEntry(&draw);
+    std::vector<COLORREF> pixels;
+    for (int y = 0; y < 17; ++y)
+        for (int x = 0; x < 62; ++x) pixels.push_back(::GetPixel(dc, x, y));
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return pixels;
+}
+
+TEST_F(LevelTree, AnUnnamedSceneIsDrawnAsNoNameScene) {
+    QzScene* unnamed = AddScene("");
+    QzScene* named = AddScene("No Name Scene");
+    QzScene* other = AddScene("A");
+    Reload();
+    for (bool selected : {false, true}) {
+        const std::vector<COLORREF> drawn = DrawnEntry(view, unnamed->GetID(), selected);
+        EXPECT_EQ(drawn, DrawnEntry(view, named->GetID(), selected)) << selected;
+        EXPECT_NE(drawn, DrawnEntry(view, other->GetID(), selected)) << selected;
+    }
+    EXPECT_NE(DrawnEntry(view, unnamed->GetID(), false), DrawnEntry(view, unnamed->GetID(), true))
+        << "a selected entry has the selection's colour";
+}
+
+}  // namespace
