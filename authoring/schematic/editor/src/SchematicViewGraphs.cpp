@@ -4,11 +4,15 @@
 // calls, and the commands and keys that start the view's actions.
 #include <algorithm>
 #include <cmath>
+#include <string>
+#include <vector>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzDll.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
 #include "app/GlobalHelpers.h"
@@ -606,6 +610,78 @@ int CUIKSchematicView::OnKey(UINT key, int systemKey, int, int) {
     }
 }
 
-int CUIKSchematicView::CheckBuildingBlocks() { return 0; }
+int CUIKSchematicView::CheckBuildingBlocks() {
+    QzObjectArray* all = CreateQzObjectArray();
+    if (!all) return 0;
+    QzGetObjectListByType(QZCID_BEHAVIOR, all, 1);
+    std::string report = "-----Building Blocks Consistency Test-----\n";
+    bool missing = false;
+    std::vector<QzBehavior*> obsolete;
+    std::vector<QzBehaviorPrototype*> reported;
+    for (int i = 0; i < all->GetCount(); ++i) {
+        auto* b = static_cast<QzBehavior*>(all->PositionFind(i));
+        if (!b || !(b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) continue;
+        QzBehaviorPrototype* proto = QzGetPrototypeFromGuid(b->GetPrototypeGuid());
+        if (!proto) {
+            if (!missing) report += "error : some QzBehaviorPrototype were not found\n";
+            missing = true;
+            continue;
+        }
+        // A number the behavior's flags let vary is not compared.
+        const std::uint32_t f = b->GetFlags();
+        bool differs = (!(f & 0x1000080) && b->GetInputCount() != proto->GetInputCount()) ||
+                       (!(f & 0x2000100) && b->GetOutputCount() != proto->GetOutputCount()) ||
+                       (!(f & 0x4000200) && b->GetInputParameterCount() != proto->GetInParameterCount()) ||
+                       (!(f & 0x8000400) && b->GetOutputParameterCount() != proto->GetOutParameterCount()) ||
+                       b->GetLocalParameterCount() != proto->GetLocalParameterCount();
+        if (!differs) continue;
+        obsolete.push_back(b);
+        if (std::find(reported.begin(), reported.end(), proto) != reported.end()) continue;
+        reported.push_back(proto);
+        report += std::string("Building block ") + (b->GetName() ? b->GetName() : "") + " must be updated\n";
+    }
+    DeleteQzObjectArray(all);
+    if (obsolete.empty() && !missing) {
+        report += "No error found\n";
+    } else if (missing && obsolete.empty()) {
+        report += "Some errors were found, but are not repairable\n";
+        report += "You should quit and relaunch zelk with updated Building blocks Dlls\n";
+    } else if (UIMessageBox(
+                   "-----Building Blocks Consistency Test-----\nWould you like to replace obsolete behaviors ?",
+                   nullptr, MB_YESNO) != IDYES) {
+        report += "Some errors were found, but no correction has been applied";
+    } else {
+        for (QzBehavior* old : obsolete) {
+            QzBehaviorPrototype* proto = QzGetPrototypeFromGuid(old->GetPrototypeGuid());
+            QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(old->GetPrototypeGuid());
+            const char* name = declaration && declaration->GetName() ? declaration->GetName() : old->GetName();
+            QzBehavior* fresh = CreateQzBehavior(name);
+            if (!fresh || !proto || fresh->InitFromGuid(old->GetPrototypeGuid()) != 0) {
+                if (fresh) QzDeleteObject(fresh);
+                continue;
+            }
+            QzBehavior* parent = old->GetParent();
+            if (parent) {
+                parent->RemoveSubBehavior(old->GetID());
+                parent->AddSubBehavior(fresh);
+            }
+            VNode* node = GetNodeFromQzObject(old);
+            if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) {
+                auto* box = static_cast<VBehavior*>(node->GetObject());
+                VManager* m = GetManager();
+                if (m) m->DeleteLinksOf(node, 1);
+                RemoveQzObjectFromNodeMap(old);
+                box->SetQzObject(fresh);
+                SetNodeForQzObject(fresh, node);
+                box->Update();
+            }
+            DeleteEngineObjectByID(old->GetID(), editor_, 0, 1);
+        }
+        report += "Some errors were found and corrected";
+        Repaint();
+    }
+    PrintStatus(report.c_str(), 1);
+    return 0;
+}
 
 int CUIKSchematicView::Print() { return 0; }
