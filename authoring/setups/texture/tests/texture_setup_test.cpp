@@ -1,0 +1,285 @@
+// The texture setup on real textures: the format labels, slot stepping and
+// adding, the preview geometry and pixels, zooming, the alpha operations and
+// the colour key.
+#include <cstdio>
+#include <filesystem>
+#include <string>
+
+#include "Qz2/QzTexture.h"
+#include "SetupFixture.h"
+#include "setups/TextureSetup.h"
+#include "setups/UIKColorBox.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKMessages.h"
+
+using namespace setuptest;
+
+namespace {
+
+class TextureSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        CUIKEditorConstructor make = FindEditorConstructor("TextureEditor");
+        ASSERT_NE(make, nullptr);
+        editor = static_cast<TextureEditor*>(make());
+        view = static_cast<TextureSetupView*>(editor->CreateView("Texture Setup"));
+        ASSERT_NE(view, nullptr);
+        Frame(editor, view, 900, 400);
+        dir = std::filesystem::temp_directory_path() / ("texsetup_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        Setup::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    // A texture of `slots` slots of one colour each, 32 bits deep.
+    QzTexture* NewTexture(int w, int h, int slots = 1, std::uint32_t argb = 0xFF336699u) {
+        char name[] = "Tex";
+        QzTexture* t = Add(CreateQzTexture(name));
+        for (int s = 0; s < slots; ++s) {
+            EXPECT_NE(t->Create(w, h, 32, s), 0);
+            Fill(t, s, argb);
+        }
+        t->SetCurrentSlot(0);
+        return t;
+    }
+    static void Fill(QzTexture* t, int slot, std::uint32_t argb) {
+        for (int y = 0; y < t->GetHeight(); ++y)
+            for (int x = 0; x < t->GetWidth(); ++x) t->SetPixel(x, y, argb, slot);
+    }
+    void OpenTexture(QzTexture* t) {
+        Open(editor, t);
+        page = view->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+    }
+    std::string ItemText(UINT id) {
+        CUIKGraphicItem* item = page->GetGraphicItem(id);
+        if (!item) return "<none>";
+        CUIKString s;
+        item->GetText(&s);
+        return static_cast<const char*>(s);
+    }
+    // A one-colour image file of that size.
+    std::string ImageFile(const char* name, int w, int h) {
+        QzTexture* t = NewTexture(w, h);
+        std::string path = (dir / name).string();
+        EXPECT_NE(t->SaveImage(path.data(), 0), 0);
+        return path;
+    }
+    std::uint32_t Alpha(QzTexture* t, int x, int y) {
+        auto* bits = static_cast<std::uint8_t*>(t->LockSurfacePtr(t->GetCurrentSlot()));
+        const std::uint32_t a = bits[y * t->GetBytesPerLine() + 4 * x + 3];
+        t->ReleaseSurfacePtr(t->GetCurrentSlot());
+        return a;
+    }
+    // The preview bitmap's pixel at a point of the image (top-down).
+    static std::uint32_t Preview(int x, int y) {
+        TexturePreviewBitmap* b = GetTexturePreviewBitmap();
+        return b->pixels[(255 - y) * (b->bytesPerLine / 4) + x] & 0xFFFFFF;
+    }
+
+    TextureEditor* editor = nullptr;
+    TextureSetupView* view = nullptr;
+    CUIKWindow* page = nullptr;
+    std::filesystem::path dir;
+};
+
+TEST(TextureFormatName, CountsTheLowestRunOfEachMask) {
+    struct Case {
+        std::uint32_t r, g, b, a;
+        const char* text;
+    };
+    const Case cases[] = {{0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000, "8888"},
+                          {0xF800, 0x07E0, 0x001F, 0, "0565"},
+                          {0x7C00, 0x03E0, 0x001F, 0x8000, "1555"},
+                          {0x0F0F, 0x00F0, 0x000F, 0, "0444"},  // two runs: only the lowest
+                          {0x1FF, 0, 0, 0, "0800"},             // nine bits show as eight
+                          {0xFF000000, 0x00FF0000, 0x0000FF00, 0x000000FF, "8888"}};
+    for (const Case& c : cases) {
+        char out[8] = {};
+        FormatPixelFormatName(c.r, c.g, c.b, c.a, out);
+        EXPECT_STREQ(out, c.text);
+    }
+}
+
+TEST_F(TextureSetupTest, TheFormatAndSlotLinesShowTheTexture) {
+    QzTexture* t = NewTexture(256, 256, 3);
+    OpenTexture(t);
+    EXPECT_EQ(ItemText(601), "(256x256 32 bits) (8888)");
+    EXPECT_EQ(ItemText(701), " 1/ 3");
+    EXPECT_EQ(Text(page, 801), "Not In Video Memory");
+}
+
+TEST_F(TextureSetupTest, SlotStepsWrapAround) {
+    QzTexture* t = NewTexture(8, 8, 3);
+    OpenTexture(t);
+    struct Case {
+        int from, command, to, result;
+    };
+    const Case cases[] = {{0, kSlotPrevious, 2, 1}, {2, kSlotNext, 0, 1}, {0, kSlotFirst, 0, 0},
+                          {1, kSlotLast, 2, 1},     {2, kSlotLast, 2, 0}, {1, kSlotFirst, 0, 1}};
+    for (const Case& c : cases) {
+        t->SetCurrentSlot(c.from);
+        EXPECT_EQ(view->SlotCommand(c.command, nullptr), c.result) << c.from << " " << c.command;
+        EXPECT_EQ(t->GetCurrentSlot(), c.to);
+        char label[16];
+        std::snprintf(label, sizeof label, "%2d/%2d", c.to + 1, 3);
+        EXPECT_EQ(ItemText(701), label);
+    }
+}
+
+TEST_F(TextureSetupTest, AddingFilesKeepsThoseOfTheTexturesSize) {
+    const std::string a = ImageFile("a.bmp", 16, 16), b = ImageFile("b.bmp", 32, 32), c = ImageFile("c.bmp", 16, 16);
+    QzTexture* t = NewTexture(16, 16);
+    OpenTexture(t);
+    EXPECT_EQ(view->SlotCommand(kSlotAdd, a.c_str()), 1);
+    EXPECT_EQ(t->GetSlotCount(), 2);
+    EXPECT_EQ(t->GetCurrentSlot(), 1) << "the added slot becomes current";
+    EXPECT_EQ(view->SlotCommand(kSlotAdd, b.c_str()), 0) << "another size";
+    EXPECT_EQ(t->GetSlotCount(), 2);
+    EXPECT_EQ(view->SlotCommand(kSlotAdd, c.c_str()), 1);
+    EXPECT_EQ(t->GetSlotCount(), 3);
+    EXPECT_EQ(ItemText(810), "c.bmp");
+}
+
+TEST_F(TextureSetupTest, ASlotReloadedAtAnotherSizeIsWalkedWithItsOwnSize) {
+    const std::string small = ImageFile("small.bmp", 16, 16);
+    QzTexture* t = NewTexture(64, 64, 1, 0xFF000000u);
+    OpenTexture(t);
+    ASSERT_EQ(view->GetGeometry().shownHeight, 256);
+    // The slot shrinks behind the view's back: its cached geometry is stale.
+    ASSERT_NE(t->LoadImageA(const_cast<char*>(small.c_str()), 0), 0);
+    ASSERT_EQ(t->GetWidth(), 16);
+    EXPECT_EQ(view->ApplyAlphaOperation(17, 77), 1);
+    EXPECT_EQ(Alpha(t, 15, 15), 77u);
+    CDC* dc = page->GetWnd()->GetDC();
+    view->DrawPreview(dc, POINT{0, 0}, true);
+    page->GetWnd()->ReleaseDC(dc);
+    // Replacing through the view fits the new size again.
+    EXPECT_EQ(view->SlotCommand(kSlotReplace, small.c_str()), 1);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 16.0f);
+}
+
+TEST_F(TextureSetupTest, RemovingTheOnlySlotDoesNothing) {
+    QzTexture* t = NewTexture(8, 8, 1);
+    OpenTexture(t);
+    EXPECT_EQ(view->SlotCommand(kSlotRemove, nullptr), 0);
+    EXPECT_EQ(t->GetSlotCount(), 1);
+    QzTexture* u = NewTexture(8, 8, 2);
+    OpenTexture(u);
+    EXPECT_EQ(view->SlotCommand(kSlotRemove, nullptr), 1);
+    EXPECT_EQ(u->GetSlotCount(), 1);
+}
+
+TEST_F(TextureSetupTest, ASmallTextureFitsCentredOnGrey) {
+    QzTexture* t = NewTexture(64, 32, 1, 0xFF102030u);
+    OpenTexture(t);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 4.0f);
+    const TextureSetupView::Geometry g = view->GetGeometry();
+    EXPECT_EQ(g.shownWidth, 256);
+    EXPECT_EQ(g.shownHeight, 128);
+    EXPECT_EQ(g.offsetY, 64);
+    CDC* dc = page->GetWnd()->GetDC();
+    view->DrawPreview(dc, POINT{0, 0}, false);
+    page->GetWnd()->ReleaseDC(dc);
+    for (int y : {0, 63, 64, 128, 191, 192, 255})
+        EXPECT_EQ(Preview(10, y), (y >= 64 && y <= 191) ? 0x102030u : 0xB0B0B0u) << y;
+}
+
+TEST_F(TextureSetupTest, ZoomPresetsAndTheZoomDrag) {
+    QzTexture* t = NewTexture(1024, 1024);
+    OpenTexture(t);
+    EXPECT_EQ(view->ZoomCommand(7), 1);
+    EXPECT_EQ(view->GetGeometry().shownWidth, 256);
+    EXPECT_EQ(view->ZoomCommand(6), 1);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 0.7f);
+    view->ZoomCommand(7);
+    // A right press, a move past the drag threshold, then 10 pixels up.
+    view->PreviewPress(true, POINT{100, 100});
+    view->PreviewMove(POINT{100, 90}, true);
+    EXPECT_FLOAT_EQ(view->GetZoom(), 1.0f) << "the move that starts the drag does not zoom";
+    view->PreviewMove(POINT{100, 80}, true);
+    EXPECT_NEAR(view->GetZoom(), 1.1f, 1e-5f);
+    EXPECT_FALSE(view->PreviewRightRelease(POINT{100, 80}));
+    view->SetZoom(50.0f);
+    EXPECT_EQ(view->ZoomCommand(5), 0);
+}
+
+TEST_F(TextureSetupTest, AlphaOperationsSetAndInvert) {
+    QzTexture* t = NewTexture(8, 8, 1, 0xFF000000u);
+    OpenTexture(t);
+    struct Case {
+        int op, value;
+        std::uint32_t alpha;
+    };
+    const Case cases[] = {{17, 128, 128}, {18, 0, 127}, {18, 0, 128}, {17, 0, 0}, {17, 255, 255}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(view->ApplyAlphaOperation(c.op, c.value), 1);
+        EXPECT_EQ(Alpha(t, 3, 5), c.alpha) << c.op << " " << c.value;
+    }
+}
+
+TEST_F(TextureSetupTest, ChannelsToAlphaReadRedFromByteTwo) {
+    QzTexture* t = NewTexture(256, 256, 1, 0xFF000000u);
+    OpenTexture(t);
+    char name[] = "Source";
+    QzTexture* source = Add(CreateQzTexture(name));
+    ASSERT_NE(source->Create(128, 128, 32, 0), 0);
+    Fill(source, 0, 0xFF1F140Au);
+    source->SetPixel(1, 0, 0xFF000000u, 0);
+    struct Case {
+        int mask;
+        std::uint32_t alpha;
+    };
+    const Case cases[] = {{14, 20}, {2, 31}, {4, 20}, {8, 10}};
+    for (const Case& c : cases) {
+        EXPECT_EQ(view->ChannelToAlpha(source, c.mask | 1), 1);
+        EXPECT_EQ(Alpha(t, 0, 0), c.alpha) << c.mask;
+        // 128 into 256: each source pixel covers 2 by 2.
+        EXPECT_EQ(Alpha(t, 2, 1), 0u) << c.mask;
+        EXPECT_EQ(Alpha(t, 3, 1), 0u) << c.mask;
+        EXPECT_EQ(Alpha(t, 4, 0), c.alpha) << c.mask;
+    }
+}
+
+TEST_F(TextureSetupTest, TheColourKeyShowsAsASwatchAndComesFromTheBoxWithoutAlpha) {
+    QzTexture* t = NewTexture(16, 16);
+    t->SetTransparentColor(0xFF00FF00u);
+    OpenTexture(t);
+    page->GetWnd()->SendMessage(WM_DRAWITEM, 312, 0);
+    EXPECT_EQ(Pixel(page->GetWnd(), 180, 90), 0x00FF00u);
+    view->OpenColorBox();
+    CUIKColorBox* box = view->GetKeyColorBox();
+    ASSERT_NE(box, nullptr);
+    view->OpenColorBox();
+    EXPECT_EQ(view->GetKeyColorBox(), box) << "one box only";
+    box->SetColor(1.0f, 0.0f, 0.0f);
+    WinPumpMessages();
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0x00FF0000u);
+    // A change message of another code than the three the box sends keeps it.
+    view->HandleViewEvent(view, box, CUIKWM_VALIDATE, 7, 0);
+    EXPECT_EQ(view->GetKeyColorBox(), box);
+    Click(page, 301);
+    EXPECT_NE(t->IsTransparent(), 0);
+    EXPECT_EQ(Check(page, 301), 0);
+}
+
+TEST_F(TextureSetupTest, PickingOverTheMarginKeepsTheKeyAndARightReleaseRestoresIt) {
+    QzTexture* t = NewTexture(64, 32, 1, 0xFF0000FFu);
+    t->SetTransparentColor(0xFF123456u);
+    OpenTexture(t);
+    view->PickerCommand();
+    EXPECT_EQ(TextureSetupView::PickState(), 1);
+    view->PreviewMove(POINT{10, 10}, true);  // above the image: grey margin
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF123456u);
+    view->PreviewMove(POINT{20, 100}, true);
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF0000FFu);
+    view->PreviewRightRelease(POINT{20, 100});
+    EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF123456u);
+    EXPECT_EQ(TextureSetupView::PickState(), 0);
+}
+
+}  // namespace
