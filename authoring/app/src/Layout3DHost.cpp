@@ -1,8 +1,13 @@
-// The 3D layout editor's host inside the application: its full-screen
-// requests are the application's Alt+Enter command and main window.
+// The 3D layout editor's host inside the application: its status panes,
+// editors, folders, message boxes and exit are the application's own, its
+// full-screen requests are the application's Alt+Enter command and main
+// window, and its render and grid tool boxes open the preferences window.
 #include "app/GlobalHelpers.h"
+#include "app/PreferencesSetupWindow.h"
+#include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "uikit/UIKEditor.h"
 
 namespace {
 
@@ -10,6 +15,28 @@ class CUIKAppLayoutHost : public CUIK3DEditorHost {
 public:
     void ToggleFullScreen() override { theApp.OnToggleFullScreen(); }
     void RestoreMainWindow() override { theApp.RestoreMainWindowFromFullScreen(); }
+    void GetEditors(CUIKList* list, std::uint32_t classId) override { theCUIKApp.GetEditors(list, classId); }
+    void ShowEditorView(const char* editor, const char* view) override {
+        theCUIKApp.ShowEditorView(editor ? editor : "", view ? view : "", -1, 0);
+    }
+    CUIKString GetApplicationDirectory() override { return theCUIKApp.GetApplicationDirectory(); }
+    int MessageBox(const char* text, const char* caption, UINT type) override {
+        return UIMessageBox(text, caption, type);
+    }
+    // Through the application's exit sequence.
+    void ExitProgram() override { ::ExitProgram(); }
+    int IsSavePrefsOnExit() override { return theCUIKApp.IsSavePreferencesOnExit(); }
+    int IsLevelModified() override { return ::IsLevelModified(); }
+    void SetLevelModified(int modified) override { ::SetLevelModified(modified); }
+    // Through the object deletor.
+    void DeleteObjects(QzObjectArray* objects, CUIKEditor* sender) override {
+        DeleteEngineObjects(objects, sender, 1, 1);
+    }
+    CUIKWindow* CreateToolBox(ToolBox kind, CUIKWindow* parent) override {
+        if (kind == kToolBoxRenderSetup) return new PreferencesSetupWindow(parent, 0);
+        if (kind == kToolBoxGridSetup) return new PreferencesSetupWindow(parent, 2);
+        return nullptr;
+    }
 };
 
 CUIKAppLayoutHost gLayoutHost;

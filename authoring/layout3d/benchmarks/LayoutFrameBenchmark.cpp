@@ -6,6 +6,8 @@
 //
 // Run from the build's benchmarks folder, or with ZELK_BIN_DIR set to the
 // build's bin folder.
+#include <cstdlib>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -18,6 +20,7 @@
 #include "QzTestEngine.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "Qz2/QzPlugin.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "mfc/afxwin.h"
 #include "uikit_fake_app.h"
@@ -29,6 +32,9 @@ constexpr int kHelpers = 1000;
 // The cursor always over the view, no key down.
 class BenchHost : public CUIK3DEditorHost {
 public:
+    // The program folder of the build: its templates file and plug-ins.
+    CUIKString GetApplicationDirectory() override { return CUIKString(ZELK_BIN_PATH); }
+    void ExitProgram() override { std::abort(); }
     int IsKeyDown(int) override { return 0; }
     void GetCursorPos(POINT* p) override { *p = POINT{20, 20}; }
     bool GetDraggedEntities(bool* carries) override {
@@ -49,6 +55,7 @@ void FrameUpdateAgainstRender(benchmark::State& state) {
     uiktest::FakeApp app;
     BenchHost host;
     Set3DEditorHost(&host);
+    QzParsePluginDll(ZELK_BIN_PATH "/Plugins");
     QzLevel* level = CreateQzLevel("Level");
     QzSetCurrentLevel(level);
     auto* editor = new CUIK3DEditor;

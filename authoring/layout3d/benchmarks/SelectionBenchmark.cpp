@@ -2,6 +2,8 @@
 // selected, against the plain difference of the same ids through a hash set
 // (every entity id of the scene not in the set of selected ids), in the same
 // loop. The ratio counter is the command's time over the difference's.
+#include <cstdlib>
+
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -15,6 +17,7 @@
 #include "QzTestEngine.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "Qz2/QzPlugin.h"
 #include "uikit_fake_app.h"
 
 namespace {
@@ -24,6 +27,9 @@ constexpr int kEntities = 10000;
 // The selection pane is not shown.
 class QuietHost : public CUIK3DEditorHost {
 public:
+    // The program folder of the build: its templates file and plug-ins.
+    CUIKString GetApplicationDirectory() override { return CUIKString(ZELK_BIN_PATH); }
+    void ExitProgram() override { std::abort(); }
     void SetStatusSelectionText(const char*) override {}
 };
 
@@ -36,6 +42,7 @@ void InvertSelectionAgainstHashDifference(benchmark::State& state) {
     uiktest::FakeApp app;
     QuietHost host;
     Set3DEditorHost(&host);
+    QzParsePluginDll(ZELK_BIN_PATH "/Plugins");
     QzLevel* level = CreateQzLevel("Level");
     QzSetCurrentLevel(level);
     QzScene* scene = QzGetCurrentScene();

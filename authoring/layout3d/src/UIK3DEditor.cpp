@@ -41,83 +41,6 @@ CUIK3DEditor* gEditor = nullptr;
 CUIKEditor* Make3DEditor() { return new CUIK3DEditor; }
 CUIKEditorRegistration gRegistration("3DEditor", Make3DEditor);
 
-struct ToolRow {
-    const char* name;
-    const char* caption;
-    const char* description;
-    int states;
-    int (*handler)(CUIKAction*, int, void*);
-    int temporary;
-    int axisOptions;
-};
-
-// The tools of the layout in table order. The handlers of the tools this
-// folder does not hold are installed by their own files through
-// SetLayoutToolHandler before the editor is made.
-ToolRow gTools[kToolCount] = {
-    {"--NONE--", "", "", 0, nullptr, 0, 0},
-    {"Move", "D\xC3\xA9placement", "D\xC3\xA9placement d'une entit\xC3\xA9 3D", 6, MoveTool, 0, 1},
-    {"Rotate", "", "", 0, nullptr, 0, 1},
-    {"Scale", "Mise \xC3\xA0 l'echelle", "Mise \xC3\xA0 l'echelle d'une entit\xC3\xA9 3D", 6, ScaleTool, 0, 1},
-    {"Orbit", "", "", 0, nullptr, 1, 0},
-    {"Dolly", "", "", 0, nullptr, 1, 0},
-    {"Roll", "", "", 0, nullptr, 1, 0},
-    {"Select", "", "", 5, SelectTool, 0, 0},
-    {"CameraFov", "", "", 0, nullptr, 1, 0},
-    {"CameraZoom", "", "", 0, nullptr, 0, 0},
-    {"CameraPan", "", "", 0, nullptr, 1, 0},
-    {"CreateCamera", "", "", 0, nullptr, 0, 0},
-    {"CreateLight", "", "", 0, nullptr, 0, 0},
-    {"CreateFrame", "", "", 0, nullptr, 0, 0},
-    {"CreateCurve", "", "", 0, nullptr, 0, 0},
-    {"RenderSetup", "", "", 0, nullptr, 0, 0},
-    {"AddPoints", "", "", 0, nullptr, 0, 0},
-    {"InsertPoints", "", "", 0, nullptr, 0, 0},
-    {"EditPoints", "", "", 0, nullptr, 0, 1},
-    {"DeletePoints", "", "", 0, nullptr, 0, 0},
-    {"FilterBox", "", "", 0, nullptr, 0, 0},
-    {"GridSetup", "", "", 0, nullptr, 0, 0},
-    {"SnapShotBox", "", "", 0, nullptr, 0, 0},
-};
-
-const char* const kStatusTexts[37] = {"Select Objects",
-                                      "Select or Move Objects",
-                                      "Move Selected Objects",
-                                      "Moving Objects",
-                                      "Select or Scale Objects",
-                                      "Scale Selected Objects",
-                                      "Scaling Objects (Free)",
-                                      "Scaling Objects (Volumetric)",
-                                      "Scaling Objects (Uniform)",
-                                      "Select or Rotate Objects",
-                                      "Rotate Selected Objects",
-                                      "Rotating Objects",
-                                      "Orbit around selection",
-                                      "Orbit around target",
-                                      "Orbit viewpoint",
-                                      "Orbiting around selection",
-                                      "Orbiting around target",
-                                      "Orbiting viewpoint",
-                                      "Dolly camera",
-                                      "Moving camera (Z Axis)",
-                                      "Roll camera",
-                                      "Rolling camera",
-                                      "Pan camera",
-                                      "Moving camera (XY Plane)",
-                                      "Change the Field Of View",
-                                      "Changing the Field Of View",
-                                      "Zoom camera",
-                                      "Zooming camera",
-                                      "Zooming on selection",
-                                      "Zooming all scene",
-                                      "Add curve points",
-                                      "Insert points on curve",
-                                      "Edit curve points",
-                                      "Moving curve points",
-                                      "Delete curve points",
-                                      "Pick an entity",
-                                      ""};
-
 bool IsMenuButtonId(UINT id) { return id == 10 || id == 20 || id == 27 || id == 39; }
 
 void AddCombo(CUIKComboBox* list, QzObject* object) {
@@ -134,12 +57,6 @@ int FindItem(CUIKComboBox* list, QZ_ID id) {
 }
 
 }  // namespace
-
-void SetLayoutToolHandler(int tool, int (*handler)(CUIKAction*, int, void*), int states) {
-    if (tool <= 0 || tool >= kToolCount) return;
-    gTools[tool].handler = handler;
-    gTools[tool].states = states;
-}
 
 CUIK3DEditor* Get3DEditor() { return gEditor; }
 
@@ -170,17 +87,13 @@ void HelperRecordArray::Reset() {
 // ------------------------------------------------------------ life
 
 CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(kUIK3DEditorGuid, set, window) {
-    m_worldSize.Max = WyVector(-1e6f, -1e6f, -1e6f);
-    m_worldSize.Min = WyVector(1e6f, 1e6f, 1e6f);
+    m_settings.worldSize.Max = WyVector(-1e6f, -1e6f, -1e6f);
+    m_settings.worldSize.Min = WyVector(1e6f, 1e6f, 1e6f);
     SetClassID(UIK_CLASS_3DEDITOR);
     SetName("3DEditor");
     SetUnique(1);
     SetIndestructible(1);
-    POINT p{0, 0};
-    Get3DEditorHost()->GetCursorPos(&p);
-    ResetInteractionState(1);
-    m_cursorScreenX = p.x;
-    m_cursorScreenY = p.y;
+    ResetState(1);
     InitLayoutTools();
     ResetSettings();
     CreateAuthorHelpers();
@@ -192,6 +105,13 @@ CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(
 }
 
 CUIK3DEditor::~CUIK3DEditor() {
+    if (m_toolWindow) {
+        // The open tool box no longer reaches the views.
+        m_toolWindow->Hide();
+        m_toolWindow->SetMessageHook(nullptr);
+        m_toolWindow->Release();
+        m_toolWindow = nullptr;
+    }
     for (int i = 0; i < GetLayoutViewCount(); ++i) GetLayoutView(i)->DetachEditor();
     CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
     if (actions) {
@@ -221,181 +141,6 @@ void CUIK3DEditor::DeleteDrawBuffers() {
     m_drawSpecular = nullptr;
     m_drawIndices = nullptr;
     m_drawData = nullptr;
-}
-
-void CUIK3DEditor::ResetInteractionState(int full) {
-    QzObjectArray** lists[] = {&m_frames,
-                               &m_cameras,
-                               &m_lights,
-                               &m_currentCurvePoints,
-                               &m_curves,
-                               &m_framesShownInPlay,
-                               &m_camerasShownInPlay,
-                               &m_lightsShownInPlay,
-                               &m_curvesShownInPlay,
-                               &m_cameraConesShown,
-                               &m_lightConesShown,
-                               &m_selection,
-                               &m_playHelpers};
-    for (QzObjectArray** l : lists) {
-        if (full)
-            *l = nullptr;
-        else if (*l)
-            (*l)->Clear();
-    }
-    m_toolWindow = nullptr;
-    m_pickRequestView = nullptr;
-    m_mouseButtons = 0;
-    m_mouseX = m_mouseY = -1;
-    m_mouseDeltaX = m_mouseDeltaY = 0;
-    m_ctrlDown = m_shiftDown = m_altDown = 0;
-    m_dragOverView = 0;
-    m_setupPickMode = 0;
-    m_mouseWindow = nullptr;
-    m_pickResult = QzPICKRESULT{};
-    m_dropTargetId = 0;
-    m_picked2dEntityId = m_picked3dEntityId = m_pickedCharacterId = 0;
-    m_pickedMeshId = m_pickedMaterialId = m_pickedTextureId = 0;
-    m_picked3dEntitySelected = m_picked2dEntitySelected = m_pickedCharacterSelected = 0;
-    m_resumeToolButton = m_currentToolButton = 0;
-    m_resumeTool = m_currentTool = m_requestedTool = m_auxTool = 0;
-    m_currentToolOption = m_resumeToolOption = 0;
-    m_selectionLocked = 0;
-    m_rubberBandActive = 0;
-    for (int& v : m_rubberBand) v = 0;
-    m_selectionGroupId = static_cast<QZ_ID>(-1);
-    m_selectionWasEmpty = 1;
-}
-
-void CUIK3DEditor::InitLayoutTools() {
-    if (!m_drawPositions) {
-        m_drawVertexCapacity = m_drawIndexCapacity = 256;
-        m_drawPositions = new WyVector[256]();
-        for (int i = 0; i < 256; ++i) m_drawPositions[i] = WyVector(0, 0, 0);
-        m_drawColors = new std::uint32_t[256]();
-        m_drawSpecular = new std::uint32_t[256]();
-        m_drawIndices = new std::uint16_t[256]();
-        m_drawData = new WyDrawPrimitiveData{};
-        m_drawData->VertexCount = 0;
-        m_drawData->Transform = 1;
-        m_drawData->Lighting = 0;
-        m_drawData->Positions = m_drawPositions;
-        m_drawData->PositionStride = 12;
-        m_drawData->Colors = m_drawColors;
-        m_drawData->ColorStride = 4;
-        layout3d::SetLastFlag(m_drawData, 1);
-    }
-    for (QzObjectArray** l : {&m_frames, &m_cameras, &m_lights, &m_currentCurvePoints, &m_curves, &m_framesShownInPlay,
-                              &m_camerasShownInPlay, &m_lightsShownInPlay, &m_curvesShownInPlay, &m_cameraConesShown,
-                              &m_lightConesShown, &m_selection, &m_playHelpers, &m_authorCameras})
-        if (!*l) *l = CreateQzObjectArray();
-    const char* views[5] = {"Perspective View", "Top View", "Front View", "Right View", "Orthographic View"};
-    const char* refs[6] = {"Local", "World", "View", "Parent", "Ref.Grid", "Select"};
-    const char* shades[3] = {"Wireframe", "Flat", "Gouraud"};
-    const char* layers[8] = {"No Layer", "Layer 1", "Layer 2", "Layer 3", "Layer 4", "Layer 5", "Layer 6", "Hidden"};
-    const char* fogs[4] = {"None", "Exponential", "Exponential Squared", "Linear"};
-    for (int i = 0; i < 5; ++i) m_viewCameraNames[i] = views[i];
-    for (int i = 0; i < 6; ++i) m_referenceNames[i] = refs[i];
-    for (int i = 0; i < 3; ++i) m_shadeModeNames[i] = shades[i];
-    for (int i = 0; i < 8; ++i) m_layerNames[i] = layers[i];
-    for (int i = 0; i < 4; ++i) m_fogModeNames[i] = fogs[i];
-    for (int i = 0; i < 37; ++i) m_toolStatusTexts[i] = kStatusTexts[i];
-    CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
-    for (int i = 0; i < kToolCount; ++i) {
-        m_toolNames[i] = gTools[i].name;
-        m_toolCaptions[i] = gTools[i].caption;
-        m_toolDescriptions[i] = gTools[i].description;
-        m_toolStateCounts[i] = gTools[i].states;
-        m_toolHandlers[i] = gTools[i].handler;
-        m_toolIsTemporary[i] = gTools[i].temporary;
-        m_toolHasAxisOptions[i] = gTools[i].axisOptions;
-        // A tool whose handler is not built is not registered: starting it
-        // is refused (-11) rather than run without a callback.
-        if (actions && (i == 0 || m_toolHandlers[i]))
-            actions->CreateAction(m_toolNames[i], m_toolCaptions[i], m_toolDescriptions[i], m_toolHandlers[i],
-                                  m_toolStateCounts[i], nullptr, 0);
-    }
-    // Fixed projections of the helper drawing: field of view pi/4, near 1,
-    // far 5000.
-    const float f = 0.7853982f, n = 1.0f, far = 5000.0f, k = 1.0f / (far - n);
-    WyMatrix p;
-    for (auto& row : p.m)
-        for (float& e : row) e = 0;
-    p.m[0][0] = std::cos(f / 2) / std::sin(f / 2);
-    p.m[1][1] = p.m[0][0] * 4.0f / 3.0f;
-    p.m[2][2] = far * k;
-    p.m[2][3] = 1;
-    p.m[3][2] = n * p.m[2][2];
-    m_perspectiveProjection = p;
-    WyMatrix o;
-    Wy3DMatrixIdentity(&o);
-    o.m[0][0] = 0.05f;
-    o.m[1][1] = 0.05f;
-    o.m[2][2] = k;
-    o.m[3][2] = -n * k;
-    m_orthoProjection = o;
-}
-
-void CUIK3DEditor::ResetSettings() {
-    m_authorRealTimeNotifications = 0;
-    m_playerRealTimeNotifications = 0;
-    m_authorRenderTypeIndex = m_authorRenderType = 2;
-    m_authorRenderTextured = 1;
-    m_authorRenderWireframe = 0;
-    m_playerRenderTypeIndex = m_playerRenderType = 2;
-    m_playerRenderTextured = 1;
-    m_playerRenderWireframe = 0;
-    m_fullScreenDriver = 0;
-    m_fullScreenMode = -1;
-    m_playerAutoFullScreen = 0;
-    m_showWorldAxisAuthor = m_showGridAuthor = m_showObjectAxisAuthor = 1;
-    m_showFramesAuthor = m_showCurvesAuthor = m_showLightsAuthor = m_showCamerasAuthor = 1;
-    m_showFramesPlayer = m_showCurvesPlayer = m_showLightsPlayer = m_showCamerasPlayer = 0;
-    m_showDescriptions = 1;
-    m_showSelectionInPlayer = 1;
-    m_strictSelection = 0;
-    m_autoShowLightCone = m_autoShowCameraCone = 1;
-    m_autoShowEntitiesInPlayer = 0;
-    m_autoShowSetup = 1;
-    m_updateCursorInPlayer = 1;
-    m_objectRotateStep = 5.0f;
-    m_objectScaleStep = 5.0f;
-    m_cameraRotateStep = 1.0f;
-    m_cameraTranslateStep = 1.0f;
-    m_cameraZoomStep = 10.0f;
-    m_cameraOrthoZoomStep = 0.1f;
-    m_cameraRollStep = 5.0f;
-    m_cameraFovStep = 1.0f;
-    m_cameraPlaneDistance = 30.0f;
-    m_cameraPlaneDistanceOrtho = 1000.0f;
-    m_freeCameraOrbitType = 0;
-    m_freeCameraOrbitValue = 10.0f;
-    m_orbitSelectionType = 0;
-    m_frameZoomPercentage = 60.0f;
-    m_cameraZoomPercentage = 80.0f;
-    m_lightZoomPercentage = 80.0f;
-    m_curvePointZoomPercentage = 10.0f;
-    m_constantFrame = m_constantCamera = m_constantLight = m_constantCurvePoint = 0;
-    m_worldSize.Max = WyVector(1e6f, 1e6f, 1e6f);
-    m_worldSize.Min = WyVector(-1e6f, -1e6f, -1e6f);
-    m_selectionBoxColor = 0xFFFFFFFF;
-    m_gridXSections = m_gridYSections = 20;
-    m_gridXStep = m_gridYStep = 10.0f;
-    m_gridColor = 0xFFFFFFFF;
-    m_gridOrientation = 5;
-    m_gridSnap = 0;
-    for (int i = 0; i < kToolCount; ++i) m_toolAxisMask[i] = m_toolReference[i] = 0;
-    m_toolAxisMask[kToolMove] = 5;
-    m_toolAxisMask[kToolRotate] = 2;
-    m_toolAxisMask[kToolScale] = 3;
-    m_toolAxisMask[18] = 5;
-    m_toolReference[kToolMove] = 1;
-    m_toolReference[18] = 1;
-    // The helper records start again at their first room in every view.
-    for (int i = 0; i < GetLayoutViewCount(); ++i) GetLayoutView(i)->m_helpers.Reset();
-    m_helperRecords = nullptr;
-    m_helperRecordCount = 0;
-    m_helperRecordCapacity = 500;
 }
 
 // ------------------------------------------------------------ views
@@ -580,7 +325,7 @@ void CUIK3DEditor::HandleClearBefore() {
         m_toolWindow->Release();
         m_toolWindow = nullptr;
     }
-    ResetInteractionState(0);
+    ResetState(0);
     for (int i = 0; i < GetLayoutViewCount(); ++i) {
         CUIK3DLayoutView* view = GetLayoutView(i);
         if (CUIKButton* lock = view->GetButton(kLayoutLockSelection)) lock->SetCheck(0);
@@ -792,58 +537,9 @@ void CUIK3DEditor::ShowSceneCurves(int authoring) {
         auto* c = static_cast<Qz3dEntity*>(curves->GetData());
         if (!c) continue;
         if (authoring)
-            c->Show(m_showCurvesAuthor);
+            c->Show(m_settings.showCurvesAuthorMode);
         else
-            c->Show(m_showCurvesPlayer || m_curvesShownInPlay->IDFind(c->GetID()) ? 1 : 0);
+            c->Show(m_settings.showCurvesPlayerMode || m_curvesShownInPlay->IDFind(c->GetID()) ? 1 : 0);
     }
     DeleteQzObjectArray(curves);
-}
-
-void CUIK3DEditor::ShowToolStatus(int index) {
-    CUIK3DEditorHost* host = Get3DEditorHost();
-    if (index == 36) {
-        m_savedToolStatus = index;
-        host->SetStatusActionText(m_toolStatusTexts[35]);
-        return;
-    }
-    if (index == 37) index = m_savedToolStatus == 36 ? 0 : m_savedToolStatus;
-    if (index >= 1 && index <= 35) {
-        m_savedToolStatus = index;
-        host->SetStatusActionText(m_toolStatusTexts[index - 1]);
-    } else {
-        host->SetStatusActionText(nullptr);
-    }
-}
-
-int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {
-    CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr;
-    if (!actions || tool < 0 || tool >= kToolCount) return 0;
-    const int displaced = m_currentTool;
-    const UINT displacedButton = m_currentToolButton;
-    const int displacedOption = m_currentToolOption;
-    m_requestedTool = tool;
-    if (m_currentTool > 0) actions->StopAction(m_toolNames[m_currentTool]);
-    if (m_auxTool > 0) {
-        actions->StopAction(m_toolNames[m_auxTool]);
-        m_auxTool = 0;
-    }
-    if (displaced > 0 && (m_toolIsTemporary[tool] || (tool == kToolCameraZoom && (option == 2 || option == 3)))) {
-        m_resumeTool = displaced;
-        m_resumeToolButton = static_cast<std::uint16_t>(displacedButton);
-        m_resumeToolOption = displacedOption;
-    }
-    m_currentTool = tool;
-    m_currentToolButton = static_cast<std::uint16_t>(buttonId);
-    m_currentToolOption = option;
-    m_requestedTool = 0;
-    if (tool > 0 && m_toolView) actions->StartAction(m_toolNames[tool], m_toolView);
-    return 1;
-}
-
-int CUIK3DEditor::EndTool(int tool) {
-    if (tool != m_currentTool || tool <= 0) return 0;
-    if (CUIKActionManager* actions = GetUIKApp() ? GetUIKApp()->GetActionManager() : nullptr)
-        actions->StopAction(m_toolNames[tool]);
-    m_currentTool = 0;
-    return 1;
 }

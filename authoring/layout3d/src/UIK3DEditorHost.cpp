@@ -10,6 +10,8 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "mfc/afxwnd.h"
+#include "registry/profile.h"
+#include "registry/registry.h"
 
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEditor.h"
@@ -107,8 +109,66 @@ void CUIK3DEditorHost::DeleteObjects(QzObjectArray* objects, CUIKEditor* sender)
     }
 }
 
+namespace {
+
+// The application's profile: its own when it has set its registry key,
+// else the same key reached directly.
+constexpr const char* kCompany = "Quendral";
+constexpr const char* kProduct = "Zelk 1.0";
+
+CWinApp* ProfileApp() {
+    CWinApp* app = AfxGetApp();
+    return app && app->m_pszRegistryKey ? app : nullptr;
+}
+
+RegistryProfile DirectProfile() {
+    RegistryProfile p(kProduct);
+    p.SetRegistryKey(kCompany);
+    return p;
+}
+
+}  // namespace
+
 void CUIK3DEditorHost::WriteProfileInt(const char* section, const char* key, int value) {
-    if (CWinApp* app = AfxGetApp()) app->WriteProfileInt(section, key, value);
+    if (CWinApp* app = ProfileApp())
+        app->WriteProfileInt(section, key, value);
+    else
+        DirectProfile().WriteProfileInt(section, key, value);
+}
+
+int CUIK3DEditorHost::GetProfileInt(const char* section, const char* key, int fallback) {
+    if (CWinApp* app = ProfileApp()) return static_cast<int>(app->GetProfileInt(section, key, fallback));
+    return static_cast<int>(DirectProfile().GetProfileInt(section, key, fallback));
+}
+
+std::string CUIK3DEditorHost::GetProfileString(const char* section, const char* key, const char* fallback) {
+    if (CWinApp* app = ProfileApp()) return static_cast<const char*>(app->GetProfileString(section, key, fallback));
+    return DirectProfile().GetProfileString(section, key, fallback);
+}
+
+void CUIK3DEditorHost::WriteProfileString(const char* section, const char* key, const char* value) {
+    if (CWinApp* app = ProfileApp())
+        app->WriteProfileString(section, key, value);
+    else
+        DirectProfile().WriteProfileString(section, key, value);
+}
+
+bool CUIK3DEditorHost::TakeProfileValue(const char* section, const char* key, int* value) {
+    if (!section || !key || !value) return false;
+    const std::string path = std::string("Software\\") + kCompany + "\\" + kProduct + "\\" + section;
+    HKEY k = nullptr;
+    if (RegOpenKeyExA(HKEY_CURRENT_USER, path.c_str(), 0, KEY_ALL_ACCESS, &k) != ERROR_SUCCESS) return false;
+    DWORD type = 0, size = sizeof(std::int32_t);
+    std::int32_t read = 0;
+    const bool taken =
+        RegQueryValueExA(k, key, nullptr, &type, reinterpret_cast<LPBYTE>(&read), &size) == ERROR_SUCCESS &&
+        size == sizeof read;
+    if (taken) {
+        *value = read;
+        RegDeleteValueA(k, key);
+    }
+    RegCloseKey(k);
+    return taken;
 }
 
 int CUIK3DEditorHost::OpenSetupEditor(const char* name, std::uint32_t, std::uint32_t, QzObject*, QzObject*, int) {

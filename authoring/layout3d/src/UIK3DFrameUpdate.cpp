@@ -184,33 +184,8 @@ void CUIK3DEditor::UpdateFrame(int render) {
                 } else if (CUIKButton* b = tv->GetButton(button)) {
                     b->SetCheck(1);
                 }
-                if (m_toolHasAxisOptions[tool]) {
-                    const int mask = m_toolAxisMask[tool];
-                    CUIKMenuButton* plane = tv->GetItemMenuButton(kLayoutCombiAxis);
-                    const int item = mask == 3 ? 0 : mask == 6 ? 1 : mask == 5 ? 2 : -1;
-                    if (item >= 0) {
-                        if (plane) {
-                            plane->SelectItem(item);
-                            plane->SetCheck(1);
-                        }
-                        for (UINT id : {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis})
-                            if (CUIKButton* b = tv->GetButton(id)) b->SetCheck(0);
-                    } else {
-                        if (plane) {
-                            plane->SelectItem(0);
-                            plane->SetCheck(0);
-                        }
-                        const int bits[3] = {1, 2, 4};
-                        const UINT ids[3] = {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis};
-                        for (int k = 0; k < 3; ++k)
-                            if (CUIKButton* b = tv->GetButton(ids[k])) b->SetCheck((mask & bits[k]) ? 1 : 0);
-                    }
-                    if (CUIKComboBox* refs = tv->GetItemComboBox(kLayoutAxisSelect)) {
-                        const int ref = m_toolReference[tool];
-                        if (ref >= 0 && ref < 6) refs->SelectString(m_referenceNames[ref]);
-                    }
-                }
             }
+            ApplyConstraintDisplay(tv, tool);
             s.actions->StartAction(m_toolNames[tool], m_toolView);
         }
     }
@@ -291,7 +266,8 @@ void CUIK3DEditor::UpdateFrame(int render) {
     if (m_authoringMode) return;
 
     // 13. The setups' real-time refresh while playing.
-    if (m_playerRealTimeNotifications && !fullScreen && s.notifyCounter >= m_playerRealTimeNotifications) {
+    if (m_settings.playerRealTimeNotifications && !fullScreen &&
+        s.notifyCounter >= m_settings.playerRealTimeNotifications) {
         s.notifyCounter = 0;
         SendUINotificationToClass(UIK_CLASS_SETUPEDITOR, 47, this, nullptr);
     }

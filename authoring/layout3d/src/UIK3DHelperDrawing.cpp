@@ -167,23 +167,25 @@ void HelperPass::DrawMesh(Qz3dEntity* e, QZ_ID meshId) {
 }
 
 void HelperPass::Frames() {
-    QzObjectArray* list = ListOf(e_->m_showFramesAuthor, e_->m_showFramesPlayer, e_->m_frames, e_->m_framesShownInPlay);
+    QzObjectArray* list = ListOf(e_->m_settings.showFramesAuthorMode, e_->m_settings.showFramesPlayerMode, e_->m_frames,
+                                 e_->m_framesShownInPlay);
     if (!list) return;
-    const float D = Divisor(e_->m_frameZoomPercentage);
+    const float D = Divisor(e_->m_settings.frameZoomPercentage);
     for (list->Reset(); !list->EndOfList(); list->Next()) {
         QzObject* o = list->GetData();
         if (!Usable(o) || static_cast<Qz3dEntity*>(o)->GetCurrentMesh()) continue;
         auto* f = static_cast<Qz3dEntity*>(o);
-        Scaling s = BeginScale(f, e_->m_constantFrame, D);
+        Scaling s = BeginScale(f, e_->m_settings.constantFrame, D);
         DrawMesh(f, e_->m_tplFrame);
         EndScale(s);
     }
 }
 
 void HelperPass::Lights() {
-    QzObjectArray* list = ListOf(e_->m_showLightsAuthor, e_->m_showLightsPlayer, e_->m_lights, e_->m_lightsShownInPlay);
+    QzObjectArray* list = ListOf(e_->m_settings.showLightsAuthorMode, e_->m_settings.showLightsPlayerMode, e_->m_lights,
+                                 e_->m_lightsShownInPlay);
     if (!list) return;
-    const float D = Divisor(e_->m_lightZoomPercentage);
+    const float D = Divisor(e_->m_settings.lightZoomPercentage);
     for (list->Reset(); !list->EndOfList(); list->Next()) {
         QzObject* o = list->GetData();
         if (!Usable(o) || !QzIsChildClassOf(o, QZCID_LIGHT)) continue;
@@ -243,7 +245,7 @@ void HelperPass::Lights() {
         } else if (type != 1 && type != 4) {
             TargetLine(P);
         }
-        Scaling s = BeginScale(light, e_->m_constantLight, D);
+        Scaling s = BeginScale(light, e_->m_settings.constantLight, D);
         if (s.done) SetWorld(light);
         if (!light->GetCurrentMesh()) {
             const QZ_ID meshes[5] = {0, e_->m_tplPoint, e_->m_tplSpot, e_->m_tplDirectional, e_->m_tplParallel};
@@ -251,7 +253,7 @@ void HelperPass::Lights() {
         }
         if (type >= 2 && type <= 4 && target && Mesh(e_->m_tplLightTarget) && !target->GetCurrentMesh() &&
             target->IsVisible()) {
-            Scaling ts = BeginScale(target, e_->m_constantLight, D);
+            Scaling ts = BeginScale(target, e_->m_settings.constantLight, D);
             DrawMesh(target, e_->m_tplLightTarget);
             EndScale(ts);
         }
@@ -261,10 +263,10 @@ void HelperPass::Lights() {
 
 void HelperPass::Cameras() {
     for (int i = 0; i < 18; ++i) e_->m_drawColors[i] = kWhite;
-    QzObjectArray* list =
-        ListOf(e_->m_showCamerasAuthor, e_->m_showCamerasPlayer, e_->m_cameras, e_->m_camerasShownInPlay);
+    QzObjectArray* list = ListOf(e_->m_settings.showCamerasAuthorMode, e_->m_settings.showCamerasPlayerMode,
+                                 e_->m_cameras, e_->m_camerasShownInPlay);
     if (!list) return;
-    const float D = Divisor(e_->m_cameraZoomPercentage);
+    const float D = Divisor(e_->m_settings.cameraZoomPercentage);
     for (list->Reset(); !list->EndOfList(); list->Next()) {
         QzObject* o = list->GetData();
         if (o == camera_ || !Usable(o) || !QzIsChildClassOf(o, QZCID_CAMERA)) continue;
@@ -292,11 +294,11 @@ void HelperPass::Cameras() {
         } else {
             TargetLine(P);
         }
-        Scaling s = BeginScale(cam, e_->m_constantCamera, D);
+        Scaling s = BeginScale(cam, e_->m_settings.constantCamera, D);
         if (s.done) SetWorld(cam);
         if (!cam->GetCurrentMesh()) DrawMesh(cam, e_->m_tplCamera);
         if (target && Mesh(e_->m_tplCameraTarget) && !target->GetCurrentMesh() && target->IsVisible()) {
-            Scaling ts = BeginScale(target, e_->m_constantCamera, D);
+            Scaling ts = BeginScale(target, e_->m_settings.constantCamera, D);
             DrawMesh(target, e_->m_tplCameraTarget);
             EndScale(ts);
         }
@@ -305,20 +307,22 @@ void HelperPass::Cameras() {
 }
 
 void HelperPass::CurvePoints() {
-    if (e_->m_authoringMode && !e_->m_showCurvesAuthor) return;
-    const float D = Divisor(e_->m_curvePointZoomPercentage);
+    if (e_->m_authoringMode && !e_->m_settings.showCurvesAuthorMode) return;
+    const float D = Divisor(e_->m_settings.curvePointZoomPercentage);
     QzObjectArray* curves = e_->m_curves;
     for (curves->Reset(); !curves->EndOfList(); curves->Next()) {
         QzObject* o = curves->GetData();
         if (!Usable(o) || !QzIsChildClassOf(o, QZCID_CURVE)) continue;
-        if (!e_->m_authoringMode && !e_->m_showCurvesPlayer && !e_->m_curvesShownInPlay->IDFind(o->GetID())) continue;
+        if (!e_->m_authoringMode && !e_->m_settings.showCurvesPlayerMode &&
+            !e_->m_curvesShownInPlay->IDFind(o->GetID()))
+            continue;
         auto* curve = static_cast<QzCurve*>(o);
         if (curve->IsAllOutsideFrustrum()) continue;
         for (int i = 0; i < curve->GetControlPointCount(); ++i) {
             QzCurvePoint* q = curve->GetControlPoint(i);
             if (!q || q->GetCurrentMesh()) continue;
             if (e_->m_authoringMode && e_->m_currentCurvePoints->IDFind(q->GetID())) continue;
-            Scaling s = BeginScale(q, e_->m_constantCurvePoint, D);
+            Scaling s = BeginScale(q, e_->m_settings.constantCurvePoint, D);
             DrawMesh(q, e_->m_tplCurvePoint);
             EndScale(s);
         }
@@ -333,7 +337,7 @@ void HelperPass::CurvePoints() {
         QzCurve* curve = q->GetCurve();
         if (!curve || !curve->IsInScene(scene_, nullptr) || !curve->IsVisible() || curve->IsAllOutsideFrustrum())
             continue;
-        Scaling s = BeginScale(q, e_->m_constantCurvePoint, D);
+        Scaling s = BeginScale(q, e_->m_settings.constantCurvePoint, D);
         DrawMesh(q, e_->m_tplCurrentCurvePoint);
         EndScale(s);
     }
@@ -418,7 +422,7 @@ void HelperPass::DropTargetBox() {
 
 void HelperPass::ObjectAxes() {
     QzObjectArray* sel = e_->m_selection;
-    if (!e_->m_showObjectAxisAuthor || sel->GetCount() == 0) return;
+    if (!e_->m_settings.showObjectAxisAuthorMode || sel->GetCount() == 0) return;
     const WyVector v[6] = {{0, 0, 0}, {1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {0, 0, 0}, {0, 0, 1}};
     const std::uint32_t c[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
     for (int i = 0; i < 6; ++i) {
@@ -438,7 +442,7 @@ void HelperPass::ObjectAxes() {
 
 void HelperPass::Gizmo() {
     QZ_ID labels[3] = {e_->m_axisLabelX, e_->m_axisLabelY, e_->m_axisLabelZ};
-    if (!e_->m_authoringMode || !e_->m_showWorldAxisAuthor) {
+    if (!e_->m_authoringMode || !e_->m_settings.showWorldAxisAuthorMode) {
         if (!gLabelsMoved) {
             for (QZ_ID id : labels)
                 if (QzObject* o = id ? QzGetObject(id) : nullptr)

@@ -113,16 +113,7 @@ void CUIK3DLayoutView::PrepareContext(int) {
 
 void CUIK3DLayoutView::ResetBackground() { ResetBackgroundMaterial(); }
 
-int CUIK3DLayoutView::EndSetupPick(int code) {
-    if (code != 3) return 0;
-    ++m_setupPickEnds;
-    if (m_3dEditor && m_3dEditor->m_setupPickMode) {
-        m_3dEditor->ShowToolStatus(37);
-        m_3dEditor->m_setupPickMode = 0;
-        m_3dEditor->m_pickRequestView = nullptr;
-    }
-    return 1;
-}
+int CUIK3DLayoutView::EndSetupPick(int code) { return code == 3 ? PickForSetup(3) : 0; }
 
 CUIKComboBox* CUIK3DLayoutView::GetComboBox(UINT id) {
     CUIKWindow* w = GetWindow();

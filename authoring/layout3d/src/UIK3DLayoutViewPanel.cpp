@@ -463,8 +463,9 @@ int CUIK3DLayoutView::CloseView() {
 void CUIK3DLayoutView::ApplyRenderMode() {
     QzRenderContext* rc = GetRenderContext();
     if (!rc || !m_3dEditor) return;
-    rc->SetGlobalRenderMode(static_cast<WyShadeType>(m_3dEditor->m_authorRenderType),
-                            m_3dEditor->m_authorRenderTextured, m_3dEditor->m_authorRenderWireframe);
+    rc->SetGlobalRenderMode(static_cast<WyShadeType>(m_3dEditor->m_settings.authorShadeType),
+                            m_3dEditor->m_settings.authorRenderTypeTextured,
+                            m_3dEditor->m_settings.authorRenderTypeWireframe);
 }
 
 void CUIK3DLayoutView::ResetBackgroundMaterial() {
@@ -547,7 +548,7 @@ void CUIK3DLayoutView::UpdateCursor() {
     CUIK3DEditor* e = m_3dEditor;
     if (!e) return;
     if (GetWindow() && !IsShown()) return;
-    if (!e->m_authoringMode && !e->m_updateCursorInPlayer) return;
+    if (!e->m_authoringMode && !e->m_settings.updateCursorInPlayerMode) return;
     bool forced = false;
     int c = 104;
     const bool over = m_renderWindow && e->m_mouseWindow == m_renderWindow;
@@ -615,7 +616,7 @@ void CUIK3DLayoutView::UpdateCursor() {
         } else if (e->m_auxTool == kToolSelect) {
             if (has3d || has2d) c = 331;
         }
-        if (e->m_setupPickMode) c = (has3d || has2d) ? 331 : 104;
+        if (e->m_setupPickMode) c = PickForSetup(1) ? 331 : 104;
     }
     if (c == gLastCursorId && !forced) return;
     HCURSOR h = CursorOf(c);

@@ -50,7 +50,7 @@ void CUIK3DEditor::SetAuthoringMode(int mode) {
             host->RestoreMainWindow();
         }
         m_fullScreenContextId = 0;
-        if (m_showWorldAxisAuthor)
+        if (m_settings.showWorldAxisAuthorMode)
             for (QZ_ID id : {m_axisLabelX, m_axisLabelY, m_axisLabelZ})
                 if (Qz2dEntity* l = Label(id)) l->Show(1);
         if (m_showGridAuthor)
@@ -65,7 +65,7 @@ void CUIK3DEditor::SetAuthoringMode(int mode) {
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(kKeyReleaseWaitMs);
         WaitKeyUp(VK_RETURN, deadline);
         WaitKeyUp(VK_MENU, deadline);
-        if (m_showWorldAxisAuthor)
+        if (m_settings.showWorldAxisAuthorMode)
             for (QZ_ID id : {m_axisLabelX, m_axisLabelY, m_axisLabelZ})
                 if (Qz2dEntity* l = Label(id)) l->Show(0);
         if (Qz3dEntity* grid = Entity(m_gridEntityId)) grid->Show(0);
@@ -92,15 +92,15 @@ void CUIK3DEditor::SetAuthoringMode(int mode) {
         QzRenderContext* rc = view->GetRenderContext();
         if (!rc) continue;
         if (mode) {
-            rc->SetGlobalRenderMode(static_cast<WyShadeType>(m_authorRenderType), m_authorRenderTextured,
-                                    m_authorRenderWireframe);
+            rc->SetGlobalRenderMode(static_cast<WyShadeType>(m_settings.authorShadeType),
+                                    m_settings.authorRenderTypeTextured, m_settings.authorRenderTypeWireframe);
         } else {
-            rc->SetGlobalRenderMode(static_cast<WyShadeType>(m_playerRenderType), m_playerRenderTextured,
-                                    m_playerRenderWireframe);
+            rc->SetGlobalRenderMode(static_cast<WyShadeType>(m_settings.playerShadeType),
+                                    m_settings.playerRenderTypeTextured, m_settings.playerRenderTypeWireframe);
             view->EndSetupPick(3);
         }
     }
-    if (!mode && m_playerAutoFullScreen) {
+    if (!mode && m_settings.playerAutoFullScreen) {
         if (!m_toolView) m_toolView = GetLayoutView(0);
         host->ToggleFullScreen();
         return;

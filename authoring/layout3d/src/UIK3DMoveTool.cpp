@@ -2,6 +2,7 @@
 // the constrained axes of a reference frame, by cutting the mouse ray with a
 // plane through the grabbed point; a right press cancels the drag. Also the
 // axis controls of a view, which the tools with axis options share.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -9,6 +10,8 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzCamera.h"
+#include "Qz2/QzLight.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "layout3d/UIK3DEditor.h"
@@ -298,7 +301,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
 
 void Cancel(CUIK3DEditor* e) {
     MoveRecord& r = Rec();
-    const bool notify = e->m_authorRealTimeNotifications != 0;
+    const bool notify = e->m_settings.authorRealTimeNotifications != 0;
     if (r.perObject) {
         for (size_t i = 0; i < r.objects.size(); ++i) {
             Qz3dEntity* o = Entity(r.objects[i]);
@@ -394,7 +397,7 @@ void Step(CUIK3DEditor* e, CUIK3DLayoutView* view) {
         pivot->Translate(&delta, nullptr, 0);
         Panes(r.pivotStart + delta);
     }
-    if (e->m_authorRealTimeNotifications)
+    if (e->m_settings.authorRealTimeNotifications)
         for (QZ_ID id : r.objects)
             if (Qz3dEntity* o = Entity(id)) SendUINotification(16, e, o);
     e->InvalidateLayoutViews();
@@ -402,27 +405,105 @@ void Step(CUIK3DEditor* e, CUIK3DLayoutView* view) {
 
 }  // namespace
 
+namespace {
+
+// The world box of an entity shown only through a helper mesh: the mesh's
+// local box placed as the helper was drawn last (or at scale 1), all eight
+// corners taken to world space.
+WyBbox HelperBox(CUIK3DEditor* ed, Qz3dEntity* e, QzMesh* const* helpers) {
+    WyMatrix saved;
+    e->GetWorldMatrix(saved);
+    WyVector savedScale;
+    const HelperRecord* drawn = nullptr;
+    for (int i = 0; ed->m_helperRecords && i < ed->m_helperRecordCount && !drawn; ++i)
+        if (ed->m_helperRecords[i].entity == e->GetID()) drawn = &ed->m_helperRecords[i];
+    if (drawn) {
+        e->SetWorldMatrix(drawn->world, 1);
+    } else {
+        e->GetScale(&savedScale);
+        WyVector ones(1, 1, 1);
+        e->SetScale(&ones, 0);
+    }
+    // helpers: frame, camera target, light target, point, spot,
+    // directional, parallel, camera, curve point.
+    QzMesh* mesh = nullptr;
+    const std::uint32_t flags = e->GetFlags();
+    if (flags & kFrameEntityFlag)
+        mesh = helpers[0];
+    else if (flags & 0x200)
+        mesh = helpers[1];
+    else if (flags & 0x100)
+        mesh = helpers[2];
+    if (QzIsChildClassOf(e, QZCID_LIGHT)) {
+        const int type = static_cast<int>(static_cast<QzLight*>(static_cast<QzObject*>(e))->GetType());
+        if (type >= 1 && type <= 4) mesh = helpers[2 + type];
+    }
+    if (QzIsChildClassOf(e, QZCID_CAMERA)) mesh = helpers[7];
+    if (QzIsChildClassOf(e, QZCID_CURVEPOINT)) mesh = helpers[8];
+    WyBbox local;
+    local.Reset();
+    if (mesh) mesh->GetLocalBox(&local);
+    WyBbox b;
+    b.Reset();
+    if (local.IsValid())
+        for (int c = 0; c < 8; ++c) {
+            const WyVector corner((c & 1) ? local.Max.x : local.Min.x, (c & 2) ? local.Max.y : local.Min.y,
+                                  (c & 4) ? local.Max.z : local.Min.z);
+            WyVector w;
+            e->Transform(&w, &corner, nullptr);
+            b.Merge(w);
+        }
+    if (drawn)
+        e->SetWorldMatrix(saved, 1);
+    else
+        e->SetScale(&savedScale, 0);
+    return b;
+}
+
+}  // namespace
+
 int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box) {
     if (!selection || selection->GetCount() == 0) return 0;
+    CUIK3DEditor* ed = Get3DEditor();
+    if (!ed) return 0;
+    QzMesh* helpers[9];
+    const QZ_ID ids[9] = {ed->m_tplFrame,    ed->m_tplCameraTarget, ed->m_tplLightTarget,
+                          ed->m_tplPoint,    ed->m_tplSpot,         ed->m_tplDirectional,
+                          ed->m_tplParallel, ed->m_tplCamera,       ed->m_tplCurvePoint};
+    for (int i = 0; i < 9; ++i) {
+        QzObject* o = ids[i] ? QzGetObject(ids[i]) : nullptr;
+        if (!o || !QzIsChildClassOf(o, QZCID_MESH)) return 0;
+        helpers[i] = static_cast<QzMesh*>(o);
+    }
     WyBbox all;
     all.Reset();
+    int n = 0;
     for (selection->Reset(); !selection->EndOfList(); selection->Next()) {
         QzObject* o = selection->GetData();
         if (!o || !QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
         auto* e = static_cast<Qz3dEntity*>(o);
         WyBbox b;
-        e->GetBoundingBox(&b, 0);
-        if (!b.IsValid()) {
-            // No extent of its own (a frame, a light...): its position.
-            WyVector p;
-            e->GetPosition(&p, nullptr);
-            b.Min = b.Max = p;
+        b.Reset();
+        if (!(e->GetBeObjectFlags() & kLayoutKnownFlag) || e->GetCurrentMesh()) {
+            if (e->GetClassID() == QZCID_CHARACTER)
+                e->GetHierarchicalBox(&b, 0);
+            else
+                e->GetBoundingBox(&b, 0);
+        } else {
+            b = HelperBox(ed, e, helpers);
         }
         all.Merge(b);
+        ++n;
     }
-    if (!all.IsValid()) return 0;
-    if (centre) *centre = all.GetCenter();
+    if (n == 0) return 0;
+    const WyBbox& world = ed->m_settings.worldSize;
+    all.Min =
+        WyVector(std::max(all.Min.x, world.Min.x), std::max(all.Min.y, world.Min.y), std::max(all.Min.z, world.Min.z));
+    all.Max =
+        WyVector(std::min(all.Max.x, world.Max.x), std::min(all.Max.y, world.Max.y), std::min(all.Max.z, world.Max.z));
     if (box) *box = all;
+    if (centre)
+        *centre = WyVector((all.Max.x + all.Min.x) / 2, (all.Max.y + all.Min.y) / 2, (all.Max.z + all.Min.z) / 2);
     return 1;
 }
 
@@ -588,7 +669,7 @@ int MoveTool(CUIKAction* action, int state, void* data) {
             return 0;
         }
         if (e->m_mouseButtons == 0) {
-            if (r.arrays && !r.objects.empty()) Reattach(e, e->m_authorRealTimeNotifications == 0);
+            if (r.arrays && !r.objects.empty()) Reattach(e, e->m_settings.authorRealTimeNotifications == 0);
             FreeArrays();
             ShowReadyStatus(e);
             action->SetState(3);

@@ -355,7 +355,7 @@ void DrawOverlayCallback(QzRenderContext*, void* argument) {
         draw(c.nv, c.ni);
     }
     // World-axis gizmo.
-    if (e->m_showWorldAxisAuthor && e->m_authoringMode) {
+    if (e->m_settings.showWorldAxisAuthorMode && e->m_authoringMode) {
         const std::uint32_t colors[3] = {0xFFFF0000, 0xFF00FF00, 0xFF0000FF};
         for (int i = 0; i < 12; ++i) {
             e->m_drawColors[i] = colors[i / 4];

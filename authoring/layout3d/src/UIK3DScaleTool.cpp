@@ -288,7 +288,7 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         return 0;
     }
     case 4: {
-        const bool notify = e->m_authorRealTimeNotifications != 0;
+        const bool notify = e->m_settings.authorRealTimeNotifications != 0;
         if (e->m_mouseButtons == 3) {
             if (r.perObject) {
                 for (size_t i = 0; i < r.objects.size(); ++i)
@@ -325,7 +325,7 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         view->GetViewRect(&rect);
         const float width = static_cast<float>(rect.right - rect.left);
         const float height = static_cast<float>(rect.bottom - rect.top);
-        const float step = e->m_objectScaleStep;
+        const float step = e->m_settings.objectScaleStep;
         const float d = (width > 0 ? static_cast<float>(e->m_mouseDeltaX) / width * step : 0) +
                         (height > 0 ? static_cast<float>(e->m_mouseDeltaY) / height * step : 0);
         r.factor = ScaleFactor(r.mode, r.constraint, d);

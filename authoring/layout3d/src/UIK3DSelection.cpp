@@ -75,7 +75,7 @@ void CUIK3DEditor::RemoveFromSelection(QzObject* object, int force) {
     m_selection->Remove(object);
 }
 
-int CUIK3DEditor::GetSelectionCount() const { return m_selection ? m_selection->GetCount() : 0; }
+int CUIK3DEditor::GetSelectionCount() { return m_selection ? m_selection->GetCount() : 0; }
 
 QzObject* CUIK3DEditor::GetSelectedObject(int index) const { return m_selection ? m_selection->Seek(index) : nullptr; }
 

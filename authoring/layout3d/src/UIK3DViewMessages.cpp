@@ -406,6 +406,9 @@ LRESULT CUIK3DLayoutView::HandleCommand(UINT id, UINT code) {
     case 39:
         PlaneConstraint(false);
         break;
+    case kLayoutCreateGrid:
+        CreateGridObject();
+        break;
     case 15:
         if (code == 1) {
             CUIKComboBox* box = GetComboBox(id);
@@ -703,7 +706,10 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
     case WM_LBUTTONUP:
         if (GetWindow()) GetWindow()->SetFocus();
         ::ReleaseCapture();
-        if (e->m_setupPickMode) EndSetupPick(3);
+        if (e->m_setupPickMode) {
+            PickForSetup(2);
+            PickForSetup(3);
+        }
         e->m_mouseButtons &= ~1;
         e->m_mouseWindow = window;
         return 0;
@@ -759,7 +765,7 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         rc->Resize(0, 0);
         return 0;
     case WM_SETCURSOR:
-        if ((e->m_authoringMode == 1 || e->m_updateCursorInPlayer) && LOWORD(lParam) == HTCLIENT &&
+        if ((e->m_authoringMode == 1 || e->m_settings.updateCursorInPlayerMode) && LOWORD(lParam) == HTCLIENT &&
             !IsDragInProgress()) {
             UpdateCursor();
             return 1;

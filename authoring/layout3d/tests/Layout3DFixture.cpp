@@ -2,6 +2,7 @@
 
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzPlugin.h"
 
 #include <unistd.h>
 
@@ -39,6 +40,16 @@ CUIKWrapper* MakeMenuButton(const CUIKString& name, const RECT& rect, COLORREF, 
 
 }  // namespace
 
+CUIKWindow* FakeHost::CreateToolBox(ToolBox kind, CUIKWindow* parent) {
+    toolBoxes.push_back(kind);
+    auto* w = new CUIKWindow;
+    if (w->Create("Tool Box", RECT{0, 0, 120, 80}, parent, 0, 0, 0) != 0) {
+        w->Release();
+        return nullptr;
+    }
+    return w;
+}
+
 void Layout::StartLayout(const Options& o) {
     qztest::EngineOptions eo;
     eo.shown = true;
@@ -47,12 +58,18 @@ void Layout::StartLayout(const Options& o) {
     if (o.recording) eo.renderEngines = RecordingRenderEngines();
     engine = std::make_unique<qztest::Engine>(eo);
     ASSERT_TRUE(engine->Started());
+    // The file loader reads the interface templates; the ".x" plug-in lets
+    // the editor start.
+    if (o.plugins) {
+        ASSERT_EQ(QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str()), 0);
+    }
     Set3DEditorHost(&host);
     level = CreateQzLevel("Level");
     ASSERT_NE(level, nullptr);
     QzSetCurrentLevel(level);
     scene = QzGetCurrentScene();
     ASSERT_NE(scene, nullptr);
+    if (o.beforeEditor) o.beforeEditor();
     editor = new CUIK3DEditor;
     view = static_cast<CUIK3DLayoutView*>(editor->CreateView("3D Layout"));
     ASSERT_NE(view, nullptr);

@@ -10,6 +10,7 @@
 
 #include <array>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,8 +68,17 @@ public:
         return 1;
     }
     int IsSavePrefsOnExit() override { return savePrefsOnExit; }
+    // The program folder holding Data/interface.qob: the build's own unless
+    // a test makes a variant.
+    CUIKString GetApplicationDirectory() override { return CUIKString(appDir.c_str()); }
+    void ExitProgram() override { ++exits; }
+    CUIKWindow* CreateToolBox(ToolBox kind, CUIKWindow* parent) override;
+    std::string appDir = zelktest::BinDir().string();
+    int exits = 0;
+    std::vector<ToolBox> toolBoxes;
     void WriteProfileInt(const char* section, const char* key, int value) override {
         profile.push_back(std::string(section) + "/" + key + "=" + std::to_string(value));
+        CUIK3DEditorHost::WriteProfileInt(section, key, value);
     }
     int savePrefsOnExit = 0;
     std::vector<std::string> profile;
@@ -94,6 +104,10 @@ public:
 std::string RecordingRenderEngines();
 
 struct Options {
+    // The program's plug-ins registered before the editor is made.
+    bool plugins = true;
+    // Runs on the started engine just before the editor is made.
+    std::function<void()> beforeEditor;
     bool recording = false;
     bool window = true;
     int width = 200;

@@ -164,7 +164,7 @@ TEST_F(HelpersOnMesa, TheGizmoSitsInTheLowerLeftOfTheCameraViewport) {
 TEST_F(HelpersOnMesa, TurningTheGizmoOffMovesTheLabelsAwayOnce) {
     auto* label = static_cast<Qz2dEntity*>(QzGetObject(editor->m_axisLabelX));
     ASSERT_NE(label, nullptr);
-    editor->m_showWorldAxisAuthor = 0;
+    editor->m_settings.showWorldAxisAuthorMode = 0;
     Draw();
     int x = 0, y = 0;
     label->GetPosition(&x, &y);

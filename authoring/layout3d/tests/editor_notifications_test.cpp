@@ -205,7 +205,7 @@ TEST_F(Modes, PlayWithoutSelectionShownKeepsOnlyWhatIsDrawn) {
     for (QzObject* o :
          {static_cast<QzObject*>(light), static_cast<QzObject*>(material), static_cast<QzObject*>(object)})
         editor->m_selection->InsertRear(o);
-    editor->m_showSelectionInPlayer = 0;
+    editor->m_settings.showSelectionInPlayerMode = 0;
     editor->UpdateHelperLists(7);
     ASSERT_EQ(editor->m_selection->GetCount(), 1);
     EXPECT_EQ(editor->m_selection->Seek(0), object);

@@ -133,7 +133,7 @@ TEST_F(PickFrame, SetupsHearEveryThirdFrameWhilePlayingButNotInFullScreen) {
     app.center->AddObserver(&setup, 47);
     editor->m_authoringMode = 0;
     editor->SetViewsAlwaysRender(1);
-    editor->m_playerRealTimeNotifications = 3;
+    editor->m_settings.playerRealTimeNotifications = 3;
     for (int i = 0; i < 9; ++i) editor->UpdateFrame(1);
     EXPECT_EQ(setup.heard, 3);
     editor->m_fullScreenContextId = rc->GetID();

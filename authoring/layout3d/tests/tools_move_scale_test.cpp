@@ -35,7 +35,7 @@ protected:
     void Start(int tool) {
         ASSERT_EQ(editor->SetCurrentTool(tool, tool == kToolMove ? kLayoutMoveButton : kLayoutScaleMenu,
                                          tool == kToolScale ? 1 : 0),
-                  1);
+                  0);
         Pass();
     }
     void Pass() { app.actions->ProcessActions(); }

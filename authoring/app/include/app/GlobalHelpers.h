@@ -162,8 +162,8 @@ int IsDebugMode();
 // Runs the application's exit, destroys the main frame and ends the
 // process with exit code 0.
 [[noreturn]] void ExitProgram();
-// Makes the application the 3D layout editor's host: the editor's
-// full-screen requests reach the application's command.
+// Makes the application the 3D layout editor's host (status panes,
+// editors, folders, message boxes, exit, full screen, tool-box windows).
 void InstallLayout3DHost();
 // A word of the application nothing else touches; the setter answers the
 // previous one.

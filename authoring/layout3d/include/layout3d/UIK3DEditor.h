@@ -32,6 +32,7 @@
 #include "Wy3D/Wy3DRecords.h"
 #include "app/Layout3DShortcuts.h"
 #include "app/PermanentEditors.h"
+#include "app/PreferencesSetupWindowOwners.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKString.h"
@@ -68,7 +69,12 @@ enum : int {
     kToolScale = 3,
     kToolSelect = 7,
     kToolCameraZoom = 9,
+    kToolRenderSetup = 15,
     kToolAddPoints = 16,
+    kToolEditPoints = 18,
+    kToolFilterBox = 20,
+    kToolGridSetup = 21,
+    kToolSnapShotBox = 22,
     kToolDeletePoints = 19,
     kToolCount = 23,
 };
@@ -104,7 +110,10 @@ protected:
     virtual QzObjectArray* ShortcutSelection() = 0;
 };
 
-class CUIK3DEditor : public CUIKEditor, public CUIK3DEditorServices, public CUIK3DShortcutsAdapter {
+class CUIK3DEditor : public CUIKEditor,
+                     public CUIK3DEditorServices,
+                     public CUIK3DShortcutsAdapter,
+                     public CUIKPrefs3DEditor {
 public:
     CUIK3DEditor(CUIKEntitySet* set = nullptr, CUIKWindow* window = nullptr);
     ~CUIK3DEditor() override;
@@ -117,11 +126,35 @@ public:
     int FirstAvailableViewName(CUIKString*) override { return 0; }
     int NextAvailableViewName(CUIKString*) override { return 0; }
     int AvailableView() override { return 0; }
-    int ResetPreferences() override {
-        ResetSettings();
-        return 0;
-    }
-    virtual void ResetSettings();
+    // The layout's state chunk (0xF0F0AAAA) in a composition's interface
+    // data: 1 when written / read, 0 when there is no chunk or identifier.
+    int LoadInterfaceData(QzInterfaceObjectManager* data) override;
+    int SaveInterfaceData(QzInterfaceObjectManager* data) override;
+    // The "3D Layout" section of the profile: read and applied, written,
+    // or every setting back to its default without the profile; each 1.
+    int LoadPreferences() override { return LoadSettings(); }
+    int SavePreferences() override { return SaveSettings(); }
+    int ResetPreferences() override { return ResetSettings(); }
+    virtual int LoadSettings();
+    virtual int SaveSettings();
+    virtual int ResetSettings();
+    // The fog (1-5), ambient light (6) and background colour (7) of the
+    // views' render contexts, one 32-bit word (floats for 3-5): read from
+    // the tool view's context (0 without one), written to every view's.
+    void GetRenderSetting(int which, void* value) override;
+    void SetRenderSetting(int which, const void* value) override;
+
+    // --- what the preferences window reaches
+    CUIK3DLayoutSettings& Settings() override { return m_settings; }
+    Qz2dEntity* GetDebugEntity() override;
+    QZ_ID GetGridObjectID() override { return m_gridEntityId; }
+    QzRenderContext* GetMainViewRenderContext() override;
+    int GetLayoutViewContextCount() override;
+    QzRenderContext* GetLayoutViewContext(int index) override;
+    PreferencesSetupWindow* GetPreferencesWindow() override { return m_preferencesWindow; }
+    void SetPreferencesWindow(PreferencesSetupWindow* window) override { m_preferencesWindow = window; }
+    CUIKWindow* GetMainViewWindow() override;
+    CUIKMessageHook* GetMainView() override;
     void UpdateFrame(int render) override;
 
     // --- picking
@@ -132,7 +165,7 @@ public:
     // --- modes and redraw
     void SetAuthoringMode(int mode) override;
     int IsAuthoringMode() override { return m_authoringMode; }
-    int IsShowSelectionInPlayerMode() override { return m_showSelectionInPlayer; }
+    int IsShowSelectionInPlayerMode() override { return m_settings.showSelectionInPlayerMode; }
     void UpdateHelperLists(int request) override;
     void SetViewsAlwaysRender(int flag) override;
     void InvalidateLayoutViews() override;
@@ -154,9 +187,16 @@ public:
 
     // --- tools
     void ShowAxisControls(CUIK3DLayoutView* view, int show);
+    // Makes a row of the tool table current, or switches it off when it
+    // already is; always 0.
     int SetCurrentTool(int tool, UINT buttonId, int option);
+    // Stops the tool when it is the current one; always 0.
     int EndTool(int tool);
-    void ShowToolStatus(int index);
+    // Status text `id` (1-37) in the action pane; 36 puts the text showing
+    // aside, 37 brings it back; any other id clears the pane.
+    void ShowToolStatus(int id);
+    // The axis buttons, plane menu and coordinate box for the tool.
+    void ApplyConstraintDisplay(CUIK3DLayoutView* view, int tool);
     void ShowSelectionStatus(QzObjectArray* selection);
 
     // --- drawing services
@@ -164,19 +204,31 @@ public:
     void AddHelperRecord(const HelperRecord& record);
 
     // --- lists and author helpers
-    void ResetInteractionState(int full);
+    // The working fields back to their start values: 1 from the
+    // constructor (nothing allocated yet), 0 before a clear-all (what is
+    // allocated is kept and emptied).
+    void ResetState(int firstTime);
+    // The tool table, the option lists, the helper-drawing scratch, the
+    // check for an import/export plug-in of ".x" files (the program ends
+    // without one) and the fixed projections.
     void InitLayoutTools();
+    // The view cameras, sprites, templates (the program ends without
+    // them), pivot, reference grid and camera plane.
     void CreateAuthorHelpers();
+    // Orients the reference grid by the "Grid Orientation" setting.
+    void PlaceReferenceGrid() override;
+    // Rebuilds the grid's line mesh from the grid settings.
+    void BuildReferenceGridMesh() override;
     void ForgetObject(QzObject* object, int flag);
     // Drops the ids of objects that no longer exist from the lists.
     void ForgetDeletedObjects();
     void PrepareCurveHelpers(QzCurve* curve);
-    void ShowSceneCurves(int authoring);
+    void ShowSceneCurves(int authoring) override;
     int ClearSelection(int mode, int notify, int force);
     void AddToSelection(QzObject* object, int force);
     void AddObjectsToSelection(QzObjectArray* objects, int force);
-    void RemoveFromSelection(QzObject* object, int force);
-    int GetSelectionCount() const;
+    void RemoveFromSelection(QzObject* object, int force) override;
+    int GetSelectionCount() override;
     QzObject* GetSelectedObject(int index) const;
     int IsSelectionLocked() override { return m_selectionLocked; }
 
@@ -192,7 +244,7 @@ public:
     // application show the object in it (page: 0, 4, 6 or -1).
     void OpenSetupForObject(QzObject* object, int page);
     void SetRenderMode(int mode) override { SetAuthoringMode(mode); }
-    void SetSelectionLocked(int flag);
+    void SetSelectionLocked(int flag) override;
     CUIK3DLayoutView* GetToolView() const { return m_toolView; }
     void SetToolView(CUIK3DLayoutView* view) { m_toolView = view; }
     // Each layout view of the editor in list order (UI class 0xC0000026).
@@ -207,8 +259,6 @@ public:
     QzObjectArray* m_filterResultA = nullptr;
     CUIK3DLayoutView* m_toolView = nullptr;
     CUIKView* m_pickRequestView = nullptr;
-    int m_authorRealTimeNotifications = 0;
-    int m_playerRealTimeNotifications = 0;
     QzObjectArray* m_frames = nullptr;
     QzObjectArray* m_cameras = nullptr;  // the user's cameras ("AuthorCameras")
     QzObjectArray* m_lights = nullptr;
@@ -271,36 +321,11 @@ public:
     int m_resumeToolOption = 0;
     int m_toolReference[kToolCount] = {};
     int m_authoringMode = 1;
-    int m_authorRenderTypeIndex = 2;
-    int m_authorRenderType = 2;
-    int m_authorRenderTextured = 1;
-    int m_authorRenderWireframe = 0;
-    int m_playerRenderTypeIndex = 2;
-    int m_playerRenderType = 2;
-    int m_playerRenderTextured = 1;
-    int m_playerRenderWireframe = 0;
-    int m_fullScreenDriver = 0;
-    int m_fullScreenMode = -1;
-    int m_playerAutoFullScreen = 0;
-    int m_showWorldAxisAuthor = 1;
+    // The settings the preferences window shows, and three it does not.
+    CUIK3DLayoutSettings m_settings;
     int m_showGridAuthor = 1;
-    int m_showObjectAxisAuthor = 1;
-    int m_showFramesAuthor = 1;
-    int m_showCurvesAuthor = 1;
-    int m_showLightsAuthor = 1;
-    int m_showCamerasAuthor = 1;
-    int m_showFramesPlayer = 0;
-    int m_showCurvesPlayer = 0;
-    int m_showLightsPlayer = 0;
-    int m_showCamerasPlayer = 0;
     int m_showDescriptions = 1;
-    int m_showSelectionInPlayer = 1;
     int m_strictSelection = 0;
-    int m_autoShowLightCone = 1;
-    int m_autoShowCameraCone = 1;
-    int m_autoShowEntitiesInPlayer = 0;
-    int m_autoShowSetup = 1;
-    int m_updateCursorInPlayer = 1;
     CUIKString m_toolNames[kToolCount];
     CUIKString m_toolCaptions[kToolCount];
     CUIKString m_toolDescriptions[kToolCount];
@@ -308,28 +333,6 @@ public:
     int (*m_toolHandlers[kToolCount])(CUIKAction*, int, void*) = {};
     int m_toolIsTemporary[kToolCount] = {};
     int m_toolHasAxisOptions[kToolCount] = {};
-    float m_objectRotateStep = 5.0f;
-    float m_objectScaleStep = 5.0f;
-    float m_cameraRotateStep = 1.0f;
-    float m_cameraTranslateStep = 1.0f;
-    float m_cameraZoomStep = 10.0f;
-    float m_cameraOrthoZoomStep = 0.1f;
-    float m_cameraRollStep = 5.0f;
-    float m_cameraFovStep = 1.0f;
-    float m_cameraPlaneDistance = 30.0f;
-    float m_cameraPlaneDistanceOrtho = 1000.0f;
-    int m_freeCameraOrbitType = 0;
-    float m_freeCameraOrbitValue = 10.0f;
-    int m_orbitSelectionType = 0;
-    float m_frameZoomPercentage = 60.0f;
-    float m_cameraZoomPercentage = 80.0f;
-    float m_lightZoomPercentage = 80.0f;
-    float m_curvePointZoomPercentage = 10.0f;
-    int m_constantFrame = 0;
-    int m_constantCamera = 0;
-    int m_constantLight = 0;
-    int m_constantCurvePoint = 0;
-    WyBbox m_worldSize;
     QZ_ID m_axisLabelX = 0;
     QZ_ID m_axisLabelY = 0;
     QZ_ID m_axisLabelZ = 0;
@@ -349,13 +352,6 @@ public:
     int m_drawVertexCapacity = 0;
     int m_drawIndexCapacity = 0;
     float m_axisGizmoPoints[12][4] = {};
-    int m_gridXSections = 20;
-    int m_gridYSections = 20;
-    float m_gridXStep = 10.0f;
-    float m_gridYStep = 10.0f;
-    std::uint32_t m_gridColor = 0xFFFFFFFF;
-    int m_gridOrientation = 5;
-    int m_gridSnap = 0;
     QZ_ID m_tplCurvePoint = 0;
     QZ_ID m_tplCurrentCurvePoint = 0;
     QZ_ID m_tplSpot = 0;
@@ -385,10 +381,10 @@ public:
     float m_overlayVertices[16][4] = {};
     // The selection was empty at the previous notification 38.
     int m_selectionWasEmpty = 1;
+    // The open preferences window (it clears this when it goes).
+    PreferencesSetupWindow* m_preferencesWindow = nullptr;
     // Render contexts the views made in this run ("ZELK_RenderContext%03d").
     int m_renderContextCounter = 0;
-    // The status index shown before "Pick an entity" (36).
-    int m_savedToolStatus = 0;
 
 protected:
     QzObjectArray* ShortcutSelection() override { return m_selection; }
@@ -408,3 +404,7 @@ private:
 
 // The one 3D layout editor of the application (null while none).
 CUIK3DEditor* Get3DEditor();
+// The status text shown last and the one put aside by "Pick an entity",
+// kept for the whole program.
+int GetLastToolStatus();
+int GetSavedToolStatus();

@@ -12,11 +12,14 @@
 #include <cstdint>
 #include <string>
 
+#include "Qz2/QzTypes.h"
 #include "uikit/UIKString.h"
 #include "win/windef.h"
 
 class CUIKEditor;
 class CUIKList;
+class CUIKView;
+class CUIKWindow;
 class QzObject;
 class QzObjectArray;
 
@@ -45,6 +48,12 @@ public:
     virtual void ToggleFullScreen() {}
     virtual void RestoreMainWindow() {}
 
+    // The side windows of the tool boxes, made over `parent` (hidden; the
+    // tool shows them). The preferences window opens on its rendering or
+    // reference-grid page; null when the application cannot make it.
+    enum ToolBox { kToolBoxRenderSetup, kToolBoxGridSetup, kToolBoxFilter, kToolBoxSnapShot };
+    virtual CUIKWindow* CreateToolBox(ToolBox, CUIKWindow*) { return nullptr; }
+
     // Hands a device context and rectangle of a layout view's window to
     // the snapshot editor.
     virtual void TakeSnapShots(HDC, const RECT&) {}
@@ -70,11 +79,36 @@ public:
     // The composition's modified flag.
     virtual int IsLevelModified() { return 0; }
     virtual void SetLevelModified(int) {}
+    // The profile ("Software\Quendral\Zelk 1.0" of the current user).
     virtual void WriteProfileInt(const char* section, const char* key, int value);
+    virtual int GetProfileInt(const char* section, const char* key, int fallback);
+    virtual std::string GetProfileString(const char* section, const char* key, const char* fallback);
+    virtual void WriteProfileString(const char* section, const char* key, const char* value);
+    // Reads a four-byte value straight from the section's key and deletes
+    // it; false (nothing changed) when the key or the value cannot be read.
+    virtual bool TakeProfileValue(const char* section, const char* key, int* value);
     // Shows the object in the named setup editor (editor and view classes
     // given), opening one when none shows it yet; `second` is the target of
     // a target camera or light, `page` the page asked (-1 the current one).
     // 1 when a new setup editor was opened for it.
+    // The objects an open setup editor shows, as the layout's state chunk
+    // keeps them: the grid of the grid editor (B 0), else its edited and
+    // second objects when they are behavioural objects (0 otherwise).
+    virtual void GetSetupObjects(CUIKEditor*, QZ_ID* a, QZ_ID* b) {
+        if (a) *a = 0;
+        if (b) *b = 0;
+    }
+    // Creates or reuses the setup editor of that GUID with its default view
+    // and shows A (and B) in it; false when no such editor can be made.
+    virtual bool RestoreSetup(QzGUID, QzObject*, QzObject*) { return false; }
+    // What a setup view waiting for an entity pick edits (null when not a
+    // behavioural object), and the picked object and its second one given
+    // to it.
+    virtual QzObject* GetSetupEditedObject(CUIKView*) { return nullptr; }
+    virtual void SetSetupObjects(CUIKView*, QzObject*, QzObject*) {}
+    // Finds or creates the grid editor and shows the grid's layers in its
+    // current view.
+    virtual void ShowGridSetup(QzObject*) {}
     virtual int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
                                 QzObject* second, int page);
 };

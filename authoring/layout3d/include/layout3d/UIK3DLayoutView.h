@@ -42,6 +42,7 @@ enum : UINT {
     kLayoutToolbarBitmap = 1024,
     kLayoutCombiAxis = 39,
     kLayoutLockSelection = 58,
+    kLayoutCreateGrid = 60,
     kLayoutButtonsBox = 64,
 };
 
@@ -103,6 +104,13 @@ public:
     void DetachEditor() { m_3dEditor = nullptr; }
     // Ends an entity pick a setup editor started in this view (code 3): 1.
     virtual int EndSetupPick(int code);
+    // The entity pick a setup view waits for: 1 tests whether a click now
+    // picks something for it (1 or 0), 2 gives it what lies under the
+    // mouse (0), 3 ends the pick (1).
+    int PickForSetup(int mode);
+    // A new grid "Grid%04d" (lowest free number) in front of the camera,
+    // announced, its setup opened when "Auto Show Setup" asks.
+    void CreateGridObject();
 
     // The controls of the view's window by id, null when absent.
     CUIKComboBox* GetComboBox(UINT id);

@@ -1,0 +1,139 @@
+// The ten template meshes, each a closed solid of our own: octahedra for
+// the points and targets, square pyramids for the spot and the camera's
+// lens, long and flat boxes for the directional and parallel lights, and a
+// three-armed solid for frames.
+#include "layout3d/InterfaceTemplates.h"
+
+#include <algorithm>
+#include <array>
+#include <cstdint>
+
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "WyVector.h"
+
+const char* const kInterfaceTemplateNames[kInterfaceTemplateCount] = {
+    "ZELK_CurvePoint", "ZELK_CurrentCurvePoint", "ZELK_Spot",   "ZELK_Directional",  "ZELK_Parallel",
+    "ZELK_Point",      "ZELK_LightTarget",       "ZELK_Camera", "ZELK_CameraTarget", "ZELK_Frame"};
+
+namespace {
+
+struct Solid {
+    std::vector<WyVector> points;
+    std::vector<std::array<int, 3>> faces;
+
+    // Appends another solid, its indices shifted.
+    void Add(const Solid& other) {
+        const int base = static_cast<int>(points.size());
+        points.insert(points.end(), other.points.begin(), other.points.end());
+        for (auto f : other.faces) faces.push_back({f[0] + base, f[1] + base, f[2] + base});
+    }
+};
+
+Solid Box(WyVector lo, WyVector hi) {
+    Solid s;
+    for (int i = 0; i < 8; ++i)
+        s.points.emplace_back((i & 1) ? hi.x : lo.x, (i & 2) ? hi.y : lo.y, (i & 4) ? hi.z : lo.z);
+    s.faces = {{0, 2, 1}, {1, 2, 3}, {4, 5, 6}, {5, 7, 6}, {0, 1, 4}, {1, 5, 4},
+               {2, 6, 3}, {3, 6, 7}, {0, 4, 2}, {2, 4, 6}, {1, 3, 5}, {3, 7, 5}};
+    return s;
+}
+
+Solid Octahedron(float r) {
+    Solid s;
+    s.points = {WyVector(r, 0, 0),  WyVector(-r, 0, 0), WyVector(0, r, 0),
+                WyVector(0, -r, 0), WyVector(0, 0, r),  WyVector(0, 0, -r)};
+    s.faces = {{0, 2, 4}, {2, 1, 4}, {1, 3, 4}, {3, 0, 4}, {2, 0, 5}, {1, 2, 5}, {3, 1, 5}, {0, 3, 5}};
+    return s;
+}
+
+// A square pyramid: base of half side `h` at z = 0, apex at z = `length`.
+Solid Pyramid(float h, float length) {
+    Solid s;
+    s.points = {WyVector(-h, -h, 0), WyVector(h, -h, 0), WyVector(h, h, 0), WyVector(-h, h, 0), WyVector(0, 0, length)};
+    s.faces = {{0, 2, 1}, {0, 3, 2}, {0, 1, 4}, {1, 2, 4}, {2, 3, 4}, {3, 0, 4}};
+    return s;
+}
+
+Solid Shifted(Solid s, WyVector by) {
+    for (WyVector& p : s.points) p = WyVector(p.x + by.x, p.y + by.y, p.z + by.z);
+    return s;
+}
+
+Solid Make(int index) {
+    switch (index) {
+    case 0:
+        return Octahedron(0.5f);
+    case 1:
+        return Octahedron(0.8f);
+    case 2: {
+        Solid s = Box(WyVector(-0.4f, -0.4f, -1.2f), WyVector(0.4f, 0.4f, 0));
+        s.Add(Pyramid(1.0f, 1.5f));
+        return s;
+    }
+    case 3: {
+        Solid s = Box(WyVector(-0.25f, -0.25f, -2.5f), WyVector(0.25f, 0.25f, 1.5f));
+        s.Add(Shifted(Pyramid(0.6f, 1.0f), WyVector(0, 0, 1.5f)));
+        return s;
+    }
+    case 4:
+        return Box(WyVector(-1.5f, -1.5f, -0.3f), WyVector(1.5f, 1.5f, 0.3f));
+    case 5:
+        return Octahedron(1.2f);
+    case 6:
+        return Octahedron(0.4f);
+    case 7: {
+        Solid s = Box(WyVector(-1.0f, -0.8f, -2.0f), WyVector(1.0f, 0.8f, 0.5f));
+        s.Add(Shifted(Pyramid(0.6f, 1.0f), WyVector(0, 0, 0.5f)));
+        return s;
+    }
+    case 8:
+        return Octahedron(0.35f);
+    default: {
+        Solid s = Box(WyVector(0, -0.1f, -0.1f), WyVector(2, 0.1f, 0.1f));
+        s.Add(Box(WyVector(-0.1f, 0, -0.1f), WyVector(0.1f, 2, 0.1f)));
+        s.Add(Box(WyVector(-0.1f, -0.1f, 0), WyVector(0.1f, 0.1f, 2)));
+        return s;
+    }
+    }
+}
+
+// Lights yellow, cameras blue, points and frames white.
+std::uint32_t ColourOf(int index) {
+    if (index >= 2 && index <= 6) return 0xFFFFFF00;
+    if (index == 7 || index == 8) return 0xFF4080FF;
+    if (index == 1) return 0xFFFF4040;
+    return 0xFFFFFFFF;
+}
+
+}  // namespace
+
+int BuildInterfaceTemplates(QzObjectArray* out, const std::vector<std::string>& leaveOut) {
+    if (!out) return 0;
+    int made = 0;
+    for (int i = 0; i < kInterfaceTemplateCount; ++i) {
+        if (std::find(leaveOut.begin(), leaveOut.end(), kInterfaceTemplateNames[i]) != leaveOut.end()) continue;
+        const Solid s = Make(i);
+        QzMesh* mesh = CreateQzMesh(kInterfaceTemplateNames[i]);
+        if (!mesh) continue;
+        mesh->SetVertexCount(static_cast<int>(s.points.size()));
+        for (size_t v = 0; v < s.points.size(); ++v) {
+            WyVector p = s.points[v];
+            mesh->SetVertexPosition(static_cast<int>(v), &p);
+            mesh->SetVertexColor(static_cast<int>(v), ColourOf(i));
+        }
+        mesh->SetFaceCount(static_cast<int>(s.faces.size()));
+        for (size_t f = 0; f < s.faces.size(); ++f)
+            mesh->SetFaceVertexIndex(static_cast<int>(f), s.faces[f][0], s.faces[f][1], s.faces[f][2]);
+        mesh->BuildFaceNormals();
+        mesh->BuildNormals();
+        out->InsertRear(mesh);
+        ++made;
+    }
+    return made;
+}
+
+QZERROR SaveInterfaceFile(const char* path, QzObjectArray* objects) {
+    return QzSave(path, "Zelk File Loader", objects, 0);
+}

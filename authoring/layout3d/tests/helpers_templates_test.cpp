@@ -1,0 +1,288 @@
+// The author helpers: the templates read from the program's interface
+// templates file (and variants of it made by the tests the same way the
+// build makes the real one), the view cameras and sprites, the reference
+// grid's line mesh and orientation, and the camera plane.
+#include <filesystem>
+
+#include "Layout3DFixture.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzSpriteText.h"
+#include "Qz2/QzTargetCamera.h"
+#include "layout3d/InterfaceTemplates.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+QzObject* Get(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
+
+class Helpers : public Layout {
+protected:
+    QZ_ID* TemplateField(int i) {
+        QZ_ID* fields[kInterfaceTemplateCount] = {&editor->m_tplCurvePoint,   &editor->m_tplCurrentCurvePoint,
+                                                  &editor->m_tplSpot,         &editor->m_tplDirectional,
+                                                  &editor->m_tplParallel,     &editor->m_tplPoint,
+                                                  &editor->m_tplLightTarget,  &editor->m_tplCamera,
+                                                  &editor->m_tplCameraTarget, &editor->m_tplFrame};
+        return fields[i];
+    }
+    QzMesh* GridMesh() { return static_cast<QzMesh*>(Get(editor->m_gridMeshId)); }
+};
+
+TEST_F(Helpers, TheBuildsFileGivesTenFlaggedTemplates) {
+    StartLayout();
+    EXPECT_EQ(host.exits, 0);
+    for (int i = 0; i < kInterfaceTemplateCount; ++i) {
+        QzObject* o = Get(*TemplateField(i));
+        ASSERT_NE(o, nullptr) << kInterfaceTemplateNames[i];
+        EXPECT_STREQ(o->GetName(), kInterfaceTemplateNames[i]);
+        EXPECT_EQ(static_cast<QzBeObject*>(o)->GetBeObjectFlags(), kInterfaceObjectFlag) << o->GetName();
+    }
+    EXPECT_EQ(host.fps, "NA");
+}
+
+TEST_F(Helpers, ViewCamerasAndSprites) {
+    StartLayout();
+    struct Case {
+        QZ_ID id;
+        const char* name;
+        int projection;
+        float zoom;
+        WyVector position;
+    };
+    const Case cases[] = {
+        {editor->m_perspectiveCameraId, "Perspective View", 1, 0, WyVector(0, 10, -50)},
+        {editor->m_topCameraId, "Top View", 2, 0.03f, WyVector(0, 1000, 0)},
+        {editor->m_frontCameraId, "Front View", 2, 0.03f, WyVector(0, 0, -1000)},
+        {editor->m_rightCameraId, "Right View", 2, 0.03f, WyVector(1000, 0, 0)},
+        {editor->m_orthoCameraId, "Orthographic View", 2, 0.01f, WyVector(0, 1000, 0)},
+    };
+    ASSERT_EQ(editor->m_authorCameras->GetCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        const Case& c = cases[i];
+        auto* camera = static_cast<QzCamera*>(Get(c.id));
+        ASSERT_NE(camera, nullptr) << c.name;
+        EXPECT_EQ(editor->m_authorCameras->Seek(i), camera) << c.name;
+        EXPECT_STREQ(camera->GetName(), c.name);
+        EXPECT_EQ(camera->GetBeObjectFlags(), kInterfaceObjectFlag) << c.name;
+        EXPECT_EQ(camera->GetProjectionType(), c.projection) << c.name;
+        WyVector p;
+        camera->GetPosition(&p);
+        EXPECT_FLOAT_EQ(p.x, c.position.x) << c.name;
+        EXPECT_FLOAT_EQ(p.y, c.position.y) << c.name;
+        EXPECT_FLOAT_EQ(p.z, c.position.z) << c.name;
+        if (c.projection == 2) {
+            EXPECT_FLOAT_EQ(camera->GetOrthographicZoom(), c.zoom) << c.name;
+            EXPECT_FLOAT_EQ(camera->GetFrontPlane(), 100) << c.name;
+        }
+    }
+    auto* perspective = static_cast<QzTargetCamera*>(Get(editor->m_perspectiveCameraId));
+    ASSERT_NE(perspective->GetTarget(), nullptr);
+    EXPECT_STREQ(perspective->GetTarget()->GetName(), "Perspective View_Target");
+    EXPECT_EQ(static_cast<QzTargetCamera*>(Get(editor->m_orthoCameraId))->GetTarget(), nullptr);
+
+    const struct {
+        QZ_ID id;
+        const char* name;
+        int shown;
+    } sprites[] = {{editor->m_axisLabelX, "ZELK_SpriteAxisX", 1},
+                   {editor->m_axisLabelY, "ZELK_SpriteAxisY", 1},
+                   {editor->m_axisLabelZ, "ZELK_SpriteAxisZ", 1},
+                   {editor->m_debugSprite, "ZELK_SpriteDebug", 0}};
+    for (const auto& s : sprites) {
+        auto* sprite = static_cast<QzSpriteText*>(Get(s.id));
+        ASSERT_NE(sprite, nullptr) << s.name;
+        EXPECT_STREQ(sprite->GetName(), s.name);
+        EXPECT_EQ(sprite->IsVisible(), s.shown) << s.name;
+        EXPECT_EQ(sprite->GetBeObjectFlags(), kInterfaceObjectFlag) << s.name;
+    }
+    auto* pivot = static_cast<Qz3dEntity*>(Get(editor->m_temporaryObjectId));
+    ASSERT_NE(pivot, nullptr);
+    EXPECT_STREQ(pivot->GetName(), "ZELK_Temporary Object");
+    EXPECT_EQ(pivot->IsPickable(), 0);
+}
+
+// Variants of the templates file, made as the build makes the real one.
+struct FileCase {
+    const char* label;
+    std::vector<std::string> leaveOut;
+    std::vector<std::string> extras;  // meshes added after the ten
+    const char* message;              // null: the program goes on
+};
+
+class TemplateFiles : public Helpers, public ::testing::WithParamInterface<FileCase> {
+protected:
+    void SetUp() override {
+        const FileCase& c = GetParam();
+        l3dtest::Options o;
+        o.beforeEditor = [this, &c] {
+            QzObjectArray* objects = CreateQzObjectArray();
+            BuildInterfaceTemplates(objects, c.leaveOut);
+            for (const std::string& name : c.extras) objects->InsertRear(CubeMesh(name.c_str(), 1));
+            std::filesystem::create_directories(folder.Path() / "Data");
+            ASSERT_EQ(SaveInterfaceFile((folder.Path() / "Data" / "interface.qob").string().c_str(), objects), 0);
+            // Only what the file holds is there when the editor reads it.
+            std::vector<QZ_ID> ids;
+            for (objects->Reset(); !objects->EndOfList(); objects->Next()) ids.push_back(objects->GetData()->GetID());
+            DeleteQzObjectArray(objects);
+            for (QZ_ID id : ids) QzDestroyObject(id);
+            host.appDir = folder.Path().string();
+            WinClearMessageBoxLog();
+        };
+        StartLayout(o);
+    }
+    zelktest::TempDir folder;
+};
+
+TEST_P(TemplateFiles, MissingTemplatesEndTheProgram) {
+    const FileCase& c = GetParam();
+    const auto log = WinMessageBoxLog();
+    if (!c.message) {
+        EXPECT_EQ(host.exits, 0);
+        EXPECT_TRUE(log.empty());
+        for (int i = 0; i < kInterfaceTemplateCount; ++i) EXPECT_NE(*TemplateField(i), 0) << i;
+        return;
+    }
+    EXPECT_EQ(host.exits, 1);
+    ASSERT_EQ(log.size(), 1u);
+    EXPECT_EQ(log[0].text, c.message);
+    EXPECT_EQ(log[0].caption, "Warning");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TemplateFiles,
+    ::testing::Values(
+        FileCase{
+            "TwoMissing",
+            {"ZELK_Directional", "ZELK_Frame"},
+            {},
+            "The following objects are missing from the interface.qob file:\n\n\tZELK_Directional\n\tZELK_Frame\n"},
+        FileCase{"CaseMatters",
+                 {"ZELK_Frame"},
+                 {"ZELK_frame"},
+                 "The following objects are missing from the interface.qob file:\n\n\tZELK_Frame\n"},
+        FileCase{"ExtraObjectsAreLeftAlone", {}, {"Other Mesh"}, nullptr},
+        FileCase{"EmptyFile",
+                 {"ZELK_CurvePoint", "ZELK_CurrentCurvePoint", "ZELK_Spot", "ZELK_Directional", "ZELK_Parallel",
+                  "ZELK_Point", "ZELK_LightTarget", "ZELK_Camera", "ZELK_CameraTarget", "ZELK_Frame"},
+                 {},
+                 "Interface objects file not found !!!! (Data/interface.qob)"}),
+    [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.label); });
+
+TEST_F(Helpers, ALaterTemplateOfTheSameNameWinsAndOthersKeepTheirFlags) {
+    zelktest::TempDir folder;
+    l3dtest::Options o;
+    o.beforeEditor = [&] {
+        QzObjectArray* objects = CreateQzObjectArray();
+        BuildInterfaceTemplates(objects);
+        objects->InsertRear(CubeMesh("ZELK_Camera", 2));
+        objects->InsertRear(CubeMesh("Other Mesh", 1));
+        std::filesystem::create_directories(folder.Path() / "Data");
+        ASSERT_EQ(SaveInterfaceFile((folder.Path() / "Data" / "interface.qob").string().c_str(), objects), 0);
+        std::vector<QZ_ID> ids;
+        for (objects->Reset(); !objects->EndOfList(); objects->Next()) ids.push_back(objects->GetData()->GetID());
+        DeleteQzObjectArray(objects);
+        for (QZ_ID id : ids) QzDestroyObject(id);
+        host.appDir = folder.Path().string();
+    };
+    StartLayout(o);
+    auto* camera = static_cast<QzMesh*>(Get(editor->m_tplCamera));
+    ASSERT_NE(camera, nullptr);
+    WyBbox box;
+    camera->GetLocalBox(&box);
+    EXPECT_FLOAT_EQ(box.Max.x, 2) << "the cube, loaded after the template of that name";
+}
+
+TEST_F(Helpers, ReferenceGridMeshFromItsSettings) {
+    StartLayout();
+    QzMesh* mesh = GridMesh();
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_STREQ(mesh->GetName(), "ZELK_Reference_Grid_Mesh");
+    struct Case {
+        int xs, zs;
+        float sx, sz;
+        int lines, vertices, nz;
+        float hx, hz;
+    };
+    const Case cases[] = {
+        {20, 20, 10, 10, 42, 80, 21, 100, 100}, {1, 1, 10, 10, 4, 4, 2, 5, 5}, {4, 2, 1.5f, 3, 8, 12, 3, 3, 3},
+        {0, 20, 10, 10, 8, 12, 3, 3, 3},   // a count of 0 keeps the previous mesh
+        {-1, 20, 10, 10, 8, 12, 3, 3, 3},  // and so does a negative one
+    };
+    for (const Case& c : cases) {
+        editor->m_settings.gridXSections = c.xs;
+        editor->m_settings.gridYSections = c.zs;
+        editor->m_settings.gridXStep = c.sx;
+        editor->m_settings.gridYStep = c.sz;
+        editor->m_settings.gridColor = 0xFF112233;
+        editor->BuildReferenceGridMesh();
+        ASSERT_EQ(mesh->GetLineCount(), c.lines) << c.xs << "x" << c.zs;
+        ASSERT_EQ(mesh->GetVertexCount(), c.vertices) << c.xs << "x" << c.zs;
+        const int nz = c.nz;
+        WyVector first, last;
+        mesh->GetVertexPosition(0, &first);
+        mesh->GetVertexPosition(2 * nz - 1, &last);
+        EXPECT_FLOAT_EQ(first.x, -c.hx);
+        EXPECT_FLOAT_EQ(first.z, -c.hz);
+        EXPECT_FLOAT_EQ(last.x, c.hx);
+        EXPECT_FLOAT_EQ(last.z, c.hz);
+        // The two borders of constant x join the first family's ends.
+        int a = 0, b = 0;
+        mesh->GetLine(c.lines - 1, &a, &b);
+        EXPECT_EQ(a, 1);
+        EXPECT_EQ(b, 2 * nz - 1);
+        EXPECT_EQ(mesh->GetVertexColor(c.vertices - 1), 0xFF112233u);
+    }
+}
+
+TEST_F(Helpers, GridOrientationSettingPlacesTheGrid) {
+    StartLayout();
+    auto* grid = static_cast<Qz3dEntity*>(Get(editor->m_gridEntityId));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetCurrentMesh(), GridMesh());
+    struct Step {
+        int orientation;
+        int pickable;
+        WyVector dir;
+    };
+    const Step steps[] = {{3, 0, WyVector(0, 1, 0)}, {8, 1, WyVector(0, 1, 0)}, {5, 0, WyVector(0, 0, 1)},
+                          {4, 0, WyVector(0, 0, 1)}, {6, 0, WyVector(0, 1, 0)}, {7, 0, WyVector(0, 1, 0)}};
+    for (const Step& s : steps) {
+        editor->m_settings.gridOrientation = s.orientation;
+        editor->PlaceReferenceGrid();
+        WyVector d, u;
+        grid->GetOrientation(&d, &u);
+        EXPECT_EQ(grid->IsPickable(), s.pickable) << s.orientation;
+        EXPECT_NEAR(d.x, s.dir.x, 1e-5) << s.orientation;
+        EXPECT_NEAR(d.y, s.dir.y, 1e-5) << s.orientation;
+        EXPECT_NEAR(d.z, s.dir.z, 1e-5) << s.orientation;
+    }
+}
+
+TEST_F(Helpers, CameraPlaneIsTwoSquaresScaledByTen) {
+    StartLayout();
+    auto* plane = static_cast<Qz3dEntity*>(Get(editor->m_cameraPlaneId));
+    auto* mesh = static_cast<QzMesh*>(Get(editor->m_cameraPlaneMeshId));
+    ASSERT_NE(plane, nullptr);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(plane->GetCurrentMesh(), mesh);
+    EXPECT_EQ(mesh->GetVertexCount(), 8);
+    EXPECT_EQ(mesh->GetFaceCount(), 4);
+    WyVector v;
+    mesh->GetVertexPosition(6, &v);
+    EXPECT_FLOAT_EQ(v.x, 1);
+    EXPECT_FLOAT_EQ(v.y, 2);
+    EXPECT_FLOAT_EQ(v.z, -1);
+    int a, b, c;
+    mesh->GetFaceVertexIndex(3, &a, &b, &c);
+    EXPECT_EQ(a, 4);
+    EXPECT_EQ(b, 7);
+    EXPECT_EQ(c, 6);
+    EXPECT_EQ(mesh->GetVertexColor(0), 0xFF808080u);
+    WyVector s;
+    plane->GetScale(&s);
+    EXPECT_FLOAT_EQ(s.x, 10);
+    EXPECT_EQ(plane->IsPickable(), 0);
+}
+
+}  // namespace
