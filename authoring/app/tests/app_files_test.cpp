@@ -274,8 +274,8 @@ TEST_F(AppFiles, AFileWithoutLevelGetsADefaultOneAndAFailedSaveStaysModified) {
 TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {
     std::string filter;
     BuildImportFilter(&filter);
-    // The program's folder holds the file plug-in, and the 3DS importer
-    // when that is built: the file plug-in's entry is always the object files.
+    // The program's folder holds the file plug-in, the ".x" mesh plug-in of
+    // the 3D layout editor, and the 3DS importer when that is built: the file plug-in's entry is always the object files.
     std::string expected;
     const int count = QzGetSaveLoadPluginsCount();
     ASSERT_GE(count, 1);
@@ -286,6 +286,8 @@ TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {
             expected += std::string("Zelk Object (*.qob)\0*.qob\0", 26);
         else if (reader == "Quendral Autodesk 3DS File Loader v1.0")
             expected += std::string("3d Studio File (*.3ds)\0*.3ds\0", 29);
+        else if (reader == "Zelk X Mesh Loader")
+            expected += std::string("Zelk Mesh Text File (*.x)\0*.x\0", 30);
         else
             ADD_FAILURE() << "unexpected plug-in " << reader;
     }

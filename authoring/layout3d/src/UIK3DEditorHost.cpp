@@ -50,6 +50,7 @@ void CUIK3DEditorHost::SetStatusFpsText(const char* text) {
 void CUIK3DEditorHost::SetStatusActionText(const char* text) {
     if (CUIKStatusBar* bar = Bar()) bar->SetActionText(text);
 }
+void CUIK3DEditorHost::PrintStatus(const char* text, int level) { ::PrintStatus(text, level); }
 void CUIK3DEditorHost::SetStatusSelectionText(const char* text) { ::SetStatusSelectionText(text); }
 
 void CUIK3DEditorHost::GetEditors(CUIKList* list, std::uint32_t classId) {

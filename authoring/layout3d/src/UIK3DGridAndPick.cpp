@@ -110,7 +110,7 @@ void CUIK3DLayoutView::CreateGridObject() {
     grid->ConstructMeshTexture(0.5f);
     char text[256];
     std::snprintf(text, sizeof text, "Grid '%s' created.", name.c_str());
-    PrintStatus(text, 0);
+    Get3DEditorHost()->PrintStatus(text, 0);
     if (e && e->m_settings.autoShowSetup) Get3DEditorHost()->ShowGridSetup(grid);
     if (e) e->InvalidateLayoutViews();
     SendUINotification(6, e, reinterpret_cast<void*>(static_cast<std::uintptr_t>(grid->GetID())));

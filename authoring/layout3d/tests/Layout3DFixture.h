@@ -72,6 +72,21 @@ public:
     // a test makes a variant.
     CUIKString GetApplicationDirectory() override { return CUIKString(appDir.c_str()); }
     void ExitProgram() override { ++exits; }
+    void PrintStatus(const char* text, int level) override { printed.push_back(std::to_string(level) + ":" + text); }
+    int IsLevelModified() override { return modified; }
+    void SetLevelModified(int m) override { modified = m; }
+    void ShowGridSetup(QzObject* grid) override { gridSetups.push_back(grid ? grid->GetID() : 0); }
+    QzObject* GetSetupEditedObject(CUIKView*) override { return QzGetObject(edited); }
+    void SetSetupObjects(CUIKView*, QzObject* a, QzObject* b) override {
+        edited = a ? a->GetID() : 0;
+        second = b ? b->GetID() : 0;
+        ++setupChanges;
+    }
+    std::vector<std::string> printed;
+    int modified = 0;
+    std::vector<QZ_ID> gridSetups;
+    QZ_ID edited = 0, second = 0;
+    int setupChanges = 0;
     CUIKWindow* CreateToolBox(ToolBox kind, CUIKWindow* parent) override;
     std::string appDir = zelktest::BinDir().string();
     int exits = 0;

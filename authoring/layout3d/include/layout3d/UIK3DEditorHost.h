@@ -32,6 +32,8 @@ public:
     virtual void SetStatusYText(const char* text);
     virtual void SetStatusZText(const char* text);
     virtual void SetStatusFpsText(const char* text);
+    // The status bar's message line (level 1 marks an error).
+    virtual void PrintStatus(const char* text, int level);
     // Null shows "No Action" / "Nothing Selected".
     virtual void SetStatusActionText(const char* text);
     virtual void SetStatusSelectionText(const char* text);

@@ -1,0 +1,154 @@
+// A new grid from a layout view (its name, place, announcement and setup)
+// and the entity pick a setup view waits for.
+#include "Layout3DFixture.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
+#include "Qz2/QzGrid.h"
+#include "Qz2/QzLight.h"
+#include "uikit/UIKButton.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+class GridAndPick : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout();
+        GiveContext(320, 240);
+    }
+    QzGrid* NamedGrid(const char* name) {
+        QzGrid* g = Add(CreateQzGrid(name));
+        QzObjectAttributes::SetAttribute(g, "Grid");
+        return g;
+    }
+};
+
+TEST_F(GridAndPick, GridsTakeTheLowestFreeName) {
+    struct Case {
+        std::vector<const char*> existing;
+        const char* next;
+    };
+    const Case cases[] = {{{}, "Grid0000"}, {{"Grid0000", "Grid0002"}, "Grid0001"}, {{"grid0000"}, "Grid0000"}};
+    for (const Case& c : cases) {
+        std::vector<QzGrid*> made;
+        for (const char* n : c.existing) made.push_back(NamedGrid(n));
+        host.printed.clear();
+        view->CreateGridObject();
+        ASSERT_EQ(host.printed.size(), 1u);
+        EXPECT_EQ(host.printed[0], std::string("0:Grid '") + c.next + "' created.");
+        QzObject* g = QzGetObjectByName(c.next, QZCID_GRID, nullptr);
+        ASSERT_NE(g, nullptr) << c.next;
+        QzDestroyObject(g);
+        for (QzGrid* m : made) QzDestroyObject(m);
+    }
+}
+
+TEST_F(GridAndPick, ANewGridStandsInFrontOfTheCameraAndIsAnnounced) {
+    struct Case {
+        QZ_ID camera;
+        bool perspective;
+    };
+    uiktest::Recorder* added = Listen(6);
+    const Case cases[] = {{editor->m_topCameraId, false}, {editor->m_perspectiveCameraId, true}};
+    for (const Case& c : cases) {
+        view->SetCameraId(c.camera);
+        auto* camera = static_cast<QzCamera*>(QzGetObject(c.camera));
+        camera->SetFrontPlane(1);
+        WyVector expected(-15, 5, -15);
+        if (c.perspective) {
+            const WyVector local(0, 0, 61);
+            camera->Transform(&expected, &local, nullptr);
+            expected = WyVector(expected.x - 15, expected.y - 5, expected.z - 15);
+        }
+        const int heard = added->heard;
+        host.modified = 0;
+        view->CreateGridObject();
+        auto* grid = static_cast<QzGrid*>(QzGetObjectByName("Grid0000", QZCID_GRID, nullptr));
+        ASSERT_NE(grid, nullptr);
+        WyVector p;
+        grid->GetPosition(&p);
+        EXPECT_NEAR(p.x, expected.x, 1e-3) << c.perspective;
+        EXPECT_NEAR(p.y, expected.y, 1e-3) << c.perspective;
+        EXPECT_NEAR(p.z, expected.z, 1e-3) << c.perspective;
+        EXPECT_EQ(grid->GetWidth(), 10);
+        EXPECT_EQ(added->heard, heard + 1);
+        EXPECT_EQ(host.modified, 1);
+        EXPECT_EQ(host.gridSetups.back(), grid->GetID()) << "Auto Show Setup";
+        QzDestroyObject(grid);
+    }
+    editor->m_settings.autoShowSetup = 0;
+    const size_t setups = host.gridSetups.size();
+    view->CreateGridObject();
+    EXPECT_EQ(host.gridSetups.size(), setups);
+}
+
+// A setup view of a given class waiting for a pick.
+class SetupView : public CUIKView {
+public:
+    SetupView(CUIKEditor* editor, std::uint32_t cls) : CUIKView(editor) { SetClassID(cls); }
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow*, UINT, WPARAM, LPARAM) override { return 0; }
+};
+
+TEST_F(GridAndPick, PicksGoToTheSetupThatFitsWhatLiesUnderTheMouse) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(kFrameEntityFlag);
+    QzLight* light = Add(CreateQzLight("Lamp"));
+    QzCurve* curve = Add(CreateQzCurve("Path"));
+    QzCurvePoint* point = Add(CreateQzCurvePoint("Path_Point0000"));
+    curve->AddControlPoint(point);
+    for (QzObject* o : std::initializer_list<QzObject*>{cube, frame, light, curve, point})
+        scene->AddObjectToScene(o, 0);
+    struct Case {
+        std::uint32_t setup;
+        QzObject* under;
+        int test;
+        QzObject* edited;
+        QzObject* second;
+    };
+    const Case cases[] = {
+        {0xC0000074, light, 1, light, nullptr}, {0xC0000074, cube, 0, nullptr, nullptr},
+        {0xC0000105, cube, 1, cube, nullptr},   {0xC0000105, frame, 0, nullptr, nullptr},
+        {0xC0000076, frame, 1, frame, nullptr}, {0xC0000078, point, 1, curve, point},
+        {0xC0000078, curve, 1, curve, nullptr}, {0xC0000099, cube, 0, nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        auto* setupView = new SetupView(editor, c.setup);
+        editor->m_pickRequestView = setupView;
+        editor->m_setupPickMode = 1;
+        editor->m_picked3dEntityId = c.under->GetID();
+        host.edited = host.second = 0;
+        host.setupChanges = 0;
+        EXPECT_EQ(view->PickForSetup(1), c.test) << std::hex << c.setup << " " << c.under->GetName();
+        EXPECT_EQ(view->PickForSetup(2), 0);
+        EXPECT_EQ(host.edited, c.edited ? c.edited->GetID() : 0) << std::hex << c.setup;
+        EXPECT_EQ(host.second, c.second ? c.second->GetID() : 0) << std::hex << c.setup;
+        // The object already edited is not given again.
+        if (c.edited) {
+            EXPECT_EQ(view->PickForSetup(2), 0);
+            EXPECT_EQ(host.setupChanges, 1);
+        }
+        EXPECT_EQ(view->PickForSetup(3), 1);
+        EXPECT_EQ(editor->m_setupPickMode, 0);
+        EXPECT_EQ(editor->m_pickRequestView, nullptr);
+        setupView->Release();
+    }
+    // A curve picked turns red, the one edited before white.
+    EXPECT_EQ(curve->GetColor(), 0xFFFF0000u);
+}
+
+TEST_F(GridAndPick, WithoutARequesterOnlyTheEndActs) {
+    editor->m_setupPickMode = 1;
+    editor->m_picked3dEntityId = Cube("Cube", 1, WyVector(0, 0, 0))->GetID();
+    EXPECT_EQ(view->PickForSetup(1), 0);
+    EXPECT_EQ(view->PickForSetup(2), 0);
+    EXPECT_EQ(host.setupChanges, 0);
+    editor->ShowToolStatus(5);
+    editor->ShowToolStatus(36);
+    EXPECT_EQ(view->PickForSetup(3), 1);
+    EXPECT_EQ(host.action, "Select or Scale Objects") << "the text before the pick";
+}
+
+}  // namespace
