@@ -3,6 +3,7 @@
 // full-screen requests are the application's Alt+Enter command and main
 // window, and its render and grid tool boxes open the preferences window.
 #include "app/GlobalHelpers.h"
+#include "uikit/UIKEditor.h"
 #include "app/PreferencesSetupWindow.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
@@ -28,7 +29,7 @@ public:
     int IsSavePrefsOnExit() override { return theCUIKApp.IsSavePreferencesOnExit(); }
     int IsLevelModified() override { return ::IsLevelModified(); }
     void SetLevelModified(int modified) override { ::SetLevelModified(modified); }
-    // Through the object deletor.
+    // Through the object deletor, which asks its question first.
     void DeleteObjects(QzObjectArray* objects, CUIKEditor* sender) override {
         DeleteEngineObjects(objects, sender, 1, 1);
     }

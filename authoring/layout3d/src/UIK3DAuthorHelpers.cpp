@@ -169,11 +169,10 @@ void CUIK3DEditor::CreateAuthorHelpers() {
     for (QZ_ID* t : templates) *t = 0;
     const std::string path =
         std::string(static_cast<const char*>(host->GetApplicationDirectory())) + "/Data/interface.qob";
-    if (LoadFileChecked(path.c_str(), "Zelk File Loader", loaded, 2) != 0) {
-        DeleteQzObjectArray(loaded);
-        return;
-    }
-    if (loaded->GetCount() == 0) {
+    // A file that cannot be read leaves the program without templates, as
+    // a file holding none does.
+    const bool read = LoadFileChecked(path.c_str(), "Zelk File Loader", loaded, 2) == 0;
+    if (!read || loaded->GetCount() == 0) {
         DeleteQzObjectArray(loaded);
         Exit("Interface objects file not found !!!! (Data/interface.qob)");
         return;

@@ -93,9 +93,11 @@ public:
     std::vector<ToolBox> toolBoxes;
     void WriteProfileInt(const char* section, const char* key, int value) override {
         profile.push_back(std::string(section) + "/" + key + "=" + std::to_string(value));
-        CUIK3DEditorHost::WriteProfileInt(section, key, value);
+        if (writeThrough) CUIK3DEditorHost::WriteProfileInt(section, key, value);
     }
     int savePrefsOnExit = 0;
+    // Profile writes also reach the profile (tests with a private registry).
+    bool writeThrough = false;
     std::vector<std::string> profile;
     std::string setupName;
     QZ_ID setupObject = 0;

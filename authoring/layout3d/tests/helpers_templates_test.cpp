@@ -108,6 +108,7 @@ struct FileCase {
     std::vector<std::string> leaveOut;
     std::vector<std::string> extras;  // meshes added after the ten
     const char* message;              // null: the program goes on
+    bool written = true;              // false: no file at all
 };
 
 class TemplateFiles : public Helpers, public ::testing::WithParamInterface<FileCase> {
@@ -116,6 +117,9 @@ protected:
         const FileCase& c = GetParam();
         l3dtest::Options o;
         o.beforeEditor = [this, &c] {
+            host.appDir = folder.Path().string();
+            WinClearMessageBoxLog();
+            if (!c.written) return;
             QzObjectArray* objects = CreateQzObjectArray();
             BuildInterfaceTemplates(objects, c.leaveOut);
             for (const std::string& name : c.extras) objects->InsertRear(CubeMesh(name.c_str(), 1));
@@ -126,8 +130,6 @@ protected:
             for (objects->Reset(); !objects->EndOfList(); objects->Next()) ids.push_back(objects->GetData()->GetID());
             DeleteQzObjectArray(objects);
             for (QZ_ID id : ids) QzDestroyObject(id);
-            host.appDir = folder.Path().string();
-            WinClearMessageBoxLog();
         };
         StartLayout(o);
     }
@@ -166,7 +168,8 @@ INSTANTIATE_TEST_SUITE_P(
                  {"ZELK_CurvePoint", "ZELK_CurrentCurvePoint", "ZELK_Spot", "ZELK_Directional", "ZELK_Parallel",
                   "ZELK_Point", "ZELK_LightTarget", "ZELK_Camera", "ZELK_CameraTarget", "ZELK_Frame"},
                  {},
-                 "Interface objects file not found !!!! (Data/interface.qob)"}),
+                 "Interface objects file not found !!!! (Data/interface.qob)"},
+        FileCase{"NoFile", {}, {}, "Interface objects file not found !!!! (Data/interface.qob)", false}),
     [](const ::testing::TestParamInfo<FileCase>& info) { return std::string(info.param.label); });
 
 TEST_F(Helpers, ALaterTemplateOfTheSameNameWinsAndOthersKeepTheirFlags) {

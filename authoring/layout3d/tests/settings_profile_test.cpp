@@ -25,6 +25,7 @@ protected:
         registry = std::make_unique<zelktest::PrivateRegistry>();
         profile.SetRegistryKey("Quendral");
         StartLayout();
+        host.writeThrough = true;
     }
     void TearDown() override {
         Layout::TearDown();

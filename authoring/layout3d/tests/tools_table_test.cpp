@@ -62,10 +62,16 @@ TEST_F(ToolTable, MoveThenRenderSetupGivesMoveBackAFrameLater) {
     EXPECT_EQ(Check(kLayoutMoveButton), 1);
     EXPECT_EQ(app.actions->IsActionRunning("Move"), 1);
     EXPECT_EQ(gMove.calls[5], 1);
-    // The tool box stays open; the next one replaces it.
+    // The tool box stays open; the next one replaces it, letting go of its
+    // own reference only: a window someone else holds stays.
+    CUIKWindow* first = editor->m_toolWindow;
+    first->AddRef();
     editor->SetCurrentTool(kToolGridSetup, 30, 0);
     Pass();
     EXPECT_EQ(host.toolBoxes.back(), CUIK3DEditorHost::kToolBoxGridSetup);
+    EXPECT_NE(editor->m_toolWindow, first);
+    EXPECT_EQ(first->GetRefCount(), 1);
+    first->Release();
 }
 
 TEST_F(ToolTable, TheSameToolAgainSwitchesItOff) {

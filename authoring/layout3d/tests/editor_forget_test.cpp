@@ -1,0 +1,63 @@
+// What the editor lets go of when an object is about to be deleted
+// (notification 7): the selection and its copy, the lock, and a camera a
+// view looks through.
+#include "Layout3DFixture.h"
+#include "uikit/UIKButton.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+class Forget : public Layout {
+protected:
+    void SetUp() override { StartLayout(); }
+    void AboutToDelete(QzObject* o) {
+        SendUINotification(7, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(o->GetID())));
+    }
+};
+
+TEST_F(Forget, ASelectedObjectLeavesTheSelectionWhichIsUnlocked) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    editor->m_playHelpers->InsertRear(a);
+    editor->SetSelectionLocked(1);
+    uiktest::Recorder* changed = Listen(38);
+    AboutToDelete(a);
+    ASSERT_EQ(editor->m_selection->GetCount(), 1);
+    EXPECT_EQ(editor->m_selection->Seek(0), b);
+    EXPECT_EQ(editor->m_playHelpers->GetCount(), 0);
+    EXPECT_EQ(editor->m_selectionLocked, 0);
+    EXPECT_EQ(view->GetButton(kLayoutLockSelection)->GetCheck(), 0);
+    EXPECT_EQ(changed->heard, 1);
+    // An object outside the selection changes neither.
+    editor->SetSelectionLocked(1);
+    Qz3dEntity* c = Cube("C", 1, WyVector(6, 0, 0));
+    AboutToDelete(c);
+    EXPECT_EQ(editor->m_selectionLocked, 1);
+    EXPECT_EQ(changed->heard, 1);
+}
+
+TEST_F(Forget, AViewLosingItsCameraTakesTheNextOneOrTheFirst) {
+    CUIKComboBox* cameras = view->GetComboBox(kLayoutCameraList);
+    ASSERT_NE(cameras, nullptr);
+    const int viewCameras = cameras->GetCount();
+    QzCamera* one = Add(CreateQzCamera("One"));
+    QzCamera* two = Add(CreateQzCamera("Two"));
+    for (QzCamera* c : {one, two})
+        SendUINotification(6, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(c->GetID())));
+    ASSERT_EQ(cameras->GetCount(), viewCameras + 2);
+    // The last entry goes: the one before takes its place; then only the
+    // view cameras are left: the first entry.
+    view->SetCameraId(two->GetID());
+    AboutToDelete(two);
+    EXPECT_EQ(view->GetCameraId(), one->GetID());
+    EXPECT_EQ(cameras->GetCount(), viewCameras + 1);
+    AboutToDelete(one);
+    EXPECT_EQ(view->GetCameraId(), static_cast<QZ_ID>(cameras->GetItemData(0)));
+    EXPECT_EQ(cameras->GetCurSel(), 0);
+    EXPECT_EQ(view->m_invalidated, 1);
+}
+
+}  // namespace
