@@ -27,8 +27,8 @@ TEST_F(FullScreen, TheFirstLayoutViewIsRememberedWithItsContext) {
     EXPECT_EQ(editor->GetToolView(), view);
     EXPECT_EQ(services->GetFullScreenViewContext(), context->GetID());
     // The player's choice and the recorded context are the editor's fields.
-    editor->m_fullScreenMode = 2;
-    editor->m_fullScreenDriver = 1;
+    editor->m_settings.playerRenderModeIndex = 2;
+    editor->m_settings.playerDriverIndex = 1;
     EXPECT_EQ(services->GetFullScreenMode(), 2);
     EXPECT_EQ(services->GetFullScreenDriver(), 1);
     services->SetFullScreenContext(context->GetID());

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "Layout3DFixture.h"
+#include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "uikit/UIKButton.h"
@@ -245,6 +246,33 @@ TEST_F(Settings, RenderSettingsReachEveryContextAndReadZeroWithout) {
     std::uint32_t none = 7;
     editor->GetRenderSetting(2, &none);
     EXPECT_EQ(none, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+// What the preferences window reaches of the editor.
+TEST_F(Settings, ThePreferencesWindowReachesTheEditorsOwnSettings) {
+    auto* prefs = dynamic_cast<CUIKPrefs3DEditor*>(static_cast<CUIKEditor*>(editor));
+    ASSERT_NE(prefs, nullptr);
+    prefs->Settings().gridXSections = 4;
+    prefs->BuildReferenceGridMesh();
+    EXPECT_EQ(editor->m_settings.gridXSections, 4);
+    auto* mesh = static_cast<QzMesh*>(QzGetObject(editor->m_gridMeshId));
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->GetLineCount(), 5 + 21);
+    EXPECT_EQ(prefs->GetGridObjectID(), editor->m_gridEntityId);
+    EXPECT_EQ(prefs->GetLayoutViewContextCount(), 1);
+    EXPECT_EQ(prefs->GetLayoutViewContext(0), view->GetRenderContext());
+    EXPECT_EQ(prefs->GetMainViewRenderContext(), view->GetRenderContext());
+    EXPECT_EQ(prefs->GetMainViewWindow(), view->GetWindow());
+    EXPECT_EQ(static_cast<QzObject*>(prefs->GetDebugEntity()), QzGetObject(editor->m_debugSprite));
+    const float density = 0.25f;
+    prefs->SetRenderSetting(3, &density);
+    float back = 0;
+    prefs->GetRenderSetting(3, &back);
+    EXPECT_FLOAT_EQ(back, 0.25f);
 }
 
 }  // namespace

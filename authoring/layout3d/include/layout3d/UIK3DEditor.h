@@ -180,8 +180,8 @@ public:
     QZ_ID GetFullScreenViewContext() override;
     QZ_ID GetFullScreenContext() override { return m_fullScreenContextId; }
     void SetFullScreenContext(QZ_ID id) override { m_fullScreenContextId = id; }
-    int GetFullScreenDriver() override { return m_fullScreenDriver; }
-    int GetFullScreenMode() override { return m_fullScreenMode; }
+    int GetFullScreenDriver() override { return m_settings.playerDriverIndex; }
+    int GetFullScreenMode() override { return m_settings.playerRenderModeIndex; }
     void ResumeToolActions() override;
     void RefreshViewCameraLists() override;
 

@@ -1,0 +1,77 @@
+// The box around a set of entities that the transform and camera tools
+// centre on: mesh objects by their world box, helper-drawn ones by their
+// template's box placed as the entity stands (all eight corners), cut to
+// the world size.
+#include "Layout3DFixture.h"
+#include "Qz2/QzLight.h"
+#include "Qz2/QzSprite.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+class Bounds : public Layout {
+protected:
+    void SetUp() override { StartLayout(); }
+    WyBbox TemplateBox(QZ_ID mesh) {
+        WyBbox b;
+        static_cast<QzMesh*>(QzGetObject(mesh))->GetLocalBox(&b);
+        return b;
+    }
+};
+
+TEST_F(Bounds, AHelperDrawnLightTurnedAQuarterKeepsASortedBox) {
+    QzLight* lamp = Add(CreateQzLight("Lamp"));
+    lamp->SetType(WYLIGHT_SPOT);
+    lamp->SetBeObjectFlags(kLayoutKnownFlag);
+    WyVector at(10, 0, 0);
+    lamp->SetPosition(&at);
+    // Looking along +x: the spot template's long z axis lies along x.
+    WyVector dir(1, 0, 0), up(0, 1, 0), right(0, 0, -1);
+    lamp->SetOrientation(&dir, &up, &right);
+    QzObjectArray* objects = ArrayOf({lamp});
+    WyVector centre;
+    WyBbox box;
+    ASSERT_EQ(SelectionBounds(objects, &centre, &box), 1);
+    const WyBbox local = TemplateBox(editor->m_tplSpot);
+    EXPECT_LE(box.Min.x, box.Max.x);
+    EXPECT_LE(box.Min.z, box.Max.z);
+    EXPECT_NEAR(box.Min.x, 10 + local.Min.z, 1e-4);
+    EXPECT_NEAR(box.Max.x, 10 + local.Max.z, 1e-4);
+    EXPECT_NEAR(box.Max.z - box.Min.z, local.Max.x - local.Min.x, 1e-4);
+    EXPECT_NEAR(centre.x, (box.Min.x + box.Max.x) / 2, 1e-5);
+    WyVector scale;
+    lamp->GetScale(&scale);
+    EXPECT_FLOAT_EQ(scale.x, 1) << "the entity is put back as it was";
+}
+
+TEST_F(Bounds, MeshObjectsByTheirWorldBoxCutToTheWorldSize) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 2, WyVector(10, 0, 0));
+    QzObjectArray* objects = ArrayOf({a, b});
+    WyVector centre;
+    WyBbox box;
+    ASSERT_EQ(SelectionBounds(objects, &centre, &box), 1);
+    EXPECT_FLOAT_EQ(box.Min.x, -1);
+    EXPECT_FLOAT_EQ(box.Max.x, 12);
+    EXPECT_FLOAT_EQ(centre.x, 5.5f);
+    editor->m_settings.worldSize.Max.x = 4;
+    ASSERT_EQ(SelectionBounds(objects, &centre, &box), 1);
+    EXPECT_FLOAT_EQ(box.Max.x, 4);
+    EXPECT_FLOAT_EQ(centre.x, 1.5f);
+}
+
+TEST_F(Bounds, NothingToMeasure) {
+    QzSprite* sprite = Add(CreateQzSprite("Flat"));
+    EXPECT_EQ(SelectionBounds(ArrayOf({sprite}), nullptr, nullptr), 0) << "2D entities only";
+    EXPECT_EQ(SelectionBounds(nullptr, nullptr, nullptr), 0);
+    QzObjectArray* empty = CreateQzObjectArray();
+    arrays.push_back(empty);
+    EXPECT_EQ(SelectionBounds(empty, nullptr, nullptr), 0);
+    // Without one of the templates the tools do without a box.
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    editor->m_tplParallel = 0;
+    EXPECT_EQ(SelectionBounds(ArrayOf({a}), nullptr, nullptr), 0);
+}
+
+}  // namespace
