@@ -275,7 +275,8 @@ TEST_F(AppFiles, TheImportFilterNamesTheFilePlugInsObjectFiles) {
     std::string filter;
     BuildImportFilter(&filter);
     // The program's folder holds the file plug-in, the ".x" mesh plug-in of
-    // the 3D layout editor, and the 3DS importer when that is built: the file plug-in's entry is always the object files.
+    // the 3D layout editor, and the 3DS importer when that is built: the file plug-in's entry is always the object
+    // files.
     std::string expected;
     const int count = QzGetSaveLoadPluginsCount();
     ASSERT_GE(count, 1);
