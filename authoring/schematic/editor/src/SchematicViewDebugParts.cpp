@@ -103,6 +103,7 @@ public:
         if (window_) window_->LoadBreakpoints(chunk);
         return 0;
     }
+    int CheckBreakpointsReached() override { return window_ ? window_->CheckBreakpointsReached() : 0; }
 
 private:
     ViewDebugSide* side_ = nullptr;

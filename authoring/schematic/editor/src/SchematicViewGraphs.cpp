@@ -352,6 +352,12 @@ int CUIKSchematicView::RefreshActiveState() {
 
 int CUIKSchematicView::OnFrame() {
     if (theCUIKApp.IsTraceMode()) Repaint();
+    // A breakpoint reached while the debugging tools were hidden brings them
+    // back, without resetting what they show.
+    if (debuggingTools_ && debuggingTools_->CheckBreakpointsReached() && !debuggingTools_->IsShown()) {
+        SetButtonCheck(kTbDebug, 1);
+        debuggingTools_->ShowWindow(false);
+    }
     return 0;
 }
 

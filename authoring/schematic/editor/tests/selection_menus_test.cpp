@@ -173,6 +173,7 @@ struct CountingTools : DebuggingToolsWindowBase {
     void RemoveBreakpointByElementId(std::uint32_t) override {}
     int SaveBreakpoints(QzStateChunk*) override { return 0; }
     int LoadBreakpoints(QzStateChunk*) override { return 0; }
+    int CheckBreakpointsReached() override { return 0; }
     static DebuggingToolsWindowBase* Make() { return new CountingTools; }
 };
 int CountingTools::made = 0;
@@ -195,6 +196,43 @@ TEST_F(Selection, AViewGivenAnotherWindowKeepsItsOneDebuggingToolsWindow) {
     fresh->SetWindowsFrame(nullptr);
     first->Release();
     second->Release();
+    SetDebuggingToolsWindowMaker(previous);
+}
+
+// Tools hidden while a breakpoint is reached at each engine step.
+struct ReachingTools : CountingTools {
+    int shown = 0;
+    int reset = -1;
+    int IsShown() override { return shown; }
+    int ShowWindow(bool withReset) override {
+        shown = 1;
+        reset = withReset ? 1 : 0;
+        return 0;
+    }
+    int CheckBreakpointsReached() override { return 1; }
+    static DebuggingToolsWindowBase* Make() { return new ReachingTools; }
+};
+
+TEST_F(Selection, ABreakpointReachedWhileTheToolsAreHiddenShowsThemAsTheyWere) {
+    DebuggingToolsWindowMaker previous = SetDebuggingToolsWindowMaker(&ReachingTools::Make);
+    auto* fresh = static_cast<CUIKSchematicView*>(editor->CreateView(kSchematicViewType));
+    auto* window = new CUIKWindow;
+    ASSERT_EQ(window->Create("Reach", RECT{0, 0, 800, 500}, &top, WS_CHILD, 0, 0), 0);
+    fresh->SetWindowsFrame(window);
+    auto* tools = static_cast<ReachingTools*>(fresh->GetDebuggingTools());
+    ASSERT_NE(tools, nullptr);
+    EXPECT_EQ(fresh->GetButtonCheck(kTbDebug), 0);
+    // The step's notification reaches each view.
+    fresh->OnFrame();
+    EXPECT_EQ(tools->shown, 1);
+    EXPECT_EQ(tools->reset, 0);
+    EXPECT_EQ(fresh->GetButtonCheck(kTbDebug), 1);
+    // Shown already: the next reach leaves the window as it is.
+    tools->reset = -1;
+    fresh->OnFrame();
+    EXPECT_EQ(tools->reset, -1);
+    fresh->SetWindowsFrame(nullptr);
+    window->Release();
     SetDebuggingToolsWindowMaker(previous);
 }
 

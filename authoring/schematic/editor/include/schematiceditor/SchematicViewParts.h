@@ -46,6 +46,8 @@ public:
     // The breakpoint sub-chunk of the view-state chunk.
     virtual int SaveBreakpoints(QzStateChunk* chunk) = 0;
     virtual int LoadBreakpoints(QzStateChunk* chunk) = 0;
+    // After an engine step: 1 when a breakpoint was reached and reported.
+    virtual int CheckBreakpointsReached() = 0;
 };
 
 // The link delay options dialog: shows the two settings and the engine's
