@@ -146,6 +146,35 @@ TEST_F(Links, AFedInputAsksBeforeItsLinkIsReplaced) {
     EXPECT_NE(OnlyLinkOf(nb), nullptr);
 }
 
+TEST_F(Links, AFedInputKeepsItsLinkWhenTheNewSourceIsOfAnotherType) {
+    QzBehavior* a = Block(zblocks::kParameterSetter);
+    QzBehavior* timer = Block(zblocks::kTimer);
+    QzBehavior* c = Block(zblocks::kParameterSetter);
+    VNode* na = AddBehavior(scriptNode, a, 200, 40);
+    VNode* nt = AddBehavior(scriptNode, timer, 200, 220);
+    VNode* nc = AddBehavior(scriptNode, c, 500, 140);
+    for (VNode* n : {na, nt, nc}) Open(n);
+    Window()->Draw(nullptr, true, nullptr, false);
+    auto link = [&](VNode* from) {
+        Command(kTbLink);
+        Click(PointOn(from, Box(from)->GetOutputParameterPin(0)));
+        Click(PointOn(nc, Box(nc)->GetInputParameterPin(0)));
+        Idle();
+    };
+    link(na);
+    ASSERT_EQ(c->GetInputParameter(0)->GetDirectSource(), a->GetOutputParameter(0)) << Lines();
+    // The timer's float cannot feed the integer input: refused before the
+    // question whether to replace, and the old link stays.
+    WinClearMessageBoxLog();
+    WinSetMessageBoxAnswer(IDYES);
+    link(nt);
+    EXPECT_TRUE(WinMessageBoxLog().empty());
+    EXPECT_NE(Lines().find("Invalid Parameter link"), std::string::npos) << Lines();
+    EXPECT_EQ(c->GetInputParameter(0)->GetDirectSource(), a->GetOutputParameter(0));
+    EXPECT_NE(OnlyLinkOf(na), nullptr);
+    EXPECT_EQ(OnlyLinkOf(nt), nullptr);
+}
+
 TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     QzBehavior* delayer = Block(zblocks::kDelayer);
     VNode* d = AddBehavior(scriptNode, delayer, 260, 120);
