@@ -45,6 +45,30 @@ COLORREF KeyColorRef(std::uint32_t key) {
 
 }  // namespace
 
+void RenderPreviewRows(const std::uint8_t* bits, int pitch, int width, int height, const TextureSetupView::Geometry& g,
+                       bool alpha, std::uint32_t* pixels, int stride, int bitmapHeight) {
+    if (!bits || !pixels || g.shownWidth <= 0 || g.shownHeight <= 0 || width <= 0 || height <= 0) return;
+    const unsigned stepX = static_cast<unsigned>(static_cast<double>(g.sourceWidth) / g.shownWidth + 0.5);
+    const unsigned stepY = static_cast<unsigned>(static_cast<double>(g.sourceHeight) / g.shownHeight + 0.5);
+    // The last sample must lie in the image as it is now.
+    const unsigned lastY = (stepY * static_cast<unsigned>(g.shownHeight - 1) + g.sourceY) >> 16;
+    const unsigned lastX = (stepX * static_cast<unsigned>(g.shownWidth - 1) + g.sourceX) >> 16;
+    if (lastY >= static_cast<unsigned>(height) || lastX >= static_cast<unsigned>(width)) return;
+    unsigned sy = static_cast<unsigned>(g.sourceY);
+    for (int j = 0; j < g.shownHeight; ++j, sy += stepY) {
+        const auto* line = reinterpret_cast<const std::uint32_t*>(bits + static_cast<std::size_t>(sy >> 16) * pitch);
+        // Bottom-up: image row offsetY + j is bitmap row height - 1 - (offsetY + j).
+        std::uint32_t* out =
+            pixels + static_cast<std::ptrdiff_t>(bitmapHeight - 1 - (g.offsetY + j)) * stride + g.offsetX;
+        unsigned sx = static_cast<unsigned>(g.sourceX);
+        if (alpha) {
+            for (int i = 0; i < g.shownWidth; ++i, sx += stepX) out[i] = (line[sx >> 16] >> 24) * 0x010101u;
+        } else {
+            for (int i = 0; i < g.shownWidth; ++i, sx += stepX) out[i] = line[sx >> 16] & 0x00FFFFFFu;
+        }
+    }
+}
+
 TexturePreviewBitmap* GetTexturePreviewBitmap() {
     static TexturePreviewBitmap bitmap;
     if (!bitmap.handle) {
@@ -181,26 +205,9 @@ void TextureSetupView::DrawPreview(CDC* dc, POINT at, bool alpha) {
         std::fill(pixels, pixels + stride * bitmap->height, 0xB0B0B0u);
     // The format is read at this lock: the cached one may be of a slot that
     // has since been reloaded at another size.
-    const int width = t->GetWidth(), height = t->GetHeight(), pitch = t->GetBytesPerLine();
-    if (t->GetBitsPerPixel() == 32 && shownWidth_ > 0 && shownHeight_ > 0 && width > 0 && height > 0) {
-        const unsigned stepX = static_cast<unsigned>(static_cast<double>(sourceWidth_) / shownWidth_ + 0.5);
-        const unsigned stepY = static_cast<unsigned>(static_cast<double>(sourceHeight_) / shownHeight_ + 0.5);
-        const unsigned lastY = (stepY * static_cast<unsigned>(shownHeight_ - 1) + sourceY_) >> 16;
-        const unsigned lastX = (stepX * static_cast<unsigned>(shownWidth_ - 1) + sourceX_) >> 16;
-        if (lastY < static_cast<unsigned>(height) && lastX < static_cast<unsigned>(width)) {
-            unsigned sy = static_cast<unsigned>(sourceY_);
-            for (int j = 0; j < shownHeight_; ++j, sy += stepY) {
-                const auto* line = reinterpret_cast<const std::uint32_t*>(bits + (sy >> 16) * pitch);
-                // Bottom-up: image row offsetY + j is bitmap row 255 - (offsetY + j).
-                std::uint32_t* out = pixels + (bitmap->height - 1 - (offsetY_ + j)) * stride + offsetX_;
-                unsigned sx = static_cast<unsigned>(sourceX_);
-                for (int i = 0; i < shownWidth_; ++i, sx += stepX) {
-                    const std::uint32_t p = line[sx >> 16];
-                    out[i] = alpha ? (p >> 24) * 0x010101u : p & 0x00FFFFFFu;
-                }
-            }
-        }
-    }
+    if (t->GetBitsPerPixel() == 32)
+        RenderPreviewRows(bits, t->GetBytesPerLine(), t->GetWidth(), t->GetHeight(), GetGeometry(), alpha, pixels,
+                          stride, bitmap->height);
     ::DrawStateA(dc->GetSafeHdc(), nullptr, nullptr, reinterpret_cast<LPARAM>(bitmap->handle), 0, at.x, at.y, 256, 256,
                  DST_BITMAP | DSS_NORMAL);
 }

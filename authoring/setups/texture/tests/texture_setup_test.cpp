@@ -5,7 +5,10 @@
 #include <filesystem>
 #include <string>
 
+#include "Qz2/QzMaterial.h"
 #include "Qz2/QzTexture.h"
+#include "uikit/UIKListCtrl.h"
+#include "uikit/UIKNotification.h"
 #include "SetupFixture.h"
 #include "setups/TextureSetup.h"
 #include "setups/UIKColorBox.h"
@@ -21,6 +24,13 @@ class TextureSetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
+        // The program registers no maker of list controls yet: the test
+        // gives the framework's own list.
+        CUIKGraphicItem::SetControlMaker(
+            CUIK_GRAPHICITEM_LISTCTRL,
+            [](const CUIKString&, const RECT& r, COLORREF color, CUIKWindow* parent, UINT id) -> CUIKWrapper* {
+                return new CUIKListCtrl(r, color, parent, id);
+            });
         CUIKEditorConstructor make = FindEditorConstructor("TextureEditor");
         ASSERT_NE(make, nullptr);
         editor = static_cast<TextureEditor*>(make());
@@ -32,6 +42,7 @@ protected:
     }
     void TearDown() override {
         Setup::TearDown();
+        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr);
         std::error_code ec;
         std::filesystem::remove_all(dir, ec);
     }
@@ -280,6 +291,39 @@ TEST_F(TextureSetupTest, PickingOverTheMarginKeepsTheKeyAndARightReleaseRestores
     view->PreviewRightRelease(POINT{20, 100});
     EXPECT_EQ(static_cast<std::uint32_t>(t->GetTransparentColor()), 0xFF123456u);
     EXPECT_EQ(TextureSetupView::PickState(), 0);
+}
+
+TEST_F(TextureSetupTest, UsedByListsTheMaterialsOfTheTextureAndDropsADeletedOne) {
+    QzTexture* t = NewTexture(8, 8);
+    QzTexture* other = NewTexture(8, 8);
+    char n1[] = "Wood", n2[] = "Bark", n3[] = "Stone", n4[] = "Inner";
+    QzMaterial* wood = Add(CreateQzMaterial(n1));
+    QzMaterial* bark = Add(CreateQzMaterial(n2));
+    QzMaterial* stone = Add(CreateQzMaterial(n3));
+    QzMaterial* inner = Add(CreateQzMaterial(n4));
+    wood->SetTexture(t);
+    bark->SetTexture(t);
+    stone->SetTexture(other);
+    inner->SetTexture(t);
+    inner->SetBeObjectFlags(inner->GetBeObjectFlags() | 0x400);
+    OpenTexture(t);
+    auto* list = dynamic_cast<CUIKListCtrl*>(page->GetControl(313));
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->GetItemCount(), 2);
+    EXPECT_NE(list->FindItem(wood->GetID()), -1);
+    EXPECT_NE(list->FindItem(bark->GetID()), -1);
+    // Deleting another texture's material changes nothing; deleting a listed one drops its row.
+    app.center->SendNotification(7, nullptr, IdData(stone->GetID()));
+    app.center->SendNotification(21, nullptr, IdData(stone->GetID()));
+    EXPECT_EQ(list->GetItemCount(), 2);
+    const QZ_ID gone = wood->GetID();
+    app.center->SendNotification(7, nullptr, IdData(gone));
+    EXPECT_EQ(TextureEditor::DeletedMaterial(), gone);
+    QzDestroyObject(wood);
+    app.center->SendNotification(21, nullptr, IdData(gone));
+    EXPECT_EQ(list->GetItemCount(), 1);
+    EXPECT_EQ(list->FindItem(gone), -1);
+    EXPECT_EQ(TextureEditor::DeletedMaterial(), 0);
 }
 
 }  // namespace

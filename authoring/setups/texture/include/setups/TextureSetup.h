@@ -159,5 +159,12 @@ private:
     std::string alphaFileName_;
 };
 
+// Copies the shown window of a 32-bit image (nearest sample) into a
+// bottom-up 32-bit bitmap: colours with the top byte cleared, or the alpha
+// values as greys. Nothing when the last sample would fall outside the
+// image as it is now.
+void RenderPreviewRows(const std::uint8_t* bits, int pitch, int width, int height, const TextureSetupView::Geometry& g,
+                       bool alpha, std::uint32_t* pixels, int stride, int bitmapHeight);
+
 // The file name and extension of a path; "" for none.
 std::string TextureFileTitle(const char* path);
