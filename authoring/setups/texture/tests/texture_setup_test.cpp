@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Qz2/QzMaterial.h"
+#include "Qz2/QzRenderEngine.h"
+#include "Wy3D/Wy3DRecords.h"
 #include "Qz2/QzTexture.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKNotification.h"
@@ -122,6 +124,32 @@ TEST_F(TextureSetupTest, TheFormatAndSlotLinesShowTheTexture) {
     EXPECT_EQ(ItemText(601), "(256x256 32 bits) (8888)");
     EXPECT_EQ(ItemText(701), " 1/ 3");
     EXPECT_EQ(Text(page, 801), "Not In Video Memory");
+}
+
+TEST_F(TextureSetupTest, TheVideoFormatsAreDriverZerosColourFormats) {
+    WyDriverDesc* driver = QzGetRenderDriverDescription(0);
+    ASSERT_NE(driver, nullptr);
+    ASSERT_EQ(driver->TextureFormatCount, 4);
+    OpenTexture(NewTexture(8, 8));
+    auto* combo = dynamic_cast<CUIKComboBox*>(page->GetControl(801));
+    ASSERT_NE(combo, nullptr);
+    struct Row {
+        const char* text;
+        int data;
+    };
+    const Row rows[] = {{"Not In Video Memory", -1},
+                        {"8 bits (2222)", 0},
+                        {"16 bits (4444)", 1},
+                        {"16 bits (1555)", 2},
+                        {"32 bits (8888)", 3}};
+    ASSERT_EQ(combo->GetCount(), 5);
+    for (int i = 0; i < 5; ++i) {
+        CString text;
+        combo->GetWinComboBox()->GetLBText(i, text);
+        EXPECT_STREQ(static_cast<const char*>(text), rows[i].text);
+        EXPECT_EQ(static_cast<int>(static_cast<std::intptr_t>(combo->GetItemData(i))), rows[i].data);
+    }
+    EXPECT_EQ(combo->GetCurSel(), 0) << "a texture not uploaded";
 }
 
 TEST_F(TextureSetupTest, SlotStepsWrapAround) {
