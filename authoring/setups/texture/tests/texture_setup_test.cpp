@@ -202,6 +202,30 @@ TEST_F(TextureSetupTest, ASlotReloadedAtAnotherSizeIsWalkedWithItsOwnSize) {
     EXPECT_FLOAT_EQ(view->GetZoom(), 16.0f);
 }
 
+TEST_F(TextureSetupTest, RemoveCurrentSlotAsksOnlyAboveOneSlot) {
+    struct Case {
+        int slots, answer;
+        std::size_t asked;
+        int left;
+    };
+    const Case cases[] = {{1, IDYES, 0, 1}, {2, IDNO, 1, 2}, {3, IDYES, 1, 2}};
+    for (const Case& c : cases) {
+        QzTexture* t = NewTexture(8, 8, c.slots);
+        OpenTexture(t);
+        WinClearMessageBoxLog();
+        WinSetMessageBoxAnswer(c.answer);
+        Click(page, 501);
+        WinSetMessageBoxAnswer(0);
+        const auto log = WinMessageBoxLog();
+        ASSERT_EQ(log.size(), c.asked) << c.slots;
+        if (c.asked) {
+            EXPECT_EQ(log.front().text, "Remove current texture slot ?");
+        }
+        EXPECT_EQ(t->GetSlotCount(), c.left) << c.slots;
+        EXPECT_EQ(Check(page, 501), 0) << "the button is released";
+    }
+}
+
 TEST_F(TextureSetupTest, RemovingTheOnlySlotDoesNothing) {
     QzTexture* t = NewTexture(8, 8, 1);
     OpenTexture(t);
