@@ -1,6 +1,7 @@
 // The command map of the application: the menu's and the keyboard table's
 // commands that the main frame hands on.
 #include <cstdint>
+#include <optional>
 
 #include "app/GlobalHelpers.h"
 #include "app/ObjectsInMemoryDialog.h"
@@ -9,6 +10,8 @@
 #include "app/PreferencesSetupWindow.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
+#include "mfc/afxdlgs.h"
+#include "uikit/UIKApp.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKFrame.h"
@@ -57,6 +60,32 @@ void SwitchTab(bool next) {
         frame->SelectPreviousTab();
 }
 
+// Opens or creates a resource database and shows it in the organizer's
+// frame; without the organizer nothing happens. A new database is made
+// before the organizer is asked to show it.
+void ResourceDatabase(UINT id, CWnd* parent) {
+    CUIKOrganizerServices* organizer = theCUIKApp.GetOrganizerServices();
+    if (!organizer) return;
+    const bool create = id == ID_RESOURCES_CREATE_BEHAVIOR || id == ID_RESOURCES_CREATE_DATA;
+    const int type = id == ID_RESOURCES_OPEN_BEHAVIOR || id == ID_RESOURCES_CREATE_BEHAVIOR ? 1 : 2;
+    const char* title = create ? (type == 1 ? "Create Behavior Resource" : "Create Data Resource")
+                               : (type == 1 ? "Open Behavior Resource" : "Open Data Resource");
+    // Reading a behavior database may take a while: the composition's
+    // clock does not run meanwhile.
+    std::optional<TimePauseGuard> pause;
+    if (id == ID_RESOURCES_OPEN_BEHAVIOR) pause.emplace();
+    CFileDialog dialog(create ? FALSE : TRUE, "rsc", nullptr, OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT,
+                       "Zelk Resources (*.rsc)|*.rsc||", parent);
+    dialog.m_ofn.lpstrTitle = title;
+    if (dialog.DoModal() != IDOK) return;
+    CString path = dialog.GetPathName();
+    if (create && !(type == 1 ? organizer->CreateBehaviorDatabase(path) : organizer->CreateDataDatabase(path))) return;
+    CUIKView* view = organizer->AddResourceDatabase(path, type);
+    CUIKMainWindow* window = theCUIKApp.GetMainWindow();
+    if (view && window && window->GetOrganizerWindow())
+        window->GetOrganizerWindow()->AddView(theCUIKApp.GetOrganizerEditor(), view);
+}
+
 }  // namespace
 
 BOOL CUIKWinApp::RunCommand(UINT id) {
@@ -95,6 +124,12 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
         return TRUE;
     case ID_FILE_MERGE_AS_SCENE:
         MergeCompositionAsScene();
+        return TRUE;
+    case ID_RESOURCES_OPEN_BEHAVIOR:
+    case ID_RESOURCES_OPEN_DATA:
+    case ID_RESOURCES_CREATE_BEHAVIOR:
+    case ID_RESOURCES_CREATE_DATA:
+        ResourceDatabase(id, mainFrame_);
         return TRUE;
     case kClearClipboard:
         theClipBoard.Clear(1);

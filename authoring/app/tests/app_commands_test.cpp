@@ -2,6 +2,8 @@
 // dialog, over the real start-up, engine and render engine.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -14,6 +16,8 @@
 #include "Wy3D/Wy3DRecords.h"
 #include "app_fixture.h"
 #include "layout3d/UIK3DEditorHost.h"
+#include "win/commdlg.h"
+#include "win/dlgs.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
 
@@ -146,6 +150,114 @@ TEST_F(AppCommands, PrintAndConsistencyCommandsReachTheSchematicEditorWhenThereI
         EXPECT_EQ(schematic->tests, c.tests) << c.command;
     }
     RegisterEditorConstructor(kUIKSchematicEditorType, nullptr);
+}
+
+// ---------------------------------------------------------------- resource databases
+
+// The organizer as the resource commands see it: it logs what it is asked
+// and refuses to create a database when told to.
+class OrganizerCalls : public RecordingEditor, public CUIKOrganizerServices {
+public:
+    OrganizerCalls() : RecordingEditor("Organizer", nullptr) {}
+    CUIKView* AddResourceDatabase(const char* file, int type) override {
+        calls.push_back("add " + std::string(file) + " " + std::to_string(type));
+        return nullptr;
+    }
+    void SaveResourceDatabases() override {}
+    int CreateBehaviorDatabase(const char* path) override { return Create("behaviors", path); }
+    int CreateDataDatabase(const char* path) override { return Create("data", path); }
+    int Create(const char* what, const char* path) {
+        calls.push_back(std::string("create ") + what + " " + path);
+        return refuseCreation ? 0 : 1;
+    }
+    std::vector<std::string> calls;
+    bool refuseCreation = false;
+};
+
+CUIKEditor* MakeOrganizerCalls() { return new OrganizerCalls; }
+
+// Answers the file dialog with a path (empty: Cancel); its title is kept.
+std::string theDialogTitle;
+
+void AnswerFileDialog(const std::string& path) {
+    theDialogTitle.clear();
+    auto answered = std::make_shared<bool>(false);
+    WinSetModalScript([path, answered](const WinModalState& s) -> BOOL {
+        // The save dialog's question before it writes over a file.
+        if (s.kind == WinModalKind::MessageBox) {
+            HWND yes = ::GetDlgItem(s.window, IDYES);
+            ::SendMessage(yes ? yes : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
+            return TRUE;
+        }
+        if (s.kind != WinModalKind::CommonDialog || *answered) return FALSE;
+        *answered = true;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        char text[128] = {};
+        GetWindowText(dlg, text, sizeof text);
+        theDialogTitle = text;
+        if (path.empty()) {
+            ::SendMessage(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
+        } else {
+            SetDlgItemTextA(dlg, edt1, path.c_str());
+            ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        }
+        return TRUE;
+    });
+}
+
+TEST_F(AppCommands, ResourceCommandsCreateThenOpenTheDatabaseInTheOrganizer) {
+    RegisterEditorConstructor(kUIKOrganizerType, &MakeOrganizerCalls);
+    ASSERT_TRUE(Start());
+    auto* organizer = dynamic_cast<OrganizerCalls*>(theCUIKApp.GetOrganizerEditor());
+    ASSERT_NE(organizer, nullptr);
+    CWnd* frame = theApp.GetMainFrame();
+    const std::string path = (profile_.Dir() / "blocks.rsc").string();
+    // An opened database must exist.
+    std::fclose(std::fopen(path.c_str(), "w"));
+    struct Case {
+        UINT command;
+        std::string answer;
+        bool refuse;
+        const char* title;
+        std::vector<std::string> calls;
+    } const cases[] = {
+        {ID_RESOURCES_OPEN_BEHAVIOR, path, false, "Open Behavior Resource", {"add " + path + " 1"}},
+        {ID_RESOURCES_OPEN_DATA, path, false, "Open Data Resource", {"add " + path + " 2"}},
+        {ID_RESOURCES_CREATE_BEHAVIOR,
+         path,
+         false,
+         "Create Behavior Resource",
+         {"create behaviors " + path, "add " + path + " 1"}},
+        {ID_RESOURCES_CREATE_DATA, path, false, "Create Data Resource", {"create data " + path, "add " + path + " 2"}},
+        // A database that cannot be written is not shown; Cancel does nothing.
+        {ID_RESOURCES_CREATE_BEHAVIOR, path, true, "Create Behavior Resource", {"create behaviors " + path}},
+        {ID_RESOURCES_OPEN_DATA, "", false, "Open Data Resource", {}},
+    };
+    for (const Case& c : cases) {
+        organizer->calls.clear();
+        organizer->refuseCreation = c.refuse;
+        AnswerFileDialog(c.answer);
+        frame->SendMessage(WM_COMMAND, c.command, 0);
+        EXPECT_EQ(organizer->calls, c.calls) << c.command;
+        EXPECT_EQ(theDialogTitle, c.title) << c.command;
+    }
+    WinSetModalScript({});
+    RegisterEditorConstructor(kUIKOrganizerType, nullptr);
+}
+
+TEST_F(AppCommands, ResourceCommandsDoNothingWithoutTheOrganizer) {
+    ASSERT_TRUE(Start());
+    ASSERT_EQ(theCUIKApp.GetOrganizerServices(), nullptr);
+    bool asked = false;
+    WinSetModalScript([&](const WinModalState&) -> BOOL {
+        asked = true;
+        return FALSE;
+    });
+    for (UINT command :
+         {ID_RESOURCES_OPEN_BEHAVIOR, ID_RESOURCES_OPEN_DATA, ID_RESOURCES_CREATE_BEHAVIOR, ID_RESOURCES_CREATE_DATA})
+        theApp.GetMainFrame()->SendMessage(WM_COMMAND, command, 0);
+    WinSetModalScript({});
+    EXPECT_FALSE(asked);
 }
 
 // ---------------------------------------------------------------- full screen

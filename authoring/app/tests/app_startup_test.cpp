@@ -294,6 +294,14 @@ public:
         return nullptr;
     }
     void SaveResourceDatabases() override { gEditorLog->push_back("SaveResourceDatabases"); }
+    int CreateBehaviorDatabase(const char* path) override { return Created("CreateBehaviorDatabase ", path); }
+    int CreateDataDatabase(const char* path) override { return Created("CreateDataDatabase ", path); }
+
+private:
+    static int Created(const std::string& what, const char* path) {
+        gEditorLog->push_back(what + path);
+        return 1;
+    }
 };
 CUIKEditor* MakeOrganizer() { return new FakeOrganizer(gEditorLog); }
 

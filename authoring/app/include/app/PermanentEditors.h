@@ -74,6 +74,11 @@ public:
     // Reopens a resource database (type 1 behaviors, 2 data); the view that
     // shows it, or null when it cannot be opened.
     virtual CUIKView* AddResourceDatabase(const char* file, int type) = 0;
+    // Creates a resource database at a ".rsc" path: a behavior database (its
+    // folder and the file that names it) or a data database (its class
+    // folders). 1 on success, 0 when it cannot be written.
+    virtual int CreateBehaviorDatabase(const char* path) = 0;
+    virtual int CreateDataDatabase(const char* path) = 0;
     // Writes the open resource databases to the profile: "DbCount" in
     // "Resource", "Type" and "File" in "Resource\<i>".
     virtual void SaveResourceDatabases() = 0;
