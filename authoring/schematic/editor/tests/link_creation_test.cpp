@@ -1,6 +1,7 @@
 // Drawing links with the link action: an IO link with a control point
 // through the engine and back after a save, loops on one behavior, a
 // parameter input that already has a source, and a right click.
+#include <array>
 #include <cmath>
 
 #include "Qz2/QzParameter.h"
@@ -23,6 +24,22 @@ protected:
     void Click(POINT p) {
         Press(p.x, p.y);
         Release(p.x, p.y);
+    }
+    // Two sources at the left and a target at the right, opened and drawn.
+    std::array<VNode*, 3> SourcesAndTarget(QzBehavior* first, QzBehavior* second, QzBehavior* target) {
+        std::array<VNode*, 3> n{AddBehavior(scriptNode, first, 200, 40), AddBehavior(scriptNode, second, 200, 220),
+                                AddBehavior(scriptNode, target, 500, 140)};
+        for (VNode* node : n) Open(node);
+        Window()->Draw(nullptr, true, nullptr, false);
+        return n;
+    }
+    // The link action from the first output parameter of `from` to the
+    // first input parameter of `to`.
+    void LinkParameters(VNode* from, VNode* to) {
+        Command(kTbLink);
+        Click(PointOn(from, Box(from)->GetOutputParameterPin(0)));
+        Click(PointOn(to, Box(to)->GetInputParameterPin(0)));
+        Idle();
     }
     VLink* OnlyLinkOf(VNode* behavior) {
         CUIKList links;
@@ -116,17 +133,8 @@ TEST_F(Links, AFedInputAsksBeforeItsLinkIsReplaced) {
     QzBehavior* a = Block(zblocks::kParameterSetter);
     QzBehavior* b = Block(zblocks::kParameterSetter);
     QzBehavior* c = Block(zblocks::kParameterSetter);
-    VNode* na = AddBehavior(scriptNode, a, 200, 40);
-    VNode* nb = AddBehavior(scriptNode, b, 200, 220);
-    VNode* nc = AddBehavior(scriptNode, c, 500, 140);
-    for (VNode* n : {na, nb, nc}) Open(n);
-    Window()->Draw(nullptr, true, nullptr, false);
-    auto link = [&](VNode* from) {
-        Command(kTbLink);
-        Click(PointOn(from, Box(from)->GetOutputParameterPin(0)));
-        Click(PointOn(nc, Box(nc)->GetInputParameterPin(0)));
-        Idle();
-    };
+    auto [na, nb, nc] = SourcesAndTarget(a, b, c);
+    auto link = [&](VNode* from) { LinkParameters(from, nc); };
     link(na);
     ASSERT_EQ(c->GetInputParameter(0)->GetDirectSource(), a->GetOutputParameter(0)) << Lines();
     struct Case {
@@ -150,17 +158,8 @@ TEST_F(Links, AFedInputKeepsItsLinkWhenTheNewSourceIsOfAnotherType) {
     QzBehavior* a = Block(zblocks::kParameterSetter);
     QzBehavior* timer = Block(zblocks::kTimer);
     QzBehavior* c = Block(zblocks::kParameterSetter);
-    VNode* na = AddBehavior(scriptNode, a, 200, 40);
-    VNode* nt = AddBehavior(scriptNode, timer, 200, 220);
-    VNode* nc = AddBehavior(scriptNode, c, 500, 140);
-    for (VNode* n : {na, nt, nc}) Open(n);
-    Window()->Draw(nullptr, true, nullptr, false);
-    auto link = [&](VNode* from) {
-        Command(kTbLink);
-        Click(PointOn(from, Box(from)->GetOutputParameterPin(0)));
-        Click(PointOn(nc, Box(nc)->GetInputParameterPin(0)));
-        Idle();
-    };
+    auto [na, nt, nc] = SourcesAndTarget(a, timer, c);
+    auto link = [&](VNode* from) { LinkParameters(from, nc); };
     link(na);
     ASSERT_EQ(c->GetInputParameter(0)->GetDirectSource(), a->GetOutputParameter(0)) << Lines();
     // The timer's float cannot feed the integer input: refused before the
