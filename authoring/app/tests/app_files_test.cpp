@@ -499,7 +499,8 @@ TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
     const std::string letters("Letters File (*.a, *.b)\0*.a;*.b\0\0", 33);
     ASSERT_GE(filter.size(), letters.size());
     EXPECT_EQ(filter.substr(filter.size() - letters.size()), letters);
-    EXPECT_EQ(filter.rfind(std::string("Zelk Object (*.qob)\0*.qob\0", 26), 0), 0u) << "the file plug-in first";
+    // The plug-ins of the Plugins folder come before it, in the engine's order.
+    EXPECT_NE(filter.find(std::string("Zelk Object (*.qob)\0*.qob\0", 26)), std::string::npos);
 
     // The import dialog lists the plug-in's entry among its file types.
     std::vector<std::string> types;
@@ -519,7 +520,7 @@ TEST_F(AppFiles, ARegisteredImportPlugInOffersItsExtensionsInTheImportDialog) {
     EXPECT_EQ(theApp.ImportFile(1), 0);
     WinSetModalScript({});
     ASSERT_FALSE(types.empty());
-    EXPECT_EQ(types.front(), "Zelk Object (*.qob)");
+    EXPECT_NE(std::find(types.begin(), types.end(), "Zelk Object (*.qob)"), types.end());
     EXPECT_EQ(types.back(), "Letters File (*.a, *.b)");
 }
 
