@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,8 +15,6 @@
 #include "Wy3D/Wy3DRecords.h"
 #include "app_fixture.h"
 #include "layout3d/UIK3DEditorHost.h"
-#include "win/commdlg.h"
-#include "win/dlgs.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
 
@@ -176,35 +173,6 @@ public:
 
 CUIKEditor* MakeOrganizerCalls() { return new OrganizerCalls; }
 
-// Answers the file dialog with a path (empty: Cancel); its title is kept.
-std::string theDialogTitle;
-
-void AnswerFileDialog(const std::string& path) {
-    theDialogTitle.clear();
-    auto answered = std::make_shared<bool>(false);
-    WinSetModalScript([path, answered](const WinModalState& s) -> BOOL {
-        // The save dialog's question before it writes over a file.
-        if (s.kind == WinModalKind::MessageBox) {
-            HWND yes = ::GetDlgItem(s.window, IDYES);
-            ::SendMessage(yes ? yes : ::GetDlgItem(s.window, IDOK), BM_CLICK, 0, 0);
-            return TRUE;
-        }
-        if (s.kind != WinModalKind::CommonDialog || *answered) return FALSE;
-        *answered = true;
-        HWND dlg = GetAncestor(s.window, GA_ROOT);
-        char text[128] = {};
-        GetWindowText(dlg, text, sizeof text);
-        theDialogTitle = text;
-        if (path.empty()) {
-            ::SendMessage(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
-        } else {
-            SetDlgItemTextA(dlg, edt1, path.c_str());
-            ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-        }
-        return TRUE;
-    });
-}
-
 TEST_F(AppCommands, ResourceCommandsCreateThenOpenTheDatabaseInTheOrganizer) {
     RegisterEditorConstructor(kUIKOrganizerType, &MakeOrganizerCalls);
     ASSERT_TRUE(Start());
@@ -236,12 +204,11 @@ TEST_F(AppCommands, ResourceCommandsCreateThenOpenTheDatabaseInTheOrganizer) {
     for (const Case& c : cases) {
         organizer->calls.clear();
         organizer->refuseCreation = c.refuse;
-        AnswerFileDialog(c.answer);
+        FileAnswer answer(c.answer);
         frame->SendMessage(WM_COMMAND, c.command, 0);
         EXPECT_EQ(organizer->calls, c.calls) << c.command;
-        EXPECT_EQ(theDialogTitle, c.title) << c.command;
+        EXPECT_EQ(answer.Title(), c.title) << c.command;
     }
-    WinSetModalScript({});
     RegisterEditorConstructor(kUIKOrganizerType, nullptr);
 }
 

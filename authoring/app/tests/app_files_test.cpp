@@ -78,33 +78,6 @@ CUIKEditor* MakeGrid() { return new RowEditor("GridEditor", {0x75F150EFu, 0x085E
 CUIKEditor* MakeGroup() { return new RowEditor("GroupEditor", {0x023E7DEEu, 0x46053B0Cu}, 0, 0); }
 CUIKEditor* MakeWatch() { return new RowEditor("Watch Editor", {0x8C734F30u, 0x27967875u}, 0, 1); }
 
-// Answers the next file dialog with a path, and message boxes with OK.
-class FileAnswer {
-public:
-    explicit FileAnswer(std::string path) : path_(std::move(path)) {
-        WinClearMessageBoxLog();
-        WinSetModalScript([this](const WinModalState& s) -> BOOL {
-            HWND dlg = GetAncestor(s.window, GA_ROOT);
-            if (s.kind == WinModalKind::CommonDialog && !answered_) {
-                answered_ = true;
-                SetDlgItemTextA(dlg, edt1, path_.c_str());
-                ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-                return TRUE;
-            }
-            if (s.kind == WinModalKind::MessageBox) {
-                if (HWND ok = ::GetDlgItem(s.window, IDOK)) ::SendMessage(ok, BM_CLICK, 0, 0);
-                return TRUE;
-            }
-            return FALSE;
-        });
-    }
-    ~FileAnswer() { WinSetModalScript({}); }
-
-private:
-    std::string path_;
-    bool answered_ = false;
-};
-
 class AppFiles : public AppProcess {
 protected:
     void SetUp() override {

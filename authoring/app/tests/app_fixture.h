@@ -21,10 +21,52 @@
 #include "uikit/UIKStatusBar.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKNotification.h"
+#include "win/commdlg.h"
+#include "win/dlgs.h"
 #include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
 
 namespace apptest {
+
+// Answers the next file dialog with a path (empty: Cancel) and keeps its
+// title; message boxes are answered Yes where they ask, else OK.
+class FileAnswer {
+public:
+    explicit FileAnswer(std::string path) : path_(std::move(path)) {
+        WinClearMessageBoxLog();
+        WinSetModalScript([this](const WinModalState& s) -> BOOL {
+            HWND dlg = GetAncestor(s.window, GA_ROOT);
+            if (s.kind == WinModalKind::CommonDialog && !answered_) {
+                answered_ = true;
+                char text[128] = {};
+                GetWindowText(dlg, text, sizeof text);
+                title_ = text;
+                if (path_.empty()) {
+                    ::SendMessage(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
+                } else {
+                    SetDlgItemTextA(dlg, edt1, path_.c_str());
+                    ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+                }
+                return TRUE;
+            }
+            if (s.kind == WinModalKind::MessageBox) {
+                HWND yes = ::GetDlgItem(s.window, IDYES);
+                if (HWND button = yes ? yes : ::GetDlgItem(s.window, IDOK)) ::SendMessage(button, BM_CLICK, 0, 0);
+                return TRUE;
+            }
+            return FALSE;
+        });
+    }
+    ~FileAnswer() { WinSetModalScript({}); }
+    FileAnswer(const FileAnswer&) = delete;
+    FileAnswer& operator=(const FileAnswer&) = delete;
+    const std::string& Title() const { return title_; }
+
+private:
+    std::string path_;
+    std::string title_;
+    bool answered_ = false;
+};
 
 // Every test process gets its own registry file and runtime folder.
 class PrivateProfile {
