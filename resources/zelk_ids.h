@@ -391,3 +391,14 @@
 #define IDC_ATTR_PARAMETER_LABEL 1390
 #define IDC_ATTR_CATEGORY_LABEL 1391
 #define IDC_ATTR_NAME_LABEL 1198
+
+// The data array setup's dialogs: a new column's name, type and parameter
+// type; a column's new name
+#define IDD_DA_ADD_COLUMN 660
+#define IDC_DA_COLUMN_NAME 1193
+#define IDC_DA_PARAMETER_TYPE 1194
+#define IDC_DA_COLUMN_TYPE 1195
+#define IDC_DA_FRAME 1233
+#define IDC_DA_SEPARATOR 1234
+#define IDD_DA_COLUMN_NAME 701
+#define IDC_DA_NEW_NAME 1348

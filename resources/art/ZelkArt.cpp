@@ -326,6 +326,22 @@ Image Spin(bool left, bool pressed) {
     return img;
 }
 
+// An arrow of the grid setup's resize pad: a triangle pointing along
+// (dx, dy) on a tile; the hover state lights the tile, the pressed one sinks
+// it.
+Image PadArrow(int w, int h, int dx, int dy, int state) {
+    const std::uint32_t tile = state == 1 ? kWhite : (state == 2 ? kGrey : kSilver);
+    Image img(w, h, tile);
+    img.Frame(0, 0, w, h, state == 2 ? kBlack : kGrey);
+    const double cx = w / 2.0, cy = h / 2.0;
+    const double along = (dx != 0 ? w : h) / 2.0 - 2.0, across = (dx != 0 ? h : w) / 2.0 - 2.0;
+    const double tipX = cx + dx * along, tipY = cy + dy * along;
+    const double backX = cx - dx * along, backY = cy - dy * along;
+    img.Polygon({{tipX, tipY}, {backX - dy * across, backY + dx * across}, {backX + dy * across, backY - dx * across}},
+                state == 2 ? kWhite : kNavy);
+    return img;
+}
+
 // ---------------------------------------------------------------- the list
 struct Art {
     const char* module;  // "ZELK", "Gliferu" or "ZelkAX"
@@ -383,6 +399,34 @@ std::vector<Art> AllArt() {
            [] { return GlyphButton(63, 23, false, false, HideGlyph); });
     bitmap("ZELK", 614, "hide_down", "Hide Log button pressed: an arrow down onto a bar, sunken",
            [] { return GlyphButton(63, 23, true, false, HideGlyph); });
+    // The grid setup's resize pad: eight arrows in three states each.
+    struct PadArt {
+        int ids[3];
+        const char* what;
+        const char* shows;
+        int w, h, dx, dy;
+    };
+    static const PadArt kPad[] = {
+        {{650, 676, 677}, "pad_top_out", "resize pad: add a row at the top", 21, 12, 0, -1},
+        {{652, 670, 671}, "pad_bottom_out", "resize pad: add a row at the bottom", 21, 13, 0, 1},
+        {{654, 672, 673}, "pad_left_out", "resize pad: add a column on the left", 12, 21, -1, 0},
+        {{653, 674, 675}, "pad_right_out", "resize pad: add a column on the right", 13, 21, 1, 0},
+        {{656, 684, 685}, "pad_top_in", "resize pad: remove the top row", 11, 8, 0, 1},
+        {{655, 678, 679}, "pad_bottom_in", "resize pad: remove the bottom row", 11, 7, 0, -1},
+        {{657, 680, 681}, "pad_left_in", "resize pad: remove the left column", 8, 11, 1, 0},
+        {{658, 682, 683}, "pad_right_in", "resize pad: remove the right column", 7, 11, -1, 0},
+    };
+    static const char* const kStates[3] = {"", "_hot", "_down"};
+    static const char* const kStateTexts[3] = {"", ", under the mouse", ", pressed"};
+    for (const PadArt& a : kPad)
+        for (int st = 0; st < 3; ++st) {
+            const std::string name = std::string(a.what) + kStates[st];
+            const std::string shows = std::string(a.shows) + kStateTexts[st];
+            const PadArt art = a;
+            bitmap(
+                "ZELK", a.ids[st], name.c_str(), shows.c_str(),
+                [art, st] { return PadArrow(art.w, art.h, art.dx, art.dy, st); }, 4);
+        }
     bitmap("ZELK", 582, "splash", "the splash: a large yellow Z on navy in a double frame", [] { return Splash(); });
     cursor(104, "default", "the 3D layout's default arrow", [](CursorArt& c) { Arrow(c.img, 1, 1, 1.0); });
     cursor(331, "can_take", "arrow with a small square: the tool can take what is under it", [](CursorArt& c) {

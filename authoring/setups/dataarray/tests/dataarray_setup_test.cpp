@@ -1,0 +1,438 @@
+// The data array setup driven as the author drives it: the grid built from
+// an array, values typed into cells, the key column kept unique on both
+// edit paths, the column and line commands, the context menu, the
+// parameter shortcuts and the two dialogs.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzDataArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "SetupFixture.h"
+#include "setups/DataArraySetup.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKStatusBar.h"
+#include "win/winmenu.h"
+#include "win/winmodal.h"
+#include "zelk_ids.h"
+
+using namespace setuptest;
+
+namespace {
+
+constexpr QzGUID kFloatType{0x47884C3F, 0x432C2C20};
+
+struct ScriptGuard {
+    ~ScriptGuard() { WinSetModalScript({}); }
+};
+
+class DataArraySetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        bar = new CUIKStatusBar;
+        ASSERT_EQ(bar->Create(&top), 0);
+        app.statusBar = bar;
+        bar->Layout(0, 577, 1024, 600);
+        bar->ShowBar();
+    }
+    void TearDown() override {
+        WinSetModalScript({});
+        app.statusBar = nullptr;
+        bar->Release();
+        Setup::TearDown();
+    }
+    std::string Status() {
+        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusMessage);
+        return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
+    }
+    void ClearStatus() { PrintStatus("", 0); }
+    // An array of the columns "Id" (int), "Speed" (float), "Name" (string),
+    // with `lines` lines whose Id is 10 * i.
+    QzDataArray* MakeArray(int lines) {
+        QzDataArray* a = CreateQzDataArray("Table");
+        Add(a);
+        a->AddColumn(QZ_ARRAY_INT, "Id");
+        a->AddColumn(QZ_ARRAY_FLOAT, "Speed");
+        a->AddColumn(QZ_ARRAY_STRING, "Name");
+        for (int i = 0; i < lines; ++i) {
+            a->AddLine();
+            a->SetElement(i, 0, QzIntCell(10 * i));
+        }
+        return a;
+    }
+    ArraySetupView* Open(QzDataArray* array) {
+        auto* e = static_cast<DataArrayEditor*>(FindEditorConstructor("DataArray Editor")());
+        auto* v = static_cast<ArraySetupView*>(e->CreateView("Array Setup"));
+        Frame(e, v, 700, 360);
+        Setup::Open(e, array);
+        return v;
+    }
+    static std::string CellText(ArraySetupView* v, int row, int column) {
+        CUIKEntityListCtrl* grid = v->GetGrid();
+        const char* t = grid->GetCellText(grid->GetRow(row), column);
+        return t ? t : "";
+    }
+    // Types into a cell in place and presses Enter.
+    static void Type(ArraySetupView* v, int row, int column, const std::string& text) {
+        CUIKEntityListCtrl* grid = v->GetGrid();
+        v->EditCell(grid->GetRow(row), column);
+        CUIKLabelEdit* edit = grid->GetLabelEdit();
+        ASSERT_TRUE(edit && edit->GetSafeHwnd());
+        edit->SetWindowText(text.c_str());
+        edit->SendMessage(WM_CHAR, '\r', 0);
+        WinPumpMessages();
+    }
+    // Right-clicks at a point of the grid (client coordinates); the menu is
+    // closed unchosen and its texts answered.
+    static std::vector<std::string> MenuAt(ArraySetupView* v, int x, int y) {
+        CUIKEntityListCtrl* grid = v->GetGrid();
+        POINT p{x, y};
+        grid->ClientToScreen(&p);
+        ::SetCursorPos(p.x, p.y);
+        WinSetModalScript([](const WinModalState& s) -> BOOL { return s.kind == WinModalKind::Menu ? FALSE : TRUE; });
+        v->ShowContextMenu();
+        WinSetModalScript({});
+        std::vector<std::string> texts;
+        HMENU menu = v->GetContextMenu();
+        for (int i = 0; menu && i < ::GetMenuItemCount(menu); ++i) {
+            char text[64] = {};
+            ::GetMenuString(menu, static_cast<UINT>(i), text, sizeof text, MF_BYPOSITION);
+            texts.emplace_back(text[0] ? text : "-");
+        }
+        return texts;
+    }
+    // The centre of a grid cell (column 0 the labels).
+    static POINT CellPoint(ArraySetupView* v, int row, int column) {
+        CUIKEntityListCtrl* grid = v->GetGrid();
+        RECT r{0, 0, 0, 0};
+        grid->GetCellRect(grid->GetRow(row), column, &r, FALSE);
+        int x = 0, width = 0;
+        grid->GetColumnPosition(column, &x, &width);
+        return POINT{x + width / 2, (r.top + r.bottom) / 2};
+    }
+    CUIKStatusBar* bar = nullptr;
+};
+
+TEST_F(DataArraySetupTest, GridShowsTitlesLabelsAndTheEnginesTexts) {
+    QzDataArray* a = MakeArray(3);
+    a->SetElement(1, 1, QzFloatCell(2.25f));
+    a->SetElementStringValue(2, 2, "two");
+    a->SetKeyColumn(0);
+    ArraySetupView* v = Open(a);
+    CUIKEntityListCtrl* grid = v->GetGrid();
+    ASSERT_NE(grid, nullptr);
+    EXPECT_EQ(grid->GetColumnCount(), 4);
+    const char* titles[] = {"", "0 : Id", "1 : Speed", "2 : Name"};
+    for (int c = 0; c < 4; ++c) {
+        HDITEM item{};
+        char text[32] = {};
+        item.mask = HDI_TEXT;
+        item.pszText = text;
+        item.cchTextMax = sizeof text;
+        grid->GetHeader()->GetItem(c, &item);
+        EXPECT_STREQ(text, titles[c]) << c;
+    }
+    int x = 0, width = 0;
+    grid->GetColumnPosition(0, &x, &width);
+    EXPECT_EQ(width, 25);
+    grid->GetColumnPosition(2, &x, &width);
+    EXPECT_EQ(width, 100);
+    EXPECT_EQ(grid->GetMarkedColumn(), 1);
+    ASSERT_EQ(grid->GetRowCount(), 3);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(std::string(grid->GetRow(i)->text), std::to_string(i));
+    EXPECT_EQ(CellText(v, 1, 0), "10");
+    EXPECT_EQ(CellText(v, 1, 1), "2.2500");
+    EXPECT_EQ(CellText(v, 2, 2), "two");
+    EXPECT_EQ(CellText(v, 0, 2), "") << "an empty string cell has no text";
+    EXPECT_EQ(grid->GetCellFlags(grid->GetRow(0), 0), 0x22u);
+    ASSERT_EQ(grid->GetSelectedCount(), 1);
+    EXPECT_EQ(grid->GetSelection().front(), grid->GetRow(0));
+}
+
+TEST_F(DataArraySetupTest, TypedValuesAreConvertedByTheColumnAndLongTextsKept) {
+    QzDataArray* a = MakeArray(2);
+    ArraySetupView* v = Open(a);
+    const std::string longText(600, 'q');
+    struct Case {
+        int column;
+        std::string typed, shown;
+    } cases[] = {{1, "3.5", "3.5000"}, {0, "42abc", "42"}, {2, longText, longText}, {1, "x", "0.0000"}};
+    for (const Case& c : cases) {
+        Type(v, 1, c.column, c.typed);
+        EXPECT_EQ(CellText(v, 1, c.column), c.shown) << c.typed;
+        EXPECT_EQ(ArrayLineElementText(a, 1, c.column), c.shown);
+    }
+    EXPECT_EQ(ArrayLineElementText(a, 1, 2).size(), 600u);
+}
+
+TEST_F(DataArraySetupTest, KeyColumnRefusesAnotherLinesValueOnBothPaths) {
+    QzDataArray* a = MakeArray(3);
+    a->AddColumn(QZ_ARRAY_OBJECT, "Who");
+    Qz3dEntity* first = Add(CreateQz3dEntity("First"));
+    Qz3dEntity* second = Add(CreateQz3dEntity("Second"));
+    a->SetElement(0, 3, static_cast<QzArrayCell>(first->GetID()));
+    a->SetElement(1, 3, static_cast<QzArrayCell>(second->GetID()));
+    a->SetKeyColumn(0);
+    ArraySetupView* v = Open(a);
+
+    // Typed in place: another line's value is refused, the line's own kept.
+    struct Typed {
+        const char* text;
+        const char* cell;
+        const char* status;
+    } typed[] = {{"20", "10", kValueAlreadyInArray}, {"10", "10", ""}, {"15", "15", ""}};
+    for (const Typed& t : typed) {
+        ClearStatus();
+        Type(v, 1, 0, t.text);
+        EXPECT_EQ(CellText(v, 1, 0), t.cell) << t.text;
+        EXPECT_EQ(Status(), t.status) << t.text;
+    }
+
+    // Chosen in the parameter dialog: an Object key column.
+    ScriptGuard guard;
+    a->SetKeyColumn(3);
+    struct Chosen {
+        QZ_ID id;
+        const char* cell;
+        const char* status;
+    } chosen[] = {{first->GetID(), "Second", kValueAlreadyInArray}, {second->GetID(), "Second", ""}};
+    for (const Chosen& c : chosen) {
+        ClearStatus();
+        QzParameterOut* p = v->GetObjectParameter();
+        const QZ_ID answer = c.id;
+        WinSetModalScript([p, answer](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+            QZ_ID id = answer;
+            p->SetValue(&id, 0);
+            ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return TRUE;
+        });
+        v->EditCell(v->GetGrid()->GetRow(1), 3);
+        WinSetModalScript({});
+        EXPECT_EQ(CellText(v, 1, 3), c.cell);
+        EXPECT_EQ(Status(), c.status);
+    }
+    QzArrayCell who = 0;
+    a->GetElement(1, 3, who);
+    EXPECT_EQ(static_cast<QZ_ID>(who), second->GetID());
+}
+
+TEST_F(DataArraySetupTest, ParametersHeldByIdComeBackAfterTheyWereDestroyed) {
+    QzDataArray* a = MakeArray(1);
+    a->AddColumn(QZ_ARRAY_OBJECT, "Who");
+    Qz3dEntity* thing = Add(CreateQz3dEntity("Thing"));
+    ArraySetupView* v = Open(a);
+    // What a clear-all does to the view's two parameters.
+    QzParameterOut* old = v->GetObjectParameter();
+    const QZ_ID oldId = old->GetID();
+    QzDestroyObject(old);
+    QzDestroyObject(v->GetValueParameter());
+    ScriptGuard guard;
+    QZ_ID seen = 0;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        QzParameterOut* p = v->GetObjectParameter();
+        seen = p->GetID();
+        QZ_ID id = thing->GetID();
+        p->SetValue(&id, 0);
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    });
+    v->EditCell(v->GetGrid()->GetRow(0), 3);
+    EXPECT_NE(seen, 0u);
+    EXPECT_NE(seen, oldId);
+    EXPECT_EQ(CellText(v, 0, 3), "Thing");
+    EXPECT_NE(v->GetValueParameter(), nullptr);
+}
+
+TEST_F(DataArraySetupTest, LineCommandsKeepGridAndArrayInStep) {
+    QzDataArray* a = MakeArray(4);
+    ArraySetupView* v = Open(a);
+    CUIKEntityListCtrl* grid = v->GetGrid();
+    auto ids = [&] {
+        std::string s;
+        for (int i = 0; i < a->GetLineCount(); ++i) {
+            s += CellText(v, i, 0) + (std::string(grid->GetRow(i)->text) == std::to_string(i) ? "" : "!") + " ";
+            if (CellText(v, i, 0) != ArrayLineElementText(a, i, 0)) s += "? ";
+        }
+        return s;
+    };
+    Click(v->GetPageWindow(), kIdAddLine);
+    EXPECT_EQ(ids(), "0 10 20 30 0 ");
+    // Insert before row 1 (the right-click's row).
+    POINT p = CellPoint(v, 1, 1);
+    MenuAt(v, p.x, p.y);
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdInsertRow, 0);
+    EXPECT_EQ(ids(), "0 0 10 20 30 0 ");
+    // Keypad + moves the first selected row down, - up; the ends stay.
+    grid->SelectRow(grid->GetRow(2), 1, FALSE);
+    NMKEY key{{grid->GetSafeHwnd(), kIdArrayGrid, static_cast<UINT>(-15)}, VK_ADD, 0};
+    v->GetPageWindow()->GetWnd()->SendMessage(WM_NOTIFY, kIdArrayGrid, reinterpret_cast<LPARAM>(&key));
+    EXPECT_EQ(ids(), "0 0 20 10 30 0 ");
+    grid->SelectRow(grid->GetRow(0), 1, FALSE);
+    key.nVKey = VK_SUBTRACT;
+    v->GetPageWindow()->GetWnd()->SendMessage(WM_NOTIFY, kIdArrayGrid, reinterpret_cast<LPARAM>(&key));
+    EXPECT_EQ(ids(), "0 0 20 10 30 0 ");
+    // Delete a selection that ends at the bottom: the new last row is selected.
+    grid->SelectRow(grid->GetRow(3), 1, FALSE);
+    grid->SelectRow(grid->GetRow(5), 1 | 8, FALSE);
+    key.nVKey = VK_DELETE;
+    EXPECT_EQ(v->HandleViewEvent(v, v->GetPageWindow(), WM_NOTIFY, kIdArrayGrid, reinterpret_cast<LPARAM>(&key)), 1);
+    EXPECT_EQ(ids(), "0 0 20 30 ");
+    ASSERT_EQ(grid->GetSelectedCount(), 1);
+    EXPECT_EQ(grid->GetSelection().front(), grid->GetRow(3));
+}
+
+TEST_F(DataArraySetupTest, ColumnCommandsRetitleAndMarkTheKey) {
+    QzDataArray* a = MakeArray(1);
+    ArraySetupView* v = Open(a);
+    CUIKEntityListCtrl* grid = v->GetGrid();
+    RECT header{0, 0, 0, 0};
+    grid->GetHeader()->GetWindowRect(&header);
+    grid->ScreenToClient(&header);
+    const int headerY = (header.top + header.bottom) / 2;
+    auto headerX = [&](int column) {
+        int x = 0, width = 0;
+        grid->GetColumnPosition(column, &x, &width);
+        return x + width / 2;
+    };
+    EXPECT_EQ(MenuAt(v, headerX(2), headerY),
+              (std::vector<std::string>{"Make Key Column", "Rename Column", "Delete Column"}));
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdKeyColumn, 0);
+    EXPECT_EQ(a->GetKeyColumn(), 1);
+    EXPECT_EQ(grid->GetMarkedColumn(), 2);
+    EXPECT_EQ(MenuAt(v, headerX(2), headerY).front(), "Remove Key Column");
+    EXPECT_TRUE(MenuAt(v, headerX(0), headerY).empty()) << "no menu on the labels' header";
+    // Rename through the dialog.
+    MenuAt(v, headerX(2), headerY);
+    ScriptGuard guard;
+    WinSetModalScript([](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        char caption[64] = {};
+        ::GetWindowText(s.window, caption, sizeof caption);
+        EXPECT_STREQ(caption, "Edit Column Name");
+        char old[64] = {};
+        ::GetDlgItemText(s.window, IDC_DA_NEW_NAME, old, sizeof old);
+        EXPECT_STREQ(old, "Speed");
+        ::SetDlgItemText(s.window, IDC_DA_NEW_NAME, "Velocity");
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    });
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdRenameColumn, 0);
+    EXPECT_STREQ(a->GetColumnName(1), "Velocity");
+    // Delete column 0 after the question: the others are retitled.
+    MenuAt(v, headerX(1), headerY);
+    WinSetModalScript([](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::MessageBox) return TRUE;
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    });
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdDeleteColumn, 0);
+    WinSetModalScript({});
+    ASSERT_EQ(a->GetColumnCount(), 2);
+    EXPECT_EQ(a->GetKeyColumn(), 0) << "the key column moved down with its column";
+    HDITEM item{};
+    char text[32] = {};
+    item.mask = HDI_TEXT;
+    item.pszText = text;
+    item.cchTextMax = sizeof text;
+    grid->GetHeader()->GetItem(1, &item);
+    EXPECT_STREQ(text, "0 : Velocity");
+}
+
+TEST_F(DataArraySetupTest, ContextMenuOffersWhatTheCellAllows) {
+    QzDataArray* a = MakeArray(1);
+    a->AddColumn(QZ_ARRAY_PARAMETER, "Value", kFloatType);
+    ArraySetupView* v = Open(a);
+    POINT label = CellPoint(v, 0, 0), number = CellPoint(v, 0, 1), parameter = CellPoint(v, 0, 4);
+    EXPECT_EQ(MenuAt(v, label.x, label.y), (std::vector<std::string>{"Insert Row", "Delete Row"}));
+    EXPECT_EQ(MenuAt(v, number.x, number.y), (std::vector<std::string>{"Insert Row", "Delete Row", "-", "Edit"}));
+    EXPECT_EQ(MenuAt(v, parameter.x, parameter.y),
+              (std::vector<std::string>{"Insert Row", "Delete Row", "-", "Edit", "Copy Parameter"}));
+    // Another object's float parameter on the clipboard: paste, then remove.
+    QzParameterOut* other = CreateQzParameterOut("Other", kFloatType);
+    float value = 2.5f;
+    other->SetValue(&value, 0);
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(other->GetID(), other->GetID(), 0);
+    EXPECT_EQ(MenuAt(v, parameter.x, parameter.y).back(), "Paste As Shortcut");
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdPasteShortcut, 0);
+    EXPECT_EQ(CellText(v, 0, 3), "(2.5)");
+    EXPECT_EQ(MenuAt(v, parameter.x, parameter.y).back(), "Remove Shortcut");
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdRemoveShortcut, 0);
+    EXPECT_EQ(CellText(v, 0, 3), "2.5");
+    QzArrayCell own = 0;
+    a->GetElement(0, 3, own);
+    EXPECT_NE(reinterpret_cast<QzParameterOut*>(own), other);
+    EXPECT_EQ(reinterpret_cast<QzParameterOut*>(own)->GetOwner(), a);
+    theClipBoard.Clear(0);
+}
+
+TEST_F(DataArraySetupTest, AddColumnDialogOffersTypesAndAddsTheColumn) {
+    QzDataArray* a = MakeArray(2);
+    ArraySetupView* v = Open(a);
+    ScriptGuard guard;
+    struct Seen {
+        std::string name, type, parameterType;
+        BOOL parameterEnabled = TRUE, enabledAfter = FALSE;
+    } seen;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+        char text[64] = {};
+        ::GetDlgItemText(s.window, IDC_DA_COLUMN_NAME, text, sizeof text);
+        seen.name = text;
+        ::GetDlgItemText(s.window, IDC_DA_COLUMN_TYPE, text, sizeof text);
+        seen.type = text;
+        ::GetDlgItemText(s.window, IDC_DA_PARAMETER_TYPE, text, sizeof text);
+        seen.parameterType = text;
+        HWND parameterCombo = ::GetDlgItem(s.window, IDC_DA_PARAMETER_TYPE);
+        seen.parameterEnabled = ::IsWindowEnabled(parameterCombo);
+        HWND typeCombo = ::GetDlgItem(s.window, IDC_DA_COLUMN_TYPE);
+        ::SendMessage(typeCombo, CB_SETCURSEL, 4, 0);
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDC_DA_COLUMN_TYPE, CBN_SELCHANGE),
+                      reinterpret_cast<LPARAM>(typeCombo));
+        seen.enabledAfter = ::IsWindowEnabled(parameterCombo);
+        ::SendMessage(parameterCombo, CB_SELECTSTRING, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>("Float"));
+        ::SetDlgItemText(s.window, IDC_DA_COLUMN_NAME, "Weight");
+        ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+        return TRUE;
+    });
+    Click(v->GetPageWindow(), kIdAddColumn);
+    WinSetModalScript({});
+    EXPECT_EQ(seen.name, "New Column");
+    EXPECT_EQ(seen.type, "Integer");
+    EXPECT_EQ(seen.parameterType, "2D Curve");
+    EXPECT_FALSE(seen.parameterEnabled);
+    EXPECT_TRUE(seen.enabledAfter);
+    ASSERT_EQ(a->GetColumnCount(), 4);
+    EXPECT_EQ(a->GetColumnType(3), QZ_ARRAY_PARAMETER);
+    EXPECT_STREQ(a->GetColumnName(3), "Weight");
+    EXPECT_EQ(Check(v->GetPageWindow(), kIdAddColumn), 0);
+    CUIKEntityListCtrl* grid = v->GetGrid();
+    EXPECT_EQ(grid->GetColumnCount(), 5);
+    EXPECT_EQ(CellText(v, 1, 3), "0");
+}
+
+TEST_F(DataArraySetupTest, PausingRebuildsTheGridKeepingColumnWidths) {
+    QzDataArray* a = MakeArray(1);
+    ArraySetupView* v = Open(a);
+    CUIKEntityListCtrl* grid = v->GetGrid();
+    grid->SetColumnWidth(1, 160);
+    a->AddColumn(QZ_ARRAY_INT, "Late");
+    a->AddLine();
+    app.center->SendNotification(36, nullptr, nullptr);
+    EXPECT_EQ(grid->GetColumnCount(), 5);
+    EXPECT_EQ(grid->GetRowCount(), 2);
+    int x = 0, width = 0;
+    grid->GetColumnPosition(1, &x, &width);
+    EXPECT_EQ(width, 160);
+    grid->GetColumnPosition(4, &x, &width);
+    EXPECT_EQ(width, 100);
+}
+
+}  // namespace

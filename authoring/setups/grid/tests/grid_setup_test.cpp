@@ -1,0 +1,365 @@
+// The grid setup driven as the author drives it: the toolbar texts, the
+// layer panel's lists, the squares painted into the layers and the texture,
+// the resize pad's repeat, the sliders, the colour box's closing reports and
+// the 3D hover box, read back as pixels and as the driver's calls.
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzGrid.h"
+#include "Qz2/QzGridManager.h"
+#include "Qz2/QzLayer.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzTexture.h"
+#include "SetupFixture.h"
+#include "WyColor.h"
+#include "setups/GridSetup.h"
+#include "setups/UIKColorBox.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKNotification.h"
+#include "uikit/UIKSimpleControls.h"
+#include "uikit/UIKWindow.h"
+
+using namespace setuptest;
+
+namespace {
+
+class GridSetupTest : public Setup {
+protected:
+    void SetUp() override { StartSetups(); }
+    void TearDown() override {
+        if (gridEditor) gridEditor->Release();
+        gridEditor = nullptr;
+        Setup::TearDown();
+    }
+    // A grid of the scene with the "Grid" attribute and a layer of type 1.
+    QzGrid* MakeGrid(const char* name, int width, int length, bool layer = true) {
+        QzGrid* g = Add(CreateQzGrid(name));
+        QzObjectAttributes::SetAttribute(g, "Grid");
+        g->SetDimensions(width, length, static_cast<float>(width), static_cast<float>(length));
+        if (layer)
+            if (QzLayer* l = g->AddLayer(1, 0))
+                for (int i = 0; i < width * length; ++i) l->GetSquareArray()[i] = 0;
+        return g;
+    }
+    GridSetupView* OpenView() {
+        gridEditor = static_cast<GridEditor*>(FindEditorConstructor("GridEditor")());
+        auto* v = static_cast<GridSetupView*>(gridEditor->CreateView("Grid Setup"));
+        auto* w = new CUIKWindow;
+        EXPECT_EQ(w->Create("Grid Frame", RECT{0, 0, 840, 330}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+        v->SetWindowsFrame(w);
+        w->Release();
+        v->Show(1);
+        WinPumpMessages();
+        return v;
+    }
+    GridLayerPanel* Panel(GridSetupView* v) { return v->GetPanel(); }
+    void Show(GridSetupView* v, QzGrid* g, int parts = -1) {
+        v->GetPanel()->FillFromGrid(g, parts);
+        WinPumpMessages();
+    }
+    static void SetTypeColour(int type, float r, float g, float b) {
+        WyColor c(r, g, b, 1.0f);
+        QzGetGridManager()->SetAssociatedColor(type, &c);
+    }
+    // A mouse message to the panel at a point of the square view.
+    static void MouseOnSquares(GridLayerPanel* panel, UINT message, WPARAM keys, int x, int y) {
+        panel->SendMessage(message, keys, MAKELPARAM(x + 22, y + 22));
+        WinPumpMessages();
+    }
+    GridEditor* gridEditor = nullptr;
+};
+
+TEST_F(GridSetupTest, SquareSizesFollowTheLongerSide) {
+    struct Case {
+        int n, size, pitch;
+    } cases[] = {{1, 29, 30}, {20, 10, 11}, {21, 11, 12}, {50, 4, 5}, {64, 4, 4}, {128, 2, 2}};
+    for (const Case& c : cases) {
+        int size = 0, pitch = 0;
+        GridSquareMetrics(c.n, &size, &pitch);
+        EXPECT_EQ(size, c.size) << c.n;
+        EXPECT_EQ(pitch, c.pitch) << c.n;
+    }
+    // Painted: a 1 x 1 grid is one 29-pixel square in the middle, framed by
+    // the grid lines at 112.
+    QzGrid* g = MakeGrid("One", 1, 1);
+    SetTypeColour(1, 1.0f, 1.0f, 1.0f);
+    int v255 = 255;
+    g->GetLayer(1)->SetValue(0, 0, &v255);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridSquareView* squares = Panel(v)->GetSquareView();
+    EXPECT_EQ(squares->GetOriginX(), 113);
+    EXPECT_EQ(squares->GetOriginY(), 113);
+    EXPECT_EQ(Pixel(squares, 113, 113), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(squares, 141, 141), 0xFFFFFFu);
+    EXPECT_EQ(Pixel(squares, 112, 120), 0x808080u) << "grid line";
+    EXPECT_EQ(Pixel(squares, 10, 10), 0x808080u) << "margin";
+}
+
+TEST_F(GridSetupTest, PaintingWritesTheSelectedLayersTheSquareAndTheTexture) {
+    QzGrid* g = MakeGrid("Paint", 4, 5);
+    SetTypeColour(1, 1.0f, 0.5f, 0.0f);
+    g->ConstructMeshTexture(0.5f);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    ASSERT_EQ(panel->GetLayerList()->GetSelectedCount(), 1) << "the only default layer is selected";
+    panel->SetPaintValue(200);
+    GridSquareView* squares = panel->GetSquareView();
+    const int pitch = squares->GetPitch(), x0 = squares->GetOriginX(), y0 = squares->GetOriginY();
+    // Square (2, 3): row 3 of 5 is the second from the top.
+    const int x = x0 + 2 * pitch + 1, y = y0 + 1 * pitch + 1;
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, x, y);
+    EXPECT_EQ(std::string(v->GetInfoText(0)), "2      ");
+    EXPECT_EQ(std::string(v->GetInfoText(1)), "3      ");
+    MouseOnSquares(panel, WM_LBUTTONDOWN, MK_LBUTTON, x, y);
+    int value = 0;
+    g->GetLayer(1)->GetValue(2, 3, &value);
+    EXPECT_EQ(value, 200);
+    EXPECT_EQ(Pixel(squares, x, y), 0xC86400u);
+    EXPECT_EQ(std::string(v->GetInfoText(2)), "200      ");
+    QzTexture* texture = g->GetCurrentMesh()->GetFaceMaterial(0)->GetTexture();
+    ASSERT_NE(texture, nullptr);
+    auto* texels = static_cast<std::uint32_t*>(texture->LockSurfacePtr(0));
+    const int w = texture->GetWidth();
+    for (int dy = 0; dy < 2; ++dy)
+        for (int dx = 0; dx < 2; ++dx) EXPECT_EQ(texels[(6 + dy) * w + 4 + dx], 0xFFC86400u);
+    texture->ReleaseSurfacePtr(0);
+    // The right button erases; two visible layers add up and stop at 255.
+    MouseOnSquares(panel, WM_LBUTTONUP, 0, x, y);
+    MouseOnSquares(panel, WM_RBUTTONDOWN, MK_RBUTTON, x, y);
+    g->GetLayer(1)->GetValue(2, 3, &value);
+    EXPECT_EQ(value, 0);
+    MouseOnSquares(panel, WM_RBUTTONUP, 0, x, y);
+    const int second = QzGetGridManager()->RegisterType("Second");
+    SetTypeColour(second, 1.0f, 0.0f, 0.0f);
+    QzLayer* other = g->AddLayer(second, 0);
+    int v200 = 200;
+    other->SetValue(0, 0, &v200);
+    g->GetLayer(1)->SetValue(0, 0, &v200);
+    EXPECT_EQ(GridSquareColor(g, 0, 0), static_cast<COLORREF>(0x0064FF));
+}
+
+TEST_F(GridSetupTest, HoverTextsCountRowsFromTheBottomAndClearOutside) {
+    QzGrid* g = MakeGrid("Tall", 3, 10);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    GridSquareView* squares = panel->GetSquareView();
+    const int x = squares->GetOriginX() + 1, top = squares->GetOriginY() + 1;
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, x, top);
+    EXPECT_EQ(std::string(v->GetInfoText(1)), "9      ");
+    EXPECT_EQ(std::string(v->GetInfoText(2)), "0      ");
+    EXPECT_EQ(squares->IsFocusShown(), 1);
+    MouseOnSquares(panel, WM_MOUSEMOVE, 0, 2, 2);
+    for (int i : {0, 1, 2}) EXPECT_EQ(std::string(v->GetInfoText(i)), "#       ") << i;
+    EXPECT_EQ(squares->IsInside(), 0);
+}
+
+TEST_F(GridSetupTest, ANewCompositionWithoutGridsShowsNoGrid) {
+    GridSetupView* v = OpenView();
+    app.center->SendNotification(44, nullptr, nullptr);
+    WinPumpMessages();
+    EXPECT_EQ(Panel(v)->GetGrid(), nullptr);
+    EXPECT_EQ(std::string(v->GetInfoText(3)), "#       ");
+    EXPECT_EQ(std::string(v->GetInfoText(4)), "#       ");
+    auto* combo = dynamic_cast<CUIKComboBox*>(v->GetWindow()->GetControl(kIdGridCombo));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCount(), 0);
+    // With a grid, notification 44 shows the first grid of the scene.
+    QzGrid* g = MakeGrid("First", 6, 7);
+    app.center->SendNotification(44, nullptr, nullptr);
+    WinPumpMessages();
+    EXPECT_EQ(Panel(v)->GetGrid(), g);
+    EXPECT_EQ(std::string(v->GetInfoText(3)), "6      ");
+    EXPECT_EQ(std::string(v->GetInfoText(4)), "7      ");
+    EXPECT_EQ(combo->GetCount(), 1);
+}
+
+TEST_F(GridSetupTest, ResizePadRepeatsAfterHalfASecondThenEveryFiftieth) {
+    QzGrid* g = MakeGrid("Resize", 3, 10);
+    int marked = 7;
+    g->GetLayer(1)->SetValue(0, 0, &marked);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridResizePad* pad = Panel(v)->GetResizePad();
+    auto timers = [&] { return WinWindowTimers(pad->GetSafeHwnd()); };
+    pad->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 5));  // top, outer
+    EXPECT_EQ(g->GetLength(), 11);
+    ASSERT_EQ(timers().size(), 1u);
+    EXPECT_EQ(timers()[0].id, kGridRepeatTimer);
+    EXPECT_EQ(timers()[0].elapse, 500u);
+    EXPECT_EQ(pad->GetArrowState(0), 2);
+    for (int tick = 0; tick < 3; ++tick) {
+        pad->SendMessage(WM_TIMER, kGridRepeatTimer, 0);
+        ASSERT_EQ(timers().size(), 1u);
+        EXPECT_EQ(timers()[0].elapse, 50u);
+    }
+    EXPECT_EQ(g->GetLength(), 14);
+    pad->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(400, 400));
+    EXPECT_TRUE(timers().empty());
+    EXPECT_EQ(pad->IsRepeating(), 0);
+    EXPECT_EQ(pad->GetArrowState(0), 0);
+    // Growing on the left moves every square one column right; the world
+    // size of a square stays.
+    WyVector before;
+    g->GetScale(&before);
+    GridResizePad::ResizeGrid(g, 0, 0, 1, 0);
+    int value = 0;
+    g->GetLayer(1)->GetValue(1, 0, &value);
+    EXPECT_EQ(value, 7);
+    g->GetLayer(1)->GetValue(0, 0, &value);
+    EXPECT_EQ(value, 0);
+    WyVector after;
+    g->GetScale(&after);
+    EXPECT_FLOAT_EQ(after.x, before.x);
+    // Shrinking from the bottom drops row 0; beyond the limits nothing moves.
+    g->GetLayer(1)->SetValue(1, 1, &marked);
+    GridResizePad::ResizeGrid(g, -1, 0, 0, 0);
+    g->GetLayer(1)->GetValue(1, 0, &value);
+    EXPECT_EQ(value, 7);
+    QzGrid* one = MakeGrid("One", 1, 1);
+    GridResizePad::ResizeGrid(one, 0, -1, 0, 0);
+    EXPECT_EQ(one->GetLength(), 1);
+}
+
+TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
+    QzGrid* g = MakeGrid("Slide", 4, 4);
+    g->ConstructMeshTexture(0.5f);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    struct ValueCase {
+        int x, value;
+    } values[] = {{1, 0}, {257, 255}, {256, 254}, {-40, 0}, {400, 255}};
+    for (const ValueCase& c : values) EXPECT_EQ(panel->GetValueSlider()->ValueFromPoint(c.x, 3), c.value) << c.x;
+    struct OpacityCase {
+        int y, value;
+        const char* text;
+    } opacities[] = {{1, 0, "100%     "}, {128, 50, "50%     "}, {255, 100, "0%     "}};
+    for (const OpacityCase& c : opacities) {
+        panel->GetOpacitySlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, c.y));
+        panel->GetOpacitySlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(5, c.y));
+        EXPECT_EQ(panel->GetOpacitySlider()->GetValue(), c.value) << c.y;
+        CString text;
+        panel->GetOpacityText()->GetWindowText(text);
+        EXPECT_EQ(std::string(text), c.text) << c.y;
+    }
+    // The paint value follows its slider; its text travels above the marker.
+    panel->GetValueSlider()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(257, 3));
+    panel->GetValueSlider()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(257, 3));
+    EXPECT_EQ(panel->GetPaintValue(), 255);
+    CRect text;
+    panel->GetValueText()->GetWindowRect(&text);
+    panel->ScreenToClient(&text);
+    EXPECT_EQ(text.left, 275);
+    EXPECT_EQ(text.right, 295);
+    EXPECT_EQ(Pixel(panel->GetValueSlider(), 257, 3), 0x000000u) << "the marker is black at 255";
+}
+
+TEST_F(GridSetupTest, OnlyTheColourBoxsClosingReportsColourTheType) {
+    QzGrid* g = MakeGrid("Colour", 2, 2);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    // A right click on the layer's swatch opens the box on its type.
+    CUIKEntityListCtrl* layers = panel->GetLayerList();
+    RECT cell{0, 0, 0, 0};
+    layers->GetCellRect(layers->GetRow(0), 1, &cell, FALSE);
+    POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    layers->MapWindowPoints(panel, &p, 1);
+    panel->HandleMouse(MK_RBUTTON, p.x, p.y);
+    CUIKColorBox* box = v->GetColorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(panel->GetCurrentType(), 1);
+    SetTypeColour(1, 0.0f, 0.0f, 0.0f);
+    box->SetColor(0.25f, 0.5f, 1.0f);
+    struct Report {
+        WPARAM code;
+        bool applied;
+    } reports[] = {{0, false}, {3, false}, {1, true}};
+    for (const Report& r : reports) {
+        v->HandleViewEvent(v, box, 0x473, r.code, 0);
+        WyColor c;
+        QzGetGridManager()->GetAssociatedColor(1, &c);
+        EXPECT_EQ(c.b == 1.0f, r.applied) << r.code;
+        EXPECT_EQ(v->GetColorBox() == nullptr, r.applied) << r.code;
+    }
+    box->Discard();
+}
+
+TEST_F(GridSetupTest, ListsShowLayersTypesAndClassifications) {
+    QzGridManager* gm = QzGetGridManager();
+    const int third = gm->RegisterType("Water");
+    QzGrid* g = MakeGrid("Lists", 3, 3);
+    QzLayer* water = g->AddLayer(third, 0);
+    water->SetVisible(0);
+    g->AddClassification("- Default Grid Class -");
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    CUIKEntityListCtrl* layers = panel->GetLayerList();
+    ASSERT_EQ(layers->GetRowCount(), 2);
+    EXPECT_EQ(layers->GetSelectedCount(), 0) << "two layers: none selected";
+    EXPECT_NE(layers->GetCellFlags(layers->GetRow(0), 1) & 0x20000u, 0u) << "open eye";
+    EXPECT_NE(layers->GetCellFlags(layers->GetRow(1), 1) & 0x80000u, 0u) << "closed eye";
+    CUIKEntityListCtrl* types = panel->GetTypeList();
+    ASSERT_EQ(types->GetRowCount(), gm->GetLayerTypeCount() - 1);
+    EXPECT_EQ(std::string(types->GetRow(0)->text), "- default -");
+    EXPECT_EQ(std::string(types->GetRow(types->GetRowCount() - 1)->text), "Water");
+    ASSERT_EQ(panel->GetGridClassList()->GetRowCount(), 1);
+    EXPECT_EQ(std::string(panel->GetGridClassList()->GetRow(0)->text), "- Default Grid Class -");
+    EXPECT_GE(panel->GetClassList()->GetRowCount(), 1);
+    // The eye hides and shows a layer.
+    RECT cell{0, 0, 0, 0};
+    layers->GetCellRect(layers->GetRow(1), 2, &cell, FALSE);
+    POINT p{(cell.left + cell.right) / 2, (cell.top + cell.bottom) / 2};
+    layers->MapWindowPoints(panel, &p, 1);
+    panel->HandleMouse(MK_LBUTTON, p.x, p.y);
+    EXPECT_EQ(water->IsVisible(), 1);
+    EXPECT_NE(layers->GetCellFlags(layers->GetRow(1), 1) & 0x20000u, 0u);
+    // Dragging two types onto the layer list of a grid without them.
+    QzGrid* bare = MakeGrid("Bare", 2, 2, false);
+    Show(v, bare);
+    types->SelectRow(types->GetRow(0), 1, FALSE);
+    types->SelectRow(types->GetRow(types->GetRowCount() - 1), 1 | 8, FALSE);
+    panel->BeginDrag(kIdGridTypeList);
+    EXPECT_EQ(panel->GetDragged(), (std::vector<int>{1, third}));
+    RECT list{0, 0, 0, 0};
+    layers->GetWindowRect(&list);
+    panel->ScreenToClient(&list);
+    panel->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((list.left + list.right) / 2, list.bottom - 5));
+    WinPumpMessages();
+    EXPECT_EQ(bare->GetLayerCount(), 2);
+    EXPECT_STREQ(bare->GetLayer(third)->GetName(), "Water");
+    EXPECT_EQ(layers->GetRowCount(), 2);
+}
+
+TEST_F(GridSetupTest, OrientationAndPriorityGoToTheGrid) {
+    QzGrid* g = MakeGrid("Modes", 2, 2);
+    g->SetPriority(4);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    GridLayerPanel* panel = Panel(v);
+    CString text;
+    panel->GetPriorityEdit()->GetWindowText(text);
+    EXPECT_EQ(std::string(text), "4");
+    panel->GetOrientationCombo()->SetCurSel(2);
+    panel->SendMessage(WM_COMMAND, MAKEWPARAM(kIdGridOrientation, CBN_SELCHANGE), 0);
+    EXPECT_EQ(g->GetOrientationMode(), 2);
+    struct Case {
+        const char* typed;
+        int priority;
+    } cases[] = {{"12", 12}, {"abc", 0}, {"-3", -3}};
+    for (const Case& c : cases) {
+        panel->GetPriorityEdit()->SetWindowText(c.typed);
+        panel->SendMessage(0x473, kIdGridPriority, 0);
+        EXPECT_EQ(g->GetPriority(), c.priority) << c.typed;
+    }
+}
+
+}  // namespace
