@@ -1,0 +1,342 @@
+// The mesh setup on real meshes: the display options, the two information
+// boxes, the channel list (drops, eye cells, blend combo, removal, a header
+// sort), the usage lists and the deletions the editors hear of.
+#include <string>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzTexture.h"
+#include "SetupFixture.h"
+#include "setups/MeshSetup.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKListCtrl.h"
+#include "uikit/UIKSimpleControls.h"
+
+using namespace setuptest;
+
+namespace {
+
+class MeshSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        // The program registers no maker of list controls yet: the test
+        // gives the framework's own list.
+        CUIKGraphicItem::SetControlMaker(
+            CUIK_GRAPHICITEM_LISTCTRL,
+            [](const CUIKString&, const RECT& r, COLORREF color, CUIKWindow* parent, UINT id) -> CUIKWrapper* {
+                return new CUIKListCtrl(r, color, parent, id);
+            });
+    }
+    void TearDown() override {
+        Setup::TearDown();
+        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr);
+    }
+    struct Opened {
+        MeshEditor* editor;
+        MeshSetupView* view;
+    };
+    Opened OpenMesh(QzMesh* mesh) {
+        CUIKEditorConstructor make = FindEditorConstructor("MeshEditor");
+        EXPECT_NE(make, nullptr);
+        auto* e = static_cast<MeshEditor*>(make());
+        auto* v = static_cast<MeshSetupView*>(e->CreateView("Mesh Setup"));
+        Frame(e, v, 900, 380);
+        Open(e, mesh);
+        return {e, v};
+    }
+    // A box mesh from (-1, -2, -3) to (1, 2, 3).
+    QzMesh* BoxMesh(const char* name) {
+        QzMesh* mesh = Add(CubeMesh(name, 1.0f));
+        for (int i = 0; i < 8; ++i) {
+            WyVector p((i & 1) ? 1.0f : -1.0f, (i & 2) ? 2.0f : -2.0f, (i & 4) ? 3.0f : -3.0f);
+            mesh->SetVertexPosition(i, &p);
+        }
+        mesh->VertexMove();
+        return mesh;
+    }
+    QzMaterial* Material(const char* name) { return Add(CreateQzMaterial(const_cast<char*>(name))); }
+    static std::string ItemText(CUIKWindow* w, UINT id) {
+        CUIKGraphicItem* item = w->GetGraphicItem(id);
+        if (!item) return "<none>";
+        CUIKString s;
+        item->GetText(&s);
+        return static_cast<const char*>(s);
+    }
+    // Puts the cursor over a cell of a row (column 0: the row's own).
+    static void CursorOn(CUIKEntityListCtrl* list, CUIKListRow* row, int column) {
+        RECT r{0, 0, 0, 0};
+        list->GetCellRect(row, column, &r, FALSE);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        list->ClientToScreen(&p);
+        ::SetCursorPos(p.x, p.y);
+    }
+    static LRESULT Notify(MeshSetupView* v, UINT control, int code) {
+        NMHDR nm{nullptr, control, static_cast<UINT>(code)};
+        return v->HandleViewEvent(v, v->GetWindow(), WM_NOTIFY, control, reinterpret_cast<LPARAM>(&nm));
+    }
+    static int DropOn(MeshSetupView* v, std::initializer_list<QzObject*> objects, bool overList = true) {
+        RECT r{0, 0, 0, 0};
+        v->GetChannelList()->GetWindowRect(&r);
+        if (overList)
+            ::SetCursorPos(r.left + 20, r.top + 30);
+        else
+            ::SetCursorPos(r.left - 40, r.top + 30);
+        auto* set = new CUIKEntitySet;
+        for (QzObject* o : objects) set->AddObject(o);
+        return v->DropSet(set);
+    }
+    static std::vector<std::string> Rows(CUIKEntityListCtrl* list) {
+        std::vector<std::string> rows;
+        for (int i = 0; i < list->GetRowCount(); ++i) {
+            QzObject* o = QzGetObject(list->GetRow(i)->object);
+            rows.emplace_back(o ? o->GetName() : "?");
+        }
+        return rows;
+    }
+    static std::vector<std::string> Items(CUIKListCtrl* list) {
+        std::vector<std::string> items;
+        for (int i = 0; list && i < list->GetItemCount(); ++i) {
+            CString text;
+            list->GetItemText(&text, i, 0);
+            items.emplace_back(static_cast<const char*>(text));
+        }
+        return items;
+    }
+};
+
+TEST_F(MeshSetupTest, TheDisplayOptionsWriteTheMesh) {
+    QzMesh* mesh = BoxMesh("Box");
+    auto [e, v] = OpenMesh(mesh);
+    CUIKWindow* page = v->GetPageWindow();
+    struct Case {
+        UINT id;
+        int index, wrap, lit;
+    };
+    ASSERT_EQ(mesh->GetLitMode(), WYMESH_LITMODE_LIT);
+    const Case cases[] = {{kMeshWrap, 3, 3, 1}, {kMeshWrap, 1, 1, 1}, {kMeshLit, 0, 1, 0}, {kMeshLit, 1, 1, 1}};
+    for (const Case& c : cases) {
+        Choose(page, c.id, c.index);
+        EXPECT_EQ(mesh->GetWrapMode(), c.wrap) << c.id << " " << c.index;
+        EXPECT_EQ(mesh->GetLitMode(), c.lit) << c.id << " " << c.index;
+    }
+    const std::uint32_t shown = mesh->IsVisible();
+    for (int click = 1; click <= 2; ++click) {
+        Click(page, kMeshVisible);
+        EXPECT_EQ(mesh->IsVisible() != 0, click == 2 ? shown != 0 : shown == 0);
+        EXPECT_EQ(Check(page, kMeshVisible), mesh->IsVisible() ? 0 : 1) << "crossed exactly while visible";
+    }
+    Commit(page, kMeshPickWidth, "12");
+    EXPECT_EQ(mesh->GetLinesPickWidth(), 12);
+    Commit(page, kMeshPickWidth, "wide");
+    EXPECT_EQ(mesh->GetLinesPickWidth(), 0);
+}
+
+TEST_F(MeshSetupTest, TheInfoBoxesShowTheMeshByItsMode) {
+    QzMesh* box = BoxMesh("Box");
+    auto [e, v] = OpenMesh(box);
+    CUIKWindow* page = v->GetPageWindow();
+    struct Row {
+        UINT id;
+        const char* text;
+    };
+    const Row rows[] = {{kMeshVertices, "8"},
+                        {kMeshFaces, "12"},
+                        {kMeshChannels, "0"},
+                        {kMeshType, "Triangle Mode"},
+                        {kMeshMin, "Min: -1.00 -2.00 -3.00"},
+                        {kMeshMax, "Max: 1.00 2.00 3.00"},
+                        {kMeshBarycenter, "0.00 0.00 0.00"}};
+    for (const Row& r : rows) EXPECT_EQ(ItemText(page, r.id), r.text) << r.id;
+    auto* pick = dynamic_cast<CUIKEdit*>(page->GetControl(kMeshPickWidth));
+    ASSERT_NE(pick, nullptr);
+    EXPECT_NE(pick->IsHidden(), 0) << "a triangle mesh has no pick width";
+
+    QzMesh* line = Add(CreateQzMesh("Line"));
+    line->SetVertexCount(3);
+    line->CreateLineStrip(0, 2, 0);
+    line->SetLineMode(1);
+    line->SetLinesPickWidth(7);
+    auto [e2, v2] = OpenMesh(line);
+    EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshType), "Line Mode");
+    EXPECT_EQ(ItemText(v2->GetPageWindow(), kMeshFaces), std::to_string(line->GetLineCount()));
+    EXPECT_EQ(Text(v2->GetPageWindow(), kMeshPickWidth), "7");
+}
+
+TEST_F(MeshSetupTest, ADroppedMaterialMakesOneRowAndANinthNone) {
+    QzMesh* mesh = BoxMesh("Box");
+    auto [e, v] = OpenMesh(mesh);
+    CUIKEntityListCtrl* list = v->GetChannelList();
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->GetRowCount(), 0);
+    QzMaterial* gloss = Material("Gloss");
+    EXPECT_EQ(DropOn(v, {gloss}, false), 0) << "dropped beside the list";
+    EXPECT_EQ(mesh->GetChannelCount(), 0);
+    EXPECT_EQ(DropOn(v, {gloss}), 1);
+    ASSERT_EQ(list->GetRowCount(), 1);
+    CUIKListRow* row = list->GetRow(0);
+    EXPECT_EQ(row->object, gloss->GetID());
+    EXPECT_NE(list->GetCellFlags(row, 0) & 0x80000, 0u) << "an open eye";
+    EXPECT_STREQ(list->GetCellText(row, 1), "Zero");
+    EXPECT_STREQ(list->GetCellText(row, 2), "SrcColor");
+    EXPECT_EQ(ItemText(v->GetPageWindow(), kMeshChannels), "1");
+    EXPECT_EQ(DropOn(v, {gloss}), 0) << "a material the mesh has already";
+    EXPECT_EQ(list->GetRowCount(), 1);
+    // A texture is no channel.
+    QzTexture* texture = Add(CreateQzTexture(const_cast<char*>("Tex")));
+    EXPECT_EQ(DropOn(v, {texture}), 0);
+    for (int i = 2; i <= 8; ++i) DropOn(v, {Material(("Layer" + std::to_string(i)).c_str())});
+    ASSERT_EQ(mesh->GetChannelCount(), 8);
+    ASSERT_EQ(list->GetRowCount(), 8);
+    EXPECT_EQ(DropOn(v, {Material("Ninth")}), 1) << "refused by the engine, yet taken";
+    EXPECT_EQ(mesh->GetChannelCount(), 8);
+    EXPECT_EQ(list->GetRowCount(), 8);
+    // A set dragged from the view itself is not taken.
+    auto* own = new CUIKEntitySet;
+    own->AddObject(Material("Own"));
+    own->SetSource(v);
+    EXPECT_EQ(v->DropSet(own), 0);
+}
+
+TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
+    QzMesh* mesh = BoxMesh("Box");
+    QzMaterial* gloss = Material("Gloss");
+    mesh->AddChannel(gloss, 1);
+    auto [e, v] = OpenMesh(mesh);
+    CUIKEntityListCtrl* list = v->GetChannelList();
+    ASSERT_EQ(list->GetRowCount(), 1);
+    struct Case {
+        int column;
+        int pick;
+        int source, dest;
+        const char* text;
+    };
+    const Case cases[] = {{2, 5, 6, 3, "InvSrcAlpha"}, {3, 12, 6, 13, "BothInvSrcAlpha"}};
+    for (const Case& c : cases) {
+        CursorOn(list, list->GetRow(0), c.column);
+        EXPECT_EQ(Notify(v, kMeshChannelList, NM_DBLCLK), 1);
+        CUIKWinComboBox* combo = v->GetBlendCombo();
+        ASSERT_NE(combo, nullptr);
+        EXPECT_EQ(combo->GetCount(), 13);
+        const int before = c.column == 2 ? mesh->GetChannelSourceBlend(0) : mesh->GetChannelDestBlend(0);
+        EXPECT_EQ(combo->GetCurSel(), before - 1);
+        combo->SetCurSel(c.pick);
+        v->HandleViewEvent(v, v->GetWindow(), WM_COMMAND, MAKEWPARAM(kMeshBlendCombo, CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+        EXPECT_EQ(mesh->GetChannelSourceBlend(0), c.source);
+        EXPECT_EQ(mesh->GetChannelDestBlend(0), c.dest);
+        EXPECT_STREQ(list->GetCellText(list->GetRow(0), c.column - 1), c.text);
+        // A click anywhere on the list closes the combo.
+        Notify(v, kMeshChannelList, NM_CLICK);
+        EXPECT_EQ(v->GetBlendCombo(), nullptr);
+    }
+}
+
+TEST_F(MeshSetupTest, AfterAHeaderSortAnEyeClickTogglesThatRowsChannel) {
+    QzMesh* mesh = BoxMesh("Box");
+    QzMaterial* bravo = Material("Bravo");
+    QzMaterial* alpha = Material("Alpha");
+    mesh->AddChannel(bravo, 1);
+    mesh->AddChannel(alpha, 1);
+    auto [e, v] = OpenMesh(mesh);
+    CUIKEntityListCtrl* list = v->GetChannelList();
+    ASSERT_EQ(Rows(list), (std::vector<std::string>{"Bravo", "Alpha"}));
+    list->SortRows(nullptr, nullptr, TRUE);
+    ASSERT_EQ(Rows(list), (std::vector<std::string>{"Alpha", "Bravo"}));
+    CursorOn(list, list->GetRow(0), 1);
+    Notify(v, kMeshChannelList, NM_CLICK);
+    EXPECT_EQ(mesh->IsChannelActive(1), 0) << "Alpha's channel";
+    EXPECT_NE(mesh->IsChannelActive(0), 0) << "Bravo's channel";
+    EXPECT_NE(list->GetCellFlags(list->GetRow(0), 0) & 0x20000, 0u) << "a closed eye";
+    EXPECT_EQ(list->GetCellFlags(list->GetRow(0), 0) & 0x80000, 0u);
+    Notify(v, kMeshChannelList, NM_CLICK);
+    EXPECT_NE(mesh->IsChannelActive(1), 0) << "on again";
+    // A blend edit on the sorted row edits that row's channel too.
+    CursorOn(list, list->GetRow(0), 2);
+    Notify(v, kMeshChannelList, NM_DBLCLK);
+    ASSERT_NE(v->GetBlendCombo(), nullptr);
+    v->GetBlendCombo()->SetCurSel(1);
+    v->HandleViewEvent(v, v->GetWindow(), WM_COMMAND, MAKEWPARAM(kMeshBlendCombo, CBN_KILLFOCUS), 0);
+    EXPECT_EQ(mesh->GetChannelSourceBlend(1), 2);
+    EXPECT_NE(mesh->GetChannelSourceBlend(0), 2);
+}
+
+TEST_F(MeshSetupTest, RemovingChannelsByMenuCommandAndKey) {
+    QzMesh* mesh = BoxMesh("Box");
+    std::vector<QzMaterial*> materials;
+    for (const char* name : {"A", "B", "C", "D"}) {
+        materials.push_back(Material(name));
+        mesh->AddChannel(materials.back(), 1);
+    }
+    auto [e, v] = OpenMesh(mesh);
+    CUIKEntityListCtrl* list = v->GetChannelList();
+    ASSERT_EQ(list->GetRowCount(), 4);
+    // The key removes a single selected row only.
+    list->SelectRow(list->GetRow(0), 0x9, FALSE);
+    list->SelectRow(list->GetRow(1), 0x9, FALSE);
+    NMKEY key{{list->GetSafeHwnd(), kMeshChannelList, static_cast<UINT>(NM_KEYDOWN)}, VK_DELETE, 0};
+    v->HandleViewEvent(v, v->GetWindow(), WM_NOTIFY, kMeshChannelList, reinterpret_cast<LPARAM>(&key));
+    EXPECT_EQ(mesh->GetChannelCount(), 4);
+    // The menu's command takes every selected row.
+    v->HandleViewEvent(v, v->GetPageWindow(), WM_COMMAND, kMeshRemoveChannels, 0);
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"C", "D"}));
+    EXPECT_EQ(mesh->GetChannelByMaterial(materials[0]), -1);
+    EXPECT_EQ(mesh->GetChannelByMaterial(materials[1]), -1);
+    EXPECT_EQ(ItemText(v->GetPageWindow(), kMeshChannels), "2");
+    list->ClearSelection(FALSE, FALSE);
+    list->SelectRow(list->GetRow(1), 0x9, FALSE);
+    v->HandleViewEvent(v, v->GetWindow(), WM_NOTIFY, kMeshChannelList, reinterpret_cast<LPARAM>(&key));
+    EXPECT_EQ(Rows(list), (std::vector<std::string>{"C"}));
+    EXPECT_EQ(mesh->GetChannelByMaterial(materials[3]), -1);
+}
+
+TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
+    QzMesh* mesh = BoxMesh("Shared");
+    QzMaterial* channel = Material("Coat");
+    mesh->AddChannel(channel, 1);
+    Qz3dEntity* user = Add(CreateQz3dEntity("User"));
+    user->AddMesh(BoxMesh("First"));
+    user->AddMesh(mesh);
+    Qz3dEntity* bare = Add(CreateQz3dEntity("Bare"));
+    Qz3dEntity* other = Cube("Other", 1.0f, WyVector(2, 0, 0));
+    (void)bare;
+    (void)other;
+    auto [e1, v1] = OpenMesh(mesh);
+    auto [e2, v2] = OpenMesh(mesh);
+    for (MeshSetupView* v : {v1, v2}) {
+        auto* usedBy = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshUsedBy));
+        EXPECT_EQ(Items(usedBy), std::vector<std::string>{"User (3D Entity)"}) << "a second mesh counts too";
+        auto* used = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshMaterialsUsed));
+        EXPECT_EQ(Items(used), std::vector<std::string>{"Cube Material (Material)"});
+    }
+    // The entity and the channel's material are deleted: both setups drop them.
+    const QZ_ID userId = user->GetID(), coatId = channel->GetID();
+    app.center->SendNotification(7, nullptr, IdData(userId));
+    EXPECT_EQ(e1->GetPendingEntityId(), userId);
+    EXPECT_EQ(e2->GetPendingEntityId(), userId);
+    QzDestroyObject(user);
+    app.center->SendNotification(21, nullptr, IdData(userId));
+    app.center->SendNotification(7, nullptr, IdData(coatId));
+    QzDestroyObject(channel);
+    app.center->SendNotification(21, nullptr, IdData(coatId));
+    for (MeshSetupView* v : {v1, v2}) {
+        auto* usedBy = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshUsedBy));
+        EXPECT_EQ(usedBy->GetItemCount(), 0);
+        EXPECT_EQ(v->GetChannelList()->GetRowCount(), 0) << "refilled after the deletion";
+    }
+    EXPECT_EQ(e1->GetPendingEntityId(), 0u);
+    EXPECT_EQ(e2->GetPendingMaterialId(), 0u);
+    // A new name refills the lists with it.
+    QzMaterial* faces = mesh->GetFaceMaterial(0);
+    faces->SetName("Renamed");
+    app.center->SendNotification(10, nullptr, IdData(faces->GetID()));
+    auto* used = dynamic_cast<CUIKListCtrl*>(v1->GetPageWindow()->GetControl(kMeshMaterialsUsed));
+    EXPECT_EQ(Items(used), std::vector<std::string>{"Renamed (Material)"});
+}
+
+}  // namespace
