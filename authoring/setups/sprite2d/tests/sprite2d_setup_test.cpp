@@ -1,0 +1,350 @@
+// The 2D sprite setup on real sprites: the format and slot lines, slot steps
+// and files added through the file dialog, the preview's pixels, the colour
+// key from the colour box and from the modal picker driven by injected
+// input, the switch between pixels and fractions, and the cropping edits.
+#include <filesystem>
+#include <string>
+
+#include "Qz2/QzSprite.h"
+#include "Qz2/QzTexture.h"
+#include "SetupFixture.h"
+#include "setups/Sprite2DSetup.h"
+#include "setups/UIKColorBox.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKMessages.h"
+#include "uikit/UIKSimpleControls.h"
+#include "uikit/UIKStatusBar.h"
+#include "win/dlgs.h"
+#include "win/winmodal.h"
+
+using namespace setuptest;
+
+namespace {
+
+class Sprite2DSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        StartSetups();
+        bar = new CUIKStatusBar;
+        ASSERT_EQ(bar->Create(&top), 0);
+        app.statusBar = bar;
+        bar->Layout(0, 577, 1024, 600);
+        bar->ShowBar();
+        CUIKEditorConstructor make = FindEditorConstructor("Sprite2DEditor");
+        ASSERT_NE(make, nullptr);
+        editor = static_cast<Sprite2DEditor*>(make());
+        view = static_cast<Sprite2DSetupView*>(editor->CreateView("2D Sprite Setup"));
+        ASSERT_NE(view, nullptr);
+        Frame(editor, view, 900, 400);
+        dir = std::filesystem::temp_directory_path() / ("spritesetup_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(dir);
+    }
+    void TearDown() override {
+        WinSetModalScript({});
+        app.statusBar = nullptr;
+        bar->Release();
+        Setup::TearDown();
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    QzSprite* NewSprite(int w, int h, int slots = 1, std::uint32_t argb = 0xFF336699u) {
+        QzSprite* s = Add(CreateQzSprite("Sprite"));
+        for (int slot = 0; slot < slots; ++slot) {
+            EXPECT_NE(s->Create(w, h, 32, slot), 0);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) s->SetPixel(x, y, argb, slot);
+        }
+        s->SetCurrentSlot(0);
+        return s;
+    }
+    void OpenSprite(QzSprite* s) {
+        Open(editor, s);
+        page = view->GetPageWindow();
+        ASSERT_NE(page, nullptr);
+    }
+    std::string ItemText(UINT id) {
+        CUIKGraphicItem* item = page->GetGraphicItem(id);
+        if (!item) return "<none>";
+        CUIKString s;
+        item->GetText(&s);
+        return static_cast<const char*>(s);
+    }
+    // A one-colour image file of that size.
+    std::string ImageFile(const char* name, int w, int h) {
+        char n[] = "File";
+        QzTexture* t = Add(CreateQzTexture(n));
+        EXPECT_NE(t->Create(w, h, 32, 0), 0);
+        std::string path = (dir / name).string();
+        EXPECT_NE(t->SaveImage(path.data(), 0), 0);
+        return path;
+    }
+    // The screen point of an image pixel in the preview.
+    POINT PixelOnScreen(QzSprite* s, int ix, int iy) {
+        int pw = 0, ph = 0;
+        SpritePreviewSize(s->GetWidth(), s->GetHeight(), &pw, &ph);
+        RECT c;
+        view->GetPreviewButton()->GetClientRect(&c);
+        POINT p{(c.right - pw) / 2 + ix * pw / s->GetWidth(), (c.bottom - ph) / 2 + iy * ph / s->GetHeight()};
+        view->GetPreviewButton()->ClientToScreen(&p);
+        return p;
+    }
+    // Runs the picker with a script of steps, one per idle moment of its
+    // loop; every step wakes the loop with a message of its own.
+    int Pick(std::vector<std::function<void()>> steps) {
+        HWND wake = page->GetWnd()->GetSafeHwnd();
+        WinSetModalScript([steps, wake](const WinModalState& state) -> BOOL {
+            if (state.idleCount >= steps.size()) return FALSE;
+            steps[state.idleCount]();
+            ::PostMessage(wake, WM_NULL, 0, 0);
+            return TRUE;
+        });
+        const int result = view->PickColorKey();
+        WinSetModalScript({});
+        return result;
+    }
+
+    std::string Status() {
+        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusMessage);
+        return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
+    }
+
+    CUIKStatusBar* bar = nullptr;
+    Sprite2DEditor* editor = nullptr;
+    Sprite2DSetupView* view = nullptr;
+    CUIKWindow* page = nullptr;
+    std::filesystem::path dir;
+};
+
+TEST_F(Sprite2DSetupTest, TheFormatAndSlotLinesShowTheSprite) {
+    QzSprite* s = NewSprite(64, 32, 3);
+    OpenSprite(s);
+    EXPECT_EQ(ItemText(kSpriteFormat), "(64x32 32 bits) (8888)");
+    EXPECT_EQ(ItemText(kSpriteVideoFormat), "Not In Video Memory");
+    EXPECT_EQ(ItemText(kSpriteSlotLabel), " 1/ 3");
+    EXPECT_EQ(Text(page, kSpriteWidth), "64");
+    EXPECT_EQ(Text(page, kSpriteHeight), "32");
+    EXPECT_EQ(Check(page, kSpritePickable), 0) << "a pickable sprite shows the cross";
+    EXPECT_EQ(Check(page, kSpriteColorKey), 1);
+}
+
+TEST_F(Sprite2DSetupTest, SlotStepsStopAtTheEnds) {
+    QzSprite* s = NewSprite(8, 8, 3);
+    OpenSprite(s);
+    struct Case {
+        int from;
+        UINT button;
+        int to;
+    };
+    const Case cases[] = {{0, kSpritePrevious, 0}, {2, kSpriteNext, 2}, {1, kSpriteNext, 2},
+                          {1, kSpriteFirst, 0},    {0, kSpriteLast, 2}, {2, kSpritePrevious, 1}};
+    for (const Case& c : cases) {
+        s->SetCurrentSlot(c.from);
+        Click(page, c.button);
+        EXPECT_EQ(s->GetCurrentSlot(), c.to) << c.from << " " << c.button;
+        EXPECT_EQ(Check(page, c.button), 0) << "released";
+        char label[16];
+        std::snprintf(label, sizeof label, "%2d/%2d", c.to + 1, 3);
+        EXPECT_EQ(ItemText(kSpriteSlotLabel), label);
+    }
+    Click(page, kSpriteRemoveSlot);
+    EXPECT_EQ(s->GetSlotCount(), 2);
+    Click(page, kSpriteRemoveSlot);
+    Click(page, kSpriteRemoveSlot);
+    EXPECT_EQ(s->GetSlotCount(), 1) << "the last slot stays";
+}
+
+TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
+    const std::string a = ImageFile("a.bmp", 16, 16), b = ImageFile("b.bmp", 32, 32), c = ImageFile("c.bmp", 16, 16);
+    QzSprite* s = NewSprite(16, 16);
+    OpenSprite(s);
+    std::string title;
+    WinSetModalScript([&](const WinModalState& st) -> BOOL {
+        if (st.kind != WinModalKind::CommonDialog || !title.empty()) return FALSE;
+        HWND dlg = GetAncestor(st.window, GA_ROOT);
+        char text[128] = {};
+        GetWindowText(dlg, text, sizeof text);
+        title = text;
+        const std::string typed = "\"" + a + "\" \"" + b + "\" \"" + c + "\"";
+        SetDlgItemTextA(dlg, edt1, typed.c_str());
+        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    Click(page, kSpriteAddTextures);
+    WinSetModalScript({});
+    EXPECT_EQ(title, "Select image files to add");
+    EXPECT_EQ(s->GetSlotCount(), 3) << "two slots added";
+    EXPECT_EQ(s->GetCurrentSlot(), 0);
+    EXPECT_EQ(ItemText(kSpriteSlotLabel), " 1/ 3");
+    EXPECT_EQ(Status(), "Cannot add Image, unable to load it or it has not the same size");
+    EXPECT_EQ(Check(page, kSpriteAddTextures), 0);
+}
+
+TEST_F(Sprite2DSetupTest, AWideImagePreviewsScaledAndCentred) {
+    QzSprite* s = NewSprite(512, 128, 1, 0xFF102030u);
+    OpenSprite(s);
+    int pw = 0, ph = 0;
+    SpritePreviewSize(512, 128, &pw, &ph);
+    EXPECT_EQ(pw, 256);
+    EXPECT_EQ(ph, 64);
+    view->DrawSlotPreview(s);
+    // The preview area is (425, 55, 681, 311): the image lies on rows 151 to 214.
+    CWnd* wnd = page->GetWnd();
+    for (int y : {150, 151, 214, 215})
+        EXPECT_EQ(Pixel(wnd, 500, y), (y >= 151 && y <= 214) ? 0x102030u : 0xB0B0B0u) << y;
+    // The source rectangle's outline is inverted over the image.
+    RECT crop{0, 0, 256, 64};
+    s->SetSourceRect(&crop);
+    s->UseSourceRect(1);
+    view->DrawSlotPreview(s);
+    EXPECT_EQ(Pixel(wnd, 500, 151), 0xEFDFCFu) << "the top edge, inverted";
+    EXPECT_EQ(Pixel(wnd, 500, 160), 0x102030u);
+    // A sprite of no size draws the grey area alone.
+    QzSprite* empty = Add(CreateQzSprite("Empty"));
+    OpenSprite(empty);
+    view->DrawSlotPreview(empty);
+    EXPECT_EQ(Pixel(wnd, 553, 183), 0xB0B0B0u);
+    EXPECT_EQ(view->PickColorKey(), 0) << "nothing to pick";
+}
+
+TEST_F(Sprite2DSetupTest, PixelsAndFractionsConvertThroughTheRenderContext) {
+    GiveContext(640, 480);
+    QzSprite* s = NewSprite(64, 48);
+    s->SetPosition(320, 240);
+    s->SetSize(64, 48);
+    s->EnableRatioOffset(1);
+    OpenSprite(s);
+    Click(page, kSpriteHomogeneous);
+    EXPECT_NE(s->IsHomogenousCoordinates(), 0);
+    EXPECT_EQ(Check(page, kSpriteHomogeneous), 0);
+    const char* fractions[] = {"0.5000", "0.5000", "0.1000", "0.1000"};
+    const UINT ids[] = {kSpriteX, kSpriteY, kSpriteWidth, kSpriteHeight};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(page, ids[i]), fractions[i]) << ids[i];
+    EXPECT_EQ(s->IsRatioOffset(), 0) << "switched off by the switch";
+    auto* offset = dynamic_cast<CUIKButton*>(page->GetControl(kSpriteRatioOffset));
+    ASSERT_NE(offset, nullptr);
+    EXPECT_NE(offset->IsHidden(), 0) << "no ratio offset line in fractions";
+    Click(page, kSpriteHomogeneous);
+    const char* pixels[] = {"320", "240", "64", "48"};
+    for (int i = 0; i < 4; ++i) EXPECT_EQ(Text(page, ids[i]), pixels[i]) << ids[i];
+    EXPECT_EQ(offset->IsHidden(), 0);
+    EXPECT_EQ(Check(page, kSpriteRatioOffset), 1) << "back, showing the empty box";
+    // A fraction whose product is not whole is truncated.
+    Click(page, kSpriteHomogeneous);
+    Commit(page, kSpriteX, "0.3333");
+    float fx = 0, fy = 0;
+    s->GetPosition(&fx, &fy);
+    EXPECT_FLOAT_EQ(fx, 0.3333f);
+    Click(page, kSpriteHomogeneous);
+    EXPECT_EQ(Text(page, kSpriteX), "213");
+    int x = 0, y = 0;
+    s->GetPosition(&x, &y);
+    EXPECT_EQ(x, 213);
+    EXPECT_EQ(y, 240);
+    // Edits in pixels keep the other member.
+    Commit(page, kSpriteHeight, "-7");
+    int w = 0, h = 0;
+    s->GetSize(&w, &h);
+    EXPECT_EQ(w, 64);
+    EXPECT_EQ(h, -7);
+    Commit(page, kSpriteZOrder, "5");
+    EXPECT_EQ(s->GetZOrder(), 5);
+}
+
+TEST_F(Sprite2DSetupTest, CroppingEditsAreClampedAndTurnCroppingOn) {
+    QzSprite* s = NewSprite(100, 64);
+    OpenSprite(s);
+    ASSERT_EQ(s->IsUsingSourceRect(), 0);
+    struct Case {
+        UINT id;
+        const char* typed;
+        const char* shown;
+        LONG RECT::*edge;
+        LONG value;
+    };
+    const Case cases[] = {{kSpriteLeft, "-5", "0", &RECT::left, 0},
+                          {kSpriteBottom, "9999", "64", &RECT::bottom, 64},
+                          {kSpriteRight, "40", "40", &RECT::right, 40},
+                          {kSpriteTop, "abc", "abc", &RECT::top, 0}};
+    for (const Case& c : cases) {
+        Commit(page, c.id, c.typed);
+        RECT r{0, 0, 0, 0};
+        s->GetSourceRect(&r);
+        EXPECT_EQ(r.*c.edge, c.value) << c.typed;
+        EXPECT_EQ(Text(page, c.id), c.shown) << c.typed;
+        EXPECT_NE(s->IsUsingSourceRect(), 0);
+        EXPECT_EQ(Check(page, kSpriteCropping), 0);
+    }
+    Click(page, kSpriteCropping);
+    EXPECT_EQ(s->IsUsingSourceRect(), 0);
+    EXPECT_EQ(Check(page, kSpriteCropping), 1);
+}
+
+TEST_F(Sprite2DSetupTest, TheColourKeyFromTheBoxHasNoAlphaAndTheSwatchShowsIt) {
+    QzSprite* s = NewSprite(16, 16);
+    s->SetTransparentColor(0xFF00FF00u);
+    OpenSprite(s);
+    page->GetWnd()->SendMessage(WM_DRAWITEM, kSpriteSwatch, 0);
+    EXPECT_EQ(Pixel(page->GetWnd(), 380, 90), 0x00FF00u);
+    RECT swatch;
+    view->GetColorKeyButton()->GetWindowRect(&swatch);
+    ::SetCursorPos(swatch.left + 5, swatch.top + 5);
+    view->HandleViewEvent(view, page, WM_LBUTTONDOWN, 0, 0);
+    CUIKColorBox* box = view->GetKeyColorBox();
+    ASSERT_NE(box, nullptr);
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x0000FF00u) << "opening rewrites without alpha";
+    view->HandleViewEvent(view, page, WM_LBUTTONDOWN, 0, 0);
+    EXPECT_EQ(view->GetKeyColorBox(), box) << "one box only";
+    box->SetColor(1.0f, 0.0f, 0.0f);
+    WinPumpMessages();
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00FF0000u);
+    view->HandleViewEvent(view, box, CUIKWM_VALIDATE, 7, 0);
+    EXPECT_EQ(view->GetKeyColorBox(), box) << "a code the box never sends keeps it";
+    Click(page, kSpriteColorKey);
+    EXPECT_NE(s->IsTransparent(), 0);
+    EXPECT_EQ(Check(page, kSpriteColorKey), 0);
+    // The attribute page's tab closes the box.
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    EXPECT_EQ(view->GetKeyColorBox(), nullptr);
+}
+
+TEST_F(Sprite2DSetupTest, ThePickerTakesTheClickedPixelAndEscapeKeepsTheKey) {
+    QzSprite* s = NewSprite(64, 32, 1, 0xFF000000u);
+    s->SetPixel(5, 7, 0xFF0A141Eu, 0);
+    s->SetTransparentColor(0x00123456u);
+    OpenSprite(s);
+    const POINT at = PixelOnScreen(s, 5, 7);
+    // Escape first: the key stays.
+    EXPECT_EQ(Pick({[&] { WinInjectMouse(at.x, at.y, 0, false); }, [] { WinInjectKey(VK_ESCAPE, true); }}), 1);
+    WinInjectKey(VK_ESCAPE, false);
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00123456u);
+    EXPECT_EQ(Check(page, kSpritePicker), 0);
+    // A left button held when picking starts is waited for, then a click picks.
+    WinInjectMouse(at.x, at.y, 1, true);
+    EXPECT_EQ(Pick({[&] { WinInjectMouse(at.x, at.y, 1, false); }, [&] { WinInjectMouse(at.x + 500, at.y, 0, false); },
+                    [&] { WinInjectMouse(at.x, at.y, 0, false); }, [&] { WinInjectMouse(at.x, at.y, 1, true); }}),
+              2);
+    WinInjectMouse(at.x, at.y, 1, false);
+    WinPumpMessages();
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0xFF0A141Eu);
+    // The cursor was kept on the image: pushed back from 500 pixels right.
+    POINT now{0, 0};
+    ::GetCursorPos(&now);
+    EXPECT_EQ(now.x, at.x);
+}
+
+TEST_F(Sprite2DSetupTest, WithTheBoxOpenTheKeyFollowsTheHoveredPixelAndARightClickKeepsIt) {
+    QzSprite* s = NewSprite(64, 32, 1, 0xFF000000u);
+    s->SetPixel(2, 2, 0xFF405060u, 0);
+    OpenSprite(s);
+    view->OpenColorBox();
+    ASSERT_NE(view->GetKeyColorBox(), nullptr);
+    const POINT at = PixelOnScreen(s, 2, 2);
+    EXPECT_EQ(Pick({[&] { WinInjectMouse(at.x, at.y, 0, false); }, [&] { WinInjectMouse(at.x, at.y, 2, true); }}), 4);
+    WinInjectMouse(at.x, at.y, 2, false);
+    WinPumpMessages();
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00405060u);
+}
+
+}  // namespace
