@@ -55,9 +55,19 @@ bool TextureSetupView::ChooseFiles(int command, QzTexture* t, std::string* direc
     ofn.lpstrInitialDir = initial.c_str();
     ofn.lpstrTitle = command == kSlotAdd                                       ? "Select Pictures Files To Add"
                      : command == kSlotReplace || command == kSlotReplaceAlpha ? "Select New File"
+                     : command == kSlotSave                                    ? "Save Slot As"
                                                                                : nullptr;
-    ofn.Flags = command == kSlotAdd ? 0x81A14 : 0x81814;
-    if (!GetOpenFileNameA(&ofn)) return false;
+    if (command == kSlotSave) {
+        // A new file may be named; an existing one is replaced after a question.
+        static const char kSaved[] = "Images Files (Bmp, Tga, Jpg)\0*.bmp;*.tga;*.jpg\0";
+        ofn.lpstrFilter = kSaved;
+        ofn.lpstrDefExt = "bmp";
+        ofn.Flags = OFN_EXPLORER | OFN_PATHMUSTEXIST | OFN_HIDEREADONLY | OFN_OVERWRITEPROMPT;
+        if (!GetSaveFileNameA(&ofn)) return false;
+    } else {
+        ofn.Flags = command == kSlotAdd ? 0x81A14 : 0x81814;
+        if (!GetOpenFileNameA(&ofn)) return false;
+    }
     const std::size_t offset = ofn.nFileOffset;
     if (offset > 0 && offset <= file.size() && file[offset - 1] == '\0') {
         *directory = std::string(file.data()) + "\\";
@@ -123,7 +133,15 @@ int TextureSetupView::SlotCommand(int command, const char* path) {
         return 0;
     }
     SetBitmapDirectory(directory.c_str());
-    if (command == kSlotSave) return 1;
+    if (command == kSlotSave) {
+        // The current slot's pixels, in the format of the name's extension.
+        std::string full = directory + names.front();
+        if (!t->SaveImage(full.data(), current)) {
+            PrintStatus("Cannot save the current slot !", 1);
+            return 0;
+        }
+        return 1;
+    }
     if (command == kSlotAdd) {
         int failed = 0;
         for (const std::string& name : names) {

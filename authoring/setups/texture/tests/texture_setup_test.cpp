@@ -17,6 +17,9 @@
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
+#include "app/GlobalHelpers.h"
+#include "win/dlgs.h"
+#include "win/winmodal.h"
 
 using namespace setuptest;
 
@@ -376,6 +379,43 @@ TEST_F(TextureSetupTest, UsedByListsTheMaterialsOfTheTextureAndDropsADeletedOne)
     EXPECT_EQ(list->GetItemCount(), 1);
     EXPECT_EQ(list->FindItem(gone), -1);
     EXPECT_EQ(TextureEditor::DeletedMaterial(), 0);
+}
+
+TEST_F(TextureSetupTest, SaveSlotWritesTheCurrentSlotToAFile) {
+    QzTexture* t = NewTexture(16, 8, 2, 0xFF102030u);
+    Fill(t, 1, 0xFF405060u);
+    t->SetCurrentSlot(1);
+    OpenTexture(t);
+    auto readBack = [this](const std::string& path) -> std::uint32_t {
+        char name[] = "Back";
+        QzTexture* back = Add(CreateQzTexture(name));
+        if (!back->LoadImageA(const_cast<char*>(path.c_str()), 0)) return 0xDEADu;
+        EXPECT_EQ(back->GetWidth(), 16);
+        EXPECT_EQ(back->GetHeight(), 8);
+        return static_cast<std::uint32_t>(back->GetPixel(3, 4, 0)) & 0xFFFFFFu;
+    };
+    const std::string given = (dir / "given.bmp").string();
+    EXPECT_EQ(view->SlotCommand(kSlotSave, given.c_str()), 1);
+    EXPECT_EQ(readBack(given), 0x405060u) << "the current slot";
+    // Through the dialog: a name without extension is saved as a bitmap.
+    const std::string typed = (dir / "chosen").string();
+    std::string title;
+    WinSetModalScript([&](const WinModalState& st) -> BOOL {
+        if (st.kind != WinModalKind::CommonDialog || !title.empty()) return FALSE;
+        HWND dlg = GetAncestor(st.window, GA_ROOT);
+        char text[128] = {};
+        GetWindowText(dlg, text, sizeof text);
+        title = text;
+        SetDlgItemTextA(dlg, edt1, typed.c_str());
+        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    t->SetCurrentSlot(0);
+    page->GetWnd()->SendMessage(WM_KEYUP, 'S', 0);
+    WinSetModalScript({});
+    EXPECT_EQ(title, "Save Slot As");
+    EXPECT_EQ(readBack(typed + ".bmp"), 0x102030u);
+    EXPECT_EQ(std::string(GetBitmapDirectory()).substr(0, dir.string().size()), dir.string());
 }
 
 }  // namespace
