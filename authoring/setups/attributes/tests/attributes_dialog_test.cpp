@@ -257,6 +257,57 @@ protected:
     BYTE keys[256] = {};
 };
 
+// What the application installs to edit a value; this one records the
+// parameters it is given and types "2.5" into them.
+std::vector<QZ_ID> gEditedParameters;
+void RecordingParameterEditor(QzParameterOut* parameter) {
+    gEditedParameters.push_back(parameter ? parameter->GetID() : 0);
+    if (parameter) parameter->SetStringValue(const_cast<char*>("2.5"));
+}
+
+TEST_F(AttributePageTest, ADoubleClickOnAValueOpensTheInstalledParameterEditor) {
+    const int speed = FloatType("Speed");
+    QzObjectAttributes::SetAttribute(box, speed);
+    QzParameterOut* parameter = QzObjectAttributes::GetAttributeParameter(box, speed);
+    ASSERT_NE(parameter, nullptr);
+    view->SelectSubSetup(kPageParameter);
+    view->HandleViewEvent(view, view->GetWindow(), WM_COMMAND, kIdFirstTab + static_cast<UINT>(kPageAttribute), 0);
+    ASSERT_EQ(List()->GetRowCount(), 1);
+    auto doubleClick = [&](int column) {
+        RECT r{0, 0, 0, 0};
+        List()->GetCellRect(List()->GetRow(0), column, &r, FALSE);
+        POINT p{(r.left + r.right) / 2, (r.top + r.bottom) / 2};
+        List()->ClientToScreen(&p);
+        ::SetCursorPos(p.x, p.y);
+        NMHDR nm{List()->GetSafeHwnd(), kIdAttributeList, static_cast<UINT>(NM_DBLCLK)};
+        view->HandleViewEvent(view, view->GetWindow(), WM_NOTIFY, kIdAttributeList, reinterpret_cast<LPARAM>(&nm));
+    };
+    gEditedParameters.clear();
+    doubleClick(2);
+    EXPECT_TRUE(gEditedParameters.empty()) << "nothing installed: nothing edits";
+    SetAttributeParameterEditor(RecordingParameterEditor);
+    struct Case {
+        int column;
+        std::size_t edits;
+    };
+    const Case cases[] = {{0, 0}, {1, 0}, {2, 1}};
+    for (const Case& c : cases) {
+        gEditedParameters.clear();
+        doubleClick(c.column);
+        EXPECT_EQ(gEditedParameters.size(), c.edits) << c.column;
+    }
+    SetAttributeParameterEditor(nullptr);
+    ASSERT_EQ(gEditedParameters.size(), 1u);
+    EXPECT_EQ(gEditedParameters.front(), parameter->GetID()) << "the attribute's own parameter";
+    char text[32] = {};
+    parameter->GetStringValue(text, 0);
+    EXPECT_EQ(std::string(text).substr(0, 3), "2.5");
+    CUIKListCell* value = List()->GetCell(List()->GetRow(0), 1);
+    ASSERT_NE(value, nullptr);
+    ASSERT_NE(value->GetText(), nullptr);
+    EXPECT_EQ(std::string(value->GetText()).substr(0, 3), "2.5") << "the row was repainted";
+}
+
 TEST_F(AttributePageTest, HiddenTypesGetNoRowAndNewOnesComeLast) {
     const int shown = manager->RegisterNewAttributeType("Zeta", QzGUID{0, 0}, 19, 3);
     const int hidden = manager->RegisterNewAttributeType("Hidden", QzGUID{0, 0}, 19, 4);

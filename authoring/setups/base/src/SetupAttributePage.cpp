@@ -272,8 +272,9 @@ void SetupAttributePage::OnNotify(SetupView* view, LPARAM lParam) {
         int column = -1;
         std::uint32_t flags = 0;
         CUIKListRow* row = list->HitTest(p.x, p.y, &column, &flags);
-        // The value column (the list's column 2) shows cell 1.
-        CUIKListCell* value = row && column == 2 ? list->GetCell(row, 1) : nullptr;
+        // The hit test answers the cell under the point: the value column
+        // (the list's column 2) shows cell 1.
+        CUIKListCell* value = row && column == 1 ? list->GetCell(row, 1) : nullptr;
         QzObject* parameter = value ? QzGetObject(static_cast<QZ_ID>(value->data)) : nullptr;
         if (!parameter || !gParameterEditor) return;
         {
