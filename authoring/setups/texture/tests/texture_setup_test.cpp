@@ -17,6 +17,7 @@
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
+#include "uikit/UIKStatusBar.h"
 #include "app/GlobalHelpers.h"
 #include "win/dlgs.h"
 #include "win/winmodal.h"
@@ -416,6 +417,83 @@ TEST_F(TextureSetupTest, SaveSlotWritesTheCurrentSlotToAFile) {
     EXPECT_EQ(title, "Save Slot As");
     EXPECT_EQ(readBack(typed + ".bmp"), 0x102030u);
     EXPECT_EQ(std::string(GetBitmapDirectory()).substr(0, dir.string().size()), dir.string());
+}
+
+TEST_F(TextureSetupTest, FilesChosenTogetherReportTheirFailuresInOneLine) {
+    const std::string a = ImageFile("a.bmp", 16, 16), b = ImageFile("b.bmp", 32, 32), c = ImageFile("c.bmp", 16, 16);
+    const std::string d = ImageFile("d.bmp", 8, 8);
+    CUIKStatusBar* bar = new CUIKStatusBar;
+    ASSERT_EQ(bar->Create(&top), 0);
+    app.statusBar = bar;
+    bar->Layout(0, 577, 1024, 600);
+    bar->ShowBar();
+    auto status = [bar]() -> std::string {
+        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusMessage);
+        return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
+    };
+    struct Case {
+        std::vector<std::string> files;
+        int slots;
+        const char* text;
+    };
+    const Case cases[] = {
+        {{a, b, c},
+         3,
+         "Cannot add the picture to the texture !\nReason may be that the picture can't be read, or it has a different "
+         "size."},
+        {{b, c, d},
+         2,
+         "Cannot add the pictures to the texture !\nReason may be that the pictures can't be read, or they have a "
+         "different size."}};
+    for (const Case& k : cases) {
+        QzTexture* t = NewTexture(16, 16);
+        OpenTexture(t);
+        std::string typed;
+        for (const std::string& f : k.files) typed += "\"" + f + "\" ";
+        bool asked = false;
+        WinSetModalScript([&](const WinModalState& st) -> BOOL {
+            if (st.kind != WinModalKind::CommonDialog || asked) return FALSE;
+            asked = true;
+            HWND dlg = GetAncestor(st.window, GA_ROOT);
+            SetDlgItemTextA(dlg, edt1, typed.c_str());
+            ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+            return TRUE;
+        });
+        bar->PrintMessage("", 0);
+        EXPECT_EQ(view->SlotCommand(kSlotAdd, nullptr), 0);
+        WinSetModalScript({});
+        EXPECT_EQ(t->GetSlotCount(), k.slots) << "the slots that loaded stay";
+        EXPECT_EQ(t->GetCurrentSlot(), 0);
+        EXPECT_EQ(status(), k.text);
+    }
+    app.statusBar = nullptr;
+    bar->Release();
+}
+
+TEST_F(TextureSetupTest, AnOpaqueAlphaPreviewsWhiteAndATextureWithoutImageDrawsNothing) {
+    // An opaque texture previews its alpha white.
+    QzTexture* t = NewTexture(64, 64, 1, 0xFF204060u);
+    OpenTexture(t);
+    CDC* dc = page->GetWnd()->GetDC();
+    view->DrawPreview(dc, POINT{0, 0}, true);
+    page->GetWnd()->ReleaseDC(dc);
+    EXPECT_EQ(Preview(100, 100), 0xFFFFFFu);
+    // A texture without an image: nothing to fit, draw or pick.
+    char none[] = "None";
+    QzTexture* empty = Add(CreateQzTexture(none));
+    OpenTexture(empty);
+    EXPECT_EQ(view->GetGeometry().shownWidth, 0);
+    view->ZoomCommand(7);
+    view->ZoomCommand(5);
+    dc = page->GetWnd()->GetDC();
+    view->DrawPreview(dc, POINT{0, 0}, false);
+    page->GetWnd()->ReleaseDC(dc);
+    empty->SetTransparentColor(0xFF123456u);
+    view->PickerCommand();
+    view->PreviewMove(POINT{128, 128}, true);
+    view->PreviewLeftRelease();
+    EXPECT_EQ(static_cast<std::uint32_t>(empty->GetTransparentColor()), 0xFF123456u) << "nothing picked";
+    EXPECT_EQ(view->ApplyAlphaOperation(17, 0), 0);
 }
 
 }  // namespace
