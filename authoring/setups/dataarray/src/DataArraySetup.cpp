@@ -12,11 +12,11 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "layout3d/UIK3DEditor.h"
-#include "setups/SetupItems.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKEntityListCtrl.h"
+#include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKWindow.h"
@@ -204,10 +204,23 @@ int ArraySetupView::BuildLines() {
     QzDataArray* array = EditedArray();
     CUIKWindow* page = GetPageWindow();
     if (!array || !page || !page->GetWnd()) return 0;
-    setupitems::BitmapButton(page, "AddColButton", RECT{6, 6, 108, 23}, 0xB0B0B0, kIdAddColumn, 1076, 1069, 1070, 1076,
-                             1076);
-    setupitems::BitmapButton(page, "AddLine", RECT{114, 6, 218, 23}, 0xB0B0B0, kIdAddLine, 1071, 1072, 1073, 1071,
-                             1071);
+    struct PageButton {
+        const char* name;
+        RECT rect;
+        UINT id;
+        const char* tip;
+        UINT bitmaps[5];
+    };
+    const PageButton buttons[] = {
+        {"AddColButton", {6, 6, 108, 23}, kIdAddColumn, "Add Column", {1076, 1069, 1070, 1076, 1076}},
+        {"AddLine", {114, 6, 218, 23}, kIdAddLine, "Add Line", {1071, 1072, 1073, 1071, 1071}},
+    };
+    for (const PageButton& b : buttons)
+        if (auto* button = dynamic_cast<CUIKButton*>(
+                page->AddGraphicItem(b.name, CUIK_GRAPHICITEM_BUTTON, b.rect, 0xB0B0B0, b.id, b.tip))) {
+            button->SetButtonStyle(4);
+            button->LoadBitmaps(b.bitmaps[0], b.bitmaps[1], b.bitmaps[2], b.bitmaps[3], b.bitmaps[4]);
+        }
     // An earlier grid went with its page window; the newest one is kept.
     if (grid_ && !grid_->GetSafeHwnd()) {
         delete grid_;

@@ -370,6 +370,14 @@ TEST_F(DataArraySetupTest, ContextMenuOffersWhatTheCellAllows) {
     a->GetElement(0, 3, own);
     EXPECT_NE(reinterpret_cast<QzParameterOut*>(own), other);
     EXPECT_EQ(reinterpret_cast<QzParameterOut*>(own)->GetOwner(), a);
+    // The line the menu was opened on is gone behind the view's back (a
+    // behavior removed it while playing): the commands on it do nothing.
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kIdPasteShortcut, 0);
+    MenuAt(v, parameter.x, parameter.y);
+    a->RemoveLine(0);
+    for (UINT command : {kIdRemoveShortcut, kIdCopyParameter, kIdPasteShortcut, kIdEditCell})
+        v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, command, 0);
+    EXPECT_EQ(a->GetLineCount(), 0);
     theClipBoard.Clear(0);
 }
 

@@ -184,7 +184,8 @@ int GridSetupView::InitializeView() {
         statics_[i].SetFont(GetUIFont(1), FALSE);
     }
     panel_ = new GridLayerPanel(this);
-    if (!panel_->Create(nullptr, "", WS_CHILD, RECT{0, 0, 0, 0}, wnd, kIdGridPanel)) {
+    // Its children are left out of its own painting.
+    if (!panel_->Create(nullptr, "", WS_CHILD | WS_CLIPCHILDREN, RECT{0, 0, 0, 0}, wnd, kIdGridPanel)) {
         delete panel_;
         panel_ = nullptr;
         return 0;
