@@ -1,0 +1,191 @@
+// The grid setup's naming and list editing: the view names the editor
+// accepts, the context label, new layer types and classifications with
+// their in-place renames (a type's new name reaching every grid's layer),
+// classifications dragged onto the grid and deleted, layers deleted with
+// the Delete key.
+#include <string>
+#include <vector>
+
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzGrid.h"
+#include "Qz2/QzGridManager.h"
+#include "Qz2/QzLayer.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzScene.h"
+#include "SetupFixture.h"
+#include "setups/GridSetup.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKWindow.h"
+#include "win/winmodal.h"
+
+using namespace setuptest;
+
+namespace {
+
+class GridEditingTest : public Setup {
+protected:
+    void SetUp() override { StartSetups(); }
+    void TearDown() override {
+        WinSetModalScript({});
+        if (gridEditor) gridEditor->Release();
+        gridEditor = nullptr;
+        Setup::TearDown();
+    }
+    QzGrid* MakeGrid(const char* name) {
+        QzGrid* g = Add(CreateQzGrid(name));
+        QzObjectAttributes::SetAttribute(g, "Grid");
+        g->SetDimensions(3, 3, 3.0f, 3.0f);
+        return g;
+    }
+    GridSetupView* OpenView(QzGrid* shown) {
+        gridEditor = static_cast<GridEditor*>(FindEditorConstructor("GridEditor")());
+        auto* v = static_cast<GridSetupView*>(gridEditor->CreateView("Grid Setup"));
+        auto* w = new CUIKWindow;
+        EXPECT_EQ(w->Create("Grid Frame", RECT{0, 0, 840, 330}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+        v->SetWindowsFrame(w);
+        w->Release();
+        v->Show(1);
+        v->GetPanel()->FillFromGrid(shown, -1);
+        WinPumpMessages();
+        return v;
+    }
+    static void Key(GridLayerPanel* panel, CUIKEntityListCtrl* list, UINT key) {
+        NMKEY k{{list->GetSafeHwnd(), static_cast<UINT_PTR>(list->GetDlgCtrlID()), static_cast<UINT>(-15)}, key, 0};
+        panel->SendMessage(WM_NOTIFY, static_cast<WPARAM>(list->GetDlgCtrlID()), reinterpret_cast<LPARAM>(&k));
+        WinPumpMessages();
+    }
+    // Types into the in-place edit of the list and presses Enter.
+    static void Rename(CUIKEntityListCtrl* list, const char* text) {
+        CUIKLabelEdit* edit = list->GetLabelEdit();
+        ASSERT_TRUE(edit && edit->GetSafeHwnd());
+        edit->SetWindowText(text);
+        edit->SendMessage(WM_CHAR, '\r', 0);
+        WinPumpMessages();
+    }
+    static CUIKListRow* RowNamed(CUIKEntityListCtrl* list, const char* name) {
+        for (int i = 0; i < list->GetRowCount(); ++i)
+            if (std::string(list->GetRow(i)->text) == name) return list->GetRow(i);
+        return nullptr;
+    }
+    GridEditor* gridEditor = nullptr;
+};
+
+TEST_F(GridEditingTest, EditorMakesItsViewForNamesAgreeingWithGridSetup) {
+    struct Case {
+        const char* name;
+        bool made;
+    } cases[] = {{"Grid Setup", true},   {"Grid", true},        {"", true},
+                 {"Grid Setup 2", true}, {"grid setup", false}, {"Sound Setup", false}};
+    for (const Case& c : cases) {
+        auto* e = static_cast<GridEditor*>(FindEditorConstructor("GridEditor")());
+        EXPECT_EQ(e->IsUnique(), 1);
+        EXPECT_EQ(e->GetClassID(), UIK_CLASS_GRIDEDITOR);
+        CUIKView* v = e->CreateView(c.name);
+        EXPECT_EQ(v != nullptr, c.made) << c.name;
+        if (v) {
+            EXPECT_EQ(v->GetClassID(), UIK_CLASS_GRIDSETUPVIEW);
+        }
+        e->Release();
+    }
+}
+
+TEST_F(GridEditingTest, ContextNamesTheLevelOrTheLaunchedScene) {
+    GridSetupView* v = OpenView(nullptr);
+    CUIKGraphicItem* label = v->GetWindow()->GetGraphicItem(kIdGridContext);
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(std::string(label->GetItemText()), std::string(level->GetName()));
+    QzScene* other = CreateQzScene("Second Scene");
+    level->AddScene(other);
+    level->LaunchScene(other, 1, 0);
+    app.center->SendNotification(43, nullptr, nullptr);
+    EXPECT_EQ(std::string(label->GetItemText()), "Second Scene");
+}
+
+TEST_F(GridEditingTest, NewLayerTypeIsRenamedInPlaceAndEveryGridsLayerFollows) {
+    QzGridManager* gm = QzGetGridManager();
+    QzGrid* a = MakeGrid("A");
+    QzGrid* b = MakeGrid("B");
+    GridSetupView* v = OpenView(a);
+    GridLayerPanel* panel = v->GetPanel();
+    panel->SendMessage(WM_COMMAND, kIdGridNewLayerType, 0);
+    const int type = gm->GetTypeFromName("NewType");
+    ASSERT_GT(type, 1);
+    EXPECT_EQ(panel->GetCurrentType(), type);
+    CUIKEntityListCtrl* types = panel->GetTypeList();
+    ASSERT_NE(RowNamed(types, "NewType"), nullptr);
+    for (QzGrid* g : {a, b}) g->AddLayer(type, 0);
+    Rename(types, "Lava");
+    EXPECT_STREQ(gm->GetTypeName(type), "Lava");
+    EXPECT_STREQ(a->GetLayer(type)->GetName(), "Lava");
+    EXPECT_STREQ(b->GetLayer(type)->GetName(), "Lava");
+    EXPECT_NE(RowNamed(types, "Lava"), nullptr);
+    // A name another type holds, or none, changes nothing; F2 leaves the
+    // default type alone.
+    types->SelectRow(RowNamed(types, "Lava"), 1, FALSE);
+    Key(panel, types, VK_F2);
+    Rename(types, "- default -");
+    EXPECT_STREQ(gm->GetTypeName(type), "Lava");
+    types->SelectRow(RowNamed(types, "- default -"), 1, FALSE);
+    Key(panel, types, VK_F2);
+    EXPECT_EQ(panel->GetCurrentType(), 1);
+    CUIKLabelEdit* edit = types->GetLabelEdit();
+    EXPECT_FALSE(edit && edit->GetSafeHwnd() && edit->IsWindowVisible());
+    // A second "New Layer Type" reuses the type of that name.
+    panel->SendMessage(WM_COMMAND, kIdGridNewLayerType, 0);
+    const int again = panel->GetCurrentType();
+    panel->SendMessage(WM_COMMAND, kIdGridNewLayerType, 0);
+    EXPECT_EQ(panel->GetCurrentType(), again);
+}
+
+TEST_F(GridEditingTest, ClassificationsAreMadeDraggedOntoTheGridAndDeleted) {
+    QzGridManager* gm = QzGetGridManager();
+    QzAttributeManager* am = QzGetAttributeManager();
+    QzGrid* g = MakeGrid("Classed");
+    GridSetupView* v = OpenView(g);
+    GridLayerPanel* panel = v->GetPanel();
+    panel->SendMessage(WM_COMMAND, kIdGridNewClassification, 0);
+    const int made = gm->GetClassificationFromName("NewClass");
+    ASSERT_GE(made, 0);
+    Rename(panel->GetClassList(), "Walkable");
+    EXPECT_STREQ(am->GetAttributeNameByType(made), "Walkable");
+    CUIKEntityListCtrl* classes = panel->GetClassList();
+    classes->SelectRow(RowNamed(classes, "Walkable"), 1, FALSE);
+    panel->BeginDrag(kIdGridClassList);
+    RECT target{0, 0, 0, 0};
+    panel->GetGridClassList()->GetWindowRect(&target);
+    panel->ScreenToClient(&target);
+    panel->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM((target.left + target.right) / 2, target.bottom - 5));
+    WinPumpMessages();
+    EXPECT_TRUE(QzObjectAttributes::HasAttribute(g, made));
+    CUIKEntityListCtrl* ofGrid = panel->GetGridClassList();
+    ASSERT_NE(RowNamed(ofGrid, "Walkable"), nullptr);
+    ofGrid->SelectRow(RowNamed(ofGrid, "Walkable"), 1, FALSE);
+    Key(panel, ofGrid, VK_DELETE);
+    EXPECT_FALSE(QzObjectAttributes::HasAttribute(g, made));
+    EXPECT_EQ(RowNamed(ofGrid, "Walkable"), nullptr);
+}
+
+TEST_F(GridEditingTest, DeleteRemovesTheSelectedLayersAndRebuildsTheTexture) {
+    QzGridManager* gm = QzGetGridManager();
+    QzGrid* g = MakeGrid("Layers");
+    const int second = gm->RegisterType("Second");
+    g->AddLayer(1, 0);
+    g->AddLayer(second, 0);
+    g->ConstructMeshTexture(0.5f);
+    GridSetupView* v = OpenView(g);
+    GridLayerPanel* panel = v->GetPanel();
+    panel->GetOpacitySlider()->SetValue(25);
+    CUIKEntityListCtrl* layers = panel->GetLayerList();
+    ASSERT_EQ(layers->GetRowCount(), 2);
+    layers->SelectRow(layers->GetRow(0), 1, FALSE);
+    layers->SelectRow(layers->GetRow(1), 1 | 8, FALSE);
+    Key(panel, layers, VK_DELETE);
+    EXPECT_EQ(g->GetLayerCount(), 0);
+    EXPECT_EQ(layers->GetRowCount(), 0);
+    ASSERT_NE(g->GetCurrentMesh(), nullptr);
+    EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(0) >> 24, 191u) << "built again with the opacity of 75";
+}
+
+}  // namespace
