@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "Qz2/QzClassTable.h"
 #include "Qz2/QzDataArray.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
@@ -44,6 +45,15 @@ CString LineLabel(int line) {
     char label[16];
     std::snprintf(label, sizeof label, "%d", line);
     return label;
+}
+
+// The view's parameter of that id. A clear-all destroys it, and its id may
+// name another object later: the view marks its parameters with itself as
+// their application data, which no other object carries.
+QzParameterOut* OwnParameter(QZ_ID id, const void* view) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    if (!o || o->GetAppData() != view || !QzIsChildClassOf(o, QZCID_PARAMETEROUT)) return nullptr;
+    return static_cast<QzParameterOut*>(o);
 }
 
 // A heap cell of the grid: the text (none when empty) with the page's flags.
@@ -150,8 +160,9 @@ ArraySetupView::~ArraySetupView() {
     menu_ = nullptr;
     // The two parameters are the view's own: they go with it (a clear-all
     // may have taken them already).
-    for (QZ_ID id : {objectParameter_, valueParameter_})
-        if (id && QzGetObject(id) && QzIsInitialized()) QzDestroyObject(QzGetObject(id));
+    if (QzIsInitialized())
+        for (QzParameterOut* p : {OwnParameter(objectParameter_, this), OwnParameter(valueParameter_, this)})
+            if (p) QzDestroyObject(p);
 }
 
 int ArraySetupView::InitializeView() {
@@ -168,16 +179,17 @@ int ArraySetupView::RedrawSelection() { return SetupView::RedrawSelection(); }
 int ArraySetupView::Redraw() { return SetupView::Redraw(); }
 
 QzParameterOut* ArraySetupView::GetObjectParameter() {
-    if (QzObject* o = objectParameter_ ? QzGetObject(objectParameter_) : nullptr)
-        return static_cast<QzParameterOut*>(o);
+    if (QzParameterOut* p = OwnParameter(objectParameter_, this)) return p;
     QzParameterOut* p = CreateQzParameterOut("Object", kObjectParameterType);
+    if (p) p->SetAppData(this);
     objectParameter_ = p ? p->GetID() : 0;
     return p;
 }
 
 QzParameterOut* ArraySetupView::GetValueParameter() {
-    if (QzObject* o = valueParameter_ ? QzGetObject(valueParameter_) : nullptr) return static_cast<QzParameterOut*>(o);
+    if (QzParameterOut* p = OwnParameter(valueParameter_, this)) return p;
     QzParameterOut* p = CreateQzParameterOut("Parameter", kIntegerParameterType);
+    if (p) p->SetAppData(this);
     valueParameter_ = p ? p->GetID() : 0;
     return p;
 }

@@ -232,6 +232,9 @@ TEST_F(DataArraySetupTest, ParametersHeldByIdComeBackAfterTheyWereDestroyed) {
     const QZ_ID oldId = old->GetID();
     QzDestroyObject(old);
     QzDestroyObject(v->GetValueParameter());
+    // New objects may take the freed ids: they are not the view's.
+    Qz3dEntity* intruder = Add(CreateQz3dEntity("Intruder"));
+    QzParameterOut* foreign = CreateQzParameterOut("Object", QzGUID{0x5A5716FD, 0x44E276D7});
     ScriptGuard guard;
     QZ_ID seen = 0;
     WinSetModalScript([&](const WinModalState& s) -> BOOL {
@@ -248,6 +251,9 @@ TEST_F(DataArraySetupTest, ParametersHeldByIdComeBackAfterTheyWereDestroyed) {
     EXPECT_NE(seen, oldId);
     EXPECT_EQ(CellText(v, 0, 3), "Thing");
     EXPECT_NE(v->GetValueParameter(), nullptr);
+    EXPECT_NE(seen, intruder->GetID());
+    EXPECT_NE(seen, foreign->GetID()) << "another parameter of the same name is not the view's";
+    QzDestroyObject(foreign);
 }
 
 TEST_F(DataArraySetupTest, LineCommandsKeepGridAndArrayInStep) {
