@@ -402,3 +402,15 @@
 #define IDC_DA_SEPARATOR 1234
 #define IDD_DA_COLUMN_NAME 701
 #define IDC_DA_NEW_NAME 1348
+
+// The sound setup's page (its controls are numbered in the dialog's own
+// table) and the time manager's event dialogs
+#define IDD_SOUND_PROPERTIES 696
+#define IDD_SELECT_SYNCHRO 698
+#define IDD_SELECT_BOOL_PARAMETER 699
+#define IDD_EDIT_EVENT_TIME 700
+#define IDC_SYNCHROS 1345
+#define IDC_BOOL_PARAMETERS 1346
+#define IDC_EVENT_MINUTES 1347
+#define IDC_EVENT_SECONDS 1348
+#define IDC_EVENT_MILLISECONDS 1349

@@ -118,6 +118,8 @@ class ScriptTimeEventBase : public TimeEvent {
 public:
     explicit ScriptTimeEventBase(QZ_ID script) : script_(script) {}
     QZ_ID GetScript() const { return script_; }
+    // The event plays another script from now on (0: none).
+    void SetScript(QZ_ID script) { script_ = script; }
 
 protected:
     QZ_ID script_;
@@ -184,6 +186,8 @@ public:
     int GetDescription(char* buffer, std::size_t size = QZ_TIMEEVENT_DESCRIPTION_SIZE) override;
     TimeEventStartLoop* GetStartLoop() const { return startLoop_; }
     QZ_ID GetParameter() const { return parameter_; }
+    // The loop goes on while this Boolean parameter is true.
+    void SetParameter(QZ_ID parameter) { parameter_ = parameter; }
 
 private:
     friend class TimeLine;

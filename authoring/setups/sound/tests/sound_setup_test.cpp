@@ -1,0 +1,388 @@
+// The sound setup on real wave sounds (played into the sound library's
+// loopback output): the view's names, the dialog's refresh and its groups by
+// type, typed values written character by character, the attenuation curve
+// and its drawing, the carrier list following the scene, the preview timer,
+// the file filter and the keys passed to the page's owner.
+#include <cmath>
+#include <string>
+
+#include "Qz2/QzManager.h"
+#include "Qz2/QzSoundManager.h"
+#include "Qz2/QzWaveSound.h"
+#include "SetupFixture.h"
+#include "app/UIKApp.h"
+#include "setups/SoundSetup.h"
+#include "sound/audio3d.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "zelktest/TestSupport.h"
+#include "zelktest/WaveFiles.h"
+
+using namespace setuptest;
+
+namespace {
+
+enum : UINT {
+    kGain = 1321,
+    kAttenuation = 1318,
+    kGainSlider = 1104,
+    kBackground = 1261,
+    kPoint = 1262,
+    kLoop = 1276,
+    kCanBeRestarted = 1349,
+    kNoDuplicate = 1351,
+    kPlayPause = 1279,
+    kDuration = 1251,
+    kEntityList = 1344,
+};
+
+class SoundSetupTest : public Setup {
+protected:
+    void SetUp() override {
+        zsnd::SetLoopbackOutput(true);
+        StartSetups();
+        QzGetSoundManager()->SetDistanceFactor(1.0f);
+        CUIKEditorConstructor make = FindEditorConstructor("Sound Editor");
+        ASSERT_NE(make, nullptr);
+        editor = static_cast<SoundEditor*>(make());
+        view = static_cast<SoundSetupView*>(editor->CreateView("Sound Setup"));
+        ASSERT_NE(view, nullptr);
+        Frame(editor, view, 920, 420);
+    }
+    void TearDown() override {
+        Setup::TearDown();
+        zsnd::SetLoopbackOutput(false);
+    }
+    QzWaveSound* NewSound(const char* name, int frames = 800, std::uint32_t rate = 8000) {
+        const auto path = dir / (std::string(name) + ".wav");
+        zelktest::WriteFile(path, zelktest::MakeWave(1, 16, rate, zelktest::Sine(rate, frames, 1)));
+        QzWaveSound* s = Add(CreateQzWaveSound(name));
+        EXPECT_EQ(s->Create(false, path.string().c_str()), 0);
+        return s;
+    }
+    SoundPropertiesDialog* OpenSound(QzWaveSound* s) {
+        Open(editor, s);
+        SoundPropertiesDialog* d = view->GetDialog();
+        EXPECT_NE(d, nullptr);
+        return d;
+    }
+    static bool Visible(SoundPropertiesDialog* d, UINT id) {
+        CWnd* w = d->GetDlgItem(static_cast<int>(id));
+        return w && (::GetWindowLong(w->GetSafeHwnd(), GWL_STYLE) & WS_VISIBLE) != 0;
+    }
+    static void Type(SoundPropertiesDialog* d, UINT id, const char* text) {
+        CUIKWinEdit* edit = d->GetEdit(id);
+        ASSERT_NE(edit, nullptr);
+        for (const char* c = text; *c; ++c) edit->SendMessage(WM_CHAR, static_cast<WPARAM>(*c), 0);
+    }
+    static void Press(SoundPropertiesDialog* d, UINT id) {
+        CUIKWinButton* b = d->GetButton(id);
+        ASSERT_NE(b, nullptr);
+        b->SetCheck(b->GetCheck() ? 0 : 1);
+        d->SendMessage(WM_COMMAND, MAKEWPARAM(id, BN_CLICKED), reinterpret_cast<LPARAM>(b->GetSafeHwnd()));
+    }
+    zelktest::TempDir dir;
+    SoundEditor* editor = nullptr;
+    SoundSetupView* view = nullptr;
+};
+
+TEST_F(SoundSetupTest, TheEditorMakesItsViewByPrefix) {
+    EXPECT_EQ(editor->GetClassID(), UIK_CLASS_SOUNDEDITOR);
+    EXPECT_EQ(editor->GetGUID(), kSoundEditorGuid);
+    EXPECT_EQ(view->GetClassID(), UIK_CLASS_SOUNDSETUPVIEW);
+    EXPECT_STREQ(view->GetName(), "Sound Setup");
+    EXPECT_EQ(view->GetSubSetupMask(), 0u);
+    struct Case {
+        const char* name;
+        bool made;
+    };
+    for (const Case& c : {Case{"Sound", true}, Case{"Sound Setup", true}, Case{"Sound Setup 2", true},
+                          Case{"Sound Editor", false}, Case{"Light Setup", false}}) {
+        CUIKView* made = editor->CreateView(c.name);
+        EXPECT_EQ(made != nullptr, c.made) << c.name;
+    }
+}
+
+TEST_F(SoundSetupTest, TheCurveFallsWithDistance) {
+    QzWaveSound* s = NewSound("curve");
+    s->SetGain(1.0f);
+    s->SetDistanceFactor(1.0f);
+    s->SetMinMaxDistance(1.0f, 10.0f, 0);
+    void* data = reinterpret_cast<void*>(static_cast<std::uintptr_t>(s->GetID()));
+    struct Case {
+        float distance, gain;
+    };
+    for (const Case& c : {Case{0.5f, 1.0f}, Case{1.0f, 1.0f}, Case{2.0f, 0.5f}, Case{4.0f, 0.25f}, Case{8.0f, 0.125f},
+                          Case{10.0f, 0.0f}, Case{12.0f, 0.0f}})
+        EXPECT_FLOAT_EQ(SoundAttenuationCurve(c.distance, data), c.gain) << c.distance;
+    s->SetDistanceFactor(2.0f);
+    EXPECT_NEAR(SoundAttenuationCurve(2.0f, data), 1.0f / 3.0f, 1e-6f) << "a factor product of 2 falls faster";
+    s->SetDistanceFactor(0.0f);
+    s->SetMinMaxDistance(0.0f, 10.0f, 0);
+    EXPECT_EQ(SoundAttenuationCurve(5.0f, data), 0.0f) << "no divisor: the curve lies at 0";
+    EXPECT_EQ(SoundAttenuationCurve(0.0f, data), 1.0f);
+    const QZ_ID gone = s->GetID();
+    QzDestroyObject(s);
+    EXPECT_EQ(SoundAttenuationCurve(0.0f, reinterpret_cast<void*>(static_cast<std::uintptr_t>(gone))), 0.0f);
+}
+
+TEST_F(SoundSetupTest, TypingWritesOneValuePerCharacter) {
+    QzWaveSound* s = NewSound("typed");
+    s->SetType(2);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    d->GetEdit(kGain)->SetWindowText("");
+    std::vector<float> written;
+    for (char c : std::string("0.5")) {
+        theCUIKApp.SetLevelModified(0);
+        d->GetEdit(kGain)->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 0);
+        written.push_back(s->GetGain());
+        EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << c;
+    }
+    EXPECT_EQ(written, (std::vector<float>{0.0f, 0.0f, 0.5f}));
+    EXPECT_NEAR(d->GetSlider(kGainSlider)->GetFloatPos(), 0.5f, 1e-6f) << "the slider follows";
+    // A text that is no number writes 0; an outside gain goes through the cone.
+    d->GetEdit(kAttenuation)->SetWindowText("");
+    Type(d, kAttenuation, "x");
+    EXPECT_EQ(s->GetDistanceFactor(), 0.0f);
+    d->GetEdit(1326)->SetWindowText("");
+    Type(d, 1326, ".25");
+    float inside = 0, outside = 0, outsideGain = 0;
+    s->GetCone(&inside, &outside, &outsideGain);
+    EXPECT_FLOAT_EQ(outsideGain, 0.25f);
+}
+
+TEST_F(SoundSetupTest, TheRefreshShowsFeaturesAndGroupsByType) {
+    struct Duration {
+        int frames;
+        const char* text;
+    };
+    for (const Duration& c : {Duration{489872, "1:01:234"}, Duration{7992, "0:00:999"}}) {
+        SoundPropertiesDialog* d = OpenSound(NewSound(c.text, c.frames));
+        ASSERT_NE(d, nullptr);
+        EXPECT_EQ(d->GetControlText(kDuration), c.text);
+        EXPECT_EQ(d->GetControlText(1252), "8000");
+        EXPECT_EQ(d->GetControlText(1250), "16");
+        EXPECT_EQ(d->GetControlText(1253), "1");
+    }
+    struct Type {
+        std::uint32_t type;
+        bool pan, spatial, cone;
+    };
+    for (const Type& c : {Type{1, true, false, false}, Type{2, false, true, false}, Type{3, false, true, true}}) {
+        QzWaveSound* s = NewSound("typed");
+        ASSERT_EQ(s->SetType(c.type), 0);
+        SoundPropertiesDialog* d = OpenSound(s);
+        ASSERT_NE(d, nullptr);
+        SCOPED_TRACE(c.type);
+        EXPECT_EQ(Visible(d, 1322), c.pan) << "pan";
+        EXPECT_EQ(Visible(d, 1289), c.spatial) << "3D title";
+        EXPECT_EQ(Visible(d, 1327), c.spatial) << "minimum";
+        EXPECT_EQ(d->GetCurve()->IsWindowVisible() != 0, c.spatial) << "curve";
+        EXPECT_EQ(Visible(d, 1293), c.cone) << "cone title";
+        EXPECT_EQ(Visible(d, 1362), c.cone) << "orientation";
+        EXPECT_FALSE(Visible(d, 1266)) << "occlusions stay hidden";
+        EXPECT_EQ(d->GetButton(kBackground)->GetCheck(), c.type == 1 ? 1 : 0);
+        EXPECT_EQ(d->GetButton(kPoint)->GetCheck(), c.type == 2 ? 1 : 0);
+    }
+}
+
+TEST_F(SoundSetupTest, StateBoxesFollowTheirBitsBothWays) {
+    QzWaveSound* first = NewSound("first");
+    first->SetState(first->GetState() | 0x08 | 0x80 | 0x100);
+    SoundPropertiesDialog* d = OpenSound(first);
+    ASSERT_NE(d, nullptr);
+    for (UINT id : {kLoop, kCanBeRestarted, kNoDuplicate}) EXPECT_EQ(d->GetButton(id)->GetCheck(), 1) << id;
+    QzWaveSound* second = NewSound("second");
+    second->SetState(second->GetState() & ~0x188u);
+    d = OpenSound(second);
+    for (UINT id : {kLoop, kCanBeRestarted, kNoDuplicate}) EXPECT_EQ(d->GetButton(id)->GetCheck(), 0) << id;
+    Press(d, kCanBeRestarted);
+    EXPECT_EQ(second->GetState() & 0x80u, 0x80u);
+    Press(d, kLoop);
+    EXPECT_EQ(second->GetLoopMode(), 1);
+    // The selected type pressed again stays selected and changes nothing.
+    EXPECT_EQ(second->GetType(), 1u);
+    Press(d, kBackground);
+    EXPECT_EQ(d->GetButton(kBackground)->GetCheck(), 1);
+    EXPECT_EQ(second->GetType(), 1u);
+    Press(d, kPoint);
+    EXPECT_EQ(second->GetType(), 2u);
+    EXPECT_EQ(d->GetButton(kBackground)->GetCheck(), 0);
+}
+
+TEST_F(SoundSetupTest, ReleasingASliderWritesNothing) {
+    QzWaveSound* s = NewSound("slid");
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    CUIKWinSlider* slider = d->GetSlider(kGainSlider);
+    slider->SetPos(30);
+    const LPARAM from = reinterpret_cast<LPARAM>(slider->GetSafeHwnd());
+    d->SendMessage(WM_HSCROLL, TB_THUMBTRACK, from);
+    EXPECT_NEAR(s->GetGain(), 0.3f, 1e-6f);
+    EXPECT_EQ(d->GetControlText(kGain), "0.30");
+    s->SetGain(0.9f);
+    d->SendMessage(WM_HSCROLL, TB_ENDTRACK, from);
+    EXPECT_NEAR(s->GetGain(), 0.9f, 1e-6f);
+}
+
+TEST_F(SoundSetupTest, TheDrawerShowsTheDistanceBarAndTheHalfGainLine) {
+    QzWaveSound* s = NewSound("drawn");
+    s->SetType(2);
+    s->SetMinMaxDistance(1.0f, 10.0f, 0);
+    Qz3dEntity* listener = Add(CreateQz3dEntity("Ear"));
+    WyVector at(5.0f, 0.0f, 0.0f);
+    listener->SetPosition(&at, nullptr);
+    QzGetSoundManager()->SetListener(listener);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetControlText(1358), "5.00") << "the listener's distance from the world origin";
+    EXPECT_EQ(d->GetControlText(1360), "0.00 0.00 0.00 ");
+    ZelkFunctionDrawer* curve = d->GetCurve();
+    // The test's top window is 640 pixels wide: the page slides left so that
+    // the curve shows.
+    d->MoveWindow(-300, 0, 830, 350);
+    WinPumpMessages();
+    curve->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+    RECT c{0, 0, 0, 0};
+    curve->GetClientRect(&c);
+    int red = 0, grey = 0;
+    for (int x = 1; x < c.right - 1; ++x)
+        if (Pixel(curve, x, c.bottom / 4) == 0xFF0000u) ++red;
+    for (int y = 1; y < c.bottom - 1; ++y)
+        if (Pixel(curve, 5, y) == 0x646464u) ++grey;
+    EXPECT_GE(red, 1) << "the distance bar";
+    EXPECT_GE(grey, 1) << "the half-gain line";
+    float xMin = 0, xMax = 0, yMin = 0, yMax = 0;
+    curve->GetRange(&xMin, &xMax, &yMin, &yMax);
+    EXPECT_EQ(xMax, 10.0f);
+    EXPECT_EQ(yMax, 1.0f);
+}
+
+TEST_F(SoundSetupTest, TheCarrierListFollowsTheScene) {
+    QzWaveSound* s = NewSound("carried");
+    s->SetType(2);
+    Qz3dEntity* a = Add(CreateQz3dEntity("Alpha"));
+    Qz3dEntity* b = Add(CreateQz3dEntity("Beta"));
+    s->PositionSound(a, nullptr, nullptr, 0);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    CUIKWinComboBox* list = d->GetEntityList();
+    auto selectedText = [&] {
+        CString t;
+        if (list->GetCurSel() >= 0) list->GetLBText(list->GetCurSel(), t);
+        return std::string(t.GetString());
+    };
+    EXPECT_EQ(selectedText(), "Alpha");
+    a->SetName("Gamma");
+    app.center->SendNotification(10, nullptr, IdData(a->GetID()));
+    EXPECT_EQ(selectedText(), "Gamma") << "a renamed carrier stays selected";
+    // Choosing Beta attaches the sound and keeps its relative place.
+    WyVector rel(1.0f, 2.0f, 3.0f);
+    s->PositionSound(a, &rel, nullptr, 0);
+    for (int i = 0; i < list->GetCount(); ++i)
+        if (list->GetItemData(i) == b->GetID()) list->SetCurSel(i);
+    d->SendMessage(WM_COMMAND, MAKEWPARAM(kEntityList, CBN_SELCHANGE), reinterpret_cast<LPARAM>(list->GetSafeHwnd()));
+    EXPECT_EQ(s->GetAttachedEntity(), b);
+    WyVector kept;
+    s->GetPosition(kept);
+    EXPECT_EQ(kept.y, 2.0f);
+    const QZ_ID gone = b->GetID();
+    QzDestroyObject(b);
+    app.center->SendNotification(21, nullptr, IdData(gone));
+    EXPECT_EQ(selectedText(), "NULL") << "the deleted carrier's entry goes, NULL is selected";
+    EXPECT_EQ(list->GetCount(), 2);
+    Qz3dEntity* c = Add(CreateQz3dEntity(nullptr));
+    app.center->SendNotification(6, nullptr, IdData(c->GetID()));
+    EXPECT_EQ(list->GetCount(), 3);
+    EXPECT_GE(list->FindStringExact(-1, "noname"), 0);
+}
+
+TEST_F(SoundSetupTest, ThePreviewTimerRunsOnlyWhileTheCompositionStands) {
+    QzWaveSound* s = NewSound("preview", 80);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    Press(d, kPlayPause);
+    EXPECT_NE(s->IsPlaying(), 0u);
+    EXPECT_TRUE(d->IsTimerRunning());
+    EXPECT_EQ(d->GetButton(kPlayPause)->GetCheck(), 1);
+    Press(d, kPlayPause);
+    EXPECT_EQ(s->IsPlaying(), 0u) << "a second press pauses";
+    EXPECT_FALSE(d->IsTimerRunning());
+    Press(d, kPlayPause);
+    s->Stop(0.0f);
+    d->SendMessage(WM_TIMER, kSoundPreviewTimer, 0);
+    EXPECT_FALSE(d->IsTimerRunning()) << "the tick sees the end";
+    EXPECT_EQ(d->GetButton(kPlayPause)->GetCheck(), 0);
+}
+
+TEST_F(SoundSetupTest, TheFilterListsEveryFormat) {
+    const std::string two = BuildSoundFileFilter({"wav", "aif"});
+    std::vector<std::string> parts;
+    for (std::size_t at = 0; at < two.size(); at += parts.back().size() + 1) parts.emplace_back(two.c_str() + at);
+    ASSERT_EQ(parts.size(), 7u);
+    EXPECT_EQ(parts[0], "SoundFiles (*.wav;*.aif;)");
+    EXPECT_EQ(parts[1], "*.wav;*.aif");
+    EXPECT_NE(parts[2].find(" (*.wav)"), std::string::npos);
+    EXPECT_EQ(parts[3], "*.wav");
+    EXPECT_NE(parts[4].find(" (*.aif)"), std::string::npos);
+    EXPECT_EQ(parts[5], "*.aif");
+    EXPECT_EQ(parts[6], "");
+    EXPECT_EQ(BuildSoundFileFilter({}), std::string("SoundFiles ()\0\0\0", 16));
+    std::vector<std::string> many(400, "longextension");
+    EXPECT_GT(BuildSoundFileFilter(many).size(), 4096u) << "a long list is not cut";
+}
+
+// A parent that records the keys it hears.
+class KeyParent : public CWnd {
+public:
+    std::vector<std::pair<UINT, WPARAM>> keys;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == WM_KEYDOWN || message == WM_KEYUP) keys.emplace_back(message, wParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(SoundSetupTest, EnterAndEscapeReachThePageOwner) {
+    QzWaveSound* s = NewSound("keys");
+    editor->SetEditedObject(s);
+    KeyParent parent;
+    ASSERT_TRUE(parent.Create(nullptr, "keys", WS_CHILD | WS_VISIBLE, RECT{0, 0, 900, 400}, &top, 77));
+    SoundPropertiesDialog d(nullptr, editor);
+    ASSERT_TRUE(d.Create(kSoundDialogTemplate, &parent));
+    struct Case {
+        UINT message;
+        WPARAM key;
+        bool passed;
+    };
+    for (const Case& c :
+         {Case{WM_KEYDOWN, VK_RETURN, true}, Case{WM_KEYUP, VK_ESCAPE, true}, Case{WM_KEYDOWN, 'A', false}}) {
+        parent.keys.clear();
+        MSG msg{d.GetEdit(kGain)->GetSafeHwnd(), c.message, c.key, 0, 0, {0, 0}};
+        const BOOL handled = d.PreTranslateMessage(&msg);
+        EXPECT_EQ(parent.keys.size(), c.passed ? 1u : 0u) << c.key;
+        if (c.passed) {
+            EXPECT_FALSE(handled) << "the key still reaches the focused control";
+            EXPECT_EQ(parent.keys[0].second, c.key);
+        }
+    }
+    EXPECT_TRUE(::IsWindow(d.GetSafeHwnd())) << "the dialog manager did not end the page";
+    d.DestroyWindow();
+    parent.DestroyWindow();
+}
+
+TEST_F(SoundSetupTest, ClosingTheViewDropsTheDialogAndStopsThePreview) {
+    QzWaveSound* s = NewSound("closing");
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    Press(d, kPlayPause);
+    EXPECT_NE(s->IsPlaying(), 0u);
+    view->CloseView();
+    EXPECT_EQ(view->GetDialog(), nullptr);
+    EXPECT_EQ(s->IsPlaying(), 0u);
+    view->CloseView();
+    EXPECT_EQ(view->GetDialog(), nullptr);
+}
+
+}  // namespace
