@@ -14,6 +14,9 @@
 #include "setups/SoundSetup.h"
 #include "sound/audio3d.h"
 #include "uikit/UIKEditorRegistry.h"
+#include "win/commdlg.h"
+#include "win/dlgs.h"
+#include "win/winmodal.h"
 #include "zelktest/TestSupport.h"
 #include "zelktest/WaveFiles.h"
 
@@ -383,6 +386,107 @@ TEST_F(SoundSetupTest, ClosingTheViewDropsTheDialogAndStopsThePreview) {
     EXPECT_EQ(s->IsPlaying(), 0u);
     view->CloseView();
     EXPECT_EQ(view->GetDialog(), nullptr);
+}
+
+TEST_F(SoundSetupTest, TheChosenFileIsLoadedAndShown) {
+    QzWaveSound* s = NewSound("first", 800);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    const auto chosen = dir / "chosen.wav";
+    zelktest::WriteFile(chosen, zelktest::MakeWave(1, 16, 8000, zelktest::Sine(8000, 16000, 1)));
+    std::string title;
+    int answered = 0;
+    WinSetModalScript([&](const WinModalState& m) -> BOOL {
+        if (m.kind != WinModalKind::CommonDialog || answered++) return FALSE;
+        HWND dlg = ::GetAncestor(m.window, GA_ROOT);
+        char text[128] = {};
+        ::GetWindowText(dlg, text, sizeof text);
+        title = text;
+        ::SetDlgItemTextA(dlg, edt1, chosen.string().c_str());
+        ::SendMessage(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    theCUIKApp.SetLevelModified(0);
+    Press(d, 1353);
+    WinSetModalScript(nullptr);
+    EXPECT_EQ(title, "Select Sound File");
+    EXPECT_EQ(std::string(s->GetSoundFileName()), chosen.string());
+    EXPECT_EQ(s->GetFileStreaming(), 1) << "a chosen file streams";
+    EXPECT_EQ(d->GetControlText(kDuration), "0:02:000");
+    EXPECT_EQ(d->GetControlText(1354), chosen.string());
+    EXPECT_EQ(d->GetButton(1278)->GetCheck(), 1) << "Streamed";
+    EXPECT_EQ(d->GetButton(1353)->GetCheck(), 0);
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
+    // Cancel loads nothing.
+    WinSetModalScript([&](const WinModalState& m) -> BOOL {
+        if (m.kind == WinModalKind::CommonDialog)
+            ::SendMessage(::GetDlgItem(::GetAncestor(m.window, GA_ROOT), IDCANCEL), BM_CLICK, 0, 0);
+        return m.kind == WinModalKind::CommonDialog;
+    });
+    Press(d, 1353);
+    WinSetModalScript(nullptr);
+    EXPECT_EQ(std::string(s->GetSoundFileName()), chosen.string());
+}
+
+// A window of the main frame that answers the object under a point.
+class PickedChild : public CWnd {
+public:
+    QZ_ID answer = 0;
+    int asked = 0;
+    LPARAM askedClass = 0;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kMessageObjectAtPoint) {
+            ++asked;
+            askedClass = lParam;
+            return static_cast<LRESULT>(answer);
+        }
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+TEST_F(SoundSetupTest, PickingInAViewAttachesThePickedEntity) {
+    QzWaveSound* s = NewSound("picked");
+    s->SetType(2);
+    Qz3dEntity* carrier = Add(CreateQz3dEntity("Carrier"));
+    Qz3dEntity* picked = Add(CreateQz3dEntity("Picked"));
+    WyVector rel(0.0f, 4.0f, 0.0f);
+    s->PositionSound(carrier, &rel, nullptr, 0);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    CWnd main;
+    ASSERT_TRUE(
+        main.CreateEx(0, AfxRegisterWndClass(0), "Main", WS_POPUP | WS_VISIBLE, 0, 500, 300, 200, nullptr, nullptr));
+    PickedChild view3d;
+    ASSERT_TRUE(view3d.Create(nullptr, "3D", WS_CHILD | WS_VISIBLE, RECT{0, 0, 300, 200}, &main, 9));
+    view3d.answer = picked->GetID();
+    app.mainFrame = &main;
+    Press(d, 1343);
+    EXPECT_TRUE(d->IsPicking());
+    EXPECT_EQ(::GetCapture(), d->GetSafeHwnd());
+    ::SetCursorPos(100, 600);
+    d->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(view3d.asked, 1);
+    EXPECT_EQ(view3d.askedClass, 33);
+    EXPECT_EQ(s->GetAttachedEntity(), picked);
+    WyVector kept;
+    s->GetPosition(kept);
+    EXPECT_EQ(kept.y, 4.0f) << "the relative place stays";
+    CString shown;
+    d->GetEntityList()->GetLBText(d->GetEntityList()->GetCurSel(), shown);
+    EXPECT_STREQ(shown.GetString(), "Picked");
+    EXPECT_FALSE(d->IsPicking());
+    EXPECT_EQ(d->GetButton(1343)->GetCheck(), 0);
+    // A click on nothing ends picking without a change.
+    view3d.answer = 0;
+    Press(d, 1343);
+    d->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    EXPECT_EQ(s->GetAttachedEntity(), picked);
+    EXPECT_FALSE(d->IsPicking());
+    app.mainFrame = nullptr;
+    view3d.DestroyWindow();
+    main.DestroyWindow();
 }
 
 }  // namespace

@@ -472,4 +472,52 @@ TEST_F(TimeManagerTest, TheTrackDrawsRulerTicksMarkersAndTheDropCell) {
     }
 }
 
+TEST_F(TimeManagerTest, AddTimeLineMakesARowThenMoreSubRows) {
+    Qz3dEntity* walker = Add(CreateQz3dEntity("Walker"));
+    dialogs.answerValue = walker->GetID();
+    Command(kTimeAddTimeLine);
+    EXPECT_EQ(dialogs.shownGuid, kTimeBehavioralObjectGuid);
+    ASSERT_EQ(tm->GetTrack()->GetItemCount(), 1);
+    EXPECT_STREQ(tm->GetTrack()->GetItemText(0), "Walker");
+    EXPECT_STREQ(tm->GetTrack()->GetSubItemText(0, 0), "TimeLine");
+    Command(kTimeAddTimeLine);
+    EXPECT_EQ(tm->GetTrack()->GetItemCount(), 1);
+    EXPECT_EQ(tm->GetTrack()->GetSubItemCount(0), 2);
+    EXPECT_EQ(QzGetTimeManager()->GetTimeLineCount(walker), 2);
+    EXPECT_STREQ(QzGetTimeManager()->GetTimeLine(walker, 1)->GetName(), "TimeLine");
+    dialogs.ok = 0;
+    Command(kTimeAddTimeLine);
+    EXPECT_EQ(QzGetTimeManager()->GetTimeLineCount(walker), 2) << "Cancel adds nothing";
+}
+
+TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {
+    QzBehavior* first = nullptr;
+    TimeLine* line = Lined("Edited", &first);
+    QzBehavior* second = CreateQzBehavior("Second");
+    level->AddObject(second);
+    line->InsertScriptEvent(first->GetID(), 250.0f);
+    dialogs.answerValue = second->GetID();
+    Notify(ZelkTrackCtrl::kLeftDoubleClick, 65);
+    EXPECT_EQ(dialogs.shownValue, first->GetID());
+    EXPECT_EQ(static_cast<ScriptTimeEventBase*>(line->GetEvent(0))->GetScript(), second->GetID());
+    QzParameterLocal* oldFlag = CreateQzParameterLocal("Old", kTimeBooleanGuid);
+    QzParameterLocal* newFlag = CreateQzParameterLocal("New", kTimeBooleanGuid);
+    ASSERT_NE(oldFlag, nullptr);
+    TimeEventStartLoop* start = line->InsertStartLoopEvent(500.0f);
+    ASSERT_EQ(line->InsertEndLoopEvent(oldFlag->GetID(), start, 900.0f), 0);
+    dialogs.boolAnswer = newFlag->GetID();
+    Notify(ZelkTrackCtrl::kLeftClick, 500 * 26 / 100 + 1);
+    ASSERT_EQ(tm->GetCurrentEvent(), start);
+    Command(kTimeEdit);
+    EXPECT_EQ(dialogs.shownBool, oldFlag->GetID()) << "a start loop edits its end loop";
+    EXPECT_EQ(start->GetEndLoop()->GetParameter(), newFlag->GetID());
+    TimeSynchro* meet = QzGetTimeManager()->GetTimeSynchroByName("Meet");
+    TimeSynchro* other = QzGetTimeManager()->GetTimeSynchroByName("Other");
+    ASSERT_EQ(line->InsertSynchroEvent(meet, 1500.0f), 0);
+    dialogs.synchroAnswer = other;
+    Notify(ZelkTrackCtrl::kLeftClick, 1500 * 26 / 100 + 1);
+    Command(kTimeEdit);
+    EXPECT_EQ(static_cast<TimeEventSynchro*>(tm->GetCurrentEvent())->GetSynchro(), other);
+}
+
 }  // namespace

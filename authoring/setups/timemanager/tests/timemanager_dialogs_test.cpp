@@ -1,0 +1,177 @@
+// The time manager's three event dialogs, run modally and driven by a
+// script as the author would: the event time's fields and their limits, the
+// Boolean local parameters offered for a loop, and synchros picked or named.
+#include <string>
+#include <vector>
+
+#include "Qz2/QzManager.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzTimeLine.h"
+#include "Qz2/QzTimeManager.h"
+#include "SetupFixture.h"
+#include "setups/TimeEventDialogs.h"
+#include "setups/TimeManager.h"
+#include "win/winmodal.h"
+#include "zelk_ids.h"
+
+using namespace setuptest;
+
+namespace {
+
+class EventDialogs : public Setup {
+protected:
+    void SetUp() override { StartSetups(); }
+    void TearDown() override {
+        WinSetModalScript(nullptr);
+        Setup::TearDown();
+    }
+    // Runs the script once per idle moment of the dialog's loop until it
+    // answers false, then cancels whatever is left.
+    void Drive(std::function<bool(HWND dialog, int step)> step) {
+        WinSetModalScript([step](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog) return FALSE;
+            return step(s.window, static_cast<int>(s.idleCount)) ? TRUE : FALSE;
+        });
+    }
+    static std::string Text(HWND dialog, int id) {
+        char text[128] = {};
+        ::GetDlgItemTextA(dialog, id, text, sizeof text);
+        return text;
+    }
+    static std::vector<std::string> Entries(HWND combo) {
+        std::vector<std::string> out;
+        const int n = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i) {
+            char text[128] = {};
+            ::SendMessage(combo, CB_GETLBTEXT, static_cast<WPARAM>(i), reinterpret_cast<LPARAM>(text));
+            out.emplace_back(text);
+        }
+        return out;
+    }
+};
+
+TEST_F(EventDialogs, EventTimeShowsAndTakesMinutesSecondsAndMilliseconds) {
+    std::vector<std::string> shown;
+    Drive([&](HWND d, int step) {
+        if (step > 0) return false;
+        shown = {Text(d, IDC_EVENT_MINUTES), Text(d, IDC_EVENT_SECONDS), Text(d, IDC_EVENT_MILLISECONDS)};
+        ::SetDlgItemTextA(d, IDC_EVENT_MINUTES, "2");
+        ::SetDlgItemTextA(d, IDC_EVENT_SECONDS, "0");
+        ::SetDlgItemTextA(d, IDC_EVENT_MILLISECONDS, "5");
+        ::SendMessage(d, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    EditEventTimeDialog dialog(nullptr);
+    dialog.minutes = 1;
+    dialog.seconds = 1;
+    dialog.milliseconds = 234;
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(shown, (std::vector<std::string>{"1", "1", "234"}));
+    EXPECT_EQ(dialog.minutes, 2);
+    EXPECT_EQ(dialog.seconds, 0);
+    EXPECT_EQ(dialog.milliseconds, 5);
+}
+
+TEST_F(EventDialogs, AnEventTimeOutOfRangeKeepsTheDialogOpen) {
+    int okPresses = 0;
+    Drive([&](HWND d, int step) {
+        if (step == 0) {
+            ::SetDlgItemTextA(d, IDC_EVENT_SECONDS, "100000001");
+            ::SendMessage(d, WM_COMMAND, IDOK, 0);
+            ++okPresses;
+            return true;
+        }
+        // Still open after the refused OK: the script cancels it.
+        ::SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    EditEventTimeDialog dialog(nullptr);
+    EXPECT_EQ(dialog.DoModal(), IDCANCEL);
+    EXPECT_EQ(okPresses, 1) << "the refused OK left the dialog open";
+}
+
+TEST_F(EventDialogs, TheEventTimeDialogPaintsItsOwnFrame) {
+    std::uint32_t caption = 0, border = 0;
+    Drive([&](HWND d, int step) {
+        if (step > 0) return false;
+        HDC dc = ::GetWindowDC(d);
+        RECT w{0, 0, 0, 0};
+        ::GetWindowRect(d, &w);
+        caption = ::GetPixel(dc, (w.right - w.left) - 3, 3) & 0xFFFFFF;
+        border = ::GetPixel(dc, 2, (w.bottom - w.top) - 3) & 0xFFFFFF;
+        ::ReleaseDC(d, dc);
+        ::SendMessage(d, WM_COMMAND, IDCANCEL, 0);
+        return true;
+    });
+    EditEventTimeDialog dialog(nullptr);
+    dialog.DoModal();
+    EXPECT_EQ(caption, 0x000000u) << "a black caption";
+    EXPECT_EQ(border, 0xB0B0B0u) << "the grey inner border";
+}
+
+TEST_F(EventDialogs, OnlyBooleanLocalParametersAreOffered) {
+    QzParameterLocal* b = CreateQzParameterLocal("Beta", kTimeBooleanGuid);
+    QzParameterLocal* a = CreateQzParameterLocal("Alpha", kTimeBooleanGuid);
+    ASSERT_NE(CreateQzParameterLocal("Count", kTimeIntegerGuid), nullptr);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    std::vector<std::string> entries;
+    std::string selected;
+    Drive([&](HWND d, int step) {
+        if (step > 0) return false;
+        HWND combo = ::GetDlgItem(d, IDC_BOOL_PARAMETERS);
+        entries = Entries(combo);
+        char text[64] = {};
+        ::SendMessage(combo, CB_GETLBTEXT, ::SendMessage(combo, CB_GETCURSEL, 0, 0), reinterpret_cast<LPARAM>(text));
+        selected = text;
+        ::SendMessage(combo, CB_SETCURSEL, 0, 0);
+        ::SendMessage(d, WM_COMMAND, IDOK, 0);
+        return true;
+    });
+    SelectBoolParameterDialog dialog(nullptr);
+    dialog.selected = b->GetID();
+    ASSERT_EQ(dialog.DoModal(), IDOK);
+    EXPECT_EQ(entries, (std::vector<std::string>{"Alpha", "Beta"})) << "sorted by name, Booleans only";
+    EXPECT_EQ(selected, "Beta");
+    EXPECT_EQ(dialog.selected, a->GetID());
+}
+
+TEST_F(EventDialogs, ASynchroIsPickedOrNamedAnew) {
+    QzTimeManager* tm = QzGetTimeManager();
+    TimeSynchro* meet = tm->GetTimeSynchroByName("Meet");
+    const int before = tm->GetTimeSynchroCount();
+    struct Case {
+        const char* typed;  // null: the selected entry stays
+        bool made;
+    };
+    for (const Case& c : {Case{nullptr, false}, Case{"Meet", false}, Case{"Fresh", true}, Case{"", false}}) {
+        const int count = tm->GetTimeSynchroCount();
+        Drive([&](HWND d, int step) {
+            if (step > 0) return false;
+            HWND combo = ::GetDlgItem(d, IDC_SYNCHROS);
+            if (c.typed) {
+                ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(-1), 0);
+                ::SetWindowText(combo, c.typed);
+            }
+            ::SendMessage(d, WM_COMMAND, IDOK, 0);
+            return true;
+        });
+        SelectSynchroDialog dialog(nullptr);
+        dialog.synchro = meet;
+        ASSERT_EQ(dialog.DoModal(), IDOK);
+        SCOPED_TRACE(c.typed ? c.typed : "(selected)");
+        EXPECT_EQ(tm->GetTimeSynchroCount(), count + (c.made ? 1 : 0));
+        if (!c.typed || std::string(c.typed) == "Meet") {
+            EXPECT_EQ(dialog.synchro, meet);
+        }
+        if (c.made) {
+            EXPECT_STREQ(dialog.synchro->GetName(), c.typed);
+        }
+        if (c.typed && !*c.typed) {
+            EXPECT_EQ(dialog.synchro, nullptr);
+        }
+    }
+    EXPECT_EQ(tm->GetTimeSynchroCount(), before + 1);
+}
+
+}  // namespace
