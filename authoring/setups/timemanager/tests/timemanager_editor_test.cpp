@@ -12,6 +12,7 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "SetupFixture.h"
+#include "app/UIKApp.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -518,6 +519,47 @@ TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {
     Notify(ZelkTrackCtrl::kLeftClick, 1500 * 26 / 100 + 1);
     Command(kTimeEdit);
     EXPECT_EQ(static_cast<TimeEventSynchro*>(tm->GetCurrentEvent())->GetSynchro(), other);
+}
+
+TEST_F(TimeManagerTest, TraceModeMarksTheCurrentTime) {
+    Lined("Traced");
+    theCUIKApp.SetTraceMode(1);
+    {
+        TrackPixels p(tm);
+        EXPECT_EQ(p.At(0, 5), 0xFF0000u) << "the time line's current time, 0";
+        EXPECT_EQ(p.At(0, 0), 0xFF0000u) << "from the row's top";
+    }
+    theCUIKApp.SetTraceMode(0);
+    TrackPixels p(tm);
+    EXPECT_EQ(p.At(0, 5), 0x646464u);
+}
+
+TEST_F(TimeManagerTest, ResizingMovesTheTrackAndTheStripOnly) {
+    RECT closeBefore = frame->GetGraphicItem(kTimeCloseSetup)->GetRect();
+    frame->MoveWindow(RECT{0, 0, 600, 250});
+    WinPumpMessages();
+    RECT track{0, 0, 0, 0};
+    tm->GetTrack()->GetWindowRect(&track);
+    EXPECT_EQ(track.right - track.left, 594);
+    EXPECT_EQ(track.bottom - track.top, 229);
+    EXPECT_EQ(frame->GetGraphicItem(16)->GetRect().right, 600);
+    EXPECT_EQ(frame->GetGraphicItem(17)->GetRect().bottom, 250);
+    EXPECT_EQ(frame->GetGraphicItem(kTimeCloseSetup)->GetRect().left, closeBefore.left) << "Close Setup stays";
+}
+
+TEST_F(TimeManagerTest, ARightClickOnTheZoomButtonResetsTheZoomOnly) {
+    PressButton(kTimeScaleSeconds);
+    tm->GetTrack()->SetSubItemHOffset(52);
+    NMHDR header{nullptr, kTimeZoom, static_cast<UINT>(NM_RCLICK)};
+    ZELKTRACKNMHDR r{};
+    r.hdr = header;
+    tm->OnTrackNotify(&r);
+    EXPECT_FLOAT_EQ(tm->GetZoom(), 1.0f);
+    EXPECT_EQ(tm->GetTrack()->GetSubItemHOffset(), 52);
+    EXPECT_EQ(dynamic_cast<CUIKButton*>(frame->GetControl(kTimeScaleSeconds))->GetCheck(), 1);
+    r.hdr.idFrom = kTimeAddTimeLine;
+    r.hdr.code = ZelkTrackCtrl::kLeftClick;
+    EXPECT_EQ(tm->OnTrackNotify(&r), 0) << "another control's notice is ignored";
 }
 
 }  // namespace
