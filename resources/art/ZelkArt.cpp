@@ -261,13 +261,13 @@ Image CheckBox(bool ticked, bool hot) {
 
 // Capital letters 3 x 5 for the words on buttons, one row per string, a
 // set bit drawn.
-const char* const kLetters = "ACDEGIKLNORSTV";
-const char* const kLetterRows[14][5] = {
+const char* const kLetters = "ACDEGIKLNORSTVM";
+const char* const kLetterRows[15][5] = {
     {"010", "101", "111", "101", "101"}, {"011", "100", "100", "100", "011"}, {"110", "101", "101", "101", "110"},
     {"111", "100", "110", "100", "111"}, {"011", "100", "101", "101", "011"}, {"111", "010", "010", "010", "111"},
     {"101", "110", "100", "110", "101"}, {"100", "100", "100", "100", "111"}, {"101", "111", "111", "111", "101"},
     {"010", "101", "101", "101", "010"}, {"110", "101", "110", "101", "101"}, {"011", "100", "010", "001", "110"},
-    {"111", "010", "010", "010", "010"}, {"101", "101", "101", "101", "010"}};
+    {"111", "010", "010", "010", "010"}, {"101", "101", "101", "101", "010"}, {"101", "111", "101", "101", "101"}};
 
 // A word centred on a button, each letter 3 x 5 pixels drawn 2 x 2.
 void Word(Image& img, const std::string& word, std::uint32_t c, int offset) {
@@ -340,6 +340,36 @@ Image PadArrow(int w, int h, int dx, int dy, int state) {
     img.Polygon({{tipX, tipY}, {backX - dy * across, backY + dx * across}, {backX + dy * across, backY - dx * across}},
                 state == 2 ? kWhite : kNavy);
     return img;
+}
+
+// A toolbar toggle of the sound page and the time manager: 0 normal, 1 under
+// the mouse, 2 checked (sunken), 3 checked under the mouse; the glyph in
+// black, navy under the mouse.
+Image ToolToggle(int w, int h, int state, const std::function<void(Image&, std::uint32_t)>& glyph) {
+    Image img(w, h);
+    Raised(img, state >= 2);
+    if (state == 1 || state == 3) img.Frame(0, 0, w, h, kNavy);
+    glyph(img, state == 1 || state == 3 ? kNavy : kBlack);
+    return img;
+}
+// The preview's play and pause, 19 x 19.
+void SmallPlayGlyph(Image& img, std::uint32_t c) { img.Polygon({{6, 4}, {6, 15}, {14, 9.5}}, c); }
+void SmallPauseGlyph(Image& img, std::uint32_t c) { img.Fill(5, 4, 8, 15, c), img.Fill(11, 4, 14, 15, c); }
+void StopGlyph(Image& img, std::uint32_t c) { img.Fill(5, 5, 14, 14, c); }
+// A cross-hair: the pick and file buttons, 19 x 19.
+void CrossHairGlyph(Image& img, std::uint32_t c) {
+    img.Line(9, 3, 9, 15, c), img.Line(3, 9, 15, 9, c);
+    img.Frame(6, 6, 13, 13, c);
+}
+// A hand, the pan mode, 17 x 17: four fingers over a palm.
+void HandGlyph(Image& img, std::uint32_t c) {
+    for (int f = 0; f < 4; ++f) img.Fill(4 + 2 * f, 3 + (f == 0 || f == 3 ? 2 : 0), 5 + 2 * f, 9, c);
+    img.Fill(4, 9, 12, 14, c);
+}
+// A magnifier, the zoom mode, 17 x 17.
+void MagnifierGlyph(Image& img, std::uint32_t c) {
+    img.Frame(3, 3, 10, 10, c);
+    for (int d = 0; d < 2; ++d) img.Line(9 + d, 10, 13 + d, 14, c);
 }
 
 // ---------------------------------------------------------------- the list
@@ -426,6 +456,69 @@ std::vector<Art> AllArt() {
             bitmap(
                 "ZELK", a.ids[st], name.c_str(), shows.c_str(),
                 [art, st] { return PadArrow(art.w, art.h, art.dx, art.dy, st); }, 4);
+        }
+    // The sound page's preview, stop and pick buttons, 19 x 19.
+    const struct {
+        int id;
+        const char* what;
+        const char* shows;
+        int state;
+        void (*glyph)(Image&, std::uint32_t);
+    } kSoundButtons[] = {
+        {1194, "sound_play", "sound preview: play", 0, SmallPlayGlyph},
+        {1195, "sound_play_hot", "sound preview: play, under the mouse", 1, SmallPlayGlyph},
+        {1192, "sound_pause", "sound preview playing: pause", 2, SmallPauseGlyph},
+        {1193, "sound_pause_hot", "sound preview playing: pause, under the mouse", 3, SmallPauseGlyph},
+        {1196, "sound_stop", "sound preview: stop", 0, StopGlyph},
+        {1197, "sound_stop_hot", "sound preview: stop, under the mouse", 1, StopGlyph},
+        {1199, "sound_stop_checked", "sound preview: a plain grey square", 2, nullptr},
+        {1198, "sound_stop_checked_hot", "sound preview: a plain grey square, under the mouse", 3, nullptr},
+        {1158, "pick", "pick or choose: a cross-hair", 0, CrossHairGlyph},
+        {1159, "pick_hot", "pick or choose: a cross-hair, under the mouse", 1, CrossHairGlyph},
+        {1160, "pick_checked", "picking: a cross-hair, sunken", 2, CrossHairGlyph},
+    };
+    for (const auto& b : kSoundButtons)
+        bitmap("Gliferu", b.id, b.what, b.shows, [b] {
+            return ToolToggle(19, 19, b.state, [b](Image& img, std::uint32_t c) {
+                if (b.glyph) b.glyph(img, c);
+            });
+        });
+    // The time manager's toolbar: Add TimeLine and the three scales (66 x
+    // 17, a word), pan and zoom (17 x 17, a glyph), four states each.
+    const char* const kToolStates[4] = {"", "_hot", "_checked", "_checked_hot"};
+    const char* const kToolStateTexts[4] = {"", ", under the mouse", ", checked", ", checked, under the mouse"};
+    const struct {
+        int first;
+        const char* what;
+        const char* shows;
+        const char* word;
+    } kTimeWords[] = {{1200, "time_add_line", "Add TimeLine: the words ADD LINE", "ADD LINE"},
+                      {1204, "time_minutes", "time scale in minutes: MIN", "MIN"},
+                      {1208, "time_milliseconds", "time scale in milliseconds: MS", "MS"},
+                      {1212, "time_seconds", "time scale in seconds: SEC", "SEC"}};
+    for (const auto& t : kTimeWords)
+        for (int st = 0; st < 4; ++st) {
+            const std::string word = t.word;
+            bitmap("Gliferu", t.first + st, (std::string(t.what) + kToolStates[st]).c_str(),
+                   (std::string(t.shows) + kToolStateTexts[st]).c_str(), [word, st] {
+                       return ToolToggle(66, 17, st, [word, st](Image& img, std::uint32_t c) {
+                           Word(img, word, c, st >= 2 ? 1 : 0);
+                       });
+                   });
+        }
+    const struct {
+        int ids[4];
+        const char* what;
+        const char* shows;
+        void (*glyph)(Image&, std::uint32_t);
+    } kTimeGlyphs[] = {{{877, 878, 879, 880}, "time_pan", "Pan TimeLines: a hand", HandGlyph},
+                       {{893, 894, 895, 845}, "time_zoom", "Zoom TimeLines: a magnifier", MagnifierGlyph}};
+    for (const auto& t : kTimeGlyphs)
+        for (int st = 0; st < 4; ++st) {
+            auto glyph = t.glyph;
+            bitmap("Gliferu", t.ids[st], (std::string(t.what) + kToolStates[st]).c_str(),
+                   (std::string(t.shows) + kToolStateTexts[st]).c_str(),
+                   [glyph, st] { return ToolToggle(17, 17, st, glyph); });
         }
     bitmap("ZELK", 582, "splash", "the splash: a large yellow Z on navy in a double frame", [] { return Splash(); });
     cursor(104, "default", "the 3D layout's default arrow", [](CursorArt& c) { Arrow(c.img, 1, 1, 1.0); });

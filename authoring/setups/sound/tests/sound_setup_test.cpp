@@ -489,4 +489,22 @@ TEST_F(SoundSetupTest, PickingInAViewAttachesThePickedEntity) {
     main.DestroyWindow();
 }
 
+TEST_F(SoundSetupTest, EveryButtonOfTheSoundPageAndTheTimeManagerHasItsPictures) {
+    const UINT ids[] = {1192, 1193, 1194, 1195, 1196, 1197, 1198, 1199, 1158, 1159, 1160, 609,  610,
+                        611,  612,  1200, 1201, 1202, 1203, 1204, 1205, 1206, 1207, 1208, 1209, 1210,
+                        1211, 1212, 1213, 1214, 1215, 877,  878,  879,  880,  893,  894,  895,  845};
+    for (UINT id : ids) {
+        CBitmap* bitmap = GetUIBitmap(id);
+        ASSERT_NE(bitmap, nullptr) << id;
+        BITMAP info{};
+        bitmap->GetBitmap(&info);
+        EXPECT_GT(info.bmWidth, 0) << id;
+    }
+    CBitmap* play = GetUIBitmap(1194);
+    BITMAP info{};
+    play->GetBitmap(&info);
+    EXPECT_EQ(info.bmWidth, 19);
+    EXPECT_EQ(info.bmHeight, 19);
+}
+
 }  // namespace
