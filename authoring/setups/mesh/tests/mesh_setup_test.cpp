@@ -8,14 +8,19 @@
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzTexture.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzCharacter.h"
 #include "SetupFixture.h"
+#include "app/PreviewBitmaps.h"
 #include "setups/MeshSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKSimpleControls.h"
+#include "win/winmodal.h"
 
 using namespace setuptest;
 
@@ -337,6 +342,106 @@ TEST_F(MeshSetupTest, UsageListsAndDeletionsInEveryOpenSetup) {
     app.center->SendNotification(10, nullptr, IdData(faces->GetID()));
     auto* used = dynamic_cast<CUIKListCtrl*>(v1->GetPageWindow()->GetControl(kMeshMaterialsUsed));
     EXPECT_EQ(Items(used), std::vector<std::string>{"Renamed (Material)"});
+}
+
+// The menu a right click shows, read after it closes choosing nothing.
+struct MenuItem {
+    std::string text;
+    bool grayed;
+};
+MenuItem ShownItem(MeshSetupView* v, UINT list, UINT id) {
+    WinSetModalScript([](const WinModalState& st) -> BOOL { return st.kind != WinModalKind::Menu; });
+    NMHDR nm{nullptr, list, static_cast<UINT>(NM_RCLICK)};
+    v->HandleViewEvent(v, list == kMeshChannelList ? v->GetWindow() : v->GetPageWindow(), WM_NOTIFY, list,
+                       reinterpret_cast<LPARAM>(&nm));
+    WinSetModalScript({});
+    CMenu* menu = v->GetContextMenu()->GetMenu();
+    CString text;
+    if (!menu || !menu->GetMenuString(id, text, MF_BYCOMMAND)) return {"<none>", false};
+    return {static_cast<const char*>(text), (menu->GetMenuState(id, MF_BYCOMMAND) & MF_GRAYED) != 0};
+}
+
+TEST_F(MeshSetupTest, TheChannelMenuFollowsTheSelection) {
+    QzMesh* mesh = BoxMesh("Box");
+    for (const char* name : {"A", "B", "C"}) mesh->AddChannel(Material(name), 1);
+    auto [e, v] = OpenMesh(mesh);
+    CUIKEntityListCtrl* list = v->GetChannelList();
+    struct Case {
+        int selected;
+        const char* remove;
+        bool showGrayed, removeGrayed;
+    };
+    const Case cases[] = {
+        {0, "Remove Channel", true, true}, {1, "Remove Channel", false, false}, {3, "Remove Channels", true, false}};
+    for (const Case& c : cases) {
+        list->ClearSelection(FALSE, FALSE);
+        for (int i = 0; i < c.selected; ++i) list->SelectRow(list->GetRow(i), 0x9, FALSE);
+        const MenuItem show = ShownItem(v, kMeshChannelList, kMeshShowChannelMaterial);
+        EXPECT_EQ(show.text, "Show Material Setup");
+        EXPECT_EQ(show.grayed, c.showGrayed) << c.selected;
+        const MenuItem remove = ShownItem(v, kMeshChannelList, kMeshRemoveChannels);
+        EXPECT_EQ(remove.text, c.remove) << c.selected;
+        EXPECT_EQ(remove.grayed, c.removeGrayed) << c.selected;
+    }
+    // One selected row: its material's setup opens.
+    list->ClearSelection(FALSE, FALSE);
+    list->SelectRow(list->GetRow(1), 0x9, FALSE);
+    v->HandleViewEvent(v, v->GetPageWindow(), WM_COMMAND, kMeshShowChannelMaterial, 0);
+    EXPECT_EQ(host.setupObject, mesh->GetChannelMaterial(1)->GetID());
+}
+
+TEST_F(MeshSetupTest, TheUsedByMenuNamesTheEntitysOwnClass) {
+    QzMesh* mesh = BoxMesh("Shared");
+    Qz3dEntity* plain = Add(CreateQz3dEntity("Plain"));
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    for (Qz3dEntity* user :
+         {static_cast<Qz3dEntity*>(plain), static_cast<Qz3dEntity*>(hero), static_cast<Qz3dEntity*>(eye)})
+        user->AddMesh(mesh);
+    auto [e, v] = OpenMesh(mesh);
+    auto* usedBy = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshUsedBy));
+    ASSERT_EQ(usedBy->GetItemCount(), 3);
+    struct Case {
+        QzObject* entity;
+        const char* text;
+    };
+    const Case cases[] = {{plain, "Show 3D Entity Setup"}, {hero, "Show Character Setup"}, {eye, "Show Setup"}};
+    for (const Case& c : cases) {
+        usedBy->DeselectAll();
+        usedBy->SetItemSelected(usedBy->FindItem(c.entity->GetID()), TRUE);
+        const MenuItem item = ShownItem(v, kMeshUsedBy, kMeshShowEntity);
+        EXPECT_EQ(item.text, c.text);
+        EXPECT_FALSE(item.grayed) << c.text;
+        // A double click opens the setup of the selected entity.
+        NMHDR nm{nullptr, kMeshUsedBy, static_cast<UINT>(NM_DBLCLK)};
+        v->HandleViewEvent(v, v->GetPageWindow(), WM_NOTIFY, kMeshUsedBy, reinterpret_cast<LPARAM>(&nm));
+        EXPECT_EQ(host.setupObject, c.entity->GetID());
+    }
+    usedBy->SetItemSelected(usedBy->FindItem(plain->GetID()), TRUE);
+    const MenuItem two = ShownItem(v, kMeshUsedBy, kMeshShowEntity);
+    EXPECT_EQ(two.text, "Show Setup");
+    EXPECT_TRUE(two.grayed) << "two selected";
+    auto* used = dynamic_cast<CUIKListCtrl*>(v->GetPageWindow()->GetControl(kMeshMaterialsUsed));
+    used->SetItemSelected(0, TRUE);
+    EXPECT_EQ(ShownItem(v, kMeshMaterialsUsed, kMeshShowUsedMaterial).text, "Show Material Setup");
+}
+
+TEST_F(MeshSetupTest, ADroppedBitmapBecomesTheMeshsPreview) {
+    QzMesh* mesh = BoxMesh("Box");
+    auto [e, v] = OpenMesh(mesh);
+    auto* picture = new CBitmap;
+    picture->CreateBitmap(40, 30, 1, 32, nullptr);
+    auto* set = new CUIKEntitySet;
+    auto* entity = new CUIKEntity(0, "Picture", "Bitmap", nullptr);
+    entity->SetBitmap(picture);
+    set->AddEntity(entity);
+    set->AddRef();
+    ::SetCursorPos(5, 5);
+    EXPECT_EQ(v->DropSet(set), 1);
+    EXPECT_EQ(GetPreviewBitmap(mesh->GetID()), picture);
+    EXPECT_EQ(entity->GetBitmap(), nullptr) << "given up to the preview";
+    EXPECT_EQ(mesh->GetChannelCount(), 0);
+    set->Release();
 }
 
 }  // namespace
