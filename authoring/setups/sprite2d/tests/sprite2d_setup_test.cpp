@@ -347,4 +347,51 @@ TEST_F(Sprite2DSetupTest, WithTheBoxOpenTheKeyFollowsTheHoveredPixelAndARightCli
     EXPECT_EQ(static_cast<std::uint32_t>(s->GetTransparentColor()), 0x00405060u);
 }
 
+TEST_F(Sprite2DSetupTest, ChangeFileReplacesTheCurrentSlotAndOffersMoviesToAMovieSprite) {
+    const std::string tree = ImageFile("tree.bmp", 16, 16);
+    QzSprite* s = NewSprite(16, 16, 2, 0xFF000000u);
+    s->SetCurrentSlot(1);
+    OpenSprite(s);
+    EXPECT_EQ(ItemText(kSpriteFileName), "") << "a slot without a file";
+    struct Seen {
+        std::string title, filter;
+    };
+    auto answer = [](Seen* seen, std::string path) {
+        WinSetModalScript([seen, path](const WinModalState& st) -> BOOL {
+            if (st.kind != WinModalKind::CommonDialog || !seen->title.empty()) return FALSE;
+            HWND dlg = GetAncestor(st.window, GA_ROOT);
+            char text[128] = {};
+            GetWindowText(dlg, text, sizeof text);
+            seen->title = text;
+            GetDlgItemTextA(dlg, cmb1, text, sizeof text);
+            seen->filter = text;
+            if (path.empty()) {
+                ::SendMessage(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
+            } else {
+                SetDlgItemTextA(dlg, edt1, path.c_str());
+                ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+            }
+            return TRUE;
+        });
+    };
+    Seen image;
+    answer(&image, tree);
+    Click(page, kSpriteChangeFile);
+    WinSetModalScript({});
+    EXPECT_EQ(image.title, "Select New File");
+    EXPECT_EQ(image.filter, "Images Files (Gif, Bmp, Tga, Jpg, Dib, Pcx)");
+    EXPECT_EQ(ItemText(kSpriteFileName), "tree.bmp");
+    EXPECT_EQ(s->GetCurrentSlot(), 1);
+    EXPECT_EQ(static_cast<std::uint32_t>(s->GetPixel(3, 3, 1)) & 0xFFFFFFu, 0u) << "the file's pixels";
+    EXPECT_EQ(Check(page, kSpriteChangeFile), 0);
+    // A sprite that plays a movie is offered movies; a cancel changes nothing.
+    s->LoadMovie(const_cast<char*>((dir / "clip.avi").string().c_str()), 0, 0, 16);
+    ASSERT_NE(s->GetAviFileName(), nullptr);
+    Seen movie;
+    answer(&movie, "");
+    Click(page, kSpriteChangeFile);
+    WinSetModalScript({});
+    EXPECT_EQ(movie.filter, "Movie Files (*.Avi)");
+}
+
 }  // namespace
