@@ -154,17 +154,3 @@ void CUIKSchematicView::FindDropTarget(VNode** node, CUIKList* enclosed, int, in
     m->FindContainer(&scripts_, probe, node, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
     probe->Release();
 }
-
-int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* enclosed) {
-    if (!entity) return 0;
-    VNode* node = AddDroppedBehavior(entity);
-    if (!node) return 0;
-    if (PlaceBehavior(node, target, enclosed) != 0) {
-        DeleteElement(node, nullptr, 0);
-        return 1;
-    }
-    if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
-        static_cast<VScript*>(target->GetTopParent(0)->GetObject())->UpdateLayout();
-    SetLevelModified(1);
-    return 1;
-}

@@ -552,33 +552,6 @@ void CUIKSchematicView::PlaceMoveSet(const VPointF& offset) {
         if (VNode* n = savedPositions_[i].node) n->SetPosition(savedPositions_[i].position + offset);
 }
 
-int CUIKSchematicView::ConstrainMovedNode(VNode* member, VNode*, int) {
-    if (!member || !member->GetParent()) return 0;
-    VNode* parent = member->GetParent();
-    VObject* pe = parent->GetObject();
-    if (!pe || !IsVObjectKindOf(pe, VT_BEHAVIORCONTAINER)) return 0;
-    // A box stays inside its container: its rectangle, in the container's
-    // coordinates, within the container's own.
-    VRectF box = member->GetBoundingRect();
-    VRectF limit = pe->GetRect();
-    if (IsVObjectKindOf(pe, VT_SCRIPT)) limit.left = kScriptLeftColumn;
-    VPointF p = member->GetPosition();
-    VPointF q = p;
-    float w = box.right - box.left, h = box.bottom - box.top;
-    if (q.x < limit.left) q.x = limit.left;
-    if (q.y < limit.top) q.y = limit.top;
-    if (q.x + w > limit.right && limit.right - w >= limit.left) q.x = limit.right - w;
-    if (!IsVObjectKindOf(pe, VT_SCRIPT) && q.y + h > limit.bottom && limit.bottom - h >= limit.top)
-        q.y = limit.bottom - h;
-    if (q.x == p.x && q.y == p.y) return 0;
-    member->SetPosition(q);
-    return 1;
-}
-
-int CUIKSchematicView::ReleaseMovedLocal(VNode*, VNode*, int, CUIKList*) { return 0; }
-
-int CUIKSchematicView::ReleaseMovedPin(VNode*, VNode*, int, CUIKList*) { return 0; }
-
 int CUIKSchematicView::ReparentMovedNode(VNode* member, VNode*, int, CUIKList* scripts, CUIKList*) {
     if (!member) return 0;
     VNode* top = member->GetTopParent(0);

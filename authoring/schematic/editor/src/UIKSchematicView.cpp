@@ -350,6 +350,7 @@ int CUIKSchematicView::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) 
 void CUIKSchematicView::FreeGlobalCaches() { pointerArray_.Clear(0); }
 
 void ClearSchematicClipboard() {
+    CUIKSchematicView::OnClipboardCleared();
     // The records the paste command keeps of the copied graphs' positions.
     auto* app = &theCUIKApp;
     auto* editor = app ? dynamic_cast<CUIKSchematicEditor*>(app->GetSchematicEditor()) : nullptr;

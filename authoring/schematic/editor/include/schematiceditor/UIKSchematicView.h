@@ -15,6 +15,7 @@
 
 #include "mfc/afxcoll.h"
 #include "schematic/VGeometry.h"
+#include "schematiceditor/SchematicEditing.h"
 #include "schematiceditor/SchematicViewParts.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
@@ -26,6 +27,7 @@ class CUIKSchematicEditor;
 class CUIKVectorWindow;
 class QzBehavior;
 class QzObject;
+class QzParameterOut;
 class QzObjectArray;
 class QzStateChunk;
 class VManager;
@@ -391,4 +393,63 @@ private:
 public:
     void SetSuspendRefresh(int on) { suspendRefresh_ = on; }
     int IsRefreshSuspended() const { return suspendRefresh_; }
+
+    // ---- editing: commands, copy and paste, creation, removal, keys, moves
+    // across borders, replacement, drops, shortcuts, re-validation, ungroup
+    SchematicEditState& GetEditState() { return edit_; }
+    // The last pointer point of the vector window in graph coordinates.
+    VPointF GetPointerPoint();
+    // In the script window, over the strip of the scripts' captions.
+    int IsPointerOverScriptHeader();
+    int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) { return IsOwnerCompatible(behavior, owner); }
+    // 1 when it ran to its end, 0 when it refused or stopped early.
+    int CreateParameterLink(VNode* node);
+    // 1 done, 0 refused (the new behavior is then the caller's).
+    int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp);
+    // 0 done or nothing to do; -1 refused.
+    int UngroupBehavior(VNode* node, VManager* manager, int redraw);
+    void RefreshSealedPins(VNode* node);
+    // 1 when links were deleted.
+    int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);
+    void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
+    // Shortcut registry.
+    void AddShortcutId(VNode* node);
+    int PurgeShortcuts();
+    void RemoveShortcutsOf(VNode* node);
+    int CheckShortcutLinkTypes(QzObject* parameter, CUIKList* badLinks);
+    int RefreshShortcutsOf(VNode* node);
+    // The stores the copy leaves for the pastes of every view.
+    static void OnClipboardCleared();
+    static void ClearCopiedLinks();
+    static void ClearCopiedParameters();
+    static int CountShortcutEntries();
+    static int FindShortcutEntry(VNode* node);
+    static VPointF GetCopyOrigin();
+    // Move-action support.
+    int CollectCrossing(VNode* member, VNode* underCursor);
+
+private:
+    int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    int CopySelection();
+    int Paste(VNode* picked, const VPointF& pointer, bool& modified);
+    int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool& modified);
+    void CopyLink(VNode* link);
+    void RemapCopiedLinks();
+    void PasteLinks(const VPointF& offset, VNode* target, int remap);
+    int SaveSelectionCommand();
+    int LoadBehaviorCommand(bool& modified);
+    int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
+    int CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    int EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
+    int DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, const VPointF& drop);
+    int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
+                          QzBehavior* container, const VPointF& drop);
+    int RemoveGuardedPin(VNode* node, VManager* m);
+    void HandleCursorKey(UINT key, bool ctrl, bool shift);
+    void Zoom(bool in);
+    int SelectionHasScript();
+    VNode* GetAdjacentVisibleScript(VNode* node, bool next);
+    void SetFocusedScript(VNode* node);
+
+    SchematicEditState edit_;
 };

@@ -1,0 +1,704 @@
+// Copy, paste and paste as shortcut. The copy puts engine objects on the
+// application's clipboard and keeps beside it, shared by every schematic
+// view, what the engine objects cannot carry: drawn positions, the display
+// of parameter boxes, and the links with their control points. A paste
+// makes fresh engine copies of what the clipboard holds, rebuilds their
+// drawn graphs at the pointer, re-creates the links between them and
+// selects the result.
+//
+// The copied-parameter entries name their nodes by UI id: a node deleted
+// between the copy and a paste then simply no longer resolves.
+#include <algorithm>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzDll.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "win/windows.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzStateChunk.h"
+#include "app/EngineObjectHelpers.h"
+#include "app/GlobalHelpers.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VParam.h"
+#include "schematic/VParamOp.h"
+#include "schematic/VScript.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKEntity.h"
+
+namespace {
+
+struct CopiedParameter {
+    std::int32_t isShortcut = 0;
+    std::int32_t shortcutIndex = 0;
+    std::uint32_t displayMode = 0;
+    std::int32_t nodeId = 0;
+};
+
+struct CopiedLink {
+    std::int32_t type = 0;
+    std::int32_t sourceElement = 0;
+    std::int32_t destinationElement = 0;
+    std::int32_t mappedSourceElement = 0;
+    std::int32_t mappedDestinationElement = 0;
+    std::int32_t sourceType = 0;
+    std::int32_t destinationType = 0;
+    std::int32_t sourceEnd = 0;
+    std::int32_t destinationEnd = 0;
+    std::int32_t mappedSourceEnd = 0;
+    std::int32_t mappedDestinationEnd = 0;
+    std::int32_t sourceIndex = 0;
+    std::int32_t destinationIndex = 0;
+    std::vector<VPointF> points;
+    std::int32_t delay = -1;
+};
+
+// Shared by every schematic view.
+std::vector<float> theCopyPositions;
+std::vector<CopiedParameter> theCopiedParameters;
+std::vector<CopiedLink> theCopiedLinks;
+
+bool IsLocalEnd(int type) { return type == VT_PARAMLOCAL || type == VT_PARAM; }
+
+VNode* NodeOfId(int id) { return id ? GetSchematicNode(id) : nullptr; }
+
+VNode* SelectionNode(VirtualArray& selection, int i) {
+    return GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(selection.ElementAt(i))));
+}
+
+bool InSelection(VirtualArray& selection, VNode* node) {
+    return node && selection.Find(reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID()))) >= 0;
+}
+
+QzObject* CopyOf(QzObject* source) {
+    QzObject* copy = nullptr;
+    if (source) source->CreateCopy(const_cast<char*>(source->GetName()), &copy);
+    return copy;
+}
+
+void CutInputs(QzBehavior* b) {
+    for (int i = 0; i < b->GetInputParameterCount(); ++i)
+        if (QzParameterIn* p = b->GetInputParameter(i)) {
+            p->ShareSourceWith(nullptr);
+            p->SetDirectSource(nullptr);
+        }
+    for (int i = 0; i < b->GetOutputParameterCount(); ++i)
+        if (QzParameterOut* p = b->GetOutputParameter(i)) p->RemoveAllDestinations();
+}
+
+int Mapped(const std::map<QZ_ID, QZ_ID>& map, std::int32_t id) {
+    auto it = map.find(static_cast<QZ_ID>(id));
+    return it == map.end() ? 0 : static_cast<std::int32_t>(it->second);
+}
+
+}  // namespace
+
+void CUIKSchematicView::OnClipboardCleared() {
+    theCopyPositions.clear();
+    theCopyPositions.reserve(50);
+    ClearCopiedLinks();
+    ClearCopiedParameters();
+}
+
+void CUIKSchematicView::ClearCopiedLinks() {
+    theCopiedLinks.clear();
+    theCopiedLinks.shrink_to_fit();
+}
+
+void CUIKSchematicView::ClearCopiedParameters() { theCopiedParameters.clear(); }
+
+int CUIKSchematicView::CountShortcutEntries() {
+    return static_cast<int>(std::count_if(theCopiedParameters.begin(), theCopiedParameters.end(),
+                                          [](const CopiedParameter& e) { return e.isShortcut != 0; }));
+}
+
+int CUIKSchematicView::FindShortcutEntry(VNode* node) {
+    if (!node) return -1;
+    int index = 0;
+    for (const CopiedParameter& e : theCopiedParameters) {
+        if (!e.isShortcut) continue;
+        if (e.nodeId == node->GetID()) return index;
+        ++index;
+    }
+    return -1;
+}
+
+VPointF CUIKSchematicView::GetCopyOrigin() {
+    if (theCopyPositions.size() < 2) return VPointF();
+    VPointF o(theCopyPositions[0], theCopyPositions[1]);
+    for (size_t i = 0; i + 1 < theCopyPositions.size(); i += 2) {
+        o.x = std::min(o.x, theCopyPositions[i]);
+        o.y = std::min(o.y, theCopyPositions[i + 1]);
+    }
+    return o;
+}
+
+int CUIKSchematicView::CopySelection() {
+    VManager* m = vectorWindow_->GetManager();
+    ClearCopiedLinks();
+    ClearCopiedParameters();
+    theCopyPositions.clear();
+    theCopyPositions.reserve(50);
+    theCopiedParameters.reserve(50);
+    int shortcutCounter = 0;
+    theClipBoard.Clear(1);
+    CUIKList handled;
+    for (int i = 0; i < selection_.GetCount(); ++i) {
+        VNode* node = SelectionNode(selection_, i);
+        if (!node || !node->GetObject()) continue;
+        VObject* element = node->GetObject();
+        if (IsVNodeKindOf(node, VT_SCRIPT)) {
+            QzBehavior* b = static_cast<VScript*>(element)->GetQzBehavior();
+            if (!b) {
+                PrintStatus("Warning : graphic script without qzbehavior", 1);
+                break;
+            }
+            VManager::SaveBehaviorGeometry(node, nullptr, 1);
+            theClipBoard.AddObject(b->GetID(), b->GetID(), 0);
+            m->ClearPostLoadLists();
+            continue;
+        }
+        if (IsVNodeKindOf(node, VT_BEHAVIOR)) {
+            QzBehavior* b = static_cast<VBehavior*>(element)->GetQzBehavior();
+            if (!b) {
+                PrintStatus("Warning : graphic behavior without qzbehavior", 1);
+                break;
+            }
+            VManager::SaveBehaviorGeometry(node, nullptr, 1);
+            if (vectorWindow_->GetMode() == 2) edit_.loadIntoDraft = 1;
+            const std::uint32_t flags = b->GetFlags();
+            b->SetFlags(flags | QZBEHAVIOR_TOPLEVEL);
+            QzObject* copy = CopyOf(b);
+            b->SetFlags(flags);
+            b->SetInterfaceChunk(nullptr);
+            if (copy) CutInputs(static_cast<QzBehavior*>(copy));
+            edit_.loadIntoDraft = 0;
+            if (copy) theClipBoard.AddObject(copy->GetID(), b->GetID(), 0);
+            m->ClearPostLoadLists();
+            const VPointF p = node->GetPosition();
+            theCopyPositions.push_back(p.x);
+            theCopyPositions.push_back(p.y);
+            handled.AddTail(node);
+            continue;
+        }
+        VNode* parent = node->GetParentObjectNode();
+        if (parent && !IsVNodeKindOf(parent, VT_SCRIPT) && InSelection(selection_, parent)) continue;
+        QzObject* o = element->GetQzObject();
+        if (!o) continue;
+        const int cls = o->GetClassID();
+        if (cls == QZCID_PARAMETEROPERATION) {
+            const VPointF p = node->GetPosition();
+            theCopyPositions.push_back(p.x);
+            theCopyPositions.push_back(p.y);
+            theClipBoard.CopyObject(o->GetID(), 0);
+            handled.AddTail(node);
+        } else if (cls == QZCID_PARAMETERIN) {
+            theClipBoard.CopyObject(o->GetID(), 0);
+        } else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL) {
+            if (IsVNodeKindOf(node, VT_PARAMLOCAL)) {
+                auto* box = static_cast<VParamLocal*>(element);
+                CopiedParameter entry;
+                entry.displayMode = box->GetDisplayMode();
+                entry.nodeId = node->GetID();
+                if (box->IsShortcut()) {
+                    entry.isShortcut = 1;
+                    entry.shortcutIndex = shortcutCounter++;
+                }
+                const VPointF p = node->GetAbsolutePosition();
+                theCopyPositions.push_back(p.x);
+                theCopyPositions.push_back(p.y);
+                theClipBoard.CopyObject(o->GetID(), 0);
+                theCopiedParameters.push_back(entry);
+            } else if (IsVNodeKindOf(node, VT_PARAMOUT)) {
+                VNode* last = node;
+                for (VNode* at = node; at && IsVNodeKindOf(at, VT_PARAMOUT);) {
+                    auto* pin = static_cast<VParamPin*>(at->GetObject());
+                    if (!pin->HasTwin()) break;
+                    last = pin->GetTwin();
+                    at = last;
+                }
+                CopiedParameter entry;
+                entry.nodeId = last ? last->GetID() : 0;
+                theCopiedParameters.push_back(entry);
+                theClipBoard.CopyObject(o->GetID(), 0);
+            }
+        }
+    }
+    // The links among what was copied.
+    CUIKList kept;
+    for (handled.Rewind(); !handled.IsAtEnd(); handled.Next()) {
+        auto* node = static_cast<VNode*>(handled.GetCurrent());
+        if (!IsVNodeKindOf(node, VT_PARAMABLE) || IsVNodeKindOf(node, VT_SCRIPT)) continue;
+        CUIKList links;
+        static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* linkNode = static_cast<VNode*>(links.GetCurrent());
+            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK) || !InSelection(selection_, linkNode)) continue;
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            VNode* tested = IsLocalEnd(link->GetSourceType())        ? link->GetSourcePin()
+                            : IsLocalEnd(link->GetDestinationType()) ? link->GetDestinationPin()
+                                                                     : link->GetSource();
+            if (InSelection(selection_, tested)) kept.AddUnique(linkNode);
+        }
+    }
+    for (kept.Rewind(); !kept.IsAtEnd(); kept.Next()) CopyLink(static_cast<VNode*>(kept.GetCurrent()));
+    return 0;
+}
+
+void CUIKSchematicView::CopyLink(VNode* linkNode) {
+    auto* link = static_cast<VLink*>(linkNode->GetObject());
+    VNode* source = link->GetSource();
+    VNode* destination = link->GetDestination();
+    if (!IsVNodeKindOf(source, VT_PARAMABLE) || !IsVNodeKindOf(destination, VT_PARAMABLE)) return;
+    CopiedLink r;
+    r.type = link->GetLinkType();
+    r.sourceElement = static_cast<std::int32_t>(source->GetObject()->GetQzID());
+    r.destinationElement = static_cast<std::int32_t>(destination->GetObject()->GetQzID());
+    r.sourceType = link->GetSourceType();
+    r.destinationType = link->GetDestinationType();
+    r.sourceIndex = link->GetSourceIndex();
+    r.destinationIndex = link->GetDestinationIndex();
+    r.delay = link->GetQzLink() ? link->GetInitialDelay() : -1;
+    for (int end = 0; end < 2; ++end) {
+        const int type = end ? r.destinationType : r.sourceType;
+        if (!IsLocalEnd(type)) continue;
+        (end ? r.destinationElement : r.sourceElement) = -1;
+        (end ? r.destinationEnd : r.sourceEnd) =
+            static_cast<std::int32_t>(end ? link->GetDestinationQzID() : link->GetSourceQzID());
+        if (type == VT_PARAM) {
+            const int index = FindShortcutEntry(end ? link->GetDestinationPin() : link->GetSourcePin());
+            if (index < 0) return;
+            (end ? r.destinationIndex : r.sourceIndex) = index;
+        }
+    }
+    CUIKList points;
+    link->GetControlPoints(&points);
+    for (points.Rewind(); !points.IsAtEnd(); points.Next())
+        if (auto* p = static_cast<VNode*>(points.GetCurrent())) r.points.push_back(p->GetPosition());
+    theCopiedLinks.push_back(std::move(r));
+}
+
+void CUIKSchematicView::RemapCopiedLinks() {
+    for (CopiedLink& r : theCopiedLinks) {
+        r.mappedSourceElement = r.sourceElement == -1 ? -1 : Mapped(edit_.copyMap, r.sourceElement);
+        r.mappedDestinationElement = r.destinationElement == -1 ? -1 : Mapped(edit_.copyMap, r.destinationElement);
+        r.mappedSourceEnd = r.sourceEnd && r.sourceType != VT_PARAM ? Mapped(edit_.copyMap, r.sourceEnd) : 0;
+        r.mappedDestinationEnd =
+            r.destinationEnd && r.destinationType != VT_PARAM ? Mapped(edit_.copyMap, r.destinationEnd) : 0;
+    }
+}
+
+void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int remap) {
+    int parameterOffset = 0;
+    if (target && IsVNodeKindOf(target, VT_BEHAVIORCONTAINER))
+        parameterOffset =
+            static_cast<VBehaviorContainer*>(target->GetObject())->GetShortcutCount() - CountShortcutEntries();
+    if (!vectorWindow_ || !vectorWindow_->GetManager()) return;
+    VManager* m = vectorWindow_->GetManager();
+    if (remap) RemapCopiedLinks();
+    for (const CopiedLink& r : theCopiedLinks) {
+        VNode* ends[2] = {
+            r.mappedSourceElement > 0 ? GetNodeFromQzID(static_cast<QZ_ID>(r.mappedSourceElement)) : nullptr,
+            r.mappedDestinationElement > 0 ? GetNodeFromQzID(static_cast<QZ_ID>(r.mappedDestinationElement)) : nullptr};
+        if (!ends[0] && ends[1]) ends[0] = ends[1]->GetParent();
+        if (!ends[1] && ends[0]) ends[1] = ends[0]->GetParent();
+        if (!IsVNodeKindOf(ends[0], VT_PARAMABLE) || !IsVNodeKindOf(ends[1], VT_PARAMABLE)) continue;
+        VNode* pins[2] = {nullptr, nullptr};
+        bool skip = false;
+        for (int end = 0; end < 2 && !skip; ++end) {
+            const int type = end ? r.destinationType : r.sourceType;
+            const int index = end ? r.destinationIndex : r.sourceIndex;
+            const QZ_ID endId = static_cast<QZ_ID>(end ? r.mappedDestinationEnd : r.mappedSourceEnd);
+            auto* element = static_cast<VParamAble*>(ends[end]->GetObject());
+            auto* behavior = IsVNodeKindOf(ends[end], VT_BEHAVIOR) ? static_cast<VBehavior*>(element) : nullptr;
+            switch (type) {
+            case VT_PARAM:
+                pins[end] = element->GetShortcutNode(index + parameterOffset);
+                break;
+            case VT_BEHAVIORINPUT:
+                if (end == 0 && IsVNodeKindOf(ends[end], VT_SCRIPT)) {
+                    VStarter* starter = static_cast<VScript*>(element)->GetStarter();
+                    pins[0] = ends[0] = starter ? starter->GetNode() : nullptr;
+                } else if (behavior) {
+                    pins[end] = behavior->GetInputIOPin(index);
+                }
+                break;
+            case VT_BEHAVIOROUTPUT:
+                if (behavior) pins[end] = behavior->GetOutputIOPin(index);
+                break;
+            case VT_PARAMIN:
+            case VT_PARAMTARGET:
+                pins[end] = element->GetInputPin(index);
+                break;
+            case VT_PARAMOUT:
+                pins[end] = element->GetOutputPin(index);
+                break;
+            case VT_PARAMLOCAL: {
+                QzObject* o = QzGetObject(endId);
+                pins[end] = o ? element->GetLocalParameterNodeOf(static_cast<QzParameterLocal*>(o)) : nullptr;
+                break;
+            }
+            default:
+                skip = true;
+            }
+        }
+        if (skip || !pins[0] || !pins[1]) continue;
+        VNode* linkNode = m->CreateObjectInGraph(VT_LINK, vectorWindow_);
+        if (!linkNode) continue;
+        auto* link = static_cast<VLink*>(linkNode->GetObject());
+        link->SetSourcePin(pins[0], ends[0]);
+        if (link->SetDestinationPin(pins[1], ends[1]) != 0) {
+            link->ResetEndpointData();
+            m->DeleteLink(linkNode, 1, 0);
+            continue;
+        }
+        if (r.type == VLINK_IO)
+            if (QzBehaviorLink* engineLink = link->GetQzLink()) {
+                link->Reparent();
+                if (r.delay >= 0) {
+                    engineLink->SetInitialActivationDelay(r.delay);
+                    engineLink->SetActivationDelay(r.delay);
+                }
+            }
+        VNode* sourceElement = IsVNodeKindOf(ends[0], VT_PARAMABLE) ? ends[0] : ends[0]->GetParentObjectNode();
+        if (IsVNodeKindOf(sourceElement, VT_PARAMABLE))
+            static_cast<VParamAble*>(sourceElement->GetObject())->AddLink(linkNode);
+        if (ends[1] != sourceElement) static_cast<VParamAble*>(ends[1]->GetObject())->AddLink(linkNode);
+        for (const VPointF& p : r.points) {
+            VNode* point = m->CreateObjectInGraph(VT_FILLEDRECT, vectorWindow_);
+            if (!point) continue;
+            point->SetPosition(p + offset);
+            AddToSelection(point, 0, 1);
+            link->AddControlPoint(point);
+        }
+        if (VNode* owner = link->GetOwnerNode()) link->MoveControlPointsTo(owner);
+        AddToSelection(linkNode, 0, 1);
+    }
+}
+
+int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
+    VManager* m = vectorWindow_->GetManager();
+    DeselectAll(0, 1);
+    VBehavior* targetBehavior = nullptr;
+    VScript* targetScript = nullptr;
+    if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
+        auto* vb = static_cast<VBehavior*>(picked->GetObject());
+        if (!ClipboardHoldsOnlyParameters() && (vb->IsMinimized() || vb->IsBuildingBlock())) {
+            PrintStatus("Cannot paste anything on a minmized behavior/building block", 1);
+            return 0;
+        }
+        targetBehavior = vb;
+    } else if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) {
+        auto* vs = static_cast<VScript*>(picked->GetObject());
+        if (vs->IsGraphHidden()) {
+            PrintStatus("Cannot paste anything on script with hidden graph", 1);
+            return 0;
+        }
+        if (IsPointerOverScriptHeader()) {
+            PrintStatus("Cannot paste on this part of a script", 1);
+            return 0;
+        }
+        if (vs->IsMinimized()) {
+            PrintStatus("Cannot paste anything on a minmized script", 1);
+            return 0;
+        }
+        targetScript = vs;
+    } else {
+        PrintStatus("Cannot paste there", 1);
+        return 0;
+    }
+    VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
+    QzBehavior* targetEngine = target->GetQzBehavior();
+    CUIKList held, sources;
+    theClipBoard.GetItems(&held, &sources);
+    const VPointF origin = GetCopyOrigin();
+    edit_.copyMap.clear();
+    size_t entry = 0;
+    int k = 0;
+    VPointF offset, running;
+    bool pasted = false;
+    const bool draft = vectorWindow_->GetMode() == 2;
+    for (int i = 0; i < held.GetCount(); ++i) {
+        const QZ_ID id = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(held.GetAt(i)));
+        const QZ_ID sourceId = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(sources.GetAt(i)));
+        QzObject* o = QzGetObject(id);
+        if (!o) continue;
+        VNode* made = nullptr;
+        const int cls = o->GetClassID();
+        if (cls == QZCID_BEHAVIOR) {
+            if (static_cast<QzBehavior*>(o)->GetType() & QZBEHAVIOR_TYPE_SCRIPT) {
+                PrintStatus("Script will not be paste in schematic", 1);
+                continue;
+            }
+            if (draft) edit_.loadIntoDraft = 1;
+            auto* copy = static_cast<QzBehavior*>(CopyOf(o));
+            if (!copy) {
+                edit_.loadIntoDraft = 0;
+                continue;
+            }
+            edit_.copyMap[sourceId] = copy->GetID();
+            if (QzParameterIn* t = copy->GetTargetParameter()) {
+                t->ShareSourceWith(nullptr);
+                t->SetDirectSource(nullptr);
+            }
+            m->ResetVersionPrompt();
+            const int loaded =
+                m->LoadBehaviorGeometry(static_cast<int>(P.x), static_cast<int>(P.y), copy->GetID(), nullptr);
+            if (loaded == -1027) PrintStatus("Graph file version is too new (unknown). Errors may appear.", 1);
+            m->CheckLoadedBehaviors();
+            m->PostLoadShortcuts(&shortcutRegistry_);
+            if (draft) {
+                copy->SetFlags(copy->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+                edit_.loadIntoDraft = 0;
+            } else {
+                copy->SetFlags(copy->GetFlags() & ~static_cast<std::uint32_t>(QZBEHAVIOR_TOPLEVEL));
+            }
+            made = GetNodeFromQzObject(copy);
+            if (!made) {
+                DeleteEngineObject(copy, nullptr, 0, 0);
+                continue;
+            }
+            if (targetBehavior || (!draft && targetScript)) {
+                const int error = targetEngine ? targetEngine->AddSubBehavior(copy) : -1;
+                if (error) {
+                    QzBehavior* script = nullptr;
+                    if (targetBehavior) {
+                        VNode* top = picked->GetTopParent(0);
+                        if (IsVNodeKindOf(top, VT_SCRIPT))
+                            script = static_cast<VScript*>(top->GetObject())->GetQzBehavior();
+                    } else {
+                        script = targetEngine;
+                    }
+                    ReportAddBehaviorError(error, targetEngine ? targetEngine->GetOwner() : nullptr, script, copy);
+                    DeleteElement(made, m, 1);
+                    continue;
+                }
+                picked->AddChild(made);
+                made->SetPosition(P);
+                if (targetBehavior)
+                    targetBehavior->UpdateDepth(0);
+                else
+                    static_cast<VBehavior*>(made->GetObject())->UpdateDepth(0);
+            } else {
+                made->SetPosition(P);
+            }
+            pasted = true;
+        } else if (cls == QZCID_PARAMETEROPERATION) {
+            auto* copy = static_cast<QzParameterOperation*>(CopyOf(o));
+            if (!copy) continue;
+            edit_.copyMap[sourceId] = copy->GetID();
+            if (QzParameterIn* a = copy->GetInParameter1()) a->ShareSourceWith(nullptr), a->SetDirectSource(nullptr);
+            if (QzParameterIn* a = copy->GetInParameter2()) a->ShareSourceWith(nullptr), a->SetDirectSource(nullptr);
+            if (QzParameterOut* out = copy->GetOutParameter()) out->RemoveAllDestinations();
+            made = m->CreateObject(VT_PARAMOP);
+            if (!made) continue;
+            auto* op = static_cast<VParamOp*>(made->GetObject());
+            op->SetQzObject(copy);
+            SetNodeForQzObject(copy, made);
+            op->AnalyseParamOp();
+            if (targetEngine) targetEngine->AddParameterOperation(copy);
+            picked->AddChild(made);
+            made->SetPosition(P);
+            pasted = true;
+        } else if (cls == QZCID_PARAMETERIN) {
+            if (!targetBehavior || !targetEngine) continue;
+            auto* copy = static_cast<QzParameterIn*>(CopyOf(o));
+            if (!copy) continue;
+            copy->SetDirectSource(nullptr);
+            copy->ShareSourceWith(nullptr);
+            targetEngine->AddInputParameter(copy);
+            targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+            made = targetBehavior->GetInputParameterPinOf(copy);
+            pasted = true;
+        } else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL) {
+            const CopiedParameter* current = entry < theCopiedParameters.size() ? &theCopiedParameters[entry] : nullptr;
+            const bool fromSchematic = current && NodeOfId(current->nodeId);
+            if (cls == QZCID_PARAMETEROUT && !fromSchematic) {
+                if (targetBehavior && targetEngine) {
+                    auto* copy = static_cast<QzParameterOut*>(CopyOf(o));
+                    if (!copy) continue;
+                    targetEngine->AddOutputParameter(copy);
+                    copy->RemoveAllDestinations();
+                    targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+                    made = targetBehavior->GetOutputParameterPinOf(copy);
+                } else {
+                    QzStateChunk* state = o->SaveState(0xFFFFFFFF);
+                    made = target->AddLocalParameter(P.x, P.y, nullptr, 0x1000, 0);
+                    if (made) made->SetAbsolutePosition(P);
+                    if (made && made->GetObject()->GetQzObject() && state) {
+                        auto* local = static_cast<QzParameterOut*>(made->GetObject()->GetQzObject());
+                        local->ReadState(state);
+                        local->RemoveAllDestinations();
+                        if (targetEngine) local->SetOwner(targetEngine);
+                    }
+                    if (state) DeleteQzStateChunk(state);
+                }
+                pasted = true;
+            } else {
+                ++entry;
+                const bool shortcut = current && current->isShortcut;
+                QzObject* shown = nullptr;
+                if (shortcut) {
+                    shown = QzGetObject(sourceId);
+                } else {
+                    shown = CopyOf(o);
+                    if (shown) edit_.copyMap[sourceId] = shown->GetID();
+                }
+                if (!shown) continue;
+                const std::uint32_t mode = current ? current->displayMode : 0;
+                made = shortcut ? target->AddShortcut(P.x, P.y, shown, mode, 0, -1)
+                                : target->AddLocalParameter(P.x, P.y, static_cast<QzParameterLocal*>(shown), mode, 0);
+                if (targetBehavior) targetBehavior->UpdatePins(1, 1, 1, 1, 1);
+                if (made) made->SetAbsolutePosition(P);
+                VNode* copied = current ? NodeOfId(current->nodeId) : nullptr;
+                if (shortcut && made && IsVNodeKindOf(made, VT_PARAMLOCAL) && IsVNodeKindOf(copied, VT_PARAMLOCAL)) {
+                    auto* was = static_cast<VParam*>(copied->GetObject());
+                    auto* now = static_cast<VParam*>(made->GetObject());
+                    if (VNode* source = was->GetSourceNode()) {
+                        if (IsVNodeKindOf(source, VT_PARAM))
+                            static_cast<VParam*>(source->GetObject())->AddShortcut(made);
+                        now->SetSource(source);
+                    } else {
+                        now->SetSourceQzID(was->GetSourceQzID());
+                    }
+                    AddShortcutId(made);
+                } else if (!shortcut) {
+                    static_cast<QzParameterOut*>(shown)->RemoveAllDestinations();
+                }
+                pasted = true;
+            }
+        } else {
+            continue;
+        }
+        if (!made) continue;
+        if (!IsVNodeKindOf(made, VT_PARAMPIN)) {
+            const size_t ix = 2 * static_cast<size_t>(k);
+            const float sx = ix < theCopyPositions.size() ? theCopyPositions[ix] : 0.0f;
+            const float sy = ix + 1 < theCopyPositions.size() ? theCopyPositions[ix + 1] : 0.0f;
+            running.x = sx != 0.0f ? sx : running.x + VManager::GetUnitX();
+            running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
+            if (k == 0) offset = m->SnapToGrid(P - origin);
+            made->SetAbsolutePosition(running + offset);
+            ++k;
+        }
+        AddToSelection(made, 0, 1);
+    }
+    PasteLinks(offset, picked, 1);
+    if (pasted) {
+        modified = true;
+        if (targetScript) {
+            targetScript->UpdateLayout();
+            RestackScripts();
+            UpdateScrollBars();
+        }
+    }
+    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    return 0;
+}
+
+int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& modified) {
+    VManager* m = vectorWindow_->GetManager();
+    DeselectAll(0, 1);
+    const VPointF origin = GetCopyOrigin();
+    size_t entry = 0;
+    VPointF offset, running;
+    VBehaviorContainer* target = nullptr;
+    if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
+        auto* vb = static_cast<VBehavior*>(picked->GetObject());
+        if (!ClipboardHoldsOnlyParameters() && (vb->IsMinimized() || vb->IsBuildingBlock())) {
+            PrintStatus("Cannot paste anything on minmized behavior/building block", 1);
+            return 0;
+        }
+        target = vb;
+    } else if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) {
+        auto* vs = static_cast<VScript*>(picked->GetObject());
+        if (vs->IsGraphHidden()) {
+            PrintStatus("Cannot paste anything on script with hidden graph", 1);
+            return 0;
+        }
+        if (IsPointerOverScriptHeader()) {
+            PrintStatus("Cannot paste on this part of a script", 1);
+            return 0;
+        }
+        if (vs->IsMinimized()) {
+            PrintStatus("Cannot paste anything on a minmized script", 1);
+            return 0;
+        }
+        target = vs;
+    }
+    for (int i = 0; i < theClipBoard.GetCount(); ++i) {
+        QzObject* source = theClipBoard.GetSourceObject(i);
+        if (!source) continue;
+        const int cls = source->GetClassID();
+        if (cls != QZCID_PARAMETEROUT && cls != QZCID_PARAMETERLOCAL) continue;
+        if (!target) continue;
+        const CopiedParameter* current = entry < theCopiedParameters.size() ? &theCopiedParameters[entry] : nullptr;
+        ++entry;
+        QzObject* owner = static_cast<QzParameterOut*>(source)->GetOwner();
+        QzBehavior* ownerBehavior = nullptr;
+        QzObject* ownerOperation = nullptr;
+        bool objectParameter = false;
+        if (owner && owner->GetClassID() == QZCID_BEHAVIOR)
+            ownerBehavior = static_cast<QzBehavior*>(owner);
+        else if (owner && QzIsChildClassOf(owner->GetClassID(), QZCID_BEOBJECT))
+            objectParameter = true;
+        else if (owner && owner->GetClassID() == QZCID_PARAMETEROPERATION)
+            ownerOperation = owner;
+        else {
+            PrintStatus("Paste as shortcut failed", 1);
+            continue;
+        }
+        VNode* sourceNode = current ? NodeOfId(current->nodeId) : nullptr;
+        if (!sourceNode && !objectParameter && (ownerBehavior || ownerOperation)) {
+            VNode* ownerNode =
+                GetNodeFromQzObject(ownerBehavior ? static_cast<QzObject*>(ownerBehavior) : ownerOperation);
+            if (IsVNodeKindOf(ownerNode, VT_SCRIPT)) {
+                sourceNode = static_cast<VScript*>(ownerNode->GetObject())
+                                 ->GetLocalParameterNodeOf(static_cast<QzParameterLocal*>(source));
+            } else if (IsVNodeKindOf(ownerNode, VT_BEHAVIOR)) {
+                auto* ob = static_cast<VBehavior*>(ownerNode->GetObject());
+                sourceNode = cls == QZCID_PARAMETERLOCAL
+                                 ? ob->GetLocalParameterNodeOf(static_cast<QzParameterLocal*>(source))
+                                 : ob->GetOutputParameterPinOf(static_cast<QzParameterOut*>(source));
+            } else if (IsVNodeKindOf(ownerNode, VT_PARAMOP)) {
+                sourceNode = static_cast<VParamOp*>(ownerNode->GetObject())->GetOutputPin(0);
+            }
+        }
+        if (sourceNode && !IsVNodeKindOf(sourceNode, VT_PARAMLOCAL) && !IsVNodeKindOf(sourceNode, VT_PARAMOUT))
+            sourceNode = nullptr;
+        VNode* made = target->AddShortcut(P.x, P.y, source, edit_.localDisplayMode, 0, -1);
+        AddShortcutId(made);
+        if (!made || !IsVNodeKindOf(made, VT_PARAMLOCAL)) {
+            PrintStatus("Paste as shortcut failed", 1);
+            continue;
+        }
+        if (sourceNode) {
+            static_cast<VParam*>(sourceNode->GetObject())->AddShortcut(made);
+        }
+        auto* shortcut = static_cast<VParam*>(made->GetObject());
+        shortcut->SetSource(sourceNode);
+        shortcut->SetSourceQzObject(source);
+        made->SetAbsolutePosition(P);
+        modified = true;
+        const size_t ix = 2 * static_cast<size_t>(i);
+        const float sx = ix < theCopyPositions.size() ? theCopyPositions[ix] : 0.0f;
+        const float sy = ix + 1 < theCopyPositions.size() ? theCopyPositions[ix + 1] : 0.0f;
+        running.x = sx != 0.0f ? sx : running.x + VManager::GetUnitX();
+        running.y = sy != 0.0f ? sy : running.y + VManager::GetUnitY();
+        if (i == 0) offset = m->SnapToGrid(P - origin);
+        made->SetAbsolutePosition(running + offset);
+        AddToSelection(made, 0, 1);
+    }
+    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    return 0;
+}

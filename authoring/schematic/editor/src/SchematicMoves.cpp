@@ -1,0 +1,286 @@
+// Constraints on dragged nodes and what their release does: boxes stay
+// inside their container, a script's start element stays on the caption
+// column's edge, nothing lands in the caption column, and a pin dragged
+// across its behavior's border becomes an exported parameter (or a new
+// input or output) on every enclosing behavior up to the drop container.
+#include <cmath>
+#include <cstdio>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzDll.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "sys/debugout.h"
+#include "win/windows.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzParameter.h"
+#include "app/GlobalHelpers.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VParam.h"
+#include "schematic/VScript.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+
+namespace {
+
+bool IsCrossingPin(VNode* node) {
+    return IsVNodeKindOf(node, VT_PARAMIN) || IsVNodeKindOf(node, VT_PARAMOUT) ||
+           (node && node->GetObject() &&
+            (node->GetObject()->GetType() == VT_BEHAVIORINPUT || node->GetObject()->GetType() == VT_BEHAVIOROUTPUT));
+}
+
+}  // namespace
+
+int CUIKSchematicView::CollectCrossing(VNode* member, VNode*) {
+    if (!member || !IsCrossingPin(member)) return 0;
+    VNode* source = member->GetParentObjectNode();
+    if (!source) source = member->GetParent();
+    VNode* target = nullptr;
+    CUIKList enclosed;
+    FindDropContainer(&target, &enclosed, nullptr, nullptr, 0);
+    while (target && !IsVNodeKindOf(target, VT_PARAMABLE)) target = target->GetParent();
+    edit_.crossedNode = member;
+    edit_.crossSourceNode = source;
+    edit_.crossTargetNode = target;
+    return 1;
+}
+
+int CUIKSchematicView::ConstrainMovedNode(VNode* member, VNode* underCursor, int) {
+    if (!member) return 0;
+    VObject* element = member->GetObject();
+    if (!element) return 0;
+    const int type = element->GetType();
+    // A script's start element stays on the caption column's edge.
+    if (type == VT_STARTER) {
+        VPointF p = member->GetPosition();
+        if (p.x == kScriptLeftColumn) return 0;
+        member->SetPosition(VPointF(kScriptLeftColumn, p.y));
+        return 1;
+    }
+    // Pins follow the pointer; their release decides.
+    if (IsCrossingPin(member)) {
+        CollectCrossing(member, underCursor);
+        return 0;
+    }
+    VNode* parent = member->GetParent();
+    if (!parent) {
+        // Top-level nodes of the script window keep off the caption column.
+        const float least = type == VT_FILLEDRECT ? kScriptLeftColumn + 1.5f * VManager::GetUnitX()
+                                                  : kScriptLeftColumn + 3.0f * VManager::GetUnitX();
+        VPointF p = member->GetPosition();
+        if (vectorWindow_ && vectorWindow_->GetMode() == 1 && p.x < least && type != VT_SCRIPT) {
+            member->SetPosition(VPointF(least, p.y));
+            return 1;
+        }
+        return 0;
+    }
+    VObject* pe = parent->GetObject();
+    if (!pe || !IsVObjectKindOf(pe, VT_BEHAVIORCONTAINER)) return 0;
+    // A box stays inside its container: its rectangle, in the container's
+    // coordinates, within the container's own.
+    VRectF box = member->GetBoundingRect();
+    VRectF limit = pe->GetRect();
+    const bool inScript = IsVObjectKindOf(pe, VT_SCRIPT);
+    if (inScript) {
+        const float least = type == VT_FILLEDRECT ? kScriptLeftColumn + 1.5f * VManager::GetUnitX()
+                                                  : kScriptLeftColumn + 3.0f * VManager::GetUnitX();
+        limit.left = least;
+    }
+    VPointF p = member->GetPosition();
+    VPointF q = p;
+    float w = box.right - box.left, h = box.bottom - box.top;
+    if (q.x < limit.left) q.x = limit.left;
+    if (q.y < limit.top) q.y = limit.top;
+    if (!inScript && q.x + w > limit.right && limit.right - w >= limit.left) q.x = limit.right - w;
+    if (!inScript && q.y + h > limit.bottom && limit.bottom - h >= limit.top) q.y = limit.bottom - h;
+    if (q.x == p.x && q.y == p.y) return 0;
+    member->SetPosition(q);
+    return 1;
+}
+
+int CUIKSchematicView::ReleaseMovedLocal(VNode* member, VNode*, int, CUIKList* scripts) {
+    if (!member || !IsVNodeKindOf(member, VT_PARAMLOCAL)) return 0;
+    VNode* top = member->GetTopParent(0);
+    if (top && IsVNodeKindOf(top, VT_SCRIPT) && scripts) scripts->AddUnique(top);
+    member->SetPickable(true);
+    return 0;
+}
+
+int CUIKSchematicView::ReleaseMovedPin(VNode* member, VNode*, int index, CUIKList*) {
+    if (!member || !IsCrossingPin(member)) return 0;
+    VNode* owner = member->GetParentObjectNode();
+    int changed = 0;
+    if (edit_.crossedNode == member) {
+        const bool input = IsVNodeKindOf(member, VT_PARAMIN);
+        const bool output = IsVNodeKindOf(member, VT_PARAMOUT);
+        QzObject* parameter = member->GetObject()->GetQzObject();
+        // The pin goes back to its place among its behavior's pins first.
+        member->SetPosition(GetSavedPosition(index));
+        if (CreateParameterLink(member) == 1) {
+            changed = 1;
+            if (index == 0) DeselectAll(0, 1);
+            VNode* shown = nullptr;
+            if ((input || output) && parameter) {
+                // The outermost pin now standing for the parameter.
+                VNode* pin = member;
+                while (pin && IsVNodeKindOf(pin, VT_PARAMPIN)) {
+                    VNode* twin = static_cast<VParamPin*>(pin->GetObject())->GetTwin();
+                    if (!twin || IsVNodeKindOf(twin, VT_PARAMIN) != input) break;
+                    pin = twin;
+                }
+                shown = pin;
+            }
+            if (shown) AddToSelection(shown, 1, 1);
+        }
+        edit_.crossedNode = edit_.crossSourceNode = edit_.crossTargetNode = nullptr;
+    }
+    if (GetSchematicNode(member->GetID()) == member && IsVNodeKindOf(owner, VT_BEHAVIOR)) {
+        member->SetPosition(GetSavedPosition(index));
+        static_cast<VBehavior*>(owner->GetObject())->UpdatePinPositions();
+        changed = 1;
+    }
+    return changed;
+}
+
+int CUIKSchematicView::CreateParameterLink(VNode* node) {
+    VNode* P = node ? node : edit_.crossedNode;
+    VNode* A = edit_.crossSourceNode;
+    VNode* B = edit_.crossTargetNode;
+    VManager* M = vectorWindow_ ? vectorWindow_->GetManager() : nullptr;
+    if (!P || !A || !M) return 0;
+    const VPointF pp = P->GetAbsolutePosition();
+    const float px = pp.x, py = pp.y;
+    VObject* pe = P->GetObject();
+    int kind = 0;
+    if (IsVObjectKindOf(pe, VT_PARAMIN))
+        kind = 1;
+    else if (IsVObjectKindOf(pe, VT_PARAMOUT))
+        kind = 2;
+    else if (IsVObjectKindOf(pe, VT_PARAMLOCAL))
+        kind = 3;
+    else if (pe && pe->GetType() == VT_BEHAVIORINPUT)
+        kind = 4;
+    else if (pe && pe->GetType() == VT_BEHAVIOROUTPUT)
+        kind = 5;
+    if (kind && !pe->GetQzObject()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Warning %d : CUIKSchematicView::CreateParameterLink()", kind);
+        PrintStatus(text, 1);
+        return 0;
+    }
+    const bool inward = B && B->IsDescendantOf(A);
+    if ((kind == 1 || kind == 2) && inward) {
+        const int pinType = kind == 1 ? VT_PARAMIN : VT_PARAMOUT;
+        VNode* innermost = nullptr;
+        for (VNode* at = P; at && IsVNodeKindOf(at, pinType);) {
+            VNode* source = static_cast<VParamPin*>(at->GetObject())->GetTwinSource();
+            if (!source || !IsVNodeKindOf(source, pinType)) break;
+            innermost = at = source;
+        }
+        VNode* innerBehavior = innermost ? innermost->GetParentObjectNode() : nullptr;
+        VNode* level = B->GetParent();
+        if (innerBehavior && innerBehavior->IsDescendantOf(B) && IsVNodeKindOf(level, VT_BEHAVIOR)) {
+            auto* lb = static_cast<VBehavior*>(level->GetObject());
+            QzObject* p = innermost->GetObject()->GetQzObject();
+            if (kind == 1)
+                lb->RemoveInputParameter(static_cast<QzParameterIn*>(p), M, 0);
+            else
+                lb->RemoveOutputParameter(static_cast<QzParameterOut*>(p), M, 0);
+        }
+        return 1;
+    }
+    if (kind == 3) {
+        // Local boxes keep their place; their crossing is not handled here.
+        return 0;
+    }
+    // The walk runs up to B when B encloses A, or to the top without B.
+    bool walk = B == A || (B && A->IsDescendantOf(B));
+    if (!B) walk = true;
+    if (!walk) return 1;
+    VNode* C = A;
+    VPointF place;
+    while (C && C != B) {
+        C = C->GetParent();
+        if (!C || !IsVNodeKindOf(C, VT_BEHAVIOR)) continue;
+        auto* ce = static_cast<VBehavior*>(C->GetObject());
+        const float h = ce->GetMainBoxHeight(), w = ce->GetMainBoxWidth();
+        const VPointF cp = C->GetAbsolutePosition();
+        if (C == B) {
+            const bool insideBox =
+                kind == 4 || kind == 5 || kind == 0 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h);
+            if (insideBox) continue;
+        }
+        auto* ae = static_cast<VBehavior*>(A->GetObject());
+        QzObject* p = pe ? pe->GetQzObject() : nullptr;
+        VNode* made = nullptr;
+        if (kind == 1) {
+            if (p && p->GetClassID() == QZCID_PARAMETERIN)
+                ae->ExportInputParameter(static_cast<QzParameterIn*>(p), &made);
+            else
+                OutputDebugStringA("CreateParameterLink error 1");
+        } else if (kind == 2) {
+            if (p && QzIsChildClassOf(p->GetClassID(), QZCID_PARAMETEROUT))
+                ae->ExportOutputParameter(static_cast<QzParameterOut*>(p), &made);
+            else
+                OutputDebugStringA("CreateParameterLink error 2");
+        } else if (kind == 4) {
+            made = ce->AddInput();
+        } else if (kind == 5) {
+            made = ce->AddOutput();
+        }
+        if (!made) return 1;
+        VNode* linkNode = M->CreateObject(VT_LINK);
+        auto* link = linkNode ? static_cast<VLink*>(linkNode->GetObject()) : nullptr;
+        if (kind == 1 || kind == 2) {
+            made->GetObject()->SetName(pe->GetName());
+            if (py < cp.y) {
+                place = VPointF(px, cp.y - VManager::GetUnitY());
+                static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 1 : 0);
+            } else if (py >= cp.y + h) {
+                place = VPointF(px, cp.y + h);
+                static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 0 : 1);
+            }
+            made->SetAbsolutePosition(place);
+            if (link) {
+                if (kind == 1) {
+                    link->SetInputParameterSource(p, C);
+                    link->SetInputParameterDestination(p, A, 1);
+                } else {
+                    link->SetOutputParameterSource(p, C);
+                    link->SetOutputParameterDestination(p, A, 1);
+                }
+            }
+        } else {
+            made->GetObject()->SetName(pe->GetName());
+            QzObject* io = made->GetObject()->GetQzObject();
+            if (io) io->SetName(const_cast<char*>(pe->GetName() ? pe->GetName() : ""));
+            made->SetAbsolutePosition(kind == 4 ? VPointF(cp.x - VManager::GetUnitX(), py) : VPointF(cp.x + w, py));
+            if (link) {
+                const int end = kind == 4 ? VLE_INPUT : VLE_OUTPUT;
+                link->SetIOSource(io, C, end);
+                link->SetIODestination(pe->GetQzObject(), A, end);
+                if (QzBehaviorLink* engineLink = link->GetQzLink()) {
+                    engineLink->SetActivationDelay(0);
+                    engineLink->SetInitialActivationDelay(0);
+                    if (QzBehavior* cb = ce->GetQzBehavior()) cb->AddSubBehaviorLink(engineLink);
+                }
+            }
+        }
+        if (linkNode) {
+            ce->AddLink(linkNode);
+            ae->AddLink(linkNode);
+        }
+        ce->UpdatePinPositions();
+        P = made;
+        pe = made->GetObject();
+        A = C;
+    }
+    return 1;
+}

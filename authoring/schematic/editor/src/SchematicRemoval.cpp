@@ -1,0 +1,252 @@
+// The one operation that takes a drawn node out of a graph: links, pins of
+// building blocks (refusing what the block keeps), local parameter and
+// shortcut boxes, parameter operations, behaviors and scripts, keeping the
+// engine side in step.
+#include <cstdio>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzDll.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "win/windows.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterOperation.h"
+#include "app/GlobalHelpers.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VParam.h"
+#include "schematic/VParamOp.h"
+#include "schematic/VScript.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+
+namespace {
+
+// 0x60 the target parameter (-2); 0xN000-0xNFFF the low 12 bits; else -1.
+int LocalIdToIndex(int localId) {
+    if (localId == 0x60) return -2;
+    if (localId >= 0x1000 && localId <= 0xFFFF) return localId & 0xFFF;
+    return -1;
+}
+
+const char* NameOr(const char* name, const char* fallback) { return name ? name : fallback; }
+
+void Refuse(const char* format, const char* item, const char* block) {
+    char text[512];
+    std::snprintf(text, sizeof text, format, item, block);
+    PrintStatus(text, 1);
+}
+
+}  // namespace
+
+int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
+    VObject* element = node->GetObject();
+    VNode* parent = element && element->GetParent() ? element->GetParent()->GetNode() : nullptr;
+    if (!parent) {
+        m->RemoveObject(node);
+        return 0;
+    }
+    if (!IsVNodeKindOf(parent, VT_BEHAVIOR)) {
+        m->RemoveObject(node);
+        return 0;
+    }
+    auto* vb = static_cast<VBehavior*>(parent->GetObject());
+    QzBehavior* b = vb->GetQzBehavior();
+    const int localId = element->GetLocalId();
+    const int index = LocalIdToIndex(localId);
+    const bool inParam = IsVObjectKindOf(element, VT_PARAMIN) || IsVObjectKindOf(element, VT_PARAMTARGET);
+    const bool outParam = !inParam && IsVObjectKindOf(element, VT_PARAMOUT);
+    const bool input = element->GetType() == VT_BEHAVIORINPUT;
+    if (inParam || outParam) vb->RebuildParameterTwins();
+    const char* blockName = b ? NameOr(b->GetName(), "") : "";
+    if (b && (b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
+        QzBehaviorPrototype* proto = QzGetPrototypeFromGuid(b->GetPrototypeGuid());
+        if (inParam || outParam) {
+            QzObject* parameter = nullptr;
+            if (inParam && index < 0) {
+                parameter = b->GetTargetParameter();
+                if (b->GetOwner() && !IsBehaviorCompatible(b, b->GetOwner())) return -3;
+            } else if (inParam) {
+                parameter = b->GetInputParameter(index);
+            } else {
+                parameter = b->GetOutputParameter(index);
+            }
+            const char* pname = parameter ? NameOr(parameter->GetName(), "noname") : "noname";
+            const std::uint32_t flag = inParam ? 0x200 : 0x400;
+            const int error = inParam ? -1022 : -1023;
+            if (!(b->GetFlags() & flag) && index != -2) {
+                Refuse(inParam ? "Cannot remove Input Parameter <%s> : Building block <%s> do not allow this"
+                               : "Cannot remove Output Parameter <%s> : Building block <%s> do not allow this",
+                       pname, blockName);
+                return error;
+            }
+            const int declared = proto ? (inParam ? proto->GetInParameterCount() : proto->GetOutParameterCount()) : 0;
+            if (proto && index != -2 && index < declared) {
+                Refuse(inParam ? "Input Parameter <%s> belongs to Building block <%s> and cannot be deleted"
+                               : "Output Parameter <%s> belongs to Building block <%s> and cannot be deleted",
+                       pname, blockName);
+                return error;
+            }
+        } else {
+            QzBehaviorIO* io = input ? b->GetInput(index) : b->GetOutput(index);
+            const char* ioName = io ? NameOr(io->GetName(), "") : "";
+            const char* missing = input
+                                      ? "Warning : Input was inexistant (it's not a program failure, just a warning !"
+                                      : "Warning : Output was inexistant (it's not a program failure, just a warning !";
+            const int error = input ? -1020 : -1021;
+            if (!(b->GetFlags() & (input ? 0x80u : 0x100u))) {
+                if (io) {
+                    Refuse(input ? "Cannot remove Input <%s> : Building block <%s> do not allow this"
+                                 : "Cannot remove Output <%s> : Building block <%s> do not allow this",
+                           ioName, blockName);
+                    return error;
+                }
+                PrintStatus(missing, 1);
+            }
+            const int declared = proto ? (input ? proto->GetInputCount() : proto->GetOutputCount()) : 0;
+            if (proto && index < declared) {
+                if (io) {
+                    Refuse(input ? "Input <%s> belongs to Building block <%s> and cannot be deleted"
+                                 : "Output <%s> belongs to Building block <%s> and cannot be deleted",
+                           ioName, blockName);
+                    return error;
+                }
+                PrintStatus(missing, 1);
+            }
+        }
+    }
+    if (inParam)
+        vb->RemoveInputParameterPin(localId, m, 1);
+    else if (outParam)
+        vb->RemoveOutputParameterPin(localId, m, 1);
+    else if (input)
+        vb->RemoveInput(localId, m, 1);
+    else
+        vb->RemoveOutput(localId, m, 1);
+    RefreshSealedPins(parent);
+    return 0;
+}
+
+int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw) {
+    if (!node || !vectorWindow_) return -3;
+    vectorWindow_->SetPickedNode(nullptr);
+    VManager* m = manager ? manager : vectorWindow_->GetManager();
+    if (!m) return -3;
+    if (filterBox_ && filterBox_->IsOpen()) filterBox_->RemoveElement(node);
+    if (isolatedBehavior_ && node->GetID() == isolatedBehavior_ && IsVNodeKindOf(node, VT_BEHAVIOR))
+        static_cast<VBehavior*>(node->GetObject())->SetIsolated(false);
+    if (debuggingTools_) debuggingTools_->RemoveBreakpointByElementId(static_cast<std::uint32_t>(node->GetID()));
+    if (IsVNodeKindOf(node, VT_PARAM)) RemoveShortcutsOf(node);
+    VObject* element = node->GetObject();
+    if (!element) return 0;
+    const int type = element->GetType();
+    auto parentElementNode = [element]() -> VNode* {
+        return element->GetParent() ? element->GetParent()->GetNode() : nullptr;
+    };
+
+    if (IsVObjectKindOf(element, VT_LINK)) {
+        auto* link = static_cast<VLink*>(element);
+        const int id = node->GetID();
+        if (link->IsTwin()) link->RemoveExportedParameter(m);
+        if (GetSchematicNode(id) == node) m->DeleteLink(node, 1, 0);
+    } else if (type == VT_STARTER) {
+        return 0;
+    } else if (type == VT_PARAMIN || type == VT_PARAMTARGET || type == VT_PARAMOUT || type == VT_BEHAVIORINPUT ||
+               type == VT_BEHAVIOROUTPUT) {
+        const int result = RemoveGuardedPin(node, m);
+        if (result != 0) return result;
+    } else if (type == VT_PARAMLOCAL) {
+        VNode* parent = parentElementNode();
+        if (parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER))
+            static_cast<VBehaviorContainer*>(parent->GetObject())->RemoveLocalParameter(element->GetLocalId(), m, 1);
+        else
+            m->RemoveObject(node);
+    } else if (type == VT_PARAMOP) {
+        auto* op = static_cast<VParamOp*>(element);
+        op->RemoveFeedingLocals(1);
+        VNode* parent = node->GetParent();
+        if (auto* engineOp = op->GetQzOperation()) {
+            if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
+                auto* pb = static_cast<VBehavior*>(parent->GetObject());
+                if (QzParameterIn* a = engineOp->GetInParameter1()) pb->RemoveInputParameter(a, m, 0);
+                if (QzParameterIn* a = engineOp->GetInParameter2()) pb->RemoveInputParameter(a, m, 0);
+                if (QzParameterOut* o = engineOp->GetOutParameter()) pb->RemoveOutputParameter(o, m, 0);
+            }
+            if (parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER))
+                if (QzBehavior* pb = static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior())
+                    pb->RemoveParameterOperation(engineOp->GetID());
+        }
+        m->DeleteLinksOf(node, 0);
+        RemoveQzObjectFromNodeMap(op->GetQzObject());
+        op->DestroyQzObject();
+        if (parent) parent->RemoveChild(node);
+        m->DeleteObject(node);
+    } else if (type == VT_BEHAVIOR) {
+        auto* vb = static_cast<VBehavior*>(element);
+        VNode* parent = node->GetParent();
+        if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR))
+            static_cast<VBehavior*>(parent->GetObject())->RebuildParameterTwins();
+        QzBehavior* parentBehavior = parent && IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)
+                                         ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
+                                         : nullptr;
+        vb->DeleteLocalsOfInputs();
+        QzBehavior* b = vb->GetQzBehavior();
+        const QZ_ID id = b ? b->GetID() : 0;
+        const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
+        if (b) {
+            if (topLevel) SendUINotification(7, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+            if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
+        }
+        vb->RemoveTwinnedParameters(false);
+        m->DeleteLinksOf(node, 0);
+        if (b) RemoveQzObjectFromNodeMap(b);
+        node->DeleteTree(m, true, true);
+        if (parent) parent->RemoveChild(node);
+        m->DeleteObject(node);
+        // The engine behavior is in no graph any more: a saved composition
+        // must not carry it.
+        if (QzObject* gone = id ? QzGetObject(id) : nullptr) QzDestroyObject(gone);
+        if (id) {
+            if (parent && IsVNodeKindOf(parent, VT_BEHAVIOR)) {
+                static_cast<VBehavior*>(parent->GetObject())->UpdateDepth(0);
+            } else if (parent && IsVNodeKindOf(parent, VT_SCRIPT)) {
+                static_cast<VScript*>(parent->GetObject())->UpdateLayout();
+                RestackScripts();
+            }
+        }
+        if (topLevel) SendUINotification(21, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        PurgeShortcuts();
+        for (VNode* up = parent; up; up = up->GetParent())
+            if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();
+    } else if (type == VT_SCRIPT) {
+        auto* vs = static_cast<VScript*>(element);
+        QzBehavior* b = vs->GetQzBehavior();
+        scripts_.Remove(node);
+        if (b) {
+            const QZ_ID id = b->GetID();
+            RemoveQzObjectFromNodeMap(b);
+            node->DeleteTree(m, true, true);
+            if (QzBeObject* owner = b->GetOwner()) owner->RemoveScript(id);
+            DeleteEngineObjectByID(id, editor_, 1, 1);
+        } else {
+            node->DeleteTree(m, true, true);
+        }
+        vs->SetQzObject(nullptr);
+        m->DeleteObject(node);
+        RestackScripts();
+        PurgeShortcuts();
+    } else {
+        if (IsVNodeKindOf(node, VT_PARAMABLE)) m->DeleteLinksOf(node, 0);
+        if (node->GetParent()) node->GetParent()->RemoveChild(node);
+        m->RemoveObject(node);
+    }
+    SetLevelModified(1);
+    if (redraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    return 0;
+}
