@@ -1,0 +1,120 @@
+// The editing tests' fixture: the schematic fixture with the pointer put
+// at graph points, dialogs answered by a script, notifications recorded,
+// and small builders of links and blocks.
+#pragma once
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzStateChunk.h"
+#include "SchematicFixture.h"
+#include "app/GlobalHelpers.h"
+#include "blocks/Blocks.h"
+#include "editblocks/EditBlocks.h"
+#include "schematic/VLink.h"
+#include "schematic/VParam.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/SchematicEditing.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKNotification.h"
+#include "win/winmodal.h"
+#include "zelk_ids.h"
+
+namespace etest {
+
+inline constexpr QzGUID kFloatType{0x47884C3F, 0x432C2C20};
+inline constexpr QzGUID kStringType{0x6BD010E2, 0x115617EA};
+
+// Records the notifications of one id: their data as a text (id 11) or as
+// an id.
+class NotificationLog : public CUIKNotificationReceiver {
+public:
+    explicit NotificationLog(std::uint32_t id) : id_(id) {
+        if (CUIKNotificationCenter* c = GetUIKApp()->GetNotificationCenter()) c->AddObserver(this, id);
+    }
+    int ReceiveNotification(CUIKNotification* n) override {
+        if (n->GetNotificationID() != id_) return 0;
+        if (id_ == 11)
+            texts.push_back(n->GetData() ? static_cast<const char*>(n->GetData()) : "");
+        else
+            ids.push_back(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(n->GetData())));
+        return 0;
+    }
+    std::vector<std::string> texts;
+    std::vector<QZ_ID> ids;
+
+private:
+    std::uint32_t id_;
+};
+
+class Editing : public stest::Schematic {
+protected:
+    void SetUp() override {
+        stest::Schematic::SetUp();
+        CUIKSchematicView::OnClipboardCleared();
+        SetLevelModified(0);
+    }
+    void TearDown() override {
+        WinSetModalScript({});
+        SetSchematicFileChooser(nullptr);
+        SetSchematicReplaceQuestion(nullptr);
+        if (QzIsPlaying()) QzPause();
+        theClipBoard.Clear(0);
+        stest::Schematic::TearDown();
+    }
+
+    static QzBehavior* BehaviorOf(VNode* node) {
+        return node ? static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior() : nullptr;
+    }
+    void PointAt(VPointF g) { theSchematicMouseEvent.current = At(g); }
+    // Every dialog that opens runs `act` once idle and ends with the button
+    // it answers.
+    static void DialogScript(std::function<int(HWND)> act) {
+        WinSetModalScript([act](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || s.idleCount != 0) return TRUE;
+            const int button = act(s.window);
+            ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                          reinterpret_cast<LPARAM>(::GetDlgItem(s.window, button)));
+            return TRUE;
+        });
+    }
+    static void SelectComboData(HWND dialog, int id, int data) {
+        HWND combo = ::GetDlgItem(dialog, id);
+        const int n = static_cast<int>(::SendMessage(combo, CB_GETCOUNT, 0, 0));
+        for (int i = 0; i < n; ++i)
+            if (static_cast<int>(::SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(i), 0)) == data) {
+                ::SendMessage(combo, CB_SETCURSEL, static_cast<WPARAM>(i), 0);
+                ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+                return;
+            }
+    }
+    static void SelectFirst(HWND dialog, int id) {
+        HWND combo = ::GetDlgItem(dialog, id);
+        ::SendMessage(combo, CB_SETCURSEL, 0, 0);
+        ::SendMessage(dialog, WM_COMMAND, MAKEWPARAM(id, CBN_SELCHANGE), reinterpret_cast<LPARAM>(combo));
+    }
+    // A drawn link between two pins, registered with both elements.
+    VNode* Link(VNode* sourcePin, VNode* sourceOwner, VNode* destinationPin, VNode* destinationOwner) {
+        VNode* node = Manager()->CreateObjectInGraph(VT_LINK, Window());
+        auto* link = static_cast<VLink*>(node->GetObject());
+        EXPECT_EQ(link->SetSourcePin(sourcePin, sourceOwner), 0);
+        EXPECT_EQ(link->SetDestinationPin(destinationPin, destinationOwner), 0);
+        link->Reparent();
+        auto element = [](VNode* n) { return IsVNodeKindOf(n, VT_PARAMABLE) ? n : n->GetParentObjectNode(); };
+        VNode* a = element(sourceOwner);
+        VNode* b = element(destinationOwner);
+        if (a) static_cast<VParamAble*>(a->GetObject())->AddLink(node);
+        if (b && b != a) static_cast<VParamAble*>(b->GetObject())->AddLink(node);
+        return node;
+    }
+};
+
+}  // namespace etest

@@ -1,0 +1,213 @@
+// The view's command dispatcher: its common frame (link action, missing
+// window, unknown ids, pausing around modal dialogs), the help page, the
+// creation commands and the parameter edit with its Cancel, and the link
+// check after a parameter's type changed.
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EditingFixture.h"
+
+namespace {
+
+using etest::Editing;
+using etest::kFloatType;
+using etest::kStringType;
+using etest::NotificationLog;
+
+TEST_F(Editing, WhileTheLinkActionRunsEveryCommandDoesNothing) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    const QZ_ID id = BehaviorOf(delayer)->GetID();
+    view->AddToSelection(delayer, 1, 0);
+    Window()->SetPickedNode(delayer);
+    view->StartAction(kScLink, kTbLink);
+    ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
+    for (int command : {int{kScCmdDeleteSelection}, int{kScCmdCopySelection}, int{kScCmdPaste}, int{kScCmdAddInput},
+                        int{kScCmdUngroupBehavior}, int{kScCmdCreateThisParameter}, int{kScCmdRemoveScriptSnapshot}}) {
+        EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0) << command;
+        EXPECT_NE(QzGetObject(id), nullptr) << command;
+    }
+    EXPECT_EQ(BehaviorOf(delayer)->GetInputCount(), 1);
+    EXPECT_EQ(view->GetSelectionCount(), 1);
+    view->StartAction(0, 0);
+}
+
+TEST_F(Editing, AViewWithoutWindowAnswersMinusOneAndUnknownIdsDoNothing) {
+    auto* bare = new CUIKSchematicView(editor, nullptr);
+    for (int command : {int{kScCmdDeleteSelection}, int{kScCmdPaste}, int{kScCmdEditParameter}, 4202})
+        EXPECT_EQ(bare->OnCommand(static_cast<UINT>(command)), -1) << command;
+    bare->Release();
+    for (int command : {4202, 4223, 4260, 4198, 4303}) EXPECT_EQ(view->OnCommand(static_cast<UINT>(command)), 0);
+}
+
+TEST_F(Editing, AModalCommandPausesAndResumesWhileHelpStaysPaused) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    Window()->SetPickedNode(delayer);
+    ASSERT_EQ(QzPlay(), 0);
+    ASSERT_TRUE(QzIsPlaying());
+    int playingInside = -1;
+    DialogScript([&](HWND dialog) {
+        playingInside = QzIsPlaying();
+        ::SetDlgItemText(dialog, IDC_SC_PRIORITY, "7");
+        return IDOK;
+    });
+    EXPECT_EQ(view->OnCommand(kScCmdEditPriority), 0);
+    EXPECT_EQ(playingInside, 0);
+    EXPECT_TRUE(QzIsPlaying());
+    EXPECT_EQ(BehaviorOf(delayer)->GetPriority(), 7);
+    NotificationLog log(11);
+    Window()->SetPickedNode(delayer);
+    EXPECT_EQ(view->OnCommand(kScCmdHtmlHelp), 0);
+    EXPECT_FALSE(QzIsPlaying());
+    ASSERT_EQ(log.texts.size(), 1u);
+    EXPECT_NE(log.texts[0].find("\\Behaviors\\nodoc.html"), std::string::npos) << log.texts[0];
+}
+
+TEST_F(Editing, HelpRefusesNamesThatLeaveTheFolder) {
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    for (const char* name : {"..\\..\\secret", "a/b", "x\\y", "..", "c:evil"}) {
+        delayer->GetObject()->SetName(name);
+        NotificationLog log(11);
+        Window()->SetPickedNode(delayer);
+        view->OnCommand(kScCmdHtmlHelp);
+        ASSERT_EQ(log.texts.size(), 1u) << name;
+        const std::string& path = log.texts[0];
+        EXPECT_EQ(path.substr(path.size() - 20), "\\Behaviors\\nodoc.html") << name;
+        EXPECT_EQ(path.find(".."), std::string::npos) << path;
+    }
+}
+
+TEST_F(Editing, AnOperationWithTwoRealInputsGetsTwoClosedLinkedLocals) {
+    PointAt(VPointF(400, 200));
+    Window()->SetPickedNode(scriptNode);
+    QzParameterManager* pm = QzGetParameterManager();
+    const int integer = pm->ParameterGuidToType(QZPARAM_INTEGER);
+    // The first operation the dialog lists for two integers.
+    DialogScript([&](HWND dialog) {
+        SelectComboData(dialog, IDC_SC_OP_INPUT1, integer);
+        SelectComboData(dialog, IDC_SC_OP_INPUT2, integer);
+        SelectComboData(dialog, IDC_SC_OP_OUTPUT, integer);
+        SelectFirst(dialog, IDC_SC_OP_CODE);
+        return IDOK;
+    });
+    const int before = script->GetLocalParameterCount();
+    EXPECT_EQ(view->OnCommand(kScCmdCreateScriptParameterOperation), 0);
+    ASSERT_EQ(script->GetParameterOperationCount(), 1);
+    ASSERT_EQ(script->GetLocalParameterCount(), before + 2);
+    auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* a = box->GetLocalParameterNodeOf(script->GetLocalParameter(before));
+    VNode* b = box->GetLocalParameterNodeOf(script->GetLocalParameter(before + 1));
+    ASSERT_TRUE(a && b);
+    EXPECT_EQ(static_cast<VParamLocal*>(a->GetObject())->GetDisplayMode(), 0x400u);
+    EXPECT_EQ(static_cast<VParamLocal*>(b->GetObject())->GetDisplayMode(), 0x400u);
+    EXPECT_FLOAT_EQ(b->GetAbsolutePosition().x - a->GetAbsolutePosition().x, 40.0f);
+    QzParameterOperation* op = script->GetParameterOperation(0);
+    EXPECT_EQ(op->GetInParameter1()->GetDirectSource(), script->GetLocalParameter(before));
+    EXPECT_EQ(op->GetInParameter2()->GetDirectSource(), script->GetLocalParameter(before + 1));
+    EXPECT_EQ(view->GetEditState().lastOpInput1Type, integer);
+}
+
+TEST_F(Editing, ThisParameterRefusalsAndCreation) {
+    VNode* sealed = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    struct Case {
+        VNode* picked;
+        const char* message;
+    };
+    Window()->SetPickedNode(sealed);
+    view->OnCommand(kScCmdCreateThisParameter);
+    EXPECT_NE(Lines().find("Cannot crete parameter <This> on minimized behavior/script"), std::string::npos) << Lines();
+    PointAt(VPointF(500, 300));
+    Window()->SetPickedNode(scriptNode);
+    const int before = script->GetLocalParameterCount();
+    view->OnCommand(kScCmdCreateThisParameter);
+    ASSERT_EQ(script->GetLocalParameterCount(), before + 1);
+    QzParameterLocal* self = script->GetLocalParameter(before);
+    EXPECT_STREQ(self->GetName(), "This");
+    EXPECT_TRUE(self->IsMyselfParameter());
+    EXPECT_TRUE(IsLevelModified());
+}
+
+TEST_F(Editing, CancelInTheParameterDialogRestoresTheValueAndAnswersOne) {
+    auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* local = box->AddLocalParameter(400, 100, nullptr, 0x1000, 0);
+    ASSERT_NE(local, nullptr);
+    auto* p = static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject());
+    std::int32_t value = 5;
+    p->SetValue(&value);
+    box->SetActiveChild(local);
+    Window()->SetPickedNode(scriptNode);
+    DialogScript([&](HWND) {
+        std::int32_t live = 99;
+        p->SetValue(&live);
+        return IDCANCEL;
+    });
+    EXPECT_EQ(view->OnCommand(kScCmdEditParameter), 1);
+    std::int32_t now = 0;
+    p->GetValue(&now);
+    EXPECT_EQ(now, 5);
+}
+
+TEST_F(Editing, ACancelledNewScriptLocalIsRemovedAgain) {
+    PointAt(VPointF(500, 200));
+    Window()->SetPickedNode(scriptNode);
+    const int before = script->GetLocalParameterCount();
+    DialogScript([](HWND) { return IDCANCEL; });
+    view->OnCommand(kScCmdCreateScriptLocalParameter);
+    EXPECT_EQ(script->GetLocalParameterCount(), before);
+    DialogScript([](HWND) { return IDOK; });
+    view->OnCommand(kScCmdCreateScriptLocalParameter);
+    EXPECT_EQ(script->GetLocalParameterCount(), before + 1);
+}
+
+// A float local of the script feeding the "Gain" inputs of two blocks.
+class TypeChange : public Editing {
+protected:
+    void SetUp() override {
+        Editing::SetUp();
+        ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+        auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+        local = box->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
+        ASSERT_NE(local, nullptr);
+        parameter = static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject());
+        parameter->SetType(QzGetParameterManager()->ParameterGuidToType(kFloatType));
+        for (float x : {300.0f, 500.0f}) {
+            VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned), x, 150);
+            auto* vb = static_cast<VBehavior*>(node->GetObject());
+            links.push_back(Link(local, scriptNode, vb->GetInputParameterPin(1), node));
+        }
+        box->SetActiveChild(local);
+    }
+    VNode* local = nullptr;
+    QzParameterLocal* parameter = nullptr;
+    std::vector<VNode*> links;
+};
+
+TEST_F(TypeChange, UndoKeepsBothLinksAndDeleteRemovesBoth) {
+    QzParameterManager* pm = QzGetParameterManager();
+    const int floatType = parameter->GetType();
+    const int stringType = pm->ParameterGuidToType(kStringType);
+    struct Case {
+        int button;
+        int result;
+        int linksLeft;
+        int typeAfter;
+    };
+    for (const Case& c : {Case{IDOK, 0, 2, floatType}, Case{IDCANCEL, 1, 0, stringType}}) {
+        QzStateChunk* saved = parameter->SaveState(0xFFFFFFFF);
+        parameter->SetType(stringType);
+        bool asked = false;
+        DialogScript([&](HWND) {
+            asked = true;
+            return c.button;
+        });
+        EXPECT_EQ(view->CheckParameterTypeChange(scriptNode, saved), c.result);
+        DeleteQzStateChunk(saved);
+        EXPECT_TRUE(asked);
+        int left = 0;
+        for (VNode* l : links) left += GetSchematicNode(l->GetID()) == l ? 1 : 0;
+        EXPECT_EQ(left, c.linksLeft);
+        EXPECT_EQ(parameter->GetType(), c.typeAfter);
+    }
+}
+
+}  // namespace

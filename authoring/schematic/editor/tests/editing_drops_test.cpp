@@ -1,0 +1,160 @@
+// Drops of behavior files and moves across behavior borders: a file's
+// behaviors keep their arrangement around the drop point, a script with no
+// owner to take it is refused, nothing lands in the caption column, the
+// start element stays on its edge, and an input pin dragged out of two
+// levels is exported on both with yellow twin links.
+#include <filesystem>
+#include <string>
+
+#include "EditingFixture.h"
+#include "Qz2/QzObjectArray.h"
+#include "app/SaveObjectFile.h"
+
+namespace {
+
+using etest::Editing;
+
+class Drops : public Editing {
+protected:
+    void SetUp() override {
+        Editing::SetUp();
+        ASSERT_EQ(QzParsePluginDll(ZELK_PLUGINS_DIR), 0);
+    }
+    void TearDown() override {
+        if (!path.empty()) std::filesystem::remove(path);
+        Editing::TearDown();
+    }
+    // Saves top-level objects to a script file; answers its path.
+    std::string SaveFile(QzObjectArray* objects, const char* name) {
+        path = (std::filesystem::temp_directory_path() / name).string();
+        std::string writable = path;
+        EXPECT_EQ(SaveObjectFile(writable.data(), nullptr, objects, 0xFFFFFFFF), 0);
+        return path;
+    }
+    std::string path;
+};
+
+TEST_F(Drops, AFilesBehaviorsKeepTheirArrangementAroundTheDropPoint) {
+    const VPointF stored[3] = {VPointF(100, 100), VPointF(200, 100), VPointF(100, 300)};
+    QzObjectArray* objects = CreateQzObjectArray();
+    std::vector<VNode*> drawn;
+    for (const VPointF& p : stored) {
+        QzBehavior* b = Block(zblocks::kDelayer);
+        b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        VNode* node = Manager()->CreateObjectInGraph(VT_BEHAVIOR, Window());
+        static_cast<VBehavior*>(node->GetObject())->SetQzObject(b);
+        SetNodeForQzObject(b, node);
+        static_cast<VBehavior*>(node->GetObject())->Update();
+        node->SetPosition(p);
+        VManager::SaveBehaviorGeometry(node, nullptr, 0);
+        objects->InsertRear(b);
+        drawn.push_back(node);
+    }
+    SaveFile(objects, "sedit_three.qsc");
+    DeleteQzObjectArray(objects);
+    for (VNode* n : drawn) view->DeleteElement(n, nullptr, 0);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 0);
+
+    PointAt(VPointF(400, 60));
+    CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
+    EXPECT_EQ(view->DropEntity(&entity, scriptNode, nullptr), 1);
+    ASSERT_EQ(script->GetSubBehaviorCount(), 3);
+    const VPointF expected[3] = {VPointF(400, 60), VPointF(500, 60), VPointF(400, 260)};
+    for (int i = 0; i < 3; ++i) {
+        VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i));
+        ASSERT_NE(n, nullptr);
+        EXPECT_EQ(n->GetParent(), scriptNode);
+        EXPECT_FLOAT_EQ(n->GetAbsolutePosition().x, expected[i].x) << i;
+        EXPECT_FLOAT_EQ(n->GetAbsolutePosition().y, expected[i].y) << i;
+    }
+}
+
+TEST_F(Drops, AScriptDroppedOnEmptySpaceIsRefusedAndDeleted) {
+    QzBehavior* s = CreateQzBehavior("S");
+    s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s->UseGraph();
+    s->SetFlags(s->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(s);
+    SaveFile(objects, "sedit_script.qsc");
+    DeleteQzObjectArray(objects);
+    QzDestroyObject(s);
+    PointAt(VPointF(600, 900));
+    CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
+    EXPECT_EQ(view->DropEntity(&entity, nullptr, nullptr), 1);
+    EXPECT_NE(Lines().find("Incompatible Class, cannot add Script <S> to Object <no owner!>"), std::string::npos)
+        << Lines();
+    EXPECT_EQ(QzGetObjectByName("S", QZCID_BEHAVIOR, nullptr), nullptr);
+}
+
+TEST_F(Drops, ABlockDroppedNearTheCaptionColumnLandsAtTwoHundred) {
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(zblocks::kDelayer);
+    ASSERT_NE(declaration, nullptr);
+    CUIKEntity entity(QZCID_OBJECTDECLARATION, "Delayer", "", declaration);
+    struct Case {
+        float x;
+        float landed;
+    };
+    for (const Case& c : {Case{150, 200}, Case{300, 300}}) {
+        PointAt(VPointF(c.x, 100));
+        const int before = script->GetSubBehaviorCount();
+        EXPECT_EQ(view->DropEntity(&entity, scriptNode, nullptr), 1);
+        ASSERT_EQ(script->GetSubBehaviorCount(), before + 1);
+        VNode* n = GetNodeFromQzObject(script->GetSubBehavior(before));
+        ASSERT_NE(n, nullptr);
+        EXPECT_FLOAT_EQ(n->GetAbsolutePosition().x, c.landed);
+        EXPECT_FLOAT_EQ(n->GetAbsolutePosition().y, 100.0f);
+    }
+    PointAt(VPointF(60, 100));
+    EXPECT_EQ(view->DropEntity(&entity, scriptNode, nullptr), 0);
+    EXPECT_NE(Lines().find("Cannot drop here"), std::string::npos);
+}
+
+TEST_F(Drops, TheStartElementStaysOnItsEdgeWhileDragged) {
+    VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
+    const float y = start->GetPosition().y;
+    for (float x : {60.0f, 300.0f, 141.0f}) {
+        start->SetPosition(VPointF(x, y));
+        view->ConstrainMovedNode(start, nullptr, 0);
+        EXPECT_FLOAT_EQ(start->GetPosition().x, 140.0f);
+    }
+}
+
+TEST_F(Drops, AnInputPinDraggedOutOfTwoLevelsIsExportedTwiceWithTwinLinks) {
+    VNode* outer = AddGraphBehavior(scriptNode, "Outer", 240, 60, 500, 300);
+    VNode* inner = AddGraphBehavior(outer, "Inner", 300, 120, 300, 180);
+    VNode* setter = AddBehavior(inner, Block(zblocks::kParameterSetter), 360, 200);
+    auto* box = static_cast<VBehavior*>(setter->GetObject());
+    VNode* pin = box->GetInputParameterPin(0);
+    ASSERT_NE(pin, nullptr);
+    QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
+    // Dropped on the script's background, far above the outer behavior.
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = pin;
+    s.crossSourceNode = setter;
+    s.crossTargetNode = scriptNode;
+    pin->SetAbsolutePosition(VPointF(380, 20));
+    EXPECT_EQ(view->CreateParameterLink(pin), 1);
+    QzBehavior* innerBehavior = BehaviorOf(inner);
+    QzBehavior* outerBehavior = BehaviorOf(outer);
+    ASSERT_EQ(innerBehavior->GetInputParameterCount(), 1);
+    ASSERT_EQ(outerBehavior->GetInputParameterCount(), 1);
+    EXPECT_EQ(innerBehavior->GetInputParameter(0), value);
+    EXPECT_EQ(outerBehavior->GetInputParameter(0), value);
+    int twins = 0;
+    for (VNode* level : {outer, inner}) {
+        CUIKList links;
+        static_cast<VParamAble*>(level->GetObject())->GetLinks(&links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+            auto* l = static_cast<VLink*>(static_cast<VNode*>(links.GetCurrent())->GetObject());
+            if (l->IsTwin() && l->GetColor() == 0xFFFF00) ++twins;
+        }
+        VNode* made = static_cast<VBehavior*>(level->GetObject())->GetInputParameterPin(0);
+        ASSERT_NE(made, nullptr);
+        EXPECT_STREQ(made->GetObject()->GetName(), pin->GetObject()->GetName());
+    }
+    // Each twin link is registered with both levels it joins.
+    EXPECT_GE(twins, 2);
+}
+
+}  // namespace

@@ -1,0 +1,112 @@
+// Removing drawn nodes: the start element stays, building blocks keep what
+// their prototype declares or what they do not let go, the target pin
+// skips both checks, and a removed behavior leaves no engine behavior
+// behind, announced only when it was top-level.
+#include <string>
+
+#include "EditingFixture.h"
+#include "schematic/VComposite.h"
+
+namespace {
+
+using etest::Editing;
+using etest::NotificationLog;
+
+class Removal : public Editing {
+protected:
+    void SetUp() override {
+        Editing::SetUp();
+        ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    }
+    VNode* Named(QzGUID guid, const char* name, float x) {
+        QzBehavior* b = Block(guid);
+        b->SetName(const_cast<char*>(name));
+        return AddBehavior(scriptNode, b, x, 100);
+    }
+    static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+};
+
+TEST_F(Removal, TheStartElementIsNeverRemoved) {
+    VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(view->DeleteElement(start, nullptr, 1), 0);
+    EXPECT_EQ(GetSchematicNode(start->GetID()), start);
+}
+
+TEST_F(Removal, BuildingBlocksKeepTheirDeclaredAndFixedPins) {
+    struct Case {
+        QzGUID block;
+        const char* name;
+        int result;
+        const char* message;
+    };
+    const Case cases[] = {
+        {zblocks::kDelayer, "Delayer", -1020, "Cannot remove Input <In> : Building block <Delayer> do not allow this"},
+        {editblocks::kFlexible, "Flexible", -1020,
+         "Input <In> belongs to Building block <Flexible> and cannot be deleted"},
+    };
+    float x = 300;
+    for (const Case& c : cases) {
+        VNode* node = Named(c.block, c.name, x += 150);
+        VNode* input = Box(node)->GetInputIOPin(0);
+        ASSERT_NE(input, nullptr);
+        EXPECT_EQ(view->DeleteElement(input, nullptr, 0), c.result) << c.name;
+        EXPECT_NE(Lines().find(c.message), std::string::npos) << Lines();
+        EXPECT_EQ(BehaviorOf(node)->GetInputCount(), 1);
+    }
+    // An input added to a block that lets inputs go can be removed again.
+    VNode* flexible = Named(editblocks::kFlexible, "Flexible", 700);
+    ASSERT_NE(Box(flexible)->AddInput(), nullptr);
+    ASSERT_EQ(BehaviorOf(flexible)->GetInputCount(), 2);
+    EXPECT_EQ(view->DeleteElement(Box(flexible)->GetInputIOPin(1), nullptr, 0), 0);
+    EXPECT_EQ(BehaviorOf(flexible)->GetInputCount(), 1);
+    // Parameters: declared ones are kept, by flag or by prototype.
+    VNode* delayer = Named(zblocks::kDelayer, "Delayer", 900);
+    (void)delayer;
+    VNode* setter = Named(zblocks::kParameterSetter, "Setter", 1000);
+    EXPECT_EQ(view->DeleteElement(Box(setter)->GetInputParameterPin(0), nullptr, 0), -1022);
+    EXPECT_NE(Lines().find("Cannot remove Input Parameter <Value> : Building block <Setter> do not allow this"),
+              std::string::npos);
+    EXPECT_EQ(view->DeleteElement(Box(flexible)->GetOutputParameterPin(0), nullptr, 0), -1023);
+    EXPECT_NE(Lines().find("Output Parameter <R> belongs to Building block <Flexible> and cannot be deleted"),
+              std::string::npos);
+}
+
+TEST_F(Removal, TheTargetPinSkipsBothChecks) {
+    VNode* node = Named(zblocks::kDelayer, "Delayer", 300);
+    QzBehavior* b = BehaviorOf(node);
+    b->SetFlags(b->GetFlags() | QZBEHAVIOR_TARGETABLE);
+    ASSERT_EQ(b->UseTarget(1), 0);
+    Box(node)->UpdatePins(1, 1, 1, 1, 1);
+    VNode* pin = Box(node)->GetTargetPin();
+    ASSERT_NE(pin, nullptr);
+    EXPECT_EQ(view->DeleteElement(pin, nullptr, 0), 0);
+    EXPECT_EQ(b->GetTargetParameter(), nullptr);
+}
+
+TEST_F(Removal, ATopLevelBehaviorIsAnnouncedANestedOneIsNotAndNeitherOutlivesItsNode) {
+    NotificationLog before(7), after(21);
+    VNode* nested = Named(zblocks::kDelayer, "Nested", 300);
+    const QZ_ID nestedId = BehaviorOf(nested)->GetID();
+    EXPECT_EQ(view->DeleteElement(nested, nullptr, 0), 0);
+    EXPECT_TRUE(before.ids.empty());
+    EXPECT_TRUE(after.ids.empty());
+    EXPECT_EQ(QzGetObject(nestedId), nullptr);
+    EXPECT_EQ(script->GetSubBehaviorCount(), 0);
+
+    QzBehavior* alone = Block(zblocks::kDelayer);
+    alone->SetFlags(alone->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    VNode* top = Manager()->CreateObjectInGraph(VT_BEHAVIOR, Window());
+    static_cast<VBehavior*>(top->GetObject())->SetQzObject(alone);
+    SetNodeForQzObject(alone, top);
+    static_cast<VBehavior*>(top->GetObject())->Update();
+    const QZ_ID id = alone->GetID();
+    EXPECT_EQ(view->DeleteElement(top, nullptr, 0), 0);
+    ASSERT_EQ(before.ids.size(), 1u);
+    ASSERT_EQ(after.ids.size(), 1u);
+    EXPECT_EQ(before.ids[0], id);
+    EXPECT_EQ(after.ids[0], id);
+    EXPECT_EQ(QzGetObject(id), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,160 @@
+// Replacing a drawn building block by its newer version, the consistency
+// test over every block, and dropping a block onto a drawn one.
+#include <string>
+
+#include "EditingFixture.h"
+
+namespace {
+
+using etest::Editing;
+
+class Replace : public Editing {
+protected:
+    void SetUp() override {
+        Editing::SetUp();
+        ASSERT_EQ(QzParseDll(ZELK_EDIT_BLOCKS_DIR), 0);
+    }
+    static VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+    // A local box of the script linked to input parameter `index` of `node`.
+    VNode* Feed(VNode* node, int index, float x) {
+        auto* box = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+        VNode* local = box->AddLocalParameter(x, 40, nullptr, 0x1000, 0);
+        auto* p = static_cast<QzParameterLocal*>(local->GetObject()->GetQzObject());
+        p->SetType(Box(node)->GetQzBehavior()->GetInputParameter(index)->GetType());
+        return Link(local, scriptNode, Box(node)->GetInputParameterPin(index), node);
+    }
+    static bool Alive(VNode* n) { return GetSchematicNode(n->GetID()) == n; }
+};
+
+TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
+    struct Case {
+        bool sourcedAmount;
+        bool valueKept;
+    };
+    for (const Case& c : {Case{false, true}, Case{true, false}}) {
+        VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120);
+        QzBehavior* old = BehaviorOf(node);
+        QzParameterIn* value = old->GetInputParameter(0);
+        QzParameterIn* gain = old->GetInputParameter(1);
+        VNode* valueLink = Feed(node, 0, 300);
+        VNode* gainLink = Feed(node, 1, 360);
+        VNode* extraLink = Feed(node, 2, 420);
+        QzBehavior* fresh = Block(editblocks::kVersioned2);
+        fresh->SetName(const_cast<char*>("Versioned 2"));
+        if (c.sourcedAmount) {
+            QzParameterLocal* source = script->CreateLocalParameter("preset", QZPARAM_INTEGER);
+            fresh->GetInputParameter(0)->SetDirectSource(source);
+        }
+        const QZ_ID oldId = old->GetID();
+        ASSERT_EQ(view->ReplaceBehavior(node, fresh, 0), 1);
+        EXPECT_EQ(QzGetObject(oldId), nullptr);
+        EXPECT_EQ(BehaviorOf(node), fresh);
+        // "Gain" moved by name from index 1 to index 2, with its link.
+        EXPECT_EQ(fresh->GetInputParameter(2), gain);
+        EXPECT_TRUE(Alive(gainLink));
+        EXPECT_EQ(static_cast<VLink*>(gainLink->GetObject())->GetDestinationIndex(), 2);
+        // "Value" falls back to index 0 ("Amount") unless that one has a source.
+        EXPECT_EQ(Alive(valueLink), c.valueKept);
+        EXPECT_EQ(fresh->GetInputParameter(0) == value, c.valueKept);
+        if (c.valueKept) {
+            EXPECT_STREQ(value->GetName(), "Amount");
+        }
+        // "Extra" finds neither its name nor a fitting free index.
+        EXPECT_FALSE(Alive(extraLink));
+        EXPECT_EQ(fresh->GetInputCount(), 2);
+        view->DeleteElement(node, nullptr, 0);
+    }
+}
+
+TEST_F(Replace, TheConsistencyTestReportsAndRepairsOnePrototypeOnce) {
+    view->CheckBuildingBlocks();
+    EXPECT_NE(Lines().find("-----Building Blocks Consistency Test-----"), std::string::npos);
+    EXPECT_NE(Lines().find("No error found"), std::string::npos) << Lines();
+    VNode* nodes[3];
+    for (int i = 0; i < 3; ++i) {
+        QzBehavior* b = Block(zblocks::kDelayer);
+        b->SetName(const_cast<char*>(i == 0 ? "First" : "Other"));
+        b->CreateOutput("Extra");
+        nodes[i] = AddBehavior(scriptNode, b, 300.0f + 150.0f * static_cast<float>(i), 100);
+    }
+    WinSetMessageBoxAnswer(IDYES);
+    view->CheckBuildingBlocks();
+    const std::string lines = Lines();
+    EXPECT_NE(lines.find("Building block First must be updated"), std::string::npos) << lines;
+    EXPECT_EQ(lines.find("Building block Other must be updated"), std::string::npos) << lines;
+    EXPECT_NE(lines.find("Some errors were found and corrected"), std::string::npos) << lines;
+    for (VNode* n : nodes) {
+        ASSERT_NE(BehaviorOf(n), nullptr);
+        EXPECT_EQ(BehaviorOf(n)->GetOutputCount(), 1);
+        EXPECT_STREQ(BehaviorOf(n)->GetName(), "Delayer");
+    }
+    EXPECT_EQ(script->GetSubBehaviorCount(), 3);
+}
+
+TEST_F(Replace, OutputsOfABlockWithFlag100AreNotCompared) {
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kFlexible), 300, 100);
+    BehaviorOf(node)->CreateOutput("More");
+    WinSetMessageBoxAnswer(IDNO);
+    view->CheckBuildingBlocks();
+    EXPECT_NE(Lines().find("No error found"), std::string::npos) << Lines();
+}
+
+TEST_F(Replace, ARefusedReplacementIsNotReportedAsCorrectedAndLeavesNoBehavior) {
+    // A block outside the script window cannot be replaced in place.
+    QzBehavior* b = Block(zblocks::kDelayer);
+    b->CreateOutput("Extra");
+    VNode* node = AddBehavior(scriptNode, b, 300, 100);
+    (void)node;
+    Window()->SetMode(2);
+    QzObjectArray* all = CreateQzObjectArray();
+    QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
+    const int before = all->GetCount();
+    DeleteQzObjectArray(all);
+    WinSetMessageBoxAnswer(IDYES);
+    view->CheckBuildingBlocks();
+    Window()->SetMode(1);
+    EXPECT_EQ(Lines().find("Some errors were found and corrected"), std::string::npos) << Lines();
+    all = CreateQzObjectArray();
+    QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
+    EXPECT_EQ(all->GetCount(), before);
+    DeleteQzObjectArray(all);
+}
+
+TEST_F(Replace, DroppingABlockOnADrawnBlockAsksAndDestroysWhatItDoesNotUse) {
+    VNode* node = AddBehavior(scriptNode, Block(editblocks::kVersioned), 300, 120);
+    node->GetObject()->SetName("Versioned");
+    QzObjectDeclaration* declaration = QzGetObjectDeclarationFromGuid(editblocks::kVersioned2);
+    ASSERT_NE(declaration, nullptr);
+    CUIKEntity entity(QZCID_OBJECTDECLARATION, "Versioned 2", "", declaration);
+    auto count = [] {
+        QzObjectArray* all = CreateQzObjectArray();
+        QzGetObjectListByType(QZCID_BEHAVIOR, all, 0);
+        const int n = all->GetCount();
+        DeleteQzObjectArray(all);
+        return n;
+    };
+    static std::string asked;
+    struct Case {
+        int answer;
+        bool replaced;
+    };
+    for (const Case& c : {Case{2, false}, Case{1, true}}) {
+        static int answer;
+        answer = c.answer;
+        SetSchematicReplaceQuestion([](const char* message, const char*) {
+            asked = message;
+            return answer;
+        });
+        const QZ_ID before = BehaviorOf(node)->GetID();
+        const int total = count();
+        PointAt(VPointF(320, 130));
+        SetLevelModified(0);
+        EXPECT_EQ(view->DropEntity(&entity, node, nullptr), 1);
+        EXPECT_EQ(asked, "Do you want to replace behavior <Versioned> with <Versioned 2>?");
+        EXPECT_EQ(BehaviorOf(node)->GetID() != before, c.replaced);
+        EXPECT_EQ(count(), total);
+        EXPECT_TRUE(IsLevelModified());
+    }
+}
+
+}  // namespace
