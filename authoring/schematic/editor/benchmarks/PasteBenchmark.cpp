@@ -1,0 +1,145 @@
+// Copy and paste of 500 building blocks chained by activation links in one
+// script: the copy (drawn graphs into interface chunks, engine copies on
+// the clipboard, the link records) and one paste (engine copies again, the
+// drawn graphs rebuilt at the pointer, the links re-created, everything
+// selected). The limit, in the same loop: QzObject::CreateCopy of the same
+// 500 behaviors. The ratio counter is the copy and paste's time over the
+// limit's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzEngine.h"
+#include "QzTestEngine.h"
+#include "blocks/Blocks.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VGrid.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VScript.h"
+#include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKGDIManager.h"
+#include "uikit/UIKWindow.h"
+#include "uikit_fake_app.h"
+
+namespace {
+
+constexpr int kBehaviors = 500;
+constexpr int kColumns = 20;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
+    qztest::Engine engine;
+    if (!engine.Started() || QzParseDll(ZELK_BLOCKS_DIR) != 0) {
+        state.SkipWithError("no engine or no building blocks");
+        return;
+    }
+    uiktest::FakeApp app;
+    app.gdi = new CUIKGDIManager("GDI Manager");
+    if (app.gdi->Initialize() != 1) {
+        state.SkipWithError("no resource module");
+        return;
+    }
+    CWnd top;
+    top.CreateEx(0, AfxRegisterWndClass(0), "Top", WS_POPUP | WS_VISIBLE, 0, 0, 1300, 900, nullptr, nullptr);
+    auto* frame = new CUIKWindow;
+    frame->Create("Schematic", RECT{0, 0, 1280, 860}, &top, WS_CHILD | WS_VISIBLE, 0, 0);
+    auto* editor = new CUIKSchematicEditor(nullptr, nullptr);
+    auto* view = static_cast<CUIKSchematicView*>(editor->CreateView(kSchematicViewType));
+    view->SetWindowsFrame(frame);
+    view->LayoutWindow();
+    CUIKVectorWindow* w = view->GetVectorWindow();
+    VManager* m = w->GetManager();
+
+    QzBeObject* owner = CreateQzBeObject("Owner");
+    QzBehavior* script = CreateQzBehavior("Script");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->UseGraph();
+    owner->AddScript(script);
+    VNode* scriptNode = view->AddScript(script, 0);
+    static_cast<VScript*>(scriptNode->GetObject())->SetHeight(40.0f * 2 * (kBehaviors / kColumns) + 200.0f);
+    std::vector<VNode*> nodes;
+    std::vector<QzBehavior*> behaviors;
+    for (int i = 0; i < kBehaviors; ++i) {
+        QzBehavior* b = CreateQzBehavior(nullptr);
+        b->InitFromGuid(zblocks::kDelayer);
+        script->AddSubBehavior(b);
+        VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, w);
+        auto* box = static_cast<VBehavior*>(node->GetObject());
+        box->SetQzObject(b);
+        SetNodeForQzObject(b, node);
+        box->Update();
+        scriptNode->AddChild(node);
+        node->SetPosition(VPointF(200.0f + float(i % kColumns) * 100.0f, 20.0f + float(i / kColumns) * 40.0f));
+        nodes.push_back(node);
+        behaviors.push_back(b);
+    }
+    std::vector<VNode*> links;
+    for (int i = 0; i + 1 < kBehaviors; ++i) {
+        VNode* node = m->CreateObjectInGraph(VT_LINK, w);
+        auto* link = static_cast<VLink*>(node->GetObject());
+        auto* a = static_cast<VBehavior*>(nodes[i]->GetObject());
+        auto* b = static_cast<VBehavior*>(nodes[i + 1]->GetObject());
+        link->SetSourcePin(a->GetOutputIOPin(0), nodes[i]);
+        link->SetDestinationPin(b->GetInputIOPin(0), nodes[i + 1]);
+        link->Reparent();
+        a->AddLink(node);
+        b->AddLink(node);
+        links.push_back(node);
+    }
+    view->RestackScripts();
+    const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
+    double ours = 0.0, limit = 0.0;
+    for (auto _ : state) {
+        view->DeselectAll(0, 0);
+        for (VNode* n : nodes) view->AddToSelection(n, 0, 0);
+        for (VNode* n : links) view->AddToSelection(n, 0, 0);
+        theSchematicMouseEvent.current = m->GraphToScreen(VPointF(200.0f, pasteY), w);
+        w->SetPickedNode(scriptNode);
+        const auto t0 = std::chrono::steady_clock::now();
+        view->OnCommand(kScCmdCopySelection);
+        w->SetPickedNode(scriptNode);
+        view->OnCommand(kScCmdPaste);
+        const auto t1 = std::chrono::steady_clock::now();
+        std::vector<QzObject*> copies;
+        for (QzBehavior* b : behaviors) {
+            QzObject* copy = nullptr;
+            b->CreateCopy(const_cast<char*>(b->GetName()), &copy);
+            copies.push_back(copy);
+        }
+        const auto t2 = std::chrono::steady_clock::now();
+        ours += Seconds(t1 - t0);
+        limit += Seconds(t2 - t1);
+        state.PauseTiming();
+        for (QzObject* c : copies)
+            if (c) QzDestroyObject(c);
+        if (script->GetSubBehaviorCount() != 2 * kBehaviors) state.SkipWithError("the paste did not make the copies");
+        // The pasted behaviors go again.
+        std::vector<VNode*> pasted;
+        for (int i = kBehaviors; i < script->GetSubBehaviorCount(); ++i)
+            if (VNode* n = GetNodeFromQzObject(script->GetSubBehavior(i))) pasted.push_back(n);
+        for (VNode* n : pasted) view->DeleteElement(n, nullptr, 0);
+        theClipBoard.Clear(1);
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
+    view->Clear();
+    editor->Release();
+    frame->Release();
+    top.DestroyWindow();
+    QzDeleteObject(owner);
+    ClearQzNodeMap();
+}
+
+}  // namespace
+
+BENCHMARK(CopyAndPasteAgainstCreateCopy)->Unit(benchmark::kMillisecond)->Iterations(3);
