@@ -175,11 +175,16 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
             auto* n = static_cast<VNode*>(set->GetCurrent());
             if (!n) continue;
             int index = set->GetCursor();
-            bool pinMember = IsVNodeKindOf(n, VT_PARAMPIN);
             int id = n->GetID();
+            // A release may replace the member by another node (a box moved
+            // into another graph): the slot then goes empty.
             changed |= view->ReleaseMovedLocal(n, under, index, &scripts) != 0;
+            if (GetSchematicNode(id) != n) {
+                set->SetAt(index, nullptr);
+                continue;
+            }
             changed |= view->ReleaseMovedPin(n, under, index, &scripts) != 0;
-            if (pinMember && GetSchematicNode(id) != n) set->SetAt(index, nullptr);
+            if (GetSchematicNode(id) != n) set->SetAt(index, nullptr);
         }
         for (int i = 0; i < set->GetCount(); ++i) {
             auto* n = static_cast<VNode*>(set->ElementAt(i));

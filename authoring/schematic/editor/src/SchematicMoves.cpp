@@ -36,6 +36,12 @@ bool IsCrossingPin(VNode* node) {
             (node->GetObject()->GetType() == VT_BEHAVIORINPUT || node->GetObject()->GetType() == VT_BEHAVIOROUTPUT));
 }
 
+QzBehavior* BehaviorOfNode(VNode* node) {
+    return IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)
+               ? static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior()
+               : nullptr;
+}
+
 }  // namespace
 
 int CUIKSchematicView::CollectCrossing(VNode* member, VNode*) {
@@ -68,6 +74,21 @@ int CUIKSchematicView::ConstrainMovedNode(VNode* member, VNode* underCursor, int
     if (IsCrossingPin(member)) {
         CollectCrossing(member, underCursor);
         return 0;
+    }
+    // A box over another graph than its own may cross into it.
+    if (type == VT_PARAMLOCAL) {
+        VNode* holder = member->GetParentObjectNode();
+        VNode* target = nullptr;
+        CUIKList enclosed;
+        FindDropContainer(&target, &enclosed, nullptr, nullptr, 0);
+        while (target && !IsVNodeKindOf(target, VT_PARAMABLE)) target = target->GetParent();
+        if (holder && target && target != holder) {
+            edit_.crossedNode = member;
+            edit_.crossSourceNode = holder;
+            edit_.crossTargetNode = target;
+            return 0;
+        }
+        if (edit_.crossedNode == member) edit_.crossedNode = edit_.crossSourceNode = edit_.crossTargetNode = nullptr;
     }
     VNode* parent = member->GetParent();
     if (!parent) {
@@ -105,12 +126,29 @@ int CUIKSchematicView::ConstrainMovedNode(VNode* member, VNode* underCursor, int
     return 1;
 }
 
-int CUIKSchematicView::ReleaseMovedLocal(VNode* member, VNode*, int, CUIKList* scripts) {
+int CUIKSchematicView::ReleaseMovedLocal(VNode* member, VNode*, int index, CUIKList* scripts) {
     if (!member || !IsVNodeKindOf(member, VT_PARAMLOCAL)) return 0;
     VNode* top = member->GetTopParent(0);
     if (top && IsVNodeKindOf(top, VT_SCRIPT) && scripts) scripts->AddUnique(top);
     member->SetPickable(true);
-    return 0;
+    if (edit_.crossedNode != member) return 0;
+    QzObject* parameter = member->GetObject()->GetQzObject();
+    const int id = member->GetID();
+    int result = CreateParameterLink(member);
+    edit_.crossedNode = edit_.crossSourceNode = edit_.crossTargetNode = nullptr;
+    if (result == 1 && parameter && parameter->GetClassID() == QZCID_PARAMETERLOCAL) {
+        if (index == 0) DeselectAll(0, 1);
+        QzObject* owner = static_cast<QzParameterLocal*>(parameter)->GetOwner();
+        VNode* ownerNode = owner ? GetNodeFromQzObject(owner) : nullptr;
+        if (IsVNodeKindOf(ownerNode, VT_BEHAVIORCONTAINER))
+            if (VNode* box = static_cast<VBehaviorContainer*>(ownerNode->GetObject())
+                                 ->GetLocalParameterNodeOf(static_cast<QzParameterLocal*>(parameter)))
+                AddToSelection(box, 1, 1);
+        return 1;
+    }
+    // Refused: the box goes back where the drag began.
+    if (GetSchematicNode(id) == member) member->SetPosition(GetSavedPosition(index));
+    return 1;
 }
 
 int CUIKSchematicView::ReleaseMovedPin(VNode* member, VNode*, int index, CUIKList*) {
@@ -196,13 +234,91 @@ int CUIKSchematicView::CreateParameterLink(VNode* node) {
         }
         return 1;
     }
+    VNode* movedBox = nullptr;
     if (kind == 3) {
-        // Local boxes keep their place; their crossing is not handled here.
-        return 0;
+        VNode* boxContainer = P->GetParentObjectNode();
+        if (!B || !IsVNodeKindOf(B, VT_PARAMABLE) || IsVNodeKindOf(B, VT_PARAMOP) || !IsVNodeKindOf(A, VT_PARAMABLE))
+            return 0;
+        if (!boxContainer || boxContainer == B) return 0;
+        if (!A->IsRelatedTo(B)) return 0;
+        if (B->GetTopParent(0) != boxContainer->GetTopParent(0)) return 0;
+        auto* box = static_cast<VParamLocal*>(pe);
+        if (inward) {
+            CUIKList inner;
+            box->CollectInnerInputPins(&inner);
+            if (IsVNodeKindOf(B, VT_BEHAVIOR) && static_cast<VBehavior*>(B->GetObject())->IsBuildingBlock()) return 0;
+            if (IsVNodeKindOf(B, VT_BEHAVIOR) && inner.GetCount() > 0) {
+                auto* last = static_cast<VNode*>(inner.GetAt(inner.GetCount() - 1));
+                QzObject* lp = last && last->GetObject() ? last->GetObject()->GetQzObject() : nullptr;
+                if (lp && lp->GetClassID() == QZCID_PARAMETERIN &&
+                    static_cast<QzParameterIn*>(lp)->GetOwner() == BehaviorOfNode(B))
+                    return 0;
+            }
+            VNode* chosen = nullptr;
+            for (int i = inner.GetCount() - 1; i >= 0 && !chosen; --i) {
+                auto* pin = static_cast<VNode*>(inner.GetAt(i));
+                VNode* owner = pin ? pin->GetParentObjectNode() : nullptr;
+                if (owner && owner->IsDescendantOf(B)) chosen = pin;
+            }
+            if (!chosen) return 1;
+            auto* parameter = static_cast<QzParameterIn*>(chosen->GetObject()->GetQzObject());
+            auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
+            VNode* made = nullptr;
+            if (IsVNodeKindOf(boxContainer, VT_BEHAVIORCONTAINER) && IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
+                const std::uint32_t mode = box->GetDisplayMode();
+                if (IsVNodeKindOf(B, VT_BEHAVIOR))
+                    static_cast<VBehavior*>(B->GetObject())->RemoveInputParameter(parameter, M, 0);
+                static_cast<VBehaviorContainer*>(boxContainer->GetObject())
+                    ->RemoveLocalParameter(box->GetLocalId(), M, 0);
+                made = static_cast<VBehaviorContainer*>(B->GetObject())->AddLocalParameter(px, py, local, mode, 0);
+            }
+            VNode* child = chosen->GetParentObjectNode();
+            while (child && child->GetParent() != B) child = child->GetParent();
+            VNode* target = IsVNodeKindOf(child, VT_BEHAVIOR)
+                                ? static_cast<VBehavior*>(child->GetObject())->GetInputParameterPinOf(parameter)
+                                : nullptr;
+            if (made && target) {
+                made->SetAbsolutePosition(pp);
+                VNode* linkNode = M->CreateObject(VT_LINK);
+                if (linkNode) {
+                    auto* link = static_cast<VLink*>(linkNode->GetObject());
+                    link->SetSourcePin(made, B);
+                    link->SetDestinationPin(target, child);
+                    static_cast<VParamAble*>(B->GetObject())->AddLink(linkNode);
+                    static_cast<VParamAble*>(child->GetObject())->AddLink(linkNode);
+                }
+            }
+            return 1;
+        }
+        // Outward: only over the top edge of the behavior that holds it.
+        if (py < 0.0f || py > A->GetAbsolutePosition().y) return 0;
+        if (!IsVNodeKindOf(boxContainer, VT_BEHAVIOR) || !(py < boxContainer->GetAbsolutePosition().y)) return 0;
+        if (!box->GetQzObject()) {
+            PrintStatus("Warning 3 : CUIKSchematicView::CreateParameterLink()", 1);
+            return 0;
+        }
+        CUIKList links;
+        static_cast<VParamAble*>(A->GetObject())->GetLinks(&links, 0);
+        VNode* pin = nullptr;
+        for (links.Rewind(); !links.IsAtEnd() && !pin; links.Next()) {
+            auto* linkNode = static_cast<VNode*>(links.GetCurrent());
+            if (!IsVNodeKindOf(linkNode, VT_LINK)) continue;
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            if (link->GetSourcePin() != P) continue;
+            pin = link->GetDestinationPin();
+            if (!pin) return 0;
+            M->DeleteLink(linkNode, 1, 0);
+        }
+        if (!pin) return 0;
+        movedBox = P;
+        P = pin;
+        pe = pin->GetObject();
+        A = pin->GetParentObjectNode();
+        if (!A) return 0;
     }
     // The walk runs up to B when B encloses A, or to the top without B.
     bool walk = B == A || (B && A->IsDescendantOf(B));
-    if (!B) walk = true;
+    if (!B && !movedBox) walk = true;
     if (!walk) return 1;
     VNode* C = A;
     VPointF place;
@@ -220,7 +336,7 @@ int CUIKSchematicView::CreateParameterLink(VNode* node) {
         auto* ae = static_cast<VBehavior*>(A->GetObject());
         QzObject* p = pe ? pe->GetQzObject() : nullptr;
         VNode* made = nullptr;
-        if (kind == 1) {
+        if (kind == 1 || kind == 3) {
             if (p && p->GetClassID() == QZCID_PARAMETERIN)
                 ae->ExportInputParameter(static_cast<QzParameterIn*>(p), &made);
             else
@@ -235,11 +351,12 @@ int CUIKSchematicView::CreateParameterLink(VNode* node) {
         } else if (kind == 5) {
             made = ce->AddOutput();
         }
-        if (!made) return 1;
+        if (!made) return kind == 3 ? 0 : 1;
         VNode* linkNode = M->CreateObject(VT_LINK);
         auto* link = linkNode ? static_cast<VLink*>(linkNode->GetObject()) : nullptr;
-        if (kind == 1 || kind == 2) {
+        if (kind == 1 || kind == 2 || kind == 3) {
             made->GetObject()->SetName(pe->GetName());
+            if (py >= cp.y + h && kind == 3) return 0;
             if (py < cp.y) {
                 place = VPointF(px, cp.y - VManager::GetUnitY());
                 static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 1 : 0);
@@ -249,7 +366,7 @@ int CUIKSchematicView::CreateParameterLink(VNode* node) {
             }
             made->SetAbsolutePosition(place);
             if (link) {
-                if (kind == 1) {
+                if (kind != 2) {
                     link->SetInputParameterSource(p, C);
                     link->SetInputParameterDestination(p, A, 1);
                 } else {
@@ -281,6 +398,39 @@ int CUIKSchematicView::CreateParameterLink(VNode* node) {
         P = made;
         pe = made->GetObject();
         A = C;
+        // The box that fed the exported pin moves out into B, linked to the
+        // new pin.
+        if (kind == 3 && movedBox && C->GetParent() == B && B) {
+            auto* box = static_cast<VParamLocal*>(movedBox->GetObject());
+            auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
+            VNode* holder = movedBox->GetParentObjectNode();
+            if (local && holder && IsVNodeKindOf(holder, VT_BEHAVIORCONTAINER) &&
+                IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
+                const std::uint32_t mode = box->GetDisplayMode();
+                static_cast<VBehaviorContainer*>(holder->GetObject())->RemoveLocalParameter(box->GetLocalId(), M, 0);
+                auto* target = static_cast<VBehaviorContainer*>(B->GetObject());
+                VNode* again = nullptr;
+                if (IsVNodeKindOf(B, VT_SCRIPT)) {
+                    VPointF at = place - B->GetAbsolutePosition();
+                    const float height = static_cast<VScript*>(B->GetObject())->GetHeight();
+                    if (at.y < 0.0f) at.y = 0.0f;
+                    if (at.y > height) at.y = height - VManager::GetUnitY();
+                    again = target->AddLocalParameter(at.x, at.y, local, mode, 0);
+                } else {
+                    again = target->AddLocalParameter(place.x, place.y, local, mode, 0);
+                    if (again) again->SetAbsolutePosition(place);
+                }
+                VNode* linkNode = again ? M->CreateObject(VT_LINK) : nullptr;
+                if (linkNode) {
+                    auto* link = static_cast<VLink*>(linkNode->GetObject());
+                    link->SetSourcePin(again, B);
+                    link->SetDestinationPin(made, C);
+                    target->AddLink(linkNode);
+                    ce->AddLink(linkNode);
+                }
+            }
+            movedBox = nullptr;
+        }
     }
     return 1;
 }

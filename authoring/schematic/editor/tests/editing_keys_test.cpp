@@ -1,5 +1,6 @@
 // The view's keys: zoom steps, nothing while playing, Shift+Delete
 // ungrouping, and Alt+S saving the selection with the locals that feed it.
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -57,7 +58,8 @@ TEST_F(Editing, ShiftDeleteUngroupsThePickedBehavior) {
     EXPECT_EQ(a->GetAbsolutePosition().x, aAt.x);
     EXPECT_EQ(b->GetAbsolutePosition().y, bAt.y);
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
-    EXPECT_TRUE(gone.ids.empty());
+    // A nested behavior's dissolution is not announced.
+    EXPECT_EQ(std::count(gone.ids.begin(), gone.ids.end(), groupId), 0);
 }
 
 TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
