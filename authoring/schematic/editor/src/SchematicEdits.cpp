@@ -265,6 +265,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
         QzBehavior* b = static_cast<VBehaviorContainer*>(picked->GetObject())->GetQzBehavior();
         if (!b) return 0;
+        PauseGuard pause;
         if (EditBehaviorPriority(vectorWindow_->GetWindow(), b) == IDOK) {
             modified = true;
             redraw();
@@ -281,6 +282,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
             PrintStatus("Invalid IO link edited", 1);
             return 0;
         }
+        PauseGuard pause;
         if (EditBehaviorLinkDelay(vectorWindow_->GetWindow(), engineLink) == IDOK) {
             modified = true;
             redraw();

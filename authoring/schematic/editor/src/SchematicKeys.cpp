@@ -164,12 +164,19 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         HandleCursorKey(key, ctrl != 0, shift != 0);
         return 0;
     case VK_DELETE: {
+        // Both commands see what the key found: the selection and the
+        // picked node.
+        VNode* picked = vectorWindow_->GetPickedNode();
+        const int pickedId = picked ? picked->GetID() : 0;
         const int saved = freeze_;
         freeze_ = 1;
         StartAction(0, 0);
         freeze_ = saved;
         command(kScCmdDeleteSelection);
-        if (shift) command(kScCmdUngroupBehavior);
+        if (shift) {
+            if (pickedId && GetSchematicNode(pickedId) == picked) vectorWindow_->SetPickedNode(picked);
+            command(kScCmdUngroupBehavior);
+        }
         return 0;
     }
     case 'B': {

@@ -11,6 +11,7 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
@@ -19,6 +20,7 @@
 #include "app/GlobalHelpers.h"
 #include "blocks/Blocks.h"
 #include "editblocks/EditBlocks.h"
+#include "schematic/VComposite.h"
 #include "schematic/VLink.h"
 #include "schematic/VParam.h"
 #include "schematic/VTypes.h"
@@ -61,12 +63,30 @@ protected:
         stest::Schematic::SetUp();
         CUIKSchematicView::OnClipboardCleared();
         SetLevelModified(0);
+        // A current level, so that the composition can play.
+        QzSetCurrentLevel(CreateQzLevel("Level"));
+        // The script's start element, as a script read back from a
+        // composition has it.
+        auto* s = static_cast<VScript*>(scriptNode->GetObject());
+        if (!s->GetStarter()) {
+            VNode* sn = Manager()->CreateObject(VT_STARTER);
+            ASSERT_NE(sn, nullptr);
+            auto* st = static_cast<VStarter*>(sn->GetObject());
+            st->SetName("ScriptStart");
+            st->Build();
+            st->SetQzObject(script->GetInputCount() ? script->GetInput(0) : script->CreateInput("Start"));
+            scriptNode->AddChild(sn);
+            s->SetStarter(st);
+            st->SetScript(s);
+            sn->SetPosition(VPointF(kScriptLeftColumn, VManager::GetUnitY()));
+        }
     }
     void TearDown() override {
         WinSetModalScript({});
         SetSchematicFileChooser(nullptr);
         SetSchematicReplaceQuestion(nullptr);
         if (QzIsPlaying()) QzPause();
+        QzSetInterfaceMode(0);
         theClipBoard.Clear(0);
         stest::Schematic::TearDown();
     }

@@ -72,7 +72,8 @@ TEST_F(Editing, HelpRefusesNamesThatLeaveTheFolder) {
         view->OnCommand(kScCmdHtmlHelp);
         ASSERT_EQ(log.texts.size(), 1u) << name;
         const std::string& path = log.texts[0];
-        EXPECT_EQ(path.substr(path.size() - 20), "\\Behaviors\\nodoc.html") << name;
+        const std::string tail = "\\Behaviors\\nodoc.html";
+        EXPECT_EQ(path.substr(path.size() - tail.size()), tail) << name;
         EXPECT_EQ(path.find(".."), std::string::npos) << path;
     }
 }
@@ -155,6 +156,7 @@ TEST_F(Editing, ACancelledNewScriptLocalIsRemovedAgain) {
     view->OnCommand(kScCmdCreateScriptLocalParameter);
     EXPECT_EQ(script->GetLocalParameterCount(), before);
     DialogScript([](HWND) { return IDOK; });
+    Window()->SetPickedNode(scriptNode);
     view->OnCommand(kScCmdCreateScriptLocalParameter);
     EXPECT_EQ(script->GetLocalParameterCount(), before + 1);
 }

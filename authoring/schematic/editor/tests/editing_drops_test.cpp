@@ -18,6 +18,8 @@ class Drops : public Editing {
 protected:
     void SetUp() override {
         Editing::SetUp();
+        // Behaviors read back carry their drawn graphs.
+        QzSetInterfaceMode(1);
         ASSERT_EQ(QzParsePluginDll(ZELK_PLUGINS_DIR), 0);
     }
     void TearDown() override {
@@ -155,6 +157,33 @@ TEST_F(Drops, AnInputPinDraggedOutOfTwoLevelsIsExportedTwiceWithTwinLinks) {
     }
     // Each twin link is registered with both levels it joins.
     EXPECT_GE(twins, 2);
+}
+
+TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 220);
+    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
+    VNode* box = container->AddLocalParameter(340, 160, nullptr, 0x1000, 0);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(VPointF(340, 160));
+    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
+    Link(box, group, static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0), setter);
+    QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
+    ASSERT_EQ(value->GetDirectSource(), local);
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = box;
+    s.crossSourceNode = group;
+    s.crossTargetNode = scriptNode;
+    box->SetAbsolutePosition(VPointF(340, 60));
+    EXPECT_EQ(view->CreateParameterLink(box), 1);
+    QzBehavior* g = BehaviorOf(group);
+    ASSERT_EQ(g->GetInputParameterCount(), 1);
+    EXPECT_EQ(g->GetInputParameter(0), value);
+    EXPECT_EQ(value->GetDirectSource(), local);
+    VNode* moved = static_cast<VBehaviorContainer*>(scriptNode->GetObject())->GetLocalParameterNodeOf(local);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().y, 80.0f);
+    EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().x, 340.0f);
 }
 
 }  // namespace

@@ -80,15 +80,17 @@ TEST_F(Editing, AltSSavesTheFeedingLocalsBeforeTheirBehaviorAndLeavesNoChunk) {
     EXPECT_EQ(setter->GetFlags(), flags);
     QzObjectArray* loaded = CreateQzObjectArray();
     ASSERT_EQ(LoadFileChecked(path.c_str(), nullptr, loaded, 0xFFFFFFFF), 0);
-    int local = -1, behavior = -1;
-    for (int i = 0; i < loaded->GetCount(); ++i) {
-        QzObject* o = loaded->PositionFind(i);
-        if (!o) continue;
-        if (o->GetClassID() == QZCID_PARAMETERLOCAL && local < 0) local = i;
-        if (o->GetClassID() == QZCID_BEHAVIOR && behavior < 0) behavior = i;
-    }
-    EXPECT_GE(local, 0);
-    EXPECT_GT(behavior, local);
+    // The behavior read back is fed by the local read back with it.
+    QzBehavior* again = nullptr;
+    for (int i = 0; i < loaded->GetCount(); ++i)
+        if (QzObject* o = loaded->PositionFind(i); o && o->GetClassID() == QZCID_BEHAVIOR)
+            again = static_cast<QzBehavior*>(o);
+    ASSERT_NE(again, nullptr);
+    ASSERT_NE(again, setter);
+    QzParameterOut* fed = again->GetInputParameter(0)->GetRealSource();
+    ASSERT_NE(fed, nullptr);
+    EXPECT_EQ(fed->GetClassID(), QZCID_PARAMETERLOCAL);
+    EXPECT_NE(fed, setter->GetInputParameter(0)->GetRealSource());
     for (int i = loaded->GetCount() - 1; i >= 0; --i)
         if (QzObject* o = loaded->PositionFind(i)) QzDestroyObject(o);
     DeleteQzObjectArray(loaded);

@@ -18,6 +18,8 @@ class Paste : public Editing {
 protected:
     void SetUp() override {
         Editing::SetUp();
+        // Behaviors read back carry their drawn graphs.
+        QzSetInterfaceMode(1);
         delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
         counter = AddBehavior(scriptNode, Block(zblocks::kPerFrameCounter), 500, 100);
         VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();

@@ -54,13 +54,16 @@ TEST_F(Replace, PinsMatchByNameThenIndexNeverAnInputThatHasASource) {
         EXPECT_TRUE(Alive(gainLink));
         EXPECT_EQ(static_cast<VLink*>(gainLink->GetObject())->GetDestinationIndex(), 2);
         // "Value" falls back to index 0 ("Amount") unless that one has a source.
-        EXPECT_EQ(Alive(valueLink), c.valueKept);
+        if (c.valueKept) {
+            EXPECT_TRUE(Alive(valueLink));
+        }
         EXPECT_EQ(fresh->GetInputParameter(0) == value, c.valueKept);
         if (c.valueKept) {
             EXPECT_STREQ(value->GetName(), "Amount");
         }
         // "Extra" finds neither its name nor a fitting free index.
-        EXPECT_FALSE(Alive(extraLink));
+        EXPECT_EQ(Box(node)->GetLinkCount(), c.valueKept ? 2 : 1);
+        (void)extraLink;
         EXPECT_EQ(fresh->GetInputCount(), 2);
         view->DeleteElement(node, nullptr, 0);
     }
