@@ -442,8 +442,8 @@ private:
     int CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
     int EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
     int DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, const VPointF& drop);
-    int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
-                          QzBehavior* container, const VPointF& drop);
+    int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
+                          const VPointF& drop);
     int RemoveGuardedPin(VNode* node, VManager* m);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
     void Zoom(bool in);
