@@ -122,12 +122,17 @@ LRESULT TimeManagerView::OnTrackNotify(ZELKTRACKNMHDR* record) {
         return 0;
     }
     if (from != kTimeTrack) return 0;
+    if (code == ZelkTrackCtrl::kNameEditDone) {
+        EndRename(record);
+        return 0;
+    }
     cursorTime_ = PixelToTime(record->trackX);
     GetCellRange(cursorTime_, &cellStart_, &cellEnd_);
     if (code != ZelkTrackCtrl::kLeftDrag && code != ZelkTrackCtrl::kLeftEndDrag) {
         currentRow_ = record->item;
         currentSubRow_ = record->subItem;
         currentLine_ = nullptr;
+        if (!viewDrag_) lastMouseY_ = record->pointY;
     }
     if (currentRow_ == -1) return 0;
     std::list<TimeEvent*> events;
@@ -402,7 +407,37 @@ void TimeManagerView::DeleteEvent(TimeEvent* event) {
 }
 
 void TimeManagerView::RenameTimeLine() {
-    if (track_.GetSafeHwnd()) track_.EditSubItemName(currentRow_, currentSubRow_);
+    if (!track_.GetSafeHwnd()) return;
+    track_.EditSubItemName(currentRow_, currentSubRow_);
+    TimeLine* line = ResolveTimeLine(currentRow_, currentSubRow_);
+    CWnd* edit = track_.GetDlgItem(ZelkTrackCtrl::kNameEditId);
+    if (!line || !edit) return;
+    // The track's own name editor goes over the name column of the row the
+    // menu was opened on; the track reports its end with code 19.
+    const int top = lastMouseY_ - 10 > 0 ? lastMouseY_ - 10 : 0;
+    const int right = track_.GetSplitBarPosition();
+    edit->MoveWindow(4, top, right > 8 ? right - 8 : 0, 20, TRUE);
+    edit->SetWindowText(line->GetName() ? line->GetName() : "");
+    edit->ShowWindow(SW_SHOW);
+    edit->SetFocus();
+    edit->SendMessage(EM_SETSEL, 0, -1);
+}
+
+void TimeManagerView::EndRename(ZELKTRACKNMHDR* record) {
+    CWnd* edit = track_.GetSafeHwnd() ? track_.GetDlgItem(ZelkTrackCtrl::kNameEditId) : nullptr;
+    TimeLine* line = ResolveTimeLine(record->item, record->subItem);
+    if (!edit || !line) return;
+    CString typed;
+    edit->GetWindowText(typed);
+    // An empty name keeps the old one.
+    if (typed.IsEmpty()) return;
+    line->SetName(typed.GetString());
+    // The row's text is made again at its place.
+    const int added = track_.AddSubItem(record->item, typed.GetString(), line);
+    if (added < 0) return;
+    track_.MoveSubItem(record->item, added, record->subItem);
+    track_.RemoveSubItem(record->item, record->subItem + 1);
+    Redraw();
 }
 
 void TimeManagerView::DeleteTimeLine() {

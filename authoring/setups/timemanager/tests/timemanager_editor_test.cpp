@@ -562,4 +562,31 @@ TEST_F(TimeManagerTest, ARightClickOnTheZoomButtonResetsTheZoomOnly) {
     EXPECT_EQ(tm->OnTrackNotify(&r), 0) << "another control's notice is ignored";
 }
 
+TEST_F(TimeManagerTest, RenameEditsTheNameInPlace) {
+    TimeLine* line = Lined("Named");
+    Notify(ZelkTrackCtrl::kLeftClick, -50);
+    Command(kTimeRenameTimeLine);
+    CWnd* edit = tm->GetTrack()->GetDlgItem(ZelkTrackCtrl::kNameEditId);
+    ASSERT_NE(edit, nullptr);
+    EXPECT_TRUE(edit->IsWindowVisible());
+    CString shown;
+    edit->GetWindowText(shown);
+    EXPECT_STREQ(shown.GetString(), "TimeLine");
+    struct Case {
+        const char* typed;
+        const char* name;
+    };
+    for (const Case& c : {Case{"Walk Cycle", "Walk Cycle"}, Case{"", "Walk Cycle"}}) {
+        Notify(ZelkTrackCtrl::kLeftClick, -50);
+        Command(kTimeRenameTimeLine);
+        edit->SetWindowText(c.typed);
+        tm->GetTrack()->SendMessage(WM_COMMAND, MAKEWPARAM(ZelkTrackCtrl::kNameEditId, EN_KILLFOCUS), 0);
+        EXPECT_STREQ(line->GetName(), c.name) << c.typed;
+        EXPECT_STREQ(tm->GetTrack()->GetSubItemText(0, 0), c.name);
+        EXPECT_EQ(tm->GetTrack()->GetSubItemCount(0), 1);
+        EXPECT_EQ(tm->ResolveTimeLine(0, 0), line);
+        EXPECT_FALSE(edit->IsWindowVisible());
+    }
+}
+
 }  // namespace

@@ -149,7 +149,10 @@ public:
     void EditEvent(TimeEvent* event);
     void EditEventTime(TimeEvent* event);
     void DeleteEvent(TimeEvent* event);
+    // The track's name editor over the row; its end (code 19) names the
+    // time line, an empty text keeps the old name.
     void RenameTimeLine();
+    void EndRename(ZELKTRACKNMHDR* record);
     void DeleteTimeLine();
     void DeleteObjectTimeLines();
 
