@@ -300,6 +300,7 @@ int CUIKSchematicView::CreateParameterLink(VNode* node) {
         CUIKList links;
         static_cast<VParamAble*>(A->GetObject())->GetLinks(&links, 0);
         VNode* pin = nullptr;
+        VNode* boxLink = nullptr;
         for (links.Rewind(); !links.IsAtEnd() && !pin; links.Next()) {
             auto* linkNode = static_cast<VNode*>(links.GetCurrent());
             if (!IsVNodeKindOf(linkNode, VT_LINK)) continue;
@@ -307,9 +308,23 @@ int CUIKSchematicView::CreateParameterLink(VNode* node) {
             if (link->GetSourcePin() != P) continue;
             pin = link->GetDestinationPin();
             if (!pin) return 0;
-            M->DeleteLink(linkNode, 1, 0);
+            boxLink = linkNode;
         }
         if (!pin) return 0;
+        // Whatever can still refuse is tested before the box's link goes:
+        // the pin's behavior, an enclosing behavior up to B, and an input
+        // the engine will export (not exported yet, no other source).
+        VNode* pinBehavior = pin->GetParentObjectNode();
+        if (!pinBehavior || !IsVNodeKindOf(pin, VT_PARAMIN)) return 0;
+        if (!(B == pinBehavior || pinBehavior->IsDescendantOf(B))) return 0;
+        bool enclosing = false;
+        for (VNode* up = pinBehavior->GetParent(); up && up != B && !enclosing; up = up->GetParent())
+            enclosing = IsVNodeKindOf(up, VT_BEHAVIOR);
+        if (!enclosing && !IsVNodeKindOf(B, VT_BEHAVIOR)) return 0;
+        auto* pinElement = static_cast<VParamPin*>(pin->GetObject());
+        auto* input = static_cast<QzParameterIn*>(pinElement->GetQzObject());
+        if (pinElement->HasTwin() || !input || input->GetSharedSource()) return 0;
+        M->DeleteLink(boxLink, 1, 0);
         movedBox = P;
         P = pin;
         pe = pin->GetObject();

@@ -186,4 +186,31 @@ TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
     EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().x, 340.0f);
 }
 
+TEST_F(Drops, ARefusedBoxCrossingKeepsTheBoxsLink) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 220);
+    VNode* other = AddBehavior(group, Block(zblocks::kParameterSetter), 480, 220);
+    auto* setterBox = static_cast<VBehavior*>(setter->GetObject());
+    QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
+    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
+    VNode* box = container->AddLocalParameter(340, 160, nullptr, 0x1000, 0);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(VPointF(340, 160));
+    VNode* link = Link(box, group, setterBox->GetInputParameterPin(0), setter);
+    // The input also shares its source with another one: the engine would
+    // refuse to export it.
+    value->ShareSourceWith(BehaviorOf(other)->GetInputParameter(0));
+    ASSERT_NE(value->GetSharedSource(), nullptr);
+    const int links = container->GetLinkCount();
+    SchematicEditState& s = view->GetEditState();
+    s.crossedNode = box;
+    s.crossSourceNode = group;
+    s.crossTargetNode = scriptNode;
+    box->SetAbsolutePosition(VPointF(340, 60));
+    EXPECT_EQ(view->CreateParameterLink(box), 0);
+    EXPECT_EQ(container->GetLinkCount(), links);
+    EXPECT_EQ(static_cast<VLink*>(link->GetObject())->GetSourcePin(), box);
+    EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), 0);
+}
+
 }  // namespace

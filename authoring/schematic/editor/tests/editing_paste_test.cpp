@@ -115,9 +115,12 @@ TEST_F(Paste, RefusalsAndAnEmptiedClipboard) {
     Window()->SetPickedNode(nullptr);
     view->OnCommand(kScCmdPaste);
     EXPECT_NE(Lines().find("Cannot paste there"), std::string::npos);
-    // Whoever empties the clipboard empties the stores: nothing pastes.
+    // Whoever empties the clipboard empties the stores (through
+    // notification 74 to the editor): nothing pastes.
+    EXPECT_FLOAT_EQ(CUIKSchematicView::GetCopyOrigin().x, 300.0f);
     theClipBoard.Clear(1);
-    CUIKSchematicView::OnClipboardCleared();
+    EXPECT_FLOAT_EQ(CUIKSchematicView::GetCopyOrigin().x, 0.0f);
+    EXPECT_FLOAT_EQ(CUIKSchematicView::GetCopyOrigin().y, 0.0f);
     PasteAt(VPointF(300, 300));
     EXPECT_EQ(script->GetSubBehaviorCount(), 2);
     EXPECT_EQ(Links(), 2);
