@@ -98,7 +98,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
     }
     view->RestackScripts();
     const float pasteY = 40.0f + 40.0f * (kBehaviors / kColumns);
-    double ours = 0.0, limit = 0.0;
+    double ours = 0.0, limit = 0.0, copying = 0.0;
     for (auto _ : state) {
         view->DeselectAll(0, 0);
         for (VNode* n : nodes) view->AddToSelection(n, 0, 0);
@@ -107,6 +107,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         w->SetPickedNode(scriptNode);
         const auto t0 = std::chrono::steady_clock::now();
         view->OnCommand(kScCmdCopySelection);
+        const auto tc = std::chrono::steady_clock::now();
         w->SetPickedNode(scriptNode);
         view->OnCommand(kScCmdPaste);
         const auto t1 = std::chrono::steady_clock::now();
@@ -118,6 +119,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         }
         const auto t2 = std::chrono::steady_clock::now();
         ours += Seconds(t1 - t0);
+        copying += Seconds(tc - t0);
         limit += Seconds(t2 - t1);
         state.PauseTiming();
         for (QzObject* c : copies)
@@ -132,6 +134,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
+    state.counters["copy_share"] = ours > 0.0 ? copying / ours : 0.0;
     view->Clear();
     editor->Release();
     frame->Release();
