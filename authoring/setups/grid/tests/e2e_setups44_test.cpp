@@ -1,46 +1,108 @@
-// End to end: a composition with a data array and a layered grid is saved
-// and loaded; the author types 3.5 into a Float cell of the array's setup
-// and paints 200 into square (2, 3) of the grid setup; the composition is
-// saved, cleared and loaded again, and the values are back in the engine
-// and in the setups: the cell reads "3.5000", the square holds 200 and is
-// painted in its layer type's colour.
+// End to end: a composition with a wave sound on an entity, a scripted
+// object, a data array and a layered grid is saved and loaded; the author
+// types a gain of 0.5 in the sound setup, gives the object a time line with
+// a script event at 200 ms in the time manager, types 3.5 into a Float cell
+// of the array's setup and paints 200 into square (2, 3) of the grid setup;
+// the composition is saved, cleared and loaded again, and the values are
+// back in the engine and in the setups: the gain is 0.5, the event is drawn
+// in the cell [200, 300), the cell reads "3.5000", the square holds 200 and
+// is painted in its layer type's colour.
+#include <cstring>
 #include <string>
+#include <vector>
 
 #include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzDataArray.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzGridManager.h"
 #include "Qz2/QzLayer.h"
 #include "Qz2/QzManager.h"
+#include "Qz2/QzParameter.h"
 #include "Qz2/QzPlugin.h"
+#include "Qz2/QzSoundManager.h"
+#include "Qz2/QzTimeLine.h"
+#include "Qz2/QzTimeManager.h"
+#include "Qz2/QzWaveSound.h"
 #include "SetupFixture.h"
 #include "WyColor.h"
 #include "app/SaveObjectFile.h"
 #include "layout3d/LoadFileChecked.h"
 #include "setups/DataArraySetup.h"
 #include "setups/GridSetup.h"
+#include "setups/SoundSetup.h"
+#include "setups/TimeManager.h"
+#include "sound/audio3d.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKWindow.h"
 #include "zelktest/TestSupport.h"
+#include "zelktest/WaveFiles.h"
 
 using namespace setuptest;
 
 namespace {
 
+// The time manager's dialogs as the author answers them: the object to give
+// a time line to, and the script offered for a script event.
+class TimeAnswers : public TimeManagerDialogs {
+public:
+    int EditParameter(QzParameterOut* p) override {
+        if (objectAnswer && p->GetGUID() == kTimeBehavioralObjectGuid) {
+            QZ_ID id = objectAnswer;
+            p->SetValue(&id, 0);
+        }
+        ++runs;
+        return 1;
+    }
+    QZ_ID objectAnswer = 0;
+    int runs = 0;
+};
+
+// The track of the first row drawn into a memory bitmap of 520 x 32: the
+// pixels of one cell of 26 (below the ruler), or one pixel.
+std::vector<std::uint32_t> TrackPixels(TimeManagerView* view, int x0, int x1, int y0, int y1) {
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bitmap = ::CreateCompatibleBitmap(screen, 520, 32);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bitmap);
+    DrawTimeLineTrack(view->GetTrack(), 0, 0, CDC::FromHandle(dc), RECT{0, 0, 520, 32}, view);
+    std::vector<std::uint32_t> pixels;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            const COLORREF c = ::GetPixel(dc, x, y);
+            pixels.push_back(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bitmap);
+    ::DeleteDC(dc);
+    return pixels;
+}
+std::vector<std::uint32_t> TrackCell(TimeManagerView* view, int cell) {
+    return TrackPixels(view, cell * kTimeCellWidth + 1, (cell + 1) * kTimeCellWidth - 1, 14, 32);
+}
+
 class SetupsEndToEnd44 : public Setup {
 protected:
     void SetUp() override {
+        // The sounds play into the sound library's loopback output.
+        zsnd::SetLoopbackOutput(true);
         StartSetups();
         GiveContext(64, 48);
         QzSetInterfaceMode(1);
         ASSERT_EQ(QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str()), 0);
+        // The sound files of the compositions lie in the test's folder.
+        QzAddSoundSearchPath(dir.Path().string().c_str());
     }
     void TearDown() override {
         CloseGrid();
+        CloseTime();
+        SetTimeManagerDialogs(nullptr);
         Setup::TearDown();
+        zsnd::SetLoopbackOutput(false);
     }
     void Save(const std::string& file, QzLevel* what) {
         QzObjectArray* array = CreateQzObjectArray();
@@ -68,6 +130,7 @@ protected:
     // The setups go, then every object of the level and the level.
     void Clear(QzLevel* what) {
         CloseGrid();
+        CloseTime();
         for (SetupEditor* e : setups) e->Release();
         setups.clear();
         QzObjectArray* all = CreateQzObjectArray();
@@ -104,9 +167,11 @@ protected:
         v->SetWindowsFrame(w);
         w->Release();
         v->Show(1);
-        // The 3D layout's window shares the test's top window: it leaves the
-        // screen so that the squares are read where they are painted.
-        window->GetWnd()->ShowWindow(SW_HIDE);
+        // The other setups' frames and the 3D layout's window share the
+        // test's top window: they leave the screen so that the squares are
+        // read where they are painted.
+        for (HWND child = ::GetWindow(top.GetSafeHwnd(), GW_CHILD); child; child = ::GetWindow(child, GW_HWNDNEXT))
+            if (child != w->GetWnd()->GetSafeHwnd()) ::ShowWindow(child, SW_HIDE);
         app.center->SendNotification(44, nullptr, nullptr);
         WinPumpMessages();
         return v;
@@ -114,6 +179,44 @@ protected:
     void CloseGrid() {
         if (gridEditor) gridEditor->Release();
         gridEditor = nullptr;
+    }
+    SoundPropertiesDialog* OpenSound(QzWaveSound* sound) {
+        auto* e = static_cast<SoundEditor*>(FindEditorConstructor("Sound Editor")());
+        auto* v = static_cast<SoundSetupView*>(e->CreateView("Sound Setup"));
+        Frame(e, v, 920, 420);
+        Open(e, sound);
+        return v->GetDialog();
+    }
+    // The time manager as the application shows it, on the current scene.
+    TimeManagerView* OpenTime() {
+        timeEditor = static_cast<TimeManagerEditor*>(FindEditorConstructor("Time Manager Editor")());
+        auto* v = static_cast<TimeManagerView*>(timeEditor->CreateView("Time Manager"));
+        timeFrame = new CUIKWindow;
+        EXPECT_EQ(timeFrame->Create("Time Frame", RECT{0, 0, 800, 300}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
+        v->SetWindowsFrame(timeFrame);
+        timeFrame->Release();
+        v->Show(1);
+        v->FillTracks();
+        WinPumpMessages();
+        return v;
+    }
+    void CloseTime() {
+        if (timeEditor) timeEditor->Release();
+        timeEditor = nullptr;
+        timeFrame = nullptr;
+    }
+    // A click of the track control on the first time line, at a content x.
+    static void ClickTrack(TimeManagerView* v, int contentX) {
+        ZELKTRACKNMHDR r{};
+        r.hdr.hwndFrom = v->GetTrack()->GetSafeHwnd();
+        r.hdr.idFrom = kTimeTrack;
+        r.hdr.code = ZelkTrackCtrl::kLeftClick;
+        r.item = 0;
+        r.subItem = 0;
+        r.pointX = contentX + 202 - v->GetTrack()->GetSubItemHOffset();
+        r.pointY = 40;
+        r.trackX = contentX;
+        v->OnTrackNotify(&r);
     }
     // The grid view's pixel at square (column, row) of the shown grid.
     static std::uint32_t SquarePixel(GridSetupView* v, int column, int row) {
@@ -125,14 +228,33 @@ protected:
         return Pixel(squares, x, y);
     }
     GridEditor* gridEditor = nullptr;
+    TimeManagerEditor* timeEditor = nullptr;
+    CUIKWindow* timeFrame = nullptr;
+    TimeAnswers answers;
     zelktest::TempDir dir;
 };
 
-TEST_F(SetupsEndToEnd44, TypedAndPaintedValuesSurviveSaveAndReload) {
-    // The composition: a data array and a grid with two layers.
+TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
+    // The composition: a wave sound on an entity, a scripted object, a data
+    // array and a grid with two layers.
     QzLevel* first = CreateQzLevel("Composition Level");
     QzSetCurrentLevel(first);
     first->LaunchScene(first->GetLevelScene(), 1, 1);
+    const auto wave = dir / "beep.wav";
+    zelktest::WriteFile(wave, zelktest::MakeWave(1, 16, 8000, zelktest::Sine(8000, 800, 1)));
+    Qz3dEntity* carrier = CreateQz3dEntity("Carrier");
+    first->AddObject(carrier);
+    QzWaveSound* beep = CreateQzWaveSound("Beep");
+    ASSERT_EQ(beep->Create(0, wave.string().c_str()), 0);
+    beep->SetGain(1.0f);
+    beep->PositionSound(carrier, nullptr, nullptr, 0);
+    first->AddObject(beep);
+    Qz3dEntity* walker = CreateQz3dEntity("Walker");
+    QzBehavior* walk = CreateQzBehavior("Walk Script");
+    walk->UseGraph();
+    walk->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    walker->AddScript(walk);
+    first->AddObject(walker);
     QzDataArray* scores = CreateQzDataArray("Scores");
     scores->AddColumn(QZ_ARRAY_INT, "Id");
     scores->AddColumn(QZ_ARRAY_FLOAT, "Speed");
@@ -157,9 +279,34 @@ TEST_F(SetupsEndToEnd44, TypedAndPaintedValuesSurviveSaveAndReload) {
     Save(original, first);
     Clear(first);
 
-    // Loaded and edited in the setups.
+    // Loaded and edited in the setups. The gain, typed character by
+    // character.
     QzLevel* loaded = Load(original);
     ASSERT_NE(loaded, nullptr);
+    auto* sound = Find<QzWaveSound>(loaded, "Beep", kSoundClassWaveSound);
+    ASSERT_NE(sound, nullptr);
+    SoundPropertiesDialog* soundPage = OpenSound(sound);
+    ASSERT_NE(soundPage, nullptr);
+    CUIKWinEdit* gain = soundPage->GetEdit(1321);
+    ASSERT_NE(gain, nullptr);
+    gain->SetWindowText("");
+    for (char c : std::string("0.5")) gain->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 0);
+    EXPECT_FLOAT_EQ(sound->GetGain(), 0.5f);
+    // A time line for the walker, a script event in the cell from 200 ms.
+    auto* walking = Find<Qz3dEntity>(loaded, "Walker", 33);
+    ASSERT_NE(walking, nullptr);
+    SetTimeManagerDialogs(&answers);
+    answers.objectAnswer = walking->GetID();
+    TimeManagerView* time = OpenTime();
+    timeFrame->GetWnd()->SendMessage(WM_COMMAND, kTimeAddTimeLine, 0);
+    ASSERT_EQ(QzGetTimeManager()->GetTimeLineCount(walking), 1);
+    ClickTrack(time, 60);
+    timeFrame->GetWnd()->SendMessage(WM_COMMAND, kTimeInsertScript, 0);
+    TimeLine* line = QzGetTimeManager()->GetTimeLine(walking, 0);
+    ASSERT_EQ(line->GetEventCount(), 1);
+    EXPECT_FLOAT_EQ(line->GetEvent(0)->GetLineTime(), 200.0f);
+    CloseTime();
+
     auto* array = Find<QzDataArray>(loaded, "Scores", QZCID_DATAARRAY);
     ASSERT_NE(array, nullptr);
     ArraySetupView* arrayView = OpenArray(array);
@@ -198,13 +345,30 @@ TEST_F(SetupsEndToEnd44, TypedAndPaintedValuesSurviveSaveAndReload) {
     gm->SetAssociatedColor(1, &grey);
     QzLevel* again = Load(edited);
     ASSERT_NE(again, nullptr);
+    sound = Find<QzWaveSound>(again, "Beep", kSoundClassWaveSound);
+    ASSERT_NE(sound, nullptr);
+    EXPECT_FLOAT_EQ(sound->GetGain(), 0.5f);
+    soundPage = OpenSound(sound);
+    ASSERT_NE(soundPage, nullptr);
+    EXPECT_EQ(soundPage->GetControlText(1321), "0.50");
+    walking = Find<Qz3dEntity>(again, "Walker", 33);
+    ASSERT_NE(walking, nullptr);
+    ASSERT_EQ(QzGetTimeManager()->GetTimeLineCount(walking), 1);
+    line = QzGetTimeManager()->GetTimeLine(walking, 0);
+    ASSERT_EQ(line->GetEventCount(), 1);
+    EXPECT_EQ(line->GetEvent(0)->GetType(), QZTIMEEVENT_SCRIPT);
+    time = OpenTime();
+    ASSERT_EQ(time->GetTrack()->GetItemCount(), 1);
+    EXPECT_EQ(TrackPixels(time, 65, 66, 23, 24)[0], 0xC8C8C8u)
+        << "the event's ellipse, centred at x + 13 of [200, 300)";
+    EXPECT_NE(TrackCell(time, 2), TrackCell(time, 4)) << "the event is drawn in [200, 300), not in [400, 500)";
+    EXPECT_EQ(TrackCell(time, 4), TrackCell(time, 6)) << "the empty cells of even number look alike";
+    CloseTime();
     array = Find<QzDataArray>(again, "Scores", QZCID_DATAARRAY);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(ArrayLineElementText(array, 1, 1), "3.5000");
     arrayView = OpenArray(array);
     EXPECT_EQ(std::string(arrayView->GetGrid()->GetCellText(arrayView->GetGrid()->GetRow(1), 1)), "3.5000");
-    // The array's frame would lie over the grid's: it leaves the screen.
-    arrayView->GetWindow()->GetWnd()->ShowWindow(SW_HIDE);
 
     gridView = OpenGrid();
     grid = gridView->GetPanel()->GetGrid();
