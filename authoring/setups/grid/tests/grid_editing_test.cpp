@@ -17,6 +17,7 @@
 #include "setups/GridSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
 #include "win/winmodal.h"
 
@@ -186,6 +187,36 @@ TEST_F(GridEditingTest, DeleteRemovesTheSelectedLayersAndRebuildsTheTexture) {
     EXPECT_EQ(layers->GetRowCount(), 0);
     ASSERT_NE(g->GetCurrentMesh(), nullptr);
     EXPECT_EQ(g->GetCurrentMesh()->GetVertexColor(0) >> 24, 191u) << "built again with the opacity of 75";
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(GridEditingTest, GridsComboListsTheScenesGridsAndShowsTheChosenOne) {
+    QzGrid* a = MakeGrid("Alpha");
+    GridSetupView* v = OpenView(a);
+    auto* combo = dynamic_cast<CUIKComboBox*>(v->GetWindow()->GetControl(kIdGridCombo));
+    ASSERT_NE(combo, nullptr);
+    EXPECT_EQ(combo->GetCount(), 1);
+    EXPECT_EQ(std::string(combo->GetEditText()), "Alpha");
+    // A grid made elsewhere (notification 6) joins the list; the shown grid stays.
+    QzGrid* b = MakeGrid("Beta");
+    app.center->SendNotification(6, nullptr, reinterpret_cast<void*>(static_cast<std::uintptr_t>(b->GetID())));
+    EXPECT_EQ(combo->GetCount(), 2);
+    EXPECT_EQ(v->GetPanel()->GetGrid(), a);
+    // Choosing the second shows it, its size in the texts.
+    b->SetDimensions(7, 4, 7.0f, 4.0f);
+    combo->SetCurSel(1);
+    v->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, MAKEWPARAM(kIdGridCombo, CBN_SELCHANGE), 0);
+    EXPECT_EQ(v->GetPanel()->GetGrid(), b);
+    EXPECT_EQ(std::string(v->GetInfoText(3)), "7      ");
+    EXPECT_EQ(std::string(v->GetInfoText(4)), "4      ");
+    // The shown grid deleted (notification 21): the scene's first grid is shown.
+    QzDestroyObject(b);
+    app.center->SendNotification(21, nullptr, nullptr);
+    EXPECT_EQ(v->GetPanel()->GetGrid(), a);
+    EXPECT_EQ(combo->GetCount(), 1);
 }
 
 }  // namespace
