@@ -377,7 +377,10 @@ int CUIKSchematicView::HideScripts(QzObjectArray* ids) {
     return 0;
 }
 
-int CUIKSchematicView::UpdateShortcuts(void*) {
+int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
+    // A parameter element that is or has shortcuts is going: its shortcuts
+    // forget it, or go with it.
+    if (!IsSchematicClearing()) RemoveShortcutsOf(static_cast<VNode*>(parameterElement));
     Repaint();
     return 0;
 }

@@ -1,0 +1,47 @@
+// Shortcuts made by "Paste as Shortcut": registered once with the view,
+// removed with their source when it is in another container, and purged
+// once their parameters are gone.
+#include "EditingFixture.h"
+
+namespace {
+
+using etest::Editing;
+
+TEST_F(Editing, ShortcutsFollowTheirSourceAndArePurgedOnce) {
+    auto* scriptBox = static_cast<VBehaviorContainer*>(scriptNode->GetObject());
+    VNode* source = scriptBox->AddLocalParameter(400, 40, nullptr, 0x1000, 0);
+    ASSERT_NE(source, nullptr);
+    source->SetAbsolutePosition(VPointF(400, 40));
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 120, 300, 200);
+    auto* groupBox = static_cast<VBehaviorContainer*>(group->GetObject());
+    view->DeselectAll(0, 0);
+    view->AddToSelection(source, 1, 0);
+    view->OnKey('C', 0, 1, 0);
+    ASSERT_EQ(theClipBoard.GetCount(), 1);
+    for (int round = 0; round < 2; ++round) {
+        PointAt(VPointF(400, 200));
+        Window()->SetPickedNode(group);
+        view->OnKey('V', 0, 1, 1);
+    }
+    ASSERT_EQ(groupBox->GetShortcutCount(), 2);
+    VNode* first = groupBox->GetShortcutNode(0);
+    VNode* second = groupBox->GetShortcutNode(1);
+    ASSERT_TRUE(first && second);
+    EXPECT_EQ(static_cast<VParam*>(first->GetObject())->GetSourceNode(), source);
+    EXPECT_TRUE(static_cast<VParam*>(source->GetObject())->HasShortcuts());
+    const int registered = view->GetShortcutRegistry()->GetCount();
+    view->AddShortcutId(first);
+    EXPECT_EQ(view->GetShortcutRegistry()->GetCount(), registered);
+
+    // A shortcut left without its parameter is purged, once.
+    second->GetObject()->SetQzObject(nullptr);
+    EXPECT_EQ(view->PurgeShortcuts(), 1);
+    EXPECT_EQ(view->PurgeShortcuts(), 0);
+    EXPECT_EQ(groupBox->GetShortcutCount(), 1);
+
+    // The source goes: its shortcut in another container goes with it.
+    EXPECT_EQ(view->DeleteElement(source, nullptr, 0), 0);
+    EXPECT_EQ(groupBox->GetShortcutCount(), 0);
+}
+
+}  // namespace
