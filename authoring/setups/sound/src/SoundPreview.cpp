@@ -200,7 +200,7 @@ std::string BuildSoundFileFilter(const std::vector<std::string>& extensions) {
     return filter;
 }
 
-void SoundPropertiesDialog::ChooseFile(QzWaveSound* s) {
+void SoundPropertiesDialog::ChooseFile(QzWaveSound*) {
     QzSoundManager* manager = QzGetSoundManager();
     std::vector<std::string> extensions;
     const int count = manager ? manager->GetSupportedFileFormatCount() : 0;
@@ -224,7 +224,8 @@ void SoundPropertiesDialog::ChooseFile(QzWaveSound* s) {
         // The time spent choosing is not play time.
         TimePauseGuard pause;
         if (GetOpenFileNameA(&ofn)) {
-            s->Create(true, file);
+            // Looked up again: the chooser ran a modal loop of its own.
+            if (QzWaveSound* chosen = Sound()) chosen->Create(true, file);
             SetLevelModified(1);
         }
         SetCheck(kFileChooser, false);

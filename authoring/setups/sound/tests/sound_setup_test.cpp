@@ -507,4 +507,28 @@ TEST_F(SoundSetupTest, EveryButtonOfTheSoundPageAndTheTimeManagerHasItsPictures)
     EXPECT_EQ(info.bmHeight, 19);
 }
 
+TEST_F(SoundSetupTest, MovesOfTheListenerOrACameraRefreshTheDistanceOthersDoNot) {
+    QzWaveSound* s = NewSound("heard");
+    s->SetType(2);
+    Qz3dEntity* ear = Add(CreateQz3dEntity("Ear"));
+    Qz3dEntity* other = Add(CreateQz3dEntity("Other"));
+    QzCamera* camera = Add(CreateQzCamera("Camera"));
+    ear->SetPosition(5.0f, 0.0f, 0.0f);
+    QzGetSoundManager()->SetListener(ear);
+    SoundPropertiesDialog* d = OpenSound(s);
+    ASSERT_NE(d, nullptr);
+    EXPECT_EQ(d->GetControlText(1358), "5.00");
+    struct Case {
+        QzObject* moved;
+        float earX;
+        const char* shown;
+    };
+    for (const Case& c :
+         {Case{other, 7.0f, "5.00"}, Case{ear, 8.0f, "8.00"}, Case{s, 9.0f, "8.00"}, Case{camera, 6.0f, "6.00"}}) {
+        ear->SetPosition(c.earX, 0.0f, 0.0f);
+        app.center->SendNotification(16, nullptr, c.moved);
+        EXPECT_EQ(d->GetControlText(1358), c.shown) << c.moved->GetName();
+    }
+}
+
 }  // namespace
