@@ -589,4 +589,25 @@ TEST_F(TimeManagerTest, RenameEditsTheNameInPlace) {
     }
 }
 
+TEST_F(TimeManagerTest, TheRealParameterDialogOffersTheRowsFirstScript) {
+    QzBehavior* script = nullptr;
+    TimeLine* line = Lined("Real", &script);
+    SetTimeManagerDialogs(nullptr);
+    std::string title;
+    WinSetModalScript([&](const WinModalState& m) -> BOOL {
+        if (m.kind != WinModalKind::Dialog || !title.empty()) return FALSE;
+        char text[128] = {};
+        ::GetWindowText(m.window, text, sizeof text);
+        title = text;
+        ::SendMessage(m.window, WM_COMMAND, IDOK, 0);
+        return TRUE;
+    });
+    Notify(ZelkTrackCtrl::kLeftClick, 60);
+    Command(kTimeInsertScript);
+    WinSetModalScript(nullptr);
+    EXPECT_FALSE(title.empty()) << "the schematic's parameter dialog ran";
+    ASSERT_EQ(line->GetEventCount(), 1);
+    EXPECT_EQ(static_cast<ScriptTimeEventBase*>(line->GetEvent(0))->GetScript(), script->GetID());
+}
+
 }  // namespace
