@@ -86,9 +86,25 @@ PathLists& Paths() {
 
 char* Text(PathList& list) { return list.empty() ? nullptr : list.data(); }
 
-void AddPath(PathList& list, const char* folder) {
+// Whether the list holds `folder` as one whole entry.
+bool HasEntry(const PathList& list, const char* folder) {
+    if (list.empty()) return false;
+    const std::size_t len = std::strlen(folder);
+    for (const char* at = list.data(); *at;) {
+        const char* end = std::strchr(at, ';');
+        const std::size_t n = end ? static_cast<std::size_t>(end - at) : std::strlen(at);
+        if (n == len && std::strncmp(at, folder, len) == 0) return true;
+        if (!end) break;
+        at = end + 1;
+    }
+    return false;
+}
+
+// `wholeEntries`: a folder is refused only when an entry equals it; else any
+// entry holding it as a substring refuses it.
+void AddPath(PathList& list, const char* folder, bool wholeEntries = false) {
     if (!folder) return;
-    if (!list.empty() && std::strstr(list.data(), folder)) return;
+    if (wholeEntries ? HasEntry(list, folder) : (!list.empty() && std::strstr(list.data(), folder))) return;
     std::size_t add = std::strlen(folder);
     try {
         list.reserve((list.empty() ? 1 : list.size()) + add + 1);
@@ -214,10 +230,12 @@ void QzSetPluginsPath(const char* folder) {
 
 void QzAddImageSearchPath(const char* folder) {
     if (!folder) return;
-    AddPath(Paths().image, folder);
+    // A folder whose path begins another's ("/lib/Tex" after "/lib/Textures")
+    // is a folder of its own.
+    AddPath(Paths().image, folder, true);
     WYAddImageSearchPath(folder);
 }
-void QzAddSoundSearchPath(const char* folder) { AddPath(Paths().sound, folder); }
+void QzAddSoundSearchPath(const char* folder) { AddPath(Paths().sound, folder, true); }
 void QzAddComponentSearchPath(const char* folder) { AddPath(Paths().component, folder); }
 void QzAddSearchPath(const char* folder) { QzAddImageSearchPath(folder); }
 void QzRemoveImageSearchPath(const char* folder) { RemovePath(Paths().image, folder); }

@@ -210,3 +210,22 @@ TEST(KernelSettings, PlayerViewpointIsTheFirstContexts) {
     EXPECT_EQ(QzGetPlayerViewpoint(), nullptr);
     kerneltest::FakeContexts().clear();
 }
+
+TEST(KernelSettings, ImageAndSoundFoldersCompareAsWholeEntries) {
+    struct Case {
+        void (*add)(const char*);
+        char* (*get)();
+        void (*clear)(const char*);
+    };
+    const Case cases[] = {{QzAddImageSearchPath, QzGetImageSearchPath, QzRemoveImageSearchPath},
+                          {QzAddSoundSearchPath, QzGetSoundSearchPath, QzRemoveSoundSearchPath}};
+    for (const Case& c : cases) {
+        c.add("/lib/Textures");
+        c.add("/lib/Tex");       // begins the first entry: a folder of its own
+        c.add("lib/Textures");   // ends it
+        c.add("/lib/Textures");  // the same entry again
+        c.add("/lib/Tex");
+        EXPECT_EQ(S(c.get()), "/lib/Textures;/lib/Tex;lib/Textures;");
+        c.clear(nullptr);
+    }
+}
