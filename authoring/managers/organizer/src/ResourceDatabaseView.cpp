@@ -1,0 +1,573 @@
+// The view of one resource database: its folder tree, the file list of the
+// shown folder, the file-type table, sorting, help pages and file drags.
+#include <algorithm>
+#include <cctype>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzSoundManager.h"
+#include "app/EngineObjectHelpers.h"
+#include "app/GlobalHelpers.h"
+#include "app/UIKApp.h"
+#include "mfc/afxcmn.h"
+#include "mfc/afxwin.h"
+#include "organizer/Organizer.h"
+#include "schematic/BehaviorDescription.h"
+#include "sys/kernel.h"
+#include "sys/sync.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKGDIManager.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMessages.h"
+#include "uikit/UIKWindow.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string Lower(std::string text) {
+    for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return text;
+}
+
+bool SameText(const std::string& a, const std::string& b) { return Lower(a) == Lower(b); }
+
+// The text after the last "." of a name; a "." in first position does not
+// count. Empty when none.
+std::string ExtensionOf(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    if (dot == std::string::npos || dot == 0) return {};
+    return name.substr(dot + 1);
+}
+
+// A folder entry the tree takes: its title (the name up to its last ".") is
+// neither empty nor ".".
+bool IsListedFolderName(const std::string& name) {
+    const std::size_t dot = name.rfind('.');
+    const std::string title = dot == std::string::npos ? name : name.substr(0, dot);
+    return !title.empty() && title != ".";
+}
+
+// The class id a folder's marker names, 0 without one.
+int ReadClassMarker(const std::string& folder) {
+    std::FILE* f = std::fopen((folder + "/_zelk.dir").c_str(), "r");
+    if (!f) return 0;
+    int id = 0;
+    if (std::fscanf(f, "%d", &id) != 1) id = 0;
+    std::fclose(f);
+    return id;
+}
+
+HICON ProgramIcon(UINT id) {
+    CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr;
+    if (!gdi) return nullptr;
+    HICON icon =
+        gdi->GetResourceModule()
+            ? static_cast<HICON>(::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(id), IMAGE_ICON, 16, 16, 0))
+            : nullptr;
+    return icon ? icon : gdi->GetDefaultIcon();
+}
+
+void AddCaptionItems(CUIKWindow* w, const RECT& client) {
+    const COLORREF back = theUIColors[2];
+    w->AddGraphicItem("0", CUIK_GRAPHICITEM_FRAME, RECT{client.left, client.top, client.right, client.top + 21}, back,
+                      0, nullptr);
+    if (CUIKGraphicItem* i = w->AddGraphicItem("1", CUIK_GRAPHICITEM_BITMAP, RECT{1, 1, 7, 20}, back, 0, nullptr)
+                                 ? w->GetGraphicItem("1")
+                                 : nullptr)
+        i->SetBitmap(834);
+    if (CUIKGraphicItem* i = w->AddGraphicItem("2", CUIK_GRAPHICITEM_BITMAP, RECT{7, 1, 8, 20}, back, 0, nullptr)
+                                 ? w->GetGraphicItem("2")
+                                 : nullptr)
+        i->SetBitmap(705);
+    w->AddGraphicItem("free", CUIK_GRAPHICITEM_FRAME,
+                      RECT{client.left, client.top + 21, client.left + 6, client.bottom}, back, 0, nullptr);
+    if (CUIKGraphicItem* i = w->GetGraphicItem("free")) i->SetDrawBorder(0);
+}
+
+}  // namespace
+
+// ------------------------------------------------------------------ help pages
+
+std::string NoDocumentationPage() {
+    return std::string(theCUIKApp.GetApplicationDirectory()) + "/" +
+           std::string(theCUIKApp.GetDocumentationDirectory()) + "/Behaviors/nodoc.html";
+}
+
+void ShowReferencePage(CUIKObject* sender, const std::string& page) {
+    if (theCUIKApp.IsPlaying()) QzPause();
+    theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+    SendUINotification(11, sender, const_cast<char*>(page.c_str()));
+}
+
+// ------------------------------------------------------------------ view
+
+ResourceDatabaseView::ResourceDatabaseView(CUIKEditor* organizer, CUIKWindow* window, unsigned)
+    : CUIKView(organizer, window) {
+    SetClassID(kResourceDatabaseViewClassId);
+    SetName(kResourceDatabaseViewName);
+}
+
+ResourceDatabaseView::~ResourceDatabaseView() {
+    StopWatcher();
+    if (thread_) {
+        ::WaitForSingleObject(thread_, INFINITE);
+        ::CloseHandle(thread_);
+        thread_ = nullptr;
+    }
+    if (list_) {
+        ClearFileList();
+        if (list_->GetSafeHwnd()) list_->DestroyWindow();
+        delete list_;
+        list_ = nullptr;
+    }
+    if (tree_) {
+        if (tree_->GetSafeHwnd()) tree_->DestroyWindow();
+        delete tree_;
+        tree_ = nullptr;
+    }
+    delete fileImages_;
+    fileImages_ = nullptr;
+}
+
+void ResourceDatabaseView::Open(const std::string& databaseFolder, const std::string& rscFileName) {
+    folder_ = databaseFolder;
+    rscFileName_ = rscFileName;
+    SetName(rscFileName.size() > 4 ? rscFileName.substr(0, rscFileName.size() - 4).c_str() : "");
+    // The content beyond its header means nothing yet: it is read and let go.
+    if (std::FILE* f = std::fopen(GetRscPath().c_str(), "r")) {
+        std::fseek(f, 0, SEEK_END);
+        const long size = std::ftell(f);
+        std::fseek(f, 0, SEEK_SET);
+        if (size > 0) {
+            std::string buffer(static_cast<std::size_t>(size) + 1, '\0');
+            const std::size_t read = std::fread(buffer.data(), 1, static_cast<std::size_t>(size), f);
+            buffer[read] = 0;
+        }
+        std::fclose(f);
+    }
+}
+
+int ResourceDatabaseView::InitializeView() {
+    CUIKWindow* w = GetWindow();
+    if (!w || !w->GetWnd() || tree_) return 0;
+    CWnd* wnd = w->GetWnd();
+    treeWidth_ = 150;
+    RECT c{0, 0, 0, 0};
+    wnd->GetClientRect(&c);
+    AddCaptionItems(w, c);
+
+    tree_ = new CTreeCtrl;
+    tree_->Create(
+        WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
+        RECT{c.left + 6, c.top + 21, c.left + 6 + treeWidth_, c.bottom}, wnd, kOrganizerTreeId);
+    list_ = new CListCtrl;
+    const DWORD listStyle = type_ == RESOURCE_DB_DATA ? (LVS_LIST | LVS_SORTASCENDING | LVS_SHOWSELALWAYS)
+                                                      : (LVS_REPORT | LVS_SHOWSELALWAYS);
+    list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | listStyle,
+                  RECT{c.left + 6 + treeWidth_, c.top + 21, c.right, c.bottom}, wnd, kOrganizerListId);
+    if (type_ != RESOURCE_DB_DATA) list_->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
+    if (CFont* font = GetUIFont(0)) {
+        tree_->SetFont(font, FALSE);
+        list_->SetFont(font, FALSE);
+    }
+    tree_->SetBkColor(theUIColors[2]);
+    tree_->SetTextColor(theUIColors[7]);
+    list_->SetBkColor(theUIColors[2]);
+    list_->SetTextBkColor(theUIColors[2]);
+    list_->SetTextColor(theUIColors[7]);
+    tree_->SetImageList(GetSmallImageList(), TVSIL_NORMAL);
+    struct Column {
+        const char* caption;
+        int width;
+        int format;
+    };
+    const Column columns[] = {{"Behavior Name", 125, LVCFMT_LEFT},
+                              {"Applies to", 60, LVCFMT_LEFT},
+                              {"Description", 250, LVCFMT_LEFT},
+                              {"Version", 30, LVCFMT_CENTER},
+                              {"Author", 100, LVCFMT_LEFT}};
+    for (int i = 0; i < 5; ++i) list_->InsertColumn(i, columns[i].caption, columns[i].format, columns[i].width);
+    fileImages_ = new CImageList;
+    fileImages_->Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 10);
+    BuildFileTypes();
+    list_->SetImageList(fileImages_, LVSIL_SMALL);
+    RefreshFolderTree();
+    {
+        std::lock_guard<std::mutex> guard(lock_);
+        post_ = wnd->GetSafeHwnd();
+    }
+    thread_ = ::CreateThread(nullptr, 0, &ResourceDatabaseView::WatchFolders, this, 0, &threadId_);
+    return 0;
+}
+
+void ResourceDatabaseView::BuildFileTypes() {
+    fileTypes_.clear();
+    fileTypeIcons_.clear();
+    auto add = [&](const std::string& type, UINT icon) {
+        fileTypes_.push_back(type);
+        fileTypeIcons_.push_back(static_cast<int>(icon));
+        if (fileImages_)
+            if (HICON h = ProgramIcon(icon)) fileImages_->Add(h);
+    };
+    auto known = [&](const std::string& type) {
+        return std::any_of(fileTypes_.begin(), fileTypes_.end(),
+                           [&](const std::string& t) { return SameText(t, type); });
+    };
+    // The shell gives no icons here: every row takes its program icon.
+    if (QzSoundManager* sound = QzGetSoundManager())
+        for (int i = 0; i < sound->GetSupportedFileFormatCount(); ++i)
+            if (const char* format = sound->GetSupportedFileFormat(i)) add(format, 128);
+    const std::pair<const char*, UINT> fixed[] = {{"mid", 15},  {"qob", 394}, {"qsc", 538}, {"3ds", 395},
+                                                  {"x", 396},   {"avi", 398}, {"tga", 398}, {"pcx", 398},
+                                                  {"bmp", 398}, {"jpg", 398}, {"dib", 398}};
+    for (const auto& [type, icon] : fixed) add(type, icon);
+    QzLoadSavePluginInfo* plugins = QzGetSaveLoadPlugins();
+    for (int p = 0; plugins && p < QzGetSaveLoadPluginsCount(); ++p) {
+        std::string list(plugins[p].extensions, strnlen(plugins[p].extensions, sizeof plugins[p].extensions));
+        std::size_t at = 0;
+        while (at <= list.size()) {
+            std::size_t comma = list.find(',', at);
+            std::string ext = list.substr(at, comma == std::string::npos ? std::string::npos : comma - at);
+            at = comma == std::string::npos ? list.size() + 1 : comma + 1;
+            ext.erase(0, ext.find_first_not_of(' '));
+            if (!ext.empty() && ext[0] == '.') ext.erase(0, 1);
+            if (!ext.empty() && !known(ext)) add(ext, 213);
+        }
+    }
+}
+
+int ResourceDatabaseView::FindFileType(const char* extension) const {
+    if (!extension) return -1;
+    for (std::size_t i = 0; i < fileTypes_.size(); ++i)
+        if (SameText(fileTypes_[i], extension)) return static_cast<int>(i);
+    return -1;
+}
+
+void ResourceDatabaseView::LayoutControls() {
+    CUIKWindow* w = GetWindow();
+    if (!w || !w->GetWnd()) return;
+    RECT c{0, 0, 0, 0};
+    w->GetWnd()->GetClientRect(&c);
+    if (CUIKGraphicItem* i = w->GetGraphicItem("0")) i->SetRect(RECT{c.left, c.top, c.right, c.top + 21});
+    if (CUIKGraphicItem* i = w->GetGraphicItem("free")) i->SetRect(RECT{c.left, c.top + 21, c.left + 6, c.bottom});
+    if (tree_ && tree_->GetSafeHwnd())
+        tree_->MoveWindow(c.left + 6, c.top + 21, treeWidth_, c.bottom - c.top - 21, TRUE);
+    if (list_ && list_->GetSafeHwnd())
+        list_->MoveWindow(c.left + 6 + treeWidth_, c.top + 21, c.right - c.left - 6 - treeWidth_, c.bottom - c.top - 21,
+                          TRUE);
+    Redraw();
+}
+
+// ------------------------------------------------------------------ paths
+
+std::string ResourceDatabaseView::GetFolderName(HTREEITEM item) const {
+    auto it = names_.find(item);
+    return it == names_.end() ? std::string() : it->second;
+}
+
+int ResourceDatabaseView::ItemClass(HTREEITEM item) const {
+    return item && tree_ ? static_cast<int>(tree_->GetItemData(item)) : 0;
+}
+
+std::string ResourceDatabaseView::GetDatabaseFolderPath() {
+    if (!tree_ || !list_ || stop_.load()) return {};
+    return folder_;
+}
+
+std::string ResourceDatabaseView::GetRelativePath(HTREEITEM item) {
+    if (!tree_ || !item) return {};
+    std::string path;
+    for (HTREEITEM at = item; at && tree_->GetParentItem(at); at = tree_->GetParentItem(at))
+        path = path.empty() ? GetFolderName(at) : GetFolderName(at) + "/" + path;
+    return path;
+}
+
+std::string ResourceDatabaseView::GetShownFolderPath() {
+    std::string base = GetDatabaseFolderPath();
+    if (base.empty() || !shown_) return {};
+    return base + "/" + GetRelativePath(shown_);
+}
+
+void ResourceDatabaseView::StorePaths() {
+    std::string shown = GetShownFolderPath();
+    std::string database = GetDatabaseFolderPath();
+    std::lock_guard<std::mutex> guard(lock_);
+    watchedShown_ = shown;
+    watchedDatabase_ = database;
+}
+
+// ------------------------------------------------------------------ tree
+
+void ResourceDatabaseView::RefreshFolderTree() {
+    if (!tree_) return;
+    tree_->SetRedraw(FALSE);
+    // A refresh builds the tree anew.
+    shown_ = nullptr;
+    ClearFileList();
+    tree_->DeleteAllItems();
+    names_.clear();
+    AddFolderTree(folder_, nullptr, 1);
+    tree_->SortChildren(TVI_ROOT);
+    HTREEITEM first = tree_->GetRootItem();
+    if (first) tree_->Expand(first, TVE_EXPAND);
+    SetShownItem(first);
+    tree_->SetRedraw(TRUE);
+    tree_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+void ResourceDatabaseView::AddFolderTree(const std::string& folderPath, HTREEITEM parent, int sortChildren) {
+    if (!tree_) return;
+    int classId = 0;
+    if (type_ == RESOURCE_DB_DATA) {
+        classId = ReadClassMarker(folderPath);
+        if (classId == 31 || classId == 28 || classId == 37) QzAddImageSearchPath(folderPath.c_str());
+        if (classId == 24 || classId == 25 || classId == 26) QzAddSoundSearchPath(folderPath.c_str());
+    }
+    const std::size_t sep = folderPath.find_last_of("/\\");
+    const std::string name = sep == std::string::npos || sep == 0 ? std::string() : folderPath.substr(sep + 1);
+    int icon = 38;
+    if (classId != 0) {
+        icon = ClassIDToIconIndex(static_cast<QZ_CLASSID>(classId));
+        if (icon == 20) icon = 38;
+    }
+    HTREEITEM item =
+        tree_->InsertItem(TVIF_TEXT | TVIF_IMAGE | TVIF_SELECTEDIMAGE | TVIF_PARAM, Lower(name).c_str(), icon, icon, 0,
+                          0, static_cast<LPARAM>(classId), parent ? parent : TVI_ROOT, TVI_LAST);
+    if (!item) return;
+    names_[item] = name;
+    std::error_code ec;
+    for (fs::directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_directory(e2)) continue;
+        const std::string entry = it->path().filename().string();
+        if (IsListedFolderName(entry)) AddFolderTree(folderPath + "/" + entry, item, sortChildren);
+    }
+    if (sortChildren) tree_->SortChildren(item);
+}
+
+void ResourceDatabaseView::SetShownItem(HTREEITEM item) {
+    shown_ = item;
+    FillFileList();
+}
+
+int ResourceDatabaseView::HasChildFolder(HTREEITEM item, const std::string& name) {
+    if (!tree_ || !item) return 0;
+    for (HTREEITEM child = tree_->GetChildItem(item); child; child = tree_->GetNextSiblingItem(child))
+        if (SameText(GetFolderName(child), name)) return 1;
+    return 0;
+}
+
+void ResourceDatabaseView::AddNewSubfolders(HTREEITEM item, const std::string& folderPath) {
+    int added = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(folderPath, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code e2;
+        if (!it->is_directory(e2)) continue;
+        const std::string entry = it->path().filename().string();
+        if (!IsListedFolderName(entry) || HasChildFolder(item, entry)) continue;
+        AddFolderTree(folderPath + "/" + entry, item, 1);
+        added = 1;
+    }
+    if (added) tree_->SortChildren(item);
+}
+
+void ResourceDatabaseView::ForgetNames(HTREEITEM item) {
+    names_.erase(item);
+    for (HTREEITEM child = tree_->GetChildItem(item); child; child = tree_->GetNextSiblingItem(child))
+        ForgetNames(child);
+}
+
+void ResourceDatabaseView::DeleteItemAndBelow(HTREEITEM item) {
+    ForgetNames(item);
+    tree_->DeleteItem(item);
+}
+
+// ------------------------------------------------------------------ list
+
+void ResourceDatabaseView::ClearFileList() {
+    if (!list_ || !list_->GetSafeHwnd()) return;
+    for (int i = 0; i < list_->GetItemCount(); ++i) {
+        delete reinterpret_cast<BehaviorDescription*>(list_->GetItemData(i));
+        list_->SetItemData(i, 0);
+    }
+    list_->DeleteAllItems();
+}
+
+void ResourceDatabaseView::FillFileList() {
+    ClearFileList();
+    StorePaths();
+    WakeWatcher();
+    if (!shown_ || !list_) return;
+    list_->SetRedraw(FALSE);
+    const int classId = ItemClass(shown_);
+    if (type_ == RESOURCE_DB_DATA) {
+        if (classId == 8)
+            list_->ModifyStyle(LVS_TYPEMASK | LVS_SORTASCENDING | LVS_SORTDESCENDING, LVS_REPORT);
+        else
+            list_->ModifyStyle(LVS_TYPEMASK | LVS_SORTDESCENDING, LVS_LIST | LVS_SORTASCENDING);
+    }
+    if (classId != 0 || type_ == RESOURCE_DB_BEHAVIOR) {
+        const std::string folder = GetShownFolderPath();
+        std::error_code ec;
+        for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+            std::error_code e2;
+            if (it->is_directory(e2)) continue;
+            const std::string name = it->path().filename().string();
+            if (type_ == RESOURCE_DB_BEHAVIOR && !SameText(ExtensionOf(name), "qsc")) continue;
+            AddFileItem(name);
+        }
+    }
+    if (type_ == RESOURCE_DB_BEHAVIOR || (type_ == RESOURCE_DB_DATA && classId == 8))
+        list_->SortItems(&ResourceDatabaseView::CompareFileItems, static_cast<DWORD_PTR>(sortKey_));
+    list_->SetRedraw(TRUE);
+    list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+}
+
+int ResourceDatabaseView::AddFileItem(const std::string& fileName) {
+    if (!list_) return 0;
+    const std::string extension = ExtensionOf(fileName);
+    if (extension.empty()) return 0;
+    const int type = FindFileType(extension.c_str());
+    if (type < 0) return 0;
+    const int at = list_->InsertItem(LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM, 0, fileName.c_str(), 0, 0, type, 0);
+    if (at < 0) return 0;
+    if (type_ == RESOURCE_DB_BEHAVIOR || ItemClass(shown_) == 8) {
+        std::string script = GetShownFolderPath() + "/" + fileName;
+        // The record reads the side file beside the script ("walk.qsc" gives
+        // "walk.dsc").
+        auto* record = new BehaviorDescription(script.c_str());
+        if (record->Read()) {
+            const char* cls = QzClassIDToString(static_cast<QZ_CLASSID>(record->classId));
+            list_->SetItemText(at, 1, cls ? cls : "");
+            list_->SetItemText(at, 2, record->description.c_str());
+            char version[32];
+            std::snprintf(version, sizeof version, "%g", static_cast<double>(record->version));
+            list_->SetItemText(at, 3, version);
+            list_->SetItemText(at, 4, record->author.c_str());
+            list_->SetItemData(at, reinterpret_cast<DWORD_PTR>(record));
+        } else {
+            delete record;
+        }
+    }
+    return 1;
+}
+
+int CALLBACK ResourceDatabaseView::CompareFileItems(LPARAM first, LPARAM second, LPARAM key) {
+    auto* a = reinterpret_cast<const BehaviorDescription*>(first);
+    auto* b = reinterpret_cast<const BehaviorDescription*>(second);
+    // An item without a record comes before one with.
+    if (!a || !b) return (a ? 1 : 0) - (b ? 1 : 0);
+    return a->Compare(*b, static_cast<int>(key));
+}
+
+void ResourceDatabaseView::SortByColumn(int column) {
+    static const int kKeys[] = {0, 1, 3, 4, 5};
+    if (column < 0 || column > 4 || !list_) return;
+    sortKey_ = kKeys[column];
+    list_->SortItems(&ResourceDatabaseView::CompareFileItems, static_cast<DWORD_PTR>(sortKey_));
+}
+
+std::string ResourceDatabaseView::OpenHelpPage(int item) {
+    if (type_ != RESOURCE_DB_BEHAVIOR || !list_ || item < 0 || item >= list_->GetItemCount()) return {};
+    std::string text = static_cast<const char*>(list_->GetItemText(item, 0));
+    if (text.size() >= 3) text = text.substr(0, text.size() - 3) + "htm";
+    std::string page = GetShownFolderPath() + "/" + text;
+    std::error_code ec;
+    if (!fs::exists(page, ec)) page = NoDocumentationPage();
+    ShowReferencePage(this, page);
+    return page;
+}
+
+int ResourceDatabaseView::BeginDragFiles(int) {
+    if (!list_ || !tree_) return 0;
+    const std::string prefix = folder_ + "/" + GetRelativePath(shown_) + "/";
+    const int classId = type_ == RESOURCE_DB_BEHAVIOR ? 8 : ItemClass(shown_);
+    auto* set = new CUIKEntitySet;
+    list_->SetFocus();
+    if (list_->GetSelectedCount() == 0) {
+        set->Release();
+        return 0;
+    }
+    int first = -1;
+    for (int i = list_->GetNextItem(-1, LVNI_SELECTED); i >= 0; i = list_->GetNextItem(i, LVNI_SELECTED)) {
+        if (first < 0) first = i;
+        std::string path = prefix + static_cast<const char*>(list_->GetItemText(i, 0));
+        set->AddClassText(static_cast<std::uint32_t>(classId), path.c_str());
+    }
+    CImageList* image = nullptr;
+    if (list_->GetSelectedCount() == 1) {
+        const DWORD ex = list_->GetExtendedStyle();
+        list_->SetExtendedStyle(ex & ~LVS_EX_FULLROWSELECT);
+        POINT origin{0, 0};
+        image = list_->CreateDragImage(first, &origin);
+        list_->SetExtendedStyle(ex);
+    }
+    if (!image) image = CreateDragImageFromIcon(538);
+    if (CUIKMainWindow* main = theCUIKApp.GetMainWindow()) main->BeginDrag(set, image, -10, 0, this, 0);
+    set->Release();
+    return 0;
+}
+
+// ------------------------------------------------------------------ messages
+
+LRESULT ResourceDatabaseView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam,
+                                              LPARAM lParam) {
+    return OnMessage(window, message, wParam, lParam);
+}
+
+LRESULT ResourceDatabaseView::OnMessage(CUIKWindow*, UINT message, WPARAM, LPARAM lParam) {
+    switch (message) {
+    case WM_DESTROY:
+        ClearFileList();
+        StopWatcher();
+        return 0;
+    case WM_SIZE:
+        LayoutControls();
+        return 0;
+    case CUIKWM_CLICK: {
+        CUIKMainWindow* main = theCUIKApp.GetMainWindow();
+        CUIKEntitySet* set = nullptr;
+        CUIKObject* source = nullptr;
+        if (main && main->IsDragging() && main->EndDrag(&set, &source, nullptr) == 0 && set) set->Release();
+        return 0;
+    }
+    case kOrganizerRebuildTreeMessage:
+        RebuildFolderTree();
+        return 0;
+    case kOrganizerUpdateListMessage:
+        if (!UpdateFileList()) RebuildFolderTree();
+        return 0;
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(lParam);
+        if (!hdr) return 0;
+        if (tree_ && hdr->hwndFrom == tree_->GetSafeHwnd() && hdr->code == TVN_SELCHANGED) {
+            SetShownItem(reinterpret_cast<NMTREEVIEW*>(lParam)->itemNew.hItem);
+            return 0;
+        }
+        if (!list_ || hdr->hwndFrom != list_->GetSafeHwnd()) return 0;
+        if (hdr->code == LVN_COLUMNCLICK) {
+            SortByColumn(reinterpret_cast<NMLISTVIEW*>(lParam)->iSubItem);
+        } else if (hdr->code == LVN_BEGINDRAG) {
+            BeginDragFiles(reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
+        } else if (hdr->code == NM_DBLCLK && type_ == RESOURCE_DB_BEHAVIOR) {
+            POINT p;
+            ::GetCursorPos(&p);
+            list_->ScreenToClient(&p);
+            LVHITTESTINFO hit{};
+            hit.pt = p;
+            const int item = list_->HitTest(&hit);
+            if (item >= 0) OpenHelpPage(item);
+        }
+        return 0;
+    }
+    default:
+        return 0;
+    }
+}

@@ -1,0 +1,129 @@
+// The catalogue of building blocks: categories split into a two-level tree,
+// the blocks' list and its sort keys, help pages and block drags.
+#include <string>
+
+#include "OrganizerFixture.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObjectArray.h"
+#include "uikit/UIKEntity.h"
+
+namespace {
+
+using orgtest::OrganizerApp;
+
+class Blocks : public OrganizerApp {
+protected:
+    void SetUp() override {
+        OrganizerApp::SetUp();
+        view = dynamic_cast<BuildingBlocksView*>(organizer->GetView(0));
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->GetTree(), nullptr);
+    }
+    QzObjectDeclaration* Declare(const char* name, const char* category, std::uint32_t version = 0x10000,
+                                 const char* author = nullptr) {
+        QzObjectDeclaration* d = CreateQzObjectDeclaration(name);
+        if (category) d->SetCategory(category);
+        d->SetVersion(version);
+        if (author) d->SetAuthorName(author);
+        QzGetPrototypeDeclarationList()->InsertRear(d);
+        return d;
+    }
+    // The names the list shows after selecting the item at that path.
+    std::vector<std::string> Listed(const std::string& path) {
+        HTREEITEM item = Find(view->GetTree(), path);
+        EXPECT_NE(item, nullptr) << path;
+        view->FillBlockList(item ? reinterpret_cast<QzObjectArray*>(view->GetTree()->GetItemData(item)) : nullptr);
+        return Column(view->GetList());
+    }
+    std::vector<std::string> Children(const std::string& path) {
+        std::vector<std::string> names;
+        HTREEITEM item = Find(view->GetTree(), path);
+        for (HTREEITEM c = item ? view->GetTree()->GetChildItem(item) : nullptr; c;
+             c = view->GetTree()->GetNextSiblingItem(c))
+            names.push_back(static_cast<const char*>(view->GetTree()->GetItemText(c)));
+        return names;
+    }
+    BuildingBlocksView* view = nullptr;
+};
+
+TEST_F(Blocks, CategoriesSplitAtTheirFirstSlashIntoOneRootEach) {
+    Declare("Loop", "Test Logics/Loops");
+    Declare("Adder", "Test Logics/Calculator");
+    Declare("Gate", "Test Logics");
+    Declare("Spin", "3D Test Transformations/Basic/Extra");
+    Declare("Lower", "test logics/loops");
+    view->BuildCatalogue();
+    EXPECT_EQ(Children("Test Logics"), (std::vector<std::string>{"Calculator", "Loops"}));
+    EXPECT_EQ(Listed("Test Logics"), (std::vector<std::string>{"Gate"})) << "the root holds its direct block only";
+    EXPECT_EQ(Sorted(Listed("Test Logics/Loops")), (std::vector<std::string>{"Loop", "Lower"}))
+        << "categories differing only in case share one item";
+    EXPECT_EQ(Listed("Test Logics/Calculator"), (std::vector<std::string>{"Adder"}));
+    EXPECT_EQ(Children("3D Test Transformations"), (std::vector<std::string>{"Basic/Extra"}));
+    EXPECT_EQ(Find(view->GetTree(), "test logics"), nullptr);
+}
+
+TEST_F(Blocks, SplittingCutsEachPartAtItsLimit) {
+    struct Case {
+        std::string category;
+        std::string main;
+        std::string sub;
+    };
+    const Case cases[] = {
+        {"A/B/C", "A", "B/C"},
+        {"A", "A", ""},
+        {"/B", "", "B"},
+        {std::string(600, 'm') + "/" + std::string(700, 's'), std::string(511, 'm'), std::string(511, 's')}};
+    for (const Case& c : cases) {
+        std::string main, sub;
+        BuildingBlocksView::SplitCategory(c.category.c_str(), &main, &sub);
+        EXPECT_EQ(main, c.main);
+        EXPECT_EQ(sub, c.sub);
+    }
+}
+
+TEST_F(Blocks, TheListSortsByTheClickedColumnAsText) {
+    Declare("Beta", "Test Sort", 0x00010009, "Zed");
+    Declare("Alpha", "Test Sort", 0x0001000A, "Amy");
+    Declare("Gamma", "Test Sort", 0x00020000);
+    view->BuildCatalogue();
+    EXPECT_EQ(Listed("Test Sort"), (std::vector<std::string>{"Alpha", "Beta", "Gamma"}));
+    EXPECT_EQ(Column(view->GetList(), 4), (std::vector<std::string>{"1.10", "1.9", "2.0"}));
+    struct Case {
+        int column;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {
+        {4, {"Alpha", "Beta", "Gamma"}}, {5, {"Gamma", "Alpha", "Beta"}}, {0, {"Alpha", "Beta", "Gamma"}}};
+    for (const Case& c : cases) {
+        view->SortByColumn(c.column);
+        EXPECT_EQ(Column(view->GetList()), c.order) << c.column;
+    }
+    // A declaration gone meanwhile sorts first.
+    EXPECT_LT(BuildingBlocksView::CompareBlocks(0, static_cast<LPARAM>(QzGetPrototypeDeclaration(0)->GetID()), 0), 0);
+}
+
+TEST_F(Blocks, ADraggedBlockIsAnEntityOfItsDeclaration) {
+    QzObjectDeclaration* d = Declare("Dragged", "Test Drag");
+    view->BuildCatalogue();
+    ASSERT_EQ(Listed("Test Drag").size(), 1u);
+    view->GetList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    view->BeginDragBlocks(0);
+    CUIKEntitySet* set = nullptr;
+    CUIKObject* source = nullptr;
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(source, view);
+    ASSERT_EQ(set->GetCount(), 1);
+    EXPECT_EQ(set->GetAt(0)->GetQzClassID(), 46);
+    EXPECT_EQ(set->GetAt(0)->GetQzObject(), d);
+    set->Release();
+}
+
+TEST_F(Blocks, AMissingHelpPageShowsTheDefaultPage) {
+    apptest::Listener pages({11});
+    EXPECT_EQ(view->OpenHelpPage("No Such Block"), NoDocumentationPage());
+    ASSERT_EQ(pages.Count(11), 1);
+}
+
+}  // namespace

@@ -1,0 +1,211 @@
+// The database view's folder tree, its file lists by class, the description
+// columns, sorting, help pages and the files it drags.
+#include <filesystem>
+
+#include "OrganizerFixture.h"
+#include "Qz2/QzEngine.h"
+#include "schematic/BehaviorDescription.h"
+#include "uikit/UIKEntity.h"
+
+namespace {
+
+using orgtest::OrganizerApp;
+using DatabaseView = OrganizerApp;
+namespace fs = std::filesystem;
+
+void Describe(const fs::path& script, const char* description, float version, const char* author, int classId) {
+    BehaviorDescription d(script.string().c_str());
+    d.description = description;
+    d.version = version;
+    d.author = author;
+    d.classId = classId;
+    ASSERT_TRUE(d.Write());
+}
+
+TEST_F(DatabaseView, ANewDataDatabaseShowsItsClassFoldersLowerCasedAndSorted) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetTree(), nullptr) << "initialised in the organizer's frame";
+    EXPECT_EQ(TreePaths(view->GetTree()),
+              (std::vector<std::string>{"props", "props/2d sprites", "props/3d entities", "props/3d sprites",
+                                        "props/behaviors", "props/characters", "props/characters/animations",
+                                        "props/sounds", "props/textures"}));
+    EXPECT_EQ(view->GetShownItem(), view->GetTree()->GetRootItem());
+    EXPECT_EQ(view->GetList()->GetItemCount(), 0) << "the root has no class";
+    // The image and sound folders became search paths of the engine.
+    const std::string images = QzGetImageSearchPath() ? QzGetImageSearchPath() : "";
+    const std::string sounds = QzGetSoundSearchPath() ? QzGetSoundSearchPath() : "";
+    for (const char* f : {"/Textures;", "/2D Sprites;", "/3D Sprites;"})
+        EXPECT_NE(images.find((dir / "Props").string() + f), std::string::npos) << f;
+    EXPECT_NE(sounds.find((dir / "Props").string() + "/Sounds;"), std::string::npos);
+}
+
+TEST_F(DatabaseView, ClassFoldersListTheirKnownFilesByClass) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    const fs::path textures = dir / "Props" / "Textures";
+    for (const char* f : {"wood.bmp", "Stone.TGA", "clip.avi", "readme", ".profile", "notes.xyz"}) Touch(textures / f);
+    const fs::path behaviors = dir / "Props" / "Behaviors";
+    Touch(behaviors / "walk.qsc");
+    Touch(behaviors / "jump.qsc");
+    Touch(behaviors / "plain.qob");
+    Describe(behaviors / "walk.qsc", "Walks along", 1.5f, "Bea", 33);
+    Describe(behaviors / "jump.qsc", "Jumps", 2.0f, "Al", 19);
+
+    view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
+    WinPumpMessages();
+    EXPECT_EQ(view->GetList()->GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_LIST));
+    EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"clip.avi", "Stone.TGA", "wood.bmp"}))
+        << "known types only, sorted by name";
+
+    view->GetTree()->SelectItem(Find(view->GetTree(), "props/behaviors"));
+    WinPumpMessages();
+    EXPECT_EQ(view->GetList()->GetStyle() & LVS_TYPEMASK, static_cast<DWORD>(LVS_REPORT));
+    ASSERT_EQ(view->GetList()->GetItemCount(), 3);
+    // Key 0 sorts by file title; the file without a record comes first.
+    EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"plain.qob", "jump.qsc", "walk.qsc"}));
+    EXPECT_EQ(Column(view->GetList(), 2), (std::vector<std::string>{"", "Jumps", "Walks along"}));
+    EXPECT_EQ(Column(view->GetList(), 3), (std::vector<std::string>{"", "2", "1.5"}));
+    EXPECT_EQ(Column(view->GetList(), 1)[2], "3D Entity");
+
+    struct Case {
+        int column;
+        int key;
+        std::vector<std::string> order;
+    };
+    const Case cases[] = {{4, 5, {"plain.qob", "jump.qsc", "walk.qsc"}},
+                          {2, 3, {"plain.qob", "jump.qsc", "walk.qsc"}},
+                          {3, 4, {"plain.qob", "walk.qsc", "jump.qsc"}}};
+    for (const Case& c : cases) {
+        view->SortByColumn(c.column);
+        EXPECT_EQ(view->GetSortKey(), c.key);
+        EXPECT_EQ(Column(view->GetList()), c.order) << "column " << c.column;
+    }
+    // The key stays for the next fill.
+    view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
+    view->GetTree()->SelectItem(Find(view->GetTree(), "props/behaviors"));
+    WinPumpMessages();
+    EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"plain.qob", "walk.qsc", "jump.qsc"}));
+}
+
+TEST_F(DatabaseView, ABehaviorDatabaseListsScriptsAndOpensTheirHelpPages) {
+    ResourceDatabaseView* view = Make("Blocks", RESOURCE_DB_BEHAVIOR);
+    ASSERT_NE(view, nullptr);
+    Touch(dir / "Blocks" / "walk.qsc");
+    Touch(dir / "Blocks" / "walk.htm", "<p>walk</p>");
+    Touch(dir / "Blocks" / "run.qsc");
+    Touch(dir / "Blocks" / "image.bmp");
+    Touch(dir / "Blocks" / "Moves" / "turn.qsc");
+    view->RebuildFolderTree();
+    view->FillFileList();
+    EXPECT_EQ(Sorted(Column(view->GetList())), (std::vector<std::string>{"run.qsc", "walk.qsc"}));
+    EXPECT_EQ(TreePaths(view->GetTree()), (std::vector<std::string>{"blocks", "blocks/moves"}));
+
+    apptest::Listener pages({11});
+    struct Case {
+        const char* script;
+        std::string page;
+    };
+    const Case cases[] = {{"walk.qsc", (dir / "Blocks").string() + "//walk.htm"}, {"run.qsc", NoDocumentationPage()}};
+    for (const Case& c : cases) {
+        int item = -1;
+        for (int i = 0; i < view->GetList()->GetItemCount(); ++i)
+            if (view->GetList()->GetItemText(i, 0) == c.script) item = i;
+        ASSERT_GE(item, 0);
+        EXPECT_EQ(view->OpenHelpPage(item), c.page);
+    }
+    EXPECT_EQ(pages.Count(11), 2);
+
+    // Scripts in subfolders list too; the drag carries class 8 and the
+    // folder's real name.
+    view->GetTree()->SelectItem(Find(view->GetTree(), "blocks/moves"));
+    WinPumpMessages();
+    EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"turn.qsc"}));
+    view->GetList()->SetItemState(0, LVIS_SELECTED, LVIS_SELECTED);
+    view->BeginDragFiles(0);
+    CUIKEntitySet* set = nullptr;
+    CUIKObject* source = nullptr;
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 0);
+    ASSERT_NE(set, nullptr);
+    EXPECT_EQ(source, view);
+    ASSERT_EQ(set->GetCount(), 1);
+    EXPECT_EQ(set->GetAt(0)->GetQzClassID(), 8);
+    EXPECT_EQ(std::string(set->GetAt(0)->GetInfoText()), (dir / "Blocks").string() + "/Moves/turn.qsc");
+    set->Release();
+}
+
+TEST_F(DatabaseView, DraggedFilesCarryTheFolderClassAndTheirRealPaths) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    Touch(dir / "Props" / "Textures" / "a.bmp");
+    Touch(dir / "Props" / "Textures" / "b.bmp");
+    view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
+    WinPumpMessages();
+    ASSERT_EQ(view->GetList()->GetItemCount(), 2);
+    // Nothing selected: nothing dragged.
+    view->BeginDragFiles(0);
+    EXPECT_FALSE(theCUIKApp.GetMainWindow()->IsDragging());
+    for (int i = 0; i < 2; ++i) view->GetList()->SetItemState(i, LVIS_SELECTED, LVIS_SELECTED);
+    view->BeginDragFiles(0);
+    CUIKEntitySet* set = nullptr;
+    CUIKObject* source = nullptr;
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 0);
+    ASSERT_NE(set, nullptr);
+    ASSERT_EQ(set->GetCount(), 2);
+    std::vector<std::string> paths;
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(set->GetAt(i)->GetQzClassID(), 31);
+        EXPECT_EQ(set->GetAt(i)->GetQzID(), 0);
+        paths.push_back(static_cast<const char*>(set->GetAt(i)->GetInfoText()));
+    }
+    EXPECT_EQ(Sorted(paths), (std::vector<std::string>{(dir / "Props").string() + "/Textures/a.bmp",
+                                                       (dir / "Props").string() + "/Textures/b.bmp"}));
+    set->Release();
+}
+
+TEST_F(DatabaseView, TheFileTypeTableFindsExtensionsWithoutRegardToCase) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    const auto& types = view->GetFileTypes();
+    ASSERT_FALSE(types.empty());
+    struct Case {
+        const char* extension;
+        bool known;
+    };
+    const Case cases[] = {{"BMP", true}, {"qsc", true}, {"Mid", true}, {"x", true}, {"xyz", false}, {"", false}};
+    for (const Case& c : cases) EXPECT_EQ(view->FindFileType(c.extension) >= 0, c.known) << c.extension;
+    // The first row of a type wins; ".qcp" comes last with the plug-in icon.
+    const int qcp = view->FindFileType("qcp");
+    ASSERT_GE(qcp, 0);
+    EXPECT_EQ(view->GetFileTypeIcons()[static_cast<std::size_t>(qcp)], 213);
+    EXPECT_EQ(view->GetFileTypeIcons()[static_cast<std::size_t>(view->FindFileType("qsc"))], 538);
+}
+
+TEST_F(DatabaseView, AnUnknownTypeDatabaseShowsItsTreeAndListsNothing) {
+    const std::string rsc = (dir / "Odd.rsc").string();
+    ASSERT_EQ(OrganizerEditor::CreateDataDatabase(rsc), 1);
+    Touch(dir / "Odd" / "Textures" / "a.bmp");
+    ResourceDatabaseView* view = Show(rsc, 0);
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(TreePaths(view->GetTree()).size(), 9u);
+    view->GetTree()->SelectItem(Find(view->GetTree(), "odd/textures"));
+    WinPumpMessages();
+    EXPECT_EQ(view->GetList()->GetItemCount(), 0);
+}
+
+TEST(FileItemOrder, AMissingRecordComesFirst) {
+    BehaviorDescription a("a.qsc"), b("b.qsc");
+    auto p = [](BehaviorDescription* d) { return reinterpret_cast<LPARAM>(d); };
+    struct Case {
+        LPARAM first;
+        LPARAM second;
+        int sign;
+    };
+    const Case cases[] = {{0, p(&a), -1}, {p(&a), 0, 1}, {0, 0, 0}, {p(&a), p(&b), -1}, {p(&b), p(&a), 1}};
+    for (const Case& c : cases) {
+        const int r = ResourceDatabaseView::CompareFileItems(c.first, c.second, 0);
+        EXPECT_EQ((r > 0) - (r < 0), c.sign);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,126 @@
+// The folder watcher on real folders: files that come and go in the shown
+// folder, folders renamed or deleted below the database, and views
+// destroyed while the disk changes.
+#include <filesystem>
+#include <thread>
+
+#include "OrganizerFixture.h"
+#include "uikit/UIKFrame.h"
+
+namespace {
+
+using orgtest::OrganizerApp;
+using Watcher = OrganizerApp;
+namespace fs = std::filesystem;
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+TEST_F(Watcher, FilesOfKnownTypesAppearAndGoWithTheDisk) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
+    WinPumpMessages();
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatcherRunning(); }));
+    const fs::path textures = dir / "Props" / "Textures";
+    struct Step {
+        const char* what;
+        std::function<void()> change;
+        std::vector<std::string> list;
+    };
+    const Step steps[] = {
+        {"a bitmap copied in", [&] { Touch(textures / "wood.bmp"); }, {"wood.bmp"}},
+        {"a second one", [&] { Touch(textures / "Ash.bmp"); }, {"Ash.bmp", "wood.bmp"}},
+        {"an unknown type", [&] { Touch(textures / "notes.xyz"); }, {"Ash.bmp", "wood.bmp"}},
+        {"a bitmap deleted", [&] { fs::remove(textures / "wood.bmp"); }, {"Ash.bmp"}},
+    };
+    for (const Step& s : steps) {
+        s.change();
+        EXPECT_TRUE(WaitFor([&] { return Sorted(Column(view->GetList())) == s.list; })) << s.what;
+        Settle();
+        EXPECT_EQ(Sorted(Column(view->GetList())), s.list) << s.what;
+    }
+}
+
+TEST_F(Watcher, ARenamedClassFolderReplacesItsItem) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatcherRunning(); }));
+    fs::rename(dir / "Props" / "Sounds", dir / "Props" / "Audio");
+    EXPECT_TRUE(WaitFor([&] {
+        return TreePaths(view->GetTree()) ==
+               std::vector<std::string>{
+                   "props",         "props/2d sprites", "props/3d entities", "props/3d sprites",
+                   "props/audio",   "props/behaviors",  "props/characters",  "props/characters/animations",
+                   "props/textures"};
+    }));
+    HTREEITEM audio = Find(view->GetTree(), "props/audio");
+    ASSERT_NE(audio, nullptr);
+    EXPECT_EQ(view->GetTree()->GetItemData(audio), 24u) << "its class from its marker";
+    EXPECT_EQ(view->GetFolderName(audio), "Audio");
+    // A file dropped into the renamed folder is listed under its real name.
+    view->GetTree()->SelectItem(audio);
+    WinPumpMessages();
+    Touch(dir / "Props" / "Audio" / "Boom.mid");
+    EXPECT_TRUE(WaitFor([&] { return Column(view->GetList()) == std::vector<std::string>{"Boom.mid"}; }));
+}
+
+TEST_F(Watcher, DeletingTheShownFolderEmptiesTheList) {
+    ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
+    ASSERT_NE(view, nullptr);
+    Touch(dir / "Props" / "Textures" / "a.bmp");
+    view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
+    WinPumpMessages();
+    ASSERT_EQ(view->GetList()->GetItemCount(), 1);
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatcherRunning(); }));
+    fs::remove_all(dir / "Props" / "Textures");
+    EXPECT_TRUE(WaitFor(
+        [&] { return view->GetList()->GetItemCount() == 0 && Find(view->GetTree(), "props/textures") == nullptr; }));
+    EXPECT_EQ(view->GetShownItem(), nullptr);
+}
+
+TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
+    std::vector<ResourceDatabaseView*> views;
+    for (const char* name : {"A", "B", "C"}) views.push_back(Make(name, RESOURCE_DB_DATA));
+    for (ResourceDatabaseView* v : views) {
+        ASSERT_NE(v, nullptr);
+        v->GetTree()->SelectItem(Find(v->GetTree(), Lower(v->GetName()) + "/textures"));
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        for (ResourceDatabaseView* v : views)
+            if (!v->IsWatcherRunning()) return false;
+        return true;
+    }));
+    std::atomic<bool> done{false};
+    std::thread writer([&] {
+        for (int i = 0; !done; ++i) {
+            for (const char* name : {"A", "B", "C"}) {
+                const fs::path f = dir / name / "Textures" / ("f" + std::to_string(i % 20) + ".bmp");
+                std::error_code ec;
+                if (i % 2)
+                    fs::remove(f, ec);
+                else
+                    Touch(f);
+                fs::create_directories(dir / name / ("d" + std::to_string(i % 5)), ec);
+            }
+        }
+    });
+    Settle();
+    // Closing the tab stops the watcher; releasing the view joins it before
+    // the view's storage goes.
+    ResourceDatabaseView* first = views.front();
+    theCUIKApp.GetMainWindow()->GetOrganizerWindow()->CloseView(first);
+    EXPECT_TRUE(WaitFor([&] { return !first->IsWatcherRunning(); }));
+    for (ResourceDatabaseView* v : views) {
+        v->AddRef();
+        organizer->RemoveView(v);
+        v->Release();
+        WinPumpMessages();
+    }
+    done = true;
+    writer.join();
+}
+
+}  // namespace
