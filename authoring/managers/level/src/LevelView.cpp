@@ -329,8 +329,12 @@ LRESULT LevelView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARA
             return 0;
         }
         case -2:
+            EndDrag(static_cast<UINT>(wParam));
             OnCellClick((KeyDown(VK_SHIFT) ? 4 : 0) | (KeyDown(VK_CONTROL) ? 8 : 0));
             return 1;
+        case -407:
+            BeginDrag(static_cast<UINT>(wParam));
+            return 0;
         case -3:
         case -1: {
             POINT p;

@@ -21,6 +21,8 @@
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 
+class CUIKEntity;
+class CUIKEntitySet;
 class CUIKPopupMenu;
 class CListBox;
 class QzBeObject;
@@ -364,6 +366,25 @@ public:
     void DeleteSelection();
     void DeletePlace(QzPlace* place, QzObjectArray* collection, int ask);
     void ForgetScene(QzScene* scene);
+    // Drag and drop.
+    int BeginDrag(UINT controlId);
+    int EndDrag(UINT controlId);
+    // What a drop of the set from the source does on the item (EndDrag once
+    // the main window handed the set over).
+    void DropSetOnItem(CUIKEntitySet* set, CUIKObject* source, CUIKTreeItem* item, int shift);
+    void DropEntities(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item);
+    void MoveSelectionTo(CUIKTreeItem* item, int redraw);
+    void AddLoadedObject(QzObject* object, CUIKTreeItem* item);
+    void AddLoadedObjectsAtItem(QzObjectArray* array, CUIKTreeItem* item);
+    int DropBehaviorEntity(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item);
+    int DropBehaviorOnObject(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item, int single);
+    int DropBehaviorOnBehavior(CUIKEntity* entity, CUIKEntitySet* set, CUIKTreeItem* item, int single);
+    int DropComposedFile(CUIKEntity* entity, CUIKTreeItem* item, std::uint32_t flags);
+    int DropTextureFile(CUIKEntity* entity, CUIKTreeItem* item);
+    int DropSpriteFile(CUIKEntity* entity, CUIKTreeItem* item);
+    int DropSprite3DFile(CUIKEntity* entity, CUIKTreeItem* item);
+    int DropSoundFile(CUIKEntity* entity, CUIKTreeItem* item);
+    int DropAnimationFile(CUIKEntity* entity, CUIKTreeItem* item);
     // Saving.
     void SaveSelection();
     void SaveLevelObjects();

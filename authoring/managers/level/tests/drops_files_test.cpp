@@ -1,0 +1,299 @@
+// Dropping onto the level view: resource files that become engine objects
+// filed under the target, building blocks and behavior files onto objects
+// and scripts, and the drag of the view's own selection.
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "LevelFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzKeyedAnimation.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMidiSound.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzSprite3D.h"
+#include "Qz2/QzTexture.h"
+#include "app/GlobalHelpers.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKMainWindow.h"
+#include "WyColor.h"
+#include "zelktest/AviWriter.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+using leveltest::LevelApp;
+namespace fs = std::filesystem;
+
+// A 2 x 2 picture in 24-bit BMP form.
+void WriteBmp(const fs::path& path) {
+    std::string b;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        b.push_back(static_cast<char>(v & 0xFF));
+        b.push_back(static_cast<char>(v >> 8));
+    };
+    b += "BM";
+    u32(54 + 16);
+    u32(0);
+    u32(54);
+    u32(40);
+    u32(2);
+    u32(2);
+    u16(1);
+    u16(24);
+    u32(0);
+    u32(16);
+    u32(2835);
+    u32(2835);
+    u32(0);
+    u32(0);
+    for (int row = 0; row < 2; ++row) b += std::string("\x10\x20\x30\x40\x50\x60\0\0", 8);
+    std::ofstream(path, std::ios::binary) << b;
+}
+
+class Drops : public LevelApp {
+protected:
+    void SetUp() override {
+        LevelApp::SetUp();
+        resources = new CUIKEntitySet;
+        resources->SetClassID(0xC0000101u);
+        blocks = new CUIKEntitySet;
+        blocks->SetClassID(0xC0000027u);
+    }
+    void TearDown() override {
+        if (resources) resources->Release();
+        if (blocks) blocks->Release();
+        LevelApp::TearDown();
+    }
+    // A set of file entities of one class, as a resource database drags it.
+    static CUIKEntitySet* Files(std::uint32_t classId, const std::vector<std::string>& paths) {
+        auto* set = new CUIKEntitySet;
+        for (const std::string& p : paths) set->AddClassText(classId, p.c_str());
+        return set;
+    }
+    CUIKTreeItem* FolderOf(const std::string& sceneName, const std::string& folder) {
+        for (const std::string& p : Paths())
+            if (p.rfind(sceneName + "/", 0) == 0 && p.size() > folder.size() &&
+                p.compare(p.size() - folder.size() - 1, std::string::npos, "/" + folder) == 0)
+                return Item(p);
+        return nullptr;
+    }
+    std::vector<std::string> Under(CUIKTreeItem* folder) {
+        std::vector<std::string> names;
+        for (int i = 0; folder && i < folder->childCount; ++i) names.push_back(Label(folder->children[i]));
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    // UI objects stand for the views the drags come from.
+    CUIKEntitySet* resources = nullptr;
+    CUIKEntitySet* blocks = nullptr;
+    zelktest::TempDir dir;
+};
+
+TEST_F(Drops, TexturesDroppedOnASceneFolderJoinTheLevelAndTheScene) {
+    QzScene* scene = AddScene("S");
+    Reload();
+    std::vector<std::string> files;
+    for (const char* n : {"wood", "stone", "glass"}) {
+        files.push_back((dir / (std::string(n) + ".bmp")).string());
+        WriteBmp(files.back());
+    }
+    CUIKTreeItem* folder = FolderOf("S", "Texture");
+    ASSERT_NE(folder, nullptr);
+    view->DropSetOnItem(Files(31, files), resources, folder, 0);
+    Pump();
+    for (const char* n : {"wood", "stone", "glass"}) {
+        QzObject* t = QzGetObjectByName(n);
+        ASSERT_NE(t, nullptr) << n;
+        EXPECT_EQ(t->GetClassID(), QZCID_TEXTURE);
+        EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(t)) << n;
+        EXPECT_TRUE(t->IsInScene(scene, nullptr)) << n;
+    }
+    EXPECT_EQ(Under(FolderOf("S", "Texture")), (std::vector<std::string>{"glass", "stone", "wood"}));
+    EXPECT_EQ(IsLevelModified(), 1);
+}
+
+TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
+    Reload();
+    const fs::path movie = dir / "CLIP.AVI";
+    std::ofstream(movie, std::ios::binary) << zelktest::MakeAvi(
+        2, 2, 10, {{0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}, {0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00}});
+    WriteBmp(dir / "pic.bmp");
+    WriteBmp(dir / "spr.bmp");
+    std::ofstream(dir / "tune.mid", std::ios::binary) << "MThd";
+    std::ofstream(dir / "broken.bmp", std::ios::binary) << "not a picture";
+    std::ofstream(dir / "noise.xyz", std::ios::binary) << "not a sound";
+    struct Case {
+        std::uint32_t classId;
+        std::string file;
+        QZ_CLASSID made;  // 0: nothing
+        std::string line;
+    };
+    const Case cases[] = {
+        {31, "CLIP.AVI", QZCID_TEXTURE, ""},           {31, "pic.bmp", QZCID_TEXTURE, ""},
+        {31, "broken.bmp", 0, "Cannot Load Texture!"}, {24, "tune.mid", QZCID_MIDISOUND, ""},
+        {24, "noise.xyz", 0, "Cannot load Sound!"},    {28, "spr.bmp", QZCID_SPRITE, ""},
+        {28, "broken.bmp", 0, "Cannot load Sprite!"},  {37, "broken.bmp", 0, "Cannot load Sprite 3D!"},
+    };
+    CUIKTreeItem* target = view->GetLevelItem();
+    for (const Case& c : cases) {
+        const std::string title = c.file.substr(0, c.file.find('.'));
+        const int before = QzGetObjectsCountByClassID(c.made ? c.made : QZCID_TEXTURE);
+        NewLines();
+        view->DropSetOnItem(Files(c.classId, {(dir / c.file).string()}), resources, target, 0);
+        const std::vector<std::string> lines = NewLines();
+        if (c.made) {
+            QzObject* o = QzGetObjectByName(title.c_str());
+            ASSERT_NE(o, nullptr) << c.file;
+            EXPECT_EQ(o->GetClassID(), c.made) << c.file;
+            EXPECT_TRUE(level->GetLevelScene()->IsObjectHere(o)) << c.file;
+            if (c.made == QZCID_MIDISOUND) {
+                EXPECT_STREQ(static_cast<QzMidiSound*>(o)->GetSoundFileName(), (dir / c.file).string().c_str());
+            }
+            QzDestroyObject(o);
+        } else {
+            EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_TEXTURE), before) << c.file;
+            EXPECT_NE(std::find(lines.begin(), lines.end(), c.line), lines.end()) << c.file;
+        }
+    }
+}
+
+TEST_F(Drops, A3DSpriteFileMakesAWhiteMaterialItsTextureAndTheSprite) {
+    Reload();
+    WriteBmp(dir / "leaf.bmp");
+    apptest::Listener created({6});
+    view->DropSetOnItem(Files(37, {(dir / "leaf.bmp").string()}), resources, view->GetLevelItem(), 0);
+    QzSprite3D* made = nullptr;
+    QzMaterial* material = nullptr;
+    QzTexture* texture = nullptr;
+    for (int i = 0; i < level->GetObjectCount(); ++i) {
+        QzObject* o = level->GetObjectA(i);
+        if (!o || !o->GetName() || std::string(o->GetName()) != "leaf") continue;
+        if (o->GetClassID() == QZCID_SPRITE3D) made = static_cast<QzSprite3D*>(o);
+        if (o->GetClassID() == QZCID_MATERIAL) material = static_cast<QzMaterial*>(o);
+        if (o->GetClassID() == QZCID_TEXTURE) texture = static_cast<QzTexture*>(o);
+    }
+    ASSERT_TRUE(made && material && texture);
+    EXPECT_EQ(made->GetMaterial(), material);
+    EXPECT_EQ(material->GetTexture(), texture);
+    WyColor diffuse{};
+    material->GetDiffuse(&diffuse);
+    EXPECT_FLOAT_EQ(diffuse.r, 1.0f);
+    EXPECT_FLOAT_EQ(diffuse.g, 1.0f);
+    EXPECT_FLOAT_EQ(diffuse.b, 1.0f);
+    EXPECT_FLOAT_EQ(diffuse.a, 1.0f);
+    EXPECT_EQ(created.Count(6), 3) << "material, texture and sprite announced";
+}
+
+TEST_F(Drops, AnAnimationDroppedOnAFolderLandsInGlobalsAnimation) {
+    Reload();
+    const std::string file = (dir / "wave.qob").string();
+    {
+        QzObjectArray* array = CreateQzObjectArray();
+        array->InsertRear(CreateQzKeyedAnimation("Wave"));
+        ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        QzDestroyObject(array->PositionFind(0));
+        DeleteQzObjectArray(array);
+    }
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* folder = Item(lv + "/Trans-Place");
+    ASSERT_NE(folder, nullptr);
+    view->DropSetOnItem(Files(16, {file}), resources, folder, 0);
+    Pump();
+    EXPECT_NE(Item(lv + "/Globals Animation/Wave"), nullptr);
+}
+
+TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {
+    Qz3dEntity* e = AddEntity("E");
+    QzBehavior* script = CreateQzBehavior("Run");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    script->UseGraph();
+    e->AddScript(script);
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    CUIKTreeItem* scriptItem = Item(lv + "/Trans-Place/Frame/E/Run");
+    ASSERT_NE(scriptItem, nullptr);
+
+    // A file whose every behavior refuses the script: nothing stays.
+    const std::string file = (dir / "misfits.qob").string();
+    {
+        QzObjectArray* array = CreateQzObjectArray();
+        for (const char* n : {"Misfit A", "Misfit B"}) {
+            QzBehavior* b = CreateQzBehavior(n);
+            b->SetCompatibleClassID(QZCID_MESH);
+            b->SetFlags(b->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+            array->InsertRear(b);
+        }
+        ASSERT_EQ(QzSave(file.c_str(), nullptr, array, 0xFFFBFFFFu), 0);
+        for (int i = array->GetCount() - 1; i >= 0; --i) QzDestroyObject(array->PositionFind(i));
+        DeleteQzObjectArray(array);
+    }
+    NewLines();
+    view->DropSetOnItem(Files(8, {file}), resources, scriptItem, 0);
+    std::vector<std::string> lines = NewLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error : No Compatible Behaviors Found !"), lines.end());
+    EXPECT_EQ(QzGetObjectByName("Misfit A"), nullptr);
+    EXPECT_EQ(QzGetObjectByName("Misfit B"), nullptr);
+    EXPECT_EQ(script->GetSubBehaviorCount(), 0);
+
+    // On a folder, unselected: refused.
+    view->DropSetOnItem(Files(8, {file}), resources, Item(lv + "/Trans-Place"), 0);
+    lines = NewLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error, can't assign behavior: drop target is not an entity"),
+              lines.end());
+
+    // A building block onto an object without scripts: a script first.
+    Qz3dEntity* f = AddEntity("F");
+    Reload();
+    ASSERT_GT(QzGetPrototypeDeclarationCount(), 0);
+    QzObjectDeclaration* block = nullptr;
+    for (int i = 0; i < QzGetPrototypeDeclarationCount() && !block; ++i) {
+        QzObjectDeclaration* d = QzGetPrototypeDeclaration(i);
+        if (d && QzIsChildClassOf(f, d->GetCompatibleClassId())) block = d;
+    }
+    ASSERT_NE(block, nullptr);
+    auto* set = new CUIKEntitySet;
+    auto* entity = new CUIKEntity;
+    entity->SetQzObject(block);
+    set->AddEntity(entity);
+    view->DropSetOnItem(set, blocks, Item(lv + "/Trans-Place/Frame/F"), 0);
+    ASSERT_EQ(f->GetScriptCount(), 1);
+    EXPECT_EQ(f->GetScript(0)->GetSubBehaviorCount(), 1);
+    EXPECT_STREQ(f->GetScript(0)->GetSubBehavior(0)->GetName(), block->GetName());
+}
+
+TEST_F(Drops, TheViewsOwnSelectionMovesOntoAPlaceOrCopiesWithShift) {
+    QzPlace* p = AddPlace("P");
+    Qz3dEntity* e = AddEntity("E");
+    Reload();
+    const std::string lv = Label(view->GetLevelItem());
+    Select({Item(lv + "/Trans-Place/Frame/E")});
+    LevelView* source = view;
+    view->DropSetOnItem(new CUIKEntitySet, source, Item(lv + "/Place/P"), 0);
+    Pump();
+    EXPECT_EQ(e->GetReferencePlace(), p);
+    EXPECT_NE(Item(lv + "/Place/P/Frame/E"), nullptr);
+    // Another kind of source drops nothing.
+    auto* stranger = new CUIKEntitySet;
+    stranger->SetClassID(0xC0000999u);
+    Select({Item(lv + "/Place/P/Frame/E")});
+    view->DropSetOnItem(new CUIKEntitySet, stranger, view->GetLevelItem(), 0);
+    stranger->Release();
+    EXPECT_EQ(e->GetReferencePlace(), p);
+}
+
+}  // namespace
