@@ -111,7 +111,7 @@ TEST_F(Blocks, ADraggedBlockIsAnEntityOfItsDeclaration) {
     view->BeginDragBlocks(0);
     CUIKEntitySet* set = nullptr;
     CUIKObject* source = nullptr;
-    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 0);
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 1);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(source, view);
     ASSERT_EQ(set->GetCount(), 1);

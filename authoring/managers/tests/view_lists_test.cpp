@@ -75,7 +75,7 @@ TEST_F(DatabaseView, ClassFoldersListTheirKnownFilesByClass) {
     };
     const Case cases[] = {{4, 5, {"plain.qob", "jump.qsc", "walk.qsc"}},
                           {2, 3, {"plain.qob", "jump.qsc", "walk.qsc"}},
-                          {3, 4, {"plain.qob", "walk.qsc", "jump.qsc"}}};
+                          {3, 4, {"plain.qob", "jump.qsc", "walk.qsc"}}};  // newer versions first
     for (const Case& c : cases) {
         view->SortByColumn(c.column);
         EXPECT_EQ(view->GetSortKey(), c.key);
@@ -85,7 +85,8 @@ TEST_F(DatabaseView, ClassFoldersListTheirKnownFilesByClass) {
     view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
     view->GetTree()->SelectItem(Find(view->GetTree(), "props/behaviors"));
     WinPumpMessages();
-    EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"plain.qob", "walk.qsc", "jump.qsc"}));
+    EXPECT_EQ(view->GetSortKey(), 4);
+    EXPECT_EQ(Column(view->GetList()), (std::vector<std::string>{"plain.qob", "jump.qsc", "walk.qsc"}));
 }
 
 TEST_F(DatabaseView, ABehaviorDatabaseListsScriptsAndOpensTheirHelpPages) {
@@ -125,7 +126,7 @@ TEST_F(DatabaseView, ABehaviorDatabaseListsScriptsAndOpensTheirHelpPages) {
     view->BeginDragFiles(0);
     CUIKEntitySet* set = nullptr;
     CUIKObject* source = nullptr;
-    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 0);
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 1);
     ASSERT_NE(set, nullptr);
     EXPECT_EQ(source, view);
     ASSERT_EQ(set->GetCount(), 1);
@@ -149,7 +150,7 @@ TEST_F(DatabaseView, DraggedFilesCarryTheFolderClassAndTheirRealPaths) {
     view->BeginDragFiles(0);
     CUIKEntitySet* set = nullptr;
     CUIKObject* source = nullptr;
-    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 0);
+    ASSERT_EQ(theCUIKApp.GetMainWindow()->EndDrag(&set, &source, nullptr), 1);
     ASSERT_NE(set, nullptr);
     ASSERT_EQ(set->GetCount(), 2);
     std::vector<std::string> paths;

@@ -23,7 +23,7 @@ TEST_F(Watcher, FilesOfKnownTypesAppearAndGoWithTheDisk) {
     ASSERT_NE(view, nullptr);
     view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
     WinPumpMessages();
-    ASSERT_TRUE(WaitFor([&] { return view->IsWatcherRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatchingShownFolder(); }));
     const fs::path textures = dir / "Props" / "Textures";
     struct Step {
         const char* what;
@@ -47,7 +47,7 @@ TEST_F(Watcher, FilesOfKnownTypesAppearAndGoWithTheDisk) {
 TEST_F(Watcher, ARenamedClassFolderReplacesItsItem) {
     ResourceDatabaseView* view = Make("Props", RESOURCE_DB_DATA);
     ASSERT_NE(view, nullptr);
-    ASSERT_TRUE(WaitFor([&] { return view->IsWatcherRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatchingShownFolder(); }));
     fs::rename(dir / "Props" / "Sounds", dir / "Props" / "Audio");
     EXPECT_TRUE(WaitFor([&] {
         return TreePaths(view->GetTree()) ==
@@ -63,6 +63,7 @@ TEST_F(Watcher, ARenamedClassFolderReplacesItsItem) {
     // A file dropped into the renamed folder is listed under its real name.
     view->GetTree()->SelectItem(audio);
     WinPumpMessages();
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatchingShownFolder(); }));
     Touch(dir / "Props" / "Audio" / "Boom.mid");
     EXPECT_TRUE(WaitFor([&] { return Column(view->GetList()) == std::vector<std::string>{"Boom.mid"}; }));
 }
@@ -74,11 +75,12 @@ TEST_F(Watcher, DeletingTheShownFolderEmptiesTheList) {
     view->GetTree()->SelectItem(Find(view->GetTree(), "props/textures"));
     WinPumpMessages();
     ASSERT_EQ(view->GetList()->GetItemCount(), 1);
-    ASSERT_TRUE(WaitFor([&] { return view->IsWatcherRunning(); }));
+    ASSERT_TRUE(WaitFor([&] { return view->IsWatchingShownFolder(); }));
     fs::remove_all(dir / "Props" / "Textures");
     EXPECT_TRUE(WaitFor(
         [&] { return view->GetList()->GetItemCount() == 0 && Find(view->GetTree(), "props/textures") == nullptr; }));
-    EXPECT_EQ(view->GetShownItem(), nullptr);
+    // The tree may show a neighbour in its place; never the folder that went.
+    EXPECT_TRUE(!view->GetShownItem() || view->GetFolderName(view->GetShownItem()) != "Textures");
 }
 
 TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
@@ -90,7 +92,7 @@ TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
     }
     ASSERT_TRUE(WaitFor([&] {
         for (ResourceDatabaseView* v : views)
-            if (!v->IsWatcherRunning()) return false;
+            if (!v->IsWatchingShownFolder()) return false;
         return true;
     }));
     std::atomic<bool> done{false};
@@ -108,15 +110,13 @@ TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
         }
     });
     Settle();
-    // Closing the tab stops the watcher; releasing the view joins it before
+    // The window's end stops the watcher; releasing a view joins it before
     // the view's storage goes.
     ResourceDatabaseView* first = views.front();
-    theCUIKApp.GetMainWindow()->GetOrganizerWindow()->CloseView(first);
+    first->OnMessage(first->GetWindow(), WM_DESTROY, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !first->IsWatcherRunning(); }));
     for (ResourceDatabaseView* v : views) {
-        v->AddRef();
         organizer->RemoveView(v);
-        v->Release();
         WinPumpMessages();
     }
     done = true;

@@ -23,6 +23,7 @@
 #include "app/UIKApp.h"
 #include "level/LevelEditor.h"
 #include "level/LevelServices.h"
+#include "schematic/BehaviorDescription.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKPopupMenu.h"
 
@@ -47,6 +48,8 @@ private:
 };
 
 }  // namespace
+
+int LevelViewServices::IsScriptGraphHidden(QzBehavior* script) { return ::IsScriptGraphHidden(script) ? 1 : 0; }
 
 LevelViewServices* SetLevelViewServices(LevelViewServices* services) {
     LevelViewServices* previous = gServices;

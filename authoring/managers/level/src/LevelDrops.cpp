@@ -23,6 +23,7 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
+#include "Qz2/QzSoundManager.h"
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
@@ -363,7 +364,8 @@ int LevelView::DropBehaviorOnBehavior(CUIKEntity* entity, CUIKEntitySet*, CUIKTr
     QzObject* o = ItemObject(item);
     if (!IsA(o, QZCID_BEHAVIOR)) return 0;
     auto* target = static_cast<QzBehavior*>(o);
-    if (IsScriptGraphHidden(target)) {
+    LevelViewServices* services = GetLevelViewServices();
+    if (services ? services->IsScriptGraphHidden(target) : IsScriptGraphHidden(target)) {
         PrintStatus("Cannot drop anything on script with hidden graph", 1);
         return 0;
     }
@@ -517,7 +519,15 @@ int LevelView::DropSoundFile(CUIKEntity* entity, CUIKTreeItem* item) {
     const std::string path = entity ? static_cast<const char*>(entity->GetInfoText()) : "";
     PrintStatus(("Loading Sound File : " + path).c_str(), 0);
     const std::string name = TitleOf(path);
-    QzWaveSound* wave = CreateQzWaveSound(name.c_str());
+    // Only a file of a format the sound manager reads makes a wave sound,
+    // also when no sound device answers (the sound then loads nothing).
+    bool readable = false;
+    if (QzSoundManager* sounds = QzGetSoundManager()) {
+        const std::string extension = ExtensionOf(path);
+        for (int i = 0; i < sounds->GetSupportedFileFormatCount() && !readable; ++i)
+            readable = !extension.empty() && Lower(sounds->GetSupportedFileFormat(i)) == extension.substr(1);
+    }
+    QzWaveSound* wave = readable ? CreateQzWaveSound(name.c_str()) : nullptr;
     if (wave && wave->Create(true, path.c_str()) == QZ_OK) {
         wave->SetMinMaxDistance(10.0f, 100.0f, 0);
         AddLoadedObject(wave, item);

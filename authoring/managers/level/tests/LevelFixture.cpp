@@ -1,5 +1,7 @@
 #include "LevelFixture.h"
 
+#include <algorithm>
+
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzEngine.h"
@@ -41,6 +43,10 @@ void RecordingServices::SetEditedObject(CUIKEditor*, QzObject* object) {
 
 QzBehavior* RecordingServices::GetFirstShownScript(QzBeObject* object) {
     return object && object->GetScriptCount() > 0 ? object->GetScript(0) : nullptr;
+}
+
+int RecordingServices::IsScriptGraphHidden(QzBehavior* script) {
+    return std::find(hiddenGraphs.begin(), hiddenGraphs.end(), script) != hiddenGraphs.end() ? 1 : 0;
 }
 
 void LevelApp::SetUp() {

@@ -33,6 +33,10 @@ public:
     void FillGridPanel(CUIKEditor*, QzGrid* grid) override;
     void SetEditedObject(CUIKEditor*, QzObject* object) override;
     QzBehavior* GetFirstShownScript(QzBeObject* object) override;
+    // No schematic runs in these tests: a graph is hidden when listed.
+    int IsScriptGraphHidden(QzBehavior* script) override;
+
+    std::vector<QzBehavior*> hiddenGraphs;
 
     std::vector<std::string> calls;
     int parametersAnswer = IDOK;

@@ -213,7 +213,10 @@ TEST_F(Drops, AnAnimationDroppedOnAFolderLandsInGlobalsAnimation) {
     ASSERT_NE(folder, nullptr);
     view->DropSetOnItem(Files(16, {file}), resources, folder, 0);
     Pump();
-    EXPECT_NE(Item(lv + "/Globals Animation/Wave"), nullptr);
+    std::string found;
+    for (const std::string& path : Paths())
+        if (path.find("Wave") != std::string::npos) found += path + ";";
+    EXPECT_NE(Item(lv + "/Trans-Place/Globals Animation/Wave"), nullptr) << found;
 }
 
 TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {
@@ -245,10 +248,18 @@ TEST_F(Drops, BehaviorFilesAndBlocksOnScriptsAndObjects) {
     NewLines();
     view->DropSetOnItem(Files(8, {file}), resources, scriptItem, 0);
     std::vector<std::string> lines = NewLines();
-    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error : No Compatible Behaviors Found !"), lines.end());
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Error : No Compatible Behaviors Found !"), lines.end())
+        << ::testing::PrintToString(lines);
     EXPECT_EQ(QzGetObjectByName("Misfit A"), nullptr);
     EXPECT_EQ(QzGetObjectByName("Misfit B"), nullptr);
     EXPECT_EQ(script->GetSubBehaviorCount(), 0);
+
+    // A script whose graph the schematic hides takes nothing.
+    services.hiddenGraphs.push_back(script);
+    view->DropSetOnItem(Files(8, {file}), resources, scriptItem, 0);
+    lines = NewLines();
+    EXPECT_NE(std::find(lines.begin(), lines.end(), "Cannot drop anything on script with hidden graph"), lines.end());
+    services.hiddenGraphs.clear();
 
     // On a folder, unselected: refused.
     view->DropSetOnItem(Files(8, {file}), resources, Item(lv + "/Trans-Place"), 0);

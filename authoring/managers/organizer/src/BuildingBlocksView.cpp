@@ -334,7 +334,8 @@ LRESULT BuildingBlocksView::OnMessage(CUIKWindow*, UINT message, WPARAM, LPARAM 
         CUIKMainWindow* main = theCUIKApp.GetMainWindow();
         CUIKEntitySet* set = nullptr;
         CUIKObject* source = nullptr;
-        if (main && main->IsDragging() && main->EndDrag(&set, &source, nullptr) == 0 && set) set->Release();
+        if (main && main->IsDragging()) main->EndDrag(&set, &source, nullptr);
+        if (set) set->Release();
         return 0;
     }
     case WM_NOTIFY: {

@@ -42,24 +42,31 @@ HANDLE Watch(const std::string& path, BOOL subtree, DWORD filter) {
 DWORD WINAPI ResourceDatabaseView::WatchFolders(void* parameter) {
     auto* view = static_cast<ResourceDatabaseView*>(parameter);
     HANDLE handles[3] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, nullptr};
+    unsigned armedPaths = 0;
     auto arm = [&]() {
         std::string shown, database;
         {
             std::lock_guard<std::mutex> guard(view->lock_);
             shown = view->watchedShown_;
             database = view->watchedDatabase_;
+            armedPaths = view->pathsChanged_;
         }
         handles[0] = Watch(shown, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
         if (handles[0] == INVALID_HANDLE_VALUE) return false;
         handles[1] = Watch(database, TRUE, FILE_NOTIFY_CHANGE_DIR_NAME);
-        return handles[1] != INVALID_HANDLE_VALUE;
+        if (handles[1] == INVALID_HANDLE_VALUE) return false;
+        std::lock_guard<std::mutex> guard(view->lock_);
+        view->pathsWatched_ = armedPaths;
+        return true;
     };
+    // Stands for the shown folder's watch once that folder is gone: never
+    // signalled.
+    HANDLE idle = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
     auto close = [&]() {
-        for (int i = 0; i < 2; ++i)
-            if (handles[i] != INVALID_HANDLE_VALUE) {
-                ::FindCloseChangeNotification(handles[i]);
-                handles[i] = INVALID_HANDLE_VALUE;
-            }
+        for (int i = 0; i < 2; ++i) {
+            if (handles[i] != INVALID_HANDLE_VALUE && handles[i] != idle) ::FindCloseChangeNotification(handles[i]);
+            handles[i] = INVALID_HANDLE_VALUE;
+        }
     };
     auto post = [&](UINT message) {
         std::lock_guard<std::mutex> guard(view->lock_);
@@ -69,15 +76,24 @@ DWORD WINAPI ResourceDatabaseView::WatchFolders(void* parameter) {
         handles[2] = ::CreateEvent(nullptr, FALSE, FALSE, nullptr);
         if (handles[2]) {
             {
+                // A path that changed before the event was published woke
+                // nobody: the first wait takes that wake-up now.
                 std::lock_guard<std::mutex> guard(view->lock_);
                 view->wake_ = handles[2];
+                if (view->pathsChanged_ != armedPaths) ::SetEvent(handles[2]);
             }
             for (;;) {
                 if (view->stop_.load()) break;
                 const DWORD which = ::WaitForMultipleObjects(3, handles, FALSE, INFINITE);
                 if (which == WAIT_OBJECT_0) {
                     post(kOrganizerUpdateListMessage);
-                    if (!::FindNextChangeNotification(handles[0])) break;
+                    if (!::FindNextChangeNotification(handles[0])) {
+                        // The shown folder itself went: its vanishing reaches
+                        // the tree through the folder watch, and the next
+                        // wake watches the folder shown then.
+                        ::FindCloseChangeNotification(handles[0]);
+                        handles[0] = idle;
+                    }
                 } else if (which == WAIT_OBJECT_0 + 1) {
                     post(kOrganizerRebuildTreeMessage);
                     if (!::FindNextChangeNotification(handles[1])) break;
@@ -94,9 +110,11 @@ DWORD WINAPI ResourceDatabaseView::WatchFolders(void* parameter) {
     {
         std::lock_guard<std::mutex> guard(view->lock_);
         view->wake_ = nullptr;
+        view->pathsWatched_ = ~0u;
     }
     close();
     if (handles[2]) ::CloseHandle(handles[2]);
+    if (idle) ::CloseHandle(idle);
     return 0;
 }
 
@@ -117,6 +135,11 @@ void ResourceDatabaseView::StopWatcher() {
 
 int ResourceDatabaseView::IsWatcherRunning() {
     return thread_ && ::WaitForSingleObject(thread_, 0) == WAIT_TIMEOUT ? 1 : 0;
+}
+
+int ResourceDatabaseView::IsWatchingShownFolder() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return wake_ && pathsWatched_ == pathsChanged_ ? 1 : 0;
 }
 
 int ResourceDatabaseView::UpdateFileList() {

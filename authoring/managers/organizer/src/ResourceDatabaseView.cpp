@@ -301,6 +301,7 @@ void ResourceDatabaseView::StorePaths() {
     std::lock_guard<std::mutex> guard(lock_);
     watchedShown_ = shown;
     watchedDatabase_ = database;
+    ++pathsChanged_;
 }
 
 // ------------------------------------------------------------------ tree
@@ -535,7 +536,8 @@ LRESULT ResourceDatabaseView::OnMessage(CUIKWindow*, UINT message, WPARAM, LPARA
         CUIKMainWindow* main = theCUIKApp.GetMainWindow();
         CUIKEntitySet* set = nullptr;
         CUIKObject* source = nullptr;
-        if (main && main->IsDragging() && main->EndDrag(&set, &source, nullptr) == 0 && set) set->Release();
+        if (main && main->IsDragging()) main->EndDrag(&set, &source, nullptr);
+        if (set) set->Release();
         return 0;
     }
     case kOrganizerRebuildTreeMessage:

@@ -39,6 +39,9 @@ public:
     // The first script of the object whose graph the schematic shows, null
     // when none.
     virtual QzBehavior* GetFirstShownScript(QzBeObject* object) = 0;
+    // 1 when the schematic hides the script's graph (nothing may be dropped
+    // on it); the schematic model's answer unless a folder knows better.
+    virtual int IsScriptGraphHidden(QzBehavior* script);
 };
 
 // Answers the services installed before.

@@ -146,6 +146,8 @@ public:
     void WakeWatcher();
     void StopWatcher();
     int IsWatcherRunning();
+    // 1 once the watcher watches the paths the view shows now.
+    int IsWatchingShownFolder();
 
 private:
     void BuildFileTypes();
@@ -176,6 +178,8 @@ private:
     std::string watchedShown_;     // under lock_
     std::string watchedDatabase_;  // under lock_
     HWND post_ = nullptr;          // under lock_
+    unsigned pathsChanged_ = 0;    // under lock_: counts the changes of the two paths
+    unsigned pathsWatched_ = ~0u;  // under lock_: the count the watcher armed on
 };
 
 // ------------------------------------------------------------------ building blocks
