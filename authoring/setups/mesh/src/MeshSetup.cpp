@@ -316,8 +316,9 @@ int MeshSetupView::BuildLines() {
 CUIKEntityListCtrl* MeshSetupView::GetChannelList() {
     if (!channelList_) return nullptr;
     if (!channelList_->GetSafeHwnd() || !::IsWindow(channelList_->GetSafeHwnd())) {
-        // Its window went with the page: the list is of no further use.
-        blendCombo_ = nullptr;
+        // Its window went with the page, and the blend combo's with it: the
+        // list is of no further use.
+        CloseBlendCombo();
         delete channelList_;
         channelList_ = nullptr;
     }

@@ -240,6 +240,16 @@ TEST_F(MeshSetupTest, TheBlendComboSetsTheFactorOfItsCell) {
         Notify(v, kMeshChannelList, NM_CLICK);
         EXPECT_EQ(v->GetBlendCombo(), nullptr);
     }
+    // The page goes away with a combo open, and comes back with a new list.
+    CursorOn(list, list->GetRow(0), 2);
+    Notify(v, kMeshChannelList, NM_DBLCLK);
+    ASSERT_NE(v->GetBlendCombo(), nullptr);
+    e->ActivateSubSetup(kPageAttribute);
+    e->ActivateSubSetup(kPageParameter);
+    WinPumpMessages();
+    EXPECT_EQ(v->GetBlendCombo(), nullptr);
+    ASSERT_NE(v->GetChannelList(), nullptr);
+    EXPECT_EQ(v->GetChannelList()->GetRowCount(), 1);
 }
 
 TEST_F(MeshSetupTest, AfterAHeaderSortAnEyeClickTogglesThatRowsChannel) {
