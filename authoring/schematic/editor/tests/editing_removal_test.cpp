@@ -109,4 +109,19 @@ TEST_F(Removal, ATopLevelBehaviorIsAnnouncedANestedOneIsNotAndNeitherOutlivesIts
     EXPECT_EQ(QzGetObject(id), nullptr);
 }
 
+TEST_F(Removal, AnInputAddedToABlockKeepsItsLinksOnTheirEngineInputs) {
+    VNode* delayer = Named(zblocks::kDelayer, "Delayer", 300);
+    VNode* flexible = Named(editblocks::kFlexible, "Flexible", 600);
+    VNode* link = Link(Box(delayer)->GetOutputIOPin(0), delayer, Box(flexible)->GetInputIOPin(0), flexible);
+    QzBehaviorIO* in = BehaviorOf(flexible)->GetInput(0);
+    Window()->SetPickedNode(flexible);
+    EXPECT_EQ(view->OnCommand(kScCmdAddInput), 0);
+    ASSERT_EQ(BehaviorOf(flexible)->GetInputCount(), 2);
+    auto* l = static_cast<VLink*>(link->GetObject());
+    EXPECT_TRUE(l->IsValid());
+    EXPECT_EQ(l->GetDestinationQzID(), in->GetID());
+    EXPECT_EQ(l->GetDestinationIndex(), 0);
+    EXPECT_TRUE(IsLevelModified());
+}
+
 }  // namespace
