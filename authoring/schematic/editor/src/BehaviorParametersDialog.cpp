@@ -9,60 +9,11 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
 #include "app/ParametersPageDialog.h"
+#include "schematiceditor/ScrollWindow.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
 
 namespace {
-
-// The scrolling pane: scrolls the panel host and passes the panels' call
-// for a new layout on to the dialog.
-class ScrollPane : public CWnd {
-public:
-    int position = 0;
-
-protected:
-    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
-        if (message == kPanelRelayout) {
-            if (HWND parent = ::GetParent(m_hWnd)) ::SendMessage(parent, message, wParam, lParam);
-            return 0;
-        }
-        if (message == WM_VSCROLL) {
-            SCROLLINFO info{};
-            info.cbSize = sizeof info;
-            info.fMask = SIF_ALL;
-            ::GetScrollInfo(m_hWnd, SB_VERT, &info);
-            int to = position;
-            switch (LOWORD(wParam)) {
-            case SB_LINEUP:
-                to -= 14;
-                break;
-            case SB_LINEDOWN:
-                to += 14;
-                break;
-            case SB_PAGEUP:
-                to -= static_cast<int>(info.nPage);
-                break;
-            case SB_PAGEDOWN:
-                to += static_cast<int>(info.nPage);
-                break;
-            case SB_THUMBTRACK:
-            case SB_THUMBPOSITION:
-                to = info.nTrackPos;
-                break;
-            default:
-                break;
-            }
-            to = std::max(0, std::min(to, info.nMax - static_cast<int>(info.nPage) + 1));
-            if (to != position) {
-                ::ScrollWindow(m_hWnd, 0, position - to, nullptr, nullptr);
-                position = to;
-                ::SetScrollPos(m_hWnd, SB_VERT, position, TRUE);
-            }
-            return 0;
-        }
-        return CWnd::WindowProc(message, wParam, lParam);
-    }
-};
 
 QzObject* Lookup(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
 
@@ -140,11 +91,15 @@ BOOL BehaviorParametersDialog::OnInitDialog() {
     SchematicDialog::OnInitDialog();
     RECT client;
     GetClientRect(&client);
-    auto* pane = new ScrollPane;
+    auto* pane = new class ScrollWindow;
     scroll_ = pane;
     pane->CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS | CS_PARENTDC), "scrollwindow",
                    WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL, client, this,
                    kScrollWindowId);
+    SCROLLINFO cleared{};
+    cleared.cbSize = sizeof cleared;
+    cleared.fMask = SIF_ALL;
+    ::SetScrollInfo(pane->GetSafeHwnd(), SB_VERT, &cleared, FALSE);
     ::ShowScrollBar(pane->GetSafeHwnd(), SB_VERT, FALSE);
     host_ = new ParametersPageDialog(pane);
     host_->Create(ParametersPageDialog::IDD, pane);

@@ -180,6 +180,12 @@ public:
     void RemoveElement(VNode* node) override {
         if (box_) box_->RemoveElement(node);
     }
+    void Clear() override {
+        if (box_) box_->Clear();
+    }
+    void Refresh() override {
+        if (box_) box_->RefreshList(1);
+    }
 
 private:
     ViewFilterSide* side_ = nullptr;

@@ -196,7 +196,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     default:
         return 0;
     }
-    Activate();
+    RefreshAfterToolbarCommand();
     return 0;
 }
 

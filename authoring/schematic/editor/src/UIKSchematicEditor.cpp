@@ -128,24 +128,18 @@ int CUIKSchematicEditor::RemoveManager(VManager* manager) {
 }
 
 int CUIKSchematicEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
-    QzStateChunk* chunk = data && data->GetChunkCount() > 0 ? data->GetChunk(0) : nullptr;
-    if (!chunk) return 0;
+    if (!data || data->GetChunkCount() <= 0) return 0;
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->ReadViewState(chunk);
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->ReadViewState(data);
     return 1;
 }
 
 int CUIKSchematicEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
     if (!data) return 0;
-    QzStateChunk* chunk = CreateQzStateChunk(QZ_CLASSID(0));
-    if (!chunk) return 0;
-    chunk->StartWrite();
     CUIKList* views = GetViews();
     for (views->Rewind(); !views->IsAtEnd(); views->Next())
-        static_cast<CUIKSchematicView*>(views->GetCurrent())->WriteViewState(chunk);
-    chunk->CloseChunk();
-    data->AddStateChunk(chunk);
+        static_cast<CUIKSchematicView*>(views->GetCurrent())->WriteViewState(data);
     return 1;
 }
 
@@ -287,7 +281,8 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case 15: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && view) {
-            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->SetSuspendRefresh(1);
+            // Scripts attached in a batch are laid out once, at its end (30).
+            if (static_cast<QzBehavior*>(behavior)->GetType() == 1) view->SetLayoutFrozen(1);
             view->AddScript(static_cast<QzBehavior*>(behavior), 0);
         }
         break;
@@ -314,8 +309,8 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case 30:
         if (view) {
-            view->SetSuspendRefresh(0);
-            view->Refresh();
+            view->SetLayoutFrozen(0);
+            view->UpdateScriptLayout();
         }
         break;
     case 31: {
@@ -369,13 +364,13 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         auto* be = static_cast<QzBeObject*>(object);
         if (!be->IsInScene(static_cast<QzScene*>(scene), nullptr)) break;
         if (be->GetScriptCount() + be->GetBehaviorCount() <= 0) break;
-        each([](CUIKSchematicView* v) { v->RefreshGraphs(nullptr); });
+        each([](CUIKSchematicView* v) { v->RestackScripts(nullptr); });
         break;
     }
     case 51: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && static_cast<QzBehavior*>(behavior)->GetType() == 1)
-            each([&](CUIKSchematicView* v) { v->RefreshGraphs(static_cast<QzBehavior*>(behavior)); });
+            each([&](CUIKSchematicView* v) { v->RestackScripts(static_cast<QzBehavior*>(behavior)); });
         break;
     }
     case 62:

@@ -31,6 +31,10 @@ public:
     // An element was renamed or is being deleted.
     virtual void RenameElement(VNode* node) = 0;
     virtual void RemoveElement(VNode* node) = 0;
+    // Empties the list and its entries (after a clear-all); lists the
+    // view's elements again (after graphs were loaded).
+    virtual void Clear() {}
+    virtual void Refresh() {}
 };
 
 class DebuggingToolsWindowBase {

@@ -27,6 +27,7 @@ class CUIKSchematicEditor;
 class CUIKVectorWindow;
 class QzBehavior;
 class QzObject;
+class QzInterfaceObjectManager;
 class QzParameterOut;
 class QzObjectArray;
 class QzStateChunk;
@@ -163,6 +164,71 @@ public:
     // Places the scripts one under the other and refreshes the ranges.
     void RestackScripts();
     void RedrawNode(VNode* node);
+
+    // ---- the script column of the script window (mode 1), its order and
+    // the scripts shown or hidden
+    // Scripts above the anchor's stay where they are; null restacks all.
+    void RestackScripts(QzBehavior* anchor);
+    // Sorts, restacks and redraws, unless the layout is frozen.
+    void UpdateScriptLayout();
+    void ShowScriptOf(QzObject* object);
+    int OnObjectRenamed(QzObject* object);
+    void PurgeDeletedScripts();
+    void ResetView();
+    // 0 done, -3 null behavior, -1 no window, manager or node.
+    int EditBehaviorNode(QzBehavior* behavior);
+    CUIKVectorWindow* FindWindowByMode(int mode);
+    // 1 when the mode changed.
+    int SetActiveWindowMode(int mode);
+    int GetActiveWindowMode() const { return activeWindowMode_; }
+    void ActivateWindowByMode(int mode);
+    CUIKList* GetWindowList() { return &vectorWindows_; }
+    // 0; sorts only when sorting is on and allowed and the column unsorted.
+    int SortScripts(int restack);
+    int IsBehaviorScriptShown(QzObject* object);
+    int IsObjectScriptShown(QzObject* object);
+    void SetLayoutFrozen(int on) { layoutFrozen_ = on; }
+    int IsLayoutFrozen() const { return layoutFrozen_; }
+    void SetSortAllowed(int on) { sortAllowed_ = on; }
+    int IsSortAllowed() const { return sortAllowed_; }
+    int IsSortEnabled() const { return sortScripts_; }
+    int AreScriptsSorted() const { return scriptsSorted_; }
+    void SetHideMinimizedScripts(int on) { hideMinimizedScripts_ = on; }
+    int GetHideMinimizedScripts() const { return hideMinimizedScripts_; }
+
+    // ---- drawn graphs saved with and read from compositions
+    int ReleaseGraphChunks(QzObject* level);
+    void LoadGraphs(QzObjectArray* objects, int noAppend);
+    // 0.
+    int LoadGraphById(QZ_ID behavior);
+    void ReloadGraph(QzBehavior* behavior);
+    void SetLoadIntoDraft(int on) { loadIntoDraft_ = on; }
+
+    // ---- scroll bars of the script window
+    void UpdateScrollbars();
+    void UpdateHScrollbar();
+    void UpdateVScrollbar();
+    void ApplyScrollbarSettings();
+
+    // ---- trace display and value boxes
+    int RefreshValueBoxes(int redraw);
+    void ClearTraceMarks();
+    void UpdateTraceDisplay();
+    VirtualArray* GetTracedNodeIds() { return &tracedNodeIds_; }
+
+    // ---- settings and top bar
+    void RefreshAfterToolbarCommand();
+    void UpdateSceneCaption();
+    void ResetFilterBox();
+    void RevealNode(VNode* node, int flag);
+    void ReleaseDebugToolsButton();
+
+    // ---- the view state chunk, one per view in the editor's interface data
+    int WriteViewState(QzInterfaceObjectManager* manager);
+    int ReadViewState(QzInterfaceObjectManager* manager);
+
+    // ---- printing the current window's graph
+    void PrintSchematic();
 
     // ---- windows and small operations
     CUIKVectorWindow* GetVectorWindow() const { return vectorWindow_; }
@@ -389,6 +455,16 @@ private:
     std::int32_t suspendRefresh_ = 0;
     std::int32_t printing_ = 0;
     std::int32_t state_ = 0;
+
+    // The column's state beside the fields above.
+    std::int32_t activeWindowMode_ = 1;
+    std::int32_t scriptsSorted_ = 0;
+    std::int32_t layoutFrozen_ = 0;
+    std::int32_t hideMinimizedScripts_ = 1;
+    std::int32_t loadIntoDraft_ = 0;
+    std::int32_t sortScripts_ = 1;
+    std::int32_t sortAllowed_ = 1;
+    VirtualArray tracedNodeIds_{500};
 
 public:
     void SetSuspendRefresh(int on) { suspendRefresh_ = on; }

@@ -1,0 +1,121 @@
+// Saving and loading the drawn graphs of 200 scripts of 20 behaviors each:
+// the view writes every script's graph into its behavior's chunk and reads
+// them back into an emptied view. The limit, in the same loop: the engine
+// saving the same composition (objects and their chunks-free state) to a
+// file and loading it again. The ratio counter is the graphs' time over the
+// engine's.
+#include <benchmark/benchmark.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlugin.h"
+#include "QzTestEngine.h"
+#include "schematic/VManager.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKGDIManager.h"
+#include "uikit/UIKWindow.h"
+#include "uikit_fake_app.h"
+
+namespace {
+
+constexpr int kScripts = 200;
+constexpr int kBlocks = 20;
+
+double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+
+void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
+    if (!qztest::StartEngineOnce()) {
+        state.SkipWithError("no engine");
+        return;
+    }
+    uiktest::FakeApp app;
+    app.gdi = new CUIKGDIManager("GDI Manager");
+    if (app.gdi->Initialize() != 1) {
+        state.SkipWithError("no resource module");
+        return;
+    }
+    CWnd top;
+    top.CreateEx(0, AfxRegisterWndClass(0), "Top", WS_POPUP | WS_VISIBLE, 0, 0, 1300, 900, nullptr, nullptr);
+    auto* frame = new CUIKWindow;
+    frame->Create("Schematic", RECT{0, 0, 1280, 860}, &top, WS_CHILD | WS_VISIBLE, 0, 0);
+    auto* editor = new CUIKSchematicEditor(nullptr, nullptr);
+    auto* view = static_cast<CUIKSchematicView*>(editor->CreateView(kSchematicViewType));
+    view->SetWindowsFrame(frame);
+    view->LayoutWindow();
+
+    // Each script is followed by its behaviors, as a loaded file lists them.
+    QzObjectArray* composition = CreateQzObjectArray();
+    QzObjectArray* behaviors = CreateQzObjectArray();
+    std::vector<QzBeObject*> owners;
+    for (int s = 0; s < kScripts; ++s) {
+        const std::string n = std::to_string(s);
+        QzBeObject* owner = CreateQzBeObject(("Owner " + n).c_str());
+        owners.push_back(owner);
+        composition->InsertRear(owner);
+        QzBehavior* script = CreateQzBehavior(("Script " + n).c_str());
+        script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        owner->AddScript(script);
+        view->AddScript(script, 0);
+        behaviors->InsertRear(script);
+        for (int b = 0; b < kBlocks; ++b) {
+            QzBehavior* block = CreateQzBehavior(("Block " + std::to_string(b)).c_str());
+            block->CreateInput("In");
+            block->CreateOutput("Out");
+            script->AddSubBehavior(block);
+            view->AddScript(block, 0);
+            behaviors->InsertRear(block);
+        }
+    }
+    view->UpdateScriptLayout();
+    const std::string file = (std::filesystem::temp_directory_path() / "zelk_graphs_benchmark.qcp").string();
+
+    double ours = 0.0, limit = 0.0;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        view->SaveGraphs(nullptr);
+        auto t1 = std::chrono::steady_clock::now();
+        view->ResetView();
+        auto t2 = std::chrono::steady_clock::now();
+        view->LoadGraphs(behaviors, 0);
+        auto t3 = std::chrono::steady_clock::now();
+        view->ReleaseGraphChunks(nullptr);
+
+        auto t4 = std::chrono::steady_clock::now();
+        QzSave(file.c_str(), nullptr, composition, 0);
+        QzObjectArray* loaded = CreateQzObjectArray();
+        QzLoad(file.c_str(), nullptr, loaded, 0);
+        auto t5 = std::chrono::steady_clock::now();
+        for (int i = 0; i < loaded->GetCount(); ++i)
+            if (QzObject* o = loaded->PositionFind(i)) QzDeleteObject(o);
+        DeleteQzObjectArray(loaded);
+        ours += Seconds(t1 - t0) + Seconds(t3 - t2);
+        limit += Seconds(t5 - t4);
+    }
+    state.counters["ratio"] = limit > 0.0 ? ours / limit : 0.0;
+
+    std::filesystem::remove(file);
+    view->SetWindowsFrame(nullptr);
+    view->ResetView();
+    editor->Release();
+    frame->Release();
+    top.DestroyWindow();
+    for (int i = 0; i < behaviors->GetCount(); ++i)
+        if (QzObject* o = behaviors->PositionFind(i)) QzDeleteObject(o);
+    for (QzBeObject* o : owners) QzDeleteObject(o);
+    DeleteQzObjectArray(behaviors);
+    DeleteQzObjectArray(composition);
+    app.gdi->Release();
+    app.gdi = nullptr;
+}
+
+BENCHMARK(SaveAndLoadGraphsAgainstTheEngine)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+}  // namespace

@@ -1,0 +1,412 @@
+// Drawn graphs saved with and read from compositions, the view state chunk,
+// the script window's scroll bars and the settings applied to the view, and
+// a composition saved and reopened with its column and origin.
+#include <string>
+#include <vector>
+
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzStateChunk.h"
+#include "SchematicFixture.h"
+#include "zelktest/TestSupport.h"
+#include "blocks/Blocks.h"
+#include "schematiceditor/SchematicViewDebugParts.h"
+#include "uikit/UIKApp.h"
+
+namespace {
+
+// The view's filter box and debugging tools, as the program has them.
+const bool theParts = (InstallSchematicViewParts(), true);
+
+class Graphs : public stest::Schematic {
+protected:
+    void SetUp() override {
+        stest::Schematic::SetUp();
+        view->ResetView();
+    }
+    void TearDown() override {
+        SetVManagerYesNoQuestion(nullptr);
+        stest::Schematic::TearDown();
+    }
+
+    static QzBehavior* NewScript(QzBeObject* holder, const char* name) {
+        QzBehavior* s = CreateQzBehavior(name);
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        if (holder) {
+            EXPECT_EQ(holder->AddScript(s), 0);
+        }
+        return s;
+    }
+    static VScript* ScriptOf(VNode* node) { return static_cast<VScript*>(node->GetObject()); }
+
+    // A graph chunk that declares a version and holds nothing else.
+    static QzStateChunk* ChunkOfVersion(int version) {
+        QzStateChunk* c = CreateQzStateChunk(QZ_CLASSID(0x51));
+        c->StartWrite();
+        c->WriteIdentifier(1);
+        c->WriteInt(version);
+        c->CloseChunk();
+        return c;
+    }
+
+    int Count(const std::string& text) {
+        const std::string lines = Lines();
+        int n = 0;
+        for (std::size_t at = lines.find(text); at != std::string::npos; at = lines.find(text, at + 1)) ++n;
+        return n;
+    }
+
+    SCROLLINFO Bar(int bar) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        ::GetScrollInfo(Hwnd(), bar, &si);
+        return si;
+    }
+
+    // A script of the fixture's owner tall and wide enough to scroll in.
+    VNode* BigScript() {
+        QzBehavior* s = NewScript(owner, "Big");
+        VNode* n = view->AddScript(s, 0);
+        ScriptOf(n)->SetHeight(3000.0f);
+        AddGraphBehavior(n, "Far", 4000.0f, 40.0f, 100.0f, 60.0f);
+        view->RestackScripts(nullptr);
+        return n;
+    }
+};
+
+TEST_F(Graphs, ABehaviorWithoutStoredGraphShowsAsAnInvisibleScriptOnce) {
+    QzBeObject* o = CreateQzBeObject("O");
+    QzBehavior* x = NewScript(o, "X");
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(x);
+    view->LoadGraphs(array, 0);
+    EXPECT_STREQ(x->GetName(), "X (invisible)");
+    VNode* node = GetNodeFromQzObject(x);
+    ASSERT_TRUE(IsVNodeKindOf(node, VT_SCRIPT));
+    EXPECT_EQ(ScriptOf(node)->GetStarter(), nullptr);
+    EXPECT_EQ(ScriptOf(node)->IsGraphHidden(), 1);
+    // The hidden graph is not written: a reload finds no graph again.
+    view->SaveGraphs(nullptr);
+    EXPECT_EQ(x->GetInterfaceChunk(), nullptr);
+    view->ResetView();
+    view->LoadGraphs(array, 0);
+    EXPECT_STREQ(x->GetName(), "X (invisible)");
+    DeleteQzObjectArray(array);
+}
+
+TEST_F(Graphs, EachBehaviorIsJudgedOnItsOwnChunk) {
+    // S has a stored graph holding its block; T has none and follows it.
+    QzBeObject* o = CreateQzBeObject("O");
+    QzBehavior* s = NewScript(o, "S");
+    QzBehavior* t = NewScript(o, "T");
+    VNode* sn = view->AddScript(s, 0);
+    QzBehavior* block = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(block), 0);
+    view->AddScript(block, 0);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(sn, nullptr, 0), 0);
+    ASSERT_NE(s->GetInterfaceChunk(), nullptr);
+    view->ResetView();
+
+    QzObjectArray* array = CreateQzObjectArray();
+    for (QzObject* ob : {static_cast<QzObject*>(s), static_cast<QzObject*>(block), static_cast<QzObject*>(t)})
+        array->InsertRear(ob);
+    view->LoadGraphs(array, 0);
+    DeleteQzObjectArray(array);
+    CUIKList* column = view->GetScriptList();
+    ASSERT_EQ(column->GetCount(), 2);
+    EXPECT_NE(GetNodeFromQzObject(s), GetNodeFromQzObject(t));
+    EXPECT_STREQ(t->GetName(), "T (invisible)");
+    // The block drawn by its script's graph keeps its name and place.
+    EXPECT_STREQ(block->GetName(), Block(zblocks::kDelayer)->GetName());
+    EXPECT_EQ(GetNodeFromQzObject(block)->GetParent(), GetNodeFromQzObject(s));
+}
+
+TEST_F(Graphs, AfterTheSaveNoScriptKeepsItsChunk) {
+    QzBeObject* o = CreateQzBeObject("O");
+    std::vector<QzBehavior*> scripts{NewScript(o, "A"), NewScript(o, "B")};
+    for (QzBehavior* s : scripts) view->AddScript(s, 0);
+    SendUINotification(19, nullptr, nullptr);
+    for (QzBehavior* s : scripts) EXPECT_NE(s->GetInterfaceChunk(), nullptr);
+    SendUINotification(20, nullptr, nullptr);
+    for (QzBehavior* s : scripts) EXPECT_EQ(s->GetInterfaceChunk(), nullptr);
+}
+
+TEST_F(Graphs, ADeclinedVersionQuestionReadsNothingAndSaysSoOnce) {
+    static int asked = 0;
+    asked = 0;
+    SetVManagerYesNoQuestion([](const char*, const char*) {
+        ++asked;
+        return IDNO;
+    });
+    QzBeObject* o = CreateQzBeObject("O");
+    QzObjectArray* array = CreateQzObjectArray();
+    for (const char* name : {"A", "B", "C"}) {
+        QzBehavior* s = NewScript(o, name);
+        s->SetInterfaceChunk(ChunkOfVersion(17));
+        array->InsertRear(s);
+    }
+    view->LoadGraphs(array, 0);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(Count("Graph file version is too new (unknown). Errors may appear."), 1);
+    EXPECT_EQ(view->GetScriptList()->GetCount(), 0);
+    DeleteQzObjectArray(array);
+}
+
+TEST_F(Graphs, AnOldFileDoesNotBlockTheLoadsAfterIt) {
+    QzBeObject* o = CreateQzBeObject("O");
+    QzBehavior* old = NewScript(o, "Old");
+    old->SetInterfaceChunk(ChunkOfVersion(2));
+    QzObjectArray* first = CreateQzObjectArray();
+    first->InsertRear(old);
+    view->LoadGraphs(first, 0);
+    EXPECT_EQ(Count("A too Old file has been loaded."), 1);
+    EXPECT_EQ(view->GetScriptList()->GetCount(), 0);
+    DeleteQzObjectArray(first);
+
+    QzBehavior* fresh = NewScript(o, "Fresh");
+    VNode* n = view->AddScript(fresh, 0);
+    ASSERT_EQ(VManager::SaveBehaviorGeometry(n, nullptr, 0), 0);
+    view->ResetView();
+    QzObjectArray* second = CreateQzObjectArray();
+    second->InsertRear(fresh);
+    view->LoadGraphs(second, 0);
+    EXPECT_EQ(view->GetScriptList()->GetCount(), 1);
+    EXPECT_TRUE(IsVNodeKindOf(GetNodeFromQzObject(fresh), VT_SCRIPT));
+    EXPECT_EQ(Count("A too Old file has been loaded."), 1);
+    DeleteQzObjectArray(second);
+}
+
+TEST_F(Graphs, ScrollRangesFollowTheColumnTheZoomAndTheCaptionColumn) {
+    // No visible script.
+    view->UpdateScrollbars();
+    EXPECT_EQ(Bar(SB_HORZ).nMax, 0);
+    ScriptLeftPartWidth = 0.0f;
+    view->UpdateScrollbars();
+    EXPECT_EQ(Bar(SB_HORZ).nMax, -140);
+    ScriptLeftPartWidth = kScriptLeftColumn;
+
+    BigScript();
+    view->UpdateScrollbars();
+    const SCROLLINFO before = Bar(SB_HORZ);
+    Manager()->SetZoom(0.5f, nullptr, Window());
+    view->UpdateScrollbars();
+    const SCROLLINFO after = Bar(SB_HORZ);
+    EXPECT_EQ(after.nMax, before.nMax);
+    EXPECT_EQ(after.nPage, 2 * before.nPage);
+    EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
+
+    // With "Vertical Scrollbar" off the vertical bar is left alone.
+    theSchematicSettings.verticalScrollbar = 0;
+    ScriptOf(view->FindWindowByMode(1) ? static_cast<VNode*>(view->GetScriptList()->GetAt(0)) : nullptr)
+        ->SetHeight(5000.0f);
+    view->RestackScripts(nullptr);
+    EXPECT_EQ(Bar(SB_VERT).nMax, 3000);
+}
+
+TEST_F(Graphs, TheCaptionColumnSettingMovesTheOriginPastIt) {
+    BigScript();
+    struct Case {
+        int showLeftPart;
+        VPointF from;
+        VPointF to;
+    };
+    const Case cases[] = {
+        {0, VPointF(20.0f, 300.0f), VPointF(140.0f, 300.0f)},
+        {1, VPointF(140.0f, 300.0f), VPointF(0.0f, 300.0f)},
+        {1, VPointF(160.0f, 300.0f), VPointF(160.0f, 300.0f)},
+        {0, VPointF(160.0f, 300.0f), VPointF(160.0f, 300.0f)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.from.x);
+        theSchematicSettings.showScriptLeftPart = 1 - c.showLeftPart;
+        view->ApplySettings();
+        VPointF from = c.from;
+        Window()->ScrollTo(&from, false, true);
+        ASSERT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, c.from.x);
+        theSchematicSettings.showScriptLeftPart = c.showLeftPart;
+        EXPECT_EQ(view->ApplySettings(), 0);
+        EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, c.to.x);
+        EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, c.to.y);
+        EXPECT_EQ(view->GetButtonCheck(kTbLeftPart), c.showLeftPart ? 0 : 1);
+    }
+    // The toggles: 52 and 61 say "hidden", 59 and 50 say "shown".
+    theSchematicSettings.showLinkDelay = 0;
+    theSchematicSettings.showControlPoints = 1;
+    theSchematicSettings.showPriorities = 1;
+    view->ApplySettings();
+    EXPECT_EQ(view->GetButtonCheck(kTbLinkDelay), 1);
+    EXPECT_EQ(view->GetButtonCheck(kTbControlPoints), 0);
+    EXPECT_EQ(view->GetButtonCheck(kTbPriorities), 1);
+    Command(kTbPriorities);
+    EXPECT_EQ(theSchematicSettings.showPriorities, 0);
+    EXPECT_EQ(view->GetButtonCheck(kTbPriorities), 0);
+}
+
+TEST_F(Graphs, TheViewStateHoldsTheOriginAndTheBreakpointSection) {
+    BigScript();
+    QzBehavior* s = NewScript(owner, "Host");
+    view->AddScript(s, 0);
+    QzBehavior* b = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(b), 0);
+    ASSERT_NE(view->AddScript(b, 0), nullptr);
+    VPointF at(420.0f, 60.0f);
+    Window()->ScrollTo(&at, false, true);
+    ASSERT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
+
+    QzInterfaceObjectManager* written = CreateQzInterfaceObjectManager();
+    EXPECT_EQ(view->WriteViewState(written), 0);
+    ASSERT_EQ(written->GetChunkCount(), 1);
+    QzStateChunk* c = written->GetChunk(0);
+    c->StartRead();
+    ASSERT_TRUE(c->SeekIdentifier(0x123));
+    EXPECT_EQ(c->ReadIdentifier(), 0x124u);
+    EXPECT_EQ(c->ReadInt(), 1);
+    EXPECT_FLOAT_EQ(c->ReadFloat(), 420.0f);
+    EXPECT_FLOAT_EQ(c->ReadFloat(), 60.0f);
+    EXPECT_EQ(c->ReadIdentifier(), 0x125u);
+    QzDeleteObject(written);
+
+    // Slots [B, empty, message 12]: the origin and B come back, nothing else.
+    QzInterfaceObjectManager* read = CreateQzInterfaceObjectManager();
+    QzStateChunk* other = CreateQzStateChunk(QZ_CLASSID(1));
+    other->StartWrite();
+    other->WriteIdentifier(0x777);
+    other->CloseChunk();
+    read->AddStateChunk(other);
+    QzStateChunk* chunk = CreateQzStateChunk(QZ_CLASSID(1));
+    chunk->StartWrite();
+    chunk->WriteIdentifier(0x123);
+    chunk->WriteIdentifier(0x124);
+    chunk->WriteInt(1);
+    chunk->WriteFloat(420.0f);
+    chunk->WriteFloat(60.0f);
+    chunk->WriteIdentifier(0x125);
+    chunk->WriteIdentifier(0xA12312F5u);
+    for (int v : {3, 2}) chunk->WriteInt(v);
+    chunk->WriteObjectID(b->GetID());
+    for (int v : {0, 4, 12}) chunk->WriteInt(v);
+    chunk->CloseChunk();
+    read->AddStateChunk(chunk);
+    VPointF home(0.0f, 0.0f);
+    Window()->ScrollTo(&home, false, true);
+    ASSERT_NE(view->GetDebuggingTools(), nullptr);
+    EXPECT_EQ(view->ReadViewState(read), 0);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 60.0f);
+    QzDeleteObject(read);
+
+    QzInterfaceObjectManager* again = CreateQzInterfaceObjectManager();
+    view->WriteViewState(again);
+    QzStateChunk* d = again->GetChunk(0);
+    d->StartRead();
+    ASSERT_TRUE(d->SeekIdentifier(0xA12312F5u));
+    EXPECT_EQ(d->ReadInt(), 1);
+    EXPECT_EQ(d->ReadInt(), 2);
+    EXPECT_EQ(d->ReadObjectID(), b->GetID());
+    QzDeleteObject(again);
+
+    // A manager without chunks reads nothing.
+    QzInterfaceObjectManager* empty = CreateQzInterfaceObjectManager();
+    EXPECT_EQ(view->ReadViewState(empty), 0);
+    EXPECT_EQ(view->ReadViewState(static_cast<QzInterfaceObjectManager*>(nullptr)), 0);
+    QzDeleteObject(empty);
+}
+
+TEST_F(Graphs, ACompositionSavedAndReopenedKeepsColumnLinksAndOrigin) {
+    QzBeObject* first = CreateQzBeObject("First");
+    QzBeObject* second = CreateQzBeObject("Second");
+    QzBehavior* s1 = NewScript(first, "Walk");
+    QzBehavior* s2 = NewScript(second, "Talk");
+    view->AddScript(s1, 0);
+    view->AddScript(s2, 0);
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    ASSERT_EQ(s1->AddSubBehavior(delayer), 0);
+    view->AddScript(delayer, 0);
+    view->UpdateScriptLayout();
+    ScriptOf(GetNodeFromQzObject(s2))->SetHeight(3000.0f);
+    AddGraphBehavior(GetNodeFromQzObject(s2), "Far", 4000.0f, 3000.0f, 100.0f, 60.0f);
+    view->RestackScripts(nullptr);
+    VPointF at(420.0f, 60.0f);
+    Window()->ScrollTo(&at, false, true);
+
+    struct Drawn {
+        std::string name;
+        VPointF position;
+    };
+    auto snapshot = [&]() {
+        std::vector<Drawn> d;
+        CUIKList* column = view->GetScriptList();
+        for (int i = 0; i < column->GetCount(); ++i) {
+            auto* n = static_cast<VNode*>(column->GetAt(i));
+            d.push_back({ScriptOf(n)->GetQzBehavior()->GetName(), n->GetPosition()});
+            for (int c = 0; c < n->GetChildCount(); ++c)
+                if (IsVNodeKindOf(n->GetChild(c), VT_BEHAVIOR))
+                    d.push_back({static_cast<VBehavior*>(n->GetChild(c)->GetObject())->GetQzBehavior()->GetName(),
+                                 n->GetChild(c)->GetPosition()});
+        }
+        return d;
+    };
+    const std::vector<Drawn> before = snapshot();
+    const int links = s1->GetSubBehaviorLinkCount();
+    ASSERT_EQ(links, 1);
+
+    // Save: the graphs and the view state go with the objects, through the
+    // file plug-in, in the authoring application's interface mode.
+    QzSetInterfaceMode(1);
+    QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str());
+    zelktest::TempDir dir;
+    const std::string path = (dir / "two.qcp").string();
+    SendUINotification(19, nullptr, nullptr);
+    QzInterfaceObjectManager* state = CreateQzInterfaceObjectManager();
+    state->SetGuid(kSchematicEditorGuid);
+    ASSERT_EQ(editor->SaveInterfaceData(state), 1);
+    QzObjectArray saved;
+    for (QzObject* o : {static_cast<QzObject*>(first), static_cast<QzObject*>(second), static_cast<QzObject*>(state)})
+        saved.InsertRear(o);
+    ASSERT_EQ(QzSave(path.c_str(), nullptr, &saved, 0xFFFFFFFFu), 0);
+    SendUINotification(20, nullptr, nullptr);
+    QzDeleteObject(state);
+
+    // New: the view and the objects go.
+    SendUINotification(12, nullptr, nullptr);
+    for (QzObject* o : {static_cast<QzObject*>(delayer), static_cast<QzObject*>(s1), static_cast<QzObject*>(s2),
+                        static_cast<QzObject*>(first), static_cast<QzObject*>(second)})
+        QzDeleteObject(o);
+    SendUINotification(44, nullptr, nullptr);
+    ASSERT_EQ(view->GetScriptList()->GetCount(), 0);
+
+    // Reopen.
+    QzObjectArray* loaded = CreateQzObjectArray();
+    ASSERT_EQ(QzLoad(path.c_str(), nullptr, loaded, 0xFFFFFFFFu), 0);
+    SendUINotification(44, nullptr, loaded);
+    QzInterfaceObjectManager* back = nullptr;
+    QzBehavior* walk = nullptr;
+    for (int i = 0; i < loaded->GetCount(); ++i) {
+        QzObject* o = loaded->PositionFind(i);
+        if (o && QzIsChildClassOf(o, QZCID_INTERFACEOBJECTMANAGER)) back = static_cast<QzInterfaceObjectManager*>(o);
+        if (o && o->GetName() && std::string(o->GetName()) == "Walk") walk = static_cast<QzBehavior*>(o);
+    }
+    ASSERT_NE(back, nullptr);
+    ASSERT_NE(walk, nullptr);
+    editor->LoadInterfaceData(back);
+    const std::vector<Drawn> after = snapshot();
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        EXPECT_EQ(after[i].name, before[i].name);
+        EXPECT_FLOAT_EQ(after[i].position.x, before[i].position.x) << before[i].name;
+        EXPECT_FLOAT_EQ(after[i].position.y, before[i].position.y) << before[i].name;
+    }
+    EXPECT_EQ(walk->GetSubBehaviorLinkCount(), links);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, 420.0f);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).y, 60.0f);
+    EXPECT_EQ(Lines().find("(invisible)"), std::string::npos) << Lines();
+    DeleteQzObjectArray(loaded);
+    QzSetInterfaceMode(0);
+}
+
+}  // namespace

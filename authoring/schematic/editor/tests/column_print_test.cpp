@@ -1,0 +1,355 @@
+// Printing the schematic into PDF pages with the print set-up scripted, the
+// page layout from the device mode, and the parameter scroll window.
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "SchematicFixture.h"
+#include "schematiceditor/SchematicPrint.h"
+#include "schematiceditor/ScrollWindow.h"
+#include "win/dlgs.h"
+#include "win/winmodal.h"
+#include "zelktest/TestSupport.h"
+
+namespace {
+
+DEVMODEA Mode(short paper, short orientation, short quality, short width = 0, short length = 0) {
+    DEVMODEA m{};
+    m.dmPaperSize = paper;
+    m.dmOrientation = orientation;
+    m.dmPrintQuality = quality;
+    m.dmPaperWidth = width;
+    m.dmPaperLength = length;
+    return m;
+}
+
+TEST(SchematicPageLayout, PaperOrientationAndQualityGiveResolutionsAndPages) {
+    struct Case {
+        const char* what;
+        DEVMODEA mode;
+        float width, height;
+        int resX, resY, devX, devY, pagesX, pagesY;
+    };
+    const Case cases[] = {
+        {"A4 portrait 600", Mode(DMPAPER_A4, DMORIENT_PORTRAIT, DMRES_MEDIUM), 1000, 1200, 800, 1148, 4724, 6779, 2, 2},
+        {"A4 landscape 600", Mode(DMPAPER_A4, DMORIENT_LANDSCAPE, DMRES_MEDIUM), 1000, 1200, 1148, 800, 6779, 4724, 1,
+         2},
+        {"narrow graph takes the page", Mode(DMPAPER_A4, DMORIENT_PORTRAIT, DMRES_DRAFT), 140, 100, 800, 1148, 1181,
+         1694, 1, 1},
+        {"Legal in inches, truncated", Mode(DMPAPER_LEGAL, DMORIENT_PORTRAIT, DMRES_LOW), 800, 1148, 820, 1380, 2421,
+         4074, 1, 1},
+        {"own size in landscape stays landscape", Mode(0, DMORIENT_LANDSCAPE, 200, 1000, 2000), 900, 300, 760, 360,
+         1496, 708, 2, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        SchematicPageLayout L;
+        ASSERT_TRUE(ComputeSchematicPageLayout(c.mode, c.width, c.height, &L));
+        EXPECT_EQ(L.resolutionX, c.resX);
+        EXPECT_EQ(L.resolutionY, c.resY);
+        EXPECT_EQ(L.deviceX, c.devX);
+        EXPECT_EQ(L.deviceY, c.devY);
+        EXPECT_EQ(L.pagesX, c.pagesX);
+        EXPECT_EQ(L.pagesY, c.pagesY);
+        EXPECT_EQ(L.unitsPerMmX, 4);
+        EXPECT_EQ(L.marginY, 10);
+    }
+    // Paper without room beyond the margins is refused.
+    SchematicPageLayout L;
+    EXPECT_FALSE(ComputeSchematicPageLayout(Mode(0, DMORIENT_PORTRAIT, 300, 90, 90), 200, 200, &L));
+}
+
+// What each page showed when it ended, and the answers the document calls
+// give in place of the system's.
+struct PrintRecord {
+    static std::vector<std::pair<float, int>> pages;  // origin x, caption column shown
+    static VManager* manager;
+    static CUIKVectorWindow* window;
+    static int endDocAnswer;
+    static int startDocAnswer;
+    static int refusedPage;
+    static int aborted;
+    static int ended;
+    static std::string file;
+
+    static int StartDoc(HDC dc, const DOCINFOA* info) {
+        const int r = StartDocA(dc, info);
+        return startDocAnswer ? startDocAnswer : r;
+    }
+    static int EndPage(HDC dc) {
+        pages.emplace_back(manager->GetOrigin(window).x, theSchematicSettings.showScriptLeftPart);
+        const int r = ::EndPage(dc);
+        return static_cast<int>(pages.size()) == refusedPage ? 0 : r;
+    }
+    static int EndDoc(HDC dc) {
+        ++ended;
+        char name[1024] = {};
+        if (WinGetPrintFileName(dc, name, sizeof name)) file = name;
+        const int r = ::EndDoc(dc);
+        return endDocAnswer ? endDocAnswer : r;
+    }
+    static int AbortDoc(HDC dc) {
+        ++aborted;
+        return ::AbortDoc(dc);
+    }
+};
+std::vector<std::pair<float, int>> PrintRecord::pages;
+VManager* PrintRecord::manager = nullptr;
+CUIKVectorWindow* PrintRecord::window = nullptr;
+int PrintRecord::endDocAnswer = 0;
+int PrintRecord::startDocAnswer = 0;
+int PrintRecord::refusedPage = 0;
+int PrintRecord::aborted = 0;
+int PrintRecord::ended = 0;
+std::string PrintRecord::file;
+
+void Choose(HWND dlg, int combo, const char* prefix) {
+    HWND box = GetDlgItem(dlg, combo);
+    const int n = static_cast<int>(SendMessage(box, CB_GETCOUNT, 0, 0));
+    for (int i = 0; i < n; ++i) {
+        char text[128] = {};
+        SendMessage(box, CB_GETLBTEXT, i, reinterpret_cast<LPARAM>(text));
+        if (std::string(text).find(prefix) == std::string::npos) continue;
+        SendMessage(box, CB_SETCURSEL, i, 0);
+        SendMessage(dlg, WM_COMMAND, MAKEWPARAM(combo, CBN_SELCHANGE), reinterpret_cast<LPARAM>(box));
+        return;
+    }
+    ADD_FAILURE() << "no entry " << prefix;
+}
+
+int PdfPages(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    const std::string data = s.str();
+    int n = 0;
+    for (std::size_t at = data.find("/Type /Page"); at != std::string::npos; at = data.find("/Type /Page", at + 1))
+        if (data.compare(at, 12, "/Type /Pages") != 0) ++n;
+    return n;
+}
+
+class Printing : public stest::Schematic {
+protected:
+    void SetUp() override {
+        stest::Schematic::SetUp();
+        setenv("ZELK_PRINT_DIR", dir.Path().c_str(), 1);
+        PrintRecord::pages.clear();
+        PrintRecord::manager = Manager();
+        PrintRecord::window = Window();
+        PrintRecord::endDocAnswer = PrintRecord::startDocAnswer = PrintRecord::refusedPage = 0;
+        PrintRecord::aborted = PrintRecord::ended = 0;
+        PrintRecord::file.clear();
+        SchematicPrintCalls calls;
+        calls.startDoc = &PrintRecord::StartDoc;
+        calls.startPage = &StartPage;
+        calls.endPage = &PrintRecord::EndPage;
+        calls.endDoc = &PrintRecord::EndDoc;
+        calls.abortDoc = &PrintRecord::AbortDoc;
+        previous = SetSchematicPrintCalls(calls);
+        // The fixture's script: a graph 1000 units wide and 1200 high.
+        static_cast<VScript*>(scriptNode->GetObject())->SetHeight(1200.0f);
+        AddGraphBehavior(scriptNode, "Right", 880.0f, 60.0f, 100.0f, 60.0f);
+        view->RestackScripts(nullptr);
+    }
+    void TearDown() override {
+        SetSchematicPrintCalls(previous);
+        WinSetModalScript({});
+        unsetenv("ZELK_PRINT_DIR");
+        stest::Schematic::TearDown();
+    }
+
+    // A4 portrait at 600 dots per inch in the set-up, OK in the parameters.
+    void AnswerDialogs(bool cancelParameters = false) {
+        WinSetModalScript([cancelParameters](const WinModalState& s) -> BOOL {
+            if (s.idleCount != 0) return TRUE;
+            HWND dlg = GetAncestor(s.window, GA_ROOT);
+            if (s.kind == WinModalKind::CommonDialog) {
+                Choose(dlg, cmb5, "A4");
+                Choose(dlg, cmb6, "600");
+                SendDlgItemMessage(dlg, rad1, BM_CLICK, 0, 0);
+                SendDlgItemMessage(dlg, IDOK, BM_CLICK, 0, 0);
+            } else if (s.kind == WinModalKind::Dialog) {
+                const UINT button = cancelParameters ? IDCANCEL : IDOK;
+                SendMessage(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED),
+                            reinterpret_cast<LPARAM>(GetDlgItem(dlg, button)));
+            }
+            return TRUE;
+        });
+    }
+
+    zelktest::TempDir dir;
+    SchematicPrintCalls previous;
+};
+
+TEST_F(Printing, AGraphPrintsRowByRowOnPdfPagesWithCaptionsOnTheFirstColumn) {
+    VNode* selected = scriptNode;
+    view->AddToSelection(selected, 1, 0);
+    const VPointF origin = Manager()->GetOrigin(Window());
+    AnswerDialogs();
+    view->PrintSchematic();
+    const std::vector<std::pair<float, int>> expected{{0.0f, 1}, {800.0f, 0}, {0.0f, 1}, {800.0f, 0}};
+    EXPECT_EQ(PrintRecord::pages, expected);
+    ASSERT_FALSE(PrintRecord::file.empty());
+    EXPECT_EQ(PdfPages(PrintRecord::file), 4);
+    // Everything is as it was.
+    EXPECT_EQ(theSchematicSettings.showScriptLeftPart, 1);
+    EXPECT_EQ(SchematicPrintSwitches.printing, 0);
+    EXPECT_FLOAT_EQ(Manager()->GetOrigin(Window()).x, origin.x);
+    EXPECT_FLOAT_EQ(Manager()->GetZoom(Window()), 1.0f);
+    EXPECT_EQ(Lines().find("Printing Schematic"), std::string::npos) << Lines();
+}
+
+TEST_F(Printing, FailuresOfTheDocumentAreReported) {
+    struct Case {
+        const char* what;
+        int startDoc, refusedPage, endDoc;
+        const char* message;
+        int aborted, ended;
+    };
+    const Case cases[] = {
+        {"end of document by the user", 0, 0, SP_USERABORT, "Printing Schematic User abord", 0, 1},
+        {"out of disk", 0, 0, SP_OUTOFDISK, "Printing Schematic Out of disk", 0, 1},
+        {"refused page", 0, 2, 0, "Printing Schematic Error", 1, 0},
+        {"refused document", SP_ERROR, 0, 0, "Printing Schematic Error", 0, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::size_t mark = Lines().size();
+        PrintRecord::pages.clear();
+        PrintRecord::startDocAnswer = c.startDoc;
+        PrintRecord::refusedPage = c.refusedPage;
+        PrintRecord::endDocAnswer = c.endDoc;
+        PrintRecord::aborted = PrintRecord::ended = 0;
+        AnswerDialogs();
+        view->PrintSchematic();
+        EXPECT_NE(Lines().find(c.message, mark), std::string::npos) << Lines();
+        EXPECT_EQ(PrintRecord::aborted, c.aborted);
+        EXPECT_EQ(PrintRecord::ended, c.ended);
+        if (c.refusedPage) {
+            EXPECT_EQ(static_cast<int>(PrintRecord::pages.size()), c.refusedPage);
+        }
+    }
+}
+
+TEST_F(Printing, CancelOrAnEmptyViewPrintsNothing) {
+    AnswerDialogs(true);
+    view->PrintSchematic();
+    EXPECT_TRUE(PrintRecord::pages.empty());
+    EXPECT_EQ(PrintRecord::ended, 0);
+    view->ResetView();
+    int asked = 0;
+    WinSetModalScript([&asked](const WinModalState&) -> BOOL {
+        ++asked;
+        return FALSE;
+    });
+    view->PrintSchematic();
+    EXPECT_EQ(asked, 0);
+}
+
+// ---------------------------------------------------------------- ScrollWindow
+
+class Relay : public CWnd {
+public:
+    std::vector<std::pair<WPARAM, LPARAM>> relayed;
+
+protected:
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override {
+        if (message == kScrollWindowRelayout) relayed.emplace_back(wParam, lParam);
+        return CWnd::WindowProc(message, wParam, lParam);
+    }
+};
+
+class ScrollPane : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(parent.CreateEx(0, AfxRegisterWndClass(0), "dialog", WS_POPUP | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                    nullptr));
+        ASSERT_TRUE(pane.CreateEx(0, AfxRegisterWndClass(CS_DBLCLKS | CS_PARENTDC), "scrollwindow",
+                                  WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS | WS_CLIPCHILDREN | WS_VSCROLL,
+                                  RECT{0, 0, 380, 200}, &parent, kScrollWindowId));
+        child = CreateWindowEx(0, "STATIC", "panel", WS_CHILD | WS_VISIBLE, 0, 0, 360, 1000, pane.GetSafeHwnd(),
+                               nullptr, nullptr, nullptr);
+        ASSERT_NE(child, nullptr);
+    }
+    void TearDown() override {
+        if (pane.GetSafeHwnd()) pane.DestroyWindow();
+        if (parent.GetSafeHwnd()) parent.DestroyWindow();
+    }
+    void Bar(int page, int maximum, int position) {
+        SCROLLINFO si{};
+        si.cbSize = sizeof si;
+        si.fMask = SIF_ALL;
+        si.nMax = maximum;
+        si.nPage = static_cast<UINT>(page);
+        si.nPos = position;
+        ::SetScrollInfo(pane.GetSafeHwnd(), SB_VERT, &si, TRUE);
+    }
+    int Position() { return ::GetScrollPos(pane.GetSafeHwnd(), SB_VERT); }
+    int ChildTop() {
+        RECT r;
+        ::GetWindowRect(child, &r);
+        ::MapWindowPoints(nullptr, pane.GetSafeHwnd(), reinterpret_cast<POINT*>(&r), 2);
+        return r.top;
+    }
+
+    vtest::App app;
+    Relay parent;
+    class ScrollWindow pane;
+    HWND child = nullptr;
+};
+
+TEST_F(ScrollPane, ScrollCodesAndTheWheelMoveThePanelWithinTheBar) {
+    struct Case {
+        const char* what;
+        int page, from;
+        UINT message;
+        WPARAM wParam;
+        int to;
+    };
+    const Case cases[] = {
+        {"line down", 200, 0, WM_VSCROLL, SB_LINEDOWN, 20},
+        {"line up at the top", 200, 0, WM_VSCROLL, SB_LINEUP, 0},
+        {"page down", 200, 100, WM_VSCROLL, SB_PAGEDOWN, 300},
+        {"page down at the end", 200, 700, WM_VSCROLL, SB_PAGEDOWN, 800},
+        {"bottom", 200, 0, WM_VSCROLL, SB_BOTTOM, 800},
+        {"top", 200, 500, WM_VSCROLL, SB_TOP, 0},
+        {"thumb past the end", 200, 0, WM_VSCROLL, MAKEWPARAM(SB_THUMBTRACK, 900), 800},
+        {"thumb position", 200, 0, WM_VSCROLL, MAKEWPARAM(SB_THUMBPOSITION, 450), 450},
+        {"wheel forward at the top", 200, 0, WM_MOUSEWHEEL, MAKEWPARAM(0, 120), 0},
+        {"wheel back", 200, 0, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 20},
+        {"half a notch", 200, 100, WM_MOUSEWHEEL, MAKEWPARAM(0, 60), 100},
+        {"page 0: a line moves nothing", 0, 0, WM_VSCROLL, SB_LINEDOWN, 0},
+        {"page 0: bottom still applies", 0, 0, WM_VSCROLL, SB_BOTTOM, 1000},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bar(c.page, 1000, c.from);
+        ::MoveWindow(child, 0, -c.from, 360, 1000, TRUE);
+        ::SendMessage(pane.GetSafeHwnd(), c.message, c.wParam, 0);
+        EXPECT_EQ(Position(), c.to);
+        EXPECT_EQ(ChildTop(), -c.to);
+    }
+}
+
+TEST_F(ScrollPane, TheRelayoutCallReachesTheDialogAndColoursAreTheInterfaces) {
+    EXPECT_EQ(::SendMessage(pane.GetSafeHwnd(), kScrollWindowRelayout, 7, 9), 0);
+    ASSERT_EQ(parent.relayed.size(), 1u);
+    EXPECT_EQ(parent.relayed[0].first, 7u);
+    EXPECT_EQ(parent.relayed[0].second, 9);
+    HDC dc = ::GetDC(pane.GetSafeHwnd());
+    EXPECT_NE(::SendMessage(pane.GetSafeHwnd(), WM_CTLCOLORSTATIC, reinterpret_cast<WPARAM>(dc), 0), 0);
+    EXPECT_EQ(::GetBkColor(dc), GetUIColor(2));
+    EXPECT_EQ(::GetTextColor(dc), GetUIColor(7));
+    EXPECT_NE(::SendMessage(pane.GetSafeHwnd(), WM_ERASEBKGND, reinterpret_cast<WPARAM>(dc), 0), 0);
+    ::ReleaseDC(pane.GetSafeHwnd(), dc);
+    // Without its panel the pane scrolls nothing and the wheel answers 1.
+    ::DestroyWindow(child);
+    Bar(200, 1000, 0);
+    EXPECT_EQ(::SendMessage(pane.GetSafeHwnd(), WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-120)), 0), 1);
+    EXPECT_EQ(Position(), 0);
+}
+
+}  // namespace

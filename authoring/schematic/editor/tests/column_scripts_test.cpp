@@ -1,0 +1,343 @@
+// The script column: scripts and building blocks added to it, its order,
+// the bulk showing and hiding of scripts, and the trace of a step.
+#include <string>
+#include <vector>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzPlace.h"
+#include "Qz2/QzScene.h"
+#include "SchematicFixture.h"
+#include "app/UIKApp.h"
+#include "blocks/Blocks.h"
+#include "schematic/VComposite.h"
+#include "schematic/VLink.h"
+#include "uikit/UIKApp.h"
+
+namespace {
+
+class Column : public stest::Schematic {
+protected:
+    void SetUp() override {
+        stest::Schematic::SetUp();
+        // Each case starts from an empty column.
+        view->ResetView();
+    }
+
+    static QzBehavior* NewScript(QzBeObject* holder, const char* name) {
+        QzBehavior* s = CreateQzBehavior(name);
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        if (holder) {
+            EXPECT_EQ(holder->AddScript(s), 0);
+        }
+        return s;
+    }
+
+    std::vector<std::string> ColumnNames() {
+        std::vector<std::string> names;
+        CUIKList* scripts = view->GetScriptList();
+        for (int i = 0; i < scripts->GetCount(); ++i) {
+            auto* node = static_cast<VNode*>(scripts->GetAt(i));
+            QzBehavior* b = static_cast<VScript*>(node->GetObject())->GetQzBehavior();
+            names.emplace_back(b && b->GetName() ? b->GetName() : "?");
+        }
+        return names;
+    }
+
+    static VScript* ScriptOf(VNode* node) { return static_cast<VScript*>(node->GetObject()); }
+};
+
+TEST_F(Column, ScriptsStackFromTheTopWithTheirStartElement) {
+    QzBeObject* a = CreateQzBeObject("A");
+    QzBehavior* first = NewScript(a, "First");
+    QzBehavior* second = NewScript(a, "Second");
+    ASSERT_EQ(first->GetInputCount(), 0);
+
+    VNode* n1 = view->AddScript(first, 0);
+    ASSERT_TRUE(IsVNodeKindOf(n1, VT_SCRIPT));
+    EXPECT_FLOAT_EQ(n1->GetPosition().x, 0.0f);
+    EXPECT_FLOAT_EQ(n1->GetPosition().y, 0.0f);
+    EXPECT_FLOAT_EQ(ScriptOf(n1)->GetHeight(), 100.0f);
+    VStarter* start = ScriptOf(n1)->GetStarter();
+    ASSERT_NE(start, nullptr);
+    EXPECT_STREQ(start->GetName(), "Start");
+    EXPECT_FLOAT_EQ(start->GetNode()->GetPosition().x, 140.0f);
+    EXPECT_FLOAT_EQ(start->GetNode()->GetPosition().y, 40.0f);
+    // A script without inputs gets its "Start" input, which the element shows.
+    ASSERT_EQ(first->GetInputCount(), 1);
+    EXPECT_STREQ(first->GetInput(0)->GetName(), "Start");
+    EXPECT_EQ(start->GetQzObject(), first->GetInput(0));
+    EXPECT_TRUE(first->GetFlags() & QZBEHAVIOR_TOPLEVEL);
+
+    VNode* n2 = view->AddScript(second, 0);
+    EXPECT_FLOAT_EQ(n2->GetPosition().y, 100.0f);
+    // Added again, a script goes to the bottom computed from every listed
+    // script, its own height included, and is listed once.
+    EXPECT_EQ(view->AddScript(first, 0), n1);
+    EXPECT_FLOAT_EQ(n1->GetPosition().y, 200.0f);
+    EXPECT_EQ(view->GetScriptList()->GetCount(), 2);
+
+    QzBehavior* hidden = NewScript(a, "Hidden");
+    VNode* n3 = view->AddScript(hidden, 1);
+    EXPECT_EQ(ScriptOf(n3)->GetStarter(), nullptr);
+    EXPECT_EQ(ScriptOf(n3)->IsGraphHidden(), 1);
+}
+
+TEST_F(Column, ABlockGoesBelowTheScriptsContentLinkedFromStart) {
+    view->AddScript(NewScript(CreateQzBeObject("Other"), "Before"), 0);
+    // A block goes into its owner's first shown script.
+    QzBeObject* a = CreateQzBeObject("A");
+    QzBehavior* s = NewScript(a, "S");
+    VNode* sn = view->AddScript(s, 0);
+    const float sy = sn->GetPosition().y;
+    ASSERT_FLOAT_EQ(sy, 100.0f);
+
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(delayer), 0);
+    VNode* d = view->AddScript(delayer, 0);
+    ASSERT_TRUE(IsVNodeKindOf(d, VT_BEHAVIOR));
+    EXPECT_EQ(d->GetParent(), sn);
+    EXPECT_FLOAT_EQ(d->GetPosition().x, 220.0f);
+    EXPECT_FLOAT_EQ(d->GetPosition().y, sy + 40.0f);
+    ASSERT_EQ(s->GetSubBehaviorLinkCount(), 1);
+    QzBehaviorLink* link = s->GetSubBehaviorLink(0);
+    EXPECT_EQ(link->GetActivationDelay(), 0);
+    EXPECT_EQ(link->GetInitialActivationDelay(), 0);
+    const bool fromStart = link->GetInBehaviorIO() == s->GetInput(0) || link->GetOutBehaviorIO() == s->GetInput(0);
+    const bool toBlock =
+        link->GetInBehaviorIO() == delayer->GetInput(0) || link->GetOutBehaviorIO() == delayer->GetInput(0);
+    EXPECT_TRUE(fromStart && toBlock);
+    EXPECT_EQ(static_cast<VParamAble*>(d->GetObject())->GetLinkCount(), 1);
+
+    // The next block goes below the first box's bottom less one unit.
+    QzBehavior* counter = Block(zblocks::kPerFrameCounter);
+    ASSERT_EQ(s->AddSubBehavior(counter), 0);
+    const float bottom = d->GetBoundingRect().bottom;
+    VNode* c = view->AddScript(counter, 0);
+    EXPECT_FLOAT_EQ(c->GetPosition().y, bottom - 20.0f + 40.0f);
+
+    // A behavior without inputs is placed but not linked.
+    QzBehavior* plain = CreateQzBehavior("NoInput");
+    ASSERT_EQ(s->AddSubBehavior(plain), 0);
+    ASSERT_NE(view->AddScript(plain, 0), nullptr);
+    EXPECT_EQ(s->GetSubBehaviorLinkCount(), 2);
+}
+
+TEST_F(Column, ABlockWithoutOwnerIsRefused) {
+    QzBehavior* loose = Block(zblocks::kDelayer);
+    EXPECT_EQ(view->AddScript(loose, 0), nullptr);
+    EXPECT_NE(Lines().find("Warning : schematic view, behavior without owner (::AddScript)"), std::string::npos);
+}
+
+TEST_F(Column, TheOrderGoesByOwnerKindThenOwnerAndScriptNames) {
+    QzLevel* level = CreateQzLevel("Zlevel");
+    QzPlace* place = CreateQzPlace("Yplace");
+    QzScene* scene = CreateQzScene("Ascene");
+    QzBeObject* b = CreateQzBeObject("B");
+    QzBeObject* a = CreateQzBeObject("A");
+    Qz3dEntity* e = CreateQz3dEntity("E");
+    ASSERT_TRUE(level && place && scene && e);
+    // Added in an order unlike the sorted one.
+    struct Entry {
+        QzBeObject* holder;
+        const char* name;
+    };
+    const Entry entries[] = {{scene, "s"}, {nullptr, "Free"}, {b, "y"},     {e, "e"},   {a, "z"},
+                             {place, "p"}, {b, "x"},          {level, "l"}, {a, "dup"}, {a, "dup"}};
+    std::vector<QzBehavior*> made;
+    for (const Entry& en : entries) made.push_back(NewScript(en.holder, en.name));
+    for (QzBehavior* s : made) view->AddScript(s, 0);
+    view->UpdateScriptLayout();
+
+    const std::string beObject = QzClassIDToString(QZCID_BEOBJECT);
+    const std::string entity = QzClassIDToString(e->GetClassID());
+    std::vector<std::string> others = beObject < entity ? std::vector<std::string>{"dup", "dup", "z", "x", "y", "e"}
+                                                        : std::vector<std::string>{"e", "dup", "dup", "z", "x", "y"};
+    std::vector<std::string> expected{"l", "p"};
+    expected.insert(expected.end(), others.begin(), others.end());
+    expected.push_back("s");
+    expected.push_back("Free");
+    EXPECT_EQ(ColumnNames(), expected);
+    EXPECT_EQ(view->AreScriptsSorted(), 1);
+    // Equal keys keep the order they were added in.
+    CUIKList* scripts = view->GetScriptList();
+    std::vector<QzBehavior*> dups;
+    for (int i = 0; i < scripts->GetCount(); ++i) {
+        QzBehavior* s = ScriptOf(static_cast<VNode*>(scripts->GetAt(i)))->GetQzBehavior();
+        if (std::string(s->GetName()) == "dup") dups.push_back(s);
+    }
+    ASSERT_EQ(dups.size(), 2u);
+    EXPECT_EQ(dups[0], made[8]);
+    EXPECT_EQ(dups[1], made[9]);
+
+    // With the sort toggle off a new script stays at the end.
+    view->SetSortAllowed(0);
+    view->AddScript(NewScript(level, "a"), 0);
+    view->UpdateScriptLayout();
+    EXPECT_EQ(ColumnNames().back(), "a");
+}
+
+TEST_F(Column, NotificationSixtyTwoShowsScriptsAtTheBottomInTheirOrder) {
+    QzBeObject* o = CreateQzBeObject("O");
+    QzBehavior* A = NewScript(o, "A");
+    QzBehavior* B = NewScript(o, "B");
+    QzBehavior* C = NewScript(o, "C");
+    for (QzBehavior* s : {A, B, C}) view->AddScript(s, 0);
+    view->UpdateScriptLayout();
+    ASSERT_EQ(ColumnNames(), (std::vector<std::string>{"A", "B", "C"}));
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(B);
+    array->InsertRear(A);
+    SendUINotification(62, nullptr, array);
+    EXPECT_EQ(ColumnNames(), (std::vector<std::string>{"C", "B", "A"}));
+    EXPECT_EQ(view->IsSortEnabled(), 0);
+
+    // 63 hides them: they leave the column's height.
+    SendUINotification(63, nullptr, array);
+    DeleteQzObjectArray(array);
+    VNode* c = GetNodeFromQzObject(C);
+    EXPECT_FALSE(GetNodeFromQzObject(A)->IsVisible());
+    EXPECT_FLOAT_EQ(c->GetPosition().y, 0.0f);
+    EXPECT_EQ(view->IsBehaviorScriptShown(A), 0);
+    EXPECT_EQ(view->IsBehaviorScriptShown(C), 1);
+}
+
+TEST_F(Column, BulkOperationsLayOutTheColumnOnlyWhenSomethingChanged) {
+    QzBeObject* o = CreateQzBeObject("O");
+    QzBehavior* A = NewScript(o, "A");
+    QzBehavior* B = NewScript(o, "B");
+    VNode* a = view->AddScript(A, 0);
+    VNode* b = view->AddScript(B, 0);
+    view->UpdateScriptLayout();
+    // A node moved by hand (on the grid) shows whether the column was laid out again.
+    auto moved = [&]() { return b->GetPosition().y == 1000.0f; };
+    auto move = [&]() { b->SetPosition(VPointF(0.0f, 1000.0f)); };
+
+    struct Step {
+        const char* what;
+        int (CUIKSchematicView::*op)();
+        bool laidOut;
+    };
+    const Step steps[] = {
+        {"hide all", &CUIKSchematicView::HideAllScripts, true},
+        {"hide all again", &CUIKSchematicView::HideAllScripts, false},
+        {"hide selected, none selected", &CUIKSchematicView::HideSelectedScripts, false},
+        {"show all", &CUIKSchematicView::ShowAllScripts, true},
+        {"show all, none hidden", &CUIKSchematicView::ShowAllScripts, false},
+        {"expand selected, none collapsed", &CUIKSchematicView::ExpandSelectedScripts, true},
+        {"collapse selected, none selected", &CUIKSchematicView::CollapseSelectedScripts, true},
+    };
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.what);
+        move();
+        (view->*s.op)();
+        EXPECT_EQ(!moved(), s.laidOut);
+    }
+    EXPECT_EQ(view->IsSortEnabled(), 1);
+
+    // A script still selected counts as a change of "hide all".
+    view->HideAllScripts();
+    view->AddToSelection(a, 0, 0);
+    move();
+    view->HideAllScripts();
+    EXPECT_FALSE(moved());
+    EXPECT_EQ(view->IsInSelection(a), 0);
+
+    // Only the owner's first script in column order answers for it.
+    view->ShowAllScripts();
+    ScriptOf(a)->SetViewMinimized(1);
+    EXPECT_EQ(view->IsObjectScriptShown(o), 0);
+    EXPECT_EQ(view->IsObjectScriptShown(nullptr), 0);
+    EXPECT_EQ(view->IsBehaviorScriptShown(o), 0);
+}
+
+TEST_F(Column, AnAnchoredRestackLeavesTheScriptsAboveInPlace) {
+    QzBeObject* o = CreateQzBeObject("O");
+    QzBehavior* A = NewScript(o, "A");
+    QzBehavior* B = NewScript(o, "B");
+    QzBehavior* C = NewScript(o, "C");
+    VNode* a = view->AddScript(A, 0);
+    VNode* b = view->AddScript(B, 0);
+    VNode* c = view->AddScript(C, 0);
+    a->SetPosition(VPointF(0.0f, 40.0f));
+    b->SetPosition(VPointF(0.0f, 500.0f));
+    view->RestackScripts(B);
+    EXPECT_FLOAT_EQ(a->GetPosition().y, 40.0f);
+    EXPECT_FLOAT_EQ(b->GetPosition().y, 500.0f);
+    EXPECT_FLOAT_EQ(c->GetPosition().y, 600.0f);
+    // A minimised script is hidden and the next one moves up by its height.
+    ScriptOf(b)->SetViewMinimized(1);
+    view->RestackScripts(nullptr);
+    EXPECT_FALSE(b->IsVisible());
+    EXPECT_FLOAT_EQ(c->GetPosition().y, 100.0f);
+    // A frozen layout changes nothing.
+    view->SetLayoutFrozen(1);
+    c->SetPosition(VPointF(0.0f, 60.0f));
+    view->UpdateScriptLayout();
+    EXPECT_FLOAT_EQ(c->GetPosition().y, 60.0f);
+    view->SetLayoutFrozen(0);
+}
+
+TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
+    QzBeObject* o = CreateQzBeObject("O");
+    QzBehavior* s = NewScript(o, "S");
+    view->AddScript(s, 0);
+    QzBehavior* delayer = Block(zblocks::kDelayer);
+    ASSERT_EQ(s->AddSubBehavior(delayer), 0);
+    VNode* d = view->AddScript(delayer, 0);
+    view->UpdateScriptLayout();
+    auto* box = static_cast<VBehavior*>(d->GetObject());
+
+    delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
+    view->UpdateTraceDisplay();
+    EXPECT_TRUE(box->IsSelected());
+    EXPECT_EQ(view->GetTracedNodeIds()->Contains(UIKWord(d->GetID())), 1);
+
+    delayer->SetFlags(delayer->GetFlags() & ~QZBEHAVIOR_EXECUTEDTHISFRAME);
+    view->UpdateTraceDisplay();
+    // Deselected, its changed mark set so that the drawing repaints it.
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_TRUE(box->IsFlag4Set());
+    EXPECT_EQ(view->GetTracedNodeIds()->GetCount(), 0);
+
+    // Trace off: every mark goes and button 53 is unchecked.
+    delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
+    view->UpdateTraceDisplay();
+    view->SetButtonCheck(kTbTrace, 1);
+    theCUIKApp.SetTraceMode(0);
+    view->ClearTraceMarks();
+    EXPECT_FALSE(box->IsSelected());
+    EXPECT_FALSE(box->IsMarked());
+    EXPECT_FALSE(box->IsFlag4Set());
+    EXPECT_EQ(view->GetButtonCheck(kTbTrace), 0);
+}
+
+TEST_F(Column, ShowingAScriptFromTheDraftSwitchesToTheScriptWindow) {
+    // A second window of mode 2 stands for the draft.
+    auto* draft = new CUIKVectorWindow;
+    draft->SetManager(editor->CreateManager());
+    ASSERT_EQ(draft->Create("draft", RECT{7, 21, 600, 400}, frame, kVectorWindowId + 1, false), 0);
+    draft->SetMode(2);
+    draft->SetOwnerView(view);
+    view->GetWindowList()->AddTail(draft);
+    CUIKVectorWindow* script = view->FindWindowByMode(1);
+    EXPECT_EQ(view->FindWindowByMode(2), draft);
+    EXPECT_EQ(view->FindWindowByMode(3), nullptr);
+    ASSERT_EQ(view->SetActiveWindowMode(2), 1);
+    EXPECT_EQ(view->SetActiveWindowMode(2), 0);
+    view->ActivateWindowByMode(2);
+    ASSERT_EQ(view->GetVectorWindow(), draft);
+
+    QzBeObject* o = CreateQzBeObject("O");
+    QzBehavior* s = NewScript(o, "S");
+    view->AddScript(s, 0);
+    ScriptOf(GetNodeFromQzObject(s))->SetViewMinimized(1);
+    view->ShowScriptOf(o);
+    EXPECT_EQ(view->GetVectorWindow(), script);
+    EXPECT_EQ(view->GetActiveWindowMode(), 1);
+    EXPECT_EQ(ScriptOf(GetNodeFromQzObject(s))->IsViewMinimized(), 0);
+}
+
+}  // namespace
