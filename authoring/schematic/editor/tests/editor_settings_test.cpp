@@ -154,16 +154,17 @@ TEST_F(Schematic, AnEmptyProfileReadsTheDefaultsAndWriteCreatesAllTwenty) {
     for (const SettingCase& c : kSettings) winApp->WriteProfileString("Schematic", c.key, nullptr);
 }
 
-TEST_F(Schematic, NotificationFifteenSuspendsRefreshUntilThirty) {
+TEST_F(Schematic, NotificationFifteenFreezesTheLayoutUntilThirty) {
     QzBehavior* other = CreateQzBehavior("Other");
     other->SetType(QZBEHAVIOR_TYPE_SCRIPT);
     other->UseGraph();
     owner->AddScript(other);
     app.center->SendNotification(15, nullptr, other);
-    EXPECT_EQ(view->IsRefreshSuspended(), 1);
+    EXPECT_EQ(view->IsLayoutFrozen(), 1);
     EXPECT_TRUE(view->GetScriptList()->Contains(GetNodeFromQzObject(other)));
     app.center->SendNotification(30, nullptr, nullptr);
-    EXPECT_EQ(view->IsRefreshSuspended(), 0);
+    EXPECT_EQ(view->IsLayoutFrozen(), 0);
+    EXPECT_EQ(view->AreScriptsSorted(), 1);
 }
 
 TEST_F(Schematic, NotificationThirtyTwoClearsTheChunkWithoutAView) {

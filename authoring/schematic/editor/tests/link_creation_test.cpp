@@ -6,6 +6,7 @@
 
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzStateChunk.h"
+#include "Qz2/QzObjectArray.h"
 #include "SchematicFixture.h"
 #include "blocks/Blocks.h"
 #include "schematic/VLink.h"
@@ -88,7 +89,11 @@ TEST_F(Links, AnIOLinkWithAControlPointGoesIntoTheEngineAndComesBackAfterASave) 
     ASSERT_NE(script->GetInterfaceChunk(), nullptr);
     const QZ_ID out = delayer->GetOutput(0)->GetID(), in = counter->GetInput(0)->GetID();
     view->Clear();
-    scriptNode = view->AddScript(script, 0);
+    QzObjectArray* loaded = CreateQzObjectArray();
+    loaded->InsertRear(script);
+    view->LoadGraphs(loaded, 0);
+    DeleteQzObjectArray(loaded);
+    scriptNode = GetNodeFromQzObject(script);
     ASSERT_NE(scriptNode, nullptr);
     VNode* dAgain = GetNodeFromQzObject(delayer);
     ASSERT_NE(dAgain, nullptr);
