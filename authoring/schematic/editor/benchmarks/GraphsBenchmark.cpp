@@ -13,6 +13,7 @@
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "Qz2/QzDll.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlugin.h"
 #include "QzTestEngine.h"
@@ -23,6 +24,7 @@
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKWindow.h"
 #include "uikit_fake_app.h"
+#include "zelktest/TestSupport.h"
 
 namespace {
 
@@ -36,6 +38,8 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
         state.SkipWithError("no engine");
         return;
     }
+    // The engine's files are written and read through the file plug-in.
+    QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str());
     uiktest::FakeApp app;
     app.gdi = new CUIKGDIManager("GDI Manager");
     if (app.gdi->Initialize() != 1) {
@@ -89,10 +93,15 @@ void SaveAndLoadGraphsAgainstTheEngine(benchmark::State& state) {
         view->ReleaseGraphChunks(nullptr);
 
         auto t4 = std::chrono::steady_clock::now();
-        QzSave(file.c_str(), nullptr, composition, 0);
+        const QZERROR saved = QzSave(file.c_str(), nullptr, composition, 0xFFFFFFFFu);
         QzObjectArray* loaded = CreateQzObjectArray();
-        QzLoad(file.c_str(), nullptr, loaded, 0);
+        const QZERROR read = QzLoad(file.c_str(), nullptr, loaded, 0xFFFFFFFFu);
         auto t5 = std::chrono::steady_clock::now();
+        if (saved != QZ_OK || read != QZ_OK || loaded->GetCount() == 0) {
+            state.SkipWithError("the engine could not save and load the composition");
+            DeleteQzObjectArray(loaded);
+            break;
+        }
         for (int i = 0; i < loaded->GetCount(); ++i)
             if (QzObject* o = loaded->PositionFind(i)) QzDeleteObject(o);
         DeleteQzObjectArray(loaded);
