@@ -95,7 +95,12 @@ TEST_F(Paste, TwoPastesMakeTwoIndependentCopiesThatSurviveSaveAndReload) {
     ASSERT_NE(loaded, nullptr);
     EXPECT_EQ(loaded->GetSubBehaviorCount(), 6);
     EXPECT_EQ(loaded->GetSubBehaviorLinkCount(), 4);
-    VNode* again = view->AddScript(loaded, 0);
+    // The graph comes back through the view's graph load.
+    QzObjectArray* graphs = CreateQzObjectArray();
+    graphs->InsertRear(loaded);
+    view->LoadGraphs(graphs, 0);
+    DeleteQzObjectArray(graphs);
+    VNode* again = GetNodeFromQzObject(loaded);
     ASSERT_NE(again, nullptr);
     for (int i = 0; i < loaded->GetSubBehaviorCount(); ++i)
         EXPECT_NE(GetNodeFromQzObject(loaded->GetSubBehavior(i)), nullptr) << i;
