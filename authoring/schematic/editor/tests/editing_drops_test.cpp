@@ -112,6 +112,19 @@ TEST_F(Drops, ABlockDroppedNearTheCaptionColumnLandsAtTwoHundred) {
     EXPECT_NE(Lines().find("Cannot drop here"), std::string::npos);
 }
 
+TEST_F(Drops, ADraggedBlockKeepsOffTheCaptionColumn) {
+    VNode* node = AddBehavior(scriptNode, Block(zblocks::kDelayer), 300, 100);
+    struct Case {
+        float x;
+        float kept;
+    };
+    for (const Case& c : {Case{150, 200}, Case{60, 200}, Case{320, 320}}) {
+        node->SetPosition(VPointF(c.x, 100));
+        view->ConstrainMovedNode(node, nullptr, 0);
+        EXPECT_FLOAT_EQ(node->GetPosition().x, c.kept) << c.x;
+    }
+}
+
 TEST_F(Drops, TheStartElementStaysOnItsEdgeWhileDragged) {
     VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
     const float y = start->GetPosition().y;
