@@ -2,9 +2,11 @@
 // editors, folders, message boxes and exit are the application's own, its
 // full-screen requests are the application's Alt+Enter command and main
 // window, and its render and grid tool boxes open the preferences window.
+// The setup editors are reached through the services the program installs.
 #include "app/GlobalHelpers.h"
 #include "uikit/UIKEditor.h"
 #include "app/PreferencesSetupWindow.h"
+#include "app/SetupHostServices.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "layout3d/UIK3DEditorHost.h"
@@ -38,10 +40,48 @@ public:
         if (kind == kToolBoxGridSetup) return new PreferencesSetupWindow(parent, 2);
         return nullptr;
     }
+    int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
+                        QzObject* second, int page) override {
+        if (CUIKSetupHostServices* setups = GetSetupHostServices())
+            return setups->OpenSetupEditor(name, editorClass, viewClass, object, second, page);
+        return CUIK3DEditorHost::OpenSetupEditor(name, editorClass, viewClass, object, second, page);
+    }
+    void GetSetupObjects(CUIKEditor* setup, QZ_ID* a, QZ_ID* b) override {
+        if (CUIKSetupHostServices* setups = GetSetupHostServices())
+            setups->GetSetupObjects(setup, a, b);
+        else
+            CUIK3DEditorHost::GetSetupObjects(setup, a, b);
+    }
+    bool RestoreSetup(QzGUID guid, QzObject* a, QzObject* b) override {
+        CUIKSetupHostServices* setups = GetSetupHostServices();
+        return setups && setups->RestoreSetup(guid, a, b);
+    }
+    QzObject* GetSetupEditedObject(CUIKView* view) override {
+        CUIKSetupHostServices* setups = GetSetupHostServices();
+        return setups ? setups->GetSetupEditedObject(view) : nullptr;
+    }
+    void SetSetupObjects(CUIKView* view, QzObject* a, QzObject* b) override {
+        if (CUIKSetupHostServices* setups = GetSetupHostServices()) setups->SetSetupObjects(view, a, b);
+    }
+    void ClearSetupSecondObject(CUIKEditor* setup) override {
+        if (CUIKSetupHostServices* setups = GetSetupHostServices()) setups->ClearSetupSecondObject(setup);
+    }
+    void ShowGridSetup(QzObject* grid) override {
+        if (CUIKSetupHostServices* setups = GetSetupHostServices()) setups->ShowGridSetup(grid);
+    }
 };
 
 CUIKAppLayoutHost gLayoutHost;
+CUIKSetupHostServices* gSetupServices = nullptr;
 
 }  // namespace
+
+CUIKSetupHostServices* SetSetupHostServices(CUIKSetupHostServices* services) {
+    CUIKSetupHostServices* previous = gSetupServices;
+    gSetupServices = services;
+    return previous;
+}
+
+CUIKSetupHostServices* GetSetupHostServices() { return gSetupServices; }
 
 void InstallLayout3DHost() { Set3DEditorHost(&gLayoutHost); }

@@ -108,6 +108,8 @@ public:
     // to it.
     virtual QzObject* GetSetupEditedObject(CUIKView*) { return nullptr; }
     virtual void SetSetupObjects(CUIKView*, QzObject*, QzObject*) {}
+    // The setup editor stops showing its second object.
+    virtual void ClearSetupSecondObject(CUIKEditor*) {}
     // Finds or creates the grid editor and shows the grid's layers in its
     // current view.
     virtual void ShowGridSetup(QzObject*) {}
