@@ -504,45 +504,6 @@ int CUIK3DEditor::HandleNotification(CUIKNotification* n) {
 
 // ------------------------------------------------------------ services
 
-void CUIK3DEditor::ForgetObject(QzObject* object, int) {
-    if (!object || !QzGetCurrentScene()) return;
-    const QZ_ID id = object->GetID();
-    // An object about to go leaves the selection, which is unlocked.
-    const bool selected = m_selection && m_selection->IDFind(id);
-    if (selected) SetSelectionLocked(0);
-    for (QzObjectArray* l : {m_selection, m_playHelpers})
-        if (l)
-            while (l->Remove(id)) {}
-    if (selected) SendUINotification(38, nullptr, nullptr);
-    if (id == m_gridEntityId) return;
-    for (QzObjectArray* l :
-         {m_frames, m_cameras, m_lights, m_currentCurvePoints, m_curves, m_framesShownInPlay, m_camerasShownInPlay,
-          m_lightsShownInPlay, m_curvesShownInPlay, m_cameraConesShown, m_lightConesShown})
-        if (l)
-            while (l->Remove(id)) {}
-    const bool camera = QzIsChildClassOf(object, QZCID_CAMERA) != 0;
-    for (int i = 0; i < GetLayoutViewCount(); ++i) {
-        CUIK3DLayoutView* view = GetLayoutView(i);
-        for (UINT listId : {kLayoutCameraList, kLayoutGroupList}) {
-            CUIKComboBox* list = view->GetComboBox(listId);
-            const int index = FindItem(list, id);
-            if (index < 0) continue;
-            list->DeleteString(index);
-            if (!camera || listId != kLayoutCameraList || view->GetCameraId() != id || list->GetCount() == 0) continue;
-            // The view looked through it: the first entry when only the view
-            // cameras are left, else the one that took its place.
-            int next = index < list->GetCount() ? index : list->GetCount() - 1;
-            if (m_authorCameras && list->GetCount() == m_authorCameras->GetCount()) next = 0;
-            list->SetCurSel(next);
-            QzObject* c = QzGetObject(static_cast<QZ_ID>(list->GetItemData(next)));
-            if (!c || !QzIsChildClassOf(c, QZCID_CAMERA)) continue;
-            view->SetCameraId(c->GetID());
-            if (QzRenderContext* rc = view->GetRenderContext()) rc->AttachViewpointToCamera(static_cast<QzCamera*>(c));
-            view->m_invalidated = 1;
-        }
-    }
-}
-
 void CUIK3DEditor::PrepareCurveHelpers(QzCurve* curve) {
     if (!curve) return;
     for (int i = 0; i < curve->GetControlPointCount(); ++i)
