@@ -69,6 +69,7 @@ const CUIKListRow* RowOf(const void* p) { return *static_cast<CUIKListRow* const
 void SetAttributesDialogRunner(CUIKAttributesDialogRunner runner) { gDialogRunner = runner; }
 CUIKAttributesDialogRunner GetAttributesDialogRunner() { return gDialogRunner; }
 void SetAttributeParameterEditor(CUIKAttributeParameterEditor editor) { gParameterEditor = editor; }
+CUIKAttributeParameterEditor GetAttributeParameterEditor() { return gParameterEditor; }
 
 SetupAttributePage* DefaultSetupAttributePage() {
     static SetupAttributePage page;

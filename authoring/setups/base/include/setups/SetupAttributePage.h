@@ -35,6 +35,7 @@ CUIKAttributesDialogRunner GetAttributesDialogRunner();
 // What a double click on a value runs: the modal parameter edit dialog.
 using CUIKAttributeParameterEditor = void (*)(QzParameterOut* parameter);
 void SetAttributeParameterEditor(CUIKAttributeParameterEditor editor);
+CUIKAttributeParameterEditor GetAttributeParameterEditor();
 
 class SetupAttributePage : public CUIKSetupAttributePage {
 public:

@@ -1,0 +1,85 @@
+// The program's wiring: what each editor's folder asks of another, answered
+// by the folder that has it.
+#include "wiring/ProgramWiring.h"
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzGrid.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzObjectArray.h"
+#include "app/SetupHostServices.h"
+#include "level/LevelServices.h"
+#include "schematic/BehaviorDescription.h"
+#include "schematiceditor/BehaviorInfoDialog.h"
+#include "schematiceditor/BehaviorParametersDialog.h"
+#include "schematiceditor/EditParameterDialog.h"
+#include "setups/AttributesDialog.h"
+#include "setups/SetupAttributePage.h"
+#include "setups/SetupEditor.h"
+#include "setups/SetupHostServices.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKListCtrl.h"
+
+namespace {
+
+class ProgramLevelServices : public LevelViewServices {
+public:
+    void RunAttributesDialog(QzObjectArray* objects, CWnd* parent) override {
+        AttributesDialog dialog(parent);
+        if (objects)
+            for (objects->Reset(); !objects->EndOfList(); objects->Next())
+                if (QzObject* o = objects->GetData()) dialog.objects->InsertRear(o);
+        dialog.DoModal();
+    }
+    int RunBehaviorParametersDialog(QZ_ID behavior, QZ_ID owner, QZ_ID script, int createLocalSources,
+                                    CWnd* parent) override {
+        BehaviorParametersDialog dialog(parent);
+        dialog.SetBehavior(behavior, owner, script);
+        dialog.SetCreateLocalSources(createLocalSources);
+        return static_cast<int>(dialog.DoModal());
+    }
+    int RunBehaviorInfoDialog(QZ_ID behavior, const char* path, CWnd* parent) override {
+        BehaviorInfoDialog dialog(parent);
+        dialog.SetBehavior(behavior);
+        dialog.SetFilePath(path);
+        return static_cast<int>(dialog.DoModal());
+    }
+    void FillGridPanel(CUIKEditor* gridEditor, QzGrid* grid) override {
+        if (CUIKGridSetupHooks* hooks = GetGridSetupHooks(); hooks && gridEditor && grid)
+            hooks->FillFromGrid(gridEditor, static_cast<QzObject*>(grid));
+    }
+    void SetEditedObject(CUIKEditor* setupEditor, QzObject* object) override {
+        if (auto* setup = dynamic_cast<SetupEditor*>(setupEditor)) setup->SetEditedObject(object);
+    }
+    QzBehavior* GetFirstShownScript(QzBeObject* object) override { return ::GetFirstShownScript(object); }
+};
+
+ProgramLevelServices gLevelServices;
+
+// List graphic items are the framework's list control.
+CUIKWrapper* MakeListControl(const CUIKString&, const RECT& rect, COLORREF color, CUIKWindow* parent, UINT id) {
+    return new CUIKListCtrl(rect, color, parent, id);
+}
+
+struct Installer {
+    Installer() { InstallProgramWiring(); }
+} gInstaller;
+
+}  // namespace
+
+void EditAttributeParameter(QzParameterOut* parameter) {
+    if (!parameter) return;
+    EditParameterDialog dialog(nullptr);
+    dialog.HideName(1);
+    dialog.SetTypeEditable(0);
+    dialog.SetParameter(parameter);
+    dialog.DoModal();
+}
+
+LevelViewServices* GetProgramLevelServices() { return &gLevelServices; }
+
+void InstallProgramWiring() {
+    SetSetupHostServices(GetSetupEditorHostServices());
+    SetLevelViewServices(&gLevelServices);
+    SetAttributeParameterEditor(EditAttributeParameter);
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, &MakeListControl);
+}

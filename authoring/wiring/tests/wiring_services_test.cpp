@@ -1,0 +1,199 @@
+// The services the program installs between its editors' folders: the
+// level view's dialogs and script look-up come from the schematic editor and
+// the Attributes dialog, the setup views' attribute page edits a value in
+// the schematic editor's parameter dialog, and list graphic items get the
+// framework's list control.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "app/SetupHostServices.h"
+#include "level/LevelServices.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "setups/AttributesDialog.h"
+#include "setups/SetupAttributePage.h"
+#include "setups/SetupHostServices.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKListCtrl.h"
+#include "uikit/UIKWindow.h"
+#include "wiring/ProgramWiring.h"
+#include "wiring_fixture.h"
+#include "zelk_ids.h"
+
+namespace {
+
+using wiretest::Program;
+
+using Services = Program;
+
+// A script on an entity of the level.
+struct Scripted {
+    Qz3dEntity* owner;
+    QzBehavior* script;
+};
+
+Scripted MakeScripted(const char* name) {
+    Qz3dEntity* owner = CreateQz3dEntity(name);
+    QzGetCurrentLevel()->AddObject(owner);
+    QzBehavior* script = CreateQzBehavior((std::string(name) + " Script").c_str());
+    script->UseGraph();
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    owner->AddScript(script);
+    return {owner, script};
+}
+
+// Answers the next modal dialog with `button` after `look` saw it.
+class DialogAnswer {
+public:
+    DialogAnswer(int button, std::function<void(HWND)> look) {
+        WinSetModalScript([this, button, look](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || answered_) return FALSE;
+            answered_ = true;
+            HWND dlg = s.window;
+            char text[256] = {};
+            ::GetWindowText(dlg, text, sizeof text);
+            title_ = text;
+            if (look) look(dlg);
+            ::SendMessage(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            return TRUE;
+        });
+    }
+    ~DialogAnswer() { WinSetModalScript({}); }
+    DialogAnswer(const DialogAnswer&) = delete;
+    DialogAnswer& operator=(const DialogAnswer&) = delete;
+    const std::string& Title() const { return title_; }
+    bool Answered() const { return answered_; }
+
+private:
+    bool answered_ = false;
+    std::string title_;
+};
+
+bool Visible(HWND dlg, int id) {
+    HWND item = ::GetDlgItem(dlg, id);
+    return item && ::IsWindowVisible(item);
+}
+
+TEST_F(Services, TheProgramInstallsEachServiceAtStart) {
+    EXPECT_EQ(GetSetupHostServices(), GetSetupEditorHostServices());
+    EXPECT_EQ(GetLevelViewServices(), GetProgramLevelServices());
+    EXPECT_EQ(GetAttributeParameterEditor(), &EditAttributeParameter);
+    EXPECT_NE(GetAttributesDialogRunner(), nullptr);
+}
+
+TEST_F(Services, TheLevelViewsScriptInformationIsTheSchematicEditorsDialog) {
+    Scripted s = MakeScripted("Walker");
+    const std::string path = (profile_.Dir() / "walker.qsc").string();
+    {
+        DialogAnswer cancel(IDCANCEL, nullptr);
+        EXPECT_EQ(GetLevelViewServices()->RunBehaviorInfoDialog(s.script->GetID(), path.c_str(), nullptr), IDCANCEL);
+        EXPECT_EQ(cancel.Title(), "Behavior Information");
+    }
+    EXPECT_FALSE(std::filesystem::exists(profile_.Dir() / "walker.dsc"));
+    {
+        DialogAnswer ok(IDOK, nullptr);
+        EXPECT_EQ(GetLevelViewServices()->RunBehaviorInfoDialog(s.script->GetID(), path.c_str(), nullptr), IDOK);
+    }
+    EXPECT_TRUE(std::filesystem::exists(profile_.Dir() / "walker.dsc")) << "the side file of the saved script";
+}
+
+TEST_F(Services, ABlockJoiningFromTheLevelViewGetsItsParametersDialogWithLocalSources) {
+    Scripted s = MakeScripted("Mover");
+    QzBehavior* block = CreateQzBehavior("Push");
+    QzParameterIn* speed = block->CreateInputParameter("Speed", QZPARAM_INTEGER);
+    ASSERT_NE(speed, nullptr);
+    ASSERT_EQ(s.script->AddSubBehavior(block), 0);
+    const int locals = s.script->GetLocalParameterCount();
+    DialogAnswer ok(IDOK, nullptr);
+    EXPECT_EQ(GetLevelViewServices()->RunBehaviorParametersDialog(block->GetID(), s.owner->GetID(), s.script->GetID(),
+                                                                  1, nullptr),
+              IDOK);
+    EXPECT_EQ(ok.Title(), "Edit behavior <Push> parameters");
+    ASSERT_NE(speed->GetRealSource(), nullptr) << "the unlinked input gets a local source";
+    EXPECT_STREQ(speed->GetRealSource()->GetName(), "Speed");
+    EXPECT_EQ(s.script->GetLocalParameterCount(), locals + 1);
+}
+
+TEST_F(Services, TheAttributesDialogGetsTheLevelViewsObjects) {
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    Qz3dEntity* b = CreateQz3dEntity("B");
+    QzObjectArray* objects = CreateQzObjectArray();
+    objects->InsertRear(a);
+    objects->InsertRear(b);
+    int seen = -1;
+    {
+        DialogAnswer cancel(IDCANCEL, [&](HWND dlg) {
+            if (auto* d = dynamic_cast<AttributesDialog*>(CWnd::FromHandlePermanent(dlg)))
+                seen = d->objects->GetCount();
+        });
+        GetLevelViewServices()->RunAttributesDialog(objects, nullptr);
+        EXPECT_TRUE(cancel.Answered());
+    }
+    EXPECT_EQ(seen, 2);
+    DeleteQzObjectArray(objects);
+}
+
+TEST_F(Services, TheFirstShownScriptIsTheOneTheSchematicShows) {
+    Scripted s = MakeScripted("Shown");
+    QzBehavior* second = CreateQzBehavior("Second Script");
+    second->UseGraph();
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    s.owner->AddScript(second);
+    // Without the schematic the level view would take the first script.
+    EXPECT_EQ(GetLevelViewServices()->GetFirstShownScript(s.owner), nullptr);
+    auto* schematic = dynamic_cast<CUIKSchematicEditor*>(theCUIKApp.GetSchematicEditor());
+    ASSERT_NE(schematic, nullptr);
+    ASSERT_GE(ViewCount(schematic), 1);
+    auto* view = dynamic_cast<CUIKSchematicView*>(schematic->GetView(0));
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->AddScript(second, 0), nullptr);
+    EXPECT_EQ(GetLevelViewServices()->GetFirstShownScript(s.owner), second);
+}
+
+TEST_F(Services, TheLevelViewGivesANewObjectToTheSetupItOpened) {
+    CUIKEditor* editor = theCUIKApp.CreateEditor("CameraEditor", 2, -1);
+    ASSERT_NE(editor, nullptr);
+    QzCamera* camera = CreateQzCamera("Eye");
+    GetLevelViewServices()->SetEditedObject(editor, camera);
+    EXPECT_EQ(static_cast<SetupEditor*>(editor)->GetEditedObjectId(), camera->GetID());
+    // Anything but a setup editor is left alone.
+    GetLevelViewServices()->SetEditedObject(theCUIKApp.GetSchematicEditor(), camera);
+    GetLevelViewServices()->SetEditedObject(nullptr, camera);
+}
+
+TEST_F(Services, AnAttributeValueIsEditedInTheParameterDialogWithItsNameHiddenAndItsTypeAsText) {
+    QzParameterOut* value = CreateQzParameterOut("Speed", QZPARAM_INTEGER);
+    ASSERT_NE(value, nullptr);
+    bool nameShown = true, typeText = false, typeCombo = true;
+    DialogAnswer ok(IDOK, [&](HWND dlg) {
+        nameShown = Visible(dlg, IDC_SC_PARAM_NAME_EDIT) || Visible(dlg, IDC_SC_PARAM_NAME_TEXT);
+        typeText = Visible(dlg, IDC_SC_PARAM_TYPE_TEXT);
+        typeCombo = Visible(dlg, IDC_SC_PARAM_TYPE_COMBO);
+    });
+    GetAttributeParameterEditor()(value);
+    EXPECT_EQ(ok.Title(), "Edit parameter");
+    EXPECT_FALSE(nameShown);
+    EXPECT_TRUE(typeText);
+    EXPECT_FALSE(typeCombo);
+}
+
+TEST_F(Services, AListGraphicItemGetsTheFrameworksListControl) {
+    CUIKWindow* window = new CUIKWindow;
+    ASSERT_EQ(window->Create("Lists", RECT{0, 0, 300, 200}, theApp.GetMainFrame(), WS_CHILD, 0, 0), 0);
+    auto* list = dynamic_cast<CUIKListCtrl*>(
+        window->AddGraphicItem("Used by", CUIK_GRAPHICITEM_LISTCTRL, RECT{10, 10, 200, 150}, 0, 313, nullptr));
+    ASSERT_NE(list, nullptr);
+    ASSERT_NE(list->GetWindow(), nullptr);
+    EXPECT_TRUE(::IsWindow(list->GetWindow()->GetSafeHwnd()));
+    window->Release();
+}
+
+}  // namespace
