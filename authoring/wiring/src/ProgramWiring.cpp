@@ -3,6 +3,7 @@
 #include "wiring/ProgramWiring.h"
 
 #include "Qz2/QzBeObject.h"
+#include "Qz2/QzClassTable.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
@@ -13,6 +14,7 @@
 #include "schematiceditor/BehaviorParametersDialog.h"
 #include "schematiceditor/EditParameterDialog.h"
 #include "setups/AttributesDialog.h"
+#include "setups/GridSetup.h"
 #include "setups/SetupAttributePage.h"
 #include "setups/SetupEditor.h"
 #include "setups/SetupHostServices.h"
@@ -55,6 +57,26 @@ public:
 
 ProgramLevelServices gLevelServices;
 
+// The grid editor keeps its grid in the layer panel of its view.
+GridLayerPanel* PanelOf(CUIKEditor* editor) {
+    auto* view = editor ? dynamic_cast<GridSetupView*>(editor->GetCurrentView()) : nullptr;
+    return view ? view->GetPanel() : nullptr;
+}
+
+class ProgramGridHooks : public CUIKGridSetupHooks {
+public:
+    QzObject* GetEditedGrid(CUIKEditor* gridEditor) override {
+        GridLayerPanel* panel = PanelOf(gridEditor);
+        return panel ? panel->GetGrid() : nullptr;
+    }
+    void FillFromGrid(CUIKEditor* gridEditor, QzObject* grid) override {
+        GridLayerPanel* panel = PanelOf(gridEditor);
+        if (panel && grid && QzIsChildClassOf(grid, QZCID_GRID)) panel->FillFromGrid(static_cast<QzGrid*>(grid), -1);
+    }
+};
+
+ProgramGridHooks gGridHooks;
+
 // List graphic items are the framework's list control.
 CUIKWrapper* MakeListControl(const CUIKString&, const RECT& rect, COLORREF color, CUIKWindow* parent, UINT id) {
     return new CUIKListCtrl(rect, color, parent, id);
@@ -79,6 +101,7 @@ LevelViewServices* GetProgramLevelServices() { return &gLevelServices; }
 
 void InstallProgramWiring() {
     SetSetupHostServices(GetSetupEditorHostServices());
+    SetGridSetupHooks(&gGridHooks);
     SetLevelViewServices(&gLevelServices);
     SetAttributeParameterEditor(EditAttributeParameter);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, &MakeListControl);

@@ -8,7 +8,9 @@
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzCurve.h"
+#include "Qz2/QzClassTable.h"
 #include "Qz2/QzCurvePoint.h"
+#include "Qz2/QzGrid.h"
 #include "Qz2/QzGroup.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLight.h"
@@ -16,6 +18,8 @@
 #include "Qz2/QzTargetLight.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
+#include "level/LevelServices.h"
+#include "setups/GridSetup.h"
 #include "uikit/UIKSimpleControls.h"
 #include "wiring_fixture.h"
 
@@ -226,6 +230,55 @@ TEST_F(SetupWiring, AForgottenSelectionSetHandsTheSelectionToTheNextSet) {
     if (sets->GetCount() == 0) {
         EXPECT_STREQ(static_cast<const char*>(sets->GetEditText()), "");
     }
+}
+
+// The grid shown by the last grid editor's panel.
+QZ_ID ShownGrid() {
+    CUIKList list;
+    theCUIKApp.GetEditors(&list, UIK_CLASS_GRIDEDITOR);
+    auto* editor = list.GetCount() ? static_cast<GridEditor*>(list.GetAt(list.GetCount() - 1)) : nullptr;
+    list.RemoveAll();
+    GridSetupView* view = editor ? editor->GetGridView() : nullptr;
+    QzGrid* grid = view && view->GetPanel() ? view->GetPanel()->GetGrid() : nullptr;
+    return grid ? static_cast<QzObject*>(grid)->GetID() : 0;
+}
+
+TEST_F(SetupWiring, ANewGridShowsInTheGridEditorWhichTheLayoutChunkBringsBack) {
+    ASSERT_GE(layout->GetLayoutViewCount(), 1);
+    CUIK3DLayoutView* view = layout->GetLayoutView(0);
+    view->CreateGridObject();
+    QzObject* first = QzGetObjectByNameAndClass("Grid0000", QZCID_GRID);
+    ASSERT_NE(first, nullptr);
+    CUIKEditor* gridEditor = theCUIKApp.GetEditor("GridEditor");
+    ASSERT_NE(gridEditor, nullptr) << "Auto Show Setup opens the grid editor";
+    EXPECT_EQ(ShownGrid(), first->GetID());
+    QZ_ID a = 0, b = 7;
+    Get3DEditorHost()->GetSetupObjects(gridEditor, &a, &b);
+    EXPECT_EQ(a, first->GetID());
+    EXPECT_EQ(b, 0u);
+
+    QzInterfaceObjectManager* data = CreateQzInterfaceObjectManager();
+    ASSERT_EQ(layout->SaveInterfaceData(data), 1);
+    view->CreateGridObject();
+    QzObject* second = QzGetObjectByNameAndClass("Grid0001", QZCID_GRID);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(ShownGrid(), second->GetID());
+    ASSERT_EQ(layout->LoadInterfaceData(data), 1);
+    EXPECT_EQ(ShownGrid(), first->GetID());
+    QzDeleteObject(data->GetID());
+}
+
+TEST_F(SetupWiring, TheLevelViewFillsTheGridEditorsPanel) {
+    ASSERT_GE(layout->GetLayoutViewCount(), 1);
+    layout->GetLayoutView(0)->CreateGridObject();
+    layout->GetLayoutView(0)->CreateGridObject();
+    QzObject* first = QzGetObjectByNameAndClass("Grid0000", QZCID_GRID);
+    ASSERT_NE(first, nullptr);
+    CUIKEditor* gridEditor = theCUIKApp.GetEditor("GridEditor");
+    ASSERT_NE(gridEditor, nullptr);
+    ASSERT_NE(ShownGrid(), first->GetID());
+    GetLevelViewServices()->FillGridPanel(gridEditor, static_cast<QzGrid*>(first));
+    EXPECT_EQ(ShownGrid(), first->GetID());
 }
 
 }  // namespace

@@ -56,7 +56,7 @@ public:
         if (a) *a = 0;
         if (b) *b = 0;
         if (!setup) return;
-        if (setup->GetGUID() == kGridEditorGuid) {
+        if (setup->GetGUID() == kSetupGridEditorGuid) {
             if (a && gGridHooks) *a = IdOf(gGridHooks->GetEditedGrid(setup));
             return;
         }
@@ -70,7 +70,7 @@ public:
     bool RestoreSetup(QzGUID guid, QzObject* a, QzObject* b) override {
         CUIKEditor* editor = theCUIKApp.CreateEditorFromGuid(guid, 2, -1);
         if (!editor) return false;
-        if (guid == kGridEditorGuid) {
+        if (guid == kSetupGridEditorGuid) {
             ShowGridIn(editor, a);
         } else if (SetupEditor* s = SetupOf(editor)) {
             s->SetEditedObject(a);
@@ -97,8 +97,8 @@ public:
     }
 
     void ShowGridSetup(QzObject* grid) override {
-        CUIKEditor* editor = theCUIKApp.GetEditor(kGridEditorType);
-        if (!editor) editor = theCUIKApp.CreateEditor(kGridEditorType, 2, -1);
+        CUIKEditor* editor = theCUIKApp.GetEditor(kSetupGridEditorType);
+        if (!editor) editor = theCUIKApp.CreateEditor(kSetupGridEditorType, 2, -1);
         ShowGridIn(editor, grid);
     }
 };

@@ -11,8 +11,8 @@ class CUIKEditor;
 class QzObject;
 
 // The grid editor's GUID, its type name and what it is asked.
-constexpr QzGUID kGridEditorGuid{0x75F150EF, 0x085E607B};
-constexpr const char* kGridEditorType = "GridEditor";
+constexpr QzGUID kSetupGridEditorGuid{0x75F150EF, 0x085E607B};
+constexpr const char* kSetupGridEditorType = "GridEditor";
 
 class CUIKGridSetupHooks {
 public:
