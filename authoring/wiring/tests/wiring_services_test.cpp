@@ -12,6 +12,9 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzCamera.h"
+#include "Qz2/QzDataArray.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "app/SetupHostServices.h"
@@ -19,6 +22,8 @@
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "setups/AttributesDialog.h"
+#include "setups/MaterialSetup.h"
+#include "setups/Object3DSetup.h"
 #include "setups/SetupAttributePage.h"
 #include "setups/SetupHostServices.h"
 #include "uikit/UIKGraphicItem.h"
@@ -159,14 +164,21 @@ TEST_F(Services, TheFirstShownScriptIsTheOneTheSchematicShows) {
 }
 
 TEST_F(Services, TheLevelViewGivesANewObjectToTheSetupItOpened) {
-    CUIKEditor* editor = theCUIKApp.CreateEditor("CameraEditor", 2, -1);
-    ASSERT_NE(editor, nullptr);
-    QzCamera* camera = CreateQzCamera("Eye");
-    GetLevelViewServices()->SetEditedObject(editor, camera);
-    EXPECT_EQ(static_cast<SetupEditor*>(editor)->GetEditedObjectId(), camera->GetID());
+    struct Case {
+        const char* editor;
+        QzObject* object;
+    };
+    QzDataArray* array = CreateQzDataArray("New Array");
+    QzGetCurrentLevel()->AddObject(array);
+    for (const Case& c : {Case{"CameraEditor", CreateQzCamera("Eye")}, Case{"DataArray Editor", array}}) {
+        CUIKEditor* editor = theCUIKApp.CreateEditor(c.editor, 2, -1);
+        ASSERT_NE(editor, nullptr) << c.editor;
+        GetLevelViewServices()->SetEditedObject(editor, c.object);
+        EXPECT_EQ(static_cast<SetupEditor*>(editor)->GetEditedObjectId(), c.object->GetID()) << c.editor;
+    }
     // Anything but a setup editor is left alone.
-    GetLevelViewServices()->SetEditedObject(theCUIKApp.GetSchematicEditor(), camera);
-    GetLevelViewServices()->SetEditedObject(nullptr, camera);
+    GetLevelViewServices()->SetEditedObject(theCUIKApp.GetSchematicEditor(), array);
+    GetLevelViewServices()->SetEditedObject(nullptr, array);
 }
 
 TEST_F(Services, AnAttributeValueIsEditedInTheParameterDialogWithItsNameHiddenAndItsTypeAsText) {
@@ -194,6 +206,41 @@ TEST_F(Services, AListGraphicItemGetsTheFrameworksListControl) {
     ASSERT_NE(list->GetWindow(), nullptr);
     EXPECT_TRUE(::IsWindow(list->GetWindow()->GetSafeHwnd()));
     window->Release();
+}
+
+TEST_F(Services, TheMaterialAndObjectSetupsListThroughTheFrameworksListControl) {
+    QzMaterial* paint = CreateQzMaterial(const_cast<char*>("Paint"));
+    QzGetCurrentLevel()->AddObject(paint);
+    QzMesh* wall = CreateQzMesh("Wall");
+    QzGetCurrentLevel()->AddObject(wall);
+    ASSERT_EQ(wall->SetVertexCount(3), 0);
+    ASSERT_EQ(wall->SetFaceCount(1), 0);
+    wall->SetFaceVertexIndex(0, 0, 1, 2);
+    wall->SetFaceMaterial(0, paint);
+    Qz3dEntity* cube = CreateQz3dEntity("Cube");
+    QzGetCurrentLevel()->AddObject(cube);
+    ASSERT_EQ(cube->AddMesh(wall), 0);
+
+    layout->OpenSetupForObject(paint, -1);
+    std::vector<SetupEditor*> materials = Setups(0xC0000096);
+    ASSERT_EQ(materials.size(), 1u);
+    auto* materialView = dynamic_cast<MaterialSetupView*>(materials[0]->GetView(0));
+    ASSERT_NE(materialView, nullptr);
+    CUIKListCtrl* usedBy = materialView->GetUsedByList();
+    ASSERT_NE(usedBy, nullptr);
+    EXPECT_EQ(usedBy, dynamic_cast<CUIKListCtrl*>(materialView->GetPageWindow()->GetControl(kMatUsedBy)))
+        << "the graphic item's own list";
+    EXPECT_EQ(usedBy->GetItemCount(), 1);
+
+    layout->OpenSetupForObject(cube, -1);
+    std::vector<SetupEditor*> objects = Setups(0xC0000104);
+    ASSERT_EQ(objects.size(), 1u);
+    auto* objectView = dynamic_cast<Object3DSetupView*>(objects[0]->GetView(0));
+    ASSERT_NE(objectView, nullptr);
+    CUIKListCtrl* meshes = objectView->GetObjectList();
+    ASSERT_NE(meshes, nullptr);
+    EXPECT_EQ(meshes, dynamic_cast<CUIKListCtrl*>(objectView->GetPageWindow()->GetControl(kObjList)));
+    EXPECT_EQ(meshes->GetItemCount(), 1);
 }
 
 }  // namespace
