@@ -259,6 +259,21 @@ TEST_F(GridSetupTest, SlidersTurnPointsIntoValues) {
     EXPECT_EQ(text.left, 275);
     EXPECT_EQ(text.right, 295);
     EXPECT_EQ(Pixel(panel->GetValueSlider(), 257, 3), 0x000000u) << "the marker is black at 255";
+    EXPECT_EQ(Pixel(panel->GetValueSlider(), 256, 3), 0xFDFDFDu) << "the gradient ends at grey 253";
+    EXPECT_EQ(Pixel(panel->GetValueSlider(), 1, 3), 0x000000u) << "and begins black";
+    panel->GetValueSlider()->SetValue(0);
+    EXPECT_EQ(Pixel(panel->GetValueSlider(), 0, 3), 0xFFFFFFu) << "the marker is white at 0, over the frame";
+    // The opacity marker at 50: two triangles centred on row 127, their
+    // outer columns 9 rows tall, the track line in the middle.
+    panel->GetOpacitySlider()->SetValue(50);
+    CWnd* opacity = panel->GetOpacitySlider();
+    EXPECT_EQ(Pixel(opacity, 0, 123), 0x000000u);
+    EXPECT_EQ(Pixel(opacity, 0, 131), 0x000000u);
+    EXPECT_EQ(Pixel(opacity, 0, 132), 0xB0B0B0u);
+    EXPECT_EQ(Pixel(opacity, 11, 127), 0x000000u);
+    EXPECT_EQ(Pixel(opacity, 4, 127), 0x000000u) << "the innermost column is one row";
+    EXPECT_EQ(Pixel(opacity, 4, 126), 0xB0B0B0u);
+    EXPECT_EQ(Pixel(opacity, 5, 40), 0x000000u) << "the track";
 }
 
 TEST_F(GridSetupTest, OnlyTheColourBoxsClosingReportsColourTheType) {
