@@ -109,9 +109,10 @@ TEST_F(GridHoverTest, HoverBoxIsALineStripAfterTheDepthStates) {
     EXPECT_EQ(found[0].vertices, 16);
     EXPECT_GE(found[0].depthTestBefore, 1);
     EXPECT_GE(found[0].depthWriteBefore, 1);
-    ASSERT_GE(found[0].colours.size(), 2u);
-    EXPECT_EQ(found[0].colours[0], "glColor4ub(255,255,255,255)");
-    EXPECT_EQ(found[0].colours[1], "glColor4ub(51,51,51,51)");
+    // The 16 indices visit even and odd corners in turn: white and dark.
+    ASSERT_EQ(found[0].colours.size(), 16u);
+    for (std::size_t i = 0; i < 16; ++i)
+        EXPECT_EQ(found[0].colours[i], i % 2 == 0 ? "glColor4ub(255,255,255,255)" : "glColor4ub(51,51,51,51)") << i;
     // Closing the view ends the box.
     gridEditor->Release();
     gridEditor = nullptr;
