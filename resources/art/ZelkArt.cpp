@@ -673,6 +673,35 @@ std::vector<Art> AllArt() {
                "the reference grid's Reset button (83 x 23): the words Reset grid",
                [state] { return CommandButton(83, 23, "RESET GRID", state); });
     }
+    // The 3D layout's filter box and snapshot buffer: normal, pressed, hot.
+    struct PanelButton {
+        int id[3];
+        const char* file;
+        const char* shows;
+        int w, h;
+        const char* word;
+    };
+    const PanelButton panelButtons[] = {
+        {{658, 660, 659}, "select", "the filter box's Select button (63 x 23)", 63, 23, "SELECT"},
+        {{1164, 1165, 1166}, "all", "the filter box's All button (44 x 17)", 44, 17, "ALL"},
+        {{1176, 1177, 1178}, "none", "the filter box's None button (44 x 17)", 44, 17, "NONE"},
+        {{1173, 1174, 1175}, "invert", "the filter box's Invert button (44 x 17): INV", 44, 17, "INV"},
+        {{921, 922, 923}, "take", "the snapshot buffer's Take Snapshot button (63 x 23)", 63, 23, "TAKE"},
+        {{917, 918, 919}, "area", "the snapshot buffer's Capture Snapshot button (63 x 23): an area", 63, 23, "AREA"},
+    };
+    const char* panelStates[3] = {"normal", "pressed", "hot"};
+    for (const PanelButton& b : panelButtons)
+        for (int i = 0; i < 3; ++i) {
+            const int state = i == 0 ? 0 : i == 1 ? 2 : 1;
+            bitmap("Gliferu", b.id[i], (std::string(b.file) + "_" + panelStates[i]).c_str(), b.shows,
+                   [b, state] { return CommandButton(b.w, b.h, b.word, state); });
+        }
+    bitmap("Gliferu", 929, "empty_slot", "an empty snapshot slot (52 x 40): grey in a dark frame", [] {
+        Image img(52, 40, kGrey);
+        img.Frame(0, 0, 52, 40, kBlack);
+        img.Frame(1, 1, 51, 39, kSilver);
+        return img;
+    });
     bitmap(
         "Gliferu", 677, "ghost", "the ghost-line pattern: 8 x 8 checkers",
         [] {

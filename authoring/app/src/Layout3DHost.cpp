@@ -3,7 +3,10 @@
 // full-screen requests are the application's Alt+Enter command and main
 // window, and its render and grid tool boxes open the preferences window.
 // The setup editors are reached through the services the program installs.
+#include "app/EngineObjectHelpers.h"
 #include "app/GlobalHelpers.h"
+#include "app/PreviewBitmaps.h"
+#include "app/ProgressDialog.h"
 #include "uikit/UIKEditor.h"
 #include "app/PreferencesSetupWindow.h"
 #include "app/SetupHostServices.h"
@@ -38,7 +41,8 @@ public:
     CUIKWindow* CreateToolBox(ToolBox kind, CUIKWindow* parent) override {
         if (kind == kToolBoxRenderSetup) return new PreferencesSetupWindow(parent, 0);
         if (kind == kToolBoxGridSetup) return new PreferencesSetupWindow(parent, 2);
-        return nullptr;
+        // The filter box and the snapshot buffer are the layout's own.
+        return CUIK3DEditorHost::CreateToolBox(kind, parent);
     }
     int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
                         QzObject* second, int page) override {
@@ -69,6 +73,37 @@ public:
     void ShowGridSetup(QzObject* grid) override {
         if (CUIKSetupHostServices* setups = GetSetupHostServices()) setups->ShowGridSetup(grid);
     }
+    std::string ClassDisplayName(int classId) override { return ClassIDToDisplayName(classId); }
+    std::string ObjectClassDisplayName(QzObject* object) override { return GetObjectClassDisplayName(object); }
+    std::string ObjectDisplayName(QzObject* object) override { return GetObjectDisplayName(object); }
+    int WarningMessageBox(const char* text, UINT type) override { return ::WarningMessageBox(text, type); }
+    std::intptr_t OpenProgress(const char* text) override {
+        auto* progress = new ProgressDialog(nullptr);
+        progress->Open();
+        progress->SetText(text);
+        return reinterpret_cast<std::intptr_t>(progress);
+    }
+    void CloseProgress(std::intptr_t handle) override {
+        auto* progress = reinterpret_cast<ProgressDialog*>(handle);
+        if (!progress) return;
+        progress->Close();
+        delete progress;
+    }
+    int AddEntityToObjects(CUIKEntity* entity, QzObjectArray* objects, int interactive) override {
+        return AddBehaviorToObjects(entity, objects, interactive);
+    }
+    void ReportAddBehaviorError(int error, QzObject* object, QzBehavior* script, QzBehavior* behavior) override {
+        ::ReportAddBehaviorError(error, object, script, behavior);
+    }
+    bool SetPreviewBitmap(QZ_ID id, CBitmap* bitmap) override {
+        ::SetPreviewBitmap(id, bitmap);
+        return true;
+    }
+    std::string GetBitmapDirectory() override {
+        const char* folder = ::GetBitmapDirectory();
+        return folder ? folder : "";
+    }
+    void SetBitmapDirectory(const char* folder) override { ::SetBitmapDirectory(folder); }
 };
 
 CUIKAppLayoutHost gLayoutHost;

@@ -4,16 +4,26 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
 #include <cstring>
 #include <vector>
 
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzLight.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "mfc/afxwnd.h"
 #include "registry/profile.h"
 #include "registry/registry.h"
 
+#include "layout3d/UIK3DFilterBox.h"
+#include "layout3d/UIKSnapShotEditor.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKObject.h"
@@ -29,6 +39,9 @@ CUIKStatusBar* Bar() {
     CUIKAppServices* app = GetUIKApp();
     return app ? app->GetStatusBar() : nullptr;
 }
+
+// The bitmap folder without the application.
+std::string gBitmapDirectory;
 
 }  // namespace
 
@@ -178,3 +191,83 @@ int CUIK3DEditorHost::OpenSetupEditor(const char* name, std::uint32_t, std::uint
     ShowEditorView(name, nullptr);
     return 0;
 }
+
+CUIKWindow* CUIK3DEditorHost::CreateToolBox(ToolBox kind, CUIKWindow* parent) {
+    if (kind == kToolBoxFilter) {
+        auto* box = new CUIK3DFilterBox(parent);
+        if (box->IsOpen()) return box;
+        box->Release();
+        return nullptr;
+    }
+    if (kind == kToolBoxSnapShot) {
+        auto* panel = new CUIKSnapShotWindow(parent);
+        if (panel->IsOpen()) return panel;
+        panel->Release();
+        return nullptr;
+    }
+    return nullptr;
+}
+
+void CUIK3DEditorHost::TakeSnapShots(HDC dc, const RECT& area) {
+    if (CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent()) {
+        RECT r = area;
+        snapshots->TakeSnapShots(dc, &r);
+    }
+}
+
+std::string CUIK3DEditorHost::ClassDisplayName(int classId) {
+    const char* text = QzClassIDToString(classId);
+    return text ? text : "Object";
+}
+
+std::string CUIK3DEditorHost::ObjectClassDisplayName(QzObject* object) {
+    if (!object) return "None";
+    const int cid = object->GetClassID();
+    if (cid == QZCID_3DENTITY) {
+        const std::uint32_t flags = static_cast<Qz3dEntity*>(object)->GetFlags();
+        if (flags & 0x2) return "Frame";
+        if (flags & 0x100) return ClassDisplayName(QZCID_TARGETLIGHT);
+        if (flags & 0x200) return ClassDisplayName(QZCID_TARGETCAMERA);
+    } else if (QzIsChildClassOf(object, QZCID_LIGHT)) {
+        switch (static_cast<QzLight*>(object)->GetType()) {
+        case WYLIGHT_POINT:
+            return "Point Light";
+        case WYLIGHT_SPOT:
+            return "Spot Light";
+        case WYLIGHT_DIRECTIONAL:
+            return "Directional Light";
+        case WYLIGHT_PARALLEL:
+            return "Parallel Light";
+        default:
+            break;
+        }
+    }
+    return ClassDisplayName(cid);
+}
+
+std::string CUIK3DEditorHost::ObjectDisplayName(QzObject* object) {
+    if (!object) return "";
+    if (const char* name = object->GetName()) return name;
+    char id[16];
+    std::snprintf(id, sizeof id, "_%x", static_cast<unsigned>(object->GetID()));
+    return ClassDisplayName(object->GetClassID()) + id;
+}
+
+QzBehavior* CUIK3DEditorHost::GetFirstShownScript(QzBeObject* object) {
+    if (!object || !QzIsChildClassOf(object, QZCID_BEOBJECT)) return nullptr;
+    for (int i = 0; i < object->GetScriptCount(); ++i)
+        if (QzBehavior* script = object->GetScript(i)) return script;
+    return nullptr;
+}
+
+bool CUIK3DEditorHost::EndDrag(CUIKEntitySet** set, CUIKObject** source) {
+    CUIKAppServices* app = GetUIKApp();
+    CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    if (set) *set = nullptr;
+    if (source) *source = nullptr;
+    if (!main) return false;
+    return main->EndDrag(set, source, nullptr) == 1;
+}
+
+std::string CUIK3DEditorHost::GetBitmapDirectory() { return gBitmapDirectory; }
+void CUIK3DEditorHost::SetBitmapDirectory(const char* folder) { gBitmapDirectory = folder ? folder : ""; }

@@ -1,4 +1,5 @@
 #include "layout3d/UIK3DLayoutView.h"
+#include "uikit/UIKPopupMenu.h"
 
 #include <cstring>
 
@@ -24,6 +25,8 @@ CUIK3DLayoutView::CUIK3DLayoutView(CUIK3DEditor* editor, CUIKWindow* window, int
 
 CUIK3DLayoutView::~CUIK3DLayoutView() {
     CloseView();
+    delete m_popupMenu;
+    m_popupMenu = nullptr;
     if (m_3dEditor) {
         if (m_3dEditor->GetToolView() == this) m_3dEditor->SetToolView(nullptr);
         if (m_3dEditor->m_helperRecords == m_helpers.records) {

@@ -42,41 +42,41 @@ int SnapShotBoxTool(CUIKAction* action, int state, void* view);
 ToolRow gTools[kToolCount] = {
     {"--NONE--", 0, nullptr, "No Operation", "No Operation", 0, 0},
     {"Move", 6, MoveTool, "D\xC3\xA9placement", "D\xC3\xA9placement d'une entit\xC3\xA9 3D", 0, 1},
-    {"Rotate", 6, nullptr, "Rotation", "Rotation d'une entit\xC3\xA9 3D", 0, 1},
+    {"Rotate", 6, RotateTool, "Rotation", "Rotation d'une entit\xC3\xA9 3D", 0, 1},
     {"Scale", 6, ScaleTool, "Mise \xC3\xA0 l'echelle", "Mise \xC3\xA0 l'echelle d'une entit\xC3\xA9 3D", 0, 1},
-    {"Orbit", 4, nullptr, "Orbite", "Orbite autour de la target de la camera", 0, 0},
-    {"Dolly", 5, nullptr, "Avance Camera", "Avance la camera et sa target", 0, 0},
-    {"Roll", 4, nullptr, "Roll Camera", "Rotation de la camera autour de son axe Z", 0, 0},
+    {"Orbit", 4, OrbitTool, "Orbite", "Orbite autour de la target de la camera", 0, 0},
+    {"Dolly", 5, DollyTool, "Avance Camera", "Avance la camera et sa target", 0, 0},
+    {"Roll", 4, RollTool, "Roll Camera", "Rotation de la camera autour de son axe Z", 0, 0},
     {"Select", 5, SelectTool,
      "S\xC3\xA9l\xC3\xA9"
      "ction",
      "S\xC3\xA9l\xC3\xA9"
      "ction d'objects",
      0, 0},
-    {"CameraFov", 4, nullptr, "Focale", "Changement de la focale camera", 0, 0},
-    {"CameraZoom", 7, nullptr, "Zoomer", "D\xC3\xA9placement de la camera sur son axe Z", 0, 0},
-    {"CameraPan", 6, nullptr, "Panning", "D\xC3\xA9placement de la camera sur ses axes X/Y", 0, 0},
-    {"CreateCamera", 3, nullptr, "Nouvelle Camera",
+    {"CameraFov", 4, CameraFovTool, "Focale", "Changement de la focale camera", 0, 0},
+    {"CameraZoom", 7, CameraZoomTool, "Zoomer", "D\xC3\xA9placement de la camera sur son axe Z", 0, 0},
+    {"CameraPan", 6, CameraPanTool, "Panning", "D\xC3\xA9placement de la camera sur ses axes X/Y", 0, 0},
+    {"CreateCamera", 3, CreateCameraTool, "Nouvelle Camera",
      "Cr\xC3\xA9"
      "ation d'une nouvelle camera",
      1, 0},
-    {"CreateLight", 3, nullptr, "Nouvelle Lumi\xC3\xA8re",
+    {"CreateLight", 3, CreateLightTool, "Nouvelle Lumi\xC3\xA8re",
      "Cr\xC3\xA9"
      "ation d'une nouvelle source lumineuse",
      1, 0},
-    {"CreateFrame", 3, nullptr, "Nouveau R\xC3\xA9p\xC3\xA8re",
+    {"CreateFrame", 3, CreateFrameTool, "Nouveau R\xC3\xA9p\xC3\xA8re",
      "Cr\xC3\xA9"
      "ation d'un  nouveau r\xC3\xA9p\xC3\xA8re",
      1, 0},
-    {"CreateCurve", 3, nullptr, "Nouvelle Courbe",
+    {"CreateCurve", 3, CreateCurveTool, "Nouvelle Courbe",
      "Cr\xC3\xA9"
      "ation d'une nouvelle courbe",
      1, 0},
     {"RenderSetup", 2, RenderSetupTool, "Param\xC3\xA8tres Rendu", "Modification des param\xC3\xA8tres de rendu", 1, 0},
-    {"AddPoints", 3, nullptr, "Nouveaux Points", "Ajout d'une nouvelle serie de points", 0, 0},
-    {"InsertPoints", 3, nullptr, "Insertion Points", "Insertion de nouveaux points dans la courbe", 0, 0},
-    {"EditPoints", 4, nullptr, "Edition Points", "Edition des points de la courbe", 0, 1},
-    {"DeletePoints", 3, nullptr, "Effacement Points", "Effacement de points de la courbe", 0, 0},
+    {"AddPoints", 3, AddPointsTool, "Nouveaux Points", "Ajout d'une nouvelle serie de points", 0, 0},
+    {"InsertPoints", 3, InsertPointsTool, "Insertion Points", "Insertion de nouveaux points dans la courbe", 0, 0},
+    {"EditPoints", 4, EditPointsTool, "Edition Points", "Edition des points de la courbe", 0, 1},
+    {"DeletePoints", 3, DeletePointsTool, "Effacement Points", "Effacement de points de la courbe", 0, 0},
     {"FilterBox", 2, FilterBoxTool, "Filtre Objets", "Modification de la selection par filtres", 1, 0},
     {"GridSetup", 2, GridSetupTool, "Param\xC3\xA8tres Grille", "Modification des param\xC3\xA8tres de la grille", 1,
      0},
@@ -395,7 +395,7 @@ void CUIK3DEditor::ResetState(int firstTime) {
                       &m_perspectiveCameraId, &m_topCameraId,          &m_frontCameraId,
                       &m_rightCameraId,       &m_orthoCameraId,        &m_axisLabelX,
                       &m_axisLabelY,          &m_axisLabelZ,           &m_debugSprite,
-                      &m_fullScreenContextId})
+                      &m_fullScreenContextId, &m_editedCurveId})
         *id = 0;
 
     // Settings: the settings operations give them their values again.

@@ -472,6 +472,7 @@ LRESULT CUIK3DLayoutView::HandleCommand(UINT id, UINT code) {
         }
         break;
     default:
+        if (HandleMenuCommand(id)) break;
         if (id >= 300 && id < 320)
             if (QzObject* o = QzGetObject(m_menuCameras[id - 300]); o && QzIsChildClassOf(o, QZCID_CAMERA))
                 ChangeCamera(static_cast<QzCamera*>(o));
@@ -705,6 +706,7 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         return 0;
     case WM_LBUTTONUP:
         if (GetWindow()) GetWindow()->SetFocus();
+        ProcessDrop(LOWORD(wParam));
         ::ReleaseCapture();
         if (e->m_setupPickMode) {
             PickForSetup(2);
@@ -721,7 +723,10 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
         e->m_mouseWindow = window;
         return 0;
     case WM_RBUTTONUP:
-        if (e->m_mouseButtons == 2 && e->m_authoringMode == 1) ++m_contextMenuRequests;
+        if (e->m_mouseButtons == 2 && e->m_authoringMode == 1) {
+            ++m_contextMenuRequests;
+            ShowContextMenu();
+        }
         ::ReleaseCapture();
         e->m_mouseButtons &= ~2;
         e->m_mouseWindow = window;
@@ -778,9 +783,11 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
     case kMsgEditDone:
         if (wParam == kLayoutGroupList) SelectionSetTyped();
         return 0;
-    case kMsgObjectUnderMouse:
-        // Drops over the view are taken by the drop handling, not here.
-        return 0;
+    case kMsgObjectUnderMouse: {
+        // A drag over the view asks which object of a class would take it.
+        int classId = static_cast<int>(lParam);
+        return static_cast<LRESULT>(GetObjectUnderMouse(nullptr, &classId));
+    }
     default:
         return 0;
     }

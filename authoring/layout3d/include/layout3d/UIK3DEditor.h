@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzRenderContext.h"
@@ -47,6 +48,7 @@ class QzCamera;
 class QzCurve;
 class QzMesh;
 class QzObject;
+class QzScene;
 class QzSpriteText;
 
 constexpr std::uint32_t UIK_CLASS_3DEDITOR = 0xC0000018;
@@ -78,6 +80,18 @@ enum : int {
     kToolDeletePoints = 19,
     kToolCount = 23,
 };
+enum : int {
+    kToolOrbit = 4,
+    kToolDolly = 5,
+    kToolRoll = 6,
+    kToolCameraFov = 8,
+    kToolCameraPan = 10,
+    kToolCreateCamera = 11,
+    kToolCreateLight = 12,
+    kToolCreateFrame = 13,
+    kToolCreateCurve = 14,
+    kToolInsertPoints = 17,
+};
 
 // The tool handlers of the table.
 int MoveTool(CUIKAction* action, int state, void* view);
@@ -92,6 +106,26 @@ class CUIK3DEditor;
 int ToolSelectionSteps(CUIKAction* action, int state, CUIK3DEditor* e, CUIK3DLayoutView* view, int* needSelection,
                        void (*check)(CUIK3DEditor*, CUIK3DLayoutView*), void (*ready)(CUIK3DEditor*));
 int SelectTool(CUIKAction* action, int state, void* view);
+// The tools of the camera, creation and curve-point rows, and Rotate.
+int RotateTool(CUIKAction* action, int state, void* view);
+int OrbitTool(CUIKAction* action, int state, void* view);
+int DollyTool(CUIKAction* action, int state, void* view);
+int RollTool(CUIKAction* action, int state, void* view);
+int CameraFovTool(CUIKAction* action, int state, void* view);
+int CameraZoomTool(CUIKAction* action, int state, void* view);
+int CameraPanTool(CUIKAction* action, int state, void* view);
+int CreateCameraTool(CUIKAction* action, int state, void* view);
+int CreateLightTool(CUIKAction* action, int state, void* view);
+int CreateFrameTool(CUIKAction* action, int state, void* view);
+int CreateCurveTool(CUIKAction* action, int state, void* view);
+int AddPointsTool(CUIKAction* action, int state, void* view);
+int InsertPointsTool(CUIKAction* action, int state, void* view);
+int EditPointsTool(CUIKAction* action, int state, void* view);
+int DeletePointsTool(CUIKAction* action, int state, void* view);
+// The name of a new camera, light, curve or frame: the pattern with one more
+// than the highest number that follows the prefix (letter case ignored) in
+// the names of the scene's objects of that class or derived.
+std::string NewObjectName(QzScene* scene, int classId, const char* prefix, const char* pattern);
 // The centre of the world bounding box of the selection's 3D entities (and
 // the box, when asked): 1, or 0 when the array holds no 3D entity.
 int SelectionBounds(QzObjectArray* selection, WyVector* centre, WyBbox* box);
@@ -231,6 +265,17 @@ public:
     int GetSelectionCount() override;
     QzObject* GetSelectedObject(int index) const;
     int IsSelectionLocked() override { return m_selectionLocked; }
+    // 1 when an object of the selection is of the class or derives from it;
+    // walks the selection with its own cursor.
+    int IsSelectionAnyOfClass(int classId);
+    // A curve's origin to the mean of its points (kept where they are), each
+    // point scaled to 0.4 over the curve's scale and marked as drawn by the
+    // layout; a curve without points stays where it is.
+    void RecenterCurve(QzObject* object);
+    // Loads a file (asked for when null) into the current level and scene:
+    // flags 1 put animations on the character under the mouse. `loaded`,
+    // when given, receives the objects, positioned on the first.
+    void LoadFileIntoScene(const char* fileName, int reserved, unsigned loadFlags, QzObjectArray* loaded);
 
     // --- the application's shortcuts
     void InvalidateViews() override { InvalidateLayoutViews(); }
@@ -374,6 +419,8 @@ public:
     QZ_ID m_orthoCameraId = 0;
     void* m_dibSection = nullptr;
     QZ_ID m_fullScreenContextId = 0;
+    // The curve the curve-point tools work on (the curve setup sets it).
+    QZ_ID m_editedCurveId = 0;
 
     // The records being filled by the drawing under way.
     HelperRecordArray* m_drawingRecords = nullptr;

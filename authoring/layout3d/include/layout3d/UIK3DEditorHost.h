@@ -15,9 +15,16 @@
 #include "Qz2/QzTypes.h"
 #include "uikit/UIKString.h"
 #include "win/windef.h"
+#include "win/winuser.h"
 
+class CBitmap;
 class CUIKEditor;
+class CUIKEntity;
+class CUIKEntitySet;
 class CUIKList;
+class CUIKObject;
+class QzBeObject;
+class QzBehavior;
 class CUIKView;
 class CUIKWindow;
 class QzObject;
@@ -54,11 +61,13 @@ public:
     // tool shows them). The preferences window opens on its rendering or
     // reference-grid page; null when the application cannot make it.
     enum ToolBox { kToolBoxRenderSetup, kToolBoxGridSetup, kToolBoxFilter, kToolBoxSnapShot };
-    virtual CUIKWindow* CreateToolBox(ToolBox, CUIKWindow*) { return nullptr; }
+    // The default one makes the layout's own filter box and snapshot
+    // buffer, and no render or grid settings window.
+    virtual CUIKWindow* CreateToolBox(ToolBox kind, CUIKWindow* parent);
 
     // Hands a device context and rectangle of a layout view's window to
     // the snapshot editor.
-    virtual void TakeSnapShots(HDC, const RECT&) {}
+    virtual void TakeSnapShots(HDC dc, const RECT& area);
 
     // Input state: whether a key is down now (not "pressed since"), and the
     // cursor on the screen.
@@ -115,6 +124,45 @@ public:
     virtual void ShowGridSetup(QzObject*) {}
     virtual int OpenSetupEditor(const char* name, std::uint32_t editorClass, std::uint32_t viewClass, QzObject* object,
                                 QzObject* second, int page);
+
+    // The texts the application shows for engine classes and objects: the
+    // class of an id, the class of an object (a plain 3D entity as "Frame",
+    // "Target Light" or "Target Camera" by its flags, a light by its type),
+    // and an object's name or "<class>_<id in hex>".
+    virtual std::string ClassDisplayName(int classId);
+    virtual std::string ObjectClassDisplayName(QzObject* object);
+    virtual std::string ObjectDisplayName(QzObject* object);
+    // A question over the main window with the caption "Warning".
+    virtual int WarningMessageBox(const char* text, UINT type) { return MessageBox(text, "Warning", type); }
+    // A small progress window showing the text, until closed by the handle
+    // it answers (0: none was opened).
+    virtual std::intptr_t OpenProgress(const char*) { return 0; }
+    virtual void CloseProgress(std::intptr_t) {}
+    // The script a dropped behavior goes into: the object's first script
+    // whose graph the schematic shows (without a schematic, its first).
+    virtual QzBehavior* GetFirstShownScript(QzBeObject* object);
+    // The modal parameters dialog of one behavior of a script of an object,
+    // the inputs without source given new local parameters of the script as
+    // they open: IDOK keeps what was chosen. Without the schematic editor
+    // there is nothing to choose, and the behavior is taken as made.
+    virtual int EditBehaviorParameters(CUIKWindow*, QZ_ID, QZ_ID, QZ_ID) { return IDOK; }
+    // The behavior file or building block a dragged entity carries, added to
+    // every object of the array (the dialog for the first only when
+    // interactive); 0 when nothing could be added.
+    virtual int AddEntityToObjects(CUIKEntity*, QzObjectArray*, int) { return 0; }
+    // Tells on the status bar why a behavior could not join a script.
+    virtual void ReportAddBehaviorError(int, QzObject*, QzBehavior*, QzBehavior*) {}
+    // Keeps the bitmap as the object's preview; false when nobody keeps it
+    // (the caller keeps its bitmap then).
+    virtual bool SetPreviewBitmap(QZ_ID, CBitmap*) { return false; }
+    // Ends the main window's drag between windows: false when none was under
+    // way; otherwise the dragged set (the caller releases it) and the UI
+    // object it came from.
+    virtual bool EndDrag(CUIKEntitySet** set, CUIKObject** source);
+    // The folder the bitmap file dialogs start in, and the one chosen last
+    // (kept for the run without the application).
+    virtual std::string GetBitmapDirectory();
+    virtual void SetBitmapDirectory(const char* folder);
 };
 
 // The host in use (never null) and the installer (null: the default one).

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "Qz2/QzTypes.h"
 #include "layout3d/UIK3DRecords.h"
@@ -19,6 +20,13 @@
 class CUIK3DEditor;
 class CUIKButton;
 class CUIKComboBox;
+class CUIKEntity;
+class CUIKEntitySet;
+class CUIKPopupMenu;
+class QzBeObject;
+class QzBehavior;
+class QzObject;
+class QzObjectDeclaration;
 class CUIKGraphicItem;
 class CUIKMenuButton;
 class QzCamera;
@@ -112,6 +120,51 @@ public:
     // announced, its setup opened when "Auto Show Setup" asks.
     void CreateGridObject();
 
+    // --- drops on the view
+    // Ends the main window's drag over the view and hands each dragged
+    // entity on by its kind; 0.
+    int ProcessDrop(WPARAM word);
+    // A behavior file or building block onto the object under the screen
+    // point (or onto the whole selection when dropped on one of several
+    // selected objects): 1 when handled or reported.
+    int DropBehavior(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    // A snapshot onto the object under the point as its preview: 1, or 0
+    // when there is no editor or no object there.
+    int DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet* set, int x, int y);
+    // The id of the object of that class under the mouse, 0 when none.
+    QZ_ID GetObjectUnderMouse(void* ignored, int* classId);
+    // Files of the organizer's resources: loaded into the layout (3D
+    // entities with flags 11, characters 15, animations 1), or made into a
+    // texture, 2D or 3D sprite, wave or MIDI sound named after the file.
+    void DropEntityFile(CUIKEntity* entity);
+    void DropCharacterFile(CUIKEntity* entity);
+    void DropAnimationFile(CUIKEntity* entity);
+    void DropSprite3DFile(CUIKEntity* entity);
+    void DropSpriteFile(CUIKEntity* entity);
+    void DropTextureFile(CUIKEntity* entity);
+    void DropSoundFile(CUIKEntity* entity);
+    // A new object into the current level and scene, announced (6).
+    void AddDroppedObject(QzObject* object);
+    // The object itself when the editor's selection holds it, else null.
+    QzObject* FindInSelection(QzObject* object);
+
+    // --- the context menu and new scripts
+    // Builds the menu from what lies under the mouse, the camera and the
+    // selection, and tracks it; the choice comes back as a command. 0.
+    int ShowContextMenu();
+    // An empty script "<name> script" with the input "Start" on the object.
+    QzBehavior* CreateScriptOn(QzBeObject* object);
+    // The script dropped behaviors go into: the first shown one, else a new
+    // active one.
+    QzBehavior* GetOrCreateScript(QzBeObject* object);
+    // A building block for every compatible selected object, the parameters
+    // asked once: 1 when done or reported, 0 when cancelled.
+    int AddBehaviorToSelection(QzObjectDeclaration* declaration);
+    int AddEntityToSelection(CUIKEntity* entity);
+    // The commands of the context menu's items; false for another id.
+    bool HandleMenuCommand(UINT id);
+    CUIKPopupMenu* GetPopupMenu();
+
     // The controls of the view's window by id, null when absent.
     CUIKComboBox* GetComboBox(UINT id);
     CUIKButton* GetButton(UINT id);
@@ -149,6 +202,9 @@ public:
     QZ_ID m_menuScripts[40] = {};
     QZ_ID m_menuCameras[20] = {};
     int m_menuGridIndex = -1;
+    // The labels of the menu's entries: class and name of each.
+    std::string m_menuClassLabels[6];
+    std::string m_menuNameLabels[6];
 
 protected:
     int BuildPanel();
@@ -174,4 +230,5 @@ protected:
     // place replaces and destroys it.
     QZ_ID m_ownContextId = 0;
     QZ_ID m_cameraId = 0;
+    CUIKPopupMenu* m_popupMenu = nullptr;
 };

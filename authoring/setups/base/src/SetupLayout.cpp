@@ -23,7 +23,6 @@ public:
         CUIK3DEditor* e = Get3DEditor();
         if (e != editor_) {
             FreeTextAnnotations(&annotations_);
-            pointCurve_ = 0;
             referential_ = 0;
             editor_ = e;
         }
@@ -52,8 +51,9 @@ public:
     }
     void ShowToolStatus() override { editor_->ShowToolStatus(editor_->m_currentTool); }
     void ShowSceneCurves(int flag) override { editor_->ShowSceneCurves(flag); }
-    QZ_ID PointToolCurve() override { return pointCurve_; }
-    void SetPointToolCurve(QZ_ID curve) override { pointCurve_ = curve; }
+    // The curve the layout's curve-point tools work on is the editor's own.
+    QZ_ID PointToolCurve() override { return editor_->m_editedCurveId; }
+    void SetPointToolCurve(QZ_ID curve) override { editor_->m_editedCurveId = curve; }
     int PointReferential() override { return referential_; }
     void SetPointReferential(int referential) override { referential_ = referential; }
     int IsPickingForSetup() override { return editor_->m_setupPickMode; }
@@ -72,7 +72,6 @@ public:
 private:
     CUIK3DEditor* editor_ = nullptr;
     CUIKList annotations_;
-    QZ_ID pointCurve_ = 0;
     int referential_ = 0;
 };
 

@@ -1,0 +1,450 @@
+// The layout view's context menu (setups of what lies under the mouse and
+// of the camera, the camera commands, the scripts, the selection commands)
+// and what its items do; the scripts the view makes, and building blocks
+// and behavior files given to the whole selection.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzRenderContext.h"
+#include "UIK3DToolCommon.h"
+#include "uikit/UIKPopupMenu.h"
+#include "uikit/UIKWindow.h"
+
+using namespace layout3d;
+
+namespace {
+
+constexpr int kEntries = 6;
+
+QzObject* Live(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
+
+bool IsHelper(QzObject* o) {
+    return o && QzIsChildClassOf(o, QZCID_BEOBJECT) &&
+           (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & kInterfaceObjectFlag);
+}
+
+int ScriptCount(QzObject* o) {
+    return o && QzIsChildClassOf(o, QZCID_BEOBJECT) ? static_cast<QzBeObject*>(o)->GetScriptCount() : 0;
+}
+
+// The local parameters a cancelled parameters dialog made for the
+// behavior's inputs leave the script again.
+void RemoveMadeSources(QzBehavior* behavior, QzBehavior* script) {
+    if (!behavior || !script) return;
+    for (int i = 0; i < behavior->GetInputParameterCount(); ++i) {
+        QzParameterIn* in = behavior->GetInputParameter(i);
+        QzParameterOut* source = in ? in->GetDirectSource() : nullptr;
+        if (!source) continue;
+        const int at = script->GetLocalParameterPosition(static_cast<QzParameterLocal*>(source));
+        if (at >= 0) script->RemoveLocalParameter(at);
+    }
+}
+
+QzBehavior* NewBehaviorOf(QzObjectDeclaration* declaration) {
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    if (!b) return nullptr;
+    b->InitFromGuid(declaration->GetGuid());
+    b->SetName(declaration->GetName());
+    return b;
+}
+
+}  // namespace
+
+CUIKPopupMenu* CUIK3DLayoutView::GetPopupMenu() {
+    if (!m_popupMenu) {
+        CUIKWindow* frame = GetWindow();
+        m_popupMenu = frame ? new CUIKPopupMenu(frame) : new CUIKPopupMenu();
+    }
+    return m_popupMenu;
+}
+
+int CUIK3DLayoutView::ShowContextMenu() {
+    m_menuGridIndex = -1;
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e) return 0;
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    QzObject* e3 = e->m_picked3dEntityId != e->m_gridEntityId ? Live(e->m_picked3dEntityId) : nullptr;
+    QzObject* character = Live(e->m_pickedCharacterId);
+    QzObject* e2 = Live(e->m_picked2dEntityId);
+    QzObject* mesh = Live(e->m_pickedMeshId);
+    QzObject* material = Live(e->m_pickedMaterialId);
+    QzObject* texture = Live(e->m_pickedTextureId);
+    int selected = 0;
+    if (e->m_selection)
+        for (e->m_selection->Reset(); !e->m_selection->EndOfList() && !selected; e->m_selection->Next())
+            if (e->m_selection->GetData()) selected = 1;
+    QzCamera* camera = CameraOf(m_cameraId);
+    if (!camera) return 0;
+    const QZ_ID cameraId = camera->GetID();
+    bool viewCamera = false;
+    if (const char* name = camera->GetName())
+        for (const CUIKString& viewName : e->m_viewCameraNames)
+            if (std::strcmp(name, viewName) == 0) viewCamera = true;
+
+    for (QZ_ID& id : m_menuObjects) id = 0;
+    for (QZ_ID& id : m_menuScripts) id = 0;
+    for (QZ_ID& id : m_menuCameras) id = 0;
+    for (int i = 0; i < kEntries; ++i) m_menuClassLabels[i].clear(), m_menuNameLabels[i].clear();
+    CUIKPopupMenu* menu = GetPopupMenu();
+    menu->RemoveAllItems();
+
+    // The entries; a seventh candidate gives way, so that the current
+    // camera, which the camera commands need beside it, keeps its place.
+    int n = 0;
+    const int room = viewCamera ? kEntries : kEntries - 1;
+    auto add = [&](QzObject* o, const std::string& cls, const std::string& name) {
+        if (n >= room || !o) return;
+        m_menuObjects[n] = o->GetID();
+        m_menuClassLabels[n] = cls;
+        m_menuNameLabels[n] = name;
+        ++n;
+    };
+    auto addObject = [&](QzObject* o) {
+        if (o) add(o, host->ObjectClassDisplayName(o), host->ObjectDisplayName(o));
+    };
+    if (e2 && QzIsChildClassOf(e2, QZCID_2DENTITY)) addObject(e2);
+    if (e3) {
+        if (QzIsChildClassOf(e3, QZCID_CURVEPOINT)) {
+            if (QzObject* curve = static_cast<QzCurvePoint*>(e3)->GetCurve())
+                add(e3, host->ObjectClassDisplayName(curve), host->ObjectDisplayName(curve));
+        } else if (QzIsChildClassOf(e3, QZCID_GRID)) {
+            add(e3, host->ClassDisplayName(QZCID_3DENTITY), host->ObjectDisplayName(e3));
+            const int before = n;
+            add(e3, host->ObjectClassDisplayName(e3), host->ObjectDisplayName(e3));
+            if (n > before) m_menuGridIndex = n - 1;
+        } else {
+            addObject(e3);
+        }
+    }
+    addObject(character);
+    if (mesh && !IsHelper(mesh)) {
+        addObject(mesh);
+        if (material && !IsHelper(material)) addObject(material);
+        if (texture && !IsHelper(texture)) addObject(texture);
+    }
+    if (!viewCamera) {
+        m_menuObjects[n] = cameraId;
+        m_menuClassLabels[n] = "Current Camera";
+        m_menuNameLabels[n] = host->ObjectDisplayName(camera);
+        ++n;
+    }
+
+    char text[512];
+    for (int i = 0; i < n && m_menuObjects[i]; ++i) {
+        if (m_menuObjects[i] == cameraId && n > 1) menu->AddSeparator();
+        std::snprintf(text, sizeof text, "Show %s Setup (%s)", m_menuClassLabels[i].c_str(),
+                      m_menuNameLabels[i].c_str());
+        menu->AddItem(text, 136 + i, FALSE, FALSE, FALSE);
+    }
+    if (n > 0 && m_menuObjects[n - 1] != cameraId) menu->AddSeparator();
+
+    menu->AddItem("Reset Current Camera Settings", 150, FALSE, FALSE, FALSE);
+    menu->AddItem("Select Camera...", 176, TRUE, FALSE, FALSE);
+    int p = 0;
+    if (QzObjectArray* views = e->m_authorCameras)
+        for (views->Reset(); !views->EndOfList() && p < 20; views->Next(), ++p)
+            if (QzObject* c = views->GetData()) {
+                m_menuCameras[p] = c->GetID();
+                menu->AddSubMenuItem(176, host->ObjectDisplayName(c).c_str(), 300 + p, FALSE, c->GetID() == cameraId,
+                                     FALSE);
+            }
+    if (QzObjectArray* users = e->m_cameras; users && users->GetCount() > 0) {
+        menu->AddSubMenuSeparator(176);
+        for (users->Reset(); !users->EndOfList(); users->Next(), ++p) {
+            if (p >= 20) {
+                menu->AddSubMenuItem(176, ">> Use camera combo for more...", 320, FALSE, FALSE, TRUE);
+                break;
+            }
+            if (QzObject* c = users->GetData()) {
+                m_menuCameras[p] = c->GetID();
+                std::snprintf(text, sizeof text, "%s (%s)", host->ObjectDisplayName(c).c_str(),
+                              host->ObjectClassDisplayName(c).c_str());
+                menu->AddSubMenuItem(176, text, 300 + p, FALSE, c->GetID() == cameraId, FALSE);
+            }
+        }
+    }
+    menu->AddSeparator();
+
+    if (n > 0) {
+        menu->AddItem("Create Script on...", 170, TRUE, FALSE, FALSE);
+        for (int i = 0; i < n && m_menuObjects[i]; ++i) {
+            if (m_menuObjects[i] == cameraId && n > 1) menu->AddSubMenuSeparator(170);
+            std::snprintf(text, sizeof text, "%s (%s)", m_menuNameLabels[i].c_str(), m_menuClassLabels[i].c_str());
+            menu->AddSubMenuItem(170, text, 160 + i, FALSE, FALSE, FALSE);
+        }
+        int total = 0;
+        for (int i = 0; i < n && m_menuObjects[i]; ++i) {
+            QzObject* o = Live(m_menuObjects[i]);
+            if (!o) break;
+            total += ScriptCount(o);
+        }
+        menu->AddItem("Create Scripts on Selection", 172, FALSE, FALSE, selected ? FALSE : TRUE);
+        if (total > 0) {
+            menu->AddItem("Edit Script...", 171, TRUE, FALSE, FALSE);
+            int k = 0;
+            bool separated = false, full = false;
+            for (int i = 0; i < n && m_menuObjects[i] && !full; ++i) {
+                auto* o = static_cast<QzBeObject*>(Live(m_menuObjects[i]));
+                if (!o) break;
+                if (ScriptCount(o) == 0) continue;
+                if (m_menuObjects[i] == cameraId && total > 1 && !separated && k < 40) {
+                    menu->AddSubMenuSeparator(171);
+                    separated = true;
+                }
+                for (int j = 0; j < o->GetScriptCount(); ++j) {
+                    QzBehavior* script = o->GetScript(j);
+                    if (!script) continue;
+                    if (k >= 40) {
+                        menu->AddSubMenuItem(171, ">> Use schematic for more...", 240, FALSE, FALSE, TRUE);
+                        full = true;
+                        break;
+                    }
+                    m_menuScripts[k] = script->GetID();
+                    std::snprintf(text, sizeof text, "'%s' on %s (%s)", host->ObjectDisplayName(script).c_str(),
+                                  m_menuNameLabels[i].c_str(), m_menuClassLabels[i].c_str());
+                    menu->AddSubMenuItem(171, text, 200 + k, FALSE, FALSE, FALSE);
+                    ++k;
+                }
+            }
+        } else {
+            menu->AddItem("Edit Script...", 171, FALSE, FALSE, TRUE);
+        }
+        menu->AddSeparator();
+    }
+
+    menu->AddItem("Select All (Ctrl-A)", 173, FALSE, FALSE, FALSE);
+    menu->AddItem("Clear Selection (Ctrl-D)", 174, FALSE, FALSE, FALSE);
+    menu->AddItem("Invert Selection (Ctrl-I)", 175, FALSE, FALSE, FALSE);
+    menu->AddSeparator();
+    menu->AddItem("Copy Selection (Ctrl-C)", 134, FALSE, FALSE, selected ? FALSE : TRUE);
+    menu->AddSeparator();
+    menu->AddItem("Delete Selection (DEL)", 131, FALSE, FALSE, selected ? FALSE : TRUE);
+    menu->Track(e->m_cursorScreenX, e->m_cursorScreenY);
+    return 0;
+}
+
+// ---------------------------------------------------------------- scripts
+
+QzBehavior* CUIK3DLayoutView::CreateScriptOn(QzBeObject* object) {
+    if (!object) return nullptr;
+    const std::string name = Get3DEditorHost()->ObjectDisplayName(object) + " script";
+    QzBehavior* script = CreateQzBehavior(name.c_str());
+    if (!script) return nullptr;
+    script->CreateInput("Start");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->UseGraph();
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    object->AddScript(script);
+    Get3DEditorHost()->PrintStatus(("Script Added To : " + name).c_str(), 0);
+    SendUINotification(6, GetEditor(), IdWord(script->GetID()));
+    return script;
+}
+
+QzBehavior* CUIK3DLayoutView::GetOrCreateScript(QzBeObject* object) {
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e || !object) return nullptr;
+    if (object->GetScriptCount() > 0)
+        if (QzBehavior* shown = Get3DEditorHost()->GetFirstShownScript(object)) return shown;
+    const std::string name = Get3DEditorHost()->ObjectDisplayName(object) + " script";
+    QzBehavior* script = CreateQzBehavior(name.c_str());
+    if (!script) return nullptr;
+    script->Activate(1, 0);
+    script->UseGraph();
+    script->SetFlags(script->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->CreateInput("Start");
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    object->AddScript(script);
+    SendUINotification(6, e, IdWord(script->GetID()));
+    return script;
+}
+
+int CUIK3DLayoutView::AddEntityToSelection(CUIKEntity* entity) {
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e) return 0;
+    return Get3DEditorHost()->AddEntityToObjects(entity, e->m_selection, 1);
+}
+
+int CUIK3DLayoutView::AddBehaviorToSelection(QzObjectDeclaration* declaration) {
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e) return 0;
+    if (!declaration) return 1;
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    const int cls = declaration->GetCompatibleClassId();
+    // The targets are kept by id: a dialog may delete objects meanwhile.
+    std::vector<QZ_ID> targets;
+    if (QzObjectArray* sel = e->m_selection)
+        for (int i = 0; i < sel->GetCount(); ++i)
+            if (QzObject* o = sel->Seek(i);
+                o && QzIsChildClassOf(o, QZCID_BEOBJECT) && QzIsChildClassOf(o->GetClassID(), cls))
+                targets.push_back(o->GetID());
+    if (targets.empty()) {
+        host->PrintStatus("Incompatible Class, cannot add behavior to Selection.", 1);
+        return 1;
+    }
+    QzBehavior* model = NewBehaviorOf(declaration);
+    if (!model) return 1;
+    const QZ_ID modelId = model->GetID();
+    // The values are chosen once, for the first target that has a script;
+    // the others copy them from the model. The model joins that first
+    // target's script, or is destroyed at the end when nothing took it.
+    bool asked = false, modelTaken = false;
+    for (QZ_ID id : targets) {
+        auto* target = static_cast<QzBeObject*>(Live(id));
+        QzBehavior* script = target ? GetOrCreateScript(target) : nullptr;
+        model = static_cast<QzBehavior*>(Live(modelId));
+        if (!script || !model) continue;
+        if (!asked) {
+            asked = true;
+            const int answer = host->EditBehaviorParameters(GetWindow(), modelId, id, script->GetID());
+            model = static_cast<QzBehavior*>(Live(modelId));
+            if (!model) return 0;
+            if (answer != IDOK) {
+                RemoveMadeSources(model, script);
+                QzDestroyObject(model);
+                return 0;
+            }
+            const QZERROR r = script->AddSubBehavior(model);
+            if (r == 0) {
+                modelTaken = true;
+                SendUINotification(15, e, model);
+                model->NotifyEdition();
+            } else {
+                host->ReportAddBehaviorError(r, script->GetOwner(), script, model);
+            }
+            continue;
+        }
+        QzBehavior* copy = NewBehaviorOf(declaration);
+        if (!copy) continue;
+        const QZERROR r = script->AddSubBehavior(copy);
+        if (r == 0) {
+            SendUINotification(15, e, copy);
+            for (int j = 0; j < model->GetInputParameterCount() && j < copy->GetInputParameterCount(); ++j) {
+                QzParameterIn* from = model->GetInputParameter(j);
+                QzParameterIn* to = copy->GetInputParameter(j);
+                QzParameterOut* fromSource = from ? from->GetDirectSource() : nullptr;
+                QzParameterOut* toSource = to ? to->GetDirectSource() : nullptr;
+                if (fromSource && toSource) toSource->CopyValue(fromSource);
+            }
+        } else {
+            host->ReportAddBehaviorError(r, script->GetOwner(), script, copy);
+            QzDestroyObject(copy);
+        }
+    }
+    if (!modelTaken)
+        if (QzObject* unused = Live(modelId)) QzDestroyObject(unused);
+    SendUINotification(30, e, nullptr);
+    return 1;
+}
+
+// ---------------------------------------------------------------- menu commands
+
+namespace {
+
+void ResetFrame(Qz3dEntity* entity) {
+    WyVector dir(0, 0, 1), up(0, 1, 0), right(1, 0, 0), one(1, 1, 1);
+    entity->SetOrientation(&dir, &up, &right, nullptr, 0);
+    entity->SetScale(&one, 0);
+}
+
+void Place(Qz3dEntity* c, WyVector pos, WyVector dir, WyVector up, WyVector right, bool orient) {
+    c->SetPosition(&pos, nullptr, 0);
+    if (orient) c->SetOrientation(&dir, &up, &right, nullptr, 0);
+}
+
+void ResetCamera(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    QzCamera* c = view->GetCurrentCamera();
+    if (!c) return;
+    bool predefined = true;
+    Qz3dEntity* target =
+        QzIsChildClassOf(c, QZCID_TARGETCAMERA) ? static_cast<QzTargetCamera*>(c)->GetTarget() : nullptr;
+    if (target) {
+        target->SetPosition(0, 0, 0, nullptr, 0);
+        ResetFrame(target);
+    }
+    ResetFrame(c);
+    const QZ_ID id = c->GetID();
+    const WyVector down(0, -1, 0), north(0, 0, 1), east(1, 0, 0), up(0, 1, 0), west(-1, 0, 0);
+    if (id == e->m_perspectiveCameraId) {
+        Place(c, WyVector(0, 10, -50), north, up, east, false);
+    } else if (id == e->m_topCameraId || id == e->m_orthoCameraId) {
+        Place(c, WyVector(0, 1000, 0), down, north, east, true);
+    } else if (id == e->m_frontCameraId) {
+        Place(c, WyVector(0, 0, -1000), north, up, east, true);
+    } else if (id == e->m_rightCameraId) {
+        Place(c, WyVector(1000, 0, 0), west, up, north, true);
+    } else {
+        if (c->GetProjectionType() == 1)
+            Place(c, WyVector(0, 10, -50), north, up, east, false);
+        else
+            Place(c, WyVector(1000, 0, 0), west, up, north, true);
+        c->SetAspectRatio(4, 3);
+        c->SetBackPlane(4000);
+        c->SetFrontPlane(1);
+        predefined = false;
+    }
+    if (target) {
+        WyVector origin(0, 0, 0);
+        c->LookAt(&origin, target);
+    }
+    c->SetFov(0.5f);
+    c->SetOrthographicZoom(id == e->m_orthoCameraId ? 0.01f : 0.03f);
+    if (!predefined) SendUINotificationToClass(0xC0000071, 47, view, nullptr);
+    view->m_invalidated = 1;
+}
+
+}  // namespace
+
+bool CUIK3DLayoutView::HandleMenuCommand(UINT id) {
+    CUIK3DEditor* e = m_3dEditor;
+    if (!e) return false;
+    if (id >= 136 && id < 136 + kEntries) {
+        QzObject* o = Live(m_menuObjects[id - 136]);
+        if (!o) return true;
+        if (QzIsChildClassOf(o, QZCID_GRID) && static_cast<int>(id - 136) == m_menuGridIndex)
+            Get3DEditorHost()->ShowGridSetup(o);
+        else
+            e->OpenSetupForObject(o, -1);
+        return true;
+    }
+    if (id == 150) {
+        ResetCamera(e, this);
+        return true;
+    }
+    if (id >= 160 && id < 160 + kEntries) {
+        QzObject* o = Live(m_menuObjects[id - 160]);
+        if (!o || !QzIsChildClassOf(o, QZCID_BEOBJECT)) return true;
+        if (QzBehavior* s = CreateScriptOn(static_cast<QzBeObject*>(o))) SendUINotification(33, e, s);
+        return true;
+    }
+    if (id >= 200 && id < 240) {
+        if (QzObject* s = Live(m_menuScripts[id - 200])) SendUINotification(33, e, s);
+        return true;
+    }
+    if (id == 172) {
+        QzObjectArray* sel = e->m_selection;
+        if (!sel || sel->GetCount() == 0) return true;
+        std::vector<QZ_ID> ids;
+        for (sel->Reset(); !sel->EndOfList(); sel->Next()) ids.push_back(sel->GetDataId());
+        int made = 0;
+        for (QZ_ID sid : ids)
+            if (QzObject* o = Live(sid); o && QzIsChildClassOf(o, QZCID_BEOBJECT))
+                if (CreateScriptOn(static_cast<QzBeObject*>(o))) ++made;
+        if (made) {
+            char text[64];
+            std::snprintf(text, sizeof text, "%d scripts added to selection.", made);
+            Get3DEditorHost()->PrintStatus(text, 0);
+        }
+        return true;
+    }
+    return false;
+}

@@ -1,0 +1,276 @@
+// The Dolly and Roll tools. Dolly moves the view's camera and its target
+// along the camera's axis at a speed set by how far above or below the
+// press point the mouse is held (an orthographic camera zooms instead);
+// Roll turns a camera without target about its viewing direction.
+#include "Qz2/QzRenderContext.h"
+#include "UIK3DToolCommon.h"
+#include "uikit/UIKAction.h"
+#include "uikit/UIKButton.h"
+
+using namespace layout3d;
+
+namespace {
+
+struct DollyRecord {
+    QZ_ID camera = 0, target = 0;
+    WyVector dir{0, 0, 1}, up{0, 1, 0}, right{1, 0, 0};
+    WyVector cameraPos{0, 0, 0}, targetPos{0, 0, 0};
+    int pressX = 0, pressY = 0, offsetX = 0, offsetY = 0;
+    float zoom = 1, savedZoom = 1;
+};
+
+DollyRecord& Dolly() {
+    static DollyRecord r;
+    return r;
+}
+
+void Repick(CUIK3DEditor* e) {
+    if (CUIK3DLayoutView* current = e->GetToolView()) e->ClassifyPick(current);
+}
+
+void NotifyPlaces(CUIK3DEditor* e) {
+    DollyRecord& r = Dolly();
+    NotifyObject(16, e, QzGetObject(r.camera));
+    NotifyObject(16, e, QzGetObject(r.target));
+}
+
+// The offset of the cursor from the press, refreshed when the mouse moved;
+// false while it is on the press point.
+bool TakeOffset(CUIK3DEditor* e, int pressX, int pressY, int* ox, int* oy) {
+    if (e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0) {
+        *ox = e->m_cursorScreenX - pressX;
+        *oy = e->m_cursorScreenY - pressY;
+    }
+    return *ox != 0 || *oy != 0;
+}
+
+void DollyStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    DollyRecord& r = Dolly();
+    QzCamera* camera = CameraOf(r.camera);
+    if (!camera) return;
+    float w = 0, h = 0;
+    if (!RenderSize(view, &w, &h)) return;
+    const float f = -(static_cast<float>(r.offsetY) / h);
+    camera->SetOrientation(&r.dir, &r.up, &r.right, nullptr, 0);
+    const WyVector local(0, 0, f * e->m_settings.cameraZoomStep);
+    WyVector move;
+    camera->TransformVector(&move, &local, nullptr);
+    const WyVector next = WorldPosition(camera) + move;
+    if (!InWorldBox(e->m_settings, next)) return;
+    Qz3dEntity* target = EntityOf(r.target);
+    if (target) {
+        WyVector t = WorldPosition(target) + move;
+        if (!InWorldBox(e->m_settings, t)) return;
+        target->SetPosition(&t, nullptr, 0);
+    }
+    WyVector p = next;
+    camera->SetPosition(&p, nullptr, 0);
+    if (e->m_settings.authorRealTimeNotifications) NotifyPlaces(e);
+    PanesVector(next);
+    Repick(e);
+    e->InvalidateLayoutViews();
+}
+
+float ClampZoom(float zoom) {
+    if (zoom < 1e-06f) return 1e-06f;
+    if (zoom > 1e6f) return 1e6f;
+    return zoom;
+}
+
+}  // namespace
+
+int DollyTool(CUIKAction* action, int state, void* data) {
+    auto* view = static_cast<CUIK3DLayoutView*>(data);
+    CUIK3DEditor* e = EditorOf(view);
+    if (!e) return -3;
+    DollyRecord& r = Dolly();
+    CUIKAppServices* app = GetUIKApp();
+    const bool live = e->m_settings.authorRealTimeNotifications != 0;
+    switch (state) {
+    case 0:
+        r.camera = r.target = 0;
+        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter()) {
+            action->GoToLastState();
+            return 0;
+        }
+        e->ShowToolStatus(19);
+        view->UpdateCursor();
+        action->GoToNextState();
+        return 0;
+    case 1: {
+        QzCamera* camera = view->GetCurrentCamera();
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode || !camera) return 0;
+        r.camera = camera->GetID();
+        camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
+        r.target = IdOf(TargetOf(camera));
+        r.pressX = e->m_cursorScreenX;
+        r.pressY = e->m_cursorScreenY;
+        r.offsetX = r.offsetY = 0;
+        e->ShowToolStatus(20);
+        if (camera->GetProjectionType() == 1) {
+            if (Qz3dEntity* t = EntityOf(r.target)) r.targetPos = WorldPosition(t);
+            r.cameraPos = WorldPosition(camera);
+            PanesVector(r.cameraPos);
+            action->SetState(2);
+        } else if (camera->GetProjectionType() == 2) {
+            r.zoom = r.savedZoom = camera->GetOrthographicZoom();
+            PanesZoom(r.zoom);
+            action->SetState(3);
+        }
+        return 0;
+    }
+    case 2:
+        if (e->m_mouseButtons == 3) {
+            if (Qz3dEntity* c = EntityOf(r.camera)) c->SetPosition(&r.cameraPos, nullptr, 0);
+            if (Qz3dEntity* t = EntityOf(r.target)) t->SetPosition(&r.targetPos, nullptr, 0);
+            if (live) NotifyPlaces(e);
+            Repick(e);
+            e->InvalidateLayoutViews();
+            e->m_mouseButtons = 0;
+            PanesVector(r.cameraPos);
+            e->ShowToolStatus(19);
+            action->SetState(1);
+            return 0;
+        }
+        if (e->m_mouseButtons == 0) {
+            r.cameraPos = WorldPosition(EntityOf(r.camera));
+            if (Qz3dEntity* t = EntityOf(r.target)) r.targetPos = WorldPosition(t);
+            if (!live) NotifyPlaces(e);
+            e->ShowToolStatus(19);
+            action->SetState(1);
+            return 0;
+        }
+        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY)) return 0;
+        DollyStep(e, view);
+        return 0;
+    case 3: {
+        QzCamera* camera = CameraOf(r.camera);
+        if (e->m_mouseButtons == 3) {
+            if (camera) camera->SetOrthographicZoom(r.savedZoom);
+            if (live) NotifyObject(2, e, camera);
+            Repick(e);
+            e->InvalidateLayoutViews();
+            e->m_mouseButtons = 0;
+            PanesZoom(r.savedZoom);
+            e->ShowToolStatus(19);
+            action->SetState(1);
+            return 0;
+        }
+        if (e->m_mouseButtons == 0) {
+            if (camera) r.savedZoom = camera->GetOrthographicZoom();
+            if (!live) NotifyObject(2, e, camera);
+            e->ShowToolStatus(19);
+            action->SetState(1);
+            return 0;
+        }
+        if (!TakeOffset(e, r.pressX, r.pressY, &r.offsetX, &r.offsetY) || !camera) return 0;
+        float w = 0, h = 0;
+        if (!RenderSize(view, &w, &h)) return 0;
+        const float f = -(static_cast<float>(r.offsetY) / h);
+        r.zoom = ClampZoom((f * e->m_settings.cameraOrthographicZoomStep + 1.0f) * r.zoom);
+        camera->SetOrthographicZoom(r.zoom);
+        if (live) NotifyObject(2, e, camera);
+        PanesZoom(r.zoom);
+        Repick(e);
+        e->InvalidateLayoutViews();
+        return 0;
+    }
+    case 4:
+        if (CUIKButton* b = view->GetButton(23)) b->SetCheck(0);
+        PanesText(nullptr, nullptr, nullptr);
+        Get3DEditorHost()->SetStatusActionText(nullptr);
+        view->UpdateCursor();
+        return 1;
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+struct RollRecord {
+    QZ_ID camera = 0;
+    WyVector dir{0, 0, 1}, up{0, 1, 0}, right{1, 0, 0};
+};
+
+RollRecord& Roll() {
+    static RollRecord r;
+    return r;
+}
+
+}  // namespace
+
+int RollTool(CUIKAction* action, int state, void* data) {
+    auto* view = static_cast<CUIK3DLayoutView*>(data);
+    CUIK3DEditor* e = EditorOf(view);
+    if (!e) return -3;
+    RollRecord& r = Roll();
+    CUIKAppServices* app = GetUIKApp();
+    const bool live = e->m_settings.authorRealTimeNotifications != 0;
+    switch (state) {
+    case 0:
+        r.camera = 0;
+        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
+            action->GoToLastState();
+            return 0;
+        }
+        e->ShowToolStatus(21);
+        view->UpdateCursor();
+        action->GoToNextState();
+        return 0;
+    case 1: {
+        QzCamera* camera = view->GetCurrentCamera();
+        if (!camera) {
+            action->GoToLastState();
+            return 0;
+        }
+        if (camera->GetClassID() == QZCID_TARGETCAMERA) {
+            if (CUIKButton* b = view->GetButton(kLayoutRollButton)) b->Hide();
+            action->GoToLastState();
+            return 0;
+        }
+        if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
+        camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
+        camera = TakeOverFixedView(e, view, camera, WorldPosition(camera), r.dir, r.up, r.right);
+        r.camera = camera->GetID();
+        e->ShowToolStatus(22);
+        action->GoToNextState();
+        return 0;
+    }
+    case 2: {
+        QzCamera* camera = CameraOf(r.camera);
+        if (e->m_mouseButtons == 3) {
+            if (camera) camera->SetOrientation(&r.dir, &r.up, &r.right, nullptr, 0);
+            if (live) NotifyObject(17, e, camera);
+            e->InvalidateLayoutViews();
+            e->m_mouseButtons = 0;
+            e->ShowToolStatus(21);
+            action->SetState(1);
+            return 0;
+        }
+        if (e->m_mouseButtons == 0) {
+            if (camera) camera->GetOrientation(&r.dir, &r.up, &r.right, nullptr);
+            if (!live) NotifyObject(17, e, camera);
+            e->ShowToolStatus(21);
+            action->SetState(1);
+            return 0;
+        }
+        if ((e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) || !camera) return 0;
+        float w = 0, h = 0;
+        if (!RenderSize(view, &w, &h)) return 0;
+        const float angle = (static_cast<float>(e->m_mouseDeltaX) / w + static_cast<float>(e->m_mouseDeltaY) / h) *
+                            e->m_settings.cameraRollStep;
+        camera->Rotate(&r.dir, angle, nullptr, 0);
+        if (live) NotifyObject(17, e, camera);
+        e->InvalidateLayoutViews();
+        return 0;
+    }
+    case 3:
+        if (CUIKButton* b = view->GetButton(kLayoutRollButton)) b->SetCheck(0);
+        Get3DEditorHost()->SetStatusActionText(nullptr);
+        view->UpdateCursor();
+        return 1;
+    default:
+        return 0;
+    }
+}

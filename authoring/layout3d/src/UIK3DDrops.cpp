@@ -1,0 +1,364 @@
+// What a drag from another window leaves on a layout view: snapshots become
+// the preview of the object under the mouse, building blocks and behavior
+// files join that object (or the whole selection), and the organizer's
+// media files go to the media drops. Also the answer to a drag asking which
+// object of a class lies under the mouse.
+#include <string>
+#include <vector>
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzScene.h"
+#include "UIK3DToolCommon.h"
+#include "uikit/UIKEntity.h"
+#include "win/winuser.h"
+
+using namespace layout3d;
+
+namespace {
+
+// The drags of the organizer's building-blocks and resources views.
+constexpr std::uint32_t kBuildingBlocksView = 0xC0000027;
+constexpr std::uint32_t kResourcesView = 0xC0000101;
+constexpr std::uint32_t kSetupEditors = 0xC0000024;
+constexpr std::uint32_t kSchematicEditors = 0xC0000021;
+
+QzObject* Live(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
+
+std::string InfoOf(CUIKEntity* entity) {
+    CUIKString info = entity->GetInfoText();
+    const char* text = info;
+    return text ? text : "";
+}
+
+bool UsableGuid(QzObjectDeclaration* d) {
+    if (!d) return false;
+    const QzGUID g = d->GetGuid();
+    return g.d1 != 0 && g.d2 != 0;
+}
+
+// The object a behavior of that compatible class goes to: the column of
+// behavior files, or of building blocks.
+QzObject* TargetFor(CUIK3DEditor* e, int cls, bool buildingBlock) {
+    QzObject* entity3d = Live(e->m_picked3dEntityId);
+    QzObject* character = Live(e->m_pickedCharacterId);
+    QzObject* characterUnlessCtrl = character && !e->m_ctrlDown ? character : entity3d;
+    switch (cls) {
+    case QZCID_SCENE:
+        return QzGetCurrentScene();
+    case QZCID_LEVEL:
+        return QzGetCurrentLevel();
+    case QZCID_MATERIAL:
+        return Live(e->m_pickedMaterialId);
+    case QZCID_TEXTURE:
+        return Live(e->m_pickedTextureId);
+    case QZCID_MESH:
+    case QZCID_PATCHMESH:
+        return Live(e->m_pickedMeshId);
+    case QZCID_CHARACTER:
+        return character;
+    case QZCID_3DENTITY:
+    case QZCID_3DOBJECT:
+        return characterUnlessCtrl;
+    case QZCID_BEOBJECT:
+        return buildingBlock ? characterUnlessCtrl : entity3d;
+    case QZCID_BODYPART:
+        return buildingBlock ? entity3d : characterUnlessCtrl;
+    default:
+        return entity3d;
+    }
+}
+
+void RemoveMadeSources(QzBehavior* behavior, QzBehavior* script) {
+    for (int i = 0; i < behavior->GetInputParameterCount(); ++i) {
+        QzParameterIn* in = behavior->GetInputParameter(i);
+        QzParameterOut* source = in ? in->GetDirectSource() : nullptr;
+        if (!source) continue;
+        const int at = script->GetLocalParameterPosition(static_cast<QzParameterLocal*>(source));
+        if (at >= 0) script->RemoveLocalParameter(at);
+    }
+}
+
+bool ScriptIsEmpty(QzBehavior* script) {
+    return script->GetSubBehaviorCount() == 0 && script->GetLocalParameterCount() == 0 &&
+           script->GetParameterOperationCount() == 0;
+}
+
+}  // namespace
+
+namespace {
+
+// The mouse fields at a screen point, and what lies under it.
+void PickAt(CUIK3DEditor* e, CUIK3DLayoutView* view, int x, int y) {
+    e->m_cursorScreenX = x;
+    e->m_cursorScreenY = y;
+    POINT p{x, y};
+    CUIKWindow* render = view->GetRenderWindow();
+    CWnd* wnd = render ? render->GetWnd() : nullptr;
+    if (wnd && wnd->GetSafeHwnd()) ::ScreenToClient(wnd->GetSafeHwnd(), &p);
+    e->m_mouseX = p.x;
+    e->m_mouseY = p.y;
+    e->m_mouseWindow = render;
+    e->ClassifyPick(view);
+}
+
+}  // namespace
+
+int CUIK3DLayoutView::ProcessDrop(WPARAM) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    POINT cursor{0, 0};
+    host->GetCursorPos(&cursor);
+    CUIKEntitySet* set = nullptr;
+    CUIKObject* source = nullptr;
+    if (host->EndDrag(&set, &source) && set && source) {
+        if (source != static_cast<CUIKObject*>(this)) {
+            for (set->Rewind(); !set->IsAtEnd(); set->Next()) {
+                CUIKEntity* entity = set->GetCurrent();
+                if (!entity || InfoOf(entity) != "Bitmap") continue;
+                DropPreviewBitmap(entity, set, cursor.x, cursor.y);
+                SendUINotificationToClass(kSetupEditors, 47, this, nullptr);
+            }
+        }
+        const std::uint32_t from = source->GetClassID();
+        if (from == kBuildingBlocksView || from == kResourcesView) {
+            std::vector<CUIKEntity*> entities;
+            for (set->Rewind(); !set->IsAtEnd(); set->Next())
+                if (CUIKEntity* entity = set->GetCurrent()) entities.push_back(entity);
+            for (CUIKEntity* entity : entities) {
+                host->SetLevelModified(1);
+                const int cls = entity->GetQzClassID();
+                if (QzIsChildClassOf(cls, QZCID_BEHAVIOR) || QzIsChildClassOf(cls, QZCID_OBJECTDECLARATION))
+                    DropBehavior(entity, set, cursor.x, cursor.y);
+                else if (QzIsChildClassOf(cls, QZCID_ANIMATION))
+                    DropAnimationFile(entity);
+                else if (QzIsChildClassOf(cls, QZCID_CHARACTER))
+                    DropCharacterFile(entity);
+                else if (QzIsChildClassOf(cls, QZCID_SPRITE3D))
+                    DropSprite3DFile(entity);
+                else if (QzIsChildClassOf(cls, QZCID_3DENTITY))
+                    DropEntityFile(entity);
+                else if (QzIsChildClassOf(cls, QZCID_SOUND))
+                    DropSoundFile(entity);
+                else if (QzIsChildClassOf(cls, QZCID_SPRITE))
+                    DropSpriteFile(entity);
+                else if (QzIsChildClassOf(cls, QZCID_TEXTURE))
+                    DropTextureFile(entity);
+            }
+        }
+    }
+    if (set) set->Release();
+    ActivateTab();
+    return 0;
+}
+
+int CUIK3DLayoutView::DropPreviewBitmap(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e || !entity) return 0;
+    PickAt(e, this, x, y);
+    CBitmap* bitmap = entity->GetBitmap();
+    if (!bitmap) return 1;
+    QzObject* receiver = Live(e->m_pickedCharacterId);
+    if (!receiver) receiver = Live(e->m_picked3dEntityId);
+    if (!receiver) return 0;
+    // The bitmap is owned once: by the preview when it is kept there.
+    if (Get3DEditorHost()->SetPreviewBitmap(receiver->GetID(), bitmap)) entity->SetBitmap(nullptr);
+    return 1;
+}
+
+QZ_ID CUIK3DLayoutView::GetObjectUnderMouse(void*, int* classId) {
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e || !classId) return 0;
+    POINT cursor{0, 0};
+    Get3DEditorHost()->GetCursorPos(&cursor);
+    PickAt(e, this, cursor.x, cursor.y);
+    auto live = [](QZ_ID id) { return Live(id) ? id : 0; };
+    switch (*classId) {
+    case QZCID_SCENE:
+        return IdOf(QzGetCurrentScene());
+    case QZCID_LEVEL:
+        return IdOf(QzGetCurrentLevel());
+    case QZCID_BEOBJECT:
+    case QZCID_3DENTITY:
+    case QZCID_CAMERA:
+    case QZCID_TARGETCAMERA:
+    case QZCID_SPRITE3D:
+    case QZCID_LIGHT:
+    case QZCID_TARGETLIGHT:
+    case QZCID_3DOBJECT:
+    case QZCID_BODYPART:
+        return live(e->m_picked3dEntityId);
+    case QZCID_SPRITE:
+    case QZCID_SPRITETEXT:
+        return live(e->m_picked2dEntityId);
+    case QZCID_MATERIAL:
+        return live(e->m_pickedMaterialId);
+    case QZCID_TEXTURE:
+        return live(e->m_pickedTextureId);
+    case QZCID_MESH:
+    case QZCID_PATCHMESH:
+        return live(e->m_pickedMeshId);
+    case QZCID_CHARACTER:
+        return live(e->m_pickedCharacterId);
+    case QZCID_CURVE: {
+        QzObject* o = Live(e->m_picked3dEntityId);
+        if (o && QzIsChildClassOf(o, QZCID_CURVEPOINT))
+            if (QzObject* curve = static_cast<QzCurvePoint*>(o)->GetCurve()) return curve->GetID();
+        return o ? o->GetID() : 0;
+    }
+    default:
+        return 0;
+    }
+}
+
+namespace {
+
+// A behavior file dropped on one object: its top-level behaviors join it.
+int DropBehaviorFile(CUIK3DLayoutView* view, CUIK3DEditor* e, const std::string& path) {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    QzObjectArray* loaded = CreateQzObjectArray();
+    if (!loaded) return 1;
+    const QZERROR err = QzLoad(path.c_str(), nullptr, loaded, 0xFFFFFFFFu);
+    if (err != 0) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Cannot load file, Error : %d", err);
+        host->PrintStatus(text, 1);
+        DeleteQzObjectArray(loaded);
+        return 1;
+    }
+    QzObjectArray* behaviors = CreateQzObjectArray();
+    QzObjectArray* scripts = CreateQzObjectArray();
+    std::vector<QZ_ID> collected;
+    for (loaded->Reset(); !loaded->EndOfList(); loaded->Next())
+        if (QzObject* o = loaded->GetData(); o && QzIsChildClassOf(o, QZCID_BEHAVIOR))
+            if (static_cast<QzBehavior*>(o)->GetFlags() & QZBEHAVIOR_TOPLEVEL) collected.push_back(o->GetID());
+    bool lastAttached = false;
+    for (QZ_ID id : collected) {
+        auto* b = static_cast<QzBehavior*>(Live(id));
+        if (!b) continue;
+        if (behaviors) behaviors->InsertRear(b);
+        const bool isScript = (b->GetType() & 1) != 0;
+        if (isScript && scripts) scripts->InsertRear(b);
+        lastAttached = false;
+        QzObject* target = TargetFor(e, b->GetCompatibleClassID(), false);
+        if (!target || !QzIsChildClassOf(target, QZCID_BEOBJECT)) {
+            DeleteEngineObjectByID(id, nullptr, 1, 1);
+            continue;
+        }
+        if (!QzIsChildClassOf(target, b->GetCompatibleClassID())) {
+            host->PrintStatus("Cannot assign behavior, incompatible Class", 1);
+            DeleteEngineObjectByID(id, nullptr, 1, 1);
+            continue;
+        }
+        auto* owner = static_cast<QzBeObject*>(target);
+        if (isScript) {
+            owner->AddScript(b);
+            lastAttached = true;
+            continue;
+        }
+        QzBehavior* script = view->GetOrCreateScript(owner);
+        if (!script) {
+            DeleteEngineObjectByID(id, nullptr, 1, 1);
+            continue;
+        }
+        const int answer = host->EditBehaviorParameters(view->GetWindow(), id, owner->GetID(), script->GetID());
+        b = static_cast<QzBehavior*>(Live(id));
+        if (!b) continue;
+        if (answer == IDOK) {
+            const QZERROR r = script->AddSubBehavior(b);
+            if (r == 0) {
+                b->NotifyEdition();
+                lastAttached = true;
+            } else {
+                host->ReportAddBehaviorError(r, script->GetOwner(), script, b);
+                QzDestroyObject(b);
+            }
+        } else {
+            RemoveMadeSources(b, script);
+            QzDestroyObject(b);
+        }
+    }
+    if (lastAttached && behaviors) SendUINotificationToClass(kSchematicEditors, 0, e, behaviors);
+    if (scripts && scripts->GetCount() > 0) SendUINotification(48, e, scripts);
+    if (behaviors) DeleteQzObjectArray(behaviors);
+    if (scripts) DeleteQzObjectArray(scripts);
+    DeleteQzObjectArray(loaded);
+    return 1;
+}
+
+}  // namespace
+
+int CUIK3DLayoutView::DropBehavior(CUIKEntity* entity, CUIKEntitySet*, int x, int y) {
+    CUIK3DEditor* e = Get3DEditor();
+    if (!e || !entity) return 0;
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    const std::string path = InfoOf(entity);
+    PickAt(e, this, x, y);
+    QzObject* declarationObject = entity->GetQzObject();
+    auto* declaration = declarationObject && QzIsChildClassOf(declarationObject, QZCID_OBJECTDECLARATION)
+                            ? static_cast<QzObjectDeclaration*>(declarationObject)
+                            : nullptr;
+    QzObject* picked = Live(e->m_picked3dEntityId);
+    if (picked && FindInSelection(picked) && e->m_selection->GetCount() > 1) {
+        if (!path.empty()) return AddEntityToSelection(entity);
+        return UsableGuid(declaration) ? AddBehaviorToSelection(declaration) : 0;
+    }
+    if (!path.empty()) return DropBehaviorFile(this, e, path);
+    if (!UsableGuid(declaration)) return 0;
+    QzBehavior* b = CreateQzBehavior(nullptr);
+    if (!b) return 1;
+    b->InitFromGuid(declaration->GetGuid());
+    b->SetName(declaration->GetName());
+    QzObject* target = TargetFor(e, b->GetCompatibleClassID(), true);
+    if (!target || !QzIsChildClassOf(target, QZCID_BEOBJECT)) {
+        host->PrintStatus("Cannot assign behavior, incompatible Class", 1);
+        QzDestroyObject(b);
+        return 1;
+    }
+    if (!QzIsChildClassOf(target, b->GetCompatibleClassID())) {
+        if (!b->IsTargetable()) {
+            const std::string text = std::string("Incompatible Class, cannot add behavior <") +
+                                     (b->GetName() ? b->GetName() : "") + "> to Object <" +
+                                     (target->GetName() ? target->GetName() : "") + ">";
+            host->PrintStatus(text.c_str(), 1);
+            QzDestroyObject(b);
+            return 1;
+        }
+        b->UseTarget(1);
+    }
+    auto* owner = static_cast<QzBeObject*>(target);
+    // Only a script this drop made goes again when the dialog is cancelled.
+    const bool hadScript = owner->GetScriptCount() > 0 && host->GetFirstShownScript(owner);
+    QzBehavior* script = GetOrCreateScript(owner);
+    if (!script) {
+        QzDestroyObject(b);
+        return 1;
+    }
+    const QZ_ID behaviorId = b->GetID(), scriptId = script->GetID();
+    const int answer = host->EditBehaviorParameters(GetWindow(), behaviorId, owner->GetID(), scriptId);
+    b = static_cast<QzBehavior*>(Live(behaviorId));
+    script = static_cast<QzBehavior*>(Live(scriptId));
+    if (!b || !script) return 1;
+    if (answer == IDOK) {
+        const QZERROR r = script->AddSubBehavior(b);
+        if (r == 0) {
+            SendUINotification(15, e, b);
+            SendUINotification(30, e, nullptr);
+            b->NotifyEdition();
+        } else {
+            host->ReportAddBehaviorError(r, script->GetOwner(), script, b);
+            QzDestroyObject(b);
+        }
+        return 1;
+    }
+    RemoveMadeSources(b, script);
+    QzDestroyObject(b);
+    if (!hadScript && ScriptIsEmpty(script)) DeleteEngineObjectByID(scriptId, nullptr, 1, 1);
+    return 1;
+}

@@ -1,0 +1,106 @@
+// What the camera, transform, creation and curve-point tools share: engine
+// objects looked up by id, the status panes, the notifications they send
+// and the size of the view they work in.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzCamera.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzObject.h"
+#include "Qz2/QzTargetCamera.h"
+#include "WyVector.h"
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "layout3d/UIK3DLayoutView.h"
+#include "uikit/UIKApp.h"
+
+namespace layout3d {
+
+inline Qz3dEntity* EntityOf(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
+}
+
+inline QzCamera* CameraOf(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && QzIsChildClassOf(o, QZCID_CAMERA) ? static_cast<QzCamera*>(o) : nullptr;
+}
+
+inline QZ_ID IdOf(QzObject* o) { return o ? o->GetID() : 0; }
+
+// The target of a target camera (class 35 exactly), else null.
+inline Qz3dEntity* TargetOf(QzCamera* camera) {
+    if (!camera || camera->GetClassID() != QZCID_TARGETCAMERA) return nullptr;
+    return static_cast<QzTargetCamera*>(camera)->GetTarget();
+}
+
+inline WyVector WorldPosition(Qz3dEntity* e) {
+    WyVector p(0, 0, 0);
+    if (e) e->GetPosition(&p, nullptr);
+    return p;
+}
+
+inline void PanesText(const char* x, const char* y, const char* z) {
+    CUIK3DEditorHost* h = Get3DEditorHost();
+    h->SetStatusXText(x);
+    h->SetStatusYText(y);
+    h->SetStatusZText(z);
+}
+
+inline void PanesVector(const WyVector& v) {
+    char x[32], y[32], z[32];
+    std::snprintf(x, sizeof x, "%8.2f", v.x);
+    std::snprintf(y, sizeof y, "%8.2f", v.y);
+    std::snprintf(z, sizeof z, "%8.2f", v.z);
+    PanesText(x, y, z);
+}
+
+inline void PanesZoom(float zoom) {
+    char x[32];
+    std::snprintf(x, sizeof x, "%1.8f", zoom);
+    PanesText(x, nullptr, nullptr);
+}
+
+// Notification `id` from the editor with an engine object as data.
+inline void NotifyObject(std::uint32_t id, CUIK3DEditor* e, QzObject* o) {
+    if (o) SendUINotification(id, e, o);
+}
+
+inline void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+
+// The view's render area in pixels; false when it has no width or no
+// height, so that a tool skips a step rather than divide by zero.
+inline bool RenderSize(CUIK3DLayoutView* view, float* width, float* height) {
+    RECT r{0, 0, 0, 0};
+    view->GetViewRect(&r);
+    *width = static_cast<float>(r.right - r.left);
+    *height = static_cast<float>(r.bottom - r.top);
+    return *width != 0 && *height != 0;
+}
+
+inline bool InWorldBox(const CUIK3DLayoutSettings& s, const WyVector& p) {
+    const WyBbox& b = s.worldSize;
+    return b.Min.x <= p.x && p.x <= b.Max.x && b.Min.y <= p.y && p.y <= b.Max.y && b.Min.z <= p.z && p.z <= b.Max.z;
+}
+
+inline bool StrictlyInWorldBox(const CUIK3DLayoutSettings& s, const WyVector& p) {
+    const WyBbox& b = s.worldSize;
+    return b.Min.x < p.x && p.x < b.Max.x && b.Min.y < p.y && p.y < b.Max.y && b.Min.z < p.z && p.z < b.Max.z;
+}
+
+// The tool's editor through its view; null when either is missing.
+inline CUIK3DEditor* EditorOf(CUIK3DLayoutView* view) {
+    return view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
+}
+
+// The fixed Top, Front and Right views are never turned: the free
+// "Orthographic View" camera takes the fixed one's place, position, zoom
+// and orientation, and the view looks through it. Answers the camera the
+// tool goes on with.
+QzCamera* TakeOverFixedView(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera, const WyVector& pos,
+                            WyVector dir, WyVector up, WyVector right);
+
+}  // namespace layout3d

@@ -1,0 +1,488 @@
+// The snapshot buffer and its panel.
+#include "layout3d/UIKSnapShotEditor.h"
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "layout3d/UIK3DEditor.h"
+#include "layout3d/UIK3DEditorHost.h"
+#include "mfc/afxgdi.h"
+#include "pixafel/Pixafel.h"
+#include "sys/debugout.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMainWindow.h"
+#include "uikit/UIKPopupMenu.h"
+#include "win/commctrl.h"
+#include "win/commdlg.h"
+#include "win/winmodal.h"
+#include "win/winuser.h"
+
+using namespace layout3d;
+
+namespace {
+
+constexpr UINT kEmptySlotBitmap = 929;
+constexpr int kTitle = 18;
+constexpr UINT kListId = 5;
+constexpr UINT kTakeButton = 6;
+constexpr UINT kCaptureButton = 8;
+constexpr UINT kOkButton = 2;
+constexpr UINT kMenuDelete = 261, kMenuSave = 262, kMenuLoad = 263;
+constexpr UINT kButtonReleased = 1130;
+constexpr UINT kForwardedCustomDraw = 1141;
+
+CUIKSnapShotEditor* gCurrent = nullptr;
+
+CUIKEditor* MakeSnapShotEditor() { return new CUIKSnapShotEditor; }
+CUIKEditorRegistration gRegistration("SnapShots Editor", MakeSnapShotEditor);
+
+// A 52 x 40 bitmap of the pixels, compatible with the context.
+HBITMAP PictureBitmap(HDC like, const COLORREF* pixels) {
+    HBITMAP bitmap = ::CreateCompatibleBitmap(like, kSnapShotWidth, kSnapShotHeight);
+    if (!bitmap) return nullptr;
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    HGDIOBJ old = memory ? ::SelectObject(memory, bitmap) : nullptr;
+    if (!memory || !old) {
+        // The picture cannot be drawn into: nothing is stored.
+        ::OutputDebugStringA("SelectObject, CUIKSnapShotEditor::TakeSnapShots 1");
+        if (memory) ::DeleteDC(memory);
+        ::DeleteObject(bitmap);
+        return nullptr;
+    }
+    for (int j = 0; j < kSnapShotHeight; ++j)
+        for (int i = 0; i < kSnapShotWidth; ++i) ::SetPixel(memory, i, j, pixels[j * kSnapShotWidth + i]);
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    return bitmap;
+}
+
+// The folder of a chosen file, kept as the bitmap directory.
+std::string FolderOf(const char* path) {
+    std::string p = path ? path : "";
+    const size_t slash = p.find_last_of("/\\");
+    return slash == std::string::npos ? std::string() : p.substr(0, slash);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- the editor
+
+CUIKSnapShotEditor::CUIKSnapShotEditor(CUIKEntitySet* set, CUIKWindow* window)
+    : CUIKEditor(kUIKSnapShotEditorGuid, set, window) {
+    SetClassID(UIK_CLASS_SNAPSHOTEDITOR);
+    SetName("SnapShots Editor");
+    m_imageList.Create(kSnapShotWidth, kSnapShotHeight, ILC_COLOR24 | ILC_MASK, 10, 10);
+    CBitmap* empty = GetUIBitmap(kEmptySlotBitmap);
+    for (int i = 0; i < kSnapShotSlots; ++i) {
+        m_slotUsed[i] = 0;
+        if (empty) {
+            m_imageList.Add(empty, static_cast<CBitmap*>(nullptr));
+        } else {
+            // Without the resource module an empty slot is drawn grey.
+            std::vector<COLORREF> grey(kSnapShotWidth * kSnapShotHeight, 0x808080);
+            CBitmap b;
+            b.Attach(PictureBitmap(nullptr, grey.data()));
+            m_imageList.Add(&b, static_cast<CBitmap*>(nullptr));
+        }
+    }
+    m_imageList.SetBkColor(CLR_NONE);
+    gCurrent = this;
+}
+
+CUIKSnapShotEditor::~CUIKSnapShotEditor() {
+    m_imageList.DeleteImageList();
+    if (gCurrent == this) gCurrent = nullptr;
+}
+
+CUIKSnapShotEditor* CUIKSnapShotEditor::GetCurrent() { return gCurrent; }
+
+int CUIKSnapShotEditor::IsSlotUsed(int slot) const { return slot >= 0 && slot < kSnapShotSlots ? m_slotUsed[slot] : 0; }
+
+int CUIKSnapShotEditor::GetFreeSlot() const {
+    for (int i = 0; i < kSnapShotSlots; ++i)
+        if (!m_slotUsed[i]) return i;
+    return -1;
+}
+
+int CUIKSnapShotEditor::GetSnapShotCount() { return m_imageList.GetImageCount(); }
+
+void CUIKSnapShotEditor::AddSnapShot(CBitmap* image, int slot) {
+    if (!image || !image->GetSafeHandle()) return;
+    const int target = slot >= 0 && slot < kSnapShotSlots && !m_slotUsed[slot] ? slot : GetFreeSlot();
+    if (target < 0) return;
+    m_imageList.Replace(target, image, nullptr);
+    m_slotUsed[target] = 1;
+}
+
+void CUIKSnapShotEditor::RemoveSnapShot(int slot) {
+    if (slot < 0 || slot >= kSnapShotSlots || !m_slotUsed[slot]) return;
+    m_slotUsed[slot] = 0;
+    if (CBitmap* empty = GetUIBitmap(kEmptySlotBitmap)) {
+        m_imageList.Replace(slot, empty, nullptr);
+    } else {
+        std::vector<COLORREF> grey(kSnapShotWidth * kSnapShotHeight, 0x808080);
+        CBitmap b;
+        b.Attach(PictureBitmap(nullptr, grey.data()));
+        m_imageList.Replace(slot, &b, nullptr);
+    }
+}
+
+int CUIKSnapShotEditor::StorePicture(HDC source, const COLORREF* pixels) {
+    HBITMAP handle = PictureBitmap(source, pixels);
+    if (!handle) return 0;
+    CBitmap image;
+    image.Attach(handle);
+    if (GetFreeSlot() < 0) {
+        Get3DEditorHost()->PrintStatus("No more room for Snapshots", 1);
+        return 0;
+    }
+    AddSnapShot(&image, -1);
+    return 1;
+}
+
+int CUIKSnapShotEditor::TakeSnapShots(HDC source, RECT* area) {
+    if (!source || !area) return 0;
+    std::vector<COLORREF> pixels(kSnapShotWidth * kSnapShotHeight);
+    ReduceArea(
+        area->right, area->bottom, [source](int x, int y) { return ::GetPixel(source, x, y); }, pixels.data());
+    return StorePicture(source, pixels.data());
+}
+
+int CUIKSnapShotEditor::TakeSnapShotsSized(HDC source, int x, int y) {
+    if (!source) return 0;
+    std::vector<COLORREF> pixels(kSnapShotWidth * kSnapShotHeight);
+    for (int j = 0; j < kSnapShotHeight; ++j)
+        for (int i = 0; i < kSnapShotWidth; ++i) {
+            int rgb[3] = {0, 0, 0};
+            const int at[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+            for (const auto& d : at) {
+                COLORREF c = ::GetPixel(source, x + 2 * i + d[0], y + 2 * j + d[1]);
+                if (c == CLR_INVALID) c = 0xFFFFFF;
+                rgb[0] += static_cast<int>(c & 0xFF);
+                rgb[1] += static_cast<int>((c >> 8) & 0xFF);
+                rgb[2] += static_cast<int>((c >> 16) & 0xFF);
+            }
+            pixels[j * kSnapShotWidth + i] =
+                static_cast<COLORREF>((rgb[0] >> 2) | ((rgb[1] >> 2) << 8) | ((rgb[2] >> 2) << 16));
+        }
+    return StorePicture(source, pixels.data());
+}
+
+bool CUIKSnapShotEditor::GetSlotPicture(int slot, COLORREF* out) {
+    if (slot < 0 || slot >= GetSnapShotCount() || !out) return false;
+    IMAGEINFO info{};
+    if (!m_imageList.GetImageInfo(slot, &info) || !info.hbmImage) return false;
+    HDC memory = ::CreateCompatibleDC(nullptr);
+    if (!memory) return false;
+    HGDIOBJ old = ::SelectObject(memory, info.hbmImage);
+    for (int j = 0; j < kSnapShotHeight; ++j)
+        for (int i = 0; i < kSnapShotWidth; ++i)
+            out[j * kSnapShotWidth + i] = ::GetPixel(memory, info.rcImage.left + i, info.rcImage.top + j) & 0xFFFFFF;
+    ::SelectObject(memory, old);
+    ::DeleteDC(memory);
+    return true;
+}
+
+CBitmap* CUIKSnapShotEditor::CopySlotBitmap(int slot) {
+    std::vector<COLORREF> pixels(kSnapShotWidth * kSnapShotHeight);
+    if (!GetSlotPicture(slot, pixels.data())) return nullptr;
+    HBITMAP handle = PictureBitmap(nullptr, pixels.data());
+    if (!handle) return nullptr;
+    auto* bitmap = new CBitmap;
+    bitmap->Attach(handle);
+    return bitmap;
+}
+
+// ---------------------------------------------------------------- the panel
+
+CUIKSnapShotWindow::CUIKSnapShotWindow(CUIKWindow* parent) {
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN);
+    const RECT r{sw / 2 + 30, 60, sw / 2 + 30 + 416, 60 + 383};
+    if (Create("SnapShot Buffer", r, parent, kTitle, 0, 0xFFFFFF, 0xFFFFFF) != 0) return;
+    SetTitleFontProperties(1);
+    CreateControls();
+    m_panelOpen = 1;
+}
+
+CUIKSnapShotWindow::~CUIKSnapShotWindow() {
+    if (CUIK3DEditor* e = Get3DEditor())
+        if (e->m_toolWindow == this) e->m_toolWindow = nullptr;
+    delete m_menu;
+    m_menu = nullptr;
+    if (m_ownsList && m_list) m_list->Release();
+    m_list = nullptr;
+}
+
+void CUIKSnapShotWindow::CreateControls() {
+    RECT client{0, 0, 0, 0};
+    GetClientRect(&client);
+    const int T = kTitle, R = client.right, B = client.bottom;
+    AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 3, nullptr);
+    const RECT listRect{10, T + 15, R - 10, B - 40};
+    m_list = dynamic_cast<CUIKListCtrl*>(GetControl(kListId));
+    if (!m_list) {
+        m_list = new CUIKListCtrl(listRect, GetUIColor(7), this, kListId);
+        m_ownsList = true;
+    }
+    m_list->SetColors(GetUIColor(1), GetUIColor(7), GetUIColor(1), GetUIColor(7), GetUIColor(3));
+    m_list->SetIconView();
+    auto button = [this](const char* name, RECT rect, UINT id, UINT up, UINT down, UINT focus) {
+        AddGraphicItem(name, CUIK_GRAPHICITEM_BUTTON, rect, GetUIColor(2), id, nullptr);
+        if (auto* b = dynamic_cast<CUIKButton*>(GetControl(id))) {
+            b->SetButtonStyle(4);
+            b->LoadBitmaps(up, down, focus, focus, up);
+        }
+    };
+    button("Take Snapshot", RECT{10, B - 30, 73, B - 7}, kTakeButton, 921, 922, 923);
+    button("Capture Snapshot", RECT{83, B - 30, 146, B - 7}, kCaptureButton, 917, 918, 919);
+    button("OK", RECT{R - 53, B - 30, R - 10, B - 7}, kOkButton, 655, 657, 656);
+    m_menu = new CUIKPopupMenu(static_cast<CUIKWindow*>(this));
+    RefreshList();
+}
+
+void CUIKSnapShotWindow::RefreshList() {
+    CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
+    if (!m_list || !snapshots) return;
+    m_list->Clear();
+    m_list->SetImageLists(snapshots->GetImageList(), snapshots->GetImageList());
+    for (int i = 0; i < snapshots->GetSnapShotCount(); ++i) {
+        const int at = m_list->InsertItem(i, "", i, static_cast<DWORD>(i));
+        if (CUIKWinListCtrl* w = m_list->GetWindow(); w && w->GetSafeHwnd())
+            w->SetItemPosition(at, CPoint(10 + 56 * (i % 6), 10 + 48 * (i / 6)));
+    }
+    m_list->Draw();
+}
+
+void CUIKSnapShotWindow::ReleaseButton(UINT id) {
+    if (auto* b = dynamic_cast<CUIKButton*>(GetControl(id))) b->SetCheck(0);
+}
+
+void CUIKSnapShotWindow::TakeSnapShot() {
+    if (CUIK3DEditor* e = Get3DEditor()) e->TakeViewSnapshot();
+    ReleaseButton(kTakeButton);
+    RefreshList();
+}
+
+void CUIKSnapShotWindow::CaptureSnapShot() {
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
+    CUIKAppServices* app = GetUIKApp();
+    CWnd* frame = app ? app->GetMainFrameWnd() : nullptr;
+    HWND panel = GetWnd() ? GetWnd()->GetSafeHwnd() : nullptr;
+    // The placing waits on the window system's queue, not in a busy loop:
+    // each message that arrives is handled, then the keys are looked at.
+    WinModalLoop loop(WinModalKind::Dialog, panel, panel, -1);
+    MSG msg;
+    auto anyDown = [host](bool left) {
+        return (left && host->IsKeyDown(VK_LBUTTON)) || host->IsKeyDown(VK_RBUTTON) || host->IsKeyDown(VK_ESCAPE);
+    };
+    bool cancelled = false;
+    while (anyDown(true)) {
+        const int got = loop.GetMessage(&msg);
+        if (got <= 0) {
+            cancelled = true;
+            break;
+        }
+        ::TranslateMessage(&msg);
+        ::DispatchMessage(&msg);
+    }
+    CDC* dc = !cancelled && frame && frame->GetSafeHwnd() ? frame->GetDC() : nullptr;
+    if (!cancelled && !dc) host->PrintStatus("Resources low, you should save your level & quit", 1);
+    bool accepted = false;
+    if (dc) {
+        POINT p{0, 0};
+        host->GetCursorPos(&p);
+        RECT rect{p.x, p.y, p.x + 104, p.y + 80};
+        const SIZE edge{2, 2}, none{0, 0};
+        dc->DrawDragRect(&rect, edge, nullptr, edge);
+        for (;;) {
+            if (host->IsKeyDown(VK_LBUTTON)) {
+                accepted = true;
+                break;
+            }
+            if (host->IsKeyDown(VK_RBUTTON) || host->IsKeyDown(VK_ESCAPE)) break;
+            const int got = loop.GetMessage(&msg);
+            if (got <= 0) break;
+            ::TranslateMessage(&msg);
+            ::DispatchMessage(&msg);
+            host->GetCursorPos(&p);
+            const RECT next{p.x, p.y, p.x + 104, p.y + 80};
+            dc->DrawDragRect(&next, edge, &rect, edge);
+            rect = next;
+        }
+        dc->DrawDragRect(&rect, none, &rect, edge);
+        if (accepted && snapshots) snapshots->TakeSnapShotsSized(dc->GetSafeHdc(), rect.left, rect.top);
+        frame->ReleaseDC(dc);
+        if (accepted) RefreshList();
+    }
+    ReleaseButton(kCaptureButton);
+}
+
+void CUIKSnapShotWindow::DeleteSelectedSnapShots() {
+    CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
+    if (!snapshots || !m_list) return;
+    for (int i = 0; i < snapshots->GetSnapShotCount() && i < m_list->GetItemCount(); ++i)
+        if (m_list->IsItemSelected(i)) snapshots->RemoveSnapShot(i);
+    RefreshList();
+}
+
+void CUIKSnapShotWindow::ShowContextMenu(int slot) {
+    CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
+    m_clickedSlot = slot;
+    if (!m_menu) return;
+    m_menu->RemoveAllItems();
+    m_menu->AddItem("Load bitmap", kMenuLoad, FALSE, FALSE, FALSE);
+    if (snapshots && snapshots->IsSlotUsed(slot)) {
+        m_menu->AddItem("Save to file", kMenuSave, FALSE, FALSE, FALSE);
+        m_menu->AddSeparator();
+        m_menu->AddItem("Delete <Del>", kMenuDelete, FALSE, FALSE, FALSE);
+    }
+    POINT p{0, 0};
+    Get3DEditorHost()->GetCursorPos(&p);
+    m_menu->Track(p.x, p.y);
+}
+
+void CUIKSnapShotWindow::SaveSnapShot(int slot) {
+    CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
+    if (!snapshots || !snapshots->IsSlotUsed(slot)) return;
+    CBitmap* bitmap = snapshots->CopySlotBitmap(slot);
+    if (!bitmap) return;
+    char path[256] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetWnd() ? GetWnd()->GetSafeHwnd() : nullptr;
+    ofn.lpstrFilter = "Bmp Files (*.bmp)\0*.bmp\0\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    const std::string start = Get3DEditorHost()->GetBitmapDirectory();
+    ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+    ofn.lpstrTitle = "Select file to save";
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_HIDEREADONLY;
+    if (GetSaveFileNameA(&ofn)) {
+        // A file that could not be written is told, not passed over.
+        if (!WYSaveBitmap(path, bitmap->GetSafeHandle()))
+            Get3DEditorHost()->PrintStatus((std::string("Cannot save bitmap ") + path).c_str(), 1);
+        Get3DEditorHost()->SetBitmapDirectory(FolderOf(path).c_str());
+    }
+    delete bitmap;
+}
+
+void CUIKSnapShotWindow::LoadSnapShot(int slot) {
+    CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
+    char path[256] = {};
+    OPENFILENAMEA ofn{};
+    ofn.lStructSize = sizeof ofn;
+    ofn.hwndOwner = GetWnd() ? GetWnd()->GetSafeHwnd() : nullptr;
+    ofn.lpstrFilter = "Bmp Files (*.bmp)\0*.bmp\0\0";
+    ofn.nFilterIndex = 1;
+    ofn.lpstrFile = path;
+    ofn.nMaxFile = sizeof path;
+    const std::string start = Get3DEditorHost()->GetBitmapDirectory();
+    ofn.lpstrInitialDir = start.empty() ? nullptr : start.c_str();
+    ofn.Flags = OFN_PATHMUSTEXIST | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (!GetOpenFileNameA(&ofn)) return;
+    if (HBITMAP loaded = WYLoadBitmap(path)) {
+        CBitmap bitmap;
+        bitmap.Attach(loaded);
+        if (snapshots) snapshots->AddSnapShot(&bitmap, slot);
+    }
+    Get3DEditorHost()->SetBitmapDirectory(FolderOf(path).c_str());
+    RefreshList();
+}
+
+void CUIKSnapShotWindow::BeginSnapShotDrag(UINT) {
+    CUIKSnapShotEditor* snapshots = CUIKSnapShotEditor::GetCurrent();
+    CUIKAppServices* app = GetUIKApp();
+    CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr;
+    if (!snapshots || !m_list) return;
+    int slot = -1;
+    m_list->GetClickedItem(&slot, nullptr, nullptr);
+    if (!snapshots->IsSlotUsed(slot)) return;
+    CImageList* image = m_list->CreateDragImage(slot);
+    auto* set = new CUIKEntitySet(CUIKString("Bitmap"));
+    set->Rewind();
+    if (CUIKEntity* entity = set->GetCurrent()) entity->SetBitmap(snapshots->CopySlotBitmap(slot));
+    if (main) main->BeginDrag(set, image, 30, 20, this, 0);
+    set->Release();
+}
+
+void CUIKSnapShotWindow::EndForeignDrag() {
+    CUIKAppServices* app = GetUIKApp();
+    if (CUIKMainWindow* main = app ? app->GetMainWindow() : nullptr) main->EndDrag(nullptr, nullptr, nullptr);
+}
+
+void CUIKSnapShotWindow::ClosePanel() {
+    m_panelOpen = 0;
+    SetMessageHook(nullptr);
+    Close();
+}
+
+LRESULT CUIKSnapShotWindow::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LPARAM lParam) {
+    const LRESULT base = CUIKDialogWindow::HandleMessage(panel, message, wParam, lParam);
+    if (base != -1 || !m_panelOpen) return base;
+    switch (message) {
+    case WM_KEYDOWN:
+        if (wParam == VK_DELETE) DeleteSelectedSnapShots();
+        return -1;
+    case WM_KEYUP:
+        if (wParam == VK_ESCAPE) ClosePanel();
+        return -1;
+    case WM_LBUTTONUP:
+    case kButtonReleased:
+        EndForeignDrag();
+        return -1;
+    case WM_NOTIFY: {
+        const auto* header = reinterpret_cast<const NMHDR*>(lParam);
+        if (!header || header->idFrom != kListId) return -1;
+        const int code = static_cast<int>(header->code);
+        if (code == static_cast<int>(LVN_BEGINDRAG)) {
+            BeginSnapShotDrag(static_cast<UINT>(header->idFrom));
+        } else if (code == static_cast<int>(NM_RCLICK)) {
+            int slot = -1;
+            if (m_list) m_list->GetClickedItem(&slot, nullptr, nullptr);
+            ShowContextMenu(slot);
+        } else if (code == static_cast<int>(NM_CUSTOMDRAW)) {
+            if (m_list && m_list->GetWindow())
+                return m_list->GetWindow()->SendMessage(kForwardedCustomDraw, wParam, lParam);
+        }
+        return -1;
+    }
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case kOkButton:
+            ReleaseButton(kOkButton);
+            ClosePanel();
+            return -1;
+        case kTakeButton:
+            TakeSnapShot();
+            return -1;
+        case kCaptureButton:
+            CaptureSnapShot();
+            return -1;
+        case kMenuDelete:
+            if (CUIKSnapShotEditor* s = CUIKSnapShotEditor::GetCurrent()) s->RemoveSnapShot(m_clickedSlot);
+            m_clickedSlot = -1;
+            RefreshList();
+            return -1;
+        case kMenuSave:
+            SaveSnapShot(m_clickedSlot);
+            m_clickedSlot = -1;
+            return -1;
+        case kMenuLoad:
+            LoadSnapShot(m_clickedSlot);
+            m_clickedSlot = -1;
+            return -1;
+        default:
+            return -1;
+        }
+    default:
+        return -1;
+    }
+}
