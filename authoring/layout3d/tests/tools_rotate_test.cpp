@@ -1,0 +1,206 @@
+// The Rotate tool driven as the action manager drives it: a press on the
+// selection, mouse motion, a release or a right press; the turns read back
+// from the engine against the same turns made directly.
+#include <cmath>
+
+#include "Layout3DFixture.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
+#include "WyMatrix.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+int FinishAtOnce(CUIKAction*, int, void*) { return 1; }
+
+class Rotate : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout();
+        app.actions->DeleteAction("Select");
+        app.actions->CreateAction("Select", "", "", FinishAtOnce, 1, nullptr, 0);
+        QzRenderContext* rc = GiveContext(320, 240);
+        auto* camera = static_cast<QzCamera*>(QzGetObject(editor->m_frontCameraId));
+        rc->AttachViewpointToCamera(camera);
+        view->SetCameraId(camera->GetID());
+    }
+    void Start(int axes, int reference = 1) {
+        editor->m_toolAxisMask[kToolRotate] = axes;
+        editor->m_toolReference[kToolRotate] = reference;
+        ASSERT_EQ(editor->SetCurrentTool(kToolRotate, 11, 0), 0);
+        Pass();
+    }
+    void Pass() { app.actions->ProcessActions(); }
+    void Press(Qz3dEntity* on) {
+        editor->m_picked3dEntityId = on->GetID();
+        editor->m_picked3dEntitySelected = editor->m_selection->IDFind(on->GetID()) ? 1 : 0;
+        editor->m_mouseButtons = 1;
+        editor->m_mouseDeltaX = editor->m_mouseDeltaY = 0;
+        Pass();
+    }
+    // The mouse moved by (dx, dy) pixels; the deltas are previous minus
+    // current position.
+    void Drag(int dx, int dy) {
+        editor->m_mouseDeltaX = -dx;
+        editor->m_mouseDeltaY = -dy;
+        Pass();
+    }
+    static WyMatrix World(Qz3dEntity* e) {
+        WyMatrix m;
+        e->GetWorldMatrix(m);
+        return m;
+    }
+    // The matrix of an entity at `at` turned by `angle` about a world axis.
+    WyMatrix Turned(WyVector at, WyVector axis, float angle) {
+        Qz3dEntity* ref = CreateQz3dEntity("Reference");
+        ref->SetPosition(&at);
+        ref->Rotate(&axis, angle, nullptr, 0);
+        WyMatrix m = World(ref);
+        QzDestroyObject(ref);
+        return m;
+    }
+    static void ExpectNear(const WyMatrix& a, const WyMatrix& b, float tolerance = 1e-4f) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_NEAR(a.m[r][c], b.m[r][c], tolerance) << r << "," << c;
+    }
+    static void ExpectSame(const WyMatrix& a, const WyMatrix& b) {
+        for (int r = 0; r < 4; ++r)
+            for (int c = 0; c < 4; ++c) EXPECT_EQ(a.m[r][c], b.m[r][c]) << r << "," << c;
+    }
+};
+
+TEST_F(Rotate, AFullWidthDragAboutXTurnsByTheStep) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(2, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    Start(1);
+    EXPECT_EQ(host.action, "Select or Rotate Objects");
+    Press(cube);
+    EXPECT_EQ(host.action, "Rotating Objects");
+    Drag(320, 0);
+    ExpectNear(World(cube), Turned(WyVector(2, 0, 0), WyVector(1, 0, 0), 5.0f));
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(cube->GetParent(), nullptr);
+    ExpectNear(World(cube), Turned(WyVector(2, 0, 0), WyVector(1, 0, 0), 5.0f));
+}
+
+TEST_F(Rotate, EachAxisAndPlaneTurnsAboutItsAxes) {
+    struct Case {
+        int mask, dx, dy;
+        WyVector axis;
+    };
+    // A tenth of the width or height at step 5 is half a radian.
+    const Case cases[] = {{2, 32, 0, WyVector(0, 1, 0)}, {4, 0, 24, WyVector(0, 0, 1)}, {3, 32, 0, WyVector(0, 1, 0)},
+                          {3, 0, 24, WyVector(1, 0, 0)}, {5, 32, 0, WyVector(1, 0, 0)}, {5, 0, 24, WyVector(0, 0, 1)},
+                          {6, 0, 24, WyVector(0, 1, 0)}, {6, 32, 0, WyVector(0, 0, 1)}};
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    Start(1);
+    for (const Case& c : cases) {
+        WyMatrix identity;
+        Wy3DMatrixIdentity(&identity);
+        cube->SetWorldMatrix(identity, 0);
+        editor->m_toolAxisMask[kToolRotate] = c.mask;
+        Press(cube);
+        Drag(c.dx, c.dy);
+        ExpectNear(World(cube), Turned(WyVector(0, 0, 0), c.axis, 0.5f));
+        editor->m_mouseButtons = 0;
+        Pass();
+    }
+}
+
+TEST_F(Rotate, ARightPressPutsEveryMatrixBackBodyPartsIncluded) {
+    for (int eachByItself = 0; eachByItself < 2; ++eachByItself) {
+        QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+        QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+        hero->AddBodyPart(arm);
+        arm->SetParent(hero, 1);
+        WyVector at(3.25f, -1.5f, 7), armAt(4, 0.5f, 7.5f);
+        hero->SetPosition(&at);
+        arm->SetPosition(&armAt);
+        Qz3dEntity* cube = Cube("Cube", 1, WyVector(-2, 1, 0.75f));
+        editor->m_selection->Clear();
+        editor->m_selection->InsertRear(hero);
+        editor->m_selection->InsertRear(cube);
+        const WyMatrix heroBefore = World(hero), armBefore = World(arm), cubeBefore = World(cube);
+        if (eachByItself == 0) Start(3);
+        editor->m_shiftDown = eachByItself;
+        Press(cube);
+        Drag(40, -30);
+        Drag(13, 7);
+        ASSERT_NE(World(arm).m[3][0], armBefore.m[3][0]);
+        editor->m_mouseButtons = 3;
+        Pass();
+        ExpectSame(World(hero), heroBefore);
+        ExpectSame(World(arm), armBefore);
+        ExpectSame(World(cube), cubeBefore);
+        EXPECT_EQ(hero->GetParent(), nullptr);
+        EXPECT_EQ(arm->GetParent(), hero);
+        EXPECT_EQ(editor->m_mouseButtons, 0);
+        if (eachByItself) {
+            EXPECT_EQ(host.x, "N/A");
+            EXPECT_EQ(host.z, "N/A");
+        }
+    }
+}
+
+TEST_F(Rotate, SeveralEachByItselfShowNotApplicableAndTurnInPlace) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(5, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(-5, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    Start(2);
+    uiktest::Recorder* turned = Listen(17);
+    editor->m_shiftDown = 1;
+    Press(a);
+    Drag(32, 0);
+    EXPECT_EQ(host.x, "N/A");
+    EXPECT_EQ(host.y, "N/A");
+    EXPECT_EQ(host.z, "N/A");
+    ExpectNear(World(a), Turned(WyVector(5, 0, 0), WyVector(0, 1, 0), 0.5f));
+    ExpectNear(World(b), Turned(WyVector(-5, 0, 0), WyVector(0, 1, 0), 0.5f));
+    // Without real-time notifications they go out once, at the release.
+    EXPECT_EQ(turned->heard, 0);
+    editor->m_mouseButtons = 0;
+    Pass();
+    EXPECT_EQ(turned->heard, 2);
+}
+
+TEST_F(Rotate, TogetherAboutTheCentreOfTheSelection) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(4, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(-4, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    Start(2);
+    Press(a);
+    // Half a turn about Y through the centre swaps the two places.
+    Drag(static_cast<int>(std::lround(320 * 3.14159265f / 5)), 0);
+    WyVector pa, pb;
+    a->GetPosition(&pa);
+    b->GetPosition(&pb);
+    EXPECT_NEAR(pa.x, -4, 1e-2);
+    EXPECT_NEAR(pb.x, 4, 1e-2);
+}
+
+TEST_F(Rotate, APressOffTheSelectionGoesToSelecting) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    Qz3dEntity* other = Cube("Other", 1, WyVector(3, 0, 0));
+    editor->m_selection->InsertRear(cube);
+    Start(1);
+    editor->m_picked3dEntityId = other->GetID();
+    editor->m_picked3dEntitySelected = 0;
+    editor->m_mouseButtons = 1;
+    Pass();
+    // The press went to the Select tool, which ends at its next pass.
+    EXPECT_EQ(host.action, "Select Objects");
+    EXPECT_EQ(editor->m_auxTool, kToolSelect);
+    editor->m_mouseButtons = 0;
+    Pass();
+    Pass();
+    EXPECT_EQ(host.action, "Select or Rotate Objects");
+    EXPECT_EQ(other->GetParent(), nullptr);
+    EXPECT_EQ(cube->GetParent(), nullptr);
+}
+
+}  // namespace
