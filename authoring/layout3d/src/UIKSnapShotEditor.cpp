@@ -42,23 +42,30 @@ CUIKSnapShotEditor* gCurrent = nullptr;
 CUIKEditor* MakeSnapShotEditor() { return new CUIKSnapShotEditor; }
 CUIKEditorRegistration gRegistration("SnapShots Editor", MakeSnapShotEditor);
 
-// A 52 x 40 bitmap of the pixels, compatible with the context.
-HBITMAP PictureBitmap(HDC like, const COLORREF* pixels) {
-    HBITMAP bitmap = ::CreateCompatibleBitmap(like, kSnapShotWidth, kSnapShotHeight);
-    if (!bitmap) return nullptr;
-    HDC memory = ::CreateCompatibleDC(nullptr);
-    HGDIOBJ old = memory ? ::SelectObject(memory, bitmap) : nullptr;
-    if (!memory || !old) {
-        // The picture cannot be drawn into: nothing is stored.
+// A 52 x 40 colour bitmap of the pixels (COLORREFs), whatever the depth
+// of the context it was taken from.
+HBITMAP PictureBitmap(HDC, const COLORREF* pixels) {
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kSnapShotWidth;
+    info.bmiHeader.biHeight = -kSnapShotHeight;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP bitmap = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!bitmap || !bits) {
+        // The picture cannot be made: nothing is stored.
         ::OutputDebugStringA("SelectObject, CUIKSnapShotEditor::TakeSnapShots 1");
-        if (memory) ::DeleteDC(memory);
-        ::DeleteObject(bitmap);
+        if (bitmap) ::DeleteObject(bitmap);
         return nullptr;
     }
-    for (int j = 0; j < kSnapShotHeight; ++j)
-        for (int i = 0; i < kSnapShotWidth; ++i) ::SetPixel(memory, i, j, pixels[j * kSnapShotWidth + i]);
-    ::SelectObject(memory, old);
-    ::DeleteDC(memory);
+    auto* row = static_cast<std::uint32_t*>(bits);
+    for (int i = 0; i < kSnapShotWidth * kSnapShotHeight; ++i) {
+        const COLORREF c = pixels[i];
+        // DIB words are 0x00RRGGBB; COLORREFs hold red in the low byte.
+        row[i] = (GetRValue(c) << 16) | (GetGValue(c) << 8) | GetBValue(c);
+    }
     return bitmap;
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include "Qz2/QzRenderContext.h"
+#include "mfc/afxgdi.h"
 #include "uikit/UIKButton.h"
 #include "win/winuser.h"
 
@@ -39,6 +40,12 @@ CUIKWrapper* MakeMenuButton(const CUIKString& name, const RECT& rect, COLORREF, 
 }
 
 }  // namespace
+
+bool FakeHost::SetPreviewBitmap(QZ_ID id, CBitmap* bitmap) {
+    previews.push_back(id);
+    delete bitmap;
+    return true;
+}
 
 CUIKWindow* FakeHost::CreateToolBox(ToolBox kind, CUIKWindow* parent) {
     toolBoxes.push_back(kind);

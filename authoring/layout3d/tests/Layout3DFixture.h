@@ -32,6 +32,7 @@
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKAction.h"
+#include "uikit/UIKEntity.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMenuButton.h"
@@ -108,6 +109,50 @@ public:
     bool dragging = false;
     int fullScreenToggles = 0;
     int restores = 0;
+
+    // The services of the other editors, recorded.
+    int EditBehaviorParameters(CUIKWindow*, QZ_ID behavior, QZ_ID object, QZ_ID script) override {
+        parameterDialogs.push_back({behavior, object, script});
+        if (onParameters) onParameters(behavior, object, script);
+        return parametersAnswer;
+    }
+    int AddEntityToObjects(CUIKEntity*, QzObjectArray* objects, int interactive) override {
+        entityTargets.push_back(objects ? objects->GetCount() : -1);
+        entityInteractive = interactive;
+        return 1;
+    }
+    bool SetPreviewBitmap(QZ_ID id, CBitmap* bitmap) override;
+    bool EndDrag(CUIKEntitySet** set, CUIKObject** source) override {
+        if (!dropSet) return false;
+        *set = dropSet;
+        *source = dropSource;
+        dropSet = nullptr;
+        return true;
+    }
+    std::intptr_t OpenProgress(const char* text) override {
+        progress.push_back(text ? text : "");
+        return static_cast<std::intptr_t>(progress.size());
+    }
+    void CloseProgress(std::intptr_t handle) override { closedProgress.push_back(static_cast<int>(handle)); }
+    int WarningMessageBox(const char* text, UINT) override {
+        warnings.push_back(text ? text : "");
+        return warningAnswer;
+    }
+    struct ParameterDialog {
+        QZ_ID behavior, object, script;
+    };
+    std::vector<ParameterDialog> parameterDialogs;
+    std::function<void(QZ_ID, QZ_ID, QZ_ID)> onParameters;
+    int parametersAnswer = IDOK;
+    std::vector<int> entityTargets;
+    int entityInteractive = -1;
+    std::vector<QZ_ID> previews;
+    CUIKEntitySet* dropSet = nullptr;
+    CUIKObject* dropSource = nullptr;
+    std::vector<std::string> progress;
+    std::vector<int> closedProgress;
+    std::vector<std::string> warnings;
+    int warningAnswer = IDYES;
 };
 
 // A receiver of one UI class (the setup editors' 0xC0000024) that counts.

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "win/winmodal.h"
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzTargetCamera.h"
 #include "uikit/UIKButton.h"
@@ -137,8 +138,16 @@ TEST_F(View, PressMoveReleaseAndRightPressInDrag) {
     EXPECT_EQ(view->m_contextMenuRequests, 0);
     Send(WM_LBUTTONUP);
     Send(WM_RBUTTONDOWN);
+    // The right button alone shows the context menu, closed at once here.
+    int menus = 0;
+    WinSetModalScript([&menus](const WinModalState& st) -> BOOL {
+        menus += st.kind == WinModalKind::Menu;
+        return FALSE;
+    });
     Send(WM_RBUTTONUP);
+    WinSetModalScript({});
     EXPECT_EQ(view->m_contextMenuRequests, 1);
+    EXPECT_EQ(menus, 1);
 }
 
 TEST_F(View, DoubleClickWhilePlayingSendsBothMessages) {

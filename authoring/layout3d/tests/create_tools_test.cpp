@@ -1,0 +1,174 @@
+// The creation tools run through the action manager with the creation
+// dialog answered by the window system's modal script: names by the
+// numbering rule, the helper mark, targets, places in front of the view's
+// camera, and the setup editors they open.
+#include <cmath>
+#include <string>
+
+#include "Layout3DFixture.h"
+#include "Qz2/QzTargetCamera.h"
+#include "win/winmodal.h"
+#include "zelk_ids.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+class Create : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout();
+        viewer = Add(CreateQzCamera("Viewer"));
+        scene->AddObjectToScene(viewer, 1);
+        WyVector at(1, 2, 3);
+        viewer->SetPosition(&at);
+        viewer->SetFrontPlane(2);
+        GiveContext(320, 240, viewer);
+        editor->SetToolView(view);
+    }
+    void TearDown() override {
+        WinSetModalScript({});
+        Layout::TearDown();
+    }
+    // Runs a one-shot tool to its end, the dialog answered OK after
+    // `choose` clicked its controls.
+    void Run(int tool, UINT button, int choose = 0) {
+        dialogs = 0;
+        WinSetModalScript([this, choose](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog) return FALSE;
+            ++dialogs;
+            if (choose) ::SendMessage(GetDlgItem(s.window, choose), BM_CLICK, 0, 0);
+            ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), 0);
+            return TRUE;
+        });
+        ASSERT_EQ(editor->SetCurrentTool(tool, button, 0), 0);
+        for (int i = 0; i < 4; ++i) app.actions->ProcessActions();
+        WinSetModalScript({});
+    }
+    // The distance of a point ahead of the viewer along its axis.
+    float Ahead(Qz3dEntity* e) {
+        WyVector p, local;
+        e->GetPosition(&p);
+        viewer->InverseTransform(&local, &p, nullptr);
+        EXPECT_NEAR(local.x, 0, 1e-3);
+        EXPECT_NEAR(local.y, 0, 1e-3);
+        return local.z;
+    }
+    static std::uint32_t Flags(QzObject* o) { return static_cast<QzBeObject*>(o)->GetBeObjectFlags(); }
+
+    QzCamera* viewer = nullptr;
+    int dialogs = 0;
+};
+
+TEST_F(Create, TheNumberingRule) {
+    struct Case {
+        std::vector<const char*> names;
+        int cls;
+        const char* prefix;
+        const char* pattern;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {{}, QZCID_CAMERA, "camera", "Camera%04d", "Camera0000"},
+        {{"camera0007", "CAMERA0012", "Cam5"}, QZCID_CAMERA, "camera", "Camera%04d", "Camera0013"},
+        {{"Camera12abc"}, QZCID_CAMERA, "camera", "Camera%04d", "Camera0013"},
+        {{"Camera9999"}, QZCID_CAMERA, "camera", "Camera%04d", "Camera10000"},
+        {{"Camera-4", "camera"}, QZCID_CAMERA, "camera", "Camera%04d", "Camera0000"},
+        {{"Frame0040"}, QZCID_3DENTITY, "frame", "Frame%04d", "Frame0041"},
+        {{"FrameCam"}, QZCID_3DENTITY, "frame", "Frame%04d", "Frame0001"},
+    };
+    for (const Case& c : cases) {
+        QzScene* own = CreateQzScene("Numbers");
+        ASSERT_NE(own, nullptr);
+        for (const char* name : c.names) {
+            QzObject* o = c.cls == QZCID_CAMERA ? static_cast<QzObject*>(CreateQzCamera(name))
+                                                : static_cast<QzObject*>(CreateQz3dEntity(name));
+            own->AddObjectToScene(o, 1);
+        }
+        EXPECT_EQ(NewObjectName(own, c.cls, c.prefix, c.pattern), c.expected) << c.expected;
+    }
+    // Lights count among lights only.
+    QzScene* own = CreateQzScene("Lights");
+    own->AddObjectToScene(CreateQz3dEntity("Light0050"), 1);
+    EXPECT_EQ(NewObjectName(own, QZCID_LIGHT, "light", "Light%04d"), "Light0000");
+}
+
+TEST_F(Create, ACameraWithTargetTakesOverTheView) {
+    uiktest::Recorder* made = Listen(6);
+    uiktest::Recorder* shown = Listen(3);
+    Run(kToolCreateCamera, 31);
+    EXPECT_EQ(dialogs, 1);
+    auto* camera = dynamic_cast<QzTargetCamera*>(QzGetObject(view->GetCameraId()));
+    ASSERT_NE(camera, nullptr);
+    EXPECT_STREQ(camera->GetName(), "Camera0000");
+    EXPECT_EQ(Flags(camera), 0x800u);
+    Qz3dEntity* target = camera->GetTarget();
+    ASSERT_NE(target, nullptr);
+    EXPECT_STREQ(target->GetName(), "Camera0000_Target");
+    EXPECT_EQ(Flags(target), 0x800u);
+    EXPECT_NEAR(Ahead(target), 40, 1e-3);
+    WyVector p;
+    camera->GetPosition(&p);
+    EXPECT_FLOAT_EQ(p.x, 1);
+    EXPECT_FLOAT_EQ(p.z, 3);
+    EXPECT_FLOAT_EQ(camera->GetFrontPlane(), 2);
+    EXPECT_EQ(made->heard, 2);
+    EXPECT_EQ(shown->heard, 1);
+    EXPECT_EQ(host.setupName, "CameraEditor");
+    EXPECT_EQ(host.printed.back(), "0:Target Camera 'Camera0000' created.");
+    EXPECT_EQ(editor->m_currentTool, 0);
+}
+
+TEST_F(Create, ASpotLightAndItsTargetLieOnTheLineOfSight) {
+    editor->m_settings.autoShowSetup = 0;
+    Run(kToolCreateLight, 32, IDC_CREATE_SPOT);
+    auto* light = dynamic_cast<QzTargetLight*>(QzGetObjectByName("Light0000"));
+    ASSERT_NE(light, nullptr);
+    EXPECT_EQ(Flags(light), 0x800u);
+    EXPECT_NEAR(Ahead(light), 2 + 25, 1e-3);
+    ASSERT_NE(light->GetTarget(), nullptr);
+    EXPECT_STREQ(light->GetTarget()->GetName(), "Light0000_Target");
+    EXPECT_NEAR(Ahead(light->GetTarget()), 2 + 65, 1e-3);
+    EXPECT_EQ(light->GetType(), WYLIGHT_SPOT);
+    EXPECT_FLOAT_EQ(light->GetRange(), 1000);
+    EXPECT_EQ(host.setupName, "");
+    EXPECT_EQ(host.printed.back(), "0:Target Light 'Light0000' created.");
+}
+
+TEST_F(Create, ACurveOpensItsSetupEvenWithAutoShowOff) {
+    editor->m_settings.autoShowSetup = 0;
+    Run(kToolCreateCurve, 33);
+    EXPECT_EQ(dialogs, 0);
+    auto* curve = dynamic_cast<QzCurve*>(QzGetObjectByName("Curve0000"));
+    ASSERT_NE(curve, nullptr);
+    EXPECT_EQ(curve->GetControlPointCount(), 0);
+    EXPECT_NEAR(Ahead(curve), 2 + editor->m_settings.cameraPlaneDistance, 1e-3);
+    EXPECT_EQ(host.setupName, "CurveEditor");
+    EXPECT_EQ(host.setupObject, curve->GetID());
+}
+
+TEST_F(Create, AFrameCountsAmongEveryEntity) {
+    Qz3dEntity* taken = Add(CreateQz3dEntity("Frame0040"));
+    scene->AddObjectToScene(taken, 1);
+    Run(kToolCreateFrame, 34);
+    auto* frame = dynamic_cast<Qz3dEntity*>(QzGetObjectByName("Frame0041"));
+    ASSERT_NE(frame, nullptr);
+    EXPECT_EQ(Flags(frame), 0x800u);
+    EXPECT_TRUE(frame->GetFlags() & kFrameEntityFlag);
+    EXPECT_NEAR(Ahead(frame), 2 + 10, 1e-3);
+    EXPECT_EQ(host.setupName, "FrameEditor");
+}
+
+TEST_F(Create, CancellingTheDialogMakesNothing) {
+    WinSetModalScript([](const WinModalState& s) -> BOOL {
+        if (s.kind == WinModalKind::Dialog) ::SendMessage(s.window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+        return TRUE;
+    });
+    ASSERT_EQ(editor->SetCurrentTool(kToolCreateCamera, 31, 0), 0);
+    for (int i = 0; i < 3; ++i) app.actions->ProcessActions();
+    WinSetModalScript({});
+    EXPECT_EQ(QzGetObjectByName("Camera0000"), nullptr);
+    EXPECT_EQ(view->GetCameraId(), viewer->GetID());
+}
+
+}  // namespace

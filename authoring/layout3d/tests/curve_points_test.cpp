@@ -1,0 +1,163 @@
+// The curve-point tools through the action manager in the Top view: points
+// added where the mouse ray meets the camera plane, named and ordered; the
+// curve recentred on them; a point dragged along one axis; the last point
+// deleted ending the tool; and a curve without points left in place.
+#include <cmath>
+#include <string>
+
+#include "Layout3DFixture.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+class CurvePoints : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout();
+        QzRenderContext* rc = GiveContext(320, 240);
+        auto* top = static_cast<QzCamera*>(QzGetObject(editor->m_topCameraId));
+        rc->AttachViewpointToCamera(top);
+        view->SetCameraId(top->GetID());
+        editor->SetToolView(view);
+        curve = Add(CreateQzCurve("Curve0001"));
+        scene->AddObjectToScene(curve, 1);
+        editor->m_editedCurveId = curve->GetID();
+        zoom = top->GetOrthographicZoom();
+    }
+    void Start(int tool) {
+        ASSERT_EQ(editor->SetCurrentTool(tool, 0, 0), 0);
+        Pass();
+    }
+    void Pass() { app.actions->ProcessActions(); }
+    void Click(int buttons, int x, int y) {
+        editor->m_mouseX = x;
+        editor->m_mouseY = y;
+        editor->m_mouseButtons = buttons;
+        Pass();
+    }
+    std::string NameAt(int i) {
+        QzCurvePoint* p = curve->GetControlPoint(i);
+        return p && p->GetName() ? p->GetName() : "";
+    }
+    static WyVector Pos(Qz3dEntity* e) {
+        WyVector p;
+        e->GetPosition(&p);
+        return p;
+    }
+    // The world x under a view column.
+    float WorldX(int x) const { return 2.0f * (static_cast<float>(x) - 160) / 320 / zoom; }
+
+    QzCurve* curve = nullptr;
+    float zoom = 1;
+};
+
+TEST_F(CurvePoints, LeftLeftRightNamesAndOrdersThePoints) {
+    uiktest::Recorder* began = Listen(66);
+    Start(kToolAddPoints);
+    EXPECT_EQ(began->heard, 1);
+    EXPECT_EQ(host.action, "Add curve points");
+    Click(1, 160, 120);
+    Click(1, 200, 120);
+    Click(2, 120, 120);
+    ASSERT_EQ(curve->GetControlPointCount(), 3);
+    EXPECT_EQ(NameAt(0), "Curve0001_Point0003");
+    EXPECT_EQ(NameAt(1), "Curve0001_Point0001");
+    EXPECT_EQ(NameAt(2), "Curve0001_Point0002");
+    EXPECT_NEAR(Pos(curve->GetControlPoint(2)).x, WorldX(200), 1e-2);
+    EXPECT_NEAR(Pos(curve->GetControlPoint(0)).x, WorldX(120), 1e-2);
+    // The curve's origin is the mean of its points, and each point has the
+    // helper scale and mark.
+    WyVector mean(0, 0, 0);
+    for (int i = 0; i < 3; ++i) mean += Pos(curve->GetControlPoint(i));
+    mean = mean * (1.0f / 3);
+    const WyVector origin = Pos(curve);
+    EXPECT_NEAR(origin.x, mean.x, 1e-3);
+    EXPECT_NEAR(origin.z, mean.z, 1e-3);
+    WyVector curveScale, pointScale;
+    curve->GetScale(&curveScale);
+    curve->GetControlPoint(1)->GetScale(&pointScale);
+    EXPECT_NEAR(pointScale.x, 0.4f / curveScale.x, 1e-5);
+    EXPECT_EQ(curve->GetControlPoint(1)->GetBeObjectFlags() & 0x800, 0x800u);
+    EXPECT_TRUE(editor->m_curves->IDFind(curve->GetID()));
+    uiktest::Recorder* ended = Listen(70);
+    editor->EndTool(kToolAddPoints);
+    EXPECT_EQ(ended->heard, 1);
+}
+
+TEST_F(CurvePoints, BothButtonsAtOnceMakeNoPoint) {
+    Start(kToolAddPoints);
+    const int before = QzGetObjectsCountByClassID(QZCID_CURVEPOINT);
+    Click(3, 160, 120);
+    EXPECT_EQ(curve->GetControlPointCount(), 0);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_CURVEPOINT), before);
+    EXPECT_EQ(editor->m_mouseButtons, 0);
+}
+
+TEST_F(CurvePoints, EditingWithTheXAxisMovesXOnly) {
+    Start(kToolAddPoints);
+    Click(1, 160, 120);
+    Click(1, 200, 150);
+    editor->EndTool(kToolAddPoints);
+    QzCurvePoint* point = curve->GetControlPoint(0);
+    const WyVector start = Pos(point);
+    editor->m_toolAxisMask[kToolEditPoints] = 1;
+    editor->m_toolReference[kToolEditPoints] = 1;
+    Start(kToolEditPoints);
+    EXPECT_EQ(host.action, "Edit curve points");
+    editor->m_picked3dEntityId = point->GetID();
+    editor->m_pickResult = QzPICKRESULT{};
+    Click(1, 160, 120);
+    EXPECT_EQ(host.action, "Moving curve points");
+    editor->m_mouseX = 192;
+    editor->m_mouseY = 144;
+    editor->m_mouseDeltaX = -32;
+    editor->m_mouseDeltaY = -24;
+    Pass();
+    const WyVector moved = Pos(point);
+    EXPECT_NEAR(moved.x - start.x, WorldX(192) - WorldX(160), 1e-2);
+    EXPECT_NEAR(moved.y, start.y, 1e-4);
+    EXPECT_NEAR(moved.z, start.z, 1e-4);
+    // A right press puts it back.
+    editor->m_mouseButtons = 3;
+    Pass();
+    EXPECT_NEAR(Pos(point).x, start.x, 1e-4);
+}
+
+TEST_F(CurvePoints, DeletingTheLastPointEndsTheTool) {
+    Start(kToolAddPoints);
+    Click(1, 160, 120);
+    editor->EndTool(kToolAddPoints);
+    QzCurvePoint* point = curve->GetControlPoint(0);
+    const QZ_ID id = point->GetID();
+    uiktest::Recorder* ended = Listen(73);
+    Start(kToolDeletePoints);
+    EXPECT_EQ(host.action, "Delete curve points");
+    editor->m_picked3dEntityId = id;
+    Click(1, 160, 120);
+    EXPECT_EQ(QzGetObject(id), nullptr);
+    EXPECT_EQ(curve->GetControlPointCount(), 0);
+    EXPECT_EQ(ended->heard, 1);
+    EXPECT_FALSE(app.actions->IsActionRunning("DeletePoints"));
+}
+
+TEST_F(CurvePoints, ACurveWithoutPointsStaysWhereItIs) {
+    WyVector at(7, 8, 9);
+    curve->SetPosition(&at);
+    editor->RecenterCurve(curve);
+    const WyVector p = Pos(curve);
+    EXPECT_EQ(p.x, 7);
+    EXPECT_EQ(p.y, 8);
+    EXPECT_EQ(p.z, 9);
+}
+
+TEST_F(CurvePoints, WithoutAnEditedCurveTheToolsEndAtOnce) {
+    editor->m_editedCurveId = 0;
+    uiktest::Recorder* began = Listen(68);
+    Start(kToolInsertPoints);
+    Pass();
+    EXPECT_EQ(began->heard, 0);
+    EXPECT_FALSE(app.actions->IsActionRunning("InsertPoints"));
+}
+
+}  // namespace

@@ -1,0 +1,275 @@
+// The view's context menu read back after the window system's menu loop is
+// closed by the modal script; the scripts the view makes; building blocks
+// dropped on one object and on a selection (with a recording parameters
+// dialog in the host).
+#include <string>
+#include <vector>
+
+#include "Layout3DFixture.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/Qz2dEntity.h"
+#include "Qz2/QzBodyPart.h"
+#include "Qz2/QzCharacter.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzGrid.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzTexture.h"
+#include "blocks/Blocks.h"
+#include "mfc/afxmenu.h"
+#include "uikit/UIKPopupMenu.h"
+#include "win/winmodal.h"
+
+using l3dtest::Layout;
+
+namespace {
+
+struct Item {
+    std::string text;
+    UINT flags;
+};
+
+std::vector<Item> Items(CMenu* menu) {
+    std::vector<Item> items;
+    if (!menu) return items;
+    for (UINT i = 0; i < menu->GetMenuItemCount(); ++i) {
+        char text[256] = {};
+        menu->GetMenuString(i, text, sizeof text, MF_BYPOSITION);
+        items.push_back({text, menu->GetMenuState(i, MF_BYPOSITION)});
+    }
+    return items;
+}
+
+class Menu : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout({.beforeEditor = [] { ASSERT_EQ(QzParseDll(ZELK_BLOCKS_DIR), 0); }});
+        GiveContext(320, 240);
+        view->SetCameraId(editor->m_perspectiveCameraId);
+        editor->SetToolView(view);
+    }
+    void TearDown() override {
+        WinSetModalScript({});
+        Layout::TearDown();
+    }
+    // Builds and shows the menu; the menu loop is closed at once.
+    void Show() {
+        WinSetModalScript([](const WinModalState& s) -> BOOL { return s.kind == WinModalKind::Menu ? FALSE : TRUE; });
+        view->ShowContextMenu();
+        WinSetModalScript({});
+    }
+    std::vector<Item> Top() { return Items(view->GetPopupMenu()->GetMenu()); }
+    std::vector<Item> Sub(UINT id) { return Items(view->GetPopupMenu()->GetSubMenu(id)); }
+    // The framework disables the items of sub-menus where it grays others.
+    static bool Grayed(const Item& i) { return (i.flags & (MF_GRAYED | MF_DISABLED)) != 0; }
+    static bool Separator(const Item& i) { return (i.flags & MF_SEPARATOR) != 0 && i.text.empty(); }
+    QzBehavior* Scripted(QzBeObject* o, const char* name) {
+        QzBehavior* s = CreateQzBehavior(name);
+        s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        o->AddScript(s);
+        return s;
+    }
+};
+
+TEST_F(Menu, ViewCamerasThenFifteenOfTwentyFiveUserCameras) {
+    for (int i = 0; i < 25; ++i) {
+        QzCamera* c = Add(CreateQzCamera(("User" + std::to_string(i)).c_str()));
+        editor->m_cameras->InsertRear(c);
+    }
+    Show();
+    const std::vector<Item> cameras = Sub(176);
+    ASSERT_EQ(cameras.size(), 5u + 1 + 15 + 1);
+    EXPECT_EQ(cameras[0].text, "Perspective View");
+    EXPECT_TRUE(cameras[0].flags & MF_CHECKED);
+    EXPECT_TRUE(Separator(cameras[5]));
+    EXPECT_EQ(cameras[6].text, "User0 (Camera)");
+    EXPECT_EQ(cameras[20].text, "User14 (Camera)");
+    EXPECT_EQ(cameras[21].text, ">> Use camera combo for more...");
+    EXPECT_TRUE(Grayed(cameras[21]));
+    // Through a view camera on empty space: the camera commands come first
+    // and there is nothing to script.
+    const std::vector<Item> top = Top();
+    EXPECT_EQ(top[0].text, "Reset Current Camera Settings");
+    for (const Item& i : top) EXPECT_NE(i.text, "Create Script on...");
+}
+
+TEST_F(Menu, FortyOfFortyFiveScriptsAreListed) {
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    for (int i = 0; i < 45; ++i) Scripted(cube, ("S" + std::to_string(i)).c_str());
+    editor->m_picked3dEntityId = cube->GetID();
+    Show();
+    const std::vector<Item> scripts = Sub(171);
+    ASSERT_EQ(scripts.size(), 41u);
+    EXPECT_EQ(scripts[0].text, "'S0' on Cube (3D Entity)");
+    EXPECT_EQ(scripts[40].text, ">> Use schematic for more...");
+    EXPECT_TRUE(Grayed(scripts[40]));
+    EXPECT_EQ(view->m_menuScripts[39], cube->GetScript(39)->GetID());
+}
+
+TEST_F(Menu, AGridGivesTwoEntriesAndTheSecondOpensTheGridEditor) {
+    QzGrid* grid = Add(CreateQzGrid("Grid0000"));
+    ASSERT_NE(grid, nullptr);
+    editor->m_picked3dEntityId = grid->GetID();
+    Show();
+    const std::vector<Item> top = Top();
+    EXPECT_EQ(top[0].text, "Show 3D Entity Setup (Grid0000)");
+    EXPECT_EQ(top[1].text, "Show Grid Setup (Grid0000)");
+    EXPECT_EQ(view->m_menuGridIndex, 1);
+    view->HandleMenuCommand(137);
+    EXPECT_EQ(host.gridSetups, (std::vector<QZ_ID>{grid->GetID()}));
+}
+
+TEST_F(Menu, SevenCandidatesKeepTheCurrentCamerasEntry) {
+    QzCamera* user = Add(CreateQzCamera("User"));
+    view->SetCameraId(user->GetID());
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    hero->AddBodyPart(arm);
+    Qz2dEntity* sprite = Add(CreateQz2dEntity("Label"));
+    QzMesh* mesh = CubeMesh("Mesh", 1);
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("Paint"));
+    QzTexture* texture = CreateQzTexture(const_cast<char*>("Skin"));
+    editor->m_picked2dEntityId = sprite->GetID();
+    editor->m_picked3dEntityId = arm->GetID();
+    editor->m_pickedCharacterId = hero->GetID();
+    editor->m_pickedMeshId = mesh->GetID();
+    editor->m_pickedMaterialId = material->GetID();
+    editor->m_pickedTextureId = texture->GetID();
+    Show();
+    int setups = 0;
+    for (const Item& i : Top()) setups += i.text.rfind("Show ", 0) == 0;
+    EXPECT_EQ(setups, 6);
+    EXPECT_EQ(view->m_menuObjects[5], user->GetID());
+    EXPECT_EQ(view->m_menuClassLabels[5], "Current Camera");
+}
+
+TEST_F(Menu, CreateScriptOnNamesItAfterTheObject) {
+    Qz3dEntity* cube = Cube("Crate", 1, WyVector(0, 0, 0));
+    uiktest::Recorder* shown = Listen(33);
+    editor->m_picked3dEntityId = cube->GetID();
+    Show();
+    view->HandleMenuCommand(160);
+    ASSERT_EQ(cube->GetScriptCount(), 1);
+    QzBehavior* script = cube->GetScript(0);
+    EXPECT_STREQ(script->GetName(), "Crate script");
+    ASSERT_EQ(script->GetInputCount(), 1);
+    EXPECT_STREQ(script->GetInput(0)->GetName(), "Start");
+    EXPECT_EQ(host.printed.back(), "0:Script Added To : Crate script");
+    EXPECT_EQ(shown->heard, 1);
+    // The drop script is that one, made no second time.
+    EXPECT_EQ(view->GetOrCreateScript(cube), script);
+}
+
+class Blocks : public Menu {
+protected:
+    QzObjectDeclaration* Rotate() { return QzGetObjectDeclarationFromGuid(zblocks::kRotate); }
+};
+
+TEST_F(Blocks, ABlockOnABodyPartGoesToTheCharacterUnlessCtrl) {
+    // An arm in front of a camera of its own, dropped on at the view's centre.
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    WyVector back(0, 0, -10);
+    eye->SetPosition(&back);
+    view->GetRenderContext()->AddObject(eye);
+    view->GetRenderContext()->AttachViewpointToCamera(eye);
+    view->SetCameraId(eye->GetID());
+    QzCharacter* hero = Add(CreateQzCharacter("Hero"));
+    QzBodyPart* arm = Add(CreateQzBodyPart("Arm"));
+    hero->AddBodyPart(arm);
+    arm->SetCurrentMesh(CubeMesh("Arm Mesh", 2));
+    view->GetRenderContext()->AddObject(hero);
+    view->GetRenderContext()->AddObject(arm);
+    view->GetRenderContext()->Render(1);
+    POINT centre{160, 120};
+    ::ClientToScreen(view->GetRenderWindow()->GetWnd()->GetSafeHwnd(), &centre);
+    ASSERT_NE(Rotate(), nullptr);
+    CUIKEntity entity(Rotate());
+    for (int ctrl = 0; ctrl < 2; ++ctrl) {
+        editor->m_ctrlDown = ctrl;
+        QZ_ID target = 0;
+        host.onParameters = [&](QZ_ID, QZ_ID object, QZ_ID) { target = object; };
+        EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+        EXPECT_EQ(editor->m_picked3dEntityId, arm->GetID());
+        EXPECT_EQ(target, ctrl ? arm->GetID() : hero->GetID()) << ctrl;
+    }
+    EXPECT_EQ(hero->GetScriptCount(), 1);
+    EXPECT_EQ(arm->GetScriptCount(), 1);
+}
+
+TEST_F(Blocks, ThreeSelectedShareOneDialogAndItsValues) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));
+    Qz3dEntity* c = Cube("C", 1, WyVector(6, 0, 0));
+    for (Qz3dEntity* o : {a, b, c}) editor->m_selection->InsertRear(o);
+    // The dialog gives every input a local source and a value.
+    host.onParameters = [](QZ_ID behaviorId, QZ_ID, QZ_ID scriptId) {
+        auto* behavior = static_cast<QzBehavior*>(QzGetObject(behaviorId));
+        auto* script = static_cast<QzBehavior*>(QzGetObject(scriptId));
+        QzParameterIn* angle = behavior->GetInputParameter(zblocks::kRotateAngle);
+        QzParameterLocal* local = script->CreateLocalParameter("Angle", angle->GetGUID());
+        angle->SetDirectSource(local);
+        float value = 2.5f;
+        local->SetValue(&value, sizeof value);
+    };
+    // The schematic gives each new behavior's inputs their sources as it
+    // hears of it (15): the later targets have sources to take the values.
+    uiktest::Recorder* added = Listen(15);
+    added->during = [&](CUIKNotification* n) {
+        auto* behavior = static_cast<QzBehavior*>(n->GetData());
+        QzParameterIn* angle = behavior->GetInputParameter(zblocks::kRotateAngle);
+        if (angle->GetDirectSource()) return;
+        for (Qz3dEntity* o : {a, b, c})
+            if (o->GetScriptCount() && o->GetScript(0)->GetSubBehaviorCount() &&
+                o->GetScript(0)->GetSubBehavior(o->GetScript(0)->GetSubBehaviorCount() - 1) == behavior)
+                angle->SetDirectSource(o->GetScript(0)->CreateLocalParameter("Angle", angle->GetGUID()));
+    };
+    EXPECT_EQ(view->AddBehaviorToSelection(Rotate()), 1);
+    EXPECT_EQ(host.parameterDialogs.size(), 1u);
+    for (Qz3dEntity* o : {a, b, c}) {
+        ASSERT_EQ(o->GetScriptCount(), 1) << o->GetName();
+        EXPECT_EQ(o->GetScript(0)->GetSubBehaviorCount(), 1) << o->GetName();
+    }
+    for (Qz3dEntity* o : {a, b, c}) {
+        float v = 0;
+        o->GetScript(0)->GetSubBehavior(0)->GetInputParameter(zblocks::kRotateAngle)->GetValue(&v);
+        EXPECT_FLOAT_EQ(v, 2.5f) << o->GetName();
+    }
+}
+
+TEST_F(Blocks, ACancelledDialogLeavesNoBehaviorAndRemovesItsSources) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));
+    editor->m_selection->InsertRear(a);
+    editor->m_selection->InsertRear(b);
+    QZ_ID script = 0;
+    host.onParameters = [&](QZ_ID behaviorId, QZ_ID, QZ_ID scriptId) {
+        script = scriptId;
+        auto* behavior = static_cast<QzBehavior*>(QzGetObject(behaviorId));
+        auto* s = static_cast<QzBehavior*>(QzGetObject(scriptId));
+        QzParameterIn* angle = behavior->GetInputParameter(zblocks::kRotateAngle);
+        angle->SetDirectSource(s->CreateLocalParameter("Angle", angle->GetGUID()));
+    };
+    host.parametersAnswer = IDCANCEL;
+    const int behaviors = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+    EXPECT_EQ(view->AddBehaviorToSelection(Rotate()), 0);
+    auto* s = static_cast<QzBehavior*>(QzGetObject(script));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->GetLocalParameterCount(), 0);
+    EXPECT_EQ(s->GetSubBehaviorCount(), 0);
+    EXPECT_EQ(b->GetScriptCount(), 0);
+    // Only the script made for the first target is new.
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors + 1);
+}
+
+TEST_F(Blocks, NoCompatibleObjectIsToldAndNothingIsMade) {
+    // A block for cameras alone, and only a cube selected.
+    QzObjectDeclaration* forCameras = CreateQzObjectDeclaration("Camera Only");
+    forCameras->SetGuid(zblocks::kRotate);
+    forCameras->SetCompatibleClassId(QZCID_CAMERA);
+    editor->m_selection->InsertRear(Cube("Cube", 1, WyVector(0, 0, 0)));
+    const int behaviors = QzGetObjectsCountByClassID(QZCID_BEHAVIOR);
+    EXPECT_EQ(view->AddBehaviorToSelection(forCameras), 1);
+    EXPECT_EQ(host.printed.back(), "1:Incompatible Class, cannot add behavior to Selection.");
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_BEHAVIOR), behaviors);
+}
+
+}  // namespace

@@ -1,0 +1,263 @@
+// The filter box and the snapshot buffer: what the box lists for each kind,
+// its count line, Cancel giving back the selection it opened with; the
+// snapshot slots filled, freed and refilled, the full buffer, the 20-tap
+// picture of a view with white past its edge, the slot menu, and a
+// snapshot saved to a file and loaded back.
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "Layout3DFixture.h"
+#include "Qz2/QzGrid.h"
+#include "Qz2/QzTargetLight.h"
+#include "layout3d/UIK3DFilterBox.h"
+#include "layout3d/UIKSnapShotEditor.h"
+#include "mfc/afxmenu.h"
+#include "uikit/UIKListCtrl.h"
+#include "uikit/UIKPopupMenu.h"
+#include "win/commdlg.h"
+#include "win/dlgs.h"
+#include "win/winmodal.h"
+
+using l3dtest::Layout;
+namespace fs = std::filesystem;
+
+namespace {
+
+class Filter : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout();
+        GiveContext(320, 240);
+    }
+    std::vector<std::string> Listed(CUIK3DFilterBox* box, std::uint32_t kinds) {
+        box->m_typeFilter = kinds;
+        box->FillList();
+        std::vector<std::string> names;
+        for (int i = 0; i < box->GetList()->GetItemCount(); ++i)
+            names.push_back(QzGetObject(static_cast<QZ_ID>(box->GetList()->GetItemData(i)))->GetName());
+        return names;
+    }
+};
+
+TEST_F(Filter, EachKindListsItsObjects) {
+    QzTargetLight* lamp = Add(CreateQzTargetLight("Lamp"));
+    Qz3dEntity* spot = Add(CreateQz3dEntity("Spot"));
+    lamp->SetTarget(spot);
+    QzGrid* grid = Add(CreateQzGrid("Floor"));
+    Qz3dEntity* frame = Add(CreateQz3dEntity("Frame"));
+    frame->SetFlags(frame->GetFlags() | kFrameEntityFlag);
+    Qz3dEntity* cube = Cube("Cube", 1, WyVector(0, 0, 0));
+    auto* box = new CUIK3DFilterBox(window);
+    ASSERT_TRUE(box->IsOpen());
+    struct Case {
+        std::uint32_t kinds;
+        std::vector<std::string> names;
+    };
+    const Case cases[] = {{kFilterLights, {"Lamp", "Spot"}},
+                          {kFilter3dObjects, {"Cube", "Floor"}},
+                          {kFilterFrames, {"Frame"}},
+                          {kFilterCameras, {}}};
+    for (const Case& c : cases) {
+        std::vector<std::string> listed = Listed(box, c.kinds);
+        // The list keeps its items sorted; the view cameras and the layout's
+        // own helpers are never listed.
+        std::vector<std::string> ours;
+        for (const std::string& n : listed)
+            if (n == "Lamp" || n == "Spot" || n == "Floor" || n == "Cube" || n == "Frame") ours.push_back(n);
+        EXPECT_EQ(ours, c.names) << c.kinds;
+    }
+    (void)grid;
+    (void)cube;
+    box->Release();
+}
+
+TEST_F(Filter, TheCountLineAndCancel) {
+    Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
+    Qz3dEntity* b = Cube("B", 1, WyVector(2, 0, 0));
+    editor->m_selection->InsertRear(a);
+    auto* box = new CUIK3DFilterBox(window);
+    ASSERT_TRUE(box->IsOpen());
+    EXPECT_STREQ(box->GetCountText(), "1 Entities Selected.");
+    editor->m_selection->InsertRear(b);
+    SendUINotification(38, nullptr, nullptr);
+    EXPECT_STREQ(box->GetCountText(), "2 Entities Selected.");
+    editor->m_selectionLocked = 1;
+    // Cancel unlocks and gives back the selection of the opening; the box
+    // closes itself.
+    box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(1, BN_CLICKED), 0);
+    EXPECT_EQ(editor->m_selectionLocked, 0);
+    EXPECT_EQ(editor->m_selection->GetCount(), 1);
+    EXPECT_TRUE(editor->m_selection->IDFind(a->GetID()));
+}
+
+TEST_F(Filter, HidingASelectedKindIsRefused) {
+    QzCamera* camera = Add(CreateQzCamera("Shot"));
+    editor->m_selection->InsertRear(camera);
+    auto* box = new CUIK3DFilterBox(window);
+    box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
+    EXPECT_EQ(box->m_typeFilter & kFilterCameras, kFilterCameras);
+    ASSERT_EQ(host.warnings.size(), 1u);
+    EXPECT_EQ(host.warnings[0].rfind("Some objects of this type are selected !", 0), 0u);
+    editor->m_selection->Clear();
+    SendUINotification(38, nullptr, nullptr);
+    box->HandleMessage(box->GetWnd(), WM_COMMAND, MAKEWPARAM(8, BN_CLICKED), 0);
+    EXPECT_EQ(box->m_typeFilter & kFilterCameras, 0u);
+    box->Release();
+}
+
+// ---------------------------------------------------------------- snapshots
+
+// A 104 x 80 picture in a memory context, each pixel its own colour.
+class Picture {
+public:
+    Picture(int w, int h) : w_(w), h_(h) {
+        dc_ = ::CreateCompatibleDC(nullptr);
+        BITMAPINFO info{};
+        info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info.bmiHeader.biWidth = w;
+        info.bmiHeader.biHeight = -h;
+        info.bmiHeader.biPlanes = 1;
+        info.bmiHeader.biBitCount = 32;
+        void* bits = nullptr;
+        bitmap_ = ::CreateDIBSection(dc_, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+        old_ = ::SelectObject(dc_, bitmap_);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) ::SetPixel(dc_, x, y, Colour(x, y));
+    }
+    ~Picture() {
+        ::SelectObject(dc_, old_);
+        ::DeleteObject(bitmap_);
+        ::DeleteDC(dc_);
+    }
+    static COLORREF Colour(int x, int y) { return RGB((x * 7) & 0xFF, (y * 11) & 0xFF, (x + y) & 0xFF); }
+    COLORREF At(int x, int y) const { return x < w_ && y < h_ ? Colour(x, y) : 0xFFFFFF; }
+    HDC dc() const { return dc_; }
+    RECT rect() const { return RECT{0, 0, w_, h_}; }
+
+private:
+    int w_, h_;
+    HDC dc_;
+    HBITMAP bitmap_;
+    HGDIOBJ old_;
+};
+
+// The 20 samples of output pixel (i, j) of an exactly 104 x 80 area, worked
+// out by hand: the bases are the 2 x 2 block at (2i, 2j).
+COLORREF Expected(const Picture& p, int i, int j) {
+    int total[3] = {0, 0, 0};
+    for (int b = 0; b < 4; ++b) {
+        const int bx = 2 * i + (b == 1 || b == 2), by = 2 * j + (b >= 2);
+        const int taps[5][3] = {{0, 0, 1}, {2, 2, 1}, {0, 2, 1}, {2, 0, 1}, {1, 1, 4}};
+        for (int k = 0; k < 3; ++k) {
+            int sum = 0;
+            for (const auto& t : taps) sum += t[2] * static_cast<int>((p.At(bx + t[0], by + t[1]) >> (8 * k)) & 0xFF);
+            total[k] += sum >> 3;
+        }
+    }
+    return static_cast<COLORREF>((total[0] >> 2) | ((total[1] >> 2) << 8) | ((total[2] >> 2) << 16));
+}
+
+class SnapShots : public Layout {
+protected:
+    void SetUp() override {
+        StartLayout();
+        snapshots = new CUIKSnapShotEditor;
+    }
+    void TearDown() override {
+        WinSetModalScript({});
+        if (snapshots) snapshots->Release();
+        Layout::TearDown();
+    }
+    CUIKSnapShotEditor* snapshots = nullptr;
+};
+
+TEST_F(SnapShots, SlotsFillFromTheLowestFree) {
+    Picture picture(104, 80);
+    RECT r = picture.rect();
+    EXPECT_EQ(snapshots->GetSnapShotCount(), 36);
+    for (int i = 0; i < 3; ++i) EXPECT_EQ(snapshots->TakeSnapShots(picture.dc(), &r), 1);
+    EXPECT_EQ(snapshots->GetFreeSlot(), 3);
+    snapshots->RemoveSnapShot(1);
+    EXPECT_EQ(snapshots->IsSlotUsed(1), 0);
+    snapshots->TakeSnapShots(picture.dc(), &r);
+    EXPECT_EQ(snapshots->IsSlotUsed(1), 1);
+    EXPECT_EQ(snapshots->GetFreeSlot(), 3);
+    while (snapshots->GetFreeSlot() >= 0) snapshots->TakeSnapShots(picture.dc(), &r);
+    host.printed.clear();
+    EXPECT_EQ(snapshots->TakeSnapShots(picture.dc(), &r), 0);
+    EXPECT_EQ(host.printed, (std::vector<std::string>{"1:No more room for Snapshots"}));
+    EXPECT_EQ(snapshots->GetSnapShotCount(), 36);
+}
+
+TEST_F(SnapShots, TheTwentyTapPictureIsWhitePastTheEdge) {
+    Picture picture(104, 80);
+    RECT r = picture.rect();
+    ASSERT_EQ(snapshots->TakeSnapShots(picture.dc(), &r), 1);
+    std::vector<COLORREF> stored(52 * 40);
+    ASSERT_TRUE(snapshots->GetSlotPicture(0, stored.data()));
+    for (int j : {0, 13, 39})
+        for (int i : {0, 25, 51})
+            EXPECT_EQ(stored[static_cast<size_t>(j * 52 + i)], Expected(picture, i, j)) << i << "," << j;
+    // The corner reads four samples of every base past the edge as white.
+    EXPECT_NE(Expected(picture, 51, 39), Picture::Colour(103, 79));
+}
+
+TEST_F(SnapShots, TheHalvedAreaAtAPoint) {
+    Picture picture(300, 200);
+    ASSERT_EQ(snapshots->TakeSnapShotsSized(picture.dc(), 10, 20), 1);
+    std::vector<COLORREF> stored(52 * 40);
+    ASSERT_TRUE(snapshots->GetSlotPicture(0, stored.data()));
+    const int i = 7, j = 5;
+    int r = 0;
+    for (int d = 0; d < 4; ++d) r += GetRValue(Picture::Colour(10 + 2 * i + (d == 1 || d == 2), 20 + 2 * j + (d >= 2)));
+    EXPECT_EQ(GetRValue(stored[static_cast<size_t>(j * 52 + i)]), r >> 2);
+}
+
+TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
+    Picture picture(104, 80);
+    RECT r = picture.rect();
+    snapshots->TakeSnapShots(picture.dc(), &r);
+    snapshots->TakeSnapShots(picture.dc(), &r);
+    auto* panel = new CUIKSnapShotWindow(window);
+    ASSERT_TRUE(panel->IsOpen());
+    EXPECT_EQ(panel->GetList()->GetItemCount(), 36);
+    auto menuTexts = [panel] {
+        std::vector<std::string> texts;
+        CMenu* m = panel->GetMenu()->GetMenu();
+        for (UINT i = 0; m && i < m->GetMenuItemCount(); ++i) {
+            char text[64] = {};
+            m->GetMenuString(i, text, sizeof text, MF_BYPOSITION);
+            texts.push_back(text);
+        }
+        return texts;
+    };
+    WinSetModalScript([](const WinModalState& s) -> BOOL { return s.kind == WinModalKind::Menu ? FALSE : TRUE; });
+    panel->ShowContextMenu(5);
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Load bitmap"}));
+    panel->ShowContextMenu(1);
+    EXPECT_EQ(menuTexts(), (std::vector<std::string>{"Load bitmap", "Save to file", "", "Delete <Del>"}));
+    const fs::path file = fs::temp_directory_path() / ("snapshot_" + std::to_string(::getpid()) + ".bmp");
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::CommonDialog) return FALSE;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        SetDlgItemTextA(dlg, edt1, file.c_str());
+        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    panel->SaveSnapShot(1);
+    ASSERT_TRUE(fs::exists(file));
+    EXPECT_EQ(host.GetBitmapDirectory(), file.parent_path().string());
+    // Loaded on a used slot it goes to the lowest free one.
+    panel->LoadSnapShot(0);
+    WinSetModalScript({});
+    EXPECT_EQ(snapshots->IsSlotUsed(2), 1);
+    std::vector<COLORREF> saved(52 * 40), loaded(52 * 40);
+    snapshots->GetSlotPicture(1, saved.data());
+    snapshots->GetSlotPicture(2, loaded.data());
+    EXPECT_EQ(saved, loaded);
+    fs::remove(file);
+    panel->Release();
+}
+
+}  // namespace
