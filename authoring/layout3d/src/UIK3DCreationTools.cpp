@@ -95,9 +95,11 @@ bool AskVisibility(int* shown, const char* text) {
     return true;
 }
 
-void OpenSetup(const char* name, QzObject* object, QzObject* second) {
+// The setup editor of a new object (its editor and view classes given), and
+// the second object it shows (a target).
+void OpenSetup(const char* name, std::uint32_t editorClass, QzObject* object, QzObject* second) {
     if (!object) return;
-    Get3DEditorHost()->OpenSetupEditor(name, 0, 0, object, second, -1);
+    Get3DEditorHost()->OpenSetupEditor(name, editorClass, editorClass + 1, object, second, -1);
     SendUINotification(3, Get3DEditor(), object);
 }
 
@@ -217,7 +219,7 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
         SendUINotification(6, e, IdWord(camera->GetID()));
         if (target && static_cast<QzTargetCamera*>(camera)->GetTarget() == target)
             SendUINotification(6, e, IdWord(target->GetID()));
-        if (e->m_settings.autoShowSetup) OpenSetup("CameraEditor", camera, target);
+        if (e->m_settings.autoShowSetup) OpenSetup("CameraEditor", 0xC0000071, camera, target);
         DropPointTool(e);
         if (CUIKComboBox* box = view->GetComboBox(kLayoutCameraList))
             for (int i = 0; i < box->GetCount(); ++i)
@@ -330,7 +332,7 @@ int CreateLightTool(CUIKAction* action, int state, void* data) {
         if (e->m_settings.autoShowLightCone) e->m_lightConesShown->InsertRear(light);
         SendUINotification(6, e, IdWord(light->GetID()));
         if (target && light->GetTarget() == target) SendUINotification(6, e, IdWord(target->GetID()));
-        if (e->m_settings.autoShowSetup) OpenSetup("LightEditor", light, target);
+        if (e->m_settings.autoShowSetup) OpenSetup("LightEditor", 0xC0000073, light, target);
         DropPointTool(e);
         e->InvalidateLayoutViews();
         action->GoToNextState();
@@ -418,7 +420,7 @@ int CreateFrameTool(CUIKAction* action, int state, void* data) {
             AddToLevelAndScene(level, scene, frame);
             if (e->m_settings.autoShowEntitiesInPlayerMode) e->m_framesShownInPlay->InsertRear(frame);
             SendUINotification(6, e, IdWord(frame->GetID()));
-            if (e->m_settings.autoShowSetup) OpenSetup("FrameEditor", frame, nullptr);
+            if (e->m_settings.autoShowSetup) OpenSetup("FrameEditor", 0xC0000075, frame, nullptr);
         }
         DropPointTool(e);
         e->InvalidateLayoutViews();
@@ -477,7 +479,7 @@ int CreateCurveTool(CUIKAction* action, int state, void* data) {
             SendUINotification(6, e, IdWord(curve->GetID()));
             // A curve is made without points: its setup, where they are
             // added, opens whatever "Auto Show Setup" says.
-            OpenSetup("CurveEditor", curve, nullptr);
+            OpenSetup("CurveEditor", 0xC0000077, curve, nullptr);
         }
         DropPointTool(e);
         e->InvalidateLayoutViews();

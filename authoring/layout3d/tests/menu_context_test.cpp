@@ -195,6 +195,35 @@ TEST_F(Blocks, ABlockOnABodyPartGoesToTheCharacterUnlessCtrl) {
     EXPECT_EQ(arm->GetScriptCount(), 1);
 }
 
+TEST_F(Blocks, ACancelledDropDeletesOnlyTheScriptItMade) {
+    QzCamera* eye = Add(CreateQzCamera("Eye"));
+    WyVector back(0, 0, -10);
+    eye->SetPosition(&back);
+    QzRenderContext* rc = view->GetRenderContext();
+    rc->AddObject(eye);
+    rc->AttachViewpointToCamera(eye);
+    view->SetCameraId(eye->GetID());
+    Qz3dEntity* cube = Cube("Crate", 2, WyVector(0, 0, 0));
+    rc->AddObject(cube);
+    rc->Render(1);
+    POINT centre{160, 120};
+    ::ClientToScreen(view->GetRenderWindow()->GetWnd()->GetSafeHwnd(), &centre);
+    CUIKEntity entity(Rotate());
+    host.parametersAnswer = IDCANCEL;
+    // Without a script, the one made for the drop goes again.
+    EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+    ASSERT_EQ(host.parameterDialogs.size(), 1u);
+    EXPECT_EQ(cube->GetScriptCount(), 0);
+    // An empty script of the author's own stays.
+    QzBehavior* own = view->CreateScriptOn(cube);
+    ASSERT_NE(own, nullptr);
+    EXPECT_EQ(view->DropBehavior(&entity, nullptr, centre.x, centre.y), 1);
+    EXPECT_EQ(host.parameterDialogs.size(), 2u);
+    ASSERT_EQ(cube->GetScriptCount(), 1);
+    EXPECT_EQ(cube->GetScript(0), own);
+    EXPECT_EQ(own->GetSubBehaviorCount(), 0);
+}
+
 TEST_F(Blocks, ThreeSelectedShareOneDialogAndItsValues) {
     Qz3dEntity* a = Cube("A", 1, WyVector(0, 0, 0));
     Qz3dEntity* b = Cube("B", 1, WyVector(3, 0, 0));

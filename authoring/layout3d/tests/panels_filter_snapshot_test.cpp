@@ -260,4 +260,64 @@ TEST_F(SnapShots, TheSlotMenuAndASavedPictureLoadedBack) {
     panel->Release();
 }
 
+TEST_F(SnapShots, CaptureWaitsOnTheQueueUntilTheLeftButton) {
+    auto* panel = new CUIKSnapShotWindow(window);
+    ASSERT_TRUE(panel->IsOpen());
+    // The placing waits for messages: the script runs each time the queue
+    // is empty, moves the cursor, then presses the left button.
+    int idle = 0;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog) return FALSE;
+        ++idle;
+        if (idle == 1) {
+            host.cursor = POINT{20, 30};
+        } else {
+            host.keys[VK_LBUTTON] = 1;
+        }
+        ::PostMessage(s.window, WM_NULL, 0, 0);
+        return TRUE;
+    });
+    panel->CaptureSnapShot();
+    WinSetModalScript({});
+    EXPECT_GE(idle, 2);
+    EXPECT_EQ(snapshots->IsSlotUsed(0), 1);
+    // Escape cancels: nothing more is stored.
+    host.keys[VK_LBUTTON] = 0;
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::Dialog) return FALSE;
+        host.keys[VK_ESCAPE] = 1;
+        ::PostMessage(s.window, WM_NULL, 0, 0);
+        return TRUE;
+    });
+    host.keys[VK_ESCAPE] = 0;
+    panel->CaptureSnapShot();
+    WinSetModalScript({});
+    EXPECT_EQ(snapshots->IsSlotUsed(1), 0);
+    panel->Release();
+}
+
+TEST_F(SnapShots, AFileThatCannotBeWrittenIsTold) {
+    Picture picture(104, 80);
+    RECT r = picture.rect();
+    snapshots->TakeSnapShots(picture.dc(), &r);
+    auto* panel = new CUIKSnapShotWindow(window);
+    // A format the picture library does not write.
+    const std::string file = (fs::temp_directory_path() / ("shot_" + std::to_string(::getpid()) + ".zzz")).string();
+    WinSetModalScript([&](const WinModalState& s) -> BOOL {
+        if (s.kind != WinModalKind::CommonDialog) return FALSE;
+        HWND dlg = GetAncestor(s.window, GA_ROOT);
+        SetDlgItemTextA(dlg, edt1, file.c_str());
+        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        return TRUE;
+    });
+    host.printed.clear();
+    panel->SaveSnapShot(0);
+    WinSetModalScript({});
+    ASSERT_FALSE(host.printed.empty());
+    EXPECT_EQ(host.printed.back(), "1:Cannot save bitmap " + file);
+    std::error_code ignored;
+    fs::remove(file, ignored);
+    panel->Release();
+}
+
 }  // namespace
