@@ -6,6 +6,8 @@
 
 #include <unistd.h>
 
+#include <cstdlib>
+
 #include "Qz2/QzRenderContext.h"
 #include "mfc/afxgdi.h"
 #include "uikit/UIKButton.h"
@@ -25,6 +27,12 @@ std::string RecordingRenderEngines() {
     fs::copy_file(zelktest::BinDir().parent_path() / "tests" / "Fendrel.so", dir / "Fendrel.so",
                   fs::copy_options::overwrite_existing);
     folder = dir.string();
+    // The copies go with the process: every test case runs in one of its
+    // own, and the temporary folder would fill up with them.
+    std::atexit([] {
+        std::error_code ignored;
+        fs::remove_all(fs::path(folder), ignored);
+    });
     return folder;
 }
 
