@@ -21,6 +21,8 @@ packages=(
   libopenal-dev libfluidsynth-dev fluid-soundfont-gm
   libfcl-dev libcurl4-openssl-dev
   libavformat-dev libavcodec-dev libswscale-dev
+  # the online reference's HTML view
+  liblitehtml-dev
 )
 
 missing=()

@@ -1,6 +1,10 @@
 // The main frame window and the online-reference page.
 #include "uikit/UIKMainFrame.h"
 
+#ifdef ZELK_HAVE_HTML
+#include "html/HtmlView.h"
+#endif
+
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
@@ -144,6 +148,10 @@ CUIKWebBrowserDialog::CUIKWebBrowserDialog(CWnd* parent) : parent_(parent) {}
 
 CUIKWebBrowserDialog::~CUIKWebBrowserDialog() {
     if (::IsWindow(m_hWnd)) DestroyWindow();
+#ifdef ZELK_HAVE_HTML
+    delete static_cast<HtmlView*>(viewer_);
+#endif
+    viewer_ = nullptr;
 }
 
 BOOL CUIKWebBrowserDialog::Create() {
@@ -156,20 +164,60 @@ BOOL CUIKWebBrowserDialog::Create() {
 }
 
 void CUIKWebBrowserDialog::DoDataExchange() {
-    if (browser_.GetSafeHwnd() || !m_hWnd) return;
+    if (!m_hWnd || browser_.GetSafeHwnd() || viewer_) return;
     CRect r;
     GetClientRect(&r);
+#ifdef ZELK_HAVE_HTML
+    auto* view = new HtmlView;
+    if (view->Create(r, this, kUIKWebBrowserControlId)) {
+        viewer_ = view;
+        return;
+    }
+    delete view;
+#endif
     LPCSTR cls = AfxRegisterWndClass(0, theArrowCursor, nullptr, nullptr);
     browser_.CreateEx(0, cls, "", WS_CHILD | WS_VISIBLE, r, this, kUIKWebBrowserControlId);
 }
 
+CWnd* CUIKWebBrowserDialog::GetBrowser() {
+    if (viewer_) return viewer_;
+    return browser_.GetSafeHwnd() ? &browser_ : nullptr;
+}
+
 BOOL CUIKWebBrowserDialog::Navigate(const CUIKString& url) {
     location_ = url;
+#ifdef ZELK_HAVE_HTML
+    if (viewer_) {
+        BOOL shown = static_cast<HtmlView*>(viewer_)->Navigate(url.GetString());
+        location_ = static_cast<HtmlView*>(viewer_)->GetLocation().c_str();
+        return shown;
+    }
+#endif
     HINSTANCE r = ::ShellExecute(m_hWnd, nullptr, url.GetString(), nullptr, nullptr, SW_SHOW);
     return reinterpret_cast<INT_PTR>(r) > 32;
 }
 
+BOOL CUIKWebBrowserDialog::GoBack() {
+#ifdef ZELK_HAVE_HTML
+    if (viewer_ && static_cast<HtmlView*>(viewer_)->GoBack()) {
+        location_ = static_cast<HtmlView*>(viewer_)->GetLocation().c_str();
+        return TRUE;
+    }
+#endif
+    return FALSE;
+}
+
+BOOL CUIKWebBrowserDialog::GoForward() {
+#ifdef ZELK_HAVE_HTML
+    if (viewer_ && static_cast<HtmlView*>(viewer_)->GoForward()) {
+        location_ = static_cast<HtmlView*>(viewer_)->GetLocation().c_str();
+        return TRUE;
+    }
+#endif
+    return FALSE;
+}
+
 void CUIKWebBrowserDialog::OnSize(UINT type, int cx, int cy) {
     CWnd::OnSize(type, cx, cy);
-    if (browser_.GetSafeHwnd()) browser_.MoveWindow(0, 0, cx, cy, TRUE);
+    if (CWnd* browser = GetBrowser(); browser && browser->GetSafeHwnd()) browser->MoveWindow(0, 0, cx, cy, TRUE);
 }

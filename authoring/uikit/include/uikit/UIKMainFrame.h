@@ -5,8 +5,9 @@
 // engine sends its host into notifications of the framework.
 //
 // CUIKWebBrowserDialog: the page of the online reference. It keeps the
-// interface of a dialog hosting a browser; the address it is given opens in
-// the desktop's own browser.
+// interface of a dialog hosting a browser: its browser area (child 1383) is
+// our HTML view when the program is built with it (local pages, its own
+// history); without it the address opens in the desktop's own browser.
 #pragma once
 
 #include "Qz2/QzEngine.h"
@@ -58,14 +59,21 @@ public:
     BOOL Create();
     // Binds the browser area (the child 1383) to the dialog.
     void DoDataExchange();
-    // Opens the address in the desktop's browser; FALSE when it refuses.
+    // Shows the address in the HTML view, else opens it in the desktop's
+    // browser; FALSE when it refuses.
     BOOL Navigate(const CUIKString& url);
+    // The HTML view's history; FALSE when there is no view or no entry.
+    BOOL GoBack();
+    BOOL GoForward();
+    // 1 when the browser area is an HTML view.
+    int HasViewer() const { return viewer_ != nullptr; }
     const CUIKString& GetLocation() const { return location_; }
-    CWnd* GetBrowser() { return browser_.GetSafeHwnd() ? &browser_ : nullptr; }
+    CWnd* GetBrowser();
     void OnSize(UINT type, int cx, int cy) override;
 
 private:
     CWnd* parent_;
     CWnd browser_;
+    CWnd* viewer_ = nullptr;
     CUIKString location_;
 };
