@@ -1,0 +1,231 @@
+// The attribute manager: the category tree with its hidden and fixed
+// entries, renaming and deleting, and the value list's objects, values,
+// pasting and removal.
+#include "ManagersFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzAttributeSet.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzParameter.h"
+#include "attributes/AttributeManager.h"
+#include "uikit/UIKEntity.h"
+#include "uikit/UIKPopupMenu.h"
+
+namespace {
+
+using mgrtest::ManagersApp;
+
+constexpr QzGUID kFloat{0x47884C3Fu, 0x432C2C20u};
+
+class Attributes : public ManagersApp {
+protected:
+    void SetUp() override {
+        ManagersApp::SetUp();
+        am = QzGetAttributeManager();
+        ASSERT_NE(am, nullptr);
+        editor = Make<AttributeManagerEditor>(kAttributeManagerEditorName);
+        ASSERT_NE(editor, nullptr);
+        view = editor->GetLastCreatedView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->GetTree(), nullptr);
+    }
+    // "category/type" of every item, in tree order.
+    std::vector<std::string> Paths() {
+        std::vector<std::string> out;
+        CUIKTreeItem* root = view->GetTree()->GetRootItem();
+        for (int i = 0; i < root->childCount; ++i) {
+            CUIKTreeItem* c = root->children[i];
+            out.push_back(static_cast<const char*>(c->text));
+            for (int k = 0; k < c->childCount; ++k)
+                out.push_back(std::string(c->text) + "/" + static_cast<const char*>(c->children[k]->text));
+        }
+        return out;
+    }
+    CUIKTreeItem* Find(const std::string& path) {
+        CUIKTreeItem* root = view->GetTree()->GetRootItem();
+        for (int i = 0; i < root->childCount; ++i) {
+            CUIKTreeItem* c = root->children[i];
+            if (path == static_cast<const char*>(c->text)) return c;
+            for (int k = 0; k < c->childCount; ++k)
+                if (path == std::string(c->text) + "/" + static_cast<const char*>(c->children[k]->text))
+                    return c->children[k];
+        }
+        return nullptr;
+    }
+    std::vector<std::string> Menu(CUIKTreeItem* item) {
+        view->GetTree()->ClearSelection(FALSE, FALSE);
+        view->GetTree()->SelectItem(item, 9, FALSE);
+        CUIKPopupMenu menu(view->GetWindow()->GetWnd());
+        view->BuildTreeMenu(item, &menu);
+        std::vector<std::string> entries;
+        CMenu* m = menu.GetMenu();
+        for (int i = 0; m && i < static_cast<int>(m->GetMenuItemCount()); ++i) {
+            CString text;
+            m->GetMenuString(static_cast<UINT>(i), text, MF_BYPOSITION);
+            entries.push_back(static_cast<const char*>(text));
+        }
+        return entries;
+    }
+    int Type(const char* name, const char* category, std::uint32_t flags, bool parameter = true) {
+        const int t = am->RegisterNewAttributeType(name, parameter ? kFloat : QzGUID{}, QZCID_BEOBJECT, flags);
+        if (category) am->SetAttributeCategory(t, category);
+        return t;
+    }
+    QzAttributeManager* am = nullptr;
+    AttributeManagerEditor* editor = nullptr;
+    AttributeManagerView* view = nullptr;
+};
+
+TEST_F(Attributes, HiddenEntriesNeverShowAndNoCategoryComesFirstFixed) {
+    am->AddCategory("Zoo", 3);
+    am->AddCategory("Secret", 7);
+    Type("speed", "Zoo", 3);
+    Type("ghost", "Zoo", 7);
+    Type("hidden by category", "Secret", 3);
+    Type("loose", nullptr, 3);
+    view->RebuildTree();
+    const std::vector<std::string> paths = Paths();
+    ASSERT_FALSE(paths.empty());
+    EXPECT_EQ(paths.front(), kNoCategoryLabel);
+    auto has = [&](const std::string& p) { return std::find(paths.begin(), paths.end(), p) != paths.end(); };
+    EXPECT_TRUE(has("Zoo/speed"));
+    EXPECT_TRUE(has(std::string(kNoCategoryLabel) + "/loose"));
+    EXPECT_FALSE(has("Zoo/ghost"));
+    EXPECT_FALSE(has("Secret"));
+    for (const std::string& p : paths) EXPECT_EQ(p.find("hidden by category"), std::string::npos);
+
+    struct Case {
+        std::string item;
+        std::vector<std::string> menu;
+    };
+    const Case cases[] = {{kNoCategoryLabel, {"Create Attribut/Category ..."}},
+                          {"Zoo", {"Create Attribut/Category ...", "Rename", "Delete"}},
+                          {"Zoo/speed", {"Create Attribut/Category ...", "Rename", "Delete"}}};
+    for (const Case& c : cases) EXPECT_EQ(Menu(Find(c.item)), c.menu) << c.item;
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(kNoCategoryLabel), 9, FALSE);
+    view->RenameSelected();
+    EXPECT_EQ(view->GetTree()->GetEditedItem(), nullptr) << "not edited in place";
+}
+
+TEST_F(Attributes, RenamesRefuseUsedNamesAndCutLongOnes) {
+    am->AddCategory("Zoo", 3);
+    am->AddCategory("Farm", 3);
+    const int zoo = am->GetCategoryByName("Zoo");
+    const int speed = Type("speed", "Zoo", 3);
+    Type("weight", "Zoo", 3);
+    view->RebuildTree();
+    apptest::Listener heard({59, 60});
+    struct Case {
+        const char* item;
+        std::string text;
+        bool refused;
+    };
+    const Case cases[] = {{"Zoo", "Farm", true},
+                          {"Zoo", "Zoo", true},
+                          {"Zoo/speed", "weight", true},
+                          {"Zoo/speed", "speed", true},
+                          {"Zoo", "Park", false}};
+    for (const Case& c : cases) {
+        CUIKTreeItem* item = Find(c.item);
+        ASSERT_NE(item, nullptr) << c.item;
+        view->CommitRename(item, c.text.c_str());
+        EXPECT_EQ(Has(NewLines(), "Name already used, please enter another name"), c.refused) << c.item << c.text;
+    }
+    EXPECT_EQ(am->GetCategoryByName("Park"), zoo);
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{59}));
+    const std::string longName(80, 'n');
+    view->CommitRename(Find("Park/speed"), longName.c_str());
+    EXPECT_EQ(std::string(am->GetAttributeNameByType(speed)), std::string(63, 'n'));
+    EXPECT_EQ(heard.Count(60), 1);
+}
+
+TEST_F(Attributes, DeletingACategorySends57Then47AndMovesItsTypes) {
+    am->AddCategory("Zoo", 3);
+    Type("speed", "Zoo", 3);
+    view->RebuildTree();
+    apptest::Listener heard({57, 47});
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find("Zoo"), 9, FALSE);
+    {
+        apptest::ScriptedBoxes boxes({IDOK});
+        view->DeleteSelected();
+        EXPECT_EQ(apptest::ScriptedBoxes::Texts(),
+                  (std::vector<std::string>{"It will move every attributes to -No Category- "}));
+    }
+    EXPECT_EQ(heard.heard, (std::vector<UINT>{57, 47}));
+    EXPECT_EQ(Find("Zoo"), nullptr);
+    EXPECT_NE(Find(std::string(kNoCategoryLabel) + "/speed"), nullptr);
+    // A fixed entry stays and says so.
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(kNoCategoryLabel), 9, FALSE);
+    view->DeleteSelected();
+    EXPECT_TRUE(Has(NewLines(), "This category cannot be deleted."));
+}
+
+TEST_F(Attributes, TheValueListShowsCarriersAndPastesOneValue) {
+    const int speed = Type("speed", nullptr, 3);
+    const int flag = Type("marked", nullptr, 3, false);
+    Qz3dEntity* a = CreateQz3dEntity("A");
+    Qz3dEntity* b = CreateQz3dEntity("B");
+    QzGetCurrentLevel()->AddObject(a);
+    QzGetCurrentLevel()->AddObject(b);
+    QzObjectAttributes::SetAttribute(a, speed);
+    QzObjectAttributes::SetAttribute(b, speed);
+    QzObjectAttributes::SetAttribute(a, flag);
+    float two = 2.0f;
+    QzObjectAttributes::GetAttributeParameter(a, speed)->SetValue(&two);
+    view->RebuildTree();
+    view->GetTree()->ClearSelection(FALSE, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/speed"), 9, FALSE);
+    view->GetTree()->SelectItem(Find(std::string(kNoCategoryLabel) + "/marked"), 9, FALSE);
+    view->RebuildList();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 3) << "A twice, B once";
+    CUIKListRow* aSpeed = nullptr;
+    CUIKListRow* aMarked = nullptr;
+    for (int i = 0; i < list->GetRowCount(); ++i) {
+        CUIKListRow* r = list->GetRow(i);
+        if (r->object == a->GetID() && std::string(list->GetCellText(r, 0)) == "speed") aSpeed = r;
+        if (r->object == a->GetID() && std::string(list->GetCellText(r, 0)) == "marked") aMarked = r;
+    }
+    ASSERT_TRUE(aSpeed && aMarked);
+    CUIKListCell* value = list->GetCell(aSpeed, 1);
+    ASSERT_NE(value, nullptr);
+    AttributeManagerView::FormatAttributeValue(aSpeed, 1, value);
+    EXPECT_STREQ(value->text, "2");
+    EXPECT_EQ(list->GetCell(aMarked, 1), nullptr) << "no parameter, no value";
+    EXPECT_EQ(view->EditRowValue(aMarked, 2), 0);
+    EXPECT_EQ(view->EditRowValue(aSpeed, 2), IDOK);
+
+    // Two items on the clipboard: refused.
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(a->GetID(), a->GetID(), 0);
+    theClipBoard.AddObject(b->GetID(), b->GetID(), 0);
+    list->SelectRow(aSpeed, 1, FALSE);
+    view->PasteValue();
+    EXPECT_TRUE(Has(NewLines(), "Can only paste one value, please select a single parameter"));
+    // One parameter: every selected value takes it.
+    theClipBoard.Clear(0);
+    QzParameterOut* source = CreateQzParameterOut("five", "Float");
+    float five = 5.0f;
+    source->SetValue(&five);
+    theClipBoard.AddObject(source->GetID(), source->GetID(), 0);
+    list->SelectRange(0, list->GetRowCount() - 1, 1);
+    view->PasteValue();
+    float read = 0.0f;
+    QzObjectAttributes::GetAttributeParameter(b, speed)->GetValue(&read);
+    EXPECT_FLOAT_EQ(read, 5.0f);
+
+    // Removing from objects: the rows go and the attributes with them.
+    list->ClearSelection(FALSE, FALSE);
+    for (int i = 0; i < list->GetRowCount(); ++i)
+        if (list->GetRow(i)->object == b->GetID()) list->SelectRow(list->GetRow(i), 9, FALSE);
+    view->RemoveAttributeFromObjects();
+    EXPECT_FALSE(QzObjectAttributes::HasAttribute(b, speed));
+    EXPECT_EQ(list->GetRowCount(), 2);
+}
+
+}  // namespace

@@ -1,0 +1,177 @@
+// The hierarchy editor: the tree of render context 0's entities with their
+// meshes, materials and textures behind filters, re-parenting by drops and
+// its refusals, the sort of children and the filter chunk.
+#include "ManagersFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzMaterial.h"
+#include "Qz2/QzMesh.h"
+#include "Qz2/QzRenderContext.h"
+#include "Qz2/QzRenderManager.h"
+#include "Qz2/QzScene.h"
+#include "Qz2/QzStateChunk.h"
+#include "WyVector.h"
+#include "hierarchy/HierarchyEditor.h"
+
+namespace {
+
+using mgrtest::ManagersApp;
+
+class Hierarchy : public ManagersApp {
+protected:
+    void SetUp() override {
+        ManagersApp::SetUp();
+        level = QzGetCurrentLevel();
+        ASSERT_NE(level, nullptr);
+        if (!QzGetRenderManager()->GetRenderContext(0)) GTEST_SKIP() << "no render context 0 in this start-up";
+        editor = Make<HierarchyEditor>(kHierarchyEditorName);
+        ASSERT_NE(editor, nullptr);
+        view = editor->GetLastCreatedView();
+        ASSERT_NE(view, nullptr);
+        ASSERT_NE(view->GetTree(), nullptr);
+    }
+    Qz3dEntity* Entity(const char* name, Qz3dEntity* parent = nullptr) {
+        Qz3dEntity* e = CreateQz3dEntity(name);
+        level->AddObject(e);
+        if (parent) e->SetParent(parent, 1);
+        return e;
+    }
+    CUIKTreeItem* ItemOf(QzObject* o) { return view->GetTree()->FindObjectItem(o->GetID(), view->GetRootItem()); }
+    // The names under an item, in tree order.
+    std::vector<std::string> Children(CUIKTreeItem* item) {
+        std::vector<std::string> names;
+        for (int i = 0; item && i < item->childCount; ++i) {
+            QzObject* o = QzGetObject(item->children[i]->object);
+            names.push_back(o && o->GetName() ? o->GetName() : static_cast<const char*>(item->children[i]->text));
+        }
+        return names;
+    }
+    QzLevel* level = nullptr;
+    HierarchyEditor* editor = nullptr;
+    HierarchyView* view = nullptr;
+};
+
+TEST_F(Hierarchy, EntitiesFormTheTreeWithMeshesAfterChildrenAndFiltersHidingThem) {
+    Qz3dEntity* car = Entity("car");
+    Entity("Wheel", car);
+    Entity("axle", car);
+    QzMesh* body = CreateQzMesh("Body");
+    QzMaterial* paint = CreateQzMaterial(const_cast<char*>("Paint"));
+    body->SetFaceCount(1);
+    body->SetVertexCount(3);
+    body->SetFaceVertexIndex(0, 0, 1, 2);
+    body->SetFaceMaterial(0, paint);
+    car->AddMesh(body);
+    view->Rebuild();
+    CUIKTreeItem* item = ItemOf(car);
+    ASSERT_NE(item, nullptr);
+    EXPECT_EQ(item->parent, view->GetRootItem());
+    EXPECT_EQ(Children(item), (std::vector<std::string>{"axle", "Wheel", "Body"}));
+    CUIKTreeItem* mesh = ItemOf(body);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(view->GetFilterState(), 7u) << "a new view hides meshes, materials and textures";
+    EXPECT_FALSE(view->GetTree()->IsItemShowable(mesh));
+    EXPECT_EQ(Children(mesh), (std::vector<std::string>{"Paint"}));
+    view->SetFilterState(6);
+    EXPECT_TRUE(view->GetTree()->IsItemShowable(mesh));
+    EXPECT_FALSE(view->GetTree()->IsItemShowable(ItemOf(paint)));
+}
+
+TEST_F(Hierarchy, DropsReparentOrRefuseAndRootUnparentsKeepingTheWorldPosition) {
+    Qz3dEntity* a = Entity("A");
+    Qz3dEntity* b = Entity("B", a);
+    Qz3dEntity* c = Entity("C");
+    WyVector at(3.0f, 4.0f, 5.0f);
+    b->SetPosition(&at, nullptr, 0);
+    QzMesh* mesh = CreateQzMesh("M");
+    QzMaterial* material = CreateQzMaterial(const_cast<char*>("Mat"));
+    mesh->SetFaceCount(1);
+    mesh->SetVertexCount(3);
+    mesh->SetFaceMaterial(0, material);
+    c->AddMesh(mesh);
+    view->SetFilterState(0);
+    view->Rebuild();
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+
+    // Different depths, a cycle.
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(ItemOf(a), 9, FALSE);
+    tree->SelectItem(ItemOf(b), 9, FALSE);
+    EXPECT_EQ(view->BeginDragItems(), 0);
+    EXPECT_TRUE(Has(NewLines(), "Can only move multiple entity having same depth."));
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(ItemOf(a), 9, FALSE);
+    view->DropSelectionOn(ItemOf(b));
+    EXPECT_TRUE(Has(NewLines(), "Cannot create cyclic hierarchy"));
+    EXPECT_EQ(a->GetParent(), nullptr);
+
+    // Onto a material: the entity that owns the mesh.
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(ItemOf(a), 9, FALSE);
+    view->DropSelectionOn(ItemOf(material));
+    EXPECT_EQ(a->GetParent(), c);
+
+    // Onto "Root": no parent, the same place in the world.
+    view->Refresh();
+    WyVector before;
+    b->GetPosition(&before, nullptr);
+    tree->ClearSelection(FALSE, FALSE);
+    tree->SelectItem(ItemOf(b), 9, FALSE);
+    view->DropSelectionOn(view->GetRootItem());
+    EXPECT_EQ(b->GetParent(), nullptr);
+    WyVector after;
+    b->GetPosition(&after, nullptr);
+    EXPECT_FLOAT_EQ(after.x, before.x);
+    EXPECT_FLOAT_EQ(after.y, before.y);
+    EXPECT_FLOAT_EQ(after.z, before.z);
+    view->Refresh();
+    EXPECT_EQ(ItemOf(b)->parent, view->GetRootItem());
+}
+
+TEST_F(Hierarchy, ChildrenSortTheSameWhicheverComesFirst) {
+    CUIKEntityTreeCtrl* tree = view->GetTree();
+    Qz3dEntity* e = Entity("ent");
+    QzMesh* m1 = CreateQzMesh("zeta");
+    QzMesh* m2 = CreateQzMesh("Alpha");
+    QzMaterial* mat = CreateQzMaterial(const_cast<char*>("beta"));
+    CUIKTreeItem* ie = tree->InsertObjectItem(e->GetID(), tree->GetRootItem());
+    CUIKTreeItem* i1 = tree->InsertObjectItem(m1->GetID(), tree->GetRootItem());
+    CUIKTreeItem* i2 = tree->InsertObjectItem(m2->GetID(), tree->GetRootItem());
+    CUIKTreeItem* i3 = tree->InsertObjectItem(mat->GetID(), tree->GetRootItem());
+    auto cmp = [](CUIKTreeItem* a, CUIKTreeItem* b) { return HierarchyView::CompareItems(&a, &b); };
+    struct Case {
+        CUIKTreeItem* a;
+        CUIKTreeItem* b;
+    };
+    // Entities first; other kinds by class (materials before meshes), then name.
+    const Case before[] = {{ie, i1}, {i3, i1}, {i2, i1}, {i3, i2}};
+    for (const Case& c : before) {
+        EXPECT_LT(cmp(c.a, c.b), 0);
+        EXPECT_GT(cmp(c.b, c.a), 0);
+    }
+}
+
+TEST_F(Hierarchy, FilterChunksRoundTripAndAShortBufferIsIgnored) {
+    view->SetFilterState(1);
+    QzInterfaceObjectManager saved;
+    ASSERT_EQ(editor->SaveInterfaceData(&saved), 1);
+    ASSERT_EQ(saved.GetChunkCount(), 1);
+    view->SetFilterState(7);
+    ASSERT_EQ(editor->LoadInterfaceData(&saved), 1);
+    EXPECT_EQ(view->GetFilterState(), 1u);
+
+    QzInterfaceObjectManager shortOne;
+    QzStateChunk* chunk = CreateQzStateChunk(1);
+    chunk->StartWrite();
+    const char two[2] = {0, 0};
+    chunk->WriteBuffer(2, two);
+    chunk->CloseChunk();
+    shortOne.AddStateChunk(chunk);
+    ASSERT_EQ(editor->LoadInterfaceData(&shortOne), 1);
+    EXPECT_EQ(view->GetFilterState(), 1u);
+}
+
+}  // namespace

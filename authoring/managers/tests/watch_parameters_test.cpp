@@ -1,0 +1,130 @@
+// The watch editor: parameters pasted from the clipboard, their value,
+// owner object and owner script cells, refusals, deletion and the watch
+// chunks in compositions.
+#include "ManagersFixture.h"
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "uikit/UIKEntity.h"
+#include "watch/WatchEditor.h"
+
+namespace {
+
+using mgrtest::ManagersApp;
+using Watch = ManagersApp;
+
+// The cell's text after the list would paint it.
+std::string CellText(CUIKEntityListCtrl* list, CUIKListRow* row, int cell) {
+    CUIKListCell* c = list->GetCell(row, cell);
+    if (!c) return "<none>";
+    WatchView::WatchCellText(row, cell, c);
+    return c->text ? c->text : "";
+}
+
+TEST_F(Watch, PastedParametersShowTheirValueOwnerAndScript) {
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->GetList(), nullptr);
+
+    Qz3dEntity* owner = CreateQz3dEntity("Ball");
+    QzBehavior* script = CreateQzBehavior("Bounce");
+    script->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    script->SetCompatibleClassID(QZCID_BEOBJECT);
+    script->UseGraph();
+    owner->AddScript(script);
+    QzBehavior* block = CreateQzBehavior("Counter");
+    script->AddSubBehavior(block);
+    QzParameterOut* count = block->CreateOutputParameter("Count", QzGUID{0x5A5716FDu, 0x44E276D7u});
+    int seven = 7;
+    count->SetValue(&seven);
+    QzParameterOut* loose = CreateQzParameterOut("Loose", "Float");
+    QzObject* notParameter = CreateQz3dEntity("Not a parameter");
+
+    theClipBoard.Clear(0);
+    theClipBoard.AddObject(count->GetID(), count->GetID(), 0);
+    theClipBoard.AddObject(loose->GetID(), loose->GetID(), 0);
+    theClipBoard.AddObject(notParameter->GetID(), notParameter->GetID(), 0);
+    view->PasteParameters();
+    CUIKEntityListCtrl* list = view->GetList();
+    ASSERT_EQ(list->GetRowCount(), 2) << "only parameters are taken";
+    EXPECT_TRUE(NewLines().empty()) << "nothing is said of the rest";
+
+    CUIKListRow* first = list->GetRow(0);
+    CUIKListRow* second = list->GetRow(1);
+    EXPECT_EQ(first->object, count->GetID());
+    EXPECT_EQ(CellText(list, first, 0), "7");
+    EXPECT_EQ(CellText(list, first, 1), "Ball");
+    EXPECT_EQ(CellText(list, first, 2), "Bounce");
+    EXPECT_EQ(CellText(list, second, 1), "<none>") << "a parameter without owner has its value cell only";
+
+    // The same again: refused one by one, no new row.
+    view->PasteParameters();
+    EXPECT_EQ(list->GetRowCount(), 2);
+    const std::vector<std::string> lines = NewLines();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "Parameter already present"), 2);
+
+    // A deleted parameter leaves at the next refresh; deleting rows keeps
+    // the parameters.
+    QzDestroyObject(loose);
+    SendUINotification(21, nullptr, nullptr);
+    EXPECT_EQ(list->GetRowCount(), 1);
+    list->SelectRow(list->GetRow(0), 1, FALSE);
+    view->DeleteSelected();
+    EXPECT_EQ(list->GetRowCount(), 0);
+    EXPECT_EQ(QzGetObject(count->GetID()), count);
+}
+
+TEST_F(Watch, AValueWithoutStringConversionShowsNA) {
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* view = editor->GetLastCreatedView();
+    QzParameterManager* pm = QzGetParameterManager();
+    int silent = -1;
+    for (int t = 0; t < pm->GetParameterTypesCount() && silent < 0; ++t)
+        if (QZ_PARAMETER_TYPE* d = pm->GetParameterTypeDescription(t); d && d->Valid && !d->StringFunction) silent = t;
+    ASSERT_GE(silent, 0) << "some type has no string conversion";
+    QzParameterOut* p = CreateQzParameterOut("Silent", silent);
+    ASSERT_EQ(view->AddParameter(p->GetID(), 1), 1);
+    CUIKListRow* row = view->GetList()->GetRow(0);
+    EXPECT_EQ(CellText(view->GetList(), row, 0), "N/A");
+    // Double-clicking the value opens the parameter's editor, the name does not.
+    EXPECT_EQ(view->EditRowParameter(row, 0), 0);
+    EXPECT_EQ(view->EditRowParameter(row, 1), IDOK);
+    EXPECT_EQ(dialogs.calls, (std::vector<std::string>{"edit " + std::to_string(p->GetID())}));
+}
+
+TEST_F(Watch, TwoViewsTheFirstEmptySaveOneChunkThatComesBackIntoTheFirst) {
+    auto* editor = Make<WatchEditor>(kWatchEditorName);
+    ASSERT_NE(editor, nullptr);
+    WatchView* empty = editor->GetLastCreatedView();
+    auto* second = static_cast<WatchView*>(editor->CreateView(kWatchViewName));
+    theCUIKApp.GetMainWindow()->GetSchematicWindow()->AddView(editor, second);
+    WinPumpMessages();
+    ASSERT_NE(second->GetList(), nullptr);
+    QzParameterOut* a = CreateQzParameterOut("A", "Float");
+    QzParameterOut* b = CreateQzParameterOut("B", "Float");
+    second->AddParameter(a->GetID(), 0);
+    second->AddParameter(b->GetID(), 0);
+
+    QzInterfaceObjectManager saved;
+    EXPECT_EQ(editor->SaveInterfaceData(&saved), 1);
+    ASSERT_EQ(saved.GetChunkCount(), 1);
+    QzInterfaceObjectManager none;
+    second->GetList()->DeleteAllRows(FALSE);
+    EXPECT_EQ(editor->SaveInterfaceData(&none), 1) << "kept even when empty";
+    EXPECT_EQ(none.GetChunkCount(), 0);
+
+    EXPECT_EQ(editor->LoadInterfaceData(&saved), 1);
+    ASSERT_EQ(empty->GetList()->GetRowCount(), 2);
+    EXPECT_EQ(empty->GetList()->GetRow(0)->object, a->GetID());
+    EXPECT_EQ(empty->GetList()->GetRow(1)->object, b->GetID());
+    EXPECT_EQ(second->GetList()->GetRowCount(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,105 @@
+// The watch editor: creation, the notifications it passes to its views and
+// the watch chunks it saves into compositions and reads back.
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzStateChunk.h"
+#include "sys/debugout.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "uikit/UIKNotification.h"
+#include "watch/WatchEditor.h"
+
+namespace {
+
+CUIKEditor* MakeWatchEditor() { return new WatchEditor; }
+const CUIKEditorRegistration kRegistration(kWatchEditorName, MakeWatchEditor);
+
+constexpr std::uint32_t kObserved[] = {13, 10, 34, 28, 36, 21, 37, 47};
+
+}  // namespace
+
+WatchEditor::WatchEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
+    : CUIKEditor(kWatchEditorGuid, editedEntity, window) {
+    SetClassID(kWatchEditorClassId);
+    SetName(kWatchEditorName);
+    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
+        for (std::uint32_t id : kObserved) center->AddObserver(this, id);
+}
+
+WatchEditor::~WatchEditor() = default;
+
+CUIKView* WatchEditor::CreateView(CUIKString name) {
+    if (name != kWatchViewName) return nullptr;
+    auto* view = new WatchView(this);
+    GetViews()->AddTail(view);
+    lastView_ = view;
+    return view;
+}
+
+int WatchEditor::HandleNotification(CUIKNotification* notification) {
+    if (!notification) return 0;
+    const UINT id = notification->GetNotificationID();
+    for (int i = 0; i < GetViewCount(); ++i) {
+        auto* view = dynamic_cast<WatchView*>(GetView(i));
+        if (!view) continue;
+        switch (id) {
+        case 13:
+            view->OnClearAll();
+            break;
+        case 21:
+            view->Refresh();
+            break;
+        case 10:
+        case 28:
+        case 34:
+        case 36:
+        case 37:
+        case 47:
+            view->Refresh();
+            view->Redraw();
+            break;
+        default:
+            ::OutputDebugString("Watch Editor : Notification not Handled\n");
+            break;
+        }
+    }
+    return 0;
+}
+
+int WatchEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
+    if (!data) return 1;
+    QzObjectArray* work = CreateQzObjectArray();
+    for (int i = 0; i < GetViewCount(); ++i) {
+        auto* view = dynamic_cast<WatchView*>(GetView(i));
+        CUIKEntityListCtrl* list = view ? view->GetList() : nullptr;
+        if (!list) continue;
+        work->Clear();
+        for (int r = 0; r < list->GetRowCount(); ++r)
+            if (CUIKListRow* row = list->GetRow(r)) work->InsertRear(row->object);
+        if (work->GetCount() == 0) continue;
+        QzStateChunk* chunk = CreateQzStateChunk(1);
+        chunk->StartWrite();
+        chunk->WriteObjectArray(work);
+        chunk->CloseChunk();
+        data->AddStateChunk(chunk);
+    }
+    DeleteQzObjectArray(work);
+    return 1;
+}
+
+int WatchEditor::LoadInterfaceData(QzInterfaceObjectManager* data) {
+    if (!data) return 1;
+    for (int i = 0; i < data->GetChunkCount(); ++i) {
+        auto* view = i < GetViewCount() ? dynamic_cast<WatchView*>(GetView(i)) : nullptr;
+        QzStateChunk* chunk = data->GetChunk(i);
+        if (!view || !view->GetList() || !chunk) continue;
+        chunk->StartRead();
+        QzObjectArray* ids = chunk->ReadObjectArray();
+        for (int k = 0; ids && k < ids->GetCount(); ++k)
+            view->AddParameter(ids->PositionFind(k) ? ids->PositionFind(k)->GetID() : 0, 0);
+        if (ids) DeleteQzObjectArray(ids);
+        view->Redraw();
+    }
+    return 1;
+}
