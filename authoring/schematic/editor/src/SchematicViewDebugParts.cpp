@@ -26,30 +26,12 @@ CWnd* ViewWindow(CUIKSchematicView* view) {
     return app ? app->GetMainFrameWnd() : nullptr;
 }
 
-// Whether a script box of the view shows the behavior, not minimized.
-int ViewShowsScript(CUIKSchematicView* view, QzObject* object) {
-    if (!view || !object) return 0;
-    CUIKList* scripts = view->GetScriptList();
-    for (int i = 0; scripts && i < scripts->GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts->GetAt(i));
-        if (!IsVNodeKindOf(node, VT_SCRIPT)) continue;
-        auto* script = static_cast<VScript*>(node->GetObject());
-        if (script->GetQzBehavior() == object && !script->IsMinimized()) return 1;
-    }
-    return 0;
-}
-
 class ViewDebugSide : public SchematicDebugView {
 public:
     explicit ViewDebugSide(CUIKSchematicView* view) : view_(view) {}
-    int ShowsScriptOf(QzObject* object) override {
-        if (!object || !QzIsChildClassOf(object, QZCID_BEOBJECT)) return 0;
-        auto* owner = static_cast<QzBeObject*>(object);
-        for (int i = 0; i < owner->GetScriptCount(); ++i)
-            if (ViewShowsScript(view_, owner->GetScript(i))) return 1;
-        return 0;
-    }
-    int ShowsScript(QzObject* object) override { return ViewShowsScript(view_, object); }
+    // A script counts as shown while it is not hidden from the column.
+    int ShowsScriptOf(QzObject* object) override { return view_->IsObjectScriptShown(object); }
+    int ShowsScript(QzObject* object) override { return view_->IsBehaviorScriptShown(object); }
     int SetRedrawOnBreakpoint(int redraw) override { return view_->SetRedrawOnBreakpoint(redraw); }
     void FocusNode(VNode* node) override { view_->FocusNode(node, 1); }
     void SelectOnly(VNode* node) override { view_->SelectOnly(node, 1); }
