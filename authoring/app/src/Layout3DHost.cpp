@@ -2,7 +2,8 @@
 // editors, folders, message boxes and exit are the application's own, its
 // full-screen requests are the application's Alt+Enter command and main
 // window, and its render and grid tool boxes open the preferences window.
-// The setup editors are reached through the services the program installs.
+// The setup editors and the schematic's behavior dialogs are reached through
+// the services the program installs.
 #include "app/EngineObjectHelpers.h"
 #include "app/GlobalHelpers.h"
 #include "app/PreviewBitmaps.h"
@@ -104,10 +105,21 @@ public:
         return folder ? folder : "";
     }
     void SetBitmapDirectory(const char* folder) override { ::SetBitmapDirectory(folder); }
+    QzBehavior* GetFirstShownScript(QzBeObject* object) override {
+        if (CUIKBehaviorHostServices* behaviors = GetBehaviorHostServices())
+            return behaviors->GetFirstShownScript(object);
+        return CUIK3DEditorHost::GetFirstShownScript(object);
+    }
+    int EditBehaviorParameters(CUIKWindow* parent, QZ_ID behavior, QZ_ID owner, QZ_ID script) override {
+        CUIKBehaviorHostServices* behaviors = GetBehaviorHostServices();
+        if (!behaviors) return CUIK3DEditorHost::EditBehaviorParameters(parent, behavior, owner, script);
+        return behaviors->EditBehaviorParameters(parent ? parent->GetWnd() : nullptr, behavior, owner, script);
+    }
 };
 
 CUIKAppLayoutHost gLayoutHost;
 CUIKSetupHostServices* gSetupServices = nullptr;
+CUIKBehaviorHostServices* gBehaviorServices = nullptr;
 
 }  // namespace
 
@@ -118,5 +130,13 @@ CUIKSetupHostServices* SetSetupHostServices(CUIKSetupHostServices* services) {
 }
 
 CUIKSetupHostServices* GetSetupHostServices() { return gSetupServices; }
+
+CUIKBehaviorHostServices* SetBehaviorHostServices(CUIKBehaviorHostServices* services) {
+    CUIKBehaviorHostServices* previous = gBehaviorServices;
+    gBehaviorServices = services;
+    return previous;
+}
+
+CUIKBehaviorHostServices* GetBehaviorHostServices() { return gBehaviorServices; }
 
 void InstallLayout3DHost() { Set3DEditorHost(&gLayoutHost); }

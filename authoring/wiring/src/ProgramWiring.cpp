@@ -57,6 +57,18 @@ public:
 
 ProgramLevelServices gLevelServices;
 
+// A behavior dropped on the 3D layout view joins the script the schematic
+// shows first, through the same parameters dialog as in the level view.
+class ProgramBehaviorServices : public CUIKBehaviorHostServices {
+public:
+    QzBehavior* GetFirstShownScript(QzBeObject* object) override { return ::GetFirstShownScript(object); }
+    int EditBehaviorParameters(CWnd* parent, QZ_ID behavior, QZ_ID owner, QZ_ID script) override {
+        return gLevelServices.RunBehaviorParametersDialog(behavior, owner, script, 1, parent);
+    }
+};
+
+ProgramBehaviorServices gBehaviorServices;
+
 // The grid editor keeps its grid in the layer panel of its view.
 GridLayerPanel* PanelOf(CUIKEditor* editor) {
     auto* view = editor ? dynamic_cast<GridSetupView*>(editor->GetCurrentView()) : nullptr;
@@ -99,8 +111,11 @@ void EditAttributeParameter(QzParameterOut* parameter) {
 
 LevelViewServices* GetProgramLevelServices() { return &gLevelServices; }
 
+CUIKBehaviorHostServices* GetProgramBehaviorServices() { return &gBehaviorServices; }
+
 void InstallProgramWiring() {
     SetSetupHostServices(GetSetupEditorHostServices());
+    SetBehaviorHostServices(&gBehaviorServices);
     SetGridSetupHooks(&gGridHooks);
     SetLevelViewServices(&gLevelServices);
     SetAttributeParameterEditor(EditAttributeParameter);

@@ -18,6 +18,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "app/SetupHostServices.h"
+#include "layout3d/UIK3DEditorHost.h"
 #include "level/LevelServices.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
@@ -161,6 +162,35 @@ TEST_F(Services, TheFirstShownScriptIsTheOneTheSchematicShows) {
     ASSERT_NE(view, nullptr);
     ASSERT_NE(view->AddScript(second, 0), nullptr);
     EXPECT_EQ(GetLevelViewServices()->GetFirstShownScript(s.owner), second);
+}
+
+TEST_F(Services, TheLayoutHostAsksTheSchematicForTheShownScriptAndTheParametersDialog) {
+    EXPECT_EQ(GetBehaviorHostServices(), GetProgramBehaviorServices());
+    CUIK3DEditorHost* host = Get3DEditorHost();
+    Scripted s = MakeScripted("Dropped On");
+    // The schematic shows no graph of the object yet: the layout makes its
+    // own script rather than taking a hidden one.
+    EXPECT_EQ(host->GetFirstShownScript(s.owner), nullptr);
+    auto* schematic = dynamic_cast<CUIKSchematicEditor*>(theCUIKApp.GetSchematicEditor());
+    ASSERT_NE(schematic, nullptr);
+    auto* view = ViewCount(schematic) > 0 ? dynamic_cast<CUIKSchematicView*>(schematic->GetView(0)) : nullptr;
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(view->AddScript(s.script, 0), nullptr);
+    EXPECT_EQ(host->GetFirstShownScript(s.owner), s.script);
+
+    QzBehavior* block = CreateQzBehavior("Turn");
+    QzParameterIn* angle = block->CreateInputParameter("Angle", QZPARAM_INTEGER);
+    ASSERT_NE(angle, nullptr);
+    {
+        DialogAnswer cancel(IDCANCEL, nullptr);
+        EXPECT_EQ(host->EditBehaviorParameters(nullptr, block->GetID(), s.owner->GetID(), s.script->GetID()), IDCANCEL);
+        EXPECT_EQ(cancel.Title(), "Edit behavior <Turn> parameters");
+    }
+    DialogAnswer ok(IDOK, nullptr);
+    EXPECT_EQ(host->EditBehaviorParameters(nullptr, block->GetID(), s.owner->GetID(), s.script->GetID()), IDOK);
+    ASSERT_NE(angle->GetRealSource(), nullptr) << "the unlinked input gets a local source of the script";
+    EXPECT_STREQ(angle->GetRealSource()->GetName(), "Angle");
+    QzDestroyObject(block);
 }
 
 TEST_F(Services, TheLevelViewGivesANewObjectToTheSetupItOpened) {

@@ -11,6 +11,9 @@
 
 class CUIKEditor;
 class CUIKView;
+class CWnd;
+class QzBeObject;
+class QzBehavior;
 class QzObject;
 
 class CUIKSetupHostServices {
@@ -43,3 +46,23 @@ public:
 // Answers the services installed before (null: none).
 CUIKSetupHostServices* SetSetupHostServices(CUIKSetupHostServices* services);
 CUIKSetupHostServices* GetSetupHostServices();
+
+// What the application's 3D layout host asks of the schematic editor for a
+// behavior that joins an object: the script its graph shows first and the
+// behavior's parameters dialog. Installed at start-up like the setups'
+// services; while nothing is installed the layout takes the object's first
+// script and the behavior as made.
+class CUIKBehaviorHostServices {
+public:
+    virtual ~CUIKBehaviorHostServices() = default;
+    // The object's first script whose graph the schematic shows, null when
+    // none is shown.
+    virtual QzBehavior* GetFirstShownScript(QzBeObject* object) = 0;
+    // The modal parameters dialog of the behavior joining the object's
+    // script, its inputs without source given new local parameters; IDOK
+    // keeps what was chosen.
+    virtual int EditBehaviorParameters(CWnd* parent, QZ_ID behavior, QZ_ID owner, QZ_ID script) = 0;
+};
+
+CUIKBehaviorHostServices* SetBehaviorHostServices(CUIKBehaviorHostServices* services);
+CUIKBehaviorHostServices* GetBehaviorHostServices();
