@@ -95,6 +95,29 @@ bool AskVisibility(int* shown, const char* text) {
     return true;
 }
 
+// The checks that open every creation tool: the application (with the
+// view's render context where the tool draws at once), the kind shown in
+// author mode when it has such a setting (`plural`, `singular` name it in
+// the question), a free name and the view's camera. Null, the action ended,
+// when one fails.
+QzCamera* OpenCreation(CUIKAction* action, CUIK3DLayoutView* view, bool needsContext, int* shown, const char* plural,
+                       const char* singular, QZ_CLASSID classId, const char* format, std::string& name) {
+    CUIKAppServices* app = GetUIKApp();
+    QzCamera* camera = nullptr;
+    bool ok = app && app->GetNotificationCenter() && (!needsContext || view->GetRenderContext());
+    if (ok && shown) {
+        const std::string question = std::string("Warning! ") + plural + " are not visible.\nCreating a " + singular +
+                                     " will made it invisible!\n\nWould you like to show them?";
+        ok = AskVisibility(shown, question.c_str());
+    }
+    if (ok) {
+        name = NewObjectName(QzGetCurrentScene(), classId, singular, format);
+        camera = view->GetCurrentCamera();
+    }
+    if (!camera) action->GoToLastState();
+    return camera;
+}
+
 // The setup editor of a new object (its editor and view classes given), and
 // the second object it shows (a target).
 void OpenSetup(const char* name, std::uint32_t editorClass, QzObject* object, QzObject* second) {
@@ -131,19 +154,11 @@ int CreateCameraTool(CUIKAction* action, int state, void* data) {
     QzScene* scene = QzGetCurrentScene();
     if (!e || !level || !scene) return -3;
     CameraRecord& r = CameraRec();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0: {
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
-            action->GoToLastState();
-            return 0;
-        }
-        r.name = NewObjectName(scene, QZCID_CAMERA, "camera", "Camera%04d");
-        QzCamera* camera = view->GetCurrentCamera();
-        if (!camera) {
-            action->GoToLastState();
-            return 0;
-        }
+        QzCamera* camera =
+            OpenCreation(action, view, true, nullptr, nullptr, "camera", QZCID_CAMERA, "Camera%04d", r.name);
+        if (!camera) return 0;
         r.projection = camera->GetProjectionType();
         camera->GetAspectRatio(r.aspectW, r.aspectH);
         r.zoom = camera->GetOrthographicZoom();
@@ -264,25 +279,11 @@ int CreateLightTool(CUIKAction* action, int state, void* data) {
     QzScene* scene = QzGetCurrentScene();
     if (!e || !level || !scene) return -3;
     LightRecord& r = LightRec();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0: {
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
-            action->GoToLastState();
-            return 0;
-        }
-        if (!AskVisibility(&e->m_settings.showLightsAuthorMode,
-                           "Warning! Lights are not visible.\nCreating a light will made it invisible!\n\nWould you "
-                           "like to show them?")) {
-            action->GoToLastState();
-            return 0;
-        }
-        r.name = NewObjectName(scene, QZCID_LIGHT, "light", "Light%04d");
-        QzCamera* camera = view->GetCurrentCamera();
-        if (!camera) {
-            action->GoToLastState();
-            return 0;
-        }
+        QzCamera* camera = OpenCreation(action, view, true, &e->m_settings.showLightsAuthorMode, "Lights", "light",
+                                        QZCID_LIGHT, "Light%04d", r.name);
+        if (!camera) return 0;
         r.viewCamera = camera->GetID();
         camera->GetWorldMatrix(r.world);
         const Choice c = AskCreation(QZCID_LIGHT);
@@ -379,25 +380,11 @@ int CreateFrameTool(CUIKAction* action, int state, void* data) {
     QzScene* scene = QzGetCurrentScene();
     if (!e || !level || !scene) return -3;
     PlaceRecord& r = FrameRec();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0: {
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
-            action->GoToLastState();
-            return 0;
-        }
-        if (!AskVisibility(&e->m_settings.showFramesAuthorMode,
-                           "Warning! Frames are not visible.\nCreating a frame will made it invisible!\n\nWould you "
-                           "like to show them?")) {
-            action->GoToLastState();
-            return 0;
-        }
-        r.name = NewObjectName(scene, QZCID_3DENTITY, "frame", "Frame%04d");
-        QzCamera* camera = view->GetCurrentCamera();
-        if (!camera) {
-            action->GoToLastState();
-            return 0;
-        }
+        QzCamera* camera = OpenCreation(action, view, true, &e->m_settings.showFramesAuthorMode, "Frames", "frame",
+                                        QZCID_3DENTITY, "Frame%04d", r.name);
+        if (!camera) return 0;
         if (camera->GetProjectionType() == 1) {
             r.position = Ahead(camera, camera->GetFrontPlane() + 10);
         } else {
@@ -441,25 +428,11 @@ int CreateCurveTool(CUIKAction* action, int state, void* data) {
     QzScene* scene = QzGetCurrentScene();
     if (!e || !level || !scene) return -3;
     PlaceRecord& r = CurveRec();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0: {
-        if (!app || !app->GetNotificationCenter()) {
-            action->GoToLastState();
-            return 0;
-        }
-        if (!AskVisibility(&e->m_settings.showCurvesAuthorMode,
-                           "Warning! Curves are not visible.\nCreating a curve will made it invisible!\n\nWould you "
-                           "like to show them?")) {
-            action->GoToLastState();
-            return 0;
-        }
-        r.name = NewObjectName(scene, QZCID_CURVE, "curve", "Curve%04d");
-        QzCamera* camera = view->GetCurrentCamera();
-        if (!camera) {
-            action->GoToLastState();
-            return 0;
-        }
+        QzCamera* camera = OpenCreation(action, view, false, &e->m_settings.showCurvesAuthorMode, "Curves", "curve",
+                                        QZCID_CURVE, "Curve%04d", r.name);
+        if (!camera) return 0;
         const float beyond = camera->GetProjectionType() == 1 ? e->m_settings.cameraPlaneDistance
                                                               : e->m_settings.cameraPlaneDistanceOrtho;
         r.position = Ahead(camera, camera->GetFrontPlane() + beyond);
