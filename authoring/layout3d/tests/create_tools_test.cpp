@@ -171,4 +171,42 @@ TEST_F(Create, CancellingTheDialogMakesNothing) {
     EXPECT_EQ(view->GetCameraId(), viewer->GetID());
 }
 
+// A kind hidden in author mode is asked about first: Yes shows it and
+// creates, No creates it hidden, Cancel creates nothing.
+TEST_F(Create, AHiddenKindIsAskedAboutBeforeItsCreation) {
+    struct Case {
+        int tool;
+        UINT button;
+        std::int32_t CUIK3DLayoutSettings::*shown;
+        const char* question;
+        int answer;
+        const char* made;
+    };
+    const Case cases[] = {
+        {kToolCreateLight, 32, &CUIK3DLayoutSettings::showLightsAuthorMode,
+         "Warning! Lights are not visible.\nCreating a light will made it invisible!\n\nWould you like to show them?",
+         IDYES, "Light0000"},
+        {kToolCreateFrame, 34, &CUIK3DLayoutSettings::showFramesAuthorMode,
+         "Warning! Frames are not visible.\nCreating a frame will made it invisible!\n\nWould you like to show them?",
+         IDNO, "Frame0000"},
+        {kToolCreateCurve, 33, &CUIK3DLayoutSettings::showCurvesAuthorMode,
+         "Warning! Curves are not visible.\nCreating a curve will made it invisible!\n\nWould you like to show them?",
+         IDCANCEL, nullptr},
+    };
+    editor->m_settings.autoShowSetup = 0;
+    for (const Case& c : cases) {
+        editor->m_settings.*c.shown = 0;
+        host.warnings.clear();
+        host.warningAnswer = c.answer;
+        Run(c.tool, c.button);
+        ASSERT_EQ(host.warnings.size(), 1u) << c.question;
+        EXPECT_EQ(host.warnings[0], c.question);
+        EXPECT_EQ(editor->m_settings.*c.shown, c.answer == IDYES ? 1 : 0) << c.question;
+        if (c.made)
+            EXPECT_NE(QzGetObjectByName(c.made), nullptr) << c.question;
+        else
+            EXPECT_EQ(QzGetObjectByName("Curve0000"), nullptr);
+    }
+}
+
 }  // namespace
