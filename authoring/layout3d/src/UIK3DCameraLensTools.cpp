@@ -53,18 +53,10 @@ int CameraFovTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
     FovRecord& r = Fov();
-    CUIKAppServices* app = GetUIKApp();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
     case 0:
-        if (!view->GetRenderContext() || !app || !app->GetNotificationCenter()) {
-            action->GoToLastState();
-            return 0;
-        }
-        e->ShowToolStatus(25);
-        view->UpdateCursor();
-        action->GoToNextState();
-        return 0;
+        return OpenCameraTool(action, view, e, 25);
     case 1: {
         if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
         QzCamera* camera = view->GetCurrentCamera();
@@ -426,19 +418,11 @@ int CameraPanTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
     PanRecord& r = Pan();
-    CUIKAppServices* app = GetUIKApp();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
     case 0:
         r.camera = r.target = 0;
-        if (!view->GetRenderContext() || !app || !app->GetNotificationCenter()) {
-            action->GoToLastState();
-            return 0;
-        }
-        e->ShowToolStatus(23);
-        view->UpdateCursor();
-        action->GoToNextState();
-        return 0;
+        return OpenCameraTool(action, view, e, 23);
     case 1: {
         if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
         QzCamera* camera = view->GetCurrentCamera();

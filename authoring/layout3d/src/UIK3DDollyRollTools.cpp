@@ -84,19 +84,11 @@ int DollyTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
     DollyRecord& r = Dolly();
-    CUIKAppServices* app = GetUIKApp();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
     case 0:
         r.camera = r.target = 0;
-        if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter()) {
-            action->GoToLastState();
-            return 0;
-        }
-        e->ShowToolStatus(19);
-        view->UpdateCursor();
-        action->GoToNextState();
-        return 0;
+        return OpenCameraTool(action, view, e, 19);
     case 1: {
         QzCamera* camera = view->GetCurrentCamera();
         if (e->m_mouseButtons != 1 || e->m_setupPickMode || !camera) return 0;
@@ -205,19 +197,11 @@ int RollTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
     RollRecord& r = Roll();
-    CUIKAppServices* app = GetUIKApp();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
     case 0:
         r.camera = 0;
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
-            action->GoToLastState();
-            return 0;
-        }
-        e->ShowToolStatus(21);
-        view->UpdateCursor();
-        action->GoToNextState();
-        return 0;
+        return OpenCameraTool(action, view, e, 21);
     case 1: {
         QzCamera* camera = view->GetCurrentCamera();
         if (!camera) {

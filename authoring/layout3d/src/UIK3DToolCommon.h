@@ -15,6 +15,7 @@
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
+#include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 
 namespace layout3d {
@@ -94,6 +95,21 @@ inline bool StrictlyInWorldBox(const CUIK3DLayoutSettings& s, const WyVector& p)
 // The tool's editor through its view; null when either is missing.
 inline CUIK3DEditor* EditorOf(CUIK3DLayoutView* view) {
     return view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
+}
+
+// The first state of the camera tools: without the application or the
+// view's render context the tool ends at once; otherwise it shows its status
+// text and cursor and waits for the press.
+inline int OpenCameraTool(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, int status) {
+    CUIKAppServices* app = GetUIKApp();
+    if (!view->GetRenderContext() || !app || !app->GetNotificationCenter()) {
+        action->GoToLastState();
+        return 0;
+    }
+    e->ShowToolStatus(status);
+    view->UpdateCursor();
+    action->GoToNextState();
+    return 0;
 }
 
 // The fixed Top, Front and Right views are never turned: the free
