@@ -102,6 +102,25 @@ void EndPointTool(CUIK3DEditor* e, CUIK3DLayoutView* view, std::uint32_t notific
     Get3DEditorHost()->SetStatusActionText(nullptr);
 }
 
+// The first state of the Insert, Edit and Delete point tools: the curve the
+// curve setup edits, told the tool starts; null, the action ended, without
+// the application, a render context, a camera, the curve or any point.
+QzCurve* OpenPointTool(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, std::uint32_t notification) {
+    CUIKAppServices* app = GetUIKApp();
+    QzCurve* curve = CurveOf(e->m_editedCurveId);
+    Rec().curve = IdOf(curve);
+    if (!app || !app->GetNotificationCenter() || !view->GetRenderContext() || !view->GetCurrentCamera() || !curve) {
+        action->GoToLastState();
+        return nullptr;
+    }
+    NotifyObject(notification, e, curve);
+    if (curve->GetControlPointCount() == 0) {
+        action->GoToLastState();
+        return nullptr;
+    }
+    return curve;
+}
+
 // The control point under the mouse, when it is one of the curve's.
 QzCurvePoint* PickedPoint(CUIK3DEditor* e, QzCurve* curve) {
     QzObject* picked = e->m_picked3dEntityId ? QzGetObject(e->m_picked3dEntityId) : nullptr;
@@ -215,20 +234,10 @@ int InsertPointsTool(CUIKAction* action, int state, void* data) {
     QzLevel* level = QzGetCurrentLevel();
     if (!e || !level) return -3;
     PointRecord& r = Rec();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0: {
-        QzCurve* curve = CurveOf(e->m_editedCurveId);
-        r.curve = IdOf(curve);
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext() || !view->GetCurrentCamera() || !curve) {
-            action->GoToLastState();
-            return 0;
-        }
-        NotifyObject(68, e, curve);
-        if (curve->GetControlPointCount() == 0) {
-            action->GoToLastState();
-            return 0;
-        }
+        QzCurve* curve = OpenPointTool(action, view, e, 68);
+        if (!curve) return 0;
         curve->SetPickable(1);
         view->m_invalidated = 1;
         e->ShowToolStatus(32);
@@ -383,20 +392,10 @@ int EditPointsTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
     PointRecord& r = Rec();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0: {
-        QzCurve* curve = CurveOf(e->m_editedCurveId);
-        r.curve = IdOf(curve);
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext() || !view->GetCurrentCamera() || !curve) {
-            action->GoToLastState();
-            return 0;
-        }
-        NotifyObject(67, e, curve);
-        if (curve->GetControlPointCount() == 0) {
-            action->GoToLastState();
-            return 0;
-        }
+        QzCurve* curve = OpenPointTool(action, view, e, 67);
+        if (!curve) return 0;
         curve->SetPickable(0);
         e->ShowAxisControls(view, 1);
         r.axisCamera = view->GetCameraId();
@@ -476,20 +475,10 @@ int DeletePointsTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
     PointRecord& r = Rec();
-    CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0: {
-        QzCurve* curve = CurveOf(e->m_editedCurveId);
-        r.curve = IdOf(curve);
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext() || !view->GetCurrentCamera() || !curve) {
-            action->GoToLastState();
-            return 0;
-        }
-        NotifyObject(69, e, curve);
-        if (curve->GetControlPointCount() == 0) {
-            action->GoToLastState();
-            return 0;
-        }
+        QzCurve* curve = OpenPointTool(action, view, e, 69);
+        if (!curve) return 0;
         curve->SetPickable(0);
         view->m_invalidated = 1;
         e->ShowToolStatus(35);
