@@ -549,3 +549,19 @@ int SetupView::OnMenuCommand(UINT command) {
     if (GetEditedObject(&object, kSetupClassBeObject)) SetPreviewBitmap(object->GetID(), nullptr);
     return 0;
 }
+
+void SetupView::DrawColourKeySwatch(CWnd& button, std::uint32_t key) {
+    CWnd* page = pageWindow_ ? pageWindow_->GetWnd() : nullptr;
+    if (!page || !button.GetSafeHwnd()) return;
+    RECT r;
+    button.GetWindowRect(&r);
+    page->ScreenToClient(&r);
+    CDC* dc = page->GetDC();
+    if (!dc) {
+        PrintStatus(kResourcesLow, 1);
+        return;
+    }
+    dc->FillSolidRect(&r, ColourKeyToColorRef(key));
+    if (CBrush* black = GetUIBrush(0x000000)) dc->FrameRect(&r, black);
+    page->ReleaseDC(dc);
+}

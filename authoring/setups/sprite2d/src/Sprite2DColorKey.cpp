@@ -19,8 +19,6 @@
 
 namespace {
 
-COLORREF KeyColorRef(std::uint32_t c) { return ((c & 0xFF) << 16) | (((c >> 8) & 0xFF) << 8) | ((c >> 16) & 0xFF); }
-
 bool Down(int vk) { return ::GetAsyncKeyState(vk) != 0; }
 
 bool IsInput(UINT message) {
@@ -30,21 +28,8 @@ bool IsInput(UINT message) {
 }  // namespace
 
 void Sprite2DSetupView::DrawSwatch() {
-    QzSprite* s = Edited();
-    CUIKWindow* w = GetPageWindow();
-    CWnd* page = w ? w->GetWnd() : nullptr;
-    if (!s || !page || !colourKeyButton_.GetSafeHwnd()) return;
-    RECT r;
-    colourKeyButton_.GetWindowRect(&r);
-    page->ScreenToClient(&r);
-    CDC* dc = page->GetDC();
-    if (!dc) {
-        PrintStatus("Resources low, you should save your level & quit", 1);
-        return;
-    }
-    dc->FillSolidRect(&r, KeyColorRef(static_cast<std::uint32_t>(s->GetTransparentColor())));
-    if (CBrush* black = GetUIBrush(0x000000)) dc->FrameRect(&r, black);
-    page->ReleaseDC(dc);
+    if (QzSprite* s = Edited())
+        DrawColourKeySwatch(colourKeyButton_, static_cast<std::uint32_t>(s->GetTransparentColor()));
 }
 
 void Sprite2DSetupView::OpenColorBox() {
@@ -114,7 +99,7 @@ int Sprite2DSetupView::PickColorKey() {
             const int ix = (c.x - ox) * width / pw, iy = (c.y - oy) * height / ph;
             if (ix >= 0 && ix < width && iy >= 0 && iy < height) {
                 picked = s->GetPixel(ix, iy, -1);
-                candidate = KeyColorRef(static_cast<std::uint32_t>(picked));
+                candidate = ColourKeyToColorRef(static_cast<std::uint32_t>(picked));
             } else {
                 picked = 0;
                 candidate = 0;

@@ -39,10 +39,6 @@ void RedrawLayout() {
     if (CUIKSetupLayout* layout = GetSetupLayout()) layout->InvalidateLayoutViews();
 }
 
-COLORREF KeyColorRef(std::uint32_t key) {
-    return ((key & 0xFF) << 16) | (((key >> 8) & 0xFF) << 8) | ((key >> 16) & 0xFF);
-}
-
 }  // namespace
 
 void RenderPreviewRows(const std::uint8_t* bits, int pitch, int width, int height, const TextureSetupView::Geometry& g,
@@ -369,19 +365,6 @@ void TextureSetupView::OpenColorBox() {
 }
 
 void TextureSetupView::DrawSwatch() {
-    QzTexture* t = Edited();
-    CUIKWindow* w = GetPageWindow();
-    CWnd* page = w ? w->GetWnd() : nullptr;
-    if (!t || !page || !colourKeyButton_.GetSafeHwnd()) return;
-    RECT r;
-    colourKeyButton_.GetWindowRect(&r);
-    page->ScreenToClient(&r);
-    CDC* dc = page->GetDC();
-    if (!dc) {
-        PrintStatus("Resources low, you should save your level & quit", 1);
-        return;
-    }
-    dc->FillSolidRect(&r, KeyColorRef(static_cast<std::uint32_t>(t->GetTransparentColor())));
-    if (CBrush* black = GetUIBrush(0x000000)) dc->FrameRect(&r, black);
-    page->ReleaseDC(dc);
+    if (QzTexture* t = Edited())
+        DrawColourKeySwatch(colourKeyButton_, static_cast<std::uint32_t>(t->GetTransparentColor()));
 }

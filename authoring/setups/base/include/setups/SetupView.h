@@ -130,6 +130,9 @@ public:
     void SetSubSetupMask(DWORD mask);
     CUIKWindow* GetPageParent() const { return pageParent_; }
     CUIKWindow* GetPageWindow() const { return pageWindow_; }
+    // Paints the colour key (0xAARRGGBB, alpha ignored) over the page's
+    // button that opens its colour box, framed in black.
+    void DrawColourKeySwatch(CWnd& button, std::uint32_t key);
     int GetVerticalOffset() const { return vOffset_; }
     int GetHorizontalOffset() const { return hOffset_; }
     void GetCachedAngles(float* x, float* y, float* z) const;
@@ -205,3 +208,8 @@ private:
 CUIKString FormatValue(float value);
 // The text of a page window's edit or combo box; "" when absent.
 CUIKString GetControlText(CUIKWindow* window, UINT id);
+
+// A colour key (0xAARRGGBB) as the GDI's colour.
+inline COLORREF ColourKeyToColorRef(std::uint32_t key) {
+    return ((key & 0xFF) << 16) | (((key >> 8) & 0xFF) << 8) | ((key >> 16) & 0xFF);
+}
