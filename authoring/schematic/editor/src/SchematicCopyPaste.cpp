@@ -101,6 +101,39 @@ int Mapped(const std::map<QZ_ID, QZ_ID>& map, std::int32_t id) {
     return it == map.end() ? 0 : static_cast<std::int32_t>(it->second);
 }
 
+// Where a paste goes: the behavior or the script under the pointer, each
+// null unless it takes the paste; false after the status bar said why not.
+// `sealedText` tells a minimized behavior or building block, which only
+// takes parameters; `elsewhereText`, when given, any other place.
+bool FindPasteTarget(VNode* picked, bool onlyParameters, bool overHeader, const char* sealedText,
+                     const char* elsewhereText, VBehavior*& behavior, VScript*& script) {
+    behavior = nullptr;
+    script = nullptr;
+    if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
+        auto* vb = static_cast<VBehavior*>(picked->GetObject());
+        if (!onlyParameters && (vb->IsMinimized() || vb->IsBuildingBlock())) {
+            PrintStatus(sealedText, 1);
+            return false;
+        }
+        behavior = vb;
+    } else if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) {
+        auto* vs = static_cast<VScript*>(picked->GetObject());
+        const char* refusal = vs->IsGraphHidden() ? "Cannot paste anything on script with hidden graph"
+                              : overHeader        ? "Cannot paste on this part of a script"
+                              : vs->IsMinimized() ? "Cannot paste anything on a minmized script"
+                                                  : nullptr;
+        if (refusal) {
+            PrintStatus(refusal, 1);
+            return false;
+        }
+        script = vs;
+    } else if (elsewhereText) {
+        PrintStatus(elsewhereText, 1);
+        return false;
+    }
+    return true;
+}
+
 }  // namespace
 
 void CUIKSchematicView::OnClipboardCleared() {
@@ -391,32 +424,10 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     DeselectAll(0, 1);
     VBehavior* targetBehavior = nullptr;
     VScript* targetScript = nullptr;
-    if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
-        auto* vb = static_cast<VBehavior*>(picked->GetObject());
-        if (!ClipboardHoldsOnlyParameters() && (vb->IsMinimized() || vb->IsBuildingBlock())) {
-            PrintStatus("Cannot paste anything on a minmized behavior/building block", 1);
-            return 0;
-        }
-        targetBehavior = vb;
-    } else if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) {
-        auto* vs = static_cast<VScript*>(picked->GetObject());
-        if (vs->IsGraphHidden()) {
-            PrintStatus("Cannot paste anything on script with hidden graph", 1);
-            return 0;
-        }
-        if (IsPointerOverScriptHeader()) {
-            PrintStatus("Cannot paste on this part of a script", 1);
-            return 0;
-        }
-        if (vs->IsMinimized()) {
-            PrintStatus("Cannot paste anything on a minmized script", 1);
-            return 0;
-        }
-        targetScript = vs;
-    } else {
-        PrintStatus("Cannot paste there", 1);
+    if (!FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+                         "Cannot paste anything on a minmized behavior/building block", "Cannot paste there",
+                         targetBehavior, targetScript))
         return 0;
-    }
     VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
     QzBehavior* targetEngine = target->GetQzBehavior();
     CUIKList held, sources;
@@ -612,30 +623,14 @@ int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& mo
     const VPointF origin = GetCopyOrigin();
     size_t entry = 0;
     VPointF offset, running;
-    VBehaviorContainer* target = nullptr;
-    if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
-        auto* vb = static_cast<VBehavior*>(picked->GetObject());
-        if (!ClipboardHoldsOnlyParameters() && (vb->IsMinimized() || vb->IsBuildingBlock())) {
-            PrintStatus("Cannot paste anything on minmized behavior/building block", 1);
-            return 0;
-        }
-        target = vb;
-    } else if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) {
-        auto* vs = static_cast<VScript*>(picked->GetObject());
-        if (vs->IsGraphHidden()) {
-            PrintStatus("Cannot paste anything on script with hidden graph", 1);
-            return 0;
-        }
-        if (IsPointerOverScriptHeader()) {
-            PrintStatus("Cannot paste on this part of a script", 1);
-            return 0;
-        }
-        if (vs->IsMinimized()) {
-            PrintStatus("Cannot paste anything on a minmized script", 1);
-            return 0;
-        }
-        target = vs;
-    }
+    VBehavior* targetBehavior = nullptr;
+    VScript* targetScript = nullptr;
+    if (!FindPasteTarget(picked, ClipboardHoldsOnlyParameters() != 0, IsPointerOverScriptHeader() != 0,
+                         "Cannot paste anything on minmized behavior/building block", nullptr, targetBehavior,
+                         targetScript))
+        return 0;
+    VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior)
+                                                : static_cast<VBehaviorContainer*>(targetScript);
     for (int i = 0; i < theClipBoard.GetCount(); ++i) {
         QzObject* source = theClipBoard.GetSourceObject(i);
         if (!source) continue;
