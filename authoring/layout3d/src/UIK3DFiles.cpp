@@ -137,6 +137,7 @@ void CUIK3DEditor::LoadFileIntoScene(const char* fileName, int, unsigned loadFla
     QZERROR err = 0;
     {
         Progress second("Loading File, Please Wait...");
+        CWaitCursor wait;
         if (loadFlags != 1) {
             err = LoadFileChecked(path.c_str(), nullptr, objects, loadFlags);
             if (err != 0) {
