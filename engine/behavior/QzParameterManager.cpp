@@ -2,6 +2,7 @@
 // the enum, flags and structure declarations.
 #include "Qz2/QzParameterManager.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -53,54 +54,46 @@ int FindNode(const QzOperationNode* nodes, int count, const QzGUID& key) {
     return -1;
 }
 
-// The node keyed by `key`, inserted in order when missing (the array is
-// replaced by one a node longer); null when memory runs out.
-QzOperationNode* FindOrInsertNode(QzOperationNode*& nodes, std::int32_t& count, const QzGUID& key) {
-    int at = FindNode(nodes, count, key);
-    if (at >= 0) return &nodes[at];
-    int point = 0;
-    while (point < count && CompareKeys(nodes[point].Key, key) <= 0) ++point;
-    auto* grown = static_cast<QzOperationNode*>(std::malloc((count + 1) * sizeof(QzOperationNode)));
-    if (!grown) return nullptr;
-    for (int i = 0; i < point; ++i) grown[i] = nodes[i];
-    grown[point].Key = key;
-    grown[point].ChildCount = 0;
-    grown[point].Children = nullptr;
-    for (int i = point; i < count; ++i) grown[i + 1] = nodes[i];
-    std::free(nodes);
-    nodes = grown;
-    ++count;
-    return &nodes[point];
+// Points the owner record (an entry or a node) at its store again after
+// the store changed.
+void Attach(QzOperationNode*& records, std::int32_t& count, QzOperationNodeStore& store) {
+    count = static_cast<std::int32_t>(store.nodes.size());
+    records = count ? store.nodes.data() : nullptr;
 }
 
-void FreeNodes(QzOperationNode* nodes, int count, int level) {
-    if (!nodes) return;
-    if (level < 2)
-        for (int i = 0; i < count; ++i) FreeNodes(nodes[i].Children, nodes[i].ChildCount, level + 1);
-    std::free(nodes);
+// The index of the node keyed by `key` in `store`, inserted in order when
+// missing, its owner record re-pointed; -1 when memory runs out. `level` 2
+// holds functions, whose nodes own no children.
+int FindOrInsertNode(QzOperationNode*& records, std::int32_t& count, QzOperationNodeStore& store,
+                     const QzGUID& key, int level) {
+    int at = FindNode(records, count, key);
+    if (at >= 0) return at;
+    auto point = std::upper_bound(store.nodes.begin(), store.nodes.end(), key,
+                                  [](const QzGUID& k, const QzOperationNode& n) { return CompareKeys(k, n.Key) < 0; });
+    auto index = point - store.nodes.begin();
+    QzOperationNode node{};
+    node.Key = key;
+    node.Children = nullptr;
+    try {
+        if (level < 2) store.children.insert(store.children.begin() + index, QzOperationNodeStore{});
+        try {
+            store.nodes.insert(store.nodes.begin() + index, node);
+        } catch (...) {
+            if (level < 2) store.children.erase(store.children.begin() + index);
+            throw;
+        }
+    } catch (const std::bad_alloc&) {
+        return -1;
+    }
+    Attach(records, count, store);
+    return static_cast<int>(index);
 }
 
-// Removes the node at `at` (its subtree freed below `level`).
-void RemoveNode(QzOperationNode*& nodes, std::int32_t& count, int at, int level) {
-    if (level < 2) FreeNodes(nodes[at].Children, nodes[at].ChildCount, level + 1);
-    if (count == 1) {
-        std::free(nodes);
-        nodes = nullptr;
-        count = 0;
-        return;
-    }
-    auto* shorter = static_cast<QzOperationNode*>(std::malloc((count - 1) * sizeof(QzOperationNode)));
-    if (!shorter) {
-        // Keep the array; close the gap in place.
-        for (int i = at; i + 1 < count; ++i) nodes[i] = nodes[i + 1];
-        --count;
-        return;
-    }
-    for (int i = 0, j = 0; i < count; ++i)
-        if (i != at) shorter[j++] = nodes[i];
-    std::free(nodes);
-    nodes = shorter;
-    --count;
+// Removes the node at `at` with its subtree, its owner record re-pointed.
+void RemoveNode(QzOperationNode*& records, std::int32_t& count, QzOperationNodeStore& store, int at, int level) {
+    store.nodes.erase(store.nodes.begin() + at);
+    if (level < 2) store.children.erase(store.children.begin() + at);
+    Attach(records, count, store);
 }
 
 char* CopyText(const char* text, std::size_t length) {
@@ -134,8 +127,9 @@ std::vector<QzGUID> ChainOf(const QzParameterManager& pm, QzGUID guid) {
 // ---------------------------------------------------------------- type table
 
 QzParameterManager::~QzParameterManager() {
-    for (QzOperationEntry& entry : operations_) FreeOperationTree(entry);
+    for (int code = 0; code < OperationCount(); ++code) FreeOperationTree(code);
     std::vector<QzOperationEntry>().swap(operations_);
+    std::vector<QzOperationNodeStore>().swap(operationTrees_);
     delete operationIndex_;
     operationIndex_ = nullptr;
     operationIndexStale_ = true;
@@ -174,15 +168,17 @@ QZERROR QzParameterManager::RegisterParameterType(QZ_PARAMETER_TYPE* type) {
 void QzParameterManager::RemoveTypeFromOperations(QzGUID guid) {
     for (int code = 0; code < OperationCount(); ++code) {
         QzOperationEntry& e = operations_[code];
+        QzOperationNodeStore& tree = operationTrees_[code];
         for (int i = 0; i < e.NodeCount; ++i) {
             QzOperationNode& first = e.Nodes[i];
+            QzOperationNodeStore& firstStore = tree.children[i];
             int at;
             while ((at = FindNode(first.Children, first.ChildCount, guid)) >= 0)
-                RemoveNode(first.Children, first.ChildCount, at, 1);
+                RemoveNode(first.Children, first.ChildCount, firstStore, at, 1);
             for (int j = 0; j < first.ChildCount; ++j) {
                 QzOperationNode& second = first.Children[j];
                 while ((at = FindNode(second.Children, second.ChildCount, guid)) >= 0)
-                    RemoveNode(second.Children, second.ChildCount, at, 2);
+                    RemoveNode(second.Children, second.ChildCount, firstStore.children[j], at, 2);
             }
         }
     }
@@ -363,10 +359,10 @@ int QzParameterManager::ReadStringValue(QzParameterOut* parameter, char* buffer)
 
 // ---------------------------------------------------------------- operations
 
-void QzParameterManager::FreeOperationTree(QzOperationEntry& entry) {
-    FreeNodes(entry.Nodes, entry.NodeCount, 0);
-    entry.Nodes = nullptr;
-    entry.NodeCount = 0;
+void QzParameterManager::FreeOperationTree(int code) {
+    operationTrees_[code] = QzOperationNodeStore{};
+    operations_[code].Nodes = nullptr;
+    operations_[code].NodeCount = 0;
 }
 
 QzOperationEntry* QzParameterManager::GetOperationEntry(int code) {
@@ -383,13 +379,16 @@ int QzParameterManager::RegisterOperationType(QzGUID guid, const char* name) {
         if (!operations_[i].Valid) slot = i;
     if (slot < 0) {
         try {
+            operationTrees_.reserve(operations_.size() + 1);
             operations_.push_back(QzOperationEntry{});
+            operationTrees_.emplace_back();
         } catch (const std::bad_alloc&) {
+            if (operations_.size() > operationTrees_.size()) operations_.pop_back();
             return QZERR_OUTOFMEMORY;
         }
         slot = OperationCount() - 1;
     } else {
-        FreeOperationTree(operations_[slot]);
+        FreeOperationTree(slot);
     }
     QzOperationEntry& e = operations_[slot];
     operationIndexStale_ = true;
@@ -406,7 +405,7 @@ QZERROR QzParameterManager::UnRegisterOperationType(QzGUID guid) {
     int code = OperationGuidToCode(guid);
     if (code < 0 || !operations_[code].Valid) return QZERR_UNKNOWNOPERATION;
     operations_[code].Valid = 0;
-    FreeOperationTree(operations_[code]);
+    FreeOperationTree(code);
     return QZ_OK;
 }
 
@@ -419,13 +418,16 @@ QZERROR QzParameterManager::RegisterOperationFunction(QzGUID& operation, QzGUID&
     int code = OperationGuidToCode(operation);
     if (code < 0) return QZERR_UNKNOWNOPERATION;
     QzOperationEntry& e = operations_[code];
-    QzOperationNode* n1 = FindOrInsertNode(e.Nodes, e.NodeCount, first);
-    if (!n1) return QZERR_OUTOFMEMORY;
-    QzOperationNode* n2 = FindOrInsertNode(n1->Children, n1->ChildCount, second);
-    if (!n2) return QZERR_OUTOFMEMORY;
-    QzOperationNode* n3 = FindOrInsertNode(n2->Children, n2->ChildCount, result);
-    if (!n3) return QZERR_OUTOFMEMORY;
-    n3->Function = function;
+    QzOperationNodeStore& tree = operationTrees_[code];
+    int a = FindOrInsertNode(e.Nodes, e.NodeCount, tree, first, 0);
+    if (a < 0) return QZERR_OUTOFMEMORY;
+    QzOperationNode& n1 = e.Nodes[a];
+    int b = FindOrInsertNode(n1.Children, n1.ChildCount, tree.children[a], second, 1);
+    if (b < 0) return QZERR_OUTOFMEMORY;
+    QzOperationNode& n2 = n1.Children[b];
+    int c = FindOrInsertNode(n2.Children, n2.ChildCount, tree.children[a].children[b], result, 2);
+    if (c < 0) return QZERR_OUTOFMEMORY;
+    n2.Children[c].Function = function;
     return QZ_OK;
 }
 

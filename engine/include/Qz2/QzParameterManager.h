@@ -83,6 +83,16 @@ struct QzOperationNode {
     };
 };
 
+// The storage behind one level of an operation's function tree, private to
+// the parameter manager. The records above only point into `nodes`; a node
+// of the first two levels owns the store at the same index of `children`.
+// Moving a store keeps its buffer, so only a store's own growth moves the
+// nodes that its owner record points at.
+struct QzOperationNodeStore {
+    std::vector<QzOperationNode> nodes;
+    std::vector<QzOperationNodeStore> children;
+};
+
 struct QzOperationEntry {
     char Name[32];
     QzGUID Guid;
@@ -207,7 +217,7 @@ public:
 private:
     QZ_PARAMETER_TYPE* Registered(int type) const;
     void RemoveTypeFromOperations(QzGUID guid);
-    void FreeOperationTree(QzOperationEntry& entry);
+    void FreeOperationTree(int code);
 
     int TypeCount() const { return static_cast<int>(types_.size()); }
     int OperationCount() const { return static_cast<int>(operations_.size()); }
@@ -218,6 +228,8 @@ private:
     // Entries are never removed: an unregistered operation's slot is
     // reused, so that codes stay valid.
     std::vector<QzOperationEntry> operations_;
+    // The node stores of operations_, index for index.
+    std::vector<QzOperationNodeStore> operationTrees_;
     // Operation codes by GUID (the first entry holding it), rebuilt after a
     // registration: every function lookup starts from the GUID. Made on
     // first use, so that the manager stays constant-initialised.
