@@ -64,8 +64,8 @@ void Attach(QzOperationNode*& records, std::int32_t& count, QzOperationNodeStore
 // The index of the node keyed by `key` in `store`, inserted in order when
 // missing, its owner record re-pointed; -1 when memory runs out. `level` 2
 // holds functions, whose nodes own no children.
-int FindOrInsertNode(QzOperationNode*& records, std::int32_t& count, QzOperationNodeStore& store,
-                     const QzGUID& key, int level) {
+int FindOrInsertNode(QzOperationNode*& records, std::int32_t& count, QzOperationNodeStore& store, const QzGUID& key,
+                     int level) {
     int at = FindNode(records, count, key);
     if (at >= 0) return at;
     auto point = std::upper_bound(store.nodes.begin(), store.nodes.end(), key,
