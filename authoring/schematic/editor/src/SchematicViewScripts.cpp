@@ -113,6 +113,24 @@ void AddTreeOnce(VManager* m, VNode* node) {
     for (int i = 0; i < node->GetChildCount(); ++i) AddTreeOnce(m, node->GetChild(i));
 }
 
+// Runs `hide` (node, script, selected; true when it changed what shows) over
+// the column's scripts, deselects what lies inside each, and lays the column
+// out again once when one changed.
+template <class Hide>
+int HideEachScript(CUIKSchematicView* view, Hide hide) {
+    CUIKList* scripts = view->GetScriptList();
+    bool changed = false;
+    for (int i = 0; i < scripts->GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(scripts->GetAt(i));
+        VScript* s = ScriptOf(node);
+        if (!s) continue;
+        if (hide(node, s, view->IsInSelection(node) != 0)) changed = true;
+        view->DeselectInside(node, 0);
+    }
+    if (changed) view->UpdateScriptLayout();
+    return 0;
+}
+
 }  // namespace
 
 // ---------------------------------------------------------------- windows
@@ -621,56 +639,35 @@ int CUIKSchematicView::ShowAllScripts() {
 
 int CUIKSchematicView::HideAllScripts() {
     sortScripts_ = 0;
-    bool changed = false;
-    for (int i = 0; i < scripts_.GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts_.GetAt(i));
-        VScript* s = ScriptOf(node);
-        if (!s) continue;
-        if (!s->IsViewMinimized()) changed = true;
+    return HideEachScript(this, [this](VNode* node, VScript* s, bool selected) {
+        bool changed = !s->IsViewMinimized();
         s->SetViewMinimized(1);
-        if (IsInSelection(node)) {
+        if (selected) {
             RemoveFromSelection(node, 1);
             changed = true;
         }
-        DeselectInside(node, 0);
-    }
-    if (changed) UpdateScriptLayout();
-    return 0;
+        return changed;
+    });
 }
 
 int CUIKSchematicView::HideSelectedScripts() {
     sortScripts_ = 0;
-    bool changed = false;
-    for (int i = 0; i < scripts_.GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts_.GetAt(i));
-        VScript* s = ScriptOf(node);
-        if (!s) continue;
-        if (IsInSelection(node)) {
-            changed = true;
-            s->SetViewMinimized(1);
-            RemoveFromSelection(node, 1);
-        }
-        DeselectInside(node, 0);
-    }
-    if (changed) UpdateScriptLayout();
-    return 0;
+    return HideEachScript(this, [this](VNode* node, VScript* s, bool selected) {
+        if (!selected) return false;
+        s->SetViewMinimized(1);
+        RemoveFromSelection(node, 1);
+        return true;
+    });
 }
 
 int CUIKSchematicView::HideUnselectedScripts() {
     sortScripts_ = 0;
-    bool changed = false;
-    for (int i = 0; i < scripts_.GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts_.GetAt(i));
-        VScript* s = ScriptOf(node);
-        if (!s) continue;
-        if (!IsInSelection(node)) {
-            if (!s->IsViewMinimized()) changed = true;
-            s->SetViewMinimized(1);
-        }
-        DeselectInside(node, 0);
-    }
-    if (changed) UpdateScriptLayout();
-    return 0;
+    return HideEachScript(this, [](VNode*, VScript* s, bool selected) {
+        if (selected) return false;
+        const bool changed = !s->IsViewMinimized();
+        s->SetViewMinimized(1);
+        return changed;
+    });
 }
 
 int CUIKSchematicView::ExpandSelectedScripts() {
