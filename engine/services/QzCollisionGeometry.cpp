@@ -1,11 +1,13 @@
 // Geometric tests of the collision service.
 #include "Qz2/QzCollisionGeometry.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <vector>
 
 #include "Qz2/QzEngine.h"
+#include "QzCollisionFaceTree.h"
 #include "ZelkCollision.h"
 
 namespace {
@@ -28,6 +30,51 @@ WyVector Transform(const WyMatrix& m, const WyVector& v) {
     WyVector r;
     Wy3DMultiplyMatrixVector(r, m, v);
     return r;
+}
+
+inline std::uint32_t OutcodeOf(const WyVector& p, const WyBbox& b) {
+    std::uint32_t c = 0;
+    if (p.x > b.Max.x)
+        c |= QZ_OUT_XMAX;
+    else if (p.x < b.Min.x)
+        c |= QZ_OUT_XMIN;
+    if (p.y > b.Max.y)
+        c |= QZ_OUT_YMAX;
+    else if (p.y < b.Min.y)
+        c |= QZ_OUT_YMIN;
+    if (p.z > b.Max.z)
+        c |= QZ_OUT_ZMAX;
+    else if (p.z < b.Min.z)
+        c |= QZ_OUT_ZMIN;
+    return c;
+}
+
+// The axes a triangle is projected on: the two other than its normal's
+// largest component (ties keep the earlier choice).
+inline void ProjectionAxesOf(const WyVector& n, int& u, int& v) {
+    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
+    u = 1;
+    v = 2;
+    if (ay > ax) {
+        u = 0;
+        v = 2;
+    }
+    if (az > ax && az > ay) {
+        u = 0;
+        v = 1;
+    }
+}
+
+// A point of the triangle's plane against the projected triangle: 1 when
+// the three edge values are negative, 2 when none is, 0 when they differ.
+inline int InsideProjected(const WyVector& P, const WyVector& A, const WyVector& B, const WyVector& C, int u, int v) {
+    const float e1 = (P[u] - A[u]) * (B[v] - A[v]) - (B[u] - A[u]) * (P[v] - A[v]);
+    const float e2 = (P[u] - B[u]) * (C[v] - B[v]) - (P[v] - B[v]) * (C[u] - B[u]);
+    const float e3 = (P[u] - C[u]) * (A[v] - C[v]) - (P[v] - C[v]) * (A[u] - C[u]);
+    const bool n1 = e1 < 0.0f, n2 = e2 < 0.0f, n3 = e3 < 0.0f;
+    if (n1 && n2 && n3) return 1;
+    if (!n1 && !n2 && !n3) return 2;
+    return 0;
 }
 
 }  // namespace
@@ -68,22 +115,7 @@ void QzCollisionGeometry::GetProjectionAxes(int& u, int& v) {
     v = g_axisV;
 }
 
-std::uint32_t QzCollisionGeometry::Outcode(const WyVector& p, const WyBbox& b) {
-    std::uint32_t c = 0;
-    if (p.x > b.Max.x)
-        c |= QZ_OUT_XMAX;
-    else if (p.x < b.Min.x)
-        c |= QZ_OUT_XMIN;
-    if (p.y > b.Max.y)
-        c |= QZ_OUT_YMAX;
-    else if (p.y < b.Min.y)
-        c |= QZ_OUT_YMIN;
-    if (p.z > b.Max.z)
-        c |= QZ_OUT_ZMAX;
-    else if (p.z < b.Min.z)
-        c |= QZ_OUT_ZMIN;
-    return c;
-}
+std::uint32_t QzCollisionGeometry::Outcode(const WyVector& p, const WyBbox& b) { return OutcodeOf(p, b); }
 
 namespace {
 
@@ -195,26 +227,11 @@ int QzCollisionGeometry::RayFaceIntersection(const WyVector& p0, const WyVector&
     if ((g_rayType & 1) && t < 0.0f) return 0;
     if ((g_rayType & 2) && t > 1.0f) return 0;
     hit = p0 + d * t;
-    const float ax = std::fabs(n.x), ay = std::fabs(n.y), az = std::fabs(n.z);
-    int u = 1, v = 2;
-    if (ay > ax) {
-        u = 0;
-        v = 2;
-    }
-    if (az > ax && az > ay) {
-        u = 0;
-        v = 1;
-    }
+    int u, v;
+    ProjectionAxesOf(n, u, v);
     g_axisU = u;
     g_axisV = v;
-    const WyVector& P = hit;
-    const float e1 = (P[u] - A[u]) * (B[v] - A[v]) - (B[u] - A[u]) * (P[v] - A[v]);
-    const float e2 = (P[u] - B[u]) * (C[v] - B[v]) - (P[v] - B[v]) * (C[u] - B[u]);
-    const float e3 = (P[u] - C[u]) * (A[v] - C[v]) - (P[v] - C[v]) * (A[u] - C[u]);
-    const bool n1 = e1 < 0.0f, n2 = e2 < 0.0f, n3 = e3 < 0.0f;
-    if (n1 && n2 && n3) return 1;
-    if (!n1 && !n2 && !n3) return 2;
-    return 0;
+    return InsideProjected(hit, A, B, C, u, v);
 }
 
 int QzCollisionGeometry::RayFaceIntersection(const WyVector& p0, const WyVector& p1, const WyVector* const* triangle,
@@ -347,6 +364,152 @@ WyBbox QzCollisionGeometry::WorldBox(const QzCollisionMesh& mesh, const WyMatrix
     return box;
 }
 
+namespace {
+
+// One face F of the second mesh (in the first mesh's frame) against the
+// candidate faces of the first mesh, in face order. The tree's boxes skip
+// groups of faces that lie wholly outside the common region or wholly on
+// one side of F's plane; every face it reaches is tested exactly as the
+// whole mesh would be, so the count and the first contact do not depend on
+// the tree.
+class FacesAgainstPlane {
+public:
+    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const qzcoll::FaceTree& tree)
+        : a_(a), region_(region), tree_(tree) {}
+
+    // Adds the faces crossing F's plane to counter; true at the first contact.
+    bool Contact(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n, int& counter) {
+        F_[0] = &F0;
+        F_[1] = &F1;
+        F_[2] = &F2;
+        dF_[0] = F1 - F0;
+        dF_[1] = F2 - F1;
+        dF_[2] = F0 - F2;
+        n_ = &n;
+        ProjectionAxesOf(n, uF_, vF_);
+        planeBounded_ = true;
+        for (int k = 0; k < 3; ++k) {
+            point_[k] = F0[k];
+            normal_[k] = n[k];
+            if (!(std::fabs(point_[k]) < 1e15 && std::fabs(normal_[k]) < 1e15)) planeBounded_ = false;
+        }
+        int stack[64];
+        int top = 0;
+        stack[top++] = 1;
+        while (top > 0) {
+            const int node = stack[--top];
+            const qzcoll::FaceTree::Node& box = tree_.At(node);
+            if (box.empty) continue;
+            if (!box.unbounded && (OutsideRegion(box.box) || (planeBounded_ && OneSide(box.box)))) continue;
+            if (node < tree_.LeafBase()) {
+                stack[top++] = 2 * node + 1;
+                stack[top++] = 2 * node;
+                continue;
+            }
+            const int first = (node - tree_.LeafBase()) * qzcoll::FaceTree::kLeafFaces;
+            const int end = std::min(a_.faceCount, first + qzcoll::FaceTree::kLeafFaces);
+            for (int f = first; f < end; ++f)
+                if (FaceContact(f, counter)) return true;
+        }
+        return false;
+    }
+
+private:
+    // Every vertex below lies beyond one side of the region: no candidate.
+    bool OutsideRegion(const WyBbox& box) const {
+        for (int k = 0; k < 3; ++k) {
+            if (box.Min[k] > region_.Max[k]) return true;
+            if (box.Max[k] < region_.Min[k] && box.Max[k] <= region_.Max[k]) return true;
+        }
+        return false;
+    }
+
+    // Every vertex below gets the same side from the float test: the plane
+    // function's range over the box, widened by far more than the rounding
+    // of three products and their sum, stays on one side of zero.
+    bool OneSide(const WyBbox& box) const {
+        double lo = 0, hi = 0, size = 0;
+        for (int k = 0; k < 3; ++k) {
+            const double d0 = static_cast<double>(box.Min[k]) - point_[k];
+            const double d1 = static_cast<double>(box.Max[k]) - point_[k];
+            const double p0 = d0 * normal_[k], p1 = d1 * normal_[k];
+            lo += p0 < p1 ? p0 : p1;
+            hi += p0 < p1 ? p1 : p0;
+            const double a0 = std::fabs(d0), a1 = std::fabs(d1);
+            size += (a0 < a1 ? a1 : a0) * std::fabs(normal_[k]);
+        }
+        const double slack = size * 1e-6 + 1e-30;
+        return lo > slack || hi < -slack;
+    }
+
+    // The tests of the whole-mesh loop for one face G of the first mesh, in
+    // the same order and with the same arithmetic as RayFaceIntersection
+    // with a segment: G's edges that cross F's plane against F, then F's
+    // edges against G.
+    bool FaceContact(int fa, int& counter) const {
+        const QzCollisionMesh& a = a_;
+        if (!a.FaceValid(fa)) return false;
+        const std::uint16_t* g = a.FaceIndices(fa);
+        const WyVector* gv[3] = {&a.Vertex(g[0]), &a.Vertex(g[1]), &a.Vertex(g[2])};
+        if ((OutcodeOf(*gv[0], region_) & OutcodeOf(*gv[1], region_) & OutcodeOf(*gv[2], region_)) != 0) return false;
+        const WyVector& F0 = *F_[0];
+        const WyVector& n = *n_;
+        // (g - F0)·n is also the numerator of the segment's parameter on F's plane.
+        const float s[3] = {Dot(*gv[0] - F0, n), Dot(*gv[1] - F0, n), Dot(*gv[2] - F0, n)};
+        const bool side[3] = {s[0] >= 0.0f, s[1] >= 0.0f, s[2] >= 0.0f};
+        if (side[0] == side[1] && side[1] == side[2]) return false;
+        ++counter;
+        for (int e = 0; e < 3; ++e) {
+            const int e1 = e == 2 ? 0 : e + 1;
+            if (side[e] != side[e1] && EdgeAgainstF(*gv[e], *gv[e1], s[e])) return true;
+        }
+        const WyVector ng = a.FaceNormal(fa);
+        for (int k = 0; k < 3; ++k)
+            if (EdgeOfFAgainst(k, *gv[0], *gv[1], *gv[2], ng)) return true;
+        return false;
+    }
+
+    bool EdgeAgainstF(const WyVector& p0, const WyVector& p1, float numerator) const {
+        const WyVector d = p1 - p0;
+        const float nd = Dot(*n_, d);
+        if (nd == 0.0f) return false;
+        const float t = -numerator / nd;
+        if (t < 0.0f || t > 1.0f) return false;
+        const WyVector hit = p0 + d * t;
+        g_axisU = uF_;
+        g_axisV = vF_;
+        return InsideProjected(hit, *F_[0], *F_[1], *F_[2], uF_, vF_) != 0;
+    }
+
+    bool EdgeOfFAgainst(int k, const WyVector& g0, const WyVector& g1, const WyVector& g2, const WyVector& ng) const {
+        const WyVector& p0 = *F_[k];
+        const WyVector& d = dF_[k];
+        const float nd = Dot(ng, d);
+        if (nd == 0.0f) return false;
+        const float t = -Dot(ng, p0 - g0) / nd;
+        if (t < 0.0f || t > 1.0f) return false;
+        const WyVector hit = p0 + d * t;
+        int u, v;
+        ProjectionAxesOf(ng, u, v);
+        g_axisU = u;
+        g_axisV = v;
+        return InsideProjected(hit, g0, g1, g2, u, v) != 0;
+    }
+
+    const QzCollisionMesh& a_;
+    const WyBbox& region_;
+    const qzcoll::FaceTree& tree_;
+    const WyVector* F_[3] = {nullptr, nullptr, nullptr};
+    WyVector dF_[3];  // F's edges F0-F1, F1-F2, F2-F0
+    const WyVector* n_ = nullptr;
+    int uF_ = 1, vF_ = 2;
+    double point_[3] = {0, 0, 0};
+    double normal_[3] = {0, 0, 0};
+    bool planeBounded_ = false;
+};
+
+}  // namespace
+
 int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix& wa, const WyMatrix& ia,
                                               const WyBbox& worldBoxA, const QzCollisionMesh& b, const WyMatrix& wb,
                                               const WyMatrix& ib, const WyBbox& worldBoxB) {
@@ -378,74 +541,32 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
     const WyBbox La = localRegion(ia);
     const WyBbox Lb = localRegion(ib);
 
-    // Per-vertex state: outcodes, transformed and candidate marks, side.
-    std::vector<std::uint32_t> codeA(static_cast<std::size_t>(a.vertexCount));
-    std::vector<std::uint32_t> codeB(static_cast<std::size_t>(b.vertexCount));
-    for (int i = 0; i < a.vertexCount; ++i) codeA[i] = Outcode(a.Vertex(i), La);
-    for (int i = 0; i < b.vertexCount; ++i) codeB[i] = Outcode(b.Vertex(i), Lb);
-
+    // b's vertices are transformed into a's frame as its candidate faces
+    // come, each once.
     std::vector<WyVector>& scratch = Scratch();
     if (scratch.size() < static_cast<std::size_t>(b.vertexCount))
         scratch.assign(static_cast<std::size_t>(b.vertexCount), WyVector());
     std::vector<std::uint8_t> transformedB(static_cast<std::size_t>(b.vertexCount), 0);
-    std::vector<std::uint8_t> markedA(static_cast<std::size_t>(a.vertexCount), 0);
-    std::vector<std::uint8_t> sideA(static_cast<std::size_t>(a.vertexCount), 0);
 
     // The candidate marks live here, not in the meshes' face flags: a query
     // must not change data that is saved with the mesh.
-    std::vector<int> candB, candA;
+    FacesAgainstPlane faces(a, La, qzcoll::FaceTree::For(a));
+    int counter = 0;
     for (int f = 0; f < b.faceCount; ++f) {
         if (!b.FaceValid(f)) continue;
         const std::uint16_t* idx = b.FaceIndices(f);
-        if ((codeB[idx[0]] & codeB[idx[1]] & codeB[idx[2]]) != 0) continue;
-        candB.push_back(f);
+        if ((OutcodeOf(b.Vertex(idx[0]), Lb) & OutcodeOf(b.Vertex(idx[1]), Lb) & OutcodeOf(b.Vertex(idx[2]), Lb)) != 0)
+            continue;
         for (int k = 0; k < 3; ++k) {
             if (!transformedB[idx[k]]) {
                 scratch[idx[k]] = Transform(M, b.Vertex(idx[k]));
                 transformedB[idx[k]] = 1;
             }
         }
-    }
-    for (int f = 0; f < a.faceCount; ++f) {
-        if (!a.FaceValid(f)) continue;
-        const std::uint16_t* idx = a.FaceIndices(f);
-        if ((codeA[idx[0]] & codeA[idx[1]] & codeA[idx[2]]) != 0) continue;
-        candA.push_back(f);
-        for (int k = 0; k < 3; ++k) markedA[idx[k]] = 1;
-    }
-
-    int counter = 0;
-    WyVector hit;
-    float t;
-    for (int fb : candB) {
-        const std::uint16_t* ib3 = b.FaceIndices(fb);
         WyVector n;
-        const WyVector stored = b.FaceNormal(fb);
+        const WyVector stored = b.FaceNormal(f);
         Wy3DRotateVector(n, M, stored);
-        const WyVector& F0 = scratch[ib3[0]];
-        const WyVector& F1 = scratch[ib3[1]];
-        const WyVector& F2 = scratch[ib3[2]];
-        for (int i = 0; i < a.vertexCount; ++i)
-            if (markedA[i]) sideA[i] = Dot(a.Vertex(i) - F0, n) >= 0.0f ? 1 : 0;
-        for (int fa : candA) {
-            const std::uint16_t* g = a.FaceIndices(fa);
-            if (sideA[g[0]] == sideA[g[1]] && sideA[g[1]] == sideA[g[2]]) continue;
-            ++counter;
-            const WyVector& g0 = a.Vertex(g[0]);
-            const WyVector& g1 = a.Vertex(g[1]);
-            const WyVector& g2 = a.Vertex(g[2]);
-            const int ge[3][2] = {{g[0], g[1]}, {g[1], g[2]}, {g[2], g[0]}};
-            for (const auto& e : ge) {
-                if (sideA[e[0]] != sideA[e[1]] &&
-                    RayFaceIntersection(a.Vertex(e[0]), a.Vertex(e[1]), F0, F1, F2, n, hit, t))
-                    return counter;
-            }
-            const WyVector ng = a.FaceNormal(fa);
-            if (RayFaceIntersection(F0, F1, g0, g1, g2, ng, hit, t) ||
-                RayFaceIntersection(F1, F2, g0, g1, g2, ng, hit, t) ||
-                RayFaceIntersection(F2, F0, g0, g1, g2, ng, hit, t))
-                return counter;
-        }
+        if (faces.Contact(scratch[idx[0]], scratch[idx[1]], scratch[idx[2]], n, counter)) return counter;
     }
     return 0;
 }
@@ -488,4 +609,5 @@ int QzCollisionGeometry::OptimizedOptimizedIntersection(const zcoll::Model* a, c
 void QzCollisionGeometry::FreeScratch() {
     delete g_scratchBuffer;
     g_scratchBuffer = nullptr;
+    qzcoll::FaceTree::ReleaseAll();
 }

@@ -1,0 +1,61 @@
+// A tree of boxes over a mesh's faces in face order, kept between collision
+// queries so that the face-against-face test visits only the faces near the
+// plane of each face of the other mesh instead of every face each time.
+//
+// The tree holds a copy of the positions and face indices it was built
+// from; it is used only while the mesh's current data still equals that
+// copy, and is rebuilt otherwise. Its boxes decide nothing on their own:
+// they only skip groups of faces that the exact per-face tests would all
+// reject, so a query answers the same with or without the tree.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "Qz2/QzCollisionGeometry.h"
+
+namespace qzcoll {
+
+class FaceTree {
+public:
+    // Consecutive faces per leaf.
+    static constexpr int kLeafFaces = 8;
+
+    struct Node {
+        WyBbox box;
+        // No valid face below: nothing to visit.
+        bool empty = true;
+        // A position below is not finite or too large for the bounds of the
+        // plane test: the node is always opened.
+        bool unbounded = false;
+    };
+
+    // The tree for the mesh: built, or taken from the trees kept since the
+    // mesh's data last changed.
+    static const FaceTree& For(const QzCollisionMesh& mesh);
+    // Drops every kept tree.
+    static void ReleaseAll();
+
+    int LeafCount() const { return leafCount_; }
+    // Nodes in heap order: the root at 1, the children of i at 2i and 2i + 1,
+    // leaves from LeafBase() on, leaf k holding faces [k * kLeafFaces, ...).
+    int LeafBase() const { return leafBase_; }
+    const Node& At(int node) const { return nodes_[static_cast<std::size_t>(node)]; }
+
+private:
+    bool Matches(const QzCollisionMesh& mesh) const;
+    void Build(const QzCollisionMesh& mesh);
+
+    const void* vertices_ = nullptr;
+    int vertexStride_ = 0;
+    const void* faces_ = nullptr;
+    int faceStride_ = 0;
+    std::vector<WyVector> positions_;
+    // The three indices of each face, packed in the low 48 bits.
+    std::vector<std::uint64_t> indices_;
+    std::vector<Node> nodes_;
+    int leafCount_ = 0;
+    int leafBase_ = 1;
+};
+
+}  // namespace qzcoll

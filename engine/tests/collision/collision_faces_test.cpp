@@ -1,0 +1,271 @@
+// The face-against-face test of whole meshes against a plain walk over every
+// pair of faces (the documented loop, written here with the public triangle
+// tests): the same count of face pairs up to the first contact and the same
+// projection axes left by the last triangle test, for smooth, ragged and
+// damaged meshes, and after a mesh's data changes in place between queries.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzCollisionGeometry.h"
+#include "collision_fixtures.h"
+
+namespace {
+
+using G = QzCollisionGeometry;
+using colltest::Mesh;
+
+float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
+
+WyVector Transform(const WyMatrix& m, const WyVector& v) {
+    WyVector r;
+    Wy3DMultiplyMatrixVector(r, m, v);
+    return r;
+}
+
+WyBbox LocalRegion(const WyBbox& common, const WyMatrix& inverse) {
+    WyBbox r(WyVector(-1e9f, -1e9f, -1e9f), WyVector(1e9f, 1e9f, 1e9f));
+    WyVector corners[8];
+    common.TransformTo(corners, inverse);
+    for (const WyVector& c : corners)
+        for (int k = 0; k < 3; ++k) {
+            r.Min[k] = std::fmin(r.Min[k], c[k]);
+            r.Max[k] = std::fmax(r.Max[k], c[k]);
+        }
+    return r;
+}
+
+bool Candidate(const QzCollisionMesh& m, int f, const WyBbox& region) {
+    if (!m.FaceValid(f)) return false;
+    const std::uint16_t* idx = m.FaceIndices(f);
+    return (G::Outcode(m.Vertex(idx[0]), region) & G::Outcode(m.Vertex(idx[1]), region) &
+            G::Outcode(m.Vertex(idx[2]), region)) == 0;
+}
+
+// Every candidate face of b against every candidate face of a, in face order.
+int WholeLoop(const QzCollisionMesh& a, const WyMatrix& ia, const WyBbox& boxA, const QzCollisionMesh& b,
+              const WyMatrix& wb, const WyMatrix& ib, const WyBbox& boxB) {
+    G::SetRayType(QZ_RAYTYPE_SEGMENT);
+    WyMatrix M;
+    Wy3DMultiplyMatrix(M, ia, wb);
+    WyBbox common;
+    for (int i = 0; i < 3; ++i) {
+        common.Min[i] = std::fmax(boxA.Min[i], boxB.Min[i]) - 0.00001f;
+        common.Max[i] = std::fmin(boxA.Max[i], boxB.Max[i]) + 0.00001f;
+        if (common.Min[i] > common.Max[i]) return 0;
+    }
+    const WyBbox La = LocalRegion(common, ia), Lb = LocalRegion(common, ib);
+    int counter = 0;
+    WyVector hit;
+    float t;
+    for (int fb = 0; fb < b.faceCount; ++fb) {
+        if (!Candidate(b, fb, Lb)) continue;
+        const std::uint16_t* bi = b.FaceIndices(fb);
+        const WyVector F[3] = {Transform(M, b.Vertex(bi[0])), Transform(M, b.Vertex(bi[1])),
+                               Transform(M, b.Vertex(bi[2]))};
+        WyVector n;
+        const WyVector stored = b.FaceNormal(fb);
+        Wy3DRotateVector(n, M, stored);
+        for (int fa = 0; fa < a.faceCount; ++fa) {
+            if (!Candidate(a, fa, La)) continue;
+            const std::uint16_t* g = a.FaceIndices(fa);
+            const WyVector* gv[3] = {&a.Vertex(g[0]), &a.Vertex(g[1]), &a.Vertex(g[2])};
+            bool side[3];
+            for (int k = 0; k < 3; ++k) side[k] = Dot(*gv[k] - F[0], n) >= 0.0f;
+            if (side[0] == side[1] && side[1] == side[2]) continue;
+            ++counter;
+            for (int e = 0; e < 3; ++e)
+                if (side[e] != side[(e + 1) % 3] &&
+                    G::RayFaceIntersection(*gv[e], *gv[(e + 1) % 3], F[0], F[1], F[2], n, hit, t))
+                    return counter;
+            const WyVector ng = a.FaceNormal(fa);
+            for (int e = 0; e < 3; ++e)
+                if (G::RayFaceIntersection(F[e], F[(e + 1) % 3], *gv[0], *gv[1], *gv[2], ng, hit, t)) return counter;
+        }
+    }
+    return 0;
+}
+
+struct Placed {
+    Mesh mesh;
+    WyMatrix world;
+};
+
+struct Outcome {
+    int count;
+    int u, v;
+};
+
+Outcome Query(bool whole, const Placed& a, const Placed& b) {
+    G::SetRayType(QZ_RAYTYPE_LINE);
+    // Axes no test of these meshes leaves, so that a query that sets none is seen.
+    WyVector hit;
+    float t;
+    G::RayFaceIntersection({0, 0, -1}, {0, 0, 1}, {0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, hit, t);
+    const WyMatrix ia = colltest::Inverse(a.world), ib = colltest::Inverse(b.world);
+    const WyBbox ba = G::WorldBox(a.mesh.View(), a.world), bb = G::WorldBox(b.mesh.View(), b.world);
+    Outcome o;
+    o.count = whole ? WholeLoop(a.mesh.View(), ia, ba, b.mesh.View(), b.world, ib, bb)
+                    : G::FaceFaceIntersection(a.mesh.View(), a.world, ia, ba, b.mesh.View(), b.world, ib, bb);
+    G::GetProjectionAxes(o.u, o.v);
+    return o;
+}
+
+void ExpectSame(const Placed& a, const Placed& b, const std::string& name) {
+    const Outcome want = Query(true, a, b);
+    const Outcome got = Query(false, a, b);
+    EXPECT_EQ(got.count, want.count) << name;
+    EXPECT_EQ(got.u, want.u) << name;
+    EXPECT_EQ(got.v, want.v) << name;
+}
+
+// A wavy sheet of 2 x nx x nz triangles in the xz plane.
+Mesh Sheet(int nx, int nz, float phase, float amplitude) {
+    Mesh m;
+    for (int z = 0; z <= nz; ++z)
+        for (int x = 0; x <= nx; ++x)
+            m.vertices.emplace_back(
+                static_cast<float>(x) * 0.2f,
+                amplitude * std::sin(static_cast<float>(x) * 0.5f + phase) * std::cos(static_cast<float>(z) * 0.3f),
+                static_cast<float>(z) * 0.1f);
+    for (int z = 0; z < nz; ++z)
+        for (int x = 0; x < nx; ++x) {
+            const int a = z * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
+            m.AddFace(a, b, d);
+            m.AddFace(a, d, c);
+        }
+    return m;
+}
+
+// Triangles scattered in a cube, with slivers, repeated corners and normals
+// that do not belong to their faces.
+Mesh Ragged(unsigned seed, int faces, float size) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> pos(0.0f, size), unit(-1.0f, 1.0f);
+    Mesh m;
+    for (int f = 0; f < faces; ++f) {
+        const WyVector c(pos(rng), pos(rng), pos(rng));
+        const int base = static_cast<int>(m.vertices.size());
+        const float r = size * 0.1f;
+        WyVector p1 = c + WyVector(unit(rng), unit(rng), unit(rng)) * r;
+        WyVector p2 = c + WyVector(unit(rng), unit(rng), unit(rng)) * r;
+        switch (f % 5) {
+        case 1:
+            p2 = c + (p1 - c) * 2.0f + WyVector(0, 1e-6f, 0);
+            break;  // a sliver
+        case 2:
+            p2 = p1;
+            break;  // two corners as one
+        default:
+            break;
+        }
+        m.vertices.push_back(c);
+        m.vertices.push_back(p1);
+        m.vertices.push_back(p2);
+        m.AddFace(base, base + 1, base + 2);
+        if (f % 3 == 0) m.faces.back().normal = WyVector(unit(rng), unit(rng), unit(rng));
+    }
+    return m;
+}
+
+WyMatrix Turned(const WyVector& axis, float angle, const WyVector& at) {
+    WyMatrix m;
+    Wy3DMatrixFromRotation(m, axis, angle);
+    m.m[3][0] = at.x;
+    m.m[3][1] = at.y;
+    m.m[3][2] = at.z;
+    return m;
+}
+
+TEST(FaceFaceWhole, SameCountAndAxesAsTheWholeLoop) {
+    const WyMatrix id;
+    struct Case {
+        const char* name;
+        Placed a, b;
+    };
+    const Case cases[] = {
+        {"crossing sheets",
+         {Sheet(30, 40, 0.0f, 0.3f), id},
+         {Sheet(30, 40, 1.3f, 0.3f), colltest::Translation(0.05f, 0.02f, 0.03f)}},
+        {"sheets apart, boxes overlapping",
+         {Sheet(20, 20, 0.0f, 0.05f), id},
+         {Sheet(20, 20, 0.0f, 0.05f), colltest::Translation(0.1f, 0.07f, 0)}},
+        {"turned sheet",
+         {Sheet(25, 25, 0.4f, 0.5f), id},
+         {Sheet(25, 25, 0.0f, 0.5f), Turned({0, 1, 0}, 0.6f, {1, 0, 0.5f})}},
+        {"sheet through boxes",
+         {colltest::BoxMesh({0.5f, -0.5f, 0.5f}, {2, 0.5f, 2}), id},
+         {Sheet(20, 30, 0.2f, 0.4f), id}},
+        {"ragged against ragged", {Ragged(7, 400, 4), id}, {Ragged(8, 400, 4), colltest::Translation(0.3f, 0, 0)}},
+        {"ragged against sheet",
+         {Ragged(9, 300, 3), id},
+         {Sheet(15, 30, 0.0f, 0.6f), Turned({1, 0, 0}, 0.3f, {0, 1, 0})}},
+        {"sheet against ragged",
+         {Sheet(15, 30, 0.0f, 0.6f), id},
+         {Ragged(10, 300, 3), Turned({0, 0, 1}, 0.2f, {0, 0.5f, 0})}},
+        {"ragged, no contact", {Ragged(11, 60, 2), id}, {Ragged(12, 60, 2), colltest::Translation(1.9f, 1.9f, 1.9f)}},
+    };
+    for (const Case& c : cases) {
+        ExpectSame(c.a, c.b, c.name);
+        ExpectSame(c.b, c.a, std::string(c.name) + " swapped");
+    }
+}
+
+TEST(FaceFaceWhole, DamagedMeshesAnswerAsTheWholeLoop) {
+    const WyMatrix id;
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    Mesh huge = Sheet(12, 12, 0.0f, 0.4f);
+    huge.vertices[30] = WyVector(1e30f, 0, 0);
+    Mesh notANumber = Sheet(12, 12, 0.0f, 0.4f);
+    notANumber.vertices[40].y = kNan;
+    Mesh missing = Sheet(12, 12, 0.0f, 0.4f);
+    for (std::size_t f = 0; f < missing.faces.size(); f += 3) missing.faces[f].v[2] = 9000;
+    Mesh zeroNormals = Sheet(12, 12, 0.0f, 0.4f);
+    for (auto& f : zeroNormals.faces) f.normal = WyVector(0, 0, 0);
+    const Mesh other = Sheet(12, 12, 1.0f, 0.4f);
+    const Mesh* damaged[] = {&huge, &notANumber, &missing, &zeroNormals};
+    for (const Mesh* d : damaged) {
+        const Placed a{*d, id}, b{other, colltest::Translation(0.03f, 0.01f, 0)};
+        ExpectSame(a, b, "damaged first");
+        ExpectSame(b, a, "damaged second");
+    }
+}
+
+TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
+    const WyMatrix id;
+    Placed a{Sheet(20, 20, 0.0f, 0.3f), id};
+    const Placed b{Sheet(20, 20, 0.0f, 0.3f), colltest::Translation(0.05f, 0.5f, 0.03f)};
+    ExpectSame(a, b, "apart");
+    ASSERT_EQ(Query(false, a, b).count, 0);
+    // One vertex of a raised through b, in the same arrays.
+    const std::size_t raised = 10 * 21 + 10;
+    a.mesh.vertices[raised].y = 1.5f;
+    ExpectSame(a, b, "one vertex raised");
+    EXPECT_GT(Query(false, a, b).count, 0);
+    a.mesh.vertices[raised].y = 0.0f;
+    ExpectSame(a, b, "lowered again");
+    // The raised vertex's faces moved to another vertex by their indices alone.
+    a.mesh.vertices.back().y = 1.5f;
+    ExpectSame(a, b, "corner raised");
+    for (auto& f : a.mesh.faces)
+        for (auto& v : f.v)
+            if (v == raised) v = static_cast<std::uint16_t>(a.mesh.vertices.size() - 1);
+    ExpectSame(a, b, "faces re-pointed");
+}
+
+TEST(FaceFaceWhole, ManyMeshesInTurn) {
+    // More meshes than the test keeps ready, queried in turn twice.
+    const WyMatrix id;
+    std::vector<Placed> meshes;
+    for (int i = 0; i < 7; ++i) meshes.push_back({Sheet(10, 10 + i, 0.2f * static_cast<float>(i), 0.3f), id});
+    for (int round = 0; round < 2; ++round)
+        for (std::size_t i = 0; i < meshes.size(); ++i)
+            ExpectSame(meshes[i], meshes[(i + 1) % meshes.size()], "mesh " + std::to_string(i));
+}
+
+}  // namespace
