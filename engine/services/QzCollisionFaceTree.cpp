@@ -87,7 +87,18 @@ bool FaceTree::Matches(const QzCollisionMesh& mesh) const {
                 return false;
     }
     std::uint64_t differ = 0;
-    for (int f = 0; f < mesh.faceCount; ++f) differ |= PackedIndices(mesh, f) ^ indices_[static_cast<std::size_t>(f)];
+    if (faceStride_ >= 8) {
+        // The three indices and the flags word in one load, the flags masked off.
+        const auto* record = static_cast<const std::uint8_t*>(faces_);
+        for (std::size_t f = 0; f < indices_.size(); ++f, record += faceStride_) {
+            std::uint64_t word;
+            std::memcpy(&word, record, sizeof word);
+            differ |= (word & 0xFFFFFFFFFFFFull) ^ indices_[f];
+        }
+    } else {
+        for (int f = 0; f < mesh.faceCount; ++f)
+            differ |= PackedIndices(mesh, f) ^ indices_[static_cast<std::size_t>(f)];
+    }
     return differ == 0;
 }
 

@@ -9,6 +9,7 @@
 // reject, so a query answers the same with or without the tree.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -16,10 +17,26 @@
 
 namespace qzcoll {
 
+// Whether the segment test's parameter -numerator / nd (nd not 0), as
+// the float division rounds it, passes its check (not below 0, not above 1),
+// decided without the division where the operands leave no doubt: a
+// positive quotient passes up to 1 + 2^-24, which still rounds to 1; a
+// negative one well away from the smallest floats fails.
+inline bool SegmentParameterPasses(float numerator, float nd) {
+    const float an = std::fabs(numerator), ad = std::fabs(nd);
+    if (an >= 0x1p-100f && an <= 0x1p100f && ad >= 0x1p-100f && ad <= 0x1p100f) {
+        if ((numerator > 0.0f) != (nd > 0.0f))
+            return static_cast<double>(an) <= static_cast<double>(ad) * (1.0 + 0x1p-24);
+        if (static_cast<double>(an) >= static_cast<double>(ad) * 0x1p-120) return false;
+    }
+    const float t = -numerator / nd;
+    return !(t < 0.0f) && !(t > 1.0f);
+}
+
 class FaceTree {
 public:
     // Consecutive faces per leaf.
-    static constexpr int kLeafFaces = 8;
+    static constexpr int kLeafFaces = 4;
 
     struct Node {
         WyBbox box;

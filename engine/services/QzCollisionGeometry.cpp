@@ -366,6 +366,10 @@ WyBbox QzCollisionGeometry::WorldBox(const QzCollisionMesh& mesh, const WyMatrix
 
 namespace {
 
+// Of two finite values.
+inline double Larger(double a, double b) { return a < b ? b : a; }
+inline double Smaller(double a, double b) { return a < b ? a : b; }
+
 // One face F of the second mesh (in the first mesh's frame) against the
 // candidate faces of the first mesh, in face order. The tree's boxes skip
 // groups of faces that lie wholly outside the common region or wholly on
@@ -387,34 +391,84 @@ public:
         dF_[2] = F0 - F2;
         n_ = &n;
         ProjectionAxesOf(n, uF_, vF_);
-        planeBounded_ = true;
+        bounded_ = true;
         for (int k = 0; k < 3; ++k) {
             point_[k] = F0[k];
             normal_[k] = n[k];
-            if (!(std::fabs(point_[k]) < 1e15 && std::fabs(normal_[k]) < 1e15)) planeBounded_ = false;
+            for (const WyVector* p : {&F0, &F1, &F2, &n})
+                if (!(std::fabs((*p)[k]) < 1e15f)) bounded_ = false;
         }
+        for (int k = 0; k < 3; ++k) {
+            const WyVector& q1 = *F_[k];
+            const WyVector& q2 = *F_[k == 2 ? 0 : k + 1];
+            edgeU_[k] = q2[uF_] - q1[uF_];
+            edgeV_[k] = q2[vF_] - q1[vF_];
+        }
+        // Each entry: a node and what is already known of every face below it.
         int stack[64];
         int top = 0;
-        stack[top++] = 1;
+        stack[top++] = 1 << 2;
         while (top > 0) {
-            const int node = stack[--top];
+            const int entry = stack[--top];
+            const int node = entry >> 2;
+            int known = entry & 3;
             const qzcoll::FaceTree::Node& box = tree_.At(node);
             if (box.empty) continue;
-            if (!box.unbounded && (OutsideRegion(box.box) || (planeBounded_ && OneSide(box.box)))) continue;
+            if (!box.unbounded) {
+                if (!(known & kInsideRegion)) {
+                    if (OutsideRegion(box.box)) continue;
+                    if (InsideRegion(box.box)) known |= kInsideRegion;
+                }
+                if (bounded_) {
+                    if (OneSide(box.box)) continue;
+                    if (!(known & kMissesF) && MissesF(box.box)) known |= kMissesF;
+                }
+            }
             if (node < tree_.LeafBase()) {
-                stack[top++] = 2 * node + 1;
-                stack[top++] = 2 * node;
+                stack[top++] = (2 * node + 1) << 2 | known;
+                stack[top++] = (2 * node) << 2 | known;
                 continue;
             }
             const int first = (node - tree_.LeafBase()) * qzcoll::FaceTree::kLeafFaces;
             const int end = std::min(a_.faceCount, first + qzcoll::FaceTree::kLeafFaces);
             for (int f = first; f < end; ++f)
-                if (FaceContact(f, counter)) return true;
+                if (FaceContact(f, known, counter)) return true;
         }
         return false;
     }
 
+    // After the last face without a contact: the axes the skipped segment
+    // tests would have left, when one of them came after every test that
+    // ran and set them.
+    void SettleAxes() {
+        for (auto it = skipped_.rbegin(); it != skipped_.rend(); ++it) {
+            const QzCollisionMesh& a = a_;
+            const std::uint16_t* g = a.FaceIndices(it->face);
+            const WyVector* gv[3] = {&a.Vertex(g[0]), &a.Vertex(g[1]), &a.Vertex(g[2])};
+            float s[3];
+            for (int k = 0; k < 3; ++k) s[k] = Dot(*gv[k] - it->F0, it->n);
+            for (int e = 0; e < 3; ++e) {
+                const int e1 = e == 2 ? 0 : e + 1;
+                if ((s[e] >= 0.0f) == (s[e1] >= 0.0f)) continue;
+                const float nd = Dot(it->n, *gv[e1] - *gv[e]);
+                if (nd == 0.0f) continue;
+                const float t = -s[e] / nd;
+                if (t < 0.0f || t > 1.0f) continue;
+                g_axisU = it->u;
+                g_axisV = it->v;
+                return;
+            }
+        }
+    }
+
 private:
+    // A face of the first mesh whose segment tests against F were skipped.
+    struct Skipped {
+        int face;
+        WyVector F0, n;
+        int u, v;
+    };
+
     // Every vertex below lies beyond one side of the region: no candidate.
     bool OutsideRegion(const WyBbox& box) const {
         for (int k = 0; k < 3; ++k) {
@@ -422,6 +476,45 @@ private:
             if (box.Max[k] < region_.Min[k] && box.Max[k] <= region_.Max[k]) return true;
         }
         return false;
+    }
+
+    // Every vertex below lies in the region: every face is a candidate.
+    bool InsideRegion(const WyBbox& box) const {
+        for (int k = 0; k < 3; ++k)
+            if (!(box.Min[k] >= region_.Min[k] && box.Max[k] <= region_.Max[k])) return false;
+        return true;
+    }
+
+    // No point of the box, nor any point the rounding of a segment's
+    // parameter can put just outside it, falls inside F's projected
+    // triangle: one of F's three edge values stays negative and another
+    // positive over the whole box, by more than their rounding.
+    bool MissesF(const WyBbox& box) const {
+        const int axes[2] = {uF_, vF_};
+        double lo[2], hi[2];
+        for (int i = 0; i < 2; ++i) {
+            const double mn = box.Min[axes[i]], mx = box.Max[axes[i]];
+            const double slack = 1e-6 * (Larger(std::fabs(mn), std::fabs(mx)) + (mx - mn)) + 1e-30;
+            lo[i] = mn - slack;
+            hi[i] = mx + slack;
+        }
+        bool negative = false, positive = false;
+        for (int k = 0; k < 3; ++k) {
+            // e = (Pu - Qu) * edgeV - (Pv - Qv) * edgeU over the box.
+            const WyVector& q = *F_[k];
+            const double ev = edgeV_[k], eu = edgeU_[k];
+            const double x0 = lo[0] - q[uF_], x1 = hi[0] - q[uF_];
+            const double y0 = lo[1] - q[vF_], y1 = hi[1] - q[vF_];
+            const double a0 = x0 * ev, a1 = x1 * ev, b0 = y0 * eu, b1 = y1 * eu;
+            const double least = Smaller(a0, a1) - Larger(b0, b1);
+            const double most = Larger(a0, a1) - Smaller(b0, b1);
+            const double size = Larger(std::fabs(x0), std::fabs(x1)) * std::fabs(ev) +
+                                Larger(std::fabs(y0), std::fabs(y1)) * std::fabs(eu);
+            const double err = size * 1e-6 + 1e-30;
+            if (most < -err) negative = true;
+            if (least > err) positive = true;
+        }
+        return negative && positive;
     }
 
     // Every vertex below gets the same side from the float test: the plane
@@ -446,12 +539,14 @@ private:
     // the same order and with the same arithmetic as RayFaceIntersection
     // with a segment: G's edges that cross F's plane against F, then F's
     // edges against G.
-    bool FaceContact(int fa, int& counter) const {
+    bool FaceContact(int fa, int known, int& counter) {
         const QzCollisionMesh& a = a_;
         if (!a.FaceValid(fa)) return false;
         const std::uint16_t* g = a.FaceIndices(fa);
         const WyVector* gv[3] = {&a.Vertex(g[0]), &a.Vertex(g[1]), &a.Vertex(g[2])};
-        if ((OutcodeOf(*gv[0], region_) & OutcodeOf(*gv[1], region_) & OutcodeOf(*gv[2], region_)) != 0) return false;
+        if (!(known & kInsideRegion) &&
+            (OutcodeOf(*gv[0], region_) & OutcodeOf(*gv[1], region_) & OutcodeOf(*gv[2], region_)) != 0)
+            return false;
         const WyVector& F0 = *F_[0];
         const WyVector& n = *n_;
         // (g - F0)·n is also the numerator of the segment's parameter on F's plane.
@@ -459,9 +554,15 @@ private:
         const bool side[3] = {s[0] >= 0.0f, s[1] >= 0.0f, s[2] >= 0.0f};
         if (side[0] == side[1] && side[1] == side[2]) return false;
         ++counter;
-        for (int e = 0; e < 3; ++e) {
-            const int e1 = e == 2 ? 0 : e + 1;
-            if (side[e] != side[e1] && EdgeAgainstF(*gv[e], *gv[e1], s[e])) return true;
+        if (known & kMissesF) {
+            // No edge of G can meet F; whether one would have set the
+            // projection axes matters only if nothing sets them later.
+            skipped_.push_back({fa, *F_[0], *n_, uF_, vF_});
+        } else {
+            for (int e = 0; e < 3; ++e) {
+                const int e1 = e == 2 ? 0 : e + 1;
+                if (side[e] != side[e1] && EdgeAgainstF(*gv[e], *gv[e1], s[e])) return true;
+            }
         }
         const WyVector ng = a.FaceNormal(fa);
         for (int k = 0; k < 3; ++k)
@@ -469,30 +570,35 @@ private:
         return false;
     }
 
-    bool EdgeAgainstF(const WyVector& p0, const WyVector& p1, float numerator) const {
+    bool EdgeAgainstF(const WyVector& p0, const WyVector& p1, float numerator) {
         const WyVector d = p1 - p0;
         const float nd = Dot(*n_, d);
         if (nd == 0.0f) return false;
         const float t = -numerator / nd;
         if (t < 0.0f || t > 1.0f) return false;
+        SetAxes(uF_, vF_);
         const WyVector hit = p0 + d * t;
-        g_axisU = uF_;
-        g_axisV = vF_;
         return InsideProjected(hit, *F_[0], *F_[1], *F_[2], uF_, vF_) != 0;
     }
 
-    bool EdgeOfFAgainst(int k, const WyVector& g0, const WyVector& g1, const WyVector& g2, const WyVector& ng) const {
+    void SetAxes(int u, int v) {
+        g_axisU = u;
+        g_axisV = v;
+        skipped_.clear();
+    }
+
+    bool EdgeOfFAgainst(int k, const WyVector& g0, const WyVector& g1, const WyVector& g2, const WyVector& ng) {
         const WyVector& p0 = *F_[k];
         const WyVector& d = dF_[k];
         const float nd = Dot(ng, d);
         if (nd == 0.0f) return false;
-        const float t = -Dot(ng, p0 - g0) / nd;
-        if (t < 0.0f || t > 1.0f) return false;
+        const float numerator = Dot(ng, p0 - g0);
+        if (!qzcoll::SegmentParameterPasses(numerator, nd)) return false;
+        const float t = -numerator / nd;
         const WyVector hit = p0 + d * t;
         int u, v;
         ProjectionAxesOf(ng, u, v);
-        g_axisU = u;
-        g_axisV = v;
+        SetAxes(u, v);
         return InsideProjected(hit, g0, g1, g2, u, v) != 0;
     }
 
@@ -503,9 +609,16 @@ private:
     WyVector dF_[3];  // F's edges F0-F1, F1-F2, F2-F0
     const WyVector* n_ = nullptr;
     int uF_ = 1, vF_ = 2;
+    // F's edges on the projection axes: F[k+1] - F[k], as the edge values take them.
+    float edgeU_[3] = {0, 0, 0};
+    float edgeV_[3] = {0, 0, 0};
+    // F's corners and normal are finite and small enough for the box bounds.
+    bool bounded_ = false;
+    std::vector<Skipped> skipped_;
+    static constexpr int kInsideRegion = 1;
+    static constexpr int kMissesF = 2;
     double point_[3] = {0, 0, 0};
     double normal_[3] = {0, 0, 0};
-    bool planeBounded_ = false;
 };
 
 }  // namespace
@@ -568,6 +681,7 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
         Wy3DRotateVector(n, M, stored);
         if (faces.Contact(scratch[idx[0]], scratch[idx[1]], scratch[idx[2]], n, counter)) return counter;
     }
+    faces.SettleAxes();
     return 0;
 }
 
