@@ -4,6 +4,7 @@
 #include "schematiceditor/SchematicActions.h"
 
 #include <cmath>
+#include <vector>
 
 #include "app/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
@@ -105,10 +106,10 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
             action->SetState(3);
             return 2;
         }
-        view->PrepareMoveSet(M);
-        view->SaveMovePositions(M);
+        view->CollectMovingNodes(M);
+        view->BeginMove(M);
         S().grabOffset = CursorGraph(m, w) - M->GetPosition();
-        if (view->GetMoveSet()->GetCount() > 0) {
+        if (view->GetMovingNodes()->GetCount() > 0) {
             action->SetState(2);
             view->CaptureMouse();
             S().moveStart = M->GetPosition();
@@ -119,7 +120,7 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
         }
     }
     if (state == 2) {
-        VirtualArray* set = view->GetMoveSet();
+        VirtualArray* set = view->GetMovingNodes();
         if (Left()) {
             if (!M) {
                 EndStep();
@@ -132,7 +133,7 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
                 return 0;
             }
             M->SetPosition(old);
-            view->SaveMovePositions(M);
+            view->SaveStepPositions();
             const VPointF delta = P - old;
             VPointF tried = delta;
             VPointF corrected = delta;
@@ -147,7 +148,8 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
                     n->Offset(tried);
                     if (view->ConstrainMovedNode(n, w->GetPickedNode(), i)) {
                         anyCorrected = true;
-                        VPointF t = n->GetPosition() - view->GetSavedPosition(i);
+                        const SchematicMoveRecord* r = view->GetMoveRecord(i);
+                        VPointF t = n->GetPosition() - (r ? r->previous : n->GetPosition());
                         if (std::fabs(t.x) < std::fabs(corrected.x)) corrected.x = t.x;
                         if (std::fabs(t.y) < std::fabs(corrected.y)) corrected.y = t.y;
                     }
@@ -168,40 +170,46 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
         if (w->GetMode() == 1) m->GetVisibleRect(w, 0);
         ::ReleaseCapture();
         view->SetPickFlag(1);
-        CUIKList scripts, behaviors;
+        CUIKList scripts, blocks;
         bool changed = false;
-        VNode* under = w->GetPickedNode();
-        for (set->Rewind(); !set->IsAtEnd(); set->Next()) {
-            auto* n = static_cast<VNode*>(set->GetCurrent());
-            if (!n) continue;
-            int index = set->GetCursor();
-            int id = n->GetID();
-            // A release may replace the member by another node (a box moved
-            // into another graph): the slot then goes empty.
-            changed |= view->ReleaseMovedLocal(n, under, index, &scripts) != 0;
-            if (GetSchematicNode(id) != n) {
-                set->SetAt(index, nullptr);
-                continue;
-            }
-            changed |= view->ReleaseMovedPin(n, under, index, &scripts) != 0;
-            if (GetSchematicNode(id) != n) set->SetAt(index, nullptr);
-        }
-        for (int i = 0; i < set->GetCount(); ++i) {
+        VNode* drop = w->GetPickedNode();
+        const int movedId = M ? M->GetID() : 0;
+        // A crossing may replace a moving node by another one (a box moved
+        // into another graph): its slot then goes empty. Ids are taken
+        // first, so that no slot is read after its node went.
+        std::vector<int> ids(static_cast<std::size_t>(set->GetCount()));
+        for (int i = 0; i < set->GetCount(); ++i)
+            if (auto* n = static_cast<VNode*>(set->ElementAt(i))) ids[static_cast<std::size_t>(i)] = n->GetID();
+        auto alive = [&](int i) -> VNode* {
             auto* n = static_cast<VNode*>(set->ElementAt(i));
-            if (n) changed |= view->ReparentMovedNode(n, under, i, &scripts, &behaviors) != 0;
+            if (n && GetSchematicNode(ids[static_cast<std::size_t>(i)]) == n) return n;
+            set->SetAt(i, nullptr);
+            return nullptr;
+        };
+        for (int i = 0; i < set->GetCount(); ++i) {
+            if (VNode* n = alive(i)) changed |= view->ReleaseMovedNode(n, drop, i, &scripts) != 0;
+            if (VNode* n = alive(i)) changed |= view->FinishBorderCrossing(n, drop, i, &scripts) != 0;
         }
-        view->ResetPendingWords();
+        for (int i = 0; i < set->GetCount(); ++i)
+            if (VNode* n = alive(i)) changed |= view->SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
+        view->SetBorderCrossing(nullptr, nullptr, nullptr);
         for (scripts.Rewind(); !scripts.IsAtEnd(); scripts.Next())
             static_cast<VScript*>(static_cast<VNode*>(scripts.GetCurrent())->GetObject())->UpdateLayout();
-        for (behaviors.Rewind(); !behaviors.IsAtEnd(); behaviors.Next())
-            static_cast<VBehavior*>(static_cast<VNode*>(behaviors.GetCurrent())->GetObject())->RefreshPins();
-        if (M && (M->GetPosition().x != S().moveStart.x || M->GetPosition().y != S().moveStart.y)) SetLevelModified(1);
+        for (blocks.Rewind(); !blocks.IsAtEnd(); blocks.Next())
+            static_cast<VBehavior*>(static_cast<VNode*>(blocks.GetCurrent())->GetObject())->UpdatePins(1, 1, 1, 1, 1);
+        // A dragged node that a crossing replaced changed the graph too.
+        if (M && GetSchematicNode(movedId) != M) {
+            M = nullptr;
+            SetLevelModified(1);
+        } else if (M && (M->GetPosition().x != S().moveStart.x || M->GetPosition().y != S().moveStart.y)) {
+            SetLevelModified(1);
+        }
         if (scripts.GetCount() > 0)
             view->RestackScripts();
         else
             view->UpdateScrollBars();
-        view->FreeSavedPositions(false);
-        view->ClearMoveSet();
+        view->FreeMoveRecords(0);
+        view->ClearMovingNodes();
         if (changed) w->Draw(nullptr, true, nullptr, false);
         action->SetState(3);
         state = 3;

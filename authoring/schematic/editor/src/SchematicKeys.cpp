@@ -34,7 +34,7 @@ int CUIKSchematicView::SelectionHasScript() {
 }
 
 VNode* CUIKSchematicView::GetAdjacentVisibleScript(VNode* node, bool next) {
-    if (!node) node = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(edit_.focusedScriptId)));
+    if (!node) node = GetCurrentScript();
     if (!node || !scripts_.Find(node)) return node;
     const int at = scripts_.GetCurrentIndex();
     const int n = scripts_.GetCount();
@@ -43,11 +43,6 @@ VNode* CUIKSchematicView::GetAdjacentVisibleScript(VNode* node, bool next) {
         if (s && s->IsVisible()) return s;
     }
     return node;
-}
-
-void CUIKSchematicView::SetFocusedScript(VNode* node) {
-    edit_.focusedScriptId = node && IsVNodeKindOf(node, VT_SCRIPT) ? node->GetID() : 0;
-    SetCurrentScript(node);
 }
 
 void CUIKSchematicView::Zoom(bool in) {
@@ -81,7 +76,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
             scroll(sign * (ctrl ? pageX : step), 0.0f);
             return;
         }
-        VNode* focused = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(edit_.focusedScriptId)));
+        VNode* focused = GetCurrentScript();
         if (focused && IsVNodeKindOf(focused, VT_SCRIPT)) {
             auto* s = static_cast<VScript*>(focused->GetObject());
             if ((key == VK_LEFT) != (s->IsMinimized() != 0)) {
@@ -95,7 +90,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
     }
     // Up and Down.
     const bool next = key == VK_DOWN;
-    VNode* focused = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(edit_.focusedScriptId)));
+    VNode* focused = GetCurrentScript();
     VNode* target = SelectionHasScript() && focused ? GetAdjacentVisibleScript(nullptr, next) : nullptr;
     if (!target || !IsVNodeKindOf(target, VT_SCRIPT)) {
         scroll(0.0f, (next ? 1.0f : -1.0f) * (ctrl ? pageY : step));
@@ -109,7 +104,7 @@ void CUIKSchematicView::HandleCursorKey(UINT key, bool ctrl, bool shift) {
         FocusNode(target, 0);
         SetAnchorScript(target);
     }
-    SetFocusedScript(target);
+    SetCurrentScript(target);
     vectorWindow_->Draw(nullptr, true, nullptr, false);
 }
 
@@ -139,7 +134,7 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         if (vectorWindow_->GetMode() != 1) return 0;
         if (shift) {
             if (!ctrl) DeselectAll(0, 1);
-            VNode* focused = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(edit_.focusedScriptId)));
+            VNode* focused = GetCurrentScript();
             if (focused && scripts_.Find(focused)) {
                 for (int i = scripts_.GetCurrentIndex(); i >= 0 && i < scripts_.GetCount();
                      i += key == VK_END ? 1 : -1) {
@@ -181,7 +176,7 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
     }
     case 'B': {
         if (!ctrl) return 0;
-        VNode* focused = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(edit_.focusedScriptId)));
+        VNode* focused = GetCurrentScript();
         if (!focused || !IsVNodeKindOf(focused, VT_SCRIPT)) return 0;
         if (shift) {
             SelectScriptRange(focused, GetAnchorScript(), 0);

@@ -1,451 +1,527 @@
-// Constraints on dragged nodes and what their release does: boxes stay
-// inside their container, a script's start element stays on the caption
-// column's edge, nothing lands in the caption column, and a pin dragged
-// across its behavior's border becomes an exported parameter (or a new
-// input or output) on every enclosing behavior up to the drop container.
-#include <cmath>
-#include <cstdio>
+// Moving nodes with the move action: the nodes that move with the dragged
+// one, a record for each, the constraints after every pointer step, and what
+// the release settles. A pin slides along its building block's border, a
+// box stays inside its behavior and keeps off the elements it is linked to,
+// a pin or box dragged out of its behavior becomes a parameter link across
+// the border, a script's start element stays on the caption column's edge,
+// and nothing lands in the caption column.
+#include <algorithm>
 
-#include "Qz2/QzBeObject.h"
 #include "Qz2/QzClassTable.h"
-#include "Qz2/QzBehaviorPrototype.h"
-#include "Qz2/QzDll.h"
-#include "schematiceditor/UIKSchematicEditor.h"
-#include "sys/debugout.h"
-#include "win/windows.h"
-#include "Qz2/QzBehavior.h"
-#include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
 #include "app/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
-#include "schematic/VLink.h"
+#include "schematic/VComposite.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
 #include "schematic/VParam.h"
+#include "schematic/VParamAble.h"
 #include "schematic/VScript.h"
 #include "schematic/VTypes.h"
-#include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 
 namespace {
 
-bool IsCrossingPin(VNode* node) {
-    return IsVNodeKindOf(node, VT_PARAMIN) || IsVNodeKindOf(node, VT_PARAMOUT) ||
-           (node && node->GetObject() &&
-            (node->GetObject()->GetType() == VT_BEHAVIORINPUT || node->GetObject()->GetType() == VT_BEHAVIOROUTPUT));
+// The kind groups of moving nodes: only nodes of the dragged node's group
+// may cross a border.
+enum MoveGroup { kOtherGroup, kLocalGroup, kPinGroup, kIOGroup };
+
+int TypeOf(VNode* n) { return n && n->GetObject() ? n->GetObject()->GetType() : 0; }
+
+bool IsIO(VNode* n) {
+    const int t = TypeOf(n);
+    return t == VT_BEHAVIORINPUT || t == VT_BEHAVIOROUTPUT;
 }
 
-QzBehavior* BehaviorOfNode(VNode* node) {
-    return IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)
-               ? static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior()
-               : nullptr;
+MoveGroup GroupOf(VNode* n) {
+    if (TypeOf(n) == VT_PARAMLOCAL) return kLocalGroup;
+    if (IsVNodeKindOf(n, VT_PARAMPIN)) return kPinGroup;
+    if (IsVNodeKindOf(n, VT_BEHAVIORIO)) return kIOGroup;
+    return kOtherGroup;
+}
+
+// The element a node belongs to: its parent element's node, else its parent
+// node.
+VNode* ContainerOf(VNode* n) {
+    if (!n) return nullptr;
+    VNode* c = n->GetParentObjectNode();
+    return c ? c : n->GetParent();
+}
+
+// The nearest parameter-able element on a node or its parents.
+VNode* ParamAbleAt(VNode* n) {
+    while (n && !IsVNodeKindOf(n, VT_PARAMABLE)) n = n->GetParent();
+    return n;
+}
+
+// A node's element rectangle in graph coordinates.
+VRectF AbsoluteRect(VNode* n) {
+    VRectF r = n->GetObject()->GetRect();
+    r.Offset(n->GetAbsolutePosition());
+    return r;
+}
+
+VRectF Shrunk(VRectF r, float dx, float dy) {
+    r.left += dx;
+    r.right -= dx;
+    r.top += dy;
+    r.bottom -= dy;
+    return r;
+}
+
+// Moves a node by a graph offset; 1 when it moved.
+int MoveBy(VNode* n, float dx, float dy) {
+    if (dx == 0.0f && dy == 0.0f) return 0;
+    const VPointF before = n->GetPosition();
+    n->SetAbsolutePosition(n->GetAbsolutePosition() + VPointF(dx, dy));
+    const VPointF after = n->GetPosition();
+    return after.x != before.x || after.y != before.y ? 1 : 0;
+}
+
+int MoveTo(VNode* n, const VPointF& p) {
+    const VPointF before = n->GetPosition();
+    if (before.x == p.x && before.y == p.y) return 0;
+    n->SetPosition(p);
+    return 1;
+}
+
+// The offset on one axis that brings [low, high] back inside [least, most];
+// the low edge wins when it cannot fit.
+float Inside(float low, float high, float least, float most) {
+    if (low < least) return least - low;
+    if (high > most) return std::max(most - high, least - low);
+    return 0.0f;
+}
+
+// Pushes a node back inside a building block's rectangle shrunk by one unit
+// on each side; a building block node counts with its own rectangle shrunk
+// the same way (its pin bands may lie on the border).
+int PushInsideBlock(VNode* n, VNode* block) {
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    const VRectF limit = Shrunk(AbsoluteRect(block), ux, uy);
+    VRectF r = AbsoluteRect(n);
+    if (IsVNodeKindOf(n, VT_BEHAVIOR)) r = Shrunk(r, ux, uy);
+    return MoveBy(n, Inside(r.left, r.right, limit.left, limit.right),
+                  Inside(r.top, r.bottom, limit.top, limit.bottom));
+}
+
+void SetLinksPickable(CUIKList* links, bool on) {
+    for (links->Rewind(); !links->IsAtEnd(); links->Next())
+        if (auto* link = static_cast<VNode*>(links->GetCurrent())) link->SetPickable(on);
+}
+
+// The link nodes that move with a pin or box, for the pickability switch.
+void LinksOf(VNode* n, CUIKList* links) {
+    VObject* e = n->GetObject();
+    if (IsIO(n))
+        static_cast<VBehaviorIO*>(e)->GetLinks(links);
+    else if (IsVObjectKindOf(e, VT_PARAMPIN))
+        static_cast<VParamPin*>(e)->IsLinked(links);
+    else if (e->GetType() == VT_PARAMLOCAL)
+        static_cast<VParamLocal*>(e)->IsLinked(links);
 }
 
 }  // namespace
 
-int CUIKSchematicView::CollectCrossing(VNode* member, VNode*) {
-    if (!member || !IsCrossingPin(member)) return 0;
-    VNode* source = member->GetParentObjectNode();
-    if (!source) source = member->GetParent();
-    VNode* target = nullptr;
-    CUIKList enclosed;
-    FindDropContainer(&target, &enclosed, nullptr, nullptr, 0);
-    while (target && !IsVNodeKindOf(target, VT_PARAMABLE)) target = target->GetParent();
-    edit_.crossedNode = member;
+// ---------------------------------------------------------------- collection
+
+void CUIKSchematicView::CollectMovingNodes(VNode* dragged) {
+    m_arrangeNodes.Clear(0);
+    if (!IsVNodeKindOf(dragged, VT_OBJECT)) return;
+    const int type = TypeOf(dragged);
+    VNode* container = ContainerOf(dragged);
+    const bool other = type != VT_PARAMLOCAL && type != VT_BEHAVIORINPUT && type != VT_BEHAVIOROUTPUT &&
+                       !IsVNodeKindOf(dragged, VT_PARAMIN) && !IsVNodeKindOf(dragged, VT_PARAMOUT);
+    for (int i = 0; i < selection_.GetCount(); ++i) {
+        VNode* n = NodeFromId(selection_.ElementAt(i));
+        if (!IsVNodeKindOf(n, VT_OBJECT) || ContainerOf(n) != container) continue;
+        const int t = TypeOf(n);
+        if (type == VT_PARAMLOCAL) {
+            // Boxes go to the front: they end in reverse selection order.
+            if (t == VT_PARAMLOCAL) m_arrangeNodes.InsertAt(0, n);
+        } else if (type == VT_BEHAVIORINPUT || type == VT_BEHAVIOROUTPUT) {
+            if (t == type && static_cast<VBehaviorIO*>(n->GetObject())->IsUnlinked()) m_arrangeNodes.Append(n);
+        } else if (IsVNodeKindOf(dragged, VT_PARAMIN)) {
+            if (IsVNodeKindOf(n, VT_PARAMIN)) m_arrangeNodes.Append(n);
+        } else if (IsVNodeKindOf(dragged, VT_PARAMOUT)) {
+            if (IsVNodeKindOf(n, VT_PARAMOUT)) m_arrangeNodes.Append(n);
+        } else if (!IsVNodeKindOf(n, VT_BEHAVIORIO)) {
+            m_arrangeNodes.Append(n);
+        }
+    }
+    if (!other) return;
+    // The boxes that feed a moving element's inputs from outside it, drawn
+    // beside it without bends, go along (those appended meanwhile included).
+    for (int i = 0; i < m_arrangeNodes.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(m_arrangeNodes.ElementAt(i));
+        if (!IsVNodeKindOf(n, VT_BEHAVIOR) && !IsVNodeKindOf(n, VT_PARAMABLE)) continue;
+        CUIKList boxes;
+        static_cast<VParamAble*>(n->GetObject())->GetFeedingLocals(&boxes, false);
+        for (boxes.Rewind(); !boxes.IsAtEnd(); boxes.Next())
+            if (m_arrangeNodes.Find(boxes.GetCurrent()) < 0) m_arrangeNodes.Append(boxes.GetCurrent());
+    }
+}
+
+void CUIKSchematicView::ClearMovingNodes() { m_arrangeNodes.Clear(m_arrangeNodes.GetCapacity() > 100 ? 1 : 0); }
+
+// ---------------------------------------------------------------- records
+
+void CUIKSchematicView::PrepareMoveRecords(int count) {
+    if (count < 0) count = 0;
+    if (count == 0 || count > m_arrangeRecordCapacity) {
+        FreeMoveRecords(1);
+        const int capacity = std::max(count, m_arrangeRecordGrowBy);
+        m_arrangeRecords = new SchematicMoveRecord[static_cast<std::size_t>(capacity)];
+        m_arrangeRecordCapacity = capacity;
+    }
+    m_arrangeRecordCount = count;
+    std::fill(m_arrangeRecords, m_arrangeRecords + m_arrangeRecordCapacity, SchematicMoveRecord{});
+}
+
+void CUIKSchematicView::FreeMoveRecords(int release) {
+    if (release) {
+        delete[] m_arrangeRecords;
+        m_arrangeRecords = nullptr;
+        m_arrangeRecordCapacity = 0;
+    } else if (m_arrangeRecords) {
+        std::fill(m_arrangeRecords, m_arrangeRecords + m_arrangeRecordCapacity, SchematicMoveRecord{});
+    }
+    m_arrangeRecordCount = 0;
+}
+
+const SchematicMoveRecord* CUIKSchematicView::GetMoveRecord(int index) const {
+    return index >= 0 && index < m_arrangeRecordCount ? &m_arrangeRecords[index] : nullptr;
+}
+
+void CUIKSchematicView::BeginMove(VNode* dragged) {
+    const MoveGroup group = GroupOf(dragged);
+    PrepareMoveRecords(m_arrangeNodes.GetCount());
+    CUIKList blocks;
+    for (int i = 0; i < m_arrangeRecordCount; ++i) {
+        auto* n = static_cast<VNode*>(m_arrangeNodes.ElementAt(i));
+        if (!IsVNodeKindOf(n, VT_OBJECT)) continue;
+        SchematicMoveRecord& r = m_arrangeRecords[i];
+        r.start = r.previous = n->GetPosition();
+        const MoveGroup g = GroupOf(n);
+        if (g != kOtherGroup) ClassifyMovedNode(n, &r.onBorder, &r.kind, &r.mayCross, &r.feedsPin, &blocks);
+        if (g != group) r.mayCross = 0;
+    }
+    for (blocks.Rewind(); !blocks.IsAtEnd(); blocks.Next())
+        static_cast<VBehavior*>(static_cast<VNode*>(blocks.GetCurrent())->GetObject())->UpdatePinPositions();
+}
+
+void CUIKSchematicView::ClassifyMovedNode(VNode* node, std::int32_t* onBorder, std::int32_t* kind,
+                                          std::int32_t* mayCross, std::int32_t* feedsPin, CUIKList* blocks) {
+    std::int32_t border = 0, type = 0, cross = 0, feeds = 0;
+    VObject* e = node ? node->GetObject() : nullptr;
+    VNode* container = node ? node->GetParentObjectNode() : nullptr;
+    VNode* block = IsVNodeKindOf(container, VT_BEHAVIOR) ? container : nullptr;
+    CUIKList links;
+    if (IsIO(node)) {
+        if (static_cast<VBehaviorIO*>(e)->IsUnlinked()) {
+            border = 1;
+            type = e->GetType();
+            cross = 1;
+        }
+    } else if (IsVNodeKindOf(node, VT_PARAMIN) || IsVNodeKindOf(node, VT_PARAMOUT)) {
+        auto* pin = static_cast<VParamPin*>(e);
+        type = e->GetType();
+        border = 1;
+        if (block && blocks) blocks->AddUnique(block);
+        // An exported output stays; an input leaves while it is neither
+        // exported nor fed, as the engine would refuse its export.
+        cross = IsVNodeKindOf(node, VT_PARAMOUT) ? !pin->HasTwin() : pin->CanAcceptLink();
+        // Its links move with it: picks under the pointer look past them.
+        LinksOf(node, &links);
+        SetLinksPickable(&links, false);
+    } else if (e && e->GetType() == VT_PARAMLOCAL) {
+        auto* box = static_cast<VParamLocal*>(e);
+        type = VT_PARAMLOCAL;
+        border = 1;
+        box->UpdateLinkFlags();
+        if (block && blocks) blocks->AddUnique(block);
+        if (box->IsLinked(&links)) {
+            cross = 1;
+            SetLinksPickable(&links, false);
+            node->SetPickable(false);
+            feeds = box->FeedsExportedPin();
+        }
+    }
+    if (onBorder) *onBorder = border;
+    if (kind) *kind = type;
+    if (mayCross) *mayCross = cross;
+    if (feedsPin) *feedsPin = feeds;
+}
+
+void CUIKSchematicView::SaveStepPositions() {
+    const int n = std::min(m_arrangeRecordCount, m_arrangeNodes.GetCount());
+    for (int i = 0; i < n; ++i)
+        if (auto* node = static_cast<VNode*>(m_arrangeNodes.ElementAt(i)))
+            m_arrangeRecords[i].previous = node->GetPosition();
+}
+
+void CUIKSchematicView::PlaceMoveSet(const VPointF& offset) {
+    const int n = std::min(m_arrangeRecordCount, m_arrangeNodes.GetCount());
+    for (int i = 0; i < n; ++i)
+        if (auto* node = static_cast<VNode*>(m_arrangeNodes.ElementAt(i)))
+            node->SetPosition(m_arrangeRecords[i].previous + offset);
+}
+
+// ---------------------------------------------------------------- the drag
+
+void CUIKSchematicView::SetBorderCrossing(VNode* node, VNode* source, VNode* target) {
+    edit_.crossedNode = node;
     edit_.crossSourceNode = source;
     edit_.crossTargetNode = target;
-    return 1;
 }
 
-int CUIKSchematicView::ConstrainMovedNode(VNode* member, VNode* underCursor, int) {
-    if (!member) return 0;
-    VObject* element = member->GetObject();
-    if (!element) return 0;
-    const int type = element->GetType();
-    // A script's start element stays on the caption column's edge.
-    if (type == VT_STARTER) {
-        VPointF p = member->GetPosition();
-        if (p.x == kScriptLeftColumn) return 0;
-        member->SetPosition(VPointF(kScriptLeftColumn, p.y));
-        return 1;
-    }
-    // Pins follow the pointer; their release decides.
-    if (IsCrossingPin(member)) {
-        CollectCrossing(member, underCursor);
-        return 0;
-    }
-    // A box over another graph than its own may cross into it.
-    if (type == VT_PARAMLOCAL) {
-        VNode* holder = member->GetParentObjectNode();
-        VNode* target = nullptr;
-        CUIKList enclosed;
-        FindDropContainer(&target, &enclosed, nullptr, nullptr, 0);
-        while (target && !IsVNodeKindOf(target, VT_PARAMABLE)) target = target->GetParent();
-        if (holder && target && target != holder) {
-            edit_.crossedNode = member;
-            edit_.crossSourceNode = holder;
-            edit_.crossTargetNode = target;
-            return 0;
-        }
-        if (edit_.crossedNode == member) edit_.crossedNode = edit_.crossSourceNode = edit_.crossTargetNode = nullptr;
-    }
-    VNode* parent = member->GetParent();
-    if (!parent) {
-        // Top-level nodes of the script window keep off the caption column.
-        const float least = type == VT_FILLEDRECT ? kScriptLeftColumn + 1.5f * VManager::GetUnitX()
-                                                  : kScriptLeftColumn + 3.0f * VManager::GetUnitX();
-        VPointF p = member->GetPosition();
-        if (vectorWindow_ && vectorWindow_->GetMode() == 1 && p.x < least && type != VT_SCRIPT) {
-            member->SetPosition(VPointF(least, p.y));
-            return 1;
-        }
-        return 0;
-    }
-    VObject* pe = parent->GetObject();
-    if (!pe || !IsVObjectKindOf(pe, VT_BEHAVIORCONTAINER)) return 0;
-    // A box stays inside its container: its rectangle, in the container's
-    // coordinates, within the container's own.
-    VRectF box = member->GetBoundingRect();
-    VRectF limit = pe->GetRect();
-    const bool inScript = IsVObjectKindOf(pe, VT_SCRIPT);
-    if (inScript) {
-        const float least = type == VT_FILLEDRECT ? kScriptLeftColumn + 1.5f * VManager::GetUnitX()
-                                                  : kScriptLeftColumn + 3.0f * VManager::GetUnitX();
-        limit.left = least;
-    }
-    VPointF p = member->GetPosition();
-    VPointF q = p;
-    float w = box.right - box.left, h = box.bottom - box.top;
-    if (q.x < limit.left) q.x = limit.left;
-    if (q.y < limit.top) q.y = limit.top;
-    if (!inScript && q.x + w > limit.right && limit.right - w >= limit.left) q.x = limit.right - w;
-    if (!inScript && q.y + h > limit.bottom && limit.bottom - h >= limit.top) q.y = limit.bottom - h;
-    if (q.x == p.x && q.y == p.y) return 0;
-    member->SetPosition(q);
-    return 1;
-}
-
-int CUIKSchematicView::ReleaseMovedLocal(VNode* member, VNode*, int index, CUIKList* scripts) {
-    if (!member || !IsVNodeKindOf(member, VT_PARAMLOCAL)) return 0;
-    VNode* top = member->GetTopParent(0);
-    if (top && IsVNodeKindOf(top, VT_SCRIPT) && scripts) scripts->AddUnique(top);
-    member->SetPickable(true);
-    if (edit_.crossedNode != member) return 0;
-    QzObject* parameter = member->GetObject()->GetQzObject();
-    const int id = member->GetID();
-    int result = CreateParameterLink(member);
-    edit_.crossedNode = edit_.crossSourceNode = edit_.crossTargetNode = nullptr;
-    if (result == 1 && parameter && parameter->GetClassID() == QZCID_PARAMETERLOCAL) {
-        if (index == 0) DeselectAll(0, 1);
-        QzObject* owner = static_cast<QzParameterLocal*>(parameter)->GetOwner();
-        VNode* ownerNode = owner ? GetNodeFromQzObject(owner) : nullptr;
-        if (IsVNodeKindOf(ownerNode, VT_BEHAVIORCONTAINER))
-            if (VNode* box = static_cast<VBehaviorContainer*>(ownerNode->GetObject())
-                                 ->GetLocalParameterNodeOf(static_cast<QzParameterLocal*>(parameter)))
-                AddToSelection(box, 1, 1);
-        return 1;
-    }
-    // Refused: the box goes back where the drag began.
-    if (GetSchematicNode(id) == member) member->SetPosition(GetSavedPosition(index));
-    return 1;
-}
-
-int CUIKSchematicView::ReleaseMovedPin(VNode* member, VNode*, int index, CUIKList*) {
-    if (!member || !IsCrossingPin(member)) return 0;
-    VNode* owner = member->GetParentObjectNode();
+int CUIKSchematicView::ConstrainMovedNode(VNode* node, VNode* pointerNode, int index) {
+    if (!node || !node->GetObject()) return 0;
+    const SchematicMoveRecord none{};
+    const SchematicMoveRecord* record = GetMoveRecord(index);
+    const SchematicMoveRecord& r = record ? *record : none;
+    // Where a refused node goes back to: its place before this pointer step,
+    // so that the action narrows the whole set's step by what this node was
+    // allowed of it.
+    const VPointF back = record ? r.previous : node->GetPosition();
+    const int type = TypeOf(node);
+    VNode* container = ContainerOf(node);
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
     int changed = 0;
-    if (edit_.crossedNode == member) {
-        const bool input = IsVNodeKindOf(member, VT_PARAMIN);
-        const bool output = IsVNodeKindOf(member, VT_PARAMOUT);
-        QzObject* parameter = member->GetObject()->GetQzObject();
-        // The pin goes back to its place among its behavior's pins first.
-        member->SetPosition(GetSavedPosition(index));
-        if (CreateParameterLink(member) == 1) {
-            changed = 1;
-            if (index == 0) DeselectAll(0, 1);
-            VNode* shown = nullptr;
-            if ((input || output) && parameter) {
-                // The outermost pin now standing for the parameter.
-                VNode* pin = member;
-                while (pin && IsVNodeKindOf(pin, VT_PARAMPIN)) {
-                    VNode* twin = static_cast<VParamPin*>(pin->GetObject())->GetTwin();
-                    if (!twin || IsVNodeKindOf(twin, VT_PARAMIN) != input) break;
-                    pin = twin;
-                }
-                shown = pin;
+
+    if (r.onBorder) {
+        VNode* target = ParamAbleAt(pointerNode);
+        if (!container || !container->GetTopParent(0)) return 0;
+        auto* able =
+            IsVNodeKindOf(container, VT_PARAMABLE) ? static_cast<VParamAble*>(container->GetObject()) : nullptr;
+        if (able && IsVNodeKindOf(container, VT_SCRIPT)) {
+            // A script takes a box anywhere below its top; the box keeps off
+            // the elements it is linked to.
+            if (!able->IsInsideGraph(node))
+                changed |= MoveTo(node, back);
+            else if (type == VT_PARAMLOCAL)
+                changed |= PushOffLinkedElements(node, container, target, r);
+        } else if (able && IsIO(node)) {
+            // A behavior input or output slides horizontally.
+            changed |= MoveTo(node, VPointF(node->GetPosition().x, back.y));
+            SetBorderCrossing(node, container, target);
+        } else if (able && IsVNodeKindOf(node, VT_PARAMPIN)) {
+            if (!r.mayCross && !able->IsInsideGraph(node)) {
+                changed |= MoveTo(node, back);
+            } else if (r.mayCross && target != container) {
+                // Out of its element: it slides vertically until the release
+                // makes it a parameter link there.
+                changed |= MoveTo(node, VPointF(back.x, node->GetPosition().y));
+                SetBorderCrossing(node, container, target);
+            } else if (r.mayCross && edit_.crossedNode == node) {
+                // Back over its own element: nothing to link any more.
+                SetBorderCrossing(node, container, container);
             }
-            if (shown) AddToSelection(shown, 1, 1);
+        } else if (able && type == VT_PARAMLOCAL) {
+            const VRectF limit = Shrunk(AbsoluteRect(container), ux, uy);
+            const VRectF box = AbsoluteRect(node);
+            bool crossed = false;
+            int pushed = 0;
+            if (!box.IsInside(&limit)) {
+                if (r.mayCross && box.bottom <= limit.top && box.left >= limit.left && box.right <= limit.right) {
+                    // Above its behavior's top edge: it leaves upwards, its
+                    // x held.
+                    SetBorderCrossing(node, container, target);
+                    changed |= MoveTo(node, VPointF(back.x, node->GetPosition().y));
+                    crossed = true;
+                } else {
+                    pushed = MoveBy(node, Inside(box.left, box.right, limit.left, limit.right),
+                                    Inside(box.top, box.bottom, limit.top, limit.bottom));
+                    changed |= pushed;
+                }
+            }
+            if (!crossed && edit_.crossedNode == node) SetBorderCrossing(nullptr, nullptr, nullptr);
+            if (!crossed && !pushed) changed |= PushOffLinkedElements(node, container, target, r);
         }
-        edit_.crossedNode = edit_.crossSourceNode = edit_.crossTargetNode = nullptr;
     }
-    if (GetSchematicNode(member->GetID()) == member && IsVNodeKindOf(owner, VT_BEHAVIOR)) {
-        member->SetPosition(GetSavedPosition(index));
-        static_cast<VBehavior*>(owner->GetObject())->UpdatePinPositions();
+
+    if (type == VT_STARTER) {
+        changed |= MoveTo(node, VPointF(kScriptLeftColumn, node->GetPosition().y));
+    } else if (!r.onBorder && IsVNodeKindOf(container, VT_BEHAVIOR)) {
+        changed |= PushInsideBlock(node, container);
+    }
+
+    // Off the caption column, and never above the script's top.
+    if (type != VT_STARTER && type != VT_SCRIPT && !IsVNodeKindOf(node, VT_PARAMPIN) &&
+        !IsVNodeKindOf(node, VT_BEHAVIORIO)) {
+        VNode* top = node->GetTopParent(0);
+        const bool inScript = top != node && IsVNodeKindOf(top, VT_SCRIPT);
+        if (inScript || (!container && vectorWindow_ && vectorWindow_->GetMode() == 1)) {
+            const float least = kScriptLeftColumn + (type == VT_FILLEDRECT ? 1.5f : 3.0f) * ux;
+            const VPointF p = node->GetAbsolutePosition();
+            float dy = 0.0f;
+            if (inScript) {
+                const float scriptTop = top->GetAbsolutePosition().y;
+                if (p.y < scriptTop) dy = scriptTop - p.y;
+            }
+            changed |= MoveBy(node, p.x < least ? least - p.x : 0.0f, dy);
+        }
+    }
+    return changed;
+}
+
+// Pushes a box off the elements it is linked to, at most ten times: on each
+// axis against the direction of the current pointer step (to the element's
+// left or top edge when the box moved right or down, to its right or bottom
+// edge when it moved left or up), so that it stops against the side it came
+// from. A box that feeds an exported pin and lies within the building block
+// of that pin crosses into it instead.
+int CUIKSchematicView::PushOffLinkedElements(VNode* node, VNode* container, VNode* target,
+                                             const SchematicMoveRecord& record) {
+    auto* box = static_cast<VParamLocal*>(node->GetObject());
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    int changed = 0;
+    for (int pass = 0; pass < 10; ++pass) {
+        VNode* other = box->FindOverlappingLinkedPin();
+        if (!other || !other->GetObject()) break;
+        const bool block = IsVNodeKindOf(other, VT_BEHAVIOR);
+        const VRectF limit = Shrunk(other->GetBoundingRect(), block ? ux : 0.0f, uy);
+        const VRectF r = AbsoluteRect(node);
+        if (block && record.feedsPin && r.IsInside(&limit)) {
+            SetBorderCrossing(node, container, target);
+            changed |= MoveTo(node, VPointF(record.previous.x, node->GetPosition().y));
+            break;
+        }
+        const VPointF step = node->GetPosition() - record.previous;
+        float dx = 0.0f, dy = 0.0f;
+        if (step.x > 0.0f)
+            dx = limit.left - (r.right - r.left) - r.left;
+        else if (step.x < 0.0f)
+            dx = limit.right - r.left;
+        if (step.y > 0.0f)
+            dy = limit.top - (r.bottom - r.top) - r.top;
+        else if (step.y < 0.0f)
+            dy = limit.bottom - r.top;
+        if (!MoveBy(node, dx, dy)) break;
         changed = 1;
     }
     return changed;
 }
 
-int CUIKSchematicView::CreateParameterLink(VNode* node) {
-    VNode* P = node ? node : edit_.crossedNode;
-    VNode* A = edit_.crossSourceNode;
-    VNode* B = edit_.crossTargetNode;
-    VManager* M = vectorWindow_ ? vectorWindow_->GetManager() : nullptr;
-    if (!P || !A || !M) return 0;
-    const VPointF pp = P->GetAbsolutePosition();
-    const float px = pp.x, py = pp.y;
-    VObject* pe = P->GetObject();
-    int kind = 0;
-    if (IsVObjectKindOf(pe, VT_PARAMIN))
-        kind = 1;
-    else if (IsVObjectKindOf(pe, VT_PARAMOUT))
-        kind = 2;
-    else if (IsVObjectKindOf(pe, VT_PARAMLOCAL))
-        kind = 3;
-    else if (pe && pe->GetType() == VT_BEHAVIORINPUT)
-        kind = 4;
-    else if (pe && pe->GetType() == VT_BEHAVIOROUTPUT)
-        kind = 5;
-    if (kind && !pe->GetQzObject()) {
-        char text[96];
-        std::snprintf(text, sizeof text, "Warning %d : CUIKSchematicView::CreateParameterLink()", kind);
-        PrintStatus(text, 1);
-        return 0;
-    }
-    const bool inward = B && B->IsDescendantOf(A);
-    if ((kind == 1 || kind == 2) && inward) {
-        const int pinType = kind == 1 ? VT_PARAMIN : VT_PARAMOUT;
-        VNode* innermost = nullptr;
-        for (VNode* at = P; at && IsVNodeKindOf(at, pinType);) {
-            VNode* source = static_cast<VParamPin*>(at->GetObject())->GetTwinSource();
-            if (!source || !IsVNodeKindOf(source, pinType)) break;
-            innermost = at = source;
-        }
-        VNode* innerBehavior = innermost ? innermost->GetParentObjectNode() : nullptr;
-        VNode* level = B->GetParent();
-        if (innerBehavior && innerBehavior->IsDescendantOf(B) && IsVNodeKindOf(level, VT_BEHAVIOR)) {
-            auto* lb = static_cast<VBehavior*>(level->GetObject());
-            QzObject* p = innermost->GetObject()->GetQzObject();
-            if (kind == 1)
-                lb->RemoveInputParameter(static_cast<QzParameterIn*>(p), M, 0);
-            else
-                lb->RemoveOutputParameter(static_cast<QzParameterOut*>(p), M, 0);
-        }
-        return 1;
-    }
-    VNode* movedBox = nullptr;
-    if (kind == 3) {
-        VNode* boxContainer = P->GetParentObjectNode();
-        if (!B || !IsVNodeKindOf(B, VT_PARAMABLE) || IsVNodeKindOf(B, VT_PARAMOP) || !IsVNodeKindOf(A, VT_PARAMABLE))
-            return 0;
-        if (!boxContainer || boxContainer == B) return 0;
-        if (!A->IsRelatedTo(B)) return 0;
-        if (B->GetTopParent(0) != boxContainer->GetTopParent(0)) return 0;
-        auto* box = static_cast<VParamLocal*>(pe);
-        if (inward) {
-            CUIKList inner;
-            box->CollectInnerInputPins(&inner);
-            if (IsVNodeKindOf(B, VT_BEHAVIOR) && static_cast<VBehavior*>(B->GetObject())->IsBuildingBlock()) return 0;
-            if (IsVNodeKindOf(B, VT_BEHAVIOR) && inner.GetCount() > 0) {
-                auto* last = static_cast<VNode*>(inner.GetAt(inner.GetCount() - 1));
-                QzObject* lp = last && last->GetObject() ? last->GetObject()->GetQzObject() : nullptr;
-                if (lp && lp->GetClassID() == QZCID_PARAMETERIN &&
-                    static_cast<QzParameterIn*>(lp)->GetOwner() == BehaviorOfNode(B))
-                    return 0;
-            }
-            VNode* chosen = nullptr;
-            for (int i = inner.GetCount() - 1; i >= 0 && !chosen; --i) {
-                auto* pin = static_cast<VNode*>(inner.GetAt(i));
-                VNode* owner = pin ? pin->GetParentObjectNode() : nullptr;
-                if (owner && owner->IsDescendantOf(B)) chosen = pin;
-            }
-            if (!chosen) return 1;
-            auto* parameter = static_cast<QzParameterIn*>(chosen->GetObject()->GetQzObject());
-            auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
-            VNode* made = nullptr;
-            if (IsVNodeKindOf(boxContainer, VT_BEHAVIORCONTAINER) && IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
-                const std::uint32_t mode = box->GetDisplayMode();
-                if (IsVNodeKindOf(B, VT_BEHAVIOR))
-                    static_cast<VBehavior*>(B->GetObject())->RemoveInputParameter(parameter, M, 0);
-                static_cast<VBehaviorContainer*>(boxContainer->GetObject())
-                    ->RemoveLocalParameter(box->GetLocalId(), M, 0);
-                made = static_cast<VBehaviorContainer*>(B->GetObject())->AddLocalParameter(px, py, local, mode, 0);
-            }
-            VNode* child = chosen->GetParentObjectNode();
-            while (child && child->GetParent() != B) child = child->GetParent();
-            VNode* target = IsVNodeKindOf(child, VT_BEHAVIOR)
-                                ? static_cast<VBehavior*>(child->GetObject())->GetInputParameterPinOf(parameter)
-                                : nullptr;
-            if (made && target) {
-                made->SetAbsolutePosition(pp);
-                VNode* linkNode = M->CreateObject(VT_LINK);
-                if (linkNode) {
-                    auto* link = static_cast<VLink*>(linkNode->GetObject());
-                    link->SetSourcePin(made, B);
-                    link->SetDestinationPin(target, child);
-                    static_cast<VParamAble*>(B->GetObject())->AddLink(linkNode);
-                    static_cast<VParamAble*>(child->GetObject())->AddLink(linkNode);
-                }
-            }
+// ---------------------------------------------------------------- release
+
+int CUIKSchematicView::ReleaseMovedNode(VNode* node, VNode*, int index, CUIKList*) {
+    if (!node || !node->GetObject()) return 0;
+    CUIKList links;
+    LinksOf(node, &links);
+    SetLinksPickable(&links, true);
+    if (TypeOf(node) == VT_PARAMLOCAL) node->SetPickable(true);
+    // A behavior input or output goes back where it was; its building
+    // block's layout places it.
+    if (IsIO(node))
+        if (const SchematicMoveRecord* r = GetMoveRecord(index)) {
+            node->SetPosition(r->start);
             return 1;
         }
-        // Outward: only over the top edge of the behavior that holds it.
-        if (py < 0.0f || py > A->GetAbsolutePosition().y) return 0;
-        if (!IsVNodeKindOf(boxContainer, VT_BEHAVIOR) || !(py < boxContainer->GetAbsolutePosition().y)) return 0;
-        if (!box->GetQzObject()) {
-            PrintStatus("Warning 3 : CUIKSchematicView::CreateParameterLink()", 1);
-            return 0;
+    return 0;
+}
+
+int CUIKSchematicView::FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
+    if (!node || !node->GetObject()) return 0;
+    const SchematicMoveRecord none{};
+    const SchematicMoveRecord* record = GetMoveRecord(index);
+    const SchematicMoveRecord& r = record ? *record : none;
+    const int type = TypeOf(node);
+    // The crossing recorded during the drag, when it is this node's.
+    const bool crossing = edit_.crossedNode == node;
+
+    if (type == VT_PARAMLOCAL) {
+        auto* box = static_cast<VParamLocal*>(node->GetObject());
+        VNode* container = ContainerOf(node);
+        if (container == ParamAbleAt(dropContainer)) return 0;
+        if (crossing && (r.mayCross || r.feedsPin)) {
+            VNode* top = node->GetTopParent(0);
+            if (scripts && IsVNodeKindOf(top, VT_SCRIPT)) scripts->AddUnique(top);
+            QzObject* parameter = box->GetQzObject();
+            const int id = node->GetID();
+            if (CreateParameterLink(node) == 1 && parameter && parameter->GetClassID() == QZCID_PARAMETERLOCAL) {
+                if (index == 0) DeselectAll(0, 1);
+                auto* local = static_cast<QzParameterLocal*>(parameter);
+                VNode* ownerNode = local->GetOwner() ? GetNodeFromQzObject(local->GetOwner()) : nullptr;
+                if (IsVNodeKindOf(ownerNode, VT_BEHAVIORCONTAINER))
+                    if (VNode* now =
+                            static_cast<VBehaviorContainer*>(ownerNode->GetObject())->GetLocalParameterNodeOf(local))
+                        AddToSelection(now, 1, 1);
+                return 1;
+            }
+            // Refused: the box goes back where the drag began.
+            if (GetSchematicNode(id) == node) node->SetPosition(r.start);
+            return 1;
         }
-        CUIKList links;
-        static_cast<VParamAble*>(A->GetObject())->GetLinks(&links, 0);
-        VNode* pin = nullptr;
-        VNode* boxLink = nullptr;
-        for (links.Rewind(); !links.IsAtEnd() && !pin; links.Next()) {
-            auto* linkNode = static_cast<VNode*>(links.GetCurrent());
-            if (!IsVNodeKindOf(linkNode, VT_LINK)) continue;
-            auto* link = static_cast<VLink*>(linkNode->GetObject());
-            if (link->GetSourcePin() != P) continue;
-            pin = link->GetDestinationPin();
-            if (!pin) return 0;
-            boxLink = linkNode;
-        }
-        if (!pin) return 0;
-        // Whatever can still refuse is tested before the box's link goes:
-        // the pin's behavior, an enclosing behavior up to B, and an input
-        // the engine will export (not exported yet, no other source).
-        VNode* pinBehavior = pin->GetParentObjectNode();
-        if (!pinBehavior || !IsVNodeKindOf(pin, VT_PARAMIN)) return 0;
-        if (!(B == pinBehavior || pinBehavior->IsDescendantOf(B))) return 0;
-        bool enclosing = false;
-        for (VNode* up = pinBehavior->GetParent(); up && up != B && !enclosing; up = up->GetParent())
-            enclosing = IsVNodeKindOf(up, VT_BEHAVIOR);
-        if (!enclosing && !IsVNodeKindOf(B, VT_BEHAVIOR)) return 0;
-        auto* pinElement = static_cast<VParamPin*>(pin->GetObject());
-        auto* input = static_cast<QzParameterIn*>(pinElement->GetQzObject());
-        if (pinElement->HasTwin() || !input || input->GetSharedSource()) return 0;
-        M->DeleteLink(boxLink, 1, 0);
-        movedBox = P;
-        P = pin;
-        pe = pin->GetObject();
-        A = pin->GetParentObjectNode();
-        if (!A) return 0;
+        if (box->FindOverlappingLinkedPin()) node->SetPosition(r.start);
+        return 1;
     }
-    // The walk runs up to B when B encloses A, or to the top without B.
-    bool walk = B == A || (B && A->IsDescendantOf(B));
-    if (!B && !movedBox) walk = true;
-    if (!walk) return 1;
-    VNode* C = A;
-    VPointF place;
-    while (C && C != B) {
-        C = C->GetParent();
-        if (!C || !IsVNodeKindOf(C, VT_BEHAVIOR)) continue;
-        auto* ce = static_cast<VBehavior*>(C->GetObject());
-        const float h = ce->GetMainBoxHeight(), w = ce->GetMainBoxWidth();
-        const VPointF cp = C->GetAbsolutePosition();
-        if (C == B) {
-            const bool insideBox =
-                kind == 4 || kind == 5 || kind == 0 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h);
-            if (insideBox) continue;
-        }
-        auto* ae = static_cast<VBehavior*>(A->GetObject());
-        QzObject* p = pe ? pe->GetQzObject() : nullptr;
-        VNode* made = nullptr;
-        if (kind == 1 || kind == 3) {
-            if (p && p->GetClassID() == QZCID_PARAMETERIN)
-                ae->ExportInputParameter(static_cast<QzParameterIn*>(p), &made);
-            else
-                OutputDebugStringA("CreateParameterLink error 1");
-        } else if (kind == 2) {
-            if (p && QzIsChildClassOf(p->GetClassID(), QZCID_PARAMETEROUT))
-                ae->ExportOutputParameter(static_cast<QzParameterOut*>(p), &made);
-            else
-                OutputDebugStringA("CreateParameterLink error 2");
-        } else if (kind == 4) {
-            made = ce->AddInput();
-        } else if (kind == 5) {
-            made = ce->AddOutput();
-        }
-        if (!made) return kind == 3 ? 0 : 1;
-        VNode* linkNode = M->CreateObject(VT_LINK);
-        auto* link = linkNode ? static_cast<VLink*>(linkNode->GetObject()) : nullptr;
-        if (kind == 1 || kind == 2 || kind == 3) {
-            made->GetObject()->SetName(pe->GetName());
-            if (py >= cp.y + h && kind == 3) return 0;
-            if (py < cp.y) {
-                place = VPointF(px, cp.y - VManager::GetUnitY());
-                static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 1 : 0);
-            } else if (py >= cp.y + h) {
-                place = VPointF(px, cp.y + h);
-                static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 0 : 1);
+
+    if ((IsVNodeKindOf(node, VT_PARAMPIN) || IsIO(node)) && r.mayCross) {
+        if (!crossing) return 0;
+        const bool input = IsVNodeKindOf(node, VT_PARAMIN);
+        const bool output = IsVNodeKindOf(node, VT_PARAMOUT);
+        QzObject* parameter = node->GetObject()->GetQzObject();
+        VNode* owner = node->GetParentObjectNode();
+        const int ownerId = owner ? owner->GetID() : 0;
+        if (CreateParameterLink(node) != 1) return 0;
+        if (index == 0) DeselectAll(0, 1);
+        // The pin that now stands for the parameter: the owner's, followed
+        // out through its twins.
+        VNode* shown = nullptr;
+        if ((input || output) && parameter && owner && GetSchematicNode(ownerId) == owner &&
+            IsVNodeKindOf(owner, VT_BEHAVIOR)) {
+            auto* b = static_cast<VBehavior*>(owner->GetObject());
+            shown = input ? b->GetInputParameterPinOf(static_cast<QzParameterIn*>(parameter))
+                          : b->GetOutputParameterPinOf(static_cast<QzParameterOut*>(parameter));
+            while (shown && IsVNodeKindOf(shown, VT_PARAMPIN)) {
+                VNode* twin = static_cast<VParamPin*>(shown->GetObject())->GetTwin();
+                if (!twin || IsVNodeKindOf(twin, VT_PARAMIN) != input) break;
+                shown = twin;
             }
-            made->SetAbsolutePosition(place);
-            if (link) {
-                if (kind != 2) {
-                    link->SetInputParameterSource(p, C);
-                    link->SetInputParameterDestination(p, A, 1);
-                } else {
-                    link->SetOutputParameterSource(p, C);
-                    link->SetOutputParameterDestination(p, A, 1);
-                }
-            }
+        }
+        if (shown) AddToSelection(shown, 1, 1);
+        return 1;
+    }
+
+    if (type == VT_STARTER) return MoveTo(node, VPointF(kScriptLeftColumn, node->GetPosition().y));
+    return 0;
+}
+
+int CUIKSchematicView::SettleMovedNode(VNode* node, VNode*, int index, CUIKList* scripts, CUIKList* blocks) {
+    if (!node || !node->GetObject()) return 0;
+    const SchematicMoveRecord* record = GetMoveRecord(index);
+    const VPointF start = record ? record->start : node->GetPosition();
+    VNode* element = node->GetParentObjectNode();
+    VNode* parent = node->GetParent();
+    int changed = 0;
+    if (scripts) {
+        VNode* script = IsVNodeKindOf(element, VT_SCRIPT)  ? element
+                        : IsVNodeKindOf(parent, VT_SCRIPT) ? parent
+                                                           : nullptr;
+        if (script) scripts->AddUnique(script);
+    }
+    if (IsVNodeKindOf(parent, VT_BEHAVIOR)) changed |= PushInsideBlock(node, parent);
+    if (IsVNodeKindOf(element, VT_PARAMOP)) {
+        changed |= MoveTo(node, start);
+    } else if (IsVNodeKindOf(element, VT_BEHAVIOR)) {
+        auto* block = static_cast<VBehavior*>(element->GetObject());
+        const bool pin = IsVNodeKindOf(node, VT_PARAMPIN);
+        if (!block->IsInsideGraph(node)) {
+            changed = 1;
+            // A box, or a pin left off its border, goes back to where it
+            // was; the block then places its pins again.
+            if (TypeOf(node) == VT_PARAMLOCAL || pin) MoveTo(node, start);
+            if (pin && blocks) blocks->AddUnique(element);
         } else {
-            made->GetObject()->SetName(pe->GetName());
-            QzObject* io = made->GetObject()->GetQzObject();
-            if (io) io->SetName(const_cast<char*>(pe->GetName() ? pe->GetName() : ""));
-            made->SetAbsolutePosition(kind == 4 ? VPointF(cp.x - VManager::GetUnitX(), py) : VPointF(cp.x + w, py));
-            if (link) {
-                const int end = kind == 4 ? VLE_INPUT : VLE_OUTPUT;
-                link->SetIOSource(io, C, end);
-                link->SetIODestination(pe->GetQzObject(), A, end);
-                if (QzBehaviorLink* engineLink = link->GetQzLink()) {
-                    engineLink->SetActivationDelay(0);
-                    engineLink->SetInitialActivationDelay(0);
-                    if (QzBehavior* cb = ce->GetQzBehavior()) cb->AddSubBehaviorLink(engineLink);
-                }
-            }
-        }
-        if (linkNode) {
-            ce->AddLink(linkNode);
-            ae->AddLink(linkNode);
-        }
-        ce->UpdatePinPositions();
-        P = made;
-        pe = made->GetObject();
-        A = C;
-        // The box that fed the exported pin moves out into B, linked to the
-        // new pin.
-        if (kind == 3 && movedBox && C->GetParent() == B && B) {
-            auto* box = static_cast<VParamLocal*>(movedBox->GetObject());
-            auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
-            VNode* holder = movedBox->GetParentObjectNode();
-            if (local && holder && IsVNodeKindOf(holder, VT_BEHAVIORCONTAINER) &&
-                IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
-                const std::uint32_t mode = box->GetDisplayMode();
-                static_cast<VBehaviorContainer*>(holder->GetObject())->RemoveLocalParameter(box->GetLocalId(), M, 0);
-                auto* target = static_cast<VBehaviorContainer*>(B->GetObject());
-                VNode* again = nullptr;
-                if (IsVNodeKindOf(B, VT_SCRIPT)) {
-                    VPointF at = place - B->GetAbsolutePosition();
-                    const float height = static_cast<VScript*>(B->GetObject())->GetHeight();
-                    if (at.y < 0.0f) at.y = 0.0f;
-                    if (at.y > height) at.y = height - VManager::GetUnitY();
-                    again = target->AddLocalParameter(at.x, at.y, local, mode, 0);
-                } else {
-                    again = target->AddLocalParameter(place.x, place.y, local, mode, 0);
-                    if (again) again->SetAbsolutePosition(place);
-                }
-                VNode* linkNode = again ? M->CreateObject(VT_LINK) : nullptr;
-                if (linkNode) {
-                    auto* link = static_cast<VLink*>(linkNode->GetObject());
-                    link->SetSourcePin(again, B);
-                    link->SetDestinationPin(made, C);
-                    target->AddLink(linkNode);
-                    ce->AddLink(linkNode);
-                }
-            }
-            movedBox = nullptr;
+            block->UpdatePinPositions();
+            if (pin && blocks) blocks->AddUnique(element);
         }
     }
-    return 1;
+    if (IsVNodeKindOf(node, VT_BEHAVIOR) && vectorWindow_ && vectorWindow_->GetMode() == 1) {
+        const VPointF p = node->GetAbsolutePosition();
+        if (p.x < ScriptLeftPartWidth) changed |= MoveBy(node, ScriptLeftPartWidth - p.x, 0.0f);
+    }
+    return changed;
 }

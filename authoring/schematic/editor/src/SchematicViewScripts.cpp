@@ -503,7 +503,7 @@ void CUIKSchematicView::ResetView() {
     }
     scripts_.RemoveAll();
     shortcutRegistry_.Clear(0);
-    ClearMoveSet();
+    ClearMovingNodes();
     m_behaviorsDroppedWhilePlaying.RemoveAll();
     for (int i = 0; i < vectorWindows_.GetCount(); ++i) {
         auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetAt(i));

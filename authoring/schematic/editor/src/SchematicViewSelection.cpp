@@ -230,14 +230,18 @@ VNode* CUIKSchematicView::GetAnchorScript() {
 }
 
 void CUIKSchematicView::SetCurrentScript(VNode* node) {
-    if (VNode* previous = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(currentScript_))))
-        if (IsVNodeKindOf(previous, VT_SCRIPT)) static_cast<VScript*>(previous->GetObject())->SetMarked(0);
+    if (VNode* previous = GetCurrentScript()) static_cast<VScript*>(previous->GetObject())->SetFocusMark(0);
     if (node && IsVNodeKindOf(node, VT_SCRIPT)) {
         currentScript_ = node->GetID();
-        static_cast<VScript*>(node->GetObject())->SetMarked(1);
+        static_cast<VScript*>(node->GetObject())->SetFocusMark(1);
     } else {
         currentScript_ = 0;
     }
+}
+
+VNode* CUIKSchematicView::GetCurrentScript() {
+    VNode* node = NodeFromId(reinterpret_cast<void*>(static_cast<std::intptr_t>(currentScript_)));
+    return IsVNodeKindOf(node, VT_SCRIPT) ? node : nullptr;
 }
 
 int CUIKSchematicView::UpdateSelectionCaption() {

@@ -133,7 +133,7 @@ CUIKSchematicView::~CUIKSchematicView() {
     drawer_ = nullptr;
     CloseView();
     FreeGlobalCaches();
-    FreeSavedPositions(true);
+    FreeMoveRecords(1);
 }
 
 int CUIKSchematicView::Release() { return CUIKObject::Release(); }

@@ -55,9 +55,9 @@ int VScript::SetFlag(std::uint32_t bit, int on) {
     return old;
 }
 
-int VScript::SetMarked(int on) {
-    int old = marked_;
-    marked_ = on;
+int VScript::SetFocusMark(int on) {
+    int old = focusMark_;
+    focusMark_ = on;
     return old;
 }
 
@@ -611,7 +611,7 @@ int VScript::DrawLeftPart(CDC* dc, const VPointF& origin, const VPointF& positio
     }
     DrawLive(dc, origin, position, zoom);
     if (oldPen) dc->SelectObject(oldPen);
-    if (marked_) {
+    if (focusMark_) {
         RECT h = r;
         h.left += 2;
         h.top += 2;

@@ -126,6 +126,6 @@ TEST(VScript, FlagsAreIndependent) {
     s.SetGraphHidden(1);
     EXPECT_EQ(s.SetPickedInside(1), 0);
     EXPECT_EQ(s.GetScriptFlags(), 7u);
-    EXPECT_EQ(s.SetMarked(1), 0);
-    EXPECT_EQ(s.SetMarked(0), 1);
+    EXPECT_EQ(s.SetFocusMark(1), 0);
+    EXPECT_EQ(s.SetFocusMark(0), 1);
 }

@@ -10,7 +10,6 @@
 #include <cstdint>
 #include <map>
 #include <string>
-#include <vector>
 
 #include "Qz2/QzTypes.h"
 #include "schematic/VGeometry.h"
@@ -77,15 +76,6 @@ SchematicFileChooser SetSchematicFileChooser(SchematicFileChooser chooser);
 using SchematicReplaceQuestion = int (*)(const char* message, const char* allText);
 SchematicReplaceQuestion SetSchematicReplaceQuestion(SchematicReplaceQuestion question);
 
-// One moving node's record while the move action drags.
-struct SchematicMoveRecord {
-    VPointF start;
-    std::int32_t onBorder = 0;
-    std::int32_t kind = 0;
-    std::int32_t mayCross = 0;
-    std::int32_t feedsPin = 0;
-};
-
 // The view's editing state.
 struct SchematicEditState {
     // Display mode of new local parameter boxes.
@@ -99,12 +89,9 @@ struct SchematicEditState {
     std::map<QZ_ID, QZ_ID> copyMap;
     // Set while one behavior of a copy or paste goes to the draft window.
     std::int32_t loadIntoDraft = 0;
-    // The script with the keyboard focus (UI id).
-    std::int32_t focusedScriptId = 0;
-    // The last border crossing of the move action.
+    // The last border crossing of the move action: the node, the element
+    // it belonged to, the parameter-able container under the pointer.
     VNode* crossedNode = nullptr;
     VNode* crossSourceNode = nullptr;
     VNode* crossTargetNode = nullptr;
-    // One record per member of the move set, same index.
-    std::vector<SchematicMoveRecord> moveRecords;
 };

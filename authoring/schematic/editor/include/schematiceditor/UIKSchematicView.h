@@ -77,12 +77,20 @@ enum SchematicMenuCommand : UINT {
     kCmdPasteAsShortcut = 0x106D,
 };
 
-// One position remembered by the move action.
-struct SchematicSavedPosition {
-    VNode* node = nullptr;
-    VPointF position;
-    std::int32_t index = 0;
-    std::int32_t flags = 0;
+// One moving node's record while the move action drags: where the node
+// was when the drag began, how it is bound to its element's border, and
+// where it was before the current pointer step (what a constraint puts a
+// refused node back to, and the reference that chooses the side a box is
+// pushed off an element it is linked to).
+struct SchematicMoveRecord {
+    VPointF start;
+    std::int32_t onBorder = 0;
+    // The element type code of the node.
+    std::int32_t kind = 0;
+    std::int32_t mayCross = 0;
+    // A box whose link ends at an exported pin of a building block.
+    std::int32_t feedsPin = 0;
+    VPointF previous;
 };
 
 class CUIKSchematicView : public CUIKView {
@@ -278,20 +286,36 @@ public:
     int IsMouseDispatchOn() const { return mouseDispatch_; }
     void SetMouseDispatch(int on) { mouseDispatch_ = on; }
 
-    // ---- the move set
-    void PrepareMoveSet(VNode* moved);
-    void SaveMovePositions(VNode* moved);
-    void FreeSavedPositions(bool freeStorage);
-    void ClearMoveSet();
-    // The saved position of member i; each member put at its saved position
-    // plus an offset.
-    VPointF GetSavedPosition(int i) const;
+    // ---- moving nodes: the nodes that move with a dragged one, a record
+    // for each, their constraints after every pointer step, and what the
+    // release settles. The drop container is the node under the pointer at
+    // the release.
+    void CollectMovingNodes(VNode* dragged);
+    void BeginMove(VNode* dragged);
+    void PrepareMoveRecords(int count);
+    // Fills the four outputs for a pin or box; a building block whose pins
+    // the node moves on joins `blocks` once.
+    void ClassifyMovedNode(VNode* node, std::int32_t* onBorder, std::int32_t* kind, std::int32_t* mayCross,
+                           std::int32_t* feedsPin, CUIKList* blocks);
+    // Before each pointer step: every moving node's position as it stands.
+    void SaveStepPositions();
+    // Each moving node put at its position before the step plus an offset.
     void PlaceMoveSet(const VPointF& offset);
-    VirtualArray* GetMoveSet() { return &moveSet_; }
-    int ConstrainMovedNode(VNode* member, VNode* underCursor, int index);
-    int ReleaseMovedLocal(VNode* member, VNode* underCursor, int index, CUIKList* scripts);
-    int ReleaseMovedPin(VNode* member, VNode* underCursor, int index, CUIKList* scripts);
-    int ReparentMovedNode(VNode* member, VNode* underCursor, int index, CUIKList* scripts, CUIKList* behaviors);
+    // 1 when it changed the node's position.
+    int ConstrainMovedNode(VNode* node, VNode* pointerNode, int index);
+    void SetBorderCrossing(VNode* node, VNode* source, VNode* target);
+    // Each 1 when it changed the node (or, for the crossing, the graph).
+    int ReleaseMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts);
+    int FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts);
+    int SettleMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts, CUIKList* blocks);
+    // 1: the records are freed; 0: zeroed and kept for the next drag.
+    void FreeMoveRecords(int release);
+    void ClearMovingNodes();
+    VirtualArray* GetMovingNodes() { return &m_arrangeNodes; }
+    // Null out of the prepared range.
+    const SchematicMoveRecord* GetMoveRecord(int index) const;
+    int GetMoveRecordCount() const { return m_arrangeRecordCount; }
+    int GetMoveRecordCapacity() const { return m_arrangeRecordCapacity; }
 
     // ---- behavior creation and drops
     VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed);
@@ -336,7 +360,11 @@ public:
     void SelectScriptRange(VNode* clicked, VNode* anchor, int replace);
     void SetAnchorScript(VNode* node);
     VNode* GetAnchorScript();
+    // The script with the keyboard focus: the focus mark moves from the
+    // previous one to it (a node that is not a script clears the focus).
     void SetCurrentScript(VNode* node);
+    // Null when none, or when the focused script went away.
+    VNode* GetCurrentScript();
     int GetIsolatedBehavior() const { return isolatedBehavior_; }
     void SetIsolatedBehavior(int id) { isolatedBehavior_ = id; }
 
@@ -368,8 +396,6 @@ public:
     void SetPickFlag(int on) { pickFlag_ = on; }
     int IsScriptBorderDragged() const { return borderDrag_; }
     int GetAttachLocals() const { return attachLocals_; }
-    int GetPendingWords(int i) const { return pendingConnection_[i]; }
-    void ResetPendingWords() { pendingConnection_[0] = pendingConnection_[1] = pendingConnection_[2] = 0; }
 
 private:
     void AddToolbar(const RECT& client);
@@ -412,11 +438,11 @@ private:
     CUIKDrawer* drawer_ = nullptr;
     std::int32_t justMoved_ = 0;
     std::int32_t scrollEnded_ = 0;
-    SchematicSavedPosition* savedPositions_ = nullptr;
-    std::int32_t savedCount_ = 0;
-    std::int32_t savedAllocated_ = 0;
-    std::int32_t savedGrowth_ = 50;
-    VirtualArray moveSet_{1};
+    SchematicMoveRecord* m_arrangeRecords = nullptr;
+    std::int32_t m_arrangeRecordCount = 0;
+    std::int32_t m_arrangeRecordCapacity = 0;
+    std::int32_t m_arrangeRecordGrowBy = 50;
+    VirtualArray m_arrangeNodes{1};
     CUIKSchematicEditor* editor_ = nullptr;
     std::int32_t word2_ = 1;
     CUIKList scripts_;
@@ -449,7 +475,6 @@ private:
     DebuggingToolsWindowBase* debuggingTools_ = nullptr;
     std::int32_t redrawOnBreakpoint_ = 0;
     std::int32_t words6_ = 1;
-    std::int32_t pendingConnection_[3] = {-1, 0, 0};
     std::int32_t words7_[4] = {-1, -1, -1, -1};
     std::int32_t word8_ = 4096;
     std::int32_t suspendRefresh_ = 0;
@@ -487,6 +512,9 @@ public:
     void RefreshSealedPins(VNode* node);
     // 1 when links were deleted.
     int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);
+    // 1 when it moved the box off an element it is linked to (or let it
+    // cross into one).
+    int PushOffLinkedElements(VNode* node, VNode* container, VNode* target, const SchematicMoveRecord& record);
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry.
     void AddShortcutId(VNode* node);
@@ -501,8 +529,6 @@ public:
     static int CountShortcutEntries();
     static int FindShortcutEntry(VNode* node);
     static VPointF GetCopyOrigin();
-    // Move-action support.
-    int CollectCrossing(VNode* member, VNode* underCursor);
 
 private:
     int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
@@ -525,7 +551,6 @@ private:
     void Zoom(bool in);
     int SelectionHasScript();
     VNode* GetAdjacentVisibleScript(VNode* node, bool next);
-    void SetFocusedScript(VNode* node);
 
     SchematicEditState edit_;
 };

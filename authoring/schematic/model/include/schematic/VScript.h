@@ -119,8 +119,10 @@ public:
     int SetPickedInside(int on) { return SetFlag(VSF_PICKED_INSIDE, on); }
     int IsGraphHidden() const { return flags2_ & VSF_GRAPH_HIDDEN ? 1 : 0; }
     void SetGraphHidden(int on) { SetFlag(VSF_GRAPH_HIDDEN, on); }
-    int IsMarked() const { return marked_; }
-    int SetMarked(int on);
+    // The focus mark: the left part hatched while the script has the
+    // view's keyboard focus. Answers the previous state.
+    int HasFocusMark() const { return focusMark_; }
+    int SetFocusMark(int on);
     std::uint32_t GetScriptFlags() const { return flags2_; }
 
     // ---- drawing and the unused helpers
@@ -134,7 +136,7 @@ private:
     VText* AddNameText(int localId, const VPointF& position, float width, COLORREF back);
     void CollectContents(CUIKList* list);
 
-    int marked_ = 0;
+    int focusMark_ = 0;
     VNode* hoveredText_ = nullptr;
     int showsDefaultIcon_ = 1;
     float contentWidth_ = 0.0f;

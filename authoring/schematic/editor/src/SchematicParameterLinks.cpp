@@ -1,0 +1,293 @@
+// A pin or local parameter box dragged across a behavior border becomes a
+// parameter link there: an exported parameter (or a new input or output) on
+// every enclosing behavior up to the drop container, or a box re-homed in
+// the nested behavior whose pin it feeds.
+#include <cstdio>
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzParameter.h"
+#include "app/GlobalHelpers.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VParam.h"
+#include "schematic/VScript.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "sys/debugout.h"
+
+namespace {
+
+QzBehavior* BehaviorOfNode(VNode* node) {
+    return IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)
+               ? static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior()
+               : nullptr;
+}
+
+}  // namespace
+
+int CUIKSchematicView::CreateParameterLink(VNode* node) {
+    VNode* P = node ? node : edit_.crossedNode;
+    VNode* A = edit_.crossSourceNode;
+    VNode* B = edit_.crossTargetNode;
+    VManager* M = vectorWindow_ ? vectorWindow_->GetManager() : nullptr;
+    if (!P || !A || !M) return 0;
+    const VPointF pp = P->GetAbsolutePosition();
+    const float px = pp.x, py = pp.y;
+    VObject* pe = P->GetObject();
+    int kind = 0;
+    if (IsVObjectKindOf(pe, VT_PARAMIN))
+        kind = 1;
+    else if (IsVObjectKindOf(pe, VT_PARAMOUT))
+        kind = 2;
+    else if (IsVObjectKindOf(pe, VT_PARAMLOCAL))
+        kind = 3;
+    else if (pe && pe->GetType() == VT_BEHAVIORINPUT)
+        kind = 4;
+    else if (pe && pe->GetType() == VT_BEHAVIOROUTPUT)
+        kind = 5;
+    if (kind && !pe->GetQzObject()) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Warning %d : CUIKSchematicView::CreateParameterLink()", kind);
+        PrintStatus(text, 1);
+        return 0;
+    }
+    const bool inward = B && B->IsDescendantOf(A);
+    if ((kind == 1 || kind == 2) && inward) {
+        const int pinType = kind == 1 ? VT_PARAMIN : VT_PARAMOUT;
+        VNode* innermost = nullptr;
+        for (VNode* at = P; at && IsVNodeKindOf(at, pinType);) {
+            VNode* source = static_cast<VParamPin*>(at->GetObject())->GetTwinSource();
+            if (!source || !IsVNodeKindOf(source, pinType)) break;
+            innermost = at = source;
+        }
+        VNode* innerBehavior = innermost ? innermost->GetParentObjectNode() : nullptr;
+        VNode* level = B->GetParent();
+        if (innerBehavior && innerBehavior->IsDescendantOf(B) && IsVNodeKindOf(level, VT_BEHAVIOR)) {
+            auto* lb = static_cast<VBehavior*>(level->GetObject());
+            QzObject* p = innermost->GetObject()->GetQzObject();
+            if (kind == 1)
+                lb->RemoveInputParameter(static_cast<QzParameterIn*>(p), M, 0);
+            else
+                lb->RemoveOutputParameter(static_cast<QzParameterOut*>(p), M, 0);
+        }
+        return 1;
+    }
+    VNode* movedBox = nullptr;
+    if (kind == 3) {
+        VNode* boxContainer = P->GetParentObjectNode();
+        if (!B || !IsVNodeKindOf(B, VT_PARAMABLE) || IsVNodeKindOf(B, VT_PARAMOP) || !IsVNodeKindOf(A, VT_PARAMABLE))
+            return 0;
+        if (!boxContainer || boxContainer == B) return 0;
+        if (!A->IsRelatedTo(B)) return 0;
+        if (B->GetTopParent(0) != boxContainer->GetTopParent(0)) return 0;
+        auto* box = static_cast<VParamLocal*>(pe);
+        if (inward) {
+            CUIKList inner;
+            box->CollectInnerInputPins(&inner);
+            if (IsVNodeKindOf(B, VT_BEHAVIOR) && static_cast<VBehavior*>(B->GetObject())->IsBuildingBlock()) return 0;
+            if (IsVNodeKindOf(B, VT_BEHAVIOR) && inner.GetCount() > 0) {
+                auto* last = static_cast<VNode*>(inner.GetAt(inner.GetCount() - 1));
+                QzObject* lp = last && last->GetObject() ? last->GetObject()->GetQzObject() : nullptr;
+                if (lp && lp->GetClassID() == QZCID_PARAMETERIN &&
+                    static_cast<QzParameterIn*>(lp)->GetOwner() == BehaviorOfNode(B))
+                    return 0;
+            }
+            VNode* chosen = nullptr;
+            for (int i = inner.GetCount() - 1; i >= 0 && !chosen; --i) {
+                auto* pin = static_cast<VNode*>(inner.GetAt(i));
+                VNode* owner = pin ? pin->GetParentObjectNode() : nullptr;
+                if (owner && owner->IsDescendantOf(B)) chosen = pin;
+            }
+            if (!chosen) return 1;
+            auto* parameter = static_cast<QzParameterIn*>(chosen->GetObject()->GetQzObject());
+            auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
+            VNode* made = nullptr;
+            if (IsVNodeKindOf(boxContainer, VT_BEHAVIORCONTAINER) && IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
+                const std::uint32_t mode = box->GetDisplayMode();
+                if (IsVNodeKindOf(B, VT_BEHAVIOR))
+                    static_cast<VBehavior*>(B->GetObject())->RemoveInputParameter(parameter, M, 0);
+                static_cast<VBehaviorContainer*>(boxContainer->GetObject())
+                    ->RemoveLocalParameter(box->GetLocalId(), M, 0);
+                made = static_cast<VBehaviorContainer*>(B->GetObject())->AddLocalParameter(px, py, local, mode, 0);
+            }
+            VNode* child = chosen->GetParentObjectNode();
+            while (child && child->GetParent() != B) child = child->GetParent();
+            VNode* target = IsVNodeKindOf(child, VT_BEHAVIOR)
+                                ? static_cast<VBehavior*>(child->GetObject())->GetInputParameterPinOf(parameter)
+                                : nullptr;
+            if (made && target) {
+                made->SetAbsolutePosition(pp);
+                VNode* linkNode = M->CreateObject(VT_LINK);
+                if (linkNode) {
+                    auto* link = static_cast<VLink*>(linkNode->GetObject());
+                    link->SetSourcePin(made, B);
+                    link->SetDestinationPin(target, child);
+                    static_cast<VParamAble*>(B->GetObject())->AddLink(linkNode);
+                    static_cast<VParamAble*>(child->GetObject())->AddLink(linkNode);
+                }
+            }
+            return 1;
+        }
+        // Outward: only over the top edge of the behavior that holds it.
+        if (py < 0.0f || py > A->GetAbsolutePosition().y) return 0;
+        if (!IsVNodeKindOf(boxContainer, VT_BEHAVIOR) || !(py < boxContainer->GetAbsolutePosition().y)) return 0;
+        if (!box->GetQzObject()) {
+            PrintStatus("Warning 3 : CUIKSchematicView::CreateParameterLink()", 1);
+            return 0;
+        }
+        CUIKList links;
+        static_cast<VParamAble*>(A->GetObject())->GetLinks(&links, 0);
+        VNode* pin = nullptr;
+        VNode* boxLink = nullptr;
+        for (links.Rewind(); !links.IsAtEnd() && !pin; links.Next()) {
+            auto* linkNode = static_cast<VNode*>(links.GetCurrent());
+            if (!IsVNodeKindOf(linkNode, VT_LINK)) continue;
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            if (link->GetSourcePin() != P) continue;
+            pin = link->GetDestinationPin();
+            if (!pin) return 0;
+            boxLink = linkNode;
+        }
+        if (!pin) return 0;
+        // Whatever can still refuse is tested before the box's link goes:
+        // the pin's behavior, an enclosing behavior up to B, and an input
+        // the engine will export (not exported yet, no other source).
+        VNode* pinBehavior = pin->GetParentObjectNode();
+        if (!pinBehavior || !IsVNodeKindOf(pin, VT_PARAMIN)) return 0;
+        if (!(B == pinBehavior || pinBehavior->IsDescendantOf(B))) return 0;
+        bool enclosing = false;
+        for (VNode* up = pinBehavior->GetParent(); up && up != B && !enclosing; up = up->GetParent())
+            enclosing = IsVNodeKindOf(up, VT_BEHAVIOR);
+        if (!enclosing && !IsVNodeKindOf(B, VT_BEHAVIOR)) return 0;
+        auto* pinElement = static_cast<VParamPin*>(pin->GetObject());
+        auto* input = static_cast<QzParameterIn*>(pinElement->GetQzObject());
+        if (pinElement->HasTwin() || !input || input->GetSharedSource()) return 0;
+        M->DeleteLink(boxLink, 1, 0);
+        movedBox = P;
+        P = pin;
+        pe = pin->GetObject();
+        A = pin->GetParentObjectNode();
+        if (!A) return 0;
+    }
+    // The walk runs up to B when B encloses A, or to the top without B.
+    bool walk = B == A || (B && A->IsDescendantOf(B));
+    if (!B && !movedBox) walk = true;
+    if (!walk) return 1;
+    VNode* C = A;
+    VPointF place;
+    while (C && C != B) {
+        C = C->GetParent();
+        if (!C || !IsVNodeKindOf(C, VT_BEHAVIOR)) continue;
+        auto* ce = static_cast<VBehavior*>(C->GetObject());
+        const float h = ce->GetMainBoxHeight(), w = ce->GetMainBoxWidth();
+        const VPointF cp = C->GetAbsolutePosition();
+        if (C == B) {
+            const bool insideBox =
+                kind == 4 || kind == 5 || kind == 0 ? (cp.x <= px && px < cp.x + w) : (cp.y <= py && py < cp.y + h);
+            if (insideBox) continue;
+        }
+        auto* ae = static_cast<VBehavior*>(A->GetObject());
+        QzObject* p = pe ? pe->GetQzObject() : nullptr;
+        VNode* made = nullptr;
+        if (kind == 1 || kind == 3) {
+            if (p && p->GetClassID() == QZCID_PARAMETERIN)
+                ae->ExportInputParameter(static_cast<QzParameterIn*>(p), &made);
+            else
+                OutputDebugStringA("CreateParameterLink error 1");
+        } else if (kind == 2) {
+            if (p && QzIsChildClassOf(p->GetClassID(), QZCID_PARAMETEROUT))
+                ae->ExportOutputParameter(static_cast<QzParameterOut*>(p), &made);
+            else
+                OutputDebugStringA("CreateParameterLink error 2");
+        } else if (kind == 4) {
+            made = ce->AddInput();
+        } else if (kind == 5) {
+            made = ce->AddOutput();
+        }
+        if (!made) return kind == 3 ? 0 : 1;
+        VNode* linkNode = M->CreateObject(VT_LINK);
+        auto* link = linkNode ? static_cast<VLink*>(linkNode->GetObject()) : nullptr;
+        if (kind == 1 || kind == 2 || kind == 3) {
+            made->GetObject()->SetName(pe->GetName());
+            if (py >= cp.y + h && kind == 3) return 0;
+            if (py < cp.y) {
+                place = VPointF(px, cp.y - VManager::GetUnitY());
+                static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 1 : 0);
+            } else if (py >= cp.y + h) {
+                place = VPointF(px, cp.y + h);
+                static_cast<VParamPin*>(made->GetObject())->BuildShape(kind == 2 ? 0 : 1);
+            }
+            made->SetAbsolutePosition(place);
+            if (link) {
+                if (kind != 2) {
+                    link->SetInputParameterSource(p, C);
+                    link->SetInputParameterDestination(p, A, 1);
+                } else {
+                    link->SetOutputParameterSource(p, C);
+                    link->SetOutputParameterDestination(p, A, 1);
+                }
+            }
+        } else {
+            made->GetObject()->SetName(pe->GetName());
+            QzObject* io = made->GetObject()->GetQzObject();
+            if (io) io->SetName(const_cast<char*>(pe->GetName() ? pe->GetName() : ""));
+            made->SetAbsolutePosition(kind == 4 ? VPointF(cp.x - VManager::GetUnitX(), py) : VPointF(cp.x + w, py));
+            if (link) {
+                const int end = kind == 4 ? VLE_INPUT : VLE_OUTPUT;
+                link->SetIOSource(io, C, end);
+                link->SetIODestination(pe->GetQzObject(), A, end);
+                if (QzBehaviorLink* engineLink = link->GetQzLink()) {
+                    engineLink->SetActivationDelay(0);
+                    engineLink->SetInitialActivationDelay(0);
+                    if (QzBehavior* cb = ce->GetQzBehavior()) cb->AddSubBehaviorLink(engineLink);
+                }
+            }
+        }
+        if (linkNode) {
+            ce->AddLink(linkNode);
+            ae->AddLink(linkNode);
+        }
+        ce->UpdatePinPositions();
+        P = made;
+        pe = made->GetObject();
+        A = C;
+        // The box that fed the exported pin moves out into B, linked to the
+        // new pin.
+        if (kind == 3 && movedBox && C->GetParent() == B && B) {
+            auto* box = static_cast<VParamLocal*>(movedBox->GetObject());
+            auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
+            VNode* holder = movedBox->GetParentObjectNode();
+            if (local && holder && IsVNodeKindOf(holder, VT_BEHAVIORCONTAINER) &&
+                IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
+                const std::uint32_t mode = box->GetDisplayMode();
+                static_cast<VBehaviorContainer*>(holder->GetObject())->RemoveLocalParameter(box->GetLocalId(), M, 0);
+                auto* target = static_cast<VBehaviorContainer*>(B->GetObject());
+                VNode* again = nullptr;
+                if (IsVNodeKindOf(B, VT_SCRIPT)) {
+                    VPointF at = place - B->GetAbsolutePosition();
+                    const float height = static_cast<VScript*>(B->GetObject())->GetHeight();
+                    if (at.y < 0.0f) at.y = 0.0f;
+                    if (at.y > height) at.y = height - VManager::GetUnitY();
+                    again = target->AddLocalParameter(at.x, at.y, local, mode, 0);
+                } else {
+                    again = target->AddLocalParameter(place.x, place.y, local, mode, 0);
+                    if (again) again->SetAbsolutePosition(place);
+                }
+                VNode* linkNode = again ? M->CreateObject(VT_LINK) : nullptr;
+                if (linkNode) {
+                    auto* link = static_cast<VLink*>(linkNode->GetObject());
+                    link->SetSourcePin(again, B);
+                    link->SetDestinationPin(made, C);
+                    target->AddLink(linkNode);
+                    ce->AddLink(linkNode);
+                }
+            }
+            movedBox = nullptr;
+        }
+    }
+    return 1;
+}
