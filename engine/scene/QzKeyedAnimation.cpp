@@ -42,6 +42,45 @@ float Distance(const WyVector& a, const WyVector& b) {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
 }
 
+// Asks for the cache lines from p to p + bytes.
+void PrefetchSpan(const void* p, std::size_t bytes) {
+    const char* c = static_cast<const char*>(p);
+    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(c + offset);
+}
+
+// The head of the render engine's moveable record: its flags, matrices and
+// links.
+constexpr std::size_t kMoveableHead = 320;
+
+// The records a step of the animations `ids` reads are scattered over the
+// heap and each is found through the one before: their lines are asked for
+// in three waves (the animations; their key blocks and entities; the keys
+// and the moveables), so that the misses of all the parts overlap instead of
+// following one another through the walk.
+void PrefetchParts(const std::vector<QZ_ID>& ids) {
+    QzObjectManager* om = QzGetObjectManager();
+    if (!om) return;
+    for (QZ_ID id : ids)
+        if (QzObject* o = om->GetObject(id)) PrefetchSpan(o, sizeof(QzObjectAnimation));
+    for (QZ_ID id : ids) {
+        QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
+        if (!a) continue;
+        __builtin_prefetch(a->GetKeyBlock());
+        if (QzObject* e = om->GetObject(a->Get3dEntityId())) PrefetchSpan(e, sizeof(QzBodyPart));
+    }
+    for (QZ_ID id : ids) {
+        QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
+        if (!a) continue;
+        if (const QzKeyBlock* k = a->GetKeyBlock()) {
+            __builtin_prefetch(k->positionKeys);
+            __builtin_prefetch(k->rotationKeys);
+            __builtin_prefetch(k->scaleKeys);
+        }
+        Qz3dEntity* e = qzanim::AsEntity(om->GetObject(a->Get3dEntityId()));
+        if (e && e->GetWyMoveable()) PrefetchSpan(e->GetWyMoveable(), kMoveableHead);
+    }
+}
+
 QzObject* NewKeyedAnimation() { return new (std::nothrow) QzKeyedAnimation(); }
 
 struct KeyedAnimationFactory {
@@ -83,6 +122,7 @@ bool QzKeyedAnimation::SharedWithOther(QZ_ID id) {
 QZERROR QzKeyedAnimation::AddAnimation(QzObjectAnimation* animation) {
     if (!animation) return QZERR_INVALIDPARAMETER;
     animations_->InsertFront(animation);
+    stepIdsStale_ = true;
     ComputeRoot();
     return QZ_OK;
 }
@@ -90,6 +130,7 @@ QZERROR QzKeyedAnimation::AddAnimation(QzObjectAnimation* animation) {
 QZERROR QzKeyedAnimation::RemoveAnimation(QzObjectAnimation* animation) {
     if (!animation) return QZERR_INVALIDPARAMETER;
     animations_->Remove(animation);
+    stepIdsStale_ = true;
     if (rootAnimation_ == animation->GetID()) rootAnimation_ = 0;
     return QZ_OK;
 }
@@ -140,9 +181,28 @@ void QzKeyedAnimation::ComputeRoot() {
     root_ = entity->GetID();
 }
 
+const std::vector<QZ_ID>& QzKeyedAnimation::StepIds() {
+    if (stepIdsStale_) {
+        stepIds_.clear();
+        stepIds_.reserve(static_cast<std::size_t>(animations_->GetCount()));
+        for (animations_->Reset(); !animations_->EndOfList(); animations_->Next())
+            stepIds_.push_back(animations_->GetDataId());
+        stepIdsStale_ = false;
+    }
+    return stepIds_;
+}
+
+bool QzKeyedAnimation::Lists(QZ_ID id) {
+    for (QZ_ID listed : StepIds()) {
+        if (!listed) break;
+        if (listed == id) return true;
+    }
+    return false;
+}
+
 QzObjectAnimation* QzKeyedAnimation::RootAnimation() {
     if (QzObjectAnimation* cached = AsObjectAnimation(QzGetObject(rootAnimation_))) {
-        if (animations_->IDFind(rootAnimation_)) return cached;
+        if (Lists(rootAnimation_)) return cached;
     }
     rootAnimation_ = 0;
     Qz3dEntity* root = GetRootEntity();
@@ -169,8 +229,11 @@ void QzKeyedAnimation::SetStep(float step) {
         std::vector<Qz3dEntity*> stepped;
         stepped.swap(stepped_);
         stepped.clear();
-        for (animations_->Reset(); !animations_->EndOfList(); animations_->Next()) {
-            QzObjectAnimation* a = AsObjectAnimation(animations_->GetData());
+        // Indexed, and the array read again each turn: a step reached
+        // again from inside may rebuild it.
+        PrefetchParts(StepIds());
+        for (std::size_t i = 0; i < stepIds_.size(); ++i) {
+            QzObjectAnimation* a = AsObjectAnimation(QzGetObject(stepIds_[i]));
             Qz3dEntity* e = a ? a->Get3dEntity() : nullptr;
             if (!e) continue;
             e->SetMoveableFlags(e->GetMoveableFlags() | kMoveableDeferWorld);
@@ -220,6 +283,7 @@ QzKeyedAnimation* QzKeyedAnimation::CreateMergedAnimation(QzKeyedAnimation* othe
 
     auto add = [merged](QzObjectAnimation* a) {
         merged->animations_->InsertRear(a);
+        merged->stepIdsStale_ = true;
         if (a->Get3dEntityId()) merged->bodyParts_->AddIfNotHere(a->Get3dEntityId());
     };
     for (QzObjectAnimation* a : Live(animations_)) {
@@ -302,6 +366,7 @@ float QzKeyedAnimation::CreateTransition(QzKeyedAnimation* from, QzKeyedAnimatio
         QzObjectAnimation* fresh = CreateQzObjectAnimation(nullptr);
         if (!fresh) break;
         animations_->InsertRear(fresh);
+        stepIdsStale_ = true;
     }
     std::vector<QzObjectAnimation*> own = Live(animations_);
     for (QzObjectAnimation* o : own) o->SetFlags(o->GetFlags() | kSpareMarks);
@@ -343,15 +408,17 @@ int QzKeyedAnimation::Notify(int kind, QZ_ID id, int arg) {
         if (id && animations_->IDFind(id)) return 1;
         break;
     case QZNOTIFY_DELETE:
-        if (id && animations_->Remove(id))
+        if (id && animations_->Remove(id)) {
+            stepIdsStale_ = true;
             ComputeRoot();
-        else if (id && (id == root_ || id == rootAnimation_))
+        } else if (id && (id == root_ || id == rootAnimation_))
             ComputeRoot();
         break;
     case QZNOTIFY_GETSIZE:
         return QzAnimation::Notify(kind, id, arg) + 12 * animations_->GetCount() + 32;
     case QZNOTIFY_CHECK:
         animations_->Check();
+        stepIdsStale_ = true;
         ComputeRoot();
         break;
     default:
@@ -385,6 +452,7 @@ QZERROR QzKeyedAnimation::CreateCopy(char* name, QzObject** target) {
         }
         if (om) om->SetRemappedId(made, static_cast<int>(a->GetID()));
         copy->animations_->InsertRear(made);
+        copy->stepIdsStale_ = true;
     }
     if (openHere) {
         copy->RemapIds();
@@ -445,6 +513,7 @@ QZERROR QzKeyedAnimation::ReadState(QzStateChunk* chunk) {
     QzAnimation::ReadState(chunk);
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_LIST)) {
         qzanim::ReadObjectList(chunk, animations_);
+        stepIdsStale_ = true;
     }
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_STATES)) {
         const int count = chunk->ReadInt();
@@ -470,6 +539,7 @@ QZERROR QzKeyedAnimation::Load(QzStateChunk* chunk) {
     QzAnimation::Load(chunk);
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_LIST)) {
         qzanim::ReadObjectList(chunk, animations_);
+        stepIdsStale_ = true;
     }
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_MERGE)) {
         merged_ = chunk->ReadInt();

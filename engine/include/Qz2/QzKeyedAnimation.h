@@ -62,6 +62,12 @@ protected:
 
 private:
     QzObjectAnimation* RootAnimation();
+    // The ids of the animation list in order, rebuilt after the list
+    // changed: stepping walks this array, not the list's scattered nodes.
+    const std::vector<QZ_ID>& StepIds();
+    // Whether `id` is in the animation list (the search stops at an empty
+    // id, as the list's own search does).
+    bool Lists(QZ_ID id);
     // Whether another keyed animation lists the object animation (merged
     // animations share the object animations of their sources).
     bool SharedWithOther(QZ_ID objectAnimation);
@@ -72,6 +78,10 @@ private:
     QZ_ID rootAnimation_ = 0;  // cache of the root entity's object animation
     // The entities one step defers, kept so that stepping allocates nothing.
     std::vector<Qz3dEntity*> stepped_;
+    // Mirror of animations_ for StepIds; every change of the list marks it
+    // stale.
+    std::vector<QZ_ID> stepIds_;
+    bool stepIdsStale_ = true;
 };
 
 QzKeyedAnimation* CreateQzKeyedAnimation(const char* name);
