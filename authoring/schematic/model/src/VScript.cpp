@@ -330,7 +330,12 @@ VText* VScript::AddNameText(int localId, const VPointF& position, float width, C
 }
 
 int VScript::RebuildFromQzBehavior() {
-    if (height_ <= 0.0f) height_ = 5 * UY();
+    // A new band: its rectangle is its left part, as SetHeight makes it,
+    // so that the left part and its focus mark are drawn before any resize.
+    if (height_ <= 0.0f) {
+        height_ = 5 * UY();
+        rect_ = VRectF(0, 0, kScriptLeftPartWidth, height_);
+    }
     BuildContents();
     backColor_ = GetUIColor(1);
     return 0;

@@ -1,0 +1,393 @@
+// Moving nodes in named steps: what moves with a dragged node and the record
+// each gets, the records kept between drags, the constraints after a
+// pointer step, a local box dragged onto the block it feeds that ends off
+// it on the side it came from, and the focus mark that follows the focused
+// script.
+#include <functional>
+
+#include "EditingFixture.h"
+
+namespace {
+
+using etest::Editing;
+
+class Moves : public Editing {
+protected:
+    void SetUp() override {
+        Editing::SetUp();
+        stest::DragAnswer::value = 1;
+    }
+    VBehavior* Box(VNode* n) { return static_cast<VBehavior*>(n->GetObject()); }
+    void Open(VNode* n) {
+        if (Box(n)->IsMinimized()) Box(n)->Minimize(1);
+    }
+    // A local box in the script, linked to the block's first input
+    // parameter.
+    VNode* FeedingBox(VNode* block, float x, float y, std::uint32_t mode = 0x400) {
+        VNode* box =
+            static_cast<VBehaviorContainer*>(scriptNode->GetObject())->AddLocalParameter(x, y, nullptr, mode, 0);
+        EXPECT_NE(box, nullptr);
+        if (!box) return nullptr;
+        box->SetAbsolutePosition(VPointF(x, y));
+        Link(box, scriptNode, Box(block)->GetInputParameterPin(0), block);
+        return box;
+    }
+    // A graph behavior of 200 by 120 with an input parameter: sealed blocks
+    // are drawn collapsed, too small to overlap.
+    VNode* Target(float x, float y) {
+        VNode* node = AddGraphBehavior(scriptNode, "Target", x, y, 200, 120);
+        BehaviorOf(node)->CreateInputParameter("Value", QZPARAM_INTEGER);
+        Box(node)->Update();
+        Window()->Draw(nullptr, true, nullptr, false);
+        EXPECT_NE(Box(node)->GetInputParameterPin(0), nullptr);
+        return node;
+    }
+    void Select(std::initializer_list<VNode*> nodes) {
+        view->DeselectAll(0, 0);
+        for (VNode* n : nodes) view->AddToSelection(n, 1, 0);
+    }
+    // A client point where a pick finds the box as the active child of the
+    // script.
+    POINT PointOnBox(VNode* box) {
+        const VRectF r = AbsoluteRect(box);
+        const POINT a = At(VPointF(r.left, r.top));
+        const POINT b = At(VPointF(r.right, r.bottom));
+        for (int y = a.y; y <= b.y; ++y)
+            for (int x = a.x; x <= b.x; ++x) {
+                VNode* n = Manager()->PickObject(view->GetScriptList(), x, y, nullptr, Window(), 1, 1, -1);
+                if (n == scriptNode && static_cast<VComposite*>(n->GetObject())->GetActiveChild() == box)
+                    return POINT{x, y};
+            }
+        ADD_FAILURE() << "no point picks the box";
+        return POINT{-1, -1};
+    }
+    static VRectF AbsoluteRect(VNode* n) {
+        VRectF r = n->GetObject()->GetRect();
+        r.Offset(n->GetAbsolutePosition());
+        return r;
+    }
+};
+
+// What moves with the dragged node and how each is classified; only nodes
+// of the dragged node's group may cross a border.
+TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 400, 120);
+    VNode* free = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 400, 300);
+    VNode* delayer = AddBehavior(scriptNode, Block(zblocks::kDelayer), 600, 120);
+    for (VNode* n : {setter, free, delayer}) Open(n);
+    VNode* fed = FeedingBox(setter, 300, 60);
+    VNode* lone =
+        static_cast<VBehaviorContainer*>(scriptNode->GetObject())->AddLocalParameter(240, 200, nullptr, 0x400, 0);
+    ASSERT_NE(lone, nullptr);
+    VNode* fedPin = Box(setter)->GetInputParameterPin(0);
+    VNode* freePin = Box(free)->GetInputParameterPin(0);
+    VNode* result = Box(setter)->GetOutputParameterPin(0);
+    VNode* delayerIn = Box(delayer)->GetInputIOPin(0);
+    ASSERT_TRUE(fedPin && freePin && result && delayerIn);
+
+    struct Expected {
+        VNode* node;
+        int onBorder, kind, mayCross;
+    };
+    struct Case {
+        const char* name;
+        std::vector<VNode*> selection;
+        VNode* dragged;
+        std::vector<Expected> moving;
+    };
+    const Case cases[] = {
+        // A block takes the box that feeds it along, which may not cross.
+        {"block", {setter}, setter, {{setter, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}}},
+        {"two blocks", {setter, delayer}, delayer, {{setter, 0, 0, 0}, {delayer, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}}},
+        // Boxes end in reverse selection order; a linked one may cross.
+        {"boxes", {fed, lone, setter}, fed, {{lone, 1, VT_PARAMLOCAL, 0}, {fed, 1, VT_PARAMLOCAL, 1}}},
+        // A fed input stays; an unfed one and an output may leave.
+        {"fed input", {fedPin}, fedPin, {{fedPin, 1, VT_PARAMIN, 0}}},
+        {"free input", {freePin}, freePin, {{freePin, 1, VT_PARAMIN, 1}}},
+        {"output", {result, fedPin}, result, {{result, 1, VT_PARAMOUT, 1}}},
+        {"unlinked input", {delayerIn}, delayerIn, {{delayerIn, 1, VT_BEHAVIORINPUT, 1}}},
+    };
+    for (const Case& c : cases) {
+        view->DeselectAll(0, 0);
+        for (VNode* n : c.selection) view->AddToSelection(n, 1, 0);
+        view->CollectMovingNodes(c.dragged);
+        view->BeginMove(c.dragged);
+        VirtualArray* moving = view->GetMovingNodes();
+        ASSERT_EQ(moving->GetCount(), static_cast<int>(c.moving.size())) << c.name;
+        ASSERT_EQ(view->GetMoveRecordCount(), moving->GetCount()) << c.name;
+        for (int i = 0; i < moving->GetCount(); ++i) {
+            const Expected& e = c.moving[static_cast<std::size_t>(i)];
+            const SchematicMoveRecord* r = view->GetMoveRecord(i);
+            EXPECT_EQ(moving->ElementAt(i), e.node) << c.name << " " << i;
+            EXPECT_EQ(r->onBorder, e.onBorder) << c.name << " " << i;
+            EXPECT_EQ(r->kind, e.kind) << c.name << " " << i;
+            EXPECT_EQ(r->mayCross, e.mayCross) << c.name << " " << i;
+            EXPECT_FLOAT_EQ(r->start.x, e.node->GetPosition().x) << c.name << " " << i;
+            EXPECT_FLOAT_EQ(r->start.y, e.node->GetPosition().y) << c.name << " " << i;
+        }
+        for (int i = 0; i < moving->GetCount(); ++i)
+            view->ReleaseMovedNode(static_cast<VNode*>(moving->ElementAt(i)), nullptr, i, nullptr);
+        view->FreeMoveRecords(0);
+        view->ClearMovingNodes();
+        EXPECT_EQ(moving->GetCount(), 0) << c.name;
+    }
+}
+
+// A linked box's links cannot be picked while it is dragged; the release
+// gives them back.
+TEST_F(Moves, ALinkedBoxsLinksArePickableAgainAfterTheRelease) {
+    VNode* setter = AddBehavior(scriptNode, Block(zblocks::kParameterSetter), 400, 120);
+    Open(setter);
+    VNode* box = FeedingBox(setter, 300, 60);
+    CUIKList links;
+    static_cast<VParamLocal*>(box->GetObject())->IsLinked(&links);
+    ASSERT_EQ(links.GetCount(), 1);
+    auto* link = static_cast<VNode*>(links.GetAt(0));
+    Select({box});
+    view->CollectMovingNodes(box);
+    view->BeginMove(box);
+    EXPECT_EQ(link->IsPickable(), 0);
+    view->ReleaseMovedNode(box, nullptr, 0, nullptr);
+    EXPECT_NE(link->IsPickable(), 0);
+    EXPECT_NE(box->IsPickable(), 0);
+}
+
+// Moving 60 nodes allocates 60 records; a later move of 3 keeps them.
+TEST_F(Moves, TheRecordsOfABigMoveServeTheNextOnes) {
+    std::vector<VNode*> blocks;
+    for (int i = 0; i < 60; ++i)
+        blocks.push_back(
+            AddBehavior(scriptNode, Block(zblocks::kDelayer), 300.0f + 40.0f * (i % 10), 40.0f * (i / 10)));
+    view->DeselectAll(0, 0);
+    for (VNode* n : blocks) view->AddToSelection(n, 1, 0);
+    view->CollectMovingNodes(blocks[0]);
+    view->BeginMove(blocks[0]);
+    EXPECT_EQ(view->GetMoveRecordCount(), 60);
+    EXPECT_EQ(view->GetMoveRecordCapacity(), 60);
+    const SchematicMoveRecord* storage = view->GetMoveRecord(0);
+    view->FreeMoveRecords(0);
+    view->ClearMovingNodes();
+    EXPECT_EQ(view->GetMoveRecordCount(), 0);
+    EXPECT_EQ(view->GetMoveRecord(0), nullptr);
+
+    Select({blocks[0], blocks[1], blocks[2]});
+    view->CollectMovingNodes(blocks[1]);
+    view->BeginMove(blocks[1]);
+    EXPECT_EQ(view->GetMoveRecordCount(), 3);
+    EXPECT_EQ(view->GetMoveRecordCapacity(), 60);
+    EXPECT_EQ(view->GetMoveRecord(0), storage);
+    EXPECT_FLOAT_EQ(view->GetMoveRecord(2)->start.x, blocks[2]->GetPosition().x);
+
+    // A small first move gets the smallest allocation; freeing for good
+    // leaves nothing.
+    view->FreeMoveRecords(1);
+    view->PrepareMoveRecords(3);
+    EXPECT_EQ(view->GetMoveRecordCapacity(), 50);
+    view->FreeMoveRecords(1);
+    EXPECT_EQ(view->GetMoveRecordCapacity(), 0);
+}
+
+// One pointer step through the named steps: each node is offset, then
+// constrained with its record.
+TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 300, 100, 300, 200);
+    VNode* inner = AddBehavior(group, Block(zblocks::kParameterSetter), 380, 180);
+    VNode* block = AddBehavior(scriptNode, Block(zblocks::kDelayer), 700, 100);
+    VNode* setter = Target(700, 300);
+    for (VNode* n : {inner, block}) Open(n);
+    VNode* start = static_cast<VScript*>(scriptNode->GetObject())->GetStarter()->GetNode();
+    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
+    VNode* box = container->AddLocalParameter(0, 0, nullptr, 0x400, 0);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(VPointF(340, 160));
+    Link(box, group, Box(inner)->GetInputParameterPin(0), inner);
+    const VRectF sr = setter->GetBoundingRect();
+    VNode* fed = FeedingBox(setter, sr.left - 100, (sr.top + sr.bottom) / 2 - 10);
+    VNode* pin = Box(setter)->GetInputParameterPin(0);
+    // Drawn once, so that every box has its size.
+    Window()->Draw(nullptr, true, nullptr, false);
+    const float unit = VManager::GetUnitX();
+    const VRectF groupRect = AbsoluteRect(group);
+
+    struct Case {
+        const char* name;
+        VNode* node;
+        VPointF step;
+        std::function<void()> check;
+    };
+    const Case cases[] = {
+        {"start element", start, VPointF(60, 0), [&] { EXPECT_FLOAT_EQ(start->GetPosition().x, 140.0f); }},
+        {"block near the caption", block, VPointF(-560, 0),
+         [&] { EXPECT_FLOAT_EQ(block->GetAbsolutePosition().x, 200.0f); }},
+        {"linked box over its behavior's top", box, VPointF(0, -120),
+         [&] {
+             EXPECT_EQ(view->GetEditState().crossedNode, box);
+             EXPECT_EQ(view->GetEditState().crossSourceNode, group);
+             EXPECT_FLOAT_EQ(box->GetAbsolutePosition().x, 340.0f);
+         }},
+        {"box against its behavior's right edge", box, VPointF(400, 0),
+         [&] {
+             // One unit inside, within the grid's step.
+             const VRectF r = AbsoluteRect(box);
+             EXPECT_LE(r.right, groupRect.right - unit + 1.0f);
+             EXPECT_GT(r.right, groupRect.right - 2 * unit);
+             EXPECT_GE(r.top, groupRect.top + unit - 1.0f);
+             EXPECT_LT(r.top, groupRect.top + 2 * unit);
+             EXPECT_EQ(view->GetEditState().crossedNode, nullptr);
+         }},
+        {"fed pin in the middle of its block", pin, VPointF(0, 40),
+         [&] { EXPECT_FLOAT_EQ(pin->GetPosition().y, view->GetMoveRecord(0)->start.y); }},
+        {"box onto the block it feeds", fed, VPointF(120, 0),
+         [&] {
+             EXPECT_EQ(static_cast<VParamLocal*>(fed->GetObject())->FindOverlappingLinkedPin(), nullptr);
+             EXPECT_LE(AbsoluteRect(fed).right, AbsoluteRect(setter).left + unit);
+         }},
+    };
+    for (const Case& c : cases) {
+        view->SetBorderCrossing(nullptr, nullptr, nullptr);
+        Select({c.node});
+        view->CollectMovingNodes(c.node);
+        view->BeginMove(c.node);
+        ASSERT_EQ(view->GetMovingNodes()->GetCount(), 1) << c.name;
+        view->SaveStepPositions();
+        c.node->Offset(c.step);
+        // The pointer lies over the script's background.
+        view->ConstrainMovedNode(c.node, scriptNode, 0);
+        c.check();
+        view->ReleaseMovedNode(c.node, scriptNode, 0, nullptr);
+        view->FreeMoveRecords(0);
+        view->ClearMovingNodes();
+    }
+}
+
+// A box dragged with the mouse onto the block its link feeds is pushed off
+// the block on the side it came from, at every pointer step and at the
+// release.
+TEST_F(Moves, ALocalDraggedOntoTheBlockItFeedsEndsOffItOnTheSideItCameFrom) {
+    VNode* setter = Target(400, 100);
+    const VRectF sr = setter->GetBoundingRect();
+    const VPointF mid((sr.left + sr.right) / 2, (sr.top + sr.bottom) / 2);
+    struct Case {
+        const char* name;
+        VPointF from;
+        VPointF to;
+    };
+    const Case cases[] = {
+        {"from the left", VPointF(sr.left - 120, mid.y - 10), VPointF(mid.x - 10, mid.y - 10)},
+        {"from the right", VPointF(sr.right + 100, mid.y - 10), VPointF(mid.x - 10, mid.y - 10)},
+        {"from above", VPointF(mid.x - 10, sr.top - 60), VPointF(mid.x - 10, mid.y - 10)},
+    };
+    const float unit = VManager::GetUnitX();
+    for (const Case& c : cases) {
+        VNode* box = FeedingBox(setter, c.from.x, c.from.y);
+        ASSERT_NE(box, nullptr);
+        Window()->Draw(nullptr, true, nullptr, false);
+        auto* local = static_cast<VParamLocal*>(box->GetObject());
+        const POINT grab = PointOnBox(box);
+        const POINT at = At(c.from);
+        const POINT to = At(c.to);
+        Press(grab.x, grab.y);
+        ASSERT_EQ(view->GetCurrentActionCode(), kScMove) << c.name;
+        for (int k = 1; k <= 8; ++k) {
+            MoveTo(grab.x + (to.x - at.x) * k / 8, grab.y + (to.y - at.y) * k / 8);
+            EXPECT_EQ(local->FindOverlappingLinkedPin(), nullptr) << c.name << " step " << k;
+        }
+        Release(grab.x + to.x - at.x, grab.y + to.y - at.y);
+        EXPECT_EQ(view->GetCurrentActionCode(), 0) << c.name;
+        EXPECT_EQ(local->FindOverlappingLinkedPin(), nullptr) << c.name;
+        const VRectF r = AbsoluteRect(box);
+        VRectF b = setter->GetBoundingRect();
+        b.left += unit;
+        b.right -= unit;
+        b.top += unit;
+        b.bottom -= unit;
+        if (c.from.x < c.to.x) {
+            EXPECT_LE(r.right, b.left) << c.name;
+        } else if (c.from.x > c.to.x) {
+            EXPECT_GE(r.left, b.right) << c.name;
+        } else {
+            EXPECT_LE(r.bottom, b.top) << c.name;
+        }
+        // It moved toward the block, and its link stayed.
+        EXPECT_NE(box->GetAbsolutePosition().x + box->GetAbsolutePosition().y, c.from.x + c.from.y) << c.name;
+        EXPECT_TRUE(local->IsLinked(nullptr)) << c.name;
+        view->DeleteElement(box, nullptr, 0);
+    }
+}
+
+// The focused script's caption column is hatched; the hatch follows the
+// focus from script to script with the Up and Down keys.
+TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
+    const int shown = theSchematicSettings.showScriptLeftPart;
+    theSchematicSettings.showScriptLeftPart = 1;
+    QzBehavior* second = CreateQzBehavior("Second");
+    second->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+    second->UseGraph();
+    owner->AddScript(second);
+    VNode* other = view->AddScript(second, 0);
+    ASSERT_NE(other, nullptr);
+    view->RestackScripts();
+    VNode* scripts[2] = {scriptNode, other};
+    Manager()->SetOrigin(VPointF(0, 0), Window());
+    const int column = static_cast<int>(140.0f * Manager()->GetZoom(Window()));
+
+    // Black pixels in each script's caption column.
+    auto inks = [&] {
+        Window()->Draw(nullptr, true, nullptr, false);
+        std::vector<int> counts;
+        HDC dc = ::GetDC(Hwnd());
+        for (VNode* s : scripts) {
+            const POINT a = At(s->GetAbsolutePosition());
+            const POINT b =
+                At(s->GetAbsolutePosition() + VPointF(0, static_cast<VScript*>(s->GetObject())->GetHeight()));
+            int n = 0;
+            for (int y = a.y; y < b.y; ++y)
+                for (int x = 0; x < column; ++x) n += ::GetPixel(dc, x, y) == RGB(0, 0, 0) ? 1 : 0;
+            counts.push_back(n);
+        }
+        ::ReleaseDC(Hwnd(), dc);
+        return counts;
+    };
+    view->SetCurrentScript(nullptr);
+    const std::vector<int> plain = inks();
+
+    struct Step {
+        const char* name;
+        std::function<void()> act;
+        int focused;
+    };
+    const Step steps[] = {
+        {"click",
+         [&] {
+             view->SelectOnly(scriptNode, 0);
+             view->SetCurrentScript(scriptNode);
+         },
+         0},
+        {"down", [&] { view->OnKey(VK_DOWN, 0, 0, 0); }, 1},
+        {"down at the last", [&] { view->OnKey(VK_DOWN, 0, 0, 0); }, 1},
+        {"up", [&] { view->OnKey(VK_UP, 0, 0, 0); }, 0},
+    };
+    for (const Step& s : steps) {
+        s.act();
+        EXPECT_EQ(view->GetCurrentScript(), scripts[s.focused]) << s.name;
+        const std::vector<int> now = inks();
+        for (int i = 0; i < 2; ++i) {
+            const auto* script = static_cast<VScript*>(scripts[i]->GetObject());
+            EXPECT_EQ(script->HasFocusMark(), i == s.focused ? 1 : 0) << s.name << " " << i;
+            if (i == s.focused)
+                EXPECT_GT(now[static_cast<std::size_t>(i)], plain[static_cast<std::size_t>(i)] + 200) << s.name;
+            else
+                EXPECT_LT(now[static_cast<std::size_t>(i)], plain[static_cast<std::size_t>(i)] + 20)
+                    << s.name << " " << i;
+        }
+    }
+    // A focus on nothing clears the mark.
+    view->SetCurrentScript(nullptr);
+    const std::vector<int> after = inks();
+    for (int i = 0; i < 2; ++i)
+        EXPECT_LT(after[static_cast<std::size_t>(i)], plain[static_cast<std::size_t>(i)] + 20) << i;
+    EXPECT_EQ(view->GetCurrentScript(), nullptr);
+    theSchematicSettings.showScriptLeftPart = shown;
+}
+
+}  // namespace
