@@ -30,6 +30,7 @@ bool Bounded(const WyVector& p) {
 }
 
 void Merge(FaceTree::Node& into, const WyVector& p) {
+    for (int k = 0; k < 3; ++k) into.magnitude = std::fmax(into.magnitude, std::fabs(p[k]));
     if (into.empty) {
         into.box.Min = into.box.Max = p;
         into.empty = false;

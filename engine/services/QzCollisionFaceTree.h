@@ -40,6 +40,8 @@ public:
 
     struct Node {
         WyBbox box;
+        // The largest magnitude of a coordinate below.
+        float magnitude = 0;
         // No valid face below: nothing to visit.
         bool empty = true;
         // A position below is not finite or too large for the bounds of the

@@ -392,9 +392,13 @@ public:
         n_ = &n;
         ProjectionAxesOf(n, uF_, vF_);
         bounded_ = true;
+        normalSum_ = 0;
+        pointTerm_ = 0;
         for (int k = 0; k < 3; ++k) {
             point_[k] = F0[k];
             normal_[k] = n[k];
+            normalSum_ += std::fabs(normal_[k]);
+            pointTerm_ += std::fabs(point_[k] * normal_[k]);
             for (const WyVector* p : {&F0, &F1, &F2, &n})
                 if (!(std::fabs((*p)[k]) < 1e15f)) bounded_ = false;
         }
@@ -420,8 +424,8 @@ public:
                     if (InsideRegion(box.box)) known |= kInsideRegion;
                 }
                 if (bounded_) {
-                    if (OneSide(box.box)) continue;
-                    if (!(known & kMissesF) && MissesF(box.box)) known |= kMissesF;
+                    if (OneSide(box)) continue;
+                    if (!(known & kMissesF) && MissesF(box)) known |= kMissesF;
                 }
             }
             if (node < tree_.LeafBase()) {
@@ -489,15 +493,13 @@ private:
     // parameter can put just outside it, falls inside F's projected
     // triangle: one of F's three edge values stays negative and another
     // positive over the whole box, by more than their rounding.
-    bool MissesF(const WyBbox& box) const {
-        const int axes[2] = {uF_, vF_};
-        double lo[2], hi[2];
-        for (int i = 0; i < 2; ++i) {
-            const double mn = box.Min[axes[i]], mx = box.Max[axes[i]];
-            const double slack = 1e-6 * (Larger(std::fabs(mn), std::fabs(mx)) + (mx - mn)) + 1e-30;
-            lo[i] = mn - slack;
-            hi[i] = mx + slack;
-        }
+    bool MissesF(const qzcoll::FaceTree::Node& node) const {
+        // Within the rounding of a segment's parameter of the box; no
+        // coordinate there exceeds twice the node's magnitude.
+        const double slack = 1e-6 * 2 * node.magnitude + 1e-30;
+        const double lo[2] = {node.box.Min[uF_] - slack, node.box.Min[vF_] - slack};
+        const double hi[2] = {node.box.Max[uF_] + slack, node.box.Max[vF_] + slack};
+        const double reach = 2.0 * node.magnitude + slack;
         bool negative = false, positive = false;
         for (int k = 0; k < 3; ++k) {
             // e = (Pu - Qu) * edgeV - (Pv - Qv) * edgeU over the box.
@@ -508,8 +510,8 @@ private:
             const double a0 = x0 * ev, a1 = x1 * ev, b0 = y0 * eu, b1 = y1 * eu;
             const double least = Smaller(a0, a1) - Larger(b0, b1);
             const double most = Larger(a0, a1) - Smaller(b0, b1);
-            const double size = Larger(std::fabs(x0), std::fabs(x1)) * std::fabs(ev) +
-                                Larger(std::fabs(y0), std::fabs(y1)) * std::fabs(eu);
+            const double size =
+                (reach + std::fabs(q[uF_])) * std::fabs(ev) + (reach + std::fabs(q[vF_])) * std::fabs(eu);
             const double err = size * 1e-6 + 1e-30;
             if (most < -err) negative = true;
             if (least > err) positive = true;
@@ -519,19 +521,17 @@ private:
 
     // Every vertex below gets the same side from the float test: the plane
     // function's range over the box, widened by far more than the rounding
-    // of three products and their sum, stays on one side of zero.
-    bool OneSide(const WyBbox& box) const {
-        double lo = 0, hi = 0, size = 0;
+    // of three differences, three products and their sum (each difference
+    // is at most the node's magnitude plus F0's).
+    bool OneSide(const qzcoll::FaceTree::Node& node) const {
+        double lo = 0, hi = 0;
         for (int k = 0; k < 3; ++k) {
-            const double d0 = static_cast<double>(box.Min[k]) - point_[k];
-            const double d1 = static_cast<double>(box.Max[k]) - point_[k];
-            const double p0 = d0 * normal_[k], p1 = d1 * normal_[k];
-            lo += p0 < p1 ? p0 : p1;
-            hi += p0 < p1 ? p1 : p0;
-            const double a0 = std::fabs(d0), a1 = std::fabs(d1);
-            size += (a0 < a1 ? a1 : a0) * std::fabs(normal_[k]);
+            const double p0 = (static_cast<double>(node.box.Min[k]) - point_[k]) * normal_[k];
+            const double p1 = (static_cast<double>(node.box.Max[k]) - point_[k]) * normal_[k];
+            lo += Smaller(p0, p1);
+            hi += Larger(p0, p1);
         }
-        const double slack = size * 1e-6 + 1e-30;
+        const double slack = (node.magnitude * normalSum_ + pointTerm_) * 1e-6 + 1e-30;
         return lo > slack || hi < -slack;
     }
 
@@ -619,6 +619,8 @@ private:
     static constexpr int kMissesF = 2;
     double point_[3] = {0, 0, 0};
     double normal_[3] = {0, 0, 0};
+    double normalSum_ = 0;  // the sum of the normal's magnitudes
+    double pointTerm_ = 0;  // the sum of |F0[k] n[k]|
 };
 
 }  // namespace
