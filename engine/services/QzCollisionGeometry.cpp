@@ -407,6 +407,10 @@ public:
             const WyVector& q2 = *F_[k == 2 ? 0 : k + 1];
             edgeU_[k] = q2[uF_] - q1[uF_];
             edgeV_[k] = q2[vF_] - q1[vF_];
+            const double qu = q1[uF_], qv = q1[vF_], eu = edgeU_[k], ev = edgeV_[k];
+            edgeConstant_[k] = qu * ev - qv * eu;
+            edgeSize_[k] = std::fabs(ev) + std::fabs(eu);
+            edgeCornerSize_[k] = std::fabs(qu * ev) + std::fabs(qv * eu);
         }
         // Each entry: a node and what is already known of every face below it.
         int stack[64];
@@ -423,10 +427,7 @@ public:
                     if (OutsideRegion(box.box)) continue;
                     if (InsideRegion(box.box)) known |= kInsideRegion;
                 }
-                if (bounded_) {
-                    if (OneSide(box)) continue;
-                    if (!(known & kMissesF) && MissesF(box)) known |= kMissesF;
-                }
+                if (bounded_ && OneSide(box)) continue;
             }
             if (node < tree_.LeafBase()) {
                 stack[top++] = (2 * node + 1) << 2 | known;
@@ -435,8 +436,11 @@ public:
             }
             const int first = (node - tree_.LeafBase()) * qzcoll::FaceTree::kLeafFaces;
             const int end = std::min(a_.faceCount, first + qzcoll::FaceTree::kLeafFaces);
+            // Whether the leaf's box misses F is worked out at its first
+            // face crossing F's plane.
+            if (bounded_ && !box.unbounded) known |= kMissesUnknown;
             for (int f = first; f < end; ++f)
-                if (FaceContact(f, known, counter)) return true;
+                if (FaceContact(f, box, known, counter)) return true;
         }
         return false;
     }
@@ -497,22 +501,17 @@ private:
         // Within the rounding of a segment's parameter of the box; no
         // coordinate there exceeds twice the node's magnitude.
         const double slack = 1e-6 * 2 * node.magnitude + 1e-30;
-        const double lo[2] = {node.box.Min[uF_] - slack, node.box.Min[vF_] - slack};
-        const double hi[2] = {node.box.Max[uF_] + slack, node.box.Max[vF_] + slack};
         const double reach = 2.0 * node.magnitude + slack;
+        const double u0 = node.box.Min[uF_] - slack, u1 = node.box.Max[uF_] + slack;
+        const double v0 = node.box.Min[vF_] - slack, v1 = node.box.Max[vF_] + slack;
         bool negative = false, positive = false;
         for (int k = 0; k < 3; ++k) {
-            // e = (Pu - Qu) * edgeV - (Pv - Qv) * edgeU over the box.
-            const WyVector& q = *F_[k];
+            // e = Pu * edgeV - Pv * edgeU - (Qu * edgeV - Qv * edgeU) over the box.
             const double ev = edgeV_[k], eu = edgeU_[k];
-            const double x0 = lo[0] - q[uF_], x1 = hi[0] - q[uF_];
-            const double y0 = lo[1] - q[vF_], y1 = hi[1] - q[vF_];
-            const double a0 = x0 * ev, a1 = x1 * ev, b0 = y0 * eu, b1 = y1 * eu;
-            const double least = Smaller(a0, a1) - Larger(b0, b1);
-            const double most = Larger(a0, a1) - Smaller(b0, b1);
-            const double size =
-                (reach + std::fabs(q[uF_])) * std::fabs(ev) + (reach + std::fabs(q[vF_])) * std::fabs(eu);
-            const double err = size * 1e-6 + 1e-30;
+            const double a0 = u0 * ev, a1 = u1 * ev, b0 = v0 * eu, b1 = v1 * eu;
+            const double least = Smaller(a0, a1) - Larger(b0, b1) - edgeConstant_[k];
+            const double most = Larger(a0, a1) - Smaller(b0, b1) - edgeConstant_[k];
+            const double err = (reach * edgeSize_[k] + edgeCornerSize_[k]) * 1e-6 + 1e-30;
             if (most < -err) negative = true;
             if (least > err) positive = true;
         }
@@ -539,7 +538,7 @@ private:
     // the same order and with the same arithmetic as RayFaceIntersection
     // with a segment: G's edges that cross F's plane against F, then F's
     // edges against G.
-    bool FaceContact(int fa, int known, int& counter) {
+    bool FaceContact(int fa, const qzcoll::FaceTree::Node& leaf, int& known, int& counter) {
         const QzCollisionMesh& a = a_;
         if (!a.FaceValid(fa)) return false;
         const std::uint16_t* g = a.FaceIndices(fa);
@@ -554,6 +553,7 @@ private:
         const bool side[3] = {s[0] >= 0.0f, s[1] >= 0.0f, s[2] >= 0.0f};
         if (side[0] == side[1] && side[1] == side[2]) return false;
         ++counter;
+        if (known & kMissesUnknown) known = (known & ~kMissesUnknown) | (MissesF(leaf) ? kMissesF : 0);
         if (known & kMissesF) {
             // No edge of G can meet F; whether one would have set the
             // projection axes matters only if nothing sets them later.
@@ -612,11 +612,16 @@ private:
     // F's edges on the projection axes: F[k+1] - F[k], as the edge values take them.
     float edgeU_[3] = {0, 0, 0};
     float edgeV_[3] = {0, 0, 0};
+    // Per edge: Qu edgeV - Qv edgeU, |edgeU| + |edgeV|, |Qu edgeV| + |Qv edgeU|.
+    double edgeConstant_[3] = {0, 0, 0};
+    double edgeSize_[3] = {0, 0, 0};
+    double edgeCornerSize_[3] = {0, 0, 0};
     // F's corners and normal are finite and small enough for the box bounds.
     bool bounded_ = false;
     std::vector<Skipped> skipped_;
     static constexpr int kInsideRegion = 1;
     static constexpr int kMissesF = 2;
+    static constexpr int kMissesUnknown = 4;
     double point_[3] = {0, 0, 0};
     double normal_[3] = {0, 0, 0};
     double normalSum_ = 0;  // the sum of the normal's magnitudes
