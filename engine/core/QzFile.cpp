@@ -7,7 +7,7 @@
 #include <memory>
 #include <new>
 #include <string>
-#include <unordered_map>
+#include <string_view>
 #include <vector>
 
 #include "Qz2/QzClassTable.h"
@@ -21,6 +21,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzPlugin.h"
 #include "core/QzFileHeader.h"
+#include "core/QzPackPrivate.h"
 #include "core/QzSceneServices.h"
 #include "sys/debugout.h"
 #include "sys/files.h"
@@ -607,39 +608,105 @@ struct Reader {
     }
 };
 
+// Names and ids in one open-addressed table: the names are copied into one
+// buffer, so that building the table for thousands of objects costs a few
+// allocations rather than one per name. The first id given a name keeps it.
+class NameTable {
+public:
+    QZ_ID Find(std::string_view name) const {
+        if (slots_.empty()) return 0;
+        std::uint64_t h = Hash(name);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.id == 0) return 0;
+            if (slot.hash == h && Matches(slot, name)) return slot.id;
+        }
+    }
+    void Add(std::string_view name, QZ_ID id) {
+        if (id == 0) return;
+        if ((used_ + 1) * 2 > slots_.size()) Grow();
+        std::uint64_t h = Hash(name);
+        std::size_t i = h & mask_;
+        for (; slots_[i].id != 0; i = (i + 1) & mask_)
+            if (slots_[i].hash == h && Matches(slots_[i], name)) return;
+        slots_[i] = Slot{h, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size()), id};
+        text_.insert(text_.end(), name.begin(), name.end());
+        ++used_;
+    }
+    void Reserve(std::size_t names, std::size_t bytes) {
+        text_.reserve(bytes);
+        std::size_t size = 16;
+        while (size < names * 2 + 2) size *= 2;
+        if (size > slots_.size()) Rehash(size);
+    }
+
+private:
+    struct Slot {
+        std::uint64_t hash = 0;
+        std::uint32_t at = 0;
+        std::uint32_t length = 0;
+        QZ_ID id = 0;  // 0: empty
+    };
+    static std::uint64_t Hash(std::string_view name) {
+        // FNV-1a, well spread for the short names objects carry.
+        std::uint64_t h = 1469598103934665603ull;
+        for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
+        return h ^ (h >> 29);
+    }
+    bool Matches(const Slot& slot, std::string_view name) const {
+        return slot.length == name.size() && std::memcmp(text_.data() + slot.at, name.data(), name.size()) == 0;
+    }
+    void Grow() { Rehash(slots_.empty() ? 16 : slots_.size() * 2); }
+    void Rehash(std::size_t size) {
+        std::vector<Slot> old(size);
+        old.swap(slots_);
+        mask_ = size - 1;
+        for (const Slot& slot : old) {
+            if (slot.id == 0) continue;
+            std::size_t i = slot.hash & mask_;
+            while (slots_[i].id != 0) i = (i + 1) & mask_;
+            slots_[i] = slot;
+        }
+    }
+    std::vector<Slot> slots_;
+    std::vector<char> text_;
+    std::size_t mask_ = 0;
+    std::size_t used_ = 0;
+};
+
 // The existing state, synchro and critical-section objects by name, as
 // QzGetObjectByNameAndClass finds them (the first of the class list with
 // that name), indexed once per load instead of searched per descriptor.
 class ReusableByName {
 public:
     QzObject* Find(QZ_CLASSID cid, const char* name) {
-        Index& index = For(cid);
-        auto it = index.find(name);
-        return it == index.end() ? nullptr : QzGetObject(it->second);
+        QZ_ID id = For(cid).Find(name);
+        return id ? QzGetObject(id) : nullptr;
     }
     // An object created by this load joins the end of its class list.
     void Created(QZ_CLASSID cid, QzObject* object) {
         if (!IsReusable(cid) || !object->GetName()) return;
-        For(cid).emplace(object->GetName(), object->GetID());
+        For(cid).Add(object->GetName(), object->GetID());
     }
     static bool IsReusable(QZ_CLASSID cid) {
         return cid == QZCID_STATEOBJECT || cid == QZCID_SYNCHROOBJECT || cid == QZCID_CRITICALSECTION;
     }
 
 private:
-    using Index = std::unordered_map<std::string, QZ_ID>;
-    Index& For(QZ_CLASSID cid) {
+    NameTable& For(QZ_CLASSID cid) {
         int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
         if (!built_[slot]) {
             built_[slot] = true;
             int count = QzGetObjectsCountByClassID(cid);
             QZ_ID* ids = QzGetObjectsListByClassID(cid);
+            if (ids && count > 0)
+                index_[slot].Reserve(static_cast<std::size_t>(count), 16 * static_cast<std::size_t>(count));
             for (int i = 0; ids && i < count; ++i)
-                if (QzObject* o = QzGetObject(ids[i]); o && o->GetName()) index_[slot].emplace(o->GetName(), ids[i]);
+                if (QzObject* o = QzGetObject(ids[i]); o && o->GetName()) index_[slot].Add(o->GetName(), ids[i]);
         }
         return index_[slot];
     }
-    Index index_[3];
+    NameTable index_[3];
     bool built_[3] = {false, false, false};
 };
 
@@ -649,6 +716,39 @@ QZERROR Refuse(const char* text) {
 }
 
 constexpr const char* kInvalid = "Invalid File";
+
+// The chunks of one load's object entries, made side by side in one block
+// rather than one allocation each. A chunk of the block ends with Drop;
+// the reader drops those still held when it ends.
+class ChunkBlock {
+public:
+    ChunkBlock() = default;
+    ChunkBlock(const ChunkBlock&) = delete;
+    ChunkBlock& operator=(const ChunkBlock&) = delete;
+    ~ChunkBlock() { ::operator delete(base_, std::nothrow); }
+    void Reserve(std::size_t count) {
+        if (base_ || count == 0) return;
+        base_ = static_cast<QzStateChunk*>(::operator new(count * sizeof(QzStateChunk), std::nothrow));
+        capacity_ = base_ ? count : 0;
+    }
+    // A new empty chunk, in the block while it has room.
+    QzStateChunk* Make() {
+        if (used_ < capacity_) return new (base_ + used_++) QzStateChunk(0);
+        return CreateQzStateChunk(0);
+    }
+    bool Holds(const QzStateChunk* chunk) const { return chunk >= base_ && chunk < base_ + used_; }
+    void Drop(QzStateChunk* chunk) {
+        if (Holds(chunk))
+            chunk->~QzStateChunk();
+        else
+            DeleteQzStateChunk(chunk);
+    }
+
+private:
+    QzStateChunk* base_ = nullptr;
+    std::size_t capacity_ = 0;
+    std::size_t used_ = 0;
+};
 
 // The saved data of one manager, owned until the load gives it to the
 // manager (or fails).
@@ -683,6 +783,22 @@ public:
     FileReader(const std::uint8_t* buffer, std::size_t size, std::vector<QzObjectDescriptor>& descriptors,
                std::uint32_t& highestId, bool& obsolete)
         : highestId(highestId), buffer_(buffer), size_(size), descriptors_(descriptors), obsolete_(obsolete) {}
+    FileReader(const FileReader&) = delete;
+    FileReader& operator=(const FileReader&) = delete;
+    // The table's names and the entries' chunks live in the reader's
+    // blocks: the descriptors let go of them before the file object frees
+    // what they own.
+    ~FileReader() {
+        const char* begin = tableNames_.get();
+        const char* end = begin + tableNamesSize_;
+        for (QzObjectDescriptor& d : descriptors_) {
+            if (begin && d.name >= begin && d.name < end) d.name = nullptr;
+            if (d.chunk && chunks_.Holds(d.chunk)) {
+                chunks_.Drop(d.chunk);
+                d.chunk = nullptr;
+            }
+        }
+    }
 
     QZERROR ReadHeader();
     QZERROR ReadDescriptorTable();
@@ -711,6 +827,9 @@ private:
     std::size_t blockAt_ = 32;
     // The unpacked block is read where the unpacker left it.
     std::unique_ptr<std::uint8_t[]> unpacked_;
+    std::unique_ptr<char[]> tableNames_;
+    std::size_t tableNamesSize_ = 0;
+    ChunkBlock chunks_;
     const std::uint8_t* block_ = nullptr;
     std::size_t length_ = 0;
     Reader r_{nullptr, 0};
@@ -740,24 +859,40 @@ QZERROR FileReader::ReadDescriptorTable() {
     std::uint32_t count = h_.objectCount;
     highestId = h_.highestId;
     if (count > (size_ - QZ_FILE_HEADER_SIZE) / 16) return Refuse(kInvalid);
+    // A first pass checks the table's bounds and sizes its names, so that
+    // all of them are copied into one buffer.
     Reader table{buffer_, size_, QZ_FILE_HEADER_SIZE};
-    descriptors_.reserve(count);
+    std::size_t namesSize = 0;
     for (std::uint32_t i = 0; i < count; ++i) {
         if (!table.Need(16)) return Refuse(kInvalid);
+        table.at += 12;
+        std::uint32_t n = table.U32();
+        if (!table.Need(n)) return Refuse(kInvalid);
+        if (n >= 1) namesSize += n + 1;
+        table.at += n;
+    }
+    blockAt_ = table.at;
+    if (namesSize > 0) {
+        tableNames_.reset(new char[namesSize]);
+        tableNamesSize_ = namesSize;
+    }
+    char* names = tableNames_.get();
+    table.at = QZ_FILE_HEADER_SIZE;
+    descriptors_.reserve(count);
+    for (std::uint32_t i = 0; i < count; ++i) {
         QzObjectDescriptor& d = descriptors_.emplace_back();
         d.id = table.U32();
         d.classId = static_cast<QZ_CLASSID>(table.U32());
         d.offset = table.U32();
         std::uint32_t n = table.U32();
-        if (!table.Need(n)) return Refuse(kInvalid);
         if (n >= 1) {
-            d.name = new char[n + 1];
-            std::memcpy(d.name, buffer_ + table.at, n);
-            d.name[n] = 0;
+            d.name = names;
+            std::memcpy(names, buffer_ + table.at, n);
+            names[n] = 0;
+            names += n + 1;
         }
         table.at += n;
     }
-    blockAt_ = table.at;
     return QZ_OK;
 }
 
@@ -767,19 +902,25 @@ QZERROR FileReader::ReadDescriptorTable() {
 QZERROR FileReader::ReadDataBlock() {
     block_ = buffer_ + blockAt_;
     length_ = size_ - blockAt_;
+    // The unpacker sums the block as it makes it.
+    std::uint32_t unpackedCrc = 0;
+    bool haveCrc = false;
     if (h_.writeMode & (QZFILE_PACK | QZFILE_PACK2)) {
         std::uint32_t packedSize = h_.packedSize, unpackedSize = h_.unpackedSize;
         if (packedSize <= length_ && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu) {
-            void* copy = QzUnPackData(static_cast<int>(unpackedSize), block_, static_cast<int>(packedSize));
+            std::uint8_t* copy =
+                QzUnPackDataWithCRC(static_cast<int>(unpackedSize), block_, static_cast<int>(packedSize), &unpackedCrc);
             if (copy) {
-                unpacked_.reset(static_cast<std::uint8_t*>(copy));
+                unpacked_.reset(copy);
                 block_ = unpacked_.get();
                 length_ = unpackedSize;
+                haveCrc = true;
             }
         }
     }
     if (version_ >= 2) {
-        if (QzComputeDataCRC(block_, length_) != h_.dataCrc) return Refuse("Crc Error in File");
+        std::uint32_t crc = haveCrc ? unpackedCrc : QzComputeDataCRC(block_, length_);
+        if (crc != h_.dataCrc) return Refuse("Crc Error in File");
     } else {
         obsolete_ = true;
     }
@@ -821,6 +962,8 @@ QZERROR FileReader::ReadManagerEntries() {
 }
 
 QZERROR FileReader::ReadObjectEntries() {
+    // Each entry holds at most one chunk.
+    if (version_ >= 4) chunks_.Reserve(descriptors_.size());
     for (int i = 0; i < Count(); ++i)
         if (QZERROR e = ReadObjectEntry(descriptors_[static_cast<std::size_t>(i)], i)) return e;
     unpacked_.reset();
@@ -850,11 +993,11 @@ QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
     if (s < 1) return QZ_OK;
     if (version_ >= 4) {
         if (!r_.Need(static_cast<std::uint32_t>(s))) return Refuse(kInvalid);
-        d.chunk = CreateQzStateChunk(0);
-        if (d.chunk->ConvertFromBuffer(block_ + r_.at, static_cast<std::size_t>(s))) {
+        d.chunk = chunks_.Make();
+        if (d.chunk && d.chunk->ConvertFromBuffer(block_ + r_.at, static_cast<std::size_t>(s))) {
             d.imageSize = d.chunk->GetDataSize() * 4;
-        } else {
-            DeleteQzStateChunk(d.chunk);
+        } else if (d.chunk) {
+            chunks_.Drop(d.chunk);
             d.chunk = nullptr;
         }
         r_.at += static_cast<std::uint32_t>(s);
@@ -905,8 +1048,9 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         if (!d.chunk) continue;
         d.reused = 0;
         QzObject* object = nullptr;
-        // Room for the name and the counter a renaming appends to it.
-        std::vector<char> newName(d.name ? std::strlen(d.name) + 32 : 1, 0);
+        // Room for the name and the counter a renaming appends to it, made
+        // only when the host is asked about name clashes.
+        std::vector<char> newName;
         bool renamed = false;
         bool reused = false;
         if (ReusableByName::IsReusable(d.classId) && d.name) {
@@ -915,6 +1059,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         }
         if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
             QzObject* existing = nullptr;
+            newName.assign(std::strlen(d.name) + 32, 0);
             QZ_LOADMODE answer = QzLoadVerifyObjectUnicity(d.name, d.classId, newName.data(), &existing);
             newName.back() = 0;
             if (answer == 2) {
@@ -933,7 +1078,9 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         }
         om->SetRemappedId(object, static_cast<int>(d.id));
         if (d.name) {
-            object->SetName(renamed ? newName.data() : d.name);
+            const char* name = renamed ? newName.data() : d.name;
+            // A reused object found by this very name keeps its own copy.
+            if (!object->GetName() || std::strcmp(object->GetName(), name) != 0) object->SetName(name);
             if (!reused) byName.Created(d.classId, object);
         }
         d.object = object;
@@ -989,7 +1136,7 @@ void FileReader::LoadInClassOrder(QzObjectArray* array) {
     for (QzObjectDescriptor& d : descriptors_) {
         if (!eligible(d) || !isParameter(d.chunk->GetChunkClassID())) continue;
         if (LoadOne(d, "Object Load Error:%s:")) {
-            DeleteQzStateChunk(d.chunk);
+            chunks_.Drop(d.chunk);
             d.chunk = nullptr;
         }
     }
@@ -1007,7 +1154,7 @@ void FileReader::LoadInClassOrder(QzObjectArray* array) {
             if ((behavior->GetFlags() & QZBEHAVIOR_TOPLEVEL) || (behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT))
                 array->InsertRear(d.object);
         }
-        DeleteQzStateChunk(d.chunk);
+        chunks_.Drop(d.chunk);
         d.chunk = nullptr;
     }
 }

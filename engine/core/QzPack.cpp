@@ -5,6 +5,7 @@
 #include <new>
 
 #include "Qz2/QzFile.h"
+#include "core/QzPackPrivate.h"
 
 namespace {
 int g_compressionLevel = 5;
@@ -57,6 +58,52 @@ void* QzUnPackData(int unpackedSize, const void* data, int packedSize) {
         delete[] out;
         return nullptr;
     }
+    return out;
+}
+
+namespace {
+
+// The data-block checksum is adler32 started from 0, while the packed
+// stream's check is adler32 started from 1. Over n bytes of sum S and
+// weighted sum T the first gives (T, S) and the second (T + n, S + 1),
+// both modulo 65521, so one follows from the other.
+std::uint32_t CRCFromStreamCheck(uLong check, std::size_t n) {
+    constexpr std::uint32_t kBase = 65521;
+    std::uint32_t low = static_cast<std::uint32_t>(check & 0xFFFF);
+    std::uint32_t high = static_cast<std::uint32_t>((check >> 16) & 0xFFFF);
+    low = (low + kBase - 1) % kBase;
+    high = (high + kBase - static_cast<std::uint32_t>(n % kBase)) % kBase;
+    return (high << 16) | low;
+}
+
+}  // namespace
+
+std::uint8_t* QzUnPackDataWithCRC(int unpackedSize, const void* data, int packedSize, std::uint32_t* sum) {
+    if (!data || !sum || unpackedSize <= 0 || packedSize <= 0) return nullptr;
+    if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * static_cast<std::uint64_t>(packedSize) + 64)
+        return nullptr;
+    auto* out = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(unpackedSize)];
+    if (!out) return nullptr;
+    // The stream checks its own data against its trailer as it unpacks;
+    // only a stream that ends exactly at the expected size is taken.
+    z_stream stream{};
+    stream.next_in = const_cast<Bytef*>(static_cast<const Bytef*>(data));
+    stream.avail_in = static_cast<uInt>(packedSize);
+    stream.next_out = out;
+    stream.avail_out = static_cast<uInt>(unpackedSize);
+    if (inflateInit(&stream) != Z_OK) {
+        delete[] out;
+        return nullptr;
+    }
+    int status = inflate(&stream, Z_FINISH);
+    uLong check = stream.adler;
+    bool whole = status == Z_STREAM_END && stream.total_out == static_cast<uLong>(unpackedSize);
+    inflateEnd(&stream);
+    if (!whole) {
+        delete[] out;
+        return nullptr;
+    }
+    *sum = CRCFromStreamCheck(check, static_cast<std::size_t>(unpackedSize));
     return out;
 }
 

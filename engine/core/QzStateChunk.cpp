@@ -42,13 +42,14 @@ void FreeList(QzStateChunk::PositionList*& list) {
     list = nullptr;
 }
 
-QzStateChunk::PositionList* ListFrom(const std::uint32_t* words, std::int32_t count) {
+// `count` entries copied from an image (no alignment assumed).
+QzStateChunk::PositionList* ListFrom(const std::uint8_t* image, std::int32_t count) {
     if (count <= 0) return nullptr;
     auto* list = new QzStateChunk::PositionList;
     list->count = count;
     list->capacity = count;
     list->entries.resize(static_cast<std::size_t>(count));
-    std::memcpy(list->entries.data(), words, sizeof(std::int32_t) * static_cast<std::size_t>(count));
+    std::memcpy(list->entries.data(), image, sizeof(std::int32_t) * static_cast<std::size_t>(count));
     return list;
 }
 
@@ -69,14 +70,20 @@ void FreeWords(std::vector<std::uint32_t>& data) { std::vector<std::uint32_t>().
 
 std::int32_t Count(const QzStateChunk::PositionList* list) { return list ? list->count : 0; }
 
-// Every single entry must name a data word and every (-1, index) pair an
-// index inside the data.
-bool EntriesValid(const std::uint32_t* entries, std::uint32_t count, std::uint32_t dataSize) {
+std::int32_t EntryAt(const std::uint8_t* image, std::uint32_t i) {
+    std::int32_t e;
+    std::memcpy(&e, image + 4 * static_cast<std::size_t>(i), 4);
+    return e;
+}
+
+// Every single entry of an image's list must name a data word and every
+// (-1, index) pair an index inside the data.
+bool EntriesValid(const std::uint8_t* entries, std::uint32_t count, std::uint32_t dataSize) {
     for (std::uint32_t i = 0; i < count; ++i) {
-        std::int32_t e = static_cast<std::int32_t>(entries[i]);
+        std::int32_t e = EntryAt(entries, i);
         if (e == -1) {
             if (i + 1 >= count) return false;
-            std::int32_t at = static_cast<std::int32_t>(entries[++i]);
+            std::int32_t at = EntryAt(entries, ++i);
             if (at < 0 || static_cast<std::uint32_t>(at) >= dataSize) return false;
         } else if (e < 0 || static_cast<std::uint32_t>(e) >= dataSize) {
             return false;
@@ -102,6 +109,8 @@ struct Walk {
     QzGUID guid;
     const std::int32_t* table = nullptr;
     std::int32_t tableSize = 0;
+    // One mark per data word, made when the first block is met: most
+    // chunks hold no sub-chunks and never need it.
     std::vector<std::uint8_t> visited;
 
     void Id(std::uint32_t at) { data[at] = translate(data[at], context); }
@@ -170,6 +179,7 @@ struct Walk {
         if (s <= 0) return 1;
         std::uint32_t total = static_cast<std::uint32_t>(s) + 1;
         if (total > end - pos) return end - pos;
+        if (visited.empty()) visited.assign(size, 0);
         if (depth >= kMaxNesting || visited[pos]) return total;
         visited[pos] = 1;
         if (s < 4) return total;
@@ -1031,10 +1041,10 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
         delete chunk;
         return nullptr;
     }
-    const std::uint32_t* entries = w + header + d;
+    const auto* entries = reinterpret_cast<const std::uint8_t*>(w + header + d);
     if (!EntriesValid(entries, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(entries + a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(entries + a + b, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d))) {
+        !EntriesValid(entries + 4 * a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(entries + 4 * (a + b), static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d))) {
         delete chunk;
         return nullptr;
     }
@@ -1047,8 +1057,8 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
     }
     chunk->dataSize_ = static_cast<std::uint32_t>(d);
     chunk->ids_ = ListFrom(entries, static_cast<std::int32_t>(a));
-    chunk->chunks_ = ListFrom(entries + a, static_cast<std::int32_t>(b));
-    chunk->managers_ = ListFrom(entries + a + b, static_cast<std::int32_t>(c));
+    chunk->chunks_ = ListFrom(entries + 4 * a, static_cast<std::int32_t>(b));
+    chunk->managers_ = ListFrom(entries + 4 * (a + b), static_cast<std::int32_t>(c));
     cursor_->position = end;
     return chunk;
 }
@@ -1139,7 +1149,6 @@ void QzStateChunk::RemapObjectIds(QZ_ID (*translate)(QZ_ID, void*), void* contex
     Walk walk(Walk::kIds, data_.data(), dataSize_);
     walk.translate = translate;
     walk.context = context;
-    walk.visited.assign(dataSize_, 0);
     walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries.data() : nullptr, Count(ids_),
                chunks_ ? chunks_->entries.data() : nullptr, Count(chunks_),
                managers_ ? managers_->entries.data() : nullptr, Count(managers_), 0);
@@ -1158,7 +1167,6 @@ void QzStateChunk::RemapManagerInt(QzGUID guid, const std::int32_t* table, std::
     walk.guid = guid;
     walk.table = table;
     walk.tableSize = tableSize;
-    walk.visited.assign(dataSize_, 0);
     walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries.data() : nullptr, Count(ids_),
                chunks_ ? chunks_->entries.data() : nullptr, Count(chunks_),
                managers_ ? managers_->entries.data() : nullptr, Count(managers_), 0);
@@ -1223,12 +1231,15 @@ int QzStateChunk::ConvertFromBuffer(const void* image, std::size_t size) {
     std::uint64_t d = head[2], a = head[4], b = head[5], c = header == 7 ? head[6] : 0;
     std::uint64_t words = header + d + a + b + c;
     if (words * 4 > size) return 0;
-    std::vector<std::uint32_t> entries(static_cast<std::size_t>(a + b + c));
     const auto* bytes = static_cast<const std::uint8_t*>(image);
-    if (!entries.empty()) std::memcpy(entries.data(), bytes + 4 * (header + d), 4 * entries.size());
-    if (!EntriesValid(entries.data(), static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(entries.data() + a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(entries.data() + a + b, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
+    // The lists are checked where they lie in the image, then copied.
+    const std::uint8_t* entries = bytes + 4 * (header + d);
+    const std::uint8_t* idEntries = entries;
+    const std::uint8_t* chunkEntries = entries + 4 * a;
+    const std::uint8_t* managerEntries = entries + 4 * (a + b);
+    if (!EntriesValid(idEntries, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(chunkEntries, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(managerEntries, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
         return 0;
     if (d && !AssignWords(data_, bytes + 4 * header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d)))
         return 0;
@@ -1237,9 +1248,9 @@ int QzStateChunk::ConvertFromBuffer(const void* image, std::size_t size) {
     classId_ = static_cast<QZ_CLASSID>(head[1]);
     dataSize_ = static_cast<std::uint32_t>(d);
     flags_ = head[3];
-    ids_ = ListFrom(entries.data(), static_cast<std::int32_t>(a));
-    chunks_ = ListFrom(entries.data() + a, static_cast<std::int32_t>(b));
-    managers_ = ListFrom(entries.data() + a + b, static_cast<std::int32_t>(c));
+    ids_ = ListFrom(idEntries, static_cast<std::int32_t>(a));
+    chunks_ = ListFrom(chunkEntries, static_cast<std::int32_t>(b));
+    managers_ = ListFrom(managerEntries, static_cast<std::int32_t>(c));
     return 1;
 }
 

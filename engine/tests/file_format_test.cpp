@@ -11,6 +11,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzSynchro.h"
+#include "core/QzPackPrivate.h"
 
 using chunktest::ConsoleCapture;
 using namespace filetest;
@@ -189,6 +190,55 @@ TEST(FileFormat, PackDataRefusesWhatDoesNotShrink) {
     EXPECT_EQ(QzPackData(noise.data(), 64, packedSize), nullptr);
     EXPECT_EQ(QzComputeDataCRC("abc", 3),
               static_cast<std::uint32_t>(adler32(0, reinterpret_cast<const Bytef*>("abc"), 3)));
+}
+
+// The reader takes the block's sum from the unpacker: it must be the sum a
+// separate pass gives, for lengths around the modulus and bytes that make
+// both halves of the sum wrap, and damage must still refuse the block.
+TEST(FileFormat, UnpackingGivesTheBlockSumOfASeparatePass) {
+    struct Case {
+        const char* what;
+        std::size_t size;
+        int fill;  // -1: a varied pattern
+    } cases[] = {{"one byte", 1, 7},           {"zeros", 4000, 0},
+                 {"all ones", 70000, 0xFF},    {"modulus - 1", 65520, -1},
+                 {"modulus", 65521, -1},       {"modulus + 1", 65522, 0xFF},
+                 {"large varied", 300001, -1}, {"ones past the weight wrap", 5553, 0xFF}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Bytes data(c.size);
+        for (std::size_t i = 0; i < c.size; ++i)
+            data[i] = static_cast<std::uint8_t>(c.fill >= 0 ? c.fill : (i * 31 + i / 7) & 0xFF);
+        uLongf bound = compressBound(static_cast<uLong>(c.size));
+        Bytes packed(bound);
+        ASSERT_EQ(compress2(packed.data(), &bound, data.data(), static_cast<uLong>(c.size), 5), Z_OK);
+        std::uint32_t sum = 0;
+        std::uint8_t* back =
+            QzUnPackDataWithCRC(static_cast<int>(c.size), packed.data(), static_cast<int>(bound), &sum);
+        ASSERT_NE(back, nullptr);
+        EXPECT_EQ(std::memcmp(back, data.data(), c.size), 0);
+        EXPECT_EQ(sum, QzComputeDataCRC(data.data(), c.size));
+        delete[] back;
+
+        EXPECT_EQ(QzUnPackDataWithCRC(static_cast<int>(c.size) + 1, packed.data(), static_cast<int>(bound), &sum),
+                  nullptr)
+            << "a longer claim than the stream holds";
+        if (c.size > 1) {
+            EXPECT_EQ(QzUnPackDataWithCRC(static_cast<int>(c.size) - 1, packed.data(), static_cast<int>(bound), &sum),
+                      nullptr)
+                << "a shorter claim than the stream holds";
+        }
+        EXPECT_EQ(QzUnPackDataWithCRC(static_cast<int>(c.size), packed.data(), static_cast<int>(bound) - 1, &sum),
+                  nullptr)
+            << "a stream cut short";
+        Bytes damaged(packed.begin(), packed.begin() + static_cast<std::ptrdiff_t>(bound));
+        damaged[bound - 1] ^= 0x40;  // the stream's own check
+        EXPECT_EQ(QzUnPackDataWithCRC(static_cast<int>(c.size), damaged.data(), static_cast<int>(bound), &sum),
+                  nullptr);
+    }
+    std::uint32_t sum = 0;
+    EXPECT_EQ(QzUnPackDataWithCRC(4, nullptr, 4, &sum), nullptr);
+    EXPECT_EQ(QzUnPackDataWithCRC(0x7FFFFFFF, "abcd", 4, &sum), nullptr) << "claims beyond zlib's ratio";
 }
 
 TEST(FileFormat, SaveRefusalsLeaveNoFileBehind) {

@@ -1,0 +1,11 @@
+// Unpacking of a composition's data block together with its checksum, for
+// the file reader.
+#pragma once
+
+#include <cstdint>
+
+// New buffer of exactly `unpackedSize` bytes (delete[]) or null, as
+// QzUnPackData answers; on success `*sum` is QzComputeDataCRC of those
+// bytes, taken from the unpacker's own running check rather than from a
+// second pass over the data.
+std::uint8_t* QzUnPackDataWithCRC(int unpackedSize, const void* data, int packedSize, std::uint32_t* sum);
