@@ -616,20 +616,23 @@ public:
     QZ_ID Find(std::string_view name) const {
         if (slots_.empty()) return 0;
         std::uint64_t h = Hash(name);
+        std::uint32_t tag = Tag(h);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.id == 0) return 0;
-            if (slot.hash == h && Matches(slot, name)) return slot.id;
+            if (slot.tag == tag && Matches(slot, name)) return slot.id;
         }
     }
     void Add(std::string_view name, QZ_ID id) {
-        if (id == 0) return;
+        // Names beyond 4 GB cannot be told apart by the slot's length.
+        if (id == 0 || name.size() > 0xFFFFFFFFu) return;
         if ((used_ + 1) * 2 > slots_.size()) Grow();
         std::uint64_t h = Hash(name);
+        std::uint32_t tag = Tag(h);
         std::size_t i = h & mask_;
         for (; slots_[i].id != 0; i = (i + 1) & mask_)
-            if (slots_[i].hash == h && Matches(slots_[i], name)) return;
-        slots_[i] = Slot{h, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size()), id};
+            if (slots_[i].tag == tag && Matches(slots_[i], name)) return;
+        slots_[i] = Slot{tag, static_cast<std::uint32_t>(text_.size()), static_cast<std::uint32_t>(name.size()), id};
         text_.insert(text_.end(), name.begin(), name.end());
         ++used_;
     }
@@ -642,17 +645,42 @@ public:
 
 private:
     struct Slot {
-        std::uint64_t hash = 0;
+        std::uint32_t tag = 0;  // high half of the name's hash
         std::uint32_t at = 0;
         std::uint32_t length = 0;
         QZ_ID id = 0;  // 0: empty
     };
+    // Eight bytes a step, each step one multiply: names are short, and a
+    // byte-at-a-time hash cost more than the lookups themselves.
     static std::uint64_t Hash(std::string_view name) {
-        // FNV-1a, well spread for the short names objects carry.
-        std::uint64_t h = 1469598103934665603ull;
-        for (unsigned char c : name) h = (h ^ c) * 1099511628211ull;
-        return h ^ (h >> 29);
+        constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
+        const char* p = name.data();
+        std::size_t n = name.size();
+        std::uint64_t h = 0x243F6A8885A308D3ull ^ (n * kMul);
+        for (; n >= 8; p += 8, n -= 8) {
+            std::uint64_t w;
+            std::memcpy(&w, p, 8);
+            h = (h ^ w) * kMul;
+            h ^= h >> 32;
+        }
+        // The last bytes, read by a few fixed-size copies.
+        std::uint64_t w = 0;
+        if (n >= 4) {
+            std::uint32_t a, b;
+            std::memcpy(&a, p, 4);
+            std::memcpy(&b, p + n - 4, 4);
+            w = (static_cast<std::uint64_t>(b) << 32) | a;
+        } else if (n > 0) {
+            w = static_cast<std::uint64_t>(static_cast<unsigned char>(p[0])) |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(p[n / 2])) << 8 |
+                static_cast<std::uint64_t>(static_cast<unsigned char>(p[n - 1])) << 16;
+        }
+        h = (h ^ w) * kMul;
+        h ^= h >> 32;
+        h *= 0xBF58476D1CE4E5B9ull;
+        return h ^ (h >> 31);
     }
+    static std::uint32_t Tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
     bool Matches(const Slot& slot, std::string_view name) const {
         return slot.length == name.size() && std::memcmp(text_.data() + slot.at, name.data(), name.size()) == 0;
     }
@@ -663,7 +691,7 @@ private:
         mask_ = size - 1;
         for (const Slot& slot : old) {
             if (slot.id == 0) continue;
-            std::size_t i = slot.hash & mask_;
+            std::size_t i = Hash(std::string_view(text_.data() + slot.at, slot.length)) & mask_;
             while (slots_[i].id != 0) i = (i + 1) & mask_;
             slots_[i] = slot;
         }
