@@ -45,20 +45,8 @@ void* QzPackData(const void* data, int size, int& packedSize) {
 }
 
 void* QzUnPackData(int unpackedSize, const void* data, int packedSize) {
-    if (!data || unpackedSize <= 0 || packedSize <= 0) return nullptr;
-    // zlib does not expand by more than about 1032:1; a larger claim is damage
-    // and must not cost an allocation of its size.
-    if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * static_cast<std::uint64_t>(packedSize) + 64)
-        return nullptr;
-    auto* out = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(unpackedSize)];
-    if (!out) return nullptr;
-    uLongf length = static_cast<uLongf>(unpackedSize);
-    if (uncompress(out, &length, static_cast<const Bytef*>(data), static_cast<uLong>(packedSize)) != Z_OK ||
-        length != static_cast<uLongf>(unpackedSize)) {
-        delete[] out;
-        return nullptr;
-    }
-    return out;
+    std::uint32_t sum = 0;
+    return QzUnPackDataWithCRC(unpackedSize, data, packedSize, &sum);
 }
 
 namespace {

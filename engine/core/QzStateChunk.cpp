@@ -1146,6 +1146,9 @@ void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
 
 void QzStateChunk::RemapObjectIds(QZ_ID (*translate)(QZ_ID, void*), void* context) {
     if (data_.empty() || dataSize_ == 0 || !translate || GetAllocatedWords() < dataSize_) return;
+    // A chunk of the current layouts without id or sub-chunk positions holds
+    // no id: most chunks of a file are left at once.
+    if (chunkVersion_ > 3 && Count(ids_) == 0 && Count(chunks_) == 0) return;
     Walk walk(Walk::kIds, data_.data(), dataSize_);
     walk.translate = translate;
     walk.context = context;
@@ -1163,6 +1166,9 @@ void QzStateChunk::RemapObject(QZ_ID oldId, QZ_ID newId) {
 
 void QzStateChunk::RemapManagerInt(QzGUID guid, const std::int32_t* table, std::int32_t tableSize) {
     if (!table || data_.empty() || dataSize_ == 0 || GetAllocatedWords() < dataSize_) return;
+    // Manager values are found only through the manager and sub-chunk
+    // positions (older layouts carry none).
+    if (Count(managers_) == 0 && Count(chunks_) == 0) return;
     Walk walk(Walk::kManagers, data_.data(), dataSize_);
     walk.guid = guid;
     walk.table = table;

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "FileTestSupport.h"
 #include "Qz2/QzEngine.h"
@@ -243,6 +244,53 @@ TEST(FileObjects, NamesRepeatedInOneFileMeetTheObjectCreatedFirst) {
     auto* twin = static_cast<QzStateObject*>(QzGetObjectByNameAndClass("twin", QZCID_STATEOBJECT));
     ASSERT_NE(twin, nullptr);
     EXPECT_EQ(twin->IsStateActive(), 0) << "only the first entry's chunk is read";
+    DeleteQzObjectArray(array);
+}
+
+// Reuse by name among many existing objects: names of every length, names
+// that share long prefixes and a name held twice. The first
+// object of the class list with the name is the one taken; a name held only
+// by another class is not reused.
+TEST(FileObjects, ReuseFindsTheFirstOfManyObjectsByExactName) {
+    zelktest::TempDir dir;
+    std::vector<std::string> names = {"a", "ab", "abc", "abcd", "abcde", "abcdefg", "abcdefgh", "abcdefghi"};
+    for (int i = 0; i < 300; ++i) names.push_back("object " + std::to_string(i));
+    names.push_back(std::string(70, 'x'));
+    names.push_back(std::string(69, 'x') + "y");
+    // The file: a state object per name, one named "twin", and a new
+    // critical section owned by the "twin" entry.
+    std::vector<QzObject*> saved;
+    for (const std::string& n : names) saved.push_back(CreateQzStateObject(const_cast<char*>(n.c_str())));
+    QzStateObject* savedTwin = CreateQzStateObject(const_cast<char*>("twin"));
+    saved.push_back(savedTwin);
+    auto* section = CreateQzCriticalSectionObject(const_cast<char*>("only in the file"));
+    ASSERT_EQ(section->EnterCriticalSection(savedTwin), 1);
+    saved.push_back(section);
+    QzSynchroObject* meeting = CreateQzSynchroObject(const_cast<char*>("abcd"));
+    saved.push_back(meeting);
+    ASSERT_EQ(SaveAll(dir / "many.qcp", saved), QZ_OK);
+    Bytes file = ReadBytes(dir / "many.qcp");
+    for (QzObject* o : saved) QzDestroyObject(o);
+
+    // The engine: the same names in another order, "twin" twice.
+    QzStateObject* firstTwin = CreateQzStateObject(const_cast<char*>("twin"));
+    QzStateObject* secondTwin = CreateQzStateObject(const_cast<char*>("twin"));
+    std::vector<QzObject*> existing;
+    for (auto it = names.rbegin(); it != names.rend(); ++it)
+        existing.push_back(CreateQzStateObject(const_cast<char*>(it->c_str())));
+    const int states = QzGetObjectsCountByClassID(QZCID_STATEOBJECT);
+
+    QzObjectArray* array = CreateQzObjectArray();
+    ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), states) << "every state entry meets its namesake";
+    EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_SYNCHROOBJECT), 1) << "a state object's name is not a synchro's";
+    auto* loaded =
+        static_cast<QzCriticalSectionObject*>(QzGetObjectByNameAndClass("only in the file", QZCID_CRITICALSECTION));
+    ASSERT_NE(loaded, nullptr);
+    EXPECT_EQ(loaded->GetOwner(), firstTwin->GetID()) << "the first of the class list with the name";
+    EXPECT_NE(loaded->GetOwner(), secondTwin->GetID());
+    for (std::size_t i = 0; i < existing.size(); ++i)
+        EXPECT_STREQ(existing[i]->GetName(), names[names.size() - 1 - i].c_str());
     DeleteQzObjectArray(array);
 }
 
