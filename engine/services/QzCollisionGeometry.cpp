@@ -413,13 +413,14 @@ public:
             edgeCornerSize_[k] = std::fabs(qu * ev) + std::fabs(qv * eu);
         }
         // Each entry: a node and what is already known of every face below it.
-        int stack[64];
+        struct Entry {
+            int node, known;
+        } stack[64];
         int top = 0;
-        stack[top++] = 1 << 2;
+        stack[top++] = {1, 0};
         while (top > 0) {
-            const int entry = stack[--top];
-            const int node = entry >> 2;
-            int known = entry & 3;
+            const int node = stack[--top].node;
+            int known = stack[top].known;
             const qzcoll::FaceTree::Node& box = tree_.At(node);
             if (box.empty) continue;
             if (!box.unbounded) {
@@ -430,8 +431,8 @@ public:
                 if (bounded_ && OneSide(box)) continue;
             }
             if (node < tree_.LeafBase()) {
-                stack[top++] = (2 * node + 1) << 2 | known;
-                stack[top++] = (2 * node) << 2 | known;
+                stack[top++] = {2 * node + 1, known};
+                stack[top++] = {2 * node, known};
                 continue;
             }
             const int first = (node - tree_.LeafBase()) * qzcoll::FaceTree::kLeafFaces;
@@ -450,18 +451,7 @@ public:
     // ran and set them.
     void SettleAxes() {
         for (auto it = skipped_.rbegin(); it != skipped_.rend(); ++it) {
-            const QzCollisionMesh& a = a_;
-            const std::uint16_t* g = a.FaceIndices(it->face);
-            const WyVector* gv[3] = {&a.Vertex(g[0]), &a.Vertex(g[1]), &a.Vertex(g[2])};
-            float s[3];
-            for (int k = 0; k < 3; ++k) s[k] = Dot(*gv[k] - it->F0, it->n);
-            for (int e = 0; e < 3; ++e) {
-                const int e1 = e == 2 ? 0 : e + 1;
-                if ((s[e] >= 0.0f) == (s[e1] >= 0.0f)) continue;
-                const float nd = Dot(it->n, *gv[e1] - *gv[e]);
-                if (nd == 0.0f) continue;
-                const float t = -s[e] / nd;
-                if (t < 0.0f || t > 1.0f) continue;
+            if (WouldSetAxes(*it)) {
                 g_axisU = it->u;
                 g_axisV = it->v;
                 return;
@@ -476,6 +466,41 @@ private:
         WyVector F0, n;
         int u, v;
     };
+
+    // Whether one of the face's segment tests against F would have passed
+    // its parameter check, and so set the projection axes.
+    bool WouldSetAxes(const Skipped& skipped) const {
+        const QzCollisionMesh& a = a_;
+        const std::uint16_t* g = a.FaceIndices(skipped.face);
+        const WyVector* gv[3] = {&a.Vertex(g[0]), &a.Vertex(g[1]), &a.Vertex(g[2])};
+        float s[3];
+        for (int k = 0; k < 3; ++k) s[k] = Dot(*gv[k] - skipped.F0, skipped.n);
+        for (int e = 0; e < 3; ++e) {
+            const int e1 = e == 2 ? 0 : e + 1;
+            if ((s[e] >= 0.0f) == (s[e1] >= 0.0f)) continue;
+            const float nd = Dot(skipped.n, *gv[e1] - *gv[e]);
+            if (nd == 0.0f) continue;
+            const float t = -s[e] / nd;
+            if (!(t < 0.0f) && !(t > 1.0f)) return true;
+        }
+        return false;
+    }
+
+    // Keeps the skipped list short: only the last entry that would set the
+    // axes matters, and none before it.
+    void Skip(const Skipped& skipped) {
+        if (skipped_.size() >= kSkippedKept) {
+            std::size_t keep = skipped_.size();
+            while (keep > 0 && !WouldSetAxes(skipped_[keep - 1])) --keep;
+            if (keep == 0) {
+                skipped_.clear();
+            } else {
+                skipped_[0] = skipped_[keep - 1];
+                skipped_.resize(1);
+            }
+        }
+        skipped_.push_back(skipped);
+    }
 
     // Every vertex below lies beyond one side of the region: no candidate.
     bool OutsideRegion(const WyBbox& box) const {
@@ -557,7 +582,7 @@ private:
         if (known & kMissesF) {
             // No edge of G can meet F; whether one would have set the
             // projection axes matters only if nothing sets them later.
-            skipped_.push_back({fa, *F_[0], *n_, uF_, vF_});
+            Skip({fa, *F_[0], *n_, uF_, vF_});
         } else {
             for (int e = 0; e < 3; ++e) {
                 const int e1 = e == 2 ? 0 : e + 1;
@@ -619,6 +644,7 @@ private:
     // F's corners and normal are finite and small enough for the box bounds.
     bool bounded_ = false;
     std::vector<Skipped> skipped_;
+    static constexpr std::size_t kSkippedKept = 1024;
     static constexpr int kInsideRegion = 1;
     static constexpr int kMissesF = 2;
     static constexpr int kMissesUnknown = 4;

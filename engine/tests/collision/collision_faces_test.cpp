@@ -174,6 +174,13 @@ Mesh Ragged(unsigned seed, int faces, float size) {
     return m;
 }
 
+// The same mesh with every stored face normal zero: its faces then never
+// take a segment (their planes are not defined).
+Mesh WithoutNormals(Mesh m) {
+    for (auto& f : m.faces) f.normal = WyVector(0, 0, 0);
+    return m;
+}
+
 WyMatrix Turned(const WyVector& axis, float angle, const WyVector& at) {
     WyMatrix m;
     Wy3DMatrixFromRotation(m, axis, angle);
@@ -196,6 +203,9 @@ TEST(FaceFaceWhole, SameCountAndAxesAsTheWholeLoop) {
         {"sheets apart, boxes overlapping",
          {Sheet(20, 20, 0.0f, 0.05f), id},
          {Sheet(20, 20, 0.0f, 0.05f), colltest::Translation(0.1f, 0.07f, 0)}},
+        {"sheets apart, the lower without normals",
+         {WithoutNormals(Sheet(24, 24, 0.0f, 0.3f)), id},
+         {Sheet(24, 24, 0.0f, 0.3f), colltest::Translation(0, 0.1f, 0)}},
         {"turned sheet",
          {Sheet(25, 25, 0.4f, 0.5f), id},
          {Sheet(25, 25, 0.0f, 0.5f), Turned({0, 1, 0}, 0.6f, {1, 0, 0.5f})}},
