@@ -130,7 +130,8 @@ struct QzCollisionGeometry {
     // Faces of a against faces of b, each mesh placed by its world matrix
     // (w) with its inverse (i) and world bounding box. Answers the number of
     // face pairs tested up to the first contact, 0 without contact. The
-    // meshes are only read.
+    // meshes are only read; a tree of boxes over a's faces is kept between
+    // calls for as long as a's positions and face indices stay the same.
     static int FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix& wa, const WyMatrix& ia,
                                     const WyBbox& worldBoxA, const QzCollisionMesh& b, const WyMatrix& wb,
                                     const WyMatrix& ib, const WyBbox& worldBoxB);
@@ -145,6 +146,7 @@ struct QzCollisionGeometry {
     // Both models through the kit in all-contacts mode: 1 with a contact.
     static int OptimizedOptimizedIntersection(const zcoll::Model* a, const WyMatrix& wa, const zcoll::Model* b,
                                               const WyMatrix& wb);
-    // Releases the scratch buffer of the face-against-face test.
+    // Releases the scratch buffer and the kept face trees of the
+    // face-against-face test.
     static void FreeScratch();
 };
