@@ -14,6 +14,7 @@
 #include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
+#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 
 #include "WyMatrix.h"
@@ -28,6 +29,18 @@ namespace {
 // world matrices of the hierarchy are then recomputed once, by the
 // character, instead of once per body part.
 constexpr std::uint32_t kMoveableDeferWorld = 0x400000;
+// Sets or clears kMoveableDeferWorld with one read and one write of the
+// moveable's description.
+void DeferWorld(Qz3dEntity* e, bool defer) {
+    WyObject* moveable = e->GetWyMoveable();
+    if (!moveable) return;
+    const Wy3DFunctionTable& calls = QzRenderFunctions();
+    WyMoveableDesc d{};
+    if (calls.WyMoveable_GetMoveableDesc) calls.WyMoveable_GetMoveableDesc(moveable, &d);
+    d.Flags = defer ? (d.Flags | kMoveableDeferWorld) : (d.Flags & ~kMoveableDeferWorld);
+    if (calls.WyMoveable_SetMoveableDesc) calls.WyMoveable_SetMoveableDesc(moveable, &d);
+}
+
 constexpr std::uint32_t kSpareMarks = QZOBJANIM_TRANSITIONMARK1 | QZOBJANIM_TRANSITIONMARK2;
 
 std::vector<QzObjectAnimation*> Live(QzObjectArray* list) {
@@ -236,11 +249,11 @@ void QzKeyedAnimation::SetStep(float step) {
             QzObjectAnimation* a = AsObjectAnimation(QzGetObject(stepIds_[i]));
             Qz3dEntity* e = a ? a->Get3dEntity() : nullptr;
             if (!e) continue;
-            e->SetMoveableFlags(e->GetMoveableFlags() | kMoveableDeferWorld);
+            DeferWorld(e, true);
             a->SetStep(step, this);
             stepped.push_back(e);
         }
-        for (Qz3dEntity* e : stepped) e->SetMoveableFlags(e->GetMoveableFlags() & ~kMoveableDeferWorld);
+        for (Qz3dEntity* e : stepped) DeferWorld(e, false);
         stepped.swap(stepped_);
         WyMatrix world;
         character->GetWorldMatrix(world);
