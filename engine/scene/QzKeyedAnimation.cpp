@@ -61,9 +61,9 @@ void PrefetchSpan(const void* p, std::size_t bytes) {
     for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(c + offset);
 }
 
-// The head of the render engine's moveable record: its flags, matrices and
-// links.
-constexpr std::size_t kMoveableHead = 320;
+// The head of the render engine's moveable record: its flags, matrices,
+// links and screen extents.
+constexpr std::size_t kMoveableHead = 384;
 
 // The records a step of the animations `ids` reads are scattered over the
 // heap and each is found through the one before: their lines are asked for
