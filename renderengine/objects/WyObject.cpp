@@ -93,6 +93,7 @@ void WyObjectList::AddFront(WyObject* object) {
     n->next = head_;
     if (head_) head_->prev = n;
     head_ = n;
+    orderStale_ = true;
     if (!tail_) tail_ = n;
     ++count_;
     if (cursor_) ++position_;
@@ -104,6 +105,7 @@ void WyObjectList::AddRear(WyObject* object) {
     n->prev = tail_;
     if (tail_) tail_->next = n;
     tail_ = n;
+    orderStale_ = true;
     if (!head_) head_ = n;
     ++count_;
     if (count_ == 1) {
@@ -179,8 +181,27 @@ WyObject* WyObjectList::GetAt(int position) {
 }
 
 void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
-    for (const Node* n = head_; n; n = n->next)
-        if (WyObject* object = wy3d::Registry().GetObject(n->index)) visit(object, context);
+    if (orderStale_) {
+        order_.clear();
+        order_.reserve(static_cast<size_t>(count_));
+        for (const Node* n = head_; n; n = n->next) order_.push_back(n->index);
+        orderStale_ = false;
+    }
+    const wy3d::ObjectRegistry& registry = wy3d::Registry();
+    // The slots, then the heads of the objects, asked for before the first
+    // visit: their misses overlap instead of following one another.
+    for (int32_t index : order_) registry.PrefetchSlot(index);
+    for (int32_t index : order_)
+        if (const WyObject* object = registry.GetObject(index)) {
+            const char* head = reinterpret_cast<const char*>(object);
+            __builtin_prefetch(head);
+            __builtin_prefetch(head + 64);
+            __builtin_prefetch(head + 128);
+        }
+    // Indexed, and the array read again each turn: a visit that walks this
+    // list again may rebuild it.
+    for (size_t i = 0; i < order_.size(); ++i)
+        if (WyObject* object = registry.GetObject(order_[i])) visit(object, context);
 }
 
 WyObject* WyObjectList::FindObjectByName(const char* n, WyObject* after) {
@@ -207,6 +228,7 @@ void WyObjectList::RemoveHead() {
     else
         tail_ = nullptr;
     --count_;
+    orderStale_ = true;
     FreeNode(n, true);
 }
 
@@ -223,6 +245,7 @@ void WyObjectList::RemoveTail() {
     else
         head_ = nullptr;
     --count_;
+    orderStale_ = true;
     FreeNode(n, true);
 }
 
@@ -240,6 +263,7 @@ void WyObjectList::RemoveCurrent() {
     else
         tail_ = n->prev;
     --count_;
+    orderStale_ = true;
     FreeNode(n, true);
 }
 
@@ -278,6 +302,7 @@ void WyObjectList::Abandon() {
     head_ = tail_ = cursor_ = nullptr;
     count_ = 0;
     position_ = -1;
+    orderStale_ = true;
 }
 
 // --- the registry ------------------------------------------------------------------------

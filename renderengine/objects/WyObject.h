@@ -103,7 +103,8 @@ public:
     WyObject* PtrFind(WyObject* object);
     WyObject* GetAt(int position);
     // Calls `visit` with each listed object still alive, head to tail, in one
-    // walk that leaves the cursor where it is.
+    // walk that leaves the cursor where it is. The objects visited are those
+    // listed when the walk began.
     void ForEach(void (*visit)(WyObject* object, void* context), void* context) const;
     WyObject* FindObjectByName(const char* name, WyObject* after);
     void RemoveHead();
@@ -128,6 +129,10 @@ private:
     Node* tail_ = nullptr;
     int count_ = 0;
     int position_ = -1;
+    // The listed indices head to tail, rebuilt after the list changed:
+    // ForEach reads this array rather than chasing the scattered nodes.
+    mutable std::vector<int32_t> order_;
+    mutable bool orderStale_ = true;
 };
 
 namespace wy3d {
@@ -149,6 +154,10 @@ public:
     int32_t Add(WyObject* object);
     void Remove(WyObject* object);
     WyObject* GetObject(int32_t index) const;
+    // Asks for the cache line of the slot (a hint: no effect on any state).
+    void PrefetchSlot(int32_t index) const {
+        if (index >= 0 && index <= highest_) __builtin_prefetch(&entries_[static_cast<size_t>(index)]);
+    }
     int IsObjectSafe(const void* pointer) const;
     WyObject* GetObjectByName(const char* name) const;
     int RegisterScene(WyScene* scene);
