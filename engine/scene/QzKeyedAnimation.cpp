@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <new>
 #include <string>
 #include <vector>
@@ -55,15 +56,20 @@ float Distance(const WyVector& a, const WyVector& b) {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
 }
 
-// Asks for the cache lines from p to p + bytes.
-void PrefetchSpan(const void* p, std::size_t bytes) {
-    const char* c = static_cast<const char*>(p);
-    for (std::size_t offset = 0; offset < bytes; offset += 64) __builtin_prefetch(c + offset);
+// Asks for the cache lines holding bytes [from, to) of the record at p.
+void PrefetchRange(const void* p, std::size_t from, std::size_t to) {
+    constexpr std::uintptr_t kLine = 64;
+    const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(p);
+    for (std::uintptr_t a = (base + from) & ~(kLine - 1); a < base + to; a += kLine)
+        __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
 
-// The head of the render engine's moveable record: its flags, matrices,
-// links and screen extents.
-constexpr std::size_t kMoveableHead = 384;
+// What a step reads of a body part: the entity's fields, then the body
+// part's own first ones (its character and exclusive animation).
+constexpr std::size_t kBodyPartHead = sizeof(Qz3dEntity) + 2 * sizeof(QZ_ID);
+// What it reads of the render engine's moveable record: the flags, the
+// matrices and the links at its head, and the screen extents further on.
+constexpr std::size_t kMoveableHead = 248, kMoveableExtentsFrom = 320, kMoveableExtentsTo = 352;
 
 // The records a step of the animations `ids` reads are scattered over the
 // heap and each is found through the one before: their lines are asked for
@@ -74,23 +80,26 @@ void PrefetchParts(const std::vector<QZ_ID>& ids) {
     QzObjectManager* om = QzGetObjectManager();
     if (!om) return;
     for (QZ_ID id : ids)
-        if (QzObject* o = om->GetObject(id)) PrefetchSpan(o, sizeof(QzObjectAnimation));
+        if (QzObject* o = om->GetObject(id)) PrefetchRange(o, 0, sizeof(QzObjectAnimation));
     for (QZ_ID id : ids) {
         QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
         if (!a) continue;
         __builtin_prefetch(a->GetKeyBlock());
-        if (QzObject* e = om->GetObject(a->Get3dEntityId())) PrefetchSpan(e, sizeof(QzBodyPart));
+        if (QzObject* e = om->GetObject(a->Get3dEntityId())) PrefetchRange(e, 0, kBodyPartHead);
     }
     for (QZ_ID id : ids) {
         QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
         if (!a) continue;
         if (const QzKeyBlock* k = a->GetKeyBlock()) {
-            __builtin_prefetch(k->positionKeys);
-            __builtin_prefetch(k->rotationKeys);
-            __builtin_prefetch(k->scaleKeys);
+            if (k->positionKeys) __builtin_prefetch(k->positionKeys);
+            if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
+            if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
         }
         Qz3dEntity* e = qzanim::AsEntity(om->GetObject(a->Get3dEntityId()));
-        if (e && e->GetWyMoveable()) PrefetchSpan(e->GetWyMoveable(), kMoveableHead);
+        if (WyObject* m = e ? e->GetWyMoveable() : nullptr) {
+            PrefetchRange(m, 0, kMoveableHead);
+            PrefetchRange(m, kMoveableExtentsFrom, kMoveableExtentsTo);
+        }
     }
 }
 
