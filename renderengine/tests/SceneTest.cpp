@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 
 #include "Wy3DApi.h"
 #include "WyArray.h"
@@ -91,6 +92,39 @@ TEST_F(Wy3DScene, ChildWorldIsParentAfterLocal) {
     WyMoveable_SetWorldMatrix(other, &o, 0);
     WyMoveable_GetWorldMatrix(child, &world);
     EXPECT_NEAR(1.0f, world[3][2], 1e-5);
+}
+
+// The walk over a moveable's children follows the list as it changes: after
+// each change, moving the parent moves exactly the children it has then.
+TEST_F(Wy3DScene, MovingTheParentReachesTheChildrenItHasNow) {
+    WyObject* parent = Create(0x201, "p");
+    WyObject* kids[4] = {Create(0x201, "a"), Create(0x201, "b"), Create(0x201, "c"), Create(0x201, "d")};
+    for (int i = 0; i < 3; ++i) ASSERT_EQ(1, WyMoveable_AddChild(parent, kids[i], 0));
+    auto worldX = [](WyObject* m) {
+        WyMatrix w;
+        WyMoveable_GetWorldMatrix(m, &w);
+        return w[3][0];
+    };
+    struct Stage {
+        const char* change;
+        float parentX;
+        float x[4];  // a negative figure: the child was destroyed
+    } const stages[] = {
+        {"none", 10.0f, {10.0f, 10.0f, 10.0f, 0.0f}},
+        {"add d", 20.0f, {20.0f, 20.0f, 20.0f, 20.0f}},
+        {"remove b", 30.0f, {30.0f, 20.0f, 30.0f, 30.0f}},
+        {"destroy c", 40.0f, {40.0f, 20.0f, -1.0f, 40.0f}},
+    };
+    for (const Stage& stage : stages) {
+        const std::string change = stage.change;
+        if (change == "add d") ASSERT_EQ(1, WyMoveable_AddChild(parent, kids[3], 0));
+        if (change == "remove b") ASSERT_EQ(1, WyMoveable_RemoveChild(parent, kids[1]));
+        if (change == "destroy c") ASSERT_EQ(1, Wy3DDeleteObject(kids[2]));
+        WyMatrix at = Translation(stage.parentX, 0, 0);
+        WyMoveable_SetLocalMatrix(parent, &at, 0);
+        for (int i = 0; i < 4; ++i)
+            if (stage.x[i] >= 0.0f) EXPECT_NEAR(stage.x[i], worldX(kids[i]), 1e-5) << stage.change << " child " << i;
+    }
 }
 
 // The scene's box is the union of its roots' hierarchical boxes, which

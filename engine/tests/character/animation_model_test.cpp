@@ -229,6 +229,51 @@ TEST_F(AnimationModel, SteppingMovesEveryAnimatedEntity) {
     QzDestroyObject(c);
 }
 
+// Stepping follows the animation list as it changes between steps: after
+// each change a step reaches exactly the animations listed then.
+TEST_F(AnimationModel, SteppingFollowsTheListAsItChanges) {
+    QzCharacter* c = CreateQzCharacter("c");
+    QzBodyPart* hips = CreateQzBodyPart("hips");
+    c->AddBodyPart(hips);
+    QzBodyPart* parts[3] = {CreateQzBodyPart("a"), CreateQzBodyPart("b"), CreateQzBodyPart("d")};
+    for (QzBodyPart* p : parts) {
+        hips->AddChild(p, 1);
+        c->AddBodyPart(p);
+    }
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("k");
+    chartest::AddMove(k, hips, 0.0f, 0.0f, 100.0f);
+    QzObjectAnimation* moves[3] = {chartest::AddMove(k, parts[0], 0.0f, 10.0f, 100.0f),
+                                   chartest::AddMove(k, parts[1], 0.0f, 20.0f, 100.0f), nullptr};
+    k->SetCharacter(c);
+    auto x = [hips](QzBodyPart* p) {
+        WyVector v;
+        p->GetPosition(&v, hips);
+        return v.x;
+    };
+    struct Stage {
+        const char* change;
+        float step;
+        float x[3];
+    } const stages[] = {
+        {"none", 0.5f, {5.0f, 10.0f, 0.0f}},
+        {"add d", 0.6f, {6.0f, 12.0f, 18.0f}},
+        {"remove a", 0.7f, {6.0f, 14.0f, 21.0f}},
+        {"destroy b", 0.8f, {6.0f, 14.0f, 24.0f}},
+    };
+    for (const Stage& stage : stages) {
+        const std::string change = stage.change;
+        if (change == "add d") moves[2] = chartest::AddMove(k, parts[2], 0.0f, 30.0f, 100.0f);
+        if (change == "remove a") ASSERT_EQ(k->RemoveAnimation(moves[0]), QZ_OK);
+        if (change == "destroy b") QzDestroyObject(moves[1]);
+        k->SetStep(stage.step);
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(x(parts[i]), stage.x[i], 1e-4f) << stage.change << " part " << i;
+    }
+    EXPECT_EQ(k->GetAnimationCount(), 2);
+    QzDestroyObject(moves[0]);
+    QzDestroyObject(k);
+    QzDestroyObject(c);
+}
+
 TEST_F(AnimationModel, MergingKeepsWhatTheListsShare) {
     Qz3dEntity* e1 = CreateQz3dEntity("e1");
     Qz3dEntity* e2 = CreateQz3dEntity("e2");
