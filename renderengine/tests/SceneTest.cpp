@@ -117,13 +117,22 @@ TEST_F(Wy3DScene, MovingTheParentReachesTheChildrenItHasNow) {
     };
     for (const Stage& stage : stages) {
         const std::string change = stage.change;
-        if (change == "add d") ASSERT_EQ(1, WyMoveable_AddChild(parent, kids[3], 0));
-        if (change == "remove b") ASSERT_EQ(1, WyMoveable_RemoveChild(parent, kids[1]));
-        if (change == "destroy c") ASSERT_EQ(1, Wy3DDeleteObject(kids[2]));
+        if (change == "add d") {
+            ASSERT_EQ(1, WyMoveable_AddChild(parent, kids[3], 0));
+        }
+        if (change == "remove b") {
+            ASSERT_EQ(1, WyMoveable_RemoveChild(parent, kids[1]));
+        }
+        if (change == "destroy c") {
+            ASSERT_EQ(1, Wy3DDeleteObject(kids[2]));
+        }
         WyMatrix at = Translation(stage.parentX, 0, 0);
         WyMoveable_SetLocalMatrix(parent, &at, 0);
-        for (int i = 0; i < 4; ++i)
-            if (stage.x[i] >= 0.0f) EXPECT_NEAR(stage.x[i], worldX(kids[i]), 1e-5) << stage.change << " child " << i;
+        for (int i = 0; i < 4; ++i) {
+            if (stage.x[i] >= 0.0f) {
+                EXPECT_NEAR(stage.x[i], worldX(kids[i]), 1e-5) << stage.change << " child " << i;
+            }
+        }
     }
 }
 

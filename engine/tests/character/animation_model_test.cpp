@@ -263,7 +263,9 @@ TEST_F(AnimationModel, SteppingFollowsTheListAsItChanges) {
     for (const Stage& stage : stages) {
         const std::string change = stage.change;
         if (change == "add d") moves[2] = chartest::AddMove(k, parts[2], 0.0f, 30.0f, 100.0f);
-        if (change == "remove a") ASSERT_EQ(k->RemoveAnimation(moves[0]), QZ_OK);
+        if (change == "remove a") {
+            ASSERT_EQ(k->RemoveAnimation(moves[0]), QZ_OK);
+        }
         if (change == "destroy b") QzDestroyObject(moves[1]);
         k->SetStep(stage.step);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(x(parts[i]), stage.x[i], 1e-4f) << stage.change << " part " << i;
