@@ -650,8 +650,8 @@ private:
         std::uint32_t length = 0;
         QZ_ID id = 0;  // 0: empty
     };
-    // Eight bytes a step, each step one multiply: names are short, and a
-    // byte-at-a-time hash cost more than the lookups themselves.
+    // Eight bytes a step, one multiply each, for the short names objects
+    // carry; the slot keeps the hash's high half to skip most comparisons.
     static std::uint64_t Hash(std::string_view name) {
         constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
         const char* p = name.data();
