@@ -350,8 +350,8 @@ int CUIKSchematicView::ConstrainMovedNode(VNode* node, VNode* pointerNode, int i
     // Off the caption column, and never above the script's top.
     if (type != VT_STARTER && type != VT_SCRIPT && !IsVNodeKindOf(node, VT_PARAMPIN) &&
         !IsVNodeKindOf(node, VT_BEHAVIORIO)) {
-        VNode* top = node->GetTopParent(0);
-        const bool inScript = top != node && IsVNodeKindOf(top, VT_SCRIPT);
+        VNode* top = container ? container->GetTopParent(0) : nullptr;
+        const bool inScript = IsVNodeKindOf(top, VT_SCRIPT);
         if (inScript || (!container && vectorWindow_ && vectorWindow_->GetMode() == 1)) {
             const float least = kScriptLeftColumn + (type == VT_FILLEDRECT ? 1.5f : 3.0f) * ux;
             const VPointF p = node->GetAbsolutePosition();

@@ -46,17 +46,17 @@ protected:
         view->DeselectAll(0, 0);
         for (VNode* n : nodes) view->AddToSelection(n, 1, 0);
     }
-    // A client point where a pick finds the box as the active child of the
-    // script.
-    POINT PointOnBox(VNode* box) {
+    // A client point where a pick finds the box as the active child of its
+    // owner (the script by default).
+    POINT PointOnBox(VNode* box, VNode* owner = nullptr) {
+        if (!owner) owner = scriptNode;
         const VRectF r = AbsoluteRect(box);
         const POINT a = At(VPointF(r.left, r.top));
         const POINT b = At(VPointF(r.right, r.bottom));
         for (int y = a.y; y <= b.y; ++y)
             for (int x = a.x; x <= b.x; ++x) {
                 VNode* n = Manager()->PickObject(view->GetScriptList(), x, y, nullptr, Window(), 1, 1, -1);
-                if (n == scriptNode && static_cast<VComposite*>(n->GetObject())->GetActiveChild() == box)
-                    return POINT{x, y};
+                if (n == owner && static_cast<VComposite*>(n->GetObject())->GetActiveChild() == box) return POINT{x, y};
             }
         ADD_FAILURE() << "no point picks the box";
         return POINT{-1, -1};
@@ -204,6 +204,9 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
     const VRectF sr = setter->GetBoundingRect();
     VNode* fed = FeedingBox(setter, sr.left - 100, (sr.top + sr.bottom) / 2 - 10);
     VNode* pin = Box(setter)->GetInputParameterPin(0);
+    VNode* lone = static_cast<VBehaviorContainer*>(scriptNode->GetObject())->AddLocalParameter(0, 0, nullptr, 0x400, 0);
+    ASSERT_NE(lone, nullptr);
+    lone->SetAbsolutePosition(VPointF(300, 500));
     // Drawn once, so that every box has its size.
     Window()->Draw(nullptr, true, nullptr, false);
     const float unit = VManager::GetUnitX();
@@ -237,6 +240,8 @@ TEST_F(Moves, ThePointerStepConstraintsOfEachKindOfNode) {
          }},
         {"fed pin in the middle of its block", pin, VPointF(0, 40),
          [&] { EXPECT_FLOAT_EQ(pin->GetPosition().y, view->GetMoveRecord(0)->start.y); }},
+        {"box in the script into the caption column", lone, VPointF(-200, 0),
+         [&] { EXPECT_FLOAT_EQ(lone->GetAbsolutePosition().x, 200.0f); }},
         {"box onto the block it feeds", fed, VPointF(120, 0),
          [&] {
              EXPECT_EQ(static_cast<VParamLocal*>(fed->GetObject())->FindOverlappingLinkedPin(), nullptr);
@@ -313,6 +318,44 @@ TEST_F(Moves, ALocalDraggedOntoTheBlockItFeedsEndsOffItOnTheSideItCameFrom) {
         EXPECT_TRUE(local->IsLinked(nullptr)) << c.name;
         view->DeleteElement(box, nullptr, 0);
     }
+}
+
+// A linked box dragged with the mouse out over its behavior's top edge
+// crosses at the release: the behavior exports the input the box fed, the
+// box is made again in the script, feeding the new pin, and is selected.
+TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
+    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 220);
+    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
+    VNode* box = container->AddLocalParameter(0, 0, nullptr, 0x400, 0);
+    ASSERT_NE(box, nullptr);
+    box->SetAbsolutePosition(VPointF(340, 160));
+    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
+    Link(box, group, Box(setter)->GetInputParameterPin(0), setter);
+    QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
+    Window()->Draw(nullptr, true, nullptr, false);
+
+    const POINT grab = PointOnBox(box, group);
+    Press(grab.x, grab.y);
+    ASSERT_EQ(view->GetCurrentActionCode(), kScMove);
+    const POINT from = At(VPointF(340, 160)), to = At(VPointF(340, 60));
+    for (int k = 1; k <= 5; ++k) MoveTo(grab.x, grab.y + (to.y - from.y) * k / 5);
+    EXPECT_EQ(view->GetEditState().crossedNode, box);
+    Release(grab.x, grab.y + to.y - from.y);
+
+    EXPECT_EQ(view->GetCurrentActionCode(), 0);
+    EXPECT_EQ(view->GetEditState().crossedNode, nullptr);
+    QzBehavior* g = BehaviorOf(group);
+    ASSERT_EQ(g->GetInputParameterCount(), 1);
+    EXPECT_EQ(g->GetInputParameter(0), value);
+    EXPECT_EQ(value->GetDirectSource(), local);
+    VNode* moved = static_cast<VBehaviorContainer*>(scriptNode->GetObject())->GetLocalParameterNodeOf(local);
+    ASSERT_NE(moved, nullptr);
+    EXPECT_LT(moved->GetAbsolutePosition().y, group->GetAbsolutePosition().y);
+    EXPECT_EQ(view->IsInSelection(moved), 1);
+    EXPECT_EQ(view->GetSelectionCount(), 1);
+    EXPECT_EQ(view->GetMovingNodes()->GetCount(), 0);
+    EXPECT_EQ(view->GetMoveRecordCount(), 0);
 }
 
 // The focused script's caption column is hatched; the hatch follows the
