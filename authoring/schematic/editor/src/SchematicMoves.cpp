@@ -316,7 +316,7 @@ int CUIKSchematicView::ConstrainMovedNode(VNode* node, VNode* pointerNode, int i
                 SetBorderCrossing(node, container, target);
             } else if (r.mayCross && edit_.crossedNode == node) {
                 // Back over its own element: nothing to link any more.
-                SetBorderCrossing(node, container, container);
+                SetBorderCrossing(nullptr, nullptr, nullptr);
             }
         } else if (able && type == VT_PARAMLOCAL) {
             const VRectF limit = Shrunk(AbsoluteRect(container), ux, uy);

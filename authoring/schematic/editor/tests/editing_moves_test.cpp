@@ -358,6 +358,47 @@ TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
     EXPECT_EQ(view->GetMoveRecordCount(), 0);
 }
 
+// An input pin dragged out of its block is exported on the enclosing
+// behavior at the release; dragged out and back over its block it links
+// nothing.
+TEST_F(Moves, APinDraggedOutIsExportedUnlessItCameBackOverItsBlock) {
+    struct Case {
+        const char* name;
+        bool back;
+        int exported;
+    };
+    for (const Case& c : {Case{"out", false, 1}, Case{"out and back", true, 0}}) {
+        VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+        VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 220);
+        Window()->Draw(nullptr, true, nullptr, false);
+        VNode* pin = Box(setter)->GetInputParameterPin(0);
+        ASSERT_NE(pin, nullptr);
+        Select({pin});
+        view->CollectMovingNodes(pin);
+        view->BeginMove(pin);
+        ASSERT_EQ(view->GetMoveRecord(0)->mayCross, 1) << c.name;
+        auto step = [&](VPointF d, VNode* pointer) {
+            view->SaveStepPositions();
+            pin->Offset(d);
+            view->ConstrainMovedNode(pin, pointer, 0);
+        };
+        // Out over the script's background, past the enclosing behavior.
+        step(VPointF(0, -60), scriptNode);
+        EXPECT_EQ(view->GetEditState().crossedNode, pin) << c.name;
+        if (c.back) {
+            step(VPointF(0, 60), setter);
+            EXPECT_EQ(view->GetEditState().crossedNode, nullptr) << c.name;
+        }
+        VNode* drop = c.back ? setter : scriptNode;
+        view->ReleaseMovedNode(pin, drop, 0, nullptr);
+        EXPECT_EQ(view->FinishBorderCrossing(pin, drop, 0, nullptr), c.exported) << c.name;
+        view->SetBorderCrossing(nullptr, nullptr, nullptr);
+        view->FreeMoveRecords(0);
+        view->ClearMovingNodes();
+        EXPECT_EQ(BehaviorOf(group)->GetInputParameterCount(), c.exported) << c.name;
+    }
+}
+
 // The focused script's caption column is hatched; the hatch follows the
 // focus from script to script with the Up and Down keys.
 TEST_F(Moves, TheFocusMarkIsDrawnOnTheFocusedScriptAndFollowsTheFocus) {
