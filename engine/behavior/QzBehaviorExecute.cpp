@@ -2,6 +2,8 @@
 // pass with its priority stack and delayed links, callbacks and the console
 // reports of failures inside behavior code.
 #include <algorithm>
+#include <csignal>
+#include <cstdlib>
 #include <cstdio>
 #include <cstring>
 #include <new>
@@ -225,21 +227,24 @@ void QzBehavior::BuildGraphCache() {
             if (auto* l = static_cast<QzBehaviorLink*>(links_->GetData())) {
                 l->cachedIn = l->GetInBehaviorIO();
                 l->cachedOut = l->GetOutBehaviorIO();
-                cache_->links.push_back(l);
+                cache_->links.push_back({l, l->cachedIn});
             }
     QzBehavior* parent = GetParent();
     QzObjectArray* parentLinks = parent ? parent->links_ : nullptr;
     for (outputs_.Reset(); !outputs_.EndOfList(); outputs_.Next()) {
         auto* out = static_cast<QzBehaviorIO*>(outputs_.GetData());
         if (!out) continue;
-        const std::size_t first = cache_->outputs.size();
+        const std::size_t first = cache_->OutputCount();
         if (parentLinks)
             for (int i = 0; i < parentLinks->GetCount(); ++i) {
                 auto* l = static_cast<QzBehaviorLink*>(parentLinks->Seek(i));
-                if (l && l->GetInID() == out->GetID()) cache_->outputs.push_back({out, l, false});
+                if (!l || l->GetInID() != out->GetID()) continue;
+                QzBehaviorIO* target = l->GetOutBehaviorIO();
+                QzBehavior* owner = target ? target->GetOwner() : nullptr;
+                cache_->AddOutputStep({out, l, target, owner, owner ? target->GetOwnerID() : 0, 0});
             }
-        if (cache_->outputs.size() == first) cache_->outputs.push_back({out, nullptr, false});
-        cache_->outputs[first].first = true;
+        if (cache_->OutputCount() == first) cache_->AddOutputStep({out, nullptr, nullptr, nullptr, 0, 0});
+        cache_->OutputAt(first).steps = static_cast<std::uint32_t>(cache_->OutputCount() - first);
     }
     for (QzBehavior* s : cache_->subBehaviors)
         if (!s->cache_ && s != this) s->BuildGraphCache();
@@ -274,22 +279,52 @@ void QzBehavior::AddElapsed(std::int64_t start) {
     if (QzIsProfilingEnable()) lastExecutionTime_ += Seconds(start, QzReadCounter());
 }
 
-int QzBehavior::RunFunction(int deltaTime, bool catchAll) {
-    QzStats* stats = QzGetCurrentStats();
-    stats->BuildingBlockCalls++;
-    const bool profiling = QzIsProfilingEnable() != 0;
-    std::int64_t functionStart = profiling ? QzReadCounter() : 0;
-    int result = 0;
+namespace {
+
+// One guarded call of a block's function or of its execute callback: a
+// plain record and function, so that a call goes straight from the guard to
+// the behavior code.
+struct BlockCall {
+    QzBehavior* behavior;
+    QzBehaviorFunction function;
+    QzBehaviorCallback callback;
+    void* argument;
+    int deltaTime;
+    int message;
+    int result;
+};
+
+void CallFunction(void* p) {
+    auto* c = static_cast<BlockCall*>(p);
+    c->result = c->function(c->behavior, c->deltaTime);
+}
+
+void CallCallback(void* p) {
+    auto* c = static_cast<BlockCall*>(p);
+    c->callback(c->message, c->behavior, c->argument);
+}
+
+void Guard(zsys::GuardedFunction fn, BlockCall* call) {
+    if (DWORD code = zsys::GuardedCall(fn, call)) throw static_cast<unsigned int>(code);
+}
+
+}  // namespace
+
+// The function with its execute callbacks, each under the fault translator;
+// a failure is reported and answers 0.
+int QzBehaviorExecution::CallBlock(QzBehavior* b, int deltaTime, bool catchAll) {
+    BlockCall call{b, b->function_, b->callback_, b->callbackArgument_, deltaTime, 0, 0};
     const char* failure = nullptr;
-    QzBehaviorFunction function = function_;
-    QzBehaviorCallback callback = callback_;
-    void* argument = callbackArgument_;
     try {
-        if ((callbackMask_ & QZCBMASK_PREEXECUTE) && callback)
-            zsys::CallTranslatingFaults([&] { callback(QZCB_PREEXECUTE, this, argument); });
-        zsys::CallTranslatingFaults([&] { result = function(this, deltaTime); });
-        if ((callbackMask_ & QZCBMASK_POSTEXECUTE) && callback)
-            zsys::CallTranslatingFaults([&] { callback(QZCB_POSTEXECUTE, this, argument); });
+        if ((b->callbackMask_ & QZCBMASK_PREEXECUTE) && call.callback) {
+            call.message = QZCB_PREEXECUTE;
+            Guard(CallCallback, &call);
+        }
+        Guard(CallFunction, &call);
+        if ((b->callbackMask_ & QZCBMASK_POSTEXECUTE) && call.callback) {
+            call.message = QZCB_POSTEXECUTE;
+            Guard(CallCallback, &call);
+        }
     } catch (unsigned int code) {
         failure = QzBehaviorFaultText(code);
     } catch (const char* text) {
@@ -298,10 +333,17 @@ int QzBehavior::RunFunction(int deltaTime, bool catchAll) {
         if (!catchAll) throw;
         failure = "Exception Error";
     }
-    if (failure) {
-        FormatBehaviorErrorReport(this, failure, "Execution", 1, 1);
-        result = 0;
-    }
+    if (!failure) return call.result;
+    FormatBehaviorErrorReport(b, failure, "Execution", 1, 1);
+    return 0;
+}
+
+int QzBehavior::RunFunction(int deltaTime, bool catchAll) {
+    QzStats* stats = QzGetCurrentStats();
+    stats->BuildingBlockCalls++;
+    const bool profiling = QzIsProfilingEnable() != 0;
+    std::int64_t functionStart = profiling ? QzReadCounter() : 0;
+    int result = QzBehaviorExecution::CallBlock(this, deltaTime, catchAll);
     if (!(result & 1)) flags_ &= ~QZBEHAVIOR_ACTIVE;
     if (profiling) stats->BuildingBlockTime += Seconds(functionStart, QzReadCounter());
     return result;
@@ -319,13 +361,22 @@ void QzBehavior::QueueLink(QzBehaviorLink* link) {
 }
 
 void QzBehavior::FirstPhase() {
-    QzStats* stats = QzGetCurrentStats();
+    QzGetCurrentStats()->LinksTested += static_cast<std::int32_t>(cache_->links.size());
+    const QzBehaviorGraphCache::LinkEntry* entry = cache_->links.data();
+    const QzBehaviorGraphCache::LinkEntry* const end = entry + cache_->links.size();
+    // Most passes find no source active: the links only lose their mark.
+    for (; entry != end; ++entry) {
+        QzBehaviorLink* link = entry->link;
+        link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
+        if (entry->source && entry->source->IsActive()) break;
+    }
+    if (entry == end) return;
     gSources.clear();
     gTargets.clear();
-    for (QzBehaviorLink* link : cache_->links) {
-        stats->LinksTested++;
-        link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
-        QzBehaviorIO* in = link->cachedIn;
+    for (bool first = true; entry != end; ++entry, first = false) {
+        QzBehaviorLink* link = entry->link;
+        if (!first) link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
+        QzBehaviorIO* in = entry->source;
         if (!in || !in->IsActive()) continue;
         gSources.push_back(in);
         link->SetFlags(link->GetFlags() | QZLINK_FIRED);
@@ -353,7 +404,10 @@ void QzBehavior::StackInsert(QzBehavior* b) {
     if (stack_.size() >= kMaxStack) return;
     auto p = stack_.end();
     while (p != stack_.begin() && (*(p - 1))->priority_ > b->priority_) --p;
-    stack_.insert(p, b);
+    if (p == stack_.end())
+        stack_.push_back(b);
+    else
+        stack_.insert(p, b);
 }
 
 void QzBehavior::BuildStack() {
@@ -370,17 +424,16 @@ void QzBehavior::BuildStack() {
 
 void QzBehavior::FollowOutputs(QzBehavior* child) {
     if (!child->cache_) child->BuildGraphCache();
-    const std::vector<QzBehaviorGraphCache::OutputStep>& steps = child->cache_->outputs;
-    for (std::size_t i = 0; i < steps.size();) {
-        QzBehaviorIO* output = steps[i].output;
-        std::size_t end = i + 1;
-        while (end < steps.size() && !steps[end].first) ++end;
-        const std::size_t first = i;
-        i = end;
+    const QzBehaviorGraphCache::OutputStep* steps = child->cache_->OutputsBegin();
+    const QzBehaviorGraphCache::OutputStep* const end = child->cache_->OutputsEnd();
+    while (steps != end) {
+        const QzBehaviorGraphCache::OutputStep* const first = steps;
+        steps += first->steps;
+        QzBehaviorIO* output = first->output;
         if (!output->IsActive()) continue;
         output->Activate(0);
-        for (std::size_t k = first; k < end; ++k) {
-            QzBehaviorLink* link = steps[k].link;
+        for (const QzBehaviorGraphCache::OutputStep* k = first; k != steps; ++k) {
+            QzBehaviorLink* link = k->link;
             if (!link) continue;
             link->SetFlags(link->GetFlags() | QZLINK_FIRED);
             if (link->GetInitialActivationDelay() != 0) {
@@ -391,7 +444,8 @@ void QzBehavior::FollowOutputs(QzBehavior* child) {
             if (!out) continue;
             out->Activate(1);
             if (!(out->GetType() & QZBEHAVIORIO_IN)) continue;
-            QzBehavior* o = out->GetOwner();
+            QzBehavior* o =
+                (out == k->target && out->GetOwnerID() == k->targetOwnerId) ? k->targetOwner : out->GetOwner();
             if (!o || o == this) continue;
             o->flags_ |= QZBEHAVIOR_ACTIVE;
             if (!(o->flags_ & QZBEHAVIOR_STACKED)) {
@@ -452,8 +506,112 @@ int QzBehavior::EndOfPass(std::int64_t start) {
     return 0;
 }
 
+// What a pass keeps outside the frames that a fault inside a block
+// abandons: the guard of a pass is opened again after each fault.
+struct QzBehaviorExecution::Pass {
+    QzBehavior* graph;
+    QzStats* stats;
+    int deltaTime;
+    int limit;
+    int iterations;
+    QzBehavior* running;  // the block whose code runs, else null
+    bool stopped;         // the iteration limit ended the pass
+};
+
+void QzBehaviorExecution::BlockFailed(QzBehavior* b, const char* failure) {
+    FormatBehaviorErrorReport(b, failure, "Execution", 1, 1);
+    b->flags_ &= ~QZBEHAVIOR_ACTIVE;
+    // The function may have switched profiling on: timed from 0 then, as
+    // Execute does.
+    b->AddElapsed(0);
+}
+
+bool QzBehaviorExecution::RunBlock(Pass& pass, QzBehavior* b) {
+    const QzBehaviorFunction function = b->function_;
+    if (!(b->flags_ & QZBEHAVIOR_USEFUNCTION) || !function || QzIsProfilingEnable()) return false;
+    pass.stats->BehaviorsExecuted++;
+    b->flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
+    pass.stats->BuildingBlockCalls++;
+    const QzBehaviorCallback callback = b->callback_;
+    void* const argument = b->callbackArgument_;
+    const char* failure = nullptr;
+    int result = 0;
+    // A hardware fault from here on is answered by the pass's guard.
+    pass.running = b;
+    try {
+        if ((b->callbackMask_ & QZCBMASK_PREEXECUTE) && callback) callback(QZCB_PREEXECUTE, b, argument);
+        result = function(b, pass.deltaTime);
+        if ((b->callbackMask_ & QZCBMASK_POSTEXECUTE) && callback) callback(QZCB_POSTEXECUTE, b, argument);
+    } catch (unsigned int code) {
+        failure = QzBehaviorFaultText(code);
+    } catch (const char* text) {
+        failure = text ? text : "Exception Error";
+    } catch (...) {
+        failure = "Exception Error";
+    }
+    pass.running = nullptr;
+    if (failure) {
+        BlockFailed(b, failure);
+        return true;
+    }
+    if (!(result & 1)) b->flags_ &= ~QZBEHAVIOR_ACTIVE;
+    b->AddElapsed(0);
+    return true;
+}
+
+void QzBehaviorExecution::RunStack(void* p) {
+    Pass& pass = *static_cast<Pass*>(p);
+    QzBehavior* g = pass.graph;
+    while (!g->stack_.empty()) {
+        if (pass.iterations > pass.limit) {
+            pass.stopped = true;
+            return;
+        }
+        ++pass.iterations;
+        QzBehavior* b = g->stack_.back();
+        g->stack_.pop_back();
+        b->flags_ &= ~QZBEHAVIOR_STACKED;
+        if (!RunBlock(pass, b)) b->Execute(pass.deltaTime);
+        g->FollowOutputs(b);
+    }
+}
+
+namespace {
+
+// A fault the pass's guard caught outside any block: engine code, which no
+// guard of the pass covers. It is raised again, for the guard around the
+// pass if there is one, else with the process's usual outcome.
+[[noreturn]] void RaiseAgain(DWORD code) {
+    int sig = SIGSEGV;
+    switch (code) {
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+        sig = SIGILL;
+        break;
+    case EXCEPTION_IN_PAGE_ERROR:
+        sig = SIGBUS;
+        break;
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+        sig = SIGFPE;
+        break;
+    default:
+        break;
+    }
+    std::raise(sig);
+    std::abort();
+}
+
+}  // namespace
+
 int QzBehavior::Execute(int deltaTime) {
-    QzGetCurrentStats()->BehaviorsExecuted++;
+    QzStats* stats = QzGetCurrentStats();
+    stats->BehaviorsExecuted++;
     std::int64_t start = QzIsProfilingEnable() ? QzReadCounter() : 0;
     flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
     if (!cache_) BuildGraphCache();
@@ -468,20 +626,17 @@ int QzBehavior::Execute(int deltaTime) {
     }
     FirstPhase();
     BuildStack();
-    const int limit = QzGetBehaviorMaxIteration();
-    int iterations = 0;
-    while (!stack_.empty()) {
-        if (iterations > limit) {
-            ReportInfiniteLoop(this);
-            break;
-        }
-        ++iterations;
-        QzBehavior* b = stack_.back();
-        stack_.pop_back();
-        b->flags_ &= ~QZBEHAVIOR_STACKED;
-        b->Execute(deltaTime);
+    // One guard for the whole stack rather than one per block: a fault
+    // inside a block ends only that block, as its own guard would have.
+    QzBehaviorExecution::Pass pass{this, stats, deltaTime, QzGetBehaviorMaxIteration(), 0, nullptr, false};
+    while (DWORD code = zsys::GuardedCall(QzBehaviorExecution::RunStack, &pass)) {
+        QzBehavior* b = pass.running;
+        if (!b) RaiseAgain(code);
+        pass.running = nullptr;
+        QzBehaviorExecution::BlockFailed(b, QzBehaviorFaultText(code));
         FollowOutputs(b);
     }
+    if (pass.stopped) ReportInfiniteLoop(this);
     return EndOfPass(start);
 }
 

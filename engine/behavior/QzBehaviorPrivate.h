@@ -16,17 +16,78 @@ int QzBehaviorAnimateCharacter(QzObject* object, QZ_CLASSID cid, float deltaTime
 QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
 
 // Execution view of a graph, rebuilt after every structural change.
-struct QzBehaviorGraphCache {
+struct alignas(64) QzBehaviorGraphCache {
     // One step of following an output: a link of the parent whose source
-    // is the output (null for an output no link leaves). The steps of all
-    // outputs lie in one array, in output order, each output's first step
-    // marked, so that following a behavior's outputs reads one block.
+    // is the output (null for an output no link leaves), with the link's
+    // destination and that IO's owner as they were when the cache was built:
+    // a pass reaches them without resolving ids, and resolves the ids
+    // whenever the link or the IO says otherwise now. The steps of all
+    // outputs lie in one array, in output order; an output's first step
+    // holds the number of its steps, so that following a behavior's outputs
+    // reads one block and jumps from output to output.
     struct OutputStep {
         QzBehaviorIO* output = nullptr;
         QzBehaviorLink* link = nullptr;
-        bool first = false;
+        QzBehaviorIO* target = nullptr;
+        QzBehavior* targetOwner = nullptr;
+        QZ_ID targetOwnerId = 0;
+        std::uint32_t steps = 0;  // on an output's first step, else 0
     };
+    // A link of the graph beside the IO its activation comes from, so that
+    // the first phase reads both without going through the link first.
+    struct LinkEntry {
+        QzBehaviorLink* link = nullptr;
+        QzBehaviorIO* source = nullptr;
+    };
+    static constexpr std::size_t kInlineSteps = 2;
+
+    QzBehaviorGraphCache() = default;
+    QzBehaviorGraphCache(const QzBehaviorGraphCache&) = delete;
+    QzBehaviorGraphCache& operator=(const QzBehaviorGraphCache&) = delete;
+
+    const OutputStep* OutputsBegin() const { return outputs; }
+    const OutputStep* OutputsEnd() const { return outputs + outputCount; }
+    void AddOutputStep(const OutputStep& step) {
+        if (outputCount < kInlineSteps && moreOutputs.empty()) {
+            inlineOutputs[outputCount++] = step;
+            return;
+        }
+        if (moreOutputs.empty()) moreOutputs.assign(inlineOutputs, inlineOutputs + outputCount);
+        moreOutputs.push_back(step);
+        outputs = moreOutputs.data();
+        outputCount = moreOutputs.size();
+    }
+    OutputStep& OutputAt(std::size_t i) { return outputs[i]; }
+    std::size_t OutputCount() const { return outputCount; }
+
+    // The output steps come first: following a block reads the start of its
+    // cache (most blocks have one or two steps, kept here).
+    OutputStep* outputs = inlineOutputs;
+    std::size_t outputCount = 0;
+    OutputStep inlineOutputs[kInlineSteps];
+    std::vector<OutputStep> moreOutputs;
     std::vector<QzBehavior*> subBehaviors;
-    std::vector<QzBehaviorLink*> links;
-    std::vector<OutputStep> outputs;
+    std::vector<LinkEntry> links;
+};
+
+struct QzStats;
+
+// The graph pass's inner steps, kept out of the public class.
+struct QzBehaviorExecution {
+    struct Pass;
+    // Runs the graph's execution stack (step 6 of a pass) while the guard of
+    // `pass` is open; `pass` is a Pass.
+    static void RunStack(void* pass);
+    // The building-block step of QzBehavior::Execute for a block while
+    // profiling is off, run by a pass without a nested call of Execute and
+    // without a guard of its own. False when the block needs Execute itself
+    // (nothing was done).
+    static bool RunBlock(Pass& pass, QzBehavior* b);
+    // A block whose code failed: the report, the block deactivated, the
+    // time as Execute adds it.
+    static void BlockFailed(QzBehavior* b, const char* failure);
+    // The block's function and its execute callbacks under the fault
+    // translator; a failure is reported ("Execution") and answers 0. With
+    // `catchAll` false, exceptions of unknown kinds pass through.
+    static int CallBlock(QzBehavior* b, int deltaTime, bool catchAll);
 };

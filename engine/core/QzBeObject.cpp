@@ -180,7 +180,12 @@ void QzBeObject::ResetExecutionTime() {
 
 void QzBeObject::ExecuteBehaviors(int deltaTime) {
     QzGetCurrentStats()->BeObjectsExecuted++;
-    ResetExecutionTime();
+    // A script's time is only kept while profiling; without it there is
+    // nothing to clear but the object's own.
+    if (QzIsProfilingEnable())
+        ResetExecutionTime();
+    else
+        lastExecutionTime_ = 0.0f;
     if (!scripts_) return;
     // Indexed walk: a script may change the list while it runs.
     for (int i = 0; scripts_ && i < scripts_->GetCount(); ++i) {
