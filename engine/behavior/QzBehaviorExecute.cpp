@@ -26,30 +26,58 @@ std::vector<QzBehaviorIO*> gTargets;
 
 constexpr std::size_t kReportSize = 512;
 
-// Emptied lists of links active in N frames, kept for the next graph that
-// queues a delayed link: a looping graph queues one every frame. Never
-// destroyed, so that a graph run at exit still finds it.
+// Lists of links active in N frames given back by graphs, kept for the next
+// graph that queues a delayed link: a looping graph queues one every frame.
+// A list given back holding one link keeps its node, which the next list of
+// one link reuses (the id written over), so that such a loop allocates
+// nothing. Never destroyed, so that a graph run at exit still finds them.
 constexpr std::size_t kSpareLinkLists = 64;
-std::vector<QzObjectArray*>& SpareLinkLists() {
-    static auto* spare = new std::vector<QzObjectArray*>;
-    return *spare;
+struct SpareLinkLists {
+    std::vector<QzObjectArray*> empty;
+    std::vector<QzObjectArray*> holding;  // one stale node each
+};
+SpareLinkLists& Spares() {
+    static auto* spares = new SpareLinkLists;
+    return *spares;
 }
 
+// An empty list.
 QzObjectArray* TakeLinkList() {
-    std::vector<QzObjectArray*>& spare = SpareLinkLists();
-    if (spare.empty()) return CreateQzObjectArray();
-    QzObjectArray* list = spare.back();
-    spare.pop_back();
+    SpareLinkLists& spares = Spares();
+    QzObjectArray* list = nullptr;
+    if (!spares.empty.empty()) {
+        list = spares.empty.back();
+        spares.empty.pop_back();
+    } else if (!spares.holding.empty()) {
+        list = spares.holding.back();
+        spares.holding.pop_back();
+        list->Clear();
+    } else {
+        list = CreateQzObjectArray();
+    }
+    return list;
+}
+
+// A list holding `link` alone, on a kept node; null when none is kept.
+QzObjectArray* TakeLinkListOf(QzBehaviorLink* link) {
+    std::vector<QzObjectArray*>& holding = Spares().holding;
+    if (holding.empty()) return nullptr;
+    QzObjectArray* list = holding.back();
+    holding.pop_back();
+    list->Reset();
+    list->SetDataId(link->GetID());
     return list;
 }
 
 void GiveBackLinkList(QzObjectArray* list) {
     if (!list) return;
-    list->Clear();
-    std::vector<QzObjectArray*>& spare = SpareLinkLists();
-    if (spare.size() < kSpareLinkLists) {
+    SpareLinkLists& spares = Spares();
+    const bool holding = list->GetCount() == 1;
+    if (!holding) list->Clear();
+    std::vector<QzObjectArray*>& pool = holding ? spares.holding : spares.empty;
+    if (pool.size() < kSpareLinkLists) {
         try {
-            spare.push_back(list);
+            pool.push_back(list);
             return;
         } catch (const std::bad_alloc&) {
             // No room to keep it: the list goes.
@@ -351,6 +379,11 @@ int QzBehavior::RunFunction(int deltaTime, bool catchAll) {
 
 void QzBehavior::QueueLink(QzBehaviorLink* link) {
     if (link->GetActivationDelay() == 0) link->ResetActivationDelay();
+    if (!nframeLinks_ && !(link->GetFlags() & QZLINK_QUEUED) && (nframeLinks_ = TakeLinkListOf(link))) {
+        link->SetFlags(link->GetFlags() | QZLINK_QUEUED);
+        QzGetCurrentStats()->DelayedLinksQueued++;
+        return;
+    }
     if (!nframeLinks_) nframeLinks_ = TakeLinkList();
     if (!nframeLinks_) return;
     if (!(link->GetFlags() & QZLINK_QUEUED)) {
@@ -474,8 +507,10 @@ int QzBehavior::EndOfPass(std::int64_t start) {
                         owner->flags_ |= QZBEHAVIOR_ACTIVE;
                         out->Activate(1);
                     }
-            } else {
-                if (!kept) kept = TakeLinkList();
+            } else if (kept) {
+                kept->InsertRear(link);
+            } else if (!(kept = TakeLinkListOf(link))) {
+                kept = TakeLinkList();
                 if (kept) kept->InsertRear(link);
             }
         }
