@@ -659,8 +659,17 @@ int QzBehavior::Execute(int deltaTime) {
         AddElapsed(start);
         return result;
     }
+    // The memory a pass reads is asked for before it is read: the links and
+    // their sources for the first phase, the members for the stack, then
+    // the members' output steps for the run.
+    for (const QzBehaviorGraphCache::LinkEntry& e : cache_->links) {
+        __builtin_prefetch(e.link);
+        __builtin_prefetch(e.source);
+    }
+    for (QzBehavior* s : cache_->subBehaviors) __builtin_prefetch(&s->flags_);
     FirstPhase();
     BuildStack();
+    for (QzBehavior* s : cache_->subBehaviors) __builtin_prefetch(s->cache_);
     // One guard for the whole stack rather than one per block: a fault
     // inside a block ends only that block, as its own guard would have.
     QzBehaviorExecution::Pass pass{this, stats, deltaTime, QzGetBehaviorMaxIteration(), 0, nullptr, false};
