@@ -1,0 +1,263 @@
+// One graph pass as a whole: faults at each point of a block with the pass
+// going on after them, blocks that switch profiling on, the links' fired
+// marks, activation reaching the owner an IO has now, members reached by
+// links that leave the graph, and the lists of delayed links that graphs
+// give back and take again.
+#include <gtest/gtest.h>
+
+#include "BehaviorTestSupport.h"
+#include "Qz2/QzEngine.h"
+
+using namespace behavtest;
+
+namespace {
+
+using Names = std::vector<std::string>;
+
+struct GraphPass : ::testing::Test {
+    void SetUp() override { Ran().clear(); }
+    void TearDown() override { QzEnableProfiling(0); }
+};
+
+void NullWrite() {
+    volatile int* p = nullptr;
+    *p = 1;
+}
+
+// Activates its output, then faults: what it passed on still goes.
+int PassThenFault(QzBehavior* b, int) {
+    Ran().push_back(b->GetName());
+    b->ActivateOutput(0, 1);
+    NullWrite();
+    return 1;
+}
+
+int FaultOnly(QzBehavior* b, int) {
+    Ran().push_back(b->GetName());
+    NullWrite();
+    return 1;
+}
+
+// Logs each execute message; faults on the one in gFaultOn.
+int gFaultOn = 0;
+long Callback(int message, QzBehavior* b, void*) {
+    Ran().push_back(std::string(b->GetName()) + (message == QZCB_PREEXECUTE ? ":pre" : ":post"));
+    if (message == gFaultOn) NullWrite();
+    return 0;
+}
+
+TEST_F(GraphPass, AFaultEndsOnlyItsBlockWhereverItHappens) {
+    struct Case {
+        const char* what;
+        QzBehaviorFunction fn;
+        int faultOn;  // 0: no callback
+        Names ran;
+    };
+    const Case cases[] = {
+        {"function", FaultOnly, 0, {"F", "After"}},
+        {"function after its output", PassThenFault, 0, {"F", "Next", "After"}},
+        {"pre-execute callback", Pass, QZCB_PREEXECUTE, {"F:pre", "After"}},
+        {"post-execute callback", Pass, QZCB_POSTEXECUTE, {"F:pre", "F", "F:post", "Next", "After"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Ran().clear();
+        Console console;
+        QzBeObject* car = CreateQzBeObject("Car");
+        QzBehavior* g = Graph("Walk", true);
+        QzBehavior* f = Block("F", 5, c.fn);
+        QzBehavior* next = Block("Next", 4, Done);
+        QzBehavior* after = Block("After", 0, Done);
+        for (QzBehavior* m : {f, next, after}) g->AddSubBehavior(m);
+        gFaultOn = c.faultOn;
+        if (c.faultOn) f->SetCallbackFunction(Callback, QZCBMASK_PREEXECUTE | QZCBMASK_POSTEXECUTE, nullptr);
+        Link(g, g->GetInput(0), f->GetInput(0));
+        Link(g, g->GetInput(0), after->GetInput(0));
+        Link(g, f->GetOutput(0), next->GetInput(0));
+        ASSERT_EQ(car->AddScript(g), 0);
+        g->Activate(1, 1);
+        EXPECT_EQ(g->Execute(1), 0);
+        EXPECT_EQ(Ran(), c.ran);
+        EXPECT_EQ(f->IsActive(), 0u);
+        ASSERT_EQ(console.Lines().size(), 1u);
+        EXPECT_EQ(console.Lines()[0], "F=>Error(Execution)\nScript:Walk\nOwner:Car");
+    }
+}
+
+TEST_F(GraphPass, SeveralFaultsInOnePassAreEachReported) {
+    Console console;
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 3, PassThenFault);
+    QzBehavior* b = Block("B", 2, PassThenFault);
+    QzBehavior* c = Block("C", 1, Stay);
+    for (QzBehavior* m : {a, b, c}) g->AddSubBehavior(m);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    Link(g, a->GetOutput(0), b->GetInput(0));
+    Link(g, b->GetOutput(0), c->GetInput(0));
+    g->ActivateInput(0, 1);
+    g->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"A", "B", "C"}));
+    ASSERT_EQ(console.Lines().size(), 2u);
+    EXPECT_EQ(console.Lines()[0].rfind("A=>Error(Execution)", 0), 0u);
+    EXPECT_EQ(console.Lines()[1].rfind("B=>Error(Execution)", 0), 0u);
+    EXPECT_NE(c->IsActive(), 0u);
+    EXPECT_NE(g->IsActive(), 0u);  // C stays active, so the graph does
+}
+
+TEST_F(GraphPass, AFaultInsideANestedGraphStaysInIt) {
+    Console console;
+    QzBehavior* outer = Graph("Outer", true);
+    QzBehavior* inner = Graph("Inner", false);
+    QzBehavior* bad = Block("Bad", 0, FaultOnly);
+    QzBehavior* later = Block("Later", -1, Done);
+    inner->AddSubBehavior(bad);
+    Link(inner, inner->GetInput(0), bad->GetInput(0));
+    outer->AddSubBehavior(inner);
+    outer->AddSubBehavior(later);
+    Link(outer, outer->GetInput(0), inner->GetInput(0));
+    Link(outer, outer->GetInput(0), later->GetInput(0));
+    outer->Activate(1, 1);
+    outer->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"Bad", "Later"}));
+    ASSERT_EQ(console.Lines().size(), 1u);
+    EXPECT_EQ(console.Lines()[0], "Bad=>Error(Execution)\nScript:Outer\nNot applied to any object");
+    EXPECT_EQ(bad->IsActive(), 0u);
+    EXPECT_EQ(inner->IsActive(), 0u);
+}
+
+int SwitchProfilingOn(QzBehavior* b, int deltaTime) {
+    QzEnableProfiling(1);
+    return Pass(b, deltaTime);
+}
+int Busy(QzBehavior* b, int) {
+    Ran().push_back(b->GetName());
+    volatile double x = 0;
+    for (int i = 0; i < 200000; ++i) x = x + i;
+    return 0;
+}
+
+TEST_F(GraphPass, ABlockThatSwitchesProfilingOnGetsTheRestOfThePassTimed) {
+    QzEnableProfiling(0);
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* on = Block("On", 1, SwitchProfilingOn);
+    QzBehavior* busy = Block("Busy", 0, Busy);
+    g->AddSubBehavior(on);
+    g->AddSubBehavior(busy);
+    Link(g, g->GetInput(0), on->GetInput(0));
+    Link(g, on->GetOutput(0), busy->GetInput(0));
+    g->ActivateInput(0, 1);
+    const float before = QzGetCurrentStats()->BuildingBlockTime;
+    g->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"On", "Busy"}));
+    EXPECT_GT(busy->GetLastExecutionTime(), 0.0f);
+    EXPECT_GT(QzGetCurrentStats()->BuildingBlockTime, before);
+}
+
+TEST_F(GraphPass, FiredMarksFollowTheLastPass) {
+    // Three inputs each linked to a block; the inputs active in a pass
+    // decide which links are marked after it, whatever the earlier passes.
+    QzBehavior* g = Graph("G", false);
+    std::vector<QzBehaviorLink*> links;
+    for (const char* name : {"A", "B", "C"}) {
+        QzBehavior* m = Block(name, 0, Done);
+        g->AddSubBehavior(m);
+        QzBehaviorIO* in = g->CreateInput(name);
+        links.push_back(Link(g, in, m->GetInput(0)));
+    }
+    const std::vector<std::vector<bool>> passes = {
+        {true, true, true}, {false, true, false}, {false, false, false}, {false, false, true}, {true, false, false}};
+    for (std::size_t p = 0; p < passes.size(); ++p) {
+        for (std::size_t i = 0; i < links.size(); ++i) g->GetInput(static_cast<int>(i) + 1)->Activate(passes[p][i]);
+        g->Execute(1);
+        for (std::size_t i = 0; i < links.size(); ++i)
+            EXPECT_EQ((links[i]->GetFlags() & QZLINK_FIRED) != 0, passes[p][i]) << "pass " << p << " link " << i;
+    }
+}
+
+TEST_F(GraphPass, ActivationReachesTheOwnerTheInputHasNow) {
+    QzBehavior* g = Graph("G", false);
+    QzBehavior* a = Block("A", 0, Pass);
+    QzBehavior* b = Block("B", 0, Done);
+    QzBehavior* c = Block("C", 0, Done);
+    for (QzBehavior* m : {a, b, c}) g->AddSubBehavior(m);
+    Link(g, g->GetInput(0), a->GetInput(0));
+    Link(g, a->GetOutput(0), b->GetInput(0));
+    g->ActivateInput(0, 1);
+    g->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"A", "B"}));
+
+    // The input changes hands with no change to the graph's structure.
+    Ran().clear();
+    b->GetInput(0)->SetOwner(c);
+    g->ActivateInput(0, 1);
+    g->Execute(1);
+    EXPECT_EQ(Ran(), (Names{"A", "C"}));
+}
+
+TEST_F(GraphPass, MembersReachedThroughLinksLeavingTheGraphRunInThePass) {
+    QzBehavior* first = Graph("First", false);
+    QzBehavior* second = Graph("Second", false);
+    QzBehavior* a = Block("A", 0, Pass);
+    QzBehavior* x = Block("X", 0, Pass);
+    QzBehavior* y = Block("Y", 0, Done);
+    first->AddSubBehavior(a);
+    second->AddSubBehavior(x);
+    second->AddSubBehavior(y);
+    Link(first, first->GetInput(0), a->GetInput(0));
+    Link(first, a->GetOutput(0), x->GetInput(0));  // leaves First
+    QzBehaviorLink* inSecond = Link(second, x->GetOutput(0), y->GetInput(0));
+    second->BuildGraphCache();
+    first->ActivateInput(0, 1);
+    first->Execute(1);
+    // X is followed over its own graph's links.
+    EXPECT_EQ(Ran(), (Names{"A", "X", "Y"}));
+    EXPECT_NE(inSecond->GetFlags() & QZLINK_FIRED, 0u);
+}
+
+TEST_F(GraphPass, DelayedLinkListsGivenBackHoldOnlyTheirNewLinks) {
+    // A looping graph gives its list of delayed links back every pass; a
+    // graph with a longer delay takes one for its own link.
+    QzBehavior* loop = Graph("Loop", false);
+    QzBehavior* l = Block("L", 0, Pass);
+    loop->AddSubBehavior(l);
+    Link(loop, loop->GetInput(0), l->GetInput(0));
+    Link(loop, l->GetOutput(0), l->GetInput(0), 1);
+    loop->ActivateInput(0, 1);
+
+    for (int delay : {1, 2, 3}) {
+        SCOPED_TRACE(delay);
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* a = Block("A", 0, Pass);
+        QzBehavior* b = Block("B", 0, Done);
+        g->AddSubBehavior(a);
+        g->AddSubBehavior(b);
+        Link(g, g->GetInput(0), a->GetInput(0));
+        QzBehaviorLink* slow = Link(g, a->GetOutput(0), b->GetInput(0), delay);
+        g->ActivateInput(0, 1);
+        Ran().clear();
+        for (int pass = 1; pass <= delay + 1; ++pass) {
+            loop->Execute(1);
+            EXPECT_EQ(loop->GetLinkActiveInNFramesList(), nullptr);
+            g->Execute(1);
+            QzObjectArray* list = g->GetLinkActiveInNFramesList();
+            if (pass < delay) {
+                ASSERT_NE(list, nullptr) << pass;
+                EXPECT_EQ(list->GetCount(), 1);
+                EXPECT_EQ(list->Seek(0), slow);
+                EXPECT_NE(slow->GetFlags() & QZLINK_QUEUED, 0u);
+            } else {
+                EXPECT_EQ(list, nullptr) << pass;
+                EXPECT_EQ(slow->GetFlags() & QZLINK_QUEUED, 0u);
+            }
+        }
+        Names expected;
+        for (int pass = 1; pass <= delay + 1; ++pass) {
+            expected.push_back("L");
+            if (pass == 1) expected.push_back("A");
+            if (pass == delay + 1) expected.push_back("B");
+        }
+        EXPECT_EQ(Ran(), expected);
+    }
+}
+
+}  // namespace
