@@ -4,7 +4,6 @@
 
 #include "attributes/AttributeManager.h"
 #include "sys/debugout.h"
-#include "uikit/UIKApp.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
 
@@ -20,30 +19,16 @@ int IntOf(void* data) { return static_cast<int>(reinterpret_cast<std::intptr_t>(
 }  // namespace
 
 AttributeManagerEditor::AttributeManagerEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
-    : CUIKEditor(kAttributeManagerEditorGuid, editedEntity, window) {
-    SetClassID(kAttributeManagerEditorClassId);
-    SetName(kAttributeManagerEditorName);
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
-        for (std::uint32_t id : kObserved) center->AddObserver(this, id);
-}
+    : ManagerEditor(kAttributeManagerEditorGuid, kAttributeManagerEditorClassId, kAttributeManagerEditorName,
+                    kAttributeManagerViewName, kObserved, editedEntity, window) {}
 
 AttributeManagerEditor::~AttributeManagerEditor() = default;
-
-CUIKView* AttributeManagerEditor::CreateView(CUIKString name) {
-    if (name != kAttributeManagerViewName) return nullptr;
-    auto* view = new AttributeManagerView(this);
-    GetViews()->AddTail(view);
-    lastView_ = view;
-    return view;
-}
 
 int AttributeManagerEditor::HandleNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     const UINT id = notification->GetNotificationID();
     void* data = notification->GetData();
-    for (int i = 0; i < GetViewCount(); ++i) {
-        auto* view = dynamic_cast<AttributeManagerView*>(GetView(i));
-        if (!view) continue;
+    ForEachView([&](AttributeManagerView* view) {
         switch (id) {
         case 10:
         case 28:
@@ -91,6 +76,6 @@ int AttributeManagerEditor::HandleNotification(CUIKNotification* notification) {
             ::OutputDebugString("Attribut Editor : Notification not Handled");
             break;
         }
-    }
+    });
     return 0;
 }

@@ -39,8 +39,6 @@ int ItemInt(CUIKTreeItem* item) { return item ? static_cast<int>(static_cast<std
 
 void* IntWord(int value) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(value)); }
 
-CUIKButton* ButtonOf(CUIKWindow* w, UINT id) { return w ? dynamic_cast<CUIKButton*>(w->GetControl(id)) : nullptr; }
-
 const char* Label(const CUIKTreeItem* item) { return item ? static_cast<const char*>(item->text) : ""; }
 
 // The label order of the tree: pinned items first, then names without
@@ -71,18 +69,9 @@ AttributeManagerView::AttributeManagerView(CUIKEditor* editor, CUIKWindow* windo
 }
 
 AttributeManagerView::~AttributeManagerView() {
-    if (list_) {
-        if (list_->GetSafeHwnd()) list_->DestroyWindow();
-        delete list_;
-    }
-    if (tree_) {
-        if (tree_->GetSafeHwnd()) tree_->DestroyWindow();
-        delete tree_;
-    }
-    if (split_) {
-        if (split_->GetSafeHwnd()) split_->DestroyWindow();
-        delete split_;
-    }
+    DestroyManagerControl(list_);
+    DestroyManagerControl(tree_);
+    DestroyManagerControl(split_);
 }
 
 int AttributeManagerView::InitializeView() {
@@ -91,16 +80,7 @@ int AttributeManagerView::InitializeView() {
     CWnd* wnd = w->GetWnd();
     RECT r{0, 0, 0, 0};
     wnd->GetClientRect(&r);
-    const COLORREF back = theUIColors[2];
-    struct Item {
-        const char* name;
-        int kind;
-        RECT rect;
-        UINT id;
-        const char* tip;
-        UINT bitmaps[5];
-    };
-    const Item items[] = {
+    const ManagerStripItem items[] = {
         {"popup", CUIK_GRAPHICITEM_POPUPMENU, {0, 0, 0, 0}, kPopup, nullptr, {}},
         {"0", CUIK_GRAPHICITEM_FRAME, {0, r.top, r.right, r.top + 21}, kTitle, nullptr, {}},
         {"AddCategory",
@@ -123,49 +103,22 @@ int AttributeManagerView::InitializeView() {
          "Paste Value on selected items",
          {1061, 1062, 1063, 1064, 1061}},
         {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {137, 1, 138, 20}, 106, nullptr, {705}},
-        {"Close View",
-         CUIK_GRAPHICITEM_BUTTON,
-         {r.right - 25, 4, r.right - 9, 17},
-         kCloseButton,
-         nullptr,
-         {613, 613, 614, 614, 613}},
-        {"1", CUIK_GRAPHICITEM_BITMAP, {1, 1, 7, 20}, 0, nullptr, {834}},
-        {"2", CUIK_GRAPHICITEM_BITMAP, {7, 1, 8, 20}, 0, nullptr, {705}},
+        ManagerCloseItem(r, kCloseButton),
+        kManagerGrip[0],
+        kManagerGrip[1],
         {"Free Space", CUIK_GRAPHICITEM_FRAME, {0, r.top + 21, 6, r.bottom}, kFree, nullptr, {}},
     };
-    for (const Item& i : items) {
-        CUIKObject* made = w->AddGraphicItem(i.name, i.kind, i.rect, back, i.id, i.tip);
-        if (!made) continue;
-        if (auto* b = dynamic_cast<CUIKButton*>(made)) {
-            b->SetButtonStyle(4);
-            b->LoadBitmaps(i.bitmaps[0], i.bitmaps[1], i.bitmaps[2], i.bitmaps[3], i.bitmaps[4]);
-        } else if (i.kind == CUIK_GRAPHICITEM_BITMAP) {
-            if (CUIKGraphicItem* g = w->GetGraphicItem(i.id, i.name)) g->SetBitmap(static_cast<int>(i.bitmaps[0]));
-        }
-    }
+    AddManagerStripItems(w, items);
     if (CUIKGraphicItem* free = w->GetGraphicItem(kFree)) free->SetDrawBorder(0);
 
     tree_ = new CUIKEntityTreeCtrl;
     tree_->Create(WS_CHILD | WS_VISIBLE, RECT{6, r.top + 21, 306, r.bottom}, wnd, kTree);
     tree_->ModifyStyleEx(0, WS_EX_LEFTSCROLLBAR);
     tree_->SetStyle(2);
-    tree_->SetColors(theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[0], theUIColors[4], theUIColors[6]);
-    if (CFont* font = GetUIFont(0)) tree_->SetFont(font, FALSE);
-    glyphs_ = new CImageList;
-    glyphs_->Create(11, 11, ILC_COLOR24 | ILC_MASK, 3, 1);
-    if (CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr)
-        for (UINT id : {373u, 217u, 218u}) {
-            HICON icon = gdi->GetResourceModule()
-                             ? static_cast<HICON>(
-                                   ::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(id), IMAGE_ICON, 11, 11, 0))
-                             : nullptr;
-            if (!icon) icon = gdi->GetDefaultIcon();
-            if (icon) glyphs_->Add(icon);
-        }
+    ApplyManagerLook(tree_);
+    glyphs_ = MakeManagerTreeGlyphs();
     tree_->SetButtonImageList(glyphs_);
-    tree_->SetColumnCount(2);
-    tree_->SetColumn(0, "Attributes", 0, 250);
-    tree_->SetColumn(1, "Type", 0, 100);
+    SetManagerColumns(tree_, {{"Attributes", 250}, {"Type", 100}});
     tree_->SetColumnCompare(0, &CompareTreeLabels);
     tree_->SetSortColumn(0);
 
@@ -176,12 +129,8 @@ int AttributeManagerView::InitializeView() {
     list_ = new CUIKEntityListCtrl;
     list_->Create(WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, RECT{310, r.top + 21, r.right, r.bottom}, wnd, kList);
     list_->SetStyle(3);
-    list_->SetColors(theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[0], theUIColors[4], theUIColors[6]);
-    if (CFont* font = GetUIFont(0)) list_->SetFont(font, FALSE);
-    list_->SetColumnCount(3);
-    list_->SetColumn(0, "Object Name", 0, 100);
-    list_->SetColumn(1, "Attribute Name", 0, 200);
-    list_->SetColumn(2, "Attribute Value", 0, 350);
+    ApplyManagerLook(list_);
+    SetManagerColumns(list_, {{"Object Name", 100}, {"Attribute Name", 200}, {"Attribute Value", 350}});
     list_->SetColumnCompare(0, &AttributeManagerView::CompareRowsByObject);
     list_->SetColumnCompare(1, &AttributeManagerView::CompareRowsByAttribute);
     list_->SetColumnCompare(2, &AttributeManagerView::CompareRowsByValue);
@@ -431,17 +380,13 @@ void AttributeManagerView::ShowContextMenu(UINT controlId) {
     CUIKWindow* w = GetWindow();
     auto* menu = w ? dynamic_cast<CUIKPopupMenu*>(w->GetControl(kPopup)) : nullptr;
     if (!menu) return;
-    POINT p = screen;
     int column = 0;
-    std::uint32_t part = 0;
     if (controlId == kTree && tree_) {
-        tree_->ScreenToClient(&p);
-        CUIKTreeItem* item = tree_->HitTest(p.x, p.y, &column, &part);
+        CUIKTreeItem* item = ManagerItemAt(tree_, screen, &column);
         if (!item) return;
         BuildTreeMenu(item, menu);
     } else if (list_) {
-        list_->ScreenToClient(&p);
-        if (!list_->HitTest(p.x, p.y, &column, &part)) return;
+        if (!ManagerRowAt(list_, screen, &column)) return;
         BuildListMenu(menu);
     } else {
         return;
@@ -528,22 +473,13 @@ LRESULT AttributeManagerView::HandleViewEvent(CUIKView*, CUIKWindow* window, UIN
 }
 
 LRESULT AttributeManagerView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto endDrag = [] {
-        CUIKMainWindow* main = GetUIKApp() ? GetUIKApp()->GetMainWindow() : nullptr;
-        CUIKEntitySet* set = nullptr;
-        CUIKObject* source = nullptr;
-        if (main && main->IsDragging()) main->EndDrag(&set, &source, nullptr);
-        if (set) set->Release();
-    };
-    auto uncheck = [&](UINT id) {
-        if (CUIKButton* b = ButtonOf(GetWindow(), id)) b->SetCheck(0);
-    };
+    auto uncheck = [&](UINT id) { ReleaseManagerButton(GetWindow(), id); };
     switch (message) {
     case WM_SIZE:
         LayoutControls();
         return 0;
     case CUIKWM_CLICK:
-        endDrag();
+        DropManagerDrag();
         return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -600,12 +536,8 @@ LRESULT AttributeManagerView::HandleMessage(CUIKWindow*, UINT message, WPARAM wP
             return 0;
         case -3:
             if (fromList) {
-                POINT p;
-                ::GetCursorPos(&p);
-                list_->ScreenToClient(&p);
                 int column = 0;
-                std::uint32_t part = 0;
-                CUIKListRow* row = list_->HitTest(p.x, p.y, &column, &part);
+                CUIKListRow* row = ManagerRowUnderCursor(list_, &column);
                 EditRowValue(row, column);
             }
             return 0;
@@ -613,7 +545,7 @@ LRESULT AttributeManagerView::HandleMessage(CUIKWindow*, UINT message, WPARAM wP
             if (fromTree || fromList) ShowContextMenu(fromTree ? kTree : kList);
             return 1;
         case -2:
-            endDrag();
+            DropManagerDrag();
             return 0;
         case -411:
             if (fromTree) {

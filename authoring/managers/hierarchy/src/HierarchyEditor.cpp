@@ -11,7 +11,6 @@
 #include "app/GlobalHelpers.h"
 #include "hierarchy/HierarchyEditor.h"
 #include "sys/debugout.h"
-#include "uikit/UIKApp.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
 
@@ -27,30 +26,16 @@ QZ_ID IdOf(void* data) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr
 }  // namespace
 
 HierarchyEditor::HierarchyEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
-    : CUIKEditor(kHierarchyEditorGuid, editedEntity, window) {
-    SetClassID(kHierarchyEditorClassId);
-    SetName(kHierarchyEditorName);
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
-        for (std::uint32_t id : kObserved) center->AddObserver(this, id);
-}
+    : ManagerEditor(kHierarchyEditorGuid, kHierarchyEditorClassId, kHierarchyEditorName, kHierarchyViewName, kObserved,
+                    editedEntity, window) {}
 
 HierarchyEditor::~HierarchyEditor() = default;
-
-CUIKView* HierarchyEditor::CreateView(CUIKString name) {
-    if (name != kHierarchyViewName) return nullptr;
-    auto* view = new HierarchyView(this);
-    GetViews()->AddTail(view);
-    lastView_ = view;
-    return view;
-}
 
 int HierarchyEditor::ReceiveNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     const UINT id = notification->GetNotificationID();
     void* data = notification->GetData();
-    for (int i = 0; i < GetViewCount(); ++i) {
-        auto* view = dynamic_cast<HierarchyView*>(GetView(i));
-        if (!view) continue;
+    ForEachView([&](HierarchyView* view) {
         switch (id) {
         case 0:
         case 21:
@@ -82,15 +67,13 @@ int HierarchyEditor::ReceiveNotification(CUIKNotification* notification) {
             ::OutputDebugString("Hierarchy Editor : Notification not Handled");
             break;
         }
-    }
+    });
     return 0;
 }
 
 int HierarchyEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
     if (!data) return 1;
-    for (int i = 0; i < GetViewCount(); ++i) {
-        auto* view = dynamic_cast<HierarchyView*>(GetView(i));
-        if (!view) continue;
+    ForEachView([&](HierarchyView* view) {
         unsigned char bits[4];
         const std::uint32_t state = view->GetFilterState();
         for (int b = 0; b < 4; ++b) bits[b] = static_cast<unsigned char>(state >> (8 * b));
@@ -99,7 +82,7 @@ int HierarchyEditor::SaveInterfaceData(QzInterfaceObjectManager* data) {
         chunk->WriteBuffer(4, bits);
         chunk->CloseChunk();
         data->AddStateChunk(chunk);
-    }
+    });
     return 1;
 }
 

@@ -67,8 +67,6 @@ QzRenderContext* Context0() {
     return manager ? manager->GetRenderContext(0) : nullptr;
 }
 
-CUIKButton* ButtonOf(CUIKWindow* w, UINT id) { return w ? dynamic_cast<CUIKButton*>(w->GetControl(id)) : nullptr; }
-
 CUIKMainWindow* MainWindow() { return GetUIKApp() ? GetUIKApp()->GetMainWindow() : nullptr; }
 
 }  // namespace
@@ -78,13 +76,7 @@ HierarchyView::HierarchyView(CUIKEditor* editor, CUIKWindow* window, unsigned) :
     SetName(kHierarchyViewName);
 }
 
-HierarchyView::~HierarchyView() {
-    if (tree_) {
-        if (tree_->GetSafeHwnd()) tree_->DestroyWindow();
-        delete tree_;
-        tree_ = nullptr;
-    }
-}
+HierarchyView::~HierarchyView() { DestroyManagerControl(tree_); }
 
 int HierarchyView::InitializeView() {
     CUIKWindow* w = GetWindow();
@@ -92,16 +84,7 @@ int HierarchyView::InitializeView() {
     CWnd* wnd = w->GetWnd();
     RECT r{0, 0, 0, 0};
     wnd->GetClientRect(&r);
-    const COLORREF back = theUIColors[2];
-    struct Item {
-        const char* name;
-        int kind;
-        RECT rect;
-        UINT id;
-        const char* tip;
-        UINT bitmaps[5];
-    };
-    const Item items[] = {
+    const ManagerStripItem items[] = {
         {"popup", CUIK_GRAPHICITEM_POPUPMENU, {0, 0, 0, 0}, kPopup, nullptr, {}},
         {"0", CUIK_GRAPHICITEM_FRAME, {r.left, r.top, r.right, r.top + 21}, kToolbar, nullptr, {}},
         {"Expand",
@@ -140,46 +123,21 @@ int HierarchyView::InitializeView() {
          "Show/Hide Textures",
          {0x419, 0x41A, 0x41B, 0x411, 0x419}},
         {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {139, 1, 140, 20}, 205, nullptr, {0x2C1}},
-        {"Close View",
-         CUIK_GRAPHICITEM_BUTTON,
-         {r.right - 25, 4, r.right - 9, 17},
-         kCloseButton,
-         nullptr,
-         {0x265, 0x265, 0x266, 0x266, 0x265}},
-        {"1", CUIK_GRAPHICITEM_BITMAP, {1, 1, 7, 20}, 0, nullptr, {0x342}},
-        {"2", CUIK_GRAPHICITEM_BITMAP, {7, 1, 8, 20}, 0, nullptr, {0x2C1}},
+        ManagerCloseItem(r, kCloseButton),
+        kManagerGrip[0],
+        kManagerGrip[1],
         {"Free Space", CUIK_GRAPHICITEM_FRAME, {0, r.top + 21, 6, r.bottom}, kMargin, nullptr, {}},
     };
-    for (const Item& i : items) {
-        CUIKObject* made = w->AddGraphicItem(i.name, i.kind, i.rect, back, i.id, i.tip);
-        if (!made) continue;
-        if (auto* b = dynamic_cast<CUIKButton*>(made)) {
-            b->SetButtonStyle(4);
-            b->LoadBitmaps(i.bitmaps[0], i.bitmaps[1], i.bitmaps[2], i.bitmaps[3], i.bitmaps[4]);
-        } else if (i.kind == CUIK_GRAPHICITEM_BITMAP) {
-            if (CUIKGraphicItem* g = w->GetGraphicItem(i.id, i.name)) g->SetBitmap(static_cast<int>(i.bitmaps[0]));
-        }
-    }
+    AddManagerStripItems(w, items);
     if (CUIKGraphicItem* margin = w->GetGraphicItem(kMargin)) margin->SetDrawBorder(0);
 
     tree_ = new CUIKEntityTreeCtrl;
     tree_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, RECT{6, r.top + 21, r.right, r.bottom}, wnd, kTree);
     tree_->SetStyle(2);
     tree_->SetIndent(18);
-    tree_->SetColors(theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[0], theUIColors[4], theUIColors[6]);
-    if (CFont* font = GetUIFont(0)) tree_->SetFont(font, FALSE);
+    ApplyManagerLook(tree_);
     tree_->SetItemImageList(GetSmallImageList());
-    glyphs_ = new CImageList;
-    glyphs_->Create(11, 11, ILC_COLOR24 | ILC_MASK, 3, 1);
-    if (CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr)
-        for (UINT id : {0x175u, 0xD9u, 0xDAu}) {
-            HICON icon = gdi->GetResourceModule()
-                             ? static_cast<HICON>(
-                                   ::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(id), IMAGE_ICON, 11, 11, 0))
-                             : nullptr;
-            if (!icon) icon = gdi->GetDefaultIcon();
-            if (icon) glyphs_->Add(icon);
-        }
+    glyphs_ = MakeManagerTreeGlyphs();
     tree_->SetButtonImageList(glyphs_);
     tree_->SetWindowText("Hierarchy");
     tree_->SetColumnCount(1);
@@ -419,9 +377,9 @@ std::uint32_t HierarchyView::GetFilterState() const {
 
 void HierarchyView::DrawFilterButtons() {
     CUIKWindow* w = GetWindow();
-    if (CUIKButton* b = ButtonOf(w, kMeshButton)) b->SetCheck(meshesHidden_);
-    if (CUIKButton* b = ButtonOf(w, kMaterialButton)) b->SetCheck(materialsHidden_);
-    if (CUIKButton* b = ButtonOf(w, kTextureButton)) b->SetCheck(texturesHidden_);
+    if (CUIKButton* b = ManagerButton(w, kMeshButton)) b->SetCheck(meshesHidden_);
+    if (CUIKButton* b = ManagerButton(w, kMaterialButton)) b->SetCheck(materialsHidden_);
+    if (CUIKButton* b = ManagerButton(w, kTextureButton)) b->SetCheck(texturesHidden_);
 }
 
 void HierarchyView::ToggleFilter(UINT button) {
@@ -523,10 +481,8 @@ void HierarchyView::DropOnItem() {
     if (set && source && source->GetClassID() == kHierarchyViewClassId && tree_) {
         POINT p;
         ::GetCursorPos(&p);
-        tree_->ScreenToClient(&p);
         int column = 0;
-        std::uint32_t part = 0;
-        CUIKTreeItem* target = tree_->HitTest(p.x, p.y, &column, &part);
+        CUIKTreeItem* target = ManagerItemAt(tree_, p, &column);
         // The selection that moves is this view's own.
         if (target) DropSelectionOn(target);
     }
@@ -540,11 +496,8 @@ void HierarchyView::ShowContextMenu(int x, int y) {
     CUIKWindow* w = GetWindow();
     auto* menu = w ? dynamic_cast<CUIKPopupMenu*>(w->GetControl(kPopup)) : nullptr;
     if (!menu || !tree_) return;
-    POINT p{x, y};
-    tree_->ScreenToClient(&p);
     int column = 0;
-    std::uint32_t part = 0;
-    CUIKTreeItem* item = tree_->HitTest(p.x, p.y, &column, &part);
+    CUIKTreeItem* item = ManagerItemAt(tree_, POINT{x, y}, &column);
     if (!item || item == root_ || tree_->GetSelectedCount() != 1) return;
     menu->RemoveAllItems();
     menu->AddItem("Show Object Setup", kCmdShowSetup, FALSE, FALSE, FALSE);
@@ -565,7 +518,7 @@ LRESULT HierarchyView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, L
         case kExpand:
         case kCollapse:
             ExpandSelection(LOWORD(wParam) == kExpand);
-            if (CUIKButton* b = ButtonOf(GetWindow(), LOWORD(wParam))) b->SetCheck(0);
+            ReleaseManagerButton(GetWindow(), LOWORD(wParam));
             return 0;
         case kMeshButton:
         case kMaterialButton:
@@ -592,10 +545,8 @@ LRESULT HierarchyView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, L
             ShowContextMenu(p.x, p.y);
             return 0;
         case -1: {
-            tree_->ScreenToClient(&p);
             int column = 0;
-            std::uint32_t part = 0;
-            if (QzObject* o = ItemObject(tree_->HitTest(p.x, p.y, &column, &part))) ShowObjectSetup(o);
+            if (QzObject* o = ItemObject(ManagerItemAt(tree_, p, &column))) ShowObjectSetup(o);
             return 0;
         }
         case -407:
@@ -611,14 +562,9 @@ LRESULT HierarchyView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, L
             return 0;
         }
     }
-    case CUIKWM_CLICK: {
-        CUIKMainWindow* main = MainWindow();
-        CUIKEntitySet* set = nullptr;
-        CUIKObject* source = nullptr;
-        if (main && main->IsDragging()) main->EndDrag(&set, &source, nullptr);
-        if (set) set->Release();
+    case CUIKWM_CLICK:
+        DropManagerDrag();
         return 0;
-    }
     case 0x04CF:
         return tree_ && tree_->GetSafeHwnd() ? tree_->SendMessage(message, wParam, lParam) : 0;
     default:

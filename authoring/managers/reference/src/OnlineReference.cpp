@@ -22,29 +22,18 @@ namespace {
 CUIKEditor* MakeHtmlEditor() { return new HtmlEditor; }
 const CUIKEditorRegistration kRegistration(kHtmlEditorName, MakeHtmlEditor);
 
-CUIKButton* ButtonOf(CUIKWindow* w, UINT id) { return w ? dynamic_cast<CUIKButton*>(w->GetControl(id)) : nullptr; }
+// Any part of the application asks for a page with notification 11.
+constexpr std::uint32_t kObserved[] = {11};
 
 }  // namespace
 
 // ------------------------------------------------------------------ editor
 
 HtmlEditor::HtmlEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
-    : CUIKEditor(kHtmlEditorGuid, editedEntity, window) {
-    SetClassID(kHtmlEditorClassId);
-    SetName(kHtmlEditorName);
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
-        center->AddObserver(this, 11);
-}
+    : ManagerEditor(kHtmlEditorGuid, kHtmlEditorClassId, kHtmlEditorName, kOnlineReferenceViewName, kObserved,
+                    editedEntity, window) {}
 
 HtmlEditor::~HtmlEditor() = default;
-
-CUIKView* HtmlEditor::CreateView(CUIKString name) {
-    if (name != kOnlineReferenceViewName) return nullptr;
-    auto* view = new OnlineReferenceView(this);
-    GetViews()->AddTail(view);
-    lastView_ = view;
-    return view;
-}
 
 int HtmlEditor::ReceiveNotification(CUIKNotification* notification) {
     if (!notification || notification->GetNotificationID() != 11) return 0;
@@ -74,31 +63,28 @@ int OnlineReferenceView::InitializeView() {
     RECT r{0, 0, 0, 0};
     wnd->GetClientRect(&r);
     const COLORREF back = theUIColors[2];
-    w->AddGraphicItem("0", CUIK_GRAPHICITEM_FRAME, RECT{r.left, r.top, r.right, r.top + 21}, back, kToolbar, nullptr);
-    struct Button {
-        const char* name;
-        RECT rect;
-        UINT id;
-        UINT bitmaps[5];
+    // A button 19 pixels wide from `left`: `normal` plain and under the
+    // cursor, the next picture checked, checked under the cursor and
+    // disabled.
+    auto button = [&r](const char* name, int left, UINT id, UINT normal) -> ManagerStripItem {
+        return {name,
+                CUIK_GRAPHICITEM_BUTTON,
+                {r.left + left, r.top + 1, r.left + left + 19, r.top + 20},
+                id,
+                nullptr,
+                {normal, normal, normal + 1, normal + 1, normal + 1}};
     };
-    const Button buttons[] = {
-        {"Back", {r.left + 15, r.top + 1, r.left + 34, r.top + 20}, kBack, {0x3D3, 0x3D3, 0x3D4, 0x3D4, 0x3D4}},
-        {"Forward", {r.left + 34, r.top + 1, r.left + 53, r.top + 20}, kForward, {0x3D5, 0x3D5, 0x3D6, 0x3D6, 0x3D6}},
-        {"Home", {r.left + 53, r.top + 1, r.left + 72, r.top + 20}, kHome, {0x3D7, 0x3D7, 0x3D8, 0x3D8, 0x3D8}},
+    const ManagerStripItem items[] = {
+        {"0", CUIK_GRAPHICITEM_FRAME, {r.left, r.top, r.right, r.top + 21}, kToolbar, nullptr, {}},
+        button("Back", 15, kBack, 0x3D3),
+        button("Forward", 34, kForward, 0x3D5),
+        button("Home", 53, kHome, 0x3D7),
+        {"0", CUIK_GRAPHICITEM_FRAME, {r.left, r.top + 21, r.left + 6, r.bottom}, kMargin, nullptr, {}},
+        kManagerGrip[0],
+        kManagerGrip[1],
     };
-    for (const Button& b : buttons)
-        if (auto* button = dynamic_cast<CUIKButton*>(
-                w->AddGraphicItem(b.name, CUIK_GRAPHICITEM_BUTTON, b.rect, back, b.id, nullptr))) {
-            button->SetButtonStyle(4);
-            button->LoadBitmaps(b.bitmaps[0], b.bitmaps[1], b.bitmaps[2], b.bitmaps[3], b.bitmaps[4]);
-        }
-    w->AddGraphicItem("0", CUIK_GRAPHICITEM_FRAME, RECT{r.left, r.top + 21, r.left + 6, r.bottom}, back, kMargin,
-                      nullptr);
+    AddManagerStripItems(w, items);
     if (CUIKGraphicItem* margin = w->GetGraphicItem(kMargin)) margin->SetDrawBorder(0);
-    if (w->AddGraphicItem("1", CUIK_GRAPHICITEM_BITMAP, RECT{1, 1, 7, 20}, back, 0, nullptr))
-        if (CUIKGraphicItem* i = w->GetGraphicItem("1")) i->SetBitmap(0x342);
-    if (w->AddGraphicItem("2", CUIK_GRAPHICITEM_BITMAP, RECT{7, 1, 8, 20}, back, 0, nullptr))
-        if (CUIKGraphicItem* i = w->GetGraphicItem("2")) i->SetBitmap(0x2C1);
 
     browser_ = MakeBrowser(wnd);
     if (browser_) {
@@ -175,18 +161,12 @@ LRESULT OnlineReferenceView::HandleMessage(CUIKWindow*, UINT message, WPARAM wPa
             browser_->GoForward();
         else if (id == kHome && browser_)
             browser_->Navigate(HomeAddress().c_str());
-        if (id == kBack || id == kForward || id == kHome)
-            if (CUIKButton* b = ButtonOf(GetWindow(), id)) b->SetCheck(0);
+        if (id == kBack || id == kForward || id == kHome) ReleaseManagerButton(GetWindow(), id);
         return 0;
     }
-    case CUIKWM_CLICK: {
-        CUIKMainWindow* main = GetUIKApp() ? GetUIKApp()->GetMainWindow() : nullptr;
-        CUIKEntitySet* set = nullptr;
-        CUIKObject* source = nullptr;
-        if (main && main->IsDragging()) main->EndDrag(&set, &source, nullptr);
-        if (set) set->Release();
+    case CUIKWM_CLICK:
+        DropManagerDrag();
         return 0;
-    }
     default:
         return 0;
     }

@@ -5,7 +5,6 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
 #include "sys/debugout.h"
-#include "uikit/UIKApp.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
 #include "watch/WatchEditor.h"
@@ -20,29 +19,15 @@ constexpr std::uint32_t kObserved[] = {13, 10, 34, 28, 36, 21, 37, 47};
 }  // namespace
 
 WatchEditor::WatchEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
-    : CUIKEditor(kWatchEditorGuid, editedEntity, window) {
-    SetClassID(kWatchEditorClassId);
-    SetName(kWatchEditorName);
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
-        for (std::uint32_t id : kObserved) center->AddObserver(this, id);
-}
+    : ManagerEditor(kWatchEditorGuid, kWatchEditorClassId, kWatchEditorName, kWatchViewName, kObserved, editedEntity,
+                    window) {}
 
 WatchEditor::~WatchEditor() = default;
-
-CUIKView* WatchEditor::CreateView(CUIKString name) {
-    if (name != kWatchViewName) return nullptr;
-    auto* view = new WatchView(this);
-    GetViews()->AddTail(view);
-    lastView_ = view;
-    return view;
-}
 
 int WatchEditor::HandleNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     const UINT id = notification->GetNotificationID();
-    for (int i = 0; i < GetViewCount(); ++i) {
-        auto* view = dynamic_cast<WatchView*>(GetView(i));
-        if (!view) continue;
+    ForEachView([&](WatchView* view) {
         switch (id) {
         case 13:
             view->OnClearAll();
@@ -63,7 +48,7 @@ int WatchEditor::HandleNotification(CUIKNotification* notification) {
             ::OutputDebugString("Watch Editor : Notification not Handled\n");
             break;
         }
-    }
+    });
     return 0;
 }
 

@@ -52,13 +52,7 @@ WatchView::WatchView(CUIKEditor* editor, CUIKWindow* window, unsigned) : CUIKVie
     SetName(kWatchViewName);
 }
 
-WatchView::~WatchView() {
-    if (list_) {
-        if (list_->GetSafeHwnd()) list_->DestroyWindow();
-        delete list_;
-        list_ = nullptr;
-    }
-}
+WatchView::~WatchView() { DestroyManagerControl(list_); }
 
 int WatchView::InitializeView() {
     CUIKWindow* w = GetWindow();
@@ -66,32 +60,22 @@ int WatchView::InitializeView() {
     CWnd* wnd = w->GetWnd();
     RECT r{0, 0, 0, 0};
     wnd->GetClientRect(&r);
-    const COLORREF back = theUIColors[2];
-    w->AddGraphicItem("popup", CUIK_GRAPHICITEM_POPUPMENU, RECT{0, 0, 0, 0}, back, kPopup, nullptr);
-    w->AddGraphicItem("0", CUIK_GRAPHICITEM_FRAME, RECT{0, r.top, r.right, r.top + 21}, back, kTitle, nullptr);
-    if (w->AddGraphicItem("1", CUIK_GRAPHICITEM_BITMAP, RECT{1, 1, 7, 20}, back, 0, nullptr))
-        if (CUIKGraphicItem* i = w->GetGraphicItem("1")) i->SetBitmap(834);
-    if (w->AddGraphicItem("2", CUIK_GRAPHICITEM_BITMAP, RECT{7, 1, 8, 20}, back, 0, nullptr))
-        if (CUIKGraphicItem* i = w->GetGraphicItem("2")) i->SetBitmap(705);
-    if (auto* b = dynamic_cast<CUIKButton*>(w->AddGraphicItem("Close View", CUIK_GRAPHICITEM_BUTTON,
-                                                              RECT{r.right - 25, 4, r.right - 9, 17}, back,
-                                                              kCloseButton, nullptr))) {
-        b->SetButtonStyle(4);
-        b->LoadBitmaps(613, 613, 614, 614, 613);
-    }
-    w->AddGraphicItem("free", CUIK_GRAPHICITEM_FRAME, RECT{0, r.top + 21, 9, r.bottom}, back, kFree, nullptr);
+    const ManagerStripItem items[] = {
+        {"popup", CUIK_GRAPHICITEM_POPUPMENU, {0, 0, 0, 0}, kPopup, nullptr, {}},
+        {"0", CUIK_GRAPHICITEM_FRAME, {0, r.top, r.right, r.top + 21}, kTitle, nullptr, {}},
+        kManagerGrip[0],
+        kManagerGrip[1],
+        ManagerCloseItem(r, kCloseButton),
+        {"free", CUIK_GRAPHICITEM_FRAME, {0, r.top + 21, 9, r.bottom}, kFree, nullptr, {}},
+    };
+    AddManagerStripItems(w, items);
     if (CUIKGraphicItem* i = w->GetGraphicItem(kFree)) i->SetDrawBorder(0);
 
     list_ = new CUIKEntityListCtrl;
     list_->Create(WS_CHILD | WS_VISIBLE, RECT{9, r.top + 21, r.right, r.bottom}, wnd, kList);
     list_->SetStyle(3);
-    list_->SetColors(theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[0], theUIColors[4], theUIColors[6]);
-    list_->SetColumnCount(4);
-    list_->SetColumn(0, "Name", 0, 100);
-    list_->SetColumn(1, "Value", 0, 256);
-    list_->SetColumn(2, "Owner Object", 0, 256);
-    list_->SetColumn(3, "Owner Script", 0, 256);
-    if (CFont* font = GetUIFont(0)) list_->SetFont(font, FALSE);
+    ApplyManagerLook(list_);
+    SetManagerColumns(list_, {{"Name", 100}, {"Value", 256}, {"Owner Object", 256}, {"Owner Script", 256}});
     return 0;
 }
 
@@ -216,11 +200,9 @@ void WatchView::BuildContextMenu(int x, int y) {
     menu->RemoveAllItems();
     const bool paste = theClipBoard.GetCount() > 0;
     if (paste) menu->AddItem("Paste", kCmdPaste, FALSE, FALSE, FALSE);
-    POINT p{x, y};
-    list_->ScreenToClient(&p);
     int column = 0;
     std::uint32_t part = 0;
-    CUIKListRow* row = list_->HitTest(p.x, p.y, &column, &part);
+    CUIKListRow* row = ManagerRowAt(list_, POINT{x, y}, &column, &part);
     if (row && (part & (0x04 | 0x10 | 0x20))) {
         if (paste) menu->AddSeparator();
         menu->AddItem("Delete", kCmdDelete, FALSE, FALSE, FALSE);
@@ -239,20 +221,12 @@ LRESULT WatchView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, 
 }
 
 LRESULT WatchView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {
-    auto endDrag = [] {
-        if (CUIKMainWindow* main = GetUIKApp() ? GetUIKApp()->GetMainWindow() : nullptr) {
-            CUIKEntitySet* set = nullptr;
-            CUIKObject* source = nullptr;
-            if (main->IsDragging()) main->EndDrag(&set, &source, nullptr);
-            if (set) set->Release();
-        }
-    };
     switch (message) {
     case WM_SIZE:
         LayoutControls();
         return 0;
     case CUIKWM_CLICK:
-        endDrag();
+        DropManagerDrag();
         return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
@@ -282,15 +256,13 @@ LRESULT WatchView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARA
             ShowContextMenu(p.x, p.y);
             break;
         case -3: {
-            list_->ScreenToClient(&p);
             int column = 0;
-            std::uint32_t part = 0;
-            CUIKListRow* row = list_->HitTest(p.x, p.y, &column, &part);
+            CUIKListRow* row = ManagerRowAt(list_, p, &column);
             EditRowParameter(row, column);
             break;
         }
         case -2:
-            endDrag();
+            DropManagerDrag();
             break;
         default:
             break;

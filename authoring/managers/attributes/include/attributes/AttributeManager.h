@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Qz2/QzTypes.h"
+#include "managers/ManagerViews.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKEntityTreeCtrl.h"
@@ -28,20 +29,15 @@ constexpr const char* kNoCategoryLabel = "-No Category-";
 // The engine keeps at most this many characters of a type's name.
 constexpr int kAttributeNameMax = 63;
 
-class AttributeManagerEditor : public CUIKEditor {
+class AttributeManagerEditor : public ManagerEditor<AttributeManagerView> {
 public:
     AttributeManagerEditor(CUIKEntitySet* editedEntity = nullptr, CUIKWindow* window = nullptr);
     ~AttributeManagerEditor() override;
 
     int ReceiveNotification(CUIKNotification* notification) override { return HandleNotification(notification); }
-    CUIKView* CreateView(CUIKString name) override;
     int LoadInterfaceData(QzInterfaceObjectManager*) override { return 0; }
     int SaveInterfaceData(QzInterfaceObjectManager*) override { return 0; }
     int HandleNotification(CUIKNotification* notification);
-    AttributeManagerView* GetLastCreatedView() const { return lastView_; }
-
-private:
-    AttributeManagerView* lastView_ = nullptr;
 };
 
 class AttributeManagerView : public CUIKView {

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "Qz2/QzTypes.h"
+#include "managers/ManagerViews.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 
@@ -23,19 +24,14 @@ constexpr QzGUID kHierarchyEditorGuid{0x20C95378u, 0x1198258Au};
 constexpr const char* kHierarchyEditorName = "Hierarchy Manager Editor";
 constexpr const char* kHierarchyViewName = "Hierarchy View";
 
-class HierarchyEditor : public CUIKEditor {
+class HierarchyEditor : public ManagerEditor<HierarchyView> {
 public:
     HierarchyEditor(CUIKEntitySet* editedEntity = nullptr, CUIKWindow* window = nullptr);
     ~HierarchyEditor() override;
 
     int ReceiveNotification(CUIKNotification* notification) override;
-    CUIKView* CreateView(CUIKString name) override;
     int LoadInterfaceData(QzInterfaceObjectManager* data) override;
     int SaveInterfaceData(QzInterfaceObjectManager* data) override;
-    HierarchyView* GetLastCreatedView() const { return lastView_; }
-
-private:
-    HierarchyView* lastView_ = nullptr;
 };
 
 class HierarchyView : public CUIKView {

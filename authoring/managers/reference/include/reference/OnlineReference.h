@@ -9,6 +9,7 @@
 #include <string>
 
 #include "Qz2/QzTypes.h"
+#include "managers/ManagerViews.h"
 #include "uikit/UIKEditor.h"
 
 class CUIKWebBrowserDialog;
@@ -22,17 +23,12 @@ constexpr const char* kOnlineReferenceViewName = "Online Reference";
 // Shown in place of the browser when the page cannot host one.
 constexpr const char* kNoBrowserText = "Web Browser requires Internet Explorer 4";
 
-class HtmlEditor : public CUIKEditor {
+class HtmlEditor : public ManagerEditor<OnlineReferenceView> {
 public:
     HtmlEditor(CUIKEntitySet* editedEntity = nullptr, CUIKWindow* window = nullptr);
     ~HtmlEditor() override;
 
     int ReceiveNotification(CUIKNotification* notification) override;
-    CUIKView* CreateView(CUIKString name) override;
-    OnlineReferenceView* GetLastCreatedView() const { return lastView_; }
-
-private:
-    OnlineReferenceView* lastView_ = nullptr;
 };
 
 class OnlineReferenceView : public CUIKView {

@@ -8,6 +8,7 @@
 #include <cstdint>
 
 #include "Qz2/QzTypes.h"
+#include "managers/ManagerViews.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntityListCtrl.h"
 
@@ -19,20 +20,15 @@ constexpr QzGUID kWatchEditorGuid{0x8C734F30u, 0x27967875u};
 constexpr const char* kWatchEditorName = "Watch Editor";
 constexpr const char* kWatchViewName = "Watch View";
 
-class WatchEditor : public CUIKEditor {
+class WatchEditor : public ManagerEditor<WatchView> {
 public:
     WatchEditor(CUIKEntitySet* editedEntity = nullptr, CUIKWindow* window = nullptr);
     ~WatchEditor() override;
 
     int ReceiveNotification(CUIKNotification* notification) override { return HandleNotification(notification); }
-    CUIKView* CreateView(CUIKString name) override;
     int LoadInterfaceData(QzInterfaceObjectManager* data) override;
     int SaveInterfaceData(QzInterfaceObjectManager* data) override;
     int HandleNotification(CUIKNotification* notification);
-    WatchView* GetLastCreatedView() const { return lastView_; }
-
-private:
-    WatchView* lastView_ = nullptr;
 };
 
 class WatchView : public CUIKView {
