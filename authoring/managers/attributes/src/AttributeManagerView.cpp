@@ -63,10 +63,7 @@ int CompareTreeLabels(const void* a, const void* b) {
 }  // namespace
 
 AttributeManagerView::AttributeManagerView(CUIKEditor* editor, CUIKWindow* window, unsigned)
-    : CUIKView(editor, window) {
-    SetClassID(kAttributeManagerViewClassId);
-    SetName(kAttributeManagerViewName);
-}
+    : ManagerView(editor, window, kAttributeManagerViewClassId, kAttributeManagerViewName) {}
 
 AttributeManagerView::~AttributeManagerView() {
     DestroyManagerControl(list_);
@@ -89,7 +86,7 @@ int AttributeManagerView::InitializeView() {
          kAddCategory,
          "Create new category or attribute ",
          {1053, 1054, 1055, 1055, 1053}},
-        {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {87, 2, 88, 19}, 105, nullptr, {705}},
+        ManagerSeparatorItem(87, 105, 2, 19),
         {"Copy",
          CUIK_GRAPHICITEM_BUTTON,
          {94, 1, 111, 20},
@@ -102,7 +99,7 @@ int AttributeManagerView::InitializeView() {
          kPasteButton,
          "Paste Value on selected items",
          {1061, 1062, 1063, 1064, 1061}},
-        {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {137, 1, 138, 20}, 106, nullptr, {705}},
+        ManagerSeparatorItem(137, 106),
         ManagerCloseItem(r, kCloseButton),
         kManagerGrip[0],
         kManagerGrip[1],
@@ -466,11 +463,6 @@ void AttributeManagerView::OnClearAll() {
 }
 
 // ------------------------------------------------------------------ messages
-
-LRESULT AttributeManagerView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-    return HandleMessage(window, message, wParam, lParam);
-}
 
 LRESULT AttributeManagerView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {
     auto uncheck = [&](UINT id) { ReleaseManagerButton(GetWindow(), id); };

@@ -71,10 +71,8 @@ CUIKMainWindow* MainWindow() { return GetUIKApp() ? GetUIKApp()->GetMainWindow()
 
 }  // namespace
 
-HierarchyView::HierarchyView(CUIKEditor* editor, CUIKWindow* window, unsigned) : CUIKView(editor, window) {
-    SetClassID(kHierarchyViewClassId);
-    SetName(kHierarchyViewName);
-}
+HierarchyView::HierarchyView(CUIKEditor* editor, CUIKWindow* window, unsigned)
+    : ManagerView(editor, window, kHierarchyViewClassId, kHierarchyViewName) {}
 
 HierarchyView::~HierarchyView() { DestroyManagerControl(tree_); }
 
@@ -93,36 +91,36 @@ int HierarchyView::InitializeView() {
          kExpand,
          "Expand Selected Items",
          {0x3D0, 0x3D1, 0x3CD, 0x3CD, 0x3D0}},
-        {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {27, 1, 28, 20}, 200, nullptr, {0x2C1}},
+        ManagerSeparatorItem(27, 200),
         {"Collapse",
          CUIK_GRAPHICITEM_BUTTON,
          {31, 1, 48, 20},
          kCollapse,
          "Collapse Selected Items",
          {0x3D2, 0x3CE, 0x3CF, 0x3CF, 0x3D2}},
-        {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {48, 1, 49, 20}, 201, nullptr, {0x2C1}},
-        {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {79, 1, 80, 20}, 202, nullptr, {0x2C1}},
+        ManagerSeparatorItem(48, 201),
+        ManagerSeparatorItem(79, 202),
         {"Mesh",
          CUIK_GRAPHICITEM_BUTTON,
          {80, 1, 97, 20},
          kMeshButton,
          "Show/Hide Meshes",
          {0x415, 0x416, 0x417, 0x418, 0x415}},
-        {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {97, 1, 98, 20}, 203, nullptr, {0x2C1}},
+        ManagerSeparatorItem(97, 203),
         {"Material",
          CUIK_GRAPHICITEM_BUTTON,
          {101, 1, 118, 20},
          kMaterialButton,
          "Show/Hide Materials",
          {0x41C, 0x412, 0x413, 0x414, 0x41C}},
-        {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {118, 1, 119, 20}, 204, nullptr, {0x2C1}},
+        ManagerSeparatorItem(118, 204),
         {"Texture",
          CUIK_GRAPHICITEM_BUTTON,
          {122, 1, 139, 20},
          kTextureButton,
          "Show/Hide Textures",
          {0x419, 0x41A, 0x41B, 0x411, 0x419}},
-        {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {139, 1, 140, 20}, 205, nullptr, {0x2C1}},
+        ManagerSeparatorItem(139, 205),
         ManagerCloseItem(r, kCloseButton),
         kManagerGrip[0],
         kManagerGrip[1],
@@ -502,10 +500,6 @@ void HierarchyView::ShowContextMenu(int x, int y) {
     menu->RemoveAllItems();
     menu->AddItem("Show Object Setup", kCmdShowSetup, FALSE, FALSE, FALSE);
     menu->Track(x, y);
-}
-
-LRESULT HierarchyView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return HandleMessage(window, message, wParam, lParam);
 }
 
 LRESULT HierarchyView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {

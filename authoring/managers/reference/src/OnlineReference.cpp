@@ -44,10 +44,8 @@ int HtmlEditor::ReceiveNotification(CUIKNotification* notification) {
 
 // ------------------------------------------------------------------ view
 
-OnlineReferenceView::OnlineReferenceView(CUIKEditor* editor, CUIKWindow* window, unsigned) : CUIKView(editor, window) {
-    SetClassID(kOnlineReferenceViewClassId);
-    SetName(kOnlineReferenceViewName);
-}
+OnlineReferenceView::OnlineReferenceView(CUIKEditor* editor, CUIKWindow* window, unsigned)
+    : ManagerView(editor, window, kOnlineReferenceViewClassId, kOnlineReferenceViewName) {}
 
 OnlineReferenceView::~OnlineReferenceView() { CloseView(); }
 
@@ -140,11 +138,6 @@ void OnlineReferenceView::Navigate(const char* address) {
 
 std::string OnlineReferenceView::GetLocation() const {
     return browser_ ? std::string(browser_->GetLocation().GetString()) : std::string();
-}
-
-LRESULT OnlineReferenceView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam,
-                                             LPARAM lParam) {
-    return HandleMessage(window, message, wParam, lParam);
 }
 
 LRESULT OnlineReferenceView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM) {

@@ -47,10 +47,8 @@ void SetCellName(CUIKListCell* cell, const char* name) {
 
 }  // namespace
 
-WatchView::WatchView(CUIKEditor* editor, CUIKWindow* window, unsigned) : CUIKView(editor, window) {
-    SetClassID(kWatchViewClassId);
-    SetName(kWatchViewName);
-}
+WatchView::WatchView(CUIKEditor* editor, CUIKWindow* window, unsigned)
+    : ManagerView(editor, window, kWatchViewClassId, kWatchViewName) {}
 
 WatchView::~WatchView() { DestroyManagerControl(list_); }
 
@@ -214,10 +212,6 @@ void WatchView::ShowContextMenu(int x, int y) {
     CUIKWindow* w = GetWindow();
     auto* menu = w ? dynamic_cast<CUIKPopupMenu*>(w->GetControl(kPopup)) : nullptr;
     if (menu && menu->GetItemCount() > 0) menu->Track(x, y);
-}
-
-LRESULT WatchView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return HandleMessage(window, message, wParam, lParam);
 }
 
 LRESULT WatchView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {

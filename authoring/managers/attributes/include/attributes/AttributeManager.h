@@ -40,7 +40,7 @@ public:
     int HandleNotification(CUIKNotification* notification);
 };
 
-class AttributeManagerView : public CUIKView {
+class AttributeManagerView : public ManagerView {
 public:
     enum : UINT {
         kTitle = 100,
@@ -67,10 +67,8 @@ public:
     ~AttributeManagerView() override;
 
     int InitializeView() override;
-    int CloseView() override { return 0; }
     int Redraw() override;
-    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The tree.
     void LayoutControls();

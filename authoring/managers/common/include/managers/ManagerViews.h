@@ -63,6 +63,24 @@ private:
     View* lastView_ = nullptr;
 };
 
+// A manager view: its class id and name, and the messages of its window
+// handed to HandleMessage.
+class ManagerView : public CUIKView {
+public:
+    int CloseView() override { return 0; }
+    LRESULT HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override {
+        return HandleMessage(window, message, wParam, lParam);
+    }
+    virtual LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
+
+protected:
+    ManagerView(CUIKEditor* editor, CUIKWindow* window, std::uint32_t classId, const char* name)
+        : CUIKView(editor, window) {
+        SetClassID(classId);
+        SetName(name);
+    }
+};
+
 // A graphic item of a view's title strip. Buttons take the five bitmaps,
 // bitmap items the first.
 struct ManagerStripItem {
@@ -77,6 +95,10 @@ struct ManagerStripItem {
 // The strip's close button, at the right of a client area, and its grip,
 // the two pictures at its left.
 ManagerStripItem ManagerCloseItem(const RECT& client, UINT id);
+// The one-pixel separator between two groups of buttons, at `x`.
+constexpr ManagerStripItem ManagerSeparatorItem(int x, UINT id, int top = 1, int bottom = 20) {
+    return {"Synchro2", CUIK_GRAPHICITEM_BITMAP, {x, top, x + 1, bottom}, id, nullptr, {705}};
+}
 inline constexpr ManagerStripItem kManagerGrip[] = {
     {"1", CUIK_GRAPHICITEM_BITMAP, {1, 1, 7, 20}, 0, nullptr, {834}},
     {"2", CUIK_GRAPHICITEM_BITMAP, {7, 1, 8, 20}, 0, nullptr, {705}},

@@ -34,7 +34,7 @@ public:
     int SaveInterfaceData(QzInterfaceObjectManager* data) override;
 };
 
-class HierarchyView : public CUIKView {
+class HierarchyView : public ManagerView {
 public:
     enum : UINT {
         kPopup = 1003,
@@ -54,10 +54,8 @@ public:
     ~HierarchyView() override;
 
     int InitializeView() override;
-    int CloseView() override { return 0; }
     int Redraw() override;
-    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void Layout();
     void Rebuild();

@@ -31,7 +31,7 @@ public:
     int ReceiveNotification(CUIKNotification* notification) override;
 };
 
-class OnlineReferenceView : public CUIKView {
+class OnlineReferenceView : public ManagerView {
 public:
     enum : UINT {
         kToolbar = 1,
@@ -50,8 +50,7 @@ public:
     int InitializeView() override;
     // Deletes the browser page.
     int CloseView() override;
-    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual void Layout();
 
     void Navigate(const char* address);

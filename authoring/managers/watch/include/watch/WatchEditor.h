@@ -31,7 +31,7 @@ public:
     int HandleNotification(CUIKNotification* notification);
 };
 
-class WatchView : public CUIKView {
+class WatchView : public ManagerView {
 public:
     enum : UINT { kPopup = 200, kTitle = 100, kFree = 102, kCloseButton = 103, kList = 101 };
     enum : UINT { kCmdPaste = 201, kCmdDelete = 202 };
@@ -40,10 +40,8 @@ public:
     ~WatchView() override;
 
     int InitializeView() override;
-    int CloseView() override { return 0; }
     int Redraw() override;
-    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void LayoutControls();
     void Refresh();
