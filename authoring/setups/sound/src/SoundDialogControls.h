@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "win/windows.h"
 
@@ -108,5 +109,10 @@ inline constexpr UINT kCaptions[] = {1257, 1302, 1255, 1258, 1256, 1275, 1264, 1
                                      1269, 1273, 1274, 1350, 1352, 1285, 1288, 1286, 1277, 1283, 1284,
                                      1290, 1291, 1292, 1357, 1359, 1361, 1298, 1299, 1300, 1342, 1294,
                                      1295, 1296, 1259, 1263, 1271, 1280, 1289, 1297, 1293};
+
+// The text printf makes of the format and arguments, however long.
+std::string FormatText(const char* format, ...) __attribute__((format(printf, 1, 2)));
+// A value as the dialog's edits show it: two decimals.
+std::string FormatTwoDecimals(float value);
 
 }  // namespace sounddlg

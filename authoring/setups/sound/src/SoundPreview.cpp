@@ -2,8 +2,6 @@
 // listener's distance, the preview with its timer, the choice of the sound's
 // file, and the entity that carries the sound, from the list or picked in a
 // 3D view.
-#include <cstdarg>
-#include <cstdio>
 #include <string>
 
 #include "Qz2/Qz3dEntity.h"
@@ -24,22 +22,10 @@ using namespace sounddlg;
 
 namespace {
 
-std::string Format3(const char* format, float a, float b, float c) {
-    char text[128];
-    const int n = std::snprintf(text, sizeof text, format, static_cast<double>(a), static_cast<double>(b),
-                                static_cast<double>(c));
-    if (n >= 0 && static_cast<std::size_t>(n) < sizeof text) return text;
-    std::string big(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(big.data(), big.size() + 1, format, static_cast<double>(a), static_cast<double>(b),
-                  static_cast<double>(c));
-    return big;
-}
-
-std::string Format1(float value) {
-    const int n = std::snprintf(nullptr, 0, "%.2lf", static_cast<double>(value));
-    std::string text(static_cast<std::size_t>(n > 0 ? n : 0), '\0');
-    std::snprintf(text.data(), text.size() + 1, "%.2lf", static_cast<double>(value));
-    return text;
+// The three coordinates of a vector, as the listener texts show them.
+std::string VectorText(const WyVector& v) {
+    return FormatText("%.2lf %.2lf %.2lf ", static_cast<double>(v.x), static_cast<double>(v.y),
+                      static_cast<double>(v.z));
 }
 
 const char* EntityName(QzObject* entity) {
@@ -90,9 +76,9 @@ void SoundPropertiesDialog::UpdateListenerDisplay(QzWaveSound* sound) {
     WyVector position(0.0f, 0.0f, 0.0f), direction(0.0f, 0.0f, 0.0f);
     float distance = 0.0f;
     ComputeListenerDistance(sound, &position, &direction, &distance);
-    SetText(kListenerDistance, Format1(distance).c_str());
-    SetText(kSoundPosition, Format3("%.2lf %.2lf %.2lf ", position.x, position.y, position.z).c_str());
-    SetText(kSoundOrientation, Format3("%.2lf %.2lf %.2lf ", direction.x, direction.y, direction.z).c_str());
+    SetText(kListenerDistance, FormatTwoDecimals(distance).c_str());
+    SetText(kSoundPosition, VectorText(position).c_str());
+    SetText(kSoundOrientation, VectorText(direction).c_str());
 }
 
 void SoundPropertiesDialog::UpdateAttenuationCurve(QzWaveSound* sound) {
@@ -121,12 +107,16 @@ void SoundPropertiesDialog::OnEntityMoved(Qz3dEntity* entity) {
 
 // ---------------------------------------------------------------- preview
 
+void SoundPropertiesDialog::StopPreviewTimer() {
+    KillTimer(kSoundPreviewTimer);
+    timer_ = false;
+    SetCheck(kPlayPause, false);
+    SetCheck(kStop, false);
+}
+
 void SoundPropertiesDialog::OnPlayPause(QzWaveSound* s) {
     if (s->IsPlaying()) {
-        KillTimer(kSoundPreviewTimer);
-        timer_ = false;
-        SetCheck(kPlayPause, false);
-        SetCheck(kStop, false);
+        StopPreviewTimer();
         s->Pause();
         return;
     }
@@ -140,10 +130,7 @@ void SoundPropertiesDialog::OnPlayPause(QzWaveSound* s) {
 }
 
 void SoundPropertiesDialog::OnStop(QzWaveSound* s) {
-    KillTimer(kSoundPreviewTimer);
-    timer_ = false;
-    SetCheck(kPlayPause, false);
-    SetCheck(kStop, false);
+    StopPreviewTimer();
     s->Stop(0.0f);
 }
 
@@ -153,12 +140,7 @@ void SoundPropertiesDialog::OnTimerTick(QzWaveSound* s) {
         if (QzSoundManager* manager = QzGetSoundManager()) manager->PostProcess();
     }
     UpdateListenerDisplay(s);
-    if (!s->IsPlaying()) {
-        KillTimer(kSoundPreviewTimer);
-        timer_ = false;
-        SetCheck(kPlayPause, false);
-        SetCheck(kStop, false);
-    }
+    if (!s->IsPlaying()) StopPreviewTimer();
 }
 
 void SoundPropertiesDialog::OnDestroy() {

@@ -22,19 +22,6 @@ namespace {
 
 constexpr std::size_t kEditReadLimit = 63;
 
-std::string Format(const char* format, ...) {
-    va_list args;
-    va_start(args, format);
-    va_list again;
-    va_copy(again, args);
-    const int length = std::vsnprintf(nullptr, 0, format, args);
-    va_end(args);
-    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
-    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
-    va_end(again);
-    return text;
-}
-
 const ValueLine* LineOfEdit(UINT edit) {
     for (const ValueLine& line : kValueLines)
         if (line.edit == edit) return &line;
@@ -148,6 +135,21 @@ std::vector<Place> Places() {
 
 }  // namespace
 
+std::string sounddlg::FormatText(const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    va_list again;
+    va_copy(again, args);
+    const int length = std::vsnprintf(nullptr, 0, format, args);
+    va_end(args);
+    std::string text(length > 0 ? static_cast<std::size_t>(length) : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    return text;
+}
+
+std::string sounddlg::FormatTwoDecimals(float value) { return FormatText("%.2lf", static_cast<double>(value)); }
+
 SoundPropertiesDialog::SoundPropertiesDialog(CWnd* parent, SoundEditor* editor)
     : CDialog(kSoundDialogTemplate, parent), editor_(editor) {}
 
@@ -162,6 +164,13 @@ QzWaveSound* SoundPropertiesDialog::Sound() {
 }
 
 void SoundPropertiesDialog::StatusNoSound() { PrintStatus("Sound Setup without a valid Sound Object", 1); }
+
+QzWaveSound* SoundPropertiesDialog::SoundOrStatus() {
+    if (!editor_) return nullptr;
+    QzWaveSound* s = Sound();
+    if (!s) StatusNoSound();
+    return s;
+}
 
 CUIKWinButton* SoundPropertiesDialog::GetButton(UINT id) {
     const int i = IndexOf(kButtons, id);
@@ -257,58 +266,56 @@ void SoundPropertiesDialog::SetCheck(UINT id, bool on) {
 }
 
 void SoundPropertiesDialog::SetValueLine(UINT edit, float value) {
-    SetText(edit, Format("%.2lf", static_cast<double>(value)).c_str());
+    SetText(edit, FormatTwoDecimals(value).c_str());
     if (const ValueLine* line = LineOfEdit(edit))
         if (CUIKWinSlider* slider = GetSlider(line->slider); slider && slider->GetSafeHwnd())
             slider->SetFloatPos(value);
 }
 
-void SoundPropertiesDialog::ShowControls(std::initializer_list<UINT> ids, bool show) {
+void SoundPropertiesDialog::ShowControls(std::span<const UINT> ids, bool show) {
     for (UINT id : ids)
         if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
 }
 
+void SoundPropertiesDialog::ShowControls(std::initializer_list<UINT> ids, bool show) {
+    ShowControls(std::span<const UINT>(ids.begin(), ids.size()), show);
+}
+
+void SoundPropertiesDialog::ShowValueLines(std::initializer_list<UINT> edits, bool show) {
+    for (UINT edit : edits)
+        if (const ValueLine* l = LineOfEdit(edit)) ShowControls({l->caption, l->edit, l->line, l->slider}, show);
+}
+
+void SoundPropertiesDialog::ShowType(int type) {
+    SetCheck(kBackground, type == 1);
+    SetCheck(kPoint, type == 2);
+    SetCheck(kCone, type == 3);
+    ShowSpatialControls(type != 1 ? TRUE : FALSE);
+    ShowConeControls(type == 3 ? TRUE : FALSE);
+}
+
+void SoundPropertiesDialog::ShowConeValues(QzWaveSound* s) {
+    float inside = 0, outside = 0, outsideGain = 0;
+    s->GetCone(&inside, &outside, &outsideGain);
+    SetValueLine(kInsideAngle, inside);
+    SetValueLine(kOutsideAngle, outside);
+    SetValueLine(kOutsideGain, outsideGain);
+}
+
 void SoundPropertiesDialog::RefreshFromSound() {
-    if (!editor_) return;
-    QzWaveSound* s = Sound();
-    if (!s) {
-        StatusNoSound();
-        return;
-    }
-    SetText(kSampleSize, Format("%d", s->GetSamplesBitsSize()).c_str());
-    SetText(kSamplingRate, Format("%d", s->GetSamplingRate()).c_str());
-    SetText(kChannels, Format("%d", s->GetChannelsCount()).c_str());
+    QzWaveSound* s = SoundOrStatus();
+    if (!s) return;
+    SetText(kSampleSize, FormatText("%d", s->GetSamplesBitsSize()).c_str());
+    SetText(kSamplingRate, FormatText("%d", s->GetSamplingRate()).c_str());
+    SetText(kChannels, FormatText("%d", s->GetChannelsCount()).c_str());
     SetText(kFileName, s->GetSoundFileName());
     const int length = static_cast<int>(s->GetSoundLength());
     const int minutes = length / 60000;
     const int seconds = (length - minutes * 60000) / 1000;
     const int milliseconds = length - minutes * 60000 - seconds * 1000;
-    SetText(kDuration, Format("%d:%02d:%03d", minutes, seconds, milliseconds).c_str());
-    switch (s->GetType()) {
-    case 1:
-        SetCheck(kPoint, false);
-        SetCheck(kCone, false);
-        SetCheck(kBackground, true);
-        ShowSpatialControls(FALSE);
-        ShowConeControls(FALSE);
-        break;
-    case 2:
-        SetCheck(kBackground, false);
-        SetCheck(kCone, false);
-        SetCheck(kPoint, true);
-        ShowSpatialControls(TRUE);
-        ShowConeControls(FALSE);
-        break;
-    case 3:
-        SetCheck(kBackground, false);
-        SetCheck(kPoint, false);
-        SetCheck(kCone, true);
-        ShowSpatialControls(TRUE);
-        ShowConeControls(TRUE);
-        break;
-    default:
-        break;
-    }
+    SetText(kDuration, FormatText("%d:%02d:%03d", minutes, seconds, milliseconds).c_str());
+    // A type the dialog does not know leaves the type controls as they are.
+    if (const int type = s->GetType(); type >= 1 && type <= 3) ShowType(type);
     // Every box follows its bit both ways, so that a sound shown after
     // another does not keep the other's ticks.
     const std::uint32_t state = s->GetState();
@@ -334,15 +341,11 @@ void SoundPropertiesDialog::RefreshFromSound() {
     const float d[3] = {direction.x, direction.y, direction.z};
     const UINT pIds[3] = {kPositionX, kPositionY, kPositionZ}, dIds[3] = {kDirectionX, kDirectionY, kDirectionZ};
     for (int k = 0; k < 3; ++k) {
-        SetText(pIds[k], Format("%.2lf", static_cast<double>(p[k])).c_str());
-        SetText(dIds[k], Format("%.2lf", static_cast<double>(d[k])).c_str());
+        SetText(pIds[k], FormatTwoDecimals(p[k]).c_str());
+        SetText(dIds[k], FormatTwoDecimals(d[k]).c_str());
     }
     UpdateListenerDisplay(s);
-    float inside = 0, outside = 0, outsideGain = 0;
-    s->GetCone(&inside, &outside, &outsideGain);
-    SetValueLine(kInsideAngle, inside);
-    SetValueLine(kOutsideAngle, outside);
-    SetValueLine(kOutsideGain, outsideGain);
+    ShowConeValues(s);
     float minimum = 0, maximum = 0;
     int mute = 0;
     s->GetMinMaxDistance(&minimum, &maximum, &mute);
@@ -354,81 +357,56 @@ void SoundPropertiesDialog::RefreshFromSound() {
 }
 
 void SoundPropertiesDialog::ShowSpatialControls(BOOL spatial) {
-    const ValueLine& pan = kValueLines[5];
-    ShowControls({pan.caption, pan.edit, pan.line, pan.slider}, !spatial);
-    std::vector<UINT> ids = {kTitle3D,
-                             kLine3DLeft,
-                             kLine3DRight,
-                             1290,
-                             kPicker,
-                             kEntityList,
-                             1291,
-                             kPositionX,
-                             kPositionY,
-                             kPositionZ,
-                             1306,
-                             1313,
-                             1314,
-                             1292,
-                             kDirectionX,
-                             kDirectionY,
-                             kDirectionZ,
-                             1312,
-                             1315,
-                             1316,
-                             kTitleDistances,
-                             kMuteAfterMax,
-                             1300,
-                             1357,
-                             kListenerDistance,
-                             1359,
-                             kSoundPosition};
-    for (UINT edit : {kAttenuation, kDoppler, kEqualization, kMinimum, kMaximum}) {
-        const ValueLine* l = LineOfEdit(edit);
-        ids.insert(ids.end(), {l->caption, l->edit, l->line, l->slider});
-    }
-    for (UINT id : ids)
-        if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->ShowWindow(spatial ? SW_SHOW : SW_HIDE);
+    // Pan places a sound that has no place; the spatial lines replace it.
+    ShowValueLines({kPan}, !spatial);
+    const UINT ids[] = {kTitle3D,
+                        kLine3DLeft,
+                        kLine3DRight,
+                        1290,
+                        kPicker,
+                        kEntityList,
+                        1291,
+                        kPositionX,
+                        kPositionY,
+                        kPositionZ,
+                        1306,
+                        1313,
+                        1314,
+                        1292,
+                        kDirectionX,
+                        kDirectionY,
+                        kDirectionZ,
+                        1312,
+                        1315,
+                        1316,
+                        kTitleDistances,
+                        kMuteAfterMax,
+                        1300,
+                        1357,
+                        kListenerDistance,
+                        1359,
+                        kSoundPosition};
+    ShowControls(ids, spatial);
+    ShowValueLines({kAttenuation, kDoppler, kEqualization, kMinimum, kMaximum}, spatial);
     if (curve_.GetSafeHwnd()) curve_.ShowWindow(spatial ? SW_SHOW : SW_HIDE);
 }
 
 void SoundPropertiesDialog::ShowConeControls(BOOL show) {
-    if (!editor_) return;
-    QzWaveSound* s = Sound();
-    if (!s) {
-        StatusNoSound();
-        return;
-    }
-    float inside = 0, outside = 0, outsideGain = 0;
-    s->GetCone(&inside, &outside, &outsideGain);
-    SetValueLine(kInsideAngle, inside);
-    SetValueLine(kOutsideAngle, outside);
-    SetValueLine(kOutsideGain, outsideGain);
-    std::vector<UINT> ids = {kTitleCone, 1361, kSoundOrientation};
-    for (UINT edit : {kInsideAngle, kOutsideAngle, kOutsideGain}) {
-        const ValueLine* l = LineOfEdit(edit);
-        ids.insert(ids.end(), {l->caption, l->edit, l->line, l->slider});
-    }
-    for (UINT id : ids)
-        if (CWnd* w = GetDlgItem(static_cast<int>(id))) w->ShowWindow(show ? SW_SHOW : SW_HIDE);
+    QzWaveSound* s = SoundOrStatus();
+    if (!s) return;
+    ShowConeValues(s);
+    ShowControls({kTitleCone, 1361, kSoundOrientation}, show);
+    ShowValueLines({kInsideAngle, kOutsideAngle, kOutsideGain}, show);
 }
 
 void SoundPropertiesDialog::SelectBackgroundType(QzWaveSound* sound) {
-    SetCheck(kBackground, true);
-    SetCheck(kPoint, false);
-    SetCheck(kCone, false);
     sound->SetType(1);
-    ShowSpatialControls(FALSE);
-    ShowConeControls(FALSE);
+    ShowType(1);
 }
 
 void SoundPropertiesDialog::SelectPointType(QzWaveSound* sound) {
-    SetCheck(kPoint, true);
-    SetCheck(kBackground, false);
-    SetCheck(kCone, false);
     sound->SetType(2);
-    ShowSpatialControls(TRUE);
-    ShowConeControls(FALSE);
+    ShowType(2);
 }
 
 // ---------------------------------------------------------------- messages
@@ -590,7 +568,7 @@ void SoundPropertiesDialog::OnSlider(UINT id, UINT code, QzWaveSound* s) {
     CUIKWinSlider* slider = GetSlider(id);
     if (!line || !slider) return;
     const float value = slider->GetFloatPos();
-    SetText(line->edit, Format("%.2lf", static_cast<double>(value)).c_str());
+    SetText(line->edit, FormatTwoDecimals(value).c_str());
     WriteValue(line->edit, value, s);
     SetLevelModified(1);
 }

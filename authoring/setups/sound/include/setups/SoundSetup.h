@@ -14,6 +14,8 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -151,11 +153,23 @@ protected:
 private:
     QzWaveSound* Sound();
     void StatusNoSound();
+    // The sound, or null with the status saying there is none (null and
+    // silent without an editor).
+    QzWaveSound* SoundOrStatus();
     void Layout();
     void SetText(UINT id, const char* text);
     void SetValueLine(UINT edit, float value);
     void SetCheck(UINT id, bool on);
+    void ShowControls(std::span<const UINT> ids, bool show);
     void ShowControls(std::initializer_list<UINT> ids, bool show);
+    // Caption, edit, line and slider of the value lines of these edits.
+    void ShowValueLines(std::initializer_list<UINT> edits, bool show);
+    // The type buttons and the controls of type 1 (background), 2 (point)
+    // or 3 (cone).
+    void ShowType(int type);
+    void ShowConeValues(QzWaveSound* sound);
+    // Ends the preview's timer and pops its buttons up.
+    void StopPreviewTimer();
 
     void OnCommand(UINT id, UINT code, QzWaveSound* sound);
     void OnSlider(UINT id, UINT code, QzWaveSound* sound);
