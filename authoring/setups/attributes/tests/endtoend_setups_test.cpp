@@ -43,12 +43,7 @@ protected:
     }
     template <class E, class V>
     V* Make(const char* type, const char* view) {
-        CUIKEditorConstructor make = FindEditorConstructor(type);
-        EXPECT_NE(make, nullptr) << type;
-        auto* e = static_cast<E*>(make());
-        auto* v = static_cast<V*>(e->CreateView(view));
-        Frame(e, v, 860, 360);
-        return v;
+        return MakeSetup<E, V>(type, view, 860, 360);
     }
 };
 
@@ -108,16 +103,7 @@ TEST_F(EndToEnd, ValuesSetInTheSetupsSurviveSaveAndReload) {
     Commit(frames->GetPageWindow(), 28, "4");
 
     zelktest::TempDir dir;
-    const std::string path = (dir / "setups.qcp").string();
-    QzObjectArray saved;
-    saved.InsertRear(level);
-    ASSERT_EQ(QzSave(path.c_str(), nullptr, &saved, 0), 0);
-    ASSERT_EQ(QzClearAll(), 0);
-    QzObjectArray loaded;
-    ASSERT_EQ(QzLoad(path.c_str(), nullptr, &loaded, 0), 0);
-    for (loaded.Reset(); !loaded.EndOfList(); loaded.Next())
-        if (QzObject* o = loaded.GetData(); o && o->GetClassID() == QZCID_LEVEL)
-            QzSetCurrentLevel(static_cast<QzLevel*>(o));
+    ASSERT_NO_FATAL_FAILURE(SaveClearReload((dir / "setups.qcp").string()));
 
     auto* box2 = static_cast<Qz3dEntity*>(QzGetObjectByNameAndClass("Box", QZCID_3DENTITY));
     auto* material2 = static_cast<QzMaterial*>(QzGetObjectByNameAndClass("Cube Material", QZCID_MATERIAL));

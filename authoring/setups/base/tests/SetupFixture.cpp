@@ -1,7 +1,17 @@
 #include "SetupFixture.h"
 
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzPlugin.h"
+#include "Qz2/QzTexture.h"
 #include "app/PreviewBitmaps.h"
+#include "app/SaveObjectFile.h"
+#include "layout3d/LoadFileChecked.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKListCtrl.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
@@ -14,13 +24,89 @@ void Setup::StartSetups(const l3dtest::Options& o) {
 }
 
 void Setup::TearDown() {
-    for (SetupEditor* e : setups) e->Release();
-    setups.clear();
+    ReleaseSetups();
     // As the application does when it clears the composition: the preview
     // bitmaps go before the window system does.
     DeleteAllPreviewBitmaps();
     WinPumpMessages();
     Layout::TearDown();
+    if (listControls_) CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr);
+    listControls_ = false;
+}
+
+void Setup::ReleaseSetups() {
+    for (SetupEditor* e : setups) e->Release();
+    setups.clear();
+}
+
+void Setup::UseFrameworkListControls() {
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL,
+                                     [](const CUIKString&, const RECT& r, COLORREF color, CUIKWindow* parent,
+                                        UINT id) -> CUIKWrapper* { return new CUIKListCtrl(r, color, parent, id); });
+    listControls_ = true;
+}
+
+void Setup::SaveLevel(const std::string& file, QzLevel* what, bool previews) {
+    QzObjectArray* array = CreateQzObjectArray();
+    array->InsertRear(what);
+    QzInterfaceObjectManager* kept = nullptr;
+    if (previews) {
+        kept = CreateQzInterfaceObjectManager();
+        SavePreviewBitmaps(kept);
+        // The key the application saves its previews under.
+        kept->SetGuid(QzGUID{0x5D567DF5u, 0x46CE6366u});
+        array->InsertRear(kept);
+    }
+    std::string name = file, saver = kZelkFileSaver;
+    ASSERT_EQ(SaveObjectFile(name.data(), saver.data(), array, kSaveAllFlags), 0);
+    DeleteQzObjectArray(array);
+    if (kept) QzDestroyObject(kept->GetID());
+}
+
+QzLevel* Setup::LoadLevel(const std::string& file, bool previews) {
+    QzObjectArray* array = CreateQzObjectArray();
+    EXPECT_EQ(LoadFileChecked(file.c_str(), kZelkFileSaver, array, 2), 0);
+    QzLevel* loaded = nullptr;
+    for (int i = 0; i < array->GetCount(); ++i) {
+        QzObject* o = array->PositionFind(i);
+        if (o && o->GetClassID() == QZCID_LEVEL) loaded = static_cast<QzLevel*>(o);
+        if (previews && o && QzIsChildClassOf(o, QZCID_INTERFACEOBJECTMANAGER)) {
+            LoadPreviewBitmaps(static_cast<QzInterfaceObjectManager*>(o));
+            QzDeleteObject(o);
+        }
+    }
+    DeleteQzObjectArray(array);
+    if (loaded) {
+        QzSetCurrentLevel(loaded);
+        loaded->LaunchScene(loaded->GetLevelScene(), 1, 1);
+        level = loaded;
+    }
+    return loaded;
+}
+
+void Setup::SaveClearReload(const std::string& path) {
+    QzObjectArray saved;
+    saved.InsertRear(level);
+    ASSERT_EQ(QzSave(path.c_str(), nullptr, &saved, 0), 0);
+    ASSERT_EQ(QzClearAll(), 0);
+    QzObjectArray loaded;
+    ASSERT_EQ(QzLoad(path.c_str(), nullptr, &loaded, 0), 0);
+    for (loaded.Reset(); !loaded.EndOfList(); loaded.Next())
+        if (QzObject* o = loaded.GetData(); o && o->GetClassID() == QZCID_LEVEL) {
+            level = static_cast<QzLevel*>(o);
+            QzSetCurrentLevel(level);
+        }
+}
+
+void Setup::ClearLevel(QzLevel* what) {
+    ReleaseSetups();
+    QzObjectArray* all = CreateQzObjectArray();
+    what->GetLevelScene()->ComputeObjectList(all, QZCID_BEOBJECT, 1);
+    for (all->Reset(); !all->EndOfList(); all->Next())
+        if (QzObject* o = all->GetData()) QzDestroyObject(o->GetID());
+    DeleteQzObjectArray(all);
+    QzDestroyObject(what->GetID());
+    WinPumpMessages();
 }
 
 void Setup::Frame(SetupEditor* editor, SetupView* view, int width, int height) {
@@ -78,6 +164,26 @@ std::uint32_t Setup::Pixel(CWnd* window, int x, int y) {
     const COLORREF c = ::GetPixel(dc, x, y);
     ::ReleaseDC(window->GetSafeHwnd(), dc);
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+}
+
+void ImageSetup::OpenPage(SetupEditor* editor, SetupView* view, QzObject* object) {
+    Open(editor, object);
+    page = view->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+}
+
+std::string ImageSetup::ItemText(UINT id) {
+    CUIKGraphicItem* item = page ? page->GetGraphicItem(id) : nullptr;
+    if (!item) return "<none>";
+    CUIKString s;
+    item->GetText(&s);
+    return static_cast<const char*>(s);
+}
+
+std::string ImageSetup::SaveImageFile(QzTexture* image, const char* name) {
+    std::string path = (dir / name).string();
+    EXPECT_NE(image->SaveImage(path.data(), 0), 0);
+    return path;
 }
 
 }  // namespace setuptest

@@ -8,13 +8,21 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "Layout3DFixture.h"
+#include "Qz2/QzLevel.h"
+#include "Qz2/QzObjectArray.h"
+#include "Qz2/QzScene.h"
 #include "setups/SetupEditor.h"
 #include "setups/SetupLayout.h"
 #include "setups/SetupView.h"
+#include "uikit/UIKEditorRegistry.h"
+#include "zelktest/TestSupport.h"
+
+class QzTexture;
 
 namespace setuptest {
 
@@ -29,6 +37,43 @@ protected:
     // What the layout editor does to open a setup: edited and viewed
     // objects, notification 3, then the page.
     void Open(SetupEditor* editor, QzObject* object, QzObject* viewed = nullptr, int page = -1);
+    // The editor registered under `type` and its view `name`, framed at
+    // that size.
+    template <class E, class V>
+    V* MakeSetup(const char* type, const char* name, int width, int height) {
+        CUIKEditorConstructor make = FindEditorConstructor(type);
+        EXPECT_NE(make, nullptr) << type;
+        auto* e = static_cast<E*>(make());
+        auto* v = static_cast<V*>(e->CreateView(name));
+        Frame(e, v, width, height);
+        return v;
+    }
+    // The setups' editors are released.
+    void ReleaseSetups();
+    // The pages that ask for a list control get the framework's own (the
+    // program registers no maker of list controls yet) until tear-down.
+    void UseFrameworkListControls();
+
+    // Compositions as the authoring application keeps them. SaveLevel
+    // writes the level, with the preview bitmaps when asked; LoadLevel reads
+    // the file, makes its level current and launches its scene, and with
+    // `previews` takes the preview bitmaps it holds into the map.
+    void SaveLevel(const std::string& file, QzLevel* what, bool previews = false);
+    QzLevel* LoadLevel(const std::string& file, bool previews = false);
+    // Saves the current level into the file, clears all and reads it back
+    // through the engine alone; the level read becomes current.
+    void SaveClearReload(const std::string& path);
+    // The setups go, then every object of the level and the level.
+    void ClearLevel(QzLevel* what);
+    // The object of that name and class in the level's scene.
+    template <class T>
+    static T* FindIn(QzLevel* in, const char* name, QZ_CLASSID cid) {
+        QzObjectArray* all = CreateQzObjectArray();
+        in->GetLevelScene()->ComputeObjectList(all, cid, 1);
+        QzObject* found = all->NameFind(name);
+        DeleteQzObjectArray(all);
+        return static_cast<T*>(found);
+    }
 
     // The text of an edit or combo box of the window.
     static std::string Text(CUIKWindow* window, UINT id);
@@ -45,6 +90,26 @@ protected:
     static std::uint32_t Pixel(CWnd* window, int x, int y);
 
     std::vector<SetupEditor*> setups;
+
+private:
+    bool listControls_ = false;
+};
+
+// The fixture of the image setups (textures, 2D sprites): the page of the
+// setup opened, the texts of its graphic items and a scratch folder for
+// image files.
+class ImageSetup : public Setup {
+protected:
+    // Opens the object as Open does and keeps the view's page.
+    void OpenPage(SetupEditor* editor, SetupView* view, QzObject* object);
+    // The text of the page's graphic item, "<none>" without one.
+    std::string ItemText(UINT id);
+    // Saves the image into the scratch folder under that name; the path.
+    std::string SaveImageFile(QzTexture* image, const char* name);
+
+    CUIKWindow* page = nullptr;
+    zelktest::TempDir scratch;
+    const std::filesystem::path dir{scratch.Path()};
 };
 
 // Notification data for an object id.

@@ -104,56 +104,15 @@ protected:
         Setup::TearDown();
         zsnd::SetLoopbackOutput(false);
     }
-    void Save(const std::string& file, QzLevel* what) {
-        QzObjectArray* array = CreateQzObjectArray();
-        array->InsertRear(what);
-        std::string name = file, saver = kZelkFileSaver;
-        ASSERT_EQ(SaveObjectFile(name.data(), saver.data(), array, kSaveAllFlags), 0);
-        DeleteQzObjectArray(array);
-    }
-    QzLevel* Load(const std::string& file) {
-        QzObjectArray* array = CreateQzObjectArray();
-        EXPECT_EQ(LoadFileChecked(file.c_str(), kZelkFileSaver, array, 2), 0);
-        QzLevel* loaded = nullptr;
-        for (int i = 0; i < array->GetCount(); ++i) {
-            QzObject* o = array->PositionFind(i);
-            if (o && o->GetClassID() == QZCID_LEVEL) loaded = static_cast<QzLevel*>(o);
-        }
-        DeleteQzObjectArray(array);
-        if (loaded) {
-            QzSetCurrentLevel(loaded);
-            loaded->LaunchScene(loaded->GetLevelScene(), 1, 1);
-            level = loaded;
-        }
-        return loaded;
-    }
     // The setups go, then every object of the level and the level.
     void Clear(QzLevel* what) {
         CloseGrid();
         CloseTime();
-        for (SetupEditor* e : setups) e->Release();
-        setups.clear();
-        QzObjectArray* all = CreateQzObjectArray();
-        what->GetLevelScene()->ComputeObjectList(all, QZCID_BEOBJECT, 1);
-        for (all->Reset(); !all->EndOfList(); all->Next())
-            if (QzObject* o = all->GetData()) QzDestroyObject(o->GetID());
-        DeleteQzObjectArray(all);
-        QzDestroyObject(what->GetID());
-        WinPumpMessages();
-    }
-    template <class T>
-    T* Find(QzLevel* in, const char* name, QZ_CLASSID cid) {
-        QzObjectArray* all = CreateQzObjectArray();
-        in->GetLevelScene()->ComputeObjectList(all, cid, 1);
-        QzObject* found = all->NameFind(name);
-        DeleteQzObjectArray(all);
-        return static_cast<T*>(found);
+        ClearLevel(what);
     }
     ArraySetupView* OpenArray(QzDataArray* array) {
-        auto* e = static_cast<DataArrayEditor*>(FindEditorConstructor("DataArray Editor")());
-        auto* v = static_cast<ArraySetupView*>(e->CreateView("Array Setup"));
-        Frame(e, v, 700, 360);
-        Open(e, array);
+        auto* v = MakeSetup<DataArrayEditor, ArraySetupView>("DataArray Editor", "Array Setup", 700, 360);
+        Open(static_cast<SetupEditor*>(v->GetEditor()), array);
         return v;
     }
     // The grid editor as the application opens it: its view framed, then
@@ -276,14 +235,14 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
         if (QzLayer* layer = field->AddLayer(type, 0))
             for (int i = 0; i < 30; ++i) layer->GetSquareArray()[i] = 0;
     const std::string original = (dir / "composition.qcp").string(), edited = (dir / "edited.qcp").string();
-    Save(original, first);
+    SaveLevel(original, first);
     Clear(first);
 
     // Loaded and edited in the setups. The gain, typed character by
     // character.
-    QzLevel* loaded = Load(original);
+    QzLevel* loaded = LoadLevel(original);
     ASSERT_NE(loaded, nullptr);
-    auto* sound = Find<QzWaveSound>(loaded, "Beep", kSoundClassWaveSound);
+    auto* sound = FindIn<QzWaveSound>(loaded, "Beep", kSoundClassWaveSound);
     ASSERT_NE(sound, nullptr);
     SoundPropertiesDialog* soundPage = OpenSound(sound);
     ASSERT_NE(soundPage, nullptr);
@@ -293,7 +252,7 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
     for (char c : std::string("0.5")) gain->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 0);
     EXPECT_FLOAT_EQ(sound->GetGain(), 0.5f);
     // A time line for the walker, a script event in the cell from 200 ms.
-    auto* walking = Find<Qz3dEntity>(loaded, "Walker", 33);
+    auto* walking = FindIn<Qz3dEntity>(loaded, "Walker", 33);
     ASSERT_NE(walking, nullptr);
     SetTimeManagerDialogs(&answers);
     answers.objectAnswer = walking->GetID();
@@ -307,7 +266,7 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
     EXPECT_FLOAT_EQ(line->GetEvent(0)->GetLineTime(), 200.0f);
     CloseTime();
 
-    auto* array = Find<QzDataArray>(loaded, "Scores", QZCID_DATAARRAY);
+    auto* array = FindIn<QzDataArray>(loaded, "Scores", QZCID_DATAARRAY);
     ASSERT_NE(array, nullptr);
     ArraySetupView* arrayView = OpenArray(array);
     CUIKEntityListCtrl* cells = arrayView->GetGrid();
@@ -339,19 +298,19 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
     EXPECT_EQ(std::string(gridView->GetInfoText(2)), "200      ");
 
     // Saved, cleared, loaded again.
-    Save(edited, loaded);
+    SaveLevel(edited, loaded);
     Clear(loaded);
     WyColor grey(0.5f, 0.5f, 0.5f, 1.0f);
     gm->SetAssociatedColor(1, &grey);
-    QzLevel* again = Load(edited);
+    QzLevel* again = LoadLevel(edited);
     ASSERT_NE(again, nullptr);
-    sound = Find<QzWaveSound>(again, "Beep", kSoundClassWaveSound);
+    sound = FindIn<QzWaveSound>(again, "Beep", kSoundClassWaveSound);
     ASSERT_NE(sound, nullptr);
     EXPECT_FLOAT_EQ(sound->GetGain(), 0.5f);
     soundPage = OpenSound(sound);
     ASSERT_NE(soundPage, nullptr);
     EXPECT_EQ(soundPage->GetControlText(1321), "0.50");
-    walking = Find<Qz3dEntity>(again, "Walker", 33);
+    walking = FindIn<Qz3dEntity>(again, "Walker", 33);
     ASSERT_NE(walking, nullptr);
     ASSERT_EQ(QzGetTimeManager()->GetTimeLineCount(walking), 1);
     line = QzGetTimeManager()->GetTimeLine(walking, 0);
@@ -364,7 +323,7 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
     EXPECT_NE(TrackCell(time, 2), TrackCell(time, 4)) << "the event is drawn in [200, 300), not in [400, 500)";
     EXPECT_EQ(TrackCell(time, 4), TrackCell(time, 6)) << "the empty cells of even number look alike";
     CloseTime();
-    array = Find<QzDataArray>(again, "Scores", QZCID_DATAARRAY);
+    array = FindIn<QzDataArray>(again, "Scores", QZCID_DATAARRAY);
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(ArrayLineElementText(array, 1, 1), "3.5000");
     arrayView = OpenArray(array);

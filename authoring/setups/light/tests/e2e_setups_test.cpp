@@ -38,76 +38,20 @@ protected:
         QzSetInterfaceMode(1);
         ASSERT_EQ(QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str()), 0);
     }
-    // Saves the level, with the preview bitmaps when asked.
-    void Save(const std::string& file, QzLevel* what, bool previews) {
-        QzObjectArray* array = CreateQzObjectArray();
-        array->InsertRear(what);
-        QzInterfaceObjectManager* kept = nullptr;
-        if (previews) {
-            kept = CreateQzInterfaceObjectManager();
-            SavePreviewBitmaps(kept);
-            // The key the application saves its previews under.
-            kept->SetGuid(QzGUID{0x5D567DF5u, 0x46CE6366u});
-            array->InsertRear(kept);
-        }
-        std::string name = file, saver = kZelkFileSaver;
-        ASSERT_EQ(SaveObjectFile(name.data(), saver.data(), array, kSaveAllFlags), 0);
-        DeleteQzObjectArray(array);
-        if (kept) QzDestroyObject(kept->GetID());
-    }
-    // Loads the file: its level becomes current, its previews go to the map.
-    QzLevel* Load(const std::string& file) {
-        QzObjectArray* array = CreateQzObjectArray();
-        EXPECT_EQ(LoadFileChecked(file.c_str(), kZelkFileSaver, array, 2), 0);
-        QzLevel* loaded = nullptr;
-        for (int i = 0; i < array->GetCount(); ++i) {
-            QzObject* o = array->PositionFind(i);
-            if (o && o->GetClassID() == QZCID_LEVEL) loaded = static_cast<QzLevel*>(o);
-            if (o && QzIsChildClassOf(o, QZCID_INTERFACEOBJECTMANAGER)) {
-                LoadPreviewBitmaps(static_cast<QzInterfaceObjectManager*>(o));
-                QzDeleteObject(o);
-            }
-        }
-        DeleteQzObjectArray(array);
-        if (loaded) {
-            QzSetCurrentLevel(loaded);
-            loaded->LaunchScene(loaded->GetLevelScene(), 1, 1);
-        }
-        return loaded;
-    }
     // Destroys the level and every object it holds; the previews go too.
     void Clear(QzLevel* what) {
-        for (SetupEditor* e : setups) e->Release();
-        setups.clear();
+        ReleaseSetups();
         DeleteAllPreviewBitmaps();
-        QzObjectArray* all = CreateQzObjectArray();
-        what->GetLevelScene()->ComputeObjectList(all, QZCID_BEOBJECT, 1);
-        for (all->Reset(); !all->EndOfList(); all->Next())
-            if (QzObject* o = all->GetData()) QzDestroyObject(o->GetID());
-        DeleteQzObjectArray(all);
-        QzDestroyObject(what->GetID());
-        WinPumpMessages();
-    }
-    template <class T>
-    T* Find(QzLevel* in, const char* name, QZ_CLASSID cid) {
-        QzObjectArray* all = CreateQzObjectArray();
-        in->GetLevelScene()->ComputeObjectList(all, cid, 1);
-        QzObject* found = all->NameFind(name);
-        DeleteQzObjectArray(all);
-        return static_cast<T*>(found);
+        ClearLevel(what);
     }
     CameraSetupView* OpenCamera(QzTargetCamera* camera) {
-        auto* e = static_cast<CameraEditor*>(FindEditorConstructor("CameraEditor")());
-        auto* v = static_cast<CameraSetupView*>(e->CreateView("Camera Setup"));
-        Frame(e, v, 900, 360);
-        Open(e, camera, camera->GetTarget());
+        auto* v = MakeSetup<CameraEditor, CameraSetupView>("CameraEditor", "Camera Setup", 900, 360);
+        Open(static_cast<SetupEditor*>(v->GetEditor()), camera, camera->GetTarget());
         return v;
     }
     LightSetupView* OpenLight(QzTargetLight* light) {
-        auto* e = static_cast<LightEditor*>(FindEditorConstructor("LightEditor")());
-        auto* v = static_cast<LightSetupView*>(e->CreateView("Light Setup"));
-        Frame(e, v, 900, 360);
-        Open(e, light, light->GetTarget());
+        auto* v = MakeSetup<LightEditor, LightSetupView>("LightEditor", "Light Setup", 900, 360);
+        Open(static_cast<SetupEditor*>(v->GetEditor()), light, light->GetTarget());
         return v;
     }
     zelktest::TempDir dir;
@@ -128,14 +72,14 @@ TEST_F(SetupsEndToEnd, EditsAndThePreviewSurviveSaveAndReload) {
     spot->SetFallOff(0.5f);
     for (QzObject* o : std::initializer_list<QzObject*>{cam, camTarget, spot, spotTarget}) first->AddObject(o);
     const std::string original = (dir / "scene.qcp").string(), edited = (dir / "edited.qcp").string();
-    Save(original, first, false);
+    SaveLevel(original, first, false);
     Clear(first);
 
     // Loaded and edited in the setups.
-    QzLevel* loaded = Load(original);
+    QzLevel* loaded = LoadLevel(original, true);
     ASSERT_NE(loaded, nullptr);
-    auto* camera = Find<QzTargetCamera>(loaded, "Cam", QZCID_TARGETCAMERA);
-    auto* light = Find<QzTargetLight>(loaded, "Spot", QZCID_TARGETLIGHT);
+    auto* camera = FindIn<QzTargetCamera>(loaded, "Cam", QZCID_TARGETCAMERA);
+    auto* light = FindIn<QzTargetLight>(loaded, "Spot", QZCID_TARGETLIGHT);
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(light, nullptr);
     ASSERT_NE(camera->GetTarget(), nullptr);
@@ -154,13 +98,13 @@ TEST_F(SetupsEndToEnd, EditsAndThePreviewSurviveSaveAndReload) {
     ASSERT_EQ(GetPreviewBitmap(camera->GetID()), picture);
 
     // Saved, cleared, loaded again.
-    Save(edited, loaded, true);
+    SaveLevel(edited, loaded, true);
     Clear(loaded);
     EXPECT_EQ(GetPreviewBitmapCount(), 0);
-    QzLevel* again = Load(edited);
+    QzLevel* again = LoadLevel(edited, true);
     ASSERT_NE(again, nullptr);
-    camera = Find<QzTargetCamera>(again, "Cam", QZCID_TARGETCAMERA);
-    light = Find<QzTargetLight>(again, "Spot", QZCID_TARGETLIGHT);
+    camera = FindIn<QzTargetCamera>(again, "Cam", QZCID_TARGETCAMERA);
+    light = FindIn<QzTargetLight>(again, "Spot", QZCID_TARGETLIGHT);
     ASSERT_NE(camera, nullptr);
     ASSERT_NE(light, nullptr);
     EXPECT_NEAR(camera->GetFov(), 0.691111f, 1e-6f);

@@ -34,38 +34,11 @@ protected:
     void SetUp() override {
         StartSetups();
         QzParsePluginDll((zelktest::BinDir() / "Plugins").string().c_str());
-        CUIKGraphicItem::SetControlMaker(
-            CUIK_GRAPHICITEM_LISTCTRL,
-            [](const CUIKString&, const RECT& r, COLORREF color, CUIKWindow* parent, UINT id) -> CUIKWrapper* {
-                return new CUIKListCtrl(r, color, parent, id);
-            });
-    }
-    void TearDown() override {
-        Setup::TearDown();
-        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr);
+        UseFrameworkListControls();
     }
     template <class E, class V>
     V* Make(const char* type, const char* name) {
-        CUIKEditorConstructor make = FindEditorConstructor(type);
-        EXPECT_NE(make, nullptr) << type;
-        auto* e = static_cast<E*>(make());
-        auto* v = static_cast<V*>(e->CreateView(name));
-        Frame(e, v, 900, 380);
-        return v;
-    }
-    // Saves the current level into the file, clears all and reads it back.
-    void SaveClearReload(const std::string& path) {
-        QzObjectArray saved;
-        saved.InsertRear(level);
-        ASSERT_EQ(QzSave(path.c_str(), nullptr, &saved, 0), 0);
-        ASSERT_EQ(QzClearAll(), 0);
-        QzObjectArray loaded;
-        ASSERT_EQ(QzLoad(path.c_str(), nullptr, &loaded, 0), 0);
-        for (loaded.Reset(); !loaded.EndOfList(); loaded.Next())
-            if (QzObject* o = loaded.GetData(); o && o->GetClassID() == QZCID_LEVEL) {
-                level = static_cast<QzLevel*>(o);
-                QzSetCurrentLevel(level);
-            }
+        return MakeSetup<E, V>(type, name, 900, 380);
     }
     template <class T>
     static T* Named(const char* name, QZ_CLASSID cid) {

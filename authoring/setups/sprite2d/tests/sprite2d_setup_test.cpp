@@ -23,7 +23,7 @@ using namespace setuptest;
 
 namespace {
 
-class Sprite2DSetupTest : public Setup {
+class Sprite2DSetupTest : public ImageSetup {
 protected:
     void SetUp() override {
         StartSetups();
@@ -38,16 +38,12 @@ protected:
         view = static_cast<Sprite2DSetupView*>(editor->CreateView("2D Sprite Setup"));
         ASSERT_NE(view, nullptr);
         Frame(editor, view, 900, 400);
-        dir = std::filesystem::temp_directory_path() / ("spritesetup_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
     }
     void TearDown() override {
         WinSetModalScript({});
         app.statusBar = nullptr;
         bar->Release();
         Setup::TearDown();
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     QzSprite* NewSprite(int w, int h, int slots = 1, std::uint32_t argb = 0xFF336699u) {
         QzSprite* s = Add(CreateQzSprite("Sprite"));
@@ -59,26 +55,13 @@ protected:
         s->SetCurrentSlot(0);
         return s;
     }
-    void OpenSprite(QzSprite* s) {
-        Open(editor, s);
-        page = view->GetPageWindow();
-        ASSERT_NE(page, nullptr);
-    }
-    std::string ItemText(UINT id) {
-        CUIKGraphicItem* item = page->GetGraphicItem(id);
-        if (!item) return "<none>";
-        CUIKString s;
-        item->GetText(&s);
-        return static_cast<const char*>(s);
-    }
+    void OpenSprite(QzSprite* s) { OpenPage(editor, view, s); }
     // A one-colour image file of that size.
     std::string ImageFile(const char* name, int w, int h) {
         char n[] = "File";
         QzTexture* t = Add(CreateQzTexture(n));
         EXPECT_NE(t->Create(w, h, 32, 0), 0);
-        std::string path = (dir / name).string();
-        EXPECT_NE(t->SaveImage(path.data(), 0), 0);
-        return path;
+        return SaveImageFile(t, name);
     }
     // The screen point of an image pixel in the preview.
     POINT PixelOnScreen(QzSprite* s, int ix, int iy) {
@@ -113,8 +96,6 @@ protected:
     CUIKStatusBar* bar = nullptr;
     Sprite2DEditor* editor = nullptr;
     Sprite2DSetupView* view = nullptr;
-    CUIKWindow* page = nullptr;
-    std::filesystem::path dir;
 };
 
 TEST_F(Sprite2DSetupTest, TheFormatAndSlotLinesShowTheSprite) {

@@ -26,31 +26,17 @@ using namespace setuptest;
 
 namespace {
 
-class TextureSetupTest : public Setup {
+class TextureSetupTest : public ImageSetup {
 protected:
     void SetUp() override {
         StartSetups();
-        // The program registers no maker of list controls yet: the test
-        // gives the framework's own list.
-        CUIKGraphicItem::SetControlMaker(
-            CUIK_GRAPHICITEM_LISTCTRL,
-            [](const CUIKString&, const RECT& r, COLORREF color, CUIKWindow* parent, UINT id) -> CUIKWrapper* {
-                return new CUIKListCtrl(r, color, parent, id);
-            });
+        UseFrameworkListControls();
         CUIKEditorConstructor make = FindEditorConstructor("TextureEditor");
         ASSERT_NE(make, nullptr);
         editor = static_cast<TextureEditor*>(make());
         view = static_cast<TextureSetupView*>(editor->CreateView("Texture Setup"));
         ASSERT_NE(view, nullptr);
         Frame(editor, view, 900, 400);
-        dir = std::filesystem::temp_directory_path() / ("texsetup_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(dir);
-    }
-    void TearDown() override {
-        Setup::TearDown();
-        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr);
-        std::error_code ec;
-        std::filesystem::remove_all(dir, ec);
     }
     // A texture of `slots` slots of one colour each, 32 bits deep.
     QzTexture* NewTexture(int w, int h, int slots = 1, std::uint32_t argb = 0xFF336699u) {
@@ -67,25 +53,9 @@ protected:
         for (int y = 0; y < t->GetHeight(); ++y)
             for (int x = 0; x < t->GetWidth(); ++x) t->SetPixel(x, y, argb, slot);
     }
-    void OpenTexture(QzTexture* t) {
-        Open(editor, t);
-        page = view->GetPageWindow();
-        ASSERT_NE(page, nullptr);
-    }
-    std::string ItemText(UINT id) {
-        CUIKGraphicItem* item = page->GetGraphicItem(id);
-        if (!item) return "<none>";
-        CUIKString s;
-        item->GetText(&s);
-        return static_cast<const char*>(s);
-    }
+    void OpenTexture(QzTexture* t) { OpenPage(editor, view, t); }
     // A one-colour image file of that size.
-    std::string ImageFile(const char* name, int w, int h) {
-        QzTexture* t = NewTexture(w, h);
-        std::string path = (dir / name).string();
-        EXPECT_NE(t->SaveImage(path.data(), 0), 0);
-        return path;
-    }
+    std::string ImageFile(const char* name, int w, int h) { return SaveImageFile(NewTexture(w, h), name); }
     std::uint32_t Alpha(QzTexture* t, int x, int y) {
         auto* bits = static_cast<std::uint8_t*>(t->LockSurfacePtr(t->GetCurrentSlot()));
         const std::uint32_t a = bits[y * t->GetBytesPerLine() + 4 * x + 3];
@@ -100,8 +70,6 @@ protected:
 
     TextureEditor* editor = nullptr;
     TextureSetupView* view = nullptr;
-    CUIKWindow* page = nullptr;
-    std::filesystem::path dir;
 };
 
 TEST(TextureFormatName, CountsTheLowestRunOfEachMask) {
