@@ -46,22 +46,9 @@ class AttributesTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
-        bar = new CUIKStatusBar;
-        ASSERT_EQ(bar->Create(&top), 0);
-        app.statusBar = bar;
-        bar->Layout(0, 577, 1024, 600);
-        bar->ShowBar();
+        ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
         manager = QzGetAttributeManager();
         ASSERT_NE(manager, nullptr);
-    }
-    void TearDown() override {
-        app.statusBar = nullptr;
-        bar->Release();
-        Setup::TearDown();
-    }
-    std::string Status() {
-        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusMessage);
-        return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
     }
     // Runs the dialog modally; the steps run once it is up, then Close.
     void Run(AnsweredDialog& dialog, const std::function<void()>& steps) {
@@ -84,7 +71,6 @@ protected:
     }
     int Heard(std::uint32_t id) { return static_cast<int>(Listen(id)->heard); }
 
-    CUIKStatusBar* bar = nullptr;
     QzAttributeManager* manager = nullptr;
 };
 

@@ -14,7 +14,10 @@
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKSimpleControls.h"
+#include "uikit/UIKStatusBar.h"
 #include "uikit/UIKWindow.h"
+#include "win/dlgs.h"
+#include "win/winmodal.h"
 
 namespace setuptest {
 
@@ -24,6 +27,11 @@ void Setup::StartSetups(const l3dtest::Options& o) {
 }
 
 void Setup::TearDown() {
+    if (bar) {
+        app.statusBar = nullptr;
+        bar->Release();
+        bar = nullptr;
+    }
     ReleaseSetups();
     // As the application does when it clears the composition: the preview
     // bitmaps go before the window system does.
@@ -37,6 +45,19 @@ void Setup::TearDown() {
 void Setup::ReleaseSetups() {
     for (SetupEditor* e : setups) e->Release();
     setups.clear();
+}
+
+void Setup::GiveStatusBar() {
+    bar = new CUIKStatusBar;
+    ASSERT_EQ(bar->Create(&top), 0);
+    app.statusBar = bar;
+    bar->Layout(0, 577, 1024, 600);
+    bar->ShowBar();
+}
+
+std::string Setup::Status() {
+    CUIKGraphicItem* pane = bar ? bar->GetGraphicItem(kStatusMessage) : nullptr;
+    return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
 }
 
 void Setup::UseFrameworkListControls() {
@@ -184,6 +205,26 @@ std::string ImageSetup::SaveImageFile(QzTexture* image, const char* name) {
     std::string path = (dir / name).string();
     EXPECT_NE(image->SaveImage(path.data(), 0), 0);
     return path;
+}
+
+void ImageSetup::AnswerFileDialog(FileDialogAnswer* answer) {
+    WinSetModalScript([answer](const WinModalState& st) -> BOOL {
+        if (st.kind != WinModalKind::CommonDialog || answer->answered) return FALSE;
+        answer->answered = true;
+        HWND dlg = ::GetAncestor(st.window, GA_ROOT);
+        char text[128] = {};
+        ::GetWindowText(dlg, text, sizeof text);
+        answer->title = text;
+        ::GetDlgItemTextA(dlg, cmb1, text, sizeof text);
+        answer->filter = text;
+        if (answer->typed.empty()) {
+            ::SendMessage(::GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
+        } else {
+            ::SetDlgItemTextA(dlg, edt1, answer->typed.c_str());
+            ::SendMessage(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
+        }
+        return TRUE;
+    });
 }
 
 }  // namespace setuptest

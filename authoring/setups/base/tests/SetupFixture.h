@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "Layout3DFixture.h"
@@ -22,6 +23,7 @@
 #include "uikit/UIKEditorRegistry.h"
 #include "zelktest/TestSupport.h"
 
+class CUIKStatusBar;
 class QzTexture;
 
 namespace setuptest {
@@ -50,6 +52,11 @@ protected:
     }
     // The setups' editors are released.
     void ReleaseSetups();
+    // A status bar along the bottom of the test's window, which the program
+    // prints into until tear-down.
+    void GiveStatusBar();
+    // The text of the status bar's message pane, "<no pane>" without one.
+    std::string Status();
     // The pages that ask for a list control get the framework's own (the
     // program registers no maker of list controls yet) until tear-down.
     void UseFrameworkListControls();
@@ -90,6 +97,7 @@ protected:
     static std::uint32_t Pixel(CWnd* window, int x, int y);
 
     std::vector<SetupEditor*> setups;
+    CUIKStatusBar* bar = nullptr;
 
 private:
     bool listControls_ = false;
@@ -106,6 +114,17 @@ protected:
     std::string ItemText(UINT id);
     // Saves the image into the scratch folder under that name; the path.
     std::string SaveImageFile(QzTexture* image, const char* name);
+
+    // The author in the first file dialog that opens: its title and the
+    // filter shown are noted, `typed` goes into the file name and OK is
+    // pressed; with nothing typed the dialog is cancelled.
+    struct FileDialogAnswer {
+        explicit FileDialogAnswer(std::string text = {}) : typed(std::move(text)) {}
+        std::string typed;
+        std::string title, filter;
+        bool answered = false;
+    };
+    static void AnswerFileDialog(FileDialogAnswer* answer);
 
     CUIKWindow* page = nullptr;
     zelktest::TempDir scratch;

@@ -34,21 +34,11 @@ class DataArraySetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
-        bar = new CUIKStatusBar;
-        ASSERT_EQ(bar->Create(&top), 0);
-        app.statusBar = bar;
-        bar->Layout(0, 577, 1024, 600);
-        bar->ShowBar();
+        ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
     }
     void TearDown() override {
         WinSetModalScript({});
-        app.statusBar = nullptr;
-        bar->Release();
         Setup::TearDown();
-    }
-    std::string Status() {
-        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusMessage);
-        return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
     }
     void ClearStatus() { PrintStatus("", 0); }
     // An array of the columns "Id" (int), "Speed" (float), "Name" (string),
@@ -115,7 +105,6 @@ protected:
         grid->GetColumnPosition(column, &x, &width);
         return POINT{x + width / 2, (r.top + r.bottom) / 2};
     }
-    CUIKStatusBar* bar = nullptr;
 };
 
 TEST_F(DataArraySetupTest, GridShowsTitlesLabelsAndTheEnginesTexts) {

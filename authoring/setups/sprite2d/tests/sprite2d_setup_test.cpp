@@ -27,11 +27,7 @@ class Sprite2DSetupTest : public ImageSetup {
 protected:
     void SetUp() override {
         StartSetups();
-        bar = new CUIKStatusBar;
-        ASSERT_EQ(bar->Create(&top), 0);
-        app.statusBar = bar;
-        bar->Layout(0, 577, 1024, 600);
-        bar->ShowBar();
+        ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
         CUIKEditorConstructor make = FindEditorConstructor("Sprite2DEditor");
         ASSERT_NE(make, nullptr);
         editor = static_cast<Sprite2DEditor*>(make());
@@ -41,8 +37,6 @@ protected:
     }
     void TearDown() override {
         WinSetModalScript({});
-        app.statusBar = nullptr;
-        bar->Release();
         Setup::TearDown();
     }
     QzSprite* NewSprite(int w, int h, int slots = 1, std::uint32_t argb = 0xFF336699u) {
@@ -88,12 +82,6 @@ protected:
         return result;
     }
 
-    std::string Status() {
-        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusMessage);
-        return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
-    }
-
-    CUIKStatusBar* bar = nullptr;
     Sprite2DEditor* editor = nullptr;
     Sprite2DSetupView* view = nullptr;
 };
@@ -140,21 +128,11 @@ TEST_F(Sprite2DSetupTest, AddTexturesLoadsTheChosenFilesOfTheSpritesSize) {
     const std::string a = ImageFile("a.bmp", 16, 16), b = ImageFile("b.bmp", 32, 32), c = ImageFile("c.bmp", 16, 16);
     QzSprite* s = NewSprite(16, 16);
     OpenSprite(s);
-    std::string title;
-    WinSetModalScript([&](const WinModalState& st) -> BOOL {
-        if (st.kind != WinModalKind::CommonDialog || !title.empty()) return FALSE;
-        HWND dlg = GetAncestor(st.window, GA_ROOT);
-        char text[128] = {};
-        GetWindowText(dlg, text, sizeof text);
-        title = text;
-        const std::string typed = "\"" + a + "\" \"" + b + "\" \"" + c + "\"";
-        SetDlgItemTextA(dlg, edt1, typed.c_str());
-        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-        return TRUE;
-    });
+    FileDialogAnswer files{"\"" + a + "\" \"" + b + "\" \"" + c + "\""};
+    AnswerFileDialog(&files);
     Click(page, kSpriteAddTextures);
     WinSetModalScript({});
-    EXPECT_EQ(title, "Select image files to add");
+    EXPECT_EQ(files.title, "Select image files to add");
     EXPECT_EQ(s->GetSlotCount(), 3) << "two slots added";
     EXPECT_EQ(s->GetCurrentSlot(), 0);
     EXPECT_EQ(ItemText(kSpriteSlotLabel), " 1/ 3");
@@ -334,29 +312,8 @@ TEST_F(Sprite2DSetupTest, ChangeFileReplacesTheCurrentSlotAndOffersMoviesToAMovi
     s->SetCurrentSlot(1);
     OpenSprite(s);
     EXPECT_EQ(ItemText(kSpriteFileName), "") << "a slot without a file";
-    struct Seen {
-        std::string title, filter;
-    };
-    auto answer = [](Seen* seen, std::string path) {
-        WinSetModalScript([seen, path](const WinModalState& st) -> BOOL {
-            if (st.kind != WinModalKind::CommonDialog || !seen->title.empty()) return FALSE;
-            HWND dlg = GetAncestor(st.window, GA_ROOT);
-            char text[128] = {};
-            GetWindowText(dlg, text, sizeof text);
-            seen->title = text;
-            GetDlgItemTextA(dlg, cmb1, text, sizeof text);
-            seen->filter = text;
-            if (path.empty()) {
-                ::SendMessage(GetDlgItem(dlg, IDCANCEL), BM_CLICK, 0, 0);
-            } else {
-                SetDlgItemTextA(dlg, edt1, path.c_str());
-                ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-            }
-            return TRUE;
-        });
-    };
-    Seen image;
-    answer(&image, tree);
+    FileDialogAnswer image{tree};
+    AnswerFileDialog(&image);
     Click(page, kSpriteChangeFile);
     WinSetModalScript({});
     EXPECT_EQ(image.title, "Select New File");
@@ -368,8 +325,8 @@ TEST_F(Sprite2DSetupTest, ChangeFileReplacesTheCurrentSlotAndOffersMoviesToAMovi
     // A sprite that plays a movie is offered movies; a cancel changes nothing.
     s->LoadMovie(const_cast<char*>((dir / "clip.avi").string().c_str()), 0, 0, 16);
     ASSERT_NE(s->GetAviFileName(), nullptr);
-    Seen movie;
-    answer(&movie, "");
+    FileDialogAnswer movie;
+    AnswerFileDialog(&movie);
     Click(page, kSpriteChangeFile);
     WinSetModalScript({});
     EXPECT_EQ(movie.filter, "Movie Files (*.Avi)");

@@ -368,21 +368,12 @@ TEST_F(TextureSetupTest, SaveSlotWritesTheCurrentSlotToAFile) {
     EXPECT_EQ(readBack(given), 0x405060u) << "the current slot";
     // Through the dialog: a name without extension is saved as a bitmap.
     const std::string typed = (dir / "chosen").string();
-    std::string title;
-    WinSetModalScript([&](const WinModalState& st) -> BOOL {
-        if (st.kind != WinModalKind::CommonDialog || !title.empty()) return FALSE;
-        HWND dlg = GetAncestor(st.window, GA_ROOT);
-        char text[128] = {};
-        GetWindowText(dlg, text, sizeof text);
-        title = text;
-        SetDlgItemTextA(dlg, edt1, typed.c_str());
-        ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-        return TRUE;
-    });
+    FileDialogAnswer saveAs{typed};
+    AnswerFileDialog(&saveAs);
     t->SetCurrentSlot(0);
     page->GetWnd()->SendMessage(WM_KEYUP, 'S', 0);
     WinSetModalScript({});
-    EXPECT_EQ(title, "Save Slot As");
+    EXPECT_EQ(saveAs.title, "Save Slot As");
     EXPECT_EQ(readBack(typed + ".bmp"), 0x102030u);
     EXPECT_EQ(std::string(GetBitmapDirectory()).substr(0, dir.string().size()), dir.string());
 }
@@ -390,15 +381,7 @@ TEST_F(TextureSetupTest, SaveSlotWritesTheCurrentSlotToAFile) {
 TEST_F(TextureSetupTest, FilesChosenTogetherReportTheirFailuresInOneLine) {
     const std::string a = ImageFile("a.bmp", 16, 16), b = ImageFile("b.bmp", 32, 32), c = ImageFile("c.bmp", 16, 16);
     const std::string d = ImageFile("d.bmp", 8, 8);
-    CUIKStatusBar* bar = new CUIKStatusBar;
-    ASSERT_EQ(bar->Create(&top), 0);
-    app.statusBar = bar;
-    bar->Layout(0, 577, 1024, 600);
-    bar->ShowBar();
-    auto status = [bar]() -> std::string {
-        CUIKGraphicItem* pane = bar->GetGraphicItem(kStatusMessage);
-        return pane ? static_cast<const char*>(pane->GetItemText()) : "<no pane>";
-    };
+    ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
     struct Case {
         std::vector<std::string> files;
         int slots;
@@ -418,24 +401,15 @@ TEST_F(TextureSetupTest, FilesChosenTogetherReportTheirFailuresInOneLine) {
         OpenTexture(t);
         std::string typed;
         for (const std::string& f : k.files) typed += "\"" + f + "\" ";
-        bool asked = false;
-        WinSetModalScript([&](const WinModalState& st) -> BOOL {
-            if (st.kind != WinModalKind::CommonDialog || asked) return FALSE;
-            asked = true;
-            HWND dlg = GetAncestor(st.window, GA_ROOT);
-            SetDlgItemTextA(dlg, edt1, typed.c_str());
-            ::SendMessage(GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
-            return TRUE;
-        });
+        FileDialogAnswer chosen{typed};
+        AnswerFileDialog(&chosen);
         bar->PrintMessage("", 0);
         EXPECT_EQ(view->SlotCommand(kSlotAdd, nullptr), 0);
         WinSetModalScript({});
         EXPECT_EQ(t->GetSlotCount(), k.slots) << "the slots that loaded stay";
         EXPECT_EQ(t->GetCurrentSlot(), 0);
-        EXPECT_EQ(status(), k.text);
+        EXPECT_EQ(Status(), k.text);
     }
-    app.statusBar = nullptr;
-    bar->Release();
 }
 
 TEST_F(TextureSetupTest, AnOpaqueAlphaPreviewsWhiteAndATextureWithoutImageDrawsNothing) {
