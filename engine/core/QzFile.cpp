@@ -5,6 +5,7 @@
 #include <cstring>
 #include <exception>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <string>
 #include <string_view>
@@ -20,6 +21,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzPlugin.h"
+#include "core/QzClassListChanges.h"
 #include "core/QzFileHeader.h"
 #include "core/QzPackPrivate.h"
 #include "core/QzSceneServices.h"
@@ -702,11 +704,47 @@ private:
     std::size_t used_ = 0;
 };
 
+// A class's index of names, kept from one load to the next with the class
+// list it was built from and the list's change count then: while neither
+// changed, the next load takes it instead of reading every existing
+// object's name again.
+struct KeptIndex {
+    bool valid = false;
+    std::uint64_t changes = 0;
+    std::vector<QZ_ID> ids;
+    NameTable table;
+};
+struct KeptIndexes {
+    std::mutex lock;
+    KeptIndex slots[3];
+};
+KeptIndexes& Kept() {
+    static KeptIndexes kept;
+    return kept;
+}
+
 // The existing state, synchro and critical-section objects by name, as
 // QzGetObjectByNameAndClass finds them (the first of the class list with
 // that name), indexed once per load instead of searched per descriptor.
 class ReusableByName {
 public:
+    ReusableByName() = default;
+    ReusableByName(const ReusableByName&) = delete;
+    ReusableByName& operator=(const ReusableByName&) = delete;
+    // An index whose class saw no change since it was built is kept for the
+    // next load.
+    ~ReusableByName() {
+        KeptIndexes& kept = Kept();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        for (int slot = 0; slot < 3; ++slot) {
+            if (!built_[slot] || QzClassListChanges(kClasses[slot]) != changes_[slot]) continue;
+            KeptIndex& k = kept.slots[slot];
+            k.table = std::move(index_[slot]);
+            k.ids = std::move(ids_[slot]);
+            k.changes = changes_[slot];
+            k.valid = true;
+        }
+    }
     QzObject* Find(QZ_CLASSID cid, const char* name) {
         QZ_ID id = For(cid).Find(name);
         return id ? QzGetObject(id) : nullptr;
@@ -721,20 +759,40 @@ public:
     }
 
 private:
+    static constexpr QZ_CLASSID kClasses[3] = {QZCID_STATEOBJECT, QZCID_SYNCHROOBJECT, QZCID_CRITICALSECTION};
     NameTable& For(QZ_CLASSID cid) {
         int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
         if (!built_[slot]) {
             built_[slot] = true;
             int count = QzGetObjectsCountByClassID(cid);
             QZ_ID* ids = QzGetObjectsListByClassID(cid);
-            if (ids && count > 0)
-                index_[slot].Reserve(static_cast<std::size_t>(count), 16 * static_cast<std::size_t>(count));
-            for (int i = 0; ids && i < count; ++i)
-                if (QzObject* o = QzGetObject(ids[i]); o && o->GetName()) index_[slot].Add(o->GetName(), ids[i]);
+            std::size_t n = ids && count > 0 ? static_cast<std::size_t>(count) : 0;
+            changes_[slot] = QzClassListChanges(cid);
+            if (!TakeKept(slot, ids, n)) {
+                if (n > 0) index_[slot].Reserve(n, 16 * n);
+                for (std::size_t i = 0; i < n; ++i)
+                    if (QzObject* o = QzGetObject(ids[i]); o && o->GetName()) index_[slot].Add(o->GetName(), ids[i]);
+            }
+            ids_[slot].assign(ids, ids + n);
         }
         return index_[slot];
     }
+    // The kept index of the class, when built from this very list with no
+    // change since.
+    bool TakeKept(int slot, const QZ_ID* ids, std::size_t n) {
+        KeptIndexes& kept = Kept();
+        std::lock_guard<std::mutex> hold(kept.lock);
+        KeptIndex& k = kept.slots[slot];
+        if (!k.valid || k.changes != changes_[slot] || k.ids.size() != n ||
+            (n > 0 && std::memcmp(k.ids.data(), ids, n * sizeof(QZ_ID)) != 0))
+            return false;
+        index_[slot] = std::move(k.table);
+        k.valid = false;
+        return true;
+    }
     NameTable index_[3];
+    std::vector<QZ_ID> ids_[3];
+    std::uint64_t changes_[3] = {0, 0, 0};
     bool built_[3] = {false, false, false};
 };
 

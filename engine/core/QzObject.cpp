@@ -2,6 +2,8 @@
 #include "Qz2/QzObject.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -15,6 +17,7 @@
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "core/QzClassListChanges.h"
 #include "core/QzSceneServices.h"
 
 // The one object manager, constructed before the built-in managers and
@@ -35,6 +38,12 @@ char* CopyName(const char* name) {
 
 bool ValidListClass(QZ_CLASSID cid) { return cid >= 0 && cid < QZCID_TABLESIZE; }
 bool ValidBuiltInClass(QZ_CLASSID cid) { return cid >= 0 && cid <= QZCID_LASTBUILTIN; }
+
+std::atomic<std::uint64_t> g_classListChanges[QZCID_TABLESIZE] = {};
+
+void NoteClassListChange(QZ_CLASSID cid) {
+    if (ValidListClass(cid)) g_classListChanges[cid].fetch_add(1, std::memory_order_relaxed);
+}
 
 }  // namespace
 
@@ -112,6 +121,9 @@ void QzObject::SetName(const char* name) {
     char* copy = CopyName(name);
     std::free(name_);
     name_ = copy;
+    // While the object is being made its class is not yet its own; it is
+    // counted when it joins its class list.
+    NoteClassListChange(GetClassID());
 }
 
 int QzObject::IsActiveInScene(QzScene* scene) { return scene ? scene->IsObjectActive(this) : 0; }
@@ -185,6 +197,7 @@ void QzObjectManager::FlushPending() {
 
 void QzObjectManager::AppendToClassList(QZ_CLASSID cid, QZ_ID id) {
     if (!ValidListClass(cid)) return;
+    NoteClassListChange(cid);
     try {
         classLists_[cid].push_back(id);
     } catch (const std::bad_alloc&) {
@@ -194,6 +207,7 @@ void QzObjectManager::AppendToClassList(QZ_CLASSID cid, QZ_ID id) {
 
 void QzObjectManager::RemoveFromClassList(QZ_CLASSID cid, QZ_ID id) {
     if (!ValidListClass(cid)) return;
+    NoteClassListChange(cid);
     std::vector<QZ_ID>& list = classLists_[cid];
     auto at = std::find(list.begin(), list.end(), id);
     if (at != list.end()) list.erase(at);
@@ -201,6 +215,11 @@ void QzObjectManager::RemoveFromClassList(QZ_CLASSID cid, QZ_ID id) {
 
 void QzObjectManager::FreeClassLists() {
     for (std::vector<QZ_ID>& list : classLists_) std::vector<QZ_ID>().swap(list);
+    for (QZ_CLASSID cid = 0; cid < QZCID_TABLESIZE; ++cid) NoteClassListChange(cid);
+}
+
+std::uint64_t QzClassListChanges(QZ_CLASSID cid) {
+    return ValidListClass(cid) ? g_classListChanges[cid].load(std::memory_order_relaxed) : 0;
 }
 
 void QzObjectManager::FreeFreeIds() { std::vector<QZ_ID>().swap(freeIds_); }

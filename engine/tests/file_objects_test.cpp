@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -292,6 +293,69 @@ TEST(FileObjects, ReuseFindsTheFirstOfManyObjectsByExactName) {
     for (std::size_t i = 0; i < existing.size(); ++i)
         EXPECT_STREQ(existing[i]->GetName(), names[names.size() - 1 - i].c_str());
     DeleteQzObjectArray(array);
+}
+
+// The reader keeps its index of reusable names from one load to the next:
+// whatever changed between two loads of one file must show in the second.
+TEST(FileObjects, ASecondLoadSeesEveryChangeMadeSinceTheFirst) {
+    struct Case {
+        const char* what;
+        // Changes the three objects of the first load (null once destroyed).
+        std::function<void(std::vector<QzStateObject*>&, const std::string&)> change;
+        int created;  // state objects the second load must create
+    };
+    const Case cases[] = {
+        {"nothing", [](std::vector<QzStateObject*>&, const std::string&) {}, 0},
+        {"a rename",
+         [](std::vector<QzStateObject*>& o, const std::string& p) { o[0]->SetName((p + "renamed").c_str()); }, 1},
+        {"a destruction",
+         [](std::vector<QzStateObject*>& o, const std::string&) {
+             QzDestroyObject(o[2]);
+             o[2] = nullptr;
+         },
+         1},
+        {"another object in the place of the last",
+         [](std::vector<QzStateObject*>& o, const std::string& p) {
+             QzDestroyObject(o[2]);
+             o[2] = CreateQzStateObject(const_cast<char*>((p + "other").c_str()));
+         },
+         1},
+        {"a new object of the class",
+         [](std::vector<QzStateObject*>&, const std::string& p) {
+             CreateQzStateObject(const_cast<char*>((p + "more").c_str()));
+         },
+         0},
+    };
+    zelktest::TempDir dir;
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string prefix = "case " + std::to_string(index++) + " ";
+        std::vector<QzStateObject*> objects;
+        for (const char* n : {"a", "b", "c"})
+            objects.push_back(CreateQzStateObject(const_cast<char*>((prefix + n).c_str())));
+        const auto path = dir / (prefix + ".qcp");
+        ASSERT_EQ(SaveAll(path, {objects[0], objects[1], objects[2]}), QZ_OK);
+        Bytes file = ReadBytes(path);
+        QzObjectArray* array = CreateQzObjectArray();
+        const int before = QzGetObjectsCountByClassID(QZCID_STATEOBJECT);
+        ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+        ASSERT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), before) << "the first load reuses all three";
+        c.change(objects, prefix);
+        const int changed = QzGetObjectsCountByClassID(QZCID_STATEOBJECT);
+        ASSERT_EQ(LoadBytes(file, array), QZ_OK);
+        EXPECT_EQ(QzGetObjectsCountByClassID(QZCID_STATEOBJECT), changed + c.created);
+        for (const char* n : {"a", "b", "c"}) {
+            QzObject* found = QzGetObjectByNameAndClass((prefix + n).c_str(), QZCID_STATEOBJECT);
+            ASSERT_NE(found, nullptr) << n;
+            EXPECT_STREQ(found->GetName(), (prefix + n).c_str());
+        }
+        for (QzStateObject* o : objects) {
+            if (!o) continue;
+            EXPECT_EQ(std::string(o->GetName()).rfind(prefix, 0), 0u) << "an existing object keeps its name";
+        }
+        DeleteQzObjectArray(array);
+    }
 }
 
 TEST(FileObjects, InterfaceObjectsComeBackOnlyInInterfaceMode) {
