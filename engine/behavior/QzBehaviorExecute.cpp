@@ -561,7 +561,8 @@ void QzBehaviorExecution::BlockFailed(QzBehavior* b, const char* failure) {
     b->AddElapsed(0);
 }
 
-bool QzBehaviorExecution::RunBlock(Pass& pass, QzBehavior* b) {
+// Inlined into the stack loop: a block costs no call of its own.
+[[gnu::always_inline]] inline bool QzBehaviorExecution::RunBlock(Pass& pass, QzBehavior* b) {
     const QzBehaviorFunction function = b->function_;
     if (!(b->flags_ & QZBEHAVIOR_USEFUNCTION) || !function || QzIsProfilingEnable()) return false;
     pass.stats->BehaviorsExecuted++;

@@ -81,8 +81,8 @@ struct QzBehaviorExecution {
     // The building-block step of QzBehavior::Execute for a block while
     // profiling is off, run by a pass without a nested call of Execute and
     // without a guard of its own. False when the block needs Execute itself
-    // (nothing was done).
-    static bool RunBlock(Pass& pass, QzBehavior* b);
+    // (nothing was done). Defined beside the stack loop, its one caller.
+    static inline bool RunBlock(Pass& pass, QzBehavior* b);
     // A block whose code failed: the report, the block deactivated, the
     // time as Execute adds it.
     static void BlockFailed(QzBehavior* b, const char* failure);
