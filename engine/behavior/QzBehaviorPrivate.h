@@ -75,7 +75,7 @@ struct QzStats;
 // The graph pass's inner steps, kept out of the public class.
 struct QzBehaviorExecution {
     struct Pass;
-    // Runs the graph's execution stack (step 6 of a pass) while the guard of
+    // Runs the graph's execution stack, by priority, while the guard of
     // `pass` is open; `pass` is a Pass.
     static void RunStack(void* pass);
     // The building-block step of QzBehavior::Execute for a block while
