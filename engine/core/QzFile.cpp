@@ -754,6 +754,12 @@ public:
         if (!IsReusable(cid) || !object->GetName()) return;
         For(cid).Add(object->GetName(), object->GetID());
     }
+    // No object of the class joined, left or was renamed since its index
+    // took the names.
+    bool Unchanged(QZ_CLASSID cid) const {
+        int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
+        return built_[slot] && QzClassListChanges(cid) == changes_[slot];
+    }
     static bool IsReusable(QZ_CLASSID cid) {
         return cid == QZCID_STATEOBJECT || cid == QZCID_SYNCHROOBJECT || cid == QZCID_CRITICALSECTION;
     }
@@ -1139,9 +1145,13 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         std::vector<char> newName;
         bool renamed = false;
         bool reused = false;
+        // Found by its name while no object of its class was renamed since
+        // the index took the names: the object's name is the stored one.
+        bool sameName = false;
         if (ReusableByName::IsReusable(d.classId) && d.name) {
             object = byName.Find(d.classId, d.name);
             reused = object != nullptr;
+            sameName = reused && byName.Unchanged(d.classId);
         }
         if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
             QzObject* existing = nullptr;
@@ -1166,7 +1176,7 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         if (d.name) {
             const char* name = renamed ? newName.data() : d.name;
             // A reused object found by this very name keeps its own copy.
-            if (!object->GetName() || std::strcmp(object->GetName(), name) != 0) object->SetName(name);
+            if (!sameName && (!object->GetName() || std::strcmp(object->GetName(), name) != 0)) object->SetName(name);
             if (!reused) byName.Created(d.classId, object);
         }
         d.object = object;
