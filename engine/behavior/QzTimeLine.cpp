@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
@@ -254,12 +255,18 @@ int TimeEvent::ChangeTime(float r) {
     }
     relativeTime_ = r;
     lineTime_ += r - old;
+    line->RefreshDueTime();
     return 1;
 }
 
 // ---------------------------------------------------------------- time line
 
-TimeLine::TimeLine() : currentEvent_(events_.end()) {}
+TimeLine::TimeLine() : currentEvent_(events_.end()) { RefreshDueTime(); }
+
+void TimeLine::RefreshDueTime() {
+    dueTime_ =
+        currentEvent_ != events_.end() ? (*currentEvent_)->relativeTime_ : std::numeric_limits<float>::infinity();
+}
 
 TimeLine::~TimeLine() {
     // Events are deleted one by one so that each can unhook itself (synchro
@@ -318,6 +325,7 @@ TimeEventPosition TimeLine::InsertAt(TimeEvent* event, TimeEventPosition where) 
     // A time line that has not started yet plays from its first event, as
     // it would after a reset; one under way keeps its place.
     if (relativeClock_ == 0.0f && absoluteCurrentTime_ == 0.0f) currentEvent_ = events_.begin();
+    RefreshDueTime();
     return p;
 }
 
@@ -333,6 +341,7 @@ QZERROR TimeLine::InsertEvent(TimeEvent* event, float t) {
             (*q)->relativeTime_ = (*q)->lineTime_ - t;
             if ((*q)->IsAnchor()) break;
         }
+        RefreshDueTime();
     }
     event->lineTime_ = t;
     return QZ_OK;
@@ -429,6 +438,7 @@ void TimeLine::RemoveEvent(TimeEvent* event, int deleteIt) {
             if ((*q)->IsAnchor()) break;
         }
     }
+    RefreshDueTime();
     if (!deleteIt) return;
     if (event->GetType() == QZTIMEEVENT_ENDLOOP) {
         auto* end = static_cast<EndLoopTimeEvent*>(event);
@@ -499,6 +509,7 @@ QZERROR TimeLine::MoveEvent(TimeEvent* event, float t, int move) {
         RemoveEvent(event, 0);
         InsertEvent(event, t);
         if (wasCurrent) currentEvent_ = event->position_;
+        RefreshDueTime();
     }
     return QZ_OK;
 }
@@ -528,10 +539,17 @@ int TimeLine::GetEventsInRangeFrom(float, float to, std::list<TimeEvent*>& list,
 void TimeLine::Process(float delta) {
     relativeClock_ += delta;
     absoluteCurrentTime_ += delta;
+    // An event whose time has not come answers 0 untouched: the frames
+    // between events end on this one comparison, without reaching the
+    // event (the comparison is false for NaN, as the events' own is).
+    if (!(relativeClock_ > dueTime_)) return;
     while (currentEvent_ != events_.end()) {
-        if ((*currentEvent_)->Process(&relativeClock_, &absoluteCurrentTime_, &currentEvent_) == 0) break;
+        TimeEvent* event = *currentEvent_;
+        if (!(relativeClock_ > event->relativeTime_)) break;
+        if (event->Process(&relativeClock_, &absoluteCurrentTime_, &currentEvent_) == 0) break;
         ++currentEvent_;
     }
+    RefreshDueTime();
 }
 
 void TimeLine::Reset() {
@@ -539,6 +557,7 @@ void TimeLine::Reset() {
     absoluteCurrentTime_ = 0.0f;
     for (TimeEvent* e : events_) e->Reset();
     currentEvent_ = events_.begin();
+    RefreshDueTime();
 }
 
 void TimeLine::Save(QzStateChunk* chunk) {
@@ -663,5 +682,6 @@ QZERROR TimeLine::Load(QzStateChunk* chunk) {
         read.push_back(event);
     }
     currentEvent_ = events_.begin();
+    RefreshDueTime();
     return result;
 }

@@ -80,6 +80,8 @@ public:
     // Virtual slots, in the order of the engine's event interface.
     virtual ~TimeEvent() = default;
     // 1 when the event has been passed, 0 while the time line waits at it.
+    // A time line asks only once its relative clock is past the event's
+    // time; before that every event answers 0 and does nothing.
     virtual int Process(float* relativeClock, float* absoluteCurrentTime, TimeEventPosition* current) = 0;
     virtual void Reset() {}
     virtual int IsAnchor() = 0;
@@ -260,9 +262,15 @@ private:
     friend class TimeEvent;
     TimeEventPosition InsertAt(TimeEvent* event, TimeEventPosition where);
     TimeEventPosition Next(TimeEventPosition p) { return ++p; }
+    // Takes the current event's time into dueTime_; every change of the
+    // current event or of its time calls it.
+    void RefreshDueTime();
 
     float relativeClock_ = 0.0f;
     float absoluteCurrentTime_ = 0.0f;
+    // The relative clock passes this before anything is due (infinite
+    // after the last event): most frames compare it and end there.
+    float dueTime_ = 0.0f;
     std::list<TimeEvent*> events_;
     int eventCount_ = 0;
     TimeEventPosition currentEvent_;
