@@ -536,20 +536,22 @@ int TimeLine::GetEventsInRangeFrom(float, float to, std::list<TimeEvent*>& list,
     return static_cast<int>(list.size());
 }
 
-void TimeLine::Process(float delta) {
-    relativeClock_ += delta;
-    absoluteCurrentTime_ += delta;
-    // An event whose time has not come answers 0 untouched: the frames
-    // between events end on this one comparison, without reaching the
-    // event (the comparison is false for NaN, as the events' own is).
-    if (!(relativeClock_ > dueTime_)) return;
+void TimeLine::PlayDueEvents() {
     while (currentEvent_ != events_.end()) {
         TimeEvent* event = *currentEvent_;
-        if (!(relativeClock_ > event->relativeTime_)) break;
-        if (event->Process(&relativeClock_, &absoluteCurrentTime_, &currentEvent_) == 0) break;
+        // An event whose time has not come answers 0 untouched, so it is
+        // not asked: its time is the next one due.
+        if (!(relativeClock_ > event->relativeTime_)) {
+            dueTime_ = event->relativeTime_;
+            return;
+        }
+        if (event->Process(&relativeClock_, &absoluteCurrentTime_, &currentEvent_) == 0) {
+            RefreshDueTime();
+            return;
+        }
         ++currentEvent_;
     }
-    RefreshDueTime();
+    dueTime_ = std::numeric_limits<float>::infinity();
 }
 
 void TimeLine::Reset() {

@@ -251,7 +251,14 @@ public:
     float GetAbsoluteCurrentTime() const { return absoluteCurrentTime_; }
     float GetRelativeClock() const { return relativeClock_; }
 
-    void Process(float delta);
+    // Advances both clocks and plays what has come due. Inline: most frames
+    // of a time line fall between two events and end on one comparison
+    // (false for NaN, as the events' own comparison is).
+    void Process(float delta) {
+        relativeClock_ += delta;
+        absoluteCurrentTime_ += delta;
+        if (relativeClock_ > dueTime_) PlayDueEvents();
+    }
     void Reset();
     void Save(QzStateChunk* chunk);
     // QZERR_INVALIDPARAMETER for an event record this engine cannot read;
@@ -265,6 +272,8 @@ private:
     // Takes the current event's time into dueTime_; every change of the
     // current event or of its time calls it.
     void RefreshDueTime();
+    // Passes the events whose time has come, from the current one on.
+    void PlayDueEvents();
 
     float relativeClock_ = 0.0f;
     float absoluteCurrentTime_ = 0.0f;

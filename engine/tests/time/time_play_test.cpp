@@ -228,3 +228,39 @@ TEST(TimePlay, ResetReplaysFromTheStart) {
     p.Frame(30.0);
     EXPECT_EQ(Activations().size(), 4u);
 }
+
+// Edits made while a time line waits for its next event reach the next
+// frame: an event brought earlier, by its own time or by an anchor put
+// before it, fires as soon as the clock is past its new time.
+TEST(TimePlay, EditsWhilePlayingReachTheNextFrame) {
+    struct Case {
+        const char* edit;
+        double before;  // ms played before the edit
+        void (*apply)(TimeLine*);
+        double after;  // ms played after it
+        bool walks, runs;
+    };
+    const Case cases[] = {
+        {"walk brought to 60", 50.0, [](TimeLine* l) { l->GetEvent(0)->ChangeTime(60.0f); }, 20.0, true, false},
+        {"walk put off to 200", 50.0, [](TimeLine* l) { l->GetEvent(0)->ChangeTime(200.0f); }, 100.0, false, false},
+        {"walk moved to 60", 50.0, [](TimeLine* l) { l->MoveEvent(l->GetEvent(0), 60.0f, 1); }, 20.0, true, false},
+        {"start loop put at 40", 50.0, [](TimeLine* l) { l->InsertStartLoopEvent(40.0f); }, 20.0, true, false},
+        {"walk removed", 50.0, [](TimeLine* l) { l->RemoveEvent(l->GetEvent(0), 1); }, 260.0, false, true},
+        {"reset after the end", 350.0, [](TimeLine* l) { l->Reset(); }, 120.0, true, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.edit);
+        Play p;
+        TimeLine* line = p.Line();
+        line->InsertScriptEvent(p.walk->GetID(), 100.0f);
+        line->InsertScriptEvent(p.run->GetID(), 300.0f);
+        p.Frame(c.before);
+        Activations().clear();
+        c.apply(line);
+        p.Frame(c.after);
+        std::vector<Activation> expected;
+        if (c.walks) expected.push_back(p.On(p.walk));
+        if (c.runs) expected.push_back(p.On(p.run));
+        EXPECT_EQ(Activations(), expected);
+    }
+}
