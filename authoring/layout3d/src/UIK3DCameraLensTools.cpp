@@ -381,10 +381,7 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
         if (CUIKMenuButton* m = view->GetMenuButton(27)) m->SetCheck(0);
         if (r.started && e->m_currentTool == kToolCameraZoom) e->m_currentTool = 0;
         if (e->m_auxTool == kToolCameraZoom) e->m_auxTool = 0;
-        PanesText(nullptr, nullptr, nullptr);
-        Get3DEditorHost()->SetStatusActionText(nullptr);
-        view->UpdateCursor();
-        return 1;
+        return CloseViewTool(view);
     default:
         return 0;
     }
@@ -498,10 +495,7 @@ int CameraPanTool(CUIKAction* action, int state, void* data) {
         return 0;
     case 5:
         if (CUIKButton* b = view->GetButton(28)) b->SetCheck(0);
-        PanesText(nullptr, nullptr, nullptr);
-        Get3DEditorHost()->SetStatusActionText(nullptr);
-        view->UpdateCursor();
-        return 1;
+        return CloseViewTool(view);
     default:
         return 0;
     }

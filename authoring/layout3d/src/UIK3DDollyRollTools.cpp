@@ -169,10 +169,7 @@ int DollyTool(CUIKAction* action, int state, void* data) {
     }
     case 4:
         if (CUIKButton* b = view->GetButton(23)) b->SetCheck(0);
-        PanesText(nullptr, nullptr, nullptr);
-        Get3DEditorHost()->SetStatusActionText(nullptr);
-        view->UpdateCursor();
-        return 1;
+        return CloseViewTool(view);
     default:
         return 0;
     }

@@ -14,6 +14,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
+#include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -24,6 +25,8 @@
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKSimpleControls.h"
 #include "win/winuser.h"
+
+using namespace layout3d;
 
 namespace {
 
@@ -53,29 +56,6 @@ MoveRecord& Rec() {
     return r;
 }
 
-Qz3dEntity* Entity(QZ_ID id) {
-    QzObject* o = id ? QzGetObject(id) : nullptr;
-    return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
-}
-
-void Panes(const WyVector& v) {
-    char x[32], y[32], z[32];
-    std::snprintf(x, sizeof x, "%8.2f", v.x);
-    std::snprintf(y, sizeof y, "%8.2f", v.y);
-    std::snprintf(z, sizeof z, "%8.2f", v.z);
-    CUIK3DEditorHost* h = Get3DEditorHost();
-    h->SetStatusXText(x);
-    h->SetStatusYText(y);
-    h->SetStatusZText(z);
-}
-
-void PanesText(const char* x, const char* y, const char* z) {
-    CUIK3DEditorHost* h = Get3DEditorHost();
-    h->SetStatusXText(x);
-    h->SetStatusYText(y);
-    h->SetStatusZText(z);
-}
-
 void WorldPosition(Qz3dEntity* e, WyVector* p) { e->GetPosition(p, nullptr); }
 
 // Every recorded object back under its former parent, world placement kept;
@@ -83,9 +63,9 @@ void WorldPosition(Qz3dEntity* e, WyVector* p) { e->GetPosition(p, nullptr); }
 void Reattach(CUIK3DEditor* editor, bool notify) {
     MoveRecord& r = Rec();
     for (size_t i = 0; i < r.objects.size(); ++i) {
-        Qz3dEntity* o = Entity(r.objects[i]);
+        Qz3dEntity* o = EntityOf(r.objects[i]);
         if (!o) continue;
-        o->SetParent(Entity(r.parents[i]), 1);
+        o->SetParent(EntityOf(r.parents[i]), 1);
         if (notify) SendUINotification(16, editor, o);
     }
 }
@@ -126,7 +106,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         if (!e->m_picked3dEntitySelected && !(e->m_pickedCharacterId && e->m_pickedCharacterSelected)) return 2;
     }
     if (sel->GetCount() == 0) return 0;
-    Qz3dEntity* pivot = Entity(r.pivot);
+    Qz3dEntity* pivot = EntityOf(r.pivot);
     if (!pivot) return 0;
     r.perObject = e->m_shiftDown;
     FreeArrays();
@@ -150,7 +130,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
         WyVector c;
         WorldPosition(pivot, &c);
-        Panes(c);
+        PanesVector(c);
     } else {
         QzObject* o = sel->Seek(0);
         if (Taken(o)) {
@@ -166,7 +146,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
             r.keepChildren.push_back(KeepChildren(o, true));
             ent->SetParent(pivot, 1);
             if (QzIsChildClassOf(o, QZCID_CURVEPOINT)) r.perObject = 1;
-            Panes(p);
+            PanesVector(p);
         }
     }
     if (r.objects.empty()) {
@@ -176,15 +156,15 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
     }
     for (QZ_ID id : r.objects) {
         WyVector p(0, 0, 0);
-        if (Qz3dEntity* o = Entity(id)) WorldPosition(o, &p);
+        if (Qz3dEntity* o = EntityOf(id)) WorldPosition(o, &p);
         r.starts.push_back(p);
     }
     WorldPosition(pivot, &r.pivotStart);
-    if (Qz3dEntity* frame = Entity(r.moveFrame)) {
+    if (Qz3dEntity* frame = EntityOf(r.moveFrame)) {
         frame->SetPosition(&r.pivotStart, nullptr, 0);
         frame->SetOrientation(&dir, &up, &right, nullptr, 0);
     }
-    Panes(r.pivotStart);
+    PanesVector(r.pivotStart);
 
     // The reference frame of the drag.
     const int refIndex = e->m_toolReference[kToolMove];
@@ -205,7 +185,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         r.reference = 0;
         break;
     }
-    Qz3dEntity* ref = Entity(r.reference);
+    Qz3dEntity* ref = EntityOf(r.reference);
 
     // The plane of the cut.
     WyVector X(1, 0, 0), Y(0, 1, 0), Z(0, 0, 1);
@@ -268,7 +248,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
     r.zoom = camera->GetOrthographicZoom();
     r.front = camera->GetFrontPlane();
 
-    Qz3dEntity* hovered = Entity(e->m_picked3dEntityId);
+    Qz3dEntity* hovered = EntityOf(e->m_picked3dEntityId);
     if (e->m_selectionLocked && !hovered) {
         WyVector world, inCamera, screen;
         WorldPosition(pivot, &world);
@@ -304,31 +284,31 @@ void Cancel(CUIK3DEditor* e) {
     const bool notify = e->m_settings.authorRealTimeNotifications != 0;
     if (r.perObject) {
         for (size_t i = 0; i < r.objects.size(); ++i) {
-            Qz3dEntity* o = Entity(r.objects[i]);
+            Qz3dEntity* o = EntityOf(r.objects[i]);
             if (!o) continue;
             o->SetPosition(&r.starts[i], nullptr, r.keepChildren[i]);
             if (notify) SendUINotification(16, e, o);
         }
         if (r.objects.size() == 1) {
             WyVector p(0, 0, 0);
-            if (Qz3dEntity* o = Entity(r.objects[0])) WorldPosition(o, &p);
-            Panes(p);
+            if (Qz3dEntity* o = EntityOf(r.objects[0])) WorldPosition(o, &p);
+            PanesVector(p);
         } else {
             PanesText("N/A", "N/A", "N/A");
         }
     } else {
-        if (Qz3dEntity* pivot = Entity(r.pivot)) pivot->SetPosition(&r.pivotStart, nullptr, 0);
+        if (Qz3dEntity* pivot = EntityOf(r.pivot)) pivot->SetPosition(&r.pivotStart, nullptr, 0);
         if (notify)
             for (QZ_ID id : r.objects)
-                if (Qz3dEntity* o = Entity(id)) SendUINotification(16, e, o);
-        Panes(r.pivotStart);
+                if (Qz3dEntity* o = EntityOf(id)) SendUINotification(16, e, o);
+        PanesVector(r.pivotStart);
     }
     if (r.arrays && !r.objects.empty()) Reattach(e, false);
     // The group came back through the pivot's matrix: each object is put
     // on its press position itself, so that nothing drifts by a rounding.
     if (!r.perObject)
         for (size_t i = 0; i < r.objects.size(); ++i)
-            if (Qz3dEntity* o = Entity(r.objects[i])) o->SetPosition(&r.starts[i], nullptr, 0);
+            if (Qz3dEntity* o = EntityOf(r.objects[i])) o->SetPosition(&r.starts[i], nullptr, 0);
     FreeArrays();
     e->InvalidateLayoutViews();
     e->m_mouseButtons = 0;
@@ -353,7 +333,7 @@ void Step(CUIK3DEditor* e, CUIK3DLayoutView* view) {
         O = WyVector(nx, ny, 0);
     }
     WyVector P(nx, ny, r.front);
-    Qz3dEntity* ref = Entity(r.reference);
+    Qz3dEntity* ref = EntityOf(r.reference);
     WyVector Or, Pr;
     camera->Transform(&Or, &O, ref);
     camera->Transform(&Pr, &P, ref);
@@ -380,26 +360,26 @@ void Step(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     }
     if (r.perObject) {
         for (size_t i = 0; i < r.objects.size(); ++i) {
-            Qz3dEntity* o = Entity(r.objects[i]);
+            Qz3dEntity* o = EntityOf(r.objects[i]);
             if (!o) continue;
             o->SetPosition(&r.starts[i], nullptr, r.keepChildren[i]);
             o->Translate(&delta, nullptr, r.keepChildren[i]);
         }
         if (r.objects.size() == 1) {
             WyVector p(0, 0, 0);
-            if (Qz3dEntity* o = Entity(r.objects[0])) WorldPosition(o, &p);
-            Panes(p);
+            if (Qz3dEntity* o = EntityOf(r.objects[0])) WorldPosition(o, &p);
+            PanesVector(p);
         } else {
             PanesText("N/A", "N/A", "N/A");
         }
-    } else if (Qz3dEntity* pivot = Entity(r.pivot)) {
+    } else if (Qz3dEntity* pivot = EntityOf(r.pivot)) {
         pivot->SetPosition(&r.pivotStart, nullptr, 0);
         pivot->Translate(&delta, nullptr, 0);
-        Panes(r.pivotStart + delta);
+        PanesVector(r.pivotStart + delta);
     }
     if (e->m_settings.authorRealTimeNotifications)
         for (QZ_ID id : r.objects)
-            if (Qz3dEntity* o = Entity(id)) SendUINotification(16, e, o);
+            if (Qz3dEntity* o = EntityOf(id)) SendUINotification(16, e, o);
     e->InvalidateLayoutViews();
 }
 
@@ -623,7 +603,7 @@ int MoveTool(CUIKAction* action, int state, void* data) {
             return 0;
         }
         r.needSelection = e->m_selection->GetCount() == 0 ? 1 : 0;
-        r.pivot = Entity(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
+        r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
         if (!r.pivot) {
             action->GoToLastState();
             return 0;
@@ -688,9 +668,6 @@ int MoveTool(CUIKAction* action, int state, void* data) {
         r.moveFrame = 0;
         if (CUIKButton* b = view->GetButton(kLayoutMoveButton)) b->SetCheck(0);
         e->ShowAxisControls(view, 0);
-        PanesText(nullptr, nullptr, nullptr);
-        Get3DEditorHost()->SetStatusActionText(nullptr);
-        view->UpdateCursor();
-        return 1;
+        return CloseViewTool(view);
     }
 }

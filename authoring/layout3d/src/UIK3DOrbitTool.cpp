@@ -289,10 +289,7 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
         if (r.dragging) GiveParentsBack();
         r.dragging = 0;
         if (CUIKMenuButton* m = view->GetMenuButton(20)) m->SetCheck(0);
-        PanesText(nullptr, nullptr, nullptr);
-        Get3DEditorHost()->SetStatusActionText(nullptr);
-        view->UpdateCursor();
-        return 1;
+        return CloseViewTool(view);
     default:
         return 0;
     }

@@ -339,10 +339,7 @@ int RotateTool(CUIKAction* action, int state, void* data) {
         FreeArrays();
         if (CUIKButton* b = view->GetButton(11)) b->SetCheck(0);
         e->ShowAxisControls(view, 0);
-        PanesText(nullptr, nullptr, nullptr);
-        Get3DEditorHost()->SetStatusActionText(nullptr);
-        view->UpdateCursor();
-        return 1;
+        return CloseViewTool(view);
     default:
         return 0;
     }

@@ -112,6 +112,15 @@ inline int OpenCameraTool(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEdit
     return 0;
 }
 
+// The last state of the view tools that write the status panes: panes and
+// action text cleared, the view's cursor back. Answers 1, the action ended.
+inline int CloseViewTool(CUIK3DLayoutView* view) {
+    PanesText(nullptr, nullptr, nullptr);
+    Get3DEditorHost()->SetStatusActionText(nullptr);
+    view->UpdateCursor();
+    return 1;
+}
+
 // The fixed Top, Front and Right views are never turned: the free
 // "Orthographic View" camera takes the fixed one's place, position, zoom
 // and orientation, and the view looks through it. Answers the camera the
