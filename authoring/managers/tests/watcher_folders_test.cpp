@@ -113,7 +113,7 @@ TEST_F(Watcher, ClosingViewsWhileFilesChangeEndsTheirWatchers) {
     // The window's end stops the watcher; releasing a view joins it before
     // the view's storage goes.
     ResourceDatabaseView* first = views.front();
-    first->OnMessage(first->GetWindow(), WM_DESTROY, 0, 0);
+    first->HandleMessage(first->GetWindow(), WM_DESTROY, 0, 0);
     EXPECT_TRUE(WaitFor([&] { return !first->IsWatcherRunning(); }));
     for (ResourceDatabaseView* v : views) {
         organizer->RemoveView(v);

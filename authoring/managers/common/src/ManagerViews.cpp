@@ -80,21 +80,23 @@ void SetManagerColumns(CUIKEntityTreeCtrl* tree, std::initializer_list<ManagerCo
     for (const ManagerColumn& c : columns) tree->SetColumn(index++, c.title, 0, c.width);
 }
 
-CImageList* MakeManagerTreeGlyphs() {
-    auto* glyphs = new CImageList;
-    glyphs->Create(11, 11, ILC_COLOR24 | ILC_MASK, 3, 1);
+CImageList* MakeManagerIconList(std::initializer_list<UINT> ids) {
+    auto* list = new CImageList;
+    list->Create(11, 11, ILC_COLOR24 | ILC_MASK, static_cast<int>(ids.size()), 1);
     CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr;
-    if (!gdi) return glyphs;
-    for (UINT id : {373u, 217u, 218u}) {
+    if (!gdi) return list;
+    for (UINT id : ids) {
         HICON icon =
             gdi->GetResourceModule()
                 ? static_cast<HICON>(::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(id), IMAGE_ICON, 11, 11, 0))
                 : nullptr;
         if (!icon) icon = gdi->GetDefaultIcon();
-        if (icon) glyphs->Add(icon);
+        if (icon) list->Add(icon);
     }
-    return glyphs;
+    return list;
 }
+
+CImageList* MakeManagerTreeGlyphs() { return MakeManagerIconList({373u, 217u, 218u}); }
 
 namespace {
 
@@ -126,4 +128,10 @@ CUIKListRow* ManagerRowUnderCursor(CUIKEntityListCtrl* list, int* column, std::u
     POINT p;
     ::GetCursorPos(&p);
     return ManagerRowAt(list, p, column, part);
+}
+
+CUIKTreeItem* ManagerItemUnderCursor(CUIKEntityTreeCtrl* tree, int* column, std::uint32_t* part) {
+    POINT p;
+    ::GetCursorPos(&p);
+    return ManagerItemAt(tree, p, column, part);
 }

@@ -389,12 +389,9 @@ void LevelView::SetStartActiveSelection(int set) {
 
 void LevelView::OnCellClick(int) {
     if (!tree_ || !tree_->GetSafeHwnd()) return;
-    POINT p;
-    ::GetCursorPos(&p);
-    tree_->ScreenToClient(&p);
     int column = -2;
     std::uint32_t part = 0;
-    CUIKTreeItem* item = tree_->HitTest(p.x, p.y, &column, &part);
+    CUIKTreeItem* item = ManagerItemUnderCursor(tree_, &column, &part);
     CUIKListCell* cell = item && (part & 0xC0) ? tree_->GetCell(item, column) : nullptr;
     if (!cell) {
         tree_->SetFocus();

@@ -135,15 +135,8 @@ int LevelView::EndDrag(UINT) {
         return 0;
     }
     main->EndDrag(&set, &source, nullptr);
-    CUIKTreeItem* item = nullptr;
-    if (tree_ && tree_->GetSafeHwnd()) {
-        POINT p;
-        ::GetCursorPos(&p);
-        tree_->ScreenToClient(&p);
-        int column = 0;
-        std::uint32_t part = 0;
-        item = tree_->HitTest(p.x, p.y, &column, &part);
-    }
+    int column = 0;
+    CUIKTreeItem* item = tree_ && tree_->GetSafeHwnd() ? ManagerItemUnderCursor(tree_, &column) : nullptr;
     DropSetOnItem(set, source, item, shift);
     return 0;
 }

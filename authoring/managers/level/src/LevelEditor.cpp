@@ -41,25 +41,14 @@ bool PairOf(void* data, QzObject** first, QzObject** second) {
 }  // namespace
 
 LevelEditor::LevelEditor(CUIKEntitySet* editedEntity, CUIKWindow* window)
-    : CUIKEditor(kLevelEditorGuid, editedEntity, window) {
-    SetClassID(kLevelEditorClassId);
-    SetName(kLevelEditorName);
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
-        for (std::uint32_t id : kObserved) center->AddObserver(this, id);
+    : ManagerEditor(kLevelEditorGuid, kLevelEditorClassId, kLevelEditorName, kLevelViewName, kObserved, editedEntity,
+                    window) {
     SetIndestructible(1);
 }
 
 LevelEditor::~LevelEditor() = default;
 
 int LevelEditor::ReceiveNotification(CUIKNotification* notification) { return HandleNotification(notification); }
-
-CUIKView* LevelEditor::CreateView(CUIKString name) {
-    if (name != kLevelViewName) return nullptr;
-    auto* view = new LevelView(this);
-    GetViews()->AddTail(view);
-    lastView_ = view;
-    return view;
-}
 
 std::vector<LevelView*> LevelEditor::GetLevelViews() {
     std::vector<LevelView*> views;

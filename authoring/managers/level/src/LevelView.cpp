@@ -20,6 +20,7 @@
 #include "app/UIKApp.h"
 #include "layout3d/UIK3DEditor.h"
 #include "level/LevelEditor.h"
+#include "managers/ManagerViews.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -31,17 +32,9 @@
 
 namespace {
 
-struct ItemSpec {
-    const char* name;
-    int kind;
-    RECT rect;  // a right or bottom of -1 follows the window's size
-    UINT id;
-    const char* tip;
-    UINT bitmaps[5];
-};
-
-// The window items in creation order.
-const ItemSpec kItems[] = {
+// The window items in creation order; a right or bottom of -1 follows the
+// window's size.
+const ManagerStripItem kItems[] = {
     {"popup", CUIK_GRAPHICITEM_POPUPMENU, {0, 0, 0, 0}, kLevelPopup, nullptr, {}},
     {"TOOLBARBITMAP", CUIK_GRAPHICITEM_FRAME, {6, 0, -1, 21}, kLevelToolbar, nullptr, {}},
     {"Free Space", CUIK_GRAPHICITEM_FRAME, {0, 21, 6, -1}, kLevelMargin, nullptr, {}},
@@ -115,33 +108,11 @@ const ItemSpec kItems[] = {
     {"DownArrow", CUIK_GRAPHICITEM_BUTTON, {9, 285, 71, 308}, kLevelDownArrow, nullptr, {668, 669, 670, 670, 668}},
 };
 
-struct ColumnSpec {
-    const char* title;
-    int width;
-};
-const ColumnSpec kColumns[] = {
-    {"Name", 250},      {"S/H", 30},      {"IC", 30}, {"Visible", 50}, {"Active at Scene Start", 120},
-    {"Active Now", 70}, {"Priority", 50}, {"", 100}};
-
-const UINT kButtonIcons[] = {373, 217, 218};
-const UINT kCellIcons[] = {385, 386, 387, 373, 390, 535, 534, 536, 537};
-
-CImageList* IconList(const UINT* ids, size_t count) {
-    auto* list = new CImageList;
-    list->Create(11, 11, ILC_COLOR24 | ILC_MASK, static_cast<int>(count), 1);
-    CUIKGDIManager* gdi = GetUIKApp() ? GetUIKApp()->GetGDIManager() : nullptr;
-    for (size_t i = 0; i < count; ++i) {
-        HICON icon = gdi && gdi->GetResourceModule()
-                         ? static_cast<HICON>(
-                               ::LoadImage(gdi->GetResourceModule(), MAKEINTRESOURCE(ids[i]), IMAGE_ICON, 11, 11, 0))
-                         : nullptr;
-        if (!icon && gdi) icon = gdi->GetDefaultIcon();
-        if (icon) list->Add(icon);
-    }
-    return list;
+// Checks the level or the scene button and releases the other.
+void CheckModeButton(CUIKWindow* w, UINT checked) {
+    if (CUIKButton* b = ManagerButton(w, checked)) b->SetCheck(1);
+    ReleaseManagerButton(w, checked == kLevelLevelButton ? kLevelSceneButton : kLevelLevelButton);
 }
-
-CUIKButton* ButtonOf(CUIKWindow* w, UINT id) { return w ? dynamic_cast<CUIKButton*>(w->GetControl(id)) : nullptr; }
 
 bool KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 
@@ -149,10 +120,8 @@ bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
 
 }  // namespace
 
-LevelView::LevelView(CUIKEditor* editor, CUIKWindow* window) : CUIKView(editor, window) {
-    SetClassID(kLevelViewClassId);
-    SetName(kLevelViewName);
-}
+LevelView::LevelView(CUIKEditor* editor, CUIKWindow* window)
+    : ManagerView(editor, window, kLevelViewClassId, kLevelViewName) {}
 
 LevelView::~LevelView() {
     if (dragTimer_ && GetWindow() && GetWindow()->GetWnd() && GetWindow()->GetWnd()->GetSafeHwnd())
@@ -166,22 +135,15 @@ void LevelView::CreateWindowItems() {
     CWnd* wnd = w->GetWnd();
     RECT client{0, 0, 0, 0};
     wnd->GetClientRect(&client);
-    const COLORREF back = theUIColors[2];
-    for (const ItemSpec& s : kItems) {
-        RECT r = s.rect;
-        if (r.right < 0) r.right = client.right;
-        if (r.bottom < 0) r.bottom = client.bottom;
-        CUIKObject* made = w->AddGraphicItem(s.name, s.kind, r, back, s.id, s.tip);
-        if (!made) continue;
-        CUIKGraphicItem* item = w->GetGraphicItem(s.id, s.name);
-        if (s.kind == CUIK_GRAPHICITEM_BITMAP && item) item->SetBitmap(static_cast<int>(s.bitmaps[0]));
-        if (s.id == kLevelCaption && item) item->SetFontProperties(1);
-        if (s.id == kLevelLeftFrame && item) item->SetDrawBorder(0);
-        if (auto* b = dynamic_cast<CUIKButton*>(made)) {
-            b->SetButtonStyle(4);
-            b->LoadBitmaps(s.bitmaps[0], s.bitmaps[1], s.bitmaps[2], s.bitmaps[3], s.bitmaps[4]);
-        }
+    ManagerStripItem items[std::size(kItems)];
+    for (size_t i = 0; i < std::size(kItems); ++i) {
+        items[i] = kItems[i];
+        if (items[i].rect.right < 0) items[i].rect.right = client.right;
+        if (items[i].rect.bottom < 0) items[i].rect.bottom = client.bottom;
     }
+    AddManagerStripItems(w, items);
+    if (CUIKGraphicItem* caption = w->GetGraphicItem(kLevelCaption)) caption->SetFontProperties(1);
+    if (CUIKGraphicItem* frame = w->GetGraphicItem(kLevelLeftFrame)) frame->SetDrawBorder(0);
     sceneList_ = new CListBox;
     sceneList_->Create(WS_CHILD | WS_VISIBLE | LBS_NOTIFY | LBS_SORT | LBS_OWNERDRAWFIXED | LBS_HASSTRINGS,
                        RECT{9, 132, 71, 285}, wnd, kLevelSceneList);
@@ -191,12 +153,17 @@ void LevelView::CreateWindowItems() {
     tree_->Create(WS_CHILD | WS_VISIBLE, RECT{79, 21, client.right, client.bottom}, wnd, kLevelTree);
     tree_->SetStyle(2);
     tree_->SetChildGrowBy(100);
-    if (CFont* font = GetUIFont(0)) tree_->SetFont(font, FALSE);
-    tree_->SetColors(theUIColors[2], theUIColors[7], theUIColors[2], theUIColors[0], theUIColors[4], theUIColors[6]);
-    tree_->SetColumnCount(8);
-    for (int i = 0; i < 8; ++i) tree_->SetColumn(i, kColumns[i].title, 0, kColumns[i].width);
-    buttonImages_ = IconList(kButtonIcons, std::size(kButtonIcons));
-    cellImages_ = IconList(kCellIcons, std::size(kCellIcons));
+    ApplyManagerLook(tree_);
+    SetManagerColumns(tree_, {{"Name", 250},
+                              {"S/H", 30},
+                              {"IC", 30},
+                              {"Visible", 50},
+                              {"Active at Scene Start", 120},
+                              {"Active Now", 70},
+                              {"Priority", 50},
+                              {"", 100}});
+    buttonImages_ = MakeManagerTreeGlyphs();
+    cellImages_ = MakeManagerIconList({385, 386, 387, 373, 390, 535, 534, 536, 537});
     tree_->SetButtonImageList(buttonImages_);
     tree_->SetItemImageList(GetSmallImageList());
     tree_->SetCellImageList(cellImages_);
@@ -223,15 +190,9 @@ int LevelView::CloseView() {
         // left to report the deletions.
         for (CUIKTreeItem* at = tree_->GetNextItem(tree_->GetRootItem()); at; at = tree_->GetNextItem(at))
             OnItemDeleted(at);
-        if (tree_->GetSafeHwnd()) tree_->DestroyWindow();
-        delete tree_;
-        tree_ = nullptr;
+        DestroyManagerControl(tree_);
     }
-    if (sceneList_) {
-        if (sceneList_->GetSafeHwnd()) sceneList_->DestroyWindow();
-        delete sceneList_;
-        sceneList_ = nullptr;
-    }
+    DestroyManagerControl(sceneList_);
     // The tree deleted its button and cell image lists with itself.
     buttonImages_ = cellImages_ = nullptr;
     levelItem_ = levelScriptsFolder_ = transPlaceFolder_ = placeFolder_ = worksetFolder_ = nullptr;
@@ -275,10 +236,6 @@ int LevelView::RefreshFrame() {
     return 1;
 }
 
-LRESULT LevelView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return HandleMessage(window, message, wParam, lParam);
-}
-
 LRESULT LevelView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
@@ -303,13 +260,8 @@ LRESULT LevelView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARA
         return 0;
     case CUIKWM_OBJECTATCURSOR: {
         if (!tree_ || !tree_->GetSafeHwnd()) return 0;
-        POINT p;
-        ::GetCursorPos(&p);
-        tree_->ScreenToClient(&p);
         int column = 0;
-        std::uint32_t part = 0;
-        CUIKTreeItem* item = tree_->HitTest(p.x, p.y, &column, &part);
-        QzObject* o = ItemObject(item);
+        QzObject* o = ItemObject(ManagerItemUnderCursor(tree_, &column));
         return o && QzIsChildClassOf(o, static_cast<QZ_CLASSID>(lParam)) ? static_cast<LRESULT>(o->GetID()) : 0;
     }
     case WM_NOTIFY: {
@@ -337,12 +289,9 @@ LRESULT LevelView::HandleMessage(CUIKWindow*, UINT message, WPARAM wParam, LPARA
             return 0;
         case -3:
         case -1: {
-            POINT p;
-            ::GetCursorPos(&p);
-            tree_->ScreenToClient(&p);
             int column = 0;
             std::uint32_t part = 0;
-            CUIKTreeItem* item = tree_->HitTest(p.x, p.y, &column, &part);
+            CUIKTreeItem* item = ManagerItemUnderCursor(tree_, &column, &part);
             QzObject* o = ItemObject(item);
             if (!o || !(part & 0x34) || KeyDown(VK_CONTROL)) return 0;
             if (static_cast<int>(hdr->code) == -1 || !tree_->HasShownChildren(item)) ShowSetup(o, -1);
@@ -374,11 +323,9 @@ int LevelView::TrackContextMenu(int x, int y) {
     auto* menu = w ? dynamic_cast<CUIKPopupMenu*>(w->GetControl(kLevelPopup)) : nullptr;
     if (!menu || !tree_) return 0;
     menu->RemoveAllItems();
-    POINT p{x, y};
-    tree_->ScreenToClient(&p);
     int column = 0;
     std::uint32_t part = 0;
-    CUIKTreeItem* item = tree_->HitTest(p.x, p.y, &column, &part);
+    CUIKTreeItem* item = ManagerItemAt(tree_, POINT{x, y}, &column, &part);
     if (item && (part & 0x34) && column == -1) {
         BuildContextMenu(item, menu);
         if (menu->GetItemCount() > 0) menu->Track(x, y);
@@ -393,8 +340,7 @@ void LevelView::SendSceneChanged() {
 
 void LevelView::ShowLevel(int launch) {
     CUIKWindow* w = GetWindow();
-    if (CUIKButton* b = ButtonOf(w, kLevelLevelButton)) b->SetCheck(1);
-    if (CUIKButton* b = ButtonOf(w, kLevelSceneButton)) b->SetCheck(0);
+    CheckModeButton(w, kLevelLevelButton);
     if (tree_) tree_->SetCurrentItem(levelItem_);
     QzLevel* level = QzGetCurrentLevel();
     if (level && launch) {
@@ -408,8 +354,7 @@ void LevelView::ShowLevel(int launch) {
 void LevelView::ShowScene(QzScene* scene) {
     if (!scene) return;
     CUIKWindow* w = GetWindow();
-    if (CUIKButton* b = ButtonOf(w, kLevelSceneButton)) b->SetCheck(1);
-    if (CUIKButton* b = ButtonOf(w, kLevelLevelButton)) b->SetCheck(0);
+    CheckModeButton(w, kLevelSceneButton);
     if (sceneList_ && sceneList_->GetSafeHwnd()) {
         sceneList_->SetCurSel(-1);
         for (int i = 0; i < sceneList_->GetCount(); ++i)
@@ -429,12 +374,10 @@ void LevelView::ShowLevelOrScene() {
     QzScene* current = QzGetCurrentScene();
     CUIKWindow* w = GetWindow();
     if (!level || !current || current == level->GetLevelScene()) {
-        if (CUIKButton* b = ButtonOf(w, kLevelLevelButton)) b->SetCheck(1);
-        if (CUIKButton* b = ButtonOf(w, kLevelSceneButton)) b->SetCheck(0);
+        CheckModeButton(w, kLevelLevelButton);
         if (tree_) tree_->SetCurrentItem(levelItem_);
     } else {
-        if (CUIKButton* b = ButtonOf(w, kLevelSceneButton)) b->SetCheck(1);
-        if (CUIKButton* b = ButtonOf(w, kLevelLevelButton)) b->SetCheck(0);
+        CheckModeButton(w, kLevelSceneButton);
         if (sceneList_ && sceneList_->GetSafeHwnd())
             for (int i = 0; i < sceneList_->GetCount(); ++i)
                 if (static_cast<QZ_ID>(sceneList_->GetItemData(i)) == current->GetID()) sceneList_->SetCurSel(i);
@@ -624,9 +567,7 @@ void LevelView::OnSelectionChanged() {
 
 int LevelView::OnCommand(UINT id, UINT code) {
     CUIKWindow* w = GetWindow();
-    auto uncheck = [&](UINT button) {
-        if (CUIKButton* b = ButtonOf(w, button)) b->SetCheck(0);
-    };
+    auto uncheck = [&](UINT button) { ReleaseManagerButton(w, button); };
     QzLevel* level = QzGetCurrentLevel();
     switch (id) {
     case kLevelExpand:
@@ -642,7 +583,7 @@ int LevelView::OnCommand(UINT id, UINT code) {
         uncheck(id);
         return 1;
     case kLevelLevelButton: {
-        CUIKButton* b = ButtonOf(w, id);
+        CUIKButton* b = ManagerButton(w, id);
         if (b && !b->GetCheck())
             b->SetCheck(1);
         else

@@ -12,8 +12,11 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "sys/debugout.h"
+#include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
+#include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKNotification.h"
+#include "uikit/UIKWindow.h"
 #include "win/commctrl_imagelist.h"
 
 namespace {
@@ -162,6 +165,39 @@ TEST_F(LevelTree, EveryButtonAndStateIconOfTheViewIsInTheResourceModule) {
     for (UINT id : {373u, 217u, 218u, 385u, 386u, 387u, 390u, 534u, 535u, 536u, 537u})
         EXPECT_NE(::LoadImage(module, MAKEINTRESOURCE(id), IMAGE_ICON, 11, 11, 0), nullptr) << id;
     EXPECT_EQ(ImageList_GetImageCount(tree->GetCellImageList()->GetSafeHandle()), 9);
+}
+
+TEST_F(LevelTree, WindowItemsTakeTheirLookAndOneModeButtonIsDown) {
+    CUIKWindow* w = view->GetWindow();
+    ASSERT_NE(w, nullptr);
+    RECT client{};
+    w->GetWnd()->GetClientRect(&client);
+    ASSERT_NE(w->GetGraphicItem(kLevelToolbar), nullptr);
+    EXPECT_EQ(w->GetGraphicItem(kLevelToolbar)->GetRect().right, client.right);
+    EXPECT_EQ(w->GetGraphicItem(kLevelLeftFrame)->GetRect().bottom, client.bottom);
+    EXPECT_EQ(w->GetGraphicItem(kLevelGrip)->GetBitmapID(), 834);
+    EXPECT_EQ(w->GetGraphicItem(kLevelSeparator2, "Synchro1")->GetBitmapID(), 705);
+    EXPECT_EQ(w->GetGraphicItem(kLevelCaption)->GetFontIndex(), 1);
+    // The left frame is drawn without a border (the call answers the old
+    // setting).
+    EXPECT_EQ(w->GetGraphicItem(kLevelLeftFrame)->SetDrawBorder(0), 0);
+    EXPECT_EQ(tree->GetColumnCount(), 8);
+    EXPECT_EQ(ImageList_GetImageCount(tree->GetButtonImageList()->GetSafeHandle()), 3);
+
+    auto down = [&](UINT id) {
+        auto* b = dynamic_cast<CUIKButton*>(w->GetControl(id));
+        return b ? b->GetCheck() : -1;
+    };
+    EXPECT_EQ(down(kLevelLevelButton), 1);
+    EXPECT_EQ(down(kLevelSceneButton), 0);
+    QzScene* s = AddScene("S");
+    Reload();
+    view->ShowScene(s);
+    EXPECT_EQ(down(kLevelSceneButton), 1);
+    EXPECT_EQ(down(kLevelLevelButton), 0);
+    view->ShowLevel(0);
+    EXPECT_EQ(down(kLevelLevelButton), 1);
+    EXPECT_EQ(down(kLevelSceneButton), 0);
 }
 
 }  // namespace

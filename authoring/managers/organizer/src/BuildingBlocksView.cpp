@@ -17,6 +17,8 @@
 #include "app/UIKApp.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
+#include "OrganizerPanes.h"
+#include "managers/ManagerViews.h"
 #include "organizer/Organizer.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
@@ -53,20 +55,11 @@ std::string VersionText(QzObjectDeclaration* d) {
 }  // namespace
 
 BuildingBlocksView::BuildingBlocksView(CUIKEditor* organizer, CUIKWindow* window, unsigned)
-    : CUIKView(organizer, window) {
-    SetClassID(kBuildingBlocksViewClassId);
-    SetName(kBuildingBlocksViewName);
-}
+    : ManagerView(organizer, window, kBuildingBlocksViewClassId, kBuildingBlocksViewName) {}
 
 BuildingBlocksView::~BuildingBlocksView() {
-    if (list_) {
-        if (list_->GetSafeHwnd()) list_->DestroyWindow();
-        delete list_;
-    }
-    if (tree_) {
-        if (tree_->GetSafeHwnd()) tree_->DestroyWindow();
-        delete tree_;
-    }
+    DestroyManagerControl(list_);
+    DestroyManagerControl(tree_);
     delete icons_;
     ClearCatalogue();
 }
@@ -83,41 +76,15 @@ int BuildingBlocksView::InitializeView() {
     treeWidth_ = 150;
     RECT c{0, 0, 0, 0};
     wnd->GetClientRect(&c);
-    const COLORREF back = theUIColors[2];
-    w->AddGraphicItem("0", CUIK_GRAPHICITEM_FRAME, RECT{c.left, c.top, c.right, c.top + 21}, back, 0, nullptr);
-    if (w->AddGraphicItem("1", CUIK_GRAPHICITEM_BITMAP, RECT{1, 1, 7, 20}, back, 0, nullptr))
-        if (CUIKGraphicItem* i = w->GetGraphicItem("1")) i->SetBitmap(834);
-    if (w->AddGraphicItem("2", CUIK_GRAPHICITEM_BITMAP, RECT{7, 1, 8, 20}, back, 0, nullptr))
-        if (CUIKGraphicItem* i = w->GetGraphicItem("2")) i->SetBitmap(705);
-    w->AddGraphicItem("free", CUIK_GRAPHICITEM_FRAME, RECT{c.left, c.top + 21, c.left + 6, c.bottom}, back, 0, nullptr);
-    if (CUIKGraphicItem* i = w->GetGraphicItem("free")) i->SetDrawBorder(0);
-
-    tree_ = new CTreeCtrl;
-    tree_->Create(
-        WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-        RECT{c.left + 6, c.top + 21, c.left + 6 + treeWidth_, c.bottom}, wnd, kOrganizerTreeId);
-    list_ = new CListCtrl;
-    list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | LVS_REPORT | LVS_SHOWSELALWAYS,
-                  RECT{c.left + 6 + treeWidth_, c.top + 21, c.right, c.bottom}, wnd, kOrganizerListId);
-    list_->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-    if (CFont* font = GetUIFont(0)) {
-        tree_->SetFont(font, FALSE);
-        list_->SetFont(font, FALSE);
-    }
-    tree_->SetBkColor(back);
-    tree_->SetTextColor(theUIColors[7]);
-    list_->SetBkColor(back);
-    list_->SetTextBkColor(back);
-    list_->SetTextColor(theUIColors[7]);
-    struct Column {
-        const char* caption;
-        int width;
-        int format;
-    };
-    const Column columns[] = {
-        {"Behavior Name", 125, LVCFMT_LEFT}, {"Applies to", 60, LVCFMT_LEFT}, {"T", 20, LVCFMT_CENTER},
-        {"Description", 250, LVCFMT_LEFT},   {"Version", 30, LVCFMT_CENTER},  {"Author", 100, LVCFMT_LEFT}};
-    for (int i = 0; i < 6; ++i) list_->InsertColumn(i, columns[i].caption, columns[i].format, columns[i].width);
+    AddOrganizerStrip(w, c);
+    CreateOrganizerPanes(wnd, c, treeWidth_, LVS_REPORT | LVS_SHOWSELALWAYS,
+                         LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP, &tree_, &list_);
+    InsertOrganizerColumns(list_, {{"Behavior Name", 125, LVCFMT_LEFT},
+                                   {"Applies to", 60, LVCFMT_LEFT},
+                                   {"T", 20, LVCFMT_CENTER},
+                                   {"Description", 250, LVCFMT_LEFT},
+                                   {"Version", 30, LVCFMT_CENTER},
+                                   {"Author", 100, LVCFMT_LEFT}});
     icons_ = new CImageList;
     icons_->Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 10);
     list_->SetImageList(icons_, LVSIL_SMALL);
@@ -128,15 +95,7 @@ int BuildingBlocksView::InitializeView() {
 void BuildingBlocksView::LayoutControls() {
     CUIKWindow* w = GetWindow();
     if (!w || !w->GetWnd()) return;
-    RECT c{0, 0, 0, 0};
-    w->GetWnd()->GetClientRect(&c);
-    if (CUIKGraphicItem* i = w->GetGraphicItem("0")) i->SetRect(RECT{c.left, c.top, c.right, c.top + 21});
-    if (CUIKGraphicItem* i = w->GetGraphicItem("free")) i->SetRect(RECT{c.left, c.top + 21, c.left + 6, c.bottom});
-    if (tree_ && tree_->GetSafeHwnd())
-        tree_->MoveWindow(c.left + 6, c.top + 21, treeWidth_, c.bottom - c.top - 21, TRUE);
-    if (list_ && list_->GetSafeHwnd())
-        list_->MoveWindow(c.left + 6 + treeWidth_, c.top + 21, c.right - c.left - 6 - treeWidth_, c.bottom - c.top - 21,
-                          TRUE);
+    LayoutOrganizerPanes(w, tree_, list_, treeWidth_);
     Redraw();
 }
 
@@ -321,23 +280,14 @@ int BuildingBlocksView::BeginDragBlocks(int) {
     return 0;
 }
 
-LRESULT BuildingBlocksView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
-    return OnMessage(window, message, wParam, lParam);
-}
-
-LRESULT BuildingBlocksView::OnMessage(CUIKWindow*, UINT message, WPARAM, LPARAM lParam) {
+LRESULT BuildingBlocksView::HandleMessage(CUIKWindow*, UINT message, WPARAM, LPARAM lParam) {
     switch (message) {
     case WM_SIZE:
         LayoutControls();
         return 0;
-    case CUIKWM_CLICK: {
-        CUIKMainWindow* main = theCUIKApp.GetMainWindow();
-        CUIKEntitySet* set = nullptr;
-        CUIKObject* source = nullptr;
-        if (main && main->IsDragging()) main->EndDrag(&set, &source, nullptr);
-        if (set) set->Release();
+    case CUIKWM_CLICK:
+        DropManagerDrag();
         return 0;
-    }
     case WM_NOTIFY: {
         auto* hdr = reinterpret_cast<NMHDR*>(lParam);
         if (!hdr) return 0;
@@ -360,12 +310,7 @@ LRESULT BuildingBlocksView::OnMessage(CUIKWindow*, UINT message, WPARAM, LPARAM 
         } else if (hdr->code == LVN_BEGINDRAG) {
             BeginDragBlocks(reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
         } else if (hdr->code == NM_DBLCLK) {
-            POINT p;
-            ::GetCursorPos(&p);
-            list_->ScreenToClient(&p);
-            LVHITTESTINFO hit{};
-            hit.pt = p;
-            const int item = list_->HitTest(&hit);
+            const int item = OrganizerListItemUnderCursor(list_);
             if (item >= 0)
                 if (QzObjectDeclaration* d = DeclarationOf(static_cast<LPARAM>(list_->GetItemData(item))))
                     OpenHelpPage(d->GetName());

@@ -16,6 +16,8 @@
 #include "app/UIKApp.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
+#include "OrganizerPanes.h"
+#include "managers/ManagerViews.h"
 #include "organizer/Organizer.h"
 #include "schematic/BehaviorDescription.h"
 #include "sys/kernel.h"
@@ -74,23 +76,6 @@ HICON ProgramIcon(UINT id) {
     return icon ? icon : gdi->GetDefaultIcon();
 }
 
-void AddCaptionItems(CUIKWindow* w, const RECT& client) {
-    const COLORREF back = theUIColors[2];
-    w->AddGraphicItem("0", CUIK_GRAPHICITEM_FRAME, RECT{client.left, client.top, client.right, client.top + 21}, back,
-                      0, nullptr);
-    if (CUIKGraphicItem* i = w->AddGraphicItem("1", CUIK_GRAPHICITEM_BITMAP, RECT{1, 1, 7, 20}, back, 0, nullptr)
-                                 ? w->GetGraphicItem("1")
-                                 : nullptr)
-        i->SetBitmap(834);
-    if (CUIKGraphicItem* i = w->AddGraphicItem("2", CUIK_GRAPHICITEM_BITMAP, RECT{7, 1, 8, 20}, back, 0, nullptr)
-                                 ? w->GetGraphicItem("2")
-                                 : nullptr)
-        i->SetBitmap(705);
-    w->AddGraphicItem("free", CUIK_GRAPHICITEM_FRAME,
-                      RECT{client.left, client.top + 21, client.left + 6, client.bottom}, back, 0, nullptr);
-    if (CUIKGraphicItem* i = w->GetGraphicItem("free")) i->SetDrawBorder(0);
-}
-
 }  // namespace
 
 // ------------------------------------------------------------------ help pages
@@ -109,10 +94,7 @@ void ShowReferencePage(CUIKObject* sender, const std::string& page) {
 // ------------------------------------------------------------------ view
 
 ResourceDatabaseView::ResourceDatabaseView(CUIKEditor* organizer, CUIKWindow* window, unsigned)
-    : CUIKView(organizer, window) {
-    SetClassID(kResourceDatabaseViewClassId);
-    SetName(kResourceDatabaseViewName);
-}
+    : ManagerView(organizer, window, kResourceDatabaseViewClassId, kResourceDatabaseViewName) {}
 
 ResourceDatabaseView::~ResourceDatabaseView() {
     StopWatcher();
@@ -121,17 +103,9 @@ ResourceDatabaseView::~ResourceDatabaseView() {
         ::CloseHandle(thread_);
         thread_ = nullptr;
     }
-    if (list_) {
-        ClearFileList();
-        if (list_->GetSafeHwnd()) list_->DestroyWindow();
-        delete list_;
-        list_ = nullptr;
-    }
-    if (tree_) {
-        if (tree_->GetSafeHwnd()) tree_->DestroyWindow();
-        delete tree_;
-        tree_ = nullptr;
-    }
+    if (list_) ClearFileList();
+    DestroyManagerControl(list_);
+    DestroyManagerControl(tree_);
     delete fileImages_;
     fileImages_ = nullptr;
 }
@@ -161,39 +135,17 @@ int ResourceDatabaseView::InitializeView() {
     treeWidth_ = 150;
     RECT c{0, 0, 0, 0};
     wnd->GetClientRect(&c);
-    AddCaptionItems(w, c);
-
-    tree_ = new CTreeCtrl;
-    tree_->Create(
-        WS_CHILD | WS_VISIBLE | WS_BORDER | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT | TVS_SHOWSELALWAYS,
-        RECT{c.left + 6, c.top + 21, c.left + 6 + treeWidth_, c.bottom}, wnd, kOrganizerTreeId);
-    list_ = new CListCtrl;
-    const DWORD listStyle = type_ == RESOURCE_DB_DATA ? (LVS_LIST | LVS_SORTASCENDING | LVS_SHOWSELALWAYS)
-                                                      : (LVS_REPORT | LVS_SHOWSELALWAYS);
-    list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER | listStyle,
-                  RECT{c.left + 6 + treeWidth_, c.top + 21, c.right, c.bottom}, wnd, kOrganizerListId);
-    if (type_ != RESOURCE_DB_DATA) list_->SetExtendedStyle(LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP);
-    if (CFont* font = GetUIFont(0)) {
-        tree_->SetFont(font, FALSE);
-        list_->SetFont(font, FALSE);
-    }
-    tree_->SetBkColor(theUIColors[2]);
-    tree_->SetTextColor(theUIColors[7]);
-    list_->SetBkColor(theUIColors[2]);
-    list_->SetTextBkColor(theUIColors[2]);
-    list_->SetTextColor(theUIColors[7]);
+    AddOrganizerStrip(w, c);
+    const bool data = type_ == RESOURCE_DB_DATA;
+    CreateOrganizerPanes(wnd, c, treeWidth_,
+                         data ? (LVS_LIST | LVS_SORTASCENDING | LVS_SHOWSELALWAYS) : (LVS_REPORT | LVS_SHOWSELALWAYS),
+                         data ? 0 : (LVS_EX_FULLROWSELECT | LVS_EX_HEADERDRAGDROP), &tree_, &list_);
     tree_->SetImageList(GetSmallImageList(), TVSIL_NORMAL);
-    struct Column {
-        const char* caption;
-        int width;
-        int format;
-    };
-    const Column columns[] = {{"Behavior Name", 125, LVCFMT_LEFT},
-                              {"Applies to", 60, LVCFMT_LEFT},
-                              {"Description", 250, LVCFMT_LEFT},
-                              {"Version", 30, LVCFMT_CENTER},
-                              {"Author", 100, LVCFMT_LEFT}};
-    for (int i = 0; i < 5; ++i) list_->InsertColumn(i, columns[i].caption, columns[i].format, columns[i].width);
+    InsertOrganizerColumns(list_, {{"Behavior Name", 125, LVCFMT_LEFT},
+                                   {"Applies to", 60, LVCFMT_LEFT},
+                                   {"Description", 250, LVCFMT_LEFT},
+                                   {"Version", 30, LVCFMT_CENTER},
+                                   {"Author", 100, LVCFMT_LEFT}});
     fileImages_ = new CImageList;
     fileImages_->Create(16, 16, ILC_COLOR24 | ILC_MASK, 0, 10);
     BuildFileTypes();
@@ -253,15 +205,7 @@ int ResourceDatabaseView::FindFileType(const char* extension) const {
 void ResourceDatabaseView::LayoutControls() {
     CUIKWindow* w = GetWindow();
     if (!w || !w->GetWnd()) return;
-    RECT c{0, 0, 0, 0};
-    w->GetWnd()->GetClientRect(&c);
-    if (CUIKGraphicItem* i = w->GetGraphicItem("0")) i->SetRect(RECT{c.left, c.top, c.right, c.top + 21});
-    if (CUIKGraphicItem* i = w->GetGraphicItem("free")) i->SetRect(RECT{c.left, c.top + 21, c.left + 6, c.bottom});
-    if (tree_ && tree_->GetSafeHwnd())
-        tree_->MoveWindow(c.left + 6, c.top + 21, treeWidth_, c.bottom - c.top - 21, TRUE);
-    if (list_ && list_->GetSafeHwnd())
-        list_->MoveWindow(c.left + 6 + treeWidth_, c.top + 21, c.right - c.left - 6 - treeWidth_, c.bottom - c.top - 21,
-                          TRUE);
+    LayoutOrganizerPanes(w, tree_, list_, treeWidth_);
     Redraw();
 }
 
@@ -518,12 +462,7 @@ int ResourceDatabaseView::BeginDragFiles(int) {
 
 // ------------------------------------------------------------------ messages
 
-LRESULT ResourceDatabaseView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam,
-                                              LPARAM lParam) {
-    return OnMessage(window, message, wParam, lParam);
-}
-
-LRESULT ResourceDatabaseView::OnMessage(CUIKWindow*, UINT message, WPARAM, LPARAM lParam) {
+LRESULT ResourceDatabaseView::HandleMessage(CUIKWindow*, UINT message, WPARAM, LPARAM lParam) {
     switch (message) {
     case WM_DESTROY:
         ClearFileList();
@@ -532,14 +471,9 @@ LRESULT ResourceDatabaseView::OnMessage(CUIKWindow*, UINT message, WPARAM, LPARA
     case WM_SIZE:
         LayoutControls();
         return 0;
-    case CUIKWM_CLICK: {
-        CUIKMainWindow* main = theCUIKApp.GetMainWindow();
-        CUIKEntitySet* set = nullptr;
-        CUIKObject* source = nullptr;
-        if (main && main->IsDragging()) main->EndDrag(&set, &source, nullptr);
-        if (set) set->Release();
+    case CUIKWM_CLICK:
+        DropManagerDrag();
         return 0;
-    }
     case kOrganizerRebuildTreeMessage:
         RebuildFolderTree();
         return 0;
@@ -559,12 +493,7 @@ LRESULT ResourceDatabaseView::OnMessage(CUIKWindow*, UINT message, WPARAM, LPARA
         } else if (hdr->code == LVN_BEGINDRAG) {
             BeginDragFiles(reinterpret_cast<NMLISTVIEW*>(lParam)->iItem);
         } else if (hdr->code == NM_DBLCLK && type_ == RESOURCE_DB_BEHAVIOR) {
-            POINT p;
-            ::GetCursorPos(&p);
-            list_->ScreenToClient(&p);
-            LVHITTESTINFO hit{};
-            hit.pt = p;
-            const int item = list_->HitTest(&hit);
+            const int item = OrganizerListItemUnderCursor(list_);
             if (item >= 0) OpenHelpPage(item);
         }
         return 0;

@@ -132,9 +132,10 @@ struct ManagerColumn {
 void SetManagerColumns(CUIKEntityListCtrl* list, std::initializer_list<ManagerColumn> columns);
 void SetManagerColumns(CUIKEntityTreeCtrl* tree, std::initializer_list<ManagerColumn> columns);
 
-// The 11 x 11 expand, collapse and leaf glyphs of a manager tree, from the
-// resource module's icons (the default icon where one is missing). The
-// caller owns the list.
+// An image list of the resource module's 11 x 11 icons of those ids, in
+// order (the default icon where one is missing). The caller owns the list.
+CImageList* MakeManagerIconList(std::initializer_list<UINT> ids);
+// The expand, collapse and leaf glyphs of a manager tree, as above.
 CImageList* MakeManagerTreeGlyphs();
 
 // The list row or tree item under the screen point, with its column and the
@@ -143,6 +144,7 @@ CUIKListRow* ManagerRowAt(CUIKEntityListCtrl* list, POINT screen, int* column, s
 CUIKTreeItem* ManagerItemAt(CUIKEntityTreeCtrl* tree, POINT screen, int* column, std::uint32_t* part = nullptr);
 // The same under the cursor.
 CUIKListRow* ManagerRowUnderCursor(CUIKEntityListCtrl* list, int* column, std::uint32_t* part = nullptr);
+CUIKTreeItem* ManagerItemUnderCursor(CUIKEntityTreeCtrl* tree, int* column, std::uint32_t* part = nullptr);
 
 // Destroys the control's window (when it has one), deletes the control and
 // forgets it.

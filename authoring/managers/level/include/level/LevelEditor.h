@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "Qz2/QzTypes.h"
+#include "managers/ManagerViews.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 
@@ -194,13 +195,12 @@ struct WorksetFolderNode : LevelNode {
 // curve points, parameters...).
 int LevelClassSlotOf(QzObject* object);
 
-class LevelEditor : public CUIKEditor {
+class LevelEditor : public ManagerEditor<LevelView> {
 public:
     LevelEditor(CUIKEntitySet* editedEntity = nullptr, CUIKWindow* window = nullptr);
     ~LevelEditor() override;
 
     int ReceiveNotification(CUIKNotification* notification) override;
-    CUIKView* CreateView(CUIKString name) override;
     int LoadInterfaceData(QzInterfaceObjectManager* data) override;
     int SaveInterfaceData(QzInterfaceObjectManager* data) override;
 
@@ -211,13 +211,9 @@ public:
     void AddObjectsToLevel(QzObjectArray* array, int rebuild);
     // The level views in list order.
     std::vector<LevelView*> GetLevelViews();
-    LevelView* GetLastCreatedView() const { return lastView_; }
-
-private:
-    LevelView* lastView_ = nullptr;
 };
 
-class LevelView : public CUIKView {
+class LevelView : public ManagerView {
 public:
     LevelView(CUIKEditor* editor, CUIKWindow* window = nullptr);
     ~LevelView() override;
@@ -227,9 +223,8 @@ public:
     int CloseView() override;
     int RedrawSelection() override { return CUIKView::RedrawSelection(); }
     int Redraw() override;
-    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
     // The view window's messages (see the dispatch in LevelView.cpp).
-    virtual LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual int RefreshFrame();
     virtual int TrackContextMenu(int x, int y);
 

@@ -27,6 +27,7 @@
 
 #include "Qz2/QzTypes.h"
 #include "app/PermanentEditors.h"
+#include "managers/ManagerViews.h"
 #include "sys/wintypes.h"
 #include "uikit/UIKEditor.h"
 
@@ -90,15 +91,13 @@ public:
 
 // ------------------------------------------------------------------ database view
 
-class ResourceDatabaseView : public CUIKView {
+class ResourceDatabaseView : public ManagerView {
 public:
     ResourceDatabaseView(CUIKEditor* organizer, CUIKWindow* window = nullptr, unsigned flags = 0);
     ~ResourceDatabaseView() override;
 
     int InitializeView() override;
-    int CloseView() override { return 0; }
-    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual LRESULT OnMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // The database.
     void Open(const std::string& databaseFolder, const std::string& rscFileName);
@@ -184,15 +183,13 @@ private:
 
 // ------------------------------------------------------------------ building blocks
 
-class BuildingBlocksView : public CUIKView {
+class BuildingBlocksView : public ManagerView {
 public:
     BuildingBlocksView(CUIKEditor* organizer, CUIKWindow* window = nullptr, unsigned flags = 0);
     ~BuildingBlocksView() override;
 
     int InitializeView() override;
-    int CloseView() override { return 0; }
-    LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
-    virtual LRESULT OnMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam);
+    LRESULT HandleMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     void BuildCatalogue();
     void FillBlockList(QzObjectArray* blocks);
