@@ -98,7 +98,8 @@ function(zelk_test name)
   add_executable(${name} ${A_SOURCES})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELK_TEST_BIN_DIR}
                         BUILD_RPATH "${ZELK_BIN_DIR};$ORIGIN")
-  target_link_libraries(${name} PRIVATE ${A_LINK} ZelkTestSupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(${name} PRIVATE ${A_LINK} ZelkTestSupport ZelkTestExitGuard GTest::gtest GTest::gmock
+                        GTest::gtest_main)
   # One variable only: the discovered tests' properties are a flat list, so
   # a second entry of ENVIRONMENT would be taken for a property of its own.
   # The test support library knows the source folder from the build itself.
