@@ -69,13 +69,13 @@ void PrefetchRange(const void* p, std::size_t from, std::size_t to) {
 constexpr std::size_t kBodyPartHead = sizeof(Qz3dEntity) + 2 * sizeof(QZ_ID);
 // What it reads of the render engine's moveable record: the flags, the
 // matrices and the links at its head, and the screen extents further on.
-constexpr std::size_t kMoveableHead = 248, kMoveableExtentsFrom = 320, kMoveableExtentsTo = 352;
+constexpr std::size_t kMoveableHead = 272, kMoveableExtentsFrom = 368, kMoveableExtentsTo = 384;
 
 // The records a step of the animations `ids` reads are scattered over the
 // heap and each is found through the one before: their lines are asked for
-// in three waves (the animations; their key blocks and entities; the keys
-// and the moveables), so that the misses of all the parts overlap instead of
-// following one another through the walk.
+// in three waves (the animations, which hold their key blocks; their keys and
+// entities; the moveables), so that the misses of all the parts overlap
+// instead of following one another through the walk.
 void PrefetchParts(const std::vector<QZ_ID>& ids) {
     QzObjectManager* om = QzGetObjectManager();
     if (!om) return;
@@ -84,17 +84,15 @@ void PrefetchParts(const std::vector<QZ_ID>& ids) {
     for (QZ_ID id : ids) {
         QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
         if (!a) continue;
-        __builtin_prefetch(a->GetKeyBlock());
+        const QzKeyBlock* k = a->GetKeyBlock();
+        if (k->positionKeys) __builtin_prefetch(k->positionKeys);
+        if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
+        if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
         if (QzObject* e = om->GetObject(a->Get3dEntityId())) PrefetchRange(e, 0, kBodyPartHead);
     }
     for (QZ_ID id : ids) {
         QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
         if (!a) continue;
-        if (const QzKeyBlock* k = a->GetKeyBlock()) {
-            if (k->positionKeys) __builtin_prefetch(k->positionKeys);
-            if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
-            if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
-        }
         Qz3dEntity* e = qzanim::AsEntity(om->GetObject(a->Get3dEntityId()));
         if (WyObject* m = e ? e->GetWyMoveable() : nullptr) {
             PrefetchRange(m, 0, kMoveableHead);
@@ -259,7 +257,7 @@ void QzKeyedAnimation::SetStep(float step) {
             Qz3dEntity* e = a ? a->Get3dEntity() : nullptr;
             if (!e) continue;
             DeferWorld(e, true);
-            a->SetStep(step, this);
+            a->StepEntity(step, this, e);
             stepped.push_back(e);
         }
         for (Qz3dEntity* e : stepped) DeferWorld(e, false);

@@ -3,6 +3,7 @@
 #include "Qz2/QzObjectAnimation.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <vector>
 
@@ -105,8 +106,13 @@ WyQuaternion SearchQuaternion(const K* keys, int count, float t, int* index, flo
 
 WyVector Lerp(float m, const WyVector& a, const WyVector& b) { return a * (1.0f - m) + b * m; }
 
+// Magnitude of each of the first three rows, computed here as Magnitude does
+// (same operations, same order): this runs for every animated part.
 WyVector RowLengths(const WyMatrix& m) {
-    return {Magnitude(m.GetRow(0)), Magnitude(m.GetRow(1)), Magnitude(m.GetRow(2))};
+    auto length = [&m](int r) {
+        return std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]);
+    };
+    return {length(0), length(1), length(2)};
 }
 
 // The 3x3 part from a rotation, a scale and the rotation that orients the
@@ -166,12 +172,10 @@ struct ObjectAnimationFactory {
 
 QzObjectAnimation* CreateQzObjectAnimation(const char* name) { return new QzObjectAnimation(name); }
 
-QzObjectAnimation::QzObjectAnimation(const char* name) : QzObject(name), keys_(new QzKeyBlock) {}
+QzObjectAnimation::QzObjectAnimation(const char* name) : QzObject(name) {}
 
 QzObjectAnimation::~QzObjectAnimation() {
     Clear();
-    delete keys_;
-    keys_ = nullptr;
     std::vector<MorphScratch>().swap(gMorphDataScratch);
 }
 
@@ -223,19 +227,19 @@ void QzObjectAnimation::Rotate(WyQuaternion* q) {
     }                                                                     \
     return r
 
-int QzObjectAnimation::HasPositionInfo() { QZ_MERGED_OR(keys_->positionKeyCount, HasPositionInfo); }
-int QzObjectAnimation::HasRotationInfo() { QZ_MERGED_OR(keys_->rotationKeyCount, HasRotationInfo); }
-int QzObjectAnimation::HasScaleInfo() { QZ_MERGED_OR(keys_->scaleKeyCount, HasScaleInfo); }
-int QzObjectAnimation::HasScaleRotInfo() { QZ_MERGED_OR(keys_->scaleRotationKeyCount, HasScaleRotInfo); }
-int QzObjectAnimation::HasMorphInfo() { QZ_MERGED_OR(keys_->morphKeyCount, HasMorphInfo); }
+int QzObjectAnimation::HasPositionInfo() { QZ_MERGED_OR(keys_.positionKeyCount, HasPositionInfo); }
+int QzObjectAnimation::HasRotationInfo() { QZ_MERGED_OR(keys_.rotationKeyCount, HasRotationInfo); }
+int QzObjectAnimation::HasScaleInfo() { QZ_MERGED_OR(keys_.scaleKeyCount, HasScaleInfo); }
+int QzObjectAnimation::HasScaleRotInfo() { QZ_MERGED_OR(keys_.scaleRotationKeyCount, HasScaleRotInfo); }
+int QzObjectAnimation::HasMorphInfo() { QZ_MERGED_OR(keys_.morphKeyCount, HasMorphInfo); }
 int QzObjectAnimation::HasMorphNormalInfo() {
-    QZ_MERGED_OR(keys_->morphKeyCount > 0 && keys_->morphKeys[0].normals ? 1 : 0, HasMorphNormalInfo);
+    QZ_MERGED_OR(keys_.morphKeyCount > 0 && keys_.morphKeys[0].normals ? 1 : 0, HasMorphNormalInfo);
 }
 
 #undef QZ_MERGED_OR
 
 int QzObjectAnimation::GetMorphVertexCount() {
-    if (!IsMerged()) return keys_->morphVertexCount;
+    if (!IsMerged()) return keys_.morphVertexCount;
     DepthGuard guard(this);
     if (!guard.ok) return 0;
     QzObjectAnimation* a = GetFirstSource();
@@ -272,24 +276,24 @@ void QzObjectAnimation::GetKeys(float step, WyQuaternion* rotation, WyVector* po
         }
         return;
     }
-    const float t = step * keys_->length;
-    if (position && !(flags_ & QZOBJANIM_NOPOSITION) && keys_->positionKeyCount > 0)
+    const float t = step * keys_.length;
+    if (position && !(flags_ & QZOBJANIM_NOPOSITION) && keys_.positionKeyCount > 0)
         *position =
-            SearchVector(keys_->positionKeys, keys_->positionKeyCount, t, &QzPositionKey::pos) + translationOffset_;
-    if (scale && !(flags_ & QZOBJANIM_NOSCALE) && keys_->scaleKeyCount > 0)
-        *scale = SearchVector(keys_->scaleKeys, keys_->scaleKeyCount, t, &QzScaleKey::scale);
-    if (rotation && !(flags_ & QZOBJANIM_NOROTATION) && keys_->rotationKeyCount > 0) {
+            SearchVector(keys_.positionKeys, keys_.positionKeyCount, t, &QzPositionKey::pos) + translationOffset_;
+    if (scale && !(flags_ & QZOBJANIM_NOSCALE) && keys_.scaleKeyCount > 0)
+        *scale = SearchVector(keys_.scaleKeys, keys_.scaleKeyCount, t, &QzScaleKey::scale);
+    if (rotation && !(flags_ & QZOBJANIM_NOROTATION) && keys_.rotationKeyCount > 0) {
         float u = 0.0f;
-        *rotation = SearchQuaternion(keys_->rotationKeys, keys_->rotationKeyCount, t, nullptr, &u);
+        *rotation = SearchQuaternion(keys_.rotationKeys, keys_.rotationKeyCount, t, nullptr, &u);
         rotation->Multiply(rotationOffset_);
         rotation->Normalize();
     }
-    if (scaleRotation && !(flags_ & QZOBJANIM_NOSCALEROTATION) && keys_->scaleRotationKeyCount > 0) {
+    if (scaleRotation && !(flags_ & QZOBJANIM_NOSCALEROTATION) && keys_.scaleRotationKeyCount > 0) {
         float u = 0.0f;
         int i = 0;
-        const int n = keys_->scaleRotationKeyCount;
-        *scaleRotation = SearchQuaternion(keys_->scaleRotationKeys, n, t, &i, &u);
-        if (factor && i > 0 && i < n) *factor = keys_->scaleRotationKeys[u > 0.5f ? i : i - 1].factor;
+        const int n = keys_.scaleRotationKeyCount;
+        *scaleRotation = SearchQuaternion(keys_.scaleRotationKeys, n, t, &i, &u);
+        if (factor && i > 0 && i < n) *factor = keys_.scaleRotationKeys[u > 0.5f ? i : i - 1].factor;
     }
 }
 
@@ -297,7 +301,7 @@ void QzObjectAnimation::GetVelocity(float step, WyVector* velocity) {
     if (!velocity) return;
     *velocity = WyVector(0.0f, 0.0f, 0.0f);
     Qz3dEntity* entity = Get3dEntity();
-    const float length = keys_->length;
+    const float length = keys_.length;
     if (!entity || !entity->GetWyMoveable() || !(length > 0.0f)) return;
     WyVector p1, p0;
     GetKeys(step, nullptr, &p1, nullptr, nullptr, nullptr);
@@ -338,12 +342,12 @@ void QzObjectAnimation::GetMorphData(float step, WyVector* positions, WyCompress
         }
         return;
     }
-    const int count = keys_->morphKeyCount;
-    const int n = keys_->morphVertexCount;
+    const int count = keys_.morphKeyCount;
+    const int n = keys_.morphVertexCount;
     if (count <= 0 || n <= 0) return;
-    const QzMorphKey* k = keys_->morphKeys;
+    const QzMorphKey* k = keys_.morphKeys;
     float u = 0.0f;
-    int i = SearchKeys(k, count, ClampStep(step) * keys_->length, &u);
+    int i = SearchKeys(k, count, ClampStep(step) * keys_.length, &u);
     const std::size_t bytes = static_cast<std::size_t>(n) * sizeof(WyVector);
     const std::size_t normalBytes = static_cast<std::size_t>(n) * sizeof(WyCompressedVector);
     if (i == 0 || i == count) {
@@ -362,11 +366,12 @@ void QzObjectAnimation::GetMorphData(float step, WyVector* positions, WyCompress
 
 // ---- application ----
 
-QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
+QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) { return StepEntity(step, caller, Get3dEntity()); }
+
+QZERROR QzObjectAnimation::StepEntity(float step, QzAnimation* caller, Qz3dEntity* entity) {
     step = ClampStep(step);
     currentStep_ = step;
-    const float t = step * keys_->length;
-    Qz3dEntity* entity = Get3dEntity();
+    const float t = step * keys_.length;
     if (!entity) return QZERR_INVALIDANIMATION;
     if (caller != QZ_NOCALLER && entity->AreAnimationIgnored()) return QZ_OK;
     if (entity->GetClassID() == QZCID_BODYPART) {
@@ -457,13 +462,13 @@ QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
     }
 
     // Plain animation: morph first.
-    QzMesh* mesh = keys_->morphKeyCount > 0 && !(flags_ & QZOBJANIM_NOMORPH) ? entity->GetCurrentMesh() : nullptr;
-    const int n = keys_->morphVertexCount;
+    QzMesh* mesh = keys_.morphKeyCount > 0 && !(flags_ & QZOBJANIM_NOMORPH) ? entity->GetCurrentMesh() : nullptr;
+    const int n = keys_.morphVertexCount;
     if (mesh && n > 0 && mesh->GetModifierVertexCount() == n) {
         std::uint32_t stride = 0;
         WyVector* vertices = mesh->GetModifierVertices(&stride);
-        const QzMorphKey* k = keys_->morphKeys;
-        const int count = keys_->morphKeyCount;
+        const QzMorphKey* k = keys_.morphKeys;
+        const int count = keys_.morphKeyCount;
         float u = 0.0f;
         const int i = SearchKeys(k, count, t, &u);
         const QzMorphKey* from = &k[0];
@@ -475,7 +480,7 @@ QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
             // Past the last key the animation wraps round to the first.
             from = &k[count - 1];
             to = &k[0];
-            u = (t - from->time) / (keys_->length - from->time);
+            u = (t - from->time) / (keys_.length - from->time);
         }
         if (vertices && from->positions) {
             if (!to)
@@ -499,29 +504,29 @@ QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
         FinishMorph(mesh, normalsWritten);
     }
 
-    if (!keys_->scaleKeyCount && !keys_->positionKeyCount && !keys_->rotationKeyCount && !keys_->scaleRotationKeyCount)
+    if (!keys_.scaleKeyCount && !keys_.positionKeyCount && !keys_.rotationKeyCount && !keys_.scaleRotationKeyCount)
         return QZ_OK;
     WyVector position, scale;
     WyQuaternion rotation, scaleRotation;
     bool hasPosition = false, hasRotation = false, hasScaleRotation = false, hasScale = false;
-    if (!(flags_ & QZOBJANIM_NOPOSITION) && keys_->positionKeyCount > 0) {
+    if (!(flags_ & QZOBJANIM_NOPOSITION) && keys_.positionKeyCount > 0) {
         position =
-            SearchVector(keys_->positionKeys, keys_->positionKeyCount, t, &QzPositionKey::pos) + translationOffset_;
+            SearchVector(keys_.positionKeys, keys_.positionKeyCount, t, &QzPositionKey::pos) + translationOffset_;
         hasPosition = true;
     }
-    if (!(flags_ & QZOBJANIM_NOROTATION) && keys_->rotationKeyCount > 0) {
+    if (!(flags_ & QZOBJANIM_NOROTATION) && keys_.rotationKeyCount > 0) {
         float u = 0.0f;
-        rotation = SearchQuaternion(keys_->rotationKeys, keys_->rotationKeyCount, t, nullptr, &u);
+        rotation = SearchQuaternion(keys_.rotationKeys, keys_.rotationKeyCount, t, nullptr, &u);
         rotation.Multiply(rotationOffset_);
         hasRotation = true;
     }
-    if (!(flags_ & QZOBJANIM_NOSCALEROTATION) && keys_->scaleRotationKeyCount > 0) {
+    if (!(flags_ & QZOBJANIM_NOSCALEROTATION) && keys_.scaleRotationKeyCount > 0) {
         float u = 0.0f;
-        scaleRotation = SearchQuaternion(keys_->scaleRotationKeys, keys_->scaleRotationKeyCount, t, nullptr, &u);
+        scaleRotation = SearchQuaternion(keys_.scaleRotationKeys, keys_.scaleRotationKeyCount, t, nullptr, &u);
         hasScaleRotation = true;
     }
-    if (!(flags_ & QZOBJANIM_NOSCALE) && keys_->scaleKeyCount > 0) {
-        scale = SearchVector(keys_->scaleKeys, keys_->scaleKeyCount, t, &QzScaleKey::scale);
+    if (!(flags_ & QZOBJANIM_NOSCALE) && keys_.scaleKeyCount > 0) {
+        scale = SearchVector(keys_.scaleKeys, keys_.scaleKeyCount, t, &QzScaleKey::scale);
         hasScale = true;
     }
     if (hasPosition && !hasRotation && !hasScaleRotation && !hasScale) {
@@ -529,7 +534,7 @@ QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
         entity->SetLocalMatrix(local, 0);
         return QZ_OK;
     }
-    if (keys_->scaleRotationKeyCount == 0) {
+    if (keys_.scaleRotationKeyCount == 0) {
         if (!hasRotation) rotation.FromMatrix(local);
         if (!hasPosition) position = local.GetRow(3);
         if (!hasScale) scale = RowLengths(local);
@@ -546,8 +551,8 @@ QZERROR QzObjectAnimation::SetStep(float step, QzAnimation* caller) {
 }
 
 QZERROR QzObjectAnimation::SetFrame(float frame, QzAnimation* caller) {
-    if (keys_->length == 0.0f) return QZERR_INVALIDANIMATION;
-    return SetStep(frame / keys_->length, caller);
+    if (keys_.length == 0.0f) return QZERR_INVALIDANIMATION;
+    return SetStep(frame / keys_.length, caller);
 }
 
 QZERROR QzObjectAnimation::SetCurrentAsKey(float time, QZ_OBJECTANIMATION_FLAGS) {
@@ -557,20 +562,20 @@ QZERROR QzObjectAnimation::SetCurrentAsKey(float time, QZ_OBJECTANIMATION_FLAGS)
     entity->GetLocalMatrix(local);
     WyQuaternion rotation;
     WyVector position, scale;
-    if (keys_->scaleRotationKeyCount == 0) {
+    if (keys_.scaleRotationKeyCount == 0) {
         rotation.FromMatrix(local);
         position = local.GetRow(3);
         scale = RowLengths(local);
-        keys_->AddRotationKey(time, &rotation);
-        keys_->AddPositionKey(time, &position);
-        keys_->AddScaleKey(time, &scale);
+        keys_.AddRotationKey(time, &rotation);
+        keys_.AddPositionKey(time, &position);
+        keys_.AddScaleKey(time, &scale);
     } else {
         WyQuaternion scaleRotation;
         Wy3DDecomposeMatrixTotal(&local, &rotation, &position, &scale, &scaleRotation);
-        keys_->AddRotationKey(time, &rotation);
-        keys_->AddPositionKey(time, &position);
-        keys_->AddScaleKey(time, &scale);
-        keys_->AddScaleRotationKey(time, &scaleRotation, 1.0f);
+        keys_.AddRotationKey(time, &rotation);
+        keys_.AddPositionKey(time, &position);
+        keys_.AddScaleKey(time, &scale);
+        keys_.AddScaleRotationKey(time, &scaleRotation, 1.0f);
     }
     return QZ_OK;
 }
@@ -629,7 +634,7 @@ void QzObjectAnimation::CreateTransition(float length, QzObjectAnimation* from, 
     const QZ_ID toEntity = to ? to->entity_ : 0;
     Clear();
     entity_ = toEntity;
-    keys_->length = length;
+    keys_.length = length;
 
     if (position) {
         if (velocity) {
@@ -639,31 +644,31 @@ void QzObjectAnimation::CreateTransition(float length, QzObjectAnimation* from, 
             WyVector p(0.0f, 0.0f, 0.0f);
             for (int i = 0; i <= n; ++i) {
                 const float u = n > 0 ? static_cast<float>(i) / static_cast<float>(n) : 0.0f;
-                keys_->AddPositionKey(u * length, &p);
+                keys_.AddPositionKey(u * length, &p);
                 p += fromVelocity + (toVelocity - fromVelocity) * u;
             }
         } else {
-            keys_->AddPositionKey(0.0f, &fromPosition);
-            keys_->AddPositionKey(length, &toPosition);
+            keys_.AddPositionKey(0.0f, &fromPosition);
+            keys_.AddPositionKey(length, &toPosition);
         }
     }
     if (scale) {
-        keys_->AddScaleKey(0.0f, &fromScale);
-        keys_->AddScaleKey(length, &toScale);
+        keys_.AddScaleKey(0.0f, &fromScale);
+        keys_.AddScaleKey(length, &toScale);
     }
     if (rotation) {
         if (keepOrientation) {
             const WyQuaternion identity(0.0f, 0.0f, 0.0f, 1.0f);
-            keys_->AddRotationKey(0.0f, &identity);
-            keys_->AddRotationKey(length, &identity);
+            keys_.AddRotationKey(0.0f, &identity);
+            keys_.AddRotationKey(length, &identity);
         } else {
-            keys_->AddRotationKey(0.0f, &fromRotation);
-            keys_->AddRotationKey(length, &toRotation);
+            keys_.AddRotationKey(0.0f, &fromRotation);
+            keys_.AddRotationKey(length, &toRotation);
         }
     }
     if (scaleRotation) {
-        keys_->AddScaleRotationKey(0.0f, &fromScaleRotation, 1.0f);
-        keys_->AddScaleRotationKey(length, &toScaleRotation, 1.0f);
+        keys_.AddScaleRotationKey(0.0f, &fromScaleRotation, 1.0f);
+        keys_.AddScaleRotationKey(length, &toScaleRotation, 1.0f);
     }
 
     if (!to || !to->HasMorphInfo()) return;
@@ -671,25 +676,25 @@ void QzObjectAnimation::CreateTransition(float length, QzObjectAnimation* from, 
     if (from && from->HasMorphInfo()) {
         if (from->GetMorphVertexCount() != toCount) return;
         const int withNormals = from->HasMorphNormalInfo() && to->HasMorphNormalInfo();
-        keys_->SetMorphVertexCount(toCount);
-        keys_->AddMorphKey(0.0f, nullptr, nullptr, withNormals);
-        keys_->AddMorphKey(length, nullptr, nullptr, withNormals);
-        from->GetMorphData(fromStep, keys_->GetMorphKey(0.0f), keys_->GetMorphKeyNormals(0.0f));
-        to->GetMorphData(toStep, keys_->GetMorphKey(length), keys_->GetMorphKeyNormals(length));
+        keys_.SetMorphVertexCount(toCount);
+        keys_.AddMorphKey(0.0f, nullptr, nullptr, withNormals);
+        keys_.AddMorphKey(length, nullptr, nullptr, withNormals);
+        from->GetMorphData(fromStep, keys_.GetMorphKey(0.0f), keys_.GetMorphKeyNormals(0.0f));
+        to->GetMorphData(toStep, keys_.GetMorphKey(length), keys_.GetMorphKeyNormals(length));
     } else if (!keptPositions.empty()) {
-        keys_->SetMorphVertexCount(toCount);
-        keys_->AddMorphKey(0.0f, keptPositions.data(), keptNormals.empty() ? nullptr : keptNormals.data(),
-                           !keptNormals.empty());
-        keys_->AddMorphKey(length, nullptr, nullptr, !keptNormals.empty());
-        to->GetMorphData(toStep, keys_->GetMorphKey(length), keys_->GetMorphKeyNormals(length));
+        keys_.SetMorphVertexCount(toCount);
+        keys_.AddMorphKey(0.0f, keptPositions.data(), keptNormals.empty() ? nullptr : keptNormals.data(),
+                          !keptNormals.empty());
+        keys_.AddMorphKey(length, nullptr, nullptr, !keptNormals.empty());
+        to->GetMorphData(toStep, keys_.GetMorphKey(length), keys_.GetMorphKeyNormals(length));
     } else {
         Qz3dEntity* entity = Get3dEntity();
         QzMesh* mesh = entity ? entity->GetCurrentMesh() : nullptr;
         if (!mesh || toCount <= 0 || mesh->GetModifierVertexCount() != toCount) return;
         const int withNormals = to->HasMorphNormalInfo();
-        keys_->SetMorphVertexCount(toCount);
-        WyVector* first = keys_->AddMorphKey(0.0f, nullptr, nullptr, withNormals);
-        WyCompressedVector* firstNormals = keys_->GetMorphKeyNormals(0.0f);
+        keys_.SetMorphVertexCount(toCount);
+        WyVector* first = keys_.AddMorphKey(0.0f, nullptr, nullptr, withNormals);
+        WyCompressedVector* firstNormals = keys_.GetMorphKeyNormals(0.0f);
         std::uint32_t stride = 0, normalStride = 0;
         WyVector* vertices = mesh->GetModifierVertices(&stride);
         // A prelit mesh has no normals of its own (their slots hold colours).
@@ -701,8 +706,8 @@ void QzObjectAnimation::CreateTransition(float length, QzObjectAnimation* from, 
             if (firstNormals && meshNormals && i < meshVertices)
                 firstNormals[i] = WyCompressVector(*At<WyVector>(meshNormals, normalStride, i));
         }
-        keys_->AddMorphKey(length, nullptr, nullptr, withNormals);
-        to->GetMorphData(toStep, keys_->GetMorphKey(length), keys_->GetMorphKeyNormals(length));
+        keys_.AddMorphKey(length, nullptr, nullptr, withNormals);
+        to->GetMorphData(toStep, keys_.GetMorphKey(length), keys_.GetMorphKeyNormals(length));
     }
 }
 
@@ -710,7 +715,7 @@ void QzObjectAnimation::Clone(QzObjectAnimation* source) {
     if (source == this) return;
     Clear();
     if (!source) return;
-    keys_->Clone(source->keys_);
+    keys_.Clone(&source->keys_);
     entity_ = source->entity_;
     firstSource_ = source->firstSource_;
     secondSource_ = source->secondSource_;
@@ -721,7 +726,7 @@ void QzObjectAnimation::Clone(QzObjectAnimation* source) {
 }
 
 void QzObjectAnimation::Clear() {
-    keys_->Clear();
+    keys_.Clear();
     entity_ = 0;
     firstSource_ = 0;
     secondSource_ = 0;
@@ -757,7 +762,7 @@ int QzObjectAnimation::Notify(int kind, QZ_ID id, int arg) {
         }
         return QzObject::Notify(kind, id, arg);
     case QZNOTIFY_GETSIZE:
-        return keys_->GetMemoryEstimate() + QzObject::Notify(kind, id, arg) + 60;
+        return keys_.GetMemoryEstimate() + QzObject::Notify(kind, id, arg) + 60;
     case QZNOTIFY_CHECK:
         if (firstSource_ && !QzGetObject(firstSource_)) firstSource_ = 0;
         if (secondSource_ && !QzGetObject(secondSource_)) secondSource_ = 0;

@@ -80,7 +80,7 @@ QzStateChunk* QzObjectAnimation::WriteChunk(QzStateChunk* base) {
     QzStateChunk* chunk = QzStartDerivedChunk(QZCID_OBJECTANIMATION, base);
     if (!chunk) return nullptr;
     chunk->SetDataVersion(kDataVersion);
-    const QzKeyBlock& k = *keys_;
+    const QzKeyBlock& k = keys_;
     const int mvc = std::max(0, k.morphVertexCount);
     chunk->Reserve(static_cast<std::uint32_t>((k.positionKeyCount + k.scaleKeyCount + 4) * 16 +
                                               (mvc * 20 + 4) * k.morphKeyCount + k.scaleRotationKeyCount * 24 +
@@ -149,7 +149,7 @@ QZERROR QzObjectAnimation::ReadChunk(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzObject::ReadState(chunk);
     Clear();
-    QzKeyBlock& k = *keys_;
+    QzKeyBlock& k = keys_;
     if (chunk->GetDataVersion() < 1) return ReadOldLayout(chunk);
     if (chunk->SeekIdentifier(QZOBJANIM_CHUNK_DATA)) {
         translationOffset_.x = chunk->ReadFloat();
@@ -184,7 +184,7 @@ QZERROR QzObjectAnimation::ReadChunk(QzStateChunk* chunk) {
 }
 
 QZERROR QzObjectAnimation::ReadOldLayout(QzStateChunk* chunk) {
-    QzKeyBlock& k = *keys_;
+    QzKeyBlock& k = keys_;
     chunk->SeekIdentifier(kOldPresent);
     if (chunk->SeekIdentifier(kOldMorph)) {
         const std::int32_t morphKeys = chunk->ReadInt();

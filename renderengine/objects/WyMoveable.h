@@ -52,6 +52,13 @@ struct WyMoveable : WyObject {
     void SetScale(const WyVector* scale);
 
     uint32_t flags = WYMOVEABLE_PICKABLE | WYMOVEABLE_VISIBLE | WYMOVEABLE_RENDERCHANNELS | WYMOVEABLE_NEVERMOVED;
+
+private:
+    // Beside the flags, in the cache line every world update reads anyway:
+    // each update of a hierarchy writes it.
+    mutable bool inverseStale_ = false;
+
+public:
     WyMatrix local;
     WyMatrix world;
     // The inverse of `world`, worked out when first asked for after the world
@@ -76,7 +83,6 @@ struct WyMoveable : WyObject {
 
 private:
     mutable WyMatrix inverseWorld_;
-    mutable bool inverseStale_ = false;
 
 protected:
     // Classifies 8 points through the device's combined matrix and sets the

@@ -55,36 +55,36 @@ public:
     void PreSave(QzFile* file, std::uint32_t flags) override;
 
     // Keys (forwarded to the key block).
-    void AddPositionKey(float time, WyVector* pos) { keys_->AddPositionKey(time, pos); }
-    void AddRotationKey(float time, WyQuaternion* rot) { keys_->AddRotationKey(time, rot); }
-    void AddScaleKey(float time, WyVector* scale) { keys_->AddScaleKey(time, scale); }
+    void AddPositionKey(float time, WyVector* pos) { keys_.AddPositionKey(time, pos); }
+    void AddRotationKey(float time, WyQuaternion* rot) { keys_.AddRotationKey(time, rot); }
+    void AddScaleKey(float time, WyVector* scale) { keys_.AddScaleKey(time, scale); }
     void AddScaleRotationKey(float time, WyQuaternion* rot, float factor) {
-        keys_->AddScaleRotationKey(time, rot, factor);
+        keys_.AddScaleRotationKey(time, rot, factor);
     }
     void AddKeys(float time, WyQuaternion* rot, WyVector* pos, WyVector* scale, WyQuaternion* scaleRot, float factor) {
-        keys_->AddKeys(time, rot, pos, scale, scaleRot, factor);
+        keys_.AddKeys(time, rot, pos, scale, scaleRot, factor);
     }
     WyVector* AddMorphKey(float time, WyVector* positions, WyCompressedVector* normals, int withNormals) {
-        return keys_->AddMorphKey(time, positions, normals, withNormals);
+        return keys_.AddMorphKey(time, positions, normals, withNormals);
     }
-    int GetPositionKey(float time, WyVector* pos) { return keys_->GetPositionKey(time, pos); }
-    int GetRotationKey(float time, WyQuaternion* rot) { return keys_->GetRotationKey(time, rot); }
-    int GetScaleKey(float time, WyVector* scale) { return keys_->GetScaleKey(time, scale); }
+    int GetPositionKey(float time, WyVector* pos) { return keys_.GetPositionKey(time, pos); }
+    int GetRotationKey(float time, WyQuaternion* rot) { return keys_.GetRotationKey(time, rot); }
+    int GetScaleKey(float time, WyVector* scale) { return keys_.GetScaleKey(time, scale); }
     int GetScaleRotationKey(float time, WyQuaternion* rot, float* factor) {
-        return keys_->GetScaleRotationKey(time, rot, factor);
+        return keys_.GetScaleRotationKey(time, rot, factor);
     }
-    WyVector* GetMorphKey(float time) { return keys_->GetMorphKey(time); }
-    WyCompressedVector* GetMorphKeyNormals(float time) { return keys_->GetMorphKeyNormals(time); }
-    int RemovePositionKey(float time) { return keys_->RemovePositionKey(time); }
-    int RemoveRotationKey(float time) { return keys_->RemoveRotationKey(time); }
-    int RemoveScaleKey(float time) { return keys_->RemoveScaleKey(time); }
-    int RemoveScaleRotationKey(float time) { return keys_->RemoveScaleRotationKey(time); }
-    int RemoveMorphKey(float time) { return keys_->RemoveMorphKey(time); }
-    int RemoveKeys(float time) { return keys_->RemoveKeys(time); }
-    void SetMorphVertexCount(int count) { keys_->SetMorphVertexCount(count); }
-    float GetLength() const { return keys_->GetLength(); }
-    void SetLength(float length) { keys_->SetLength(length); }
-    QzKeyBlock* GetKeyBlock() { return keys_; }
+    WyVector* GetMorphKey(float time) { return keys_.GetMorphKey(time); }
+    WyCompressedVector* GetMorphKeyNormals(float time) { return keys_.GetMorphKeyNormals(time); }
+    int RemovePositionKey(float time) { return keys_.RemovePositionKey(time); }
+    int RemoveRotationKey(float time) { return keys_.RemoveRotationKey(time); }
+    int RemoveScaleKey(float time) { return keys_.RemoveScaleKey(time); }
+    int RemoveScaleRotationKey(float time) { return keys_.RemoveScaleRotationKey(time); }
+    int RemoveMorphKey(float time) { return keys_.RemoveMorphKey(time); }
+    int RemoveKeys(float time) { return keys_.RemoveKeys(time); }
+    void SetMorphVertexCount(int count) { keys_.SetMorphVertexCount(count); }
+    float GetLength() const { return keys_.GetLength(); }
+    void SetLength(float length) { keys_.SetLength(length); }
+    QzKeyBlock* GetKeyBlock() { return &keys_; }
 
     // Entity.
     void Set3dEntity(Qz3dEntity* entity);
@@ -136,12 +136,18 @@ public:
     void RemapIds();
 
 private:
+    friend class QzKeyedAnimation;
+    // SetStep on the entity the caller has already found (what Get3dEntity
+    // answers now): a keyed animation's step finds each entity once.
+    QZERROR StepEntity(float step, QzAnimation* caller, Qz3dEntity* entity);
     QzStateChunk* WriteChunk(QzStateChunk* base);
     QZERROR ReadChunk(QzStateChunk* chunk);
     QZERROR ReadOldLayout(QzStateChunk* chunk);
     QzObjectAnimation* Source(QZ_ID id);
 
-    QzKeyBlock* keys_ = nullptr;
+    // Kept in the animation's own record: a step reads it with the flags and
+    // offsets, in the same cache lines.
+    QzKeyBlock keys_;
     QZ_OBJECTANIMATION_FLAGS flags_ = QZOBJANIM_DEFAULT;
     QZ_ID entity_ = 0;
     float currentStep_ = 0.0f;

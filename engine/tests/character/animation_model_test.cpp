@@ -351,3 +351,145 @@ TEST_F(AnimationModel, NotificationsFollowDeletedObjects) {
     QzDestroyObject(k);
     QzDestroyObject(c);
 }
+
+namespace {
+
+// The local matrix an object animation with position and rotation keys (and
+// no scale keys) leaves on its entity at `step`, worked out from its keys as
+// the step does it: the position and rotation searched and interpolated, the
+// offsets applied, the scale read back from the entity's current rows.
+WyMatrix ExpectedLocal(QzObjectAnimation* a, Qz3dEntity* entity, float step) {
+    const QzKeyBlock* k = a->GetKeyBlock();
+    const float t = step * k->length;
+    auto segment = [t](const auto* keys, int count, float* u) {
+        int i = 0;
+        while (i < count && keys[i].time < t) ++i;
+        *u = (i > 0 && i < count) ? (t - keys[i - 1].time) / (keys[i].time - keys[i - 1].time) : 0.0f;
+        return i;
+    };
+    float u = 0.0f;
+    const int n = k->positionKeyCount;
+    int i = segment(k->positionKeys, n, &u);
+    WyVector position = i == 0 ? k->positionKeys[0].pos
+                        : i == n
+                            ? k->positionKeys[n - 1].pos
+                            : k->positionKeys[i - 1].pos + (k->positionKeys[i].pos - k->positionKeys[i - 1].pos) * u;
+    position = position + a->GetTranslationOffset();
+    const int r = k->rotationKeyCount;
+    i = segment(k->rotationKeys, r, &u);
+    WyQuaternion rotation = i == 0   ? k->rotationKeys[0].rot
+                            : i == r ? k->rotationKeys[r - 1].rot
+                                     : Slerp(u, k->rotationKeys[i - 1].rot, k->rotationKeys[i].rot);
+    rotation.Multiply(a->GetRotationOffset());
+    WyMatrix local;
+    entity->GetLocalMatrix(local);
+    const WyVector scale(Magnitude(local.GetRow(0)), Magnitude(local.GetRow(1)), Magnitude(local.GetRow(2)));
+    rotation.Normalize();
+    rotation.ToMatrix(local);
+    for (int row = 0; row < 3; ++row)
+        for (int col = 0; col < 3; ++col) local.m[row][col] *= scale[row];
+    local.SetRow(3, position);
+    return local;
+}
+
+WyQuaternion TurnAbout(const WyVector& axis, float angle) {
+    WyQuaternion q;
+    q.FromRotation(axis, angle);
+    return q;
+}
+
+}  // namespace
+
+// A keyed animation's step leaves on each body part exactly the local matrix
+// that part's object animation computes from its own keys, and world
+// matrices that follow them, while the animations, their offsets, their
+// keys and their entities change between steps.
+TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
+    QzCharacter* c = CreateQzCharacter("c");
+    c->SetPosition(3.0f, -2.0f, 7.0f);
+    QzBodyPart* hips = CreateQzBodyPart("hips");
+    c->AddBodyPart(hips);
+    QzBodyPart* parts[4] = {CreateQzBodyPart("a"), CreateQzBodyPart("b"), CreateQzBodyPart("d"),
+                            CreateQzBodyPart("spare")};
+    for (QzBodyPart* p : parts) {
+        hips->AddChild(p, 1);
+        c->AddBodyPart(p);
+    }
+    // A part whose rows are scaled keeps that scale through every step.
+    WyMatrix stretched;
+    for (int row = 0; row < 3; ++row) stretched.m[row][row] = 1.5f + 0.25f * static_cast<float>(row);
+    parts[1]->SetLocalMatrix(stretched, 0);
+
+    QzKeyedAnimation* k = CreateQzKeyedAnimation("k");
+    QzObjectAnimation* anims[3] = {};
+    for (int i = 0; i < 3; ++i) {
+        anims[i] = chartest::AddMove(k, parts[i], static_cast<float>(i), 10.0f * static_cast<float>(i + 1), 100.0f);
+        WyQuaternion q0 = TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.1f * static_cast<float>(i));
+        WyQuaternion q1 = TurnAbout(WyVector(1.0f, 0.0f, 1.0f), 1.0f + 0.3f * static_cast<float>(i));
+        anims[i]->AddRotationKey(0.0f, &q0);
+        anims[i]->AddRotationKey(100.0f, &q1);
+    }
+    chartest::AddMove(k, hips, 0.0f, 0.0f, 100.0f);
+    k->SetCharacter(c);
+
+    struct Stage {
+        const char* change;
+        float step;
+    } const stages[] = {
+        {"none", 0.25f},     {"offsets", 0.4f},     {"more keys", 0.45f},
+        {"many keys", 0.9f}, {"new entity", 0.55f}, {"same step again", 0.55f},
+    };
+    for (const Stage& stage : stages) {
+        const std::string change = stage.change;
+        if (change == "offsets") {
+            WyVector shift(0.5f, -1.0f, 2.0f);
+            WyQuaternion turn = TurnAbout(WyVector(0.0f, 0.0f, 1.0f), 0.7f);
+            anims[0]->Translate(&shift);
+            anims[1]->Rotate(&turn);
+        }
+        if (change == "more keys") {
+            WyQuaternion mid = TurnAbout(WyVector(0.0f, 1.0f, 1.0f), -0.4f);
+            WyVector p(4.0f, 4.0f, -4.0f);
+            anims[1]->AddRotationKey(40.0f, &mid);
+            anims[2]->AddPositionKey(50.0f, &p);
+        }
+        if (change == "many keys") {
+            // Key arrays grown well past their first size.
+            for (int j = 1; j < 40; ++j) {
+                const float time = 2.5f * static_cast<float>(j);
+                WyQuaternion q = TurnAbout(WyVector(1.0f, 1.0f, 0.0f), 0.05f * static_cast<float>(j));
+                WyVector p(static_cast<float>(j), 0.5f * static_cast<float>(j), 1.0f);
+                anims[0]->AddRotationKey(time, &q);
+                anims[0]->AddPositionKey(time, &p);
+            }
+        }
+        if (change == "new entity") anims[2]->Set3dEntity(parts[3]);
+
+        Qz3dEntity* targets[3] = {anims[0]->Get3dEntity(), anims[1]->Get3dEntity(), anims[2]->Get3dEntity()};
+        WyMatrix expected[3];
+        for (int i = 0; i < 3; ++i) expected[i] = ExpectedLocal(anims[i], targets[i], stage.step);
+        WyMatrix leftAlone;
+        parts[2]->GetLocalMatrix(leftAlone);
+
+        k->SetStep(stage.step);
+
+        WyMatrix hipsWorld;
+        hips->GetWorldMatrix(hipsWorld);
+        for (int i = 0; i < 3; ++i) {
+            WyMatrix local, world, expectedWorld;
+            targets[i]->GetLocalMatrix(local);
+            EXPECT_EQ(local, expected[i]) << change << " animation " << i;
+            targets[i]->GetWorldMatrix(world);
+            Wy3DMultiplyMatrix(&expectedWorld, &hipsWorld, &expected[i]);
+            EXPECT_EQ(world, expectedWorld) << change << " animation " << i;
+            EXPECT_EQ(targets[i]->GetMoveableFlags() & 0x400000u, 0u) << change;
+        }
+        if (change == "new entity" || change == "same step again") {
+            WyMatrix local;
+            parts[2]->GetLocalMatrix(local);
+            EXPECT_EQ(local, leftAlone) << change << ": the part no animation holds any more stays";
+        }
+    }
+    QzDestroyObject(k);
+    QzDestroyObject(c);
+}
