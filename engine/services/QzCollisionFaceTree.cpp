@@ -29,7 +29,15 @@ bool Bounded(const WyVector& p) {
            std::fabs(p.z) < kBoundedMagnitude;
 }
 
-void Merge(FaceTree::Node& into, const WyVector& p) {
+// A box over positions while the tree is built.
+struct Box {
+    WyBbox box;
+    float magnitude = 0;
+    bool empty = true;
+    bool unbounded = false;
+};
+
+void Merge(Box& into, const WyVector& p) {
     for (int k = 0; k < 3; ++k) into.magnitude = std::fmax(into.magnitude, std::fabs(p[k]));
     if (into.empty) {
         into.box.Min = into.box.Max = p;
@@ -42,7 +50,7 @@ void Merge(FaceTree::Node& into, const WyVector& p) {
     }
 }
 
-void Merge(FaceTree::Node& into, const FaceTree::Node& child) {
+void Merge(Box& into, const Box& child) {
     if (child.empty) return;
     into.unbounded = into.unbounded || child.unbounded;
     Merge(into, child.box.Min);
@@ -116,27 +124,49 @@ void FaceTree::Build(const QzCollisionMesh& mesh) {
     indices_.resize(static_cast<std::size_t>(faceCount));
     for (int f = 0; f < faceCount; ++f) indices_[static_cast<std::size_t>(f)] = PackedIndices(mesh, f);
 
-    leafCount_ = (faceCount + kLeafFaces - 1) / kLeafFaces;
-    leafBase_ = 1;
-    while (leafBase_ < leafCount_) leafBase_ *= 2;
-    nodes_.assign(static_cast<std::size_t>(2 * leafBase_), Node());
-    for (int leaf = 0; leaf < leafCount_; ++leaf) {
-        Node& node = nodes_[static_cast<std::size_t>(leafBase_ + leaf)];
-        const int end = std::min(faceCount, (leaf + 1) * kLeafFaces);
-        for (int f = leaf * kLeafFaces; f < end; ++f) {
-            if (!mesh.FaceValid(f)) continue;
+    // Leaf slots: a power of four, at least four, so that the root has
+    // children and every node before the leaves has four.
+    const int leafCount = (faceCount + kLanes - 1) / kLanes;
+    int slots = kLanes;
+    while (slots < leafCount) slots *= kLanes;
+    firstLeaf_ = (slots - 1) / (kLanes - 1);
+    leaves_.assign(static_cast<std::size_t>(leafCount), Leaf());
+    std::vector<Box> boxes(static_cast<std::size_t>(firstLeaf_ + slots));
+    for (int leaf = 0; leaf < leafCount; ++leaf) {
+        Leaf& lanes = leaves_[static_cast<std::size_t>(leaf)];
+        Box& box = boxes[static_cast<std::size_t>(firstLeaf_ + leaf)];
+        for (int j = 0; j < kLanes; ++j) {
+            const int f = leaf * kLanes + j;
+            const bool valid = f < faceCount && mesh.FaceValid(f);
+            lanes.valid[j] = valid ? -1 : 0;
+            for (int c = 0; c < 3; ++c)
+                for (int k = 0; k < 3; ++k) lanes.corner[c][k][j] = 0.0f;
+            if (!valid) continue;
             const std::uint16_t* idx = mesh.FaceIndices(f);
-            for (int k = 0; k < 3; ++k) {
-                const WyVector& p = positions_[idx[k]];
-                if (!Bounded(p)) node.unbounded = true;  // also true for a position that is not a number
-                Merge(node, p);
+            for (int c = 0; c < 3; ++c) {
+                const WyVector& p = positions_[idx[c]];
+                for (int k = 0; k < 3; ++k) lanes.corner[c][k][j] = p[k];
+                if (!Bounded(p)) box.unbounded = true;  // also true for a position that is not a number
+                Merge(box, p);
             }
         }
     }
-    for (int i = leafBase_ - 1; i >= 1; --i) {
-        Node& node = nodes_[static_cast<std::size_t>(i)];
-        Merge(node, nodes_[static_cast<std::size_t>(2 * i)]);
-        Merge(node, nodes_[static_cast<std::size_t>(2 * i + 1)]);
+    for (int i = firstLeaf_ - 1; i >= 0; --i)
+        for (int j = 1; j <= kLanes; ++j)
+            Merge(boxes[static_cast<std::size_t>(i)], boxes[static_cast<std::size_t>(kLanes * i + j)]);
+    children_.assign(static_cast<std::size_t>(firstLeaf_), Children());
+    for (int i = 0; i < firstLeaf_; ++i) {
+        Children& c = children_[static_cast<std::size_t>(i)];
+        for (int j = 0; j < kLanes; ++j) {
+            const Box& box = boxes[static_cast<std::size_t>(kLanes * i + 1 + j)];
+            for (int k = 0; k < 3; ++k) {
+                c.min[k][j] = box.box.Min[k];
+                c.max[k][j] = box.box.Max[k];
+            }
+            c.magnitude[j] = box.magnitude;
+            c.empty[j] = box.empty ? -1 : 0;
+            c.unbounded[j] = box.unbounded ? -1 : 0;
+        }
     }
 }
 

@@ -7,6 +7,10 @@
 // copy, and is rebuilt otherwise. Its boxes decide nothing on their own:
 // they only skip groups of faces that the exact per-face tests would all
 // reject, so a query answers the same with or without the tree.
+//
+// Each node holds its four children's boxes side by side and each leaf the
+// corners of four consecutive faces side by side, one child or face per
+// lane, so that a query tests four of them with the same instructions.
 #pragma once
 
 #include <cmath>
@@ -16,6 +20,21 @@
 #include "Qz2/QzCollisionGeometry.h"
 
 namespace qzcoll {
+
+// Four floats, and four lane masks (all bits set or clear), in one register.
+typedef float Lanes __attribute__((vector_size(16)));
+typedef std::int32_t LaneMask __attribute__((vector_size(16)));
+
+inline Lanes Splat(float v) { return Lanes{v, v, v, v}; }
+
+// Lane j's mask as bit j.
+inline int LaneBits(LaneMask m) {
+#if defined(__SSE__)
+    return __builtin_ia32_movmskps(Lanes(m));
+#else
+    return (m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8);
+#endif
+}
 
 // Whether the segment test's parameter -numerator / nd (nd not 0), as
 // the float division rounds it, passes its check (not below 0, not above 1),
@@ -35,18 +54,26 @@ inline bool SegmentParameterPasses(float numerator, float nd) {
 
 class FaceTree {
 public:
-    // Consecutive faces per leaf.
-    static constexpr int kLeafFaces = 4;
+    // Consecutive faces per leaf, and children per node: one per lane.
+    static constexpr int kLanes = 4;
 
-    struct Node {
-        WyBbox box;
+    // The boxes of a node's four children, one child per lane.
+    struct Children {
+        Lanes min[3], max[3];
         // The largest magnitude of a coordinate below.
-        float magnitude = 0;
+        Lanes magnitude;
         // No valid face below: nothing to visit.
-        bool empty = true;
+        LaneMask empty;
         // A position below is not finite or too large for the bounds of the
-        // plane test: the node is always opened.
-        bool unbounded = false;
+        // plane test: the child is always opened.
+        LaneMask unbounded;
+    };
+
+    // Four consecutive faces, one per lane: coordinate k of the lane's
+    // corner c at corner[c][k]. A lane without a valid face holds zeros.
+    struct Leaf {
+        Lanes corner[3][3];
+        LaneMask valid;
     };
 
     // The tree for the mesh: built, or taken from the trees kept since the
@@ -55,11 +82,13 @@ public:
     // Drops every kept tree.
     static void ReleaseAll();
 
-    int LeafCount() const { return leafCount_; }
-    // Nodes in heap order: the root at 1, the children of i at 2i and 2i + 1,
-    // leaves from LeafBase() on, leaf k holding faces [k * kLeafFaces, ...).
-    int LeafBase() const { return leafBase_; }
-    const Node& At(int node) const { return nodes_[static_cast<std::size_t>(node)]; }
+    // Nodes in heap order: the root at 0, the children of i at 4i + 1 to
+    // 4i + 4; nodes from FirstLeaf() on are leaves, leaf k holding faces
+    // [4k, 4k + 4). Children() is defined for the nodes before FirstLeaf().
+    int FirstLeaf() const { return firstLeaf_; }
+    int LeafCount() const { return static_cast<int>(leaves_.size()); }
+    const Children& ChildrenOf(int node) const { return children_[static_cast<std::size_t>(node)]; }
+    const Leaf& LeafAt(int leaf) const { return leaves_[static_cast<std::size_t>(leaf)]; }
 
 private:
     bool Matches(const QzCollisionMesh& mesh) const;
@@ -72,9 +101,9 @@ private:
     std::vector<WyVector> positions_;
     // The three indices of each face, packed in the low 48 bits.
     std::vector<std::uint64_t> indices_;
-    std::vector<Node> nodes_;
-    int leafCount_ = 0;
-    int leafBase_ = 1;
+    std::vector<Children> children_;
+    std::vector<Leaf> leaves_;
+    int firstLeaf_ = 1;
 };
 
 }  // namespace qzcoll

@@ -366,176 +366,251 @@ WyBbox QzCollisionGeometry::WorldBox(const QzCollisionMesh& mesh, const WyMatrix
 
 namespace {
 
-// Of two finite values.
-inline double Larger(double a, double b) { return a < b ? b : a; }
-inline double Smaller(double a, double b) { return a < b ? a : b; }
+using qzcoll::FaceTree;
+using qzcoll::LaneBits;
+using qzcoll::LaneMask;
+using qzcoll::Lanes;
+using qzcoll::Splat;
 
 // One face F of the second mesh (in the first mesh's frame) against the
 // candidate faces of the first mesh, in face order. The tree's boxes skip
 // groups of faces that lie wholly outside the common region or wholly on
 // one side of F's plane; every face it reaches is tested exactly as the
-// whole mesh would be, so the count and the first contact do not depend on
-// the tree.
+// whole mesh would be, so the count, the first contact and the projection
+// axes left do not depend on the tree.
+//
+// The four faces of a leaf are tested together, one per lane, with the
+// same float operations in the same order as the triangle tests of the
+// whole-mesh loop, so that every lane rounds as that loop does; the
+// outcomes are then taken in face order.
 class FacesAgainstPlane {
 public:
-    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const qzcoll::FaceTree& tree)
-        : a_(a), region_(region), tree_(tree) {}
+    FacesAgainstPlane(const QzCollisionMesh& a, const WyBbox& region, const FaceTree& tree) : a_(a), tree_(tree) {
+        for (int k = 0; k < 3; ++k) {
+            regionMin_[k] = Splat(region.Min[k]);
+            regionMax_[k] = Splat(region.Max[k]);
+        }
+    }
 
     // Adds the faces crossing F's plane to counter; true at the first contact.
     bool Contact(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n, int& counter) {
-        F_[0] = &F0;
-        F_[1] = &F1;
-        F_[2] = &F2;
+        Prepare(F0, F1, F2, n);
+        // Each entry: a node and whether every face below lies in the region.
+        struct Entry {
+            int node;
+            bool inside;
+        } stack[64];
+        int top = 0;
+        stack[top++] = {0, false};
+        const int firstLeaf = tree_.FirstLeaf();
+        while (top > 0) {
+            const Entry entry = stack[--top];
+            const FaceTree::Children& c = tree_.ChildrenOf(entry.node);
+            LaneMask inside = {0, 0, 0, 0};
+            const int open = OpenChildren(c, entry.inside, inside);
+            if (!open) continue;
+            const int first = FaceTree::kLanes * entry.node + 1;
+            if (first >= firstLeaf) {
+                // Leaves: taken here in face order.
+                for (int j = 0; j < FaceTree::kLanes; ++j)
+                    if ((open >> j) & 1 && LeafContact(first - firstLeaf + j, c, j, entry.inside || inside[j], counter))
+                        return true;
+                continue;
+            }
+            for (int j = FaceTree::kLanes - 1; j >= 0; --j)
+                if ((open >> j) & 1) stack[top++] = {first + j, entry.inside || inside[j] != 0};
+        }
+        return false;
+    }
+
+private:
+    // F's corners, normal, edges and projection, as lanes and as values.
+    void Prepare(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n) {
+        F_[0] = F0;
+        F_[1] = F1;
+        F_[2] = F2;
         dF_[0] = F1 - F0;
         dF_[1] = F2 - F1;
         dF_[2] = F0 - F2;
-        n_ = &n;
+        for (int e = 0; e < 3; ++e)
+            for (int k = 0; k < 3; ++k) {
+                cornerF_[e][k] = Splat(F_[e][k]);
+                edgeF_[e][k] = Splat(dF_[e][k]);
+            }
         ProjectionAxesOf(n, uF_, vF_);
         bounded_ = true;
-        normalSum_ = 0;
-        pointTerm_ = 0;
+        float normalSum = 0, pointTerm = 0;
         for (int k = 0; k < 3; ++k) {
-            point_[k] = F0[k];
-            normal_[k] = n[k];
-            normalSum_ += std::fabs(normal_[k]);
-            pointTerm_ += std::fabs(point_[k] * normal_[k]);
+            point_[k] = Splat(F0[k]);
+            normal_[k] = Splat(n[k]);
+            // The side of the box a child's least plane value comes from.
+            lowFromMin_[k] = n[k] >= 0.0f;
+            normalSum += std::fabs(n[k]);
+            pointTerm += std::fabs(F0[k] * n[k]);
             for (const WyVector* p : {&F0, &F1, &F2, &n})
                 if (!(std::fabs((*p)[k]) < 1e15f)) bounded_ = false;
         }
+        normalSum_ = Splat(normalSum);
+        pointTerm_ = Splat(pointTerm);
+        // The edge values of the projected triangle take these differences.
+        const float Au = F0[uF_], Av = F0[vF_], Bu = F1[uF_], Bv = F1[vF_], Cu = F2[uF_], Cv = F2[vF_];
+        corner_[0][0] = Splat(Au);
+        corner_[0][1] = Splat(Av);
+        corner_[1][0] = Splat(Bu);
+        corner_[1][1] = Splat(Bv);
+        corner_[2][0] = Splat(Cu);
+        corner_[2][1] = Splat(Cv);
+        edge_[0][0] = Splat(Bu - Au);
+        edge_[0][1] = Splat(Bv - Av);
+        edge_[1][0] = Splat(Cu - Bu);
+        edge_[1][1] = Splat(Cv - Bv);
+        edge_[2][0] = Splat(Au - Cu);
+        edge_[2][1] = Splat(Av - Cv);
         for (int k = 0; k < 3; ++k) {
-            const WyVector& q1 = *F_[k];
-            const WyVector& q2 = *F_[k == 2 ? 0 : k + 1];
-            edgeU_[k] = q2[uF_] - q1[uF_];
-            edgeV_[k] = q2[vF_] - q1[vF_];
-            const double qu = q1[uF_], qv = q1[vF_], eu = edgeU_[k], ev = edgeV_[k];
+            const WyVector& q = F_[k];
+            edgeU_[k] = edge_[k][0][0];
+            edgeV_[k] = edge_[k][1][0];
+            const double qu = q[uF_], qv = q[vF_], eu = edgeU_[k], ev = edgeV_[k];
             edgeConstant_[k] = qu * ev - qv * eu;
             edgeSize_[k] = std::fabs(ev) + std::fabs(eu);
             edgeCornerSize_[k] = std::fabs(qu * ev) + std::fabs(qv * eu);
         }
-        // Each entry: a node and what is already known of every face below it.
-        struct Entry {
-            int node, known;
-        } stack[64];
-        int top = 0;
-        stack[top++] = {1, 0};
-        while (top > 0) {
-            const int node = stack[--top].node;
-            int known = stack[top].known;
-            const qzcoll::FaceTree::Node& box = tree_.At(node);
-            if (box.empty) continue;
-            if (!box.unbounded) {
-                if (!(known & kInsideRegion)) {
-                    if (OutsideRegion(box.box)) continue;
-                    if (InsideRegion(box.box)) known |= kInsideRegion;
-                }
-                if (bounded_ && OneSide(box)) continue;
-            }
-            if (node < tree_.LeafBase()) {
-                stack[top++] = {2 * node + 1, known};
-                stack[top++] = {2 * node, known};
-                continue;
-            }
-            const int first = (node - tree_.LeafBase()) * qzcoll::FaceTree::kLeafFaces;
-            const int end = std::min(a_.faceCount, first + qzcoll::FaceTree::kLeafFaces);
-            // Whether the leaf's box misses F is worked out at its first
-            // face crossing F's plane.
-            if (bounded_ && !box.unbounded) known |= kMissesUnknown;
-            for (int f = first; f < end; ++f)
-                if (FaceContact(f, box, known, counter)) return true;
-        }
-        return false;
     }
 
-    // After the last face without a contact: the axes the skipped segment
-    // tests would have left, when one of them came after every test that
-    // ran and set them.
-    void SettleAxes() {
-        for (auto it = skipped_.rbegin(); it != skipped_.rend(); ++it) {
-            if (WouldSetAxes(*it)) {
-                g_axisU = it->u;
-                g_axisV = it->v;
-                return;
+    // The children to visit, as lane bits; inside gets the children whose
+    // faces all lie in the region.
+    int OpenChildren(const FaceTree::Children& c, bool knownInside, LaneMask& inside) const {
+        const LaneMask tested = ~c.unbounded;
+        LaneMask skip = c.empty;
+        if (!knownInside) {
+            LaneMask outside = {0, 0, 0, 0}, within = {-1, -1, -1, -1};
+            for (int k = 0; k < 3; ++k) {
+                // Every vertex below lies beyond one side of the region.
+                outside |= (c.min[k] > regionMax_[k]) | ((c.max[k] < regionMin_[k]) & (c.max[k] <= regionMax_[k]));
+                within &= (c.min[k] >= regionMin_[k]) & (c.max[k] <= regionMax_[k]);
             }
+            skip |= outside & tested;
+            inside = within & tested;
         }
+        if (bounded_) skip |= OneSide(c) & tested;
+        return LaneBits(~skip);
     }
 
-private:
-    // A face of the first mesh whose segment tests against F were skipped.
-    struct Skipped {
-        int face;
-        WyVector F0, n;
-        int u, v;
-    };
+    // Every vertex below gets the same side from the float test: the plane
+    // function's range over the box, widened by far more than the rounding
+    // of its own three differences, products and sums and of the face
+    // test's (each difference is at most the child's magnitude plus F0's).
+    LaneMask OneSide(const FaceTree::Children& c) const {
+        Lanes lo = Splat(0.0f), hi = Splat(0.0f);
+        for (int k = 0; k < 3; ++k) {
+            const Lanes& least = lowFromMin_[k] ? c.min[k] : c.max[k];
+            const Lanes& most = lowFromMin_[k] ? c.max[k] : c.min[k];
+            lo += (least - point_[k]) * normal_[k];
+            hi += (most - point_[k]) * normal_[k];
+        }
+        const Lanes slack = (c.magnitude * normalSum_ + pointTerm_) * Splat(1e-6f) + Splat(1e-30f);
+        return (lo > slack) | (hi < -slack);
+    }
 
-    // Whether one of the face's segment tests against F would have passed
-    // its parameter check, and so set the projection axes.
-    bool WouldSetAxes(const Skipped& skipped) const {
-        const QzCollisionMesh& a = a_;
-        const std::uint16_t* g = a.FaceIndices(skipped.face);
-        const WyVector* gv[3] = {&a.Vertex(g[0]), &a.Vertex(g[1]), &a.Vertex(g[2])};
-        float s[3];
-        for (int k = 0; k < 3; ++k) s[k] = Dot(*gv[k] - skipped.F0, skipped.n);
+    // The tests of the whole-mesh loop for the four faces G of a leaf: the
+    // candidates whose corners lie on both sides of F's plane are counted;
+    // for each in face order, G's edges that cross F's plane against F,
+    // then F's edges against G, each setting the projection axes when its
+    // parameter passes.
+    bool LeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool knownInside, int& counter) {
+        const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
+        // (g - F0)·n: the side of each corner, and the numerator of the
+        // segment's parameter on F's plane.
+        Lanes s[3];
+        LaneMask side[3];
+        for (int c = 0; c < 3; ++c) {
+            s[c] = (leaf.corner[c][0] - point_[0]) * normal_[0] + (leaf.corner[c][1] - point_[1]) * normal_[1] +
+                   (leaf.corner[c][2] - point_[2]) * normal_[2];
+            side[c] = s[c] >= Splat(0.0f);
+        }
+        LaneMask counted = leaf.valid & ((side[0] ^ side[1]) | (side[1] ^ side[2]));
+        if (!LaneBits(counted)) return false;
+        if (!knownInside) counted &= ~OutsideRegion(leaf);
+        const int countedBits = LaneBits(counted);
+        if (!countedBits) return false;
+
+        // G's edges against F; where they meet F's plane is tested against
+        // F only if the leaf's box may touch F.
+        const Lanes zero = Splat(0.0f), one = Splat(1.0f);
+        const bool missesF = bounded_ && !boxes.unbounded[lane] && MissesF(boxes, lane);
+        LaneMask passG[3], hitG[3];
         for (int e = 0; e < 3; ++e) {
             const int e1 = e == 2 ? 0 : e + 1;
-            if ((s[e] >= 0.0f) == (s[e1] >= 0.0f)) continue;
-            const float nd = Dot(skipped.n, *gv[e1] - *gv[e]);
-            if (nd == 0.0f) continue;
-            const float t = -s[e] / nd;
-            if (!(t < 0.0f) && !(t > 1.0f)) return true;
+            const Lanes* p0 = leaf.corner[e];
+            const Lanes* p1 = leaf.corner[e1];
+            const Lanes d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+            const Lanes nd = normal_[0] * d[0] + normal_[1] * d[1] + normal_[2] * d[2];
+            const Lanes t = -s[e] / nd;
+            passG[e] = (side[e] ^ side[e1]) & (nd != zero) & ~(t < zero) & ~(t > one);
+            hitG[e] = missesF ? LaneMask{0, 0, 0, 0} : passG[e] & InsideF(p0[uF_] + d[uF_] * t, p0[vF_] + d[vF_] * t);
         }
-        return false;
-    }
 
-    // Keeps the skipped list short: only the last entry that would set the
-    // axes matters, and none before it.
-    void Skip(const Skipped& skipped) {
-        if (skipped_.size() >= kSkippedKept) {
-            std::size_t keep = skipped_.size();
-            while (keep > 0 && !WouldSetAxes(skipped_[keep - 1])) --keep;
-            if (keep == 0) {
-                skipped_.clear();
-            } else {
-                skipped_[0] = skipped_[keep - 1];
-                skipped_.resize(1);
+        // F's edges against G, with G's stored normal.
+        WyVector normals[FaceTree::kLanes];
+        for (int j = 0; j < FaceTree::kLanes; ++j)
+            normals[j] = (countedBits >> j) & 1 ? a_.FaceNormal(leafIndex * FaceTree::kLanes + j) : WyVector(0, 0, 0);
+        Lanes ng[3];
+        for (int k = 0; k < 3; ++k) ng[k] = Lanes{normals[0][k], normals[1][k], normals[2][k], normals[3][k]};
+        LaneMask passF[3];
+        Lanes tF[3];
+        int passFBits = 0;
+        for (int e = 0; e < 3; ++e) {
+            const Lanes nd = ng[0] * edgeF_[e][0] + ng[1] * edgeF_[e][1] + ng[2] * edgeF_[e][2];
+            const Lanes numerator = ng[0] * (cornerF_[e][0] - leaf.corner[0][0]) +
+                                    ng[1] * (cornerF_[e][1] - leaf.corner[0][1]) +
+                                    ng[2] * (cornerF_[e][2] - leaf.corner[0][2]);
+            tF[e] = -numerator / nd;
+            passF[e] = (nd != zero) & ~(tF[e] < zero) & ~(tF[e] > one);
+            passFBits |= LaneBits(passF[e]);
+        }
+
+        for (int j = 0; j < FaceTree::kLanes; ++j) {
+            if (!((countedBits >> j) & 1)) continue;
+            ++counter;
+            for (int e = 0; e < 3; ++e) {
+                if (!passG[e][j]) continue;
+                SetAxes(uF_, vF_);
+                if (hitG[e][j]) return true;
+            }
+            if (!((passFBits >> j) & 1)) continue;
+            const WyVector& normal = normals[j];
+            const WyVector g[3] = {Corner(leaf, 0, j), Corner(leaf, 1, j), Corner(leaf, 2, j)};
+            int u, v;
+            ProjectionAxesOf(normal, u, v);
+            for (int e = 0; e < 3; ++e) {
+                if (!passF[e][j]) continue;
+                SetAxes(u, v);
+                const WyVector hit = F_[e] + dF_[e] * tF[e][j];
+                if (InsideProjected(hit, g[0], g[1], g[2], u, v) != 0) return true;
             }
         }
-        skipped_.push_back(skipped);
-    }
-
-    // Every vertex below lies beyond one side of the region: no candidate.
-    bool OutsideRegion(const WyBbox& box) const {
-        for (int k = 0; k < 3; ++k) {
-            if (box.Min[k] > region_.Max[k]) return true;
-            if (box.Max[k] < region_.Min[k] && box.Max[k] <= region_.Max[k]) return true;
-        }
         return false;
     }
 
-    // Every vertex below lies in the region: every face is a candidate.
-    bool InsideRegion(const WyBbox& box) const {
-        for (int k = 0; k < 3; ++k)
-            if (!(box.Min[k] >= region_.Min[k] && box.Max[k] <= region_.Max[k])) return false;
-        return true;
-    }
-
-    // No point of the box, nor any point the rounding of a segment's
-    // parameter can put just outside it, falls inside F's projected
-    // triangle: one of F's three edge values stays negative and another
-    // positive over the whole box, by more than their rounding.
-    bool MissesF(const qzcoll::FaceTree::Node& node) const {
+    // No point of the child's box, nor any point the rounding of a
+    // segment's parameter can put just outside it, falls inside F's
+    // projected triangle: one of F's three edge values stays negative and
+    // another positive over the whole box, by more than their rounding.
+    bool MissesF(const FaceTree::Children& c, int lane) const {
         // Within the rounding of a segment's parameter of the box; no
-        // coordinate there exceeds twice the node's magnitude.
-        const double slack = 1e-6 * 2 * node.magnitude + 1e-30;
-        const double reach = 2.0 * node.magnitude + slack;
-        const double u0 = node.box.Min[uF_] - slack, u1 = node.box.Max[uF_] + slack;
-        const double v0 = node.box.Min[vF_] - slack, v1 = node.box.Max[vF_] + slack;
+        // coordinate there exceeds twice the child's magnitude.
+        const double magnitude = c.magnitude[lane];
+        const double slack = 1e-6 * 2 * magnitude + 1e-30;
+        const double reach = 2.0 * magnitude + slack;
+        const double u0 = c.min[uF_][lane] - slack, u1 = c.max[uF_][lane] + slack;
+        const double v0 = c.min[vF_][lane] - slack, v1 = c.max[vF_][lane] + slack;
         bool negative = false, positive = false;
         for (int k = 0; k < 3; ++k) {
             // e = Pu * edgeV - Pv * edgeU - (Qu * edgeV - Qv * edgeU) over the box.
             const double ev = edgeV_[k], eu = edgeU_[k];
             const double a0 = u0 * ev, a1 = u1 * ev, b0 = v0 * eu, b1 = v1 * eu;
-            const double least = Smaller(a0, a1) - Larger(b0, b1) - edgeConstant_[k];
-            const double most = Larger(a0, a1) - Smaller(b0, b1) - edgeConstant_[k];
+            const double least = std::min(a0, a1) - std::max(b0, b1) - edgeConstant_[k];
+            const double most = std::max(a0, a1) - std::min(b0, b1) - edgeConstant_[k];
             const double err = (reach * edgeSize_[k] + edgeCornerSize_[k]) * 1e-6 + 1e-30;
             if (most < -err) negative = true;
             if (least > err) positive = true;
@@ -543,97 +618,58 @@ private:
         return negative && positive;
     }
 
-    // Every vertex below gets the same side from the float test: the plane
-    // function's range over the box, widened by far more than the rounding
-    // of three differences, three products and their sum (each difference
-    // is at most the node's magnitude plus F0's).
-    bool OneSide(const qzcoll::FaceTree::Node& node) const {
-        double lo = 0, hi = 0;
+    static WyVector Corner(const FaceTree::Leaf& leaf, int c, int j) {
+        return WyVector(leaf.corner[c][0][j], leaf.corner[c][1][j], leaf.corner[c][2][j]);
+    }
+
+    // The faces whose three corners all lie beyond one side of the region,
+    // by the corners' outcodes.
+    LaneMask OutsideRegion(const FaceTree::Leaf& leaf) const {
+        LaneMask outside = {0, 0, 0, 0};
         for (int k = 0; k < 3; ++k) {
-            const double p0 = (static_cast<double>(node.box.Min[k]) - point_[k]) * normal_[k];
-            const double p1 = (static_cast<double>(node.box.Max[k]) - point_[k]) * normal_[k];
-            lo += Smaller(p0, p1);
-            hi += Larger(p0, p1);
-        }
-        const double slack = (node.magnitude * normalSum_ + pointTerm_) * 1e-6 + 1e-30;
-        return lo > slack || hi < -slack;
-    }
-
-    // The tests of the whole-mesh loop for one face G of the first mesh, in
-    // the same order and with the same arithmetic as RayFaceIntersection
-    // with a segment: G's edges that cross F's plane against F, then F's
-    // edges against G.
-    bool FaceContact(int fa, const qzcoll::FaceTree::Node& leaf, int& known, int& counter) {
-        const QzCollisionMesh& a = a_;
-        if (!a.FaceValid(fa)) return false;
-        const std::uint16_t* g = a.FaceIndices(fa);
-        const WyVector* gv[3] = {&a.Vertex(g[0]), &a.Vertex(g[1]), &a.Vertex(g[2])};
-        if (!(known & kInsideRegion) &&
-            (OutcodeOf(*gv[0], region_) & OutcodeOf(*gv[1], region_) & OutcodeOf(*gv[2], region_)) != 0)
-            return false;
-        const WyVector& F0 = *F_[0];
-        const WyVector& n = *n_;
-        // (g - F0)·n is also the numerator of the segment's parameter on F's plane.
-        const float s[3] = {Dot(*gv[0] - F0, n), Dot(*gv[1] - F0, n), Dot(*gv[2] - F0, n)};
-        const bool side[3] = {s[0] >= 0.0f, s[1] >= 0.0f, s[2] >= 0.0f};
-        if (side[0] == side[1] && side[1] == side[2]) return false;
-        ++counter;
-        if (known & kMissesUnknown) known = (known & ~kMissesUnknown) | (MissesF(leaf) ? kMissesF : 0);
-        if (known & kMissesF) {
-            // No edge of G can meet F; whether one would have set the
-            // projection axes matters only if nothing sets them later.
-            Skip({fa, *F_[0], *n_, uF_, vF_});
-        } else {
-            for (int e = 0; e < 3; ++e) {
-                const int e1 = e == 2 ? 0 : e + 1;
-                if (side[e] != side[e1] && EdgeAgainstF(*gv[e], *gv[e1], s[e])) return true;
+            LaneMask above = {-1, -1, -1, -1}, below = {-1, -1, -1, -1};
+            for (int c = 0; c < 3; ++c) {
+                const LaneMask beyondMax = leaf.corner[c][k] > regionMax_[k];
+                above &= beyondMax;
+                below &= (leaf.corner[c][k] < regionMin_[k]) & ~beyondMax;
             }
+            outside |= above | below;
         }
-        const WyVector ng = a.FaceNormal(fa);
-        for (int k = 0; k < 3; ++k)
-            if (EdgeOfFAgainst(k, *gv[0], *gv[1], *gv[2], ng)) return true;
-        return false;
+        return outside;
     }
 
-    bool EdgeAgainstF(const WyVector& p0, const WyVector& p1, float numerator) {
-        const WyVector d = p1 - p0;
-        const float nd = Dot(*n_, d);
-        if (nd == 0.0f) return false;
-        const float t = -numerator / nd;
-        if (t < 0.0f || t > 1.0f) return false;
-        SetAxes(uF_, vF_);
-        const WyVector hit = p0 + d * t;
-        return InsideProjected(hit, *F_[0], *F_[1], *F_[2], uF_, vF_) != 0;
+    // The point (Pu, Pv) of F's plane against F projected, as InsideProjected
+    // answers it: true when the three edge values are all negative or none is.
+    LaneMask InsideF(const Lanes& Pu, const Lanes& Pv) const {
+        LaneMask negative[3];
+        for (int k = 0; k < 3; ++k) {
+            const Lanes e = (Pu - corner_[k][0]) * edge_[k][1] - edge_[k][0] * (Pv - corner_[k][1]);
+            negative[k] = e < Splat(0.0f);
+        }
+        return (negative[0] & negative[1] & negative[2]) | ~(negative[0] | negative[1] | negative[2]);
     }
 
     void SetAxes(int u, int v) {
         g_axisU = u;
         g_axisV = v;
-        skipped_.clear();
-    }
-
-    bool EdgeOfFAgainst(int k, const WyVector& g0, const WyVector& g1, const WyVector& g2, const WyVector& ng) {
-        const WyVector& p0 = *F_[k];
-        const WyVector& d = dF_[k];
-        const float nd = Dot(ng, d);
-        if (nd == 0.0f) return false;
-        const float numerator = Dot(ng, p0 - g0);
-        if (!qzcoll::SegmentParameterPasses(numerator, nd)) return false;
-        const float t = -numerator / nd;
-        const WyVector hit = p0 + d * t;
-        int u, v;
-        ProjectionAxesOf(ng, u, v);
-        SetAxes(u, v);
-        return InsideProjected(hit, g0, g1, g2, u, v) != 0;
     }
 
     const QzCollisionMesh& a_;
-    const WyBbox& region_;
-    const qzcoll::FaceTree& tree_;
-    const WyVector* F_[3] = {nullptr, nullptr, nullptr};
-    WyVector dF_[3];  // F's edges F0-F1, F1-F2, F2-F0
-    const WyVector* n_ = nullptr;
+    const FaceTree& tree_;
+    Lanes regionMin_[3], regionMax_[3];
+    WyVector F_[3];
+    WyVector dF_[3];                     // F's edges F0-F1, F1-F2, F2-F0
+    Lanes cornerF_[3][3], edgeF_[3][3];  // the same as lanes, [corner or edge][axis]
     int uF_ = 1, vF_ = 2;
+    // F0 and the normal, and the box side each axis's least plane value is at.
+    Lanes point_[3], normal_[3];
+    bool lowFromMin_[3] = {true, true, true};
+    // F's corners and normal are finite and small enough for the box bounds.
+    bool bounded_ = false;
+    Lanes normalSum_;  // the sum of the normal's magnitudes
+    Lanes pointTerm_;  // the sum of |F0[k] n[k]|
+    // F's corners on the projection axes, and its edges there.
+    Lanes corner_[3][2], edge_[3][2];
     // F's edges on the projection axes: F[k+1] - F[k], as the edge values take them.
     float edgeU_[3] = {0, 0, 0};
     float edgeV_[3] = {0, 0, 0};
@@ -641,17 +677,6 @@ private:
     double edgeConstant_[3] = {0, 0, 0};
     double edgeSize_[3] = {0, 0, 0};
     double edgeCornerSize_[3] = {0, 0, 0};
-    // F's corners and normal are finite and small enough for the box bounds.
-    bool bounded_ = false;
-    std::vector<Skipped> skipped_;
-    static constexpr std::size_t kSkippedKept = 1024;
-    static constexpr int kInsideRegion = 1;
-    static constexpr int kMissesF = 2;
-    static constexpr int kMissesUnknown = 4;
-    double point_[3] = {0, 0, 0};
-    double normal_[3] = {0, 0, 0};
-    double normalSum_ = 0;  // the sum of the normal's magnitudes
-    double pointTerm_ = 0;  // the sum of |F0[k] n[k]|
 };
 
 }  // namespace
@@ -714,7 +739,6 @@ int QzCollisionGeometry::FaceFaceIntersection(const QzCollisionMesh& a, const Wy
         Wy3DRotateVector(n, M, stored);
         if (faces.Contact(scratch[idx[0]], scratch[idx[1]], scratch[idx[2]], n, counter)) return counter;
     }
-    faces.SettleAxes();
     return 0;
 }
 
