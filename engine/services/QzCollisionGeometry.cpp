@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 #include "Qz2/QzEngine.h"
@@ -450,8 +451,12 @@ private:
             for (const WyVector* p : {&F0, &F1, &F2, &n})
                 if (!(std::fabs((*p)[k]) < 1e15f)) bounded_ = false;
         }
-        normalSum_ = Splat(normalSum);
-        pointTerm_ = Splat(pointTerm);
+        normalSum_ = normalSum;
+        pointTerm_ = pointTerm;
+        float magnitudeF = 0;
+        for (const WyVector& p : F_)
+            for (int k = 0; k < 3; ++k) magnitudeF = std::fmax(magnitudeF, std::fabs(p[k]));
+        magnitudeF_ = Splat(bounded_ ? magnitudeF : std::numeric_limits<float>::infinity());
         // The edge values of the projected triangle take these differences.
         const float Au = F0[uF_], Av = F0[vF_], Bu = F1[uF_], Bv = F1[vF_], Cu = F2[uF_], Cv = F2[vF_];
         corner_[0][0] = Splat(Au);
@@ -508,7 +513,7 @@ private:
             lo += (least - point_[k]) * normal_[k];
             hi += (most - point_[k]) * normal_[k];
         }
-        const Lanes slack = (c.magnitude * normalSum_ + pointTerm_) * Splat(1e-6f) + Splat(1e-30f);
+        const Lanes slack = (c.magnitude * Splat(normalSum_) + Splat(pointTerm_)) * Splat(1e-6f) + Splat(1e-30f);
         return (lo > slack) | (hi < -slack);
     }
 
@@ -534,48 +539,93 @@ private:
         const int countedBits = LaneBits(counted);
         if (!countedBits) return false;
 
-        // G's edges against F; where they meet F's plane is tested against
-        // F only if the leaf's box may touch F.
+        // G's edges against F. Where they meet F's plane is tested against F
+        // only if the leaf's box may touch F; when it cannot, all that
+        // matters is whether some edge's parameter passes, which is certain
+        // for an edge whose ends lie clear of the plane on both sides.
         const Lanes zero = Splat(0.0f), one = Splat(1.0f);
-        const bool missesF = bounded_ && !boxes.unbounded[lane] && MissesF(boxes, lane);
-        LaneMask passG[3], hitG[3];
-        for (int e = 0; e < 3; ++e) {
-            const int e1 = e == 2 ? 0 : e + 1;
-            const Lanes* p0 = leaf.corner[e];
-            const Lanes* p1 = leaf.corner[e1];
-            const Lanes d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
-            const Lanes nd = normal_[0] * d[0] + normal_[1] * d[1] + normal_[2] * d[2];
-            const Lanes t = -s[e] / nd;
-            passG[e] = (side[e] ^ side[e1]) & (nd != zero) & ~(t < zero) & ~(t > one);
-            hitG[e] = missesF ? LaneMask{0, 0, 0, 0} : passG[e] & InsideF(p0[uF_] + d[uF_] * t, p0[vF_] + d[vF_] * t);
+        const bool bounds = bounded_ && !boxes.unbounded[lane];
+        const float magnitude = boxes.magnitude[lane];
+        const bool missesF = bounds && MissesF(boxes, lane);
+        LaneMask passG[3] = {}, hitG[3] = {};
+        int passGBits = 0;
+        bool exactG = !missesF;
+        if (missesF) {
+            const Lanes clear = Splat((magnitude * normalSum_ + pointTerm_) * 1e-5f + 1e-30f);
+            LaneMask above[3], below[3], certain = {0, 0, 0, 0};
+            for (int c = 0; c < 3; ++c) {
+                above[c] = s[c] >= clear;
+                below[c] = s[c] <= -clear;
+            }
+            for (int e = 0; e < 3; ++e) {
+                const int e1 = e == 2 ? 0 : e + 1;
+                certain |= (above[e] & below[e1]) | (below[e] & above[e1]);
+            }
+            passGBits = LaneBits(counted & certain);
+            exactG = passGBits != countedBits;
+        }
+        if (exactG) {
+            passGBits = 0;
+            for (int e = 0; e < 3; ++e) {
+                const int e1 = e == 2 ? 0 : e + 1;
+                const Lanes* p0 = leaf.corner[e];
+                const Lanes* p1 = leaf.corner[e1];
+                const Lanes d[3] = {p1[0] - p0[0], p1[1] - p0[1], p1[2] - p0[2]};
+                const Lanes nd = normal_[0] * d[0] + normal_[1] * d[1] + normal_[2] * d[2];
+                const Lanes t = -s[e] / nd;
+                passG[e] = (side[e] ^ side[e1]) & (nd != zero) & ~(t < zero) & ~(t > one);
+                if (!missesF) hitG[e] = passG[e] & InsideF(p0[uF_] + d[uF_] * t, p0[vF_] + d[vF_] * t);
+                passGBits |= LaneBits(passG[e]);
+            }
         }
 
-        // F's edges against G, with G's stored normal.
+        // F's edges against G, with G's stored normal. Their numerators are
+        // the distances of F's corners to G's plane: an edge whose ends lie
+        // clear of that plane on one side fails its parameter check, by far
+        // more than the rounding of the numerators, of the edge's own
+        // product and of the quotient (each difference there is at most F's
+        // magnitude plus the leaf's).
         WyVector normals[FaceTree::kLanes];
         for (int j = 0; j < FaceTree::kLanes; ++j)
-            normals[j] = (countedBits >> j) & 1 ? a_.FaceNormal(leafIndex * FaceTree::kLanes + j) : WyVector(0, 0, 0);
+            normals[j] = (countedBits >> j) & 1 ? FaceNormalOf(leafIndex * FaceTree::kLanes + j) : WyVector(0, 0, 0);
         Lanes ng[3];
         for (int k = 0; k < 3; ++k) ng[k] = Lanes{normals[0][k], normals[1][k], normals[2][k], normals[3][k]};
-        LaneMask passF[3];
-        Lanes tF[3];
+        Lanes numerator[3];
+        for (int e = 0; e < 3; ++e)
+            numerator[e] = ng[0] * (cornerF_[e][0] - leaf.corner[0][0]) + ng[1] * (cornerF_[e][1] - leaf.corner[0][1]) +
+                           ng[2] * (cornerF_[e][2] - leaf.corner[0][2]);
+        LaneMask unsure = counted;
+        if (bounds) {
+            const Lanes size =
+                (Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2])) * (magnitudeF_ + Splat(magnitude));
+            const Lanes clear = size * Splat(1e-5f) + Splat(1e-30f);
+            LaneMask fails = size < Splat(1e30f);
+            for (int e = 0; e < 3; ++e) {
+                const int e1 = e == 2 ? 0 : e + 1;
+                fails &= ((numerator[e] > clear) & (numerator[e1] > clear)) |
+                         ((numerator[e] < -clear) & (numerator[e1] < -clear));
+            }
+            unsure &= ~fails;
+        }
+        LaneMask passF[3] = {};
+        Lanes tF[3] = {};
         int passFBits = 0;
-        for (int e = 0; e < 3; ++e) {
-            const Lanes nd = ng[0] * edgeF_[e][0] + ng[1] * edgeF_[e][1] + ng[2] * edgeF_[e][2];
-            const Lanes numerator = ng[0] * (cornerF_[e][0] - leaf.corner[0][0]) +
-                                    ng[1] * (cornerF_[e][1] - leaf.corner[0][1]) +
-                                    ng[2] * (cornerF_[e][2] - leaf.corner[0][2]);
-            tF[e] = -numerator / nd;
-            passF[e] = (nd != zero) & ~(tF[e] < zero) & ~(tF[e] > one);
-            passFBits |= LaneBits(passF[e]);
+        if (LaneBits(unsure)) {
+            for (int e = 0; e < 3; ++e) {
+                const Lanes nd = ng[0] * edgeF_[e][0] + ng[1] * edgeF_[e][1] + ng[2] * edgeF_[e][2];
+                tF[e] = -numerator[e] / nd;
+                passF[e] = (nd != zero) & ~(tF[e] < zero) & ~(tF[e] > one);
+                passFBits |= LaneBits(passF[e]);
+            }
         }
 
         for (int j = 0; j < FaceTree::kLanes; ++j) {
             if (!((countedBits >> j) & 1)) continue;
             ++counter;
-            for (int e = 0; e < 3; ++e) {
-                if (!passG[e][j]) continue;
+            if ((passGBits >> j) & 1) {
                 SetAxes(uF_, vF_);
-                if (hitG[e][j]) return true;
+                for (int e = 0; e < 3; ++e)
+                    if (hitG[e][j]) return true;
             }
             if (!((passFBits >> j) & 1)) continue;
             const WyVector& normal = normals[j];
@@ -590,6 +640,17 @@ private:
             }
         }
         return false;
+    }
+
+    static Lanes Magnitude(const Lanes& v) {
+        return Lanes(LaneMask(v) & LaneMask{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
+    }
+
+    WyVector FaceNormalOf(int f) const {
+        WyVector n;
+        std::memcpy(&n, static_cast<const std::uint8_t*>(a_.faces) + static_cast<std::ptrdiff_t>(f) * a_.faceStride + 8,
+                    sizeof n);
+        return n;
     }
 
     // No point of the child's box, nor any point the rounding of a
@@ -666,8 +727,9 @@ private:
     bool lowFromMin_[3] = {true, true, true};
     // F's corners and normal are finite and small enough for the box bounds.
     bool bounded_ = false;
-    Lanes normalSum_;  // the sum of the normal's magnitudes
-    Lanes pointTerm_;  // the sum of |F0[k] n[k]|
+    float normalSum_ = 0;  // the sum of the normal's magnitudes
+    float pointTerm_ = 0;  // the sum of |F0[k] n[k]|
+    Lanes magnitudeF_;     // the largest magnitude of F's coordinates
     // F's corners on the projection axes, and its edges there.
     Lanes corner_[3][2], edge_[3][2];
     // F's edges on the projection axes: F[k+1] - F[k], as the edge values take them.
