@@ -412,19 +412,31 @@ public:
             if (!open) continue;
             const int first = FaceTree::kLanes * entry.node + 1;
             if (first >= firstLeaf) {
-                // Leaves: taken here in face order.
+                // Leaves: taken here in face order, their data asked for
+                // ahead.
                 for (int j = 0; j < FaceTree::kLanes; ++j)
-                    if ((open >> j) & 1 && LeafContact(first - firstLeaf + j, c, j, entry.inside || inside[j], counter))
+                    if ((open >> j) & 1) Prefetch(&tree_.LeafAt(first - firstLeaf + j), sizeof(FaceTree::Leaf));
+                const int missesF = bounded_ ? LaneBits(MissesF(c) & ~c.unbounded) : 0;
+                for (int j = 0; j < FaceTree::kLanes; ++j)
+                    if ((open >> j) & 1 && LeafContact(first - firstLeaf + j, c, j, entry.inside || inside[j],
+                                                       (missesF >> j) & 1, counter))
                         return true;
                 continue;
             }
-            for (int j = FaceTree::kLanes - 1; j >= 0; --j)
-                if ((open >> j) & 1) stack[top++] = {first + j, entry.inside || inside[j] != 0};
+            for (int j = FaceTree::kLanes - 1; j >= 0; --j) {
+                if (!((open >> j) & 1)) continue;
+                stack[top++] = {first + j, entry.inside || inside[j] != 0};
+                Prefetch(&tree_.ChildrenOf(first + j), sizeof(FaceTree::Children));
+            }
         }
         return false;
     }
 
 private:
+    static void Prefetch(const void* p, std::size_t size) {
+        for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
+    }
+
     // F's corners, normal, edges and projection, as lanes and as values.
     void Prepare(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n) {
         F_[0] = F0;
@@ -456,7 +468,12 @@ private:
         float magnitudeF = 0;
         for (const WyVector& p : F_)
             for (int k = 0; k < 3; ++k) magnitudeF = std::fmax(magnitudeF, std::fabs(p[k]));
-        magnitudeF_ = Splat(bounded_ ? magnitudeF : std::numeric_limits<float>::infinity());
+        magnitudeF_ = bounded_ ? magnitudeF : std::numeric_limits<float>::infinity();
+        // F's reach from F0 along any axis, rounded up.
+        float reach = 0;
+        for (const WyVector& p : F_)
+            for (int k = 0; k < 3; ++k) reach = std::fmax(reach, std::fabs(p[k] - F0[k]));
+        reachF_ = reach * (1.0f + 0x1p-20f);
         // The edge values of the projected triangle take these differences.
         const float Au = F0[uF_], Av = F0[vF_], Bu = F1[uF_], Bv = F1[vF_], Cu = F2[uF_], Cv = F2[vF_];
         corner_[0][0] = Splat(Au);
@@ -475,7 +492,7 @@ private:
             const WyVector& q = F_[k];
             edgeU_[k] = edge_[k][0][0];
             edgeV_[k] = edge_[k][1][0];
-            const double qu = q[uF_], qv = q[vF_], eu = edgeU_[k], ev = edgeV_[k];
+            const float qu = q[uF_], qv = q[vF_], eu = edgeU_[k], ev = edgeV_[k];
             edgeConstant_[k] = qu * ev - qv * eu;
             edgeSize_[k] = std::fabs(ev) + std::fabs(eu);
             edgeCornerSize_[k] = std::fabs(qu * ev) + std::fabs(qv * eu);
@@ -522,7 +539,8 @@ private:
     // for each in face order, G's edges that cross F's plane against F,
     // then F's edges against G, each setting the projection axes when its
     // parameter passes.
-    bool LeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool knownInside, int& counter) {
+    bool LeafContact(int leafIndex, const FaceTree::Children& boxes, int lane, bool knownInside, bool missesF,
+                     int& counter) {
         const FaceTree::Leaf& leaf = tree_.LeafAt(leafIndex);
         // (g - F0)·n: the side of each corner, and the numerator of the
         // segment's parameter on F's plane.
@@ -546,7 +564,6 @@ private:
         const Lanes zero = Splat(0.0f), one = Splat(1.0f);
         const bool bounds = bounded_ && !boxes.unbounded[lane];
         const float magnitude = boxes.magnitude[lane];
-        const bool missesF = bounds && MissesF(boxes, lane);
         LaneMask passG[3] = {}, hitG[3] = {};
         int passGBits = 0;
         bool exactG = !missesF;
@@ -580,37 +597,34 @@ private:
         }
 
         // F's edges against G, with G's stored normal. Their numerators are
-        // the distances of F's corners to G's plane: an edge whose ends lie
-        // clear of that plane on one side fails its parameter check, by far
-        // more than the rounding of the numerators, of the edge's own
-        // product and of the quotient (each difference there is at most F's
-        // magnitude plus the leaf's).
+        // the distances of F's corners to G's plane: F0's, plus at most the
+        // normal's size times F's reach from F0 for the others. When all
+        // three lie clear of that plane on one side, every edge fails its
+        // parameter check, by far more than the rounding of the numerators,
+        // of the edges' own products and of the quotients (each difference
+        // there is at most F's magnitude plus the leaf's).
         WyVector normals[FaceTree::kLanes];
         for (int j = 0; j < FaceTree::kLanes; ++j)
             normals[j] = (countedBits >> j) & 1 ? FaceNormalOf(leafIndex * FaceTree::kLanes + j) : WyVector(0, 0, 0);
         Lanes ng[3];
         for (int k = 0; k < 3; ++k) ng[k] = Lanes{normals[0][k], normals[1][k], normals[2][k], normals[3][k]};
         Lanes numerator[3];
-        for (int e = 0; e < 3; ++e)
-            numerator[e] = ng[0] * (cornerF_[e][0] - leaf.corner[0][0]) + ng[1] * (cornerF_[e][1] - leaf.corner[0][1]) +
-                           ng[2] * (cornerF_[e][2] - leaf.corner[0][2]);
+        numerator[0] = NumeratorOfF(0, ng, leaf);
         LaneMask unsure = counted;
         if (bounds) {
-            const Lanes size =
-                (Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2])) * (magnitudeF_ + Splat(magnitude));
-            const Lanes clear = size * Splat(1e-5f) + Splat(1e-30f);
-            LaneMask fails = size < Splat(1e30f);
-            for (int e = 0; e < 3; ++e) {
-                const int e1 = e == 2 ? 0 : e + 1;
-                fails &= ((numerator[e] > clear) & (numerator[e1] > clear)) |
-                         ((numerator[e] < -clear) & (numerator[e1] < -clear));
-            }
+            const Lanes normalSize = Magnitude(ng[0]) + Magnitude(ng[1]) + Magnitude(ng[2]);
+            const float size = magnitudeF_ + magnitude;
+            const Lanes clear = normalSize * Splat(reachF_ + size * 2e-5f) + Splat(1e-30f);
+            const LaneMask fails =
+                (normalSize * Splat(size) < Splat(1e30f)) & ((numerator[0] > clear) | (numerator[0] < -clear));
             unsure &= ~fails;
         }
         LaneMask passF[3] = {};
         Lanes tF[3] = {};
         int passFBits = 0;
         if (LaneBits(unsure)) {
+            numerator[1] = NumeratorOfF(1, ng, leaf);
+            numerator[2] = NumeratorOfF(2, ng, leaf);
             for (int e = 0; e < 3; ++e) {
                 const Lanes nd = ng[0] * edgeF_[e][0] + ng[1] * edgeF_[e][1] + ng[2] * edgeF_[e][2];
                 tF[e] = -numerator[e] / nd;
@@ -619,6 +633,15 @@ private:
             }
         }
 
+        passGBits &= countedBits;
+        passFBits &= countedBits;
+        if (!passFBits && missesF) {
+            // No test of these faces meets F or G: each counts, and the
+            // axes are F's if any of their parameters passed.
+            counter += __builtin_popcount(static_cast<unsigned>(countedBits));
+            if (passGBits) SetAxes(uF_, vF_);
+            return false;
+        }
         for (int j = 0; j < FaceTree::kLanes; ++j) {
             if (!((countedBits >> j) & 1)) continue;
             ++counter;
@@ -642,6 +665,12 @@ private:
         return false;
     }
 
+    // (F_e - g0)·ng, as the segment test of F's edge e against G takes it.
+    Lanes NumeratorOfF(int e, const Lanes* ng, const FaceTree::Leaf& leaf) const {
+        return ng[0] * (cornerF_[e][0] - leaf.corner[0][0]) + ng[1] * (cornerF_[e][1] - leaf.corner[0][1]) +
+               ng[2] * (cornerF_[e][2] - leaf.corner[0][2]);
+    }
+
     static Lanes Magnitude(const Lanes& v) {
         return Lanes(LaneMask(v) & LaneMask{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
     }
@@ -653,30 +682,34 @@ private:
         return n;
     }
 
-    // No point of the child's box, nor any point the rounding of a
-    // segment's parameter can put just outside it, falls inside F's
+    // The children none of whose points, nor any point the rounding of a
+    // segment's parameter can put just outside them, falls inside F's
     // projected triangle: one of F's three edge values stays negative and
-    // another positive over the whole box, by more than their rounding.
-    bool MissesF(const FaceTree::Children& c, int lane) const {
+    // another positive over the whole box, by more than the rounding of
+    // those values and of this bound's own float operations.
+    LaneMask MissesF(const FaceTree::Children& c) const {
         // Within the rounding of a segment's parameter of the box; no
         // coordinate there exceeds twice the child's magnitude.
-        const double magnitude = c.magnitude[lane];
-        const double slack = 1e-6 * 2 * magnitude + 1e-30;
-        const double reach = 2.0 * magnitude + slack;
-        const double u0 = c.min[uF_][lane] - slack, u1 = c.max[uF_][lane] + slack;
-        const double v0 = c.min[vF_][lane] - slack, v1 = c.max[vF_][lane] + slack;
-        bool negative = false, positive = false;
+        const Lanes slack = c.magnitude * Splat(4e-6f) + Splat(1e-30f);
+        const Lanes reach = c.magnitude * Splat(2.0f) + slack;
+        const Lanes u0 = c.min[uF_] - slack, u1 = c.max[uF_] + slack;
+        const Lanes v0 = c.min[vF_] - slack, v1 = c.max[vF_] + slack;
+        LaneMask negative = {0, 0, 0, 0}, positive = {0, 0, 0, 0};
         for (int k = 0; k < 3; ++k) {
-            // e = Pu * edgeV - Pv * edgeU - (Qu * edgeV - Qv * edgeU) over the box.
-            const double ev = edgeV_[k], eu = edgeU_[k];
-            const double a0 = u0 * ev, a1 = u1 * ev, b0 = v0 * eu, b1 = v1 * eu;
-            const double least = std::min(a0, a1) - std::max(b0, b1) - edgeConstant_[k];
-            const double most = std::max(a0, a1) - std::min(b0, b1) - edgeConstant_[k];
-            const double err = (reach * edgeSize_[k] + edgeCornerSize_[k]) * 1e-6 + 1e-30;
-            if (most < -err) negative = true;
-            if (least > err) positive = true;
+            // e = Pu * edgeV - Pv * edgeU - (Qu * edgeV - Qv * edgeU) over the
+            // box; the products' order over the box follows the edge's signs.
+            const Lanes ev = Splat(edgeV_[k]), eu = Splat(edgeU_[k]);
+            const bool evUp = edgeV_[k] >= 0.0f, euUp = edgeU_[k] >= 0.0f;
+            const Lanes aLeast = (evUp ? u0 : u1) * ev, aMost = (evUp ? u1 : u0) * ev;
+            const Lanes bLeast = (euUp ? v0 : v1) * eu, bMost = (euUp ? v1 : v0) * eu;
+            const Lanes constant = Splat(edgeConstant_[k]);
+            const Lanes least = aLeast - bMost - constant;
+            const Lanes most = aMost - bLeast - constant;
+            const Lanes err = (reach * Splat(edgeSize_[k]) + Splat(edgeCornerSize_[k])) * Splat(2e-6f) + Splat(1e-30f);
+            negative |= most < -err;
+            positive |= least > err;
         }
-        return negative && positive;
+        return negative & positive;
     }
 
     static WyVector Corner(const FaceTree::Leaf& leaf, int c, int j) {
@@ -727,18 +760,19 @@ private:
     bool lowFromMin_[3] = {true, true, true};
     // F's corners and normal are finite and small enough for the box bounds.
     bool bounded_ = false;
-    float normalSum_ = 0;  // the sum of the normal's magnitudes
-    float pointTerm_ = 0;  // the sum of |F0[k] n[k]|
-    Lanes magnitudeF_;     // the largest magnitude of F's coordinates
+    float normalSum_ = 0;   // the sum of the normal's magnitudes
+    float pointTerm_ = 0;   // the sum of |F0[k] n[k]|
+    float magnitudeF_ = 0;  // the largest magnitude of F's coordinates
+    float reachF_ = 0;      // the largest |F[e][k] - F0[k]|, rounded up
     // F's corners on the projection axes, and its edges there.
     Lanes corner_[3][2], edge_[3][2];
     // F's edges on the projection axes: F[k+1] - F[k], as the edge values take them.
     float edgeU_[3] = {0, 0, 0};
     float edgeV_[3] = {0, 0, 0};
     // Per edge: Qu edgeV - Qv edgeU, |edgeU| + |edgeV|, |Qu edgeV| + |Qv edgeU|.
-    double edgeConstant_[3] = {0, 0, 0};
-    double edgeSize_[3] = {0, 0, 0};
-    double edgeCornerSize_[3] = {0, 0, 0};
+    float edgeConstant_[3] = {0, 0, 0};
+    float edgeSize_[3] = {0, 0, 0};
+    float edgeCornerSize_[3] = {0, 0, 0};
 };
 
 }  // namespace
