@@ -247,6 +247,154 @@ TEST(FaceFaceWhole, DamagedMeshesAnswerAsTheWholeLoop) {
     }
 }
 
+// A flat grid of 2 x n x n triangles at height y, each vertex raised by a
+// pseudo-random amount below jitter.
+Mesh Flat(int n, float y, float jitter, unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> lift(-jitter, jitter);
+    Mesh m;
+    for (int z = 0; z <= n; ++z)
+        for (int x = 0; x <= n; ++x)
+            m.vertices.emplace_back(static_cast<float>(x) * 0.25f, y + (jitter > 0 ? lift(rng) : 0.0f),
+                                    static_cast<float>(z) * 0.25f);
+    for (int z = 0; z < n; ++z)
+        for (int x = 0; x < n; ++x) {
+            const int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
+            m.AddFace(a, b, d);
+            m.AddFace(a, d, c);
+        }
+    return m;
+}
+
+Mesh Scaled(Mesh m, float factor) {
+    for (WyVector& v : m.vertices) v = v * factor;
+    return m;
+}
+
+// Every stored normal multiplied by factor; every seventh set to what is given.
+Mesh WithNormals(Mesh m, float factor, const WyVector& seventh) {
+    for (std::size_t f = 0; f < m.faces.size(); ++f)
+        m.faces[f].normal = f % 7 == 3 ? seventh : m.faces[f].normal * factor;
+    return m;
+}
+
+// Every fifth face with two corners as one, every eleventh with all three.
+Mesh Collapsed(Mesh m) {
+    for (std::size_t f = 0; f < m.faces.size(); ++f) {
+        if (f % 5 == 2) m.faces[f].v[1] = m.faces[f].v[0];
+        if (f % 11 == 4) m.faces[f].v[1] = m.faces[f].v[2] = m.faces[f].v[0];
+    }
+    return m;
+}
+
+WyMatrix Scaling(float factor, const WyVector& at) {
+    WyMatrix m = colltest::Translation(at.x, at.y, at.z);
+    for (int k = 0; k < 3; ++k) m.m[k][k] = factor;
+    return m;
+}
+
+TEST(FaceFaceWhole, FacesWithinRoundingOfThePlanesAnswerAsTheWholeLoop) {
+    const WyMatrix id;
+    const float kNan = std::numeric_limits<float>::quiet_NaN();
+    struct Case {
+        const char* name;
+        Placed a, b;
+    };
+    const Case cases[] = {
+        {"flat grids within rounding of each other",
+         {Flat(16, 0.0f, 1e-7f, 1), id},
+         {Flat(16, 0.0f, 1e-7f, 2), colltest::Translation(0.05f, 0, 0.03f)}},
+        {"flat grids in one plane",
+         {Flat(12, 0.5f, 0, 0), id},
+         {Flat(12, 0.5f, 0, 0), colltest::Translation(0.1f, 0, 0.05f)}},
+        {"flat grid through a wavy sheet", {Flat(20, 0.0f, 0, 0), id}, {Sheet(20, 40, 0.3f, 0.2f), id}},
+        {"sheets crossing at a very small angle",
+         {Sheet(20, 20, 0.0f, 0.3f), id},
+         {Sheet(20, 20, 0.0f, 0.3f), Turned({1, 0, 0}, 1e-5f, {0.02f, 1e-6f, 0})}},
+        {"tiny sheets",
+         {Scaled(Sheet(16, 16, 0.0f, 0.3f), 1e-18f), id},
+         {Scaled(Sheet(16, 16, 1.3f, 0.3f), 1e-18f), colltest::Translation(5e-20f, 2e-20f, 3e-20f)}},
+        {"sheets near the bounds' limit",
+         {Scaled(Sheet(16, 16, 0.0f, 0.3f), 1e13f), id},
+         {Scaled(Sheet(16, 16, 1.3f, 0.3f), 1e13f), colltest::Translation(5e11f, 2e11f, 3e11f)}},
+        {"sheets beyond the bounds' limit",
+         {Scaled(Sheet(10, 10, 0.0f, 0.3f), 1e16f), id},
+         {Sheet(10, 10, 1.3f, 0.3f), Scaling(1e16f, {5e14f, 2e14f, 3e14f})}},
+        {"huge stored normals",
+         {WithNormals(Sheet(20, 20, 0.0f, 0.3f), 1e20f, {1e30f, 1e30f, 0}), id},
+         {WithNormals(Sheet(20, 20, 1.3f, 0.3f), 1e20f, {0, 1e30f, 0}), colltest::Translation(0.05f, 0.02f, 0.03f)}},
+        {"tiny and missing stored normals",
+         {WithNormals(Sheet(20, 20, 0.0f, 0.3f), 1e-35f, {kNan, 1, 0}), id},
+         {WithNormals(Sheet(20, 20, 1.3f, 0.3f), 1.0f, {0, kNan, 0}), colltest::Translation(0.05f, 0.02f, 0.03f)}},
+        {"collapsed faces",
+         {Collapsed(Sheet(20, 20, 0.0f, 0.3f)), id},
+         {Collapsed(Sheet(20, 20, 1.3f, 0.3f)), colltest::Translation(0.05f, 0.02f, 0.03f)}},
+        {"one leaf past a full level, and a level partly filled",
+         {Sheet(1, 33, 0.0f, 0.3f), id},
+         {Flat(9, 0.01f, 0, 0), colltest::Translation(-1, 0, -0.5f)}},
+        {"a single face",
+         {Sheet(1, 1, 0.0f, 0.3f), id},
+         {Flat(4, 0.01f, 0, 0), colltest::Translation(-0.5f, 0, -0.5f)}},
+    };
+    for (const Case& c : cases) {
+        ExpectSame(c.a, c.b, c.name);
+        ExpectSame(c.b, c.a, std::string(c.name) + " swapped");
+    }
+}
+
+// One triangle F and faces laid within a few roundings of its plane, or
+// with their own planes passing within a few roundings of F's corners, so
+// that sides, segment parameters and projected edge values sit at the edge
+// of what the float tests decide.
+struct NearF {
+    Mesh f, others;
+};
+
+NearF NearTriangle(unsigned seed) {
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<float> unit(-1.0f, 1.0f), wide(-0.5f, 1.5f);
+    const float scale = std::pow(10.0f, unit(rng) * 3.0f);
+    const float ulps[] = {0.0f, 1e-8f, -1e-8f, 6e-8f, -6e-8f, 3e-7f, -3e-7f, 1e-5f};
+    NearF m;
+    const WyVector F0(unit(rng), unit(rng), unit(rng)), F1 = F0 + WyVector(unit(rng), unit(rng), unit(rng)),
+                                                        F2 = F0 + WyVector(unit(rng), unit(rng), unit(rng));
+    m.f.vertices = {F0 * scale, F1 * scale, F2 * scale};
+    m.f.AddFace(0, 1, 2);
+    const WyVector n = m.f.faces[0].normal;
+    auto near = [&](const WyVector& p) {
+        return p + n * (ulps[rng() % 8] * scale * (1.0f + std::fabs(p.x) + std::fabs(p.y) + std::fabs(p.z)));
+    };
+    for (int g = 0; g < 64; ++g) {
+        const int base = static_cast<int>(m.others.vertices.size());
+        if (g % 2 == 0) {
+            // Corners on F's plane, inside or outside F, nudged off it.
+            for (int c = 0; c < 3; ++c) {
+                const float a = wide(rng), b = wide(rng);
+                m.others.vertices.push_back(near((F0 + (F1 - F0) * a + (F2 - F0) * b) * scale));
+            }
+        } else {
+            // A plane through one of F's corners, nudged, at any angle.
+            const WyVector& corner = m.f.vertices[rng() % 3];
+            const WyVector u(unit(rng), unit(rng), unit(rng)), v(unit(rng), unit(rng), unit(rng));
+            m.others.vertices.push_back(near(corner + u * (0.3f * scale * unit(rng))));
+            m.others.vertices.push_back(corner + u * scale);
+            m.others.vertices.push_back(corner + v * scale);
+        }
+        m.others.AddFace(base, base + 1, base + 2);
+    }
+    return m;
+}
+
+TEST(FaceFaceWhole, FacesAtTheEdgeOfRoundingAnswerAsTheWholeLoop) {
+    const WyMatrix id;
+    for (unsigned seed = 0; seed < 400; ++seed) {
+        const NearF m = NearTriangle(seed);
+        const Placed f{m.f, id}, others{m.others, id};
+        ExpectSame(others, f, "faces near F, seed " + std::to_string(seed));
+        ExpectSame(f, others, "F against faces near it, seed " + std::to_string(seed));
+    }
+}
+
 TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
     const WyMatrix id;
     Placed a{Sheet(20, 20, 0.0f, 0.3f), id};
