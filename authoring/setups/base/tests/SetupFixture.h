@@ -40,13 +40,22 @@ protected:
     // objects, notification 3, then the page.
     void Open(SetupEditor* editor, QzObject* object, QzObject* viewed = nullptr, int page = -1);
     // The editor registered under `type` and its view `name`, framed at
-    // that size.
+    // that size; the editor also into `editor` when given. Null (and a
+    // failure noted) when no editor is registered under `type` or it makes
+    // no view of that name.
     template <class E, class V>
-    V* MakeSetup(const char* type, const char* name, int width, int height) {
+    V* MakeSetup(const char* type, const char* name, int width, int height, E** editor = nullptr) {
         CUIKEditorConstructor make = FindEditorConstructor(type);
         EXPECT_NE(make, nullptr) << type;
+        if (!make) return nullptr;
         auto* e = static_cast<E*>(make());
+        if (editor) *editor = e;
         auto* v = static_cast<V*>(e->CreateView(name));
+        EXPECT_NE(v, nullptr) << name;
+        if (!v) {
+            setups.push_back(e);
+            return nullptr;
+        }
         Frame(e, v, width, height);
         return v;
     }

@@ -24,12 +24,8 @@ protected:
         camera->SetAspectRatio(4, 3);
         camera->SetFrontPlane(1.0f);
         camera->SetBackPlane(1000.0f);
-        CUIKEditorConstructor make = FindEditorConstructor("CameraEditor");
-        ASSERT_NE(make, nullptr);
-        editor = static_cast<CameraEditor*>(make());
-        view = static_cast<CameraSetupView*>(editor->CreateView("Camera Setup"));
+        view = MakeSetup<CameraEditor, CameraSetupView>("CameraEditor", "Camera Setup", 900, 360, &editor);
         ASSERT_NE(view, nullptr);
-        Frame(editor, view, 900, 360);
     }
     void OpenCamera(QzCamera* c, QzObject* target = nullptr) {
         Open(editor, c, target);

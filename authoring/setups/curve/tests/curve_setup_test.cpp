@@ -68,12 +68,8 @@ protected:
     void SetUp() override {
         StartSetups();
         curve = Add(CreateQzCurve("Path"));
-        CUIKEditorConstructor make = FindEditorConstructor("CurveEditor");
-        ASSERT_NE(make, nullptr);
-        editor = static_cast<CurveEditor*>(make());
-        view = static_cast<CurveSetupView*>(editor->CreateView("Curve Setup"));
+        view = MakeSetup<CurveEditor, CurveSetupView>("CurveEditor", "Curve Setup", 900, 380, &editor);
         ASSERT_NE(view, nullptr);
-        Frame(editor, view, 900, 380);
     }
     void TearDown() override {
         SetSetupLayout(nullptr);

@@ -56,9 +56,8 @@ protected:
         return a;
     }
     ArraySetupView* Open(QzDataArray* array) {
-        auto* e = static_cast<DataArrayEditor*>(FindEditorConstructor("DataArray Editor")());
-        auto* v = static_cast<ArraySetupView*>(e->CreateView("Array Setup"));
-        Frame(e, v, 700, 360);
+        DataArrayEditor* e = nullptr;
+        auto* v = MakeSetup<DataArrayEditor, ArraySetupView>("DataArray Editor", "Array Setup", 700, 360, &e);
         Setup::Open(e, array);
         return v;
     }

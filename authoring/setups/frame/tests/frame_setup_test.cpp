@@ -14,12 +14,8 @@ class FrameSetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
-        CUIKEditorConstructor make = FindEditorConstructor("FrameEditor");
-        ASSERT_NE(make, nullptr);
-        frameEditor = static_cast<FrameEditor*>(make());
-        view = static_cast<FrameSetupView*>(frameEditor->CreateView("Frame Setup"));
+        view = MakeSetup<FrameEditor, FrameSetupView>("FrameEditor", "Frame Setup", 700, 360, &frameEditor);
         ASSERT_NE(view, nullptr);
-        Frame(frameEditor, view);
         frame = Add(CreateQz3dEntity("Pivot"));
         frame->SetFlags(frame->GetFlags() | 0x2);
         Open(frameEditor, frame);

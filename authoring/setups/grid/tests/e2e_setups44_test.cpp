@@ -140,9 +140,8 @@ protected:
         gridEditor = nullptr;
     }
     SoundPropertiesDialog* OpenSound(QzWaveSound* sound) {
-        auto* e = static_cast<SoundEditor*>(FindEditorConstructor("Sound Editor")());
-        auto* v = static_cast<SoundSetupView*>(e->CreateView("Sound Setup"));
-        Frame(e, v, 920, 420);
+        SoundEditor* e = nullptr;
+        auto* v = MakeSetup<SoundEditor, SoundSetupView>("Sound Editor", "Sound Setup", 920, 420, &e);
         Open(e, sound);
         return v->GetDialog();
     }

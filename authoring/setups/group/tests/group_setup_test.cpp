@@ -13,12 +13,8 @@ class GroupSetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
-        CUIKEditorConstructor make = FindEditorConstructor("GroupEditor");
-        ASSERT_NE(make, nullptr);
-        groupEditor = static_cast<GroupEditor*>(make());
-        view = static_cast<GroupSetupView*>(groupEditor->CreateView("Group Setup"));
+        view = MakeSetup<GroupEditor, GroupSetupView>("GroupEditor", "Group Setup", 700, 360, &groupEditor);
         ASSERT_NE(view, nullptr);
-        Frame(groupEditor, view);
         group = Add(CreateQzGroup("Team"));
         Open(groupEditor, group);
     }

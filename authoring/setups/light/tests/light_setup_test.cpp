@@ -17,12 +17,8 @@ class LightSetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
-        CUIKEditorConstructor make = FindEditorConstructor("LightEditor");
-        ASSERT_NE(make, nullptr);
-        editor = static_cast<LightEditor*>(make());
-        view = static_cast<LightSetupView*>(editor->CreateView("Light Setup"));
+        view = MakeSetup<LightEditor, LightSetupView>("LightEditor", "Light Setup", 900, 360, &editor);
         ASSERT_NE(view, nullptr);
-        Frame(editor, view, 900, 360);
     }
     QzLight* NewLight(int type) {
         QzLight* l = Add(CreateQzLight("Lamp"));

@@ -30,11 +30,8 @@ protected:
         ASSERT_NE(page, nullptr);
     }
     std::pair<MaterialEditor*, MaterialSetupView*> NewSetup() {
-        CUIKEditorConstructor make = FindEditorConstructor("MaterialEditor");
-        EXPECT_NE(make, nullptr);
-        auto* e = static_cast<MaterialEditor*>(make());
-        auto* v = static_cast<MaterialSetupView*>(e->CreateView("Material Setup"));
-        Frame(e, v, 760, 360);
+        MaterialEditor* e = nullptr;
+        auto* v = MakeSetup<MaterialEditor, MaterialSetupView>("MaterialEditor", "Material Setup", 760, 360, &e);
         Open(e, material);
         return {e, v};
     }

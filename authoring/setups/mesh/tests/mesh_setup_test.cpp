@@ -47,11 +47,8 @@ protected:
         MeshSetupView* view;
     };
     Opened OpenMesh(QzMesh* mesh) {
-        CUIKEditorConstructor make = FindEditorConstructor("MeshEditor");
-        EXPECT_NE(make, nullptr);
-        auto* e = static_cast<MeshEditor*>(make());
-        auto* v = static_cast<MeshSetupView*>(e->CreateView("Mesh Setup"));
-        Frame(e, v, 900, 380);
+        MeshEditor* e = nullptr;
+        auto* v = MakeSetup<MeshEditor, MeshSetupView>("MeshEditor", "Mesh Setup", 900, 380, &e);
         Open(e, mesh);
         return {e, v};
     }

@@ -23,11 +23,8 @@ class Object3DSetupTest : public Setup {
 protected:
     void SetUp() override { StartSetups(); }
     std::pair<Object3DEditor*, Object3DSetupView*> NewSetup(QzObject* object) {
-        CUIKEditorConstructor make = FindEditorConstructor("3DObjectEditor");
-        EXPECT_NE(make, nullptr);
-        auto* e = static_cast<Object3DEditor*>(make());
-        auto* v = static_cast<Object3DSetupView*>(e->CreateView("3D Object Setup"));
-        Frame(e, v, 860, 360);
+        Object3DEditor* e = nullptr;
+        auto* v = MakeSetup<Object3DEditor, Object3DSetupView>("3DObjectEditor", "3D Object Setup", 860, 360, &e);
         Open(e, object);
         return {e, v};
     }

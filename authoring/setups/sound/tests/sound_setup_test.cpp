@@ -44,12 +44,8 @@ protected:
         zsnd::SetLoopbackOutput(true);
         StartSetups();
         QzGetSoundManager()->SetDistanceFactor(1.0f);
-        CUIKEditorConstructor make = FindEditorConstructor("Sound Editor");
-        ASSERT_NE(make, nullptr);
-        editor = static_cast<SoundEditor*>(make());
-        view = static_cast<SoundSetupView*>(editor->CreateView("Sound Setup"));
+        view = MakeSetup<SoundEditor, SoundSetupView>("Sound Editor", "Sound Setup", 920, 420, &editor);
         ASSERT_NE(view, nullptr);
-        Frame(editor, view, 920, 420);
     }
     void TearDown() override {
         Setup::TearDown();

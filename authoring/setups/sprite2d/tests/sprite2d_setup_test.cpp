@@ -28,12 +28,8 @@ protected:
     void SetUp() override {
         StartSetups();
         ASSERT_NO_FATAL_FAILURE(GiveStatusBar());
-        CUIKEditorConstructor make = FindEditorConstructor("Sprite2DEditor");
-        ASSERT_NE(make, nullptr);
-        editor = static_cast<Sprite2DEditor*>(make());
-        view = static_cast<Sprite2DSetupView*>(editor->CreateView("2D Sprite Setup"));
+        view = MakeSetup<Sprite2DEditor, Sprite2DSetupView>("Sprite2DEditor", "2D Sprite Setup", 900, 400, &editor);
         ASSERT_NE(view, nullptr);
-        Frame(editor, view, 900, 400);
     }
     void TearDown() override {
         WinSetModalScript({});

@@ -27,11 +27,8 @@ protected:
         ASSERT_NE(page, nullptr);
     }
     std::pair<Sprite3DEditor*, Sprite3DSetupView*> NewSetup() {
-        CUIKEditorConstructor make = FindEditorConstructor("Sprite3DEditor");
-        EXPECT_NE(make, nullptr);
-        auto* e = static_cast<Sprite3DEditor*>(make());
-        auto* v = static_cast<Sprite3DSetupView*>(e->CreateView("3D Sprite Setup"));
-        Frame(e, v, 760, 360);
+        Sprite3DEditor* e = nullptr;
+        auto* v = MakeSetup<Sprite3DEditor, Sprite3DSetupView>("Sprite3DEditor", "3D Sprite Setup", 760, 360, &e);
         Open(e, sprite);
         return {e, v};
     }

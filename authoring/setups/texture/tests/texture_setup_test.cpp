@@ -31,12 +31,8 @@ protected:
     void SetUp() override {
         StartSetups();
         UseFrameworkListControls();
-        CUIKEditorConstructor make = FindEditorConstructor("TextureEditor");
-        ASSERT_NE(make, nullptr);
-        editor = static_cast<TextureEditor*>(make());
-        view = static_cast<TextureSetupView*>(editor->CreateView("Texture Setup"));
+        view = MakeSetup<TextureEditor, TextureSetupView>("TextureEditor", "Texture Setup", 900, 400, &editor);
         ASSERT_NE(view, nullptr);
-        Frame(editor, view, 900, 400);
     }
     // A texture of `slots` slots of one colour each, 32 bits deep.
     QzTexture* NewTexture(int w, int h, int slots = 1, std::uint32_t argb = 0xFF336699u) {
