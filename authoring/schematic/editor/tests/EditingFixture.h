@@ -135,6 +135,34 @@ protected:
         if (b && b != a) static_cast<VParamAble*>(b->GetObject())->AddLink(node);
         return node;
     }
+    // A box under its behavior's top edge: a graph behavior "Group" at
+    // (240, 100), 400 by 250, holding a parameter setter at (320, 220), and
+    // a local box of that display mode at (340, 160) in the group, linked to
+    // the setter's first input (`value`) by `link`. The box is null (and a
+    // failure noted) when the group takes no local box.
+    struct BoxUnderTop {
+        VNode* group = nullptr;
+        VNode* setter = nullptr;
+        VNode* box = nullptr;
+        QzParameterLocal* local = nullptr;
+        QzParameterIn* value = nullptr;
+        VNode* link = nullptr;
+    };
+    BoxUnderTop MakeBoxUnderTop(std::uint32_t mode) {
+        BoxUnderTop made;
+        made.group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
+        made.setter = AddBehavior(made.group, Block(zblocks::kParameterSetter), 320, 220);
+        auto* container = static_cast<VBehaviorContainer*>(made.group->GetObject());
+        made.box = container->AddLocalParameter(340, 160, nullptr, mode, 0);
+        EXPECT_NE(made.box, nullptr);
+        if (!made.box) return made;
+        made.box->SetAbsolutePosition(VPointF(340, 160));
+        made.local = static_cast<QzParameterLocal*>(made.box->GetObject()->GetQzObject());
+        made.link = Link(made.box, made.group,
+                         static_cast<VBehavior*>(made.setter->GetObject())->GetInputParameterPin(0), made.setter);
+        made.value = BehaviorOf(made.setter)->GetInputParameter(0);
+        return made;
+    }
 };
 
 }  // namespace etest

@@ -173,15 +173,8 @@ TEST_F(Drops, AnInputPinDraggedOutOfTwoLevelsIsExportedTwiceWithTwinLinks) {
 }
 
 TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
-    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
-    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 220);
-    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
-    VNode* box = container->AddLocalParameter(340, 160, nullptr, 0x1000, 0);
+    const auto [group, setter, box, local, value, link] = MakeBoxUnderTop(0x1000);
     ASSERT_NE(box, nullptr);
-    box->SetAbsolutePosition(VPointF(340, 160));
-    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
-    Link(box, group, static_cast<VBehavior*>(setter->GetObject())->GetInputParameterPin(0), setter);
-    QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
     ASSERT_EQ(value->GetDirectSource(), local);
     SchematicEditState& s = view->GetEditState();
     s.crossedNode = box;
@@ -200,16 +193,10 @@ TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
 }
 
 TEST_F(Drops, ARefusedBoxCrossingKeepsTheBoxsLink) {
-    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
-    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 220);
-    VNode* other = AddBehavior(group, Block(zblocks::kParameterSetter), 480, 220);
-    auto* setterBox = static_cast<VBehavior*>(setter->GetObject());
-    QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
-    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
-    VNode* box = container->AddLocalParameter(340, 160, nullptr, 0x1000, 0);
+    const auto [group, setter, box, local, value, link] = MakeBoxUnderTop(0x1000);
     ASSERT_NE(box, nullptr);
-    box->SetAbsolutePosition(VPointF(340, 160));
-    VNode* link = Link(box, group, setterBox->GetInputParameterPin(0), setter);
+    VNode* other = AddBehavior(group, Block(zblocks::kParameterSetter), 480, 220);
+    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
     // The input also shares its source with another one: the engine would
     // refuse to export it.
     value->ShareSourceWith(BehaviorOf(other)->GetInputParameter(0));

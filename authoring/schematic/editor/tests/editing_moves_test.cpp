@@ -324,15 +324,8 @@ TEST_F(Moves, ALocalDraggedOntoTheBlockItFeedsEndsOffItOnTheSideItCameFrom) {
 // crosses at the release: the behavior exports the input the box fed, the
 // box is made again in the script, feeding the new pin, and is selected.
 TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
-    VNode* group = AddGraphBehavior(scriptNode, "Group", 240, 100, 400, 250);
-    VNode* setter = AddBehavior(group, Block(zblocks::kParameterSetter), 320, 220);
-    auto* container = static_cast<VBehaviorContainer*>(group->GetObject());
-    VNode* box = container->AddLocalParameter(0, 0, nullptr, 0x400, 0);
+    const auto [group, setter, box, local, value, link] = MakeBoxUnderTop(0x400);
     ASSERT_NE(box, nullptr);
-    box->SetAbsolutePosition(VPointF(340, 160));
-    auto* local = static_cast<QzParameterLocal*>(box->GetObject()->GetQzObject());
-    Link(box, group, Box(setter)->GetInputParameterPin(0), setter);
-    QzParameterIn* value = BehaviorOf(setter)->GetInputParameter(0);
     Window()->Draw(nullptr, true, nullptr, false);
 
     const POINT grab = PointOnBox(box, group);
