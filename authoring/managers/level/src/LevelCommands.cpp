@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "WaitCursor.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -34,18 +35,6 @@ bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
 void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 
 LevelViewServices* gServices = nullptr;
-
-// A wait cursor for the length of a command.
-class WaitCursor {
-public:
-    WaitCursor() : previous_(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { ::SetCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR previous_;
-};
 
 }  // namespace
 

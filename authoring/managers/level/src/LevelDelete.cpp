@@ -3,6 +3,7 @@
 // scripts to object and script files.
 #include <algorithm>
 #include <cstdint>
+#include <string>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -34,6 +35,20 @@ int gPlaceDialogAnswer = IDCANCEL;
 
 // Every bit but 0x40000.
 constexpr std::uint32_t kSaveFlags = 0xFFFBFFFFu;
+
+// Saves the objects into the file, between notifications 19 and 20 when
+// `notify`; a failure is shown in a message box.
+void SaveObjects(CUIKEditor* editor, const CString& path, QzObjectArray* array, bool notify) {
+    if (notify) SendUINotification(19, editor, array);
+    std::string file(static_cast<const char*>(path));
+    QZERROR result = QzSave(file.data(), nullptr, array, kSaveFlags);
+    if (notify) SendUINotification(20, editor, array);
+    if (result != QZ_OK) {
+        CString text;
+        text.Format("Save Error:: %s", QzErrorToString(result));
+        UIMessageBox(text, nullptr, MB_OK);
+    }
+}
 
 }  // namespace
 
@@ -246,16 +261,7 @@ void LevelView::SaveSelection() {
         for (CUIKTreeItem* item : selection)
             if (QzObject* o = ItemObject(item)) array->InsertRear(o);
     }
-    const int hide = dialog.IsScriptHidingChecked();
-    if (!hide) SendUINotification(19, GetEditor(), array);
-    std::string file(static_cast<const char*>(path));
-    QZERROR result = QzSave(file.data(), nullptr, array, kSaveFlags);
-    if (!hide) SendUINotification(20, GetEditor(), array);
-    if (result != QZ_OK) {
-        CString text;
-        text.Format("Save Error:: %s", QzErrorToString(result));
-        UIMessageBox(text, nullptr, MB_OK);
-    }
+    SaveObjects(GetEditor(), path, array, !dialog.IsScriptHidingChecked());
     DeleteQzObjectArray(array);
     ::SetCursor(previous);
     if (tree_->GetSafeHwnd()) tree_->SetFocus();
@@ -277,15 +283,7 @@ void LevelView::SaveLevelObjects() {
         static_cast<QzLevel*>(o)->ComputeObjectList(array, QZCID_BEOBJECT, 1);
     else if (IsA(o, QZCID_SCENE))
         static_cast<QzScene*>(o)->ComputeObjectList(array, QZCID_BEOBJECT, 1);
-    SendUINotification(19, GetEditor(), array);
-    std::string file(static_cast<const char*>(path));
-    QZERROR result = QzSave(file.data(), nullptr, array, kSaveFlags);
-    SendUINotification(20, GetEditor(), array);
-    if (result != QZ_OK) {
-        CString text;
-        text.Format("Save Error:: %s", QzErrorToString(result));
-        UIMessageBox(text, nullptr, MB_OK);
-    }
+    SaveObjects(GetEditor(), path, array, true);
     DeleteQzObjectArray(array);
     ::SetCursor(previous);
     if (tree_->GetSafeHwnd()) tree_->SetFocus();

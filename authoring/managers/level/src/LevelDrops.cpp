@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "WaitCursor.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -91,17 +92,6 @@ QzBehavior* BehaviorFromBlock(CUIKEntity* entity) {
     behavior->SetName(declaration->GetName());
     return behavior;
 }
-
-class WaitCursor {
-public:
-    WaitCursor() : previous_(::SetCursor(::LoadCursor(nullptr, IDC_WAIT))) {}
-    ~WaitCursor() { ::SetCursor(previous_); }
-    WaitCursor(const WaitCursor&) = delete;
-    WaitCursor& operator=(const WaitCursor&) = delete;
-
-private:
-    HCURSOR previous_;
-};
 
 }  // namespace
 

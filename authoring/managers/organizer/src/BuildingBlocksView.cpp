@@ -23,7 +23,6 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
-#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKWindow.h"
 
@@ -266,17 +265,7 @@ int BuildingBlocksView::BeginDragBlocks(int) {
         entity->SetQzClassID(QZCID_OBJECTDECLARATION);
         if (set->AddEntity(entity) != 0) entity->Release();
     }
-    CImageList* image = nullptr;
-    if (list_->GetSelectedCount() == 1 && first >= 0) {
-        const DWORD ex = list_->GetExtendedStyle();
-        list_->SetExtendedStyle(ex & ~LVS_EX_FULLROWSELECT);
-        POINT origin{0, 0};
-        image = list_->CreateDragImage(first, &origin);
-        list_->SetExtendedStyle(ex);
-    }
-    if (!image) image = CreateDragImageFromIcon(538);
-    if (CUIKMainWindow* main = theCUIKApp.GetMainWindow()) main->BeginDrag(set, image, -10, 0, this, 0);
-    set->Release();
+    BeginOrganizerDrag(this, list_, set, first);
     return 0;
 }
 

@@ -1,12 +1,16 @@
 #include "OrganizerPanes.h"
 
+#include "app/GlobalHelpers.h"
+#include "app/UIKApp.h"
 #include "managers/ManagerViews.h"
 #include "organizer/Organizer.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
+#include "uikit/UIKEntity.h"
 #include "uikit/UIKGraphicItem.h"
+#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKWindow.h"
 
 void AddOrganizerStrip(CUIKWindow* window, const RECT& client) {
@@ -77,4 +81,18 @@ int OrganizerListItemUnderCursor(CListCtrl* list) {
     LVHITTESTINFO hit{};
     hit.pt = p;
     return list->HitTest(&hit);
+}
+
+void BeginOrganizerDrag(CUIKObject* source, CListCtrl* list, CUIKEntitySet* set, int first) {
+    CImageList* image = nullptr;
+    if (list && list->GetSelectedCount() == 1 && first >= 0) {
+        const DWORD ex = list->GetExtendedStyle();
+        list->SetExtendedStyle(ex & ~LVS_EX_FULLROWSELECT);
+        POINT origin{0, 0};
+        image = list->CreateDragImage(first, &origin);
+        list->SetExtendedStyle(ex);
+    }
+    if (!image) image = CreateDragImageFromIcon(538);
+    if (CUIKMainWindow* main = theCUIKApp.GetMainWindow()) main->BeginDrag(set, image, -10, 0, source, 0);
+    set->Release();
 }

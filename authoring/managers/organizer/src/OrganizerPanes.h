@@ -9,6 +9,8 @@
 
 class CListCtrl;
 class CTreeCtrl;
+class CUIKEntitySet;
+class CUIKObject;
 class CUIKWindow;
 class CWnd;
 
@@ -35,3 +37,8 @@ void InsertOrganizerColumns(CListCtrl* list, std::initializer_list<OrganizerColu
 
 // The list item under the cursor, -1 over none.
 int OrganizerListItemUnderCursor(CListCtrl* list);
+
+// Starts the drag of the set from the source: the picture is the list's
+// image of item `first` when it is the one selected item (drawn without
+// full-row selection), else the program's icon 538. The set is released.
+void BeginOrganizerDrag(CUIKObject* source, CListCtrl* list, CUIKEntitySet* set, int first);

@@ -25,7 +25,6 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
-#include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKWindow.h"
 
@@ -446,17 +445,7 @@ int ResourceDatabaseView::BeginDragFiles(int) {
         std::string path = prefix + static_cast<const char*>(list_->GetItemText(i, 0));
         set->AddClassText(static_cast<std::uint32_t>(classId), path.c_str());
     }
-    CImageList* image = nullptr;
-    if (list_->GetSelectedCount() == 1) {
-        const DWORD ex = list_->GetExtendedStyle();
-        list_->SetExtendedStyle(ex & ~LVS_EX_FULLROWSELECT);
-        POINT origin{0, 0};
-        image = list_->CreateDragImage(first, &origin);
-        list_->SetExtendedStyle(ex);
-    }
-    if (!image) image = CreateDragImageFromIcon(538);
-    if (CUIKMainWindow* main = theCUIKApp.GetMainWindow()) main->BeginDrag(set, image, -10, 0, this, 0);
-    set->Release();
+    BeginOrganizerDrag(this, list_, set, first);
     return 0;
 }
 
