@@ -15,14 +15,17 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzScene.h"
 #include "behavior/QzBehaviorPrivate.h"
+#include "core/QzSettingsPrivate.h"
 #include "sys/guard.h"
 
 namespace {
 
-// Engine-wide scratch of a graph's first phase. Unlike fixed arrays they
-// grow, so a graph from a file with many active links cannot overrun them.
+// Engine-wide scratch of a graph's first phase: the sources it found
+// active and the positions of the links that lead on at once. Unlike fixed
+// arrays they grow, so a graph from a file with many active links cannot
+// overrun them.
 std::vector<QzBehaviorIO*> gSources;
-std::vector<QzBehaviorIO*> gTargets;
+std::vector<std::uint32_t> gTargets;
 
 constexpr std::size_t kReportSize = 512;
 
@@ -244,18 +247,37 @@ void QzBehavior::NotifySettingsEdition() {
 
 // ---- graph cache ----
 
+QzBehaviorGraphCache* QzBehaviorGraphCache::Make(std::size_t links, std::size_t members) {
+    const std::size_t bytes =
+        sizeof(QzBehaviorGraphCache) + links * (sizeof(LinkEntry) + sizeof(LinkTarget)) + members * sizeof(QzBehavior*);
+    void* block = ::operator new (bytes, std::align_val_t{alignof(QzBehaviorGraphCache)});
+    return new (block) QzBehaviorGraphCache(links);
+}
+
+void QzBehaviorGraphCache::Destroy(QzBehaviorGraphCache* cache) {
+    if (!cache) return;
+    cache->~QzBehaviorGraphCache();
+    ::operator delete (cache, std::align_val_t{alignof(QzBehaviorGraphCache)});
+}
+
 void QzBehavior::BuildGraphCache() {
-    delete cache_;
-    cache_ = new QzBehaviorGraphCache;
+    QzBehaviorGraphCache::Destroy(cache_);
+    cache_ = nullptr;
+    // The lists' counts include ids whose objects died: room enough.
+    const auto members = static_cast<std::size_t>(subBehaviors_ ? subBehaviors_->GetCount() : 0);
+    const auto links = static_cast<std::size_t>(links_ ? links_->GetCount() : 0);
+    cache_ = QzBehaviorGraphCache::Make(links, members);
     if (subBehaviors_)
         for (subBehaviors_->Reset(); !subBehaviors_->EndOfList(); subBehaviors_->Next())
-            if (auto* s = static_cast<QzBehavior*>(subBehaviors_->GetData())) cache_->subBehaviors.push_back(s);
+            if (auto* s = static_cast<QzBehavior*>(subBehaviors_->GetData())) cache_->AddMember(s);
     if (links_)
         for (links_->Reset(); !links_->EndOfList(); links_->Next())
             if (auto* l = static_cast<QzBehaviorLink*>(links_->GetData())) {
                 l->cachedIn = l->GetInBehaviorIO();
                 l->cachedOut = l->GetOutBehaviorIO();
-                cache_->links.push_back({l, l->cachedIn});
+                QzBehaviorIO* target = l->cachedOut;
+                QzBehavior* owner = target ? target->GetOwner() : nullptr;
+                cache_->AddLink({l, l->cachedIn}, {target, owner, owner ? target->GetOwnerID() : 0});
             }
     QzBehavior* parent = GetParent();
     QzObjectArray* parentLinks = parent ? parent->links_ : nullptr;
@@ -274,12 +296,12 @@ void QzBehavior::BuildGraphCache() {
         if (cache_->OutputCount() == first) cache_->AddOutputStep({out, nullptr, nullptr, nullptr, 0, 0});
         cache_->OutputAt(first).steps = static_cast<std::uint32_t>(cache_->OutputCount() - first);
     }
-    for (QzBehavior* s : cache_->subBehaviors)
+    for (QzBehavior* s : cache_->Members())
         if (!s->cache_ && s != this) s->BuildGraphCache();
 }
 
 void QzBehavior::InvalidateGraphCache() {
-    delete cache_;
+    QzBehaviorGraphCache::Destroy(cache_);
     cache_ = nullptr;
     if (!subBehaviors_) return;
     for (int i = 0; i < subBehaviors_->GetCount(); ++i) {
@@ -293,7 +315,7 @@ void QzBehavior::ResetExecutionTime() {
     lastExecutionTime_ = 0.0f;
     flags_ &= ~QZBEHAVIOR_EXECUTEDTHISFRAME;
     if (!cache_) BuildGraphCache();
-    for (QzBehavior* s : cache_->subBehaviors)
+    for (QzBehavior* s : cache_->Members())
         if (s != this) s->ResetExecutionTime();
 }
 
@@ -304,7 +326,7 @@ QzBehavior* QzBehavior::GetExecutionStackEntry(int i) const {
 // ---- execution ----
 
 void QzBehavior::AddElapsed(std::int64_t start) {
-    if (QzIsProfilingEnable()) lastExecutionTime_ += Seconds(start, QzReadCounter());
+    if (gQzProfiling) lastExecutionTime_ += Seconds(start, QzReadCounter());
 }
 
 namespace {
@@ -381,7 +403,7 @@ void QzBehavior::QueueLink(QzBehaviorLink* link) {
     if (link->GetActivationDelay() == 0) link->ResetActivationDelay();
     if (!nframeLinks_ && !(link->GetFlags() & QZLINK_QUEUED) && (nframeLinks_ = TakeLinkListOf(link))) {
         link->SetFlags(link->GetFlags() | QZLINK_QUEUED);
-        QzGetCurrentStats()->DelayedLinksQueued++;
+        gQzCurrentStats.DelayedLinksQueued++;
         return;
     }
     if (!nframeLinks_) nframeLinks_ = TakeLinkList();
@@ -389,14 +411,16 @@ void QzBehavior::QueueLink(QzBehaviorLink* link) {
     if (!(link->GetFlags() & QZLINK_QUEUED)) {
         link->SetFlags(link->GetFlags() | QZLINK_QUEUED);
         nframeLinks_->InsertRear(link);
-        QzGetCurrentStats()->DelayedLinksQueued++;
+        gQzCurrentStats.DelayedLinksQueued++;
     }
 }
 
 void QzBehavior::FirstPhase() {
-    QzGetCurrentStats()->LinksTested += static_cast<std::int32_t>(cache_->links.size());
-    const QzBehaviorGraphCache::LinkEntry* entry = cache_->links.data();
-    const QzBehaviorGraphCache::LinkEntry* const end = entry + cache_->links.size();
+    const std::span<QzBehaviorGraphCache::LinkEntry> links = cache_->Links();
+    gQzCurrentStats.LinksTested += static_cast<std::int32_t>(links.size());
+    const QzBehaviorGraphCache::LinkEntry* const begin = links.data();
+    const QzBehaviorGraphCache::LinkEntry* const end = begin + links.size();
+    const QzBehaviorGraphCache::LinkEntry* entry = begin;
     // Most passes find no source active: the links only lose their mark.
     for (; entry != end; ++entry) {
         QzBehaviorLink* link = entry->link;
@@ -404,26 +428,37 @@ void QzBehavior::FirstPhase() {
         if (entry->source && entry->source->IsActive()) break;
     }
     if (entry == end) return;
-    gSources.clear();
-    gTargets.clear();
+    // Room for every link left, so that the loop below only stores.
+    const auto left = static_cast<std::size_t>(end - entry);
+    if (gSources.size() < left) {
+        gSources.resize(left);
+        gTargets.resize(left);
+    }
+    QzBehaviorIO** const sources = gSources.data();
+    std::uint32_t* const targets = gTargets.data();
+    std::size_t sourceCount = 0;
+    std::size_t targetCount = 0;
     for (bool first = true; entry != end; ++entry, first = false) {
         QzBehaviorLink* link = entry->link;
         if (!first) link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
         QzBehaviorIO* in = entry->source;
         if (!in || !in->IsActive()) continue;
-        gSources.push_back(in);
+        sources[sourceCount++] = in;
         link->SetFlags(link->GetFlags() | QZLINK_FIRED);
         if (link->GetInitialActivationDelay() == 0) {
-            if (link->cachedOut) gTargets.push_back(link->cachedOut);
+            if (link->cachedOut) targets[targetCount++] = static_cast<std::uint32_t>(entry - begin);
         } else {
             QueueLink(link);
         }
     }
-    for (QzBehaviorIO* io : gSources) io->Activate(0);
-    for (QzBehaviorIO* io : gTargets) {
+    for (std::size_t i = 0; i < sourceCount; ++i) sources[i]->Activate(0);
+    for (std::size_t i = 0; i < targetCount; ++i) {
+        QzBehaviorIO* io = begin[targets[i]].link->cachedOut;
         io->Activate(1);
-        if (io->GetType() & QZBEHAVIORIO_IN)
-            if (QzBehavior* owner = io->GetOwner()) owner->flags_ |= QZBEHAVIOR_ACTIVE;
+        if (!(io->GetType() & QZBEHAVIORIO_IN)) continue;
+        const QzBehaviorGraphCache::LinkTarget& known = cache_->TargetOf(targets[i]);
+        QzBehavior* owner = (io == known.target && io->GetOwnerID() == known.ownerId) ? known.owner : io->GetOwner();
+        if (owner) owner->flags_ |= QZBEHAVIOR_ACTIVE;
     }
 }
 
@@ -445,47 +480,14 @@ void QzBehavior::StackInsert(QzBehavior* b) {
 
 void QzBehavior::BuildStack() {
     stack_.clear();
-    const std::size_t n = std::min(cache_->subBehaviors.size(), kMaxStack);
-    stack_.reserve(n);
-    for (int i = static_cast<int>(cache_->subBehaviors.size()) - 1; i >= 0; --i) {
-        QzBehavior* b = cache_->subBehaviors[static_cast<std::size_t>(i)];
+    const std::span<QzBehavior* const> members = cache_->Members();
+    const std::size_t n = std::min(members.size(), kMaxStack);
+    if (stack_.capacity() < n) stack_.reserve(n);
+    for (std::size_t i = members.size(); i-- > 0;) {
+        QzBehavior* b = members[i];
         if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE) || stack_.size() >= n) continue;
         b->flags_ |= QZBEHAVIOR_STACKED;
         stack_.push_back(b);
-    }
-}
-
-void QzBehavior::FollowOutputs(QzBehavior* child) {
-    if (!child->cache_) child->BuildGraphCache();
-    const QzBehaviorGraphCache::OutputStep* steps = child->cache_->OutputsBegin();
-    const QzBehaviorGraphCache::OutputStep* const end = child->cache_->OutputsEnd();
-    while (steps != end) {
-        const QzBehaviorGraphCache::OutputStep* const first = steps;
-        steps += first->steps;
-        QzBehaviorIO* output = first->output;
-        if (!output->IsActive()) continue;
-        output->Activate(0);
-        for (const QzBehaviorGraphCache::OutputStep* k = first; k != steps; ++k) {
-            QzBehaviorLink* link = k->link;
-            if (!link) continue;
-            link->SetFlags(link->GetFlags() | QZLINK_FIRED);
-            if (link->GetInitialActivationDelay() != 0) {
-                QueueLink(link);
-                continue;
-            }
-            QzBehaviorIO* out = link->cachedOut;
-            if (!out) continue;
-            out->Activate(1);
-            if (!(out->GetType() & QZBEHAVIORIO_IN)) continue;
-            QzBehavior* o =
-                (out == k->target && out->GetOwnerID() == k->targetOwnerId) ? k->targetOwner : out->GetOwner();
-            if (!o || o == this) continue;
-            o->flags_ |= QZBEHAVIOR_ACTIVE;
-            if (!(o->flags_ & QZBEHAVIOR_STACKED)) {
-                o->flags_ |= QZBEHAVIOR_STACKED;
-                StackInsert(o);
-            }
-        }
     }
 }
 
@@ -527,7 +529,7 @@ int QzBehavior::EndOfPass(std::int64_t start) {
         // A member may have changed the graph during the pass.
         if (!cache_) BuildGraphCache();
         flags_ &= ~QZBEHAVIOR_ACTIVE;
-        for (QzBehavior* s : cache_->subBehaviors)
+        for (QzBehavior* s : cache_->Members())
             if (s != this && (s->flags_ & (QZBEHAVIOR_ACTIVE | QZBEHAVIOR_WAITSFORMESSAGE))) {
                 flags_ |= QZBEHAVIOR_ACTIVE;
                 break;
@@ -561,10 +563,50 @@ void QzBehaviorExecution::BlockFailed(QzBehavior* b, const char* failure) {
     b->AddElapsed(0);
 }
 
+// Inlined into the stack loop: following a block costs no call of its own.
+[[gnu::always_inline]] inline void QzBehaviorExecution::Follow(QzBehavior* graph, QzBehavior* child) {
+    if (!child->cache_) child->BuildGraphCache();
+    const QzBehaviorGraphCache::OutputStep* steps = child->cache_->OutputsBegin();
+    const QzBehaviorGraphCache::OutputStep* const end = child->cache_->OutputsEnd();
+    while (steps != end) {
+        const QzBehaviorGraphCache::OutputStep* const first = steps;
+        steps += first->steps;
+        QzBehaviorIO* output = first->output;
+        if (!output->IsActive()) continue;
+        output->Activate(0);
+        for (const QzBehaviorGraphCache::OutputStep* k = first; k != steps; ++k) {
+            QzBehaviorLink* link = k->link;
+            if (!link) continue;
+            link->SetFlags(link->GetFlags() | QZLINK_FIRED);
+            if (link->GetInitialActivationDelay() != 0) {
+                graph->QueueLink(link);
+                continue;
+            }
+            QzBehaviorIO* out = link->cachedOut;
+            if (!out) continue;
+            out->Activate(1);
+            if (!(out->GetType() & QZBEHAVIORIO_IN)) continue;
+            QzBehavior* o =
+                (out == k->target && out->GetOwnerID() == k->targetOwnerId) ? k->targetOwner : out->GetOwner();
+            if (!o || o == graph) continue;
+            o->flags_ |= QZBEHAVIOR_ACTIVE;
+            if (o->flags_ & QZBEHAVIOR_STACKED) continue;
+            o->flags_ |= QZBEHAVIOR_STACKED;
+            // Most often the block goes on top: no lower priority above it.
+            if (!graph->stack_.empty() && graph->stack_.back()->priority_ > o->priority_)
+                graph->StackInsert(o);
+            else if (graph->stack_.size() < kMaxStack)
+                graph->stack_.push_back(o);
+        }
+    }
+}
+
+void QzBehavior::FollowOutputs(QzBehavior* child) { QzBehaviorExecution::Follow(this, child); }
+
 // Inlined into the stack loop: a block costs no call of its own.
 [[gnu::always_inline]] inline bool QzBehaviorExecution::RunBlock(Pass& pass, QzBehavior* b) {
     const QzBehaviorFunction function = b->function_;
-    if (!(b->flags_ & QZBEHAVIOR_USEFUNCTION) || !function || QzIsProfilingEnable()) return false;
+    if (!(b->flags_ & QZBEHAVIOR_USEFUNCTION) || !function || gQzProfiling) return false;
     pass.stats->BehaviorsExecuted++;
     b->flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
     pass.stats->BuildingBlockCalls++;
@@ -608,7 +650,7 @@ void QzBehaviorExecution::RunStack(void* p) {
         g->stack_.pop_back();
         b->flags_ &= ~QZBEHAVIOR_STACKED;
         if (!RunBlock(pass, b)) b->Execute(pass.deltaTime);
-        g->FollowOutputs(b);
+        Follow(g, b);
     }
 }
 
@@ -646,9 +688,9 @@ namespace {
 }  // namespace
 
 int QzBehavior::Execute(int deltaTime) {
-    QzStats* stats = QzGetCurrentStats();
+    QzStats* stats = &gQzCurrentStats;
     stats->BehaviorsExecuted++;
-    std::int64_t start = QzIsProfilingEnable() ? QzReadCounter() : 0;
+    std::int64_t start = gQzProfiling ? QzReadCounter() : 0;
     flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
     if (!cache_) BuildGraphCache();
     if (flags_ & QZBEHAVIOR_USEFUNCTION) {
@@ -663,14 +705,14 @@ int QzBehavior::Execute(int deltaTime) {
     // The memory a pass reads is asked for before it is read: the links and
     // their sources for the first phase, the members for the stack, then
     // the members' output steps for the run.
-    for (const QzBehaviorGraphCache::LinkEntry& e : cache_->links) {
+    for (const QzBehaviorGraphCache::LinkEntry& e : cache_->Links()) {
         __builtin_prefetch(e.link);
         __builtin_prefetch(e.source);
     }
-    for (QzBehavior* s : cache_->subBehaviors) __builtin_prefetch(&s->flags_);
+    for (QzBehavior* s : cache_->Members()) __builtin_prefetch(&s->flags_);
     FirstPhase();
     BuildStack();
-    for (QzBehavior* s : cache_->subBehaviors) __builtin_prefetch(s->cache_);
+    for (QzBehavior* s : cache_->Members()) __builtin_prefetch(s->cache_);
     // One guard for the whole stack rather than one per block: a fault
     // inside a block ends only that block, as its own guard would have.
     QzBehaviorExecution::Pass pass{this, stats, deltaTime, QzGetBehaviorMaxIteration(), 0, nullptr, false};

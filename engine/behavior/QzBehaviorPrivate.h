@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "Qz2/QzBehavior.h"
@@ -15,7 +16,11 @@ int QzBehaviorAnimateCharacter(QzObject* object, QZ_CLASSID cid, float deltaTime
 // A new chunk of class `cid` holding `base` (deleted); null on failure.
 QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
 
-// Execution view of a graph, rebuilt after every structural change.
+// Execution view of a graph, rebuilt after every structural change. It is
+// one block of memory: the header with the behavior's first output steps,
+// then the graph's link entries, its links' destinations and its members
+// side by side, so that a pass reads a few neighbouring lines rather than
+// one allocation each.
 struct alignas(64) QzBehaviorGraphCache {
     // One step of following an output: a link of the parent whose source
     // is the output (null for an output no link leaves), with the link's
@@ -39,9 +44,21 @@ struct alignas(64) QzBehaviorGraphCache {
         QzBehaviorLink* link = nullptr;
         QzBehaviorIO* source = nullptr;
     };
+    // Where a link of the graph leads, beside its entry's position: the
+    // destination and its owner as they were when the cache was built, for
+    // the links the first phase fires (checked as an output step's are).
+    struct LinkTarget {
+        QzBehaviorIO* target = nullptr;
+        QzBehavior* owner = nullptr;
+        QZ_ID ownerId = 0;
+    };
     static constexpr std::size_t kInlineSteps = 2;
 
-    QzBehaviorGraphCache() = default;
+    // A cache with room for `links` links and `members` members after its
+    // header; throws std::bad_alloc as `new` does.
+    static QzBehaviorGraphCache* Make(std::size_t links, std::size_t members);
+    static void Destroy(QzBehaviorGraphCache* cache);
+
     QzBehaviorGraphCache(const QzBehaviorGraphCache&) = delete;
     QzBehaviorGraphCache& operator=(const QzBehaviorGraphCache&) = delete;
 
@@ -55,20 +72,42 @@ struct alignas(64) QzBehaviorGraphCache {
         if (moreOutputs.empty()) moreOutputs.assign(inlineOutputs, inlineOutputs + outputCount);
         moreOutputs.push_back(step);
         outputs = moreOutputs.data();
-        outputCount = moreOutputs.size();
+        outputCount = static_cast<std::uint32_t>(moreOutputs.size());
     }
     OutputStep& OutputAt(std::size_t i) { return outputs[i]; }
     std::size_t OutputCount() const { return outputCount; }
 
+    std::span<LinkEntry> Links() { return {LinkRoom(), linkCount}; }
+    std::span<QzBehavior* const> Members() const { return {MemberRoom(), memberCount}; }
+    // The destination of the link at `i` of Links().
+    const LinkTarget& TargetOf(std::size_t i) const { return TargetRoom()[i]; }
+    // Within the room Make gave.
+    void AddLink(const LinkEntry& entry, const LinkTarget& target) {
+        TargetRoom()[linkCount] = target;
+        LinkRoom()[linkCount++] = entry;
+    }
+    void AddMember(QzBehavior* member) { MemberRoom()[memberCount++] = member; }
+
     // The output steps come first: following a block reads the start of its
     // cache (most blocks have one or two steps, kept here).
     OutputStep* outputs = inlineOutputs;
-    std::size_t outputCount = 0;
+    std::uint32_t outputCount = 0;
+    std::uint32_t linkCount = 0;
+    std::uint32_t memberCount = 0;
+    std::uint32_t linkRoom = 0;
     OutputStep inlineOutputs[kInlineSteps];
     std::vector<OutputStep> moreOutputs;
-    std::vector<QzBehavior*> subBehaviors;
-    std::vector<LinkEntry> links;
+
+private:
+    explicit QzBehaviorGraphCache(std::size_t links) : linkRoom(static_cast<std::uint32_t>(links)) {}
+    ~QzBehaviorGraphCache() = default;
+    LinkEntry* LinkRoom() const { return reinterpret_cast<LinkEntry*>(const_cast<QzBehaviorGraphCache*>(this) + 1); }
+    LinkTarget* TargetRoom() const { return reinterpret_cast<LinkTarget*>(LinkRoom() + linkRoom); }
+    QzBehavior** MemberRoom() const { return reinterpret_cast<QzBehavior**>(TargetRoom() + linkRoom); }
 };
+static_assert(sizeof(QzBehaviorGraphCache) % alignof(QzBehaviorGraphCache::LinkEntry) == 0);
+static_assert(alignof(QzBehaviorGraphCache::LinkTarget) == alignof(QzBehaviorGraphCache::LinkEntry) &&
+              alignof(QzBehavior*) <= alignof(QzBehaviorGraphCache::LinkTarget));
 
 struct QzStats;
 
@@ -83,6 +122,8 @@ struct QzBehaviorExecution {
     // without a guard of its own. False when the block needs Execute itself
     // (nothing was done). Defined beside the stack loop, its one caller.
     static inline bool RunBlock(Pass& pass, QzBehavior* b);
+    // QzBehavior::FollowOutputs, inlined into the stack loop.
+    static inline void Follow(QzBehavior* graph, QzBehavior* child);
     // A block whose code failed: the report, the block deactivated, the
     // time as Execute adds it.
     static void BlockFailed(QzBehavior* b, const char* failure);

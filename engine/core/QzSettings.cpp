@@ -39,7 +39,6 @@ struct Settings {
     int jpegQuality = 25;
     WyImageDesc desiredFormat{};
     int maxIteration = 1600;
-    int profiling = 0;
     char imageResult[kPathSize] = {};
     char soundResult[kPathSize] = {};
     char componentResult[kPathSize] = {};
@@ -47,7 +46,6 @@ struct Settings {
 };
 
 Settings gSettings;
-QzStats gCurrentStats;
 QzStats gLastStats;
 
 char* Duplicate(const char* text) {
@@ -178,6 +176,9 @@ char* FindFile(const char* list, char* result, char* path) {
 
 }  // namespace
 
+int gQzProfiling = 0;
+QzStats gQzCurrentStats;
+
 void QzInitializeSettings() {
     char cwd[kPathSize] = {};
     DWORD n = GetCurrentDirectoryA(kPathSize, cwd);
@@ -288,10 +289,10 @@ void QzSetSystemMemoryTexturesBitPerPixel(int bitsPerPixel) {
 
 void QzSetBehaviorMaxIteration(int count) { gSettings.maxIteration = count; }
 int QzGetBehaviorMaxIteration() { return gSettings.maxIteration; }
-void QzEnableProfiling(int enable) { gSettings.profiling = enable; }
-int QzIsProfilingEnable() { return gSettings.profiling; }
+void QzEnableProfiling(int enable) { gQzProfiling = enable; }
+int QzIsProfilingEnable() { return gQzProfiling; }
 
-QzStats* QzGetCurrentStats() { return &gCurrentStats; }
+QzStats* QzGetCurrentStats() { return &gQzCurrentStats; }
 QzStats* QzGetLastStats() { return &gLastStats; }
 
 void QzGetProfileStats(QzStats* stats) {
@@ -313,8 +314,8 @@ void ComputeFacesAndVerticesCount() {
             vertices += scene.MeshGetModifierVertexCount(mesh);
         }
     }
-    gCurrentStats.FaceCount = gLastStats.FaceCount = faces;
-    gCurrentStats.VertexCount = gLastStats.VertexCount = vertices;
+    gQzCurrentStats.FaceCount = gLastStats.FaceCount = faces;
+    gQzCurrentStats.VertexCount = gLastStats.VertexCount = vertices;
 }
 
 int QzGetTick() {

@@ -53,6 +53,36 @@ TEST_F(GraphExecution, EqualPrioritiesRunInReverseLinkOrder) {
     EXPECT_EQ(Ran(), (Names{"S", "Z", "Y", "X"}));
 }
 
+TEST_F(GraphExecution, AMemberActivatedDuringThePassWaitsForHigherPrioritiesOnTheStack) {
+    // S (9) and M (5) start from the graph's input; S activates X, which
+    // goes on top of M or below it by its priority.
+    struct Case {
+        int priority;
+        Names ran;
+    };
+    const Case cases[] = {
+        {1, {"S", "M", "X"}},
+        {4, {"S", "M", "X"}},
+        {5, {"S", "X", "M"}},
+        {7, {"S", "X", "M"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.priority);
+        Ran().clear();
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* s = Block("S", 9, Pass);
+        QzBehavior* m = Block("M", 5, Done);
+        QzBehavior* x = Block("X", c.priority, Done);
+        for (QzBehavior* b : {s, m, x}) g->AddSubBehavior(b);
+        Link(g, g->GetInput(0), s->GetInput(0));
+        Link(g, g->GetInput(0), m->GetInput(0));
+        Link(g, s->GetOutput(0), x->GetInput(0));
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), c.ran);
+    }
+}
+
 TEST_F(GraphExecution, ImmediateLinkFromInputToOutputEndsThePass) {
     QzBehavior* g = Graph("G", false);
     QzBehaviorLink* l = Link(g, g->GetInput(0), g->GetOutput(0));

@@ -1,9 +1,11 @@
 // One graph pass as a whole: faults at each point of a block with the pass
 // going on after them, blocks that switch profiling on, the links' fired
-// marks, activation reaching the owner an IO has now, members reached by
-// links that leave the graph, and the lists of delayed links that graphs
-// give back and take again.
+// marks, activation reaching the owner an IO has now, graphs edited between
+// passes, members reached by links that leave the graph, and the lists of
+// delayed links that graphs give back and take again.
 #include <gtest/gtest.h>
+
+#include <string>
 
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzEngine.h"
@@ -175,23 +177,85 @@ TEST_F(GraphPass, FiredMarksFollowTheLastPass) {
 }
 
 TEST_F(GraphPass, ActivationReachesTheOwnerTheInputHasNow) {
-    QzBehavior* g = Graph("G", false);
-    QzBehavior* a = Block("A", 0, Pass);
-    QzBehavior* b = Block("B", 0, Done);
-    QzBehavior* c = Block("C", 0, Done);
-    for (QzBehavior* m : {a, b, c}) g->AddSubBehavior(m);
-    Link(g, g->GetInput(0), a->GetInput(0));
-    Link(g, a->GetOutput(0), b->GetInput(0));
-    g->ActivateInput(0, 1);
-    g->Execute(1);
-    EXPECT_EQ(Ran(), (Names{"A", "B"}));
+    // The input B had changes hands with no change to the graph's
+    // structure, whether a member's output leads to it (followed in the
+    // stack) or the graph's own input does (passed on by the first phase).
+    struct Case {
+        const char* way;
+        bool fromGraphInput;
+        Names before;
+        Names after;
+    };
+    const Case cases[] = {
+        {"from a member's output", false, {"A", "B"}, {"A", "C"}},
+        {"from the graph's input", true, {"B"}, {"C"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.way);
+        Ran().clear();
+        QzBehavior* g = Graph("G", false);
+        QzBehavior* a = Block("A", 0, Pass);
+        QzBehavior* b = Block("B", 0, Done);
+        QzBehavior* c = Block("C", 0, Done);
+        for (QzBehavior* m : {a, b, c}) g->AddSubBehavior(m);
+        if (k.fromGraphInput) {
+            Link(g, g->GetInput(0), b->GetInput(0));
+        } else {
+            Link(g, g->GetInput(0), a->GetInput(0));
+            Link(g, a->GetOutput(0), b->GetInput(0));
+        }
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), k.before);
 
-    // The input changes hands with no change to the graph's structure.
-    Ran().clear();
-    b->GetInput(0)->SetOwner(c);
-    g->ActivateInput(0, 1);
-    g->Execute(1);
-    EXPECT_EQ(Ran(), (Names{"A", "C"}));
+        Ran().clear();
+        b->GetInput(0)->SetOwner(c);
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        EXPECT_EQ(Ran(), k.after);
+        EXPECT_EQ(b->IsActive(), 0u);
+    }
+}
+
+TEST_F(GraphPass, AGraphEditedBetweenPassesRunsItsPresentShape) {
+    // A chain from the graph's input grows well past a few members and
+    // links, then loses a link in its middle; each pass runs the chain as
+    // it stands and marks exactly the links it fired.
+    QzBehavior* g = Graph("G", false);
+    std::vector<QzBehavior*> chain;
+    std::vector<QzBehaviorLink*> links;
+    auto grow = [&](int count) {
+        for (int i = 0; i < count; ++i) {
+            const std::string name = "M" + std::to_string(chain.size());
+            QzBehavior* m = Block(name.c_str(), 0, Pass);
+            g->AddSubBehavior(m);
+            QzBehaviorIO* from = chain.empty() ? g->GetInput(0) : chain.back()->GetOutput(0);
+            links.push_back(Link(g, from, m->GetInput(0)));
+            chain.push_back(m);
+        }
+    };
+    auto pass = [&](std::size_t reached) {
+        Ran().clear();
+        g->ActivateInput(0, 1);
+        g->Execute(1);
+        Names expected;
+        for (std::size_t i = 0; i < reached; ++i) expected.push_back(chain[i]->GetName());
+        EXPECT_EQ(Ran(), expected);
+        for (std::size_t i = 0; i < links.size(); ++i)
+            if (links[i]) {
+                EXPECT_EQ((links[i]->GetFlags() & QZLINK_FIRED) != 0, i < reached) << "link " << i;
+            }
+    };
+    grow(3);
+    pass(3);
+    grow(37);
+    pass(40);
+    QzDestroyObject(links[25]);
+    links[25] = nullptr;
+    pass(25);
+    grow(2);  // after the cut: reached by no link of the chain
+    pass(25);
+    EXPECT_EQ(g->GetSubBehaviorLinkCount(), 41);
 }
 
 TEST_F(GraphPass, MembersReachedThroughLinksLeavingTheGraphRunInThePass) {
