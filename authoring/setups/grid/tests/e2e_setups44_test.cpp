@@ -25,6 +25,7 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "Qz2/QzWaveSound.h"
+#include "GridViewFrame.h"
 #include "SetupFixture.h"
 #include "WyColor.h"
 #include "app/SaveObjectFile.h"
@@ -119,13 +120,8 @@ protected:
     // the composition announced (notification 44), which shows the scene's
     // first grid.
     GridSetupView* OpenGrid() {
-        gridEditor = static_cast<GridEditor*>(FindEditorConstructor("GridEditor")());
-        auto* v = static_cast<GridSetupView*>(gridEditor->CreateView("Grid Setup"));
-        auto* w = new CUIKWindow;
-        EXPECT_EQ(w->Create("Grid Frame", RECT{0, 0, 840, 330}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
-        v->SetWindowsFrame(w);
-        w->Release();
-        v->Show(1);
+        GridSetupView* v = gridtest::FrameGridView(&top, &gridEditor);
+        CUIKWindow* w = v->GetWindow();
         // The other setups' frames and the 3D layout's window share the
         // test's top window: they leave the screen so that the squares are
         // read where they are painted.

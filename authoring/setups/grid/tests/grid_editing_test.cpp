@@ -13,6 +13,7 @@
 #include "Qz2/QzLayer.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzScene.h"
+#include "GridViewFrame.h"
 #include "SetupFixture.h"
 #include "setups/GridSetup.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -41,13 +42,7 @@ protected:
         return g;
     }
     GridSetupView* OpenView(QzGrid* shown) {
-        gridEditor = static_cast<GridEditor*>(FindEditorConstructor("GridEditor")());
-        auto* v = static_cast<GridSetupView*>(gridEditor->CreateView("Grid Setup"));
-        auto* w = new CUIKWindow;
-        EXPECT_EQ(w->Create("Grid Frame", RECT{0, 0, 840, 330}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
-        v->SetWindowsFrame(w);
-        w->Release();
-        v->Show(1);
+        GridSetupView* v = gridtest::FrameGridView(&top, &gridEditor);
         v->GetPanel()->FillFromGrid(shown, -1);
         WinPumpMessages();
         return v;

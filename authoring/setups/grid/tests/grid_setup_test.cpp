@@ -14,6 +14,7 @@
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzTexture.h"
+#include "GridViewFrame.h"
 #include "SetupFixture.h"
 #include "WyColor.h"
 #include "setups/GridSetup.h"
@@ -46,13 +47,7 @@ protected:
         return g;
     }
     GridSetupView* OpenView() {
-        gridEditor = static_cast<GridEditor*>(FindEditorConstructor("GridEditor")());
-        auto* v = static_cast<GridSetupView*>(gridEditor->CreateView("Grid Setup"));
-        auto* w = new CUIKWindow;
-        EXPECT_EQ(w->Create("Grid Frame", RECT{0, 0, 840, 330}, &top, WS_CHILD | WS_VISIBLE, 0, 0), 0);
-        v->SetWindowsFrame(w);
-        w->Release();
-        v->Show(1);
+        GridSetupView* v = gridtest::FrameGridView(&top, &gridEditor);
         WinPumpMessages();
         return v;
     }
