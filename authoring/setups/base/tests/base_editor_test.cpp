@@ -10,18 +10,9 @@ using namespace setuptest;
 
 namespace {
 
-class BaseEditor : public Setup {
+class BaseEditor : public OwnSetupOnBox {
 protected:
-    void SetUp() override {
-        StartSetups();
-        box = Cube("Box", 1.0f, WyVector(1.0f, 2.0f, 3.0f));
-        editor = new TestSetupEditor;
-        view = static_cast<SetupView*>(editor->CreateView("Test Setup"));
-        Frame(editor, view);
-    }
-    Qz3dEntity* box = nullptr;
-    TestSetupEditor* editor = nullptr;
-    SetupView* view = nullptr;
+    void SetUp() override { StartOnBox(); }
 };
 
 TEST_F(BaseEditor, OpeningShowsNamePositionAndOnlyTheOfferedTabs) {

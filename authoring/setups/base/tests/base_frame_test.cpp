@@ -14,14 +14,10 @@ using namespace setuptest;
 
 namespace {
 
-class BaseFrame : public Setup {
+class BaseFrame : public OwnSetupOnBox {
 protected:
     void SetUp() override {
-        StartSetups();
-        box = Cube("Box", 1.0f, WyVector(1.0f, 2.0f, 3.0f));
-        editor = new TestSetupEditor;
-        view = static_cast<SetupView*>(editor->CreateView("Test Setup"));
-        Frame(editor, view);
+        StartOnBox();
         Open(editor, box);
     }
     CBitmap* NewBitmap(int w, int h) {
@@ -42,9 +38,6 @@ protected:
         child->GetWindowRect(&r);
         ::SetCursorPos((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     }
-    Qz3dEntity* box = nullptr;
-    TestSetupEditor* editor = nullptr;
-    SetupView* view = nullptr;
 };
 
 TEST_F(BaseFrame, TheContextNamesTheLevelOrTheCurrentScene) {

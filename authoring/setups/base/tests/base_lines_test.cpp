@@ -9,14 +9,10 @@ using namespace setuptest;
 
 namespace {
 
-class BaseLines : public Setup {
+class BaseLines : public OwnSetupOnBox {
 protected:
     void Start(DWORD flags = 0x27, int width = 700, int height = 360) {
-        StartSetups();
-        box = Cube("Box", 1.0f, WyVector(1.0f, 2.0f, 3.0f));
-        editor = new TestSetupEditor(flags);
-        view = static_cast<SetupView*>(editor->CreateView("Test Setup"));
-        Frame(editor, view, width, height);
+        StartOnBox(flags, width, height);
         Open(editor, box);
         page = view->GetPageWindow();
         ASSERT_NE(page, nullptr);
@@ -26,9 +22,6 @@ protected:
         box->GetScale(&s);
         return s;
     }
-    Qz3dEntity* box = nullptr;
-    TestSetupEditor* editor = nullptr;
-    SetupView* view = nullptr;
     CUIKWindow* page = nullptr;
 };
 
