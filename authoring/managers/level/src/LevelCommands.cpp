@@ -3,6 +3,7 @@
 // activity at scene start and visibility.
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "WaitCursor.h"
 #include "Qz2/Qz2dEntity.h"
@@ -35,6 +36,21 @@ bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
 void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 
 LevelViewServices* gServices = nullptr;
+
+// Calls `f` with each selected object that is in the scene; one that is not
+// is reported on the status bar and passed over.
+template <class F>
+void ForEachSelectedInScene(const std::vector<CUIKTreeItem*>& selection, QzScene* scene, F&& f) {
+    for (CUIKTreeItem* item : selection) {
+        QzObject* o = LevelView::ItemObject(item);
+        if (!o) continue;
+        if (!o->IsInScene(scene, nullptr)) {
+            PrintStatus("Object not in current scene", 1);
+            continue;
+        }
+        f(o);
+    }
+}
 
 }  // namespace
 
@@ -318,16 +334,10 @@ void LevelView::RemoveInitialCondition() {
     QzScene* scene = QzGetCurrentScene();
     if (!tree_ || !scene) return;
     WaitCursor wait;
-    for (CUIKTreeItem* item : tree_->GetSelection()) {
-        QzObject* o = ItemObject(item);
-        if (!o) continue;
-        if (!o->IsInScene(scene, nullptr)) {
-            PrintStatus("Object not in current scene", 1);
-            continue;
-        }
+    ForEachSelectedInScene(tree_->GetSelection(), scene, [&](QzObject* o) {
         scene->SetObjectFlags(o, scene->GetObjectFlags(o) & ~2u);
         scene->SetObjectInitialValue(o, nullptr);
-    }
+    });
     Redraw();
 }
 
@@ -335,15 +345,9 @@ void LevelView::RestoreInitialCondition() {
     QzScene* scene = QzGetCurrentScene();
     if (!tree_ || !scene) return;
     WaitCursor wait;
-    for (CUIKTreeItem* item : tree_->GetSelection()) {
-        QzObject* o = ItemObject(item);
-        if (!o) continue;
-        if (!o->IsInScene(scene, nullptr)) {
-            PrintStatus("Object not in current scene", 1);
-            continue;
-        }
+    ForEachSelectedInScene(tree_->GetSelection(), scene, [&](QzObject* o) {
         if (QzStateChunk* chunk = scene->GetObjectInitialValue(o)) o->ReadState(chunk);
-    }
+    });
     Invalidate3DViews();
 }
 

@@ -1,8 +1,10 @@
 // Moving and copying objects between the level, places, scenes, groups and
 // worksets, the order of group members, and the clipboard.
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <string>
+#include <utility>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -31,6 +33,35 @@ void Refuse(const std::string& text) { PrintStatus(text.c_str(), 1); }
 
 QzPlace* PlaceOf(QzObject* o) {
     return IsA(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o)->GetReferencePlace() : nullptr;
+}
+
+// Moves the tree's first selected item one place among its siblings, up
+// (step -1) or down (step 1): in its group as well when its container is a
+// group, else only inside a workset. False when nothing moved.
+bool StepSelectedItem(CUIKEntityTreeCtrl* tree, int step) {
+    if (!tree || tree->GetSelection().empty()) return false;
+    CUIKTreeItem* item = tree->GetSelection().front();
+    CUIKTreeItem* container = LevelView::ContainerOf(item);
+    CUIKTreeItem* parent = item->parent;
+    if (!container || !parent || parent->childCount == 0) return false;
+    CUIKTreeItem** first = parent->children;
+    const std::ptrdiff_t at = std::find(first, first + parent->childCount, item) - first;
+    const std::ptrdiff_t to = at + step;
+    if (at == parent->childCount || to < 0 || to >= parent->childCount) return false;
+    QzObject* g = LevelView::ItemObject(container);
+    if (IsA(g, QZCID_GROUP)) {
+        auto* group = static_cast<QzGroup*>(g);
+        auto* member = static_cast<QzBeObject*>(LevelView::ItemObject(item));
+        if (step < 0)
+            group->MoveObjectUp(member);
+        else
+            group->MoveObjectDown(member);
+    } else if (!LevelView::IsWorksetItem(parent)) {
+        return false;
+    }
+    std::swap(first[at], first[to]);
+    tree->CollectShownItems(nullptr);
+    return true;
 }
 
 }  // namespace
@@ -230,41 +261,11 @@ QzGroup* LevelView::CreateGroup() {
 }
 
 void LevelView::MoveItemUp() {
-    if (!tree_ || tree_->GetSelection().empty()) return;
-    CUIKTreeItem* item = tree_->GetSelection().front();
-    CUIKTreeItem* container = ContainerOf(item);
-    CUIKTreeItem* parent = item->parent;
-    if (!container || !parent || parent->childCount == 0) return;
-    auto* pos = std::find(parent->children, parent->children + parent->childCount, item);
-    if (pos == parent->children || pos == parent->children + parent->childCount) return;
-    QzObject* g = ItemObject(container);
-    if (IsA(g, QZCID_GROUP)) {
-        static_cast<QzGroup*>(g)->MoveObjectUp(static_cast<QzBeObject*>(ItemObject(item)));
-    } else if (!IsWorksetItem(parent)) {
-        return;
-    }
-    std::swap(*pos, *(pos - 1));
-    tree_->CollectShownItems(nullptr);
-    Redraw();
+    if (StepSelectedItem(tree_, -1)) Redraw();
 }
 
 void LevelView::MoveItemDown() {
-    if (!tree_ || tree_->GetSelection().empty()) return;
-    CUIKTreeItem* item = tree_->GetSelection().front();
-    CUIKTreeItem* container = ContainerOf(item);
-    CUIKTreeItem* parent = item->parent;
-    if (!container || !parent || parent->childCount == 0) return;
-    auto* pos = std::find(parent->children, parent->children + parent->childCount, item);
-    if (pos >= parent->children + parent->childCount - 1) return;
-    QzObject* g = ItemObject(container);
-    if (IsA(g, QZCID_GROUP)) {
-        static_cast<QzGroup*>(g)->MoveObjectDown(static_cast<QzBeObject*>(ItemObject(item)));
-    } else if (!IsWorksetItem(parent)) {
-        return;
-    }
-    std::swap(*pos, *(pos + 1));
-    tree_->CollectShownItems(nullptr);
-    Redraw();
+    if (StepSelectedItem(tree_, 1)) Redraw();
 }
 
 void LevelView::CopySelectionToClipboard() {

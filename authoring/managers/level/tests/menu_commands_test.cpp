@@ -110,6 +110,42 @@ TEST_F(LevelMenu, EntriesFollowTheClickedItemAndTheSelection) {
     }
 }
 
+// Moving a member up or down reorders the group and the tree alike and
+// stops at either end.
+TEST_F(LevelMenu, MovesReorderAGroupAndItsTreeAndStopAtTheEnds) {
+    QzGroup* g = AddObject(CreateQzGroup("G"));
+    for (const char* name : {"A", "B", "C"}) g->AddObject(AddEntity(name));
+    Reload();
+    const std::string objects = Label(view->GetLevelItem()) + "/Trans-Place/Group/G/Objects";
+    auto members = [&] {
+        std::string order;
+        for (int i = 0; i < g->GetObjectCount(); ++i) order += g->GetObjectA(i)->GetName();
+        return order;
+    };
+    auto shown = [&] {
+        std::string order;
+        CUIKTreeItem* folder = Item(objects);
+        for (int i = 0; folder && i < folder->childCount; ++i) order += Label(folder->children[i]);
+        return order;
+    };
+    ASSERT_EQ(shown(), "ABC");
+    struct Step {
+        const char* selected;
+        bool down;
+        const char* order;
+    };
+    for (const Step& s : {Step{"B", false, "BAC"}, Step{"B", false, "BAC"}, Step{"A", true, "BCA"},
+                          Step{"A", true, "BCA"}, Step{"C", false, "CBA"}}) {
+        Select({Item(objects + "/" + s.selected)});
+        if (s.down)
+            view->MoveItemDown();
+        else
+            view->MoveItemUp();
+        EXPECT_EQ(members(), s.order) << s.selected << (s.down ? " down" : " up");
+        EXPECT_EQ(shown(), s.order) << s.selected << (s.down ? " down" : " up");
+    }
+}
+
 TEST_F(LevelMenu, PlacesAndScenesGetSubMenusAndNoLevelNoGroupEntry) {
     Qz3dEntity* f = AddEntity("F");
     Reload();
