@@ -1,7 +1,12 @@
-// 1,000 characters of 20 body parts animated per frame, beside the same key
-// interpolation (position lerp, rotation slerp, matrix build) done in a
-// plain loop over arrays. The "ratio" counter is the characters' time over
-// the plain loop's.
+// 1,000 characters of 20 body parts animated per frame, beside plain loops
+// over arrays doing the same work. The "ratio" counter is the characters'
+// time over a loop making what every animated frame must make: each part's
+// key interpolation (position lerp, rotation slerp), its rotation and
+// translation offsets, the scale read back from its current local matrix,
+// the local matrix built, every world matrix of the hierarchy, the character
+// moved onto its root with the root's local matrix worked out again, and the
+// root animation centred. "ratio_interp" is the characters' time over the
+// key interpolation and local matrix alone.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -115,6 +120,62 @@ struct PlainCrowd {
     }
 };
 
+// What every animated frame must make, in plain loops over arrays: the
+// same calls of the math library, in the order the hierarchy needs them.
+struct RequiredCrowd {
+    std::vector<Track> tracks;
+    std::vector<WyQuaternion> turns;
+    std::vector<WyVector> shifts;
+    std::vector<WyMatrix> locals, worlds;
+    std::vector<WyMatrix> characters;
+    float frame = 0.0f;
+
+    RequiredCrowd() {
+        for (int c = 0; c < kCharacters; ++c)
+            for (int p = 0; p < kParts; ++p) tracks.push_back(TrackOf(c, p));
+        turns.resize(tracks.size());
+        shifts.resize(tracks.size(), WyVector(0.0f, 0.0f, 0.0f));
+        locals.resize(tracks.size());
+        worlds.resize(tracks.size());
+        characters.resize(kCharacters);
+    }
+    void Frame() {
+        frame += kDeltaMs * 30.0f * 0.001f;
+        if (frame >= kLength) frame -= kLength;
+        const float u = frame / kLength;
+        for (std::size_t c = 0; c < characters.size(); ++c) {
+            const std::size_t root = c * kParts;
+            for (std::size_t i = root; i < root + kParts; ++i) {
+                const Track& t = tracks[i];
+                WyMatrix& m = locals[i];
+                const WyVector scale(Magnitude(m.GetRow(0)), Magnitude(m.GetRow(1)), Magnitude(m.GetRow(2)));
+                WyQuaternion q;
+                q.Slerp(u, t.q0, t.q1);
+                q.Multiply(turns[i]);
+                q.Normalize();
+                q.ToMatrix(m);
+                for (int row = 0; row < 3; ++row)
+                    for (int col = 0; col < 3; ++col) m.m[row][col] *= scale[row];
+                m.SetRow(3, t.p0 + (t.p1 - t.p0) * u + shifts[i]);
+            }
+            // The root under the character, the other parts under the root.
+            Wy3DMultiplyMatrix(&worlds[root], &characters[c], &locals[root]);
+            for (std::size_t i = root + 1; i < root + kParts; ++i)
+                Wy3DMultiplyMatrix(&worlds[i], &worlds[root], &locals[i]);
+            // The character moves onto its root, which stays where it is.
+            characters[c].SetRow(3, worlds[root].GetRow(3));
+            WyMatrix inverse;
+            Wy3DInverseMatrix(&inverse, &characters[c]);
+            Wy3DMultiplyMatrix(&locals[root], &inverse, &worlds[root]);
+            // The root animation is centred at the frame.
+            const Track& r = tracks[root];
+            shifts[root] = -(r.p0 + (r.p1 - r.p0) * u);
+        }
+        benchmark::DoNotOptimize(locals.data());
+        benchmark::DoNotOptimize(worlds.data());
+    }
+};
+
 void BM_CharactersPerFrame(benchmark::State& state) {
     // Built once for every run of the benchmark and left to the end of the
     // process: destroying 60,000 objects one by one notifies every other
@@ -125,24 +186,32 @@ void BM_CharactersPerFrame(benchmark::State& state) {
         return;
     }
     static auto* crowdStore = new Crowd();
+    static auto* requiredStore = new RequiredCrowd();
     static auto* plainStore = new PlainCrowd();
     Crowd& crowd = *crowdStore;
+    RequiredCrowd& required = *requiredStore;
     PlainCrowd& plain = *plainStore;
     crowd.Frame();
-    double ours = 0.0, limit = 0.0;
+    double ours = 0.0, limit = 0.0, interp = 0.0;
     using Clock = std::chrono::steady_clock;
     for (auto _ : state) {
         auto t0 = Clock::now();
         crowd.Frame();
         auto t1 = Clock::now();
-        plain.Frame();
+        required.Frame();
         auto t2 = Clock::now();
+        plain.Frame();
+        auto t3 = Clock::now();
         ours += std::chrono::duration<double>(t1 - t0).count();
         limit += std::chrono::duration<double>(t2 - t1).count();
+        interp += std::chrono::duration<double>(t3 - t2).count();
     }
-    state.counters["characters_ms"] = benchmark::Counter(ours * 1000.0 / static_cast<double>(state.iterations()));
-    state.counters["plain_ms"] = benchmark::Counter(limit * 1000.0 / static_cast<double>(state.iterations()));
+    const double n = static_cast<double>(state.iterations());
+    state.counters["characters_ms"] = benchmark::Counter(ours * 1000.0 / n);
+    state.counters["required_ms"] = benchmark::Counter(limit * 1000.0 / n);
+    state.counters["plain_ms"] = benchmark::Counter(interp * 1000.0 / n);
     state.counters["ratio"] = benchmark::Counter(limit > 0.0 ? ours / limit : 0.0);
+    state.counters["ratio_interp"] = benchmark::Counter(interp > 0.0 ? ours / interp : 0.0);
 }
 
 }  // namespace
