@@ -67,18 +67,20 @@ void PrefetchRange(const void* p, std::size_t from, std::size_t to) {
 // What a step reads of a body part: the entity's fields, then the body
 // part's own first ones (its character and exclusive animation).
 constexpr std::size_t kBodyPartHead = sizeof(Qz3dEntity) + 2 * sizeof(QZ_ID);
-// What it reads of the render engine's moveable record: the flags, the
-// matrices and the links at its head, and the screen extents further on.
-constexpr std::size_t kMoveableHead = 272, kMoveableExtentsFrom = 368, kMoveableExtentsTo = 384;
+// What it reads of the render engine's moveable record: the flags and the
+// screen extents, the matrices and the links, all at its head.
+constexpr std::size_t kMoveableHead = 288;
 
 // The records a step of the animations `ids` reads are scattered over the
 // heap and each is found through the one before: their lines are asked for
 // in three waves (the animations, which hold their key blocks; their keys and
 // entities; the moveables), so that the misses of all the parts overlap
 // instead of following one another through the walk.
-void PrefetchParts(const std::vector<QZ_ID>& ids) {
+void PrefetchParts(const std::vector<QZ_ID>& ids, Qz3dEntity* character) {
     QzObjectManager* om = QzGetObjectManager();
     if (!om) return;
+    // The character's moveable heads the world update that ends the step.
+    if (WyObject* m = character->GetWyMoveable()) PrefetchRange(m, 0, kMoveableHead);
     for (QZ_ID id : ids)
         if (QzObject* o = om->GetObject(id)) PrefetchRange(o, 0, sizeof(QzObjectAnimation));
     for (QZ_ID id : ids) {
@@ -96,7 +98,6 @@ void PrefetchParts(const std::vector<QZ_ID>& ids) {
         Qz3dEntity* e = qzanim::AsEntity(om->GetObject(a->Get3dEntityId()));
         if (WyObject* m = e ? e->GetWyMoveable() : nullptr) {
             PrefetchRange(m, 0, kMoveableHead);
-            PrefetchRange(m, kMoveableExtentsFrom, kMoveableExtentsTo);
         }
     }
 }
@@ -242,7 +243,9 @@ void QzKeyedAnimation::SetFrame(float frame) { SetStep(frame / length_); }
 
 void QzKeyedAnimation::SetStep(float step) {
     QzCharacter* character = GetCharacter();
-    if (character && animations_->GetCount() > 0) {
+    // The id array has one entry per listed animation, and it is what the
+    // step reads next: the list's own record is not waited for.
+    if (character && !StepIds().empty()) {
         // The entities found by the first walk are the ones given back
         // their world updates; the list is taken while in use, so that a
         // step reached again from inside starts a list of its own.
@@ -251,7 +254,7 @@ void QzKeyedAnimation::SetStep(float step) {
         stepped.clear();
         // Indexed, and the array read again each turn: a step reached
         // again from inside may rebuild it.
-        PrefetchParts(StepIds());
+        PrefetchParts(stepIds_, character);
         for (std::size_t i = 0; i < stepIds_.size(); ++i) {
             QzObjectAnimation* a = AsObjectAnimation(QzGetObject(stepIds_[i]));
             Qz3dEntity* e = a ? a->Get3dEntity() : nullptr;

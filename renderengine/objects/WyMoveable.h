@@ -59,6 +59,9 @@ private:
     mutable bool inverseStale_ = false;
 
 public:
+    // Beside the flags too: the description that carries the flags carries
+    // them, and animated hierarchies read it for every part in every frame.
+    int32_t extents[4] = {0, 0, 0, 0};  // left, top, right, bottom
     WyMatrix local;
     WyMatrix world;
     // The inverse of `world`, worked out when first asked for after the world
@@ -74,7 +77,6 @@ public:
     WyMoveable* parent = nullptr;
     WyObjectList children;
     WyBbox localBox, localHBox, worldBox, worldHBox;
-    int32_t extents[4] = {0, 0, 0, 0};  // left, top, right, bottom
     WyBbox cameraBox;
     WyVector cameraBaryCenter;
     WyArray* preRender = nullptr;

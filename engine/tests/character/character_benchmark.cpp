@@ -148,7 +148,10 @@ struct RequiredCrowd {
             for (std::size_t i = root; i < root + kParts; ++i) {
                 const Track& t = tracks[i];
                 WyMatrix& m = locals[i];
-                const WyVector scale(Magnitude(m.GetRow(0)), Magnitude(m.GetRow(1)), Magnitude(m.GetRow(2)));
+                WyVector scale;
+                for (int row = 0; row < 3; ++row)
+                    scale[row] =
+                        std::sqrt(m.m[row][0] * m.m[row][0] + m.m[row][1] * m.m[row][1] + m.m[row][2] * m.m[row][2]);
                 WyQuaternion q;
                 q.Slerp(u, t.q0, t.q1);
                 q.Multiply(turns[i]);
