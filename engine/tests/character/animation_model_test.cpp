@@ -429,7 +429,7 @@ TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
         anims[i]->AddRotationKey(0.0f, &q0);
         anims[i]->AddRotationKey(100.0f, &q1);
     }
-    chartest::AddMove(k, hips, 0.0f, 0.0f, 100.0f);
+    QzObjectAnimation* hipsMove = chartest::AddMove(k, hips, 0.0f, 0.0f, 100.0f);
     k->SetCharacter(c);
 
     struct Stage {
@@ -490,6 +490,17 @@ TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
             EXPECT_EQ(local, leftAlone) << change << ": the part no animation holds any more stays";
         }
     }
+    // With its list emptied a step moves nothing.
+    while (k->GetAnimationCount() > 0) ASSERT_EQ(k->RemoveAnimation(k->GetAnimation(0)), QZ_OK);
+    WyMatrix before[4], after;
+    for (int i = 0; i < 4; ++i) parts[i]->GetLocalMatrix(before[i]);
+    k->SetStep(0.8f);
+    for (int i = 0; i < 4; ++i) {
+        parts[i]->GetLocalMatrix(after);
+        EXPECT_EQ(after, before[i]) << "emptied list, part " << i;
+    }
+    for (QzObjectAnimation* a : anims) QzDestroyObject(a);
+    QzDestroyObject(hipsMove);
     QzDestroyObject(k);
     QzDestroyObject(c);
 }
