@@ -568,16 +568,11 @@ private:
         int passGBits = 0;
         bool exactG = !missesF;
         if (missesF) {
+            // A counted face whose corners all lie clear of the plane has
+            // an edge crossing it with both ends clear.
             const Lanes clear = Splat((magnitude * normalSum_ + pointTerm_) * 1e-5f + 1e-30f);
-            LaneMask above[3], below[3], certain = {0, 0, 0, 0};
-            for (int c = 0; c < 3; ++c) {
-                above[c] = s[c] >= clear;
-                below[c] = s[c] <= -clear;
-            }
-            for (int e = 0; e < 3; ++e) {
-                const int e1 = e == 2 ? 0 : e + 1;
-                certain |= (above[e] & below[e1]) | (below[e] & above[e1]);
-            }
+            const LaneMask certain =
+                (Magnitude(s[0]) >= clear) & (Magnitude(s[1]) >= clear) & (Magnitude(s[2]) >= clear);
             passGBits = LaneBits(counted & certain);
             exactG = passGBits != countedBits;
         }
@@ -604,8 +599,9 @@ private:
         // of the edges' own products and of the quotients (each difference
         // there is at most F's magnitude plus the leaf's).
         WyVector normals[FaceTree::kLanes];
+        const int firstFace = leafIndex * FaceTree::kLanes;
         for (int j = 0; j < FaceTree::kLanes; ++j)
-            normals[j] = (countedBits >> j) & 1 ? FaceNormalOf(leafIndex * FaceTree::kLanes + j) : WyVector(0, 0, 0);
+            normals[j] = firstFace + j < a_.faceCount ? FaceNormalOf(firstFace + j) : WyVector(0, 0, 0);
         Lanes ng[3];
         for (int k = 0; k < 3; ++k) ng[k] = Lanes{normals[0][k], normals[1][k], normals[2][k], normals[3][k]};
         Lanes numerator[3];
