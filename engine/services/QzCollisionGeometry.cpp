@@ -396,13 +396,14 @@ public:
     // Adds the faces crossing F's plane to counter; true at the first contact.
     bool Contact(const WyVector& F0, const WyVector& F1, const WyVector& F2, const WyVector& n, int& counter) {
         Prepare(F0, F1, F2, n);
-        // Each entry: a node and whether every face below lies in the region.
+        // Each entry: a node, whether every face below lies in the region,
+        // and whether the node's box is known to miss F (so do its children's).
         struct Entry {
             int node;
-            bool inside;
+            bool inside, missesF;
         } stack[64];
         int top = 0;
-        stack[top++] = {0, false};
+        stack[top++] = {0, false, false};
         const int firstLeaf = tree_.FirstLeaf();
         while (top > 0) {
             const Entry entry = stack[--top];
@@ -411,12 +412,19 @@ public:
             const int open = OpenChildren(c, entry.inside, inside);
             if (!open) continue;
             const int first = FaceTree::kLanes * entry.node + 1;
-            if (first >= firstLeaf) {
+            // Whether the leaves' boxes miss F, asked of the nodes just above
+            // the leaves' nodes first: most of those boxes miss it whole.
+            const bool leaves = first >= firstLeaf;
+            int missesF = 0;
+            if (entry.missesF)
+                missesF = 0xF;
+            else if (bounded_ && (leaves || FaceTree::kLanes * first + 1 >= firstLeaf))
+                missesF = LaneBits(MissesF(c) & ~c.unbounded);
+            if (leaves) {
                 // Leaves: taken here in face order, their data asked for
                 // ahead.
                 for (int j = 0; j < FaceTree::kLanes; ++j)
                     if ((open >> j) & 1) Prefetch(&tree_.LeafAt(first - firstLeaf + j), sizeof(FaceTree::Leaf));
-                const int missesF = bounded_ ? LaneBits(MissesF(c) & ~c.unbounded) : 0;
                 for (int j = 0; j < FaceTree::kLanes; ++j)
                     if ((open >> j) & 1 && LeafContact(first - firstLeaf + j, c, j, entry.inside || inside[j],
                                                        (missesF >> j) & 1, counter))
@@ -425,7 +433,7 @@ public:
             }
             for (int j = FaceTree::kLanes - 1; j >= 0; --j) {
                 if (!((open >> j) & 1)) continue;
-                stack[top++] = {first + j, entry.inside || inside[j] != 0};
+                stack[top++] = {first + j, entry.inside || inside[j] != 0, ((missesF >> j) & 1) != 0};
                 Prefetch(&tree_.ChildrenOf(first + j), sizeof(FaceTree::Children));
             }
         }
@@ -465,6 +473,8 @@ private:
         }
         normalSum_ = normalSum;
         pointTerm_ = pointTerm;
+        slackScale_ = normalSum * 1e-6f;
+        slackBase_ = pointTerm * 1e-6f + 1e-30f;
         float magnitudeF = 0;
         for (const WyVector& p : F_)
             for (int k = 0; k < 3; ++k) magnitudeF = std::fmax(magnitudeF, std::fabs(p[k]));
@@ -496,6 +506,8 @@ private:
             edgeConstant_[k] = qu * ev - qv * eu;
             edgeSize_[k] = std::fabs(ev) + std::fabs(eu);
             edgeCornerSize_[k] = std::fabs(qu * ev) + std::fabs(qv * eu);
+            errScale_[k] = edgeSize_[k] * 2e-6f;
+            errBase_[k] = edgeCornerSize_[k] * 2e-6f + 1e-30f;
         }
     }
 
@@ -530,7 +542,7 @@ private:
             lo += (least - point_[k]) * normal_[k];
             hi += (most - point_[k]) * normal_[k];
         }
-        const Lanes slack = (c.magnitude * Splat(normalSum_) + Splat(pointTerm_)) * Splat(1e-6f) + Splat(1e-30f);
+        const Lanes slack = c.magnitude * Splat(slackScale_) + Splat(slackBase_);
         return (lo > slack) | (hi < -slack);
     }
 
@@ -701,7 +713,7 @@ private:
             const Lanes constant = Splat(edgeConstant_[k]);
             const Lanes least = aLeast - bMost - constant;
             const Lanes most = aMost - bLeast - constant;
-            const Lanes err = (reach * Splat(edgeSize_[k]) + Splat(edgeCornerSize_[k])) * Splat(2e-6f) + Splat(1e-30f);
+            const Lanes err = reach * Splat(errScale_[k]) + Splat(errBase_[k]);
             negative |= most < -err;
             positive |= least > err;
         }
@@ -756,8 +768,10 @@ private:
     bool lowFromMin_[3] = {true, true, true};
     // F's corners and normal are finite and small enough for the box bounds.
     bool bounded_ = false;
-    float normalSum_ = 0;   // the sum of the normal's magnitudes
-    float pointTerm_ = 0;   // the sum of |F0[k] n[k]|
+    float normalSum_ = 0;  // the sum of the normal's magnitudes
+    float pointTerm_ = 0;  // the sum of |F0[k] n[k]|
+    // The one-side bound's widening over a box: magnitude * slackScale + slackBase.
+    float slackScale_ = 0, slackBase_ = 0;
     float magnitudeF_ = 0;  // the largest magnitude of F's coordinates
     float reachF_ = 0;      // the largest |F[e][k] - F0[k]|, rounded up
     // F's corners on the projection axes, and its edges there.
@@ -769,6 +783,9 @@ private:
     float edgeConstant_[3] = {0, 0, 0};
     float edgeSize_[3] = {0, 0, 0};
     float edgeCornerSize_[3] = {0, 0, 0};
+    // The rounding bound of an edge value over a box: reach * errScale + errBase.
+    float errScale_[3] = {0, 0, 0};
+    float errBase_[3] = {0, 0, 0};
 };
 
 }  // namespace
