@@ -610,12 +610,8 @@ private:
         // parameter check, by far more than the rounding of the numerators,
         // of the edges' own products and of the quotients (each difference
         // there is at most F's magnitude plus the leaf's).
-        WyVector normals[FaceTree::kLanes];
-        const int firstFace = leafIndex * FaceTree::kLanes;
-        for (int j = 0; j < FaceTree::kLanes; ++j)
-            normals[j] = firstFace + j < a_.faceCount ? FaceNormalOf(firstFace + j) : WyVector(0, 0, 0);
         Lanes ng[3];
-        for (int k = 0; k < 3; ++k) ng[k] = Lanes{normals[0][k], normals[1][k], normals[2][k], normals[3][k]};
+        StoredNormals(leafIndex * FaceTree::kLanes, ng);
         Lanes numerator[3];
         numerator[0] = NumeratorOfF(0, ng, leaf);
         LaneMask unsure = counted;
@@ -659,7 +655,7 @@ private:
                     if (hitG[e][j]) return true;
             }
             if (!((passFBits >> j) & 1)) continue;
-            const WyVector& normal = normals[j];
+            const WyVector normal(ng[0][j], ng[1][j], ng[2][j]);
             const WyVector g[3] = {Corner(leaf, 0, j), Corner(leaf, 1, j), Corner(leaf, 2, j)};
             int u, v;
             ProjectionAxesOf(normal, u, v);
@@ -683,11 +679,25 @@ private:
         return Lanes(LaneMask(v) & LaneMask{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
     }
 
-    WyVector FaceNormalOf(int f) const {
-        WyVector n;
-        std::memcpy(&n, static_cast<const std::uint8_t*>(a_.faces) + static_cast<std::ptrdiff_t>(f) * a_.faceStride + 8,
-                    sizeof n);
-        return n;
+    // The stored normals of four faces from the first on, one per lane (zero
+    // past the last face): each record's bytes 4 to 19, the normal in the
+    // upper three floats, taken in one load and turned into lanes.
+    void StoredNormals(int first, Lanes* ng) const {
+        static const float kNone[4] = {0, 0, 0, 0};
+        Lanes rows[FaceTree::kLanes];
+        for (int j = 0; j < FaceTree::kLanes; ++j) {
+            const void* from = first + j < a_.faceCount ? static_cast<const std::uint8_t*>(a_.faces) +
+                                                              static_cast<std::ptrdiff_t>(first + j) * a_.faceStride + 4
+                                                        : static_cast<const void*>(kNone);
+            std::memcpy(&rows[j], from, sizeof rows[j]);
+        }
+        const Lanes xy01 = __builtin_shufflevector(rows[0], rows[1], 1, 5, 2, 6);
+        const Lanes xy23 = __builtin_shufflevector(rows[2], rows[3], 1, 5, 2, 6);
+        const Lanes z01 = __builtin_shufflevector(rows[0], rows[1], 3, 7, 3, 7);
+        const Lanes z23 = __builtin_shufflevector(rows[2], rows[3], 3, 7, 3, 7);
+        ng[0] = __builtin_shufflevector(xy01, xy23, 0, 1, 4, 5);
+        ng[1] = __builtin_shufflevector(xy01, xy23, 2, 3, 6, 7);
+        ng[2] = __builtin_shufflevector(z01, z23, 0, 1, 4, 5);
     }
 
     // The children none of whose points, nor any point the rounding of a
