@@ -91,9 +91,22 @@ bool FaceTree::Matches(const QzCollisionMesh& mesh) const {
         if (!positions_.empty() && std::memcmp(vertices_, positions_.data(), positions_.size() * sizeof(WyVector)) != 0)
             return false;
     } else {
-        for (int i = 0; i < mesh.vertexCount; ++i)
-            if (std::memcmp(&mesh.Vertex(i), &positions_[static_cast<std::size_t>(i)], sizeof(WyVector)) != 0)
-                return false;
+        // Each position's twelve bytes as a word and a half word.
+        std::uint64_t differ = 0;
+        std::uint32_t differTail = 0;
+        const auto* record = static_cast<const std::uint8_t*>(vertices_);
+        const auto* kept = reinterpret_cast<const std::uint8_t*>(positions_.data());
+        for (std::size_t i = 0; i < positions_.size(); ++i, record += vertexStride_, kept += sizeof(WyVector)) {
+            std::uint64_t word, keptWord;
+            std::uint32_t tail, keptTail;
+            std::memcpy(&word, record, sizeof word);
+            std::memcpy(&tail, record + sizeof word, sizeof tail);
+            std::memcpy(&keptWord, kept, sizeof keptWord);
+            std::memcpy(&keptTail, kept + sizeof keptWord, sizeof keptTail);
+            differ |= word ^ keptWord;
+            differTail |= tail ^ keptTail;
+        }
+        if (differ != 0 || differTail != 0) return false;
     }
     std::uint64_t differ = 0;
     if (faceStride_ >= 8) {

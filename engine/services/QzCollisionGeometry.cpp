@@ -642,7 +642,8 @@ private:
         if (!passFBits && missesF) {
             // No test of these faces meets F or G: each counts, and the
             // axes are F's if any of their parameters passed.
-            counter += __builtin_popcount(static_cast<unsigned>(countedBits));
+            counter +=
+                (countedBits & 1) + ((countedBits >> 1) & 1) + ((countedBits >> 2) & 1) + ((countedBits >> 3) & 1);
             if (passGBits) SetAxes(uF_, vF_);
             return false;
         }
