@@ -2,6 +2,7 @@
 
 #include <zlib.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <new>
@@ -28,45 +29,17 @@ void Console(const char* text) { QzOutputToConsole(text, 1); }
 
 std::uint32_t Words(std::uint32_t bytes) { return (bytes + 3) / 4; }
 
-QzStateChunk::PositionList* CopyList(const QzStateChunk::PositionList* from) {
-    if (!from) return nullptr;
-    auto* list = new QzStateChunk::PositionList;
-    list->count = from->count;
-    list->capacity = from->count;
-    list->entries.assign(from->entries.begin(), from->entries.begin() + from->count);
-    return list;
-}
-
-void FreeList(QzStateChunk::PositionList*& list) {
-    delete list;
-    list = nullptr;
-}
-
-// `count` entries copied from an image (no alignment assumed).
-QzStateChunk::PositionList* ListFrom(const std::uint8_t* image, std::int32_t count) {
-    if (count <= 0) return nullptr;
-    auto* list = new QzStateChunk::PositionList;
-    list->count = count;
-    list->capacity = count;
-    list->entries.resize(static_cast<std::size_t>(count));
-    std::memcpy(list->entries.data(), image, sizeof(std::int32_t) * static_cast<std::size_t>(count));
-    return list;
-}
-
 // `words` words of which the first `bytes` bytes come from `from` and the
-// rest are zero; false, with `data` untouched, when the memory cannot be had.
-bool AssignWords(std::vector<std::uint32_t>& data, const void* from, std::size_t bytes, std::size_t words) {
-    try {
-        std::vector<std::uint32_t> made(words);
-        if (bytes) std::memcpy(made.data(), from, bytes);
-        data.swap(made);
-        return true;
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
+// rest are zero, in a new allocation (std::free); null when the memory
+// cannot be had.
+std::uint32_t* NewWords(const void* from, std::size_t bytes, std::size_t words) {
+    if (words == 0 || words > std::numeric_limits<std::size_t>::max() / 4) return nullptr;
+    auto* block = static_cast<std::uint32_t*>(std::malloc(4 * words));
+    if (!block) return nullptr;
+    if (bytes) std::memcpy(block, from, bytes);
+    std::memset(reinterpret_cast<std::uint8_t*>(block) + bytes, 0, 4 * words - bytes);
+    return block;
 }
-
-void FreeWords(std::vector<std::uint32_t>& data) { std::vector<std::uint32_t>().swap(data); }
 
 std::int32_t Count(const QzStateChunk::PositionList* list) { return list ? list->count : 0; }
 
@@ -232,9 +205,9 @@ struct Walk {
     }
 };
 
-QZ_ID ManagerTranslate(QZ_ID id, void*) {
-    QzObjectManager* manager = QzGetObjectManager();
-    return manager ? manager->RemapId(static_cast<int>(id)) : id;
+// `context` is the object manager.
+QZ_ID ManagerTranslate(QZ_ID id, void* context) {
+    return static_cast<QzObjectManager*>(context)->RemapId(static_cast<int>(id));
 }
 
 struct RemapPair {
@@ -264,13 +237,122 @@ QzStateChunk* CreateQzStateChunk(QzStateChunk* source) {
 
 void DeleteQzStateChunk(QzStateChunk* chunk) { delete chunk; }
 
+// ------------------------------------------------------------- storage
+
+QzStateChunk::Cursor* QzStateChunk::OpenCursor() {
+    cursorRecord_ = Cursor{};
+    cursor_ = &cursorRecord_;
+    return cursor_;
+}
+
+// A record is read only through its pointer: records of absent lists are
+// left as they are.
+void QzStateChunk::FreeLists() {
+    if (ownedLists_)
+        for (int k = 0; k < kListKinds; ++k)
+            if (ownedLists_ & (1u << k)) std::free(listRecords_[k].entries.data());
+    ownedLists_ = 0;
+    lists_[kIdList] = lists_[kChunkList] = lists_[kManagerList] = nullptr;
+}
+
+// Lists lying in the data's block or in an image read in place get
+// allocations of their own, before that memory is let go or resized.
+bool QzStateChunk::DetachLists() {
+    for (int k = 0; k < kListKinds; ++k) {
+        PositionList* list = lists_[k];
+        if (!list || (ownedLists_ & (1u << k))) continue;
+        std::size_t n = static_cast<std::size_t>(list->capacity);
+        auto* own = n ? static_cast<std::int32_t*>(std::malloc(4 * n)) : nullptr;
+        if (n && !own) return false;
+        if (n) std::memcpy(own, list->entries.data(), 4 * n);
+        list->entries = PositionList::Entries{own};
+        ownedLists_ |= static_cast<std::uint8_t>(1u << k);
+    }
+    return true;
+}
+
+// Only once no list lies in the words' block any more.
+void QzStateChunk::ReleaseWords() {
+    if (ownsData_) std::free(data_);
+    data_ = nullptr;
+    size_ = 0;
+    ownsData_ = false;
+}
+
+// Takes `block` (std::free, or null for none) as the chunk's `words` words.
+bool QzStateChunk::ReplaceWords(std::uint32_t* block, std::uint32_t words) {
+    if (!DetachLists()) {
+        std::free(block);
+        return false;
+    }
+    ReleaseWords();
+    if (!block) return true;
+    data_ = block;
+    size_ = words;
+    ownsData_ = true;
+    return true;
+}
+
+// Keeps the first words, zero beyond; false, with nothing changed, when the
+// memory cannot be had.
+bool QzStateChunk::ResizeWords(std::uint32_t words) {
+    if (words == size_ && (ownsData_ || words == 0)) return true;
+    if (!DetachLists()) return false;
+    if (words == 0) {
+        ReleaseWords();
+        return true;
+    }
+    std::uint32_t* block;
+    if (ownsData_) {
+        block = static_cast<std::uint32_t*>(std::realloc(data_, 4 * static_cast<std::size_t>(words)));
+        if (!block) return false;
+        if (words > size_) std::memset(block + size_, 0, 4 * static_cast<std::size_t>(words - size_));
+    } else {
+        block = NewWords(data_, 4 * static_cast<std::size_t>(size_ < words ? size_ : words), words);
+        if (!block) return false;
+    }
+    data_ = block;
+    size_ = words;
+    ownsData_ = true;
+    return true;
+}
+
+QzStateChunk::PositionList* QzStateChunk::MakeList(ListKind kind, std::int32_t capacity) {
+    PositionList& list = listRecords_[kind];
+    auto* entries =
+        capacity > 0 ? static_cast<std::int32_t*>(std::calloc(static_cast<std::size_t>(capacity), 4)) : nullptr;
+    if (capacity > 0 && !entries) return nullptr;
+    list = PositionList{0, capacity, PositionList::Entries{entries}};
+    ownedLists_ |= static_cast<std::uint8_t>(1u << kind);
+    lists_[kind] = &list;
+    return &list;
+}
+
+// Holds `capacity` entries (the first `count` kept, zero beyond).
+bool QzStateChunk::GrowList(ListKind kind, std::int32_t capacity) {
+    PositionList& list = listRecords_[kind];
+    std::size_t n = static_cast<std::size_t>(capacity);
+    std::int32_t* entries;
+    if (ownedLists_ & (1u << kind)) {
+        entries = static_cast<std::int32_t*>(std::realloc(list.entries.data(), 4 * n));
+        if (!entries) return false;
+    } else {
+        entries = static_cast<std::int32_t*>(std::malloc(4 * n));
+        if (!entries) return false;
+        std::memcpy(entries, list.entries.data(), 4 * static_cast<std::size_t>(list.count));
+        ownedLists_ |= static_cast<std::uint8_t>(1u << kind);
+    }
+    if (n > static_cast<std::size_t>(list.count))
+        std::memset(entries + list.count, 0, 4 * (n - static_cast<std::size_t>(list.count)));
+    list.entries = PositionList::Entries{entries};
+    list.capacity = capacity;
+    return true;
+}
+
 void QzStateChunk::Clear() {
-    FreeWords(data_);
-    delete cursor_;
+    FreeLists();
+    ReleaseWords();
     cursor_ = nullptr;
-    FreeList(ids_);
-    FreeList(chunks_);
-    FreeList(managers_);
     classId_ = 0;
     dataSize_ = 0;
     flags_ = 0;
@@ -285,35 +367,43 @@ void QzStateChunk::Clone(QzStateChunk* source) {
     dataSize_ = source->dataSize_;
     flags_ = source->flags_;
     if (source->cursor_) {
-        cursor_ = new Cursor;
+        OpenCursor();
         cursor_->position = source->cursor_->position;
         cursor_->lastIdentifier = source->cursor_->lastIdentifier;
-        cursor_->capacity = dataSize_;
     }
-    ids_ = CopyList(source->ids_);
-    chunks_ = CopyList(source->chunks_);
-    managers_ = CopyList(source->managers_);
+    for (int k = 0; k < kListKinds; ++k) {
+        const PositionList* from = source->lists_[k];
+        if (!from) continue;
+        PositionList* list = MakeList(static_cast<ListKind>(k), from->count);
+        if (!list) throw std::bad_alloc();
+        list->count = from->count;
+        if (from->count > 0)
+            std::memcpy(list->entries.data(), from->entries.data(), 4 * static_cast<std::size_t>(from->count));
+    }
     // While packed the data size counts bytes, never more than 4 per word.
     std::uint32_t words = dataSize_ < source->GetAllocatedWords() ? dataSize_ : source->GetAllocatedWords();
-    if (words > 0) data_.assign(source->data_.begin(), source->data_.begin() + words);
+    if (words > 0) {
+        std::uint32_t* block = NewWords(source->data_, 4 * static_cast<std::size_t>(words), words);
+        if (!block) throw std::bad_alloc();
+        data_ = block;
+        size_ = words;
+        ownsData_ = true;
+    }
     if (cursor_) cursor_->capacity = GetAllocatedWords();
 }
 
 void QzStateChunk::StartWrite() {
-    FreeWords(data_);
-    chunkVersion_ = QZ_CHUNK_VERSION;
-    if (!cursor_) cursor_ = new Cursor;
-    *cursor_ = Cursor{};
     // Earlier content is dropped with its data: its positions would name
     // words that no longer exist.
+    FreeLists();
+    ReleaseWords();
+    chunkVersion_ = QZ_CHUNK_VERSION;
+    OpenCursor();
     dataSize_ = 0;
-    FreeList(ids_);
-    FreeList(chunks_);
-    FreeList(managers_);
 }
 
 void QzStateChunk::StartRead() {
-    if (!cursor_) cursor_ = new Cursor;
+    if (!cursor_) OpenCursor();
     cursor_->position = 0;
     cursor_->lastIdentifier = 0;
     cursor_->capacity = dataSize_;
@@ -326,19 +416,13 @@ void QzStateChunk::UpdateDataSize() {
 void QzStateChunk::CloseChunk() {
     if (!cursor_) return;
     UpdateDataSize();
-    if (dataSize_ == 0) {
-        FreeWords(data_);
-    } else if (dataSize_ + 10 < GetAllocatedWords()) {
-        data_.resize(dataSize_);
-        data_.shrink_to_fit();
-    }
-    delete cursor_;
+    // A shrink that cannot be made keeps the larger block.
+    if (dataSize_ == 0 || dataSize_ + 10 < GetAllocatedWords()) ResizeWords(dataSize_);
     cursor_ = nullptr;
-    for (PositionList* list : {ids_, chunks_, managers_}) {
+    for (int k = 0; k < kListKinds; ++k) {
+        PositionList* list = lists_[k];
         if (!list || list->count < 1 || list->capacity == list->count) continue;
-        list->entries.resize(static_cast<std::size_t>(list->count));
-        list->entries.shrink_to_fit();
-        list->capacity = list->count;
+        GrowList(static_cast<ListKind>(k), list->count);
     }
 }
 
@@ -352,7 +436,7 @@ void QzStateChunk::CloseIfExactClass(QZ_CLASSID objectClass) {
 // ----------------------------------------------------------------- room
 
 void QzStateChunk::Grow(std::uint32_t capacity) {
-    data_.resize(capacity);
+    if (!ResizeWords(capacity)) throw std::bad_alloc();
     if (cursor_) cursor_->capacity = capacity;
 }
 
@@ -368,23 +452,19 @@ void QzStateChunk::Reserve(std::uint32_t bytes) {
 
 void QzStateChunk::PutWord(std::uint32_t value) { data_[cursor_->position++] = value; }
 
-void QzStateChunk::AddEntry(PositionList*& list, std::int32_t position) {
-    if (!list) list = new PositionList;
-    if (list->count + 1 >= list->capacity) {
-        list->capacity = 2 * list->capacity + 1;
-        list->entries.resize(static_cast<std::size_t>(list->capacity));
-    }
-    list->entries[list->count++] = position;
+void QzStateChunk::AddEntry(ListKind kind, std::int32_t position) {
+    PositionList* list = lists_[kind] ? lists_[kind] : MakeList(kind, 0);
+    if (!list) throw std::bad_alloc();
+    if (list->count + 1 >= list->capacity && !GrowList(kind, 2 * list->capacity + 1)) throw std::bad_alloc();
+    list->entries[static_cast<std::size_t>(list->count++)] = position;
 }
 
-void QzStateChunk::AddSequenceEntry(PositionList*& list, std::int32_t position) {
-    if (!list) list = new PositionList;
-    if (list->count + 2 >= list->capacity) {
-        list->capacity = 2 * list->capacity + 2;
-        list->entries.resize(static_cast<std::size_t>(list->capacity));
-    }
-    list->entries[list->count++] = -1;
-    list->entries[list->count++] = position;
+void QzStateChunk::AddSequenceEntry(ListKind kind, std::int32_t position) {
+    PositionList* list = lists_[kind] ? lists_[kind] : MakeList(kind, 0);
+    if (!list) throw std::bad_alloc();
+    if (list->count + 2 >= list->capacity && !GrowList(kind, 2 * list->capacity + 2)) throw std::bad_alloc();
+    list->entries[static_cast<std::size_t>(list->count++)] = -1;
+    list->entries[static_cast<std::size_t>(list->count++)] = position;
 }
 
 // -------------------------------------------------------------- writers
@@ -428,7 +508,7 @@ void QzStateChunk::WriteGuid(QzGUID guid) {
 void QzStateChunk::WriteObjectID(QZ_ID id) {
     if (!cursor_) return;
     Reserve(4);
-    if (id) AddEntry(ids_, static_cast<std::int32_t>(cursor_->position));
+    if (id) AddEntry(kIdList, static_cast<std::int32_t>(cursor_->position));
     PutWord(id);
 }
 
@@ -463,7 +543,7 @@ void QzStateChunk::WriteBuffer(std::int32_t size, const void* data) {
     Reserve(4 + Words(n) * 4);
     PutWord(n);
     data_[cursor_->position + Words(n) - 1] = 0;
-    std::memcpy(data_.data() + cursor_->position, data, n);
+    std::memcpy(data_ + cursor_->position, data, n);
     cursor_->position += Words(n);
 }
 
@@ -480,7 +560,7 @@ void QzStateChunk::WriteArray(std::int32_t count, std::int32_t elementSize, cons
     PutWord(n);
     PutWord(static_cast<std::uint32_t>(count));
     if (Words(n)) data_[cursor_->position + Words(n) - 1] = 0;
-    std::memcpy(data_.data() + cursor_->position, data, n);
+    std::memcpy(data_ + cursor_->position, data, n);
     cursor_->position += Words(n);
 }
 
@@ -492,7 +572,7 @@ void QzStateChunk::WriteObjectArray(QzObjectArray* array) {
     }
     std::uint32_t count = static_cast<std::uint32_t>(array->GetCount());
     Reserve(4 * (count + 1));
-    AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
+    AddSequenceEntry(kIdList, static_cast<std::int32_t>(cursor_->position));
     PutWord(count);
     std::uint32_t written = 0;
     for (array->Reset(); !array->EndOfList() && written < count; array->Next(), ++written) PutWord(array->GetDataId());
@@ -507,7 +587,7 @@ void QzStateChunk::WriteObjectArray(QzVirtualArray* array) {
     }
     std::uint32_t count = static_cast<std::uint32_t>(array->GetCount());
     Reserve(4 * (count + 1));
-    AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
+    AddSequenceEntry(kIdList, static_cast<std::int32_t>(cursor_->position));
     PutWord(count);
     for (std::uint32_t i = 0; i < count; ++i) PutWord(array->GetId(static_cast<int>(i)));
 }
@@ -515,7 +595,7 @@ void QzStateChunk::WriteObjectArray(QzVirtualArray* array) {
 void QzStateChunk::StartObjectIDSequence(std::int32_t count) {
     if (!cursor_) return;
     Reserve(4);
-    AddSequenceEntry(ids_, static_cast<std::int32_t>(cursor_->position));
+    AddSequenceEntry(kIdList, static_cast<std::int32_t>(cursor_->position));
     PutWord(static_cast<std::uint32_t>(count));
 }
 
@@ -524,7 +604,7 @@ void QzStateChunk::WriteObjectIDSequence(QZ_ID id) { WriteDword(id); }
 void QzStateChunk::WriteManagerInt(QzGUID guid, std::int32_t value) {
     if (!cursor_) return;
     Reserve(12);
-    AddEntry(managers_, static_cast<std::int32_t>(cursor_->position));
+    AddEntry(kManagerList, static_cast<std::int32_t>(cursor_->position));
     PutWord(guid.d1);
     PutWord(guid.d2);
     PutWord(static_cast<std::uint32_t>(value));
@@ -533,7 +613,7 @@ void QzStateChunk::WriteManagerInt(QzGUID guid, std::int32_t value) {
 void QzStateChunk::StartManagerSequence(QzGUID guid, std::int32_t count) {
     if (!cursor_) return;
     Reserve(12);
-    AddSequenceEntry(managers_, static_cast<std::int32_t>(cursor_->position));
+    AddSequenceEntry(kManagerList, static_cast<std::int32_t>(cursor_->position));
     PutWord(static_cast<std::uint32_t>(count));
     PutWord(guid.d1);
     PutWord(guid.d2);
@@ -542,9 +622,9 @@ void QzStateChunk::StartManagerSequence(QzGUID guid, std::int32_t count) {
 void QzStateChunk::WriteManagerSequence(std::int32_t value) { WriteInt(value); }
 
 void QzStateChunk::WriteSubChunkBlock(QzStateChunk* chunk) {
-    std::uint32_t a = static_cast<std::uint32_t>(Count(chunk->ids_));
-    std::uint32_t b = static_cast<std::uint32_t>(Count(chunk->chunks_));
-    std::uint32_t c = static_cast<std::uint32_t>(Count(chunk->managers_));
+    std::uint32_t a = static_cast<std::uint32_t>(Count(chunk->lists_[kIdList]));
+    std::uint32_t b = static_cast<std::uint32_t>(Count(chunk->lists_[kChunkList]));
+    std::uint32_t c = static_cast<std::uint32_t>(Count(chunk->lists_[kManagerList]));
     std::uint32_t d = chunk->dataSize_;
     std::uint32_t s = 4 * d + 32 + 4 * (a + b + c);
     Reserve(s);
@@ -558,12 +638,12 @@ void QzStateChunk::WriteSubChunkBlock(QzStateChunk* chunk) {
     PutWord(b);
     PutWord(c);
     if (d) {
-        std::memcpy(data_.data() + cursor_->position, chunk->data_.data(), 4 * static_cast<std::size_t>(d));
+        std::memcpy(data_ + cursor_->position, chunk->data_, 4 * static_cast<std::size_t>(d));
         cursor_->position += d;
     }
-    for (const PositionList* list : {chunk->ids_, chunk->chunks_, chunk->managers_}) {
+    for (const PositionList* list : {chunk->lists_[kIdList], chunk->lists_[kChunkList], chunk->lists_[kManagerList]}) {
         if (!list || list->count < 1) continue;
-        std::memcpy(data_.data() + cursor_->position, list->entries.data(), 4 * static_cast<std::size_t>(list->count));
+        std::memcpy(data_ + cursor_->position, list->entries.data(), 4 * static_cast<std::size_t>(list->count));
         cursor_->position += static_cast<std::uint32_t>(list->count);
     }
 }
@@ -575,14 +655,14 @@ void QzStateChunk::WriteSubChunk(QzStateChunk* chunk) {
         return;
     }
     Reserve(4);
-    AddEntry(chunks_, static_cast<std::int32_t>(cursor_->position));
+    AddEntry(kChunkList, static_cast<std::int32_t>(cursor_->position));
     WriteSubChunkBlock(chunk);
 }
 
 void QzStateChunk::StartSubChunkSequence(std::int32_t count) {
     if (!cursor_) return;
     Reserve(4);
-    AddSequenceEntry(chunks_, static_cast<std::int32_t>(cursor_->position));
+    AddSequenceEntry(kChunkList, static_cast<std::int32_t>(cursor_->position));
     PutWord(static_cast<std::uint32_t>(count));
 }
 
@@ -598,13 +678,13 @@ void QzStateChunk::WriteSubChunkSequence(QzStateChunk* chunk) {
 // -------------------------------------------------------------- readers
 
 bool QzStateChunk::Have(std::uint32_t words) const {
-    return cursor_ && !data_.empty() && cursor_->position <= dataSize_ && words <= dataSize_ - cursor_->position;
+    return cursor_ && !size_ == 0 && cursor_->position <= dataSize_ && words <= dataSize_ - cursor_->position;
 }
 
 std::uint32_t QzStateChunk::Take() { return data_[cursor_->position++]; }
 
 std::uint32_t QzStateChunk::GetRemainingWords() const {
-    if (!cursor_ || data_.empty() || cursor_->position >= dataSize_) return 0;
+    if (!cursor_ || size_ == 0 || cursor_->position >= dataSize_) return 0;
     return dataSize_ - cursor_->position;
 }
 
@@ -615,11 +695,8 @@ int QzStateChunk::CheckCount(std::int64_t count, std::uint32_t wordsEach) {
 }
 
 int QzStateChunk::SeekIdentifier(std::uint32_t id) {
-    if (data_.empty() || dataSize_ == 0) return 0;
-    if (!cursor_) {
-        cursor_ = new Cursor;
-        cursor_->capacity = dataSize_;
-    }
+    if (size_ == 0 || dataSize_ == 0) return 0;
+    if (!cursor_) OpenCursor()->capacity = dataSize_;
     std::uint32_t at = 0;
     while (at < dataSize_ && dataSize_ - at > 1) {
         if (data_[at] == id) {
@@ -635,11 +712,8 @@ int QzStateChunk::SeekIdentifier(std::uint32_t id) {
 }
 
 int QzStateChunk::SeekIdentifierAndReturnSize(std::uint32_t id) {
-    if (data_.empty() || dataSize_ == 0) return 0;
-    if (!cursor_) {
-        cursor_ = new Cursor;
-        cursor_->capacity = dataSize_;
-    }
+    if (size_ == 0 || dataSize_ == 0) return 0;
+    if (!cursor_) OpenCursor()->capacity = dataSize_;
     std::uint32_t at = 0;
     while (at < dataSize_ && dataSize_ - at > 1) {
         std::uint32_t link = data_[at + 1];
@@ -664,7 +738,7 @@ std::uint32_t QzStateChunk::ReadIdentifier() {
 }
 
 void QzStateChunk::SkipIdentifier() {
-    if (!cursor_ || data_.empty() || cursor_->lastIdentifier + 1 >= dataSize_) return;
+    if (!cursor_ || size_ == 0 || cursor_->lastIdentifier + 1 >= dataSize_) return;
     std::uint32_t link = data_[cursor_->lastIdentifier + 1];
     cursor_->position = link <= dataSize_ ? link : dataSize_;
 }
@@ -774,7 +848,7 @@ std::int32_t QzStateChunk::ReadString(char** text) {
         // One byte more than stored, so that a text without its zero still ends.
         char* copy = new (std::nothrow) char[static_cast<std::size_t>(n) + 1];
         if (copy) {
-            std::memcpy(copy, data_.data() + cursor_->position, static_cast<std::size_t>(n));
+            std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(n));
             copy[n] = 0;
         }
         *text = copy;
@@ -807,7 +881,7 @@ std::int32_t QzStateChunk::ReadBuffer(void** data) {
             cursor_->position += w;
             return 0;
         }
-        std::memcpy(copy, data_.data() + cursor_->position, static_cast<std::size_t>(size));
+        std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(size));
         *data = copy;
     }
     cursor_->position += w;
@@ -828,7 +902,7 @@ std::int32_t QzStateChunk::ReadAndFillBuffer(void* destination, std::size_t capa
         Console(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
-    std::memcpy(destination, data_.data() + cursor_->position, static_cast<std::size_t>(size));
+    std::memcpy(destination, data_ + cursor_->position, static_cast<std::size_t>(size));
     cursor_->position += w;
     return size;
 }
@@ -856,7 +930,7 @@ std::int32_t QzStateChunk::ReadArray(void** data) {
     }
     if (data) {
         auto* copy = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(n)];
-        if (copy) std::memcpy(copy, data_.data() + cursor_->position, static_cast<std::size_t>(n));
+        if (copy) std::memcpy(copy, data_ + cursor_->position, static_cast<std::size_t>(n));
         *data = copy;
     }
     cursor_->position += w;
@@ -888,12 +962,12 @@ bool ArrayHead(QzStateChunk& chunk, std::uint32_t* data, std::uint32_t size, std
 
 void QzStateChunk::ReadObjectArray(QzObjectArray* array) {
     if (array) array->Clear();
-    if (!cursor_ || data_.empty()) {
+    if (!cursor_ || size_ == 0) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_.data(), dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return;
     }
@@ -910,12 +984,12 @@ void QzStateChunk::ReadObjectArray(QzObjectArray* array) {
 
 void QzStateChunk::ReadObjectArray(QzVirtualArray* array) {
     if (array) array->Clear(false);
-    if (!cursor_ || data_.empty()) {
+    if (!cursor_ || size_ == 0) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_.data(), dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return;
     }
@@ -933,12 +1007,12 @@ void QzStateChunk::ReadObjectArray(QzVirtualArray* array) {
 }
 
 QzObjectArray* QzStateChunk::ReadObjectArray() {
-    if (!cursor_ || data_.empty()) {
+    if (!cursor_ || size_ == 0) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
     std::uint32_t pos = cursor_->position, count = 0;
-    if (!ArrayHead(*this, data_.data(), dataSize_, pos, count, chunkVersion_ <= 3)) {
+    if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
@@ -1005,7 +1079,7 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
         return nullptr;
     }
     std::uint32_t end = start + 1 + static_cast<std::uint32_t>(s);
-    const std::uint32_t* w = data_.data() + start + 1;
+    const std::uint32_t* w = data_ + start + 1;
     std::uint32_t words = static_cast<std::uint32_t>(s);
     auto* chunk = new (std::nothrow) QzStateChunk(static_cast<QZ_CLASSID>(w[0]));
     if (!chunk) return nullptr;
@@ -1022,7 +1096,8 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
             return nullptr;
         }
         chunk->flags_ = w[2];
-        if (d && !AssignWords(chunk->data_, w + 3, 4 * static_cast<std::size_t>(d), d)) {
+        const std::uint32_t none[kListKinds] = {0, 0, 0};
+        if (!chunk->TakeImage(reinterpret_cast<const std::uint8_t*>(w + 3), d, none, false)) {
             delete chunk;
             return nullptr;
         }
@@ -1051,14 +1126,13 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
     chunk->dataVersion_ = static_cast<std::int16_t>(versions & 0xFFFF);
     chunk->chunkVersion_ = static_cast<std::int16_t>(versions >> 16);
     chunk->flags_ = w[3];
-    if (d && !AssignWords(chunk->data_, w + header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d))) {
+    const std::uint32_t counts[kListKinds] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                                              static_cast<std::uint32_t>(c)};
+    if (!chunk->TakeImage(reinterpret_cast<const std::uint8_t*>(w + header), static_cast<std::uint32_t>(d), counts,
+                          false)) {
         delete chunk;
         return nullptr;
     }
-    chunk->dataSize_ = static_cast<std::uint32_t>(d);
-    chunk->ids_ = ListFrom(entries, static_cast<std::int32_t>(a));
-    chunk->chunks_ = ListFrom(entries + 4 * a, static_cast<std::int32_t>(b));
-    chunk->managers_ = ListFrom(entries + 4 * (a + b), static_cast<std::int32_t>(c));
     cursor_->position = end;
     return chunk;
 }
@@ -1066,12 +1140,12 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
 // ---------------------------------------------------- merging, remapping
 
 void QzStateChunk::AddChunk(QzStateChunk* other) {
-    if (!cursor_ || !other || other == this || other->data_.empty() || other->dataSize_ == 0) return;
+    if (!cursor_ || !other || other == this || other->size_ == 0 || other->dataSize_ == 0) return;
     std::uint32_t d = other->dataSize_;
     if (other->GetAllocatedWords() < d) return;
     std::uint32_t p = cursor_->position;
     Reserve(4 * d);
-    std::memcpy(data_.data() + p, other->data_.data(), 4 * static_cast<std::size_t>(d));
+    std::memcpy(data_ + p, other->data_, 4 * static_cast<std::size_t>(d));
     if (cursor_->lastIdentifier != p && cursor_->lastIdentifier + 1 < GetAllocatedWords())
         data_[cursor_->lastIdentifier + 1] = p;
     // Rebase the appended identifier chain.
@@ -1088,36 +1162,44 @@ void QzStateChunk::AddChunk(QzStateChunk* other) {
         at = link;
     }
     cursor_->lastIdentifier = p + last;
-    PositionList** mine[3] = {&ids_, &chunks_, &managers_};
-    const PositionList* theirs[3] = {other->ids_, other->chunks_, other->managers_};
-    for (int k = 0; k < 3; ++k) {
-        const PositionList* from = theirs[k];
+    for (int k = 0; k < kListKinds; ++k) {
+        const PositionList* from = other->lists_[k];
         if (!from || from->count < 1) continue;
-        PositionList*& list = *mine[k];
-        if (!list) list = new PositionList;
-        if (list->count + from->count >= list->capacity) {
-            list->capacity = list->capacity + from->count + 1;
-            list->entries.resize(static_cast<std::size_t>(list->capacity));
-        }
+        auto kind = static_cast<ListKind>(k);
+        PositionList* list = lists_[k] ? lists_[k] : MakeList(kind, 0);
+        if (!list) throw std::bad_alloc();
+        if (list->count + from->count >= list->capacity && !GrowList(kind, list->capacity + from->count + 1))
+            throw std::bad_alloc();
         for (std::int32_t i = 0; i < from->count; ++i) {
-            std::int32_t e = from->entries[i];
-            list->entries[list->count++] = e >= 0 ? e + static_cast<std::int32_t>(p) : e;
+            std::int32_t e = from->entries[static_cast<std::size_t>(i)];
+            list->entries[static_cast<std::size_t>(list->count++)] = e >= 0 ? e + static_cast<std::int32_t>(p) : e;
         }
     }
     cursor_->position = p + d;
 }
 
 void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
-    if (!cursor_ || !other || other == this || other->data_.empty()) return;
-    bool untouched = cursor_->position == 0 && cursor_->capacity == 0 && cursor_->lastIdentifier == 0 && !ids_ &&
-                     !chunks_ && !managers_;
+    if (!cursor_ || !other || other == this || other->size_ == 0) return;
+    bool untouched = cursor_->position == 0 && cursor_->capacity == 0 && cursor_->lastIdentifier == 0 &&
+                     !lists_[kIdList] && !lists_[kChunkList] && !lists_[kManagerList];
     if (untouched) {
-        data_.swap(other->data_);
-        FreeWords(other->data_);
+        // The other chunk's words and lists are taken as they lie.
+        ReleaseWords();
+        data_ = other->data_;
+        size_ = other->size_;
+        ownsData_ = other->ownsData_;
+        other->data_ = nullptr;
+        other->size_ = 0;
+        other->ownsData_ = false;
+        for (int k = 0; k < kListKinds; ++k) {
+            listRecords_[k] = other->listRecords_[k];
+            lists_[k] = other->lists_[k] ? &listRecords_[k] : nullptr;
+            other->listRecords_[k] = PositionList{};
+            other->lists_[k] = nullptr;
+        }
+        ownedLists_ = other->ownedLists_;
+        other->ownedLists_ = 0;
         dataSize_ = other->dataSize_;
-        ids_ = other->ids_;
-        chunks_ = other->chunks_;
-        managers_ = other->managers_;
         if (other->cursor_) {
             cursor_->position = other->cursor_->position;
             cursor_->lastIdentifier = other->cursor_->lastIdentifier;
@@ -1136,7 +1218,6 @@ void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
         if (cursor_->position > GetAllocatedWords()) cursor_->position = GetAllocatedWords();
         cursor_->capacity = GetAllocatedWords();
         other->dataSize_ = 0;
-        other->ids_ = other->chunks_ = other->managers_ = nullptr;
     } else {
         if (other->cursor_) other->UpdateDataSize();
         AddChunk(other);
@@ -1145,19 +1226,22 @@ void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
 }
 
 void QzStateChunk::RemapObjectIds(QZ_ID (*translate)(QZ_ID, void*), void* context) {
-    if (data_.empty() || dataSize_ == 0 || !translate || GetAllocatedWords() < dataSize_) return;
+    if (size_ == 0 || dataSize_ == 0 || !translate || GetAllocatedWords() < dataSize_) return;
     // A chunk of the current layouts without id or sub-chunk positions holds
     // no id: most chunks of a file are left at once.
-    if (chunkVersion_ > 3 && Count(ids_) == 0 && Count(chunks_) == 0) return;
-    Walk walk(Walk::kIds, data_.data(), dataSize_);
+    if (chunkVersion_ > 3 && Count(lists_[kIdList]) == 0 && Count(lists_[kChunkList]) == 0) return;
+    Walk walk(Walk::kIds, data_, dataSize_);
     walk.translate = translate;
     walk.context = context;
-    walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries.data() : nullptr, Count(ids_),
-               chunks_ ? chunks_->entries.data() : nullptr, Count(chunks_),
-               managers_ ? managers_->entries.data() : nullptr, Count(managers_), 0);
+    walk.Chunk(0, dataSize_, chunkVersion_, lists_[kIdList] ? lists_[kIdList]->entries.data() : nullptr,
+               Count(lists_[kIdList]), lists_[kChunkList] ? lists_[kChunkList]->entries.data() : nullptr,
+               Count(lists_[kChunkList]), lists_[kManagerList] ? lists_[kManagerList]->entries.data() : nullptr,
+               Count(lists_[kManagerList]), 0);
 }
 
-void QzStateChunk::RemapObjectIds() { RemapObjectIds(&ManagerTranslate, nullptr); }
+void QzStateChunk::RemapObjectIds() {
+    if (QzObjectManager* manager = QzGetObjectManager()) RemapObjectIds(&ManagerTranslate, manager);
+}
 
 void QzStateChunk::RemapObject(QZ_ID oldId, QZ_ID newId) {
     RemapPair pair{oldId, newId};
@@ -1165,17 +1249,18 @@ void QzStateChunk::RemapObject(QZ_ID oldId, QZ_ID newId) {
 }
 
 void QzStateChunk::RemapManagerInt(QzGUID guid, const std::int32_t* table, std::int32_t tableSize) {
-    if (!table || data_.empty() || dataSize_ == 0 || GetAllocatedWords() < dataSize_) return;
+    if (!table || size_ == 0 || dataSize_ == 0 || GetAllocatedWords() < dataSize_) return;
     // Manager values are found only through the manager and sub-chunk
     // positions (older layouts carry none).
-    if (Count(managers_) == 0 && Count(chunks_) == 0) return;
-    Walk walk(Walk::kManagers, data_.data(), dataSize_);
+    if (Count(lists_[kManagerList]) == 0 && Count(lists_[kChunkList]) == 0) return;
+    Walk walk(Walk::kManagers, data_, dataSize_);
     walk.guid = guid;
     walk.table = table;
     walk.tableSize = tableSize;
-    walk.Chunk(0, dataSize_, chunkVersion_, ids_ ? ids_->entries.data() : nullptr, Count(ids_),
-               chunks_ ? chunks_->entries.data() : nullptr, Count(chunks_),
-               managers_ ? managers_->entries.data() : nullptr, Count(managers_), 0);
+    walk.Chunk(0, dataSize_, chunkVersion_, lists_[kIdList] ? lists_[kIdList]->entries.data() : nullptr,
+               Count(lists_[kIdList]), lists_[kChunkList] ? lists_[kChunkList]->entries.data() : nullptr,
+               Count(lists_[kChunkList]), lists_[kManagerList] ? lists_[kManagerList]->entries.data() : nullptr,
+               Count(lists_[kManagerList]), 0);
 }
 
 // --------------------------------------------------------------- images
@@ -1184,10 +1269,10 @@ std::int32_t QzStateChunk::ConvertToBuffer(void* buffer) {
     // Images of chunks read from version-4 sources keep their 6-word header,
     // so that ConvertFromBuffer reads them back the way they were.
     std::uint32_t header = chunkVersion_ <= 4 ? 6 : 7;
-    std::uint32_t a = static_cast<std::uint32_t>(Count(ids_));
-    std::uint32_t b = static_cast<std::uint32_t>(Count(chunks_));
-    std::uint32_t c = header == 7 ? static_cast<std::uint32_t>(Count(managers_)) : 0;
-    std::uint32_t d = data_.empty() ? 0 : dataSize_;
+    std::uint32_t a = static_cast<std::uint32_t>(Count(lists_[kIdList]));
+    std::uint32_t b = static_cast<std::uint32_t>(Count(lists_[kChunkList]));
+    std::uint32_t c = header == 7 ? static_cast<std::uint32_t>(Count(lists_[kManagerList])) : 0;
+    std::uint32_t d = size_ == 0 ? 0 : dataSize_;
     std::uint32_t size = 4 * (header + d + a + b + c);
     if (!buffer) return static_cast<std::int32_t>(size);
     auto* out = static_cast<std::uint8_t*>(buffer);
@@ -1202,10 +1287,10 @@ std::int32_t QzStateChunk::ConvertToBuffer(void* buffer) {
     std::memcpy(out, head, 4 * header);
     out += 4 * header;
     if (d) {
-        std::memcpy(out, data_.data(), 4 * static_cast<std::size_t>(d));
+        std::memcpy(out, data_, 4 * static_cast<std::size_t>(d));
         out += 4 * static_cast<std::size_t>(d);
     }
-    const PositionList* lists[3] = {ids_, chunks_, header == 7 ? managers_ : nullptr};
+    const PositionList* lists[3] = {lists_[kIdList], lists_[kChunkList], header == 7 ? lists_[kManagerList] : nullptr};
     for (const PositionList* list : lists) {
         if (!list || list->count < 1) continue;
         std::memcpy(out, list->entries.data(), 4 * static_cast<std::size_t>(list->count));
@@ -1223,8 +1308,24 @@ int QzStateChunk::ConvertFromBuffer(const void* image) {
 }
 
 int QzStateChunk::ConvertFromBuffer(const void* image, std::size_t size) {
+    // Read by copy: the image itself is not changed.
+    return ReadImage(image, size, false);
+}
+
+int QzStateChunk::ConvertFromBufferInPlace(void* image, std::size_t size) {
+    return ReadImage(image, size, image && reinterpret_cast<std::uintptr_t>(image) % alignof(std::uint32_t) == 0);
+}
+
+int QzStateChunk::ReadImage(const void* image, std::size_t size, bool inPlace) {
     if (!image) return 0;
-    Clear();
+    // A chunk just made (one per entry of a file) holds nothing to let go.
+    if (data_ || cursor_ || lists_[kIdList] || lists_[kChunkList] || lists_[kManagerList]) {
+        Clear();
+    } else {
+        classId_ = 0;
+        dataSize_ = 0;
+        flags_ = 0;
+    }
     if (size < 24) return 0;
     std::uint32_t head[7] = {};
     std::memcpy(head, image, 24);
@@ -1238,34 +1339,59 @@ int QzStateChunk::ConvertFromBuffer(const void* image, std::size_t size) {
     std::uint64_t words = header + d + a + b + c;
     if (words * 4 > size) return 0;
     const auto* bytes = static_cast<const std::uint8_t*>(image);
-    // The lists are checked where they lie in the image, then copied.
+    // The lists are checked where they lie in the image.
     const std::uint8_t* entries = bytes + 4 * (header + d);
-    const std::uint8_t* idEntries = entries;
-    const std::uint8_t* chunkEntries = entries + 4 * a;
-    const std::uint8_t* managerEntries = entries + 4 * (a + b);
-    if (!EntriesValid(idEntries, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(chunkEntries, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(managerEntries, static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
+    if (!EntriesValid(entries, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(entries + 4 * a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
+        !EntriesValid(entries + 4 * (a + b), static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
         return 0;
-    if (d && !AssignWords(data_, bytes + 4 * header, 4 * static_cast<std::size_t>(d), static_cast<std::size_t>(d)))
-        return 0;
+    const std::uint32_t counts[kListKinds] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
+                                              static_cast<std::uint32_t>(c)};
+    if (!TakeImage(bytes + 4 * header, static_cast<std::uint32_t>(d), counts, inPlace)) return 0;
     dataVersion_ = static_cast<std::int16_t>(head[0] & 0xFFFF);
     chunkVersion_ = chunkVersion;
     classId_ = static_cast<QZ_CLASSID>(head[1]);
-    dataSize_ = static_cast<std::uint32_t>(d);
     flags_ = head[3];
-    ids_ = ListFrom(idEntries, static_cast<std::int32_t>(a));
-    chunks_ = ListFrom(chunkEntries, static_cast<std::int32_t>(b));
-    managers_ = ListFrom(managerEntries, static_cast<std::int32_t>(c));
     return 1;
+}
+
+// The data words and, right after them, the lists' entries, as an image
+// lays them out: copied into one allocation, or used where they lie. The
+// chunk holds no words nor lists before.
+bool QzStateChunk::TakeImage(const std::uint8_t* words, std::uint32_t dataSize,
+                             const std::uint32_t (&counts)[kListKinds], bool inPlace) {
+    std::size_t total = static_cast<std::size_t>(dataSize) + counts[0] + counts[1] + counts[2];
+    if (total == 0) return true;
+    std::uint32_t* block;
+    if (inPlace) {
+        block = reinterpret_cast<std::uint32_t*>(const_cast<std::uint8_t*>(words));
+    } else {
+        block = static_cast<std::uint32_t*>(std::malloc(4 * total));
+        if (!block) return false;
+        std::memcpy(block, words, 4 * total);
+    }
+    data_ = block;
+    size_ = dataSize;
+    ownsData_ = !inPlace;
+    dataSize_ = dataSize;
+    auto* entries = reinterpret_cast<std::int32_t*>(block + dataSize);
+    for (int k = 0; k < kListKinds; ++k) {
+        if (counts[k] == 0) continue;
+        auto n = static_cast<std::int32_t>(counts[k]);
+        listRecords_[k] = PositionList{n, n, PositionList::Entries{entries}};
+        lists_[k] = &listRecords_[k];
+        entries += counts[k];
+    }
+    return true;
 }
 
 // -------------------------------------------------------------- packing
 
 void QzStateChunk::AttachData(const void* bytes, std::uint32_t byteCount, std::uint32_t dataSize) {
-    FreeWords(data_);
     std::uint32_t words = Words(byteCount);
-    if (words && !AssignWords(data_, bytes, byteCount, words)) words = 0;
+    std::uint32_t* block = words ? NewWords(bytes, byteCount, words) : nullptr;
+    if (!block) words = 0;
+    if (!ReplaceWords(block, words)) words = 0;
     // Never claim more words than were given.
     dataSize_ = dataSize <= byteCount ? dataSize : words;
     if (dataSize_ > byteCount) dataSize_ = 0;
@@ -1273,43 +1399,45 @@ void QzStateChunk::AttachData(const void* bytes, std::uint32_t byteCount, std::u
 }
 
 int QzStateChunk::Pack() {
-    if (data_.empty() || dataSize_ == 0 || GetAllocatedWords() < dataSize_) return 0;
+    if (size_ == 0 || dataSize_ == 0 || GetAllocatedWords() < dataSize_) return 0;
     uLongf packed = 4 * static_cast<uLongf>(dataSize_);
-    std::vector<std::uint32_t> out;
-    if (!AssignWords(out, nullptr, 0, dataSize_)) return 0;
-    if (compress2(reinterpret_cast<Bytef*>(out.data()), &packed, reinterpret_cast<const Bytef*>(data_.data()),
-                  4 * static_cast<uLong>(dataSize_), QzGetCompressionLevel()) != Z_OK)
+    std::uint32_t* out = NewWords(nullptr, 0, dataSize_);
+    if (!out) return 0;
+    if (compress2(reinterpret_cast<Bytef*>(out), &packed, reinterpret_cast<const Bytef*>(data_),
+                  4 * static_cast<uLong>(dataSize_), QzGetCompressionLevel()) != Z_OK) {
+        std::free(out);
         return 0;
-    data_.swap(out);
+    }
+    if (!ReplaceWords(out, dataSize_)) return 0;
     dataSize_ = static_cast<std::uint32_t>(packed);
     if (cursor_) cursor_->capacity = GetAllocatedWords();
     return 1;
 }
 
 int QzStateChunk::UnPack(std::int32_t unpackedSize) {
-    if (data_.empty() || unpackedSize < 4 || dataSize_ > 4 * static_cast<std::uint64_t>(GetAllocatedWords())) return 0;
+    if (size_ == 0 || unpackedSize < 4 || dataSize_ > 4 * static_cast<std::uint64_t>(GetAllocatedWords())) return 0;
     // zlib cannot expand beyond about 1032:1; a larger claim is damage.
     if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * dataSize_ + 64) return 0;
     std::uint32_t words = static_cast<std::uint32_t>(unpackedSize) / 4;
-    std::vector<std::uint32_t> out;
-    if (!AssignWords(out, nullptr, 0, Words(static_cast<std::uint32_t>(unpackedSize)))) return 0;
+    std::uint32_t* out = NewWords(nullptr, 0, Words(static_cast<std::uint32_t>(unpackedSize)));
+    if (!out) return 0;
     uLongf length = static_cast<uLongf>(unpackedSize);
-    if (uncompress(reinterpret_cast<Bytef*>(out.data()), &length, reinterpret_cast<const Bytef*>(data_.data()),
-                   dataSize_) != Z_OK)
+    if (uncompress(reinterpret_cast<Bytef*>(out), &length, reinterpret_cast<const Bytef*>(data_), dataSize_) != Z_OK) {
+        std::free(out);
         return 0;
-    data_.swap(out);
+    }
+    if (!ReplaceWords(out, Words(static_cast<std::uint32_t>(unpackedSize)))) return 0;
     dataSize_ = static_cast<std::uint32_t>(length) / 4 < words ? static_cast<std::uint32_t>(length) / 4 : words;
     if (cursor_) cursor_->capacity = GetAllocatedWords();
     return 1;
 }
 
 std::uint32_t QzStateChunk::ComputeCRC(std::uint32_t seed) {
-    if (data_.empty()) return seed;
+    if (size_ == 0) return seed;
     std::size_t bytes = 4 * static_cast<std::size_t>(dataSize_);
     if (bytes > 4 * static_cast<std::size_t>(GetAllocatedWords()))
         bytes = 4 * static_cast<std::size_t>(GetAllocatedWords());
-    return static_cast<std::uint32_t>(
-        adler32(seed, reinterpret_cast<const Bytef*>(data_.data()), static_cast<uInt>(bytes)));
+    return static_cast<std::uint32_t>(adler32(seed, reinterpret_cast<const Bytef*>(data_), static_cast<uInt>(bytes)));
 }
 
 QzStateChunk* QzStartDerivedChunk(QZ_CLASSID cid, QzStateChunk* base) {

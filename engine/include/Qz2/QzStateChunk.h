@@ -6,11 +6,16 @@
 // The in-memory record holds native pointers (64 bits wide where the
 // original record held 32-bit pointers); its images are byte-exact 32-bit
 // little-endian words.
+//
+// Storage: a chunk read from an image holds its data words and position
+// lists in one allocation (or, for a load's entries, in the load's own data
+// block, see ConvertFromBufferInPlace); the cursor and the three lists'
+// records live in the chunk itself. A list grown by a writer, or data grown
+// past what was read, move to allocations of their own.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
-#include <vector>
 
 #include "Qz2/QzTypes.h"
 
@@ -23,19 +28,29 @@ inline constexpr std::int16_t QZ_CHUNK_VERSION = 5;
 
 class QzStateChunk {
 public:
-    // Cursor of a chunk being written or read (all in words).
+    // Cursor of a chunk being written or read (all in words). The chunk
+    // fills it when it opens it.
     struct Cursor {
-        std::uint32_t position = 0;
-        std::uint32_t capacity = 0;
-        std::uint32_t lastIdentifier = 0;
+        std::uint32_t position;
+        std::uint32_t capacity;
+        std::uint32_t lastIdentifier;
     };
     // Entries are positions (>= 0) or the pair (-1, index) of a sequence.
     // The list grows by the writer's steps: `capacity` entries are held, the
-    // first `count` in use.
+    // first `count` in use. The chunk owns the entries and fills the record
+    // when it makes the list.
     struct PositionList {
-        std::int32_t count = 0;
-        std::int32_t capacity = 0;
-        std::vector<std::int32_t> entries;
+        // The entries' first element; no initialisation of its own, so that
+        // records the chunk does not use are never written.
+        struct Entries {
+            std::int32_t* first;
+            std::int32_t* data() const { return first; }
+            std::int32_t* begin() const { return first; }
+            std::int32_t& operator[](std::size_t i) const { return first[i]; }
+        };
+        std::int32_t count;
+        std::int32_t capacity;
+        Entries entries;
     };
 
     explicit QzStateChunk(QZ_CLASSID cid = 0);
@@ -55,13 +70,13 @@ public:
     std::int16_t GetChunkVersion() const { return chunkVersion_; }
     // Number of valid data words (packed size in bytes while packed).
     std::uint32_t GetDataSize() const { return dataSize_; }
-    std::uint32_t* GetData() const { return data_.empty() ? nullptr : data_.data(); }
+    std::uint32_t* GetData() const { return size_ ? data_ : nullptr; }
     const Cursor* GetCursor() const { return cursor_; }
     // Words allocated for the data (at least the data size).
-    std::uint32_t GetAllocatedWords() const { return static_cast<std::uint32_t>(data_.size()); }
-    const PositionList* GetIdList() const { return ids_; }
-    const PositionList* GetChunkList() const { return chunks_; }
-    const PositionList* GetManagerList() const { return managers_; }
+    std::uint32_t GetAllocatedWords() const { return size_; }
+    const PositionList* GetIdList() const { return lists_[kIdList]; }
+    const PositionList* GetChunkList() const { return lists_[kChunkList]; }
+    const PositionList* GetManagerList() const { return lists_[kManagerList]; }
 
     void StartWrite();
     void StartRead();
@@ -167,6 +182,12 @@ public:
     // Image of `size` bytes from outside: 0 when anything in it is
     // inconsistent (the chunk is then cleared).
     int ConvertFromBuffer(const void* image, std::size_t size);
+    // The same reading of an image from outside, without a copy: the data
+    // words and lists stay where they lie in `image`, which must be aligned
+    // on 4 bytes and outlive the chunk; the chunk changes the words there
+    // (remapping ids). Anything that grows or replaces them copies them out
+    // first. A misaligned image is read by copy.
+    int ConvertFromBufferInPlace(void* image, std::size_t size);
 
     // Takes `byteCount` raw bytes as the data with the given data size (in
     // words, or in bytes for packed data); used for older file entries.
@@ -178,27 +199,50 @@ public:
     std::uint32_t ComputeCRC(std::uint32_t seed);
 
 private:
+    enum ListKind { kIdList, kChunkList, kManagerList, kListKinds };
     void Grow(std::uint32_t words);
     void PutWord(std::uint32_t value);
     bool Have(std::uint32_t words) const;
     std::uint32_t Take();
-    void AddEntry(PositionList*& list, std::int32_t position);
-    void AddSequenceEntry(PositionList*& list, std::int32_t position);
+    Cursor* OpenCursor();
+    void AddEntry(ListKind kind, std::int32_t position);
+    void AddSequenceEntry(ListKind kind, std::int32_t position);
+    PositionList* MakeList(ListKind kind, std::int32_t capacity);
+    bool GrowList(ListKind kind, std::int32_t capacity);
+    void FreeLists();
+    bool DetachLists();
+    bool ResizeWords(std::uint32_t words);
+    bool ReplaceWords(std::uint32_t* block, std::uint32_t words);
+    void ReleaseWords();
+    bool TakeImage(const std::uint8_t* words, std::uint32_t dataSize, const std::uint32_t (&counts)[kListKinds],
+                   bool inPlace);
+    int ReadImage(const void* image, std::size_t size, bool inPlace);
     void WriteSubChunkBlock(QzStateChunk* chunk);
     QZ_ID ReadObjectIDWord(bool& ok);
 
+    // The members a chunk made for each entry of a file writes come first,
+    // in 64 bytes; the records after them are read only through `cursor_`
+    // and `lists_`.
     QZ_CLASSID classId_ = 0;
     std::uint32_t dataSize_ = 0;
     std::uint32_t flags_ = 0;
-    // The allocated words; the data are the first dataSize_ of them. The
-    // callers of GetData may change them in place, hence mutable.
-    mutable std::vector<std::uint32_t> data_;
+    // `size_` words at `data_`; the data are the first dataSize_ of them.
+    // The callers of GetData may change them in place. Freed by the chunk
+    // only when `ownsData_`.
+    std::uint32_t size_ = 0;
+    std::uint32_t* data_ = nullptr;
     std::int16_t dataVersion_ = 0;
     std::int16_t chunkVersion_ = 0;
+    bool ownsData_ = false;
+    std::uint8_t ownedLists_ = 0;
+    // Null while closed, else `&cursorRecord_`.
     Cursor* cursor_ = nullptr;
-    PositionList* ids_ = nullptr;
-    PositionList* chunks_ = nullptr;
-    PositionList* managers_ = nullptr;
+    // Null while absent, else the record at the same index; a list whose bit
+    // is set in `ownedLists_` has an allocation of its own, the others lie in
+    // the data's block or in an image read in place.
+    PositionList* lists_[kListKinds] = {nullptr, nullptr, nullptr};
+    Cursor cursorRecord_;
+    PositionList listRecords_[kListKinds];
 };
 
 QzStateChunk* CreateQzStateChunk(QZ_CLASSID cid);
