@@ -2,6 +2,7 @@
 #include "Qz2/QzFile.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <exception>
 #include <memory>
@@ -615,14 +616,33 @@ struct Reader {
 // allocations rather than one per name. The first id given a name keeps it.
 class NameTable {
 public:
-    QZ_ID Find(std::string_view name) const {
+    QZ_ID Find(std::string_view name) const { return Find(name, Hash(name)); }
+    // The same with the name's hash taken before.
+    QZ_ID Find(std::string_view name, std::uint64_t h) const {
         if (slots_.empty()) return 0;
-        std::uint64_t h = Hash(name);
         std::uint32_t tag = Tag(h);
         for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
             const Slot& slot = slots_[i];
             if (slot.id == 0) return 0;
             if (slot.tag == tag && Matches(slot, name)) return slot.id;
+        }
+    }
+    // The slot a Find of a name of hash `h` starts at (null while empty),
+    // to ask for ahead of that Find. The caller prefetches it: a function
+    // doing only that is taken for one without effect and its calls dropped.
+    const void* FirstSlot(std::uint64_t h) const { return slots_.empty() ? nullptr : &slots_[h & mask_]; }
+    // The id of the first slot of hash `h` whose tag matches, and where its
+    // name lies (no names compared: a guess to ask for memory ahead).
+    QZ_ID Guess(std::uint64_t h, const char** text) const {
+        if (slots_.empty()) return 0;
+        std::uint32_t tag = Tag(h);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.id == 0) return 0;
+            if (slot.tag == tag) {
+                *text = text_.data() + slot.at;
+                return slot.id;
+            }
         }
     }
     void Add(std::string_view name, QZ_ID id) {
@@ -654,6 +674,7 @@ private:
     };
     // Eight bytes a step, one multiply each, for the short names objects
     // carry; the slot keeps the hash's high half to skip most comparisons.
+public:
     static std::uint64_t Hash(std::string_view name) {
         constexpr std::uint64_t kMul = 0x9E3779B97F4A7C15ull;
         const char* p = name.data();
@@ -682,6 +703,8 @@ private:
         h *= 0xBF58476D1CE4E5B9ull;
         return h ^ (h >> 31);
     }
+
+private:
     static std::uint32_t Tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
     bool Matches(const Slot& slot, std::string_view name) const {
         return slot.length == name.size() && std::memcmp(text_.data() + slot.at, name.data(), name.size()) == 0;
@@ -745,20 +768,33 @@ public:
             k.valid = true;
         }
     }
-    QzObject* Find(QZ_CLASSID cid, const char* name) {
-        QZ_ID id = For(cid).Find(name);
+    // The object of the class with that name, or null. `unchanged`: no
+    // object of the class joined, left or was renamed since its index took
+    // the names.
+    QzObject* Find(QZ_CLASSID cid, std::string_view name, std::uint64_t hash, bool& unchanged) {
+        int slot = SlotOf(cid);
+        QZ_ID id = Index(slot).Find(name, hash);
+        unchanged = QzClassListChanges(cid) == changes_[slot];
+        return id ? QzGetObject(id) : nullptr;
+    }
+    // Where a Find to come starts, once the class's index is there (else
+    // null).
+    const void* FirstSlot(QZ_CLASSID cid, std::uint64_t hash) const {
+        int slot = SlotOf(cid);
+        return built_[slot] ? index_[slot].FirstSlot(hash) : nullptr;
+    }
+    // The object a Find would likely answer, once the class's index is
+    // there (else null), and where the index keeps its name: only to ask
+    // for their memory ahead.
+    QzObject* Guess(QZ_CLASSID cid, std::uint64_t hash, const char** text) const {
+        int slot = SlotOf(cid);
+        QZ_ID id = built_[slot] ? index_[slot].Guess(hash, text) : 0;
         return id ? QzGetObject(id) : nullptr;
     }
     // An object created by this load joins the end of its class list.
     void Created(QZ_CLASSID cid, QzObject* object) {
         if (!IsReusable(cid) || !object->GetName()) return;
-        For(cid).Add(object->GetName(), object->GetID());
-    }
-    // No object of the class joined, left or was renamed since its index
-    // took the names.
-    bool Unchanged(QZ_CLASSID cid) const {
-        int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
-        return built_[slot] && QzClassListChanges(cid) == changes_[slot];
+        Index(SlotOf(cid)).Add(object->GetName(), object->GetID());
     }
     static bool IsReusable(QZ_CLASSID cid) {
         return cid == QZCID_STATEOBJECT || cid == QZCID_SYNCHROOBJECT || cid == QZCID_CRITICALSECTION;
@@ -766,10 +802,11 @@ public:
 
 private:
     static constexpr QZ_CLASSID kClasses[3] = {QZCID_STATEOBJECT, QZCID_SYNCHROOBJECT, QZCID_CRITICALSECTION};
-    NameTable& For(QZ_CLASSID cid) {
-        int slot = cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2);
+    static int SlotOf(QZ_CLASSID cid) { return cid == QZCID_STATEOBJECT ? 0 : (cid == QZCID_SYNCHROOBJECT ? 1 : 2); }
+    NameTable& Index(int slot) {
         if (!built_[slot]) {
             built_[slot] = true;
+            QZ_CLASSID cid = kClasses[slot];
             int count = QzGetObjectsCountByClassID(cid);
             QZ_ID* ids = QzGetObjectsListByClassID(cid);
             std::size_t n = ids && count > 0 ? static_cast<std::size_t>(count) : 0;
@@ -809,6 +846,70 @@ QZERROR Refuse(const char* text) {
 
 constexpr const char* kInvalid = "Invalid File";
 
+// Memory a load works in (its data block, its entries' chunks), kept for the
+// next load on the same thread up to a bound: fresh memory of that size
+// costs a page fault per page on first touch. A load started inside another
+// one on the thread finds the slot taken and asks for its own.
+enum KeptSlot { kDataBlockSlot, kChunkSlot, kKeptSlots };
+constexpr std::size_t kMaxKeptBytes = std::size_t{64} << 20;
+struct KeptMemory {
+    std::uint8_t* bytes[kKeptSlots] = {};
+    std::size_t sizes[kKeptSlots] = {};
+    KeptMemory() = default;
+    KeptMemory(const KeptMemory&) = delete;
+    KeptMemory& operator=(const KeptMemory&) = delete;
+    ~KeptMemory() {
+        for (std::uint8_t* b : bytes) std::free(b);
+    }
+};
+thread_local KeptMemory t_kept;
+
+class KeptBlock {
+public:
+    explicit KeptBlock(KeptSlot slot) : slot_(slot) {}
+    KeptBlock(const KeptBlock&) = delete;
+    KeptBlock& operator=(const KeptBlock&) = delete;
+    ~KeptBlock() { Release(); }
+    // At least `size` bytes (null when they cannot be had); earlier ones are
+    // let go.
+    std::uint8_t* Make(std::size_t size) {
+        Release();
+        if (size == 0) return nullptr;
+        std::uint8_t*& kept = t_kept.bytes[slot_];
+        if (kept && t_kept.sizes[slot_] >= size) {
+            bytes_ = kept;
+            size_ = t_kept.sizes[slot_];
+            kept = nullptr;
+            t_kept.sizes[slot_] = 0;
+        } else {
+            bytes_ = static_cast<std::uint8_t*>(std::malloc(size));
+            size_ = bytes_ ? size : 0;
+        }
+        return bytes_;
+    }
+    std::uint8_t* get() const { return bytes_; }
+    explicit operator bool() const { return bytes_ != nullptr; }
+    // The larger of this block and the one kept stays for the next load.
+    void Release() {
+        if (!bytes_) return;
+        std::uint8_t*& kept = t_kept.bytes[slot_];
+        if (size_ <= kMaxKeptBytes && size_ > t_kept.sizes[slot_]) {
+            std::free(kept);
+            kept = bytes_;
+            t_kept.sizes[slot_] = size_;
+        } else {
+            std::free(bytes_);
+        }
+        bytes_ = nullptr;
+        size_ = 0;
+    }
+
+private:
+    KeptSlot slot_;
+    std::uint8_t* bytes_ = nullptr;
+    std::size_t size_ = 0;
+};
+
 // The chunks of one load's object entries, made side by side in one block
 // rather than one allocation each. A chunk of the block ends with Drop;
 // the reader drops those still held when it ends.
@@ -817,11 +918,16 @@ public:
     ChunkBlock() = default;
     ChunkBlock(const ChunkBlock&) = delete;
     ChunkBlock& operator=(const ChunkBlock&) = delete;
-    ~ChunkBlock() { ::operator delete(base_, std::nothrow); }
+    // The chunks start on a cache line: the members a chunk made here
+    // writes then lie in one line.
     void Reserve(std::size_t count) {
         if (base_ || count == 0) return;
-        base_ = static_cast<QzStateChunk*>(::operator new(count * sizeof(QzStateChunk), std::nothrow));
-        capacity_ = base_ ? count : 0;
+        constexpr std::uintptr_t kLine = 64;
+        std::uint8_t* bytes = memory_.Make(count * sizeof(QzStateChunk) + kLine);
+        if (!bytes) return;
+        auto at = (reinterpret_cast<std::uintptr_t>(bytes) + kLine - 1) & ~(kLine - 1);
+        base_ = reinterpret_cast<QzStateChunk*>(bytes + (at - reinterpret_cast<std::uintptr_t>(bytes)));
+        capacity_ = count;
     }
     // A new empty chunk, in the block while it has room.
     QzStateChunk* Make() {
@@ -837,6 +943,7 @@ public:
     }
 
 private:
+    KeptBlock memory_{kChunkSlot};
     QzStateChunk* base_ = nullptr;
     std::size_t capacity_ = 0;
     std::size_t used_ = 0;
@@ -917,8 +1024,10 @@ private:
     QzFileHeader h_{};
     std::uint32_t version_ = 0;
     std::size_t blockAt_ = 32;
-    // The unpacked block is read where the unpacker left it.
-    std::unique_ptr<std::uint8_t[]> unpacked_;
+    // The data block in memory the load owns (unpacked, or a copy of a
+    // stored one): the chunks of the entries keep their words and lists
+    // where they lie in it, so it lives as long as the reader.
+    KeptBlock ownBlock_{kDataBlockSlot};
     std::unique_ptr<char[]> tableNames_;
     std::size_t tableNamesSize_ = 0;
     ChunkBlock chunks_;
@@ -1000,13 +1109,14 @@ QZERROR FileReader::ReadDataBlock() {
     if (h_.writeMode & (QZFILE_PACK | QZFILE_PACK2)) {
         std::uint32_t packedSize = h_.packedSize, unpackedSize = h_.unpackedSize;
         if (packedSize <= length_ && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu) {
-            std::uint8_t* copy =
-                QzUnPackDataWithCRC(static_cast<int>(unpackedSize), block_, static_cast<int>(packedSize), &unpackedCrc);
-            if (copy) {
-                unpacked_.reset(copy);
-                block_ = unpacked_.get();
+            std::uint8_t* out = ownBlock_.Make(unpackedSize);
+            if (out && QzUnPackDataInto(out, static_cast<int>(unpackedSize), block_, static_cast<int>(packedSize),
+                                        &unpackedCrc)) {
+                block_ = out;
                 length_ = unpackedSize;
                 haveCrc = true;
+            } else {
+                ownBlock_.Release();
             }
         }
     }
@@ -1018,6 +1128,13 @@ QZERROR FileReader::ReadDataBlock() {
     }
     g_fileVersion = version_;
     g_loadOption = h_.writeMode;
+    // One copy of a stored block instead of one per entry.
+    if (!ownBlock_ && version_ >= 4 && length_ > 0) {
+        if (std::uint8_t* copy = ownBlock_.Make(length_)) {
+            std::memcpy(copy, block_, length_);
+            block_ = copy;
+        }
+    }
 
     r_ = Reader{block_, length_};
     if (!r_.Need(8)) return Refuse(kInvalid);
@@ -1058,7 +1175,6 @@ QZERROR FileReader::ReadObjectEntries() {
     if (version_ >= 4) chunks_.Reserve(descriptors_.size());
     for (int i = 0; i < Count(); ++i)
         if (QZERROR e = ReadObjectEntry(descriptors_[static_cast<std::size_t>(i)], i)) return e;
-    unpacked_.reset();
     if (version_ >= 7) return QZ_OK;
     // Older tables had no classes nor names: each chunk tells its own.
     for (QzObjectDescriptor& d : descriptors_) {
@@ -1086,7 +1202,11 @@ QZERROR FileReader::ReadObjectEntry(QzObjectDescriptor& d, int index) {
     if (version_ >= 4) {
         if (!r_.Need(static_cast<std::uint32_t>(s))) return Refuse(kInvalid);
         d.chunk = chunks_.Make();
-        if (d.chunk && d.chunk->ConvertFromBuffer(block_ + r_.at, static_cast<std::size_t>(s))) {
+        auto n = static_cast<std::size_t>(s);
+        // Only a chunk of the block is sure to end before the reader does.
+        bool inPlace = ownBlock_ && d.chunk && chunks_.Holds(d.chunk);
+        if (d.chunk && (inPlace ? d.chunk->ConvertFromBufferInPlace(ownBlock_.get() + r_.at, n)
+                                : d.chunk->ConvertFromBuffer(block_ + r_.at, n))) {
             d.imageSize = d.chunk->GetDataSize() * 4;
         } else if (d.chunk) {
             chunks_.Drop(d.chunk);
@@ -1136,7 +1256,36 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
 
     QzObject* level = nullptr;
     ReusableByName byName;
-    for (QzObjectDescriptor& d : descriptors_) {
+    // Names are looked up in two steps ahead of their turn, the index's slot
+    // asked for first, then the object found there: both lie far apart.
+    constexpr std::size_t kSlotAhead = 16, kObjectAhead = 8, kRing = 32;
+    struct Ahead {
+        bool valid = false;
+        std::string_view name;
+        std::uint64_t hash = 0;
+    } ahead[kRing];
+    const std::size_t count = descriptors_.size();
+    for (std::size_t i = 0; i < count; ++i) {
+        if (i + kSlotAhead < count) {
+            const QzObjectDescriptor& next = descriptors_[i + kSlotAhead];
+            Ahead& a = ahead[(i + kSlotAhead) % kRing];
+            a.valid = next.chunk && next.name && ReusableByName::IsReusable(next.classId);
+            if (a.valid) {
+                a.name = next.name;
+                a.hash = NameTable::Hash(a.name);
+                if (const void* slot = byName.FirstSlot(next.classId, a.hash)) __builtin_prefetch(slot);
+            }
+        }
+        if (i + kObjectAhead < count && ahead[(i + kObjectAhead) % kRing].valid) {
+            const Ahead& a = ahead[(i + kObjectAhead) % kRing];
+            const char* text = nullptr;
+            if (QzObject* o = byName.Guess(descriptors_[i + kObjectAhead].classId, a.hash, &text)) {
+                __builtin_prefetch(o);
+                __builtin_prefetch(text);
+            }
+        }
+        const Ahead& mine = ahead[i % kRing];
+        QzObjectDescriptor& d = descriptors_[i];
         if (!d.chunk) continue;
         d.reused = 0;
         QzObject* object = nullptr;
@@ -1149,9 +1298,11 @@ QZERROR FileReader::CreateObjects(std::uint32_t flags) {
         // the index took the names: the object's name is the stored one.
         bool sameName = false;
         if (ReusableByName::IsReusable(d.classId) && d.name) {
-            object = byName.Find(d.classId, d.name);
+            bool unchanged = false;
+            std::string_view name = mine.valid ? mine.name : std::string_view(d.name);
+            object = byName.Find(d.classId, name, mine.valid ? mine.hash : NameTable::Hash(name), unchanged);
             reused = object != nullptr;
-            sameName = reused && byName.Unchanged(d.classId);
+            sameName = reused && unchanged;
         }
         if (!reused && (flags & (QZLOAD_CHECKNAMES1 | QZLOAD_CHECKNAMES2 | QZLOAD_CHECKNAMES3)) && d.name) {
             QzObject* existing = nullptr;

@@ -72,6 +72,16 @@ std::uint8_t* QzUnPackDataWithCRC(int unpackedSize, const void* data, int packed
         return nullptr;
     auto* out = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(unpackedSize)];
     if (!out) return nullptr;
+    if (!QzUnPackDataInto(out, unpackedSize, data, packedSize, sum)) {
+        delete[] out;
+        return nullptr;
+    }
+    return out;
+}
+
+bool QzUnPackDataInto(std::uint8_t* out, int unpackedSize, const void* data, int packedSize, std::uint32_t* sum) {
+    if (!out || !data || !sum || unpackedSize <= 0 || packedSize <= 0) return false;
+    if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * static_cast<std::uint64_t>(packedSize) + 64) return false;
     // The stream checks its own data against its trailer as it unpacks;
     // only a stream that ends exactly at the expected size is taken.
     z_stream stream{};
@@ -79,20 +89,14 @@ std::uint8_t* QzUnPackDataWithCRC(int unpackedSize, const void* data, int packed
     stream.avail_in = static_cast<uInt>(packedSize);
     stream.next_out = out;
     stream.avail_out = static_cast<uInt>(unpackedSize);
-    if (inflateInit(&stream) != Z_OK) {
-        delete[] out;
-        return nullptr;
-    }
+    if (inflateInit(&stream) != Z_OK) return false;
     int status = inflate(&stream, Z_FINISH);
     uLong check = stream.adler;
     bool whole = status == Z_STREAM_END && stream.total_out == static_cast<uLong>(unpackedSize);
     inflateEnd(&stream);
-    if (!whole) {
-        delete[] out;
-        return nullptr;
-    }
+    if (!whole) return false;
     *sum = CRCFromStreamCheck(check, static_cast<std::size_t>(unpackedSize));
-    return out;
+    return true;
 }
 
 void QzSetCompressionLevel(int level) {

@@ -9,3 +9,6 @@
 // bytes, taken from the unpacker's own running check rather than from a
 // second pass over the data.
 std::uint8_t* QzUnPackDataWithCRC(int unpackedSize, const void* data, int packedSize, std::uint32_t* sum);
+// The same into `unpackedSize` bytes at `out`; false when the stream does
+// not unpack to exactly that size (the bytes at `out` are then undefined).
+bool QzUnPackDataInto(std::uint8_t* out, int unpackedSize, const void* data, int packedSize, std::uint32_t* sum);
