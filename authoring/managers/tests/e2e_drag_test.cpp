@@ -2,46 +2,19 @@
 // Textures folder from outside appear in the organizer, are dragged from
 // there and dropped on a scene's "Texture" folder of the level view.
 #include <filesystem>
-#include <fstream>
 
 #include "OrganizerFixture.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
 #include "level/LevelEditor.h"
+#include "zelktest/TestSupport.h"
 
 namespace {
 
 using orgtest::OrganizerApp;
 using EndToEnd = OrganizerApp;
 namespace fs = std::filesystem;
-
-void WriteBmp(const fs::path& path) {
-    std::string b = "BM";
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.push_back(static_cast<char>(v & 0xFF));
-        b.push_back(static_cast<char>(v >> 8));
-    };
-    u32(70);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(2);
-    u32(2);
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(16);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    for (int row = 0; row < 2; ++row) b += std::string("\x10\x20\x30\x40\x50\x60\0\0", 8);
-    std::ofstream(path, std::ios::binary) << b;
-}
 
 TEST_F(EndToEnd, BitmapsCopiedIntoADatabaseAreDraggedOntoASceneTextureFolder) {
     auto* levelEditor = dynamic_cast<LevelEditor*>(theCUIKApp.GetLevelEditor());
@@ -61,7 +34,7 @@ TEST_F(EndToEnd, BitmapsCopiedIntoADatabaseAreDraggedOntoASceneTextureFolder) {
     ASSERT_TRUE(WaitFor([&] { return db->IsWatchingShownFolder(); }));
     zelktest::TempDir outside;
     for (const char* n : {"oak", "pine", "birch"}) {
-        WriteBmp(outside / (std::string(n) + ".bmp"));
+        zelktest::WriteSmallBmp(outside / (std::string(n) + ".bmp"));
         fs::copy_file(outside / (std::string(n) + ".bmp"), dir / "Media" / "Textures" / (std::string(n) + ".bmp"));
     }
     ASSERT_TRUE(WaitFor([&] { return db->GetList()->GetItemCount() == 3; }));

@@ -35,35 +35,6 @@ namespace {
 using leveltest::LevelApp;
 namespace fs = std::filesystem;
 
-// A 2 x 2 picture in 24-bit BMP form.
-void WriteBmp(const fs::path& path) {
-    std::string b;
-    auto u32 = [&](std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) b.push_back(static_cast<char>((v >> (8 * i)) & 0xFF));
-    };
-    auto u16 = [&](std::uint16_t v) {
-        b.push_back(static_cast<char>(v & 0xFF));
-        b.push_back(static_cast<char>(v >> 8));
-    };
-    b += "BM";
-    u32(54 + 16);
-    u32(0);
-    u32(54);
-    u32(40);
-    u32(2);
-    u32(2);
-    u16(1);
-    u16(24);
-    u32(0);
-    u32(16);
-    u32(2835);
-    u32(2835);
-    u32(0);
-    u32(0);
-    for (int row = 0; row < 2; ++row) b += std::string("\x10\x20\x30\x40\x50\x60\0\0", 8);
-    std::ofstream(path, std::ios::binary) << b;
-}
-
 class Drops : public LevelApp {
 protected:
     void SetUp() override {
@@ -109,7 +80,7 @@ TEST_F(Drops, TexturesDroppedOnASceneFolderJoinTheLevelAndTheScene) {
     std::vector<std::string> files;
     for (const char* n : {"wood", "stone", "glass"}) {
         files.push_back((dir / (std::string(n) + ".bmp")).string());
-        WriteBmp(files.back());
+        zelktest::WriteSmallBmp(files.back());
     }
     CUIKTreeItem* folder = FolderOf("S", "Texture");
     ASSERT_NE(folder, nullptr);
@@ -131,8 +102,8 @@ TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
     const fs::path movie = dir / "CLIP.AVI";
     std::ofstream(movie, std::ios::binary) << zelktest::MakeAvi(
         2, 2, 10, {{0xFF0000, 0xFF0000, 0xFF0000, 0xFF0000}, {0x00FF00, 0x00FF00, 0x00FF00, 0x00FF00}});
-    WriteBmp(dir / "pic.bmp");
-    WriteBmp(dir / "spr.bmp");
+    zelktest::WriteSmallBmp(dir / "pic.bmp");
+    zelktest::WriteSmallBmp(dir / "spr.bmp");
     std::ofstream(dir / "tune.mid", std::ios::binary) << "MThd";
     std::ofstream(dir / "broken.bmp", std::ios::binary) << "not a picture";
     std::ofstream(dir / "noise.xyz", std::ios::binary) << "not a sound";
@@ -173,7 +144,7 @@ TEST_F(Drops, EachFileKindMakesItsObjectOrSaysWhyNot) {
 
 TEST_F(Drops, A3DSpriteFileMakesAWhiteMaterialItsTextureAndTheSprite) {
     Reload();
-    WriteBmp(dir / "leaf.bmp");
+    zelktest::WriteSmallBmp(dir / "leaf.bmp");
     apptest::Listener created({6});
     view->DropSetOnItem(Files(37, {(dir / "leaf.bmp").string()}), resources, view->GetLevelItem(), 0);
     QzSprite3D* made = nullptr;

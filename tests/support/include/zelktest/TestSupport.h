@@ -69,5 +69,7 @@ private:
 std::string ReadFile(const std::filesystem::path& p);
 // Writes a whole file, replacing it.
 bool WriteFile(const std::filesystem::path& p, const std::string& bytes);
+// Writes a 2 x 2 picture in 24-bit BMP form (bottom-up, fixed colours).
+bool WriteSmallBmp(const std::filesystem::path& p);
 
 }  // namespace zelktest
