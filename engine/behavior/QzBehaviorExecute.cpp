@@ -479,16 +479,22 @@ void QzBehavior::StackInsert(QzBehavior* b) {
 }
 
 void QzBehavior::BuildStack() {
-    stack_.clear();
     const std::span<QzBehavior* const> members = cache_->Members();
     const std::size_t n = std::min(members.size(), kMaxStack);
-    if (stack_.capacity() < n) stack_.reserve(n);
-    for (std::size_t i = members.size(); i-- > 0;) {
+    stack_.clear();
+    stack_.resize(n);
+    QzBehavior** const stack = stack_.data();
+    std::size_t count = 0;
+    for (std::size_t i = members.size(); i-- > 0 && count < n;) {
         QzBehavior* b = members[i];
-        if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE) || stack_.size() >= n) continue;
+        // Its output steps are read once it has run: asked for now, from
+        // the line that holds its flags.
+        __builtin_prefetch(b->cache_);
+        if (b == this || !(b->flags_ & QZBEHAVIOR_ACTIVE)) continue;
         b->flags_ |= QZBEHAVIOR_STACKED;
-        stack_.push_back(b);
+        stack[count++] = b;
     }
+    stack_.resize(count);
 }
 
 int QzBehavior::EndOfPass(std::int64_t start) {
@@ -547,7 +553,6 @@ int QzBehavior::EndOfPass(std::int64_t start) {
 // abandons: the guard of a pass is opened again after each fault.
 struct QzBehaviorExecution::Pass {
     QzBehavior* graph;
-    QzStats* stats;
     int deltaTime;
     int limit;
     int iterations;
@@ -607,9 +612,9 @@ void QzBehavior::FollowOutputs(QzBehavior* child) { QzBehaviorExecution::Follow(
 [[gnu::always_inline]] inline bool QzBehaviorExecution::RunBlock(Pass& pass, QzBehavior* b) {
     const QzBehaviorFunction function = b->function_;
     if (!(b->flags_ & QZBEHAVIOR_USEFUNCTION) || !function || gQzProfiling) return false;
-    pass.stats->BehaviorsExecuted++;
+    gQzCurrentStats.BehaviorsExecuted++;
     b->flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
-    pass.stats->BuildingBlockCalls++;
+    gQzCurrentStats.BuildingBlockCalls++;
     const QzBehaviorCallback callback = b->callback_;
     void* const argument = b->callbackArgument_;
     const char* failure = nullptr;
@@ -688,8 +693,7 @@ namespace {
 }  // namespace
 
 int QzBehavior::Execute(int deltaTime) {
-    QzStats* stats = &gQzCurrentStats;
-    stats->BehaviorsExecuted++;
+    gQzCurrentStats.BehaviorsExecuted++;
     std::int64_t start = gQzProfiling ? QzReadCounter() : 0;
     flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
     if (!cache_) BuildGraphCache();
@@ -702,20 +706,14 @@ int QzBehavior::Execute(int deltaTime) {
         AddElapsed(start);
         return result;
     }
-    // The memory a pass reads is asked for before it is read: the links and
-    // their sources for the first phase, the members for the stack, then
-    // the members' output steps for the run.
-    for (const QzBehaviorGraphCache::LinkEntry& e : cache_->Links()) {
-        __builtin_prefetch(e.link);
-        __builtin_prefetch(e.source);
-    }
+    // The members the stack reads next are asked for while the first phase
+    // walks the links (which it reads side by side itself).
     for (QzBehavior* s : cache_->Members()) __builtin_prefetch(&s->flags_);
     FirstPhase();
     BuildStack();
-    for (QzBehavior* s : cache_->Members()) __builtin_prefetch(s->cache_);
     // One guard for the whole stack rather than one per block: a fault
     // inside a block ends only that block, as its own guard would have.
-    QzBehaviorExecution::Pass pass{this, stats, deltaTime, QzGetBehaviorMaxIteration(), 0, nullptr, false};
+    QzBehaviorExecution::Pass pass{this, deltaTime, QzGetBehaviorMaxIteration(), 0, nullptr, false};
     while (DWORD code = zsys::GuardedCall(QzBehaviorExecution::RunStack, &pass)) {
         QzBehavior* b = pass.running;
         if (!b) RaiseAgain(code);

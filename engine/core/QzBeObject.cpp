@@ -19,6 +19,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
+#include "core/QzSettingsPrivate.h"
 
 namespace {
 std::uint32_t gClassMask[8] = {};
@@ -179,10 +180,10 @@ void QzBeObject::ResetExecutionTime() {
 }
 
 void QzBeObject::ExecuteBehaviors(int deltaTime) {
-    QzGetCurrentStats()->BeObjectsExecuted++;
+    gQzCurrentStats.BeObjectsExecuted++;
     // A script's time is only kept while profiling; without it there is
     // nothing to clear but the object's own.
-    if (QzIsProfilingEnable())
+    if (gQzProfiling)
         ResetExecutionTime();
     else
         lastExecutionTime_ = 0.0f;
