@@ -37,8 +37,9 @@ public:
     };
     // Entries are positions (>= 0) or the pair (-1, index) of a sequence.
     // The list grows by the writer's steps: `capacity` entries are held, the
-    // first `count` in use. The chunk owns the entries and fills the record
-    // when it makes the list.
+    // first `count` in use. The entries lie in the chunk's own allocation,
+    // or in the load's data block for a chunk read in place (copied out
+    // before they grow); the chunk fills the record when it makes the list.
     struct PositionList {
         // The entries' first element; no initialisation of its own, so that
         // records the chunk does not use are never written.
