@@ -125,15 +125,13 @@ void ExpectSame(const Placed& a, const Placed& b, const std::string& name) {
     EXPECT_EQ(got.v, want.v) << name;
 }
 
-// A wavy sheet of 2 x nx x nz triangles in the xz plane.
-Mesh Sheet(int nx, int nz, float phase, float amplitude) {
+// A grid of 2 x nx x nz triangles over (nx + 1) x (nz + 1) vertices, the
+// vertex of column x and row z at vertex(x, z).
+template <typename F>
+Mesh Grid(int nx, int nz, F vertex) {
     Mesh m;
     for (int z = 0; z <= nz; ++z)
-        for (int x = 0; x <= nx; ++x)
-            m.vertices.emplace_back(
-                static_cast<float>(x) * 0.2f,
-                amplitude * std::sin(static_cast<float>(x) * 0.5f + phase) * std::cos(static_cast<float>(z) * 0.3f),
-                static_cast<float>(z) * 0.1f);
+        for (int x = 0; x <= nx; ++x) m.vertices.push_back(vertex(static_cast<float>(x), static_cast<float>(z)));
     for (int z = 0; z < nz; ++z)
         for (int x = 0; x < nx; ++x) {
             const int a = z * (nx + 1) + x, b = a + 1, c = a + nx + 1, d = c + 1;
@@ -141,6 +139,13 @@ Mesh Sheet(int nx, int nz, float phase, float amplitude) {
             m.AddFace(a, d, c);
         }
     return m;
+}
+
+// A wavy sheet of 2 x nx x nz triangles in the xz plane.
+Mesh Sheet(int nx, int nz, float phase, float amplitude) {
+    return Grid(nx, nz, [&](float x, float z) {
+        return WyVector(x * 0.2f, amplitude * std::sin(x * 0.5f + phase) * std::cos(z * 0.3f), z * 0.1f);
+    });
 }
 
 // Triangles scattered in a cube, with slivers, repeated corners and normals
@@ -252,18 +257,8 @@ TEST(FaceFaceWhole, DamagedMeshesAnswerAsTheWholeLoop) {
 Mesh Flat(int n, float y, float jitter, unsigned seed) {
     std::mt19937 rng(seed);
     std::uniform_real_distribution<float> lift(-jitter, jitter);
-    Mesh m;
-    for (int z = 0; z <= n; ++z)
-        for (int x = 0; x <= n; ++x)
-            m.vertices.emplace_back(static_cast<float>(x) * 0.25f, y + (jitter > 0 ? lift(rng) : 0.0f),
-                                    static_cast<float>(z) * 0.25f);
-    for (int z = 0; z < n; ++z)
-        for (int x = 0; x < n; ++x) {
-            const int a = z * (n + 1) + x, b = a + 1, c = a + n + 1, d = c + 1;
-            m.AddFace(a, b, d);
-            m.AddFace(a, d, c);
-        }
-    return m;
+    return Grid(n, n,
+                [&](float x, float z) { return WyVector(x * 0.25f, y + (jitter > 0 ? lift(rng) : 0.0f), z * 0.25f); });
 }
 
 Mesh Scaled(Mesh m, float factor) {
