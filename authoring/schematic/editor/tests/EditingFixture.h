@@ -163,6 +163,17 @@ protected:
         made.value = BehaviorOf(made.setter)->GetInputParameter(0);
         return made;
     }
+    // After the box crossed the group's top: the group exports one input,
+    // `value`, fed by the local, whose box is made again in the script and
+    // handed back in `moved`.
+    void ExpectExportedFromTop(const BoxUnderTop& made, VNode** moved) {
+        QzBehavior* g = BehaviorOf(made.group);
+        ASSERT_EQ(g->GetInputParameterCount(), 1);
+        EXPECT_EQ(g->GetInputParameter(0), made.value);
+        EXPECT_EQ(made.value->GetDirectSource(), made.local);
+        *moved = static_cast<VBehaviorContainer*>(scriptNode->GetObject())->GetLocalParameterNodeOf(made.local);
+        ASSERT_NE(*moved, nullptr);
+    }
 };
 
 }  // namespace etest

@@ -173,7 +173,8 @@ TEST_F(Drops, AnInputPinDraggedOutOfTwoLevelsIsExportedTwiceWithTwinLinks) {
 }
 
 TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
-    const auto [group, setter, box, local, value, link] = MakeBoxUnderTop(0x1000);
+    const BoxUnderTop made = MakeBoxUnderTop(0x1000);
+    const auto [group, setter, box, local, value, link] = made;
     ASSERT_NE(box, nullptr);
     ASSERT_EQ(value->GetDirectSource(), local);
     SchematicEditState& s = view->GetEditState();
@@ -182,12 +183,8 @@ TEST_F(Drops, ABoxDraggedOverItsBehaviorsTopEdgeFeedsAnExportedInput) {
     s.crossTargetNode = scriptNode;
     box->SetAbsolutePosition(VPointF(340, 60));
     EXPECT_EQ(view->CreateParameterLink(box), 1);
-    QzBehavior* g = BehaviorOf(group);
-    ASSERT_EQ(g->GetInputParameterCount(), 1);
-    EXPECT_EQ(g->GetInputParameter(0), value);
-    EXPECT_EQ(value->GetDirectSource(), local);
-    VNode* moved = static_cast<VBehaviorContainer*>(scriptNode->GetObject())->GetLocalParameterNodeOf(local);
-    ASSERT_NE(moved, nullptr);
+    VNode* moved = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &moved));
     EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().y, 80.0f);
     EXPECT_FLOAT_EQ(moved->GetAbsolutePosition().x, 340.0f);
 }

@@ -324,7 +324,8 @@ TEST_F(Moves, ALocalDraggedOntoTheBlockItFeedsEndsOffItOnTheSideItCameFrom) {
 // crosses at the release: the behavior exports the input the box fed, the
 // box is made again in the script, feeding the new pin, and is selected.
 TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
-    const auto [group, setter, box, local, value, link] = MakeBoxUnderTop(0x400);
+    const BoxUnderTop made = MakeBoxUnderTop(0x400);
+    const auto [group, setter, box, local, value, link] = made;
     ASSERT_NE(box, nullptr);
     Window()->Draw(nullptr, true, nullptr, false);
 
@@ -338,12 +339,8 @@ TEST_F(Moves, ALinkedBoxDraggedOutOverItsBehaviorsTopFeedsAnExportedInput) {
 
     EXPECT_EQ(view->GetCurrentActionCode(), 0);
     EXPECT_EQ(view->GetEditState().crossedNode, nullptr);
-    QzBehavior* g = BehaviorOf(group);
-    ASSERT_EQ(g->GetInputParameterCount(), 1);
-    EXPECT_EQ(g->GetInputParameter(0), value);
-    EXPECT_EQ(value->GetDirectSource(), local);
-    VNode* moved = static_cast<VBehaviorContainer*>(scriptNode->GetObject())->GetLocalParameterNodeOf(local);
-    ASSERT_NE(moved, nullptr);
+    VNode* moved = nullptr;
+    ASSERT_NO_FATAL_FAILURE(ExpectExportedFromTop(made, &moved));
     EXPECT_LT(moved->GetAbsolutePosition().y, group->GetAbsolutePosition().y);
     EXPECT_EQ(view->IsInSelection(moved), 1);
     EXPECT_EQ(view->GetSelectionCount(), 1);
