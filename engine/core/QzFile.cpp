@@ -1108,7 +1108,8 @@ QZERROR FileReader::ReadDataBlock() {
     bool haveCrc = false;
     if (h_.writeMode & (QZFILE_PACK | QZFILE_PACK2)) {
         std::uint32_t packedSize = h_.packedSize, unpackedSize = h_.unpackedSize;
-        if (packedSize <= length_ && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu) {
+        if (packedSize <= length_ && packedSize > 0 && unpackedSize > 0 && unpackedSize <= 0x7FFFFFFFu &&
+            QzPlausibleUnpackedSize(unpackedSize, packedSize)) {
             std::uint8_t* out = ownBlock_.Make(unpackedSize);
             if (out && QzUnPackDataInto(out, static_cast<int>(unpackedSize), block_, static_cast<int>(packedSize),
                                         &unpackedCrc)) {

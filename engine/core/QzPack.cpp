@@ -68,7 +68,7 @@ std::uint32_t CRCFromStreamCheck(uLong check, std::size_t n) {
 
 std::uint8_t* QzUnPackDataWithCRC(int unpackedSize, const void* data, int packedSize, std::uint32_t* sum) {
     if (!data || !sum || unpackedSize <= 0 || packedSize <= 0) return nullptr;
-    if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * static_cast<std::uint64_t>(packedSize) + 64)
+    if (!QzPlausibleUnpackedSize(static_cast<std::uint64_t>(unpackedSize), static_cast<std::uint64_t>(packedSize)))
         return nullptr;
     auto* out = new (std::nothrow) std::uint8_t[static_cast<std::size_t>(unpackedSize)];
     if (!out) return nullptr;
@@ -81,7 +81,8 @@ std::uint8_t* QzUnPackDataWithCRC(int unpackedSize, const void* data, int packed
 
 bool QzUnPackDataInto(std::uint8_t* out, int unpackedSize, const void* data, int packedSize, std::uint32_t* sum) {
     if (!out || !data || !sum || unpackedSize <= 0 || packedSize <= 0) return false;
-    if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * static_cast<std::uint64_t>(packedSize) + 64) return false;
+    if (!QzPlausibleUnpackedSize(static_cast<std::uint64_t>(unpackedSize), static_cast<std::uint64_t>(packedSize)))
+        return false;
     // The stream checks its own data against its trailer as it unpacks;
     // only a stream that ends exactly at the expected size is taken.
     z_stream stream{};

@@ -4,6 +4,12 @@
 
 #include <cstdint>
 
+// zlib cannot expand beyond about 1032:1: a larger claimed size is damage,
+// and is refused before anything of that size is allocated.
+inline bool QzPlausibleUnpackedSize(std::uint64_t unpackedSize, std::uint64_t packedSize) {
+    return unpackedSize <= 1040ull * packedSize + 64;
+}
+
 // New buffer of exactly `unpackedSize` bytes (delete[]) or null, as
 // QzUnPackData answers; on success `*sum` is QzComputeDataCRC of those
 // bytes, taken from the unpacker's own running check rather than from a

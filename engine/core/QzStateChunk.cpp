@@ -15,6 +15,7 @@
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzClassTable.h"
+#include "core/QzPackPrivate.h"
 #include "core/QzSceneServices.h"
 
 namespace {
@@ -678,7 +679,7 @@ void QzStateChunk::WriteSubChunkSequence(QzStateChunk* chunk) {
 // -------------------------------------------------------------- readers
 
 bool QzStateChunk::Have(std::uint32_t words) const {
-    return cursor_ && !size_ == 0 && cursor_->position <= dataSize_ && words <= dataSize_ - cursor_->position;
+    return cursor_ && size_ != 0 && cursor_->position <= dataSize_ && words <= dataSize_ - cursor_->position;
 }
 
 std::uint32_t QzStateChunk::Take() { return data_[cursor_->position++]; }
@@ -1416,8 +1417,7 @@ int QzStateChunk::Pack() {
 
 int QzStateChunk::UnPack(std::int32_t unpackedSize) {
     if (size_ == 0 || unpackedSize < 4 || dataSize_ > 4 * static_cast<std::uint64_t>(GetAllocatedWords())) return 0;
-    // zlib cannot expand beyond about 1032:1; a larger claim is damage.
-    if (static_cast<std::uint64_t>(unpackedSize) > 1040ull * dataSize_ + 64) return 0;
+    if (!QzPlausibleUnpackedSize(static_cast<std::uint64_t>(unpackedSize), dataSize_)) return 0;
     std::uint32_t words = static_cast<std::uint32_t>(unpackedSize) / 4;
     std::uint32_t* out = NewWords(nullptr, 0, Words(static_cast<std::uint32_t>(unpackedSize)));
     if (!out) return 0;

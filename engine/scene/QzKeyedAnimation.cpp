@@ -56,11 +56,11 @@ float Distance(const WyVector& a, const WyVector& b) {
     return std::fabs(a.x - b.x) + std::fabs(a.y - b.y) + std::fabs(a.z - b.z);
 }
 
-// Asks for the cache lines holding bytes [from, to) of the record at p.
-void PrefetchRange(const void* p, std::size_t from, std::size_t to) {
+// Asks for the cache lines holding the first `bytes` bytes of the record at p.
+void PrefetchRange(const void* p, std::size_t bytes) {
     constexpr std::uintptr_t kLine = 64;
     const std::uintptr_t base = reinterpret_cast<std::uintptr_t>(p);
-    for (std::uintptr_t a = (base + from) & ~(kLine - 1); a < base + to; a += kLine)
+    for (std::uintptr_t a = base & ~(kLine - 1); a < base + bytes; a += kLine)
         __builtin_prefetch(reinterpret_cast<const void*>(a));
 }
 
@@ -80,9 +80,9 @@ void PrefetchParts(const std::vector<QZ_ID>& ids, Qz3dEntity* character) {
     QzObjectManager* om = QzGetObjectManager();
     if (!om) return;
     // The character's moveable heads the world update that ends the step.
-    if (WyObject* m = character->GetWyMoveable()) PrefetchRange(m, 0, kMoveableHead);
+    if (WyObject* m = character->GetWyMoveable()) PrefetchRange(m, kMoveableHead);
     for (QZ_ID id : ids)
-        if (QzObject* o = om->GetObject(id)) PrefetchRange(o, 0, sizeof(QzObjectAnimation));
+        if (QzObject* o = om->GetObject(id)) PrefetchRange(o, sizeof(QzObjectAnimation));
     for (QZ_ID id : ids) {
         QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
         if (!a) continue;
@@ -90,14 +90,14 @@ void PrefetchParts(const std::vector<QZ_ID>& ids, Qz3dEntity* character) {
         if (k->positionKeys) __builtin_prefetch(k->positionKeys);
         if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
         if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
-        if (QzObject* e = om->GetObject(a->Get3dEntityId())) PrefetchRange(e, 0, kBodyPartHead);
+        if (QzObject* e = om->GetObject(a->Get3dEntityId())) PrefetchRange(e, kBodyPartHead);
     }
     for (QZ_ID id : ids) {
         QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
         if (!a) continue;
         Qz3dEntity* e = qzanim::AsEntity(om->GetObject(a->Get3dEntityId()));
         if (WyObject* m = e ? e->GetWyMoveable() : nullptr) {
-            PrefetchRange(m, 0, kMoveableHead);
+            PrefetchRange(m, kMoveableHead);
         }
     }
 }

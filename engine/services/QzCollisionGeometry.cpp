@@ -2,6 +2,7 @@
 #include "Qz2/QzCollisionGeometry.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -642,8 +643,7 @@ private:
         if (!passFBits && missesF) {
             // No test of these faces meets F or G: each counts, and the
             // axes are F's if any of their parameters passed.
-            counter +=
-                (countedBits & 1) + ((countedBits >> 1) & 1) + ((countedBits >> 2) & 1) + ((countedBits >> 3) & 1);
+            counter += std::popcount(static_cast<unsigned>(countedBits));
             if (passGBits) SetAxes(uF_, vF_);
             return false;
         }
