@@ -56,8 +56,6 @@ MoveRecord& Rec() {
     return r;
 }
 
-void WorldPosition(Qz3dEntity* e, WyVector* p) { e->GetPosition(p, nullptr); }
-
 // Every recorded object back under its former parent, world placement kept;
 // `notify` sends 16 for each.
 void Reattach(CUIK3DEditor* editor, bool notify) {
@@ -128,15 +126,13 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         WyVector centre;
         if (SelectionBounds(sel, &centre, nullptr)) pivot->SetPosition(&centre, nullptr, 1);
         pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
-        WyVector c;
-        WorldPosition(pivot, &c);
+        WyVector c = WorldPosition(pivot);
         PanesVector(c);
     } else {
         QzObject* o = sel->Seek(0);
         if (Taken(o)) {
             auto* ent = static_cast<Qz3dEntity*>(o);
-            WyVector p;
-            WorldPosition(ent, &p);
+            WyVector p = WorldPosition(ent);
             pivot->SetPosition(&p, nullptr, 1);
             ent->GetOrientation(&dir, &up, &right, nullptr);
             pivot->SetOrientation(&dir, &up, &right, nullptr, 1);
@@ -155,11 +151,10 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         return 0;
     }
     for (QZ_ID id : r.objects) {
-        WyVector p(0, 0, 0);
-        if (Qz3dEntity* o = EntityOf(id)) WorldPosition(o, &p);
+        WyVector p = WorldPosition(EntityOf(id));
         r.starts.push_back(p);
     }
-    WorldPosition(pivot, &r.pivotStart);
+    r.pivotStart = WorldPosition(pivot);
     if (Qz3dEntity* frame = EntityOf(r.moveFrame)) {
         frame->SetPosition(&r.pivotStart, nullptr, 0);
         frame->SetOrientation(&dir, &up, &right, nullptr, 0);
@@ -250,8 +245,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
 
     Qz3dEntity* hovered = EntityOf(e->m_picked3dEntityId);
     if (e->m_selectionLocked && !hovered) {
-        WyVector world, inCamera, screen;
-        WorldPosition(pivot, &world);
+        WyVector world = WorldPosition(pivot), inCamera, screen;
         camera->InverseTransform(&inCamera, &world, nullptr);
         rc->Transform(&screen, &inCamera, camera);
         r.offsetX = screen.x - static_cast<float>(e->m_mouseX);
@@ -290,8 +284,7 @@ void Cancel(CUIK3DEditor* e) {
             if (notify) SendUINotification(16, e, o);
         }
         if (r.objects.size() == 1) {
-            WyVector p(0, 0, 0);
-            if (Qz3dEntity* o = EntityOf(r.objects[0])) WorldPosition(o, &p);
+            WyVector p = WorldPosition(EntityOf(r.objects[0]));
             PanesVector(p);
         } else {
             PanesText("N/A", "N/A", "N/A");
@@ -366,8 +359,7 @@ void Step(CUIK3DEditor* e, CUIK3DLayoutView* view) {
             o->Translate(&delta, nullptr, r.keepChildren[i]);
         }
         if (r.objects.size() == 1) {
-            WyVector p(0, 0, 0);
-            if (Qz3dEntity* o = EntityOf(r.objects[0])) WorldPosition(o, &p);
+            WyVector p = WorldPosition(EntityOf(r.objects[0]));
             PanesVector(p);
         } else {
             PanesText("N/A", "N/A", "N/A");

@@ -2,12 +2,12 @@
 // scale of the selected 3D entities (free, volumetric or uniform, along the
 // constrained axes), as one group about the selection's centre or, with
 // Shift, each object about itself; a right press cancels the drag.
-#include <cstdio>
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
+#include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -16,6 +16,8 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMenuButton.h"
+
+using namespace layout3d;
 
 namespace {
 
@@ -43,28 +45,7 @@ ScaleRecord& Rec() {
     return r;
 }
 
-Qz3dEntity* Entity(QZ_ID id) {
-    QzObject* o = id ? QzGetObject(id) : nullptr;
-    return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
-}
-
-void Panes(const WyVector& v) {
-    char x[32], y[32], z[32];
-    std::snprintf(x, sizeof x, "%8.2f", v.x);
-    std::snprintf(y, sizeof y, "%8.2f", v.y);
-    std::snprintf(z, sizeof z, "%8.2f", v.z);
-    CUIK3DEditorHost* h = Get3DEditorHost();
-    h->SetStatusXText(x);
-    h->SetStatusYText(y);
-    h->SetStatusZText(z);
-}
-
-void PanesNA() {
-    CUIK3DEditorHost* h = Get3DEditorHost();
-    h->SetStatusXText("N/A");
-    h->SetStatusYText("N/A");
-    h->SetStatusZText("N/A");
-}
+void PanesNA() { PanesText("N/A", "N/A", "N/A"); }
 
 void FreeArrays() {
     ScaleRecord& r = Rec();
@@ -79,9 +60,9 @@ void FreeArrays() {
 void Reattach(CUIK3DEditor* e, bool notify) {
     ScaleRecord& r = Rec();
     for (size_t i = 0; i < r.objects.size(); ++i) {
-        Qz3dEntity* o = Entity(r.objects[i]);
+        Qz3dEntity* o = EntityOf(r.objects[i]);
         if (!o) continue;
-        o->SetParent(Entity(r.parents[i]), 1);
+        o->SetParent(EntityOf(r.parents[i]), 1);
         if (notify) SendUINotification(18, e, o);
     }
 }
@@ -189,7 +170,7 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
             return 0;
         }
         r.needSelection = e->m_selection->GetCount() == 0 ? 1 : 0;
-        r.pivot = Entity(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
+        r.pivot = EntityOf(e->m_temporaryObjectId) ? e->m_temporaryObjectId : 0;
         if (!r.pivot) {
             action->GoToLastState();
             return 0;
@@ -223,7 +204,7 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         r.perObject = e->m_shiftDown;
         QzObjectArray* sel = e->m_selection;
         if (sel->GetCount() == 0) return 0;
-        Qz3dEntity* pivot = Entity(r.pivot);
+        Qz3dEntity* pivot = EntityOf(r.pivot);
         if (!pivot) return 0;
         FreeArrays();
         r.arrays = true;
@@ -269,7 +250,7 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         for (QZ_ID id : r.objects) {
             WyMatrix m;
             WyVector s(1, 1, 1);
-            if (Qz3dEntity* o = Entity(id)) {
+            if (Qz3dEntity* o = EntityOf(id)) {
                 o->GetWorldMatrix(m);
                 o->GetScale(&s);
             }
@@ -279,7 +260,7 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         pivot->GetScale(&r.pivotScale);
         pivot->GetWorldMatrix(r.pivotWorld);
         r.shown = r.pivotScale;
-        Panes(r.pivotScale);
+        PanesVector(r.pivotScale);
         r.constraint = e->m_toolAxisMask[kToolScale];
         if (e->m_currentToolOption < 1 || e->m_currentToolOption > 3) e->m_currentToolOption = 1;
         r.mode = e->m_currentToolOption;
@@ -292,18 +273,18 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         if (e->m_mouseButtons == 3) {
             if (r.perObject) {
                 for (size_t i = 0; i < r.objects.size(); ++i)
-                    if (Qz3dEntity* o = Entity(r.objects[i])) o->SetWorldMatrix(r.worlds[i], r.keepChildren[i]);
+                    if (Qz3dEntity* o = EntityOf(r.objects[i])) o->SetWorldMatrix(r.worlds[i], r.keepChildren[i]);
                 if (r.objects.size() == 1) {
                     WyVector s(1, 1, 1);
-                    if (Qz3dEntity* o = Entity(r.objects[0])) o->GetScale(&s);
-                    Panes(s);
+                    if (Qz3dEntity* o = EntityOf(r.objects[0])) o->GetScale(&s);
+                    PanesVector(s);
                 } else {
                     PanesNA();
                 }
-            } else if (Qz3dEntity* pivot = Entity(r.pivot)) {
+            } else if (Qz3dEntity* pivot = EntityOf(r.pivot)) {
                 pivot->SetScale(&r.pivotScale, 0);
                 pivot->SetWorldMatrix(r.pivotWorld, 0);
-                Panes(r.pivotScale);
+                PanesVector(r.pivotScale);
             }
             Reattach(e, notify);
             FreeArrays();
@@ -330,7 +311,7 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
                         (height > 0 ? static_cast<float>(e->m_mouseDeltaY) / height * step : 0);
         r.factor = ScaleFactor(r.mode, r.constraint, d);
         if (!r.perObject) {
-            Qz3dEntity* pivot = Entity(r.pivot);
+            Qz3dEntity* pivot = EntityOf(r.pivot);
             if (pivot) {
                 WyVector now;
                 pivot->GetScale(&now);
@@ -341,17 +322,17 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
                 }
                 if (notify)
                     for (size_t i = 0; i < r.objects.size(); ++i) {
-                        Qz3dEntity* o = Entity(r.objects[i]);
+                        Qz3dEntity* o = EntityOf(r.objects[i]);
                         if (!o) continue;
-                        o->SetParent(Entity(r.parents[i]), 1);
+                        o->SetParent(EntityOf(r.parents[i]), 1);
                         SendUINotification(18, e, o);
                         o->SetParent(pivot, 1);
                     }
-                Panes(r.shown);
+                PanesVector(r.shown);
             }
         } else {
             for (size_t i = 0; i < r.objects.size(); ++i) {
-                Qz3dEntity* o = Entity(r.objects[i]);
+                Qz3dEntity* o = EntityOf(r.objects[i]);
                 if (!o) continue;
                 WyVector now;
                 o->GetScale(&now);
@@ -360,8 +341,8 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
             }
             if (r.objects.size() == 1) {
                 WyVector s(1, 1, 1);
-                if (Qz3dEntity* o = Entity(r.objects[0])) o->GetScale(&s);
-                Panes(s);
+                if (Qz3dEntity* o = EntityOf(r.objects[0])) o->GetScale(&s);
+                PanesVector(s);
             } else {
                 PanesNA();
             }
@@ -375,14 +356,6 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         if (CUIKMenuButton* b = view->GetMenuButton(kLayoutScaleMenu)) b->SetCheck(0);
         AxisControls(view, false);
         PaintButtonsBox(view);
-        {
-            CUIK3DEditorHost* h = Get3DEditorHost();
-            h->SetStatusXText(nullptr);
-            h->SetStatusYText(nullptr);
-            h->SetStatusZText(nullptr);
-            h->SetStatusActionText(nullptr);
-        }
-        view->UpdateCursor();
-        return 1;
+        return CloseViewTool(view);
     }
 }
