@@ -93,12 +93,15 @@ TEST_F(EndToEnd, ValuesSetInTheSetupsSurviveSaveAndReload) {
     value->SetStringValue(const_cast<char*>("2.5"));
 
     auto* material = Make<MaterialEditor, MaterialSetupView>("MaterialEditor", "Material Setup");
+    ASSERT_NE(material, nullptr);
     Open(static_cast<SetupEditor*>(material->GetEditor()), boxMaterial);
     Commit(material->GetPageWindow(), kMatAlphaEdit, "51");
     auto* sprites = Make<Sprite3DEditor, Sprite3DSetupView>("Sprite3DEditor", "3D Sprite Setup");
+    ASSERT_NE(sprites, nullptr);
     Open(static_cast<SetupEditor*>(sprites->GetEditor()), sprite);
     Commit(sprites->GetPageWindow(), kSpriteWidth, "2.5");
     auto* frames = Make<FrameEditor, FrameSetupView>("FrameEditor", "Frame Setup");
+    ASSERT_NE(frames, nullptr);
     Open(static_cast<SetupEditor*>(frames->GetEditor()), frame);
     Commit(frames->GetPageWindow(), 28, "4");
 
@@ -128,10 +131,13 @@ TEST_F(EndToEnd, ValuesSetInTheSetupsSurviveSaveAndReload) {
     EXPECT_FLOAT_EQ(at.x, 4.0f);
 
     // The setups opened again show what was stored.
+    ASSERT_NE(material, nullptr);
     Open(static_cast<SetupEditor*>(material->GetEditor()), material2);
     EXPECT_EQ(Text(material->GetPageWindow(), kMatAlphaEdit), "51");
+    ASSERT_NE(sprites, nullptr);
     Open(static_cast<SetupEditor*>(sprites->GetEditor()), sprite2);
     EXPECT_EQ(Text(sprites->GetPageWindow(), kSpriteWidth), "2.5000");
+    ASSERT_NE(frames, nullptr);
     Open(static_cast<SetupEditor*>(frames->GetEditor()), frame2);
     EXPECT_EQ(Text(frames->GetPageWindow(), 28), "4.0000");
     auto* boxEditor = new TestSetupEditor;

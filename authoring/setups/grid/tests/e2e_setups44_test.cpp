@@ -112,8 +112,9 @@ protected:
         ClearLevel(what);
     }
     ArraySetupView* OpenArray(QzDataArray* array) {
-        auto* v = MakeSetup<DataArrayEditor, ArraySetupView>("DataArray Editor", "Array Setup", 700, 360);
-        Open(static_cast<SetupEditor*>(v->GetEditor()), array);
+        DataArrayEditor* e = nullptr;
+        auto* v = MakeSetup<DataArrayEditor, ArraySetupView>("DataArray Editor", "Array Setup", 700, 360, &e);
+        if (v) Open(e, array);
         return v;
     }
     // The grid editor as the application opens it: its view framed, then
@@ -138,6 +139,7 @@ protected:
     SoundPropertiesDialog* OpenSound(QzWaveSound* sound) {
         SoundEditor* e = nullptr;
         auto* v = MakeSetup<SoundEditor, SoundSetupView>("Sound Editor", "Sound Setup", 920, 420, &e);
+        if (!v) return nullptr;
         Open(e, sound);
         return v->GetDialog();
     }
@@ -264,6 +266,7 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
     auto* array = FindIn<QzDataArray>(loaded, "Scores", QZCID_DATAARRAY);
     ASSERT_NE(array, nullptr);
     ArraySetupView* arrayView = OpenArray(array);
+    ASSERT_NE(arrayView, nullptr);
     CUIKEntityListCtrl* cells = arrayView->GetGrid();
     arrayView->EditCell(cells->GetRow(1), 1);
     ASSERT_NE(cells->GetLabelEdit(), nullptr);
@@ -322,6 +325,7 @@ TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
     ASSERT_NE(array, nullptr);
     EXPECT_EQ(ArrayLineElementText(array, 1, 1), "3.5000");
     arrayView = OpenArray(array);
+    ASSERT_NE(arrayView, nullptr);
     EXPECT_EQ(std::string(arrayView->GetGrid()->GetCellText(arrayView->GetGrid()->GetRow(1), 1)), "3.5000");
 
     gridView = OpenGrid();

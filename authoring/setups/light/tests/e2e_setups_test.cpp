@@ -45,13 +45,15 @@ protected:
         ClearLevel(what);
     }
     CameraSetupView* OpenCamera(QzTargetCamera* camera) {
-        auto* v = MakeSetup<CameraEditor, CameraSetupView>("CameraEditor", "Camera Setup", 900, 360);
-        Open(static_cast<SetupEditor*>(v->GetEditor()), camera, camera->GetTarget());
+        CameraEditor* e = nullptr;
+        auto* v = MakeSetup<CameraEditor, CameraSetupView>("CameraEditor", "Camera Setup", 900, 360, &e);
+        if (v) Open(e, camera, camera->GetTarget());
         return v;
     }
     LightSetupView* OpenLight(QzTargetLight* light) {
-        auto* v = MakeSetup<LightEditor, LightSetupView>("LightEditor", "Light Setup", 900, 360);
-        Open(static_cast<SetupEditor*>(v->GetEditor()), light, light->GetTarget());
+        LightEditor* e = nullptr;
+        auto* v = MakeSetup<LightEditor, LightSetupView>("LightEditor", "Light Setup", 900, 360, &e);
+        if (v) Open(e, light, light->GetTarget());
         return v;
     }
     zelktest::TempDir dir;
@@ -85,6 +87,7 @@ TEST_F(SetupsEndToEnd, EditsAndThePreviewSurviveSaveAndReload) {
     ASSERT_NE(camera->GetTarget(), nullptr);
     CameraSetupView* cameraView = OpenCamera(camera);
     LightSetupView* lightView = OpenLight(light);
+    ASSERT_TRUE(cameraView && lightView);
     Choose(cameraView->GetPageWindow(), 142, 5);
     Commit(lightView->GetPageWindow(), 138, "45");
     Commit(cameraView->GetPageWindow(), 28, "1.5");
@@ -114,6 +117,7 @@ TEST_F(SetupsEndToEnd, EditsAndThePreviewSurviveSaveAndReload) {
     EXPECT_FLOAT_EQ(p.x, 1.5f);
     cameraView = OpenCamera(camera);
     lightView = OpenLight(light);
+    ASSERT_TRUE(cameraView && lightView);
     EXPECT_EQ(Text(cameraView->GetPageWindow(), 128), "39.5978");
     EXPECT_EQ(Text(cameraView->GetPageWindow(), 28), "1.5000");
     EXPECT_EQ(Text(lightView->GetPageWindow(), 138), "45");
