@@ -1192,10 +1192,12 @@ void QzStateChunk::AddChunkAndDelete(QzStateChunk* other) {
         other->data_ = nullptr;
         other->size_ = 0;
         other->ownsData_ = false;
+        // Only the records of lists in use hold values.
         for (int k = 0; k < kListKinds; ++k) {
+            lists_[k] = nullptr;
+            if (!other->lists_[k]) continue;
             listRecords_[k] = other->listRecords_[k];
-            lists_[k] = other->lists_[k] ? &listRecords_[k] : nullptr;
-            other->listRecords_[k] = PositionList{};
+            lists_[k] = &listRecords_[k];
             other->lists_[k] = nullptr;
         }
         ownedLists_ = other->ownedLists_;
