@@ -109,8 +109,6 @@ static_assert(sizeof(QzBehaviorGraphCache) % alignof(QzBehaviorGraphCache::LinkE
 static_assert(alignof(QzBehaviorGraphCache::LinkTarget) == alignof(QzBehaviorGraphCache::LinkEntry) &&
               alignof(QzBehavior*) <= alignof(QzBehaviorGraphCache::LinkTarget));
 
-struct QzStats;
-
 // The graph pass's inner steps, kept out of the public class.
 struct QzBehaviorExecution {
     struct Pass;
