@@ -104,7 +104,8 @@ public:
     WyObject* GetAt(int position);
     // Calls `visit` with each listed object still alive, head to tail, in one
     // walk that leaves the cursor where it is. The objects visited are those
-    // listed when the walk began.
+    // listed when the walk began, unless a visit changes this list and walks
+    // it again: the rest of the walk then follows the new list.
     void ForEach(void (*visit)(WyObject* object, void* context), void* context) const;
     WyObject* FindObjectByName(const char* name, WyObject* after);
     void RemoveHead();
