@@ -79,6 +79,27 @@ DWORD CodeFor(int sig, const siginfo_t* info) {
     }
 }
 
+// The signal a fault of `code` raises.
+int SignalFor(DWORD code) {
+    switch (code) {
+    case EXCEPTION_ILLEGAL_INSTRUCTION:
+    case EXCEPTION_PRIV_INSTRUCTION:
+        return SIGILL;
+    case EXCEPTION_IN_PAGE_ERROR:
+        return SIGBUS;
+    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
+    case EXCEPTION_FLT_INEXACT_RESULT:
+    case EXCEPTION_FLT_INVALID_OPERATION:
+    case EXCEPTION_FLT_OVERFLOW:
+    case EXCEPTION_FLT_UNDERFLOW:
+    case EXCEPTION_INT_DIVIDE_BY_ZERO:
+    case EXCEPTION_INT_OVERFLOW:
+        return SIGFPE;
+    default:
+        return SIGSEGV;
+    }
+}
+
 void OnFault(int sig, siginfo_t* info, void* context) {
     if (GuardFrame* frame = t_top) {
         frame->code = CodeFor(sig, info);
@@ -194,6 +215,18 @@ DWORD GuardedCall(GuardedFunction fn, void* argument) {
     PrepareThread();
     GuardFrame frame;
     return RunGuarded(&frame, fn, argument);
+}
+
+void RaiseFault(DWORD code) {
+    if (code == 0) code = EXCEPTION_ACCESS_VIOLATION;
+    if (GuardFrame* frame = t_top) {
+        frame->code = code;
+        siglongjmp(frame->jump, 1);
+    }
+    raise(SignalFor(code));
+    // A handler that returned, or a signal ignored: the fault still ends
+    // the process.
+    std::abort();
 }
 
 bool InsideGuard() { return t_top != nullptr; }

@@ -71,6 +71,70 @@ TEST(SysGuard, NestedGuardsAnswerInnermostAndOuterStaysArmed) {
     EXPECT_FALSE(zsys::InsideGuard());
 }
 
+namespace {
+// Raises `code` from `depth` frames below the caller (called through a
+// pointer, so that each frame stays).
+int RaiseFrom(int depth, DWORD code);
+int (*volatile g_raiseFrom)(int, DWORD) = RaiseFrom;
+int RaiseFrom(int depth, DWORD code) {
+    volatile char pad[256];
+    pad[0] = static_cast<char>(depth);
+    if (depth == 0) zsys::RaiseFault(code);
+    return g_raiseFrom(depth - 1, code) + pad[0];
+}
+}  // namespace
+
+TEST(SysGuard, RaisedFaultsReachTheInnermostGuardWithTheirExactCode) {
+    // Codes a signal could not carry back unchanged among them: a stack
+    // overflow is a plain segmentation fault and an integer overflow a
+    // plain arithmetic one to the signal handler.
+    const DWORD codes[] = {EXCEPTION_STACK_OVERFLOW,        EXCEPTION_INT_OVERFLOW,
+                           EXCEPTION_ACCESS_VIOLATION,      EXCEPTION_ILLEGAL_INSTRUCTION,
+                           EXCEPTION_FLT_INVALID_OPERATION, EXCEPTION_IN_PAGE_ERROR,
+                           EXCEPTION_PRIV_INSTRUCTION,      0xE0000001u};
+    for (DWORD code : codes) {
+        EXPECT_EQ(zsys::Guarded([code] { RaiseFrom(20, code); }), code) << std::hex << code;
+        EXPECT_FALSE(zsys::InsideGuard());
+    }
+    // Zero would read as a call that returned.
+    EXPECT_EQ(zsys::Guarded([] { zsys::RaiseFault(0); }), EXCEPTION_ACCESS_VIOLATION);
+}
+
+TEST(SysGuard, AFaultCaughtInsideIsPassedOnUnchangedToTheGuardAround) {
+    struct Case {
+        const char* what;
+        zsys::GuardedFunction fn;
+        DWORD code;
+    };
+    const Case cases[] = {
+        {"stack overflow", OverflowStack, EXCEPTION_STACK_OVERFLOW},
+        {"integer division by zero", DivideByZero, EXCEPTION_INT_DIVIDE_BY_ZERO},
+        {"null write", WriteNull, EXCEPTION_ACCESS_VIOLATION},
+    };
+    for (const Case& c : cases) {
+        DWORD inner = 0;
+        bool afterRaise = false;
+        DWORD outer = zsys::Guarded([&] {
+            inner = zsys::GuardedCall(c.fn, nullptr);
+            zsys::RaiseFault(inner);
+            afterRaise = true;
+        });
+        EXPECT_EQ(inner, c.code) << c.what;
+        EXPECT_EQ(outer, c.code) << c.what;
+        EXPECT_FALSE(afterRaise) << c.what;
+        EXPECT_FALSE(zsys::InsideGuard());
+    }
+    // The outer guard of a nested pair stays armed after the inner one
+    // answered a raised fault.
+    DWORD inner = 0;
+    DWORD outer = zsys::Guarded([&] {
+        inner = zsys::Guarded([] { zsys::RaiseFault(EXCEPTION_INT_OVERFLOW); });
+        DivideByZero(nullptr);
+    });
+    EXPECT_EQ(inner, EXCEPTION_INT_OVERFLOW);
+    EXPECT_EQ(outer, EXCEPTION_INT_DIVIDE_BY_ZERO);
+}
+
 TEST(SysGuard, CppExceptionsPassThroughAndTranslationThrowsCode) {
     EXPECT_THROW(zsys::Guarded([] { throw "text"; }), const char*);
     EXPECT_FALSE(zsys::InsideGuard());
@@ -115,6 +179,29 @@ TEST(SysGuardDeathTest, FaultOutsideAnyGuardStillCrashes) {
                 c.fn(nullptr);
             },
             testing::KilledBySignal(c.signal), "");
+    }
+}
+
+TEST(SysGuardDeathTest, FaultRaisedOutsideAnyGuardEndsTheProcessWithItsSignal) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own handler ends the process with a report instead";
+#endif
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    struct Case {
+        DWORD code;
+        int signal;
+    };
+    for (Case c : {Case{EXCEPTION_STACK_OVERFLOW, SIGSEGV}, Case{EXCEPTION_INT_OVERFLOW, SIGFPE},
+                   Case{EXCEPTION_ILLEGAL_INSTRUCTION, SIGILL}, Case{EXCEPTION_IN_PAGE_ERROR, SIGBUS}}) {
+        // With the handlers installed by an earlier guard and without.
+        EXPECT_EXIT(
+            {
+                zsys::GuardedCall(WriteNull, nullptr);
+                zsys::RaiseFault(c.code);
+            },
+            testing::KilledBySignal(c.signal), "")
+            << std::hex << c.code;
+        EXPECT_EXIT(zsys::RaiseFault(c.code), testing::KilledBySignal(c.signal), "") << std::hex << c.code;
     }
 }
 

@@ -50,6 +50,15 @@ void CallTranslatingFaults(F&& f) {
     if (code != 0) throw static_cast<unsigned int>(code);
 }
 
+// Ends the innermost guarded call of this thread as a fault would, its
+// guard answering `code` exactly (0 is taken as an access violation, so that
+// the guard never answers that the call returned). Code that caught a fault
+// under a guard of its own passes it on this way to the guard around it
+// unchanged: a stack overflow stays a stack overflow. Outside any guard it
+// raises the signal such a fault raises, with the process's usual outcome.
+// Destructors between here and the guard do not run, as for a fault.
+[[noreturn]] void RaiseFault(DWORD code);
+
 // True while the calling thread is inside a guarded call.
 bool InsideGuard();
 }  // namespace zsys
