@@ -2,7 +2,6 @@
 // pass with its priority stack and delayed links, callbacks and the console
 // reports of failures inside behavior code.
 #include <algorithm>
-#include <csignal>
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
@@ -61,10 +60,16 @@ QzObjectArray* TakeLinkList() {
     return list;
 }
 
-// A list holding `link` alone, on a kept node; null when none is kept.
+// A list holding `link` alone: on a kept node if there is one (its id
+// written over), else a list taken and the link added. Null when no list
+// can be made.
 QzObjectArray* TakeLinkListOf(QzBehaviorLink* link) {
     std::vector<QzObjectArray*>& holding = Spares().holding;
-    if (holding.empty()) return nullptr;
+    if (holding.empty()) {
+        QzObjectArray* list = TakeLinkList();
+        if (list) list->InsertRear(link);
+        return list;
+    }
     QzObjectArray* list = holding.back();
     holding.pop_back();
     list->Reset();
@@ -275,9 +280,7 @@ void QzBehavior::BuildGraphCache() {
             if (auto* l = static_cast<QzBehaviorLink*>(links_->GetData())) {
                 l->cachedIn = l->GetInBehaviorIO();
                 l->cachedOut = l->GetOutBehaviorIO();
-                QzBehaviorIO* target = l->cachedOut;
-                QzBehavior* owner = target ? target->GetOwner() : nullptr;
-                cache_->AddLink({l, l->cachedIn}, {target, owner, owner ? target->GetOwnerID() : 0});
+                cache_->AddLink({l, l->cachedIn}, QzBehaviorGraphCache::LinkTarget::Of(l->cachedOut));
             }
     QzBehavior* parent = GetParent();
     QzObjectArray* parentLinks = parent ? parent->links_ : nullptr;
@@ -289,11 +292,9 @@ void QzBehavior::BuildGraphCache() {
             for (int i = 0; i < parentLinks->GetCount(); ++i) {
                 auto* l = static_cast<QzBehaviorLink*>(parentLinks->Seek(i));
                 if (!l || l->GetInID() != out->GetID()) continue;
-                QzBehaviorIO* target = l->GetOutBehaviorIO();
-                QzBehavior* owner = target ? target->GetOwner() : nullptr;
-                cache_->AddOutputStep({out, l, target, owner, owner ? target->GetOwnerID() : 0, 0});
+                cache_->AddOutputStep({QzBehaviorGraphCache::LinkTarget::Of(l->GetOutBehaviorIO()), 0, out, l});
             }
-        if (cache_->OutputCount() == first) cache_->AddOutputStep({out, nullptr, nullptr, nullptr, 0, 0});
+        if (cache_->OutputCount() == first) cache_->AddOutputStep({{}, 0, out, nullptr});
         cache_->OutputAt(first).steps = static_cast<std::uint32_t>(cache_->OutputCount() - first);
     }
     for (QzBehavior* s : cache_->Members())
@@ -329,61 +330,36 @@ void QzBehavior::AddElapsed(std::int64_t start) {
     if (gQzProfiling) lastExecutionTime_ += Seconds(start, QzReadCounter());
 }
 
-namespace {
-
-// One guarded call of a block's function or of its execute callback: a
-// plain record and function, so that a call goes straight from the guard to
-// the behavior code.
-struct BlockCall {
-    QzBehavior* behavior;
-    QzBehaviorFunction function;
-    QzBehaviorCallback callback;
-    void* argument;
-    int deltaTime;
-    int message;
-    int result;
-};
-
-void CallFunction(void* p) {
-    auto* c = static_cast<BlockCall*>(p);
-    c->result = c->function(c->behavior, c->deltaTime);
-}
-
-void CallCallback(void* p) {
-    auto* c = static_cast<BlockCall*>(p);
-    c->callback(c->message, c->behavior, c->argument);
-}
-
-void Guard(zsys::GuardedFunction fn, BlockCall* call) {
-    if (DWORD code = zsys::GuardedCall(fn, call)) throw static_cast<unsigned int>(code);
-}
-
-}  // namespace
-
-// The function with its execute callbacks, each under the fault translator;
-// a failure is reported and answers 0.
-int QzBehaviorExecution::CallBlock(QzBehavior* b, int deltaTime, bool catchAll) {
-    BlockCall call{b, b->function_, b->callback_, b->callbackArgument_, deltaTime, 0, 0};
-    const char* failure = nullptr;
+// Hardware faults reach the step as their codes thrown by `call`, or not at
+// all where a guard further out answers them.
+template <class Call>
+[[gnu::always_inline]] inline const char* QzBehaviorExecution::StepBlock(QzBehavior* b, int deltaTime, bool catchAll,
+                                                                         int& result, Call call) {
+    const QzBehaviorFunction function = b->function_;
+    const QzBehaviorCallback callback = b->callback_;
+    void* const argument = b->callbackArgument_;
     try {
-        if ((b->callbackMask_ & QZCBMASK_PREEXECUTE) && call.callback) {
-            call.message = QZCB_PREEXECUTE;
-            Guard(CallCallback, &call);
-        }
-        Guard(CallFunction, &call);
-        if ((b->callbackMask_ & QZCBMASK_POSTEXECUTE) && call.callback) {
-            call.message = QZCB_POSTEXECUTE;
-            Guard(CallCallback, &call);
-        }
+        if ((b->callbackMask_ & QZCBMASK_PREEXECUTE) && callback) call([&] { callback(QZCB_PREEXECUTE, b, argument); });
+        call([&] { result = function(b, deltaTime); });
+        if ((b->callbackMask_ & QZCBMASK_POSTEXECUTE) && callback)
+            call([&] { callback(QZCB_POSTEXECUTE, b, argument); });
     } catch (unsigned int code) {
-        failure = QzBehaviorFaultText(code);
+        return QzBehaviorFaultText(code);
     } catch (const char* text) {
-        failure = text ? text : "Exception Error";
+        return text ? text : "Exception Error";
     } catch (...) {
         if (!catchAll) throw;
-        failure = "Exception Error";
+        return "Exception Error";
     }
-    if (!failure) return call.result;
+    return nullptr;
+}
+
+// Each call under the fault translator; a failure is reported and answers 0.
+int QzBehaviorExecution::CallBlock(QzBehavior* b, int deltaTime, bool catchAll) {
+    int result = 0;
+    const char* failure =
+        StepBlock(b, deltaTime, catchAll, result, [](auto&& step) { zsys::CallTranslatingFaults(step); });
+    if (!failure) return result;
     FormatBehaviorErrorReport(b, failure, "Execution", 1, 1);
     return 0;
 }
@@ -401,18 +377,17 @@ int QzBehavior::RunFunction(int deltaTime, bool catchAll) {
 
 void QzBehavior::QueueLink(QzBehaviorLink* link) {
     if (link->GetActivationDelay() == 0) link->ResetActivationDelay();
-    if (!nframeLinks_ && !(link->GetFlags() & QZLINK_QUEUED) && (nframeLinks_ = TakeLinkListOf(link))) {
-        link->SetFlags(link->GetFlags() | QZLINK_QUEUED);
-        gQzCurrentStats.DelayedLinksQueued++;
-        return;
-    }
-    if (!nframeLinks_) nframeLinks_ = TakeLinkList();
-    if (!nframeLinks_) return;
-    if (!(link->GetFlags() & QZLINK_QUEUED)) {
-        link->SetFlags(link->GetFlags() | QZLINK_QUEUED);
+    const bool queued = (link->GetFlags() & QZLINK_QUEUED) != 0;
+    if (!nframeLinks_) {
+        // A link queued already still gives the graph a list (empty).
+        nframeLinks_ = queued ? TakeLinkList() : TakeLinkListOf(link);
+        if (!nframeLinks_) return;
+    } else if (!queued) {
         nframeLinks_->InsertRear(link);
-        gQzCurrentStats.DelayedLinksQueued++;
     }
+    if (queued) return;
+    link->SetFlags(link->GetFlags() | QZLINK_QUEUED);
+    gQzCurrentStats.DelayedLinksQueued++;
 }
 
 void QzBehavior::FirstPhase() {
@@ -420,8 +395,8 @@ void QzBehavior::FirstPhase() {
     gQzCurrentStats.LinksTested += static_cast<std::int32_t>(links.size());
     const QzBehaviorGraphCache::LinkEntry* const begin = links.data();
     const QzBehaviorGraphCache::LinkEntry* const end = begin + links.size();
-    const QzBehaviorGraphCache::LinkEntry* entry = begin;
     // Most passes find no source active: the links only lose their mark.
+    const QzBehaviorGraphCache::LinkEntry* entry = begin;
     for (; entry != end; ++entry) {
         QzBehaviorLink* link = entry->link;
         link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
@@ -438,9 +413,11 @@ void QzBehavior::FirstPhase() {
     std::uint32_t* const targets = gTargets.data();
     std::size_t sourceCount = 0;
     std::size_t targetCount = 0;
-    for (bool first = true; entry != end; ++entry, first = false) {
+    // From the link with the first active source (its mark cleared again:
+    // the same answer).
+    for (; entry != end; ++entry) {
         QzBehaviorLink* link = entry->link;
-        if (!first) link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
+        link->SetFlags(link->GetFlags() & ~QZLINK_FIRED);
         QzBehaviorIO* in = entry->source;
         if (!in || !in->IsActive()) continue;
         sources[sourceCount++] = in;
@@ -456,9 +433,7 @@ void QzBehavior::FirstPhase() {
         QzBehaviorIO* io = begin[targets[i]].link->cachedOut;
         io->Activate(1);
         if (!(io->GetType() & QZBEHAVIORIO_IN)) continue;
-        const QzBehaviorGraphCache::LinkTarget& known = cache_->TargetOf(targets[i]);
-        QzBehavior* owner = (io == known.target && io->GetOwnerID() == known.ownerId) ? known.owner : io->GetOwner();
-        if (owner) owner->flags_ |= QZBEHAVIOR_ACTIVE;
+        if (QzBehavior* owner = cache_->TargetOf(targets[i]).OwnerOf(io)) owner->flags_ |= QZBEHAVIOR_ACTIVE;
     }
 }
 
@@ -517,9 +492,8 @@ int QzBehavior::EndOfPass(std::int64_t start) {
                     }
             } else if (kept) {
                 kept->InsertRear(link);
-            } else if (!(kept = TakeLinkListOf(link))) {
-                kept = TakeLinkList();
-                if (kept) kept->InsertRear(link);
+            } else {
+                kept = TakeLinkListOf(link);
             }
         }
         flags_ &= ~QZBEHAVIOR_ACTIVE;
@@ -591,8 +565,7 @@ void QzBehaviorExecution::BlockFailed(QzBehavior* b, const char* failure) {
             if (!out) continue;
             out->Activate(1);
             if (!(out->GetType() & QZBEHAVIORIO_IN)) continue;
-            QzBehavior* o =
-                (out == k->target && out->GetOwnerID() == k->targetOwnerId) ? k->targetOwner : out->GetOwner();
+            QzBehavior* o = k->OwnerOf(out);
             if (!o || o == graph) continue;
             o->flags_ |= QZBEHAVIOR_ACTIVE;
             if (o->flags_ & QZBEHAVIOR_STACKED) continue;
@@ -615,23 +588,10 @@ void QzBehavior::FollowOutputs(QzBehavior* child) { QzBehaviorExecution::Follow(
     gQzCurrentStats.BehaviorsExecuted++;
     b->flags_ |= QZBEHAVIOR_EXECUTEDTHISFRAME;
     gQzCurrentStats.BuildingBlockCalls++;
-    const QzBehaviorCallback callback = b->callback_;
-    void* const argument = b->callbackArgument_;
-    const char* failure = nullptr;
     int result = 0;
     // A hardware fault from here on is answered by the pass's guard.
     pass.running = b;
-    try {
-        if ((b->callbackMask_ & QZCBMASK_PREEXECUTE) && callback) callback(QZCB_PREEXECUTE, b, argument);
-        result = function(b, pass.deltaTime);
-        if ((b->callbackMask_ & QZCBMASK_POSTEXECUTE) && callback) callback(QZCB_POSTEXECUTE, b, argument);
-    } catch (unsigned int code) {
-        failure = QzBehaviorFaultText(code);
-    } catch (const char* text) {
-        failure = text ? text : "Exception Error";
-    } catch (...) {
-        failure = "Exception Error";
-    }
+    const char* failure = StepBlock(b, pass.deltaTime, true, result, [](auto&& step) { step(); });
     pass.running = nullptr;
     if (failure) {
         BlockFailed(b, failure);
@@ -659,39 +619,6 @@ void QzBehaviorExecution::RunStack(void* p) {
     }
 }
 
-namespace {
-
-// A fault the pass's guard caught outside any block: engine code, which no
-// guard of the pass covers. It is raised again, for the guard around the
-// pass if there is one, else with the process's usual outcome.
-[[noreturn]] void RaiseAgain(DWORD code) {
-    int sig = SIGSEGV;
-    switch (code) {
-    case EXCEPTION_ILLEGAL_INSTRUCTION:
-    case EXCEPTION_PRIV_INSTRUCTION:
-        sig = SIGILL;
-        break;
-    case EXCEPTION_IN_PAGE_ERROR:
-        sig = SIGBUS;
-        break;
-    case EXCEPTION_FLT_DIVIDE_BY_ZERO:
-    case EXCEPTION_FLT_INEXACT_RESULT:
-    case EXCEPTION_FLT_INVALID_OPERATION:
-    case EXCEPTION_FLT_OVERFLOW:
-    case EXCEPTION_FLT_UNDERFLOW:
-    case EXCEPTION_INT_DIVIDE_BY_ZERO:
-    case EXCEPTION_INT_OVERFLOW:
-        sig = SIGFPE;
-        break;
-    default:
-        break;
-    }
-    std::raise(sig);
-    std::abort();
-}
-
-}  // namespace
-
 int QzBehavior::Execute(int deltaTime) {
     gQzCurrentStats.BehaviorsExecuted++;
     std::int64_t start = gQzProfiling ? QzReadCounter() : 0;
@@ -716,7 +643,10 @@ int QzBehavior::Execute(int deltaTime) {
     QzBehaviorExecution::Pass pass{this, deltaTime, QzGetBehaviorMaxIteration(), 0, nullptr, false};
     while (DWORD code = zsys::GuardedCall(QzBehaviorExecution::RunStack, &pass)) {
         QzBehavior* b = pass.running;
-        if (!b) RaiseAgain(code);
+        // Outside any block the fault is in engine code, which no guard of
+        // the pass covers: it goes on to the guard around the pass if there
+        // is one, else ends the process as usual.
+        if (!b) zsys::RaiseFault(code);
         pass.running = nullptr;
         QzBehaviorExecution::BlockFailed(b, QzBehaviorFaultText(code));
         FollowOutputs(b);

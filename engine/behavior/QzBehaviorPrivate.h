@@ -22,35 +22,43 @@ QzStateChunk* QzBehaviorBeginChunk(QZ_CLASSID cid, QzStateChunk* base);
 // side by side, so that a pass reads a few neighbouring lines rather than
 // one allocation each.
 struct alignas(64) QzBehaviorGraphCache {
+    // Where a link leads, as it was when the cache was built: the
+    // destination IO and that IO's owner, so that a pass reaches them
+    // without resolving ids.
+    struct LinkTarget {
+        QzBehaviorIO* target = nullptr;
+        QzBehavior* owner = nullptr;
+        QZ_ID ownerId = 0;
+
+        // Where `io` leads now (null: nowhere).
+        static LinkTarget Of(QzBehaviorIO* io) {
+            QzBehavior* owner = io ? io->GetOwner() : nullptr;
+            return {io, owner, owner ? io->GetOwnerID() : 0};
+        }
+        // The owner of `io`, the link's destination now: the one kept while
+        // the link still leads to the same IO under the same owner id, else
+        // resolved.
+        QzBehavior* OwnerOf(QzBehaviorIO* io) const {
+            return (io == target && io->GetOwnerID() == ownerId) ? owner : io->GetOwner();
+        }
+    };
     // One step of following an output: a link of the parent whose source
-    // is the output (null for an output no link leaves), with the link's
-    // destination and that IO's owner as they were when the cache was built:
-    // a pass reaches them without resolving ids, and resolves the ids
-    // whenever the link or the IO says otherwise now. The steps of all
-    // outputs lie in one array, in output order; an output's first step
-    // holds the number of its steps, so that following a behavior's outputs
-    // reads one block and jumps from output to output.
-    struct OutputStep {
+    // is the output (null for an output no link leaves), with where it led
+    // when the cache was built. The steps of all outputs lie in one array, in
+    // output order; an output's first step holds the number of its steps, so
+    // that following a behavior's outputs reads one block and jumps from
+    // output to output. (The count lies in the padding after the
+    // destination's owner id.)
+    struct OutputStep : LinkTarget {
+        std::uint32_t steps = 0;  // on an output's first step, else 0
         QzBehaviorIO* output = nullptr;
         QzBehaviorLink* link = nullptr;
-        QzBehaviorIO* target = nullptr;
-        QzBehavior* targetOwner = nullptr;
-        QZ_ID targetOwnerId = 0;
-        std::uint32_t steps = 0;  // on an output's first step, else 0
     };
     // A link of the graph beside the IO its activation comes from, so that
     // the first phase reads both without going through the link first.
     struct LinkEntry {
         QzBehaviorLink* link = nullptr;
         QzBehaviorIO* source = nullptr;
-    };
-    // Where a link of the graph leads, beside its entry's position: the
-    // destination and its owner as they were when the cache was built, for
-    // the links the first phase fires (checked as an output step's are).
-    struct LinkTarget {
-        QzBehaviorIO* target = nullptr;
-        QzBehavior* owner = nullptr;
-        QZ_ID ownerId = 0;
     };
     static constexpr std::size_t kInlineSteps = 2;
 
@@ -89,7 +97,8 @@ struct alignas(64) QzBehaviorGraphCache {
     void AddMember(QzBehavior* member) { MemberRoom()[memberCount++] = member; }
 
     // The output steps come first: following a block reads the start of its
-    // cache (most blocks have one or two steps, kept here).
+    // cache (most blocks have one or two steps, kept here; the first ends
+    // the first line).
     OutputStep* outputs = inlineOutputs;
     std::uint32_t outputCount = 0;
     std::uint32_t linkCount = 0;
@@ -105,6 +114,7 @@ private:
     LinkTarget* TargetRoom() const { return reinterpret_cast<LinkTarget*>(LinkRoom() + linkRoom); }
     QzBehavior** MemberRoom() const { return reinterpret_cast<QzBehavior**>(TargetRoom() + linkRoom); }
 };
+static_assert(sizeof(QzBehaviorGraphCache::OutputStep) == 40 && sizeof(QzBehaviorGraphCache) == 128);
 static_assert(sizeof(QzBehaviorGraphCache) % alignof(QzBehaviorGraphCache::LinkEntry) == 0);
 static_assert(alignof(QzBehaviorGraphCache::LinkTarget) == alignof(QzBehaviorGraphCache::LinkEntry) &&
               alignof(QzBehavior*) <= alignof(QzBehaviorGraphCache::LinkTarget));
@@ -125,8 +135,14 @@ struct QzBehaviorExecution {
     // A block whose code failed: the report, the block deactivated, the
     // time as Execute adds it.
     static void BlockFailed(QzBehavior* b, const char* failure);
-    // The block's function and its execute callbacks under the fault
-    // translator; a failure is reported ("Execution") and answers 0. With
-    // `catchAll` false, exceptions of unknown kinds pass through.
+    // A block's step: its pre-execute callback, its function and its
+    // post-execute callback, each made by `call` (given what to run);
+    // answers null with the function's result in `result`, else the text of
+    // the failure that ended the step. With `catchAll` false, exceptions of
+    // unknown kinds pass through. Defined beside its two callers.
+    template <class Call>
+    static inline const char* StepBlock(QzBehavior* b, int deltaTime, bool catchAll, int& result, Call call);
+    // The block's step under the fault translator; a failure is reported
+    // ("Execution") and answers 0.
     static int CallBlock(QzBehavior* b, int deltaTime, bool catchAll);
 };

@@ -5,10 +5,14 @@
 // delayed links that graphs give back and take again.
 #include <gtest/gtest.h>
 
+#include <pthread.h>
+
 #include <string>
+#include <vector>
 
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzEngine.h"
+#include "sys/guard.h"
 
 using namespace behavtest;
 
@@ -125,6 +129,55 @@ TEST_F(GraphPass, AFaultInsideANestedGraphStaysInIt) {
     EXPECT_EQ(console.Lines()[0], "Bad=>Error(Execution)\nScript:Outer\nNot applied to any object");
     EXPECT_EQ(bad->IsActive(), 0u);
     EXPECT_EQ(inner->IsActive(), 0u);
+}
+
+// A fault in the pass's own code rather than in a block's: graphs nested
+// deeper than a small thread stack holds, with no block to fault in, run
+// out of stack inside some pass. Every pass hands the fault on to the one
+// around it, and the guard around the outermost answers it as it was: a
+// stack overflow, not a plain access violation.
+TEST_F(GraphPass, AFaultOutsideAnyBlockReachesTheGuardAroundThePassUnchanged) {
+    Console console;
+    constexpr int kDepth = 3000;
+    std::vector<QzBehavior*> graphs;
+    for (int i = 0; i < kDepth; ++i) {
+        graphs.push_back(Graph("Nested", false));
+        if (i == 0) continue;
+        graphs[i - 1]->AddSubBehavior(graphs[i]);
+        Link(graphs[i - 1], graphs[i - 1]->GetInput(0), graphs[i]->GetInput(0));
+    }
+    // On this thread's large stack the whole depth runs (and every graph's
+    // cache is built outside the passes).
+    graphs[0]->ActivateInput(0, 1);
+    EXPECT_EQ(zsys::Guarded([&] { graphs[0]->Execute(1); }), 0u);
+    EXPECT_NE(graphs[kDepth - 1]->GetInput(0)->IsActive(), 0u);  // reached
+    graphs[kDepth - 1]->ActivateInput(0, 0);
+
+    struct Run {
+        QzBehavior* outer;
+        DWORD code = 1;
+        bool inside = true;
+    } run{graphs[0]};
+    graphs[0]->ActivateInput(0, 1);
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 128 * 1024), 0);
+    pthread_t thread;
+    ASSERT_EQ(pthread_create(
+                  &thread, &attr,
+                  [](void* p) -> void* {
+                      auto* r = static_cast<Run*>(p);
+                      r->code = zsys::Guarded([r] { r->outer->Execute(1); });
+                      r->inside = zsys::InsideGuard();
+                      return nullptr;
+                  },
+                  &run),
+              0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+    EXPECT_EQ(run.code, EXCEPTION_STACK_OVERFLOW);
+    EXPECT_FALSE(run.inside);
+    EXPECT_TRUE(console.Lines().empty());  // no block failed
 }
 
 int SwitchProfilingOn(QzBehavior* b, int deltaTime) {
