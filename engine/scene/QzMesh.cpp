@@ -3,6 +3,7 @@
 #include "Qz2/QzMesh.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <new>
 
@@ -23,6 +24,12 @@ using namespace qzmesh;
 namespace {
 
 QzObject* NewMesh() { return CreateQzMesh(nullptr); }
+
+// The change stamps of every mesh; meshes may be made and loaded on other
+// threads than the one that queries them.
+std::atomic<std::uint64_t> gChangeStamps{0};
+
+std::uint64_t NextChangeStamp() { return gChangeStamps.fetch_add(1, std::memory_order_relaxed) + 1; }
 // Files create meshes by class.
 struct MeshFactory {
     MeshFactory() { QzRegisterObjectFactory(QZCID_MESH, &NewMesh); }
@@ -62,7 +69,7 @@ QzMaterial* MaterialOf(const void* handle) {
 
 QzMesh* CreateQzMesh(const char* name) { return new (std::nothrow) QzMesh(name); }
 
-QzMesh::QzMesh(const char* name) : QzBeObject(name) {
+QzMesh::QzMesh(const char* name) : QzBeObject(name), changeStamp_(NextChangeStamp()) {
     if (auto create = QzRenderFunctions().Wy3DCreateObject) {
         mesh_ = static_cast<WyObject*>(create(WYCLASS_MESH, name));
         if (mesh_)
@@ -80,6 +87,8 @@ QzMesh::~QzMesh() {
     weights_ = nullptr;
     weightCount_ = 0;
 }
+
+void QzMesh::GeometryChanged() { changeStamp_ = NextChangeStamp(); }
 
 void QzMesh::DiscardCollisionModel() {
     delete collision_;
@@ -221,6 +230,7 @@ QZERROR QzMesh::SetVertexCount(int count) {
     if (weights_) ResizeWeights(count);
     if (count < 0) count = 0;
     auto fn = QzRenderFunctions().WyMesh_SetVertexCount;
+    GeometryChanged();
     if (!mesh_ || !fn || !fn(mesh_, count)) return QZERR_RENDERENGINEERROR;
     return QZ_OK;
 }
@@ -336,6 +346,7 @@ void QzMesh::GetVertexTextureCoordinates(int index, float* u, float* v, int set)
 QZERROR QzMesh::SetFaceCount(int count) {
     if (count < 0) count = 0;
     auto fn = QzRenderFunctions().WyMesh_SetFaceCount;
+    GeometryChanged();
     if (!mesh_ || !fn || !fn(mesh_, count)) return QZERR_RENDERENGINEERROR;
     return QZ_OK;
 }
@@ -468,6 +479,7 @@ std::uint32_t QzMesh::GetLineMode() { return GetFlags() & WYMESH_LINES; }
 // ---- change notifications ----
 
 void QzMesh::VertexMove() {
+    GeometryChanged();
     ChangeFlags(kFlagPositionsChanged, WYMESH_BOUNDSVALID);
     DiscardCollisionModel();
 }
@@ -476,6 +488,7 @@ void QzMesh::NormalChanged() { ChangeFlags(kFlagNormalsChanged, 0); }
 void QzMesh::ColorChanged() { ChangeFlags(kFlagColorsChanged, 0); }
 void QzMesh::LineChanged() { ChangeFlags(0, WYMESH_LINEPICKVALID); }
 void QzMesh::UnOptimize() {
+    GeometryChanged();
     if (auto fn = QzRenderFunctions().WyMesh_DataChanged; mesh_ && fn) fn(mesh_);
 }
 

@@ -151,13 +151,18 @@ void QzMesh::WriteMeshData(QzStateChunk* c, bool file) {
 QZERROR QzMesh::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzBeObject::ReadState(chunk);
-    return ReadMeshData(chunk, false);
+    const QZERROR r = ReadMeshData(chunk, false);
+    // The sections are written straight into the arrays.
+    GeometryChanged();
+    return r;
 }
 
 QZERROR QzMesh::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzBeObject::Load(chunk);
-    return ReadMeshData(chunk, true);
+    const QZERROR r = ReadMeshData(chunk, true);
+    GeometryChanged();
+    return r;
 }
 
 QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {

@@ -151,7 +151,9 @@ void QzMesh::TranslateVertices(const WyVector* t) {
 
 int QzMesh::DeleteIsolatedVertices() {
     auto fn = QzRenderFunctions().WyMesh_DeleteIsolatedVertices;
-    return mesh_ && fn ? fn(mesh_) : 0;
+    const int r = mesh_ && fn ? fn(mesh_) : 0;
+    GeometryChanged();
+    return r;
 }
 
 void QzMesh::DissociateAllFaces() {

@@ -72,7 +72,9 @@ const FaceTree& FaceTree::For(const QzCollisionMesh& mesh) {
     }
     std::unique_ptr<FaceTree> tree = std::move(trees[at]);
     trees.erase(trees.begin() + static_cast<std::ptrdiff_t>(at));
-    if (!tree->Matches(mesh)) tree->Build(mesh);
+    const bool known = mesh.changeStamp != 0 && mesh.changeStamp == tree->stamp_ && tree->SameArrays(mesh);
+    if (!known && !tree->Matches(mesh)) tree->Build(mesh);
+    tree->stamp_ = mesh.changeStamp;
     trees.insert(trees.begin(), std::move(tree));
     return *trees.front();
 }
@@ -82,11 +84,14 @@ void FaceTree::ReleaseAll() {
     g_trees = nullptr;
 }
 
+bool FaceTree::SameArrays(const QzCollisionMesh& mesh) const {
+    return mesh.vertices == vertices_ && mesh.faces == faces_ && mesh.vertexStride == vertexStride_ &&
+           mesh.faceStride == faceStride_ && static_cast<std::size_t>(mesh.vertexCount) == positions_.size() &&
+           static_cast<std::size_t>(mesh.faceCount) == indices_.size();
+}
+
 bool FaceTree::Matches(const QzCollisionMesh& mesh) const {
-    if (mesh.vertices != vertices_ || mesh.faces != faces_ || mesh.vertexStride != vertexStride_ ||
-        mesh.faceStride != faceStride_ || static_cast<std::size_t>(mesh.vertexCount) != positions_.size() ||
-        static_cast<std::size_t>(mesh.faceCount) != indices_.size())
-        return false;
+    if (!SameArrays(mesh)) return false;
     if (vertexStride_ == static_cast<int>(sizeof(WyVector))) {
         if (!positions_.empty() && std::memcmp(vertices_, positions_.data(), positions_.size() * sizeof(WyVector)) != 0)
             return false;
@@ -171,9 +176,7 @@ void FaceTree::Build(const QzCollisionMesh& mesh) {
             const int f = leaf * kLanes + j;
             const bool valid = f < faceCount && mesh.FaceValid(f);
             lanes.valid[j] = valid ? -1 : 0;
-            for (int c = 0; c < 3; ++c)
-                for (int k = 0; k < 3; ++k) lanes.corner[c][k][j] = 0.0f;
-            if (!valid) continue;
+            if (!valid) continue;  // its corners stay zero
             const std::uint16_t* idx = mesh.FaceIndices(f);
             for (int c = 0; c < 3; ++c) {
                 const WyVector& p = positions_[idx[c]];

@@ -4,7 +4,9 @@
 //
 // The tree holds a copy of the positions and face indices it was built
 // from; it is used only while the mesh's current data still equals that
-// copy, and is rebuilt otherwise. Its boxes decide nothing on their own:
+// copy, and is rebuilt otherwise. A view that carries its mesh's change
+// stamp, equal to the stamp the tree was last found current under, is
+// known to equal it without the comparison. Its boxes decide nothing on their own:
 // they only skip groups of faces that the exact per-face tests would all
 // reject, so a query answers the same with or without the tree.
 //
@@ -13,7 +15,6 @@
 // lane, so that a query tests four of them with the same instructions.
 #pragma once
 
-#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -34,22 +35,6 @@ inline int LaneBits(LaneMask m) {
 #else
     return (m[0] & 1) | (m[1] & 2) | (m[2] & 4) | (m[3] & 8);
 #endif
-}
-
-// Whether the segment test's parameter -numerator / nd (nd not 0), as
-// the float division rounds it, passes its check (not below 0, not above 1),
-// decided without the division where the operands leave no doubt: a
-// positive quotient passes up to 1 + 2^-24, which still rounds to 1; a
-// negative one well away from the smallest floats fails.
-inline bool SegmentParameterPasses(float numerator, float nd) {
-    const float an = std::fabs(numerator), ad = std::fabs(nd);
-    if (an >= 0x1p-100f && an <= 0x1p100f && ad >= 0x1p-100f && ad <= 0x1p100f) {
-        if ((numerator > 0.0f) != (nd > 0.0f))
-            return static_cast<double>(an) <= static_cast<double>(ad) * (1.0 + 0x1p-24);
-        if (static_cast<double>(an) >= static_cast<double>(ad) * 0x1p-120) return false;
-    }
-    const float t = -numerator / nd;
-    return !(t < 0.0f) && !(t > 1.0f);
 }
 
 class FaceTree {
@@ -91,6 +76,8 @@ public:
     const Leaf& LeafAt(int leaf) const { return leaves_[static_cast<std::size_t>(leaf)]; }
 
 private:
+    // The same arrays, strides and counts as the tree was built from.
+    bool SameArrays(const QzCollisionMesh& mesh) const;
     bool Matches(const QzCollisionMesh& mesh) const;
     void Build(const QzCollisionMesh& mesh);
 
@@ -104,6 +91,8 @@ private:
     std::vector<Children> children_;
     std::vector<Leaf> leaves_;
     int firstLeaf_ = 1;
+    // The change stamp of the view the tree was last found current for.
+    std::uint64_t stamp_ = 0;
 };
 
 }  // namespace qzcoll

@@ -40,6 +40,7 @@ QzCollisionMesh MeshView(QzMesh* mesh) {
     v.faceStride = static_cast<int>(sizeof(WyFace));
     v.faceCount = v.faces ? mesh->GetFaceCount() : 0;
     v.lineMode = mesh->GetLineMode() != 0;
+    v.changeStamp = mesh->GetChangeStamp();
     return v;
 }
 

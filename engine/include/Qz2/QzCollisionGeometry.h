@@ -56,6 +56,11 @@ struct QzCollisionMesh {
     int faceStride = 20;
     int faceCount = 0;
     bool lineMode = false;
+    // The change stamp of the mesh the arrays belong to, or 0 when they have
+    // none. A view taken again with the same non-zero stamp sees the same
+    // positions, face indices and counts, so what was kept from the first is
+    // used without comparing it with the arrays.
+    std::uint64_t changeStamp = 0;
 
     const WyVector& Vertex(int i) const {
         return *reinterpret_cast<const WyVector*>(static_cast<const std::uint8_t*>(vertices) +
@@ -131,7 +136,8 @@ struct QzCollisionGeometry {
     // (w) with its inverse (i) and world bounding box. Answers the number of
     // face pairs tested up to the first contact, 0 without contact. The
     // meshes are only read; a tree of boxes over a's faces is kept between
-    // calls for as long as a's positions and face indices stay the same.
+    // calls for as long as a's positions and face indices stay the same
+    // (known from a's change stamp while it stays equal, else by comparing).
     static int FaceFaceIntersection(const QzCollisionMesh& a, const WyMatrix& wa, const WyMatrix& ia,
                                     const WyBbox& worldBoxA, const QzCollisionMesh& b, const WyMatrix& wb,
                                     const WyMatrix& ib, const WyBbox& worldBoxB);

@@ -186,6 +186,15 @@ public:
     int BuildCollisionModel();
     zcoll::Model* GetCollisionModel() const { return collision_; }
 
+    // A number that changes whenever the positions, the face indices or the
+    // counts may have changed: the count setters, the change notifications
+    // VertexMove and UnOptimize (which whoever writes through the array
+    // pointers calls), loads and the deletion of isolated vertices. Taken
+    // from one counter shared by every mesh, so that no two meshes, nor one
+    // mesh before and after a change, ever answer the same number: data kept
+    // from the mesh under a stamp still matches it while the stamp is equal.
+    std::uint64_t GetChangeStamp() const { return changeStamp_; }
+
 protected:
     // Writes the mesh sections into `chunk` (already holding the base part);
     // `file` adds the weights.
@@ -205,11 +214,13 @@ private:
 
     void DiscardCollisionModel();
     void ResizeWeights(int count);
+    void GeometryChanged();
 
     WyObject* mesh_ = nullptr;
     zcoll::Model* collision_ = nullptr;
     float* weights_ = nullptr;
     std::int32_t weightCount_ = 0;
+    std::uint64_t changeStamp_;
 };
 
 QzMesh* CreateQzMesh(const char* name);

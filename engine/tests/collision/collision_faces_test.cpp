@@ -14,7 +14,6 @@
 
 #include "Qz2/QzCollisionGeometry.h"
 #include "collision_fixtures.h"
-#include "services/QzCollisionFaceTree.h"
 
 namespace {
 
@@ -420,66 +419,6 @@ TEST(FaceFaceWhole, ManyMeshesInTurn) {
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < meshes.size(); ++i)
             ExpectSame(meshes[i], meshes[(i + 1) % meshes.size()], "mesh " + std::to_string(i));
-}
-
-}  // namespace
-
-namespace {
-
-TEST(SegmentParameter, CheckWithoutDividingAgreesWithTheDivision) {
-    const float kInf = std::numeric_limits<float>::infinity();
-    const float kNan = std::numeric_limits<float>::quiet_NaN();
-    const float kTiny = std::numeric_limits<float>::denorm_min();
-    const float one = 1.0f, above = std::nextafter(1.0f, 2.0f), below = std::nextafter(1.0f, 0.0f);
-    std::vector<std::pair<float, float>> pairs = {{-1, 1},
-                                                  {1, 1},
-                                                  {-1, -1},
-                                                  {1, -1},
-                                                  {0, 1},
-                                                  {-0.0f, 1},
-                                                  {0, -1},
-                                                  {-2, 1},
-                                                  {2, -1},
-                                                  {-above, one},
-                                                  {-one, above},
-                                                  {-below, one},
-                                                  {-(1 + 0x1p-24f), 1},
-                                                  {kTiny, 1},
-                                                  {-kTiny, 1},
-                                                  {1e-30f, 1e20f},
-                                                  {-1e-30f, 1e20f},
-                                                  {1e-40f, 1},
-                                                  {3e38f, 1e-38f},
-                                                  {-3e38f, 1e-38f},
-                                                  {kInf, 1},
-                                                  {-kInf, 1},
-                                                  {1, kInf},
-                                                  {kNan, 1},
-                                                  {1, kNan},
-                                                  {kInf, kInf},
-                                                  {0x1p-100f, 0x1p100f},
-                                                  {-0x1p-100f, 0x1p100f},
-                                                  {0x1p100f, 0x1p-100f},
-                                                  {0x1p-60f, 0x1p95f},
-                                                  {0x1p-30f, 0x1p95f},
-                                                  {0x1p-26f, 0x1p100f}};
-    // Quotients next to 1 on both sides, and random ones.
-    for (int i = -4; i <= 4; ++i) {
-        const float d = 3.0f + static_cast<float>(i) * 0x1p-21f;
-        pairs.push_back({-3.0f, d});
-        pairs.push_back({-d, 3.0f});
-    }
-    std::mt19937 rng(5);
-    std::uniform_real_distribution<float> mantissa(-2.0f, 2.0f);
-    std::uniform_int_distribution<int> exponent(-130, 130);
-    for (int i = 0; i < 20000; ++i)
-        pairs.push_back(
-            {std::ldexp(mantissa(rng), exponent(rng)), std::ldexp(mantissa(rng), exponent(rng) / (i % 2 ? 8 : 1))});
-    for (const auto& [num, nd] : pairs) {
-        if (nd == 0.0f) continue;
-        volatile float t = -num / nd;
-        EXPECT_EQ(qzcoll::SegmentParameterPasses(num, nd), !(t < 0.0f) && !(t > 1.0f)) << num << " / " << nd;
-    }
 }
 
 }  // namespace
