@@ -474,8 +474,8 @@ private:
         }
         normalSum_ = normalSum;
         pointTerm_ = pointTerm;
-        slackScale_ = normalSum * 1e-6f;
-        slackBase_ = pointTerm * 1e-6f + 1e-30f;
+        slackScale_ = Splat(normalSum * 1e-6f);
+        slackBase_ = Splat(pointTerm * 1e-6f + 1e-30f);
         float magnitudeF = 0;
         for (const WyVector& p : F_)
             for (int k = 0; k < 3; ++k) magnitudeF = std::fmax(magnitudeF, std::fabs(p[k]));
@@ -501,14 +501,10 @@ private:
         edge_[2][1] = Splat(Av - Cv);
         for (int k = 0; k < 3; ++k) {
             const WyVector& q = F_[k];
-            edgeU_[k] = edge_[k][0][0];
-            edgeV_[k] = edge_[k][1][0];
-            const float qu = q[uF_], qv = q[vF_], eu = edgeU_[k], ev = edgeV_[k];
-            edgeConstant_[k] = qu * ev - qv * eu;
-            edgeSize_[k] = std::fabs(ev) + std::fabs(eu);
-            edgeCornerSize_[k] = std::fabs(qu * ev) + std::fabs(qv * eu);
-            errScale_[k] = edgeSize_[k] * 2e-6f;
-            errBase_[k] = edgeCornerSize_[k] * 2e-6f + 1e-30f;
+            const float qu = q[uF_], qv = q[vF_], eu = edge_[k][0][0], ev = edge_[k][1][0];
+            edgeConstant_[k] = Splat(qu * ev - qv * eu);
+            errScale_[k] = Splat((std::fabs(ev) + std::fabs(eu)) * 2e-6f);
+            errBase_[k] = Splat((std::fabs(qu * ev) + std::fabs(qv * eu)) * 2e-6f + 1e-30f);
         }
     }
 
@@ -543,7 +539,7 @@ private:
             lo += (least - point_[k]) * normal_[k];
             hi += (most - point_[k]) * normal_[k];
         }
-        const Lanes slack = c.magnitude * Splat(slackScale_) + Splat(slackBase_);
+        const Lanes slack = c.magnitude * slackScale_ + slackBase_;
         return (lo > slack) | (hi < -slack);
     }
 
@@ -717,14 +713,13 @@ private:
         for (int k = 0; k < 3; ++k) {
             // e = Pu * edgeV - Pv * edgeU - (Qu * edgeV - Qv * edgeU) over the
             // box; the products' order over the box follows the edge's signs.
-            const Lanes ev = Splat(edgeV_[k]), eu = Splat(edgeU_[k]);
-            const bool evUp = edgeV_[k] >= 0.0f, euUp = edgeU_[k] >= 0.0f;
+            const Lanes &eu = edge_[k][0], &ev = edge_[k][1];
+            const bool evUp = ev[0] >= 0.0f, euUp = eu[0] >= 0.0f;
             const Lanes aLeast = (evUp ? u0 : u1) * ev, aMost = (evUp ? u1 : u0) * ev;
             const Lanes bLeast = (euUp ? v0 : v1) * eu, bMost = (euUp ? v1 : v0) * eu;
-            const Lanes constant = Splat(edgeConstant_[k]);
-            const Lanes least = aLeast - bMost - constant;
-            const Lanes most = aMost - bLeast - constant;
-            const Lanes err = reach * Splat(errScale_[k]) + Splat(errBase_[k]);
+            const Lanes least = aLeast - bMost - edgeConstant_[k];
+            const Lanes most = aMost - bLeast - edgeConstant_[k];
+            const Lanes err = reach * errScale_[k] + errBase_[k];
             negative |= most < -err;
             positive |= least > err;
         }
@@ -782,21 +777,18 @@ private:
     float normalSum_ = 0;  // the sum of the normal's magnitudes
     float pointTerm_ = 0;  // the sum of |F0[k] n[k]|
     // The one-side bound's widening over a box: magnitude * slackScale + slackBase.
-    float slackScale_ = 0, slackBase_ = 0;
+    Lanes slackScale_ = {}, slackBase_ = {};
     float magnitudeF_ = 0;  // the largest magnitude of F's coordinates
     float reachF_ = 0;      // the largest |F[e][k] - F0[k]|, rounded up
-    // F's corners on the projection axes, and its edges there.
+    // F's corners on the projection axes, and its edges there: F[k+1] - F[k],
+    // as the edge values take them ([edge][0] on u, [edge][1] on v).
     Lanes corner_[3][2], edge_[3][2];
-    // F's edges on the projection axes: F[k+1] - F[k], as the edge values take them.
-    float edgeU_[3] = {0, 0, 0};
-    float edgeV_[3] = {0, 0, 0};
-    // Per edge: Qu edgeV - Qv edgeU, |edgeU| + |edgeV|, |Qu edgeV| + |Qv edgeU|.
-    float edgeConstant_[3] = {0, 0, 0};
-    float edgeSize_[3] = {0, 0, 0};
-    float edgeCornerSize_[3] = {0, 0, 0};
-    // The rounding bound of an edge value over a box: reach * errScale + errBase.
-    float errScale_[3] = {0, 0, 0};
-    float errBase_[3] = {0, 0, 0};
+    // Per edge Q-R: Qu edgeV - Qv edgeU.
+    Lanes edgeConstant_[3] = {};
+    // The rounding bound of an edge value over a box: reach * errScale +
+    // errBase, errScale from |edgeU| + |edgeV|, errBase from |Qu edgeV| +
+    // |Qv edgeU|.
+    Lanes errScale_[3] = {}, errBase_[3] = {};
 };
 
 }  // namespace
