@@ -120,6 +120,8 @@ int WyMoveable::Copy(WyObject** destination, const char* n, int f) {
     if (d == this) return 1;
     d->local = local;
     d->world = world;
+    d->LocalChanged();
+    d->WorldChanged();
     d->inverseWorld_ = inverseWorld_;
     d->inverseStale_ = inverseStale_;
     std::memcpy(d->extents, extents, sizeof extents);
@@ -148,6 +150,7 @@ int WyMoveable::SetParent(WyMoveable* newParent, int keepWorld) {
     if (!old && newParent) wy3d::Registry().RemoveFromRootLists(this);
     if (old && !newParent) wy3d::Registry().AddToRootLists(this);
     parent = newParent;
+    LocalChanged();
     if (newParent) return newParent->AddChild(this, keepWorld);
     if (keepWorld) UpdateLocalFromWorld(true, false);
     return 1;
@@ -204,10 +207,14 @@ void UpdateChildren(WyMoveable* m, bool keepChildrenWorld) {
 
 void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildrenWorld) {
     Invalidate(this, invalidateAncestors);
-    if (parent)
-        Wy3DMultiplyMatrix(world, parent->world, local);
-    else
+    if (!parent) {
         world = local;
+        WorldChanged();
+    } else if (madeFrom_ != parent->worldVersion_) {
+        Wy3DMultiplyMatrix(world, parent->world, local);
+        WorldChanged();
+        madeFrom_ = parent->worldVersion_;
+    }
     inverseStale_ = true;
     UpdateChildren(this, keepChildrenWorld);
 }
@@ -218,17 +225,20 @@ void WyMoveable::UpdateLocalFromWorld(bool invalidateAncestors, bool keepChildre
         Wy3DMultiplyMatrix(local, parent->InverseWorld(), world);
     else
         local = world;
+    LocalChanged();
     UpdateChildren(this, keepChildrenWorld);
 }
 
 int WyMoveable::SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld) {
     local = m;
+    LocalChanged();
     if (!(flags & WYMOVEABLE_LOCALONLY)) UpdateWorldFromLocal(true, keepChildrenWorld != 0);
     return 1;
 }
 
 int WyMoveable::SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld) {
     world = m;
+    WorldChanged();
     inverseStale_ = true;
     UpdateLocalFromWorld(true, keepChildrenWorld != 0);
     return 1;
@@ -585,12 +595,14 @@ void WyMoveable::SetOrientation(const WyVector* direction, const WyVector* up, c
     if (parent) Wy3DMultiplyMatrix(m, parent->InverseWorld(), WyMatrix(m));
     m.SetRow(3, position);
     local = m;
+    LocalChanged();
     UpdateWorldFromLocal(true, keepChildrenWorld != 0);
     for (int i = 0; i < 3; ++i) {
         WyVector r = local.GetRow(i);
         r.Normalize();
         local.SetRow(i, r * scale[i]);
     }
+    LocalChanged();
     UpdateWorldFromLocal(true, keepChildrenWorld != 0);
 }
 
@@ -605,5 +617,6 @@ void WyMoveable::SetScale(const WyVector* scale) {
         r.Normalize();
         local.SetRow(i, r * (*scale)[i]);
     }
+    LocalChanged();
     UpdateWorldFromLocal(true, false);
 }

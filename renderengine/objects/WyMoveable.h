@@ -62,6 +62,7 @@ public:
     // Beside the flags too: the description that carries the flags carries
     // them, and animated hierarchies read it for every part in every frame.
     int32_t extents[4] = {0, 0, 0, 0};  // left, top, right, bottom
+    // Written only by the moveable's own members, which keep the marks below.
     WyMatrix local;
     WyMatrix world;
     // The inverse of `world`, worked out when first asked for after the world
@@ -84,7 +85,20 @@ public:
     WyCallbackRecord* renderCallback = nullptr;
 
 private:
+    // Marks that `local` or the parent changed: `world` no longer follows
+    // from the parent's world and `local`.
+    void LocalChanged() { madeFrom_ = 0; }
+    // `world` was written: children made from it are out of date.
+    void WorldChanged() { ++worldVersion_; }
+
     mutable WyMatrix inverseWorld_;
+    // Counts the writes of `world`. A child whose world was made from its
+    // parent's world and its own local records the parent's count
+    // (`madeFrom_`, 0 for none); while both are unchanged, making it again
+    // would give the same bits, so a walk that only rewrites a parent's local
+    // (keeping its world) does not multiply every child's matrices again.
+    uint64_t worldVersion_ = 1;
+    uint64_t madeFrom_ = 0;
 
 protected:
     // Classifies 8 points through the device's combined matrix and sets the

@@ -2,10 +2,12 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <string>
 
 #include "Wy3DApi.h"
 #include "WyArray.h"
+#include "objects/WyMoveable.h"
 
 namespace {
 
@@ -92,6 +94,96 @@ TEST_F(Wy3DScene, ChildWorldIsParentAfterLocal) {
     WyMoveable_SetWorldMatrix(other, &o, 0);
     WyMoveable_GetWorldMatrix(child, &world);
     EXPECT_NEAR(1.0f, world[3][2], 1e-5);
+}
+
+// A child's world is made again from its parent's world and its local after
+// every path that changes either, also when the walk that reaches it keeps
+// its parent's world and only works out the parent's local again.
+TEST_F(Wy3DScene, ChildWorldFollowsEveryChangeOfItsParentOrLocal) {
+    auto make = [](const char* name) { return static_cast<WyMoveable*>(Create(0x201, name)); };
+    auto turn = [](float angle, float x) {
+        WyMatrix m;
+        Wy3DMatrixFromRotation(m, Normalize(WyVector(1, 2, 3)), angle);
+        m.SetRow(3, WyVector(x, 0.5f * x, -x));
+        return m;
+    };
+    auto madeFromParent = [](WyMoveable* m) {
+        WyMatrix w;
+        Wy3DMultiplyMatrix(w, m->parent->world, m->local);
+        return w;
+    };
+    // g holds p, which holds c: the character, its root and a part.
+    WyMoveable* g = make("g");
+    WyMoveable* p = make("p");
+    WyMoveable* c = make("c");
+    g->SetWorldMatrix(turn(0.2f, 1.0f), 0);
+    ASSERT_EQ(1, g->AddChild(p, 0));
+    ASSERT_EQ(1, p->AddChild(c, 0));
+    p->SetLocalMatrix(turn(0.7f, 2.0f), 0);
+    c->SetLocalMatrix(turn(1.1f, 3.0f), 0);
+    ASSERT_EQ(madeFromParent(c), c->world);
+
+    struct Case {
+        const char* change;
+        std::function<WyMoveable*()> apply;  // answers the child to check
+    } const cases[] = {
+        {"local set while deferred, then the grandparent moved keeping its children",
+         [&] {
+             c->flags |= WYMOVEABLE_LOCALONLY;
+             c->SetLocalMatrix(turn(1.3f, 4.0f), 0);
+             c->flags &= ~WYMOVEABLE_LOCALONLY;
+             g->SetWorldMatrix(turn(0.25f, 1.5f), 1);
+             return c;
+         }},
+        {"world set, then the grandparent moved keeping its children",
+         [&] {
+             c->SetWorldMatrix(turn(0.9f, 5.0f), 0);
+             g->SetWorldMatrix(turn(0.3f, 2.5f), 1);
+             return c;
+         }},
+        {"scale set",
+         [&] {
+             const WyVector s(2.0f, 0.5f, 3.0f);
+             c->SetScale(&s);
+             return c;
+         }},
+        {"orientation set",
+         [&] {
+             const WyVector d(0, 0, 1), u(0, 1, 0), r(1, 0, 0);
+             c->SetOrientation(&d, &u, &r, nullptr, 0);
+             return c;
+         }},
+        {"moved under a parent whose world was written as often as the old one's",
+         [&] {
+             WyMoveable* first = make("first");
+             WyMoveable* second = make("second");
+             first->SetWorldMatrix(turn(0.4f, 6.0f), 0);
+             second->SetWorldMatrix(turn(1.4f, 7.0f), 0);
+             WyMoveable* child = make("child");
+             child->SetLocalMatrix(turn(0.6f, 1.0f), 0);
+             EXPECT_EQ(1, first->AddChild(child, 0));
+             EXPECT_EQ(1, child->SetParent(second, 0));
+             return child;
+         }},
+        {"parent copied over",
+         [&] {
+             WyMoveable* target = make("target");
+             WyMoveable* child = make("child");
+             target->SetWorldMatrix(turn(0.8f, 8.0f), 0);
+             child->SetLocalMatrix(turn(0.5f, 1.0f), 0);
+             EXPECT_EQ(1, target->AddChild(child, 0));
+             WyObject* into = target;
+             // The copy takes c's matrices and parent, keeping its world.
+             EXPECT_EQ(1, c->Copy(&into, "copy", 0));
+             EXPECT_EQ(p, target->parent);
+             return child;
+         }},
+    };
+    for (const Case& k : cases) {
+        WyMoveable* child = k.apply();
+        ASSERT_NE(nullptr, child->parent) << k.change;
+        EXPECT_EQ(madeFromParent(child), child->world) << k.change;
+    }
 }
 
 // The walk over a moveable's children follows the list as it changes: after
