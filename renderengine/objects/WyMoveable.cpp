@@ -197,6 +197,8 @@ void Invalidate(WyMoveable* m, bool ancestors) {
 }
 
 void UpdateChildren(WyMoveable* m, bool keepChildrenWorld) {
+    // Most moveables of a hierarchy are leaves: their list is not walked.
+    if (m->children.IsEmpty()) return;
     m->children.ForEach(
         keepChildrenWorld
             ? +[](WyObject* c, void*) { static_cast<WyMoveable*>(c)->UpdateLocalFromWorld(false, false); }

@@ -74,9 +74,21 @@ public:
         }
         return inverseWorld_;
     }
-    WyMesh* mesh = nullptr;
     WyMoveable* parent = nullptr;
+
+private:
+    // Counts the writes of `world`. A child whose world was made from its
+    // parent's world and its own local records the parent's count
+    // (`madeFrom_`, 0 for none); while both are unchanged, making it again
+    // would give the same bits, so a walk that only rewrites a parent's local
+    // (keeping its world) does not multiply every child's matrices again.
+    // Beside the matrices and the links, read with them by every update.
+    uint64_t worldVersion_ = 1;
+    uint64_t madeFrom_ = 0;
+
+public:
     WyObjectList children;
+    WyMesh* mesh = nullptr;
     WyBbox localBox, localHBox, worldBox, worldHBox;
     WyBbox cameraBox;
     WyVector cameraBaryCenter;
@@ -92,13 +104,6 @@ private:
     void WorldChanged() { ++worldVersion_; }
 
     mutable WyMatrix inverseWorld_;
-    // Counts the writes of `world`. A child whose world was made from its
-    // parent's world and its own local records the parent's count
-    // (`madeFrom_`, 0 for none); while both are unchanged, making it again
-    // would give the same bits, so a walk that only rewrites a parent's local
-    // (keeping its world) does not multiply every child's matrices again.
-    uint64_t worldVersion_ = 1;
-    uint64_t madeFrom_ = 0;
 
 protected:
     // Classifies 8 points through the device's combined matrix and sets the
