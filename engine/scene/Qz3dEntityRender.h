@@ -16,7 +16,7 @@ using MoveableDesc = WyMoveableDesc;
 // Moveable flag bits the entity uses.
 inline constexpr std::uint32_t kMoveablePickable = 0x1, kMoveableVisible = 0x2, kMoveableRenderChannels = 0x8,
                                kMoveableInside = 0x200, kMoveableOutside = 0x400, kMoveableTransparent = 0x10000,
-                               kMoveableNeverMoved = 0x40000;
+                               kMoveableNeverMoved = 0x40000, kMoveableLocalOnly = WYMOVEABLE_LOCALONLY;
 
 using MoveableCallback = WyMoveableCallback;
 

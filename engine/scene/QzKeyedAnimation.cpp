@@ -26,22 +26,6 @@ using qzanim::AsObjectAnimation;
 
 namespace {
 
-// Set on an entity while its object animation writes its local matrix: the
-// world matrices of the hierarchy are then recomputed once, by the
-// character, instead of once per body part.
-constexpr std::uint32_t kMoveableDeferWorld = 0x400000;
-// Sets or clears kMoveableDeferWorld with one read and one write of the
-// moveable's description.
-void DeferWorld(Qz3dEntity* e, bool defer) {
-    WyObject* moveable = e->GetWyMoveable();
-    if (!moveable) return;
-    const Wy3DFunctionTable& calls = QzRenderFunctions();
-    WyMoveableDesc d{};
-    if (calls.WyMoveable_GetMoveableDesc) calls.WyMoveable_GetMoveableDesc(moveable, &d);
-    d.Flags = defer ? (d.Flags | kMoveableDeferWorld) : (d.Flags & ~kMoveableDeferWorld);
-    if (calls.WyMoveable_SetMoveableDesc) calls.WyMoveable_SetMoveableDesc(moveable, &d);
-}
-
 constexpr std::uint32_t kSpareMarks = QZOBJANIM_TRANSITIONMARK1 | QZOBJANIM_TRANSITIONMARK2;
 
 std::vector<QzObjectAnimation*> Live(QzObjectArray* list) {
@@ -68,39 +52,9 @@ void PrefetchRange(const void* p, std::size_t bytes) {
 // part's own first ones (its character and exclusive animation).
 constexpr std::size_t kBodyPartHead = sizeof(Qz3dEntity) + 2 * sizeof(QZ_ID);
 // What it reads of the render engine's moveable record: the flags and the
-// screen extents, the matrices and the links, all at its head.
-constexpr std::size_t kMoveableHead = 288;
-
-// The records a step of the animations `ids` reads are scattered over the
-// heap and each is found through the one before: their lines are asked for
-// in three waves (the animations, which hold their key blocks; their keys and
-// entities; the moveables), so that the misses of all the parts overlap
-// instead of following one another through the walk.
-void PrefetchParts(const std::vector<QZ_ID>& ids, Qz3dEntity* character) {
-    QzObjectManager* om = QzGetObjectManager();
-    if (!om) return;
-    // The character's moveable heads the world update that ends the step.
-    if (WyObject* m = character->GetWyMoveable()) PrefetchRange(m, kMoveableHead);
-    for (QZ_ID id : ids)
-        if (QzObject* o = om->GetObject(id)) PrefetchRange(o, sizeof(QzObjectAnimation));
-    for (QZ_ID id : ids) {
-        QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
-        if (!a) continue;
-        const QzKeyBlock* k = a->GetKeyBlock();
-        if (k->positionKeys) __builtin_prefetch(k->positionKeys);
-        if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
-        if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
-        if (QzObject* e = om->GetObject(a->Get3dEntityId())) PrefetchRange(e, kBodyPartHead);
-    }
-    for (QZ_ID id : ids) {
-        QzObjectAnimation* a = AsObjectAnimation(om->GetObject(id));
-        if (!a) continue;
-        Qz3dEntity* e = qzanim::AsEntity(om->GetObject(a->Get3dEntityId()));
-        if (WyObject* m = e ? e->GetWyMoveable() : nullptr) {
-            PrefetchRange(m, kMoveableHead);
-        }
-    }
-}
+// screen extents, the matrices, the parent and the count of children, all at
+// its head.
+constexpr std::size_t kMoveableHead = 264;
 
 QzObject* NewKeyedAnimation() { return new (std::nothrow) QzKeyedAnimation(); }
 
@@ -241,30 +195,85 @@ void QzKeyedAnimation::SetLength(float length) {
 
 void QzKeyedAnimation::SetFrame(float frame) { SetStep(frame / length_); }
 
+// The records a step reads are scattered over the heap and each is found
+// through the one before: their lines are asked for in three waves (the
+// animations, which hold their key blocks; their keys and entities; the
+// moveables), so that the misses of all the parts overlap instead of
+// following one another through the walk. Each wave keeps what it found, so
+// that no record is looked up or tested twice.
 void QzKeyedAnimation::SetStep(float step) {
     QzCharacter* character = GetCharacter();
     // The id array has one entry per listed animation, and it is what the
     // step reads next: the list's own record is not waited for.
     if (character && !StepIds().empty()) {
-        // The entities found by the first walk are the ones given back
-        // their world updates; the list is taken while in use, so that a
-        // step reached again from inside starts a list of its own.
-        std::vector<Qz3dEntity*> stepped;
-        stepped.swap(stepped_);
-        stepped.clear();
-        // Indexed, and the array read again each turn: a step reached
-        // again from inside may rebuild it.
-        PrefetchParts(stepIds_, character);
-        for (std::size_t i = 0; i < stepIds_.size(); ++i) {
-            QzObjectAnimation* a = AsObjectAnimation(QzGetObject(stepIds_[i]));
-            Qz3dEntity* e = a ? a->Get3dEntity() : nullptr;
-            if (!e) continue;
-            DeferWorld(e, true);
-            a->StepEntity(step, this, e);
-            stepped.push_back(e);
+        const QzObjectManager* om = QzGetObjectManager();
+        // The parts are taken while in use, so that a step reached again
+        // from inside finds parts of its own.
+        std::vector<StepPart> parts;
+        parts.swap(stepParts_);
+        parts.clear();
+        for (QZ_ID id : stepIds_) parts.push_back({id, nullptr, nullptr, nullptr});
+        const std::size_t n = parts.size();
+        // The character's moveable heads the world update that ends the step.
+        if (WyObject* m = character->GetWyMoveable()) PrefetchRange(m, kMoveableHead);
+        // The records of each part are scattered over the heap and each is
+        // found through the one before (the animation, which holds its key
+        // block; its keys and entity; the entity's moveable). The lookups
+        // run ahead of the steps: while part i steps, the moveable of part
+        // i + 1 is asked for, the entity of part i + 2 and the animation of
+        // part i + 3, so that each miss is waited for during the steps of
+        // other parts. Each finding is kept, so that no record is looked up
+        // or tested twice.
+        constexpr std::size_t kAhead = 1;
+        auto findAnimation = [&](std::size_t j) {
+            if (j >= n) return;
+            StepPart& p = parts[j];
+            p.found = om->GetObject(p.id);
+            if (p.found) PrefetchRange(p.found, sizeof(QzObjectAnimation));
+        };
+        auto findEntity = [&](std::size_t j) {
+            if (j >= n) return;
+            StepPart& p = parts[j];
+            QzObjectAnimation* a = AsObjectAnimation(p.found);
+            p.animation = a;
+            p.found = nullptr;
+            if (!a) return;
+            const QzKeyBlock* k = a->GetKeyBlock();
+            if (k->positionKeys) __builtin_prefetch(k->positionKeys);
+            if (k->rotationKeys) __builtin_prefetch(k->rotationKeys);
+            if (k->scaleKeys) __builtin_prefetch(k->scaleKeys);
+            p.found = om->GetObject(a->Get3dEntityId());
+            if (p.found) PrefetchRange(p.found, kBodyPartHead);
+        };
+        auto findMoveable = [&](std::size_t j) {
+            if (j >= n) return;
+            StepPart& p = parts[j];
+            p.entity = qzanim::AsEntity(p.found);
+            if (WyObject* m = p.entity ? p.entity->GetWyMoveable() : nullptr) PrefetchRange(m, kMoveableHead);
+        };
+        for (std::size_t j = 0; j < 3 * kAhead; ++j) findAnimation(j);
+        for (std::size_t j = 0; j < 2 * kAhead; ++j) findEntity(j);
+        for (std::size_t j = 0; j < kAhead; ++j) findMoveable(j);
+        for (std::size_t i = 0; i < n; ++i) {
+            findAnimation(i + 3 * kAhead);
+            findEntity(i + 2 * kAhead);
+            findMoveable(i + kAhead);
+            StepPart& p = parts[i];
+            // A part's step creates and destroys nothing; should the objects
+            // found have changed all the same, they are found again.
+            if (om->GetObject(p.id) != p.animation ||
+                (p.animation && om->GetObject(p.animation->Get3dEntityId()) != p.entity)) {
+                p.animation = AsObjectAnimation(om->GetObject(p.id));
+                p.entity = p.animation ? p.animation->Get3dEntity() : nullptr;
+            }
+            if (!p.entity) continue;
+            p.entity->DeferWorldUpdate(1);
+            p.animation->StepEntity(step, this, p.entity);
         }
-        for (Qz3dEntity* e : stepped) DeferWorld(e, false);
-        stepped.swap(stepped_);
+        // The entities stepped are given back their world updates.
+        for (const StepPart& p : parts)
+            if (p.entity) p.entity->DeferWorldUpdate(0);
+        parts.swap(stepParts_);
         WyMatrix world;
         character->GetWorldMatrix(world);
         character->SetWorldMatrix(world, 0);

@@ -106,13 +106,9 @@ WyQuaternion SearchQuaternion(const K* keys, int count, float t, int* index, flo
 
 WyVector Lerp(float m, const WyVector& a, const WyVector& b) { return a * (1.0f - m) + b * m; }
 
-// Magnitude of each of the first three rows, computed here as Magnitude does
-// (same operations, same order): this runs for every animated part.
+// The length of each of the first three rows: the scale the matrix holds.
 WyVector RowLengths(const WyMatrix& m) {
-    auto length = [&m](int r) {
-        return std::sqrt(m.m[r][0] * m.m[r][0] + m.m[r][1] * m.m[r][1] + m.m[r][2] * m.m[r][2]);
-    };
-    return {length(0), length(1), length(2)};
+    return {Magnitude(m.GetRow(0)), Magnitude(m.GetRow(1)), Magnitude(m.GetRow(2))};
 }
 
 // The 3x3 part from a rotation, a scale and the rotation that orients the

@@ -76,8 +76,17 @@ private:
     int merged_ = 0;
     float mergeFactor_ = 0.5f;
     QZ_ID rootAnimation_ = 0;  // cache of the root entity's object animation
-    // The entities one step defers, kept so that stepping allocates nothing.
-    std::vector<Qz3dEntity*> stepped_;
+    // One part of a step: the listed id, the object animation it names and
+    // the entity that animation moves (null where there is none), found once
+    // for the whole step.
+    struct StepPart {
+        QZ_ID id;
+        QzObjectAnimation* animation;
+        Qz3dEntity* entity;
+        QzObject* found;  // the next record, found but not yet tested
+    };
+    // The parts of the last step, kept so that stepping allocates nothing.
+    std::vector<StepPart> stepParts_;
     // Mirror of animations_ for StepIds; every change of the list marks it
     // stale.
     std::vector<QZ_ID> stepIds_;

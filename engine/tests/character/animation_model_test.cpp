@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "CharacterTestSupport.h"
 #include "Qz2/Qz3dEntity.h"
@@ -13,6 +14,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "Wy3D/Wy3DRecords.h"
 
 namespace {
 
@@ -218,7 +220,7 @@ TEST_F(AnimationModel, SteppingMovesEveryAnimatedEntity) {
     arm->GetPosition(&p, nullptr);
     // The world matrices of the hierarchy were recomputed once at the end.
     EXPECT_NEAR(p.x, 105.0f, 1e-3f);
-    EXPECT_EQ(arm->GetMoveableFlags() & 0x400000u, 0u);
+    EXPECT_EQ(arm->GetMoveableFlags() & WYMOVEABLE_LOCALONLY, 0u);
     k->SetFrame(100.0f);
     arm->GetPosition(&p, hips);
     EXPECT_NEAR(p.x, 10.0f, 1e-3f);
@@ -482,7 +484,7 @@ TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
             targets[i]->GetWorldMatrix(world);
             Wy3DMultiplyMatrix(&expectedWorld, &hipsWorld, &expected[i]);
             EXPECT_EQ(world, expectedWorld) << change << " animation " << i;
-            EXPECT_EQ(targets[i]->GetMoveableFlags() & 0x400000u, 0u) << change;
+            EXPECT_EQ(targets[i]->GetMoveableFlags() & WYMOVEABLE_LOCALONLY, 0u) << change;
         }
         if (change == "new entity" || change == "same step again") {
             WyMatrix local;
@@ -503,4 +505,71 @@ TEST_F(AnimationModel, KeyedStepGivesEachPartItsOwnAnimationsMatrix) {
     QzDestroyObject(hipsMove);
     QzDestroyObject(k);
     QzDestroyObject(c);
+}
+
+// The step finds each part's records ahead of stepping it: lists of every
+// length, holding animations of no entity, two animations of one entity and
+// an animation whose entity was destroyed, leave on each part the matrix of
+// the last of its animations in the list, and leave the other parts alone.
+TEST_F(AnimationModel, KeyedStepReachesEveryPartWhateverTheListHolds) {
+    for (int count = 1; count <= 6; ++count) {
+        QzCharacter* c = CreateQzCharacter("c");
+        QzBodyPart* hips = CreateQzBodyPart("hips");
+        c->AddBodyPart(hips);
+        std::vector<QzBodyPart*> parts;
+        QzKeyedAnimation* k = CreateQzKeyedAnimation("k");
+        // The list holds the animations in the opposite order of their adding.
+        std::vector<QzObjectAnimation*> listed;
+        for (int i = 0; i < count; ++i) {
+            parts.push_back(CreateQzBodyPart("p"));
+            hips->AddChild(parts.back(), 1);
+            c->AddBodyPart(parts.back());
+            QzObjectAnimation* a = chartest::AddMove(k, parts.back(), static_cast<float>(i), 5.0f, 100.0f);
+            WyQuaternion q0 = TurnAbout(WyVector(0.0f, 1.0f, 0.0f), 0.2f * static_cast<float>(i));
+            WyQuaternion q1 = TurnAbout(WyVector(1.0f, 0.0f, 1.0f), 0.9f);
+            a->AddRotationKey(0.0f, &q0);
+            a->AddRotationKey(100.0f, &q1);
+            listed.insert(listed.begin(), a);
+            if (i % 2 == 1) {
+                QzObjectAnimation* none = CreateQzObjectAnimation("none");
+                none->SetLength(100.0f);
+                k->AddAnimation(none);
+                listed.insert(listed.begin(), none);
+            }
+        }
+        // A second animation of the first part, stepped before the one added
+        // first, and an animation whose entity is gone.
+        QzObjectAnimation* again = chartest::AddMove(k, parts[0], -3.0f, 3.0f, 100.0f);
+        WyQuaternion q0 = TurnAbout(WyVector(0.0f, 0.0f, 1.0f), 0.5f);
+        again->AddRotationKey(0.0f, &q0);
+        again->AddRotationKey(100.0f, &q0);
+        listed.insert(listed.begin(), again);
+        QzBodyPart* gone = CreateQzBodyPart("gone");
+        listed.insert(listed.begin(), chartest::AddMove(k, gone, 0.0f, 1.0f, 100.0f));
+        QzDestroyObject(gone);
+        k->SetCharacter(c);
+        WyMatrix hipsBefore;
+        hips->GetLocalMatrix(hipsBefore);
+
+        const float step = 0.3f + 0.05f * static_cast<float>(count);
+        // Stepped in list order: the last animation of a part sets its matrix.
+        std::vector<WyMatrix> expected(parts.size());
+        for (QzObjectAnimation* a : listed) {
+            Qz3dEntity* e = a->Get3dEntity();
+            for (std::size_t i = 0; i < parts.size(); ++i)
+                if (e == parts[i]) expected[i] = ExpectedLocal(a, e, step);
+        }
+        k->SetStep(step);
+        for (std::size_t i = 0; i < parts.size(); ++i) {
+            WyMatrix local;
+            parts[i]->GetLocalMatrix(local);
+            EXPECT_EQ(local, expected[i]) << count << " parts, part " << i;
+            EXPECT_EQ(parts[i]->GetMoveableFlags() & WYMOVEABLE_LOCALONLY, 0u) << count << " parts, part " << i;
+        }
+        WyMatrix hipsAfter;
+        hips->GetLocalMatrix(hipsAfter);
+        EXPECT_EQ(hipsAfter, hipsBefore) << count << " parts";
+        QzDestroyObject(k);
+        QzDestroyObject(c);
+    }
 }
