@@ -116,13 +116,15 @@ bool FaceTree::Matches(const QzCollisionMesh& mesh) const {
     std::uint64_t differ = 0;
     if (faceStride_ >= 8) {
         // The three indices and the flags word in one load, the flags masked
-        // off; four faces to a step.
+        // off; four faces to a step, two to a register.
+        typedef std::uint64_t Words __attribute__((vector_size(16)));
         constexpr std::uint64_t kIndices = 0xFFFFFFFFFFFFull;
+        const Words mask = {kIndices, kIndices};
         const auto* record = static_cast<const std::uint8_t*>(faces_);
         const std::size_t stride = static_cast<std::size_t>(faceStride_);
         const std::size_t count = indices_.size();
         const std::uint64_t* kept = indices_.data();
-        std::uint64_t d1 = 0, d2 = 0, d3 = 0;
+        Words low = {0, 0}, high = {0, 0};
         std::size_t f = 0;
         for (; f + 4 <= count; f += 4, record += 4 * stride) {
             std::uint64_t w0, w1, w2, w3;
@@ -130,17 +132,19 @@ bool FaceTree::Matches(const QzCollisionMesh& mesh) const {
             std::memcpy(&w1, record + stride, sizeof w1);
             std::memcpy(&w2, record + 2 * stride, sizeof w2);
             std::memcpy(&w3, record + 3 * stride, sizeof w3);
-            differ |= (w0 & kIndices) ^ kept[f];
-            d1 |= (w1 & kIndices) ^ kept[f + 1];
-            d2 |= (w2 & kIndices) ^ kept[f + 2];
-            d3 |= (w3 & kIndices) ^ kept[f + 3];
+            Words k0, k1;
+            std::memcpy(&k0, kept + f, sizeof k0);
+            std::memcpy(&k1, kept + f + 2, sizeof k1);
+            low |= (Words{w0, w1} & mask) ^ k0;
+            high |= (Words{w2, w3} & mask) ^ k1;
         }
         for (; f < count; ++f, record += stride) {
             std::uint64_t word;
             std::memcpy(&word, record, sizeof word);
             differ |= (word & kIndices) ^ kept[f];
         }
-        differ |= d1 | d2 | d3;
+        const Words both = low | high;
+        differ |= both[0] | both[1];
     } else {
         for (int f = 0; f < mesh.faceCount; ++f)
             differ |= PackedIndices(mesh, f) ^ indices_[static_cast<std::size_t>(f)];

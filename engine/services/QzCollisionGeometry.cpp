@@ -2,7 +2,6 @@
 #include "Qz2/QzCollisionGeometry.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -442,6 +441,11 @@ public:
     }
 
 private:
+    // The first and the last lane set in non-zero lane bits: the lanes are
+    // walked by their bits, without a test per lane.
+    static int LowestLane(int bits) { return __builtin_ctz(static_cast<unsigned>(bits)); }
+    static int HighestLane(int bits) { return 31 - __builtin_clz(static_cast<unsigned>(bits)); }
+
     static void Prefetch(const void* p, std::size_t size) {
         for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
     }
@@ -639,7 +643,7 @@ private:
         if (!passFBits && missesF) {
             // No test of these faces meets F or G: each counts, and the
             // axes are F's if any of their parameters passed.
-            counter += std::popcount(static_cast<unsigned>(countedBits));
+            counter += LaneCount(countedBits);
             if (passGBits) SetAxes(uF_, vF_);
             return false;
         }
@@ -672,6 +676,11 @@ private:
                ng[2] * (cornerF_[e][2] - leaf.corner[0][2]);
     }
 
+    // The lanes set in four lane bits, from a table of the sixteen counts
+    // (a call into the support library where the processor's own count is
+    // not assumed).
+    static int LaneCount(int bits) { return static_cast<int>((0x4332322132212110ull >> (4 * bits)) & 0xF); }
+
     static Lanes Magnitude(const Lanes& v) {
         return Lanes(LaneMask(v) & LaneMask{0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF});
     }
@@ -680,13 +689,16 @@ private:
     // past the last face): each record's bytes 4 to 19, the normal in the
     // upper three floats, taken in one load and turned into lanes.
     void StoredNormals(int first, Lanes* ng) const {
-        static const float kNone[4] = {0, 0, 0, 0};
+        const std::ptrdiff_t stride = a_.faceStride;
+        const std::uint8_t* record = static_cast<const std::uint8_t*>(a_.faces) + first * stride + 4;
         Lanes rows[FaceTree::kLanes];
-        for (int j = 0; j < FaceTree::kLanes; ++j) {
-            const void* from = first + j < a_.faceCount ? static_cast<const std::uint8_t*>(a_.faces) +
-                                                              static_cast<std::ptrdiff_t>(first + j) * a_.faceStride + 4
-                                                        : static_cast<const void*>(kNone);
-            std::memcpy(&rows[j], from, sizeof rows[j]);
+        if (first + FaceTree::kLanes <= a_.faceCount) {
+            for (int j = 0; j < FaceTree::kLanes; ++j) std::memcpy(&rows[j], record + j * stride, sizeof rows[j]);
+        } else {
+            for (int j = 0; j < FaceTree::kLanes; ++j) {
+                rows[j] = Splat(0.0f);
+                if (first + j < a_.faceCount) std::memcpy(&rows[j], record + j * stride, sizeof rows[j]);
+            }
         }
         const Lanes xy01 = __builtin_shufflevector(rows[0], rows[1], 1, 5, 2, 6);
         const Lanes xy23 = __builtin_shufflevector(rows[2], rows[3], 1, 5, 2, 6);
