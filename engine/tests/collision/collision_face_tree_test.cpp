@@ -19,6 +19,7 @@
 #include "Qz2/QzCollisionManager.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectAnimation.h"
+#include "Qz2/QzPatchMesh.h"
 #include "Qz2/QzStateChunk.h"
 #include "Wy3D/Wy3DRecords.h"
 
@@ -66,6 +67,10 @@ public:
         mesh->GetFaceVertexIndex(kFaceUnderCube, &a, &b, &c);
         ASSERT_EQ(a, kUnderCube);
         sheet = Place(engine.Level(), "sheet", mesh, 0, 0, 0);
+        PlaceCube();
+    }
+
+    void PlaceCube() {
         cube = Place(engine.Level(), "cube", BoxMeshObject("cube", {-0.2f, -0.2f, -0.2f}, {0.2f, 0.2f, 0.2f}), -1, 0.5f,
                      -1);
     }
@@ -234,6 +239,57 @@ TEST_F(FaceTreeChanges, StatesReadInTurnAreEachSeen) {
     }
     DeleteQzStateChunk(apart);
     DeleteQzStateChunk(touching);
+}
+
+// A patch mesh's faces are made by its tessellation, which writes the
+// render engine's arrays again when its control points have moved.
+TEST_F(FaceTreeChanges, RetessellatedPatchIsSeen) {
+    // One quad patch from (-2, 0, -2) to (2, 0, 2) with straight sides and
+    // its far corner raised to y = 1: about 0.06 high under the cube.
+    QzPatchMesh* patch = CreateQzPatchMesh("patch");
+    ASSERT_NE(patch, nullptr);
+    const WyVector corners[4] = {{-2, 0, -2}, {2, 0, -2}, {2, 1, 2}, {-2, 0, 2}};
+    patch->SetVertVecCount(4, 12);
+    patch->SetEdgeCount(4);
+    QzPatch quad{};
+    quad.type = QZPATCH_QUAD;
+    for (int j = 0; j < 4; ++j) {
+        const WyVector& from = corners[j];
+        const WyVector& to = corners[(j + 1) % 4];
+        patch->SetVert(j, &from);
+        const WyVector near = from + (to - from) * (1.0f / 3.0f), far = from + (to - from) * (2.0f / 3.0f);
+        patch->SetVec(2 * j, &near);
+        patch->SetVec(2 * j + 1, &far);
+        const QzPatchEdge edge{j, 2 * j, 2 * j + 1, (j + 1) % 4, 0, -1};
+        patch->SetEdge(j, &edge);
+        quad.v[j] = j;
+        quad.vec[2 * j] = 2 * j;
+        quad.vec[2 * j + 1] = 2 * j + 1;
+        quad.interior[j] = 8 + j;
+        quad.edge[j] = j;
+    }
+    patch->SetPatchCount(1);
+    patch->SetPatch(0, &quad);
+    patch->ComputePatchInteriors(0);
+    patch->SetIterationCount(3);
+    patch->BuildRenderMesh();
+    ASSERT_GT(patch->GetFaceCount(), 0);
+    mesh = patch;
+    sheet = Place(engine.Level(), "patch", patch, 0, 0, 0);
+    PlaceCube();
+    ASSERT_EQ(Fresh(), 0);
+    ASSERT_EQ(Kept(), 0);
+    // Every control point half a unit up: the surface under the cube then
+    // passes through it.
+    std::uint32_t stride = 0;
+    auto* points = reinterpret_cast<std::uint8_t*>(patch->GetModifierVertices(&stride));
+    for (int i = 0; i < patch->GetModifierVertexCount(); ++i)
+        reinterpret_cast<WyVector*>(points + static_cast<std::size_t>(stride) * i)->y += 0.5f;
+    patch->ModifierVertexMove(0, 0);
+    patch->BuildRenderMesh();
+    const int want = Fresh();
+    EXPECT_NE(want, 0);
+    EXPECT_EQ(Kept(), want);
 }
 
 TEST_F(FaceTreeChanges, StampIsNewAfterEveryChangeAndForEveryMesh) {
