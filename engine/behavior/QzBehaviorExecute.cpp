@@ -63,13 +63,14 @@ QzObjectArray* TakeLinkList() {
 // A list holding `link` alone: on a kept node if there is one (its id
 // written over), else a list taken and the link added. Null when no list
 // can be made.
-QzObjectArray* TakeLinkListOf(QzBehaviorLink* link) {
+[[gnu::noinline]] QzObjectArray* NewLinkListOf(QzBehaviorLink* link) {
+    QzObjectArray* list = TakeLinkList();
+    if (list) list->InsertRear(link);
+    return list;
+}
+inline QzObjectArray* TakeLinkListOf(QzBehaviorLink* link) {
     std::vector<QzObjectArray*>& holding = Spares().holding;
-    if (holding.empty()) {
-        QzObjectArray* list = TakeLinkList();
-        if (list) list->InsertRear(link);
-        return list;
-    }
+    if (holding.empty()) return NewLinkListOf(link);
     QzObjectArray* list = holding.back();
     holding.pop_back();
     list->Reset();
@@ -333,8 +334,9 @@ void QzBehavior::AddElapsed(std::int64_t start) {
 // Hardware faults reach the step as their codes thrown by `call`, or not at
 // all where a guard further out answers them.
 template <class Call>
-[[gnu::always_inline]] inline const char* QzBehaviorExecution::StepBlock(QzBehavior* b, int deltaTime, bool catchAll,
-                                                                         int& result, Call call) {
+[[gnu::always_inline]] inline const char* QzBehaviorExecution::StepBlock(QzBehavior* b, const int& deltaTime,
+                                                                         bool catchAll, int& result, Call call) {
+    // What the step calls is taken before any of it runs.
     const QzBehaviorFunction function = b->function_;
     const QzBehaviorCallback callback = b->callback_;
     void* const argument = b->callbackArgument_;

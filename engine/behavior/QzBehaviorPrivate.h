@@ -139,9 +139,10 @@ struct QzBehaviorExecution {
     // post-execute callback, each made by `call` (given what to run);
     // answers null with the function's result in `result`, else the text of
     // the failure that ended the step. With `catchAll` false, exceptions of
-    // unknown kinds pass through. Defined beside its two callers.
+    // unknown kinds pass through (`deltaTime` is read when the function is
+    // called). Defined beside its two callers.
     template <class Call>
-    static inline const char* StepBlock(QzBehavior* b, int deltaTime, bool catchAll, int& result, Call call);
+    static inline const char* StepBlock(QzBehavior* b, const int& deltaTime, bool catchAll, int& result, Call call);
     // The block's step under the fault translator; a failure is reported
     // ("Execution") and answers 0.
     static int CallBlock(QzBehavior* b, int deltaTime, bool catchAll);
