@@ -44,6 +44,16 @@ std::uint32_t* NewWords(const void* from, std::size_t bytes, std::size_t words) 
 
 std::int32_t Count(const QzStateChunk::PositionList* list) { return list ? list->count : 0; }
 
+// A position list's entries in use, as the walks below read them.
+struct ListView {
+    const std::int32_t* entries = nullptr;
+    std::int32_t count = 0;
+};
+
+ListView View(const QzStateChunk::PositionList* list) {
+    return list ? ListView{list->entries.data(), list->count} : ListView{};
+}
+
 std::int32_t EntryAt(const std::uint8_t* image, std::uint32_t i) {
     std::int32_t e;
     std::memcpy(&e, image + 4 * static_cast<std::size_t>(i), 4);
@@ -64,6 +74,15 @@ bool EntriesValid(const std::uint8_t* entries, std::uint32_t count, std::uint32_
         }
     }
     return true;
+}
+
+// The three lists of an image lie one after the other, right after its
+// `d` data words.
+bool ListsValid(const std::uint8_t* entries, std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+    auto dataSize = static_cast<std::uint32_t>(d);
+    return EntriesValid(entries, static_cast<std::uint32_t>(a), dataSize) &&
+           EntriesValid(entries + 4 * a, static_cast<std::uint32_t>(b), dataSize) &&
+           EntriesValid(entries + 4 * (a + b), static_cast<std::uint32_t>(c), dataSize);
 }
 
 // ------------------------------------------------------------ remap walk
@@ -117,7 +136,9 @@ struct Walk {
         }
     }
 
-    void Entries(std::uint32_t base, std::uint32_t length, const std::int32_t* entries, std::int32_t count) {
+    void Entries(std::uint32_t base, std::uint32_t length, ListView list) {
+        const std::int32_t* entries = list.entries;
+        std::int32_t count = list.count;
         for (std::int32_t i = 0; i < count; ++i) {
             std::int32_t e = entries[i];
             if (e == -1) {
@@ -173,22 +194,21 @@ struct Walk {
         const std::int32_t* ids = reinterpret_cast<const std::int32_t*>(data + sub + d);
         const std::int32_t* chunks = ids + a;
         const std::int32_t* managers = chunks + b;
-        Chunk(sub, d, version, ids, static_cast<std::int32_t>(a), chunks, static_cast<std::int32_t>(b), managers,
-              static_cast<std::int32_t>(c), depth + 1);
+        Chunk(sub, d, version, {ids, static_cast<std::int32_t>(a)}, {chunks, static_cast<std::int32_t>(b)},
+              {managers, static_cast<std::int32_t>(c)}, depth + 1);
         return total;
     }
 
-    void Chunk(std::uint32_t base, std::uint32_t length, int version, const std::int32_t* ids, std::int32_t a,
-               const std::int32_t* chunks, std::int32_t b, const std::int32_t* managers, std::int32_t c, int depth) {
+    void Chunk(std::uint32_t base, std::uint32_t length, int version, ListView ids, ListView subChunks,
+               ListView managers, int depth) {
         if (version <= 3) {
             Scan(base, length);
             return;
         }
-        if (kind == kIds)
-            Entries(base, length, ids, a);
-        else
-            Entries(base, length, managers, c);
+        Entries(base, length, kind == kIds ? ids : managers);
         std::uint32_t end = base + length;
+        const std::int32_t* chunks = subChunks.entries;
+        std::int32_t b = subChunks.count;
         for (std::int32_t i = 0; i < b; ++i) {
             std::int32_t e = chunks[i];
             if (e == -1) {
@@ -203,6 +223,11 @@ struct Walk {
                 Block(base + static_cast<std::uint32_t>(e), end, version, depth);
             }
         }
+    }
+
+    // The whole of a chunk's data, through its own lists.
+    void Run(std::uint32_t dataSize, int version, QzStateChunk::PositionList* const (&lists)[3]) {
+        Chunk(0, dataSize, version, View(lists[0]), View(lists[1]), View(lists[2]), 0);
     }
 };
 
@@ -262,12 +287,7 @@ bool QzStateChunk::DetachLists() {
     for (int k = 0; k < kListKinds; ++k) {
         PositionList* list = lists_[k];
         if (!list || (ownedLists_ & (1u << k))) continue;
-        std::size_t n = static_cast<std::size_t>(list->capacity);
-        auto* own = n ? static_cast<std::int32_t*>(std::malloc(4 * n)) : nullptr;
-        if (n && !own) return false;
-        if (n) std::memcpy(own, list->entries.data(), 4 * n);
-        list->entries = PositionList::Entries{own};
-        ownedLists_ |= static_cast<std::uint8_t>(1u << k);
+        if (!ResizeList(static_cast<ListKind>(k), list->capacity)) return false;
     }
     return true;
 }
@@ -329,8 +349,10 @@ QzStateChunk::PositionList* QzStateChunk::MakeList(ListKind kind, std::int32_t c
     return &list;
 }
 
-// Holds `capacity` entries (the first `count` kept, zero beyond).
-bool QzStateChunk::GrowList(ListKind kind, std::int32_t capacity) {
+// Makes the list hold `capacity` entries, more or fewer than now, in an
+// allocation of its own (the first `count` kept, zero beyond): entries lying
+// in the data's block or in an image read in place are copied out.
+bool QzStateChunk::ResizeList(ListKind kind, std::int32_t capacity) {
     PositionList& list = listRecords_[kind];
     std::size_t n = static_cast<std::size_t>(capacity);
     std::int32_t* entries;
@@ -338,9 +360,9 @@ bool QzStateChunk::GrowList(ListKind kind, std::int32_t capacity) {
         entries = static_cast<std::int32_t*>(std::realloc(list.entries.data(), 4 * n));
         if (!entries) return false;
     } else {
-        entries = static_cast<std::int32_t*>(std::malloc(4 * n));
-        if (!entries) return false;
-        std::memcpy(entries, list.entries.data(), 4 * static_cast<std::size_t>(list.count));
+        entries = n ? static_cast<std::int32_t*>(std::malloc(4 * n)) : nullptr;
+        if (n && !entries) return false;
+        if (list.count > 0) std::memcpy(entries, list.entries.data(), 4 * static_cast<std::size_t>(list.count));
         ownedLists_ |= static_cast<std::uint8_t>(1u << kind);
     }
     if (n > static_cast<std::size_t>(list.count))
@@ -385,10 +407,7 @@ void QzStateChunk::Clone(QzStateChunk* source) {
     std::uint32_t words = dataSize_ < source->GetAllocatedWords() ? dataSize_ : source->GetAllocatedWords();
     if (words > 0) {
         std::uint32_t* block = NewWords(source->data_, 4 * static_cast<std::size_t>(words), words);
-        if (!block) throw std::bad_alloc();
-        data_ = block;
-        size_ = words;
-        ownsData_ = true;
+        if (!block || !ReplaceWords(block, words)) throw std::bad_alloc();
     }
     if (cursor_) cursor_->capacity = GetAllocatedWords();
 }
@@ -423,7 +442,7 @@ void QzStateChunk::CloseChunk() {
     for (int k = 0; k < kListKinds; ++k) {
         PositionList* list = lists_[k];
         if (!list || list->count < 1 || list->capacity == list->count) continue;
-        GrowList(static_cast<ListKind>(k), list->count);
+        ResizeList(static_cast<ListKind>(k), list->count);
     }
 }
 
@@ -453,19 +472,36 @@ void QzStateChunk::Reserve(std::uint32_t bytes) {
 
 void QzStateChunk::PutWord(std::uint32_t value) { data_[cursor_->position++] = value; }
 
-void QzStateChunk::AddEntry(ListKind kind, std::int32_t position) {
+QzStateChunk::PositionList* QzStateChunk::ListFor(ListKind kind) {
     PositionList* list = lists_[kind] ? lists_[kind] : MakeList(kind, 0);
     if (!list) throw std::bad_alloc();
-    if (list->count + 1 >= list->capacity && !GrowList(kind, 2 * list->capacity + 1)) throw std::bad_alloc();
-    list->entries[static_cast<std::size_t>(list->count++)] = position;
+    return list;
 }
 
-void QzStateChunk::AddSequenceEntry(ListKind kind, std::int32_t position) {
-    PositionList* list = lists_[kind] ? lists_[kind] : MakeList(kind, 0);
-    if (!list) throw std::bad_alloc();
-    if (list->count + 2 >= list->capacity && !GrowList(kind, 2 * list->capacity + 2)) throw std::bad_alloc();
-    list->entries[static_cast<std::size_t>(list->count++)] = -1;
-    list->entries[static_cast<std::size_t>(list->count++)] = position;
+// A writer's entries: the list doubles (and holds the new ones) when they
+// would fill it.
+void QzStateChunk::AddEntries(ListKind kind, std::initializer_list<std::int32_t> entries) {
+    PositionList* list = ListFor(kind);
+    auto n = static_cast<std::int32_t>(entries.size());
+    if (list->count + n >= list->capacity && !ResizeList(kind, 2 * list->capacity + n)) throw std::bad_alloc();
+    for (std::int32_t e : entries) list->entries[static_cast<std::size_t>(list->count++)] = e;
+}
+
+void QzStateChunk::AddEntry(ListKind kind, std::int32_t position) { AddEntries(kind, {position}); }
+
+void QzStateChunk::AddSequenceEntry(ListKind kind, std::int32_t position) { AddEntries(kind, {-1, position}); }
+
+// The entries of the first `kinds` lists, one list after the other as
+// images lay them out; answers the words written.
+std::uint32_t QzStateChunk::CopyLists(std::uint8_t* out, int kinds) const {
+    std::size_t words = 0;
+    for (int k = 0; k < kinds; ++k) {
+        const PositionList* list = lists_[k];
+        if (!list || list->count < 1) continue;
+        std::memcpy(out + 4 * words, list->entries.data(), 4 * static_cast<std::size_t>(list->count));
+        words += static_cast<std::size_t>(list->count);
+    }
+    return static_cast<std::uint32_t>(words);
 }
 
 // -------------------------------------------------------------- writers
@@ -642,11 +678,7 @@ void QzStateChunk::WriteSubChunkBlock(QzStateChunk* chunk) {
         std::memcpy(data_ + cursor_->position, chunk->data_, 4 * static_cast<std::size_t>(d));
         cursor_->position += d;
     }
-    for (const PositionList* list : {chunk->lists_[kIdList], chunk->lists_[kChunkList], chunk->lists_[kManagerList]}) {
-        if (!list || list->count < 1) continue;
-        std::memcpy(data_ + cursor_->position, list->entries.data(), 4 * static_cast<std::size_t>(list->count));
-        cursor_->position += static_cast<std::uint32_t>(list->count);
-    }
+    cursor_->position += chunk->CopyLists(reinterpret_cast<std::uint8_t*>(data_ + cursor_->position), kListKinds);
 }
 
 void QzStateChunk::WriteSubChunk(QzStateChunk* chunk) {
@@ -1118,9 +1150,7 @@ QzStateChunk* QzStateChunk::ReadSubChunk() {
         return nullptr;
     }
     const auto* entries = reinterpret_cast<const std::uint8_t*>(w + header + d);
-    if (!EntriesValid(entries, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(entries + 4 * a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(entries + 4 * (a + b), static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d))) {
+    if (!ListsValid(entries, a, b, c, d)) {
         delete chunk;
         return nullptr;
     }
@@ -1167,9 +1197,8 @@ void QzStateChunk::AddChunk(QzStateChunk* other) {
         const PositionList* from = other->lists_[k];
         if (!from || from->count < 1) continue;
         auto kind = static_cast<ListKind>(k);
-        PositionList* list = lists_[k] ? lists_[k] : MakeList(kind, 0);
-        if (!list) throw std::bad_alloc();
-        if (list->count + from->count >= list->capacity && !GrowList(kind, list->capacity + from->count + 1))
+        PositionList* list = ListFor(kind);
+        if (list->count + from->count >= list->capacity && !ResizeList(kind, list->capacity + from->count + 1))
             throw std::bad_alloc();
         for (std::int32_t i = 0; i < from->count; ++i) {
             std::int32_t e = from->entries[static_cast<std::size_t>(i)];
@@ -1236,10 +1265,7 @@ void QzStateChunk::RemapObjectIds(QZ_ID (*translate)(QZ_ID, void*), void* contex
     Walk walk(Walk::kIds, data_, dataSize_);
     walk.translate = translate;
     walk.context = context;
-    walk.Chunk(0, dataSize_, chunkVersion_, lists_[kIdList] ? lists_[kIdList]->entries.data() : nullptr,
-               Count(lists_[kIdList]), lists_[kChunkList] ? lists_[kChunkList]->entries.data() : nullptr,
-               Count(lists_[kChunkList]), lists_[kManagerList] ? lists_[kManagerList]->entries.data() : nullptr,
-               Count(lists_[kManagerList]), 0);
+    walk.Run(dataSize_, chunkVersion_, lists_);
 }
 
 void QzStateChunk::RemapObjectIds() {
@@ -1260,10 +1286,7 @@ void QzStateChunk::RemapManagerInt(QzGUID guid, const std::int32_t* table, std::
     walk.guid = guid;
     walk.table = table;
     walk.tableSize = tableSize;
-    walk.Chunk(0, dataSize_, chunkVersion_, lists_[kIdList] ? lists_[kIdList]->entries.data() : nullptr,
-               Count(lists_[kIdList]), lists_[kChunkList] ? lists_[kChunkList]->entries.data() : nullptr,
-               Count(lists_[kChunkList]), lists_[kManagerList] ? lists_[kManagerList]->entries.data() : nullptr,
-               Count(lists_[kManagerList]), 0);
+    walk.Run(dataSize_, chunkVersion_, lists_);
 }
 
 // --------------------------------------------------------------- images
@@ -1293,12 +1316,7 @@ std::int32_t QzStateChunk::ConvertToBuffer(void* buffer) {
         std::memcpy(out, data_, 4 * static_cast<std::size_t>(d));
         out += 4 * static_cast<std::size_t>(d);
     }
-    const PositionList* lists[3] = {lists_[kIdList], lists_[kChunkList], header == 7 ? lists_[kManagerList] : nullptr};
-    for (const PositionList* list : lists) {
-        if (!list || list->count < 1) continue;
-        std::memcpy(out, list->entries.data(), 4 * static_cast<std::size_t>(list->count));
-        out += 4 * static_cast<std::size_t>(list->count);
-    }
+    CopyLists(out, header == 7 ? kListKinds : kManagerList);
     return static_cast<std::int32_t>(size);
 }
 
@@ -1321,14 +1339,7 @@ int QzStateChunk::ConvertFromBufferInPlace(void* image, std::size_t size) {
 
 int QzStateChunk::ReadImage(const void* image, std::size_t size, bool inPlace) {
     if (!image) return 0;
-    // A chunk just made (one per entry of a file) holds nothing to let go.
-    if (data_ || cursor_ || lists_[kIdList] || lists_[kChunkList] || lists_[kManagerList]) {
-        Clear();
-    } else {
-        classId_ = 0;
-        dataSize_ = 0;
-        flags_ = 0;
-    }
+    Clear();
     if (size < 24) return 0;
     std::uint32_t head[7] = {};
     std::memcpy(head, image, 24);
@@ -1344,10 +1355,7 @@ int QzStateChunk::ReadImage(const void* image, std::size_t size, bool inPlace) {
     const auto* bytes = static_cast<const std::uint8_t*>(image);
     // The lists are checked where they lie in the image.
     const std::uint8_t* entries = bytes + 4 * (header + d);
-    if (!EntriesValid(entries, static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(entries + 4 * a, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(d)) ||
-        !EntriesValid(entries + 4 * (a + b), static_cast<std::uint32_t>(c), static_cast<std::uint32_t>(d)))
-        return 0;
+    if (!ListsValid(entries, a, b, c, d)) return 0;
     const std::uint32_t counts[kListKinds] = {static_cast<std::uint32_t>(a), static_cast<std::uint32_t>(b),
                                               static_cast<std::uint32_t>(c)};
     if (!TakeImage(bytes + 4 * header, static_cast<std::uint32_t>(d), counts, inPlace)) return 0;

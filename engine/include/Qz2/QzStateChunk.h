@@ -16,6 +16,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 
 #include "Qz2/QzTypes.h"
 
@@ -208,8 +209,12 @@ private:
     Cursor* OpenCursor();
     void AddEntry(ListKind kind, std::int32_t position);
     void AddSequenceEntry(ListKind kind, std::int32_t position);
+    void AddEntries(ListKind kind, std::initializer_list<std::int32_t> entries);
     PositionList* MakeList(ListKind kind, std::int32_t capacity);
-    bool GrowList(ListKind kind, std::int32_t capacity);
+    // The list of that kind, made empty when absent (throws std::bad_alloc).
+    PositionList* ListFor(ListKind kind);
+    bool ResizeList(ListKind kind, std::int32_t capacity);
+    std::uint32_t CopyLists(std::uint8_t* out, int kinds) const;
     void FreeLists();
     bool DetachLists();
     bool ResizeWords(std::uint32_t words);
