@@ -619,13 +619,8 @@ public:
     QZ_ID Find(std::string_view name) const { return Find(name, Hash(name)); }
     // The same with the name's hash taken before.
     QZ_ID Find(std::string_view name, std::uint64_t h) const {
-        if (slots_.empty()) return 0;
-        std::uint32_t tag = Tag(h);
-        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-            const Slot& slot = slots_[i];
-            if (slot.id == 0) return 0;
-            if (slot.tag == tag && Matches(slot, name)) return slot.id;
-        }
+        const Slot* slot = Probe(h, [&](const Slot& s) { return Matches(s, name); });
+        return slot ? slot->id : 0;
     }
     // The slot a Find of a name of hash `h` starts at (null while empty),
     // to ask for ahead of that Find. The caller prefetches it: a function
@@ -634,16 +629,10 @@ public:
     // The id of the first slot of hash `h` whose tag matches, and where its
     // name lies (no names compared: a guess to ask for memory ahead).
     QZ_ID Guess(std::uint64_t h, const char** text) const {
-        if (slots_.empty()) return 0;
-        std::uint32_t tag = Tag(h);
-        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
-            const Slot& slot = slots_[i];
-            if (slot.id == 0) return 0;
-            if (slot.tag == tag) {
-                *text = text_.data() + slot.at;
-                return slot.id;
-            }
-        }
+        const Slot* slot = Probe(h, [](const Slot&) { return true; });
+        if (!slot) return 0;
+        *text = text_.data() + slot->at;
+        return slot->id;
     }
     void Add(std::string_view name, QZ_ID id) {
         // Names beyond 4 GB cannot be told apart by the slot's length.
@@ -706,6 +695,18 @@ public:
 
 private:
     static std::uint32_t Tag(std::uint64_t h) { return static_cast<std::uint32_t>(h >> 32); }
+    // The first slot from where hash `h` starts whose tag matches and that
+    // `accept` takes, or null once an empty slot comes first.
+    template <class Accept>
+    const Slot* Probe(std::uint64_t h, Accept accept) const {
+        if (slots_.empty()) return nullptr;
+        std::uint32_t tag = Tag(h);
+        for (std::size_t i = h & mask_;; i = (i + 1) & mask_) {
+            const Slot& slot = slots_[i];
+            if (slot.id == 0) return nullptr;
+            if (slot.tag == tag && accept(slot)) return &slot;
+        }
+    }
     bool Matches(const Slot& slot, std::string_view name) const {
         return slot.length == name.size() && std::memcmp(text_.data() + slot.at, name.data(), name.size()) == 0;
     }
@@ -748,7 +749,13 @@ KeptIndexes& Kept() {
 
 // The existing state, synchro and critical-section objects by name, as
 // QzGetObjectByNameAndClass finds them (the first of the class list with
-// that name), indexed once per load instead of searched per descriptor.
+// that name), looked up in an index instead of searched per descriptor. A
+// class's index is made when the load first asks for that class: taken
+// over from the load before while the class list is the same one with no
+// change since, else built from the list's names. Objects the load creates
+// join it; it is kept for the next load when the class list saw no change
+// at all meanwhile (a load that creates objects of the class has the next
+// one build it again).
 class ReusableByName {
 public:
     ReusableByName() = default;
