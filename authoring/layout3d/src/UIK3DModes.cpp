@@ -13,6 +13,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzTargetCamera.h"
 #include "Qz2/QzTargetLight.h"
+#include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -20,16 +21,6 @@
 #include "win/winuser.h"
 
 namespace {
-
-Qz2dEntity* Label(QZ_ID id) {
-    QzObject* o = id ? QzGetObject(id) : nullptr;
-    return o && QzIsChildClassOf(o, QZCID_2DENTITY) ? static_cast<Qz2dEntity*>(o) : nullptr;
-}
-
-Qz3dEntity* Entity(QZ_ID id) {
-    QzObject* o = id ? QzGetObject(id) : nullptr;
-    return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
-}
 
 // Waits until the key is up, at most until the deadline.
 void WaitKeyUp(int vk, std::chrono::steady_clock::time_point deadline) {
@@ -52,9 +43,9 @@ void CUIK3DEditor::SetAuthoringMode(int mode) {
         m_fullScreenContextId = 0;
         if (m_settings.showWorldAxisAuthorMode)
             for (QZ_ID id : {m_axisLabelX, m_axisLabelY, m_axisLabelZ})
-                if (Qz2dEntity* l = Label(id)) l->Show(1);
+                if (Qz2dEntity* l = layout3d::Entity2dOf(id)) l->Show(1);
         if (m_showGridAuthor)
-            if (Qz3dEntity* grid = Entity(m_gridEntityId)) grid->Show(1);
+            if (Qz3dEntity* grid = layout3d::EntityOf(m_gridEntityId)) grid->Show(1);
         ShowSceneCurves(1);
     } else {
         if (!m_authoringMode) return;
@@ -67,8 +58,8 @@ void CUIK3DEditor::SetAuthoringMode(int mode) {
         WaitKeyUp(VK_MENU, deadline);
         if (m_settings.showWorldAxisAuthorMode)
             for (QZ_ID id : {m_axisLabelX, m_axisLabelY, m_axisLabelZ})
-                if (Qz2dEntity* l = Label(id)) l->Show(0);
-        if (Qz3dEntity* grid = Entity(m_gridEntityId)) grid->Show(0);
+                if (Qz2dEntity* l = layout3d::Entity2dOf(id)) l->Show(0);
+        if (Qz3dEntity* grid = layout3d::EntityOf(m_gridEntityId)) grid->Show(0);
         ShowSceneCurves(0);
     }
     // The curve edited in the active page of a curve setup shows red while

@@ -13,6 +13,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
+#include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DLayoutView.h"
 
@@ -43,11 +44,6 @@ void PickRay(QzRenderContext* rc, QzCamera* camera, int x, int y, WyVector* orig
     *end = WyVector(px, py, f);
 }
 
-Qz3dEntity* Entity(QZ_ID id) {
-    QzObject* o = id ? QzGetObject(id) : nullptr;
-    return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
-}
-
 }  // namespace
 
 QzObject* CUIK3DEditor::PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICKRESULT* result,
@@ -65,7 +61,7 @@ QzObject* CUIK3DEditor::PickAtPoint(CUIK3DLayoutView* view, int x, int y, QzPICK
     for (int i = 0; i < records.count; ++i) {
         const HelperRecord& r = records.records[i];
         if (onlyHelper && r.entity != onlyHelper->GetID()) continue;
-        Qz3dEntity* helper = Entity(r.entity);
+        Qz3dEntity* helper = layout3d::EntityOf(r.entity);
         QzObject* mesh = r.mesh ? QzGetObject(r.mesh) : nullptr;
         const bool inside = x >= r.extents.left && x <= r.extents.right && y >= r.extents.top && y <= r.extents.bottom;
         if (helper && helper->IsPickable() && mesh && mesh->GetClassID() == QZCID_MESH && inside &&
@@ -179,7 +175,7 @@ int CUIK3DEditor::RectPick(CUIK3DLayoutView* view, QZRECT rect, QzObjectArray* o
     const HelperRecordArray& records = view->m_helpers;
     for (int i = 0; i < records.count; ++i) {
         const HelperRecord r = records.records[i];
-        Qz3dEntity* helper = Entity(r.entity);
+        Qz3dEntity* helper = layout3d::EntityOf(r.entity);
         if (!helper || !helper->IsPickable()) continue;
         const int l = r.extents.left, t = r.extents.top, rr = r.extents.right, b = r.extents.bottom;
         bool selected = false;

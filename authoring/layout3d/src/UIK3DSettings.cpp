@@ -18,6 +18,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
+#include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -156,11 +157,6 @@ float* WorldComponent(WyBbox& box, int i) {
     return i % 3 == 0 ? &v.x : i % 3 == 1 ? &v.y : &v.z;
 }
 
-Qz3dEntity* Entity(QZ_ID id) {
-    QzObject* o = id ? QzGetObject(id) : nullptr;
-    return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
-}
-
 std::uint32_t ToArgb(const WyColor& c) {
     auto byte = [](float v) {
         const float clamped = v < 0 ? 0 : v > 1 ? 1 : v;
@@ -247,7 +243,7 @@ int CUIK3DEditor::LoadSettings() {
     s.gridYSections = p.Int("Grid YSections", 20);
     s.gridXStep = p.Float("Grid XStep", "10.0");
     s.gridYStep = p.Float("Grid YStep", "10.0");
-    if (Qz3dEntity* grid = Entity(m_gridEntityId)) {
+    if (Qz3dEntity* grid = layout3d::EntityOf(m_gridEntityId)) {
         WyVector d = ParseVector(p.Text("Grid Orientation Dir", "0.0|0.0|1.0"));
         WyVector u = ParseVector(p.Text("Grid Orientation Up", "0.0|1.0|0.0"));
         WyVector r = ParseVector(p.Text("Grid Orientation Right", "1.0|0.0|0.0"));
@@ -273,7 +269,7 @@ int CUIK3DEditor::LoadSettings() {
         view->ApplyRenderMode();
         rc->Render(1);
         if (CUIKButton* b = view->GetButton(kLayoutGridButton)) b->SetCheck(m_showGridAuthor);
-        if (Qz3dEntity* grid = Entity(m_gridEntityId)) grid->Show(m_showGridAuthor);
+        if (Qz3dEntity* grid = layout3d::EntityOf(m_gridEntityId)) grid->Show(m_showGridAuthor);
         if (CUIKMenuButton* m = view->GetMenuButton(kLayoutSelectionMode)) {
             m->SetCheck(0);
             m->SelectItem(m_strictSelection);
@@ -331,7 +327,7 @@ int CUIK3DEditor::SaveSettings() {
     p.PutInt("Grid YSections", s.gridYSections);
     p.PutFloat("Grid XStep", s.gridXStep);
     p.PutFloat("Grid YStep", s.gridYStep);
-    if (Qz3dEntity* grid = Entity(m_gridEntityId)) {
+    if (Qz3dEntity* grid = layout3d::EntityOf(m_gridEntityId)) {
         WyVector d, u, r;
         grid->GetOrientation(&d, &u, &r);
         p.PutText("Grid Orientation Dir", VectorText(d).c_str());
@@ -467,10 +463,7 @@ void CUIK3DEditor::SetRenderSetting(int which, const void* value) {
 
 // ------------------------------------------------------------ preferences window
 
-Qz2dEntity* CUIK3DEditor::GetDebugEntity() {
-    QzObject* o = m_debugSprite ? QzGetObject(m_debugSprite) : nullptr;
-    return o && QzIsChildClassOf(o, QZCID_2DENTITY) ? static_cast<Qz2dEntity*>(o) : nullptr;
-}
+Qz2dEntity* CUIK3DEditor::GetDebugEntity() { return layout3d::Entity2dOf(m_debugSprite); }
 
 QzRenderContext* CUIK3DEditor::GetMainViewRenderContext() {
     return m_toolView ? m_toolView->GetRenderContext() : nullptr;

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzClassTable.h"
@@ -23,6 +24,11 @@ namespace layout3d {
 inline Qz3dEntity* EntityOf(QZ_ID id) {
     QzObject* o = id ? QzGetObject(id) : nullptr;
     return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
+}
+
+inline Qz2dEntity* Entity2dOf(QZ_ID id) {
+    QzObject* o = id ? QzGetObject(id) : nullptr;
+    return o && QzIsChildClassOf(o, QZCID_2DENTITY) ? static_cast<Qz2dEntity*>(o) : nullptr;
 }
 
 inline QzCamera* CameraOf(QZ_ID id) {
