@@ -30,17 +30,7 @@ class MeshSetupTest : public Setup {
 protected:
     void SetUp() override {
         StartSetups();
-        // The program registers no maker of list controls yet: the test
-        // gives the framework's own list.
-        CUIKGraphicItem::SetControlMaker(
-            CUIK_GRAPHICITEM_LISTCTRL,
-            [](const CUIKString&, const RECT& r, COLORREF color, CUIKWindow* parent, UINT id) -> CUIKWrapper* {
-                return new CUIKListCtrl(r, color, parent, id);
-            });
-    }
-    void TearDown() override {
-        Setup::TearDown();
-        CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr);
+        UseFrameworkListControls();
     }
     struct Opened {
         MeshEditor* editor;
