@@ -315,7 +315,9 @@ void SoundPropertiesDialog::RefreshFromSound() {
     const int milliseconds = length - minutes * 60000 - seconds * 1000;
     SetText(kDuration, FormatText("%d:%02d:%03d", minutes, seconds, milliseconds).c_str());
     // A type the dialog does not know leaves the type controls as they are.
-    if (const int type = s->GetType(); type >= 1 && type <= 3) ShowType(type);
+    const int type = s->GetType();
+    const bool knownType = type >= 1 && type <= 3;
+    if (knownType) ShowType(type);
     // Every box follows its bit both ways, so that a sound shown after
     // another does not keep the other's ticks.
     const std::uint32_t state = s->GetState();
@@ -345,7 +347,9 @@ void SoundPropertiesDialog::RefreshFromSound() {
         SetText(dIds[k], FormatTwoDecimals(d[k]).c_str());
     }
     UpdateListenerDisplay(s);
-    ShowConeValues(s);
+    // The cone group of a known type has just been given its values, and
+    // nothing since writes to the sound.
+    if (!knownType) ShowConeValues(s);
     float minimum = 0, maximum = 0;
     int mute = 0;
     s->GetMinMaxDistance(&minimum, &maximum, &mute);

@@ -185,6 +185,22 @@ TEST_F(SoundSetupTest, TheRefreshShowsFeaturesAndGroupsByType) {
     }
 }
 
+// The cone lines show the sound's cone whatever its type, one the dialog
+// knows or not.
+TEST_F(SoundSetupTest, TheRefreshWritesTheConeForEveryType) {
+    for (std::uint32_t type : {0u, 1u, 2u, 3u, 5u}) {
+        QzWaveSound* s = NewSound("coned");
+        ASSERT_EQ(s->SetType(type), 0);
+        s->SetCone(30.0f, 90.0f, 0.5f);
+        SoundPropertiesDialog* d = OpenSound(s);
+        ASSERT_NE(d, nullptr);
+        SCOPED_TRACE(type);
+        EXPECT_EQ(d->GetControlText(1324), "30.00");
+        EXPECT_EQ(d->GetControlText(1325), "90.00");
+        EXPECT_EQ(d->GetControlText(1326), "0.50");
+    }
+}
+
 TEST_F(SoundSetupTest, StateBoxesFollowTheirBitsBothWays) {
     QzWaveSound* first = NewSound("first");
     first->SetState(first->GetState() | 0x08 | 0x80 | 0x100);
