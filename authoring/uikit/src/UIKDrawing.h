@@ -1,9 +1,33 @@
-// Small drawing steps shared by the header, list and tree controls.
+// Small drawing and scrolling steps shared by the header, list and tree
+// controls.
 #pragma once
+
+#include <optional>
 
 #include "win/windows.h"
 
 namespace uikdraw {
+
+// Where a scroll bar's `code` moves a view now at `current` (the vertical
+// and horizontal codes share their values): by a `line` or a `page`, or to
+// the thumb's `pos`. Nothing for a code that does not move it.
+inline std::optional<int> ScrollBarTarget(UINT code, UINT pos, int current, int line, int page) {
+    switch (code) {
+    case SB_LINEUP:
+        return current - line;
+    case SB_LINEDOWN:
+        return current + line;
+    case SB_PAGEUP:
+        return current - page;
+    case SB_PAGEDOWN:
+        return current + page;
+    case SB_THUMBPOSITION:
+    case SB_THUMBTRACK:
+        return static_cast<int>(pos);
+    default:
+        return std::nullopt;
+    }
+}
 
 inline void Fill(HDC dc, const RECT& r, COLORREF c) {
     if (r.right <= r.left || r.bottom <= r.top) return;

@@ -1087,55 +1087,13 @@ void CUIKEntityListCtrl::ScrollHorizontalTo(int position) {
 void CUIKEntityListCtrl::OnVScroll(UINT code, UINT pos, CScrollBar*) {
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    int p = vScroll_;
-    switch (code) {
-    case SB_LINEUP:
-        p -= rowHeight_;
-        break;
-    case SB_LINEDOWN:
-        p += rowHeight_;
-        break;
-    case SB_PAGEUP:
-        p -= client.bottom;
-        break;
-    case SB_PAGEDOWN:
-        p += client.bottom;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        p = static_cast<int>(pos);
-        break;
-    default:
-        return;
-    }
-    ScrollVerticalTo(p);
+    if (auto p = uikdraw::ScrollBarTarget(code, pos, vScroll_, rowHeight_, client.bottom)) ScrollVerticalTo(*p);
 }
 
 void CUIKEntityListCtrl::OnHScroll(UINT code, UINT pos, CScrollBar*) {
     RECT client;
     ::GetClientRect(m_hWnd, &client);
-    int p = hScroll_;
-    switch (code) {
-    case SB_LINELEFT:
-        p -= rowHeight_;
-        break;
-    case SB_LINERIGHT:
-        p += rowHeight_;
-        break;
-    case SB_PAGELEFT:
-        p -= client.right;
-        break;
-    case SB_PAGERIGHT:
-        p += client.right;
-        break;
-    case SB_THUMBPOSITION:
-    case SB_THUMBTRACK:
-        p = static_cast<int>(pos);
-        break;
-    default:
-        return;
-    }
-    ScrollHorizontalTo(p);
+    if (auto p = uikdraw::ScrollBarTarget(code, pos, hScroll_, rowHeight_, client.right)) ScrollHorizontalTo(*p);
 }
 
 BOOL CUIKEntityListCtrl::OnMouseWheel(UINT, short delta, CPoint) {
