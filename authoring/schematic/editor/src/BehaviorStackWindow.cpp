@@ -12,7 +12,6 @@
 
 namespace {
 
-constexpr int kTitleHeight = 18;
 constexpr UINT kListId = 512;
 constexpr int kRowLimit = 500;
 
@@ -30,15 +29,8 @@ BehaviorStackWindow::~BehaviorStackWindow() {
 int BehaviorStackWindow::Create(SchematicDebugView* view) {
     if (!view) return 0;
     view_ = view;
-    const int w = 150, h = 200;
-    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-    RECT r{(sw - w) / 2, (sh - h) / 2, (sw - w) / 2 + w, (sh - h) / 2 + h};
-    if (CUIKDialogWindow::Create("Behavior Stack", r, view->GetDebugParentWindow(), kTitleHeight, 0x000000, 0xFFFFFF,
-                                 0xFFFFFF) != 0)
-        return 0;
-    SetTitleFontProperties(1);
     RECT client{0, 0, 0, 0};
-    GetClientRect(&client);
+    if (!CreateDebuggerWindow(*this, "Behavior Stack", 150, 200, *view, &client)) return 0;
     const int T = GetTitleHeight(), R = client.right, B = client.bottom;
     AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 336, nullptr);
     AddGraphicItem("close", CUIK_GRAPHICITEM_BUTTON, RECT{R - 68, B - 28, R - 5, B - 5}, GetUIColor(2), kClose,

@@ -7,12 +7,6 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
 
-namespace {
-
-constexpr int kTitleHeight = 18;
-
-}  // namespace
-
 BreakpointsWindow::~BreakpointsWindow() {
     if (list_) {
         if (list_->GetSafeHwnd()) list_->DestroyWindow();
@@ -25,15 +19,8 @@ int BreakpointsWindow::Create(SchematicDebugView* view, DebuggingToolsDialog* di
     if (!view || !dialog) return 0;
     view_ = view;
     dialog_ = dialog;
-    const int w = 400, h = 300;
-    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-    RECT r{(sw - w) / 2, (sh - h) / 2, (sw - w) / 2 + w, (sh - h) / 2 + h};
-    if (CUIKDialogWindow::Create("Breakpoints", r, view->GetDebugParentWindow(), kTitleHeight, 0x000000, 0xFFFFFF,
-                                 0xFFFFFF) != 0)
-        return 0;
-    SetTitleFontProperties(1);
     RECT client{0, 0, 0, 0};
-    GetClientRect(&client);
+    if (!CreateDebuggerWindow(*this, "Breakpoints", 400, 300, *view, &client)) return 0;
     const int T = GetTitleHeight(), R = client.right, B = client.bottom;
     AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 336, nullptr);
     AddGraphicItem("ok", CUIK_GRAPHICITEM_BUTTON, RECT{R - 48, B - 28, R - 5, B - 5}, GetUIColor(2), kOk, nullptr);

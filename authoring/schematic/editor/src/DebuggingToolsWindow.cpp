@@ -23,6 +23,17 @@ enum : UINT { kCleared = 13, kResetDone = 34, kSceneChanged = 43, kText = 64 };
 
 }  // namespace
 
+bool CreateDebuggerWindow(CUIKDialogWindow& window, const char* title, int width, int height, SchematicDebugView& view,
+                          RECT* client) {
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    RECT r{(sw - width) / 2, (sh - height) / 2, (sw - width) / 2 + width, (sh - height) / 2 + height};
+    if (window.Create(title, r, view.GetDebugParentWindow(), kTitleHeight, 0x000000, 0xFFFFFF, 0xFFFFFF) != 0)
+        return false;
+    window.SetTitleFontProperties(1);
+    window.GetClientRect(client);
+    return true;
+}
+
 DebuggingToolsWindow::~DebuggingToolsWindow() {
     if (dialog_) {
         if (dialog_->GetSafeHwnd()) dialog_->DestroyWindow();
@@ -35,15 +46,8 @@ DebuggingToolsWindow::~DebuggingToolsWindow() {
 int DebuggingToolsWindow::Create(SchematicDebugView* view) {
     if (!view) return 0;
     view_ = view;
-    const int w = 520, h = 240;
-    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
-    RECT r{(sw - w) / 2, (sh - h) / 2, (sw - w) / 2 + w, (sh - h) / 2 + h};
-    if (CUIKDialogWindow::Create("Debugging Tools", r, view->GetDebugParentWindow(), kTitleHeight, 0x000000, 0xFFFFFF,
-                                 0xFFFFFF) != 0)
-        return 0;
-    SetTitleFontProperties(1);
     RECT client{0, 0, 0, 0};
-    GetClientRect(&client);
+    if (!CreateDebuggerWindow(*this, "Debugging Tools", 520, 240, *view, &client)) return 0;
     const int T = GetTitleHeight(), R = client.right, B = client.bottom;
     AddGraphicItem("B", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), kBackground, nullptr);
     if (auto* text = dynamic_cast<CUIKGraphicItem*>(AddGraphicItem(

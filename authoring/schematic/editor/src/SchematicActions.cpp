@@ -35,6 +35,20 @@ CUIKSchematicView* ViewOf(void* editor) {
     return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
 }
 
+// What the mouse actions work on: the editor's schematic view, its vector
+// window and the window's manager, each null when the one before is.
+struct Target {
+    CUIKSchematicView* view;
+    CUIKVectorWindow* window;
+    VManager* manager;
+};
+
+Target TargetOf(void* editor) {
+    CUIKSchematicView* view = ViewOf(editor);
+    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
+    return {view, w, w ? w->GetManager() : nullptr};
+}
+
 bool Left() { return (E().flags & kMouseLeftHeld) != 0; }
 
 // The common frame: 0 at once without an event (or a forced run when
@@ -60,9 +74,7 @@ VPointF CursorGraph(VManager* m, CUIKVectorWindow* w) { return m->ScreenToGraph(
 
 int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
     if (!TakeEvent(true)) return 0;
-    CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
-    VManager* m = w ? w->GetManager() : nullptr;
+    auto [view, w, m] = TargetOf(editor);
     if (state == 0) {
         if (!m) return 0;
         S().movedNode = nullptr;
@@ -227,9 +239,7 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
 
 int SchematicZoomAction(CUIKAction* action, int state, void* editor) {
     if (!TakeEvent(false)) return 0;
-    CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
-    VManager* m = w ? w->GetManager() : nullptr;
+    auto [view, w, m] = TargetOf(editor);
     if (state == 0) {
         if (!m) return 0;
         action->GoToNextState();
@@ -267,9 +277,7 @@ int SchematicZoomAction(CUIKAction* action, int state, void* editor) {
 int SchematicScrollAction(CUIKAction* action, int state, void* editor) {
     if (IsDragInProgress()) return 0;
     if (!TakeEvent(false)) return 0;
-    CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
-    VManager* m = w ? w->GetManager() : nullptr;
+    auto [view, w, m] = TargetOf(editor);
     if (state == 0) {
         if (!m) return 0;
         action->GoToNextState();
@@ -314,9 +322,7 @@ int SchematicScrollAction(CUIKAction* action, int state, void* editor) {
 
 int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
     if (!TakeEvent(true)) return 0;
-    CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
-    VManager* m = w ? w->GetManager() : nullptr;
+    auto [view, w, m] = TargetOf(editor);
     if (state == 0) {
         if (!m) return 0;
         action->GoToNextState();
@@ -433,9 +439,7 @@ int SchematicContextAction(CUIKAction*, int, void* editor) {
 
 int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor) {
     if (!TakeEvent(true)) return 0;
-    CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
-    VManager* m = w ? w->GetManager() : nullptr;
+    auto [view, w, m] = TargetOf(editor);
     if (!m) return 0;
     VNode* P = w->GetPickedNode();
     if (state == 0) {
@@ -465,9 +469,7 @@ int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor) {
 
 int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
     if (!TakeEvent(true)) return 0;
-    CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
-    VManager* m = w ? w->GetManager() : nullptr;
+    auto [view, w, m] = TargetOf(editor);
     if (!m) return 0;
     VNode* P = w->GetPickedNode();
     if (state == 0) {
@@ -501,9 +503,7 @@ int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
 
 int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
     if (!TakeEvent(true)) return 0;
-    CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
-    VManager* m = w ? w->GetManager() : nullptr;
+    auto [view, w, m] = TargetOf(editor);
     if (!m) return 0;
     VNode* P = w->GetPickedNode();
     const float margin = 5.0f;

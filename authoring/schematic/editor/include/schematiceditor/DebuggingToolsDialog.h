@@ -17,6 +17,7 @@
 #include "uikit/UIKList.h"
 
 class BreakpointsWindow;
+class CUIKDialogWindow;
 class CUIKEntityListCtrl;
 class QzObject;
 class QzStateChunk;
@@ -43,6 +44,14 @@ public:
     // The window the debugging panels belong to.
     virtual CWnd* GetDebugParentWindow() = 0;
 };
+
+// Makes one of the debugger's windows (the tools, the breakpoints, the
+// behavior stack): `width` by `height` in the middle of the screen, over the
+// view's debug parent window, with the debugger's title strip and title
+// font. False when the window cannot be made; else `client` holds its
+// client area.
+bool CreateDebuggerWindow(CUIKDialogWindow& window, const char* title, int width, int height, SchematicDebugView& view,
+                          RECT* client);
 
 // The sub-chunk identifier of the breakpoints in the view-state chunk.
 constexpr std::uint32_t kBreakpointChunkId = 0xA12312F5;
