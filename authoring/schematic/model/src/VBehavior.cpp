@@ -65,6 +65,16 @@ int UnitIndex(float d, float unit) {
     return d < 0.0f ? v - 1 : v;
 }
 
+// A building block takes a new pin of a kind (`what`) only when its flag
+// `allows` is set; else the status bar says why nothing was added.
+bool BlockRefuses(VBehavior& view, QzBehavior* b, std::uint32_t allows, const char* what) {
+    if (!view.IsBuildingBlock() || (b->GetFlags() & allows)) return false;
+    char text[512];
+    std::snprintf(text, sizeof(text), "Cannot add %s to Building block <%s>", what, NameOr(b->GetName(), ""));
+    PrintStatus(text, 1);
+    return true;
+}
+
 }  // namespace
 
 VBehavior::VBehavior() : VBehavior(0) {}
@@ -814,12 +824,8 @@ VNode* VBehavior::AddInput() {
         PrintStatus("VBehavior without QzBehavior", 1);
         return nullptr;
     }
+    if (BlockRefuses(*this, b, 0x80, "input")) return nullptr;
     char text[512];
-    if (IsBuildingBlock() && !(b->GetFlags() & 0x80)) {
-        std::snprintf(text, sizeof(text), "Cannot add input to Building block <%s>", NameOr(b->GetName(), ""));
-        PrintStatus(text, 1);
-        return nullptr;
-    }
     std::snprintf(text, sizeof(text), "input%d", b->GetInputCount());
     b->CreateInput(text);
     FitToPins(1);
@@ -832,12 +838,8 @@ VNode* VBehavior::AddOutput() {
         PrintStatus("VBehavior without QzBehavior", 1);
         return nullptr;
     }
+    if (BlockRefuses(*this, b, 0x100, "output")) return nullptr;
     char text[512];
-    if (IsBuildingBlock() && !(b->GetFlags() & 0x100)) {
-        std::snprintf(text, sizeof(text), "Cannot add output to Building block <%s>", NameOr(b->GetName(), ""));
-        PrintStatus(text, 1);
-        return nullptr;
-    }
     std::snprintf(text, sizeof(text), "output%d", b->GetOutputCount());
     b->CreateOutput(text);
     FitToPins(1);
@@ -847,13 +849,8 @@ VNode* VBehavior::AddOutput() {
 VNode* VBehavior::AddInputParameter() {
     QzBehavior* b = GetQzBehavior();
     if (!b) return nullptr;
+    if (BlockRefuses(*this, b, 0x200, "input parameter")) return nullptr;
     char text[512];
-    if (IsBuildingBlock() && !(b->GetFlags() & 0x200)) {
-        std::snprintf(text, sizeof(text), "Cannot add input parameter to Building block <%s>",
-                      NameOr(b->GetName(), ""));
-        PrintStatus(text, 1);
-        return nullptr;
-    }
     std::snprintf(text, sizeof(text), "pin%d", b->GetInputParameterCount());
     QzParameterIn* p = b->CreateInputParameter(text, kIntegerType);
     if (!p) return nullptr;
@@ -871,13 +868,8 @@ VNode* VBehavior::AddInputParameter() {
 VNode* VBehavior::AddOutputParameter() {
     QzBehavior* b = GetQzBehavior();
     if (!b) return nullptr;
+    if (BlockRefuses(*this, b, 0x400, "output parameter")) return nullptr;
     char text[512];
-    if (IsBuildingBlock() && !(b->GetFlags() & 0x400)) {
-        std::snprintf(text, sizeof(text), "Cannot add output parameter to Building block <%s>",
-                      NameOr(b->GetName(), ""));
-        PrintStatus(text, 1);
-        return nullptr;
-    }
     std::snprintf(text, sizeof(text), "pout%d", b->GetOutputParameterCount());
     QzParameterOut* p = b->CreateOutputParameter(text, kIntegerType);
     if (!p) return nullptr;

@@ -38,6 +38,22 @@ VBehaviorContainer* ContainerOf(VNode* node) {
 
 bool IsClass(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
 
+// The end kind of parameter `p` of class `cid` (input, output or local
+// parameter) on an owner holding parameters, and its index there; an input
+// parameter at index -2 is the owner's target.
+int ParameterEnd(VParamAble* pa, QzObject* p, QZ_CLASSID cid, int* index) {
+    if (cid == QZCID_PARAMETERIN) {
+        *index = pa->GetInputParameterIndex(static_cast<QzParameterIn*>(p));
+        return *index == -2 ? VLE_TARGET : VLE_INPUT;
+    }
+    if (cid == QZCID_PARAMETEROUT) {
+        *index = pa->GetOutputParameterIndex(static_cast<QzParameterOut*>(p));
+        return VLE_OUTPUT;
+    }
+    *index = pa->GetLocalParameterIndex(static_cast<QzParameterLocal*>(p));
+    return VLE_LOCAL;
+}
+
 const char* Ordinal(int n) {
     switch (n) {
     case 1:
@@ -659,45 +675,27 @@ int VLink::SetIOSource(QzObject* io, VNode* owner, int kind) {
     return 0;
 }
 
-int VLink::SetInputParameterSource(QzObject* p, VNode* owner) {
+int VLink::SetParameterSource(QzObject* p, VNode* owner, QZ_CLASSID cid) {
     SetLinkType(VLINK_PARAMETER);
-    if (!IsClass(p, QZCID_PARAMETERIN)) return -1012;
+    if (!IsClass(p, cid)) return -1012;
     VParamAble* pa = ParamAbleOf(owner);
     if (!pa) return -1001;
     if (p->GetID() == dstQzId_) return 0;
-    int index = pa->GetInputParameterIndex(static_cast<QzParameterIn*>(p));
-    srcKind_ = index == -2 ? VLE_TARGET : VLE_INPUT;
+    srcKind_ = ParameterEnd(pa, p, cid, &srcIndex_);
     srcQzId_ = p->GetID();
     srcNode_ = owner;
-    srcIndex_ = index;
     return 0;
+}
+
+int VLink::SetInputParameterSource(QzObject* p, VNode* owner) {
+    return SetParameterSource(p, owner, QZCID_PARAMETERIN);
 }
 
 int VLink::SetOutputParameterSource(QzObject* p, VNode* owner) {
-    SetLinkType(VLINK_PARAMETER);
-    if (!IsClass(p, QZCID_PARAMETEROUT)) return -1012;
-    VParamAble* pa = ParamAbleOf(owner);
-    if (!pa) return -1001;
-    if (p->GetID() == dstQzId_) return 0;
-    srcKind_ = VLE_OUTPUT;
-    srcQzId_ = p->GetID();
-    srcNode_ = owner;
-    srcIndex_ = pa->GetOutputParameterIndex(static_cast<QzParameterOut*>(p));
-    return 0;
+    return SetParameterSource(p, owner, QZCID_PARAMETEROUT);
 }
 
-int VLink::SetLocalSource(QzObject* p, VNode* owner) {
-    SetLinkType(VLINK_PARAMETER);
-    if (!IsClass(p, QZCID_PARAMETERLOCAL)) return -1012;
-    VParamAble* pa = ParamAbleOf(owner);
-    if (!pa) return -1001;
-    if (p->GetID() == dstQzId_) return 0;
-    srcKind_ = VLE_LOCAL;
-    srcQzId_ = p->GetID();
-    srcNode_ = owner;
-    srcIndex_ = pa->GetLocalParameterIndex(static_cast<QzParameterLocal*>(p));
-    return 0;
-}
+int VLink::SetLocalSource(QzObject* p, VNode* owner) { return SetParameterSource(p, owner, QZCID_PARAMETERLOCAL); }
 
 int VLink::SetShortcutSource(VNode* box, VNode* owner) {
     SetLinkType(VLINK_PARAMETER);
@@ -747,44 +745,28 @@ int FinishParameterDestination(VLink* link, int twin) {
 }
 }  // namespace
 
-int VLink::SetInputParameterDestination(QzObject* p, VNode* owner, int twin) {
+int VLink::SetParameterDestination(QzObject* p, VNode* owner, QZ_CLASSID cid, int twin) {
     if (!IsParameterLink()) return -1001;
-    if (!IsClass(p, QZCID_PARAMETERIN)) return -1001;
+    if (!IsClass(p, cid)) return -1001;
     VParamAble* pa = ParamAbleOf(owner);
     if (!pa) return -1001;
     if (!twin && p->GetID() == srcQzId_) return -1001;
-    int index = pa->GetInputParameterIndex(static_cast<QzParameterIn*>(p));
-    dstKind_ = index == -2 ? VLE_TARGET : VLE_INPUT;
+    dstKind_ = ParameterEnd(pa, p, cid, &dstIndex_);
     dstQzId_ = p->GetID();
     dstNode_ = owner;
-    dstIndex_ = index;
     return FinishParameterDestination(this, twin);
+}
+
+int VLink::SetInputParameterDestination(QzObject* p, VNode* owner, int twin) {
+    return SetParameterDestination(p, owner, QZCID_PARAMETERIN, twin);
 }
 
 int VLink::SetOutputParameterDestination(QzObject* p, VNode* owner, int twin) {
-    if (!IsParameterLink()) return -1001;
-    if (!IsClass(p, QZCID_PARAMETEROUT)) return -1001;
-    VParamAble* pa = ParamAbleOf(owner);
-    if (!pa) return -1001;
-    if (!twin && p->GetID() == srcQzId_) return -1001;
-    dstKind_ = VLE_OUTPUT;
-    dstQzId_ = p->GetID();
-    dstNode_ = owner;
-    dstIndex_ = pa->GetOutputParameterIndex(static_cast<QzParameterOut*>(p));
-    return FinishParameterDestination(this, twin);
+    return SetParameterDestination(p, owner, QZCID_PARAMETEROUT, twin);
 }
 
 int VLink::SetLocalDestination(QzObject* p, VNode* owner) {
-    if (!IsParameterLink()) return -1001;
-    if (!IsClass(p, QZCID_PARAMETERLOCAL)) return -1001;
-    VParamAble* pa = ParamAbleOf(owner);
-    if (!pa) return -1001;
-    if (p->GetID() == srcQzId_) return -1001;
-    dstKind_ = VLE_LOCAL;
-    dstQzId_ = p->GetID();
-    dstNode_ = owner;
-    dstIndex_ = pa->GetLocalParameterIndex(static_cast<QzParameterLocal*>(p));
-    return FinishParameterDestination(this, 0);
+    return SetParameterDestination(p, owner, QZCID_PARAMETERLOCAL, 0);
 }
 
 int VLink::SetShortcutDestination(VNode* box, VNode* owner) {

@@ -299,27 +299,26 @@ VNode* VManager::FindObjectByNameInPlane(std::string name, int plane) {
     return nullptr;
 }
 
-VNode* VManager::FindNodeOfElement(VObject* element) {
+// The first node of the element in its graph's element list, from the
+// list's first place or from the one after its current place.
+VNode* VManager::FindNodeOfElementFrom(VObject* element, bool next) {
     if (!element) return nullptr;
     CUIKList* l = GetElementList(element->GetGraph());
     if (!l) return nullptr;
-    for (l->Rewind(); !l->IsAtEnd(); l->Next()) {
+    if (next)
+        l->Next();
+    else
+        l->Rewind();
+    for (; !l->IsAtEnd(); l->Next()) {
         auto* n = static_cast<VNode*>(l->GetCurrent());
         if (n && n->GetObject() == element) return n;
     }
     return nullptr;
 }
 
-VNode* VManager::FindNextNodeOfElement(VObject* element) {
-    if (!element) return nullptr;
-    CUIKList* l = GetElementList(element->GetGraph());
-    if (!l) return nullptr;
-    for (l->Next(); !l->IsAtEnd(); l->Next()) {
-        auto* n = static_cast<VNode*>(l->GetCurrent());
-        if (n && n->GetObject() == element) return n;
-    }
-    return nullptr;
-}
+VNode* VManager::FindNodeOfElement(VObject* element) { return FindNodeOfElementFrom(element, false); }
+
+VNode* VManager::FindNextNodeOfElement(VObject* element) { return FindNodeOfElementFrom(element, true); }
 
 // ---------------------------------------------------------------- registering and deleting
 
@@ -1124,7 +1123,10 @@ VNode* VManager::PickIn(int plane, const VPointF& P, bool leftColumn, bool shift
     return best;
 }
 
-VNode* VManager::PickNode(int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise) {
+// A pick at the view's point (x, y): in every plane from the view's own
+// (scripts shifted) or in `plane` alone.
+VNode* VManager::PickAt(bool everyPlane, int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks,
+                        int precise) {
     ViewRecord* r = Start(view, nullptr);
     if (!r) return nullptr;
     VPointF P(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
@@ -1136,34 +1138,26 @@ VNode* VManager::PickNode(int x, int y, VPointF* offset, VGraphWindow* view, int
     VNode* best = nullptr;
     VNode* band = nullptr;
     float bestArea = 0.0f;
-    ForPlanes(r->plane, lowestPlane_, highestPlane_, [&](int p) {
-        PickIn(p, P, left, true, searchLinks, precise, best, bestArea, band, r->origin);
-        return false;
-    });
+    if (everyPlane)
+        ForPlanes(r->plane, lowestPlane_, highestPlane_, [&](int p) {
+            PickIn(p, P, left, true, searchLinks, precise, best, bestArea, band, r->origin);
+            return false;
+        });
+    else
+        PickIn(plane, P, left, false, searchLinks, precise, best, bestArea, band, r->origin);
     if (offset && best) *offset = P - best->GetPosition();
     if (!best) best = band;
     currentView_->SetRootNode(best);
     return best;
 }
 
+VNode* VManager::PickNode(int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks, int precise) {
+    return PickAt(true, 0, x, y, offset, view, searchLinks, precise);
+}
+
 VNode* VManager::PickNodeInPlane(int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks,
                                  int precise) {
-    ViewRecord* r = Start(view, nullptr);
-    if (!r) return nullptr;
-    VPointF P(x / r->zoom + r->origin.x, y / r->zoom + r->origin.y);
-    bool left = false;
-    if (P.x - r->origin.x < kScriptLeftPartWidth && currentView_->GetMode() == 1) {
-        P.x -= r->origin.x;
-        left = true;
-    }
-    VNode* best = nullptr;
-    VNode* band = nullptr;
-    float bestArea = 0.0f;
-    PickIn(plane, P, left, false, searchLinks, precise, best, bestArea, band, r->origin);
-    if (offset && best) *offset = P - best->GetPosition();
-    if (!best) best = band;
-    currentView_->SetRootNode(best);
-    return best;
+    return PickAt(false, plane, x, y, offset, view, searchLinks, precise);
 }
 
 int VManager::UpdateHighlight(int x, int y, VGraphWindow* view) {

@@ -200,6 +200,10 @@ private:
     QzObject* EndObject(bool source);
     int ParameterTypeOf(QzObject* o);
     void Fail(const char* text, int withEnds);
+    // Parameter `p` of class `cid` (input, output or local parameter) on
+    // `owner` as the source or destination end.
+    int SetParameterSource(QzObject* p, VNode* owner, QZ_CLASSID cid);
+    int SetParameterDestination(QzObject* p, VNode* owner, QZ_CLASSID cid, int twin);
 
     VNode* markerNode_ = nullptr;
     int markerId_ = 0;

@@ -259,6 +259,9 @@ protected:
 
 private:
     ViewRecord* Start(VGraphWindow* view, int* error);
+    VNode* FindNodeOfElementFrom(VObject* element, bool next);
+    VNode* PickAt(bool everyPlane, int plane, int x, int y, VPointF* offset, VGraphWindow* view, int searchLinks,
+                  int precise);
     void ClampOrigin(ViewRecord* r);
     CUIKList& ListOf(std::map<int, CUIKList*>& lists, int plane);
     VNode* PickIn(int plane, const VPointF& p, bool leftColumn, bool shiftScripts, int searchLinks, int precise,
