@@ -75,6 +75,48 @@ void RGBToHSL(float r, float g, float b, float* h, float* s, float* l) {
     *h = hue * 0.16666667f;
 }
 
+namespace {
+
+// One sextant of the hue circle (0 to 5, anything beyond as 5): each channel
+// stands at the top `v`, at the bottom `m`, or between them rising (`up`)
+// or falling (`down`).
+void SextantToRGB(int sextant, float v, float m, float up, float down, float* r, float* g, float* b) {
+    switch (sextant) {
+    case 0:
+        *r = v;
+        *g = up;
+        *b = m;
+        break;
+    case 1:
+        *r = down;
+        *g = v;
+        *b = m;
+        break;
+    case 2:
+        *r = m;
+        *g = v;
+        *b = up;
+        break;
+    case 3:
+        *r = m;
+        *g = down;
+        *b = v;
+        break;
+    case 4:
+        *r = up;
+        *g = m;
+        *b = v;
+        break;
+    default:
+        *r = v;
+        *g = m;
+        *b = down;
+        break;
+    }
+}
+
+}  // namespace
+
 void HSLToRGB(float h, float s, float l, float* r, float* g, float* b) {
     l = l / (1.0f + s);
     const float v = l <= 0.5f ? (1.0f + s) * l : l + s - l * s;
@@ -88,39 +130,7 @@ void HSLToRGB(float h, float s, float l, float* r, float* g, float* b) {
     const float f = 6.0f * h - static_cast<float>(sextant);
     if (sextant == 6) sextant = 0;
     const float vsf = v * sv * f;
-    const float mid1 = m + vsf, mid2 = v - vsf;
-    switch (sextant) {
-    case 0:
-        *r = v;
-        *g = mid1;
-        *b = m;
-        break;
-    case 1:
-        *r = mid2;
-        *g = v;
-        *b = m;
-        break;
-    case 2:
-        *r = m;
-        *g = v;
-        *b = mid1;
-        break;
-    case 3:
-        *r = m;
-        *g = mid2;
-        *b = v;
-        break;
-    case 4:
-        *r = mid1;
-        *g = m;
-        *b = v;
-        break;
-    default:
-        *r = v;
-        *g = m;
-        *b = mid2;
-        break;
-    }
+    SextantToRGB(sextant, v, m, m + vsf, v - vsf, r, g, b);
 }
 
 void HueToRGB(float h, float* r, float* g, float* b) {
@@ -130,38 +140,7 @@ void HueToRGB(float h, float* r, float* g, float* b) {
         sextant = 0;
         f = 0.0f;
     }
-    switch (sextant) {
-    case 0:
-        *r = 1;
-        *g = f;
-        *b = 0;
-        break;
-    case 1:
-        *r = 1 - f;
-        *g = 1;
-        *b = 0;
-        break;
-    case 2:
-        *r = 0;
-        *g = 1;
-        *b = f;
-        break;
-    case 3:
-        *r = 0;
-        *g = 1 - f;
-        *b = 1;
-        break;
-    case 4:
-        *r = f;
-        *g = 0;
-        *b = 1;
-        break;
-    default:
-        *r = 1;
-        *g = 0;
-        *b = 1 - f;
-        break;
-    }
+    SextantToRGB(sextant, 1, 0, f, 1 - f, r, g, b);
 }
 
 COLORREF CUIKColorBox::HueTableEntry(int index) { return index >= 0 && index < 256 ? gHueTable[index] : 0; }
