@@ -72,15 +72,7 @@ std::int32_t EnumFromList(HWND h, QzParameterOut* p) {
 }
 
 INT_PTR CALLBACK EnumPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
-    ModuleState state;
-    PanelRecord* record = GetPanelRecord(h);
-    if (!record) return FALSE;
-    if (m == WM_DESTROY) {
-        FreeRecord(h);
-        return FALSE;
-    }
-    QzParameterOut* own = OwnParameter(record);
-    if (own) {
+    return PanelFrame(h, m, w, l, [&](PanelRecord*, QzParameterOut* own) -> INT_PTR {
         switch (m) {
         case PPM_PREPARE:
             SendDlgItemMessage(h, 1030, CB_RESETCONTENT, 0, 0);
@@ -89,7 +81,7 @@ INT_PTR CALLBACK EnumPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
                     SendDlgItemMessage(h, 1030, CB_ADDSTRING, 0,
                                        reinterpret_cast<LPARAM>(e->Names[i] ? e->Names[i] : ""));
             ShowEnumValue(h, own);
-            break;
+            return FALSE;
         case PPM_LOAD:
             if (QzParameterOut* p = GivenParameter(l)) {
                 ShowEnumValue(h, p);
@@ -105,10 +97,9 @@ INT_PTR CALLBACK EnumPanelProc(HWND h, UINT m, WPARAM w, LPARAM l) {
         case PPM_CANCEL:
             return Answer(h, 1);
         default:
-            break;
+            return FALSE;
         }
-    }
-    return static_cast<INT_PTR>(CommonPanelProc(h, m, w, l));
+    });
 }
 
 // ---------------------------------------------------------------- flags

@@ -79,21 +79,6 @@ void FillMessageTypes(HWND combo) {
 
 namespace {
 
-template <typename Own>
-INT_PTR PanelFrame(HWND h, UINT m, WPARAM w, LPARAM l, Own own) {
-    ModuleState state;
-    PanelRecord* record = GetPanelRecord(h);
-    if (!record) return FALSE;
-    if (m == WM_DESTROY) {
-        FreeRecord(h);
-        return FALSE;
-    }
-    if (QzParameterOut* p = OwnParameter(record)) {
-        if (INT_PTR r = own(record, p)) return r;
-    }
-    return static_cast<INT_PTR>(CommonPanelProc(h, m, w, l));
-}
-
 void SelectObjectOrNull(HWND h, int list, QZ_ID id) {
     if (id && QzGetObject(id) && SelectComboItemByData(h, list, id)) return;
     SelectComboItemByData(h, list, 0);

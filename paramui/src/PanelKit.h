@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "paramui/Module.h"
 #include "paramui/Panels.h"
 #include "win/windows.h"
 
@@ -33,6 +34,25 @@ HWND MakePlainPanel(int templateId, DLGPROC proc, QzParameterOut* parameter, HWN
 
 // The answer of a dialog procedure to a message whose result is `value`.
 INT_PTR Answer(HWND dialog, LRESULT value);
+
+// The frame of every plain panel procedure: the module state, the record,
+// WM_DESTROY, the own parameter; `own` handles what the panel handles
+// itself (answering through Answer) and returns FALSE to leave the rest to
+// CommonPanelProc.
+template <typename Own>
+INT_PTR PanelFrame(HWND h, UINT m, WPARAM w, LPARAM l, Own own) {
+    ModuleState state;
+    PanelRecord* record = GetPanelRecord(h);
+    if (!record) return FALSE;
+    if (m == WM_DESTROY) {
+        FreeRecord(h);
+        return FALSE;
+    }
+    if (QzParameterOut* p = OwnParameter(record)) {
+        if (INT_PTR r = own(record, p)) return r;
+    }
+    return static_cast<INT_PTR>(CommonPanelProc(h, m, w, l));
+}
 
 // Texts of dialog items: read at most `max` characters.
 std::string ItemText(HWND dialog, int id, int max);

@@ -20,25 +20,6 @@ using namespace paramui;
 
 namespace {
 
-// The frame of every plain panel procedure: the module state, the record,
-// WM_DESTROY, the own parameter; `own` handles what the panel handles
-// itself (answering through Answer) and returns FALSE to leave the rest to
-// CommonPanelProc.
-template <typename Own>
-INT_PTR PanelFrame(HWND h, UINT m, WPARAM w, LPARAM l, Own own) {
-    ModuleState state;
-    PanelRecord* record = GetPanelRecord(h);
-    if (!record) return FALSE;
-    if (m == WM_DESTROY) {
-        FreeRecord(h);
-        return FALSE;
-    }
-    if (QzParameterOut* p = OwnParameter(record)) {
-        if (INT_PTR r = own(record, p)) return r;
-    }
-    return static_cast<INT_PTR>(CommonPanelProc(h, m, w, l));
-}
-
 float ReadFloat(const std::string& text) {
     float v = 0.0f;
     if (std::sscanf(text.c_str(), "%f", &v) != 1) v = 0.0f;
