@@ -60,14 +60,15 @@ QzObjectArray* TakeLinkList() {
     return list;
 }
 
-// A list holding `link` alone: on a kept node if there is one (its id
-// written over), else a list taken and the link added. Null when no list
-// can be made.
+// TakeLinkListOf when no holding node is kept: a list taken and the link
+// added. Out of line so that the common path stays inline.
 [[gnu::noinline]] QzObjectArray* NewLinkListOf(QzBehaviorLink* link) {
     QzObjectArray* list = TakeLinkList();
     if (list) list->InsertRear(link);
     return list;
 }
+// A list holding `link` alone: on a kept node if there is one (its id
+// written over), else a new one. Null when no list can be made.
 inline QzObjectArray* TakeLinkListOf(QzBehaviorLink* link) {
     std::vector<QzObjectArray*>& holding = Spares().holding;
     if (holding.empty()) return NewLinkListOf(link);

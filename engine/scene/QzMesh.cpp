@@ -88,7 +88,13 @@ QzMesh::~QzMesh() {
     weightCount_ = 0;
 }
 
-void QzMesh::GeometryChanged() { changeStamp_ = NextChangeStamp(); }
+// A collision model made from the old positions or faces would answer for
+// a shape the mesh no longer has; its users make a new one when they find
+// none.
+void QzMesh::GeometryChanged() {
+    changeStamp_ = NextChangeStamp();
+    DiscardCollisionModel();
+}
 
 void QzMesh::DiscardCollisionModel() {
     delete collision_;
@@ -481,7 +487,6 @@ std::uint32_t QzMesh::GetLineMode() { return GetFlags() & WYMESH_LINES; }
 void QzMesh::VertexMove() {
     GeometryChanged();
     ChangeFlags(kFlagPositionsChanged, WYMESH_BOUNDSVALID);
-    DiscardCollisionModel();
 }
 void QzMesh::UVChanged() { ChangeFlags(kFlagUVChanged, 0); }
 void QzMesh::NormalChanged() { ChangeFlags(kFlagNormalsChanged, 0); }

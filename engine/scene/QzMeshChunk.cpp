@@ -151,18 +151,13 @@ void QzMesh::WriteMeshData(QzStateChunk* c, bool file) {
 QZERROR QzMesh::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzBeObject::ReadState(chunk);
-    const QZERROR r = ReadMeshData(chunk, false);
-    // The sections are written straight into the arrays.
-    GeometryChanged();
-    return r;
+    return ReadMeshData(chunk, false);
 }
 
 QZERROR QzMesh::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzBeObject::Load(chunk);
-    const QZERROR r = ReadMeshData(chunk, true);
-    GeometryChanged();
-    return r;
+    return ReadMeshData(chunk, true);
 }
 
 QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {

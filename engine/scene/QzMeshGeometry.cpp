@@ -152,7 +152,7 @@ void QzMesh::TranslateVertices(const WyVector* t) {
 int QzMesh::DeleteIsolatedVertices() {
     auto fn = QzRenderFunctions().WyMesh_DeleteIsolatedVertices;
     const int r = mesh_ && fn ? fn(mesh_) : 0;
-    GeometryChanged();
+    if (r) GeometryChanged();
     return r;
 }
 

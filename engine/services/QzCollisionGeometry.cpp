@@ -441,11 +441,6 @@ public:
     }
 
 private:
-    // The first and the last lane set in non-zero lane bits: the lanes are
-    // walked by their bits, without a test per lane.
-    static int LowestLane(int bits) { return __builtin_ctz(static_cast<unsigned>(bits)); }
-    static int HighestLane(int bits) { return 31 - __builtin_clz(static_cast<unsigned>(bits)); }
-
     static void Prefetch(const void* p, std::size_t size) {
         for (std::size_t at = 0; at < size; at += 64) __builtin_prefetch(static_cast<const char*>(p) + at);
     }

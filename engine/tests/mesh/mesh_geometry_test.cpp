@@ -1,7 +1,9 @@
 // Normals, whole-mesh transforms, flat faces, bounds and the collision model.
 #include <cmath>
+#include <functional>
 
 #include "MeshTestSupport.h"
+#include "Qz2/QzStateChunk.h"
 #include "core/QzSceneServices.h"
 
 namespace meshtest {
@@ -218,6 +220,43 @@ TEST_F(MeshTest, VertexMovesDiscardTheCollisionModel) {
     m->TranslateVertices(&t);
     EXPECT_EQ(m->GetCollisionModel(), nullptr);
     EXPECT_EQ(m->GetFlags() & 0x20000u, 0x20000u);
+}
+
+// Every change of positions, faces or counts leaves no model made from the
+// old shape; a change of neither keeps it.
+TEST_F(MeshTest, FaceAndCountChangesDiscardTheCollisionModel) {
+    struct Case {
+        const char* name;
+        std::function<void(QzMesh*)> change;
+        bool discards;
+    };
+    QzMesh* source = NewMesh("source");
+    MakeCube(source);
+    QzStateChunk* saved = source->SaveState(0xFFFFFFFFu);
+    ASSERT_NE(saved, nullptr);
+    const Case cases[] = {
+        {"face indices", [](QzMesh* m) { m->SetFaceVertexIndex(0, 0, 2, 1); }, true},
+        {"face count", [](QzMesh* m) { m->SetFaceCount(6); }, true},
+        {"vertex count", [](QzMesh* m) { m->SetVertexCount(9); }, true},
+        {"state read", [&](QzMesh* m) { ASSERT_EQ(m->ReadState(saved), QZ_OK); }, true},
+        {"isolated vertex deleted",
+         [](QzMesh* m) {
+             m->SetVertexCount(9);
+             ASSERT_EQ(m->BuildCollisionModel(), 0);
+             EXPECT_NE(m->DeleteIsolatedVertices(), 0);
+         },
+         true},
+        {"vertex colour", [](QzMesh* m) { m->SetVertexColor(0, 0xFF0000FFu); }, false},
+        {"face normals", [](QzMesh* m) { m->BuildFaceNormals(); }, false},
+    };
+    for (const Case& c : cases) {
+        QzMesh* m = NewMesh(c.name);
+        MakeCube(m);
+        ASSERT_EQ(m->BuildCollisionModel(), 0) << c.name;
+        c.change(m);
+        EXPECT_EQ(m->GetCollisionModel() == nullptr, c.discards) << c.name;
+    }
+    DeleteQzStateChunk(saved);
 }
 
 TEST_F(MeshTest, SceneServicesReachTheMesh) {

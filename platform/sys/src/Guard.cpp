@@ -223,9 +223,19 @@ void RaiseFault(DWORD code) {
         frame->code = code;
         siglongjmp(frame->jump, 1);
     }
-    raise(SignalFor(code));
-    // A handler that returned, or a signal ignored: the fault still ends
-    // the process.
+    const int sig = SignalFor(code);
+    raise(sig);
+    // A handler that returned, or a signal blocked or ignored: the fault
+    // still ends the process, by its own signal as a real fault would.
+    struct sigaction dfl {};
+    dfl.sa_handler = SIG_DFL;
+    sigemptyset(&dfl.sa_mask);
+    sigaction(sig, &dfl, nullptr);
+    sigset_t only;
+    sigemptyset(&only);
+    sigaddset(&only, sig);
+    pthread_sigmask(SIG_UNBLOCK, &only, nullptr);
+    raise(sig);
     std::abort();
 }
 

@@ -202,6 +202,17 @@ TEST(SysGuardDeathTest, FaultRaisedOutsideAnyGuardEndsTheProcessWithItsSignal) {
             testing::KilledBySignal(c.signal), "")
             << std::hex << c.code;
         EXPECT_EXIT(zsys::RaiseFault(c.code), testing::KilledBySignal(c.signal), "") << std::hex << c.code;
+        // A thread that blocks the signal still ends by it, not by an abort.
+        EXPECT_EXIT(
+            {
+                sigset_t only;
+                sigemptyset(&only);
+                sigaddset(&only, c.signal);
+                pthread_sigmask(SIG_BLOCK, &only, nullptr);
+                zsys::RaiseFault(c.code);
+            },
+            testing::KilledBySignal(c.signal), "")
+            << std::hex << c.code;
     }
 }
 
