@@ -10,12 +10,12 @@
 #include <vector>
 
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/Qz3dObject.h"
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
-#include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzStateChunk.h"
 
 #include "WyMatrix.h"
@@ -49,8 +49,9 @@ void PrefetchRange(const void* p, std::size_t bytes) {
 }
 
 // What a step reads of a body part: the entity's fields, then the body
-// part's own first ones (its character and exclusive animation).
-constexpr std::size_t kBodyPartHead = sizeof(Qz3dEntity) + 2 * sizeof(QZ_ID);
+// part's own first ones (its character, laid in the 3D object's tail, and
+// its exclusive animation after the 3D object).
+constexpr std::size_t kBodyPartHead = sizeof(Qz3dObject) + sizeof(QZ_ID);
 // What it reads of the render engine's moveable record: the flags and the
 // screen extents, the matrices, the parent and the count of children, all at
 // its head.
@@ -220,11 +221,11 @@ void QzKeyedAnimation::SetStep(float step) {
         // found through the one before (the animation, which holds its key
         // block; its keys and entity; the entity's moveable). The lookups
         // run ahead of the steps: while part i steps, the moveable of part
-        // i + 1 is asked for, the entity of part i + 2 and the animation of
-        // part i + 3, so that each miss is waited for during the steps of
+        // i + 2 is asked for, the entity of part i + 4 and the animation of
+        // part i + 6, so that each miss is waited for during the steps of
         // other parts. Each finding is kept, so that no record is looked up
         // or tested twice.
-        constexpr std::size_t kAhead = 1;
+        constexpr std::size_t kAhead = 2;
         auto findAnimation = [&](std::size_t j) {
             if (j >= n) return;
             StepPart& p = parts[j];
