@@ -86,10 +86,11 @@ int Qz3dEntity::GetDescBit(std::uint32_t bit) { return static_cast<int>(GetMovea
 
 int Qz3dEntity::SetDescBit(std::uint32_t bit, int on) {
     if (!moveable_) return 0;
+    const Wy3DFunctionTable& calls = QzRenderFunctions();
     MoveableDesc d{};
-    if (auto get = QzRenderFunctions().WyMoveable_GetMoveableDesc) get(moveable_, &d);
+    if (calls.WyMoveable_GetMoveableDesc) calls.WyMoveable_GetMoveableDesc(moveable_, &d);
     d.Flags = on ? (d.Flags | bit) : (d.Flags & ~bit);
-    if (auto set = QzRenderFunctions().WyMoveable_SetMoveableDesc) set(moveable_, &d);
+    if (calls.WyMoveable_SetMoveableDesc) calls.WyMoveable_SetMoveableDesc(moveable_, &d);
     return 1;
 }
 
