@@ -164,6 +164,7 @@ const std::vector<QZ_ID>& QzKeyedAnimation::StepIds() {
         for (animations_->Reset(); !animations_->EndOfList(); animations_->Next())
             stepIds_.push_back(animations_->GetDataId());
         stepIdsStale_ = false;
+        ++stepIdsRebuilds_;
     }
     return stepIds_;
 }
@@ -212,8 +213,13 @@ void QzKeyedAnimation::SetStep(float step) {
         // from inside finds parts of its own.
         std::vector<StepPart> parts;
         parts.swap(stepParts_);
-        parts.clear();
-        for (QZ_ID id : stepIds_) parts.push_back({id, nullptr, nullptr, nullptr});
+        // The parts keep the ids of the array they were taken from, so that a
+        // step reads one array; taken again after the array was rebuilt.
+        const std::uint32_t from = stepIdsRebuilds_;
+        if (stepPartsFrom_ != from || parts.size() != stepIds_.size()) {
+            parts.clear();
+            for (QZ_ID id : stepIds_) parts.push_back({id, nullptr, nullptr, nullptr});
+        }
         const std::size_t n = parts.size();
         // The character's moveable heads the world update that ends the step.
         if (WyObject* m = character->GetWyMoveable()) PrefetchRange(m, kMoveableHead);
@@ -275,6 +281,7 @@ void QzKeyedAnimation::SetStep(float step) {
         for (const StepPart& p : parts)
             if (p.entity) p.entity->DeferWorldUpdate(0);
         parts.swap(stepParts_);
+        stepPartsFrom_ = from;
         WyMatrix world;
         character->GetWorldMatrix(world);
         character->SetWorldMatrix(world, 0);

@@ -85,12 +85,16 @@ private:
         Qz3dEntity* entity;
         QzObject* found;  // the next record, found but not yet tested
     };
-    // The parts of the last step, kept so that stepping allocates nothing.
+    // The parts of the last step, kept so that stepping allocates nothing
+    // and reads the ids from them; `stepPartsFrom_` is the rebuild of the id
+    // array they were taken from.
     std::vector<StepPart> stepParts_;
+    std::uint32_t stepPartsFrom_ = 0;
     // Mirror of animations_ for StepIds; every change of the list marks it
     // stale.
     std::vector<QZ_ID> stepIds_;
     bool stepIdsStale_ = true;
+    std::uint32_t stepIdsRebuilds_ = 0;
 };
 
 QzKeyedAnimation* CreateQzKeyedAnimation(const char* name);

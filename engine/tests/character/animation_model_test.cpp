@@ -261,7 +261,10 @@ TEST_F(AnimationModel, SteppingFollowsTheListAsItChanges) {
         {"add d", 0.6f, {6.0f, 12.0f, 18.0f}},
         {"remove a", 0.7f, {6.0f, 14.0f, 21.0f}},
         {"destroy b", 0.8f, {6.0f, 14.0f, 24.0f}},
+        // As many animations as before, one of them another.
+        {"replace d", 0.9f, {6.0f, 14.0f, 36.0f}},
     };
+    QzObjectAnimation* replaced = nullptr;
     for (const Stage& stage : stages) {
         const std::string change = stage.change;
         if (change == "add d") moves[2] = chartest::AddMove(k, parts[2], 0.0f, 30.0f, 100.0f);
@@ -269,11 +272,17 @@ TEST_F(AnimationModel, SteppingFollowsTheListAsItChanges) {
             ASSERT_EQ(k->RemoveAnimation(moves[0]), QZ_OK);
         }
         if (change == "destroy b") QzDestroyObject(moves[1]);
+        if (change == "replace d") {
+            replaced = moves[2];
+            ASSERT_EQ(k->RemoveAnimation(replaced), QZ_OK);
+            moves[2] = chartest::AddMove(k, parts[2], 0.0f, 40.0f, 100.0f);
+        }
         k->SetStep(stage.step);
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(x(parts[i]), stage.x[i], 1e-4f) << stage.change << " part " << i;
     }
     EXPECT_EQ(k->GetAnimationCount(), 2);
     QzDestroyObject(moves[0]);
+    QzDestroyObject(replaced);
     QzDestroyObject(k);
     QzDestroyObject(c);
 }
