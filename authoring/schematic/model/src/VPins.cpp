@@ -44,29 +44,29 @@ int DrawProtected(VComposite* pin, CDC* dc, const VPointF& origin, const VPointF
 VParamIn::VParamIn() : VParamIn(0) {}
 VParamIn::VParamIn(int localId) : VParamPin(localId) { type_ = VT_PARAMIN; }
 
-int VParamIn::BuildShape(int flip) {
-    if (shapeSuppressed_) {
-        atBottom_ = flip;
-        return 0;
-    }
+// The triangle and its stem: the triangle's base `base` and its tip `tip`
+// below the pin's top edge, or one more than that above its bottom edge
+// when flipped; made the first time, moved after.
+void VParamPin::BuildTriangle(int flip, float base, float tip, bool filled) {
     float u = UX(), v = UY();
     VPointF pts[5];
     if (!flip) {
-        pts[0] = VPointF(u / 2 - 3, 4);
-        pts[1] = VPointF(u / 2 + 3, 4);
-        pts[2] = VPointF(u / 2, 1);
+        pts[0] = VPointF(u / 2 - 3, base);
+        pts[1] = VPointF(u / 2 + 3, base);
+        pts[2] = VPointF(u / 2, tip);
         pts[3] = VPointF(u / 2, v / 2);
         pts[4] = VPointF(u / 2, 0);
     } else {
-        pts[0] = VPointF(u / 2 - 3, v - 5);
-        pts[1] = VPointF(u / 2 + 3, v - 5);
-        pts[2] = VPointF(u / 2, v - 2);
+        pts[0] = VPointF(u / 2 - 3, v - (base + 1));
+        pts[1] = VPointF(u / 2 + 3, v - (base + 1));
+        pts[2] = VPointF(u / 2, v - (tip + 1));
         pts[3] = VPointF(u / 2, v / 2);
         pts[4] = VPointF(u / 2, v);
     }
     VShape* shape = GetPinShape();
     if (!shape) {
         shape = NewPinShape(this, VLID_PINSHAPE, penColor_, GetUIColor(1));
+        if (filled) shape->SetFilled(1);
         for (const VPointF& p : pts) shape->AddPoint(p);
         shape->AddSegment(1, 2);
         shape->AddSegment(2, 3);
@@ -81,6 +81,10 @@ int VParamIn::BuildShape(int flip) {
     }
     rect_ = !flip ? VRectF(0, 0, u, 0.35f * v) : VRectF(0, 0.65f * v, u, v);
     shape->SetRect(rect_);
+}
+
+int VParamIn::BuildShape(int flip) {
+    if (!shapeSuppressed_) BuildTriangle(flip, 4, 1, false);
     atBottom_ = flip;
     return 0;
 }
@@ -157,41 +161,7 @@ VParamOut::VParamOut() : VParamOut(0) {}
 VParamOut::VParamOut(int localId) : VParamPin(localId) { type_ = VT_PARAMOUT; }
 
 int VParamOut::BuildShape(int flip) {
-    if (!shapeSuppressed_) {
-        float u = UX(), v = UY();
-        VPointF pts[5];
-        if (!flip) {
-            pts[0] = VPointF(u / 2 - 3, 1);
-            pts[1] = VPointF(u / 2 + 3, 1);
-            pts[2] = VPointF(u / 2, 4);
-            pts[3] = VPointF(u / 2, v / 2);
-            pts[4] = VPointF(u / 2, 0);
-        } else {
-            pts[0] = VPointF(u / 2 - 3, v - 2);
-            pts[1] = VPointF(u / 2 + 3, v - 2);
-            pts[2] = VPointF(u / 2, v - 5);
-            pts[3] = VPointF(u / 2, v / 2);
-            pts[4] = VPointF(u / 2, v);
-        }
-        VShape* shape = GetPinShape();
-        if (!shape) {
-            shape = NewPinShape(this, VLID_PINSHAPE, penColor_, GetUIColor(1));
-            shape->SetFilled(1);
-            for (const VPointF& p : pts) shape->AddPoint(p);
-            shape->AddSegment(1, 2);
-            shape->AddSegment(2, 3);
-            shape->AddSegment(3, 1);
-            if (linkCount_ > 0) shape->AddSegment(4, 5);
-            shape->Update();
-            shape->GetNode()->SetPickable(false);
-            AddChild(shape->GetNode());
-        } else {
-            for (int i = 0; i < 5; ++i) shape->SetPoint(i + 1, pts[i]);
-            shape->Update();
-        }
-        rect_ = !flip ? VRectF(0, 0, u, v * 0.35f) : VRectF(0, v * 0.65f, u, v);
-        shape->SetRect(rect_);
-    }
+    if (!shapeSuppressed_) BuildTriangle(flip, 1, 4, true);
     if (HasShortcuts()) AddShortcutMark();
     if (breakpoint_) AddBreakpointMark();
     atBottom_ = flip;

@@ -117,6 +117,7 @@ public:
 
 protected:
     VShape* GetPinShape();
+    void BuildTriangle(int flip, float base, float tip, bool filled);
     int shapeSuppressed_ = 0;
     VNode* twin_ = nullptr;
     VNode* twinSource_ = nullptr;
