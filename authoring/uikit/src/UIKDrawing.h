@@ -37,6 +37,19 @@ inline void Fill(HDC dc, const RECT& r, COLORREF c) {
 }
 inline void Fill(HDC dc, int l, int t, int r, int b, COLORREF c) { Fill(dc, RECT{l, t, r, b}, c); }
 
+// The answer to WM_CTLCOLOREDIT of an edit inside a list or a tree: its
+// text in `text` on `fill` darkened to nine tenths, through a brush that
+// replaces the one in `brush`.
+inline LRESULT EditColors(HDC dc, COLORREF fill, COLORREF text, HBRUSH& brush) {
+    COLORREF back = RGB(static_cast<int>(GetRValue(fill) * 0.9), static_cast<int>(GetGValue(fill) * 0.9),
+                        static_cast<int>(GetBValue(fill) * 0.9));
+    ::SetTextColor(dc, text);
+    ::SetBkColor(dc, back);
+    if (brush) ::DeleteObject(brush);
+    brush = ::CreateSolidBrush(back);
+    return reinterpret_cast<LRESULT>(brush);
+}
+
 // A memory context with a bitmap compatible with `like`, undone when it ends.
 class MemoryDC {
 public:

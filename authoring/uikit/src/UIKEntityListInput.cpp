@@ -113,24 +113,13 @@ void CUIKEntityListCtrl::SelectObjectRowInGroup(QZ_ID object, int group) {
         }
 }
 
-void CUIKEntityListCtrl::MoveSelectionUp(BOOL shift) {
-    CUIKListRow* anchor = GetLastSelectedRow();
-    CUIKListRow* target = anchor ? GetPrevShownRow(anchor) : GetFirstShownRow();
-    if (!target) return;
-    if (!shift) {
-        ClearSelection(TRUE, TRUE);
-        SelectRow(target, kAdd, TRUE);
-    } else if (target == GetPreviousSelectedRow()) {
-        SelectRow(anchor, kToggle | kKeep | kRedraw, TRUE);
-    } else {
-        SelectRow(target, kToggle | kKeep | kRedraw, TRUE);
-    }
-    EnsureVisible(target);
-}
+void CUIKEntityListCtrl::MoveSelectionUp(BOOL shift) { MoveSelection(false, shift); }
 
-void CUIKEntityListCtrl::MoveSelectionDown(BOOL shift) {
+void CUIKEntityListCtrl::MoveSelectionDown(BOOL shift) { MoveSelection(true, shift); }
+
+void CUIKEntityListCtrl::MoveSelection(bool down, BOOL shift) {
     CUIKListRow* anchor = GetLastSelectedRow();
-    CUIKListRow* target = anchor ? GetNextShownRow(anchor) : GetFirstShownRow();
+    CUIKListRow* target = !anchor ? GetFirstShownRow() : down ? GetNextShownRow(anchor) : GetPrevShownRow(anchor);
     if (!target) return;
     if (!shift) {
         ClearSelection(TRUE, TRUE);
@@ -469,17 +458,8 @@ LRESULT CUIKEntityListCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lPara
         }
         break;
     }
-    case WM_CTLCOLOREDIT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        COLORREF c = c_[0];
-        COLORREF back = RGB(static_cast<int>(GetRValue(c) * 0.9), static_cast<int>(GetGValue(c) * 0.9),
-                            static_cast<int>(GetBValue(c) * 0.9));
-        ::SetTextColor(dc, c_[1]);
-        ::SetBkColor(dc, back);
-        if (editBrush_) ::DeleteObject(editBrush_);
-        editBrush_ = ::CreateSolidBrush(back);
-        return reinterpret_cast<LRESULT>(editBrush_);
-    }
+    case WM_CTLCOLOREDIT:
+        return uikdraw::EditColors(reinterpret_cast<HDC>(wParam), c_[0], c_[1], editBrush_);
     case 0x19:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:

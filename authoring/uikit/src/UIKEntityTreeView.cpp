@@ -587,22 +587,13 @@ void CUIKEntityTreeCtrl::SelectObjectItemInGroup(QZ_ID object, std::uintptr_t gr
         }
 }
 
-void CUIKEntityTreeCtrl::MoveSelectionUp(BOOL shift, BOOL) {
-    CUIKTreeItem* last = GetLastSelectedItem();
-    CUIKTreeItem* target = last ? GetPrevShownItem(last) : GetFirstShownItem();
-    if (!target) return;
-    if (!shift)
-        SelectItem(target, 0x11, TRUE);
-    else if (target == GetPreviousSelectedItem())
-        SelectItem(last, 0x1C, TRUE);
-    else
-        SelectItem(target, 0x1C, TRUE);
-    EnsureVisible(target);
-}
+void CUIKEntityTreeCtrl::MoveSelectionUp(BOOL shift, BOOL) { MoveSelection(false, shift); }
 
-void CUIKEntityTreeCtrl::MoveSelectionDown(BOOL shift, BOOL) {
+void CUIKEntityTreeCtrl::MoveSelectionDown(BOOL shift, BOOL) { MoveSelection(true, shift); }
+
+void CUIKEntityTreeCtrl::MoveSelection(bool down, BOOL shift) {
     CUIKTreeItem* last = GetLastSelectedItem();
-    CUIKTreeItem* target = last ? GetNextShownItem(last) : GetFirstShownItem();
+    CUIKTreeItem* target = !last ? GetFirstShownItem() : down ? GetNextShownItem(last) : GetPrevShownItem(last);
     if (!target) return;
     if (!shift)
         SelectItem(target, 0x11, TRUE);
@@ -901,17 +892,8 @@ CImageList* CUIKEntityTreeCtrl::CreateDragImage(CUIKTreeItem* item) {
 
 LRESULT CUIKEntityTreeCtrl::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_CTLCOLOREDIT: {
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        COLORREF c = c_[0];
-        COLORREF back = RGB(static_cast<int>(GetRValue(c) * 0.9), static_cast<int>(GetGValue(c) * 0.9),
-                            static_cast<int>(GetBValue(c) * 0.9));
-        ::SetTextColor(dc, c_[1]);
-        ::SetBkColor(dc, back);
-        if (childBrush_) ::DeleteObject(childBrush_);
-        childBrush_ = ::CreateSolidBrush(back);
-        return reinterpret_cast<LRESULT>(childBrush_);
-    }
+    case WM_CTLCOLOREDIT:
+        return uikdraw::EditColors(reinterpret_cast<HDC>(wParam), c_[0], c_[1], childBrush_);
     case 0x19:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:

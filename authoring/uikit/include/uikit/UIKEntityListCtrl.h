@@ -288,6 +288,9 @@ protected:
     void OnChar(UINT ch, UINT repeat, UINT flags) override;
 
 private:
+    // The selection moved onto the row shown after (`down`) or before the
+    // last selected one, or extended to it with `shift`.
+    void MoveSelection(bool down, BOOL shift);
     void Notify(UINT code, WPARAM wParam);
     void NotifyDefault(UINT code) { Notify(code, static_cast<WPARAM>(GetDlgCtrlID())); }
     void ScrollVerticalTo(int position);

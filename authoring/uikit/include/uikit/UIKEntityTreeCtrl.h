@@ -253,6 +253,9 @@ protected:
     int OnHeaderNotify(NMHEADER* nm);
 
 private:
+    // The selection moved onto the item shown after (`down`) or before the
+    // last selected one, or extended to it with `shift`.
+    void MoveSelection(bool down, BOOL shift);
     bool SelfVisible(const CUIKTreeItem* item) const;
     void Notify(UINT code, UINT_PTR idFrom);
     void RemoveFromLists(CUIKTreeItem* item);
