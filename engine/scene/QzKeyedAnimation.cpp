@@ -197,18 +197,12 @@ void QzKeyedAnimation::SetLength(float length) {
 
 void QzKeyedAnimation::SetFrame(float frame) { SetStep(frame / length_); }
 
-// The records a step reads are scattered over the heap and each is found
-// through the one before: their lines are asked for in three waves (the
-// animations, which hold their key blocks; their keys and entities; the
-// moveables), so that the misses of all the parts overlap instead of
-// following one another through the walk. Each wave keeps what it found, so
-// that no record is looked up or tested twice.
 void QzKeyedAnimation::SetStep(float step) {
     QzCharacter* character = GetCharacter();
     // The id array has one entry per listed animation, and it is what the
     // step reads next: the list's own record is not waited for.
-    if (character && !StepIds().empty()) {
-        const QzObjectManager* om = QzGetObjectManager();
+    const QzObjectManager* om = QzGetObjectManager();
+    if (character && om && !StepIds().empty()) {
         // The parts are taken while in use, so that a step reached again
         // from inside finds parts of its own.
         std::vector<StepPart> parts;
@@ -265,14 +259,9 @@ void QzKeyedAnimation::SetStep(float step) {
             findAnimation(i + 3 * kAhead);
             findEntity(i + 2 * kAhead);
             findMoveable(i + kAhead);
+            // A part's step creates and destroys nothing: what was found
+            // ahead stays valid through the walk.
             StepPart& p = parts[i];
-            // A part's step creates and destroys nothing; should the objects
-            // found have changed all the same, they are found again.
-            if (om->GetObject(p.id) != p.animation ||
-                (p.animation && om->GetObject(p.animation->Get3dEntityId()) != p.entity)) {
-                p.animation = AsObjectAnimation(om->GetObject(p.id));
-                p.entity = p.animation ? p.animation->Get3dEntity() : nullptr;
-            }
             if (!p.entity) continue;
             p.entity->DeferWorldUpdate(1);
             p.animation->StepEntity(step, this, p.entity);

@@ -217,7 +217,6 @@ void WyMoveable::UpdateWorldFromLocal(bool invalidateAncestors, bool keepChildre
         WorldChanged();
         madeFrom_ = parent->worldVersion_;
     }
-    inverseStale_ = true;
     UpdateChildren(this, keepChildrenWorld);
 }
 
@@ -241,7 +240,6 @@ int WyMoveable::SetLocalMatrix(const WyMatrix& m, int keepChildrenWorld) {
 int WyMoveable::SetWorldMatrix(const WyMatrix& m, int keepChildrenWorld) {
     world = m;
     WorldChanged();
-    inverseStale_ = true;
     UpdateLocalFromWorld(true, keepChildrenWorld != 0);
     return 1;
 }

@@ -100,8 +100,12 @@ private:
     // Marks that `local` or the parent changed: `world` no longer follows
     // from the parent's world and `local`.
     void LocalChanged() { madeFrom_ = 0; }
-    // `world` was written: children made from it are out of date.
-    void WorldChanged() { ++worldVersion_; }
+    // `world` was written: children made from it and its inverse are out of
+    // date.
+    void WorldChanged() {
+        ++worldVersion_;
+        inverseStale_ = true;
+    }
 
     mutable WyMatrix inverseWorld_;
 
