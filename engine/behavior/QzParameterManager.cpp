@@ -709,17 +709,21 @@ void AskInterfaceManager(QZ_PARAMETER_TYPE& record) {
         manager ? static_cast<QzParameterInterfaceManager*>(manager)->GetParameterUIFunction(&record) : nullptr;
 }
 
+// The type of `guid` when it is of `kind` and an engine end freed its
+// declaration: the type stays registered and its module, started again,
+// declares it anew.
+QZ_PARAMETER_TYPE* FreedDeclaration(QzGUID guid, QZ_CLASSID kind) {
+    QZ_PARAMETER_TYPE* t = gParameterManager.GetParameterTypeDescription(guid);
+    return t && t->Valid && t->ClassID == kind && t->TableIndex < 0 ? t : nullptr;
+}
+
 QZERROR RegisterEnumOrFlags(QzGUID guid, const char* name, const char* text, bool flags) {
     if (!name || !text) return QZERR_INVALIDPARAMETER;
-    if (gParameterManager.ParameterGuidToType(guid) >= 0) return QZERR_GUIDINUSE;
-    QZ_PARAMETER_TYPE record;
-    FillCommon(record, guid, name);
-    record.DerivedFrom = QZPARAM_INTEGER;
-    record.DefaultSize = 4;
-    record.StringFunction = flags ? &QzFlagsStringFunction : &QzEnumStringFunction;
-    record.TableIndex = flags ? NbFlagsDefined : NbEnumDefined;
-    record.ClassID = flags ? QZ_PARAMKIND_FLAGS : QZ_PARAMKIND_ENUM;
-    record.TypeFlags = flags ? QZ_PARAMTYPE_FLAGS : QZ_PARAMTYPE_ENUM;
+    QZ_PARAMETER_TYPE* freed = nullptr;
+    if (gParameterManager.ParameterGuidToType(guid) >= 0) {
+        freed = FreedDeclaration(guid, flags ? QZ_PARAMKIND_FLAGS : QZ_PARAMKIND_ENUM);
+        if (!freed) return QZERR_GUIDINUSE;
+    }
     std::int32_t count = 0;
     std::int32_t* values = nullptr;
     char** names = nullptr;
@@ -730,11 +734,24 @@ QZERROR RegisterEnumOrFlags(QzGUID guid, const char* name, const char* text, boo
         FreeItems(count, values, names);
         return QZERR_OUTOFMEMORY;
     }
-    AskInterfaceManager(record);
-    QZERROR r = gParameterManager.RegisterParameterType(&record);
-    if (r != QZ_OK) {
-        FreeItems(count, values, names);
-        return r;
+    const int index = flags ? NbFlagsDefined : NbEnumDefined;
+    if (freed) {
+        freed->TableIndex = index;
+    } else {
+        QZ_PARAMETER_TYPE record;
+        FillCommon(record, guid, name);
+        record.DerivedFrom = QZPARAM_INTEGER;
+        record.DefaultSize = 4;
+        record.StringFunction = flags ? &QzFlagsStringFunction : &QzEnumStringFunction;
+        record.TableIndex = index;
+        record.ClassID = flags ? QZ_PARAMKIND_FLAGS : QZ_PARAMKIND_ENUM;
+        record.TypeFlags = flags ? QZ_PARAMTYPE_FLAGS : QZ_PARAMTYPE_ENUM;
+        AskInterfaceManager(record);
+        QZERROR r = gParameterManager.RegisterParameterType(&record);
+        if (r != QZ_OK) {
+            FreeItems(count, values, names);
+            return r;
+        }
     }
     if (flags)
         Flags[NbFlagsDefined++] = QzFlagsStruct{count, values, names};
@@ -779,7 +796,11 @@ QZERROR QzChangeFlagsDeclaration(QzGUID guid, const char* text) { return ChangeD
 
 QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...) {
     if (!name || !members) return QZERR_INVALIDPARAMETER;
-    if (gParameterManager.ParameterGuidToType(guid) >= 0) return QZERR_GUIDINUSE;
+    QZ_PARAMETER_TYPE* freed = nullptr;
+    if (gParameterManager.ParameterGuidToType(guid) >= 0) {
+        freed = FreedDeclaration(guid, QZ_PARAMKIND_STRUCT);
+        if (!freed) return QZERR_GUIDINUSE;
+    }
     int n = 1;
     for (const char* c = members; *c; ++c)
         if (*c == ',') ++n;
@@ -806,22 +827,28 @@ QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* member
         }
         item = end ? end + 1 : item + length;
     }
-    QZ_PARAMETER_TYPE record;
-    FillCommon(record, guid, name);
-    record.DefaultSize = 4 * n;
-    record.CreateDefaultFunction = &QzStructCreateFunction;
-    record.DeleteFunction = &QzStructDeleteFunction;
-    record.SaveLoadFunction = &QzStructSaveLoadFunction;
-    record.StringFunction = &QzStructStringFunction;
-    record.TableIndex = NbStructDefined;
-    record.ClassID = QZ_PARAMKIND_STRUCT;
-    record.TypeFlags = QZ_PARAMTYPE_STRUCT;
-    AskInterfaceManager(record);
-    QZERROR r = gParameterManager.RegisterParameterType(&record);
-    if (r != QZ_OK) {
-        FreeItems(n, nullptr, names);
-        std::free(guids);
-        return r;
+    if (freed) {
+        // The member ids the type's values hold follow the new declaration.
+        freed->DefaultSize = 4 * n;
+        freed->TableIndex = NbStructDefined;
+    } else {
+        QZ_PARAMETER_TYPE record;
+        FillCommon(record, guid, name);
+        record.DefaultSize = 4 * n;
+        record.CreateDefaultFunction = &QzStructCreateFunction;
+        record.DeleteFunction = &QzStructDeleteFunction;
+        record.SaveLoadFunction = &QzStructSaveLoadFunction;
+        record.StringFunction = &QzStructStringFunction;
+        record.TableIndex = NbStructDefined;
+        record.ClassID = QZ_PARAMKIND_STRUCT;
+        record.TypeFlags = QZ_PARAMTYPE_STRUCT;
+        AskInterfaceManager(record);
+        QZERROR r = gParameterManager.RegisterParameterType(&record);
+        if (r != QZ_OK) {
+            FreeItems(n, nullptr, names);
+            std::free(guids);
+            return r;
+        }
     }
     Structs[NbStructDefined++] = QzStructStruct{n, guids, names};
     return QZ_OK;
@@ -851,8 +878,15 @@ void QzRegisterBuiltInEnums() {
 }
 
 void QzRebuildBuiltInEnumDeclarations() {
-    // The types stay registered with their table indexes 0 to 16; only the
-    // records come back, in the same order.
+    // Every enum, flags and structure type stays registered, but its record
+    // is gone: no index may keep pointing at the slot a later declaration
+    // takes, and a module started again declares its types anew.
+    for (int type = 0; type < gParameterManager.GetParameterTypesCount(); ++type) {
+        QZ_PARAMETER_TYPE* t = gParameterManager.GetParameterTypeDescription(type);
+        if (t->ClassID == QZ_PARAMKIND_ENUM || t->ClassID == QZ_PARAMKIND_FLAGS || t->ClassID == QZ_PARAMKIND_STRUCT)
+            t->TableIndex = -1;
+    }
+    // The built-in enums get their records back, in the same order.
     for (int i = 0; i < QzBuiltInEnumCount(); ++i) {
         const QzBuiltInEnum& e = QzBuiltInEnumAt(i);
         std::int32_t count = 0;
@@ -863,6 +897,7 @@ void QzRebuildBuiltInEnumDeclarations() {
             FreeItems(count, values, names);
             return;
         }
+        if (QZ_PARAMETER_TYPE* t = gParameterManager.GetParameterTypeDescription(e.guid)) t->TableIndex = NbEnumDefined;
         Enums[NbEnumDefined++] = QzEnumStruct{count, values, names};
     }
 }

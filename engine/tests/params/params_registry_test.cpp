@@ -264,7 +264,10 @@ TEST(ParamsRegistry, ChangingADeclarationRebuildsOnlyTheRecord) {
     EXPECT_EQ(QzChangeEnumDeclaration(guid, nullptr), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(QzChangeEnumDeclaration(Guid("Float"), "A"), QZERR_GUIDINUSE);
     EXPECT_EQ(QzChangeEnumDeclaration(QzGUID{0xDEAD, 0}, "A"), QZERR_GUIDINUSE);
-    // Flags are not there yet: nothing to change.
+    // Without any flags declared (as after an engine end, whatever ran
+    // before in this process) there is nothing to change.
+    QzFreeEnumDeclarations();
+    QzRebuildBuiltInEnumDeclarations();
     EXPECT_EQ(QzChangeFlagsDeclaration(guid, "A"), QZERR_INVALIDPARAMETER);
     ASSERT_EQ(QzRegisterNewFlags(QzGUID{0xE2, 7}, "Bits", "A=1"), QZ_OK);
     EXPECT_EQ(QzChangeFlagsDeclaration(guid, "A"), QZERR_GUIDINUSE);
@@ -603,10 +606,11 @@ TEST(ParamsRegistry, UnregisteringATypeRemovesItsRows) {
 }
 
 TEST(ParamsRegistry, EngineEndKeepsTypesAndRebuildsOnlyTheBuiltInEnums) {
+    const int enums = NbEnumDefined;
     ASSERT_EQ(QzRegisterNewEnum(QzGUID{0xE7D, 1}, "Late", "P=3"), QZ_OK);
     ASSERT_EQ(QzRegisterNewFlags(QzGUID{0xE7D, 2}, "Late Flags", "Q=1"), QZ_OK);
     ASSERT_EQ(QzRegisterNewStructure(QzGUID{0xE7D, 3}, "Late Struct", "m", Guid("Float")), QZ_OK);
-    ASSERT_EQ(NbEnumDefined, 18);
+    ASSERT_EQ(NbEnumDefined, enums + 1);
     // The two steps the engine's end runs.
     QzFreeEnumDeclarations();
     EXPECT_EQ(NbEnumDefined, 0);
@@ -629,6 +633,64 @@ TEST(ParamsRegistry, EngineEndKeepsTypesAndRebuildsOnlyTheBuiltInEnums) {
     EXPECT_EQ(ValueOf<int>(direction), 5);
     QzParameterOut* lateStruct = Out("Late Struct");
     EXPECT_EQ(lateStruct->GetStringValue(nullptr, 1), -1);
+}
+
+// The engine started again registers the types of its modules again: those
+// whose records the end freed are declared anew, and none reads the record
+// that a later declaration put in its old slot.
+TEST(ParamsRegistry, TypesOfAnEndedEngineAreDeclaredAgainAtTheNextStart) {
+    const QzGUID kind{0xE7E, 1}, marks{0xE7E, 2}, pair{0xE7E, 3}, fresh{0xE7E, 4};
+    ASSERT_EQ(QzRegisterNewEnum(kind, "Kind Again", "Low=1,High=2"), QZ_OK);
+    ASSERT_EQ(QzRegisterNewFlags(marks, "Marks Again", "A=1,B=2"), QZ_OK);
+    ASSERT_EQ(QzRegisterNewStructure(pair, "Pair Again", "First,Second", Guid("Integer"), Guid("Float")), QZ_OK);
+    const int kindType = PM()->ParameterGuidToType(kind);
+    QzFreeEnumDeclarations();
+    QzRebuildBuiltInEnumDeclarations();
+
+    // A type new to this start takes the first free slot; the old enum,
+    // not yet declared again, reads its texts as integers, not through it.
+    ASSERT_EQ(QzRegisterNewEnum(fresh, "Fresh", "Low=7"), QZ_OK);
+    QzParameterOut* oldKind = Out("Kind Again");
+    SetText(oldKind, "Low");
+    EXPECT_EQ(ValueOf<int>(oldKind), 0);
+
+    ASSERT_EQ(QzRegisterNewEnum(kind, "Kind Again", "Low=1,High=2"), QZ_OK);
+    ASSERT_EQ(QzRegisterNewFlags(marks, "Marks Again", "A=1,B=2"), QZ_OK);
+    ASSERT_EQ(QzRegisterNewStructure(pair, "Pair Again", "First,Second", Guid("Integer"), Guid("Float")), QZ_OK);
+    // The same types, not new ones.
+    EXPECT_EQ(PM()->ParameterGuidToType(kind), kindType);
+    QzParameterOut* k = Out("Kind Again");
+    SetText(k, "High");
+    EXPECT_EQ(ValueOf<int>(k), 2);
+    QzParameterOut* m = Out("Marks Again");
+    SetText(m, "B");
+    EXPECT_EQ(ValueOf<int>(m), 2);
+    QzParameterOut* p = Out("Pair Again");
+    EXPECT_EQ(p->GetDataSize(), 8);
+    SetText(p, "3;0.5");
+    EXPECT_EQ(Text(p), "3;0.5");
+    // Built-in enums keep their records.
+    QzParameterOut* direction = Out("Direction");
+    SetText(direction, "Z");
+    EXPECT_EQ(ValueOf<int>(direction), 5);
+
+    // Declared once per start: a second declaration, or one of another
+    // kind, is refused as before.
+    struct Case {
+        const char* what;
+        QZERROR result;
+    };
+    const Case cases[] = {
+        {"enum again", QzRegisterNewEnum(kind, "Kind Again", "Low=1")},
+        {"flags again", QzRegisterNewFlags(marks, "Marks Again", "A=1")},
+        {"structure again", QzRegisterNewStructure(pair, "Pair Again", "First", Guid("Integer"))},
+        {"enum as flags", QzRegisterNewFlags(kind, "Kind Again", "Low=1")},
+        {"built-in enum", QzRegisterNewEnum(Guid("Direction"), "Direction", "X=1")},
+    };
+    for (const Case& c : cases) EXPECT_EQ(c.result, QZERR_GUIDINUSE) << c.what;
+    QzFreeEnumDeclarations();
+    QzRebuildBuiltInEnumDeclarations();
+    EXPECT_EQ(QzRegisterNewStructure(kind, "Kind Again", "First", Guid("Integer")), QZERR_GUIDINUSE);
 }
 
 TEST(ParamsRegistry, GuidsInUseByTypesAndOperations) {
