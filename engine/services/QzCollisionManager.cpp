@@ -205,6 +205,9 @@ QzCollisionManager::~QzCollisionManager() {
 }
 
 QZERROR QzCollisionManager::OnQzInit() {
+    // An engine started again in the same process begins without the
+    // obstacles, records and models of the objects its end deleted.
+    Clear();
     QzRegisterNewEnum(kPrecisionGuid, "Geometry Precision", "BoundingBox=1,Faces=2,Optimized=4");
     QzRegisterNewEnum(kBehavioralPrecisionGuid, "Geometry Precision (Behavioral)",
                       "Automatic=0,BoundingBox=1,Faces=2,Optimized=4");

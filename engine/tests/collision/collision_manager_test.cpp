@@ -534,4 +534,34 @@ TEST_F(CollisionManagerTest, DeletedObstaclesAreForgotten) {
     EXPECT_EQ(cm->ObstacleBetween(from, to, 0.5f, 0.5f), 1);
 }
 
+// A player shows each page on an engine started and ended again in the same
+// process: the obstacle attribute's settings must read as on the first start,
+// and nothing of the obstacles the previous end deleted may remain.
+TEST(CollisionManagerRestart, EngineStartedAgainReadsSettingsAndKeepsNoOldObstacle) {
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        colltest::Engine engine;
+        if (!engine.Started()) GTEST_SKIP() << "render engine not available";
+        QzCollisionManager* cm = QzGetCollisionManager();
+        EXPECT_EQ(cm->GetObstacleSets().Count(), 0);
+        EXPECT_EQ(cm->GetMovingRecordCount(), 0);
+        EXPECT_EQ(cm->GetConvexModelCount(), 0);
+        Qz3dEntity* a = Place(engine.Level(), "a", BoxMeshObject("a", {-1, -1, -1}, {1, 1, 1}), 0, 0, 0);
+        Qz3dEntity* b = Place(engine.Level(), "b", BoxMeshObject("b", {-1, -1, -1}, {1, 1, 1}), 5, 0, 0);
+        QzObjectAttributes::SetAttribute(a, cm->GetMovingAttributeType());
+        int precision = 0, hierarchy = 0;
+        ASSERT_EQ(cm->ReadObstacleSettings(a, &precision, &hierarchy), 1);
+        EXPECT_EQ(precision, QZ_GEOMETRIC_FACES);
+        EXPECT_EQ(hierarchy, 1);
+        cm->AddObstacle(b, 0, QZ_GEOMETRIC_OPTIMIZED, 1);
+        ASSERT_EQ(cm->ReadObstacleSettings(b, &precision, &hierarchy), 1);
+        EXPECT_EQ(precision, QZ_GEOMETRIC_OPTIMIZED);
+        EXPECT_EQ(hierarchy, 1);
+        cm->PostProcess();
+        EXPECT_EQ(cm->GetObstacleSets().Count(), 2);
+        EXPECT_EQ(cm->GetMovingRecordCount(), 1);
+        EXPECT_EQ(cm->GetConvexModelCount(), 2);
+    }
+}
+
 }  // namespace
