@@ -206,8 +206,14 @@ QzCollisionManager::~QzCollisionManager() {
 
 QZERROR QzCollisionManager::OnQzInit() {
     // An engine started again in the same process begins without the
-    // obstacles, records and models of the objects its end deleted.
+    // obstacles, records, models and octree faces of the objects its end
+    // deleted: the ids they hold are given to the new objects.
     Clear();
+    octree_->Destroy();
+    return PostClearAll();
+}
+
+QZERROR QzCollisionManager::PostClearAll() {
     QzRegisterNewEnum(kPrecisionGuid, "Geometry Precision", "BoundingBox=1,Faces=2,Optimized=4");
     QzRegisterNewEnum(kBehavioralPrecisionGuid, "Geometry Precision (Behavioral)",
                       "Automatic=0,BoundingBox=1,Faces=2,Optimized=4");
@@ -234,8 +240,6 @@ QZERROR QzCollisionManager::PreClearAll() {
     Clear();
     return QZ_OK;
 }
-
-QZERROR QzCollisionManager::PostClearAll() { return OnQzInit(); }
 
 void QzCollisionManager::Clear() {
     sets_->Clear();

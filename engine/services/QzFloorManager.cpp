@@ -48,6 +48,9 @@ QzFloorManager::QzFloorManager() {
 QzFloorManager::~QzFloorManager() { QzUnRegisterManager(this); }
 
 QZERROR QzFloorManager::OnQzInit() {
+    // An engine started again in the same process gives the ids of the
+    // floors its end deleted to new objects: no answer about them may stay.
+    cache_.Reset();
     Init();
     return QZ_OK;
 }

@@ -546,6 +546,7 @@ TEST(CollisionManagerRestart, EngineStartedAgainReadsSettingsAndKeepsNoOldObstac
         EXPECT_EQ(cm->GetObstacleSets().Count(), 0);
         EXPECT_EQ(cm->GetMovingRecordCount(), 0);
         EXPECT_EQ(cm->GetConvexModelCount(), 0);
+        EXPECT_EQ(cm->GetOctreeSize(nullptr, nullptr), 0);
         Qz3dEntity* a = Place(engine.Level(), "a", BoxMeshObject("a", {-1, -1, -1}, {1, 1, 1}), 0, 0, 0);
         Qz3dEntity* b = Place(engine.Level(), "b", BoxMeshObject("b", {-1, -1, -1}, {1, 1, 1}), 5, 0, 0);
         QzObjectAttributes::SetAttribute(a, cm->GetMovingAttributeType());
@@ -561,6 +562,7 @@ TEST(CollisionManagerRestart, EngineStartedAgainReadsSettingsAndKeepsNoOldObstac
         EXPECT_EQ(cm->GetObstacleSets().Count(), 2);
         EXPECT_EQ(cm->GetMovingRecordCount(), 1);
         EXPECT_EQ(cm->GetConvexModelCount(), 2);
+        EXPECT_EQ(cm->CreateOctree(4, 0.5f), 24);
     }
 }
 

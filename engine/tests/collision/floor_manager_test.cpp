@@ -306,4 +306,38 @@ TEST_F(FloorManagerTest, ProfilingAddsTheFloorTime) {
     QzEnableProfiling(0);
 }
 
+// A player shows each page on an engine started and ended again in the same
+// process: the floor settings read as on the first start, and the cache
+// holds nothing about the floors the previous end deleted, whose ids the
+// new objects take.
+TEST(FloorManagerRestart, EngineStartedAgainReadsSettingsAndForgetsTheCache) {
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        colltest::Engine engine;
+        if (!engine.Started()) GTEST_SKIP() << "render engine not available";
+        QzFloorManager* fm = QzGetFloorManager();
+        EXPECT_EQ(fm->GetCacheSize(), 8);
+        EXPECT_TRUE(fm->GetCache().Entry(0).IsFree());
+        Qz3dEntity* f = Place(engine.Level(), "f", GridMeshObject("f", 2, 4), 0, 0, 0);
+        fm->AddFloorObject(f);
+        QzParameterOut* p = QzObjectAttributes::GetAttributeParameter(f, fm->GetFloorAttributeType());
+        ASSERT_NE(p, nullptr);
+        char settings[] = "1;FALSE;7;TRUE;FALSE";
+        p->SetStringValue(settings);
+        unsigned long geometry = 0;
+        int moving = -1, type = 0, hierarchy = 0, first = -1;
+        ASSERT_EQ(fm->ReadAttributeValues(f, &geometry, &moving, &type, &hierarchy, &first), 1);
+        EXPECT_EQ(geometry, 1u);
+        EXPECT_EQ(moving, 0);
+        EXPECT_EQ(type, 7);
+        EXPECT_EQ(hierarchy, 1);
+        EXPECT_EQ(first, 0);
+        WyVector at(0.3f, 3, 0.2f);
+        QzFloorPoint point;
+        EXPECT_EQ(fm->GetNearestFloors(at, &point), QZ_FLOORNEAREST_BELOW);
+        EXPECT_EQ(fm->GetCache().Entry(0).floorBelow, f->GetID());
+        fm->SetCacheSize(3);
+    }
+}
+
 }  // namespace
