@@ -284,3 +284,16 @@ TEST_F(GridManagerTest, NearestAndPreferredGrids) {
     EXPECT_EQ(GM()->GetPreferredGrid(&p, nullptr), high);
     EXPECT_EQ(GM()->GetNearestGrid(&nearLow, nullptr), high);
 }
+
+// A player shows each page on an engine started and ended again in the same
+// process: the "Layer Type" enumeration must follow the layer types as on
+// the first start.
+TEST(GridManagerRestart, LayerTypeEnumerationFollowsTheTypesAfterTheEngineStartsAgain) {
+    for (int start = 0; start < 2; ++start) {
+        SCOPED_TRACE(start);
+        gridtest::Engine engine;
+        ASSERT_TRUE(engine.Started());
+        EXPECT_EQ(GM()->RegisterType("Water"), 2);
+        EXPECT_EQ(EnumItems(), (std::vector<std::string>{"- default -=1", "Water=2"}));
+    }
+}
