@@ -77,8 +77,9 @@ bool EntriesValid(const std::uint8_t* entries, std::uint32_t count, std::uint32_
 }
 
 // The three lists of an image lie one after the other, right after its
-// `d` data words.
-bool ListsValid(const std::uint8_t* entries, std::uint64_t a, std::uint64_t b, std::uint64_t c, std::uint64_t d) {
+// `d` data words. Kept in its callers: one call per entry of a file.
+[[gnu::always_inline]] inline bool ListsValid(const std::uint8_t* entries, std::uint64_t a, std::uint64_t b,
+                                              std::uint64_t c, std::uint64_t d) {
     auto dataSize = static_cast<std::uint32_t>(d);
     return EntriesValid(entries, static_cast<std::uint32_t>(a), dataSize) &&
            EntriesValid(entries + 4 * a, static_cast<std::uint32_t>(b), dataSize) &&
@@ -1368,9 +1369,10 @@ int QzStateChunk::ReadImage(const void* image, std::size_t size, bool inPlace) {
 
 // The data words and, right after them, the lists' entries, as an image
 // lays them out: copied into one allocation, or used where they lie. The
-// chunk holds no words nor lists before.
-bool QzStateChunk::TakeImage(const std::uint8_t* words, std::uint32_t dataSize,
-                             const std::uint32_t (&counts)[kListKinds], bool inPlace) {
+// chunk holds no words nor lists before. Kept in its callers: one call per
+// entry of a file.
+[[gnu::always_inline]] inline bool QzStateChunk::TakeImage(const std::uint8_t* words, std::uint32_t dataSize,
+                                                           const std::uint32_t (&counts)[kListKinds], bool inPlace) {
     std::size_t total = static_cast<std::size_t>(dataSize) + counts[0] + counts[1] + counts[2];
     if (total == 0) return true;
     std::uint32_t* block;
