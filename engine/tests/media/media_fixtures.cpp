@@ -37,7 +37,9 @@ RunningEngine::RunningEngine(std::uint32_t startOptions) {
     QzParseRenderDll(dir_.Path().c_str());
     window_ =
         CreateWindowEx(0, ClassName(), "host", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
-    ok_ = window_ && QzInit(window_, 0, startOptions) == QZ_OK;
+    // The descriptions of folders parsed before stay listed for the life
+    // of the library: this folder's plug-in is the last one.
+    ok_ = window_ && QzInit(window_, QzGetRenderEngineCount() - 1, startOptions) == QZ_OK;
 }
 
 RunningEngine::~RunningEngine() {
