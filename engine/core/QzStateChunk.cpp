@@ -350,9 +350,9 @@ QzStateChunk::PositionList* QzStateChunk::MakeList(ListKind kind, std::int32_t c
     return &list;
 }
 
-// Makes the list hold `capacity` entries, more or fewer than now, in an
-// allocation of its own (the first `count` kept, zero beyond): entries lying
-// in the data's block or in an image read in place are copied out.
+// Makes the list hold `capacity` entries, never fewer than its `count`, in
+// an allocation of its own (the first `count` kept, zero beyond): entries
+// lying in the data's block or in an image read in place are copied out.
 bool QzStateChunk::ResizeList(ListKind kind, std::int32_t capacity) {
     PositionList& list = listRecords_[kind];
     std::size_t n = static_cast<std::size_t>(capacity);

@@ -5,6 +5,8 @@
 // and the world-axis gizmo.
 #include <cmath>
 
+#include "UIK3DToolCommon.h"
+
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzCamera.h"
@@ -395,13 +397,12 @@ void HelperPass::SelectionBoxes() {
 
 void HelperPass::DropTargetBox() {
     if (!e_->m_authoringMode) return;
-    QzObject* o = e_->m_dropTargetId ? QzGetObject(e_->m_dropTargetId) : nullptr;
-    if (!o || !QzIsChildClassOf(o, QZCID_3DENTITY)) return;
-    auto* e = static_cast<Qz3dEntity*>(o);
+    Qz3dEntity* e = layout3d::EntityOf(e_->m_dropTargetId);
+    if (!e) return;
     for (int i = 0; i < 8; ++i) e_->m_drawColors[i] = kYellow;
     WyMatrix world;
     WyBbox box;
-    if (QzIsChildClassOf(o, QZCID_CHARACTER)) {
+    if (QzIsChildClassOf(e, QZCID_CHARACTER)) {
         Wy3DMatrixIdentity(&world);
         e->GetHierarchicalBox(&box, 0);
     } else {
@@ -507,12 +508,12 @@ void HelperPass::Gizmo() {
     // Labels: X from the X tip (2), Y from 1, Z from 0.
     const int tips[3] = {2, 1, 0};
     for (int l = 0; l < 3; ++l) {
-        QzObject* o = labels[l] ? QzGetObject(labels[l]) : nullptr;
-        if (!o || !QzIsChildClassOf(o, QZCID_2DENTITY)) continue;
+        Qz2dEntity* label = layout3d::Entity2dOf(labels[l]);
+        if (!label) continue;
         const int i = tips[l];
         const float u = Bv[i].x / L, v = -(Bv[i].y / L);
-        static_cast<Qz2dEntity*>(o)->SetPosition(static_cast<int>(S[i].x - (8 - 8 * u) + 0.5f),
-                                                 static_cast<int>(S[i].y - (8 - 8 * v) + 0.5f));
+        label->SetPosition(static_cast<int>(S[i].x - (8 - 8 * u) + 0.5f),
+                           static_cast<int>(S[i].y - (8 - 8 * v) + 0.5f));
     }
     // Centre, tip, two barbs for X, Y, Z.
     const int order[3] = {2, 1, 0};

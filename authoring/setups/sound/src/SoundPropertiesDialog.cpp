@@ -347,8 +347,9 @@ void SoundPropertiesDialog::RefreshFromSound() {
         SetText(dIds[k], FormatTwoDecimals(d[k]).c_str());
     }
     UpdateListenerDisplay(s);
-    // The cone group of a known type has just been given its values, and
-    // nothing since writes to the sound.
+    // The cone group of a known type has just been given its values
+    // (ShowType shows its cone controls, which show the values), and nothing
+    // since writes to the sound.
     if (!knownType) ShowConeValues(s);
     float minimum = 0, maximum = 0;
     int mute = 0;
