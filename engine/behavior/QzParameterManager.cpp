@@ -709,21 +709,22 @@ void AskInterfaceManager(QZ_PARAMETER_TYPE& record) {
         manager ? static_cast<QzParameterInterfaceManager*>(manager)->GetParameterUIFunction(&record) : nullptr;
 }
 
-// The type of `guid` when it is of `kind` and an engine end freed its
-// declaration: the type stays registered and its module, started again,
-// declares it anew.
-QZ_PARAMETER_TYPE* FreedDeclaration(QzGUID guid, QZ_CLASSID kind) {
+// Whether `guid` may be declared as `kind`: a GUID no type has, or the type
+// of `kind` whose declaration an engine end freed (it stays registered and
+// its module, started again, declares it anew; `freed` is that type).
+QZERROR CheckDeclarable(QzGUID guid, QZ_CLASSID kind, QZ_PARAMETER_TYPE*& freed) {
+    freed = nullptr;
     QZ_PARAMETER_TYPE* t = gParameterManager.GetParameterTypeDescription(guid);
-    return t && t->Valid && t->ClassID == kind && t->TableIndex < 0 ? t : nullptr;
+    if (!t) return QZ_OK;
+    if (!t->Valid || t->ClassID != kind || t->TableIndex >= 0) return QZERR_GUIDINUSE;
+    freed = t;
+    return QZ_OK;
 }
 
 QZERROR RegisterEnumOrFlags(QzGUID guid, const char* name, const char* text, bool flags) {
     if (!name || !text) return QZERR_INVALIDPARAMETER;
-    QZ_PARAMETER_TYPE* freed = nullptr;
-    if (gParameterManager.ParameterGuidToType(guid) >= 0) {
-        freed = FreedDeclaration(guid, flags ? QZ_PARAMKIND_FLAGS : QZ_PARAMKIND_ENUM);
-        if (!freed) return QZERR_GUIDINUSE;
-    }
+    QZ_PARAMETER_TYPE* freed;
+    if (QZERROR r = CheckDeclarable(guid, flags ? QZ_PARAMKIND_FLAGS : QZ_PARAMKIND_ENUM, freed); r != QZ_OK) return r;
     std::int32_t count = 0;
     std::int32_t* values = nullptr;
     char** names = nullptr;
@@ -796,11 +797,8 @@ QZERROR QzChangeFlagsDeclaration(QzGUID guid, const char* text) { return ChangeD
 
 QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...) {
     if (!name || !members) return QZERR_INVALIDPARAMETER;
-    QZ_PARAMETER_TYPE* freed = nullptr;
-    if (gParameterManager.ParameterGuidToType(guid) >= 0) {
-        freed = FreedDeclaration(guid, QZ_PARAMKIND_STRUCT);
-        if (!freed) return QZERR_GUIDINUSE;
-    }
+    QZ_PARAMETER_TYPE* freed;
+    if (QZERROR r = CheckDeclarable(guid, QZ_PARAMKIND_STRUCT, freed); r != QZ_OK) return r;
     int n = 1;
     for (const char* c = members; *c; ++c)
         if (*c == ',') ++n;
@@ -868,6 +866,14 @@ void QzFreeEnumDeclarations() {
     Flags = nullptr;
     Structs = nullptr;
     NbEnumDefined = NbFlagsDefined = NbStructDefined = 0;
+    // Every enum, flags and structure type stays registered, but its record
+    // is gone: no index may keep pointing at the slot a later declaration
+    // takes, and a module started again declares its types anew.
+    for (int type = 0; type < gParameterManager.GetParameterTypesCount(); ++type) {
+        QZ_PARAMETER_TYPE* t = gParameterManager.GetParameterTypeDescription(type);
+        if (t->ClassID == QZ_PARAMKIND_ENUM || t->ClassID == QZ_PARAMKIND_FLAGS || t->ClassID == QZ_PARAMKIND_STRUCT)
+            t->TableIndex = -1;
+    }
 }
 
 void QzRegisterBuiltInEnums() {
@@ -878,14 +884,6 @@ void QzRegisterBuiltInEnums() {
 }
 
 void QzRebuildBuiltInEnumDeclarations() {
-    // Every enum, flags and structure type stays registered, but its record
-    // is gone: no index may keep pointing at the slot a later declaration
-    // takes, and a module started again declares its types anew.
-    for (int type = 0; type < gParameterManager.GetParameterTypesCount(); ++type) {
-        QZ_PARAMETER_TYPE* t = gParameterManager.GetParameterTypeDescription(type);
-        if (t->ClassID == QZ_PARAMKIND_ENUM || t->ClassID == QZ_PARAMKIND_FLAGS || t->ClassID == QZ_PARAMKIND_STRUCT)
-            t->TableIndex = -1;
-    }
     // The built-in enums get their records back, in the same order.
     for (int i = 0; i < QzBuiltInEnumCount(); ++i) {
         const QzBuiltInEnum& e = QzBuiltInEnumAt(i);

@@ -16,7 +16,7 @@
 void QzRegisterBuiltInParameterTypes();   // built-in parameter types
 void QzRegisterBuiltInEnums();            // built-in enums and flags
 void RegisterBuiltInOperations();         // built-in operation types and rows
-void QzFreeEnumDeclarations();            // frees enum, flags, structure declarations
+void QzFreeEnumDeclarations();            // frees enum, flags, structure declarations, their types' indexes -1
 void QzRebuildBuiltInEnumDeclarations();  // declarations of the built-in enums again
 // 1 when a parameter type or operation type has `guid`.
 int QzParameterManagerUsesGuid(QzGUID guid);

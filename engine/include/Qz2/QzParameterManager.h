@@ -65,7 +65,7 @@ struct QZ_PARAMETER_TYPE {
     QZ_PARAMETERSTRINGFUNCTION StringFunction;
     QZ_PARAMETERUIFUNCTION UIFunction;
     std::int32_t Reserved;
-    std::int32_t TableIndex;  // record of Enums, Flags or Structs
+    std::int32_t TableIndex;  // record of Enums, Flags or Structs; -1 after an engine end until declared again
     std::uint32_t TypeFlags;
     QZ_CLASSID ClassID;
 };
