@@ -336,6 +336,7 @@ TEST(FloorManagerRestart, EngineStartedAgainReadsSettingsAndForgetsTheCache) {
         QzFloorPoint point;
         EXPECT_EQ(fm->GetNearestFloors(at, &point), QZ_FLOORNEAREST_BELOW);
         EXPECT_EQ(fm->GetCache().Entry(0).floorBelow, f->GetID());
+        // Left changed, so that the next start's size of 8 shows the reset.
         fm->SetCacheSize(3);
     }
 }
