@@ -87,26 +87,135 @@ function(zelk_plugin name folder)
   endif()
 endfunction()
 
-# zelk_test(<name> SOURCES ... [LINK lib...] [LABELS ...])
-# Every test case runs in its own process: the engine is one global
-# instance per process.
+# zelk_unity_batches(<out-var> <name> sources...)
+# Compiles a program's .cpp files a few at a time, each batch one source that
+# includes them by their path in the source tree (the tree is on the include
+# path), so that the batch reads the same in every clone and the compiler
+# cache shares it. The other sources pass through unchanged.
+set(ZELK_UNITY_BATCH 6 CACHE STRING "Test sources compiled together")
+function(zelk_unity_batches out name)
+  set(_kept)
+  set(_text)
+  set(_count 0)
+  set(_index 0)
+  foreach(_src ${ARGN})
+    get_filename_component(_abs ${_src} ABSOLUTE)
+    cmake_path(IS_PREFIX CMAKE_SOURCE_DIR ${_abs} NORMALIZE _in_tree)
+    if(NOT _abs MATCHES "\\.cpp$" OR NOT _in_tree)
+      list(APPEND _kept ${_src})
+      continue()
+    endif()
+    file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_abs})
+    string(APPEND _text "#include \"${_rel}\"\n")
+    math(EXPR _count "${_count} + 1")
+    if(_count EQUAL ZELK_UNITY_BATCH)
+      set(_file ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${_index}.cpp)
+      file(CONFIGURE OUTPUT ${_file} CONTENT "${_text}" @ONLY)
+      list(APPEND _kept ${_file})
+      math(EXPR _index "${_index} + 1")
+      set(_count 0)
+      set(_text)
+    endif()
+  endforeach()
+  if(_count GREATER 0)
+    set(_file ${CMAKE_CURRENT_BINARY_DIR}/unity/${name}_${_index}.cpp)
+    file(CONFIGURE OUTPUT ${_file} CONTENT "${_text}" @ONLY)
+    list(APPEND _kept ${_file})
+  endif()
+  set(${out} ${_kept} PARENT_SCOPE)
+endfunction()
+
+# zelk_test(<name> SOURCES ... [LINK lib...] [LABELS ...] [ALONE case...] [NO_UNITY])
+# A test program runs whole in one process, its cases one after another: the
+# engine and the window system must start again and clean up between them as
+# they do for a user. CTest runs it in shards of at most ZELK_TEST_SHARD_SIZE
+# cases (gtest's own sharding), each its own process, so that a large program
+# spreads over the cores. A case named in ALONE (Suite.Case, gtest patterns)
+# needs a fresh process (it checks how the program ends, say): it runs as a
+# CTest test of its own and is left out of the shards.
+set(ZELK_TEST_SHARD_SIZE 150 CACHE STRING "Test cases per CTest process")
+option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
 function(zelk_test name)
   if(NOT ZELK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "" "" "SOURCES;LINK;LABELS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
+  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LINK;LABELS;ALONE" ${ARGN})
+  set(_sources ${A_SOURCES})
+  if(ZELK_UNITY_TESTS AND NOT A_NO_UNITY)
+    zelk_unity_batches(_sources ${name} ${A_SOURCES})
+  endif()
+  add_executable(${name} ${_sources})
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELK_TEST_BIN_DIR}
                         BUILD_RPATH "${ZELK_BIN_DIR};$ORIGIN")
   target_link_libraries(${name} PRIVATE ${A_LINK} ZelkTestSupport ZelkTestExitGuard GTest::gtest GTest::gmock
                         GTest::gtest_main)
-  # One variable only: the discovered tests' properties are a flat list, so
-  # a second entry of ENVIRONMENT would be taken for a property of its own.
-  # The test support library knows the source folder from the build itself.
-  gtest_discover_tests(${name}
-    WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR}
-    DISCOVERY_MODE PRE_TEST
-    PROPERTIES ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}" LABELS "${A_LABELS}")
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  # Cases are counted in the sources, as a guide to the number of shards.
+  set(_cases 0)
+  foreach(_src ${A_SOURCES})
+    get_filename_component(_src ${_src} ABSOLUTE)
+    if(_src MATCHES "\\.cpp$" AND EXISTS ${_src})
+      file(STRINGS ${_src} _lines REGEX "^[ \t]*(TEST|TEST_F|TEST_P|TYPED_TEST)[ \t]*\\(")
+      list(LENGTH _lines _n)
+      math(EXPR _cases "${_cases} + ${_n}")
+    endif()
+  endforeach()
+  math(EXPR _shards "(${_cases} + ${ZELK_TEST_SHARD_SIZE} - 1) / ${ZELK_TEST_SHARD_SIZE}")
+  if(_shards LESS 1)
+    set(_shards 1)
+  endif()
+  set(_filter "*")
+  if(A_ALONE)
+    list(JOIN A_ALONE ":" _alone)
+    set(_filter "*-${_alone}")
+    foreach(_case ${A_ALONE})
+      add_test(NAME ${name}.${_case} COMMAND ${name} --gtest_filter=${_case}
+               WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR})
+      set_tests_properties(${name}.${_case} PROPERTIES ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}"
+                           LABELS "${A_LABELS}")
+    endforeach()
+  endif()
+  math(EXPR _last "${_shards} - 1")
+  foreach(_i RANGE ${_last})
+    set(_test ${name})
+    if(_shards GREATER 1)
+      set(_test ${name}/${_i})
+    endif()
+    add_test(NAME ${_test} COMMAND ${name} --gtest_filter=${_filter} --gtest_brief=1
+             WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR})
+    set_tests_properties(${_test} PROPERTIES
+      ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}"
+      LABELS "${A_LABELS}")
+  endforeach()
+endfunction()
+
+# zelk_test_dirs(<target> NAME folder ...)
+# Gives a test or benchmark the folders it reads as macros that find them at
+# run time, below the build folder or the source tree, so that no absolute
+# path enters a compile line (a clone in another folder shares the compiler
+# cache).
+function(zelk_test_dirs target)
+  set(_defs)
+  while(ARGN)
+    list(POP_FRONT ARGN _name _dir)
+    if(_dir MATCHES "^\\$<")
+      # A target's file: always below the build folder.
+      list(APPEND _defs "${_name}=zelktest::BuildPath(\"$<PATH:RELATIVE_PATH,${_dir},${CMAKE_BINARY_DIR}>\")")
+      continue()
+    endif()
+    get_filename_component(_dir ${_dir} ABSOLUTE)
+    cmake_path(IS_PREFIX CMAKE_BINARY_DIR ${_dir} NORMALIZE _in_build)
+    if(_in_build)
+      file(RELATIVE_PATH _rel ${CMAKE_BINARY_DIR} ${_dir})
+      list(APPEND _defs "${_name}=zelktest::BuildPath(\"${_rel}\")")
+    else()
+      file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${_dir})
+      list(APPEND _defs "${_name}=zelktest::SourcePath(\"${_rel}\")")
+    endif()
+  endwhile()
+  target_compile_definitions(${target} PRIVATE ${_defs})
+  target_compile_options(${target} PRIVATE -include zelktest/TestPaths.h)
+  target_link_libraries(${target} PRIVATE ZelkTestSupport)
 endfunction()
 
 # zelk_benchmark(<name> SOURCES ... [LINK lib...])

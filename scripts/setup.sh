@@ -40,6 +40,10 @@ if [ ${#missing[@]} -gt 0 ]; then
 fi
 
 build=${ZELK_BUILD_DIR:-$here/build}
+# CI only runs the tests: it builds without debug information, which a
+# developer keeps (ZELK_DEBUG_INFO=OFF in the environment does the same).
+debug_info=${ZELK_DEBUG_INFO:-ON}
+[ "${CI:-}" = true ] && debug_info=OFF
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" >/dev/null
 fi

@@ -55,7 +55,7 @@ void FrameUpdateAgainstRender(benchmark::State& state) {
     uiktest::FakeApp app;
     BenchHost host;
     Set3DEditorHost(&host);
-    QzParsePluginDll(ZELK_BIN_PATH "/Plugins");
+    QzParsePluginDll((std::string(ZELK_BIN_PATH) + "/Plugins").c_str());
     QzLevel* level = CreateQzLevel("Level");
     QzSetCurrentLevel(level);
     auto* editor = new CUIK3DEditor;

@@ -42,7 +42,7 @@ void InvertSelectionAgainstHashDifference(benchmark::State& state) {
     uiktest::FakeApp app;
     QuietHost host;
     Set3DEditorHost(&host);
-    QzParsePluginDll(ZELK_BIN_PATH "/Plugins");
+    QzParsePluginDll((std::string(ZELK_BIN_PATH) + "/Plugins").c_str());
     QzLevel* level = CreateQzLevel("Level");
     QzSetCurrentLevel(level);
     QzScene* scene = QzGetCurrentScene();

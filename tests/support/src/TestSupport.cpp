@@ -1,9 +1,12 @@
 #include "zelktest/TestSupport.h"
+#include "zelktest/TestPaths.h"
 
 #include <csignal>
 #include <cstdint>
 #include <cstdlib>
 #include <fstream>
+#include <mutex>
+#include <set>
 #include <random>
 #include <sstream>
 #include <sys/stat.h>
@@ -20,8 +23,43 @@ static fs::path EnvPath(const char* name, const fs::path& fallback) {
     return v && *v ? fs::path(v) : fallback;
 }
 
-fs::path BinDir() { return EnvPath("ZELK_BIN_DIR", ZELK_TEST_BIN_DIR); }
-fs::path SourceDir() { return EnvPath("ZELK_SOURCE_DIR", ZELK_TEST_SOURCE_DIR); }
+// The build folder: the one above the folder of the running program (tests/,
+// benchmarks/ or bin/), where CMake left its cache.
+static const fs::path& BuildDir() {
+    static const fs::path dir = [] {
+        std::error_code ec;
+        fs::path exe = fs::read_symlink("/proc/self/exe", ec);
+        for (fs::path d = exe.parent_path(); !d.empty() && d != d.root_path(); d = d.parent_path())
+            if (fs::exists(d / "CMakeCache.txt", ec)) return d;
+        return exe.parent_path().parent_path();
+    }();
+    return dir;
+}
+
+// The source tree, as the build's cache names it.
+static fs::path ConfiguredSourceDir() {
+    std::ifstream cache(BuildDir() / "CMakeCache.txt");
+    const std::string key = "CMAKE_HOME_DIRECTORY:INTERNAL=";
+    for (std::string line; std::getline(cache, line);)
+        if (line.rfind(key, 0) == 0) return line.substr(key.size());
+    return {};
+}
+
+fs::path BinDir() { return EnvPath("ZELK_BIN_DIR", BuildDir() / "bin"); }
+fs::path SourceDir() {
+    static const fs::path configured = ConfiguredSourceDir();
+    return EnvPath("ZELK_SOURCE_DIR", configured);
+}
+
+static const char* Kept(fs::path path) {
+    static std::mutex lock;
+    static std::set<std::string> kept;
+    std::lock_guard<std::mutex> hold(lock);
+    return kept.insert(path.lexically_normal().string()).first->c_str();
+}
+
+const char* BuildPath(const char* relative) { return Kept(BinDir().parent_path() / relative); }
+const char* SourcePath(const char* relative) { return Kept(SourceDir() / relative); }
 
 fs::path FramesDir() {
     fs::path frames = BinDir().parent_path() / "frames";

@@ -7,12 +7,12 @@
 namespace zelktest {
 
 // The runnable program folder of the build tree (programs, RenderEngines/,
-// Managers/, Plugins/, BuildingBlocks/): $ZELK_BIN_DIR, else the one the
-// build was configured with.
+// Managers/, Plugins/, BuildingBlocks/): $ZELK_BIN_DIR, else bin/ of the
+// build folder the running program lies in.
 std::filesystem::path BinDir();
 // The source tree, for test data kept beside the tests: $ZELK_SOURCE_DIR,
-// else the one the build was configured from (never found from the build
-// folder's position, which may lie anywhere).
+// else the one the build folder's cache names (the build folder may lie
+// anywhere, so the tree is never guessed from its position).
 std::filesystem::path SourceDir();
 // The folder for the frames tests keep for a person to look at: frames/
 // beside the program folder (build/frames), made on first use.
