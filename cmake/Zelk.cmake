@@ -270,20 +270,29 @@ function(zelk_resources target script)
   cmake_parse_arguments(A "" "" "INCLUDE;DEPENDS" ${ARGN})
   get_filename_component(_script ${script} ABSOLUTE)
   get_filename_component(_name ${script} NAME_WE)
-  set(_out ${CMAKE_CURRENT_BINARY_DIR}/zrc/${target}_${_name}.cpp)
   set(_includes)
   foreach(_dir ${A_INCLUDE})
     get_filename_component(_dir ${_dir} ABSOLUTE)
     list(APPEND _includes -I ${_dir})
   endforeach()
-  add_custom_command(OUTPUT ${_out}
-    COMMAND $<TARGET_FILE:zrc> ${_includes} --depfile ${_out}.d -o ${_out} ${_script}
-    DEPENDS zrc ${_script} ${A_DEPENDS}
-    DEPFILE ${_out}.d
-    COMMENT "Compiling resources ${_name}.rc for ${target}"
-    VERBATIM)
-  target_sources(${target} PRIVATE ${_out})
-  target_link_libraries(${target} PRIVATE ZelkWin)
+  # A script is compiled once for every module that carries it (the
+  # application's script goes into most of its test programs): its table
+  # is an object library the modules link.
+  string(MD5 _key "${_script};${_includes}")
+  string(SUBSTRING ${_key} 0 10 _key)
+  set(_table zrc_${_name}_${_key})
+  if(NOT TARGET ${_table})
+    set(_out ${CMAKE_BINARY_DIR}/zrc/${_name}_${_key}.cpp)
+    add_custom_command(OUTPUT ${_out}
+      COMMAND $<TARGET_FILE:zrc> ${_includes} --depfile ${_out}.d -o ${_out} ${_script}
+      DEPENDS zrc ${_script} ${A_DEPENDS}
+      DEPFILE ${_out}.d
+      COMMENT "Compiling resources ${_name}.rc"
+      VERBATIM)
+    add_library(${_table} OBJECT ${_out})
+    target_link_libraries(${_table} PRIVATE ZelkWin)
+  endif()
+  target_link_libraries(${target} PRIVATE ${_table} ZelkWin)
 endfunction()
 
 # zelk_resource_module(<name> <script.rc> [OUTPUT_DIRECTORY folder] [INCLUDE ...] [DEPENDS ...])
