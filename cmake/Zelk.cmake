@@ -93,13 +93,6 @@ endfunction()
 # path), so that the batch reads the same in every clone and the compiler
 # cache shares it. The other sources pass through unchanged.
 set(ZELK_UNITY_BATCH 6 CACHE STRING "Test sources compiled together")
-# Programs whose sources still define the same file-local names, so that they
-# cannot share a batch yet; each leaves this list once its names are told apart.
-set(ZELK_NO_UNITY_TESTS
-  WyMathTests ZelkSysTests app_objects_tests behavior_tests chunk_tests collision_tests controls_buttons_tests
-  grid_tests layout3d_tools_tests level_tests messages_tests mfc_bars_tests mfc_tree_tests paramui_tests
-  proto_tests schematic_editor_dialogs_tests schematic_model_tests sprite_tests time_tests uikit_model_tests
-  win_control_tests win_listview_tests wy3d_core_tests)
 function(zelk_unity_batches out name)
   set(_kept)
   set(_text)
@@ -148,7 +141,7 @@ function(zelk_test name)
   endif()
   cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LINK;LABELS;ALONE" ${ARGN})
   set(_sources ${A_SOURCES})
-  if(ZELK_UNITY_TESTS AND NOT A_NO_UNITY AND NOT name IN_LIST ZELK_NO_UNITY_TESTS)
+  if(ZELK_UNITY_TESTS AND NOT A_NO_UNITY)
     zelk_unity_batches(_sources ${name} ${A_SOURCES})
   endif()
   add_executable(${name} ${_sources})
