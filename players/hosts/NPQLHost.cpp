@@ -61,7 +61,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "NPQLHost: the plug-in refused the page\n");
         return 1;
     }
-    const bool reached = hosts::RunFrames(browser.Window(), frames, o.seconds, [&] { browser.Pump(); });
+    const hosts::PlayEnd end = hosts::RunFrames(browser.Window(), frames, o.seconds, [&] { browser.Pump(); });
+    if (end != hosts::PlayEnd::Played)
+        std::fprintf(stderr, "%s\n", hosts::PlayEndMessage("NPQLHost", end, o.composition, frames).c_str());
     // The plug-in's own Pause command keeps the last frame on screen.
     if (HWND player = browser.PlayerWindow()) SendMessage(player, WM_COMMAND, 105, 0);
     const std::string saved = hosts::SaveFrame(browser.PlayerWindow(), o.out);
@@ -70,7 +72,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "NPQLHost: the frame could not be saved to %s\n", o.out.c_str());
         return 1;
     }
-    if (!reached) std::fprintf(stderr, "NPQLHost: the composition did not play %d frames in time\n", frames);
     std::printf("%s\n", saved.c_str());
-    return reached ? 0 : 1;
+    return end == hosts::PlayEnd::Played ? 0 : 1;
 }

@@ -37,7 +37,9 @@ int main(int argc, char** argv) {
         return 1;
     }
     hosts::WatchClose(container.Window());
-    const bool reached = hosts::RunFrames(container.Window(), frames, o.seconds);
+    const hosts::PlayEnd end = hosts::RunFrames(container.Window(), frames, o.seconds);
+    if (end != hosts::PlayEnd::Played)
+        std::fprintf(stderr, "%s\n", hosts::PlayEndMessage("ZelkAXHost", end, o.composition, frames).c_str());
     // The last frame stays on screen while it is kept.
     container.Call(zelkax::kDispPause, {}, nullptr);
     const std::string saved = hosts::SaveFrame(container.PlayerWindow(), o.out);
@@ -46,7 +48,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZelkAXHost: the frame could not be saved to %s\n", o.out.c_str());
         return 1;
     }
-    if (!reached) std::fprintf(stderr, "ZelkAXHost: the composition did not play %d frames in time\n", frames);
     std::printf("%s\n", saved.c_str());
-    return reached ? 0 : 1;
+    return end == hosts::PlayEnd::Played ? 0 : 1;
 }
