@@ -57,7 +57,17 @@ int main(int argc, char** argv) {
         return 1;
     }
     hosts::WatchClose(browser.Window());
-    if (browser.Embed() != NPERR_NO_ERROR || !browser.OpenStream(StreamUrl(o.composition))) {
+    if (browser.Embed() != NPERR_NO_ERROR) {
+        std::fprintf(stderr, "NPQLHost: the plug-in refused the page\n");
+        return 1;
+    }
+    // A local composition is delivered at once, so the engine is looked at
+    // before it arrives.
+    if (!hosts::PlayerEngineRunning()) {
+        std::fprintf(stderr, "NPQLHost: the player could not start its engine\n");
+        return 1;
+    }
+    if (!browser.OpenStream(StreamUrl(o.composition))) {
         std::fprintf(stderr, "NPQLHost: the plug-in refused the page\n");
         return 1;
     }

@@ -36,6 +36,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZelkAXHost: the control could not be embedded (0x%08X)\n", static_cast<unsigned>(r));
         return 1;
     }
+    if (!hosts::PlayerEngineRunning()) {
+        std::fprintf(stderr, "ZelkAXHost: the player could not start its engine\n");
+        return 1;
+    }
     hosts::WatchClose(container.Window());
     const hosts::PlayEnd end = hosts::RunFrames(container.Window(), frames, o.seconds);
     if (end != hosts::PlayEnd::Played)

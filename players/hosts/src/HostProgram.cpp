@@ -112,9 +112,9 @@ void WatchClose(HWND page) {
 
 bool CloseRequested(HWND page) { return page && GetProp(page, kCloseProperty) != nullptr; }
 
+bool PlayerEngineRunning() { return QzIsInitialized() != 0; }
+
 PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump) {
-    // The player started its engine while it was embedded, or never will.
-    if (!QzIsInitialized()) return PlayEnd::NotStarted;
     EngineFrames counted;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
@@ -122,7 +122,7 @@ PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()
         const bool busy = WinPumpMessages() > 0;
         if (frames >= 0 && counted.Frames() >= frames) return PlayEnd::Played;
         if (CloseRequested(page) || !IsWindow(page)) return PlayEnd::Played;
-        if (!QzIsInitialized()) return PlayEnd::Unreadable;
+        if (!PlayerEngineRunning()) return PlayEnd::Unreadable;
         if (frames >= 0 && std::chrono::steady_clock::now() > until) return PlayEnd::TimedOut;
         if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
@@ -133,8 +133,6 @@ std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& 
     switch (end) {
     case PlayEnd::TimedOut:
         return who + "the composition did not play " + std::to_string(frames) + " frames in time";
-    case PlayEnd::NotStarted:
-        return who + "the player could not start its engine";
     case PlayEnd::Unreadable:
         return who + "the composition " + composition + " could not be downloaded or read";
     case PlayEnd::Played:

@@ -37,15 +37,18 @@ bool CloseRequested(HWND page);
 enum class PlayEnd {
     Played,      // the frames were reached, or the page was closed
     TimedOut,    // the time ran out first
-    NotStarted,  // the player could not start its engine
     Unreadable,  // the player gave the composition up and ended its engine
 };
 
+// Whether the embedded player has its engine running; a player that could
+// not start it shows its failure picture from the start.
+bool PlayerEngineRunning();
+
 // Pumps the UI thread's messages (and `pump`, when given, each turn) until
 // the engine processed `frames` frames, the page was closed (`frames` < 0),
-// the time ran out, or the player ended or never had its engine: a player
-// ends its engine when the composition cannot be downloaded or read, and
-// shows its failure picture instead.
+// the time ran out, or the player ended its engine: it does so when the
+// composition cannot be downloaded or read, and shows its failure picture
+// instead.
 PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump = {});
 // The line a host prints when the wait ended otherwise than Played.
 std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& composition, int frames);
