@@ -133,7 +133,7 @@ endfunction()
 # spreads over the cores. A case named in ALONE (Suite.Case, gtest patterns)
 # needs a fresh process (it checks how the program ends, say): it runs as a
 # CTest test of its own and is left out of the shards.
-set(ZELK_TEST_SHARD_SIZE 150 CACHE STRING "Test cases per CTest process")
+set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")
 option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
 function(zelk_test name)
   if(NOT ZELK_BUILD_TESTS)
@@ -181,7 +181,9 @@ function(zelk_test name)
     if(_shards GREATER 1)
       set(_test ${name}/${_i})
     endif()
-    add_test(NAME ${_test} COMMAND ${name} --gtest_filter=${_filter} --gtest_brief=1
+    # Shuffled: a case must not lean on what ran before it. The seed comes
+    # from GTEST_RANDOM_SEED (scripts/test.sh fixes one; 0 draws a new one).
+    add_test(NAME ${_test} COMMAND ${name} --gtest_filter=${_filter} --gtest_brief=1 --gtest_shuffle
              WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR})
     set_tests_properties(${_test} PROPERTIES
       ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}"
