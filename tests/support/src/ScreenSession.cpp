@@ -198,15 +198,21 @@ void ScreenSession::StopServer() {
 
 bool ScreenSession::Start() {
     if (!display_ || pid_ > 0) return false;
+    pid_ = Launch(options_.args, home_ / "output.txt");
+    return pid_ > 0;
+}
+
+pid_t ScreenSession::Launch(const std::vector<std::string>& extra, const fs::path& log) {
     const fs::path program = BinDir() / options_.program;
     if (!fs::exists(program)) {
         error_ = program.string() + " does not exist";
-        return false;
+        return -1;
     }
     // A profile of its own: settings, the runtime folder (the lock) and the
     // configuration folder, all below Home().
-    for (const char* sub : {"runtime", "config"}) fs::create_directories(home_ / sub);
-    fs::permissions(home_ / "runtime", fs::perms::owner_all, fs::perm_options::replace);
+    std::error_code ec;
+    for (const char* sub : {"runtime", "config"}) fs::create_directories(home_ / sub, ec);
+    fs::permissions(home_ / "runtime", fs::perms::owner_all, fs::perm_options::replace, ec);
     std::vector<std::pair<std::string, std::string>> env = {
         {"DISPLAY", displayName_},
         {"ZELK_WINDOW_BACKEND", "sdl"},
@@ -220,9 +226,8 @@ bool ScreenSession::Start() {
         {"ZELK_SCREEN_SIZE", ""},
     };
     env.insert(env.end(), options_.env.begin(), options_.env.end());
-    const fs::path log = home_ / "output.txt";
     std::vector<std::string> args{program.string()};
-    args.insert(args.end(), options_.args.begin(), options_.args.end());
+    args.insert(args.end(), extra.begin(), extra.end());
     pid_t pid = ::fork();
     if (pid == 0) {
         ::setpgid(0, 0);
@@ -244,12 +249,21 @@ bool ScreenSession::Start() {
         ::execv(argv[0], argv.data());
         ::_exit(127);
     }
-    if (pid < 0) {
-        error_ = "could not start " + program.string();
-        return false;
-    }
-    pid_ = pid;
-    return true;
+    if (pid < 0) error_ = "could not start " + program.string();
+    return pid;
+}
+
+int ScreenSession::RunAnother(const std::vector<std::string>& args, std::string* output,
+                              std::chrono::milliseconds timeout) {
+    const fs::path log = home_ / "another.txt";
+    pid_t pid = Launch(args, log);
+    if (pid <= 0) return -1;
+    int status = 0;
+    const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout);
+    if (!ended) EndGroup(pid);
+    if (output) *output = ReadFile(log);
+    if (!ended) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
 }
 
 bool ScreenSession::Alive() {
@@ -361,8 +375,9 @@ bool ScreenSession::WaitForWindow(ScreenWindow* found, const std::string& title,
 }
 
 bool ScreenSession::WaitForMainWindow(ScreenWindow* found, std::chrono::milliseconds timeout) {
-    // The main window is the first large one; it settles at its final size
-    // once the program has laid it out, so wait for two equal readings.
+    // The main window covers most of the screen (a splash or a message box
+    // does not); it settles at its final size once the program has laid it
+    // out, so wait for two equal readings.
     ScreenWindow last;
     return WaitUntil(
         [&] {
@@ -370,7 +385,8 @@ bool ScreenSession::WaitForMainWindow(ScreenWindow* found, std::chrono::millisec
             ScreenWindow big;
             for (const ScreenWindow& w : Windows())
                 if (w.rect.width * w.rect.height > big.rect.width * big.rect.height) big = w;
-            const bool settled = big.id && big.rect.width >= 400 && big.id == last.id &&
+            const bool large = big.rect.width * 4 >= options_.width * 3 && big.rect.height * 4 >= options_.height * 3;
+            const bool settled = big.id && large && big.id == last.id &&
                                  big.rect.width == last.rect.width && big.rect.height == last.rect.height;
             last = big;
             if (settled && found) *found = big;

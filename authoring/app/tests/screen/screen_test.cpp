@@ -13,13 +13,33 @@ using zelktest::ScreenSession;
 using zelktest::ScreenWindow;
 using namespace std::chrono_literals;
 
+// A machine without a sound device (any test machine) gets the engine's
+// warning box at start: it is answered as a user would, with Return.
+bool AnswerWarnings(ScreenSession& session) {
+    bool answered = false;
+    for (const ScreenWindow& w : session.Windows()) {
+        if (w.title != "Warning") continue;
+        session.MoveTo(w.rect.CenterX(), w.rect.CenterY());
+        session.Key("Return");
+        answered = true;
+    }
+    return answered;
+}
+
 // Starts the program on a screen of the given size and waits for its frame.
 struct Started {
     ScreenSession session;
     ScreenWindow frame;
     bool ok = false;
     explicit Started(ScreenOptions options) : session(std::move(options)) {
-        ok = session.ServerUp() && session.WaitForMainWindow(&frame);
+        if (!session.ServerUp()) return;
+        ok = ScreenSession::WaitUntil(
+            [&] {
+                AnswerWarnings(session);
+                return session.WaitForMainWindow(&frame, 200ms);
+            },
+            90s);
+        if (ok) session.WaitForQuiet(frame.rect);
     }
 };
 

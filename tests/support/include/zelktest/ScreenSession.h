@@ -99,7 +99,8 @@ public:
     // when empty) and at least `minWidth` x `minHeight` large.
     bool WaitForWindow(ScreenWindow* found, const std::string& title = "", int minWidth = 200, int minHeight = 150,
                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
-    // The program's main window (the largest shown window), once shown.
+    // The program's main window (the largest shown window, covering at
+    // least three quarters of the screen each way), once shown.
     bool WaitForMainWindow(ScreenWindow* found, std::chrono::milliseconds timeout = std::chrono::seconds(60));
     // Waits until the screen inside `r` stays the same for `still` (the
     // program finished drawing); false when it still changed at `timeout`.
@@ -148,9 +149,16 @@ public:
     std::string Output() const;
     // Ends the program (SIGTERM, then SIGKILL) if it still runs.
     void Stop();
+    // Runs the program once more beside the first, on the same screen and
+    // profile, until it ends; its exit code (-1 when it had to be stopped
+    // at `timeout`) and what it wrote.
+    int RunAnother(const std::vector<std::string>& args, std::string* output,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
 
 private:
     bool StartServer();
+    // Starts the program with `args`, its output going to `log`.
+    pid_t Launch(const std::vector<std::string>& args, const std::filesystem::path& log);
     void StopServer();
     void SendKey(unsigned long sym, bool down);
 
