@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -16,6 +17,7 @@
 #include "app/UIKApp.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMenuBar.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
 #include "zelk_ids.h"
@@ -47,6 +49,18 @@ BOOL CUIKAppMainFrame::OnCmdMsg(UINT id, int code) {
     if (CUIKWinMainFrame::OnCmdMsg(id, code)) return TRUE;
     CWinApp* app = AfxGetApp();
     return app && app->OnCmdMsg(id, code);
+}
+
+LRESULT CUIKAppMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The idle pass that the timer's message starts is its whole work.
+    if (message == WM_TIMER && wParam == kUIKNextPassTimer) return 0;
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && !::GetMenu(m_hWnd)) {
+        CUIKMainWindow* window = GetMainWindow();
+        CUIKMenuBar* bar = window ? window->GetMenuBar() : nullptr;
+        CWnd* barWnd = bar ? bar->GetWinMenuBar() : nullptr;
+        if (barWnd && barWnd->GetSafeHwnd()) return ::SendMessage(barWnd->GetSafeHwnd(), message, wParam, lParam);
+    }
+    return CUIKWinMainFrame::WindowProc(message, wParam, lParam);
 }
 
 CUIKWinApp::CUIKWinApp() : CWinApp(kUIKAppName) {}
@@ -124,6 +138,10 @@ BOOL CUIKWinApp::InitInstance() {
     // 1. The application's name is the profile's ("Zelk 1.0", given at
     // construction). 2. One instance at a time.
     if (!TakeInstanceLock()) {
+        // Started from a desktop, the user would otherwise see nothing at
+        // all: the reason goes to the terminal.
+        std::fprintf(stderr, "%s is already running (%s is held); this instance ends.\n", kUIKMainFrameTitle,
+                     InstanceLockPath().c_str());
         exitRequested_ = 1;
         return FALSE;
     }
@@ -217,9 +235,19 @@ BOOL CUIKWinApp::OnIdle(LONG count) {
     // per burst of messages.
     if (count == 0) CWinThread::OnIdle(1);
     if (exitRequested_ && RunDeferredExit()) return FALSE;
-    IdleDispatch();
+    const int ran = IdleDispatch();
     theCUIKApp.Process();
-    return IsMainFrameMinimized() ? FALSE : TRUE;
+    if (IsMainFrameMinimized()) return FALSE;
+    const int delay = ran ? 0 : theCUIKApp.NextPassDelay();
+    // Between frames the loop sleeps: an idle program waits for input, a
+    // limited one for its next frame.
+    HWND frame = mainFrame_ ? mainFrame_->GetSafeHwnd() : nullptr;
+    if (frame && delay > 0) {
+        ::SetTimer(frame, kUIKNextPassTimer, static_cast<UINT>(delay), nullptr);
+    } else if (frame) {
+        ::KillTimer(frame, kUIKNextPassTimer);
+    }
+    return delay == 0 ? TRUE : FALSE;
 }
 
 int CUIKWinApp::ExitInstance() {

@@ -5,12 +5,14 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "WindowCore.h"
 #include "win/shellapi.h"
+#include "win/winmenu.h"
 
 namespace winsys {
 namespace {
@@ -22,6 +24,7 @@ struct SdlState {
     bool decided = false;
     DWORD thread = 0;
     std::vector<SDL_Window*> doomed;  // windows to close, made on other threads
+    std::vector<SDL_Window*> stack;   // the shown windows as last stacked, bottom first
     int cursorId = -1;                // the system cursor shown
     int shown = 1;                    // whether the cursor is shown
     std::unordered_map<int, SDL_Cursor*> cursors;
@@ -94,6 +97,14 @@ bool TryStartSdl() {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    // Our windows show surfaces the window system drew in memory: they go to
+    // the display through the video driver's own frame buffers, never
+    // through a GL texture. Left to choose, SDL probes for an accelerated
+    // GL by making a context of the desktop's GL current on this thread
+    // each time a window surface is made; that replaces the current context
+    // of the render engine's off-screen GL, which draws on this same thread,
+    // and its next draw crashes or stalls.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
     return true;
 }
@@ -271,13 +282,30 @@ void Present(Window* w) {
     SDL_UpdateWindowSurface(sw);
 }
 
-// Brings the SDL windows in line with the top-level windows.
+// Stacks the shown SDL windows as the window system stacks their windows
+// (`order`: bottom first), so that what the display shows on top is what
+// the window system finds under the pointer. Only the windows from the
+// first one out of place upwards are raised.
+void Restack(const std::vector<SDL_Window*>& order) {
+    auto& last = S().stack;
+    if (order == last) return;
+    size_t same = 0;
+    while (same < order.size() && same < last.size() && order[same] == last[same]) ++same;
+    for (size_t i = same; i < order.size(); ++i) SDL_RaiseWindow(order[i]);
+    last = order;
+}
+
+// Brings the SDL windows in line with the top-level windows, from the
+// bottom of the order up: a window made later shows above those before.
 void Sync() {
     for (SDL_Window* d : S().doomed) SDL_DestroyWindow(d);
     S().doomed.clear();
     SyncCursor();
     Lock l(TreeLock());
-    for (Window* t : Desktop()->children) {
+    std::vector<SDL_Window*> order;
+    const auto& tops = Desktop()->children;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* t = *it;
         if (t->messageOnly) continue;
         auto* sw = static_cast<SDL_Window*>(t->backend);
         bool shown = (t->style & WS_VISIBLE) && !(t->style & WS_MINIMIZE);
@@ -312,7 +340,9 @@ void Sync() {
             t->dirty = false;
             Present(t);
         }
+        if (sw) order.push_back(sw);
     }
+    Restack(order);
 }
 
 }  // namespace
@@ -414,6 +444,9 @@ bool BackendPump() {
             if (!h) break;
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
+                // A menu being tracked would hold the request until it
+                // ends: the user asked to close, so the menu goes first.
+                EndMenu();
                 PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -456,6 +489,28 @@ bool BackendPump() {
 
 int BackendPollInterval() { return OnSdlThread() ? 10 : -1; }
 
+void BackendScreenSize(int* width, int* height) {
+    constexpr int kDefaultWidth = 1920, kDefaultHeight = 1080, kLargest = 16384;
+    *width = kDefaultWidth;
+    *height = kDefaultHeight;
+    if (const char* e = std::getenv("ZELK_SCREEN_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(e, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= kLargest && h <= kLargest) {
+            *width = w;
+            *height = h;
+            return;
+        }
+    }
+    // On a display the windows must fit the display: a frame made for a
+    // larger screen would put its lower and right parts out of reach.
+    DecideFromEnvironment();
+    SDL_Rect bounds;
+    if (OnSdlThread() && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        *width = std::min(bounds.w, kLargest);
+        *height = std::min(bounds.h, kLargest);
+    }
+}
+
 bool BackendSetClipboardText(const std::string& utf8) {
     DecideFromEnvironment();
     if (!OnSdlThread()) return false;
@@ -491,6 +546,7 @@ WinBackend WinSetBackend(WinBackend backend) {
                 SDL_DestroyWindow(static_cast<SDL_Window*>(t->backend));
                 t->backend = nullptr;
             }
+        s.stack.clear();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.backend = WinBackend::Headless;
     }

@@ -231,6 +231,10 @@ void BackendPresentDirty();
 bool BackendPump();
 // Longest wait before device events must be looked at again (ms), or -1.
 int BackendPollInterval();
+// The size of the screen windows live on: the display's when the SDL2
+// back-end shows them, else 1920 x 1080; ZELK_SCREEN_SIZE ("WxH") overrides
+// both.
+void BackendScreenSize(int* width, int* height);
 // The desktop's clipboard text (UTF-8) while the SDL2 back-end is on screen;
 // false when there is no desktop to ask (headless, or another thread).
 bool BackendSetClipboardText(const std::string& utf8);
