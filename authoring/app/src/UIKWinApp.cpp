@@ -24,6 +24,10 @@
 
 namespace {
 
+// How often running actions are looked at between inputs: a display's
+// frame.
+constexpr int kActionPollMs = 50;
+
 // The single-instance lock's file.
 std::string InstanceLockPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -238,9 +242,12 @@ BOOL CUIKWinApp::OnIdle(LONG count) {
     const int ran = IdleDispatch();
     theCUIKApp.Process();
     if (IsMainFrameMinimized()) return FALSE;
-    const int delay = ran ? 0 : theCUIKApp.NextPassDelay();
     // Between frames the loop sleeps: an idle program waits for input, a
-    // limited one for its next frame.
+    // limited one for its next frame. Running actions (the tools) read the
+    // input state on each pass: input wakes the loop at once, so between
+    // inputs they are looked at as often as the display can show a change.
+    int delay = theCUIKApp.NextPassDelay();
+    if (ran && (delay < 0 || delay > kActionPollMs)) delay = kActionPollMs;
     HWND frame = mainFrame_ ? mainFrame_->GetSafeHwnd() : nullptr;
     if (frame && delay > 0) {
         ::SetTimer(frame, kUIKNextPassTimer, static_cast<UINT>(delay), nullptr);
