@@ -22,12 +22,13 @@ namespace {
 
 using apptest::AppProcess;
 using apptest::Fake3DEditor;
+using apptest::gLayout;
 using apptest::PrivateProfile;
 using apptest::ScriptedBoxes;
 
 std::vector<std::string> gLog;
-Fake3DEditor* gLayout = nullptr;
-CUIKEditor* MakeLayout() {
+// The 3D layout editor, writing into the test's log.
+CUIKEditor* MakeLoggingLayout() {
     gLayout = new Fake3DEditor(&gLog);
     return gLayout;
 }
@@ -48,7 +49,7 @@ protected:
     void SetUp() override {
         AppProcess::SetUp();
         gLog.clear();
-        RegisterEditorConstructor(kUIK3DEditorType, &MakeLayout);
+        RegisterEditorConstructor(kUIK3DEditorType, &MakeLoggingLayout);
         theApp.SetRegistryKey(kUIKRegistryKey);
         theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
         ASSERT_TRUE(Start());
