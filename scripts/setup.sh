@@ -9,6 +9,8 @@ packages=(
   g++ cmake ninja-build ccache pkg-config time
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
+  # on-screen tests drive the program with real X input and read the screen
+  libx11-dev libxtst-dev
   # fuzzing with libFuzzer
   clang libclang-rt-14-dev
   # scripts/format.sh

@@ -182,6 +182,7 @@ void PreferencesSetupWindow::BuildBottomBar(int withSelector) {
             }
             for (int i = 0; i < pageCount_; ++i) combo->AddString(pageNames_[i]);
             combo->SetCurSel(currentPage_);
+            FitPageListHeight();
         }
     }
     auto box = [&](const char* name, UINT id, const char* tip) {
@@ -234,6 +235,7 @@ void PreferencesSetupWindow::ShowPage() {
         if (CUIKGraphicItem* title = GetTitleItem()) title->SetRect(RECT{0, 0, w, kTitleHeight});
         for (UINT id : kFixedIds)
             if (CUIKGraphicItem* item = GetGraphicItem(id)) item->SetRect(FixedRect(id, w, h));
+        FitPageListHeight();
         if (CUIKGraphicItem* title = GetTitleItem()) title->Draw(dc);
         for (UINT id : {kPrefsBackgroundId, kPrefsSetupBackgroundId, kPrefsCurrentLabelId, kPrefsAutoSaveLabelId,
                         kPrefsSaveOnExitLabelId})
@@ -257,6 +259,18 @@ void PreferencesSetupWindow::ShowPage() {
         BuildMiscPage();
         break;
     }
+}
+
+void PreferencesSetupWindow::FitPageListHeight() {
+    constexpr int kListBorder = 2;
+    CUIKComboBox* combo = ComboItem(kPrefsPageSelectorId);
+    CWnd* box = combo ? combo->GetWinComboBox() : nullptr;
+    if (!box || !box->GetSafeHwnd()) return;
+    CRect field;
+    box->GetWindowRect(&field);
+    const int row = static_cast<int>(box->SendMessage(CB_GETITEMHEIGHT, 0, 0));
+    box->SetWindowPos(nullptr, 0, 0, field.Width(), field.Height() + row * pageCount_ + kListBorder,
+                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void PreferencesSetupWindow::ClearPage() {

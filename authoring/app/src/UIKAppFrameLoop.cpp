@@ -1,4 +1,6 @@
 // CUIKApp: the frame loop's pass and the play controls.
+#include <algorithm>
+
 #include "Qz2/QzEngine.h"
 #include "app/FrameStopwatch.h"
 #include "app/PermanentEditors.h"
@@ -23,6 +25,27 @@ int FrameStopwatch::IsDue(int rate) const {
     return e != 0 && 1000.0 / e <= rate;
 }
 
+std::int32_t FrameStopwatch::UntilDue(int rate) const {
+    if (rate <= 0) return -1;
+    // The shortest elapsed time the due test accepts, in whole milliseconds.
+    std::int32_t shortest = 1;
+    while (1000.0 / shortest > rate) ++shortest;
+    return std::max<std::int32_t>(0, shortest - Elapsed());
+}
+
+namespace {
+// The frame loop's two clocks, kept for the life of the process from the
+// first pass.
+FrameStopwatch& FrameClock() {
+    static FrameStopwatch clock;
+    return clock;
+}
+FrameStopwatch& BehaviorClock() {
+    static FrameStopwatch clock;
+    return clock;
+}
+}  // namespace
+
 int CUIKApp::ProcessActions() { return actionManager_ ? actionManager_->ProcessActions() : 0; }
 
 void CUIKApp::TraceStep() {
@@ -40,9 +63,8 @@ void CUIKApp::EngineStep(int* result) {
 }
 
 int CUIKApp::Process() {
-    // Kept for the life of the process, from the first pass.
-    static FrameStopwatch frameClock;
-    static FrameStopwatch behaviorClock;
+    FrameStopwatch& frameClock = FrameClock();
+    FrameStopwatch& behaviorClock = BehaviorClock();
 
     int result = 0;
     int frameDue = 0;
@@ -95,6 +117,17 @@ int CUIKApp::Process() {
         QzProcessDebugStart(debugDeltaTime_);
     }
     return 1;
+}
+
+int CUIKApp::NextPassDelay() {
+    if (!QzIsPlaying()) return -1;
+    // Debug steps and play without limits run on every pass.
+    if (debugMode_ || !frameRateLimited_) return 0;
+    const int frame = FrameClock().UntilDue(frameRate_);
+    if (!behavioralRateSeparate_) return frame;
+    const int behavior = BehaviorClock().UntilDue(behavioralRate_);
+    if (frame < 0 || behavior < 0) return std::max(frame, behavior);
+    return std::min(frame, behavior);
 }
 
 // ---------------------------------------------------------------- play controls

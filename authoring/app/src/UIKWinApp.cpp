@@ -4,8 +4,10 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -15,17 +17,34 @@
 #include "app/UIKApp.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMenuBar.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
 #include "zelk_ids.h"
 
 namespace {
 
+// How often running actions are looked at between inputs: a display's
+// frame.
+constexpr int kActionPollMs = 50;
+
 // The single-instance lock's file.
 std::string InstanceLockPath() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     std::string folder = runtime && *runtime ? runtime : (std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp");
     return folder + "/" + kUIKMainFrameTitle + ".lock";
+}
+
+// How often a start tries again when the lock file it locked was removed
+// under it by an instance that was ending.
+constexpr int kLockAttempts = 8;
+
+// True when the path still names the file open on the descriptor.
+bool NamesOpenFile(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
 }
 
 }  // namespace
@@ -36,6 +55,18 @@ BOOL CUIKAppMainFrame::OnCmdMsg(UINT id, int code) {
     return app && app->OnCmdMsg(id, code);
 }
 
+LRESULT CUIKAppMainFrame::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The idle pass that the timer's message starts is its whole work.
+    if (message == WM_TIMER && wParam == kUIKNextPassTimer) return 0;
+    if (message == WM_SYSCOMMAND && (wParam & 0xFFF0) == SC_KEYMENU && !::GetMenu(m_hWnd)) {
+        CUIKMainWindow* window = GetMainWindow();
+        CUIKMenuBar* bar = window ? window->GetMenuBar() : nullptr;
+        CWnd* barWnd = bar ? bar->GetWinMenuBar() : nullptr;
+        if (barWnd && barWnd->GetSafeHwnd()) return ::SendMessage(barWnd->GetSafeHwnd(), message, wParam, lParam);
+    }
+    return CUIKWinMainFrame::WindowProc(message, wParam, lParam);
+}
+
 CUIKWinApp::CUIKWinApp() : CWinApp(kUIKAppName) {}
 
 CUIKWinApp::~CUIKWinApp() { ReleaseInstanceLock(); }
@@ -44,18 +75,39 @@ CUIKWinApp::~CUIKWinApp() { ReleaseInstanceLock(); }
 
 bool CUIKWinApp::TakeInstanceLock() {
     if (lockFd_ >= 0) return true;
-    int fd = ::open(InstanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return true;  // no place for a lock: nothing to be kept from
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const std::string path = InstanceLockPath();
+    // An ending instance removes its file while it still holds the lock: a
+    // lock taken on that removed file keeps nobody out, so the start opens
+    // the path again.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return true;  // no place for a lock: nothing to be kept from
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (NamesOpenFile(path, fd)) {
+            lockFd_ = fd;
+            lockPath_ = path;
+            lockOwner_ = static_cast<int>(::getpid());
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    lockFd_ = fd;
-    return true;
+    return false;
 }
 
 void CUIKWinApp::ReleaseInstanceLock() {
     if (lockFd_ < 0) return;
+    if (lockOwner_ != static_cast<int>(::getpid())) {
+        // A forked child closes its copy and leaves its parent's lock alone.
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return;
+    }
+    // The file goes while the lock still keeps other instances out, and only
+    // when the path still names the file we locked.
+    if (NamesOpenFile(lockPath_, lockFd_)) ::unlink(lockPath_.c_str());
     ::flock(lockFd_, LOCK_UN);
     ::close(lockFd_);
     lockFd_ = -1;
@@ -90,6 +142,10 @@ BOOL CUIKWinApp::InitInstance() {
     // 1. The application's name is the profile's ("Zelk 1.0", given at
     // construction). 2. One instance at a time.
     if (!TakeInstanceLock()) {
+        // Started from a desktop, the user would otherwise see nothing at
+        // all: the reason goes to the terminal.
+        std::fprintf(stderr, "%s is already running (%s is held); this instance ends.\n", kUIKMainFrameTitle,
+                     InstanceLockPath().c_str());
         exitRequested_ = 1;
         return FALSE;
     }
@@ -183,9 +239,22 @@ BOOL CUIKWinApp::OnIdle(LONG count) {
     // per burst of messages.
     if (count == 0) CWinThread::OnIdle(1);
     if (exitRequested_ && RunDeferredExit()) return FALSE;
-    IdleDispatch();
+    const int ran = IdleDispatch();
     theCUIKApp.Process();
-    return IsMainFrameMinimized() ? FALSE : TRUE;
+    if (IsMainFrameMinimized()) return FALSE;
+    // Between frames the loop sleeps: an idle program waits for input, a
+    // limited one for its next frame. Running actions (the tools) read the
+    // input state on each pass: input wakes the loop at once, so between
+    // inputs they are looked at as often as the display can show a change.
+    int delay = theCUIKApp.NextPassDelay();
+    if (ran && (delay < 0 || delay > kActionPollMs)) delay = kActionPollMs;
+    HWND frame = mainFrame_ ? mainFrame_->GetSafeHwnd() : nullptr;
+    if (frame && delay > 0) {
+        ::SetTimer(frame, kUIKNextPassTimer, static_cast<UINT>(delay), nullptr);
+    } else if (frame) {
+        ::KillTimer(frame, kUIKNextPassTimer);
+    }
+    return delay == 0 ? TRUE : FALSE;
 }
 
 int CUIKWinApp::ExitInstance() {

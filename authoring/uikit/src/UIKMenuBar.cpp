@@ -2,7 +2,9 @@
 #include "uikit/UIKMenuBar.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstring>
+#include <vector>
 
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -29,6 +31,61 @@ CString ItemText(HMENU menu, int position) {
     char text[256] = {};
     ::GetMenuStringA(menu, static_cast<UINT>(position), text, sizeof text, MF_BYPOSITION);
     return CString(text);
+}
+
+// The item the menu being tracked shows highlighted, as its last
+// WM_MENUSELECT told: letters shared by several items move from it to the
+// next one.
+struct Highlighted {
+    HMENU menu = nullptr;
+    int position = -1;
+} gHighlighted;
+
+void NoteHighlighted(WPARAM wParam, LPARAM lParam) {
+    auto menu = reinterpret_cast<HMENU>(lParam);
+    const UINT item = LOWORD(wParam), flags = HIWORD(wParam);
+    gHighlighted = Highlighted{menu, -1};
+    if (!menu || flags == 0xFFFF || !(flags & MF_HILITE)) return;
+    if (flags & MF_POPUP) {
+        gHighlighted.position = static_cast<int>(item);
+        return;
+    }
+    for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i)
+        if (::GetMenuItemID(menu, i) == item) gHighlighted.position = i;
+}
+
+// The letter that chooses an item: the one after '&', else the first.
+char ItemLetter(const CString& text) {
+    const char* t = text.GetString();
+    for (const char* p = t; p && *p; ++p)
+        if (p[0] == '&' && p[1] && p[1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(p[1])));
+    return t && *t ? static_cast<char>(std::tolower(static_cast<unsigned char>(*t))) : '\0';
+}
+
+// Our items are drawn by the bar, so the window system does not read their
+// letters: a typed letter chooses the item it names. One item with the
+// letter runs (or opens); several are highlighted in turn.
+LRESULT MenuChar(WPARAM wParam, LPARAM lParam) {
+    auto menu = reinterpret_cast<HMENU>(lParam);
+    const char typed = static_cast<char>(std::tolower(LOWORD(wParam) & 0xFF));
+    std::vector<int> matches;
+    for (int i = 0, n = ::GetMenuItemCount(menu); i < n; ++i) {
+        MENUITEMINFOA info{};
+        info.cbSize = sizeof info;
+        info.fMask = MIIM_DATA;
+        if (!::GetMenuItemInfoA(menu, static_cast<UINT>(i), TRUE, &info) || !info.dwItemData) continue;
+        const auto* rec = reinterpret_cast<const CUIKMenuItemData*>(info.dwItemData);
+        if (!(rec->flags & kSeparatorFlag) && !rec->text.IsEmpty() && ItemLetter(rec->text) == typed)
+            matches.push_back(i);
+    }
+    auto answer = [](int position, WORD action) {
+        return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(position), action));
+    };
+    if (matches.empty()) return 0;
+    if (matches.size() == 1) return answer(matches.front(), MNC_EXECUTE);
+    const int hot = gHighlighted.menu == menu ? gHighlighted.position : -1;
+    auto next = std::upper_bound(matches.begin(), matches.end(), hot);
+    return answer(next == matches.end() ? matches.front() : *next, MNC_SELECT);
 }
 
 }  // namespace
@@ -265,6 +322,11 @@ LRESULT CUIKWinMenuBar::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         return r;
     }
     switch (message) {
+    case WM_MENUSELECT:
+        NoteHighlighted(wParam, lParam);
+        break;
+    case WM_MENUCHAR:
+        return MenuChar(wParam, lParam);
     case WM_MEASUREITEM:
         OnMeasureItem(static_cast<int>(wParam), reinterpret_cast<LPMEASUREITEMSTRUCT>(lParam));
         return TRUE;

@@ -3,16 +3,26 @@
 // surface; device input becomes the same input as injected input). All SDL
 // calls happen on the thread that chose the back-end.
 #include <SDL.h>
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 
 #include "WindowCore.h"
 #include "win/shellapi.h"
+#include "win/winmenu.h"
 
 namespace winsys {
+
+// BackendSdlDisplay.cpp: the display connection's descriptor, or -1.
+int BackendDisplayFd(SDL_Window* window);
+
 namespace {
 
 using Lock = std::lock_guard<std::recursive_mutex>;
@@ -22,6 +32,10 @@ struct SdlState {
     bool decided = false;
     DWORD thread = 0;
     std::vector<SDL_Window*> doomed;  // windows to close, made on other threads
+    std::vector<SDL_Window*> stack;   // the shown windows as last stacked, bottom first
+    int wakeFd = -1;                   // other threads wake the SDL thread's wait through it
+    int displayFd = -1;                // the display connection, once a window made it known
+    bool refocus = false;              // a window that had the keyboard went
     int cursorId = -1;                // the system cursor shown
     int shown = 1;                    // whether the cursor is shown
     std::unordered_map<int, SDL_Cursor*> cursors;
@@ -30,6 +44,8 @@ struct SdlState {
     std::vector<std::string> dropFiles;
     Uint32 dropWindow = 0;
 };
+
+constexpr int kSafetyWaitMs = 100;
 
 SdlState& S() {
     static auto* s = new SdlState;
@@ -94,7 +110,16 @@ bool TryStartSdl() {
     const char* display = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if ((!display || !*display) && (!wayland || !*wayland)) return false;
+    // Our windows show surfaces the window system drew in memory: they go to
+    // the display through the video driver's own frame buffers, never
+    // through a GL texture. Left to choose, SDL probes for an accelerated
+    // GL by making a context of the desktop's GL current on this thread
+    // each time a window surface is made; that replaces the current context
+    // of the render engine's off-screen GL, which draws on this same thread,
+    // and its next draw crashes or stalls.
+    SDL_SetHintWithPriority(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0", SDL_HINT_OVERRIDE);
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+    if (S().wakeFd < 0) S().wakeFd = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
     return true;
 }
 
@@ -103,8 +128,8 @@ void DecideFromEnvironment() {
     S().decided = true;
     const char* e = std::getenv("ZELK_WINDOW_BACKEND");
     if (e && (std::strcmp(e, "sdl") == 0 || std::strcmp(e, "SDL") == 0) && TryStartSdl()) {
-        S().backend = WinBackend::Sdl;
         S().thread = CurrentThreadId();
+        S().backend = WinBackend::Sdl;
     }
 }
 
@@ -230,6 +255,23 @@ int VkFromSdl(SDL_Keycode k) {
     }
 }
 
+bool IsModifier(SDL_Keycode k) {
+    switch (k) {
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LALT:
+    case SDLK_RALT:
+    case SDLK_LGUI:
+    case SDLK_RGUI:
+    case SDLK_MODE:
+        return true;
+    default:
+        return false;
+    }
+}
+
 HWND WindowOfSdl(Uint32 id) {
     SDL_Window* sw = SDL_GetWindowFromID(id);
     if (!sw) return nullptr;
@@ -271,13 +313,52 @@ void Present(Window* w) {
     SDL_UpdateWindowSurface(sw);
 }
 
-// Brings the SDL windows in line with the top-level windows.
+// Stacks the shown SDL windows as the window system stacks their windows
+// (`order`: bottom first), so that what the display shows on top is what
+// the window system finds under the pointer. Only the windows from the
+// first one out of place upwards are raised.
+void Restack(const std::vector<SDL_Window*>& order) {
+    auto& last = S().stack;
+    if (order == last) return;
+    size_t same = 0;
+    while (same < order.size() && same < last.size() && order[same] == last[same]) ++same;
+    for (size_t i = same; i < order.size(); ++i) SDL_RaiseWindow(order[i]);
+    last = order;
+}
+
+// Takes an SDL window off the display; notes when it had the keyboard.
+void Vanish(SDL_Window* sw, bool destroy) {
+    if (SDL_GetKeyboardFocus() == sw) S().refocus = true;
+    if (destroy)
+        SDL_DestroyWindow(sw);
+    else
+        SDL_HideWindow(sw);
+}
+
+// When a window of ours that had the keyboard went (a menu, a dialog), the
+// keyboard goes back to the active window, as a desktop would give it: on
+// a display without a window manager it would go nowhere, and no key would
+// reach the program any more.
+void GiveBackKeyboard() {
+    if (!S().refocus) return;
+    S().refocus = false;
+    Window* active = W(GetActiveWindow());
+    Window* top = active ? TopLevelOf(active) : nullptr;
+    auto* sw = top ? static_cast<SDL_Window*>(top->backend) : nullptr;
+    if (sw && (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_SetWindowInputFocus(sw);
+}
+
+// Brings the SDL windows in line with the top-level windows, from the
+// bottom of the order up: a window made later shows above those before.
 void Sync() {
-    for (SDL_Window* d : S().doomed) SDL_DestroyWindow(d);
+    for (SDL_Window* d : S().doomed) Vanish(d, true);
     S().doomed.clear();
     SyncCursor();
     Lock l(TreeLock());
-    for (Window* t : Desktop()->children) {
+    std::vector<SDL_Window*> order;
+    const auto& tops = Desktop()->children;
+    for (auto it = tops.rbegin(); it != tops.rend(); ++it) {
+        Window* t = *it;
         if (t->messageOnly) continue;
         auto* sw = static_cast<SDL_Window*>(t->backend);
         bool shown = (t->style & WS_VISIBLE) && !(t->style & WS_MINIMIZE);
@@ -295,7 +376,7 @@ void Sync() {
             t->backend = sw;
             t->dirty = true;
         } else if (sw && !shown) {
-            SDL_HideWindow(sw);
+            if (SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN) Vanish(sw, false);
             continue;
         } else if (sw) {
             if (!(SDL_GetWindowFlags(sw) & SDL_WINDOW_SHOWN)) SDL_ShowWindow(sw);
@@ -312,7 +393,10 @@ void Sync() {
             t->dirty = false;
             Present(t);
         }
+        if (sw) order.push_back(sw);
     }
+    Restack(order);
+    GiveBackKeyboard();
 }
 
 }  // namespace
@@ -327,7 +411,7 @@ void BackendWindowDestroyed(Window* w) {
     if (!sw) return;
     SDL_SetWindowData(sw, "hwnd", nullptr);
     if (OnSdlThread()) {
-        SDL_DestroyWindow(sw);
+        Vanish(sw, true);
     } else {
         S().doomed.push_back(sw);
     }
@@ -356,9 +440,16 @@ bool BackendPump() {
     } flag(pumping);
     Sync();
     bool any = false;
+    // SDL follows a window's focus gain with presses of the modifiers the
+    // desktop reports held; they are no new presses (a menu opened by Alt
+    // with a letter would take the Alt for one and close again).
+    bool afterFocus = false;
     SDL_Event e;
     while (SDL_PollEvent(&e)) {
         any = true;
+        const bool reported = afterFocus && e.type == SDL_KEYDOWN && IsModifier(e.key.keysym.sym);
+        afterFocus = afterFocus && (reported || e.type == SDL_KEYUP);
+        if (reported) continue;
         switch (e.type) {
         case SDL_MOUSEMOTION:
         case SDL_MOUSEBUTTONDOWN:
@@ -414,6 +505,9 @@ bool BackendPump() {
             if (!h) break;
             switch (e.window.event) {
             case SDL_WINDOWEVENT_CLOSE:
+                // A menu being tracked would hold the request until it
+                // ends: the user asked to close, so the menu goes first.
+                EndMenu();
                 PostMessage(h, WM_SYSCOMMAND, SC_CLOSE, 0);
                 break;
             case SDL_WINDOWEVENT_SIZE_CHANGED:
@@ -433,6 +527,7 @@ bool BackendPump() {
                     floating = w && IsFloatingPopup(w);
                 }
                 if (!floating && GetActiveWindow() != h) SetActiveWindow(h);
+                afterFocus = true;
                 break;
             }
             case SDL_WINDOWEVENT_FOCUS_LOST: {
@@ -454,7 +549,63 @@ bool BackendPump() {
     return any;
 }
 
-int BackendPollInterval() { return OnSdlThread() ? 10 : -1; }
+// Device events are waited for, not polled: the longest wait is only a
+// safety net (windows drawn by other threads are shown at least this often).
+int BackendPollInterval() { return OnSdlThread() ? kSafetyWaitMs : -1; }
+
+// Waits on the display connection and on the wake counter together. SDL's
+// own wait is not used: its wake from other threads sends an event to a
+// window this thread may be destroying meanwhile, which the display
+// answers with an error that ends the process.
+bool BackendWait(int ms) {
+    if (!OnSdlThread()) return false;
+    auto& s = S();
+    if (s.displayFd < 0) {
+        Lock l(TreeLock());
+        for (Window* t : Desktop()->children)
+            if (t->backend && (s.displayFd = BackendDisplayFd(static_cast<SDL_Window*>(t->backend))) >= 0) break;
+    }
+    if (s.displayFd < 0 || s.wakeFd < 0) return false;
+    // Events the display library already read are not on the connection
+    // any more: they are taken first.
+    SDL_PumpEvents();
+    if (SDL_HasEvents(SDL_FIRSTEVENT, SDL_LASTEVENT)) return true;
+    pollfd fds[2] = {{s.displayFd, POLLIN, 0}, {s.wakeFd, POLLIN, 0}};
+    if (::poll(fds, 2, ms) > 0 && (fds[1].revents & POLLIN)) {
+        std::uint64_t count = 0;
+        if (::read(s.wakeFd, &count, sizeof count) < 0) count = 0;
+    }
+    return true;
+}
+
+void BackendWake(DWORD tid) {
+    auto& s = S();
+    if (s.backend != WinBackend::Sdl || tid != s.thread || tid == CurrentThreadId() || s.wakeFd < 0) return;
+    const std::uint64_t one = 1;
+    if (::write(s.wakeFd, &one, sizeof one) < 0) return;  // full: a wake is pending anyway
+}
+
+void BackendScreenSize(int* width, int* height) {
+    constexpr int kDefaultWidth = 1920, kDefaultHeight = 1080, kLargest = 16384;
+    *width = kDefaultWidth;
+    *height = kDefaultHeight;
+    if (const char* e = std::getenv("ZELK_SCREEN_SIZE")) {
+        int w = 0, h = 0;
+        if (std::sscanf(e, "%dx%d", &w, &h) == 2 && w > 0 && h > 0 && w <= kLargest && h <= kLargest) {
+            *width = w;
+            *height = h;
+            return;
+        }
+    }
+    // On a display the windows must fit the display: a frame made for a
+    // larger screen would put its lower and right parts out of reach.
+    DecideFromEnvironment();
+    SDL_Rect bounds;
+    if (OnSdlThread() && SDL_GetDisplayBounds(0, &bounds) == 0 && bounds.w > 0 && bounds.h > 0) {
+        *width = std::min(bounds.w, kLargest);
+        *height = std::min(bounds.h, kLargest);
+    }
+}
 
 bool BackendSetClipboardText(const std::string& utf8) {
     DecideFromEnvironment();
@@ -481,8 +632,8 @@ WinBackend WinSetBackend(WinBackend backend) {
     auto& s = S();
     if (backend == WinBackend::Sdl && s.backend != WinBackend::Sdl) {
         if (TryStartSdl()) {
-            s.backend = WinBackend::Sdl;
             s.thread = CurrentThreadId();
+            s.backend = WinBackend::Sdl;
         }
     } else if (backend == WinBackend::Headless && s.backend == WinBackend::Sdl && OnSdlThread()) {
         Lock l(TreeLock());
@@ -491,6 +642,7 @@ WinBackend WinSetBackend(WinBackend backend) {
                 SDL_DestroyWindow(static_cast<SDL_Window*>(t->backend));
                 t->backend = nullptr;
             }
+        s.stack.clear();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         s.backend = WinBackend::Headless;
     }

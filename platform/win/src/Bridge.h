@@ -40,7 +40,6 @@ bool GdiSetRegionRects(HRGN rgn, const std::vector<RECT>& rects);
 
 // Where GDI keeps its side: GdiCreateSurfaceDC, GdiUpdateSurfaceDC and
 // GdiDeleteSurfaceDC in GdiDc.cpp, GdiGetRegionRects and GdiSetRegionRects in
-// Region.cpp. GdiDc.cpp also holds a weak stand-in for WinScreenSurface that
-// the window manager's own definition replaces. GDI colour fills write 0 in
-// the top (alpha) byte of a pixel, as on 32-bit DIB sections of the original
-// platform; source copies carry all 32 bits.
+// Region.cpp. GDI colour fills write 0 in the top (alpha) byte of a pixel,
+// as on 32-bit DIB sections of the original platform; source copies carry
+// all 32 bits.

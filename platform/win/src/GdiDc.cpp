@@ -8,28 +8,6 @@
 #include "Bridge.h"
 #include "GdiInternal.h"
 
-namespace winsys {
-
-// Stands in until the window manager provides the screen; its definition wins.
-__attribute__((weak)) Surface* WinScreenSurface() {
-    static Surface* screen = [] {
-        auto* s = new Surface;
-        int w = 1920, h = 1080;
-        if (const char* e = std::getenv("ZELK_SCREEN_SIZE")) {
-            int a = 0, b = 0;
-            if (std::sscanf(e, "%dx%d", &a, &b) == 2 && a > 0 && b > 0 && a <= 16384 && b <= 16384) {
-                w = a;
-                h = b;
-            }
-        }
-        s->Allocate(w, h);
-        return s;
-    }();
-    return screen;
-}
-
-}  // namespace winsys
-
 namespace gdi {
 
 const Region& DcObj::Clip() {

@@ -174,6 +174,14 @@ Found Fetch(ThreadQueue* q, MSG* out, HWND filter, UINT lo, UINT hi, UINT flags,
         if (q->changes != seen || !q->sent.empty()) continue;
         std::int64_t waitMs = nextDue;
         if (poll >= 0 && (waitMs < 0 || waitMs > poll)) waitMs = poll;
+        if (poll >= 0) {
+            // The thread showing the windows sleeps on the display's events;
+            // a message from another thread wakes it as well (Wake).
+            l.unlock();
+            if (BackendWait(static_cast<int>(waitMs))) continue;
+            l.lock();
+            if (q->changes != seen || !q->sent.empty()) continue;
+        }
         if (waitMs < 0) {
             q->cv.wait(l, [&] { return q->changes != seen || !q->sent.empty(); });
         } else {

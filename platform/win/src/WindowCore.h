@@ -108,10 +108,14 @@ std::recursive_mutex& TreeLock();
 ThreadQueue* CurrentQueue();
 DWORD CurrentThreadId();
 ThreadQueue* QueueOfThread(DWORD tid);
+// Ends a BackendWait of thread `tid` (its queue changed); nothing for a
+// thread that does not wait on the back-end. Safe on any thread.
+void BackendWake(DWORD tid);
 // Wakes a queue's thread; call with the queue lock held.
 inline void Wake(ThreadQueue* q) {
     ++q->changes;
     q->cv.notify_all();
+    BackendWake(q->tid);
 }
 void WakeQueue(ThreadQueue* q);  // takes the queue lock
 DWORD MessageTime();
@@ -231,6 +235,14 @@ void BackendPresentDirty();
 bool BackendPump();
 // Longest wait before device events must be looked at again (ms), or -1.
 int BackendPollInterval();
+// On the thread that shows the windows: waits at most `ms` (-1: no limit)
+// for device events or a BackendWake of this thread; false elsewhere (the
+// caller waits on its queue).
+bool BackendWait(int ms);
+// The size of the screen windows live on: the display's when the SDL2
+// back-end shows them, else 1920 x 1080; ZELK_SCREEN_SIZE ("WxH") overrides
+// both.
+void BackendScreenSize(int* width, int* height);
 // The desktop's clipboard text (UTF-8) while the SDL2 back-end is on screen;
 // false when there is no desktop to ask (headless, or another thread).
 bool BackendSetClipboardText(const std::string& utf8);

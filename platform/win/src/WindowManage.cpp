@@ -5,9 +5,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <unordered_map>
 
 #include "Bridge.h"
@@ -45,14 +45,8 @@ std::recursive_mutex& TreeLock() {
 Surface* WinScreenSurface() {
     static Surface* s = [] {
         auto* sf = new Surface;
-        int w = 1920, h = 1080;
-        if (const char* e = std::getenv("ZELK_SCREEN_SIZE")) {
-            int ew = 0, eh = 0;
-            if (std::sscanf(e, "%dx%d", &ew, &eh) == 2 && ew > 0 && eh > 0 && ew <= 16384 && eh <= 16384) {
-                w = ew;
-                h = eh;
-            }
-        }
+        int w = 0, h = 0;
+        BackendScreenSize(&w, &h);
         sf->Allocate(w, h);
         return sf;
     }();
@@ -233,6 +227,29 @@ void Unlink(Window* w) {
     v.erase(std::remove(v.begin(), v.end(), w), v.end());
 }
 
+// Whether `o` is owned by `w`, directly or through its owner's owner.
+bool OwnedBy(const Window* o, const Window* w) {
+    for (const Window* r = o->owner; r; r = r->owner)
+        if (r == w) return true;
+    return false;
+}
+
+// Windows a top-level window owns (its menu bar, tool windows, dialogs)
+// stay above it however it moves in the order: those it went above come
+// back directly above it, in their order. The topmost ones stay first:
+// one that is not topmost never rises among them.
+void KeepOwnedAbove(Window* w) {
+    auto& v = w->parent->children;
+    auto at = std::find(v.begin(), v.end(), w);
+    const bool topmost = (w->exStyle & WS_EX_TOPMOST) != 0;
+    auto rises = [&](const Window* o) { return OwnedBy(o, w) && (!topmost || (o->exStyle & WS_EX_TOPMOST)); };
+    std::vector<Window*> below;
+    std::copy_if(at + 1, v.end(), std::back_inserter(below), rises);
+    if (below.empty()) return;
+    v.erase(std::remove_if(at + 1, v.end(), rises), v.end());
+    v.insert(std::find(v.begin(), v.end(), w), below.begin(), below.end());
+}
+
 // Places w among its siblings. Top-level windows keep the topmost ones first.
 void LinkAt(Window* w, HWND after) {
     auto& v = w->parent->children;
@@ -257,6 +274,7 @@ void LinkAt(Window* w, HWND after) {
         else
             v.insert(it + 1, w);
     }
+    if (top) KeepOwnedAbove(w);
 }
 
 void ComputeClientDefault(Window* w) {

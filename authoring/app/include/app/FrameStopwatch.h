@@ -17,6 +17,9 @@ public:
     // Due for a rate r (per second): an elapsed time e that is not 0 with
     // 1000 / e <= r. A rate of 0 or below is never due.
     int IsDue(int rate) const;
+    // Milliseconds until IsDue(rate) holds (0 when it does now); -1 for a
+    // rate that is never due.
+    std::int32_t UntilDue(int rate) const;
 
 private:
     DWORD start_;

@@ -111,6 +111,9 @@ private:
     CUIKButton* ButtonItem(UINT id);
     CUIKEdit* EditItem(UINT id);
     CUIKComboBox* ComboItem(UINT id);
+    // The page chooser's field is one row tall; its open list shows every
+    // page (the window's height sets the open list's).
+    void FitPageListHeight();
     CUIKSlider* SliderItem(UINT id);
     // The text of an edit item; false for an id that names no edit.
     bool EditText(UINT id, CString* text);

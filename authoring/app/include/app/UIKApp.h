@@ -228,6 +228,11 @@ public:
     // One pass of the frame loop: engine step and 3D frame as the rates
     // allow. Always 1.
     int Process();
+    // When the frame loop wants its next pass: 0 at once (play with no
+    // limit, or a limit already due), a number of milliseconds (the next
+    // frame or behavior step the limits allow), -1 only after the next
+    // input (nothing plays).
+    int NextPassDelay();
     int Play() override;
     void Pause() override;
     int Step() override;

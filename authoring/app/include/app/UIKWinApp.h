@@ -37,7 +37,14 @@ constexpr const char* kUIKMainFrameTitle = "Zelk";
 class CUIKAppMainFrame : public CUIKWinMainFrame {
 public:
     BOOL OnCmdMsg(UINT id, int code) override;
+    // The menu keys (Alt with a letter, F10) open the menu bar's menus from
+    // anywhere in the frame: the bar is a window of its own.
+    LRESULT WindowProc(UINT message, WPARAM wParam, LPARAM lParam) override;
 };
+
+// The timer that wakes the idle message loop for the next frame the rate
+// limits allow.
+constexpr UINT_PTR kUIKNextPassTimer = 0x5A31;
 
 class CUIKWinApp : public CWinApp {
 public:
@@ -45,7 +52,10 @@ public:
     ~CUIKWinApp() override;
 
     BOOL InitInstance() override;
-    // The deferred exit, then one frame-loop pass; FALSE while minimized.
+    // The deferred exit, then one frame-loop pass. TRUE (call again at
+    // once) only while actions run or the composition plays with a frame
+    // due; else FALSE, and the loop waits for input or for the timer of the
+    // next frame.
     BOOL OnIdle(LONG count) override;
     int ExitInstance() override;
     BOOL PreTranslateMessage(MSG* msg) override;
@@ -136,6 +146,10 @@ private:
     int lastSaveSucceeded_ = 0;
 
     int lockFd_ = -1;
+    // The lock file's path as taken, and the process that took it: a child
+    // made by fork shares the descriptor but owns neither.
+    std::string lockPath_;
+    int lockOwner_ = 0;
     HACCEL accelerators_ = nullptr;
     // The main window's rectangle when full screen began.
     RECT beforeFullScreen_{0, 0, 0, 0};

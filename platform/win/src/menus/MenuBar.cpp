@@ -50,17 +50,18 @@ bool MenuDefKey(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return false;
     case WM_SYSKEYUP:
     case WM_KEYUP:
+        // The top-level window hears the menu keys even without a bar of
+        // its own: it may keep its menus elsewhere (its default handling
+        // does nothing then).
         if (t_menuKeyAlone && wParam == static_cast<WPARAM>(t_menuKeyAlone)) {
             t_menuKeyAlone = 0;
-            if (menu::BarMenu(top)) {
-                SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
-                return true;
-            }
+            SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, 0);
+            return true;
         }
         return false;
     case WM_SYSCHAR:
         t_menuKeyAlone = 0;
-        if (wParam >= 0x20 && menu::BarMenu(top)) {
+        if (wParam >= 0x20) {
             SendMessage(top, WM_SYSCOMMAND, SC_KEYMENU, static_cast<LPARAM>(wParam));
             return true;
         }

@@ -1,0 +1,248 @@
+// ZELK on real screens: each case starts a private X server and the program
+// on it, drives it with real pointer and key input and checks what the
+// server shows. Places are found from the frame's fixed layout: the menu bar
+// at the top left, the 3D view below it, the level tree under the view, and
+// the status bar's play buttons at the bottom right.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zelktest/ScreenSession.h"
+
+namespace {
+
+using zelktest::ScreenImage;
+using zelktest::ScreenOptions;
+using zelktest::ScreenRect;
+using zelktest::ScreenSession;
+using zelktest::ScreenWindow;
+using namespace std::chrono_literals;
+
+// An idle program uses less than this share of one core.
+constexpr double kIdleCpuLimit = 0.05;
+constexpr auto kCpuSpan = 5s;
+// Pixels of the 3D view that must change while the sample plays (its cube
+// turns): far more than a caret or a counter could change.
+constexpr int kMovedPixels = 500;
+
+// A machine without a sound device (any test machine) gets the engine's
+// warning box at start: it is answered as a user would, with Return.
+void AnswerWarnings(ScreenSession& session) {
+    for (const ScreenWindow& w : session.Windows()) {
+        if (w.title != "Warning") continue;
+        session.MoveTo(w.rect.CenterX(), w.rect.CenterY());
+        session.Key("Return");
+    }
+}
+
+ScreenOptions Screen(int width, int height, std::vector<std::string> args = {}) {
+    ScreenOptions o;
+    o.width = width;
+    o.height = height;
+    o.args = std::move(args);
+    return o;
+}
+
+// The program on a screen of the given size, its frame shown and drawn.
+struct Started {
+    ScreenSession session;
+    ScreenWindow frame;
+    bool ok = false;
+    explicit Started(ScreenOptions options) : session(std::move(options)) {
+        if (!session.ServerUp()) return;
+        ok = ScreenSession::WaitUntil(
+            [&] {
+                AnswerWarnings(session);
+                return session.WaitForMainWindow(&frame, 200ms);
+            },
+            90s);
+        if (ok) session.WaitForQuiet(frame.rect);
+    }
+    std::string Why() const { return session.Error() + "\n" + session.Output(); }
+
+    // The frame's places (its layout is fixed to the frame's corners).
+    ScreenRect View() const { return ScreenRect{100, 80, 580, 380}; }
+    // The Play button as it shows with the pointer away from it.
+    ScreenImage PlayButtonImage() {
+        session.MoveTo(View().CenterX(), View().CenterY());
+        session.WaitForQuiet(PlayButton());
+        return session.Grab(PlayButton());
+    }
+    ScreenRect PlayButton() const { return ScreenRect{frame.rect.Right() - 72, frame.rect.Bottom() - 20, 26, 16}; }
+    void ClickPlay() { session.Click(frame.rect.Right() - 59, frame.rect.Bottom() - 12); }
+    void ClickStep() { session.Click(frame.rect.Right() - 21, frame.rect.Bottom() - 12); }
+    void ClickRewind() { session.Click(frame.rect.Right() - 100, frame.rect.Bottom() - 12); }
+    void ClickFileMenu() {
+        ScreenWindow bar;
+        if (session.WaitForWindow(&bar, "Menu Bar", 100, 10, 5s)) session.Click(bar.rect.x + 8, bar.rect.CenterY());
+    }
+
+    // The shown windows that are neither the frame nor the menu bar: open
+    // menus, dialogs.
+    std::vector<ScreenWindow> Others() const {
+        std::vector<ScreenWindow> others;
+        for (const ScreenWindow& w : session.Windows())
+            if (w.id != frame.id && w.title != "Menu Bar") others.push_back(w);
+        return others;
+    }
+    bool WaitForMenu() {
+        return ScreenSession::WaitUntil([&] { return !Others().empty(); }, 10s);
+    }
+    bool WaitNoMenu() {
+        return ScreenSession::WaitUntil([&] { return Others().empty(); }, 10s);
+    }
+    // Whether the 3D view changes within `span`.
+    int ViewChange(std::chrono::milliseconds span) {
+        const ScreenImage before = session.Grab(View());
+        std::this_thread::sleep_for(span);
+        return session.Grab(View()).CountDifferent(before, ScreenRect{0, 0, View().width, View().height});
+    }
+};
+
+// Play runs until the user pauses it (the program neither crashes nor
+// freezes the display), the Play button keeps showing play while the scene
+// plays, and the program rests when nothing plays.
+TEST(ScreenPlay, PlaysTheSampleUntilPausedAndRestsOtherwise) {
+    Started s(Screen(1600, 1000, {"sample.qcp"}));
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.SaveFrame("screen-play-loaded");
+    const double idleLoaded = s.session.CpuShare(kCpuSpan);
+    EXPECT_LT(idleLoaded, kIdleCpuLimit) << "idle right after start, with the sample loaded";
+    const ScreenImage stopped = s.PlayButtonImage();
+
+    s.ClickPlay();
+    std::this_thread::sleep_for(2s);
+    s.session.SaveFrame("screen-play-2s");
+    ASSERT_TRUE(s.session.Alive()) << s.Why();
+    EXPECT_GT(s.ViewChange(500ms), kMovedPixels) << "the sample's cube turns while it plays";
+
+    // A click in the 3D view while the scene plays leaves it playing, and
+    // the button says so.
+    s.session.Click(s.View().x + 40, s.View().Bottom() - 40);
+    std::this_thread::sleep_for(500ms);
+    EXPECT_GT(s.ViewChange(500ms), kMovedPixels) << "still playing after a click in the view";
+    const ScreenImage playing = s.PlayButtonImage();
+    EXPECT_GT(playing.CountDifferent(stopped, ScreenRect{0, 0, playing.width, playing.height}), 0)
+        << "the Play button shows the playing state";
+    s.session.SaveFrame("screen-play-clicked");
+
+    s.ClickPlay();
+    ASSERT_TRUE(s.session.WaitForQuiet(s.View())) << "pause stops the view";
+    s.session.SaveFrame("screen-play-paused");
+    const double idlePaused = s.session.CpuShare(kCpuSpan);
+    EXPECT_LT(idlePaused, kIdleCpuLimit) << "idle while paused";
+    std::printf("idle CPU (share of one core over 5 s): after start %.3f, paused %.3f\n", idleLoaded, idlePaused);
+
+    // One step moves the scene once; the program takes Rewind after it.
+    const ScreenImage paused = s.session.Grab(s.View());
+    s.ClickStep();
+    s.session.WaitForQuiet(s.View());
+    EXPECT_GT(s.session.Grab(s.View()).CountDifferent(paused, ScreenRect{0, 0, paused.width, paused.height}), 0)
+        << "a step";
+    s.ClickRewind();
+    s.session.WaitForQuiet(s.View());
+    s.session.SaveFrame("screen-play-rewound");
+    EXPECT_TRUE(s.session.Alive()) << s.Why();
+}
+
+// The menu bar opens after a click anywhere in the frame (the 3D view, the
+// level tree, the building blocks list, a frame tab), by mouse and by the
+// menu keys.
+TEST(ScreenMenus, OpenAfterClicksElsewhereByMouseAndKeys) {
+    Started s(Screen(1600, 1000));
+    ASSERT_TRUE(s.ok) << s.Why();
+    struct Place {
+        const char* name;
+        int x, y;
+    };
+    const Place places[] = {
+        {"3D view", 400, 300},
+        {"level tree", 300, 600},
+        {"building blocks list", 1200, 300},
+        {"Level View tab", 180, 506},
+    };
+    for (const Place& p : places) {
+        SCOPED_TRACE(p.name);
+        s.session.Click(p.x, p.y);
+        s.ClickFileMenu();
+        ASSERT_TRUE(s.WaitForMenu()) << "the File menu opens by mouse";
+        s.session.SaveFrame(std::string("screen-menus-after-") + p.name);
+        s.session.Key("Escape");
+        s.session.Key("Escape");
+        ASSERT_TRUE(s.WaitNoMenu());
+
+        s.session.Click(p.x, p.y);
+        s.session.Key("Alt+F");
+        if (!s.WaitForMenu()) {
+            s.session.SaveFrame(std::string("screen-menus-altf-failed-") + p.name);
+            int code = -1;
+            ADD_FAILURE() << "Alt+F opens the File menu; ended " << s.session.WaitExit(&code, 1s) << " code " << code
+                          << "\n" << s.Why();
+        }
+        s.session.Key("Escape");
+        s.session.Key("Escape");
+        ASSERT_TRUE(s.WaitNoMenu());
+    }
+    s.session.Click(400, 300);
+    s.session.Key("F10");
+    s.session.Key("Down");
+    EXPECT_TRUE(s.WaitForMenu()) << "F10 then Down opens the first menu";
+    s.session.Key("Escape");
+    s.session.Key("Escape");
+    ASSERT_TRUE(s.WaitNoMenu());
+
+    // File > Exit by its letter ends the program.
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("x");
+    int code = -1;
+    ASSERT_TRUE(s.session.WaitExit(&code, 60s)) << "File > Exit by keys";
+    EXPECT_EQ(code, 0) << s.Why();
+}
+
+// The frame is the display's size, so the status bar with Play, Step and
+// Rewind is on screen; a close request while a menu is open ends the menu
+// and the program.
+class ScreenSize : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ScreenSize, TheFrameFitsTheDisplayAndClosesFromAnOpenMenu) {
+    const auto [width, height] = GetParam();
+    Started s(Screen(width, height));
+    ASSERT_TRUE(s.ok) << s.Why();
+    const std::string name = "screen-size-" + std::to_string(width) + "x" + std::to_string(height);
+    s.session.SaveFrame(name);
+    EXPECT_EQ(s.frame.rect.x, 0);
+    EXPECT_EQ(s.frame.rect.y, 0);
+    EXPECT_EQ(s.frame.rect.width, width);
+    EXPECT_EQ(s.frame.rect.height, height);
+    // The play buttons are drawn (not a flat area) at the screen's bottom right.
+    EXPECT_GE(s.PlayButtonImage().Colours(ScreenRect{0, 0, 26, 16}), 2);
+
+    s.ClickFileMenu();
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.RequestClose(s.frame.id);
+    int code = -1;
+    EXPECT_TRUE(s.session.WaitExit(&code, 60s)) << "a close request while a menu is open";
+    EXPECT_EQ(code, 0) << s.Why();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ScreenSize,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
+
+// A second instance says why it ends, and the first keeps running.
+TEST(ScreenStart, ASecondInstanceSaysWhyItEnds) {
+    Started s(Screen(1600, 1000));
+    ASSERT_TRUE(s.ok) << s.Why();
+    std::string output;
+    EXPECT_EQ(s.session.RunAnother({}, &output), 0);
+    EXPECT_NE(output.find("already running"), std::string::npos) << output;
+    EXPECT_TRUE(s.session.Alive());
+}
+
+}  // namespace

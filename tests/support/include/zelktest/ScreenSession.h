@@ -1,0 +1,176 @@
+// The real program on a screen of its own: a private X server (Xvfb) of a
+// given size, the program started on it with the SDL back-end and a private
+// profile, driven by real X input (the XTest extension: pointer moves,
+// clicks, drags, key presses) and read back from the server's screen.
+// Everything the session started is ended when it dies.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "zelktest/TestSupport.h"
+
+struct _XDisplay;  // the X client library's connection
+
+namespace zelktest {
+
+// A rectangle on the screen: left, top, width, height.
+struct ScreenRect {
+    int x = 0, y = 0, width = 0, height = 0;
+    int Right() const { return x + width; }
+    int Bottom() const { return y + height; }
+    int CenterX() const { return x + width / 2; }
+    int CenterY() const { return y + height / 2; }
+    bool Contains(int px, int py) const { return px >= x && py >= y && px < Right() && py < Bottom(); }
+};
+
+// Pixels read from the screen, 0x00RRGGBB, top row first.
+struct ScreenImage {
+    int width = 0, height = 0;
+    std::vector<std::uint32_t> pixels;
+    std::uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
+    bool Empty() const { return pixels.empty(); }
+    // How many pixels inside `r` (image coordinates) differ from `other`'s.
+    int CountDifferent(const ScreenImage& other, const ScreenRect& r) const;
+    // How many pixels inside `r` have colour `rgb`.
+    int Count(std::uint32_t rgb, const ScreenRect& r) const;
+    // How many different colours `r` holds (a flat area has one).
+    int Colours(const ScreenRect& r) const;
+    bool SavePng(const std::filesystem::path& path) const;
+};
+
+// A top-level X window of the program (the SDL back-end shows every
+// top-level window of the window system as one).
+struct ScreenWindow {
+    unsigned long id = 0;
+    std::string title;
+    ScreenRect rect;
+};
+
+struct ScreenOptions {
+    int width = 1600;
+    int height = 1000;
+    // The program in the build's bin/ folder, and its arguments.
+    std::string program = "ZELK";
+    std::vector<std::string> args;
+    // Extra environment for the program (name, value); an empty value
+    // removes the variable.
+    std::vector<std::pair<std::string, std::string>> env;
+    // Whether the program is started at once (else call Start()).
+    bool start = true;
+};
+
+class ScreenSession {
+public:
+    explicit ScreenSession(ScreenOptions options = {});
+    ~ScreenSession();
+    ScreenSession(const ScreenSession&) = delete;
+    ScreenSession& operator=(const ScreenSession&) = delete;
+
+    // The X server runs and the session holds a connection to it.
+    bool ServerUp() const { return display_ != nullptr; }
+    // Starts the program (once); false when it could not be started.
+    bool Start();
+    // Why the server or the program did not start, or what last failed.
+    const std::string& Error() const { return error_; }
+    int Width() const { return options_.width; }
+    int Height() const { return options_.height; }
+    // ":N".
+    const std::string& DisplayName() const { return displayName_; }
+    // The program's private folders: its profile (the registry file, the
+    // runtime and configuration folders, HOME) lives below Home().
+    const std::filesystem::path& Home() const { return home_.Path(); }
+    std::filesystem::path RegistryFile() const { return home_ / "registry.txt"; }
+
+    // ---- waiting ----
+    // Polls `condition` every 50 ms until it holds or `timeout` passed.
+    static bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout);
+    // The shown top-level windows, bottom of the stack first.
+    std::vector<ScreenWindow> Windows() const;
+    // Waits for a shown top-level window whose title contains `title` (any
+    // when empty) and at least `minWidth` x `minHeight` large.
+    bool WaitForWindow(ScreenWindow* found, const std::string& title = "", int minWidth = 200, int minHeight = 150,
+                       std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // The program's main window (the largest shown window, covering at
+    // least three quarters of the screen each way), once shown.
+    bool WaitForMainWindow(ScreenWindow* found, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // Waits until the screen inside `r` stays the same for `still` (the
+    // program finished drawing); false when it still changed at `timeout`.
+    bool WaitForQuiet(const ScreenRect& r, std::chrono::milliseconds still = std::chrono::milliseconds(400),
+                      std::chrono::milliseconds timeout = std::chrono::seconds(20));
+
+    // ---- real input ----
+    void MoveTo(int x, int y);
+    // button: 1 left, 2 middle, 3 right.
+    void Click(int x, int y, int button = 1);
+    void DoubleClick(int x, int y);
+    void Press(int button);
+    void Release(int button);
+    // Presses at (x0,y0), moves in steps to (x1,y1), releases.
+    void Drag(int x0, int y0, int x1, int y1, int button = 1, int steps = 10);
+    // A key chord by X keysym names joined with '+': "Return", "Alt+F",
+    // "ctrl+shift+s", "F10", "BackSpace", "a".
+    void Key(const std::string& chord);
+    // Types text as key presses (ASCII; '\n' is Return).
+    void Type(const std::string& text);
+    // Asks a window to close as a desktop's close button does (the
+    // WM_DELETE_WINDOW protocol).
+    void RequestClose(unsigned long window);
+    // Waits until the server handled every request sent so far.
+    void Sync() const;
+
+    // ---- the screen ----
+    ScreenImage Grab() const;
+    ScreenImage Grab(const ScreenRect& r) const;
+    // Saves the whole screen as FramesDir()/<name>.png; the path, or empty.
+    std::filesystem::path SaveFrame(const std::string& name) const;
+
+    // ---- the process ----
+    pid_t Pid() const { return pid_; }
+    bool Alive();
+    // User plus system CPU time the program used so far, in seconds.
+    double CpuSeconds() const;
+    // The share of one core the program used over `span` (0.05 = 5 %).
+    double CpuShare(std::chrono::milliseconds span) const;
+    // The program's resident memory in kilobytes.
+    long ResidentKb() const;
+    // Waits for the program to end; true with its exit code (128 + signal
+    // when a signal ended it) once it has.
+    bool WaitExit(int* code, std::chrono::milliseconds timeout = std::chrono::seconds(30));
+    // What the program wrote to its standard output and error so far.
+    std::string Output() const;
+    // Ends the program (SIGTERM, then SIGKILL) if it still runs.
+    void Stop();
+    // Runs the program once more beside the first, on the same screen and
+    // profile, until it ends; its exit code (-1 when it had to be stopped
+    // at `timeout`) and what it wrote.
+    int RunAnother(const std::vector<std::string>& args, std::string* output,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(60));
+
+private:
+    bool StartServer();
+    // Starts the program with `args`, its output going to `log`.
+    pid_t Launch(const std::vector<std::string>& args, const std::filesystem::path& log);
+    void StopServer();
+    void SendKey(unsigned long sym, bool down);
+
+    ScreenOptions options_;
+    TempDir home_;
+    std::string error_;
+    std::string displayName_;
+    pid_t serverPid_ = -1;
+    pid_t pid_ = -1;
+    bool exited_ = false;
+    int exitCode_ = 0;
+    ::_XDisplay* display_ = nullptr;
+};
+
+}  // namespace zelktest

@@ -1,0 +1,552 @@
+#include "zelktest/ScreenSession.h"
+
+#include <X11/XKBlib.h>
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+#include <X11/extensions/XTest.h>
+#include <fcntl.h>
+#include <png.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <thread>
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+namespace zelktest {
+namespace {
+
+constexpr auto kPollStep = 50ms;
+// Pause between the halves of a key press or a click, so that the program
+// sees them as a person's input rather than one burst.
+constexpr auto kInputGap = 15ms;
+constexpr auto kServerStartLimit = 20s;
+constexpr auto kStopGrace = 5s;
+
+// X errors (a window that vanished while it was read) are expected: the
+// program opens and closes windows while the test looks at them.
+int IgnoreXError(Display*, XErrorEvent*) { return 0; }
+
+// Ends a process group: SIGTERM, then SIGKILL after the grace period.
+void EndGroup(pid_t pid) {
+    if (pid <= 0) return;
+    ::kill(-pid, SIGTERM);
+    const auto until = std::chrono::steady_clock::now() + kStopGrace;
+    while (std::chrono::steady_clock::now() < until) {
+        if (::waitpid(pid, nullptr, WNOHANG) == pid) {
+            ::kill(-pid, SIGKILL);  // helpers the process left behind
+            return;
+        }
+        std::this_thread::sleep_for(kPollStep);
+    }
+    ::kill(-pid, SIGKILL);
+    ::waitpid(pid, nullptr, 0);
+}
+
+std::string Lower(std::string s) {
+    for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    return s;
+}
+
+}  // namespace
+
+// ---- images ----
+
+int ScreenImage::CountDifferent(const ScreenImage& other, const ScreenRect& r) const {
+    int n = 0;
+    for (int y = std::max(0, r.y); y < std::min({r.Bottom(), height, other.height}); ++y)
+        for (int x = std::max(0, r.x); x < std::min({r.Right(), width, other.width}); ++x)
+            n += At(x, y) != other.At(x, y);
+    return n;
+}
+
+int ScreenImage::Count(std::uint32_t rgb, const ScreenRect& r) const {
+    int n = 0;
+    for (int y = std::max(0, r.y); y < std::min(r.Bottom(), height); ++y)
+        for (int x = std::max(0, r.x); x < std::min(r.Right(), width); ++x) n += At(x, y) == rgb;
+    return n;
+}
+
+int ScreenImage::Colours(const ScreenRect& r) const {
+    std::set<std::uint32_t> seen;
+    for (int y = std::max(0, r.y); y < std::min(r.Bottom(), height); ++y)
+        for (int x = std::max(0, r.x); x < std::min(r.Right(), width); ++x) seen.insert(At(x, y));
+    return static_cast<int>(seen.size());
+}
+
+bool ScreenImage::SavePng(const fs::path& path) const {
+    if (Empty()) return false;
+    FILE* f = std::fopen(path.c_str(), "wb");
+    if (!f) return false;
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+    png_infop info = png ? png_create_info_struct(png) : nullptr;
+    std::vector<png_byte> row(static_cast<size_t>(width) * 3);
+    bool ok = png && info && !setjmp(png_jmpbuf(png));
+    if (ok) {
+        png_init_io(png, f);
+        png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                     PNG_COLOR_TYPE_RGB, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+        png_write_info(png, info);
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const std::uint32_t p = At(x, y);
+                row[static_cast<size_t>(x) * 3] = static_cast<png_byte>(p >> 16);
+                row[static_cast<size_t>(x) * 3 + 1] = static_cast<png_byte>(p >> 8);
+                row[static_cast<size_t>(x) * 3 + 2] = static_cast<png_byte>(p);
+            }
+            png_write_row(png, row.data());
+        }
+        png_write_end(png, nullptr);
+    }
+    png_destroy_write_struct(&png, &info);
+    return std::fclose(f) == 0 && ok;
+}
+
+// ---- the server and the program ----
+
+ScreenSession::ScreenSession(ScreenOptions options) : options_(std::move(options)) {
+    if (StartServer() && options_.start) Start();
+}
+
+ScreenSession::~ScreenSession() {
+    Stop();
+    StopServer();
+}
+
+bool ScreenSession::StartServer() {
+    // The server picks a free display itself and names it on a pipe once it
+    // accepts connections: no guessing, no race with other sessions.
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        error_ = "no pipe for the X server";
+        return false;
+    }
+    const std::string screen = std::to_string(options_.width) + "x" + std::to_string(options_.height) + "x24";
+    const std::string fd = std::to_string(fds[1]);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        ::close(fds[0]);
+        int null = ::open("/dev/null", O_RDWR);
+        ::dup2(null, 0);
+        ::dup2(null, 1);
+        ::dup2(null, 2);
+        ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(), "-nolisten", "tcp",
+                 "-noreset", static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    ::close(fds[1]);
+    if (pid < 0) {
+        ::close(fds[0]);
+        error_ = "could not start Xvfb";
+        return false;
+    }
+    serverPid_ = pid;
+    std::string number;
+    const auto until = std::chrono::steady_clock::now() + kServerStartLimit;
+    while (std::chrono::steady_clock::now() < until) {
+        pollfd p{fds[0], POLLIN, 0};
+        if (::poll(&p, 1, 100) > 0) {
+            char buf[32];
+            ssize_t n = ::read(fds[0], buf, sizeof buf);
+            if (n <= 0) break;
+            number.append(buf, static_cast<size_t>(n));
+            if (number.find('\n') != std::string::npos) break;
+        }
+    }
+    ::close(fds[0]);
+    while (!number.empty() && !std::isdigit(static_cast<unsigned char>(number.back()))) number.pop_back();
+    if (number.empty()) {
+        error_ = "Xvfb did not start (is it installed?)";
+        return false;
+    }
+    displayName_ = ":" + number;
+    XSetErrorHandler(IgnoreXError);
+    display_ = XOpenDisplay(displayName_.c_str());
+    if (!display_) {
+        error_ = "could not connect to Xvfb on " + displayName_;
+        return false;
+    }
+    int event = 0, errorBase = 0, major = 0, minor = 0;
+    if (!XTestQueryExtension(display_, &event, &errorBase, &major, &minor)) {
+        error_ = "the X server has no XTest extension";
+        XCloseDisplay(display_);
+        display_ = nullptr;
+        return false;
+    }
+    return true;
+}
+
+void ScreenSession::StopServer() {
+    if (display_) XCloseDisplay(display_);
+    display_ = nullptr;
+    EndGroup(serverPid_);
+    serverPid_ = -1;
+}
+
+bool ScreenSession::Start() {
+    if (!display_ || pid_ > 0) return false;
+    pid_ = Launch(options_.args, home_ / "output.txt");
+    return pid_ > 0;
+}
+
+pid_t ScreenSession::Launch(const std::vector<std::string>& extra, const fs::path& log) {
+    const fs::path program = BinDir() / options_.program;
+    if (!fs::exists(program)) {
+        error_ = program.string() + " does not exist";
+        return -1;
+    }
+    // A profile of its own: settings, the runtime folder (the lock) and the
+    // configuration folder, all below Home().
+    std::error_code ec;
+    for (const char* sub : {"runtime", "config"}) fs::create_directories(home_ / sub, ec);
+    fs::permissions(home_ / "runtime", fs::perms::owner_all, fs::perm_options::replace, ec);
+    std::vector<std::pair<std::string, std::string>> env = {
+        {"DISPLAY", displayName_},
+        {"ZELK_WINDOW_BACKEND", "sdl"},
+        {"ZELK_REGISTRY_FILE", RegistryFile().string()},
+        {"XDG_RUNTIME_DIR", (home_ / "runtime").string()},
+        {"XDG_CONFIG_HOME", (home_ / "config").string()},
+        {"HOME", Home().string()},
+        {"WAYLAND_DISPLAY", ""},
+        // The program picks the screen from the display, never from the
+        // environment the tests run in.
+        {"ZELK_SCREEN_SIZE", ""},
+    };
+    env.insert(env.end(), options_.env.begin(), options_.env.end());
+    std::vector<std::string> args{program.string()};
+    args.insert(args.end(), extra.begin(), extra.end());
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::setpgid(0, 0);
+        for (const auto& [name, value] : env) {
+            if (value.empty())
+                ::unsetenv(name.c_str());
+            else
+                ::setenv(name.c_str(), value.c_str(), 1);
+        }
+        int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        int null = ::open("/dev/null", O_RDONLY);
+        ::dup2(null, 0);
+        ::dup2(out, 1);
+        ::dup2(out, 2);
+        if (::chdir(program.parent_path().c_str()) != 0) ::_exit(126);
+        std::vector<char*> argv;
+        for (auto& a : args) argv.push_back(a.data());
+        argv.push_back(nullptr);
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+    if (pid < 0) error_ = "could not start " + program.string();
+    return pid;
+}
+
+int ScreenSession::RunAnother(const std::vector<std::string>& args, std::string* output,
+                              std::chrono::milliseconds timeout) {
+    const fs::path log = home_ / "another.txt";
+    pid_t pid = Launch(args, log);
+    if (pid <= 0) return -1;
+    int status = 0;
+    const bool ended = WaitUntil([&] { return ::waitpid(pid, &status, WNOHANG) == pid; }, timeout);
+    if (!ended) EndGroup(pid);
+    if (output) *output = ReadFile(log);
+    if (!ended) return -1;
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+}
+
+bool ScreenSession::Alive() {
+    if (pid_ <= 0 || exited_) return false;
+    int status = 0;
+    if (::waitpid(pid_, &status, WNOHANG) == pid_) {
+        exited_ = true;
+        exitCode_ = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return false;
+    }
+    return true;
+}
+
+bool ScreenSession::WaitExit(int* code, std::chrono::milliseconds timeout) {
+    WaitUntil([&] { return !Alive(); }, timeout);
+    if (!exited_) return false;
+    if (code) *code = exitCode_;
+    return true;
+}
+
+void ScreenSession::Stop() {
+    if (pid_ > 0 && Alive()) EndGroup(pid_);
+    if (pid_ > 0) ::kill(-pid_, SIGKILL);  // anything the program started
+    exited_ = exited_ || pid_ > 0;
+}
+
+std::string ScreenSession::Output() const { return ReadFile(home_ / "output.txt"); }
+
+double ScreenSession::CpuSeconds() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/stat");
+    std::string line;
+    std::getline(in, line);
+    // The name (field 2) may hold spaces: count fields after its ')'.
+    const auto close = line.rfind(')');
+    if (close == std::string::npos) return 0;
+    std::istringstream rest(line.substr(close + 2));
+    std::string field;
+    unsigned long long utime = 0, stime = 0;
+    // Fields 3..13, then utime (14) and stime (15).
+    for (int i = 3; i <= 13; ++i) rest >> field;
+    rest >> utime >> stime;
+    return static_cast<double>(utime + stime) / static_cast<double>(::sysconf(_SC_CLK_TCK));
+}
+
+double ScreenSession::CpuShare(std::chrono::milliseconds span) const {
+    const double before = CpuSeconds();
+    const auto start = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(span);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    return (CpuSeconds() - before) / seconds;
+}
+
+long ScreenSession::ResidentKb() const {
+    std::ifstream in("/proc/" + std::to_string(pid_) + "/status");
+    for (std::string line; std::getline(in, line);)
+        if (line.rfind("VmRSS:", 0) == 0) return std::atol(line.c_str() + 6);
+    return 0;
+}
+
+// ---- waiting ----
+
+bool ScreenSession::WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds timeout) {
+    const auto until = std::chrono::steady_clock::now() + timeout;
+    for (;;) {
+        if (condition()) return true;
+        if (std::chrono::steady_clock::now() >= until) return false;
+        std::this_thread::sleep_for(kPollStep);
+    }
+}
+
+std::vector<ScreenWindow> ScreenSession::Windows() const {
+    std::vector<ScreenWindow> shown;
+    if (!display_) return shown;
+    ::Window root = DefaultRootWindow(display_), parent = 0, *children = nullptr;
+    unsigned int count = 0;
+    if (!XQueryTree(display_, root, &root, &parent, &children, &count)) return shown;
+    for (unsigned int i = 0; i < count; ++i) {
+        XWindowAttributes a;
+        if (!XGetWindowAttributes(display_, children[i], &a) || a.map_state != IsViewable) continue;
+        if (a.c_class == InputOnly) continue;
+        ScreenWindow w;
+        w.id = children[i];
+        w.rect = ScreenRect{a.x, a.y, a.width, a.height};
+        char* name = nullptr;
+        if (XFetchName(display_, children[i], &name) && name) {
+            w.title = name;
+            XFree(name);
+        }
+        shown.push_back(w);
+    }
+    if (children) XFree(children);
+    return shown;
+}
+
+bool ScreenSession::WaitForWindow(ScreenWindow* found, const std::string& title, int minWidth, int minHeight,
+                                  std::chrono::milliseconds timeout) {
+    const std::string wanted = Lower(title);
+    return WaitUntil(
+        [&] {
+            for (const ScreenWindow& w : Windows()) {
+                if (w.rect.width < minWidth || w.rect.height < minHeight) continue;
+                if (!wanted.empty() && Lower(w.title).find(wanted) == std::string::npos) continue;
+                if (found) *found = w;
+                return true;
+            }
+            return false;
+        },
+        timeout);
+}
+
+bool ScreenSession::WaitForMainWindow(ScreenWindow* found, std::chrono::milliseconds timeout) {
+    // The main window covers most of the screen (a splash or a message box
+    // does not); it settles at its final size once the program has laid it
+    // out, so wait for two equal readings.
+    ScreenWindow last;
+    return WaitUntil(
+        [&] {
+            if (!Alive()) return false;
+            ScreenWindow big;
+            for (const ScreenWindow& w : Windows())
+                if (w.rect.width * w.rect.height > big.rect.width * big.rect.height) big = w;
+            const bool large = big.rect.width * 4 >= options_.width * 3 && big.rect.height * 4 >= options_.height * 3;
+            const bool settled = big.id && large && big.id == last.id &&
+                                 big.rect.width == last.rect.width && big.rect.height == last.rect.height;
+            last = big;
+            if (settled && found) *found = big;
+            return settled;
+        },
+        timeout);
+}
+
+bool ScreenSession::WaitForQuiet(const ScreenRect& r, std::chrono::milliseconds still,
+                                 std::chrono::milliseconds timeout) {
+    ScreenImage last = Grab(r);
+    auto since = std::chrono::steady_clock::now();
+    return WaitUntil(
+        [&] {
+            ScreenImage now = Grab(r);
+            if (now.pixels != last.pixels) {
+                last = std::move(now);
+                since = std::chrono::steady_clock::now();
+                return false;
+            }
+            return std::chrono::steady_clock::now() - since >= still;
+        },
+        timeout);
+}
+
+// ---- input ----
+
+void ScreenSession::Sync() const {
+    if (display_) XSync(display_, False);
+}
+
+void ScreenSession::MoveTo(int x, int y) {
+    if (!display_) return;
+    XTestFakeMotionEvent(display_, DefaultScreen(display_), x, y, CurrentTime);
+    Sync();
+    std::this_thread::sleep_for(kInputGap);
+}
+
+void ScreenSession::Press(int button) {
+    if (!display_) return;
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), True, CurrentTime);
+    Sync();
+    std::this_thread::sleep_for(kInputGap);
+}
+
+void ScreenSession::Release(int button) {
+    if (!display_) return;
+    XTestFakeButtonEvent(display_, static_cast<unsigned>(button), False, CurrentTime);
+    Sync();
+    std::this_thread::sleep_for(kInputGap);
+}
+
+void ScreenSession::Click(int x, int y, int button) {
+    MoveTo(x, y);
+    Press(button);
+    Release(button);
+}
+
+void ScreenSession::DoubleClick(int x, int y) {
+    Click(x, y);
+    Press(1);
+    Release(1);
+}
+
+void ScreenSession::Drag(int x0, int y0, int x1, int y1, int button, int steps) {
+    MoveTo(x0, y0);
+    Press(button);
+    for (int i = 1; i <= steps; ++i) MoveTo(x0 + (x1 - x0) * i / steps, y0 + (y1 - y0) * i / steps);
+    Release(button);
+}
+
+void ScreenSession::SendKey(unsigned long sym, bool down) {
+    KeyCode code = XKeysymToKeycode(display_, sym);
+    if (!code) return;
+    XTestFakeKeyEvent(display_, code, down ? True : False, CurrentTime);
+    Sync();
+    std::this_thread::sleep_for(kInputGap);
+}
+
+void ScreenSession::Key(const std::string& chord) {
+    if (!display_) return;
+    // Modifier names as people write them, the last part the key itself.
+    std::vector<unsigned long> held;
+    std::string rest = chord;
+    for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
+        const std::string mod = Lower(rest.substr(0, plus));
+        rest = rest.substr(plus + 1);
+        if (mod == "alt") held.push_back(XK_Alt_L);
+        else if (mod == "ctrl" || mod == "control") held.push_back(XK_Control_L);
+        else if (mod == "shift") held.push_back(XK_Shift_L);
+    }
+    // A letter names its key whatever its case; Shift is asked for by name.
+    if (rest.size() == 1) rest = Lower(rest);
+    const unsigned long sym = XStringToKeysym(rest.c_str());
+    for (unsigned long m : held) SendKey(m, true);
+    SendKey(sym, true);
+    SendKey(sym, false);
+    for (auto m = held.rbegin(); m != held.rend(); ++m) SendKey(*m, false);
+}
+
+void ScreenSession::Type(const std::string& text) {
+    if (!display_) return;
+    for (char c : text) {
+        unsigned long sym = c == '\n' ? XK_Return : static_cast<unsigned char>(c);
+        KeyCode code = XKeysymToKeycode(display_, sym);
+        if (!code) continue;
+        // Characters on the shifted level of their key need Shift held.
+        const bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != sym &&
+                           XkbKeycodeToKeysym(display_, code, 0, 1) == sym;
+        if (shift) SendKey(XK_Shift_L, true);
+        SendKey(sym, true);
+        SendKey(sym, false);
+        if (shift) SendKey(XK_Shift_L, false);
+    }
+}
+
+void ScreenSession::RequestClose(unsigned long window) {
+    if (!display_) return;
+    XEvent e{};
+    e.xclient.type = ClientMessage;
+    e.xclient.window = window;
+    e.xclient.message_type = XInternAtom(display_, "WM_PROTOCOLS", False);
+    e.xclient.format = 32;
+    e.xclient.data.l[0] = static_cast<long>(XInternAtom(display_, "WM_DELETE_WINDOW", False));
+    e.xclient.data.l[1] = CurrentTime;
+    XSendEvent(display_, window, False, NoEventMask, &e);
+    Sync();
+}
+
+// ---- the screen ----
+
+ScreenImage ScreenSession::Grab() const { return Grab(ScreenRect{0, 0, options_.width, options_.height}); }
+
+ScreenImage ScreenSession::Grab(const ScreenRect& r) const {
+    ScreenImage image;
+    if (!display_ || r.width <= 0 || r.height <= 0) return image;
+    XImage* x = XGetImage(display_, DefaultRootWindow(display_), r.x, r.y, static_cast<unsigned>(r.width),
+                          static_cast<unsigned>(r.height), AllPlanes, ZPixmap);
+    if (!x) return image;
+    image.width = r.width;
+    image.height = r.height;
+    image.pixels.resize(static_cast<size_t>(r.width) * r.height);
+    const bool direct = x->bits_per_pixel == 32 && x->red_mask == 0xFF0000 && x->green_mask == 0xFF00 &&
+                        x->blue_mask == 0xFF && x->byte_order == LSBFirst;
+    for (int y = 0; y < r.height; ++y) {
+        auto* out = &image.pixels[static_cast<size_t>(y) * r.width];
+        if (direct) {
+            const auto* row = reinterpret_cast<const std::uint32_t*>(x->data + static_cast<ptrdiff_t>(y) * x->bytes_per_line);
+            for (int i = 0; i < r.width; ++i) out[i] = row[i] & 0xFFFFFF;
+        } else {
+            for (int i = 0; i < r.width; ++i) out[i] = static_cast<std::uint32_t>(XGetPixel(x, i, y)) & 0xFFFFFF;
+        }
+    }
+    XDestroyImage(x);
+    return image;
+}
+
+fs::path ScreenSession::SaveFrame(const std::string& name) const {
+    const fs::path path = FramesDir() / (name + ".png");
+    return Grab().SavePng(path) ? path : fs::path();
+}
+
+}  // namespace zelktest
