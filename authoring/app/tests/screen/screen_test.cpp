@@ -180,7 +180,8 @@ TEST(ScreenMenus, OpenAfterClicksElsewhereByMouseAndKeys) {
             s.session.SaveFrame(std::string("screen-menus-altf-failed-") + p.name);
             int code = -1;
             ADD_FAILURE() << "Alt+F opens the File menu; ended " << s.session.WaitExit(&code, 1s) << " code " << code
-                          << "\n" << s.Why();
+                          << "\n"
+                          << s.Why();
         }
         s.session.Key("Escape");
         s.session.Key("Escape");
@@ -229,8 +230,7 @@ TEST_P(ScreenSize, TheFrameFitsTheDisplayAndClosesFromAnOpenMenu) {
     EXPECT_EQ(code, 0) << s.Why();
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, ScreenSize,
-                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)),
+INSTANTIATE_TEST_SUITE_P(Displays, ScreenSize, ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)),
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
@@ -243,6 +243,57 @@ TEST(ScreenStart, ASecondInstanceSaysWhyItEnds) {
     EXPECT_EQ(s.session.RunAnother({}, &output), 0);
     EXPECT_NE(output.find("already running"), std::string::npos) << output;
     EXPECT_TRUE(s.session.Alive());
+}
+
+// The Preferences window, opened by the menu keys: its edit fields take
+// typing, BackSpace and Delete, and its page chooser's list shows the pages.
+TEST(ScreenPreferences, EditFieldsTakeKeysAndThePageListShowsThePages) {
+    Started s(Screen(1600, 1000));
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(400, 300);
+    s.session.Key("Alt+O");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("p");
+    ScreenWindow prefs;
+    ASSERT_TRUE(s.session.WaitForWindow(&prefs, "Preferences Setup", 300, 200, 20s)) << s.Why();
+    s.session.WaitForQuiet(prefs.rect);
+    s.session.SaveFrame("screen-prefs");
+
+    // The "Fog Start" field of the first page; a caret blinks in it, so a
+    // change counts when it is larger than the caret.
+    constexpr int kCaretPixels = 20;
+    const ScreenRect field{prefs.rect.x + 410, prefs.rect.y + 163, 70, 14};
+    auto changedSince = [&](const ScreenImage& before) {
+        return s.session.Grab(field).CountDifferent(before, ScreenRect{0, 0, field.width, field.height});
+    };
+    s.session.Click(field.CenterX(), field.CenterY());
+    s.session.Key("End");
+    const ScreenImage typedNothing = s.session.Grab(field);
+    s.session.Type("7");
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(typedNothing) > kCaretPixels; }, 5s))
+        << "typing";
+    const ScreenImage typed = s.session.Grab(field);
+    s.session.Key("BackSpace");
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(typed) > kCaretPixels; }, 5s)) << "BackSpace";
+    const ScreenImage erased = s.session.Grab(field);
+    s.session.Key("Home");
+    s.session.Key("Delete");
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(erased) > kCaretPixels; }, 5s)) << "Delete";
+    s.session.SaveFrame("screen-prefs-typed");
+
+    // The page chooser's arrow opens a list of several rows.
+    constexpr int kSeveralRows = 3 * 12;
+    s.session.Click(prefs.rect.Right() - 36, prefs.rect.y + 29);
+    ScreenWindow list;
+    ASSERT_TRUE(ScreenSession::WaitUntil(
+        [&] {
+            for (const ScreenWindow& w : s.Others())
+                if (w.id != prefs.id) list = w;
+            return list.id != 0;
+        },
+        10s));
+    s.session.SaveFrame("screen-prefs-pages");
+    EXPECT_GT(list.rect.height, kSeveralRows);
 }
 
 }  // namespace
