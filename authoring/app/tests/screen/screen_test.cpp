@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -270,8 +271,7 @@ TEST(ScreenPreferences, EditFieldsTakeKeysAndThePageListShowsThePages) {
     s.session.Key("End");
     const ScreenImage typedNothing = s.session.Grab(field);
     s.session.Type("7");
-    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(typedNothing) > kCaretPixels; }, 5s))
-        << "typing";
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(typedNothing) > kCaretPixels; }, 5s)) << "typing";
     const ScreenImage typed = s.session.Grab(field);
     s.session.Key("BackSpace");
     EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(typed) > kCaretPixels; }, 5s)) << "BackSpace";
@@ -295,5 +295,86 @@ TEST(ScreenPreferences, EditFieldsTakeKeysAndThePageListShowsThePages) {
     s.session.SaveFrame("screen-prefs-pages");
     EXPECT_GT(list.rect.height, kSeveralRows);
 }
+
+// A user's whole session, by the keyboard and the status bar: the sample
+// opened through the File menu's dialog, played, paused, stepped, rewound,
+// saved under a new name and the program left by File > Exit.
+class ScreenScenario : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ScreenScenario, OpenPlayPauseStepRewindSaveAsExit) {
+    const auto [width, height] = GetParam();
+    const std::string name = "screen-scenario-" + std::to_string(width) + "x" + std::to_string(height);
+    Started s(Screen(width, height));
+    ASSERT_TRUE(s.ok) << s.Why();
+    auto dialog = [&](const char* title) {
+        ScreenWindow w;
+        return s.session.WaitForWindow(&w, title, 200, 100, 20s) ? w : ScreenWindow{};
+    };
+    auto gone = [&](const ScreenWindow& w) {
+        return ScreenSession::WaitUntil(
+            [&] {
+                for (const ScreenWindow& o : s.session.Windows())
+                    if (o.id == w.id) return false;
+                return true;
+            },
+            60s);
+    };
+
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("l");
+    const ScreenWindow open = dialog("Open");
+    ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
+    s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
+    s.session.Type("sample.qcp\n");
+    ASSERT_TRUE(gone(open));
+    s.session.WaitForQuiet(s.frame.rect);
+    s.session.SaveFrame(name + "-opened");
+
+    s.ClickPlay();
+    std::this_thread::sleep_for(2s);
+    EXPECT_GT(s.ViewChange(500ms), kMovedPixels) << "the sample plays";
+    s.session.SaveFrame(name + "-playing");
+    s.ClickPlay();
+    EXPECT_TRUE(s.session.WaitForQuiet(s.View())) << "paused";
+    s.ClickStep();
+    s.session.WaitForQuiet(s.View());
+    s.ClickRewind();
+    s.session.WaitForQuiet(s.View());
+    ASSERT_TRUE(s.session.Alive()) << s.Why();
+
+    // File > Save As: "&Save Composition" and "&Save As..." share their
+    // letter, so the second press reaches Save As.
+    const std::filesystem::path saved = s.session.Home() / "saved.qcp";
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("s");
+    s.session.Key("s");
+    s.session.Key("Return");
+    const ScreenWindow save = dialog("Save");
+    ASSERT_NE(save.id, 0u) << "File > Save As shows its dialog";
+    s.session.MoveTo(save.rect.CenterX(), save.rect.CenterY());
+    s.session.Type(saved.string() + "\n");
+    ASSERT_TRUE(gone(save));
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    s.session.SaveFrame(name + "-saved");
+
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("x");
+    int code = -1;
+    ASSERT_TRUE(s.session.WaitExit(&code, 60s)) << "File > Exit";
+    EXPECT_EQ(code, 0) << s.Why();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ScreenScenario,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1600, 1000),
+                                           std::make_pair(1920, 1080)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
