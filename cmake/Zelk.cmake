@@ -93,13 +93,6 @@ endfunction()
 # path), so that the batch reads the same in every clone and the compiler
 # cache shares it. The other sources pass through unchanged.
 set(ZELK_UNITY_BATCH 6 CACHE STRING "Test sources compiled together")
-# Programs whose sources still define the same file-local names, so that they
-# cannot share a batch yet; each leaves this list once its names are told apart.
-set(ZELK_NO_UNITY_TESTS
-  WyMathTests ZelkSysTests app_objects_tests behavior_tests chunk_tests collision_tests controls_buttons_tests
-  grid_tests layout3d_tools_tests level_tests messages_tests mfc_bars_tests mfc_tree_tests paramui_tests
-  proto_tests schematic_editor_dialogs_tests schematic_model_tests sprite_tests time_tests uikit_model_tests
-  win_control_tests win_listview_tests wy3d_core_tests)
 function(zelk_unity_batches out name)
   set(_kept)
   set(_text)
@@ -148,10 +141,15 @@ function(zelk_test name)
   endif()
   cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LINK;LABELS;ALONE" ${ARGN})
   set(_sources ${A_SOURCES})
-  if(ZELK_UNITY_TESTS AND NOT A_NO_UNITY AND NOT name IN_LIST ZELK_NO_UNITY_TESTS)
+  if(ZELK_UNITY_TESTS AND NOT A_NO_UNITY)
     zelk_unity_batches(_sources ${name} ${A_SOURCES})
   endif()
   add_executable(${name} ${_sources})
+  if(NOT _sources STREQUAL A_SOURCES)
+    # GCC takes a source included into a batch for a header and warns that a
+    # test's fixture lives in an anonymous namespace, which in a source it may.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
   set_target_properties(${name} PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${ZELK_TEST_BIN_DIR}
                         BUILD_RPATH "${ZELK_BIN_DIR};$ORIGIN")
   target_link_libraries(${name} PRIVATE ${A_LINK} ZelkTestSupport ZelkTestExitGuard GTest::gtest GTest::gmock
@@ -265,20 +263,29 @@ function(zelk_resources target script)
   cmake_parse_arguments(A "" "" "INCLUDE;DEPENDS" ${ARGN})
   get_filename_component(_script ${script} ABSOLUTE)
   get_filename_component(_name ${script} NAME_WE)
-  set(_out ${CMAKE_CURRENT_BINARY_DIR}/zrc/${target}_${_name}.cpp)
   set(_includes)
   foreach(_dir ${A_INCLUDE})
     get_filename_component(_dir ${_dir} ABSOLUTE)
     list(APPEND _includes -I ${_dir})
   endforeach()
-  add_custom_command(OUTPUT ${_out}
-    COMMAND $<TARGET_FILE:zrc> ${_includes} --depfile ${_out}.d -o ${_out} ${_script}
-    DEPENDS zrc ${_script} ${A_DEPENDS}
-    DEPFILE ${_out}.d
-    COMMENT "Compiling resources ${_name}.rc for ${target}"
-    VERBATIM)
-  target_sources(${target} PRIVATE ${_out})
-  target_link_libraries(${target} PRIVATE ZelkWin)
+  # A script is compiled once for every module that carries it (the
+  # application's script goes into most of its test programs): its table
+  # is an object library the modules link.
+  string(MD5 _key "${_script};${_includes}")
+  string(SUBSTRING ${_key} 0 10 _key)
+  set(_table zrc_${_name}_${_key})
+  if(NOT TARGET ${_table})
+    set(_out ${CMAKE_BINARY_DIR}/zrc/${_name}_${_key}.cpp)
+    add_custom_command(OUTPUT ${_out}
+      COMMAND $<TARGET_FILE:zrc> ${_includes} --depfile ${_out}.d -o ${_out} ${_script}
+      DEPENDS zrc ${_script} ${A_DEPENDS}
+      DEPFILE ${_out}.d
+      COMMENT "Compiling resources ${_name}.rc"
+      VERBATIM)
+    add_library(${_table} OBJECT ${_out})
+    target_link_libraries(${_table} PRIVATE ZelkWin)
+  endif()
+  target_link_libraries(${target} PRIVATE ${_table} ZelkWin)
 endfunction()
 
 # zelk_resource_module(<name> <script.rc> [OUTPUT_DIRECTORY folder] [INCLUDE ...] [DEPENDS ...])

@@ -21,7 +21,8 @@ for t in json.load(sys.stdin)["tests"]:
     env = env[0]["value"] if env else []
     if not any(e.startswith("GTEST_TOTAL_SHARDS=") for e in env):
         continue  # a case that runs alone
-    seen.setdefault(cmd[0], cmd[1])
+    flt = next((a for a in cmd[1:] if a.startswith("--gtest_filter=")), "--gtest_filter=*")
+    seen.setdefault(cmd[0], flt)
 for exe, flt in sorted(seen.items()):
     print(exe + " " + flt)
 ' | grep -E "$only")

@@ -5,8 +5,11 @@
 
 namespace {
 
-constexpr COLORREF kRed = RGB(0xFF, 0, 0), kGreen = RGB(0, 0xFF, 0), kBlue = RGB(0, 0, 0xFF);
-constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF), kBlack = RGB(0, 0, 0);
+using ctl::kBlack;
+using ctl::kBlue;
+using ctl::kGreen;
+using ctl::kRed;
+using ctl::kWhite;
 
 COLORREF Grey(int v) { return RGB(v, v, v); }
 

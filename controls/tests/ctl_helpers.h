@@ -15,6 +15,10 @@
 
 namespace ctl {
 
+// Plain colours the tests paint with and look for.
+inline constexpr COLORREF kRed = RGB(0xFF, 0, 0), kGreen = RGB(0, 0xFF, 0), kBlue = RGB(0, 0, 0xFF);
+inline constexpr COLORREF kWhite = RGB(0xFF, 0xFF, 0xFF), kBlack = RGB(0, 0, 0);
+
 // A WM_NOTIFY as the host heard it, with the bytes that followed the header
 // for controls that send a longer record.
 struct Note {

@@ -14,8 +14,8 @@
 
 using chunktest::ConsoleCapture;
 using chunktest::Text4;
+using chunktest::W;
 using chunktest::Words;
-using W = std::vector<std::uint32_t>;
 
 namespace {
 

@@ -13,14 +13,15 @@
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
 
+using chunktest::Bytes;
 using chunktest::ConsoleCapture;
 using chunktest::Image;
+using chunktest::W;
 using chunktest::Words;
-using W = std::vector<std::uint32_t>;
 
 namespace {
 
-std::vector<std::uint8_t> Bytes(const W& words) {
+Bytes BytesOf(const W& words) {
     std::vector<std::uint8_t> out(words.size() * 4);
     std::memcpy(out.data(), words.data(), out.size());
     return out;
@@ -77,7 +78,7 @@ TEST(ChunkImage, VersionFourImageHasASixWordHeader) {
     // versions, class, d, flags, a, b, data..., entries (no manager count)
     W image = {(4u << 16) | 1u, 21, 3, 0, 1, 0, 0x10, 0, 42, 2};
     QzStateChunk chunk;
-    ASSERT_EQ(chunk.ConvertFromBuffer(Bytes(image).data(), image.size() * 4), 1);
+    ASSERT_EQ(chunk.ConvertFromBuffer(BytesOf(image).data(), image.size() * 4), 1);
     EXPECT_EQ(chunk.GetChunkVersion(), 4);
     EXPECT_EQ(chunk.GetChunkClassID(), 21);
     EXPECT_EQ(Words(chunk), (W{0x10, 0, 42}));
@@ -87,7 +88,7 @@ TEST(ChunkImage, VersionFourImageHasASixWordHeader) {
     EXPECT_EQ(chunk.SeekIdentifier(0x10), 1);
     EXPECT_EQ(chunk.ReadObjectID(), 42u);
     // Written back, it keeps the header it was read with.
-    EXPECT_EQ(Image(chunk), Bytes(image));
+    EXPECT_EQ(Image(chunk), BytesOf(image));
 }
 
 TEST(ChunkImage, InconsistentImagesAreRefused) {
@@ -209,7 +210,7 @@ TEST(ChunkImage, OlderLayoutMarkersAreReadAndTranslated) {
     image[2] = static_cast<std::uint32_t>(data.size());
     image.insert(image.end(), data.begin(), data.end());
     QzStateChunk chunk;
-    ASSERT_EQ(chunk.ConvertFromBuffer(Bytes(image).data(), image.size() * 4), 1);
+    ASSERT_EQ(chunk.ConvertFromBuffer(BytesOf(image).data(), image.size() * 4), 1);
     chunk.RemapObject(4, 40);
     EXPECT_TRUE(console.Saw("Warning: Invalid Data in File\n"));
     chunk.StartRead();
@@ -232,7 +233,7 @@ TEST(ChunkImage, OlderLayoutMarkersAreReadAndTranslated) {
     // The object manager's translation reaches the same words.
     QzObject* live = CreateQzObject("live");
     QzStateChunk fresh;
-    ASSERT_EQ(fresh.ConvertFromBuffer(Bytes(image).data(), image.size() * 4), 1);
+    ASSERT_EQ(fresh.ConvertFromBuffer(BytesOf(image).data(), image.size() * 4), 1);
     QzObjectManager* om = QzGetObjectManager();
     om->BeginIdRemap(10);
     om->SetRemappedId(live, 4);

@@ -10,12 +10,11 @@
 #include "ChunkTestSupport.h"
 #include "Qz2/QzStateChunk.h"
 
+using chunktest::Bytes;
 using chunktest::Image;
 using chunktest::Words;
 
 namespace {
-
-using Bytes = std::vector<std::uint8_t>;
 
 const QzGUID kManager(0x466A0FAC, 0);
 

@@ -135,9 +135,9 @@ namespace {
 // the scene layer while it unloads. Installed before the program's other
 // globals, so that a support file of the program may install a stand-in
 // derived from this one over it.
-struct Installer {
-    Installer() { QzInstallSceneServices(new kerneltest::FakeRenderManager); }
+struct FakeSceneInstaller {
+    FakeSceneInstaller() { QzInstallSceneServices(new kerneltest::FakeRenderManager); }
 };
-__attribute__((init_priority(1000))) Installer gInstaller;
+__attribute__((init_priority(1000))) FakeSceneInstaller gFakeSceneInstaller;
 
 }  // namespace

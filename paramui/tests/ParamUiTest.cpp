@@ -1,5 +1,8 @@
 #include "ParamUiTest.h"
 
+#include <cstring>
+
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
 #include "zelktest/TestSupport.h"
@@ -37,6 +40,12 @@ ParameterUIFunction Creator(const char* typeName) {
 }
 
 QzParameterOut* NewParameter(const char* typeName, const char* name) { return CreateQzParameterOut(name, typeName); }
+
+std::int32_t LocalInt(QzBehavior* b, int i) {
+    std::int32_t v = 0;
+    std::memcpy(&v, b->GetLocalParameterReadDataPtr(i), 4);
+    return v;
+}
 
 namespace {
 const char kHostClass[] = "ParamUiPanelHost";

@@ -4,6 +4,7 @@
 // and small helpers to find types and make parameters.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -38,6 +39,8 @@ QZ_PARAMETER_TYPE* Type(const char* name);
 ParameterUIFunction Creator(const char* typeName);
 // A parameter of the named type (owned by the engine).
 QzParameterOut* NewParameter(const char* typeName, const char* name = "param");
+// The value of a behavior's local parameter `i` of a 32-bit integer type.
+std::int32_t LocalInt(QzBehavior* b, int i);
 
 // A child window of the main window that holds panels and answers them as a
 // host does: PPM_PREPARE and PPM_LOAD after creation, placement from the top,

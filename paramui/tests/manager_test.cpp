@@ -19,6 +19,7 @@ namespace {
 
 using puitest::Creator;
 using puitest::Host;
+using puitest::LocalInt;
 
 class Manager : public ::testing::Test {
 protected:
@@ -121,12 +122,6 @@ QzBehavior* OperationBlock() {
     b->CreateLocalParameter("op1", QZPARAM_INTEGER);
     b->CreateLocalParameter("op2", QZPARAM_INTEGER);
     return b;
-}
-
-std::int32_t LocalInt(QzBehavior* b, int i) {
-    std::int32_t v = 0;
-    std::memcpy(&v, b->GetLocalParameterReadDataPtr(i), 4);
-    return v;
 }
 
 void SelectByText(HWND dialog, int id, const char* text) {

@@ -16,6 +16,8 @@
 #include "paramui/InterfaceManager.h"
 #include "win/winmodal.h"
 
+using puitest::LocalInt;
+
 namespace {
 
 constexpr BYTE kScanA = 0x1E;
@@ -31,12 +33,6 @@ QzBehavior* Mapper(QzGUID prototype) {
 std::vector<std::uint8_t> LocalBytes(QzBehavior* b, int i) {
     const auto* p = static_cast<const std::uint8_t*>(b->GetLocalParameterReadDataPtr(i));
     return std::vector<std::uint8_t>(p, p + b->GetLocalParameter(i)->GetDataSize());
-}
-
-std::int32_t LocalInt(QzBehavior* b, int i) {
-    std::int32_t v = 0;
-    std::memcpy(&v, b->GetLocalParameterReadDataPtr(i), 4);
-    return v;
 }
 
 // Runs the dialog of `b` with `steps` done at its first idle moment.

@@ -57,11 +57,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     hosts::WatchClose(browser.Window());
-    if (browser.Embed() != NPERR_NO_ERROR || !browser.OpenStream(StreamUrl(o.composition))) {
+    if (browser.Embed() != NPERR_NO_ERROR) {
         std::fprintf(stderr, "NPQLHost: the plug-in refused the page\n");
         return 1;
     }
-    const bool reached = hosts::RunFrames(browser.Window(), frames, o.seconds, [&] { browser.Pump(); });
+    // A local composition is delivered at once, so the engine is looked at
+    // before it arrives.
+    if (!hosts::PlayerEngineRunning()) {
+        std::fprintf(stderr, "NPQLHost: the player could not start its engine\n");
+        return 1;
+    }
+    if (!browser.OpenStream(StreamUrl(o.composition))) {
+        std::fprintf(stderr, "NPQLHost: the plug-in refused the page\n");
+        return 1;
+    }
+    const hosts::PlayEnd end = hosts::RunFrames(browser.Window(), frames, o.seconds, [&] { browser.Pump(); });
+    if (end != hosts::PlayEnd::Played)
+        std::fprintf(stderr, "%s\n", hosts::PlayEndMessage("NPQLHost", end, o.composition, frames).c_str());
     // The plug-in's own Pause command keeps the last frame on screen.
     if (HWND player = browser.PlayerWindow()) SendMessage(player, WM_COMMAND, 105, 0);
     const std::string saved = hosts::SaveFrame(browser.PlayerWindow(), o.out);
@@ -70,7 +82,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "NPQLHost: the frame could not be saved to %s\n", o.out.c_str());
         return 1;
     }
-    if (!reached) std::fprintf(stderr, "NPQLHost: the composition did not play %d frames in time\n", frames);
     std::printf("%s\n", saved.c_str());
-    return reached ? 0 : 1;
+    return end == hosts::PlayEnd::Played ? 0 : 1;
 }

@@ -36,8 +36,14 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZelkAXHost: the control could not be embedded (0x%08X)\n", static_cast<unsigned>(r));
         return 1;
     }
+    if (!hosts::PlayerEngineRunning()) {
+        std::fprintf(stderr, "ZelkAXHost: the player could not start its engine\n");
+        return 1;
+    }
     hosts::WatchClose(container.Window());
-    const bool reached = hosts::RunFrames(container.Window(), frames, o.seconds);
+    const hosts::PlayEnd end = hosts::RunFrames(container.Window(), frames, o.seconds);
+    if (end != hosts::PlayEnd::Played)
+        std::fprintf(stderr, "%s\n", hosts::PlayEndMessage("ZelkAXHost", end, o.composition, frames).c_str());
     // The last frame stays on screen while it is kept.
     container.Call(zelkax::kDispPause, {}, nullptr);
     const std::string saved = hosts::SaveFrame(container.PlayerWindow(), o.out);
@@ -46,7 +52,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "ZelkAXHost: the frame could not be saved to %s\n", o.out.c_str());
         return 1;
     }
-    if (!reached) std::fprintf(stderr, "ZelkAXHost: the composition did not play %d frames in time\n", frames);
     std::printf("%s\n", saved.c_str());
-    return reached ? 0 : 1;
+    return end == hosts::PlayEnd::Played ? 0 : 1;
 }

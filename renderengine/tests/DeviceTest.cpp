@@ -7,18 +7,20 @@
 #include <vector>
 
 #include "Wy3DApi.h"
+#include "Projection.h"
 #include "RecorderLog.h"
 #include "device/WyDevice.h"
 
-namespace {
+using wytest::Calls;
+using wytest::Has;
+using wytest::Perspective;
+using wytest::Take;
 
-using Calls = std::vector<std::string>;
+namespace {
 
 void* const kWindow = reinterpret_cast<void*>(0x5150);
 
-Calls Take() { return wytest::RecorderLog::Take(); }
-bool Has(const Calls& c, const std::string& s) { return std::find(c.begin(), c.end(), s) != c.end(); }
-int Count(const Calls& c, const std::string& prefix) {
+int CountStarting(const Calls& c, const std::string& prefix) {
     return static_cast<int>(
         std::count_if(c.begin(), c.end(), [&](const std::string& x) { return x.rfind(prefix, 0) == 0; }));
 }
@@ -47,14 +49,14 @@ TEST_F(Wy3DDevice, CreationAsksTheDriverOnceAndAppliesTheViewport) {
     wytest::RecorderLog::Clear();
     ASSERT_EQ(1, WyDevice_CreateDevice(device, 0, kWindow, 640, 480));
     const Calls c = Take();
-    ASSERT_EQ(1, Count(c, "CreateContext("));
+    ASSERT_EQ(1, CountStarting(c, "CreateContext("));
     EXPECT_TRUE(Has(c, "glViewport(0,0,640,480)"));
     EXPECT_TRUE(Has(c, "glScissor(0,0,640,480)"));
     EXPECT_EQ(640, Desc().Width);
     EXPECT_EQ(480, Desc().Height);
     // A second creation is refused and changes nothing.
     EXPECT_EQ(0, WyDevice_CreateDevice(device, 0, kWindow, 100, 100));
-    EXPECT_EQ(0, Count(Take(), "CreateContext("));
+    EXPECT_EQ(0, CountStarting(Take(), "CreateContext("));
     EXPECT_EQ(640, Desc().Width);
     EXPECT_EQ(1, WyDevice_DestroyDevice(device));
     EXPECT_EQ(-1, WyDevice_DestroyDevice(device));
@@ -76,7 +78,7 @@ TEST_F(Wy3DDevice, FailuresAreReported) {
     ASSERT_EQ(1, WyDevice_DestroyDevice(third));
     wytest::RecorderLog::Clear();
     EXPECT_EQ(1, WyDevice_ResizeDevice(third, 64, 48));
-    EXPECT_EQ(1, Count(Take(), "CreateContext("));
+    EXPECT_EQ(1, CountStarting(Take(), "CreateContext("));
 }
 
 TEST_F(Wy3DDevice, ResizeChangesTheModeAndTheViewport) {
@@ -287,28 +289,15 @@ TEST_F(Wy3DDevice, PrimitiveColoursAndScreenPoints) {
     EXPECT_TRUE(Has(c, "glColor4ub(16,32,48,128)"));
     EXPECT_TRUE(Has(c, "glVertex4fv(3,4,0,1)"));
     EXPECT_TRUE(Has(c, "glOrtho(0,640,480,0,-1,1)"));
-    EXPECT_EQ(2, Count(c, "glPushMatrix"));
-    EXPECT_EQ(2, Count(c, "glPopMatrix"));
+    EXPECT_EQ(2, CountStarting(c, "glPushMatrix"));
+    EXPECT_EQ(2, CountStarting(c, "glPopMatrix"));
     // With the lighting flag but no normals: neither colours nor lighting.
     d.Lighting = 1;
     ASSERT_EQ(1, WyDevice_DrawPrimitive(device, 4, nullptr, 0, &d));
     const Calls white = Take();
-    EXPECT_EQ(0, Count(white, "glColor4ub"));
-    EXPECT_EQ(0, Count(white, "glColor4fv"));
+    EXPECT_EQ(0, CountStarting(white, "glColor4ub"));
+    EXPECT_EQ(0, CountStarting(white, "glColor4fv"));
     EXPECT_TRUE(Has(white, "glColor4f(1,1,1,1)"));
-}
-
-// A perspective projection in the engine's form: focal length 1, near 1,
-// far 100.
-WyMatrix Perspective() {
-    WyMatrix p;
-    const float n = 1, f = 100;
-    p.m[1][1] = -1;
-    p.m[2][2] = (f + n) / (f - n);
-    p.m[2][3] = 1;
-    p.m[3][2] = -f * n / (f - n);
-    p.m[3][3] = 0;
-    return p;
 }
 
 TEST_F(Wy3DDevice, TransformVerticesClipFlags) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Wy3DApi.h"
+#include "Projection.h"
 #include "RecorderLog.h"
 #include "WyArray.h"
 #include "device/WyDevice.h"
@@ -20,23 +21,12 @@ namespace wy3d {
 void InvalidateRenderStateCache();
 }
 
+using wytest::Calls;
+using wytest::Has;
+using wytest::Perspective;
+using wytest::Take;
+
 namespace {
-
-using Calls = std::vector<std::string>;
-
-Calls Take() { return wytest::RecorderLog::Take(); }
-bool Has(const Calls& c, const std::string& s) { return std::find(c.begin(), c.end(), s) != c.end(); }
-
-// Focal length 1, near 1, far 100, in the engine's form.
-WyMatrix Perspective() {
-    WyMatrix p;
-    p.m[1][1] = -1;
-    p.m[2][2] = 101.0f / 99.0f;
-    p.m[2][3] = 1;
-    p.m[3][2] = -100.0f / 99.0f;
-    p.m[3][3] = 0;
-    return p;
-}
 
 class Wy3DDrawing : public ::testing::Test {
 protected:

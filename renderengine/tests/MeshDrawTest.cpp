@@ -19,11 +19,11 @@ namespace wy3d {
 void InvalidateRenderStateCache();
 }
 
+using wytest::Calls;
+using wytest::Take;
+
 namespace {
 
-using Calls = std::vector<std::string>;
-
-Calls Take() { return wytest::RecorderLog::Take(); }
 int Count(const Calls& c, const std::string& s) { return static_cast<int>(std::count(c.begin(), c.end(), s)); }
 int Index(const Calls& c, const std::string& s) {
     auto it = std::find(c.begin(), c.end(), s);

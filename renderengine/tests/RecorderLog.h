@@ -4,6 +4,7 @@
 
 #include <dlfcn.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -65,5 +66,13 @@ public:
         return f ? f() : -1;
     }
 };
+
+// Recorded calls, oldest first.
+using Calls = std::vector<std::string>;
+
+// The calls recorded so far; the log starts again empty.
+inline Calls Take() { return RecorderLog::Take(); }
+
+inline bool Has(const Calls& c, const std::string& s) { return std::find(c.begin(), c.end(), s) != c.end(); }
 
 }  // namespace wytest

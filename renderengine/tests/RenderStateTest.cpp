@@ -14,9 +14,9 @@ bool SetBlendFactors(uint32_t, uint32_t);
 bool SetAlphaTest(uint32_t, uint32_t);
 }  // namespace wy3d
 
-namespace {
+using wytest::Calls;
 
-using Calls = std::vector<std::string>;
+namespace {
 
 class Wy3DStates : public ::testing::Test {
 protected:

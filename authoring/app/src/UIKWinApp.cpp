@@ -4,6 +4,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -34,6 +35,18 @@ std::string InstanceLockPath() {
     return folder + "/" + kUIKMainFrameTitle + ".lock";
 }
 
+// How often a start tries again when the lock file it locked was removed
+// under it by an instance that was ending.
+constexpr int kLockAttempts = 8;
+
+// True when the path still names the file open on the descriptor.
+bool NamesOpenFile(const std::string& path, int fd) {
+    struct stat named {};
+    struct stat open {};
+    return ::stat(path.c_str(), &named) == 0 && ::fstat(fd, &open) == 0 && named.st_dev == open.st_dev &&
+           named.st_ino == open.st_ino;
+}
+
 }  // namespace
 
 BOOL CUIKAppMainFrame::OnCmdMsg(UINT id, int code) {
@@ -62,18 +75,39 @@ CUIKWinApp::~CUIKWinApp() { ReleaseInstanceLock(); }
 
 bool CUIKWinApp::TakeInstanceLock() {
     if (lockFd_ >= 0) return true;
-    int fd = ::open(InstanceLockPath().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-    if (fd < 0) return true;  // no place for a lock: nothing to be kept from
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const std::string path = InstanceLockPath();
+    // An ending instance removes its file while it still holds the lock: a
+    // lock taken on that removed file keeps nobody out, so the start opens
+    // the path again.
+    for (int attempt = 0; attempt < kLockAttempts; ++attempt) {
+        int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) return true;  // no place for a lock: nothing to be kept from
+        if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+            ::close(fd);
+            return false;
+        }
+        if (NamesOpenFile(path, fd)) {
+            lockFd_ = fd;
+            lockPath_ = path;
+            lockOwner_ = static_cast<int>(::getpid());
+            return true;
+        }
         ::close(fd);
-        return false;
     }
-    lockFd_ = fd;
-    return true;
+    return false;
 }
 
 void CUIKWinApp::ReleaseInstanceLock() {
     if (lockFd_ < 0) return;
+    if (lockOwner_ != static_cast<int>(::getpid())) {
+        // A forked child closes its copy and leaves its parent's lock alone.
+        ::close(lockFd_);
+        lockFd_ = -1;
+        return;
+    }
+    // The file goes while the lock still keeps other instances out, and only
+    // when the path still names the file we locked.
+    if (NamesOpenFile(lockPath_, lockFd_)) ::unlink(lockPath_.c_str());
     ::flock(lockFd_, LOCK_UN);
     ::close(lockFd_);
     lockFd_ = -1;

@@ -20,14 +20,9 @@
 namespace {
 
 using apptest::AppProcess;
-using apptest::Fake3DEditor;
+using apptest::gLayout;
 using apptest::Listener;
-
-Fake3DEditor* gLayout = nullptr;
-CUIKEditor* MakeLayout() {
-    gLayout = new Fake3DEditor(nullptr);
-    return gLayout;
-}
+using apptest::MakeLayout;
 
 // A block that stays active for `gStayFrames` frames, then leaves by its output.
 int gStayFrames = 0;

@@ -1,7 +1,12 @@
 // The shut-down: the deferred exit, the modified-level question, the exit
 // sequence's order and what it writes, the quit message.
 #include <gtest/gtest.h>
+#include <sys/file.h>
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -17,12 +22,13 @@ namespace {
 
 using apptest::AppProcess;
 using apptest::Fake3DEditor;
+using apptest::gLayout;
 using apptest::PrivateProfile;
 using apptest::ScriptedBoxes;
 
 std::vector<std::string> gLog;
-Fake3DEditor* gLayout = nullptr;
-CUIKEditor* MakeLayout() {
+// The 3D layout editor, writing into the test's log.
+CUIKEditor* MakeLoggingLayout() {
     gLayout = new Fake3DEditor(&gLog);
     return gLayout;
 }
@@ -43,7 +49,7 @@ protected:
     void SetUp() override {
         AppProcess::SetUp();
         gLog.clear();
-        RegisterEditorConstructor(kUIK3DEditorType, &MakeLayout);
+        RegisterEditorConstructor(kUIK3DEditorType, &MakeLoggingLayout);
         theApp.SetRegistryKey(kUIKRegistryKey);
         theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
         ASSERT_TRUE(Start());
@@ -146,6 +152,30 @@ TEST_F(AppExit, ClosingWhilePlayingPausesThenTheNextIdlePassExits) {
     while (::PeekMessage(&msg, nullptr, 0, 0, PM_REMOVE)) quit = quit || msg.message == WM_QUIT;
     EXPECT_TRUE(quit);
     EXPECT_EQ(PrivateProfile::Read().GetProfileInt("General", "Save Prefs On Exit", 7), 0u);
+}
+
+// The single-instance lock's file goes with the instance that made it; a
+// file at that place that another instance made and locked stays.
+TEST_F(AppExit, FileExitRemovesTheLockFile) {
+    const std::filesystem::path lock = profile_.Dir().Path() / "Zelk.lock";
+    ASSERT_TRUE(std::filesystem::exists(lock));
+    theApp.OnCmdMsg(ID_APP_EXIT, CN_COMMAND);
+    EXPECT_EQ(theApp.OnIdle(0), FALSE);
+    EXPECT_EQ(theApp.HoldsInstanceLock(), 0);
+    EXPECT_FALSE(std::filesystem::exists(lock));
+}
+
+TEST_F(AppExit, ALockFileAnotherInstanceMadeStays) {
+    const std::filesystem::path lock = profile_.Dir().Path() / "Zelk.lock";
+    std::filesystem::remove(lock);
+    const int other = ::open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+    ASSERT_GE(other, 0);
+    ASSERT_EQ(::flock(other, LOCK_EX | LOCK_NB), 0);
+    theApp.OnCmdMsg(ID_APP_EXIT, CN_COMMAND);
+    EXPECT_EQ(theApp.OnIdle(0), FALSE);
+    EXPECT_EQ(theApp.HoldsInstanceLock(), 0);
+    EXPECT_TRUE(std::filesystem::exists(lock));
+    ::close(other);
 }
 
 TEST_F(AppExit, ACancelledDeferredExitKeepsTheLoopGoing) {

@@ -140,6 +140,14 @@ public:
     std::vector<int> helperModes;
 };
 
+// The 3D layout editor the application made last, when a test registers
+// MakeLayout as the constructor of the 3D editor type.
+inline Fake3DEditor* gLayout = nullptr;
+inline CUIKEditor* MakeLayout() {
+    gLayout = new Fake3DEditor(nullptr);
+    return gLayout;
+}
+
 // Hears notifications of the application's center: their ids, and the
 // texts of the status notices (64).
 class Listener : public CUIKNotificationReceiver {

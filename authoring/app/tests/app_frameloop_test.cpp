@@ -15,15 +15,10 @@
 namespace {
 
 using apptest::AppProcess;
-using apptest::Fake3DEditor;
+using apptest::gLayout;
 using apptest::gNow;
 using apptest::Listener;
-
-Fake3DEditor* gLayout = nullptr;
-CUIKEditor* MakeLayout() {
-    gLayout = new Fake3DEditor(nullptr);
-    return gLayout;
-}
+using apptest::MakeLayout;
 
 class AppLoop : public AppProcess {
 protected:

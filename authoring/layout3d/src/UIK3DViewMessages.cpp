@@ -3,8 +3,10 @@
 // "OnDblClick", the panel's commands and the keys choose tools, constraints,
 // cameras, selection sets, the grid and the lock, and activation suspends
 // and resumes the running tools.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <iterator>
 
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
@@ -61,6 +63,15 @@ int MenuOption(CUIKMenuButton* m, const int* table, int count) {
 }
 
 void* IdData(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+
+// The buttons and menu buttons of the panel: tools, constraints, grid,
+// lock and selection mode. A press on one leaves it the keyboard focus.
+constexpr UINT kPanelButtons[] = {9,  10, 11, 12, 13, 14, 20, 23, 24, 25, 26, 27, 28,
+                                  29, 30, 31, 32, 33, 34, 39, 40, 41, 56, 58, 60, 61};
+
+bool IsPanelButton(UINT id) {
+    return std::find(std::begin(kPanelButtons), std::end(kPanelButtons), id) != std::end(kPanelButtons);
+}
 
 }  // namespace
 
@@ -478,6 +489,9 @@ LRESULT CUIK3DLayoutView::HandleCommand(UINT id, UINT code) {
                 ChangeCamera(static_cast<QzCamera*>(o));
         break;
     }
+    // The keys that choose tools are read from the view's windows: the
+    // button that was pressed hands the focus back to the render window.
+    if (IsPanelButton(id) && m_renderWindow) m_renderWindow->SetFocus();
     return 0;
 }
 

@@ -161,6 +161,10 @@ public:
     explicit ClassRecorder(std::uint32_t cls) { SetClassID(cls); }
 };
 
+// An action that finishes at once, put in place of the editor's own nested
+// Select where a test drives a tool alone.
+inline int FinishAtOnce(CUIKAction*, int, void*) { return 1; }
+
 // The render engines' folder with the recording driver beside the render
 // engine, made once per process.
 std::string RecordingRenderEngines();

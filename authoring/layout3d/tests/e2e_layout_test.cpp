@@ -7,11 +7,10 @@
 #include "Layout3DFixture.h"
 #include "win/winuser.h"
 
+using l3dtest::FinishAtOnce;
 using l3dtest::Layout;
 
 namespace {
-
-int FinishAtOnce(CUIKAction*, int, void*) { return 1; }
 
 class EndToEnd : public Layout {
 protected:

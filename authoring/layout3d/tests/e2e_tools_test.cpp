@@ -10,6 +10,7 @@
 #include "Layout3DFixture.h"
 #include "Qz2/QzTargetCamera.h"
 #include "layout3d/UIKSnapShotEditor.h"
+#include "uikit/UIKButton.h"
 #include "win/winmodal.h"
 
 using l3dtest::Layout;
@@ -170,6 +171,35 @@ TEST_F(AuthorTools, ANewCameraTakesOverThenOrbitsItsTargetAndASnapshotIsTaken) {
     const COLORREF middle = stored[20 * 52 + 28];
     EXPECT_GT(GetRValue(middle), 160);
     EXPECT_LT(GetGValue(middle), 80);
+}
+
+// A press on a panel button gives the button the keyboard focus; the view
+// hands it back to the render window, so the tool keys work next: Dolly's
+// button, then O chooses Orbit, then Pan's button, then D chooses Dolly.
+TEST_F(AuthorTools, TheToolKeysStillWorkAfterAToolButton) {
+    NewFrame(800, 600);
+    HWND render = view->GetRenderWindow()->GetWnd()->GetSafeHwnd();
+    ::SetFocus(render);
+    struct Step {
+        UINT button;
+        int toolAfterButton;
+        UINT key;
+        int toolAfterKey;
+    };
+    const Step steps[] = {{23, kToolDolly, 'O', kToolOrbit}, {28, kToolCameraPan, 'D', kToolDolly}};
+    for (const Step& step : steps) {
+        CUIKButton* button = view->GetButton(step.button);
+        ASSERT_NE(button, nullptr);
+        HWND h = button->GetCWnd()->GetSafeHwnd();
+        ::SendMessage(h, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::SendMessage(h, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        Frame();
+        EXPECT_EQ(editor->m_currentTool, step.toolAfterButton) << step.button;
+        EXPECT_EQ(::GetFocus(), render) << step.button;
+        ::SendMessage(::GetFocus(), WM_KEYUP, step.key, 0);
+        Frame();
+        EXPECT_EQ(editor->m_currentTool, step.toolAfterKey) << step.key;
+    }
 }
 
 }  // namespace

@@ -6,13 +6,12 @@
 #include "Layout3DFixture.h"
 #include "uikit/UIKButton.h"
 
+using l3dtest::FinishAtOnce;
 using l3dtest::Layout;
 
 WyVector ScaleFactor(int mode, int constraint, float d);
 
 namespace {
-
-int FinishAtOnce(CUIKAction*, int, void*) { return 1; }
 
 class Tools : public Layout {
 protected:

@@ -8,11 +8,10 @@
 #include "Qz2/QzCharacter.h"
 #include "WyMatrix.h"
 
+using l3dtest::FinishAtOnce;
 using l3dtest::Layout;
 
 namespace {
-
-int FinishAtOnce(CUIKAction*, int, void*) { return 1; }
 
 class Rotate : public Layout {
 protected:

@@ -14,7 +14,8 @@ using uiktest::Recorder;
 
 namespace {
 
-void* W(QZ_ID id) { return UIKWord(static_cast<std::intptr_t>(id)); }
+// An object id as a list word.
+void* IdWord(QZ_ID id) { return UIKWord(static_cast<std::intptr_t>(id)); }
 
 }  // namespace
 
@@ -39,8 +40,8 @@ TEST(UIKClipboard, ACopyMapsToItsSourceAndClearingKeepsSelfMappedItems) {
     EXPECT_EQ(theClipBoard.GetMode(), 2);
 
     CUIKList ids;
-    ids.AddTail(W(kept->GetID()));
-    ids.AddTail(W(9999));  // no such object: skipped
+    ids.AddTail(IdWord(kept->GetID()));
+    ids.AddTail(IdWord(9999));  // no such object: skipped
     EXPECT_EQ(theClipBoard.AddObjects(&ids, 0), 0);
     EXPECT_EQ(theClipBoard.GetCount(), 2);
     EXPECT_EQ(theClipBoard.GetSourceID(kept->GetID()), kept->GetID());
@@ -71,13 +72,13 @@ TEST(UIKClipboard, CopiesOfMissingObjectsAddNothingAndPastingKeepsTheItems) {
     EXPECT_EQ(theClipBoard.PasteCopies(nullptr, nullptr), -3);
     EXPECT_EQ(theClipBoard.PasteCopies(&pasted, &sources), 0);
     ASSERT_EQ(pasted.GetCount(), 1);
-    EXPECT_NE(pasted.GetHead(), W(o->GetID()));
-    EXPECT_EQ(sources.GetHead(), W(77));
+    EXPECT_NE(pasted.GetHead(), IdWord(o->GetID()));
+    EXPECT_EQ(sources.GetHead(), IdWord(77));
     EXPECT_EQ(theClipBoard.GetCount(), 1);
     CUIKList items, itemSources;
     EXPECT_EQ(theClipBoard.GetItems(&items, &itemSources), 0);
-    EXPECT_EQ(items.GetHead(), W(o->GetID()));
-    EXPECT_EQ(itemSources.GetHead(), W(77));
+    EXPECT_EQ(items.GetHead(), IdWord(o->GetID()));
+    EXPECT_EQ(itemSources.GetHead(), IdWord(77));
     // Removing an item deletes its object without notifications.
     EXPECT_EQ(theClipBoard.RemoveObject(o->GetID()), 0);
     EXPECT_EQ(QzGetObject(items.GetHead() ? static_cast<QZ_ID>(UIKWordValue(items.GetHead())) : 0), nullptr);

@@ -14,6 +14,9 @@ namespace behavtest {
 
 using Console = qztest::Console;
 
+// Names of building blocks, as Ran() lists them.
+using Names = std::vector<std::string>;
+
 // Names of the building blocks in the order they ran.
 std::vector<std::string>& Ran();
 

@@ -11,8 +11,6 @@ using namespace behavtest;
 
 namespace {
 
-using Names = std::vector<std::string>;
-
 QzBehavior* Script(const char* name, int priority, QzBehaviorFunction fn = Stay) {
     QzBehavior* s = Block(name, priority, fn);
     s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
@@ -107,7 +105,7 @@ TEST_F(BeObjectScripts, ExecutionTimeIsZeroWithoutScripts) {
 }
 
 std::vector<std::string> gCalled;
-long Note(int message, QzBehavior* b, void*) {
+long NoteCallback(int message, QzBehavior* b, void*) {
     gCalled.push_back(std::string(b->GetName()) + ":" + std::to_string(message));
     return 7;
 }
@@ -122,7 +120,7 @@ TEST(BeObjectCallbacks, PauseReachesScriptsAndActiveBehaviorsOnly) {
     QzBehavior* idle = Block("idle", 0, Stay);
     QzBehavior* busy = Block("busy", 0, Stay);
     busy->Activate(1, 0);
-    for (QzBehavior* b : {idleScript, idle, busy}) b->SetCallbackFunction(Note, 0, nullptr);
+    for (QzBehavior* b : {idleScript, idle, busy}) b->SetCallbackFunction(NoteCallback, 0, nullptr);
     o->AddBehavior(idleScript);
     o->AddBehavior(idle);
     o->AddBehavior(busy);

@@ -13,8 +13,6 @@ using namespace behavtest;
 
 namespace {
 
-using Names = std::vector<std::string>;
-
 struct GraphExecution : ::testing::Test {
     void SetUp() override { Ran().clear(); }
 };

@@ -13,8 +13,6 @@ using namespace behavtest;
 
 namespace {
 
-using Names = std::vector<std::string>;
-
 QzBeObject* Runner(const char* name, int priority) {
     QzBeObject* o = CreateQzBeObject(name);
     o->SetPriority(priority);
@@ -86,9 +84,9 @@ TEST_F(Manager, DestroyedObjectIsSkippedAndTheListCompacted) {
     EXPECT_EQ(m->GetObjectsCount(), 2);
 }
 
-std::vector<int> gMessages;
+std::vector<int> gHeardByListen;
 long Listen(int message, QzBehavior*, void*) {
-    gMessages.push_back(message);
+    gHeardByListen.push_back(message);
     return 0;
 }
 
@@ -101,10 +99,10 @@ TEST_F(Manager, FrameMarksAndPauseBroadcast) {
     EXPECT_NE(s->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
     m->PreProcess();
     EXPECT_EQ(s->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
-    gMessages.clear();
+    gHeardByListen.clear();
     m->OnQzPause();
     m->OnQzPlay();
-    EXPECT_EQ(gMessages, (std::vector<int>{QZCB_PAUSE, QZCB_RESUME}));
+    EXPECT_EQ(gHeardByListen, (std::vector<int>{QZCB_PAUSE, QZCB_RESUME}));
     EXPECT_EQ(m->GetCallbackMask(), 0x314u);
     m->PreClearAll();
     EXPECT_EQ(m->GetObjectsCount(), 0);

@@ -192,9 +192,9 @@ TEST(Behavior, OwnerScriptClimbsToAScriptOnly) {
     EXPECT_EQ(sub->GetOwnerScript(), nullptr);
 }
 
-std::vector<int> gMessages;
+std::vector<int> gHeardByRefuse;
 long Refuse(int message, QzBehavior*, void*) {
-    gMessages.push_back(message);
+    gHeardByRefuse.push_back(message);
     return message == QZCB_ATTACH ? 1 : 0;
 }
 
@@ -204,10 +204,10 @@ TEST(Behavior, AttachRefusedKeepsTheOwnerFieldButAddSubRestoresIt) {
     QzBehavior* b = Block("b", 0, Done);
     ASSERT_EQ(b->SetOwner(first), 0);
     b->SetCallbackFunction(Refuse, QZCBMASK_ATTACH | QZCBMASK_DETACH, nullptr);
-    gMessages.clear();
+    gHeardByRefuse.clear();
     EXPECT_EQ(b->SetOwner(second), -51);
     EXPECT_EQ(b->GetOwner(), second);
-    EXPECT_EQ(gMessages, (std::vector<int>{QZCB_DETACH, QZCB_ATTACH}));
+    EXPECT_EQ(gHeardByRefuse, (std::vector<int>{QZCB_DETACH, QZCB_ATTACH}));
 
     QzBehavior* g = Graph("g", false);
     g->SetOwner(first);

@@ -18,14 +18,12 @@ using namespace behavtest;
 
 namespace {
 
-using Names = std::vector<std::string>;
-
 struct GraphPass : ::testing::Test {
     void SetUp() override { Ran().clear(); }
     void TearDown() override { QzEnableProfiling(0); }
 };
 
-void NullWrite() {
+void WriteThroughNull() {
     volatile int* p = nullptr;
     *p = 1;
 }
@@ -34,13 +32,13 @@ void NullWrite() {
 int PassThenFault(QzBehavior* b, int) {
     Ran().push_back(b->GetName());
     b->ActivateOutput(0, 1);
-    NullWrite();
+    WriteThroughNull();
     return 1;
 }
 
 int FaultOnly(QzBehavior* b, int) {
     Ran().push_back(b->GetName());
-    NullWrite();
+    WriteThroughNull();
     return 1;
 }
 
@@ -48,7 +46,7 @@ int FaultOnly(QzBehavior* b, int) {
 int gFaultOn = 0;
 long Callback(int message, QzBehavior* b, void*) {
     Ran().push_back(std::string(b->GetName()) + (message == QZCB_PREEXECUTE ? ":pre" : ":post"));
-    if (message == gFaultOn) NullWrite();
+    if (message == gFaultOn) WriteThroughNull();
     return 0;
 }
 
@@ -184,7 +182,7 @@ int SwitchProfilingOn(QzBehavior* b, int deltaTime) {
     QzEnableProfiling(1);
     return Pass(b, deltaTime);
 }
-int Busy(QzBehavior* b, int) {
+int BusyAndLogged(QzBehavior* b, int) {
     Ran().push_back(b->GetName());
     volatile double x = 0;
     for (int i = 0; i < 200000; ++i) x = x + i;
@@ -195,7 +193,7 @@ TEST_F(GraphPass, ABlockThatSwitchesProfilingOnGetsTheRestOfThePassTimed) {
     QzEnableProfiling(0);
     QzBehavior* g = Graph("G", false);
     QzBehavior* on = Block("On", 1, SwitchProfilingOn);
-    QzBehavior* busy = Block("Busy", 0, Busy);
+    QzBehavior* busy = Block("Busy", 0, BusyAndLogged);
     g->AddSubBehavior(on);
     g->AddSubBehavior(busy);
     Link(g, g->GetInput(0), on->GetInput(0));

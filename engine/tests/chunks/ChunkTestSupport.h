@@ -58,8 +58,12 @@ private:
     HWND window_ = nullptr;
 };
 
+// Chunk data words, and the bytes of a chunk image.
+using W = std::vector<std::uint32_t>;
+using Bytes = std::vector<std::uint8_t>;
+
 // The data words of a closed chunk.
-inline std::vector<std::uint32_t> Words(const QzStateChunk& chunk) {
+inline W Words(const QzStateChunk& chunk) {
     if (!chunk.GetData()) return {};
     return std::vector<std::uint32_t>(chunk.GetData(), chunk.GetData() + chunk.GetDataSize());
 }

@@ -91,7 +91,7 @@ int WholeLoop(const QzCollisionMesh& a, const WyMatrix& ia, const WyBbox& boxA, 
     return 0;
 }
 
-struct Placed {
+struct PlacedMesh {
     Mesh mesh;
     WyMatrix world;
 };
@@ -101,7 +101,7 @@ struct Outcome {
     int u, v;
 };
 
-Outcome Query(bool whole, const Placed& a, const Placed& b) {
+Outcome Query(bool whole, const PlacedMesh& a, const PlacedMesh& b) {
     G::SetRayType(QZ_RAYTYPE_LINE);
     // Axes no test of these meshes leaves, so that a query that sets none is seen.
     WyVector hit;
@@ -116,7 +116,7 @@ Outcome Query(bool whole, const Placed& a, const Placed& b) {
     return o;
 }
 
-void ExpectSame(const Placed& a, const Placed& b, const std::string& name) {
+void ExpectSame(const PlacedMesh& a, const PlacedMesh& b, const std::string& name) {
     const Outcome want = Query(true, a, b);
     const Outcome got = Query(false, a, b);
     EXPECT_EQ(got.count, want.count) << name;
@@ -198,7 +198,7 @@ TEST(FaceFaceWhole, SameCountAndAxesAsTheWholeLoop) {
     const WyMatrix id;
     struct Case {
         const char* name;
-        Placed a, b;
+        PlacedMesh a, b;
     };
     const Case cases[] = {
         {"crossing sheets",
@@ -245,7 +245,7 @@ TEST(FaceFaceWhole, DamagedMeshesAnswerAsTheWholeLoop) {
     const Mesh other = Sheet(12, 12, 1.0f, 0.4f);
     const Mesh* damaged[] = {&huge, &notANumber, &missing, &zeroNormals};
     for (const Mesh* d : damaged) {
-        const Placed a{*d, id}, b{other, colltest::Translation(0.03f, 0.01f, 0)};
+        const PlacedMesh a{*d, id}, b{other, colltest::Translation(0.03f, 0.01f, 0)};
         ExpectSame(a, b, "damaged first");
         ExpectSame(b, a, "damaged second");
     }
@@ -292,7 +292,7 @@ TEST(FaceFaceWhole, FacesWithinRoundingOfThePlanesAnswerAsTheWholeLoop) {
     const float kNan = std::numeric_limits<float>::quiet_NaN();
     struct Case {
         const char* name;
-        Placed a, b;
+        PlacedMesh a, b;
     };
     const Case cases[] = {
         {"flat grids within rounding of each other",
@@ -383,7 +383,7 @@ TEST(FaceFaceWhole, FacesAtTheEdgeOfRoundingAnswerAsTheWholeLoop) {
     const WyMatrix id;
     for (unsigned seed = 0; seed < 400; ++seed) {
         const NearF m = NearTriangle(seed);
-        const Placed f{m.f, id}, others{m.others, id};
+        const PlacedMesh f{m.f, id}, others{m.others, id};
         ExpectSame(others, f, "faces near F, seed " + std::to_string(seed));
         ExpectSame(f, others, "F against faces near it, seed " + std::to_string(seed));
     }
@@ -391,8 +391,8 @@ TEST(FaceFaceWhole, FacesAtTheEdgeOfRoundingAnswerAsTheWholeLoop) {
 
 TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
     const WyMatrix id;
-    Placed a{Sheet(20, 20, 0.0f, 0.3f), id};
-    const Placed b{Sheet(20, 20, 0.0f, 0.3f), colltest::Translation(0.05f, 0.5f, 0.03f)};
+    PlacedMesh a{Sheet(20, 20, 0.0f, 0.3f), id};
+    const PlacedMesh b{Sheet(20, 20, 0.0f, 0.3f), colltest::Translation(0.05f, 0.5f, 0.03f)};
     ExpectSame(a, b, "apart");
     ASSERT_EQ(Query(false, a, b).count, 0);
     // One vertex of a raised through b, in the same arrays.
@@ -414,7 +414,7 @@ TEST(FaceFaceWhole, FollowsMeshDataChangedInPlace) {
 TEST(FaceFaceWhole, ManyMeshesInTurn) {
     // More meshes than the test keeps ready, queried in turn twice.
     const WyMatrix id;
-    std::vector<Placed> meshes;
+    std::vector<PlacedMesh> meshes;
     for (int i = 0; i < 7; ++i) meshes.push_back({Sheet(10, 10 + i, 0.2f * static_cast<float>(i), 0.3f), id});
     for (int round = 0; round < 2; ++round)
         for (std::size_t i = 0; i < meshes.size(); ++i)

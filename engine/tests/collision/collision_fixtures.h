@@ -52,6 +52,9 @@ inline Mesh BoxMesh(const WyVector& mn, const WyVector& mx, std::uint16_t flags 
     return m;
 }
 
+// The box from -1 to 1 on every axis.
+inline const WyBbox kUnit(WyVector(1, 1, 1), WyVector(-1, -1, -1));
+
 inline WyMatrix Translation(float x, float y, float z) {
     WyMatrix m;
     m.m[3][0] = x;

@@ -26,7 +26,7 @@ Mesh Floors(std::initializer_list<float> heights) {
     return m;
 }
 
-FloorGeometry Place(const Mesh& m, const WyMatrix& world) {
+FloorGeometry PlaceFloor(const Mesh& m, const WyMatrix& world) {
     FloorGeometry g;
     g.mesh = m.View();
     g.world = world;
@@ -48,7 +48,7 @@ TEST(FloorLimits, AngleIsClampedAndAFaceAtTheLimitCounts) {
     ramp.AddFace(0, 2, 3);
     const float cosine = ramp.faces[0].normal.y;
     ASSERT_GT(cosine, 0.5f);
-    const FloorGeometry g = Place(ramp, WyMatrix());
+    const FloorGeometry g = PlaceFloor(ramp, WyMatrix());
     FloorHit hit;
     EXPECT_TRUE(F::StaticFaces(g, {0.2f, 3, 0}, 0, true, cosine, hit));
     EXPECT_NEAR(hit.point.y, 0.2f, 1e-5f);
@@ -59,7 +59,7 @@ TEST(FloorLimits, AngleIsClampedAndAFaceAtTheLimitCounts) {
 
 TEST(FloorMethods, PointOnAFaceIsAFloorBelowAtDistanceZero) {
     const Mesh m = Floors({0});
-    const FloorGeometry g = Place(m, WyMatrix());
+    const FloorGeometry g = PlaceFloor(m, WyMatrix());
     for (bool moving : {false, true}) {
         FloorHit hit;
         const WyVector pos(0.5f, 0, 0.25f);
@@ -77,7 +77,7 @@ TEST(FloorMethods, PointOnAFaceIsAFloorBelowAtDistanceZero) {
 TEST(FloorMethods, StaticFloorsAreTestedInWorldSpaceWithoutWritingTheMesh) {
     const Mesh m = Floors({0});
     const std::vector<WyVector> before = m.vertices;
-    const FloorGeometry g = Place(m, Translation(10, 2, 0));
+    const FloorGeometry g = PlaceFloor(m, Translation(10, 2, 0));
     FloorHit hit;
     ASSERT_TRUE(F::StaticFaces(g, {10.5f, 5, 0.5f}, 0, false, kDefaultCos, hit));
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-6f);
@@ -94,7 +94,7 @@ TEST(FloorMethods, MovingFloorTurnedAndMoved) {
     WyMatrix w;
     Wy3DMatrixFromRotation(w, WyVector(0, 1, 0), 0.5f);
     w.m[3][1] = 3;
-    const FloorGeometry g = Place(m, w);
+    const FloorGeometry g = PlaceFloor(m, w);
     FloorHit hit;
     ASSERT_TRUE(F::MovingFaces(g, {0.2f, 1, 0.2f}, 0, false, kDefaultCos, hit));
     EXPECT_NEAR(hit.point.y, 3.0f, 1e-5f);
@@ -107,7 +107,7 @@ TEST(FloorMethods, MovingFloorTurnedAndMoved) {
 
 TEST(FloorMethods, FirstContactMayNotBeTheNearest) {
     const Mesh m = Floors({0, -1});
-    const FloorGeometry g = Place(m, WyMatrix());
+    const FloorGeometry g = PlaceFloor(m, WyMatrix());
     const WyVector pos(0.5f, 0.5f, -0.5f);
     FloorHit nearest, first;
     ASSERT_TRUE(F::StaticFaces(g, pos, 3, false, kDefaultCos, nearest));
@@ -132,7 +132,7 @@ TEST(FloorMethods, FaceOrderFromTheStartFace) {
 
 TEST(FloorMethods, BoxMethod) {
     const Mesh m = colltest::BoxMesh({-1, -1, -1}, {1, 1, 1});
-    const FloorGeometry g = Place(m, Translation(0, 5, 0));
+    const FloorGeometry g = PlaceFloor(m, Translation(0, 5, 0));
     FloorHit hit;
     ASSERT_TRUE(F::BoxMethod(g, {0.5f, 10, 0}, hit));
     EXPECT_NEAR(hit.point.y, 6.0f, 1e-6f);
@@ -153,7 +153,7 @@ TEST(FloorMethods, ModelMethodFindsTheFacesUnderTheNeedle) {
     zcoll::Model model, probe;
     ASSERT_EQ(QzCollisionGeometry::BuildKitModel(model, m.View()), 0);
     ASSERT_EQ(F::BuildProbe(probe), 0);
-    const FloorGeometry g = Place(m, Translation(0, 2, 0));
+    const FloorGeometry g = PlaceFloor(m, Translation(0, 2, 0));
     FloorHit hit;
     ASSERT_TRUE(F::ModelMethod(g, model, probe, {0.5f, 7, -0.5f}, 0, false, kDefaultCos, hit));
     EXPECT_NEAR(hit.point.y, 2.0f, 1e-5f);
@@ -261,12 +261,12 @@ TEST(FloorQuery, NearestFloorsThroughTheCache) {
     const Mesh lowRoof = colltest::BoxMesh({-1, -0.5f, -1}, {1, 0.5f, 1});
     std::vector<FloorEntry> floors(3);
     floors[0].id = 11;
-    floors[0].geometry = Place(ground, WyMatrix());
+    floors[0].geometry = PlaceFloor(ground, WyMatrix());
     floors[0].moving = false;
     floors[1].id = 12;
-    floors[1].geometry = Place(roof, Translation(0, 4, 0));
+    floors[1].geometry = PlaceFloor(roof, Translation(0, 4, 0));
     floors[2].id = 13;
-    floors[2].geometry = Place(lowRoof, Translation(0, 10, 0));
+    floors[2].geometry = PlaceFloor(lowRoof, Translation(0, 10, 0));
     floors[2].floorGeometry = QZ_FLOORGEOMETRY_BOUNDINGBOX;
 
     FloorCache cache;
@@ -305,7 +305,7 @@ TEST(FloorQuery, CachedStartFaceBeyondAChangedMesh) {
     Mesh big = Floors({0, 1, 2});
     std::vector<FloorEntry> floors(1);
     floors[0].id = 5;
-    floors[0].geometry = Place(big, WyMatrix());
+    floors[0].geometry = PlaceFloor(big, WyMatrix());
     floors[0].firstContact = false;
     FloorCache cache;
     QzFloorPoint p;
@@ -313,7 +313,7 @@ TEST(FloorQuery, CachedStartFaceBeyondAChangedMesh) {
     ASSERT_GE(cache.Entry(0).faceBelow, 4);
     // The mesh shrinks to one square: the remembered face is past its end.
     Mesh small = Floors({0});
-    floors[0].geometry = Place(small, WyMatrix());
+    floors[0].geometry = PlaceFloor(small, WyMatrix());
     QzFloorPoint q;
     EXPECT_EQ(F::GetNearestFloors(floors, {0.5f, 2.5f, -0.5f}, q, cache, kDefaultCos, nullptr), QZ_FLOORNEAREST_BELOW);
     EXPECT_LT(q.faceBelow, 2);
@@ -328,13 +328,13 @@ TEST(FloorQuery, SegmentAcrossFloorsTakesTheLowestHit) {
     const Mesh ground = Floors({0});
     std::vector<FloorEntry> floors(3);
     floors[0].id = 1;
-    floors[0].geometry = Place(ground, Translation(0, 2, 0));
+    floors[0].geometry = PlaceFloor(ground, Translation(0, 2, 0));
     floors[1].id = 2;
-    floors[1].geometry = Place(ground, Translation(0, -3, 0));
+    floors[1].geometry = PlaceFloor(ground, Translation(0, -3, 0));
     Mesh lines = ground;
     lines.lineMode = true;
     floors[2].id = 3;
-    floors[2].geometry = Place(lines, Translation(0, -5, 0));
+    floors[2].geometry = PlaceFloor(lines, Translation(0, -5, 0));
     WyVector hit, normal;
     EXPECT_EQ(F::SegmentFloors(floors, {0.5f, 5, 0.5f}, {0.5f, 6, 0.5f}, &hit, &normal), 2u);
     EXPECT_NEAR(hit.y, -3.0f, 1e-5f);

@@ -9,6 +9,7 @@
 namespace {
 
 using G = QzCollisionGeometry;
+using colltest::kUnit;
 using colltest::Translation;
 
 const WyVector kA(0, 0, 0), kB(1, 0, 0), kC(0, 1, 0), kUp(0, 0, 1);
@@ -110,8 +111,6 @@ TEST(Planes, SegmentAcceptsParametersFromMinusOneMillionthToOne) {
     EXPECT_EQ(hit, WyVector(1, 1, 2));
     EXPECT_EQ(G::RayPlaneIntersection({1, 1, 5}, {1, 0, 0}, {0, 0, 2}, n, hit), 0);
 }
-
-const WyBbox kUnit(WyVector(1, 1, 1), WyVector(-1, -1, -1));
 
 TEST(Boxes, SegmentAndRayForms) {
     struct Case {

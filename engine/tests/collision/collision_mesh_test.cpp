@@ -11,10 +11,9 @@ namespace {
 using G = QzCollisionGeometry;
 using colltest::BoxMesh;
 using colltest::Inverse;
+using colltest::kUnit;
 using colltest::Mesh;
 using colltest::Translation;
-
-const WyBbox kUnit(WyVector(1, 1, 1), WyVector(-1, -1, -1));
 
 Mesh BigTriangle(float z) {
     Mesh m;

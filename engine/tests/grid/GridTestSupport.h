@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "Qz2/QzManager.h"
 #include "QzTestEngine.h"
 
 class QzLevel;
@@ -19,6 +20,9 @@ public:
 private:
     QzLevel* level_ = nullptr;
 };
+
+// The running engine's grid manager.
+inline QzGridManager* GM() { return QzGetGridManager(); }
 
 // A path in a fresh temporary folder.
 std::string TempFile(const char* name);

@@ -21,9 +21,9 @@
 #include "WyColor.h"
 #include "WyImage.h"
 
-namespace {
+using gridtest::GM;
 
-QzGridManager* GM() { return QzGetGridManager(); }
+namespace {
 
 class GridFileTest : public ::testing::Test {
 protected:

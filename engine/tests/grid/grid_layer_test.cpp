@@ -21,9 +21,9 @@
 #include "WyImage.h"
 #include "WyVector.h"
 
-namespace {
+using gridtest::GM;
 
-QzGridManager* GM() { return QzGetGridManager(); }
+namespace {
 
 class GridTest : public ::testing::Test {
 protected:

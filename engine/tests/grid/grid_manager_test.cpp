@@ -20,9 +20,9 @@
 #include "Qz2/QzScene.h"
 #include "WyVector.h"
 
-namespace {
+using gridtest::GM;
 
-QzGridManager* GM() { return QzGetGridManager(); }
+namespace {
 
 // The items of the "Layer Type" enumeration as "name=value" texts.
 std::vector<std::string> EnumItems() {

@@ -7,6 +7,7 @@
 
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzScene.h"
 
 namespace msgtest {
@@ -19,6 +20,15 @@ public:
 private:
     QZ_CLASSID cid_;
 };
+
+// The parameter types messages and attributes carry, by GUID; kNone for an
+// attribute without a parameter.
+inline constexpr QzGUID kNone{0, 0};
+inline constexpr QzGUID kMessageGuid{0x03881E12, 0x5BA34E2B};
+inline constexpr QzGUID kAttributeGuid{0x3EA34EE9, 0x09FA5366};
+
+// The engine's attribute manager.
+inline QzAttributeManager* Manager() { return QzGetAttributeManager(); }
 
 // Body part id -> character the stand-in answers.
 std::map<QZ_ID, QzObject*>& Characters();

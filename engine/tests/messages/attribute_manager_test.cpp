@@ -19,16 +19,14 @@
 #include "kernel_fixtures.h"
 
 using msgtest::Be;
+using msgtest::kAttributeGuid;
+using msgtest::kMessageGuid;
+using msgtest::kNone;
+using msgtest::Manager;
 using msgtest::World;
 namespace attrs = QzObjectAttributes;
 
 namespace {
-
-constexpr QzGUID kNone{0, 0};
-constexpr QzGUID kMessageGuid{0x03881E12, 0x5BA34E2B};
-constexpr QzGUID kAttributeGuid{0x3EA34EE9, 0x09FA5366};
-
-QzAttributeManager* Manager() { return QzGetAttributeManager(); }
 
 int Register(const char* name, QzGUID guid = kNone, QZ_CLASSID cid = QZCID_BEOBJECT, std::uint32_t flags = 0) {
     return Manager()->RegisterNewAttributeType(name, guid, cid, flags);

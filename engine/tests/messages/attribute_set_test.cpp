@@ -16,11 +16,12 @@
 #include "kernel_fixtures.h"
 
 using msgtest::Be;
+using msgtest::kNone;
+using msgtest::Manager;
 namespace attrs = QzObjectAttributes;
 
 namespace {
 
-constexpr QzGUID kNone{0, 0};
 constexpr QzGUID kIntGuid{0x5A5716FD, 0x44E276D7};
 
 std::vector<int> Keys(const AttributeSet& set) {
@@ -135,8 +136,6 @@ TEST(AttributeSetTree, ManyKeysAgreeWithASortedModel) {
 }
 
 // ---- object attributes ----
-
-QzAttributeManager* Manager() { return QzGetAttributeManager(); }
 
 TEST(ObjectAttributes, SetTwiceCreatesOneParameterWithTheDefault) {
     int t = Manager()->RegisterNewAttributeType("Speed", kIntGuid, QZCID_BEOBJECT, 0);

@@ -20,13 +20,12 @@
 #include "kernel_fixtures.h"
 
 using msgtest::Be;
+using msgtest::kMessageGuid;
 using msgtest::World;
 
 namespace {
 
-constexpr QzGUID kMessageParameterGuid{0x03881E12, 0x5BA34E2B};
-
-QzMessageManager* Manager() { return QzGetMessageManager(); }
+QzMessageManager* MessageManager() { return QzGetMessageManager(); }
 
 Be* Waiting(QZ_CLASSID cid = QZCID_BEOBJECT, const char* name = nullptr) {
     auto* o = new Be(cid, name);
@@ -38,20 +37,20 @@ TEST(Messages, PostedInOneFrameReadInTheNextAndGoneAfterIt) {
     World world;
     Be* target = Waiting();
     world.Add(target);
-    int type = Manager()->AddMessageType("Hit");
+    int type = MessageManager()->AddMessageType("Hit");
     QzMessage* m = QzSendMessageSingle(type, target, nullptr);
     ASSERT_NE(m, nullptr);
-    EXPECT_EQ(Manager()->GetPostedCount(), 1);
+    EXPECT_EQ(MessageManager()->GetPostedCount(), 1);
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 0);  // nothing is delivered at once
-    Manager()->Process();                              // end of frame N
+    MessageManager()->Process();                       // end of frame N
     ASSERT_EQ(QzGetLastFrameMessageCount(target), 1);  // read during N+1
     EXPECT_EQ(QzGetLastFrameMessage(target, 0), m);
     EXPECT_EQ(m->GetMsgType(), type);
     EXPECT_EQ(m->GetRefCount(), 1);  // only the receiver holds it now
-    EXPECT_EQ(Manager()->GetPostedCount(), 0);
-    Manager()->Process();  // end of frame N+1
+    EXPECT_EQ(MessageManager()->GetPostedCount(), 0);
+    MessageManager()->Process();  // end of frame N+1
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 0);
-    EXPECT_EQ(Manager()->GetReceivers()->GetCount(), 0);
+    EXPECT_EQ(MessageManager()->GetReceivers()->GetCount(), 0);
 }
 
 TEST(Messages, ObjectsNotWaitingRecordNothing) {
@@ -59,9 +58,9 @@ TEST(Messages, ObjectsNotWaitingRecordNothing) {
     auto* idle = new Be();
     world.Add(idle);
     QzSendMessageSingle(0, idle, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(idle), 0);
-    EXPECT_EQ(Manager()->GetReceivers()->GetCount(), 0);
+    EXPECT_EQ(MessageManager()->GetReceivers()->GetCount(), 0);
 }
 
 TEST(Messages, RefusedRecipientOrClassStillPostsASingleMessage) {
@@ -72,9 +71,9 @@ TEST(Messages, RefusedRecipientOrClassStillPostsASingleMessage) {
     QzMessage* b = QzSendMessageBroadcast(0, QZCID_PARAMETEROUT, nullptr);  // not a behavioral class
     EXPECT_EQ(b->GetSendingType(), QZ_MESSAGE_SINGLE);
     EXPECT_EQ(b->GetBroadcastObjectType(), QZCID_BEOBJECT);
-    EXPECT_EQ(Manager()->GetPostedCount(), 2);
-    Manager()->FlushWaiting();
-    EXPECT_EQ(Manager()->GetPostedCount(), 0);
+    EXPECT_EQ(MessageManager()->GetPostedCount(), 2);
+    MessageManager()->FlushWaiting();
+    EXPECT_EQ(MessageManager()->GetPostedCount(), 0);
 }
 
 TEST(Messages, SettersAndTheirRefusals) {
@@ -103,13 +102,13 @@ TEST(Messages, SettersAndTheirRefusals) {
     EXPECT_EQ(m->GetSender(), a);
     m->SetSender(nullptr);
     EXPECT_EQ(m->GetSender(), nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(m->Release(), 0);
 }
 
 TEST(Messages, MessageOwnedParametersDieWithTheLastReference) {
-    QzParameterOut* owned = CreateQzParameterOut("owned", kMessageParameterGuid);
-    QzParameterOut* kept = CreateQzParameterOut("kept", kMessageParameterGuid);
+    QzParameterOut* owned = CreateQzParameterOut("owned", kMessageGuid);
+    QzParameterOut* kept = CreateQzParameterOut("kept", kMessageGuid);
     ASSERT_NE(owned, nullptr);
     ASSERT_NE(kept, nullptr);
     QZ_ID ownedId = owned->GetID(), keptId = kept->GetID();
@@ -119,13 +118,13 @@ TEST(Messages, MessageOwnedParametersDieWithTheLastReference) {
     EXPECT_EQ(m->AddParameter(kept, 0), QZ_OK);
     EXPECT_EQ(m->GetParameterCount(), 2);
     EXPECT_EQ(m->GetParameter(1), kept);
-    Manager()->Process();  // the manager's reference was the last one
+    MessageManager()->Process();  // the manager's reference was the last one
     EXPECT_EQ(QzGetObject(ownedId), nullptr);
     EXPECT_NE(QzGetObject(keptId), nullptr);
 }
 
 TEST(Messages, RemovingTheLastParameterDropsTheList) {
-    QzParameterOut* p = CreateQzParameterOut("p", kMessageParameterGuid);
+    QzParameterOut* p = CreateQzParameterOut("p", kMessageGuid);
     QzMessage* m = QzSendMessageSingle(0, nullptr, nullptr);
     EXPECT_EQ(m->RemoveParameter(p), QZERR_INVALIDPARAMETER);  // no list yet
     m->AddParameter(p, 1);
@@ -134,7 +133,7 @@ TEST(Messages, RemovingTheLastParameterDropsTheList) {
     EXPECT_EQ(m->GetParameter(0), nullptr);
     EXPECT_EQ(m->RemoveParameter(p), QZERR_INVALIDPARAMETER);
     QZ_ID id = p->GetID();
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_NE(QzGetObject(id), nullptr);  // a removed parameter is not the message's any more
 }
 
@@ -151,7 +150,7 @@ TEST(Messages, ABodyPartRecipientAddsItsCharacter) {
     EXPECT_EQ(m->GetRecipient(1), character);
     QzMessage* n = QzSendMessageSingle(0, loose, nullptr);  // no character: nothing added
     EXPECT_EQ(n->GetRecipientCount(), 1);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(character), 1);
     EXPECT_EQ(QzGetLastFrameMessageCount(part), 1);
 }
@@ -170,12 +169,12 @@ TEST(Messages, GroupMembersReceiveOnlyThroughAWaitingGroup) {
     group->AddObject(idle);
 
     QzSendMessageSingle(0, group, nullptr);  // group not waiting
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(active), 0);
 
     group->SetAsWaitingForMessages(1);
     QzSendMessageSingle(0, group, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(group), 1);
     EXPECT_EQ(QzGetLastFrameMessageCount(active), 1);
     EXPECT_EQ(QzGetLastFrameMessageCount(inactive), 0);
@@ -195,10 +194,10 @@ TEST(Messages, BroadcastReachesActiveWaitingEntitiesAndTheirWaitRegistrations) {
     world.Add(plain);
     QzBehavior* b = CreateQzBehavior("wait");
     b->AddOutput("out");
-    ASSERT_EQ(Manager()->RegisterWait(0, b, 0, sleeping), QZ_OK);
+    ASSERT_EQ(MessageManager()->RegisterWait(0, b, 0, sleeping), QZ_OK);
 
     QzSendMessageBroadcast(0, QZCID_3DENTITY, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(camera), 1);
     EXPECT_EQ(QzGetLastFrameMessageCount(light), 1);
     EXPECT_EQ(QzGetLastFrameMessageCount(outside), 0);
@@ -211,7 +210,7 @@ TEST(Messages, BroadcastReachesActiveWaitingEntitiesAndTheirWaitRegistrations) {
 TEST(Messages, BroadcastWithoutACurrentSceneReachesNoOne) {
     auto* camera = Waiting(QZCID_CAMERA);
     QzSendMessageBroadcast(0, QZCID_3DENTITY, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(camera), 0);
 }
 
@@ -222,27 +221,27 @@ TEST(Messages, AWaitRegistrationFiresOnce) {
     QzBehavior* b = CreateQzBehavior("wait");
     b->AddOutput("out0");
     b->AddOutput("out1");
-    int type = Manager()->AddMessageType("Go");
-    ASSERT_EQ(Manager()->RegisterWait(type, b, 1, target), QZ_OK);
+    int type = MessageManager()->AddMessageType("Go");
+    ASSERT_EQ(MessageManager()->RegisterWait(type, b, 1, target), QZ_OK);
     EXPECT_TRUE(b->WaitsForMessage());
-    EXPECT_EQ(Manager()->GetWaitCount(type), 1);
+    EXPECT_EQ(MessageManager()->GetWaitCount(type), 1);
 
     QzSendMessageSingle(type + 0, new Be(), nullptr);  // another object: no match
-    Manager()->Process();
-    EXPECT_EQ(Manager()->GetWaitCount(type), 1);
+    MessageManager()->Process();
+    EXPECT_EQ(MessageManager()->GetWaitCount(type), 1);
 
     QzSendMessageSingle(type, target, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_TRUE(b->GetOutput(1)->IsActive());
     EXPECT_FALSE(b->GetOutput(0)->IsActive());
     EXPECT_FALSE(b->WaitsForMessage());
-    EXPECT_EQ(Manager()->GetWaitCount(type), 0);
+    EXPECT_EQ(MessageManager()->GetWaitCount(type), 0);
     // The registration delivered the message although the object does not wait.
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 1);
 
     b->GetOutput(1)->Activate(0);
     QzSendMessageSingle(type, target, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_FALSE(b->GetOutput(1)->IsActive());
 }
 
@@ -251,9 +250,9 @@ TEST(Messages, ReceivedAsRecipientAndThroughAWaitIsListedOnce) {
     Be* target = Waiting();
     world.Add(target);
     QzBehavior* b = CreateQzBehavior("wait");
-    Manager()->RegisterWait(0, b, 0, target);
+    MessageManager()->RegisterWait(0, b, 0, target);
     QzSendMessageSingle(0, target, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 1);
 }
 
@@ -261,18 +260,18 @@ TEST(Messages, UnRegisterWaitLeavesOtherBehaviors) {
     QzBehavior* a = CreateQzBehavior("a");
     QzBehavior* b = CreateQzBehavior("b");
     a->AddOutput("o");
-    EXPECT_EQ(Manager()->RegisterWait(5, a, 0, nullptr), QZERR_UNKNOWNMESSAGETYPE);
-    EXPECT_EQ(Manager()->UnRegisterWait(-1, a, 0), QZERR_UNKNOWNMESSAGETYPE);
-    Manager()->RegisterWait("Ping", a, 0, nullptr);
-    Manager()->RegisterWait("Ping", b, 0, nullptr);
-    int type = Manager()->AddMessageType("Ping");
-    EXPECT_EQ(Manager()->GetWaitCount(type), 2);
-    EXPECT_EQ(Manager()->UnRegisterWait("Ping", a, 0), QZ_OK);
-    EXPECT_EQ(Manager()->GetWaitCount(type), 1);
-    Manager()->UnRegisterWait(type, a, 0);
-    EXPECT_EQ(Manager()->GetWaitCount(type), 1);
-    Manager()->UnRegisterWait(type, b, 0);
-    EXPECT_EQ(Manager()->GetWaitCount(type), 0);
+    EXPECT_EQ(MessageManager()->RegisterWait(5, a, 0, nullptr), QZERR_UNKNOWNMESSAGETYPE);
+    EXPECT_EQ(MessageManager()->UnRegisterWait(-1, a, 0), QZERR_UNKNOWNMESSAGETYPE);
+    MessageManager()->RegisterWait("Ping", a, 0, nullptr);
+    MessageManager()->RegisterWait("Ping", b, 0, nullptr);
+    int type = MessageManager()->AddMessageType("Ping");
+    EXPECT_EQ(MessageManager()->GetWaitCount(type), 2);
+    EXPECT_EQ(MessageManager()->UnRegisterWait("Ping", a, 0), QZ_OK);
+    EXPECT_EQ(MessageManager()->GetWaitCount(type), 1);
+    MessageManager()->UnRegisterWait(type, a, 0);
+    EXPECT_EQ(MessageManager()->GetWaitCount(type), 1);
+    MessageManager()->UnRegisterWait(type, b, 0);
+    EXPECT_EQ(MessageManager()->GetWaitCount(type), 0);
 }
 
 TEST(Messages, AMessageOutsideTheTypeTableIsDeliveredWithoutWaits) {
@@ -280,11 +279,11 @@ TEST(Messages, AMessageOutsideTheTypeTableIsDeliveredWithoutWaits) {
     Be* target = Waiting();
     world.Add(target);
     QzBehavior* b = CreateQzBehavior("wait");
-    Manager()->RegisterWait(0, b, 0, target);
+    MessageManager()->RegisterWait(0, b, 0, target);
     QzSendMessageSingle(999, target, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 1);
-    EXPECT_EQ(Manager()->GetWaitCount(0), 1);
+    EXPECT_EQ(MessageManager()->GetWaitCount(0), 1);
 }
 
 TEST(Messages, MessagesPostedDuringTheDeliveryAreDeliveredToo) {
@@ -293,10 +292,10 @@ TEST(Messages, MessagesPostedDuringTheDeliveryAreDeliveredToo) {
     world.Add(target);
     // More than the first hundred posting slots.
     for (int i = 0; i < 250; ++i) QzSendMessageSingle(i % 2, target, nullptr);
-    EXPECT_EQ(Manager()->GetPostedCount(), 250);
-    Manager()->Process();
+    EXPECT_EQ(MessageManager()->GetPostedCount(), 250);
+    MessageManager()->Process();
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 250);
-    Manager()->FlushWaiting();
+    MessageManager()->FlushWaiting();
     EXPECT_EQ(QzGetLastFrameMessageCount(target), 0);
 }
 
@@ -306,10 +305,10 @@ TEST(Messages, ADeletedReceiverStillHasItsMessagesReleased) {
     world.Add(target);
     QzMessage* m = QzSendMessageSingle(0, target, nullptr);
     m->AddRef();
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(m->GetRefCount(), 2);
     QzDestroyObject(target);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_EQ(m->GetRefCount(), 1);
     EXPECT_EQ(m->Release(), 0);
 }
@@ -341,7 +340,7 @@ TEST(Messages, PostingInADebugFrameTellsTheHostInInterfaceModeOnly) {
         EXPECT_EQ(told, c.told ? 1 : 0) << c.interfaceMode << " " << c.debugging;
     }
     debug->debugging = 0;
-    Manager()->FlushWaiting();
+    MessageManager()->FlushWaiting();
 }
 
 TEST(Messages, DeliveryTimeIsProfiled) {
@@ -351,59 +350,59 @@ TEST(Messages, DeliveryTimeIsProfiled) {
     QzEnableProfiling(1);
     QzGetCurrentStats()->MessageTime = -1.0f;
     QzSendMessageSingle(0, target, nullptr);
-    Manager()->Process();
+    MessageManager()->Process();
     EXPECT_GE(QzGetCurrentStats()->MessageTime, 0.0f);
     QzEnableProfiling(0);
 }
 
 TEST(MessageTypes, TableNamesAndRenames) {
-    EXPECT_EQ(Manager()->AddMessageType("OnClick"), 0);
-    EXPECT_EQ(Manager()->AddMessageType("OnDblClick"), 1);
-    EXPECT_EQ(Manager()->AddMessageType(nullptr), -1);
-    int a = Manager()->AddMessageType("Alpha");
-    EXPECT_EQ(Manager()->AddMessageType("alpha"), a + 1);  // names are case-sensitive
+    EXPECT_EQ(MessageManager()->AddMessageType("OnClick"), 0);
+    EXPECT_EQ(MessageManager()->AddMessageType("OnDblClick"), 1);
+    EXPECT_EQ(MessageManager()->AddMessageType(nullptr), -1);
+    int a = MessageManager()->AddMessageType("Alpha");
+    EXPECT_EQ(MessageManager()->AddMessageType("alpha"), a + 1);  // names are case-sensitive
     EXPECT_STREQ(QzGetMessageTypeName(a), "Alpha");
     EXPECT_EQ(QzGetMessageTypeName(-1), nullptr);
-    EXPECT_EQ(QzGetMessageTypeName(Manager()->GetMessageTypeCount()), nullptr);
-    Manager()->RenameMessageType(a, "Beta");
+    EXPECT_EQ(QzGetMessageTypeName(MessageManager()->GetMessageTypeCount()), nullptr);
+    MessageManager()->RenameMessageType(a, "Beta");
     EXPECT_STREQ(QzGetMessageTypeName(a), "Beta");
-    Manager()->RenameMessageType(a, nullptr);
-    Manager()->RenameMessageType(99, "X");
+    MessageManager()->RenameMessageType(a, nullptr);
+    MessageManager()->RenameMessageType(99, "X");
     EXPECT_STREQ(QzGetMessageTypeName(a), "Beta");
-    int before = Manager()->GetMessageTypeCount();
-    Manager()->RenameMessageType("Unknown", "Gamma");  // registered, then renamed
-    EXPECT_EQ(Manager()->GetMessageTypeCount(), before + 1);
+    int before = MessageManager()->GetMessageTypeCount();
+    MessageManager()->RenameMessageType("Unknown", "Gamma");  // registered, then renamed
+    EXPECT_EQ(MessageManager()->GetMessageTypeCount(), before + 1);
     EXPECT_STREQ(QzGetMessageTypeName(before), "Gamma");
     int count = 0;
-    QzMessageType* list = Manager()->GetMessageTypeList(&count);
+    QzMessageType* list = MessageManager()->GetMessageTypeList(&count);
     EXPECT_EQ(count, before + 1);
     EXPECT_EQ(list[a].type, a);
 }
 
 TEST(MessageTypes, ClearAllForgetsTypesAndWaitsAndKeepsTheDefaults) {
-    int t = Manager()->AddMessageType("Extra");
+    int t = MessageManager()->AddMessageType("Extra");
     QzBehavior* b = CreateQzBehavior("b");
-    Manager()->RegisterWait(t, b, 0, nullptr);
+    MessageManager()->RegisterWait(t, b, 0, nullptr);
     QzSendMessageSingle(t, nullptr, nullptr);
-    Manager()->PreClearAll();
-    EXPECT_EQ(Manager()->GetMessageTypeCount(), 2);
-    EXPECT_EQ(Manager()->AddMessageType("OnClick"), 0);
-    EXPECT_EQ(Manager()->GetPostedCount(), 0);
-    EXPECT_EQ(Manager()->GetWaitCount(t), 0);
+    MessageManager()->PreClearAll();
+    EXPECT_EQ(MessageManager()->GetMessageTypeCount(), 2);
+    EXPECT_EQ(MessageManager()->AddMessageType("OnClick"), 0);
+    EXPECT_EQ(MessageManager()->GetPostedCount(), 0);
+    EXPECT_EQ(MessageManager()->GetWaitCount(t), 0);
 }
 
 TEST(MessageTypes, UsedTypesAreSavedByNameAndRenumberedOnLoad) {
-    int first = Manager()->AddMessageType("First");
-    int second = Manager()->AddMessageType("Second");
-    Manager()->AddMessageType("Unused");
-    QzParameterOut* p = CreateQzParameterOut("m", kMessageParameterGuid);
+    int first = MessageManager()->AddMessageType("First");
+    int second = MessageManager()->AddMessageType("Second");
+    MessageManager()->AddMessageType("Unused");
+    QzParameterOut* p = CreateQzParameterOut("m", kMessageGuid);
     std::int32_t value = second;
     ASSERT_EQ(p->SetValue(&value), QZ_OK);
     QzObjectDescriptor d{};
     d.id = p->GetID();
     d.classId = QZCID_PARAMETEROUT;
     d.object = p;
-    QzStateChunk* saved = Manager()->SaveData(&d, 1);
+    QzStateChunk* saved = MessageManager()->SaveData(&d, 1);
     ASSERT_NE(saved, nullptr);
     saved->StartRead();
     ASSERT_TRUE(saved->SeekIdentifier(QzMessageManager::kChunkId));
@@ -420,10 +419,10 @@ TEST(MessageTypes, UsedTypesAreSavedByNameAndRenumberedOnLoad) {
     }
 
     // The same file into an engine where "Second" is a different number.
-    Manager()->PreClearAll();
-    Manager()->AddMessageType("Other");
-    Manager()->AddMessageType("Another");
-    int expected = Manager()->AddMessageType("Second");
+    MessageManager()->PreClearAll();
+    MessageManager()->AddMessageType("Other");
+    MessageManager()->AddMessageType("Another");
+    int expected = MessageManager()->AddMessageType("Second");
     ASSERT_NE(expected, second);
     QzStateChunk* object = CreateQzStateChunk(QZCID_PARAMETEROUT);
     object->StartWrite();
@@ -432,16 +431,16 @@ TEST(MessageTypes, UsedTypesAreSavedByNameAndRenumberedOnLoad) {
     object->CloseChunk();
     QzObjectDescriptor loaded{};
     loaded.chunk = object;
-    EXPECT_EQ(Manager()->LoadData(saved, &loaded, 1), QZ_OK);
+    EXPECT_EQ(MessageManager()->LoadData(saved, &loaded, 1), QZ_OK);
     object->StartRead();
     object->SeekIdentifier(1);
     QzGUID guid{};
     EXPECT_EQ(object->ReadManagerInt(&guid), expected);
-    EXPECT_EQ(Manager()->GetMessageTypeCount(), 5);  // "Second" was known, "First"'s slot was empty
+    EXPECT_EQ(MessageManager()->GetMessageTypeCount(), 5);  // "Second" was known, "First"'s slot was empty
     (void)first;
     DeleteQzStateChunk(object);
     DeleteQzStateChunk(saved);
-    EXPECT_EQ(Manager()->LoadData(nullptr, nullptr, 0), QZERR_INVALIDPARAMETER);
+    EXPECT_EQ(MessageManager()->LoadData(nullptr, nullptr, 0), QZERR_INVALIDPARAMETER);
 }
 
 TEST(MessageTypes, ADamagedTypeCountLoadsNothing) {
@@ -450,8 +449,8 @@ TEST(MessageTypes, ADamagedTypeCountLoadsNothing) {
     c->WriteIdentifier(83);
     c->WriteInt(0x7FFFFFFF);
     c->CloseChunk();
-    EXPECT_EQ(Manager()->LoadData(c, nullptr, 0), QZ_OK);
-    EXPECT_EQ(Manager()->GetMessageTypeCount(), 2);
+    EXPECT_EQ(MessageManager()->LoadData(c, nullptr, 0), QZ_OK);
+    EXPECT_EQ(MessageManager()->GetMessageTypeCount(), 2);
     DeleteQzStateChunk(c);
 }
 
@@ -460,12 +459,12 @@ TEST(MessageTypes, NoMessageParameterNoChunk) {
     QzObjectDescriptor d{};
     d.id = o->GetID();
     d.object = o;
-    EXPECT_EQ(Manager()->SaveData(&d, 1), nullptr);
-    QzParameterOut* p = CreateQzParameterOut("m", kMessageParameterGuid);
+    EXPECT_EQ(MessageManager()->SaveData(&d, 1), nullptr);
+    QzParameterOut* p = CreateQzParameterOut("m", kMessageGuid);
     std::int32_t outside = 77;
     p->SetValue(&outside);
     d.object = p;
-    EXPECT_EQ(Manager()->SaveData(&d, 1), nullptr);
+    EXPECT_EQ(MessageManager()->SaveData(&d, 1), nullptr);
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "MessageTestSupport.h"
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzManager.h"
@@ -12,10 +13,10 @@
 #include "Qz2/QzParameter.h"
 #include "zelktest/TestSupport.h"
 
-namespace {
+using msgtest::kAttributeGuid;
+using msgtest::kMessageGuid;
 
-constexpr QzGUID kMessageGuid{0x03881E12, 0x5BA34E2B};
-constexpr QzGUID kAttributeGuid{0x3EA34EE9, 0x09FA5366};
+namespace {
 
 std::int32_t ValueOf(const char* name) {
     auto* p = static_cast<QzParameterOut*>(QzGetObjectByName(name, QZCID_PARAMETEROUT, nullptr));

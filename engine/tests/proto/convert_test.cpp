@@ -8,9 +8,9 @@
 #include "Qz2/QzParameterManager.h"
 #include "zelktest/TestSupport.h"
 
-namespace {
+using prototest::Nothing;
 
-int Nothing(QzBehavior*, int) { return 0; }
+namespace {
 
 QzBehavior* Block(const char* name, int priority) {
     QzBehavior* b = CreateQzBehavior(name);

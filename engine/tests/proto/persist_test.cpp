@@ -1,6 +1,7 @@
 // Behavior file and state chunks, and the copy of a graph.
 #include <gtest/gtest.h>
 
+#include "ProtoSupport.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectManager.h"
@@ -8,9 +9,9 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzStateChunk.h"
 
-namespace {
+using prototest::Nothing;
 
-int Nothing(QzBehavior*, int) { return 0; }
+namespace {
 
 struct Script {
     QzBehavior* g;

@@ -3,11 +3,22 @@
 #pragma once
 
 #include <cstdint>
+#include <ostream>
 #include <vector>
 
+#include "Qz2/Qz2dEntity.h"
 #include "QzTestEngine.h"
 
 class QzStateChunk;
+
+// Comparisons of the engine rectangle for the expectations (found by
+// argument lookup, so at global scope).
+inline bool operator==(const QZRECT& a, const QZRECT& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}
+inline std::ostream& operator<<(std::ostream& os, const QZRECT& r) {
+    return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
+}
 
 namespace spritetest {
 

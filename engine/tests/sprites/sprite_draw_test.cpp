@@ -17,12 +17,9 @@
 #include "Qz2/QzSprite.h"
 #include "Qz2/QzSpriteText.h"
 #include "QzTestEngine.h"
+#include "SpriteTestSupport.h"
 #include "win/winuser.h"
 #include "zelktest/TestSupport.h"
-
-inline bool operator==(const QZRECT& a, const QZRECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
 
 namespace {
 

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <ostream>
 
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -12,15 +11,6 @@
 #include "SpriteTestSupport.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "win/windef.h"
-
-// Comparisons of the engine rectangle for the expectations (found by
-// argument lookup, so at global scope).
-inline bool operator==(const QZRECT& a, const QZRECT& b) {
-    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
-}
-inline std::ostream& operator<<(std::ostream& os, const QZRECT& r) {
-    return os << "(" << r.left << ", " << r.top << ", " << r.right << ", " << r.bottom << ")";
-}
 
 namespace {
 

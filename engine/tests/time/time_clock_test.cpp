@@ -9,10 +9,9 @@
 #include "time_fixtures.h"
 
 using timetest::Clock;
+using timetest::TM;
 
 namespace {
-
-QzTimeManager* TM() { return QzGetTimeManager(); }
 
 // Plays and runs one frame of `ms` milliseconds.
 void Frame(Clock& clock, double ms) {

@@ -10,6 +10,7 @@
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzLevel.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
 
@@ -38,6 +39,9 @@ private:
 };
 
 QzBeObject* AsBeObject(QzObject* o);
+
+// The engine's time manager.
+inline QzTimeManager* TM() { return QzGetTimeManager(); }
 
 // A new level made current; its level scene is its current scene.
 QzLevel* MakeStage();

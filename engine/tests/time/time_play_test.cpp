@@ -15,10 +15,9 @@ using timetest::Activations;
 using timetest::AsBeObject;
 using timetest::Clock;
 using timetest::Obj;
+using timetest::TM;
 
 namespace {
-
-QzTimeManager* TM() { return QzGetTimeManager(); }
 
 // A level playing its scene, with a car and two scripts, Walk and Run.
 struct Play {

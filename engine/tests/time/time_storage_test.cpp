@@ -16,10 +16,9 @@
 
 using timetest::AsBeObject;
 using timetest::Obj;
+using timetest::TM;
 
 namespace {
-
-QzTimeManager* TM() { return QzGetTimeManager(); }
 
 struct ChunkDeleter {
     void operator()(QzStateChunk* c) const { DeleteQzStateChunk(c); }

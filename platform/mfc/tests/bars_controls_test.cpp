@@ -8,10 +8,12 @@
 #include <vector>
 
 #include "mfc/afxcmn.h"
+#include "mfc_test_helpers.h"
+
+using mfctest::Click;
+using mfctest::R;
 
 namespace {
-
-CRect R(int l, int t, int r, int b) { return CRect(l, t, r, b); }
 
 // The thread's loop: every message goes through PreTranslateMessage first.
 void Pump(CWinThread& thread) {
@@ -52,12 +54,6 @@ struct Parent : CWnd {
         return CWnd::OnNotify(w, l, r);
     }
 };
-
-void Click(int x, int y) {
-    WinInjectMouse(x, y, 1, true);
-    WinInjectMouse(x, y, 1, false);
-    WinPumpMessages();
-}
 
 }  // namespace
 

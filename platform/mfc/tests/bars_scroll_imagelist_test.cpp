@@ -5,6 +5,10 @@
 #include <vector>
 
 #include "mfc/afxcmn.h"
+#include "mfc_test_helpers.h"
+
+using mfctest::Click;
+using mfctest::R;
 
 namespace {
 
@@ -20,14 +24,6 @@ struct ScrollProbe : CWnd {
     void OnVScroll(UINT code, UINT pos, CScrollBar* bar) override { calls.push_back(Call{true, code, pos, bar}); }
     CScrollBar* GetScrollBarCtrl(int bar) const override { return bar == SB_VERT ? own : nullptr; }
 };
-
-CRect R(int l, int t, int r, int b) { return CRect(l, t, r, b); }
-
-void Click(int x, int y) {
-    WinInjectMouse(x, y, 1, true);
-    WinInjectMouse(x, y, 1, false);
-    WinPumpMessages();
-}
 
 }  // namespace
 

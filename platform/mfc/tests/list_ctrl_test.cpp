@@ -7,10 +7,11 @@
 #include <vector>
 
 #include "mfc/afxcmn.h"
+#include "mfc_test_helpers.h"
+
+using mfctest::R;
 
 namespace {
-
-CRect R(int l, int t, int r, int b) { return CRect(l, t, r, b); }
 
 struct Parent : CWnd {
     std::vector<UINT> codes;

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "mfc/afxcmn.h"
+#include "mfc_test_helpers.h"
+
+using mfctest::R;
 
 namespace {
 
-CRect R(int l, int t, int r, int b) { return CRect(l, t, r, b); }
-
-struct Parent : CWnd {
+struct ComboParent : CWnd {
     std::vector<UINT> notes;
     std::vector<std::pair<int, int>> commands;  // control id, code
     LRESULT endEditAnswer = 0;
@@ -57,7 +58,7 @@ std::uint32_t PixelAt(HWND top, HWND child, int x, int y) {
 }  // namespace
 
 TEST(MfcComboBoxEx, ItemsChildrenSelectionAndColours) {
-    Parent parent;
+    ComboParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 300), nullptr, 0));
     ColouredComboEx box;
     box.brush.CreateSolidBrush(RGB(200, 200, 200));
@@ -128,7 +129,7 @@ TEST(MfcComboBoxEx, ItemsChildrenSelectionAndColours) {
 }
 
 TEST(MfcTreeCtrl, LabelEditingThroughCEdit) {
-    Parent parent;
+    ComboParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 300), nullptr, 0));
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_EDITLABELS | TVS_HASBUTTONS, R(10, 10, 210, 210), &parent, 3));

@@ -7,12 +7,13 @@
 #include <vector>
 
 #include "mfc/afxcmn.h"
+#include "mfc_test_helpers.h"
+
+using mfctest::R;
 
 namespace {
 
-CRect R(int l, int t, int r, int b) { return CRect(l, t, r, b); }
-
-struct Parent : CWnd {
+struct TreeParent : CWnd {
     std::vector<UINT> codes;
     std::vector<NMTREEVIEW> trees;
     BOOL OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) override {
@@ -68,7 +69,7 @@ std::uint32_t PixelOf(CWnd& top, CWnd& child, int x, int y) {
 }  // namespace
 
 TEST(MfcTreeCtrl, MembersInsertWalkReadAndChangeItems) {
-    Parent parent;
+    TreeParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 300), nullptr, 0));
     CTreeCtrl tree;
     ASSERT_TRUE(tree.Create(WS_CHILD | WS_VISIBLE | TVS_HASBUTTONS | TVS_HASLINES | TVS_LINESATROOT,
@@ -160,7 +161,7 @@ TEST(MfcTreeCtrl, MembersInsertWalkReadAndChangeItems) {
 }
 
 TEST(MfcTreeCtrl, ReflectedCustomDrawColoursItemsAndSelection) {
-    Parent parent;
+    TreeParent parent;
     ASSERT_TRUE(parent.CreateEx(0, nullptr, "", WS_POPUP | WS_VISIBLE, R(0, 0, 300, 300), nullptr, 0));
     ColouredTree tree;
     ASSERT_TRUE(

@@ -8,6 +8,9 @@
 #include <vector>
 
 #include "mfc/afxwin.h"
+#include "mfc_test_helpers.h"
+
+using mfctest::R;
 
 namespace {
 
@@ -131,8 +134,6 @@ struct SelfNotifying : CWnd {
 };
 
 void Pump() { WinPumpMessages(); }
-
-CRect R(int l, int t, int r, int b) { return CRect(l, t, r, b); }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 
 #include "sys/changes.h"
 #include "sys/clock.h"
@@ -9,6 +8,9 @@
 #include "sys/files.h"
 #include "sys/sync.h"
 #include "zelktest/TestSupport.h"
+#include "SysTestFiles.h"
+
+using systest::Touch;
 
 namespace fs = std::filesystem;
 
@@ -19,8 +21,6 @@ bool Fired(HANDLE h, DWORD ms = 2000) {
     if (WaitForSingleObject(h, ms) != WAIT_OBJECT_0) return false;
     return true;
 }
-
-void Touch(const fs::path& p) { std::ofstream(p) << "x"; }
 
 }  // namespace
 

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <fstream>
 #include <string>
 #include <vector>
 
@@ -9,12 +8,11 @@
 #include "sys/files.h"
 #include "sys/sync.h"
 #include "zelktest/TestSupport.h"
+#include "SysTestFiles.h"
+
+using systest::Touch;
 
 namespace {
-
-void Touch(const std::filesystem::path& p, const std::string& content = "") {
-    std::ofstream(p, std::ios::binary) << content;
-}
 
 std::vector<std::string> Walk(const std::string& pattern, DWORD* error = nullptr) {
     std::vector<std::string> names;

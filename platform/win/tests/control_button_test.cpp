@@ -6,18 +6,18 @@ using namespace ctltest;
 
 namespace {
 
-constexpr int kId = 101;
+constexpr int kButtonId = 101;
 
 LRESULT Check(HWND b) { return SendMessage(b, BM_GETCHECK, 0, 0); }
 
 TEST(ButtonControl, AutoCheckBoxClickedTwiceReadsOneThenZeroWithTwoClicks) {
     Host host;
-    HWND b = host.Add("Button", "Check", BS_AUTOCHECKBOX, 10, 10, 100, 20, kId);
+    HWND b = host.Add("Button", "Check", BS_AUTOCHECKBOX, 10, 10, 100, 20, kButtonId);
     Click(b, 5, 10);
     EXPECT_EQ(Check(b), BST_CHECKED);
     Click(b, 5, 10);
     EXPECT_EQ(Check(b), BST_UNCHECKED);
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, BN_CLICKED}, {kId, BN_CLICKED}}));
+    EXPECT_EQ(host.Commands(kButtonId), (std::vector<Command>{{kButtonId, BN_CLICKED}, {kButtonId, BN_CLICKED}}));
 }
 
 struct ClickCase {
@@ -44,20 +44,20 @@ TEST(ButtonControl, EachKindAnswersClicksAsItsKindDoes) {
     for (const ClickCase& c : cases) {
         SCOPED_TRACE(c.name);
         Host host;
-        HWND b = host.Add("Button", "B", c.style, 10, 10, 80, 24, kId);
+        HWND b = host.Add("Button", "B", c.style, 10, 10, 80, 24, kButtonId);
         for (int i = 0; i < c.clicks; ++i) {
             // Apart in time so that no two clicks make a double click.
             Click(b, 20, 12);
             Click(host.hwnd(), 300, 200);
         }
         EXPECT_EQ(Check(b), c.checkAfter);
-        EXPECT_EQ(host.CountCode(kId, BN_CLICKED), c.clickedCount);
+        EXPECT_EQ(host.CountCode(kButtonId, BN_CLICKED), c.clickedCount);
     }
 }
 
 TEST(ButtonControl, ReleasedOutsideOrDisabledSendsNothing) {
     Host host;
-    HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kId);
+    HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kButtonId);
     MouseTo(b, 20, 12);
     MouseButton(b, 20, 12, true);
     EXPECT_EQ(SendMessage(b, BM_GETSTATE, 0, 0) & BST_PUSHED, BST_PUSHED);
@@ -68,21 +68,21 @@ TEST(ButtonControl, ReleasedOutsideOrDisabledSendsNothing) {
     EnableWindow(b, FALSE);
     Click(b, 20, 12);
     EXPECT_EQ(Check(b), 0);
-    EXPECT_TRUE(host.Commands(kId).empty());
+    EXPECT_TRUE(host.Commands(kButtonId).empty());
 }
 
 TEST(ButtonControl, SpaceBarClicksTheFocusedButton) {
     Host host;
-    HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kId);
+    HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kButtonId);
     SetFocus(b);
     WinInjectKey(VK_SPACE, true);
     Pump();
     EXPECT_EQ(SendMessage(b, BM_GETSTATE, 0, 0), static_cast<LRESULT>(BST_PUSHED | BST_FOCUS));
-    EXPECT_TRUE(host.Commands(kId).empty());  // the click comes with the release
+    EXPECT_TRUE(host.Commands(kButtonId).empty());  // the click comes with the release
     WinInjectKey(VK_SPACE, false);
     Pump();
     EXPECT_EQ(Check(b), 1);
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, BN_CLICKED}}));
+    EXPECT_EQ(host.Commands(kButtonId), (std::vector<Command>{{kButtonId, BN_CLICKED}}));
 }
 
 TEST(ButtonControl, AutoRadioUnchecksTheOthersOfItsGroupOnly) {
@@ -106,23 +106,23 @@ TEST(ButtonControl, AutoRadioUnchecksTheOthersOfItsGroupOnly) {
 
 TEST(ButtonControl, NotifyStyleReportsDoubleClicksAndFocus) {
     Host host;
-    HWND b = host.Add("Button", "B", BS_PUSHBUTTON | BS_NOTIFY, 10, 10, 80, 24, kId);
-    HWND other = host.Add("Button", "O", BS_PUSHBUTTON, 10, 50, 80, 24, kId + 1);
+    HWND b = host.Add("Button", "B", BS_PUSHBUTTON | BS_NOTIFY, 10, 10, 80, 24, kButtonId);
+    HWND other = host.Add("Button", "O", BS_PUSHBUTTON, 10, 50, 80, 24, kButtonId + 1);
     Click(b, 20, 12);
     Click(b, 20, 12);  // the second press is a double click
     SetFocus(other);
-    std::vector<Command> got = host.Commands(kId);
-    std::vector<Command> want{{kId, BN_SETFOCUS}, {kId, BN_HILITE},        {kId, BN_UNHILITE},
-                              {kId, BN_CLICKED},  {kId, BN_DOUBLECLICKED}, {kId, BN_KILLFOCUS}};
+    std::vector<Command> got = host.Commands(kButtonId);
+    std::vector<Command> want{{kButtonId, BN_SETFOCUS}, {kButtonId, BN_HILITE},        {kButtonId, BN_UNHILITE},
+                              {kButtonId, BN_CLICKED},  {kButtonId, BN_DOUBLECLICKED}, {kButtonId, BN_KILLFOCUS}};
     EXPECT_EQ(got, want);
 }
 
 TEST(ButtonControl, BmClickActsAsAMouseClick) {
     Host host;
-    HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kId);
+    HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kButtonId);
     SendMessage(b, BM_CLICK, 0, 0);
     EXPECT_EQ(Check(b), 1);
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, BN_CLICKED}}));
+    EXPECT_EQ(host.Commands(kButtonId), (std::vector<Command>{{kButtonId, BN_CLICKED}}));
     EXPECT_EQ(GetFocus(), b);
 }
 
@@ -154,7 +154,7 @@ TEST(ButtonControl, OwnerDrawnButtonAsksTheOwnerWithItsStates) {
         draws.push_back(DrawRec{d->CtlType, d->itemAction, d->itemState, d->hwndItem});
         return TRUE;
     });
-    HWND b = host.Add("Button", "", BS_OWNERDRAW, 10, 10, 40, 40, kId);
+    HWND b = host.Add("Button", "", BS_OWNERDRAW, 10, 10, 40, 40, kButtonId);
     Pump();
     ASSERT_FALSE(draws.empty());
     EXPECT_EQ(draws.back().type, ODT_BUTTON);
@@ -184,7 +184,7 @@ TEST(ButtonControl, StyleRewrittenThroughSetWindowLongTakesEffect) {
         ++drawItems;
         return TRUE;
     });
-    HWND b = host.Add("Button", "B", BS_PUSHBUTTON, 10, 10, 80, 24, kId);
+    HWND b = host.Add("Button", "B", BS_PUSHBUTTON, 10, 10, 80, 24, kButtonId);
     Pump();
     EXPECT_EQ(drawItems, 0);
     // Owner-drawn (set 0x0B) ...
@@ -236,7 +236,7 @@ TEST(ButtonControl, ColoursComeFromTheParent) {
 
 TEST(ButtonControl, CheckedBoxShowsItsTickAndFocusShowsAFrame) {
     Host host;
-    HWND b = host.Add("Button", "Check", BS_AUTOCHECKBOX, 10, 10, 120, 20, kId);
+    HWND b = host.Add("Button", "Check", BS_AUTOCHECKBOX, 10, 10, 120, 20, kButtonId);
     Pump();
     int gy = (20 - 13) / 2;
     // The tick's corner pixel (middle of the 13 x 13 box) is white, then black.
@@ -258,7 +258,7 @@ TEST(ButtonControl, CheckedBoxShowsItsTickAndFocusShowsAFrame) {
 
 TEST(ButtonControl, BitmapButtonShowsItsImage) {
     Host host;
-    HWND b = host.Add("Button", "", BS_PUSHBUTTON | BS_BITMAP, 10, 10, 40, 30, kId);
+    HWND b = host.Add("Button", "", BS_PUSHBUTTON | BS_BITMAP, 10, 10, 40, 30, kButtonId);
     HDC screen = GetDC(nullptr);
     HBITMAP bmp = CreateCompatibleBitmap(screen, 8, 8);
     ReleaseDC(nullptr, screen);
@@ -280,7 +280,7 @@ TEST(ButtonControl, BitmapButtonShowsItsImage) {
 
 TEST(ButtonControl, KeepsWorkingWhenSubclassed) {
     Host host;
-    HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kId);
+    HWND b = host.Add("Button", "B", BS_AUTOCHECKBOX, 10, 10, 80, 24, kButtonId);
     static WNDPROC base = nullptr;
     static int seen = 0;
     seen = 0;

@@ -7,10 +7,10 @@ using namespace ctltest;
 
 namespace {
 
-constexpr int kId = 501;
+constexpr int kComboId = 501;
 
 HWND AddCombo(Host& host, DWORD style, std::initializer_list<const char*> items, int dropped = 120) {
-    HWND c = host.Add("ComboBox", "", style, 10, 10, 150, dropped, kId);
+    HWND c = host.Add("ComboBox", "", style, 10, 10, 150, dropped, kComboId);
     for (const char* t : items) SendMessage(c, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     return c;
 }
@@ -37,13 +37,6 @@ std::string ClassOf(HWND h) {
     return buf;
 }
 
-struct FindCase {
-    UINT msg;
-    int start;
-    const char* text;
-    LRESULT want;
-};
-
 TEST(ComboBoxControl, FindStringIsCaseBlindPrefixStartingAfterTheIndexAndWrapping) {
     Host host;
     HWND c = AddCombo(host, CBS_DROPDOWNLIST, {"Alpha", "beta", "Beta 2"});
@@ -66,7 +59,7 @@ TEST(ComboBoxControl, ClickOnTheOpenListSelectsAndNotifiesSetCurSelDoesNot) {
     Host host;
     HWND c = AddCombo(host, CBS_DROPDOWNLIST | WS_VSCROLL, {"Alpha", "beta", "Beta 2"});
     EXPECT_EQ(SendMessage(c, CB_SETCURSEL, 0, 0), 0);
-    EXPECT_TRUE(host.Commands(kId).empty());
+    EXPECT_TRUE(host.Commands(kComboId).empty());
     HWND list = ListOf(host, c);
     ASSERT_NE(list, nullptr);
     SendMessage(c, CB_SHOWDROPDOWN, TRUE, 0);
@@ -81,8 +74,9 @@ TEST(ComboBoxControl, ClickOnTheOpenListSelectsAndNotifiesSetCurSelDoesNot) {
     EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_FALSE(IsWindowVisible(list));
     EXPECT_EQ(
-        host.Commands(kId),
-        (std::vector<Command>{{kId, CBN_DROPDOWN}, {kId, CBN_SELCHANGE}, {kId, CBN_SELENDOK}, {kId, CBN_CLOSEUP}}));
+        host.Commands(kComboId),
+        (std::vector<Command>{
+            {kComboId, CBN_DROPDOWN}, {kComboId, CBN_SELCHANGE}, {kComboId, CBN_SELENDOK}, {kComboId, CBN_CLOSEUP}}));
     EXPECT_EQ(WindowText(c), "beta");
 }
 
@@ -118,7 +112,7 @@ TEST(ComboBoxControl, OpenListIsAPopupBelowTheCombo) {
     Click(host.hwnd(), 300, 250);
     EXPECT_FALSE(IsWindowVisible(list));
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, CBN_SELENDCANCEL}, {kId, CBN_CLOSEUP}}));
+    EXPECT_EQ(host.Commands(kComboId), (std::vector<Command>{{kComboId, CBN_SELENDCANCEL}, {kComboId, CBN_CLOSEUP}}));
 }
 
 TEST(ComboBoxControl, EditChildAtThreeThreeAndListAreSubclassable) {
@@ -127,7 +121,7 @@ TEST(ComboBoxControl, EditChildAtThreeThreeAndListAreSubclassable) {
     HWND edit = ChildWindowFromPoint(dd, POINT{3, 3});
     ASSERT_NE(edit, dd);
     EXPECT_EQ(ClassOf(edit), "Edit");
-    HWND dl = host.Add("ComboBox", "", CBS_DROPDOWNLIST, 200, 10, 150, 100, kId + 1);
+    HWND dl = host.Add("ComboBox", "", CBS_DROPDOWNLIST, 200, 10, 150, 100, kComboId + 1);
     EXPECT_EQ(ChildWindowFromPoint(dl, POINT{3, 3}), dl);  // a drop-down list has no edit
     // The edit, subclassed: what is typed passes the subclass first.
     static WNDPROC editBase = nullptr;
@@ -170,9 +164,10 @@ TEST(ComboBoxControl, EditNotificationsBecomeComboNotifications) {
     SetFocus(c);
     Type("o");
     SetFocus(other);
-    EXPECT_EQ(host.Commands(kId),
-              (std::vector<Command>{
-                  {kId, CBN_SETFOCUS}, {kId, CBN_EDITUPDATE}, {kId, CBN_EDITCHANGE}, {kId, CBN_KILLFOCUS}}));
+    EXPECT_EQ(host.Commands(kComboId), (std::vector<Command>{{kComboId, CBN_SETFOCUS},
+                                                             {kComboId, CBN_EDITUPDATE},
+                                                             {kComboId, CBN_EDITCHANGE},
+                                                             {kComboId, CBN_KILLFOCUS}}));
     EXPECT_EQ(CBN_SETFOCUS, 3);
     EXPECT_EQ(CBN_KILLFOCUS, 4);
     EXPECT_EQ(CBN_EDITCHANGE, 5);
@@ -182,7 +177,7 @@ TEST(ComboBoxControl, EditNotificationsBecomeComboNotifications) {
     EXPECT_EQ(WindowText(c), "two");
     SetWindowText(c, "free");
     EXPECT_EQ(WindowText(c), "free");
-    EXPECT_TRUE(host.Commands(kId).empty());
+    EXPECT_TRUE(host.Commands(kComboId).empty());
 }
 
 TEST(ComboBoxControl, KeysMoveTheSelectionOpenAndCloseTheList) {
@@ -194,7 +189,7 @@ TEST(ComboBoxControl, KeysMoveTheSelectionOpenAndCloseTheList) {
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);
     Key(VK_DOWN);
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 1);
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, CBN_SELCHANGE}, {kId, CBN_SELCHANGE}}));
+    EXPECT_EQ(host.Commands(kComboId), (std::vector<Command>{{kComboId, CBN_SELCHANGE}, {kComboId, CBN_SELCHANGE}}));
     host.Clear();
     Key(VK_F4);
     EXPECT_TRUE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
@@ -202,13 +197,14 @@ TEST(ComboBoxControl, KeysMoveTheSelectionOpenAndCloseTheList) {
     Key(VK_ESCAPE);
     EXPECT_FALSE(SendMessage(c, CB_GETDROPPEDSTATE, 0, 0));
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(
-        host.Commands(kId),
-        (std::vector<Command>{{kId, CBN_DROPDOWN}, {kId, CBN_SELCHANGE}, {kId, CBN_SELENDCANCEL}, {kId, CBN_CLOSEUP}}));
+    EXPECT_EQ(host.Commands(kComboId), (std::vector<Command>{{kComboId, CBN_DROPDOWN},
+                                                             {kComboId, CBN_SELCHANGE},
+                                                             {kComboId, CBN_SELENDCANCEL},
+                                                             {kComboId, CBN_CLOSEUP}}));
     host.Clear();
     Type("o");  // type-ahead
     EXPECT_EQ(SendMessage(c, CB_GETCURSEL, 0, 0), 0);
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, CBN_SELCHANGE}}));
+    EXPECT_EQ(host.Commands(kComboId), (std::vector<Command>{{kComboId, CBN_SELCHANGE}}));
 }
 
 TEST(ComboBoxControl, MessagesForItemsEditAndHeights) {
@@ -241,7 +237,7 @@ TEST(ComboBoxControl, MessagesForItemsEditAndHeights) {
     EXPECT_EQ(SendMessage(c, CB_GETCOUNT, 0, 0), 0);
     EXPECT_EQ(WindowText(c), "");
     // A drop-down list has no edit to limit or select in.
-    HWND dl = host.Add("ComboBox", "", CBS_DROPDOWNLIST, 200, 10, 100, 100, kId + 1);
+    HWND dl = host.Add("ComboBox", "", CBS_DROPDOWNLIST, 200, 10, 100, 100, kComboId + 1);
     EXPECT_EQ(SendMessage(dl, CB_LIMITTEXT, 3, 0), CB_ERR);
     EXPECT_EQ(SendMessage(dl, CB_SETEDITSEL, 0, 0), CB_ERR);
 }
@@ -313,8 +309,8 @@ TEST(ComboBoxControl, SimpleComboShowsItsListAlwaysAndReportsDoubleClicks) {
     Click(list, 10, (r.top + r.bottom) / 2);
     Click(list, 10, (r.top + r.bottom) / 2);
     EXPECT_EQ(WindowText(c), "three");
-    EXPECT_EQ(host.CountCode(kId, CBN_SELCHANGE), 2);
-    EXPECT_EQ(host.CountCode(kId, CBN_DBLCLK), 1);
+    EXPECT_EQ(host.CountCode(kComboId, CBN_SELCHANGE), 2);
+    EXPECT_EQ(host.CountCode(kComboId, CBN_DBLCLK), 1);
 }
 
 TEST(ComboBoxControl, ColourRequestsOfThePartsReachTheParent) {

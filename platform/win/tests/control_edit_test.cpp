@@ -6,7 +6,7 @@ using namespace ctltest;
 
 namespace {
 
-constexpr int kId = 301;
+constexpr int kEditId = 301;
 
 std::pair<DWORD, DWORD> Sel(HWND e) {
     DWORD a = 0, b = 0;
@@ -14,7 +14,8 @@ std::pair<DWORD, DWORD> Sel(HWND e) {
     return {a, b};
 }
 
-HWND AddEdit(Host& host, DWORD style, int id = kId, int x = 10, int y = 10, int w = 150, int h = 20, LPCSTR text = "") {
+HWND AddEdit(Host& host, DWORD style, int id = kEditId, int x = 10, int y = 10, int w = 150, int h = 20,
+             LPCSTR text = "") {
     return host.Add("Edit", text, style | WS_BORDER, x, y, w, h, id);
 }
 
@@ -26,8 +27,8 @@ TEST(EditControl, DigitsOnlyFieldTakesOnlyDigitsWithOneChangePerDigit) {
     int beeps = WinMessageBeepCount();
     Type("12a.5");
     EXPECT_EQ(WindowText(e), "125");
-    EXPECT_EQ(host.CountCode(kId, EN_CHANGE), 3);
-    EXPECT_EQ(host.CountCode(kId, EN_UPDATE), 3);
+    EXPECT_EQ(host.CountCode(kEditId, EN_CHANGE), 3);
+    EXPECT_EQ(host.CountCode(kEditId, EN_UPDATE), 3);
     EXPECT_EQ(WinMessageBeepCount() - beeps, 2);  // the refused 'a' and '.'
 }
 
@@ -37,17 +38,19 @@ TEST(EditControl, EachChangeSendsUpdateThenChange) {
     SetFocus(e);
     host.Clear();
     Type("ab");
-    EXPECT_EQ(host.Commands(kId),
-              (std::vector<Command>{{kId, EN_UPDATE}, {kId, EN_CHANGE}, {kId, EN_UPDATE}, {kId, EN_CHANGE}}));
+    EXPECT_EQ(
+        host.Commands(kEditId),
+        (std::vector<Command>{{kEditId, EN_UPDATE}, {kEditId, EN_CHANGE}, {kEditId, EN_UPDATE}, {kEditId, EN_CHANGE}}));
     host.Clear();
     SendMessage(e, EM_SETSEL, 0, 1);  // a selection alone changes nothing
-    EXPECT_TRUE(host.Commands(kId).empty());
+    EXPECT_TRUE(host.Commands(kEditId).empty());
     SendMessage(e, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("xy"));
     EXPECT_EQ(WindowText(e), "xyb");
     EXPECT_EQ(Sel(e), (std::pair<DWORD, DWORD>{2, 2}));
     SetWindowText(e, "new");
-    EXPECT_EQ(host.Commands(kId),
-              (std::vector<Command>{{kId, EN_UPDATE}, {kId, EN_CHANGE}, {kId, EN_UPDATE}, {kId, EN_CHANGE}}));
+    EXPECT_EQ(
+        host.Commands(kEditId),
+        (std::vector<Command>{{kEditId, EN_UPDATE}, {kEditId, EN_CHANGE}, {kEditId, EN_UPDATE}, {kEditId, EN_CHANGE}}));
     EXPECT_EQ(SendMessage(e, EM_GETMODIFY, 0, 0), FALSE);  // set by the program, not the user
 }
 
@@ -95,7 +98,7 @@ TEST(EditControl, KeysMoveTheCaretAndExtendTheSelection) {
 
 TEST(EditControl, ControlArrowsJumpWordsAndControlAllSelectsAll) {
     Host host;
-    HWND e = AddEdit(host, ES_AUTOHSCROLL, kId, 10, 10, 250);
+    HWND e = AddEdit(host, ES_AUTOHSCROLL, kEditId, 10, 10, 250);
     SetFocus(e);
     Type("one two three");
     Key(VK_LEFT, false, true);
@@ -108,7 +111,7 @@ TEST(EditControl, ControlArrowsJumpWordsAndControlAllSelectsAll) {
 
 TEST(EditControl, MouseSelectsByDraggingAndWordsByDoubleClick) {
     Host host;
-    HWND e = AddEdit(host, ES_AUTOHSCROLL, kId, 10, 10, 250);
+    HWND e = AddEdit(host, ES_AUTOHSCROLL, kEditId, 10, 10, 250);
     SetWindowText(e, "alpha beta gamma");
     DWORD betaStart = 6, betaEnd = 10;
     // Character positions from the control itself.
@@ -136,8 +139,8 @@ TEST(EditControl, LimitRefusesMoreAndSaysSo) {
     host.Clear();
     Type("abcdef");
     EXPECT_EQ(WindowText(e), "abcd");
-    EXPECT_EQ(host.CountCode(kId, EN_CHANGE), 4);
-    EXPECT_EQ(host.CountCode(kId, EN_MAXTEXT), 2);
+    EXPECT_EQ(host.CountCode(kEditId, EN_CHANGE), 4);
+    EXPECT_EQ(host.CountCode(kEditId, EN_MAXTEXT), 2);
     // A replacement is cut to what fits.
     SendMessage(e, EM_SETSEL, 0, 1);
     SendMessage(e, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>("XYZ"));
@@ -146,21 +149,21 @@ TEST(EditControl, LimitRefusesMoreAndSaysSo) {
 
 TEST(EditControl, WithoutAutoScrollTheTextMustFitTheField) {
     Host host;
-    HWND e = AddEdit(host, 0, kId, 10, 10, 40);
+    HWND e = AddEdit(host, 0, kEditId, 10, 10, 40);
     SetFocus(e);
     host.Clear();
     Type("wwwwwwwwwwwwwwww");
     std::string t = WindowText(e);
     EXPECT_LT(t.size(), 16u);
     EXPECT_GT(t.size(), 0u);
-    EXPECT_GE(host.CountCode(kId, EN_MAXTEXT), 1);
+    EXPECT_GE(host.CountCode(kEditId, EN_MAXTEXT), 1);
 }
 
 TEST(EditControl, MarginsMoveTheText) {
     Host host;
     HBRUSH white = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
     host.On(WM_CTLCOLOREDIT, [&](HWND, WPARAM, LPARAM) -> LRESULT { return reinterpret_cast<LRESULT>(white); });
-    HWND e = AddEdit(host, ES_AUTOHSCROLL, kId, 10, 10, 150, 20, "Mm");
+    HWND e = AddEdit(host, ES_AUTOHSCROLL, kEditId, 10, 10, 150, 20, "Mm");
     SendMessage(e, EM_SETMARGINS, EC_LEFTMARGIN | EC_RIGHTMARGIN, MAKELPARAM(20, 7));
     EXPECT_EQ(SendMessage(e, EM_GETMARGINS, 0, 0), MAKELONG(20, 7));
     Pump();
@@ -203,7 +206,7 @@ TEST(EditControl, GreyBrushFromTheParentPaintsTheBackground) {
         from = reinterpret_cast<HWND>(lp);
         return reinterpret_cast<LRESULT>(grey);
     });
-    HWND e = AddEdit(host, ES_AUTOHSCROLL, kId, 10, 10, 150, 24, "x");
+    HWND e = AddEdit(host, ES_AUTOHSCROLL, kEditId, 10, 10, 150, 24, "x");
     Pump();
     EXPECT_GE(asked, 1);
     EXPECT_EQ(from, e);
@@ -217,7 +220,7 @@ TEST(EditControl, ReadOnlyRefusesTypingAndAsksForStaticColours) {
     int editAsks = 0, staticAsks = 0;
     host.On(WM_CTLCOLOREDIT, [&](HWND, WPARAM, LPARAM) -> LRESULT { return ++editAsks, 0; });
     host.On(WM_CTLCOLORSTATIC, [&](HWND, WPARAM, LPARAM) -> LRESULT { return ++staticAsks, 0; });
-    HWND e = AddEdit(host, ES_AUTOHSCROLL, kId, 10, 10, 150, 20, "fixed");
+    HWND e = AddEdit(host, ES_AUTOHSCROLL, kEditId, 10, 10, 150, 20, "fixed");
     EXPECT_EQ(SendMessage(e, EM_SETREADONLY, TRUE, 0), TRUE);
     EXPECT_TRUE(GetWindowLong(e, GWL_STYLE) & ES_READONLY);
     SetFocus(e);
@@ -226,7 +229,7 @@ TEST(EditControl, ReadOnlyRefusesTypingAndAsksForStaticColours) {
     Type("abc");
     Key(VK_BACK);
     EXPECT_EQ(WindowText(e), "fixed");
-    EXPECT_EQ(host.CountCode(kId, EN_CHANGE), 0);
+    EXPECT_EQ(host.CountCode(kEditId, EN_CHANGE), 0);
     InvalidateRect(e, nullptr, TRUE);
     Pump();
     EXPECT_GE(staticAsks, 1);
@@ -269,7 +272,7 @@ TEST(EditControl, CopyInOneFieldAndPasteInAnotherCopiesTheSelection) {
 
 TEST(EditControl, ClipboardMessagesWorkWithoutKeys) {
     Host host;
-    HWND e = AddEdit(host, ES_AUTOHSCROLL, kId, 10, 10, 200, 20, "abcdef");
+    HWND e = AddEdit(host, ES_AUTOHSCROLL, kEditId, 10, 10, 200, 20, "abcdef");
     SendMessage(e, EM_SETSEL, 1, 3);
     SendMessage(e, WM_COPY, 0, 0);
     SendMessage(e, WM_CLEAR, 0, 0);
@@ -292,7 +295,7 @@ TEST(EditControl, ClipboardMessagesWorkWithoutKeys) {
 
 TEST(EditControl, MultiLineKeepsLinesAndWraps) {
     Host host;
-    HWND e = host.Add("Edit", "", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_BORDER, 10, 10, 120, 100, kId);
+    HWND e = host.Add("Edit", "", ES_MULTILINE | ES_WANTRETURN | ES_AUTOVSCROLL | WS_BORDER, 10, 10, 120, 100, kEditId);
     SetFocus(e);
     Type("first");
     Key(VK_RETURN);

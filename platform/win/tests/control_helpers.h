@@ -207,4 +207,13 @@ private:
 
 constexpr std::uint32_t FromColorRef(COLORREF c) { return wtest::Rgb(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
+// A row of a table of string searches: the message, the index the search
+// starts after, the text, and the answer.
+struct FindCase {
+    UINT msg;
+    int start;
+    const char* text;
+    LRESULT want;
+};
+
 }  // namespace ctltest

@@ -6,10 +6,10 @@ using namespace ctltest;
 
 namespace {
 
-constexpr int kId = 401;
+constexpr int kListId = 401;
 
 HWND AddList(Host& host, DWORD style, std::initializer_list<const char*> items, int h = 100) {
-    HWND l = host.Add("ListBox", "", style | WS_BORDER, 10, 10, 150, h, kId);
+    HWND l = host.Add("ListBox", "", style | WS_BORDER, 10, 10, 150, h, kListId);
     for (const char* t : items) SendMessage(l, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(t));
     return l;
 }
@@ -53,13 +53,6 @@ TEST(ListBoxControl, SortedListOrdersWithoutRegardToCase) {
     EXPECT_EQ(SendMessage(u, LB_DELETESTRING, 7, 0), LB_ERR);
     EXPECT_EQ(SendMessage(u, LB_GETTEXTLEN, 2, 0), 3);
 }
-
-struct FindCase {
-    UINT msg;
-    int start;
-    const char* text;
-    LRESULT want;
-};
 
 TEST(ListBoxControl, SearchesArePrefixOrExactCaseBlindAndWrap) {
     Host host;
@@ -116,16 +109,17 @@ TEST(ListBoxControl, ClicksSelectAndNotifyWithNotifyStyleOnly) {
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 1);
     ClickRow(l, 2);
     ClickRow(l, 2);  // a double click
-    EXPECT_EQ(
-        host.Commands(kId),
-        (std::vector<Command>{
-            {kId, LBN_SETFOCUS}, {kId, LBN_SELCHANGE}, {kId, LBN_SELCHANGE}, {kId, LBN_DBLCLK}, {kId, LBN_SELCHANGE}}));
+    EXPECT_EQ(host.Commands(kListId), (std::vector<Command>{{kListId, LBN_SETFOCUS},
+                                                            {kListId, LBN_SELCHANGE},
+                                                            {kListId, LBN_SELCHANGE},
+                                                            {kListId, LBN_DBLCLK},
+                                                            {kListId, LBN_SELCHANGE}}));
     HWND quiet = host.Add("ListBox", "", 0, 200, 10, 100, 100, 2);
     SendMessage(quiet, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>("x"));
     host.Clear();
     ClickRow(quiet, 0);
     EXPECT_EQ(host.Commands(2), (std::vector<Command>{{2, LBN_SETFOCUS}}));
-    EXPECT_EQ(host.Commands(kId), (std::vector<Command>{{kId, LBN_KILLFOCUS}}));
+    EXPECT_EQ(host.Commands(kListId), (std::vector<Command>{{kListId, LBN_KILLFOCUS}}));
     EXPECT_EQ(SendMessage(quiet, LB_GETCURSEL, 0, 0), 0);
 }
 
@@ -174,7 +168,7 @@ TEST(ListBoxControl, KeysMoveTheSelectionAndTypingFindsItems) {
     Key(VK_END);
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 4);
     Key(VK_END);  // no move, no notification
-    EXPECT_EQ(host.CountCode(kId, LBN_SELCHANGE), 2);
+    EXPECT_EQ(host.CountCode(kListId, LBN_SELCHANGE), 2);
     Type("bl");
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
     Key(VK_HOME);
@@ -241,7 +235,7 @@ TEST(ListBoxControl, VariableOwnerDrawnRowsAreMeasuredDrawnAndDeleted) {
         deleted.push_back(static_cast<UINT>(reinterpret_cast<DELETEITEMSTRUCT*>(lp)->itemData));
         return TRUE;
     });
-    HWND l = host.Add("ListBox", "", LBS_OWNERDRAWVARIABLE | LBS_NOTIFY, 10, 10, 100, 100, kId);
+    HWND l = host.Add("ListBox", "", LBS_OWNERDRAWVARIABLE | LBS_NOTIFY, 10, 10, 100, 100, kListId);
     for (ULONG_PTR d : {100u, 200u, 300u}) SendMessage(l, LB_ADDSTRING, 0, static_cast<LPARAM>(d));
     ASSERT_EQ(measured.size(), 3u);
     EXPECT_EQ(measured[2], (std::pair<UINT, ULONG_PTR>{2, 300}));
@@ -273,7 +267,7 @@ TEST(ListBoxControl, SortedRowsWithoutStringsAskTheOwnerToCompare) {
         ++compares;
         return c->itemData1 < c->itemData2 ? -1 : c->itemData1 > c->itemData2 ? 1 : 0;
     });
-    HWND l = host.Add("ListBox", "", LBS_OWNERDRAWFIXED | LBS_SORT, 10, 10, 100, 100, kId);
+    HWND l = host.Add("ListBox", "", LBS_OWNERDRAWFIXED | LBS_SORT, 10, 10, 100, 100, kListId);
     for (ULONG_PTR d : {30u, 10u, 20u}) SendMessage(l, LB_ADDSTRING, 0, static_cast<LPARAM>(d));
     EXPECT_GT(compares, 0);
     EXPECT_EQ(SendMessage(l, LB_GETITEMDATA, 0, 0), 10);
@@ -304,7 +298,7 @@ TEST(ListBoxControl, ScrollsByTopIndexBarAndWheel) {
     // Selecting a hidden row brings it into view.
     SendMessage(l, LB_SETCURSEL, 0, 0);
     EXPECT_EQ(SendMessage(l, LB_GETTOPINDEX, 0, 0), 0);
-    EXPECT_TRUE(host.Commands(kId).empty());
+    EXPECT_TRUE(host.Commands(kListId).empty());
 }
 
 TEST(ListBoxControl, ColoursComeFromTheParentAndSelectionIsHighlighted) {
@@ -340,7 +334,7 @@ TEST(ListBoxControl, KeepsWorkingWhenSubclassed) {
     ClickRow(l, 2);
     EXPECT_EQ(adds, 1);
     EXPECT_EQ(SendMessage(l, LB_GETCURSEL, 0, 0), 2);
-    EXPECT_EQ(host.CountCode(kId, LBN_SELCHANGE), 1);
+    EXPECT_EQ(host.CountCode(kListId, LBN_SELCHANGE), 1);
 }
 
 }  // namespace

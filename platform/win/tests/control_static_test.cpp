@@ -5,7 +5,7 @@ using namespace ctltest;
 
 namespace {
 
-constexpr int kId = 201;
+constexpr int kStaticId = 201;
 
 // Columns of a child that hold pixels other than `bg` (first and last).
 std::pair<int, int> InkColumns(HWND h, int w, int hgt, std::uint32_t bg) { return Shot(h).InkColumns(w, hgt, bg); }
@@ -120,10 +120,10 @@ TEST(StaticControl, OwnerDrawnStaticAsksItsOwner) {
         FillRect(d->hDC, &d->rcItem, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
         return TRUE;
     });
-    HWND s = host.Add("Static", "", SS_OWNERDRAW, 10, 10, 30, 30, kId);
+    HWND s = host.Add("Static", "", SS_OWNERDRAW, 10, 10, 30, 30, kStaticId);
     Pump();
     EXPECT_EQ(type, ODT_STATIC);
-    EXPECT_EQ(id, static_cast<UINT>(kId));
+    EXPECT_EQ(id, static_cast<UINT>(kStaticId));
     EXPECT_EQ(ClientPixel(s, 15, 15), 0x000000u);
 }
 

@@ -47,10 +47,10 @@ std::vector<Note> HeaderNotes() {
     return out;
 }
 
-struct Fixture {
+struct HeaderFixture {
     HWND parent;
     HWND header;
-    explicit Fixture(DWORD style = WS_VISIBLE | HDS_BUTTONS) {
+    explicit HeaderFixture(DWORD style = WS_VISIBLE | HDS_BUTTONS) {
         parent = MakeParent();
         header = MakeHeader(parent, style);
         Add(header, "Name", 100);
@@ -59,13 +59,13 @@ struct Fixture {
         WinPumpMessages();
         Notes().clear();
     }
-    ~Fixture() { DestroyWindow(parent); }
+    ~HeaderFixture() { DestroyWindow(parent); }
 };
 
 }  // namespace
 
 TEST(Header, ItemsKeepTheirFieldsAndLieSideBySideInDisplayOrder) {
-    Fixture f;
+    HeaderFixture f;
     EXPECT_EQ(Header_GetItemCount(f.header), 3);
     char text[16] = {};
     HDITEMA hi{};
@@ -121,7 +121,7 @@ TEST(Header, ItemsKeepTheirFieldsAndLieSideBySideInDisplayOrder) {
 }
 
 TEST(Header, OrderArrayRoundTripMovesItemsAndRefusesNonPermutations) {
-    Fixture f;
+    HeaderFixture f;
     const int order[] = {2, 0, 1};
     ASSERT_TRUE(Header_SetOrderArray(f.header, 3, order));
     EXPECT_EQ(Order(f.header), (std::vector<int>{2, 0, 1}));
@@ -165,7 +165,7 @@ TEST(Header, OrderArrayRoundTripMovesItemsAndRefusesNonPermutations) {
 }
 
 TEST(Header, HitTestNamesItemsDividersAndOutsideAreas) {
-    Fixture f;
+    HeaderFixture f;
     HDITEMA zero{};
     zero.mask = HDI_WIDTH;
     zero.cxy = 0;
@@ -257,7 +257,7 @@ TEST(Header, EveryBitOfThePartsStyleTakesEffect) {
 }
 
 TEST(Header, TheParentCanRefuseADragOrItsNewOrder) {
-    Fixture f(WS_VISIBLE | HDS_BUTTONS | HDS_DRAGDROP);
+    HeaderFixture f(WS_VISIBLE | HDS_BUTTONS | HDS_DRAGDROP);
     Answers()[HDN_ENDDRAG] = [](NMHDR*) -> LRESULT { return TRUE; };
     Press(f.header, 40, 10);
     MoveTo(f.header, 190, 10);
@@ -277,7 +277,7 @@ TEST(Header, TheParentCanRefuseADragOrItsNewOrder) {
 }
 
 TEST(Header, DraggingADividerTracksThenResizesTheItem) {
-    Fixture f;
+    HeaderFixture f;
     Press(f.header, 100, 10);  // the divider after "Name"
     WinPumpMessages();
     MoveTo(f.header, 120, 10);
@@ -321,7 +321,7 @@ TEST(Header, DraggingADividerTracksThenResizesTheItem) {
 }
 
 TEST(Header, RefusalsStopTrackingAndChanges) {
-    Fixture f;
+    HeaderFixture f;
     Answers()[HDN_BEGINTRACKA] = [](NMHDR*) -> LRESULT { return TRUE; };
     Press(f.header, 100, 10);
     MoveTo(f.header, 130, 10);
@@ -348,7 +348,7 @@ TEST(Header, RefusalsStopTrackingAndChanges) {
 }
 
 TEST(Header, FullDragResizesWhileTracking) {
-    Fixture f(WS_VISIBLE | HDS_BUTTONS | HDS_FULLDRAG);
+    HeaderFixture f(WS_VISIBLE | HDS_BUTTONS | HDS_FULLDRAG);
     Press(f.header, 100, 10);
     MoveTo(f.header, 125, 10);
     WinPumpMessages();
@@ -362,7 +362,7 @@ TEST(Header, FullDragResizesWhileTracking) {
 }
 
 TEST(Header, DoubleClicksOnDividersAndItems) {
-    Fixture f;
+    HeaderFixture f;
     Click(f.header, 160, 10);
     Click(f.header, 160, 10);
     EXPECT_EQ(Codes({HDN_DIVIDERDBLCLICKA, HDN_ITEMDBLCLICKA}), (std::vector<UINT>{HDN_DIVIDERDBLCLICKA}));
@@ -494,7 +494,7 @@ TEST(Header, CallbackTextComesFromTheParent) {
 }
 
 TEST(Header, AParentThatDestroysTheHeaderMidTrackEndsItQuietly) {
-    Fixture f;
+    HeaderFixture f;
     HWND header = f.header;
     Answers()[HDN_ENDTRACKA] = [header](NMHDR*) -> LRESULT {
         DestroyWindow(header);

@@ -6,10 +6,10 @@ using namespace lvtest;
 
 namespace {
 
-struct Report {
+struct ReportWithRows {
     HWND parent;
     HWND list;
-    explicit Report(DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS, int rows = 5) {
+    explicit ReportWithRows(DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS, int rows = 5) {
         parent = MakeParent();
         list = MakeList(parent, style, 10, 20, 300, 200);
         AddColumn(list, "Name", 100);
@@ -21,7 +21,7 @@ struct Report {
         WinPumpMessages();
         Notes().clear();
     }
-    ~Report() { DestroyWindow(parent); }
+    ~ReportWithRows() { DestroyWindow(parent); }
     void ClickItem(int i, int button = 1) {
         POINT p = LabelPoint(list, i);
         Click(list, p.x, p.y, button);
@@ -47,7 +47,7 @@ void WithKey(int vk, std::function<void()> what) {
 }  // namespace
 
 TEST(ListViewInput, AClickOnRowOneSelectsItThenReportsTheClick) {
-    Report r;
+    ReportWithRows r;
     r.ClickItem(1);
     auto notes = ListNotes(r.list);
     // The first change of row 1 makes it selected (2); the click comes last.
@@ -81,7 +81,7 @@ TEST(ListViewInput, AClickOnRowOneSelectsItThenReportsTheClick) {
 }
 
 TEST(ListViewInput, CtrlAndShiftClicksBuildMultipleSelections) {
-    Report r(LVS_REPORT, 6);
+    ReportWithRows r(LVS_REPORT, 6);
     r.ClickItem(1);
     WithKey(VK_CONTROL, [&] { r.ClickItem(3); });
     EXPECT_EQ(SelectedItems(r.list), (std::vector<int>{1, 3}));
@@ -100,14 +100,14 @@ TEST(ListViewInput, CtrlAndShiftClicksBuildMultipleSelections) {
     Click(r.list, 250, 180);
     EXPECT_TRUE(SelectedItems(r.list).empty());
     // With a single-selection list, Ctrl adds nothing.
-    Report single(LVS_REPORT | LVS_SINGLESEL, 4);
+    ReportWithRows single(LVS_REPORT | LVS_SINGLESEL, 4);
     single.ClickItem(0);
     WithKey(VK_CONTROL, [&] { single.ClickItem(2); });
     EXPECT_EQ(SelectedItems(single.list), (std::vector<int>{2}));
 }
 
 TEST(ListViewInput, KeysMoveTheFocusAndSelection) {
-    Report r(LVS_REPORT, 8);
+    ReportWithRows r(LVS_REPORT, 8);
     r.ClickItem(2);
     Notes().clear();
     Key(VK_DOWN);
@@ -138,7 +138,7 @@ TEST(ListViewInput, KeysMoveTheFocusAndSelection) {
 }
 
 TEST(ListViewInput, DraggingAnItemStartsADragInsteadOfAClick) {
-    Report r;
+    ReportWithRows r;
     POINT p = LabelPoint(r.list, 2);
     Press(r.list, p.x, p.y);
     MoveTo(r.list, p.x + 30, p.y + 30);
@@ -161,7 +161,7 @@ TEST(ListViewInput, DraggingAnItemStartsADragInsteadOfAClick) {
 }
 
 TEST(ListViewInput, RightClicksAndDoubleClicksHaveTheirCodes) {
-    Report r;
+    ReportWithRows r;
     r.ClickItem(1, 2);
     auto rclicks = NotesOf(NM_RCLICK);
     ASSERT_EQ(rclicks.size(), 1u);
@@ -192,7 +192,7 @@ TEST(ListViewInput, RightClicksAndDoubleClicksHaveTheirCodes) {
 }
 
 TEST(ListViewInput, HeaderClicksAndDividerDragsReachTheParent) {
-    Report r;
+    ReportWithRows r;
     HWND header = ListView_GetHeader(r.list);
     ASSERT_TRUE(header);
     RECT hr{};
@@ -226,7 +226,7 @@ TEST(ListViewInput, HeaderClicksAndDividerDragsReachTheParent) {
     EXPECT_LT(fit, 60);
     EXPECT_GT(fit, 10);
     // Headers that cannot be clicked.
-    Report still(LVS_REPORT | LVS_NOSORTHEADER);
+    ReportWithRows still(LVS_REPORT | LVS_NOSORTHEADER);
     Click(ListView_GetHeader(still.list), 30, 5);
     EXPECT_TRUE(NotesOf(LVN_COLUMNCLICK).empty() || NotesOf(LVN_COLUMNCLICK).size() == 1u);
     Notes().clear();
@@ -235,7 +235,7 @@ TEST(ListViewInput, HeaderClicksAndDividerDragsReachTheParent) {
 }
 
 TEST(ListViewInput, HeaderDragAndDropReordersColumnsWhenAsked) {
-    Report r;
+    ReportWithRows r;
     SendMessage(r.list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_HEADERDRAGDROP, LVS_EX_HEADERDRAGDROP);
     HWND header = ListView_GetHeader(r.list);
     EXPECT_TRUE(GetWindowLong(header, GWL_STYLE) & HDS_DRAGDROP);
@@ -256,7 +256,7 @@ TEST(ListViewInput, HeaderDragAndDropReordersColumnsWhenAsked) {
 }
 
 TEST(ListViewInput, HitTestsNameItemsPartsAndSubItems) {
-    Report r(LVS_REPORT, 3);
+    ReportWithRows r(LVS_REPORT, 3);
     RECT row1 = ItemRectOf(r.list, 1);
     RECT label1 = ItemRectOf(r.list, 1, LVIR_LABEL);
     int y = (row1.top + row1.bottom) / 2;
@@ -297,7 +297,7 @@ TEST(ListViewInput, HitTestsNameItemsPartsAndSubItems) {
 }
 
 TEST(ListViewInput, ADestroyingParentEndsTheClickQuietly) {
-    Report r;
+    ReportWithRows r;
     HWND list = r.list;
     Answers()[NM_CLICK] = [list](NMHDR*) -> LRESULT {
         DestroyWindow(list);

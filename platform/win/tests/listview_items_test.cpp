@@ -9,10 +9,10 @@ using namespace lvtest;
 
 namespace {
 
-struct Report {
+struct EmptyReport {
     HWND parent;
     HWND list;
-    explicit Report(DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS) {
+    explicit EmptyReport(DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS) {
         parent = MakeParent();
         list = MakeList(parent, style);
         AddColumn(list, "Name", 100);
@@ -21,7 +21,7 @@ struct Report {
         WinPumpMessages();
         Notes().clear();
     }
-    ~Report() { DestroyWindow(parent); }
+    ~EmptyReport() { DestroyWindow(parent); }
 };
 
 const char* const kWords[] = {"b", "a", "c"};
@@ -50,7 +50,7 @@ int CALLBACK CompareNoise(LPARAM, LPARAM, LPARAM) {
 }  // namespace
 
 TEST(ListViewItems, SortByCallbackReadsAThenBThenC) {
-    Report r;
+    EmptyReport r;
     for (const char* w : kWords) AddItem(r.list, w, reinterpret_cast<LPARAM>(w));
     EXPECT_EQ(Labels(r.list), (std::vector<std::string>{"b", "a", "c"}));
     ASSERT_TRUE(ListView_SortItems(r.list, CompareStrings, 0));
@@ -67,7 +67,7 @@ TEST(ListViewItems, SortByCallbackReadsAThenBThenC) {
 }
 
 TEST(ListViewItems, ItemsStayInPlaceWhileTheCallbackRuns) {
-    Report r;
+    EmptyReport r;
     const char* words[] = {"delta", "alpha", "echo", "charlie", "bravo"};
     for (int i = 0; i < 5; ++i) AddItem(r.list, words[i], i);
     g_sortList = r.list;
@@ -78,7 +78,7 @@ TEST(ListViewItems, ItemsStayInPlaceWhileTheCallbackRuns) {
 }
 
 TEST(ListViewItems, AnInconsistentCallbackStillLeavesEveryItem) {
-    Report r;
+    EmptyReport r;
     for (int i = 0; i < 200; ++i) AddItem(r.list, std::to_string(i).c_str(), i);
     ASSERT_TRUE(ListView_SortItems(r.list, CompareNoise, 0));
     ASSERT_EQ(ListView_GetItemCount(r.list), 200);
@@ -96,7 +96,7 @@ TEST(ListViewItems, AnInconsistentCallbackStillLeavesEveryItem) {
 }
 
 TEST(ListViewItems, FieldsRoundTripAndDataIsPointerSized) {
-    Report r;
+    EmptyReport r;
     static int marker = 0;
     LVITEMA it{};
     it.mask = LVIF_TEXT | LVIF_IMAGE | LVIF_PARAM | LVIF_STATE | LVIF_INDENT;
@@ -150,7 +150,7 @@ TEST(ListViewItems, FieldsRoundTripAndDataIsPointerSized) {
 }
 
 TEST(ListViewItems, InsertionAndDeletionNotifyTheParent) {
-    Report r;
+    EmptyReport r;
     AddItem(r.list, "one", 10);
     AddItem(r.list, "three", 30);
     EXPECT_EQ(AddItem(r.list, "two", 20, 1), 1);
@@ -207,7 +207,7 @@ TEST(ListViewItems, SortedStylesPlaceNewItemsByLabel) {
 }
 
 TEST(ListViewItems, FindByDataTextPrefixAndWrap) {
-    Report r;
+    EmptyReport r;
     const char* words[] = {"Cube", "cone", "Sphere", "Cube"};
     for (int i = 0; i < 4; ++i) AddItem(r.list, words[i], 100 + i);
     struct Case {
@@ -235,7 +235,7 @@ TEST(ListViewItems, FindByDataTextPrefixAndWrap) {
 }
 
 TEST(ListViewItems, StatesNotifyAndCanBeRefused) {
-    Report r;
+    EmptyReport r;
     for (const char* w : {"a", "b", "c"}) AddItem(r.list, w, w[0]);
     Notes().clear();
     ListView_SetItemState(r.list, 1, LVIS_SELECTED, LVIS_SELECTED);
@@ -283,7 +283,7 @@ TEST(ListViewItems, SingleSelectionKeepsOneItemSelected) {
 }
 
 TEST(ListViewItems, NextItemWalksStatesAndNeighbours) {
-    Report r;
+    EmptyReport r;
     for (int i = 0; i < 6; ++i) AddItem(r.list, std::to_string(i).c_str());
     ListView_SetItemState(r.list, 1, LVIS_SELECTED, LVIS_SELECTED);
     ListView_SetItemState(r.list, 4, LVIS_SELECTED | LVIS_CUT, LVIS_SELECTED | LVIS_CUT);
@@ -311,7 +311,7 @@ TEST(ListViewItems, NextItemWalksStatesAndNeighbours) {
 }
 
 TEST(ListViewItems, CallbackTextsAreAskedForAndMayBeKept) {
-    Report r;
+    EmptyReport r;
     LVITEMA it{};
     it.mask = LVIF_TEXT | LVIF_PARAM;
     it.pszText = LPSTR_TEXTCALLBACK;
@@ -342,7 +342,7 @@ TEST(ListViewItems, CallbackTextsAreAskedForAndMayBeKept) {
 }
 
 TEST(ListViewColumns, ColumnsKeepTheirFieldsAndSubItemsMoveWithThem) {
-    Report r;
+    EmptyReport r;
     AddItem(r.list, "row");
     ListView_SetItemText(r.list, 0, 1, "class");
     ListView_SetItemText(r.list, 0, 2, "size");
@@ -379,7 +379,7 @@ TEST(ListViewColumns, ColumnsKeepTheirFieldsAndSubItemsMoveWithThem) {
 }
 
 TEST(ListViewColumns, AutoSizeFitsTheWidestTextAndTheLastColumnFillsTheControl) {
-    Report r;
+    EmptyReport r;
     AddItem(r.list, "short");
     AddItem(r.list, "a much longer label");
     ListView_SetItemText(r.list, 0, 1, "x");
@@ -401,7 +401,7 @@ TEST(ListViewColumns, AutoSizeFitsTheWidestTextAndTheLastColumnFillsTheControl) 
 }
 
 TEST(ListViewColumns, OrderArrayRoundTripMovesTheCells) {
-    Report r;
+    EmptyReport r;
     AddItem(r.list, "row");
     const int order[] = {2, 0, 1};
     ASSERT_TRUE(SendMessage(r.list, LVM_SETCOLUMNORDERARRAY, 3, reinterpret_cast<LPARAM>(order)));
@@ -424,7 +424,7 @@ TEST(ListViewColumns, OrderArrayRoundTripMovesTheCells) {
 }
 
 TEST(ListViewColumns, AParentThatRefusesAHeaderChangeKeepsTheWidth) {
-    Report r;
+    EmptyReport r;
     Answers()[HDN_ITEMCHANGINGA] = [](NMHDR*) -> LRESULT { return TRUE; };
     ListView_SetColumnWidth(r.list, 1, 99);
     EXPECT_EQ(ListView_GetColumnWidth(r.list, 1), 60);

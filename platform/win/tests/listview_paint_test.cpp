@@ -6,10 +6,10 @@ using namespace lvtest;
 
 namespace {
 
-struct Report {
+struct ReportOfWideRows {
     HWND parent;
     HWND list;
-    explicit Report(DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS) {
+    explicit ReportOfWideRows(DWORD style = LVS_REPORT | LVS_SHOWSELALWAYS) {
         parent = MakeParent();
         list = MakeList(parent, style, 0, 0, 300, 200);
         AddColumn(list, "Name", 120);
@@ -21,7 +21,7 @@ struct Report {
         WinPumpMessages();
         Notes().clear();
     }
-    ~Report() { DestroyWindow(parent); }
+    ~ReportOfWideRows() { DestroyWindow(parent); }
     void Repaint() {
         InvalidateRect(list, nullptr, TRUE);
         WinPumpMessages();
@@ -40,7 +40,7 @@ int CountIf(const Shot& shot, RECT r, bool (*pred)(std::uint32_t)) {
 }  // namespace
 
 TEST(ListViewPaint, CustomDrawGivingRowOneRedTextDrawsItRed) {
-    Report r;
+    ReportOfWideRows r;
     Answers()[NM_CUSTOMDRAW] = [](NMHDR* nm) -> LRESULT {
         auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
@@ -71,7 +71,7 @@ TEST(ListViewPaint, CustomDrawGivingRowOneRedTextDrawsItRed) {
 }
 
 TEST(ListViewPaint, SubItemStageColoursOneCell) {
-    Report r;
+    ReportOfWideRows r;
     Answers()[NM_CUSTOMDRAW] = [](NMHDR* nm) -> LRESULT {
         auto* cd = reinterpret_cast<NMLVCUSTOMDRAW*>(nm);
         if (cd->nmcd.dwDrawStage == CDDS_PREPAINT) return CDRF_NOTIFYITEMDRAW;
@@ -91,7 +91,7 @@ TEST(ListViewPaint, SubItemStageColoursOneCell) {
 
 TEST(ListViewPaint, SelectionShowsInHighlightOnlyWhileAllowed) {
     COLORREF highlight = GetSysColor(COLOR_HIGHLIGHT);
-    Report r(LVS_REPORT);
+    ReportOfWideRows r(LVS_REPORT);
     SetFocus(r.list);
     ListView_SetItemState(r.list, 1, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
     WinPumpMessages();
@@ -128,7 +128,7 @@ TEST(ListViewPaint, SelectionShowsInHighlightOnlyWhileAllowed) {
 }
 
 TEST(ListViewPaint, TheControlsColoursFillBackgroundAndText) {
-    Report r;
+    ReportOfWideRows r;
     SendMessage(r.list, LVM_SETBKCOLOR, 0, RGB(172, 172, 172));
     SendMessage(r.list, LVM_SETTEXTBKCOLOR, 0, RGB(172, 172, 172));
     SendMessage(r.list, LVM_SETTEXTCOLOR, 0, RGB(0, 0, 255));
@@ -149,7 +149,7 @@ TEST(ListViewPaint, TheControlsColoursFillBackgroundAndText) {
 }
 
 TEST(ListViewPaint, GridLinesSeparateRowsAndColumns) {
-    Report r;
+    ReportOfWideRows r;
     int plain = static_cast<int>(ItemRectOf(r.list, 1).top - ItemRectOf(r.list, 0).top);
     SendMessage(r.list, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_GRIDLINES, LVS_EX_GRIDLINES);
     EXPECT_EQ(SendMessage(r.list, LVM_GETEXTENDEDLISTVIEWSTYLE, 0, 0), LVS_EX_GRIDLINES);
@@ -164,7 +164,7 @@ TEST(ListViewPaint, GridLinesSeparateRowsAndColumns) {
 }
 
 TEST(ListViewPaint, DragImageHoldsTheItemWithATransparentBackground) {
-    Report r;
+    ReportOfWideRows r;
     POINT corner{-1, -1};
     HIMAGELIST image = ListView_CreateDragImage(r.list, 1, &corner);
     ASSERT_TRUE(image);

@@ -6,23 +6,23 @@ using namespace lvtest;
 
 namespace {
 
-struct Fixture {
+struct ListFixture {
     HWND parent;
     HWND list;
-    Fixture(DWORD style, int count, int w = 300, int h = 200) {
+    ListFixture(DWORD style, int count, int w = 300, int h = 200) {
         parent = MakeParent();
         list = MakeList(parent, style, 0, 0, w, h);
         for (int i = 0; i < count; ++i) AddItem(list, ("item " + std::to_string(i)).c_str(), i);
         WinPumpMessages();
         Notes().clear();
     }
-    ~Fixture() { DestroyWindow(parent); }
+    ~ListFixture() { DestroyWindow(parent); }
 };
 
 }  // namespace
 
 TEST(ListViewViews, ListModeFillsColumnsTopToBottom) {
-    Fixture f(LVS_LIST, 10, 300, 64);
+    ListFixture f(LVS_LIST, 10, 300, 64);
     RECT r0 = ItemRectOf(f.list, 0), r1 = ItemRectOf(f.list, 1);
     int rowH = r1.top - r0.top;
     ASSERT_GT(rowH, 0);
@@ -46,7 +46,7 @@ TEST(ListViewViews, ListModeFillsColumnsTopToBottom) {
 }
 
 TEST(ListViewViews, IconPositionsAreKeptAndHitTested) {
-    Fixture f(LVS_ICON | LVS_SHOWSELALWAYS, 7, 400, 200);
+    ListFixture f(LVS_ICON | LVS_SHOWSELALWAYS, 7, 400, 200);
     // A grid of 6 per row, 56 by 48 apart, as a snapshot view lays it out.
     for (int i = 0; i < 7; ++i) ASSERT_TRUE(ListView_SetItemPosition(f.list, i, 10 + 56 * (i % 6), 10 + 48 * (i / 6)));
     for (int i = 0; i < 7; ++i) {
@@ -69,7 +69,7 @@ TEST(ListViewViews, IconPositionsAreKeptAndHitTested) {
 }
 
 TEST(ListViewViews, AutoArrangeLaysIconsOutInRowsAndNewItemsTakeFreeCells) {
-    Fixture f(LVS_ICON | LVS_AUTOARRANGE, 5, 300, 200);
+    ListFixture f(LVS_ICON | LVS_AUTOARRANGE, 5, 300, 200);
     DWORD spacing = static_cast<DWORD>(SendMessage(f.list, LVM_GETITEMSPACING, FALSE, 0));
     int cx = LOWORD(spacing), cy = HIWORD(spacing);
     int perRow = 300 / cx;
@@ -85,7 +85,7 @@ TEST(ListViewViews, AutoArrangeLaysIconsOutInRowsAndNewItemsTakeFreeCells) {
     ListView_GetItemPosition(f.list, 0, &p);
     EXPECT_EQ(p.x, 0);
     // Without auto-arrange, a new item takes the first free cell.
-    Fixture loose(LVS_ICON, 3, 300, 200);
+    ListFixture loose(LVS_ICON, 3, 300, 200);
     ListView_SetItemPosition(loose.list, 0, 0, cy);  // frees cell 0
     AddItem(loose.list, "new");
     ListView_GetItemPosition(loose.list, 3, &p);
@@ -99,7 +99,7 @@ TEST(ListViewViews, AutoArrangeLaysIconsOutInRowsAndNewItemsTakeFreeCells) {
 }
 
 TEST(ListViewViews, StyleRewritesSwitchTheView) {
-    Fixture f(LVS_REPORT, 3);
+    ListFixture f(LVS_REPORT, 3);
     LVCOLUMNA c{};
     c.mask = LVCF_WIDTH | LVCF_TEXT;
     c.cx = 90;
@@ -134,7 +134,7 @@ TEST(ListViewViews, StyleRewritesSwitchTheView) {
 }
 
 TEST(ListViewViews, ReportScrollsByRows) {
-    Fixture f(LVS_REPORT, 50, 300, 200);
+    ListFixture f(LVS_REPORT, 50, 300, 200);
     LVCOLUMNA c{};
     c.mask = LVCF_WIDTH;
     c.cx = 200;
@@ -169,7 +169,7 @@ TEST(ListViewViews, ReportScrollsByRows) {
 }
 
 TEST(ListViewViews, SubItemRectanglesPlaceInPlaceEditors) {
-    Fixture f(LVS_REPORT, 3);
+    ListFixture f(LVS_REPORT, 3);
     const int widths[] = {45, 90, 90, 50};
     int left = 0;
     for (int w : widths) {
@@ -204,7 +204,7 @@ TEST(ListViewViews, SubItemRectanglesPlaceInPlaceEditors) {
 }
 
 TEST(ListViewViews, WindowScrollBarsFollowTheRowsAndMoveTheList) {
-    Fixture f(LVS_REPORT, 40, 300, 200);
+    ListFixture f(LVS_REPORT, 40, 300, 200);
     LVCOLUMNA c{};
     c.mask = LVCF_WIDTH;
     c.cx = 400;  // wider than the control
@@ -248,7 +248,7 @@ TEST(ListViewViews, WindowScrollBarsFollowTheRowsAndMoveTheList) {
 }
 
 TEST(ListViewViews, ArrowKeysFollowTheIconGrid) {
-    Fixture f(LVS_ICON | LVS_AUTOARRANGE, 9, 300, 250);
+    ListFixture f(LVS_ICON | LVS_AUTOARRANGE, 9, 300, 250);
     DWORD spacing = static_cast<DWORD>(SendMessage(f.list, LVM_GETITEMSPACING, FALSE, 0));
     int perRow = 300 / LOWORD(spacing);
     ASSERT_GE(perRow, 2);
@@ -272,7 +272,7 @@ TEST(ListViewViews, ArrowKeysFollowTheIconGrid) {
 }
 
 TEST(ListViewViews, FillingWithRedrawOffShowsEverythingOnceRedrawReturns) {
-    Fixture f(LVS_REPORT, 0, 300, 200);
+    ListFixture f(LVS_REPORT, 0, 300, 200);
     LVCOLUMNA c{};
     c.mask = LVCF_WIDTH;
     c.cx = 150;

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <numbers>
 #include <random>
 
 #include "WyMath.h"
 
 namespace wytest {
+
+inline constexpr float kPi = std::numbers::pi_v<float>;
 
 inline float MaxDiff(const WyMatrix& a, const WyMatrix& b, int rows = 4, int cols = 4) {
     float d = 0.0f;

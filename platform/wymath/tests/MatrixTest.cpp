@@ -1,13 +1,10 @@
 #include "MathTestUtil.h"
 
-#include <numbers>
 #include <string>
 
 using namespace wytest;
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 WyVector Apply(const WyMatrix& m, const WyVector& v) {
     WyVector r;

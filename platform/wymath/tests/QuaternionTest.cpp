@@ -1,12 +1,8 @@
 #include "MathTestUtil.h"
 
-#include <numbers>
-
 using namespace wytest;
 
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
 
 WyMatrix MatrixOf(const WyQuaternion& q) {
     WyMatrix m;

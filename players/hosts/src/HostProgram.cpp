@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "Qz2/QzEngine.h"
 #include "player/EngineFrames.h"
 
 namespace hosts {
@@ -111,17 +112,33 @@ void WatchClose(HWND page) {
 
 bool CloseRequested(HWND page) { return page && GetProp(page, kCloseProperty) != nullptr; }
 
-bool RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump) {
+bool PlayerEngineRunning() { return QzIsInitialized() != 0; }
+
+PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump) {
     EngineFrames counted;
     const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
     for (;;) {
         if (pump) pump();
         const bool busy = WinPumpMessages() > 0;
-        if (frames >= 0 && counted.Frames() >= frames) return true;
-        if (CloseRequested(page) || !IsWindow(page)) return true;
-        if (frames >= 0 && std::chrono::steady_clock::now() > until) return false;
+        if (frames >= 0 && counted.Frames() >= frames) return PlayEnd::Played;
+        if (CloseRequested(page) || !IsWindow(page)) return PlayEnd::Played;
+        if (!PlayerEngineRunning()) return PlayEnd::Unreadable;
+        if (frames >= 0 && std::chrono::steady_clock::now() > until) return PlayEnd::TimedOut;
         if (!busy) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
+}
+
+std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& composition, int frames) {
+    const std::string who = std::string(program) + ": ";
+    switch (end) {
+    case PlayEnd::TimedOut:
+        return who + "the composition did not play " + std::to_string(frames) + " frames in time";
+    case PlayEnd::Unreadable:
+        return who + "the composition " + composition + " could not be downloaded or read";
+    case PlayEnd::Played:
+        break;
+    }
+    return {};
 }
 
 std::string SaveFrame(HWND window, const std::string& path) {

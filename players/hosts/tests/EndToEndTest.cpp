@@ -4,6 +4,8 @@
 // host program, headless, keeps its last frame.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+
 #include <cstdio>
 #include <fstream>
 
@@ -175,6 +177,48 @@ TEST(HostProgram, HeadlessItPrintsThePathOfItsLastFrame) {
         png.read(magic, 8);
         EXPECT_EQ(std::string(magic + 1, 3), "PNG") << host;
     }
+}
+
+// A composition the player cannot have ends the host at once with the
+// player's reason and a failure code, rather than a wait for frames that
+// will never come. The locked file holds no composition either, so that it
+// fails the same way where the permission does not keep the reader out.
+TEST(HostProgram, ACompositionThatCannotBeReadEndsTheHostWithTheReason) {
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    zelktest::ScopedEnv display("DISPLAY", "");
+    const fs::path text = dir / "text.qcp";
+    std::ofstream(text) << "not a composition\n";
+    const fs::path locked = dir / "locked.qcp";
+    std::ofstream(locked) << "locked away\n";
+    fs::permissions(locked, fs::perms::none);
+    const fs::path folder = dir / "folder.qcp";
+    fs::create_directory(folder);
+    const std::string compositions[] = {(dir / "missing.qcp").string(), text.string(), locked.string(),
+                                        folder.string()};
+    for (const char* host : {"ZelkAXHost", "NPQLHost"})
+        for (const std::string& composition : compositions) {
+            const std::string out = (dir / (std::string(host) + ".png")).string();
+            // The time limit stays far above what a refusal takes; only a
+            // wait for frames would reach it.
+            const std::string command =
+                Bin() + host + " --seconds 60 --size 160x120 --out " + out + " " + composition + " 2>&1";
+            FILE* p = popen(command.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            std::string printed;
+            char line[1024];
+            while (std::fgets(line, sizeof line, p)) printed += line;
+            const int status = pclose(p);
+            ASSERT_TRUE(WIFEXITED(status)) << host << " " << composition;
+            EXPECT_NE(WEXITSTATUS(status), 0) << host << " " << composition;
+            EXPECT_NE(printed.find(std::string(host) + ": the composition " + composition +
+                                   " could not be downloaded or read\n"),
+                      std::string::npos)
+                << host << " " << composition << ":\n"
+                << printed;
+            EXPECT_EQ(printed.find("in time"), std::string::npos) << host << " " << composition;
+        }
 }
 
 }  // namespace

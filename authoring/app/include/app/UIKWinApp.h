@@ -146,6 +146,10 @@ private:
     int lastSaveSucceeded_ = 0;
 
     int lockFd_ = -1;
+    // The lock file's path as taken, and the process that took it: a child
+    // made by fork shares the descriptor but owns neither.
+    std::string lockPath_;
+    int lockOwner_ = 0;
     HACCEL accelerators_ = nullptr;
     // The main window's rectangle when full screen began.
     RECT beforeFullScreen_{0, 0, 0, 0};

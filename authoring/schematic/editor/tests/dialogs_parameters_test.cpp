@@ -19,6 +19,7 @@
 #include "zelk_ids.h"
 
 using vtest::App;
+using vtest::TypeIndex;
 
 namespace {
 
@@ -58,13 +59,6 @@ HWND MakeTestPanel(QzParameterOut*, HWND parent, int) {
     log.window = panel;
     thePanels->push_back(log);
     return panel;
-}
-
-int TypeIndex(const char* name) {
-    QzParameterManager* pm = QzGetParameterManager();
-    for (int t = 0; t < pm->GetParameterTypesCount(); ++t)
-        if (std::string(pm->ParameterTypeToName(t)) == name) return t;
-    return -1;
 }
 
 // The Integer and Float types make test panels for the fixture's lifetime.

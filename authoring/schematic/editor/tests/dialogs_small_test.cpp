@@ -25,6 +25,7 @@
 #include "zelk_ids.h"
 
 using vtest::App;
+using vtest::TypeIndex;
 
 namespace {
 
@@ -248,13 +249,6 @@ struct OperationRun {
     std::vector<int> operations;
     INT_PTR result = 0;
 };
-
-int TypeIndex(const char* name) {
-    QzParameterManager* pm = QzGetParameterManager();
-    for (int t = 0; t < pm->GetParameterTypesCount(); ++t)
-        if (std::string(pm->ParameterTypeToName(t)) == name) return t;
-    return -1;
-}
 
 std::string Selected(HWND d, int id) {
     HWND combo = ::GetDlgItem(d, id);

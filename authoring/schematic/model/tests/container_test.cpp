@@ -18,7 +18,7 @@ using vtest::MakeContainer;
 
 namespace {
 
-VParamLocal* BoxOf(VNode* n) { return static_cast<VParamLocal*>(n->GetObject()); }
+VParamLocal* LocalOf(VNode* n) { return static_cast<VParamLocal*>(n->GetObject()); }
 
 }  // namespace
 
@@ -41,7 +41,7 @@ TEST(VBehaviorContainer, AddLocalParameterCreatesAnIntegerLocalPlacedUnsnapped) 
     EXPECT_EQ(guid.d2, 0x44E276D7u);
     EXPECT_EQ(box->GetObject()->GetLocalId(), 0x5003);
     EXPECT_EQ(box->GetObject()->GetType(), VT_PARAMLOCAL);
-    EXPECT_TRUE(BoxOf(box)->IsUnbuilt());
+    EXPECT_TRUE(LocalOf(box)->IsUnbuilt());
     EXPECT_FLOAT_EQ(box->GetPosition().x, 45.0f);
     EXPECT_FLOAT_EQ(box->GetPosition().y, -30.0f);
     EXPECT_EQ(c->GetLocalParameterBox(made), box);
@@ -93,7 +93,7 @@ TEST(VBehaviorContainer, UpdatingBoxesReportsAMissingPlaceAndUsesDefaults) {
     EXPECT_TRUE(c->GetLocalParameterBoxAt(1)->GetPosition() == VPointF(20, 40));
     EXPECT_TRUE(c->GetLocalParameterBoxAt(2)->GetPosition() == VPointF(20, 60));
     // Drawing built the boxes.
-    EXPECT_FALSE(BoxOf(c->GetLocalParameterBoxAt(1))->IsUnbuilt());
+    EXPECT_FALSE(LocalOf(c->GetLocalParameterBoxAt(1))->IsUnbuilt());
     node->Release();
 }
 
@@ -155,8 +155,8 @@ TEST(VBehaviorContainer, ShortcutsAreListedTwiceAndReboundOnce) {
     EXPECT_EQ(graph->GetShortcutBindingCount(), 0);
     auto* sourceParam = static_cast<VParam*>(sourceBox->GetObject());
     EXPECT_EQ(sourceParam->GetShortcutIdCount(), 1);
-    EXPECT_EQ(BoxOf(s0)->GetSourceNode(), sourceBox);
-    EXPECT_EQ(BoxOf(s0)->GetSourceQzID(), p->GetID());
+    EXPECT_EQ(LocalOf(s0)->GetSourceNode(), sourceBox);
+    EXPECT_EQ(LocalOf(s0)->GetSourceQzID(), p->GetID());
 
     // A binding whose parameter is gone says so and binds nothing.
     graph->SetShortcutBindingCount(1);
@@ -235,7 +235,7 @@ TEST(VBehaviorContainer, DrawLiveOnAMinimizedBoxPaintsOnlyTheMainOutline) {
     main->SetFilled(1);
     c->AddChild(mainNode);
     VNode* box = c->AddLocalParameter(20, 60, nullptr, VPL_MODE_VALUE, 0);
-    BoxOf(box)->UpdateShape(0, 1, 0);
+    LocalOf(box)->UpdateShape(0, 1, 0);
     c->Minimize(1);
     Canvas canvas(120, 120);
     c->DrawLive(&canvas.dc, VPointF(0, 0), VPointF(10, 10), 1.0f);
@@ -249,7 +249,7 @@ TEST(VBehaviorContainer, DrawLiveOnAMinimizedBoxPaintsOnlyTheMainOutline) {
     canvas.Clear(0xFFFFFF);
     c->DrawLive(&canvas.dc, VPointF(0, 0), VPointF(10, 10), 1.0f);
     EXPECT_GT(canvas.CountNot(0xFFFFFF, 0, 70, 120, 90), 0);
-    EXPECT_EQ(BoxOf(box)->GetDisplayFlags() & VPL_VALUE_ONLY, 0u);
+    EXPECT_EQ(LocalOf(box)->GetDisplayFlags() & VPL_VALUE_ONLY, 0u);
     node->Release();
 }
 
@@ -259,7 +259,7 @@ TEST(VParamLocal, DisplayModesBuildTheirPartsAndSizes) {
     VNode* node = MakeContainer("modes", &b);
     auto* c = ContainerOf(node);
     VNode* boxNode = c->AddLocalParameter(0, 0, nullptr, VPL_MODE_NAME, 0);
-    VParamLocal* box = BoxOf(boxNode);
+    VParamLocal* box = LocalOf(boxNode);
     box->SetDisplayMode(0x1400);
     EXPECT_EQ(box->GetDisplayMode(), VPL_MODE_CLOSED);
     box->UpdateShape(0, 1, 0);

@@ -17,7 +17,7 @@ using namespace vtest;
 
 namespace {
 
-class TestView : public VGraphWindow {
+class LoadView : public VGraphWindow {
 public:
     RECT GetClientRect() override { return RECT{0, 0, 800, 600}; }
 };
@@ -35,7 +35,7 @@ struct Loader {
         m->Release();
     }
     VManager* m;
-    TestView view;
+    LoadView view;
 };
 
 // A script chunk of one graph: the version, the header identifiers of the
@@ -162,16 +162,6 @@ TEST(VGeometryChunk, DamagedCountsLoadWhatExists) {
     QzDestroyObject(b);
     QzDestroyObject(c);
 }
-
-namespace {
-
-std::vector<std::uint32_t> Words(QzStateChunk* c) {
-    std::vector<std::uint32_t> w;
-    if (c && c->GetData()) w.assign(c->GetData(), c->GetData() + c->GetDataSize());
-    return w;
-}
-
-}  // namespace
 
 TEST(VGeometryChunk, ScriptSavedLoadedAndSavedAgain) {
     App app;

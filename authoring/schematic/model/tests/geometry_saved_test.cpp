@@ -38,16 +38,10 @@ using namespace vtest;
 
 namespace {
 
-class TestView : public VGraphWindow {
+class SaveView : public VGraphWindow {
 public:
     RECT GetClientRect() override { return RECT{0, 0, 1024, 768}; }
 };
-
-std::vector<std::uint32_t> Words(QzStateChunk* c) {
-    std::vector<std::uint32_t> w;
-    if (c && c->GetData()) w.assign(c->GetData(), c->GetData() + c->GetDataSize());
-    return w;
-}
 
 // The expected words, written section by section; object ids by name. Each
 // identifier is followed by the chunk's word that tells where the next
@@ -248,7 +242,7 @@ protected:
 
     std::unique_ptr<qztest::Engine> engine_;
     VManager* m_ = nullptr;
-    TestView view_;
+    SaveView view_;
     QzBeObject* holder = nullptr;
     QzBehavior* s = nullptr;
     QzBehavior* a = nullptr;

@@ -13,6 +13,8 @@
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "Qz2/QzStateChunk.h"
 #include "mfc/afxwin.h"
 #include "schematic/VBehaviorContainer.h"
 #include "schematic/VSettings.h"
@@ -215,6 +217,21 @@ inline VNode* MakeContainer(const char* name, QzBehavior** behavior = nullptr) {
 }
 
 inline TestContainer* ContainerOf(VNode* node) { return static_cast<TestContainer*>(node->GetObject()); }
+
+// The data words of a chunk (none for no chunk).
+inline std::vector<std::uint32_t> Words(QzStateChunk* c) {
+    std::vector<std::uint32_t> w;
+    if (c && c->GetData()) w.assign(c->GetData(), c->GetData() + c->GetDataSize());
+    return w;
+}
+
+// The number of the parameter type named `name`, -1 when there is none.
+inline int TypeIndex(const char* name) {
+    QzParameterManager* pm = QzGetParameterManager();
+    for (int t = 0; t < pm->GetParameterTypesCount(); ++t)
+        if (std::string(pm->ParameterTypeToName(t)) == name) return t;
+    return -1;
+}
 
 }  // namespace vtest
 

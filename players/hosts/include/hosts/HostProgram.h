@@ -33,10 +33,25 @@ std::string ProgramFolder();
 void WatchClose(HWND page);
 bool CloseRequested(HWND page);
 
+// How a wait for the frames ended.
+enum class PlayEnd {
+    Played,      // the frames were reached, or the page was closed
+    TimedOut,    // the time ran out first
+    Unreadable,  // the player gave the composition up and ended its engine
+};
+
+// Whether the embedded player has its engine running; a player that could
+// not start it shows its failure picture from the start.
+bool PlayerEngineRunning();
+
 // Pumps the UI thread's messages (and `pump`, when given, each turn) until
 // the engine processed `frames` frames, the page was closed (`frames` < 0),
-// or the time ran out; true when the frames were reached or the page closed.
-bool RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump = {});
+// the time ran out, or the player ended its engine: it does so when the
+// composition cannot be downloaded or read, and shows its failure picture
+// instead.
+PlayEnd RunFrames(HWND page, int frames, int seconds, const std::function<void()>& pump = {});
+// The line a host prints when the wait ended otherwise than Played.
+std::string PlayEndMessage(const char* program, PlayEnd end, const std::string& composition, int frames);
 
 // Saves the window's pixels as PNG; the absolute path, "" on failure.
 std::string SaveFrame(HWND window, const std::string& path);
