@@ -58,7 +58,8 @@ void NoteHighlighted(WPARAM wParam, LPARAM lParam) {
 char ItemLetter(const CString& text) {
     const char* t = text.GetString();
     for (const char* p = t; p && *p; ++p)
-        if (p[0] == '&' && p[1] && p[1] != '&') return static_cast<char>(std::tolower(static_cast<unsigned char>(p[1])));
+        if (p[0] == '&' && p[1] && p[1] != '&')
+            return static_cast<char>(std::tolower(static_cast<unsigned char>(p[1])));
     return t && *t ? static_cast<char>(std::tolower(static_cast<unsigned char>(*t))) : '\0';
 }
 

@@ -46,6 +46,10 @@ void ReadOpenAl() {
 
 // ALSA's error handler (the form of snd_lib_error_handler_t).
 extern "C" void AlsaError(const char* file, int line, const char* function, int, const char* format, ...) {
+    // ALSA speaks under OpenAL Soft: a program that silenced OpenAL Soft's
+    // log (ALSOFT_LOGLEVEL=0) wants no word from the library beneath it.
+    const char* level = std::getenv("ALSOFT_LOGLEVEL");
+    if (level && std::strcmp(level, "0") == 0) return;
     char message[512];
     va_list args;
     va_start(args, format);

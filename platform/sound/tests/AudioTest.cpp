@@ -336,3 +336,25 @@ TEST(AudioLog, WithoutADeviceTheLibrariesTalkToTheSinkAndTheMissingDeviceIsRepor
         return l.rfind("AL lib:", 0) == 0;
     })) << "OpenAL Soft's own line comes through";
 }
+
+namespace {
+
+// With the sound libraries silenced (the authoring program does so), a
+// machine without a device hears one line of ours and nothing of theirs.
+// OpenAL Soft reads its level once per process: the case runs alone.
+TEST(AudioLog, SilencedLibrariesLeaveOnlyOurLineAboutTheMissingDevice) {
+    zelktest::TempDir dir;
+    zelktest::WriteFile(dir / "empty.conf", "");
+    zelktest::ScopedEnv drivers("ALSOFT_DRIVERS", "alsa,nosuchbackend");
+    zelktest::ScopedEnv level("ALSOFT_LOGLEVEL", "0");
+    zelktest::ScopedEnv config("ALSA_CONFIG_PATH", (dir / "empty.conf").string());
+    SetLoopbackOutput(false);
+    SinkLines().clear();
+    SetLogSink(&Collect);
+    Audio3D* audio = nullptr;
+    EXPECT_EQ(Audio3D::Create(0, &audio), A3DERROR_NODEVICE);
+    SetLogSink(nullptr);
+    EXPECT_EQ(SinkLines(), std::vector<std::string>{"No audio device found"});
+}
+
+}  // namespace

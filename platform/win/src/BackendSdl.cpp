@@ -33,9 +33,9 @@ struct SdlState {
     DWORD thread = 0;
     std::vector<SDL_Window*> doomed;  // windows to close, made on other threads
     std::vector<SDL_Window*> stack;   // the shown windows as last stacked, bottom first
-    int wakeFd = -1;                   // other threads wake the SDL thread's wait through it
-    int displayFd = -1;                // the display connection, once a window made it known
-    bool refocus = false;              // a window that had the keyboard went
+    int wakeFd = -1;                  // other threads wake the SDL thread's wait through it
+    int displayFd = -1;               // the display connection, once a window made it known
+    bool refocus = false;             // a window that had the keyboard went
     int cursorId = -1;                // the system cursor shown
     int shown = 1;                    // whether the cursor is shown
     std::unordered_map<int, SDL_Cursor*> cursors;

@@ -386,8 +386,8 @@ bool ScreenSession::WaitForMainWindow(ScreenWindow* found, std::chrono::millisec
             for (const ScreenWindow& w : Windows())
                 if (w.rect.width * w.rect.height > big.rect.width * big.rect.height) big = w;
             const bool large = big.rect.width * 4 >= options_.width * 3 && big.rect.height * 4 >= options_.height * 3;
-            const bool settled = big.id && large && big.id == last.id &&
-                                 big.rect.width == last.rect.width && big.rect.height == last.rect.height;
+            const bool settled = big.id && large && big.id == last.id && big.rect.width == last.rect.width &&
+                                 big.rect.height == last.rect.height;
             last = big;
             if (settled && found) *found = big;
             return settled;
@@ -474,9 +474,12 @@ void ScreenSession::Key(const std::string& chord) {
     for (size_t plus; (plus = rest.find('+')) != std::string::npos && plus + 1 < rest.size();) {
         const std::string mod = Lower(rest.substr(0, plus));
         rest = rest.substr(plus + 1);
-        if (mod == "alt") held.push_back(XK_Alt_L);
-        else if (mod == "ctrl" || mod == "control") held.push_back(XK_Control_L);
-        else if (mod == "shift") held.push_back(XK_Shift_L);
+        if (mod == "alt")
+            held.push_back(XK_Alt_L);
+        else if (mod == "ctrl" || mod == "control")
+            held.push_back(XK_Control_L);
+        else if (mod == "shift")
+            held.push_back(XK_Shift_L);
     }
     // A letter names its key whatever its case; Shift is asked for by name.
     if (rest.size() == 1) rest = Lower(rest);
@@ -494,8 +497,8 @@ void ScreenSession::Type(const std::string& text) {
         KeyCode code = XKeysymToKeycode(display_, sym);
         if (!code) continue;
         // Characters on the shifted level of their key need Shift held.
-        const bool shift = XkbKeycodeToKeysym(display_, code, 0, 0) != sym &&
-                           XkbKeycodeToKeysym(display_, code, 0, 1) == sym;
+        const bool shift =
+            XkbKeycodeToKeysym(display_, code, 0, 0) != sym && XkbKeycodeToKeysym(display_, code, 0, 1) == sym;
         if (shift) SendKey(XK_Shift_L, true);
         SendKey(sym, true);
         SendKey(sym, false);
@@ -534,7 +537,8 @@ ScreenImage ScreenSession::Grab(const ScreenRect& r) const {
     for (int y = 0; y < r.height; ++y) {
         auto* out = &image.pixels[static_cast<size_t>(y) * r.width];
         if (direct) {
-            const auto* row = reinterpret_cast<const std::uint32_t*>(x->data + static_cast<ptrdiff_t>(y) * x->bytes_per_line);
+            const auto* row =
+                reinterpret_cast<const std::uint32_t*>(x->data + static_cast<ptrdiff_t>(y) * x->bytes_per_line);
             for (int i = 0; i < r.width; ++i) out[i] = row[i] & 0xFFFFFF;
         } else {
             for (int i = 0; i < r.width; ++i) out[i] = static_cast<std::uint32_t>(XGetPixel(x, i, y)) & 0xFFFFFF;

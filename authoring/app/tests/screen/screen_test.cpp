@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <string>
 #include <thread>
 #include <vector>
@@ -180,7 +181,8 @@ TEST(ScreenMenus, OpenAfterClicksElsewhereByMouseAndKeys) {
             s.session.SaveFrame(std::string("screen-menus-altf-failed-") + p.name);
             int code = -1;
             ADD_FAILURE() << "Alt+F opens the File menu; ended " << s.session.WaitExit(&code, 1s) << " code " << code
-                          << "\n" << s.Why();
+                          << "\n"
+                          << s.Why();
         }
         s.session.Key("Escape");
         s.session.Key("Escape");
@@ -229,8 +231,7 @@ TEST_P(ScreenSize, TheFrameFitsTheDisplayAndClosesFromAnOpenMenu) {
     EXPECT_EQ(code, 0) << s.Why();
 }
 
-INSTANTIATE_TEST_SUITE_P(Displays, ScreenSize,
-                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)),
+INSTANTIATE_TEST_SUITE_P(Displays, ScreenSize, ::testing::Values(std::make_pair(1024, 768), std::make_pair(1920, 1080)),
                          [](const auto& info) {
                              return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
                          });
@@ -244,5 +245,136 @@ TEST(ScreenStart, ASecondInstanceSaysWhyItEnds) {
     EXPECT_NE(output.find("already running"), std::string::npos) << output;
     EXPECT_TRUE(s.session.Alive());
 }
+
+// The Preferences window, opened by the menu keys: its edit fields take
+// typing, BackSpace and Delete, and its page chooser's list shows the pages.
+TEST(ScreenPreferences, EditFieldsTakeKeysAndThePageListShowsThePages) {
+    Started s(Screen(1600, 1000));
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(400, 300);
+    s.session.Key("Alt+O");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("p");
+    ScreenWindow prefs;
+    ASSERT_TRUE(s.session.WaitForWindow(&prefs, "Preferences Setup", 300, 200, 20s)) << s.Why();
+    s.session.WaitForQuiet(prefs.rect);
+    s.session.SaveFrame("screen-prefs");
+
+    // The "Fog Start" field of the first page; a caret blinks in it, so a
+    // change counts when it is larger than the caret.
+    constexpr int kCaretPixels = 20;
+    const ScreenRect field{prefs.rect.x + 410, prefs.rect.y + 163, 70, 14};
+    auto changedSince = [&](const ScreenImage& before) {
+        return s.session.Grab(field).CountDifferent(before, ScreenRect{0, 0, field.width, field.height});
+    };
+    s.session.Click(field.CenterX(), field.CenterY());
+    s.session.Key("End");
+    const ScreenImage typedNothing = s.session.Grab(field);
+    s.session.Type("7");
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(typedNothing) > kCaretPixels; }, 5s)) << "typing";
+    const ScreenImage typed = s.session.Grab(field);
+    s.session.Key("BackSpace");
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(typed) > kCaretPixels; }, 5s)) << "BackSpace";
+    const ScreenImage erased = s.session.Grab(field);
+    s.session.Key("Home");
+    s.session.Key("Delete");
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return changedSince(erased) > kCaretPixels; }, 5s)) << "Delete";
+    s.session.SaveFrame("screen-prefs-typed");
+
+    // The page chooser's arrow opens a list of several rows.
+    constexpr int kSeveralRows = 3 * 12;
+    s.session.Click(prefs.rect.Right() - 36, prefs.rect.y + 29);
+    ScreenWindow list;
+    ASSERT_TRUE(ScreenSession::WaitUntil(
+        [&] {
+            for (const ScreenWindow& w : s.Others())
+                if (w.id != prefs.id) list = w;
+            return list.id != 0;
+        },
+        10s));
+    s.session.SaveFrame("screen-prefs-pages");
+    EXPECT_GT(list.rect.height, kSeveralRows);
+}
+
+// A user's whole session, by the keyboard and the status bar: the sample
+// opened through the File menu's dialog, played, paused, stepped, rewound,
+// saved under a new name and the program left by File > Exit.
+class ScreenScenario : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(ScreenScenario, OpenPlayPauseStepRewindSaveAsExit) {
+    const auto [width, height] = GetParam();
+    const std::string name = "screen-scenario-" + std::to_string(width) + "x" + std::to_string(height);
+    Started s(Screen(width, height));
+    ASSERT_TRUE(s.ok) << s.Why();
+    auto dialog = [&](const char* title) {
+        ScreenWindow w;
+        return s.session.WaitForWindow(&w, title, 200, 100, 20s) ? w : ScreenWindow{};
+    };
+    auto gone = [&](const ScreenWindow& w) {
+        return ScreenSession::WaitUntil(
+            [&] {
+                for (const ScreenWindow& o : s.session.Windows())
+                    if (o.id == w.id) return false;
+                return true;
+            },
+            60s);
+    };
+
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("l");
+    const ScreenWindow open = dialog("Open");
+    ASSERT_NE(open.id, 0u) << "File > Load Composition shows the Open dialog";
+    s.session.MoveTo(open.rect.CenterX(), open.rect.CenterY());
+    s.session.Type("sample.qcp\n");
+    ASSERT_TRUE(gone(open));
+    s.session.WaitForQuiet(s.frame.rect);
+    s.session.SaveFrame(name + "-opened");
+
+    s.ClickPlay();
+    std::this_thread::sleep_for(2s);
+    EXPECT_GT(s.ViewChange(500ms), kMovedPixels) << "the sample plays";
+    s.session.SaveFrame(name + "-playing");
+    s.ClickPlay();
+    EXPECT_TRUE(s.session.WaitForQuiet(s.View())) << "paused";
+    s.ClickStep();
+    s.session.WaitForQuiet(s.View());
+    s.ClickRewind();
+    s.session.WaitForQuiet(s.View());
+    ASSERT_TRUE(s.session.Alive()) << s.Why();
+
+    // File > Save As: "&Save Composition" and "&Save As..." share their
+    // letter, so the second press reaches Save As.
+    const std::filesystem::path saved = s.session.Home() / "saved.qcp";
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("s");
+    s.session.Key("s");
+    s.session.Key("Return");
+    const ScreenWindow save = dialog("Save");
+    ASSERT_NE(save.id, 0u) << "File > Save As shows its dialog";
+    s.session.MoveTo(save.rect.CenterX(), save.rect.CenterY());
+    s.session.Type(saved.string() + "\n");
+    ASSERT_TRUE(gone(save));
+    EXPECT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    s.session.SaveFrame(name + "-saved");
+
+    s.session.Click(s.View().CenterX(), s.View().CenterY());
+    s.session.Key("Alt+F");
+    ASSERT_TRUE(s.WaitForMenu());
+    s.session.Key("x");
+    int code = -1;
+    ASSERT_TRUE(s.session.WaitExit(&code, 60s)) << "File > Exit";
+    EXPECT_EQ(code, 0) << s.Why();
+}
+
+INSTANTIATE_TEST_SUITE_P(Displays, ScreenScenario,
+                         ::testing::Values(std::make_pair(1024, 768), std::make_pair(1600, 1000),
+                                           std::make_pair(1920, 1080)),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" + std::to_string(info.param.second);
+                         });
 
 }  // namespace
