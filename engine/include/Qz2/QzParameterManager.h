@@ -250,6 +250,14 @@ int QzGetParameterType(QzGUID guid);
 // follows it, by value.
 QZERROR QzRegisterNewEnum(QzGUID guid, const char* name, const char* text);
 QZERROR QzRegisterNewFlags(QzGUID guid, const char* name, const char* text);
-QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...);
+// A structure's members take their types from `types` in order; members
+// past `count` get no type.
+QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types,
+                                    int count);
+template <class... Types>
+QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, Types... types) {
+    const QzGUID list[] = {QzGUID(types)..., QzGUID()};
+    return QzRegisterNewStructureTypes(guid, name, members, list, static_cast<int>(sizeof...(Types)));
+}
 QZERROR QzChangeEnumDeclaration(QzGUID guid, const char* text);
 QZERROR QzChangeFlagsDeclaration(QzGUID guid, const char* text);
