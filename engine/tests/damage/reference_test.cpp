@@ -53,6 +53,8 @@ qztest::EngineOptions ShownWindow() {
 }
 
 constexpr int kFramesPlayed = 20;
+// A copy that takes longer is a hang: its worker ends by SIGALRM.
+constexpr unsigned kSecondsPerCopy = 20;
 constexpr int kWorkers = 4;
 constexpr const char* kDroppedLine = "Wrong Class References Dropped : ";
 
@@ -212,6 +214,7 @@ protected:
                 if (!player.Start()) return 100;
                 for (std::size_t k = first; k < end; ++k) {
                     zelktest::WriteFile(progress, std::to_string(k));
+                    alarm(kSecondsPerCopy);
                     damage::Bytes bytes = file_;
                     const Copy& c = copies[k];
                     if (!damage::SetChunkId(bytes, entries_[c.entry], c.slot, c.to)) return 101;
@@ -252,6 +255,13 @@ protected:
 TEST_F(References, EveryReferenceTurnedToAnotherClassLoadsPlaysAndDrawsWithoutAFault) {
     std::vector<Copy> copies = Copies();
     ASSERT_GT(copies.size(), 1000u);
+    // `ZELK_REFERENCE_COPY=<n>` plays copy n alone, to look into one.
+    const char* one = std::getenv("ZELK_REFERENCE_COPY");
+    if (one) {
+        std::size_t n = std::stoul(one);
+        ASSERT_LT(n, copies.size());
+        copies = {copies[n]};
+    }
     // The dropped counts come back through a shared page.
     auto* dropped = static_cast<int*>(mmap(nullptr, sizeof(int) * kWorkers, PROT_READ | PROT_WRITE,
                                            MAP_SHARED | MAP_ANONYMOUS, -1, 0));
@@ -282,7 +292,9 @@ TEST_F(References, EveryReferenceTurnedToAnotherClassLoadsPlaysAndDrawsWithoutAF
     }
     munmap(dropped, sizeof(int) * kWorkers);
     // Most references name one class only: most copies drop theirs.
-    EXPECT_GT(droppedTotal, static_cast<int>(copies.size() / 2)) << "of " << copies.size() << " copies";
+    if (!one) {
+        EXPECT_GT(droppedTotal, static_cast<int>(copies.size() / 2)) << "of " << copies.size() << " copies";
+    }
 }
 
 }  // namespace
