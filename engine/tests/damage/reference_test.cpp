@@ -20,22 +20,18 @@
 #include <cstdlib>
 #include <filesystem>
 #include <map>
-#include <set>
 #include <string>
 #include <vector>
 
 #include "EveryClassComposition.h"
-#include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
-#include "Qz2/QzMaterial.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderManager.h"
-#include "Qz2/QzScene.h"
 #include "QzTestConsole.h"
 #include "QzTestEngine.h"
 #include "ReferenceHarness.h"
@@ -56,6 +52,8 @@ constexpr int kFramesPlayed = 20;
 // A copy that takes longer is a hang: its worker ends by SIGALRM.
 constexpr unsigned kSecondsPerCopy = 20;
 constexpr int kWorkers = 4;
+// How a worker that did not fault ends, besides 0 (every copy played).
+enum WorkerExit { kEngineNotStarted = 100, kCopyNotMade = 101, kDropNotNamed = 102 };
 constexpr const char* kDroppedLine = "Wrong Class References Dropped : ";
 
 // One damaged copy: slot `slot` of chunk `entry` names `to` instead of `from`.
@@ -200,6 +198,13 @@ protected:
         return copies;
     }
 
+    // How the load's message names a reference of the chunk to `to`: the
+    // object reading it and the object named, as far as they have names.
+    std::string Named(const damage::ChunkEntry& e, QZ_ID to) const {
+        const std::string reader = e.id ? names_.at(e.id) : "manager data";
+        return reader.empty() ? names_.at(to) : reader + " => " + names_.at(to);
+    }
+
     // Plays copies [first, end) in workers that go on after a faulting
     // copy; the failures, one line each.
     std::vector<std::string> PlayCopies(const std::vector<Copy>& copies, std::size_t first, std::size_t end,
@@ -211,21 +216,22 @@ protected:
             zelktest::WriteFile(progress, std::to_string(first));
             int status = InChild([&] {
                 PlayerEngine player;
-                if (!player.Start()) return 100;
+                if (!player.Start()) return kEngineNotStarted;
                 for (std::size_t k = first; k < end; ++k) {
                     zelktest::WriteFile(progress, std::to_string(k));
                     alarm(kSecondsPerCopy);
                     damage::Bytes bytes = file_;
                     const Copy& c = copies[k];
-                    if (!damage::SetChunkId(bytes, entries_[c.entry], c.slot, c.to)) return 101;
+                    if (!damage::SetChunkId(bytes, entries_[c.entry], c.slot, c.to)) return kCopyNotMade;
                     zelktest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
                     std::string message = DroppedMessage(Play(path, player.context));
                     if (message.empty()) continue;
                     ++*dropped;
-                    if (message.find(names_.at(c.to)) == std::string::npos) {
+                    const std::string named = Named(entries_[c.entry], c.to);
+                    if (message.find(named) == std::string::npos) {
                         std::fprintf(stderr, "copy %zu: \"%s\" does not name %s\n", k, message.c_str(),
-                                     names_.at(c.to).c_str());
-                        return 102;
+                                     named.c_str());
+                        return kDropNotNamed;
                     }
                 }
                 zelktest::WriteFile(progress, std::to_string(end));
@@ -251,6 +257,19 @@ protected:
     std::vector<damage::ChunkEntry> entries_;
     std::map<QZ_ID, std::string> names_;
 };
+
+TEST_F(References, TheCompositionAsWrittenDropsNoReference) {
+    const fs::path path = dir_ / "as-written.qcp";
+    ASSERT_TRUE(zelktest::WriteFile(path, std::string(file_.begin(), file_.end())));
+    int status = InChild([&] {
+        PlayerEngine player;
+        if (!player.Start()) return 1;
+        std::string message = DroppedMessage(Play(path, player.context));
+        if (!message.empty()) std::fprintf(stderr, "%s\n", message.c_str());
+        return message.empty() ? 0 : 2;
+    });
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "status " << status;
+}
 
 TEST_F(References, EveryReferenceTurnedToAnotherClassLoadsPlaysAndDrawsWithoutAFault) {
     std::vector<Copy> copies = Copies();
