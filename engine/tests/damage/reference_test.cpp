@@ -214,7 +214,7 @@ protected:
         const fs::path progress = dir_ / ("progress-" + std::to_string(first));
         while (first < end) {
             zelktest::WriteFile(progress, std::to_string(first));
-            int status = InChild([&] {
+            int status = InChild([&]() -> int {
                 PlayerEngine player;
                 if (!player.Start()) return kEngineNotStarted;
                 for (std::size_t k = first; k < end; ++k) {
@@ -310,6 +310,8 @@ TEST_F(References, EveryReferenceTurnedToAnotherClassLoadsPlaysAndDrawsWithoutAF
         EXPECT_TRUE(lines.empty()) << lines;
     }
     munmap(dropped, sizeof(int) * kWorkers);
+    RecordProperty("copies", static_cast<int>(copies.size()));
+    RecordProperty("dropped", droppedTotal);
     // Most references name one class only: most copies drop theirs.
     if (!one) {
         EXPECT_GT(droppedTotal, static_cast<int>(copies.size() / 2)) << "of " << copies.size() << " copies";
