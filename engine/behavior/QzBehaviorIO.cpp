@@ -109,7 +109,7 @@ QzStateChunk* QzBehaviorIO::SaveState(std::uint32_t flags) {
 
 QZERROR QzBehaviorIO::ReadChunk(QzStateChunk* chunk) {
     if (chunk->SeekIdentifier(kIdIOFlags)) flags_ = chunk->ReadDword();
-    if (chunk->SeekIdentifier(kIdIOOwnerOld)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdIOOwnerOld)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
     return QZ_OK;
 }
 
@@ -228,14 +228,14 @@ QZERROR QzBehaviorLink::ReadChunk(QzStateChunk* chunk) {
         std::uint32_t delays = chunk->ReadDword();
         delay_ = static_cast<std::int16_t>(delays & 0xFFFF);
         initialDelay_ = static_cast<std::int16_t>(delays >> 16);
-        in_ = chunk->ReadObjectID();
-        out_ = chunk->ReadObjectID();
+        in_ = chunk->ReadObjectID(QZCID_BEHAVIORIO);
+        out_ = chunk->ReadObjectID(QZCID_BEHAVIORIO);
         return QZ_OK;
     }
     if (chunk->SeekIdentifier(kIdLinkDelayOld)) delay_ = static_cast<std::int16_t>(chunk->ReadDword() & 0xFFFF);
     if (chunk->SeekIdentifier(kIdLinkEndsOld)) {
-        in_ = chunk->ReadObjectID();
-        out_ = chunk->ReadObjectID();
+        in_ = chunk->ReadObjectID(QZCID_BEHAVIORIO);
+        out_ = chunk->ReadObjectID(QZCID_BEHAVIORIO);
     }
     if (chunk->SeekIdentifier(kIdLinkInitialOld))
         initialDelay_ = static_cast<std::int16_t>(chunk->ReadDword() & 0xFFFF);

@@ -56,7 +56,7 @@ void WriteList(QzStateChunk* c, std::uint32_t id, QzObjectArray* list) {
 // behavior itself, comes from a damaged file and goes.
 QzObjectArray* ReplaceList(QzObjectArray* old, QzStateChunk* c, QZ_CLASSID holds, QZ_ID self) {
     if (old) DeleteQzObjectArray(old);
-    QzObjectArray* list = c->ReadObjectArray();
+    QzObjectArray* list = c->ReadObjectArray(holds);
     if (list) list->KeepOnly(holds, self);
     return list;
 }
@@ -139,9 +139,9 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
         compatibleClass_ = c->ReadInt();
         type_ = c->ReadDword();
         priority_ = c->ReadInt();
-        owner_ = c->ReadObjectID();
+        owner_ = c->ReadObjectID(QZCID_BEOBJECT);
         c->ReadObjectID();
-        target_ = c->ReadObjectID();
+        target_ = c->ReadObjectID(QZCID_PARAMETERIN);
     } else {
         if (c->SeekIdentifier(kIdOldGuid)) {
             prototype_ = c->ReadGuid();
@@ -150,9 +150,9 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
         if (c->SeekIdentifier(kIdOldFlags)) flags_ |= c->ReadDword();
         if (c->SeekIdentifier(kIdOldClass)) compatibleClass_ = c->ReadInt();
         if (c->SeekIdentifier(kIdOldType)) type_ = c->ReadDword();
-        if (c->SeekIdentifier(kIdOldOwner)) owner_ = c->ReadObjectID();
+        if (c->SeekIdentifier(kIdOldOwner)) owner_ = c->ReadObjectID(QZCID_BEOBJECT);
         if (c->SeekIdentifier(kIdOldPriority)) priority_ = c->ReadInt();
-        if (c->SeekIdentifier(kIdOldTarget)) target_ = c->ReadObjectID();
+        if (c->SeekIdentifier(kIdOldTarget)) target_ = c->ReadObjectID(QZCID_PARAMETERIN);
     }
     if (QzGetInterfaceMode() && c->SeekIdentifier(kIdInterface)) SetInterfaceChunk(c->ReadSubChunk());
     if (c->SeekIdentifier(kIdSubBehaviors)) {
@@ -181,7 +181,7 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
         }
     }
     if (c->SeekIdentifier(kIdLinks)) {
-        QzObjectArray* read = c->ReadObjectArray();
+        QzObjectArray* read = c->ReadObjectArray(QZCID_BEHAVIORLINK);
         if (links_) DeleteQzObjectArray(links_);
         links_ = CreateQzObjectArray();
         if (read && links_)
@@ -204,7 +204,7 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
         delete inParams_;
         inParams_ = new (std::nothrow) QzVirtualArray(0);
         if (inParams_) {
-            c->ReadObjectArray(inParams_);
+            c->ReadObjectArray(inParams_, QZCID_PARAMETERIN);
             if (inParams_->GetCount() == 0) {
                 delete inParams_;
                 inParams_ = nullptr;
@@ -218,7 +218,7 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
     if (c->SeekIdentifier(kIdOutParams)) outParams_ = ReplaceList(outParams_, c, QZCID_PARAMETEROUT, GetID());
     if (c->SeekIdentifier(kIdInputs)) {
         inputs_.Clear();
-        c->ReadObjectArray(&inputs_);
+        c->ReadObjectArray(&inputs_, QZCID_BEHAVIORIO);
         inputs_.KeepOnly(QZCID_BEHAVIORIO, GetID());
         for (inputs_.Reset(); !inputs_.EndOfList(); inputs_.Next())
             if (QzObject* o = inputs_.GetData(); o && o->GetClassID() == QZCID_BEHAVIORIO)
@@ -226,7 +226,7 @@ QZERROR QzBehavior::Load(QzStateChunk* c) {
     }
     if (c->SeekIdentifier(kIdOutputs)) {
         outputs_.Clear();
-        c->ReadObjectArray(&outputs_);
+        c->ReadObjectArray(&outputs_, QZCID_BEHAVIORIO);
         outputs_.KeepOnly(QZCID_BEHAVIORIO, GetID());
         for (outputs_.Reset(); !outputs_.EndOfList(); outputs_.Next())
             if (QzObject* o = outputs_.GetData(); o && o->GetClassID() == QZCID_BEHAVIORIO)

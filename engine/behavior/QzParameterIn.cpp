@@ -215,13 +215,13 @@ QZERROR QzParameterIn::ReadChunk(QzStateChunk* chunk) {
         if (shared || chunk->SeekIdentifier(kIdDirect)) {
             readType();
             owner_ = chunk->ReadObjectID();
-            source_ = chunk->ReadObjectID();
+            source_ = shared ? chunk->ReadObjectID(QZCID_PARAMETERIN) : chunk->ReadObjectID(QZCID_PARAMETEROUT);
             if (shared) typeWord_ |= QZPARAM_SHAREDSOURCE;
         } else if (chunk->SeekIdentifier(kIdOld)) {
             readType();
             owner_ = chunk->ReadObjectID();
-            QZ_ID shared = chunk->ReadObjectID();
-            QZ_ID direct = chunk->ReadObjectID();
+            QZ_ID shared = chunk->ReadObjectID(QZCID_PARAMETERIN);
+            QZ_ID direct = chunk->ReadObjectID(QZCID_PARAMETEROUT);
             if (shared) {
                 source_ = shared;
                 typeWord_ |= QZPARAM_SHAREDSOURCE;
@@ -234,14 +234,14 @@ QZERROR QzParameterIn::ReadChunk(QzStateChunk* chunk) {
     if (chunk->SeekIdentifier(kIdOld)) readType();
     if (chunk->SeekIdentifier(kIdOldOwner)) owner_ = chunk->ReadObjectID();
     if (chunk->SeekIdentifier(kIdOldShared)) {
-        QZ_ID id = chunk->ReadObjectID();
+        QZ_ID id = chunk->ReadObjectID(QZCID_PARAMETERIN);
         if (id) {
             source_ = id;
             typeWord_ |= QZPARAM_SHAREDSOURCE;
         }
     }
     if (!(typeWord_ & QZPARAM_SHAREDSOURCE) && chunk->SeekIdentifier(kIdOldDirect)) {
-        QZ_ID id = chunk->ReadObjectID();
+        QZ_ID id = chunk->ReadObjectID(QZCID_PARAMETEROUT);
         if (id) source_ = id;
     }
     return QZ_OK;

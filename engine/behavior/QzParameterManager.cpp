@@ -3,7 +3,6 @@
 #include "Qz2/QzParameterManager.h"
 
 #include <algorithm>
-#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -795,7 +794,8 @@ QZERROR QzRegisterNewFlags(QzGUID guid, const char* name, const char* text) {
 QZERROR QzChangeEnumDeclaration(QzGUID guid, const char* text) { return ChangeDeclaration(guid, text, false); }
 QZERROR QzChangeFlagsDeclaration(QzGUID guid, const char* text) { return ChangeDeclaration(guid, text, true); }
 
-QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...) {
+QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types,
+                                    int count) {
     if (!name || !members) return QZERR_INVALIDPARAMETER;
     QZ_PARAMETER_TYPE* freed;
     if (QZERROR r = CheckDeclarable(guid, QZ_PARAMKIND_STRUCT, freed); r != QZ_OK) return r;
@@ -809,10 +809,7 @@ QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* member
         std::free(names);
         return QZERR_OUTOFMEMORY;
     }
-    std::va_list args;
-    va_start(args, members);
-    for (int i = 0; i < n; ++i) guids[i] = va_arg(args, QzGUID);
-    va_end(args);
+    for (int i = 0; i < n && i < count && types; ++i) guids[i] = types[i];
     const char* item = members;
     for (int i = 0; i < n; ++i) {
         const char* end = std::strchr(item, ',');

@@ -247,17 +247,17 @@ QZERROR QzParameterOperation::Load(QzStateChunk* chunk) {
     if (chunk->SeekIdentifier(kIdFile)) {
         operation_ = chunk->ReadGuid();
         chunk->StartReadSequence();
-        owner_ = chunk->ReadObjectID();
-        in1_ = chunk->ReadObjectID();
-        in2_ = chunk->ReadObjectID();
-        out_ = chunk->ReadObjectID();
+        owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
+        in1_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
+        in2_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
+        out_ = chunk->ReadObjectID(QZCID_PARAMETEROUT);
     } else {
         if (chunk->SeekIdentifier(kIdGuid)) operation_ = chunk->ReadGuid();
-        if (chunk->SeekIdentifier(kIdOwner)) owner_ = chunk->ReadObjectID();
-        if (chunk->SeekIdentifier(kIdOutput)) out_ = chunk->ReadObjectID();
+        if (chunk->SeekIdentifier(kIdOwner)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
+        if (chunk->SeekIdentifier(kIdOutput)) out_ = chunk->ReadObjectID(QZCID_PARAMETEROUT);
         if (chunk->SeekIdentifier(kIdInputs)) {
-            in1_ = chunk->ReadObjectID();
-            in2_ = chunk->ReadObjectID();
+            in1_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
+            in2_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
         }
     }
     FindFunction();
@@ -267,7 +267,7 @@ QZERROR QzParameterOperation::Load(QzStateChunk* chunk) {
 QZERROR QzParameterOperation::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     if (chunk->SeekIdentifier(kIdGuid)) operation_ = chunk->ReadGuid();
-    if (chunk->SeekIdentifier(kIdOwner)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdOwner)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
     if (chunk->SeekIdentifier(kIdOutput)) out_ = ReadParameter(chunk);
     if (chunk->SeekIdentifier(kIdInputs)) {
         in1_ = ReadParameter(chunk);

@@ -436,7 +436,7 @@ void QzParameterOut::ReadDestinations(QzStateChunk* chunk) {
     // Every id takes a word: a count beyond the chunk is no count.
     if (count > chunk->GetDataSize()) return;
     for (std::uint32_t i = 0; i < count; ++i) {
-        QzParameterOut* d = QzParamAsOut(QzGetObject(chunk->ReadObjectID()));
+        QzParameterOut* d = QzParamAsOut(QzGetObject(chunk->ReadObjectID(QZCID_PARAMETEROUT)));
         if (d) AddDestination(d);
     }
 }
@@ -549,7 +549,8 @@ QZERROR QzParameterOut::ReadValueBlock(QzStateChunk* chunk, bool file) {
         break;
     }
     case kKindObject: {
-        QZ_ID id = chunk->ReadObjectID();
+        // The value names an object of the class its type designates.
+        QZ_ID id = (t && t->ClassID > QZCID_OBJECT) ? chunk->ReadObjectID(t->ClassID) : chunk->ReadObjectID();
         SetValue(&id, sizeof id);
         break;
     }

@@ -618,13 +618,13 @@ QZERROR TimeLine::Load(QzStateChunk* chunk) {
         TimeEvent* event = nullptr;
         switch (type) {
         case QZTIMEEVENT_SCRIPT:
-            event = new ScriptTimeEvent(chunk->ReadObjectID());
+            event = new ScriptTimeEvent(chunk->ReadObjectID(QZCID_BEHAVIOR));
             break;
         case QZTIMEEVENT_BLOCKINGSCRIPT:
-            event = new BlockingScriptTimeEvent(chunk->ReadObjectID());
+            event = new BlockingScriptTimeEvent(chunk->ReadObjectID(QZCID_BEHAVIOR));
             break;
         case QZTIMEEVENT_DEACTIVATESCRIPT:
-            event = new DeActivateScriptTimeEvent(chunk->ReadObjectID());
+            event = new DeActivateScriptTimeEvent(chunk->ReadObjectID(QZCID_BEHAVIOR));
             break;
         case QZTIMEEVENT_STARTLOOP:
             event = new TimeEventStartLoop();
@@ -642,7 +642,7 @@ QZERROR TimeLine::Load(QzStateChunk* chunk) {
                     end->startLoop_ = start;
                 }
             }
-            end->parameter_ = chunk->ReadObjectID();
+            end->parameter_ = chunk->ReadObjectID(QZCID_PARAMETEROUT);
             event = end;
             break;
         }

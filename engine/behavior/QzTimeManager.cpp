@@ -419,7 +419,7 @@ QZERROR QzTimeManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor*, int) {
     if (!chunk->SeekIdentifier(1)) return QZ_OK;
     std::int32_t sceneCount = chunk->ReadInt();
     for (std::int32_t s = 0; s < sceneCount && chunk->GetRemainingWords() >= 2; ++s) {
-        QzObject* scene = chunk->ReadObject();
+        QzObject* scene = chunk->ReadObject(QZCID_SCENE);
         QZ_ID sceneId = 0;
         if (scene) {
             sceneId = scene->GetID();

@@ -531,7 +531,7 @@ void LoadOlderBlock(QzBeObject* object, QzStateChunk* chunk, bool state, int* ob
         chunk->ReadString(&name);
         chunk->ReadString(&category);
         QzGUID guid = QzReplaceOlderAttributeGuid(chunk->ReadGuid());
-        QZ_ID stored = chunk->ReadObjectID();
+        QZ_ID stored = chunk->ReadObjectID(QZCID_PARAMETEROUT);
         if (!state && (!QzIsChildClassOf(cid, QZCID_OBJECT) || !name)) {
             delete[] name;
             delete[] category;
@@ -571,7 +571,7 @@ void LoadBlock(QzBeObject* object, QzStateChunk* chunk, int* obsolete) {
         const std::int32_t n = chunk->StartReadSequence();
         std::vector<QZ_ID> ids;
         for (int i = 0; i < n && i <= static_cast<std::int32_t>(chunk->GetDataSize()); ++i)
-            ids.push_back(chunk->ReadObjectIDSequence());
+            ids.push_back(chunk->ReadObjectIDSequence(QZCID_PARAMETEROUT));
         QzGUID guid{};
         const std::int32_t count = chunk->StartManagerReadSequence(&guid);
         if (n < 0 || count != n || guid != QzAttributeManager::kGuid || static_cast<std::int32_t>(ids.size()) != n) {
@@ -597,7 +597,7 @@ void ReadStateBlock(QzBeObject* object, QzStateChunk* chunk) {
         const std::int32_t n = chunk->StartReadSequence();
         if (n < 0 || n > static_cast<std::int32_t>(chunk->GetDataSize())) return;
         std::vector<QZ_ID> ids;
-        for (int i = 0; i < n; ++i) ids.push_back(chunk->ReadObjectIDSequence());
+        for (int i = 0; i < n; ++i) ids.push_back(chunk->ReadObjectIDSequence(QZCID_PARAMETEROUT));
         const std::int32_t subs = chunk->StartReadSequence();
         std::vector<QzStateChunk*> chunks;
         for (int i = 0; i < subs && i < n; ++i) chunks.push_back(chunk->ReadSubChunk());

@@ -530,7 +530,7 @@ QZERROR QzBeObject::Load(QzStateChunk* chunk) {
     auto readList = [&](std::uint32_t id, QzObjectArray*& list, QZ_CLASSID holds) {
         if (!chunk->SeekIdentifier(id)) return;
         if (list) DeleteQzObjectArray(list);
-        list = chunk->ReadObjectArray();
+        list = chunk->ReadObjectArray(holds);
         if (list) list->KeepOnly(holds, GetID());
     };
     readList(kIdBehaviors, behaviors_, QZCID_BEHAVIOR);

@@ -737,7 +737,7 @@ void QzDataArray::ReadBody(QzStateChunk* chunk, bool file) {
                     if (file) {
                         // Only a parameter may sit in a parameter cell,
                         // whatever object the file names.
-                        QzObject* object = QzGetObject(chunk->ReadObjectID());
+                        QzObject* object = chunk->ReadObject(QZCID_PARAMETEROUT);
                         if (object && QzIsChildClassOf(object, QZCID_PARAMETEROUT)) {
                             auto* parameter = static_cast<QzParameterOut*>(object);
                             owned_->loaded.insert(parameter->GetID());

@@ -43,6 +43,48 @@ std::uint32_t g_loadOption = 0;
 // outside a load), so that a chunk reader can mark the load it is part of.
 thread_local bool* t_obsoleteMark = nullptr;
 
+// The references of the wrong class dropped by the load running on this
+// thread (null outside a load): counted, and listed in one console message
+// when the load ends, so that a damaged file is named once, not per frame.
+struct DroppedReferences {
+    static constexpr int kListed = 8;  // references named in the message
+    QzObject* reader = nullptr;        // object whose chunk is being read
+    int count = 0;
+    std::string listed;
+};
+thread_local DroppedReferences* t_dropped = nullptr;
+
+std::string ObjectLabel(QzObject* object) {
+    if (!object) return "manager data";
+    if (object->GetName()) return object->GetName();
+    return "#" + std::to_string(object->GetID());
+}
+
+// "reader => target (its class, not the expected class)", or "(its
+// class, refused)" for a class a reference may not name.
+std::string DroppedLine(QzObject* reader, QzObject* target, QZ_CLASSID expected) {
+    std::string why = expected == QZCID_ROOT ? "refused" : std::string("not ") + QzClassIDToString(expected);
+    return ObjectLabel(reader) + " => " + ObjectLabel(target) + " (" + QzClassIDToString(target->GetClassID()) + ", " +
+           why + ")";
+}
+
+void NoteDroppedReference(QzObject* target, QZ_CLASSID expected) {
+    if (!t_dropped) {
+        // A state or copy chunk read outside a load: named at once.
+        QzOutputToConsole(("Wrong Class Reference Dropped : " + DroppedLine(nullptr, target, expected)).c_str(), 1);
+        return;
+    }
+    DroppedReferences& d = *t_dropped;
+    if (d.count < DroppedReferences::kListed) d.listed += (d.count ? "; " : "") + DroppedLine(d.reader, target, expected);
+    ++d.count;
+}
+
+void ReportDroppedReferences(const DroppedReferences& d) {
+    std::string text = "Wrong Class References Dropped : " + std::to_string(d.count) + " (" + d.listed +
+                       (d.count > DroppedReferences::kListed ? "; ..." : "") + ")";
+    QzOutputToConsole(text.c_str(), 1);
+}
+
 QzObjectFactory g_factories[QZCID_TABLESIZE] = {};
 
 void Console(const char* text) { QzOutputToConsole(text, 1); }
@@ -138,6 +180,20 @@ int QzIsInSave() { return g_inSave; }
 int QzIsInLoad() { return g_inLoad; }
 std::uint32_t GetCurrentFileVersion() { return g_fileVersion; }
 std::uint32_t GetCurrentFileLoadOption() { return g_loadOption; }
+
+QZ_ID QzCheckReference(QZ_ID id, QZ_CLASSID expected, QZ_CLASSID alternative) {
+    QzObject* target = id ? QzGetObject(id) : nullptr;
+    if (!target || QzIsChildClassOf(target, expected) || QzIsChildClassOf(target, alternative)) return id;
+    NoteDroppedReference(target, expected);
+    return 0;
+}
+
+QZ_ID QzRefuseReference(QZ_ID id, QZ_CLASSID refused, QZ_CLASSID alsoRefused) {
+    QzObject* target = id ? QzGetObject(id) : nullptr;
+    if (!target || (!QzIsChildClassOf(target, refused) && !QzIsChildClassOf(target, alsoRefused))) return id;
+    NoteDroppedReference(target, QZCID_ROOT);
+    return 0;
+}
 
 void QzNoteObsoleteFormat() {
     if (t_obsoleteMark) *t_obsoleteMark = true;
@@ -586,10 +642,18 @@ QZERROR QzFile::Load(const void* buffer, std::size_t size, QzObjectArray* array,
         explicit MarkScope(bool* mark) : outer(t_obsoleteMark) { t_obsoleteMark = mark; }
         ~MarkScope() { t_obsoleteMark = outer; }
     } markScope(&obsolete);
+    DroppedReferences dropped;
+    struct DroppedScope {
+        DroppedReferences* outer;
+        explicit DroppedScope(DroppedReferences* own) : outer(t_dropped) { t_dropped = own; }
+        ~DroppedScope() { t_dropped = outer; }
+    } droppedScope(&dropped);
     QZERROR result = LoadBody(static_cast<const std::uint8_t*>(buffer), size, array, flags, obsolete);
     ForgetDescriptors();
     flags_ = flags;
     ResetLoadModes();
+    droppedReferences_ = dropped.count;
+    if (dropped.count) ReportDroppedReferences(dropped);
     if (result == QZ_OK && obsolete) Console("Obsolete File Format,Please Re-Save...");
     QzExecuteManagersPostLoad();
     g_inLoad = 0;
@@ -1361,7 +1425,9 @@ void FileReader::LoadManagerData() {
 bool FileReader::LoadOne(QzObjectDescriptor& d, const char* format) {
     QzObject* object = d.object;
     QzStateChunk* chunk = d.chunk;
+    if (t_dropped) t_dropped->reader = object;
     bool failed = Protected([&] { object->Load(chunk); }) != 0;
+    if (t_dropped) t_dropped->reader = nullptr;
     ++loaded_;
     QzSendHostMessage(QZWM_SAVEPROGRESS, static_cast<std::uintptr_t>(loaded_), Count());
     if (failed) {

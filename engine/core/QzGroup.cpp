@@ -182,7 +182,7 @@ QZERROR QzGroup::ReadChunk(QzStateChunk* chunk, bool state) {
         QzBeObject::Load(chunk);
     if (chunk->SeekIdentifier(kIdMembers)) {
         Clear();
-        chunk->ReadObjectArray(&members_);
+        chunk->ReadObjectArray(&members_, QZCID_BEOBJECT);
         members_.Check();
         // Only behavioral objects can be members; anything else named by a
         // damaged chunk is dropped so both sides stay in step.

@@ -4,6 +4,7 @@
 
 #include <initializer_list>
 #include <new>
+#include <utility>
 #include <vector>
 
 #include "Qz2/QzAttributeManager.h"
@@ -409,15 +410,20 @@ QZERROR QzLevel::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzBeObject::Load(chunk);
     if (chunk->SeekIdentifier(kIdLists)) {
-        for (QzObjectArray* list : {&objects_, &places_, &scenes_}) {
+        objects_.Clear();
+        QzObjectArray read;
+        chunk->ReadObjectArray(&read);
+        // A level holds no level among its objects.
+        for (read.Reset(); !read.EndOfList(); read.Next())
+            if (QZ_ID id = QzRefuseReference(read.GetDataId(), QZCID_LEVEL, QZCID_LEVEL)) objects_.AddIfNotHere(id);
+        for (auto [list, holds] : {std::pair{&places_, QZCID_PLACE}, std::pair{&scenes_, QZCID_SCENE}}) {
             list->Clear();
-            QzObjectArray read;
-            chunk->ReadObjectArray(&read);
+            chunk->ReadObjectArray(&read, holds);
             for (read.Reset(); !read.EndOfList(); read.Next()) list->AddIfNotHere(read.GetDataId());
         }
     }
     if (chunk->SeekIdentifier(kIdScenes)) {
-        currentScene_ = chunk->ReadObjectID();
+        currentScene_ = chunk->ReadObjectID(QZCID_SCENE);
         chunk->ReadObjectID();  // the level keeps its own level scene
         QzStateChunk* sceneState = chunk->ReadSubChunk();
         // Without a level scene there is nothing to read the state into.

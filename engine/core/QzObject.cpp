@@ -52,9 +52,11 @@ void NoteClassListChange(QZ_CLASSID cid) {
 QzObject::QzObject(const char* name) {
     name_ = CopyName(name);
     id_ = gObjectManager.RegisterObject(this);
+    gObjectManager.NameChanged(id_, nullptr, name_);
 }
 
 QzObject::~QzObject() {
+    gObjectManager.NameChanged(id_, name_, nullptr);
     gObjectManager.UnRegisterObject(id_);
     std::free(name_);
     name_ = nullptr;
@@ -119,6 +121,7 @@ void QzObject::PreSave(QzFile*, std::uint32_t) {}
 void QzObject::SetName(const char* name) {
     if (name == name_) return;
     char* copy = CopyName(name);
+    gObjectManager.NameChanged(id_, name_, copy);
     std::free(name_);
     name_ = copy;
     // While the object is being made its class is not yet its own; it is
@@ -172,20 +175,41 @@ QZ_ID QzObjectManager::RegisterObject(QzObject* object) {
         FlushPending();
     }
     table_[id] = object;
+    liveIds_[object] = id;
     pending_ = id;
     return id;
 }
 
 void QzObjectManager::UnRegisterObject(QZ_ID id) {
-    if (id >= 1 && id < table_.size()) table_[id] = nullptr;
+    if (id >= 1 && id < table_.size()) {
+        liveIds_.erase(table_[id]);
+        table_[id] = nullptr;
+    }
     if (pending_ == id) pending_ = 0;
 }
 
-int QzObjectManager::IsLive(QzObject* object) const {
-    if (!object) return 0;
-    for (QZ_ID i = 1; i <= highestId_; ++i)
-        if (table_[i] == object) return 1;
-    return 0;
+QZ_ID QzObjectManager::LiveId(const QzObject* object) const {
+    auto found = object ? liveIds_.find(object) : liveIds_.end();
+    return found != liveIds_.end() ? found->second : 0;
+}
+
+QzObject* QzObjectManager::FirstNamed(const char* name, QZ_ID after) const {
+    auto found = named_.find(name);
+    if (found == named_.end()) return nullptr;
+    auto next = found->second.upper_bound(after);
+    return next != found->second.end() ? GetObject(*next) : nullptr;
+}
+
+void QzObjectManager::NameChanged(QZ_ID id, const char* before, const char* after) {
+    if (id == 0) return;
+    if (before) {
+        auto found = named_.find(before);
+        if (found != named_.end() && found->second.erase(id)) {
+            ++nameRemovals_;
+            if (found->second.empty()) named_.erase(found);
+        }
+    }
+    if (after) named_[after].insert(id);
 }
 
 void QzObjectManager::FlushPending() {
@@ -426,20 +450,13 @@ QzObject* QzGetObject(QZ_ID id) { return gObjectManager.GetObject(id); }
 
 QzObject* QzGetObjectByName(const char* name, QzObject* previous) {
     if (!name) return nullptr;
-    QZ_ID start = 1;
+    QZ_ID after = 0;
     if (previous) {
         // Found by its pointer: a previous object that died is never read.
-        QZ_ID at = 0;
-        for (QZ_ID id = 1; id <= gObjectManager.GetHighestId() && !at; ++id)
-            if (QzGetObject(id) == previous) at = id;
-        if (!at) return nullptr;
-        start = at + 1;
+        after = gObjectManager.LiveId(previous);
+        if (!after) return nullptr;
     }
-    for (QZ_ID id = start; id <= gObjectManager.GetHighestId(); ++id) {
-        QzObject* o = QzGetObject(id);
-        if (o && o->GetName() && std::strcmp(o->GetName(), name) == 0) return o;
-    }
-    return nullptr;
+    return gObjectManager.FirstNamed(name, after);
 }
 
 QzObject* QzGetObjectByName(const char* name, QZ_CLASSID cid, QzObject* previous) {

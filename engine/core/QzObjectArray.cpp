@@ -7,6 +7,7 @@
 #include <new>
 
 #include "Qz2/QzObject.h"
+#include "Qz2/QzObjectManager.h"
 
 // ---------------------------------------------------------------- QzObjectArray
 
@@ -48,7 +49,9 @@ QZ_ID QzObjectArray::GetDataId() const { return current_ ? current_->id : 0; }
 QZ_ID QzObjectArray::SetDataId(QZ_ID id) {
     if (!current_) return 0;
     QZ_ID old = current_->id;
+    Count(old, -1);
     current_->id = id;
+    Count(id, 1);
     return old;
 }
 
@@ -141,9 +144,25 @@ int QzObjectArray::GetPosition(QZ_ID id) {
 
 #undef QZ_KEEP_CURSOR
 
+void QzObjectArray::Count(QZ_ID id, int change) {
+    if (!held_) return;
+    int& n = (*held_)[id];
+    n += change;
+    if (n <= 0) held_->erase(id);
+}
+
+bool QzObjectArray::Indexed() {
+    if (!held_ && count_ >= kIndexedFrom) {
+        held_ = std::make_unique<std::unordered_map<QZ_ID, int>>();
+        for (Node* n = first_; n; n = n->next) Count(n->id, 1);
+    }
+    return held_ != nullptr;
+}
+
 void QzObjectArray::LinkFront(QZ_ID id) {
     Node* node = new (std::nothrow) Node{nullptr, first_, id};
     if (!node) return;
+    Count(id, 1);
     if (!first_) {
         first_ = last_ = node;
         current_ = node;
@@ -159,6 +178,7 @@ void QzObjectArray::LinkFront(QZ_ID id) {
 void QzObjectArray::LinkRear(QZ_ID id) {
     Node* node = new (std::nothrow) Node{last_, nullptr, id};
     if (!node) return;
+    Count(id, 1);
     if (!last_) {
         first_ = last_ = node;
         current_ = node;
@@ -173,6 +193,7 @@ void QzObjectArray::LinkRear(QZ_ID id) {
 void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
     Node* node = new (std::nothrow) Node{at->previous, at, id};
     if (!node) return;
+    Count(id, 1);
     if (at->previous)
         at->previous->next = node;
     else
@@ -183,6 +204,7 @@ void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
 }
 
 void QzObjectArray::Unlink(Node* node) {
+    Count(node->id, -1);
     if (node->previous)
         node->previous->next = node->next;
     else
@@ -221,13 +243,20 @@ void QzObjectArray::InsertAt(QzObject* object) {
 void QzObjectArray::InsertAt(QZ_ID id) { InsertAt(QzGetObject(id)); }
 
 int QzObjectArray::AddIfNotHere(QzObject* object) {
-    if (object && PtrFind(object)) return 0;
+    // Only a live object's id is read; any other pointer is never found.
+    const QZ_ID id = QzGetObjectManager()->LiveId(object);
+    const bool here = (id && Indexed()) ? held_->count(id) != 0 : (object && PtrFind(object));
+    if (here) return 0;
     InsertRear(object);
     return 1;
 }
 
 int QzObjectArray::AddIfNotHere(QZ_ID id) {
-    if (IDFind(id)) return 0;
+    // An empty entry ends an id search (IDSeek): with one held, the walk
+    // answers as it always did.
+    const bool here =
+        QzGetObject(id) && ((Indexed() && !held_->count(0)) ? held_->count(id) != 0 : IDFind(id) != nullptr);
+    if (here) return 0;
     InsertRear(id);
     return 1;
 }
@@ -348,6 +377,7 @@ int QzObjectArray::Remove(QZ_ID id) {
 }
 
 void QzObjectArray::Clear() {
+    held_.reset();
     if (!first_) return;
     for (Node* n = first_; n;) {
         Node* next = n->next;

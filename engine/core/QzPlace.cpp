@@ -234,11 +234,11 @@ QZERROR QzPlace::ReadChunk(QzStateChunk* chunk, bool state) {
         QzBeObject::Load(chunk);
     if (chunk->SeekIdentifier(kIdEntities)) {
         entities_.Clear();
-        chunk->ReadObjectArray(&entities_);
+        chunk->ReadObjectArray(&entities_, QZCID_3DENTITY);
         entities_.Check();
     }
-    if (chunk->SeekIdentifier(kIdCamera)) camera_ = chunk->ReadObjectID();
-    if (chunk->SeekIdentifier(kIdLevel)) level_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdCamera)) camera_ = chunk->ReadObjectID(QZCID_CAMERA);
+    if (chunk->SeekIdentifier(kIdLevel)) level_ = chunk->ReadObjectID(QZCID_LEVEL);
     return QZ_OK;
 }
 

@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzPlugin.h"
 #include "core/QzServiceManagers.h"
 #include "sys/module.h"
@@ -213,12 +216,23 @@ namespace {
 
 // "%s%03d" from 000 upwards: the first name no object of `cid` bears. The
 // result is the name and at most seven more characters (readers size the
-// buffer for that).
+// buffer for that). The search starts where the last one of the same name
+// and class ended: the numbers below were all taken then, and stay taken
+// while no object has lost its name since, so that many objects of one
+// name are named in time proportional to their number.
 void UniqueName(const char* name, QZ_CLASSID cid, char* out) {
     if (!out) return;
+    static std::map<std::pair<std::string, QZ_CLASSID>, int> ends;
+    static std::uint64_t removalsSeen = 0;
+    if (const std::uint64_t removals = QzGetObjectManager()->GetNameRemovals(); removals != removalsSeen) {
+        ends.clear();
+        removalsSeen = removals;
+    }
+    int& next = ends[{name, cid}];
     std::string candidate;
     char digits[16];
-    for (int n = 0; n < 1000000; ++n) {
+    for (int n = next; n < 1000000; ++n) {
+        next = n;
         std::snprintf(digits, sizeof digits, "%03d", n);
         candidate = std::string(name) + digits;
         if (!QzGetObjectByName(candidate.c_str(), cid, nullptr)) break;

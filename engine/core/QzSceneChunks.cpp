@@ -33,7 +33,8 @@ std::int32_t Bounded(std::int32_t n, const QzStateChunk* chunk) {
 void ReadDescriptorChunk(QzStateChunk* c, QzSceneObjectDesc* d) {
     c->StartRead();
     if (!c->SeekIdentifier(kIdDescObject)) return;
-    d->object = c->ReadObjectID();
+    // A scene holds neither scenes nor levels.
+    d->object = QzRefuseReference(c->ReadObjectID(), QZCID_SCENE, QZCID_LEVEL);
     d->initialValue = c->ReadSubChunk();
     d->lastTimeValue = c->ReadSubChunk();
     if (c->SeekIdentifier(kIdDescCount)) {
@@ -112,7 +113,7 @@ QZERROR QzScene::ReadChunk(QzStateChunk* chunk, bool state) {
     else
         QzBeObject::Load(chunk);
     if (chunk->SeekIdentifier(kIdDescriptors)) {
-        level_ = chunk->ReadObjectID();
+        level_ = chunk->ReadObjectID(QZCID_LEVEL);
         DropDescriptors();
         std::int32_t n = Bounded(chunk->ReadInt(), chunk);
         if (n > 0) {
@@ -124,7 +125,7 @@ QZERROR QzScene::ReadChunk(QzStateChunk* chunk, bool state) {
             bool missing = false;
             chunk->StartReadSequence();
             for (int i = 0; i < n; ++i) {
-                descriptors_[i].object = chunk->ReadObjectIDSequence();
+                descriptors_[i].object = QzRefuseReference(chunk->ReadObjectIDSequence(), QZCID_SCENE, QZCID_LEVEL);
                 if (QzObject* o = QzGetObject(descriptors_[i].object))
                     o->AddToSceneList(this, i);
                 else
@@ -174,7 +175,7 @@ void QzScene::ReadOlderLayout(QzStateChunk* chunk, bool state) {
     if (first) {
         if (!state) QzNoteObsoleteFormat();
         if (state && chunk->SeekIdentifier(kIdOldSkip)) chunk->ReadDword();
-        if (chunk->SeekIdentifier(kIdOldLevel)) level_ = chunk->ReadObjectID();
+        if (chunk->SeekIdentifier(kIdOldLevel)) level_ = chunk->ReadObjectID(QZCID_LEVEL);
         if (!chunk->SeekIdentifier(kIdOldItems)) return;
         RebuildFromItems(chunk, state);
         return;
@@ -183,7 +184,7 @@ void QzScene::ReadOlderLayout(QzStateChunk* chunk, bool state) {
         QzBeObject::ReadState(chunk);
     else
         QzBeObject::Load(chunk);
-    if (chunk->SeekIdentifier(kIdOld2Level)) level_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdOld2Level)) level_ = chunk->ReadObjectID(QZCID_LEVEL);
     if (chunk->SeekIdentifier(kIdOld2Items)) RebuildFromItems(chunk, state);
 }
 

@@ -28,6 +28,20 @@ constexpr int kMaxNesting = 256;
 
 void Console(const char* text) { QzOutputToConsole(text, 1); }
 
+// The unchecked array readers pass this: every id is kept.
+constexpr QZ_CLASSID kAnyClass = QZCID_ROOT;
+
+QZ_ID Checked(QZ_ID id, QZ_CLASSID expected) {
+    return expected == kAnyClass ? id : QzCheckReference(id, expected, expected);
+}
+
+// Whether an array entry stays: empty entries stay as they were stored,
+// references of the wrong class go (`*id` is what stays).
+bool KeptEntry(std::uint32_t stored, QZ_CLASSID expected, QZ_ID* id) {
+    *id = Checked(stored, expected);
+    return *id != 0 || stored == 0;
+}
+
 std::uint32_t Words(std::uint32_t bytes) { return (bytes + 3) / 4; }
 
 // `words` words of which the first `bytes` bytes come from `from` and the
@@ -849,6 +863,19 @@ QzObject* QzStateChunk::ReadObject() {
     return QzGetObject(id);
 }
 
+QZ_ID QzStateChunk::ReadObjectID(QZ_CLASSID expected) { return Checked(ReadObjectID(), expected); }
+
+QZ_ID QzStateChunk::ReadObjectID(QZ_CLASSID expected, QZ_CLASSID alternative) {
+    return QzCheckReference(ReadObjectID(), expected, alternative);
+}
+
+QzObject* QzStateChunk::ReadObject(QZ_CLASSID expected) { return QzGetObject(ReadObjectID(expected)); }
+
+void* QzStateChunk::ReadWyObject(QZ_CLASSID expected) {
+    QzObject* object = ReadObject(expected);
+    return object ? QzGetSceneServices().GetWyObject(object) : nullptr;
+}
+
 void* QzStateChunk::ReadWyObject() {
     bool ok;
     QZ_ID id = ReadObjectIDWord(ok);
@@ -994,7 +1021,9 @@ bool ArrayHead(QzStateChunk& chunk, std::uint32_t* data, std::uint32_t size, std
 
 }  // namespace
 
-void QzStateChunk::ReadObjectArray(QzObjectArray* array) {
+void QzStateChunk::ReadObjectArray(QzObjectArray* array) { ReadObjectArray(array, kAnyClass); }
+
+void QzStateChunk::ReadObjectArray(QzObjectArray* array, QZ_CLASSID expected) {
     if (array) array->Clear();
     if (!cursor_ || size_ == 0) {
         Console(QZ_TEXT_CHUNKREADERROR);
@@ -1012,11 +1041,14 @@ void QzStateChunk::ReadObjectArray(QzObjectArray* array) {
         return;
     }
     if (array)
-        for (std::uint32_t i = 0; i < count; ++i) array->InsertRearNoCheck(data_[pos + i]);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (QZ_ID id; KeptEntry(data_[pos + i], expected, &id)) array->InsertRearNoCheck(id);
     cursor_->position = pos + count;
 }
 
-void QzStateChunk::ReadObjectArray(QzVirtualArray* array) {
+void QzStateChunk::ReadObjectArray(QzVirtualArray* array) { ReadObjectArray(array, kAnyClass); }
+
+void QzStateChunk::ReadObjectArray(QzVirtualArray* array, QZ_CLASSID expected) {
     if (array) array->Clear(false);
     if (!cursor_ || size_ == 0) {
         Console(QZ_TEXT_CHUNKREADERROR);
@@ -1035,12 +1067,15 @@ void QzStateChunk::ReadObjectArray(QzVirtualArray* array) {
     }
     if (array) {
         array->Reserve(static_cast<int>(count));
-        for (std::uint32_t i = 0; i < count; ++i) array->AppendId(data_[pos + i]);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (QZ_ID id; KeptEntry(data_[pos + i], expected, &id)) array->AppendId(id);
     }
     cursor_->position = pos + count;
 }
 
-QzObjectArray* QzStateChunk::ReadObjectArray() {
+QzObjectArray* QzStateChunk::ReadObjectArray() { return ReadObjectArray(kAnyClass); }
+
+QzObjectArray* QzStateChunk::ReadObjectArray(QZ_CLASSID expected) {
     if (!cursor_ || size_ == 0) {
         Console(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
@@ -1058,7 +1093,8 @@ QzObjectArray* QzStateChunk::ReadObjectArray() {
     }
     QzObjectArray* array = CreateQzObjectArray();
     if (array)
-        for (std::uint32_t i = 0; i < count; ++i) array->InsertRearNoCheck(data_[pos + i]);
+        for (std::uint32_t i = 0; i < count; ++i)
+            if (QZ_ID id; KeptEntry(data_[pos + i], expected, &id)) array->InsertRearNoCheck(id);
     cursor_->position = pos + count;
     return array;
 }
@@ -1099,6 +1135,8 @@ std::int32_t QzStateChunk::ReadManagerIntSequence() {
 std::int32_t QzStateChunk::StartReadSequence() { return ReadManagerIntSequence(); }
 
 QZ_ID QzStateChunk::ReadObjectIDSequence() { return static_cast<QZ_ID>(ReadManagerIntSequence()); }
+
+QZ_ID QzStateChunk::ReadObjectIDSequence(QZ_CLASSID expected) { return Checked(ReadObjectIDSequence(), expected); }
 
 QzStateChunk* QzStateChunk::ReadSubChunk() {
     if (!Have(1)) {

@@ -250,7 +250,7 @@ QZERROR Qz2dCurvePoint::ReadChunk(QzStateChunk* c, bool file) {
     else
         QzObject::ReadState(c);
     if (c->SeekIdentifier(QZ2DPOINT_CHUNK_MAIN)) {
-        curve_ = c->ReadObjectID();
+        curve_ = c->ReadObjectID(QZCID_2DCURVE);
         notTcb_ = c->ReadInt();
         linear_ = c->ReadInt();
         position_.x = c->ReadFloat();
@@ -632,7 +632,7 @@ QZERROR Qz2dCurve::Load(QzStateChunk* c) {
     if (c->SeekIdentifier(QZ2DCURVE_CHUNK_POINTS)) {
         std::vector<QZ_ID> before = Ids(points_);
         points_->Clear();
-        c->ReadObjectArray(points_);
+        c->ReadObjectArray(points_, QZCID_2DCURVEPOINT);
         points_->Check();
         DeleteLeftovers(this, points_, before);
     }
@@ -685,7 +685,7 @@ QZERROR Qz2dCurve::ReadState(QzStateChunk* c) {
         if (c->SeekIdentifier(QZ2DCURVE_CHUNK_STATE)) {
             points_->Clear();
             QzObjectArray saved;
-            c->ReadObjectArray(&saved);
+            c->ReadObjectArray(&saved, QZCID_2DCURVEPOINT);
             fitting_ = c->ReadFloat();
             std::vector<QZ_ID> ids = Ids(&saved);
             Qz2dCurvePoint* first = ids.empty() ? nullptr : AsPoint(QzGetObject(ids.front()));
@@ -705,14 +705,14 @@ QZERROR Qz2dCurve::ReadState(QzStateChunk* c) {
     } else {
         if (c->SeekIdentifier(QZ2DCURVE_CHUNK_POINTS)) {
             points_->Clear();
-            c->ReadObjectArray(points_);
+            c->ReadObjectArray(points_, QZCID_2DCURVEPOINT);
             points_->Check();
         }
         if (c->SeekIdentifier(QZ2DCURVE_CHUNK_FITTING)) fitting_ = c->ReadFloat();
         if (c->SeekIdentifier(QZ2DCURVE_CHUNK_OLDPOINTS)) {
             std::int32_t count = c->ReadInt();
             for (std::int32_t i = 0; i < count && i < static_cast<std::int32_t>(c->GetDataSize()); ++i) {
-                QzObject* object = QzGetObject(c->ReadObjectID());
+                QzObject* object = c->ReadObject(QZCID_2DCURVEPOINT);
                 QzStateChunk* sub = c->ReadSubChunk();
                 Qz2dCurvePoint* p = AsPoint(object);
                 bool created = false;

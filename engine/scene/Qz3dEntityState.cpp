@@ -124,16 +124,16 @@ QZERROR Qz3dEntity::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     const bool neverMoved = (GetMoveableFlags() & qzentity::kMoveableNeverMoved) != 0;
     QzBeObject::ReadState(chunk);
-    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PLACE)) referencePlace_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PLACE)) referencePlace_ = chunk->ReadObjectID(QZCID_PLACE);
     if (chunk->SeekIdentifier(QZENTITY_CHUNK_MESHES)) {
         meshes_->Clear();
-        const QZ_ID current = chunk->ReadObjectID();
-        chunk->ReadObjectArray(meshes_);
+        const QZ_ID current = chunk->ReadObjectID(QZCID_MESH);
+        chunk->ReadObjectArray(meshes_, QZCID_MESH);
         meshes_->Check();
         SetCurrentMesh(AsMesh(QzGetObject(current)), 1);
     }
     Qz3dEntity* parent = nullptr;
-    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PARENT)) parent = AsEntity(QzGetObject(chunk->ReadObjectID()));
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PARENT)) parent = AsEntity(chunk->ReadObject(QZCID_3DENTITY));
     SetParent(parent, 1);
     ReadFlagsBlock(chunk, true, neverMoved);
     if (chunk->SeekIdentifier(QZENTITY_CHUNK_MATRIX)) {
@@ -151,11 +151,11 @@ QZERROR Qz3dEntity::ReadState(QzStateChunk* chunk) {
 QZERROR Qz3dEntity::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzBeObject::Load(chunk);
-    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PLACE)) referencePlace_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PLACE)) referencePlace_ = chunk->ReadObjectID(QZCID_PLACE);
     if (chunk->SeekIdentifier(QZENTITY_CHUNK_ANIMATIONS)) {
         delete animations_;
         animations_ = new QzObjectArray();
-        chunk->ReadObjectArray(animations_);
+        chunk->ReadObjectArray(animations_, QZCID_OBJECTANIMATION);
         animations_->Check();
         if (animations_->GetCount() == 0) {
             delete animations_;
@@ -163,16 +163,16 @@ QZERROR Qz3dEntity::Load(QzStateChunk* chunk) {
         }
     }
     if (chunk->SeekIdentifier(QZENTITY_CHUNK_MESHES)) {
-        const QZ_ID current = chunk->ReadObjectID();
+        const QZ_ID current = chunk->ReadObjectID(QZCID_MESH);
         if (!currentMesh_) currentMesh_ = current;
         QzObjectArray read;
-        chunk->ReadObjectArray(&read);
+        chunk->ReadObjectArray(&read, QZCID_MESH);
         for (read.Reset(); !read.EndOfList(); read.Next()) meshes_->AddIfNotHere(read.GetDataId());
         meshes_->Check();
         SetCurrentMesh(AsMesh(QzGetObject(currentMesh_)), 1);
     }
     Qz3dEntity* parent = nullptr;
-    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PARENT)) parent = AsEntity(QzGetObject(chunk->ReadObjectID()));
+    if (chunk->SeekIdentifier(QZENTITY_CHUNK_PARENT)) parent = AsEntity(chunk->ReadObject(QZCID_3DENTITY));
     SetParent(parent, 1);
     ReadFlagsBlock(chunk, false, false);
     if (chunk->SeekIdentifier(QZENTITY_CHUNK_MATRIX)) {

@@ -139,10 +139,10 @@ void QzAnimation::ReadBaseState(QzStateChunk* c) {
         QzNoteObsoleteFormat();
     }
     if (c->SeekIdentifier(QZANIMATION_CHUNK_BODYPARTS)) {
-        qzanim::ReadObjectList(c, bodyParts_);
-        root_ = c->ReadObjectID();
+        qzanim::ReadObjectList(c, bodyParts_, QZCID_BODYPART);
+        root_ = c->ReadObjectID(QZCID_3DENTITY);
     }
-    if (c->SeekIdentifier(QZANIMATION_CHUNK_CHARACTER)) character_ = c->ReadObjectID();
+    if (c->SeekIdentifier(QZANIMATION_CHUNK_CHARACTER)) character_ = c->ReadObjectID(QZCID_CHARACTER);
     if (c->SeekIdentifier(QZANIMATION_CHUNK_STEP)) step_ = c->ReadFloat();
 }
 

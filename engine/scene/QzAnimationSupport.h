@@ -42,9 +42,9 @@ inline QzObjectAnimation* AsObjectAnimation(QzObject* o) {
 
 // The list replaced by the one the chunk holds, less the objects that no
 // longer exist.
-inline void ReadObjectList(QzStateChunk* chunk, QzObjectArray* list) {
+inline void ReadObjectList(QzStateChunk* chunk, QzObjectArray* list, QZ_CLASSID holds) {
     list->Clear();
-    chunk->ReadObjectArray(list);
+    chunk->ReadObjectArray(list, holds);
     list->Check();
 }
 

@@ -186,7 +186,7 @@ QZERROR QzBodyPart::ReadState(QzStateChunk* chunk) {
     Qz3dObject::ReadState(chunk);
     if (chunk->SeekIdentifier(QZBODYPART_CHUNK_ROTATIONJOINT)) ReadJoint(chunk, &rotationJoint_);
     if (chunk->SeekIdentifier(QZBODYPART_CHUNK_POSITIONJOINT)) ReadJoint(chunk, &positionJoint_);
-    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_CHARACTER)) character_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_CHARACTER)) character_ = chunk->ReadObjectID(QZCID_CHARACTER);
     return QZ_OK;
 }
 
@@ -195,7 +195,7 @@ QZERROR QzBodyPart::Load(QzStateChunk* chunk) {
     Qz3dObject::Load(chunk);
     if (chunk->SeekIdentifier(QZBODYPART_CHUNK_ROTATIONJOINT)) ReadJoint(chunk, &rotationJoint_);
     if (chunk->SeekIdentifier(QZBODYPART_CHUNK_POSITIONJOINT)) ReadJoint(chunk, &positionJoint_);
-    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_CHARACTER)) character_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZBODYPART_CHUNK_CHARACTER)) character_ = chunk->ReadObjectID(QZCID_CHARACTER);
     return QZ_OK;
 }
 

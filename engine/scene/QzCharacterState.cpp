@@ -223,24 +223,24 @@ QzStateChunk* QzCharacter::Save(QzFile* file, std::uint32_t flags) {
 QZERROR QzCharacter::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     Qz3dEntity::ReadState(chunk);
-    if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_ROOT)) rootBodyPart_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_ROOT)) rootBodyPart_ = chunk->ReadObjectID(QZCID_BODYPART);
     if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_ACTIVE)) {
         chunk->ReadDword();
-        active_ = chunk->ReadObjectID();
-        next_ = chunk->ReadObjectID();
+        active_ = chunk->ReadObjectID(QZCID_ANIMATION);
+        next_ = chunk->ReadObjectID(QZCID_ANIMATION);
     }
     if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_BODYPARTSTATES)) {
         const int count = chunk->ReadInt();
         // Each state takes the body part's id and a sub-chunk.
         if (!chunk->CheckCount(count, 2)) return QZERR_INVALIDFILE;
         for (int i = 0; i < count; ++i) {
-            QzObject* bp = QzGetObject(chunk->ReadObjectID());
+            QzObject* bp = chunk->ReadObject(QZCID_BODYPART);
             QzStateChunk* sub = chunk->ReadSubChunk();
             if (sub && AsBodyPart(bp)) bp->ReadState(sub);
             if (sub) DeleteQzStateChunk(sub);
         }
     }
-    if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_FLOORREF)) floorReference_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_FLOORREF)) floorReference_ = chunk->ReadObjectID(QZCID_3DENTITY);
     return QZ_OK;
 }
 
@@ -248,15 +248,15 @@ QZERROR QzCharacter::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     Qz3dEntity::Load(chunk);
     if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_BODYPARTS)) {
-        qzanim::ReadObjectList(chunk, bodyParts_);
+        qzanim::ReadObjectList(chunk, bodyParts_, QZCID_BODYPART);
     }
     if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_ANIMATIONS)) {
-        qzanim::ReadObjectList(chunk, animations_);
-        active_ = chunk->ReadObjectID();
-        next_ = chunk->ReadObjectID();
+        qzanim::ReadObjectList(chunk, animations_, QZCID_ANIMATION);
+        active_ = chunk->ReadObjectID(QZCID_ANIMATION);
+        next_ = chunk->ReadObjectID(QZCID_ANIMATION);
     }
-    if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_ROOT)) rootBodyPart_ = chunk->ReadObjectID();
-    if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_FLOORREF)) floorReference_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_ROOT)) rootBodyPart_ = chunk->ReadObjectID(QZCID_BODYPART);
+    if (chunk->SeekIdentifier(QZCHARACTER_CHUNK_FLOORREF)) floorReference_ = chunk->ReadObjectID(QZCID_3DENTITY);
     return QZ_OK;
 }
 

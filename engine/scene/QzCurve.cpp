@@ -480,7 +480,7 @@ void ReadCurveSettings(QzStateChunk* c, QzObjectArray* points, float& fitting, s
                        std::int32_t& open) {
     if (c->SeekIdentifier(QZCURVE_CHUNK_POINTS)) {
         points->Clear();
-        c->ReadObjectArray(points);
+        c->ReadObjectArray(points, QZCID_CURVEPOINT);
         points->Check();
     }
     if (c->SeekIdentifier(QZCURVE_CHUNK_FITTING)) fitting = c->ReadFloat();
@@ -499,7 +499,7 @@ QZERROR QzCurve::ReadState(QzStateChunk* chunk) {
         // A count larger than the data (a damaged chunk) stops at its end.
         if (n > chunk->GetRemainingWords() / 2) n = chunk->GetRemainingWords() / 2;
         for (std::uint32_t i = 0; i < n; ++i) {
-            const QZ_ID id = chunk->ReadObjectID();
+            const QZ_ID id = chunk->ReadObjectID(QZCID_CURVEPOINT);
             QzStateChunk* sub = chunk->ReadSubChunk();
             if (QzObject* p = QzGetObject(id); p && sub) p->ReadState(sub);
             if (sub) DeleteQzStateChunk(sub);

@@ -236,7 +236,7 @@ namespace {
 void ReadPointBlocks(QzCurvePoint* p, QzStateChunk* c, QZ_ID& curve, std::int32_t& notTcb, std::int32_t& linear,
                      float& tension, float& continuity, float& bias) {
     if (c->SeekIdentifier(QZCURVEPOINT_CHUNK_CURVE)) {
-        curve = c->ReadObjectID();
+        curve = c->ReadObjectID(QZCID_CURVE);
         notTcb = c->ReadInt();
         linear = c->ReadInt();
         WyVector world = ReadVector(c);

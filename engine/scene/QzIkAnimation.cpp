@@ -197,9 +197,9 @@ void QzIkAnimation::ReadPaths(QzStateChunk* c) {
     // A count larger than the data (a damaged chunk) stops at its end.
     if (count > c->GetRemainingWords() / 3) count = c->GetRemainingWords() / 3;
     for (std::uint32_t i = 0; i < count; ++i) {
-        const QZ_ID chain = c->ReadObjectID();
-        const QZ_ID part = c->ReadObjectID();
-        const QZ_ID curve = c->ReadObjectID();
+        const QZ_ID chain = c->ReadObjectID(QZCID_KINEMATICCHAIN);
+        const QZ_ID part = c->ReadObjectID(QZCID_BODYPART);
+        const QZ_ID curve = c->ReadObjectID(QZCID_CURVE);
         AddEntityPath(As<QzKinematicChain>(chain, QZCID_KINEMATICCHAIN), As<QzBodyPart>(part, QZCID_BODYPART),
                       As<QzCurve>(curve, QZCID_CURVE));
     }

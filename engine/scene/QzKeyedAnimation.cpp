@@ -541,7 +541,7 @@ QZERROR QzKeyedAnimation::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzAnimation::ReadState(chunk);
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_LIST)) {
-        qzanim::ReadObjectList(chunk, animations_);
+        qzanim::ReadObjectList(chunk, animations_, QZCID_OBJECTANIMATION);
         stepIdsStale_ = true;
     }
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_STATES)) {
@@ -549,7 +549,7 @@ QZERROR QzKeyedAnimation::ReadState(QzStateChunk* chunk) {
         // Each state takes the animation's id and a sub-chunk.
         if (!chunk->CheckCount(count, 2)) return QZERR_INVALIDFILE;
         for (int i = 0; i < count; ++i) {
-            QzObject* a = QzGetObject(chunk->ReadObjectID());
+            QzObject* a = chunk->ReadObject(QZCID_OBJECTANIMATION);
             QzStateChunk* sub = chunk->ReadSubChunk();
             if (a && sub && a->GetClassID() == QZCID_OBJECTANIMATION) a->ReadState(sub);
             if (sub) DeleteQzStateChunk(sub);
@@ -567,7 +567,7 @@ QZERROR QzKeyedAnimation::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzAnimation::Load(chunk);
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_LIST)) {
-        qzanim::ReadObjectList(chunk, animations_);
+        qzanim::ReadObjectList(chunk, animations_, QZCID_OBJECTANIMATION);
         stepIdsStale_ = true;
     }
     if (chunk->SeekIdentifier(QZKEYEDANIMATION_CHUNK_MERGE)) {

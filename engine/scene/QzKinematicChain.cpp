@@ -643,9 +643,9 @@ QZERROR QzKinematicChain::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzObject::ReadState(chunk);
     if (chunk->SeekIdentifier(QZKINEMATICCHAIN_CHUNK_EFFECTORS)) {
-        character_ = chunk->ReadObjectID();
-        start_ = chunk->ReadObjectID();
-        end_ = chunk->ReadObjectID();
+        character_ = chunk->ReadObjectID(QZCID_CHARACTER);
+        start_ = chunk->ReadObjectID(QZCID_BODYPART);
+        end_ = chunk->ReadObjectID(QZCID_BODYPART);
     }
     return QZ_OK;
 }

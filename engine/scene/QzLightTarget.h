@@ -108,14 +108,14 @@ struct Targeted {
     static QZERROR ReadState(Self* self, QZ_ID& target, QzStateChunk* chunk) {
         if (!chunk) return QZERR_INVALIDPARAMETER;
         self->Base::ReadState(chunk);
-        ReadTarget(target, chunk);
+        ReadTarget(self, target, chunk);
         return QZ_OK;
     }
 
     static QZERROR Load(Self* self, QZ_ID& target, QzStateChunk* chunk) {
         if (!chunk) return QZERR_INVALIDPARAMETER;
         self->Base::Load(chunk);
-        ReadTarget(target, chunk);
+        ReadTarget(self, target, chunk);
         return QZ_OK;
     }
 
@@ -143,8 +143,11 @@ struct Targeted {
     }
 
 private:
-    static void ReadTarget(QZ_ID& target, QzStateChunk* chunk) {
-        if (chunk->SeekIdentifier(Kind::kChunk)) MoveTarget(target, chunk->ReadObjectID(), Kind::kMark);
+    // As Set: an entity, never the object itself.
+    static void ReadTarget(Self* self, QZ_ID& target, QzStateChunk* chunk) {
+        if (!chunk->SeekIdentifier(Kind::kChunk)) return;
+        QzObject* entity = chunk->ReadObject(QZCID_3DENTITY);
+        if (entity != self) MoveTarget(target, entity ? entity->GetID() : 0, Kind::kMark);
     }
 };
 

@@ -305,7 +305,7 @@ QZERROR QzMaterial::ReadChunk(QzStateChunk* chunk, bool file) {
     WyColor* colours[4] = {&d.Diffuse, &d.Ambient, &d.Specular, &d.Emissive};
     for (WyColor* c : colours) chunk->ReadAndFillBuffer(c, sizeof(WyColor));
     d.Power = chunk->ReadFloat();
-    d.Texture = static_cast<WyTexture*>(chunk->ReadWyObject());
+    d.Texture = static_cast<WyTexture*>(chunk->ReadWyObject(QZCID_TEXTURE));
     std::int32_t* words[9] = {&d.TwoSided,  &d.TextureBlend, &d.MinFilter, &d.MagFilter,  &d.SourceBlend,
                               &d.DestBlend, &d.ShadeMode,    &d.FillMode,  &d.AddressMode};
     for (std::int32_t* w : words) *w = static_cast<std::int32_t>(chunk->ReadDword());

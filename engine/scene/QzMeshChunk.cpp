@@ -238,7 +238,7 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
                 if (!c->CheckCount(groups, 2)) bad = true;
                 int next = 0;
                 for (int g = 0; g < groups && !bad; ++g) {
-                    auto* material = static_cast<WyMaterial*>(c->ReadWyObject());
+                    auto* material = static_cast<WyMaterial*>(c->ReadWyObject(QZCID_MATERIAL));
                     const int n = c->ReadInt();
                     if (n < 0 || n > f - next) {
                         bad = true;
@@ -263,7 +263,7 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
                     face.V[1] = static_cast<std::uint16_t>(c->ReadDword());
                     face.V[2] = static_cast<std::uint16_t>(c->ReadDword());
                     face.EdgeFlags = static_cast<std::uint16_t>(c->ReadDword());
-                    face.Material = static_cast<WyMaterial*>(c->ReadWyObject());
+                    face.Material = static_cast<WyMaterial*>(c->ReadWyObject(QZCID_MATERIAL));
                     if (!check(face)) bad = true;
                 }
             }
@@ -311,10 +311,7 @@ QZERROR QzMesh::ReadMeshData(QzStateChunk* c, bool file) {
         // A channel takes its material, three settings and its pair count.
         if (!c->CheckCount(count, 5)) return QZERR_INVALIDFILE;
         for (int i = 0; i < count; ++i) {
-            QzObject* object = c->ReadObject();
-            QzMaterial* material = nullptr;
-            if (object && (object->GetClassID() == QZCID_MATERIAL || QzIsChildClassOf(object, QZCID_MATERIAL)))
-                material = static_cast<QzMaterial*>(object);
+            auto* material = static_cast<QzMaterial*>(c->ReadObject(QZCID_MATERIAL));
             int index = AddChannel(material, 1);
             std::int32_t active = c->ReadInt(), src = c->ReadInt(), dst = c->ReadInt();
             if (index >= 0) {

@@ -162,12 +162,12 @@ QZERROR QzObjectAnimation::ReadChunk(QzStateChunk* chunk) {
         const std::int32_t vertices = chunk->ReadInt();
         const std::int32_t morphKeys = chunk->ReadInt();
         flags_ = chunk->ReadDword();
-        entity_ = chunk->ReadObjectID();
+        entity_ = chunk->ReadObjectID(QZCID_3DENTITY);
         k.length = chunk->ReadFloat();
         if (flags_ & QZOBJANIM_MERGED) {
             mergeFactor_ = chunk->ReadFloat();
-            firstSource_ = chunk->ReadObjectID();
-            secondSource_ = chunk->ReadObjectID();
+            firstSource_ = chunk->ReadObjectID(QZCID_OBJECTANIMATION);
+            secondSource_ = chunk->ReadObjectID(QZCID_OBJECTANIMATION);
         }
         if (!ReadMorphKeys(chunk, k, morphKeys, vertices)) {
             Clear();
@@ -201,7 +201,7 @@ QZERROR QzObjectAnimation::ReadOldLayout(QzStateChunk* chunk) {
     }
     if (chunk->SeekIdentifier(kOldScales)) k.scaleKeys = ReadKeyArray<QzScaleKey>(chunk, &k.scaleKeyCount);
     if (chunk->SeekIdentifier(kOldFlags)) flags_ = chunk->ReadDword();
-    if (chunk->SeekIdentifier(kOldEntity)) entity_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kOldEntity)) entity_ = chunk->ReadObjectID(QZCID_3DENTITY);
     if (chunk->SeekIdentifier(kOldLength)) k.length = chunk->ReadFloat();
     if (chunk->SeekIdentifier(kOldMerge)) {
         mergeFactor_ = chunk->ReadFloat();
@@ -209,8 +209,8 @@ QZERROR QzObjectAnimation::ReadOldLayout(QzStateChunk* chunk) {
             flags_ |= QZOBJANIM_MERGED;
         else
             flags_ &= ~static_cast<std::uint32_t>(QZOBJANIM_MERGED);
-        firstSource_ = chunk->ReadObjectID();
-        secondSource_ = chunk->ReadObjectID();
+        firstSource_ = chunk->ReadObjectID(QZCID_OBJECTANIMATION);
+        secondSource_ = chunk->ReadObjectID(QZCID_OBJECTANIMATION);
     }
     if (chunk->SeekIdentifier(kOldOffsets)) {
         translationOffset_.x = chunk->ReadFloat();

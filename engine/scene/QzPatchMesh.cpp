@@ -456,7 +456,7 @@ QZERROR QzPatchMesh::ReadPatchData(QzStateChunk* c, bool file) {
     };
     patchFlags_ = (word() & ~QZPATCHMESH_BUILT) | QZPATCHMESH_AUTOSMOOTH;
     // The material reference: one word, remapped with the chunk.
-    material_ = remaining >= 4 ? c->ReadObjectID() : 0;
+    material_ = remaining >= 4 ? c->ReadObjectID(QZCID_MATERIAL) : 0;
     remaining = remaining >= 4 ? remaining - 4 : 0;
     SetIterationCount(static_cast<std::int32_t>(word()));
     const int vectors = static_cast<std::int32_t>(word());

@@ -415,7 +415,7 @@ void ShareRead(QzSprite* sprite, QzObject* object) {
 QZERROR QzSprite::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     Qz2dEntity::Load(chunk);
-    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_SHARED)) ShareRead(this, chunk->ReadObject());
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_SHARED)) ShareRead(this, chunk->ReadObject(QZCID_SPRITE));
     bool loaded = false;
     int bytes = 0;
     if ((bytes = chunk->SeekIdentifierAndReturnSize(QZSPRITE_CHUNK_COMPRESSEDBITMAPS)) > 0)
@@ -464,6 +464,6 @@ QZERROR QzSprite::ReadState(QzStateChunk* chunk) {
     if ((bytes = chunk->SeekIdentifierAndReturnSize(QZSPRITE_CHUNK_BITMAPS)) > 0)
         ReadBitmaps(this, chunk, bytes, false);
     ReadTransparencyAndSlot(this, chunk);
-    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_SHARED)) ShareRead(this, chunk->ReadObject());
+    if (chunk->SeekIdentifier(QZSPRITE_CHUNK_SHARED)) ShareRead(this, chunk->ReadObject(QZCID_SPRITE));
     return QZ_OK;
 }

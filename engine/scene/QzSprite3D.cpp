@@ -239,7 +239,7 @@ QZERROR QzSprite3D::ReadChunk(QzStateChunk* chunk, bool file) {
         d.TopV = chunk->ReadFloat();
         d.RightU = chunk->ReadFloat();
         d.BottomV = chunk->ReadFloat();
-        auto* material = static_cast<WyMaterial*>(chunk->ReadWyObject());
+        auto* material = static_cast<WyMaterial*>(chunk->ReadWyObject(QZCID_MATERIAL));
         // Only a render material may sit in the material word.
         QzObject* owner = EngineMaterial(material);
         d.Material = owner ? material : nullptr;

@@ -317,7 +317,7 @@ QZERROR QzGrid::Load(QzStateChunk* chunk) {
         orientation_ = static_cast<QZ_GRIDORIENTATION>(chunk->ReadInt());
         chunk->ReadDword();
         layers_->Clear();
-        chunk->ReadObjectArray(layers_);
+        chunk->ReadObjectArray(layers_, QZCID_LAYER);
         DropDeadLayers();
     }
     if (IsVisible()) ConstructMeshTexture(0.5f);
@@ -356,7 +356,7 @@ QZERROR QzGrid::ReadState(QzStateChunk* chunk) {
         priority_ = chunk->ReadInt();
         orientation_ = static_cast<QZ_GRIDORIENTATION>(chunk->ReadInt());
         layers_->Clear();
-        chunk->ReadObjectArray(layers_);
+        chunk->ReadObjectArray(layers_, QZCID_LAYER);
         for (QZ_ID id : Ids(layers_)) {
             QzStateChunk* sub = chunk->ReadSubChunk();
             if (QzObject* layer = QzGetObject(id); layer && sub) layer->ReadState(sub);

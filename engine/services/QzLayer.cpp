@@ -201,7 +201,7 @@ QZERROR QzLayer::Load(QzStateChunk* chunk) {
     QzGridManager* manager = QzGetGridManager();
     type_ = manager->GetTypeFromName(GetName());
     if (type_ == 0) type_ = manager->RegisterType(GetName());
-    owner_ = chunk->ReadObjectID();
+    owner_ = chunk->ReadObjectID(QZCID_GRID);
     format_ = static_cast<std::int32_t>(chunk->ReadDword());
     std::uint32_t version = chunk->ReadDword();
     if (version > 0) {
@@ -235,7 +235,7 @@ QZERROR QzLayer::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     QzObject::ReadState(chunk);
     if (!chunk->SeekIdentifier(QZLAYER_CHUNK_ID)) return QZ_OK;
-    owner_ = chunk->ReadObjectID();
+    owner_ = chunk->ReadObjectID(QZCID_GRID);
     type_ = static_cast<std::int32_t>(chunk->ReadDword());
     format_ = static_cast<std::int32_t>(chunk->ReadDword());
     flags_ = chunk->ReadDword();

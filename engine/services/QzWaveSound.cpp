@@ -745,7 +745,7 @@ void QzWaveSound::Read3DSettings(QzStateChunk* c) {
     float minimum = c->ReadFloat();
     float maximum = c->ReadFloat();
     int mute = c->ReadInt();
-    QZ_ID entity = c->ReadObjectID();
+    QZ_ID entity = c->ReadObjectID(QZCID_3DENTITY);
     WyVector position{0, 0, 0}, direction{0, 0, 1};
     c->ReadAndFillBuffer(&position, 12);
     c->ReadAndFillBuffer(&direction, 12);

@@ -75,12 +75,14 @@ WyObjectList::~WyObjectList() { Clear(); }
 
 WyObjectList::Node* WyObjectList::NewNode(WyObject* object) {
     Node* n = new Node{nullptr, nullptr, object->index};
+    Count(n->index, 1);
     wy3d::Registry().RefIndex(n->index);
     ++object->refCount;
     return n;
 }
 
 void WyObjectList::FreeNode(Node* node, bool release) {
+    Count(node->index, -1);
     WyObject* object = wy3d::Registry().GetObject(node->index);
     wy3d::Registry().UnrefIndex(node->index);
     delete node;
@@ -162,7 +164,26 @@ int WyObjectList::FindByName(const char* n, WyObject* after) {
     return 0;
 }
 
+void WyObjectList::Count(int32_t index, int change) {
+    if (!held_) return;
+    int& n = (*held_)[index];
+    n += change;
+    if (n <= 0) held_->erase(index);
+}
+
+bool WyObjectList::Indexed() {
+    if (!held_ && count_ >= kIndexedFrom) {
+        held_ = std::make_unique<std::unordered_map<int32_t, int>>();
+        for (const Node* n = head_; n; n = n->next) Count(n->index, 1);
+    }
+    return held_ != nullptr;
+}
+
 WyObject* WyObjectList::PtrFind(WyObject* object) {
+    // A listed slot holds its object or none (the list's reference keeps
+    // the slot from being reused): a live object is listed when its slot is.
+    if (const int32_t index = wy3d::Registry().LiveIndex(object); index && Indexed())
+        return held_->count(index) ? object : nullptr;
     Node* c = cursor_;
     int p = position_;
     WyObject* found = Find(object) ? GetData() : nullptr;
@@ -299,6 +320,7 @@ void WyObjectList::Abandon() {
         head_ = n->next;
         delete n;
     }
+    held_.reset();
     head_ = tail_ = cursor_ = nullptr;
     count_ = 0;
     position_ = -1;
@@ -355,6 +377,7 @@ int32_t ObjectRegistry::Add(WyObject* object) {
     }
     RegistryEntry& e = entries_[index];
     e.object = object;
+    live_[object] = index;
     e.memberships = nullptr;
     e.marks = 0;
     ++liveCount_;
@@ -364,6 +387,7 @@ int32_t ObjectRegistry::Add(WyObject* object) {
 void ObjectRegistry::Remove(WyObject* object) {
     RegistryEntry* e = EntryOf(object);
     if (!e) return;
+    live_.erase(object);
     e->object = nullptr;
     if (WyObjectList* m = e->memberships) {
         e->memberships = nullptr;
@@ -379,11 +403,9 @@ WyObject* ObjectRegistry::GetObject(int32_t index) const {
     return entries_[index].object;
 }
 
-int ObjectRegistry::IsObjectSafe(const void* pointer) const {
-    if (!pointer) return 0;
-    for (int i = 1; i <= highest_; ++i)
-        if (entries_[i].object == pointer) return 1;
-    return 0;
+int32_t ObjectRegistry::LiveIndex(const void* pointer) const {
+    auto found = pointer ? live_.find(pointer) : live_.end();
+    return found != live_.end() ? found->second : 0;
 }
 
 WyObject* ObjectRegistry::GetObjectByName(const char* n) const {

@@ -8,6 +8,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "Wy3D/Wy3DRecords.h"
@@ -130,6 +132,12 @@ private:
     Node* tail_ = nullptr;
     int count_ = 0;
     int position_ = -1;
+    // Nodes per registry slot, kept once the list is long enough that a walk
+    // for membership costs more (made at the first question after that).
+    static constexpr int kIndexedFrom = 32;
+    std::unique_ptr<std::unordered_map<int32_t, int>> held_;
+    bool Indexed();
+    void Count(int32_t index, int change);
     // The listed indices head to tail, rebuilt after the list changed:
     // ForEach reads this array rather than chasing the scattered nodes.
     mutable std::vector<int32_t> order_;
@@ -159,7 +167,9 @@ public:
     void PrefetchSlot(int32_t index) const {
         if (index >= 0 && index <= highest_) __builtin_prefetch(&entries_[static_cast<size_t>(index)]);
     }
-    int IsObjectSafe(const void* pointer) const;
+    int IsObjectSafe(const void* pointer) const { return LiveIndex(pointer) != 0; }
+    // The slot of a live object, 0 for any other pointer (never read).
+    int32_t LiveIndex(const void* pointer) const;
     WyObject* GetObjectByName(const char* name) const;
     int RegisterScene(WyScene* scene);
     int UnregisterScene(WyScene* scene);
@@ -195,6 +205,9 @@ private:
     std::vector<RegistryEntry> entries_;
     int highest_ = 0;
     std::vector<WyScene*> scenes_;
+    // The live objects' slots by address, so that checking a pointer does
+    // not walk the table.
+    std::unordered_map<const void*, int32_t> live_;
 };
 
 ObjectRegistry& Registry();

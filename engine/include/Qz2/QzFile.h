@@ -84,6 +84,8 @@ public:
     QzObjectArray* GetSavedObjects() const { return savedObjects_; }
     std::uint32_t GetFlags() const { return flags_; }
     const char* GetPath() const { return path_; }
+    // References of the wrong class the last load dropped.
+    int GetDroppedReferenceCount() const { return droppedReferences_; }
 
 private:
     void ForgetDescriptors();
@@ -99,6 +101,7 @@ private:
     char* path_ = nullptr;
     void* fileHandle_ = nullptr;  // open (temporary) file while saving
     char* tempPath_ = nullptr;    // the file written before it replaces the target
+    int droppedReferences_ = 0;
 };
 
 QzFile* CreateQzFile();
@@ -123,6 +126,15 @@ std::uint32_t GetCurrentFileLoadOption();
 // being loaded on this thread: the load then ends with the console asking
 // for the file to be saved again. Does nothing outside a load.
 void QzNoteObsoleteFormat();
+// The id of a reference a chunk reader expects to name an object of class
+// `expected` or `alternative` (or a class derived from either): 0 when it
+// names a live object of another class, which the running load then counts
+// and names in one console message at its end (at once outside a load).
+// Ids naming no live object are left to the reader.
+QZ_ID QzCheckReference(QZ_ID id, QZ_CLASSID expected, QZ_CLASSID alternative);
+// The same for a reference that may name any class but two: 0 (dropped
+// and reported) when it names an object of `refused` or `alsoRefused`.
+QZ_ID QzRefuseReference(QZ_ID id, QZ_CLASSID refused, QZ_CLASSID alsoRefused);
 
 // Loads the engine's own format from memory into `objects`.
 QZERROR QzLoad(int size, void* buffer, QzObjectArray* objects, std::uint32_t flags);

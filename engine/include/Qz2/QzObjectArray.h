@@ -3,6 +3,9 @@
 // never pointers: an id whose object died resolves to no object.
 #pragma once
 
+#include <memory>
+#include <unordered_map>
+
 #include "Qz2/QzTypes.h"
 
 // Comparison of sort operations: negative when `a` comes before `b`.
@@ -86,6 +89,15 @@ private:
     // Removes the node a seek just found (found: whether it did) and puts the
     // cursor back where it was before the seek.
     int RemoveSought(bool found, Node* keptNode, int keptPosition);
+    // Makes the index when the array is long enough; whether there is one.
+    bool Indexed();
+    void Count(QZ_ID id, int change);
+
+    // Entries per id, kept once the array is long enough that walking it
+    // for membership costs more (made at the first question after that),
+    // so that filling a long array with AddIfNotHere stays linear.
+    static constexpr int kIndexedFrom = 32;
+    std::unique_ptr<std::unordered_map<QZ_ID, int>> held_;
 
     Node* current_ = nullptr;
     Node* first_ = nullptr;

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <cstdint>
+#include <set>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "Qz2/QzErrors.h"
@@ -22,8 +25,18 @@ public:
     QzObject* GetObject(QZ_ID id) const { return (id != 0 && id <= highestId_) ? table_[id] : nullptr; }
     QZ_ID GetHighestId() const { return highestId_; }
     std::uint32_t GetTableCapacity() const { return static_cast<std::uint32_t>(table_.size()); }
-    // 1 when `object` is a live object of the table (linear search).
-    int IsLive(QzObject* object) const;
+    // 1 when `object` is a live object of the table.
+    int IsLive(QzObject* object) const { return LiveId(object) != 0; }
+    // The id of a live object, 0 for any other pointer (never read).
+    QZ_ID LiveId(const QzObject* object) const;
+    // The first live object named `name` whose id is above `after`, in id
+    // order; null when there is none.
+    QzObject* FirstNamed(const char* name, QZ_ID after) const;
+    // An object's name index follows its name (null: no name).
+    void NameChanged(QZ_ID id, const char* before, const char* after);
+    // Counts the names objects lost (renamed or destroyed): a search for a
+    // free name may start where the last one ended while it is unchanged.
+    std::uint64_t GetNameRemovals() const { return nameRemovals_; }
     int IsClearing() const { return clearing_; }
 
     // Class lists (classes 0 to 127); reading one flushes the pending id.
@@ -75,4 +88,9 @@ private:
     int remapActive_ = 0;
     std::vector<QZ_ID> freeIds_;
     int clearing_ = 0;
+    // Indexes kept beside the table, so that looking an object up by its
+    // pointer or its name does not walk the table.
+    std::unordered_map<const QzObject*, QZ_ID> liveIds_;
+    std::unordered_map<std::string, std::set<QZ_ID>> named_;
+    std::uint64_t nameRemovals_ = 0;
 };

@@ -246,10 +246,18 @@ QZERROR QzRegisterParameterType(QZ_PARAMETER_TYPE* type);
 QZERROR QzUnRegisterParameterType(QzGUID guid);
 int QzGetParameterSize(int type);
 int QzGetParameterType(QzGUID guid);
-// `members` names the members, separated by commas; one QzGUID per member
-// follows it, by value.
 QZERROR QzRegisterNewEnum(QzGUID guid, const char* name, const char* text);
 QZERROR QzRegisterNewFlags(QzGUID guid, const char* name, const char* text);
-QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, ...);
+// A structure: `members` names the members, separated by commas; they take
+// their types from `types` in order, members past `count` getting none.
+QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types,
+                                    int count);
+// The same with one QzGUID per member following `members`, by value (a
+// template, so that no object passes through a C variable argument list).
+template <class... Types>
+QZERROR QzRegisterNewStructure(QzGUID guid, const char* name, const char* members, Types... types) {
+    const QzGUID list[] = {QzGUID(types)..., QzGUID()};
+    return QzRegisterNewStructureTypes(guid, name, members, list, static_cast<int>(sizeof...(Types)));
+}
 QZERROR QzChangeEnumDeclaration(QzGUID guid, const char* text);
 QZERROR QzChangeFlagsDeclaration(QzGUID guid, const char* text);

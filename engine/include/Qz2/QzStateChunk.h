@@ -143,6 +143,18 @@ public:
     QZ_ID ReadObjectID();
     QzObject* ReadObject();
     void* ReadWyObject();
+    // Checked forms for references to objects of one class (or of either of
+    // two, derived classes included): a reference to a live object of
+    // another class is dropped (QzCheckReference), reads as 0 or null and
+    // is left out of the arrays.
+    QZ_ID ReadObjectID(QZ_CLASSID expected);
+    QZ_ID ReadObjectID(QZ_CLASSID expected, QZ_CLASSID alternative);
+    QzObject* ReadObject(QZ_CLASSID expected);
+    void* ReadWyObject(QZ_CLASSID expected);
+    void ReadObjectArray(QzObjectArray* array, QZ_CLASSID expected);
+    void ReadObjectArray(QzVirtualArray* array, QZ_CLASSID expected);
+    QzObjectArray* ReadObjectArray(QZ_CLASSID expected);
+    QZ_ID ReadObjectIDSequence(QZ_CLASSID expected);
     // `*text` is a new copy (delete[]) or null; answers the stored byte count.
     std::int32_t ReadString(char** text);
     // `*data` is a new copy (delete[]) or null; answers the stored size.

@@ -7,6 +7,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzMesh.h"
+#include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzStateChunk.h"
 #include "WyMatrix.h"
 
@@ -137,7 +138,9 @@ TEST_F(EntityState, FileChunkWritesWhatTheEntityHasAndLoadsItBack) {
     DeleteQzStateChunk(alone);
 
     e->SetParent(p, 1);
-    e->AddAnimation(p);  // any object stands in for an animation here
+    // A file chunk's animations are object animations: another object in
+    // their list is dropped when the chunk is read.
+    e->AddAnimation(CreateQzObjectAnimation("walk"));
     WyMatrix saved;
     e->GetWorldMatrix(saved);
     QzStateChunk* c = e->Save(nullptr, 0);

@@ -7,6 +7,7 @@ namespace cases3ds {
 namespace {
 
 const std::vector<w::Vec3> kQuad = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}};
+const std::vector<w::Vec3> kTriangle = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
 
 Chunk3DS Box() {
     const std::vector<w::Vec3> v = {{-1, -1, -1}, {1, -1, -1}, {1, 1, -1}, {-1, 1, -1},
@@ -185,6 +186,14 @@ std::string GridFile(const GridMesh& g) {
         w::FaceList(g.faces, {w::FaceMaterial("m", all), w::Smoothings(std::vector<std::uint32_t>(g.faces.size(), 1))});
     Chunk3DS mesh = w::TriMesh({w::VertexList(g.vertices), w::Mappings(g.mappings), w::IdentityMatrix(), faces});
     return w::Main({w::Editor({w::Material({w::MaterialName("m")}), w::ObjectBlock("grid", {mesh})})}).Bytes();
+}
+
+std::string SameNamedObjects(int count, const std::string& name) {
+    Chunk3DS editor(0x3D3D);
+    for (int i = 0; i < count; ++i)
+        editor.Add(w::ObjectBlock(name, {w::TriMesh({w::VertexList(kTriangle), w::IdentityMatrix(),
+                                                     w::FaceList({{0, 1, 2}})})}));
+    return w::Main({editor}).Bytes();
 }
 
 }  // namespace cases3ds

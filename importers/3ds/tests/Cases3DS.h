@@ -42,4 +42,7 @@ GridMesh MakeGrid(int columns, int rows);
 // The grid as the mesh object "grid" of a 3DS file.
 std::string GridFile(const GridMesh& grid);
 
+// `count` mesh objects all named `name`, one triangle each.
+std::string SameNamedObjects(int count, const std::string& name);
+
 }  // namespace cases3ds

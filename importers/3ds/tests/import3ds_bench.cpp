@@ -5,7 +5,9 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cstdio>
 #include <string>
+#include <unordered_set>
 
 #include "Cases3DS.h"
 #include "Qz2/QzMaterial.h"
@@ -13,6 +15,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzObjectManager.h"
+#include "Qz2/QzPlugin.h"
 #include "QzTestEngine.h"
 #include "Reader3DS.h"
 #include "zelktest/TestSupport.h"
@@ -85,5 +88,54 @@ void BM_Import50000Faces(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(grid.faces.size()));
 }
 BENCHMARK(BM_Import50000Faces)->Unit(benchmark::kMillisecond);
+
+// Importing objects that all bear one name, with the duplicate-name check
+// renaming them, against the limit of a name check in proportion to the
+// count: as many numbered names made and put into a hash set.
+void BM_ImportSameNamedObjects(benchmark::State& state) {
+    if (!qztest::StartEngineOnce()) {
+        state.SkipWithError("the OpenGL render engine could not be bound");
+        return;
+    }
+    const int count = static_cast<int>(state.range(0));
+    zelktest::TempDir dir;
+    const std::string path = (dir / "same.3ds").string();
+    zelktest::WriteFile(path, cases3ds::SameNamedObjects(count, "box"));
+    QzSetAutomaticLoadMode(QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME);
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, limit{};
+    for (auto _ : state) {
+        const QZ_ID highest = QzGetObjectManager()->GetHighestId();
+        auto t0 = Clock::now();
+        {
+            // An entity and a mesh per object, each name checked.
+            std::unordered_set<std::string> names;
+            char name[16];
+            for (int n = 0; n < 2 * count; ++n) {
+                std::snprintf(name, sizeof name, "box%03d", n);
+                names.insert(name);
+            }
+            benchmark::DoNotOptimize(names.size());
+        }
+        auto t1 = Clock::now();
+        {
+            QzObjectArray objects;
+            Reader3DS reader(path.c_str());
+            benchmark::DoNotOptimize(reader.Load(&objects, 0x02 | 0x08, nullptr));
+        }
+        auto t2 = Clock::now();
+        limit += t1 - t0;
+        ours += t2 - t1;
+        state.PauseTiming();
+        DestroyAbove(highest);
+        state.ResumeTiming();
+    }
+    QzSetAutomaticLoadMode(QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK);
+    state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
+    state.counters["import_ms"] =
+        std::chrono::duration<double, std::milli>(ours).count() / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_ImportSameNamedObjects)->Arg(1000)->Arg(5000)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <string>
 
+#include "Cases3DS.h"
 #include "Import3DSTestSupport.h"
 #include "Qz2/Qz3dObject.h"
 #include "Qz2/QzBodyPart.h"
@@ -220,6 +222,29 @@ TEST_F(Scene3DS, DuplicateAnswersRenameTakeOverOrSkip) {
     EXPECT_EQ(node(2).entity, nullptr);
     EXPECT_EQ(Find(QZCID_CAMERA), nullptr);
     EXPECT_EQ(Find(QZCID_3DENTITY, "eye_target"), nullptr);
+}
+
+// Renaming on import: the first object keeps the name, the others take
+// the free numbered names in turn, the meshes on their own.
+TEST_F(Scene3DS, FiveThousandObjectsOfOneNameTakeNumberedNamesInTurn) {
+    constexpr int kCount = 5000;
+    QzSetAutomaticLoadMode(QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME, QZLOADMODE_RENAME);
+    const int result = Import(cases3ds::SameNamedObjects(kCount, "box"), 0x02 | 0x08);
+    QzSetAutomaticLoadMode(QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK, QZLOADMODE_ASK);
+    ASSERT_EQ(result, 0);
+    for (QZ_CLASSID cid : {QZCID_3DOBJECT, QZCID_MESH}) {
+        std::map<std::string, int> names;
+        const QZ_ID* ids = QzGetObjectsListByClassID(cid);
+        for (int i = 0; i < QzGetObjectsCountByClassID(cid); ++i)
+            if (QzObject* o = QzGetObject(ids[i])) ++names[o->GetName() ? o->GetName() : ""];
+        std::map<std::string, int> expected{{"box", 1}};
+        char name[16];
+        for (int n = 0; n < kCount - 1; ++n) {
+            std::snprintf(name, sizeof name, "box%03d", n);
+            expected[name] = 1;
+        }
+        EXPECT_EQ(names, expected) << "class " << cid;
+    }
 }
 
 }  // namespace
