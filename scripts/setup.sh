@@ -5,8 +5,8 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 
 packages=(
-  # tool chain
-  g++ cmake ninja-build ccache pkg-config
+  # tool chain; time measures what the build and the tests cost
+  g++ cmake ninja-build ccache pkg-config time
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # fuzzing with libFuzzer
