@@ -18,6 +18,7 @@
 #include "schematic/VBehavior.h"
 #include "schematic/VScript.h"
 #include "schematiceditor/UIKSchematicFilterBox.h"
+#include "uikit/UIKListCtrl.h"
 #include "uikit_fake_app.h"
 
 namespace {
