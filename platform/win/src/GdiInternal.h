@@ -25,6 +25,10 @@ struct Band {
     std::vector<int> xs;  // x0, x1, x0, x1...
 };
 
+// The first interval of a band's x0, x1 pairs that ends after x (as an
+// index into the pairs); the pairs' count when none does.
+std::size_t FirstEndingAfter(const std::vector<int>& xs, int x);
+
 class Region {
 public:
     std::vector<Band> bands;
@@ -37,6 +41,10 @@ public:
     static Region Combine(const Region& a, const Region& b, int mode);
     // The same, taking over the bands of `a` that stay as they are.
     static Region Combine(Region&& a, const Region& b, int mode);
+    // In place, touching only the bands the rectangle spans: a paint that
+    // keeps many small areas from later drawing costs in proportion to them.
+    void Subtract(const RECT& r);
+    void Intersect(const RECT& r);
 
     bool Empty() const { return bands.empty(); }
     RECT Box() const;

@@ -204,7 +204,8 @@ void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p) {
     const Band* band = clip.BandAt(y);
     if (!band) return;
     std::uint32_t* row = dc->surface->Row(y);
-    for (std::size_t i = 0; i < band->xs.size(); i += 2) {
+    // A clip with many holes has many intervals a row: only those the span meets.
+    for (std::size_t i = 2 * FirstEndingAfter(band->xs, x0); i < band->xs.size() && band->xs[i] < x1; i += 2) {
         int a = std::max(x0, band->xs[i]), b = std::min(x1, band->xs[i + 1]);
         if (a >= b) continue;
         if (!p.pattern) {
