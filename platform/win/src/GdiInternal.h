@@ -45,6 +45,8 @@ public:
     // keeps many small areas from later drawing costs in proportion to them.
     void Subtract(const RECT& r);
     void Intersect(const RECT& r);
+    // The part inside a rectangle, made from the bands it spans only.
+    Region Within(const RECT& r) const;
 
     bool Empty() const { return bands.empty(); }
     RECT Box() const;

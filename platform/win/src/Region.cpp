@@ -293,6 +293,22 @@ void Region::Intersect(const RECT& r) {
     Tidy(bands, 0, bands.size());
 }
 
+Region Region::Within(const RECT& r) const {
+    Region g;
+    if (r.left >= r.right || r.top >= r.bottom) return g;
+    auto first = std::upper_bound(bands.begin(), bands.end(), static_cast<int>(r.top),
+                                  [](int v, const Band& b) { return v < b.bottom; });
+    for (auto it = first; it != bands.end() && it->top < r.bottom; ++it) {
+        std::vector<int> xs;
+        for (std::size_t i = 2 * FirstEndingAfter(it->xs, r.left); i < it->xs.size() && it->xs[i] < r.right; i += 2) {
+            xs.push_back(std::max<int>(it->xs[i], r.left));
+            xs.push_back(std::min<int>(it->xs[i + 1], r.right));
+        }
+        Append(g, std::max<int>(it->top, r.top), std::min<int>(it->bottom, r.bottom), std::move(xs));
+    }
+    return g;
+}
+
 RECT Region::Box() const {
     if (bands.empty()) return RECT{0, 0, 0, 0};
     RECT r{INT_MAX, bands.front().top, INT_MIN, bands.back().bottom};
@@ -331,7 +347,18 @@ bool Region::Contains(int x, int y) const {
     return false;
 }
 
-bool Region::Intersects(const RECT& r) const { return !Combine(*this, FromRect(r), RGN_AND).Empty(); }
+bool Region::Intersects(const RECT& given) const {
+    RECT r{std::min(given.left, given.right), std::min(given.top, given.bottom), std::max(given.left, given.right),
+           std::max(given.top, given.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return false;
+    auto first = std::upper_bound(bands.begin(), bands.end(), static_cast<int>(r.top),
+                                  [](int v, const Band& b) { return v < b.bottom; });
+    for (auto it = first; it != bands.end() && it->top < r.bottom; ++it) {
+        std::size_t i = 2 * FirstEndingAfter(it->xs, r.left);
+        if (i < it->xs.size() && it->xs[i] < r.right) return true;
+    }
+    return false;
+}
 
 std::vector<RECT> Region::Rects() const {
     std::vector<RECT> out;
