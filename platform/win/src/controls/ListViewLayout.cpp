@@ -281,8 +281,8 @@ bool Counted(const Item& it) { return it.textCallback || it.textWidth >= 0; }
 
 void RowCame(ListView* s, int i) {
     const Item& it = s->items[static_cast<size_t>(i)];
-    // With redraw off, or while others wait, the label waits too.
-    if (!s->widestKnown || s->unmeasured || s->redrawOff || it.textCallback || ViewOf(s) != View::List) {
+    // While others wait (or in the other views, which need no widest row), the label waits too.
+    if (!s->widestKnown || s->unmeasured || it.textCallback || ViewOf(s) != View::List) {
         s->unmeasured = true;
         return;
     }
@@ -901,7 +901,7 @@ void InvalidateFrom(ListView* s, int i) {
 }
 
 void InvalidateItem(ListView* s, int i) {
-    if (s->dead || !Valid(s, i)) return;
+    if (s->dead || s->redrawOff || !Valid(s, i)) return;
     switch (ViewOf(s)) {
     case View::Report: {
         // A row that does not show needs nothing.
