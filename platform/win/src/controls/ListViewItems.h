@@ -3,7 +3,9 @@
 // every insert would move half the items along, so the items stay where they
 // were made and their order is kept in blocks of pointers: an insert moves at
 // most one block's pointers. Reading by index goes through the block found
-// last, so that walks in order cost one step per item.
+// last, so that walks in order cost one step per item. Each block's last
+// item is also kept in one array, which the search for a sorted place walks
+// first.
 #pragma once
 
 #include <cstddef>
@@ -29,10 +31,12 @@ public:
         if (blocks_.empty()) {
             blocks_.emplace_back();
             starts_.push_back(0);
+            lasts_.push_back(nullptr);
         }
         std::size_t b = at >= count_ ? blocks_.size() - 1 : BlockOf(at);
         Block& block = blocks_[b];
         block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]), std::move(item));
+        lasts_[b] = block.back().get();
         for (std::size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
         ++count_;
         if (block.size() >= 2 * kBlock) Split(b);
@@ -47,12 +51,16 @@ public:
         if (block.empty()) {
             blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
             starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(b));
+            lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(b));
+        } else {
+            lasts_[b] = block.back().get();
         }
     }
 
     void clear() {
         blocks_.clear();
         starts_.clear();
+        lasts_.clear();
         count_ = 0;
         last_ = 0;
     }
@@ -68,8 +76,10 @@ public:
             if (blocks_.empty() || blocks_.back().size() >= kBlock) {
                 blocks_.emplace_back();
                 starts_.push_back(count_);
+                lasts_.push_back(nullptr);
             }
             blocks_.back().push_back(std::move(all[static_cast<std::size_t>(from)]));
+            lasts_.back() = blocks_.back().back().get();
             ++count_;
         }
     }
@@ -78,10 +88,10 @@ public:
     // or size(): a binary search over the blocks' last items, then in one block.
     template <class Before>
     std::size_t UpperBound(const T& value, Before before) const {
-        std::size_t lo = 0, hi = blocks_.size();
+        std::size_t lo = 0, hi = lasts_.size();
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
-            if (before(value, *blocks_[mid].back()))
+            if (before(value, *lasts_[mid]))
                 hi = mid;
             else
                 lo = mid + 1;
@@ -159,12 +169,16 @@ private:
         Block tail(std::make_move_iterator(blocks_[b].begin() + static_cast<std::ptrdiff_t>(kBlock)),
                    std::make_move_iterator(blocks_[b].end()));
         blocks_[b].resize(kBlock);
+        T* tailLast = tail.back().get();
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b + 1), std::move(tail));
         starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b + 1), starts_[b] + kBlock);
+        lasts_[b] = blocks_[b].back().get();
+        lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(b + 1), tailLast);
     }
 
     std::vector<Block> blocks_;
     std::vector<std::size_t> starts_;  // the position of each block's first item
+    std::vector<T*> lasts_;            // each block's last item
     std::size_t count_ = 0;
     mutable std::size_t last_ = 0;  // the block read last
 };
