@@ -58,6 +58,11 @@ public:
     bool operator==(const Region& o) const;
     // The intervals of row y, or null.
     const Band* BandAt(int y) const;
+
+private:
+    // The band found last: lines and shapes are drawn a row or a pixel at
+    // a time, mostly in the band of the call before.
+    mutable std::size_t hint_ = 0;
 };
 
 // ---- objects behind handles ----

@@ -334,8 +334,17 @@ void Region::Offset(int dx, int dy) {
 }
 
 const Band* Region::BandAt(int y) const {
+    if (hint_ < bands.size()) {
+        const Band& near = bands[hint_];
+        if (y >= near.top && y < near.bottom) return &near;
+        if (y >= near.bottom && hint_ + 1 < bands.size() && y < bands[hint_ + 1].bottom) {
+            const Band& below = bands[++hint_];
+            return y >= below.top ? &below : nullptr;
+        }
+    }
     auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int v, const Band& b) { return v < b.bottom; });
     if (it == bands.end() || it->top > y) return nullptr;
+    hint_ = static_cast<std::size_t>(it - bands.begin());
     return &*it;
 }
 
