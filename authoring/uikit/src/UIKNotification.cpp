@@ -98,8 +98,7 @@ int CUIKNotificationCenter::RemoveObserver(CUIKNotificationReceiver* receiver) {
     return 0;
 }
 
-int CUIKNotificationCenter::Deliver(Observers* list, CUIKNotification* n, bool skipSender,
-                                    std::uint32_t classFilter) {
+int CUIKNotificationCenter::Deliver(Observers* list, CUIKNotification* n, bool skipSender, std::uint32_t classFilter) {
     int total = 0;
     Delivery d{list, 0, deliveries_};
     deliveries_ = &d;

@@ -72,8 +72,8 @@ struct ListView {
     bool widestKnown = false;  // false: every row is looked at again
     bool unmeasured = false;   // items wait to be measured
     bool redrawOff = false;    // WM_SETREDRAW FALSE: no layout until it is switched on again
-    int headerHeight = 0;     // report view: the header's height as last laid out
-    SIZE iconSpacing{0, 0};   // 0: the system's
+    int headerHeight = 0;      // report view: the header's height as last laid out
+    SIZE iconSpacing{0, 0};    // 0: the system's
     bool arrangeDirty = true;
     int layoutDepth = 0;        // guards scroll-bar updates that resize the client
     bool barsDirty = false;     // kUpdateBars is on its way
