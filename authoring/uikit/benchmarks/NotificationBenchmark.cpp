@@ -1,8 +1,10 @@
 // A synchronous send to 50 observers beside a plain loop calling the same
-// 50 handlers; the "ratio" counter is the send's time over the loop's.
-// The send resolves every observer's object id through the object manager
-// and, when sent by id, makes and destroys one notification (taking a fresh
-// object id), as the application's per-frame notification does.
+// 50 handlers through the receivers' interface, as anything that holds
+// receivers calls them; the "ratio" counter is the send's time over the
+// loop's. The observers are of two kinds, as an application's are of many,
+// so that neither side calls one known handler inline. The send by id fills
+// a notification of its own, as the application's per-frame notification
+// does.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -25,12 +27,21 @@ public:
     int count = 0;
 };
 
+class Tally : public Counter {
+public:
+    int ReceiveNotification(CUIKNotification* n) override {
+        count += static_cast<int>(n->GetNotificationID() & 3) + 1;
+        return count & 1;
+    }
+};
+
 double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 struct Observers {
     Observers() {
         for (int i = 0; i < kObservers; ++i) {
-            receivers.push_back(new Counter);
+            receivers.push_back(i % 2 ? new Tally : new Counter);
+            handlers.push_back(receivers.back());
             center->AddObserver(receivers.back(), kFrameDone);
         }
     }
@@ -41,11 +52,12 @@ struct Observers {
     // The limit: the same handlers called through a plain array.
     int Loop(CUIKNotification* n) {
         int total = 0;
-        for (Counter* r : receivers) total |= r->ReceiveNotification(n);
+        for (CUIKNotificationReceiver* r : handlers) total |= r->ReceiveNotification(n);
         return total;
     }
     CUIKNotificationCenter* center = new CUIKNotificationCenter;
     std::vector<Counter*> receivers;
+    std::vector<CUIKNotificationReceiver*> handlers;
 };
 
 void BM_SendKeptNotification(benchmark::State& state) {

@@ -149,10 +149,9 @@ CUIKListCtrl::~CUIKListCtrl() {
 }
 
 int CUIKListCtrl::InsertItem(int index, const CUIKString& text, int image, DWORD data) {
-    int at = image != -1 ? window_->InsertItem(index, text.GetString(), image)
-                         : window_->InsertItem(index, text.GetString());
-    if (at >= 0) window_->SetItemData(at, data);
-    return at;
+    // The data goes in with the item: lists are filled by the thousand.
+    UINT mask = LVIF_TEXT | LVIF_PARAM | (image != -1 ? LVIF_IMAGE : 0);
+    return window_->InsertItem(mask, index, text.GetString(), 0, 0, image, static_cast<LPARAM>(data));
 }
 
 int CUIKListCtrl::FindItem(DWORD data) {

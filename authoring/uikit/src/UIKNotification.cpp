@@ -1,6 +1,7 @@
 // The notification center.
 #include "uikit/UIKNotification.h"
 
+#include <algorithm>
 #include <new>
 
 #include "uikit/UIKApp.h"
@@ -8,6 +9,9 @@
 namespace {
 
 WORD Key(std::uint32_t id) { return static_cast<WORD>(id & 0xFFFF); }
+
+// The centers alive, newest first.
+CUIKNotificationCenter* gCenters = nullptr;
 
 }  // namespace
 
@@ -26,53 +30,56 @@ CUIKNotification::CUIKNotification(const CUIKNotification& other)
 CUIKNotificationReceiver::CUIKNotificationReceiver() { SetClassID(UIK_CLASS_RECEIVER); }
 
 CUIKNotificationReceiver::~CUIKNotificationReceiver() {
-    if (CUIKAppServices* app = GetUIKApp())
-        if (CUIKNotificationCenter* center = app->GetNotificationCenter()) center->RemoveObserver(this);
+    for (CUIKNotificationCenter* center = gCenters; center; center = center->nextCenter_) center->RemoveObserver(this);
 }
 
 // ---------------------------------------------------------------- the center
 
-CUIKNotificationCenter::CUIKNotificationCenter() { SetClassID(UIK_CLASS_NOTIFICATIONCENTER); }
-
-CUIKNotificationCenter::~CUIKNotificationCenter() {
-    while (!queue_.IsEmpty()) static_cast<CUIKNotification*>(queue_.RemoveHead())->Release();
-    POSITION pos = observers_.GetStartPosition();
-    while (pos) {
-        WORD key;
-        void* list;
-        observers_.GetNextAssoc(pos, key, list);
-        delete static_cast<CUIKList*>(list);
-    }
-    observers_.RemoveAll();
-    for (Delivery* d = deliveries_; d; d = d->outer) d->list = nullptr;
+CUIKNotificationCenter::CUIKNotificationCenter() {
+    SetClassID(UIK_CLASS_NOTIFICATIONCENTER);
+    nextCenter_ = gCenters;
+    if (gCenters) gCenters->previousCenter_ = this;
+    gCenters = this;
 }
 
-CUIKList* CUIKNotificationCenter::ListOf(std::uint32_t id) const {
-    void* list = nullptr;
-    return observers_.Lookup(Key(id), list) ? static_cast<CUIKList*>(list) : nullptr;
+CUIKNotificationCenter::~CUIKNotificationCenter() {
+    (previousCenter_ ? previousCenter_->nextCenter_ : gCenters) = nextCenter_;
+    if (nextCenter_) nextCenter_->previousCenter_ = previousCenter_;
+    while (!queue_.IsEmpty()) static_cast<CUIKNotification*>(queue_.RemoveHead())->Release();
+    observers_.clear();
+    for (Delivery* d = deliveries_; d; d = d->outer) d->list = nullptr;
+    if (CUIKNotification* n = KeptSpare()) n->Release();
+}
+
+CUIKNotificationCenter::Observers* CUIKNotificationCenter::ListOf(std::uint32_t id) const {
+    WORD key = Key(id);
+    return key < observers_.size() ? observers_[key].get() : nullptr;
 }
 
 int CUIKNotificationCenter::GetObserverCount(std::uint32_t id) const {
-    CUIKList* list = ListOf(id);
-    return list ? list->GetCount() : 0;
+    Observers* list = ListOf(id);
+    return list ? static_cast<int>(list->size()) : 0;
 }
 
 int CUIKNotificationCenter::AddObserver(CUIKNotificationReceiver* receiver, std::uint32_t id) {
     if (!receiver) return -3;
-    CUIKList* list = ListOf(id);
+    Observers* list = ListOf(id);
     if (!list) {
-        list = new (std::nothrow) CUIKList;
+        WORD key = Key(id);
+        if (key >= observers_.size()) observers_.resize(std::size_t{key} + 1);
+        observers_[key].reset(new (std::nothrow) Observers);
+        list = observers_[key].get();
         if (!list) return -7;
-        observers_.SetAt(Key(id), list);
     }
-    list->AddUnique(UIKWord(receiver->GetID()));
+    if (std::find(list->begin(), list->end(), receiver) == list->end()) list->push_back(receiver);
     return 0;
 }
 
-void CUIKNotificationCenter::RemoveFrom(CUIKList* list, int objectId) {
-    if (!list->Find(UIKWord(objectId))) return;
-    int index = list->GetCurrentIndex();
-    list->RemoveCurrent();
+void CUIKNotificationCenter::RemoveFrom(Observers* list, CUIKNotificationReceiver* receiver) {
+    auto at = std::find(list->begin(), list->end(), receiver);
+    if (at == list->end()) return;
+    auto index = static_cast<std::size_t>(at - list->begin());
+    list->erase(at);
     // Deliveries under way keep pointing at the element that followed.
     for (Delivery* d = deliveries_; d; d = d->outer)
         if (d->list == list && index < d->next) --d->next;
@@ -80,34 +87,28 @@ void CUIKNotificationCenter::RemoveFrom(CUIKList* list, int objectId) {
 
 int CUIKNotificationCenter::RemoveObserver(CUIKNotificationReceiver* receiver, std::uint32_t id) {
     if (!receiver) return -3;
-    if (CUIKList* list = ListOf(id)) RemoveFrom(list, receiver->GetID());
+    if (Observers* list = ListOf(id)) RemoveFrom(list, receiver);
     return 0;
 }
 
 int CUIKNotificationCenter::RemoveObserver(CUIKNotificationReceiver* receiver) {
     if (!receiver) return -3;
-    POSITION pos = observers_.GetStartPosition();
-    while (pos) {
-        WORD key;
-        void* list;
-        observers_.GetNextAssoc(pos, key, list);
-        RemoveFrom(static_cast<CUIKList*>(list), receiver->GetID());
-    }
+    for (auto& list : observers_)
+        if (list) RemoveFrom(list.get(), receiver);
     return 0;
 }
 
-int CUIKNotificationCenter::Deliver(CUIKList* list, CUIKNotification* n, bool skipSender, std::uint32_t classFilter) {
+int CUIKNotificationCenter::Deliver(Observers* list, CUIKNotification* n, bool skipSender, std::uint32_t classFilter) {
     int total = 0;
     Delivery d{list, 0, deliveries_};
     deliveries_ = &d;
     CUIKObject* sender = n->GetSender();
-    while (d.list && d.next < d.list->GetCount()) {
-        int id = static_cast<int>(UIKWordValue(d.list->GetAt(d.next)));
+    while (d.list && d.next < d.list->size()) {
+        CUIKNotificationReceiver* r = (*d.list)[d.next];
         ++d.next;
-        CUIKObject* o = TheObjectManager.GetObject(id);
-        if (!o || (skipSender && o == sender)) continue;
-        if (classFilter && !IsUIClassDerivedFrom(o->GetClassID(), classFilter)) continue;
-        total |= static_cast<CUIKNotificationReceiver*>(o)->ReceiveNotification(n);
+        if (skipSender && r == sender) continue;
+        if (classFilter && !IsUIClassDerivedFrom(r->GetClassID(), classFilter)) continue;
+        total |= r->ReceiveNotification(n);
     }
     deliveries_ = d.outer;
     return total;
@@ -115,15 +116,43 @@ int CUIKNotificationCenter::Deliver(CUIKList* list, CUIKNotification* n, bool sk
 
 int CUIKNotificationCenter::SendNotification(CUIKNotification* notification) {
     if (!notification) return -3;
-    CUIKList* list = ListOf(notification->GetNotificationID());
+    Observers* list = ListOf(notification->GetNotificationID());
     return list ? Deliver(list, notification, true, 0) : 0;
 }
 
+// A send by id happens every frame: one notification is kept for it and
+// filled again, unless a handler still holds the last one or a handler's
+// own send by id needs a second while the first is out.
+CUIKNotification* CUIKNotificationCenter::TakeNotification(std::uint32_t id, CUIKObject* sender, void* data) {
+    CUIKNotification* n = KeptSpare();
+    spare_ = nullptr;
+    if (!n) return new (std::nothrow) CUIKNotification(id, sender, data);
+    n->SetNotificationID(id);
+    n->SetSender(sender);
+    n->SetData(data);
+    return n;
+}
+
+void CUIKNotificationCenter::GiveBack(CUIKNotification* n) {
+    if (!spare_ && n->GetRefCount() == 1) {
+        spare_ = n;
+        spareId_ = n->GetID();
+        return;
+    }
+    n->Release();
+}
+
+// Clearing the object table destroys every object in it, the kept
+// notification too: it is used only while its id still names it.
+CUIKNotification* CUIKNotificationCenter::KeptSpare() const {
+    return spare_ && TheObjectManager.GetObject(spareId_) == spare_ ? spare_ : nullptr;
+}
+
 int CUIKNotificationCenter::SendNotification(std::uint32_t id, CUIKObject* sender, void* data) {
-    CUIKNotification* n = new (std::nothrow) CUIKNotification(id, sender, data);
+    CUIKNotification* n = TakeNotification(id, sender, data);
     if (!n) return -7;
     int result = SendNotification(n);
-    n->Release();
+    GiveBack(n);
     return result;
 }
 
@@ -177,34 +206,34 @@ int CUIKNotificationCenter::SendNotificationAsynchCoalesce(std::uint32_t id, CUI
 
 int CUIKNotificationCenter::SendNotificationTo(std::uint32_t classId, std::uint32_t id, CUIKObject* sender,
                                                void* data) {
-    CUIKList* list = ListOf(id);
-    if (!list || list->IsEmpty()) return 0;
-    CUIKNotification* n = new (std::nothrow) CUIKNotification(id, sender, data);
+    Observers* list = ListOf(id);
+    if (!list || list->empty()) return 0;
+    CUIKNotification* n = TakeNotification(id, sender, data);
     if (!n) return -7;
     // A class filter of 0 would match nothing: IsUIClassDerivedFrom(x, 0) is 0.
     int result = classId ? Deliver(list, n, false, classId) : 0;
-    n->Release();
+    GiveBack(n);
     return result;
 }
 
 int CUIKNotificationCenter::SendNotificationTo(CUIKNotificationReceiver* receiver, std::uint32_t id, CUIKObject* sender,
                                                void* data) {
     if (!receiver) return SendNotification(id, sender, data);
-    CUIKNotification* n = new (std::nothrow) CUIKNotification(id, sender, data);
+    CUIKNotification* n = TakeNotification(id, sender, data);
     if (!n) return -7;
-    CUIKList* list = ListOf(id);
-    int result = list && list->Contains(UIKWord(receiver->GetID())) ? receiver->ReceiveNotification(n) : 0;
-    n->Release();
+    Observers* list = ListOf(id);
+    bool observes = list && std::find(list->begin(), list->end(), receiver) != list->end();
+    int result = observes ? receiver->ReceiveNotification(n) : 0;
+    GiveBack(n);
     return result;
 }
 
 int CUIKNotificationCenter::RemoveNotificationsMatching(std::uint32_t id) {
-    CUIKList* list = ListOf(id);
+    Observers* list = ListOf(id);
     if (!list) return 0;
-    observers_.RemoveKey(Key(id));
     for (Delivery* d = deliveries_; d; d = d->outer)
         if (d->list == list) d->list = nullptr;
-    delete list;
+    observers_[Key(id)].reset();
     return 0;
 }
 

@@ -23,6 +23,7 @@ std::vector<std::uint32_t> QueuedIds(CUIKNotificationCenter* c) {
 
 TEST(UIKNotifications, CoalescingLeavesOnlyTheLastPostBehindTheOthers) {
     FakeApp app;
+    WinClearMessageBoxLog();  // only this case's own warnings count
     CUIKNotificationCenter* c = app.center;
     int marker = 0;
     EXPECT_EQ(c->SendNotificationAsynchCoalesce(5, nullptr, nullptr), 0);
@@ -192,4 +193,51 @@ TEST(UIKNotifications, TheCenterReleasesWhatIsStillQueued) {
     EXPECT_NE(copy.GetID(), n->GetID());
     EXPECT_EQ(copy.GetNotificationID(), 3u);
     n->Release();
+}
+
+// A receiver leaves every center when it goes, the application's or not, so
+// that no send reaches it afterwards.
+TEST(UIKNotifications, AReceiverLeavesEveryCenterWhenItGoes) {
+    FakeApp app;
+    auto* own = new CUIKNotificationCenter;
+    std::vector<std::string> log;
+    auto* gone = new Recorder(&log, "gone", 1);
+    auto* stays = new Recorder(&log, "stays", 2);
+    for (CUIKNotificationCenter* c : {app.center, own}) {
+        c->AddObserver(gone, 50);
+        c->AddObserver(stays, 50);
+    }
+    gone->Release();
+    EXPECT_EQ(own->GetObserverCount(50), 1);
+    EXPECT_EQ(app.center->GetObserverCount(50), 1);
+    EXPECT_EQ(own->SendNotification(50, nullptr, nullptr), 2);
+    EXPECT_EQ(app.center->SendNotification(50, nullptr, nullptr), 2);
+    EXPECT_EQ(log, (std::vector<std::string>{"stays:50", "stays:50"}));
+    own->Release();
+    stays->Release();  // after its center went: nothing left to leave
+}
+
+// Sends by id fill one notification again and again; a handler that keeps
+// the one it was given keeps it as it was, and the next send has its own.
+TEST(UIKNotifications, ANotificationKeptByAHandlerIsNotFilledAgain) {
+    FakeApp app;
+    auto* r = new Recorder;
+    app.center->AddObserver(r, 60);
+    app.center->AddObserver(r, 61);
+    CUIKNotification* kept = nullptr;
+    r->during = [&kept](CUIKNotification* n) {
+        if (!kept) {
+            kept = n;
+            n->AddRef();
+        }
+    };
+    int marker = 0;
+    app.center->SendNotification(60, nullptr, &marker);
+    app.center->SendNotification(61, nullptr, nullptr);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->GetNotificationID(), 60u);
+    EXPECT_EQ(kept->GetData(), &marker);
+    EXPECT_EQ(r->last, 61u);
+    EXPECT_EQ(kept->Release(), 0);
+    r->Release();
 }

@@ -649,22 +649,36 @@ int ExtSelectClipRgn(HDC h, HRGN rgn, int mode) {
 
 int SelectClipRgn(HDC h, HRGN rgn) { return ExtSelectClipRgn(h, rgn, RGN_COPY); }
 
+namespace {
+
+// The clip region and the clip in surface coordinates changed the same way
+// by one rectangle: the surface clip is the device clip moved by the origin
+// and cut to the visible area, so cutting both by the rectangle keeps it so.
+template <class Change>
+int ChangeClip(DcObj* dc, const RECT& device, Change change) {
+    if (!dc->st.hasClip) {
+        dc->st.clip = WholeDevice(dc);
+        dc->st.hasClip = true;
+    }
+    change(dc->st.clip, device);
+    if (!dc->dirty) {
+        RECT surface{device.left + dc->origin.x, device.top + dc->origin.y, device.right + dc->origin.x,
+                     device.bottom + dc->origin.y};
+        change(dc->effective, surface);
+    }
+    return ClipKind(dc);
+}
+
+}  // namespace
+
 int IntersectClipRect(HDC h, int left, int top, int right, int bottom) {
     DC_OR(ERROR);
-    Region cur = dc->st.hasClip ? std::move(dc->st.clip) : WholeDevice(dc);
-    dc->st.clip = Region::Combine(std::move(cur), Region::FromRect(DeviceRect(dc, left, top, right, bottom)), RGN_AND);
-    dc->st.hasClip = true;
-    dc->dirty = true;
-    return ClipKind(dc);
+    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), [](Region& r, const RECT& c) { r.Intersect(c); });
 }
 
 int ExcludeClipRect(HDC h, int left, int top, int right, int bottom) {
     DC_OR(ERROR);
-    Region cur = dc->st.hasClip ? std::move(dc->st.clip) : WholeDevice(dc);
-    dc->st.clip = Region::Combine(std::move(cur), Region::FromRect(DeviceRect(dc, left, top, right, bottom)), RGN_DIFF);
-    dc->st.hasClip = true;
-    dc->dirty = true;
-    return ClipKind(dc);
+    return ChangeClip(dc, DeviceRect(dc, left, top, right, bottom), [](Region& r, const RECT& c) { r.Subtract(c); });
 }
 
 int OffsetClipRgn(HDC h, int dx, int dy) {

@@ -25,6 +25,10 @@ struct Band {
     std::vector<int> xs;  // x0, x1, x0, x1...
 };
 
+// The first interval of a band's x0, x1 pairs that ends after x (as an
+// index into the pairs); the pairs' count when none does.
+std::size_t FirstEndingAfter(const std::vector<int>& xs, int x);
+
 class Region {
 public:
     std::vector<Band> bands;
@@ -37,6 +41,12 @@ public:
     static Region Combine(const Region& a, const Region& b, int mode);
     // The same, taking over the bands of `a` that stay as they are.
     static Region Combine(Region&& a, const Region& b, int mode);
+    // In place, touching only the bands the rectangle spans: a paint that
+    // keeps many small areas from later drawing costs in proportion to them.
+    void Subtract(const RECT& r);
+    void Intersect(const RECT& r);
+    // The part inside a rectangle, made from the bands it spans only.
+    Region Within(const RECT& r) const;
 
     bool Empty() const { return bands.empty(); }
     RECT Box() const;
@@ -48,6 +58,11 @@ public:
     bool operator==(const Region& o) const;
     // The intervals of row y, or null.
     const Band* BandAt(int y) const;
+
+private:
+    // The band found last: lines and shapes are drawn a row or a pixel at
+    // a time, mostly in the band of the call before.
+    mutable std::size_t hint_ = 0;
 };
 
 // ---- objects behind handles ----

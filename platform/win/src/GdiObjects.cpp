@@ -204,7 +204,8 @@ void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p) {
     const Band* band = clip.BandAt(y);
     if (!band) return;
     std::uint32_t* row = dc->surface->Row(y);
-    for (std::size_t i = 0; i < band->xs.size(); i += 2) {
+    // A clip with many holes has many intervals a row: only those the span meets.
+    for (std::size_t i = 2 * FirstEndingAfter(band->xs, x0); i < band->xs.size() && band->xs[i] < x1; i += 2) {
         int a = std::max(x0, band->xs[i]), b = std::min(x1, band->xs[i + 1]);
         if (a >= b) continue;
         if (!p.pattern) {
@@ -228,10 +229,13 @@ void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p) {
 }
 
 void FillRegion(DcObj* dc, const Region& r, const Paint& p) {
-    if (p.none) return;
-    Region clipped = Region::Combine(r, dc->Clip(), RGN_AND);
-    for (const Band& b : clipped.bands)
-        for (int y = b.top; y < b.bottom; ++y)
+    const Region& clip = dc->Clip();
+    if (p.none || clip.Empty()) return;
+    // Each span is cut to the clip as it is filled; the rows outside the
+    // clip's first and last bands are not looked at.
+    int top = clip.bands.front().top, bottom = clip.bands.back().bottom;
+    for (const Band& b : r.bands)
+        for (int y = std::max(b.top, top); y < std::min(b.bottom, bottom); ++y)
             for (std::size_t i = 0; i < b.xs.size(); i += 2) FillSpan(dc, y, b.xs[i], b.xs[i + 1], p);
 }
 

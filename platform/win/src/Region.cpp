@@ -176,6 +176,139 @@ Region Region::Combine(Region&& a, const Region& b, int mode) {
     return CombineBands(a.bands, &a != &b ? &a.bands : nullptr, b.bands, mode);
 }
 
+std::size_t FirstEndingAfter(const std::vector<int>& xs, int x) {
+    std::size_t lo = 0, hi = xs.size() / 2;
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        if (xs[2 * mid + 1] > x)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo;
+}
+
+namespace {
+
+// Takes [l, r) out of sorted, disjoint intervals.
+void CutRow(std::vector<int>& xs, int l, int r) {
+    // The first interval ending after l, and the first starting at or after r.
+    std::size_t first = FirstEndingAfter(xs, l);
+    std::size_t lo = first, hi = xs.size() / 2;
+    while (lo < hi) {
+        std::size_t mid = (lo + hi) / 2;
+        if (xs[2 * mid] >= r)
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    std::size_t end = lo;
+    if (first >= end) return;
+    int pieces[4];
+    int n = 0;
+    if (xs[2 * first] < l) {
+        pieces[n++] = xs[2 * first];
+        pieces[n++] = l;
+    }
+    if (xs[2 * end - 1] > r) {
+        pieces[n++] = r;
+        pieces[n++] = xs[2 * end - 1];
+    }
+    auto from = xs.begin() + static_cast<std::ptrdiff_t>(2 * first);
+    auto to = xs.begin() + static_cast<std::ptrdiff_t>(2 * end);
+    std::ptrdiff_t kept = std::min<std::ptrdiff_t>(n, to - from);
+    std::copy(pieces, pieces + kept, from);
+    if (kept < n) {
+        xs.insert(from + kept, pieces + kept, pieces + n);
+    } else {
+        xs.erase(from + kept, to);
+    }
+}
+
+// Keeps [l, r) of sorted, disjoint intervals.
+void KeepRow(std::vector<int>& xs, int l, int r) {
+    std::vector<int> out;
+    for (std::size_t i = 0; i < xs.size(); i += 2) {
+        int a = std::max(xs[i], l), b = std::min(xs[i + 1], r);
+        if (a < b) {
+            out.push_back(a);
+            out.push_back(b);
+        }
+    }
+    xs.swap(out);
+}
+
+// Splits the band that holds row y strictly inside it, so that a band
+// starts at y; answers the index of the first band whose bottom is past y.
+std::size_t SplitAt(std::vector<Band>& bands, int y) {
+    auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int v, const Band& b) { return v < b.bottom; });
+    auto i = static_cast<std::size_t>(it - bands.begin());
+    if (i < bands.size() && bands[i].top < y) {
+        Band upper{bands[i].top, y, bands[i].xs};
+        bands[i].top = y;
+        bands.insert(bands.begin() + static_cast<std::ptrdiff_t>(i), std::move(upper));
+        ++i;
+    }
+    return i;
+}
+
+// Brings bands [from, to) back to the one form every region has: no empty
+// band, and no two touching bands with the same intervals.
+void Tidy(std::vector<Band>& bands, std::size_t from, std::size_t to) {
+    from = from > 0 ? from - 1 : 0;
+    to = std::min(to + 1, bands.size());
+    std::size_t w = from;
+    for (std::size_t k = from; k < to; ++k) {
+        if (bands[k].xs.empty()) continue;
+        if (w > from && bands[w - 1].bottom == bands[k].top && bands[w - 1].xs == bands[k].xs) {
+            bands[w - 1].bottom = bands[k].bottom;
+            continue;
+        }
+        if (w != k) bands[w] = std::move(bands[k]);
+        ++w;
+    }
+    bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(w), bands.begin() + static_cast<std::ptrdiff_t>(to));
+}
+
+}  // namespace
+
+void Region::Subtract(const RECT& r) {
+    if (r.left >= r.right || r.top >= r.bottom || bands.empty()) return;
+    std::size_t first = SplitAt(bands, r.top);
+    std::size_t end = SplitAt(bands, r.bottom);
+    for (std::size_t k = first; k < end; ++k) CutRow(bands[k].xs, r.left, r.right);
+    Tidy(bands, first, end);
+}
+
+void Region::Intersect(const RECT& r) {
+    if (r.left >= r.right || r.top >= r.bottom) {
+        bands.clear();
+        return;
+    }
+    std::size_t end = SplitAt(bands, r.bottom);
+    bands.erase(bands.begin() + static_cast<std::ptrdiff_t>(end), bands.end());
+    std::size_t first = SplitAt(bands, r.top);
+    bands.erase(bands.begin(), bands.begin() + static_cast<std::ptrdiff_t>(first));
+    for (Band& b : bands) KeepRow(b.xs, r.left, r.right);
+    Tidy(bands, 0, bands.size());
+}
+
+Region Region::Within(const RECT& r) const {
+    Region g;
+    if (r.left >= r.right || r.top >= r.bottom) return g;
+    auto first = std::upper_bound(bands.begin(), bands.end(), static_cast<int>(r.top),
+                                  [](int v, const Band& b) { return v < b.bottom; });
+    for (auto it = first; it != bands.end() && it->top < r.bottom; ++it) {
+        std::vector<int> xs;
+        for (std::size_t i = 2 * FirstEndingAfter(it->xs, r.left); i < it->xs.size() && it->xs[i] < r.right; i += 2) {
+            xs.push_back(std::max<int>(it->xs[i], r.left));
+            xs.push_back(std::min<int>(it->xs[i + 1], r.right));
+        }
+        Append(g, std::max<int>(it->top, r.top), std::min<int>(it->bottom, r.bottom), std::move(xs));
+    }
+    return g;
+}
+
 RECT Region::Box() const {
     if (bands.empty()) return RECT{0, 0, 0, 0};
     RECT r{INT_MAX, bands.front().top, INT_MIN, bands.back().bottom};
@@ -201,8 +334,17 @@ void Region::Offset(int dx, int dy) {
 }
 
 const Band* Region::BandAt(int y) const {
+    if (hint_ < bands.size()) {
+        const Band& near = bands[hint_];
+        if (y >= near.top && y < near.bottom) return &near;
+        if (y >= near.bottom && hint_ + 1 < bands.size() && y < bands[hint_ + 1].bottom) {
+            const Band& below = bands[++hint_];
+            return y >= below.top ? &below : nullptr;
+        }
+    }
     auto it = std::upper_bound(bands.begin(), bands.end(), y, [](int v, const Band& b) { return v < b.bottom; });
     if (it == bands.end() || it->top > y) return nullptr;
+    hint_ = static_cast<std::size_t>(it - bands.begin());
     return &*it;
 }
 
@@ -214,7 +356,18 @@ bool Region::Contains(int x, int y) const {
     return false;
 }
 
-bool Region::Intersects(const RECT& r) const { return !Combine(*this, FromRect(r), RGN_AND).Empty(); }
+bool Region::Intersects(const RECT& given) const {
+    RECT r{std::min(given.left, given.right), std::min(given.top, given.bottom), std::max(given.left, given.right),
+           std::max(given.top, given.bottom)};
+    if (r.left >= r.right || r.top >= r.bottom) return false;
+    auto first = std::upper_bound(bands.begin(), bands.end(), static_cast<int>(r.top),
+                                  [](int v, const Band& b) { return v < b.bottom; });
+    for (auto it = first; it != bands.end() && it->top < r.bottom; ++it) {
+        std::size_t i = 2 * FirstEndingAfter(it->xs, r.left);
+        if (i < it->xs.size() && it->xs[i] < r.right) return true;
+    }
+    return false;
+}
 
 std::vector<RECT> Region::Rects() const {
     std::vector<RECT> out;

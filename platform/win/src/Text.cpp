@@ -79,21 +79,24 @@ using namespace gdi;
 namespace {
 
 // Clipping to a rectangle (surface coordinates) for the length of a call.
+// The DC's own clip is put back as it was, not made again: labels are drawn
+// by the thousand under a clip with many holes.
 class TempClip {
 public:
     TempClip(DcObj* dc, const RECT* r) : dc_(dc) {
         if (!r) return;
-        Region c = Region::Combine(dc->Clip(), Region::FromRect(*r), RGN_AND);
+        Region c = dc->Clip().Within(*r);
+        kept_ = std::move(dc->effective);
         dc->effective = std::move(c);
-        dc->dirty = false;
         active_ = true;
     }
     ~TempClip() {
-        if (active_) dc_->dirty = true;
+        if (active_ && !dc_->dirty) dc_->effective = std::move(kept_);
     }
 
 private:
     DcObj* dc_;
+    Region kept_;
     bool active_ = false;
 };
 

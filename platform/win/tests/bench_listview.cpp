@@ -1,7 +1,9 @@
 // A 10,000-row report list filled, sorted by a callback and painted, beside
 // its limit in the same run: the same rows copied into a vector, sorted with
-// std::sort and the visible ones drawn with DrawText. The "ratio" counter is
-// our time over the limit's time.
+// std::sort and the visible ones drawn with DrawText. And 100,000 labels put
+// one by one into a sorted list-mode list with redraw off, then redraw
+// switched on, beside std::sort of a copy of the same labels. The "ratio"
+// counters are our time over the limit's time.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -128,5 +130,53 @@ void BM_ReportListFillSortPaint(benchmark::State& state) {
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kRows);
 }
 BENCHMARK(BM_ReportListFillSortPaint)->Unit(benchmark::kMillisecond);
+
+constexpr int kSortedInserts = 100000;
+
+std::vector<std::string> MakeLabels() {
+    std::vector<std::string> labels;
+    labels.reserve(kSortedInserts);
+    unsigned seed = 424242;
+    char buf[32];
+    for (int i = 0; i < kSortedInserts; ++i) {
+        seed = seed * 1103515245u + 12345u;
+        std::snprintf(buf, sizeof buf, "Label %08u", seed >> 4);
+        labels.emplace_back(buf);
+    }
+    return labels;
+}
+
+void BM_SortedInsertsRedrawOff(benchmark::State& state) {
+    static const std::vector<std::string> labels = MakeLabels();
+    Scene scene;
+    LONG_PTR style = GetWindowLongPtr(scene.list, GWL_STYLE);
+    SetWindowLongPtr(scene.list, GWL_STYLE, (style & ~LVS_TYPEMASK) | LVS_LIST | LVS_SORTASCENDING);
+    double ours = 0, limit = 0;
+    for (auto _ : state) {
+        auto t0 = Clock::now();
+        std::vector<std::string> copy = labels;
+        std::sort(copy.begin(), copy.end());
+        benchmark::DoNotOptimize(copy.data());
+        auto t1 = Clock::now();
+        SendMessage(scene.list, WM_SETREDRAW, FALSE, 0);
+        for (const std::string& label : labels) {
+            LVITEMA it{};
+            it.mask = LVIF_TEXT;
+            it.pszText = const_cast<LPSTR>(label.c_str());
+            ListView_InsertItem(scene.list, &it);
+        }
+        SendMessage(scene.list, WM_SETREDRAW, TRUE, 0);
+        auto t2 = Clock::now();
+        limit += Seconds(t0, t1);
+        ours += Seconds(t1, t2);
+        state.PauseTiming();
+        ListView_DeleteAllItems(scene.list);
+        WinPumpMessages();
+        state.ResumeTiming();
+    }
+    state.counters["ratio"] = limit > 0 ? ours / limit : 0;
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations()) * kSortedInserts);
+}
+BENCHMARK(BM_SortedInsertsRedrawOff)->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <functional>
 
 #include "Bridge.h"
+#include "GdiInternal.h"
 #include "gdi_fixture.h"
 
 using gditest::Canvas;
@@ -83,6 +84,78 @@ TEST(GdiRegion, CombiningIntoAnOperandAndQueries) {
     DeleteObject(a);
     DeleteObject(b);
     DeleteObject(c);
+}
+
+// Cutting a region in place by rectangles, as a paint that keeps many small
+// areas from later drawing does, leaves exactly the region that combining
+// the rectangles one by one makes: the same bands, kind and box.
+TEST(GdiRegion, CuttingInPlaceMatchesCombining) {
+    using gdi::Region;
+    struct Start {
+        const char* name;
+        Region region;
+    };
+    const Start starts[] = {
+        {"one rectangle", Region::FromRect(0, 0, 120, 90)},
+        {"two apart", Region::Combine(Region::FromRect(0, 0, 50, 40), Region::FromRect(60, 50, 120, 90), RGN_OR)},
+        {"a ring", Region::Combine(Region::FromRect(0, 0, 120, 90), Region::FromRect(30, 20, 90, 70), RGN_DIFF)},
+        {"empty", Region{}},
+    };
+    unsigned seed = 2024;
+    auto next = [&seed](int range) {
+        seed = seed * 1103515245u + 12345u;
+        return static_cast<int>((seed >> 8) % static_cast<unsigned>(range)) - 10;
+    };
+    for (const Start& start : starts) {
+        Region cut = start.region, combined = start.region;
+        for (int step = 0; step < 400; ++step) {
+            int l = next(140), t = next(110);
+            RECT r{l, t, l + 1 + next(40) + 10, t + 1 + next(30) + 10};
+            // Now and then an empty rectangle, and every so often a cut to a window.
+            if (step % 37 == 5) r.right = r.left;
+            bool keep = step % 50 == 49;
+            if (keep) {
+                r = RECT{next(30) + 10, next(30) + 10, 100 + next(30), 80 + next(20)};
+                cut.Intersect(r);
+            } else {
+                cut.Subtract(r);
+            }
+            combined = Region::Combine(combined, Region::FromRect(r), keep ? RGN_AND : RGN_DIFF);
+            ASSERT_TRUE(cut == combined) << start.name << ", step " << step;
+            ASSERT_EQ(cut.Kind(), combined.Kind()) << start.name << ", step " << step;
+        }
+    }
+}
+
+// Excluding hundreds of small areas between drawing calls paints what one
+// clip region made beforehand paints.
+TEST(GdiClip, ManyExclusionsBetweenDrawingMatchOneRegion) {
+    Canvas byOne(200, 120), byRegion(200, 120);
+    HRGN holes = CreateRectRgn(0, 0, 200, 120);
+    HBRUSH black = reinterpret_cast<HBRUSH>(GetStockObject(BLACK_BRUSH));
+    for (int i = 0; i < 300; ++i) {
+        int x = (i * 37) % 190, y = (i * 53) % 110;
+        RECT box{x, y, x + 9, y + 7};
+        // Drawing between the cuts, so that each cut works on a clip in use.
+        RECT dot{x + 2, y + 2, x + 4, y + 4};
+        FillRect(byOne.dc(), &dot, black);
+        ExcludeClipRect(byOne.dc(), box.left, box.top, box.right, box.bottom);
+        FillRect(byRegion.dc(), &dot, black);
+        HRGN hole = CreateRectRgnIndirect(&box);
+        CombineRgn(holes, holes, hole, RGN_DIFF);
+        DeleteObject(hole);
+        SelectClipRgn(byRegion.dc(), holes);
+    }
+    RECT all{0, 0, 200, 120};
+    HBRUSH grey = reinterpret_cast<HBRUSH>(GetStockObject(GRAY_BRUSH));
+    FillRect(byOne.dc(), &all, grey);
+    FillRect(byRegion.dc(), &all, grey);
+    EXPECT_EQ(byOne.Snapshot(), byRegion.Snapshot());
+    HRGN kept = CreateRectRgn(0, 0, 0, 0);
+    ASSERT_EQ(GetClipRgn(byOne.dc(), kept), 1);
+    EXPECT_TRUE(EqualRgn(kept, holes));
+    DeleteObject(kept);
+    DeleteObject(holes);
 }
 
 TEST(GdiRegion, ShapedRegions) {

@@ -1,5 +1,6 @@
 // List view items and columns: what is stored and read back, the
 // notifications that go with changes, finding, sorting and states.
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -203,6 +204,53 @@ TEST(ListViewItems, SortedStylesPlaceNewItemsByLabel) {
     for (const char* w : {"c", "a", "b"}) AddItem(list, w);
     SetWindowLong(list, GWL_STYLE, GetWindowLong(list, GWL_STYLE) | LVS_SORTASCENDING);
     EXPECT_EQ(Labels(list), (std::vector<std::string>{"a", "b", "c"}));
+    DestroyWindow(parent);
+}
+
+// Thousands of sorted inserts and deletions between them: every label and
+// its data stay where a sorted array would hold them, equal labels in the
+// order they came, and each insert answers the place it took.
+TEST(ListViewItems, ManySortedInsertsAndDeletionsKeepTheOrder) {
+    HWND parent = MakeParent();
+    HWND list = MakeList(parent, LVS_LIST | LVS_SORTASCENDING);
+    struct Row {
+        std::string label;
+        LPARAM data;
+    };
+    std::vector<Row> model;
+    unsigned seed = 77;
+    auto next = [&seed](unsigned range) {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 8) % range;
+    };
+    SendMessage(list, WM_SETREDRAW, FALSE, 0);
+    for (LPARAM n = 1; n <= 3000; ++n) {
+        std::string label = "row " + std::to_string(next(1500));  // some labels come twice
+        auto at = std::upper_bound(model.begin(), model.end(), label,
+                                   [](const std::string& l, const Row& r) { return l < r.label; });
+        int expected = static_cast<int>(at - model.begin());
+        model.insert(at, Row{label, n});
+        ASSERT_EQ(AddItem(list, label.c_str(), n), expected) << "insert " << n;
+        if (n % 7 == 0) {
+            int gone = static_cast<int>(next(static_cast<unsigned>(model.size())));
+            ASSERT_TRUE(ListView_DeleteItem(list, gone));
+            model.erase(model.begin() + gone);
+        }
+    }
+    SendMessage(list, WM_SETREDRAW, TRUE, 0);
+    ASSERT_EQ(ListView_GetItemCount(list), static_cast<int>(model.size()));
+    std::vector<std::string> labels = Labels(list);
+    for (size_t i = 0; i < model.size(); ++i) {
+        ASSERT_EQ(labels[i], model[i].label) << i;
+        LVITEMA it{};
+        it.mask = LVIF_PARAM;
+        it.iItem = static_cast<int>(i);
+        ASSERT_TRUE(ListView_GetItem(list, &it));
+        ASSERT_EQ(it.lParam, model[i].data) << i;
+    }
+    // Read backwards too, against the order the items are kept in.
+    for (int i = static_cast<int>(model.size()) - 1; i >= 0; i -= 97)
+        EXPECT_EQ(TextOf(list, i), model[static_cast<size_t>(i)].label) << i;
     DestroyWindow(parent);
 }
 

@@ -45,6 +45,35 @@ TEST(ListViewViews, ListModeFillsColumnsTopToBottom) {
     EXPECT_EQ(ListView_HitTest(f.list, &hi), rows + 1);
 }
 
+// The list mode's column is as wide as its widest row, whichever way rows
+// come, change and go, and whether redraw was off while they came.
+TEST(ListViewViews, ListColumnFollowsTheWidestRow) {
+    Fixture f(LVS_LIST, 0, 300, 64);
+    auto width = [&f] { return ListView_GetColumnWidth(f.list, 0); };
+    for (int i = 0; i < 20; ++i) AddItem(f.list, "ab", i);
+    int narrow = width();
+    int wide = AddItem(f.list, "a much longer label", 20);
+    int widest = width();
+    EXPECT_GT(widest, narrow);
+    AddItem(f.list, "ab", 21);
+    EXPECT_EQ(width(), widest) << "a narrow row leaves the width";
+    ASSERT_TRUE(ListView_DeleteItem(f.list, wide));
+    EXPECT_EQ(width(), narrow) << "the widest row went";
+    ListView_SetItemText(f.list, 3, 0, const_cast<LPSTR>("a much longer label"));
+    EXPECT_EQ(width(), widest) << "a label grew";
+    ListView_SetItemText(f.list, 3, 0, const_cast<LPSTR>("ab"));
+    EXPECT_EQ(width(), narrow) << "and shrank again";
+    // The same rows with redraw off: the same width once it is back on.
+    ListView_DeleteAllItems(f.list);
+    SendMessage(f.list, WM_SETREDRAW, FALSE, 0);
+    for (int i = 0; i < 20; ++i) AddItem(f.list, i == 9 ? "a much longer label" : "ab", i);
+    SendMessage(f.list, WM_SETREDRAW, TRUE, 0);
+    EXPECT_EQ(width(), widest);
+    RECT first = ItemRectOf(f.list, 0);
+    int rows = 64 / (ItemRectOf(f.list, 1).top - first.top);
+    EXPECT_EQ(ItemRectOf(f.list, rows).left - first.left, widest);
+}
+
 TEST(ListViewViews, IconPositionsAreKeptAndHitTested) {
     ListFixture f(LVS_ICON | LVS_SHOWSELALWAYS, 7, 400, 200);
     // A grid of 6 per row, 56 by 48 apart, as a snapshot view lays it out.

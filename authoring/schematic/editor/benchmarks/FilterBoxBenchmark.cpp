@@ -1,14 +1,15 @@
 // The filter box over one script of 10,000 behaviors: listing them all (the
 // "Behaviors" kind on a cleared list), then keeping those whose name holds
 // "7" (a full refill through the text filter). The limit, in the same loop:
-// a list control made the same way filled with the same 10,000 names, then
-// cleared and filled with the names that hold "7", the names and their
-// matches known beforehand. The ratio counter is the box's time over the
-// limit's.
+// the same 10,000 names put into a std::vector and sorted, then the names
+// that hold "7" the same way, the names and their matches known beforehand.
+// The ratio counter is the box's time over the limit's; "ours_ms" the box's
+// time for one listing and refill.
 #include <benchmark/benchmark.h>
 
 #include <strings.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
 #include <vector>
@@ -79,8 +80,6 @@ void ListAndFilterAgainstPlainFill(benchmark::State& state) {
     }
     box.Open();
     box.ToggleKind(kFilterBehaviors);
-    RECT r{10, 38, 340, 368};
-    auto* plain = new CUIKListCtrl(r, 0, &box, 0x205);
     using Clock = std::chrono::steady_clock;
     double ours = 0.0, limit = 0.0;
     for (auto _ : state) {
@@ -88,17 +87,19 @@ void ListAndFilterAgainstPlainFill(benchmark::State& state) {
         box.SetTextFilter("");
         box.SetTextFilter("7");
         const auto b = Clock::now();
-        plain->Clear();
-        for (const std::string& n : names) plain->InsertItem(0, n.c_str(), 9, 0);
-        plain->Clear();
-        for (const std::string& n : kept) plain->InsertItem(0, n.c_str(), 9, 0);
+        std::vector<std::string> all(names.begin(), names.end());
+        std::sort(all.begin(), all.end());
+        std::vector<std::string> some(kept.begin(), kept.end());
+        std::sort(some.begin(), some.end());
+        benchmark::DoNotOptimize(all.data());
+        benchmark::DoNotOptimize(some.data());
         const auto c = Clock::now();
         ours += std::chrono::duration<double>(b - a).count();
         limit += std::chrono::duration<double>(c - b).count();
     }
     state.counters["listed"] = box.GetList()->GetItemCount();
     state.counters["ratio"] = ours / limit;
-    plain->Release();
+    state.counters["ours_ms"] = ours * 1000.0 / static_cast<double>(state.iterations());
     script->Release();
 }
 

@@ -550,6 +550,11 @@ void MaterialSetupView::FillUsedByList() {
     CUIKListCtrl* list = GetUsedByList();
     QzScene* scene = QzGetCurrentScene();
     if (!scene || !list) return;
+    // Filled in one batch: the list lays itself out once, when redraw is back
+    // on (switching redraw on shows a window, so only a shown list is batched).
+    CWnd* window = list->GetWindow();
+    bool batch = window && window->GetSafeHwnd() && (window->GetStyle() & WS_VISIBLE);
+    if (batch) window->SetRedraw(FALSE);
     list->Clear();
     QzObjectArray* candidates = CreateQzObjectArray();
     QzObjectArray* materials = CreateQzObjectArray();
@@ -579,6 +584,10 @@ void MaterialSetupView::FillUsedByList() {
     }
     if (candidates) DeleteQzObjectArray(candidates);
     if (materials) DeleteQzObjectArray(materials);
+    if (batch) {
+        window->SetRedraw(TRUE);
+        window->Invalidate();
+    }
 }
 
 void MaterialSetupView::PaintSwatch(int slot) {

@@ -4,8 +4,9 @@
 // receivers registered as observers of its id: at once (synchronous sends),
 // or from a queue that the application's idle pass dispatches.
 //
-// The center keeps its observers by object id and takes no reference on
-// them; receivers leave every observer list when they are destroyed.
+// The centers take no reference on their observers; a receiver leaves the
+// observer lists of every center when it is destroyed, so that a delivery
+// calls its observers straight from the list.
 // Notification ids used by the application:
 //   0 bulk changes of the level        28 one engine frame processed
 //   6 objects created or added          34 reset, 35 play, 36 pause, 37 step
@@ -18,6 +19,8 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
+#include <vector>
 
 #include "mfc/afxcoll.h"
 #include "uikit/UIKList.h"
@@ -46,7 +49,7 @@ private:
 class CUIKNotificationReceiver : public CUIKObject {
 public:
     CUIKNotificationReceiver();
-    // Leaves every observer list of the application's center.
+    // Leaves every observer list of every center.
     ~CUIKNotificationReceiver() override;
     // The handler; its result is ORed into the sender's result.
     virtual int ReceiveNotification(CUIKNotification* notification) = 0;
@@ -88,20 +91,34 @@ public:
     int GetObserverCount(std::uint32_t id) const;
 
 private:
+    // The receivers observing one notification id, in the order they came.
+    using Observers = std::vector<CUIKNotificationReceiver*>;
     // A delivery walks its list by its own position, so that handlers that
     // remove observers or send the same id again change nothing for it but
     // the removed entries.
     struct Delivery {
-        CUIKList* list;
-        int next;
+        Observers* list;
+        std::size_t next;
         Delivery* outer;
     };
-    CUIKList* ListOf(std::uint32_t id) const;
-    int Deliver(CUIKList* list, CUIKNotification* n, bool skipSender, std::uint32_t classFilter);
-    void RemoveFrom(CUIKList* list, int objectId);
+    Observers* ListOf(std::uint32_t id) const;
+    int Deliver(Observers* list, CUIKNotification* n, bool skipSender, std::uint32_t classFilter);
+    void RemoveFrom(Observers* list, CUIKNotificationReceiver* receiver);
     void DropQueued(std::uint32_t id, const char* warning);
+    // A notification for a send by id: the kept one when nobody holds it.
+    CUIKNotification* TakeNotification(std::uint32_t id, CUIKObject* sender, void* data);
+    void GiveBack(CUIKNotification* n);
+    CUIKNotification* KeptSpare() const;
 
     CUIKList queue_;
-    CMapWordToPtr observers_{10};
+    // Indexed by the id's low 16 bits (ids equal there share one list), so
+    // that a send finds its list without a search.
+    std::vector<std::unique_ptr<Observers>> observers_;
     Delivery* deliveries_ = nullptr;
+    CUIKNotification* spare_ = nullptr;
+    int spareId_ = 0;
+    // Every center alive, for the receivers that go.
+    CUIKNotificationCenter* nextCenter_ = nullptr;
+    CUIKNotificationCenter* previousCenter_ = nullptr;
+    friend class CUIKNotificationReceiver;
 };

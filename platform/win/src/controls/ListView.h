@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "ListViewItems.h"
 #include "win/commctrl.h"
 
 namespace winsys::lv {
@@ -30,6 +31,7 @@ struct Item {
     std::vector<SubItem> subs;  // sub-item c lives at subs[c - 1]
     POINT pos{0, 0};            // icon views: top-left of the item's cell, in view coordinates
     bool placed = false;        // pos was given or arranged
+    int textWidth = -1;         // the label's text width, -1 until measured (kept labels only)
 };
 
 struct Column {
@@ -46,7 +48,7 @@ struct ListView {
     HWND hwnd = nullptr;
     HWND header = nullptr;
     DWORD style = 0;  // the window's style, kept up to date by WM_STYLECHANGED
-    std::vector<Item> items;
+    BlockList<Item> items;
     std::vector<Column> columns;
     DWORD exStyle = 0;
     HIMAGELIST normal = nullptr, small = nullptr, stateImages = nullptr;
@@ -63,9 +65,15 @@ struct ListView {
     int scrollX = 0;          // report: pixels; icon views: view x shown at client 0
     int scrollY = 0;          // icon views: view y shown at client 0
     int listColumnWidth = 0;  // list view: 0 until set, then fixed
-    int autoListWidth = -1;   // list view: the widest item, -1 when to be measured again
-    int headerHeight = 0;     // report view: the header's height as last laid out
-    SIZE iconSpacing{0, 0};   // 0: the system's
+    // List view: the widest row of the items measured so far. An insert
+    // measures its label at once while the width is known; otherwise the
+    // items wait (unmeasured) for the next time the width is asked for.
+    int widest = 0;
+    bool widestKnown = false;  // false: every row is looked at again
+    bool unmeasured = false;   // items wait to be measured
+    bool redrawOff = false;    // WM_SETREDRAW FALSE: no layout until it is switched on again
+    int headerHeight = 0;      // report view: the header's height as last laid out
+    SIZE iconSpacing{0, 0};    // 0: the system's
     bool arrangeDirty = true;
     int layoutDepth = 0;        // guards scroll-bar updates that resize the client
     bool barsDirty = false;     // kUpdateBars is on its way
@@ -135,6 +143,15 @@ std::vector<int> ColumnOrder(ListView* s);
 
 // ---- ListViewLayout.cpp ----
 int TextWidth(ListView* s, const std::string& text);
+// The width of an item's label text: measured once for a kept label, asked
+// again for one the parent keeps.
+int LabelWidth(ListView* s, int i);
+// The list view's widest row, kept as rows come and go: RowCame after an
+// item is added or its label changed, RowLeaves before it goes or changes;
+// ForgetWidest when what lies in front of every label changed.
+void RowCame(ListView* s, int i);
+void RowLeaves(ListView* s, int i);
+void ForgetWidest(ListView* s);
 void ResetMeasure(ListView* s);
 int HeaderHeight(ListView* s);
 int RowHeight(ListView* s);

@@ -146,7 +146,7 @@ bool ItemParts(ListView* s, int i, Parts* p, bool view = false) {
         int rows = ListRows(s), rowH = RowHeight(s), colW = ListColumnWidth(s);
         int left = (i / rows - s->top) * colW, y = (i % rows) * rowH;
         FrontParts(s, i, left, left + colW, y, rowH, p);
-        int text = TextWidth(s, ItemText(s, i, 0)) + 2 * kLabelPad;
+        int text = LabelWidth(s, i) + 2 * kLabelPad;
         p->label.right = std::min<LONG>(p->label.left + text, left + colW);
         p->bounds = Union(Union(p->state, p->icon), p->label);
         return true;
@@ -157,7 +157,7 @@ bool ItemParts(ListView* s, int i, Parts* p, bool view = false) {
         int dx = view ? 0 : -s->scrollX, dy = view ? 0 : -s->scrollY;
         int left = it.pos.x + dx, y = it.pos.y + dy;
         FrontParts(s, i, left, left + cell.cx, y, RowHeight(s), p);
-        int text = TextWidth(s, ItemText(s, i, 0)) + 2 * kLabelPad;
+        int text = LabelWidth(s, i) + 2 * kLabelPad;
         p->label.right = std::min<LONG>(p->label.left + text, left + cell.cx);
         p->bounds = Union(Union(p->state, p->icon), p->label);
         return true;
@@ -257,10 +257,52 @@ int TextWidth(ListView* s, const std::string& text) {
     return sz.cx;
 }
 
+int LabelWidth(ListView* s, int i) {
+    Item& it = s->items[static_cast<size_t>(i)];
+    if (it.textCallback) return TextWidth(s, ItemText(s, i, 0));
+    if (it.textWidth < 0) it.textWidth = TextWidth(s, it.text);
+    return it.textWidth;
+}
+
+namespace {
+
+// A list-view row: the images in front of the label, then the label.
+int RowWidth(ListView* s, int i) {
+    SIZE st = StateIconSize(s), sm = SmallIconSize(s);
+    int front = 2 + st.cx + s->items[static_cast<size_t>(i)].indent * sm.cx + (sm.cx ? sm.cx + kIconGap : 0);
+    return front + 2 * kLabelPad + LabelWidth(s, i);
+}
+
+// Whether a row's width went into the widest: kept labels once measured,
+// labels the parent keeps whenever they were looked at.
+bool Counted(const Item& it) { return it.textCallback || it.textWidth >= 0; }
+
+}  // namespace
+
+void RowCame(ListView* s, int i) {
+    const Item& it = s->items[static_cast<size_t>(i)];
+    // While others wait (or in the other views, which need no widest row), the label waits too.
+    if (!s->widestKnown || s->unmeasured || it.textCallback || ViewOf(s) != View::List) {
+        s->unmeasured = true;
+        return;
+    }
+    s->widest = std::max(s->widest, RowWidth(s, i));
+}
+
+void RowLeaves(ListView* s, int i) {
+    const Item& it = s->items[static_cast<size_t>(i)];
+    if (!s->widestKnown || !Counted(it)) return;
+    // A label the parent keeps may have changed since it was measured.
+    if (it.textCallback || RowWidth(s, i) >= s->widest) s->widestKnown = false;
+}
+
+void ForgetWidest(ListView* s) { s->widestKnown = false; }
+
 void ResetMeasure(ListView* s) {
     if (s->measure) DeleteDC(s->measure);
     s->measure = nullptr;
-    s->autoListWidth = -1;
+    for (Item& it : s->items) it.textWidth = -1;
+    ForgetWidest(s);
     EnsureMeasure(s);
 }
 
@@ -314,16 +356,21 @@ int ListRows(ListView* s) { return std::max(1, Height(ClientRect(s)) / RowHeight
 
 int ListColumnWidth(ListView* s) {
     if (s->listColumnWidth > 0) return s->listColumnWidth;
-    if (s->autoListWidth < 0) {
-        SIZE st = StateIconSize(s), sm = SmallIconSize(s);
-        int widest = 0;
+    // The flags drop first: a parent's answer that changes a label while
+    // the rows are looked at raises them again.
+    if (!s->widestKnown) {
+        s->widestKnown = true;
+        s->unmeasured = false;
+        s->widest = 0;
+        for (int i = 0; i < Count(s); ++i) s->widest = std::max(s->widest, RowWidth(s, i));
+    } else if (s->unmeasured) {
+        s->unmeasured = false;
         for (int i = 0; i < Count(s); ++i) {
-            int front = 2 + st.cx + s->items[static_cast<size_t>(i)].indent * sm.cx + (sm.cx ? sm.cx + kIconGap : 0);
-            widest = std::max(widest, front + 2 * kLabelPad + TextWidth(s, ItemText(s, i, 0)));
+            const Item& it = s->items[static_cast<size_t>(i)];
+            if (it.textCallback || it.textWidth < 0) s->widest = std::max(s->widest, RowWidth(s, i));
         }
-        s->autoListWidth = std::max(widest + kIconGap, 1);
     }
-    return s->autoListWidth;
+    return std::max(s->widest + kIconGap, 1);
 }
 
 // ---------------------------------------------------------------- arrangement
@@ -854,7 +901,7 @@ void InvalidateFrom(ListView* s, int i) {
 }
 
 void InvalidateItem(ListView* s, int i) {
-    if (s->dead || !Valid(s, i)) return;
+    if (s->dead || s->redrawOff || !Valid(s, i)) return;
     switch (ViewOf(s)) {
     case View::Report: {
         // A row that does not show needs nothing.

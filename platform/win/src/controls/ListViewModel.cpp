@@ -31,16 +31,27 @@ namespace {
 
 // Case-blind order of Windows-1252 text: ASCII and Latin-1 capitals fold to
 // their small letters.
-unsigned char Fold(unsigned char c) {
+constexpr unsigned char Fold(unsigned char c) {
     if (c >= 'A' && c <= 'Z') return static_cast<unsigned char>(c + 32);
     if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return static_cast<unsigned char>(c + 32);
     return c;
 }
 
+constexpr int kByteValues = 256;
+
+// Every sorted insert compares its label some twenty times: folding by table.
+struct FoldTable {
+    unsigned char to[kByteValues];
+    constexpr FoldTable() : to{} {
+        for (int c = 0; c < kByteValues; ++c) to[c] = Fold(static_cast<unsigned char>(c));
+    }
+};
+constexpr FoldTable kFold;
+
 int CompareText(const std::string& a, const std::string& b) {
     size_t n = std::min(a.size(), b.size());
     for (size_t i = 0; i < n; ++i) {
-        unsigned char x = Fold(static_cast<unsigned char>(a[i])), y = Fold(static_cast<unsigned char>(b[i]));
+        unsigned char x = kFold.to[static_cast<unsigned char>(a[i])], y = kFold.to[static_cast<unsigned char>(b[i])];
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
@@ -80,14 +91,9 @@ std::vector<int> MergeOrder(int n, Less less) {
 // Puts the items in a new order (order[k] = the old position of the k-th),
 // carrying focus, anchor and edit along.
 void Reorder(ListView* s, const std::vector<int>& order) {
-    std::vector<Item> items;
-    items.reserve(order.size());
     std::vector<int> where(order.size());
-    for (size_t k = 0; k < order.size(); ++k) {
-        items.push_back(std::move(s->items[static_cast<size_t>(order[k])]));
-        where[static_cast<size_t>(order[k])] = static_cast<int>(k);
-    }
-    s->items.swap(items);
+    for (size_t k = 0; k < order.size(); ++k) where[static_cast<size_t>(order[k])] = static_cast<int>(k);
+    s->items.Reorder(order);
     auto remap = [&](int& i) {
         if (i >= 0 && i < static_cast<int>(where.size())) i = where[static_cast<size_t>(i)];
     };
@@ -133,6 +139,8 @@ void DispInfo(ListView* s, int i, int sub, UINT mask, std::string* text, int* im
             if (sub == 0) {
                 it.text = *text;
                 it.textCallback = false;
+                it.textWidth = -1;
+                s->unmeasured = true;
             } else if (static_cast<size_t>(sub) <= it.subs.size()) {
                 it.subs[static_cast<size_t>(sub - 1)] = SubItem{*text, false};
             }
@@ -143,23 +151,26 @@ void DispInfo(ListView* s, int i, int sub, UINT mask, std::string* text, int* im
 
 void ItemsChanged(ListView* s) {
     ++s->changes;
-    s->autoListWidth = -1;
     Relayout(s);
     InvalidateRect(s->hwnd, nullptr, TRUE);
 }
 
+enum class Moved { Inserted, Removed };
+
 // After items came or went from `from` on: only what moved is repainted,
 // and the scroll bars are brought up to date once the messages of the
 // moment are through, so that filling a list item by item does not redraw
-// its bars each time.
-void ItemsMoved(ListView* s, int from) {
+// its bars each time. More items never take the scroll position out of its
+// range, so an insert leaves it alone; with redraw off nothing else is done
+// either: switching redraw on lays the view out once.
+void ItemsMoved(ListView* s, int from, Moved how) {
     ++s->changes;
-    s->autoListWidth = -1;
+    if (how == Moved::Removed) ClampScroll(s);
+    if (s->redrawOff) return;
     if (!s->barsDirty) {
         s->barsDirty = true;
         PostMessage(s->hwnd, kUpdateBars, 0, 0);
     }
-    ClampScroll(s);
     InvalidateFrom(s, from);
 }
 
@@ -282,7 +293,7 @@ bool SetState(ListView* s, int i, UINT state, UINT mask) {
     } else if (s->focus == i) {
         s->focus = -1;
     }
-    if ((now ^ old) & LVIS_STATEIMAGEMASK) s->autoListWidth = -1;
+    if ((now ^ old) & LVIS_STATEIMAGEMASK) ForgetWidest(s);
     InvalidateItem(s, i);
     NotifyList(s, LVN_ITEMCHANGED, i, 0, now, old, LVIF_STATE);
     return true;
@@ -327,22 +338,22 @@ int InsertItem(ListView* s, const LVITEMA* in) {
     if (SortedStyle(s) && !it.textCallback) {
         bool descending = (Style(s) & LVS_SORTDESCENDING) && !(Style(s) & LVS_SORTASCENDING);
         // After every item that sorts before or with it, so that equal labels keep their insertion order.
-        auto pos = std::upper_bound(s->items.begin(), s->items.end(), it, [&](const Item& a, const Item& b) {
+        i = static_cast<int>(s->items.UpperBound(it, [&](const Item& a, const Item& b) {
             int c = CompareText(a.text, b.text);
             return descending ? c > 0 : c < 0;
-        });
-        i = static_cast<int>(pos - s->items.begin());
+        }));
     }
     // A new item never steals focus or a single selection quietly from another.
     if ((it.state & LVIS_FOCUSED) && Valid(s, s->focus)) s->items[static_cast<size_t>(s->focus)].state &= ~LVIS_FOCUSED;
     if ((it.state & LVIS_SELECTED) && (Style(s) & LVS_SINGLESEL))
         for (Item& other : s->items) other.state &= ~LVIS_SELECTED;
-    s->items.insert(s->items.begin() + i, std::move(it));
+    s->items.insert(static_cast<size_t>(i), std::move(it));
     for (int* index : {&s->focus, &s->mark, &s->editItem, &s->clickEditItem})
         if (*index >= i) ++*index;
     if (s->items[static_cast<size_t>(i)].state & LVIS_FOCUSED) s->focus = i;
     if (IconView(ViewOf(s))) s->arrangeDirty = true;
-    ItemsMoved(s, i);
+    RowCame(s, i);
+    ItemsMoved(s, i, Moved::Inserted);
     NotifyList(s, LVN_INSERTITEM, i);
     return i;
 }
@@ -352,7 +363,8 @@ bool DeleteItem(ListView* s, int i) {
     if (s->editItem == i) EndEdit(s, false);
     NotifyList(s, LVN_DELETEITEM, i);
     if (!Valid(s, i)) return false;
-    s->items.erase(s->items.begin() + i);
+    RowLeaves(s, i);
+    s->items.erase(static_cast<size_t>(i));
     for (int* index : {&s->focus, &s->mark, &s->editItem, &s->clickEditItem}) {
         if (*index == i) {
             *index = -1;
@@ -361,7 +373,7 @@ bool DeleteItem(ListView* s, int i) {
         }
     }
     if (Style(s) & LVS_AUTOARRANGE) s->arrangeDirty = true;
-    ItemsMoved(s, i);
+    ItemsMoved(s, i, Moved::Removed);
     return true;
 }
 
@@ -373,9 +385,12 @@ bool DeleteAllItems(ListView* s) {
         for (int i = 0; i < Count(s); ++i) NotifyList(s, LVN_DELETEITEM, i);
     }
     s->items.clear();
+    s->widest = 0;
+    s->widestKnown = true;
+    s->unmeasured = false;
     s->focus = s->mark = s->editItem = s->clickEditItem = -1;
     s->top = s->scrollX = s->scrollY = 0;
-    ItemsMoved(s, 0);
+    ItemsMoved(s, 0, Moved::Removed);
     return true;
 }
 
@@ -385,7 +400,11 @@ bool SetSubText(ListView* s, int i, int sub, LPCSTR text) {
     size_t columns = std::max<size_t>(1, s->columns.size());
     if (sub < 1 || static_cast<size_t>(sub) >= columns) return false;
     Item& it = s->items[static_cast<size_t>(i)];
-    if (it.subs.size() < static_cast<size_t>(sub)) it.subs.resize(static_cast<size_t>(sub));
+    if (it.subs.size() < static_cast<size_t>(sub)) {
+        // Rows are filled column by column: room for every column at once.
+        it.subs.reserve(columns - 1);
+        it.subs.resize(static_cast<size_t>(sub));
+    }
     SubItem& si = it.subs[static_cast<size_t>(sub - 1)];
     si.textCallback = text == LPSTR_TEXTCALLBACKA;
     si.text = si.textCallback || !text ? std::string() : std::string(text);
@@ -404,16 +423,19 @@ bool SetItem(ListView* s, const LVITEMA* in) {
         const Item& it = s->items[static_cast<size_t>(i)];
         if (NotifyList(s, LVN_ITEMCHANGING, i, 0, it.state, it.state, changed)) return false;
         if (!Valid(s, i)) return false;
+        bool resized = (in->mask & (LVIF_TEXT | LVIF_INDENT)) != 0;
+        if (resized) RowLeaves(s, i);
         Item& item = s->items[static_cast<size_t>(i)];
         if (in->mask & LVIF_TEXT) {
             item.textCallback = in->pszText == LPSTR_TEXTCALLBACKA;
             item.text = item.textCallback || !in->pszText ? std::string() : std::string(in->pszText);
-            s->autoListWidth = -1;
+            item.textWidth = -1;
             if (IconView(ViewOf(s)) && (Style(s) & LVS_AUTOARRANGE)) s->arrangeDirty = true;
         }
         if (in->mask & LVIF_IMAGE) item.image = in->iImage;
         if (in->mask & LVIF_PARAM) item.lParam = in->lParam;
         if (in->mask & LVIF_INDENT) item.indent = std::max(0, in->iIndent);
+        if (resized) RowCame(s, i);
         InvalidateItem(s, i);
         NotifyList(s, LVN_ITEMCHANGED, i, 0, item.state, item.state, changed);
         if (!Valid(s, i)) return false;
@@ -647,9 +669,12 @@ int ContentWidth(ListView* s, int column) {
         front = 2 + st.cx + (sm.cx ? sm.cx + kIconGap : 0);
     }
     for (int i = 0; i < Count(s); ++i) {
-        int extra = column == 0 ? front + s->items[static_cast<size_t>(i)].indent * SmallIconSize(s).cx : 0;
-        int pad = column == 0 ? 2 * kLabelPad : 2 * kCellPad;
-        widest = std::max(widest, extra + pad + TextWidth(s, ItemText(s, i, column)));
+        if (column == 0) {
+            int extra = front + s->items[static_cast<size_t>(i)].indent * SmallIconSize(s).cx;
+            widest = std::max(widest, extra + 2 * kLabelPad + LabelWidth(s, i));
+        } else {
+            widest = std::max(widest, 2 * kCellPad + TextWidth(s, ItemText(s, i, column)));
+        }
     }
     return widest;
 }

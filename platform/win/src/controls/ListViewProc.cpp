@@ -65,7 +65,7 @@ void StyleChanged(ListView* s, DWORD oldStyle, DWORD newStyle) {
         for (Item& it : s->items) it.placed = false;
         s->arrangeDirty = true;
         s->top = s->scrollX = s->scrollY = 0;
-        s->autoListWidth = -1;
+        ForgetWidest(s);
     }
     if ((newStyle & LVS_AUTOARRANGE) && !(oldStyle & LVS_AUTOARRANGE)) s->arrangeDirty = true;
     UpdateHeaderStyle(s);
@@ -170,7 +170,7 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
         HIMAGELIST old = *slot;
         if (msg == LVM_SETIMAGELIST) {
             *slot = reinterpret_cast<HIMAGELIST>(lParam);
-            s->autoListWidth = -1;
+            ForgetWidest(s);
             if (IconView(ViewOf(s))) s->arrangeDirty = true;
             Redraw(s);
         }
@@ -291,7 +291,6 @@ LRESULT ListMessage(ListView* s, UINT msg, WPARAM wParam, LPARAM lParam, bool* h
     case LVM_SETITEMTEXTA:
         return SetItemText(s, i, reinterpret_cast<const LVITEMA*>(lParam));
     case LVM_SETITEMCOUNT:
-        if (i > 0) s->items.reserve(static_cast<size_t>(i));
         return TRUE;
     case LVM_SORTITEMS:
         return SortItems(s, reinterpret_cast<PFNLVCOMPARE>(lParam), static_cast<LPARAM>(wParam));
@@ -420,6 +419,7 @@ LRESULT CALLBACK ListViewProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return reinterpret_cast<LRESULT>(s->font);
     case WM_SETREDRAW: {
         LRESULT r = DefWindowProc(h, msg, wParam, lParam);
+        s->redrawOff = !wParam;
         if (wParam) Redraw(s);
         return r;
     }

@@ -122,6 +122,11 @@ public:
     // Structure changed: rows, scroll bars and repaint. `keepWidth` when the
     // change can only have widened the content (an item added).
     void Relayout(bool keepWidth = false);
+    // Rows came: the rows and bars are worked out once the messages of the
+    // moment are through (kPostedLayout), so that adding items one by one
+    // does not lay the whole tree out each time.
+    void RowsAdded();
+    void PostedLayout();
     void InvalidateItem(Item* it);
     bool Focused() const { return focused_; }
     void SetFocused(bool f);
@@ -198,6 +203,7 @@ private:
     bool widthDirty_ = true;
     SCROLLINFO bars_[2] = {};  // what the bars were last given (horizontal, vertical)
     bool redraw_ = true;
+    bool layoutPosted_ = false;  // kPostedLayout is on its way
     bool inScrollUpdate_ = false;
     bool focused_ = false;
     DWORD style_ = 0;
@@ -226,5 +232,7 @@ std::shared_ptr<Tree> TreeOf(HWND hwnd);
 
 // Private timer of the click that starts a label edit.
 constexpr UINT_PTR kEditTimer = 0x7E01;
+// Posted to itself: bring the rows and scroll bars up to date.
+constexpr UINT kPostedLayout = WM_USER + 0x7F1;
 
 }  // namespace winsys::tree

@@ -151,7 +151,7 @@ HTREEITEM Tree::Insert(const TVINSERTSTRUCTA* is) {
     for (Item* p = parent; p != &root_ && shown; p = p->parent) shown = (p->state & TVIS_EXPANDED) != 0;
     if (shown) {
         if (!widthDirty_) NoteWidth(ItemRight(item));
-        Relayout(true);
+        RowsAdded();
     } else {
         InvalidateItem(parent);
     }

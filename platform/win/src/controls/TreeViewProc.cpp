@@ -138,6 +138,9 @@ LRESULT TreeProc(HWND hwnd, UINT msg, WPARAM w, LPARAM l) {
     case WM_PAINT:
         tree.Paint();
         return 0;
+    case kPostedLayout:
+        tree.PostedLayout();
+        return 0;
     case WM_ERASEBKGND:
         tree.EraseBackground(reinterpret_cast<HDC>(w));
         return 1;

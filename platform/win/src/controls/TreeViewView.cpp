@@ -314,6 +314,22 @@ void Tree::Relayout(bool keepWidth) {
     InvalidateRect(hwnd, nullptr, TRUE);
 }
 
+void Tree::RowsAdded() {
+    rowsDirty_ = true;
+    if (!redraw_ || destroyed) return;
+    if (!layoutPosted_) {
+        layoutPosted_ = true;
+        PostMessage(hwnd, kPostedLayout, 0, 0);
+    }
+    InvalidateRect(hwnd, nullptr, TRUE);
+}
+
+void Tree::PostedLayout() {
+    if (!layoutPosted_) return;
+    layoutPosted_ = false;
+    UpdateScrollBars();
+}
+
 void Tree::InvalidateItem(Item* it) {
     if (!it || !redraw_ || destroyed) return;
     Rows();
