@@ -177,4 +177,60 @@ TEST(HostProgram, HeadlessItPrintsThePathOfItsLastFrame) {
     }
 }
 
+// Both players ask one rule before they read what a page names, so both
+// hosts refuse the same compositions (saying why) and play the same ones.
+TEST(HostProgram, BothHostsReadAPagesCompositionFromItsOwnOriginOnly) {
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    zelktest::ScopedEnv display("DISPLAY", "");
+    const std::string sampleBody = ReadFile(Bin() + "sample.qcp");
+    zelktest::HttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Serve("/p/sample.qcp", sampleBody);
+    fs::create_directories(dir / "site");
+    std::ofstream(dir / "site" / "sample.qcp", std::ios::binary) << sampleBody;
+    const std::string webPage = server.Url("p/page.html");
+    const std::string localPage = "file://" + (dir / "site" / "page.html").string();
+    const std::string otherHost = "http://localhost:" + std::to_string(server.Port()) + "/p/sample.qcp";
+    struct Case {
+        std::string page, composition;
+        bool plays;
+    };
+    const Case cases[] = {
+        {webPage, "sample.qcp", true},
+        {webPage, server.Url("p/sample.qcp"), true},
+        {webPage, otherHost, false},
+        {webPage, "../p/sample.qcp", false},
+        {webPage, Bin() + "sample.qcp", false},
+        {webPage, "file://" + Bin() + "sample.qcp", false},
+        {localPage, (dir / "site" / "sample.qcp").string(), true},
+        {localPage, Bin() + "sample.qcp", false},
+        {localPage, server.Url("p/sample.qcp"), false},
+    };
+    for (const Case& c : cases) {
+        for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
+            SCOPED_TRACE(std::string(host) + " " + c.composition + " on " + c.page);
+            const std::string out = (dir / (std::string(host) + ".png")).string();
+            fs::remove(out);
+            const std::string command = Bin() + host + " --frames 5 --size 64x48 --out " + out + " --page '" +
+                                        c.page + "' '" + c.composition + "' 2>&1";
+            FILE* p = popen(command.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            std::string printed;
+            char line[1024];
+            while (std::fgets(line, sizeof line, p)) printed += line;
+            const int status = pclose(p);
+            if (c.plays) {
+                EXPECT_EQ(status, 0) << printed;
+                EXPECT_TRUE(fs::is_regular_file(out)) << printed;
+            } else {
+                EXPECT_NE(status, 0) << printed;
+                EXPECT_NE(printed.find("refused: the composition"), std::string::npos) << printed;
+                EXPECT_FALSE(fs::exists(out)) << printed;
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,0 +1,50 @@
+#!/usr/bin/env bash
+# Builds the engine's and the players' test programs, with everything they
+# load (render engine, plug-ins, building blocks, the players' modules and
+# hosts), with AddressSanitizer and UndefinedBehaviorSanitizer in a build
+# folder of their own, and runs them whole. The first fault ends its
+# program: a use after free, an overflow, undefined behaviour, or memory
+# still allocated at the end and no longer reachable.
+#
+#   scripts/sanitize.sh [ctest arguments...]    e.g. -R kernel_tests
+#
+# ZELK_ASAN_BUILD_DIR names the build folder (build-asan beside build/),
+# ZELK_SANITIZE_JOBS the parallel jobs (the processor count).
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+build=${ZELK_ASAN_BUILD_DIR:-$here/build-asan}
+jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
+
+# The folders whose test programs run: the engine and the players, and the
+# layers and plug-ins the engine loads while it plays.
+folders=(engine renderengine players importers/3ds platform/sound platform/fendrel platform/fileloader platform/blocks)
+
+"$here/scripts/setup.sh"
+if [ ! -f "$build/build.ninja" ]; then
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
+    -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF >/dev/null
+fi
+
+# The programs CTest runs below those folders, by target name.
+programs=()
+for folder in "${folders[@]}"; do
+  [ -d "$build/$folder" ] || continue
+  while read -r program; do
+    programs+=("$program")
+  done < <(cd "$build/$folder" && ctest --show-only=json-v1 |
+    python3 -c 'import json, os, sys
+for name in sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]}): print(name)')
+done
+cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
+
+supp="$here/scripts/sanitize"
+export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
+export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
+
+status=0
+for folder in "${folders[@]}"; do
+  [ -d "$build/$folder" ] || continue
+  (cd "$build/$folder" && ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@") || status=1
+done
+exit $status
