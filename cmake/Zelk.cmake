@@ -93,6 +93,13 @@ endfunction()
 # path), so that the batch reads the same in every clone and the compiler
 # cache shares it. The other sources pass through unchanged.
 set(ZELK_UNITY_BATCH 6 CACHE STRING "Test sources compiled together")
+# Programs whose sources still define the same file-local names, so that they
+# cannot share a batch yet; each leaves this list once its names are told apart.
+set(ZELK_NO_UNITY_TESTS
+  WyMathTests ZelkSysTests app_objects_tests behavior_tests chunk_tests collision_tests controls_buttons_tests
+  grid_tests layout3d_tools_tests level_tests messages_tests mfc_bars_tests mfc_tree_tests paramui_tests
+  proto_tests schematic_editor_dialogs_tests schematic_model_tests sprite_tests time_tests uikit_model_tests
+  win_control_tests win_listview_tests wy3d_core_tests)
 function(zelk_unity_batches out name)
   set(_kept)
   set(_text)
@@ -133,7 +140,7 @@ endfunction()
 # spreads over the cores. A case named in ALONE (Suite.Case, gtest patterns)
 # needs a fresh process (it checks how the program ends, say): it runs as a
 # CTest test of its own and is left out of the shards.
-set(ZELK_TEST_SHARD_SIZE 150 CACHE STRING "Test cases per CTest process")
+set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")
 option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
 function(zelk_test name)
   if(NOT ZELK_BUILD_TESTS)
@@ -141,7 +148,7 @@ function(zelk_test name)
   endif()
   cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LINK;LABELS;ALONE" ${ARGN})
   set(_sources ${A_SOURCES})
-  if(ZELK_UNITY_TESTS AND NOT A_NO_UNITY)
+  if(ZELK_UNITY_TESTS AND NOT A_NO_UNITY AND NOT name IN_LIST ZELK_NO_UNITY_TESTS)
     zelk_unity_batches(_sources ${name} ${A_SOURCES})
   endif()
   add_executable(${name} ${_sources})
@@ -150,6 +157,9 @@ function(zelk_test name)
   target_link_libraries(${name} PRIVATE ${A_LINK} ZelkTestSupport ZelkTestExitGuard GTest::gtest GTest::gmock
                         GTest::gtest_main)
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR})
+  # A test's own code needs no optimizing, and compiles in half the time
+  # without it; what it tests keeps the build's optimization.
+  target_compile_options(${name} PRIVATE -O0)
   # Cases are counted in the sources, as a guide to the number of shards.
   set(_cases 0)
   foreach(_src ${A_SOURCES})
@@ -181,7 +191,9 @@ function(zelk_test name)
     if(_shards GREATER 1)
       set(_test ${name}/${_i})
     endif()
-    add_test(NAME ${_test} COMMAND ${name} --gtest_filter=${_filter} --gtest_brief=1
+    # Shuffled: a case must not lean on what ran before it. The seed comes
+    # from GTEST_RANDOM_SEED (scripts/test.sh fixes one; 0 draws a new one).
+    add_test(NAME ${_test} COMMAND ${name} --gtest_filter=${_filter} --gtest_brief=1 --gtest_shuffle
              WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR})
     set_tests_properties(${_test} PROPERTIES
       ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR};GTEST_TOTAL_SHARDS=${_shards};GTEST_SHARD_INDEX=${_i}"

@@ -8,4 +8,5 @@ build=${ZELK_BUILD_DIR:-$here/build}
 jobs=$(nproc)
 cmake --build "$build" --parallel "$jobs"
 cd "$build"
-ctest --output-on-failure --parallel "$jobs" --timeout 600 "$@"
+export GTEST_RANDOM_SEED=${GTEST_RANDOM_SEED:-1}
+ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@"
