@@ -25,16 +25,13 @@ if [ ! -f "$build/build.ninja" ]; then
     -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF >/dev/null
 fi
 
-# The programs CTest runs below those folders, by target name.
-programs=()
-for folder in "${folders[@]}"; do
-  [ -d "$build/$folder" ] || continue
-  while read -r program; do
-    programs+=("$program")
-  done < <(cd "$build/$folder" && ctest --show-only=json-v1 |
-    python3 -c 'import json, os, sys
-for name in sorted({os.path.basename(t["command"][0]) for t in json.load(sys.stdin)["tests"]}): print(name)')
-done
+# The programs CTest runs below those folders, by target name (read from
+# the test files, which name them before they are built).
+mapfile -t programs < <(
+  for folder in "${folders[@]}"; do
+    [ -d "$build/$folder" ] && find "$build/$folder" -name CTestTestfile.cmake
+  done | xargs grep -hoE '^add_test\(\[=\[[^]]*\]=\] "[^"]+"' | sed -E 's/.*"([^"]+)"$/\1/' |
+    xargs -n1 basename | sort -u)
 cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
 
 supp="$here/scripts/sanitize"

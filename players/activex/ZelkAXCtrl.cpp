@@ -24,6 +24,7 @@
 #include "com/mshtml.h"
 #include "net/urlmon.h"
 #include "player/OriginRule.h"
+#include "sys/debugout.h"
 #include "sys/files.h"
 #include "sys/paths.h"
 #include "win/shellapi.h"

@@ -15,6 +15,7 @@
 #include "player/OriginRule.h"
 #include "player/PlayerCore.h"
 #include "registry/registry.h"
+#include "sys/debugout.h"
 #include "sys/module.h"
 #include "sys/paths.h"
 #include "win/windows.h"
@@ -325,8 +326,8 @@ NPError SetWindow(NPP instance, NPWindow* window) {
 // The address of the page that embeds the instance, "" when the browser
 // does not tell (it is then no page document, as for the control).
 std::string PageAddress(NPP instance) {
-    const bool answers = gBrowser && gBrowser->size >= offsetof(NPNetscapeFuncs, getvalue) + sizeof(void*) &&
-                         gBrowser->getvalue;
+    const bool answers =
+        gBrowser && gBrowser->size >= offsetof(NPNetscapeFuncs, getvalue) + sizeof(void*) && gBrowser->getvalue;
     char* address = nullptr;
     if (!answers || gBrowser->getvalue(instance, NPNVpageAddress, &address) != NPERR_NO_ERROR || !address) return {};
     std::string page = address;

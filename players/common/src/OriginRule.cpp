@@ -80,7 +80,9 @@ std::string ReasonForNetworkPage(const std::string& name, const std::string& pag
 
 std::string ReasonForLocalPage(const std::string& name, const std::string& pageUrl) {
     const std::filesystem::path page = LocalFile(pageUrl);
-    if (page.empty()) return "the page's address " + Quoted(pageUrl) + " names no local folder";
+    if (page.empty())
+        return "the composition " + Quoted(name) + " is refused: the page's address " + Quoted(pageUrl) +
+               " names no local folder";
     const std::filesystem::path folder = page.parent_path();
     if (HasScheme(name) && !IsFileUrl(name))
         return "the composition " + Quoted(name) + " is not below the local page's folder " + folder.string();
@@ -111,8 +113,9 @@ std::string Origin(const std::string& url) {
 std::string RefusalReason(const std::string& name, const std::string& pageUrl) {
     if (name.empty()) return "no composition is named";
     if (pageUrl.empty()) return {};
-    if (!HasScheme(name) && !IsLocalPath(name) && ClimbsOut(name))
-        return "the composition " + Quoted(name) + " climbs out of the page's folder";
+    // Written relative to the page or resolved against it, a name that
+    // climbs with ".." is refused alike, whichever player sees it.
+    if (ClimbsOut(name)) return "the composition " + Quoted(name) + " climbs out of its folder with \"..\"";
     const bool localPage = IsFileUrl(pageUrl) || !HasScheme(pageUrl);
     return localPage ? ReasonForLocalPage(name, pageUrl) : ReasonForNetworkPage(name, pageUrl);
 }

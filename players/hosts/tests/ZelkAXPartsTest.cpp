@@ -39,6 +39,7 @@ TEST(PlayerOriginRule, WhatAPageMayNameByWhereItComesFrom) {
         {"http://h:8080/x.qcp", "http://h/p/page.html", false},
         {"https://h/x.qcp", "http://h/p/page.html", false},
         {"http://h/q/x.qcp", "http://h/p/page.html", true},
+        {"http://h/p/../x.qcp", "http://h/p/page.html", false},
         {"HTTP://H:80/x.qcp", "http://h/p/page.html", true},
         {"", "http://h/p/page.html", false},
         // A local page: below its own folder only, however the name is
@@ -67,7 +68,9 @@ TEST(PlayerOriginRule, WhatAPageMayNameByWhereItComesFrom) {
         const std::string why = player::RefusalReason(c.name, c.page);
         EXPECT_EQ(why.empty(), c.allowed) << c.name << " on " << c.page << ": " << why;
         // A refusal names what was refused.
-        if (!why.empty() && *c.name) EXPECT_NE(why.find(c.name), std::string::npos) << why;
+        if (!why.empty() && *c.name) {
+            EXPECT_NE(why.find(c.name), std::string::npos) << why;
+        }
     }
     EXPECT_EQ(player::Origin("HTTP://Host:80/a/b"), "http://host");
     EXPECT_EQ(player::Origin("https://h:443/"), "https://h");

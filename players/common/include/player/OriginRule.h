@@ -2,9 +2,9 @@
 // (the control and the plug-in) are driven by pages they cannot trust, so
 // both ask this one rule before they read: a page from the network reads
 // from its own origin only, a local page ("file:" or a path) only below its
-// own folder. A name without a scheme is relative to the page and may not
-// climb out of its folder with "..". A player with no page (a container
-// that is no browser names the composition itself) reads what it is given.
+// own folder. A name without a scheme is relative to the page; no name may
+// climb with "..". A player with no page (a container that is no browser
+// names the composition itself) reads what it is given.
 #pragma once
 
 #include <string>
