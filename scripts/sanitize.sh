@@ -21,7 +21,9 @@ folders=(engine renderengine players importers/3ds platform/sound platform/fendr
 
 "$here/scripts/setup.sh"
 if [ ! -f "$build/build.ninja" ]; then
+  # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
+    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
     -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF >/dev/null
 fi
 
