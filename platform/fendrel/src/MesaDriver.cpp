@@ -54,6 +54,22 @@ struct Driver {
     std::map<uint32_t, Texture> textures;
     uint32_t nextHandle = 1;
     uint32_t current = 0;
+
+    // Releases every context, the root last (the others share its objects).
+    void ReleaseContexts() {
+        OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+        for (auto& [window, wc] : windows) OSMesaDestroyContext(wc->context);
+        windows.clear();
+        textures.clear();
+        current = 0;
+        if (root) OSMesaDestroyContext(root);
+        root = nullptr;
+    }
+    // The module may be unloaded while a user still holds the table (a
+    // binding replaced by another): the contexts go with it.
+    ~Driver() {
+        if (root || !windows.empty()) ReleaseContexts();
+    }
 };
 
 Driver& D() {
@@ -355,11 +371,5 @@ FENDREL_EXPORT void GlExitDrv(void** table) {
     if (table != D().table || D().users == 0) return;
     if (--D().users > 0) return;
     // The last user is gone: nothing may outlive the table.
-    OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
-    for (auto& [window, wc] : D().windows) OSMesaDestroyContext(wc->context);
-    D().windows.clear();
-    D().textures.clear();
-    D().current = 0;
-    if (D().root) OSMesaDestroyContext(D().root);
-    D().root = nullptr;
+    D().ReleaseContexts();
 }
