@@ -4,6 +4,7 @@
 // the window's surface through the window system's GDI.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <map>
@@ -356,7 +357,25 @@ bool BuildTable(void** t) {
 
 }  // namespace
 
+namespace {
+
+// Mesa sets up its software renderer once per load of its library and
+// frees none of it when unloaded; the driver is loaded and unloaded with
+// every render engine binding, so Mesa stays resident after the first
+// (which also spares each later binding the renderer's set-up).
+void KeepMesaLoaded() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&OSMesaCreateContextExt), &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+}
+
+}  // namespace
+
 FENDREL_EXPORT void** GlInitDrv(void* /*instance*/, void* /*window*/) {
+    KeepMesaLoaded();
     std::lock_guard<std::recursive_mutex> g(D().lock);
     if (D().users == 0 && !BuildTable(D().table)) {
         std::memset(D().table, 0, sizeof D().table);
