@@ -39,7 +39,10 @@ cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
 supp="$here/scripts/sanitize"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
 export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
-export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1:suppressions=$supp/ubsan.supp"
+# Undefined behaviour stops the program where it happens (the build makes
+# it unrecoverable); a test that faults on purpose marks that function
+# no_sanitize and says why.
+export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
 for folder in "${folders[@]}"; do

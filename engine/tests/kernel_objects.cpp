@@ -335,6 +335,8 @@ TEST(KernelObjects, StatisticsCountersZeroedWhenCleared) {
 }
 
 TEST(KernelObjects, RootEntitiesGoToTheFront) {
+    // Stand-in entities of other cases would be asked for their parents too.
+    ASSERT_EQ(QzClearAll(), QZ_OK);
     QzObjectArray array;
     EXPECT_EQ(QzFindRootEntities(nullptr), QZERR_INVALIDPARAMETER);
     new TestObject(30, "material");

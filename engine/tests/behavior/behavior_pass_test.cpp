@@ -25,7 +25,9 @@ struct GraphPass : ::testing::Test {
     void TearDown() override { QzEnableProfiling(0); }
 };
 
-void NullWrite() {
+// A hardware fault on purpose: the graph's fault handling is what is tested,
+// so the sanitizer lets this one write through.
+__attribute__((no_sanitize("null"))) void NullWrite() {
     volatile int* p = nullptr;
     *p = 1;
 }
