@@ -335,7 +335,9 @@ TEST(KernelObjects, StatisticsCountersZeroedWhenCleared) {
 }
 
 TEST(KernelObjects, RootEntitiesGoToTheFront) {
-    // Stand-in entities of other cases would be asked for their parents too.
+    // Stand-in entities of other cases (a kept context's viewpoint among
+    // them) would be asked for their parents too.
+    kerneltest::FakeContexts().clear();
     ASSERT_EQ(QzClearAll(), QZ_OK);
     QzObjectArray array;
     EXPECT_EQ(QzFindRootEntities(nullptr), QZERR_INVALIDPARAMETER);
@@ -347,6 +349,9 @@ TEST(KernelObjects, RootEntitiesGoToTheFront) {
     ASSERT_EQ(array.GetCount(), 2);
     EXPECT_EQ(array.PositionFind(0), e2);
     EXPECT_EQ(array.PositionFind(1), e1);
+    // Real entities would take the stand-ins of later cases for entities.
+    QzDestroyObject(e1);
+    QzDestroyObject(e2);
 }
 
 TEST(KernelObjects, BaseStateIsAnEmptyChunkOfClassOne) {
