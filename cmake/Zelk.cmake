@@ -315,3 +315,14 @@ function(zelk_resource_module name script)
                         BUILD_RPATH "$ORIGIN;${ZELK_BIN_DIR}")
   zelk_resources(${name} ${script} INCLUDE ${A_INCLUDE} DEPENDS ${A_DEPENDS})
 endfunction()
+
+# ZELK_SANITIZE=address,undefined (any -fsanitize list): every target of the
+# tree, programs, libraries and plug-ins alike, is compiled and linked with
+# the sanitizers, so that a fault in a module the engine loads is caught
+# where it happens. Frame pointers stay for the reports' stacks. The
+# sanitizers stop at the first fault: a report that only prints is missed.
+set(ZELK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize list, empty for none)")
+if(ZELK_SANITIZE)
+  add_compile_options(-fsanitize=${ZELK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${ZELK_SANITIZE})
+endif()

@@ -143,8 +143,11 @@ QzObject* CreateQzObject(const char* name) { return new (std::nothrow) QzObject(
 QzObjectManager::QzObjectManager() : table_(kInitialCapacity, nullptr) { ZeroObjectCounters(); }
 
 QzObjectManager::~QzObjectManager() {
-    // An object destroyed after the manager finds an empty table.
-    std::vector<QzObject*>().swap(table_);
+    // An object destroyed after the manager finds an empty table. Objects
+    // still alive when the program ends are still the program's: the table
+    // that holds them goes with the process, not before it.
+    static auto* kept = new std::vector<QzObject*>;
+    kept->swap(table_);
     highestId_ = 0;
 }
 

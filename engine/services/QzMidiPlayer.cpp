@@ -692,7 +692,10 @@ std::uint32_t QzMidiPlayer::TicksToMilliseconds(std::uint32_t ticks) {
 }
 
 void QzMidiPlayer::OnBufferDone(MIDIHDR* h) {
-    bool notify = false;
+    // Once the lock is released the last buffer is back and the owner may
+    // free the player: the message is posted from copies taken under it.
+    HWND notifyWindow = nullptr;
+    const WPARAM player = reinterpret_cast<WPARAM>(this);
     {
         std::unique_lock<std::mutex> lock(lock_);
         --queued_;
@@ -709,7 +712,7 @@ void QzMidiPlayer::OnBufferDone(MIDIHDR* h) {
             state_ = Closed;
             lastStopError_ = 0;
             flags_ &= ~4u;
-            notify = true;
+            notifyWindow = static_cast<HWND>(window_);
         };
         if (state_ == Resetting) {
             release();
@@ -733,5 +736,5 @@ void QzMidiPlayer::OnBufferDone(MIDIHDR* h) {
         }
         idle_.notify_all();
     }
-    if (notify && window_) PostMessage(static_cast<HWND>(window_), QZ_MIDI_SONG_END, reinterpret_cast<WPARAM>(this), 1);
+    if (notifyWindow) PostMessage(notifyWindow, QZ_MIDI_SONG_END, player, 1);
 }

@@ -136,7 +136,11 @@ namespace {
 // globals, so that a support file of the program may install a stand-in
 // derived from this one over it.
 struct FakeSceneInstaller {
-    FakeSceneInstaller() { QzInstallSceneServices(new kerneltest::FakeRenderManager); }
+    // Static: a later installation replaces it without losing it.
+    FakeSceneInstaller() {
+        static kerneltest::FakeRenderManager manager;
+        QzInstallSceneServices(&manager);
+    }
 };
 __attribute__((init_priority(1000))) FakeSceneInstaller gFakeSceneInstaller;
 

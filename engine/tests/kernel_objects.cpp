@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/Qz3dObject.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
@@ -333,15 +335,23 @@ TEST(KernelObjects, StatisticsCountersZeroedWhenCleared) {
 }
 
 TEST(KernelObjects, RootEntitiesGoToTheFront) {
+    // Stand-in entities of other cases (a kept context's viewpoint among
+    // them) would be asked for their parents too.
+    kerneltest::FakeContexts().clear();
+    ASSERT_EQ(QzClearAll(), QZ_OK);
     QzObjectArray array;
     EXPECT_EQ(QzFindRootEntities(nullptr), QZERR_INVALIDPARAMETER);
     new TestObject(30, "material");
-    TestObject* e1 = new TestObject(33, "e1");
-    TestObject* e2 = new TestObject(41, "e2");
+    // Entities are asked for their parents: they are real ones.
+    QzObject* e1 = CreateQz3dEntity("e1");
+    QzObject* e2 = CreateQz3dObject("e2");
     EXPECT_EQ(QzFindRootEntities(&array), QZ_OK);
     ASSERT_EQ(array.GetCount(), 2);
     EXPECT_EQ(array.PositionFind(0), e2);
     EXPECT_EQ(array.PositionFind(1), e1);
+    // Real entities would take the stand-ins of later cases for entities.
+    QzDestroyObject(e1);
+    QzDestroyObject(e2);
 }
 
 TEST(KernelObjects, BaseStateIsAnEmptyChunkOfClassOne) {

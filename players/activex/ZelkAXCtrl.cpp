@@ -5,7 +5,6 @@
 #include <cstring>
 #include <vector>
 
-#include "LoadPolicy.h"
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzBehavior.h"
@@ -24,6 +23,8 @@
 #include "ZelkAXIds.h"
 #include "com/mshtml.h"
 #include "net/urlmon.h"
+#include "player/OriginRule.h"
+#include "sys/debugout.h"
 #include "sys/files.h"
 #include "sys/paths.h"
 #include "win/shellapi.h"
@@ -181,7 +182,8 @@ BOOL CZelkAXCtrl::ResolveFilePath(std::string& path) {
     return FALSE;
 }
 
-void CZelkAXCtrl::Refuse() {
+void CZelkAXCtrl::Refuse(const std::string& reason) {
+    OutputDebugStringA(("ZelkAX: refused: " + reason + "\n").c_str());
     m_core.SetState(PLAYER_UNABLE);
     if (m_hWnd) Invalidate(TRUE);
 }
@@ -189,8 +191,8 @@ void CZelkAXCtrl::Refuse() {
 BOOL CZelkAXCtrl::Load(const char* file) {
     if (file) m_currentFile = file;
     const std::string page = PageUrl();
-    if (!MayLoad(m_currentFile, page)) {
-        Refuse();
+    if (const std::string why = player::RefusalReason(m_currentFile, page); !why.empty()) {
+        Refuse(why);
         return TRUE;
     }
     ResolveFilePath(m_currentFile);
@@ -201,8 +203,8 @@ BOOL CZelkAXCtrl::Load(const char* file) {
         // before the render thread can look at it again.
         EndDownload();
         std::string transition = m_transitionFile.GetString();
-        if (!MayLoad(transition, page)) {
-            Refuse();
+        if (const std::string why = player::RefusalReason(transition, page); !why.empty()) {
+            Refuse(why);
             return TRUE;
         }
         ResolveFilePath(transition);

@@ -92,9 +92,9 @@ private:
     void EndDownload();
     static DWORD DownloadThreadProc(LPVOID download);
     void StopEngine(bool stopThread, bool abortDownload);
-    // A name the page may not make the control load: the load ends as
-    // PLAYER_UNABLE.
-    void Refuse();
+    // A name the page may not make the control load: the reason goes to
+    // the debug output and the load ends as PLAYER_UNABLE.
+    void Refuse(const std::string& reason);
 
     ControlCore m_core{this};
     std::string m_currentFile;

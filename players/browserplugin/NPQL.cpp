@@ -2,6 +2,7 @@
 // subclassed browser window, the render window "ZELKRENDERWINDOW" with its
 // context menu, the streams that deliver the composition as a file while
 // the loading transition plays, and the player core (plug-in settings).
+#include <cstddef>
 #include <cstring>
 #include <string>
 
@@ -11,8 +12,10 @@
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderManager.h"
 #include "npapi/npapi.h"
+#include "player/OriginRule.h"
 #include "player/PlayerCore.h"
 #include "registry/registry.h"
+#include "sys/debugout.h"
 #include "sys/module.h"
 #include "sys/paths.h"
 #include "win/windows.h"
@@ -57,6 +60,7 @@ struct PluginInstance {
     HWND browserWindow;
     WNDPROC previousProc;
     Player* player;
+    bool refused;  // the page's stream names a composition it may not
 };
 
 // Module-wide.
@@ -278,14 +282,13 @@ NPError Destroy(NPP instance, NPSavedData**) {
     if (!instance) return NPERR_INVALID_INSTANCE_ERROR;
     auto* data = static_cast<PluginInstance*>(instance->pdata);
     if (data) {
-        if (data->window) {
-            Unsubclass(data);
-            if (data->player) {
-                // Its destruction stops the engine.
-                if (HWND render = data->player->GetWindow(); render && IsWindow(render)) DestroyWindow(render);
-                delete data->player;
-                data->player = nullptr;
-            }
+        if (data->window) Unsubclass(data);
+        // The player outlives a window taken away (a null window set last).
+        if (data->player) {
+            // Its destruction stops the engine.
+            if (HWND render = data->player->GetWindow(); render && IsWindow(render)) DestroyWindow(render);
+            delete data->player;
+            data->player = nullptr;
         }
         if (gBrowser && gBrowser->memfree) gBrowser->memfree(data);
     }
@@ -320,10 +323,35 @@ NPError SetWindow(NPP instance, NPWindow* window) {
     return NPERR_NO_ERROR;
 }
 
+// The address of the page that embeds the instance, "" when the browser
+// does not tell (it is then no page document, as for the control).
+std::string PageAddress(NPP instance) {
+    const bool answers =
+        gBrowser && gBrowser->size >= offsetof(NPNetscapeFuncs, getvalue) + sizeof(void*) && gBrowser->getvalue;
+    char* address = nullptr;
+    if (!answers || gBrowser->getvalue(instance, NPNVpageAddress, &address) != NPERR_NO_ERROR || !address) return {};
+    std::string page = address;
+    if (gBrowser->memfree) gBrowser->memfree(address);
+    return page;
+}
+
+// A stream the page may not make the plug-in read is refused before a byte
+// of it is read: the reason goes to the status line and the debug output.
+bool RefuseStream(NPP instance, PluginInstance* data, const NPStream* stream) {
+    const std::string why = player::RefusalReason(stream && stream->url ? stream->url : "", PageAddress(instance));
+    data->refused = !why.empty();
+    if (!data->refused) return false;
+    Status(instance, ("Zelk: refused: " + why).c_str());
+    OutputDebugStringA(("NPQL: refused: " + why + "\n").c_str());
+    if (data->player) data->player->SetState(PLAYER_UNABLE);
+    return true;
+}
+
 NPError NewStream(NPP instance, NPMIMEType, NPStream* stream, NPBool, std::uint16_t* type) {
     if (!instance || !instance->pdata) return NPERR_INVALID_INSTANCE_ERROR;
     if (type) *type = NP_ASFILE;
     auto* data = static_cast<PluginInstance*>(instance->pdata);
+    if (RefuseStream(instance, data, stream)) return NPERR_GENERIC_ERROR;
     const bool fileUrl = stream && stream->url && _strnicmp(stream->url, "file:", 5) == 0;
     if (!fileUrl && data->player) {
         data->player->SetCompositionLoaded(false);
@@ -340,14 +368,14 @@ NPError DestroyStream(NPP instance, NPStream*, NPReason) {
 void StreamAsFile(NPP instance, NPStream*, const char* file) {
     if (!instance || !instance->pdata) return;
     auto* data = static_cast<PluginInstance*>(instance->pdata);
-    if (data->player) data->player->SetCompositionLoaded(data->player->LoadFile(file) != 0);
+    if (data->player && !data->refused) data->player->SetCompositionLoaded(data->player->LoadFile(file) != 0);
 }
 
 std::int32_t WriteReady(NPP, NPStream*) { return 0x0FFFFFFF; }
 
 std::int32_t Write(NPP instance, NPStream* stream, std::int32_t offset, std::int32_t length, void*) {
     auto* data = instance ? static_cast<PluginInstance*>(instance->pdata) : nullptr;
-    if (data && data->player && stream && stream->end > 0)
+    if (data && data->player && !data->refused && stream && stream->end > 0)
         data->player->SetProgress(static_cast<float>(offset) / static_cast<float>(stream->end));
     return length;
 }

@@ -3,8 +3,10 @@
 // path at once or from an address as it arrives), and keeps the last frame
 // as a PNG whose path it prints. The plug-in finds its folder through the
 // ActiveX control's registration, which this host makes first.
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <thread>
 
 #include "hosts/HostProgram.h"
 #include "hosts/PluginBrowser.h"
@@ -30,6 +32,18 @@ bool RegisterControl() {
     return reg && reg() == S_OK;
 }
 
+// The plug-in refuses a composition the page may not name as soon as its
+// stream opens; the host then says why (the plug-in's status line) and ends.
+bool RefusedStream(hosts::PluginBrowser& browser, int seconds) {
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+    while (!browser.StreamOpened() && !browser.StreamFinished() && std::chrono::steady_clock::now() < until)
+        if (!browser.Pump()) std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    if (!browser.StreamRefused()) return false;
+    const auto texts = browser.StatusTexts();
+    std::fprintf(stderr, "NPQLHost: %s\n", texts.empty() ? "the composition was refused" : texts.back().c_str());
+    return true;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -51,6 +65,7 @@ int main(int argc, char** argv) {
     hosts::PluginBrowser::Options bo;
     bo.width = o.width;
     bo.height = o.height;
+    bo.page = o.page;
     hosts::PluginBrowser browser(hosts::ProgramFolder() + "NPQL.so", bo);
     if (!browser.Loaded() || browser.InitializeResult() != NPERR_NO_ERROR) {
         std::fprintf(stderr, "NPQLHost: the plug-in could not be loaded\n");
@@ -67,10 +82,13 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "NPQLHost: the player could not start its engine\n");
         return 1;
     }
-    if (!browser.OpenStream(StreamUrl(o.composition))) {
+    // A page names its composition relative to itself, as in a browser.
+    const std::string url = o.page.empty() ? StreamUrl(o.composition) : browser.Resolve(o.composition);
+    if (!browser.OpenStream(url)) {
         std::fprintf(stderr, "NPQLHost: the plug-in refused the page\n");
         return 1;
     }
+    if (RefusedStream(browser, o.seconds)) return 1;
     const hosts::PlayEnd end = hosts::RunFrames(browser.Window(), frames, o.seconds, [&] { browser.Pump(); });
     if (end != hosts::PlayEnd::Played)
         std::fprintf(stderr, "%s\n", hosts::PlayEndMessage("NPQLHost", end, o.composition, frames).c_str());

@@ -8,6 +8,11 @@
 #include "ZelkAXIds.h"
 #include "hosts/ControlContainer.h"
 #include "hosts/HostProgram.h"
+#include "sys/debugout.h"
+
+namespace {
+constexpr const char* kRefused = "ZelkAX: refused: ";
+}  // namespace
 
 int main(int argc, char** argv) {
     hosts::HostOptions o;
@@ -31,9 +36,23 @@ int main(int argc, char** argv) {
         return 1;
     }
     o.parameters["FileToLoad"] = o.composition;
-    const HRESULT r = container.Embed(o.page, o.parameters, o.width, o.height);
+    HRESULT r;
+    std::string refusal;
+    {
+        // The control refuses a composition the page may not name as it
+        // loads, and says why in its debug output.
+        zsys::DebugOutputCapture output;
+        r = container.Embed(o.page, o.parameters, o.width, o.height);
+        for (const std::string& text : output.Texts())
+            if (text.rfind(kRefused, 0) == 0) refusal = text;
+    }
     if (FAILED(r)) {
         std::fprintf(stderr, "ZelkAXHost: the control could not be embedded (0x%08X)\n", static_cast<unsigned>(r));
+        return 1;
+    }
+    if (!refusal.empty()) {
+        std::fprintf(stderr, "ZelkAXHost: %s", refusal.c_str());
+        container.Close();
         return 1;
     }
     if (!hosts::PlayerEngineRunning()) {

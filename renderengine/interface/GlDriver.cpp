@@ -1,6 +1,7 @@
 #include "interface/GlDriver.h"
 
 #include <cstring>
+#include <mutex>
 #include <new>
 #include <string>
 
@@ -145,14 +146,16 @@ LoadCheck g_loadCheck;
 
 GlFunctions& Gl() { return g_gl; }
 
+// In the module's own storage: a render engine unloaded leaves none of it
+// behind (made while the module loads, it goes after the load check).
 DriverObject& Driver() {
-    static DriverObject* d = [] {
-        auto* o = new DriverObject;
-        InitDriverDesc(o->desc);
-        o->textures = WyCreateArray();
-        return o;
-    }();
-    return *d;
+    static DriverObject d;
+    static std::once_flag once;
+    std::call_once(once, [] {
+        InitDriverDesc(d.desc);
+        d.textures = WyCreateArray();
+    });
+    return d;
 }
 
 void** LoadGLDriver() {

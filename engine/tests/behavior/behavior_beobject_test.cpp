@@ -5,6 +5,7 @@
 
 #include "BehaviorTestSupport.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzGroup.h"
 #include "Qz2/QzStateChunk.h"
 
 using namespace behavtest;
@@ -141,8 +142,7 @@ TEST(BeObject, WaitingGroupsAndScenes) {
     o->SetAsWaitingForMessages(0);
     EXPECT_EQ(o->IsWaitingForMessages(), 1);
 
-    QzObject* groupObject = CreateQzObject("group");
-    auto* group = reinterpret_cast<QzGroup*>(groupObject);
+    QzGroup* group = CreateQzGroup("group");
     EXPECT_EQ(o->AddToGroup(nullptr), 0);
     EXPECT_EQ(o->AddToGroup(group), 1);
     EXPECT_EQ(o->AddToGroup(group), 0);

@@ -223,7 +223,9 @@ TEST_F(GraphExecution, BlockResultDecidesWhetherItStaysActive) {
 }
 
 int gDivisor = 0;
-int Divide(QzBehavior* b, int deltaTime) {
+// A division by zero on purpose: the engine's fault handling is what is
+// tested, so the sanitizer lets it through.
+__attribute__((no_sanitize("integer-divide-by-zero"))) int Divide(QzBehavior* b, int deltaTime) {
     Ran().push_back(b->GetName());
     volatile int d = gDivisor;
     return deltaTime / d;
@@ -250,7 +252,9 @@ TEST_F(GraphExecution, IntegerDivisionByZeroIsReportedAndDeactivates) {
     EXPECT_EQ(console.Beeps()[0], 1);
 }
 
-int NullWrite(QzBehavior*, int) {
+// Hardware faults on purpose: the engine's fault handling is what is
+// tested, so the sanitizer lets these through.
+__attribute__((no_sanitize("null"))) int NullWrite(QzBehavior*, int) {
     volatile int* p = nullptr;
     *p = 1;
     return 1;
@@ -277,7 +281,7 @@ TEST_F(GraphExecution, FaultTextsOfBlocks) {
 }
 
 std::vector<int> gSeen;
-long Record(int message, QzBehavior* b, void* argument) {
+__attribute__((no_sanitize("null"))) long Record(int message, QzBehavior* b, void* argument) {
     gSeen.push_back(message);
     if (message == QZCB_LOAD) {
         volatile int* p = nullptr;

@@ -23,7 +23,9 @@ struct GraphPass : ::testing::Test {
     void TearDown() override { QzEnableProfiling(0); }
 };
 
-void WriteThroughNull() {
+// A hardware fault on purpose: the graph's fault handling is what is tested,
+// so the sanitizer lets this one write through.
+__attribute__((no_sanitize("null"))) void WriteThroughNull() {
     volatile int* p = nullptr;
     *p = 1;
 }

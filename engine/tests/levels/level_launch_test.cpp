@@ -341,7 +341,9 @@ std::vector<std::string>& Heard() {
     return heard;
 }
 long Throws(int, QzBehavior*, void*) { throw "Bad Thing"; }
-long Faults(int, QzBehavior*, void*) {
+// A hardware fault on purpose: the level's fault handling is what is
+// tested, so the sanitizer lets this one read through.
+__attribute__((no_sanitize("null"))) long Faults(int, QzBehavior*, void*) {
     volatile int* nowhere = nullptr;
     return *nowhere;
 }

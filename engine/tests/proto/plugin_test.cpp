@@ -6,7 +6,9 @@
 #include <string>
 
 #include "ProtoSupport.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzLevel.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
@@ -79,7 +81,8 @@ TEST(Plugins, ChoiceByExtensionOrReaderName) {
     EXPECT_EQ(QzSave(nullptr, nullptr, &objects, 0), -1);
 }
 
-// An object of a chosen class, standing for scene objects in name clashes.
+// An object of a chosen class, standing for scene objects in name clashes
+// (of classes the engine only names, never takes for their type).
 class Classed : public QzObject {
 public:
     Classed(const char* name, QZ_CLASSID cid) : QzObject(name), cid_(cid) {}
@@ -124,8 +127,9 @@ TEST(LoadModes, AutomaticRenameSkipsTakenNames) {
 TEST(LoadModes, NeverAskedClassesAndNoHost) {
     QzSetDuplicateNamesHandler(&Dialog, nullptr);
     gAsked = 0;
-    new Classed("S", QZCID_BEHAVIOR);
-    new Classed("L", QZCID_LEVEL);
+    // A script and a level are taken for what their classes say: real ones.
+    CreateQzBehavior("S");
+    CreateQzLevel("L");
     char s[] = "S", l[] = "L";
     char newName[64] = {};
     EXPECT_EQ(QzLoadVerifyObjectUnicity(s, QZCID_BEHAVIOR, newName, nullptr), 0);

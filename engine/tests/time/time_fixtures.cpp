@@ -28,12 +28,10 @@ void Clock::Set(double ms) { gNowMs = ms; }
 void Clock::Advance(double ms) { gNowMs += ms; }
 double Clock::Now() const { return gNowMs; }
 
-int Obj::IsInScene(QzScene* scene, int*) {
-    QzObject* o = reinterpret_cast<QzObject*>(scene);
-    return o && scenes_.count(o->GetID()) ? 1 : 0;
-}
+int Obj::IsInScene(QzScene* scene, int*) { return scene && scenes_.count(scene->GetID()) ? 1 : 0; }
 
-QzBeObject* AsBeObject(QzObject* o) { return reinterpret_cast<QzBeObject*>(o); }
+// Every object the tests hand the time manager is behavioral.
+QzBeObject* AsBeObject(QzObject* o) { return static_cast<QzBeObject*>(o); }
 
 QzLevel* MakeStage() {
     QzLevel* level = CreateQzLevel("Level");

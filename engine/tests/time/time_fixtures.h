@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzManager.h"
@@ -26,9 +27,11 @@ public:
     double Now() const;
 };
 
-class Obj : public QzObject {
+// A behavioral object (the time manager takes it as one) of a chosen class
+// and scene membership.
+class Obj : public QzBeObject {
 public:
-    explicit Obj(QZ_CLASSID cid, const char* name = nullptr) : QzObject(name), cid_(cid) {}
+    explicit Obj(QZ_CLASSID cid, const char* name = nullptr) : QzBeObject(name), cid_(cid) {}
     QZ_CLASSID GetClassID() override { return cid_; }
     int IsInScene(QzScene* scene, int* descriptorIndex) override;
     void JoinScene(QzObject* scene) { scenes_.insert(scene->GetID()); }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Qz2/QzErrors.h"
+#include "Qz2/QzParameter.h"
 #include "Qz2/QzTimeLine.h"
 #include "time_fixtures.h"
 
@@ -26,10 +27,20 @@ std::string Types(TimeLine& line) {
     return s;
 }
 
+// Real scripts and a real parameter: the engine takes objects of their
+// classes for what their classes say.
 struct Scripts {
-    Obj walk{QZCID_BEHAVIOR, "Walk"};
-    Obj run{QZCID_BEHAVIOR, "Run"};
-    Obj again{QZCID_PARAMETEROUT, "Again"};
+    QzBehavior& walk = *CreateQzBehavior("Walk");
+    QzBehavior& run = *CreateQzBehavior("Run");
+    QzParameterOut& again = *CreateQzParameterOut("Again", "Boolean");
+    Scripts() = default;
+    Scripts(const Scripts&) = delete;
+    Scripts& operator=(const Scripts&) = delete;
+    ~Scripts() {
+        for (QzObject* o :
+             {static_cast<QzObject*>(&walk), static_cast<QzObject*>(&run), static_cast<QzObject*>(&again)})
+            QzDestroyObject(o);
+    }
 };
 
 }  // namespace
@@ -311,7 +322,7 @@ TEST(TimeLineEdit, RangeQueries) {
 
 TEST(TimeLineEdit, TraceTexts) {
     Scripts s;
-    Obj* gone = new Obj(QZCID_BEHAVIOR, "Gone");
+    QzBehavior* gone = CreateQzBehavior("Gone");
     QZ_ID goneId = gone->GetID();
     QzDestroyObject(gone);
     TimeSynchro meet("Meet");
@@ -347,9 +358,9 @@ TEST(TimeLineEdit, TraceTexts) {
         EXPECT_EQ(n, static_cast<int>(std::strlen(c.text)));
     }
     // A long name is cut to the buffer.
-    Obj longName(QZCID_BEHAVIOR, std::string(2000, 'x').c_str());
+    QzBehavior* longName = CreateQzBehavior(std::string(2000, 'x').c_str());
     TimeLine other;
-    other.InsertScriptEvent(longName.GetID(), 1.0f);
+    other.InsertScriptEvent(longName->GetID(), 1.0f);
     char small[16];
     EXPECT_EQ(other.GetEvent(0)->GetDescription(small, sizeof small), 15);
     EXPECT_STREQ(small, "00.001 - Script");

@@ -9,6 +9,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzErrors.h"
+#include "Qz2/QzParameter.h"
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
@@ -223,8 +224,8 @@ TEST(TimeStorage, SaveDropsObjectsOutsideTheirSceneButKeepsLevels) {
 
 TEST(TimeStorage, SaveAndLoadRoundTrip) {
     Stage s;
-    Obj* walk = new Obj(QZCID_BEHAVIOR, "Walk");
-    Obj* loop = new Obj(QZCID_PARAMETEROUT, "Again");
+    QzBehavior* walk = CreateQzBehavior("Walk");
+    QzParameterOut* loop = CreateQzParameterOut("Again", "Boolean");
     TimeSynchro* meet = TM()->GetTimeSynchroByName("Meet");
     TimeLine* a = TM()->AddTimeLine(AsBeObject(s.car));
     a->SetName("A");

@@ -2,6 +2,7 @@
 // every import and frees it afterwards; it keeps no state between calls.
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 
 #include "Qz2/QzErrors.h"
 #include "Qz2/QzPlugin.h"
@@ -34,19 +35,25 @@ __attribute__((visibility("default"))) int PluginDeclare(QzLoadSavePluginInfo* i
     return QZ_OK;
 }
 
-__attribute__((visibility("default"))) int PluginLoad(const char* path, QzObjectArray* objects, std::uint32_t flags,
-                                                      QzCharacter* character) {
+__attribute__((visibility("default"))) QZERROR PluginLoad(char* path, QzObjectArray* objects, std::uint32_t flags,
+                                                          QzCharacter* character) {
     if (!path || !objects) return QZERR_INVALIDPARAMETER;
     Reader3DS reader(path);
     return reader.Load(objects, flags, character);
 }
 
 // 3DS files are read only.
-__attribute__((visibility("default"))) int PluginSave(const char* /*path*/, QzObjectArray* /*objects*/,
-                                                      std::uint32_t /*flags*/, QzCharacter* /*unused*/) {
+__attribute__((visibility("default"))) QZERROR PluginSave(char* /*path*/, QzObjectArray* /*objects*/,
+                                                          std::uint32_t /*flags*/, QzCharacter* /*unused*/) {
     return QZERR_NOTIMPLEMENTED;
 }
 
 __attribute__((visibility("default"))) std::uint32_t GetQzVersion() { return kQzVersion; }
 
 }  // extern "C"
+
+// The engine calls the entries through these types: a definition of any
+// other type would be called wrongly.
+static_assert(std::is_same_v<decltype(&PluginDeclare), QzPluginDeclareFunction>);
+static_assert(std::is_same_v<decltype(&PluginLoad), QzPluginLoadFunction>);
+static_assert(std::is_same_v<decltype(&PluginSave), QzPluginSaveFunction>);

@@ -16,20 +16,20 @@
 namespace import3ds {
 namespace {
 
+// The entries are called through the types the engine calls them through.
 struct Plugin {
-    using Declare = int (*)(void*);
-    using Entry = int (*)(const char*, QzObjectArray*, std::uint32_t, QzCharacter*);
     using Version = std::uint32_t (*)();
     HMODULE module = nullptr;
-    Declare declare = nullptr;
-    Entry load = nullptr, save = nullptr;
+    QzPluginDeclareFunction declare = nullptr;
+    QzPluginLoadFunction load = nullptr;
+    QzPluginSaveFunction save = nullptr;
     Version version = nullptr;
     Plugin() {
         module = LoadLibraryA((std::string(ZELK_PLUGINS_DIR) + "/Kastorin.so").c_str());
         if (!module) return;
-        declare = reinterpret_cast<Declare>(GetProcAddress(module, "PluginDeclare"));
-        load = reinterpret_cast<Entry>(GetProcAddress(module, "PluginLoad"));
-        save = reinterpret_cast<Entry>(GetProcAddress(module, "PluginSave"));
+        declare = reinterpret_cast<QzPluginDeclareFunction>(GetProcAddress(module, "PluginDeclare"));
+        load = reinterpret_cast<QzPluginLoadFunction>(GetProcAddress(module, "PluginLoad"));
+        save = reinterpret_cast<QzPluginSaveFunction>(GetProcAddress(module, "PluginSave"));
         version = reinterpret_cast<Version>(GetProcAddress(module, "GetQzVersion"));
     }
     ~Plugin() {
@@ -44,9 +44,11 @@ TEST(Plugin3DS, DeclaresItselfAsTheReaderOf3dsFiles) {
     Plugin plugin;
     ASSERT_TRUE(plugin.Complete());
     EXPECT_EQ(plugin.declare(nullptr), -1);
-    std::uint8_t record[1032];
-    std::memset(record, 0x7F, sizeof record);
-    ASSERT_EQ(plugin.declare(record), 0);
+    QzLoadSavePluginInfo info;
+    std::memset(&info, 0x7F, sizeof info);
+    ASSERT_EQ(plugin.declare(&info), 0);
+    // The record is read as the bytes a file would hold.
+    const auto* record = reinterpret_cast<const std::uint8_t*>(&info);
     auto text = [&](int at) { return std::string(reinterpret_cast<const char*>(record + at)); };
     auto word = [&](int at) {
         std::uint32_t v;
@@ -66,7 +68,8 @@ TEST(Plugin3DS, SavingIsNotImplemented) {
     Plugin plugin;
     ASSERT_TRUE(plugin.Complete());
     QzObjectArray objects;
-    EXPECT_EQ(plugin.save("out.3ds", &objects, 0, nullptr), -7);
+    std::string out = "out.3ds";
+    EXPECT_EQ(plugin.save(out.data(), &objects, 0, nullptr), -7);
     EXPECT_EQ(plugin.save(nullptr, nullptr, 0, nullptr), -7);
 }
 
@@ -103,7 +106,7 @@ TEST_F(PluginLoad3DS, RefusalsAndFilesWithNothingInThem) {
         }
         const QZ_ID highest = om->GetHighestId();
         QzObjectArray objects;
-        EXPECT_EQ(plugin.load(c.name ? path.c_str() : nullptr, c.array ? &objects : nullptr, 0x03, nullptr), c.result);
+        EXPECT_EQ(plugin.load(c.name ? path.data() : nullptr, c.array ? &objects : nullptr, 0x03, nullptr), c.result);
         EXPECT_EQ(objects.GetCount(), 0);
         EXPECT_EQ(om->GetHighestId(), highest) << "no object was made";
     }
@@ -112,9 +115,9 @@ TEST_F(PluginLoad3DS, RefusalsAndFilesWithNothingInThem) {
 TEST_F(PluginLoad3DS, LoadImportsTheFileIntoTheArray) {
     Plugin plugin;
     ASSERT_TRUE(plugin.Complete());
-    const std::string path = Write(kTriangle);
+    std::string path = Write(kTriangle);
     QzObjectArray objects;
-    ASSERT_EQ(plugin.load(path.c_str(), &objects, 0x02, nullptr), 0);
+    ASSERT_EQ(plugin.load(path.data(), &objects, 0x02, nullptr), 0);
     // The object, its mesh, and the material of faces that name none.
     ASSERT_EQ(objects.GetCount(), 3);
     EXPECT_EQ(objects.PositionFind(0)->GetClassID(), QZCID_3DOBJECT);

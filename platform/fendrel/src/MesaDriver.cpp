@@ -4,6 +4,7 @@
 // the window's surface through the window system's GDI.
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <map>
@@ -54,6 +55,22 @@ struct Driver {
     std::map<uint32_t, Texture> textures;
     uint32_t nextHandle = 1;
     uint32_t current = 0;
+
+    // Releases every context, the root last (the others share its objects).
+    void ReleaseContexts() {
+        OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
+        for (auto& [window, wc] : windows) OSMesaDestroyContext(wc->context);
+        windows.clear();
+        textures.clear();
+        current = 0;
+        if (root) OSMesaDestroyContext(root);
+        root = nullptr;
+    }
+    // The module may be unloaded while a user still holds the table (a
+    // binding replaced by another): the contexts go with it.
+    ~Driver() {
+        if (root || !windows.empty()) ReleaseContexts();
+    }
 };
 
 Driver& D() {
@@ -340,7 +357,25 @@ bool BuildTable(void** t) {
 
 }  // namespace
 
+namespace {
+
+// Mesa sets up its software renderer once per load of its library and
+// frees none of it when unloaded; the driver is loaded and unloaded with
+// every render engine binding, so Mesa stays resident after the first
+// (which also spares each later binding the renderer's set-up).
+void KeepMesaLoaded() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        Dl_info info{};
+        if (dladdr(reinterpret_cast<void*>(&OSMesaCreateContextExt), &info) && info.dli_fname)
+            dlopen(info.dli_fname, RTLD_LAZY | RTLD_NOLOAD | RTLD_NODELETE);
+    });
+}
+
+}  // namespace
+
 FENDREL_EXPORT void** GlInitDrv(void* /*instance*/, void* /*window*/) {
+    KeepMesaLoaded();
     std::lock_guard<std::recursive_mutex> g(D().lock);
     if (D().users == 0 && !BuildTable(D().table)) {
         std::memset(D().table, 0, sizeof D().table);
@@ -355,11 +390,5 @@ FENDREL_EXPORT void GlExitDrv(void** table) {
     if (table != D().table || D().users == 0) return;
     if (--D().users > 0) return;
     // The last user is gone: nothing may outlive the table.
-    OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
-    for (auto& [window, wc] : D().windows) OSMesaDestroyContext(wc->context);
-    D().windows.clear();
-    D().textures.clear();
-    D().current = 0;
-    if (D().root) OSMesaDestroyContext(D().root);
-    D().root = nullptr;
+    D().ReleaseContexts();
 }

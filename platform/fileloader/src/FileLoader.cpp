@@ -1,6 +1,7 @@
 // "Zelk File Loader": reads and writes the engine's own files by name.
 #include <cstdint>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 #include "FileLoaderRecord.h"
@@ -10,7 +11,7 @@
 
 extern "C" {
 
-__attribute__((visibility("default"))) int PluginDeclare(FileLoaderPluginInfo* info) {
+__attribute__((visibility("default"))) int PluginDeclare(QzLoadSavePluginInfo* info) {
     if (!info) return 1;
     std::memset(info->extensions, 0, sizeof info->extensions);
     std::memset(info->description, 0, sizeof info->description);
@@ -49,3 +50,9 @@ __attribute__((visibility("default"))) QZERROR PluginSave(char* path, QzObjectAr
 }
 
 }  // extern "C"
+
+// The engine calls the entries through these types: a definition of any
+// other type would be called wrongly.
+static_assert(std::is_same_v<decltype(&PluginDeclare), QzPluginDeclareFunction>);
+static_assert(std::is_same_v<decltype(&PluginLoad), QzPluginLoadFunction>);
+static_assert(std::is_same_v<decltype(&PluginSave), QzPluginSaveFunction>);

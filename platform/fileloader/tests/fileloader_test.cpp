@@ -15,17 +15,16 @@
 namespace {
 
 struct Plugin {
-    using Declare = int (*)(FileLoaderPluginInfo*);
-    using Entry = QZERROR (*)(char*, QzObjectArray*, std::uint32_t, QzCharacter*);
     HMODULE module = nullptr;
-    Declare declare = nullptr;
-    Entry load = nullptr, save = nullptr;
+    QzPluginDeclareFunction declare = nullptr;
+    QzPluginLoadFunction load = nullptr;
+    QzPluginSaveFunction save = nullptr;
     Plugin() {
         module = LoadLibraryA((std::string(ZELK_PLUGINS_DIR) + "/ZelkFileLoader.so").c_str());
         if (!module) return;
-        declare = reinterpret_cast<Declare>(GetProcAddress(module, "PluginDeclare"));
-        load = reinterpret_cast<Entry>(GetProcAddress(module, "PluginLoad"));
-        save = reinterpret_cast<Entry>(GetProcAddress(module, "PluginSave"));
+        declare = reinterpret_cast<QzPluginDeclareFunction>(GetProcAddress(module, "PluginDeclare"));
+        load = reinterpret_cast<QzPluginLoadFunction>(GetProcAddress(module, "PluginLoad"));
+        save = reinterpret_cast<QzPluginSaveFunction>(GetProcAddress(module, "PluginSave"));
     }
     ~Plugin() {
         if (module) FreeLibrary(module);
@@ -36,7 +35,7 @@ TEST(FileLoader, DeclaresTheEngineFormat) {
     Plugin plugin;
     ASSERT_NE(plugin.module, nullptr);
     ASSERT_TRUE(plugin.declare && plugin.load && plugin.save);
-    FileLoaderPluginInfo info;
+    QzLoadSavePluginInfo info;
     std::memset(&info, 0x7F, sizeof info);
     ASSERT_EQ(plugin.declare(&info), 0);
     EXPECT_STREQ(info.readerName, "Zelk File Loader");

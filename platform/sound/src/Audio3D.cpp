@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <set>
 #include <vector>
 
 #include "SoundLog.h"
@@ -451,8 +452,13 @@ private:
     float pos_[3]{};
 };
 
+class Geometry;
+
+// A list belongs to the geometry that made it: one its user never released
+// goes with the geometry (with the audio object).
 class List final : public AudioList {
 public:
+    explicit List(Geometry* owner) : owner_(owner) {}
     HRESULT Begin() override {
         recording_ = true;
         triangles_ = 0;
@@ -463,16 +469,25 @@ public:
         return A3D_OK;
     }
     HRESULT EnableBoundingVol() override { return A3D_OK; }
-    ULONG Release() override {
-        delete this;
-        return 0;
-    }
+    ULONG Release() override;
     bool recording_ = false;
     DWORD triangles_ = 0;
+    Geometry* owner_;
 };
 
 class Geometry final : public AudioGeometry {
 public:
+    Geometry() = default;
+    Geometry(const Geometry&) = delete;
+    Geometry& operator=(const Geometry&) = delete;
+    ~Geometry() override {
+        for (List* list : lists_) delete list;
+    }
+    // A released list is no longer the geometry's, nor the one it records.
+    void Forget(List* list) {
+        lists_.erase(list);
+        if (open_ == list) open_ = nullptr;
+    }
     HRESULT LoadIdentity() override { return A3D_OK; }
     HRESULT LoadMatrix(const float*) override { return A3D_OK; }
     HRESULT Enable(DWORD) override { return A3D_OK; }
@@ -494,7 +509,8 @@ public:
     }
     HRESULT NewList(AudioList** list) override {
         if (!list) return A3DERROR_INVALIDPARAM;
-        open_ = new List;
+        open_ = new List(this);
+        lists_.insert(open_);
         *list = open_;
         return A3D_OK;
     }
@@ -511,7 +527,14 @@ private:
     DWORD vertices_ = 0;
     DWORD triangles_ = 0;
     List* open_ = nullptr;
+    std::set<List*> lists_;
 };
+
+ULONG List::Release() {
+    owner_->Forget(this);
+    delete this;
+    return 0;
+}
 
 class Audio final : public Audio3D {
 public:

@@ -1,6 +1,7 @@
 #include "hosts/HostProgram.h"
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -16,7 +17,13 @@ namespace {
 constexpr const char* kCloseProperty = "ZelkHostCloseRequested";
 
 bool ReadSize(const char* text, int* w, int* h) {
-    return text && std::sscanf(text, "%dx%d", w, h) == 2 && *w > 0 && *h > 0 && *w <= 8192 && *h <= 8192;
+    int width = 0, height = 0;
+    char rest = 0;
+    if (!text || std::sscanf(text, "%dx%d%c", &width, &height, &rest) != 2) return false;
+    if (width <= 0 || height <= 0 || width > kMaxWindowSide || height > kMaxWindowSide) return false;
+    *w = width;
+    *h = height;
+    return true;
 }
 
 LRESULT PageProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -63,7 +70,7 @@ bool ParseHostOptions(int argc, char** argv, HostOptions* o, std::string* error)
             const char* v = value("--size");
             if (!v) return false;
             if (!ReadSize(v, &o->width, &o->height)) {
-                *error = "--size takes WIDTHxHEIGHT";
+                *error = "--size takes WIDTHxHEIGHT, each 1 to " + std::to_string(kMaxWindowSide);
                 return false;
             }
         } else if (a == "--frames" || a == "--seconds") {

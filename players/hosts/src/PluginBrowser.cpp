@@ -67,6 +67,7 @@ PluginBrowser::PluginBrowser(const std::string& modulePath, const Options& optio
     browser_.uagent = &UserAgent;
     browser_.memalloc = &MemAlloc;
     browser_.memfree = &MemFree;
+    browser_.getvalue = &GetValue;
     plugin_.size = sizeof plugin_;
     module_ = LoadLibraryA(modulePath.c_str());
     if (!module_) return;
@@ -123,6 +124,13 @@ NPError PluginBrowser::Destroy() {
     return plugin_.destroy(&instance_, nullptr);
 }
 
+std::string PluginBrowser::Resolve(const std::string& name) const {
+    const bool absolute = znet::HasScheme(name.c_str()) || name.empty() || name[0] == '/' || name[0] == '\\';
+    const std::size_t folderEnd = options_.page.find_last_of('/');
+    if (absolute || folderEnd == std::string::npos) return name;
+    return options_.page.substr(0, folderEnd + 1) + name;
+}
+
 bool PluginBrowser::OpenStream(const std::string& url) {
     if (!embedded_ || streamRunning_) return false;
     if (transfer_.joinable()) transfer_.join();
@@ -130,6 +138,7 @@ bool PluginBrowser::OpenStream(const std::string& url) {
     stream_ = NPStream{};
     stream_.url = url_.c_str();
     streamOpen_ = false;
+    streamRefused_ = false;
     delivered_ = 0;
     streamResult_ = S_FALSE;
     streamRunning_ = true;
@@ -166,13 +175,13 @@ void PluginBrowser::OpenPluginStream(std::uint32_t end) {
     std::uint16_t type = NP_NORMAL;
     char mime[64];
     std::snprintf(mime, sizeof mime, "%s", options_.mimeType.c_str());
-    if (plugin_.newstream) plugin_.newstream(&instance_, mime, &stream_, 0, &type);
+    if (plugin_.newstream) streamRefused_ = plugin_.newstream(&instance_, mime, &stream_, 0, &type) != NPERR_NO_ERROR;
 }
 
 void PluginBrowser::Deliver(const Event& e) {
     // The stream opens once the length is known (the headers arrived).
     if (!streamOpen_ && e.max) OpenPluginStream(e.max);
-    if (!streamOpen_ || e.progress <= delivered_) return;
+    if (!streamOpen_ || streamRefused_ || e.progress <= delivered_) return;
     const std::uint32_t length = e.progress - delivered_;
     // The plug-in is told where each block stands; the bytes themselves
     // are in the file it gets at the end.
@@ -189,11 +198,13 @@ void PluginBrowser::Finish(HRESULT result, const std::string& file) {
         const auto size = static_cast<std::uint32_t>(std::filesystem::file_size(file, ec));
         OpenPluginStream(size);
         Deliver(Event{Event::Progress, size, size, S_OK, {}});
-        if (plugin_.asfile) plugin_.asfile(&instance_, &stream_, file.c_str());
-        if (plugin_.destroystream) plugin_.destroystream(&instance_, &stream_, NPRES_DONE);
+        // A stream the plug-in refused ends there: nothing of it is handed over.
+        if (!streamRefused_ && plugin_.asfile) plugin_.asfile(&instance_, &stream_, file.c_str());
+        if (!streamRefused_ && plugin_.destroystream) plugin_.destroystream(&instance_, &stream_, NPRES_DONE);
         if (plugin_.urlnotify) plugin_.urlnotify(&instance_, url_.c_str(), NPRES_DONE, nullptr);
     } else {
-        if (streamOpen_ && plugin_.destroystream) plugin_.destroystream(&instance_, &stream_, NPRES_NETWORK_ERR);
+        if (streamOpen_ && !streamRefused_ && plugin_.destroystream)
+            plugin_.destroystream(&instance_, &stream_, NPRES_NETWORK_ERR);
         if (plugin_.urlnotify)
             plugin_.urlnotify(&instance_, url_.c_str(), result == E_ABORT ? NPRES_USER_BREAK : NPRES_NETWORK_ERR,
                               nullptr);
@@ -233,6 +244,18 @@ NPError PluginBrowser::GetUrl(NPP instance, const char* url, const char* target)
     auto* self = static_cast<PluginBrowser*>(instance->ndata);
     std::lock_guard<std::mutex> g(self->lock_);
     self->requests_.emplace_back(url ? url : "", target ? target : "");
+    return NPERR_NO_ERROR;
+}
+
+NPError PluginBrowser::GetValue(NPP instance, NPNVariable variable, void* value) {
+    if (!instance || !instance->ndata) return NPERR_INVALID_INSTANCE_ERROR;
+    if (variable != NPNVpageAddress || !value) return NPERR_GENERIC_ERROR;
+    auto* self = static_cast<PluginBrowser*>(instance->ndata);
+    const std::string& page = self->options_.page;
+    auto* copy = static_cast<char*>(MemAlloc(static_cast<std::uint32_t>(page.size() + 1)));
+    if (!copy) return NPERR_OUT_OF_MEMORY_ERROR;
+    std::memcpy(copy, page.c_str(), page.size() + 1);
+    *static_cast<char**>(value) = copy;
     return NPERR_NO_ERROR;
 }
 

@@ -4,6 +4,7 @@
 // host program, headless, keeps its last frame.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -13,6 +14,7 @@
 #include "SampleScene.h"
 #include "ZelkAXIds.h"
 #include "hosts/ControlContainer.h"
+#include "hosts/HostProgram.h"
 #include "hosts/PluginBrowser.h"
 #include "sys/module.h"
 #include "zelktest/HttpServer.h"
@@ -179,6 +181,122 @@ TEST(HostProgram, HeadlessItPrintsThePathOfItsLastFrame) {
     }
 }
 
+TEST(HostProgram, ThePageSizeIsBounded) {
+    struct Case {
+        const char* size;
+        bool accepted;
+    };
+    const std::string largest = std::to_string(hosts::kMaxWindowSide);
+    const std::string beyond = std::to_string(hosts::kMaxWindowSide + 1);
+    const Case cases[] = {
+        {"64x48", true}, {"1x1", true},        {"0x48", false},      {"-1x48", false},
+        {"64x", false},  {"64x48junk", false}, {"8192x8192", false}, {"99999999999x1", false},
+    };
+    auto parse = [](const std::string& size, hosts::HostOptions* o) {
+        std::string a0 = "host", a1 = "--size", a2 = size, a3 = "x.qcp";
+        char* argv[] = {a0.data(), a1.data(), a2.data(), a3.data()};
+        std::string error;
+        return hosts::ParseHostOptions(4, argv, o, &error);
+    };
+    for (const Case& c : cases) {
+        hosts::HostOptions o;
+        EXPECT_EQ(parse(c.size, &o), c.accepted) << c.size;
+    }
+    hosts::HostOptions o;
+    ASSERT_TRUE(parse(largest + "x" + largest, &o));
+    EXPECT_EQ(o.width, hosts::kMaxWindowSide);
+    EXPECT_EQ(o.height, hosts::kMaxWindowSide);
+    EXPECT_FALSE(parse(beyond + "x1", &o));
+    EXPECT_FALSE(parse("1x" + beyond, &o));
+}
+
+// The largest page plays in less than 512 MB in either host.
+TEST(HostProgram, TheLargestPagePlaysInLessThan512MB) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer's own memory is counted with the host's";
+#endif
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    zelktest::ScopedEnv display("DISPLAY", "");
+    const std::string side = std::to_string(hosts::kMaxWindowSide);
+    constexpr long kLimitKb = 512L * 1024;
+    for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
+        const std::string out = (dir / (std::string(host) + ".png")).string();
+        // The shell prints how the host ended; the peak of the host (a
+        // waited-for descendant) counts among the children's.
+        const std::string command = Bin() + host + " --frames 3 --size " + side + "x" + side + " --out " + out +
+                                    " sample.qcp >/dev/null; echo $?";
+        FILE* p = popen(command.c_str(), "r");
+        ASSERT_NE(p, nullptr);
+        char line[64] = {};
+        const bool printed = std::fgets(line, sizeof line, p) != nullptr;
+        pclose(p);
+        rusage after{};
+        getrusage(RUSAGE_CHILDREN, &after);
+        EXPECT_TRUE(printed && std::string(line) == "0\n") << host << " ended with " << line;
+        EXPECT_LT(after.ru_maxrss, kLimitKb) << host << " peak in kB (of every child so far)";
+    }
+}
+
+// Both players ask one rule before they read what a page names, so both
+// hosts refuse the same compositions (saying why) and play the same ones.
+TEST(HostProgram, BothHostsReadAPagesCompositionFromItsOwnOriginOnly) {
+    zelktest::TempDir dir;
+    zelktest::ScopedEnv reg("ZELK_REGISTRY_FILE", (dir / "registry.txt").string());
+    zelktest::ScopedEnv cache("ZELK_CACHE_DIR", (dir / "cache").string());
+    zelktest::ScopedEnv display("DISPLAY", "");
+    const std::string sampleBody = ReadFile(Bin() + "sample.qcp");
+    zelktest::HttpServer server;
+    ASSERT_TRUE(server.Listening());
+    server.Serve("/p/sample.qcp", sampleBody);
+    fs::create_directories(dir / "site");
+    std::ofstream(dir / "site" / "sample.qcp", std::ios::binary) << sampleBody;
+    const std::string webPage = server.Url("p/page.html");
+    const std::string localPage = "file://" + (dir / "site" / "page.html").string();
+    const std::string otherHost = "http://localhost:" + std::to_string(server.Port()) + "/p/sample.qcp";
+    struct Case {
+        std::string page, composition;
+        bool plays;
+    };
+    const Case cases[] = {
+        {webPage, "sample.qcp", true},
+        {webPage, server.Url("p/sample.qcp"), true},
+        {webPage, otherHost, false},
+        {webPage, "../p/sample.qcp", false},
+        {webPage, Bin() + "sample.qcp", false},
+        {webPage, "file://" + Bin() + "sample.qcp", false},
+        {localPage, (dir / "site" / "sample.qcp").string(), true},
+        {localPage, Bin() + "sample.qcp", false},
+        {localPage, server.Url("p/sample.qcp"), false},
+    };
+    for (const Case& c : cases) {
+        for (const char* host : {"ZelkAXHost", "NPQLHost"}) {
+            SCOPED_TRACE(std::string(host) + " " + c.composition + " on " + c.page);
+            const std::string out = (dir / (std::string(host) + ".png")).string();
+            fs::remove(out);
+            const std::string command = Bin() + host + " --frames 5 --size 64x48 --out " + out + " --page '" + c.page +
+                                        "' '" + c.composition + "' 2>&1";
+            FILE* p = popen(command.c_str(), "r");
+            ASSERT_NE(p, nullptr);
+            std::string printed;
+            char line[1024];
+            while (std::fgets(line, sizeof line, p)) printed += line;
+            const int status = pclose(p);
+            if (c.plays) {
+                EXPECT_EQ(status, 0) << printed;
+                EXPECT_TRUE(fs::is_regular_file(out)) << printed;
+            } else {
+                EXPECT_NE(status, 0) << printed;
+                EXPECT_NE(printed.find("refused: the composition"), std::string::npos) << printed;
+                EXPECT_FALSE(fs::exists(out)) << printed;
+            }
+        }
+    }
+}
+
+}  // namespace
+
 // A composition the player cannot have ends the host at once with the
 // player's reason and a failure code, rather than a wait for frames that
 // will never come. The locked file holds no composition either, so that it
@@ -220,5 +338,3 @@ TEST(HostProgram, ACompositionThatCannotBeReadEndsTheHostWithTheReason) {
             EXPECT_EQ(printed.find("in time"), std::string::npos) << host << " " << composition;
         }
 }
-
-}  // namespace

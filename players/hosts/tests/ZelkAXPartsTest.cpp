@@ -1,5 +1,5 @@
-// Parts of the ActiveX control on their own: which names a page may make
-// it load, the block copy behind Save, and its bind-status callback.
+// Parts of the ActiveX control on their own: the origin rule both players
+// ask before they load, the block copy behind Save, and its bind-status callback.
 #include <gtest/gtest.h>
 
 #include <sys/resource.h>
@@ -9,14 +9,14 @@
 #include <fstream>
 
 #include "DownloadCallback.h"
-#include "LoadPolicy.h"
 #include "SaveCopy.h"
 #include "com/oleauto.h"
+#include "player/OriginRule.h"
 #include "zelktest/TestSupport.h"
 
 namespace {
 
-TEST(ZelkAXLoadPolicy, WhatAPageMayNameByWhereItComesFrom) {
+TEST(PlayerOriginRule, WhatAPageMayNameByWhereItComesFrom) {
     struct Case {
         const char* name;
         const char* page;
@@ -39,17 +39,42 @@ TEST(ZelkAXLoadPolicy, WhatAPageMayNameByWhereItComesFrom) {
         {"http://h:8080/x.qcp", "http://h/p/page.html", false},
         {"https://h/x.qcp", "http://h/p/page.html", false},
         {"http://h/q/x.qcp", "http://h/p/page.html", true},
+        {"http://h/p/../x.qcp", "http://h/p/page.html", false},
         {"HTTP://H:80/x.qcp", "http://h/p/page.html", true},
         {"", "http://h/p/page.html", false},
-        // A local page (a file, or a container that is no browser).
-        {"/etc/x.qcp", "file:///home/u/page.html", true},
+        // A local page: below its own folder only, however the name is
+        // written (decoded as the downloader decodes it).
+        {"x.qcp", "file:///home/u/page.html", true},
+        {"sub/x.qcp", "/home/u/page.html", true},
+        {"/home/u/x.qcp", "file:///home/u/page.html", true},
+        {"/home/u/sub/x.qcp", "file:///home/u/page.html", true},
+        {"file:///home/u/x.qcp", "file:///home/u/page.html", true},
+        {"file://localhost/home/u/x.qcp", "/home/u/page.html", true},
+        {"/etc/x.qcp", "file:///home/u/page.html", false},
+        {"/home/uu/x.qcp", "file:///home/u/page.html", false},
+        {"/home/u/../x.qcp", "file:///home/u/page.html", false},
+        {"file:///home/u/%2E%2E/x.qcp", "file:///home/u/page.html", false},
+        {"file://other/home/u/x.qcp", "file:///home/u/page.html", false},
+        {"../x.qcp", "file:///home/u/page.html", false},
+        {"/home/u", "file:///home/u/page.html", false},
+        {"http://h/x.qcp", "file:///home/u/page.html", false},
+        {"x.qcp", "about:blank", false},
+        // A container that is no browser names the composition itself.
         {"../x.qcp", "", true},
         {"\\\\share\\x.qcp", "", true},
         {"http://other/x.qcp", "", true},
     };
-    for (const Case& c : cases) EXPECT_EQ(zelkax::MayLoad(c.name, c.page), c.allowed) << c.name << " on " << c.page;
-    EXPECT_EQ(zelkax::Origin("HTTP://Host:80/a/b"), "http://host");
-    EXPECT_EQ(zelkax::Origin("x.qcp"), "");
+    for (const Case& c : cases) {
+        const std::string why = player::RefusalReason(c.name, c.page);
+        EXPECT_EQ(why.empty(), c.allowed) << c.name << " on " << c.page << ": " << why;
+        // A refusal names what was refused.
+        if (!why.empty() && *c.name) {
+            EXPECT_NE(why.find(c.name), std::string::npos) << why;
+        }
+    }
+    EXPECT_EQ(player::Origin("HTTP://Host:80/a/b"), "http://host");
+    EXPECT_EQ(player::Origin("https://h:443/"), "https://h");
+    EXPECT_EQ(player::Origin("x.qcp"), "");
 }
 
 std::string Bytes(std::size_t n) {

@@ -123,6 +123,14 @@ using NPN_MemAllocProcPtr = void* (*)(std::uint32_t size);
 using NPN_MemFreeProcPtr = void (*)(void* block);
 using NPN_GetURLNotifyProcPtr = NPError (*)(NPP, const char* url, const char* target, void* notifyData);
 
+// What a plug-in may ask of the browser.
+enum NPNVariable : std::int32_t {
+    // The address of the page that embeds the instance: a `char*` the
+    // browser allocates (NPN_MemAlloc) and the plug-in frees (NPN_MemFree).
+    NPNVpageAddress = 0x5A01,
+};
+using NPN_GetValueProcPtr = NPError (*)(NPP, NPNVariable variable, void* value);
+
 struct NPNetscapeFuncs {
     std::uint16_t size;
     std::uint16_t version;  // major in the high byte, minor in the low byte
@@ -142,6 +150,8 @@ struct NPNetscapeFuncs {
     void* getJavaPeer;
     NPN_GetURLNotifyProcPtr geturlnotify;
     void* posturlnotify;
+    NPN_GetValueProcPtr getvalue;  // present when `size` reaches it
+    void* setvalue;
 };
 
 // The plug-in's exports.

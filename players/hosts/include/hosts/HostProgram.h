@@ -11,6 +11,12 @@
 
 namespace hosts {
 
+// The largest side of the page a host plays in. The window's surface, the
+// render engine's buffers and the frame kept take about 20 bytes a pixel:
+// 4096x4096 plays the sample in about 460 MB, twice that side would take
+// four times as much.
+constexpr int kMaxWindowSide = 4096;
+
 struct HostOptions {
     std::string composition;  // path or address of the composition
     std::string page;         // the page's address ("" for none)

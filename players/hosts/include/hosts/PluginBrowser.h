@@ -26,6 +26,7 @@ public:
         std::uint16_t version = 0x0009;  // of the browser's table: major in the high byte
         int width = 320, height = 240;   // of the page area given to the plug-in
         std::string mimeType = "application/x-zelk";
+        std::string page;  // the address of the page that embeds the plug-in ("" for none)
     };
     // Loads the module and calls NP_GetEntryPoints and NP_Initialize.
     explicit PluginBrowser(const std::string& modulePath, const Options& options);
@@ -49,11 +50,18 @@ public:
     // NPP_Destroy (also done by the destructor).
     NPError Destroy();
 
+    // The address a page's name for its composition stands for, resolved
+    // against the page as a browser resolves it (a name without a scheme
+    // or root is relative to the page's folder).
+    std::string Resolve(const std::string& name) const;
     // Starts streaming `url` to the instance as the page's composition.
     // Local names arrive at once; addresses arrive as the transfer goes, in
     // Pump(). False when a stream is already running.
     bool OpenStream(const std::string& url);
     bool StreamFinished() const;
+    // The stream reached the plug-in (NPP_NewStream was called).
+    bool StreamOpened() const { return streamOpen_; }
+    bool StreamRefused() const { return streamRefused_; }
     HRESULT StreamResult() const { return streamResult_; }
     // Hands the transfer's events to the plug-in and dispatches the
     // window messages waiting; answers whether anything happened.
@@ -76,6 +84,7 @@ private:
     void Finish(HRESULT result, const std::string& file);
 
     static NPError GetUrl(NPP, const char* url, const char* target);
+    static NPError GetValue(NPP, NPNVariable variable, void* value);
     static void Status(NPP, const char* text);
     static const char* UserAgent(NPP);
     static void* MemAlloc(std::uint32_t size);
@@ -97,6 +106,7 @@ private:
     std::string url_;
     NPStream stream_{};
     bool streamOpen_ = false;
+    bool streamRefused_ = false;  // the plug-in answered NPP_NewStream with an error
     bool streamRunning_ = false;
     std::uint32_t delivered_ = 0;
     HRESULT streamResult_ = S_FALSE;
