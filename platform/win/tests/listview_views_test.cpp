@@ -48,7 +48,7 @@ TEST(ListViewViews, ListModeFillsColumnsTopToBottom) {
 // The list mode's column is as wide as its widest row, whichever way rows
 // come, change and go, and whether redraw was off while they came.
 TEST(ListViewViews, ListColumnFollowsTheWidestRow) {
-    Fixture f(LVS_LIST, 0, 300, 64);
+    ListFixture f(LVS_LIST, 0, 300, 64);
     auto width = [&f] { return ListView_GetColumnWidth(f.list, 0); };
     for (int i = 0; i < 20; ++i) AddItem(f.list, "ab", i);
     int narrow = width();
