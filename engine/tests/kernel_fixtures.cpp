@@ -146,8 +146,9 @@ struct Installer {
 __attribute__((init_priority(1000))) Installer gInstaller;
 
 // Each test starts from the engine as the library's load leaves it, so that
-// the tests run in any order in one process: the engine ended (or, never
-// started, its objects deleted all the same), stopped and reset, no level,
+// the tests run in any order in one process: the engine ended and cleared
+// (the managers drop what the composition gave them), every object deleted
+// (also where the engine never started), stopped and reset, no level,
 // console, interface mode or search folders, no render engine known, the managers the
 // library registered and no others, no message box recorded, and the
 // stand-in render manager's records empty.
@@ -165,6 +166,7 @@ private:
         for (QzBaseManager* manager : managers_) QzRegisterNewManager(manager);
         WinClearMessageBoxLog();
         if (QzIsInitialized()) QzEnd();
+        QzClearAll();
         QzGetObjectManager()->DeleteAllObjects();
         QzReset();
         QzSetCurrentLevel(nullptr);
