@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectManager.h"
@@ -168,6 +169,9 @@ private:
         if (QzIsInitialized()) QzEnd();
         QzClearAll();
         QzGetObjectManager()->DeleteAllObjects();
+        // The clear-all gives the managers' own attribute types back; the
+        // load leaves the table empty.
+        QzGetAttributeManager()->PreClearAll();
         QzReset();
         QzSetCurrentLevel(nullptr);
         QzSetInterfaceMode(0);
