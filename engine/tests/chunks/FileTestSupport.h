@@ -10,17 +10,39 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ChunkTestSupport.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "zelktest/TestSupport.h"
 
 namespace filetest {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Each test starts from an empty composition, as a program finds it: every
+// object gone, the managers told of the clear-all, the attribute table
+// empty as the load leaves it and interface mode off.
+class CompositionAtStart : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QzClearAll();
+        QzGetObjectManager()->DeleteAllObjects();
+        QzGetAttributeManager()->PreClearAll();
+        QzSetInterfaceMode(0);
+    }
+};
+
+inline const bool kCompositionAtStartInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CompositionAtStart);
+    return true;
+}();
 
 inline std::uint32_t Get32(const Bytes& b, std::size_t at) {
     std::uint32_t v;
