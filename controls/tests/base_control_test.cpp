@@ -17,9 +17,25 @@ struct Probe : ZelkControl {
     void SetState(DWORD s) { m_stateFlags = s; }
 };
 
+// The defaults are the library's, for every later control of the program:
+// each case gives back those it found.
+class ZelkControlDefaults : public ::testing::Test {
+protected:
+    void TearDown() override {
+        SetDefaultTextColor(text_);
+        SetDefaultBackColor(back_);
+        SetDefaultBorderColor(border_);
+    }
+
+private:
+    COLORREF text_ = GetDefaultTextColor();
+    COLORREF back_ = GetDefaultBackColor();
+    COLORREF border_ = GetDefaultBorderColor();
+};
+
 }  // namespace
 
-TEST(ZelkControlDefaults, ColoursAreTakenAtConstruction) {
+TEST_F(ZelkControlDefaults, ColoursAreTakenAtConstruction) {
     ZelkEdit before;
     EXPECT_EQ(before.GetTextColor(), 0x000000u);
     EXPECT_EQ(before.GetBackColor(), 0x808080u);
@@ -35,7 +51,7 @@ TEST(ZelkControlDefaults, ColoursAreTakenAtConstruction) {
     EXPECT_EQ(before.GetBorderColor(), 0x000000u);
 }
 
-TEST(ZelkControlDefaults, BackColourTurnsTheSharedBrushButNotStoredColours) {
+TEST_F(ZelkControlDefaults, BackColourTurnsTheSharedBrushButNotStoredColours) {
     ctl::Host host;
     ZelkEdit edit;
     ASSERT_TRUE(edit.Create(WS_CHILD | WS_VISIBLE, CRect(10, 10, 110, 30), &host, 7));

@@ -145,12 +145,16 @@ QZERROR QzBindRenderEngine(int index) {
     return QZ_OK;
 }
 
-void QzUnbindRenderEngine() {
-    std::vector<WyDllDesc>().swap(Descriptions());
+void QzReleaseRenderEngine() {
+    ClearTable();
     if (gBinding.module) FreeLibrary(gBinding.module);
     gBinding.module = nullptr;
+}
+
+void QzUnbindRenderEngine() {
+    std::vector<WyDllDesc>().swap(Descriptions());
+    QzReleaseRenderEngine();
     gBinding.selected = -1;
-    ClearTable();
 }
 
 const Wy3DFunctionTable& QzRenderFunctions() { return gBinding.table; }

@@ -1,6 +1,12 @@
 #include "kernel_fixtures.h"
 
+#include <gtest/gtest.h>
+
+#include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzManager.h"
+#include "Qz2/QzObjectManager.h"
+#include "Qz2/QzRenderEngine.h"
 #include "win/winuser.h"
 
 namespace kerneltest {
@@ -143,5 +149,51 @@ struct FakeSceneInstaller {
     }
 };
 __attribute__((init_priority(1000))) FakeSceneInstaller gFakeSceneInstaller;
+
+// Each test starts from the engine as the library's load leaves it, so that
+// the tests run in any order in one process: the engine ended and cleared
+// (the managers drop what the composition gave them), every object deleted
+// (also where the engine never started), stopped and reset, no level,
+// console, interface mode or search folders, no render engine known, the managers the
+// library registered and no others, no message box recorded, and the
+// stand-in render manager's records empty.
+class EngineAtLoad : public ::testing::EmptyTestEventListener {
+public:
+    // The managers the library registered as it loaded, in their order.
+    EngineAtLoad() {
+        for (int i = 0; i < QzGetManagerCount(); ++i) managers_.push_back(QzGetManager(i));
+    }
+
+private:
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        // Registered again in their load order, without the test's own.
+        while (QzGetManagerCount() > 0) QzUnRegisterManager(QzGetManager(0));
+        for (QzBaseManager* manager : managers_) QzRegisterNewManager(manager);
+        WinClearMessageBoxLog();
+        if (QzIsInitialized()) QzEnd();
+        QzClearAll();
+        QzGetObjectManager()->DeleteAllObjects();
+        // The clear-all gives the managers' own attribute types back; the
+        // load leaves the table empty.
+        QzGetAttributeManager()->PreClearAll();
+        QzReset();
+        QzSetCurrentLevel(nullptr);
+        QzSetInterfaceMode(0);
+        QzSetConsoleWnd(nullptr);
+        QzRemoveImageSearchPath(nullptr);
+        QzRemoveSoundSearchPath(nullptr);
+        QzRemoveComponentSearchPath(nullptr);
+        QzUnbindRenderEngine();
+        kerneltest::FakeContexts().clear();
+        kerneltest::RenderNotices().clear();
+        kerneltest::MaterialTexturesCleared() = 0;
+    }
+    std::vector<QzBaseManager*> managers_;
+};
+
+const bool gEngineAtLoadInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new EngineAtLoad);
+    return true;
+}();
 
 }  // namespace

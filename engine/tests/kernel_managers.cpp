@@ -48,6 +48,12 @@ private:
     int priority_;
 };
 
+// Each case reads only the calls it caused.
+class KernelManagers : public ::testing::Test {
+protected:
+    void SetUp() override { gCalls.clear(); }
+};
+
 std::vector<std::string> Only(const char* what) {
     std::vector<std::string> out;
     for (const std::string& c : gCalls)
@@ -57,7 +63,7 @@ std::vector<std::string> Only(const char* what) {
 
 }  // namespace
 
-TEST(KernelManagers, BuiltInManagersRegisterInOrderWithTheirMasks) {
+TEST_F(KernelManagers, BuiltInManagersRegisterInOrderWithTheirMasks) {
     struct Row {
         QzBaseManager* manager;
         std::uint32_t mask;
@@ -91,7 +97,7 @@ TEST(KernelManagers, BuiltInManagersRegisterInOrderWithTheirMasks) {
     EXPECT_EQ(QzGetManager(-1), nullptr);
 }
 
-TEST(KernelManagers, HigherPriorityRunsFirst) {
+TEST_F(KernelManagers, HigherPriorityRunsFirst) {
     TestManager low("low", QZMANAGER_PREPROCESS, 1);
     TestManager high("high", QZMANAGER_PREPROCESS, 5);
     TestManager same("same", QZMANAGER_PREPROCESS, 1);
@@ -103,7 +109,7 @@ TEST(KernelManagers, HigherPriorityRunsFirst) {
     EXPECT_EQ(QzGetCallbackListManager(2, 0), &high);
 }
 
-TEST(KernelManagers, ThrowingCallbackEndsOnlyThatPass) {
+TEST_F(KernelManagers, ThrowingCallbackEndsOnlyThatPass) {
     kerneltest::HostWindow console;
     QzSetConsoleWnd(console.Handle());
     TestManager first("first", QZMANAGER_PREPROCESS, 9);
@@ -129,7 +135,7 @@ TEST(KernelManagers, ThrowingCallbackEndsOnlyThatPass) {
     EXPECT_TRUE(console.Messages().empty());
 }
 
-TEST(KernelManagers, EveryPassNamesItselfOnFailure) {
+TEST_F(KernelManagers, EveryPassNamesItselfOnFailure) {
     kerneltest::HostWindow console;
     QzSetConsoleWnd(console.Handle());
     class Thrower : public QzBaseManager {
@@ -188,7 +194,7 @@ TEST(KernelManagers, EveryPassNamesItselfOnFailure) {
                   "Manager Error : On Reset", "Manager Error : Post Load", "Manager Error : Post Save"}));
 }
 
-TEST(KernelManagers, RegistrationErrors) {
+TEST_F(KernelManagers, RegistrationErrors) {
     TestManager m("m", QZMANAGER_PREPROCESS, 0);
     EXPECT_EQ(QzRegisterNewManager(nullptr), QZERR_INVALIDPARAMETER);
     EXPECT_EQ(QzRegisterNewManager(&m), QZ_OK);
@@ -204,7 +210,7 @@ TEST(KernelManagers, RegistrationErrors) {
     EXPECT_EQ(QzGetCallbackListManager(2, 0), QzGetInputManager());
 }
 
-TEST(KernelManagers, MaskZeroIsListedButNeverCalled) {
+TEST_F(KernelManagers, MaskZeroIsListedButNeverCalled) {
     TestManager quiet("quiet", 0, 0);
     QzRegisterNewManager(&quiet);
     EXPECT_EQ(QzGetManager(QzGetManagerCount() - 1), &quiet);
@@ -212,13 +218,13 @@ TEST(KernelManagers, MaskZeroIsListedButNeverCalled) {
         for (int i = 0; i < QzGetCallbackListCount(bit); ++i) EXPECT_NE(QzGetCallbackListManager(bit, i), &quiet);
 }
 
-TEST(KernelManagers, UnregisteringEveryManagerEmptiesEveryList) {
+TEST_F(KernelManagers, UnregisteringEveryManagerEmptiesEveryList) {
     while (QzGetManagerCount() > 0) ASSERT_EQ(QzUnRegisterManager(QzGetManager(0)), QZ_OK);
     for (int bit = 0; bit < 32; ++bit) EXPECT_EQ(QzGetCallbackListCount(bit), 0);
     QzExecuteManagersPreProcess();  // nothing to run
 }
 
-TEST(KernelManagers, ManagerDllThatRegistersNothingIsUnloaded) {
+TEST_F(KernelManagers, ManagerDllThatRegistersNothingIsUnloaded) {
     std::string path = kerneltest::PluginPath("kernel_manager_none");
     EXPECT_EQ(QzRegisterManagerDll(path.c_str()), QZERR_INVALIDFILE);
     ASSERT_NE(std::getenv("KERNEL_MANAGER_NONE"), nullptr);
@@ -228,7 +234,7 @@ TEST(KernelManagers, ManagerDllThatRegistersNothingIsUnloaded) {
     EXPECT_EQ(QzRegisterManagerDll("/nonexistent/folder/x.so"), QZERR_INVALIDFILE);
 }
 
-TEST(KernelManagers, ManagerDllRegisteringTwoStaysWithBoth) {
+TEST_F(KernelManagers, ManagerDllRegisteringTwoStaysWithBoth) {
     std::string path = kerneltest::PluginPath("kernel_manager_two");
     EXPECT_EQ(QzRegisterManagerDll(path.c_str()), QZ_OK);
     ASSERT_EQ(QzGetManagerCount(), 11);
@@ -236,7 +242,7 @@ TEST(KernelManagers, ManagerDllRegisteringTwoStaysWithBoth) {
     EXPECT_EQ(QzGetManager(10)->GetGuid(), QzGUID(0xD1100002, 0x00D11000));
 }
 
-TEST(KernelManagers, ParseManagerFolderIgnoresResultsAndSubFolders) {
+TEST_F(KernelManagers, ParseManagerFolderIgnoresResultsAndSubFolders) {
     zelktest::TempDir dir;
     std::filesystem::create_directories(dir / "sub");
     std::filesystem::copy_file(kerneltest::PluginPath("kernel_manager_none"), dir / "a_none.so");

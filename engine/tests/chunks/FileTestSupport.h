@@ -10,17 +10,48 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "ChunkTestSupport.h"
+#include "Qz2/QzAttributeManager.h"
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzStateChunk.h"
 #include "zelktest/TestSupport.h"
 
 namespace filetest {
 
 using Bytes = std::vector<std::uint8_t>;
+
+// Each test starts from an empty composition, as a program finds it: every
+// object gone, the managers told of the clear-all, the attribute table
+// empty as the load leaves it, interface mode off and the file settings
+// and the host's version back as loaded.
+class CompositionAtStart : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QzClearAll();
+        QzGetObjectManager()->DeleteAllObjects();
+        QzGetAttributeManager()->PreClearAll();
+        QzSetInterfaceMode(0);
+        QzSetFileWriteMode(writeMode_);
+        QzSetCompressionLevel(compression_);
+        QzSetZelkVersion(edition_, version_);
+    }
+    // The file settings as the library's load leaves them.
+    QZ_FILE_WRITEMODE writeMode_ = QzGetFileWriteMode();
+    int compression_ = QzGetCompressionLevel();
+    QZ_ZELK_VERSION edition_ = QzGetZelkEdition();
+    std::uint32_t version_ = QzGetZelkVersion();
+};
+
+inline const bool kCompositionAtStartInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new CompositionAtStart);
+    return true;
+}();
 
 inline std::uint32_t Get32(const Bytes& b, std::size_t at) {
     std::uint32_t v;

@@ -200,8 +200,9 @@ struct LevelHostScenes : ::testing::Test {
     kerneltest::PluginFolder folder{{"kernel_render_full", "engine.so"}};
     kerneltest::HostWindow window;
     void SetUp() override {
+        // The folder is new to the program: its engine is the last one found.
         QzParseRenderDll(folder.Path().c_str());
-        ASSERT_EQ(QzInit(window.Handle(), 0, 0), QZ_OK);
+        ASSERT_EQ(QzInit(window.Handle(), QzGetRenderEngineCount() - 1, 0), QZ_OK);
     }
     void TearDown() override { QzEnd(); }
     std::vector<unsigned> Sent() {

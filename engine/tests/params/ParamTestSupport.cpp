@@ -2,7 +2,10 @@
 
 #include <cstring>
 
+#include <gtest/gtest.h>
+
 #include "Qz2/QzEngine.h"
+#include "core/QzKernelPrivate.h"
 #include "core/QzSceneServices.h"
 #include "core/QzServiceManagers.h"
 #include "scene/QzSceneSubsystem.h"
@@ -71,5 +74,19 @@ struct Installer {
         QzInstallServiceManagers(new KeyServices);
     }
 } gInstaller;
+
+// Each test starts with the enum, flags and structure declarations an
+// engine start finds: the built-in enums only, as an engine end leaves them.
+class DeclarationsAtStart : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QzFreeEnumDeclarations();
+        QzRebuildBuiltInEnumDeclarations();
+    }
+};
+
+const bool gDeclarationsAtStartInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new DeclarationsAtStart);
+    return true;
+}();
 
 }  // namespace

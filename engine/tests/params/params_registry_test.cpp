@@ -409,11 +409,15 @@ TEST(ParamsRegistry, SameGuidTwiceAndUnregisteringASubtree) {
     EXPECT_EQ(QzUnRegisterParameterType(QzGUID{0xFFFF, 0xFFFF}), QZ_OK);
 
     // The lowest cleared slot is reused: the index now names another type.
+    // (A case before this one in the program may have cleared a lower one.)
+    int lowest = first;
+    for (int i = first - 1; i >= 0; --i)
+        if (!PM()->IsValidType(i)) lowest = i;
     QZ_PARAMETER_TYPE other{};
     other.Guid = QzGUID{0xB9, 1};
     std::strcpy(other.TypeName, "Other");
     ASSERT_EQ(QzRegisterParameterType(&other), QZ_OK);
-    EXPECT_EQ(PM()->ParameterGuidToType(other.Guid), first);
+    EXPECT_EQ(PM()->ParameterGuidToType(other.Guid), lowest);
     EXPECT_EQ(PM()->GetParameterTypesCount(), first + 4);
     EXPECT_EQ(QzRegisterParameterType(nullptr), QZERR_INVALIDPARAMETER);
 }
@@ -457,7 +461,7 @@ TEST(ParamsRegistry, OperationTypesByNameAndGuid) {
     EXPECT_EQ(PM()->OperationCodeToGuid(code), add);
     EXPECT_EQ(PM()->OperationNameToGuid("Test Addition"), add);
     EXPECT_STREQ(PM()->OperationGuidToName(add), "Test Addition");
-    EXPECT_EQ(PM()->OperationNameToCode("Test Add"), QZERR_UNKNOWNOPERATION);
+    EXPECT_EQ(PM()->OperationNameToCode("Test Additio"), QZERR_UNKNOWNOPERATION);  // names match whole
     EXPECT_EQ(PM()->OperationNameToCode(nullptr), -1);
 
     // Long names are kept and matched on their first 30 characters.

@@ -54,13 +54,14 @@ TEST(TimeClock, BeforeTheFirstPlayTheDeltaIsOneAndTheClockIsPaused) {
 
 TEST(TimeClock, HalfScaleHalvesAbsoluteTime) {
     Clock clock;
+    const std::uint32_t ticks = TM()->GetMainTickCount();  // the program's frames so far
     TM()->OnQzPlay();
     TM()->SetTimeScaleFactor(0.5f);
     for (int i = 0; i < 10; ++i) Frame(clock, 20.0);
     EXPECT_EQ(TM()->GetRealAbsoluteTime(), 200u);
     EXPECT_EQ(TM()->GetAbsoluteTime(), 100u);
     EXPECT_EQ(TM()->GetLastDeltaTime(), 10u);
-    EXPECT_EQ(TM()->GetMainTickCount(), 10u);
+    EXPECT_EQ(TM()->GetMainTickCount(), ticks + 10u);
 }
 
 TEST(TimeClock, ScaleChangeAppliesFromTheNextFrame) {
@@ -76,6 +77,7 @@ TEST(TimeClock, ScaleChangeAppliesFromTheNextFrame) {
 
 TEST(TimeClock, TenSecondsOfPauseAreNotCounted) {
     Clock clock(2000.0);
+    const std::uint32_t ticks = TM()->GetMainTickCount();  // the program's frames so far
     TM()->OnQzReset();
     TM()->OnQzPlay();
     Frame(clock, 16.0);
@@ -83,7 +85,7 @@ TEST(TimeClock, TenSecondsOfPauseAreNotCounted) {
     clock.Advance(10000.0);
     // Frames while paused change nothing but answer the pause.
     EXPECT_EQ(TM()->PreProcess(), QZERR_PAUSED);
-    EXPECT_EQ(TM()->GetMainTickCount(), 1u);
+    EXPECT_EQ(TM()->GetMainTickCount(), ticks + 1u);
     TM()->OnQzPlay();
     Frame(clock, 16.0);
     EXPECT_EQ(TM()->GetLastDeltaTime(), 16u);
@@ -104,6 +106,7 @@ TEST(TimeClock, TimeBeforeTheFirstPlayCountsAsPaused) {
 
 TEST(TimeClock, ResetClearsPlayTimesButKeepsFrameCountAndDelta) {
     Clock clock;
+    const std::uint32_t ticks = TM()->GetMainTickCount();  // the program's frames so far
     TM()->OnQzPlay();
     Frame(clock, 25.0);
     Frame(clock, 25.0);
@@ -112,7 +115,7 @@ TEST(TimeClock, ResetClearsPlayTimesButKeepsFrameCountAndDelta) {
     EXPECT_EQ(TM()->GetAbsoluteTime(), 0u);
     EXPECT_EQ(TM()->GetRealAbsoluteTime(), 0u);
     EXPECT_EQ(TM()->GetPausedTime(), 0.0f);
-    EXPECT_EQ(TM()->GetMainTickCount(), 2u);
+    EXPECT_EQ(TM()->GetMainTickCount(), ticks + 2u);
     EXPECT_EQ(TM()->GetLastDeltaTime(), 25u);
     EXPECT_EQ(TM()->PreProcess(), QZERR_PAUSED);
 }
@@ -215,6 +218,7 @@ TEST(TimeClock, UserProfileSlots) {
 
 TEST(TimeClock, EngineFrameUsesTheTimeManagerClock) {
     Clock clock;
+    const std::uint32_t ticks = TM()->GetMainTickCount();  // the program's frames so far
     EXPECT_EQ(QzPlay(), QZERR_NOCURRENTLEVEL);
     EXPECT_EQ(TM()->IsPaused(), 0);
     clock.Advance(40.0);
@@ -223,7 +227,7 @@ TEST(TimeClock, EngineFrameUsesTheTimeManagerClock) {
     QzPause();
     clock.Advance(10000.0);
     QzProcess();  // not playing: no frame
-    EXPECT_EQ(TM()->GetMainTickCount(), 1u);
+    EXPECT_EQ(TM()->GetMainTickCount(), ticks + 1u);
     QzPlay();
     clock.Advance(12.0);
     QzProcess();

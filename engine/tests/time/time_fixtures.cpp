@@ -1,7 +1,10 @@
 #include "time_fixtures.h"
 
+#include <gtest/gtest.h>
+
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
+#include "Qz2/QzObjectManager.h"
 #include "Qz2/QzTimeManager.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzLevel.h"
@@ -97,3 +100,29 @@ void SetRunning(QzBehavior* script, bool running) {
 }
 
 }  // namespace timetest
+
+namespace {
+
+// Each test starts from the engine and its time manager as a program finds
+// them: the engine stopped and reset (the clock paused, its times cleared),
+// every object, time line and synchro gone, the time scale at 1, no level
+// current and no activation recorded. The frame count only grows in a
+// program, so tests count frames from their own start.
+class TimeAtStart : public ::testing::EmptyTestEventListener {
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        QzReset();
+        QzClearAll();
+        QzGetObjectManager()->DeleteAllObjects();
+        QzGetTimeManager()->SetTimeScaleFactor(1.0f);
+        QzGetTimeManager()->SetClockSources(nullptr, nullptr);
+        QzSetCurrentLevel(nullptr);
+        timetest::Activations().clear();
+    }
+};
+
+const bool gTimeAtStartInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new TimeAtStart);
+    return true;
+}();
+
+}  // namespace

@@ -140,6 +140,14 @@ BOOL UnregisterClass(LPCSTR className, HINSTANCE inst) {
     return FALSE;
 }
 
+std::vector<WinClassRecord> WinRegisteredClasses() {
+    std::lock_guard<std::recursive_mutex> lock(TreeLock());
+    std::vector<WinClassRecord> out;
+    for (const auto& c : Table().classes)
+        if (!c->system) out.push_back({c->name, c->instance});
+    return out;
+}
+
 static LPCSTR MenuNameOf(const WndClass* c) {
     if (c->menuId) return MAKEINTRESOURCEA(c->menuId);
     return c->menuName.empty() ? nullptr : c->menuName.c_str();

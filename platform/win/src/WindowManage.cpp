@@ -531,7 +531,8 @@ HWND CreateWindowEx(DWORD exStyle, LPCSTR className, LPCSTR windowName, DWORD st
         sizeLp = MAKELPARAM(static_cast<WORD>(ClientWidth(w)), static_cast<WORD>(ClientHeight(w)));
         POINT co{w->rect.left + w->client.left, w->rect.top + w->client.top};
         moveLp = MAKELPARAM(static_cast<WORD>(co.x), static_cast<WORD>(co.y));
-        if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY)) {
+        // A child moved onto the desktop has no parent to tell.
+        if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->parent && w->parent != Desktop()) {
             notifyParent = true;
             parentH = w->parent->handle;
             idWord = MAKEWPARAM(static_cast<WORD>(WM_CREATE), static_cast<WORD>(w->id));
@@ -557,6 +558,7 @@ BOOL DestroyWindow(HWND hwnd) {
     WPARAM idWord = 0;
     bool notify = false, visible = false;
     std::vector<HWND> owned;
+    DWORD ownerThread = 0;
     {
         Lock l(TreeLock());
         Window* w = W(hwnd);
@@ -564,13 +566,25 @@ BOOL DestroyWindow(HWND hwnd) {
             SetError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
-        if (w->tid != CurrentThreadId()) {
-            SetError(5);
+        ownerThread = w->tid;
+    }
+    // Only the thread that made a window destroys it; once that thread has
+    // ended any thread may, or the window would be left for ever.
+    if (ownerThread != CurrentThreadId() && QueueOfThread(ownerThread)) {
+        SetError(5);
+        return FALSE;
+    }
+    {
+        Lock l(TreeLock());
+        Window* w = W(hwnd);
+        if (!w) {
+            SetError(ERROR_INVALID_WINDOW_HANDLE);
             return FALSE;
         }
         if (w->destroying) return TRUE;
         w->destroying = true;
-        if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY)) {
+        // A child moved onto the desktop has no parent to tell.
+        if ((w->style & WS_CHILD) && !(w->exStyle & WS_EX_NOPARENTNOTIFY) && w->parent && w->parent != Desktop()) {
             notify = true;
             parentH = w->parent->handle;
             idWord = MAKEWPARAM(static_cast<WORD>(WM_DESTROY), static_cast<WORD>(w->id));

@@ -28,11 +28,9 @@ struct Drop {
 class Drops : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            wtest::RegisterRecorder("DropTarget");
-            registered = true;
-        }
+        // Each test's classes are unregistered as it ends.
+        WNDCLASS known;
+        if (!GetClassInfo(nullptr, "DropTarget", &known)) wtest::RegisterRecorder("DropTarget");
         wtest::ClearLog();
         Handlers().clear();
         top_ = CreateWindowEx(0, "DropTarget", "Top", WS_POPUP | WS_BORDER | WS_VISIBLE, 100, 80, 300, 200, nullptr,

@@ -69,11 +69,9 @@ inline void Install(ScriptRun& run) {
 class OwnerFixture : public ::testing::Test {
 protected:
     void SetUp() override {
-        static bool registered = false;
-        if (!registered) {
-            wtest::RegisterRecorder("MenuOwner");
-            registered = true;
-        }
+        // Each test's classes are unregistered as it ends.
+        WNDCLASS known;
+        if (!GetClassInfo(nullptr, "MenuOwner", &known)) wtest::RegisterRecorder("MenuOwner");
         wtest::ClearLog();
         wtest::Handlers().clear();
         owner_ = CreateWindowEx(0, "MenuOwner", "Owner", WS_POPUP | WS_VISIBLE, 100, 100, 300, 200, nullptr, nullptr,

@@ -8,6 +8,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <string>
 #include <thread>
 #include <vector>
 
@@ -94,6 +95,53 @@ inline const char* RegisterRecorder(const char* name = "Recorder", UINT style = 
     EXPECT_NE(RegisterClass(&wc), 0);
     return name;
 }
+
+// Every test leaves the window system as it found it, so that the tests of
+// a program run in any order in one process: the top-level windows a test
+// left are destroyed, the classes it registered unregistered, the
+// capture released, the message boxes' answer and record reset and the
+// recorder's record and answers emptied.
+class WindowSystemCleanup : public ::testing::EmptyTestEventListener {
+    // What is left at the end of a test (what could not be undone) is taken
+    // as the next test's start, rather than looking at the window system
+    // when a test starts: a test may need it untouched (the screen is set
+    // up on first use).
+    void OnTestEnd(const ::testing::TestInfo&) override {
+        for (HWND hwnd : TopLevelWindows())
+            if (std::find(windowsBefore_.begin(), windowsBefore_.end(), hwnd) == windowsBefore_.end() && IsWindow(hwnd))
+                DestroyWindow(hwnd);
+        ReleaseCapture();
+        for (const WinClassRecord& c : WinRegisteredClasses())
+            if (std::none_of(classesBefore_.begin(), classesBefore_.end(), [&](const WinClassRecord& b) {
+                    return b.name == c.name && b.instance == c.instance;
+                }))
+                UnregisterClass(c.name.c_str(), c.instance);
+        Handlers().clear();
+        ClassHandlers().clear();
+        ClearLog();
+        WinSetMessageBoxAnswer(0);
+        WinClearMessageBoxLog();
+        windowsBefore_ = TopLevelWindows();
+        classesBefore_ = WinRegisteredClasses();
+    }
+    static std::vector<HWND> TopLevelWindows() {
+        std::vector<HWND> windows;
+        EnumWindows(
+            [](HWND hwnd, LPARAM list) {
+                reinterpret_cast<std::vector<HWND>*>(list)->push_back(hwnd);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&windows));
+        return windows;
+    }
+    std::vector<HWND> windowsBefore_;
+    std::vector<WinClassRecord> classesBefore_;
+};
+
+inline const bool kWindowSystemCleanupInstalled = [] {
+    ::testing::UnitTest::GetInstance()->listeners().Append(new WindowSystemCleanup);
+    return true;
+}();
 
 inline std::uint32_t Pixel(HWND top, int x, int y) {
     std::vector<std::uint32_t> px;

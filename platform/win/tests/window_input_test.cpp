@@ -382,6 +382,11 @@ TEST(WinKeyboard, KeyStateFollowsTheMessagesTaken) {
     BYTE state[256];
     ASSERT_TRUE(GetKeyboardState(state));
     EXPECT_EQ(state[VK_CAPITAL] & 1, 1);
+    // A second press flips it back, as the test found it.
+    WinInjectKey(VK_CAPITAL, true);
+    WinInjectKey(VK_CAPITAL, false);
+    WinPumpMessages();
+    EXPECT_EQ(GetKeyState(VK_CAPITAL) & 1, 0);
     // Either shift key makes the generic one down.
     WinInjectKey(VK_RSHIFT, true);
     WinPumpMessages();
@@ -461,6 +466,7 @@ TEST(WinSystem, MessageBoxesAreRecordedAndAnswered) {
         {MB_RETRYCANCEL, IDRETRY},
         {MB_ABORTRETRYIGNORE, IDABORT},
     };
+    const int beeps = WinMessageBeepCount();  // the program's count so far
     for (const Case& c : cases) EXPECT_EQ(MessageBox(nullptr, "text", "Warning", c.type), c.answer) << c.type;
     WinSetMessageBoxAnswer(IDNO);
     EXPECT_EQ(MessageBox(nullptr, "File save failed.", nullptr, MB_YESNO), IDNO);
@@ -471,10 +477,10 @@ TEST(WinSystem, MessageBoxesAreRecordedAndAnswered) {
     EXPECT_EQ(log.back().answer, IDNO);
     WinClearMessageBoxLog();
     EXPECT_TRUE(WinMessageBoxLog().empty());
-    EXPECT_EQ(WinMessageBeepCount(), 0);
+    EXPECT_EQ(WinMessageBeepCount(), beeps);  // the boxes did not beep
     MessageBeep(MB_ICONASTERISK);
     MessageBeep(MB_OK);
-    EXPECT_EQ(WinMessageBeepCount(), 2);
+    EXPECT_EQ(WinMessageBeepCount(), beeps + 2);
 }
 
 TEST(WinMouse, CaptionDragMovesAndFrameDragSizes) {

@@ -224,6 +224,7 @@ TEST(WinTree, SetParentMovesBetweenParentsAndToTheDesktop) {
     EXPECT_EQ(SetParent(c, GetDesktopWindow()), t2);
     EXPECT_EQ(GetAncestor(c, GA_ROOT), c);
     EXPECT_TRUE(IsWindowVisible(c));
+    EXPECT_TRUE(DestroyWindow(c));  // no parent left to tell
 }
 
 TEST(WinData, LongsUserDataAndExtraBytes) {

@@ -1048,3 +1048,11 @@ int WinMessageBeepCount();
 std::vector<std::pair<DWORD, DWORD>> WinToneLog();
 // The cursor shown last through SetCursor (for tests): its IDC_* number or 0.
 int WinCurrentCursorId();
+// The classes the program registered (not the system's), in registration
+// order: what UnregisterClass takes. For tests, which unregister what they
+// registered when they end.
+struct WinClassRecord {
+    std::string name;
+    HINSTANCE instance;
+};
+std::vector<WinClassRecord> WinRegisteredClasses();
