@@ -40,9 +40,11 @@ void CUIKApp::EngineStep(int* result) {
 }
 
 int CUIKApp::Process() {
-    // Kept for the life of the process, from the first pass.
-    static FrameStopwatch frameClock;
-    static FrameStopwatch behaviorClock;
+    // The clocks run from the first pass of the application's run.
+    if (!frameClock_) frameClock_.emplace();
+    if (!behaviorClock_) behaviorClock_.emplace();
+    FrameStopwatch& frameClock = *frameClock_;
+    FrameStopwatch& behaviorClock = *behaviorClock_;
 
     int result = 0;
     int frameDue = 0;

@@ -209,6 +209,12 @@ protected:
         WinSetMessageBoxAnswer(IDNO);
         if (!theCUIKApp.HasExited()) theCUIKApp.Exit();
         theApp.ExitInstance();
+        // The next test of the process finds the boxes answered by their
+        // scripts again, no key held and no command line (a test's own
+        // arguments are gone with it).
+        WinSetMessageBoxAnswer(0);
+        HoldKeys({});
+        theApp.SetArguments(0, nullptr);
         zsys::SetMillisecondClock(nullptr);
     }
     // Holds the keys down while the start-up reads them.

@@ -45,6 +45,10 @@ public:
     ~CUIKWinApp() override;
 
     BOOL InitInstance() override;
+    // This object and the application object (CUIKApp::Renew) again as
+    // constructed, so that a next start-up runs like the first; the start-up
+    // does it after an earlier run's exit.
+    void Renew();
     // The deferred exit, then one frame-loop pass; FALSE while minimized.
     BOOL OnIdle(LONG count) override;
     int ExitInstance() override;
