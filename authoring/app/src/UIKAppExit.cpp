@@ -107,6 +107,10 @@ int CUIKApp::Exit() {
     actionManager_ = nullptr;
 
     if (engineInitialized_) {
+        // Trace mode's profiling hold ends with the engine's run: a next
+        // start counts its holders from none.
+        if (traceMode_ && QzIsProfilingEnable()) EndProfiling();
+        traceMode_ = 0;
         QzEnd();
         engineInitialized_ = 0;
     }
