@@ -223,10 +223,7 @@ int CUIKSchematicView::CloseView() {
     FreeGlobalCaches();
     for (vectorWindows_.Rewind(); !vectorWindows_.IsAtEnd(); vectorWindows_.Next()) {
         auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetCurrent());
-        // The editor's reference to the window's graph manager leaves with
-        // it; the window gives back its own.
-        VManager* manager = v->GetManager();
-        if (editor_ && editor_->RemoveManager(manager) == 0) manager->Release();
+        if (editor_) editor_->RemoveManager(v->GetManager());
         v->Release();
     }
     vectorWindows_.RemoveAll();
