@@ -285,6 +285,9 @@ int WyDevice::Create(void* w, int width, int height) {
 
 int WyDevice::Destroy() {
     if (!created) return -1;
+    // A device that goes while it holds the full screen gives the screen
+    // back: else no windowed device could be made any more.
+    if (Registry().fullScreen && Registry().fullScreenDevice == this) StopFullScreen();
     destroying = 1;
     if (Gl().DestroyContext) Gl().DestroyContext(window);
     created = 0;
@@ -365,6 +368,7 @@ int WyDevice::GoFullScreen(int width, int height, int depth) {
     }
     if (ok) {
         Registry().fullScreen = 1;
+        Registry().fullScreenDevice = this;
         MoveWindow(w, 0, 0, width, height, FALSE);
         modeChange = 0;
         Resize(windowSize[0], windowSize[1]);
@@ -386,6 +390,7 @@ int WyDevice::StopFullScreen() {
     modeChange = 1;
     MakeContextCurrent();
     Registry().fullScreen = 0;
+    Registry().fullScreenDevice = nullptr;
     SetWindowSize(savedRect[2] - savedRect[0], savedRect[3] - savedRect[1]);
     fendrel::Mode mode{};
     if (Gl().GetMode && Gl().GetMode(window, &mode)) {

@@ -197,6 +197,8 @@ public:
     const std::vector<WyScene*>& Scenes() const { return scenes_; }
 
     int fullScreen = 0;
+    // The device that holds the full screen while it is on.
+    const void* fullScreenDevice = nullptr;
 
 private:
     RegistryEntry* EntryOf(const WyObject* object);

@@ -33,6 +33,7 @@ fs::path ProgramFolder() {
 }
 
 std::string gFolder;
+bool gStarted = false;
 
 bool StartApplication() {
     static bool started = [] {
@@ -47,7 +48,8 @@ bool StartApplication() {
         theApp.SetRegistryKey(kUIKRegistryKey);
         theApp.WriteProfileInt("Misc Controls", "Sound Enabled", 0);
         WinSetMessageBoxAnswer(IDOK);
-        return theApp.InitInstance() != FALSE;
+        gStarted = theApp.InitInstance() != FALSE;
+        return gStarted;
     }();
     return started;
 }
@@ -97,3 +99,19 @@ void BM_LoadCompositionAgainstQzLoad(benchmark::State& state) {
 BENCHMARK(BM_LoadCompositionAgainstQzLoad)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
+
+// The application ends as the program ends it, before the process's exit
+// handlers run: the engine and its render engine's driver go while all they
+// use still exists.
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    if (gStarted) {
+        WinSetMessageBoxAnswer(IDNO);
+        theCUIKApp.Exit();
+        theApp.ExitInstance();
+    }
+    return 0;
+}

@@ -44,7 +44,13 @@ CUIKApp::CUIKApp()
 }
 
 CUIKApp::~CUIKApp() {
-    // What an exit that did not run (or stopped) left behind.
+    ReleaseLeftovers();
+    if (GetUIKApp() == this) SetUIKApp(previousApp_);
+}
+
+void CUIKApp::ReleaseLeftovers() {
+    // What an exit that did not run (or stopped) left behind; the GDI
+    // manager outlives every exit.
     if (mainWindow_) mainWindow_->Release();
     mainWindow_ = nullptr;
     if (actionManager_) actionManager_->Release();
@@ -55,7 +61,7 @@ CUIKApp::~CUIKApp() {
     gdiManager_ = nullptr;
     delete[] editorDlls_;
     editorDlls_ = nullptr;
-    if (GetUIKApp() == this) SetUIKApp(previousApp_);
+    editorDllCount_ = 0;
 }
 
 // ---------------------------------------------------------------- services

@@ -107,10 +107,72 @@ int CUIKApp::Exit() {
     actionManager_ = nullptr;
 
     if (engineInitialized_) {
+        // Trace mode's profiling hold ends with the engine's run: a next
+        // start counts its holders from none.
+        if (traceMode_ && QzIsProfilingEnable()) EndProfiling();
+        traceMode_ = 0;
         QzEnd();
         engineInitialized_ = 0;
     }
     DeleteAllPreviewBitmaps();
     exited_ = 1;
     return result;
+}
+
+void CUIKApp::Renew() {
+    if (engineInitialized_ && !exited_) return;
+    ReleaseLeftovers();
+    mainWindow_ = new CUIKMainWindow;
+    exited_ = 0;
+    state_ = CUIKAppState();
+    engineInitialized_ = 0;
+    renderEngineIndex_ = 0;
+    // Folders: the start-up sets all but the two fixed names.
+    resourcesFolder_ = CUIKString();
+    documentationFolder_ = CUIKString();
+    applicationFolder_ = CUIKString();
+    for (CUIKString& d : directories_) d = CUIKString();
+    // Screen values, read again once the main window has its windows.
+    screenBitDepth_ = kInitialScreenBitDepth;
+    smallIconSize_ = kInitialSmallIconSize;
+    imageListColorFlags_ = kInitialImageListColorFlags;
+    recentFileCount_ = kInitialRecentFileCount;
+    recentFileText_ = CString();
+    compositionPath_ = CString();
+    levelModified_ = 0;
+    snapshotHeldRef_ = 0;
+    RenewPlayAndDebugState();
+    RenewEngineOptions();
+}
+
+void CUIKApp::RenewPlayAndDebugState() {
+    reset_ = 1;
+    playing_ = 0;
+    frameRateLimited_ = 0;
+    frameRate_ = kInitialRate;
+    behavioralRateSeparate_ = 0;
+    behavioralRate_ = kInitialRate;
+    frameClock_.reset();
+    behaviorClock_.reset();
+    traceMode_ = 0;
+    debugMode_ = 0;
+    debugFrameInProgress_ = 0;
+    debugDeltaTime_ = kInitialDebugDeltaTime;
+    leaveTarget_ = 0;
+    leaveInProgress_ = 0;
+    lockedScript_ = 0;
+    lockedObject_ = 0;
+    lockedContextInactive_ = 0;
+}
+
+void CUIKApp::RenewEngineOptions() {
+    savePreferencesOnExit_ = 0;
+    renderEngineName_[0] = '\0';
+    soundEnabled_ = 0;
+    directInputEnabled_ = 0;
+    externalTextures_ = 0;
+    compressedData_ = 0;
+    compressionLevel_ = 0;
+    imageCompressionMode_ = 0;
+    jpegQuality_ = 0;
 }

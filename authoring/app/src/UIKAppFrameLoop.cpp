@@ -33,19 +33,6 @@ std::int32_t FrameStopwatch::UntilDue(int rate) const {
     return std::max<std::int32_t>(0, shortest - Elapsed());
 }
 
-namespace {
-// The frame loop's two clocks, kept for the life of the process from the
-// first pass.
-FrameStopwatch& FrameClock() {
-    static FrameStopwatch clock;
-    return clock;
-}
-FrameStopwatch& BehaviorClock() {
-    static FrameStopwatch clock;
-    return clock;
-}
-}  // namespace
-
 int CUIKApp::ProcessActions() { return actionManager_ ? actionManager_->ProcessActions() : 0; }
 
 void CUIKApp::TraceStep() {
@@ -63,8 +50,11 @@ void CUIKApp::EngineStep(int* result) {
 }
 
 int CUIKApp::Process() {
-    FrameStopwatch& frameClock = FrameClock();
-    FrameStopwatch& behaviorClock = BehaviorClock();
+    // The clocks run from the first pass of the application's run.
+    if (!frameClock_) frameClock_.emplace();
+    if (!behaviorClock_) behaviorClock_.emplace();
+    FrameStopwatch& frameClock = *frameClock_;
+    FrameStopwatch& behaviorClock = *behaviorClock_;
 
     int result = 0;
     int frameDue = 0;
@@ -123,9 +113,10 @@ int CUIKApp::NextPassDelay() {
     if (!QzIsPlaying()) return -1;
     // Debug steps and play without limits run on every pass.
     if (debugMode_ || !frameRateLimited_) return 0;
-    const int frame = FrameClock().UntilDue(frameRate_);
+    // Before the run's first pass no clock runs yet: the first frame is due.
+    const int frame = frameClock_ ? frameClock_->UntilDue(frameRate_) : 0;
     if (!behavioralRateSeparate_) return frame;
-    const int behavior = BehaviorClock().UntilDue(behavioralRate_);
+    const int behavior = behaviorClock_ ? behaviorClock_->UntilDue(behavioralRate_) : 0;
     if (frame < 0 || behavior < 0) return std::max(frame, behavior);
     return std::min(frame, behavior);
 }

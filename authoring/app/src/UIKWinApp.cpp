@@ -138,7 +138,19 @@ CString UIKBuildLine(const char* version) {
     return line;
 }
 
+void CUIKWinApp::Renew() {
+    theCUIKApp.Renew();
+    exitRequested_ = 0;
+    mainFrameShown_ = 1;
+    lastSaveSucceeded_ = 0;
+    accelerators_ = nullptr;
+    beforeFullScreen_ = RECT{0, 0, 0, 0};
+}
+
 BOOL CUIKWinApp::InitInstance() {
+    // A start-up after an earlier run in the same process (a host that
+    // starts the application again) begins from the state of construction.
+    if (theCUIKApp.HasExited()) Renew();
     // 1. The application's name is the profile's ("Zelk 1.0", given at
     // construction). 2. One instance at a time.
     if (!TakeInstanceLock()) {

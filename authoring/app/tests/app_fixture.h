@@ -205,6 +205,8 @@ private:
 class AppProcess : public ::testing::Test {
 protected:
     void SetUp() override {
+        for (size_t i = 0; i < std::size(kPermanentTypes); ++i)
+            permanent_[i] = FindEditorConstructor(kPermanentTypes[i]);
         zsys::SetMillisecondClock(&TestClock);
         gNow = 0;
         theCUIKApp.SetApplicationDirectory(zelktest::BinDir().string().c_str());
@@ -217,6 +219,21 @@ protected:
         WinSetMessageBoxAnswer(IDNO);
         if (!theCUIKApp.HasExited()) theCUIKApp.Exit();
         theApp.ExitInstance();
+        // The messages the run left go as the ended loop would have taken
+        // them: a quit message left over would end the next test's first
+        // modal box at once.
+        MSG left;
+        while (::PeekMessage(&left, nullptr, 0, 0, PM_REMOVE)) {
+        }
+        // The next test of the process finds the boxes answered by their
+        // scripts again, no key held and no command line (a test's own
+        // arguments are gone with it).
+        WinSetMessageBoxAnswer(0);
+        HoldKeys({});
+        theApp.SetArguments(0, nullptr);
+        // Editors a test put in place of the permanent ones go with it.
+        for (size_t i = 0; i < std::size(kPermanentTypes); ++i)
+            RegisterEditorConstructor(kPermanentTypes[i], permanent_[i]);
         zsys::SetMillisecondClock(nullptr);
     }
     // Holds the keys down while the start-up reads them.
@@ -239,6 +256,11 @@ protected:
     // One idle pass of the message loop.
     static BOOL Idle() { return theApp.OnIdle(0); }
     PrivateProfile profile_;
+
+private:
+    static constexpr const char* kPermanentTypes[] = {kUIK3DEditorType, kUIKOrganizerType, kUIKSnapShotEditorType,
+                                                       kUIKLevelEditorType, kUIKSchematicEditorType};
+    CUIKEditorConstructor permanent_[std::size(kPermanentTypes)] = {};
 };
 
 }  // namespace apptest

@@ -17,9 +17,15 @@ namespace {
 using apptest::PrivateProfile;
 using apptest::RecordingEditor;
 
+// Each case finds the application object as constructed, whatever ran
+// before it in the process, and leaves it so.
 class AppPrefs : public ::testing::Test {
 protected:
-    void SetUp() override { theApp.SetRegistryKey(kUIKRegistryKey); }
+    void SetUp() override {
+        theApp.Renew();
+        theApp.SetRegistryKey(kUIKRegistryKey);
+    }
+    void TearDown() override { theApp.Renew(); }
     PrivateProfile profile_;
 };
 

@@ -77,9 +77,20 @@ QzMesh* NewMesh(const char* name, int faces, const std::vector<QzMaterial*>& mat
 
 class CopyDeleteTest : public ObjectsTest {
 protected:
+    // Every option of the copier: they are process-wide, and each case
+    // leaves them as it found them.
+    static constexpr int CUIKQzObjectCopier::*kOptions[] = {
+        &CUIKQzObjectCopier::copyMaterials,         &CUIKQzObjectCopier::copyMesh,
+        &CUIKQzObjectCopier::copyTextures,          &CUIKQzObjectCopier::copyBodyPartMaterials,
+        &CUIKQzObjectCopier::copyBodyPartMeshes,    &CUIKQzObjectCopier::copyBodyPartTextures,
+        &CUIKQzObjectCopier::copyAttributes,        &CUIKQzObjectCopier::copySprite3DMaterials,
+        &CUIKQzObjectCopier::copySprite3DTextures,  &CUIKQzObjectCopier::copyScripts,
+        &CUIKQzObjectCopier::copySurface,           &CUIKQzObjectCopier::copyBodyPartScripts,
+        &CUIKQzObjectCopier::copyBodyPartAttributes,
+    };
     void SetUp() override {
         ObjectsTest::SetUp();
-        saved_ = theCUIKQzObjectCopier;  // the options are process-wide
+        for (int CUIKQzObjectCopier::*option : kOptions) saved_.push_back(theCUIKQzObjectCopier.*option);
         savedDeletor_ = theCUIKQzObjectDeletor;
     }
     void TearDown() override {
@@ -87,25 +98,10 @@ protected:
         ObjectsTest::TearDown();
     }
     void Restore() {
-        CUIKQzObjectCopier& c = theCUIKQzObjectCopier;
-        c.copyMaterials = saved_.materials;
-        c.copyMesh = saved_.mesh;
-        c.copyTextures = saved_.textures;
-        c.copyScripts = saved_.scripts;
-        c.copyAttributes = saved_.attributes;
+        for (size_t i = 0; i < saved_.size(); ++i) theCUIKQzObjectCopier.*kOptions[i] = saved_[i];
         theCUIKQzObjectDeletor = savedDeletor_;
     }
-    struct Saved {
-        int materials, mesh, textures, scripts, attributes;
-        Saved& operator=(const CUIKQzObjectCopier& c) {
-            materials = c.copyMaterials;
-            mesh = c.copyMesh;
-            textures = c.copyTextures;
-            scripts = c.copyScripts;
-            attributes = c.copyAttributes;
-            return *this;
-        }
-    } saved_{};
+    std::vector<int> saved_;
     CUIKQzObjectDeletor savedDeletor_;
 };
 

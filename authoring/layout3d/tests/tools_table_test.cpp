@@ -2,7 +2,9 @@
 // the one-shot tool boxes giving the previous tool back, the curve-point
 // tools' end notifications, the constraint display, the status texts, the
 // start-up plug-in check and the fixed projections.
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 #include "Layout3DFixture.h"
 #include "Qz2/QzPlugin.h"
@@ -278,6 +280,14 @@ TEST_F(PluginCheck, OnlyAListThatIsExactlyDotXPasses) {
     QzLoadSavePluginInfo* plugins = QzGetSaveLoadPlugins();
     const int count = QzGetSaveLoadPluginsCount();
     ASSERT_GE(count, 2);
+    // The records are the engine's for the rest of the process: the cases
+    // below rewrite their lists, the end of the test puts them back.
+    const std::vector<QzLoadSavePluginInfo> registered(plugins, plugins + count);
+    struct Restore {
+        const std::vector<QzLoadSavePluginInfo>& records;
+        QzLoadSavePluginInfo* into;
+        ~Restore() { std::copy(records.begin(), records.end(), into); }
+    } restore{registered, plugins};
     struct Case {
         const char* first;
         const char* second;

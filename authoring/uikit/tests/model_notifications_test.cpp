@@ -25,6 +25,8 @@ TEST(UIKNotifications, CoalescingLeavesOnlyTheLastPostBehindTheOthers) {
     FakeApp app;
     WinClearMessageBoxLog();  // only this case's own warnings count
     CUIKNotificationCenter* c = app.center;
+    // The boxes of the cases run before in the process are not this one's.
+    WinClearMessageBoxLog();
     int marker = 0;
     EXPECT_EQ(c->SendNotificationAsynchCoalesce(5, nullptr, nullptr), 0);
     EXPECT_EQ(c->SendNotificationAsynch(6, nullptr, nullptr), 0);

@@ -17,7 +17,15 @@ std::unordered_map<HIMAGELIST, CImageList*>& Permanent() {
     return *m;
 }
 
-thread_local std::unordered_map<HIMAGELIST, std::unique_ptr<CImageList>> t_temporary;
+// Temporary wrappers handed out by FromHandle, per thread. They never own
+// their lists: when the thread ends with some still here, they let go of
+// their lists before they go.
+struct TempImageLists : std::unordered_map<HIMAGELIST, std::unique_ptr<CImageList>> {
+    ~TempImageLists() {
+        for (auto& [h, l] : *this) l->m_hImageList = nullptr;
+    }
+};
+thread_local TempImageLists t_temporary;
 
 HINSTANCE ResourceModule() {
     CWinApp* app = AfxGetApp();

@@ -20,7 +20,15 @@ std::unordered_map<HMENU, CMenu*>& Permanent() {
     return *m;
 }
 
-thread_local std::unordered_map<HMENU, std::unique_ptr<CMenu>> t_temporary;
+// Temporary wrappers handed out by FromHandle, per thread. They never own
+// their menus: when the thread ends with some still here, they let go of
+// their menus before they go.
+struct TempMenus : std::unordered_map<HMENU, std::unique_ptr<CMenu>> {
+    ~TempMenus() {
+        for (auto& [h, m] : *this) m->m_hMenu = nullptr;
+    }
+};
+thread_local TempMenus t_temporary;
 
 HINSTANCE ResourceModule() {
     CWinApp* app = AfxGetApp();

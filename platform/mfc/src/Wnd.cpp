@@ -24,7 +24,14 @@ std::unordered_map<HWND, CWnd*>& Permanent() {
 }
 
 // Wrappers made by FromHandle for windows without an object; per thread.
-thread_local std::unordered_map<HWND, std::unique_ptr<CWnd>> t_temporary;
+// They never own their windows: when the thread ends with some still here, they let go of
+// their windows before they go.
+struct TempWindows : std::unordered_map<HWND, std::unique_ptr<CWnd>> {
+    ~TempWindows() {
+        for (auto& [h, w] : *this) w->m_hWnd = nullptr;
+    }
+};
+thread_local TempWindows t_temporary;
 
 // The message being handled on this thread (for Default and reflection).
 struct CurrentMessage {

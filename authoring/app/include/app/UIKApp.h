@@ -21,9 +21,11 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "Qz2/QzTypes.h"
+#include "app/FrameStopwatch.h"
 #include "app/UIKAppState.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
@@ -342,6 +344,12 @@ public:
     int Exit();
     // Whether Exit went through once; it never runs twice.
     int HasExited() const { return exited_; }
+    // Makes the application object again as constructed, so that a next
+    // start-up in the same process runs like the first: what the exit (or a
+    // start-up that never ran) left is released, a new main window object is
+    // made, the values are the initial ones. The folder a host gave stays.
+    // Nothing happens while the application runs the engine.
+    void Renew();
     // 1 go on, 0 stop.
     int AskSaveModifiedLevel();
     int SetLevelModified(int modified);
@@ -363,15 +371,28 @@ private:
     void FreeEditorDlls();
     CUIKEditor* BuildEditor(const char* typeName, int pane);
     int ReleaseService(CUIKObject** service, const char* name);
+    // Releases the services and the main window object an exit did not.
+    void ReleaseLeftovers();
+    // Renew's parts: play, pacing and debug; the engine options.
+    void RenewPlayAndDebugState();
+    void RenewEngineOptions();
+
+    // The values of construction (Renew puts them back).
+    static constexpr float kInitialDebugDeltaTime = 40.0f;
+    static constexpr int kInitialRecentFileCount = 4;
+    static constexpr int kInitialScreenBitDepth = 16;
+    static constexpr int kInitialSmallIconSize = 11;
+    static constexpr int kInitialImageListColorFlags = 0x20;
+    static constexpr int kInitialRate = 60;
 
     const char* profileSection_ = kUIKGeneralSection;
-    float debugDeltaTime_ = 40.0f;
+    float debugDeltaTime_ = kInitialDebugDeltaTime;
     QZ_ID leaveTarget_ = 0;
     int leaveInProgress_ = 0;
     QZ_ID lockedScript_ = 0;
     QZ_ID lockedObject_ = 0;
     int lockedContextInactive_ = 0;
-    int recentFileCount_ = 4;
+    int recentFileCount_ = kInitialRecentFileCount;
     int savePreferencesOnExit_ = 0;
     CUIKString directories_[kUIKDirectoryCount];
     CUIKEditor* layoutEditor_ = nullptr;
@@ -389,18 +410,21 @@ private:
     CUIKString applicationFolder_;
     CUIKList editors_;
     CUIKMainWindow* mainWindow_ = nullptr;
-    int screenBitDepth_ = 16;
-    int smallIconSize_ = 11;
-    int imageListColorFlags_ = 0x20;
+    int screenBitDepth_ = kInitialScreenBitDepth;
+    int smallIconSize_ = kInitialSmallIconSize;
+    int imageListColorFlags_ = kInitialImageListColorFlags;
     int traceMode_ = 0;
     int debugMode_ = 0;
     int debugFrameInProgress_ = 0;
     int reset_ = 1;
     int playing_ = 0;
     int frameRateLimited_ = 0;
-    int frameRate_ = 60;
+    int frameRate_ = kInitialRate;
     int behavioralRateSeparate_ = 0;
-    int behavioralRate_ = 60;
+    int behavioralRate_ = kInitialRate;
+    // The frame loop's clocks, made by the first pass of a run.
+    std::optional<FrameStopwatch> frameClock_;
+    std::optional<FrameStopwatch> behaviorClock_;
     int levelModified_ = 0;
     CUIKAppState state_;
     char renderEngineName_[260] = {};

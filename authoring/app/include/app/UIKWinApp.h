@@ -52,6 +52,10 @@ public:
     ~CUIKWinApp() override;
 
     BOOL InitInstance() override;
+    // This object and the application object (CUIKApp::Renew) again as
+    // constructed, so that a next start-up runs like the first; the start-up
+    // does it after an earlier run's exit.
+    void Renew();
     // The deferred exit, then one frame-loop pass. TRUE (call again at
     // once) only while actions run or the composition plays with a frame
     // due; else FALSE, and the loop waits for input or for the timer of the

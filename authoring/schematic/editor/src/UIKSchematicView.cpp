@@ -223,7 +223,10 @@ int CUIKSchematicView::CloseView() {
     FreeGlobalCaches();
     for (vectorWindows_.Rewind(); !vectorWindows_.IsAtEnd(); vectorWindows_.Next()) {
         auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetCurrent());
-        if (editor_) editor_->RemoveManager(v->GetManager());
+        // The editor's reference to the window's graph manager leaves with
+        // it; the window gives back its own.
+        VManager* manager = v->GetManager();
+        if (editor_ && editor_->RemoveManager(manager) == 0) manager->Release();
         v->Release();
     }
     vectorWindows_.RemoveAll();
