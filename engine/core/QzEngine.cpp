@@ -15,7 +15,6 @@
 #include "Qz2/QzMessageManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
-#include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderFunctions.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzSynchro.h"
@@ -170,10 +169,6 @@ QZERROR QzEnd() {
     QzRebuildBuiltInEnumDeclarations();
     QzUnloadBehaviorDlls();
     QzEmptyObjectDeclarations();
-    // The next start binds its render engine again: one kept bound would
-    // answer for a window that is gone, and keep its module loaded while
-    // the host may replace it (a web player's next page).
-    QzReleaseRenderEngine();
     return QZ_OK;
 }
 

@@ -145,16 +145,12 @@ QZERROR QzBindRenderEngine(int index) {
     return QZ_OK;
 }
 
-void QzReleaseRenderEngine() {
-    ClearTable();
-    if (gBinding.module) FreeLibrary(gBinding.module);
-    gBinding.module = nullptr;
-}
-
 void QzUnbindRenderEngine() {
     std::vector<WyDllDesc>().swap(Descriptions());
-    QzReleaseRenderEngine();
+    if (gBinding.module) FreeLibrary(gBinding.module);
+    gBinding.module = nullptr;
     gBinding.selected = -1;
+    ClearTable();
 }
 
 const Wy3DFunctionTable& QzRenderFunctions() { return gBinding.table; }

@@ -10,7 +10,6 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectManager.h"
 #include "Qz2/QzRenderEngine.h"
-#include "Qz2/QzRenderFunctions.h"
 #include "WyImage.h"
 #include "kernel_fixtures.h"
 #include "sys/module.h"
@@ -102,14 +101,8 @@ TEST(KernelLifecycle, EndDeletesEverythingAndTellsTheRenderEngine) {
     EXPECT_EQ(QzGetObject(1), nullptr);
     EXPECT_EQ(QzGetObjectManager()->GetHighestId(), 0u);
     EXPECT_EQ(QzEnd(), QZERR_NOTINITIALIZED);
-    // The render engine is let go, its description and the choice kept, and
-    // the engine starts again on it.
-    EXPECT_EQ(QzGetRenderFunction(QZRF_Wy3DClearAll), nullptr);
-    EXPECT_EQ(QzGetRenderDriverCount(), 0);
-    EXPECT_EQ(QzGetRenderEngineCount(), 1);
-    EXPECT_EQ(QzGetSelectedRenderEngine(), 0);
+    // The render engine stays bound and the engine starts again.
     EXPECT_EQ(QzInit(e.window.Handle(), 0, 0), QZ_OK);
-    EXPECT_NE(QzGetRenderFunction(QZRF_Wy3DClearAll), nullptr);
     EXPECT_EQ(counter.init, 2);
     EXPECT_EQ(CreateQzObject(nullptr)->GetID(), 1u);
 }

@@ -43,9 +43,6 @@ int GetSelectedRenderEngine();
 QZERROR QzBindRenderEngine(int index);
 // Unloads the bound render engine and forgets every description.
 void QzUnbindRenderEngine();
-// Unloads the bound render engine and empties the function table, keeping
-// the descriptions and the selected index (QzEnd runs it).
-void QzReleaseRenderEngine();
 
 int QzGetCurrentRenderDriver();
 int QzGetRenderDriverCount();
