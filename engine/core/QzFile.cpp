@@ -75,7 +75,8 @@ void NoteDroppedReference(QzObject* target, QZ_CLASSID expected) {
         return;
     }
     DroppedReferences& d = *t_dropped;
-    if (d.count < DroppedReferences::kListed) d.listed += (d.count ? "; " : "") + DroppedLine(d.reader, target, expected);
+    if (d.count < DroppedReferences::kListed)
+        d.listed += (d.count ? "; " : "") + DroppedLine(d.reader, target, expected);
     ++d.count;
 }
 

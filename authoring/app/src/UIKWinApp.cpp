@@ -250,7 +250,13 @@ BOOL CUIKWinApp::OnIdle(LONG count) {
     // Wrappers of foreign windows made while messages were handled go once
     // per burst of messages.
     if (count == 0) CWinThread::OnIdle(1);
-    if (exitRequested_ && RunDeferredExit()) return FALSE;
+    // A deferred exit the user cancelled: the program goes on, and the next
+    // pass comes at once rather than after the next input.
+    bool exitCancelled = false;
+    if (exitRequested_) {
+        if (RunDeferredExit()) return FALSE;
+        exitCancelled = true;
+    }
     const int ran = IdleDispatch();
     theCUIKApp.Process();
     if (IsMainFrameMinimized()) return FALSE;
@@ -266,7 +272,7 @@ BOOL CUIKWinApp::OnIdle(LONG count) {
     } else if (frame) {
         ::KillTimer(frame, kUIKNextPassTimer);
     }
-    return delay == 0 ? TRUE : FALSE;
+    return delay == 0 || exitCancelled ? TRUE : FALSE;
 }
 
 int CUIKWinApp::ExitInstance() {

@@ -34,6 +34,7 @@
 #include "win/commdlg.h"
 #include "win/dlgs.h"
 #include "zelk_ids.h"
+#include "zelktest/ScreenSession.h"
 
 extern char** environ;
 
@@ -283,30 +284,27 @@ TEST_F(AppEndToEnd, ACompositionOnTheCommandLinePlaysIsSavedAsACopyAndHeadsTheRe
 }
 
 TEST(AppOnScreen, TheProgramShowsItsFrameThroughSdlOnAPrivateDisplay) {
-    PrivateProfile profile;
-    zelktest::Xvfb x(1024, 768);
-    if (!x.Available()) GTEST_SKIP() << "Xvfb cannot run here";
-    zelktest::ScopedEnv backend("ZELK_WINDOW_BACKEND", "sdl");
-    std::string program = (zelktest::BinDir() / "ZELK").string();
-    char* argv[] = {program.data(), nullptr};
-    pid_t pid = -1;
-    ASSERT_EQ(posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv, environ), 0);
-    ASSERT_GT(pid, 0);
-    // The X server lists a window titled "Zelk" once the frame is shown.
-    bool titled = false;
-    for (int i = 0; i < 150 && !titled; ++i) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        FILE* tree = ::popen("xwininfo -root -tree 2>/dev/null", "r");
-        if (!tree) break;
-        char line[512];
-        while (std::fgets(line, sizeof line, tree))
-            if (std::strstr(line, "\"Zelk\": (")) titled = true;
-        ::pclose(tree);
-    }
-    EXPECT_EQ(::waitpid(pid, nullptr, WNOHANG), 0) << "still running";
-    ::kill(pid, SIGKILL);
-    ::waitpid(pid, nullptr, 0);
-    EXPECT_TRUE(titled) << "an X window titled Zelk";
+    zelktest::ScreenOptions options;
+    options.width = 1024;
+    options.height = 768;
+    zelktest::ScreenSession session(options);
+    if (!session.ServerUp()) GTEST_SKIP() << "Xvfb cannot run here";
+    // On a machine without a sound device the engine warns once at start;
+    // the frame is shown when the warning is answered.
+    zelktest::ScreenWindow frame;
+    const bool shown = zelktest::ScreenSession::WaitUntil(
+        [&] {
+            for (const zelktest::ScreenWindow& w : session.Windows())
+                if (w.title == "Warning") {
+                    session.MoveTo(w.rect.CenterX(), w.rect.CenterY());
+                    session.Key("Return");
+                }
+            return session.WaitForMainWindow(&frame, std::chrono::milliseconds(200));
+        },
+        std::chrono::seconds(90));
+    EXPECT_TRUE(shown) << session.Error() << "\n" << session.Output();
+    EXPECT_EQ(frame.title, "Zelk");
+    EXPECT_TRUE(session.Alive());
 }
 
 }  // namespace

@@ -223,8 +223,7 @@ protected:
         // them: a quit message left over would end the next test's first
         // modal box at once.
         MSG left;
-        while (::PeekMessage(&left, nullptr, 0, 0, PM_REMOVE)) {
-        }
+        while (::PeekMessage(&left, nullptr, 0, 0, PM_REMOVE)) {}
         // The next test of the process finds the boxes answered by their
         // scripts again, no key held and no command line (a test's own
         // arguments are gone with it).
@@ -259,7 +258,7 @@ protected:
 
 private:
     static constexpr const char* kPermanentTypes[] = {kUIK3DEditorType, kUIKOrganizerType, kUIKSnapShotEditorType,
-                                                       kUIKLevelEditorType, kUIKSchematicEditorType};
+                                                      kUIKLevelEditorType, kUIKSchematicEditorType};
     CUIKEditorConstructor permanent_[std::size(kPermanentTypes)] = {};
 };
 

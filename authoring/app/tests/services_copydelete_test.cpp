@@ -80,12 +80,18 @@ protected:
     // Every option of the copier: they are process-wide, and each case
     // leaves them as it found them.
     static constexpr int CUIKQzObjectCopier::*kOptions[] = {
-        &CUIKQzObjectCopier::copyMaterials,         &CUIKQzObjectCopier::copyMesh,
-        &CUIKQzObjectCopier::copyTextures,          &CUIKQzObjectCopier::copyBodyPartMaterials,
-        &CUIKQzObjectCopier::copyBodyPartMeshes,    &CUIKQzObjectCopier::copyBodyPartTextures,
-        &CUIKQzObjectCopier::copyAttributes,        &CUIKQzObjectCopier::copySprite3DMaterials,
-        &CUIKQzObjectCopier::copySprite3DTextures,  &CUIKQzObjectCopier::copyScripts,
-        &CUIKQzObjectCopier::copySurface,           &CUIKQzObjectCopier::copyBodyPartScripts,
+        &CUIKQzObjectCopier::copyMaterials,
+        &CUIKQzObjectCopier::copyMesh,
+        &CUIKQzObjectCopier::copyTextures,
+        &CUIKQzObjectCopier::copyBodyPartMaterials,
+        &CUIKQzObjectCopier::copyBodyPartMeshes,
+        &CUIKQzObjectCopier::copyBodyPartTextures,
+        &CUIKQzObjectCopier::copyAttributes,
+        &CUIKQzObjectCopier::copySprite3DMaterials,
+        &CUIKQzObjectCopier::copySprite3DTextures,
+        &CUIKQzObjectCopier::copyScripts,
+        &CUIKQzObjectCopier::copySurface,
+        &CUIKQzObjectCopier::copyBodyPartScripts,
         &CUIKQzObjectCopier::copyBodyPartAttributes,
     };
     void SetUp() override {

@@ -250,8 +250,7 @@ QZERROR QzRegisterNewEnum(QzGUID guid, const char* name, const char* text);
 QZERROR QzRegisterNewFlags(QzGUID guid, const char* name, const char* text);
 // A structure: `members` names the members, separated by commas; they take
 // their types from `types` in order, members past `count` getting none.
-QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types,
-                                    int count);
+QZERROR QzRegisterNewStructureTypes(QzGUID guid, const char* name, const char* members, const QzGUID* types, int count);
 // The same with one QzGUID per member following `members`, by value (a
 // template, so that no object passes through a C variable argument list).
 template <class... Types>

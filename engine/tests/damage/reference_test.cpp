@@ -229,8 +229,7 @@ protected:
                     ++*dropped;
                     const std::string named = Named(entries_[c.entry], c.to);
                     if (message.find(named) == std::string::npos) {
-                        std::fprintf(stderr, "copy %zu: \"%s\" does not name %s\n", k, message.c_str(),
-                                     named.c_str());
+                        std::fprintf(stderr, "copy %zu: \"%s\" does not name %s\n", k, message.c_str(), named.c_str());
                         return kDropNotNamed;
                     }
                 }
@@ -243,8 +242,8 @@ protected:
             const damage::ChunkEntry& e = entries_[c.entry];
             failures.push_back("copy " + std::to_string(reached) + ": chunk of " +
                                (e.id ? names_.at(e.id) : std::string("a manager")) + " (class " +
-                               std::to_string(e.cid) + "), slot " + std::to_string(c.slot) + ", " +
-                               names_.at(c.from) + " -> " + names_.at(c.to) + ": " +
+                               std::to_string(e.cid) + "), slot " + std::to_string(c.slot) + ", " + names_.at(c.from) +
+                               " -> " + names_.at(c.to) + ": " +
                                (WIFSIGNALED(status) ? "signal " + std::to_string(WTERMSIG(status))
                                                     : "exit " + std::to_string(WEXITSTATUS(status))));
             first = reached + 1;
@@ -282,8 +281,8 @@ TEST_F(References, EveryReferenceTurnedToAnotherClassLoadsPlaysAndDrawsWithoutAF
         copies = {copies[n]};
     }
     // The dropped counts come back through a shared page.
-    auto* dropped = static_cast<int*>(mmap(nullptr, sizeof(int) * kWorkers, PROT_READ | PROT_WRITE,
-                                           MAP_SHARED | MAP_ANONYMOUS, -1, 0));
+    auto* dropped = static_cast<int*>(
+        mmap(nullptr, sizeof(int) * kWorkers, PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0));
     ASSERT_NE(dropped, MAP_FAILED);
     std::vector<pid_t> workers;
     std::vector<std::string> failures;

@@ -191,8 +191,8 @@ std::string GridFile(const GridMesh& g) {
 std::string SameNamedObjects(int count, const std::string& name) {
     Chunk3DS editor(0x3D3D);
     for (int i = 0; i < count; ++i)
-        editor.Add(w::ObjectBlock(name, {w::TriMesh({w::VertexList(kTriangle), w::IdentityMatrix(),
-                                                     w::FaceList({{0, 1, 2}})})}));
+        editor.Add(w::ObjectBlock(
+            name, {w::TriMesh({w::VertexList(kTriangle), w::IdentityMatrix(), w::FaceList({{0, 1, 2}})})}));
     return w::Main({editor}).Bytes();
 }
 

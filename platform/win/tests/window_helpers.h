@@ -112,9 +112,8 @@ class WindowSystemCleanup : public ::testing::EmptyTestEventListener {
                 DestroyWindow(hwnd);
         ReleaseCapture();
         for (const WinClassRecord& c : WinRegisteredClasses())
-            if (std::none_of(classesBefore_.begin(), classesBefore_.end(), [&](const WinClassRecord& b) {
-                    return b.name == c.name && b.instance == c.instance;
-                }))
+            if (std::none_of(classesBefore_.begin(), classesBefore_.end(),
+                             [&](const WinClassRecord& b) { return b.name == c.name && b.instance == c.instance; }))
                 UnregisterClass(c.name.c_str(), c.instance);
         Handlers().clear();
         ClassHandlers().clear();

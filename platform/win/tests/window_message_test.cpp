@@ -86,7 +86,7 @@ TEST(WinMessages, SendToAThreadThatEndedAnswersZero) {
     std::thread([&] { t = MakeTop(); }).join();
     ASSERT_TRUE(IsWindow(t));
     EXPECT_EQ(SendMessage(t, WM_USER, 0, 0), 0);  // no waiting for ever
-    EXPECT_TRUE(DestroyWindow(t));                 // nor left for ever
+    EXPECT_TRUE(DestroyWindow(t));                // nor left for ever
     EXPECT_FALSE(IsWindow(t));
 }
 

@@ -36,6 +36,9 @@ void Setup::TearDown() {
     // As the application does when it clears the composition: the preview
     // bitmaps go before the window system does.
     DeleteAllPreviewBitmaps();
+    // The text records name this case's objects; the next case's layout
+    // editor may take the same address, so they go with the case.
+    if (CUIKSetupLayout* layout = GetSetupLayout()) FreeTextAnnotations(layout->Annotations());
     WinPumpMessages();
     Layout::TearDown();
     if (listControls_) CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, nullptr);
