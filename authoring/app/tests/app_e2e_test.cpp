@@ -294,11 +294,7 @@ TEST(AppOnScreen, TheProgramShowsItsFrameThroughSdlOnAPrivateDisplay) {
     zelktest::ScreenWindow frame;
     const bool shown = zelktest::ScreenSession::WaitUntil(
         [&] {
-            for (const zelktest::ScreenWindow& w : session.Windows())
-                if (w.title == "Warning") {
-                    session.MoveTo(w.rect.CenterX(), w.rect.CenterY());
-                    session.Key("Return");
-                }
+            session.AnswerWarnings();
             return session.WaitForMainWindow(&frame, std::chrono::milliseconds(200));
         },
         std::chrono::seconds(90));

@@ -553,4 +553,12 @@ fs::path ScreenSession::SaveFrame(const std::string& name) const {
     return Grab().SavePng(path) ? path : fs::path();
 }
 
+void ScreenSession::AnswerWarnings() {
+    for (const ScreenWindow& w : Windows()) {
+        if (w.title != "Warning") continue;
+        MoveTo(w.rect.CenterX(), w.rect.CenterY());
+        Key("Return");
+    }
+}
+
 }  // namespace zelktest

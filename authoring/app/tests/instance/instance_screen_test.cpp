@@ -17,16 +17,6 @@ using zelktest::ScreenSession;
 using zelktest::ScreenWindow;
 using namespace std::chrono_literals;
 
-// A machine without a sound device shows the engine's warning at start;
-// it is answered as a user would, with Return.
-void AnswerWarnings(ScreenSession& session) {
-    for (const ScreenWindow& w : session.Windows()) {
-        if (w.title != "Warning") continue;
-        session.MoveTo(w.rect.CenterX(), w.rect.CenterY());
-        session.Key("Return");
-    }
-}
-
 // The shown windows besides the frame and the menu bar: open menus.
 std::vector<ScreenWindow> Menus(const ScreenSession& session, const ScreenWindow& frame) {
     std::vector<ScreenWindow> menus;
@@ -44,7 +34,7 @@ TEST(InstanceLock, IsHeldWhileRunningKeepsASecondStartOutAndGoesWithFileExit) {
     ScreenWindow frame;
     ASSERT_TRUE(ScreenSession::WaitUntil(
         [&] {
-            AnswerWarnings(s);
+            s.AnswerWarnings();
             return s.WaitForMainWindow(&frame, 200ms);
         },
         90s))

@@ -29,16 +29,6 @@ constexpr auto kCpuSpan = 5s;
 // turns): far more than a caret or a counter could change.
 constexpr int kMovedPixels = 500;
 
-// A machine without a sound device (any test machine) gets the engine's
-// warning box at start: it is answered as a user would, with Return.
-void AnswerWarnings(ScreenSession& session) {
-    for (const ScreenWindow& w : session.Windows()) {
-        if (w.title != "Warning") continue;
-        session.MoveTo(w.rect.CenterX(), w.rect.CenterY());
-        session.Key("Return");
-    }
-}
-
 ScreenOptions Screen(int width, int height, std::vector<std::string> args = {}) {
     ScreenOptions o;
     o.width = width;
@@ -56,7 +46,7 @@ struct Started {
         if (!session.ServerUp()) return;
         ok = ScreenSession::WaitUntil(
             [&] {
-                AnswerWarnings(session);
+                session.AnswerWarnings();
                 return session.WaitForMainWindow(&frame, 200ms);
             },
             90s);

@@ -41,16 +41,6 @@ struct PanelButton {
 constexpr PanelButton kDolly{9, 244, 30, 265};
 constexpr PanelButton kPan{31, 265, 52, 286};
 
-// A machine without a sound device shows the engine's warning at start;
-// it is answered as a user would, with Return.
-void AnswerWarnings(ScreenSession& session) {
-    for (const ScreenWindow& w : session.Windows()) {
-        if (w.title != "Warning") continue;
-        session.MoveTo(w.rect.CenterX(), w.rect.CenterY());
-        session.Key("Return");
-    }
-}
-
 class CameraToolsOnScreen : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -62,7 +52,7 @@ protected:
         ScreenWindow frame;
         ASSERT_TRUE(ScreenSession::WaitUntil(
             [&] {
-                AnswerWarnings(*session_);
+                session_->AnswerWarnings();
                 return session_->WaitForMainWindow(&frame, 200ms);
             },
             90s))

@@ -99,6 +99,10 @@ public:
     // when empty) and at least `minWidth` x `minHeight` large.
     bool WaitForWindow(ScreenWindow* found, const std::string& title = "", int minWidth = 200, int minHeight = 150,
                        std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // Answers each warning box shown (title "Warning") with Return, as a
+    // user would: a machine without a sound device (any test machine) gets
+    // the engine's warning at start.
+    void AnswerWarnings();
     // The program's main window (the largest shown window, covering at
     // least three quarters of the screen each way), once shown.
     bool WaitForMainWindow(ScreenWindow* found, std::chrono::milliseconds timeout = std::chrono::seconds(60));
