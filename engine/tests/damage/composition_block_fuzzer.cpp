@@ -2,38 +2,19 @@
 // whose checksum is made right again, so that the damage reaches every
 // class's chunk reader rather than stopping at the checksum. Seeds: the
 // compositions of corpus/ (saved by damage_tests).
-#include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 
 #include "DamageHarness.h"
 #include "Qz2/QzEngine.h"
+#include "FuzzerPlugins.h"
 #include "QzTestEngine.h"
 
 extern "C" std::size_t LLVMFuzzerMutate(std::uint8_t* data, std::size_t size, std::size_t maxSize);
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The render engine plug-ins sit in bin/ beside the fuzzers/ folder.
-    if (!std::getenv("ZELK_BIN_DIR")) {
-        char self[PATH_MAX] = {};
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n > 0) {
-            std::string dir(self, static_cast<std::size_t>(n));
-            dir = dir.substr(0, dir.rfind('/'));
-            setenv("ZELK_BIN_DIR", (dir + "/../bin").c_str(), 1);
-        }
-    }
-    // The engine loads and unloads the plug-ins while it looks for render
-    // engines; their coverage counters must stay mapped, so every plug-in is
-    // held loaded for the life of the process.
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(std::getenv("ZELK_BIN_DIR")) + "/RenderEngines", error))
-        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+    fuzzsupport::KeepRenderEnginesLoaded();
     static qztest::Engine* engine = new qztest::Engine();
     if (!engine->Started()) std::abort();
     QzSetInterfaceMode(1);

@@ -4,12 +4,8 @@
 // input is loaded, its objects added to a level, played and drawn, so that
 // a reference of the wrong class that the load lets through faults here.
 // Seeds: the compositions of corpus/ (saved by damage_tests).
-#include <dlfcn.h>
-#include <unistd.h>
 
-#include <climits>
 #include <cstdlib>
-#include <filesystem>
 #include <random>
 #include <string>
 #include <vector>
@@ -19,6 +15,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzRenderManager.h"
+#include "FuzzerPlugins.h"
 #include "QzTestEngine.h"
 #include "ReferenceHarness.h"
 
@@ -107,23 +104,7 @@ void Play(QzObjectArray* objects) {
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    // The render engine plug-ins sit in bin/ beside the fuzzers/ folder.
-    if (!std::getenv("ZELK_BIN_DIR")) {
-        char self[PATH_MAX] = {};
-        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
-        if (n > 0) {
-            std::string dir(self, static_cast<std::size_t>(n));
-            dir = dir.substr(0, dir.rfind('/'));
-            setenv("ZELK_BIN_DIR", (dir + "/../bin").c_str(), 1);
-        }
-    }
-    // The plug-ins stay loaded for the life of the process, so that their
-    // coverage counters stay mapped while the engine looks for render
-    // engines.
-    std::error_code error;
-    for (const auto& entry :
-         std::filesystem::directory_iterator(std::string(std::getenv("ZELK_BIN_DIR")) + "/RenderEngines", error))
-        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+    fuzzsupport::KeepRenderEnginesLoaded();
     static qztest::Engine* engine = new qztest::Engine(ShownWindow());
     if (!engine->Started()) std::abort();
     gContext = QzGetRenderManager()->CreateRenderContext(QZRECT{0, 0, 64, 64}, engine->Window(), "Render Context");

@@ -1,0 +1,35 @@
+// What the fuzzers that start the engine do first: find the program folder
+// and keep the render engine plug-ins loaded.
+#pragma once
+
+#include <dlfcn.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+namespace fuzzsupport {
+
+// The render engine plug-ins sit in bin/ beside the fuzzers/ folder. The
+// engine loads and unloads them while it looks for render engines; their
+// coverage counters must stay mapped, so each is held loaded for the life of
+// the process.
+inline void KeepRenderEnginesLoaded() {
+    if (!std::getenv("ZELK_BIN_DIR")) {
+        char self[PATH_MAX] = {};
+        ssize_t n = readlink("/proc/self/exe", self, sizeof self - 1);
+        if (n > 0) {
+            std::string dir(self, static_cast<std::size_t>(n));
+            dir = dir.substr(0, dir.rfind('/'));
+            setenv("ZELK_BIN_DIR", (dir + "/../bin").c_str(), 1);
+        }
+    }
+    std::error_code error;
+    for (const auto& entry :
+         std::filesystem::directory_iterator(std::string(std::getenv("ZELK_BIN_DIR")) + "/RenderEngines", error))
+        dlopen(entry.path().c_str(), RTLD_NOW | RTLD_NODELETE);
+}
+
+}  // namespace fuzzsupport
