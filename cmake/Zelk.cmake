@@ -125,14 +125,6 @@ function(zelk_unity_batches out name)
   set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
-# zelk_test(<name> SOURCES ... [LINK lib...] [LABELS ...] [ALONE case...] [NO_UNITY])
-# A test program runs whole in one process, its cases one after another: the
-# engine and the window system must start again and clean up between them as
-# they do for a user. CTest runs it in shards of at most ZELK_TEST_SHARD_SIZE
-# cases (gtest's own sharding), each its own process, so that a large program
-# spreads over the cores. A case named in ALONE (Suite.Case, gtest patterns)
-# needs a fresh process (it checks how the program ends, say): it runs as a
-# CTest test of its own and is left out of the shards.
 # Programs that still fail when their cases share one process (a case leaves
 # behind what breaks a later one): each is a known fault, named in the
 # README, and leaves this list once it passes whole.
@@ -141,13 +133,22 @@ set(ZELK_TESTS_NOT_YET_WHOLE
   setupattributes_attributes_tests)
 set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")
 option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
+
+# zelk_test(<name> SOURCES ... [LINK lib...] [LABELS ...] [ALONE case...])
+# A test program runs whole in one process, its cases one after another: the
+# engine and the window system must start again and clean up between them as
+# they do for a user. CTest runs it in shards of at most ZELK_TEST_SHARD_SIZE
+# cases (gtest's own sharding), each its own process, so that a large program
+# spreads over the cores. A case named in ALONE (Suite.Case, gtest patterns)
+# needs a fresh process (it checks how the program ends, say): it runs as a
+# CTest test of its own and is left out of the shards.
 function(zelk_test name)
   if(NOT ZELK_BUILD_TESTS)
     return()
   endif()
-  cmake_parse_arguments(A "NO_UNITY" "" "SOURCES;LINK;LABELS;ALONE" ${ARGN})
+  cmake_parse_arguments(A "" "" "SOURCES;LINK;LABELS;ALONE" ${ARGN})
   set(_sources ${A_SOURCES})
-  if(ZELK_UNITY_TESTS AND NOT A_NO_UNITY)
+  if(ZELK_UNITY_TESTS)
     zelk_unity_batches(_sources ${name} ${A_SOURCES})
   endif()
   add_executable(${name} ${_sources})
