@@ -16,8 +16,11 @@
 #include "app_fixture.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DLayoutView.h"
+#include "level/LevelEditor.h"
+#include "uikit/UIKEntityTreeCtrl.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKStatusBar.h"
+#include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKWindow.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"
@@ -40,6 +43,31 @@ struct Picture {
 // Far more pixels than a caret, a counter or a rounding could change: a
 // moved object, a turned camera.
 constexpr int kMovedPixels = 500;
+
+// The 3D layout view panel's buttons.
+constexpr UINT kDollyButton = 23;
+constexpr UINT kPanButton = 28;
+constexpr UINT kCreateCameraButton = 31;
+constexpr UINT kCreateLightButton = 32;
+constexpr UINT kCreateCurveButton = 33;
+
+// The window of a framework control.
+inline HWND ControlWnd(CUIKWindow* window, UINT id) {
+    CUIKWrapper* control = window ? window->GetControl(id) : nullptr;
+    CWnd* wnd = control ? control->GetCWnd() : nullptr;
+    return wnd ? wnd->GetSafeHwnd() : nullptr;
+}
+
+// Types the text into an edit field, replacing its text, then Enter.
+inline void TypeInto(HWND edit, const std::string& text) {
+    ASSERT_NE(edit, nullptr);
+    ::SetFocus(edit);
+    ::SendMessage(edit, EM_SETSEL, 0, -1);
+    ::SendMessage(edit, WM_CLEAR, 0, 0);
+    for (char c : text) ::SendMessage(edit, WM_CHAR, static_cast<WPARAM>(static_cast<unsigned char>(c)), 0);
+    ::SendMessage(edit, WM_CHAR, '\r', 0);
+    WinPumpMessages();
+}
 
 class Program : public apptest::AppProcess {
 protected:
@@ -91,6 +119,17 @@ protected:
     CUIK3DLayoutView* LayoutView() const {
         return layout && layout->GetViewCount() > 0 ? dynamic_cast<CUIK3DLayoutView*>(layout->GetView(0)) : nullptr;
     }
+    // A click on a button of the 3D layout view's panel.
+    void ClickLayoutButton(UINT id) const {
+        HWND button = ControlWnd(LayoutView()->GetWindow(), id);
+        ASSERT_NE(button, nullptr) << id;
+        RECT r;
+        ::GetClientRect(button, &r);
+        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
+        ::SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessage(button, WM_LBUTTONUP, 0, at);
+        Passes(1);
+    }
     // The layout view drawn anew and read back.
     Picture Draw() const {
         Picture p;
@@ -102,6 +141,45 @@ protected:
         for (std::uint32_t& px : p.pixels) px &= 0xFFFFFFu;
         return p;
     }
+    // Where the tree's hit test finds a row's icon or label (a press there
+    // selects the row).
+    static constexpr std::uint32_t kOnLabel = 0x34;
+    static LevelView* GetLevelView() {
+        CUIKEditor* level = theCUIKApp.GetLevelEditor();
+        return level ? dynamic_cast<LevelView*>(level->GetView(0)) : nullptr;
+    }
+    // The row of an object in the level view's level branch, clicked on its
+    // label (twice: a double click).
+    static void ClickLevelRow(QzObject* object, bool twice = false) {
+        LevelView* view = GetLevelView();
+        ASSERT_NE(view, nullptr);
+        CUIKEntityTreeCtrl* tree = view->GetTree();
+        CUIKTreeItem* item = tree->FindObjectItem(object->GetID(), view->GetLevelItem());
+        ASSERT_NE(item, nullptr) << object->GetName();
+        tree->EnsureVisible(item);
+        // The row's label, where the tree's own hit test finds the item.
+        RECT client;
+        tree->GetClientRect(&client);
+        LPARAM at = -1;
+        for (int y = client.top; y < client.bottom && at < 0; y += 2)
+            for (int x = client.left; x < client.right && at < 0; x += 4) {
+                int column = -1;
+                std::uint32_t flags = 0;
+                if (tree->HitTest(x, y, &column, &flags) == item && (flags & kOnLabel)) at = MAKELPARAM(x, y);
+            }
+        ASSERT_GE(at, 0) << object->GetName() << " is shown nowhere";
+        POINT screen{GET_X_LPARAM(at), GET_Y_LPARAM(at)};
+        ::ClientToScreen(tree->GetSafeHwnd(), &screen);
+        ::SetCursorPos(screen.x, screen.y);
+        tree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
+        tree->SendMessage(WM_LBUTTONUP, 0, at);
+        if (twice) {
+            tree->SendMessage(WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+            tree->SendMessage(WM_LBUTTONUP, 0, at);
+        }
+        EXPECT_EQ(tree->IsItemSelected(item), 1) << object->GetName();
+    }
+
     CUIK3DEditor* layout = nullptr;
 };
 

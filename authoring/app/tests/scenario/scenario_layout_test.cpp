@@ -20,12 +20,7 @@ namespace {
 using scenario::Picture;
 using scenario::Program;
 
-// The view panel's buttons.
-constexpr UINT kDollyButton = 23;
-constexpr UINT kPanButton = 28;
-constexpr UINT kCreateCameraButton = 31;
-constexpr UINT kCreateLightButton = 32;
-constexpr UINT kCreateCurveButton = 33;
+using namespace scenario;
 
 class Layout : public Program {
 protected:
@@ -43,18 +38,6 @@ protected:
     void TearDown() override {
         WinSetModalScript({});
         Program::TearDown();
-    }
-    // A click on a button of the view's panel.
-    void ClickButton(UINT id) {
-        CUIKWrapper* control = LayoutView()->GetWindow()->GetControl(id);
-        ASSERT_NE(control, nullptr) << id;
-        HWND button = control->GetCWnd()->GetSafeHwnd();
-        RECT r;
-        ::GetClientRect(button, &r);
-        const LPARAM at = MAKELPARAM(r.right / 2, r.bottom / 2);
-        ::SendMessage(button, WM_LBUTTONDOWN, MK_LBUTTON, at);
-        ::SendMessage(button, WM_LBUTTONUP, 0, at);
-        Passes(1);
     }
     // A tool key, released in the render window.
     void Key(UINT key) {
@@ -102,8 +85,8 @@ TEST_F(Layout, OrbitDollyAndPanEachChangeTheView) {
     constexpr int kDragPixels = 150;
     Picture last = Draw();
     const std::pair<std::function<void()>, const char*> tools[] = {
-        {[&] { Key('O'); }, "orbit"}, {[&] { ClickButton(kDollyButton); }, "dolly"},
-        {[&] { ClickButton(kPanButton); }, "pan"}};
+        {[&] { Key('O'); }, "orbit"}, {[&] { ClickLayoutButton(kDollyButton); }, "dolly"},
+        {[&] { ClickLayoutButton(kPanButton); }, "pan"}};
     for (const auto& [choose, name] : tools) {
         SCOPED_TRACE(name);
         choose();
@@ -127,7 +110,7 @@ TEST_F(Layout, TheCreationButtonsMakeACameraALightAndACurve) {
                           {kCreateLightButton, "Light0000", QZCID_LIGHT},
                           {kCreateCurveButton, "Curve0000", QZCID_CURVE}};
     for (const Case& c : cases) {
-        ClickButton(c.button);
+        ClickLayoutButton(c.button);
         Passes(3);
         QzObject* made = QzGetObjectByName(c.name);
         ASSERT_NE(made, nullptr) << c.name;
@@ -164,7 +147,7 @@ TEST_F(Layout, AClickAndABoxSelectTheCube) {
     const RECT bounds = CubeBounds(Draw());
     ASSERT_LT(bounds.left, bounds.right) << "the cube is in view";
     const POINT onCube{(bounds.left + bounds.right) / 2, (bounds.top + bounds.bottom) / 2};
-    ClickButton(kLayoutSelectButton);
+    ClickLayoutButton(kLayoutSelectButton);
     auto click = [&](POINT p) {
         MoveTo(p);
         ::SendMessage(render, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));

@@ -106,32 +106,6 @@ TEST_F(Scenario, TheSampleOpensThroughTheOpenDialogAndShowsInTheLevelViewAndTheL
     EXPECT_GT(opened.CountDifferent(empty), scenario::kMovedPixels) << "the layout draws the sample's scene";
 }
 
-// Where the tree's hit test finds a row's icon or label (a press there
-// selects the row).
-constexpr std::uint32_t kOnLabel = 0x34;
-
-// The author clicks an object's row in the level view's level branch.
-void ClickLevelRow(LevelView* view, QzObject* object) {
-    CUIKEntityTreeCtrl* tree = view->GetTree();
-    CUIKTreeItem* item = tree->FindObjectItem(object->GetID(), view->GetLevelItem());
-    ASSERT_NE(item, nullptr) << object->GetName();
-    tree->EnsureVisible(item);
-    // The row's label, where the tree's own hit test finds the item.
-    RECT client;
-    tree->GetClientRect(&client);
-    LPARAM at = -1;
-    for (int y = client.top; y < client.bottom && at < 0; y += 2)
-        for (int x = client.left; x < client.right && at < 0; x += 4) {
-            int column = -1;
-            std::uint32_t flags = 0;
-            if (tree->HitTest(x, y, &column, &flags) == item && (flags & kOnLabel)) at = MAKELPARAM(x, y);
-        }
-    ASSERT_GE(at, 0) << object->GetName() << " is shown nowhere";
-    tree->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, at);
-    tree->SendMessage(WM_LBUTTONUP, 0, at);
-    EXPECT_EQ(tree->IsItemSelected(item), 1) << object->GetName();
-}
-
 // The sample's objects have no initial conditions of their own: the author
 // gives the turning cube its present state as its initial condition in the
 // level view before playing. The sample's camera script makes its camera
@@ -140,10 +114,8 @@ void ClickLevelRow(LevelView* view, QzObject* object) {
 TEST_F(Scenario, PlayMovesPauseStandsStepMovesOnceRewindRestoresTheFirstPicture) {
     OpenThroughDialog(Sample());
     ASSERT_STREQ(QzGetCurrentLevel()->GetName(), sample::kSampleLevel);
-    auto* levelView = dynamic_cast<LevelView*>(theCUIKApp.GetLevelEditor()->GetView(0));
-    ASSERT_NE(levelView, nullptr);
-    ClickLevelRow(levelView, QzGetObjectByName(sample::kTurningEntity));
-    levelView->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kLevelSetInitial, 0);
+    ClickLevelRow(QzGetObjectByName(sample::kTurningEntity));
+    GetLevelView()->GetWindow()->GetWnd()->SendMessage(WM_COMMAND, kLevelSetInitial, 0);
     ASSERT_NE(QzGetCurrentLevel()->GetLevelScene()->GetObjectInitialValue(QzGetObjectByName(sample::kTurningEntity)),
               nullptr);
     ClickStatus(kStatusPlayPause);
