@@ -120,4 +120,5 @@ void InstallProgramWiring() {
     SetLevelViewServices(&gLevelServices);
     SetAttributeParameterEditor(EditAttributeParameter);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, &MakeListControl);
+    InstallEditorHooks();
 }
