@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "Qz2/Qz3dEntity.h"
@@ -39,6 +38,7 @@ namespace {
 using wiretest::Program;
 
 using Services = Program;
+using wiretest::DialogAnswer;
 
 // A script on an entity of the level.
 struct Scripted {
@@ -55,33 +55,6 @@ Scripted MakeScripted(const char* name) {
     owner->AddScript(script);
     return {owner, script};
 }
-
-// Answers the next modal dialog with `button` after `look` saw it.
-class DialogAnswer {
-public:
-    DialogAnswer(int button, std::function<void(HWND)> look) {
-        WinSetModalScript([this, button, look](const WinModalState& s) -> BOOL {
-            if (s.kind != WinModalKind::Dialog || answered_) return FALSE;
-            answered_ = true;
-            HWND dlg = s.window;
-            char text[256] = {};
-            ::GetWindowText(dlg, text, sizeof text);
-            title_ = text;
-            if (look) look(dlg);
-            ::SendMessage(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-            return TRUE;
-        });
-    }
-    ~DialogAnswer() { WinSetModalScript({}); }
-    DialogAnswer(const DialogAnswer&) = delete;
-    DialogAnswer& operator=(const DialogAnswer&) = delete;
-    const std::string& Title() const { return title_; }
-    bool Answered() const { return answered_; }
-
-private:
-    bool answered_ = false;
-    std::string title_;
-};
 
 bool Visible(HWND dlg, int id) {
     HWND item = ::GetDlgItem(dlg, id);
