@@ -28,6 +28,7 @@
 #include "setups/SetupHostServices.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMenuButton.h"
 #include "uikit/UIKWindow.h"
 #include "wiring/ProgramWiring.h"
 #include "wiring_fixture.h"
@@ -208,6 +209,18 @@ TEST_F(Services, AListGraphicItemGetsTheFrameworksListControl) {
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->GetWindow(), nullptr);
     EXPECT_TRUE(::IsWindow(list->GetWindow()->GetSafeHwnd()));
+    window->Release();
+}
+
+TEST_F(Services, AMenuButtonGraphicItemGetsTheFrameworksMenuButton) {
+    CUIKWindow* window = new CUIKWindow;
+    ASSERT_EQ(window->Create("Menus", RECT{0, 0, 300, 200}, theApp.GetMainFrame(), WS_CHILD, 0, 0), 0);
+    auto* button = dynamic_cast<CUIKMenuButton*>(
+        window->AddGraphicItem("Shading", CUIK_GRAPHICITEM_MENUBUTTON, RECT{10, 10, 120, 30}, 0, 314, nullptr));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetWindow(), nullptr);
+    EXPECT_TRUE(::IsWindow(button->GetWindow()->GetSafeHwnd()));
+    EXPECT_EQ(window->GetControl(314), button);
     window->Release();
 }
 

@@ -1,8 +1,8 @@
 // The services the program installs at start-up between its editors'
 // folders: the setup editors for the 3D layout host, the schematic editor's
 // dialogs and script look-up for the level view and the 3D layout host, the
-// parameter dialog for the setup views' attribute page, the maker of list
-// graphic items, and the editors' hooks (InstallEditorHooks). They are
+// parameter dialog for the setup views' attribute page, the makers of list
+// and menu-button graphic items, and the editors' hooks (InstallEditorHooks). They are
 // installed by the library's static construction; InstallProgramWiring
 // installs them again (a test that replaced one puts them back).
 #pragma once
