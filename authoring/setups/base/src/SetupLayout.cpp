@@ -1,8 +1,8 @@
 // The setups' view of the application's 3D layout editor. The layout editor
 // keeps the display lists, the tools and the pick request; the annotation
-// records, the point tools' curve and their referential are kept here beside
-// it, for the editor they belong to: when another layout editor takes its
-// place, they start again.
+// records are kept here beside it, for the editor they belong to: when
+// another layout editor takes its place, they start again. The point tools'
+// referential is the layout editor's tool option while a point tool runs.
 #include "setups/SetupLayout.h"
 
 #include "Qz2/QzObjectArray.h"
@@ -55,7 +55,14 @@ public:
     QZ_ID PointToolCurve() override { return editor_->m_editedCurveId; }
     void SetPointToolCurve(QZ_ID curve) override { editor_->m_editedCurveId = curve; }
     int PointReferential() override { return referential_; }
-    void SetPointReferential(int referential) override { referential_ = referential; }
+    // The add tool places its points by the tool option (0 on the grid's
+    // plane, 1 on the view plane): a point tool that runs takes the choice
+    // at once, another tool keeps its own option.
+    void SetPointReferential(int referential) override {
+        referential_ = referential;
+        const int tool = editor_->m_currentTool;
+        if (tool >= kSetupToolAddPoints && tool <= kSetupToolDeletePoints) editor_->m_currentToolOption = referential;
+    }
     int IsPickingForSetup() override { return editor_->m_setupPickMode; }
     CUIKView* PickRequester() override { return editor_->m_pickRequestView; }
     void SetPickForSetup(int flag, CUIKView* requester) override {
