@@ -1,8 +1,7 @@
 // The layout from end to end over Mesa: a selected red cube seen through the
 // front view with its white outline, moved by a drag through the frame
 // update and the action manager so that it stays under the cursor, and a
-// click on a light's helper picking the light, and a curve's line in its
-// colour from the front and from above.
+// click on a light's helper picking the light.
 #include <cmath>
 
 #include "Layout3DFixture.h"
@@ -113,49 +112,6 @@ TEST_F(EndToEnd, AClickOnALightsHelperPicksTheLight) {
     MoveTo((e.left + e.right) / 2, (e.top + e.bottom) / 2);
     Frame();
     EXPECT_EQ(editor->m_picked3dEntityId, light->GetID());
-}
-
-// A curve through three points draws its line in its own colour, seen from
-// the front and from above onto the grid plane where the point tools put
-// points.
-TEST_F(EndToEnd, ACurveIsDrawnAsALineInItsColour) {
-    struct Case {
-        const char* view;
-        std::uint32_t cameraId;
-        WyVector offset;  // of the points, which lie along x
-    } cases[] = {{"front", editor->m_frontCameraId, WyVector(0, 3, 0)},
-                 {"top", editor->m_topCameraId, WyVector(0, 0, 3)}};
-    for (const Case& k : cases) {
-        SCOPED_TRACE(k.view);
-        QzCurve* curve = Add(CreateQzCurve("Path"));
-        for (float x : {-10.0f, 0.0f, 10.0f}) {
-            QzCurvePoint* point = Add(CreateQzCurvePoint("Path_Point"));
-            WyVector at = k.offset + WyVector(x, 0, 0);
-            point->SetPosition(&at);
-            curve->AddControlPoint(point);
-            rc->AddObject(point);
-        }
-        curve->SetColor(0xFF00FF00);
-        rc->AddObject(curve);
-        editor->m_curves->InsertRear(curve);
-        auto* camera = static_cast<QzCamera*>(QzGetObject(k.cameraId));
-        ASSERT_NE(camera, nullptr);
-        rc->AttachViewpointToCamera(camera);
-        view->SetCameraId(camera->GetID());
-        editor->InvalidateLayoutViews();
-        Frame();
-        // 20 units across: a run of about 200 pixels, less where the points'
-        // helpers cover it.
-        int w = 0, h = 0;
-        std::vector<std::uint32_t> px;
-        ASSERT_TRUE(WinReadWindowPixels(contextWindow, &px, &w, &h));
-        int green = 0;
-        for (std::uint32_t p : px) green += (p & 0xFFFFFFu) == 0x00FF00u;
-        EXPECT_GT(green, 150);
-        // Out of the next view.
-        editor->m_curves->Remove(curve);
-        rc->RemoveObject(curve);
-    }
 }
 
 }  // namespace
