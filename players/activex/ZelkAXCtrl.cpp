@@ -216,7 +216,7 @@ BOOL CZelkAXCtrl::Load(const char* file) {
         StartDownload(m_currentFile);
     } else {
         // One download at a time: a running one goes on, and a newer file
-        // waits for its end (it must not be loaded over the newer one).
+        // is fetched when it ends, in place of what it brought.
         bool running;
         {
             std::lock_guard<std::mutex> g(m_downloadLock);
