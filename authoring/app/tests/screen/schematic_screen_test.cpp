@@ -30,6 +30,9 @@ TEST(SchematicExplore, Look) {
     session.DoubleClick(500, 580);
     session.WaitForQuiet(frame.rect);
     session.SaveFrame("explore-2");
+    session.Drag(306, 625, 366, 625, 1, 20);
+    session.WaitForQuiet(frame.rect);
+    session.SaveFrame("explore-3");
     for (const auto& w : session.Windows()) std::printf("%s %d %d %d %d\n", w.title.c_str(), w.rect.x, w.rect.y, w.rect.width, w.rect.height);
 }
 }  // namespace
