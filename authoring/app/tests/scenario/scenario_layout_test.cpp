@@ -4,12 +4,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <utility>
 
+#include "Qz2/QzCamera.h"
 #include "Qz2/QzClassTable.h"
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
+#include "setups/CurveSetup.h"
+#include "uikit/UIKList.h"
+#include "uikit/UIKSimpleControls.h"
 #include "SampleScene.h"
 #include "scenario_fixture.h"
 #include "uikit/UIKWindow.h"
@@ -116,6 +123,64 @@ TEST_F(Layout, TheCreationButtonsMakeACameraALightAndACurve) {
         ASSERT_NE(made, nullptr) << c.name;
         EXPECT_TRUE(QzIsChildClassOf(made, c.family)) << c.name;
     }
+}
+
+// A new curve opened in its setup from the level view; "View Plane" chosen
+// as the setup's referential, then Add Points and two clicks in the view:
+// the points lie on the plane facing the view's camera at the layout's
+// camera-plane distance, not on the grid.
+TEST_F(Layout, ACurvesPointsAddedOnTheViewPlaneLieOnIt) {
+    AnswerDialogsWithOk();
+    ClickLayoutButton(kCreateCurveButton);
+    Passes(3);
+    WinSetModalScript({});
+    auto* curve = dynamic_cast<QzCurve*>(QzGetObjectByName("Curve0000"));
+    ASSERT_NE(curve, nullptr);
+    ClickLevelRow(curve, true);
+    WinPumpMessages();
+    CurveSetupView* setup = nullptr;
+    CUIKList list;
+    theCUIKApp.GetEditors(&list, kUIKSetupEditorClass);
+    for (list.Rewind(); !list.IsAtEnd(); list.Next())
+        if (auto* editor = static_cast<CUIKEditor*>(list.GetCurrent()); editor && editor->GetViewCount() > 0)
+            if (auto* view = dynamic_cast<CurveSetupView*>(editor->GetView(0))) setup = view;
+    list.RemoveAll();
+    ASSERT_NE(setup, nullptr) << "the double click opens the curve's setup";
+    CUIKWindow* page = setup->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+    HWND pageWnd = page->GetWnd()->GetSafeHwnd();
+    constexpr UINT kAddPointsButton = 128;
+    constexpr UINT kReferentialCombo = 178;
+    auto* referential = dynamic_cast<CUIKComboBox*>(page->GetControl(kReferentialCombo));
+    ASSERT_NE(referential, nullptr);
+    ASSERT_GE(referential->SelectString("View Plane"), 0);
+    ::SendMessage(pageWnd, WM_COMMAND, MAKEWPARAM(kReferentialCombo, CBN_SELCHANGE),
+                  reinterpret_cast<LPARAM>(ControlWnd(page, kReferentialCombo)));
+    ::SendMessage(pageWnd, WM_COMMAND, kAddPointsButton, 0);
+    Passes(1);
+
+    constexpr int kApart = 60;
+    for (POINT p : {Offset(-kApart, -kApart / 2), Offset(kApart, kApart / 2)}) {
+        MoveTo(p);
+        ::SendMessage(render, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        Passes(1);
+        ::SendMessage(render, WM_LBUTTONUP, 0, MAKELPARAM(p.x, p.y));
+        Passes(2);
+    }
+    ASSERT_EQ(curve->GetControlPointCount(), 2);
+    auto* camera = dynamic_cast<QzCamera*>(QzGetObject(LayoutView()->GetCameraId()));
+    ASSERT_NE(camera, nullptr);
+    // The plane is a thin slab: a point lands on its face towards the camera.
+    constexpr float kSlab = 0.05f;
+    float heights[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        WyVector world, seen;
+        curve->GetControlPoint(i)->GetPosition(&world);
+        camera->InverseTransform(&seen, &world);
+        EXPECT_NEAR(seen.z, layout->m_settings.cameraPlaneDistance, kSlab) << "point " << i;
+        heights[i] = world.y;
+    }
+    EXPECT_GT(std::fabs(heights[0] - heights[1]), 1e-2) << "off the grid's plane";
 }
 
 // The turning cube's orange, its grid lines left out.
