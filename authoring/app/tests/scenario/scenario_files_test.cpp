@@ -23,6 +23,7 @@
 namespace {
 
 using scenario::Program;
+using scenario::TurningScript;
 
 using Named = std::multiset<std::pair<std::string, QZ_CLASSID>>;
 
@@ -55,11 +56,6 @@ ScriptShape ShapeOf(QzBehavior* script) {
     for (int i = 0; i < script->GetSubBehaviorCount(); ++i) shape.blocks.insert(script->GetSubBehavior(i)->GetName());
     shape.links = script->GetSubBehaviorLinkCount();
     return shape;
-}
-
-QzBehavior* TurningScript() {
-    auto* cube = static_cast<Qz3dEntity*>(QzGetObjectByName(sample::kTurningEntity));
-    return cube ? cube->GetScript(0) : nullptr;
 }
 
 std::vector<std::uint8_t> Bytes(const std::string& path) {

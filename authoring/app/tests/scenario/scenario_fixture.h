@@ -11,8 +11,11 @@
 #include <string>
 #include <vector>
 
+#include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
+#include "SampleScene.h"
 #include "app_fixture.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -50,6 +53,12 @@ constexpr UINT kPanButton = 28;
 constexpr UINT kCreateCameraButton = 31;
 constexpr UINT kCreateLightButton = 32;
 constexpr UINT kCreateCurveButton = 33;
+
+// The script of the sample's turning cube.
+inline QzBehavior* TurningScript() {
+    auto* cube = static_cast<Qz3dEntity*>(QzGetObjectByName(sample::kTurningEntity));
+    return cube ? cube->GetScript(0) : nullptr;
+}
 
 // The window of a framework control.
 inline HWND ControlWnd(CUIKWindow* window, UINT id) {
