@@ -2,9 +2,11 @@
 // messages on its graph window: a script shown without its graph gets it
 // drawn by a double click on its band, a box moves by a drag, a snapshot
 // comes from the script's context menu, and the drawn graph comes back when
-// the composition is saved under a new name, cleared and opened again.
+// the composition is saved under a new name, cleared and opened again; a
+// link drawn by a drag leads play to a breakpoint set with the debugger.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -24,13 +26,17 @@
 #include "schematic/VNode.h"
 #include "schematic/VScript.h"
 #include "schematic/VTypes.h"
+#include "Qz2/QzBehaviorDebug.h"
+#include "Qz2/QzMaterial.h"
 #include "schematiceditor/DebuggingToolsDialog.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 #include "win/commdlg.h"
 #include "win/dlgs.h"
+#include "uikit/UIKStatusBar.h"
 #include "win/winmodal.h"
+#include "zelk_ids.h"
 #include "zelktest/CompositionFile.h"
 
 namespace {
@@ -144,11 +150,16 @@ protected:
         WinInjectMouse(at(0).x, at(0).y, 0, false);
         take();
         WinInjectMouse(at(0).x, at(0).y, 1, true);
+        std::atomic<bool> moved{false};
         std::thread hand([&] {
             std::this_thread::sleep_for(std::chrono::milliseconds(50));
             WinInjectMouse(at(kFirstMove).x, at(kFirstMove).y, 0, false);
+            moved = true;
         });
-        take();
+        // The press is taken, whether it waits for the move or not, until
+        // the move has come.
+        do take();
+        while (!moved);
         hand.join();
         take();
         for (int i = kFirstMove + 1; i <= kSteps; ++i) {
@@ -260,6 +271,85 @@ TEST_F(Schematic, TheScriptsGraphShownAndABoxMovedComeBackWithTheSnapshotAfterSa
         EXPECT_FLOAT_EQ(after.at(name).x, place.x) << name;
         EXPECT_FLOAT_EQ(after.at(name).y, place.y) << name;
     }
+}
+
+// The debugger's panel, wherever the view put it.
+DebuggingToolsDialog* FindDebugger() {
+    struct Search {
+        DebuggingToolsDialog* found = nullptr;
+        static BOOL CALLBACK Visit(HWND hwnd, LPARAM data) {
+            auto* s = reinterpret_cast<Search*>(data);
+            if (auto* d = dynamic_cast<DebuggingToolsDialog*>(CWnd::FromHandlePermanent(hwnd))) s->found = d;
+            if (!s->found) ::EnumChildWindows(hwnd, &Visit, data);
+            return s->found ? FALSE : TRUE;
+        }
+    } search;
+    ::EnumWindows(&Search::Visit, reinterpret_cast<LPARAM>(&search));
+    return search.found;
+}
+
+WyColor DiffuseOf(const char* material) {
+    WyColor c{0, 0, 0, 0};
+    static_cast<QzMaterial*>(QzGetObjectByName(material))->GetDiffuse(&c);
+    return c;
+}
+
+// The author links the rotation's output to the painter's input by a drag
+// (the painter otherwise waits for a click on the cube), puts a breakpoint
+// on the painter with the debugger's pick and plays: play stops in the
+// frame the painter is first entered, before it paints; the debugger's Step
+// runs it once.
+TEST_F(Schematic, ALinkDrawnByADragLeadsPlayToABreakpointThatStopsBeforeTheBehaviorRuns) {
+    QzBehavior* script = TurningScript();
+    ASSERT_NE(script, nullptr);
+    ShowGraph(script);
+    const int links = script->GetSubBehaviorLinkCount();
+    QzBehavior* rotate = script->GetSubBehavior(0);
+    QzBehavior* painter = nullptr;
+    for (int i = 0; i < script->GetSubBehaviorCount(); ++i)
+        if (std::string(script->GetSubBehavior(i)->GetName()) == "Set Diffuse") painter = script->GetSubBehavior(i);
+    ASSERT_NE(painter, nullptr);
+    VNode* rotateBox = GetNodeFromQzObject(rotate);
+    VNode* painterBox = GetNodeFromQzObject(painter);
+    ASSERT_TRUE(rotateBox && painterBox);
+
+    // A drag from the rotation's output to the painter's input.
+    auto pin = [&](QzObject* io) {
+        return Find([&](VNode* n, int) { return n->GetObject()->GetQzObject() == io; });
+    };
+    const POINT out = pin(rotate->GetOutput(0)), in = pin(painter->GetInput(0));
+    ASSERT_GE(out.x, 0);
+    ASSERT_GE(in.x, 0);
+    Drag(out, in);
+    ASSERT_EQ(script->GetSubBehaviorLinkCount(), links + 1) << "the drag makes a link";
+    QzBehaviorLink* link = script->GetSubBehaviorLink(links);
+    EXPECT_EQ(link->GetInBehaviorIO(), rotate->GetOutput(0));
+    EXPECT_EQ(link->GetOutBehaviorIO(), painter->GetInput(0));
+
+    // Debug mode by the view's button; "Add Breakpoint", then a press on the
+    // painter's box.
+    ::SendMessage(view->GetWindow()->GetWnd()->GetSafeHwnd(), WM_COMMAND, kTbDebug, 0);
+    ASSERT_EQ(theCUIKApp.IsDebugMode(), 1);
+    DebuggingToolsDialog* debugger = FindDebugger();
+    ASSERT_NE(debugger, nullptr);
+    ::SendMessage(debugger->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SC_DBG_ADD, BN_CLICKED), 0);
+    ASSERT_EQ(debugger->IsPicking(), 1);
+    POINT onPainter = Find([&](VNode* n, int) { return n == painterBox; });
+    ASSERT_GE(onPainter.x, 0);
+    ::ClientToScreen(hwnd, &onPainter);
+    ::SetCursorPos(onPainter.x, onPainter.y);
+    ::SendMessage(debugger->GetSafeHwnd(), WM_LBUTTONDOWN, MK_LBUTTON, 0);
+    ASSERT_EQ(debugger->GetBreakpointCount(), 1);
+
+    const WyColor before = DiffuseOf(sample::kTurningMaterial);
+    ClickStatus(kStatusPlayPause);
+    constexpr int kEnoughPasses = 200;
+    for (int i = 0; i < kEnoughPasses && theCUIKApp.IsPlaying(); ++i) theApp.OnIdle(i);
+    EXPECT_EQ(theCUIKApp.IsPlaying(), 0) << "the breakpoint stops play";
+    EXPECT_EQ(QzGetDebugContext()->currentBehavior, painter);
+    EXPECT_FLOAT_EQ(DiffuseOf(sample::kTurningMaterial).g, before.g) << "stopped as it is entered, before it paints";
+    ::SendMessage(debugger->GetSafeHwnd(), WM_COMMAND, MAKEWPARAM(IDC_SC_DBG_STEP, BN_CLICKED), 0);
+    EXPECT_NEAR(DiffuseOf(sample::kTurningMaterial).g, 220.0f / 255.0f, 1e-3) << "the debugger's step runs it";
 }
 
 }  // namespace
