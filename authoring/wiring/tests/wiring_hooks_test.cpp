@@ -339,9 +339,12 @@ TEST_F(SchematicHooks, InTraceModeALinksLabelShowsItsCurrentAndInitialDelays) {
     theCUIKApp.SetTraceMode(0);
 }
 
+constexpr QZ_CLASSID kGraphChunkClass = 0x51;
+constexpr int kNewerGraphVersion = 17;
+
 // A graph chunk that declares a version and holds nothing else.
 QzStateChunk* ChunkOfVersion(int version) {
-    QzStateChunk* c = CreateQzStateChunk(QZ_CLASSID(0x51));
+    QzStateChunk* c = CreateQzStateChunk(kGraphChunkClass);
     c->StartWrite();
     c->WriteIdentifier(1);
     c->WriteInt(version);
@@ -370,7 +373,7 @@ TEST_F(SchematicHooks, ANewerGraphIsReadOnlyWhenTheAuthorSaysYes) {
             QzBehavior* s = CreateQzBehavior(name);
             s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
             ASSERT_EQ(holder->AddScript(s), 0);
-            s->SetInterfaceChunk(ChunkOfVersion(17));
+            s->SetInterfaceChunk(ChunkOfVersion(kNewerGraphVersion));
             graphs->InsertRear(s);
         }
         const int before = CountRows(LogRows(), kNothingToRead);
@@ -384,7 +387,7 @@ TEST_F(SchematicHooks, ANewerGraphIsReadOnlyWhenTheAuthorSaysYes) {
         EXPECT_EQ(asked[0].text,
                   "Graph file version is too new and not supported\nCritical Errors may appear\nDo you want to "
                   "continue loading ?");
-        EXPECT_EQ(asked[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(asked[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
         EXPECT_EQ(CountRows(LogRows(), kNothingToRead) - before, c.read) << "answer " << c.answer;
         DeleteQzObjectArray(graphs);
     }
