@@ -3,8 +3,9 @@
 // box, a behavior file added to a 3D selection shows its parameters dialog,
 // a link's double click and the link-delay button's right click open their
 // dialogs, the graph loader asks before reading a newer graph and marks what
-// it loads while playing, trace mode labels links with both delays, and the
-// curve setup's "View Plane" reaches the add tool.
+// it loads while playing, trace mode labels links with both delays, the
+// curve setup's "View Plane" reaches the add tool, and a setup's text
+// annotation is the record the layout views draw.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -34,6 +35,7 @@
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
+#include "setups/TextAnnotation.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKSimpleControls.h"
@@ -337,9 +339,12 @@ TEST_F(SchematicHooks, InTraceModeALinksLabelShowsItsCurrentAndInitialDelays) {
     theCUIKApp.SetTraceMode(0);
 }
 
+constexpr QZ_CLASSID kGraphChunkClass = 0x51;
+constexpr int kNewerGraphVersion = 17;
+
 // A graph chunk that declares a version and holds nothing else.
 QzStateChunk* ChunkOfVersion(int version) {
-    QzStateChunk* c = CreateQzStateChunk(QZ_CLASSID(0x51));
+    QzStateChunk* c = CreateQzStateChunk(kGraphChunkClass);
     c->StartWrite();
     c->WriteIdentifier(1);
     c->WriteInt(version);
@@ -368,7 +373,7 @@ TEST_F(SchematicHooks, ANewerGraphIsReadOnlyWhenTheAuthorSaysYes) {
             QzBehavior* s = CreateQzBehavior(name);
             s->SetType(QZBEHAVIOR_TYPE_SCRIPT);
             ASSERT_EQ(holder->AddScript(s), 0);
-            s->SetInterfaceChunk(ChunkOfVersion(17));
+            s->SetInterfaceChunk(ChunkOfVersion(kNewerGraphVersion));
             graphs->InsertRear(s);
         }
         const int before = CountRows(LogRows(), kNothingToRead);
@@ -382,7 +387,7 @@ TEST_F(SchematicHooks, ANewerGraphIsReadOnlyWhenTheAuthorSaysYes) {
         EXPECT_EQ(asked[0].text,
                   "Graph file version is too new and not supported\nCritical Errors may appear\nDo you want to "
                   "continue loading ?");
-        EXPECT_EQ(asked[0].type & 0xF, static_cast<UINT>(MB_YESNO));
+        EXPECT_EQ(asked[0].type & MB_TYPEMASK, static_cast<UINT>(MB_YESNO));
         EXPECT_EQ(CountRows(LogRows(), kNothingToRead) - before, c.read) << "answer " << c.answer;
         DeleteQzObjectArray(graphs);
     }
@@ -459,6 +464,32 @@ TEST_F(Hooks, TheCurveSetupsViewPlaneIsTheAddToolsOption) {
     // Ending the tool leaves the next tool's option alone.
     ::SendMessage(pageWnd, WM_COMMAND, kAddPointsButton, 0);
     EXPECT_NE(layout->m_currentTool, kAddPointsTool);
+}
+
+constexpr std::uint32_t kAnnotatedObjectSetup = 0xC0000104;
+
+TEST_F(Hooks, ASetupsTextAnnotationIsTheRecordTheLayoutDraws) {
+    Qz3dEntity* door = Add(CreateQz3dEntity("Door"));
+    layout->OpenSetupForObject(door, -1);
+    std::vector<SetupEditor*> setups = Setups(kAnnotatedObjectSetup);
+    ASSERT_EQ(setups.size(), 1u);
+    setups[0]->ActivateSubSetup(kPageText);
+    auto* setupView = dynamic_cast<SetupView*>(setups[0]->GetView(0));
+    ASSERT_NE(setupView, nullptr);
+    CUIKWindow* page = setupView->GetPageWindow();
+    ASSERT_NE(page, nullptr);
+    WinPumpMessages();
+    // "Active" ticked, a description entered.
+    auto* active = dynamic_cast<CUIKButton*>(page->GetControl(kIdTextActive));
+    ASSERT_NE(active, nullptr);
+    active->SetCheck(active->GetCheck() ? 0 : 1);
+    page->GetWnd()->SendMessage(WM_COMMAND, kIdTextActive, 0);
+    Type(ControlWnd(page, kIdTextDescription), "Way out");
+    ASSERT_EQ(layout->m_descriptions.GetCount(), 1);
+    auto* record = static_cast<TextAnnotation*>(layout->m_descriptions.GetAt(0));
+    EXPECT_EQ(record->object, door->GetID());
+    EXPECT_EQ(record->flags & kTextAnnotationActive, kTextAnnotationActive);
+    EXPECT_STREQ(record->description, "Way out");
 }
 
 }  // namespace
