@@ -168,4 +168,57 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     EXPECT_TRUE(s.session.Alive()) << s.Why();
 }
 
+// ---------------------------------------------------------------- setups
+
+// The level view's tab, the expand box of the sample's "Trans-Place"
+// folder, then of its "Material" folder, and the first material's row.
+constexpr int kLevelTabX = 180, kLevelTabY = 506;
+constexpr int kTransPlaceX = 101, kTransPlaceY = 621;
+constexpr int kMaterialFolderX = 115, kMaterialFolderY = 700;
+constexpr int kFirstMaterialX = 220, kFirstMaterialY = 720;
+// The material setup's fill mode combo.
+constexpr int kFillModeX = 651, kFillModeY = 615, kFillModeArrowX = 680;
+
+// Whether closing the frame asks the save question; the question is
+// cancelled so that the program keeps running.
+bool AsksToSave(Started& s) {
+    s.session.RequestClose(s.frame.id);
+    ScreenWindow warning;
+    if (!s.session.WaitForWindow(&warning, "Warning", 100, 50, 15s)) return false;
+    s.session.SaveFrame("setup-save-question");
+    s.session.Key("Escape");
+    return s.Gone(warning);
+}
+
+// A value changed in a setup editor marks the composition modified: closing
+// the program asks whether to save it.
+TEST(ScreenSetups, AChangedMaterialMakesClosingAskToSave) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kLevelTabX, kLevelTabY);
+    s.Quiet();
+    s.session.Click(kTransPlaceX, kTransPlaceY);
+    s.Quiet();
+    s.session.Click(kMaterialFolderX, kMaterialFolderY);
+    s.Quiet();
+    s.session.DoubleClick(kFirstMaterialX, kFirstMaterialY);
+    s.Quiet();
+    s.session.SaveFrame("setup-material");
+
+    // The fill mode from "Solid" to the entry above it.
+    const ScreenRect combo{kFillModeX - 30, kFillModeY - 8, 70, 16};
+    const ScreenImage solid = s.session.Grab(combo);
+    s.session.Click(kFillModeArrowX, kFillModeY);
+    s.Quiet();
+    s.session.SaveFrame("setup-material-list");
+    s.session.Key("Up");
+    s.session.Key("Return");
+    s.Quiet();
+    s.session.SaveFrame("setup-material-changed");
+    ASSERT_GT(s.Changed(solid, combo), kDrawn) << "the combo shows the new fill mode";
+
+    EXPECT_TRUE(AsksToSave(s)) << "closing asks to save the changed composition";
+    EXPECT_TRUE(s.session.Alive()) << s.Why();
+}
+
 }  // namespace
