@@ -176,8 +176,14 @@ constexpr int kLevelTabX = 180, kLevelTabY = 506;
 constexpr int kTransPlaceX = 101, kTransPlaceY = 621;
 constexpr int kMaterialFolderX = 115, kMaterialFolderY = 700;
 constexpr int kFirstMaterialX = 220, kFirstMaterialY = 720;
-// The material setup's fill mode combo.
+// The material setup's page, its fill mode combo and its ambient colour
+// swatch; in the colour box (from its top left corner) a place of the
+// colour square and the OK button.
+const ScreenRect kSetupPage{80, 540, 660, 260};
 constexpr int kFillModeX = 651, kFillModeY = 615, kFillModeArrowX = 680;
+constexpr int kAmbientX = 205, kAmbientY = 554;
+constexpr int kColourPickX = 184, kColourPickY = 70;
+constexpr int kColourOkX = 437, kColourOkY = 318;
 
 // Whether closing the frame asks the save question; the question is
 // cancelled so that the program keeps running.
@@ -190,11 +196,9 @@ bool AsksToSave(Started& s) {
     return s.Gone(warning);
 }
 
-// A value changed in a setup editor marks the composition modified: closing
-// the program asks whether to save it.
-TEST(ScreenSetups, AChangedMaterialMakesClosingAskToSave) {
-    Started s;
-    ASSERT_TRUE(s.ok) << s.Why();
+// The material setup of the sample's first material, opened from the
+// level tree.
+void OpenMaterialSetup(Started& s) {
     s.session.Click(kLevelTabX, kLevelTabY);
     s.Quiet();
     s.session.Click(kTransPlaceX, kTransPlaceY);
@@ -203,22 +207,65 @@ TEST(ScreenSetups, AChangedMaterialMakesClosingAskToSave) {
     s.Quiet();
     s.session.DoubleClick(kFirstMaterialX, kFirstMaterialY);
     s.Quiet();
-    s.session.SaveFrame("setup-material");
+}
 
-    // The fill mode from "Solid" to the entry above it.
-    const ScreenRect combo{kFillModeX - 30, kFillModeY - 8, 70, 16};
-    const ScreenImage solid = s.session.Grab(combo);
+// The fill mode from "Solid" to the entry above it; the place that shows
+// the change.
+ScreenRect ChangeFillMode(Started& s) {
     s.session.Click(kFillModeArrowX, kFillModeY);
     s.Quiet();
-    s.session.SaveFrame("setup-material-list");
     s.session.Key("Up");
     s.session.Key("Return");
+    return ScreenRect{kFillModeX - 30, kFillModeY - 8, 70, 16};
+}
+
+// The ambient colour picked in the colour box, then OK.
+ScreenRect ChangeAmbientColour(Started& s) {
+    s.session.Click(kAmbientX, kAmbientY);
+    ScreenWindow box;
+    if (!s.session.WaitForWindow(&box, "Color Box", 200, 150, 10s)) return ScreenRect{};
     s.Quiet();
-    s.session.SaveFrame("setup-material-changed");
-    ASSERT_GT(s.Changed(solid, combo), kDrawn) << "the combo shows the new fill mode";
+    s.session.Click(box.rect.x + kColourPickX, box.rect.y + kColourPickY);
+    s.Quiet();
+    s.session.Click(box.rect.x + kColourOkX, box.rect.y + kColourOkY);
+    s.Gone(box);
+    return ScreenRect{kAmbientX - 10, kAmbientY - 6, 20, 12};
+}
+
+struct SetupChange {
+    const char* name;
+    ScreenRect (*change)(Started&);
+};
+
+class ScreenSetups : public ::testing::TestWithParam<SetupChange> {};
+
+// A value changed in a setup editor marks the composition modified: closing
+// the program asks whether to save it.
+TEST_P(ScreenSetups, AChangedValueMakesClosingAskToSave) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    OpenMaterialSetup(s);
+    const std::string name = std::string("setup-") + GetParam().name;
+    s.session.SaveFrame(name);
+    const ScreenImage before = s.session.Grab(kSetupPage);
+    const ScreenRect shown = GetParam().change(s);
+    s.Quiet();
+    s.session.SaveFrame(name + "-changed");
+    ASSERT_GT(shown.width, 0) << "the change could be made";
+    ASSERT_GT(s.Changed(before, kSetupPage), kDrawn) << "the setup shows the new value";
 
     EXPECT_TRUE(AsksToSave(s)) << "closing asks to save the changed composition";
     EXPECT_TRUE(s.session.Alive()) << s.Why();
 }
+
+INSTANTIATE_TEST_SUITE_P(Material, ScreenSetups,
+                         ::testing::Values(SetupChange{"fill-mode", ChangeFillMode},
+                                           SetupChange{"ambient-colour", ChangeAmbientColour}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
 
 }  // namespace
