@@ -509,8 +509,8 @@ private:
             QzBehavior* sub = b->GetSubBehavior(i);
             const int col = column.count(sub) ? column[sub] : last++;
             const int row = rows[col]++;
-            places[static_cast<std::size_t>(i)] = VPointF(left + col * kColumnUnits * UX(),
-                                                          at.y + (kStarterRow + inputs) * UY() + row * rowHeight);
+            places[static_cast<std::size_t>(i)] =
+                VPointF(left + col * kColumnUnits * UX(), at.y + (kStarterRow + inputs) * UY() + row * rowHeight);
         }
         return places;
     }
