@@ -64,6 +64,17 @@ std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, size_t offset) {
            static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
 }
 
+// The offset of the data block, past the descriptor table; 0 when the table
+// runs past the file.
+size_t DataBlockOffset(const std::vector<std::uint8_t>& bytes) {
+    size_t at = kFileHeaderBytes;
+    for (std::uint32_t i = 0, count = WordAt(bytes, 44); i < count; ++i) {
+        if (at + kDescriptorFixedBytes > bytes.size()) return 0;
+        at += kDescriptorFixedBytes + WordAt(bytes, at + 12);
+    }
+    return at <= bytes.size() ? at : 0;
+}
+
 std::string WhyNotLoadable(const CString& path) {
     std::ifstream in(static_cast<const char*>(path), std::ios::binary);
     if (!in) return "Error Reading File";
@@ -71,12 +82,8 @@ std::string WhyNotLoadable(const CString& path) {
     if (bytes.size() < kFileHeaderBytes) return "Error Reading File";
     if (std::memcmp(bytes.data(), kFileMagic, sizeof kFileMagic) != 0) return "This file is not a Zelk File";
     if (WordAt(bytes, 16) != kCurrentFileVersion || WordAt(bytes, 20) != 0) return {};
-    size_t at = kFileHeaderBytes;
-    for (std::uint32_t i = 0, count = WordAt(bytes, 44); i < count; ++i) {
-        if (at + kDescriptorFixedBytes > bytes.size()) return "Error Reading File";
-        at += kDescriptorFixedBytes + WordAt(bytes, at + 12);
-    }
-    if (at > bytes.size()) return "Error Reading File";
+    const size_t at = DataBlockOffset(bytes);
+    if (at == 0) return "Error Reading File";
     const size_t stored = bytes.size() - at;
     const std::uint32_t unpacked = WordAt(bytes, 36);
     const std::uint8_t* block = bytes.data() + at;
