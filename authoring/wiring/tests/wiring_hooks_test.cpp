@@ -99,7 +99,8 @@ TEST_F(Hooks, ThePreferencesAmbientSwatchOpensTheColourBoxWhoseColourReachesTheL
     PreferencesSetupWindow* prefs = OnPreferencesCommand();
     ASSERT_NE(prefs, nullptr);
     WinPumpMessages();
-    CButton* swatch = prefs->GetSwatch(44);
+    constexpr UINT kAmbientSwatch = 44;
+    CButton* swatch = prefs->GetSwatch(kAmbientSwatch);
     ASSERT_TRUE(swatch && swatch->GetSafeHwnd());
     HWND prefsWnd = prefs->GetWnd()->GetSafeHwnd();
     // The press reaches the window through the disabled swatch.
@@ -131,9 +132,12 @@ TEST_F(Hooks, ThePreferencesAmbientSwatchOpensTheColourBoxWhoseColourReachesTheL
 
     // Opened again and left with the window, the box goes with it.
     ::SendMessage(prefsWnd, WM_LBUTTONDOWN, MK_LBUTTON, 0);
-    ASSERT_NE(prefs->GetColorBox(), nullptr);
+    auto* again = dynamic_cast<CUIKColorBox*>(prefs->GetColorBox());
+    ASSERT_NE(again, nullptr);
+    HWND againWnd = again->GetWnd()->GetSafeHwnd();
     ::SendMessage(prefsWnd, WM_COMMAND, MAKEWPARAM(kPrefsCancelId, BN_CLICKED), 0);
     WinPumpMessages();
+    EXPECT_FALSE(::IsWindow(againWnd));
 }
 
 // A behavior "Pusher" with one integer input, saved in a behavior file.
