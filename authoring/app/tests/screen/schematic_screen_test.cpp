@@ -114,9 +114,9 @@ constexpr int kEmptyX = 1000, kEmptyY = 760;
 constexpr int kDrawn = 25;
 
 // The sample's scripts were made without an editor: a double click on the
-// band draws the graph; a box moves by dragging, a drag from an output to
-// an input makes a link, Delete removes it; saved and opened again, the
-// graph is where it was left.
+// band draws the graph; a drag from an output to an input makes a link, and
+// so do the L key and two clicks; Delete removes a selected link; a box
+// moves by dragging; saved and opened again, the graph is where it was left.
 TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving) {
     Started s;
     ASSERT_TRUE(s.ok) << s.Why();
@@ -139,12 +139,25 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     EXPECT_GT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is drawn";
 
     // Selected by a click on it, deleted by the Delete key.
-    s.session.Click((kOutputX + kInputX) / 2, kPinsY);
+    auto deleteLink = [&](const char* frame) {
+        s.session.Click((kOutputX + kInputX) / 2, kPinsY);
+        s.Quiet();
+        s.session.Key("Delete");
+        s.Quiet();
+        s.session.SaveFrame(frame);
+        EXPECT_LT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is gone";
+    };
+    deleteLink("schematic-unlinked");
+
+    // The L key arms the link tool: a click on the output, one on the input.
+    s.session.Click(kEmptyX, kEmptyY);
+    s.session.Key("l");
+    s.session.Click(kOutputX, kPinsY);
+    s.session.Click(kInputX, kPinsY);
     s.Quiet();
-    s.session.Key("Delete");
-    s.Quiet();
-    s.session.SaveFrame("schematic-unlinked");
-    EXPECT_LT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is gone";
+    s.session.SaveFrame("schematic-linked-by-key");
+    EXPECT_GT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is drawn after L and two clicks";
+    deleteLink("schematic-unlinked-again");
 
     // A box moved by dragging it.
     const ScreenImage placed = s.session.Grab(kFirstBand);
