@@ -1,6 +1,7 @@
 // Bitmaps, DIB sections, DIB transfers and every blit (BitBlt, StretchBlt,
 // MaskBlt, TransparentBlt), with the general ternary raster operation.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "GdiInternal.h"
@@ -88,10 +89,24 @@ void ReadRow(const std::uint8_t* src, const PixelFormat& f, int w, std::uint32_t
             out[x] = (MaskGet(raw, f.masks[0]) << 16) | (MaskGet(raw, f.masks[1]) << 8) | MaskGet(raw, f.masks[2]);
         }
         break;
-    case 24:
-        for (int x = 0; x < w; ++x)
+    case 24: {
+        int x = 0;
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four pixels are three words: B0 G0 R0 B1 | G1 R1 B2 G2 |
+            // R2 B3 G3 R3, taken apart by shifts.
+            for (; x + 4 <= w; x += 4) {
+                std::uint32_t word[3];
+                std::memcpy(word, src + 3 * x, sizeof word);
+                out[x] = word[0] & 0xFFFFFFu;
+                out[x + 1] = (word[0] >> 24) | (word[1] & 0xFFFFu) << 8;
+                out[x + 2] = (word[1] >> 16) | (word[2] & 0xFFu) << 16;
+                out[x + 3] = word[2] >> 8;
+            }
+        }
+        for (; x < w; ++x)
             out[x] = (static_cast<std::uint32_t>(src[3 * x + 2]) << 16) | (src[3 * x + 1] << 8) | src[3 * x];
         break;
+    }
     default:
         if (f.masks[0] == 0xFF0000u && f.masks[1] == 0xFF00u && f.masks[2] == 0xFFu) {
             std::memcpy(out, src, static_cast<std::size_t>(w) * 4);
@@ -399,8 +414,10 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
             b->surf.stride = w;
         }
     } else {
+        // Zeroed section memory reads as black, as the new surface already
+        // is, in every format without a colour table.
         b->surf.Allocate(w, ht);
-        b->Pull();
+        if (h.biBitCount <= 8) b->Pull();
     }
     if (bits) *bits = b->dibMem.data();
     return reinterpret_cast<HBITMAP>(Register(b));
