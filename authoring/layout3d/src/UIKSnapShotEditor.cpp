@@ -1,6 +1,9 @@
 // The snapshot buffer and its panel.
 #include "layout3d/UIKSnapShotEditor.h"
 
+#include <algorithm>
+#include <climits>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +71,112 @@ HBITMAP PictureBitmap(HDC, const COLORREF* pixels) {
     }
     return bitmap;
 }
+
+// Reads a picture's pixels as GetPixel answers them, a few rows at a time:
+// the rows a read falls in are taken out in 32 bits once, straight from a
+// memory context's bitmap or else through one blit into a bitmap of the
+// source's kind, and the pixels are read from there. It serves a context
+// whose visible area is one rectangle in plain pixel units; Ready() says so.
+class RowBandReader {
+public:
+    RowBandReader(HDC source, int width) : source_(source) {
+        RECT box{0, 0, 0, 0};
+        if (::GetMapMode(source) != MM_TEXT || ::GetClipBox(source, &box) != SIMPLEREGION) return;
+        box_ = box;
+        // Only the columns up to the width are ever read.
+        left_ = std::max<int>(box.left, 0);
+        right_ = std::min<int>(box.right, width);
+        if (right_ <= left_) return;
+        int height = kRowsPerBand * kBands;
+        if (!ReadsBitmapOf(source, &height)) {
+            band_ = ::CreateCompatibleBitmap(source, right_ - left_, height);
+            memory_ = band_ ? ::CreateCompatibleDC(source) : nullptr;
+            if (!memory_) return;
+            old_ = ::SelectObject(memory_, band_);
+            from_ = band_;
+            first_ = left_;
+        }
+        info_.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info_.bmiHeader.biWidth = right_ - first_;
+        info_.bmiHeader.biHeight = -height;  // top-down: scan line n is row n
+        info_.bmiHeader.biPlanes = 1;
+        info_.bmiHeader.biBitCount = 32;
+        info_.bmiHeader.biCompression = BI_RGB;
+        pixels_.resize(static_cast<std::size_t>(right_ - first_) * kRowsPerBand * kBands);
+    }
+    ~RowBandReader() {
+        if (memory_) {
+            ::SelectObject(memory_, old_);
+            ::DeleteDC(memory_);
+        }
+        if (band_) ::DeleteObject(band_);
+    }
+    RowBandReader(const RowBandReader&) = delete;
+    RowBandReader& operator=(const RowBandReader&) = delete;
+
+    bool Ready() const { return !pixels_.empty(); }
+
+    // GetPixel(source, x, y): CLR_INVALID outside the visible area.
+    COLORREF Read(int x, int y) {
+        if (x < left_ || x >= right_ || y < box_.top || y >= box_.bottom) return CLR_INVALID;
+        int band = 0;
+        while (band < kBands && !(top_[band] <= y && y < top_[band] + kRowsPerBand)) ++band;
+        if (band == kBands) band = Load(y);
+        const std::uint32_t p =
+            pixels_[static_cast<std::size_t>(band * kRowsPerBand + y - top_[band]) * (right_ - first_) + (x - first_)];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+
+private:
+    // The filter reads three rows around each of two lines at a time.
+    static constexpr int kRowsPerBand = 3;
+    static constexpr int kBands = 2;
+
+    // A memory context drawing at its bitmap's own pixels: the rows are
+    // taken from that bitmap (of `height` rows) with no blit.
+    bool ReadsBitmapOf(HDC source, int* height) {
+        POINT viewport{0, 0}, window{0, 0};
+        if (::GetObjectType(source) != OBJ_MEMDC || !::GetViewportOrgEx(source, &viewport) ||
+            !::GetWindowOrgEx(source, &window) || viewport.x || viewport.y || window.x || window.y)
+            return false;
+        auto* bitmap = static_cast<HBITMAP>(::GetCurrentObject(source, OBJ_BITMAP));
+        BITMAP bm{};
+        if (!bitmap || !::GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth < right_) return false;
+        from_ = bitmap;
+        *height = bm.bmHeight;
+        return true;
+    }
+
+    // Copies the rows from y into the band loaded longest ago.
+    int Load(int y) {
+        const int band = next_;
+        next_ = (next_ + 1) % kBands;
+        top_[band] = y;
+        const int rows = std::min(kRowsPerBand, static_cast<int>(box_.bottom) - y);
+        int scan = y;
+        if (memory_) {
+            ::BitBlt(memory_, 0, band * kRowsPerBand, right_ - left_, rows, source_, left_, y, SRCCOPY);
+            scan = band * kRowsPerBand;
+        }
+        ::GetDIBits(memory_ ? memory_ : source_, from_, static_cast<UINT>(scan), static_cast<UINT>(rows),
+                    pixels_.data() + static_cast<std::size_t>(band * kRowsPerBand) * (right_ - first_), &info_,
+                    DIB_RGB_COLORS);
+        return band;
+    }
+
+    HDC source_;
+    RECT box_{0, 0, 0, 0};
+    int left_ = 0, right_ = 0;
+    int first_ = 0;             // the column of the bands' first pixel
+    HBITMAP from_ = nullptr;    // the bitmap the rows are taken from
+    HBITMAP band_ = nullptr;    // the blit's bitmap, when there is one
+    HDC memory_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    BITMAPINFO info_{};
+    std::vector<std::uint32_t> pixels_;
+    int top_[kBands] = {INT_MIN, INT_MIN};
+    int next_ = 0;
+};
 
 // The folder of a chosen file, kept as the bitmap directory.
 std::string FolderOf(const char* path) {
@@ -156,8 +265,13 @@ int CUIKSnapShotEditor::StorePicture(HDC source, const COLORREF* pixels) {
 int CUIKSnapShotEditor::TakeSnapShots(HDC source, RECT* area) {
     if (!source || !area) return 0;
     std::vector<COLORREF> pixels(kSnapShotWidth * kSnapShotHeight);
-    ReduceArea(
-        area->right, area->bottom, [source](int x, int y) { return ::GetPixel(source, x, y); }, pixels.data());
+    RowBandReader bands(source, area->right);
+    if (bands.Ready())
+        ReduceArea(
+            area->right, area->bottom, [&bands](int x, int y) { return bands.Read(x, y); }, pixels.data());
+    else
+        ReduceArea(
+            area->right, area->bottom, [source](int x, int y) { return ::GetPixel(source, x, y); }, pixels.data());
     return StorePicture(source, pixels.data());
 }
 

@@ -522,13 +522,22 @@ int GetDIBits(HDC, HBITMAP hb, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO
     PixelFormat f;
     if (!FormatOf(info, f)) return 0;
     if (b->dib) b->Pull();
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(h.biWidth), 0);
+    // 32-bit rows no wider than the bitmap are its pixels as they stand.
+    const bool plain = f.bpp == 32 && f.masks[0] == 0xFF0000u && f.masks[1] == 0xFF00u && f.masks[2] == 0xFFu &&
+                       h.biWidth <= w;
+    std::vector<std::uint32_t> row(plain ? 0 : static_cast<std::size_t>(h.biWidth), 0);
     int done = 0;
     int outH = std::abs(h.biHeight);
     for (UINT i = 0; i < lines; ++i) {
         int scan = static_cast<int>(start + i);
         if (scan >= outH || scan >= ht) break;
         int y = h.biHeight > 0 ? ht - 1 - scan : scan;
+        if (plain) {
+            std::memcpy(static_cast<std::uint8_t*>(bits) + static_cast<std::size_t>(i) * stride, b->surf.Row(y),
+                        static_cast<std::size_t>(h.biWidth) * 4);
+            ++done;
+            continue;
+        }
         std::fill(row.begin(), row.end(), 0u);
         std::memcpy(row.data(), b->surf.Row(y), static_cast<std::size_t>(std::min(w, h.biWidth)) * 4);
         auto* dst = static_cast<std::uint8_t*>(bits) + static_cast<std::size_t>(i) * stride;
