@@ -2,7 +2,6 @@
 #include "layout3d/UIKSnapShotEditor.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -103,6 +102,7 @@ public:
         info_.bmiHeader.biBitCount = 32;
         info_.bmiHeader.biCompression = BI_RGB;
         pixels_.resize(static_cast<std::size_t>(right_ - first_) * kRowsPerBand * kBands);
+        rows_.assign(static_cast<std::size_t>(box.bottom - box.top), nullptr);
     }
     ~RowBandReader() {
         if (memory_) {
@@ -119,11 +119,9 @@ public:
     // GetPixel(source, x, y): CLR_INVALID outside the visible area.
     COLORREF Read(int x, int y) {
         if (x < left_ || x >= right_ || y < box_.top || y >= box_.bottom) return CLR_INVALID;
-        int band = 0;
-        while (band < kBands && !(top_[band] <= y && y < top_[band] + kRowsPerBand)) ++band;
-        if (band == kBands) band = Load(y);
-        const std::uint32_t p =
-            pixels_[static_cast<std::size_t>(band * kRowsPerBand + y - top_[band]) * (right_ - first_) + (x - first_)];
+        const std::uint32_t* row = rows_[static_cast<std::size_t>(y - box_.top)];
+        if (!row) row = Load(y);
+        const std::uint32_t p = row[x - first_];
         return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
     }
 
@@ -147,21 +145,28 @@ private:
         return true;
     }
 
-    // Copies the rows from y into the band loaded longest ago.
-    int Load(int y) {
+    // Copies the rows from y into the band loaded longest ago; answers row y.
+    [[gnu::noinline]] const std::uint32_t* Load(int y) {
         const int band = next_;
         next_ = (next_ + 1) % kBands;
-        top_[band] = y;
+        const std::size_t width = static_cast<std::size_t>(right_ - first_);
+        std::uint32_t* first = pixels_.data() + static_cast<std::size_t>(band * kRowsPerBand) * width;
+        // The rows the band held are no longer at hand.
+        for (int k = 0; k < kRowsPerBand; ++k) {
+            const std::size_t held = static_cast<std::size_t>(held_[band] + k);
+            if (held_[band] >= 0 && held < rows_.size() && rows_[held] == first + k * width) rows_[held] = nullptr;
+        }
+        held_[band] = y - box_.top;
         const int rows = std::min(kRowsPerBand, static_cast<int>(box_.bottom) - y);
+        for (int k = 0; k < rows; ++k) rows_[static_cast<std::size_t>(y + k - box_.top)] = first + k * width;
         int scan = y;
         if (memory_) {
             ::BitBlt(memory_, 0, band * kRowsPerBand, right_ - left_, rows, source_, left_, y, SRCCOPY);
             scan = band * kRowsPerBand;
         }
-        ::GetDIBits(memory_ ? memory_ : source_, from_, static_cast<UINT>(scan), static_cast<UINT>(rows),
-                    pixels_.data() + static_cast<std::size_t>(band * kRowsPerBand) * (right_ - first_), &info_,
+        ::GetDIBits(memory_ ? memory_ : source_, from_, static_cast<UINT>(scan), static_cast<UINT>(rows), first, &info_,
                     DIB_RGB_COLORS);
-        return band;
+        return first;
     }
 
     HDC source_;
@@ -174,7 +179,9 @@ private:
     HGDIOBJ old_ = nullptr;
     BITMAPINFO info_{};
     std::vector<std::uint32_t> pixels_;
-    int top_[kBands] = {INT_MIN, INT_MIN};
+    // Each row of the visible area: where a band holds it, or null.
+    std::vector<const std::uint32_t*> rows_;
+    int held_[kBands] = {-1, -1};  // each band's first row in rows_; -1 none
     int next_ = 0;
 };
 
