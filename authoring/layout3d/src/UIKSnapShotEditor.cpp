@@ -81,6 +81,12 @@ public:
     RowBandReader(HDC source, int width) : source_(source) {
         RECT box{0, 0, 0, 0};
         if (::GetMapMode(source) != MM_TEXT || ::GetClipBox(source, &box) != SIMPLEREGION) return;
+        // A section in another format is converted whole at every blit or
+        // row taken out of it: GetPixel reads it faster.
+        BITMAP selected{};
+        if (HGDIOBJ bitmap = ::GetCurrentObject(source, OBJ_BITMAP);
+            bitmap && ::GetObject(bitmap, sizeof selected, &selected) && selected.bmBits && selected.bmBitsPixel != 32)
+            return;
         box_ = box;
         // Only the columns up to the width are ever read.
         left_ = std::max<int>(box.left, 0);
@@ -145,7 +151,8 @@ private:
         return true;
     }
 
-    // Copies the rows from y into the band loaded longest ago; answers row y.
+    // Copies the rows from y into the band loaded longest ago; answers row
+    // y. Kept out of line, so that Read stays small enough to be inlined.
     [[gnu::noinline]] const std::uint32_t* Load(int y) {
         const int band = next_;
         next_ = (next_ + 1) % kBands;
