@@ -52,8 +52,9 @@ void ScaleFieldRow(const float* top, float q, std::uint8_t* row) {
 }
 
 COLORREF gHueTable[256];
-// Entry [a][b] of the scale table is kept at [b][a]: the field is written row
-// by row, and one row reads one 256-byte line of the table.
+// Entry [a][b] of the scale table (a scaled by b / 255) is kept at [b][a].
+// The field computes its bytes with the same arithmetic rather than looking
+// them up.
 std::uint8_t gScaleByRow[256][256];
 
 void BuildTables() {
