@@ -2,6 +2,9 @@
 // MaskBlt, TransparentBlt), with the general ternary raster operation.
 #include <algorithm>
 #include <bit>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 #include <cstring>
 
 #include "GdiInternal.h"
@@ -62,6 +65,26 @@ std::uint32_t Nearest(const PixelFormat& f, std::uint32_t px) {
     return static_cast<std::uint32_t>(best);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// 24-bit pixels to 32-bit ones four at a time, one byte shuffle each: it
+// loads sixteen bytes for twelve, so it stops six pixels short of the end
+// of the row (the caller reads the rest). Answers how many it read.
+__attribute__((target("ssse3"))) int ReadRow24Shuffled(const std::uint8_t* src, int w, std::uint32_t* out) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; x + 6 <= w; x += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi8(bytes, spread));
+    }
+    return x;
+}
+
+bool HasByteShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 void ReadRow(const std::uint8_t* src, const PixelFormat& f, int w, std::uint32_t* out) {
     switch (f.bpp) {
     case 1:
@@ -91,6 +114,9 @@ void ReadRow(const std::uint8_t* src, const PixelFormat& f, int w, std::uint32_t
         break;
     case 24: {
         int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (HasByteShuffle()) x = ReadRow24Shuffled(src, w, out);
+#endif
         if constexpr (std::endian::native == std::endian::little) {
             // Four pixels are three words: B0 G0 R0 B1 | G1 R1 B2 G2 |
             // R2 B3 G3 R3, taken apart by shifts.

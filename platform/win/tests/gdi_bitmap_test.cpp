@@ -315,11 +315,11 @@ TEST(GdiDib, GetAndSetDIBitsRoundTripBottomUp24) {
     DeleteDC(m);
 }
 
-// A 24-bit section of every width up to two words of pixels and beyond:
+// A 24-bit section of every width up to several groups of four pixels:
 // it starts black, and each pixel's bytes, written into the section memory,
 // are what a blit out of it shows, the row's last pixel included.
 TEST(GdiDib, Section24ReadsEveryWidth) {
-    for (int w = 1; w <= 9; ++w) {
+    for (int w = 1; w <= 19; ++w) {
         SCOPED_TRACE(w);
         constexpr int kRows = 2;
         Dib d(w, kRows, 24);
