@@ -59,6 +59,11 @@ struct Started {
     bool WaitForMenu() {
         return ScreenSession::WaitUntil([&] { return !Others().empty(); }, 10s);
     }
+    // No menu, dialog or progress window left open (a save shows progress
+    // windows after its file dialog closed).
+    bool WaitForNoOthers() {
+        return ScreenSession::WaitUntil([&] { return Others().empty(); }, 60s);
+    }
     ScreenWindow Dialog(const char* title) {
         ScreenWindow w;
         return session.WaitForWindow(&w, title, 200, 100, 20s) ? w : ScreenWindow{};
@@ -75,6 +80,8 @@ struct Started {
     // A file command of the File menu by its letters, its dialog answered
     // with `path`.
     bool FileDialog(const std::vector<std::string>& keys, const char* title, const std::string& path) {
+        if (!WaitForNoOthers()) return false;
+        Quiet();
         session.Click(kMenuFreeX, kMenuFreeY);
         session.Key("Alt+F");
         if (!WaitForMenu()) return false;
@@ -83,7 +90,7 @@ struct Started {
         if (dialog.id == 0) return false;
         session.MoveTo(dialog.rect.CenterX(), dialog.rect.CenterY());
         session.Type(path + "\n");
-        return Gone(dialog);
+        return Gone(dialog) && WaitForNoOthers();
     }
     int Changed(const ScreenImage& before, const ScreenRect& r) const {
         return session.Grab(r).CountDifferent(before, ScreenRect{0, 0, r.width, r.height});
@@ -170,15 +177,16 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     const ScreenImage left = s.session.Grab(kFirstBand);
 
     const std::filesystem::path saved = s.session.Home() / "schematic.qcp";
-    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
     ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
-    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition";
+    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
     s.session.Click(kSchematicTabX, kSchematicTabY);
     s.session.MoveTo(kEmptyX, kEmptyY);
     s.Quiet();
     s.session.SaveFrame("schematic-reopened");
+    int code = 0;
+    ASSERT_FALSE(s.session.WaitExit(&code, 1s)) << "ended with " << code << " after the load\n" << s.Why();
     EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph is as it was left";
-    EXPECT_TRUE(s.session.Alive()) << s.Why();
 }
 
 // ---------------------------------------------------------------- setups

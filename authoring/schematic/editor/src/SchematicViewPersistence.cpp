@@ -234,8 +234,7 @@ int CUIKSchematicView::ShowScriptGraph(VNode* node) {
     if (IsInSelection(node)) RemoveFromSelection(node, 1);
     DeselectInside(node, 0);
     if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
-    if (hoveredNode_ == node) hoveredNode_ = nullptr;
-    if (hoveredScript_ == node) hoveredScript_ = nullptr;
+    ForgetHoveredNodes();
     scripts_.Remove(node);
     RemoveQzObjectFromNodeMap(behavior);
     node->DeleteTree(m, true, true);
