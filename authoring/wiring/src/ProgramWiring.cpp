@@ -20,6 +20,7 @@
 #include "setups/SetupHostServices.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMenuButton.h"
 
 namespace {
 
@@ -94,6 +95,17 @@ CUIKWrapper* MakeListControl(const CUIKString&, const RECT& rect, COLORREF color
     return new CUIKListCtrl(rect, color, parent, id);
 }
 
+// A menu button of a panel (the 3D layout's Scale, Combi Axis, Selection
+// Mode, Zoom and Orbit tools): the panel gives its items and flags after.
+CUIKWrapper* MakeMenuButton(const CUIKString& name, const RECT& rect, COLORREF, CUIKWindow* parent, UINT id) {
+    auto* button = new CUIKMenuButton;
+    if (button->Create(CString(name.GetString()), rect, parent, id, 0, 0) != 0) {
+        delete button;
+        return nullptr;
+    }
+    return button;
+}
+
 struct Installer {
     Installer() { InstallProgramWiring(); }
 } gInstaller;
@@ -120,4 +132,5 @@ void InstallProgramWiring() {
     SetLevelViewServices(&gLevelServices);
     SetAttributeParameterEditor(EditAttributeParameter);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, &MakeListControl);
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, &MakeMenuButton);
 }
