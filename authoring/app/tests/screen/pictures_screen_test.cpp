@@ -278,6 +278,70 @@ TEST_F(PicturesOnScreen, TheMainViewsTextsCanBeRead) {
     }
 }
 
+// The schematic's toolbar: its client area starts at the left edge, 515
+// pixels down, once its frame's tab is chosen.
+constexpr int kSchematicLeft = 0;
+constexpr int kSchematicTop = 515;
+const Button kSchematicButtons[] = {
+    {"Expand selected scripts", 335, 1, 352, 18},
+    {"Collapse selected scripts", 356, 1, 373, 18},
+    {"Open/close filter Box", 377, 1, 396, 20},
+    {"Link parameters", 400, 2, 466, 19},
+    {"Show all scripts", 475, 2, 541, 19},
+    {"Hide all scripts", 545, 2, 611, 19},
+    {"Hide selected scripts", 615, 2, 681, 19},
+    {"Hide unselected scripts", 685, 2, 751, 19},
+    {"Show / hide grid", 760, 1, 777, 20},
+    {"Show / hide scripts left part", 781, 1, 798, 20},
+    {"Show / hide control points", 802, 1, 819, 20},
+    {"Show / hide Links delays", 823, 1, 840, 20},
+    {"Show / hide priorities", 844, 1, 861, 20},
+    {"Reset zoom value and window origin", 870, 1, 887, 18},
+    {"Zoom action", 891, 1, 908, 18},
+    {"Debugging Tools", 917, 1, 934, 20},
+    {"Trace mode", 938, 2, 1004, 19},
+};
+
+// Every button of the schematic's toolbar shows its picture; the frame with
+// the sample's scripts is kept.
+TEST_F(PicturesOnScreen, TheSchematicToolbarShowsItsPictures) {
+    constexpr int kSchematicTabX = 36, kSchematicTabY = 507;
+    S().Click(kSchematicTabX, kSchematicTabY);
+    PointerAway();
+    const ScreenRect toolbar{0, kSchematicTop, 1100, 21};
+    ASSERT_TRUE(ScreenSession::WaitUntil(
+        [&] { return PictureOf(S().Grab(Face(kSchematicButtons[3], kSchematicLeft, kSchematicTop))).Drawn(); }, 10s))
+        << "the schematic is shown";
+    S().WaitForQuiet(toolbar);
+    for (const Button& b : kSchematicButtons) {
+        const PictureLook look = PictureOf(S().Grab(Face(b, kSchematicLeft, kSchematicTop)));
+        EXPECT_TRUE(look.Drawn()) << b.name << ": " << look.colours << " colours, " << look.blackShare << " black";
+    }
+    S().WaitForQuiet(frame_.rect);
+    S().SaveFrame("pictures-main-frame-schematic");
+}
+
+// Every building block of the list shows the block picture (a teal tile),
+// not the default icon of a missing one.
+TEST_F(PicturesOnScreen, EveryBuildingBlockShowsItsPicture) {
+    constexpr int kGeneralX = 842, kGeneralY = 67;
+    constexpr int kIconLeft = 959, kFirstIconTop = 77, kIconSize = 14, kRowPitch = 16, kBlocks = 9;
+    constexpr std::uint32_t kBlockTile = 0x008080;
+    S().Click(kGeneralX, kGeneralY);
+    PointerAway();
+    const ScreenRect first{kIconLeft, kFirstIconTop, kIconSize, kIconSize};
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return PictureOf(S().Grab(first)).Drawn(); }, 10s))
+        << "the General blocks are listed";
+    S().WaitForQuiet(ScreenRect{kIconLeft, kFirstIconTop, kIconSize, kRowPitch * kBlocks});
+    S().SaveFrame("pictures-building-blocks");
+    for (int row = 0; row < kBlocks; ++row) {
+        const ScreenRect icon{kIconLeft, kFirstIconTop + row * kRowPitch, kIconSize, kIconSize};
+        const ScreenImage img = S().Grab(icon);
+        EXPECT_TRUE(PictureOf(img).Drawn()) << "row " << row;
+        EXPECT_GT(img.Count(kBlockTile, ScreenRect{0, 0, img.width, img.height}), kIconSize) << "row " << row;
+    }
+}
+
 // A letter typed to choose a menu item chooses nothing in the 3D view: the
 // status bar's action pane keeps showing no tool.
 TEST_F(PicturesOnScreen, AMenuLetterChoosesNoCameraTool) {
