@@ -31,11 +31,15 @@ class Pen {
 public:
     Pen(Image& img, int x, int y, bool greyed) : img_(img), x_(x), y_(y), greyed_(greyed) {}
     std::uint32_t Ink(std::uint32_t c) const { return greyed_ ? kGrey : c; }
-    void Fill(int x0, int y0, int x1, int y1, std::uint32_t c) { img_.Fill(x_ + x0, y_ + y0, x_ + x1, y_ + y1, Ink(c)); }
+    void Fill(int x0, int y0, int x1, int y1, std::uint32_t c) {
+        img_.Fill(x_ + x0, y_ + y0, x_ + x1, y_ + y1, Ink(c));
+    }
     void Frame(int x0, int y0, int x1, int y1, std::uint32_t c) {
         img_.Frame(x_ + x0, y_ + y0, x_ + x1, y_ + y1, Ink(c));
     }
-    void Line(int x0, int y0, int x1, int y1, std::uint32_t c) { img_.Line(x_ + x0, y_ + y0, x_ + x1, y_ + y1, Ink(c)); }
+    void Line(int x0, int y0, int x1, int y1, std::uint32_t c) {
+        img_.Line(x_ + x0, y_ + y0, x_ + x1, y_ + y1, Ink(c));
+    }
     // A line two pixels wide.
     void Thick(int x0, int y0, int x1, int y1, std::uint32_t c) {
         Line(x0, y0, x1, y1, c);
@@ -360,8 +364,8 @@ struct ToolSet {
     const char* what;
     const char* shows;
     int w, h;
-    Glyph glyph;         // or
-    const char* word;    // the word written on it
+    Glyph glyph;       // or
+    const char* word;  // the word written on it
 };
 
 const ToolSet kToolSets[] = {
@@ -374,7 +378,12 @@ const ToolSet kToolSets[] = {
     {{727, 729, 728, 0, 0}, "rotate", "Rotate: a circular arrow", 21, 21, RotateGlyph, nullptr},
     {{730, 732, 731, 0, 0}, "scale", "Scale: a box and a diagonal arrow", 21, 21, ScaleGlyph, nullptr},
     {{736, 738, 737, 0, 0}, "scale_volume", "Volumetric Scale: a cube", 21, 21, ScaleVolumeGlyph, nullptr},
-    {{733, 735, 734, 0, 0}, "scale_uniform", "Uniform Scale: a box with a double arrow", 21, 21, ScaleUniformGlyph,
+    {{733, 735, 734, 0, 0},
+     "scale_uniform",
+     "Uniform Scale: a box with a double arrow",
+     21,
+     21,
+     ScaleUniformGlyph,
      nullptr},
     {{590, 592, 591, 0, 1187}, "axis_x", "X Axis: a red X", 21, 21, AxisXGlyph, nullptr},
     {{596, 598, 597, 0, 1188}, "axis_y", "Y Axis: a green Y", 21, 21, AxisYGlyph, nullptr},
@@ -384,42 +393,86 @@ const ToolSet kToolSets[] = {
     {{605, 607, 606, 0, 0}, "axis_xz", "XZ plane: the letters XZ", 33, 15, nullptr, "XZ"},
     {{801, 803, 802, 0, 0}, "grid_setup", "Grid Setup: a grid and a pencil", 21, 21, GridSetupGlyph, nullptr},
     {{678, 680, 679, 0, 0}, "grid", "Grid: crossing lines", 21, 21, GridGlyph, nullptr},
-    {{1151, 1150, 1149, 0, 0}, "select_cross", "Crossing selection: a dashed box over a disc", 21, 21,
-     SelectCrossGlyph, nullptr},
-    {{1152, 1153, 1154, 0, 0}, "select_strict", "Strict selection: a dashed box round a disc", 21, 21,
-     SelectStrictGlyph, nullptr},
+    {{1151, 1150, 1149, 0, 0},
+     "select_cross",
+     "Crossing selection: a dashed box over a disc",
+     21,
+     21,
+     SelectCrossGlyph,
+     nullptr},
+    {{1152, 1153, 1154, 0, 0},
+     "select_strict",
+     "Strict selection: a dashed box round a disc",
+     21,
+     21,
+     SelectStrictGlyph,
+     nullptr},
     {{692, 694, 693, 0, 0}, "lock", "Lock Selection: a padlock", 21, 21, LockGlyph, nullptr},
     {{615, 617, 616, 0, 0}, "create_camera", "Create Camera: a film camera", 21, 21, CameraGlyph, nullptr},
     {{624, 626, 625, 0, 0}, "create_light", "Create Light: a bulb", 21, 21, LightGlyph, nullptr},
     {{621, 622, 623, 0, 0}, "create_frame", "Create Frame: three axes", 21, 21, FrameGlyph, nullptr},
     {{618, 620, 619, 0, 0}, "create_curve", "Create Curve: a curve between handles", 21, 21, CurveGlyph, nullptr},
-    {{1147, 1148, 1146, 0, 0}, "create_grid", "Create Grid Object: a grid and a plus", 21, 21, CreateGridGlyph,
+    {{1147, 1148, 1146, 0, 0},
+     "create_grid",
+     "Create Grid Object: a grid and a plus",
+     21,
+     21,
+     CreateGridGlyph,
      nullptr},
     {{664, 666, 665, 0, 0}, "dolly", "Dolly: a double arrow from a frame", 21, 21, DollyGlyph, nullptr},
     {{674, 676, 675, 0, 0}, "fov", "Fov: the view's opening angle", 21, 21, FovGlyph, nullptr},
     {{836, 838, 837, 0, 0}, "zoom", "Zoom: a magnifier", 21, 21, ZoomGlyph, nullptr},
-    {{842, 844, 843, 0, 0}, "zoom_selected", "Zoom on the selection: a magnifier over a box", 21, 21,
-     ZoomSelectedGlyph, nullptr},
+    {{842, 844, 843, 0, 0},
+     "zoom_selected",
+     "Zoom on the selection: a magnifier over a box",
+     21,
+     21,
+     ZoomSelectedGlyph,
+     nullptr},
     {{839, 841, 840, 0, 0}, "zoom_all", "Zoom on all: a magnifier inside corners", 21, 21, ZoomAllGlyph, nullptr},
     {{724, 726, 725, 0, 0}, "roll", "Roll: a curved arrow over the horizon", 21, 21, RollGlyph, nullptr},
     {{715, 717, 716, 0, 0}, "pan", "Pan: a hand", 21, 21, HandGlyph, nullptr},
     {{706, 708, 707, 0, 0}, "orbit", "Orbit: a path round a point", 21, 21, OrbitGlyph, nullptr},
-    {{709, 711, 710, 0, 0}, "orbit_selected", "Orbit round the selection: a path round a box", 21, 21,
-     OrbitSelectedGlyph, nullptr},
+    {{709, 711, 710, 0, 0},
+     "orbit_selected",
+     "Orbit round the selection: a path round a box",
+     21,
+     21,
+     OrbitSelectedGlyph,
+     nullptr},
     // The schematic's toolbar.
     {{865, 866, 867, 868, 0}, "link", "Link parameters: the word LINK", 66, 17, nullptr, "LINK"},
     {{1136, 1139, 1138, 1137, 0}, "show_all", "Show all scripts: SHOW ALL", 66, 17, nullptr, "SHOW ALL"},
     {{1124, 1125, 1126, 1127, 0}, "hide_all", "Hide all scripts: HIDE ALL", 66, 17, nullptr, "HIDE ALL"},
     {{1128, 1129, 1130, 1131, 0}, "hide_selected", "Hide selected scripts: HIDE SEL", 66, 17, nullptr, "HIDE SEL"},
-    {{1132, 1133, 1134, 1135, 0}, "hide_unselected", "Hide unselected scripts: ONLY SEL", 66, 17, nullptr,
-     "ONLY SEL"},
-    {{965, 963, 964, 962, 0}, "schematic_grid", "Show the schematic's grid: crossing lines", 17, 19, GridGlyph,
+    {{1132, 1133, 1134, 1135, 0}, "hide_unselected", "Hide unselected scripts: ONLY SEL", 66, 17, nullptr, "ONLY SEL"},
+    {{965, 963, 964, 962, 0},
+     "schematic_grid",
+     "Show the schematic's grid: crossing lines",
+     17,
+     19,
+     GridGlyph,
      nullptr},
-    {{989, 990, 991, 985, 0}, "script_left", "Show the scripts' left part: a box with its left column", 17, 19,
-     ScriptLeftGlyph, nullptr},
-    {{992, 986, 987, 988, 0}, "control_points", "Show control points: a curve and its handles", 17, 19,
-     ControlPointsGlyph, nullptr},
-    {{1002, 1003, 1004, 1005, 0}, "link_delays", "Show link delays: a clock on a link", 17, 19, LinkDelayGlyph,
+    {{989, 990, 991, 985, 0},
+     "script_left",
+     "Show the scripts' left part: a box with its left column",
+     17,
+     19,
+     ScriptLeftGlyph,
+     nullptr},
+    {{992, 986, 987, 988, 0},
+     "control_points",
+     "Show control points: a curve and its handles",
+     17,
+     19,
+     ControlPointsGlyph,
+     nullptr},
+    {{1002, 1003, 1004, 1005, 0},
+     "link_delays",
+     "Show link delays: a clock on a link",
+     17,
+     19,
+     LinkDelayGlyph,
      nullptr},
     {{972, 970, 971, 969, 0}, "priorities", "Show priorities: ordered bars", 17, 19, PrioritiesGlyph, nullptr},
     {{1080, 1078, 1079, 1077, 0}, "debugging", "Debugging Tools: a bug", 17, 19, BugGlyph, nullptr},
@@ -437,7 +490,12 @@ const ToolSet kToolSets[] = {
     {{1235, 1236, 1232, 0, 0}, "set_as_unit", "Set as Unit: SET AS UNIT", 104, 17, nullptr, "SET AS UNIT"},
     {{1145, 1141, 1142, 0, 0}, "show_setup", "Show a setup: a page and an arrow", 17, 17, ShowSetupGlyph, nullptr},
     {{642, 1182, 643, 0, 0}, "slot_first", "the first slot: a bar and a triangle", 44, 17, FirstGlyph, nullptr},
-    {{650, 1186, 651, 0, 0}, "slot_previous", "the previous slot: a triangle to the left", 44, 17, PreviousGlyph,
+    {{650, 1186, 651, 0, 0},
+     "slot_previous",
+     "the previous slot: a triangle to the left",
+     44,
+     17,
+     PreviousGlyph,
      nullptr},
     {{648, 1185, 649, 0, 0}, "slot_next", "the next slot: a triangle to the right", 44, 17, NextGlyph, nullptr},
     {{646, 1184, 647, 0, 0}, "slot_last", "the last slot: a triangle and a bar", 44, 17, LastGlyph, nullptr},
@@ -451,7 +509,8 @@ const ToolSet kToolSets[] = {
 // 16 x 13: close, minimise, restore, maximise; raised, and sunken when
 // pressed.
 void CloseMark(Image& img, int o) {
-    for (int d = 0; d < 2; ++d) img.Line(4 + d + o, 3 + o, 10 + d + o, 9 + o, kBlack), img.Line(10 + d + o, 3 + o, 4 + d + o, 9 + o, kBlack);
+    for (int d = 0; d < 2; ++d)
+        img.Line(4 + d + o, 3 + o, 10 + d + o, 9 + o, kBlack), img.Line(10 + d + o, 3 + o, 4 + d + o, 9 + o, kBlack);
 }
 void MinimiseMark(Image& img, int o) { img.Fill(4 + o, 8 + o, 11 + o, 10 + o, kBlack); }
 void MaximiseMark(Image& img, int o) {
@@ -502,10 +561,10 @@ std::vector<ToolPicture> ToolPictures() {
             const int id = t.ids[s];
             if (id == 0 || !named.insert(id).second) continue;
             const State state = static_cast<State>(s);
-            list.push_back({id, std::string(t.what) + kStateNames[s], std::string(t.shows) + kStateTexts[s], [t, state] {
-                                return t.glyph ? GlyphPicture(t.w, t.h, state, t.glyph)
-                                               : WordPicture(t.w, t.h, state, t.word);
-                            }});
+            list.push_back(
+                {id, std::string(t.what) + kStateNames[s], std::string(t.shows) + kStateTexts[s], [t, state] {
+                     return t.glyph ? GlyphPicture(t.w, t.h, state, t.glyph) : WordPicture(t.w, t.h, state, t.word);
+                 }});
         }
     for (const WindowButton& b : kWindowButtons) {
         list.push_back({b.up, b.what, b.shows, [b] { return WindowButtonPicture(b, false); }});

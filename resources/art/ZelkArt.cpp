@@ -281,7 +281,6 @@ Image CheckBox(bool ticked, bool hot) {
     return img;
 }
 
-
 // The splash: a large yellow Z on navy inside a double frame, 400 x 400.
 Image Splash() {
     Image img(400, 400, kNavy);

@@ -201,8 +201,8 @@ void CUIKWinMenuButton::Redraw() {
 }
 
 void CUIKWinMenuButton::DrawItem(LPDRAWITEMSTRUCT dis) {
-    // The paint message's DC is the one shown when the paint ends: a DC
-    // taken besides it would be painted over.
+    // A paint draws on the paint message's DC: what it draws shows when
+    // the paint ends, whole.
     CDC* paint = dis ? CDC::FromHandle(dis->hDC) : nullptr;
     DrawCuikItem(&current_, paint);
     if (expanded_)

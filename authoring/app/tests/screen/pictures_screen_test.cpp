@@ -101,13 +101,27 @@ struct Button {
 // The 3D layout's shown buttons; the menu buttons open a flyout of
 // `items` cells, below or above them.
 const Button kLayoutButtons[] = {
-    {"Snap Shot", 161, 1, 180, 20},    {"Select Filter", 181, 1, 200, 20}, {"Preferences", 493, 1, 512, 20},
-    {"Select", 31, 22, 52, 43},        {"Move", 9, 43, 30, 64},            {"Rotate", 31, 43, 52, 64},
-    {"Scale", 53, 43, 74, 64},         {"Grid Setup", 9, 140, 30, 161},    {"Grid", 31, 140, 52, 161},
-    {"Selection Mode", 52, 140, 73, 161}, {"Lock Selection", 31, 161, 52, 182}, {"Create Camera", 9, 192, 30, 213},
-    {"Create Light", 31, 192, 52, 213}, {"Create Frame", 53, 192, 74, 213},  {"Create Curve", 9, 213, 30, 234},
-    {"Create Grid", 31, 213, 52, 234}, {"Dolly", 9, 244, 30, 265},         {"Fov", 31, 244, 52, 265},
-    {"Zoom", 53, 244, 74, 265},        {"Pan", 31, 265, 52, 286},          {"Orbit", 53, 265, 74, 286},
+    {"Snap Shot", 161, 1, 180, 20},
+    {"Select Filter", 181, 1, 200, 20},
+    {"Preferences", 493, 1, 512, 20},
+    {"Select", 31, 22, 52, 43},
+    {"Move", 9, 43, 30, 64},
+    {"Rotate", 31, 43, 52, 64},
+    {"Scale", 53, 43, 74, 64},
+    {"Grid Setup", 9, 140, 30, 161},
+    {"Grid", 31, 140, 52, 161},
+    {"Selection Mode", 52, 140, 73, 161},
+    {"Lock Selection", 31, 161, 52, 182},
+    {"Create Camera", 9, 192, 30, 213},
+    {"Create Light", 31, 192, 52, 213},
+    {"Create Frame", 53, 192, 74, 213},
+    {"Create Curve", 9, 213, 30, 234},
+    {"Create Grid", 31, 213, 52, 234},
+    {"Dolly", 9, 244, 30, 265},
+    {"Fov", 31, 244, 52, 265},
+    {"Zoom", 53, 244, 74, 265},
+    {"Pan", 31, 265, 52, 286},
+    {"Orbit", 53, 265, 74, 286},
 };
 
 struct MenuButton {
@@ -253,20 +267,13 @@ TEST_F(PicturesOnScreen, TheMainViewsTextsCanBeRead) {
         ScreenRect r;
     };
     const Text texts[] = {
-        {"level row Sample", {124, 552, 204, 17}},
-        {"level row Game Master Level", {124, 572, 204, 17}},
-        {"level row Place", {124, 592, 204, 17}},
-        {"level row Trans-Place", {124, 612, 204, 17}},
-        {"level row Workset", {124, 632, 204, 17}},
-        {"level column titles", {150, 540, 100, 10}},
-        {"tab Schematic", {14, 502, 46, 11}},
-        {"tab Level View", {158, 502, 46, 11}},
-        {"tab 3D Layout", {14, 23, 42, 11}},
-        {"tab Building Blocks", {813, 23, 62, 11}},
-        {"level view context", {30, 520, 80, 14}},
-        {"building blocks tree", {820, 60, 60, 12}},
-        {"status: selection", {7, 986, 76, 11}},
-        {"status: action", {743, 986, 46, 11}},
+        {"level row Sample", {124, 552, 204, 17}},  {"level row Game Master Level", {124, 572, 204, 17}},
+        {"level row Place", {124, 592, 204, 17}},   {"level row Trans-Place", {124, 612, 204, 17}},
+        {"level row Workset", {124, 632, 204, 17}}, {"level column titles", {150, 540, 100, 10}},
+        {"tab Schematic", {14, 502, 46, 11}},       {"tab Level View", {158, 502, 46, 11}},
+        {"tab 3D Layout", {14, 23, 42, 11}},        {"tab Building Blocks", {813, 23, 62, 11}},
+        {"level view context", {30, 520, 80, 14}},  {"building blocks tree", {820, 60, 60, 12}},
+        {"status: selection", {7, 986, 76, 11}},    {"status: action", {743, 986, 46, 11}},
         {"menu titles", {20, 3, 130, 12}},
     };
     constexpr int kSomeText = 20;
@@ -302,8 +309,8 @@ const Button kSchematicButtons[] = {
     {"Trace mode", 938, 2, 1004, 19},
 };
 
-// Every button of the schematic's toolbar shows its picture; the frame with
-// the sample's scripts is kept.
+// Every button of the schematic's toolbar and the scripts' captions show
+// their pictures; the frame with the sample's scripts is kept.
 TEST_F(PicturesOnScreen, TheSchematicToolbarShowsItsPictures) {
     constexpr int kSchematicTabX = 36, kSchematicTabY = 507;
     S().Click(kSchematicTabX, kSchematicTabY);
@@ -317,6 +324,10 @@ TEST_F(PicturesOnScreen, TheSchematicToolbarShowsItsPictures) {
         const PictureLook look = PictureOf(S().Grab(Face(b, kSchematicLeft, kSchematicTop)));
         EXPECT_TRUE(look.Drawn()) << b.name << ": " << look.colours << " colours, " << look.blackShare << " black";
     }
+    // The first script's caption shows its owner's picture.
+    const ScreenRect captionPicture{30, 579, 46, 34};
+    const PictureLook caption = PictureOf(S().Grab(captionPicture));
+    EXPECT_TRUE(caption.Drawn()) << "the script caption's picture: " << caption.colours << " colours";
     S().WaitForQuiet(frame_.rect);
     S().SaveFrame("pictures-main-frame-schematic");
 }
