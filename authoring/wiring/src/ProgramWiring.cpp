@@ -95,14 +95,14 @@ CUIKWrapper* MakeListControl(const CUIKString&, const RECT& rect, COLORREF color
     return new CUIKListCtrl(rect, color, parent, id);
 }
 
-// A menu button of a panel (the 3D layout's Scale, Combi Axis, Selection
-// Mode, Zoom and Orbit tools): the panel gives its items and flags after.
+// Menu-button graphic items are the framework's menu button, captioned with
+// the item's name, its list opening below it.
+constexpr int kMenuButtonItemStyle = 2;
+constexpr int kMenuButtonItemBelow = 0x10;
+
 CUIKWrapper* MakeMenuButton(const CUIKString& name, const RECT& rect, COLORREF, CUIKWindow* parent, UINT id) {
     auto* button = new CUIKMenuButton;
-    if (button->Create(CString(name.GetString()), rect, parent, id, 0, 0) != 0) {
-        delete button;
-        return nullptr;
-    }
+    button->Create(name, rect, parent, id, kMenuButtonItemStyle, kMenuButtonItemBelow);
     return button;
 }
 
@@ -133,4 +133,5 @@ void InstallProgramWiring() {
     SetAttributeParameterEditor(EditAttributeParameter);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, &MakeListControl);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, &MakeMenuButton);
+    InstallEditorHooks();
 }
