@@ -449,9 +449,16 @@ LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LP
     if (!active_) return -1;
     switch (message) {
     case WM_DRAWITEM:
-        if (wParam == kFieldId) DrawColorField();
-        if (wParam == kHueBarId) DrawHueBar();
-        return 1;
+        if (wParam == kFieldId) {
+            DrawColorField();
+            return 1;
+        }
+        if (wParam == kHueBarId) {
+            DrawHueBar();
+            return 1;
+        }
+        // The OK and Cancel buttons draw themselves, from the first paint on.
+        return -1;
     case WM_NOTIFY: {
         auto* nm = reinterpret_cast<NMHDR*>(lParam);
         if (nm && nm->code == NM_CUSTOMDRAW && nm->hwndFrom)

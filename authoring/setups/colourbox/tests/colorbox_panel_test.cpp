@@ -147,6 +147,20 @@ TEST_F(ColorBoxTest, TheFieldAndTheNewColourArePainted) {
     EXPECT_EQ(Pixel(box->GetWnd(), 345, 18 + 40), 0xFF0000u) << "the new colour frame";
 }
 
+// OK and Cancel show their pictures from the box's first paint, before the
+// pointer ever passed over them: a raised face, lit along its top edge.
+TEST_F(ColorBoxTest, OkAndCancelShowTheirPicturesFromTheFirstPaint) {
+    constexpr std::uint32_t kLitEdge = 0xFFFFFF, kFace = 0xC0C0C0;
+    for (UINT id : {1u, 2u}) {
+        CUIKWrapper* control = box->GetControl(id);
+        ASSERT_NE(control, nullptr) << id;
+        CWnd* button = control->GetCWnd();
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(Pixel(button, 5, 0), kLitEdge) << id;
+        EXPECT_EQ(Pixel(button, 3, 3), kFace) << id;
+    }
+}
+
 TEST(ColorBoxTables, HueAndScaleTables) {
     uiktest::FakeApp app;
     CWnd top;
