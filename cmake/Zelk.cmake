@@ -129,7 +129,7 @@ endfunction()
 # behind what breaks a later one): each is a known fault, named in the
 # README, and leaves this list once it passes whole.
 set(ZELK_TESTS_NOT_YET_WHOLE
-  npql_tests timemanager_timemanager_tests
+  timemanager_timemanager_tests
   setupattributes_attributes_tests)
 set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")
 option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
