@@ -34,6 +34,11 @@ int theGraphCounter = -1;
 VNode* theTopNode = nullptr;
 int theLoadedVersion = -1;
 VYesNoQuestion theQuestion = nullptr;
+VBitmapWriteLock theBitmapLock = nullptr;
+VBitmapWriteLock theBitmapUnlock = nullptr;
+// The image library saves nothing without a format name; the reader
+// recognises the format from the bytes.
+constexpr const char* kSnapshotFormat = "bmp";
 
 // Section identifiers: the current scheme and the one before version 13.
 std::uint32_t SectionId(int s, int k, bool old) {
@@ -68,6 +73,20 @@ void WriteBoxes(QzStateChunk* c, VBehaviorContainer* e, int shortcuts) {
         c->WriteInt(p->row);
     }
     for (int i = 0; i < n; ++i) c->WriteInt(i < modes.GetCount() ? int(UIKWordValue(modes.GetAt(i))) : 0);
+}
+
+// A script keeps the picture its left part shows, not its default icon,
+// when the settings ask for it; bitmaps are written into chunks one at a
+// time, so a lock that cannot be had leaves the slot empty. Behaviors
+// always get an empty slot.
+void WriteSnapshot(QzStateChunk* c, VScript* script) {
+    CBitmap* shot = script && theSchematicSettings.saveScriptSnapshot ? script->HasSnapshot() : nullptr;
+    if (!shot || (theBitmapLock && !theBitmapLock())) {
+        c->WriteBitmap(nullptr, nullptr);
+        return;
+    }
+    c->WriteBitmap(static_cast<HBITMAP>(shot->GetSafeHandle()), kSnapshotFormat);
+    if (theBitmapUnlock) theBitmapUnlock();
 }
 
 void WriteRef(QzStateChunk* c, QZ_ID id, bool plain) {
@@ -132,7 +151,7 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
         chunk->WriteFloat(sn ? sn->GetPosition().y - node->GetPosition().y : 0.0f);
         chunk->WriteFloat(s->GetHeight());
     }
-    chunk->WriteBitmap(nullptr, nullptr);
+    WriteSnapshot(chunk, script ? static_cast<VScript*>(e) : nullptr);
     if (!IsBuildingBlock(b)) {
         // Links owned by this graph, each once, in the order met.
         CUIKList met, links;
@@ -254,6 +273,11 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
 }  // namespace
 
 void SetVManagerYesNoQuestion(VYesNoQuestion question) { theQuestion = question; }
+
+void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock) {
+    theBitmapLock = lock;
+    theBitmapUnlock = unlock;
+}
 
 int VManager::SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy) { return WriteGraph(node, chunk, copy); }
 

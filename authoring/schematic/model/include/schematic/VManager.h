@@ -61,6 +61,10 @@ using VResetStateQuery = int (*)();
 using VYesNoQuestion = int (*)(const char* text, const char* caption);
 void SetVManagerResetStateQuery(VResetStateQuery query);
 void SetVManagerYesNoQuestion(VYesNoQuestion question);
+// The application's lock on writing bitmaps into chunks, taken around a
+// script's snapshot (TRUE when taken). Without it nothing else writes them.
+using VBitmapWriteLock = int (*)();
+void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock);
 
 class VManager : public CUIKObject {
 public:
