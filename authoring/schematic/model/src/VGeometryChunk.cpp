@@ -335,6 +335,22 @@ bool ReadBoxes(QzStateChunk* c, VBehaviorContainer* e, int shortcuts, int versio
     return true;
 }
 
+// A behavior loaded while the composition runs gets the colours of a box
+// dropped while playing, and the view keeps its id to give it its own
+// colours back at the next reset.
+void MarkLoadedWhilePlaying(VGraphWindow* window, VNode* node, bool old) {
+    if (!IsVNodeKindOf(node, VT_BEHAVIOR)) {
+        if (old) OutputDebugStringA("Try to add in m_behaviorsDroppedWhilePlaying something illegal\n");
+        return;
+    }
+    if (GetSchematicNode(node->GetID()) != node) return;
+    if (VNode* box = static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX)) {
+        box->GetObject()->SetColor(GetUIColor(1));
+        box->GetObject()->SetBackColor(GetUIColor(2));
+    }
+    window->AddBehaviorDroppedWhilePlaying(node->GetID());
+}
+
 }  // namespace
 
 struct VGraphLoad {
@@ -677,6 +693,8 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
         for (int i = 0; i < first->GetChildCount(); ++i)
             if (IsVNodeKindOf(first->GetChild(i), VT_BEHAVIOR))
                 static_cast<VBehavior*>(first->GetChild(i)->GetObject())->UpdateDepth(0);
+    } else if (!IsVManagerAtResetState() && GetCurrentGraph()) {
+        MarkLoadedWhilePlaying(GetCurrentGraph(), first, L.old);
     } else if (IsVNodeKindOf(first, VT_BEHAVIOR)) {
         auto* vb = static_cast<VBehavior*>(first->GetObject());
         if (!vb->IsBuildingBlock() && !L.old) vb->UpdateDepth(0);
