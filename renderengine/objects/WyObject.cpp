@@ -192,22 +192,26 @@ WyObject* WyObjectList::PtrFind(WyObject* object) {
     return found;
 }
 
-WyObject* WyObjectList::GetAt(int position) {
-    Node* c = cursor_;
-    int p = position_;
-    WyObject* found = Seek(position) ? GetData() : nullptr;
-    cursor_ = c;
-    position_ = p;
-    return found;
-}
-
-void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
+const std::vector<int32_t>& WyObjectList::Order() const {
     if (orderStale_) {
         order_.clear();
         order_.reserve(static_cast<size_t>(count_));
         for (const Node* n = head_; n; n = n->next) order_.push_back(n->index);
         orderStale_ = false;
     }
+    return order_;
+}
+
+WyObject* WyObjectList::GetAt(int position) const {
+    // Read from the array of slots: a loop over the positions costs one
+    // step each, where seeking the nodes again from the head would make it
+    // quadratic.
+    if (position < 0 || position >= count_) return nullptr;
+    return wy3d::Registry().GetObject(Order()[static_cast<size_t>(position)]);
+}
+
+void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
+    Order();
     const wy3d::ObjectRegistry& registry = wy3d::Registry();
     // The slots, then the heads of the objects, asked for before the first
     // visit: their misses overlap instead of following one another.
@@ -358,7 +362,7 @@ const RegistryEntry* ObjectRegistry::EntryOf(const WyObject* o) const {
 
 int32_t ObjectRegistry::Add(WyObject* object) {
     int32_t index = 0;
-    for (int32_t i = 1; i <= highest_; ++i) {
+    for (int32_t i = std::max(firstFree_, 1); i <= highest_; ++i) {
         if (!entries_[i].object && entries_[i].listRefs == 0) {
             index = i;
             break;
@@ -375,6 +379,8 @@ int32_t ObjectRegistry::Add(WyObject* object) {
         }
         highest_ = index;
     }
+    // Every slot below the one taken is taken or still listed.
+    firstFree_ = index + 1;
     RegistryEntry& e = entries_[index];
     e.object = object;
     live_[object] = index;
@@ -389,6 +395,7 @@ void ObjectRegistry::Remove(WyObject* object) {
     if (!e) return;
     live_.erase(object);
     e->object = nullptr;
+    if (e->listRefs == 0) SlotFreed(object->index);
     if (WyObjectList* m = e->memberships) {
         e->memberships = nullptr;
         m->Clear();
@@ -496,9 +503,8 @@ void ObjectRegistry::ClearMarks() {
 }
 
 void ObjectRegistry::MarkList(const WyObjectList& list) {
-    auto& l = const_cast<WyObjectList&>(list);
-    for (int i = 0; i < l.GetCount(); ++i) {
-        WyObject* o = l.GetAt(i);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        WyObject* o = list.GetAt(i);
         if (RegistryEntry* e = EntryOf(o)) e->marks |= 1;
     }
 }
@@ -582,8 +588,10 @@ void ObjectRegistry::RefIndex(int32_t index) {
     if (index > 0 && index < static_cast<int32_t>(entries_.size())) ++entries_[index].listRefs;
 }
 void ObjectRegistry::UnrefIndex(int32_t index) {
-    if (index > 0 && index < static_cast<int32_t>(entries_.size()) && entries_[index].listRefs > 0)
-        --entries_[index].listRefs;
+    if (index > 0 && index < static_cast<int32_t>(entries_.size()) && entries_[index].listRefs > 0) {
+        RegistryEntry& e = entries_[static_cast<size_t>(index)];
+        if (--e.listRefs == 0 && !e.object) SlotFreed(index);
+    }
 }
 
 void Destroy(WyObject* object) {

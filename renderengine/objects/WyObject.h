@@ -7,6 +7,7 @@
 // arguments); nothing of them is persisted.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -103,7 +104,7 @@ public:
     int Seek(int position);
     int FindByName(const char* name, WyObject* after);
     WyObject* PtrFind(WyObject* object);
-    WyObject* GetAt(int position);
+    WyObject* GetAt(int position) const;
     // Calls `visit` with each listed object still alive, head to tail, in one
     // walk that leaves the cursor where it is. The objects visited are those
     // listed when the walk began, unless a visit changes this list and walks
@@ -142,6 +143,7 @@ private:
     // ForEach reads this array rather than chasing the scattered nodes.
     mutable std::vector<int32_t> order_;
     mutable bool orderStale_ = true;
+    const std::vector<int32_t>& Order() const;
 };
 
 namespace wy3d {
@@ -206,6 +208,10 @@ private:
     int liveCount_ = 0;
     std::vector<RegistryEntry> entries_;
     int highest_ = 0;
+    // No free slot lies below this one, so that adding objects one after
+    // another does not search the whole table each time.
+    int32_t firstFree_ = 1;
+    void SlotFreed(int32_t index) { firstFree_ = std::min(firstFree_, index); }
     std::vector<WyScene*> scenes_;
     // The live objects' slots by address, so that checking a pointer does
     // not walk the table.
