@@ -335,6 +335,65 @@ void WyObjectList::Abandon() {
 
 namespace wy3d {
 
+size_t AddressTable::Home(const void* address) const {
+    // Objects lie at multiples of 16: the multiplication spreads the high
+    // bits of the product over the table.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> 32) & (cells_.size() - 1);
+}
+
+int32_t AddressTable::Find(const void* address) const {
+    if (!address || cells_.empty()) return 0;
+    const size_t mask = cells_.size() - 1;
+    for (size_t i = Home(address);; i = (i + 1) & mask) {
+        const Cell& c = cells_[i];
+        if (c.address == address) return c.slot;
+        if (!c.address) return 0;
+    }
+}
+
+void AddressTable::Grow() {
+    std::vector<Cell> old(cells_.empty() ? kFirstSize : cells_.size() * 2);
+    old.swap(cells_);
+    count_ = 0;
+    for (const Cell& c : old)
+        if (c.address) Insert(c.address, c.slot);
+}
+
+void AddressTable::Insert(const void* address, int32_t slot) {
+    if (!address) return;
+    // At most half full, so that the runs of taken cells stay short.
+    if (2 * (count_ + 1) > cells_.size()) Grow();
+    const size_t mask = cells_.size() - 1;
+    size_t i = Home(address);
+    while (cells_[i].address && cells_[i].address != address) i = (i + 1) & mask;
+    if (!cells_[i].address) ++count_;
+    cells_[i] = Cell{address, slot};
+}
+
+void AddressTable::Erase(const void* address) {
+    if (!address || cells_.empty()) return;
+    const size_t mask = cells_.size() - 1;
+    size_t hole = Home(address);
+    while (cells_[hole].address != address) {
+        if (!cells_[hole].address) return;
+        hole = (hole + 1) & mask;
+    }
+    cells_[hole] = Cell{};
+    --count_;
+    // The cells after the hole that could not sit at their home move back
+    // into it, so that every search still meets its address before an
+    // empty cell.
+    for (size_t next = (hole + 1) & mask; cells_[next].address; next = (next + 1) & mask) {
+        const size_t home = Home(cells_[next].address);
+        const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (homeBetween) continue;
+        cells_[hole] = cells_[next];
+        cells_[next] = Cell{};
+        hole = next;
+    }
+}
+
 ObjectRegistry::ObjectRegistry() { entries_.resize(500); }
 
 ObjectRegistry::~ObjectRegistry() {
@@ -383,7 +442,7 @@ int32_t ObjectRegistry::Add(WyObject* object) {
     firstFree_ = index + 1;
     RegistryEntry& e = entries_[index];
     e.object = object;
-    live_[object] = index;
+    live_.Insert(object, index);
     e.memberships = nullptr;
     e.marks = 0;
     ++liveCount_;
@@ -393,7 +452,7 @@ int32_t ObjectRegistry::Add(WyObject* object) {
 void ObjectRegistry::Remove(WyObject* object) {
     RegistryEntry* e = EntryOf(object);
     if (!e) return;
-    live_.erase(object);
+    live_.Erase(object);
     e->object = nullptr;
     if (e->listRefs == 0) SlotFreed(object->index);
     if (WyObjectList* m = e->memberships) {
@@ -411,8 +470,7 @@ WyObject* ObjectRegistry::GetObject(int32_t index) const {
 }
 
 int32_t ObjectRegistry::LiveIndex(const void* pointer) const {
-    auto found = pointer ? live_.find(pointer) : live_.end();
-    return found != live_.end() ? found->second : 0;
+    return live_.Find(pointer);
 }
 
 WyObject* ObjectRegistry::GetObjectByName(const char* n) const {

@@ -157,6 +157,28 @@ struct RegistryEntry {
     int32_t listRefs = 0;
 };
 
+// Slots by address in one array (open addressing, linear probing): asking
+// about a pointer reads one or two neighbouring cells, where a node-based
+// map divides and follows a node.
+class AddressTable {
+public:
+    // The slot of the address, 0 when it is not in the table.
+    int32_t Find(const void* address) const;
+    void Insert(const void* address, int32_t slot);
+    void Erase(const void* address);
+
+private:
+    struct Cell {
+        const void* address = nullptr;  // null: empty
+        int32_t slot = 0;
+    };
+    static constexpr size_t kFirstSize = 1024;
+    size_t Home(const void* address) const;
+    void Grow();
+    std::vector<Cell> cells_;
+    size_t count_ = 0;
+};
+
 class ObjectRegistry {
 public:
     ObjectRegistry();
@@ -215,7 +237,7 @@ private:
     std::vector<WyScene*> scenes_;
     // The live objects' slots by address, so that checking a pointer does
     // not walk the table.
-    std::unordered_map<const void*, int32_t> live_;
+    AddressTable live_;
 };
 
 ObjectRegistry& Registry();
