@@ -163,6 +163,9 @@ public:
     virtual int HideUnselectedScripts();
     virtual int ExpandSelectedScripts();
     virtual int CollapseSelectedScripts();
+    // Draws the graph of a script shown without one (a script made without
+    // an editor), laid out from its engine graph; 1 when it did.
+    int ShowScriptGraph(VNode* scriptNode);
 
     // ---- scripts shown
     // Adds the script behavior's graph to the view (its node, rebuilt from

@@ -61,6 +61,12 @@ using VResetStateQuery = int (*)();
 using VYesNoQuestion = int (*)(const char* text, const char* caption);
 void SetVManagerResetStateQuery(VResetStateQuery query);
 void SetVManagerYesNoQuestion(VYesNoQuestion question);
+// The answer of the installed query; 1 without one.
+int IsVManagerAtResetState();
+// The application's lock on writing bitmaps into chunks, taken around a
+// script's snapshot (TRUE when taken). Without it nothing else writes them.
+using VBitmapWriteLock = int (*)();
+void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock);
 
 class VManager : public CUIKObject {
 public:
@@ -218,6 +224,10 @@ public:
 
     // ---- the geometry chunk (class 0x51, version 16) on a top behavior
     static int SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy);
+    // Gives a script made without an editor a chunk that draws its engine
+    // graph laid out in columns (its IO links included), to be loaded as
+    // any stored graph; -1017 without a script.
+    static int WriteLaidOutGeometry(class QzBehavior* script);
     int LoadBehaviorGeometry(int a, int b, QZ_ID behaviorId, VNode** top);
     void ResetVersionPrompt();
     int CheckLoadedBehaviors();
