@@ -606,8 +606,8 @@ inline int TimeLine::PlayStep(const Step& step) {
     case Step::kEndLoop: {
         relativeClock_ -= step.time;
         const std::int32_t start = step.jump;
-        // Reading the parameter may run the engine: the jump is made only
-        // into the steps it read them from.
+        // Reading the parameter may run the engine, which may change this
+        // line: the jump is made only while the steps still stand for it.
         if (start >= 0 && LoopParameterValue(step.object) != 0 && playReady_) {
             current_ = start;
             absoluteCurrentTime_ = steps_[static_cast<std::size_t>(start)].lineTime + relativeClock_;
