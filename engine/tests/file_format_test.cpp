@@ -297,8 +297,10 @@ TEST(FileFormat, ManagerDataTravelsWithTranslatedIds) {
     EXPECT_EQ(manager.descriptorCount, 1);
     QzObject* loaded = QzGetObject(manager.loadedObject);
     ASSERT_NE(loaded, nullptr);
+    // The id the manager was given back names the object the load made. The
+    // saved object is gone before the load, so its id and address may be
+    // handed out again: comparing with them proves nothing.
     EXPECT_STREQ(loaded->GetName(), "target");
-    EXPECT_NE(loaded, target);
     EXPECT_EQ(manager.preLoads, 1);
     EXPECT_EQ(manager.postLoads, 1);
     DeleteQzObjectArray(array);
