@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Qz2/QzEngine.h"
+#include "QzCollisionDot.h"
 #include "QzCollisionFaceTree.h"
 #include "ZelkCollision.h"
 
@@ -25,7 +26,6 @@ std::vector<WyVector>& Scratch() {
     return *g_scratchBuffer;
 }
 
-float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 WyVector Transform(const WyMatrix& m, const WyVector& v) {
     WyVector r;

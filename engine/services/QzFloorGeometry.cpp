@@ -2,13 +2,12 @@
 #include <cmath>
 
 #include "Qz2/QzCollisionFloor.h"
+#include "QzCollisionDot.h"
 #include "ZelkCollision.h"
 
 namespace {
 
 const WyVector kUp(0, 1, 0);
-
-float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 WyVector Xform(const WyMatrix& m, const WyVector& v) {
     WyVector r;

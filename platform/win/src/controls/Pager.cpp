@@ -58,7 +58,7 @@ COLORREF Back(const Pager& p) { return p.back == CLR_DEFAULT ? GetSysColor(COLOR
 
 // Places the child and decides which buttons show; the frame is recalculated
 // when that changes.
-void Layout(HWND h) {
+void LayoutPager(HWND h) {
     Pager& p = *G(h);
     if (p.laying) return;
     p.laying = true;
@@ -106,7 +106,7 @@ void Recalc(HWND h) {
     }
     ctl::NotifyParent(h, &cs.hdr, PGN_CALCSIZE);
     p.childLen = std::max(0, horizontal ? cs.iWidth : cs.iHeight);
-    Layout(h);
+    LayoutPager(h);
 }
 
 // The buttons' rectangles in window coordinates.
@@ -170,11 +170,11 @@ void Step(HWND h, int dir) {
     ctl::NotifyParent(h, &s.hdr, PGN_SCROLL);
     if (!IsWindow(h)) return;
     p.pos = std::clamp(p.pos + dir * std::max(0, s.iScroll), 0, MaxPos(h));
-    Layout(h);
+    LayoutPager(h);
     PaintFrame(h);
 }
 
-void EndPress(HWND h) {
+void EndPagerPress(HWND h) {
     Pager& p = *G(h);
     if (!p.pressed) return;
     p.pressed = 0;
@@ -226,10 +226,10 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
-        EndPress(h);
+        EndPagerPress(h);
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != h) EndPress(h);
+        if (reinterpret_cast<HWND>(lParam) != h) EndPagerPress(h);
         return 0;
     case WM_TIMER:
         if (wParam == kPagerRepeatTimer) {
@@ -238,7 +238,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             if (dir && ((dir < 0 && p.pos > 0) || (dir > 0 && p.pos < MaxPos(h))))
                 Step(h, dir);
             else if (dir)
-                EndPress(h);
+                EndPagerPress(h);
             if (IsWindow(h) && p.pressed) SetTimer(h, kPagerRepeatTimer, kBarRepeatDelay, nullptr);
             return 0;
         }
@@ -252,7 +252,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     case WM_SIZE:
-        Layout(h);
+        LayoutPager(h);
         return 0;
     case PGM_SETCHILD: {
         HWND c = reinterpret_cast<HWND>(lParam);
@@ -281,14 +281,14 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         p.border = std::max(0, static_cast<int>(lParam));
         SetWindowPos(h, nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        Layout(h);
+        LayoutPager(h);
         return old;
     }
     case PGM_GETBORDER:
         return p.border;
     case PGM_SETPOS:
         p.pos = std::clamp(static_cast<int>(lParam), 0, MaxPos(h));
-        Layout(h);
+        LayoutPager(h);
         return 0;
     case PGM_GETPOS:
         return p.pos;
@@ -297,7 +297,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         p.button = std::max(1, static_cast<int>(lParam));
         SetWindowPos(h, nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        Layout(h);
+        LayoutPager(h);
         return old;
     }
     case PGM_GETBUTTONSIZE:
