@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "Qz2/QzEngine.h"
-#include "QzCollisionDot.h"
+#include "QzCollisionMath.h"
 #include "QzCollisionFaceTree.h"
 #include "ZelkCollision.h"
 

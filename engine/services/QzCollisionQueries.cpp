@@ -4,7 +4,7 @@
 #include <cmath>
 #include <vector>
 
-#include "QzCollisionDot.h"
+#include "QzCollisionMath.h"
 
 int QzCollisionQueries::BoxBoxIntersection(const WyBbox& a, bool localA, const WyMatrix& wa, const WyMatrix& ia,
                                            const WyBbox& b, bool localB, const WyMatrix& wb, const WyMatrix& ib) {

@@ -2,18 +2,13 @@
 #include <cmath>
 
 #include "Qz2/QzCollisionFloor.h"
-#include "QzCollisionDot.h"
+#include "QzCollisionMath.h"
 #include "ZelkCollision.h"
 
 namespace {
 
 const WyVector kUp(0, 1, 0);
 
-WyVector Xform(const WyMatrix& m, const WyVector& v) {
-    WyVector r;
-    Wy3DMultiplyMatrixVector(r, m, v);
-    return r;
-}
 WyVector Rotate(const WyMatrix& m, const WyVector& v) {
     WyVector r;
     Wy3DRotateVector(r, m, v);

@@ -263,7 +263,7 @@ WY3D_EXPORT int WyDevice_DrawPrimitive(WyDevice* d, int type, const uint16_t* in
         gl.LoadIdentity();
     }
     const int n = indices ? indexCount : p->VertexCount;
-    static const GLenum kModes[7] = {0, POINTS, LINES, LINE_STRIP, TRIANGLES, TRIANGLE_STRIP, TRIANGLE_FAN};
+    static const GLenum kModes[7] = {0, fendrel::gl::POINTS, LINES, LINE_STRIP, TRIANGLES, TRIANGLE_STRIP, TRIANGLE_FAN};
     if (type >= 1 && type <= 6) {
         switch (type) {
         case 1:
