@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "UIKAppMainWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -15,11 +16,6 @@ namespace {
 
 constexpr UINT kSeparatorFlag = 0x800;
 constexpr UINT kLastTopFlag = 0x1;
-
-CUIKMainWindow* MainWindow() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetMainWindow() : nullptr;
-}
 
 CWnd* MainFrameWnd() {
     CUIKAppServices* app = GetUIKApp();

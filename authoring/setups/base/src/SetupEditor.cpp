@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "SetupTexts.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr UINT kDefaultSnapshotBitmap = 835;
-constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
 QzObject* Resolve(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
 

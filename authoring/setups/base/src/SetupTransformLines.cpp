@@ -3,6 +3,7 @@
 // five groups of three edits side by side, and the separator under them.
 #include <cstdio>
 
+#include "SetupTexts.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
@@ -18,8 +19,6 @@
 #include "uikit/UIKWindow.h"
 
 namespace {
-
-constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
 enum Group { kGroupPosition, kGroupOrientation, kGroupScale, kGroupWorldSize, kGroupViewed };
 

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 
+#include "SetupTexts.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 constexpr int kToolbarHeight = 21;
 constexpr int kColumnRight = 76;
 constexpr DWORD kClassDoubleClicks = 8;
