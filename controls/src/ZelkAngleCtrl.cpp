@@ -124,7 +124,8 @@ void ZelkAngleCtrl::OnMouseMove(UINT, CPoint point) {
     if (length == 0) return;
     const double ux = dx / length, uy = dy / length;
     // [0, 2pi) counter-clockwise from the right...
-    double angle = uy >= 0 ? std::acos(ux) : (ux > 0 ? 2 * std::numbers::pi - std::acos(ux) : std::numbers::pi - std::asin(uy));
+    double angle =
+        uy >= 0 ? std::acos(ux) : (ux > 0 ? 2 * std::numbers::pi - std::acos(ux) : std::numbers::pi - std::asin(uy));
     // ...or [-2pi, 0) while turning clockwise below zero turns.
     if (m_turns <= 0 && m_lastCrossing == -1) angle -= 2 * std::numbers::pi;
 

@@ -476,7 +476,8 @@ void ZelkTrackCtrl::DrawRow(CDC* dc, int index, const CRect& left, const CRect& 
     dc->DrawText(item.name.get(), -1, &band, single | DT_LEFT);
     CRect measured(left.left + 3 * h / 4, t, left.left + 3 * h / 4, t);
     dc->DrawText(item.name.get(), -1, &measured, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    if (item.flags & kItemSelected) DrawLine(dc, measured.left, measured.bottom - 1, measured.right, measured.bottom - 1);
+    if (item.flags & kItemSelected)
+        DrawLine(dc, measured.left, measured.bottom - 1, measured.right, measured.bottom - 1);
     if (index == m_currentItem && m_currentSubItem < 0 && focused) {
         CRect focus(measured.left - 1, measured.top + 1, measured.right + 1, measured.bottom + 1);
         dc->DrawFocusRect(&focus);

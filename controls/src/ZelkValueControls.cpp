@@ -9,7 +9,6 @@
 
 namespace {
 
-
 // Each of red, green and blue at `x` of the way from `from` to `to`, truncated.
 COLORREF Mix(COLORREF from, COLORREF to, double x) {
     auto channel = [x](BYTE a, BYTE b) { return static_cast<BYTE>((1.0 - x) * a + x * b); };

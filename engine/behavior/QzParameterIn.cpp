@@ -53,7 +53,9 @@ void QzParameterIn::SetType(int type) {
 
 QzGUID QzParameterIn::GetGUID() const { return Parameters()->ParameterTypeToGuid(GetType()); }
 
-void QzParameterIn::SetGUID(QzGUID guid) { SetType(Parameters()->ParameterGuidToType(QzReplaceRetiredParameterGuid(guid))); }
+void QzParameterIn::SetGUID(QzGUID guid) {
+    SetType(Parameters()->ParameterGuidToType(QzReplaceRetiredParameterGuid(guid)));
+}
 
 QzObject* QzParameterIn::GetOwner() const { return QzGetObject(owner_); }
 void QzParameterIn::SetOwner(QzObject* owner) { owner_ = owner ? owner->GetID() : 0; }

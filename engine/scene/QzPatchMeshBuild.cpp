@@ -72,7 +72,8 @@ void QzPatchMesh::ComputePatchAux(int patch) {
     QzPatch& p = patches_[patch];
     if (p.type != QZPATCH_TRI) return;
     for (int i = 0; i < 3; ++i)
-        if (!ValidIndex(p.v[i], vertCount_) || !ValidIndex(p.vec[2 * i], vecCount_) || !ValidIndex(p.vec[2 * i + 1], vecCount_))
+        if (!ValidIndex(p.v[i], vertCount_) || !ValidIndex(p.vec[2 * i], vecCount_) ||
+            !ValidIndex(p.vec[2 * i + 1], vecCount_))
             return;
     if (!p.aux) p.aux = new (std::nothrow) WyVector[9];
     if (!p.aux) return;
@@ -107,8 +108,9 @@ bool QzPatchMesh::PatchValid(int patch) const {
     if (p.type != QZPATCH_TRI && p.type != QZPATCH_QUAD) return false;
     const int corners = CornerCount(p);
     for (int k = 0; k < corners; ++k) {
-        if (!ValidIndex(p.v[k], vertCount_) || !ValidIndex(p.interior[k], vecCount_) || !ValidIndex(p.edge[k], edgeCount_) ||
-            !ValidIndex(p.vec[2 * k], vecCount_) || !ValidIndex(p.vec[2 * k + 1], vecCount_))
+        if (!ValidIndex(p.v[k], vertCount_) || !ValidIndex(p.interior[k], vecCount_) ||
+            !ValidIndex(p.edge[k], edgeCount_) || !ValidIndex(p.vec[2 * k], vecCount_) ||
+            !ValidIndex(p.vec[2 * k + 1], vecCount_))
             return false;
     }
     return true;
@@ -440,8 +442,8 @@ void QzPatchMesh::BuildRenderMesh() {
     for (int p = 0; p < patchCount_ && valid; ++p) valid = PatchValid(p);
     for (int e = 0; e < edgeCount_ && valid; ++e) {
         const QzPatchEdge& edge = edges_[e];
-        valid = ValidIndex(edge.v1, vertCount_) && ValidIndex(edge.v2, vertCount_) && ValidIndex(edge.patch1, patchCount_) &&
-                (edge.patch2 == -1 || ValidIndex(edge.patch2, patchCount_));
+        valid = ValidIndex(edge.v1, vertCount_) && ValidIndex(edge.v2, vertCount_) &&
+                ValidIndex(edge.patch1, patchCount_) && (edge.patch2 == -1 || ValidIndex(edge.patch2, patchCount_));
     }
     if (!valid) {
         OutputDebugStringA("BuildMesh -> Invalid PatchMesh indices\n");

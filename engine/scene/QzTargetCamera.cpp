@@ -54,7 +54,9 @@ QZERROR QzTargetCamera::Load(QzStateChunk* chunk) { return TargetedCamera::Load(
 
 void QzTargetCamera::PreSave(QzFile* file, std::uint32_t flags) { TargetedCamera::PreSave(this, file, flags); }
 
-void QzTargetCamera::AddToScene(QzScene* scene, int dependencies) { TargetedCamera::AddToScene(this, scene, dependencies); }
+void QzTargetCamera::AddToScene(QzScene* scene, int dependencies) {
+    TargetedCamera::AddToScene(this, scene, dependencies);
+}
 
 void QzTargetCamera::RemoveFromScene(QzScene* scene, int dependencies) {
     TargetedCamera::RemoveFromScene(this, scene, dependencies);

@@ -54,7 +54,9 @@ QZERROR QzTargetLight::Load(QzStateChunk* chunk) { return TargetedLight::Load(th
 
 void QzTargetLight::PreSave(QzFile* file, std::uint32_t flags) { TargetedLight::PreSave(this, file, flags); }
 
-void QzTargetLight::AddToScene(QzScene* scene, int dependencies) { TargetedLight::AddToScene(this, scene, dependencies); }
+void QzTargetLight::AddToScene(QzScene* scene, int dependencies) {
+    TargetedLight::AddToScene(this, scene, dependencies);
+}
 
 void QzTargetLight::RemoveFromScene(QzScene* scene, int dependencies) {
     TargetedLight::RemoveFromScene(this, scene, dependencies);

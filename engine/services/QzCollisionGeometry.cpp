@@ -26,7 +26,6 @@ std::vector<WyVector>& Scratch() {
     return *g_scratchBuffer;
 }
 
-
 WyVector Transform(const WyMatrix& m, const WyVector& v) {
     WyVector r;
     Wy3DMultiplyMatrixVector(r, m, v);

@@ -254,7 +254,8 @@ void PathEditorDialog::FillList() {
         item->id = entity->GetID();
         item->flags |= TLI_EDITABLE;
         for (PathEdge* e = node->edges; e; e = e->next)
-            if (Qz3dEntity* target = PathEntityOf(graph_->GetNode(e->target)->entityId)) AddLinkItem(item, target, e, true);
+            if (Qz3dEntity* target = PathEntityOf(graph_->GetNode(e->target)->entityId))
+                AddLinkItem(item, target, e, true);
     }
     nodeList_.Redraw();
 }

@@ -41,7 +41,8 @@ CWnd* MainFrameWnd() {
 
 bool IsKeptByDeletor(QzObject* object) {
     if (!object) return true;
-    return IsKindOf(object, QZCID_BEOBJECT) && (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
+    return IsKindOf(object, QZCID_BEOBJECT) &&
+           (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
 }
 
 // ---------------------------------------------------------------- the question

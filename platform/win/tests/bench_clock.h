@@ -6,6 +6,4 @@
 using Clock = std::chrono::steady_clock;
 
 // Seconds from `a` to `b`.
-inline double Seconds(Clock::time_point a, Clock::time_point b) {
-    return std::chrono::duration<double>(b - a).count();
-}
+inline double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }

@@ -30,8 +30,12 @@ VPointF& VPointF::operator/=(float d) {
 
 POINT VPointF::ToPoint() const { return POINT{Trunc(x), Trunc(y)}; }
 
-VPointF operator+(const VPointF& a, const VPointF& b) { return VPointF(ToFloat(double(a.x) + b.x), ToFloat(double(a.y) + b.y)); }
-VPointF operator-(const VPointF& a, const VPointF& b) { return VPointF(ToFloat(double(a.x) - b.x), ToFloat(double(a.y) - b.y)); }
+VPointF operator+(const VPointF& a, const VPointF& b) {
+    return VPointF(ToFloat(double(a.x) + b.x), ToFloat(double(a.y) + b.y));
+}
+VPointF operator-(const VPointF& a, const VPointF& b) {
+    return VPointF(ToFloat(double(a.x) - b.x), ToFloat(double(a.y) - b.y));
+}
 VPointF operator-(const VPointF& a) { return VPointF(-a.x, -a.y); }
 VPointF operator*(const VPointF& a, float f) { return VPointF(ToFloat(double(a.x) * f), ToFloat(double(a.y) * f)); }
 

@@ -144,7 +144,8 @@ void AttributesDialog::FillTree() {
     if (!tree_ || !tree_->GetSafeHwnd() || !manager) return;
     tree_->DeleteAllItems(FALSE);
     for (int c = -1; c < manager->GetCategoryCount(); ++c) {
-        if (c >= 0 && (!manager->IsCategoryIndexValid(c) || (manager->GetCategoryFlags(c) & kHiddenAttribute))) continue;
+        if (c >= 0 && (!manager->IsCategoryIndexValid(c) || (manager->GetCategoryFlags(c) & kHiddenAttribute)))
+            continue;
         const char* name = c < 0 ? kNoCategoryItem : manager->GetCategoryName(c);
         CUIKTreeItem* category = tree_->InsertItem(name ? name : "", 0, tree_->GetRootItem());
         tree_->SetItemData(category, kCategoryData);

@@ -109,7 +109,7 @@ bool DrawImage(HDC dc, const ButtonState* s, const RECT& r, bool enabled) {
     return true;
 }
 
-std::string Text(HWND h) {
+std::string ButtonText(HWND h) {
     int n = GetWindowTextLength(h);
     std::string t(static_cast<size_t>(n) + 1, '\0');
     GetWindowText(h, t.data(), n + 1);
@@ -129,7 +129,7 @@ void PaintPushLike(HWND h, HDC dc, ButtonState* s, DWORD style, bool enabled) {
     InflateRect(&content, -1, -1);
     if (s->pushed || checked) OffsetRect(&content, 1, 1);
     if (!((style & (BS_BITMAP | BS_ICON)) && DrawImage(dc, s, content, enabled))) {
-        std::string text = Text(h);
+        std::string text = ButtonText(h);
         UINT f = TextFormat(style, true);
         DrawLabel(dc, text, PlaceText(dc, text, content, f, style), f, enabled, GetSysColor(COLOR_BTNTEXT));
     }
@@ -164,7 +164,7 @@ void PaintCheckOrRadio(HWND h, HDC dc, ButtonState* s, DWORD style, bool enabled
     }
     RECT drawn = tr;
     if (!((style & (BS_BITMAP | BS_ICON)) && DrawImage(dc, s, tr, enabled))) {
-        std::string text = Text(h);
+        std::string text = ButtonText(h);
         UINT f = TextFormat(style, false);
         RECT placed = PlaceText(dc, text, tr, f, style);
         DrawLabel(dc, text, placed, f, enabled, GetTextColor(dc));
@@ -187,7 +187,7 @@ void PaintCheckOrRadio(HWND h, HDC dc, ButtonState* s, DWORD style, bool enabled
 void PaintGroupBox(HWND h, HDC dc, DWORD style, bool enabled, HBRUSH brush) {
     RECT rc;
     GetClientRect(h, &rc);
-    std::string text = Text(h);
+    std::string text = ButtonText(h);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     RECT frame = rc;

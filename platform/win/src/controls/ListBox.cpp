@@ -232,14 +232,14 @@ void UpdateScrollBars(HWND h, ListState* s) {
     }
 }
 
-void Redraw(HWND h) { InvalidateRect(h, nullptr, TRUE); }
+void RedrawList(HWND h) { InvalidateRect(h, nullptr, TRUE); }
 
 void SetTop(HWND h, ListState* s, int top) {
     top = std::clamp(top, 0, MaxTop(s, Client(h).bottom));
     if (top == s->top) return;
     s->top = top;
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
 }
 
 void ShowItem(HWND h, ListState* s, int i) {
@@ -293,7 +293,7 @@ void SetCaret(HWND h, ListState* s, int i) {
     if (!Valid(s, i)) return;
     s->caret = i;
     ShowItem(h, s, i);
-    Redraw(h);
+    RedrawList(h);
 }
 
 // ---- painting ----
@@ -380,7 +380,7 @@ int Insert(HWND h, ListState* s, int at, LPARAM lp) {
         if (s->anchor >= at) ++s->anchor;
     }
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
     return at;
 }
 
@@ -396,7 +396,7 @@ int Delete(HWND h, ListState* s, int i) {
     if (s->anchor > i || s->anchor >= Count(s)) s->anchor = std::max(0, s->anchor - 1);
     s->top = std::clamp(s->top, 0, MaxTop(s, Client(h).bottom));
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
     return Count(s);
 }
 
@@ -409,7 +409,7 @@ void Reset(HWND h, ListState* s) {
     for (size_t i = 0; i < gone.size(); ++i) SendDeleteItem(h, s, static_cast<int>(i), gone[i].data);
     if (!(s = ListOf(h))) return;
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
 }
 
 // The first item after `start` (wrapping) whose text begins with, or equals, `text`.
@@ -510,7 +510,7 @@ void KeyDown(HWND h, ListState* s, WPARAM vk) {
             Item& it = s->items[static_cast<size_t>(s->caret)];
             it.selected = !it.selected;
             s->anchor = s->caret;
-            Redraw(h);
+            RedrawList(h);
             Notify(h, s, LBN_SELCHANGE);
         }
         return;
@@ -621,7 +621,7 @@ void DroppedMouse(HWND h, ListState* s, UINT msg, LPARAM lp) {
     case WM_MOUSEMOVE:
         if (inside && i >= 0 && i != s->cur) {
             s->cur = s->caret = i;
-            Redraw(h);
+            RedrawList(h);
         } else if (s->tracking && !inside && GET_X_LPARAM(lp) >= 0 && GET_X_LPARAM(lp) < rc.right) {
             if (y < 0 && s->top > 0) SetTop(h, s, s->top - 1);
             if (y >= rc.bottom) SetTop(h, s, s->top + 1);
@@ -633,7 +633,7 @@ void DroppedMouse(HWND h, ListState* s, UINT msg, LPARAM lp) {
             s->tracking = true;
             if (i >= 0) {
                 s->cur = s->caret = i;
-                Redraw(h);
+                RedrawList(h);
             }
             return;
         }
@@ -738,7 +738,7 @@ void HScroll(HWND h, ListState* s, WORD code) {
     if (x == s->hOffset) return;
     s->hOffset = x;
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
 }
 
 // A list without LBS_NOINTEGRALHEIGHT shows whole rows only.
@@ -815,7 +815,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         if (!Valid(s, idx)) {
             if (idx == -1 && s->cur != -1) {
                 s->cur = -1;
-                Redraw(h);
+                RedrawList(h);
             }
             return LB_ERR;
         }
@@ -835,7 +835,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
             s->items[static_cast<size_t>(i)].selected = wp != 0;
             s->anchor = s->caret = i;
         }
-        Redraw(h);
+        RedrawList(h);
         return LB_OKAY;
     }
     case LB_GETSEL:
@@ -869,7 +869,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         }
         SelectRange(s, std::clamp(std::min(a, b), 0, Count(s) - 1), std::clamp(std::max(a, b), 0, Count(s) - 1), on,
                     false);
-        Redraw(h);
+        RedrawList(h);
         return LB_OKAY;
     }
     case LB_SETANCHORINDEX:
@@ -902,7 +902,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         }
         s->top = std::clamp(s->top, 0, MaxTop(s, Client(h).bottom));
         UpdateScrollBars(h, s);
-        Redraw(h);
+        RedrawList(h);
         return LB_OKAY;
     }
     case LB_GETITEMHEIGHT:
@@ -927,7 +927,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         s->hExtent = std::max(0, idx);
         s->hOffset = std::clamp(s->hOffset, 0, std::max(0, s->hExtent - static_cast<int>(Client(h).right)));
         UpdateScrollBars(h, s);
-        Redraw(h);
+        RedrawList(h);
         return 0;
     case LB_GETHORIZONTALEXTENT:
         return s->hExtent;
@@ -992,7 +992,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
         if (!s->ownerDraw) s->itemHeight = LineHeight(s->font);
         FitIntegralHeight(h, s);
         if ((s = ListOf(h))) UpdateScrollBars(h, s);
-        if (LOWORD(lp)) Redraw(h);
+        if (LOWORD(lp)) RedrawList(h);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(s->font);
@@ -1002,11 +1002,11 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
         return r;
     }
     case WM_ENABLE:
-        Redraw(h);
+        RedrawList(h);
         return 0;
     case WM_SETFOCUS:
         s->focus = true;
-        Redraw(h);
+        RedrawList(h);
         Notify(h, s, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
@@ -1015,7 +1015,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
             s->tracking = false;
             ReleaseCapture();
         }
-        Redraw(h);
+        RedrawList(h);
         if ((s = ListOf(h))) Notify(h, s, LBN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:

@@ -32,19 +32,19 @@ Pager* G(HWND h) {
     return p ? p : ctl::CreateState<Pager>(h);
 }
 
-bool Horizontal(HWND h) { return (GetWindowLong(h, GWL_STYLE) & PGS_HORZ) != 0; }
+bool HorizontalPager(HWND h) { return (GetWindowLong(h, GWL_STYLE) & PGS_HORZ) != 0; }
 
 // The window's length along the scrolling direction.
 int WindowLen(HWND h) {
     RECT r;
     GetWindowRect(h, &r);
-    return Horizontal(h) ? r.right - r.left : r.bottom - r.top;
+    return HorizontalPager(h) ? r.right - r.left : r.bottom - r.top;
 }
 
 int ViewLen(HWND h) {
     RECT c;
     GetClientRect(h, &c);
-    return Horizontal(h) ? c.right : c.bottom;
+    return HorizontalPager(h) ? c.right : c.bottom;
 }
 
 // Room for the child between the borders, and whether the child needs more.
@@ -62,7 +62,7 @@ void LayoutPager(HWND h) {
     Pager& p = *G(h);
     if (p.laying) return;
     p.laying = true;
-    bool horizontal = Horizontal(h);
+    bool horizontal = HorizontalPager(h);
     RECT c;
     GetClientRect(h, &c);
     // A button shows while there is something to scroll toward it.
@@ -92,7 +92,7 @@ void Recalc(HWND h) {
     RECT c;
     GetClientRect(h, &c);
     NMPGCALCSIZE cs{};
-    bool horizontal = Horizontal(h);
+    bool horizontal = HorizontalPager(h);
     cs.dwFlag = horizontal ? PGF_CALCWIDTH : PGF_CALCHEIGHT;
     cs.iWidth = c.right;
     cs.iHeight = c.bottom;
@@ -116,7 +116,7 @@ void Buttons(HWND h, RECT* start, RECT* end) {
     GetWindowRect(h, &w);
     OffsetRect(&w, -w.left, -w.top);
     InflateRect(&w, -p.border, -p.border);
-    if (Horizontal(h)) {
+    if (HorizontalPager(h)) {
         *start = RECT{w.left, w.top, w.left + p.button, w.bottom};
         *end = RECT{w.right - p.button, w.top, w.right, w.bottom};
     } else {
@@ -149,18 +149,18 @@ void PaintFrame(HWND h) {
     DeleteObject(inner);
     RECT s, e;
     Buttons(h, &s, &e);
-    bool horizontal = Horizontal(h);
+    bool horizontal = HorizontalPager(h);
     if (p.showStart) PaintArrowButton(dc, s, horizontal ? ArrowDir::Left : ArrowDir::Up, p.pressed < 0, false);
     if (p.showEnd) PaintArrowButton(dc, e, horizontal ? ArrowDir::Right : ArrowDir::Down, p.pressed > 0, false);
     ReleaseDC(h, dc);
 }
 
 // One step toward a button: the parent may change how far.
-void Step(HWND h, int dir) {
+void StepPager(HWND h, int dir) {
     Pager& p = *G(h);
     NMPGSCROLL s{};
     GetClientRect(h, &s.rcParent);
-    bool horizontal = Horizontal(h);
+    bool horizontal = HorizontalPager(h);
     s.iDir = horizontal ? (dir < 0 ? PGF_SCROLLLEFT : PGF_SCROLLRIGHT) : (dir < 0 ? PGF_SCROLLUP : PGF_SCROLLDOWN);
     s.iXpos = horizontal ? p.pos : 0;
     s.iYpos = horizontal ? 0 : p.pos;
@@ -191,7 +191,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
         if (!r) return 0;
         InflateRect(r, -p.border, -p.border);
-        if (Horizontal(h)) {
+        if (HorizontalPager(h)) {
             if (p.showStart) r->left += p.button;
             if (p.showEnd) r->right -= p.button;
         } else {
@@ -220,7 +220,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         p.pressed = dir;
         SetCapture(h);
         PaintFrame(h);
-        Step(h, dir);
+        StepPager(h, dir);
         if (IsWindow(h)) SetTimer(h, kPagerRepeatTimer, kBarFirstDelay, nullptr);
         return 0;
     }
@@ -236,7 +236,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
             // A held button steps on until its end is reached.
             int dir = p.pressed;
             if (dir && ((dir < 0 && p.pos > 0) || (dir > 0 && p.pos < MaxPos(h))))
-                Step(h, dir);
+                StepPager(h, dir);
             else if (dir)
                 EndPagerPress(h);
             if (IsWindow(h) && p.pressed) SetTimer(h, kPagerRepeatTimer, kBarRepeatDelay, nullptr);

@@ -10,7 +10,6 @@
 namespace winsys {
 namespace {
 
-
 struct BarControl {
     ScrollModel model;
     WORD keyCode = 0xFFFF;  // the request a held key repeats, until its release ends the scroll

@@ -15,7 +15,6 @@
 namespace winsys {
 namespace {
 
-
 struct Track {
     int min = 0, max = 100, pos = 0;
     int page = 20, line = 1;
@@ -119,8 +118,8 @@ void Notify(HWND h, WORD code, int pos) {
     HWND parent = GetParent(h);
     if (!parent) return;
     bool carries = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
-    SendMessage(parent, VerticalTrack(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, carries ? static_cast<WORD>(pos) : 0),
-                reinterpret_cast<LPARAM>(h));
+    SendMessage(parent, VerticalTrack(h) ? WM_VSCROLL : WM_HSCROLL,
+                MAKEWPARAM(code, carries ? static_cast<WORD>(pos) : 0), reinterpret_cast<LPARAM>(h));
 }
 
 void Redraw(HWND h) { InvalidateRect(h, nullptr, TRUE); }

@@ -533,7 +533,8 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
 
 HMENU WinLoadMenuTemplate(const void* menuTemplate, size_t size) {
     if (!menuTemplate || size < 4) return nullptr;
-    MenuTemplateReader r{static_cast<const std::uint8_t*>(menuTemplate), static_cast<const std::uint8_t*>(menuTemplate) + size};
+    MenuTemplateReader r{static_cast<const std::uint8_t*>(menuTemplate),
+                         static_cast<const std::uint8_t*>(menuTemplate) + size};
     std::uint16_t version = r.U16();
     std::uint16_t header = r.U16();
     if (version != 0 || static_cast<size_t>(r.end - r.p) < header) return nullptr;
