@@ -44,8 +44,15 @@ fi
 build=${ZELK_BUILD_DIR:-$here/build}
 # CI only runs the tests: it builds without debug information, which a
 # developer keeps (ZELK_DEBUG_INFO=OFF in the environment does the same).
+# It also optimises less (-O1): the tests do not need the speed the
+# benchmarks measure.
 debug_info=${ZELK_DEBUG_INFO:-ON}
-[ "${CI:-}" = true ] && debug_info=OFF
+optimize=${ZELK_OPTIMIZE:--O2}
+if [ "${CI:-}" = true ]; then
+  debug_info=OFF
+  optimize=-O1
+fi
 if [ ! -f "$build/build.ninja" ]; then
-  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" >/dev/null
+  cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" \
+    -DZELK_OPTIMIZE="$optimize" >/dev/null
 fi

@@ -213,27 +213,36 @@ BOOL CZelkAXCtrl::Load(const char* file) {
             m_core.LoadComposition(cache);
             m_core.StartRenderThread();
         }
-        StartDownload();
+        StartDownload(m_currentFile);
     } else {
+        // One download at a time: a running one goes on, and a newer file
+        // is fetched when it ends, in place of what it brought.
         bool running;
         {
             std::lock_guard<std::mutex> g(m_downloadLock);
             running = m_download && m_download->thread;
+            if (running) m_newerFile = m_download->url == m_currentFile ? std::string() : m_currentFile;
         }
-        if (!running) StartDownload();
+        if (!running) StartDownload(m_currentFile);
         if (!m_core.HasRenderThread()) m_core.StartRenderThread();
     }
     return TRUE;
 }
 
-void CZelkAXCtrl::StartDownload() {
+std::shared_ptr<CZelkAXCtrl::Download> CZelkAXCtrl::NewDownload(const std::string& url) {
     auto d = std::make_shared<Download>();
-    d->url = m_currentFile;
+    d->url = url;
     d->callback = new CDownloadCallback();
     // Whole before the render thread can see it.
     d->thread = CreateThread(nullptr, 0, &CZelkAXCtrl::DownloadThreadProc, d.get(), 0, nullptr);
+    return d;
+}
+
+void CZelkAXCtrl::StartDownload(const std::string& url) {
+    auto d = NewDownload(url);
     std::lock_guard<std::mutex> g(m_downloadLock);
     m_download = std::move(d);
+    m_newerFile.clear();
 }
 
 DWORD CZelkAXCtrl::DownloadThreadProc(LPVOID param) {
@@ -265,6 +274,16 @@ bool CZelkAXCtrl::FrameDuty() {
                            static_cast<float>(d->callback->ProgressMax()));
     DWORD code = 0;
     if (!d->thread || !GetExitCodeThread(d->thread, &code) || code == STILL_ACTIVE) return true;
+    {
+        // Taken and replaced in one step, so that a Load meanwhile either
+        // sees the new download or leaves its file for this one.
+        std::lock_guard<std::mutex> g(m_downloadLock);
+        if (!m_newerFile.empty()) {
+            m_download = NewDownload(m_newerFile);
+            m_newerFile.clear();
+            return true;
+        }
+    }
     QzPause();
     if (static_cast<HRESULT>(code) == E_ABORT) return false;
     if (code != 0 || !m_core.LoadComposition(d->file)) {

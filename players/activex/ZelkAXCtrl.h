@@ -87,7 +87,9 @@ private:
 
     void BuildDispatchMap();
     bool FrameDuty();
-    void StartDownload();
+    // A download of `url` on its own thread, not yet recorded.
+    static std::shared_ptr<Download> NewDownload(const std::string& url);
+    void StartDownload(const std::string& url);
     // Aborts the running download and waits for its thread.
     void EndDownload();
     static DWORD DownloadThreadProc(LPVOID download);
@@ -103,5 +105,8 @@ private:
     CString m_transitionFile = "loading.qcp";
     std::mutex m_downloadLock;
     std::shared_ptr<Download> m_download;  // the render thread holds it while it looks
+    // A file asked for while a download without transition ran: fetched when
+    // that one ends, in place of what it brings.
+    std::string m_newerFile;
     std::string m_saved;                   // the cache file of the composition last loaded, for Save
 };

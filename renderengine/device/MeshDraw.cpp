@@ -79,6 +79,10 @@ int DrawMaterialGroup(WyMesh* mesh, int i, WyDevice* device, WyMoveable* moveabl
     WyMaterial* m = g.material ? g.material : device->DefaultMaterial();
     if (!m) return 1;
     const int mode = device->shadeLimit == 0 ? 2 : m->fillMode;
+    // The wireframe render type draws every group as its edges, whatever
+    // fill its material asks for; the next material made current sets its
+    // own fill again.
+    if (mode != m->fillMode) SetFillMode(static_cast<uint32_t>(mode));
     if (moveable) {
         if (moveable->flags & 0x80000) SetZWriteEnable(0);
         if (moveable->flags & 0x200000) SetZEnable(0);

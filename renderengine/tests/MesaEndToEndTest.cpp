@@ -3,6 +3,7 @@
 // background at the corners. The image is kept beside the test programs.
 #include <gtest/gtest.h>
 
+#include <utility>
 #include <vector>
 
 #include "MesaEngine.h"
@@ -115,6 +116,64 @@ TEST(Wy3DMesa, LitTexturedCubeOnAHeadlessWindow) {
         EXPECT_EQ(0, channel(corner, 16)) << std::hex << corner;
         EXPECT_EQ(0, channel(corner, 8)) << std::hex << corner;
         EXPECT_EQ(255, channel(corner, 0)) << std::hex << corner;
+    }
+}
+
+// The render type "Wireframe" (shade limit 0) draws the cube's near side as
+// its edges and one diagonal: of four points around the centre, those off
+// the drawn diagonal keep the background. Solid ("Gouraud", 2) fills them
+// all.
+TEST(Wy3DMesa, TheWireframeRenderTypeLeavesTheFacesOpen) {
+    wytest::MesaEngine e(zelktest::BinDir() / "RenderEngines" / "Wy3D_GLR.so", kSize, kSize);
+    ASSERT_TRUE(e.ready) << dlerror();
+    auto* device = reinterpret_cast<WyDevice*>(e.Create(WYCLASS_DEVICE, "window device"));
+    ASSERT_EQ(1, e.WyDevice_CreateDevice(device, 0, e.window, kSize, kSize));
+    WyObject* scene = e.Create(WYCLASS_SCENE, "cube scene");
+    WyMaterialDesc md{};
+    e.WyMaterial_GetMaterialDesc(e.WyScene_GetBackgroundMaterial(scene), &md);
+    md.Diffuse = WyColor(0, 0, 1, 1);
+    e.WyMaterial_SetMaterialDesc(e.WyScene_GetBackgroundMaterial(scene), &md);
+    WyObject* material = e.Create(WYCLASS_MATERIAL, "solid material");
+    e.WyMaterial_GetMaterialDesc(material, &md);
+    md.Diffuse = WyColor(1, 1, 1, 1);
+    md.FillMode = 3;
+    e.WyMaterial_SetMaterialDesc(material, &md);
+    e.Place(scene, Cube(e, 1.0f, reinterpret_cast<WyMaterial*>(material)), "cube", 5);
+    e.DirectionalLight(scene, "sun");
+
+    auto isBackground = [](uint32_t p) { return (p & 0xFFFFFFu) == 0x0000FFu; };
+    struct Case {
+        const char* name;
+        int shadeLimit;
+        bool wireframe;
+    } cases[] = {{"wireframe", 0, true}, {"solid", 2, false}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        WyDeviceDesc dd{};
+        ASSERT_EQ(1, e.WyDevice_GetDeviceDesc(device, &dd));
+        dd.ShadeLimit = k.shadeLimit;
+        ASSERT_EQ(1, e.WyDevice_SetDeviceDesc(device, &dd));
+        ASSERT_EQ(1, e.WyDevice_Render(device, scene));
+        std::vector<uint32_t> px;
+        int w = 0, h = 0;
+        ASSERT_TRUE(WinReadWindowPixels(e.window, &px, &w, &h));
+        ASSERT_EQ(kSize * kSize, w * h);
+        const int c = kSize / 2, d = 6;
+        int open = 0;
+        for (auto [dx, dy] : {std::pair{d, d}, std::pair{-d, -d}, std::pair{d, -d}, std::pair{-d, d}})
+            open += isBackground(px[static_cast<size_t>((c + dy) * kSize + c + dx)]) ? 1 : 0;
+        if (k.wireframe) {
+            EXPECT_GE(open, 2);
+        } else {
+            EXPECT_EQ(open, 0);
+        }
+        // The cube is there either way: some of its pixels are drawn.
+        int drawn = 0;
+        for (uint32_t p : px) drawn += isBackground(p) ? 0 : 1;
+        EXPECT_GT(drawn, kSize / 2);
+        if (k.wireframe) {
+            EXPECT_LT(drawn, kSize * kSize / 8);
+        }
     }
 }
 

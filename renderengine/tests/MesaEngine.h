@@ -34,6 +34,8 @@ public:
         WY_BIND(WyDevice_Render);
         WY_BIND(WyDevice_DrawScene);
         WY_BIND(WyDevice_GetStats);
+        WY_BIND(WyDevice_GetDeviceDesc);
+        WY_BIND(WyDevice_SetDeviceDesc);
         WY_BIND(WyScene_AttachObject);
         WY_BIND(WyScene_GetBackgroundMaterial);
         WY_BIND(WyScene_GetSceneDesc);
@@ -107,6 +109,8 @@ public:
     int (*WyDevice_Render)(WyDevice*, WyObject*) = nullptr;
     int (*WyDevice_DrawScene)(WyDevice*, WyObject*) = nullptr;
     void (*WyDevice_GetStats)(WyDevice*, WyStats*) = nullptr;
+    int (*WyDevice_GetDeviceDesc)(WyDevice*, WyDeviceDesc*) = nullptr;
+    int (*WyDevice_SetDeviceDesc)(WyDevice*, WyDeviceDesc*) = nullptr;
     int (*WyScene_AttachObject)(WyObject*, WyObject*) = nullptr;
     WyObject* (*WyScene_GetBackgroundMaterial)(WyObject*) = nullptr;
     int (*WyScene_GetSceneDesc)(WyObject*, WySceneDesc*) = nullptr;

@@ -251,13 +251,17 @@ TEST_F(PrefsEngineTest, TheRenderingPageChangesWhatTheViewsContextDrawsAndEscape
     rc->SetGlobalRenderMode(WYSHADETYPE_GOURAUD, 1, 0);
 
     const int cx = (client.right - client.left) / 2, cy = (client.bottom - client.top) / 2;
-    // Points inside the cube's front face, off its edges and diagonal.
+    // Points inside the cube's front face, off its edges and diagonal, and
+    // the white pixels across the middle row.
     const POINT inside[] = {{cx + 6, cy - 2}, {cx - 2, cy + 6}, {cx + 9, cy + 2}, {cx - 2, cy - 9}};
+    int whiteAcross = 0;
     auto frame = [&](const char* keep) {
         EXPECT_EQ(rc->Render(1), QZ_OK);
         uiktest::ClientShot shot(target);
         std::vector<COLORREF> px;
         for (POINT p : inside) px.push_back(shot.At(p.x, p.y));
+        whiteAcross = 0;
+        for (int x = 0; x < client.right - client.left; ++x) whiteAcross += shot.At(x, cy) == 0xFFFFFFu;
         if (keep) WinSaveWindowImage(target, (zelktest::FramesDir() / keep).string().c_str());
         return px;
     };
@@ -278,8 +282,10 @@ TEST_F(PrefsEngineTest, TheRenderingPageChangesWhatTheViewsContextDrawsAndEscape
     EXPECT_EQ(mode(), (std::vector<int>{0, 1, 1}));
     ClickItem(22);
     EXPECT_EQ(mode(), (std::vector<int>{0, 0, 1}));
-    // Without its texture the cube shows its white material.
-    for (COLORREF c : frame("prefs-untextured-cube.png")) EXPECT_EQ(c, 0xFFFFFFu) << std::hex << c;
+    // Wireframe: inside the front face the blue background shows; the
+    // edges, without the texture, show the cube's white material.
+    for (COLORREF c : frame("prefs-wireframe-cube.png")) EXPECT_EQ(c, 0xFF0000u) << std::hex << c;
+    EXPECT_GE(whiteAcross, 2);
     // Player mode settings leave the authoring view alone.
     Choose(12, "Flat");
     EXPECT_EQ(mode(), (std::vector<int>{0, 0, 1}));

@@ -125,7 +125,7 @@ CUIK3DEditor::~CUIK3DEditor() {
         if (a) DeleteQzObjectArray(a);
     DeleteDrawBuffers();
     for (m_descriptions.Rewind(); !m_descriptions.IsAtEnd(); m_descriptions.Next())
-        delete static_cast<DescriptionRecord*>(m_descriptions.GetCurrent());
+        delete static_cast<TextAnnotation*>(m_descriptions.GetCurrent());
     m_descriptions.RemoveAll();
     if (gEditor == this) gEditor = nullptr;
 }

@@ -128,13 +128,14 @@ bool LabelPlacement(int position, int direction, Pt P, Pt C, int n, Pt* Q, bool*
 }
 
 // The lines of one description on a sprite's rectangle.
-bool BuildCallout(const DescriptionRecord& d, const QZRECT& R, Callout* out) {
+bool BuildCallout(const TextAnnotation& d, const QZRECT& R, Callout* out) {
     const Pt C{(R.left + R.right) / 2, (R.top + R.bottom) / 2};
     QZRECT F = R;
-    if (d.leaderStyle == 2) F = {C.x - d.size, C.y - d.size, C.x + d.size, C.y + d.size};
-    const int g = d.gap, n = d.leaderLength;
+    const int t = d.targetDistance;
+    if (d.lineStyle == 2) F = {C.x - t, C.y - t, C.x + t, C.y + t};
+    const int g = d.lineDistance1, n = d.lineDistance2;
     Pt A{0, 0}, P = C;
-    switch (d.position) {
+    switch (d.textPosition) {
     case 0:
         A = {C.x, F.top};
         P = {C.x, R.top - g};
@@ -174,9 +175,9 @@ bool BuildCallout(const DescriptionRecord& d, const QZRECT& R, Callout* out) {
     bool hasQ = false;
     QZRECT box{};
     // Combinations without a placement draw nothing at all.
-    if (!LabelPlacement(d.position, d.direction, P, C, n, &Q, &hasQ, &box)) return false;
-    if (d.leaderStyle > 0 && d.position >= 0 && d.position < 8) {
-        switch (d.leaderStyle) {
+    if (!LabelPlacement(d.textPosition, d.textAlignment, P, C, n, &Q, &hasQ, &box)) return false;
+    if (d.lineStyle > 0 && d.textPosition >= 0 && d.textPosition < 8) {
+        switch (d.lineStyle) {
         case 1:
             out->Line(C, P);
             out->Line(P, Q);
@@ -201,7 +202,7 @@ bool BuildCallout(const DescriptionRecord& d, const QZRECT& R, Callout* out) {
                 WyVector r;
                 Wy3DRotateVector(&r, &rot, &dir);
                 if (Magnitude(r) > 0) r.Normalize();
-                r = r * (2.5f * static_cast<float>(d.size));
+                r = r * (2.5f * static_cast<float>(d.targetDistance));
                 out->Line(C, {C.x + static_cast<int>(r.x), C.y + static_cast<int>(r.y)});
             }
             break;
@@ -209,12 +210,12 @@ bool BuildCallout(const DescriptionRecord& d, const QZRECT& R, Callout* out) {
         default:
             break;
         }
-    } else if (d.leaderStyle > 0 && d.position == 8 && d.direction > 0) {
+    } else if (d.lineStyle > 0 && d.textPosition == 8 && d.textAlignment > 0) {
         out->Line(C, Q);
     }
-    if (d.labelFrame == 1) {
+    if (d.textStyle == 1) {
         out->Line({box.right, box.bottom}, {box.left, box.bottom});
-    } else if (d.labelFrame == 2 || d.labelFrame == 3) {
+    } else if (d.textStyle == 2 || d.textStyle == 3) {
         out->Line({box.left, box.top}, {box.right, box.top});
         out->Line({box.right, box.top}, {box.right, box.bottom});
         out->Line({box.right, box.bottom}, {box.left, box.bottom});
@@ -226,7 +227,7 @@ bool BuildCallout(const DescriptionRecord& d, const QZRECT& R, Callout* out) {
 }  // namespace
 
 // The overlay's lines, exposed for the tests of the callout geometry.
-int BuildDescriptionLines(const DescriptionRecord& d, const QZRECT& sprite, int (*lines)[4], int maxLines) {
+int BuildDescriptionLines(const TextAnnotation& d, const QZRECT& sprite, int (*lines)[4], int maxLines) {
     Callout c;
     if (!BuildCallout(d, sprite, &c)) return 0;
     int n = 0;
@@ -329,8 +330,8 @@ void DrawOverlayCallback(QzRenderContext*, void* argument) {
     }
     CUIKList& list = e->m_descriptions;
     for (list.Rewind(); !list.IsAtEnd(); list.Next()) {
-        auto* d = static_cast<DescriptionRecord*>(list.GetCurrent());
-        if (!d || !(d->flags & 1)) continue;
+        auto* d = static_cast<TextAnnotation*>(list.GetCurrent());
+        if (!d || !(d->flags & kTextAnnotationActive)) continue;
         QzObject* o = d->object ? QzGetObject(d->object) : nullptr;
         if (!o || !o->IsInScene(scene, nullptr)) continue;
         if (QzIsChildClassOf(o, QZCID_3DENTITY)) continue;
@@ -342,7 +343,7 @@ void DrawOverlayCallback(QzRenderContext*, void* argument) {
         for (int i = 0; i < c.nv; ++i) {
             v[i][0] = static_cast<float>(c.v[i].x);
             v[i][1] = static_cast<float>(c.v[i].y);
-            e->m_drawColors[i] = d->color;
+            e->m_drawColors[i] = d->lineColor;
         }
         for (int i = 0; i < c.ni; ++i) idx[i] = c.idx[i];
         draw(c.nv, c.ni);

@@ -349,7 +349,7 @@ void CUIK3DEditor::ResetState(int firstTime) {
         if (m_drawIndices)
             std::memset(m_drawIndices, 0, sizeof(std::uint16_t) * static_cast<size_t>(m_drawIndexCapacity));
         for (m_descriptions.Rewind(); !m_descriptions.IsAtEnd(); m_descriptions.Next())
-            delete static_cast<DescriptionRecord*>(m_descriptions.GetCurrent());
+            delete static_cast<TextAnnotation*>(m_descriptions.GetCurrent());
         m_descriptions.RemoveAll();
     }
     for (int& v : m_toolAxisMask) v = 0;

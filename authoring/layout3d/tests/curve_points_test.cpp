@@ -1,9 +1,11 @@
 // The curve-point tools through the action manager in the Top view: points
 // added where the mouse ray meets the camera plane, named and ordered; the
 // curve recentred on them; a point dragged along one axis; the last point
-// deleted ending the tool; and a curve without points left in place.
+// deleted ending the tool; a curve without points left in place; and the
+// line the points make, seen in the view.
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "Layout3DFixture.h"
 
@@ -158,6 +160,28 @@ TEST_F(CurvePoints, WithoutAnEditedCurveTheToolsEndAtOnce) {
     Pass();
     EXPECT_EQ(began->heard, 0);
     EXPECT_FALSE(app.actions->IsActionRunning("InsertPoints"));
+}
+
+// Points made by the tool give a line in the curve's colour, drawn with the
+// scene of the level the view shows.
+TEST_F(CurvePoints, ThePointsMadeByTheToolShowTheCurvesLine) {
+    level->AddRenderContext(view->GetRenderContext(), 1);
+    Start(kToolAddPoints);
+    Click(1, 100, 120);
+    Click(1, 160, 100);
+    Click(1, 220, 120);
+    ASSERT_EQ(curve->GetControlPointCount(), 3);
+    editor->EndTool(kToolAddPoints);
+    curve->SetColor(0xFF00FF00);
+    editor->InvalidateLayoutViews();
+    editor->UpdateFrame(1);
+    int w = 0, h = 0;
+    std::vector<std::uint32_t> px;
+    ASSERT_TRUE(WinReadWindowPixels(contextWindow, &px, &w, &h));
+    // A bent run of about 130 pixels, less where the points' helpers lie.
+    int green = 0;
+    for (std::uint32_t p : px) green += (p & 0xFFFFFFu) == 0x00FF00u;
+    EXPECT_GT(green, 90);
 }
 
 }  // namespace

@@ -13,7 +13,7 @@ using l3dtest::Layout;
 using l3dtest::LineDraw;
 using l3dtest::TakeLineDraws;
 
-int BuildDescriptionLines(const DescriptionRecord& d, const QZRECT& sprite, int (*lines)[4], int maxLines);
+int BuildDescriptionLines(const TextAnnotation& d, const QZRECT& sprite, int (*lines)[4], int maxLines);
 
 namespace {
 
@@ -178,7 +178,7 @@ TEST_F(HelpersOnMesa, TurningTheGizmoOffMovesTheLabelsAwayOnce) {
 }
 
 TEST(Descriptions, ABottomRightCalloutLeadsFromTheCentreToABoxBelow) {
-    DescriptionRecord d;
+    TextAnnotation d;
     d.flags = 1;
     int lines[16][4];
     const int n = BuildDescriptionLines(d, QZRECT{0, 0, 100, 50}, lines, 16);
@@ -203,11 +203,11 @@ TEST(Descriptions, PlacementsByPositionAndDirection) {
         {3, 0, 2, 0, 6, {40, 35, 40, 15}},   // frame around the centre, left side
     };
     for (const Case& c : cases) {
-        DescriptionRecord d;
-        d.position = c.position;
-        d.direction = c.direction;
-        d.leaderStyle = c.style;
-        d.labelFrame = c.frame;
+        TextAnnotation d;
+        d.textPosition = c.position;
+        d.textAlignment = c.direction;
+        d.lineStyle = c.style;
+        d.textStyle = c.frame;
         int lines[16][4];
         const int n = BuildDescriptionLines(d, QZRECT{0, 0, 100, 50}, lines, 16);
         ASSERT_EQ(n, c.lines) << int(c.position) << "/" << int(c.direction);

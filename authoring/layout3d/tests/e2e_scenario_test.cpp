@@ -3,8 +3,9 @@
 // writes its key; a Select click on the cube selects it and draws its white
 // outline; Space locks the selection; the composition is saved with the
 // layout's state, cleared and opened again, and the selection, the lock and
-// the picture come back. And a view refused a render context ends the
-// program with a message naming its size.
+// the picture come back. A view refused a render context ends the program
+// with a message naming its size. A curve on the grid plane shows its line.
+#include <algorithm>
 #include <filesystem>
 
 #include "Layout3DFixture.h"
@@ -195,6 +196,34 @@ TEST_F(Scenario, AViewRefusedARenderContextEndsTheProgramNamingItsSize) {
     EXPECT_EQ(log[0].caption, "Warning");
     QzGetRenderManager()->DestroyRenderContext(full);
     DestroyWindow(screen);
+}
+
+// A curve of the level whose points lie on the grid plane, as the point
+// tools put them, shows its line over the grid in the perspective view.
+TEST_F(Scenario, ACurveOnTheGridPlaneShowsItsLineOverTheGrid) {
+    NewFrame(800, 600);
+    QzRenderContext* rc = view->GetRenderContext();
+    ASSERT_NE(rc, nullptr);
+    level->AddRenderContext(rc, 1);
+    editor->LoadSettings();
+    QzCurve* curve = Add(CreateQzCurve("Path"));
+    for (float x : {-10.0f, 0.0f, 10.0f}) {
+        QzCurvePoint* point = Add(CreateQzCurvePoint("Path_Point"));
+        WyVector at(x, 0, 3);
+        point->SetPosition(&at);
+        curve->AddControlPoint(point);
+        scene->AddObjectToScene(point, 1);
+    }
+    curve->SetColor(0xFF00FF00);
+    scene->AddObjectToScene(curve, 1);
+    editor->m_curves->InsertRear(curve);
+    editor->InvalidateLayoutViews();
+    Frame();
+    auto* grid = static_cast<Qz3dEntity*>(QzGetObject(editor->m_gridEntityId));
+    ASSERT_NE(grid, nullptr);
+    EXPECT_TRUE(grid->IsVisible());
+    const std::vector<std::uint32_t> px = Picture();
+    EXPECT_GT(std::count(px.begin(), px.end(), 0x00FF00u), 200);
 }
 
 }  // namespace

@@ -20,6 +20,7 @@
 #include "setups/SetupHostServices.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMenuButton.h"
 
 namespace {
 
@@ -94,6 +95,17 @@ CUIKWrapper* MakeListControl(const CUIKString&, const RECT& rect, COLORREF color
     return new CUIKListCtrl(rect, color, parent, id);
 }
 
+// Menu-button graphic items are the framework's menu button, captioned with
+// the item's name, its list opening below it.
+constexpr int kMenuButtonItemStyle = 2;
+constexpr int kMenuButtonItemBelow = 0x10;
+
+CUIKWrapper* MakeMenuButton(const CUIKString& name, const RECT& rect, COLORREF, CUIKWindow* parent, UINT id) {
+    auto* button = new CUIKMenuButton;
+    button->Create(name, rect, parent, id, kMenuButtonItemStyle, kMenuButtonItemBelow);
+    return button;
+}
+
 struct Installer {
     Installer() { InstallProgramWiring(); }
 } gInstaller;
@@ -120,4 +132,6 @@ void InstallProgramWiring() {
     SetLevelViewServices(&gLevelServices);
     SetAttributeParameterEditor(EditAttributeParameter);
     CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_LISTCTRL, &MakeListControl);
+    CUIKGraphicItem::SetControlMaker(CUIK_GRAPHICITEM_MENUBUTTON, &MakeMenuButton);
+    InstallEditorHooks();
 }

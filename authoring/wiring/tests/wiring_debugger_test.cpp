@@ -172,10 +172,14 @@ TEST_F(Debugging, ABreakpointOnTheCounterStopsPlayInTheFrameTheCounterFirstRuns)
     for (; passes < 200 && theCUIKApp.IsPlaying(); ++passes) theApp.OnIdle(passes);
     EXPECT_EQ(theCUIKApp.IsPlaying(), 0) << "after " << passes << " passes";
     EXPECT_EQ(QzIsPlaying(), 0);
-    // Stopped as the counter is entered, in the frame it first runs: it is
-    // the debug context's behavior and has not counted yet; the debugger's
+    // Stopped as the counter is entered, in the frame it first runs: the
+    // step that entered it marked it as run this frame (what a breakpoint
+    // looks for) before its function ran. It is the debug context's
+    // behavior, still entering, and has not counted yet; the debugger's
     // Step runs it.
     EXPECT_EQ(QzGetDebugContext()->currentBehavior, counter);
+    EXPECT_EQ(QzGetDebugContext()->state, static_cast<std::uint32_t>(QZDEBUG_ENTERING));
+    EXPECT_NE(counter->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME, 0u);
     EXPECT_EQ(Count(counter), 0);
     std::vector<std::string> messages = debugger->GetMessages();
     EXPECT_NE(std::find(messages.begin(), messages.end(), "Breakpoint on behavior <Per Frame Counter> --> reached"),

@@ -1,11 +1,14 @@
 // The program started as ZELK starts, headless, with every editor's folder
 // and the wiring linked in; small builders of scene objects the editors
-// hear of as the program's commands would announce them.
+// hear of as the program's commands would announce them, and the answer of
+// the next modal dialog.
 #pragma once
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "Qz2/QzLevel.h"
@@ -16,6 +19,7 @@
 #include "setups/SetupEditor.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
+#include "win/winmodal.h"
 
 namespace wiretest {
 
@@ -50,6 +54,33 @@ protected:
     static int ViewCount(CUIKEditor* editor) { return editor ? editor->GetViewCount() : 0; }
 
     CUIK3DEditor* layout = nullptr;
+};
+
+// Answers the next modal dialog with `button` after `look` saw it.
+class DialogAnswer {
+public:
+    DialogAnswer(int button, std::function<void(HWND)> look) {
+        WinSetModalScript([this, button, look](const WinModalState& s) -> BOOL {
+            if (s.kind != WinModalKind::Dialog || answered_) return FALSE;
+            answered_ = true;
+            HWND dlg = s.window;
+            char text[256] = {};
+            ::GetWindowText(dlg, text, sizeof text);
+            title_ = text;
+            if (look) look(dlg);
+            ::SendMessage(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
+            return TRUE;
+        });
+    }
+    ~DialogAnswer() { WinSetModalScript({}); }
+    DialogAnswer(const DialogAnswer&) = delete;
+    DialogAnswer& operator=(const DialogAnswer&) = delete;
+    const std::string& Title() const { return title_; }
+    bool Answered() const { return answered_; }
+
+private:
+    bool answered_ = false;
+    std::string title_;
 };
 
 }  // namespace wiretest

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <functional>
 #include <string>
 
 #include "Qz2/Qz3dEntity.h"
@@ -29,6 +28,7 @@
 #include "setups/SetupHostServices.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMenuButton.h"
 #include "uikit/UIKWindow.h"
 #include "wiring/ProgramWiring.h"
 #include "wiring_fixture.h"
@@ -39,6 +39,7 @@ namespace {
 using wiretest::Program;
 
 using Services = Program;
+using wiretest::DialogAnswer;
 
 // A script on an entity of the level.
 struct Scripted {
@@ -55,33 +56,6 @@ Scripted MakeScripted(const char* name) {
     owner->AddScript(script);
     return {owner, script};
 }
-
-// Answers the next modal dialog with `button` after `look` saw it.
-class DialogAnswer {
-public:
-    DialogAnswer(int button, std::function<void(HWND)> look) {
-        WinSetModalScript([this, button, look](const WinModalState& s) -> BOOL {
-            if (s.kind != WinModalKind::Dialog || answered_) return FALSE;
-            answered_ = true;
-            HWND dlg = s.window;
-            char text[256] = {};
-            ::GetWindowText(dlg, text, sizeof text);
-            title_ = text;
-            if (look) look(dlg);
-            ::SendMessage(dlg, WM_COMMAND, MAKEWPARAM(button, BN_CLICKED), 0);
-            return TRUE;
-        });
-    }
-    ~DialogAnswer() { WinSetModalScript({}); }
-    DialogAnswer(const DialogAnswer&) = delete;
-    DialogAnswer& operator=(const DialogAnswer&) = delete;
-    const std::string& Title() const { return title_; }
-    bool Answered() const { return answered_; }
-
-private:
-    bool answered_ = false;
-    std::string title_;
-};
 
 bool Visible(HWND dlg, int id) {
     HWND item = ::GetDlgItem(dlg, id);
@@ -235,6 +209,18 @@ TEST_F(Services, AListGraphicItemGetsTheFrameworksListControl) {
     ASSERT_NE(list, nullptr);
     ASSERT_NE(list->GetWindow(), nullptr);
     EXPECT_TRUE(::IsWindow(list->GetWindow()->GetSafeHwnd()));
+    window->Release();
+}
+
+TEST_F(Services, AMenuButtonGraphicItemGetsTheFrameworksMenuButton) {
+    CUIKWindow* window = new CUIKWindow;
+    ASSERT_EQ(window->Create("Menus", RECT{0, 0, 300, 200}, theApp.GetMainFrame(), WS_CHILD, 0, 0), 0);
+    auto* button = dynamic_cast<CUIKMenuButton*>(
+        window->AddGraphicItem("Shading", CUIK_GRAPHICITEM_MENUBUTTON, RECT{10, 10, 120, 30}, 0, 314, nullptr));
+    ASSERT_NE(button, nullptr);
+    ASSERT_NE(button->GetWindow(), nullptr);
+    EXPECT_TRUE(::IsWindow(button->GetWindow()->GetSafeHwnd()));
+    EXPECT_EQ(window->GetControl(314), button);
     window->Release();
 }
 

@@ -258,6 +258,27 @@ TEST_F(ZelkAX, ANewLoadAbortsTheRunningDownloadAndKeepsItsOwn) {
     EXPECT_EQ(ax_->CallLong(kDispGetPercentDownloaded), 0);
 }
 
+// Without a transition, a Load during a download starts no second one: the
+// running download ends, and the file asked for last is fetched and loaded
+// in place of what it brought.
+TEST_F(ZelkAX, ALoadWithoutTransitionDuringADownloadLoadsTheNewerFileAfterIt) {
+    zelktest::HttpServer::Resource held{std::string(100000, 'q')};
+    held.holdAfter = 1000;
+    server_.Serve("/p/held.qcp", held);
+    server_.Serve("/p/sample.qcp", ReadFile(Bin() + "sample.qcp"));
+    Embed(Page(), {{"FileToLoad", server_.Url("p/held.qcp")}, {"UseLoadingTransition", "0"}});
+    ASSERT_TRUE(server_.WaitHeld("/p/held.qcp", 10000));
+    EXPECT_TRUE(ax_->CallBool(kDispLoad, {hosts::Text(server_.Url("p/sample.qcp"))}));
+    playertest::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 0) << "no second download while the first runs";
+    server_.Release();
+    EXPECT_TRUE(WaitLevel(sample::kSampleLevel));
+    EXPECT_EQ(server_.Requests("/p/sample.qcp"), 1);
+    playertest::PumpUntil([] { return false; }, 300);
+    EXPECT_EQ(RenderContexts(), 1) << "the first file, not a composition, was not loaded";
+    EXPECT_EQ(CurrentLevelName(), sample::kSampleLevel);
+}
+
 TEST_F(ZelkAX, ScriptMethodsOnTheComposition) {
     Embed("", {{"FileToLoad", Bin() + "sample.qcp"}});
     ASSERT_TRUE(WaitLevel(sample::kSampleLevel));

@@ -320,7 +320,7 @@ public:
     int m_helperRecordCapacity = 500;
     int m_helperRecordCount = 0;
     HelperRecord* m_helperRecords = nullptr;
-    CUIKList m_descriptions;  // DescriptionRecord*, owned
+    CUIKList m_descriptions;  // TextAnnotation*, owned
     WyDrawPrimitiveData* m_drawData = nullptr;
     CUIKString m_viewCameraNames[5];
     CUIKString m_referenceNames[6];

@@ -1,5 +1,5 @@
 // Records of the 3D layout editor: the helper records its drawing keeps for
-// picking, and the on-screen descriptions the setup views edit. They live in
+// picking, and the text annotations the setup views edit. They live in
 // memory only.
 #pragma once
 
@@ -20,22 +20,29 @@ struct HelperRecord {
     WyBbox box;      // the template's local box
 };
 
-// The on-screen description of an object, edited in the setup views.
-struct DescriptionRecord {
+// The text annotation of an object: a description that the layout views
+// draw next to it, with its style, placement, connecting line and colours,
+// edited on the text page of the object's setup. One record per annotated
+// object in the editor's list, for the session only: nothing saves it with
+// the composition.
+struct TextAnnotation {
     QZ_ID object = 0;
-    std::uint32_t flags = 0;        // bit 1: shown
-    std::uint8_t labelFrame = 2;    // 1 underline, 2 or 3 box
-    std::int8_t position = 7;       // 0 top ... 7 bottom-right, 8 centre
-    std::int8_t direction = 0;      // label side from the leader
-    std::int8_t leaderStyle = 1;    // 0 none ... 4 frame on the sprite
-    std::int8_t gap = 15;           // sprite edge to the leader's bend
-    std::int8_t leaderLength = 15;  // bend to the label
-    std::int8_t size = 10;          // square frame half size, arrow scale
-    std::uint32_t color = 0xFFFFFF00;
-    std::uint32_t color2 = 0;
-    std::uint32_t color3 = 0;
-    CUIKString text;
+    // Bit 0: active, the layout views draw it.
+    std::uint32_t flags = 0;
+    std::int8_t textStyle = 2;       // 0 text only, 1 underlined, 2 surrounding box, 3 filled box
+    std::int8_t textPosition = 7;    // 0 N, 1 S, 2 E, 3 W, 4 NW, 5 NE, 6 SW, 7 SE, 8 centre
+    std::int8_t textAlignment = 0;   // 0 centre, 1 left, 2 right: the label's side from the leader
+    std::int8_t lineStyle = 1;       // 0 none .. 4 object extents
+    std::int8_t lineDistance1 = 15;  // pixels from the object's edge to the leader's bend
+    std::int8_t lineDistance2 = 15;  // pixels from the bend to the label
+    std::int8_t targetDistance = 10; // half size of the target frame, arrow scale
+    std::uint32_t lineColor = 0xFFFFFF00;  // 0xAARRGGBB
+    std::uint32_t textColor = 0xFFFFFFFF;
+    std::uint32_t textBackColor = 0xFF00FF00;
+    CUIKString description;
 };
+
+constexpr std::uint32_t kTextAnnotationActive = 0x1;
 
 // The helper records of one view: room for 500 at first, 100 more each
 // time the count reaches the room, never shrunk.

@@ -227,6 +227,10 @@ void CUIKSchematicView::ClassifyMovedNode(VNode* node, std::int32_t* onBorder, s
         auto* pin = static_cast<VParamPin*>(e);
         type = e->GetType();
         border = 1;
+        // While a parameter pin moves, a pick over a box's empty space
+        // answers the box, so that the pin can be dropped onto it; the move's
+        // end makes picks exact again.
+        pickFlag_ = 0;
         if (block && blocks) blocks->AddUnique(block);
         // An exported output stays; an input leaves while it is neither
         // exported nor fed, as the engine would refuse its export.

@@ -11,6 +11,7 @@
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
+#include "app/PreviewBitmaps.h"
 #include "app/UIKApp.h"
 #include "mfc/afxwin.h"
 #include "schematic/VManager.h"
@@ -78,6 +79,9 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
     SetName("SchematicEditor");
     SetIndestructible(1);
     InitQzNodeMap();
+    // Scripts' snapshots go into the graphs' chunks under the application's
+    // lock, which the preview bitmaps take too.
+    SetVManagerBitmapWriteLock(&LockBitmapWrite, &UnlockBitmapWrite);
     Prepare();
     RegisterActions();
     if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)

@@ -94,18 +94,20 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
         std::vector<VNode*> selection;
         VNode* dragged;
         std::vector<Expected> moving;
+        // Picks stay exact unless a parameter pin moves.
+        int exactPick;
     };
     const Case cases[] = {
         // A block takes the box that feeds it along, which may not cross.
-        {"block", {setter}, setter, {{setter, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}}},
-        {"two blocks", {setter, delayer}, delayer, {{setter, 0, 0, 0}, {delayer, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}}},
+        {"block", {setter}, setter, {{setter, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}}, 1},
+        {"two blocks", {setter, delayer}, delayer, {{setter, 0, 0, 0}, {delayer, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}}, 1},
         // Boxes end in reverse selection order; a linked one may cross.
-        {"boxes", {fed, lone, setter}, fed, {{lone, 1, VT_PARAMLOCAL, 0}, {fed, 1, VT_PARAMLOCAL, 1}}},
+        {"boxes", {fed, lone, setter}, fed, {{lone, 1, VT_PARAMLOCAL, 0}, {fed, 1, VT_PARAMLOCAL, 1}}, 1},
         // A fed input stays; an unfed one and an output may leave.
-        {"fed input", {fedPin}, fedPin, {{fedPin, 1, VT_PARAMIN, 0}}},
-        {"free input", {freePin}, freePin, {{freePin, 1, VT_PARAMIN, 1}}},
-        {"output", {result, fedPin}, result, {{result, 1, VT_PARAMOUT, 1}}},
-        {"unlinked input", {delayerIn}, delayerIn, {{delayerIn, 1, VT_BEHAVIORINPUT, 1}}},
+        {"fed input", {fedPin}, fedPin, {{fedPin, 1, VT_PARAMIN, 0}}, 0},
+        {"free input", {freePin}, freePin, {{freePin, 1, VT_PARAMIN, 1}}, 0},
+        {"output", {result, fedPin}, result, {{result, 1, VT_PARAMOUT, 1}}, 0},
+        {"unlinked input", {delayerIn}, delayerIn, {{delayerIn, 1, VT_BEHAVIORINPUT, 1}}, 1},
     };
     for (const Case& c : cases) {
         view->DeselectAll(0, 0);
@@ -113,6 +115,7 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
         view->CollectMovingNodes(c.dragged);
         view->BeginMove(c.dragged);
         VirtualArray* moving = view->GetMovingNodes();
+        EXPECT_EQ(view->GetPickFlag(), c.exactPick) << c.name;
         ASSERT_EQ(moving->GetCount(), static_cast<int>(c.moving.size())) << c.name;
         ASSERT_EQ(view->GetMoveRecordCount(), moving->GetCount()) << c.name;
         for (int i = 0; i < moving->GetCount(); ++i) {
@@ -129,6 +132,7 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
             view->ReleaseMovedNode(static_cast<VNode*>(moving->ElementAt(i)), nullptr, i, nullptr);
         view->FreeMoveRecords(0);
         view->ClearMovingNodes();
+        view->SetPickFlag(1);  // as the move's end does
         EXPECT_EQ(moving->GetCount(), 0) << c.name;
     }
 }

@@ -34,6 +34,11 @@ int theGraphCounter = -1;
 VNode* theTopNode = nullptr;
 int theLoadedVersion = -1;
 VYesNoQuestion theQuestion = nullptr;
+VBitmapWriteLock theBitmapLock = nullptr;
+VBitmapWriteLock theBitmapUnlock = nullptr;
+// The image library saves nothing without a format name; the reader
+// recognises the format from the bytes.
+constexpr const char* kSnapshotFormat = "bmp";
 
 // Section identifiers: the current scheme and the one before version 13.
 std::uint32_t SectionId(int s, int k, bool old) {
@@ -68,6 +73,20 @@ void WriteBoxes(QzStateChunk* c, VBehaviorContainer* e, int shortcuts) {
         c->WriteInt(p->row);
     }
     for (int i = 0; i < n; ++i) c->WriteInt(i < modes.GetCount() ? int(UIKWordValue(modes.GetAt(i))) : 0);
+}
+
+// A script keeps the picture its left part shows, not its default icon,
+// when the settings ask for it; bitmaps are written into chunks one at a
+// time, so a lock that cannot be had leaves the slot empty. Behaviors
+// always get an empty slot.
+void WriteSnapshot(QzStateChunk* c, VScript* script) {
+    CBitmap* shot = script && theSchematicSettings.saveScriptSnapshot ? script->HasSnapshot() : nullptr;
+    if (!shot || (theBitmapLock && !theBitmapLock())) {
+        c->WriteBitmap(nullptr, nullptr);
+        return;
+    }
+    c->WriteBitmap(static_cast<HBITMAP>(shot->GetSafeHandle()), kSnapshotFormat);
+    if (theBitmapUnlock) theBitmapUnlock();
 }
 
 void WriteRef(QzStateChunk* c, QZ_ID id, bool plain) {
@@ -132,7 +151,7 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
         chunk->WriteFloat(sn ? sn->GetPosition().y - node->GetPosition().y : 0.0f);
         chunk->WriteFloat(s->GetHeight());
     }
-    chunk->WriteBitmap(nullptr, nullptr);
+    WriteSnapshot(chunk, script ? static_cast<VScript*>(e) : nullptr);
     if (!IsBuildingBlock(b)) {
         // Links owned by this graph, each once, in the order met.
         CUIKList met, links;
@@ -255,6 +274,11 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
 
 void SetVManagerYesNoQuestion(VYesNoQuestion question) { theQuestion = question; }
 
+void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock) {
+    theBitmapLock = lock;
+    theBitmapUnlock = unlock;
+}
+
 int VManager::SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy) { return WriteGraph(node, chunk, copy); }
 
 int VManager::GetLoadedGraphVersion() { return theLoadedVersion; }
@@ -309,6 +333,22 @@ bool ReadBoxes(QzStateChunk* c, VBehaviorContainer* e, int shortcuts, int versio
     pos.RemoveAll();
     *count = n;
     return true;
+}
+
+// A behavior loaded while the composition runs gets the colours of a box
+// dropped while playing, and the view keeps its id to give it its own
+// colours back at the next reset.
+void MarkLoadedWhilePlaying(VGraphWindow* window, VNode* node, bool old) {
+    if (!IsVNodeKindOf(node, VT_BEHAVIOR)) {
+        if (old) OutputDebugStringA("Try to add in m_behaviorsDroppedWhilePlaying something illegal\n");
+        return;
+    }
+    if (GetSchematicNode(node->GetID()) != node) return;
+    if (VNode* box = static_cast<VBehavior*>(node->GetObject())->FindChildById(VLID_MAINBOX)) {
+        box->GetObject()->SetColor(GetUIColor(1));
+        box->GetObject()->SetBackColor(GetUIColor(2));
+    }
+    window->AddBehaviorDroppedWhilePlaying(node->GetID());
 }
 
 }  // namespace
@@ -653,6 +693,8 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
         for (int i = 0; i < first->GetChildCount(); ++i)
             if (IsVNodeKindOf(first->GetChild(i), VT_BEHAVIOR))
                 static_cast<VBehavior*>(first->GetChild(i)->GetObject())->UpdateDepth(0);
+    } else if (!IsVManagerAtResetState() && GetCurrentGraph()) {
+        MarkLoadedWhilePlaying(GetCurrentGraph(), first, L.old);
     } else if (IsVNodeKindOf(first, VT_BEHAVIOR)) {
         auto* vb = static_cast<VBehavior*>(first->GetObject());
         if (!vb->IsBuildingBlock() && !L.old) vb->UpdateDepth(0);

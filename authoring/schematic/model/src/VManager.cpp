@@ -50,6 +50,8 @@ void ChildrenOuterLinks(VNode* node, CUIKList* list) {
 
 void SetVManagerResetStateQuery(VResetStateQuery query) { theResetQuery = query; }
 
+int IsVManagerAtResetState() { return theResetQuery ? theResetQuery() : 1; }
+
 int VManager::GetNextLocalId() { return theNextLocalId; }
 int VManager::NextUserBehaviorNumber() { return VBehavior::GetUserBehaviorCounter() + 1; }
 

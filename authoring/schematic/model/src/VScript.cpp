@@ -372,8 +372,12 @@ void VScript::BuildParts() {
                                static_cast<float>(static_cast<int>(kScriptLeftPartWidth - 2 * ux)), GetUIColor(1));
         t->SetText(owner && owner->GetName() ? owner->GetName() : "no name");
     }
-    SetIconBitmap(835);
-    showsDefaultIcon_ = 1;
+    // A snapshot the script shows already stays: the rebuild that follows a
+    // load would otherwise drop the one the graph's chunk brought back.
+    if (!HasSnapshot()) {
+        SetIconBitmap(835);
+        showsDefaultIcon_ = 1;
+    }
     if (owner) SetOwnerIcon(owner->GetClassID());
     if (!FindChildById(VLID_SCRIPT_MINIMIZE)) {
         auto* button = new VBitmapShape(VLID_SCRIPT_MINIMIZE);

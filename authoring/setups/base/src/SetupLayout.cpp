@@ -1,8 +1,7 @@
 // The setups' view of the application's 3D layout editor. The layout editor
-// keeps the display lists, the tools and the pick request; the annotation
-// records, the point tools' curve and their referential are kept here beside
-// it, for the editor they belong to: when another layout editor takes its
-// place, they start again.
+// keeps the display lists, the tools, the pick request and the text
+// annotations its views draw; the point tools' referential is kept here
+// beside it, and is the layout editor's tool option while a point tool runs.
 #include "setups/SetupLayout.h"
 
 #include "Qz2/QzObjectArray.h"
@@ -16,13 +15,10 @@ namespace {
 
 class LayoutOver3DEditor : public CUIKSetupLayout {
 public:
-    ~LayoutOver3DEditor() override { FreeTextAnnotations(&annotations_); }
-
     // Binds to the application's layout editor; null without one.
     CUIKSetupLayout* Bind() {
         CUIK3DEditor* e = Get3DEditor();
         if (e != editor_) {
-            FreeTextAnnotations(&annotations_);
             referential_ = 0;
             editor_ = e;
         }
@@ -55,7 +51,14 @@ public:
     QZ_ID PointToolCurve() override { return editor_->m_editedCurveId; }
     void SetPointToolCurve(QZ_ID curve) override { editor_->m_editedCurveId = curve; }
     int PointReferential() override { return referential_; }
-    void SetPointReferential(int referential) override { referential_ = referential; }
+    // The add tool places its points by the tool option (0 on the grid's
+    // plane, 1 on the view plane): a point tool that runs takes the choice
+    // at once, another tool keeps its own option.
+    void SetPointReferential(int referential) override {
+        referential_ = referential;
+        const int tool = editor_->m_currentTool;
+        if (tool >= kSetupToolAddPoints && tool <= kSetupToolDeletePoints) editor_->m_currentToolOption = referential;
+    }
     int IsPickingForSetup() override { return editor_->m_setupPickMode; }
     CUIKView* PickRequester() override { return editor_->m_pickRequestView; }
     void SetPickForSetup(int flag, CUIKView* requester) override {
@@ -67,11 +70,10 @@ public:
         return view ? view->GetRenderContext() : nullptr;
     }
     int HasCurrentLayoutView() override { return editor_->GetLayoutView(0) ? 1 : 0; }
-    CUIKList* Annotations() override { return &annotations_; }
+    CUIKList* Annotations() override { return &editor_->m_descriptions; }
 
 private:
     CUIK3DEditor* editor_ = nullptr;
-    CUIKList annotations_;
     int referential_ = 0;
 };
 

@@ -61,6 +61,12 @@ using VResetStateQuery = int (*)();
 using VYesNoQuestion = int (*)(const char* text, const char* caption);
 void SetVManagerResetStateQuery(VResetStateQuery query);
 void SetVManagerYesNoQuestion(VYesNoQuestion question);
+// The answer of the installed query; 1 without one.
+int IsVManagerAtResetState();
+// The application's lock on writing bitmaps into chunks, taken around a
+// script's snapshot (TRUE when taken). Without it nothing else writes them.
+using VBitmapWriteLock = int (*)();
+void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock);
 
 class VManager : public CUIKObject {
 public:
