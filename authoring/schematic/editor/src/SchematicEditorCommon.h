@@ -38,6 +38,9 @@ inline bool IsBehavior(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID
 
 // The name of the object or of the node's object; "" for none.
 inline const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
-inline const char* ElementName(VNode* node) { return node ? NameOf(node->GetObject()) : ""; }
+inline const char* ElementName(VNode* node) {
+    const char* name = node && node->GetObject() ? node->GetObject()->GetName() : nullptr;
+    return name ? name : "";
+}
 
 inline HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
