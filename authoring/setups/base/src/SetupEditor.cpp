@@ -5,7 +5,6 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "SetupTexts.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
@@ -15,6 +14,7 @@
 #include "setups/SetupView.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKSimpleControls.h"

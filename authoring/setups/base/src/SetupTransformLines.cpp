@@ -3,7 +3,6 @@
 // five groups of three edits side by side, and the separator under them.
 #include <cstdio>
 
-#include "SetupTexts.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
@@ -14,6 +13,7 @@
 #include "setups/SetupView.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"

@@ -5,7 +5,6 @@
 
 #include <cstdio>
 
-#include "SetupTexts.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
@@ -18,6 +17,7 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKPopupMenu.h"
