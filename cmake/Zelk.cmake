@@ -125,12 +125,6 @@ function(zelk_unity_batches out name)
   set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
-# Programs that still fail when their cases share one process (a case leaves
-# behind what breaks a later one): each is a known fault, named in the
-# README, and leaves this list once it passes whole.
-set(ZELK_TESTS_NOT_YET_WHOLE
-  ZelkSoundTests media_tests proto_tests wy3d_core_tests player_core_tests npql_tests timemanager_timemanager_tests
-  setupattributes_attributes_tests)
 set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")
 option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
 
@@ -167,14 +161,6 @@ function(zelk_test name)
   # A test's own code needs no optimizing, and compiles in half the time
   # without it; what it tests keeps the build's optimization.
   target_compile_options(${name} PRIVATE -O0)
-  if(name IN_LIST ZELK_TESTS_NOT_YET_WHOLE)
-    # Each case in a process of its own, until the program passes whole.
-    gtest_discover_tests(${name}
-      WORKING_DIRECTORY ${ZELK_TEST_BIN_DIR}
-      DISCOVERY_MODE PRE_TEST
-      PROPERTIES ENVIRONMENT "ZELK_BIN_DIR=${ZELK_BIN_DIR}" LABELS "${A_LABELS}")
-    return()
-  endif()
   # Cases are counted in the sources, as a guide to the number of shards.
   set(_cases 0)
   foreach(_src ${A_SOURCES})

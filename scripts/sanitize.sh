@@ -1,10 +1,13 @@
 #!/usr/bin/env bash
-# Builds the engine's and the players' test programs, with everything they
-# load (render engine, plug-ins, building blocks, the players' modules and
-# hosts), with AddressSanitizer and UndefinedBehaviorSanitizer in a build
-# folder of their own, and runs them whole. The first fault ends its
-# program: a use after free, an overflow, undefined behaviour, or memory
-# still allocated at the end and no longer reachable.
+# Builds the engine's and the players' test programs, with the libraries
+# and modules they load (render engine, plug-ins, building blocks, the
+# players' modules and hosts), with AddressSanitizer and
+# UndefinedBehaviorSanitizer in a build folder of their own, and runs them
+# whole. The first fault ends its program: a use after free, an overflow,
+# undefined behaviour, or memory still allocated at the end and no longer
+# reachable. Only those targets are built (at -O1, without debug
+# information, through the compiler cache), and the script ends with the
+# wall and processor time of its build and of its tests.
 #
 #   scripts/sanitize.sh [ctest arguments...]    e.g. -R kernel_tests
 #
@@ -19,7 +22,8 @@ jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 # layers and plug-ins the engine loads while it plays.
 folders=(engine renderengine players importers/3ds platform/sound platform/fendrel platform/fileloader platform/blocks)
 
-"$here/scripts/setup.sh"
+# The packages are those scripts/setup.sh installs; the tree configured
+# here is the sanitizers' own.
 if [ ! -f "$build/build.ninja" ]; then
   # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
@@ -28,13 +32,16 @@ if [ ! -f "$build/build.ninja" ]; then
 fi
 
 # The programs CTest runs below those folders, by target name (read from
-# the test files, which name them before they are built).
+# the test files, which name them before they are built). Each program's
+# target depends on the modules it loads, so building the programs builds
+# only what they need.
 mapfile -t programs < <(
   for folder in "${folders[@]}"; do
     [ -d "$build/$folder" ] && find "$build/$folder" -name CTestTestfile.cmake
   done | xargs grep -hoE '^add_test\(\[=\[[^]]*\]=\] "[^"]+"' | sed -E 's/.*"([^"]+)"$/\1/' |
     xargs -n1 basename | sort -u)
-cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
+times=$(mktemp -d)
+/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
 
 supp="$here/scripts/sanitize"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
@@ -45,8 +52,29 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-for folder in "${folders[@]}"; do
-  [ -d "$build/$folder" ] || continue
-  (cd "$build/$folder" && ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@") || status=1
-done
+run_tests() {
+  for folder in "${folders[@]}"; do
+    [ -d "$build/$folder" ] || continue
+    (cd "$build/$folder" && ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@") || return 1
+  done
+}
+# A subshell of this script is what /usr/bin/time can run: the function is
+# exported to it.
+export -f run_tests
+export build jobs
+folders_list="${folders[*]}"
+/usr/bin/time -v -o "$times/tests" bash -c 'folders=('"$folders_list"'); run_tests "$@"' run_tests "$@" || status=1
+
+# Wall time, and processor time (user + system) in minutes, of each step.
+summary() {
+  awk -v step="$1" -F': ' '
+    /Elapsed \(wall clock\)/ { wall = $2 }
+    /User time/ { user = $2 }
+    /System time/ { sys = $2 }
+    END { printf "sanitize %s: wall %s, CPU %.1f min (user %.0f s, system %.0f s)\n", step, wall, (user + sys) / 60, user, sys }
+  ' "$2"
+}
+summary build "$times/build"
+summary tests "$times/tests"
+rm -rf "$times"
 exit $status

@@ -17,6 +17,8 @@ import json, sys
 seen = {}
 for t in json.load(sys.stdin)["tests"]:
     cmd = t.get("command") or []
+    if not cmd:
+        continue  # a program not built (yet) has no command
     env = [p for p in t.get("properties", []) if p["name"] == "ENVIRONMENT"]
     env = env[0]["value"] if env else []
     if not any(e.startswith("GTEST_TOTAL_SHARDS=") for e in env):

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <typeinfo>
 
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
@@ -244,6 +245,7 @@ int TimeEvent::ChangeTime(float r) {
     }
     TimeEventPosition next = std::next(position_);
     float old = relativeTime_;
+    line->Touch();
     if (next != line->events_.end()) {
         if (IsAnchor()) {
             int shift = WholeMs(r - old);
@@ -255,17 +257,72 @@ int TimeEvent::ChangeTime(float r) {
     }
     relativeTime_ = r;
     lineTime_ += r - old;
-    line->RefreshDueTime();
     return 1;
+}
+
+void TimeEvent::Changed() {
+    if (listed_ && timeLine_) timeLine_->Touch();
+}
+
+void ScriptTimeEventBase::SetScript(QZ_ID script) {
+    Changed();
+    script_ = script;
+}
+
+void EndLoopTimeEvent::SetParameter(QZ_ID parameter) {
+    Changed();
+    parameter_ = parameter;
 }
 
 // ---------------------------------------------------------------- time line
 
-TimeLine::TimeLine() : currentEvent_(events_.end()) { RefreshDueTime(); }
+TimeLine::TimeLine() : currentEvent_(events_.end()) { Touch(); }
 
-void TimeLine::RefreshDueTime() {
-    dueTime_ =
-        currentEvent_ != events_.end() ? (*currentEvent_)->relativeTime_ : std::numeric_limits<float>::infinity();
+void TimeLine::Touch() {
+    if (playReady_) {
+        currentEvent_ = PositionOf(current_);
+        playReady_ = false;
+    }
+    dueTime_ = -std::numeric_limits<float>::infinity();
+}
+
+TimeLine::Step TimeLine::StepOf(TimeEvent* event) const {
+    Step step{};
+    step.time = event->relativeTime_;
+    step.jump = -1;
+    // The exact class: a class derived from one of these may play otherwise.
+    const std::type_info& type = typeid(*event);
+    if (type == typeid(ScriptTimeEvent) || type == typeid(DeActivateScriptTimeEvent)) {
+        step.kind = type == typeid(ScriptTimeEvent) ? Step::kScript : Step::kDeActivate;
+        step.object = static_cast<ScriptTimeEventBase*>(event)->GetScript();
+    } else if (type == typeid(TimeEventStartLoop)) {
+        step.kind = Step::kStartLoop;
+        step.lineTime = event->lineTime_;
+    } else if (type == typeid(EndLoopTimeEvent)) {
+        auto* end = static_cast<EndLoopTimeEvent*>(event);
+        step.kind = Step::kEndLoop;
+        step.object = end->parameter_;
+        // Only a start loop of this line can be jumped back to.
+        TimeEventStartLoop* start = end->startLoop_;
+        if (start && start->listed_ && start->timeLine_ == this) step.jump = start->playIndex_;
+    } else if (type == typeid(BlockingScriptTimeEvent)) {
+        step.kind = Step::kBlocking;
+    } else if (type == typeid(TimeEventSynchro)) {
+        step.kind = Step::kSynchro;
+    } else {
+        step.kind = Step::kOther;
+    }
+    return step;
+}
+
+void TimeLine::BuildSteps() {
+    order_.assign(events_.begin(), events_.end());
+    for (std::size_t i = 0; i < order_.size(); ++i) order_[i]->playIndex_ = static_cast<std::int32_t>(i);
+    steps_.clear();
+    steps_.reserve(order_.size());
+    for (TimeEvent* event : order_) steps_.push_back(StepOf(event));
+    current_ = currentEvent_ != events_.end() ? (*currentEvent_)->playIndex_ : static_cast<std::int32_t>(order_.size());
+    playReady_ = true;
 }
 
 TimeLine::~TimeLine() {
@@ -317,6 +374,7 @@ TimeEventPosition TimeLine::GetNextEventFrom(float t, float& relative, TimeEvent
 }
 
 TimeEventPosition TimeLine::InsertAt(TimeEvent* event, TimeEventPosition where) {
+    Touch();
     TimeEventPosition p = events_.insert(where, event);
     event->timeLine_ = this;
     event->position_ = p;
@@ -325,7 +383,6 @@ TimeEventPosition TimeLine::InsertAt(TimeEvent* event, TimeEventPosition where) 
     // A time line that has not started yet plays from its first event, as
     // it would after a reset; one under way keeps its place.
     if (relativeClock_ == 0.0f && absoluteCurrentTime_ == 0.0f) currentEvent_ = events_.begin();
-    RefreshDueTime();
     return p;
 }
 
@@ -341,7 +398,6 @@ QZERROR TimeLine::InsertEvent(TimeEvent* event, float t) {
             (*q)->relativeTime_ = (*q)->lineTime_ - t;
             if ((*q)->IsAnchor()) break;
         }
-        RefreshDueTime();
     }
     event->lineTime_ = t;
     return QZ_OK;
@@ -417,6 +473,7 @@ QZERROR TimeLine::InsertSynchroEvent(TimeSynchro* synchro, float time) {
 
 void TimeLine::RemoveEvent(TimeEvent* event, int deleteIt) {
     if (!event || !event->listed_ || event->timeLine_ != this) return;
+    Touch();
     if (deleteIt && event->GetType() == QZTIMEEVENT_STARTLOOP) {
         auto* start = static_cast<TimeEventStartLoop*>(event);
         if (EndLoopTimeEvent* end = start->endLoop_) {
@@ -438,7 +495,6 @@ void TimeLine::RemoveEvent(TimeEvent* event, int deleteIt) {
             if ((*q)->IsAnchor()) break;
         }
     }
-    RefreshDueTime();
     if (!deleteIt) return;
     if (event->GetType() == QZTIMEEVENT_ENDLOOP) {
         auto* end = static_cast<EndLoopTimeEvent*>(event);
@@ -505,11 +561,11 @@ QZERROR TimeLine::MoveEvent(TimeEvent* event, float t, int move) {
     }
     if (p != events_.end() && (*p)->lineTime_ == t) return QZERR_INVALIDPARAMETER;
     if (move) {
+        Touch();
         bool wasCurrent = currentEvent_ == event->position_;
         RemoveEvent(event, 0);
         InsertEvent(event, t);
         if (wasCurrent) currentEvent_ = event->position_;
-        RefreshDueTime();
     }
     return QZ_OK;
 }
@@ -536,30 +592,94 @@ int TimeLine::GetEventsInRangeFrom(float, float to, std::list<TimeEvent*>& list,
     return static_cast<int>(list.size());
 }
 
+inline int TimeLine::PlayStep(const Step& step) {
+    switch (step.kind) {
+    case Step::kScript:
+        ActivateInCurrentScene(step.object);
+        return 1;
+    case Step::kDeActivate:
+        DeActivateInCurrentScene(step.object);
+        return 1;
+    case Step::kStartLoop:
+        relativeClock_ -= step.time;
+        return 1;
+    case Step::kEndLoop: {
+        relativeClock_ -= step.time;
+        const std::int32_t start = step.jump;
+        // Reading the parameter may run the engine, which may change this
+        // line: the jump is made only while the steps still stand for it.
+        if (start >= 0 && LoopParameterValue(step.object) != 0 && playReady_) {
+            current_ = start;
+            absoluteCurrentTime_ = steps_[static_cast<std::size_t>(start)].lineTime + relativeClock_;
+        }
+        return 1;
+    }
+    default:
+        return PlayEventItself(step.kind);
+    }
+}
+
 void TimeLine::PlayDueEvents() {
-    while (currentEvent_ != events_.end()) {
-        TimeEvent* event = *currentEvent_;
+    for (;;) {
+        if (!playReady_) BuildSteps();
+        if (current_ >= static_cast<std::int32_t>(steps_.size())) {
+            dueTime_ = std::numeric_limits<float>::infinity();
+            return;
+        }
+        const Step& step = steps_[static_cast<std::size_t>(current_)];
         // An event whose time has not come answers 0 untouched, so it is
         // not asked: its time is the next one due.
-        if (!(relativeClock_ > event->relativeTime_)) {
-            dueTime_ = event->relativeTime_;
+        if (!(relativeClock_ > step.time)) {
+            dueTime_ = step.time;
             return;
         }
-        if (event->Process(&relativeClock_, &absoluteCurrentTime_, &currentEvent_) == 0) {
-            RefreshDueTime();
+        const float time = step.time;
+        const int passed = PlayStep(step);
+        if (!playReady_) {
+            // What the event started changed this line: its place in the
+            // list, where the change left it, is the one to go on from.
+            if (!passed) return;
+            if (currentEvent_ != events_.end()) ++currentEvent_;
+            continue;
+        }
+        if (!passed) {
+            dueTime_ = time;
             return;
         }
-        ++currentEvent_;
+        ++current_;
     }
-    dueTime_ = std::numeric_limits<float>::infinity();
+}
+
+int TimeLine::PlayEventItself(Step::Kind kind) {
+    TimeEvent* event = order_[static_cast<std::size_t>(current_)];
+    const TimeEventPosition here = event->position_;
+    TimeEventPosition place = here;
+    int passed = 0;
+    // The classes are known exactly: their own functions, not through the table.
+    if (kind == Step::kBlocking)
+        passed = static_cast<BlockingScriptTimeEvent*>(event)->BlockingScriptTimeEvent::Process(
+            &relativeClock_, &absoluteCurrentTime_, &place);
+    else if (kind == Step::kSynchro)
+        passed = static_cast<TimeEventSynchro*>(event)->TimeEventSynchro::Process(&relativeClock_,
+                                                                                   &absoluteCurrentTime_, &place);
+    else
+        passed = event->Process(&relativeClock_, &absoluteCurrentTime_, &place);
+    if (place != here) {
+        // The event moved the line's place itself.
+        if (playReady_)
+            current_ = place != events_.end() ? (*place)->playIndex_ : static_cast<std::int32_t>(order_.size());
+        else
+            currentEvent_ = place;
+    }
+    return passed;
 }
 
 void TimeLine::Reset() {
+    Touch();
     relativeClock_ = 0.0f;
     absoluteCurrentTime_ = 0.0f;
     for (TimeEvent* e : events_) e->Reset();
     currentEvent_ = events_.begin();
-    RefreshDueTime();
 }
 
 void TimeLine::Save(QzStateChunk* chunk) {
@@ -599,6 +719,7 @@ void TimeLine::Save(QzStateChunk* chunk) {
 
 QZERROR TimeLine::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
+    Touch();
     char* name = nullptr;
     chunk->ReadString(&name);
     SetName(name);
@@ -684,6 +805,5 @@ QZERROR TimeLine::Load(QzStateChunk* chunk) {
         read.push_back(event);
     }
     currentEvent_ = events_.begin();
-    RefreshDueTime();
     return result;
 }

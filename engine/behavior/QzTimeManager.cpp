@@ -44,7 +44,11 @@ QZ_ID CurrentSceneId() {
     return scene ? scene->GetID() : 0;
 }
 
+// The time lines are kept by the id of their scene: an id that names an
+// object of another class now (a damaged file's, or one given again after
+// its scene went) has no members.
 bool MemberOf(QzObject* object, QzObject* scene) {
+    if (!QzIsChildClassOf(scene, QZCID_SCENE)) return false;
     return object->IsInScene(static_cast<QzScene*>(scene), nullptr) != 0;
 }
 
@@ -432,7 +436,8 @@ QZERROR QzTimeManager::LoadData(QzStateChunk* chunk, QzObjectDescriptor*, int) {
         TimeLinedList& list = store_->timeLines[sceneId];
         std::int32_t objectCount = chunk->ReadInt();
         for (std::int32_t o = 0; o < objectCount && chunk->GetRemainingWords() >= 2; ++o) {
-            QzObject* object = chunk->ReadObject();
+            // Time lines belong to behavioral objects.
+            QzObject* object = chunk->ReadObject(QZCID_BEOBJECT);
             auto* timeLined = new TimeLinedObject(object ? object->GetID() : 0);
             list.push_back(timeLined);
             std::int32_t lineCount = chunk->ReadInt();

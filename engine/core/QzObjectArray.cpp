@@ -125,10 +125,27 @@ QzObject* QzObjectArray::NameFind(const char* name) {
 }
 
 QzObject* QzObjectArray::PositionFind(int index) {
-    QzObject* found = nullptr;
-    QZ_KEEP_CURSOR(Reset(); if (PositionSeek(index)) found = GetData());
-    return found;
+    if (index < 0 || index >= count_) return nullptr;
+    // From the nearest known place: an end, or the place the last look-up
+    // found, so that a loop over the positions costs one step each.
+    Node* node = first_;
+    int at = 0;
+    if (count_ - 1 - index < index) {
+        node = last_;
+        at = count_ - 1;
+    }
+    if (found_ && std::abs(foundPosition_ - index) < std::abs(at - index)) {
+        node = found_;
+        at = foundPosition_;
+    }
+    for (; at < index; ++at) node = node->next;
+    for (; at > index; --at) node = node->previous;
+    found_ = node;
+    foundPosition_ = index;
+    return QzGetObject(node->id);
 }
+
+void QzObjectArray::Changed() { found_ = nullptr; }
 
 int QzObjectArray::GetPosition(QzObject* object) {
     int pos = -1;
@@ -162,6 +179,7 @@ bool QzObjectArray::Indexed() {
 void QzObjectArray::LinkFront(QZ_ID id) {
     Node* node = new (std::nothrow) Node{nullptr, first_, id};
     if (!node) return;
+    Changed();
     Count(id, 1);
     if (!first_) {
         first_ = last_ = node;
@@ -178,6 +196,7 @@ void QzObjectArray::LinkFront(QZ_ID id) {
 void QzObjectArray::LinkRear(QZ_ID id) {
     Node* node = new (std::nothrow) Node{last_, nullptr, id};
     if (!node) return;
+    Changed();
     Count(id, 1);
     if (!last_) {
         first_ = last_ = node;
@@ -193,6 +212,7 @@ void QzObjectArray::LinkRear(QZ_ID id) {
 void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
     Node* node = new (std::nothrow) Node{at->previous, at, id};
     if (!node) return;
+    Changed();
     Count(id, 1);
     if (at->previous)
         at->previous->next = node;
@@ -204,6 +224,7 @@ void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
 }
 
 void QzObjectArray::Unlink(Node* node) {
+    Changed();
     Count(node->id, -1);
     if (node->previous)
         node->previous->next = node->next;
@@ -377,6 +398,7 @@ int QzObjectArray::Remove(QZ_ID id) {
 }
 
 void QzObjectArray::Clear() {
+    Changed();
     held_.reset();
     if (!first_) return;
     for (Node* n = first_; n;) {

@@ -73,6 +73,12 @@ QzSaveLoadManager* QzGetSaveLoadManager() { return &gSaveLoadManager; }
 
 QzSaveLoadManager::~QzSaveLoadManager() = default;
 
+void QzSaveLoadManager::Reset() {
+    std::vector<QzLoadSavePluginInfo> none;
+    plugins_.swap(none);
+    gModes = LoadModeState{};
+}
+
 QzLoadSavePluginInfo* QzSaveLoadManager::GetPluginsDescription() const {
     return plugins_.empty() ? nullptr : plugins_.data();
 }

@@ -213,6 +213,11 @@ QZERROR QzInputManager::OnQzEnd() {
         directInput_->Release();
         directInput_ = nullptr;
     }
+    // The events and the keys and buttons held were the released devices':
+    // the next engine start must not find them pressed or buffered.
+    keyEventCount_ = 0;
+    std::memset(keyStates_, 0, sizeof keyStates_);
+    for (auto& b : mouseButtons_) b.flags = 0;
     return 0;
 }
 

@@ -252,6 +252,61 @@ TEST(KernelObjectArray, SortIsStableBubbleFromTheRear) {
     EXPECT_EQ(sorted.GetCurrentPos(), 0);  // one pass only
 }
 
+// Reading by position walks from the nearest known place, the last one read
+// among them: every change of the nodes must leave no stale place behind.
+TEST(KernelObjectArray, PositionFindFollowsEveryChangeOfTheNodes) {
+    auto o = MakeObjects(40);
+    QzObjectArray a;
+    for (QzObject* x : o) a.InsertRear(x);
+    auto expectAllPositions = [&a](const char* after) {
+        const std::vector<QZ_ID> ids = Ids(a);
+        // From the middle first, where the place read before the change is.
+        const int count = a.GetCount();
+        for (int k = 0; k < count; ++k) {
+            const int i = (count / 2 + k) % count;
+            QzObject* found = a.PositionFind(i);
+            EXPECT_EQ(found ? found->GetID() : 0u, ids[static_cast<size_t>(i)]) << after << ", position " << i;
+        }
+        for (int i = a.GetCount() - 1; i >= 0; i -= 7) {
+            QzObject* found = a.PositionFind(i);
+            EXPECT_EQ(found ? found->GetID() : 0u, ids[static_cast<size_t>(i)]) << after << ", back to " << i;
+        }
+        EXPECT_EQ(a.PositionFind(a.GetCount()), nullptr) << after;
+        EXPECT_EQ(a.PositionFind(-1), nullptr) << after;
+    };
+    const std::vector<std::pair<const char*, void (*)(QzObjectArray&, std::vector<QzObject*>&)>> changes = {
+        {"nothing", [](QzObjectArray&, std::vector<QzObject*>&) {}},
+        {"front insertion", [](QzObjectArray& a, std::vector<QzObject*>& o) { a.InsertFront(o[5]); }},
+        {"rear insertion", [](QzObjectArray& a, std::vector<QzObject*>& o) { a.InsertRear(o[6]); }},
+        {"insertion at the cursor",
+         [](QzObjectArray& a, std::vector<QzObject*>& o) {
+             a.PositionSeek(20);
+             a.InsertAt(o[7]);
+         }},
+        {"removal by value", [](QzObjectArray& a, std::vector<QzObject*>& o) { a.Remove(o[10]); }},
+        {"front and rear removals",
+         [](QzObjectArray& a, std::vector<QzObject*>&) {
+             a.RemoveFront();
+             a.RemoveRear();
+         }},
+        {"dead objects checked out",
+         [](QzObjectArray& a, std::vector<QzObject*>& o) {
+             QzDeleteObject(o[30]);
+             a.Check();
+         }},
+        {"sort", [](QzObjectArray& a, std::vector<QzObject*>&) {
+             a.Sort([](QzObject* x, QzObject* y) { return (x && y) ? int(y->GetID()) - int(x->GetID()) : 0; });
+         }},
+    };
+    for (const auto& [name, change] : changes) {
+        a.PositionFind(a.GetCount() / 2);
+        change(a, o);
+        expectAllPositions(name);
+    }
+    a.Clear();
+    EXPECT_EQ(a.PositionFind(0), nullptr);
+}
+
 TEST(KernelObjectArray, AppendCopyAndSwap) {
     auto o = MakeObjects(3);
     QzObjectArray a;

@@ -423,7 +423,10 @@ NPQL_EXPORT NPError NP_Initialize(NPNetscapeFuncs* browser) {
         gPluginTable->urlnotify = &URLNotify;
         gPluginTable->javaClass = nullptr;
     }
-    // The player folder is the ActiveX control's, found through its registration.
+    // The player folder is the ActiveX control's, found through its
+    // registration as it is now: a folder of an earlier initialisation of
+    // the process is not kept when the registration has gone.
+    CPlayerCore::SetPlayerFolder("");
     HKEY key = nullptr;
     if (RegOpenKeyExA(HKEY_CLASSES_ROOT, kControlKey, 0, KEY_READ, &key) == ERROR_SUCCESS) {
         char path[261] = {};

@@ -52,13 +52,14 @@ WY3D_EXPORT int Wy3DRegisterMainWindow(void* window) {
     void* instance =
         window ? reinterpret_cast<void*>(GetWindowLongPtr(static_cast<HWND>(window), GWLP_HINSTANCE)) : nullptr;
     SetMainWindow(window, instance);
+    // The driver loaded before, and the modes and formats it described, go:
+    // the one loaded now may describe others.
+    ReleaseDriver();
     DriverObject& d = Driver();
-    if (d.table) {
-        UnloadGLDriver(d.table);
-        d.table = nullptr;
-    }
     d.table = LoadGLDriver();
     BuildRenderStateTables();
+    // A driver loaded anew holds none of the states cached for the last one.
+    InvalidateRenderStateCache();
     // Without a driver nothing can be drawn: the engine must know.
     return d.table ? 1 : 0;
 }

@@ -199,11 +199,9 @@ void ReleaseDriver() {
     }
     FreeTextureScratch();
     delete[] d.desc.TextureFormats;
-    d.desc.TextureFormats = nullptr;
-    d.desc.TextureFormatCount = 0;
     delete[] d.desc.Modes;
-    d.desc.Modes = nullptr;
-    d.desc.ModeCount = 0;
+    // The modes, formats and names read from the driver go with it.
+    InitDriverDesc(d.desc);
 }
 
 bool DriverFoundAtLoad() { return g_foundAtLoad; }

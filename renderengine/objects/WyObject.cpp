@@ -192,22 +192,26 @@ WyObject* WyObjectList::PtrFind(WyObject* object) {
     return found;
 }
 
-WyObject* WyObjectList::GetAt(int position) {
-    Node* c = cursor_;
-    int p = position_;
-    WyObject* found = Seek(position) ? GetData() : nullptr;
-    cursor_ = c;
-    position_ = p;
-    return found;
-}
-
-void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
+const std::vector<int32_t>& WyObjectList::Order() const {
     if (orderStale_) {
         order_.clear();
         order_.reserve(static_cast<size_t>(count_));
         for (const Node* n = head_; n; n = n->next) order_.push_back(n->index);
         orderStale_ = false;
     }
+    return order_;
+}
+
+WyObject* WyObjectList::GetAt(int position) const {
+    // Read from the array of slots: a loop over the positions costs one
+    // step each, where seeking the nodes again from the head would make it
+    // quadratic.
+    if (position < 0 || position >= count_) return nullptr;
+    return wy3d::Registry().GetObject(Order()[static_cast<size_t>(position)]);
+}
+
+void WyObjectList::ForEach(void (*visit)(WyObject* object, void* context), void* context) const {
+    Order();
     const wy3d::ObjectRegistry& registry = wy3d::Registry();
     // The slots, then the heads of the objects, asked for before the first
     // visit: their misses overlap instead of following one another.
@@ -331,6 +335,65 @@ void WyObjectList::Abandon() {
 
 namespace wy3d {
 
+size_t AddressTable::Home(const void* address) const {
+    // Objects lie at multiples of 16: the multiplication spreads the high
+    // bits of the product over the table.
+    const uint64_t mixed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(address)) * 0x9E3779B97F4A7C15ull;
+    return static_cast<size_t>(mixed >> 32) & (cells_.size() - 1);
+}
+
+int32_t AddressTable::Find(const void* address) const {
+    if (!address || cells_.empty()) return 0;
+    const size_t mask = cells_.size() - 1;
+    for (size_t i = Home(address);; i = (i + 1) & mask) {
+        const Cell& c = cells_[i];
+        if (c.address == address) return c.slot;
+        if (!c.address) return 0;
+    }
+}
+
+void AddressTable::Grow() {
+    std::vector<Cell> old(cells_.empty() ? kFirstSize : cells_.size() * 2);
+    old.swap(cells_);
+    count_ = 0;
+    for (const Cell& c : old)
+        if (c.address) Insert(c.address, c.slot);
+}
+
+void AddressTable::Insert(const void* address, int32_t slot) {
+    if (!address) return;
+    // At most half full, so that the runs of taken cells stay short.
+    if (2 * (count_ + 1) > cells_.size()) Grow();
+    const size_t mask = cells_.size() - 1;
+    size_t i = Home(address);
+    while (cells_[i].address && cells_[i].address != address) i = (i + 1) & mask;
+    if (!cells_[i].address) ++count_;
+    cells_[i] = Cell{address, slot};
+}
+
+void AddressTable::Erase(const void* address) {
+    if (!address || cells_.empty()) return;
+    const size_t mask = cells_.size() - 1;
+    size_t hole = Home(address);
+    while (cells_[hole].address != address) {
+        if (!cells_[hole].address) return;
+        hole = (hole + 1) & mask;
+    }
+    cells_[hole] = Cell{};
+    --count_;
+    // The cells after the hole that could not sit at their home move back
+    // into it, so that every search still meets its address before an
+    // empty cell.
+    for (size_t next = (hole + 1) & mask; cells_[next].address; next = (next + 1) & mask) {
+        const size_t home = Home(cells_[next].address);
+        const bool homeBetween = hole <= next ? (hole < home && home <= next) : (hole < home || home <= next);
+        if (homeBetween) continue;
+        cells_[hole] = cells_[next];
+        cells_[next] = Cell{};
+        hole = next;
+    }
+}
+
 ObjectRegistry::ObjectRegistry() { entries_.resize(500); }
 
 ObjectRegistry::~ObjectRegistry() {
@@ -358,7 +421,7 @@ const RegistryEntry* ObjectRegistry::EntryOf(const WyObject* o) const {
 
 int32_t ObjectRegistry::Add(WyObject* object) {
     int32_t index = 0;
-    for (int32_t i = 1; i <= highest_; ++i) {
+    for (int32_t i = std::max(firstFree_, 1); i <= highest_; ++i) {
         if (!entries_[i].object && entries_[i].listRefs == 0) {
             index = i;
             break;
@@ -375,9 +438,11 @@ int32_t ObjectRegistry::Add(WyObject* object) {
         }
         highest_ = index;
     }
+    // Every slot below the one taken is taken or still listed.
+    firstFree_ = index + 1;
     RegistryEntry& e = entries_[index];
     e.object = object;
-    live_[object] = index;
+    live_.Insert(object, index);
     e.memberships = nullptr;
     e.marks = 0;
     ++liveCount_;
@@ -387,8 +452,9 @@ int32_t ObjectRegistry::Add(WyObject* object) {
 void ObjectRegistry::Remove(WyObject* object) {
     RegistryEntry* e = EntryOf(object);
     if (!e) return;
-    live_.erase(object);
+    live_.Erase(object);
     e->object = nullptr;
+    if (e->listRefs == 0) SlotFreed(object->index);
     if (WyObjectList* m = e->memberships) {
         e->memberships = nullptr;
         m->Clear();
@@ -404,8 +470,7 @@ WyObject* ObjectRegistry::GetObject(int32_t index) const {
 }
 
 int32_t ObjectRegistry::LiveIndex(const void* pointer) const {
-    auto found = pointer ? live_.find(pointer) : live_.end();
-    return found != live_.end() ? found->second : 0;
+    return live_.Find(pointer);
 }
 
 WyObject* ObjectRegistry::GetObjectByName(const char* n) const {
@@ -496,9 +561,8 @@ void ObjectRegistry::ClearMarks() {
 }
 
 void ObjectRegistry::MarkList(const WyObjectList& list) {
-    auto& l = const_cast<WyObjectList&>(list);
-    for (int i = 0; i < l.GetCount(); ++i) {
-        WyObject* o = l.GetAt(i);
+    for (int i = 0; i < list.GetCount(); ++i) {
+        WyObject* o = list.GetAt(i);
         if (RegistryEntry* e = EntryOf(o)) e->marks |= 1;
     }
 }
@@ -582,8 +646,10 @@ void ObjectRegistry::RefIndex(int32_t index) {
     if (index > 0 && index < static_cast<int32_t>(entries_.size())) ++entries_[index].listRefs;
 }
 void ObjectRegistry::UnrefIndex(int32_t index) {
-    if (index > 0 && index < static_cast<int32_t>(entries_.size()) && entries_[index].listRefs > 0)
-        --entries_[index].listRefs;
+    if (index > 0 && index < static_cast<int32_t>(entries_.size()) && entries_[index].listRefs > 0) {
+        RegistryEntry& e = entries_[static_cast<size_t>(index)];
+        if (--e.listRefs == 0 && !e.object) SlotFreed(index);
+    }
 }
 
 void Destroy(WyObject* object) {

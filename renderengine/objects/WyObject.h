@@ -7,6 +7,7 @@
 // arguments); nothing of them is persisted.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <unordered_map>
@@ -103,7 +104,7 @@ public:
     int Seek(int position);
     int FindByName(const char* name, WyObject* after);
     WyObject* PtrFind(WyObject* object);
-    WyObject* GetAt(int position);
+    WyObject* GetAt(int position) const;
     // Calls `visit` with each listed object still alive, head to tail, in one
     // walk that leaves the cursor where it is. The objects visited are those
     // listed when the walk began, unless a visit changes this list and walks
@@ -142,6 +143,7 @@ private:
     // ForEach reads this array rather than chasing the scattered nodes.
     mutable std::vector<int32_t> order_;
     mutable bool orderStale_ = true;
+    const std::vector<int32_t>& Order() const;
 };
 
 namespace wy3d {
@@ -153,6 +155,28 @@ struct RegistryEntry {
     // Number of list nodes naming this slot; the slot is not reused while
     // any does.
     int32_t listRefs = 0;
+};
+
+// Slots by address in one array (open addressing, linear probing): asking
+// about a pointer reads one or two neighbouring cells, where a node-based
+// map divides and follows a node.
+class AddressTable {
+public:
+    // The slot of the address, 0 when it is not in the table.
+    int32_t Find(const void* address) const;
+    void Insert(const void* address, int32_t slot);
+    void Erase(const void* address);
+
+private:
+    struct Cell {
+        const void* address = nullptr;  // null: empty
+        int32_t slot = 0;
+    };
+    static constexpr size_t kFirstSize = 1024;
+    size_t Home(const void* address) const;
+    void Grow();
+    std::vector<Cell> cells_;
+    size_t count_ = 0;
 };
 
 class ObjectRegistry {
@@ -206,10 +230,14 @@ private:
     int liveCount_ = 0;
     std::vector<RegistryEntry> entries_;
     int highest_ = 0;
+    // No free slot lies below this one, so that adding objects one after
+    // another does not search the whole table each time.
+    int32_t firstFree_ = 1;
+    void SlotFreed(int32_t index) { firstFree_ = std::min(firstFree_, index); }
     std::vector<WyScene*> scenes_;
     // The live objects' slots by address, so that checking a pointer does
     // not walk the table.
-    std::unordered_map<const void*, int32_t> live_;
+    AddressTable live_;
 };
 
 ObjectRegistry& Registry();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <vector>
 
 #include "RecorderLog.h"
@@ -101,6 +102,36 @@ TEST_F(Wy3DObjects, ReusesAFreedSlotOnlyWhenNoListNamesIt) {
     WyScene_DetachAll(scene);
     WyObject* e = Create(0x801, "next");
     EXPECT_EQ(e, Wy3DGetObjectByName("next"));
+}
+
+// The registry's table of live addresses: addresses 16 bytes apart, as
+// objects lie, many enough to grow it several times and crowd its runs,
+// erased in an order unlike the insertions', checked against a map.
+TEST(Wy3DAddressTable, FindsWhatIsInsertedAndNothingErased) {
+    constexpr int kAddresses = 5000;
+    std::vector<char> block(16 * kAddresses + 16);
+    auto address = [&block](int i) { return static_cast<const void*>(&block[16 * static_cast<size_t>(i)]); };
+    wy3d::AddressTable table;
+    EXPECT_EQ(0, table.Find(address(0)));
+    table.Erase(address(0));
+    std::map<const void*, int32_t> expected;
+    for (int i = 0; i < kAddresses; ++i) {
+        table.Insert(address(i), i + 1);
+        expected[address(i)] = i + 1;
+    }
+    table.Insert(address(7), 70000);  // a second insertion replaces the slot
+    expected[address(7)] = 70000;
+    table.Insert(nullptr, 3);
+    EXPECT_EQ(0, table.Find(nullptr));
+    for (int i = 0; i < kAddresses; i += 3) {
+        table.Erase(address((i * 7919) % kAddresses));
+        expected.erase(address((i * 7919) % kAddresses));
+    }
+    for (int i = 0; i < kAddresses; ++i) {
+        auto found = expected.find(address(i));
+        EXPECT_EQ(found != expected.end() ? found->second : 0, table.Find(address(i))) << i;
+    }
+    EXPECT_EQ(0, table.Find(&block[8])) << "an address inside an object is not the object";
 }
 
 TEST_F(Wy3DObjects, FindsTheLowestIndexByName) {

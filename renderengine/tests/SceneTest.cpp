@@ -4,6 +4,7 @@
 #include <cmath>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "Wy3DApi.h"
 #include "WyArray.h"
@@ -431,6 +432,39 @@ TEST_F(Wy3DScene, ObjectListsByClass) {
     EXPECT_EQ(1, WyScene_AttachObject(scene, light));
     EXPECT_EQ(1, WyScene_DetachObject(scene, light));
     EXPECT_EQ(0, WyScene_DetachObject(scene, light));
+}
+
+// Children are read by position from an array of the list's slots: every
+// change of the list must show in the next read.
+TEST_F(Wy3DScene, ChildrenByPositionFollowEveryChangeOfTheList) {
+    WyObject* parent = Create(0x201, "parent");
+    std::vector<WyObject*> expected;  // newest first, as children are added
+    for (int i = 0; i < 40; ++i) {
+        WyObject* child = Create(0x201, ("child " + std::to_string(i)).c_str());
+        ASSERT_EQ(1, WyMoveable_AddChild(parent, child, 0));
+        expected.insert(expected.begin(), child);
+    }
+    auto expectChildren = [&](const char* after) {
+        ASSERT_EQ(static_cast<int>(expected.size()), WyMoveable_GetChildrenCount(parent)) << after;
+        for (int i = 0; i < WyMoveable_GetChildrenCount(parent); ++i)
+            EXPECT_EQ(expected[static_cast<size_t>(i)], WyMoveable_GetChild(parent, i)) << after << ", " << i;
+        EXPECT_EQ(nullptr, WyMoveable_GetChild(parent, WyMoveable_GetChildrenCount(parent))) << after;
+        EXPECT_EQ(nullptr, WyMoveable_GetChild(parent, -1)) << after;
+    };
+    expectChildren("added");
+    ASSERT_EQ(1, WyMoveable_RemoveChild(parent, expected[10]));
+    expected.erase(expected.begin() + 10);
+    expectChildren("one removed");
+    WyObject* moved = expected[3];
+    ASSERT_EQ(1, WyMoveable_SetParent(moved, nullptr, 1));
+    ASSERT_EQ(1, WyMoveable_SetParent(moved, parent, 1));
+    expected.erase(expected.begin() + 3);
+    expected.insert(expected.begin(), moved);
+    expectChildren("one moved to the front");
+    // A destroyed child stays listed, read back as none.
+    ASSERT_EQ(1, Wy3DDeleteObject(expected[20]));
+    expected[20] = nullptr;
+    expectChildren("one destroyed");
 }
 
 TEST_F(Wy3DScene, SortCountNeverExceedsTheRecord) {

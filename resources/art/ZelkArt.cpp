@@ -15,19 +15,12 @@
 #include <vector>
 
 #include "ArtFiles.h"
+#include "ArtKit.h"
+#include "ToolArt.h"
 
-using zart::Image;
-using zart::Opaque;
+using namespace zart;
 
 namespace {
-
-// The sixteen colours of the classic palette: icons stay at 4 bits.
-constexpr std::uint32_t kBlack = Opaque(0x000000), kMaroon = Opaque(0x800000), kGreen = Opaque(0x008000),
-                        kOlive = Opaque(0x808000), kNavy = Opaque(0x000080), kPurple = Opaque(0x800080),
-                        kTeal = Opaque(0x008080), kSilver = Opaque(0xC0C0C0), kGrey = Opaque(0x808080),
-                        kRed = Opaque(0xFF0000), kLime = Opaque(0x00FF00), kYellow = Opaque(0xFFFF00),
-                        kBlue = Opaque(0x0000FF), kFuchsia = Opaque(0xFF00FF), kAqua = Opaque(0x00FFFF),
-                        kWhite = Opaque(0xFFFFFF);
 
 // ---------------------------------------------------------------- icons
 // An icon's picture drawn at any size from a shape in the unit square.
@@ -98,6 +91,45 @@ bool LetterZ(double x, double y) {
     return top || bottom || slash;
 }
 
+// The organizer's kinds of block and file, in the unit square.
+bool LinkedBoxes(double x, double y) {
+    const bool first = x > 0.15 && x < 0.45 && y > 0.18 && y < 0.45;
+    const bool second = x > 0.55 && x < 0.85 && y > 0.55 && y < 0.82;
+    const bool link = std::fabs(y - 0.5) < 0.06 && x > 0.3 && x < 0.7;
+    return first || second || link;
+}
+bool Cube(double x, double y) {
+    const bool front = x > 0.2 && x < 0.62 && y > 0.38 && y < 0.8;
+    const bool top = y > 0.2 && y <= 0.38 && x > 0.2 + (0.38 - y) && x < 0.62 + (0.38 - y);
+    const bool side = x >= 0.62 && x < 0.8 && y > 0.2 + (x - 0.62) && y < 0.62 + (0.8 - x);
+    return front || top || side;
+}
+bool Mesh(double x, double y) {
+    const bool inside = y > 0.2 && y < 0.8 && std::fabs(x - 0.5) < (y - 0.2) * 0.55 + 0.02;
+    const bool edge = std::fabs(std::fabs(x - 0.5) - (y - 0.2) * 0.55) < 0.05 || std::fabs(y - 0.78) < 0.04 ||
+                      std::fabs(x - 0.5) < 0.04 || std::fabs(y - 0.5) < 0.04;
+    return inside && edge;
+}
+bool Pyramid(double x, double y) { return y > 0.2 && y < 0.8 && std::fabs(x - 0.5) < (y - 0.2) * 0.55; }
+bool Landscape(double x, double y) {
+    const bool sun = std::hypot(x - 0.7, y - 0.3) < 0.12;
+    const bool hill = y > 0.45 && y < 0.8 && std::fabs(x - 0.4) < (y - 0.45) * 1.1;
+    return sun || hill;
+}
+bool Speaker(double x, double y) {
+    const bool box = x > 0.2 && x < 0.35 && std::fabs(y - 0.5) < 0.12;
+    const bool cone = x >= 0.35 && x < 0.55 && std::fabs(y - 0.5) < 0.12 + (x - 0.35) * 1.1;
+    const double d = std::hypot(x - 0.5, y - 0.5);
+    const bool wave = x > 0.6 && std::fabs(d - 0.25) < 0.04 && std::fabs(y - 0.5) < 0.2;
+    return box || cone || wave;
+}
+bool Note(double x, double y) {
+    const bool head = std::hypot((x - 0.4) * 1.3, y - 0.72) < 0.12;
+    const bool stem = std::fabs(x - 0.53) < 0.04 && y > 0.22 && y < 0.72;
+    const bool flag = y > 0.22 && y < 0.32 && x > 0.53 && x < 0.75;
+    return head || stem || flag;
+}
+
 // ---------------------------------------------------------------- cursors
 // 32 x 32 monochrome: black shapes with a white rim.
 struct CursorArt {
@@ -136,16 +168,6 @@ CursorArt Cursor(const std::function<void(CursorArt&)>& draw) {
 void Centre(CursorArt& c) { c.hotX = c.hotY = 15; }
 
 // ---------------------------------------------------------------- bitmaps
-void Raised(Image& img, bool down) {
-    img.Fill(0, 0, img.w, img.h, kSilver);
-    img.Frame(0, 0, img.w, img.h, kBlack);
-    std::uint32_t light = down ? kGrey : kWhite, dark = down ? kWhite : kGrey;
-    img.Line(1, 1, img.w - 2, 1, light);
-    img.Line(1, 1, 1, img.h - 2, light);
-    img.Line(1, img.h - 2, img.w - 2, img.h - 2, dark);
-    img.Line(img.w - 2, 1, img.w - 2, img.h - 2, dark);
-}
-
 Image OkButton(bool down) {
     Image img(63, 23);
     Raised(img, down);
@@ -256,43 +278,6 @@ Image CheckBox(bool ticked, bool hot) {
     img.Frame(1, 1, 11, 11, kBlack);
     if (ticked)
         for (int d = 0; d < 2; ++d) img.Line(3, 5 + d, 5, 7 + d, kBlack), img.Line(5, 7 + d, 8, 4 + d, kBlack);
-    return img;
-}
-
-// Capital letters 3 x 5 for the words on buttons, one row per string, a
-// set bit drawn.
-const char* const kLetters = "ACDEGIKLNORSTVM";
-const char* const kLetterRows[15][5] = {
-    {"010", "101", "111", "101", "101"}, {"011", "100", "100", "100", "011"}, {"110", "101", "101", "101", "110"},
-    {"111", "100", "110", "100", "111"}, {"011", "100", "101", "101", "011"}, {"111", "010", "010", "010", "111"},
-    {"101", "110", "100", "110", "101"}, {"100", "100", "100", "100", "111"}, {"101", "111", "111", "111", "101"},
-    {"010", "101", "101", "101", "010"}, {"110", "101", "110", "101", "101"}, {"011", "100", "010", "001", "110"},
-    {"111", "010", "010", "010", "010"}, {"101", "101", "101", "101", "010"}, {"101", "111", "101", "101", "101"}};
-
-// A word centred on a button, each letter 3 x 5 pixels drawn 2 x 2.
-void Word(Image& img, const std::string& word, std::uint32_t c, int offset) {
-    int width = static_cast<int>(word.size()) * 8 - 2;
-    int x0 = (img.w - width) / 2 + offset, y0 = (img.h - 10) / 2 + offset;
-    for (size_t n = 0; n < word.size(); ++n) {
-        const char* at = std::strchr(kLetters, word[n]);
-        if (word[n] == ' ' || !at) continue;
-        const char* const* rows = kLetterRows[at - kLetters];
-        for (int y = 0; y < 5; ++y)
-            for (int x = 0; x < 3; ++x)
-                if (rows[y][x] == '1')
-                    img.Fill(x0 + static_cast<int>(n) * 8 + 2 * x, y0 + 2 * y, x0 + static_cast<int>(n) * 8 + 2 * x + 2,
-                             y0 + 2 * y + 2, c);
-    }
-}
-
-// A panel's command button with its word: 0 normal, 1 under the mouse
-// (lighter), 2 pressed (sunken, the word moved by a pixel).
-Image CommandButton(int w, int h, const std::string& word, int state) {
-    Image img(w, h, state == 1 ? kWhite : kSilver);
-    bool down = state == 2;
-    img.Fill(0, 0, w, 1, down ? kBlack : kWhite), img.Fill(0, 0, 1, h, down ? kBlack : kWhite);
-    img.Fill(0, h - 1, w, h, down ? kWhite : kBlack), img.Fill(w - 1, 0, w, h, down ? kWhite : kBlack);
-    Word(img, word, state == 1 ? kNavy : kBlack, down ? 1 : 0);
     return img;
 }
 
@@ -900,6 +885,17 @@ std::vector<Art> AllArt() {
         const bool bar = std::fabs(y - 0.6) < 0.05 && std::fabs(x - 0.5) < 0.18;
         return legs || bar || std::fabs((x - 0.5) + (y - 0.5)) < 0.06;
     });
+    // ---- the tools' buttons
+    for (const ToolPicture& t : ToolPictures()) bitmap("Gliferu", t.id, t.what.c_str(), t.shows.c_str(), t.draw);
+    // ---- the organizer's kinds: building blocks and the resource files
+    icon("Gliferu", 538, "building_block", "a building block or script file: two linked boxes", kTeal, kWhite,
+         LinkedBoxes);
+    icon("Gliferu", 394, "object_file", "an object file: a cube", kNavy, kAqua, Cube);
+    icon("Gliferu", 395, "mesh_file", "a mesh file: a triangle mesh", kGreen, kLime, Mesh);
+    icon("Gliferu", 396, "model_file", "a model file: a pyramid", kPurple, kWhite, Pyramid);
+    icon("Gliferu", 398, "image_file", "an image file: a mountain under a sun", kBlue, kYellow, Landscape);
+    icon("Gliferu", 128, "sound_file", "a sound file: a loudspeaker", kMaroon, kYellow, Speaker);
+    icon("Gliferu", 15, "music_file", "a music file: a note", kOlive, kWhite, Note);
     return list;
 }
 

@@ -243,7 +243,7 @@ TEST(Gliferu, LoadedByNameItServesTheFrameworksPicturesUntilFreed) {
         EXPECT_EQ(s.cy, b.h) << b.id;
     }
     // The application's own resources are not the module's, nor the other way round.
-    EXPECT_EQ(LoadBitmap(g, MAKEINTRESOURCE(IDB_OK_UP)), nullptr);
+    EXPECT_EQ(LoadBitmap(g, MAKEINTRESOURCE(IDB_SPLASH)), nullptr);
     EXPECT_EQ(LoadBitmap(Program(), MAKEINTRESOURCE(IDB_BOMB)), nullptr);
     ASSERT_TRUE(FreeLibrary(g));
     EXPECT_EQ(FindResource(g, MAKEINTRESOURCE(IDB_BOMB), RT_BITMAP), nullptr);

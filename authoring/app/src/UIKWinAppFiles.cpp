@@ -4,7 +4,11 @@
 // objects.
 #include <cstdint>
 #include <cstring>
+#include <fstream>
+#include <iterator>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -12,6 +16,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzErrors.h"
+#include "Qz2/QzFile.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObject.h"
@@ -41,6 +46,60 @@ namespace {
 constexpr QzGUID kPreviewGuid{0x5D567DF5u, 0x46CE6366u};
 constexpr QzGUID kCurrentSceneGuid{0x31503D7Au, 0x06F7771Du};
 constexpr const char* kCompositionFilter = "Zelk Files (*.qcp)|*.qcp||";
+
+// What a composition file must show before the open one is cleared for it:
+// the engine's magic, a header of the current layout whose sizes fit the
+// file, and a data block that matches its checksum. Older files (without a
+// descriptor table) are left to the engine's reader. The reason a file is
+// refused, in the engine's own words; empty when it may be loaded.
+constexpr char kFileMagic[8] = {'Z', 'e', 'l', 'k', ' ', 'F', 'i', '\0'};
+constexpr std::uint32_t kCurrentFileVersion = 7;
+constexpr size_t kFileHeaderBytes = 64;
+constexpr size_t kDescriptorFixedBytes = 16;
+constexpr std::uint32_t kPackedWriteModes = 0x1u | 0x8u;
+
+std::uint32_t WordAt(const std::vector<std::uint8_t>& bytes, size_t offset) {
+    if (offset + 4 > bytes.size()) return 0;
+    return static_cast<std::uint32_t>(bytes[offset]) | static_cast<std::uint32_t>(bytes[offset + 1]) << 8 |
+           static_cast<std::uint32_t>(bytes[offset + 2]) << 16 | static_cast<std::uint32_t>(bytes[offset + 3]) << 24;
+}
+
+// The offset of the data block, past the descriptor table; 0 when the table
+// runs past the file.
+size_t DataBlockOffset(const std::vector<std::uint8_t>& bytes) {
+    size_t at = kFileHeaderBytes;
+    for (std::uint32_t i = 0, count = WordAt(bytes, 44); i < count; ++i) {
+        if (at + kDescriptorFixedBytes > bytes.size()) return 0;
+        at += kDescriptorFixedBytes + WordAt(bytes, at + 12);
+    }
+    return at <= bytes.size() ? at : 0;
+}
+
+std::string WhyNotLoadable(const CString& path) {
+    std::ifstream in(static_cast<const char*>(path), std::ios::binary);
+    if (!in) return "Error Reading File";
+    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    if (bytes.size() < kFileHeaderBytes) return "Error Reading File";
+    if (std::memcmp(bytes.data(), kFileMagic, sizeof kFileMagic) != 0) return "This file is not a Zelk File";
+    if (WordAt(bytes, 16) != kCurrentFileVersion || WordAt(bytes, 20) != 0) return {};
+    const size_t at = DataBlockOffset(bytes);
+    if (at == 0) return "Error Reading File";
+    const size_t stored = bytes.size() - at;
+    const std::uint32_t unpacked = WordAt(bytes, 36);
+    const std::uint8_t* block = bytes.data() + at;
+    std::unique_ptr<std::uint8_t[]> inflated;
+    if (WordAt(bytes, 24) & kPackedWriteModes) {
+        if (WordAt(bytes, 32) != stored) return "Error Reading File";
+        inflated.reset(static_cast<std::uint8_t*>(
+            QzUnPackData(static_cast<int>(unpacked), block, static_cast<int>(stored))));
+        if (!inflated) return "Error Reading File";
+        block = inflated.get();
+    } else if (unpacked != stored) {
+        return "Error Reading File";
+    }
+    if (QzComputeDataCRC(block, unpacked) != WordAt(bytes, 8)) return "Crc Error in File";
+    return {};
+}
 
 // The drive and folder of a path, with its last separator.
 CString FolderOf(const CString& path) {
@@ -177,6 +236,13 @@ void CUIKWinApp::OnLoadComposition() {
         return;
     }
     theCUIKApp.SetLevelDirectory(FolderOf(path));
+    // A file the engine cannot read would leave nothing of the open
+    // composition once cleared: it is refused first, the composition kept.
+    if (const std::string why = WhyNotLoadable(path); !why.empty()) {
+        PrintStatus(CString(why.c_str()) + " : " + path, 1);
+        UIMessageBox(why.c_str(), nullptr, MB_OK);
+        return;
+    }
     RedrawMainWindowNow();
     theCUIKApp.ClearAll();
     LoadComposition(path);

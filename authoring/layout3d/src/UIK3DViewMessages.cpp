@@ -790,7 +790,12 @@ LRESULT CUIK3DLayoutView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT me
             return 1;
         }
         return 0;
+    case WM_KEYDOWN:
+        if (wParam < m_keysDownHere.size()) m_keysDownHere.set(wParam);
+        return 0;
     case WM_KEYUP:
+        if (wParam >= m_keysDownHere.size() || !m_keysDownHere.test(wParam)) return 0;
+        m_keysDownHere.reset(wParam);
         return HandleKey(static_cast<UINT>(wParam));
     case WM_COMMAND:
         return HandleCommand(LOWORD(wParam), HIWORD(wParam));

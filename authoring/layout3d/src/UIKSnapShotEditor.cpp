@@ -1,6 +1,8 @@
 // The snapshot buffer and its panel.
 #include "layout3d/UIKSnapShotEditor.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -68,6 +70,127 @@ HBITMAP PictureBitmap(HDC, const COLORREF* pixels) {
     }
     return bitmap;
 }
+
+// Reads a picture's pixels as GetPixel answers them, a few rows at a time:
+// the rows a read falls in are taken out in 32 bits once, straight from a
+// memory context's bitmap or else through one blit into a bitmap of the
+// source's kind, and the pixels are read from there. It serves a context
+// whose visible area is one rectangle in plain pixel units; Ready() says so.
+class RowBandReader {
+public:
+    RowBandReader(HDC source, int width) : source_(source) {
+        RECT box{0, 0, 0, 0};
+        if (::GetMapMode(source) != MM_TEXT || ::GetClipBox(source, &box) != SIMPLEREGION) return;
+        // A section in another format is converted whole at every blit or
+        // row taken out of it: GetPixel reads it faster.
+        BITMAP selected{};
+        if (HGDIOBJ bitmap = ::GetCurrentObject(source, OBJ_BITMAP);
+            bitmap && ::GetObject(bitmap, sizeof selected, &selected) && selected.bmBits && selected.bmBitsPixel != 32)
+            return;
+        box_ = box;
+        // Only the columns up to the width are ever read.
+        left_ = std::max<int>(box.left, 0);
+        right_ = std::min<int>(box.right, width);
+        if (right_ <= left_) return;
+        int height = kRowsPerBand * kBands;
+        if (!ReadsBitmapOf(source, &height)) {
+            band_ = ::CreateCompatibleBitmap(source, right_ - left_, height);
+            memory_ = band_ ? ::CreateCompatibleDC(source) : nullptr;
+            if (!memory_) return;
+            old_ = ::SelectObject(memory_, band_);
+            from_ = band_;
+            first_ = left_;
+        }
+        info_.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+        info_.bmiHeader.biWidth = right_ - first_;
+        info_.bmiHeader.biHeight = -height;  // top-down: scan line n is row n
+        info_.bmiHeader.biPlanes = 1;
+        info_.bmiHeader.biBitCount = 32;
+        info_.bmiHeader.biCompression = BI_RGB;
+        pixels_.resize(static_cast<std::size_t>(right_ - first_) * kRowsPerBand * kBands);
+        rows_.assign(static_cast<std::size_t>(box.bottom - box.top), nullptr);
+    }
+    ~RowBandReader() {
+        if (memory_) {
+            ::SelectObject(memory_, old_);
+            ::DeleteDC(memory_);
+        }
+        if (band_) ::DeleteObject(band_);
+    }
+    RowBandReader(const RowBandReader&) = delete;
+    RowBandReader& operator=(const RowBandReader&) = delete;
+
+    bool Ready() const { return !pixels_.empty(); }
+
+    // GetPixel(source, x, y): CLR_INVALID outside the visible area.
+    COLORREF Read(int x, int y) {
+        if (x < left_ || x >= right_ || y < box_.top || y >= box_.bottom) return CLR_INVALID;
+        const std::uint32_t* row = rows_[static_cast<std::size_t>(y - box_.top)];
+        if (!row) row = Load(y);
+        const std::uint32_t p = row[x - first_];
+        return RGB((p >> 16) & 0xFF, (p >> 8) & 0xFF, p & 0xFF);
+    }
+
+private:
+    // The filter reads three rows around each of two lines at a time.
+    static constexpr int kRowsPerBand = 3;
+    static constexpr int kBands = 2;
+
+    // A memory context drawing at its bitmap's own pixels: the rows are
+    // taken from that bitmap (of `height` rows) with no blit.
+    bool ReadsBitmapOf(HDC source, int* height) {
+        POINT viewport{0, 0}, window{0, 0};
+        if (::GetObjectType(source) != OBJ_MEMDC || !::GetViewportOrgEx(source, &viewport) ||
+            !::GetWindowOrgEx(source, &window) || viewport.x || viewport.y || window.x || window.y)
+            return false;
+        auto* bitmap = static_cast<HBITMAP>(::GetCurrentObject(source, OBJ_BITMAP));
+        BITMAP bm{};
+        if (!bitmap || !::GetObject(bitmap, sizeof bm, &bm) || bm.bmWidth < right_) return false;
+        from_ = bitmap;
+        *height = bm.bmHeight;
+        return true;
+    }
+
+    // Copies the rows from y into the band loaded longest ago; answers row
+    // y. Kept out of line, so that Read stays small enough to be inlined.
+    [[gnu::noinline]] const std::uint32_t* Load(int y) {
+        const int band = next_;
+        next_ = (next_ + 1) % kBands;
+        const std::size_t width = static_cast<std::size_t>(right_ - first_);
+        std::uint32_t* first = pixels_.data() + static_cast<std::size_t>(band * kRowsPerBand) * width;
+        // The rows the band held are no longer at hand.
+        for (int k = 0; k < kRowsPerBand; ++k) {
+            const std::size_t held = static_cast<std::size_t>(held_[band] + k);
+            if (held_[band] >= 0 && held < rows_.size() && rows_[held] == first + k * width) rows_[held] = nullptr;
+        }
+        held_[band] = y - box_.top;
+        const int rows = std::min(kRowsPerBand, static_cast<int>(box_.bottom) - y);
+        for (int k = 0; k < rows; ++k) rows_[static_cast<std::size_t>(y + k - box_.top)] = first + k * width;
+        int scan = y;
+        if (memory_) {
+            ::BitBlt(memory_, 0, band * kRowsPerBand, right_ - left_, rows, source_, left_, y, SRCCOPY);
+            scan = band * kRowsPerBand;
+        }
+        ::GetDIBits(memory_ ? memory_ : source_, from_, static_cast<UINT>(scan), static_cast<UINT>(rows), first, &info_,
+                    DIB_RGB_COLORS);
+        return first;
+    }
+
+    HDC source_;
+    RECT box_{0, 0, 0, 0};
+    int left_ = 0, right_ = 0;
+    int first_ = 0;             // the column of the bands' first pixel
+    HBITMAP from_ = nullptr;    // the bitmap the rows are taken from
+    HBITMAP band_ = nullptr;    // the blit's bitmap, when there is one
+    HDC memory_ = nullptr;
+    HGDIOBJ old_ = nullptr;
+    BITMAPINFO info_{};
+    std::vector<std::uint32_t> pixels_;
+    // Each row of the visible area: where a band holds it, or null.
+    std::vector<const std::uint32_t*> rows_;
+    int held_[kBands] = {-1, -1};  // each band's first row in rows_; -1 none
+    int next_ = 0;
+};
 
 // The folder of a chosen file, kept as the bitmap directory.
 std::string FolderOf(const char* path) {
@@ -156,8 +279,13 @@ int CUIKSnapShotEditor::StorePicture(HDC source, const COLORREF* pixels) {
 int CUIKSnapShotEditor::TakeSnapShots(HDC source, RECT* area) {
     if (!source || !area) return 0;
     std::vector<COLORREF> pixels(kSnapShotWidth * kSnapShotHeight);
-    ReduceArea(
-        area->right, area->bottom, [source](int x, int y) { return ::GetPixel(source, x, y); }, pixels.data());
+    RowBandReader bands(source, area->right);
+    if (bands.Ready())
+        ReduceArea(
+            area->right, area->bottom, [&bands](int x, int y) { return bands.Read(x, y); }, pixels.data());
+    else
+        ReduceArea(
+            area->right, area->bottom, [source](int x, int y) { return ::GetPixel(source, x, y); }, pixels.data());
     return StorePicture(source, pixels.data());
 }
 

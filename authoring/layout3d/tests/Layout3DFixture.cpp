@@ -1,5 +1,6 @@
 #include "Layout3DFixture.h"
 
+#include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzPlugin.h"
@@ -120,6 +121,9 @@ void Layout::TearDown() {
         app.gdi = nullptr;
     }
     Set3DEditorHost(nullptr);
+    // Stopped as the application stops it: the composition cleared (the
+    // managers drop what it gave them, its time lines too), then ended.
+    if (engine && engine->Started()) QzClearAll();
     engine.reset();
     if (contextWindow) DestroyWindow(contextWindow);
 }

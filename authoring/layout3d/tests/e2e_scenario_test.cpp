@@ -91,6 +91,7 @@ TEST_F(Scenario, GridKeySelectClickLockAndAReopenedComposition) {
     auto* grid = static_cast<Qz3dEntity*>(QzGetObject(editor->m_gridEntityId));
     ASSERT_NE(grid, nullptr);
     EXPECT_TRUE(grid->IsVisible());
+    Send(WM_KEYDOWN, 'G');
     Send(WM_KEYUP, 'G');
     EXPECT_FALSE(grid->IsVisible());
     ASSERT_FALSE(host.profile.empty());
@@ -117,6 +118,7 @@ TEST_F(Scenario, GridKeySelectClickLockAndAReopenedComposition) {
     EXPECT_GT(WhiteAround(selected, cx, cy, 60), 0) << "the white outline";
 
     // Space locks the selection.
+    Send(WM_KEYDOWN, VK_SPACE);
     Send(WM_KEYUP, VK_SPACE);
     EXPECT_EQ(editor->m_selectionLocked, 1);
     EXPECT_EQ(view->GetButton(kLayoutLockSelection)->GetCheck(), 1);

@@ -196,6 +196,7 @@ TEST_F(AuthorTools, TheToolKeysStillWorkAfterAToolButton) {
         Frame();
         EXPECT_EQ(editor->m_currentTool, step.toolAfterButton) << step.button;
         EXPECT_EQ(::GetFocus(), render) << step.button;
+        ::SendMessage(::GetFocus(), WM_KEYDOWN, step.key, 0);
         ::SendMessage(::GetFocus(), WM_KEYUP, step.key, 0);
         Frame();
         EXPECT_EQ(editor->m_currentTool, step.toolAfterKey) << step.key;

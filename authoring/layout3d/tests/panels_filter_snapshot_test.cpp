@@ -203,6 +203,71 @@ TEST_F(SnapShots, TheTwentyTapPictureIsWhitePastTheEdge) {
     EXPECT_NE(Expected(picture, 51, 39), Picture::Colour(103, 79));
 }
 
+// The stored picture is the filter over what GetPixel reads, whatever the
+// context: plain, drawing at an offset origin, clipped to a rectangle,
+// clipped to two, and a monochrome memory bitmap holding colours.
+TEST_F(SnapShots, ThePictureIsTheFilterOverWhatGetPixelReads) {
+    struct Case {
+        const char* name;
+        POINT origin;
+        std::vector<RECT> clip;  // none: the whole picture
+        bool mono;
+    };
+    const Case cases[] = {
+        {"plain", {0, 0}, {}, false},
+        {"offset origin", {-7, -5}, {}, false},
+        {"clipped to a rectangle", {0, 0}, {{30, 12, 250, 150}}, false},
+        {"clipped to two rectangles", {0, 0}, {{0, 0, 120, 90}, {150, 100, 290, 190}}, false},
+        {"monochrome bitmap", {0, 0}, {}, true},
+    };
+    constexpr int kW = 300, kH = 200;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Picture picture(kW, kH);
+        HDC dc = picture.dc();
+        HDC mono = nullptr;
+        HBITMAP monoBitmap = nullptr;
+        HGDIOBJ monoOld = nullptr;
+        if (c.mono) {
+            mono = ::CreateCompatibleDC(nullptr);
+            monoBitmap = ::CreateCompatibleBitmap(mono, kW, kH);
+            monoOld = ::SelectObject(mono, monoBitmap);
+            for (int y = 0; y < kH; ++y)
+                for (int x = 0; x < kW; ++x) ::SetPixel(mono, x, y, Picture::Colour(x, y));
+            dc = mono;
+        }
+        ::SetViewportOrgEx(dc, c.origin.x, c.origin.y, nullptr);
+        if (!c.clip.empty()) {
+            HRGN region = ::CreateRectRgn(0, 0, 0, 0);
+            for (const RECT& r : c.clip) {
+                HRGN part = ::CreateRectRgnIndirect(&r);
+                ::CombineRgn(region, region, part, RGN_OR);
+                ::DeleteObject(part);
+            }
+            ::SelectClipRgn(dc, region);
+            ::DeleteObject(region);
+        }
+        std::vector<COLORREF> expected(52 * 40);
+        layout3d::ReduceArea(
+            kW, kH, [dc](int x, int y) { return ::GetPixel(dc, x, y); }, expected.data());
+        RECT r{0, 0, kW, kH};
+        ASSERT_EQ(snapshots->TakeSnapShots(dc, &r), 1);
+        std::vector<COLORREF> stored(52 * 40);
+        ASSERT_TRUE(snapshots->GetSlotPicture(0, stored.data()));
+        snapshots->RemoveSnapShot(0);
+        int wrong = 0;
+        for (std::size_t k = 0; k < stored.size(); ++k) wrong += stored[k] != (expected[k] & 0xFFFFFF);
+        EXPECT_EQ(wrong, 0);
+        ::SelectClipRgn(dc, nullptr);
+        ::SetViewportOrgEx(dc, 0, 0, nullptr);
+        if (mono) {
+            ::SelectObject(mono, monoOld);
+            ::DeleteObject(monoBitmap);
+            ::DeleteDC(mono);
+        }
+    }
+}
+
 TEST_F(SnapShots, TheHalvedAreaAtAPoint) {
     Picture picture(300, 200);
     ASSERT_EQ(snapshots->TakeSnapShotsSized(picture.dc(), 10, 20), 1);

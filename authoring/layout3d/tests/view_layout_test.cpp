@@ -21,7 +21,11 @@ protected:
     LRESULT Send(UINT message, WPARAM w = 0, LPARAM l = 0, CUIKWindow* to = nullptr) {
         return view->HandleViewEvent(view, to ? to : view->GetRenderWindow(), message, w, l);
     }
-    LRESULT Key(UINT vk) { return Send(WM_KEYUP, vk); }
+    // A key struck in the view: pressed, then released.
+    LRESULT Key(UINT vk) {
+        Send(WM_KEYDOWN, vk);
+        return Send(WM_KEYUP, vk);
+    }
     Qz3dEntity* SceneCube(const char* name, WyVector at = WyVector(0, 0, 0)) {
         Qz3dEntity* c = Cube(name, 1, at);
         scene->AddObjectToScene(c, 1);
@@ -199,6 +203,18 @@ TEST_F(View, KeysCycleScaleAndToggleSelect) {
     EXPECT_EQ(editor->m_currentTool, kToolMove);
     EXPECT_EQ(editor->m_currentToolButton, 9);
     EXPECT_EQ(editor->m_currentToolOption, 0);
+}
+
+// A letter that chose a menu item was pressed in the menu: its release in
+// the view chooses no tool; the next stroke of the key does.
+TEST_F(View, AKeyReleasedWithoutItsPressChoosesNoTool) {
+    editor->SetCurrentTool(kToolMove, 9, 0);
+    Send(WM_KEYUP, 'A');
+    EXPECT_EQ(editor->m_currentTool, kToolMove);
+    Key('A');
+    EXPECT_EQ(editor->m_currentTool, kToolSelect);
+    Send(WM_KEYUP, 'A');
+    EXPECT_EQ(editor->m_currentTool, kToolSelect) << "one press, one release";
 }
 
 TEST_F(View, SpaceLocksOnlyANonEmptySelection) {

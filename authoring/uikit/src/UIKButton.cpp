@@ -29,7 +29,7 @@ struct TabColors {
     int d;
 };
 const TabColors kTabStates[3] = {
-    {0xA0A0A0, 0x505050, 0xA0A0A0, 4},
+    {0xA0A0A0, 0x505050, 0xE0E0E0, 4},
     {0xA0A0A0, 0x000000, 0xC8C8C8, 0},
     {0xFFFFFF, 0x000000, 0xFFFFFF, 0},
 };

@@ -8,6 +8,7 @@
 
 #include "Qz2/QzObject.h"
 #include "UIKDrawing.h"
+#include "uikit/UIKApp.h"
 #include "uikit/UIKGDIManager.h"
 
 CUIKListRow* const CUIKEntityListCtrl::kRowFront = reinterpret_cast<CUIKListRow*>(static_cast<std::intptr_t>(-1));
@@ -779,7 +780,8 @@ void CUIKEntityListCtrl::ApplyRowColours(HDC dc, const CUIKListRow* row) const {
         ::SetTextColor(dc, c_[3]);
         ::SetBkColor(dc, c_[4]);
     } else if (row->group == highlightedGroup_) {
-        ::SetTextColor(dc, c_[1]);
+        // The highlight may be too dark for the rows' text colour.
+        ::SetTextColor(dc, ReadableTextColor(c_[1], c_[5]));
         ::SetBkColor(dc, c_[5]);
     } else {
         ::SetTextColor(dc, c_[1]);

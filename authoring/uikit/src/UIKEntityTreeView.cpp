@@ -8,6 +8,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "UIKDrawing.h"
+#include "uikit/UIKApp.h"
 #include "uikit/UIKEntityTreeCtrl.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKMessages.h"
@@ -134,11 +135,13 @@ int CUIKEntityTreeCtrl::DrawItem(CUIKTreeItem* item, CDC* cdc, BOOL draw) {
             ::ImageList_Draw(itemList_->GetSafeHandle(), item->image, m, base + buttonWidth_ + gap_,
                              (rowHeight_ - iconWidth_) / 2, ILD_NORMAL);
         CString label = LabelOf(item);
+        // The text stays readable on the row's fill: the current group's
+        // may be too dark for the rows' text colour.
         if (selected) {
-            ::SetTextColor(m, c_[3]);
+            ::SetTextColor(m, ReadableTextColor(c_[3], c_[4]));
             ::SetBkColor(m, c_[4]);
         } else {
-            ::SetTextColor(m, c_[1]);
+            ::SetTextColor(m, ReadableTextColor(c_[1], current ? c_[5] : c_[0]));
             ::SetBkColor(m, current ? c_[5] : c_[2]);
         }
         SIZE ts{0, 0};

@@ -1,6 +1,8 @@
 // The GDI manager over the resource module.
 #include "uikit/UIKGDIManager.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
 
 #include "mfc/afxresource.h"
@@ -342,6 +344,33 @@ CBrush* GetUIBrush(COLORREF color) {
 COLORREF GetUIColor(int index) {
     CUIKGDIManager* m = Manager();
     return m ? m->GetColor(index) : 0xFFFFFF;
+}
+
+namespace {
+
+// The relative luminance of a colour as the contrast of two colours is
+// reckoned, from its sRGB channels.
+double Luminance(COLORREF c) {
+    auto linear = [](int channel) {
+        const double v = channel / 255.0;
+        return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear(GetRValue(c)) + 0.7152 * linear(GetGValue(c)) + 0.0722 * linear(GetBValue(c));
+}
+
+double Contrast(COLORREF a, COLORREF b) {
+    const double la = Luminance(a), lb = Luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+constexpr double kReadableContrast = 4.5;
+
+}  // namespace
+
+COLORREF ReadableTextColor(COLORREF text, COLORREF back) {
+    if (Contrast(text, back) >= kReadableContrast) return text;
+    constexpr COLORREF kBlackText = 0x000000, kWhiteText = 0xFFFFFF;
+    return Contrast(kBlackText, back) >= Contrast(kWhiteText, back) ? kBlackText : kWhiteText;
 }
 
 CBitmap* GetUIBitmap(UINT id) {

@@ -107,7 +107,7 @@ void CUIKGraphicItem::DrawText(CDC* dc, const RECT& clip, COLORREF background) {
         oldFont = dc->SelectObject(font);
         if (!oldFont) ReportSelectFailure(kDrawFailure);
     }
-    dc->SetTextColor(textColor_);
+    dc->SetTextColor(ReadableTextColor(textColor_, background));
     dc->SetBkColor(background);
     CSize extent = dc->GetTextExtent(text_);
     int x = xAlign_ == 1   ? (rect_.left + rect_.right) / 2 - extent.cx / 2

@@ -16,6 +16,16 @@ namespace {
 
 constexpr UINT kSeparatorFlag = 0x800;
 constexpr UINT kLastTopFlag = 0x1;
+// The room left of an item's text, and as much right of a title's.
+constexpr int kTextMargin = 5;
+
+// A menu title's width: its text as drawn (the '&' marks no letter) in the
+// bar's font, with a margin on each side, so the last letter stays whole.
+int TitleWidth(CDC* dc, const CString& text) {
+    CRect measure(0, 0, 0, 0);
+    dc->DrawText(text, &measure, DT_CALCRECT | DT_SINGLELINE);
+    return measure.Width() + 2 * kTextMargin;
+}
 
 CWnd* MainFrameWnd() {
     CUIKAppServices* app = GetUIKApp();
@@ -143,7 +153,7 @@ void CUIKWinMenuBar::InitMenu(CMenu* menu) {
         auto* rec = new CUIKMenuItemData;
         rec->position = i;
         rec->text = ItemText(h, i);
-        rec->width = dc->GetTextExtent(rec->text).cx;
+        rec->width = TitleWidth(dc, rec->text);
         rec->height = itemHeight_;
         HMENU sub = ::GetSubMenu(h, i);
         UINT flags = MF_BYPOSITION | MF_OWNERDRAW | (sub ? MF_POPUP : 0);
@@ -258,7 +268,7 @@ void CUIKWinMenuBar::OnDrawItem(int id, LPDRAWITEMSTRUCT dis) {
         mem.SetTextColor(white);
         mem.SetBkColor(black);
         mem.SetBkMode(OPAQUE);
-        CRect text(5, 0, w, item.Height());
+        CRect text(kTextMargin, 0, w, item.Height());
         mem.DrawText(rec->text, &text, DT_VCENTER | DT_SINGLELINE);
         if (dis->itemState & ODS_SELECTED) {
             CBrush frame(white);

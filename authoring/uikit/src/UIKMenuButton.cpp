@@ -200,18 +200,21 @@ void CUIKWinMenuButton::Redraw() {
     if (m_hWnd) RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
 }
 
-void CUIKWinMenuButton::DrawItem(LPDRAWITEMSTRUCT) {
-    DrawCuikItem(&current_);
+void CUIKWinMenuButton::DrawItem(LPDRAWITEMSTRUCT dis) {
+    // A paint draws on the paint message's DC: what it draws shows when
+    // the paint ends, whole.
+    CDC* paint = dis ? CDC::FromHandle(dis->hDC) : nullptr;
+    DrawCuikItem(&current_, paint);
     if (expanded_)
         for (int i = 0; i < GetItemCount(); ++i) {
             ItemCell(i, &items_[static_cast<size_t>(i)]->rect);
-            DrawCuikItem(items_[static_cast<size_t>(i)]);
+            DrawCuikItem(items_[static_cast<size_t>(i)], paint);
         }
 }
 
-void CUIKWinMenuButton::DrawCuikItem(CUIKMenuButtonItem* item) {
+void CUIKWinMenuButton::DrawCuikItem(CUIKMenuButtonItem* item, CDC* paint) {
     if (!m_hWnd || !item) return;
-    CDC* dc = GetDC();
+    CDC* dc = paint ? paint : GetDC();
     if (!dc) {
         PrintStatus(kResourcesLow, 1);
         return;
@@ -267,15 +270,9 @@ void CUIKWinMenuButton::DrawCuikItem(CUIKMenuButtonItem* item) {
         }
     }
     if ((flags_ & UIK_MENUBUTTON_FRAME) && expanded_) {
-        CDC* frameDc = GetDC();
-        if (!frameDc) {
-            PrintStatus(kResourcesLow, 1);
-        } else {
-            CRect client;
-            GetClientRect(&client);
-            if (CBrush* black = GetUIBrush(GetUIColor(7))) frameDc->FrameRect(&client, black);
-            ReleaseDC(frameDc);
-        }
+        CRect client;
+        GetClientRect(&client);
+        if (CBrush* black = GetUIBrush(GetUIColor(7))) dc->FrameRect(&client, black);
     }
     if (oldFont) dc->SelectObject(oldFont);
     // Nothing repaints over the drawn flyout.
@@ -288,7 +285,7 @@ void CUIKWinMenuButton::DrawCuikItem(CUIKMenuButtonItem* item) {
             MapWindowPoints(p, &mapped);
             p->ValidateRect(&mapped);
         }
-    ReleaseDC(dc);
+    if (!paint) ReleaseDC(dc);
 }
 
 void CUIKWinMenuButton::OnPress() {

@@ -215,3 +215,21 @@ TEST(UIKGDIManager, TheBitmapCacheLoadsOnceAndAgainAfterARelease) {
     EXPECT_EQ(GetUIBitmap(IDB_PLAY), nullptr);
     EXPECT_EQ(GetUIFont(0), nullptr);
 }
+
+// A text colour that reads on its background is kept; one that does not
+// gives way to black or white, whichever stands out more there.
+TEST(UIKGDIManager, ATextColourThatCannotBeReadGivesWayToBlackOrWhite) {
+    struct Case {
+        COLORREF text, back, drawn;
+    };
+    const Case cases[] = {
+        {0x000000, 0xB0B0B0, 0x000000},  // black on the rows' grey: kept
+        {0x000000, 0x202020, 0xFFFFFF},  // black on the current group's dark grey
+        {0x161616, 0x202020, 0xFFFFFF},  // near-black on dark grey
+        {0xFFFFFF, 0xC8C8C8, 0x000000},  // white on light grey
+        {0xFFFFFF, 0x606060, 0xFFFFFF},  // white on the selection's grey: kept
+        {0x808080, 0x808080, 0x000000},  // the background's own colour
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(ReadableTextColor(c.text, c.back), c.drawn) << std::hex << c.text << " on " << c.back;
+}

@@ -99,6 +99,12 @@ private:
     static constexpr int kIndexedFrom = 32;
     std::unique_ptr<std::unordered_map<QZ_ID, int>> held_;
 
+    // The node PositionFind found last and its position, forgotten at any
+    // change of the nodes.
+    Node* found_ = nullptr;
+    int foundPosition_ = -1;
+    void Changed();
+
     Node* current_ = nullptr;
     Node* first_ = nullptr;
     Node* last_ = nullptr;

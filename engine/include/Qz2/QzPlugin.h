@@ -42,6 +42,10 @@ public:
 
     // Registers one plug-in DLL: 0, -23 or the refusing "PluginDeclare" answer.
     QZERROR RegisterPlugin(const char* path);
+    // Drops every record, the load modes, the user callback, the remembered
+    // answers and the dialog handler: the state of the library's load, for
+    // a host (or a test) that starts again from it.
+    void Reset();
     int GetPluginsCount() const { return static_cast<int>(plugins_.size()); }
     // The records in registration order (null before the first one).
     QzLoadSavePluginInfo* GetPluginsDescription() const;

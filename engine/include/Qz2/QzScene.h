@@ -46,8 +46,8 @@ public:
     QzStateChunk* Save(QzFile* file, std::uint32_t flags) override;
     QZERROR Load(QzStateChunk* chunk) override;
     // Scenes never join scenes.
-    void AddToScene(QzScene*, int) {}
-    void RemoveFromScene(QzScene*, int) {}
+    void AddToScene(QzScene*, int) override {}
+    void RemoveFromScene(QzScene*, int) override {}
 
     QZERROR AddObjectToScene(QzObject* obj, int dependencies);
     QZERROR RemoveObjectFromScene(QzObject* obj, int dependencies);

@@ -101,6 +101,8 @@ public:
     TimeEventPosition GetPosition() const { return position_; }
 
 protected:
+    // To be called before the event changes what its time line plays.
+    void Changed();
     // 1 once the time line's relative clock is past the event's time.
     bool TimeHasCome(const float* relativeClock) const { return *relativeClock > relativeTime_; }
     // Appends " - what" to the time already in the buffer.
@@ -113,6 +115,8 @@ private:
     float lineTime_ = 0.0f;
     bool listed_ = false;
     TimeEventPosition position_{};
+    // Its place in its time line's steps (meaningful while they are built).
+    std::int32_t playIndex_ = -1;
 };
 
 // Events that name a script by id (the id stays when the script is gone).
@@ -121,7 +125,7 @@ public:
     explicit ScriptTimeEventBase(QZ_ID script) : script_(script) {}
     QZ_ID GetScript() const { return script_; }
     // The event plays another script from now on (0: none).
-    void SetScript(QZ_ID script) { script_ = script; }
+    void SetScript(QZ_ID script);
 
 protected:
     QZ_ID script_;
@@ -189,7 +193,7 @@ public:
     TimeEventStartLoop* GetStartLoop() const { return startLoop_; }
     QZ_ID GetParameter() const { return parameter_; }
     // The loop goes on while this Boolean parameter is true.
-    void SetParameter(QZ_ID parameter) { parameter_ = parameter; }
+    void SetParameter(QZ_ID parameter);
 
 private:
     friend class TimeLine;
@@ -239,7 +243,7 @@ public:
     int GetEventCount() const { return eventCount_; }
     TimeEventPosition Begin() { return events_.begin(); }
     TimeEventPosition End() { return events_.end(); }
-    TimeEventPosition GetCurrentEvent() const { return currentEvent_; }
+    TimeEventPosition GetCurrentEvent() const { return playReady_ ? PositionOf(current_) : currentEvent_; }
 
     TimeEventPosition GetNextEvent(float time, float& relative);
     TimeEventPosition GetNextEventFrom(float time, float& relative, TimeEventPosition& from);
@@ -267,20 +271,57 @@ public:
 
 private:
     friend class TimeEvent;
+    // What playing an event reads of it, side by side with the others in an
+    // array in the order of the events: passing an event reads no list
+    // node, no event object and calls no virtual function.
+    struct Step {
+        enum Kind : std::uint8_t { kScript, kDeActivate, kStartLoop, kEndLoop, kBlocking, kSynchro, kOther };
+        float time;  // relative, as the event's
+        union {
+            QZ_ID object;    // the script, or the loop's parameter
+            float lineTime;  // start loop: its time on the line
+        };
+        std::int32_t jump;  // end loop: the index of its start loop, -1 for none
+        Kind kind;
+    };
+
     TimeEventPosition InsertAt(TimeEvent* event, TimeEventPosition where);
     TimeEventPosition Next(TimeEventPosition p) { return ++p; }
-    // Takes the current event's time into dueTime_; every change of the
-    // current event or of its time calls it.
-    void RefreshDueTime();
+    // Before any change of the events, of their times or of what they play:
+    // the current event's place goes back to the list, and the next frame
+    // builds the steps again.
+    void Touch();
+    void BuildSteps();
+    Step StepOf(TimeEvent* event) const;
+    TimeEventPosition PositionOf(std::int32_t index) const {
+        return index < static_cast<std::int32_t>(order_.size()) ? order_[static_cast<std::size_t>(index)]->position_
+                                                                 : listEnd_;
+    }
     // Passes the events whose time has come, from the current one on.
     void PlayDueEvents();
+    // 1 when the step's event has been passed, 0 while the line waits at it.
+    int PlayStep(const Step& step);
+    // Blocking scripts, synchros and events of other classes: played by
+    // the event itself.
+    int PlayEventItself(Step::Kind kind);
 
     float relativeClock_ = 0.0f;
     float absoluteCurrentTime_ = 0.0f;
     // The relative clock passes this before anything is due (infinite
-    // after the last event): most frames compare it and end there.
+    // after the last event, below any time while the steps are to be
+    // built): most frames compare it and end there.
     float dueTime_ = 0.0f;
+    // The current event while the steps are built: its index in them.
+    std::int32_t current_ = 0;
+    std::vector<Step> steps_;
+    // The events in the order of the steps.
+    std::vector<TimeEvent*> order_;
+    // Whether the steps and current_ stand for the list; otherwise
+    // currentEvent_ holds the current event.
+    bool playReady_ = false;
     std::list<TimeEvent*> events_;
+    // The list's end, which no change of the list moves.
+    const TimeEventPosition listEnd_ = events_.end();
     int eventCount_ = 0;
     TimeEventPosition currentEvent_;
     char* name_ = nullptr;

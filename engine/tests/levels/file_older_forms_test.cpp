@@ -33,12 +33,23 @@ using Bytes = std::vector<std::uint8_t>;
 
 constexpr const char* kObsolete = "Obsolete File Format,Please Re-Save...";
 
+// A word of the file; a walk that leaves the file fails the test.
 std::uint32_t Get32(const Bytes& b, std::size_t at) {
-    std::uint32_t v;
-    std::memcpy(&v, b.data() + at, 4);
+    std::uint32_t v = 0;
+    if (at > b.size() || b.size() - at < sizeof v) {
+        ADD_FAILURE() << "word at " << at << " past the file's " << b.size() << " bytes";
+        return 0;
+    }
+    std::memcpy(&v, b.data() + at, sizeof v);
     return v;
 }
-void Set32(Bytes& b, std::size_t at, std::uint32_t v) { std::memcpy(b.data() + at, &v, 4); }
+void Set32(Bytes& b, std::size_t at, std::uint32_t v) {
+    if (at > b.size() || b.size() - at < sizeof v) {
+        ADD_FAILURE() << "word at " << at << " past the file's " << b.size() << " bytes";
+        return;
+    }
+    std::memcpy(b.data() + at, &v, sizeof v);
+}
 
 int CountObsolete(const qztest::Console& console) {
     int n = 0;

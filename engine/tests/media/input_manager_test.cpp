@@ -98,6 +98,21 @@ TEST_F(InputManager, HeldKeyKeepsItsPressTime) {
     EXPECT_EQ(im->IsKeyUp(256), 0);
 }
 
+// A second engine start finds no key held and no event buffered by the
+// devices the first one released.
+TEST_F(InputManager, EndForgetsTheReleasedDevicesKeysAndEvents) {
+    ASSERT_EQ(im->Init(nullptr), 0);
+    zinput::InjectKey(DIK_Q, true, 100);
+    Frame();
+    ASSERT_EQ(im->IsKeyDown(DIK_Q), 1);
+    ASSERT_EQ(im->GetNumberOfKeyInBuffer(), 1);
+    im->OnQzEnd();
+    EXPECT_EQ(im->IsKeyUp(DIK_Q), 1);
+    EXPECT_EQ(im->GetNumberOfKeyInBuffer(), 0);
+    int key = 0;
+    EXPECT_EQ(im->GetKeyFromBuffer(0, key, nullptr), 0);
+}
+
 TEST_F(InputManager, TenBufferedEventsPerFrame) {
     ASSERT_EQ(im->Init(nullptr), 0);
     const BYTE keys[12] = {DIK_Q, DIK_W, DIK_E, DIK_R, DIK_T, DIK_Y, DIK_U, DIK_I, DIK_O, DIK_P, DIK_A, DIK_S};

@@ -20,8 +20,13 @@ namespace {
 struct SoundManager : ::testing::Test {
     QzSoundManager* sm = QzGetSoundManager();
     zelktest::TempDir dir;
+    // A setting of the manager, which lives as long as the process: put back.
+    const unsigned long streamedBufferSize = sm->GetStreamedBufferSize();
     void SetUp() override { zsnd::SetLoopbackOutput(true); }
-    void TearDown() override { zsnd::SetLoopbackOutput(false); }
+    void TearDown() override {
+        sm->SetStreamedBufferSize(streamedBufferSize);
+        zsnd::SetLoopbackOutput(false);
+    }
     void Copy(const char* from, const std::string& to) {
         fs::create_directories((dir / to).parent_path());
         fs::copy_file(from, dir / to);

@@ -48,6 +48,8 @@ struct WaveSound : ::testing::Test {
     zelktest::TempDir dir;
     std::unique_ptr<mediatest::RunningEngine> engine;
     QzSoundManager* sm = QzGetSoundManager();
+    // A setting of the manager, which lives as long as the process: put back.
+    const unsigned long streamedBufferSize = sm->GetStreamedBufferSize();
     void SetUp() override {
         zsnd::SetLoopbackOutput(true);
         fs::create_directories(dir / "plugins");
@@ -60,6 +62,7 @@ struct WaveSound : ::testing::Test {
     }
     void TearDown() override {
         engine.reset();
+        sm->SetStreamedBufferSize(streamedBufferSize);
         zsnd::SetLoopbackOutput(false);
     }
     std::string Tone(const char* name, int frames, std::uint32_t rate = 8000) {
@@ -283,7 +286,8 @@ TEST_F(WaveSound, EngineResetStopsPlayingSounds) {
     delete s;
 }
 
-// The sound card replaced by OpenAL Soft's wave-file writer.
+// The sound card replaced by OpenAL Soft's wave-file writer. OpenAL Soft
+// reads its configuration once per process: the case runs alone.
 TEST(WaveSoundOutput, PlayedSoundIsInTheWrittenFile) {
     zelktest::TempDir dir;
     fs::create_directories(dir / "plugins");

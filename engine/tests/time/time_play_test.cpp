@@ -246,6 +246,12 @@ TEST(TimePlay, EditsWhilePlayingReachTheNextFrame) {
         {"start loop put at 40", 50.0, [](TimeLine* l) { l->InsertStartLoopEvent(40.0f); }, 20.0, true, false},
         {"walk removed", 50.0, [](TimeLine* l) { l->RemoveEvent(l->GetEvent(0), 1); }, 260.0, false, true},
         {"reset after the end", 350.0, [](TimeLine* l) { l->Reset(); }, 120.0, true, false},
+        {"walk's event given the run script", 50.0,
+         [](TimeLine* l) {
+             auto* second = static_cast<ScriptTimeEventBase*>(l->GetEvent(1));
+             static_cast<ScriptTimeEventBase*>(l->GetEvent(0))->SetScript(second->GetScript());
+         },
+         60.0, false, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.edit);
@@ -262,4 +268,71 @@ TEST(TimePlay, EditsWhilePlayingReachTheNextFrame) {
         if (c.runs) expected.push_back(p.On(p.run));
         EXPECT_EQ(Activations(), expected);
     }
+}
+
+TEST(TimePlay, ALoopFollowsItsParameterChangedWhilePlaying) {
+    Play p;
+    QzParameterOut* again = CreateQzParameterOut("Again", "Boolean");
+    QzParameterOut* stop = CreateQzParameterOut("Stop", "Boolean");
+    int on = 1, off = 0;
+    again->SetValue(&on, sizeof on);
+    stop->SetValue(&off, sizeof off);
+    TimeLine* line = p.Line();
+    TimeEventStartLoop* start = line->InsertStartLoopEvent(100.0f);
+    line->InsertScriptEvent(p.walk->GetID(), 150.0f);
+    ASSERT_EQ(line->InsertEndLoopEvent(again->GetID(), start, 200.0f), QZ_OK);
+    p.Frame(160.0);
+    EXPECT_EQ(Activations().size(), 1u);
+    static_cast<EndLoopTimeEvent*>(line->GetEvent(2))->SetParameter(stop->GetID());
+    p.Frame(1000.0);
+    EXPECT_EQ(Activations().size(), 1u) << "the loop ended on the new parameter";
+    EXPECT_EQ(line->GetCurrentEvent(), line->End());
+}
+
+namespace {
+
+// An event of a class the time line does not know, and a script event
+// whose class plays otherwise: both are played by their own Process.
+class CountingEvent : public TimeEvent {
+public:
+    int Process(float* relativeClock, float*, TimeEventPosition*) override {
+        if (!TimeHasCome(relativeClock)) return 0;
+        return ++asked >= 2 ? 1 : 0;  // waits one frame
+    }
+    int IsAnchor() override { return 0; }
+    int GetType() override { return QZTIMEEVENT_SCRIPT; }
+    int GetDescription(char* buffer, std::size_t size) override { return buffer && size ? (*buffer = 0) : 0; }
+    int asked = 0;
+};
+
+class SilentScriptEvent : public ScriptTimeEvent {
+public:
+    using ScriptTimeEvent::ScriptTimeEvent;
+    int Process(float* relativeClock, float*, TimeEventPosition*) override {
+        if (!TimeHasCome(relativeClock)) return 0;
+        ++played;
+        return 1;
+    }
+    int played = 0;
+};
+
+}  // namespace
+
+TEST(TimePlay, EventsOfOtherClassesPlayThroughTheirOwnProcess) {
+    Play p;
+    TimeLine* line = p.Line();
+    auto* counting = new CountingEvent();
+    auto* silent = new SilentScriptEvent(p.walk->GetID());
+    ASSERT_EQ(line->InsertEvent(counting, 10.0f), QZ_OK);
+    ASSERT_EQ(line->InsertEvent(silent, 20.0f), QZ_OK);
+    line->InsertScriptEvent(p.run->GetID(), 30.0f);
+    p.Frame(50.0);
+    EXPECT_EQ(counting->asked, 1);
+    EXPECT_EQ(line->GetCurrentEvent(), line->Begin()) << "waiting at the counting event";
+    p.Frame(1.0);
+    EXPECT_EQ(counting->asked, 2);
+    EXPECT_EQ(silent->played, 1);
+    ASSERT_EQ(Activations().size(), 1u) << "the silent script event activates nothing";
+    EXPECT_EQ(Activations()[0], p.On(p.run));
+    EXPECT_EQ(line->GetCurrentEvent(), line->End());
 }

@@ -3,6 +3,7 @@
 // lights and cameras. The keyframer handlers live in Keyframer3DS.cpp.
 #include "Reader3DS.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -21,6 +22,8 @@ constexpr int kMaxDepth = 2 * 64;
 constexpr std::size_t kMaxFileSize = 0x7FFFFFFF;
 constexpr float kByteToUnit = 0.003921569f;
 constexpr float kPercent = 0.01f;
+
+std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::uint32_t Le32(const std::uint8_t* p) {
     return static_cast<std::uint32_t>(p[0]) | static_cast<std::uint32_t>(p[1]) << 8 |
@@ -99,37 +102,108 @@ Reader3DS::Reader3DS(const char* path) : path_(path ? path : "") {
     if (std::fseek(file, 0, SEEK_END) == 0) {
         long size = std::ftell(file);
         if (size > 0 && static_cast<unsigned long>(size) <= kMaxFileSize && std::fseek(file, 0, SEEK_SET) == 0) {
-            data_.resize(static_cast<std::size_t>(size));
-            whole = std::fread(data_.data(), 1, data_.size(), file) == data_.size();
+            const auto bytes = static_cast<std::size_t>(size);
+            TakeBuffer(bytes);
+            whole = std::fread(data_.data(), 1, bytes, file) == bytes;
         }
     }
     std::fclose(file);
     if (whole)
         TakeData();
     else
-        data_.clear();
+        ReleaseData();
 }
 
 Reader3DS::Reader3DS(const char* path, const std::uint8_t* data, std::size_t size) : path_(path ? path : "") {
     if (data && size > 0 && size <= kMaxFileSize) {
-        data_.assign(data, data + size);
+        TakeBuffer(size);
+        std::memcpy(data_.data(), data, size);
         TakeData();
     }
 }
 
+void Reader3DS::TakeBuffer(std::size_t size) {
+    // A kept buffer is never shortened: only bytes beyond its length are
+    // zero-filled by the resize, and they are read over at once.
+    data_.swap(Scratch3DS::OfThread().bytes);
+    if (data_.size() < size) data_.resize(size);
+    size_ = static_cast<std::int64_t>(size);
+}
+
 void Reader3DS::TakeData() {
-    size_ = static_cast<std::int64_t>(data_.size());
     hasData_ = true;
     scratch_ = CreateQzObjectArray();
 }
 
+void Reader3DS::ReleaseData() {
+    std::vector<std::uint8_t>& kept = Scratch3DS::OfThread().bytes;
+    if (data_.capacity() > kept.capacity() && data_.capacity() <= kKeptScratchBytes3DS) kept.swap(data_);
+    data_ = {};
+    size_ = 0;
+}
+
 Reader3DS::~Reader3DS() {
     if (scratch_) DeleteQzObjectArray(scratch_);
+    ReleaseData();
+    for (Node3DS& node : nodes_) {
+        Scratch3DS::Give(std::move(node.faces));
+        Scratch3DS::Give(std::move(node.vertices));
+        Scratch3DS::Give(std::move(node.u));
+        Scratch3DS::Give(std::move(node.v));
+    }
 }
+
+// ---- kept buffers ----------------------------------------------------------------------
+
+namespace {
+
+// How many arrays of a kind are kept: one per mesh of the largest import
+// would keep too much; a few cover the big meshes of most files.
+constexpr std::size_t kKeptArrays = 4;
+
+template <typename T>
+std::vector<T> Take(std::vector<std::vector<T>>& spares) {
+    if (spares.empty()) return {};
+    std::vector<T> taken = std::move(spares.back());
+    spares.pop_back();
+    taken.clear();
+    return taken;
+}
+
+template <typename T>
+void Keep(std::vector<std::vector<T>>& spares, std::vector<T>&& used) {
+    const std::size_t bytes = used.capacity() * sizeof(T);
+    if (bytes == 0 || bytes > kKeptScratchBytes3DS) return;
+    if (spares.size() < kKeptArrays) {
+        spares.push_back(std::move(used));
+        return;
+    }
+    // Full: the smallest kept array makes way for a larger one.
+    auto smallest = std::min_element(spares.begin(), spares.end(),
+                                     [](const auto& a, const auto& b) { return a.capacity() < b.capacity(); });
+    if (smallest->capacity() < used.capacity()) *smallest = std::move(used);
+}
+
+}  // namespace
+
+Scratch3DS& Scratch3DS::OfThread() {
+    thread_local Scratch3DS scratch;
+    return scratch;
+}
+
+std::vector<Face3DS> Scratch3DS::TakeFaces() { return Take(OfThread().faces); }
+
+std::vector<float> Scratch3DS::TakeFloats() { return Take(OfThread().floats); }
+
+void Scratch3DS::Give(std::vector<Face3DS>&& faces) { Keep(OfThread().faces, std::move(faces)); }
+
+void Scratch3DS::Give(std::vector<float>&& floats) { Keep(OfThread().floats, std::move(floats)); }
 
 int Reader3DS::Load(QzObjectArray* objects, std::uint32_t flags, QzCharacter* character) {
     if (!hasData_) return QZERR_INVALIDPARAMETER;
-    if (!ReadAll()) return QZERR_INVALIDFILE;
+    const bool read = ReadAll();
+    ReleaseData();
+    if (!read) return QZERR_INVALIDFILE;
     character_ = character;
     BuildScene(flags);
     BuildAnimations(objects, flags);
@@ -191,7 +265,7 @@ void Reader3DS::ReadName(char* destination, std::size_t size) {
 bool Reader3DS::ReadU16(std::uint16_t* value) {
     std::uint8_t b[2];
     if (ReadBlock(b, 2, 1) != 1) return false;
-    *value = static_cast<std::uint16_t>(b[0] | b[1] << 8);
+    *value = Le16(b);
     return true;
 }
 
@@ -350,6 +424,7 @@ void Reader3DS::OnVertexList(int, std::int64_t end) {
     std::uint16_t n = 0;
     if (!node || !Need(2, end) || !ReadU16(&n) || !Need(12 * static_cast<std::int64_t>(n), end)) return;
     node->vertexCount = n;
+    if (node->vertices.capacity() == 0) node->vertices = Scratch3DS::TakeFloats();
     node->vertices.assign(3 * static_cast<std::size_t>(n), 0.0f);
     for (std::size_t i = 0; i < n; ++i)
         if (!ReadVector(&node->vertices[3 * i])) break;
@@ -360,15 +435,22 @@ void Reader3DS::OnFaceList(int depth, std::int64_t end) {
     std::uint16_t n = 0;
     if (!node || !Need(2, end) || !ReadU16(&n) || !Need(8 * static_cast<std::int64_t>(n), end)) return;
     node->faceCount = n;
-    node->faces.assign(n, Face3DS{});
-    for (Face3DS& face : node->faces) {
-        std::uint16_t w[4];
-        for (std::uint16_t& x : w)
-            if (!ReadU16(&x)) return;
-        face.corners[0] = w[2];
-        face.corners[1] = w[1];
-        face.corners[2] = w[0];
-        face.flags = w[3];
+    // Each face is written once, as it is read; faces the data stops
+    // short of stay blank.
+    if (node->faces.capacity() == 0) node->faces = Scratch3DS::TakeFaces();
+    node->faces.clear();
+    node->faces.reserve(n);
+    for (std::size_t f = 0; f < n; ++f) {
+        std::uint8_t w[8];
+        if (ReadBlock(w, sizeof w, 1) != 1) {
+            node->faces.resize(n);
+            return;
+        }
+        Face3DS& face = node->faces.emplace_back();
+        face.corners[0] = Le16(w + 4);
+        face.corners[1] = Le16(w + 2);
+        face.corners[2] = Le16(w);
+        face.flags = Le16(w + 6);
     }
     ReadChunks(depth, end);
 }
@@ -402,6 +484,8 @@ void Reader3DS::OnMappings(int, std::int64_t end) {
     Node3DS* node = CurrentNode();
     std::uint16_t n = 0;
     if (!node || !Need(2, end) || !ReadU16(&n) || !Need(8 * static_cast<std::int64_t>(n), end)) return;
+    if (node->u.capacity() == 0) node->u = Scratch3DS::TakeFloats();
+    if (node->v.capacity() == 0) node->v = Scratch3DS::TakeFloats();
     node->u.assign(n, 0.0f);
     node->v.assign(n, 0.0f);
     node->hasMappings = true;

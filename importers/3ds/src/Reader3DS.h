@@ -21,6 +21,7 @@
 
 #include "Qz2/QzTypes.h"
 #include "WyMatrix.h"
+#include "WyVector.h"
 
 // Copies `text` into a field of `size` bytes, cut to fit, with a zero.
 inline void CopyField(char* field, std::size_t size, const char* text) {
@@ -150,6 +151,30 @@ struct Material3DS {
     bool textureTakenOver = false;
 };
 
+// Buffers an import lets go of, kept on its thread for the next one: the
+// file's bytes, the records' arrays and the working arrays of a mesh are
+// megabytes for a large mesh, and memory fresh from the system costs a
+// page fault per page, more than the reading itself. A buffer beyond
+// kKeptScratchBytes3DS is given back to the system instead.
+inline constexpr std::size_t kKeptScratchBytes3DS = std::size_t{64} << 20;
+struct Scratch3DS {
+    std::vector<std::uint8_t> bytes;
+    std::vector<std::vector<Face3DS>> faces;
+    std::vector<std::vector<float>> floats;
+    std::vector<WyVector> local;
+    std::vector<int> kept;
+    std::vector<int> source;
+    std::vector<std::int32_t> newIndex;
+    // The calling thread's buffers.
+    static Scratch3DS& OfThread();
+    // An empty array, with the room of one let go before when there is one.
+    static std::vector<Face3DS> TakeFaces();
+    static std::vector<float> TakeFloats();
+    // Keeps an array's room for a later import.
+    static void Give(std::vector<Face3DS>&& faces);
+    static void Give(std::vector<float>&& floats);
+};
+
 class Reader3DS;
 // A row of the chunk table: a handler of (depth, end of the chunk), or
 // none for a container whose whole body is walked as sub-chunks.
@@ -258,6 +283,11 @@ public:
 private:
     // The data buffer holds the whole file: the reader has data.
     void TakeData();
+    // The records hold all stage 2 needs: the file's bytes are let go
+    // before the meshes take their memory.
+    void ReleaseData();
+    // data_ from the thread's kept buffer, long enough for `size` bytes.
+    void TakeBuffer(std::size_t size);
     bool ReadU16(std::uint16_t* value);
     bool ReadU32(std::uint32_t* value);
     bool ReadF32(float* value);
@@ -298,6 +328,8 @@ private:
     std::int32_t objectNumber_ = kNoNode3DS;
     std::int32_t currentMaterial_ = -1;
     std::int32_t currentNode_ = -1;
+    // The file's bytes (size_ of them); the buffer may be longer, left
+    // from an earlier import on the thread.
     std::vector<std::uint8_t> data_;
     bool hasData_ = false;
     std::int64_t cursor_ = 0;

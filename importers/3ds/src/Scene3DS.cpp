@@ -51,6 +51,34 @@ QzIkJoint Joint(const std::uint32_t* words, const int (&firsts)[6]) {
     return joint;
 }
 
+// The working arrays of one mesh, taken empty from the thread's kept
+// buffers and given back when the mesh is built.
+class MeshScratch {
+public:
+    MeshScratch() { Swap(); }
+    ~MeshScratch() { Swap(); }
+    MeshScratch(const MeshScratch&) = delete;
+    MeshScratch& operator=(const MeshScratch&) = delete;
+
+    std::vector<WyVector> local;
+    std::vector<int> kept;
+    std::vector<int> source;
+    std::vector<std::int32_t> newIndex;
+
+private:
+    void Swap() {
+        Scratch3DS& kept3ds = Scratch3DS::OfThread();
+        local.swap(kept3ds.local);
+        kept.swap(kept3ds.kept);
+        source.swap(kept3ds.source);
+        newIndex.swap(kept3ds.newIndex);
+        local.clear();
+        kept.clear();
+        source.clear();
+        newIndex.clear();
+    }
+};
+
 }  // namespace
 
 void Reader3DS::BuildScene(std::uint32_t flags) {
@@ -238,15 +266,17 @@ void Reader3DS::BuildMesh(int index, std::uint32_t flags) {
     Node3DS& node = nodes_[index];
     if (node.camera || node.vertexCount <= 0 || !node.entity) return;
     const int n = node.vertexCount;
+    MeshScratch scratch;
 
     // To the entity's own frame (its matrix, pivot and parent are set).
-    std::vector<WyVector> local(static_cast<std::size_t>(n));
+    std::vector<WyVector>& local = scratch.local;
+    local.resize(static_cast<std::size_t>(n));
     for (int v = 0; v < n; ++v)
         local[v] = WyVector(node.vertices[3 * v], node.vertices[3 * v + 1], node.vertices[3 * v + 2]);
     node.entity->InverseTransformMany(local.data(), local.data(), n, nullptr);
 
     // A face with a corner beyond the vertices is dropped.
-    std::vector<int> kept;
+    std::vector<int>& kept = scratch.kept;
     kept.reserve(node.faces.size());
     std::uint32_t groups = 0;
     for (int f = 0; f < static_cast<int>(node.faces.size()); ++f) {
@@ -261,8 +291,10 @@ void Reader3DS::BuildMesh(int index, std::uint32_t flags) {
     // Smoothing-group split: a file vertex gets one vertex per group that
     // uses it; a face of several groups keeps its lowest group's vertices
     // (the last pass that touches it). `source` maps new to file vertices.
-    std::vector<int> source;
-    std::vector<std::int32_t> newIndex(static_cast<std::size_t>(n));
+    std::vector<int>& source = scratch.source;
+    source.reserve(static_cast<std::size_t>(n));
+    std::vector<std::int32_t>& newIndex = scratch.newIndex;
+    newIndex.resize(static_cast<std::size_t>(n));
     int split = 0;
     for (int b = 31; b >= 0; --b) {
         if (!(groups >> b & 1u)) continue;

@@ -6,6 +6,7 @@
 #include <GL/osmesa.h>
 #include <dlfcn.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -58,6 +59,7 @@ struct Driver {
 
     // Releases every context, the root last (the others share its objects).
     void ReleaseContexts() {
+        if (!root && windows.empty()) return;
         OSMesaMakeCurrent(nullptr, nullptr, GL_UNSIGNED_BYTE, 0, 0);
         for (auto& [window, wc] : windows) OSMesaDestroyContext(wc->context);
         windows.clear();
@@ -92,10 +94,22 @@ void ClientSize(void* window, int& w, int& h) {
     if (h < 1) h = 1;
 }
 
+// At the program's end Mesa frees its own state in a handler it registers
+// when its first context is made; contexts destroyed after that fault. The
+// driver's contexts go in a handler registered after Mesa's, which runs
+// before it (and when this library is unloaded, as its own).
+void ReleaseContextsAtEnd() {
+    std::lock_guard<std::recursive_mutex> g(D().lock);
+    D().ReleaseContexts();
+}
+
 bool EnsureRoot() {
     if (D().root) return true;
     D().root = OSMesaCreateContextExt(OSMESA_BGRA, 16, 0, 0, nullptr);
-    return D().root != nullptr;
+    if (!D().root) return false;
+    static std::once_flag registered;
+    std::call_once(registered, [] { std::atexit(&ReleaseContextsAtEnd); });
+    return true;
 }
 
 // Runs f with some context current (the caller's, else the root one).

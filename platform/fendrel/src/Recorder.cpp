@@ -443,6 +443,16 @@ void BuildTable(void** t) {
 }  // namespace
 
 FENDREL_EXPORT void** GlInitDrv(void* instance, void* window) {
+    // A driver started again starts from its load: the process may keep
+    // this library loaded between two render engines' starts. The log and
+    // the test's request to fail stay.
+    {
+        std::lock_guard<std::mutex> g(Lock());
+        State fresh;
+        std::swap(fresh.log, S().log);
+        fresh.failInit = S().failInit;
+        S() = std::move(fresh);
+    }
     Log("GlInitDrv", {Ptr(instance), Ptr(window)});
     ++S().initCalls;
     if (S().failInit) return nullptr;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 #include "zelktest/TestSupport.h"
@@ -229,6 +230,24 @@ TEST_F(FendrelMesa, ModesAndResize) {
     EXPECT_EQ(1, Slot<fendrel::TextureMemoryValidFn>(fendrel::kTextureMemoryValid)());
     EXPECT_EQ(0, Slot<fendrel::MakeCurrentFn>(fendrel::kMakeCurrent)(reinterpret_cast<void*>(0x1)));
     EXPECT_EQ(1, Slot<fendrel::MakeCurrentFn>(fendrel::kMakeCurrent)(nullptr));
+}
+
+}  // namespace
+
+namespace {
+
+// A program that ends while its window still has a context (the table
+// never given back) ends cleanly: the contexts go before Mesa frees its
+// own state at the end.
+TEST_F(FendrelMesa, AProgramEndingWithALiveContextEndsCleanly) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    EXPECT_EXIT(
+        {
+            if (!CreateCurrent()) std::_Exit(2);
+            Slot<void (*)(GLbitfield)>(11)(COLOR_BUFFER_BIT);
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
 }
 
 }  // namespace

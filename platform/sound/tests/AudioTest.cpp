@@ -215,7 +215,8 @@ TEST_F(Loopback, GeometryCountsTrianglesOfListsAndDirectCalls) {
     list->Release();
 }
 
-// The sound card's place taken by OpenAL Soft's wave-file writer.
+// The sound card's place taken by OpenAL Soft's wave-file writer. OpenAL
+// Soft reads its configuration once per process: the case runs alone.
 TEST(AudioWaveFile, PlayedToneIsWrittenToTheOutputFile) {
     zelktest::TempDir dir;
     auto wav = dir / "out.wav";
@@ -300,7 +301,8 @@ void Collect(const char* line) { SinkLines().push_back(line); }
 
 // Without an audio device the libraries' own messages reach the sink, not
 // the terminal, and the missing device is reported once however often an
-// output is asked for.
+// output is asked for. OpenAL Soft reads its back-ends once per process:
+// the case runs alone.
 TEST(AudioLog, WithoutADeviceTheLibrariesTalkToTheSinkAndTheMissingDeviceIsReportedOnce) {
     // ALSA with an empty configuration and a back-end OpenAL Soft does not
     // know: no device on any machine, and a warning of OpenAL Soft's own.

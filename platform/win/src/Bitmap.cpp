@@ -1,6 +1,10 @@
 // Bitmaps, DIB sections, DIB transfers and every blit (BitBlt, StretchBlt,
 // MaskBlt, TransparentBlt), with the general ternary raster operation.
 #include <algorithm>
+#include <bit>
+#if defined(__x86_64__) || defined(__i386__)
+#include <tmmintrin.h>
+#endif
 #include <cstring>
 
 #include "GdiInternal.h"
@@ -61,6 +65,26 @@ std::uint32_t Nearest(const PixelFormat& f, std::uint32_t px) {
     return static_cast<std::uint32_t>(best);
 }
 
+#if defined(__x86_64__) || defined(__i386__)
+// 24-bit pixels to 32-bit ones four at a time, one byte shuffle each: it
+// loads sixteen bytes for twelve, so it stops six pixels short of the end
+// of the row (the caller reads the rest). Answers how many it read.
+__attribute__((target("ssse3"))) int ReadRow24Shuffled(const std::uint8_t* src, int w, std::uint32_t* out) {
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    int x = 0;
+    for (; x + 6 <= w; x += 4) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(src + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_shuffle_epi8(bytes, spread));
+    }
+    return x;
+}
+
+bool HasByteShuffle() {
+    static const bool has = __builtin_cpu_supports("ssse3");
+    return has;
+}
+#endif
+
 void ReadRow(const std::uint8_t* src, const PixelFormat& f, int w, std::uint32_t* out) {
     switch (f.bpp) {
     case 1:
@@ -88,10 +112,27 @@ void ReadRow(const std::uint8_t* src, const PixelFormat& f, int w, std::uint32_t
             out[x] = (MaskGet(raw, f.masks[0]) << 16) | (MaskGet(raw, f.masks[1]) << 8) | MaskGet(raw, f.masks[2]);
         }
         break;
-    case 24:
-        for (int x = 0; x < w; ++x)
+    case 24: {
+        int x = 0;
+#if defined(__x86_64__) || defined(__i386__)
+        if (HasByteShuffle()) x = ReadRow24Shuffled(src, w, out);
+#endif
+        if constexpr (std::endian::native == std::endian::little) {
+            // Four pixels are three words: B0 G0 R0 B1 | G1 R1 B2 G2 |
+            // R2 B3 G3 R3, taken apart by shifts.
+            for (; x + 4 <= w; x += 4) {
+                std::uint32_t word[3];
+                std::memcpy(word, src + 3 * x, sizeof word);
+                out[x] = word[0] & 0xFFFFFFu;
+                out[x + 1] = (word[0] >> 24) | (word[1] & 0xFFFFu) << 8;
+                out[x + 2] = (word[1] >> 16) | (word[2] & 0xFFu) << 16;
+                out[x + 3] = word[2] >> 8;
+            }
+        }
+        for (; x < w; ++x)
             out[x] = (static_cast<std::uint32_t>(src[3 * x + 2]) << 16) | (src[3 * x + 1] << 8) | src[3 * x];
         break;
+    }
     default:
         if (f.masks[0] == 0xFF0000u && f.masks[1] == 0xFF00u && f.masks[2] == 0xFFu) {
             std::memcpy(out, src, static_cast<std::size_t>(w) * 4);
@@ -399,8 +440,10 @@ HBITMAP CreateDIBSection(HDC, const BITMAPINFO* info, UINT, void** bits, HANDLE,
             b->surf.stride = w;
         }
     } else {
+        // Zeroed section memory reads as black, as the new surface already
+        // is, in every format without a colour table.
         b->surf.Allocate(w, ht);
-        b->Pull();
+        if (h.biBitCount <= 8) b->Pull();
     }
     if (bits) *bits = b->dibMem.data();
     return reinterpret_cast<HBITMAP>(Register(b));
@@ -505,13 +548,22 @@ int GetDIBits(HDC, HBITMAP hb, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO
     PixelFormat f;
     if (!FormatOf(info, f)) return 0;
     if (b->dib) b->Pull();
-    std::vector<std::uint32_t> row(static_cast<std::size_t>(h.biWidth), 0);
+    // 32-bit rows no wider than the bitmap are its pixels as they stand.
+    const bool plain = f.bpp == 32 && f.masks[0] == 0xFF0000u && f.masks[1] == 0xFF00u && f.masks[2] == 0xFFu &&
+                       h.biWidth <= w;
+    std::vector<std::uint32_t> row(plain ? 0 : static_cast<std::size_t>(h.biWidth), 0);
     int done = 0;
     int outH = std::abs(h.biHeight);
     for (UINT i = 0; i < lines; ++i) {
         int scan = static_cast<int>(start + i);
         if (scan >= outH || scan >= ht) break;
         int y = h.biHeight > 0 ? ht - 1 - scan : scan;
+        if (plain) {
+            std::memcpy(static_cast<std::uint8_t*>(bits) + static_cast<std::size_t>(i) * stride, b->surf.Row(y),
+                        static_cast<std::size_t>(h.biWidth) * 4);
+            ++done;
+            continue;
+        }
         std::fill(row.begin(), row.end(), 0u);
         std::memcpy(row.data(), b->surf.Row(y), static_cast<std::size_t>(std::min(w, h.biWidth)) * 4);
         auto* dst = static_cast<std::uint8_t*>(bits) + static_cast<std::size_t>(i) * stride;

@@ -315,6 +315,39 @@ TEST(GdiDib, GetAndSetDIBitsRoundTripBottomUp24) {
     DeleteDC(m);
 }
 
+// A 24-bit section of every width up to several groups of four pixels:
+// it starts black, and each pixel's bytes, written into the section memory,
+// are what a blit out of it shows, the row's last pixel included.
+TEST(GdiDib, Section24ReadsEveryWidth) {
+    for (int w = 1; w <= 19; ++w) {
+        SCOPED_TRACE(w);
+        constexpr int kRows = 2;
+        Dib d(w, kRows, 24);
+        void* bits = nullptr;
+        HBITMAP section = CreateDIBSection(nullptr, d.info(), DIB_RGB_COLORS, &bits, nullptr, 0);
+        ASSERT_TRUE(section && bits);
+        HDC m = CreateCompatibleDC(nullptr);
+        HGDIOBJ old = SelectObject(m, section);
+        Canvas c(w, kRows, RGB(9, 9, 9));
+        ASSERT_TRUE(BitBlt(c.dc(), 0, 0, w, kRows, m, 0, 0, SRCCOPY));
+        for (int x = 0; x < w; ++x) EXPECT_EQ(c.At(x, 0), RGB(0, 0, 0)) << x;
+        const int stride = (w * 3 + 3) / 4 * 4;
+        auto* bytes = static_cast<std::uint8_t*>(bits);
+        auto value = [](int row, int x, int k) { return static_cast<std::uint8_t>(16 * row + 3 * x + k + 1); };
+        for (int row = 0; row < kRows; ++row)
+            for (int x = 0; x < w; ++x)
+                for (int k = 0; k < 3; ++k) bytes[row * stride + 3 * x + k] = value(row, x, k);
+        ASSERT_TRUE(BitBlt(c.dc(), 0, 0, w, kRows, m, 0, 0, SRCCOPY));
+        for (int row = 0; row < kRows; ++row)
+            for (int x = 0; x < w; ++x)  // bottom-up: memory row 0 is the bottom line
+                EXPECT_EQ(c.At(x, kRows - 1 - row), RGB(value(row, x, 2), value(row, x, 1), value(row, x, 0)))
+                    << x << "," << row;
+        SelectObject(m, old);
+        DeleteDC(m);
+        DeleteObject(section);
+    }
+}
+
 TEST(GdiDib, StretchDIBitsAndSetDIBitsToDevice) {
     Dib d(2, 2, 32);                                                                   // bottom-up
     const std::uint32_t px[4] = {0x000000FFu, 0x0000FF00u, 0x00FF0000u, 0x00FFFFFFu};  // bottom row: blue, green

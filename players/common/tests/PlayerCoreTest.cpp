@@ -37,6 +37,15 @@ constexpr QzGUID kFloat{0x47884C3F, 0x432C2C20};
 
 class Core : public ::testing::Test {
 protected:
+    // The render engines, plug-ins and player folder of a test are its own:
+    // each is listed for the life of the process (or the library), and a
+    // folder of one test is gone by the next.
+    void TearDown() override {
+        if (QzIsInitialized()) QzEnd();
+        QzUnbindRenderEngine();
+        QzGetSaveLoadManager()->Reset();
+        CPlayerCore::SetPlayerFolder("");
+    }
     void Use(const PlayerFolder& folder) {
         CPlayerCore::SetPlayerFolder(folder.Path());
         QzParseRenderDll((folder.Path() + "RenderEngines").c_str());

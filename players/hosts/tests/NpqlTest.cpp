@@ -15,6 +15,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzParameter.h"
+#include "Qz2/QzPlugin.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Qz2/QzRenderManager.h"
 #include "SampleScene.h"
@@ -98,6 +99,12 @@ TEST(NpqlExports, EntryPointsAndInitializeByVersion) {
 class Npql : public ::testing::Test {
 protected:
     void SetUp() override { WinSetBackend(WinBackend::Headless); }
+    // The render engines and plug-ins a test's player listed stay listed
+    // for the life of the engine's library: the next test starts without.
+    void TearDown() override {
+        QzUnbindRenderEngine();
+        QzGetSaveLoadManager()->Reset();
+    }
     // The browser, with the control registered in the build's folder.
     std::unique_ptr<hosts::PluginBrowser> Browser(bool registered = true) {
         if (registered) RegisterControlAt(Bin() + "ZelkAX.so");

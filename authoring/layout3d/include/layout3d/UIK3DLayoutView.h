@@ -10,6 +10,7 @@
 // interaction fields and tools (HandleViewEvent).
 #pragma once
 
+#include <bitset>
 #include <cstdint>
 #include <string>
 
@@ -180,6 +181,10 @@ public:
     HelperRecordArray m_helpers;
 
     int m_alwaysRender = 0;
+    // The keys pressed while the view had them: a key's release chooses a
+    // tool only after its press came here too (a letter that chose a menu
+    // item was pressed in the menu).
+    std::bitset<256> m_keysDownHere;
     int m_invalidated = 0;
     int m_repaintRequested = 0;
     int m_cursorUpdates = 0;

@@ -247,6 +247,9 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         vectorWindow_->SetFocus();
         return 0;
     }
+    case kScCmdShowScriptGraph:
+        if (ShowScriptGraph(picked)) vectorWindow_->SetFocus();
+        return 0;
     case kScCmdRemoveScriptSnapshot:
         if (!picked || !IsVNodeKindOf(picked, VT_SCRIPT)) return 0;
         static_cast<VScript*>(picked->GetObject())->SetSnapshot(nullptr);

@@ -142,6 +142,11 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             auto* script = static_cast<VScript*>(element);
             if (script->IsGraphHidden()) {
                 hiddenGraph = true;
+                // A script made without an editor can have its graph drawn.
+                if (script->GetQzBehavior()) {
+                    menu.Append("Show Script Graph", kScCmdShowScriptGraph);
+                    show = true;
+                }
                 break;
             }
             if (script->IsMinimized()) paste = false;

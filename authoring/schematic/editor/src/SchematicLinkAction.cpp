@@ -2,6 +2,7 @@
 // points, a press on a second pin. The drawn link and its engine side are
 // made together; a refused link leaves nothing behind.
 #include <cmath>
+#include <cstdlib>
 
 #include "Qz2/QzBehavior.h"
 #include "app/GlobalHelpers.h"
@@ -55,6 +56,14 @@ VParamAble* OwnerOf(VNode* end) {
 }
 
 void Refuse(const char* text) { PrintStatus(text, 1); }
+
+// Whether the pointer left the drag rectangle around the source press.
+bool DraggedFromSource() {
+    const POINT press = theSchematicActionState.linkPress;
+    const POINT now = E().current;
+    return std::abs(now.x - press.x) > ::GetSystemMetrics(SM_CXDRAG) ||
+           std::abs(now.y - press.y) > ::GetSystemMetrics(SM_CYDRAG);
+}
 
 }  // namespace
 
@@ -117,6 +126,7 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
         if (TypeOf(pin) == VT_BEHAVIORINPUT) start.x += ux * 0.5f;
         if (TypeOf(pin) == VT_BEHAVIOROUTPUT) start.x -= ux * 0.5f;
         view->SetLinkStart(start);
+        theSchematicActionState.linkPress = E().current;
         view->DeselectAll(0, 1);
         view->SelectOnly(pin, 1);
         link = m->CreateObjectInGraph(VT_LINK, w);
@@ -141,15 +151,23 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
 
     if (state == 2) {
         if (E().flags & kMouseRightHeld) return cancelByRight();
-        if (!(E().flags & kMouseLeftPressed)) {
+        const bool dragEnd = (E().flags & kMouseLeftReleased) && DraggedFromSource();
+        if (!(E().flags & kMouseLeftPressed) && !dragEnd) {
             endStep();
             return 0;
         }
         E().flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
+        if (!dragEnd) theSchematicActionState.linkPress = E().current;
         VNode* picked = w->GetPickedNode();
         w->SetPickedNode(nullptr);
         VNode* pin = PinUnder(picked, false);
         VLink* l = LinkOf(link);
+        // A drag from the source ends on the destination pin as a second
+        // press would; released anywhere else it gives the link up.
+        if (dragEnd && !pin) {
+            action->SetState(3);
+            return 2;
+        }
         if (pin && l) {
             const int result = l->SetDestinationPin(pin, picked);
             VNode* owner = l->GetOwnerNode();

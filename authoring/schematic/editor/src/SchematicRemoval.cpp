@@ -136,6 +136,7 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
 int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw) {
     if (!node || !vectorWindow_) return -3;
     vectorWindow_->SetPickedNode(nullptr);
+    ForgetHoveredNodes();
     VManager* m = manager ? manager : vectorWindow_->GetManager();
     if (!m) return -3;
     if (filterBox_ && filterBox_->IsOpen()) filterBox_->RemoveElement(node);

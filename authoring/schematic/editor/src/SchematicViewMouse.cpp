@@ -383,6 +383,15 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
             IsVNodeKindOf(P, VT_STARTER) || (IsVNodeKindOf(P, VT_PARAMABLE) &&
                                              ((ct >= VT_BEHAVIORINPUT && ct <= VT_PARAMLOCAL) || ct == VT_PARAMTARGET));
         bool draggable = !(pc && pc->GetObject() && pc->GetObject()->GetLocalId() == VLID_RESIZEGRIP);
+        // A link is drawn from an output: with automatic links a press on
+        // one starts the link at once, so that dragging it to an input
+        // links the two.
+        const bool output = IsVNodeKindOf(P, VT_STARTER) || ct == VT_BEHAVIOROUTPUT || ct == VT_PARAMOUT;
+        if (output && !(e.flags & kMouseCtrl) && theSchematicSettings.automaticLink && !HasCurrentAction()) {
+            StartAction(kScLink, kTbLink);
+            RunSchematicActions();
+            return 0;
+        }
         int drag = -1;
         if (!HasCurrentAction() && draggable) {
             drag = DetectDrag();

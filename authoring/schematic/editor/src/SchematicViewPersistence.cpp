@@ -2,6 +2,7 @@
 // is written into its behavior's interface chunk before a save and released
 // after it, and read back from the chunks of the objects a load brought.
 #include <cstring>
+#include <string>
 #include <strings.h>
 
 #include "Qz2/QzBeObject.h"
@@ -219,4 +220,37 @@ void CUIKSchematicView::ReloadGraph(QzBehavior* behavior) {
     SortScripts(1);
     RestackScripts(nullptr);
     UpdateScrollbars();
+}
+
+int CUIKSchematicView::ShowScriptGraph(VNode* node) {
+    CUIKVectorWindow* window = FindWindowByMode(1);
+    VManager* m = window ? window->GetManager() : nullptr;
+    VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
+    QzBehavior* behavior = script ? script->GetQzBehavior() : nullptr;
+    if (!m || !behavior || !script->IsGraphHidden()) return 0;
+    // The band without graph gives way to the graph read back from a chunk
+    // that lays the engine graph out, as a stored graph would be read.
+    if (IsInSelection(node)) RemoveFromSelection(node, 1);
+    DeselectInside(node, 0);
+    if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
+    ForgetHoveredNodes();
+    scripts_.Remove(node);
+    RemoveQzObjectFromNodeMap(behavior);
+    node->DeleteTree(m, true, true);
+    m->DeleteObject(node);
+    if (EndsWithInvisible(behavior->GetName())) {
+        std::string name = behavior->GetName();
+        name.resize(name.size() - std::strlen(kInvisible));
+        behavior->SetName(name.c_str());
+    }
+    VManager::WriteLaidOutGeometry(behavior);
+    ReloadGraph(behavior);
+    if (VNode* shown = GetNodeFromQzObject(behavior); shown && IsVNodeKindOf(shown, VT_SCRIPT)) {
+        static_cast<VScript*>(shown->GetObject())->UpdateLayout();
+        RestackScripts(nullptr);
+    }
+    UpdateScrollbars();
+    window->Draw(nullptr, true, nullptr, false);
+    SetLevelModified(1);
+    return 1;
 }

@@ -483,6 +483,7 @@ int CUIKSchematicView::Clear() {
 void CUIKSchematicView::ResetView() {
     SetSchematicClearing(1);
     isolatedBehavior_ = 0;
+    ForgetHoveredNodes();
     ClearQzNodeMap();
     CancelLink();
     DeselectAll(0, 1);

@@ -727,6 +727,13 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
     ownerView_->CancelLink();
     VNode* node = PickAt(x, y, 1);
+    // A double click on the band of a script shown without its graph draws
+    // the graph; the script's left part keeps its own double click.
+    const bool band = manager_ && x > static_cast<int>(ScriptLeftPartWidth * manager_->GetZoom(this));
+    if (band && IsVNodeKindOf(node, VT_SCRIPT) && static_cast<VScript*>(node->GetObject())->IsGraphHidden()) {
+        ownerView_->ShowScriptGraph(node);
+        return;
+    }
     if (node && !(flags & kMouseCtrl) && IsVNodeKindOf(node, VT_LINKABLE)) {
         VNode* child = static_cast<VComposite*>(node->GetObject())->GetActiveChild();
         bool runOwn = true;

@@ -200,4 +200,54 @@ TEST_F(Links, ARightClickEndsTheLinkWithoutAMenu) {
     EXPECT_EQ(OnlyLinkOf(d), nullptr);
 }
 
+// With automatic links (the default), a press on an output starts a link
+// at once: a drag that ends on an input links the two, one that ends on
+// empty space leaves nothing; the L key arms the same tool for a click on
+// the output and a click on the input.
+TEST_F(Links, ADragFromAnOutputToAnInputLinksThemAndTheLKeyLinksByTwoClicks) {
+    ASSERT_EQ(theSchematicSettings.automaticLink, 1);
+    enum Gesture { kDragToInput, kDragToNothing, kKeyThenClicks };
+    struct Case {
+        Gesture gesture;
+        int links;
+    } cases[] = {{kDragToInput, 1}, {kDragToNothing, 0}, {kKeyThenClicks, 1}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.gesture);
+        QzBehavior* delayer = Block(zblocks::kDelayer);
+        QzBehavior* counter = Block(zblocks::kPerFrameCounter);
+        VNode* d = AddBehavior(scriptNode, delayer, 220, 60);
+        VNode* c = AddBehavior(scriptNode, counter, 520, 60);
+        Open(d);
+        Open(c);
+        Window()->Draw(nullptr, true, nullptr, false);
+        const POINT out = PointOn(d, Box(d)->GetOutputIOPin(0));
+        const POINT in = PointOn(c, Box(c)->GetInputIOPin(0));
+        const POINT end = k.gesture == kDragToNothing ? At(VPointF(400, 300)) : in;
+        if (k.gesture == kKeyThenClicks) {
+            view->OnKey('L', 0, 0, 0);
+            ASSERT_EQ(view->GetCurrentActionCode(), kScLink);
+            Click(out);
+            Click(in);
+        } else {
+            Press(out.x, out.y);
+            EXPECT_EQ(view->GetCurrentActionCode(), kScLink) << "the press on the output starts the link";
+            MoveTo((out.x + end.x) / 2, (out.y + end.y) / 2);
+            MoveTo(end.x, end.y);
+            Release(end.x, end.y);
+        }
+        Idle();
+        EXPECT_EQ(view->GetCurrentActionCode(), 0);
+        EXPECT_EQ(script->GetSubBehaviorLinkCount(), k.links) << Lines();
+        VLink* link = OnlyLinkOf(d);
+        EXPECT_EQ(link != nullptr, k.links == 1);
+        if (link) {
+            EXPECT_EQ(link->GetSourceQzID(), delayer->GetOutput(0)->GetID());
+            EXPECT_EQ(link->GetDestinationQzID(), counter->GetInput(0)->GetID());
+        }
+        view->DeleteElement(d, nullptr, 0);
+        view->DeleteElement(c, nullptr, 0);
+        Idle();
+    }
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // The geometry chunk a graph leaves on its top engine behavior (class 0x51,
 // version 16), its two readers and the post-load passes.
+#include <algorithm>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -11,6 +12,7 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzStateChunk.h"
@@ -270,6 +272,253 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
     return 0;
 }
 
+// ---------------------------------------------------------------- laid out
+
+// A geometry chunk written from an engine graph alone, for a script that
+// was made without an editor: each behavior in the column of its distance
+// from the script's start, the IO links straight between their pins.
+class LaidOutWriter {
+public:
+    explicit LaidOutWriter(QzStateChunk* chunk) : chunk_(chunk) {}
+
+    static int CountGraphs(QzBehavior* b) {
+        int n = 1;
+        if (!IsBuildingBlock(b))
+            for (int i = 0; i < b->GetSubBehaviorCount(); ++i)
+                if (QzBehavior* sub = b->GetSubBehavior(i)) n += CountGraphs(sub);
+        return n;
+    }
+
+    void Write(QzBehavior* b, int parentLocalId, const VPointF& at, bool script) {
+        const int k = ++graph_;
+        const int localId = k + 1;
+        chunk_->WriteIdentifier(SectionId(script ? 7 : 1, k, false));
+        chunk_->WriteInt(localId);
+        chunk_->WriteInt(parentLocalId);
+        chunk_->WriteObjectID(b->GetID());
+        chunk_->WriteInt(script ? 0 : 1);
+        chunk_->WriteFloat(at.x);
+        chunk_->WriteFloat(at.y);
+        if (script) {
+            chunk_->WriteFloat(kLeftColumn);
+            chunk_->WriteFloat(kStarterRow * UY());
+            chunk_->WriteFloat(0.0f);  // the script lays itself out
+        } else {
+            chunk_->WriteFloat(UX());
+            chunk_->WriteFloat(kBoxUnits * UX());
+            chunk_->WriteFloat(UY());
+            chunk_->WriteFloat(kBoxRows * UY());
+        }
+        chunk_->WriteBitmap(nullptr, nullptr);
+        std::vector<VPointF> places;
+        if (!IsBuildingBlock(b)) {
+            places = Places(b, at, script);
+            WriteLinks(b, k, script);
+            for (int s : {2, 8}) {
+                chunk_->WriteIdentifier(SectionId(s, k, false));
+                chunk_->WriteInt(0);
+            }
+            WriteLocals(b, k, at, places);
+            chunk_->WriteIdentifier(SectionId(9, k, false));
+            chunk_->WriteInt(0);
+        }
+        if (!script)
+            for (int s : {5, 6}) {
+                chunk_->WriteIdentifier(SectionId(s, k, false));
+                chunk_->WriteInt(0);
+                chunk_->WriteInt(0);
+            }
+        chunk_->WriteIdentifier(SectionId(10, k, false));
+        chunk_->WriteInt(0);
+        for (std::size_t i = 0; i < places.size(); ++i)
+            if (QzBehavior* sub = b->GetSubBehavior(static_cast<int>(i))) Write(sub, localId, places[i], false);
+    }
+
+private:
+    static constexpr float kLeftColumn = 140.0f;
+    static constexpr float kStarterRow = 2.0f;
+    static constexpr float kBoxUnits = 5.0f;
+    static constexpr float kBoxRows = 3.0f;
+    static constexpr float kColumnUnits = 8.0f;
+    static constexpr float kRowUnits = 4.0f;
+    static constexpr float kFirstColumnUnits = 3.0f;
+
+    // One drawn link end: the element's engine id, the pin's index and the
+    // end's type code.
+    struct End {
+        QZ_ID id = 0;
+        int index = 0;
+        int type = 0;
+    };
+    struct Record {
+        int type = VLINK_IO;
+        QZ_ID link = 0;
+        End from, to;
+    };
+
+    static int IndexIn(QzBehavior* owner, QzBehaviorIO* io, bool* input) {
+        for (int i = 0; i < owner->GetInputCount(); ++i)
+            if (owner->GetInput(i) == io) {
+                *input = true;
+                return i;
+            }
+        for (int i = 0; i < owner->GetOutputCount(); ++i)
+            if (owner->GetOutput(i) == io) {
+                *input = false;
+                return i;
+            }
+        *input = false;
+        return -1;
+    }
+
+    static bool EndOf(QzBehavior* graph, QzBehaviorIO* io, bool script, End* end) {
+        QzBehavior* owner = io ? io->GetOwner() : nullptr;
+        if (!owner) return false;
+        bool input = false;
+        end->index = IndexIn(owner, io, &input);
+        if (end->index < 0) return false;
+        if (owner == graph && script && input) {
+            // The script's start is drawn as its starter.
+            end->id = io->GetID();
+            end->index = 0;
+            end->type = VT_STARTER;
+            return true;
+        }
+        end->id = owner->GetID();
+        end->type = input ? VT_BEHAVIORINPUT : VT_BEHAVIOROUTPUT;
+        return true;
+    }
+
+    static int LocalIndex(QzBehavior* b, QzObject* local) {
+        for (int i = 0; local && i < b->GetLocalParameterCount(); ++i)
+            if (static_cast<QzObject*>(b->GetLocalParameter(i)) == local) return i;
+        return -1;
+    }
+
+    // The IO links of the graph, then the links from its local parameters
+    // into the inputs of its behaviors.
+    static std::vector<Record> Links(QzBehavior* b, bool script) {
+        std::vector<Record> records;
+        for (int i = 0; i < b->GetSubBehaviorLinkCount(); ++i) {
+            Record r;
+            QzBehaviorLink* l = b->GetSubBehaviorLink(i);
+            if (!l || !EndOf(b, l->GetInBehaviorIO(), script, &r.from) ||
+                !EndOf(b, l->GetOutBehaviorIO(), script, &r.to))
+                continue;
+            r.link = l->GetID();
+            records.push_back(r);
+        }
+        for (int i = 0; i < b->GetSubBehaviorCount(); ++i) {
+            QzBehavior* sub = b->GetSubBehavior(i);
+            for (int j = 0; sub && j < sub->GetInputParameterCount(); ++j) {
+                QzParameterIn* in = sub->GetInputParameter(j);
+                const int local = in ? LocalIndex(b, in->GetDirectSource()) : -1;
+                if (local < 0) continue;
+                Record r;
+                r.type = VLINK_PARAMETER;
+                r.from = End{b->GetID(), local, VT_PARAMLOCAL};
+                r.to = End{sub->GetID(), j, VT_PARAMIN};
+                records.push_back(r);
+            }
+        }
+        return records;
+    }
+
+    void WriteLinks(QzBehavior* b, int k, bool script) {
+        const std::vector<Record> records = Links(b, script);
+        chunk_->WriteIdentifier(SectionId(3, k, false));
+        chunk_->WriteInt(static_cast<int>(records.size()));
+        for (const Record& r : records) {
+            chunk_->WriteInt(0);
+            chunk_->WriteInt(r.type);
+            chunk_->WriteObjectID(r.link);
+            chunk_->WriteObjectID(r.from.id);
+            chunk_->WriteInt(r.from.index);
+            chunk_->WriteDword(static_cast<std::uint32_t>(r.from.type));
+            chunk_->WriteInt(0);  // no control points
+            chunk_->WriteObjectID(r.to.id);
+            chunk_->WriteInt(r.to.index);
+            chunk_->WriteDword(static_cast<std::uint32_t>(r.to.type));
+        }
+    }
+
+    // Each local parameter stands above the first input it feeds, one row
+    // per input; the others stand in the first column below the graph.
+    void WriteLocals(QzBehavior* b, int k, const VPointF& at, const std::vector<VPointF>& places) {
+        const int n = b->GetLocalParameterCount();
+        std::vector<PinPosition> cells(static_cast<std::size_t>(n));
+        std::vector<bool> placed(static_cast<std::size_t>(n), false);
+        float bottom = at.y;
+        for (std::size_t i = 0; i < places.size(); ++i) {
+            QzBehavior* sub = b->GetSubBehavior(static_cast<int>(i));
+            bottom = std::max(bottom, places[i].y + kRowUnits * UY());
+            for (int j = 0; sub && j < sub->GetInputParameterCount(); ++j) {
+                QzParameterIn* in = sub->GetInputParameter(j);
+                const int local = in ? LocalIndex(b, in->GetDirectSource()) : -1;
+                if (local < 0 || placed[static_cast<std::size_t>(local)]) continue;
+                placed[static_cast<std::size_t>(local)] = true;
+                cells[static_cast<std::size_t>(local)] =
+                    PinPosition{static_cast<std::int32_t>((places[i].x - at.x) / UX()),
+                                static_cast<std::int32_t>((places[i].y - at.y) / UY()) - 1 - j};
+            }
+        }
+        int row = static_cast<int>((bottom - at.y) / UY());
+        for (int i = 0; i < n; ++i)
+            if (!placed[static_cast<std::size_t>(i)])
+                cells[static_cast<std::size_t>(i)] =
+                    PinPosition{static_cast<std::int32_t>((kLeftColumn - at.x) / UX()) + 2, row++};
+        chunk_->WriteIdentifier(SectionId(4, k, false));
+        chunk_->WriteInt(n);
+        for (const PinPosition& c : cells) {
+            chunk_->WriteInt(c.column);
+            chunk_->WriteInt(c.row);
+        }
+        for (int i = 0; i < n; ++i) chunk_->WriteInt(VPL_MODE_NAME);
+    }
+
+    // Each sub-behavior's column is the number of links between it and the
+    // graph's inputs (breadth first); behaviors nothing reaches come last.
+    // Rows leave room above each box for the local parameters feeding it.
+    static std::vector<VPointF> Places(QzBehavior* b, const VPointF& at, bool script) {
+        const int n = b->GetSubBehaviorCount();
+        std::map<QzBehavior*, int> column;
+        std::vector<QzBehavior*> queue;
+        auto reach = [&](QzBehavior* from, int col) {
+            for (int i = 0; i < b->GetSubBehaviorLinkCount(); ++i) {
+                QzBehaviorLink* l = b->GetSubBehaviorLink(i);
+                QzBehaviorIO* in = l ? l->GetInBehaviorIO() : nullptr;
+                QzBehaviorIO* out = l ? l->GetOutBehaviorIO() : nullptr;
+                QzBehavior* to = out ? out->GetOwner() : nullptr;
+                if (!in || in->GetOwner() != from || !to || to == b || column.count(to)) continue;
+                column[to] = col;
+                queue.push_back(to);
+            }
+        };
+        reach(b, 0);
+        for (std::size_t i = 0; i < queue.size(); ++i) reach(queue[i], column[queue[i]] + 1);
+        int last = 0;
+        int inputs = 0;
+        for (const auto& c : column) last = std::max(last, c.second + 1);
+        for (int i = 0; i < n; ++i)
+            if (QzBehavior* sub = b->GetSubBehavior(i)) inputs = std::max(inputs, sub->GetInputParameterCount());
+        std::map<int, int> rows;
+        std::vector<VPointF> places(static_cast<std::size_t>(n));
+        const float left = (script ? kLeftColumn : at.x) + kFirstColumnUnits * UX();
+        const float rowHeight = (kRowUnits + inputs) * UY();
+        for (int i = 0; i < n; ++i) {
+            QzBehavior* sub = b->GetSubBehavior(i);
+            const int col = column.count(sub) ? column[sub] : last++;
+            const int row = rows[col]++;
+            places[static_cast<std::size_t>(i)] =
+                VPointF(left + col * kColumnUnits * UX(), at.y + (kStarterRow + inputs) * UY() + row * rowHeight);
+        }
+        return places;
+    }
+
+    QzStateChunk* chunk_;
+    int graph_ = -1;
+};
+
 }  // namespace
 
 void SetVManagerYesNoQuestion(VYesNoQuestion question) { theQuestion = question; }
@@ -280,6 +529,20 @@ void SetVManagerBitmapWriteLock(VBitmapWriteLock lock, VBitmapWriteLock unlock) 
 }
 
 int VManager::SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy) { return WriteGraph(node, chunk, copy); }
+
+int VManager::WriteLaidOutGeometry(QzBehavior* script) {
+    if (!script) return -1017;
+    QzStateChunk* chunk = CreateQzStateChunk(kGeometryChunkClass);
+    chunk->StartWrite();
+    chunk->WriteIdentifier(1);
+    chunk->WriteInt(kGeometryVersion);
+    chunk->WriteIdentifier(2);
+    chunk->WriteInt(LaidOutWriter::CountGraphs(script));
+    LaidOutWriter(chunk).Write(script, 0, VPointF(0.0f, 0.0f), true);
+    chunk->CloseChunk();
+    script->SetInterfaceChunk(chunk);
+    return 0;
+}
 
 int VManager::GetLoadedGraphVersion() { return theLoadedVersion; }
 

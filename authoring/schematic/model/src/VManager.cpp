@@ -64,6 +64,14 @@ VManager::VManager() : CUIKObject(nullptr) {
 }
 
 VManager::~VManager() {
+    // The graph goes with its view; the composition stays as it is. Its
+    // links forget their engine objects first: a link's end undoes its
+    // engine link through the node that owns it, which the elements below
+    // take with them.
+    for (auto& [plane, list] : linkLists_)
+        for (list->Rewind(); !list->IsAtEnd(); list->Next())
+            if (auto* n = static_cast<VNode*>(list->GetCurrent()); n && n->GetObject())
+                static_cast<VLink*>(n->GetObject())->ResetEndpointData();
     for (auto& [plane, list] : elementLists_) {
         for (list->Rewind(); !list->IsAtEnd(); list->Next()) {
             auto* n = static_cast<VNode*>(list->GetCurrent());

@@ -410,3 +410,60 @@ TEST(VGeometryChunk, ALinkTheScriptHoldsButANestedGraphDrawsGoesBackToItsBehavio
     ClearQzNodeMap();
     QzDestroyObject(s);
 }
+
+namespace {
+
+// A graph that goes with its view leaves the composition as it was: the
+// link it drew, bent by control points, keeps its engine link, whichever
+// of the graph's nodes goes first.
+TEST(VManager, AGraphThatGoesLeavesItsLinksInTheComposition) {
+    App app;
+    app.WithStatusBar();
+    LoadView view;
+    auto* m = new VManager;
+    m->ClearAll(1, 0);
+    m->AddGraph(&view);
+    QzBehavior* s = CreateQzBehavior("S");
+    s->UseGraph();
+    s->SetInterfaceChunk(ScriptChunk(16, s->GetID(), 1));
+    VNode* sn = nullptr;
+    ASSERT_EQ(m->LoadBehaviorGeometry(0, 0, s->GetID(), &sn), 0);
+    auto* script = static_cast<VScript*>(sn->GetObject());
+    VNode* starter = script->GetStarter()->GetNode();
+    QzBehavior* a = CreateQzBehavior("A");
+    a->UseGraph();
+    a->AddInput("in");
+    ASSERT_EQ(s->AddSubBehavior(a), 0);
+    VNode* an = m->CreateObject(VT_BEHAVIOR);
+    auto* box = static_cast<VBehavior*>(an->GetObject());
+    box->SetQzObject(a);
+    box->SetRect(0, 0, 100, 60);
+    box->Update();
+    sn->AddChild(an);
+    SetNodeForQzObject(a, an);
+    VNode* ln = m->CreateObject(VT_LINK);
+    auto* link = static_cast<VLink*>(ln->GetObject());
+    ASSERT_EQ(link->SetSourcePin(starter, starter), 0);
+    VNode* cp = m->CreateObject(VT_FILLEDRECT);
+    cp->SetPosition(VPointF(200, 60));
+    link->AddControlPoint(cp);
+    sn->AddChild(cp);
+    ASSERT_EQ(link->SetDestinationPin(box->GetInputIOPin(0), an), 0);
+    script->AddLink(ln);
+    box->AddLink(ln);
+    link->RegisterWithOwner();
+    ASSERT_EQ(s->GetSubBehaviorLinkCount(), 1);
+    QzObject* engineLink = s->GetSubBehaviorLink(0);
+    ASSERT_NE(engineLink, nullptr);
+    const QZ_ID engineLinkId = engineLink->GetID();
+
+    m->RemoveGraph(&view);
+    m->Release();
+    ClearQzNodeMap();
+    EXPECT_EQ(s->GetSubBehaviorLinkCount(), 1);
+    EXPECT_EQ(QzGetObject(engineLinkId), engineLink);
+    QzDestroyObject(a);
+    QzDestroyObject(s);
+}
+
+}  // namespace

@@ -14,6 +14,7 @@
 #include "WyColor.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "setups/SetupChanges.h"
 #include "setups/SetupEditor.h"
 #include "setups/SetupLayout.h"
 #include "setups/SetupView.h"
@@ -50,6 +51,18 @@ void Redraw3D() {
 }
 
 }  // namespace
+
+LRESULT SetupView::HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    SetupEditor* editor = GetSetupEditor();
+    if (!editor || !MayChangeEditedObjects(message, wParam))
+        return CUIKView::HandleWindowMessage(window, message, wParam, lParam);
+    // The view may close itself while it handles the message: only the
+    // snapshot is used afterwards.
+    const std::vector<ObjectSnapshot> before{ObjectSnapshot(editor->GetEditedObjectId())};
+    const LRESULT result = CUIKView::HandleWindowMessage(window, message, wParam, lParam);
+    MarkModifiedWhenChanged(before);
+    return result;
+}
 
 LRESULT SetupView::HandleViewEvent(CUIKView*, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
     QzObject* object = nullptr;

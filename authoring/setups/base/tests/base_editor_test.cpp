@@ -4,7 +4,10 @@
 #include "Qz2/QzTargetCamera.h"
 #include "SetupFixture.h"
 #include "TestSetup.h"
+#include "app/GlobalHelpers.h"
+#include "setups/SetupChanges.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKMessages.h"
 
 using namespace setuptest;
 
@@ -147,3 +150,32 @@ TEST_F(BaseEditor, ActivatingTheShownPageOnlyRechecksItsTab) {
 }
 
 }  // namespace
+
+// A value committed in the setup marks the composition modified; a message
+// that changes nothing leaves it as it was; a renamed or deleted object
+// counts as changed.
+TEST_F(BaseEditor, ChangesToTheEditedObjectMarkTheCompositionModified) {
+    constexpr UINT kNoControl = 0xFFFF;
+    Open(editor, box);
+    CUIKWindow* page = view->GetPageWindow();
+    SetLevelModified(0);
+    view->HandleWindowMessage(view->GetWindow(), WM_COMMAND, MAKEWPARAM(kNoControl, 0), 0);
+    EXPECT_EQ(IsLevelModified(), 0) << "a command that changes nothing";
+    Commit(page, 28, "5");
+    EXPECT_EQ(IsLevelModified(), 1) << "a new position";
+
+    const ObjectSnapshot before(box->GetID());
+    EXPECT_FALSE(before.Changed());
+    box->SetName("Renamed");
+    EXPECT_TRUE(before.Changed());
+    EXPECT_FALSE(ObjectSnapshot(0).Changed()) << "no object, nothing to change";
+
+    struct Case {
+        UINT message;
+        WPARAM wParam;
+        bool mayChange;
+    } cases[] = {
+        {WM_COMMAND, 0, true},    {CUIKWM_VALIDATE, 0, true}, {WM_LBUTTONUP, 0, true}, {WM_MOUSEMOVE, MK_LBUTTON, true},
+        {WM_MOUSEMOVE, 0, false}, {WM_PAINT, 0, false},       {WM_SIZE, 0, false}};
+    for (const Case& c : cases) EXPECT_EQ(MayChangeEditedObjects(c.message, c.wParam), c.mayChange) << c.message;
+}

@@ -5,6 +5,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "WyColor.h"
 #include "uikit/UIKApp.h"
@@ -25,9 +28,33 @@ constexpr UINT kNewColorId = 36;
 constexpr COLORREF kBlack = 0x000000;
 constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
+// The field: 256 x 256 pixels of 24 bits, rows of 768 bytes, worked on
+// sixteen bytes at a time.
+constexpr int kFieldSide = 256;
+constexpr int kFieldRowBytes = 3 * kFieldSide;
+constexpr int kFieldLanes = 16;
+
+// One row of the field: each byte of `top` times q, cut to an integer, as
+// the scale table's entries are made.
+void ScaleFieldRow(const float* top, float q, std::uint8_t* row) {
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(q);
+    for (int i = 0; i < kFieldRowBytes; i += kFieldLanes) {
+        auto part = [&](int k) { return _mm_cvttps_epi32(_mm_mul_ps(_mm_load_ps(top + i + 4 * k), scale)); };
+        // The values lie in 0..255: both packs keep them as they are.
+        const __m128i low = _mm_packs_epi32(part(0), part(1));
+        const __m128i high = _mm_packs_epi32(part(2), part(3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(low, high));
+    }
+#else
+    for (int i = 0; i < kFieldRowBytes; ++i) row[i] = static_cast<std::uint8_t>(static_cast<int>(top[i] * q));
+#endif
+}
+
 COLORREF gHueTable[256];
-// Entry [a][b] of the scale table is kept at [b][a]: the field is written row
-// by row, and one row reads one 256-byte line of the table.
+// Entry [a][b] of the scale table (a scaled by b / 255) is kept at [b][a].
+// The field computes its bytes with the same arithmetic rather than looking
+// them up.
 std::uint8_t gScaleByRow[256][256];
 
 void BuildTables() {
@@ -291,25 +318,20 @@ void CUIKColorBox::ComputeColorField(std::uint8_t* bits) const {
     cr *= 255.0f;
     cg *= 255.0f;
     cb *= 255.0f;
-    // Per column: the column's colour, from white (x 0) to the pure hue.
-    std::uint8_t kr[256], kg[256], kb[256];
-    for (int x = 0; x < 256; ++x) {
+    // One row of the field before scaling, as floats in pixel order (blue,
+    // green, red): column x holds its colour, from white (x 0) to the pure
+    // hue.
+    alignas(kFieldLanes * sizeof(float)) float top[kFieldRowBytes];
+    for (int x = 0; x < kFieldSide; ++x) {
         const float t = static_cast<float>(x) / 255.0f;
-        kr[x] = static_cast<std::uint8_t>(255 + static_cast<int>((cr - 255.0f) * t));
-        kg[x] = static_cast<std::uint8_t>(255 + static_cast<int>((cg - 255.0f) * t));
-        kb[x] = static_cast<std::uint8_t>(255 + static_cast<int>((cb - 255.0f) * t));
+        top[3 * x] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cb - 255.0f) * t)));
+        top[3 * x + 1] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cg - 255.0f) * t)));
+        top[3 * x + 2] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cr - 255.0f) * t)));
     }
-    // Per pixel: three look-ups; row y scales the colour by y / 255 (row 0,
-    // the bottom line, is black).
-    for (int y = 0; y < 256; ++y) {
-        const std::uint8_t* scale = gScaleByRow[y];
-        std::uint8_t* p = bits + 256 * 3 * y;
-        for (int x = 0; x < 256; ++x, p += 3) {
-            p[0] = scale[kb[x]];
-            p[1] = scale[kg[x]];
-            p[2] = scale[kr[x]];
-        }
-    }
+    // Row y scales each byte by y / 255 (row 0, the bottom line, is black)
+    // with the scale table's own arithmetic, a float product cut to an
+    // integer, sixteen bytes at a time where the processor allows.
+    for (int y = 0; y < kFieldSide; ++y) ScaleFieldRow(top, static_cast<float>(y) / 255.0f, bits + kFieldRowBytes * y);
 }
 
 void CUIKColorBox::DrawColorField() {
@@ -427,9 +449,16 @@ LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LP
     if (!active_) return -1;
     switch (message) {
     case WM_DRAWITEM:
-        if (wParam == kFieldId) DrawColorField();
-        if (wParam == kHueBarId) DrawHueBar();
-        return 1;
+        if (wParam == kFieldId) {
+            DrawColorField();
+            return 1;
+        }
+        if (wParam == kHueBarId) {
+            DrawHueBar();
+            return 1;
+        }
+        // The OK and Cancel buttons draw themselves, from the first paint on.
+        return -1;
     case WM_NOTIFY: {
         auto* nm = reinterpret_cast<NMHDR*>(lParam);
         if (nm && nm->code == NM_CUSTOMDRAW && nm->hwndFrom)

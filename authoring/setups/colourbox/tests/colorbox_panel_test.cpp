@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <thread>
 #include <cstring>
+#include <vector>
 
 #include "SetupFixture.h"
 #include "setups/UIKColorBox.h"
@@ -146,6 +147,20 @@ TEST_F(ColorBoxTest, TheFieldAndTheNewColourArePainted) {
     EXPECT_EQ(Pixel(box->GetWnd(), 345, 18 + 40), 0xFF0000u) << "the new colour frame";
 }
 
+// OK and Cancel show their pictures from the box's first paint, before the
+// pointer ever passed over them: a raised face, lit along its top edge.
+TEST_F(ColorBoxTest, OkAndCancelShowTheirPicturesFromTheFirstPaint) {
+    constexpr std::uint32_t kLitEdge = 0xFFFFFF, kFace = 0xC0C0C0;
+    for (UINT id : {1u, 2u}) {
+        CUIKWrapper* control = box->GetControl(id);
+        ASSERT_NE(control, nullptr) << id;
+        CWnd* button = control->GetCWnd();
+        ASSERT_NE(button, nullptr) << id;
+        EXPECT_EQ(Pixel(button, 5, 0), kLitEdge) << id;
+        EXPECT_EQ(Pixel(button, 3, 3), kFace) << id;
+    }
+}
+
 TEST(ColorBoxTables, HueAndScaleTables) {
     uiktest::FakeApp app;
     CWnd top;
@@ -159,6 +174,20 @@ TEST(ColorBoxTables, HueAndScaleTables) {
     EXPECT_EQ(CUIKColorBox::ScaleTableEntry(255, 255), 255);
     EXPECT_EQ(CUIKColorBox::ScaleTableEntry(255, 0), 0);
     EXPECT_EQ(CUIKColorBox::ScaleTableEntry(200, 128), 100);
+    // Every byte of the field, for hues across the bar, is its top-row byte
+    // (row 255 scales by 1) through the scale table's entry for its row.
+    constexpr int kRow = 256 * 3;
+    std::vector<std::uint8_t> field(256 * kRow);
+    for (const float hue : {0.0f, 0.1f, 1.0f / 3.0f, 0.5f, 0.77f, 1.0f}) {
+        box->SetHLS(hue, 0.5f, 1.0f);
+        box->ComputeColorField(field.data());
+        const std::uint8_t* top = field.data() + 255 * kRow;
+        int wrong = 0;
+        for (int y = 0; y < 256; ++y)
+            for (int i = 0; i < kRow; ++i)
+                wrong += field[static_cast<std::size_t>(y) * kRow + i] != CUIKColorBox::ScaleTableEntry(top[i], y);
+        EXPECT_EQ(wrong, 0) << "hue " << hue;
+    }
     box->Discard();
     parent->Release();
     top.DestroyWindow();

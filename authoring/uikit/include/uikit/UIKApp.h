@@ -136,6 +136,9 @@ int UIMessageBox(const char* text, const char* caption, UINT type);
 CFont* GetUIFont(int index);
 CBrush* GetUIBrush(COLORREF color);
 COLORREF GetUIColor(int index);
+// `text` when it reads on `back` (a contrast of 4.5 to 1 or more), else
+// black or white, whichever reads better there.
+COLORREF ReadableTextColor(COLORREF text, COLORREF back);
 CBitmap* GetUIBitmap(UINT id);
 void ReleaseUIBitmap(UINT id);
 CImageList* GetSmallImageList();

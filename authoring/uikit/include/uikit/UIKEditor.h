@@ -111,7 +111,9 @@ public:
     virtual int IsActive();
     virtual LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) = 0;
 
-    LRESULT HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) final {
+    // A view may look at the messages around its handling (an editor that
+    // watches its objects for changes); the handling is HandleViewEvent.
+    LRESULT HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override {
         return HandleViewEvent(this, window, message, wParam, lParam);
     }
 

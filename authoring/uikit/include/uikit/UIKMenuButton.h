@@ -118,7 +118,9 @@ private:
     void Collapse();
     void ItemCell(int i, RECT* r) const;
     CUIKMenuButtonItem* HitTest(POINT p);
-    void DrawCuikItem(CUIKMenuButtonItem* item);
+    // Draws `item` on `paint` (the paint message's DC), or on a DC of its
+    // own between paints.
+    void DrawCuikItem(CUIKMenuButtonItem* item, CDC* paint = nullptr);
     void OnPress();
     void OnRelease(POINT p);
     void OnMove(UINT keys, POINT p);

@@ -59,6 +59,9 @@ struct SchematicActionState {
     std::int32_t lastScrollTickValid = 0;
     // The link being drawn and its element's node; null when none.
     VNode* linkInProgress = nullptr;
+    // Where the press that took the link's source was (view pixels): a
+    // release far from it ends a drag from the source.
+    POINT linkPress{0, 0};
     // The create-behavior action's rectangle and its grid-snapped start.
     VNode* dragRectangle = nullptr;
     VPointF dragStart;

@@ -163,6 +163,9 @@ public:
     virtual int HideUnselectedScripts();
     virtual int ExpandSelectedScripts();
     virtual int CollapseSelectedScripts();
+    // Draws the graph of a script shown without one (a script made without
+    // an editor), laid out from its engine graph; 1 when it did.
+    int ShowScriptGraph(VNode* scriptNode);
 
     // ---- scripts shown
     // Adds the script behavior's graph to the view (its node, rebuilt from
@@ -431,9 +434,12 @@ private:
     std::int32_t borderDrag_ = 0;
     VNode* borderScript_ = nullptr;
     VNode* borderNeighbour_ = nullptr;
+    // What the mouse last hovered; forgotten whenever nodes are deleted, so
+    // that the next mouse event never reaches a deleted node.
     VNode* hoveredNode_ = nullptr;
     VNode* hoveredScript_ = nullptr;
     VNode* hoveredChild_ = nullptr;
+    void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
     std::int32_t releasedSincePress_ = 1;
     CUIKDrawer* drawer_ = nullptr;
     std::int32_t justMoved_ = 0;

@@ -224,6 +224,10 @@ public:
 
     // ---- the geometry chunk (class 0x51, version 16) on a top behavior
     static int SaveBehaviorGeometry(VNode* node, QzStateChunk* chunk, int copy);
+    // Gives a script made without an editor a chunk that draws its engine
+    // graph laid out in columns (its IO links included), to be loaded as
+    // any stored graph; -1017 without a script.
+    static int WriteLaidOutGeometry(class QzBehavior* script);
     int LoadBehaviorGeometry(int a, int b, QZ_ID behaviorId, VNode** top);
     void ResetVersionPrompt();
     int CheckLoadedBehaviors();

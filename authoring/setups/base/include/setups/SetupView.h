@@ -104,6 +104,10 @@ public:
     // The context label, then the base's redraw.
     int Redraw() override;
     LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Every message that may change the edited object is handled as the
+    // view handles it, and the composition is marked modified when the
+    // object changed.
+    LRESULT HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
 
     // Builds page 0 on the page window; the base builds the transform lines.
     virtual int BuildLines();

@@ -1,0 +1,292 @@
+// The schematic editor and the setup editors of ZELK on a private screen,
+// used by mouse and keys as an author would, checked on the pixels the
+// server shows and on the files the program writes. Places are found from
+// the frame's fixed layout at 1600 x 1000: the lower pane's tabs, the
+// schematic's first script band below its top bar, the level tree's rows.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "zelktest/ScreenSession.h"
+
+namespace {
+
+using zelktest::ScreenImage;
+using zelktest::ScreenOptions;
+using zelktest::ScreenRect;
+using zelktest::ScreenSession;
+using zelktest::ScreenWindow;
+using namespace std::chrono_literals;
+
+constexpr int kWidth = 1600;
+constexpr int kHeight = 1000;
+
+// The program on its screen with the sample opened, the frame drawn.
+struct Started {
+    ScreenSession session;
+    ScreenWindow frame;
+    bool ok = false;
+    Started() : session(Options()) {
+        if (!session.ServerUp()) return;
+        ok = ScreenSession::WaitUntil(
+            [&] {
+                session.AnswerWarnings();
+                return session.WaitForMainWindow(&frame, 200ms);
+            },
+            90s);
+        if (ok) session.WaitForQuiet(frame.rect);
+    }
+    static ScreenOptions Options() {
+        ScreenOptions o;
+        o.width = kWidth;
+        o.height = kHeight;
+        o.args = {"sample.qcp"};
+        return o;
+    }
+    std::string Why() const { return session.Error() + "\n" + session.Output(); }
+    void Quiet() { session.WaitForQuiet(frame.rect); }
+
+    // The shown windows that are neither the frame nor the menu bar.
+    std::vector<ScreenWindow> Others() const {
+        std::vector<ScreenWindow> others;
+        for (const ScreenWindow& w : session.Windows())
+            if (w.id != frame.id && w.title != "Menu Bar") others.push_back(w);
+        return others;
+    }
+    bool WaitForMenu() {
+        return ScreenSession::WaitUntil([&] { return !Others().empty(); }, 10s);
+    }
+    // No menu, dialog or progress window left open (a save shows progress
+    // windows after its file dialog closed).
+    bool WaitForNoOthers() {
+        return ScreenSession::WaitUntil([&] { return Others().empty(); }, 60s);
+    }
+    ScreenWindow Dialog(const char* title) {
+        ScreenWindow w;
+        return session.WaitForWindow(&w, title, 200, 100, 20s) ? w : ScreenWindow{};
+    }
+    bool Gone(const ScreenWindow& w) {
+        return ScreenSession::WaitUntil(
+            [&] {
+                for (const ScreenWindow& o : session.Windows())
+                    if (o.id == w.id) return false;
+                return true;
+            },
+            60s);
+    }
+    // A file command of the File menu by its letters, its dialog answered
+    // with `path`.
+    bool FileDialog(const std::vector<std::string>& keys, const char* title, const std::string& path) {
+        if (!WaitForNoOthers()) return false;
+        Quiet();
+        session.Click(kMenuFreeX, kMenuFreeY);
+        session.Key("Alt+F");
+        if (!WaitForMenu()) return false;
+        for (const std::string& k : keys) session.Key(k);
+        const ScreenWindow dialog = Dialog(title);
+        if (dialog.id == 0) return false;
+        session.MoveTo(dialog.rect.CenterX(), dialog.rect.CenterY());
+        session.Type(path + "\n");
+        return Gone(dialog) && WaitForNoOthers();
+    }
+    int Changed(const ScreenImage& before, const ScreenRect& r) const {
+        return session.Grab(r).CountDifferent(before, ScreenRect{0, 0, r.width, r.height});
+    }
+
+    // A place in the 3D view where a click changes nothing.
+    static constexpr int kMenuFreeX = 400, kMenuFreeY = 300;
+};
+
+// ---------------------------------------------------------------- schematic
+
+// The lower pane's tabs and the first script's band of the schematic.
+constexpr int kSchematicTabX = 60, kSchematicTabY = 507;
+const ScreenRect kFirstBand{150, 540, 700, 260};
+// In the first band once its graph is drawn: the name of the second block
+// (Set Diffuse, drawn where the band has nothing before), the output pin of
+// the first block (Rotate) and the input pin of the second, the room between
+// them, and the block below the first (Wait Message).
+const ScreenRect kRightBlockName{370, 640, 90, 30};
+constexpr int kOutputX = 306, kInputX = 366, kPinsY = 625;
+const ScreenRect kBetweenPins{312, 615, 48, 20};
+constexpr int kLowerBlockX = 257, kLowerBlockY = 766;
+// An empty place of the first band.
+constexpr int kEmptyX = 1000, kEmptyY = 760;
+
+// Pixels a drawn line or box changes at least; a caret or a highlight
+// border of a few pixels stays below.
+constexpr int kDrawn = 25;
+
+// The sample's scripts were made without an editor: a double click on the
+// band draws the graph; a drag from an output to an input makes a link, and
+// so do the L key and two clicks; Delete removes a selected link; a box
+// moves by dragging; saved and opened again, the graph is where it was left.
+TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-hidden");
+    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
+    EXPECT_EQ(s.session.Grab(kRightBlockName).Colours(name), 1) << "no graph is drawn before it is shown";
+
+    s.session.DoubleClick(kEmptyX / 2, kFirstBand.y + 40);
+    s.Quiet();
+    s.session.SaveFrame("schematic-shown");
+    ASSERT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "a double click on the band draws the graph";
+
+    // A link by dragging from an output to an input.
+    const ScreenImage unlinked = s.session.Grab(kBetweenPins);
+    s.session.Drag(kOutputX, kPinsY, kInputX, kPinsY, 1, 20);
+    s.Quiet();
+    s.session.SaveFrame("schematic-linked");
+    EXPECT_GT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is drawn";
+
+    // Selected by a click on it, deleted by the Delete key.
+    auto deleteLink = [&](const char* frame) {
+        s.session.Click((kOutputX + kInputX) / 2, kPinsY);
+        s.Quiet();
+        s.session.Key("Delete");
+        s.Quiet();
+        s.session.SaveFrame(frame);
+        EXPECT_LT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is gone";
+    };
+    deleteLink("schematic-unlinked");
+
+    // The L key arms the link tool: a click on the output, one on the input.
+    s.session.Click(kEmptyX, kEmptyY);
+    s.session.Key("l");
+    s.session.Click(kOutputX, kPinsY);
+    s.session.Click(kInputX, kPinsY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-linked-by-key");
+    EXPECT_GT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is drawn after L and two clicks";
+    deleteLink("schematic-unlinked-again");
+
+    // A box moved by dragging it.
+    const ScreenImage placed = s.session.Grab(kFirstBand);
+    s.session.Drag(kLowerBlockX, kLowerBlockY, kLowerBlockX + 300, kLowerBlockY - 20, 1, 20);
+    s.Quiet();
+    s.session.Click(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-moved");
+    EXPECT_GT(s.Changed(placed, kFirstBand), 20 * kDrawn) << "the box moved";
+    const ScreenImage left = s.session.Grab(kFirstBand);
+
+    const std::filesystem::path saved = s.session.Home() / "schematic.qcp";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-reopened");
+    int code = 0;
+    ASSERT_FALSE(s.session.WaitExit(&code, 1s)) << "ended with " << code << " after the load\n" << s.Why();
+    EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph is as it was left";
+}
+
+// ---------------------------------------------------------------- setups
+
+// The level view's tab, the expand box of the sample's "Trans-Place"
+// folder, then of its "Material" folder, and the first material's row.
+constexpr int kLevelTabX = 180, kLevelTabY = 506;
+constexpr int kTransPlaceX = 101, kTransPlaceY = 621;
+constexpr int kMaterialFolderX = 115, kMaterialFolderY = 700;
+constexpr int kFirstMaterialX = 220, kFirstMaterialY = 720;
+// The material setup's page, its fill mode combo and its ambient colour
+// swatch; in the colour box (from its top left corner) a place of the
+// colour square and the OK button.
+const ScreenRect kSetupPage{80, 540, 660, 260};
+constexpr int kFillModeX = 651, kFillModeY = 615, kFillModeArrowX = 680;
+constexpr int kAmbientX = 205, kAmbientY = 554;
+constexpr int kColourPickX = 184, kColourPickY = 70;
+constexpr int kColourOkX = 437, kColourOkY = 318;
+
+// Whether closing the frame asks the save question; the question is
+// cancelled so that the program keeps running.
+bool AsksToSave(Started& s) {
+    s.session.RequestClose(s.frame.id);
+    ScreenWindow warning;
+    if (!s.session.WaitForWindow(&warning, "Warning", 100, 50, 15s)) return false;
+    s.session.SaveFrame("setup-save-question");
+    s.session.Key("Escape");
+    return s.Gone(warning);
+}
+
+// The material setup of the sample's first material, opened from the
+// level tree.
+void OpenMaterialSetup(Started& s) {
+    s.session.Click(kLevelTabX, kLevelTabY);
+    s.Quiet();
+    s.session.Click(kTransPlaceX, kTransPlaceY);
+    s.Quiet();
+    s.session.Click(kMaterialFolderX, kMaterialFolderY);
+    s.Quiet();
+    s.session.DoubleClick(kFirstMaterialX, kFirstMaterialY);
+    s.Quiet();
+}
+
+// The fill mode from "Solid" to the entry above it; the place that shows
+// the change.
+ScreenRect ChangeFillMode(Started& s) {
+    s.session.Click(kFillModeArrowX, kFillModeY);
+    s.Quiet();
+    s.session.Key("Up");
+    s.session.Key("Return");
+    return ScreenRect{kFillModeX - 30, kFillModeY - 8, 70, 16};
+}
+
+// The ambient colour picked in the colour box, then OK.
+ScreenRect ChangeAmbientColour(Started& s) {
+    s.session.Click(kAmbientX, kAmbientY);
+    ScreenWindow box;
+    if (!s.session.WaitForWindow(&box, "Color Box", 200, 150, 10s)) return ScreenRect{};
+    s.Quiet();
+    s.session.Click(box.rect.x + kColourPickX, box.rect.y + kColourPickY);
+    s.Quiet();
+    s.session.Click(box.rect.x + kColourOkX, box.rect.y + kColourOkY);
+    s.Gone(box);
+    return ScreenRect{kAmbientX - 10, kAmbientY - 6, 20, 12};
+}
+
+struct SetupChange {
+    const char* name;
+    ScreenRect (*change)(Started&);
+};
+
+class ScreenSetups : public ::testing::TestWithParam<SetupChange> {};
+
+// A value changed in a setup editor marks the composition modified: closing
+// the program asks whether to save it.
+TEST_P(ScreenSetups, AChangedValueMakesClosingAskToSave) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    OpenMaterialSetup(s);
+    const std::string name = std::string("setup-") + GetParam().name;
+    s.session.SaveFrame(name);
+    const ScreenImage before = s.session.Grab(kSetupPage);
+    const ScreenRect shown = GetParam().change(s);
+    s.Quiet();
+    s.session.SaveFrame(name + "-changed");
+    ASSERT_GT(shown.width, 0) << "the change could be made";
+    ASSERT_GT(s.Changed(before, kSetupPage), kDrawn) << "the setup shows the new value";
+
+    EXPECT_TRUE(AsksToSave(s)) << "closing asks to save the changed composition";
+    EXPECT_TRUE(s.session.Alive()) << s.Why();
+}
+
+INSTANTIATE_TEST_SUITE_P(Material, ScreenSetups,
+                         ::testing::Values(SetupChange{"fill-mode", ChangeFillMode},
+                                           SetupChange{"ambient-colour", ChangeAmbientColour}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+}  // namespace

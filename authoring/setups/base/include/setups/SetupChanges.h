@@ -1,0 +1,35 @@
+// Whether a message to an editor's window changed the engine objects it
+// edits: their state and name are taken before the message and compared
+// after it, so that every change made through any control marks the
+// composition modified, whichever handler made it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Qz2/QzObject.h"
+#include "win/windows.h"
+
+class ObjectSnapshot {
+public:
+    explicit ObjectSnapshot(QZ_ID id);
+    // Whether the object now differs from the snapshot (deleted counts).
+    bool Changed() const;
+
+private:
+    static bool Take(QZ_ID id, std::vector<std::uint32_t>* words, std::string* name);
+
+    QZ_ID id_;
+    bool existed_;
+    std::vector<std::uint32_t> words_;
+    std::string name_;
+};
+
+// The messages by which the user can change an edited object: commands,
+// notifications, validated fields, slider and key input, clicks, and
+// pointer moves with a button held (painting, dragging a value).
+bool MayChangeEditedObjects(UINT message, WPARAM wParam);
+
+// Marks the composition modified when any of the snapshots changed.
+void MarkModifiedWhenChanged(const std::vector<ObjectSnapshot>& snapshots);
