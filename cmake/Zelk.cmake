@@ -146,6 +146,8 @@ function(zelk_test name)
     zelk_unity_batches(_sources ${name} ${A_SOURCES})
   endif()
   add_executable(${name} ${_sources})
+  # The program's sources are batched above already.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
   if(NOT _sources STREQUAL A_SOURCES)
     # GCC takes a source included into a batch for a header and warns that a
     # test's fixture lives in an anonymous namespace, which in a source it may.

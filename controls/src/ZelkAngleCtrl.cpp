@@ -3,10 +3,10 @@
 
 #include <cmath>
 #include <cstdio>
+#include <numbers>
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
 constexpr float kRadiansToDegrees = 57.295776f;
 constexpr float kDegreesToRadians = 0.017453292f;
 
@@ -124,9 +124,10 @@ void ZelkAngleCtrl::OnMouseMove(UINT, CPoint point) {
     if (length == 0) return;
     const double ux = dx / length, uy = dy / length;
     // [0, 2pi) counter-clockwise from the right...
-    double angle = uy >= 0 ? std::acos(ux) : (ux > 0 ? 2 * kPi - std::acos(ux) : kPi - std::asin(uy));
+    double angle =
+        uy >= 0 ? std::acos(ux) : (ux > 0 ? 2 * std::numbers::pi - std::acos(ux) : std::numbers::pi - std::asin(uy));
     // ...or [-2pi, 0) while turning clockwise below zero turns.
-    if (m_turns <= 0 && m_lastCrossing == -1) angle -= 2 * kPi;
+    if (m_turns <= 0 && m_lastCrossing == -1) angle -= 2 * std::numbers::pi;
 
     // Crossings of the positive horizontal axis, right of the centre.
     const double previous = m_angle;

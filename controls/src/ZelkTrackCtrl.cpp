@@ -32,7 +32,7 @@ private:
     CPen* old_;
 };
 
-void Line(CDC* dc, int x0, int y0, int x1, int y1) {
+void DrawLine(CDC* dc, int x0, int y0, int x1, int y1) {
     dc->MoveTo(x0, y0);
     dc->LineTo(x1, y1);
 }
@@ -456,12 +456,12 @@ void ZelkTrackCtrl::DrawGlyph(CDC* dc, const Item& item, const CRect& left) cons
     if (item.flags & kItemExpanded) {
         // A downward triangle: lines 7, 5, 3 and 1 pixels wide.
         for (int k = 0; k < 4; ++k)
-            Line(dc, left.left + 2 + k, t + h / 2 - 1 + k, left.left + 9 - k, t + h / 2 - 1 + k);
+            DrawLine(dc, left.left + 2 + k, t + h / 2 - 1 + k, left.left + 9 - k, t + h / 2 - 1 + k);
         return;
     }
     // A rightward triangle: columns 7, 5, 3 and 1 pixels high.
     for (int k = 0; k < 4; ++k)
-        Line(dc, left.left + h / 2 - 3 + k, t + h / 2 - 3 + k, left.left + h / 2 - 3 + k, t + h / 2 + 4 - k);
+        DrawLine(dc, left.left + h / 2 - 3 + k, t + h / 2 - 3 + k, left.left + h / 2 - 3 + k, t + h / 2 + 4 - k);
 }
 
 void ZelkTrackCtrl::DrawRow(CDC* dc, int index, const CRect& left, const CRect& right, CBrush* back, bool focused) {
@@ -476,14 +476,15 @@ void ZelkTrackCtrl::DrawRow(CDC* dc, int index, const CRect& left, const CRect& 
     dc->DrawText(item.name.get(), -1, &band, single | DT_LEFT);
     CRect measured(left.left + 3 * h / 4, t, left.left + 3 * h / 4, t);
     dc->DrawText(item.name.get(), -1, &measured, DT_SINGLELINE | DT_NOPREFIX | DT_CALCRECT);
-    if (item.flags & kItemSelected) Line(dc, measured.left, measured.bottom - 1, measured.right, measured.bottom - 1);
+    if (item.flags & kItemSelected)
+        DrawLine(dc, measured.left, measured.bottom - 1, measured.right, measured.bottom - 1);
     if (index == m_currentItem && m_currentSubItem < 0 && focused) {
         CRect focus(measured.left - 1, measured.top + 1, measured.right + 1, measured.bottom + 1);
         dc->DrawFocusRect(&focus);
     }
 
     if (!(item.flags & kItemExpanded)) {
-        Line(dc, left.left, left.bottom - 1, left.right, left.bottom - 1);
+        DrawLine(dc, left.left, left.bottom - 1, left.right, left.bottom - 1);
         dc->FillRect(&right, back);
         return;
     }
@@ -517,7 +518,7 @@ void ZelkTrackCtrl::DrawRow(CDC* dc, int index, const CRect& left, const CRect& 
         }
     }
     const int end = t + count * m_subItemHeight;
-    Line(dc, left.left, end - 1, left.right, end - 1);
+    DrawLine(dc, left.left, end - 1, left.right, end - 1);
 }
 
 // ---------------------------------------------------------------- hit test

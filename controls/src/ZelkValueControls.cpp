@@ -5,10 +5,9 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 namespace {
-
-constexpr double kPi = 3.14159265358979323846;
 
 // Each of red, green and blue at `x` of the way from `from` to `to`, truncated.
 COLORREF Mix(COLORREF from, COLORREF to, double x) {
@@ -207,7 +206,7 @@ void ZelkSpinButton::OnMouseMove(UINT, CPoint point) {
     if (length == 0) return;
     const double ux = dx / length, uy = dy / length;
     // -pi/2 to 3pi/2, counter-clockwise from the right.
-    double angle = uy >= 0 ? std::acos(ux) : (ux > 0 ? -std::acos(ux) : kPi - std::asin(uy));
+    double angle = uy >= 0 ? std::acos(ux) : (ux > 0 ? -std::acos(ux) : std::numbers::pi - std::asin(uy));
     if (m_maxAngle == m_minAngle) return;  // no span to divide by
     const double lo = std::min(m_minAngle, m_maxAngle), hi = std::max(m_minAngle, m_maxAngle);
     angle = std::clamp(angle, lo, hi);

@@ -107,11 +107,6 @@ struct Report {
     }
 };
 
-float Seconds(std::int64_t from, std::int64_t to) {
-    auto ticks = static_cast<std::uint32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
-    return static_cast<float>(ticks) * QzGetCounterFactor();
-}
-
 QzBehavior* Topmost(QzBehavior* b) {
     QzBehavior* top = b;
     for (QzBehavior* p = b->GetParent(); p; p = p->GetParent()) top = p;
@@ -329,7 +324,7 @@ QzBehavior* QzBehavior::GetExecutionStackEntry(int i) const {
 // ---- execution ----
 
 void QzBehavior::AddElapsed(std::int64_t start) {
-    if (gQzProfiling) lastExecutionTime_ += Seconds(start, QzReadCounter());
+    if (gQzProfiling) lastExecutionTime_ += QzCounterSeconds(start, QzReadCounter());
 }
 
 // Hardware faults reach the step as their codes thrown by `call`, or not at
@@ -374,7 +369,7 @@ int QzBehavior::RunFunction(int deltaTime, bool catchAll) {
     std::int64_t functionStart = profiling ? QzReadCounter() : 0;
     int result = QzBehaviorExecution::CallBlock(this, deltaTime, catchAll);
     if (!(result & 1)) flags_ &= ~QZBEHAVIOR_ACTIVE;
-    if (profiling) stats->BuildingBlockTime += Seconds(functionStart, QzReadCounter());
+    if (profiling) stats->BuildingBlockTime += QzCounterSeconds(functionStart, QzReadCounter());
     return result;
 }
 

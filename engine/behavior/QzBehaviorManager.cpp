@@ -7,6 +7,7 @@
 #include "Qz2/QzEngine.h"
 #include "behavior/QzBehaviorPrivate.h"
 #include "core/QzSceneServices.h"
+#include "core/QzSettingsPrivate.h"
 
 int QzBehaviorAnimateCharacter(QzObject* object, QZ_CLASSID cid, float deltaTime) {
     if (cid != QZCID_CHARACTER) return 0;
@@ -15,13 +16,6 @@ int QzBehaviorAnimateCharacter(QzObject* object, QZ_CLASSID cid, float deltaTime
     scene.CharacterProcessAnimation(object, deltaTime);
     return 1;
 }
-
-namespace {
-float Seconds(std::int64_t from, std::int64_t to) {
-    auto ticks = static_cast<std::uint32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
-    return static_cast<float>(ticks) * QzGetCounterFactor();
-}
-}  // namespace
 
 QZERROR QzBehaviorManager::AddObject(QzBeObject* object) {
     if (!object) return QZERR_INVALIDPARAMETER;
@@ -105,8 +99,8 @@ QZERROR QzBehaviorManager::Execute(int deltaTime) {
         o->ExecuteBehaviors(deltaTime);
         if (profiling) {
             std::int64_t t2 = QzReadCounter();
-            stats->BehaviorTime += Seconds(t0, t2);
-            float animation = Seconds(t0, t1);
+            stats->BehaviorTime += QzCounterSeconds(t0, t2);
+            float animation = QzCounterSeconds(t0, t1);
             stats->BuildingBlockTime += animation;
             o->AddExecutionTime(animation);
         }

@@ -13,7 +13,7 @@
 
 namespace {
 
-char* CopyText(const char* text) {
+char* MallocCopy(const char* text) {
     if (!text) return nullptr;
     std::size_t n = std::strlen(text) + 1;
     char* copy = static_cast<char*>(std::malloc(n));
@@ -99,7 +99,7 @@ void WriteParameterBlock(QzStateChunk* c, const QZPARAMETER_DESC* r) {
 char* ReadText(QzStateChunk* c) {
     char* read = nullptr;
     c->ReadString(&read);
-    char* copy = CopyText(read);
+    char* copy = MallocCopy(read);
     delete[] read;
     return copy;
 }
@@ -166,13 +166,13 @@ void QzBehaviorPrototype::FreeLists(std::uint32_t s) {
 // ---- declarations ----
 
 int QzBehaviorPrototype::DeclareInput(const char* name) {
-    auto* r = new (std::nothrow) QZBEHAVIORIO_DESC{CopyText(name), QZBEHAVIORIO_IN};
+    auto* r = new (std::nothrow) QZBEHAVIORIO_DESC{MallocCopy(name), QZBEHAVIORIO_IN};
     if (!r) return -1;
     return Append(inputs_, inputCount_, r);
 }
 
 int QzBehaviorPrototype::DeclareOutput(const char* name) {
-    auto* r = new (std::nothrow) QZBEHAVIORIO_DESC{CopyText(name), QZBEHAVIORIO_OUT};
+    auto* r = new (std::nothrow) QZBEHAVIORIO_DESC{MallocCopy(name), QZBEHAVIORIO_OUT};
     if (!r) return -1;
     return Append(outputs_, outputCount_, r);
 }
@@ -181,11 +181,11 @@ int QzBehaviorPrototype::AddParameter(QZPARAMETER_DESC**& list, std::int32_t& co
                                       int kind, const char* text, const void* buffer, int size) {
     QZPARAMETER_DESC* r = NewParameterRecord();
     if (!r) return -1;
-    r->name = CopyText(name);
+    r->name = MallocCopy(name);
     r->type = type;
     r->kind = kind;
     r->origin = QZPARAMORIGIN_DECLARED;
-    r->defaultText = CopyText(text);
+    r->defaultText = MallocCopy(text);
     if (buffer && size > 0) {
         r->defaultBuffer = std::malloc(static_cast<std::size_t>(size));
         if (r->defaultBuffer) {
@@ -235,7 +235,7 @@ int QzBehaviorPrototype::DeclareBehaviorLink(const char* name, int sourceBehavio
     if (!valid(sourceBehavior) || !valid(targetBehavior)) return -1;
     auto* r = new (std::nothrow) QZBEHAVIORLINK_DESC{};
     if (!r) return -1;
-    r->name = CopyText(name);
+    r->name = MallocCopy(name);
     r->sourceBehavior = sourceBehavior;
     r->targetBehavior = targetBehavior;
     r->sourceIO = sourceIO;
@@ -246,7 +246,7 @@ int QzBehaviorPrototype::DeclareBehaviorLink(const char* name, int sourceBehavio
 
 int QzBehaviorPrototype::DeclareOperation(const char* name, QzGUID operation, QzGUID firstType, QzGUID secondType,
                                           QzGUID outputType) {
-    auto* r = new (std::nothrow) QZOPERATION_DESC{CopyText(name), operation, firstType, secondType, outputType};
+    auto* r = new (std::nothrow) QZOPERATION_DESC{MallocCopy(name), operation, firstType, secondType, outputType};
     if (!r) return -1;
     return Append(operations_, operationCount_, r);
 }
@@ -258,7 +258,7 @@ int QzBehaviorPrototype::ExportInParameter(int sub, int parameter) {
     const QZPARAMETER_DESC* from = p->inParams_[parameter];
     QZPARAMETER_DESC* r = NewParameterRecord();
     if (!r) return -1;
-    r->name = CopyText(from->name);
+    r->name = MallocCopy(from->name);
     r->type = from->type;
     r->kind = QZPARAMDESC_IN;
     r->origin = QZPARAMORIGIN_SUBPROTO;
@@ -273,7 +273,7 @@ int QzBehaviorPrototype::ExportOutParameter(int sub, int parameter) {
     const QZPARAMETER_DESC* from = p->outParams_[parameter];
     QZPARAMETER_DESC* r = NewParameterRecord();
     if (!r) return -1;
-    r->name = CopyText(from->name);
+    r->name = MallocCopy(from->name);
     r->type = from->type;
     r->kind = QZPARAMDESC_OUT;
     r->origin = QZPARAMORIGIN_SUBPROTO;
@@ -287,7 +287,7 @@ int QzBehaviorPrototype::ExportOperationInParameter(const char* name, int operat
     const QZOPERATION_DESC* op = operations_[operation];
     QZPARAMETER_DESC* r = NewParameterRecord();
     if (!r) return -1;
-    r->name = CopyText(name);
+    r->name = MallocCopy(name);
     r->type = operand == 0 ? op->firstType : operand == 1 ? op->secondType : QzGUID{0, 0};
     r->kind = QZPARAMDESC_IN;
     r->origin = QZPARAMORIGIN_OPERATION;
@@ -300,7 +300,7 @@ int QzBehaviorPrototype::ExportOperationOutParameter(const char* name, int opera
     if (operation < 0 || operation >= operationCount_) return -1;
     QZPARAMETER_DESC* r = NewParameterRecord();
     if (!r) return -1;
-    r->name = CopyText(name);
+    r->name = MallocCopy(name);
     r->type = operations_[operation]->outputType;
     r->kind = QZPARAMDESC_OUT;
     r->origin = QZPARAMORIGIN_OPERATION;

@@ -21,8 +21,6 @@ bool WorldPosition(QzObject* e, WyVector* pos) {
     return true;
 }
 
-void PutF(QzParameterOut* out, double v) { Put<float>(out, static_cast<float>(v)); }
-
 }  // namespace
 
 void FloatEntityX(QzParameterOut* o, QzParameterIn* a, QzParameterIn*) {

@@ -12,8 +12,6 @@ namespace {
 
 // Integer arithmetic wraps modulo 2^32.
 std::int32_t Wrap(std::int64_t v) { return static_cast<std::int32_t>(static_cast<std::uint32_t>(v)); }
-void PutF(QzParameterOut* out, double v) { Put<float>(out, static_cast<float>(v)); }
-void PutI(QzParameterOut* out, std::int32_t v) { Put<std::int32_t>(out, v); }
 
 // 0x380000FD: just under 1/32767, so a + rand() * k * (b - a) stays in [a, b].
 float RandomFloatScale() {

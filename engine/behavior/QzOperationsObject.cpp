@@ -66,8 +66,6 @@ QzObjectArray* OutArray(QzParameterOut* out) {
 
 namespace {
 
-void PutF(QzParameterOut* out, double v) { Put<float>(out, static_cast<float>(v)); }
-void PutI(QzParameterOut* out, std::int32_t v) { Put<std::int32_t>(out, v); }
 bool Contains(const char* name, std::string_view part) {
     return name && std::string_view(name).find(part) != std::string_view::npos;
 }

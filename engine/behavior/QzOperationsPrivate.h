@@ -139,6 +139,8 @@ void Set(QzParameterOut* out, const T& value) {
     if (out->GetWriteDataPtr()) out->SetValue(&copy, 0);
 }
 inline void PutId(QzParameterOut* out, QzObject* object) { Put<QZ_ID>(out, object ? object->GetID() : 0); }
+inline void PutF(QzParameterOut* out, double v) { Put<float>(out, static_cast<float>(v)); }
+inline void PutI(QzParameterOut* out, std::int32_t v) { Put<std::int32_t>(out, v); }
 
 // The runtime's generator (0 to 32767) and the push of the first input's
 // source that every "Random" row makes after writing.

@@ -11,8 +11,6 @@ namespace qzop {
 
 namespace {
 
-void PutF(QzParameterOut* out, double v) { Put<float>(out, static_cast<float>(v)); }
-
 // 0x38000100: 1/32767, each random component from 0 to 1.
 float RandomUnitScale() {
     std::uint32_t bits = 0x38000100;

@@ -14,31 +14,31 @@ namespace {
 constexpr std::uint32_t kIdShared = 2048;
 constexpr std::uint32_t kIdDirect = 4096;
 constexpr std::uint32_t kIdOld = 1024;
-constexpr std::uint32_t kIdOldOwner = 128;
+constexpr std::uint32_t kIdInOldOwner = 128;
 constexpr std::uint32_t kIdOldShared = 256;
 constexpr std::uint32_t kIdOldDirect = 512;
 
-QzParameterManager* PM() { return QzGetParameterManager(); }
+QzParameterManager* Parameters() { return QzGetParameterManager(); }
 
 QzObject* NewIn() { return new (std::nothrow) QzParameterIn(nullptr, -1); }
 
-struct Factories {
-    Factories() { QzRegisterObjectFactory(QZCID_PARAMETERIN, &NewIn); }
-} gFactories;
+struct ParameterInFactories {
+    ParameterInFactories() { QzRegisterObjectFactory(QZCID_PARAMETERIN, &NewIn); }
+} gParameterInFactories;
 
 }  // namespace
 
 QzParameterIn* CreateQzParameterIn(const char* name, int type) {
-    if (!PM()->IsValidType(type)) return nullptr;
+    if (!Parameters()->IsValidType(type)) return nullptr;
     return new (std::nothrow) QzParameterIn(name, type);
 }
 
 QzParameterIn* CreateQzParameterIn(const char* name, QzGUID guid) {
-    return CreateQzParameterIn(name, PM()->ParameterGuidToType(guid));
+    return CreateQzParameterIn(name, Parameters()->ParameterGuidToType(guid));
 }
 
 QzParameterIn* CreateQzParameterIn(const char* name, const char* typeName) {
-    return CreateQzParameterIn(name, PM()->ParameterNameToType(typeName));
+    return CreateQzParameterIn(name, Parameters()->ParameterNameToType(typeName));
 }
 
 QzParameterIn::QzParameterIn(const char* name, int type) : QzObject(name) {
@@ -51,9 +51,11 @@ void QzParameterIn::SetType(int type) {
     typeWord_ = (static_cast<std::uint32_t>(type) & QZPARAM_TYPEMASK) | (typeWord_ & ~QZPARAM_TYPEMASK);
 }
 
-QzGUID QzParameterIn::GetGUID() const { return PM()->ParameterTypeToGuid(GetType()); }
+QzGUID QzParameterIn::GetGUID() const { return Parameters()->ParameterTypeToGuid(GetType()); }
 
-void QzParameterIn::SetGUID(QzGUID guid) { SetType(PM()->ParameterGuidToType(QzReplaceRetiredParameterGuid(guid))); }
+void QzParameterIn::SetGUID(QzGUID guid) {
+    SetType(Parameters()->ParameterGuidToType(QzReplaceRetiredParameterGuid(guid)));
+}
 
 QzObject* QzParameterIn::GetOwner() const { return QzGetObject(owner_); }
 void QzParameterIn::SetOwner(QzObject* owner) { owner_ = owner ? owner->GetID() : 0; }
@@ -116,7 +118,7 @@ QZERROR QzParameterIn::GetValue(void* buffer) {
     // No more than this input's type holds: the caller's buffer is sized
     // for it, whatever a source of another type (or a file) made of the
     // source's value.
-    QzParameterManager* pm = PM();
+    QzParameterManager* pm = Parameters();
     int type = GetType();
     if (pm->IsValidType(type)) {
         const QZ_PARAMETER_TYPE* t = pm->GetParameterTypeDescription(type);
@@ -134,7 +136,7 @@ void* QzParameterIn::GetReadDataPtr() {
     // A reader takes this input's type size from the pointer. A source
     // holding less (a link read from a file is not checked against the
     // types) reads as no source, so that the reader takes its default.
-    QzParameterManager* pm = PM();
+    QzParameterManager* pm = Parameters();
     int type = GetType();
     if (data && pm->IsValidType(type)) {
         const QZ_PARAMETER_TYPE* t = pm->GetParameterTypeDescription(type);
@@ -208,7 +210,7 @@ QZERROR QzParameterIn::ReadChunk(QzStateChunk* chunk) {
     chunk->StartRead();
     auto readType = [&] {
         QzGUID guid = QzReplaceRetiredParameterGuid(chunk->ReadGuid());
-        typeWord_ = static_cast<std::uint32_t>(PM()->ParameterGuidToType(guid)) & QZPARAM_TYPEMASK;
+        typeWord_ = static_cast<std::uint32_t>(Parameters()->ParameterGuidToType(guid)) & QZPARAM_TYPEMASK;
     };
     if (chunk->GetDataVersion() >= 1) {
         bool shared = chunk->SeekIdentifier(kIdShared) != 0;
@@ -232,7 +234,7 @@ QZERROR QzParameterIn::ReadChunk(QzStateChunk* chunk) {
         return QZ_OK;
     }
     if (chunk->SeekIdentifier(kIdOld)) readType();
-    if (chunk->SeekIdentifier(kIdOldOwner)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdInOldOwner)) owner_ = chunk->ReadObjectID();
     if (chunk->SeekIdentifier(kIdOldShared)) {
         QZ_ID id = chunk->ReadObjectID(QZCID_PARAMETERIN);
         if (id) {

@@ -16,15 +16,15 @@ namespace {
 
 constexpr std::uint32_t kIdFile = 1024;
 constexpr std::uint32_t kIdGuid = 256;
-constexpr std::uint32_t kIdOwner = 512;
-constexpr std::uint32_t kIdInputs = 64;
+constexpr std::uint32_t kIdOperationOwner = 512;
+constexpr std::uint32_t kIdOperationInputs = 64;
 constexpr std::uint32_t kIdOutput = 128;
 
 QzObject* NewOperation() { return new (std::nothrow) QzParameterOperation(nullptr); }
 
-struct Factories {
-    Factories() { QzRegisterObjectFactory(QZCID_PARAMETEROPERATION, &NewOperation); }
-} gFactories;
+struct OperationFactories {
+    OperationFactories() { QzRegisterObjectFactory(QZCID_PARAMETEROPERATION, &NewOperation); }
+} gOperationFactories;
 
 QZ_ID IdOf(QzObject* o) { return o ? o->GetID() : 0; }
 
@@ -226,11 +226,11 @@ QzStateChunk* QzParameterOperation::SaveState(std::uint32_t flags) {
         c->WriteGuid(operation_);
     }
     if (flags & 0x200) {
-        c->WriteIdentifier(kIdOwner);
+        c->WriteIdentifier(kIdOperationOwner);
         c->WriteObjectID(owner_);
     }
     if (flags & 0x40) {
-        c->WriteIdentifier(kIdInputs);
+        c->WriteIdentifier(kIdOperationInputs);
         WriteParameter(c, in1_);
         WriteParameter(c, in2_);
     }
@@ -253,9 +253,9 @@ QZERROR QzParameterOperation::Load(QzStateChunk* chunk) {
         out_ = chunk->ReadObjectID(QZCID_PARAMETEROUT);
     } else {
         if (chunk->SeekIdentifier(kIdGuid)) operation_ = chunk->ReadGuid();
-        if (chunk->SeekIdentifier(kIdOwner)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
+        if (chunk->SeekIdentifier(kIdOperationOwner)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
         if (chunk->SeekIdentifier(kIdOutput)) out_ = chunk->ReadObjectID(QZCID_PARAMETEROUT);
-        if (chunk->SeekIdentifier(kIdInputs)) {
+        if (chunk->SeekIdentifier(kIdOperationInputs)) {
             in1_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
             in2_ = chunk->ReadObjectID(QZCID_PARAMETERIN);
         }
@@ -267,9 +267,9 @@ QZERROR QzParameterOperation::Load(QzStateChunk* chunk) {
 QZERROR QzParameterOperation::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     if (chunk->SeekIdentifier(kIdGuid)) operation_ = chunk->ReadGuid();
-    if (chunk->SeekIdentifier(kIdOwner)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
+    if (chunk->SeekIdentifier(kIdOperationOwner)) owner_ = chunk->ReadObjectID(QZCID_BEHAVIOR);
     if (chunk->SeekIdentifier(kIdOutput)) out_ = ReadParameter(chunk);
-    if (chunk->SeekIdentifier(kIdInputs)) {
+    if (chunk->SeekIdentifier(kIdOperationInputs)) {
         in1_ = ReadParameter(chunk);
         in2_ = ReadParameter(chunk);
     }

@@ -21,7 +21,7 @@
 namespace {
 
 constexpr std::uint32_t kIdDestinations = 32;
-constexpr std::uint32_t kIdOwner = 128;
+constexpr std::uint32_t kIdParameterOwner = 128;
 constexpr std::uint32_t kIdMyself = 512;
 constexpr std::uint32_t kIdValue = 64;
 
@@ -44,12 +44,12 @@ const QZ_PARAMETER_TYPE* Descriptor(int type) {
 QzObject* NewOut() { return new (std::nothrow) QzParameterOut(nullptr, -1); }
 QzObject* NewLocal() { return new (std::nothrow) QzParameterLocal(nullptr, -1); }
 
-struct Factories {
-    Factories() {
+struct ParameterOutFactories {
+    ParameterOutFactories() {
         QzRegisterObjectFactory(QZCID_PARAMETEROUT, &NewOut);
         QzRegisterObjectFactory(QZCID_PARAMETERLOCAL, &NewLocal);
     }
-} gFactories;
+} gParameterOutFactories;
 
 }  // namespace
 
@@ -450,7 +450,7 @@ QzStateChunk* QzParameterOut::WriteChunk(QzStateChunk* base, std::uint32_t flags
         for (int i = 0; i < destinationCount_; ++i) c->WriteObjectID(destinations_[i]);
     }
     if (file || (flags & 0x80)) {
-        c->WriteIdentifier(kIdOwner);
+        c->WriteIdentifier(kIdParameterOwner);
         c->WriteObjectID(owner_);
     }
     if (IsMyselfParameter()) {
@@ -571,7 +571,7 @@ QZERROR QzParameterOut::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
     if (chunk->SeekIdentifier(kIdDestinations)) ReadDestinations(chunk);
-    if (chunk->SeekIdentifier(kIdOwner)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdParameterOwner)) owner_ = chunk->ReadObjectID();
     if (chunk->SeekIdentifier(kIdMyself))
         SetAsMyselfParameter(1);
     else if (chunk->SeekIdentifier(kIdValue))
@@ -582,7 +582,7 @@ QZERROR QzParameterOut::ReadState(QzStateChunk* chunk) {
 QZERROR QzParameterOut::Load(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
-    if (chunk->SeekIdentifier(kIdOwner)) owner_ = chunk->ReadObjectID();
+    if (chunk->SeekIdentifier(kIdParameterOwner)) owner_ = chunk->ReadObjectID();
     if (chunk->SeekIdentifier(kIdMyself)) {
         SetAsMyselfParameter(1);
     } else if (chunk->SeekIdentifier(kIdValue)) {

@@ -419,7 +419,7 @@ void PointerSaveLoad(QzParameterOut*, QzStateChunk** chunk, int mode) {
 
 // ---------------------------------------------------------------- the table
 
-struct BuiltIn {
+struct BuiltInType {
     const char* name;
     QzGUID guid;
     const char* parent;
@@ -434,7 +434,7 @@ struct BuiltIn {
 
 constexpr std::uint32_t V = QZ_PARAMTYPE_VARSIZE, H = QZ_PARAMTYPE_HIDDEN;
 
-const BuiltIn kTypes[] = {
+const BuiltInType kTypes[] = {
     {"Null Param", {0x1CB10760, 0x419F50C5}, nullptr, 0, 0, 0, nullptr, nullptr, nullptr, nullptr},
     {"Buffer", {0x4D082C90, 0x0C8339A2}, nullptr, 10, V | H, 0, nullptr, nullptr, nullptr, nullptr},
     {"Float", {0x47884C3F, 0x432C2C20}, nullptr, 4, 0, 0, FloatString, nullptr, nullptr, nullptr},
@@ -533,7 +533,7 @@ static_assert(sizeof kTypes / sizeof kTypes[0] == 57, "57 built-in types");
 
 QzGUID GuidOfName(const char* name) {
     if (!name) return QzGUID{};
-    for (const BuiltIn& b : kTypes)
+    for (const BuiltInType& b : kTypes)
         if (std::strcmp(b.name, name) == 0) return b.guid;
     return QzGUID{};
 }
@@ -819,7 +819,7 @@ const QzBuiltInEnum& QzBuiltInEnumAt(int index) { return BuiltInEnums()[index]; 
 
 void QzRegisterBuiltInParameterTypes() {
     QzParameterManager* pm = QzGetParameterManager();
-    for (const BuiltIn& b : kTypes) {
+    for (const BuiltInType& b : kTypes) {
         QZ_PARAMETER_TYPE t{};
         t.Guid = b.guid;
         t.DerivedFrom = GuidOfName(b.parent);

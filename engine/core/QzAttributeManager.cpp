@@ -23,7 +23,7 @@ constexpr QzGUID kOldAttributeGuid{0x13B97E4C, 0x982E8B4F};
 constexpr QzGUID kAttributeGuid{0x3EA34EE9, 0x09FA5366};
 constexpr std::uint32_t kAttributeBlockId = 17;
 
-char* CopyText(const char* text) {
+char* CopyAttributeText(const char* text) {
     std::size_t n = std::strlen(text) + 1;
     char* copy = new char[n];
     std::memcpy(copy, text, n);
@@ -235,7 +235,7 @@ void QzAttributeManager::SetAttributeDefaultValue(int type, const char* value) {
     TypeRecord* r = Live(type);
     if (!r) return;
     delete[] r->defaultValue;
-    r->defaultValue = value ? CopyText(value) : nullptr;
+    r->defaultValue = value ? CopyAttributeText(value) : nullptr;
 }
 void QzAttributeManager::SetAttributeDefaultValue(const char* name, const char* value) {
     SetAttributeDefaultValue(GetAttributeTypeByName(name), value);
@@ -298,7 +298,7 @@ int QzAttributeManager::AddCategory(const char* name, std::uint32_t flags) {
     if (existing >= 0) return existing;
     auto** grown = new Category*[static_cast<std::size_t>(categoryCount_) + 1];
     for (int i = 0; i < categoryCount_; ++i) grown[i] = categories_[i];
-    grown[categoryCount_] = new Category{CopyText(name), flags};
+    grown[categoryCount_] = new Category{CopyAttributeText(name), flags};
     delete[] categories_;
     categories_ = grown;
     return categoryCount_++;
@@ -333,7 +333,7 @@ const char* QzAttributeManager::GetCategoryName(int index) const {
 
 void QzAttributeManager::SetCategoryName(int index, const char* name) {
     if (!name || !IsCategoryIndexValid(index)) return;
-    char* copy = CopyText(name);
+    char* copy = CopyAttributeText(name);
     delete[] categories_[index]->name;
     categories_[index]->name = copy;
 }

@@ -53,7 +53,7 @@ void SetSlotOf(Node* n, int digit, int slot) {
 void SetUsed(Node* n, int used) { n->header = (n->header & ~0xFu) | static_cast<std::uint32_t>(used); }
 int Digit(int key, int level) { return (key >> (3 * level)) & 7; }
 // Keys below 8^(level+1).
-bool InRange(int key, int level) { return level >= kHighestLevel || key < (1 << (3 * (level + 1))); }
+bool KeyFitsLevel(int key, int level) { return level >= kHighestLevel || key < (1 << (3 * (level + 1))); }
 bool Present(const Node* n, int digit) { return SlotOf(n, digit) < Used(n); }
 Node* const* Children(const Node* n) { return n->children.data(); }
 const Pair* Pairs(const Node* n) { return n->pairs.data(); }
@@ -153,7 +153,7 @@ int PairCount(const Node* n) {
 int AttributeSet::Set(int key, QZ_ID value) {
     if (key < 0) return 0;
     int h = 0;
-    while (h <= kHighestLevel && !InRange(key, h)) ++h;
+    while (h <= kHighestLevel && !KeyFitsLevel(key, h)) ++h;
     if (h > kHighestLevel || key >= (1 << 30)) return 0;
     if (!root_) {
         root_ = NewNode(h);
@@ -201,7 +201,7 @@ int AttributeSet::Set(int key, QZ_ID value) {
 }
 
 int AttributeSet::Remove(int key, QZ_ID* value) {
-    if (key < 0 || !root_ || !InRange(key, Level(root_))) return 0;
+    if (key < 0 || !root_ || !KeyFitsLevel(key, Level(root_))) return 0;
     if (!RemoveFrom(root_, key, value, count_)) return 0;
     if (Used(root_) == 0) {
         FreeNode(root_);
@@ -212,7 +212,7 @@ int AttributeSet::Remove(int key, QZ_ID* value) {
 }
 
 int AttributeSet::Get(int key, QZ_ID* value) const {
-    if (key < 0 || !root_ || !InRange(key, Level(root_))) return 0;
+    if (key < 0 || !root_ || !KeyFitsLevel(key, Level(root_))) return 0;
     const Node* n = root_;
     for (;;) {
         const int digit = Digit(key, Level(n));

@@ -32,14 +32,14 @@ struct ClassRecord {
 // at unload; null outside, when every question answers "no class".
 std::vector<ClassRecord>* gTable = nullptr;
 
-struct BuiltIn {
+struct BuiltInClass {
     QZ_CLASSID id;
     const char* name;
     std::uint32_t g1, g2;
 };
 
 // Names (blanks included) and type GUIDs of the built-in classes.
-constexpr BuiltIn kClasses[] = {
+constexpr BuiltInClass kClasses[] = {
     {1, "Base Object", 0x30EC20AB, 0x6DF6517D},
     {2, "Input Parameter", 0, 0},
     {3, "Output Parameter", 0, 0},
@@ -145,7 +145,7 @@ void QzBuildClassTable() {
     }
 
     for (ClassRecord& r : *gTable) std::strcpy(r.name, "Invalid");
-    for (const BuiltIn& c : kClasses) {
+    for (const BuiltInClass& c : kClasses) {
         std::strcpy(Record(c.id).name, c.name);
         Record(c.id).guid = QzGUID(c.g1, c.g2);
     }

@@ -30,11 +30,11 @@ constexpr int kLineBuffer = 512;
 
 QzObject* NewDataArray() { return new (std::nothrow) QzDataArray(); }
 
-struct Factory {
-    Factory() { QzRegisterObjectFactory(QZCID_DATAARRAY, &NewDataArray); }
-} g_factory;
+struct DataArrayFactory {
+    DataArrayFactory() { QzRegisterObjectFactory(QZCID_DATAARRAY, &NewDataArray); }
+} g_dataArrayFactory;
 
-char* CopyText(const char* text) {
+char* CopyCellText(const char* text) {
     if (!text) return nullptr;
     std::size_t n = std::strlen(text) + 1;
     char* copy = new (std::nothrow) char[n];
@@ -42,8 +42,8 @@ char* CopyText(const char* text) {
     return copy;
 }
 
-char* Text(QzArrayCell cell) { return reinterpret_cast<char*>(cell); }
-QzParameterOut* Parameter(QzArrayCell cell) { return reinterpret_cast<QzParameterOut*>(cell); }
+using qzdataarray::Parameter;
+using qzdataarray::Text;
 QzArrayCell CellOf(const void* pointer) { return reinterpret_cast<QzArrayCell>(pointer); }
 
 bool IsWordColumn(QZ_ARRAYTYPE type) {
@@ -202,7 +202,7 @@ void QzDataArray::EndOrderNoteOn(int column) {
 void QzDataArray::AddColumn(QZ_ARRAYTYPE type, const char* name, QzGUID parameterType) {
     if (!name) return;
     Column column;
-    column.name = CopyText(name);
+    column.name = CopyCellText(name);
     if (!column.name) return;
     column.type = type;
     if (type == QZ_ARRAY_PARAMETER) column.parameterType = parameterType;
@@ -248,7 +248,7 @@ void QzDataArray::RemoveColumn(int column) {
 
 void QzDataArray::RenameColumn(int column, const char* name) {
     if (!name || !ValidColumn(column)) return;
-    char* copy = CopyText(name);
+    char* copy = CopyCellText(name);
     if (!copy) return;
     delete[] columns_[column].name;
     columns_[column].name = copy;
@@ -288,7 +288,7 @@ int QzDataArray::SetElement(int line, int column, QzArrayCell value, int size) {
         cell = static_cast<std::uint32_t>(value);
         break;
     case QZ_ARRAY_STRING: {
-        char* copy = CopyText(Text(value));
+        char* copy = CopyCellText(Text(value));
         delete[] Text(cell);
         cell = CellOf(copy);
         break;
@@ -413,7 +413,7 @@ int QzDataArray::SetElementStringValue(int line, int column, const char* text) {
     }
     QzArrayCell& cell = lines_[line][column];
     if (columns_[column].type == QZ_ARRAY_STRING) {
-        char* copy = CopyText(text);
+        char* copy = CopyCellText(text);
         delete[] Text(cell);
         cell = CellOf(copy);
     } else {
@@ -556,7 +556,7 @@ int QzDataArray::LoadElements(const char* file, int append, int firstColumn) {
                     cell = QzFloatCell(TextToFloat(field));
                     break;
                 case QZ_ARRAY_STRING: {
-                    char* copy = CopyText(field);
+                    char* copy = CopyCellText(field);
                     delete[] Text(cell);
                     cell = CellOf(copy);
                     break;
@@ -699,7 +699,7 @@ void QzDataArray::ReadBody(QzStateChunk* chunk, bool file) {
         for (std::uint32_t i = 0; i < count; ++i) {
             Column column;
             chunk->ReadString(&column.name);
-            if (!column.name) column.name = CopyText("");
+            if (!column.name) column.name = CopyCellText("");
             column.type = static_cast<QZ_ARRAYTYPE>(chunk->ReadDword());
             if (column.type == QZ_ARRAY_PARAMETER) column.parameterType = chunk->ReadGuid();
             qzdataarray::BindColumn(column);

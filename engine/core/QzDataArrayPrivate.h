@@ -13,4 +13,8 @@ void BindColumn(QzDataArray::Column& column);
 // one; 0 when it writes nothing.
 int ParameterTextLength(QzParameterOut* parameter);
 
+// What a cell of a text or a parameter column holds.
+inline char* Text(QzArrayCell cell) { return reinterpret_cast<char*>(cell); }
+inline QzParameterOut* Parameter(QzArrayCell cell) { return reinterpret_cast<QzParameterOut*>(cell); }
+
 }  // namespace qzdataarray

@@ -68,8 +68,8 @@ bool ByValue(int op, T a, T b) {
 }
 
 std::uint32_t Word(QzArrayCell cell) { return static_cast<std::uint32_t>(cell); }
-const char* Text(QzArrayCell cell) { return reinterpret_cast<const char*>(cell); }
-QzParameterOut* Parameter(QzArrayCell cell) { return reinterpret_cast<QzParameterOut*>(cell); }
+using qzdataarray::Parameter;
+using qzdataarray::Text;
 
 // Texts compare as unsigned bytes; a missing text fails every operator.
 bool TextOp(int op, const char* a, const char* b) {

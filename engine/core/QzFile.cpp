@@ -98,7 +98,7 @@ std::uint32_t Get32(const std::uint8_t* at) {
     return v;
 }
 
-char* CopyText(const char* text) {
+char* CopyFileText(const char* text) {
     if (!text) return nullptr;
     std::size_t n = std::strlen(text);
     char* copy = new char[n + 1];
@@ -264,7 +264,7 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
         g_inSave = 0;
         return QZERR_INVALIDFILE;
     }
-    path_ = CopyText(path);
+    path_ = CopyFileText(path);
     // The file is written beside the target and replaces it only once it is
     // complete, so that a failed save leaves the previous file intact.
     std::string native = zsys::NativePath(path);
@@ -278,7 +278,7 @@ QZERROR QzFile::StartSave(const char* path, std::uint32_t flags) {
         return QZERR_WRITEPROTECTED;
     }
     fileHandle_ = handle;
-    tempPath_ = CopyText(temp.c_str());
+    tempPath_ = CopyFileText(temp.c_str());
     BehaviorCallbacks(QZCB_PRESAVE, QZCBMASK_PRESAVE);
     return QZ_OK;
 }
@@ -303,7 +303,7 @@ void QzFile::SaveObject(QzObject* object, std::uint32_t flags) {
     d.classId = object->GetClassID();
     d.object = object;
     d.saveFlags = flags;
-    d.name = CopyText(object->GetName());
+    d.name = CopyFileText(object->GetName());
 }
 
 void QzFile::SaveObjects(QzObjectArray* array, std::uint32_t flags) {
@@ -602,7 +602,7 @@ QZERROR QzFile::Load(const char* path, QzObjectArray* array, std::uint32_t flags
     delete[] path_;
     path_ = nullptr;
     if (!path) return QZERR_INVALIDFILE;
-    path_ = CopyText(path);
+    path_ = CopyFileText(path);
     std::string native = zsys::NativePath(path);
     HANDLE file = CreateFileA(native.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
     if (file == INVALID_HANDLE_VALUE || !file) return QZERR_INVALIDFILE;

@@ -19,7 +19,7 @@ struct GroupRegistration {
     GroupRegistration() { QzRegisterObjectFactory(QZCID_GROUP, &NewGroup); }
 } gGroupRegistration;
 
-QzBeObject* AsBeObject(QzObject* o) {
+QzBeObject* BeObjectOf(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_BEOBJECT)) ? static_cast<QzBeObject*>(o) : nullptr;
 }
 
@@ -54,7 +54,7 @@ QZERROR QzGroup::InsertObjectAt(QzBeObject* obj, int index) { return Insert(obj,
 QzBeObject* QzGroup::RemoveObject(int index) {
     if (index < 0 || index >= members_.GetCount()) return nullptr;
     members_.PositionSeek(index);
-    QzBeObject* obj = AsBeObject(members_.GetData());
+    QzBeObject* obj = BeObjectOf(members_.GetData());
     members_.RemoveAt();
     commonClassValid_ = 0;
     if (obj) obj->RemoveFromGroup(this);
@@ -67,7 +67,7 @@ void QzGroup::RemoveObject(QzBeObject* obj) {
 }
 
 QzBeObject* QzGroup::GetObjectA(int index) {
-    return (index >= 0 && index < members_.GetCount()) ? AsBeObject(members_.Seek(index)) : nullptr;
+    return (index >= 0 && index < members_.GetCount()) ? BeObjectOf(members_.Seek(index)) : nullptr;
 }
 
 void QzGroup::Sort(QzObjectCompare compare) {
@@ -84,7 +84,7 @@ void QzGroup::MoveObjectDown(QzBeObject* obj) {
 
 QZERROR QzGroup::Clear() {
     for (int i = 0; i < members_.GetCount(); ++i)
-        if (QzBeObject* o = AsBeObject(members_.Seek(i))) o->RemoveFromGroup(this);
+        if (QzBeObject* o = BeObjectOf(members_.Seek(i))) o->RemoveFromGroup(this);
     members_.Clear();
     commonClassValid_ = 0;
     return QZ_OK;
@@ -148,7 +148,7 @@ QZERROR QzGroup::CreateCopy(char* name, QzObject** target) {
     if (result != QZ_OK) return result;
     auto* copy = static_cast<QzGroup*>(*target);
     for (int i = 0; i < members_.GetCount(); ++i)
-        if (QzBeObject* o = AsBeObject(members_.Seek(i))) copy->AddObject(o);
+        if (QzBeObject* o = BeObjectOf(members_.Seek(i))) copy->AddObject(o);
     return QZ_OK;
 }
 
@@ -187,7 +187,7 @@ QZERROR QzGroup::ReadChunk(QzStateChunk* chunk, bool state) {
         // Only behavioral objects can be members; anything else named by a
         // damaged chunk is dropped so both sides stay in step.
         for (members_.Reset(); !members_.EndOfList();) {
-            QzBeObject* o = AsBeObject(members_.GetData());
+            QzBeObject* o = BeObjectOf(members_.GetData());
             if (o && o != this) {
                 o->AddToGroup(this);
                 members_.Next();

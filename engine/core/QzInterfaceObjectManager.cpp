@@ -7,9 +7,9 @@
 
 namespace {
 QzObject* CreateForFile() { return new (std::nothrow) QzInterfaceObjectManager(); }
-struct Factory {
-    Factory() { QzRegisterObjectFactory(QZCID_INTERFACEOBJECTMANAGER, &CreateForFile); }
-} g_factory;
+struct InterfaceManagerFactory {
+    InterfaceManagerFactory() { QzRegisterObjectFactory(QZCID_INTERFACEOBJECTMANAGER, &CreateForFile); }
+} g_interfaceManagerFactory;
 
 // Counts beyond this are damage: every sub-chunk takes at least one word.
 bool CountFits(QzStateChunk* chunk, std::int32_t count) {

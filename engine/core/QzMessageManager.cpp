@@ -24,7 +24,7 @@ namespace {
 constexpr QzGUID kMessageParameterGuid{0x03881E12, 0x5BA34E2B};
 constexpr int kPostGrowth = 100;
 
-char* CopyText(const char* text) {
+char* CopyMessageName(const char* text) {
     std::size_t n = std::strlen(text) + 1;
     char* copy = new char[n];
     std::memcpy(copy, text, n);
@@ -69,7 +69,7 @@ int QzMessageManager::AddMessageType(const char* name) {
         types[i] = types_[i];
         waits[i] = waits_[i];
     }
-    types[typeCount_] = {typeCount_, CopyText(name)};
+    types[typeCount_] = {typeCount_, CopyMessageName(name)};
     waits[typeCount_] = {typeCount_, nullptr};
     delete[] types_;
     delete[] waits_;
@@ -84,7 +84,7 @@ const char* QzMessageManager::GetMessageTypeName(int type) const {
 
 void QzMessageManager::RenameMessageType(int type, const char* name) {
     if (type < 0 || type >= typeCount_ || !name) return;
-    char* copy = CopyText(name);
+    char* copy = CopyMessageName(name);
     delete[] types_[type].name;
     types_[type].name = copy;
 }

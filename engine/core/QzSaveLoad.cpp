@@ -34,7 +34,7 @@ LoadModeState gModes;
 QzSaveLoadManager gSaveLoadManager;
 
 template <typename F>
-F Entry(HMODULE module, const char* name) {
+F EntryPoint(HMODULE module, const char* name) {
     return reinterpret_cast<F>(GetProcAddress(module, name));
 }
 
@@ -87,7 +87,7 @@ QZERROR QzSaveLoadManager::RegisterPlugin(const char* path) {
     if (!path) return QZERR_INVALIDPLUGIN;
     HMODULE module = LoadLibraryA(path);
     if (!module) return QZERR_INVALIDPLUGIN;
-    auto declare = Entry<QzPluginDeclareFunction>(module, "PluginDeclare");
+    auto declare = EntryPoint<QzPluginDeclareFunction>(module, "PluginDeclare");
     if (!declare) {
         FreeLibrary(module);
         return QZERR_INVALIDPLUGIN;
@@ -145,7 +145,7 @@ QZERROR QzSaveLoadManager::Load(const char* path, const char* readerName, QzObje
         return QZERR_NOLOADPLUGIN;
     }
     QZERROR result = QZERR_NOLOADPLUGIN;
-    if (auto load = Entry<QzPluginLoadFunction>(module, "PluginLoad")) {
+    if (auto load = EntryPoint<QzPluginLoadFunction>(module, "PluginLoad")) {
         std::string copy(path);
         result = load(copy.data(), objects, flags, character);
     }
@@ -162,7 +162,7 @@ QZERROR QzSaveLoadManager::Save(const char* path, const char* readerName, QzObje
     HMODULE module = LoadLibraryA(chosen->dllPath);
     if (!module) return QZERR_NOSAVEPLUGIN;
     QZERROR result = QZERR_NOSAVEPLUGIN;
-    if (auto save = Entry<QzPluginSaveFunction>(module, "PluginSave")) {
+    if (auto save = EntryPoint<QzPluginSaveFunction>(module, "PluginSave")) {
         std::string copy(path);
         result = save(copy.data(), objects, flags, nullptr);
     }

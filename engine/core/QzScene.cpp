@@ -24,7 +24,7 @@ constexpr int kGrowBy = 20;
 
 bool IsBeObject(QzObject* o) { return o && QzIsChildClassOf(o, QZCID_BEOBJECT); }
 
-bool IsInternal(QzObject* o) {
+bool IsInternalBeObject(QzObject* o) {
     return IsBeObject(o) && (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
 }
 
@@ -220,7 +220,7 @@ void QzScene::AddObjectDescriptor(QzObject* obj) {
     int index = -1;
     if (!AppendDescriptor(obj, 0, &index)) return;
     obj->AddToSceneList(this, index);
-    if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR && !IsInternal(obj))
+    if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR && !IsInternalBeObject(obj))
         QzSendHostMessage(QZWM_SCENEOBJECTADDED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
     if (IsCurrent() && (QzIsChildClassOf(cid, QZCID_3DENTITY) || QzIsChildClassOf(cid, QZCID_2DENTITY)))
         ForEachRenderContext(GetLevel(), nullptr, obj, true);
@@ -236,7 +236,7 @@ void QzScene::RemoveObjectDescriptor(QzObject* obj) {
     QZ_CLASSID cid = obj->GetClassID();
     if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR) {
         if (IsBeObject(obj)) {
-            if (!IsInternal(obj))
+            if (!IsInternalBeObject(obj))
                 QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
             QzGetAttributeManager()->RemoveObjectFromSceneLists(static_cast<QzBeObject*>(obj), this);
         } else {
@@ -526,7 +526,7 @@ int QzScene::Notify(int kind, QZ_ID id, int arg) {
         for (int i = 0; i < count_; ++i)
             if (descriptors_[i].object == id) {
                 RemoveDescriptorAt(i);
-                if (QzGetInterfaceMode() && !IsInternal(object))
+                if (QzGetInterfaceMode() && !IsInternalBeObject(object))
                     QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, id, static_cast<std::intptr_t>(GetID()));
                 break;
             }

@@ -26,7 +26,7 @@ constexpr std::uint32_t kMarkerArray[5] = {0xE192BD47u, 0x13246628u, 0x13EAB3CEu
 // writer of this engine nests blocks anywhere near it.
 constexpr int kMaxNesting = 256;
 
-void Console(const char* text) { QzOutputToConsole(text, 1); }
+void ToConsole(const char* text) { QzOutputToConsole(text, 1); }
 
 // The unchecked array readers pass this: every id is kept.
 constexpr QZ_CLASSID kAnyClass = QZCID_ROOT;
@@ -141,7 +141,7 @@ struct Walk {
                        data[i + 4] == kMarkerArray[4]) {
                 std::uint32_t count = data[i + 5];
                 if (count > end - (i + 6)) {
-                    Console("Warning: Invalid Data in File\n");
+                    ToConsole("Warning: Invalid Data in File\n");
                     i += 5;
                     continue;
                 }
@@ -738,7 +738,7 @@ std::uint32_t QzStateChunk::GetRemainingWords() const {
 
 int QzStateChunk::CheckCount(std::int64_t count, std::uint32_t wordsEach) {
     if (count >= 0 && static_cast<std::uint64_t>(count) * (wordsEach ? wordsEach : 1) <= GetRemainingWords()) return 1;
-    Console(QZ_TEXT_ERRORREADINGFILE);
+    ToConsole(QZ_TEXT_ERRORREADINGFILE);
     return 0;
 }
 
@@ -803,7 +803,7 @@ std::uint16_t QzStateChunk::ReadWord() {
 
 std::uint32_t QzStateChunk::ReadDword() {
     if (!Have(1)) {
-        Console(QZ_TEXT_ERRORREADINGFILE);
+        ToConsole(QZ_TEXT_ERRORREADINGFILE);
         return 0;
     }
     return Take();
@@ -813,7 +813,7 @@ std::int32_t QzStateChunk::ReadInt() { return static_cast<std::int32_t>(ReadDwor
 
 float QzStateChunk::ReadFloat() {
     if (!Have(1)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0.0f;
     }
     std::uint32_t bits = Take();
@@ -849,7 +849,7 @@ QZ_ID QzStateChunk::ReadObjectIDWord(bool& ok) {
 QZ_ID QzStateChunk::ReadObjectID() {
     bool ok;
     QZ_ID id = ReadObjectIDWord(ok);
-    if (!ok) Console(QZ_TEXT_CHUNKREADERROR);
+    if (!ok) ToConsole(QZ_TEXT_CHUNKREADERROR);
     return id;
 }
 
@@ -857,7 +857,7 @@ QzObject* QzStateChunk::ReadObject() {
     bool ok;
     QZ_ID id = ReadObjectIDWord(ok);
     if (!ok) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
     return QzGetObject(id);
@@ -880,7 +880,7 @@ void* QzStateChunk::ReadWyObject() {
     bool ok;
     QZ_ID id = ReadObjectIDWord(ok);
     if (!ok) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
     QzObject* object = QzGetObject(id);
@@ -889,7 +889,7 @@ void* QzStateChunk::ReadWyObject() {
 
 std::int32_t QzStateChunk::ReadString(char** text) {
     if (!Have(1)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
     std::uint32_t start = cursor_->position;
@@ -901,7 +901,7 @@ std::int32_t QzStateChunk::ReadString(char** text) {
     std::uint32_t w = Words(static_cast<std::uint32_t>(n));
     if (!Have(w)) {
         cursor_->position = start;
-        Console(QZ_TEXT_ERRORREADINGFILE);
+        ToConsole(QZ_TEXT_ERRORREADINGFILE);
         if (text) *text = nullptr;
         return 0;
     }
@@ -920,7 +920,7 @@ std::int32_t QzStateChunk::ReadString(char** text) {
 
 std::int32_t QzStateChunk::ReadBuffer(void** data) {
     if (!Have(1)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
     std::uint32_t start = cursor_->position;
@@ -932,7 +932,7 @@ std::int32_t QzStateChunk::ReadBuffer(void** data) {
     std::uint32_t w = Words(static_cast<std::uint32_t>(size));
     if (!Have(w)) {
         cursor_->position = start;
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
     if (data) {
@@ -951,7 +951,7 @@ std::int32_t QzStateChunk::ReadBuffer(void** data) {
 
 std::int32_t QzStateChunk::ReadAndFillBuffer(void* destination, std::size_t capacity) {
     if (!Have(1)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
     std::uint32_t start = cursor_->position;
@@ -960,7 +960,7 @@ std::int32_t QzStateChunk::ReadAndFillBuffer(void* destination, std::size_t capa
     std::uint32_t w = Words(static_cast<std::uint32_t>(size));
     if (!Have(w) || static_cast<std::size_t>(size) > capacity || !destination) {
         cursor_->position = start;
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
     std::memcpy(destination, data_ + cursor_->position, static_cast<std::size_t>(size));
@@ -971,7 +971,7 @@ std::int32_t QzStateChunk::ReadAndFillBuffer(void* destination, std::size_t capa
 std::int32_t QzStateChunk::ReadArray(void** data) {
     if (data) *data = nullptr;
     if (!Have(2)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
     std::uint32_t start = cursor_->position;
@@ -986,7 +986,7 @@ std::int32_t QzStateChunk::ReadArray(void** data) {
     std::uint32_t w = Words(static_cast<std::uint32_t>(n));
     if (!Have(w)) {
         cursor_->position = start;
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
     if (data) {
@@ -1026,18 +1026,18 @@ void QzStateChunk::ReadObjectArray(QzObjectArray* array) { ReadObjectArray(array
 void QzStateChunk::ReadObjectArray(QzObjectArray* array, QZ_CLASSID expected) {
     if (array) array->Clear();
     if (!cursor_ || size_ == 0) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return;
     }
     std::uint32_t pos = cursor_->position, count = 0;
     if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return;
     }
     cursor_->position = pos;
     if (count == 0) return;
     if (count > dataSize_ - pos) {
-        Console("Error: Object Array Size");
+        ToConsole("Error: Object Array Size");
         return;
     }
     if (array)
@@ -1051,18 +1051,18 @@ void QzStateChunk::ReadObjectArray(QzVirtualArray* array) { ReadObjectArray(arra
 void QzStateChunk::ReadObjectArray(QzVirtualArray* array, QZ_CLASSID expected) {
     if (array) array->Clear(false);
     if (!cursor_ || size_ == 0) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return;
     }
     std::uint32_t pos = cursor_->position, count = 0;
     if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return;
     }
     cursor_->position = pos;
     if (count == 0) return;
     if (count > dataSize_ - pos) {
-        Console("Error: Object Array Size");
+        ToConsole("Error: Object Array Size");
         return;
     }
     if (array) {
@@ -1077,18 +1077,18 @@ QzObjectArray* QzStateChunk::ReadObjectArray() { return ReadObjectArray(kAnyClas
 
 QzObjectArray* QzStateChunk::ReadObjectArray(QZ_CLASSID expected) {
     if (!cursor_ || size_ == 0) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
     std::uint32_t pos = cursor_->position, count = 0;
     if (!ArrayHead(*this, data_, dataSize_, pos, count, chunkVersion_ <= 3)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
     cursor_->position = pos;
     if (count == 0) return nullptr;
     if (count > dataSize_ - pos) {
-        Console("Error: Object Array Size");
+        ToConsole("Error: Object Array Size");
         return nullptr;
     }
     QzObjectArray* array = CreateQzObjectArray();
@@ -1101,7 +1101,7 @@ QzObjectArray* QzStateChunk::ReadObjectArray(QZ_CLASSID expected) {
 
 std::int32_t QzStateChunk::ReadManagerInt(QzGUID* guid) {
     if (!Have(3)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         if (guid) *guid = QzGUID(0, 0);
         return 0;
     }
@@ -1113,7 +1113,7 @@ std::int32_t QzStateChunk::ReadManagerInt(QzGUID* guid) {
 
 std::int32_t QzStateChunk::StartManagerReadSequence(QzGUID* guid) {
     if (!Have(3)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         if (guid) *guid = QzGUID(0, 0);
         return 0;
     }
@@ -1126,7 +1126,7 @@ std::int32_t QzStateChunk::StartManagerReadSequence(QzGUID* guid) {
 
 std::int32_t QzStateChunk::ReadManagerIntSequence() {
     if (!Have(1)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return 0;
     }
     return static_cast<std::int32_t>(Take());
@@ -1140,7 +1140,7 @@ QZ_ID QzStateChunk::ReadObjectIDSequence(QZ_CLASSID expected) { return Checked(R
 
 QzStateChunk* QzStateChunk::ReadSubChunk() {
     if (!Have(1)) {
-        Console(QZ_TEXT_CHUNKREADERROR);
+        ToConsole(QZ_TEXT_CHUNKREADERROR);
         return nullptr;
     }
     std::uint32_t start = cursor_->position;

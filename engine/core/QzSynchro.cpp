@@ -15,8 +15,8 @@ QzObject* NewState() { return new (std::nothrow) QzStateObject(); }
 QzObject* NewCriticalSection() { return new (std::nothrow) QzCriticalSectionObject(); }
 QzObject* NewSynchro() { return new (std::nothrow) QzSynchroObject(); }
 
-struct Factories {
-    Factories() {
+struct SynchroFactories {
+    SynchroFactories() {
         QzRegisterObjectFactory(QZCID_STATEOBJECT, &NewState);
         QzRegisterObjectFactory(QZCID_CRITICALSECTION, &NewCriticalSection);
         QzRegisterObjectFactory(QZCID_SYNCHROOBJECT, &NewSynchro);

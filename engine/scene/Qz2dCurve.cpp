@@ -25,7 +25,7 @@ constexpr std::uint32_t kPointLinear = 0x2;
 constexpr float kYTolerance = 0.00001f;
 constexpr int kYIterations = 1000;
 // Samples of a Hermite segment when measuring its length.
-constexpr int kLengthSamples = 100;
+constexpr int k2dLengthSamples = 100;
 
 Qz2dCurvePoint* AsPoint(QzObject* object) {
     return (object && object->GetClassID() == QZCID_2DCURVEPOINT) ? static_cast<Qz2dCurvePoint*>(object) : nullptr;
@@ -35,7 +35,7 @@ Qz2dCurve* AsCurve(QzObject* object) {
     return (object && QzIsChildClassOf(object, QZCID_2DCURVE)) ? static_cast<Qz2dCurve*>(object) : nullptr;
 }
 
-std::vector<QZ_ID> Ids(QzObjectArray* array) {
+std::vector<QZ_ID> PointIds(QzObjectArray* array) {
     std::vector<QZ_ID> ids;
     if (!array) return ids;
     for (array->Reset(); !array->EndOfList(); array->Next()) ids.push_back(array->GetDataId());
@@ -62,7 +62,7 @@ float Distance(const Wy2DVector& a, const Wy2DVector& b) { return std::hypot(b.x
 
 Wy2DVector Scaled(const Wy2DVector& v, float k) { return {v.x * k, v.y * k}; }
 
-QzObject* NewPoint() { return CreateQz2dCurvePoint(nullptr); }
+QzObject* New2dPoint() { return CreateQz2dCurvePoint(nullptr); }
 // Curves the file reader creates get their points from the file.
 QzObject* NewCurveForReader() {
     Qz2dCurve* curve = CreateQz2dCurve(nullptr);
@@ -75,7 +75,7 @@ QzObject* NewCurveForReader() {
 }
 struct CurveFactories {
     CurveFactories() {
-        QzRegisterObjectFactory(QZCID_2DCURVEPOINT, &NewPoint);
+        QzRegisterObjectFactory(QZCID_2DCURVEPOINT, &New2dPoint);
         QzRegisterObjectFactory(QZCID_2DCURVE, &NewCurveForReader);
     }
 } gCurveFactories;
@@ -302,7 +302,7 @@ Qz2dCurve::Qz2dCurve(const char* name) : QzObject(name) {
 }
 
 Qz2dCurve::~Qz2dCurve() {
-    std::vector<QZ_ID> ids = Ids(points_);
+    std::vector<QZ_ID> ids = PointIds(points_);
     if (points_) points_->Clear();
     for (QZ_ID id : ids) {
         if (Qz2dCurvePoint* p = AsPoint(QzGetObject(id))) {
@@ -337,7 +337,7 @@ int Qz2dCurve::AddControlPoint(Qz2dCurvePoint* point) {
     if (!point) return QZERR_INVALIDPARAMETER;
     if (IndexOf(point) >= 0) return QZERR_ALREADYPRESENT;
     if (!(point->position_.x >= 0.0f && point->position_.x <= 1.0f)) return QZERR_INVALIDPARAMETER;
-    std::vector<QZ_ID> ids = Ids(points_);
+    std::vector<QZ_ID> ids = PointIds(points_);
     auto at = ids.end();
     for (auto it = ids.begin(); it != ids.end(); ++it) {
         Qz2dCurvePoint* p = AsPoint(QzGetObject(*it));
@@ -365,7 +365,7 @@ int Qz2dCurve::RemoveControlPoint(Qz2dCurvePoint* point) {
 
 void Qz2dCurve::Resort() {
     std::vector<Qz2dCurvePoint*> sorted;
-    for (QZ_ID id : Ids(points_)) {
+    for (QZ_ID id : PointIds(points_)) {
         Qz2dCurvePoint* p = AsPoint(QzGetObject(id));
         if (!p) continue;
         auto at = std::find_if(sorted.begin(), sorted.end(),
@@ -464,7 +464,7 @@ void Qz2dCurve::Update() {
             length_ += Distance(a->working_, b->working_);
         } else {
             Wy2DVector previous = a->working_;
-            for (int k = 1; k <= kLengthSamples; ++k) {
+            for (int k = 1; k <= k2dLengthSamples; ++k) {
                 Wy2DVector sample = Hermite(a->working_, b->working_, a->out_, b->in_, 0.01f * static_cast<float>(k));
                 length_ += Distance(previous, sample);
                 previous = sample;
@@ -572,7 +572,7 @@ QZERROR Qz2dCurve::Copy(QzCopyContext* context) {
     qzcopy::Callback(this, context, target, QZCID_2DCURVE);
     auto* copy = static_cast<Qz2dCurve*>(target);
     copy->fitting_ = fitting_;
-    for (QZ_ID id : Ids(points_)) {
+    for (QZ_ID id : PointIds(points_)) {
         Qz2dCurvePoint* point = AsPoint(QzGetObject(id));
         if (!point) continue;
         QzObject* pointCopy = nullptr;
@@ -598,7 +598,7 @@ QZERROR Qz2dCurve::CreateCopy(char* name, QzObject** target) {
         QzDeleteObject(p);
     }
     copy->fitting_ = fitting_;
-    for (QZ_ID id : Ids(points_)) {
+    for (QZ_ID id : PointIds(points_)) {
         Qz2dCurvePoint* point = AsPoint(QzGetObject(id));
         if (!point) continue;
         QzObject* pointCopy = nullptr;
@@ -611,7 +611,7 @@ QZERROR Qz2dCurve::CreateCopy(char* name, QzObject** target) {
 void Qz2dCurve::PreSave(QzFile* file, std::uint32_t flags) {
     QzObject::PreSave(file, flags);
     if (!file) return;
-    for (QZ_ID id : Ids(points_))
+    for (QZ_ID id : PointIds(points_))
         if (QzObject* point = QzGetObject(id)) file->SaveObject(point, flags);
 }
 
@@ -630,7 +630,7 @@ QZERROR Qz2dCurve::Load(QzStateChunk* c) {
     if (!c) return QZERR_INVALIDPARAMETER;
     QzObject::Load(c);
     if (c->SeekIdentifier(QZ2DCURVE_CHUNK_POINTS)) {
-        std::vector<QZ_ID> before = Ids(points_);
+        std::vector<QZ_ID> before = PointIds(points_);
         points_->Clear();
         c->ReadObjectArray(points_, QZCID_2DCURVEPOINT);
         points_->Check();
@@ -648,7 +648,7 @@ QzStateChunk* Qz2dCurve::SaveState(std::uint32_t flags) {
     c->WriteIdentifier(QZ2DCURVE_CHUNK_STATE);
     c->WriteObjectArray(points_);
     c->WriteFloat(fitting_);
-    for (QZ_ID id : Ids(points_)) {
+    for (QZ_ID id : PointIds(points_)) {
         Qz2dCurvePoint* p = AsPoint(QzGetObject(id));
         if (!p) {
             c->WriteDword(0);
@@ -666,7 +666,7 @@ QzStateChunk* Qz2dCurve::SaveState(std::uint32_t flags) {
 QZERROR Qz2dCurve::ReadState(QzStateChunk* c) {
     if (!c) return QZERR_INVALIDPARAMETER;
     QzObject::ReadState(c);
-    const std::vector<QZ_ID> before = Ids(points_);
+    const std::vector<QZ_ID> before = PointIds(points_);
     auto restore = [&](Qz2dCurvePoint* p, std::uint32_t flags, bool created) {
         float v[11];
         for (float& f : v) f = c->ReadFloat();
@@ -687,7 +687,7 @@ QZERROR Qz2dCurve::ReadState(QzStateChunk* c) {
             QzObjectArray saved;
             c->ReadObjectArray(&saved, QZCID_2DCURVEPOINT);
             fitting_ = c->ReadFloat();
-            std::vector<QZ_ID> ids = Ids(&saved);
+            std::vector<QZ_ID> ids = PointIds(&saved);
             Qz2dCurvePoint* first = ids.empty() ? nullptr : AsPoint(QzGetObject(ids.front()));
             const bool own = first && first->curve_ == GetID();
             for (QZ_ID id : ids) {

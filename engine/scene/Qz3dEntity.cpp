@@ -20,6 +20,7 @@
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "scene/Qz3dEntityRender.h"
+#include "scene/QzAnimationSupport.h"
 #include "win/windef.h"
 
 using namespace qzentity;
@@ -28,11 +29,8 @@ namespace {
 
 constexpr std::uint32_t kRenderClassMoveable = 0x201;
 
-QzMesh* AsMesh(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr; }
-
-Qz3dEntity* AsEntity(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
-}
+using qzanim::AsEntity;
+using qzanim::AsMesh;
 
 void CountEntity(int delta) {
     if (QzStats* s = QzGetCurrentStats()) s->EntityCount += delta;

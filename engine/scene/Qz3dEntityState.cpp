@@ -17,16 +17,14 @@
 #include "scene/QzSceneSubsystem.h"
 #include "WyMatrix.h"
 #include "scene/Qz3dEntityRender.h"
+#include "scene/QzAnimationSupport.h"
 
 namespace {
 
 constexpr std::uint32_t kTransientMoveableBits = 0xE14;
 
-Qz3dEntity* AsEntity(QzObject* o) {
-    return (o && QzIsChildClassOf(o, QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
-}
-
-QzMesh* AsMesh(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr; }
+using qzanim::AsEntity;
+using qzanim::AsMesh;
 
 }  // namespace
 

@@ -1,5 +1,5 @@
-// Small helpers shared by the animation, keyed animation, character and
-// body part sources.
+// Small helpers shared by the animation, keyed animation, character, body
+// part, entity and curve sources.
 #pragma once
 
 #include "Qz2/Qz3dEntity.h"
@@ -7,6 +7,7 @@
 #include "Qz2/QzCharacter.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzKeyedAnimation.h"
+#include "Qz2/QzMesh.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectAnimation.h"
 #include "Qz2/QzObjectArray.h"
@@ -16,6 +17,10 @@ namespace qzanim {
 
 inline Qz3dEntity* AsEntity(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_3DENTITY)) ? static_cast<Qz3dEntity*>(o) : nullptr;
+}
+
+inline QzMesh* AsMesh(QzObject* o) {
+    return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr;
 }
 
 inline QzAnimation* AsAnimation(QzObject* o) {

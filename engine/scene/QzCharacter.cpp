@@ -20,6 +20,7 @@
 #include "WyBbox.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+#include "core/QzSettingsPrivate.h"
 #include "scene/QzAnimationSupport.h"
 
 using qzanim::AsAnimation;
@@ -37,18 +38,13 @@ struct CharacterFactory {
 // Transition mode used by secondary animations to warp in and out.
 constexpr QZ_ANIMATION_TRANSITION_MODE kSecondaryWarp = 0x102;
 
-float Seconds(std::int64_t from, std::int64_t to) {
-    auto ticks = static_cast<std::uint32_t>(static_cast<std::uint32_t>(to) - static_cast<std::uint32_t>(from));
-    return static_cast<float>(ticks) * QzGetCounterFactor();
-}
-
 // Adds the time since `start` to the frame's animation time while the
 // engine profiles.
 struct AnimationTimer {
     std::int64_t start = QzIsProfilingEnable() ? QzReadCounter() : 0;
     ~AnimationTimer() {
         if (!start) return;
-        if (QzStats* stats = QzGetCurrentStats()) stats->AnimationTime += Seconds(start, QzReadCounter());
+        if (QzStats* stats = QzGetCurrentStats()) stats->AnimationTime += QzCounterSeconds(start, QzReadCounter());
     }
 };
 

@@ -21,6 +21,7 @@
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "scene/QzSceneSubsystem.h"
+#include "scene/QzAnimationSupport.h"
 #include "scene/QzCopySupport.h"
 #include "scene/QzCurveSupport.h"
 
@@ -34,7 +35,7 @@ constexpr float kDirectionStep = 0.05f;
 // Line ends are 16-bit vertex indices: 65536 vertices make 65535 steps.
 constexpr int kMaxLineSteps = 65535;
 
-QzMesh* AsMesh(QzObject* o) { return (o && QzIsChildClassOf(o, QZCID_MESH)) ? static_cast<QzMesh*>(o) : nullptr; }
+using qzanim::AsMesh;
 
 WyVector Hermite(float u, const WyVector& p0, const WyVector& p1, const WyVector& t0, const WyVector& t1) {
     const float u2 = u * u;

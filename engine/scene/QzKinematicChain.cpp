@@ -42,11 +42,11 @@ constexpr double kSingularFloor = 0.00001;
 qzik::SolveWatcher gWatcher = nullptr;
 void* gWatcherData = nullptr;
 
-QzBodyPart* AsBodyPart(QzObject* o) {
+QzBodyPart* AsBodyPartOrDerived(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_BODYPART)) ? static_cast<QzBodyPart*>(o) : nullptr;
 }
 
-QzCharacter* AsCharacter(QzObject* o) {
+QzCharacter* AsCharacterOrDerived(QzObject* o) {
     return (o && QzIsChildClassOf(o, QZCID_CHARACTER)) ? static_cast<QzCharacter*>(o) : nullptr;
 }
 
@@ -316,9 +316,9 @@ QZERROR QzKinematicChain::SetCharacter(QzCharacter* character) {
     return QZ_OK;
 }
 
-QzBodyPart* QzKinematicChain::GetStartEffector() { return AsBodyPart(QzGetObject(start_)); }
-QzBodyPart* QzKinematicChain::GetEndEffector() { return AsBodyPart(QzGetObject(end_)); }
-QzCharacter* QzKinematicChain::GetCharacter() { return AsCharacter(QzGetObject(character_)); }
+QzBodyPart* QzKinematicChain::GetStartEffector() { return AsBodyPartOrDerived(QzGetObject(start_)); }
+QzBodyPart* QzKinematicChain::GetEndEffector() { return AsBodyPartOrDerived(QzGetObject(end_)); }
+QzCharacter* QzKinematicChain::GetCharacter() { return AsCharacterOrDerived(QzGetObject(character_)); }
 
 Qz3dEntity* QzKinematicChain::StartEntity() { return GetStartEffector(); }
 
@@ -358,7 +358,7 @@ QzBodyPart* QzKinematicChain::GetEffector(int index) {
     const int count = CountFrom(e);
     if (index < 0 || index >= count) return nullptr;
     for (int up = count - 1 - index; up > 0 && e; --up) e = e->GetParent();
-    return AsBodyPart(e);
+    return AsBodyPartOrDerived(e);
 }
 
 // --- solver ----------------------------------------------------------------------------
@@ -491,7 +491,7 @@ QZERROR QzKinematicChain::IKSetEffectorPos(WyVector* target, Qz3dEntity* ref, Qz
     for (int i = count - 1; i >= 0 && at; --i, at = at->GetParent()) {
         QzIkElement& el = elements_[i];
         el.part = at;
-        if (QzBodyPart* bp = AsBodyPart(at)) bp->GetRotationJoint(&el.joint);
+        if (QzBodyPart* bp = AsBodyPartOrDerived(at)) bp->GetRotationJoint(&el.joint);
         if (!el.joint.active[0] && !el.joint.active[1] && !el.joint.active[2]) el.blocked = 1;
         float angles[3];
         EulerOf(at, angles);
@@ -579,7 +579,7 @@ QZERROR QzKinematicChain::IKSetEffectorPos(WyVector* target, Qz3dEntity* ref, Qz
 int QzKinematicChain::Notify(int kind, QZ_ID id, int arg) {
     switch (kind) {
     case QZNOTIFY_ISUSED:
-        if (id && (id == start_ || id == end_) && AsBodyPart(QzGetObject(id))) return 1;
+        if (id && (id == start_ || id == end_) && AsBodyPartOrDerived(QzGetObject(id))) return 1;
         break;
     case QZNOTIFY_DELETE:
         if (id) {

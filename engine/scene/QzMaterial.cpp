@@ -27,14 +27,14 @@ WyTexture* AsRenderTexture(WyObject* texture) { return reinterpret_cast<WyTextur
 WyObject* AsRenderObject(WyTexture* texture) { return reinterpret_cast<WyObject*>(texture); }
 
 // The nearest float to 1/255, which the component scalings use.
-constexpr float kByteScale = 0.003921569f;
+constexpr float kColorByteScale = 0.003921569f;
 
 WyColor FromArgb(unsigned long argb) {
     WyColor c;
-    c.r = static_cast<float>((argb >> 16) & 0xFF) * kByteScale;
-    c.g = static_cast<float>((argb >> 8) & 0xFF) * kByteScale;
-    c.b = static_cast<float>(argb & 0xFF) * kByteScale;
-    c.a = static_cast<float>((argb >> 24) & 0xFF) * kByteScale;
+    c.r = static_cast<float>((argb >> 16) & 0xFF) * kColorByteScale;
+    c.g = static_cast<float>((argb >> 8) & 0xFF) * kColorByteScale;
+    c.b = static_cast<float>(argb & 0xFF) * kColorByteScale;
+    c.a = static_cast<float>((argb >> 24) & 0xFF) * kColorByteScale;
     return c;
 }
 
@@ -48,8 +48,8 @@ WyColor FromFloats(float r, float g, float b, float a) {
 }
 
 WyColor FromInts(int r, int g, int b, int a) {
-    return FromFloats(static_cast<float>(r) * kByteScale, static_cast<float>(g) * kByteScale,
-                      static_cast<float>(b) * kByteScale, static_cast<float>(a) * kByteScale);
+    return FromFloats(static_cast<float>(r) * kColorByteScale, static_cast<float>(g) * kColorByteScale,
+                      static_cast<float>(b) * kColorByteScale, static_cast<float>(a) * kColorByteScale);
 }
 
 bool ReadDesc(WyObject* material, MaterialDesc* desc) {

@@ -16,7 +16,7 @@ using namespace qzmesh;
 
 namespace {
 
-constexpr std::int16_t kDataVersion = 1;
+constexpr std::int16_t kMeshChunkVersion = 1;
 
 std::uint32_t Bits(float f) {
     std::uint32_t u;
@@ -49,7 +49,7 @@ QzStateChunk* QzMesh::Save(QzFile* file, std::uint32_t flags) {
 }
 
 void QzMesh::WriteMeshData(QzStateChunk* c, bool file) {
-    c->SetDataVersion(kDataVersion);
+    c->SetDataVersion(kMeshChunkVersion);
     const std::uint32_t meshFlags = GetFlags();
     c->WriteIdentifier(QZMESH_CHUNK_FLAGS);
     c->WriteDword(meshFlags);

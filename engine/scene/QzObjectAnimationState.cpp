@@ -8,7 +8,7 @@
 
 namespace {
 
-constexpr std::int16_t kDataVersion = 1;
+constexpr std::int16_t kAnimationStateVersion = 1;
 
 // Identifiers of the version 0 layout.
 enum : std::uint32_t {
@@ -79,7 +79,7 @@ QzStateChunk* QzObjectAnimation::Save(QzFile* file, std::uint32_t flags) {
 QzStateChunk* QzObjectAnimation::WriteChunk(QzStateChunk* base) {
     QzStateChunk* chunk = QzStartDerivedChunk(QZCID_OBJECTANIMATION, base);
     if (!chunk) return nullptr;
-    chunk->SetDataVersion(kDataVersion);
+    chunk->SetDataVersion(kAnimationStateVersion);
     const QzKeyBlock& k = keys_;
     const int mvc = std::max(0, k.morphVertexCount);
     chunk->Reserve(static_cast<std::uint32_t>((k.positionKeyCount + k.scaleKeyCount + 4) * 16 +

@@ -20,7 +20,7 @@ using namespace qzmesh;
 
 namespace {
 
-constexpr std::int16_t kDataVersion = 1;
+constexpr std::int16_t kPatchMeshVersion = 1;
 constexpr int kPatchWords = 22;
 
 QzObject* NewPatchMesh() { return CreateQzPatchMesh(nullptr); }
@@ -403,7 +403,7 @@ QzStateChunk* QzPatchMesh::Save(QzFile* file, std::uint32_t flags) {
 }
 
 void QzPatchMesh::WritePatchData(QzStateChunk* c) {
-    c->SetDataVersion(kDataVersion);
+    c->SetDataVersion(kPatchMeshVersion);
     c->WriteIdentifier(QZPATCHMESH_CHUNK_DATA);
     c->WriteDword(patchFlags_);
     c->WriteObjectID(material_);

@@ -26,7 +26,7 @@ inline void Accumulate(WyVector& sum, const WyVector& p, float weight) {
 
 inline int CornerCount(const QzPatch& p) { return p.type == QZPATCH_TRI ? 3 : 4; }
 
-inline bool InRange(std::int32_t index, int count) { return index >= 0 && index < count; }
+inline bool ValidIndex(std::int32_t index, int count) { return index >= 0 && index < count; }
 
 // The Bernstein weights of one parameter of a bicubic patch.
 struct CubicBasis {
@@ -68,11 +68,12 @@ WyUV QuadUV(const WyUV t[4], float u, float v) {
 // ---- control points ----
 
 void QzPatchMesh::ComputePatchAux(int patch) {
-    if (!patches_ || !InRange(patch, patchCount_)) return;
+    if (!patches_ || !ValidIndex(patch, patchCount_)) return;
     QzPatch& p = patches_[patch];
     if (p.type != QZPATCH_TRI) return;
     for (int i = 0; i < 3; ++i)
-        if (!InRange(p.v[i], vertCount_) || !InRange(p.vec[2 * i], vecCount_) || !InRange(p.vec[2 * i + 1], vecCount_))
+        if (!ValidIndex(p.v[i], vertCount_) || !ValidIndex(p.vec[2 * i], vecCount_) ||
+            !ValidIndex(p.vec[2 * i + 1], vecCount_))
             return;
     if (!p.aux) p.aux = new (std::nothrow) WyVector[9];
     if (!p.aux) return;
@@ -102,24 +103,25 @@ void QzPatchMesh::ComputePatchInteriors(int patch) {
 }
 
 bool QzPatchMesh::PatchValid(int patch) const {
-    if (!patches_ || !InRange(patch, patchCount_) || !verts_) return false;
+    if (!patches_ || !ValidIndex(patch, patchCount_) || !verts_) return false;
     const QzPatch& p = patches_[patch];
     if (p.type != QZPATCH_TRI && p.type != QZPATCH_QUAD) return false;
     const int corners = CornerCount(p);
     for (int k = 0; k < corners; ++k) {
-        if (!InRange(p.v[k], vertCount_) || !InRange(p.interior[k], vecCount_) || !InRange(p.edge[k], edgeCount_) ||
-            !InRange(p.vec[2 * k], vecCount_) || !InRange(p.vec[2 * k + 1], vecCount_))
+        if (!ValidIndex(p.v[k], vertCount_) || !ValidIndex(p.interior[k], vecCount_) ||
+            !ValidIndex(p.edge[k], edgeCount_) || !ValidIndex(p.vec[2 * k], vecCount_) ||
+            !ValidIndex(p.vec[2 * k + 1], vecCount_))
             return false;
     }
     return true;
 }
 
 bool QzPatchMesh::TexturePatch(int patch, WyUV* corners) const {
-    if (!tvs_ || tvCount_ <= 0 || !tvPatches_ || !InRange(patch, tvPatchCount_)) return false;
+    if (!tvs_ || tvCount_ <= 0 || !tvPatches_ || !ValidIndex(patch, tvPatchCount_)) return false;
     const QzTVPatch& t = tvPatches_[patch];
     const int n = CornerCount(patches_[patch]);
     for (int k = 0; k < n; ++k) {
-        if (!InRange(t.tv[k], tvCount_)) return false;
+        if (!ValidIndex(t.tv[k], tvCount_)) return false;
         corners[k] = tvs_[t.tv[k]];
     }
     return true;
@@ -440,8 +442,8 @@ void QzPatchMesh::BuildRenderMesh() {
     for (int p = 0; p < patchCount_ && valid; ++p) valid = PatchValid(p);
     for (int e = 0; e < edgeCount_ && valid; ++e) {
         const QzPatchEdge& edge = edges_[e];
-        valid = InRange(edge.v1, vertCount_) && InRange(edge.v2, vertCount_) && InRange(edge.patch1, patchCount_) &&
-                (edge.patch2 == -1 || InRange(edge.patch2, patchCount_));
+        valid = ValidIndex(edge.v1, vertCount_) && ValidIndex(edge.v2, vertCount_) &&
+                ValidIndex(edge.patch1, patchCount_) && (edge.patch2 == -1 || ValidIndex(edge.patch2, patchCount_));
     }
     if (!valid) {
         OutputDebugStringA("BuildMesh -> Invalid PatchMesh indices\n");

@@ -47,7 +47,7 @@ void Put16(std::uint8_t* p, std::uint16_t v) {
     p[0] = static_cast<std::uint8_t>(v);
     p[1] = static_cast<std::uint8_t>(v >> 8);
 }
-void Put32(std::uint8_t* p, std::uint32_t v) {
+void PutLittleEndian32(std::uint8_t* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(v >> (8 * i));
 }
 
@@ -60,11 +60,11 @@ bool WriteBmp(const char* file, const std::uint8_t* rows, int width, int height)
     std::uint8_t header[54] = {};
     header[0] = 'B';
     header[1] = 'M';
-    Put32(header + 2, static_cast<std::uint32_t>(54 + padded * height));
-    Put32(header + 10, 54);
-    Put32(header + 14, 40);
-    Put32(header + 18, static_cast<std::uint32_t>(width));
-    Put32(header + 22, static_cast<std::uint32_t>(height));
+    PutLittleEndian32(header + 2, static_cast<std::uint32_t>(54 + padded * height));
+    PutLittleEndian32(header + 10, 54);
+    PutLittleEndian32(header + 14, 40);
+    PutLittleEndian32(header + 18, static_cast<std::uint32_t>(width));
+    PutLittleEndian32(header + 22, static_cast<std::uint32_t>(height));
     Put16(header + 26, 1);
     Put16(header + 28, 24);
     bool ok = std::fwrite(header, 1, sizeof header, f) == sizeof header;
@@ -118,7 +118,7 @@ QZERROR QzRenderContext::DumpTo(const char* file, QZRECT* rect, WYBUFFER_TYPE ty
         } else {
             const int n = std::min(width, desc.BytesPerLine / 2);
             for (int x = 0; x < n; ++x)
-                Put32(to + 4 * x, static_cast<std::uint32_t>(from[2 * x] | (from[2 * x + 1] << 8)));
+                PutLittleEndian32(to + 4 * x, static_cast<std::uint32_t>(from[2 * x] | (from[2 * x + 1] << 8)));
         }
     }
 

@@ -33,13 +33,13 @@ void WriteDesc(WyObject* sprite, WySprite3DDesc* desc) {
     if (sprite && set) set(sprite, desc);
 }
 
-WyObject* AsObject(WyMaterial* material) { return reinterpret_cast<WyObject*>(material); }
+WyObject* MaterialObject(WyMaterial* material) { return reinterpret_cast<WyObject*>(material); }
 
 // The engine material behind a render material, or null.
 QzObject* EngineMaterial(WyMaterial* material) {
     if (!material) return nullptr;
     auto owner = QzRenderFunctions().WyObject_GetQzObject;
-    auto* object = owner ? static_cast<QzObject*>(owner(AsObject(material))) : nullptr;
+    auto* object = owner ? static_cast<QzObject*>(owner(MaterialObject(material))) : nullptr;
     return (object && QzIsChildClassOf(object, QZCID_MATERIAL)) ? object : nullptr;
 }
 

@@ -18,7 +18,7 @@ struct SpriteTextFactory {
     SpriteTextFactory() { QzRegisterObjectFactory(QZCID_SPRITETEXT, &NewSpriteText); }
 } gSpriteTextFactory;
 
-char* CopyString(const char* text) {
+char* CopyCaption(const char* text) {
     if (!text) return nullptr;
     char* copy = new (std::nothrow) char[std::strlen(text) + 1];
     if (copy) std::strcpy(copy, text);
@@ -58,7 +58,7 @@ QzSpriteText* CreateQzSpriteText(const char* name) { return new (std::nothrow) Q
 // ---- properties ----
 
 void QzSpriteText::SetText(char* text) {
-    char* copy = CopyString(text);
+    char* copy = CopyCaption(text);
     delete[] text_;
     text_ = copy;
     Redraw();

@@ -22,7 +22,7 @@ struct TargetCameraKind {
     static constexpr std::uint32_t kChunk = QZTARGETCAMERA_CHUNK_TARGET;
     static Self* Create(const char* name) { return CreateQzTargetCamera(name); }
 };
-using Targeted = qztarget::Targeted<TargetCameraKind>;
+using TargetedCamera = qztarget::Targeted<TargetCameraKind>;
 
 }  // namespace
 
@@ -32,32 +32,34 @@ QzTargetCamera::QzTargetCamera(const char* name) : QzCamera(name) {}
 
 QzTargetCamera::~QzTargetCamera() = default;
 
-void QzTargetCamera::SetTarget(Qz3dEntity* target) { Targeted::Set(this, target_, target); }
+void QzTargetCamera::SetTarget(Qz3dEntity* target) { TargetedCamera::Set(this, target_, target); }
 
 Qz3dEntity* QzTargetCamera::GetTarget() { return qztarget::EntityOf(target_); }
 
-int QzTargetCamera::Notify(int kind, QZ_ID id, int arg) { return Targeted::Notify(this, target_, kind, id, arg); }
+int QzTargetCamera::Notify(int kind, QZ_ID id, int arg) { return TargetedCamera::Notify(this, target_, kind, id, arg); }
 
 QZERROR QzTargetCamera::Copy(QzCopyContext*) { return QZ_OK; }
 
-QZERROR QzTargetCamera::CreateCopy(char* name, QzObject** out) { return Targeted::CreateCopy(this, name, out); }
+QZERROR QzTargetCamera::CreateCopy(char* name, QzObject** out) { return TargetedCamera::CreateCopy(this, name, out); }
 
-QzStateChunk* QzTargetCamera::SaveState(std::uint32_t flags) { return Targeted::SaveState(this, target_, flags); }
+QzStateChunk* QzTargetCamera::SaveState(std::uint32_t flags) { return TargetedCamera::SaveState(this, target_, flags); }
 
 QzStateChunk* QzTargetCamera::Save(QzFile* file, std::uint32_t flags) {
-    return Targeted::Save(this, target_, file, flags);
+    return TargetedCamera::Save(this, target_, file, flags);
 }
 
-QZERROR QzTargetCamera::ReadState(QzStateChunk* chunk) { return Targeted::ReadState(this, target_, chunk); }
+QZERROR QzTargetCamera::ReadState(QzStateChunk* chunk) { return TargetedCamera::ReadState(this, target_, chunk); }
 
-QZERROR QzTargetCamera::Load(QzStateChunk* chunk) { return Targeted::Load(this, target_, chunk); }
+QZERROR QzTargetCamera::Load(QzStateChunk* chunk) { return TargetedCamera::Load(this, target_, chunk); }
 
-void QzTargetCamera::PreSave(QzFile* file, std::uint32_t flags) { Targeted::PreSave(this, file, flags); }
+void QzTargetCamera::PreSave(QzFile* file, std::uint32_t flags) { TargetedCamera::PreSave(this, file, flags); }
 
-void QzTargetCamera::AddToScene(QzScene* scene, int dependencies) { Targeted::AddToScene(this, scene, dependencies); }
+void QzTargetCamera::AddToScene(QzScene* scene, int dependencies) {
+    TargetedCamera::AddToScene(this, scene, dependencies);
+}
 
 void QzTargetCamera::RemoveFromScene(QzScene* scene, int dependencies) {
-    Targeted::RemoveFromScene(this, scene, dependencies);
+    TargetedCamera::RemoveFromScene(this, scene, dependencies);
 }
 
-QzObject* QzSceneSubsystem::TargetCameraGetTarget(QzObject* camera) { return Targeted::TargetOf(camera); }
+QzObject* QzSceneSubsystem::TargetCameraGetTarget(QzObject* camera) { return TargetedCamera::TargetOf(camera); }

@@ -22,7 +22,7 @@ struct TargetLightKind {
     static constexpr std::uint32_t kChunk = QZTARGETLIGHT_CHUNK_TARGET;
     static Self* Create(const char* name) { return CreateQzTargetLight(name); }
 };
-using Targeted = qztarget::Targeted<TargetLightKind>;
+using TargetedLight = qztarget::Targeted<TargetLightKind>;
 
 }  // namespace
 
@@ -32,32 +32,34 @@ QzTargetLight::QzTargetLight(const char* name) : QzLight(name) {}
 
 QzTargetLight::~QzTargetLight() = default;
 
-void QzTargetLight::SetTarget(Qz3dEntity* target) { Targeted::Set(this, target_, target); }
+void QzTargetLight::SetTarget(Qz3dEntity* target) { TargetedLight::Set(this, target_, target); }
 
 Qz3dEntity* QzTargetLight::GetTarget() { return qztarget::EntityOf(target_); }
 
-int QzTargetLight::Notify(int kind, QZ_ID id, int arg) { return Targeted::Notify(this, target_, kind, id, arg); }
+int QzTargetLight::Notify(int kind, QZ_ID id, int arg) { return TargetedLight::Notify(this, target_, kind, id, arg); }
 
 QZERROR QzTargetLight::Copy(QzCopyContext*) { return QZ_OK; }
 
-QZERROR QzTargetLight::CreateCopy(char* name, QzObject** out) { return Targeted::CreateCopy(this, name, out); }
+QZERROR QzTargetLight::CreateCopy(char* name, QzObject** out) { return TargetedLight::CreateCopy(this, name, out); }
 
-QzStateChunk* QzTargetLight::SaveState(std::uint32_t flags) { return Targeted::SaveState(this, target_, flags); }
+QzStateChunk* QzTargetLight::SaveState(std::uint32_t flags) { return TargetedLight::SaveState(this, target_, flags); }
 
 QzStateChunk* QzTargetLight::Save(QzFile* file, std::uint32_t flags) {
-    return Targeted::Save(this, target_, file, flags);
+    return TargetedLight::Save(this, target_, file, flags);
 }
 
-QZERROR QzTargetLight::ReadState(QzStateChunk* chunk) { return Targeted::ReadState(this, target_, chunk); }
+QZERROR QzTargetLight::ReadState(QzStateChunk* chunk) { return TargetedLight::ReadState(this, target_, chunk); }
 
-QZERROR QzTargetLight::Load(QzStateChunk* chunk) { return Targeted::Load(this, target_, chunk); }
+QZERROR QzTargetLight::Load(QzStateChunk* chunk) { return TargetedLight::Load(this, target_, chunk); }
 
-void QzTargetLight::PreSave(QzFile* file, std::uint32_t flags) { Targeted::PreSave(this, file, flags); }
+void QzTargetLight::PreSave(QzFile* file, std::uint32_t flags) { TargetedLight::PreSave(this, file, flags); }
 
-void QzTargetLight::AddToScene(QzScene* scene, int dependencies) { Targeted::AddToScene(this, scene, dependencies); }
+void QzTargetLight::AddToScene(QzScene* scene, int dependencies) {
+    TargetedLight::AddToScene(this, scene, dependencies);
+}
 
 void QzTargetLight::RemoveFromScene(QzScene* scene, int dependencies) {
-    Targeted::RemoveFromScene(this, scene, dependencies);
+    TargetedLight::RemoveFromScene(this, scene, dependencies);
 }
 
-QzObject* QzSceneSubsystem::TargetLightGetTarget(QzObject* light) { return Targeted::TargetOf(light); }
+QzObject* QzSceneSubsystem::TargetLightGetTarget(QzObject* light) { return TargetedLight::TargetOf(light); }

@@ -22,7 +22,7 @@
 
 namespace {
 
-char* CopyString(const char* text) {
+char* CopySlotText(const char* text) {
     if (!text) return nullptr;
     char* copy = new (std::nothrow) char[std::strlen(text) + 1];
     if (copy) std::strcpy(copy, text);
@@ -210,7 +210,7 @@ int QzTexture::SetAsCurrent(QzRenderContext* context) {
 }
 
 int QzTexture::LoadMovie(char* path, int a, int b, int c) {
-    char* copy = CopyString(path);
+    char* copy = CopySlotText(path);
     delete[] movie_;
     movie_ = copy;
     auto load = QzRenderFunctions().WyTexture_LoadMovie;
@@ -229,7 +229,7 @@ int QzTexture::Notify(int kind, QZ_ID id, int arg) {
 }
 
 void QzTexture::TakeExtrasFrom(const QzTexture* source) {
-    char* movie = CopyString(source->movie_);
+    char* movie = CopySlotText(source->movie_);
     delete[] movie_;
     movie_ = movie;
     if (source->desiredFormat_) {
@@ -330,7 +330,7 @@ QzStateChunk* QzTexture::Save(QzFile* file, std::uint32_t flags) {
 // The slot count at the head of a section, or -1 when the section could
 // not hold that many slots (each takes at least one word): a damaged count
 // must not make the render engine allocate billions of slots.
-static int ReadSlotCount(QzStateChunk* chunk, int sectionBytes) {
+static int ReadTextureSlotCount(QzStateChunk* chunk, int sectionBytes) {
     const std::int32_t slots = chunk->ReadInt();
     if (slots < 0 || slots > sectionBytes / 4 - 1) return -1;
     return slots;
@@ -345,7 +345,7 @@ QZERROR QzTexture::ReadChunk(QzStateChunk* chunk, bool file) {
     int loaded = 0;
     int bytes = 0;
     if ((bytes = chunk->SeekIdentifierAndReturnSize(QZ_TEXTURE_CHUNK_PIXELS)) > 0) {
-        const int slots = ReadSlotCount(chunk, bytes);
+        const int slots = ReadTextureSlotCount(chunk, bytes);
         if (slots < 0) return QZERR_INVALIDPARAMETER;
         SetSlotCount(slots);
         loaded = 1;
@@ -368,7 +368,7 @@ QZERROR QzTexture::ReadChunk(QzStateChunk* chunk, bool file) {
             delete[] pixels;
         }
     } else if ((bytes = chunk->SeekIdentifierAndReturnSize(QZ_TEXTURE_CHUNK_OLDBITMAPS)) > 0) {
-        const int slots = ReadSlotCount(chunk, bytes);
+        const int slots = ReadTextureSlotCount(chunk, bytes);
         if (slots < 0) return QZERR_INVALIDPARAMETER;
         SetSlotCount(slots);
         loaded = 1;
@@ -381,7 +381,7 @@ QZERROR QzTexture::ReadChunk(QzStateChunk* chunk, bool file) {
         }
     }
     if ((bytes = chunk->SeekIdentifierAndReturnSize(QZ_TEXTURE_CHUNK_FILENAMES)) > 0) {
-        const int slots = ReadSlotCount(chunk, bytes);
+        const int slots = ReadTextureSlotCount(chunk, bytes);
         if (slots < 0) return QZERR_INVALIDPARAMETER;
         SetSlotCount(slots);
         for (int i = 0; i < slots; ++i) {

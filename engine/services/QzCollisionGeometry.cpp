@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Qz2/QzEngine.h"
+#include "QzCollisionMath.h"
 #include "QzCollisionFaceTree.h"
 #include "ZelkCollision.h"
 
@@ -24,8 +25,6 @@ std::vector<WyVector>& Scratch() {
     if (!g_scratchBuffer) g_scratchBuffer = new std::vector<WyVector>();
     return *g_scratchBuffer;
 }
-
-float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
 
 WyVector Transform(const WyMatrix& m, const WyVector& v) {
     WyVector r;

@@ -2,14 +2,9 @@
 #include "Qz2/QzCollisionImpact.h"
 
 #include "Qz2/QzCollisionQueries.h"
+#include "QzCollisionMath.h"
 
 namespace {
-
-WyVector Xform(const WyMatrix& m, const WyVector& v) {
-    WyVector r;
-    Wy3DMultiplyMatrixVector(r, m, v);
-    return r;
-}
 
 int NearestVertexTo(const QzImpactSide& side, const WyVector& worldPoint) {
     if (!side.mesh) return -1;

@@ -142,6 +142,13 @@ std::vector<QzParameterOut*> Members(QzParameterOut* p) {
     return out;
 }
 
+bool EntityBoxes::GetObstacleBox(QZ_ID obstacle, WyBbox& box) {
+    Qz3dEntity* e = EntityOf(obstacle);
+    if (!e) return false;
+    box = Box(e, (e->GetFlags() & QZENTITY_OBSTACLEHIERARCHY) ? 1 : 0, 0);
+    return true;
+}
+
 }  // namespace qzcoll
 
 using namespace qzcoll;
@@ -170,18 +177,6 @@ void FixedCallback(int, int set, QzBeObject* object, void* manager) {
 void MovingCallback(int, int set, QzBeObject* object, void* manager) {
     static_cast<QzCollisionManager*>(manager)->OnMovingAttribute(set, object);
 }
-
-// An obstacle's box as the broad phase keeps it: with its hierarchy when it
-// collides with it.
-class EntityBoxes : public ObstacleBoxSource {
-public:
-    bool GetObstacleBox(QZ_ID obstacle, WyBbox& box) override {
-        Qz3dEntity* e = EntityOf(obstacle);
-        if (!e) return false;
-        box = Box(e, (e->GetFlags() & QZENTITY_OBSTACLEHIERARCHY) ? 1 : 0, 0);
-        return true;
-    }
-};
 
 }  // namespace
 

@@ -28,16 +28,6 @@ using namespace qzcoll;
 
 namespace {
 
-class EntityBoxes : public ObstacleBoxSource {
-public:
-    bool GetObstacleBox(QZ_ID obstacle, WyBbox& box) override {
-        Qz3dEntity* e = EntityOf(obstacle);
-        if (!e) return false;
-        box = Box(e, (e->GetFlags() & QZENTITY_OBSTACLEHIERARCHY) ? 1 : 0, 0);
-        return true;
-    }
-};
-
 // A character rewinds its active animation by one frame before the swept
 // test is refined, so that its body parts stand where they stood.
 void RewindCharacter(Qz3dEntity* entity) {

@@ -5,6 +5,7 @@
 
 #include <vector>
 
+#include "Qz2/QzCollisionObstacles.h"
 #include "Qz2/QzCollisionQueries.h"
 
 class Qz3dEntity;
@@ -43,6 +44,13 @@ struct EntitySide {
 };
 // withModel: the mesh's kit model is built when it has none.
 void Gather(Qz3dEntity* entity, EntitySide& out, bool withModel);
+
+// An obstacle's box as the broad phase keeps it: with its hierarchy when it
+// collides with it.
+class EntityBoxes : public ObstacleBoxSource {
+public:
+    bool GetObstacleBox(QZ_ID obstacle, WyBbox& box) override;
+};
 
 // Adds the elapsed time since start to a time of the frame statistics when
 // profiling is on.

@@ -4,9 +4,7 @@
 #include <cmath>
 #include <vector>
 
-namespace {
-float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-}  // namespace
+#include "QzCollisionMath.h"
 
 int QzCollisionQueries::BoxBoxIntersection(const WyBbox& a, bool localA, const WyMatrix& wa, const WyMatrix& ia,
                                            const WyBbox& b, bool localB, const WyMatrix& wb, const WyMatrix& ib) {

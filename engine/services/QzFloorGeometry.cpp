@@ -2,19 +2,13 @@
 #include <cmath>
 
 #include "Qz2/QzCollisionFloor.h"
+#include "QzCollisionMath.h"
 #include "ZelkCollision.h"
 
 namespace {
 
 const WyVector kUp(0, 1, 0);
 
-float Dot(const WyVector& a, const WyVector& b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-
-WyVector Xform(const WyMatrix& m, const WyVector& v) {
-    WyVector r;
-    Wy3DMultiplyMatrixVector(r, m, v);
-    return r;
-}
 WyVector Rotate(const WyMatrix& m, const WyVector& v) {
     WyVector r;
     Wy3DRotateVector(r, m, v);

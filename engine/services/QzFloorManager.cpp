@@ -21,7 +21,7 @@ using namespace qzcoll;
 
 namespace {
 
-bool MemberInt(const std::vector<QzParameterOut*>& m, std::size_t i, std::int32_t& v) {
+bool ReadMemberInt(const std::vector<QzParameterOut*>& m, std::size_t i, std::int32_t& v) {
     if (i >= m.size() || !m[i]) return false;
     m[i]->GetValue(&v);
     return true;
@@ -144,11 +144,11 @@ int QzFloorManager::ReadAttributeValues(Qz3dEntity* entity, unsigned long* geome
     if (!p || p->GetGUID() != kFloorGuid) return 1;
     const std::vector<QzParameterOut*> m = Members(p);
     std::int32_t v = 0;
-    if (geometry && MemberInt(m, 0, v)) *geometry = static_cast<unsigned long>(static_cast<std::uint32_t>(v));
-    if (moving && MemberInt(m, 1, v)) *moving = v;
-    if (floorType && MemberInt(m, 2, v)) *floorType = v;
-    if (useHierarchy && MemberInt(m, 3, v)) *useHierarchy = v;
-    if (firstContact && MemberInt(m, 4, v)) *firstContact = v;
+    if (geometry && ReadMemberInt(m, 0, v)) *geometry = static_cast<unsigned long>(static_cast<std::uint32_t>(v));
+    if (moving && ReadMemberInt(m, 1, v)) *moving = v;
+    if (floorType && ReadMemberInt(m, 2, v)) *floorType = v;
+    if (useHierarchy && ReadMemberInt(m, 3, v)) *useHierarchy = v;
+    if (firstContact && ReadMemberInt(m, 4, v)) *firstContact = v;
     return 1;
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 // The nearest float to 1/255, which the colour scalings use.
-constexpr float kByteScale = 0.003921569f;
+constexpr float kLayerByteScale = 0.003921569f;
 // Version word of the layer's file chunk.
 constexpr std::uint32_t kFileVersion = 2;
 
@@ -40,10 +40,10 @@ std::uint32_t PackColour(const WyColor& c) {
 
 WyColor UnpackColour(std::uint32_t argb) {
     WyColor c;
-    c.r = static_cast<float>((argb >> 16) & 0xFF) * kByteScale;
-    c.g = static_cast<float>((argb >> 8) & 0xFF) * kByteScale;
-    c.b = static_cast<float>(argb & 0xFF) * kByteScale;
-    c.a = static_cast<float>((argb >> 24) & 0xFF) * kByteScale;
+    c.r = static_cast<float>((argb >> 16) & 0xFF) * kLayerByteScale;
+    c.g = static_cast<float>((argb >> 8) & 0xFF) * kLayerByteScale;
+    c.b = static_cast<float>(argb & 0xFF) * kLayerByteScale;
+    c.a = static_cast<float>((argb >> 24) & 0xFF) * kLayerByteScale;
     return c;
 }
 

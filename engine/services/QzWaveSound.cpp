@@ -22,13 +22,13 @@
 
 namespace {
 
-constexpr std::uint32_t kIdFileName = 0x100000;
+constexpr std::uint32_t kIdWaveFileName = 0x100000;
 constexpr std::uint32_t kIdSettings = 0x400000;
 // Decoding steps in a row that bring no data before a load is given up:
 // a reader that never finishes must not hold the engine.
 constexpr int kMaxIdleDecodes = 50;
 
-std::string FileNameOnly(const char* path) {
+std::string BaseNameOf(const char* path) {
     if (!path) return {};
     const char* name = path;
     for (const char* p = path; *p; ++p)
@@ -36,7 +36,7 @@ std::string FileNameOnly(const char* path) {
     return name;
 }
 
-char* CopyText(const char* text) {
+char* CopyFileName(const char* text) {
     if (!text) return nullptr;
     char* copy = new (std::nothrow) char[std::strlen(text) + 1];
     if (copy) std::strcpy(copy, text);
@@ -170,7 +170,7 @@ int QzWaveSound::Create(bool streamed, const char* fileName) {
         state_ |= QZWAVE_FILESTREAMING;
     else
         state_ &= ~QZWAVE_FILESTREAMING;
-    char* copy = CopyText(fileName);
+    char* copy = CopyFileName(fileName);
     delete[] fileName_;
     fileName_ = copy;
     return Reload();
@@ -181,7 +181,7 @@ int QzWaveSound::SetSoundFileName(const char* name) {
     std::string path = name;
     char* found = QzFindSoundFile(path.data());
     if (found) {
-        char* copy = CopyText(found);
+        char* copy = CopyFileName(found);
         delete[] fileName_;
         fileName_ = copy;
     }
@@ -705,7 +705,7 @@ QZERROR QzWaveSound::CreateCopy(char* name, QzObject** target) {
     }
     copy->state_ = state_;
     delete[] copy->fileName_;
-    copy->fileName_ = CopyText(fileName_);
+    copy->fileName_ = CopyFileName(fileName_);
     copy->gain_ = gain_;
     copy->fadeDuration_ = fadeDuration_;
     copy->fadeElapsed_ = fadeElapsed_;
@@ -764,9 +764,9 @@ QzStateChunk* QzWaveSound::SaveState(std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_WAVESOUND, QzSound::SaveState(flags));
     if (!c) return nullptr;
     c->SetDataVersion(2);
-    if (flags & kIdFileName) {
-        c->WriteIdentifier(kIdFileName);
-        c->WriteString(FileNameOnly(fileName_).c_str());
+    if (flags & kIdWaveFileName) {
+        c->WriteIdentifier(kIdWaveFileName);
+        c->WriteString(BaseNameOf(fileName_).c_str());
     }
     if (flags & kIdSettings) {
         c->WriteIdentifier(kIdSettings);
@@ -788,8 +788,8 @@ QzStateChunk* QzWaveSound::Save(QzFile* file, std::uint32_t flags) {
     QzStateChunk* c = QzStartDerivedChunk(QZCID_WAVESOUND, QzSound::Save(file, flags));
     if (!c) return nullptr;
     c->SetDataVersion(3);
-    c->WriteIdentifier(kIdFileName);
-    c->WriteString(FileNameOnly(fileName_).c_str());
+    c->WriteIdentifier(kIdWaveFileName);
+    c->WriteString(BaseNameOf(fileName_).c_str());
     c->WriteIdentifier(kIdSettings);
     c->WriteDword(state_);
     c->WriteFloat(GetPriority());
@@ -817,7 +817,7 @@ QZERROR QzWaveSound::ReadState(QzStateChunk* chunk) {
     if (!chunk) return QZERR_INVALIDPARAMETER;
     chunk->StartRead();
     QzSound::ReadState(chunk);
-    if (chunk->SeekIdentifier(kIdFileName)) {
+    if (chunk->SeekIdentifier(kIdWaveFileName)) {
         char* name = nullptr;
         chunk->ReadString(&name);
         if (name) SetSoundFileName(name);
@@ -845,7 +845,7 @@ QZERROR QzWaveSound::Load(QzStateChunk* chunk) {
     chunk->StartRead();
     QzSound::Load(chunk);
     char* name = nullptr;
-    if (chunk->SeekIdentifier(kIdFileName)) chunk->ReadString(&name);
+    if (chunk->SeekIdentifier(kIdWaveFileName)) chunk->ReadString(&name);
     if (!chunk->SeekIdentifier(kIdSettings)) {
         delete[] name;
         return QZ_OK;

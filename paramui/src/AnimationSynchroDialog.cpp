@@ -38,7 +38,7 @@ namespace paramui {
 
 namespace {
 
-constexpr COLORREF kGround = RGB(128, 128, 128);
+constexpr COLORREF kSynchroGround = RGB(128, 128, 128);
 constexpr int kAnimationList = 1043, kZoom = 2019, kFrameText = 1021, kFrameBar = 2015, kStrip = 2016,
               kNameEditor = 2017, kPreviewFrame = 1133;
 constexpr int kMaxRows = 10;
@@ -121,7 +121,7 @@ private:
 
 BOOL AnimationSynchroDialog::OnInitDialog() {
     CDialog::OnInitDialog();
-    brush_ = ::CreateSolidBrush(kGround);
+    brush_ = ::CreateSolidBrush(kSynchroGround);
     const struct {
         int id;
         UINT up, down, focus;
@@ -402,7 +402,7 @@ BOOL AnimationSynchroDialog::PreTranslateMessage(MSG* msg) {
 
 HBRUSH AnimationSynchroDialog::OnCtlColor(CDC* dc, CWnd* wnd, UINT ctlColor) {
     if (ctlColor == CTLCOLOR_EDIT) return CDialog::OnCtlColor(dc, wnd, ctlColor);
-    ::SetBkColor(dc->m_hDC, kGround);
+    ::SetBkColor(dc->m_hDC, kSynchroGround);
     ::SetTextColor(dc->m_hDC, RGB(0, 0, 0));
     return brush_;
 }

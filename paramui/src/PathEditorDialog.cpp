@@ -46,7 +46,7 @@ constexpr int kToolBitmaps[9][3] = {{IDB_ZOOM_UP, IDB_ZOOM_DOWN, IDB_ZOOM_FOCUS}
 constexpr const char* kViewNames[6] = {"Top", "Front", "Right", "Bottom", "Back", "Left"};
 constexpr COLORREF kGrey = RGB(128, 128, 128);
 
-Qz3dEntity* EntityOf(QZ_ID id) {
+Qz3dEntity* PathEntityOf(QZ_ID id) {
     QzObject* o = id ? QzGetObject(id) : nullptr;
     return o && QzIsChildClassOf(o, QZCID_3DENTITY) ? static_cast<Qz3dEntity*>(o) : nullptr;
 }
@@ -248,13 +248,14 @@ void PathEditorDialog::AddNodeItem(Qz3dEntity* entity) {
 void PathEditorDialog::FillList() {
     for (int i = 0; i < graph_->GetNodeCount(); ++i) {
         PathNode* node = graph_->GetNode(i);
-        Qz3dEntity* entity = EntityOf(node->entityId);
+        Qz3dEntity* entity = PathEntityOf(node->entityId);
         if (!entity) continue;
         TreeListItem* item = nodeList_.InsertItem(NameOf(entity).c_str(), nullptr);
         item->id = entity->GetID();
         item->flags |= TLI_EDITABLE;
         for (PathEdge* e = node->edges; e; e = e->next)
-            if (Qz3dEntity* target = EntityOf(graph_->GetNode(e->target)->entityId)) AddLinkItem(item, target, e, true);
+            if (Qz3dEntity* target = PathEntityOf(graph_->GetNode(e->target)->entityId))
+                AddLinkItem(item, target, e, true);
     }
     nodeList_.Redraw();
 }
@@ -268,7 +269,7 @@ PathEdge* PathEditorDialog::EdgeOfItem(TreeListItem* item) const {
     return nullptr;
 }
 
-Qz3dEntity* PathEditorDialog::EntityOfItem(TreeListItem* item) const { return item ? EntityOf(item->id) : nullptr; }
+Qz3dEntity* PathEditorDialog::EntityOfItem(TreeListItem* item) const { return item ? PathEntityOf(item->id) : nullptr; }
 
 // ---------------------------------------------------------------- graph operations
 
@@ -321,7 +322,7 @@ Qz3dEntity* PathEditorDialog::CreateNodeAt(const char* name, const WyVector& pos
     std::vector<QZ_ID> others;
     for (int i = 0; i < before; ++i) others.push_back(graph_->GetNode(i)->entityId);
     for (QZ_ID id : others) {
-        Qz3dEntity* other = EntityOf(id);
+        Qz3dEntity* other = PathEntityOf(id);
         if (!other) continue;
         WyVector p;
         other->GetPosition(&p, nullptr);
@@ -443,7 +444,7 @@ void PathEditorDialog::ClearNetwork() {
     if (QzGroup* path = graph_->editInfo ? graph_->editInfo->PathGroup() : nullptr) path->Clear();
     while (graph_->GetNodeCount() > 0) {
         PathNode* node = graph_->GetNode(0);
-        Qz3dEntity* entity = EntityOf(node->entityId);
+        Qz3dEntity* entity = PathEntityOf(node->entityId);
         if (entity)
             DeleteNode(entity, answer == IDYES, false);
         else
@@ -467,7 +468,7 @@ void PathEditorDialog::Align() {
         align(selected);
     } else if (MessageBox("Align all the nodes?", "Warning", MB_OKCANCEL) == IDOK) {
         for (int i = 0; i < graph_->GetNodeCount(); ++i)
-            if (Qz3dEntity* e = EntityOf(graph_->GetNode(i)->entityId)) align(e);
+            if (Qz3dEntity* e = PathEntityOf(graph_->GetNode(i)->entityId)) align(e);
     }
     view_.Redraw();
 }

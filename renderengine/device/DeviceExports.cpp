@@ -20,7 +20,7 @@ WY3D_DECLARE_EXPORTS()
 using namespace wy3d;
 
 namespace {
-WyScene* S(WyObject* o) { return static_cast<WyScene*>(o); }
+WyScene* SceneOf(WyObject* o) { return static_cast<WyScene*>(o); }
 
 using DeviceCallback = void (*)(WyDevice*, WyScene*, void*);
 
@@ -128,11 +128,13 @@ WY3D_EXPORT int WyDevice_IsFullScreen(WyDevice* d) { return d->fullScreenField; 
 
 // --- the render pass ---------------------------------------------------------------------------
 
-WY3D_EXPORT int WyDevice_PrepareBackground(WyDevice* d, WyObject* scene) { return d->PrepareBackground(S(scene)); }
+WY3D_EXPORT int WyDevice_PrepareBackground(WyDevice* d, WyObject* scene) {
+    return d->PrepareBackground(SceneOf(scene));
+}
 WY3D_EXPORT int WyDevice_Clear(WyDevice* d, int background, int depth) { return d->Clear(background, depth); }
-WY3D_EXPORT int WyDevice_DrawScene(WyDevice* d, WyObject* scene) { return d->DrawScene(S(scene)); }
+WY3D_EXPORT int WyDevice_DrawScene(WyDevice* d, WyObject* scene) { return d->DrawScene(SceneOf(scene)); }
 WY3D_EXPORT int WyDevice_BackToFront(WyDevice* d, int, int, int) { return d->BackToFront(); }
-WY3D_EXPORT int WyDevice_Render(WyDevice* d, WyObject* scene) { return d->Render(S(scene)); }
+WY3D_EXPORT int WyDevice_Render(WyDevice* d, WyObject* scene) { return d->Render(SceneOf(scene)); }
 WY3D_EXPORT void WyDevice_GetStats(WyDevice* d, WyStats* out) {
     if (out) *out = d->stats;
 }
@@ -263,7 +265,8 @@ WY3D_EXPORT int WyDevice_DrawPrimitive(WyDevice* d, int type, const uint16_t* in
         gl.LoadIdentity();
     }
     const int n = indices ? indexCount : p->VertexCount;
-    static const GLenum kModes[7] = {0, POINTS, LINES, LINE_STRIP, TRIANGLES, TRIANGLE_STRIP, TRIANGLE_FAN};
+    static const GLenum kModes[7] = {0,         fendrel::gl::POINTS, LINES,       LINE_STRIP,
+                                     TRIANGLES, TRIANGLE_STRIP,      TRIANGLE_FAN};
     if (type >= 1 && type <= 6) {
         switch (type) {
         case 1:

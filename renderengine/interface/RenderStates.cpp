@@ -27,7 +27,7 @@ const GLenum kBlend[14] = {ZERO,
                            ONE_MINUS_SRC_ALPHA};
 const GLenum kTextureBlend[9] = {MODULATE, REPLACE, MODULATE, DECAL, MODULATE, DECAL, MODULATE, REPLACE, MODULATE};
 const GLenum kCompare[9] = {EQUAL, NEVER, LESS, EQUAL, LEQUAL, GREATER, NOTEQUAL, GEQUAL, ALWAYS};
-const GLenum kFill[5] = {FILL, POINT, LINE, FILL, FILL};
+const GLenum kFill[5] = {FILL, fendrel::gl::POINT, LINE, FILL, FILL};
 
 template <size_t N>
 bool InTable(const GLenum (&)[N], uint32_t v) {

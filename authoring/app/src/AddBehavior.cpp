@@ -40,7 +40,7 @@ bool IsBehaviorSource(CUIKEntity* entity) {
     return cid == QZCID_BEHAVIOR || cid == QZCID_OBJECTDECLARATION;
 }
 
-void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+void* IdAsWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 
 CWnd* DialogParent(int edit) {
     CUIKAppServices* app = GetUIKApp();
@@ -183,7 +183,7 @@ int AddBehaviorFileToObject(const char* file, QzBeObject* object, QzBehavior* sc
                 DeleteEngineObject(b, nullptr, 1, 1);
             } else {
                 added = true;
-                SendUINotificationTo(kLevelEditorClass, kNotifyObjectCreated, nullptr, IdWord(b->GetID()));
+                SendUINotificationTo(kLevelEditorClass, kNotifyObjectCreated, nullptr, IdAsWord(b->GetID()));
             }
             continue;
         }

@@ -30,9 +30,9 @@ constexpr int kMaskMesh = 0x1;
 constexpr int kMaskMaterials = 0x2;
 constexpr int kMaskTextures = 0x4;
 
-bool Is(QzObject* object, QZ_CLASSID cid) { return object && QzIsChildClassOf(object, cid); }
+bool IsKindOf(QzObject* object, QZ_CLASSID cid) { return object && QzIsChildClassOf(object, cid); }
 
-CWnd* MainFrame() {
+CWnd* MainFrameWnd() {
     CUIKAppServices* app = GetUIKApp();
     return app ? app->GetMainFrameWnd() : nullptr;
 }
@@ -41,7 +41,8 @@ CWnd* MainFrame() {
 
 bool IsKeptByDeletor(QzObject* object) {
     if (!object) return true;
-    return Is(object, QZCID_BEOBJECT) && (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
+    return IsKindOf(object, QZCID_BEOBJECT) &&
+           (static_cast<QzBeObject*>(object)->GetBeObjectFlags() & QZ_BEOBJECT_INTERNAL);
 }
 
 // ---------------------------------------------------------------- the question
@@ -116,12 +117,12 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
     int mask = 0;
     for (QZ_ID id : ids) {
         QzObject* object = QzGetObject(id);
-        if (Is(object, QZCID_3DENTITY)) {
+        if (IsKindOf(object, QZCID_3DENTITY)) {
             mask = kMaskMesh | kMaskMaterials | kMaskTextures;
             break;
         }
-        if (Is(object, QZCID_MESH)) mask |= kMaskMaterials | kMaskTextures;
-        if (Is(object, QZCID_MATERIAL)) mask |= kMaskTextures;
+        if (IsKindOf(object, QZCID_MESH)) mask |= kMaskMaterials | kMaskTextures;
+        if (IsKindOf(object, QZCID_MATERIAL)) mask |= kMaskTextures;
     }
 
     bool asked = false;
@@ -129,7 +130,7 @@ int CUIKQzObjectDeletor::DeleteObjects(QzObjectArray* objects, CUIKObject* sende
         QzObject* object = QzGetObject(id);
         if (!object || object->GetClassID() == QZCID_LEVEL) continue;
         if (!asked && mask) {
-            DeleteObjectsDialog dialog(MainFrame());
+            DeleteObjectsDialog dialog(MainFrameWnd());
             const char* name = object->GetName();
             dialog.SetName(several ? "Multi Selection" : (name ? name : ""));
             dialog.SetMask(mask);
@@ -214,7 +215,7 @@ void CUIKQzObjectDeletor::DeleteMesh(QzMesh* mesh, int explicitDelete, CUIKObjec
     DeleteQzObjectArray(materials);
     for (QZ_ID id : ids) {
         QzObject* material = QzGetObject(id);
-        if (Is(material, QZCID_MATERIAL))
+        if (IsKindOf(material, QZCID_MATERIAL))
             DeleteMaterial(static_cast<QzMaterial*>(material), 0, sender, notify, engineNotify);
     }
     if (explicitDelete || deleteMesh) DeleteEngineObject(mesh, sender, notify, engineNotify);

@@ -1,6 +1,7 @@
 // The preferences window: construction, the bottom bar, page switching, the
 // message chain, OK and Cancel, the snapshots and their restores, the
 // page-building conventions and the openers.
+#include "PreferencesPages.h"
 #include "app/PreferencesSetupWindow.h"
 #include "app/UIKApp.h"
 
@@ -36,14 +37,10 @@ CUIKPrefsApp* gPrefsApp = nullptr;
 
 constexpr int kPageWidths[PreferencesSetupWindow::kPageCount] = {640, 940, 390, 370, 500};
 constexpr int kPageHeights[PreferencesSetupWindow::kPageCount] = {485, 525, 330, 410, 360};
-constexpr int T = PreferencesSetupWindow::kTitleHeight;
 
 // The windowed word of a driver description: the second capability word
 // (offset 1052 of the 32-bit record).
 constexpr int kWindowedCapWord = 1;
-
-CUIKPrefs3DEditor* Editor3D() { return GetPreferencesApp()->Get3DEditor(); }
-CUIKPrefsSchematic* Schematic() { return GetPreferencesApp()->GetSchematicEditor(); }
 
 // Where the bottom bar's items lie in a client area of w x h.
 RECT FixedRect(UINT id, int w, int h) {

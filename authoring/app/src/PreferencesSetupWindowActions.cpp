@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "Qz2/Qz2dEntity.h"
+#include "PreferencesPages.h"
 #include "app/PreferencesSetupWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -14,19 +15,6 @@
 #include "uikit/UIKSimpleControls.h"
 
 namespace {
-
-constexpr int T = PreferencesSetupWindow::kTitleHeight;
-
-CUIKPrefs3DEditor* Editor3D() {
-    CUIKPrefsApp* app = GetPreferencesApp();
-    return app ? app->Get3DEditor() : nullptr;
-}
-
-CString Format(const char* format, double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, value);
-    return CString(buf);
-}
 
 using Float = float CUIK3DLayoutSettings::*;
 using Int = std::int32_t CUIK3DLayoutSettings::*;

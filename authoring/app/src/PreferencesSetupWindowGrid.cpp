@@ -7,35 +7,13 @@
 
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzObjectManager.h"
+#include "PreferencesPages.h"
 #include "app/PreferencesSetupWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKSimpleControls.h"
-
-namespace {
-
-constexpr int T = PreferencesSetupWindow::kTitleHeight;
-
-CUIKPrefs3DEditor* Editor3D() {
-    CUIKPrefsApp* app = GetPreferencesApp();
-    return app ? app->Get3DEditor() : nullptr;
-}
-
-CString Format(const char* format, double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, value);
-    return CString(buf);
-}
-
-CString FormatInt(int value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    return CString(buf);
-}
-
-}  // namespace
 
 void PreferencesSetupWindow::BuildGridPage() {
     RECT client{0, 0, 0, 0};

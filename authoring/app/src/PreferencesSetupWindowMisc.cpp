@@ -10,6 +10,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzFile.h"
 #include "Qz2/QzRenderEngine.h"
+#include "PreferencesPages.h"
 #include "app/PreferencesSetupWindow.h"
 #include "app/UIKApp.h"
 #include "uikit/UIKApp.h"
@@ -20,15 +21,7 @@
 
 namespace {
 
-constexpr int T = PreferencesSetupWindow::kTitleHeight;
-
-CString FormatInt(int value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    return CString(buf);
-}
-
-CString Lower(const char* text) {
+CString LowerCase(const char* text) {
     CString out(text ? text : "");
     for (int i = 0; i < out.GetLength(); ++i)
         out.SetAt(i, static_cast<char>(std::tolower(static_cast<unsigned char>(out[i]))));
@@ -92,7 +85,7 @@ void PreferencesSetupWindow::BuildMiscPage() {
         WyDllDesc* d = app->GetRenderEngineDescription(i);
         if (!d || !engines) continue;
         int at = engines->AddString(d->FileTitle);
-        if (Lower(d->FileTitle) == o.renderEngine) {
+        if (LowerCase(d->FileTitle) == o.renderEngine) {
             SetGraphicItemText(133, d->Description);
             SetGraphicItemText(134, d->Notice);
             SetGraphicItemText(135, d->EngineName);
@@ -208,7 +201,7 @@ int PreferencesSetupWindow::HandleMiscPage(CUIKWindow*, UINT message, WPARAM wPa
                         }
                         if (dc) wnd->ReleaseDC(dc);
                     }
-                    o.renderEngine = Lower(text.GetString());
+                    o.renderEngine = LowerCase(text.GetString());
                     app->SetEngineOptions(o);
                 }
             return 1;

@@ -10,6 +10,7 @@
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
 #include "WyColor.h"
+#include "PreferencesPages.h"
 #include "app/PreferencesSetupWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -18,13 +19,6 @@
 #include "uikit/UIKSimpleControls.h"
 
 namespace {
-
-constexpr int T = PreferencesSetupWindow::kTitleHeight;
-
-CUIKPrefs3DEditor* Editor3D() {
-    CUIKPrefsApp* app = GetPreferencesApp();
-    return app ? app->Get3DEditor() : nullptr;
-}
 
 // A check box of the page and the setting it shows.
 struct CheckLine {
@@ -75,18 +69,6 @@ const CheckLine* FindCheck(UINT id) {
 }
 
 const CheckLine& Check(UINT id) { return *FindCheck(id); }
-
-CString Format(const char* format, double value) {
-    char buf[64];
-    std::snprintf(buf, sizeof buf, format, value);
-    return CString(buf);
-}
-
-CString FormatInt(int value) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%d", value);
-    return CString(buf);
-}
 
 // A display mode's entry text.
 CString ModeText(const WyDisplayMode& m) {

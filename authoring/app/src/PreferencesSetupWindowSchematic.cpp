@@ -2,13 +2,13 @@
 // how the inputs and outputs of behavior boxes are distributed. Every change
 // is announced with notification 39, on which the schematic editor applies
 // its options to its views.
+#include "PreferencesPages.h"
 #include "app/PreferencesSetupWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 
 namespace {
 
-constexpr int T = PreferencesSetupWindow::kTitleHeight;
 constexpr UINT kSchematicPrefsChanged = 39;
 
 using Option = std::int32_t CUIKSchematicOptions::*;
@@ -32,11 +32,6 @@ const char* const kDistributions[3] = {"Behaviors' IO aligned from top",
                                        "Behaviors' IO aligned from top, separated by an empty space",
                                        "Behaviors' IO centered"};
 constexpr std::int32_t kDistributionValues[3] = {1, 2, 4};
-
-CUIKPrefsSchematic* Schematic() {
-    CUIKPrefsApp* app = GetPreferencesApp();
-    return app ? app->GetSchematicEditor() : nullptr;
-}
 
 }  // namespace
 

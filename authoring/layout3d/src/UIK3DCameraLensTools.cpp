@@ -16,24 +16,6 @@ using namespace layout3d;
 
 namespace {
 
-void Repick(CUIK3DEditor* e) {
-    if (CUIK3DLayoutView* current = e->GetToolView()) e->ClassifyPick(current);
-}
-
-bool TakeOffset(CUIK3DEditor* e, int pressX, int pressY, int* ox, int* oy) {
-    if (e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0) {
-        *ox = e->m_cursorScreenX - pressX;
-        *oy = e->m_cursorScreenY - pressY;
-    }
-    return *ox != 0 || *oy != 0;
-}
-
-float ClampZoom(float zoom) {
-    if (zoom < 0.000001f) return 0.000001f;
-    if (zoom > 1000000.0f) return 1000000.0f;
-    return zoom;
-}
-
 // ---------------------------------------------------------------- field of view
 
 struct FovRecord {

@@ -25,8 +25,6 @@ namespace {
 
 constexpr int kEntries = 6;
 
-QzObject* Live(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
-
 bool IsHelper(QzObject* o) {
     return o && QzIsChildClassOf(o, QZCID_BEOBJECT) &&
            (static_cast<QzBeObject*>(o)->GetBeObjectFlags() & kInterfaceObjectFlag);
@@ -38,17 +36,6 @@ int ScriptCount(QzObject* o) {
 
 // The local parameters a cancelled parameters dialog made for the
 // behavior's inputs leave the script again.
-void RemoveMadeSources(QzBehavior* behavior, QzBehavior* script) {
-    if (!behavior || !script) return;
-    for (int i = 0; i < behavior->GetInputParameterCount(); ++i) {
-        QzParameterIn* in = behavior->GetInputParameter(i);
-        QzParameterOut* source = in ? in->GetDirectSource() : nullptr;
-        if (!source) continue;
-        const int at = script->GetLocalParameterPosition(static_cast<QzParameterLocal*>(source));
-        if (at >= 0) script->RemoveLocalParameter(at);
-    }
-}
-
 QzBehavior* NewBehaviorOf(QzObjectDeclaration* declaration) {
     QzBehavior* b = CreateQzBehavior(nullptr);
     if (!b) return nullptr;

@@ -62,7 +62,7 @@ struct PointRecord {
     int projection = 1;
 };
 
-PointRecord& Rec() {
+PointRecord& PointState() {
     static PointRecord r;
     return r;
 }
@@ -97,7 +97,7 @@ bool MouseRay(CUIK3DEditor* e, float w, float h, float fov, float front, float z
 bool Acting(CUIK3DEditor* e) { return e->m_mouseButtons != 0 && !e->m_setupPickMode; }
 
 void EndPointTool(CUIK3DEditor* e, CUIK3DLayoutView* view, std::uint32_t notification) {
-    NotifyObject(notification, e, CurveOf(Rec().curve));
+    NotifyObject(notification, e, CurveOf(PointState().curve));
     view->m_invalidated = 1;
     Get3DEditorHost()->SetStatusActionText(nullptr);
 }
@@ -108,7 +108,7 @@ void EndPointTool(CUIK3DEditor* e, CUIK3DLayoutView* view, std::uint32_t notific
 QzCurve* OpenPointTool(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, std::uint32_t notification) {
     CUIKAppServices* app = GetUIKApp();
     QzCurve* curve = CurveOf(e->m_editedCurveId);
-    Rec().curve = IdOf(curve);
+    PointState().curve = IdOf(curve);
     if (!app || !app->GetNotificationCenter() || !view->GetRenderContext() || !view->GetCurrentCamera() || !curve) {
         action->GoToLastState();
         return nullptr;
@@ -137,7 +137,7 @@ int AddPointsTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     QzLevel* level = QzGetCurrentLevel();
     if (!e || !level || !QzGetCurrentScene()) return -3;
-    PointRecord& r = Rec();
+    PointRecord& r = PointState();
     CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0:
@@ -233,7 +233,7 @@ int InsertPointsTool(CUIKAction* action, int state, void* data) {
     CUIK3DEditor* e = EditorOf(view);
     QzLevel* level = QzGetCurrentLevel();
     if (!e || !level) return -3;
-    PointRecord& r = Rec();
+    PointRecord& r = PointState();
     switch (state) {
     case 0: {
         QzCurve* curve = OpenPointTool(action, view, e, 68);
@@ -299,7 +299,7 @@ int InsertPointsTool(CUIKAction* action, int state, void* data) {
 namespace {
 
 void ChooseDragPlane(CUIK3DEditor* e, QzCamera* camera) {
-    PointRecord& r = Rec();
+    PointRecord& r = PointState();
     Qz3dEntity* ref = EntityOf(r.referential);
     // How far the point at 1 on each axis of R lies across the screen.
     auto spread = [&](const WyVector& axis) {
@@ -349,7 +349,7 @@ QZ_ID Referential(CUIK3DEditor* e, QzCurve* curve, QzCamera* camera) {
 }
 
 void DragPoint(CUIK3DEditor* e) {
-    PointRecord& r = Rec();
+    PointRecord& r = PointState();
     QzCamera* camera = CameraOf(r.camera);
     QzCurve* curve = CurveOf(r.curve);
     auto* point = static_cast<QzCurvePoint*>(EntityOf(r.point));
@@ -391,7 +391,7 @@ int EditPointsTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
-    PointRecord& r = Rec();
+    PointRecord& r = PointState();
     switch (state) {
     case 0: {
         QzCurve* curve = OpenPointTool(action, view, e, 67);
@@ -474,7 +474,7 @@ int DeletePointsTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
-    PointRecord& r = Rec();
+    PointRecord& r = PointState();
     switch (state) {
     case 0: {
         QzCurve* curve = OpenPointTool(action, view, e, 69);

@@ -24,10 +24,6 @@ DollyRecord& Dolly() {
     return r;
 }
 
-void Repick(CUIK3DEditor* e) {
-    if (CUIK3DLayoutView* current = e->GetToolView()) e->ClassifyPick(current);
-}
-
 void NotifyPlaces(CUIK3DEditor* e) {
     DollyRecord& r = Dolly();
     NotifyObject(16, e, QzGetObject(r.camera));
@@ -36,14 +32,6 @@ void NotifyPlaces(CUIK3DEditor* e) {
 
 // The offset of the cursor from the press, refreshed when the mouse moved;
 // false while it is on the press point.
-bool TakeOffset(CUIK3DEditor* e, int pressX, int pressY, int* ox, int* oy) {
-    if (e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0) {
-        *ox = e->m_cursorScreenX - pressX;
-        *oy = e->m_cursorScreenY - pressY;
-    }
-    return *ox != 0 || *oy != 0;
-}
-
 void DollyStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     DollyRecord& r = Dolly();
     QzCamera* camera = CameraOf(r.camera);
@@ -69,12 +57,6 @@ void DollyStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     PanesVector(next);
     Repick(e);
     e->InvalidateLayoutViews();
-}
-
-float ClampZoom(float zoom) {
-    if (zoom < 1e-06f) return 1e-06f;
-    if (zoom > 1e6f) return 1e6f;
-    return zoom;
 }
 
 }  // namespace

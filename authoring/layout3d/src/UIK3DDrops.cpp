@@ -30,8 +30,6 @@ constexpr std::uint32_t kResourcesView = 0xC0000101;
 constexpr std::uint32_t kSetupEditors = 0xC0000024;
 constexpr std::uint32_t kSchematicEditors = 0xC0000021;
 
-QzObject* Live(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
-
 std::string InfoOf(CUIKEntity* entity) {
     CUIKString info = entity->GetInfoText();
     const char* text = info;
@@ -73,16 +71,6 @@ QzObject* TargetFor(CUIK3DEditor* e, int cls, bool buildingBlock) {
         return buildingBlock ? entity3d : characterUnlessCtrl;
     default:
         return entity3d;
-    }
-}
-
-void RemoveMadeSources(QzBehavior* behavior, QzBehavior* script) {
-    for (int i = 0; i < behavior->GetInputParameterCount(); ++i) {
-        QzParameterIn* in = behavior->GetInputParameter(i);
-        QzParameterOut* source = in ? in->GetDirectSource() : nullptr;
-        if (!source) continue;
-        const int at = script->GetLocalParameterPosition(static_cast<QzParameterLocal*>(source));
-        if (at >= 0) script->RemoveLocalParameter(at);
     }
 }
 

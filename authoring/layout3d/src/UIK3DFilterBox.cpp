@@ -17,6 +17,7 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKListCtrl.h"
+#include "uikit/UIKMessages.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/commctrl.h"
@@ -31,7 +32,6 @@ constexpr UINT kTextLine = 22;
 constexpr UINT kLockedLine = 24;
 constexpr UINT kLockedText = 25;
 constexpr UINT kShowSetup = 26;
-constexpr UINT kForwardedCustomDraw = 1141;
 
 struct TypeRow {
     const char* label;
@@ -421,7 +421,7 @@ LRESULT CUIK3DFilterBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam,
             return -1;
         case static_cast<int>(NM_CUSTOMDRAW):
             if (m_list && m_list->GetWindow())
-                return m_list->GetWindow()->SendMessage(kForwardedCustomDraw, wParam, lParam);
+                return m_list->GetWindow()->SendMessage(CUIKWM_CUSTOMDRAW, wParam, lParam);
             return -1;
         default:
             return -1;

@@ -32,17 +32,6 @@ constexpr std::uint32_t kYellow = 0xFFFFFF00;
 constexpr std::uint32_t kWhite = 0xFFFFFFFF;
 constexpr float kPi = 3.14159265358979f;
 
-// Render states, numbered as the render engine numbers them.
-enum : int {
-    kStateTexturing = 1,
-    kStateDepthTest = 7,
-    kStateShadeMode = 9,
-    kStateDepthFunc = 23,
-    kStateAlphaBlend = 27,
-    kStateFog = 28,
-    kStateSpecular = 29,
-};
-
 // The axis labels were moved off the screen (shared by every view).
 bool gLabelsMoved = false;
 

@@ -51,15 +51,15 @@ struct MoveRecord {
     QZ_ID axisCamera = 0;
 };
 
-MoveRecord& Rec() {
+MoveRecord& MoveState() {
     static MoveRecord r;
     return r;
 }
 
 // Every recorded object back under its former parent, world placement kept;
 // `notify` sends 16 for each.
-void Reattach(CUIK3DEditor* editor, bool notify) {
-    MoveRecord& r = Rec();
+void ReattachMoved(CUIK3DEditor* editor, bool notify) {
+    MoveRecord& r = MoveState();
     for (size_t i = 0; i < r.objects.size(); ++i) {
         Qz3dEntity* o = EntityOf(r.objects[i]);
         if (!o) continue;
@@ -68,8 +68,8 @@ void Reattach(CUIK3DEditor* editor, bool notify) {
     }
 }
 
-void FreeArrays() {
-    MoveRecord& r = Rec();
+void FreeMoveArrays() {
+    MoveRecord& r = MoveState();
     r.objects.clear();
     r.parents.clear();
     r.keepChildren.clear();
@@ -77,18 +77,18 @@ void FreeArrays() {
     r.arrays = false;
 }
 
-bool Taken(QzObject* o) { return o && QzIsChildClassOf(o, QZCID_3DENTITY); }
+bool TakenByMove(QzObject* o) { return o && QzIsChildClassOf(o, QZCID_3DENTITY); }
 
-int KeepChildren(QzObject* o, bool single) {
+int KeepMovedChildren(QzObject* o, bool single) {
     if (QzIsChildClassOf(o, QZCID_CURVE) || QzIsChildClassOf(o, QZCID_CHARACTER)) return 0;
     if (single && QzIsChildClassOf(o, QZCID_CURVEPOINT)) return 0;
     return 1;
 }
 
 void CameraCheck(CUIK3DEditor* e, CUIK3DLayoutView* view) {
-    if (view->GetCameraId() != Rec().axisCamera) {
+    if (view->GetCameraId() != MoveState().axisCamera) {
         e->ShowAxisControls(view, 1);
-        Rec().axisCamera = view->GetCameraId();
+        MoveState().axisCamera = view->GetCameraId();
     }
 }
 
@@ -96,8 +96,8 @@ void ShowReadyStatus(CUIK3DEditor* e) { e->ShowToolStatus(e->m_selectionLocked ?
 
 // The press: builds the group on the pivot and the geometry of the drag.
 // 0: stays ready; 1: dragging; 2: back to the selection check.
-int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
-    MoveRecord& r = Rec();
+int PressMove(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
+    MoveRecord& r = MoveState();
     QzObjectArray* sel = e->m_selection;
     if (!e->m_selectionLocked) {
         if (!e->m_picked3dEntityId) return 2;
@@ -107,7 +107,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
     Qz3dEntity* pivot = EntityOf(r.pivot);
     if (!pivot) return 0;
     r.perObject = e->m_shiftDown;
-    FreeArrays();
+    FreeMoveArrays();
     r.arrays = true;
     const WyVector wx(1, 0, 0), wy(0, 1, 0), wz(0, 0, 1);
     WyVector dir = wz, up = wy, right = wx;
@@ -115,12 +115,12 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
     if (count >= 2) {
         for (sel->Reset(); !sel->EndOfList(); sel->Next()) {
             QzObject* o = sel->GetData();
-            if (!Taken(o)) continue;
+            if (!TakenByMove(o)) continue;
             auto* ent = static_cast<Qz3dEntity*>(o);
             Qz3dEntity* parent = ent->GetParent();
             r.objects.push_back(ent->GetID());
             r.parents.push_back(parent ? parent->GetID() : 0);
-            r.keepChildren.push_back(KeepChildren(o, false));
+            r.keepChildren.push_back(KeepMovedChildren(o, false));
             ent->SetParent(pivot, 1);
         }
         WyVector centre;
@@ -130,7 +130,7 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
         PanesVector(c);
     } else {
         QzObject* o = sel->Seek(0);
-        if (Taken(o)) {
+        if (TakenByMove(o)) {
             auto* ent = static_cast<Qz3dEntity*>(o);
             WyVector p = WorldPosition(ent);
             pivot->SetPosition(&p, nullptr, 1);
@@ -139,14 +139,14 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
             Qz3dEntity* parent = ent->GetParent();
             r.objects.push_back(ent->GetID());
             r.parents.push_back(parent ? parent->GetID() : 0);
-            r.keepChildren.push_back(KeepChildren(o, true));
+            r.keepChildren.push_back(KeepMovedChildren(o, true));
             ent->SetParent(pivot, 1);
             if (QzIsChildClassOf(o, QZCID_CURVEPOINT)) r.perObject = 1;
             PanesVector(p);
         }
     }
     if (r.objects.empty()) {
-        FreeArrays();
+        FreeMoveArrays();
         e->m_mouseButtons = 0;
         return 0;
     }
@@ -273,8 +273,8 @@ int Press(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera) {
     return 1;
 }
 
-void Cancel(CUIK3DEditor* e) {
-    MoveRecord& r = Rec();
+void CancelMove(CUIK3DEditor* e) {
+    MoveRecord& r = MoveState();
     const bool notify = e->m_settings.authorRealTimeNotifications != 0;
     if (r.perObject) {
         for (size_t i = 0; i < r.objects.size(); ++i) {
@@ -296,20 +296,20 @@ void Cancel(CUIK3DEditor* e) {
                 if (Qz3dEntity* o = EntityOf(id)) SendUINotification(16, e, o);
         PanesVector(r.pivotStart);
     }
-    if (r.arrays && !r.objects.empty()) Reattach(e, false);
+    if (r.arrays && !r.objects.empty()) ReattachMoved(e, false);
     // The group came back through the pivot's matrix: each object is put
     // on its press position itself, so that nothing drifts by a rounding.
     if (!r.perObject)
         for (size_t i = 0; i < r.objects.size(); ++i)
             if (Qz3dEntity* o = EntityOf(r.objects[i])) o->SetPosition(&r.starts[i], nullptr, 0);
-    FreeArrays();
+    FreeMoveArrays();
     e->InvalidateLayoutViews();
     e->m_mouseButtons = 0;
     ShowReadyStatus(e);
 }
 
-void Step(CUIK3DEditor* e, CUIK3DLayoutView* view) {
-    MoveRecord& r = Rec();
+void StepMove(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    MoveRecord& r = MoveState();
     QzCamera* camera = view->GetCamera();
     if (!camera) return;
     const float px = static_cast<float>(e->m_mouseX) + r.offsetX;
@@ -582,12 +582,12 @@ int MoveTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
     if (!e) return -3;
-    MoveRecord& r = Rec();
+    MoveRecord& r = MoveState();
     CUIKAppServices* app = GetUIKApp();
     CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
     switch (state) {
     case 0: {
-        FreeArrays();
+        FreeMoveArrays();
         r.moveFrame = 0;
         if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !view->GetRenderContext() ||
             !actions) {
@@ -623,7 +623,7 @@ int MoveTool(CUIKAction* action, int state, void* data) {
             action->GoToLastState();
             return 0;
         }
-        const int pressed = Press(e, view, camera);
+        const int pressed = PressMove(e, view, camera);
         if (pressed == 2) {
             r.needSelection = 1;
             action->SetState(1);
@@ -636,23 +636,23 @@ int MoveTool(CUIKAction* action, int state, void* data) {
     }
     case 4:
         if (e->m_mouseButtons == 3) {
-            Cancel(e);
+            CancelMove(e);
             action->SetState(3);
             return 0;
         }
         if (e->m_mouseButtons == 0) {
-            if (r.arrays && !r.objects.empty()) Reattach(e, e->m_settings.authorRealTimeNotifications == 0);
-            FreeArrays();
+            if (r.arrays && !r.objects.empty()) ReattachMoved(e, e->m_settings.authorRealTimeNotifications == 0);
+            FreeMoveArrays();
             ShowReadyStatus(e);
             action->SetState(3);
             return 0;
         }
         if (e->m_mouseDeltaX == 0 && e->m_mouseDeltaY == 0) return 0;
-        Step(e, view);
+        StepMove(e, view);
         return 0;
     default:
-        if (!r.objects.empty()) Reattach(e, false);
-        FreeArrays();
+        if (!r.objects.empty()) ReattachMoved(e, false);
+        FreeMoveArrays();
         if (QzObject* frame = r.moveFrame ? QzGetObject(r.moveFrame) : nullptr) {
             QzNotifyDelete(frame);
             QzDeleteObject(frame);

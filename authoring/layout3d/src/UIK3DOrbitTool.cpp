@@ -62,7 +62,7 @@ struct OrbitRecord {
     int aroundSelection = 0, previousAroundSelection = 0;
 };
 
-OrbitRecord& Rec() {
+OrbitRecord& OrbitState() {
     static OrbitRecord r;
     return r;
 }
@@ -75,7 +75,7 @@ void Hang(QZ_ID id, QZ_ID* parent, Qz3dEntity* under) {
 }
 
 void GiveParentsBack() {
-    OrbitRecord& r = Rec();
+    OrbitRecord& r = OrbitState();
     if (Qz3dEntity* c = EntityOf(r.camera)) c->SetParent(EntityOf(r.cameraParent), 1);
     if (Qz3dEntity* t = EntityOf(r.target)) t->SetParent(EntityOf(r.targetParent), 1);
 }
@@ -84,12 +84,12 @@ void ShowWaitingStatus(CUIK3DEditor* e, int kind) {
     if (kind == 2)
         e->ShowToolStatus(15);
     else
-        e->ShowToolStatus(Rec().aroundSelection ? 13 : 14);
+        e->ShowToolStatus(OrbitState().aroundSelection ? 13 : 14);
 }
 
 // The notifications of a change by the kind of orbit.
 void Notify(CUIK3DEditor* e, int kind) {
-    OrbitRecord& r = Rec();
+    OrbitRecord& r = OrbitState();
     QzObject* camera = QzGetObject(r.camera);
     if (kind == 1) {
         NotifyObject(17, e, camera);
@@ -102,14 +102,14 @@ void Notify(CUIK3DEditor* e, int kind) {
 
 void CameraPanes(int kind) {
     if (kind == 1)
-        PanesVector(WorldPosition(EntityOf(Rec().camera)));
+        PanesVector(WorldPosition(EntityOf(OrbitState().camera)));
     else
         PanesText(nullptr, nullptr, nullptr);
 }
 
 // The camera of the view when it changed; false while there is none.
 bool FollowCamera(CUIK3DLayoutView* view) {
-    OrbitRecord& r = Rec();
+    OrbitRecord& r = OrbitState();
     if (view->GetCameraId() != r.lastCamera || !CameraOf(r.camera)) {
         r.lastCamera = view->GetCameraId();
         QzCamera* c = view->GetCurrentCamera();
@@ -120,7 +120,7 @@ bool FollowCamera(CUIK3DLayoutView* view) {
 }
 
 int SelectedBesides(CUIK3DEditor* e) {
-    OrbitRecord& r = Rec();
+    OrbitRecord& r = OrbitState();
     QzObjectArray* sel = e->m_selection;
     int n = sel ? sel->GetCount() : 0;
     if (n && r.camera && sel->IDFind(r.camera)) --n;
@@ -129,8 +129,8 @@ int SelectedBesides(CUIK3DEditor* e) {
 }
 
 // The press; false when the pivot cannot be had and the press is tried again.
-bool Press(CUIK3DEditor* e, CUIK3DLayoutView* view) {
-    OrbitRecord& r = Rec();
+bool PressOrbit(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    OrbitRecord& r = OrbitState();
     QzCamera* camera = CameraOf(r.camera);
     Qz3dEntity* temp = EntityOf(r.temporary);
     if (!camera || !temp) return false;
@@ -214,7 +214,7 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
-    OrbitRecord& r = Rec();
+    OrbitRecord& r = OrbitState();
     CUIKAppServices* app = GetUIKApp();
     switch (state) {
     case 0:
@@ -244,7 +244,7 @@ int OrbitTool(CUIKAction* action, int state, void* data) {
             r.previousAroundSelection = around;
         }
         if (e->m_mouseButtons != 1 || e->m_setupPickMode) return 0;
-        if (!Press(e, view)) return 0;
+        if (!PressOrbit(e, view)) return 0;
         action->GoToNextState();
         return 0;
     }

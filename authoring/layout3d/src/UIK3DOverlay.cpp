@@ -3,6 +3,8 @@
 // world-axis gizmo lines and the rubber band of a rectangle selection.
 #include <cmath>
 
+#include "UIK3DToolCommon.h"
+
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzClassTable.h"
@@ -13,15 +15,6 @@
 #include "layout3d/UIK3DUtil.h"
 
 namespace {
-
-enum : int {
-    kStateTexturing = 1,
-    kStateDepthTest = 7,
-    kStateShadeMode = 9,
-    kStateDepthFunc = 23,
-    kStateAlphaBlend = 27,
-    kStateSpecular = 29,
-};
 
 struct Pt {
     int x, y;

@@ -34,7 +34,7 @@ struct RotateRecord {
     WyVector centre{0, 0, 0};
 };
 
-RotateRecord& Rec() {
+RotateRecord& RotateState() {
     static RotateRecord r;
     return r;
 }
@@ -62,14 +62,14 @@ void ShowReady(CUIK3DEditor* e) { e->ShowToolStatus(e->m_selectionLocked ? 11 : 
 
 void NoCheck(CUIK3DEditor*, CUIK3DLayoutView*) {}
 
-void Reattach() {
-    RotateRecord& r = Rec();
+void ReattachRotated() {
+    RotateRecord& r = RotateState();
     for (size_t i = 0; i < r.objects.size(); ++i)
         if (Qz3dEntity* o = EntityOf(r.objects[i])) o->SetParent(EntityOf(r.parents[i]), 1);
 }
 
-void FreeArrays() {
-    RotateRecord& r = Rec();
+void FreeRotateArrays() {
+    RotateRecord& r = RotateState();
     r.objects.clear();
     r.parents.clear();
     r.keepChildren.clear();
@@ -78,7 +78,7 @@ void FreeArrays() {
 }
 
 void NotifyTurned(CUIK3DEditor* e) {
-    for (QZ_ID id : Rec().objects)
+    for (QZ_ID id : RotateState().objects)
         if (Qz3dEntity* o = EntityOf(id)) {
             NotifyObject(17, e, o);
             NotifyObject(16, e, o);
@@ -86,7 +86,7 @@ void NotifyTurned(CUIK3DEditor* e) {
 }
 
 // Curves and characters carry their points and body parts with them.
-int KeepChildren(QzObject* o) {
+int KeepRotatedChildren(QzObject* o) {
     return QzIsChildClassOf(o, QZCID_CURVE) || QzIsChildClassOf(o, QZCID_CHARACTER) ? 0 : 1;
 }
 
@@ -95,17 +95,17 @@ bool Turnable(QzObject* o) {
 }
 
 void Take(Qz3dEntity* o, Qz3dEntity* pivot) {
-    RotateRecord& r = Rec();
+    RotateRecord& r = RotateState();
     Qz3dEntity* parent = o->GetParent();
     r.objects.push_back(o->GetID());
     r.parents.push_back(IdOf(parent));
-    r.keepChildren.push_back(KeepChildren(o));
+    r.keepChildren.push_back(KeepRotatedChildren(o));
     o->SetParent(pivot, 1);
 }
 
 // The press on the selection. 0 stays waiting, 1 turns, 2 goes to selecting.
-int Press(CUIK3DEditor* e) {
-    RotateRecord& r = Rec();
+int PressRotate(CUIK3DEditor* e) {
+    RotateRecord& r = RotateState();
     if (!e->m_selectionLocked) {
         const bool onSelection = e->m_picked3dEntityId && e->m_picked3dEntitySelected;
         const bool onCharacter = e->m_pickedCharacterId && e->m_pickedCharacterSelected;
@@ -116,7 +116,7 @@ int Press(CUIK3DEditor* e) {
     if (!sel || sel->GetCount() == 0) return 0;
     Qz3dEntity* pivot = EntityOf(r.pivot);
     if (!pivot) return 0;
-    FreeArrays();
+    FreeRotateArrays();
     if (sel->GetCount() >= 2) {
         std::vector<QZ_ID> ids;
         for (sel->Reset(); !sel->EndOfList(); sel->Next()) ids.push_back(sel->GetDataId());
@@ -151,8 +151,8 @@ int Press(CUIK3DEditor* e) {
     return 1;
 }
 
-void Cancel(CUIK3DEditor* e) {
-    RotateRecord& r = Rec();
+void CancelRotate(CUIK3DEditor* e) {
+    RotateRecord& r = RotateState();
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     if (r.eachByItself) {
         for (size_t i = 0; i < r.objects.size(); ++i)
@@ -166,20 +166,20 @@ void Cancel(CUIK3DEditor* e) {
         PanesEuler(r.pivotMatrix);
     }
     if (live) NotifyTurned(e);
-    Reattach();
+    ReattachRotated();
     // Coming back through the pivot may leave a rounding behind: each object
     // (with what hangs on it) takes its matrix of the press itself.
     if (!r.eachByItself)
         for (size_t i = 0; i < r.objects.size(); ++i)
             if (Qz3dEntity* o = EntityOf(r.objects[i])) o->SetWorldMatrix(r.saved[i], 0);
-    FreeArrays();
+    FreeRotateArrays();
     e->InvalidateLayoutViews();
     e->m_mouseButtons = 0;
     ShowReady(e);
 }
 
-void Step(CUIK3DEditor* e, CUIK3DLayoutView* view) {
-    RotateRecord& r = Rec();
+void StepRotate(CUIK3DEditor* e, CUIK3DLayoutView* view) {
+    RotateRecord& r = RotateState();
     float w = 0, h = 0;
     if (!RenderSize(view, &w, &h)) return;
     const float fx = -static_cast<float>(e->m_mouseDeltaX) / w;
@@ -269,12 +269,12 @@ int RotateTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     CUIK3DEditor* e = EditorOf(view);
     if (!e) return -3;
-    RotateRecord& r = Rec();
+    RotateRecord& r = RotateState();
     CUIKAppServices* app = GetUIKApp();
     CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
     switch (state) {
     case 0:
-        FreeArrays();
+        FreeRotateArrays();
         r.needSelection = e->m_selection->GetCount() == 0 ? 1 : 0;
         r.referential = 0;
         r.eachByItself = 0;
@@ -307,7 +307,7 @@ int RotateTool(CUIKAction* action, int state, void* data) {
             return 0;
         }
         r.camera = camera->GetID();
-        const int pressed = Press(e);
+        const int pressed = PressRotate(e);
         if (pressed == 2) {
             r.needSelection = 1;
             action->SetState(1);
@@ -320,23 +320,23 @@ int RotateTool(CUIKAction* action, int state, void* data) {
     }
     case 4:
         if (e->m_mouseButtons == 3) {
-            Cancel(e);
+            CancelRotate(e);
             action->SetState(3);
             return 0;
         }
         if (e->m_mouseButtons == 0) {
             if (!e->m_settings.authorRealTimeNotifications) NotifyTurned(e);
-            Reattach();
-            FreeArrays();
+            ReattachRotated();
+            FreeRotateArrays();
             ShowReady(e);
             action->SetState(3);
             return 0;
         }
-        if (e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0) Step(e, view);
+        if (e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0) StepRotate(e, view);
         return 0;
     case 5:
-        if (r.dragging) Reattach();
-        FreeArrays();
+        if (r.dragging) ReattachRotated();
+        FreeRotateArrays();
         if (CUIKButton* b = view->GetButton(11)) b->SetCheck(0);
         e->ShowAxisControls(view, 0);
         return CloseViewTool(view);

@@ -40,15 +40,15 @@ struct ScaleRecord {
     WyVector shown{1, 1, 1};
 };
 
-ScaleRecord& Rec() {
+ScaleRecord& ScaleState() {
     static ScaleRecord r;
     return r;
 }
 
 void PanesNA() { PanesText("N/A", "N/A", "N/A"); }
 
-void FreeArrays() {
-    ScaleRecord& r = Rec();
+void FreeScaleArrays() {
+    ScaleRecord& r = ScaleState();
     r.objects.clear();
     r.parents.clear();
     r.keepChildren.clear();
@@ -57,8 +57,8 @@ void FreeArrays() {
     r.arrays = false;
 }
 
-void Reattach(CUIK3DEditor* e, bool notify) {
-    ScaleRecord& r = Rec();
+void ReattachScaled(CUIK3DEditor* e, bool notify) {
+    ScaleRecord& r = ScaleState();
     for (size_t i = 0; i < r.objects.size(); ++i) {
         Qz3dEntity* o = EntityOf(r.objects[i]);
         if (!o) continue;
@@ -67,13 +67,13 @@ void Reattach(CUIK3DEditor* e, bool notify) {
     }
 }
 
-bool Taken(QzObject* o) {
+bool TakenByScale(QzObject* o) {
     return o && QzIsChildClassOf(o, QZCID_3DENTITY) && !QzIsChildClassOf(o, QZCID_CURVEPOINT) &&
            !QzIsChildClassOf(o, QZCID_SPRITE3D) && !QzIsChildClassOf(o, QZCID_CAMERA) &&
            !QzIsChildClassOf(o, QZCID_LIGHT);
 }
 
-int KeepChildren(QzObject* o) {
+int KeepScaledChildren(QzObject* o) {
     return QzIsChildClassOf(o, QZCID_CURVE) || QzIsChildClassOf(o, QZCID_CHARACTER) ? 0 : 1;
 }
 
@@ -103,7 +103,7 @@ void PaintButtonsBox(CUIK3DLayoutView* view) {
 }
 
 void ControlUpdate(CUIK3DEditor* e, CUIK3DLayoutView* view) {
-    ScaleRecord& r = Rec();
+    ScaleRecord& r = ScaleState();
     const int mode = e->m_currentToolOption;
     if (mode == r.modeSeen) return;
     if (r.modeSeen == 3) {
@@ -159,12 +159,12 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
     auto* view = static_cast<CUIK3DLayoutView*>(data);
     auto* e = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;
     if (!e) return -3;
-    ScaleRecord& r = Rec();
+    ScaleRecord& r = ScaleState();
     CUIKAppServices* app = GetUIKApp();
     CUIKActionManager* actions = app ? app->GetActionManager() : nullptr;
     switch (state) {
     case 0:
-        FreeArrays();
+        FreeScaleArrays();
         if (!view->GetRenderContextId() || !app || !app->GetNotificationCenter() || !actions) {
             action->GoToLastState();
             return 0;
@@ -206,11 +206,11 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         if (sel->GetCount() == 0) return 0;
         Qz3dEntity* pivot = EntityOf(r.pivot);
         if (!pivot) return 0;
-        FreeArrays();
+        FreeScaleArrays();
         r.arrays = true;
         if (sel->GetCount() == 1) {
             QzObject* o = sel->Seek(0);
-            if (Taken(o)) {
+            if (TakenByScale(o)) {
                 auto* ent = static_cast<Qz3dEntity*>(o);
                 WyVector p, dir, up, right, s;
                 ent->GetPosition(&p, nullptr);
@@ -222,7 +222,7 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
                 Qz3dEntity* parent = ent->GetParent();
                 r.objects.push_back(ent->GetID());
                 r.parents.push_back(parent ? parent->GetID() : 0);
-                r.keepChildren.push_back(KeepChildren(o));
+                r.keepChildren.push_back(KeepScaledChildren(o));
                 ent->SetParent(pivot, 1);
             }
         } else {
@@ -231,19 +231,19 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
             pivot->SetScale(&one, 1);
             for (sel->Reset(); !sel->EndOfList(); sel->Next()) {
                 QzObject* o = sel->GetData();
-                if (!Taken(o)) continue;
+                if (!TakenByScale(o)) continue;
                 auto* ent = static_cast<Qz3dEntity*>(o);
                 Qz3dEntity* parent = ent->GetParent();
                 r.objects.push_back(ent->GetID());
                 r.parents.push_back(parent ? parent->GetID() : 0);
-                r.keepChildren.push_back(KeepChildren(o));
+                r.keepChildren.push_back(KeepScaledChildren(o));
                 ent->SetParent(pivot, 1);
             }
             WyVector centre;
             if (SelectionBounds(sel, &centre, nullptr)) pivot->SetPosition(&centre, nullptr, 1);
         }
         if (r.objects.empty()) {
-            FreeArrays();
+            FreeScaleArrays();
             e->m_mouseButtons = 0;
             return 0;
         }
@@ -286,8 +286,8 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
                 pivot->SetWorldMatrix(r.pivotWorld, 0);
                 PanesVector(r.pivotScale);
             }
-            Reattach(e, notify);
-            FreeArrays();
+            ReattachScaled(e, notify);
+            FreeScaleArrays();
             e->InvalidateLayoutViews();
             e->m_mouseButtons = 0;
             ReadyStatus(e);
@@ -295,8 +295,8 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
             return 0;
         }
         if (e->m_mouseButtons == 0) {
-            Reattach(e, !notify);
-            FreeArrays();
+            ReattachScaled(e, !notify);
+            FreeScaleArrays();
             ReadyStatus(e);
             action->SetState(3);
             return 0;
@@ -351,8 +351,8 @@ int ScaleTool(CUIKAction* action, int state, void* data) {
         return 0;
     }
     default:
-        if (!r.objects.empty()) Reattach(e, false);
-        FreeArrays();
+        if (!r.objects.empty()) ReattachScaled(e, false);
+        FreeScaleArrays();
         if (CUIKMenuButton* b = view->GetMenuButton(kLayoutScaleMenu)) b->SetCheck(0);
         AxisControls(view, false);
         PaintButtonsBox(view);

@@ -8,9 +8,11 @@
 
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
+#include "Qz2/QzBehavior.h"
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
+#include "Qz2/QzParameter.h"
 #include "Qz2/QzTargetCamera.h"
 #include "WyVector.h"
 #include "layout3d/UIK3DEditor.h"
@@ -18,6 +20,17 @@
 #include "layout3d/UIK3DLayoutView.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+
+// Render states, numbered as the render engine numbers them.
+enum : int {
+    kStateTexturing = 1,
+    kStateDepthTest = 7,
+    kStateShadeMode = 9,
+    kStateDepthFunc = 23,
+    kStateAlphaBlend = 27,
+    kStateFog = 28,
+    kStateSpecular = 29,
+};
 
 namespace layout3d {
 
@@ -133,5 +146,42 @@ inline int CloseViewTool(CUIK3DLayoutView* view) {
 // tool goes on with.
 QzCamera* TakeOverFixedView(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera, const WyVector& pos,
                             WyVector dir, WyVector up, WyVector right);
+
+// The object of `id`; none for 0 or an object that no longer exists.
+inline QzObject* Live(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
+
+// The current tool view's pick classified again after the camera moved.
+inline void Repick(CUIK3DEditor* e) {
+    if (CUIK3DLayoutView* current = e->GetToolView()) e->ClassifyPick(current);
+}
+
+// The cursor's offset from the press once the mouse has moved; whether there is one.
+inline bool TakeOffset(CUIK3DEditor* e, int pressX, int pressY, int* ox, int* oy) {
+    if (e->m_mouseDeltaX != 0 || e->m_mouseDeltaY != 0) {
+        *ox = e->m_cursorScreenX - pressX;
+        *oy = e->m_cursorScreenY - pressY;
+    }
+    return *ox != 0 || *oy != 0;
+}
+
+// A camera's zoom kept between 1e-6 and 1e6.
+inline float ClampZoom(float zoom) {
+    if (zoom < 1e-06f) return 1e-06f;
+    if (zoom > 1e6f) return 1e6f;
+    return zoom;
+}
+
+// Removes from `script` the local parameters made as sources of the
+// behavior's inputs.
+inline void RemoveMadeSources(QzBehavior* behavior, QzBehavior* script) {
+    if (!behavior || !script) return;
+    for (int i = 0; i < behavior->GetInputParameterCount(); ++i) {
+        QzParameterIn* in = behavior->GetInputParameter(i);
+        QzParameterOut* source = in ? in->GetDirectSource() : nullptr;
+        if (!source) continue;
+        const int at = script->GetLocalParameterPosition(static_cast<QzParameterLocal*>(source));
+        if (at >= 0) script->RemoveLocalParameter(at);
+    }
+}
 
 }  // namespace layout3d

@@ -126,14 +126,14 @@ const char* const kStatusTexts[37] = {"Select Objects",
 int gLastToolStatus = 0;
 int gSavedToolStatus = 0;
 
-bool IsMenuButtonId(UINT id) { return id == 10 || id == 20 || id == 27 || id == 39; }
+bool IsToolMenuButtonId(UINT id) { return id == 10 || id == 20 || id == 27 || id == 39; }
 
 CUIKMenuButton* MenuButtonOf(CUIK3DLayoutView* view, UINT id) {
     return id == kLayoutCombiAxis ? view->GetItemMenuButton(id) : view->GetMenuButton(id);
 }
 
 void CheckControl(CUIK3DLayoutView* view, UINT id, int check) {
-    if (IsMenuButtonId(id)) {
+    if (IsToolMenuButtonId(id)) {
         if (CUIKMenuButton* m = MenuButtonOf(view, id)) m->SetCheck(check);
     } else if (CUIKButton* b = view->GetButton(id)) {
         b->SetCheck(check);
@@ -481,7 +481,7 @@ int CUIK3DEditor::SetCurrentTool(int tool, UINT buttonId, int option) {
         m_currentTool = tool;
         m_requestedTool = 0;
         m_currentToolButton = static_cast<std::uint16_t>(buttonId);
-        if (IsMenuButtonId(buttonId)) {
+        if (IsToolMenuButtonId(buttonId)) {
             if (CUIKMenuButton* m = MenuButtonOf(view, buttonId)) {
                 int item = option - 1;
                 if (buttonId == kLayoutScaleMenu) item = option == 1 ? 2 : option == 2 ? 1 : 0;

@@ -19,6 +19,7 @@
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKListCtrl.h"
 #include "uikit/UIKMainWindow.h"
+#include "uikit/UIKMessages.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/commctrl.h"
 #include "win/commdlg.h"
@@ -30,14 +31,13 @@ using namespace layout3d;
 namespace {
 
 constexpr UINT kEmptySlotBitmap = 929;
-constexpr int kTitle = 18;
-constexpr UINT kListId = 5;
+constexpr int kTitleBarHeight = 18;
+constexpr UINT kShotListId = 5;
 constexpr UINT kTakeButton = 6;
 constexpr UINT kCaptureButton = 8;
 constexpr UINT kOkButton = 2;
 constexpr UINT kMenuDelete = 261, kMenuSave = 262, kMenuLoad = 263;
 constexpr UINT kButtonReleased = 1130;
-constexpr UINT kForwardedCustomDraw = 1141;
 
 CUIKSnapShotEditor* gCurrent = nullptr;
 
@@ -339,7 +339,7 @@ CBitmap* CUIKSnapShotEditor::CopySlotBitmap(int slot) {
 CUIKSnapShotWindow::CUIKSnapShotWindow(CUIKWindow* parent) {
     const int sw = ::GetSystemMetrics(SM_CXSCREEN);
     const RECT r{sw / 2 + 30, 60, sw / 2 + 30 + 416, 60 + 383};
-    if (Create("SnapShot Buffer", r, parent, kTitle, 0, 0xFFFFFF, 0xFFFFFF) != 0) return;
+    if (Create("SnapShot Buffer", r, parent, kTitleBarHeight, 0, 0xFFFFFF, 0xFFFFFF) != 0) return;
     SetTitleFontProperties(1);
     CreateControls();
     m_panelOpen = 1;
@@ -357,12 +357,12 @@ CUIKSnapShotWindow::~CUIKSnapShotWindow() {
 void CUIKSnapShotWindow::CreateControls() {
     RECT client{0, 0, 0, 0};
     GetClientRect(&client);
-    const int T = kTitle, R = client.right, B = client.bottom;
+    const int T = kTitleBarHeight, R = client.right, B = client.bottom;
     AddGraphicItem("Background", CUIK_GRAPHICITEM_FRAME, RECT{0, T, R, B}, GetUIColor(3), 3, nullptr);
     const RECT listRect{10, T + 15, R - 10, B - 40};
-    m_list = dynamic_cast<CUIKListCtrl*>(GetControl(kListId));
+    m_list = dynamic_cast<CUIKListCtrl*>(GetControl(kShotListId));
     if (!m_list) {
-        m_list = new CUIKListCtrl(listRect, GetUIColor(7), this, kListId);
+        m_list = new CUIKListCtrl(listRect, GetUIColor(7), this, kShotListId);
         m_ownsList = true;
     }
     m_list->SetColors(GetUIColor(1), GetUIColor(7), GetUIColor(1), GetUIColor(7), GetUIColor(3));
@@ -575,7 +575,7 @@ LRESULT CUIKSnapShotWindow::HandleMessage(CWnd* panel, UINT message, WPARAM wPar
         return -1;
     case WM_NOTIFY: {
         const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-        if (!header || header->idFrom != kListId) return -1;
+        if (!header || header->idFrom != kShotListId) return -1;
         const int code = static_cast<int>(header->code);
         if (code == static_cast<int>(LVN_BEGINDRAG)) {
             BeginSnapShotDrag(static_cast<UINT>(header->idFrom));
@@ -585,7 +585,7 @@ LRESULT CUIKSnapShotWindow::HandleMessage(CWnd* panel, UINT message, WPARAM wPar
             ShowContextMenu(slot);
         } else if (code == static_cast<int>(NM_CUSTOMDRAW)) {
             if (m_list && m_list->GetWindow())
-                return m_list->GetWindow()->SendMessage(kForwardedCustomDraw, wParam, lParam);
+                return m_list->GetWindow()->SendMessage(CUIKWM_CUSTOMDRAW, wParam, lParam);
         }
         return -1;
     }

@@ -20,7 +20,7 @@ namespace {
 
 constexpr int kRows = 10000;
 
-double Seconds(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
+double SecondsIn(std::chrono::steady_clock::duration d) { return std::chrono::duration<double>(d).count(); }
 
 int ByName(const void* a, const void* b) {
     QzObject* oa = QzGetObject((*static_cast<CUIKListRow* const*>(a))->object);
@@ -92,8 +92,8 @@ void BM_PaintVisibleRows(benchmark::State& state) {
         ::SelectObject(dc, old);
         ::ReleaseDC(f.list.m_hWnd, dc);
         auto t2 = std::chrono::steady_clock::now();
-        ours += Seconds(t1 - t0);
-        bare += Seconds(t2 - t1);
+        ours += SecondsIn(t1 - t0);
+        bare += SecondsIn(t2 - t1);
     }
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;
     state.counters["rows"] = visible;
@@ -117,8 +117,8 @@ void BM_SortByName(benchmark::State& state) {
         auto t1 = std::chrono::steady_clock::now();
         std::sort(names.begin(), names.end());
         auto t2 = std::chrono::steady_clock::now();
-        ours += Seconds(t1 - t0);
-        bare += Seconds(t2 - t1);
+        ours += SecondsIn(t1 - t0);
+        bare += SecondsIn(t2 - t1);
         benchmark::DoNotOptimize(names.data());
     }
     state.counters["ratio"] = bare > 0 ? ours / bare : 0;

@@ -20,7 +20,7 @@ DWORD WindowStyleOf(int style) {
     }
 }
 
-WPARAM IdOf(CWnd* w) { return static_cast<WPARAM>(static_cast<UINT>(w->GetDlgCtrlID())); }
+WPARAM CtrlIdOf(CWnd* w) { return static_cast<WPARAM>(static_cast<UINT>(w->GetDlgCtrlID())); }
 
 constexpr COLORREF kTabDark = 0x202020;
 
@@ -413,10 +413,10 @@ void CUIKWinButton::OnPress() {
     if (drag) {
         dragStart_ = press;
         dragging_ = TRUE;
-        if (parent) ::SendMessage(parent, CUIKWM_BEGINDRAG, IdOf(this), 0);
+        if (parent) ::SendMessage(parent, CUIKWM_BEGINDRAG, CtrlIdOf(this), 0);
         ::ReleaseCapture();
     } else if (parent) {
-        ::SendMessage(parent, WM_COMMAND, IdOf(this), 0);
+        ::SendMessage(parent, WM_COMMAND, CtrlIdOf(this), 0);
     }
 }
 
@@ -425,15 +425,15 @@ LRESULT CUIKWinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_RBUTTONUP:
         if (parent) {
-            NMHDR nm{m_hWnd, static_cast<UINT_PTR>(IdOf(this)), NM_RCLICK};
-            ::SendMessage(parent, WM_NOTIFY, IdOf(this), reinterpret_cast<LPARAM>(&nm));
+            NMHDR nm{m_hWnd, static_cast<UINT_PTR>(CtrlIdOf(this)), NM_RCLICK};
+            ::SendMessage(parent, WM_NOTIFY, CtrlIdOf(this), reinterpret_cast<LPARAM>(&nm));
         }
         break;
     case CUIKWM_CTLCOLOR:
         return reinterpret_cast<LRESULT>(PrepareDC(reinterpret_cast<CDC*>(wParam)));
     case WM_LBUTTONDBLCLK:
         if (notifyDoubleClick_) {
-            if (parent) ::SendMessage(parent, CUIKWM_DBLCLK, IdOf(this), 0);
+            if (parent) ::SendMessage(parent, CUIKWM_DBLCLK, CtrlIdOf(this), 0);
             if (Style() == CUIK_BUTTON_TAB) return 0;
             break;
         }
@@ -451,7 +451,7 @@ LRESULT CUIKWinButton::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
         OnPress();
         break;
     case WM_LBUTTONUP:
-        if (parent) ::SendMessage(parent, CUIKWM_CLICK, IdOf(this), 0);
+        if (parent) ::SendMessage(parent, CUIKWM_CLICK, CtrlIdOf(this), 0);
         break;
     default:
         break;
@@ -476,7 +476,7 @@ int CUIKWinButton::OnCreate(LPCREATESTRUCT cs) {
 
 void CUIKWinButton::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
     if (ch == VK_DELETE) {
-        if (HWND parent = ::GetParent(m_hWnd)) ::SendMessage(parent, CUIKWM_DELETEKEY, IdOf(this), 0);
+        if (HWND parent = ::GetParent(m_hWnd)) ::SendMessage(parent, CUIKWM_DELETEKEY, CtrlIdOf(this), 0);
         return;
     }
     CBitmapButton::OnKeyDown(ch, repeat, flags);
@@ -485,7 +485,7 @@ void CUIKWinButton::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
 void CUIKWinButton::OnChar(UINT ch, UINT repeat, UINT flags) {
     if (ch == '\t')
         if (HWND parent = ::GetParent(m_hWnd))
-            ::SendMessage(parent, ::GetKeyState(VK_SHIFT) < 0 ? CUIKWM_TABPREV : CUIKWM_TABNEXT, IdOf(this),
+            ::SendMessage(parent, ::GetKeyState(VK_SHIFT) < 0 ? CUIKWM_TABPREV : CUIKWM_TABNEXT, CtrlIdOf(this),
                           reinterpret_cast<LPARAM>(this));
     CBitmapButton::OnChar(ch, repeat, flags);
 }

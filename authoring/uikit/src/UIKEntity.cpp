@@ -236,8 +236,8 @@ CUIKString CUIKEntitySet::GetCurrentInfoText() const {
 
 namespace {
 
-void* Key(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
-QZ_ID IdOf(void* word) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(word)); }
+void* IdKey(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
+QZ_ID IdOfKey(void* word) { return static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(word)); }
 
 }  // namespace
 
@@ -245,15 +245,15 @@ CUIKClipBoard::CUIKClipBoard() = default;
 
 CUIKClipBoard::~CUIKClipBoard() {
     while (!items_.IsEmpty()) {
-        QZ_ID id = IdOf(items_.RemoveHead());
+        QZ_ID id = IdOfKey(items_.RemoveHead());
         if (QzGetObject(id)) QzDeleteObject(id);
     }
     sources_.RemoveAll();
 }
 
 void CUIKClipBoard::Append(QZ_ID item, QZ_ID source) {
-    items_.AddTail(Key(item));
-    sources_.SetAt(Key(item), Key(source));
+    items_.AddTail(IdKey(item));
+    sources_.SetAt(IdKey(item), IdKey(source));
 }
 
 int CUIKClipBoard::CopyObject(QZ_ID id, int mode) {
@@ -268,7 +268,7 @@ int CUIKClipBoard::CopyObject(QZ_ID id, int mode) {
 
 int CUIKClipBoard::CopyObjects(CUIKList* ids, int mode) {
     if (!ids) return 0;
-    for (int i = 0; i < ids->GetCount(); ++i) CopyObject(IdOf(ids->GetAt(i)), mode);
+    for (int i = 0; i < ids->GetCount(); ++i) CopyObject(IdOfKey(ids->GetAt(i)), mode);
     return 0;
 }
 
@@ -282,23 +282,23 @@ int CUIKClipBoard::AddObjects(CUIKList* ids, int mode) {
     StoreMode(mode);
     if (!ids) return 0;
     for (int i = 0; i < ids->GetCount(); ++i) {
-        QZ_ID id = IdOf(ids->GetAt(i));
+        QZ_ID id = IdOfKey(ids->GetAt(i));
         if (QzGetObject(id)) Append(id, id);
     }
     return 0;
 }
 
 int CUIKClipBoard::RemoveObject(QZ_ID id) {
-    if (!items_.Remove(Key(id))) return 0;
+    if (!items_.Remove(IdKey(id))) return 0;
     DeleteEngineObjectByID(id, nullptr, 0, 0);
-    sources_.RemoveKey(Key(id));
+    sources_.RemoveKey(IdKey(id));
     return 0;
 }
 
 int CUIKClipBoard::Clear(int destroyCopies) {
     if (destroyCopies)
         for (int i = 0; i < items_.GetCount(); ++i) {
-            QZ_ID id = IdOf(items_.GetAt(i));
+            QZ_ID id = IdOfKey(items_.GetAt(i));
             if (GetSourceID(id) != id) DeleteEngineObjectByID(id, nullptr, 1, 1);
         }
     items_.RemoveAll();
@@ -310,9 +310,9 @@ int CUIKClipBoard::Clear(int destroyCopies) {
 int CUIKClipBoard::GetItems(CUIKList* ids, CUIKList* sources) {
     if (!ids) return -3;
     for (int i = 0; i < items_.GetCount(); ++i) {
-        QZ_ID id = IdOf(items_.GetAt(i));
-        ids->AddTail(Key(id));
-        if (sources) sources->AddTail(Key(GetSourceID(id)));
+        QZ_ID id = IdOfKey(items_.GetAt(i));
+        ids->AddTail(IdKey(id));
+        if (sources) sources->AddTail(IdKey(GetSourceID(id)));
     }
     return 0;
 }
@@ -320,25 +320,25 @@ int CUIKClipBoard::GetItems(CUIKList* ids, CUIKList* sources) {
 int CUIKClipBoard::PasteCopies(CUIKList* ids, CUIKList* sources) {
     if (!ids) return -3;
     for (int i = 0; i < items_.GetCount(); ++i) {
-        QZ_ID id = IdOf(items_.GetAt(i));
+        QZ_ID id = IdOfKey(items_.GetAt(i));
         QzObject* object = QzGetObject(id);
         if (!object) continue;
         QzObject* copy = nullptr;
         if (object->CreateCopy(object->GetName(), &copy) != 0 || !copy) continue;
-        ids->AddTail(Key(copy->GetID()));
-        if (sources) sources->AddTail(Key(GetSourceID(id)));
+        ids->AddTail(IdKey(copy->GetID()));
+        if (sources) sources->AddTail(IdKey(GetSourceID(id)));
     }
     return 0;
 }
 
 QZ_ID CUIKClipBoard::GetSourceID(QZ_ID item) const {
     void* source = nullptr;
-    return sources_.Lookup(Key(item), source) ? IdOf(source) : 0;
+    return sources_.Lookup(IdKey(item), source) ? IdOfKey(source) : 0;
 }
 
 QZ_ID CUIKClipBoard::ItemAt(int index) {
     if (index < 0 || index >= items_.GetCount()) return 0;
-    return IdOf(items_.GetAt(index));
+    return IdOfKey(items_.GetAt(index));
 }
 
 QzObject* CUIKClipBoard::GetObject(int index) {

@@ -14,7 +14,7 @@
 #include "uikit/UIKMessages.h"
 
 namespace {
-bool KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
+bool IsKeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
 }  // namespace
 
 CString CUIKEntityTreeCtrl::LabelOf(const CUIKTreeItem* item) const {
@@ -741,7 +741,7 @@ BOOL CUIKEntityTreeCtrl::OnSetCursor(CWnd*, UINT hitTest, UINT) {
 }
 
 void CUIKEntityTreeCtrl::OnKeyDown(UINT ch, UINT repeat, UINT flags) {
-    BOOL shift = !locked_ && KeyDown(VK_SHIFT), ctrl = !locked_ && KeyDown(VK_CONTROL);
+    BOOL shift = !locked_ && IsKeyDown(VK_SHIFT), ctrl = !locked_ && IsKeyDown(VK_CONTROL);
     switch (ch) {
     case VK_PRIOR:
         PageUp();

@@ -1,6 +1,7 @@
 // Frames and their window.
 #include "uikit/UIKFrame.h"
 
+#include "UIKAppMainWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKGDIManager.h"
@@ -9,15 +10,6 @@
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKWindow.h"
 #include "win/commctrl.h"
-
-namespace {
-
-CUIKMainWindow* MainWindow() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetMainWindow() : nullptr;
-}
-
-}  // namespace
 
 // ---------------------------------------------------------------- CUIKFrame
 

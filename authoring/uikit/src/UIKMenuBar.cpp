@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "UIKAppMainWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGDIManager.h"
@@ -24,11 +25,6 @@ int TitleWidth(CDC* dc, const CString& text) {
     CRect measure(0, 0, 0, 0);
     dc->DrawText(text, &measure, DT_CALCRECT | DT_SINGLELINE);
     return measure.Width() + 2 * kTextMargin;
-}
-
-CUIKMainWindow* MainWindow() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetMainWindow() : nullptr;
 }
 
 CWnd* MainFrameWnd() {

@@ -8,7 +8,7 @@
 
 namespace {
 
-WORD Key(std::uint32_t id) { return static_cast<WORD>(id & 0xFFFF); }
+WORD LowWordKey(std::uint32_t id) { return static_cast<WORD>(id & 0xFFFF); }
 
 // The centers alive, newest first.
 CUIKNotificationCenter* gCenters = nullptr;
@@ -52,7 +52,7 @@ CUIKNotificationCenter::~CUIKNotificationCenter() {
 }
 
 CUIKNotificationCenter::Observers* CUIKNotificationCenter::ListOf(std::uint32_t id) const {
-    WORD key = Key(id);
+    WORD key = LowWordKey(id);
     return key < observers_.size() ? observers_[key].get() : nullptr;
 }
 
@@ -65,7 +65,7 @@ int CUIKNotificationCenter::AddObserver(CUIKNotificationReceiver* receiver, std:
     if (!receiver) return -3;
     Observers* list = ListOf(id);
     if (!list) {
-        WORD key = Key(id);
+        WORD key = LowWordKey(id);
         if (key >= observers_.size()) observers_.resize(std::size_t{key} + 1);
         observers_[key].reset(new (std::nothrow) Observers);
         list = observers_[key].get();
@@ -233,7 +233,7 @@ int CUIKNotificationCenter::RemoveNotificationsMatching(std::uint32_t id) {
     if (!list) return 0;
     for (Delivery* d = deliveries_; d; d = d->outer)
         if (d->list == list) d->list = nullptr;
-    observers_[Key(id)].reset();
+    observers_[LowWordKey(id)].reset();
     return 0;
 }
 

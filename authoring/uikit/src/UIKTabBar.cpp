@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "uikit/UIKApp.h"
+#include "UIKAppMainWindow.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKFrame.h"
@@ -20,11 +21,6 @@ CUIKTabBar* gActiveBar = nullptr;
 CUIKTabEntry* gDragEntry = nullptr;
 CUIKTabBar* gDragSource = nullptr;
 int gDragIndex = -1;
-
-CUIKMainWindow* MainWindow() {
-    CUIKAppServices* app = GetUIKApp();
-    return app ? app->GetMainWindow() : nullptr;
-}
 
 void ReleaseEntry(CUIKTabEntry* entry) {
     if (!entry) return;

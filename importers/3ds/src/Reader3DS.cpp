@@ -23,13 +23,6 @@ constexpr std::size_t kMaxFileSize = 0x7FFFFFFF;
 constexpr float kByteToUnit = 0.003921569f;
 constexpr float kPercent = 0.01f;
 
-// Copies `text` into a field of `size` bytes, cut to fit, with a zero.
-void CopyField(char* field, std::size_t size, const char* text) {
-    std::size_t n = text ? strnlen(text, size - 1) : 0;
-    if (n) std::memcpy(field, text, n);
-    field[n] = 0;
-}
-
 std::uint16_t Le16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | p[1] << 8); }
 
 std::uint32_t Le32(const std::uint8_t* p) {

@@ -14,6 +14,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -21,6 +22,13 @@
 #include "Qz2/QzTypes.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
+
+// Copies `text` into a field of `size` bytes, cut to fit, with a zero.
+inline void CopyField(char* field, std::size_t size, const char* text) {
+    std::size_t n = text ? strnlen(text, size - 1) : 0;
+    if (n) std::memcpy(field, text, n);
+    field[n] = 0;
+}
 
 class QzBodyPart;
 class QzCharacter;

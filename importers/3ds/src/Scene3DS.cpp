@@ -24,12 +24,6 @@ namespace {
 constexpr float kDegreesToRadians = 0.017453292f;
 constexpr char kDefaultMaterial[] = "Default Material";
 
-void CopyField(char* field, std::size_t size, const char* text) {
-    std::size_t n = text ? strnlen(text, size - 1) : 0;
-    if (n) std::memcpy(field, text, n);
-    field[n] = 0;
-}
-
 void AddOnce(QzObjectArray* array, QzObject* object) {
     if (array && object && !array->PtrSeek(object)) array->InsertRear(object);
 }

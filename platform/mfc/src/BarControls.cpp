@@ -2,6 +2,7 @@
 #include <cstring>
 
 #include "mfc/afxctl_bars.h"
+#include "ResourceModule.h"
 
 BOOL CSliderCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(TRACKBAR_CLASS, nullptr, style, rect, parent, id);
@@ -14,15 +15,6 @@ BOOL CProgressCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id)
 BOOL CSpinButtonCtrl::Create(DWORD style, const RECT& rect, CWnd* parent, UINT id) {
     return CWnd::Create(UPDOWN_CLASS, nullptr, style, rect, parent, id);
 }
-
-namespace {
-
-HINSTANCE ResourceModule() {
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_hInstance : nullptr;
-}
-
-}  // namespace
 
 BOOL CToolTipCtrl::Create(CWnd* parent, DWORD style) {
     return CreateEx(WS_EX_TOPMOST, TOOLTIPS_CLASS, nullptr, WS_POPUP | style, 0, 0, 0, 0,

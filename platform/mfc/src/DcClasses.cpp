@@ -8,21 +8,21 @@
 
 namespace {
 
-std::mutex& MapMutex() {
+std::mutex& DcMapMutex() {
     static std::mutex m;
     return m;
 }
-std::unordered_map<HDC, CDC*>& Permanent() {
+std::unordered_map<HDC, CDC*>& PermanentDcs() {
     static auto* m = new std::unordered_map<HDC, CDC*>;
     return *m;
 }
-struct TempMap {
+struct TempDcs {
     std::unordered_map<HDC, std::unique_ptr<CDC>> dcs;
-    ~TempMap() {
+    ~TempDcs() {
         for (auto& [h, d] : dcs) d->m_hDC = d->m_hAttribDC = nullptr;
     }
 };
-thread_local TempMap t_temp;
+thread_local TempDcs t_tempDcs;
 
 template <class T>
 T* Wrap(HGDIOBJ h) {
@@ -38,11 +38,11 @@ CDC::~CDC() {
 CDC* CDC::FromHandle(HDC h) {
     if (!h) return nullptr;
     {
-        std::lock_guard<std::mutex> lock(MapMutex());
-        auto it = Permanent().find(h);
-        if (it != Permanent().end()) return it->second;
+        std::lock_guard<std::mutex> lock(DcMapMutex());
+        auto it = PermanentDcs().find(h);
+        if (it != PermanentDcs().end()) return it->second;
     }
-    auto& temp = t_temp.dcs;
+    auto& temp = t_tempDcs.dcs;
     auto it = temp.find(h);
     if (it != temp.end()) return it->second.get();
     auto* d = new CDC;
@@ -52,25 +52,25 @@ CDC* CDC::FromHandle(HDC h) {
 }
 
 void CDC::DeleteTempMap() {
-    for (auto& [h, d] : t_temp.dcs) d->m_hDC = d->m_hAttribDC = nullptr;
-    t_temp.dcs.clear();
+    for (auto& [h, d] : t_tempDcs.dcs) d->m_hDC = d->m_hAttribDC = nullptr;
+    t_tempDcs.dcs.clear();
 }
 
 BOOL CDC::Attach(HDC h) {
     if (!h) return FALSE;
     if (m_hDC) Detach();
     m_hDC = m_hAttribDC = h;
-    std::lock_guard<std::mutex> lock(MapMutex());
-    Permanent()[h] = this;
+    std::lock_guard<std::mutex> lock(DcMapMutex());
+    PermanentDcs()[h] = this;
     return TRUE;
 }
 
 HDC CDC::Detach() {
     HDC h = m_hDC;
     if (h) {
-        std::lock_guard<std::mutex> lock(MapMutex());
-        auto it = Permanent().find(h);
-        if (it != Permanent().end() && it->second == this) Permanent().erase(it);
+        std::lock_guard<std::mutex> lock(DcMapMutex());
+        auto it = PermanentDcs().find(h);
+        if (it != PermanentDcs().end() && it->second == this) PermanentDcs().erase(it);
     }
     m_hDC = m_hAttribDC = nullptr;
     return h;

@@ -8,23 +8,23 @@
 namespace {
 
 // Objects attached by their owners, for every thread.
-std::mutex& MapMutex() {
+std::mutex& GdiMapMutex() {
     static std::mutex m;
     return m;
 }
-std::unordered_map<HGDIOBJ, CGdiObject*>& Permanent() {
+std::unordered_map<HGDIOBJ, CGdiObject*>& PermanentGdiObjects() {
     static auto* m = new std::unordered_map<HGDIOBJ, CGdiObject*>;
     return *m;
 }
 
 // Temporary wrappers handed out by FromHandle, per thread.
-struct TempMap {
+struct TempGdiObjects {
     std::unordered_map<HGDIOBJ, std::unique_ptr<CGdiObject>> objects;
-    ~TempMap() {
+    ~TempGdiObjects() {
         for (auto& [h, o] : objects) o->m_hObject = nullptr;  // never delete what others own
     }
 };
-thread_local TempMap t_temp;
+thread_local TempGdiObjects t_tempGdiObjects;
 
 CGdiObject* NewWrapper(DWORD type) {
     switch (type) {
@@ -53,11 +53,11 @@ CGdiObject::~CGdiObject() { DeleteObject(); }
 CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) {
     if (!h) return nullptr;
     {
-        std::lock_guard<std::mutex> lock(MapMutex());
-        auto it = Permanent().find(h);
-        if (it != Permanent().end()) return it->second;
+        std::lock_guard<std::mutex> lock(GdiMapMutex());
+        auto it = PermanentGdiObjects().find(h);
+        if (it != PermanentGdiObjects().end()) return it->second;
     }
-    auto& temp = t_temp.objects;
+    auto& temp = t_tempGdiObjects.objects;
     auto it = temp.find(h);
     if (it != temp.end()) return it->second.get();
     CGdiObject* o = NewWrapper(::GetObjectType(h));
@@ -67,25 +67,25 @@ CGdiObject* CGdiObject::FromHandle(HGDIOBJ h) {
 }
 
 void CGdiObject::DeleteTempMap() {
-    for (auto& [h, o] : t_temp.objects) o->m_hObject = nullptr;
-    t_temp.objects.clear();
+    for (auto& [h, o] : t_tempGdiObjects.objects) o->m_hObject = nullptr;
+    t_tempGdiObjects.objects.clear();
 }
 
 BOOL CGdiObject::Attach(HGDIOBJ h) {
     if (!h) return FALSE;
     if (m_hObject) DeleteObject();
     m_hObject = h;
-    std::lock_guard<std::mutex> lock(MapMutex());
-    Permanent()[h] = this;
+    std::lock_guard<std::mutex> lock(GdiMapMutex());
+    PermanentGdiObjects()[h] = this;
     return TRUE;
 }
 
 HGDIOBJ CGdiObject::Detach() {
     HGDIOBJ h = m_hObject;
     if (h) {
-        std::lock_guard<std::mutex> lock(MapMutex());
-        auto it = Permanent().find(h);
-        if (it != Permanent().end() && it->second == this) Permanent().erase(it);
+        std::lock_guard<std::mutex> lock(GdiMapMutex());
+        auto it = PermanentGdiObjects().find(h);
+        if (it != PermanentGdiObjects().end() && it->second == this) PermanentGdiObjects().erase(it);
     }
     m_hObject = nullptr;
     return h;

@@ -4,15 +4,16 @@
 #include <unordered_map>
 
 #include "mfc/afxctl_bars.h"
+#include "ResourceModule.h"
 
 namespace {
 
-std::mutex& MapMutex() {
+std::mutex& ImageListMapMutex() {
     static auto* m = new std::mutex;  // lives until the process ends, past every CImageList
     return *m;
 }
 
-std::unordered_map<HIMAGELIST, CImageList*>& Permanent() {
+std::unordered_map<HIMAGELIST, CImageList*>& PermanentImageLists() {
     static auto* m = new std::unordered_map<HIMAGELIST, CImageList*>;
     return *m;
 }
@@ -25,12 +26,7 @@ struct TempImageLists : std::unordered_map<HIMAGELIST, std::unique_ptr<CImageLis
         for (auto& [h, l] : *this) l->m_hImageList = nullptr;
     }
 };
-thread_local TempImageLists t_temporary;
-
-HINSTANCE ResourceModule() {
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_hInstance : nullptr;
-}
+thread_local TempImageLists t_tempImageLists;
 
 }  // namespace
 
@@ -38,32 +34,32 @@ CImageList::~CImageList() { DeleteImageList(); }
 
 CImageList* CImageList::FromHandlePermanent(HIMAGELIST list) {
     if (!list) return nullptr;
-    std::lock_guard<std::mutex> l(MapMutex());
-    auto it = Permanent().find(list);
-    return it == Permanent().end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> l(ImageListMapMutex());
+    auto it = PermanentImageLists().find(list);
+    return it == PermanentImageLists().end() ? nullptr : it->second;
 }
 
 CImageList* CImageList::FromHandle(HIMAGELIST list) {
     if (!list) return nullptr;
     if (CImageList* p = FromHandlePermanent(list)) return p;
-    auto it = t_temporary.find(list);
-    if (it != t_temporary.end()) return it->second.get();
+    auto it = t_tempImageLists.find(list);
+    if (it != t_tempImageLists.end()) return it->second.get();
     auto tmp = std::make_unique<CImageList>();
     tmp->m_hImageList = list;  // not in the permanent map: never destroys the list
     CImageList* raw = tmp.get();
-    t_temporary[list] = std::move(tmp);
+    t_tempImageLists[list] = std::move(tmp);
     return raw;
 }
 
 void CImageList::DeleteTempMap() {
-    for (auto& [h, l] : t_temporary) l->m_hImageList = nullptr;
-    t_temporary.clear();
+    for (auto& [h, l] : t_tempImageLists) l->m_hImageList = nullptr;
+    t_tempImageLists.clear();
 }
 
 BOOL CImageList::Attach(HIMAGELIST list) {
     if (!list || m_hImageList) return FALSE;
-    std::lock_guard<std::mutex> l(MapMutex());
-    Permanent()[list] = this;
+    std::lock_guard<std::mutex> l(ImageListMapMutex());
+    PermanentImageLists()[list] = this;
     m_hImageList = list;
     return TRUE;
 }
@@ -71,9 +67,9 @@ BOOL CImageList::Attach(HIMAGELIST list) {
 HIMAGELIST CImageList::Detach() {
     HIMAGELIST h = m_hImageList;
     if (h) {
-        std::lock_guard<std::mutex> l(MapMutex());
-        auto it = Permanent().find(h);
-        if (it != Permanent().end() && it->second == this) Permanent().erase(it);
+        std::lock_guard<std::mutex> l(ImageListMapMutex());
+        auto it = PermanentImageLists().find(h);
+        if (it != PermanentImageLists().end() && it->second == this) PermanentImageLists().erase(it);
     }
     m_hImageList = nullptr;
     return h;

@@ -7,15 +7,16 @@
 #include "mfc/afxmenu.h"
 #include "mfc/afxwnd.h"
 #include "win/shellapi.h"
+#include "ResourceModule.h"
 
 namespace {
 
-std::mutex& MapMutex() {
+std::mutex& MenuMapMutex() {
     static auto* m = new std::mutex;  // lives until the process ends, past every CMenu
     return *m;
 }
 
-std::unordered_map<HMENU, CMenu*>& Permanent() {
+std::unordered_map<HMENU, CMenu*>& PermanentMenus() {
     static auto* m = new std::unordered_map<HMENU, CMenu*>;
     return *m;
 }
@@ -28,12 +29,7 @@ struct TempMenus : std::unordered_map<HMENU, std::unique_ptr<CMenu>> {
         for (auto& [h, m] : *this) m->m_hMenu = nullptr;
     }
 };
-thread_local TempMenus t_temporary;
-
-HINSTANCE ResourceModule() {
-    CWinApp* app = AfxGetApp();
-    return app ? app->m_hInstance : nullptr;
-}
+thread_local TempMenus t_tempMenus;
 
 // A destroyed menu takes its submenus with it: their objects let go first.
 void ForgetTree(HMENU menu, int depth = 0) {
@@ -43,8 +39,8 @@ void ForgetTree(HMENU menu, int depth = 0) {
         if (HMENU sub = ::GetSubMenu(menu, i)) {
             ForgetTree(sub, depth + 1);
             if (CMenu* p = CMenu::FromHandlePermanent(sub)) p->Detach();
-            auto it = t_temporary.find(sub);
-            if (it != t_temporary.end()) it->second->m_hMenu = nullptr;
+            auto it = t_tempMenus.find(sub);
+            if (it != t_tempMenus.end()) it->second->m_hMenu = nullptr;
         }
 }
 
@@ -54,32 +50,32 @@ CMenu::~CMenu() { DestroyMenu(); }
 
 CMenu* CMenu::FromHandlePermanent(HMENU menu) {
     if (!menu) return nullptr;
-    std::lock_guard<std::mutex> l(MapMutex());
-    auto it = Permanent().find(menu);
-    return it == Permanent().end() ? nullptr : it->second;
+    std::lock_guard<std::mutex> l(MenuMapMutex());
+    auto it = PermanentMenus().find(menu);
+    return it == PermanentMenus().end() ? nullptr : it->second;
 }
 
 CMenu* CMenu::FromHandle(HMENU menu) {
     if (!menu) return nullptr;
     if (CMenu* p = FromHandlePermanent(menu)) return p;
-    auto it = t_temporary.find(menu);
-    if (it != t_temporary.end()) return it->second.get();
+    auto it = t_tempMenus.find(menu);
+    if (it != t_tempMenus.end()) return it->second.get();
     auto tmp = std::make_unique<CMenu>();
     tmp->m_hMenu = menu;  // not in the permanent map: never destroys the menu
     CMenu* raw = tmp.get();
-    t_temporary[menu] = std::move(tmp);
+    t_tempMenus[menu] = std::move(tmp);
     return raw;
 }
 
 void CMenu::DeleteTempMap() {
-    for (auto& [h, m] : t_temporary) m->m_hMenu = nullptr;
-    t_temporary.clear();
+    for (auto& [h, m] : t_tempMenus) m->m_hMenu = nullptr;
+    t_tempMenus.clear();
 }
 
 BOOL CMenu::Attach(HMENU menu) {
     if (!menu || m_hMenu) return FALSE;
-    std::lock_guard<std::mutex> l(MapMutex());
-    Permanent()[menu] = this;
+    std::lock_guard<std::mutex> l(MenuMapMutex());
+    PermanentMenus()[menu] = this;
     m_hMenu = menu;
     return TRUE;
 }
@@ -87,9 +83,9 @@ BOOL CMenu::Attach(HMENU menu) {
 HMENU CMenu::Detach() {
     HMENU h = m_hMenu;
     if (h) {
-        std::lock_guard<std::mutex> l(MapMutex());
-        auto it = Permanent().find(h);
-        if (it != Permanent().end() && it->second == this) Permanent().erase(it);
+        std::lock_guard<std::mutex> l(MenuMapMutex());
+        auto it = PermanentMenus().find(h);
+        if (it != PermanentMenus().end() && it->second == this) PermanentMenus().erase(it);
     }
     m_hMenu = nullptr;
     return h;
@@ -146,8 +142,8 @@ void CMenu::MeasureItem(LPMEASUREITEMSTRUCT) {}
 CMenu* CMenu::FindOwnerDrawn(UINT id) {
     std::vector<CMenu*> menus;
     {
-        std::lock_guard<std::mutex> l(MapMutex());
-        for (auto& [h, m] : Permanent()) menus.push_back(m);
+        std::lock_guard<std::mutex> l(MenuMapMutex());
+        for (auto& [h, m] : PermanentMenus()) menus.push_back(m);
     }
     for (CMenu* m : menus) {
         int n = ::GetMenuItemCount(m->m_hMenu);

@@ -18,7 +18,7 @@ std::mutex& MapLock() {
 }
 
 // Objects attached for good (created or subclassed through CWnd, or Attach).
-std::unordered_map<HWND, CWnd*>& Permanent() {
+std::unordered_map<HWND, CWnd*>& PermanentWindows() {
     static auto* m = new std::unordered_map<HWND, CWnd*>;
     return *m;
 }
@@ -31,7 +31,7 @@ struct TempWindows : std::unordered_map<HWND, std::unique_ptr<CWnd>> {
         for (auto& [h, w] : *this) w->m_hWnd = nullptr;
     }
 };
-thread_local TempWindows t_temporary;
+thread_local TempWindows t_tempWindows;
 
 // The message being handled on this thread (for Default and reflection).
 struct CurrentMessage {
@@ -96,32 +96,32 @@ CWnd::~CWnd() {
 CWnd* CWnd::FromHandlePermanent(HWND hwnd) {
     if (!hwnd) return nullptr;
     std::lock_guard<std::mutex> l(MapLock());
-    auto it = Permanent().find(hwnd);
-    return it == Permanent().end() ? nullptr : it->second;
+    auto it = PermanentWindows().find(hwnd);
+    return it == PermanentWindows().end() ? nullptr : it->second;
 }
 
 CWnd* CWnd::FromHandle(HWND hwnd) {
     if (!hwnd) return nullptr;
     if (CWnd* w = FromHandlePermanent(hwnd)) return w;
-    auto it = t_temporary.find(hwnd);
-    if (it != t_temporary.end()) return it->second.get();
+    auto it = t_tempWindows.find(hwnd);
+    if (it != t_tempWindows.end()) return it->second.get();
     auto tmp = std::make_unique<CWnd>();
     tmp->m_hWnd = hwnd;  // a wrapper only: not in the permanent map, never destroys the window
     CWnd* raw = tmp.get();
-    t_temporary[hwnd] = std::move(tmp);
+    t_tempWindows[hwnd] = std::move(tmp);
     return raw;
 }
 
 void CWnd::DeleteTempMap() {
-    for (auto& [h, w] : t_temporary) w->m_hWnd = nullptr;
-    t_temporary.clear();
+    for (auto& [h, w] : t_tempWindows) w->m_hWnd = nullptr;
+    t_tempWindows.clear();
 }
 
 BOOL CWnd::Attach(HWND hwnd) {
     if (!hwnd || m_hWnd) return FALSE;
     std::lock_guard<std::mutex> l(MapLock());
-    if (Permanent().count(hwnd)) return FALSE;
-    Permanent()[hwnd] = this;
+    if (PermanentWindows().count(hwnd)) return FALSE;
+    PermanentWindows()[hwnd] = this;
     m_hWnd = hwnd;
     return TRUE;
 }
@@ -130,8 +130,8 @@ HWND CWnd::Detach() {
     HWND h = m_hWnd;
     if (h) {
         std::lock_guard<std::mutex> l(MapLock());
-        auto it = Permanent().find(h);
-        if (it != Permanent().end() && it->second == this) Permanent().erase(it);
+        auto it = PermanentWindows().find(h);
+        if (it != PermanentWindows().end() && it->second == this) PermanentWindows().erase(it);
     }
     m_hWnd = nullptr;
     return h;

@@ -12,14 +12,14 @@
 namespace zsnd {
 
 namespace {
-std::atomic<MidiSink*> gSink{nullptr};
+std::atomic<MidiSink*> gMidiSink{nullptr};
 constexpr const char* kDefaultSoundFont = "/usr/share/sounds/sf2/FluidR3_GM.sf2";
 }  // namespace
 
-void SetMidiSink(MidiSink* sink) { gSink = sink; }
+void SetMidiSink(MidiSink* sink) { gMidiSink = sink; }
 
 MidiSink* GetMidiSink() {
-    if (MidiSink* s = gSink.load()) return s;
+    if (MidiSink* s = gMidiSink.load()) return s;
     // Made once, on first use, and kept for the life of the process.
     static FluidSynthSink* synth = new FluidSynthSink();
     return synth;

@@ -25,7 +25,7 @@
 namespace zsnd {
 namespace {
 
-std::atomic<LogSink> gSink{nullptr};
+std::atomic<LogSink> gLogSink{nullptr};
 std::once_flag gRouted;
 std::atomic<bool> gNoDeviceReported{false};
 // OpenAL Soft buffers its log file fully unless it is a terminal: it gets
@@ -66,12 +66,12 @@ using AlsaSetHandler = int (*)(AlsaHandler);
 
 }  // namespace
 
-void SetLogSink(LogSink sink) { gSink.store(sink); }
+void SetLogSink(LogSink sink) { gLogSink.store(sink); }
 
 namespace log {
 
 void Emit(const char* line) {
-    LogSink sink = gSink.load();
+    LogSink sink = gLogSink.load();
     if (!sink || !line) return;
     std::string text(line);
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) text.pop_back();

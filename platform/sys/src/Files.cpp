@@ -36,7 +36,7 @@ struct FileObject : KernelObject {
     int fd = -1;
 };
 
-int Lower(char c) { return std::tolower(static_cast<unsigned char>(c)); }
+int LowerChar(char c) { return std::tolower(static_cast<unsigned char>(c)); }
 
 // Refuses a path the original services could not hold.
 bool PathFits(const char* path) {
@@ -256,7 +256,7 @@ bool WildcardMatch(const char* pattern, const char* name) {
         if (*pattern == '*') {
             star = pattern++;
             resume = name;
-        } else if (*pattern == '?' || (*pattern && Lower(*pattern) == Lower(*name))) {
+        } else if (*pattern == '?' || (*pattern && LowerChar(*pattern) == LowerChar(*name))) {
             ++pattern;
             ++name;
         } else if (star) {

@@ -651,3 +651,6 @@ BOOL DrawEdge(HDC h, LPRECT rect, UINT edge, UINT flags) {
     }
     return TRUE;
 }
+
+// The shorthand above is for this file only.
+#undef DC_OR

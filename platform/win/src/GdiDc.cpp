@@ -732,3 +732,6 @@ BOOL RectVisible(HDC h, const RECT* rect) {
     d.bottom += dc->origin.y;
     return dc->Clip().Intersects(d) ? TRUE : FALSE;
 }
+
+// The shorthand above is for this file only.
+#undef DC_OR

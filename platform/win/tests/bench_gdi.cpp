@@ -9,14 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "GdiInternal.h"
 #include "win/wingdi.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 HBITMAP Section(int w, int h, void** bits) {
     BITMAPINFO bi{};

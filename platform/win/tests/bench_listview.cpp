@@ -12,13 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "bench_clock.h"
 #include "win/commctrl.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 struct Row {
     std::string name, kind, size;

@@ -7,13 +7,10 @@
 #include <chrono>
 #include <deque>
 
+#include "bench_clock.h"
 #include "win/windows.h"
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
 LRESULT g_sum = 0;
 

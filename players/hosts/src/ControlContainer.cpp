@@ -8,7 +8,7 @@ namespace hosts {
 
 namespace {
 
-HWND PageWindow(int width, int height) {
+HWND ContainerPageWindow(int width, int height) {
     WNDCLASS wc{};
     wc.lpfnWndProc = DefWindowProc;
     wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
@@ -60,7 +60,7 @@ HRESULT ControlContainer::Embed(const std::string& pageUrl, const std::map<std::
         persist->Release();
         if (FAILED(r)) return r;
     }
-    window_ = PageWindow(width, height);
+    window_ = ContainerPageWindow(width, height);
     RECT rect{0, 0, width, height};
     return object_->DoVerb(OLEIVERB_INPLACEACTIVATE, nullptr, site_, 0, window_, &rect);
 }

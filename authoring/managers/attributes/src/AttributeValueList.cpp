@@ -23,7 +23,7 @@
 
 namespace {
 
-QzAttributeManager* Attributes() { return QzGetAttributeManager(); }
+QzAttributeManager* AttributeManager() { return QzGetAttributeManager(); }
 
 int CellType(CUIKListRow* row) {
     return row && row->cellCount > 0 && row->cells[0] ? static_cast<int>(row->cells[0]->data) : -1;
@@ -90,7 +90,7 @@ int AttributeManagerView::CompareRowsByValue(const void* a, const void* b) {
 }
 
 int AttributeManagerView::AddListRow(QzObject* object, int type) {
-    QzAttributeManager* am = Attributes();
+    QzAttributeManager* am = AttributeManager();
     if (!list_ || !am || !object || !QzIsChildClassOf(object, QZCID_BEOBJECT)) return 0;
     CUIKListRow* row = list_->InsertObjectRow(object->GetID(), nullptr);
     if (!row) return 0;
@@ -121,7 +121,7 @@ int AttributeManagerView::HasRow(QzObject* object, int type) {
 }
 
 void AttributeManagerView::RebuildList() {
-    QzAttributeManager* am = Attributes();
+    QzAttributeManager* am = AttributeManager();
     if (!list_ || !tree_ || !am) return;
     list_->DeleteAllRows(FALSE);
     for (CUIKTreeItem* item : tree_->GetSelection()) {
@@ -138,7 +138,7 @@ void AttributeManagerView::RebuildList() {
 }
 
 void AttributeManagerView::RefreshList() {
-    QzAttributeManager* am = Attributes();
+    QzAttributeManager* am = AttributeManager();
     if (!list_ || !tree_ || !am) return;
     list_->DeleteRowsOfDeletedObjects();
     for (int i = list_->GetRowCount() - 1; i >= 0; --i) {

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "LevelObjects.h"
 #include "WaitCursor.h"
 #include "Qz2/Qz2dEntity.h"
 #include "Qz2/Qz3dEntity.h"
@@ -30,10 +31,6 @@
 #include "uikit/UIKPopupMenu.h"
 
 namespace {
-
-bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
-
-void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
 
 LevelViewServices* gServices = nullptr;
 

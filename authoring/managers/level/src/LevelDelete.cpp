@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "LevelObjects.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -26,8 +27,6 @@
 #include "mfc/afxdlgs.h"
 
 namespace {
-
-bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
 
 // The answer of the last "Deleting Place" dialog, for the whole run: the
 // second and later places of one deletion reuse it.

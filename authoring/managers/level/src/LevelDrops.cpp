@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "LevelObjects.h"
 #include "WaitCursor.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
@@ -45,12 +46,6 @@ namespace {
 constexpr std::uint32_t kBuildingBlocksSource = 0xC0000027u;
 constexpr std::uint32_t kResourceDatabaseSource = 0xC0000101u;
 
-bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
-
-void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
-
-const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
-
 std::string Lower(std::string text) {
     for (char& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     return text;
@@ -75,8 +70,6 @@ bool IsMovie(const std::string& path) {
     const std::string ext = ExtensionOf(path);
     return ext == ".avi" || ext == ".mpg" || ext == ".mov";
 }
-
-bool IsScript(QzBehavior* b) { return b && (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) != 0; }
 
 // A new behavior made from a building block's declaration; null when the
 // declaration's GUID is not a valid one.

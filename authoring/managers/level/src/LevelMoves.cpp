@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "LevelObjects.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -22,12 +23,6 @@
 #include "uikit/UIKEntity.h"
 
 namespace {
-
-bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
-
-void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
-
-const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
 
 void Refuse(const std::string& text) { PrintStatus(text.c_str(), 1); }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "LevelObjects.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
@@ -20,14 +21,6 @@
 #include "mfc/afxdlgs.h"
 
 namespace {
-
-bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
-
-void* IdWord(QZ_ID id) { return reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)); }
-
-const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
-
-bool IsScript(QzBehavior* b) { return b && (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) != 0; }
 
 // The first script of the object whose graph the schematic shows; without a
 // schematic nothing is hidden and the first script is the one.

@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "LevelObjects.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzAnimation.h"
 #include "Qz2/QzBeObject.h"
@@ -65,8 +66,6 @@ constexpr FolderText kPlaceFolderTexts[] = {
 };
 
 LevelNode* NodeOf(CUIKTreeItem* item) { return item ? reinterpret_cast<LevelNode*>(item->data) : nullptr; }
-
-bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
 
 const char* NameForSort(const CUIKTreeItem* item) {
     if ((item->flags & kItemObject) && item->object) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "LevelObjects.h"
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
@@ -115,8 +116,6 @@ void CheckModeButton(CUIKWindow* w, UINT checked) {
 }
 
 bool KeyDown(int vk) { return (::GetKeyState(vk) & 0x8000) != 0; }
-
-bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
 
 }  // namespace
 

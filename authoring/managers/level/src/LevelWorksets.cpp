@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 
+#include "LevelObjects.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
@@ -33,10 +34,6 @@ constexpr std::uint32_t kScene = 1006;
 constexpr std::uint32_t kCount = 1007;
 constexpr std::uint32_t kScenesFollow = 1008;
 constexpr int kWorksetIcon = 57;
-
-bool IsA(QzObject* o, QZ_CLASSID cid) { return o && QzIsChildClassOf(o, cid); }
-
-const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
 
 // Whether another identifier and its link word are left to read.
 bool MoreIdentifiers(QzStateChunk* chunk) { return chunk->GetRemainingWords() >= 2; }

@@ -18,7 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool SameText(const std::string& a, const std::string& b) {
+bool SameNameAnyCase(const std::string& a, const std::string& b) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (std::tolower(static_cast<unsigned char>(a[i])) != std::tolower(static_cast<unsigned char>(b[i])))
@@ -28,7 +28,7 @@ bool SameText(const std::string& a, const std::string& b) {
 
 bool IsScript(const std::string& name) {
     const std::size_t dot = name.rfind('.');
-    return dot != std::string::npos && dot != 0 && SameText(name.substr(dot + 1), "qsc");
+    return dot != std::string::npos && dot != 0 && SameNameAnyCase(name.substr(dot + 1), "qsc");
 }
 
 HANDLE Watch(const std::string& path, BOOL subtree, DWORD filter) {
@@ -163,7 +163,7 @@ int ResourceDatabaseView::UpdateFileList() {
         if (type_ == RESOURCE_DB_BEHAVIOR && !IsScript(name)) continue;
         bool listed = false;
         for (int i = 0; i < list_->GetItemCount() && !listed; ++i)
-            listed = SameText(static_cast<const char*>(list_->GetItemText(i, 0)), name);
+            listed = SameNameAnyCase(static_cast<const char*>(list_->GetItemText(i, 0)), name);
         if (!listed && AddFileItem(name)) changed = 1;
     }
     return changed;

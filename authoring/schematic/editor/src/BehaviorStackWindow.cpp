@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr UINT kListId = 512;
+constexpr UINT kStackListId = 512;
 constexpr int kRowLimit = 500;
 
 }  // namespace
@@ -37,7 +37,7 @@ int BehaviorStackWindow::Create(SchematicDebugView* view) {
                    nullptr);
     list_ = new CUIKEntityListCtrl;
     RECT listRect{5, T + 5, R - 5, B - 33};
-    if (GetWnd() && list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, listRect, GetWnd(), kListId)) {
+    if (GetWnd() && list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, listRect, GetWnd(), kStackListId)) {
         list_->SetFont(GetUIFont(0), FALSE);
         list_->SetRowHeight(14);
         list_->SetWindowText("Behavior Stack");

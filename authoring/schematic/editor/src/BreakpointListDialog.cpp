@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kListId = 256;
+constexpr int kBreakpointListId = 256;
 
 const char* const kHeaders[5] = {
     "-----Unidentified Breakpoints--------", "-----Parameters Breakpoints----------",
@@ -54,7 +54,7 @@ BOOL BreakpointListDialog::OnInitDialog() {
     CDialog::OnInitDialog();
     list_ = new CUIKEntityListCtrl;
     RECT r{5, 5, 255, 140};
-    if (list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, r, this, kListId)) {
+    if (list_->Create(WS_CHILD | WS_VISIBLE | WS_BORDER, r, this, kBreakpointListId)) {
         list_->SetFont(GetUIFont(0), FALSE);
         list_->SetRowHeight(14);
         list_->SetWindowText("BreakpointList");
@@ -170,7 +170,7 @@ BOOL BreakpointListDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
 
 BOOL BreakpointListDialog::OnNotify(WPARAM wParam, LPARAM lParam, LRESULT* result) {
     const auto* header = reinterpret_cast<const NMHDR*>(lParam);
-    if (header && header->idFrom == kListId && static_cast<int>(header->code) == -402) {
+    if (header && header->idFrom == kBreakpointListId && static_cast<int>(header->code) == -402) {
         OnSelectionChanged();
         return TRUE;
     }

@@ -27,6 +27,7 @@
 #include "uikit/UIKEntityListCtrl.h"
 #include "uikit/UIKGDIManager.h"
 #include "zelk_ids.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
@@ -37,8 +38,6 @@ const char* NameOr(QzObject* object, const char* none) {
     const char* name = object->GetName();
     return name && *name ? name : "noname";
 }
-
-HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
 
 void ResetCombo(HWND combo) {
     ::SendMessage(combo, CB_RESETCONTENT, 0, 0);
@@ -58,12 +57,6 @@ QZ_ID SelectedId(HWND combo) {
 }
 
 void SetChecked(HWND dialog, int id, bool on) { ::CheckDlgButton(dialog, id, on ? BST_CHECKED : BST_UNCHECKED); }
-
-const char* ElementName(VNode* node) {
-    if (!node || !node->GetObject()) return "";
-    const char* name = node->GetObject()->GetName();
-    return name ? name : "";
-}
 
 }  // namespace
 

@@ -15,7 +15,7 @@
 
 namespace {
 
-constexpr int kTitleHeight = 18;
+constexpr int kToolsTitleHeight = 18;
 constexpr UINT kBackground = 338;
 constexpr UINT kInProgress = 336;
 
@@ -27,7 +27,7 @@ bool CreateDebuggerWindow(CUIKDialogWindow& window, const char* title, int width
                           RECT* client) {
     const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
     RECT r{(sw - width) / 2, (sh - height) / 2, (sw - width) / 2 + width, (sh - height) / 2 + height};
-    if (window.Create(title, r, view.GetDebugParentWindow(), kTitleHeight, 0x000000, 0xFFFFFF, 0xFFFFFF) != 0)
+    if (window.Create(title, r, view.GetDebugParentWindow(), kToolsTitleHeight, 0x000000, 0xFFFFFF, 0xFFFFFF) != 0)
         return false;
     window.SetTitleFontProperties(1);
     window.GetClientRect(client);

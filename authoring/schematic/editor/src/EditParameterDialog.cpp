@@ -11,6 +11,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
@@ -19,8 +20,6 @@ std::mutex& ValueEditorLock() {
     static std::mutex lock;
     return lock;
 }
-
-HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
 
 int SelectedData(HWND combo) {
     const LRESULT at = ::SendMessage(combo, CB_GETCURSEL, 0, 0);

@@ -11,13 +11,12 @@
 #include "Qz2/QzParameterOperation.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
 constexpr int kTypeCombos[3] = {IDC_SC_OP_INPUT1, IDC_SC_OP_INPUT2, IDC_SC_OP_OUTPUT};
 constexpr int kPickButtons[3] = {IDC_SC_OP_PICK1, IDC_SC_OP_PICK2, IDC_SC_OP_PICK_OUTPUT};
-
-HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
 
 int AddEntry(HWND combo, const char* text, int data) {
     const LRESULT at = ::SendMessage(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(text ? text : ""));
@@ -32,7 +31,7 @@ int FindData(HWND combo, int data) {
     return -1;
 }
 
-int SelectedData(HWND combo) {
+int SelectedOperationData(HWND combo) {
     const LRESULT at = ::SendMessage(combo, CB_GETCURSEL, 0, 0);
     if (at < 0) return -2;
     return static_cast<int>(::SendMessage(combo, CB_GETITEMDATA, static_cast<WPARAM>(at), 0));
@@ -140,14 +139,14 @@ BOOL ParameterOperationDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     if (code == CBN_SELCHANGE) {
         for (int i = 0; i < 3; ++i)
             if (kTypeCombos[i] == id) {
-                const int data = SelectedData(Item(m_hWnd, id));
+                const int data = SelectedOperationData(Item(m_hWnd, id));
                 if (data != -2) types_[i] = data;
                 FillOperationList();
                 SelectData(IDC_SC_OP_CODE, operationCode_);
                 return TRUE;
             }
         if (id == IDC_SC_OP_CODE) {
-            const int data = SelectedData(Item(m_hWnd, id));
+            const int data = SelectedOperationData(Item(m_hWnd, id));
             if (data != -2) operationCode_ = data;
             return TRUE;
         }

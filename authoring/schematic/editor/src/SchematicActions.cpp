@@ -22,18 +22,13 @@
 #include "schematiceditor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "SchematicEditorCommon.h"
 
 std::uint32_t SchematicTickCount();
 
 namespace {
 
-SchematicMouseEvent& E() { return theSchematicMouseEvent; }
 SchematicActionState& S() { return theSchematicActionState; }
-
-CUIKSchematicView* ViewOf(void* editor) {
-    auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
-}
 
 // What the mouse actions work on: the editor's schematic view, its vector
 // window and the window's manager, each null when the one before is.
@@ -63,8 +58,6 @@ void EndStep() {
     E().previous = E().current;
     E().delta = POINT{0, 0};
 }
-
-int TypeOf(VNode* n) { return n && n->GetObject() ? n->GetObject()->GetType() : 0; }
 
 VPointF CursorGraph(VManager* m, CUIKVectorWindow* w) { return m->ScreenToGraph(E().current, w); }
 

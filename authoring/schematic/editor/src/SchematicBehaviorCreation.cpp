@@ -34,20 +34,9 @@
 #include "sys/debugout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
-
-SchematicMouseEvent& E() { return theSchematicMouseEvent; }
-
-CUIKSchematicView* ViewOf(void* editor) {
-    auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
-}
-
-QzBehavior* BehaviorOfNode(VNode* node) {
-    if (!node || !IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return nullptr;
-    return static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior();
-}
 
 bool IsBehaviorObject(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR); }
 

@@ -23,6 +23,7 @@
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKWindow.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
@@ -31,8 +32,6 @@ CString Format(const char* format, const char* name) {
     text.Format(format, name ? name : "");
     return text;
 }
-
-const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
 
 // The menu's operations as the steps name them.
 struct Menu {

@@ -30,6 +30,7 @@
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 #include "uikit/UIKEntity.h"
+#include "PauseGuard.h"
 
 namespace {
 
@@ -56,16 +57,6 @@ int AskReplace(const char* message, const char* allText) {
     dialog.SetApplyToAllText(allText);
     return static_cast<int>(dialog.DoModal());
 }
-
-struct PauseGuard {
-    bool wasPlaying = QzIsPlaying() != 0;
-    PauseGuard() {
-        if (wasPlaying) QzPause();
-    }
-    ~PauseGuard() {
-        if (wasPlaying) QzPlay();
-    }
-};
 
 }  // namespace
 

@@ -37,19 +37,9 @@
 #include "schematiceditor/ShortcutSourceDialog.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
+#include "PauseGuard.h"
 
 namespace {
-
-// Pauses a playing composition for its lifetime.
-struct PauseGuard {
-    bool wasPlaying = QzIsPlaying() != 0;
-    PauseGuard() {
-        if (wasPlaying) QzPause();
-    }
-    ~PauseGuard() {
-        if (wasPlaying) QzPlay();
-    }
-};
 
 bool IsSealedBehavior(QzObject* o) {
     return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR) &&

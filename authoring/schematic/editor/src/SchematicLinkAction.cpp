@@ -21,17 +21,9 @@
 #include "schematiceditor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
-
-SchematicMouseEvent& E() { return theSchematicMouseEvent; }
-
-CUIKSchematicView* ViewOf(void* editor) {
-    auto* e = static_cast<CUIKSchematicEditor*>(editor);
-    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
-}
-
-int TypeOf(VNode* n) { return n && n->GetObject() ? n->GetObject()->GetType() : 0; }
 
 // The pin a press designates on the picked node, null for none.
 VNode* PinUnder(VNode* picked, bool clearActive) {

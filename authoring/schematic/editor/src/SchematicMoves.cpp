@@ -20,14 +20,13 @@
 #include "schematic/VTypes.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
 // The kind groups of moving nodes: only nodes of the dragged node's group
 // may cross a border.
 enum MoveGroup { kOtherGroup, kLocalGroup, kPinGroup, kIOGroup };
-
-int TypeOf(VNode* n) { return n && n->GetObject() ? n->GetObject()->GetType() : 0; }
 
 bool IsIO(VNode* n) {
     const int t = TypeOf(n);

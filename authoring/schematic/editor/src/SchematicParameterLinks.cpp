@@ -18,16 +18,7 @@
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 #include "sys/debugout.h"
-
-namespace {
-
-QzBehavior* BehaviorOfNode(VNode* node) {
-    return IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)
-               ? static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior()
-               : nullptr;
-}
-
-}  // namespace
+#include "SchematicEditorCommon.h"
 
 int CUIKSchematicView::CreateParameterLink(VNode* node) {
     VNode* P = node ? node : edit_.crossedNode;

@@ -24,12 +24,12 @@
 #include "schematiceditor/UIKVectorWindow.h"
 
 namespace {
-void* Word(int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }
+void* ShortcutWord(int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }
 }  // namespace
 
 void CUIKSchematicView::AddShortcutId(VNode* node) {
     if (!node) return;
-    if (shortcutRegistry_.Find(Word(node->GetID())) < 0) shortcutRegistry_.Append(Word(node->GetID()));
+    if (shortcutRegistry_.Find(ShortcutWord(node->GetID())) < 0) shortcutRegistry_.Append(ShortcutWord(node->GetID()));
 }
 
 int CUIKSchematicView::PurgeShortcuts() {
@@ -49,7 +49,7 @@ void CUIKSchematicView::RemoveShortcutsOf(VNode* node) {
     if (!node || !vectorWindow_ || !IsVNodeKindOf(node, VT_PARAM)) return;
     auto* p = static_cast<VParam*>(node->GetObject());
     if (p->IsShortcut()) {
-        shortcutRegistry_.RemoveValue(Word(node->GetID()), 1);
+        shortcutRegistry_.RemoveValue(ShortcutWord(node->GetID()), 1);
         VNode* source = p->GetSourceNode();
         p->SetQzObject(nullptr);
         if (source && IsVNodeKindOf(source, VT_PARAM)) static_cast<VParam*>(source->GetObject())->RemoveShortcut(node);
@@ -64,7 +64,7 @@ void CUIKSchematicView::RemoveShortcutsOf(VNode* node) {
         auto* s = static_cast<VNode*>(shortcuts.GetCurrent());
         if (!s || GetSchematicNode(s->GetID()) != s) continue;
         if (s->GetParentObjectNode() != container || s->GetObject()->GetQzObject()) {
-            shortcutRegistry_.RemoveValue(Word(s->GetID()), 1);
+            shortcutRegistry_.RemoveValue(ShortcutWord(s->GetID()), 1);
             DeleteElement(s, GetManager(), 0);
         }
     }

@@ -25,8 +25,6 @@
 #include "uikit/UIKWindow.h"
 
 namespace {
-constexpr UINT kMsgDragEnded = 1130;
-constexpr UINT kMsgFocusTaken = 1134;
 constexpr UINT kMsgOtherActivated = 1135;
 constexpr UINT kMsgValueConfirmed = 1139;
 constexpr UINT kMsgElementAt = 1154;
@@ -62,10 +60,10 @@ LRESULT CUIKSchematicView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message,
         }
         return OnToolbarCommand(id);
     }
-    case kMsgDragEnded:
+    case kVectorDragEnded:
         OnDrop(LOWORD(wParam));
         return 0;
-    case kMsgFocusTaken:
+    case kVectorFocusTaken:
         Activate();
         return 0;
     case kMsgOtherActivated:

@@ -26,6 +26,7 @@
 #include "uikit/UIKButton.h"
 #include "uikit/UIKDialogWindow.h"
 #include "uikit/UIKWindow.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
@@ -40,8 +41,6 @@ char* CopyName(const char* name) {
 }
 
 bool KeyHeld(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
-
-int TypeOf(VNode* node) { return node && node->GetObject() ? node->GetObject()->GetType() : 0; }
 
 VNode* ActiveChild(VNode* node) {
     if (!node || !IsVNodeKindOf(node, VT_COMPOSITE)) return nullptr;

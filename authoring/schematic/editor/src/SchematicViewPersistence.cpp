@@ -19,13 +19,12 @@
 #include "schematic/VTypes.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
 constexpr const char* kTooNew = "Graph file version is too new (unknown). Errors may appear.";
 constexpr const char* kInvisible = " (invisible)";
-
-bool IsBehavior(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR); }
 
 // The version a graph chunk declares, read as the graph loader reads it;
 // -1 without a chunk.

@@ -30,6 +30,7 @@
 #include "sys/debugout.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKWindow.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
@@ -38,18 +39,9 @@ bool IsScriptBehavior(QzObject* o) {
            static_cast<QzBehavior*>(o)->GetType() == QZBEHAVIOR_TYPE_SCRIPT;
 }
 
-VScript* ScriptOf(VNode* node) {
-    return node && IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
-}
-
 QzBehavior* BehaviorOfScript(VNode* node) {
     VScript* s = ScriptOf(node);
     return s ? s->GetQzBehavior() : nullptr;
-}
-
-const char* NameOf(QzObject* o) {
-    const char* n = o ? o->GetName() : nullptr;
-    return n ? n : "";
 }
 
 // The column's order: level scripts, place scripts, the other classes by

@@ -18,6 +18,7 @@
 #include "schematic/VTypes.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
@@ -38,10 +39,6 @@ void SetBar(CUIKWinVectorWnd* wnd, int bar, float extent, float span, float posi
     si.nTrackPos = si.nPos;
     if (!wnd->SetScrollInfo(bar, &si, TRUE)) PrintStatus(failure, 1);
     wnd->SetScrollPos(bar, static_cast<int>(position), TRUE);
-}
-
-VScript* ScriptOf(VNode* node) {
-    return node && IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
 }
 
 }  // namespace

@@ -9,13 +9,9 @@
 #include "schematic/VTypes.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
-
-const char* ElementName(VNode* node) {
-    const char* name = node && node->GetObject() ? node->GetObject()->GetName() : nullptr;
-    return name ? name : "";
-}
 
 HWND List(HWND dialog) { return ::GetDlgItem(dialog, IDC_SC_SHORTCUT_LIST); }
 

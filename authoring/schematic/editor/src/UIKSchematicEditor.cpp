@@ -25,6 +25,7 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"
+#include "SchematicEditorCommon.h"
 
 const std::uint32_t kSchematicObservedIds[33] = {65, 62, 63, 30, 8,  9,  15, 12, 13, 0,  21, 10, 6,  19, 20, 22, 28,
                                                  29, 31, 32, 33, 35, 36, 37, 34, 39, 44, 46, 43, 49, 50, 51, 74};
@@ -69,8 +70,6 @@ const char* const kActionDeletionOrder[] = {
 
 CUIKEditor* MakeSchematicEditor() { return new CUIKSchematicEditor(nullptr, nullptr); }
 CUIKEditorRegistration theSchematicEditorRegistration("SchematicEditor", &MakeSchematicEditor);
-
-bool IsBehavior(QzObject* object) { return object && QzIsChildClassOf(object->GetClassID(), 8); }
 
 }  // namespace
 

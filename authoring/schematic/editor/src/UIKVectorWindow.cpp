@@ -24,8 +24,6 @@
 float ScriptLeftPartWidth = kScriptLeftColumn;
 
 namespace {
-constexpr UINT kMsgDragEnded = 1130;
-constexpr UINT kMsgFocusTaken = 1134;
 constexpr int kNoScrollBars = 0;
 
 float LeftShift() { return kScriptLeftColumn - ScriptLeftPartWidth; }
@@ -102,7 +100,7 @@ int CUIKWinVectorWnd::IsAtRight() {
 void CUIKWinVectorWnd::TakeFocus() {
     if (::GetFocus() == GetSafeHwnd()) return;
     SetFocus();
-    if (CWnd* parent = GetParent()) parent->SendMessage(kMsgFocusTaken, GetDlgCtrlID(), 0);
+    if (CWnd* parent = GetParent()) parent->SendMessage(kVectorFocusTaken, GetDlgCtrlID(), 0);
 }
 
 void CUIKWinVectorWnd::OnScrollRequest(int bar, UINT code, int thumb) {
@@ -211,7 +209,7 @@ LRESULT CUIKWinVectorWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
     case WM_LBUTTONUP:
         leftButtonDown_ = 0;
         owner_->OnLeftUp(X(lParam), Y(lParam), held);
-        if (IsDragInProgress() && parent) parent->SendMessage(kMsgDragEnded, GetDlgCtrlID(), 0);
+        if (IsDragInProgress() && parent) parent->SendMessage(kVectorDragEnded, GetDlgCtrlID(), 0);
         if (::GetFocus() != GetSafeHwnd()) SetFocus();
         break;
     case WM_LBUTTONDBLCLK:
@@ -219,7 +217,7 @@ LRESULT CUIKWinVectorWnd::WindowProc(UINT message, WPARAM wParam, LPARAM lParam)
         break;
     case WM_RBUTTONDOWN:
         owner_->OnRightDown(X(lParam), Y(lParam), held | kMouseRightPressed);
-        if (parent) parent->SendMessage(kMsgFocusTaken, GetDlgCtrlID(), 0);
+        if (parent) parent->SendMessage(kVectorFocusTaken, GetDlgCtrlID(), 0);
         break;
     case WM_RBUTTONUP:
         owner_->OnRightUp(X(lParam), Y(lParam), held);

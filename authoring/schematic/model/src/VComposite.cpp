@@ -8,11 +8,11 @@
 
 namespace {
 
-int IdOf(void* word) { return static_cast<int>(UIKWordValue(word)); }
+int ChildIdOf(void* word) { return static_cast<int>(UIKWordValue(word)); }
 
 // A child entry is valid while its id names a node that holds an element.
 VNode* Resolve(void* word) {
-    VNode* n = GetSchematicNode(IdOf(word));
+    VNode* n = GetSchematicNode(ChildIdOf(word));
     return n && n->GetObject() ? n : nullptr;
 }
 
@@ -158,7 +158,7 @@ VNode* VComposite::FindChildById(int localId) {
 void VComposite::GetChildrenOfType(CUIKList* list, int code) {
     if (!list) return;
     for (int i = 0; i < children_.GetCount(); ++i) {
-        VNode* n = GetSchematicNode(IdOf(children_.GetAt(i)));
+        VNode* n = GetSchematicNode(ChildIdOf(children_.GetAt(i)));
         if (IsVNodeKindOf(n, code)) list->AddTail(n);
     }
 }

@@ -5,35 +5,39 @@
 
 namespace {
 
-float F(double v) { return static_cast<float>(v); }
+float ToFloat(double v) { return static_cast<float>(v); }
 LONG Trunc(double v) { return static_cast<LONG>(std::trunc(v)); }
 
 }  // namespace
 
 VPointF& VPointF::operator+=(const VPointF& p) {
-    x = F(double(x) + p.x);
-    y = F(double(y) + p.y);
+    x = ToFloat(double(x) + p.x);
+    y = ToFloat(double(y) + p.y);
     return *this;
 }
 
 VPointF& VPointF::operator*=(float f) {
-    x = F(double(x) * f);
-    y = F(double(y) * f);
+    x = ToFloat(double(x) * f);
+    y = ToFloat(double(y) * f);
     return *this;
 }
 
 VPointF& VPointF::operator/=(float d) {
-    x = F(double(x) / d);
-    y = F(double(y) / d);
+    x = ToFloat(double(x) / d);
+    y = ToFloat(double(y) / d);
     return *this;
 }
 
 POINT VPointF::ToPoint() const { return POINT{Trunc(x), Trunc(y)}; }
 
-VPointF operator+(const VPointF& a, const VPointF& b) { return VPointF(F(double(a.x) + b.x), F(double(a.y) + b.y)); }
-VPointF operator-(const VPointF& a, const VPointF& b) { return VPointF(F(double(a.x) - b.x), F(double(a.y) - b.y)); }
+VPointF operator+(const VPointF& a, const VPointF& b) {
+    return VPointF(ToFloat(double(a.x) + b.x), ToFloat(double(a.y) + b.y));
+}
+VPointF operator-(const VPointF& a, const VPointF& b) {
+    return VPointF(ToFloat(double(a.x) - b.x), ToFloat(double(a.y) - b.y));
+}
 VPointF operator-(const VPointF& a) { return VPointF(-a.x, -a.y); }
-VPointF operator*(const VPointF& a, float f) { return VPointF(F(double(a.x) * f), F(double(a.y) * f)); }
+VPointF operator*(const VPointF& a, float f) { return VPointF(ToFloat(double(a.x) * f), ToFloat(double(a.y) * f)); }
 
 VRectF& VRectF::operator=(const VRectF& o) {
     left = o.left;
@@ -43,8 +47,8 @@ VRectF& VRectF::operator=(const VRectF& o) {
     return *this;
 }
 
-float VRectF::Width() const { return F(double(right) - left); }
-float VRectF::Height() const { return F(double(bottom) - top); }
+float VRectF::Width() const { return ToFloat(double(right) - left); }
+float VRectF::Height() const { return ToFloat(double(bottom) - top); }
 
 bool VRectF::ContainsPoint(const VPointF* p) const {
     return p && left <= p->x && p->x <= right && top <= p->y && p->y <= bottom;
@@ -91,17 +95,17 @@ int VRectF::GetRelation(const VRectF* o) const {
 void VRectF::Offset(const VPointF& p) { Offset(p.x, p.y); }
 
 void VRectF::Offset(float dx, float dy) {
-    left = F(double(left) + dx);
-    right = F(double(right) + dx);
-    top = F(double(top) + dy);
-    bottom = F(double(bottom) + dy);
+    left = ToFloat(double(left) + dx);
+    right = ToFloat(double(right) + dx);
+    top = ToFloat(double(top) + dy);
+    bottom = ToFloat(double(bottom) + dy);
 }
 
 VRectF& VRectF::operator*=(const float& f) {
-    left = F(double(left) * f);
-    top = F(double(top) * f);
-    right = F(double(right) * f);
-    bottom = F(double(bottom) * f);
+    left = ToFloat(double(left) * f);
+    top = ToFloat(double(top) * f);
+    right = ToFloat(double(right) * f);
+    bottom = ToFloat(double(bottom) * f);
     return *this;
 }
 
@@ -129,19 +133,19 @@ bool operator==(const VRectF& a, const VRectF& b) {
 }
 
 namespace {
-double Area(const VRectF& r) { return (double(r.right) - r.left) * (double(r.bottom) - r.top); }
+double AreaOf(const VRectF& r) { return (double(r.right) - r.left) * (double(r.bottom) - r.top); }
 }  // namespace
 
-bool operator<(const VRectF& a, const VRectF& b) { return Area(a) < Area(b); }
-bool operator<=(const VRectF& a, const VRectF& b) { return !(Area(b) < Area(a)); }
+bool operator<(const VRectF& a, const VRectF& b) { return AreaOf(a) < AreaOf(b); }
+bool operator<=(const VRectF& a, const VRectF& b) { return !(AreaOf(b) < AreaOf(a)); }
 bool operator>(const VRectF& a, const VRectF& b) { return !(a <= b); }
 bool operator>=(const VRectF& a, const VRectF& b) { return !(a < b); }
 
 VPointF GetScaleFactors(const VRectF& a, const VRectF& b) {
     double bw = double(b.right) - b.left;
     double bh = double(b.top) - b.bottom;
-    float x = bw == 0.0 ? 1.0f : F((double(a.right) - a.left) / bw);
-    float y = bh == 0.0 ? 1.0f : F((double(a.top) - a.bottom) / bh);
+    float x = bw == 0.0 ? 1.0f : ToFloat((double(a.right) - a.left) / bw);
+    float y = bh == 0.0 ? 1.0f : ToFloat((double(a.top) - a.bottom) / bh);
     return VPointF(x, y);
 }
 

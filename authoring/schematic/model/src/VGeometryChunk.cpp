@@ -48,7 +48,7 @@ std::uint32_t SectionId(int s, int k, bool old) {
                : 0x1000000u * std::uint32_t(s) + std::uint32_t(k);
 }
 
-bool IsMinimizedNode(VNode* n) {
+bool IsMinimizedParamNode(VNode* n) {
     return IsVNodeKindOf(n, VT_PARAMABLE) && static_cast<VParamAble*>(n->GetObject())->IsMinimized();
 }
 
@@ -993,7 +993,7 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
         }
         VNode* owner = link->GetOwnerNode();
         if (IsVNodeKindOf(owner, VT_BEHAVIOR)) {
-            if (IsMinimizedNode(owner) || !owner->IsVisible()) ln->SetVisible(false, false, nullptr);
+            if (IsMinimizedParamNode(owner) || !owner->IsVisible()) ln->SetVisible(false, false, nullptr);
         } else if (!IsVNodeKindOf(owner, VT_SCRIPT)) {
             ln->SetVisible(false, false, nullptr);
         }

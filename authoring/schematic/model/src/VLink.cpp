@@ -29,7 +29,7 @@ float theLinkWidth = 1.0f;
 VParamAble* ParamAbleOf(VNode* node) {
     return IsVNodeKindOf(node, VT_PARAMABLE) ? static_cast<VParamAble*>(node->GetObject()) : nullptr;
 }
-VBehavior* BehaviorOf(VNode* node) {
+VBehavior* VBehaviorOf(VNode* node) {
     return IsVNodeKindOf(node, VT_BEHAVIOR) ? static_cast<VBehavior*>(node->GetObject()) : nullptr;
 }
 VBehaviorContainer* ContainerOf(VNode* node) {
@@ -206,7 +206,7 @@ VPointF VLink::AnchorOf(VNode* node, int kind, int index, bool source) {
     VObject* e = node->GetObject();
     if (!IsParameterLink()) {
         if (kind == VLE_START && source) return p + VPointF(1.5f * UX(), 0.5f * UY());
-        VBehavior* b = BehaviorOf(node);
+        VBehavior* b = VBehaviorOf(node);
         if (kind == VLE_OUTPUT) return p + (b ? b->GetOutputAnchor(index) : VPointF()) - VPointF(0.5f * UX(), 0.0f);
         return p + (b ? b->GetInputAnchor(index) : VPointF()) + VPointF(0.5f * UX(), 0.0f);
     }
@@ -661,7 +661,7 @@ int VLink::SetIOSource(QzObject* io, VNode* owner, int kind) {
     int index = 0;
     if (IsVNodeKindOf(owner, VT_STARTER)) {
         kind = VLE_START;
-    } else if (VBehavior* b = BehaviorOf(owner)) {
+    } else if (VBehavior* b = VBehaviorOf(owner)) {
         auto* bio = static_cast<QzBehaviorIO*>(io);
         index = kind == VLE_INPUT ? b->GetInputIndex(bio) : (kind == VLE_OUTPUT ? b->GetOutputIndex(bio) : 0);
     } else {
@@ -718,7 +718,7 @@ int VLink::SetIODestination(QzObject* io, VNode* owner, int kind) {
     if (IsVNodeKindOf(owner, VT_STARTER)) {
         if (srcKind_ == VLE_START) return -1001;
         kind = VLE_START;
-    } else if (VBehavior* b = BehaviorOf(owner)) {
+    } else if (VBehavior* b = VBehaviorOf(owner)) {
         auto* bio = static_cast<QzBehaviorIO*>(io);
         index = kind == VLE_INPUT ? b->GetInputIndex(bio) : (kind == VLE_OUTPUT ? b->GetOutputIndex(bio) : 0);
     } else {
@@ -1075,8 +1075,8 @@ int VLink::PostLoad(QzParameterManager* manager) {
         if (srcQzId_ == dstQzId_ || IsTwin()) {
             SetTwin(true);
             SetColor(kLinkTwinColor);
-            VBehavior* so2 = BehaviorOf(srcNode_);
-            VBehavior* do2 = BehaviorOf(dstNode_);
+            VBehavior* so2 = VBehaviorOf(srcNode_);
+            VBehavior* do2 = VBehaviorOf(dstNode_);
             if (IsParameterLink() && so2 && do2) {
                 QzObject* p = QzGetObject(srcQzId_);
                 VNode *a = nullptr, *b = nullptr;
@@ -1213,9 +1213,9 @@ int VLink::RemoveExportedParameter(VManager* manager) {
     if (!IsTwin()) return 0;
     QzObject* p = QzGetObject(srcQzId_);
     if (srcKind_ == VLE_OUTPUT) {
-        if (VBehavior* b = BehaviorOf(dstNode_))
+        if (VBehavior* b = VBehaviorOf(dstNode_))
             return b->RemoveOutputParameter(static_cast<QzParameterOut*>(p), manager, 0);
-    } else if (VBehavior* b = BehaviorOf(srcNode_)) {
+    } else if (VBehavior* b = VBehaviorOf(srcNode_)) {
         return b->RemoveInputParameter(static_cast<QzParameterIn*>(p), manager, 0);
     }
     return 0;

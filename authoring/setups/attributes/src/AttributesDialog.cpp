@@ -23,7 +23,7 @@
 namespace {
 
 constexpr QZ_CLASSID kClassBeObject = 19;
-constexpr std::uint32_t kHidden = 4;
+constexpr std::uint32_t kHiddenAttribute = 4;
 constexpr std::uint32_t kDeletable = 2;
 constexpr std::uint32_t kCreatedFlags = 3;
 constexpr std::uintptr_t kCategoryData = static_cast<std::uintptr_t>(-1);
@@ -144,13 +144,14 @@ void AttributesDialog::FillTree() {
     if (!tree_ || !tree_->GetSafeHwnd() || !manager) return;
     tree_->DeleteAllItems(FALSE);
     for (int c = -1; c < manager->GetCategoryCount(); ++c) {
-        if (c >= 0 && (!manager->IsCategoryIndexValid(c) || (manager->GetCategoryFlags(c) & kHidden))) continue;
+        if (c >= 0 && (!manager->IsCategoryIndexValid(c) || (manager->GetCategoryFlags(c) & kHiddenAttribute)))
+            continue;
         const char* name = c < 0 ? kNoCategoryItem : manager->GetCategoryName(c);
         CUIKTreeItem* category = tree_->InsertItem(name ? name : "", 0, tree_->GetRootItem());
         tree_->SetItemData(category, kCategoryData);
         for (int t = 0; t < manager->GetAttributeCount(); ++t) {
             if (!manager->IsAttributeIndexValid(t) || manager->GetAttributeCategoryIndex(t) != c ||
-                (manager->GetAttributeFlags(t) & kHidden))
+                (manager->GetAttributeFlags(t) & kHiddenAttribute))
                 continue;
             const char* typeName = manager->GetAttributeNameByType(t);
             CUIKTreeItem* item = tree_->InsertItem(typeName ? typeName : "", 1, category);
@@ -166,7 +167,7 @@ void AttributesDialog::FillCategoryCombo() {
     if (!combo || !manager) return;
     combo->ResetContent();
     for (int c = 0; c < manager->GetCategoryCount(); ++c)
-        if (manager->IsCategoryIndexValid(c) && !(manager->GetCategoryFlags(c) & kHidden))
+        if (manager->IsCategoryIndexValid(c) && !(manager->GetCategoryFlags(c) & kHiddenAttribute))
             if (const char* name = manager->GetCategoryName(c)) combo->AddString(name);
     combo->SetItemData(combo->InsertString(0, kNoCategoryEntry), static_cast<DWORD_PTR>(-1));
     combo->SetCurSel(0);

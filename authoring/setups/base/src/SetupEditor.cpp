@@ -14,6 +14,7 @@
 #include "setups/SetupView.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKSimpleControls.h"
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr UINT kDefaultSnapshotBitmap = 835;
-constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
 QzObject* Resolve(QZ_ID id) { return id ? QzGetObject(id) : nullptr; }
 

@@ -13,13 +13,12 @@
 #include "setups/SetupView.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
 
 namespace {
-
-constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
 enum Group { kGroupPosition, kGroupOrientation, kGroupScale, kGroupWorldSize, kGroupViewed };
 

@@ -17,6 +17,7 @@
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKPopupMenu.h"
@@ -26,7 +27,6 @@
 
 namespace {
 
-constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 constexpr int kToolbarHeight = 21;
 constexpr int kColumnRight = 76;
 constexpr DWORD kClassDoubleClicks = 8;

@@ -62,7 +62,7 @@ void FillRow(CUIKEntityListCtrl* grid, CUIKListRow* row, QzDataArray* array, int
 }
 
 // The parameter an element holds, or null.
-QzParameterOut* ElementParameter(QzDataArray* array, int line, int column) {
+QzParameterOut* CellParameter(QzDataArray* array, int line, int column) {
     if (!array || array->GetColumnType(column) != QZ_ARRAY_PARAMETER) return nullptr;
     QzArrayCell cell = 0;
     if (!array->GetElement(line, column, cell)) return nullptr;
@@ -244,7 +244,7 @@ void ArraySetupView::ShowContextMenu() {
                 ::AppendMenu(menu_, MF_STRING, kIdPasteShortcut, "Paste As Shortcut");
                 break;
             }
-            if (QzParameterOut* held = ElementParameter(array, currentLine_, column))
+            if (QzParameterOut* held = CellParameter(array, currentLine_, column))
                 if (held->GetOwner() != array) ::AppendMenu(menu_, MF_STRING, kIdRemoveShortcut, "Remove Shortcut");
         }
     }

@@ -3,6 +3,7 @@
 // and the editor's answers to the application's notifications.
 #include <cstdio>
 
+#include "GridColors.h"
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzGridManager.h"
 #include "Qz2/QzLayer.h"
@@ -27,7 +28,6 @@ namespace {
 CUIKEditor* MakeGridEditor() { return new GridEditor; }
 CUIKEditorRegistration gRegistration("GridEditor", MakeGridEditor);
 
-constexpr COLORREF kBlack = 0x000000, kWhite = 0xFFFFFF, kMid = 0xB0B0B0, kDark = 0x808080;
 constexpr const char* kNoValue = "#       ";
 
 struct StaticText {

@@ -3,6 +3,7 @@
 // and refreshes the parts of the panel a change touched.
 #include <cstdio>
 
+#include "GridColors.h"
 #include "Qz2/QzAttributeManager.h"
 #include "Qz2/QzAttributeSet.h"
 #include "Qz2/QzGrid.h"
@@ -19,7 +20,6 @@
 
 namespace {
 
-constexpr COLORREF kBlack = 0x000000, kWhite = 0xFFFFFF, kLight = 0xC8C8C8, kMid = 0xB0B0B0, kDark = 0x808080;
 constexpr QzGUID kIntegerParameterType{0x5A5716FD, 0x44E276D7};
 
 struct FrameLine {

@@ -12,13 +12,13 @@
 #include "setups/Sprite2DSetup.h"
 #include "setups/TextureSetup.h"
 #include "uikit/UIKApp.h"
+#include "uikit/UIKGDIManager.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKWindow.h"
 #include "win/commdlg.h"
 
 namespace {
 
-constexpr char kResourcesLow[] = "Resources low, you should save your level & quit";
 constexpr char kImageFilter[] = "Images Files (Gif,Bmp,Tga,Jpg,Dib,Pcx)\0*.bmp;*.gif;*.tga;*.jpg;*.dib;*.pcx\0";
 constexpr char kChangeImageFilter[] =
     "Images Files (Gif, Bmp, Tga, Jpg, Dib, Pcx)\0*.bmp;*.gif;*.tga;*.jpg;*.dib;*.pcx\0";

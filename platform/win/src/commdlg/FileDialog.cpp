@@ -25,7 +25,7 @@
 namespace winsys::cdlg {
 namespace {
 
-constexpr const char* kStateProp = "ZelkFileDialog";
+constexpr const char* kFileDialogProp = "ZelkFileDialog";
 
 // The standard dialog in dialog units ("MS Sans Serif" 8).
 constexpr short kWidth = 280;
@@ -54,7 +54,7 @@ struct FileDialog {
     bool ChildHook() const { return explorer && (ofn->Flags & OFN_ENABLEHOOK) && ofn->lpfnHook; }
 };
 
-FileDialog* Find(HWND dlg) { return static_cast<FileDialog*>(GetProp(dlg, kStateProp)); }
+FileDialog* FindFileDialog(HWND dlg) { return static_cast<FileDialog*>(GetProp(dlg, kFileDialogProp)); }
 
 std::string TextOf(HWND h) {
     int n = GetWindowTextLength(h);
@@ -394,7 +394,7 @@ void LayoutChild(FileDialog* d) {
 }
 
 INT_PTR ChildProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    FileDialog* d = Find(GetParent(h));
+    FileDialog* d = FindFileDialog(GetParent(h));
     if (!d) return FALSE;
     if (msg == WM_INITDIALOG) {
         d->child = h;
@@ -563,13 +563,13 @@ INT_PTR FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_INITDIALOG) {
         auto* d = reinterpret_cast<FileDialog*>(lp);
         d->dlg = h;
-        SetProp(h, kStateProp, d);
+        SetProp(h, kFileDialogProp, d);
         BOOL focus = Init(d);
         if (d->OldStyleHook() && !d->run.ended)
             d->ofn->lpfnHook(h, WM_INITDIALOG, wp, reinterpret_cast<LPARAM>(d->ofn));
         return focus;
     }
-    FileDialog* d = Find(h);
+    FileDialog* d = FindFileDialog(h);
     if (!d) return FALSE;
     if (d->OldStyleHook() && d->ofn->lpfnHook(h, msg, wp, lp)) return TRUE;
     LRESULT answer = 0;
@@ -587,7 +587,7 @@ INT_PTR FrameProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return FALSE;
     }
     case WM_DESTROY:
-        RemoveProp(h, kStateProp);
+        RemoveProp(h, kFileDialogProp);
         return FALSE;
     default:
         return FALSE;

@@ -17,7 +17,7 @@
 namespace winsys::cdlg {
 namespace {
 
-constexpr const char* kStateProp = "ZelkPrintDialog";
+constexpr const char* kPrintDialogProp = "ZelkPrintDialog";
 
 // The papers offered by name; a device mode holding another known size adds it.
 struct PaperName {
@@ -45,7 +45,7 @@ struct PrintDialog {
     }
 };
 
-PrintDialog* Find(HWND dlg) { return static_cast<PrintDialog*>(GetProp(dlg, kStateProp)); }
+PrintDialog* FindPrintDialog(HWND dlg) { return static_cast<PrintDialog*>(GetProp(dlg, kPrintDialogProp)); }
 
 int Dpi(short quality) {
     switch (quality) {
@@ -216,13 +216,13 @@ INT_PTR DialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     if (msg == WM_INITDIALOG) {
         auto* d = reinterpret_cast<PrintDialog*>(lp);
         d->dlg = h;
-        SetProp(h, kStateProp, d);
+        SetProp(h, kPrintDialogProp, d);
         Fill(d);
         if (LPSETUPHOOKPROC hook = d->Hook())
             return static_cast<INT_PTR>(hook(h, msg, wp, reinterpret_cast<LPARAM>(d->pd)));
         return TRUE;
     }
-    PrintDialog* d = Find(h);
+    PrintDialog* d = FindPrintDialog(h);
     if (!d) return FALSE;
     if (LPSETUPHOOKPROC hook = d->Hook(); hook && hook(h, msg, wp, lp)) return TRUE;
     switch (msg) {
@@ -232,7 +232,7 @@ INT_PTR DialogProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         if (LOWORD(wp) == IDCANCEL) End(h, &d->run, IDCANCEL);
         return TRUE;
     case WM_DESTROY:
-        RemoveProp(h, kStateProp);
+        RemoveProp(h, kPrintDialogProp);
         return FALSE;
     default:
         return FALSE;

@@ -20,8 +20,7 @@ struct ButtonState {
     WPARAM imageType = IMAGE_BITMAP;
 };
 
-ButtonState* St(HWND h) { return State<ButtonState>(h); }
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+ButtonState* ButtonOf(HWND h) { return State<ButtonState>(h); }
 DWORD Type(HWND h) { return Style(h) & BS_TYPEMASK; }
 
 bool IsCheckType(DWORD t) { return t == BS_CHECKBOX || t == BS_AUTOCHECKBOX || t == BS_3STATE || t == BS_AUTO3STATE; }
@@ -110,7 +109,7 @@ bool DrawImage(HDC dc, const ButtonState* s, const RECT& r, bool enabled) {
     return true;
 }
 
-std::string Text(HWND h) {
+std::string ButtonText(HWND h) {
     int n = GetWindowTextLength(h);
     std::string t(static_cast<size_t>(n) + 1, '\0');
     GetWindowText(h, t.data(), n + 1);
@@ -130,7 +129,7 @@ void PaintPushLike(HWND h, HDC dc, ButtonState* s, DWORD style, bool enabled) {
     InflateRect(&content, -1, -1);
     if (s->pushed || checked) OffsetRect(&content, 1, 1);
     if (!((style & (BS_BITMAP | BS_ICON)) && DrawImage(dc, s, content, enabled))) {
-        std::string text = Text(h);
+        std::string text = ButtonText(h);
         UINT f = TextFormat(style, true);
         DrawLabel(dc, text, PlaceText(dc, text, content, f, style), f, enabled, GetSysColor(COLOR_BTNTEXT));
     }
@@ -165,7 +164,7 @@ void PaintCheckOrRadio(HWND h, HDC dc, ButtonState* s, DWORD style, bool enabled
     }
     RECT drawn = tr;
     if (!((style & (BS_BITMAP | BS_ICON)) && DrawImage(dc, s, tr, enabled))) {
-        std::string text = Text(h);
+        std::string text = ButtonText(h);
         UINT f = TextFormat(style, false);
         RECT placed = PlaceText(dc, text, tr, f, style);
         DrawLabel(dc, text, placed, f, enabled, GetTextColor(dc));
@@ -188,7 +187,7 @@ void PaintCheckOrRadio(HWND h, HDC dc, ButtonState* s, DWORD style, bool enabled
 void PaintGroupBox(HWND h, HDC dc, DWORD style, bool enabled, HBRUSH brush) {
     RECT rc;
     GetClientRect(h, &rc);
-    std::string text = Text(h);
+    std::string text = ButtonText(h);
     TEXTMETRIC tm{};
     GetTextMetrics(dc, &tm);
     RECT frame = rc;
@@ -220,8 +219,8 @@ void PaintOwnerDraw(HWND h, HDC dc, ButtonState* s, UINT action, bool enabled) {
         SendMessage(target, WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
 }
 
-void Paint(HWND h, HDC dc, UINT action) {
-    ButtonState* s = St(h);
+void PaintButton(HWND h, HDC dc, UINT action) {
+    ButtonState* s = ButtonOf(h);
     if (!s) return;
     DWORD style = Style(h);
     DWORD t = style & BS_TYPEMASK;
@@ -248,14 +247,14 @@ void Redraw(HWND h, UINT action) {
     if (!IsWindowVisible(h)) return;
     HDC dc = GetDC(h);
     if (!dc) return;
-    Paint(h, dc, action);
+    PaintButton(h, dc, action);
     ReleaseDC(h, dc);
 }
 
 // ---- behaviour ----
 
 void SetPushed(HWND h, bool pushed) {
-    ButtonState* s = St(h);
+    ButtonState* s = ButtonOf(h);
     if (!s || s->pushed == pushed) return;
     s->pushed = pushed;
     DWORD style = Style(h);
@@ -265,7 +264,7 @@ void SetPushed(HWND h, bool pushed) {
 }
 
 void SetCheck(HWND h, WPARAM value) {
-    ButtonState* s = St(h);
+    ButtonState* s = ButtonOf(h);
     if (!s) return;
     DWORD t = Type(h);
     if (!IsCheckType(t) && !IsRadioType(t)) return;
@@ -297,7 +296,7 @@ void UncheckGroupSiblings(HWND h) {
 }
 
 void Click(HWND h) {
-    ButtonState* s = St(h);
+    ButtonState* s = ButtonOf(h);
     if (!s) return;
     switch (Type(h)) {
     case BS_AUTOCHECKBOX:
@@ -325,7 +324,7 @@ bool Inside(HWND h, LPARAM lp) {
 
 void Press(HWND h, ButtonState* s) {
     if (GetFocus() != h) SetFocus(h);
-    s = St(h);
+    s = ButtonOf(h);
     if (!s) return;
     SetCapture(h);
     s->tracking = true;
@@ -342,7 +341,7 @@ LRESULT DialogCode(HWND h) {
 }
 
 LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    ButtonState* s = St(h);
+    ButtonState* s = ButtonOf(h);
     if (!s && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE:
@@ -359,7 +358,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc, ODA_DRAWENTIRE);
+        if (dc) PaintButton(h, dc, ODA_DRAWENTIRE);
         EndPaint(h, &ps);
         return 0;
     }
@@ -398,7 +397,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         s->tracking = false;
         bool inside = Inside(h, lp);
         ReleaseCapture();
-        s = St(h);
+        s = ButtonOf(h);
         if (!s) return 0;
         SetPushed(h, false);
         if (inside) Click(h);
@@ -434,7 +433,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         Redraw(h, ODA_FOCUS);
         if (Style(h) & BS_NOTIFY) NotifyCommand(h, BN_SETFOCUS);
         // Reached by the keyboard, an automatic radio button checks itself.
-        s = St(h);
+        s = ButtonOf(h);
         if (s && Type(h) == BS_AUTORADIOBUTTON && !s->check && !(GetKeyState(VK_LBUTTON) & 0x8000)) Click(h);
         return 0;
     }
@@ -445,7 +444,7 @@ LRESULT CALLBACK ButtonProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             s->tracking = false;
             ReleaseCapture();
         }
-        if ((s = St(h)) == nullptr) return 0;
+        if ((s = ButtonOf(h)) == nullptr) return 0;
         if (s->pushed) {
             s->pushed = false;
             Redraw(h, ODA_SELECT);

@@ -18,7 +18,6 @@
 namespace winsys::ctl {
 namespace {
 
-constexpr int kEditId = 1001;
 constexpr int kListId = 1000;
 constexpr int kFieldPad = 8;  // the sunken edge and a pixel of room, above and below
 
@@ -38,8 +37,7 @@ struct ComboState {
     HFONT font = nullptr;
 };
 
-ComboState* St(HWND h) { return State<ComboState>(h); }
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+ComboState* ComboOf(HWND h) { return State<ComboState>(h); }
 int FieldHeight(const ComboState* s) { return s->fieldItemHeight + kFieldPad; }
 int ButtonWidth() { return GetSystemMetrics(SM_CXVSCROLL); }
 
@@ -102,7 +100,7 @@ void SetEditText(HWND h, ComboState* s, const std::string& text, bool selectAll)
     if (!s->edit) return;
     s->settingEdit = true;
     SetWindowText(s->edit, text.c_str());
-    if ((s = St(h)) == nullptr) return;
+    if ((s = ComboOf(h)) == nullptr) return;
     s->settingEdit = false;
     if (selectAll) SendMessage(s->edit, EM_SETSEL, 0, -1);
 }
@@ -123,7 +121,7 @@ void PaintField(HWND h, ComboState* s, HDC dc, const RECT& field, bool enabled) 
         return;
     }
     HBRUSH b = ControlColor(h, dc, enabled ? WM_CTLCOLOREDIT : WM_CTLCOLORSTATIC);
-    if (!(s = St(h))) return;
+    if (!(s = ComboOf(h))) return;
     FillRect(dc, &field, b);
     int cur = CurSel(s);
     bool hot = s->focus && !s->dropped;
@@ -160,22 +158,22 @@ void PaintField(HWND h, ComboState* s, HDC dc, const RECT& field, bool enabled) 
     if (hot) DrawFocusRect(dc, &item);
 }
 
-void Paint(HWND h, HDC dc) {
-    ComboState* s = St(h);
+void PaintCombo(HWND h, HDC dc) {
+    ComboState* s = ComboOf(h);
     if (!s) return;
     bool enabled = IsWindowEnabled(h) != FALSE;
     FontScope f(dc, FontOrDefault(s->font));
     RECT rc = ClientRect(h);
     if (s->kind == CBS_SIMPLE) {
         HBRUSH b = ControlColor(h, dc, WM_CTLCOLORSTATIC);
-        if (!(s = St(h))) return;
+        if (!(s = ComboOf(h))) return;
         FillRect(dc, &rc, b);
         rc.bottom = std::min<LONG>(rc.bottom, FieldHeight(s));
     }
     RECT edge = rc;
     DrawEdge(dc, &edge, EDGE_SUNKEN, BF_RECT);
     PaintField(h, s, dc, FieldRect(h, s), enabled);
-    if (!(s = St(h)) || s->kind == CBS_SIMPLE) return;
+    if (!(s = ComboOf(h)) || s->kind == CBS_SIMPLE) return;
     RECT button = ButtonRect(h, s);
     DrawPushFrame(dc, button, s->dropped, false, false);
     if (s->dropped) OffsetRect(&button, 1, 1);
@@ -187,7 +185,7 @@ void Paint(HWND h, HDC dc) {
 void Drop(HWND h, ComboState* s) {
     if (s->dropped || s->kind == CBS_SIMPLE || !s->list) return;
     NotifyCommand(h, CBN_DROPDOWN);
-    if (!(s = St(h)) || s->dropped) return;
+    if (!(s = ComboOf(h)) || s->dropped) return;
     s->selBeforeDrop = CurSel(s);
     RECT wr;
     GetWindowRect(h, &wr);
@@ -210,7 +208,7 @@ void Drop(HWND h, ComboState* s) {
     int y = wr.bottom;
     if (y + height > GetSystemMetrics(SM_CYSCREEN) && wr.top - height >= 0) y = wr.top - height;
     SetWindowPos(s->list, HWND_TOPMOST, wr.left, y, width, height, SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    if (!(s = St(h))) return;
+    if (!(s = ComboOf(h))) return;
     int cur = CurSel(s);
     if (cur >= 0) ToList(s, LB_SETTOPINDEX, static_cast<WPARAM>(cur), 0);
     s->dropped = true;
@@ -225,7 +223,7 @@ void CloseUp(HWND h, ComboState* s, bool ok, bool notifyEnd, bool clicked = fals
     s->dropped = false;
     ListSetTracking(s->list, false);
     ShowWindow(s->list, SW_HIDE);
-    if (!(s = St(h))) return;
+    if (!(s = ComboOf(h))) return;
     int cur = CurSel(s);
     bool changed = ok && cur >= 0 && (clicked || cur != s->selBeforeDrop);
     if (!ok && cur != s->selBeforeDrop) {
@@ -236,7 +234,7 @@ void CloseUp(HWND h, ComboState* s, bool ok, bool notifyEnd, bool clicked = fals
     if (changed) {
         ShowSelection(h, s);
         NotifyCommand(h, CBN_SELCHANGE);
-        if (!(s = St(h))) return;
+        if (!(s = ComboOf(h))) return;
         s->selBeforeDrop = CurSel(s);
     }
     if (notifyEnd) NotifyCommand(h, ok ? CBN_SELENDOK : CBN_SELENDCANCEL);
@@ -329,13 +327,13 @@ void EditNotified(HWND h, ComboState* s, WORD code) {
             s->focus = true;
             NotifyCommand(h, CBN_SETFOCUS);
         }
-        if ((s = St(h)) && s->edit) SendMessage(s->edit, EM_SETSEL, 0, -1);
+        if ((s = ComboOf(h)) && s->edit) SendMessage(s->edit, EM_SETSEL, 0, -1);
         break;
     case EN_KILLFOCUS: {
         HWND to = GetFocus();
         if (to == h || (s->list && to == s->list)) break;
         if (s->dropped) CloseUp(h, s, true, true);
-        if ((s = St(h)) && s->focus) {
+        if ((s = ComboOf(h)) && s->focus) {
             s->focus = false;
             NotifyCommand(h, CBN_KILLFOCUS);
         }
@@ -396,7 +394,7 @@ LRESULT Create(HWND h, ComboState* s, const CREATESTRUCT* cs) {
     DWORD st = static_cast<DWORD>(cs->style);
     s->droppedHeight = cs->cy;
     s->fieldItemHeight = MeasureField(h, s);
-    if (!(s = St(h))) return -1;
+    if (!(s = ComboOf(h))) return -1;
     if (s->kind != CBS_DROPDOWNLIST) {
         DWORD es = WS_CHILD | WS_VISIBLE | ES_LEFT;
         if (st & CBS_AUTOHSCROLL) es |= ES_AUTOHSCROLL;
@@ -405,11 +403,11 @@ LRESULT Create(HWND h, ComboState* s, const CREATESTRUCT* cs) {
         if (st & CBS_OEMCONVERT) es |= ES_OEMCONVERT;
         s->edit = CreateWindowEx(0, "Edit", "", es, 0, 0, 0, 0, h,
                                  reinterpret_cast<HMENU>(static_cast<UINT_PTR>(kEditId)), inst, nullptr);
-        if (!(s = St(h)) || !s->edit) return -1;
+        if (!(s = ComboOf(h)) || !s->edit) return -1;
         EditSetCombo(s->edit, h);
         if (cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) SetEditText(h, s, cs->lpszName, false);
     }
-    if (!(s = St(h))) return -1;
+    if (!(s = ComboOf(h))) return -1;
     DWORD ls = ListStyle(st) | WS_BORDER;
     if (s->kind == CBS_SIMPLE) {
         s->list = CreateWindowEx(0, "ComboLBox", "", WS_CHILD | WS_VISIBLE | ls, 0, 0, 0, 0, h,
@@ -418,12 +416,12 @@ LRESULT Create(HWND h, ComboState* s, const CREATESTRUCT* cs) {
         s->list = CreateWindowEx(WS_EX_TOOLWINDOW | WS_EX_TOPMOST, "ComboLBox", "", WS_POPUP | ls, 0, 0, cs->cx,
                                  std::max(0, cs->cy), h, nullptr, inst, h);
     }
-    if (!(s = St(h)) || !s->list) return -1;
+    if (!(s = ComboOf(h)) || !s->list) return -1;
     if (s->kind != CBS_SIMPLE) {
         // The window keeps the height of its field; the height asked for is the open list's.
         SetWindowPos(h, nullptr, 0, 0, cs->cx, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if ((s = St(h))) Layout(h, s);
+    if ((s = ComboOf(h))) Layout(h, s);
     return 0;
 }
 
@@ -431,13 +429,13 @@ void SetFont(HWND h, ComboState* s, HFONT font, bool redraw) {
     s->font = font;
     if (s->edit) SendMessage(s->edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
     if (s->list) SendMessage(s->list, WM_SETFONT, reinterpret_cast<WPARAM>(font), redraw);
-    if (!(s = St(h))) return;
+    if (!(s = ComboOf(h))) return;
     if (!s->ownerDraw) s->fieldItemHeight = LineHeight(font);
     RECT wr;
     GetWindowRect(h, &wr);
     if (s->kind != CBS_SIMPLE)
         SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, FieldHeight(s), SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if ((s = St(h))) Layout(h, s);
+    if ((s = ComboOf(h))) Layout(h, s);
     if (redraw) InvalidateRect(h, nullptr, TRUE);
 }
 
@@ -467,14 +465,14 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
         return ToList(s, LB_INSERTSTRING, wp, lp);
     case CB_DELETESTRING: {
         LRESULT r = ToList(s, LB_DELETESTRING, wp, lp);
-        if ((s = St(h)) && !s->edit) InvalidateRect(h, nullptr, FALSE);
+        if ((s = ComboOf(h)) && !s->edit) InvalidateRect(h, nullptr, FALSE);
         return r;
     }
     case CB_RESETCONTENT:
         ToList(s, LB_RESETCONTENT, 0, 0);
-        if ((s = St(h))) {
+        if ((s = ComboOf(h))) {
             SetEditText(h, s, "", false);
-            if ((s = St(h))) s->selBeforeDrop = -1;
+            if ((s = ComboOf(h))) s->selBeforeDrop = -1;
         }
         InvalidateRect(h, nullptr, FALSE);
         return CB_OKAY;
@@ -484,7 +482,7 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
         return CurSel(s);
     case CB_SETCURSEL: {
         LRESULT r = ToList(s, LB_SETCURSEL, wp, 0);
-        if (!(s = St(h))) return r;
+        if (!(s = ComboOf(h))) return r;
         s->selBeforeDrop = CurSel(s);
         if (r >= 0) {
             ShowSelection(h, s);
@@ -553,7 +551,7 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
                 SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, FieldHeight(s),
                              SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
             }
-            if ((s = St(h))) Layout(h, s);
+            if ((s = ComboOf(h))) Layout(h, s);
             InvalidateRect(h, nullptr, TRUE);
             return CB_OKAY;
         }
@@ -596,7 +594,7 @@ LRESULT ComboMessage(HWND h, ComboState* s, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    ComboState* s = St(h);
+    ComboState* s = ComboOf(h);
     if (!s && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE: {
@@ -668,7 +666,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintCombo(h, dc);
         EndPaint(h, &ps);
         return 0;
     }
@@ -700,7 +698,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return static_cast<LRESULT>(FieldText(h, s).size());
     case WM_ENABLE:
         if (s->edit) EnableWindow(s->edit, static_cast<BOOL>(wp));
-        if ((s = St(h)) && s->list) EnableWindow(s->list, static_cast<BOOL>(wp));
+        if ((s = ComboOf(h)) && s->list) EnableWindow(s->list, static_cast<BOOL>(wp));
         InvalidateRect(h, nullptr, TRUE);
         return 0;
     case WM_SETFOCUS:
@@ -719,7 +717,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         HWND to = reinterpret_cast<HWND>(wp);
         if (to == s->list) return 0;
         if (s->dropped) CloseUp(h, s, true, true);
-        if ((s = St(h)) && s->focus) {
+        if ((s = ComboOf(h)) && s->focus) {
             s->focus = false;
             InvalidateRect(h, nullptr, FALSE);
             NotifyCommand(h, CBN_KILLFOCUS);
@@ -730,7 +728,7 @@ LRESULT CALLBACK ComboProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_LBUTTONDBLCLK: {
         HWND focusTo = s->edit ? s->edit : h;
         if (GetFocus() != focusTo) SetFocus(focusTo);
-        if (!(s = St(h)) || s->kind == CBS_SIMPLE) return 0;
+        if (!(s = ComboOf(h)) || s->kind == CBS_SIMPLE) return 0;
         POINT p{GET_X_LPARAM(lp), GET_Y_LPARAM(lp)};
         RECT button = ButtonRect(h, s);
         if (s->edit && !PtInRect(&button, p)) return 0;
@@ -791,23 +789,23 @@ SystemClassRegistrar g_combo({"ComboBox", ComboProc, CS_DBLCLKS | CS_PARENTDC, 0
 }  // namespace
 
 bool ComboEditKey(HWND combo, UINT msg, WPARAM key) {
-    ComboState* s = St(combo);
+    ComboState* s = ComboOf(combo);
     return s && Key(combo, s, msg, key);
 }
 
 void ComboListDone(HWND combo, bool ok) {
-    if (ComboState* s = St(combo)) CloseUp(combo, s, ok, true, ok);
+    if (ComboState* s = ComboOf(combo)) CloseUp(combo, s, ok, true, ok);
 }
 
 void ComboListDoubleClick(HWND combo) {
-    if (St(combo)) NotifyCommand(combo, CBN_DBLCLK);
+    if (ComboOf(combo)) NotifyCommand(combo, CBN_DBLCLK);
 }
 
 void ComboListSelectionMoved(HWND combo) {
-    ComboState* s = St(combo);
+    ComboState* s = ComboOf(combo);
     if (!s) return;
     ShowSelection(combo, s);
-    if (!(s = St(combo))) return;
+    if (!(s = ComboOf(combo))) return;
     s->selBeforeDrop = CurSel(s);
     NotifyCommand(combo, CBN_SELCHANGE);
 }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "ControlKit.h"
+#include "StdControls.h"
 #include "SystemClasses.h"
 #include "win/commctrl.h"
 
@@ -24,7 +25,6 @@ namespace {
 constexpr int kIndentStep = 10;  // pixels per step of COMBOBOXEXITEM.iIndent
 constexpr int kImageGap = 4;     // between an image and its text
 constexpr int kItemPadding = 2;  // before the image, and each side of the text
-constexpr int kEditId = 1001;
 constexpr int kTextBuffer = 1024;
 
 struct ExItem {
@@ -50,7 +50,7 @@ struct ExState {
     bool settingEdit = false;
 };
 
-ExState* St(HWND h) { return State<ExState>(h); }
+ExState* ComboExOf(HWND h) { return State<ExState>(h); }
 
 int ImageWidth(const ExState* s) {
     int cx = 0, cy = 0;
@@ -113,7 +113,7 @@ LRESULT NotifyItem(HWND h, UINT code, int index, const ExItem& item, UINT mask) 
 
 // The item's text, asked of the owner when it answers it on demand.
 std::string TextOf(HWND h, int index) {
-    ExState* s = St(h);
+    ExState* s = ComboExOf(h);
     if (!s || index < 0 || static_cast<size_t>(index) >= s->items.size()) return {};
     ExItem item = s->items[static_cast<size_t>(index)];
     if (!item.textCallback) return item.text;
@@ -126,7 +126,7 @@ std::string TextOf(HWND h, int index) {
     nm.ceItem.lParam = item.param;
     NotifyParent(h, &nm.hdr, CBEN_GETDISPINFO);
     std::string text = nm.ceItem.pszText && nm.ceItem.pszText != LPSTR_TEXTCALLBACKA ? nm.ceItem.pszText : "";
-    if ((nm.ceItem.mask & CBEIF_DI_SETITEM) && (s = St(h)) && static_cast<size_t>(index) < s->items.size()) {
+    if ((nm.ceItem.mask & CBEIF_DI_SETITEM) && (s = ComboExOf(h)) && static_cast<size_t>(index) < s->items.size()) {
         s->items[static_cast<size_t>(index)].text = text;
         s->items[static_cast<size_t>(index)].textCallback = false;
     }
@@ -139,7 +139,7 @@ void SetEditText(HWND h, ExState* s, const std::string& text) {
     if (!s->edit) return;
     s->settingEdit = true;
     SetWindowText(s->edit, text.c_str());
-    if ((s = St(h))) {
+    if ((s = ComboExOf(h))) {
         s->settingEdit = false;
         s->editChanged = false;
     }
@@ -147,14 +147,14 @@ void SetEditText(HWND h, ExState* s, const std::string& text) {
 
 // The field shows the selected item: the edit takes its text.
 void SyncField(HWND h) {
-    ExState* s = St(h);
+    ExState* s = ComboExOf(h);
     if (!s) return;
     if (s->edit) {
         int cur = CurSel(s);
         std::string text = cur >= 0 ? TextOf(h, cur) : std::string();
-        if ((s = St(h))) SetEditText(h, s, text);
+        if ((s = ComboExOf(h))) SetEditText(h, s, text);
     }
-    if ((s = St(h)) && s->combo) InvalidateRect(s->combo, nullptr, FALSE);
+    if ((s = ComboExOf(h)) && s->combo) InvalidateRect(s->combo, nullptr, FALSE);
 }
 
 void LayoutEdit(HWND h, ExState* s) {
@@ -171,7 +171,7 @@ void LayoutEdit(HWND h, ExState* s) {
 // Ends typing in the edit: the owner hears the text and why, and may keep
 // the old one (a non-zero answer); Escape always does.
 void EndEdit(HWND h, int why) {
-    ExState* s = St(h);
+    ExState* s = ComboExOf(h);
     if (!s || !s->edit) return;
     NMCBEENDEDITA ne{};
     ne.fChanged = s->editChanged;
@@ -183,7 +183,7 @@ void EndEdit(HWND h, int why) {
         ne.iNewSelection = CB_ERR;
     ne.iWhy = why;
     LRESULT keepOld = NotifyParent(h, &ne.hdr, CBEN_ENDEDIT);
-    if (!(s = St(h))) return;
+    if (!(s = ComboExOf(h))) return;
     s->editChanged = false;
     if (why == CBENF_ESCAPE || keepOld) {
         SyncField(h);
@@ -196,9 +196,9 @@ void EndEdit(HWND h, int why) {
     }
 }
 
-LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT CALLBACK ComboExEditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
     HWND h = GetParent(e);
-    ExState* s = St(h);
+    ExState* s = ComboExOf(h);
     if (!s || s->edit != e || !s->editProc) return DefWindowProc(e, msg, wp, lp);
     WNDPROC base = s->editProc;
     switch (msg) {
@@ -212,7 +212,7 @@ LRESULT CALLBACK EditProc(HWND e, UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         case VK_F4:
             if (s->editChanged) EndEdit(h, CBENF_DROPDOWN);
-            if ((s = St(h))) ToCombo(s, CB_SHOWDROPDOWN, !ToCombo(s, CB_GETDROPPEDSTATE, 0, 0), 0);
+            if ((s = ComboExOf(h))) ToCombo(s, CB_SHOWDROPDOWN, !ToCombo(s, CB_GETDROPPEDSTATE, 0, 0), 0);
             return 0;
         case VK_UP:
         case VK_DOWN:
@@ -244,22 +244,22 @@ LRESULT Create(HWND h, ExState* s, const CREATESTRUCT* cs) {
                   (static_cast<DWORD>(cs->style) & (WS_VSCROLL | CBS_NOINTEGRALHEIGHT | CBS_DISABLENOSCROLL));
     s->droppedHeight = cs->cy;
     HWND combo = CreateWindowEx(0, "ComboBox", "", style, 0, 0, cs->cx, cs->cy, h, cs->hMenu, cs->hInstance, nullptr);
-    if (!(s = St(h)) || !combo) return -1;
+    if (!(s = ComboExOf(h)) || !combo) return -1;
     s->combo = combo;
     if (typed) {
         DWORD es = WS_CHILD | WS_VISIBLE | ES_LEFT | ES_AUTOHSCROLL;
         HWND edit = CreateWindowEx(0, "Edit", "", es, 0, 0, 0, 0, h,
                                    reinterpret_cast<HMENU>(static_cast<INT_PTR>(kEditId)), cs->hInstance, nullptr);
-        if (!(s = St(h)) || !edit) return -1;
+        if (!(s = ComboExOf(h)) || !edit) return -1;
         s->edit = edit;
         s->editProc = reinterpret_cast<WNDPROC>(GetWindowLongPtr(edit, GWLP_WNDPROC));
-        SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditProc));
+        SetWindowLongPtr(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ComboExEditProc));
     }
     RECT wr{};
     GetWindowRect(combo, &wr);
     SetWindowPos(h, nullptr, 0, 0, cs->cx, kind == CBS_SIMPLE ? cs->cy : wr.bottom - wr.top,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if ((s = St(h))) LayoutEdit(h, s);
+    if ((s = ComboExOf(h))) LayoutEdit(h, s);
     return 0;
 }
 
@@ -268,9 +268,9 @@ void Remeasure(HWND h, ExState* s) {
     if (!s->combo) return;
     int height = ItemHeight(h, s);
     ToCombo(s, CB_SETITEMHEIGHT, static_cast<WPARAM>(-1), height);
-    if (!(s = St(h))) return;
+    if (!(s = ComboExOf(h))) return;
     ToCombo(s, CB_SETITEMHEIGHT, 0, height);
-    if (!(s = St(h))) return;
+    if (!(s = ComboExOf(h))) return;
     bool simple = (GetWindowLong(s->combo, GWL_STYLE) & 3) == CBS_SIMPLE;
     RECT cr{}, own{};
     GetWindowRect(s->combo, &cr);
@@ -278,8 +278,8 @@ void Remeasure(HWND h, ExState* s) {
     if (!simple)
         SetWindowPos(h, nullptr, 0, 0, own.right - own.left, cr.bottom - cr.top,
                      SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if ((s = St(h))) LayoutEdit(h, s);
-    if ((s = St(h))) InvalidateRect(s->combo, nullptr, TRUE);
+    if ((s = ComboExOf(h))) LayoutEdit(h, s);
+    if ((s = ComboExOf(h))) InvalidateRect(s->combo, nullptr, TRUE);
 }
 
 // ---- items ----
@@ -303,7 +303,7 @@ LRESULT InsertItem(HWND h, ExState* s, const COMBOBOXEXITEMA* in) {
     INT_PTR index = in->iItem < 0 || in->iItem > count ? count : in->iItem;
     ExItem item = FromRecord(*in, ExItem{});
     LRESULT at = ToCombo(s, CB_INSERTSTRING, static_cast<WPARAM>(index), reinterpret_cast<LPARAM>(item.text.c_str()));
-    if (!(s = St(h)) || at < 0) return -1;
+    if (!(s = ComboExOf(h)) || at < 0) return -1;
     s->items.insert(s->items.begin() + index, item);
     NotifyItem(h, CBEN_INSERTITEM, static_cast<int>(index), item, in->mask);
     return static_cast<LRESULT>(index);
@@ -314,7 +314,7 @@ LRESULT DeleteItem(HWND h, ExState* s, WPARAM which) {
     int index = static_cast<int>(which);
     bool wasShown = CurSel(s) == index;
     NotifyItem(h, CBEN_DELETEITEM, index, s->items[which], CBEIF_LPARAM);
-    if (!(s = St(h)) || which >= s->items.size()) return CB_ERR;
+    if (!(s = ComboExOf(h)) || which >= s->items.size()) return CB_ERR;
     s->items.erase(s->items.begin() + index);
     LRESULT left = ToCombo(s, CB_DELETESTRING, which, 0);
     if (wasShown) SyncField(h);
@@ -322,7 +322,7 @@ LRESULT DeleteItem(HWND h, ExState* s, WPARAM which) {
 }
 
 void DeleteAll(HWND h) {
-    for (ExState* s = St(h); s && !s->items.empty(); s = St(h)) DeleteItem(h, s, s->items.size() - 1);
+    for (ExState* s = ComboExOf(h); s && !s->items.empty(); s = ComboExOf(h)) DeleteItem(h, s, s->items.size() - 1);
 }
 
 BOOL GetItem(HWND h, ExState* s, COMBOBOXEXITEMA* out) {
@@ -335,7 +335,7 @@ BOOL GetItem(HWND h, ExState* s, COMBOBOXEXITEMA* out) {
         std::snprintf(out->pszText, static_cast<size_t>(out->cchTextMax), "%s", WindowTextOf(s->edit).c_str());
     } else if (out->mask & CBEIF_TEXT) {
         std::string text = index >= 0 ? TextOf(h, static_cast<int>(index)) : std::string();
-        if (!(s = St(h))) return FALSE;
+        if (!(s = ComboExOf(h))) return FALSE;
         if (out->pszText && out->cchTextMax > 0)
             std::snprintf(out->pszText, static_cast<size_t>(out->cchTextMax), "%s", text.c_str());
     }
@@ -366,26 +366,20 @@ BOOL SetItem(HWND h, ExState* s, const COMBOBOXEXITEMA* in) {
         int cur = CurSel(s);
         std::string text = item.text;
         ToCombo(s, CB_DELETESTRING, index, 0);
-        if (!(s = St(h))) return FALSE;
+        if (!(s = ComboExOf(h))) return FALSE;
         ToCombo(s, CB_INSERTSTRING, index, reinterpret_cast<LPARAM>(text.c_str()));
-        if (!(s = St(h))) return FALSE;
+        if (!(s = ComboExOf(h))) return FALSE;
         ToCombo(s, CB_SETCURSEL, static_cast<WPARAM>(cur), 0);
         if (cur == static_cast<int>(index)) SyncField(h);
     }
-    if ((s = St(h)) && s->combo) InvalidateRect(s->combo, nullptr, FALSE);
+    if ((s = ComboExOf(h)) && s->combo) InvalidateRect(s->combo, nullptr, FALSE);
     return TRUE;
 }
 
 // ---- drawing through the combo box ----
 
-void FillSolid(HDC dc, const RECT& r, COLORREF c) {
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
-
 void DrawItem(HWND h, const DRAWITEMSTRUCT* di) {
-    ExState* s = St(h);
+    ExState* s = ComboExOf(h);
     if (!s) return;
     RECT rc = di->rcItem;
     bool field = (di->itemState & ODS_COMBOBOXEDIT) != 0;
@@ -394,7 +388,7 @@ void DrawItem(HWND h, const DRAWITEMSTRUCT* di) {
     if (!field) FillSolid(di->hDC, rc, GetSysColor(COLOR_WINDOW));
     if (index < 0 || static_cast<size_t>(index) >= s->items.size()) return;
     std::string text = s->edit && field ? std::string() : TextOf(h, index);
-    if (!(s = St(h)) || static_cast<size_t>(index) >= s->items.size()) return;
+    if (!(s = ComboExOf(h)) || static_cast<size_t>(index) >= s->items.size()) return;
     ExItem item = s->items[static_cast<size_t>(index)];
     int x = rc.left + kItemPadding + (field ? 0 : item.indent * kIndentStep);
     bool imageRoom = s->images && !(field && (s->exStyle & CBES_EX_NOEDITIMAGEINDENT));
@@ -471,7 +465,7 @@ LRESULT ComboMessage(HWND h, ExState* s, UINT msg, WPARAM wp, LPARAM lp) {
         return DeleteItem(h, s, wp);
     case CB_RESETCONTENT:
         DeleteAll(h);
-        if ((s = St(h))) ToCombo(s, CB_RESETCONTENT, 0, 0);
+        if ((s = ComboExOf(h))) ToCombo(s, CB_RESETCONTENT, 0, 0);
         SyncField(h);
         return CB_OKAY;
     case CB_GETITEMDATA:
@@ -517,7 +511,7 @@ LRESULT ExMessage(HWND h, ExState* s, UINT msg, WPARAM wp, LPARAM lp) {
         DWORD mask = (msg == CBEM_SETEXTENDEDSTYLE && wp) ? static_cast<DWORD>(wp) : 0xFFFFFFFFu;
         s->exStyle = (old & ~mask) | (static_cast<DWORD>(lp) & mask);
         LayoutEdit(h, s);
-        if ((s = St(h)) && s->combo) InvalidateRect(s->combo, nullptr, TRUE);
+        if ((s = ComboExOf(h)) && s->combo) InvalidateRect(s->combo, nullptr, TRUE);
         return static_cast<LRESULT>(old);
     }
     case CBEM_GETEXSTYLE:
@@ -530,7 +524,7 @@ LRESULT ExMessage(HWND h, ExState* s, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT CALLBACK ComboExProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    ExState* s = St(h);
+    ExState* s = ComboExOf(h);
     if (!s && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE: {
@@ -564,7 +558,7 @@ LRESULT CALLBACK ComboExProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
             bool simple = (GetWindowLong(s->combo, GWL_STYLE) & 3) == CBS_SIMPLE;
             SetWindowPos(s->combo, nullptr, 0, 0, LOWORD(lp), simple ? HIWORD(lp) : s->droppedHeight,
                          SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-            if ((s = St(h))) LayoutEdit(h, s);
+            if ((s = ComboExOf(h))) LayoutEdit(h, s);
         }
         return 0;
     case WM_ERASEBKGND: {
@@ -576,8 +570,8 @@ LRESULT CALLBACK ComboExProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_SETFONT:
         s->font = reinterpret_cast<HFONT>(wp);
         if (s->combo) SendMessage(s->combo, WM_SETFONT, wp, lp);
-        if ((s = St(h)) && s->edit) SendMessage(s->edit, WM_SETFONT, wp, lp);
-        if ((s = St(h))) Remeasure(h, s);
+        if ((s = ComboExOf(h)) && s->edit) SendMessage(s->edit, WM_SETFONT, wp, lp);
+        if ((s = ComboExOf(h))) Remeasure(h, s);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(s->font);
@@ -592,7 +586,7 @@ LRESULT CALLBACK ComboExProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return SendMessage(s->edit ? s->edit : s->combo, msg, wp, lp);
     case WM_ENABLE:
         if (s->combo) EnableWindow(s->combo, wp != 0);
-        if ((s = St(h)) && s->edit) EnableWindow(s->edit, wp != 0);
+        if ((s = ComboExOf(h)) && s->edit) EnableWindow(s->edit, wp != 0);
         return 0;
     case WM_SETFOCUS:
         if (HWND target = s->edit ? s->edit : s->combo) SetFocus(target);

@@ -27,6 +27,12 @@ T* CreateState(HWND hwnd, Args&&... args) {
     return s;
 }
 
+// The window's style bits (GWL_STYLE).
+inline DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+
+// The id a combo box gives the edit field it makes for itself.
+constexpr int kEditId = 1001;
+
 // The window that hears a control's notifications: its parent, or its owner
 // for a popup control.
 HWND NotifyTarget(HWND ctl);

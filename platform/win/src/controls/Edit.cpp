@@ -50,8 +50,7 @@ struct EditState {
     bool hbar = false;
 };
 
-EditState* St(HWND h) { return State<EditState>(h); }
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+EditState* EditOf(HWND h) { return State<EditState>(h); }
 bool Multi(HWND h) { return (Style(h) & ES_MULTILINE) != 0; }
 bool ReadOnly(HWND h) { return (Style(h) & ES_READONLY) != 0; }
 
@@ -89,7 +88,7 @@ int FormatWidth(const EditState* s) { return std::max<int>(0, s->formatRect.righ
 
 bool Wraps(HWND h) {
     DWORD st = Style(h);
-    const EditState* s = St(h);
+    const EditState* s = EditOf(h);
     return (st & ES_MULTILINE) && !(st & ES_AUTOHSCROLL) && !(s && s->hbar);
 }
 
@@ -270,13 +269,13 @@ void PaintLine(HDC dc, HWND h, const EditState* s, const Line& line, int y, bool
     }
 }
 
-void Paint(HWND h, HDC dc) {
-    EditState* s = St(h);
+void PaintEdit(HWND h, HDC dc) {
+    EditState* s = EditOf(h);
     if (!s) return;
     bool enabled = IsWindowEnabled(h) != FALSE;
     FontScope f(dc, FontOrDefault(s->font));
     HBRUSH brush = ControlColor(h, dc, (ReadOnly(h) || !enabled) ? WM_CTLCOLORSTATIC : WM_CTLCOLOREDIT);
-    s = St(h);
+    s = EditOf(h);
     if (!s) return;
     RECT rc;
     GetClientRect(h, &rc);
@@ -449,7 +448,7 @@ bool Paste(HWND h, EditState* s) {
         }
     }
     CloseClipboard();
-    s = St(h);
+    s = EditOf(h);
     if (!s || text.empty()) return false;
     // A single line takes the first line of what was copied.
     if (!Multi(h)) text = text.substr(0, text.find_first_of("\r\n"));
@@ -700,7 +699,7 @@ LRESULT VScroll(HWND h, EditState* s, WORD code) {
 }
 
 LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    EditState* s = St(h);
+    EditState* s = EditOf(h);
     if (!s && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE: {
@@ -723,7 +722,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintEdit(h, dc);
         EndPaint(h, &ps);
         return 0;
     }
@@ -767,7 +766,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         return 0;
     case WM_LBUTTONDOWN:
         if (GetFocus() != h) SetFocus(h);
-        if (!(s = St(h))) return 0;
+        if (!(s = EditOf(h))) return 0;
         MouseSelect(h, s, lp, (wp & MK_SHIFT) != 0);
         s->tracking = true;
         SetCapture(h);
@@ -849,7 +848,7 @@ LRESULT CALLBACK EditProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_CUT:
         if (ReadOnly(h) || s->anchor == s->caret || s->passwordChar) return 0;
         Copy(h, s);
-        if ((s = St(h))) ReplaceSelection(h, s, std::string(), true, true);
+        if ((s = EditOf(h))) ReplaceSelection(h, s, std::string(), true, true);
         return 0;
     case WM_PASTE:
         Paste(h, s);
@@ -1000,7 +999,7 @@ SystemClassRegistrar g_edit({"Edit", EditProc, CS_DBLCLKS | CS_PARENTDC, 0, IDC_
 }  // namespace
 
 void EditSetCombo(HWND edit, HWND combo) {
-    if (EditState* s = St(edit)) s->combo = combo;
+    if (EditState* s = EditOf(edit)) s->combo = combo;
 }
 
 }  // namespace winsys::ctl

@@ -14,6 +14,7 @@
 namespace {
 
 using winsys::ctl::NotifyParent;
+using winsys::ctl::Style;
 
 constexpr int kPad = 6;          // space between an item's edge and its content
 constexpr int kDividerGrip = 4;  // pixels either side of a divider that grab it
@@ -58,8 +59,6 @@ std::shared_ptr<Header> Keep(HWND h) {
     auto* holder = winsys::ctl::State<Holder>(h);
     return holder ? holder->header : nullptr;
 }
-
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
 
 int Count(const Header* s) { return static_cast<int>(s->items.size()); }
 

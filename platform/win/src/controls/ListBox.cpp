@@ -57,8 +57,7 @@ struct ListState {
     bool keepCapture = false;  // the list gives up the mouse on purpose (scroll bar)
 };
 
-ListState* St(HWND h) { return State<ListState>(h); }
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+ListState* ListOf(HWND h) { return State<ListState>(h); }
 int Count(const ListState* s) { return static_cast<int>(s->items.size()); }
 bool Valid(const ListState* s, int i) { return i >= 0 && i < Count(s); }
 
@@ -233,14 +232,14 @@ void UpdateScrollBars(HWND h, ListState* s) {
     }
 }
 
-void Redraw(HWND h) { InvalidateRect(h, nullptr, TRUE); }
+void RedrawList(HWND h) { InvalidateRect(h, nullptr, TRUE); }
 
 void SetTop(HWND h, ListState* s, int top) {
     top = std::clamp(top, 0, MaxTop(s, Client(h).bottom));
     if (top == s->top) return;
     s->top = top;
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
 }
 
 void ShowItem(HWND h, ListState* s, int i) {
@@ -294,7 +293,7 @@ void SetCaret(HWND h, ListState* s, int i) {
     if (!Valid(s, i)) return;
     s->caret = i;
     ShowItem(h, s, i);
-    Redraw(h);
+    RedrawList(h);
 }
 
 // ---- painting ----
@@ -314,12 +313,12 @@ void DrawOwnerItem(HWND h, ListState* s, HDC dc, int i, const RECT& rc, UINT act
     if (o.target) SendMessage(o.target, WM_DRAWITEM, static_cast<WPARAM>(o.id), reinterpret_cast<LPARAM>(&di));
 }
 
-void Paint(HWND h, HDC dc) {
-    ListState* s = St(h);
+void PaintList(HWND h, HDC dc) {
+    ListState* s = ListOf(h);
     if (!s) return;
     FontScope f(dc, FontOrDefault(s->font));
     HBRUSH brush = ListColor(h, s, dc);
-    if (!(s = St(h))) return;
+    if (!(s = ListOf(h))) return;
     RECT rc = Client(h);
     FillRect(dc, &rc, brush);
     bool enabled = IsWindowEnabled(h) != FALSE;
@@ -336,7 +335,7 @@ void Paint(HWND h, HDC dc) {
         if (s->ownerDraw) {
             UINT state = (sel ? ODS_SELECTED : 0) | (caret ? ODS_FOCUS : 0) | (enabled ? 0 : ODS_DISABLED);
             DrawOwnerItem(h, s, dc, i, ir, ODA_DRAWENTIRE, state);
-            if (!(s = St(h))) return;
+            if (!(s = ListOf(h))) return;
         } else {
             if (sel) FillSolid(dc, ir, GetSysColor(COLOR_HIGHLIGHT));
             SetBkMode(dc, TRANSPARENT);
@@ -371,7 +370,7 @@ int Insert(HWND h, ListState* s, int at, LPARAM lp) {
     if (at > Count(s)) return static_cast<int>(LB_ERR);
     if (s->variable) {
         it.height = Measure(h, s, at, static_cast<ULONG_PTR>(lp));
-        if (!(s = St(h))) return static_cast<int>(LB_ERR);
+        if (!(s = ListOf(h))) return static_cast<int>(LB_ERR);
         at = std::min(at, Count(s));
     }
     s->items.insert(s->items.begin() + at, std::move(it));
@@ -381,7 +380,7 @@ int Insert(HWND h, ListState* s, int at, LPARAM lp) {
         if (s->anchor >= at) ++s->anchor;
     }
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
     return at;
 }
 
@@ -389,7 +388,7 @@ int Delete(HWND h, ListState* s, int i) {
     if (!Valid(s, i)) return static_cast<int>(LB_ERR);
     ULONG_PTR data = s->items[static_cast<size_t>(i)].data;
     SendDeleteItem(h, s, i, data);
-    if (!(s = St(h)) || !Valid(s, i)) return static_cast<int>(LB_ERR);
+    if (!(s = ListOf(h)) || !Valid(s, i)) return static_cast<int>(LB_ERR);
     s->items.erase(s->items.begin() + i);
     if (s->cur == i) s->cur = -1;
     if (s->cur > i) --s->cur;
@@ -397,7 +396,7 @@ int Delete(HWND h, ListState* s, int i) {
     if (s->anchor > i || s->anchor >= Count(s)) s->anchor = std::max(0, s->anchor - 1);
     s->top = std::clamp(s->top, 0, MaxTop(s, Client(h).bottom));
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
     return Count(s);
 }
 
@@ -408,9 +407,9 @@ void Reset(HWND h, ListState* s) {
     s->top = s->caret = s->anchor = 0;
     s->hOffset = 0;
     for (size_t i = 0; i < gone.size(); ++i) SendDeleteItem(h, s, static_cast<int>(i), gone[i].data);
-    if (!(s = St(h))) return;
+    if (!(s = ListOf(h))) return;
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
 }
 
 // The first item after `start` (wrapping) whose text begins with, or equals, `text`.
@@ -474,7 +473,7 @@ void KeyDown(HWND h, ListState* s, WPARAM vk) {
                                            MAKEWPARAM(static_cast<WORD>(vk), static_cast<WORD>(s->caret)),
                                            reinterpret_cast<LPARAM>(h))
                              : -1;
-        if (!(s = St(h)) || r == -2) return;
+        if (!(s = ListOf(h)) || r == -2) return;
         if (r >= 0) {
             MoveTo(h, s, static_cast<int>(r), false, false);
             return;
@@ -511,7 +510,7 @@ void KeyDown(HWND h, ListState* s, WPARAM vk) {
             Item& it = s->items[static_cast<size_t>(s->caret)];
             it.selected = !it.selected;
             s->anchor = s->caret;
-            Redraw(h);
+            RedrawList(h);
             Notify(h, s, LBN_SELCHANGE);
         }
         return;
@@ -528,7 +527,7 @@ void CharTyped(HWND h, ListState* s, WPARAM ch) {
                                            MAKEWPARAM(static_cast<WORD>(ch), static_cast<WORD>(s->caret)),
                                            reinterpret_cast<LPARAM>(h))
                              : -1;
-        if ((s = St(h)) && r >= 0) MoveTo(h, s, static_cast<int>(r), false, false);
+        if ((s = ListOf(h)) && r >= 0) MoveTo(h, s, static_cast<int>(r), false, false);
         return;
     }
     if (!s->hasStrings || ch < ' ') return;
@@ -561,7 +560,7 @@ void Press(HWND h, ListState* s, LPARAM lp, WPARAM keys) {
     if (!s->combo && GetFocus() != h) SetFocus(h);
     // In a simple combo box the combo box (its edit field) keeps the keyboard.
     if (s->combo && GetFocus() != s->combo && !IsChild(s->combo, GetFocus())) SetFocus(s->combo);
-    if (!(s = St(h))) return;
+    if (!(s = ListOf(h))) return;
     bool inside;
     int i = ItemAtPoint(h, s, lp, &inside);
     s->tracking = true;
@@ -622,7 +621,7 @@ void DroppedMouse(HWND h, ListState* s, UINT msg, LPARAM lp) {
     case WM_MOUSEMOVE:
         if (inside && i >= 0 && i != s->cur) {
             s->cur = s->caret = i;
-            Redraw(h);
+            RedrawList(h);
         } else if (s->tracking && !inside && GET_X_LPARAM(lp) >= 0 && GET_X_LPARAM(lp) < rc.right) {
             if (y < 0 && s->top > 0) SetTop(h, s, s->top - 1);
             if (y >= rc.bottom) SetTop(h, s, s->top + 1);
@@ -634,7 +633,7 @@ void DroppedMouse(HWND h, ListState* s, UINT msg, LPARAM lp) {
             s->tracking = true;
             if (i >= 0) {
                 s->cur = s->caret = i;
-                Redraw(h);
+                RedrawList(h);
             }
             return;
         }
@@ -649,7 +648,7 @@ void DroppedMouse(HWND h, ListState* s, UINT msg, LPARAM lp) {
             s->keepCapture = true;
             ReleaseCapture();
             SendMessage(h, WM_NCLBUTTONDOWN, static_cast<WPARAM>(hit), slp);
-            if ((s = St(h)) && s->dropped) SetCapture(h);
+            if ((s = ListOf(h)) && s->dropped) SetCapture(h);
             if (s) s->keepCapture = false;
             return;
         }
@@ -739,7 +738,7 @@ void HScroll(HWND h, ListState* s, WORD code) {
     if (x == s->hOffset) return;
     s->hOffset = x;
     UpdateScrollBars(h, s);
-    Redraw(h);
+    RedrawList(h);
 }
 
 // A list without LBS_NOINTEGRALHEIGHT shows whole rows only.
@@ -753,7 +752,7 @@ void FitIntegralHeight(HWND h, ListState* s) {
     s->fixingSize = true;
     SetWindowPos(h, nullptr, 0, 0, wr.right - wr.left, wr.bottom - wr.top - extra,
                  SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    if ((s = St(h))) s->fixingSize = false;
+    if ((s = ListOf(h))) s->fixingSize = false;
 }
 
 LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
@@ -816,7 +815,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         if (!Valid(s, idx)) {
             if (idx == -1 && s->cur != -1) {
                 s->cur = -1;
-                Redraw(h);
+                RedrawList(h);
             }
             return LB_ERR;
         }
@@ -836,7 +835,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
             s->items[static_cast<size_t>(i)].selected = wp != 0;
             s->anchor = s->caret = i;
         }
-        Redraw(h);
+        RedrawList(h);
         return LB_OKAY;
     }
     case LB_GETSEL:
@@ -870,7 +869,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         }
         SelectRange(s, std::clamp(std::min(a, b), 0, Count(s) - 1), std::clamp(std::max(a, b), 0, Count(s) - 1), on,
                     false);
-        Redraw(h);
+        RedrawList(h);
         return LB_OKAY;
     }
     case LB_SETANCHORINDEX:
@@ -903,7 +902,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         }
         s->top = std::clamp(s->top, 0, MaxTop(s, Client(h).bottom));
         UpdateScrollBars(h, s);
-        Redraw(h);
+        RedrawList(h);
         return LB_OKAY;
     }
     case LB_GETITEMHEIGHT:
@@ -928,7 +927,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
         s->hExtent = std::max(0, idx);
         s->hOffset = std::clamp(s->hOffset, 0, std::max(0, s->hExtent - static_cast<int>(Client(h).right)));
         UpdateScrollBars(h, s);
-        Redraw(h);
+        RedrawList(h);
         return 0;
     case LB_GETHORIZONTALEXTENT:
         return s->hExtent;
@@ -948,7 +947,7 @@ LRESULT ListMessage(HWND h, ListState* s, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
-    ListState* s = St(h);
+    ListState* s = ListOf(h);
     if (!s && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE: {
@@ -966,11 +965,11 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
     case WM_CREATE:
         s->itemHeight = LineHeight(s->font);
         if (s->ownerDraw && !s->variable) s->itemHeight = Measure(h, s, 0, 0);
-        if ((s = St(h))) FitIntegralHeight(h, s);
+        if ((s = ListOf(h))) FitIntegralHeight(h, s);
         return 0;
     case WM_SIZE:
         FitIntegralHeight(h, s);
-        if (!(s = St(h))) return 0;
+        if (!(s = ListOf(h))) return 0;
         s->top = std::clamp(s->top, 0, MaxTop(s, Client(h).bottom));
         UpdateScrollBars(h, s);
         return 0;
@@ -984,7 +983,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintList(h, dc);
         EndPaint(h, &ps);
         return 0;
     }
@@ -992,22 +991,22 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
         s->font = reinterpret_cast<HFONT>(wp);
         if (!s->ownerDraw) s->itemHeight = LineHeight(s->font);
         FitIntegralHeight(h, s);
-        if ((s = St(h))) UpdateScrollBars(h, s);
-        if (LOWORD(lp)) Redraw(h);
+        if ((s = ListOf(h))) UpdateScrollBars(h, s);
+        if (LOWORD(lp)) RedrawList(h);
         return 0;
     case WM_GETFONT:
         return reinterpret_cast<LRESULT>(s->font);
     case WM_SETREDRAW: {
         LRESULT r = DefWindowProc(h, msg, wp, lp);
-        if (wp && (s = St(h))) UpdateScrollBars(h, s);
+        if (wp && (s = ListOf(h))) UpdateScrollBars(h, s);
         return r;
     }
     case WM_ENABLE:
-        Redraw(h);
+        RedrawList(h);
         return 0;
     case WM_SETFOCUS:
         s->focus = true;
-        Redraw(h);
+        RedrawList(h);
         Notify(h, s, LBN_SETFOCUS);
         return 0;
     case WM_KILLFOCUS:
@@ -1016,8 +1015,8 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
             s->tracking = false;
             ReleaseCapture();
         }
-        Redraw(h);
-        if ((s = St(h))) Notify(h, s, LBN_KILLFOCUS);
+        RedrawList(h);
+        if ((s = ListOf(h))) Notify(h, s, LBN_KILLFOCUS);
         return 0;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
@@ -1035,7 +1034,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
             if (!s->tracking) return 0;
             s->tracking = false;
             ReleaseCapture();
-            if ((s = St(h)) && Count(s)) {
+            if ((s = ListOf(h)) && Count(s)) {
                 if (s->combo) {
                     ComboListSelectionMoved(s->combo);
                 } else {
@@ -1045,7 +1044,7 @@ LRESULT ListProc(HWND h, UINT msg, WPARAM wp, LPARAM lp, bool ofCombo) {
             return 0;
         }
         Press(h, s, lp, wp);
-        if (msg == WM_LBUTTONDBLCLK && (s = St(h))) {
+        if (msg == WM_LBUTTONDBLCLK && (s = ListOf(h))) {
             if (s->combo) {
                 ComboListDoubleClick(s->combo);
             } else {
@@ -1101,11 +1100,11 @@ SystemClassRegistrar g_comboList({"ComboLBox", ComboListProc, CS_DBLCLKS | CS_SA
 }  // namespace
 
 void ListSetCombo(HWND list, HWND combo) {
-    if (ListState* s = St(list)) s->combo = combo;
+    if (ListState* s = ListOf(list)) s->combo = combo;
 }
 
 void ListSetTracking(HWND list, bool dropped) {
-    ListState* s = St(list);
+    ListState* s = ListOf(list);
     if (!s) return;
     s->dropped = dropped;
     s->tracking = false;
@@ -1114,7 +1113,7 @@ void ListSetTracking(HWND list, bool dropped) {
     } else if (GetCapture() == list) {
         s->keepCapture = true;
         ReleaseCapture();
-        if ((s = St(list))) s->keepCapture = false;
+        if ((s = ListOf(list))) s->keepCapture = false;
     }
 }
 

@@ -32,19 +32,19 @@ Pager* G(HWND h) {
     return p ? p : ctl::CreateState<Pager>(h);
 }
 
-bool Horizontal(HWND h) { return (GetWindowLong(h, GWL_STYLE) & PGS_HORZ) != 0; }
+bool HorizontalPager(HWND h) { return (GetWindowLong(h, GWL_STYLE) & PGS_HORZ) != 0; }
 
 // The window's length along the scrolling direction.
 int WindowLen(HWND h) {
     RECT r;
     GetWindowRect(h, &r);
-    return Horizontal(h) ? r.right - r.left : r.bottom - r.top;
+    return HorizontalPager(h) ? r.right - r.left : r.bottom - r.top;
 }
 
 int ViewLen(HWND h) {
     RECT c;
     GetClientRect(h, &c);
-    return Horizontal(h) ? c.right : c.bottom;
+    return HorizontalPager(h) ? c.right : c.bottom;
 }
 
 // Room for the child between the borders, and whether the child needs more.
@@ -58,11 +58,11 @@ COLORREF Back(const Pager& p) { return p.back == CLR_DEFAULT ? GetSysColor(COLOR
 
 // Places the child and decides which buttons show; the frame is recalculated
 // when that changes.
-void Layout(HWND h) {
+void LayoutPager(HWND h) {
     Pager& p = *G(h);
     if (p.laying) return;
     p.laying = true;
-    bool horizontal = Horizontal(h);
+    bool horizontal = HorizontalPager(h);
     RECT c;
     GetClientRect(h, &c);
     // A button shows while there is something to scroll toward it.
@@ -92,7 +92,7 @@ void Recalc(HWND h) {
     RECT c;
     GetClientRect(h, &c);
     NMPGCALCSIZE cs{};
-    bool horizontal = Horizontal(h);
+    bool horizontal = HorizontalPager(h);
     cs.dwFlag = horizontal ? PGF_CALCWIDTH : PGF_CALCHEIGHT;
     cs.iWidth = c.right;
     cs.iHeight = c.bottom;
@@ -106,7 +106,7 @@ void Recalc(HWND h) {
     }
     ctl::NotifyParent(h, &cs.hdr, PGN_CALCSIZE);
     p.childLen = std::max(0, horizontal ? cs.iWidth : cs.iHeight);
-    Layout(h);
+    LayoutPager(h);
 }
 
 // The buttons' rectangles in window coordinates.
@@ -116,7 +116,7 @@ void Buttons(HWND h, RECT* start, RECT* end) {
     GetWindowRect(h, &w);
     OffsetRect(&w, -w.left, -w.top);
     InflateRect(&w, -p.border, -p.border);
-    if (Horizontal(h)) {
+    if (HorizontalPager(h)) {
         *start = RECT{w.left, w.top, w.left + p.button, w.bottom};
         *end = RECT{w.right - p.button, w.top, w.right, w.bottom};
     } else {
@@ -149,18 +149,18 @@ void PaintFrame(HWND h) {
     DeleteObject(inner);
     RECT s, e;
     Buttons(h, &s, &e);
-    bool horizontal = Horizontal(h);
+    bool horizontal = HorizontalPager(h);
     if (p.showStart) PaintArrowButton(dc, s, horizontal ? ArrowDir::Left : ArrowDir::Up, p.pressed < 0, false);
     if (p.showEnd) PaintArrowButton(dc, e, horizontal ? ArrowDir::Right : ArrowDir::Down, p.pressed > 0, false);
     ReleaseDC(h, dc);
 }
 
 // One step toward a button: the parent may change how far.
-void Step(HWND h, int dir) {
+void StepPager(HWND h, int dir) {
     Pager& p = *G(h);
     NMPGSCROLL s{};
     GetClientRect(h, &s.rcParent);
-    bool horizontal = Horizontal(h);
+    bool horizontal = HorizontalPager(h);
     s.iDir = horizontal ? (dir < 0 ? PGF_SCROLLLEFT : PGF_SCROLLRIGHT) : (dir < 0 ? PGF_SCROLLUP : PGF_SCROLLDOWN);
     s.iXpos = horizontal ? p.pos : 0;
     s.iYpos = horizontal ? 0 : p.pos;
@@ -170,11 +170,11 @@ void Step(HWND h, int dir) {
     ctl::NotifyParent(h, &s.hdr, PGN_SCROLL);
     if (!IsWindow(h)) return;
     p.pos = std::clamp(p.pos + dir * std::max(0, s.iScroll), 0, MaxPos(h));
-    Layout(h);
+    LayoutPager(h);
     PaintFrame(h);
 }
 
-void EndPress(HWND h) {
+void EndPagerPress(HWND h) {
     Pager& p = *G(h);
     if (!p.pressed) return;
     p.pressed = 0;
@@ -191,7 +191,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
         if (!r) return 0;
         InflateRect(r, -p.border, -p.border);
-        if (Horizontal(h)) {
+        if (HorizontalPager(h)) {
             if (p.showStart) r->left += p.button;
             if (p.showEnd) r->right -= p.button;
         } else {
@@ -220,25 +220,25 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         p.pressed = dir;
         SetCapture(h);
         PaintFrame(h);
-        Step(h, dir);
+        StepPager(h, dir);
         if (IsWindow(h)) SetTimer(h, kPagerRepeatTimer, kBarFirstDelay, nullptr);
         return 0;
     }
     case WM_LBUTTONUP:
     case WM_NCLBUTTONUP:
-        EndPress(h);
+        EndPagerPress(h);
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != h) EndPress(h);
+        if (reinterpret_cast<HWND>(lParam) != h) EndPagerPress(h);
         return 0;
     case WM_TIMER:
         if (wParam == kPagerRepeatTimer) {
             // A held button steps on until its end is reached.
             int dir = p.pressed;
             if (dir && ((dir < 0 && p.pos > 0) || (dir > 0 && p.pos < MaxPos(h))))
-                Step(h, dir);
+                StepPager(h, dir);
             else if (dir)
-                EndPress(h);
+                EndPagerPress(h);
             if (IsWindow(h) && p.pressed) SetTimer(h, kPagerRepeatTimer, kBarRepeatDelay, nullptr);
             return 0;
         }
@@ -252,7 +252,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 1;
     }
     case WM_SIZE:
-        Layout(h);
+        LayoutPager(h);
         return 0;
     case PGM_SETCHILD: {
         HWND c = reinterpret_cast<HWND>(lParam);
@@ -281,14 +281,14 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         p.border = std::max(0, static_cast<int>(lParam));
         SetWindowPos(h, nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        Layout(h);
+        LayoutPager(h);
         return old;
     }
     case PGM_GETBORDER:
         return p.border;
     case PGM_SETPOS:
         p.pos = std::clamp(static_cast<int>(lParam), 0, MaxPos(h));
-        Layout(h);
+        LayoutPager(h);
         return 0;
     case PGM_GETPOS:
         return p.pos;
@@ -297,7 +297,7 @@ LRESULT CALLBACK PagerProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         p.button = std::max(1, static_cast<int>(lParam));
         SetWindowPos(h, nullptr, 0, 0, 0, 0,
                      SWP_NOSIZE | SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE | SWP_FRAMECHANGED);
-        Layout(h);
+        LayoutPager(h);
         return old;
     }
     case PGM_GETBUTTONSIZE:

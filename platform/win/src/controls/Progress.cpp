@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "ControlKit.h"
+#include "StdControls.h"
 #include "SystemClasses.h"
 #include "win/commctrl.h"
 
@@ -20,7 +21,7 @@ Progress* P(HWND h) {
     return p ? p : ctl::CreateState<Progress>(h);
 }
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+using ctl::Style;
 
 int Clamp(const Progress& p, long long v) {
     return static_cast<int>(std::clamp<long long>(v, p.low, std::max(p.low, p.high)));
@@ -39,21 +40,16 @@ LRESULT PackedRange(const Progress& p) {
     return static_cast<LRESULT>(MAKELONG(static_cast<WORD>(p.low), static_cast<WORD>(p.high)));
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
+using ctl::FillSolid;
 
-void Paint(HWND h, HDC dc) {
+void PaintProgress(HWND h, HDC dc) {
     const Progress& p = *P(h);
     RECT r;
     GetClientRect(h, &r);
     RECT edge = r;
     DrawEdge(dc, &edge, BDR_SUNKENOUTER, BF_RECT);
     InflateRect(&r, -1, -1);
-    Fill(dc, r, p.back == CLR_DEFAULT ? GetSysColor(COLOR_3DFACE) : p.back);
+    FillSolid(dc, r, p.back == CLR_DEFAULT ? GetSysColor(COLOR_3DFACE) : p.back);
     bool vertical = Style(h) & PBS_VERTICAL;
     bool smooth = Style(h) & PBS_SMOOTH;
     int len = vertical ? r.bottom - r.top : r.right - r.left;
@@ -67,13 +63,13 @@ void Paint(HWND h, HDC dc) {
                         : RECT{r.left + a, r.top, r.left + b, r.bottom};
     };
     if (smooth) {
-        Fill(dc, span(0, filled), colour);
+        FillSolid(dc, span(0, filled), colour);
         return;
     }
     // Blocks two thirds as long as the bar is thick, with a gap of 2; the last
     // block that the position reaches into is drawn whole (within the bar).
     int block = std::max(1, across * 2 / 3), gap = 2;
-    for (int a = 0; a < filled; a += block + gap) Fill(dc, span(a, std::min(a + block, len)), colour);
+    for (int a = 0; a < filled; a += block + gap) FillSolid(dc, span(a, std::min(a + block, len)), colour);
 }
 
 LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -84,7 +80,7 @@ LRESULT CALLBACK ProgressProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintProgress(h, dc);
         EndPaint(h, &ps);
         return 0;
     }

@@ -53,7 +53,7 @@ Rebar* R(HWND h) {
     return r ? r : ctl::CreateState<Rebar>(h);
 }
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+using ctl::Style;
 
 HWND Target(HWND h) {
     Rebar& r = *R(h);
@@ -106,7 +106,7 @@ int BandHeight(HWND h, const Band& b) {
 }
 
 // Lays out rows and bands, places the children; answers the bar's height.
-int Layout(HWND h) {
+int LayoutRebar(HWND h) {
     Rebar& r = *R(h);
     RECT c;
     GetClientRect(h, &c);
@@ -190,7 +190,7 @@ void Resize(HWND h) {
         frameH -= cl.bottom;
         // Lay out at the new width first, then take the height that needs.
         SetWindowPos(h, nullptr, 0, 0, pc.right, me.bottom - me.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        r.height = Layout(h);
+        r.height = LayoutRebar(h);
         int y = (style & CCS_BOTTOM) == CCS_BOTTOM ? pc.bottom - r.height - frameH : 0;
         if ((style & CCS_BOTTOM) == CCS_NOMOVEY) {
             POINT at{me.left, me.top};
@@ -199,7 +199,7 @@ void Resize(HWND h) {
         }
         SetWindowPos(h, nullptr, 0, y, pc.right, r.height + frameH, SWP_NOZORDER | SWP_NOACTIVATE);
     } else {
-        r.height = Layout(h);
+        r.height = LayoutRebar(h);
     }
     InvalidateRect(h, nullptr, TRUE);
     r.sizing = false;
@@ -278,7 +278,7 @@ void Write(const Band& b, REBARBANDINFOA* info) {
     }
 }
 
-void Paint(HWND h, HDC dc) {
+void PaintRebar(HWND h, HDC dc) {
     Rebar& r = *R(h);
     RECT c;
     GetClientRect(h, &c);
@@ -347,7 +347,7 @@ LRESULT CALLBACK RebarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintRebar(h, dc);
         EndPaint(h, &ps);
         return 0;
     }

@@ -10,8 +10,6 @@
 namespace winsys {
 namespace {
 
-constexpr LRESULT kWantArrows = 0x0001;  // WM_GETDLGCODE: the bar takes the arrow keys
-
 struct BarControl {
     ScrollModel model;
     WORD keyCode = 0xFFFF;  // the request a held key repeats, until its release ends the scroll
@@ -22,7 +20,7 @@ BarControl* Ctl(HWND hwnd) {
     return c ? c : ctl::CreateState<BarControl>(hwnd);
 }
 
-DWORD Style(HWND hwnd) { return static_cast<DWORD>(GetWindowLong(hwnd, GWL_STYLE)); }
+using ctl::Style;
 bool Vertical(HWND hwnd) { return (Style(hwnd) & SBS_VERT) != 0; }
 bool Live(HWND hwnd, const ScrollModel& m) { return IsWindowEnabled(hwnd) && m.arrows != ESB_DISABLE_BOTH; }
 
@@ -52,7 +50,7 @@ void PaintSizeBox(HDC dc, const RECT& r) {
     DeleteObject(sh);
 }
 
-void Paint(HWND hwnd, HDC dc) {
+void PaintScrollBar(HWND hwnd, HDC dc) {
     RECT r;
     GetClientRect(hwnd, &r);
     if (Style(hwnd) & (SBS_SIZEBOX | SBS_SIZEGRIP)) {
@@ -71,7 +69,7 @@ void RedrawNow(HWND hwnd) {
     if (!IsWindowVisible(hwnd)) return;
     HDC dc = GetDC(hwnd);
     if (!dc) return;
-    Paint(hwnd, dc);
+    PaintScrollBar(hwnd, dc);
     ReleaseDC(hwnd, dc);
 }
 
@@ -178,7 +176,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
-        if (dc) Paint(hwnd, dc);
+        if (dc) PaintScrollBar(hwnd, dc);
         EndPaint(hwnd, &ps);
         return 0;
     }
@@ -189,7 +187,7 @@ LRESULT CALLBACK ScrollBarProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam
         InvalidateRect(hwnd, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
-        return kWantArrows;
+        return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         if (Style(hwnd) & (SBS_SIZEBOX | SBS_SIZEGRIP)) return 0;

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "ScrollBars.h"
+#include "StdControls.h"
 #include "win/winmodal.h"
 
 namespace winsys {
@@ -30,12 +31,7 @@ RECT Span(const ScrollLayout& l, int from, int to) {
     return l.vertical ? RECT{l.bar.left, from, l.bar.right, to} : RECT{from, l.bar.top, to, l.bar.bottom};
 }
 
-void Fill(HDC dc, const RECT& r, COLORREF c) {
-    if (r.right <= r.left || r.bottom <= r.top) return;
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
+using ctl::FillSolid;
 
 // The channel of the classic look: the face and highlight colours in a checkerboard.
 HBRUSH DitherBrush() {
@@ -96,7 +92,7 @@ void PaintArrowButton(HDC dc, const RECT& r, ArrowDir d, bool pressed, bool disa
     if (r.right <= r.left || r.bottom <= r.top) return;
     RECT face = r;
     if (pressed) {
-        Fill(dc, r, GetSysColor(COLOR_3DFACE));
+        FillSolid(dc, r, GetSysColor(COLOR_3DFACE));
         HBRUSH sh = CreateSolidBrush(GetSysColor(COLOR_3DSHADOW));
         FrameRect(dc, &r, sh);
         DeleteObject(sh);
@@ -211,9 +207,9 @@ void PaintScrollBar(HDC dc, const RECT& bar, bool vertical, const ScrollModel& m
     FillRect(dc, &l.track, track ? track : DitherBrush());
     if (!l.hasThumb) return;
     COLORREF held = GetSysColor(COLOR_3DDKSHADOW);
-    if (m.pressed == kPartPageUp && m.pressedOver) Fill(dc, Span(l, l.trackStart, l.thumbStart), held);
+    if (m.pressed == kPartPageUp && m.pressedOver) FillSolid(dc, Span(l, l.trackStart, l.thumbStart), held);
     if (m.pressed == kPartPageDown && m.pressedOver)
-        Fill(dc, Span(l, l.thumbStart + l.thumbLen, l.trackStart + l.trackLen), held);
+        FillSolid(dc, Span(l, l.thumbStart + l.thumbLen, l.trackStart + l.trackLen), held);
     RECT t = l.thumb;
     DrawEdge(dc, &t, EDGE_RAISED, BF_RECT | BF_MIDDLE);
 }

@@ -16,8 +16,7 @@ struct StaticState {
     WPARAM imageType = IMAGE_BITMAP;
 };
 
-StaticState* St(HWND h) { return State<StaticState>(h); }
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+StaticState* StaticOf(HWND h) { return State<StaticState>(h); }
 
 std::string Text(HWND h) {
     int n = GetWindowTextLength(h);
@@ -148,8 +147,8 @@ void PaintOwnerDraw(HWND h, HDC dc, const RECT& rc) {
         SendMessage(target, WM_DRAWITEM, static_cast<WPARAM>(dis.CtlID), reinterpret_cast<LPARAM>(&dis));
 }
 
-void Paint(HWND h, HDC dc) {
-    StaticState* s = St(h);
+void PaintStatic(HWND h, HDC dc) {
+    StaticState* s = StaticOf(h);
     if (!s) return;
     DWORD style = Style(h);
     DWORD type = style & SS_TYPEMASK;
@@ -212,7 +211,7 @@ void Paint(HWND h, HDC dc) {
 }
 
 LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
-    StaticState* s = St(h);
+    StaticState* s = StaticOf(h);
     if (!s && msg != WM_NCCREATE) return DefWindowProc(h, msg, wp, lp);
     switch (msg) {
     case WM_NCCREATE: {
@@ -221,7 +220,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
         DWORD type = reinterpret_cast<CREATESTRUCT*>(lp)->style & SS_TYPEMASK;
         if (type == SS_ICON || type == SS_BITMAP) {
             // The text names the image; it is not shown.
-            LoadNamedImage(h, St(h), reinterpret_cast<CREATESTRUCT*>(lp)->lpszName);
+            LoadNamedImage(h, StaticOf(h), reinterpret_cast<CREATESTRUCT*>(lp)->lpszName);
         }
         return r;
     }
@@ -234,7 +233,7 @@ LRESULT CALLBACK StaticProc(HWND h, UINT msg, WPARAM wp, LPARAM lp) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintStatic(h, dc);
         EndPaint(h, &ps);
         return 0;
     }

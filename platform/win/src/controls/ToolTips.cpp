@@ -58,7 +58,7 @@ Tip* S(HWND h) {
     return t ? t : ctl::CreateState<Tip>(h);
 }
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+using ctl::Style;
 
 int Find(const Tip& t, HWND hwnd, UINT_PTR id) {
     for (size_t i = 0; i < t.tools.size(); ++i)
@@ -380,7 +380,7 @@ void RemoveTool(HWND h, int i) {
     if ((tool.flags & TTF_SUBCLASS) && !StillWatched(t, tool.Window())) Unwatch(h, tool.Window());
 }
 
-void Paint(HWND h, HDC dc) {
+void PaintTip(HWND h, HDC dc) {
     const Tip& t = *S(h);
     RECT r;
     GetClientRect(h, &r);
@@ -396,7 +396,7 @@ void Paint(HWND h, HDC dc) {
     SelectObject(dc, old);
 }
 
-LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT ToolTipMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     Tip& t = *S(h);
     auto* ti = reinterpret_cast<TOOLINFOA*>(lParam);
     switch (msg) {
@@ -621,7 +621,7 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintTip(h, dc);
         EndPaint(h, &ps);
         return 0;
     }
@@ -683,7 +683,7 @@ LRESULT CALLBACK ToolTipProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return DefWindowProc(h, msg, wParam, lParam);
     }
     default:
-        return Message(h, msg, wParam, lParam);
+        return ToolTipMessage(h, msg, wParam, lParam);
     }
 }
 

@@ -15,8 +15,6 @@
 namespace winsys {
 namespace {
 
-constexpr LRESULT kWantArrows = 0x0001;  // WM_GETDLGCODE
-
 struct Track {
     int min = 0, max = 100, pos = 0;
     int page = 20, line = 1;
@@ -42,8 +40,8 @@ Track* T(HWND h) {
     return t ? t : ctl::CreateState<Track>(h);
 }
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
-bool Vertical(HWND h) { return (Style(h) & TBS_VERT) != 0; }
+using ctl::Style;
+bool VerticalTrack(HWND h) { return (Style(h) & TBS_VERT) != 0; }
 
 struct Geometry {
     bool vertical = false;
@@ -120,8 +118,8 @@ void Notify(HWND h, WORD code, int pos) {
     HWND parent = GetParent(h);
     if (!parent) return;
     bool carries = code == TB_THUMBTRACK || code == TB_THUMBPOSITION;
-    SendMessage(parent, Vertical(h) ? WM_VSCROLL : WM_HSCROLL, MAKEWPARAM(code, carries ? static_cast<WORD>(pos) : 0),
-                reinterpret_cast<LPARAM>(h));
+    SendMessage(parent, VerticalTrack(h) ? WM_VSCROLL : WM_HSCROLL,
+                MAKEWPARAM(code, carries ? static_cast<WORD>(pos) : 0), reinterpret_cast<LPARAM>(h));
 }
 
 void Redraw(HWND h) { InvalidateRect(h, nullptr, TRUE); }
@@ -288,7 +286,7 @@ LRESULT CustomDraw(HWND h, HDC dc, DWORD stage, DWORD_PTR item, const RECT& rc, 
     return ctl::NotifyParent(h, &cd.hdr, NM_CUSTOMDRAW);
 }
 
-void Paint(HWND h, HDC dc) {
+void PaintTrackbar(HWND h, HDC dc) {
     Track& t = *T(h);
     Geometry g = Layout(h, t);
     RECT cr;
@@ -335,7 +333,7 @@ bool PageStep(HWND h) {
     return true;
 }
 
-void EndPress(HWND h) {
+void EndTrackbarPress(HWND h) {
     Track& t = *T(h);
     if (t.press == Track::Press::None) return;
     bool thumb = t.press == Track::Press::Thumb;
@@ -434,7 +432,7 @@ void PlaceBuddy(HWND h, bool before) {
     MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&me), 2);
     int bw = br.right - br.left, bh = br.bottom - br.top;
     int x, y;
-    if (Vertical(h)) {
+    if (VerticalTrack(h)) {
         x = (me.left + me.right - bw) / 2;
         y = before ? me.top - bh : me.bottom;
     } else {
@@ -444,7 +442,7 @@ void PlaceBuddy(HWND h, bool before) {
     SetWindowPos(b, nullptr, x, y, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT TrackbarMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     Track& t = *T(h);
     auto redrawIf = [&](WPARAM redraw) {
         if (redraw) Redraw(h);
@@ -600,7 +598,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintTrackbar(h, dc);
         EndPaint(h, &ps);
         return 0;
     }
@@ -613,7 +611,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         Redraw(h);
         return 0;
     case WM_GETDLGCODE:
-        return kWantArrows;
+        return DLGC_WANTARROWS;
     case WM_SETFONT:
         T(h)->font = reinterpret_cast<HFONT>(wParam);
         if (lParam) Redraw(h);
@@ -628,10 +626,10 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         MouseMove(h, POINT{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)});
         return 0;
     case WM_LBUTTONUP:
-        EndPress(h);
+        EndTrackbarPress(h);
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != h) EndPress(h);
+        if (reinterpret_cast<HWND>(lParam) != h) EndTrackbarPress(h);
         return 0;
     case WM_TIMER:
         if (wParam == kTrackRepeatTimer) {
@@ -650,7 +648,7 @@ LRESULT CALLBACK TrackbarProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     default:
-        return Message(h, msg, wParam, lParam);
+        return TrackbarMessage(h, msg, wParam, lParam);
     }
 }
 

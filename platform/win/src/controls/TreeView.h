@@ -23,6 +23,9 @@ namespace winsys::tree {
 // really has some.
 constexpr int kChildrenAuto = -2;
 
+// Space each side of an item's label text.
+constexpr int kLabelPadding = 2;
+
 struct Item {
     HTREEITEM handle = nullptr;
     Item* parent = nullptr;  // the hidden root for top-level items
@@ -234,5 +237,12 @@ std::shared_ptr<Tree> TreeOf(HWND hwnd);
 constexpr UINT_PTR kEditTimer = 0x7E01;
 // Posted to itself: bring the rows and scroll bars up to date.
 constexpr UINT kPostedLayout = WM_USER + 0x7F1;
+
+// Whether `item` is `ancestor` or lies anywhere below it.
+inline bool IsBelow(const Item* item, const Item* ancestor) {
+    for (const Item* p = item; p; p = p->parent)
+        if (p == ancestor) return true;
+    return false;
+}
 
 }  // namespace winsys::tree

@@ -24,12 +24,6 @@ void CopyOut(const std::string& text, LPSTR buffer, int size) {
     buffer[n] = '\0';
 }
 
-bool IsBelow(const Item* item, const Item* ancestor) {
-    for (const Item* p = item; p; p = p->parent)
-        if (p == ancestor) return true;
-    return false;
-}
-
 }  // namespace
 
 Tree::Tree(HWND h) : hwnd(h) {

@@ -4,21 +4,17 @@
 #include <algorithm>
 
 #include "ControlKit.h"
+#include "StdControls.h"
 #include "TreeView.h"
 
 namespace winsys::tree {
 
 namespace {
 
-constexpr int kLabelPadding = 2;
 constexpr int kButtonHalf = 4;  // buttons are 9 x 9
 constexpr int kSignHalf = 2;    // the plus and minus are 5 pixels across
 
-void FillSolid(HDC dc, const RECT& r, COLORREF c) {
-    HBRUSH b = CreateSolidBrush(c);
-    FillRect(dc, &r, b);
-    DeleteObject(b);
-}
+using ctl::FillSolid;
 
 void Line(HDC dc, int x0, int y0, int x1, int y1, COLORREF c) {
     HPEN pen = CreatePen(PS_SOLID, 1, c);

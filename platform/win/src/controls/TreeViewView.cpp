@@ -11,14 +11,7 @@ namespace winsys::tree {
 namespace {
 
 constexpr int kDefaultIndent = 19;
-constexpr int kLabelPadding = 2;  // each side of the label text
 constexpr int kWheelLines = 3;
-
-bool IsBelow(const Item* item, const Item* ancestor) {
-    for (const Item* p = item; p; p = p->parent)
-        if (p == ancestor) return true;
-    return false;
-}
 
 int ClientWidthOf(HWND hwnd) {
     RECT r{};

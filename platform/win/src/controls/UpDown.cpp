@@ -19,7 +19,6 @@
 namespace winsys {
 namespace {
 
-constexpr LRESULT kWantArrows = 0x0001;  // WM_GETDLGCODE
 constexpr char kBuddyProcProp[] = "Zelk.UpDown.BuddyProc";
 constexpr char kBuddyOwnerProp[] = "Zelk.UpDown.Owner";
 
@@ -40,7 +39,7 @@ UpDown* U(HWND h) {
     return u ? u : ctl::CreateState<UpDown>(h);
 }
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+using ctl::Style;
 bool Horizontal(HWND h) { return (Style(h) & UDS_HORZ) != 0; }
 int Lo(const UpDown& u) { return std::min(u.lower, u.upper); }
 int Hi(const UpDown& u) { return std::max(u.lower, u.upper); }
@@ -211,7 +210,7 @@ int ArrowAt(HWND h, POINT p) {
     return p.y < r.bottom / 2 ? 1 : -1;
 }
 
-void Paint(HWND h, HDC dc) {
+void PaintUpDown(HWND h, HDC dc) {
     const UpDown& u = *U(h);
     RECT r;
     GetClientRect(h, &r);
@@ -232,7 +231,7 @@ void Paint(HWND h, HDC dc) {
                      !enabled || atBottom);
 }
 
-void EndPress(HWND h) {
+void EndUpDownPress(HWND h) {
     UpDown& u = *U(h);
     if (!u.pressed) return;
     u.pressed = 0;
@@ -243,7 +242,7 @@ void EndPress(HWND h) {
     Notify(h, SB_ENDSCROLL);
 }
 
-LRESULT Message(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
+LRESULT UpDownMessage(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     UpDown& u = *U(h);
     auto setPos = [&](int v) {
         int old = u.pos;
@@ -334,7 +333,7 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(h, &ps);
-        if (dc) Paint(h, dc);
+        if (dc) PaintUpDown(h, dc);
         EndPaint(h, &ps);
         return 0;
     }
@@ -345,7 +344,7 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(h, nullptr, FALSE);
         return 0;
     case WM_GETDLGCODE:
-        return kWantArrows;
+        return DLGC_WANTARROWS;
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK: {
         UpDown& u = *U(h);
@@ -371,10 +370,10 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_LBUTTONUP:
-        EndPress(h);
+        EndUpDownPress(h);
         return 0;
     case WM_CAPTURECHANGED:
-        if (reinterpret_cast<HWND>(lParam) != h) EndPress(h);
+        if (reinterpret_cast<HWND>(lParam) != h) EndUpDownPress(h);
         return 0;
     case WM_TIMER:
         if (wParam == kUpDownRepeatTimer) {
@@ -412,7 +411,7 @@ LRESULT CALLBACK UpDownProc(HWND h, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     default:
-        return Message(h, msg, wParam, lParam);
+        return UpDownMessage(h, msg, wParam, lParam);
     }
 }
 

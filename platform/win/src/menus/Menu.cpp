@@ -144,7 +144,7 @@ void Destroy(HMENU h, int depth) {
 }
 
 // ---- templates ----
-struct Reader {
+struct MenuTemplateReader {
     const std::uint8_t* p;
     const std::uint8_t* end;
     bool ok = true;
@@ -170,7 +170,7 @@ struct Reader {
     }
 };
 
-bool ReadLevel(Reader& r, HMENU into, int depth) {
+bool ReadLevel(MenuTemplateReader& r, HMENU into, int depth) {
     if (depth > 32) return false;
     for (;;) {
         std::uint16_t flags = r.U16();
@@ -533,7 +533,8 @@ BOOL InsertMenuItemA(HMENU menu, UINT item, BOOL byPosition, LPCMENUITEMINFOA in
 
 HMENU WinLoadMenuTemplate(const void* menuTemplate, size_t size) {
     if (!menuTemplate || size < 4) return nullptr;
-    Reader r{static_cast<const std::uint8_t*>(menuTemplate), static_cast<const std::uint8_t*>(menuTemplate) + size};
+    MenuTemplateReader r{static_cast<const std::uint8_t*>(menuTemplate),
+                         static_cast<const std::uint8_t*>(menuTemplate) + size};
     std::uint16_t version = r.U16();
     std::uint16_t header = r.U16();
     if (version != 0 || static_cast<size_t>(r.end - r.p) < header) return nullptr;

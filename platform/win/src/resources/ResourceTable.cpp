@@ -20,12 +20,6 @@
 namespace winsys::res {
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
-std::uint32_t U32(const std::uint8_t* p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // A registered table: its bytes, what they hold, and the module they belong
 // to, learnt at the first look-up (learning it while the module's static
 // initialisers run would take the loader's references too early).

@@ -11,6 +11,13 @@
 
 namespace winsys::res {
 
+// Little-endian fields of a table or an image.
+inline std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+inline std::uint32_t U32(const std::uint8_t* p) {
+    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
+           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
+}
+
 // One resource of a table. Names point into the table (upper case); an
 // ordinal of 0 means the name is used.
 struct Entry {

@@ -16,7 +16,7 @@
 
 namespace {
 
-std::uint16_t U16(const std::uint8_t* p) { return static_cast<std::uint16_t>(p[0] | (p[1] << 8)); }
+using winsys::res::U16;
 
 bool Exists(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

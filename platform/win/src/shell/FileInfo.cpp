@@ -18,12 +18,12 @@
 namespace {
 
 // Icon kinds: their position is the icon's index in the system image lists.
-enum Kind { kDocument, kFolder, kSound, kImage, kMovie, kZelk, kScene, kText, kModule, kKinds };
+enum FileKind { kDocument, kFolder, kSound, kImage, kMovie, kZelk, kScene, kText, kModule, kKinds };
 
 struct TypeRow {
     const char* ext;
     const char* name;
-    Kind kind;
+    FileKind kind;
 };
 
 const TypeRow kTypes[] = {
@@ -82,7 +82,7 @@ const TypeRow* TypeOf(const std::string& ext) {
 
 // An icon of one kind at one size: a white page with a folded corner and a
 // band in the kind's colour, or a folder.
-HICON DrawIcon(Kind kind, int size) {
+HICON DrawIcon(FileKind kind, int size) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     bi.bmiHeader.biWidth = size;
@@ -135,7 +135,7 @@ HIMAGELIST SystemList(bool small) {
         int size = small ? 16 : 32;
         list = ImageList_Create(size, size, ILC_COLOR32 | ILC_MASK, kKinds, 4);
         for (int k = 0; k < kKinds; ++k) {
-            HICON icon = DrawIcon(static_cast<Kind>(k), size);
+            HICON icon = DrawIcon(static_cast<FileKind>(k), size);
             ImageList_AddIcon(list, icon);
             DestroyIcon(icon);
         }
@@ -166,7 +166,7 @@ DWORD_PTR SHGetFileInfoA(LPCSTR path, DWORD attrs, SHFILEINFOA* info, UINT size,
     std::string name = FileName(p);
     std::string ext = folder ? std::string() : Extension(name);
     const TypeRow* type = folder ? nullptr : TypeOf(ext);
-    Kind kind = folder ? kFolder : type ? type->kind : kDocument;
+    FileKind kind = folder ? kFolder : type ? type->kind : kDocument;
     if (info) {
         if (flags & SHGFI_TYPENAME) {
             std::string typeName;

@@ -18,6 +18,11 @@
 #include "schematic/VManager.h"
 #include "uikit/UIKObject.h"
 
+// What the vector window tells its parent, with its control id in wParam:
+// a drag of the mouse ended, and the window took the focus.
+constexpr UINT kVectorDragEnded = 1130;
+constexpr UINT kVectorFocusTaken = 1134;
+
 class CUIKFrame;
 class CUIKSchematicView;
 class CUIKVectorWindow;

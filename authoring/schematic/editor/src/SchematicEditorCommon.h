@@ -1,0 +1,46 @@
+// What the schematic editor's sources share: the mouse event being handled,
+// the view of an editor, and what a node of the graph stands for.
+#pragma once
+
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzClassTable.h"
+#include "schematic/VBehaviorContainer.h"
+#include "schematic/VNode.h"
+#include "schematic/VScript.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "win/windows.h"
+
+inline SchematicMouseEvent& E() { return theSchematicMouseEvent; }
+
+// The editor's current view when it is a schematic view.
+inline CUIKSchematicView* ViewOf(void* editor) {
+    auto* e = static_cast<CUIKSchematicEditor*>(editor);
+    return e ? dynamic_cast<CUIKSchematicView*>(e->GetCurrentView()) : nullptr;
+}
+
+// The type of the node's object; 0 for none.
+inline int TypeOf(VNode* n) { return n && n->GetObject() ? n->GetObject()->GetType() : 0; }
+
+inline VScript* ScriptOf(VNode* node) {
+    return node && IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
+}
+
+// The behavior a behavior container node holds; none for another node.
+inline QzBehavior* BehaviorOfNode(VNode* node) {
+    if (!node || !IsVNodeKindOf(node, VT_BEHAVIORCONTAINER)) return nullptr;
+    return static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior();
+}
+
+inline bool IsBehavior(QzObject* o) { return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR); }
+
+// The name of the object or of the node's object; "" for none.
+inline const char* NameOf(QzObject* o) { return o && o->GetName() ? o->GetName() : ""; }
+inline const char* ElementName(VNode* node) {
+    const char* name = node && node->GetObject() ? node->GetObject()->GetName() : nullptr;
+    return name ? name : "";
+}
+
+inline HWND Item(HWND dialog, int id) { return ::GetDlgItem(dialog, id); }
