@@ -12,6 +12,7 @@
 #include "schematic/VManager.h"
 #include "schematiceditor/EditLinkDelayDialog.h"
 #include "schematiceditor/LinkDelayOptionsDialog.h"
+#include "schematiceditor/SchematicViewDebugParts.h"
 #include "schematiceditor/SchematicViewParts.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "setups/UIKColorBox.h"
@@ -88,4 +89,7 @@ void InstallEditorHooks() {
     SetVManagerYesNoQuestion(&AskOverMainWindow);
     SetVManagerResetStateQuery(&IsCompositionAtReset);
     SetVLinkTraceModeQuery(&IsApplicationTraceMode);
+    // Installed here rather than by static objects of the editor's library,
+    // which ran only where the linker happened to keep their file.
+    InstallSchematicViewParts();
 }

@@ -177,9 +177,6 @@ private:
 DebuggingToolsWindowBase* MakeDebuggingTools() { return new ViewDebuggingTools; }
 CUIKSchematicFilterBoxBase* MakeFilterBox() { return new ViewFilterBox; }
 
-const SchematicViewPartRegistration theDebuggingTools(&MakeDebuggingTools);
-const SchematicViewPartRegistration theFilterBox(&MakeFilterBox);
-
 }  // namespace
 
 void InstallSchematicViewParts() {

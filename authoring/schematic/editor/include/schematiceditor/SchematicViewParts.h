@@ -69,12 +69,3 @@ DebuggingToolsWindowMaker SetDebuggingToolsWindowMaker(DebuggingToolsWindowMaker
 SchematicFilterBoxMaker GetSchematicFilterBoxMaker();
 DebuggingToolsWindowMaker GetDebuggingToolsWindowMaker();
 
-// A namespace-scope object of this type registers a maker at static
-// construction (the editor's folder is linked whole).
-struct SchematicViewPartRegistration {
-    explicit SchematicViewPartRegistration(SchematicFilterBoxMaker maker) { SetSchematicFilterBoxMaker(maker); }
-    explicit SchematicViewPartRegistration(DebuggingToolsWindowMaker maker) { SetDebuggingToolsWindowMaker(maker); }
-    explicit SchematicViewPartRegistration(SchematicLinkDelayOptionsRunner runner) {
-        SetSchematicLinkDelayOptionsRunner(runner);
-    }
-};
