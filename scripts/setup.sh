@@ -45,14 +45,17 @@ build=${ZELK_BUILD_DIR:-$here/build}
 # CI only runs the tests: it builds without debug information, which a
 # developer keeps (ZELK_DEBUG_INFO=OFF in the environment does the same).
 # It also optimises less (-O1): the tests do not need the speed the
-# benchmarks measure.
+# benchmarks measure; and it compiles each library's sources in batches,
+# which parses their headers once a batch.
 debug_info=${ZELK_DEBUG_INFO:-ON}
 optimize=${ZELK_OPTIMIZE:--O2}
+unity=${ZELK_UNITY_LIBS:-OFF}
 if [ "${CI:-}" = true ]; then
   debug_info=OFF
   optimize=-O1
+  unity=ON
 fi
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" \
-    -DZELK_OPTIMIZE="$optimize" >/dev/null
+    -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" >/dev/null
 fi
