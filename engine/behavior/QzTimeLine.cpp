@@ -661,7 +661,7 @@ int TimeLine::PlayEventItself(Step::Kind kind) {
             &relativeClock_, &absoluteCurrentTime_, &place);
     else if (kind == Step::kSynchro)
         passed = static_cast<TimeEventSynchro*>(event)->TimeEventSynchro::Process(&relativeClock_,
-                                                                                   &absoluteCurrentTime_, &place);
+                                                                                  &absoluteCurrentTime_, &place);
     else
         passed = event->Process(&relativeClock_, &absoluteCurrentTime_, &place);
     if (place != here) {

@@ -294,7 +294,8 @@ TEST(KernelObjectArray, PositionFindFollowsEveryChangeOfTheNodes) {
              QzDeleteObject(o[30]);
              a.Check();
          }},
-        {"sort", [](QzObjectArray& a, std::vector<QzObject*>&) {
+        {"sort",
+         [](QzObjectArray& a, std::vector<QzObject*>&) {
              a.Sort([](QzObject* x, QzObject* y) { return (x && y) ? int(y->GetID()) - int(x->GetID()) : 0; });
          }},
     };

@@ -108,5 +108,5 @@ private:
     // A file asked for while a download without transition ran: fetched when
     // that one ends, in place of what it brings.
     std::string m_newerFile;
-    std::string m_saved;                   // the cache file of the composition last loaded, for Save
+    std::string m_saved;  // the cache file of the composition last loaded, for Save
 };

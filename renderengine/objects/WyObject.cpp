@@ -469,9 +469,7 @@ WyObject* ObjectRegistry::GetObject(int32_t index) const {
     return entries_[index].object;
 }
 
-int32_t ObjectRegistry::LiveIndex(const void* pointer) const {
-    return live_.Find(pointer);
-}
+int32_t ObjectRegistry::LiveIndex(const void* pointer) const { return live_.Find(pointer); }
 
 WyObject* ObjectRegistry::GetObjectByName(const char* n) const {
     if (!n) return nullptr;

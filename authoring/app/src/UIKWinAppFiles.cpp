@@ -90,8 +90,8 @@ std::string WhyNotLoadable(const CString& path) {
     std::unique_ptr<std::uint8_t[]> inflated;
     if (WordAt(bytes, 24) & kPackedWriteModes) {
         if (WordAt(bytes, 32) != stored) return "Error Reading File";
-        inflated.reset(static_cast<std::uint8_t*>(
-            QzUnPackData(static_cast<int>(unpacked), block, static_cast<int>(stored))));
+        inflated.reset(
+            static_cast<std::uint8_t*>(QzUnPackData(static_cast<int>(unpacked), block, static_cast<int>(stored))));
         if (!inflated) return "Error Reading File";
         block = inflated.get();
     } else if (unpacked != stored) {

@@ -179,9 +179,9 @@ private:
     HDC source_;
     RECT box_{0, 0, 0, 0};
     int left_ = 0, right_ = 0;
-    int first_ = 0;             // the column of the bands' first pixel
-    HBITMAP from_ = nullptr;    // the bitmap the rows are taken from
-    HBITMAP band_ = nullptr;    // the blit's bitmap, when there is one
+    int first_ = 0;           // the column of the bands' first pixel
+    HBITMAP from_ = nullptr;  // the bitmap the rows are taken from
+    HBITMAP band_ = nullptr;  // the blit's bitmap, when there is one
     HDC memory_ = nullptr;
     HGDIOBJ old_ = nullptr;
     BITMAPINFO info_{};

@@ -357,9 +357,8 @@ QzStateChunk* ChunkOfVersion(int version) {
 }
 
 int CountRows(const std::vector<std::string>& rows, const std::string& text) {
-    return static_cast<int>(std::count_if(rows.begin(), rows.end(), [&](const std::string& row) {
-        return row.find(text) != std::string::npos;
-    }));
+    return static_cast<int>(std::count_if(rows.begin(), rows.end(),
+                                          [&](const std::string& row) { return row.find(text) != std::string::npos; }));
 }
 
 // The chunks declare the newer version and hold no graph: read, each says

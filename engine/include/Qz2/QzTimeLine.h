@@ -295,7 +295,7 @@ private:
     Step StepOf(TimeEvent* event) const;
     TimeEventPosition PositionOf(std::int32_t index) const {
         return index < static_cast<std::int32_t>(order_.size()) ? order_[static_cast<std::size_t>(index)]->position_
-                                                                 : listEnd_;
+                                                                : listEnd_;
     }
     // Passes the events whose time has come, from the current one on.
     void PlayDueEvents();

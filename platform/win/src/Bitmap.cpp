@@ -549,8 +549,8 @@ int GetDIBits(HDC, HBITMAP hb, UINT start, UINT lines, LPVOID bits, LPBITMAPINFO
     if (!FormatOf(info, f)) return 0;
     if (b->dib) b->Pull();
     // 32-bit rows no wider than the bitmap are its pixels as they stand.
-    const bool plain = f.bpp == 32 && f.masks[0] == 0xFF0000u && f.masks[1] == 0xFF00u && f.masks[2] == 0xFFu &&
-                       h.biWidth <= w;
+    const bool plain =
+        f.bpp == 32 && f.masks[0] == 0xFF0000u && f.masks[1] == 0xFF00u && f.masks[2] == 0xFFu && h.biWidth <= w;
     std::vector<std::uint32_t> row(plain ? 0 : static_cast<std::size_t>(h.biWidth), 0);
     int done = 0;
     int outH = std::abs(h.biHeight);

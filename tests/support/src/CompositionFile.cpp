@@ -40,7 +40,8 @@ public:
             return 0;
         }
         return static_cast<std::uint32_t>(data_[offset]) | static_cast<std::uint32_t>(data_[offset + 1]) << 8 |
-               static_cast<std::uint32_t>(data_[offset + 2]) << 16 | static_cast<std::uint32_t>(data_[offset + 3]) << 24;
+               static_cast<std::uint32_t>(data_[offset + 2]) << 16 |
+               static_cast<std::uint32_t>(data_[offset + 3]) << 24;
     }
     bool Overrun() const { return overrun_; }
     size_t Size() const { return size_; }
@@ -98,8 +99,9 @@ std::string CheckSubChunks(const ChunkWords& chunk, int depth) {
 }
 
 std::string CheckChunk(const ChunkWords& chunk, int depth) {
-    for (const auto& [list, what] : {std::pair{&chunk.objectIds, "object ids"}, std::pair{&chunk.subChunks, "sub-chunks"},
-                                     std::pair{&chunk.managerInts, "manager values"}})
+    for (const auto& [list, what] :
+         {std::pair{&chunk.objectIds, "object ids"}, std::pair{&chunk.subChunks, "sub-chunks"},
+          std::pair{&chunk.managerInts, "manager values"}})
         if (std::string e = CheckPositions(*list, chunk.data.size(), what); !e.empty()) return e;
     return CheckSubChunks(chunk, depth);
 }
@@ -138,7 +140,8 @@ std::string CheckImage(Words& words, size_t offset, std::uint32_t size, std::int
     const std::uint32_t versions = words.At(offset);
     if (versions >> 16 != kChunkVersion) return "a chunk image of another chunk version";
     *classId = static_cast<std::int32_t>(words.At(offset + 4));
-    const size_t d = words.At(offset + 8), a = words.At(offset + 16), b = words.At(offset + 20), c = words.At(offset + 24);
+    const size_t d = words.At(offset + 8), a = words.At(offset + 16), b = words.At(offset + 20),
+                 c = words.At(offset + 24);
     if ((kImageHeaderWords + d + a + b + c) * 4 != size) return "a chunk image's size disagrees with its counts";
     std::vector<std::uint32_t> body(size / 4 - kImageHeaderWords);
     for (size_t i = 0; i < body.size(); ++i) body[i] = words.At(offset + (kImageHeaderWords + i) * 4);
@@ -217,10 +220,12 @@ CompositionFile ReadCompositionFile(const std::vector<std::uint8_t>& bytes) {
         if (blockStart + unpackedSize != bytes.size()) return fail("the data block is not the rest of the file");
         block.assign(bytes.begin() + static_cast<long>(blockStart), bytes.end());
     }
-    if (adler32(0, block.data(), static_cast<uInt>(block.size())) != checksum) return fail("the checksum does not match");
+    if (adler32(0, block.data(), static_cast<uInt>(block.size())) != checksum)
+        return fail("the checksum does not match");
 
     Words data(block.data(), block.size());
-    if (data.At(0) != f.highestId || data.At(4) != objectCount) return fail("the block's head disagrees with the header");
+    if (data.At(0) != f.highestId || data.At(4) != objectCount)
+        return fail("the block's head disagrees with the header");
     size_t at = 8;
     for (std::uint32_t m = 0; m < f.managerCount; ++m) {
         const std::uint32_t size = data.At(at + 8);
@@ -238,7 +243,8 @@ CompositionFile ReadCompositionFile(const std::vector<std::uint8_t>& bytes) {
             std::int32_t classId = 0;
             if (std::string e = CheckImage(data, at, d.object.imageSize, &classId); !e.empty())
                 return fail(d.object.name + ": " + e);
-            if (classId != d.object.classId && !(d.object.classId == kLocalParameterClass && classId == kOutputParameterClass))
+            if (classId != d.object.classId &&
+                !(d.object.classId == kLocalParameterClass && classId == kOutputParameterClass))
                 return fail(d.object.name + ": its chunk is of class " + std::to_string(classId) + ", its descriptor " +
                             std::to_string(d.object.classId));
         }

@@ -93,8 +93,7 @@ protected:
     // folder so that nothing a scenario does reaches the original.
     std::string Sample() const {
         const std::filesystem::path copy = profile_.Dir() / "sample.qcp";
-        if (!std::filesystem::exists(copy))
-            std::filesystem::copy_file(zelktest::BinDir() / "sample.qcp", copy);
+        if (!std::filesystem::exists(copy)) std::filesystem::copy_file(zelktest::BinDir() / "sample.qcp", copy);
         return copy.string();
     }
     std::string InTestFolder(const char* name) const { return (profile_.Dir() / name).string(); }

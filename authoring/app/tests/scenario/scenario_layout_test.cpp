@@ -91,9 +91,9 @@ protected:
 TEST_F(Layout, OrbitDollyAndPanEachChangeTheView) {
     constexpr int kDragPixels = 150;
     Picture last = Draw();
-    const std::pair<std::function<void()>, const char*> tools[] = {
-        {[&] { Key('O'); }, "orbit"}, {[&] { ClickLayoutButton(kDollyButton); }, "dolly"},
-        {[&] { ClickLayoutButton(kPanButton); }, "pan"}};
+    const std::pair<std::function<void()>, const char*> tools[] = {{[&] { Key('O'); }, "orbit"},
+                                                                   {[&] { ClickLayoutButton(kDollyButton); }, "dolly"},
+                                                                   {[&] { ClickLayoutButton(kPanButton); }, "pan"}};
     for (const auto& [choose, name] : tools) {
         SCOPED_TRACE(name);
         choose();
@@ -194,7 +194,8 @@ RECT CubeBounds(const Picture& p) {
     RECT r{p.width, p.height, -1, -1};
     for (int y = 0; y < p.height; ++y)
         for (int x = 0; x < p.width; ++x)
-            if (IsCubeOrange(p.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)])) {
+            if (IsCubeOrange(
+                    p.pixels[static_cast<size_t>(y) * static_cast<size_t>(p.width) + static_cast<size_t>(x)])) {
                 r.left = std::min<LONG>(r.left, x);
                 r.top = std::min<LONG>(r.top, y);
                 r.right = std::max<LONG>(r.right, x);

@@ -80,8 +80,8 @@ void WriteSnapshotBitmap(const std::string& path) {
             file[at + 1] = bar ? 0xE0 : 0x40;  // green
             file[at + 2] = bar ? 0xF0 : 0x20;  // red
         }
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(file.data()),
-                                                static_cast<std::streamsize>(file.size()));
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
 }
 
 class Schematic : public Program {
@@ -119,8 +119,8 @@ protected:
     // as the debugger's pick asks it.
     VNode* PickAt(POINT p) const {
         ::ClientToScreen(hwnd, &p);
-        return reinterpret_cast<VNode*>(::SendMessage(view->GetWindow()->GetWnd()->GetSafeHwnd(),
-                                                      kPickElementMessage, reinterpret_cast<WPARAM>(&p), 0));
+        return reinterpret_cast<VNode*>(::SendMessage(view->GetWindow()->GetWnd()->GetSafeHwnd(), kPickElementMessage,
+                                                      reinterpret_cast<WPARAM>(&p), 0));
     }
     float Zoom() const { return view->GetManager()->GetZoom(graph); }
     int LeftPartRight() const { return static_cast<int>(ScriptLeftPartWidth * Zoom()); }
@@ -209,7 +209,8 @@ TEST_F(Schematic, TheScriptsGraphShownAndABoxMovedComeBackWithTheSnapshotAfterSa
     ASSERT_GE(grip.x, 0);
     // Four grid units each way: boxes move by whole units.
     const float zoom = Zoom();
-    const int kDx = static_cast<int>(4 * VManager::GetUnitX() * zoom), kDy = static_cast<int>(4 * VManager::GetUnitY() * zoom);
+    const int kDx = static_cast<int>(4 * VManager::GetUnitX() * zoom),
+              kDy = static_cast<int>(4 * VManager::GetUnitY() * zoom);
     Drag(grip, POINT{grip.x + kDx, grip.y + kDy});
     EXPECT_NEAR(rotate->GetPosition().x - before.x, kDx / zoom, 1.0f);
     EXPECT_NEAR(rotate->GetPosition().y - before.y, kDy / zoom, 1.0f);
@@ -314,9 +315,7 @@ TEST_F(Schematic, ALinkDrawnByADragLeadsPlayToABreakpointThatStopsBeforeTheBehav
     ASSERT_TRUE(rotateBox && painterBox);
 
     // A drag from the rotation's output to the painter's input.
-    auto pin = [&](QzObject* io) {
-        return Find([&](VNode* n, int) { return n->GetObject()->GetQzObject() == io; });
-    };
+    auto pin = [&](QzObject* io) { return Find([&](VNode* n, int) { return n->GetObject()->GetQzObject() == io; }); };
     const POINT out = pin(rotate->GetOutput(0)), in = pin(painter->GetInput(0));
     ASSERT_GE(out.x, 0);
     ASSERT_GE(in.x, 0);

@@ -96,14 +96,16 @@ TEST(ScenarioOnScreen, StartOpenThePlayControlsAndFileExit) {
     ScreenWindow bar;
     EXPECT_TRUE(s.session.WaitForWindow(&bar, "Menu Bar", 100, 10, 5s)) << "the menu bar";
     constexpr int kDrawn = 3;
-    for (const auto& [what, place] : {std::pair{"3D layout", OnScreen::View()}, std::pair{"building blocks", OnScreen::BlocksTree()},
-                                      std::pair{"level view", OnScreen::LevelTree()}, std::pair{"status bar", s.PlayButtons()}})
+    for (const auto& [what, place] :
+         {std::pair{"3D layout", OnScreen::View()}, std::pair{"building blocks", OnScreen::BlocksTree()},
+          std::pair{"level view", OnScreen::LevelTree()}, std::pair{"status bar", s.PlayButtons()}})
         EXPECT_GE(s.session.Grab(place).Colours(ScreenRect{0, 0, place.width, place.height}), kDrawn) << what;
     // The blocks of the category "General" fill the list.
     const ScreenImage noBlocks = s.session.Grab(OnScreen::BlocksList());
     s.Click(OnScreen::kGeneralX, OnScreen::kGeneralY);
     s.session.WaitForQuiet(OnScreen::BlocksList());
-    EXPECT_GT(OnScreen::Different(s.session.Grab(OnScreen::BlocksList()), noBlocks), kMovedPixels) << "the blocks listed";
+    EXPECT_GT(OnScreen::Different(s.session.Grab(OnScreen::BlocksList()), noBlocks), kMovedPixels)
+        << "the blocks listed";
     s.session.SaveFrame("scenario-screen-blocks");
     const ScreenImage empty = s.ViewImage();
     const ScreenImage emptyTree = s.session.Grab(OnScreen::LevelTree());

@@ -24,8 +24,8 @@
 
 namespace {
 
-using scenario::Picture;
 using scenario::ControlWnd;
+using scenario::Picture;
 using scenario::Program;
 
 // The colour box's R, G and B fields; the material's diffuse slot.

@@ -29,13 +29,13 @@ struct TextAnnotation {
     QZ_ID object = 0;
     // Bit 0: active, the layout views draw it.
     std::uint32_t flags = 0;
-    std::int8_t textStyle = 2;       // 0 text only, 1 underlined, 2 surrounding box, 3 filled box
-    std::int8_t textPosition = 7;    // 0 N, 1 S, 2 E, 3 W, 4 NW, 5 NE, 6 SW, 7 SE, 8 centre
-    std::int8_t textAlignment = 0;   // 0 centre, 1 left, 2 right: the label's side from the leader
-    std::int8_t lineStyle = 1;       // 0 none .. 4 object extents
-    std::int8_t lineDistance1 = 15;  // pixels from the object's edge to the leader's bend
-    std::int8_t lineDistance2 = 15;  // pixels from the bend to the label
-    std::int8_t targetDistance = 10; // half size of the target frame, arrow scale
+    std::int8_t textStyle = 2;             // 0 text only, 1 underlined, 2 surrounding box, 3 filled box
+    std::int8_t textPosition = 7;          // 0 N, 1 S, 2 E, 3 W, 4 NW, 5 NE, 6 SW, 7 SE, 8 centre
+    std::int8_t textAlignment = 0;         // 0 centre, 1 left, 2 right: the label's side from the leader
+    std::int8_t lineStyle = 1;             // 0 none .. 4 object extents
+    std::int8_t lineDistance1 = 15;        // pixels from the object's edge to the leader's bend
+    std::int8_t lineDistance2 = 15;        // pixels from the bend to the label
+    std::int8_t targetDistance = 10;       // half size of the target frame, arrow scale
     std::uint32_t lineColor = 0xFFFFFF00;  // 0xAARRGGBB
     std::uint32_t textColor = 0xFFFFFFFF;
     std::uint32_t textBackColor = 0xFF00FF00;

@@ -100,7 +100,11 @@ TEST_F(Moves, TheDraggedNodeChoosesWhatMovesAlongAndEachRecordsHowItIsBound) {
     const Case cases[] = {
         // A block takes the box that feeds it along, which may not cross.
         {"block", {setter}, setter, {{setter, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}}, 1},
-        {"two blocks", {setter, delayer}, delayer, {{setter, 0, 0, 0}, {delayer, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}}, 1},
+        {"two blocks",
+         {setter, delayer},
+         delayer,
+         {{setter, 0, 0, 0}, {delayer, 0, 0, 0}, {fed, 1, VT_PARAMLOCAL, 0}},
+         1},
         // Boxes end in reverse selection order; a linked one may cross.
         {"boxes", {fed, lone, setter}, fed, {{lone, 1, VT_PARAMLOCAL, 0}, {fed, 1, VT_PARAMLOCAL, 1}}, 1},
         // A fed input stays; an unfed one and an output may leave.

@@ -68,4 +68,3 @@ SchematicFilterBoxMaker SetSchematicFilterBoxMaker(SchematicFilterBoxMaker maker
 DebuggingToolsWindowMaker SetDebuggingToolsWindowMaker(DebuggingToolsWindowMaker maker);
 SchematicFilterBoxMaker GetSchematicFilterBoxMaker();
 DebuggingToolsWindowMaker GetDebuggingToolsWindowMaker();
-
