@@ -28,7 +28,7 @@ if [ ! -f "$build/build.ninja" ]; then
   # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
     -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-    -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF >/dev/null
+    -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
 fi
 
 # The programs CTest runs below those folders, by target name (read from
