@@ -292,12 +292,7 @@ TEST(AppOnScreen, TheProgramShowsItsFrameThroughSdlOnAPrivateDisplay) {
     // On a machine without a sound device the engine warns once at start;
     // the frame is shown when the warning is answered.
     zelktest::ScreenWindow frame;
-    const bool shown = zelktest::ScreenSession::WaitUntil(
-        [&] {
-            session.AnswerWarnings();
-            return session.WaitForMainWindow(&frame, std::chrono::milliseconds(200));
-        },
-        std::chrono::seconds(90));
+    const bool shown = session.WaitForProgramFrame(&frame);
     EXPECT_TRUE(shown) << session.Error() << "\n" << session.Output();
     EXPECT_EQ(frame.title, "Zelk");
     EXPECT_TRUE(session.Alive());

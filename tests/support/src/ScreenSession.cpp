@@ -374,6 +374,16 @@ bool ScreenSession::WaitForWindow(ScreenWindow* found, const std::string& title,
         timeout);
 }
 
+bool ScreenSession::WaitForProgramFrame(ScreenWindow* found, std::chrono::milliseconds timeout) {
+    constexpr std::chrono::milliseconds kLook(200);
+    return WaitUntil(
+        [&] {
+            AnswerWarnings();
+            return WaitForMainWindow(found, kLook);
+        },
+        timeout);
+}
+
 bool ScreenSession::WaitForMainWindow(ScreenWindow* found, std::chrono::milliseconds timeout) {
     // The main window covers most of the screen (a splash or a message box
     // does not); it settles at its final size once the program has laid it

@@ -32,14 +32,7 @@ TEST(InstanceLock, IsHeldWhileRunningKeepsASecondStartOutAndGoesWithFileExit) {
     ScreenSession s(o);
     ASSERT_TRUE(s.ServerUp()) << s.Error();
     ScreenWindow frame;
-    ASSERT_TRUE(ScreenSession::WaitUntil(
-        [&] {
-            s.AnswerWarnings();
-            return s.WaitForMainWindow(&frame, 200ms);
-        },
-        90s))
-        << s.Error() << "\n"
-        << s.Output();
+    ASSERT_TRUE(s.WaitForProgramFrame(&frame)) << s.Error() << "\n" << s.Output();
     s.WaitForQuiet(frame.rect);
     const std::filesystem::path lock = s.Home() / "runtime" / "Zelk.lock";
     EXPECT_TRUE(std::filesystem::exists(lock));

@@ -33,12 +33,7 @@ struct OnScreen {
     bool ok = false;
     explicit OnScreen(ScreenOptions options) : session(std::move(options)) {
         if (!session.ServerUp()) return;
-        ok = ScreenSession::WaitUntil(
-            [&] {
-                session.AnswerWarnings();
-                return session.WaitForMainWindow(&frame, 200ms);
-            },
-            90s);
+        ok = session.WaitForProgramFrame(&frame);
         if (ok) session.WaitForQuiet(frame.rect);
     }
     std::string Why() const { return session.Error() + "\n" + session.Output(); }

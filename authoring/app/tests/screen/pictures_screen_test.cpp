@@ -155,14 +155,7 @@ protected:
         o.args = {"sample.qcp"};
         session_ = std::make_unique<ScreenSession>(o);
         ASSERT_TRUE(session_->ServerUp()) << session_->Error();
-        ASSERT_TRUE(ScreenSession::WaitUntil(
-            [&] {
-                session_->AnswerWarnings();
-                return session_->WaitForMainWindow(&frame_, 200ms);
-            },
-            90s))
-            << session_->Error() << "\n"
-            << session_->Output();
+        ASSERT_TRUE(session_->WaitForProgramFrame(&frame_)) << session_->Error() << "\n" << session_->Output();
         session_->WaitForQuiet(frame_.rect);
     }
     ScreenSession& S() { return *session_; }

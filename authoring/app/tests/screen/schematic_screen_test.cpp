@@ -31,12 +31,7 @@ struct Started {
     bool ok = false;
     Started() : session(Options()) {
         if (!session.ServerUp()) return;
-        ok = ScreenSession::WaitUntil(
-            [&] {
-                session.AnswerWarnings();
-                return session.WaitForMainWindow(&frame, 200ms);
-            },
-            90s);
+        ok = session.WaitForProgramFrame(&frame);
         if (ok) session.WaitForQuiet(frame.rect);
     }
     static ScreenOptions Options() {

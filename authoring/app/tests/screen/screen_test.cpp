@@ -44,12 +44,7 @@ struct Started {
     bool ok = false;
     explicit Started(ScreenOptions options) : session(std::move(options)) {
         if (!session.ServerUp()) return;
-        ok = ScreenSession::WaitUntil(
-            [&] {
-                session.AnswerWarnings();
-                return session.WaitForMainWindow(&frame, 200ms);
-            },
-            90s);
+        ok = session.WaitForProgramFrame(&frame);
         if (ok) session.WaitForQuiet(frame.rect);
     }
     std::string Why() const { return session.Error() + "\n" + session.Output(); }

@@ -50,14 +50,7 @@ protected:
         session_ = std::make_unique<ScreenSession>(o);
         ASSERT_TRUE(session_->ServerUp()) << session_->Error();
         ScreenWindow frame;
-        ASSERT_TRUE(ScreenSession::WaitUntil(
-            [&] {
-                session_->AnswerWarnings();
-                return session_->WaitForMainWindow(&frame, 200ms);
-            },
-            90s))
-            << session_->Error() << "\n"
-            << session_->Output();
+        ASSERT_TRUE(session_->WaitForProgramFrame(&frame)) << session_->Error() << "\n" << session_->Output();
         session_->WaitForQuiet(frame.rect);
     }
     ScreenSession& S() { return *session_; }

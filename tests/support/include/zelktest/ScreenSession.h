@@ -106,6 +106,9 @@ public:
     // The program's main window (the largest shown window, covering at
     // least three quarters of the screen each way), once shown.
     bool WaitForMainWindow(ScreenWindow* found, std::chrono::milliseconds timeout = std::chrono::seconds(60));
+    // The main window as the program starts: the warnings it shows on the
+    // way (no sound device, say) are answered while it is awaited.
+    bool WaitForProgramFrame(ScreenWindow* found, std::chrono::milliseconds timeout = std::chrono::seconds(90));
     // Waits until the screen inside `r` stays the same for `still` (the
     // program finished drawing); false when it still changed at `timeout`.
     bool WaitForQuiet(const ScreenRect& r, std::chrono::milliseconds still = std::chrono::milliseconds(400),
