@@ -142,11 +142,13 @@ void QzDataArray::DestroyOwnedParameters() {
         if (columns_[c].type != QZ_ARRAY_PARAMETER) continue;
         for (QzArrayCell* line : lines_) {
             QzParameterOut* parameter = Parameter(line[c]);
-            if (!parameter) continue;
+            line[c] = 0;
+            // The engine's end deletes every object in id order, so a cell's
+            // parameter may be gone before its array: only a live one is read.
+            if (!parameter || (manager && !manager->IsLive(parameter))) continue;
             const QZ_ID id = parameter->GetID();
             const QZ_ID owner = parameter->GetOwnerID();
             if (owned_->ids.count(id) || owner == GetID()) doomed.push_back(id);
-            line[c] = 0;
         }
     }
     owned_->ids.clear();
