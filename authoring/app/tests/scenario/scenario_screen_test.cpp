@@ -131,8 +131,13 @@ TEST(ScenarioOnScreen, StartOpenThePlayControlsAndFileExit) {
     s.session.WaitForQuiet(OnScreen::LevelTree());
     s.session.SaveFrame("scenario-screen-initial-conditions");
 
-    // The first frame, through the camera the sample's script chooses.
+    // The first frame, through the camera the sample's script chooses: the
+    // view changes once a frame has played, and only then is Rewind pressed
+    // (a slow machine may not play one between two clicks).
+    const ScreenImage unplayed = s.ViewImage();
     s.ClickPlay();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return OnScreen::Different(s.ViewImage(), unplayed) > 0; }, 20s))
+        << "a first frame plays";
     s.ClickRewind();
     const ScreenImage first = s.ViewImage();
     s.ClickPlay();
