@@ -47,6 +47,7 @@ endfunction()
 # present exactly when its folder is built.
 function(zelk_editor_library name)
   zelk_library(${name} STATIC ${ARGN})
+  target_link_libraries(${name} PUBLIC ZelkHost)
   set_property(GLOBAL APPEND PROPERTY ZELK_EDITOR_LIBRARIES ${name})
 endfunction()
 
