@@ -103,7 +103,7 @@ void CopyAndPasteAgainstCreateCopy(benchmark::State& state) {
         view->DeselectAll(0, 0);
         for (VNode* n : nodes) view->AddToSelection(n, 0, 0);
         for (VNode* n : links) view->AddToSelection(n, 0, 0);
-        theSchematicMouseEvent.current = m->GraphToScreen(VPointF(200.0f, pasteY), w);
+        view->GetMouseEvent().current = m->GraphToScreen(VPointF(200.0f, pasteY), w);
         w->SetPickedNode(scriptNode);
         const auto t0 = std::chrono::steady_clock::now();
         view->OnCommand(kScCmdCopySelection);

@@ -2,8 +2,6 @@
 
 #include "schematiceditor/SchematicActions.h"
 
-SchematicMouseEvent theSchematicMouseEvent;
-SchematicActionState theSchematicActionState;
 
 namespace {
 const char* const kActionNames[] = {

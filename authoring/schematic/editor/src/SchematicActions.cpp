@@ -28,211 +28,235 @@ std::uint32_t SchematicTickCount();
 
 namespace {
 
-SchematicActionState& S() { return theSchematicActionState; }
-
 // What the mouse actions work on: the editor's schematic view, its vector
-// window and the window's manager, each null when the one before is.
+// window and the window's manager (each null when the one before is), the
+// mouse event the view recorded and the state the actions share.
 struct Target {
     CUIKSchematicView* view;
     CUIKVectorWindow* window;
     VManager* manager;
+    SchematicMouseEvent& event;
+    SchematicActionState& shared;
 };
 
-Target TargetOf(void* editor) {
+using Step = int (*)(CUIKAction* action, int state, const Target& target);
+
+// Runs the step on the editor's schematic view; 0 without one.
+int RunOnView(CUIKAction* action, int state, void* editor, Step step) {
     CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
-    return {view, w, w ? w->GetManager() : nullptr};
+    if (!view) return 0;
+    CUIKVectorWindow* w = view->GetVectorWindow();
+    const Target target{view, w, w ? w->GetManager() : nullptr, view->GetMouseEvent(), view->GetActionState()};
+    return step(action, state, target);
 }
 
-bool Left() { return (E().flags & kMouseLeftHeld) != 0; }
+bool Left(const SchematicMouseEvent& e) { return (e.flags & kMouseLeftHeld) != 0; }
 
 // The common frame: 0 at once without an event (or a forced run when
 // allowed); the event is consumed.
-bool TakeEvent(bool forcedToo) {
-    if (!E().pending && !(forcedToo && E().forcedRun)) return false;
-    E().pending = 0;
+bool TakeEvent(SchematicMouseEvent& e, bool forcedToo) {
+    if (!e.pending && !(forcedToo && e.forcedRun)) return false;
+    e.pending = 0;
     return true;
 }
 
-void EndStep() {
-    E().previous = E().current;
-    E().delta = POINT{0, 0};
+void EndStep(SchematicMouseEvent& e) {
+    e.previous = e.current;
+    e.delta = POINT{0, 0};
 }
 
-VPointF CursorGraph(VManager* m, CUIKVectorWindow* w) { return m->ScreenToGraph(E().current, w); }
-
-}  // namespace
+VPointF CursorGraph(const SchematicMouseEvent& e, VManager* m, CUIKVectorWindow* w) {
+    return m->ScreenToGraph(e.current, w);
+}
 
 // ---------------------------------------------------------------- move
 
-int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
-    auto [view, w, m] = TargetOf(editor);
+// The node a press moves: the active child of a script or box when that is a
+// movable pin or local parameter, else the picked node; null when nothing
+// moves.
+VNode* MovedNodeOf(VNode* P) {
+    if (P && IsVNodeKindOf(P, VT_SCRIPT)) {
+        VNode* c = static_cast<VComposite*>(P->GetObject())->GetActiveChild();
+        return TypeOf(c) == VT_PARAMLOCAL ? c : nullptr;
+    }
+    if (!P || !IsVNodeKindOf(P, VT_PARAMABLE)) return P;
+    VNode* c = static_cast<VComposite*>(P->GetObject())->GetActiveChild();
+    int lid = c && c->GetObject() ? c->GetObject()->GetLocalId() : 0;
+    int t = TypeOf(c);
+    if (c && (lid == 6 || lid == 7 || lid == 9)) return nullptr;
+    if (t == VT_BEHAVIORINPUT || t == VT_BEHAVIOROUTPUT)
+        return static_cast<VBehaviorIO*>(c->GetObject())->IsUnlinked() ? c : nullptr;
+    if (t == VT_PARAMIN || t == VT_PARAMOUT || t == VT_PARAMLOCAL || t == VT_PARAMTARGET) return c;
+    return P;
+}
+
+// State 1: the press picks what moves and gathers the move set; the state
+// the step continues in, or -1 after answering `result`.
+int StartMove(CUIKAction* action, const Target& t, int& result) {
+    auto [view, w, m, e, s] = t;
+    VNode*& M = s.movedNode;
+    if (!Left(e)) {
+        EndStep(e);
+        result = 0;
+        return -1;
+    }
+    VNode* P = w->GetPickedNode();
+    if (w->GetMode() == 1) m->GetVisibleRect(w, 1);
+    M = nullptr;
+    if (P && IsVNodeKindOf(P, VT_LINK)) {
+        action->GoToLastState();
+        EndStep(e);
+        result = 0;
+        return -1;
+    }
+    M = MovedNodeOf(P);
+    if (M) {
+        view->CollectMovingNodes(M);
+        view->BeginMove(M);
+        s.grabOffset = CursorGraph(e, m, w) - M->GetPosition();
+    }
+    if (!M || view->GetMovingNodes()->GetCount() <= 0) {
+        action->SetState(3);
+        result = 2;
+        return -1;
+    }
+    action->SetState(2);
+    view->CaptureMouse();
+    s.moveStart = M->GetPosition();
+    return 2;
+}
+
+// One pointer step of the drag: each pass moves the members by the delta; a
+// member the constraint holds back narrows the delta for the whole set, and
+// the pass repeats with it.
+void DragMoveSet(const Target& t) {
+    auto [view, w, m, e, s] = t;
+    VNode* M = s.movedNode;
+    VirtualArray* set = view->GetMovingNodes();
+    const VPointF old = M->GetPosition();
+    const VPointF P = M->SetPosition(CursorGraph(e, m, w) - s.grabOffset);
+    if (P.x == old.x && P.y == old.y) return;
+    M->SetPosition(old);
+    view->SaveStepPositions();
+    const VPointF delta = P - old;
+    VPointF tried = delta;
+    VPointF corrected = delta;
+    bool anyCorrected = false;
+    for (;;) {
+        for (int i = 0; i < set->GetCount(); ++i) {
+            auto* n = static_cast<VNode*>(set->ElementAt(i));
+            if (!n) continue;
+            n->Offset(tried);
+            if (view->ConstrainMovedNode(n, w->GetPickedNode(), i)) {
+                anyCorrected = true;
+                const SchematicMoveRecord* r = view->GetMoveRecord(i);
+                VPointF d = n->GetPosition() - (r ? r->previous : n->GetPosition());
+                if (std::fabs(d.x) < std::fabs(corrected.x)) corrected.x = d.x;
+                if (std::fabs(d.y) < std::fabs(corrected.y)) corrected.y = d.y;
+            }
+        }
+        bool retry = anyCorrected && !(corrected.x == tried.x && corrected.y == tried.y) &&
+                     !(corrected.x == 0.0f && corrected.y == 0.0f);
+        if (!retry) break;
+        view->PlaceMoveSet(VPointF());
+        tried = corrected;
+    }
+    if (anyCorrected) view->PlaceMoveSet(corrected);
+    w->Draw(nullptr, true, nullptr, false);
+}
+
+// The release: every member is released, crosses and settles where it was
+// dropped; the scripts and building blocks it touched are laid out again.
+void ReleaseMoveSet(const Target& t) {
+    auto [view, w, m, e, s] = t;
+    VNode*& M = s.movedNode;
+    VirtualArray* set = view->GetMovingNodes();
+    view->SetJustMoved(1);
+    if (w->GetMode() == 1) m->GetVisibleRect(w, 0);
+    ::ReleaseCapture();
+    view->SetPickFlag(1);
+    CUIKList scripts, blocks;
+    bool changed = false;
+    VNode* drop = w->GetPickedNode();
+    const int movedId = M ? M->GetID() : 0;
+    // A crossing may replace a moving node by another one (a box moved
+    // into another graph): its slot then goes empty. Ids are taken
+    // first, so that no slot is read after its node went.
+    std::vector<int> ids(static_cast<std::size_t>(set->GetCount()));
+    for (int i = 0; i < set->GetCount(); ++i)
+        if (auto* n = static_cast<VNode*>(set->ElementAt(i))) ids[static_cast<std::size_t>(i)] = n->GetID();
+    auto alive = [&](int i) -> VNode* {
+        auto* n = static_cast<VNode*>(set->ElementAt(i));
+        if (n && GetSchematicNode(ids[static_cast<std::size_t>(i)]) == n) return n;
+        set->SetAt(i, nullptr);
+        return nullptr;
+    };
+    for (int i = 0; i < set->GetCount(); ++i) {
+        if (VNode* n = alive(i)) changed |= view->ReleaseMovedNode(n, drop, i, &scripts) != 0;
+        if (VNode* n = alive(i)) changed |= view->FinishBorderCrossing(n, drop, i, &scripts) != 0;
+    }
+    for (int i = 0; i < set->GetCount(); ++i)
+        if (VNode* n = alive(i)) changed |= view->SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
+    view->SetBorderCrossing(nullptr, nullptr, nullptr);
+    for (scripts.Rewind(); !scripts.IsAtEnd(); scripts.Next())
+        static_cast<VScript*>(static_cast<VNode*>(scripts.GetCurrent())->GetObject())->UpdateLayout();
+    for (blocks.Rewind(); !blocks.IsAtEnd(); blocks.Next())
+        static_cast<VBehavior*>(static_cast<VNode*>(blocks.GetCurrent())->GetObject())->UpdatePins(1, 1, 1, 1, 1);
+    // A dragged node that a crossing replaced changed the graph too.
+    if (M && GetSchematicNode(movedId) != M) {
+        M = nullptr;
+        SetLevelModified(1);
+    } else if (M && (M->GetPosition().x != s.moveStart.x || M->GetPosition().y != s.moveStart.y)) {
+        SetLevelModified(1);
+    }
+    if (scripts.GetCount() > 0)
+        view->RestackScripts();
+    else
+        view->UpdateScrollBars();
+    view->FreeMoveRecords(0);
+    view->ClearMovingNodes();
+    if (changed) w->Draw(nullptr, true, nullptr, false);
+}
+
+int MoveStep(CUIKAction* action, int state, const Target& t) {
+    if (!TakeEvent(t.event, true)) return 0;
+    auto [view, w, m, e, s] = t;
     if (state == 0) {
         if (!m) return 0;
-        S().movedNode = nullptr;
+        s.movedNode = nullptr;
         action->GoToNextState();
         state = 1;
     }
     if (!m) return 0;
-    VNode*& M = S().movedNode;
     if (state == 1) {
-        if (!Left()) {
-            EndStep();
-            return 0;
-        }
-        VNode* P = w->GetPickedNode();
-        if (w->GetMode() == 1) m->GetVisibleRect(w, 1);
-        M = nullptr;
-        if (P && IsVNodeKindOf(P, VT_LINK)) {
-            action->GoToLastState();
-            EndStep();
-            return 0;
-        }
-        if (P && IsVNodeKindOf(P, VT_SCRIPT)) {
-            VNode* c = static_cast<VComposite*>(P->GetObject())->GetActiveChild();
-            M = TypeOf(c) == VT_PARAMLOCAL ? c : nullptr;
-        } else if (P && IsVNodeKindOf(P, VT_PARAMABLE)) {
-            VNode* c = static_cast<VComposite*>(P->GetObject())->GetActiveChild();
-            int lid = c && c->GetObject() ? c->GetObject()->GetLocalId() : 0;
-            int t = TypeOf(c);
-            if (c && (lid == 6 || lid == 7 || lid == 9))
-                M = nullptr;
-            else if (t == VT_BEHAVIORINPUT || t == VT_BEHAVIOROUTPUT)
-                M = static_cast<VBehaviorIO*>(c->GetObject())->IsUnlinked() ? c : nullptr;
-            else if (t == VT_PARAMIN || t == VT_PARAMOUT || t == VT_PARAMLOCAL || t == VT_PARAMTARGET)
-                M = c;
-            else
-                M = P;
-        } else {
-            M = P;
-        }
-        if (!M) {
-            action->SetState(3);
-            return 2;
-        }
-        view->CollectMovingNodes(M);
-        view->BeginMove(M);
-        S().grabOffset = CursorGraph(m, w) - M->GetPosition();
-        if (view->GetMovingNodes()->GetCount() > 0) {
-            action->SetState(2);
-            view->CaptureMouse();
-            S().moveStart = M->GetPosition();
-            state = 2;
-        } else {
-            action->SetState(3);
-            return 2;
-        }
+        int result = 0;
+        state = StartMove(action, t, result);
+        if (state < 0) return result;
     }
     if (state == 2) {
-        VirtualArray* set = view->GetMovingNodes();
-        if (Left()) {
-            if (!M) {
-                EndStep();
-                return 0;
-            }
-            const VPointF old = M->GetPosition();
-            const VPointF P = M->SetPosition(CursorGraph(m, w) - S().grabOffset);
-            if (P.x == old.x && P.y == old.y) {
-                EndStep();
-                return 0;
-            }
-            M->SetPosition(old);
-            view->SaveStepPositions();
-            const VPointF delta = P - old;
-            VPointF tried = delta;
-            VPointF corrected = delta;
-            bool anyCorrected = false;
-            // Each pass moves the members by the delta; a member the
-            // constraint holds back narrows the delta for the whole set,
-            // and the pass repeats with it.
-            for (;;) {
-                for (int i = 0; i < set->GetCount(); ++i) {
-                    auto* n = static_cast<VNode*>(set->ElementAt(i));
-                    if (!n) continue;
-                    n->Offset(tried);
-                    if (view->ConstrainMovedNode(n, w->GetPickedNode(), i)) {
-                        anyCorrected = true;
-                        const SchematicMoveRecord* r = view->GetMoveRecord(i);
-                        VPointF t = n->GetPosition() - (r ? r->previous : n->GetPosition());
-                        if (std::fabs(t.x) < std::fabs(corrected.x)) corrected.x = t.x;
-                        if (std::fabs(t.y) < std::fabs(corrected.y)) corrected.y = t.y;
-                    }
-                }
-                bool retry = anyCorrected && !(corrected.x == tried.x && corrected.y == tried.y) &&
-                             !(corrected.x == 0.0f && corrected.y == 0.0f);
-                if (!retry) break;
-                view->PlaceMoveSet(VPointF());
-                tried = corrected;
-            }
-            if (anyCorrected) view->PlaceMoveSet(corrected);
-            w->Draw(nullptr, true, nullptr, false);
-            EndStep();
+        if (Left(e)) {
+            if (s.movedNode) DragMoveSet(t);
+            EndStep(e);
             return 0;
         }
-        // Released.
-        view->SetJustMoved(1);
-        if (w->GetMode() == 1) m->GetVisibleRect(w, 0);
-        ::ReleaseCapture();
-        view->SetPickFlag(1);
-        CUIKList scripts, blocks;
-        bool changed = false;
-        VNode* drop = w->GetPickedNode();
-        const int movedId = M ? M->GetID() : 0;
-        // A crossing may replace a moving node by another one (a box moved
-        // into another graph): its slot then goes empty. Ids are taken
-        // first, so that no slot is read after its node went.
-        std::vector<int> ids(static_cast<std::size_t>(set->GetCount()));
-        for (int i = 0; i < set->GetCount(); ++i)
-            if (auto* n = static_cast<VNode*>(set->ElementAt(i))) ids[static_cast<std::size_t>(i)] = n->GetID();
-        auto alive = [&](int i) -> VNode* {
-            auto* n = static_cast<VNode*>(set->ElementAt(i));
-            if (n && GetSchematicNode(ids[static_cast<std::size_t>(i)]) == n) return n;
-            set->SetAt(i, nullptr);
-            return nullptr;
-        };
-        for (int i = 0; i < set->GetCount(); ++i) {
-            if (VNode* n = alive(i)) changed |= view->ReleaseMovedNode(n, drop, i, &scripts) != 0;
-            if (VNode* n = alive(i)) changed |= view->FinishBorderCrossing(n, drop, i, &scripts) != 0;
-        }
-        for (int i = 0; i < set->GetCount(); ++i)
-            if (VNode* n = alive(i)) changed |= view->SettleMovedNode(n, drop, i, &scripts, &blocks) != 0;
-        view->SetBorderCrossing(nullptr, nullptr, nullptr);
-        for (scripts.Rewind(); !scripts.IsAtEnd(); scripts.Next())
-            static_cast<VScript*>(static_cast<VNode*>(scripts.GetCurrent())->GetObject())->UpdateLayout();
-        for (blocks.Rewind(); !blocks.IsAtEnd(); blocks.Next())
-            static_cast<VBehavior*>(static_cast<VNode*>(blocks.GetCurrent())->GetObject())->UpdatePins(1, 1, 1, 1, 1);
-        // A dragged node that a crossing replaced changed the graph too.
-        if (M && GetSchematicNode(movedId) != M) {
-            M = nullptr;
-            SetLevelModified(1);
-        } else if (M && (M->GetPosition().x != S().moveStart.x || M->GetPosition().y != S().moveStart.y)) {
-            SetLevelModified(1);
-        }
-        if (scripts.GetCount() > 0)
-            view->RestackScripts();
-        else
-            view->UpdateScrollBars();
-        view->FreeMoveRecords(0);
-        view->ClearMovingNodes();
-        if (changed) w->Draw(nullptr, true, nullptr, false);
+        ReleaseMoveSet(t);
         action->SetState(3);
         state = 3;
     }
     if (state == 3) {
-        S().movedNode = nullptr;
+        s.movedNode = nullptr;
         view->ClearCurrentAction();
         return 1;
     }
-    EndStep();
+    EndStep(e);
     return 0;
 }
 
 // ---------------------------------------------------------------- zoom
 
-int SchematicZoomAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(false)) return 0;
-    auto [view, w, m] = TargetOf(editor);
+int ZoomStep(CUIKAction* action, int state, const Target& t) {
+    if (!TakeEvent(t.event, false)) return 0;
+    auto [view, w, m, e, s] = t;
     if (state == 0) {
         if (!m) return 0;
         action->GoToNextState();
@@ -240,17 +264,17 @@ int SchematicZoomAction(CUIKAction* action, int state, void* editor) {
     }
     if (!m) return 0;
     if (state == 1) {
-        if (Left()) {
+        if (Left(e)) {
             action->SetState(2);
             view->CaptureMouse();
         }
     } else if (state == 2) {
-        if (!Left()) {
+        if (!Left(e)) {
             ::ReleaseCapture();
             action->SetState(1);
             view->UpdateScrollBars();
-        } else if (E().delta.x != 0 || E().delta.y != 0) {
-            float z = m->GetZoom(w) + static_cast<float>(E().delta.x + E().delta.y) * 0.01f;
+        } else if (e.delta.x != 0 || e.delta.y != 0) {
+            float z = m->GetZoom(w) + static_cast<float>(e.delta.x + e.delta.y) * 0.01f;
             if (z > 1.0f) z = 1.0f;
             VPointF origin = m->GetOrigin(w);
             m->SetZoom(z, &origin, w);
@@ -261,16 +285,16 @@ int SchematicZoomAction(CUIKAction* action, int state, void* editor) {
         view->ClearCurrentAction();
         return 1;
     }
-    EndStep();
+    EndStep(e);
     return 0;
 }
 
 // ---------------------------------------------------------------- pan
 
-int SchematicScrollAction(CUIKAction* action, int state, void* editor) {
+int ScrollStep(CUIKAction* action, int state, const Target& t) {
     if (IsDragInProgress()) return 0;
-    if (!TakeEvent(false)) return 0;
-    auto [view, w, m] = TargetOf(editor);
+    if (!TakeEvent(t.event, false)) return 0;
+    auto [view, w, m, e, s] = t;
     if (state == 0) {
         if (!m) return 0;
         action->GoToNextState();
@@ -278,27 +302,27 @@ int SchematicScrollAction(CUIKAction* action, int state, void* editor) {
     }
     if (!m) return 0;
     if (state == 1) {
-        S().panPoint = E().current;
-        if (!Left()) {
+        s.panPoint = e.current;
+        if (!Left(e)) {
             ::ReleaseCapture();
             action->SetState(3);
             return 2;
         }
         const float zoom = m->GetZoom(w);
-        S().panLocked = w->GetMode() == 1 && E().current.x < static_cast<int>(kScriptLeftColumn * zoom) ? 1 : 0;
+        s.panLocked = w->GetMode() == 1 && e.current.x < static_cast<int>(kScriptLeftColumn * zoom) ? 1 : 0;
         action->SetState(2);
         view->CaptureMouse();
     } else if (state == 2) {
-        if (!Left()) {
+        if (!Left(e)) {
             view->SetScrollEnded(1);
             ::ReleaseCapture();
             action->SetState(3);
             return 2;
         }
-        if (E().current.x != S().panPoint.x || E().current.y != S().panPoint.y) {
-            POINT d{S().panPoint.x - E().current.x, S().panPoint.y - E().current.y};
-            if (S().panLocked) d.x = 0;
-            S().panPoint = E().current;
+        if (e.current.x != s.panPoint.x || e.current.y != s.panPoint.y) {
+            POINT d{s.panPoint.x - e.current.x, s.panPoint.y - e.current.y};
+            if (s.panLocked) d.x = 0;
+            s.panPoint = e.current;
             const float zoom = m->GetZoom(w);
             w->Scroll(static_cast<float>(d.x) / zoom, static_cast<float>(d.y) / zoom, true, true, true);
         }
@@ -307,39 +331,39 @@ int SchematicScrollAction(CUIKAction* action, int state, void* editor) {
         w->Draw(nullptr, true, nullptr, false);
         return 1;
     }
-    EndStep();
+    EndStep(e);
     return 0;
 }
 
 // ---------------------------------------------------------------- select
 
-int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
-    auto [view, w, m] = TargetOf(editor);
+int SelectStep(CUIKAction* action, int state, const Target& t) {
+    if (!TakeEvent(t.event, true)) return 0;
+    auto [view, w, m, e, s] = t;
     if (state == 0) {
         if (!m) return 0;
         action->GoToNextState();
         state = 1;
     }
     if (!m) return 0;
-    VNode*& R = S().selectRectangle;
+    VNode*& R = s.selectRectangle;
     if (state == 1) {
-        if (Left()) {
+        if (Left(e)) {
             if (!R) {
                 R = new VNode;
                 R->SetObject(new VRectangle);
             }
-            S().dragStart = CursorGraph(m, w);
-            R->SetPosition(S().dragStart);
+            s.dragStart = CursorGraph(e, m, w);
+            R->SetPosition(s.dragStart);
             R->GetObject()->SetRect(VRectF(0, 0, 0, 0));
             action->SetState(2);
         }
     } else if (state == 2) {
-        VPointF p = CursorGraph(m, w);
-        VPointF a = S().dragStart;
+        VPointF p = CursorGraph(e, m, w);
+        VPointF a = s.dragStart;
         VPointF corner(std::fmin(a.x, p.x), std::fmin(a.y, p.y));
         VPointF size(std::fabs(p.x - a.x), std::fabs(p.y - a.y));
-        if (Left()) {
+        if (Left(e)) {
             VRectF r(corner.x, corner.y, corner.x + size.x, corner.y + size.y);
             w->DrawDragRect(&r, 2);
         } else {
@@ -349,7 +373,7 @@ int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
             VNode* container = nullptr;
             m->FindContainer(view->GetScriptList(), R, &container, &found, w,
                              theSchematicSettings.strictMultiSelection ? 0 : 1, 1, -1, 1, 1);
-            if (!(E().flags & kMouseShift)) view->DeselectAll(1, 1);
+            if (!(e.flags & kMouseShift)) view->DeselectAll(1, 1);
             for (found.Rewind(); !found.IsAtEnd(); found.Next()) {
                 auto* n = static_cast<VNode*>(found.GetCurrent());
                 if (n && IsVNodeKindOf(n, VT_OBJECT)) view->AddToSelection(n, 1, 1);
@@ -373,36 +397,33 @@ int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
         view->ClearCurrentAction();
         return 1;
     }
-    EndStep();
+    EndStep(e);
     return 0;
 }
 
 // ---------------------------------------------------------------- auto-scroll
 
-int SchematicContextAction(CUIKAction*, int, void* editor) {
+int ContextStep(CUIKAction*, int, const Target& t) {
+    auto [view, w, m, e, s] = t;
     const std::uint32_t now = SchematicTickCount();
-    if (S().lastScrollTickValid) {
-        if (now < S().lastScrollTick) S().lastScrollTick = now;
-        if (now - S().lastScrollTick < 50) return 0;
+    if (s.lastScrollTickValid) {
+        if (now < s.lastScrollTick) s.lastScrollTick = now;
+        if (now - s.lastScrollTick < 50) return 0;
     }
-    S().lastScrollTick = now;
-    S().lastScrollTickValid = 1;
-    CUIKSchematicView* view = ViewOf(editor);
-    if (!view) return 0;
+    s.lastScrollTick = now;
+    s.lastScrollTickValid = 1;
     if (!view->HasCurrentAction() && !view->IsScriptBorderDragged()) return 0;
-    E().forcedRun = 0;
+    e.forcedRun = 0;
     const int code = view->GetCurrentActionCode();
     bool follow = code == kScMove || code == kScSelect || code == kScCreateBehavior || code == kScResizeBehavior ||
                   code == kScResizePostIt || (code == kScLink && view->IsLinkRubberBandOn()) ||
                   view->IsScriptBorderDragged();
     if (!follow || !theSchematicSettings.automaticScroll) return 0;
-    CUIKVectorWindow* w = view->GetVectorWindow();
-    VManager* m = w ? w->GetManager() : nullptr;
     if (!m) return 0;
     RECT c{0, 0, 0, 0};
     w->GetClientRect(&c);
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    const POINT p = E().current;
+    const POINT p = e.current;
     float dx = 0.0f, dy = 0.0f;
     if (p.x - c.left < ux * 0.5f)
         dx = -ux;
@@ -416,13 +437,13 @@ int SchematicContextAction(CUIKAction*, int, void* editor) {
     if (dx != 0.0f) moved |= w->Scroll(dx, 0.0f, false, true, true);
     if (dy != 0.0f) moved |= w->Scroll(0.0f, dy, false, true, true);
     if (moved) {
-        E().forcedRun = 1;
+        e.forcedRun = 1;
         if (code != kScMove) {
             view->EraseLinkRubberBand();
             w->EraseDragRect();
             w->Draw(nullptr, true, nullptr, false);
             w->RedrawDragRect();
-            if (view->IsLinkRubberBandOn() && view->GetState() == 5) view->DrawLinkRubberBand();
+            if (view->IsLinkRubberBandOn() && view->GetLinkTool().IsLinking()) view->DrawLinkRubberBand();
         }
     }
     return 0;
@@ -430,9 +451,9 @@ int SchematicContextAction(CUIKAction*, int, void* editor) {
 
 // ---------------------------------------------------------------- resizing
 
-int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
-    auto [view, w, m] = TargetOf(editor);
+int ResizeScriptStep(CUIKAction* action, int state, const Target& t) {
+    if (!TakeEvent(t.event, true)) return 0;
+    auto [view, w, m, e, s] = t;
     if (!m) return 0;
     VNode* P = w->GetPickedNode();
     if (state == 0) {
@@ -441,18 +462,18 @@ int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor) {
             return 1;
         }
         action->GoToNextState();
-        EndStep();
+        EndStep(e);
         return 0;
     }
     if (state == 1) {
-        if (Left()) {
+        if (Left(e)) {
             if (P && IsVNodeKindOf(P, VT_SCRIPT)) {
-                float d = static_cast<float>(E().current.y - E().previous.y) / m->GetZoom(w);
+                float d = static_cast<float>(e.current.y - e.previous.y) / m->GetZoom(w);
                 static_cast<VScript*>(P->GetObject())->AddHeight(d);
                 view->RestackScripts();
                 w->Draw(nullptr, true, nullptr, false);
             }
-            EndStep();
+            EndStep(e);
             return 0;
         }
     }
@@ -460,9 +481,9 @@ int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor) {
     return 1;
 }
 
-int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
-    auto [view, w, m] = TargetOf(editor);
+int ResizeBehaviorStep(CUIKAction* action, int state, const Target& t) {
+    if (!TakeEvent(t.event, true)) return 0;
+    auto [view, w, m, e, s] = t;
     if (!m) return 0;
     VNode* P = w->GetPickedNode();
     if (state == 0) {
@@ -473,12 +494,12 @@ int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
         }
         static_cast<VBehavior*>(P->GetObject())->UpdateContentRect(true);
         action->GoToNextState();
-        EndStep();
+        EndStep(e);
         return 0;
     }
-    if (state == 1 && Left() && P && IsVNodeKindOf(P, VT_BEHAVIOR)) {
+    if (state == 1 && Left(e) && P && IsVNodeKindOf(P, VT_BEHAVIOR)) {
         auto* b = static_cast<VBehavior*>(P->GetObject());
-        VPointF size = m->SnapToGrid(CursorGraph(m, w)) - P->GetAbsolutePosition();
+        VPointF size = m->SnapToGrid(CursorGraph(e, m, w)) - P->GetAbsolutePosition();
         b->Resize(size.x, size.y, true, false);
         b->FitParentsToContents();
         VNode* top = P->GetTopParent(0);
@@ -487,16 +508,16 @@ int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
             view->RestackScripts();
         }
         w->Draw(nullptr, true, nullptr, false);
-        EndStep();
+        EndStep(e);
         return 0;
     }
     view->ClearCurrentAction();
     return 1;
 }
 
-int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
-    auto [view, w, m] = TargetOf(editor);
+int ResizePostItStep(CUIKAction* action, int state, const Target& t) {
+    if (!TakeEvent(t.event, true)) return 0;
+    auto [view, w, m, e, s] = t;
     if (!m) return 0;
     VNode* P = w->GetPickedNode();
     const float margin = 5.0f;
@@ -506,7 +527,7 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
             view->ClearCurrentAction();
             return 1;
         }
-        VPointF p = CursorGraph(m, w);
+        VPointF p = CursorGraph(e, m, w);
         VRectF r = P->GetBoundingRect();
         bool l = p.x<r.left + margin, rt = p.x> r.right - margin;
         bool t = p.y<r.top + margin, b = p.y> r.bottom - margin;
@@ -523,18 +544,18 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
             view->ClearCurrentAction();
             return 1;
         }
-        S().postItHandle = handle;
+        s.postItHandle = handle;
         action->GoToNextState();
-        EndStep();
+        EndStep(e);
         return 0;
     }
     if (state == 1 && P && TypeOf(P) == VT_COMMENT) {
         auto* comment = static_cast<VComment*>(P->GetObject());
-        if (Left()) {
-            VPointF q = m->SnapToGrid(CursorGraph(m, w));
+        if (Left(e)) {
+            VPointF q = m->SnapToGrid(CursorGraph(e, m, w));
             if (q.y == 0.0f) q.y = VManager::GetUnitY();
             VRectF r = P->GetBoundingRect();
-            switch (S().postItHandle) {
+            switch (s.postItHandle) {
             case 1:
                 r.left = q.x;
                 r.top = q.y;
@@ -571,7 +592,7 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
             VPointF size(r.right - r.left, r.bottom - r.top);
             comment->Resize(size);
             w->Draw(nullptr, true, nullptr, false);
-            EndStep();
+            EndStep(e);
             return 0;
         }
         VNode* top = P->GetTopParent(0);
@@ -581,11 +602,38 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
         }
         w->Draw(nullptr, true, nullptr, false);
         action->GoToLastState();
-        EndStep();
+        EndStep(e);
         return 0;
     }
     view->ClearCurrentAction();
     return 1;
+}
+
+}  // namespace
+
+int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
+    return RunOnView(action, state, editor, MoveStep);
+}
+int SchematicZoomAction(CUIKAction* action, int state, void* editor) {
+    return RunOnView(action, state, editor, ZoomStep);
+}
+int SchematicScrollAction(CUIKAction* action, int state, void* editor) {
+    return RunOnView(action, state, editor, ScrollStep);
+}
+int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
+    return RunOnView(action, state, editor, SelectStep);
+}
+int SchematicContextAction(CUIKAction* action, int state, void* editor) {
+    return RunOnView(action, state, editor, ContextStep);
+}
+int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor) {
+    return RunOnView(action, state, editor, ResizeScriptStep);
+}
+int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
+    return RunOnView(action, state, editor, ResizeBehaviorStep);
+}
+int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
+    return RunOnView(action, state, editor, ResizePostItStep);
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {

@@ -69,31 +69,34 @@ struct Moved {
 // ---------------------------------------------------------------- the action
 
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
-    if (!E().pending && !E().forcedRun) return 0;
-    E().pending = 0;
     CUIKSchematicView* view = ViewOf(editor);
-    CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
+    if (!view) return 0;
+    SchematicMouseEvent& event = view->GetMouseEvent();
+    if (!event.pending && !event.forcedRun) return 0;
+    event.pending = 0;
+    CUIKVectorWindow* w = view->GetVectorWindow();
     VManager* m = w ? w->GetManager() : nullptr;
-    VNode*& R = theSchematicActionState.dragRectangle;
-    auto endStep = []() {
-        E().previous = E().current;
-        E().delta = POINT{0, 0};
+    SchematicActionState& shared = view->GetActionState();
+    VNode*& R = shared.dragRectangle;
+    auto endStep = [&event]() {
+        event.previous = event.current;
+        event.delta = POINT{0, 0};
     };
     if (state == 0) {
         if (!m) return 0;
         w->DrawDragRect(nullptr, 2);
-        theSchematicActionState.dragStart = VPointF();
+        shared.dragStart = VPointF();
         action->GoToNextState();
         state = 1;
     }
     if (!m) return 0;
     if (state == 1) {
-        if (E().flags & kMouseLeftHeld) {
+        if (event.flags & kMouseLeftHeld) {
             R = m->CreateObjectInGraph(VT_RECTANGLE, w);
             action->SetState(2);
-            theSchematicActionState.dragStart = m->SnapToGrid(m->ScreenToGraph(E().current, w));
+            shared.dragStart = m->SnapToGrid(m->ScreenToGraph(event.current, w));
             if (R) {
-                R->SetPosition(theSchematicActionState.dragStart);
+                R->SetPosition(shared.dragStart);
                 R->GetObject()->SetRect(VRectF(0, 0, 0, 0));
                 R->SetVisible(false, true, nullptr);
             }
@@ -102,11 +105,11 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
         return 0;
     }
     if (state == 2) {
-        const VPointF a = theSchematicActionState.dragStart;
-        const VPointF p = m->SnapToGrid(m->ScreenToGraph(E().current, w));
+        const VPointF a = shared.dragStart;
+        const VPointF p = m->SnapToGrid(m->ScreenToGraph(event.current, w));
         const VPointF corner(std::fmin(a.x, p.x), std::fmin(a.y, p.y));
         const VPointF size(std::fabs(p.x - a.x), std::fabs(p.y - a.y));
-        if (E().flags & kMouseLeftHeld) {
+        if (event.flags & kMouseLeftHeld) {
             VRectF r(corner.x, corner.y, corner.x + size.x, corner.y + size.y);
             w->DrawDragRect(&r, 2);
             endStep();
@@ -390,7 +393,7 @@ VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     if (!N) return nullptr;
     auto* nb = static_cast<VBehavior*>(N->GetObject());
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(theSchematicMouseEvent.current, vectorWindow_);
+    VPointF at = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
     N->SetPosition(VPointF(at.x - ux, at.y - uy));
     nb->SetRect(VRectF(0, 0, 5 * ux, uy));
 

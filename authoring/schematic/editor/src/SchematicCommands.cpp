@@ -59,14 +59,14 @@ bool IsPlainName(const char* name) {
 VPointF CUIKSchematicView::GetPointerPoint() {
     VManager* m = GetManager();
     if (!m || !vectorWindow_) return VPointF();
-    return m->ScreenToGraph(theSchematicMouseEvent.current, vectorWindow_);
+    return m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
 }
 
 int CUIKSchematicView::IsPointerOverScriptHeader() {
     if (!vectorWindow_ || vectorWindow_->GetMode() != 1) return 0;
     VManager* m = vectorWindow_->GetManager();
     const float zoom = m ? m->GetZoom(vectorWindow_) : 1.0f;
-    const int x = theSchematicMouseEvent.current.x;
+    const int x = mouseEvent_.current.x;
     return x >= 0 && x <= static_cast<int>(zoom * ScriptLeftPartWidth) ? 1 : 0;
 }
 
@@ -215,7 +215,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         auto* link = static_cast<VLink*>(picked->GetObject());
         VNode* point = m->CreateObject(VT_FILLEDRECT);
         if (!point) return 0;
-        point->SetPosition(m->ScreenToGraph(theSchematicMouseEvent.current, nullptr));
+        point->SetPosition(m->ScreenToGraph(mouseEvent_.current, nullptr));
         if (VNode* owner = link->GetOwnerNode()) owner->AddChild(point);
         link->InsertControlPoint(link->GetHitSegment(), point);
         vectorWindow_->SetPickedNode(nullptr);

@@ -76,8 +76,8 @@ void AddLocalEntries(Menu& menu, VNode* child) {
 }  // namespace
 
 int CUIKSchematicView::SelectionHasCopyable() {
-    for (int i = 0; i < selection_.GetCount(); ++i) {
-        VNode* n = NodeFromId(selection_.ElementAt(i));
+    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
+        VNode* n = NodeFromId(selection_.Ids().ElementAt(i));
         if (!n || !n->GetObject() || !n->GetObject()->GetQzObject()) continue;
         int t = n->GetObject()->GetType();
         if (t != VT_LINK && t != VT_FILLEDRECT && !IsVNodeKindOf(n, VT_BEHAVIORIO)) return 1;
@@ -86,8 +86,8 @@ int CUIKSchematicView::SelectionHasCopyable() {
 }
 
 int CUIKSchematicView::SelectionHasGraphs() {
-    for (int i = 0; i < selection_.GetCount(); ++i) {
-        VNode* n = NodeFromId(selection_.ElementAt(i));
+    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
+        VNode* n = NodeFromId(selection_.Ids().ElementAt(i));
         if (n && IsVNodeKindOf(n, VT_BEHAVIORCONTAINER) &&
             static_cast<VBehaviorContainer*>(n->GetObject())->GetQzBehavior())
             return 1;
@@ -306,7 +306,7 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
         if (menu.count > 0) menu.Separator();
         menu.Append(modeText, modeId);
     }
-    if (selection_.GetCount() > 0) {
+    if (selection_.Ids().GetCount() > 0) {
         if (paste) {
             if (theClipBoard.GetCount() == 0) {
                 paste = false;

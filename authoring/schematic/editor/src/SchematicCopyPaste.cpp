@@ -9,6 +9,8 @@
 // The copied-parameter entries name their nodes by UI id: a node deleted
 // between the copy and a paste then simply no longer resolves.
 #include <algorithm>
+#include <cfloat>
+#include <cstring>
 #include <vector>
 
 #include "Qz2/QzBeObject.h"
@@ -186,8 +188,8 @@ int CUIKSchematicView::CopySelection() {
     int shortcutCounter = 0;
     theClipBoard.Clear(1);
     CUIKList handled;
-    for (int i = 0; i < selection_.GetCount(); ++i) {
-        VNode* node = SelectionNode(selection_, i);
+    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
+        VNode* node = SelectionNode(selection_.Ids(), i);
         if (!node || !node->GetObject()) continue;
         VObject* element = node->GetObject();
         if (IsVNodeKindOf(node, VT_SCRIPT)) {
@@ -225,7 +227,7 @@ int CUIKSchematicView::CopySelection() {
             continue;
         }
         VNode* parent = node->GetParentObjectNode();
-        if (parent && !IsVNodeKindOf(parent, VT_SCRIPT) && InSelection(selection_, parent)) continue;
+        if (parent && !IsVNodeKindOf(parent, VT_SCRIPT) && InSelection(selection_.Ids(), parent)) continue;
         QzObject* o = element->GetQzObject();
         if (!o) continue;
         const int cls = o->GetClassID();
@@ -276,12 +278,12 @@ int CUIKSchematicView::CopySelection() {
         static_cast<VParamAble*>(node->GetObject())->GetLinks(&links, 0);
         for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
             auto* linkNode = static_cast<VNode*>(links.GetCurrent());
-            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK) || !InSelection(selection_, linkNode)) continue;
+            if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK) || !InSelection(selection_.Ids(), linkNode)) continue;
             auto* link = static_cast<VLink*>(linkNode->GetObject());
             VNode* tested = IsLocalEnd(link->GetSourceType())        ? link->GetSourcePin()
                             : IsLocalEnd(link->GetDestinationType()) ? link->GetDestinationPin()
                                                                      : link->GetSource();
-            if (InSelection(selection_, tested)) kept.AddUnique(linkNode);
+            if (InSelection(selection_.Ids(), tested)) kept.AddUnique(linkNode);
         }
     }
     for (kept.Rewind(); !kept.IsAtEnd(); kept.Next()) CopyLink(static_cast<VNode*>(kept.GetCurrent()));
@@ -696,4 +698,21 @@ int CUIKSchematicView::PasteAsShortcut(VNode* picked, const VPointF& P, bool& mo
     }
     vectorWindow_->Draw(nullptr, true, nullptr, false);
     return 0;
+}
+
+VPointF CUIKSchematicView::GetPastedTopLeft() {
+    int pairs = pointerArray_.GetCount() / 2;
+    if (pairs == 0) return VPointF(0.0f, 0.0f);
+    float x = FLT_MAX, y = FLT_MAX;
+    for (int i = 0; i < pairs; ++i) {
+        float px, py;
+        std::uintptr_t wx = reinterpret_cast<std::uintptr_t>(pointerArray_.ElementAt(2 * i));
+        std::uintptr_t wy = reinterpret_cast<std::uintptr_t>(pointerArray_.ElementAt(2 * i + 1));
+        std::uint32_t bx = static_cast<std::uint32_t>(wx), by = static_cast<std::uint32_t>(wy);
+        std::memcpy(&px, &bx, 4);
+        std::memcpy(&py, &by, 4);
+        if (px < x) x = px;
+        if (py < y) y = py;
+    }
+    return VPointF(x, y);
 }

@@ -47,7 +47,7 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
     VManager* m = vectorWindow_->GetManager();
     auto redraw = [this] { vectorWindow_->Draw(nullptr, true, nullptr, false); };
     // The pointer converted again at the moment of creation.
-    auto here = [&] { return m->ScreenToGraph(theSchematicMouseEvent.current, nullptr); };
+    auto here = [&] { return m->ScreenToGraph(mouseEvent_.current, nullptr); };
     switch (command) {
     case kScCmdCreateThisParameter: {
         if (IsHiddenScript(picked)) {

@@ -148,7 +148,7 @@ void CUIKSchematicView::FindDropTarget(VNode** node, CUIKList* enclosed, int, in
     VNode* probe = new VNode;
     probe->SetObject(new VRectangle);
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-    VPointF at = m->ScreenToGraph(theSchematicMouseEvent.current, vectorWindow_);
+    VPointF at = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
     probe->SetPosition(VPointF(at.x - ux, at.y - uy));
     probe->GetObject()->SetRect(VRectF(0, 0, 5 * ux, uy));
     m->FindContainer(&scripts_, probe, node, enclosed, vectorWindow_, 0, 0, -1, 0, 1);

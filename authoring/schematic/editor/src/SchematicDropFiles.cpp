@@ -80,7 +80,7 @@ int CUIKSchematicView::SaveSelectionCommand() {
     }
     if (!path.empty()) {
         SetBehaviorDirectory(FolderOf(path).c_str());
-        VManager::SaveSelectionToFile(&selection_, path.c_str());
+        VManager::SaveSelectionToFile(&selection_.Ids(), path.c_str());
     }
     vectorWindow_->SetFocus();
     return 0;
@@ -147,7 +147,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
             owner = containerBehavior->GetOwner();
         }
     }
-    VPointF drop = m->ScreenToGraph(theSchematicMouseEvent.current, vectorWindow_);
+    VPointF drop = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
     const float least = 3.0f * VManager::GetUnitX() + kScriptLeftColumn;
     if (drop.x < least) drop.x = least;
     const CUIKString info = entity->GetInfoText();

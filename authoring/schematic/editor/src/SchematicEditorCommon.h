@@ -1,5 +1,5 @@
-// What the schematic editor's sources share: the mouse event being handled,
-// the view of an editor, and what a node of the graph stands for.
+// What the schematic editor's sources share: the view of an editor, and what
+// a node of the graph stands for.
 #pragma once
 
 #include "Qz2/QzBehavior.h"
@@ -12,8 +12,6 @@
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "win/windows.h"
-
-inline SchematicMouseEvent& E() { return theSchematicMouseEvent; }
 
 // The editor's current view when it is a schematic view.
 inline CUIKSchematicView* ViewOf(void* editor) {

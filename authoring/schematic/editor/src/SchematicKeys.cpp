@@ -28,8 +28,8 @@ bool KeyDown(int key) { return (::GetKeyState(key) & 0x8000) != 0; }
 }  // namespace
 
 int CUIKSchematicView::SelectionHasScript() {
-    for (int i = 0; i < selection_.GetCount(); ++i)
-        if (IsVNodeKindOf(NodeFromId(selection_.ElementAt(i)), VT_SCRIPT)) return 1;
+    for (int i = 0; i < selection_.Ids().GetCount(); ++i)
+        if (IsVNodeKindOf(NodeFromId(selection_.Ids().ElementAt(i)), VT_SCRIPT)) return 1;
     return 0;
 }
 
@@ -163,10 +163,10 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         // picked node.
         VNode* picked = vectorWindow_->GetPickedNode();
         const int pickedId = picked ? picked->GetID() : 0;
-        const int saved = freeze_;
-        freeze_ = 1;
+        const int saved = selection_.IsFrozen();
+        selection_.SetFreeze(1);
         StartAction(0, 0);
-        freeze_ = saved;
+        selection_.SetFreeze(saved);
         command(kScCmdDeleteSelection);
         if (shift) {
             if (pickedId && GetSchematicNode(pickedId) == picked) vectorWindow_->SetPickedNode(picked);
@@ -193,17 +193,17 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         if (ctrl) {
             command(kScCmdCopySelection);
         } else {
-            freeze_ = 1;
+            selection_.SetFreeze(1);
             if (currentActionCode_ == kScCreateBehavior)
                 StartAction(kScScroll, 20);
             else
                 StartAction(kScCreateBehavior, 0);
-            freeze_ = 0;
+            selection_.SetFreeze(0);
         }
         return 0;
     case 'E': {
-        if (currentActionName_ || selection_.GetCount() != 1) return 0;
-        VNode* n = NodeFromId(selection_.ElementAt(0));
+        if (currentActionName_ || selection_.Ids().GetCount() != 1) return 0;
+        VNode* n = NodeFromId(selection_.Ids().ElementAt(0));
         if (!n) return 0;
         if (IsVNodeKindOf(n, VT_BEHAVIOR)) {
             vectorWindow_->SetPickedNode(n);
@@ -227,8 +227,8 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         return 0;
     case 'I':
     case 'O': {
-        if (selection_.GetCount() == 1) {
-            VNode* n = NodeFromId(selection_.ElementAt(0));
+        if (selection_.Ids().GetCount() == 1) {
+            VNode* n = NodeFromId(selection_.Ids().ElementAt(0));
             if (IsVNodeKindOf(n, VT_BEHAVIOR)) vectorWindow_->SetPickedNode(n);
         }
         if (key == 'I')

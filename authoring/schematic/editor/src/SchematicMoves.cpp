@@ -132,8 +132,8 @@ void CUIKSchematicView::CollectMovingNodes(VNode* dragged) {
     VNode* container = ContainerOf(dragged);
     const bool other = type != VT_PARAMLOCAL && type != VT_BEHAVIORINPUT && type != VT_BEHAVIOROUTPUT &&
                        !IsVNodeKindOf(dragged, VT_PARAMIN) && !IsVNodeKindOf(dragged, VT_PARAMOUT);
-    for (int i = 0; i < selection_.GetCount(); ++i) {
-        VNode* n = NodeFromId(selection_.ElementAt(i));
+    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
+        VNode* n = NodeFromId(selection_.Ids().ElementAt(i));
         if (!IsVNodeKindOf(n, VT_OBJECT) || ContainerOf(n) != container) continue;
         const int t = TypeOf(n);
         if (type == VT_PARAMLOCAL) {

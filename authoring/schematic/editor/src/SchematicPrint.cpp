@@ -207,8 +207,8 @@ void CUIKSchematicView::PrintSchematic() {
     m->SetZoom(1.0f, &savedOrigin, window);
     m->SetVisibleArea(VRectF(0.0f, 0.0f, static_cast<float>(resolutionX), static_cast<float>(resolutionY)), window);
     std::vector<VObject*> highlighted;
-    for (int i = 0; i < selection_.GetCount(); ++i) {
-        VNode* node = NodeFromId(selection_.ElementAt(i));
+    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
+        VNode* node = NodeFromId(selection_.Ids().ElementAt(i));
         if (node && node->GetObject()) {
             node->GetObject()->SetHighlight(false);
             highlighted.push_back(node->GetObject());

@@ -100,7 +100,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
     switch (id) {
     case kTbZoom:
         if (currentActionCode_ != kScZoom) {
-            theSchematicMouseEvent.current = POINT{-1, -1};
+            mouseEvent_.current = POINT{-1, -1};
             StartAction(kScZoom, kTbZoom);
             SetButtonCheck(kTbZoom, 1);
         } else {
@@ -127,7 +127,7 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
             StartAction(kScScroll, 20);
             mouseDispatch_ = 1;
         } else {
-            theSchematicMouseEvent.current = POINT{-1, -1};
+            mouseEvent_.current = POINT{-1, -1};
             StartAction(kScLink, kTbLink);
             SetButtonCheck(kTbLink, 1);
         }

@@ -180,27 +180,8 @@ void CUIKSchematicView::ResumeSecondAction() {
 
 // ---------------------------------------------------------------- events
 
-void CUIKSchematicView::DrawLinkRubberBand() {
-    if (!vectorWindow_ || !vectorWindow_->GetWindow() || !drawer_) return;
-    VManager* m = vectorWindow_->GetManager();
-    if (!m) return;
-    CWnd* wnd = vectorWindow_->GetWindow();
-    drawer_->RestoreGhostLine(wnd, 0);
-    POINT from = m->GraphToScreen(linkStart_, vectorWindow_);
-    POINT to = theSchematicMouseEvent.current;
-    drawer_->DrawGhostLine(&from, &to, wnd, 1, 0, 1, ghostLineStyle_);
-    linkGhostShown_ = 1;
-}
-
-void CUIKSchematicView::EraseLinkRubberBand() {
-    if (!vectorWindow_ || !vectorWindow_->GetWindow() || !drawer_) return;
-    if (linkGhostShown_) drawer_->RestoreGhostLine(vectorWindow_->GetWindow(), 0);
-    drawer_->SetGhostLineSaved(0, 0);
-    linkGhostShown_ = 0;
-}
-
 void CUIKSchematicView::OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove) {
-    SchematicMouseEvent& e = theSchematicMouseEvent;
+    SchematicMouseEvent& e = mouseEvent_;
     e.pending = 1;
     if (window) vectorWindow_ = window;
     e.previous = e.current;
@@ -208,7 +189,7 @@ void CUIKSchematicView::OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVect
     e.delta = POINT{e.current.x - e.previous.x, e.current.y - e.previous.y};
     e.previousFlags = e.flags;
     e.flags = flags;
-    if (currentActionCode_ == kScLink && isMove && linkRubberBand_ && state_ == 5 && vectorWindow_)
+    if (currentActionCode_ == kScLink && isMove && linkTool_.IsRubberBandOn() && linkTool_.IsLinking() && vectorWindow_)
         DrawLinkRubberBand();
     if (!((flags & kMouseShift) && (flags & kMouseLeftHeld))) ctrlSelectionLatch_ = 0;
     if (mouseDispatch_ && !ctrlSelectionLatch_) DispatchMouse(isMove);
@@ -218,7 +199,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     if (!vectorWindow_) return 0;
     VManager* m = vectorWindow_->GetManager();
     if (!m) return 0;
-    SchematicMouseEvent& e = theSchematicMouseEvent;
+    SchematicMouseEvent& e = mouseEvent_;
     const bool left = (e.flags & kMouseLeftHeld) != 0;
     const float zoom = m->GetZoom(vectorWindow_);
     const bool inLeftColumn =
@@ -247,10 +228,10 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
         case kScResizePostIt:
             return 0;
         case kScMove: {
-            int t = TypeOf(theSchematicActionState.movedNode);
+            int t = TypeOf(actionState_.movedNode);
             if (t != VT_PARAMLOCAL && t != VT_PARAMPIN &&
-                !IsVNodeKindOf(theSchematicActionState.movedNode, VT_PARAMPIN) &&
-                !IsVNodeKindOf(theSchematicActionState.movedNode, VT_BEHAVIORIO))
+                !IsVNodeKindOf(actionState_.movedNode, VT_PARAMPIN) &&
+                !IsVNodeKindOf(actionState_.movedNode, VT_BEHAVIORIO))
                 return 0;
             moving = true;
             break;
@@ -315,7 +296,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
         if (releaseSelect) {
             if (!P || scriptBody)
                 DeselectAll(1, 1);
-            else if (selection_.GetCount() > 1 && !ctrl)
+            else if (selection_.Ids().GetCount() > 1 && !ctrl)
                 groupRelease = true;
         }
         if (!scriptBody && ((e.flags & kMouseLeftPressed) || groupRelease)) {
@@ -415,7 +396,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
     if (currentActionCode_ == kScMove || !vectorWindow_) return 0;
     VManager* m = vectorWindow_->GetManager();
     if (!m) return 0;
-    SchematicMouseEvent& e = theSchematicMouseEvent;
+    SchematicMouseEvent& e = mouseEvent_;
     const VPointF g = m->ScreenToGraph(e.current, vectorWindow_);
     if (node && IsVNodeKindOf(node, VT_SCRIPT) && !borderDrag_) {
         auto* script = static_cast<VScript*>(node->GetObject());

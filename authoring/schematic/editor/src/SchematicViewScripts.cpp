@@ -488,7 +488,7 @@ void CUIKSchematicView::ResetView() {
     CancelLink();
     DeselectAll(0, 1);
     StartAction(0, 0);
-    selection_.Clear(1);
+    selection_.Ids().Clear(1);
     VManager* scriptManager = FindWindowByMode(1) ? FindWindowByMode(1)->GetManager() : nullptr;
     for (int i = 0; i < scripts_.GetCount(); ++i) {
         auto* node = static_cast<VNode*>(scripts_.GetAt(i));
@@ -511,12 +511,13 @@ void CUIKSchematicView::ResetView() {
     }
     shortcutRegistry_.Clear(0);
     FreeGlobalCaches();
-    anchorScript_ = currentScript_ = 0;
+    selection_.ForgetScripts();
     SetSchematicClearing(0);
     UpdateScrollbars();
     tracedNodeIds_.Clear(1);
     tracedNodeIds_.SetCapacity(500);
-    theSchematicActionState = SchematicActionState();
+    actionState_ = SchematicActionState();
+    linkTool_.ForgetLink();
 }
 
 // ---------------------------------------------------------------- play state

@@ -120,8 +120,6 @@ CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* wi
     : CUIKView(editor, window, 0), editor_(editor) {
     SetClassID(kSchematicViewClassId);
     SetName(kSchematicViewType);
-    theSchematicMouseEvent.previous = POINT{0, 0};
-    theSchematicMouseEvent.current = POINT{0, 0};
     drawer_ = new CUIKDrawer(4);
     pointerArray_.SetCapacity(500);
 }
@@ -295,13 +293,6 @@ CUIKVectorWindow* CUIKSchematicView::GetVectorWindowOfMode(int mode) {
 
 VManager* CUIKSchematicView::GetManager() const { return vectorWindow_ ? vectorWindow_->GetManager() : nullptr; }
 
-VNode* CUIKSchematicView::NodeFromId(void* id) {
-    int value = static_cast<int>(reinterpret_cast<std::intptr_t>(id));
-    if (value == 0) return nullptr;
-    CUIKObject* object = GetSchematicObjectByID(value);
-    return object && object->GetClassID() == VT_NODE ? static_cast<VNode*>(object) : nullptr;
-}
-
 void CUIKSchematicView::SetButtonCheck(UINT id, int check) {
     CUIKWindow* window = GetWindow();
     if (!window) return;
@@ -324,11 +315,11 @@ int CUIKSchematicView::SetRedrawOnBreakpoint(int redraw) {
 int CUIKSchematicView::IsOverScriptLeftPart() {
     if (!vectorWindow_ || vectorWindow_->GetMode() != 1 || !vectorWindow_->GetManager()) return 0;
     float zoom = vectorWindow_->GetManager()->GetZoom(vectorWindow_);
-    int x = theSchematicMouseEvent.current.x;
+    int x = mouseEvent_.current.x;
     return x >= 0 && x <= static_cast<int>(ScriptLeftPartWidth * zoom) ? 1 : 0;
 }
 
-int CUIKSchematicView::IsNotLinking() { return state_ == 5 ? 0 : 1; }
+int CUIKSchematicView::IsNotLinking() { return linkTool_.IsLinking() ? 0 : 1; }
 
 void CUIKSchematicView::EndLinkAction() {
     if (currentActionCode_ == kScLink) RunSchematicActions();

@@ -712,7 +712,7 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
 
 void CUIKVectorWindow::OnLeftUp(int x, int y, std::uint32_t flags) {
     if (!ownerView_) return;
-    VNode* moved = theSchematicActionState.movedNode;
+    VNode* moved = ownerView_->GetActionState().movedNode;
     int wasPickable = moved ? moved->IsPickable() : 0;
     if (moved) moved->SetPickable(true);
     VNode* node = PickAt(x, y, 1);

@@ -94,7 +94,7 @@ protected:
     static QzBehavior* BehaviorOf(VNode* node) {
         return node ? static_cast<VBehaviorContainer*>(node->GetObject())->GetQzBehavior() : nullptr;
     }
-    void PointAt(VPointF g) { theSchematicMouseEvent.current = At(g); }
+    void PointAt(VPointF g) { view->GetMouseEvent().current = At(g); }
     // Every dialog that opens runs `act` once idle and ends with the button
     // it answers.
     static void DialogScript(std::function<int(HWND)> act) {

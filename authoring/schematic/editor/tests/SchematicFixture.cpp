@@ -23,8 +23,6 @@ void Schematic::SetUp() {
     SetSchematicDragDetector(&DragAnswer::Detect);
     WinSetMessageBoxAnswer(0);
     WinClearMessageBoxLog();
-    theSchematicMouseEvent = SchematicMouseEvent();
-    theSchematicActionState = SchematicActionState();
 
     ASSERT_TRUE(
         top.CreateEx(0, AfxRegisterWndClass(0), "Top", WS_POPUP | WS_VISIBLE, 0, 0, 1200, 700, nullptr, nullptr));

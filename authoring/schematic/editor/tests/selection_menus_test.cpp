@@ -150,7 +150,7 @@ TEST_F(Selection, ABehaviorDroppedOnABuildingBlockIsRefused) {
     auto* set = new CUIKEntitySet(QZCID_BEHAVIOR, "Dragged", "Dragged", dragged);
     ASSERT_EQ(main.BeginDrag(set, CreateSchematicImageList(), 0, 0, nullptr, 0), 0);
     set->Release();
-    theSchematicMouseEvent.current = CenterOf(target);
+    view->GetMouseEvent().current = CenterOf(target);
     Window()->SetPickedNode(target);
     EXPECT_EQ(view->OnDrop(kVectorWindowId), 0);
     EXPECT_NE(Lines().find("Cannot drop something other than a Building Block on a Building Block"), std::string::npos)

@@ -1,7 +1,8 @@
 // The schematic's mouse actions: eleven named actions of the action manager,
-// the process-wide record of the last mouse event that they read from the
-// application's idle processing, and the state the move, link and
-// create-behavior actions share with the vector window and the view.
+// the record of the last mouse event that the view keeps and hands to them
+// when the application's idle processing runs them, and the state the move,
+// pan, select and create-behavior actions share with the vector window and
+// the view (the link action keeps its own in the view's link tool).
 #pragma once
 
 #include <cstdint>
@@ -32,8 +33,8 @@ const char* GetSchematicActionName(int code);
 // 1-11 by exact comparison of the whole name; 0 for any other text.
 int GetSchematicActionCode(const char* name);
 
-// Written by every mouse event of a vector window; an action clears
-// `pending` when it consumes the event.
+// Written by every mouse event of a vector window into the view's record;
+// an action clears `pending` when it consumes the event.
 struct SchematicMouseEvent {
     std::int32_t pending = 0;
     // Set by the auto-scroll action: the dragging actions run without a new
@@ -45,9 +46,8 @@ struct SchematicMouseEvent {
     std::uint32_t flags = 0;
     std::uint32_t previousFlags = 0;
 };
-extern SchematicMouseEvent theSchematicMouseEvent;
 
-// State of the running actions that others read.
+// State of the running actions that others read, one per view.
 struct SchematicActionState {
     // The node the move action drags (the vector window makes it pickable
     // for its release pick); null otherwise.
@@ -57,11 +57,6 @@ struct SchematicActionState {
     // The auto-scroll action's last accepted tick.
     std::uint32_t lastScrollTick = 0;
     std::int32_t lastScrollTickValid = 0;
-    // The link being drawn and its element's node; null when none.
-    VNode* linkInProgress = nullptr;
-    // Where the press that took the link's source was (view pixels): a
-    // release far from it ends a drag from the source.
-    POINT linkPress{0, 0};
     // The create-behavior action's rectangle and its grid-snapped start.
     VNode* dragRectangle = nullptr;
     VPointF dragStart;
@@ -73,10 +68,10 @@ struct SchematicActionState {
     POINT panPoint{0, 0};
     std::int32_t panLocked = 0;
 };
-extern SchematicActionState theSchematicActionState;
 
 // The callbacks: (action, state index, editor) -> 0 wait for the next
-// event, 1 finished, 2 run again at once.
+// event, 1 finished, 2 run again at once. Each runs on the editor's current
+// schematic view and the mouse event that view recorded.
 int SchematicMoveAction(CUIKAction* action, int state, void* editor);
 int SchematicZoomAction(CUIKAction* action, int state, void* editor);
 int SchematicScrollAction(CUIKAction* action, int state, void* editor);

@@ -3,9 +3,9 @@
 // under a row of 29 graphic items (the schematic toolbar), owns the filter
 // box and the debugging tools window, and is the message hook of the
 // framework window it lives in. It records every mouse event of its vector
-// window, starts the mouse actions from them, keeps two action slots, the
-// selection and the move set, and builds new behaviors and links in the
-// drawn graph and the engine graph together.
+// window and hands the record to the mouse actions it starts, keeps two
+// action slots, the link tool, the selection and the move set, and builds
+// new behaviors and links in the drawn graph and the engine graph together.
 //
 // The saved-position records and the move set held 32-bit words for node
 // pointers; they are pointer-wide here.
@@ -15,7 +15,10 @@
 
 #include "mfc/afxcoll.h"
 #include "schematic/VGeometry.h"
+#include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/SchematicEditing.h"
+#include "schematiceditor/SchematicLinkTool.h"
+#include "schematiceditor/SchematicSelection.h"
 #include "schematiceditor/SchematicViewParts.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
@@ -265,9 +268,12 @@ public:
     void SetButtonCheck(UINT id, int check);
     int GetButtonCheck(UINT id);
     int SetRedrawOnBreakpoint(int redraw);
-    int GetDisplayMode() const { return displayMode_; }
 
     // ---- mouse dispatch and action slots
+    // The last mouse event of the view's vector windows, which the running
+    // actions consume; the state those actions share.
+    SchematicMouseEvent& GetMouseEvent() { return mouseEvent_; }
+    SchematicActionState& GetActionState() { return actionState_; }
     void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove);
     int DispatchMouse(bool isMove);
     int HandleScriptBorder(VNode* node);
@@ -339,56 +345,61 @@ public:
     int ReportBehaviorWithoutOwner();
     int ReportGraphWithoutBehavior();
 
-    // ---- selection
-    int GetSelectionIDs(CUIKList* ids);
+    // ---- selection (see SchematicSelection)
+    SchematicSelection& GetSelection() { return selection_; }
+    int GetSelectionIDs(CUIKList* ids) { return selection_.GetIds(ids); }
     int GetSelectionCount() { return selection_.GetCount(); }
-    VNode* GetSelectedElement(int index);
-    int GetSelectedNodes(CUIKList* nodes);
-    int IsInSelection(VNode* node);
+    VNode* GetSelectedElement(int index) { return selection_.GetElement(index); }
+    int GetSelectedNodes(CUIKList* nodes) { return selection_.GetNodes(nodes); }
+    int IsInSelection(VNode* node) { return selection_.Contains(node); }
     int IsSingleSelection() { return selection_.GetCount() == 1; }
-    int AddToSelection(VNode* node, int unique, int notify);
-    int RemoveFromSelection(VNode* node, int notify);
-    int DeselectAll(int redraw, int notify);
-    int SelectOnly(VNode* node, int notify);
-    int SetSelection(CUIKList* ids, int notify, int redraw);
-    int DeselectInside(VNode* node, int redraw);
-    int SelectUnderMouse(int force);
-    int UpdateSelectionCaption();
-    int RenameFromCaption();
-    int ResetSelection();
-    int DeleteSelection(int redraw);
+    int AddToSelection(VNode* node, int unique, int notify) { return selection_.Add(node, unique, notify); }
+    int RemoveFromSelection(VNode* node, int notify) { return selection_.Remove(node, notify); }
+    int DeselectAll(int redraw, int notify) { return selection_.DeselectAll(redraw, notify); }
+    int SelectOnly(VNode* node, int notify) { return selection_.SelectOnly(node, notify); }
+    int SetSelection(CUIKList* ids, int notify, int redraw) { return selection_.Set(ids, notify, redraw); }
+    int DeselectInside(VNode* node, int redraw) { return selection_.DeselectInside(node, redraw); }
+    int SelectUnderMouse(int force) { return selection_.SelectUnderMouse(force); }
+    int UpdateSelectionCaption() { return selection_.UpdateCaption(); }
+    int RenameFromCaption() { return selection_.RenameFromCaption(); }
+    int ResetSelection() { return selection_.Reset(); }
+    int DeleteSelection(int redraw) { return selection_.DeleteAll(redraw); }
     VPointF GetPastedTopLeft();
     VirtualArray* GetPastedPositions() { return &pointerArray_; }
-    void SetFreeze(int freeze) { freeze_ = freeze; }
-    void SelectScriptRange(VNode* clicked, VNode* anchor, int replace);
-    void SetAnchorScript(VNode* node);
-    VNode* GetAnchorScript();
+    void SetFreeze(int freeze) { selection_.SetFreeze(freeze); }
+    void SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
+        selection_.SelectScriptRange(clicked, anchor, replace);
+    }
+    void SetAnchorScript(VNode* node) { selection_.SetAnchorScript(node); }
+    VNode* GetAnchorScript() { return selection_.GetAnchorScript(); }
     // The script with the keyboard focus: the focus mark moves from the
     // previous one to it (a node that is not a script clears the focus).
-    void SetCurrentScript(VNode* node);
+    void SetCurrentScript(VNode* node) { selection_.SetCurrentScript(node); }
     // Null when none, or when the focused script went away.
-    VNode* GetCurrentScript();
+    VNode* GetCurrentScript() { return selection_.GetCurrentScript(); }
     int GetIsolatedBehavior() const { return isolatedBehavior_; }
     void SetIsolatedBehavior(int id) { isolatedBehavior_ = id; }
 
-    // ---- link drawing state (read by the link action)
-    int IsLinkGhostShown() const { return linkGhostShown_; }
-    void SetLinkGhostShown(int on) { linkGhostShown_ = on; }
-    int IsContextMenuSuppressed() const { return suppressContextMenu_; }
-    void ToggleContextMenuSuppressed() { suppressContextMenu_ = !suppressContextMenu_; }
-    int GetGhostLineStyle() const { return ghostLineStyle_; }
-    void SetGhostLineStyle(int style) { ghostLineStyle_ = style; }
-    int IsLinkRubberBandOn() const { return linkRubberBand_; }
-    void SetLinkRubberBand(int on) { linkRubberBand_ = on; }
-    VPointF GetLinkStart() const { return linkStart_; }
-    void SetLinkStart(const VPointF& p) { linkStart_ = p; }
-    // 5 while a link is being drawn.
-    int GetState() const { return state_; }
-    void SetState(int state) { state_ = state; }
+    // ---- the link tool: the link being drawn and its rubber band
+    SchematicLinkTool& GetLinkTool() { return linkTool_; }
+    int IsLinkGhostShown() const { return linkTool_.IsGhostShown(); }
+    void SetLinkGhostShown(int on) { linkTool_.SetGhostShown(on); }
+    int GetGhostLineStyle() const { return linkTool_.GetGhostLineStyle(); }
+    void SetGhostLineStyle(int style) { linkTool_.SetGhostLineStyle(style); }
+    int IsLinkRubberBandOn() const { return linkTool_.IsRubberBandOn(); }
+    void SetLinkRubberBand(int on) { linkTool_.SetRubberBand(on); }
+    VPointF GetLinkStart() const { return linkTool_.GetStart(); }
+    void SetLinkStart(const VPointF& p) { linkTool_.SetStart(p); }
+    // SchematicLinkTool::kLinking while a link is being drawn.
+    int GetState() const { return linkTool_.GetState(); }
+    void SetState(int state) { linkTool_.SetState(state); }
     // Ghost line 0 from the link start to the cursor, after restoring the
     // previous one.
-    void DrawLinkRubberBand();
-    void EraseLinkRubberBand();
+    void DrawLinkRubberBand() { linkTool_.DrawRubberBand(vectorWindow_, drawer_, mouseEvent_.current); }
+    void EraseLinkRubberBand() { linkTool_.EraseRubberBand(vectorWindow_, drawer_); }
+    // A right button that cancels a link also keeps its context menu shut.
+    int IsContextMenuSuppressed() const { return suppressContextMenu_; }
+    void ToggleContextMenuSuppressed() { suppressContextMenu_ = !suppressContextMenu_; }
 
     // ---- mouse-action flags
     int IsReleasedSincePress() const { return releasedSincePress_; }
@@ -416,24 +427,18 @@ private:
     LRESULT AnswerObjectAt(const POINT* screen, int classId);
     // Free the records kept by the command operations.
     void FreeGlobalCaches();
-    VNode* NodeFromId(void* id);
+    VNode* NodeFromId(void* id) { return SchematicSelection::NodeOfId(id); }
 
-    // Fields in the order the view keeps them.
-    std::int32_t linkGhostShown_ = 0;
+    SchematicMouseEvent mouseEvent_;
+    SchematicActionState actionState_;
+    SchematicLinkTool linkTool_;
     std::int32_t suppressContextMenu_ = 0;
-    VPointF placementPoints_[2];
-    CMapPtrToPtr dispatchMap_{10};
-    std::int32_t words1_[3] = {0, 0, 0};
     VirtualArray shortcutRegistry_{1};
     std::int32_t mouseDispatch_ = 1;
-    std::int32_t ghostLineStyle_ = 0;
-    std::int32_t linkRubberBand_ = 0;
-    VPointF linkStart_;
     std::int32_t borderEdgeHovered_ = 0;
     std::int32_t borderTopEdge_ = 0;
     std::int32_t borderDrag_ = 0;
     VNode* borderScript_ = nullptr;
-    VNode* borderNeighbour_ = nullptr;
     // What the mouse last hovered; forgotten whenever nodes are deleted, so
     // that the next mouse event never reaches a deleted node.
     VNode* hoveredNode_ = nullptr;
@@ -450,29 +455,19 @@ private:
     std::int32_t m_arrangeRecordGrowBy = 50;
     VirtualArray m_arrangeNodes{1};
     CUIKSchematicEditor* editor_ = nullptr;
-    std::int32_t word2_ = 1;
     CUIKList scripts_;
-    std::int32_t words3_[2] = {0, 0};
     CUIKList m_behaviorsDroppedWhilePlaying;
-    std::int32_t words4_[2] = {0, 1};
-    std::int32_t anchorScript_ = 0;
-    std::int32_t currentScript_ = 0;
     CUIKVectorWindow* vectorWindow_ = nullptr;
     CUIKList vectorWindows_;
     std::int32_t toolbarHeight_ = 21;
-    std::int32_t buttonTop_ = 2;
     char* currentActionName_ = nullptr;
     char* secondActionName_ = nullptr;
     std::int32_t currentActionCode_ = 0;
     std::int32_t secondActionCode_ = 0;
     UINT currentActionButton_ = 0;
     UINT secondActionButton_ = 0;
-    VirtualArray selection_{1};
-    CMapPtrToPtr pointerMap_{10};
-    std::int32_t freeze_ = 0;
+    SchematicSelection selection_{*this};
     std::int32_t ctrlSelectionLatch_ = 0;
-    std::int32_t displayMode_ = 1;
-    std::int32_t words5_[2] = {0, 0};
     std::int32_t attachLocals_ = 1;
     VirtualArray pointerArray_{1};
     std::int32_t isolatedBehavior_ = 0;
@@ -480,12 +475,7 @@ private:
     CUIKSchematicFilterBoxBase* filterBox_ = nullptr;
     DebuggingToolsWindowBase* debuggingTools_ = nullptr;
     std::int32_t redrawOnBreakpoint_ = 0;
-    std::int32_t words6_ = 1;
-    std::int32_t words7_[4] = {-1, -1, -1, -1};
-    std::int32_t word8_ = 4096;
     std::int32_t suspendRefresh_ = 0;
-    std::int32_t printing_ = 0;
-    std::int32_t state_ = 0;
 
     // The column's state beside the fields above.
     std::int32_t activeWindowMode_ = 1;

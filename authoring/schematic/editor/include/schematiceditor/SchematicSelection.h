@@ -1,0 +1,68 @@
+// The selection of a schematic view: the UI object ids of the selected
+// graph nodes in selection order, each selected element carrying its
+// highlight mark, the anchor and focused scripts of a range selection, and
+// the freeze that keeps it as it is while a key command runs. The toolbar's
+// caption item shows it; the open filter box is told of its changes. Ids,
+// not pointers, so that a node deleted meanwhile is simply not found.
+#pragma once
+
+#include <cstdint>
+
+#include "uikit/UIKList.h"
+
+class CUIKSchematicView;
+class CUIKVectorWindow;
+class VNode;
+
+class SchematicSelection {
+public:
+    explicit SchematicSelection(CUIKSchematicView& view) : view_(view) {}
+
+    // The node of a UI object id; null for 0 or an id of no node.
+    static VNode* NodeOfId(void* id);
+
+    VirtualArray& Ids() { return ids_; }
+    int GetCount() { return ids_.GetCount(); }
+    // -3 without a list.
+    int GetIds(CUIKList* ids);
+    VNode* GetElement(int index);
+    int GetNodes(CUIKList* nodes);
+    int Contains(VNode* node);
+    int Add(VNode* node, int unique, int notify);
+    // -23 when the node was not selected.
+    int Remove(VNode* node, int notify);
+    int DeselectAll(int redraw, int notify);
+    int SelectOnly(VNode* node, int notify);
+    int Set(CUIKList* ids, int notify, int redraw);
+    int DeselectInside(VNode* node, int redraw);
+    // A click: the picked node (or its pin or box) with Ctrl and Shift as the
+    // keyboard holds them.
+    int SelectUnderMouse(int force);
+    void SelectScriptRange(VNode* clicked, VNode* anchor, int replace);
+    int UpdateCaption();
+    // The caption's text becomes the single selected element's name.
+    int RenameFromCaption();
+    int Reset();
+    // Deletes every selected element (after a question for scripts).
+    int DeleteAll(int redraw);
+    void SetFreeze(int freeze) { freeze_ = freeze; }
+    int IsFrozen() const { return freeze_; }
+
+    void SetAnchorScript(VNode* node);
+    VNode* GetAnchorScript();
+    void SetCurrentScript(VNode* node);
+    VNode* GetCurrentScript();
+    // Both scripts forgotten (the graphs were cleared).
+    void ForgetScripts() { anchorScript_ = currentScript_ = 0; }
+
+private:
+    CUIKVectorWindow* Window() const;
+    bool IsFilterBoxOpen() const;
+    void ForgetIsolatedBehaviorIfGone();
+
+    CUIKSchematicView& view_;
+    VirtualArray ids_{1};
+    std::int32_t freeze_ = 0;
+    std::int32_t anchorScript_ = 0;
+    std::int32_t currentScript_ = 0;
+};

@@ -1,0 +1,382 @@
+// The selection of the schematic view.
+#include "schematiceditor/SchematicSelection.h"
+
+#include <cfloat>
+#include <cstdint>
+#include <cstring>
+
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzBehavior.h"
+#include "app/GlobalHelpers.h"
+#include "app/ProgressDialog.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VComposite.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VObject.h"
+#include "schematic/VParam.h"
+#include "schematic/VScript.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+#include "uikit/UIKApp.h"
+#include "uikit/UIKButton.h"
+#include "uikit/UIKWindow.h"
+
+namespace {
+void* IdWord(VNode* node) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())); }
+
+void Mark(VNode* node, bool on) {
+    if (node && node->GetObject()) node->GetObject()->SetHighlight(on);
+}
+
+bool IsPinOrBox(VNode* node) {
+    if (!node || !node->GetObject()) return false;
+    int t = node->GetObject()->GetType();
+    return (t >= VT_BEHAVIORINPUT && t <= VT_PARAMLOCAL) || t == VT_PARAMTARGET;
+}
+}  // namespace
+
+VNode* SchematicSelection::NodeOfId(void* id) {
+    int value = static_cast<int>(reinterpret_cast<std::intptr_t>(id));
+    if (value == 0) return nullptr;
+    CUIKObject* object = GetSchematicObjectByID(value);
+    return object && object->GetClassID() == VT_NODE ? static_cast<VNode*>(object) : nullptr;
+}
+
+CUIKVectorWindow* SchematicSelection::Window() const { return view_.GetVectorWindow(); }
+
+bool SchematicSelection::IsFilterBoxOpen() const {
+    CUIKSchematicFilterBoxBase* box = view_.GetFilterBox();
+    return box && box->IsOpen();
+}
+
+VNode* GetParamOwnerNode(VNode* node) {
+    if (!node || IsVNodeKindOf(node, VT_PARAMABLE)) return node;
+    VObject* element = node->GetObject();
+    VObject* parent = element ? element->GetParent() : nullptr;
+    if (parent && IsVObjectKindOf(parent, VT_PARAMABLE) && parent->GetNode()) return parent->GetNode();
+    if (node->GetParent() && IsVNodeKindOf(node->GetParent(), VT_PARAMABLE)) return node->GetParent();
+    return node;
+}
+
+int SchematicSelection::GetIds(CUIKList* ids) {
+    if (!ids) return -3;
+    for (int i = 0; i < ids_.GetCount(); ++i) ids->AddTail(ids_.ElementAt(i));
+    return 0;
+}
+
+VNode* SchematicSelection::GetElement(int index) {
+    if (index < 0 || index >= ids_.GetCount()) return nullptr;
+    return NodeOfId(ids_.ElementAt(index));
+}
+
+int SchematicSelection::GetNodes(CUIKList* nodes) {
+    if (!nodes) return -3;
+    for (int i = 0; i < ids_.GetCount(); ++i)
+        if (VNode* n = NodeOfId(ids_.ElementAt(i))) nodes->AddTail(n);
+    return 0;
+}
+
+int SchematicSelection::Contains(VNode* node) {
+    if (!node) return 0;
+    return ids_.Find(IdWord(node)) >= 0 ? 1 : 0;
+}
+
+int SchematicSelection::Add(VNode* node, int unique, int notify) {
+    if (freeze_ || !node) return 0;
+    Mark(node, true);
+    bool appended = false;
+    if (!unique || ids_.Find(IdWord(node)) < 0) {
+        ids_.Append(IdWord(node));
+        appended = true;
+    }
+    if (appended && notify && IsFilterBoxOpen()) view_.GetFilterBox()->OnElementSelected(node);
+    return 0;
+}
+
+int SchematicSelection::Remove(VNode* node, int notify) {
+    if (freeze_) return 0;
+    if (!node || !ids_.RemoveValue(IdWord(node), 1)) return -23;
+    Mark(node, false);
+    if (notify && IsFilterBoxOpen()) view_.GetFilterBox()->OnElementDeselected(node);
+    return 0;
+}
+
+int SchematicSelection::DeselectAll(int redraw, int notify) {
+    if (freeze_) return 0;
+    if (Window() && Window()->GetManager())
+        for (int i = 0; i < ids_.GetCount(); ++i)
+            if (VNode* n = NodeOfId(ids_.ElementAt(i))) Mark(n, false);
+    ids_.Clear(0);
+    if (notify && IsFilterBoxOpen()) view_.GetFilterBox()->OnSelectionCleared();
+    if (redraw && Window()) Window()->Draw(nullptr, true, nullptr, false);
+    return 0;
+}
+
+int SchematicSelection::SelectOnly(VNode* node, int notify) {
+    DeselectAll(0, 1);
+    ids_.Clear(0);
+    if (node) {
+        Mark(node, true);
+        ids_.Append(IdWord(node));
+        if (notify && IsFilterBoxOpen()) {
+            view_.GetFilterBox()->OnSelectionCleared();
+            view_.GetFilterBox()->OnElementSelected(node);
+        }
+    }
+    return 0;
+}
+
+int SchematicSelection::Set(CUIKList* ids, int notify, int redraw) {
+    if (!ids) return -3;
+    DeselectAll(0, notify);
+    bool tell = notify && IsFilterBoxOpen();
+    if (tell) view_.GetFilterBox()->OnSelectionCleared();
+    CUIKList nodes;
+    for (ids->Rewind(); !ids->IsAtEnd(); ids->Next()) {
+        VNode* n = NodeOfId(ids->GetCurrent());
+        if (!n) continue;
+        Mark(n, true);
+        ids_.Append(IdWord(n));
+        nodes.AddTail(n);
+    }
+    if (tell) view_.GetFilterBox()->OnElementsSelected(&nodes);
+    if (redraw && Window()) Window()->Draw(nullptr, true, nullptr, false);
+    return 0;
+}
+
+int SchematicSelection::DeselectInside(VNode* node, int redraw) {
+    if (!node) return 0;
+    int removed = 0;
+    for (int i = ids_.GetCount() - 1; i >= 0; --i) {
+        VNode* n = NodeOfId(ids_.ElementAt(i));
+        if (!n) continue;
+        VNode* parentObject = n->GetParentObjectNode();
+        bool inside = n == node || n->IsDescendantOf(node) ||
+                      (parentObject && (parentObject == node || parentObject->IsDescendantOf(node)));
+        if (!inside || !IsVNodeKindOf(n, VT_OBJECT)) continue;
+        Mark(n, false);
+        ids_.RemoveAt(i, 1);
+        ++removed;
+    }
+    if (removed) {
+        if (IsFilterBoxOpen()) view_.GetFilterBox()->OnSelectionCleared();
+        if (redraw && Window()) Window()->Draw(nullptr, true, nullptr, false);
+    }
+    return 0;
+}
+
+int SchematicSelection::SelectUnderMouse(int force) {
+    const bool ctrl = (::GetAsyncKeyState(VK_CONTROL) & 0x8000) != 0;
+    const bool shift = (::GetAsyncKeyState(VK_SHIFT) & 0x8000) != 0;
+    if (!Window()) return 0;
+    if (!Window()->GetManager()) return -1;
+    VNode* target = Window()->GetPickedNode();
+    if (target && IsVNodeKindOf(target, VT_COMPOSITE)) {
+        VNode* child = static_cast<VComposite*>(target->GetObject())->GetActiveChild();
+        if (IsPinOrBox(child)) target = child;
+    }
+    if (target && !IsVNodeKindOf(target, VT_SCRIPT)) {
+        if (ctrl) {
+            if (Contains(target))
+                Remove(target, 1);
+            else
+                Add(target, 1, 1);
+        } else if (force || !Contains(target)) {
+            SelectOnly(target, 1);
+        }
+    } else if (target) {
+        if (shift && !ctrl) {
+            SetCurrentScript(target);
+            SelectScriptRange(target, GetAnchorScript(), 1);
+        } else if (shift && ctrl) {
+            SetCurrentScript(target);
+            SelectScriptRange(target, GetAnchorScript(), 0);
+        } else if (ctrl) {
+            SetAnchorScript(target);
+            SetCurrentScript(target);
+            if (target->GetObject()->IsHighlighted())
+                Remove(target, 1);
+            else
+                Add(target, 1, 1);
+        } else {
+            if (force || !Contains(target)) SelectOnly(target, 1);
+            SetAnchorScript(target);
+            SetCurrentScript(target);
+        }
+    } else if (IsFilterBoxOpen()) {
+        view_.GetFilterBox()->OnSelectionCleared();
+    }
+    Window()->Draw(nullptr, true, nullptr, false);
+    UpdateCaption();
+    return 0;
+}
+
+void SchematicSelection::SelectScriptRange(VNode* clicked, VNode* anchor, int replace) {
+    if (!clicked || !anchor || !IsVNodeKindOf(clicked, VT_SCRIPT) || !IsVNodeKindOf(anchor, VT_SCRIPT)) return;
+    int a = -1, b = -1;
+    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+        if (n == clicked) a = i;
+        if (n == anchor) b = i;
+    }
+    if (a < 0 || b < 0) return;
+    if (a == b) {
+        SelectOnly(clicked, 1);
+        return;
+    }
+    if (replace) DeselectAll(0, 1);
+    for (int i = a < b ? a : b; i <= (a < b ? b : a); ++i) {
+        auto* n = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
+        if (n->IsVisible()) Add(n, 0, 1);
+    }
+}
+
+void SchematicSelection::SetAnchorScript(VNode* node) {
+    anchorScript_ = node && IsVNodeKindOf(node, VT_SCRIPT) ? node->GetID() : 0;
+}
+
+VNode* SchematicSelection::GetAnchorScript() {
+    return NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(anchorScript_)));
+}
+
+void SchematicSelection::SetCurrentScript(VNode* node) {
+    if (VNode* previous = GetCurrentScript()) static_cast<VScript*>(previous->GetObject())->SetFocusMark(0);
+    if (node && IsVNodeKindOf(node, VT_SCRIPT)) {
+        currentScript_ = node->GetID();
+        static_cast<VScript*>(node->GetObject())->SetFocusMark(1);
+    } else {
+        currentScript_ = 0;
+    }
+}
+
+VNode* SchematicSelection::GetCurrentScript() {
+    VNode* node = NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(currentScript_)));
+    return IsVNodeKindOf(node, VT_SCRIPT) ? node : nullptr;
+}
+
+int SchematicSelection::UpdateCaption() {
+    if (!Window()) return 0;
+    CUIKString text;
+    if (ids_.GetCount() == 1) {
+        VNode* n = NodeOfId(ids_.ElementAt(0));
+        const char* name = n && n->GetObject() ? n->GetObject()->GetName() : nullptr;
+        text = name ? name : "";
+    } else if (ids_.GetCount() == 0) {
+        text = "No Selection";
+    } else {
+        text = "Multi selection";
+    }
+    if (CUIKWindow* frame = view_.GetWindow()) frame->SetGraphicItemText(kTbSelection, text);
+    return 0;
+}
+
+int SchematicSelection::RenameFromCaption() {
+    if (!Window() || ids_.GetCount() != 1) return 0;
+    VNode* node = NodeOfId(ids_.ElementAt(0));
+    if (!node) return 0;
+    VObject* element = node->GetObject();
+    const int type = element ? element->GetType() : 0;
+    if (type == VT_BEHAVIOR) {
+        auto* b = static_cast<QzBehavior*>(element->GetQzObject());
+        if (b && (b->GetFlags() & 0x8000)) return 0;
+    }
+    if (type == VT_PARAMOP || type == VT_FILLEDRECT || type == VT_LINK) return 0;
+    CUIKString text;
+    if (CUIKWindow* frame = view_.GetWindow()) frame->GetGraphicItemText(kTbSelection, &text);
+    if (element) {
+        element->SetName(text);
+        if (QzObject* object = element->GetQzObject()) {
+            object->SetName(text);
+            if (type == VT_SCRIPT)
+                SendUINotification(10, view_.GetSchematicEditor(), reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
+            if (IsFilterBoxOpen()) view_.GetFilterBox()->RenameElement(node);
+            if (type == VT_PARAMPIN) static_cast<VParamPin*>(element)->PropagateName();
+        }
+    }
+    VManager* m = Window()->GetManager();
+    if (!m || !element) return 0;
+    if (type == VT_PARAMLOCAL) static_cast<VParamLocal*>(element)->UpdateShape(0, 1, 0);
+    if (type == VT_SCRIPT) static_cast<VScript*>(element)->UpdateCaption();
+    if (type == VT_BEHAVIOR && node->GetChildCount() == 0) {
+        CUIKList one;
+        one.AddTail(node);
+        if (CDC* dc = Window()->GetWindowDC()) {
+            m->drawObjectListInPlane(&one, dc, 0, Window(), 0, 0);
+            Window()->ReleaseWindowDC(dc);
+        }
+    } else if (type == VT_BEHAVIOR || type == VT_SCRIPT || type == VT_COMMENT || type == VT_PARAMLOCAL) {
+        Window()->Draw(nullptr, true, nullptr, false);
+    }
+    return 0;
+}
+
+int SchematicSelection::Reset() {
+    if (CUIKWindow* frame = view_.GetWindow()) frame->SetGraphicItemText(kTbSelection, "");
+    DeselectAll(0, 1);
+    if (Window()) Window()->SetPickedNode(nullptr);
+    return 0;
+}
+
+int SchematicSelection::DeleteAll(int redraw) {
+    if (IsDebugMode()) {
+        UIMessageBox("Debug session running, you cannot delete the selection", nullptr, MB_OK);
+        return 0;
+    }
+    if (freeze_) return 0;
+    if (!Window()) return -1;
+    int scripts = 0;
+    for (int i = 0; i < ids_.GetCount(); ++i) {
+        VNode* n = NodeOfId(ids_.ElementAt(i));
+        if (!n || !IsVNodeKindOf(n, VT_SCRIPT)) continue;
+        ++scripts;
+        void* id = ids_.ElementAt(i);
+        ids_.RemoveAt(i, 1);
+        ids_.InsertAt(0, id);
+    }
+    ProgressDialog* progress = nullptr;
+    if (scripts > 0) {
+        if (UIMessageBox("Confirm scripts deletion?", nullptr, MB_YESNO) != IDYES) return -2;
+        progress = new ProgressDialog(nullptr);
+        progress->Open();
+        progress->SetText("Destroy Selection");
+        progress->SetRange(0, scripts - 1);
+        progress->SetStep(1);
+    }
+    bool behaviorDeleted = false;
+    // The deletion of a node may take others with it (a behavior its pins);
+    // the ids are resolved one at a time.
+    for (int i = 0; i < ids_.GetCount(); ++i) {
+        VNode* n = NodeOfId(ids_.ElementAt(i));
+        if (!n) continue;
+        if (IsVNodeKindOf(n, VT_BEHAVIOR)) behaviorDeleted = true;
+        bool isScript = IsVNodeKindOf(n, VT_SCRIPT);
+        Mark(n, false);
+        view_.DeleteElement(n, nullptr, 0);
+        if (isScript && progress) progress->StepIt();
+    }
+    SendUINotification(21, view_.GetSchematicEditor(), nullptr);
+    if (view_.GetDebuggingTools()) view_.GetDebuggingTools()->RemoveBreakpointsOfElements(&ids_);
+    ids_.Clear(0);
+    Window()->SetPickedNode(nullptr);
+    if (redraw) Window()->Draw(nullptr, true, nullptr, false);
+    if (IsFilterBoxOpen()) view_.GetFilterBox()->OnSelectionCleared();
+    if (behaviorDeleted) Invalidate3DViews();
+    ForgetIsolatedBehaviorIfGone();
+    delete progress;
+    Window()->SetFocus();
+    return 0;
+}
+
+void SchematicSelection::ForgetIsolatedBehaviorIfGone() {
+    const int isolated = view_.GetIsolatedBehavior();
+    if (!isolated) return;
+    VNode* iso = NodeOfId(reinterpret_cast<void*>(static_cast<std::intptr_t>(isolated)));
+    if (!iso || !IsVNodeKindOf(iso, VT_BEHAVIOR)) {
+        view_.SetButtonCheck(kTbIsolate, 0);
+        view_.SetIsolatedBehavior(0);
+    }
+}
