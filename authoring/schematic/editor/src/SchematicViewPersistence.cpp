@@ -1,6 +1,7 @@
-// Drawn graphs around the composition's save and load: each script's graph
-// is written into its behavior's interface chunk before a save and released
-// after it, and read back from the chunks of the objects a load brought.
+// What the schematic view keeps across saves and loads: its drawn graphs
+// and its view state chunk.
+#include "schematiceditor/SchematicViewPersistence.h"
+
 #include <cstring>
 #include <string>
 #include <strings.h>
@@ -9,6 +10,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
+#include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
 #include "app/GlobalHelpers.h"
@@ -25,6 +27,11 @@ namespace {
 
 constexpr const char* kTooNew = "Graph file version is too new (unknown). Errors may appear.";
 constexpr const char* kInvisible = " (invisible)";
+
+// The view state chunk's marks.
+constexpr std::uint32_t kViewStateMark = 0x123;
+constexpr std::uint32_t kWindowOrigins = 0x124;
+constexpr std::uint32_t kDebugPart = 0x125;
 
 // The version a graph chunk declares, read as the graph loader reads it;
 // -1 without a chunk.
@@ -49,15 +56,15 @@ bool EndsWithInvisible(const char* name) {
 
 }  // namespace
 
-int CUIKSchematicView::SaveGraphs(QzObject*) {
-    if (!vectorWindow_ || !vectorWindow_->GetManager()) return 0;
+int SchematicViewPersistence::SaveGraphs() {
+    if (!view_.GetVectorWindow() || !view_.GetVectorWindow()->GetManager()) return 0;
     ProgressDialog progress(nullptr);
     progress.Open();
     progress.SetText("Saving Behaviors Graphs");
-    progress.SetRange(0, scripts_.GetCount());
+    progress.SetRange(0, view_.GetScriptList()->GetCount());
     progress.SetStep(1);
-    for (int i = 0; i < scripts_.GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts_.GetAt(i));
+    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
         if (node && IsVNodeKindOf(node, VT_SCRIPT)) VManager::SaveBehaviorGeometry(node, nullptr, 0);
         progress.StepIt();
     }
@@ -65,11 +72,9 @@ int CUIKSchematicView::SaveGraphs(QzObject*) {
     return 0;
 }
 
-int CUIKSchematicView::ClearSavedGraphs(QzObject* level) { return ReleaseGraphChunks(level); }
-
-int CUIKSchematicView::ReleaseGraphChunks(QzObject*) {
-    for (int i = 0; i < scripts_.GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts_.GetAt(i));
+int SchematicViewPersistence::ReleaseGraphChunks() {
+    for (int i = 0; i < view_.GetScriptList()->GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(view_.GetScriptList()->GetAt(i));
         if (!node || !IsVNodeKindOf(node, VT_SCRIPT)) continue;
         QzObject* o = node->GetObject()->GetQzObject();
         if (IsBehavior(o)) static_cast<QzBehavior*>(o)->SetInterfaceChunk(nullptr);
@@ -77,14 +82,9 @@ int CUIKSchematicView::ReleaseGraphChunks(QzObject*) {
     return 0;
 }
 
-int CUIKSchematicView::AddScriptsOfObjects(QzObjectArray* objects, int) {
-    LoadGraphs(objects, 0);
-    return 0;
-}
-
-void CUIKSchematicView::LoadGraphs(QzObjectArray* array, int noAppend) {
+void SchematicViewPersistence::LoadGraphs(QzObjectArray* array, int noAppend) {
     if (!array) return;
-    CUIKVectorWindow* target = loadIntoDraft_ ? vectorWindow_ : FindWindowByMode(1);
+    CUIKVectorWindow* target = loadIntoDraft_ ? view_.GetVectorWindow() : view_.FindWindowByMode(1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return;
     ProgressDialog progress(nullptr);
@@ -160,11 +160,11 @@ void CUIKSchematicView::LoadGraphs(QzObjectArray* array, int noAppend) {
             VRectF r = e->GetRect();
             r.right = r.left + kScriptLeftPartWidth;
             e->SetRect(r);
-            scripts_.AddUnique(node);
+            view_.GetScriptList()->AddUnique(node);
         } else if (node && IsVNodeKindOf(node, VT_BEHAVIOR)) {
-            if (!noAppend) AddScript(b, 0);
+            if (!noAppend) view_.AddScript(b, 0);
         } else if (!node && result != -1027) {
-            AddScript(b, 1);
+            view_.AddScript(b, 1);
             // Only a script is shown as a band without graph; its name says so.
             if (b->GetType() == QZBEHAVIOR_TYPE_SCRIPT && !EndsWithInvisible(b->GetName())) {
                 CString name = b->GetName() ? b->GetName() : "";
@@ -178,22 +178,18 @@ void CUIKSchematicView::LoadGraphs(QzObjectArray* array, int noAppend) {
     if (declined) PrintStatus(kTooNew, 1);
     progress.Close();
     m->CheckLoadedBehaviors();
-    m->PostLoadShortcuts(&shortcutRegistry_);
-    if (filterBox_ && filterBox_->IsOpen()) filterBox_->Refresh();
+    m->PostLoadShortcuts(view_.GetShortcutRegistry());
+    if (view_.GetFilterBox() && view_.GetFilterBox()->IsOpen()) view_.GetFilterBox()->Refresh();
     if (processed) {
-        UpdateScriptLayout();
+        view_.UpdateScriptLayout();
     } else {
-        UpdateScrollbars();
+        view_.UpdateScrollbars();
         target->Draw(nullptr, true, nullptr, false);
     }
 }
 
-int CUIKSchematicView::LoadGraph(void* data) {
-    return LoadGraphById(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)));
-}
-
-int CUIKSchematicView::LoadGraphById(QZ_ID behavior) {
-    CUIKVectorWindow* target = FindWindowByMode(loadIntoDraft_ ? 2 : 1);
+int SchematicViewPersistence::LoadGraphById(QZ_ID behavior) {
+    CUIKVectorWindow* target = view_.FindWindowByMode(loadIntoDraft_ ? 2 : 1);
     VManager* m = target ? target->GetManager() : nullptr;
     if (!m) return 0;
     m->ResetVersionPrompt();
@@ -201,40 +197,35 @@ int CUIKSchematicView::LoadGraphById(QZ_ID behavior) {
     return 0;
 }
 
-int CUIKSchematicView::ReloadBehaviorGraph(QzBehavior* behavior) {
-    ReloadGraph(behavior);
-    return 0;
-}
-
-void CUIKSchematicView::ReloadGraph(QzBehavior* behavior) {
-    CUIKVectorWindow* window = FindWindowByMode(1);
+void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
+    CUIKVectorWindow* window = view_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     if (!behavior || !m) return;
     m->ResetVersionPrompt();
     if (m->LoadBehaviorGeometry(0, 0, behavior->GetID(), nullptr) == -1027) PrintStatus(kTooNew, 1);
     m->CheckLoadedBehaviors();
-    m->PostLoadShortcuts(&shortcutRegistry_);
+    m->PostLoadShortcuts(view_.GetShortcutRegistry());
     if (!(behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT)) return;
-    if (VNode* node = GetNodeFromQzObject(behavior); node && IsVNodeKindOf(node, VT_SCRIPT)) scripts_.AddUnique(node);
-    scriptsSorted_ = 0;
-    SortScripts(1);
-    RestackScripts(nullptr);
-    UpdateScrollbars();
+    if (VNode* node = GetNodeFromQzObject(behavior); node && IsVNodeKindOf(node, VT_SCRIPT)) view_.GetScriptList()->AddUnique(node);
+    view_.MarkScriptsUnsorted();
+    view_.SortScripts(1);
+    view_.RestackScripts(nullptr);
+    view_.UpdateScrollbars();
 }
 
-int CUIKSchematicView::ShowScriptGraph(VNode* node) {
-    CUIKVectorWindow* window = FindWindowByMode(1);
+int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
+    CUIKVectorWindow* window = view_.FindWindowByMode(1);
     VManager* m = window ? window->GetManager() : nullptr;
     VScript* script = IsVNodeKindOf(node, VT_SCRIPT) ? static_cast<VScript*>(node->GetObject()) : nullptr;
     QzBehavior* behavior = script ? script->GetQzBehavior() : nullptr;
     if (!m || !behavior || !script->IsGraphHidden()) return 0;
     // The band without graph gives way to the graph read back from a chunk
     // that lays the engine graph out, as a stored graph would be read.
-    if (IsInSelection(node)) RemoveFromSelection(node, 1);
-    DeselectInside(node, 0);
+    if (view_.IsInSelection(node)) view_.RemoveFromSelection(node, 1);
+    view_.DeselectInside(node, 0);
     if (window->GetPickedNode() == node) window->SetPickedNode(nullptr);
-    ForgetHoveredNodes();
-    scripts_.Remove(node);
+    view_.ForgetHoveredNodes();
+    view_.GetScriptList()->Remove(node);
     RemoveQzObjectFromNodeMap(behavior);
     node->DeleteTree(m, true, true);
     m->DeleteObject(node);
@@ -247,10 +238,82 @@ int CUIKSchematicView::ShowScriptGraph(VNode* node) {
     ReloadGraph(behavior);
     if (VNode* shown = GetNodeFromQzObject(behavior); shown && IsVNodeKindOf(shown, VT_SCRIPT)) {
         static_cast<VScript*>(shown->GetObject())->UpdateLayout();
-        RestackScripts(nullptr);
+        view_.RestackScripts(nullptr);
     }
-    UpdateScrollbars();
+    view_.UpdateScrollbars();
     window->Draw(nullptr, true, nullptr, false);
     SetLevelModified(1);
     return 1;
+}
+
+// ---------------------------------------------------------------- view state
+
+
+int SchematicViewPersistence::WriteViewState(QzInterfaceObjectManager* manager) {
+    if (!manager) return 0;
+    QzStateChunk* chunk = CreateQzStateChunk(QZ_CLASSID(1));
+    if (!chunk) return 0;
+    chunk->StartWrite();
+    WriteViewState(chunk);
+    chunk->CloseChunk();
+    manager->AddStateChunk(chunk);
+    return 0;
+}
+
+int SchematicViewPersistence::WriteViewState(QzStateChunk* chunk) {
+    if (!chunk) return 0;
+    std::int32_t n = 0;
+    for (int i = 0; i < view_.GetWindowList()->GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(view_.GetWindowList()->GetAt(i));
+        if (v && v->GetMode() == 1 && v->GetManager()) ++n;
+    }
+    chunk->WriteIdentifier(kViewStateMark);
+    chunk->WriteIdentifier(kWindowOrigins);
+    chunk->WriteInt(n);
+    for (int i = 0; i < view_.GetWindowList()->GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(view_.GetWindowList()->GetAt(i));
+        if (!v || v->GetMode() != 1 || !v->GetManager()) continue;
+        VPointF origin = v->GetManager()->GetOrigin(v);
+        chunk->WriteFloat(origin.x);
+        chunk->WriteFloat(origin.y);
+    }
+    chunk->WriteIdentifier(kDebugPart);
+    if (view_.GetDebuggingTools()) view_.GetDebuggingTools()->SaveBreakpoints(chunk);
+    return 0;
+}
+
+int SchematicViewPersistence::ReadViewState(QzInterfaceObjectManager* manager) {
+    if (!manager || manager->GetChunkCount() <= 0) return 0;
+    QzStateChunk* chunk = nullptr;
+    bool found = false;
+    for (int i = 0; i < manager->GetChunkCount() && !found; ++i) {
+        chunk = manager->GetChunk(i);
+        if (!chunk) continue;
+        chunk->StartRead();
+        found = chunk->SeekIdentifier(kViewStateMark) != 0;
+    }
+    if (found) ReadViewState(chunk);
+    view_.RestackScripts(nullptr);
+    if (view_.GetVectorWindow()) view_.GetVectorWindow()->Draw(nullptr, true, nullptr, false);
+    return 0;
+}
+
+int SchematicViewPersistence::ReadViewState(QzStateChunk* chunk) {
+    if (!chunk) return 0;
+    chunk->StartRead();
+    if (!chunk->SeekIdentifier(kViewStateMark)) return 0;
+    if (chunk->SeekIdentifier(kWindowOrigins)) {
+        int n = chunk->ReadInt();
+        // A count the chunk cannot hold reads nothing.
+        if (n > 0 && !chunk->CheckCount(n, 2)) n = 0;
+        CUIKVectorWindow* window = view_.FindWindowByMode(1);
+        for (int i = 0; i < n; ++i) {
+            VPointF origin;
+            origin.x = chunk->ReadFloat();
+            origin.y = chunk->ReadFloat();
+            if (window && window->GetManager()) window->ScrollTo(&origin, false, true);
+        }
+    }
+    if (chunk->SeekIdentifier(kDebugPart) && view_.GetDebuggingTools()) view_.GetDebuggingTools()->LoadBreakpoints(chunk);
+    return 0;
 }

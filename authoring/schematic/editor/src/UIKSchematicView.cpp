@@ -341,6 +341,27 @@ int CUIKSchematicView::IsOwnerCompatible(QzBehavior* behavior, QzObject* owner) 
     return QzIsChildClassOf(owner->GetClassID(), behavior->GetCompatibleClassID()) ? 1 : 0;
 }
 
+int CUIKSchematicView::Refresh() {
+    if (suspendRefresh_) return 0;
+    UpdateScrollBars();
+    Repaint();
+    return 0;
+}
+
+int CUIKSchematicView::RefreshGraphs(QzBehavior*) {
+    RestackScripts();
+    UpdateScrollBars();
+    return 0;
+}
+
+int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
+    // A parameter element that is or has shortcuts is going: its shortcuts
+    // forget it, or go with it.
+    if (!IsSchematicClearing()) RemoveShortcutsOf(static_cast<VNode*>(parameterElement));
+    Repaint();
+    return 0;
+}
+
 void CUIKSchematicView::FreeGlobalCaches() { pointerArray_.Clear(0); }
 
 void ClearSchematicClipboard() {

@@ -19,6 +19,7 @@
 #include "schematiceditor/SchematicEditing.h"
 #include "schematiceditor/SchematicLinkTool.h"
 #include "schematiceditor/SchematicSelection.h"
+#include "schematiceditor/SchematicViewPersistence.h"
 #include "schematiceditor/SchematicViewParts.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
@@ -129,21 +130,29 @@ public:
     virtual int DeleteElement(VNode* node, VManager* manager, int redraw);
 
     // ---- the operations the editor's notifications reach
-    virtual int AddScriptsOfObjects(QzObjectArray* objects, int reserved);
+    virtual int AddScriptsOfObjects(QzObjectArray* objects, int /*reserved*/) {
+        persistence_.LoadGraphs(objects, 0);
+        return 0;
+    }
     virtual int OnObjectCreated(QzObject* object);
     virtual int OnObjectDeleting(QZ_ID id);
     virtual int EditBehavior(void* data);
-    virtual int LoadGraph(void* data);
+    virtual int LoadGraph(void* data) {
+        return persistence_.LoadGraphById(static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(data)));
+    }
     virtual int OnObjectChanged(QzObject* object);
     virtual int Clear();
     virtual int AfterClear();
-    virtual int SaveGraphs(QzObject* level);
-    virtual int ClearSavedGraphs(QzObject* level);
+    virtual int SaveGraphs(QzObject* /*level*/) { return persistence_.SaveGraphs(); }
+    virtual int ClearSavedGraphs(QzObject* /*level*/) { return persistence_.ReleaseGraphChunks(); }
     virtual int OnObjectDeleted(QZ_ID id);
     virtual int RefreshActiveState();
     virtual int OnFrame();
     virtual int Refresh();
-    virtual int ReloadBehaviorGraph(QzBehavior* behavior);
+    virtual int ReloadBehaviorGraph(QzBehavior* behavior) {
+        persistence_.ReloadGraph(behavior);
+        return 0;
+    }
     virtual int UpdateObjectScripts(QzObject* object);
     virtual int OnReset();
     virtual int OnPlay();
@@ -156,8 +165,8 @@ public:
     virtual int ShowScripts(QzObjectArray* ids);
     virtual int HideScripts(QzObjectArray* ids);
     virtual int UpdateShortcuts(void* parameterElement);
-    virtual int WriteViewState(QzStateChunk* chunk);
-    virtual int ReadViewState(QzStateChunk* chunk);
+    virtual int WriteViewState(QzStateChunk* chunk) { return persistence_.WriteViewState(chunk); }
+    virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
     virtual int CheckBuildingBlocks();
     virtual int Print();
     virtual int ShowAllScripts();
@@ -168,7 +177,7 @@ public:
     virtual int CollapseSelectedScripts();
     // Draws the graph of a script shown without one (a script made without
     // an editor), laid out from its engine graph; 1 when it did.
-    int ShowScriptGraph(VNode* scriptNode);
+    int ShowScriptGraph(VNode* scriptNode) { return persistence_.ShowScriptGraph(scriptNode); }
 
     // ---- scripts shown
     // Adds the script behavior's graph to the view (its node, rebuilt from
@@ -207,16 +216,19 @@ public:
     int IsSortAllowed() const { return sortAllowed_; }
     int IsSortEnabled() const { return sortScripts_; }
     int AreScriptsSorted() const { return scriptsSorted_; }
+    void MarkScriptsUnsorted() { scriptsSorted_ = 0; }
     void SetHideMinimizedScripts(int on) { hideMinimizedScripts_ = on; }
     int GetHideMinimizedScripts() const { return hideMinimizedScripts_; }
 
     // ---- drawn graphs saved with and read from compositions
-    int ReleaseGraphChunks(QzObject* level);
-    void LoadGraphs(QzObjectArray* objects, int noAppend);
+    // (see SchematicViewPersistence)
+    SchematicViewPersistence& GetPersistence() { return persistence_; }
+    int ReleaseGraphChunks(QzObject* /*level*/) { return persistence_.ReleaseGraphChunks(); }
+    void LoadGraphs(QzObjectArray* objects, int noAppend) { persistence_.LoadGraphs(objects, noAppend); }
     // 0.
-    int LoadGraphById(QZ_ID behavior);
-    void ReloadGraph(QzBehavior* behavior);
-    void SetLoadIntoDraft(int on) { loadIntoDraft_ = on; }
+    int LoadGraphById(QZ_ID behavior) { return persistence_.LoadGraphById(behavior); }
+    void ReloadGraph(QzBehavior* behavior) { persistence_.ReloadGraph(behavior); }
+    void SetLoadIntoDraft(int on) { persistence_.SetLoadIntoDraft(on); }
 
     // ---- scroll bars of the script window
     void UpdateScrollbars();
@@ -238,8 +250,8 @@ public:
     void ReleaseDebugToolsButton();
 
     // ---- the view state chunk, one per view in the editor's interface data
-    int WriteViewState(QzInterfaceObjectManager* manager);
-    int ReadViewState(QzInterfaceObjectManager* manager);
+    int WriteViewState(QzInterfaceObjectManager* manager) { return persistence_.WriteViewState(manager); }
+    int ReadViewState(QzInterfaceObjectManager* manager) { return persistence_.ReadViewState(manager); }
 
     // ---- printing the current window's graph
     void PrintSchematic();
@@ -293,6 +305,9 @@ public:
     int GetSecondActionCode() const { return secondActionCode_; }
     UINT GetCurrentActionButton() const { return currentActionButton_; }
     int IsMouseDispatchOn() const { return mouseDispatch_; }
+    // What the mouse last hovered is forgotten whenever nodes are deleted,
+    // so that the next mouse event never reaches a deleted node.
+    void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
     void SetMouseDispatch(int on) { mouseDispatch_ = on; }
 
     // ---- moving nodes: the nodes that move with a dragged one, a record
@@ -444,7 +459,6 @@ private:
     VNode* hoveredNode_ = nullptr;
     VNode* hoveredScript_ = nullptr;
     VNode* hoveredChild_ = nullptr;
-    void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
     std::int32_t releasedSincePress_ = 1;
     CUIKDrawer* drawer_ = nullptr;
     std::int32_t justMoved_ = 0;
@@ -467,6 +481,7 @@ private:
     UINT currentActionButton_ = 0;
     UINT secondActionButton_ = 0;
     SchematicSelection selection_{*this};
+    SchematicViewPersistence persistence_{*this};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t attachLocals_ = 1;
     VirtualArray pointerArray_{1};
@@ -482,7 +497,6 @@ private:
     std::int32_t scriptsSorted_ = 0;
     std::int32_t layoutFrozen_ = 0;
     std::int32_t hideMinimizedScripts_ = 1;
-    std::int32_t loadIntoDraft_ = 0;
     std::int32_t sortScripts_ = 1;
     std::int32_t sortAllowed_ = 1;
     VirtualArray tracedNodeIds_{500};

@@ -1,0 +1,48 @@
+// What a schematic view keeps across saves and loads: the drawn graphs,
+// written into each script behavior's interface chunk before a save,
+// released after it and read back from the chunks of the objects a load
+// brought (into the script window, or the draft window while a copy or
+// paste asks for it); and the view state chunk in the editor's interface
+// data (the script windows' origins and the debugging tools' breakpoints).
+#pragma once
+
+#include <cstdint>
+
+#include "Qz2/QzTypes.h"
+
+class CUIKSchematicView;
+class QzBehavior;
+class QzInterfaceObjectManager;
+class QzObjectArray;
+class QzStateChunk;
+class VNode;
+
+class SchematicViewPersistence {
+public:
+    explicit SchematicViewPersistence(CUIKSchematicView& view) : view_(view) {}
+
+    // Each script's graph into its behavior's interface chunk; 0.
+    int SaveGraphs();
+    // The chunks SaveGraphs left; 0.
+    int ReleaseGraphChunks();
+    // The graphs of the behaviors a load brought; a behavior without graph
+    // joins the column unless `noAppend`.
+    void LoadGraphs(QzObjectArray* objects, int noAppend);
+    // 0.
+    int LoadGraphById(QZ_ID behavior);
+    void ReloadGraph(QzBehavior* behavior);
+    // Draws the graph of a script shown without one, laid out from its
+    // engine graph; 1 when it did.
+    int ShowScriptGraph(VNode* scriptNode);
+    void SetLoadIntoDraft(int on) { loadIntoDraft_ = on; }
+
+    // The view state chunk, added to or found among the manager's chunks.
+    int WriteViewState(QzInterfaceObjectManager* manager);
+    int ReadViewState(QzInterfaceObjectManager* manager);
+    int WriteViewState(QzStateChunk* chunk);
+    int ReadViewState(QzStateChunk* chunk);
+
+private:
+    CUIKSchematicView& view_;
+    std::int32_t loadIntoDraft_ = 0;
+};
