@@ -385,6 +385,16 @@ int CUIKSchematicView::PlaceBehavior(VNode* N, VNode* C, CUIKList* E) {
     return 0;
 }
 
+VNode* CUIKSchematicView::AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior) {
+    CUIKVectorWindow* current = vectorWindow_;
+    vectorWindow_ = window;
+    auto* entity = new CUIKEntity(behavior);
+    VNode* node = AddDroppedBehavior(entity);
+    entity->Release();
+    vectorWindow_ = current;
+    return node;
+}
+
 VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     if (!entity || !vectorWindow_) return nullptr;
     VManager* m = vectorWindow_->GetManager();

@@ -151,6 +151,6 @@ void CUIKSchematicView::FindDropTarget(VNode** node, CUIKList* enclosed, int, in
     VPointF at = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
     probe->SetPosition(VPointF(at.x - ux, at.y - uy));
     probe->GetObject()->SetRect(VRectF(0, 0, 5 * ux, uy));
-    m->FindContainer(&scripts_, probe, node, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
+    m->FindContainer(&column_.Scripts(), probe, node, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
     probe->Release();
 }

@@ -121,7 +121,7 @@ void CUIKSchematicView::FindDropContainer(VNode** container, CUIKList* enclosed,
     probe->SetObject(new VRectangle);
     probe->GetObject()->SetRect(VRectF(0, 0, 1, 1));
     probe->SetPosition(at);
-    m->FindContainer(&scripts_, probe, container, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
+    m->FindContainer(&column_.Scripts(), probe, container, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
     probe->Release();
 }
 

@@ -35,11 +35,11 @@ int CUIKSchematicView::SelectionHasScript() {
 
 VNode* CUIKSchematicView::GetAdjacentVisibleScript(VNode* node, bool next) {
     if (!node) node = GetCurrentScript();
-    if (!node || !scripts_.Find(node)) return node;
-    const int at = scripts_.GetCurrentIndex();
-    const int n = scripts_.GetCount();
+    if (!node || !column_.Scripts().Find(node)) return node;
+    const int at = column_.Scripts().GetCurrentIndex();
+    const int n = column_.Scripts().GetCount();
     for (int i = next ? at + 1 : at - 1; i >= 0 && i < n; i += next ? 1 : -1) {
-        auto* s = static_cast<VNode*>(scripts_.GetAt(i));
+        auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (s && s->IsVisible()) return s;
     }
     return node;
@@ -135,17 +135,17 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         if (shift) {
             if (!ctrl) DeselectAll(0, 1);
             VNode* focused = GetCurrentScript();
-            if (focused && scripts_.Find(focused)) {
-                for (int i = scripts_.GetCurrentIndex(); i >= 0 && i < scripts_.GetCount();
+            if (focused && column_.Scripts().Find(focused)) {
+                for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();
                      i += key == VK_END ? 1 : -1) {
-                    auto* s = static_cast<VNode*>(scripts_.GetAt(i));
+                    auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
                     if (s && s->IsVisible()) AddToSelection(s, 1, 1);
                 }
             }
         }
         VPointF origin;
         if (key == VK_END) {
-            auto* last = static_cast<VNode*>(scripts_.GetAt(scripts_.GetCount() - 1));
+            auto* last = static_cast<VNode*>(column_.Scripts().GetAt(column_.Scripts().GetCount() - 1));
             if (!last || !IsVNodeKindOf(last, VT_SCRIPT)) return 0;
             origin = VPointF(0.0f, last->GetPosition().y);
         }

@@ -140,11 +140,11 @@ void CUIKSchematicView::PrintSchematic() {
     const int savedLeftPart = theSchematicSettings.showScriptLeftPart;
 
     float height = 0.0f;
-    if (auto* last = static_cast<VNode*>(scripts_.GetTail()); last && IsVNodeKindOf(last, VT_SCRIPT))
+    if (auto* last = static_cast<VNode*>(column_.Scripts().GetTail()); last && IsVNodeKindOf(last, VT_SCRIPT))
         height = last->GetPosition().y + static_cast<VScript*>(last->GetObject())->GetHeight();
     float width = 0.0f;
-    for (int i = 0; i < scripts_.GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts_.GetAt(i));
+    for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (!node || !IsVNodeKindOf(node, VT_SCRIPT) || !node->IsVisible()) continue;
         auto* s = static_cast<VScript*>(node->GetObject());
         if (s->IsMinimized()) continue;

@@ -228,7 +228,7 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
     } else if (type == VT_SCRIPT) {
         auto* vs = static_cast<VScript*>(element);
         QzBehavior* b = vs->GetQzBehavior();
-        scripts_.Remove(node);
+        column_.Scripts().Remove(node);
         if (b) {
             const QZ_ID id = b->GetID();
             RemoveQzObjectFromNodeMap(b);

@@ -292,7 +292,7 @@ VNode* CUIKSchematicView::PickUnder(const POINT& screen) {
     m->GetVisibleRect(vectorWindow_, 0);
     POINT p = screen;
     vectorWindow_->GetWindow()->ScreenToClient(&p);
-    return m->PickObject(&scripts_, p.x, p.y, nullptr, vectorWindow_, 1, 1, -1);
+    return m->PickObject(&column_.Scripts(), p.x, p.y, nullptr, vectorWindow_, 1, 1, -1);
 }
 
 LRESULT CUIKSchematicView::AnswerElementAt(const POINT* screen) {

@@ -249,7 +249,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
         }
 
     VNode* node =
-        m->PickObject(&scripts_, e.current.x, e.current.y, nullptr, vectorWindow_, moving ? 0 : 1, pickFlag_, -1);
+        m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, vectorWindow_, moving ? 0 : 1, pickFlag_, -1);
 
     // The selection pane names what lies under the mouse.
     VNode* child = ActiveChild(node);
@@ -471,7 +471,7 @@ int CUIKSchematicView::HandleScriptBorder(VNode* node) {
         borderDrag_ = 1;
         borderScript_ = node;
         CaptureMouse();
-        if (!node || !scripts_.Contains(node)) {
+        if (!node || !column_.Scripts().Contains(node)) {
             if (wnd && drawer_) {
                 drawer_->RestoreGhostLine(wnd, 0);
                 drawer_->SetGhostLineSaved(0, 0);

@@ -56,8 +56,8 @@ void CUIKSchematicView::UpdateHScrollbar() {
     VManager* m = window ? window->GetManager() : nullptr;
     if (!m || !window->GetWindow() || !window->GetWindow()->GetSafeHwnd()) return;
     float widest = 0.0f;
-    for (int i = 0; i < scripts_.GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts_.GetAt(i));
+    for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (VScript* s = ScriptOf(node); s && node->IsVisible()) widest = std::max(widest, s->GetContentWidth());
     }
     const float shift = kScriptLeftColumn - ScriptLeftPartWidth;
@@ -74,8 +74,8 @@ void CUIKSchematicView::UpdateVScrollbar() {
     VManager* m = window ? window->GetManager() : nullptr;
     if (!m || !window->GetWindow() || !window->GetWindow()->GetSafeHwnd()) return;
     VNode* bottom = nullptr;
-    for (int i = scripts_.GetCount() - 1; i >= 0; --i) {
-        bottom = static_cast<VNode*>(scripts_.GetAt(i));
+    for (int i = column_.Scripts().GetCount() - 1; i >= 0; --i) {
+        bottom = static_cast<VNode*>(column_.Scripts().GetAt(i));
         if (i == 0 || (bottom && bottom->IsVisible())) break;
     }
     RECT c = window->GetClientRect();
@@ -96,8 +96,8 @@ int CUIKSchematicView::ApplyPreferences() {
 
 void CUIKSchematicView::ApplyScrollbarSettings() {
     QzBehavior* first = nullptr;
-    for (int i = 0; i < scripts_.GetCount() && !first; ++i)
-        if (VScript* s = ScriptOf(static_cast<VNode*>(scripts_.GetAt(i)))) first = s->GetQzBehavior();
+    for (int i = 0; i < column_.Scripts().GetCount() && !first; ++i)
+        if (VScript* s = ScriptOf(static_cast<VNode*>(column_.Scripts().GetAt(i)))) first = s->GetQzBehavior();
     RestackScripts(first);
     for (int i = 0; i < vectorWindows_.GetCount(); ++i) {
         auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetAt(i));
@@ -112,8 +112,8 @@ int CUIKSchematicView::RefreshValueBoxes(int redraw) {
     if (!vectorWindow_) return 0;
     VManager* m = vectorWindow_->GetManager();
     bool any = false;
-    for (int i = 0; m && i < scripts_.GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(scripts_.GetAt(i));
+    for (int i = 0; m && i < column_.Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
         VScript* s = ScriptOf(node);
         if (!s || !m->IsObjectVisible(node, vectorWindow_) || s->IsMinimized()) continue;
         if (s->RefreshValueBoxes(nullptr)) any = true;
@@ -175,7 +175,7 @@ void CUIKSchematicView::UpdateTraceDisplay() {
     auto ran = [](QzBehavior* b) { return b && (b->GetFlags() & QZBEHAVIOR_EXECUTEDTHISFRAME); };
     // The nodes the last paint would draw, in drawing order.
     m->GetVisibleRect(vectorWindow_, 0);
-    CUIKList* roots = vectorWindow_->GetMode() == 1 ? &scripts_ : m->GetElementList(0);
+    CUIKList* roots = vectorWindow_->GetMode() == 1 ? &column_.Scripts() : m->GetElementList(0);
     m->BuildDrawingOrder(roots, m->GetZoom(vectorWindow_), m->GetVisibleArea(vectorWindow_), -1);
     VirtualArray& order = m->GetDrawingOrder();
     CUIKList work;

@@ -1,12 +1,17 @@
 #include "schematiceditor/UIKSchematicView.h"
 
 #include <cstring>
+#include <vector>
 
+#include "Qz2/QzBeObject.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzBehavior.h"
 #include "app/GlobalHelpers.h"
 #include "app/UIKApp.h"
+#include "Qz2/QzObjectArray.h"
+#include "schematic/VComposite.h"
+#include "schematic/VLink.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
 #include "schematic/VScript.h"
@@ -22,6 +27,7 @@
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKPopupMenu.h"
 #include "uikit/UIKWindow.h"
+#include "SchematicEditorCommon.h"
 
 namespace {
 
@@ -113,6 +119,29 @@ int Resolve(const Coord& c, const RECT& client) {
         return c.offset;
     }
 }
+
+bool IsScriptBehavior(QzObject* o) {
+    return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR) &&
+           static_cast<QzBehavior*>(o)->GetType() == QZBEHAVIOR_TYPE_SCRIPT;
+}
+
+QzBehavior* BehaviorOfScript(VNode* node) {
+    VScript* s = ScriptOf(node);
+    return s ? s->GetQzBehavior() : nullptr;
+}
+
+// Whether the node is among the manager's element lists already.
+bool IsListed(VManager* m, VNode* node) {
+    CUIKList* l = node && node->GetObject() ? m->GetElementList(node->GetObject()->GetGraph()) : nullptr;
+    return l && l->Contains(node);
+}
+
+void AddTreeOnce(VManager* m, VNode* node) {
+    if (!node) return;
+    if (!IsVNodeKindOf(node, VT_LINK) && !IsListed(m, node)) m->AddObject(node);
+    for (int i = 0; i < node->GetChildCount(); ++i) AddTreeOnce(m, node->GetChild(i));
+}
+
 
 }  // namespace
 
@@ -359,6 +388,181 @@ int CUIKSchematicView::UpdateShortcuts(void* parameterElement) {
     // forget it, or go with it.
     if (!IsSchematicClearing()) RemoveShortcutsOf(static_cast<VNode*>(parameterElement));
     Repaint();
+    return 0;
+}
+
+// ---------------------------------------------------------------- windows, engine objects, emptying, play state
+
+CUIKVectorWindow* CUIKSchematicView::FindWindowByMode(int mode) {
+    for (int i = 0; i < vectorWindows_.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetAt(i));
+        if (v && v->GetMode() == mode) return v;
+    }
+    return nullptr;
+}
+
+int CUIKSchematicView::SetActiveWindowMode(int mode) {
+    const int changed = activeWindowMode_ != mode;
+    activeWindowMode_ = mode;
+    return changed ? 1 : 0;
+}
+
+void CUIKSchematicView::ActivateWindowByMode(int mode) {
+    CUIKVectorWindow* found = FindWindowByMode(mode);
+    if (!found) return;
+    if (vectorWindow_) vectorWindow_->Hide();
+    vectorWindow_ = found;
+    found->Show();
+    if (VManager* m = found->GetManager()) m->GetVisibleRect(found, 0);
+    found->Draw(nullptr, true, nullptr, false);
+}
+
+int CUIKSchematicView::UpdateObjectScripts(QzObject* object) {
+    column_.ShowScriptOf(object);
+    return 0;
+}
+
+int CUIKSchematicView::OnObjectCreated(QzObject* object) {
+    if (!IsScriptBehavior(object)) return 0;
+    column_.AddScript(static_cast<QzBehavior*>(object), 0);
+    column_.UpdateLayout();
+    return 0;
+}
+
+int CUIKSchematicView::OnObjectChanged(QzObject* object) { return OnObjectRenamed(object); }
+
+int CUIKSchematicView::OnObjectRenamed(QzObject* object) {
+    if (!object) return 0;
+    bool redraw = false;
+    VNode* node = GetNodeFromQzObject(object);
+    if (node && node->GetObject()) {
+        if (filterBox_ && filterBox_->IsOpen()) filterBox_->RenameElement(node);
+        node->GetObject()->SetName(object->GetName());
+        const int t = node->GetObject()->GetType();
+        if (t == VT_BEHAVIOR || t == VT_SCRIPT || t == VT_PARAMLOCAL) redraw = true;
+    }
+    if (QzIsChildClassOf(object->GetClassID(), QZCID_BEOBJECT)) {
+        for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
+            auto* n = static_cast<VNode*>(column_.Scripts().GetAt(i));
+            QzBehavior* b = BehaviorOfScript(n);
+            if (b && b->GetOwner() == object) ScriptOf(n)->UpdateCaption();
+        }
+        redraw = true;
+    }
+    if (redraw) Redraw();
+    return 0;
+}
+
+int CUIKSchematicView::OnObjectDeleting(QZ_ID) { return 0; }
+
+int CUIKSchematicView::OnObjectDeleted(QZ_ID id) {
+    RemoveQzIDFromNodeMap(id);
+    column_.PurgeDeleted();
+    return 0;
+}
+
+int CUIKSchematicView::Clear() {
+    ResetView();
+    return 0;
+}
+
+void CUIKSchematicView::ResetView() {
+    SetSchematicClearing(1);
+    isolatedBehavior_ = 0;
+    ForgetHoveredNodes();
+    ClearQzNodeMap();
+    CancelLink();
+    DeselectAll(0, 1);
+    StartAction(0, 0);
+    selection_.Ids().Clear(1);
+    VManager* scriptManager = FindWindowByMode(1) ? FindWindowByMode(1)->GetManager() : nullptr;
+    for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
+        if (node && scriptManager) node->DeleteTree(scriptManager, false, true);
+    }
+    column_.Scripts().RemoveAll();
+    shortcutRegistry_.Clear(0);
+    ClearMovingNodes();
+    m_behaviorsDroppedWhilePlaying.RemoveAll();
+    for (int i = 0; i < vectorWindows_.GetCount(); ++i) {
+        auto* v = static_cast<CUIKVectorWindow*>(vectorWindows_.GetAt(i));
+        VManager* m = v ? v->GetManager() : nullptr;
+        if (!m || !v->GetWindow() || !v->GetWindow()->GetSafeHwnd()) continue;
+        m->ClearAll(1, 0);
+        m->GetVisibleRect(v, 0);
+        m->SetOrigin(VPointF(0.0f, 0.0f), v);
+        v->SyncScrollBars();
+        v->Draw(nullptr, true, nullptr, false);
+        v->SetPickedNode(nullptr);
+    }
+    shortcutRegistry_.Clear(0);
+    FreeGlobalCaches();
+    selection_.ForgetScripts();
+    SetSchematicClearing(0);
+    UpdateScrollbars();
+    tracedNodeIds_.Clear(1);
+    tracedNodeIds_.SetCapacity(500);
+    actionState_ = SchematicActionState();
+    linkTool_.ForgetLink();
+}
+
+int CUIKSchematicView::OnPlay() {
+    RefreshValueBoxes(1);
+    return 0;
+}
+
+int CUIKSchematicView::OnPause() {
+    RefreshValueBoxes(1);
+    return 0;
+}
+
+int CUIKSchematicView::OnStep() {
+    if (!theCUIKApp.IsTraceMode()) RefreshValueBoxes(1);
+    return 0;
+}
+
+int CUIKSchematicView::OnReset() {
+    RefreshValueBoxes(0);
+    for (int i = 0; i < m_behaviorsDroppedWhilePlaying.GetCount(); ++i) {
+        VNode* node = NodeFromId(m_behaviorsDroppedWhilePlaying.GetAt(i));
+        if (!node || !node->GetObject()) continue;
+        VObject* e = node->GetObject();
+        if (IsVNodeKindOf(node, VT_SCRIPT)) {
+            e->SetHighlight(false);
+            e->SetSelected(false);
+            e->SetBackColor(GetUIColor(1));
+        } else if (IsVNodeKindOf(node, VT_BEHAVIOR)) {
+            e->SetHighlight(false);
+            e->SetSelected(false);
+            if (VNode* box = static_cast<VBehavior*>(e)->FindChildById(VLID_MAINBOX)) {
+                box->GetObject()->SetColor(GetUIColor(3));
+                box->GetObject()->SetBackColor(GetUIColor(1));
+            }
+        }
+    }
+    m_behaviorsDroppedWhilePlaying.RemoveAll();
+    ClearTraceMarks();
+    return 0;
+}
+
+int CUIKSchematicView::EditBehavior(void* data) {
+    auto* object = static_cast<QzObject*>(data);
+    if (object && !QzIsChildClassOf(object->GetClassID(), QZCID_BEHAVIOR)) return -3;
+    return EditBehaviorNode(static_cast<QzBehavior*>(object));
+}
+
+int CUIKSchematicView::EditBehaviorNode(QzBehavior* behavior) {
+    if (!behavior) return -3;
+    VManager* m = vectorWindow_ ? vectorWindow_->GetManager() : nullptr;
+    if (!m) return -1;
+    VNode* node = GetNodeFromQzObject(behavior);
+    if (!node) {
+        PrintStatus("CUIKSchematicView::EditBehavior, cannot edit a that behavior", 1);
+        return -1;
+    }
+    AddTreeOnce(m, node);
+    m->SetOrigin(node->GetPosition(), vectorWindow_);
+    vectorWindow_->Draw(nullptr, true, nullptr, false);
     return 0;
 }
 

@@ -18,6 +18,7 @@
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/SchematicEditing.h"
 #include "schematiceditor/SchematicLinkTool.h"
+#include "schematiceditor/SchematicScriptColumn.h"
 #include "schematiceditor/SchematicSelection.h"
 #include "schematiceditor/SchematicViewPersistence.h"
 #include "schematiceditor/SchematicViewParts.h"
@@ -162,19 +163,19 @@ public:
     virtual int ApplySettings();
     virtual int UpdateTitle();
     virtual int RefreshGraphs(QzBehavior* behavior);
-    virtual int ShowScripts(QzObjectArray* ids);
-    virtual int HideScripts(QzObjectArray* ids);
+    virtual int ShowScripts(QzObjectArray* ids) { return column_.ShowScripts(ids); }
+    virtual int HideScripts(QzObjectArray* ids) { return column_.HideScripts(ids); }
     virtual int UpdateShortcuts(void* parameterElement);
     virtual int WriteViewState(QzStateChunk* chunk) { return persistence_.WriteViewState(chunk); }
     virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
     virtual int CheckBuildingBlocks();
     virtual int Print();
-    virtual int ShowAllScripts();
-    virtual int HideAllScripts();
-    virtual int HideSelectedScripts();
-    virtual int HideUnselectedScripts();
-    virtual int ExpandSelectedScripts();
-    virtual int CollapseSelectedScripts();
+    virtual int ShowAllScripts() { return column_.ShowAll(); }
+    virtual int HideAllScripts() { return column_.HideAll(); }
+    virtual int HideSelectedScripts() { return column_.HideSelected(); }
+    virtual int HideUnselectedScripts() { return column_.HideUnselected(); }
+    virtual int ExpandSelectedScripts() { return column_.ExpandSelected(); }
+    virtual int CollapseSelectedScripts() { return column_.CollapseSelected(); }
     // Draws the graph of a script shown without one (a script made without
     // an editor), laid out from its engine graph; 1 when it did.
     int ShowScriptGraph(VNode* scriptNode) { return persistence_.ShowScriptGraph(scriptNode); }
@@ -182,21 +183,22 @@ public:
     // ---- scripts shown
     // Adds the script behavior's graph to the view (its node, rebuilt from
     // its geometry when it has one); the node or null.
-    VNode* AddScript(QzBehavior* script, int reserved);
-    CUIKList* GetScriptList() { return &scripts_; }
+    VNode* AddScript(QzBehavior* script, int hidden) { return column_.AddScript(script, hidden); }
+    CUIKList* GetScriptList() { return &column_.Scripts(); }
+    SchematicScriptColumn& GetScriptColumn() { return column_; }
     // Places the scripts one under the other and refreshes the ranges.
-    void RestackScripts();
+    void RestackScripts() { column_.Restack(nullptr); }
     void RedrawNode(VNode* node);
 
     // ---- the script column of the script window (mode 1), its order and
     // the scripts shown or hidden
     // Scripts above the anchor's stay where they are; null restacks all.
-    void RestackScripts(QzBehavior* anchor);
+    void RestackScripts(QzBehavior* anchor) { column_.Restack(anchor); }
     // Sorts, restacks and redraws, unless the layout is frozen.
-    void UpdateScriptLayout();
-    void ShowScriptOf(QzObject* object);
+    void UpdateScriptLayout() { column_.UpdateLayout(); }
+    void ShowScriptOf(QzObject* object) { column_.ShowScriptOf(object); }
     int OnObjectRenamed(QzObject* object);
-    void PurgeDeletedScripts();
+    void PurgeDeletedScripts() { column_.PurgeDeleted(); }
     void ResetView();
     // 0 done, -3 null behavior, -1 no window, manager or node.
     int EditBehaviorNode(QzBehavior* behavior);
@@ -207,18 +209,18 @@ public:
     void ActivateWindowByMode(int mode);
     CUIKList* GetWindowList() { return &vectorWindows_; }
     // 0; sorts only when sorting is on and allowed and the column unsorted.
-    int SortScripts(int restack);
-    int IsBehaviorScriptShown(QzObject* object);
-    int IsObjectScriptShown(QzObject* object);
-    void SetLayoutFrozen(int on) { layoutFrozen_ = on; }
-    int IsLayoutFrozen() const { return layoutFrozen_; }
-    void SetSortAllowed(int on) { sortAllowed_ = on; }
-    int IsSortAllowed() const { return sortAllowed_; }
-    int IsSortEnabled() const { return sortScripts_; }
-    int AreScriptsSorted() const { return scriptsSorted_; }
-    void MarkScriptsUnsorted() { scriptsSorted_ = 0; }
-    void SetHideMinimizedScripts(int on) { hideMinimizedScripts_ = on; }
-    int GetHideMinimizedScripts() const { return hideMinimizedScripts_; }
+    int SortScripts(int restack) { return column_.Sort(restack); }
+    int IsBehaviorScriptShown(QzObject* object) { return column_.IsBehaviorScriptShown(object); }
+    int IsObjectScriptShown(QzObject* object) { return column_.IsObjectScriptShown(object); }
+    void SetLayoutFrozen(int on) { column_.SetLayoutFrozen(on); }
+    int IsLayoutFrozen() const { return column_.IsLayoutFrozen(); }
+    void SetSortAllowed(int on) { column_.SetSortAllowed(on); }
+    int IsSortAllowed() const { return column_.IsSortAllowed(); }
+    int IsSortEnabled() const { return column_.IsSortEnabled(); }
+    int AreScriptsSorted() const { return column_.AreSorted(); }
+    void MarkScriptsUnsorted() { column_.MarkUnsorted(); }
+    void SetHideMinimizedScripts(int on) { column_.SetHideMinimized(on); }
+    int GetHideMinimizedScripts() const { return column_.GetHideMinimized(); }
 
     // ---- drawn graphs saved with and read from compositions
     // (see SchematicViewPersistence)
@@ -346,6 +348,8 @@ public:
     // 0, or -1 when the container's behavior refused the new one.
     int PlaceBehavior(VNode* behavior, VNode* container, CUIKList* enclosed);
     VNode* AddDroppedBehavior(CUIKEntity* entity);
+    // The behavior dropped into the given window (the view's own meanwhile).
+    VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior);
     void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
     CUIKList* GetBehaviorsDroppedWhilePlaying() { return &m_behaviorsDroppedWhilePlaying; }
     VirtualArray* GetShortcutRegistry() { return &shortcutRegistry_; }
@@ -469,7 +473,6 @@ private:
     std::int32_t m_arrangeRecordGrowBy = 50;
     VirtualArray m_arrangeNodes{1};
     CUIKSchematicEditor* editor_ = nullptr;
-    CUIKList scripts_;
     CUIKList m_behaviorsDroppedWhilePlaying;
     CUIKVectorWindow* vectorWindow_ = nullptr;
     CUIKList vectorWindows_;
@@ -480,6 +483,7 @@ private:
     std::int32_t secondActionCode_ = 0;
     UINT currentActionButton_ = 0;
     UINT secondActionButton_ = 0;
+    SchematicScriptColumn column_{*this};
     SchematicSelection selection_{*this};
     SchematicViewPersistence persistence_{*this};
     std::int32_t ctrlSelectionLatch_ = 0;
@@ -494,11 +498,6 @@ private:
 
     // The column's state beside the fields above.
     std::int32_t activeWindowMode_ = 1;
-    std::int32_t scriptsSorted_ = 0;
-    std::int32_t layoutFrozen_ = 0;
-    std::int32_t hideMinimizedScripts_ = 1;
-    std::int32_t sortScripts_ = 1;
-    std::int32_t sortAllowed_ = 1;
     VirtualArray tracedNodeIds_{500};
 
 public:

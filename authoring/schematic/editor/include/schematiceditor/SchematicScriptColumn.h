@@ -1,0 +1,85 @@
+// The script column of a schematic view's script window: the script bands
+// one under the other, in the column's order (sorted by owner and name
+// unless the user placed them), each shown or hidden, expanded or
+// collapsed; building blocks added to their owner's first shown script.
+#pragma once
+
+#include <cstdint>
+
+#include "uikit/UIKList.h"
+
+class CUIKSchematicView;
+class CUIKVectorWindow;
+class QzBehavior;
+class QzObject;
+class QzObjectArray;
+class VManager;
+class VNode;
+class VScript;
+
+class SchematicScriptColumn {
+public:
+    explicit SchematicScriptColumn(CUIKSchematicView& view) : view_(view) {}
+
+    CUIKList& Scripts() { return scripts_; }
+
+    // Adds the behavior's graph to the column (a script's band, or a
+    // building block in its owner's first shown script); the node or null.
+    VNode* AddScript(QzBehavior* behavior, int hidden);
+    // Places the scripts one under the other; scripts above the anchor's
+    // stay where they are, null restacks all.
+    void Restack(QzBehavior* anchor);
+    // Sorts, restacks and redraws, unless the layout is frozen.
+    void UpdateLayout();
+    // 0; sorts only when sorting is on and allowed and the column unsorted.
+    int Sort(int restack);
+    void ShowScriptOf(QzObject* object);
+    // Deletes the bands whose engine behavior went.
+    void PurgeDeleted();
+
+    int ShowScripts(QzObjectArray* ids);
+    int HideScripts(QzObjectArray* ids);
+    int ShowAll();
+    int HideAll();
+    int HideSelected();
+    int HideUnselected();
+    int ExpandSelected();
+    int CollapseSelected();
+    int IsBehaviorScriptShown(QzObject* object);
+    int IsObjectScriptShown(QzObject* object);
+
+    void SetLayoutFrozen(int on) { layoutFrozen_ = on; }
+    int IsLayoutFrozen() const { return layoutFrozen_; }
+    void SetSortAllowed(int on) { sortAllowed_ = on; }
+    int IsSortAllowed() const { return sortAllowed_; }
+    int IsSortEnabled() const { return sortScripts_; }
+    int AreSorted() const { return sorted_; }
+    void MarkUnsorted() { sorted_ = 0; }
+    void SetHideMinimized(int on) { hideMinimized_ = on; }
+    int GetHideMinimized() const { return hideMinimized_; }
+
+private:
+    // A script's band, made when it has none, at the foot of the column.
+    VNode* AddScriptBand(QzBehavior* script, int hidden, CUIKVectorWindow* window, VManager* m);
+    // The band of the script a building block goes into (made when the
+    // script has none); `made` says it was.
+    VNode* BandForBlock(QzBehavior* script, CUIKVectorWindow* window, VManager* m, bool& made);
+    // Where the next building block goes in a band: below what it holds.
+    static float NextBlockTop(VNode* scriptNode);
+    // Links the script's start to the block's first input.
+    void LinkStartToBlock(QzBehavior* script, VScript* s, QzBehavior* block, VNode* node, bool collapsed,
+                          CUIKVectorWindow* window, VManager* m);
+    // Runs `hide` (node, script, selected; true when it changed what shows)
+    // over the scripts, deselects what lies inside each, and lays the column
+    // out again once when one changed.
+    template <class Hide>
+    int HideEach(Hide hide);
+
+    CUIKSchematicView& view_;
+    CUIKList scripts_;
+    std::int32_t sorted_ = 0;
+    std::int32_t layoutFrozen_ = 0;
+    std::int32_t hideMinimized_ = 1;
+    std::int32_t sortScripts_ = 1;
+    std::int32_t sortAllowed_ = 1;
+};
