@@ -2,7 +2,6 @@
 
 #include "schematiceditor/SchematicActions.h"
 
-
 namespace {
 const char* const kActionNames[] = {
     nullptr,

@@ -1,40 +1,63 @@
-// The view's command operation: one dispatcher for the context menu, the
-// keys and the editor's forwarded notifications. It works out where the
-// command applies (the picked node, the pointer in graph coordinates),
-// refuses what cannot apply there on the status bar, runs the command on
-// the drawn graph and the engine objects behind it, and marks the
-// composition modified once at the end when something changed.
-#include <sys/stat.h>
-
+// The view's commands.
+//
+// Sections:
+//   dispatch        one dispatcher for the context menu, the keys and the
+//                   editor's forwarded notifications: it works out where the
+//                   command applies (the picked node, the pointer in graph
+//                   coordinates), refuses what cannot apply there on the
+//                   status bar, runs the command on the drawn graph and the
+//                   engine objects behind it, and marks the composition
+//                   modified once at the end when something changed
+//   edit commands   the parameter dialog (with the parameter's whole state
+//                   saved before and read back on Cancel), behavior
+//                   parameters and settings, priority, link delay, parameter
+//                   operations, the two information dialogs and the two
+//                   shortcut-source tools
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <sys/stat.h>
 
-#include "Qz2/QzBeObject.h"
-#include "Qz2/QzClassTable.h"
-#include "Qz2/QzBehaviorPrototype.h"
-#include "Qz2/QzDll.h"
-#include "schematiceditor/UIKSchematicEditor.h"
-#include "win/windows.h"
-#include "Qz2/QzBehavior.h"
-#include "Qz2/QzParameter.h"
-#include "Qz2/QzEngine.h"
 #include "app/GlobalHelpers.h"
 #include "app/UIKApp.h"
+#include "layout3d/UIK3DEditor.h"
+#include "mfc/afxdlgs.h"
+#include "pixafel/Pixafel.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzParameterManager.h"
+#include "Qz2/QzParameterOperation.h"
+#include "Qz2/QzStateChunk.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
 #include "schematic/VParam.h"
+#include "schematic/VParamOp.h"
 #include "schematic/VScript.h"
 #include "schematic/VShapes.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/BehaviorParametersDialog.h"
+#include "schematiceditor/EditLinkDelayDialog.h"
+#include "schematiceditor/EditParameterDialog.h"
+#include "schematiceditor/EditPriorityDialog.h"
+#include "schematiceditor/ParameterInfoDialogs.h"
+#include "schematiceditor/ParameterOperationDialog.h"
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/SchematicViewParts.h"
+#include "schematiceditor/ShortcutSourceDialog.h"
+#include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
-#include "mfc/afxdlgs.h"
-#include "pixafel/Pixafel.h"
+#include "win/windows.h"
+#include "PauseGuard.h"
+
+// ---------------------------------------------------------------- dispatch
 
 namespace {
 
@@ -277,6 +300,364 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     case kScCmdShowShortcutSource:
     case kScCmdAnalyseShortcutSource:
         return EditCommand(command, picked, pickedBehavior, modified);
+    default:
+        return 0;
+    }
+}
+
+// ---------------------------------------------------------------- edit commands
+
+namespace {
+
+bool IsSealedBehavior(QzObject* o) {
+    return o && QzIsChildClassOf(o->GetClassID(), QZCID_BEHAVIOR) &&
+           (static_cast<QzBehavior*>(o)->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE);
+}
+
+QzObject* OwnerOf(QzObject* parameter) {
+    if (!parameter) return nullptr;
+    if (QzIsChildClassOf(parameter->GetClassID(), QZCID_PARAMETERIN))
+        return static_cast<QzParameterIn*>(parameter)->GetOwner();
+    if (QzIsChildClassOf(parameter->GetClassID(), QZCID_PARAMETEROUT))
+        return static_cast<QzParameterOut*>(parameter)->GetOwner();
+    return nullptr;
+}
+
+// Which node of the vector window shows a node the analysis dialog picks.
+class WindowShower : public SchematicNodeShower {
+public:
+    explicit WindowShower(CUIKVectorWindow* window) : window_(window) {}
+    void ShowNode(VNode* node, bool select) override {
+        if (window_) window_->ShowNode(node, select);
+    }
+
+private:
+    CUIKVectorWindow* window_;
+};
+
+}  // namespace
+
+int CUIKSchematicView::EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified) {
+    if (!picked || !IsVNodeKindOf(picked, VT_PARAMABLE)) return 0;
+    auto* element = static_cast<VParamAble*>(picked->GetObject());
+    VNode* child = element->GetActiveChild();
+    if (!child) return 0;
+    int typeEditable = 1, valueEditable = 1, nameEditable = 1;
+    bool accepted = false, cancelled = false, needRedraw = false;
+    if (IsVObjectKindOf(element, VT_PARAMOP)) typeEditable = valueEditable = 0;
+    QzObject* parameter = child->GetObject() ? child->GetObject()->GetQzObject() : nullptr;
+    if (!parameter) {
+        UIMessageBox("parameter has not QzObject, it will be deleted", "Warning", MB_OK);
+        DeleteElement(child, nullptr, 1);
+        return 0;
+    }
+    auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
+    const bool orphanShortcut = IsVNodeKindOf(child, VT_PARAMLOCAL) &&
+                                static_cast<VParam*>(child->GetObject())->IsShortcut() &&
+                                !static_cast<VParam*>(child->GetObject())->GetSourceNode();
+    QzStateChunk* saved = nullptr;
+    {
+        PauseGuard pause;
+        EditParameterDialog dialog(vectorWindow_->GetWindow());
+        const int cls = parameter->GetClassID();
+        QzObject* owner = OwnerOf(parameter);
+        const bool ownerIsOperation = owner && QzIsChildClassOf(owner->GetClassID(), QZCID_PARAMETEROPERATION);
+        if (cls == QZCID_PARAMETERIN) {
+            auto* in = static_cast<QzParameterIn*>(parameter);
+            const int oldType = in->GetType();
+            if (vb && vb->GetInputParameterIndex(in) < 0 && in != vb->GetTargetParameter())
+                typeEditable = valueEditable = 0;
+            if (ownerIsOperation) typeEditable = 0;
+            dialog.SetTypeEditable(typeEditable);
+            dialog.SetValueEditable(valueEditable);
+            dialog.SetNameEditable(nameEditable);
+            dialog.SetParameterIn(in);
+            saved = in->SaveState(0xFFFFFFFF);
+            if (dialog.DoModal() == IDOK) {
+                accepted = true;
+                in->SetName(const_cast<char*>(static_cast<const char*>(dialog.GetName())));
+                if (dialog.GetType() != oldType && dialog.GetType() >= 0) in->SetType(dialog.GetType());
+                if (IsSealedBehavior(owner)) {
+                    static_cast<QzBehavior*>(owner)->NotifyEdition();
+                    RefreshSealedPins(pickedBehavior);
+                }
+                child->GetObject()->SetName(in->GetName());
+            } else {
+                if (saved) in->ReadState(saved);
+                cancelled = true;
+            }
+        } else if (cls == QZCID_PARAMETEROUT || cls == QZCID_PARAMETERLOCAL) {
+            auto* out = static_cast<QzParameterOut*>(parameter);
+            const int oldType = out->GetType();
+            const std::string oldName = out->GetName() ? out->GetName() : "";
+            if (out->IsMyselfParameter()) nameEditable = typeEditable = valueEditable = 0;
+            if (cls == QZCID_PARAMETEROUT) {
+                if (vb && vb->GetOutputParameterIndex(out) < 0) typeEditable = valueEditable = 0;
+                if (owner && !QzIsChildClassOf(owner->GetClassID(), QZCID_BEHAVIOR)) {
+                    valueEditable = 1;
+                    nameEditable = 0;
+                }
+                if (ownerIsOperation) typeEditable = 0;
+            }
+            dialog.SetTypeEditable(typeEditable);
+            dialog.SetValueEditable(valueEditable);
+            dialog.SetNameEditable(nameEditable);
+            if (cls == QZCID_PARAMETERLOCAL)
+                dialog.SetParameterLocal(static_cast<QzParameterLocal*>(out));
+            else
+                dialog.SetParameter(out);
+            saved = out->SaveState(0xFFFFFFFF);
+            if (dialog.DoModal() == IDOK) {
+                accepted = true;
+                if (!orphanShortcut) out->SetName(const_cast<char*>(static_cast<const char*>(dialog.GetName())));
+                if (dialog.GetType() != oldType && dialog.GetType() >= 0) out->SetType(dialog.GetType());
+                if (cls == QZCID_PARAMETEROUT && IsSealedBehavior(owner)) {
+                    static_cast<QzBehavior*>(owner)->NotifyEdition();
+                    RefreshSealedPins(pickedBehavior);
+                }
+                const bool box = IsVNodeKindOf(child, VT_PARAMLOCAL);
+                auto* local = box ? static_cast<VParamLocal*>(child->GetObject()) : nullptr;
+                if (IsVNodeKindOf(child, VT_PARAMOUT)) {
+                    child->GetObject()->SetName(out->GetName());
+                } else if (local) {
+                    const std::string newName = out->GetName() ? out->GetName() : "";
+                    const bool showsValue = local->IsValueShown() || local->IsNameAndValueShown();
+                    if (cls == QZCID_PARAMETERLOCAL && newName != oldName) {
+                        local->UpdateShape(local->GetShapeVariant(), 1, 0);
+                        needRedraw = true;
+                    } else if (showsValue && !orphanShortcut) {
+                        local->SetName(out->GetName());
+                        local->UpdateShape(local->GetShapeVariant(), 1, 0);
+                        needRedraw = true;
+                    }
+                    if (!orphanShortcut) local->SetName(out->GetName());
+                }
+            } else {
+                if (saved) out->ReadState(saved);
+                cancelled = true;
+            }
+        }
+    }
+    vectorWindow_->SetFocus();
+    RefreshSealedPins(picked);
+    if (CheckParameterTypeChange(picked, saved) == 1) {
+        needRedraw = true;
+        modified = true;
+    }
+    if (accepted && IsVNodeKindOf(child, VT_PARAM)) {
+        auto* p = static_cast<VParam*>(child->GetObject());
+        if ((p->HasShortcuts() || p->IsShortcut()) && RefreshShortcutsOf(child) == 1) needRedraw = true;
+    }
+    if (saved) DeleteQzStateChunk(saved);
+    if (accepted) modified = true;
+    if (needRedraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
+    return cancelled ? 1 : 0;
+}
+
+int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified) {
+    VManager* m = vectorWindow_->GetManager();
+    auto redraw = [this] { vectorWindow_->Draw(nullptr, true, nullptr, false); };
+    auto* vb = pickedBehavior ? static_cast<VBehavior*>(pickedBehavior->GetObject()) : nullptr;
+    QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
+    switch (command) {
+    case kScCmdEditSealedBehaviorParameters:
+    case kScCmdEditBehaviorParameters: {
+        if (!vb) return 0;
+        if (!behavior) {
+            vectorWindow_->SetFocus();
+            return 0;
+        }
+        bool hasInputs = false;
+        for (int i = 0; i < behavior->GetInputParameterCount() && !hasInputs; ++i)
+            hasInputs = behavior->GetInputParameter(i) != nullptr;
+        const bool sealed = command == kScCmdEditSealedBehaviorParameters;
+        const bool something =
+            hasInputs || (sealed && (behavior->GetTargetParameter() || (behavior->GetFlags() & 0x80000)));
+        if (something) {
+            BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
+            QzObject* owner = behavior->GetOwner();
+            dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+            vb->AttachLocalToPins(m);
+            PauseGuard pause;
+            if (dialog.DoModal() == IDOK) {
+                modified = true;
+                if (sealed) {
+                    behavior->NotifyEdition();
+                    RefreshSealedPins(pickedBehavior);
+                }
+            }
+        } else if (sealed) {
+            behavior->NotifyEdition();
+            RefreshSealedPins(pickedBehavior);
+            return 0;
+        } else {
+            return 0;
+        }
+        vb->UpdateParameterShapes();
+        redraw();
+        vectorWindow_->SetFocus();
+        return 0;
+    }
+    case kScCmdEditSettings: {
+        if (!behavior) return 0;
+        bool settings = (behavior->GetFlags() & 0x20) != 0;
+        for (int i = 0; i < behavior->GetLocalParameterCount() && !settings; ++i)
+            settings = behavior->IsLocalParameterSetting(i) != 0;
+        if (!settings) return 0;
+        BehaviorParametersDialog dialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
+        QzObject* owner = behavior->GetOwner();
+        dialog.SetBehavior(behavior->GetID(), owner ? owner->GetID() : 0, 0);
+        dialog.SetSettingsMode(1);
+        PauseGuard pause;
+        if (dialog.DoModal() == IDOK) {
+            modified = true;
+            behavior->NotifySettingsEdition();
+            RefreshSealedPins(pickedBehavior);
+            redraw();
+            Invalidate3DViews();
+        }
+        vectorWindow_->SetFocus();
+        return 0;
+    }
+    case kScCmdEditPriority: {
+        if (!picked || !IsVNodeKindOf(picked, VT_BEHAVIORCONTAINER)) return 0;
+        QzBehavior* b = static_cast<VBehaviorContainer*>(picked->GetObject())->GetQzBehavior();
+        if (!b) return 0;
+        PauseGuard pause;
+        if (EditBehaviorPriority(vectorWindow_->GetWindow(), b) == IDOK) {
+            modified = true;
+            redraw();
+        }
+        vectorWindow_->SetFocus();
+        return 0;
+    }
+    case kScCmdEditLinkDelay: {
+        if (!picked || !IsVNodeKindOf(picked, VT_LINK)) return 0;
+        auto* link = static_cast<VLink*>(picked->GetObject());
+        if (link->GetLinkType() != VLINK_IO) return 0;
+        QzBehaviorLink* engineLink = link->GetQzLink();
+        if (!engineLink) {
+            PrintStatus("Invalid IO link edited", 1);
+            return 0;
+        }
+        PauseGuard pause;
+        if (EditBehaviorLinkDelay(vectorWindow_->GetWindow(), engineLink) == IDOK) {
+            modified = true;
+            redraw();
+        }
+        vectorWindow_->SetFocus();
+        return 0;
+    }
+    case kScCmdEditParameterOperation: {
+        if (!picked || !IsVNodeKindOf(picked, VT_PARAMOP)) return 0;
+        auto* op = static_cast<VParamOp*>(picked->GetObject());
+        QzParameterOperation* engineOp = op->GetQzOperation();
+        VNode* parent = picked->GetParent();
+        if (!engineOp || !parent || !IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)) return 0;
+        QzParameterManager* pm = QzGetParameterManager();
+        if (!pm) return 0;
+        PauseGuard pause;
+        ParameterOperationDialog dialog(vectorWindow_->GetWindow(), -1, -1, -1, -1);
+        dialog.SetOperation(engineOp);
+        if (dialog.DoModal() == IDOK && dialog.IsModified()) {
+            modified = true;
+            QZ_ID ids[3];
+            int types[3];
+            auto read = [&](QZ_ID* id, int* type) {
+                QzParameterIn* a = engineOp->GetInParameter1();
+                QzParameterIn* b = engineOp->GetInParameter2();
+                QzParameterOut* o = engineOp->GetOutParameter();
+                id[0] = a ? a->GetID() : 0, type[0] = a ? a->GetType() : -1;
+                id[1] = b ? b->GetID() : 0, type[1] = b ? b->GetType() : -1;
+                id[2] = o ? o->GetID() : 0, type[2] = o ? o->GetType() : -1;
+            };
+            read(ids, types);
+            edit_.lastOpInput1Type = dialog.GetInput1Type();
+            edit_.lastOpInput2Type = dialog.GetInput2Type();
+            edit_.lastOpOutputType = dialog.GetOutputType();
+            edit_.lastOpCode = dialog.GetOperationCode();
+            op->SetOperation(edit_.lastOpCode, edit_.lastOpOutputType, edit_.lastOpInput1Type, edit_.lastOpInput2Type);
+            QZ_ID nowIds[3];
+            int nowTypes[3];
+            read(nowIds, nowTypes);
+            for (int i = 0; i < 3; ++i) {
+                if (!ids[i]) continue;
+                const bool fits = nowIds[i] == ids[i] && (pm->IsDerivedFrom(types[i], nowTypes[i]) ||
+                                                          pm->IsDerivedFrom(nowTypes[i], types[i]));
+                if (fits) continue;
+                CUIKList links;
+                op->GetLinksOfQzID(ids[i], &links, 0);
+                for (links.Rewind(); !links.IsAtEnd(); links.Next())
+                    DeleteElement(static_cast<VNode*>(links.GetCurrent()), m, 0);
+            }
+            redraw();
+        }
+        vectorWindow_->SetFocus();
+        return 0;
+    }
+    case kScCmdInputParameterInformation:
+    case kScCmdOutputParameterInformation: {
+        if (!picked || !IsVNodeKindOf(picked, VT_PARAMABLE)) return 0;
+        VNode* child = static_cast<VParamAble*>(picked->GetObject())->GetActiveChild();
+        if (!child || !child->GetObject()) return 0;
+        QzObject* parameter = child->GetObject()->GetQzObject();
+        if (command == kScCmdInputParameterInformation) {
+            InputParameterInfoDialog dialog(vectorWindow_->GetWindow());
+            dialog.SetParameter(parameter);
+            dialog.DoModal();
+        } else {
+            OutputParameterInfoDialog dialog(vectorWindow_->GetWindow());
+            dialog.SetParameter(parameter);
+            dialog.DoModal();
+        }
+        vectorWindow_->SetFocus();
+        return 0;
+    }
+    case kScCmdShowShortcutSource:
+    case kScCmdAnalyseShortcutSource: {
+        if (!picked || !IsVNodeKindOf(picked, VT_PARAMABLE)) return 0;
+        VNode* child = static_cast<VParamAble*>(picked->GetObject())->GetActiveChild();
+        if (!child || !IsVNodeKindOf(child, VT_PARAM)) return 0;
+        auto* p = static_cast<VParam*>(child->GetObject());
+        if (command == kScCmdAnalyseShortcutSource) {
+            static WindowShower* shower = nullptr;
+            delete shower;
+            shower = new WindowShower(vectorWindow_);
+            auto* dialog = new ShortcutSourceDialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
+            dialog->SetSource(child);
+            dialog->SetVectorWindow(shower);
+            if (dialog->Create(GetWindow() ? GetWindow()->GetWnd() : nullptr, true))
+                dialog->ShowWindow(SW_SHOW);
+            else
+                delete dialog;
+            return 0;
+        }
+        if (!p->IsShortcut()) return 0;
+        if (VNode* source = p->GetSourceNode()) {
+            SelectOnly(source, 1);
+            vectorWindow_->ShowNode(source, false);
+            return 0;
+        }
+        QzObject* parameter = p->GetQzObject();
+        QzObject* owner = OwnerOf(parameter);
+        const char* name = parameter && parameter->GetName() ? parameter->GetName() : "";
+        char text[1024];
+        if (owner) {
+            const char* ownerName = owner->GetName() ? owner->GetName() : "";
+            std::snprintf(text, sizeof text,
+                          "source of parameter <%s> (who belongs to object <%s>) is not in schematic\n"
+                          "Do you want to show the setup of <%s> ?",
+                          name, ownerName, ownerName);
+            if (UIMessageBox(text, "Warning", MB_YESNO) == IDYES)
+                if (auto* layout = dynamic_cast<CUIK3DEditor*>(theCUIKApp.Get3DEditor()))
+                    layout->OpenSetupForObject(owner, -1);
+        } else {
+            std::snprintf(text, sizeof text, "source of parameter <%s> (who belongs to anything) is not in schematic\n",
+                          name);
+            UIMessageBox(text, "Warning", MB_OK);
+        }
+        return 0;
+    }
     default:
         return 0;
     }

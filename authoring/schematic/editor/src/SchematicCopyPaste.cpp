@@ -469,7 +469,7 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
                 m->LoadBehaviorGeometry(static_cast<int>(P.x), static_cast<int>(P.y), copy->GetID(), nullptr);
             if (loaded == -1027) PrintStatus("Graph file version is too new (unknown). Errors may appear.", 1);
             m->CheckLoadedBehaviors();
-            m->PostLoadShortcuts(&shortcutRegistry_);
+            m->PostLoadShortcuts(&shortcuts_.Ids());
             if (draft) {
                 copy->SetFlags(copy->GetFlags() | QZBEHAVIOR_TOPLEVEL);
                 edit_.loadIntoDraft = 0;

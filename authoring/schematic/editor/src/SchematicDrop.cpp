@@ -1,24 +1,49 @@
-// Drops on the schematic view: behaviors of the composition and catalogue
-// building blocks go into the graph under the mouse, snapshot bitmaps
-// become a script's snapshot.
+// Drops and script files on the schematic view.
+//
+// Sections:
+//   drops          behaviors of the composition and catalogue building
+//                  blocks go into the graph under the mouse, snapshot bitmaps
+//                  become a script's snapshot
+//   script files   "Save Selection" and "Load Behavior", the search of the
+//                  element under a drop point, and the drop of a behavior
+//                  file or of a building block (with the offer to replace a
+//                  drawn building block)
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <vector>
 
-#include "Qz2/QzBehavior.h"
 #include "app/GlobalHelpers.h"
+#include "app/ReplaceBuildingBlockDialog.h"
+#include "app/UIKApp.h"
+#include "layout3d/LoadFileChecked.h"
+#include "mfc/afxdlgs.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzDll.h"
+#include "Qz2/QzEngine.h"
+#include "Qz2/QzObjectArray.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
 #include "schematic/VScript.h"
+#include "schematic/VSettings.h"
 #include "schematic/VShapes.h"
 #include "schematic/VTypes.h"
 #include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKWindow.h"
+#include "win/windows.h"
+#include "PauseGuard.h"
+
+// ---------------------------------------------------------------- drops
 
 namespace {
 constexpr std::int32_t kCatalogueClass = QZCID_OBJECTDECLARATION;
@@ -153,4 +178,366 @@ void CUIKSchematicView::FindDropTarget(VNode** node, CUIKList* enclosed, int, in
     probe->GetObject()->SetRect(VRectF(0, 0, 5 * ux, uy));
     m->FindContainer(&column_.Scripts(), probe, node, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
     probe->Release();
+}
+
+// ---------------------------------------------------------------- script files
+
+namespace {
+
+SchematicFileChooser theFileChooser = nullptr;
+SchematicReplaceQuestion theReplaceQuestion = nullptr;
+
+std::string FolderOf(const std::string& path) {
+    const size_t slash = path.find_last_of("\\/");
+    return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+std::string ChooseFile(bool save, CWnd* parent) {
+    if (theFileChooser) return theFileChooser(save, GetBehaviorDirectory());
+    CFileDialog dialog(save ? FALSE : TRUE, "qsc", nullptr, 6, "Zelk Files (*.qsc)|*.qsc||", parent);
+    dialog.m_ofn.lpstrInitialDir = GetBehaviorDirectory();
+    if (dialog.DoModal() != IDOK) return std::string();
+    return static_cast<const char*>(dialog.GetPathName());
+}
+
+int AskReplace(const char* message, const char* allText) {
+    if (theReplaceQuestion) return theReplaceQuestion(message, allText);
+    ReplaceBuildingBlockDialog dialog;
+    dialog.SetMessage(message);
+    dialog.SetApplyToAllText(allText);
+    return static_cast<int>(dialog.DoModal());
+}
+
+}  // namespace
+
+SchematicFileChooser SetSchematicFileChooser(SchematicFileChooser chooser) {
+    SchematicFileChooser previous = theFileChooser;
+    theFileChooser = chooser;
+    return previous;
+}
+
+SchematicReplaceQuestion SetSchematicReplaceQuestion(SchematicReplaceQuestion question) {
+    SchematicReplaceQuestion previous = theReplaceQuestion;
+    theReplaceQuestion = question;
+    return previous;
+}
+
+int CUIKSchematicView::SaveSelectionCommand() {
+    std::string path;
+    {
+        PauseGuard pause;
+        path = ChooseFile(true, nullptr);
+    }
+    if (!path.empty()) {
+        SetBehaviorDirectory(FolderOf(path).c_str());
+        VManager::SaveSelectionToFile(&selection_.Ids(), path.c_str());
+    }
+    vectorWindow_->SetFocus();
+    return 0;
+}
+
+int CUIKSchematicView::LoadBehaviorCommand(bool& modified) {
+    VNode* container = nullptr;
+    CUIKList enclosed;
+    FindDropContainer(&container, &enclosed, nullptr, nullptr, 0);
+    if (!container && vectorWindow_->GetMode() == 1) return 0;
+    if (IsVNodeKindOf(container, VT_SCRIPT) && static_cast<VScript*>(container->GetObject())->IsGraphHidden()) {
+        PrintStatus("Cannot paste anything on script with hidden graph", 1);
+        return 0;
+    }
+    {
+        PauseGuard pause;
+        const std::string path = ChooseFile(false, nullptr);
+        if (!path.empty()) {
+            SetBehaviorDirectory(FolderOf(path).c_str());
+            CUIKEntity entity(QZCID_BEHAVIOR, "", path.c_str(), static_cast<QzObject*>(nullptr));
+            DropEntity(&entity, container, &enclosed);
+            vectorWindow_->Draw(nullptr, true, nullptr, false);
+        }
+    }
+    vectorWindow_->SetFocus();
+    modified = true;
+    return 0;
+}
+
+void CUIKSchematicView::FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point,
+                                          VManager* manager, int) {
+    if (!container || !enclosed || !vectorWindow_) return;
+    *container = nullptr;
+    VManager* m = manager ? manager : vectorWindow_->GetManager();
+    if (!m) return;
+    const VPointF at = point ? *point : GetPointerPoint();
+    auto* probe = new VNode;
+    probe->SetObject(new VRectangle);
+    probe->GetObject()->SetRect(VRectF(0, 0, 1, 1));
+    probe->SetPosition(at);
+    m->FindContainer(&column_.Scripts(), probe, container, enclosed, vectorWindow_, 0, 0, -1, 0, 1);
+    probe->Release();
+}
+
+int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* enclosed) {
+    if (!entity) return -1;
+    const int cls = entity->GetQzClassID();
+    if (cls != QZCID_BEHAVIOR && cls != QZCID_OBJECTDECLARATION) return -1;
+    if (!vectorWindow_ || !vectorWindow_->GetManager()) return -1;
+    VManager* m = vectorWindow_->GetManager();
+    if (IsVNodeKindOf(target, VT_SCRIPT) && IsPointerOverScriptHeader()) {
+        PrintStatus("Cannot drop here", 1);
+        return 0;
+    }
+    QzBehavior* containerBehavior = nullptr;
+    QzObject* owner = nullptr;
+    if (IsVNodeKindOf(target, VT_BEHAVIORCONTAINER)) {
+        containerBehavior = static_cast<VBehaviorContainer*>(target->GetObject())->GetQzBehavior();
+        VNode* top = target->GetTopParent(0);
+        if (IsVNodeKindOf(top, VT_BEHAVIORCONTAINER)) {
+            if (QzBehavior* tb = static_cast<VBehaviorContainer*>(top->GetObject())->GetQzBehavior())
+                owner = tb->GetOwner();
+        } else if (containerBehavior) {
+            owner = containerBehavior->GetOwner();
+        }
+    }
+    VPointF drop = m->ScreenToGraph(mouseEvent_.current, vectorWindow_);
+    const float least = 3.0f * VManager::GetUnitX() + kScriptLeftColumn;
+    if (drop.x < least) drop.x = least;
+    const CUIKString info = entity->GetInfoText();
+    if (cls == QZCID_BEHAVIOR && info.GetLength() > 0) return DropBehaviorFile(entity, target, enclosed, owner, drop);
+    if (cls == QZCID_OBJECTDECLARATION)
+        return DropBuildingBlock(entity, target, enclosed, owner, containerBehavior, drop);
+    // A behavior of the composition dragged from another editor.
+    if (entity->GetQzObject()) {
+        VNode* node = AddDroppedBehavior(entity);
+        if (!node) return 1;
+        if (PlaceBehavior(node, target, enclosed) != 0) {
+            DeleteElement(node, nullptr, 0);
+            return 1;
+        }
+        if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
+            static_cast<VScript*>(target->GetTopParent(0)->GetObject())->UpdateLayout();
+        SetLevelModified(1);
+    }
+    return 1;
+}
+
+int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
+                                        const VPointF& drop) {
+    VManager* m = vectorWindow_->GetManager();
+    QzObjectArray* loaded = CreateQzObjectArray();
+    edit_.loadIntoDraft = vectorWindow_->GetMode() != 1;
+    const CUIKString path = entity->GetInfoText();
+    const QZERROR error = LoadFileChecked(path, nullptr, loaded, 0xFFFFFFFF);
+    edit_.loadIntoDraft = 0;
+    if (error != 0) {
+        char text[128];
+        std::snprintf(text, sizeof text, "Schematic View cannot load - file Error : %d", static_cast<int>(error));
+        PrintStatus(text, 1);
+        DeleteQzObjectArray(loaded);
+        return 1;
+    }
+    std::vector<QzBehavior*> tops;
+    bool anyScript = false;
+    for (int i = 0; i < loaded->GetCount(); ++i) {
+        QzObject* o = loaded->PositionFind(i);
+        if (!o || o->GetClassID() != QZCID_BEHAVIOR) continue;
+        auto* b = static_cast<QzBehavior*>(o);
+        if (!(b->GetFlags() & QZBEHAVIOR_TOPLEVEL)) continue;
+        tops.push_back(b);
+        anyScript = anyScript || (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT);
+    }
+    // The drawn graphs of the loaded behaviors.
+    for (QzBehavior* b : tops) {
+        if ((b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) || GetNodeFromQzObject(b)) continue;
+        m->ResetVersionPrompt();
+        VNode* top = nullptr;
+        if (b->GetInterfaceChunk()) m->LoadBehaviorGeometry(0, 0, b->GetID(), &top);
+        b->SetInterfaceChunk(nullptr);
+        if (!GetNodeFromQzObject(b)) {
+            VNode* node = m->CreateObjectInGraph(VT_BEHAVIOR, vectorWindow_);
+            auto* vb = static_cast<VBehavior*>(node->GetObject());
+            vb->SetQzObject(b);
+            SetNodeForQzObject(b, node);
+            vb->Update();
+        }
+    }
+    m->CheckLoadedBehaviors();
+    m->PostLoadShortcuts(&shortcuts_.Ids());
+    int behaviors = 0, placed = 0;
+    VPointF first;
+    bool firstPlaced = false;
+    const bool closed = IsVNodeKindOf(target, VT_SCRIPT) ? static_cast<VScript*>(target->GetObject())->IsMinimized()
+                        : IsVNodeKindOf(target, VT_BEHAVIOR)
+                            ? static_cast<VBehavior*>(target->GetObject())->IsMinimized()
+                            : 0;
+    std::vector<QzBehavior*> scripts;
+    for (size_t i = 0; i < tops.size(); ++i) {
+        QzBehavior* b = tops[i];
+        if (b->GetType() & QZBEHAVIOR_TYPE_SCRIPT) {
+            if (owner && target && IsBehaviorCompatible(b, owner) &&
+                QzIsChildClassOf(owner->GetClassID(), QZCID_BEOBJECT)) {
+                static_cast<QzBeObject*>(owner)->AddScript(b);
+                scripts.push_back(b);
+            } else {
+                std::string text = std::string("Incompatible Class, cannot add Script <") +
+                                   (b->GetName() ? b->GetName() : "") + "> to Object <" +
+                                   (owner && owner->GetName() ? owner->GetName() : "no owner!") + ">";
+                PrintStatus(text.c_str(), 1);
+                DeleteEngineObject(b, nullptr, 1, 1);
+            }
+            continue;
+        }
+        ++behaviors;
+        VNode* node = GetNodeFromQzObject(b);
+        if (!node) continue;
+        if (PlaceBehavior(node, target, enclosed) < 0) {
+            DeleteElement(node, nullptr, 0);
+            continue;
+        }
+        if (i == 0) {
+            first = node->GetPosition();
+            firstPlaced = true;
+            node->SetAbsolutePosition(drop);
+        } else {
+            const VPointF p0 = firstPlaced ? first : VPointF();
+            node->SetAbsolutePosition(node->GetAbsolutePosition() + (drop - p0));
+        }
+        static_cast<VBehavior*>(node->GetObject())->AttachLocalToPins(m);
+        if (closed && target) {
+            node->SetVisible(false, true, nullptr);
+            if (IsVNodeKindOf(target, VT_BEHAVIORCONTAINER)) {
+                static_cast<VBehaviorContainer*>(target->GetObject())->ShowLocalParameters(false);
+                static_cast<VBehaviorContainer*>(target->GetObject())->HideLinks(true);
+            }
+        }
+        ++placed;
+    }
+    if (IsVNodeKindOf(target, VT_SCRIPT) && behaviors > 0) {
+        static_cast<VScript*>(target->GetObject())->UpdateLayout();
+        RestackScripts();
+        UpdateScrollBars();
+    }
+    if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
+    if (placed > 0) {
+        SetLevelModified(1);
+        if (placed < behaviors) PrintStatus("Some incompatible behavior were found and not taken into account", 1);
+    }
+    QzObjectArray* added = CreateQzObjectArray();
+    for (QzBehavior* s : scripts)
+        if (QzGetObject(s->GetID())) added->InsertRear(s);
+    SendUINotification(48, editor_, added);
+    DeleteQzObjectArray(added);
+    for (QzBehavior* s : scripts) AddScript(s, 0);
+    DeleteQzObjectArray(loaded);
+    return 1;
+}
+
+int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner,
+                                         QzBehavior* containerBehavior, const VPointF& drop) {
+    VManager* m = vectorWindow_->GetManager();
+    auto* declaration = static_cast<QzObjectDeclaration*>(entity->GetQzObject());
+    if (!declaration) return 0;
+    const QzGUID guid = declaration->GetGuid();
+    if (!guid.d1 || !guid.d2) return 0;
+    auto make = [&]() -> QzBehavior* {
+        QzBehavior* b = CreateQzBehavior(nullptr);
+        if (!b) return nullptr;
+        b->InitFromGuid(guid);
+        b->SetName(const_cast<char*>(declaration->GetName()));
+        return b;
+    };
+    QzBehavior* fresh = make();
+    if (!fresh) return 0;
+    if (IsVNodeKindOf(target, VT_BEHAVIOR) && static_cast<VBehavior*>(target->GetObject())->IsBuildingBlock()) {
+        const char* targetName = target->GetObject()->GetName() ? target->GetObject()->GetName() : "";
+        char message[512], all[256];
+        std::snprintf(message, sizeof message, "Do you want to replace behavior <%s> with <%s>?", targetName,
+                      fresh->GetName() ? fresh->GetName() : "");
+        std::snprintf(all, sizeof all, "Apply to all <%s>", targetName);
+        const int answer = AskReplace(message, all);
+        if (answer == 1) {
+            if (!ReplaceBehavior(target, fresh, 0)) {
+                PrintStatus("Behavior replacement has failed", 1);
+                // The refused behavior is in no graph.
+                QzDestroyObject(fresh);
+            }
+        } else if (answer == 3 && QzGetObjectManager()) {
+            QzDestroyObject(fresh);
+            QzObjectArray* all8 = CreateQzObjectArray();
+            QzGetObjectListByType(QZCID_BEHAVIOR, all8, 0);
+            QzBehavior* shown = static_cast<VBehavior*>(target->GetObject())->GetQzBehavior();
+            const QzGUID proto = shown ? shown->GetPrototypeGuid() : QzGUID{};
+            std::vector<QZ_ID> ids;
+            for (int i = 0; i < all8->GetCount(); ++i)
+                ids.push_back(all8->PositionFind(i) ? all8->PositionFind(i)->GetID() : 0);
+            for (QZ_ID id : ids) {
+                auto* b = static_cast<QzBehavior*>(QzGetObject(id));
+                if (!b || !(b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) continue;
+                VNode* node = GetNodeFromQzObject(b);
+                const QzGUID g = b->GetPrototypeGuid();
+                if (!node || g.d1 != proto.d1 || g.d2 != proto.d2) continue;
+                QzBehavior* other = make();
+                if (other && !ReplaceBehavior(node, other, 1)) {
+                    PrintStatus("Behavior replacement has failed", 1);
+                    QzDestroyObject(other);
+                }
+            }
+            DeleteQzObjectArray(all8);
+            vectorWindow_->Draw(nullptr, true, nullptr, false);
+        } else {
+            QzDestroyObject(fresh);
+        }
+        SetLevelModified(1);
+        return 1;
+    }
+    bool accepted = true;
+    if (owner) {
+        if (IsBehaviorCompatible(fresh, owner)) {
+            if (fresh->IsTargetable() && theSchematicSettings.askForTargetableBehavior &&
+                WarningMessageBox("Use targetable Building Block ?", MB_YESNO) == IDYES)
+                fresh->UseTarget(1);
+        } else if (fresh->IsTargetable()) {
+            fresh->UseTarget(1);
+        } else {
+            accepted = false;
+        }
+    }
+    if (!accepted) {
+        std::string text = std::string("Incompatible Class, cannot add behavior <") +
+                           (fresh->GetName() ? fresh->GetName() : "") + "> to Script <" +
+                           (containerBehavior && containerBehavior->GetName() ? containerBehavior->GetName() : "") +
+                           ">";
+        PrintStatus(text.c_str(), 1);
+        QzDestroyObject(fresh);
+    } else {
+        VNode* node = m->CreateObject(VT_BEHAVIOR);
+        auto* vb = static_cast<VBehavior*>(node->GetObject());
+        SetNodeForQzObject(fresh, node);
+        vb->SetQzObject(fresh);
+        vb->CreateLocalsForInputs();
+        if (PlaceBehavior(node, target, enclosed) != 0) {
+            vb->DeleteLocalsOfInputs();
+            DeleteElement(node, nullptr, 1);
+            return 0;
+        }
+        vb->Update();
+        vb->Minimize(1);
+        vb->FitToPins(1);
+        if (vectorWindow_->GetMode() == 1 && !theCUIKApp.IsReset()) {
+            if (VNode* box = vb->FindChildById(VLID_MAINBOX)) {
+                box->GetObject()->SetColor(GetUIColor(1));
+                box->GetObject()->SetBackColor(GetUIColor(2));
+            }
+            m_behaviorsDroppedWhilePlaying.AddTail(reinterpret_cast<void*>(static_cast<std::intptr_t>(node->GetID())));
+        }
+        vb->UpdateDepth(0);
+        node->SetVisible(true, false, nullptr);
+        node->SetAbsolutePosition(drop);
+        vb->AttachLocalToPins(m);
+        SetLevelModified(1);
+    }
+    if (IsVNodeKindOf(target, VT_SCRIPT)) {
+        static_cast<VScript*>(target->GetObject())->UpdateLayout();
+        RestackScripts();
+        UpdateScrollBars();
+    }
+    return 1;
 }

@@ -270,8 +270,7 @@ int SchematicLinkTool::CheckParameterLink(const Context& c, VLink* l, int result
     if ((result != 0 && result != -1016) || !ownerOk)
         return refuse(sameEnds ? "Invalid Parameter link : same IO picked" : "Invalid Parameter link");
     if (result != -1016) return 0;
-    if (UIMessageBox("Parameters already linked. Do you want to delete existing link?", nullptr, MB_YESNO) !=
-        IDYES) {
+    if (UIMessageBox("Parameters already linked. Do you want to delete existing link?", nullptr, MB_YESNO) != IDYES) {
         c.action->GoToLastState();
         return 2;
     }

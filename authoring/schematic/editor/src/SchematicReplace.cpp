@@ -3,7 +3,8 @@
 // matched on the new behavior stay; matched parameters, inputs and outputs
 // move into the new behavior as they are. Also the consistency test that
 // compares every building block with its prototype and replaces the
-// obsolete ones.
+// obsolete ones, and the re-validation of links after a building block's
+// pins or a parameter's type changed.
 #include <algorithm>
 #include <cstring>
 #include <string>
@@ -20,6 +21,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "Qz2/QzStateChunk.h"
 #include "app/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
@@ -28,6 +30,7 @@
 #include "schematic/VParam.h"
 #include "schematic/VScript.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/ParameterTypeChangeDialog.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 
@@ -333,4 +336,94 @@ int CUIKSchematicView::CheckBuildingBlocks() {
     PrintStatus(report.c_str(), 1);
     Repaint();
     return 0;
+}
+
+// ---------------------------------------------------------------- re-validation
+
+void CUIKSchematicView::RefreshSealedPins(VNode* node) {
+    if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return;
+    auto* vb = static_cast<VBehavior*>(node->GetObject());
+    if (!vb->IsBuildingBlock()) return;
+    QzBehavior* b = vb->GetQzBehavior();
+    if (!b) return;
+    vb->UpdatePins(1, 1, 1, 1, 1);
+    vb->FitToPins(1);
+    CUIKList links;
+    vb->GetLinks(&links, 0);
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* linkNode = static_cast<VNode*>(links.GetCurrent());
+        if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
+        auto* link = static_cast<VLink*>(linkNode->GetObject());
+        if (!link->IsValid()) {
+            DeleteElement(linkNode, nullptr, 0);
+            continue;
+        }
+        for (int end = 0; end < 2; ++end) {
+            VNode* endNode = end ? link->GetDestination() : link->GetSource();
+            const int type = end ? link->GetDestinationType() : link->GetSourceType();
+            QzObject* o = QzGetObject(end ? link->GetDestinationQzID() : link->GetSourceQzID());
+            const int stored = end ? link->GetDestinationIndex() : link->GetSourceIndex();
+            int index = -10;
+            if (!endNode || !o) continue;
+            if (link->GetLinkType() == VLINK_IO && IsVNodeKindOf(endNode, VT_BEHAVIOR)) {
+                auto* eb = static_cast<VBehavior*>(endNode->GetObject());
+                QzBehavior* engine = eb->GetQzBehavior();
+                if (engine && type == VT_BEHAVIORINPUT) index = engine->GetInputPosition(static_cast<QzBehaviorIO*>(o));
+                if (engine && type == VT_BEHAVIOROUTPUT)
+                    index = engine->GetOutputPosition(static_cast<QzBehaviorIO*>(o));
+            } else if (link->GetLinkType() == VLINK_PARAMETER && IsVNodeKindOf(endNode, VT_PARAMABLE)) {
+                auto* pa = static_cast<VParamAble*>(endNode->GetObject());
+                if (type == VT_PARAMIN) index = pa->GetInputParameterIndex(static_cast<QzParameterIn*>(o));
+                if (type == VT_PARAMOUT) index = pa->GetOutputParameterIndex(static_cast<QzParameterOut*>(o));
+                if (type == VT_PARAMLOCAL) index = pa->GetLocalParameterIndex(static_cast<QzParameterLocal*>(o));
+                if (type == VT_PARAMTARGET) index = -2;
+            }
+            if (index == -10 || index == -1 || index == stored) continue;
+            if (end)
+                link->SetDestinationEnd(endNode, index, 0);
+            else
+                link->SetSourceEnd(endNode, index, 0);
+        }
+    }
+}
+
+int CUIKSchematicView::CheckParameterTypeChange(VNode* node, QzStateChunk* saved) {
+    if (!node || !IsVNodeKindOf(node, VT_PARAMABLE)) return 0;
+    auto* owner = static_cast<VParamAble*>(node->GetObject());
+    VNode* child = owner->GetActiveChild();
+    if (!child) return 0;
+    CUIKList bad;
+    bool fits = true;
+    const bool boxOrOut = IsVNodeKindOf(child, VT_PARAMLOCAL) || IsVNodeKindOf(child, VT_PARAMOUT);
+    auto* p = IsVNodeKindOf(child, VT_PARAM) ? static_cast<VParam*>(child->GetObject()) : nullptr;
+    if (!boxOrOut || !p || (!p->HasShortcuts() && !p->IsShortcut())) {
+        fits = owner->TestLinkTypes(child, &bad) && fits;
+    } else {
+        fits = CheckShortcutLinkTypes(p->GetQzObject(), &bad) && fits;
+        if (p->HasShortcuts()) fits = owner->TestLinkTypes(child, &bad) && fits;
+        if (p->IsShortcut()) {
+            VNode* source = p->GetSourceNode();
+            VNode* sourceOwner = source ? source->GetParentObjectNode() : nullptr;
+            if (source && IsVNodeKindOf(source, VT_PARAM) && sourceOwner && IsVNodeKindOf(sourceOwner, VT_PARAMABLE))
+                fits = static_cast<VParamAble*>(sourceOwner->GetObject())->TestLinkTypes(source, &bad) && fits;
+        }
+    }
+    if (fits) return 0;
+    int answer = 2;
+    if (saved) {
+        ParameterTypeChangeDialog dialog(vectorWindow_ ? vectorWindow_->GetWindow() : nullptr);
+        answer = dialog.DoModal() == IDOK ? 1 : 2;
+    }
+    if (answer == 1) {
+        QzObject* o = child->GetObject()->GetQzObject();
+        if (o && (o->GetClassID() == QZCID_PARAMETERIN || o->GetClassID() == QZCID_PARAMETEROUT ||
+                  o->GetClassID() == QZCID_PARAMETERLOCAL))
+            o->ReadState(saved);
+        return 0;
+    }
+    for (bad.Rewind(); !bad.IsAtEnd(); bad.Next()) {
+        auto* link = static_cast<VNode*>(bad.GetCurrent());
+        if (link && GetSchematicNode(link->GetID()) == link) DeleteElement(link, nullptr, 0);
+    }
+    return 1;
 }

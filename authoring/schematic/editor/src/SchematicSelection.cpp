@@ -292,7 +292,8 @@ int SchematicSelection::RenameFromCaption() {
         if (QzObject* object = element->GetQzObject()) {
             object->SetName(text);
             if (type == VT_SCRIPT)
-                SendUINotification(10, view_.GetSchematicEditor(), reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
+                SendUINotification(10, view_.GetSchematicEditor(),
+                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
             if (IsFilterBoxOpen()) view_.GetFilterBox()->RenameElement(node);
             if (type == VT_PARAMPIN) static_cast<VParamPin*>(element)->PropagateName();
         }

@@ -229,8 +229,7 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
             return 0;
         case kScMove: {
             int t = TypeOf(actionState_.movedNode);
-            if (t != VT_PARAMLOCAL && t != VT_PARAMPIN &&
-                !IsVNodeKindOf(actionState_.movedNode, VT_PARAMPIN) &&
+            if (t != VT_PARAMLOCAL && t != VT_PARAMPIN && !IsVNodeKindOf(actionState_.movedNode, VT_PARAMPIN) &&
                 !IsVNodeKindOf(actionState_.movedNode, VT_BEHAVIORIO))
                 return 0;
             moving = true;
@@ -248,8 +247,8 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
             m->SetHighlightedNode(nullptr);
         }
 
-    VNode* node =
-        m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, vectorWindow_, moving ? 0 : 1, pickFlag_, -1);
+    VNode* node = m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, vectorWindow_, moving ? 0 : 1,
+                                pickFlag_, -1);
 
     // The selection pane names what lies under the mouse.
     VNode* child = ActiveChild(node);

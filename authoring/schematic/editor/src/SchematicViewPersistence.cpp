@@ -206,7 +206,8 @@ void SchematicViewPersistence::ReloadGraph(QzBehavior* behavior) {
     m->CheckLoadedBehaviors();
     m->PostLoadShortcuts(view_.GetShortcutRegistry());
     if (!(behavior->GetType() & QZBEHAVIOR_TYPE_SCRIPT)) return;
-    if (VNode* node = GetNodeFromQzObject(behavior); node && IsVNodeKindOf(node, VT_SCRIPT)) view_.GetScriptList()->AddUnique(node);
+    if (VNode* node = GetNodeFromQzObject(behavior); node && IsVNodeKindOf(node, VT_SCRIPT))
+        view_.GetScriptList()->AddUnique(node);
     view_.MarkScriptsUnsorted();
     view_.SortScripts(1);
     view_.RestackScripts(nullptr);
@@ -247,7 +248,6 @@ int SchematicViewPersistence::ShowScriptGraph(VNode* node) {
 }
 
 // ---------------------------------------------------------------- view state
-
 
 int SchematicViewPersistence::WriteViewState(QzInterfaceObjectManager* manager) {
     if (!manager) return 0;
@@ -314,6 +314,7 @@ int SchematicViewPersistence::ReadViewState(QzStateChunk* chunk) {
             if (window && window->GetManager()) window->ScrollTo(&origin, false, true);
         }
     }
-    if (chunk->SeekIdentifier(kDebugPart) && view_.GetDebuggingTools()) view_.GetDebuggingTools()->LoadBreakpoints(chunk);
+    if (chunk->SeekIdentifier(kDebugPart) && view_.GetDebuggingTools())
+        view_.GetDebuggingTools()->LoadBreakpoints(chunk);
     return 0;
 }

@@ -142,7 +142,6 @@ void AddTreeOnce(VManager* m, VNode* node) {
     for (int i = 0; i < node->GetChildCount(); ++i) AddTreeOnce(m, node->GetChild(i));
 }
 
-
 }  // namespace
 
 CUIKSchematicView::CUIKSchematicView(CUIKSchematicEditor* editor, CUIKWindow* window)
@@ -481,7 +480,7 @@ void CUIKSchematicView::ResetView() {
         if (node && scriptManager) node->DeleteTree(scriptManager, false, true);
     }
     column_.Scripts().RemoveAll();
-    shortcutRegistry_.Clear(0);
+    shortcuts_.Ids().Clear(0);
     ClearMovingNodes();
     m_behaviorsDroppedWhilePlaying.RemoveAll();
     for (int i = 0; i < vectorWindows_.GetCount(); ++i) {
@@ -495,7 +494,7 @@ void CUIKSchematicView::ResetView() {
         v->Draw(nullptr, true, nullptr, false);
         v->SetPickedNode(nullptr);
     }
-    shortcutRegistry_.Clear(0);
+    shortcuts_.Ids().Clear(0);
     FreeGlobalCaches();
     selection_.ForgetScripts();
     SetSchematicClearing(0);

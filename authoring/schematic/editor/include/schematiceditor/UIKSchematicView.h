@@ -20,6 +20,7 @@
 #include "schematiceditor/SchematicLinkTool.h"
 #include "schematiceditor/SchematicScriptColumn.h"
 #include "schematiceditor/SchematicSelection.h"
+#include "schematiceditor/SchematicShortcutRegistry.h"
 #include "schematiceditor/SchematicViewPersistence.h"
 #include "schematiceditor/SchematicViewParts.h"
 #include "uikit/UIKEditor.h"
@@ -352,7 +353,7 @@ public:
     VNode* AddDroppedBehaviorIn(CUIKVectorWindow* window, QzBehavior* behavior);
     void FindDropTarget(VNode** node, CUIKList* enclosed, int, int, int);
     CUIKList* GetBehaviorsDroppedWhilePlaying() { return &m_behaviorsDroppedWhilePlaying; }
-    VirtualArray* GetShortcutRegistry() { return &shortcutRegistry_; }
+    VirtualArray* GetShortcutRegistry() { return &shortcuts_.Ids(); }
     int IsOwnerCompatible(QzBehavior* behavior, QzObject* owner);
 
     // ---- context menu tests
@@ -452,7 +453,6 @@ private:
     SchematicActionState actionState_;
     SchematicLinkTool linkTool_;
     std::int32_t suppressContextMenu_ = 0;
-    VirtualArray shortcutRegistry_{1};
     std::int32_t mouseDispatch_ = 1;
     std::int32_t borderEdgeHovered_ = 0;
     std::int32_t borderTopEdge_ = 0;
@@ -485,6 +485,7 @@ private:
     UINT secondActionButton_ = 0;
     SchematicScriptColumn column_{*this};
     SchematicSelection selection_{*this};
+    SchematicShortcutRegistry shortcuts_{*this};
     SchematicViewPersistence persistence_{*this};
     std::int32_t ctrlSelectionLatch_ = 0;
     std::int32_t attachLocals_ = 1;
@@ -525,12 +526,15 @@ public:
     // cross into one).
     int PushOffLinkedElements(VNode* node, VNode* container, VNode* target, const SchematicMoveRecord& record);
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
-    // Shortcut registry.
-    void AddShortcutId(VNode* node);
-    int PurgeShortcuts();
-    void RemoveShortcutsOf(VNode* node);
-    int CheckShortcutLinkTypes(QzObject* parameter, CUIKList* badLinks);
-    int RefreshShortcutsOf(VNode* node);
+    // Shortcut registry (see SchematicShortcutRegistry).
+    SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }
+    void AddShortcutId(VNode* node) { shortcuts_.Add(node); }
+    int PurgeShortcuts() { return shortcuts_.Purge(); }
+    void RemoveShortcutsOf(VNode* node) { shortcuts_.RemoveShortcutsOf(node); }
+    int CheckShortcutLinkTypes(QzObject* parameter, CUIKList* badLinks) {
+        return shortcuts_.CheckLinkTypes(parameter, badLinks);
+    }
+    int RefreshShortcutsOf(VNode* node) { return shortcuts_.RefreshShortcutsOf(node); }
     // The stores the copy leaves for the pastes of every view.
     static void OnClipboardCleared();
     static void ClearCopiedLinks();

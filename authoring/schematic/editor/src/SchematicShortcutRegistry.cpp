@@ -1,0 +1,107 @@
+// The parameter shortcuts of the schematic view.
+#include "schematiceditor/SchematicShortcutRegistry.h"
+
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzClassTable.h"
+#include "Qz2/QzBehaviorPrototype.h"
+#include "Qz2/QzDll.h"
+#include "schematiceditor/UIKSchematicEditor.h"
+#include "win/windows.h"
+#include "Qz2/QzBehavior.h"
+#include "Qz2/QzParameter.h"
+#include "Qz2/QzStateChunk.h"
+#include "app/GlobalHelpers.h"
+#include "schematic/VBehavior.h"
+#include "schematic/VLink.h"
+#include "schematic/VManager.h"
+#include "schematic/VNode.h"
+#include "schematic/VParam.h"
+#include "schematic/VTypes.h"
+#include "schematiceditor/ParameterTypeChangeDialog.h"
+#include "schematiceditor/UIKSchematicView.h"
+#include "schematiceditor/UIKVectorWindow.h"
+
+namespace {
+void* ShortcutWord(int id) { return reinterpret_cast<void*>(static_cast<std::intptr_t>(id)); }
+}  // namespace
+
+void SchematicShortcutRegistry::Add(VNode* node) {
+    if (!node) return;
+    if (ids_.Find(ShortcutWord(node->GetID())) < 0) ids_.Append(ShortcutWord(node->GetID()));
+}
+
+int SchematicShortcutRegistry::Purge() {
+    int removed = 0;
+    for (int i = ids_.GetCount() - 1; i >= 0; --i) {
+        VNode* node = GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(ids_.ElementAt(i))));
+        if (!node || !IsVNodeKindOf(node, VT_PARAM) || node->GetObject()->GetQzObject()) continue;
+        ids_.RemoveAt(i, 1);
+        view_.DeleteElement(node, view_.GetManager(), 0);
+        removed = 1;
+    }
+    return removed;
+}
+
+void SchematicShortcutRegistry::RemoveShortcutsOf(VNode* node) {
+    if (!node || !view_.GetVectorWindow() || !IsVNodeKindOf(node, VT_PARAM)) return;
+    auto* p = static_cast<VParam*>(node->GetObject());
+    if (p->IsShortcut()) {
+        ids_.RemoveValue(ShortcutWord(node->GetID()), 1);
+        VNode* source = p->GetSourceNode();
+        p->SetQzObject(nullptr);
+        if (source && IsVNodeKindOf(source, VT_PARAM)) static_cast<VParam*>(source->GetObject())->RemoveShortcut(node);
+        return;
+    }
+    if (!p->HasShortcuts()) return;
+    CUIKList shortcuts;
+    p->GetShortcutNodes(&shortcuts);
+    VNode* container = node->GetParentObjectNode();
+    p->RemoveAllShortcuts();
+    for (shortcuts.Rewind(); !shortcuts.IsAtEnd(); shortcuts.Next()) {
+        auto* s = static_cast<VNode*>(shortcuts.GetCurrent());
+        if (!s || GetSchematicNode(s->GetID()) != s) continue;
+        if (s->GetParentObjectNode() != container || s->GetObject()->GetQzObject()) {
+            ids_.RemoveValue(ShortcutWord(s->GetID()), 1);
+            view_.DeleteElement(s, view_.GetManager(), 0);
+        }
+    }
+}
+
+int SchematicShortcutRegistry::CheckLinkTypes(QzObject* parameter, CUIKList* badLinks) {
+    int result = 1;
+    for (int i = 0; i < ids_.GetCount(); ++i) {
+        VNode* node = GetSchematicNode(static_cast<int>(reinterpret_cast<std::intptr_t>(ids_.ElementAt(i))));
+        if (!node || !IsVNodeKindOf(node, VT_PARAM) || node->GetObject()->GetQzObject() != parameter) continue;
+        VNode* owner = node->GetParentObjectNode();
+        if (!owner || !IsVNodeKindOf(owner, VT_PARAMABLE)) continue;
+        if (!static_cast<VParamAble*>(owner->GetObject())->TestLinkTypes(node, badLinks)) result = 0;
+    }
+    return result;
+}
+
+int SchematicShortcutRegistry::RefreshShortcutsOf(VNode* node) {
+    if (!node || !IsVNodeKindOf(node, VT_PARAM)) return 0;
+    auto* p = static_cast<VParam*>(node->GetObject());
+    VNode* source = p->IsShortcut() ? p->GetSourceNode() : node;
+    if (!source || !IsVNodeKindOf(source, VT_PARAM)) return 0;
+    auto* sp = static_cast<VParam*>(source->GetObject());
+    if (!sp->HasShortcuts()) return 0;
+    int refreshed = 0;
+    CUIKList shortcuts;
+    sp->GetShortcutNodes(&shortcuts);
+    for (shortcuts.Rewind(); !shortcuts.IsAtEnd(); shortcuts.Next()) {
+        auto* s = static_cast<VNode*>(shortcuts.GetCurrent());
+        if (!s || s == node) continue;
+        refreshed = 1;
+        if (IsVNodeKindOf(s, VT_PARAMLOCAL)) {
+            auto* box = static_cast<VParamLocal*>(s->GetObject());
+            box->UpdateShape(box->GetShapeVariant(), 1, 0);
+        }
+    }
+    if (source != node && IsVNodeKindOf(source, VT_PARAMLOCAL)) {
+        auto* box = static_cast<VParamLocal*>(source->GetObject());
+        box->UpdateShape(box->GetShapeVariant(), 1, 0);
+        refreshed = 1;
+    }
+    return refreshed;
+}
