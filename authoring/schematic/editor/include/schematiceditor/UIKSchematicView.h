@@ -18,6 +18,7 @@
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/SchematicEditing.h"
 #include "schematiceditor/SchematicLinkTool.h"
+#include "schematiceditor/SchematicMoveSet.h"
 #include "schematiceditor/SchematicScriptColumn.h"
 #include "schematiceditor/SchematicSelection.h"
 #include "schematiceditor/SchematicShortcutRegistry.h"
@@ -81,22 +82,6 @@ enum SchematicMenuCommand : UINT {
     kCmdCopySelection = 0x106B,
     kCmdPaste = 0x106C,
     kCmdPasteAsShortcut = 0x106D,
-};
-
-// One moving node's record while the move action drags: where the node
-// was when the drag began, how it is bound to its element's border, and
-// where it was before the current pointer step (what a constraint puts a
-// refused node back to, and the reference that chooses the side a box is
-// pushed off an element it is linked to).
-struct SchematicMoveRecord {
-    VPointF start;
-    std::int32_t onBorder = 0;
-    // The element type code of the node.
-    std::int32_t kind = 0;
-    std::int32_t mayCross = 0;
-    // A box whose link ends at an exported pin of a building block.
-    std::int32_t feedsPin = 0;
-    VPointF previous;
 };
 
 class CUIKSchematicView : public CUIKView {
@@ -313,36 +298,34 @@ public:
     void ForgetHoveredNodes() { hoveredNode_ = hoveredScript_ = hoveredChild_ = nullptr; }
     void SetMouseDispatch(int on) { mouseDispatch_ = on; }
 
-    // ---- moving nodes: the nodes that move with a dragged one, a record
-    // for each, their constraints after every pointer step, and what the
-    // release settles. The drop container is the node under the pointer at
-    // the release.
-    void CollectMovingNodes(VNode* dragged);
-    void BeginMove(VNode* dragged);
-    void PrepareMoveRecords(int count);
-    // Fills the four outputs for a pin or box; a building block whose pins
-    // the node moves on joins `blocks` once.
-    void ClassifyMovedNode(VNode* node, std::int32_t* onBorder, std::int32_t* kind, std::int32_t* mayCross,
-                           std::int32_t* feedsPin, CUIKList* blocks);
-    // Before each pointer step: every moving node's position as it stands.
-    void SaveStepPositions();
-    // Each moving node put at its position before the step plus an offset.
-    void PlaceMoveSet(const VPointF& offset);
-    // 1 when it changed the node's position.
-    int ConstrainMovedNode(VNode* node, VNode* pointerNode, int index);
-    void SetBorderCrossing(VNode* node, VNode* source, VNode* target);
-    // Each 1 when it changed the node (or, for the crossing, the graph).
-    int ReleaseMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts);
-    int FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts);
-    int SettleMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts, CUIKList* blocks);
-    // 1: the records are freed; 0: zeroed and kept for the next drag.
-    void FreeMoveRecords(int release);
-    void ClearMovingNodes();
-    VirtualArray* GetMovingNodes() { return &m_arrangeNodes; }
-    // Null out of the prepared range.
-    const SchematicMoveRecord* GetMoveRecord(int index) const;
-    int GetMoveRecordCount() const { return m_arrangeRecordCount; }
-    int GetMoveRecordCapacity() const { return m_arrangeRecordCapacity; }
+    // ---- moving nodes (see SchematicMoveSet)
+    SchematicMoveSet& GetMoveSet() { return moveSet_; }
+    void CollectMovingNodes(VNode* dragged) { moveSet_.Collect(dragged); }
+    void BeginMove(VNode* dragged) { moveSet_.Begin(dragged); }
+    void PrepareMoveRecords(int count) { moveSet_.PrepareRecords(count); }
+    void SaveStepPositions() { moveSet_.SaveStepPositions(); }
+    void PlaceMoveSet(const VPointF& offset) { moveSet_.Place(offset); }
+    int ConstrainMovedNode(VNode* node, VNode* pointerNode, int index) {
+        return moveSet_.Constrain(node, pointerNode, index);
+    }
+    void SetBorderCrossing(VNode* node, VNode* source, VNode* target) {
+        moveSet_.SetBorderCrossing(node, source, target);
+    }
+    int ReleaseMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
+        return moveSet_.Release(node, dropContainer, index, scripts);
+    }
+    int FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
+        return moveSet_.FinishBorderCrossing(node, dropContainer, index, scripts);
+    }
+    int SettleMovedNode(VNode* node, VNode* dropContainer, int index, CUIKList* scripts, CUIKList* blocks) {
+        return moveSet_.Settle(node, dropContainer, index, scripts, blocks);
+    }
+    void FreeMoveRecords(int release) { moveSet_.FreeRecords(release); }
+    void ClearMovingNodes() { moveSet_.Clear(); }
+    VirtualArray* GetMovingNodes() { return &moveSet_.Nodes(); }
+    const SchematicMoveRecord* GetMoveRecord(int index) const { return moveSet_.GetRecord(index); }
+    int GetMoveRecordCount() const { return moveSet_.GetRecordCount(); }
+    int GetMoveRecordCapacity() const { return moveSet_.GetRecordCapacity(); }
 
     // ---- behavior creation and drops
     VNode* CreateBehaviorFromRect(VNode* rectangle, VNode* container, CUIKList* enclosed);
@@ -467,11 +450,6 @@ private:
     CUIKDrawer* drawer_ = nullptr;
     std::int32_t justMoved_ = 0;
     std::int32_t scrollEnded_ = 0;
-    SchematicMoveRecord* m_arrangeRecords = nullptr;
-    std::int32_t m_arrangeRecordCount = 0;
-    std::int32_t m_arrangeRecordCapacity = 0;
-    std::int32_t m_arrangeRecordGrowBy = 50;
-    VirtualArray m_arrangeNodes{1};
     CUIKSchematicEditor* editor_ = nullptr;
     CUIKList m_behaviorsDroppedWhilePlaying;
     CUIKVectorWindow* vectorWindow_ = nullptr;
@@ -485,6 +463,7 @@ private:
     UINT secondActionButton_ = 0;
     SchematicScriptColumn column_{*this};
     SchematicSelection selection_{*this};
+    SchematicMoveSet moveSet_{*this};
     SchematicShortcutRegistry shortcuts_{*this};
     SchematicViewPersistence persistence_{*this};
     std::int32_t ctrlSelectionLatch_ = 0;
@@ -514,7 +493,7 @@ public:
     int IsPointerOverScriptHeader();
     int IsBehaviorCompatible(QzBehavior* behavior, QzObject* owner) { return IsOwnerCompatible(behavior, owner); }
     // 1 when it ran to its end, 0 when it refused or stopped early.
-    int CreateParameterLink(VNode* node);
+    int CreateParameterLink(VNode* node) { return moveSet_.CreateParameterLink(node); }
     // 1 done, 0 refused (the new behavior is then the caller's).
     int ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp);
     // 0 done or nothing to do; -1 refused.
@@ -524,7 +503,9 @@ public:
     int CheckParameterTypeChange(VNode* node, QzStateChunk* saved);
     // 1 when it moved the box off an element it is linked to (or let it
     // cross into one).
-    int PushOffLinkedElements(VNode* node, VNode* container, VNode* target, const SchematicMoveRecord& record);
+    int PushOffLinkedElements(VNode* node, VNode* container, VNode* target, const SchematicMoveRecord& record) {
+        return moveSet_.PushOffLinkedElements(node, container, target, record);
+    }
     void FindDropContainer(VNode** container, CUIKList* enclosed, const VPointF* point, VManager* manager, int);
     // Shortcut registry (see SchematicShortcutRegistry).
     SchematicShortcutRegistry& GetShortcuts() { return shortcuts_; }

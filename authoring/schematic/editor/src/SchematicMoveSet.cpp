@@ -125,93 +125,93 @@ void LinksOf(VNode* n, CUIKList* links) {
 
 // ---------------------------------------------------------------- collection
 
-void CUIKSchematicView::CollectMovingNodes(VNode* dragged) {
-    m_arrangeNodes.Clear(0);
+void SchematicMoveSet::Collect(VNode* dragged) {
+    nodes_.Clear(0);
     if (!IsVNodeKindOf(dragged, VT_OBJECT)) return;
     const int type = TypeOf(dragged);
     VNode* container = ContainerOf(dragged);
     const bool other = type != VT_PARAMLOCAL && type != VT_BEHAVIORINPUT && type != VT_BEHAVIOROUTPUT &&
                        !IsVNodeKindOf(dragged, VT_PARAMIN) && !IsVNodeKindOf(dragged, VT_PARAMOUT);
-    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
-        VNode* n = NodeFromId(selection_.Ids().ElementAt(i));
+    for (int i = 0; i < view_.GetSelection().Ids().GetCount(); ++i) {
+        VNode* n = SchematicSelection::NodeOfId(view_.GetSelection().Ids().ElementAt(i));
         if (!IsVNodeKindOf(n, VT_OBJECT) || ContainerOf(n) != container) continue;
         const int t = TypeOf(n);
         if (type == VT_PARAMLOCAL) {
             // Boxes go to the front: they end in reverse selection order.
-            if (t == VT_PARAMLOCAL) m_arrangeNodes.InsertAt(0, n);
+            if (t == VT_PARAMLOCAL) nodes_.InsertAt(0, n);
         } else if (type == VT_BEHAVIORINPUT || type == VT_BEHAVIOROUTPUT) {
-            if (t == type && static_cast<VBehaviorIO*>(n->GetObject())->IsUnlinked()) m_arrangeNodes.Append(n);
+            if (t == type && static_cast<VBehaviorIO*>(n->GetObject())->IsUnlinked()) nodes_.Append(n);
         } else if (IsVNodeKindOf(dragged, VT_PARAMIN)) {
-            if (IsVNodeKindOf(n, VT_PARAMIN)) m_arrangeNodes.Append(n);
+            if (IsVNodeKindOf(n, VT_PARAMIN)) nodes_.Append(n);
         } else if (IsVNodeKindOf(dragged, VT_PARAMOUT)) {
-            if (IsVNodeKindOf(n, VT_PARAMOUT)) m_arrangeNodes.Append(n);
+            if (IsVNodeKindOf(n, VT_PARAMOUT)) nodes_.Append(n);
         } else if (!IsVNodeKindOf(n, VT_BEHAVIORIO)) {
-            m_arrangeNodes.Append(n);
+            nodes_.Append(n);
         }
     }
     if (!other) return;
     // The boxes that feed a moving element's inputs from outside it, drawn
     // beside it without bends, go along (those appended meanwhile included).
-    for (int i = 0; i < m_arrangeNodes.GetCount(); ++i) {
-        auto* n = static_cast<VNode*>(m_arrangeNodes.ElementAt(i));
+    for (int i = 0; i < nodes_.GetCount(); ++i) {
+        auto* n = static_cast<VNode*>(nodes_.ElementAt(i));
         if (!IsVNodeKindOf(n, VT_BEHAVIOR) && !IsVNodeKindOf(n, VT_PARAMABLE)) continue;
         CUIKList boxes;
         static_cast<VParamAble*>(n->GetObject())->GetFeedingLocals(&boxes, false);
         for (boxes.Rewind(); !boxes.IsAtEnd(); boxes.Next())
-            if (m_arrangeNodes.Find(boxes.GetCurrent()) < 0) m_arrangeNodes.Append(boxes.GetCurrent());
+            if (nodes_.Find(boxes.GetCurrent()) < 0) nodes_.Append(boxes.GetCurrent());
     }
 }
 
-void CUIKSchematicView::ClearMovingNodes() { m_arrangeNodes.Clear(m_arrangeNodes.GetCapacity() > 100 ? 1 : 0); }
+void SchematicMoveSet::Clear() { nodes_.Clear(nodes_.GetCapacity() > 100 ? 1 : 0); }
 
 // ---------------------------------------------------------------- records
 
-void CUIKSchematicView::PrepareMoveRecords(int count) {
+void SchematicMoveSet::PrepareRecords(int count) {
     if (count < 0) count = 0;
-    if (count == 0 || count > m_arrangeRecordCapacity) {
-        FreeMoveRecords(1);
-        const int capacity = std::max(count, m_arrangeRecordGrowBy);
-        m_arrangeRecords = new SchematicMoveRecord[static_cast<std::size_t>(capacity)];
-        m_arrangeRecordCapacity = capacity;
+    if (count == 0 || count > recordCapacity_) {
+        FreeRecords(1);
+        const int capacity = std::max(count, recordGrowBy_);
+        records_ = new SchematicMoveRecord[static_cast<std::size_t>(capacity)];
+        recordCapacity_ = capacity;
     }
-    m_arrangeRecordCount = count;
-    std::fill(m_arrangeRecords, m_arrangeRecords + m_arrangeRecordCapacity, SchematicMoveRecord{});
+    recordCount_ = count;
+    std::fill(records_, records_ + recordCapacity_, SchematicMoveRecord{});
 }
 
-void CUIKSchematicView::FreeMoveRecords(int release) {
+void SchematicMoveSet::FreeRecords(int release) {
     if (release) {
-        delete[] m_arrangeRecords;
-        m_arrangeRecords = nullptr;
-        m_arrangeRecordCapacity = 0;
-    } else if (m_arrangeRecords) {
-        std::fill(m_arrangeRecords, m_arrangeRecords + m_arrangeRecordCapacity, SchematicMoveRecord{});
+        delete[] records_;
+        records_ = nullptr;
+        recordCapacity_ = 0;
+    } else if (records_) {
+        std::fill(records_, records_ + recordCapacity_, SchematicMoveRecord{});
     }
-    m_arrangeRecordCount = 0;
+    recordCount_ = 0;
 }
 
-const SchematicMoveRecord* CUIKSchematicView::GetMoveRecord(int index) const {
-    return index >= 0 && index < m_arrangeRecordCount ? &m_arrangeRecords[index] : nullptr;
+const SchematicMoveRecord* SchematicMoveSet::GetRecord(int index) const {
+    return index >= 0 && index < recordCount_ ? &records_[index] : nullptr;
 }
 
-void CUIKSchematicView::BeginMove(VNode* dragged) {
+void SchematicMoveSet::Begin(VNode* dragged) {
     const MoveGroup group = GroupOf(dragged);
-    PrepareMoveRecords(m_arrangeNodes.GetCount());
+    PrepareRecords(nodes_.GetCount());
     CUIKList blocks;
-    for (int i = 0; i < m_arrangeRecordCount; ++i) {
-        auto* n = static_cast<VNode*>(m_arrangeNodes.ElementAt(i));
+    for (int i = 0; i < recordCount_; ++i) {
+        auto* n = static_cast<VNode*>(nodes_.ElementAt(i));
         if (!IsVNodeKindOf(n, VT_OBJECT)) continue;
-        SchematicMoveRecord& r = m_arrangeRecords[i];
+        SchematicMoveRecord& r = records_[i];
         r.start = r.previous = n->GetPosition();
         const MoveGroup g = GroupOf(n);
-        if (g != kOtherGroup) ClassifyMovedNode(n, &r.onBorder, &r.kind, &r.mayCross, &r.feedsPin, &blocks);
+        if (g != kOtherGroup) Classify(n, &r.onBorder, &r.kind, &r.mayCross, &r.feedsPin, &blocks);
         if (g != group) r.mayCross = 0;
     }
     for (blocks.Rewind(); !blocks.IsAtEnd(); blocks.Next())
         static_cast<VBehavior*>(static_cast<VNode*>(blocks.GetCurrent())->GetObject())->UpdatePinPositions();
 }
 
-void CUIKSchematicView::ClassifyMovedNode(VNode* node, std::int32_t* onBorder, std::int32_t* kind,
-                                          std::int32_t* mayCross, std::int32_t* feedsPin, CUIKList* blocks) {
+void SchematicMoveSet::Classify(VNode* node, std::int32_t* onBorder, std::int32_t* kind, std::int32_t* mayCross,
+                                std::int32_t* feedsPin, CUIKList* blocks) {
     std::int32_t border = 0, type = 0, cross = 0, feeds = 0;
     VObject* e = node ? node->GetObject() : nullptr;
     VNode* container = node ? node->GetParentObjectNode() : nullptr;
@@ -230,7 +230,7 @@ void CUIKSchematicView::ClassifyMovedNode(VNode* node, std::int32_t* onBorder, s
         // While a parameter pin moves, a pick over a box's empty space
         // answers the box, so that the pin can be dropped onto it; the move's
         // end makes picks exact again.
-        pickFlag_ = 0;
+        view_.SetPickFlag(0);
         if (block && blocks) blocks->AddUnique(block);
         // An exported output stays; an input leaves while it is neither
         // exported nor fed, as the engine would refuse its export.
@@ -257,32 +257,30 @@ void CUIKSchematicView::ClassifyMovedNode(VNode* node, std::int32_t* onBorder, s
     if (feedsPin) *feedsPin = feeds;
 }
 
-void CUIKSchematicView::SaveStepPositions() {
-    const int n = std::min(m_arrangeRecordCount, m_arrangeNodes.GetCount());
+void SchematicMoveSet::SaveStepPositions() {
+    const int n = std::min(recordCount_, nodes_.GetCount());
     for (int i = 0; i < n; ++i)
-        if (auto* node = static_cast<VNode*>(m_arrangeNodes.ElementAt(i)))
-            m_arrangeRecords[i].previous = node->GetPosition();
+        if (auto* node = static_cast<VNode*>(nodes_.ElementAt(i))) records_[i].previous = node->GetPosition();
 }
 
-void CUIKSchematicView::PlaceMoveSet(const VPointF& offset) {
-    const int n = std::min(m_arrangeRecordCount, m_arrangeNodes.GetCount());
+void SchematicMoveSet::Place(const VPointF& offset) {
+    const int n = std::min(recordCount_, nodes_.GetCount());
     for (int i = 0; i < n; ++i)
-        if (auto* node = static_cast<VNode*>(m_arrangeNodes.ElementAt(i)))
-            node->SetPosition(m_arrangeRecords[i].previous + offset);
+        if (auto* node = static_cast<VNode*>(nodes_.ElementAt(i))) node->SetPosition(records_[i].previous + offset);
 }
 
 // ---------------------------------------------------------------- the drag
 
-void CUIKSchematicView::SetBorderCrossing(VNode* node, VNode* source, VNode* target) {
-    edit_.crossedNode = node;
-    edit_.crossSourceNode = source;
-    edit_.crossTargetNode = target;
+void SchematicMoveSet::SetBorderCrossing(VNode* node, VNode* source, VNode* target) {
+    view_.GetEditState().crossedNode = node;
+    view_.GetEditState().crossSourceNode = source;
+    view_.GetEditState().crossTargetNode = target;
 }
 
-int CUIKSchematicView::ConstrainMovedNode(VNode* node, VNode* pointerNode, int index) {
+int SchematicMoveSet::Constrain(VNode* node, VNode* pointerNode, int index) {
     if (!node || !node->GetObject()) return 0;
     const SchematicMoveRecord none{};
-    const SchematicMoveRecord* record = GetMoveRecord(index);
+    const SchematicMoveRecord* record = GetRecord(index);
     const SchematicMoveRecord& r = record ? *record : none;
     // Where a refused node goes back to: its place before this pointer step,
     // so that the action narrows the whole set's step by what this node was
@@ -317,7 +315,7 @@ int CUIKSchematicView::ConstrainMovedNode(VNode* node, VNode* pointerNode, int i
                 // makes it a parameter link there.
                 changed |= MoveTo(node, VPointF(back.x, node->GetPosition().y));
                 SetBorderCrossing(node, container, target);
-            } else if (r.mayCross && edit_.crossedNode == node) {
+            } else if (r.mayCross && view_.GetEditState().crossedNode == node) {
                 // Back over its own element: nothing to link any more.
                 SetBorderCrossing(nullptr, nullptr, nullptr);
             }
@@ -339,7 +337,7 @@ int CUIKSchematicView::ConstrainMovedNode(VNode* node, VNode* pointerNode, int i
                     changed |= pushed;
                 }
             }
-            if (!crossed && edit_.crossedNode == node) SetBorderCrossing(nullptr, nullptr, nullptr);
+            if (!crossed && view_.GetEditState().crossedNode == node) SetBorderCrossing(nullptr, nullptr, nullptr);
             if (!crossed && !pushed) changed |= PushOffLinkedElements(node, container, target, r);
         }
     }
@@ -355,7 +353,7 @@ int CUIKSchematicView::ConstrainMovedNode(VNode* node, VNode* pointerNode, int i
         !IsVNodeKindOf(node, VT_BEHAVIORIO)) {
         VNode* top = container ? container->GetTopParent(0) : nullptr;
         const bool inScript = IsVNodeKindOf(top, VT_SCRIPT);
-        if (inScript || (!container && vectorWindow_ && vectorWindow_->GetMode() == 1)) {
+        if (inScript || (!container && view_.GetVectorWindow() && view_.GetVectorWindow()->GetMode() == 1)) {
             const float least = kScriptLeftColumn + (type == VT_FILLEDRECT ? 1.5f : 3.0f) * ux;
             const VPointF p = node->GetAbsolutePosition();
             float dy = 0.0f;
@@ -375,8 +373,8 @@ int CUIKSchematicView::ConstrainMovedNode(VNode* node, VNode* pointerNode, int i
 // edge when it moved left or up), so that it stops against the side it came
 // from. A box that feeds an exported pin and lies within the building block
 // of that pin crosses into it instead.
-int CUIKSchematicView::PushOffLinkedElements(VNode* node, VNode* container, VNode* target,
-                                             const SchematicMoveRecord& record) {
+int SchematicMoveSet::PushOffLinkedElements(VNode* node, VNode* container, VNode* target,
+                                            const SchematicMoveRecord& record) {
     auto* box = static_cast<VParamLocal*>(node->GetObject());
     const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
     int changed = 0;
@@ -409,7 +407,7 @@ int CUIKSchematicView::PushOffLinkedElements(VNode* node, VNode* container, VNod
 
 // ---------------------------------------------------------------- release
 
-int CUIKSchematicView::ReleaseMovedNode(VNode* node, VNode*, int index, CUIKList*) {
+int SchematicMoveSet::Release(VNode* node, VNode*, int index, CUIKList*) {
     if (!node || !node->GetObject()) return 0;
     CUIKList links;
     LinksOf(node, &links);
@@ -418,21 +416,21 @@ int CUIKSchematicView::ReleaseMovedNode(VNode* node, VNode*, int index, CUIKList
     // A behavior input or output goes back where it was; its building
     // block's layout places it.
     if (IsIO(node))
-        if (const SchematicMoveRecord* r = GetMoveRecord(index)) {
+        if (const SchematicMoveRecord* r = GetRecord(index)) {
             node->SetPosition(r->start);
             return 1;
         }
     return 0;
 }
 
-int CUIKSchematicView::FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
+int SchematicMoveSet::FinishBorderCrossing(VNode* node, VNode* dropContainer, int index, CUIKList* scripts) {
     if (!node || !node->GetObject()) return 0;
     const SchematicMoveRecord none{};
-    const SchematicMoveRecord* record = GetMoveRecord(index);
+    const SchematicMoveRecord* record = GetRecord(index);
     const SchematicMoveRecord& r = record ? *record : none;
     const int type = TypeOf(node);
     // The crossing recorded during the drag, when it is this node's.
-    const bool crossing = edit_.crossedNode == node;
+    const bool crossing = view_.GetEditState().crossedNode == node;
 
     if (type == VT_PARAMLOCAL) {
         auto* box = static_cast<VParamLocal*>(node->GetObject());
@@ -444,13 +442,13 @@ int CUIKSchematicView::FinishBorderCrossing(VNode* node, VNode* dropContainer, i
             QzObject* parameter = box->GetQzObject();
             const int id = node->GetID();
             if (CreateParameterLink(node) == 1 && parameter && parameter->GetClassID() == QZCID_PARAMETERLOCAL) {
-                if (index == 0) DeselectAll(0, 1);
+                if (index == 0) view_.DeselectAll(0, 1);
                 auto* local = static_cast<QzParameterLocal*>(parameter);
                 VNode* ownerNode = local->GetOwner() ? GetNodeFromQzObject(local->GetOwner()) : nullptr;
                 if (IsVNodeKindOf(ownerNode, VT_BEHAVIORCONTAINER))
                     if (VNode* now =
                             static_cast<VBehaviorContainer*>(ownerNode->GetObject())->GetLocalParameterNodeOf(local))
-                        AddToSelection(now, 1, 1);
+                        view_.AddToSelection(now, 1, 1);
                 return 1;
             }
             // Refused: the box goes back where the drag began.
@@ -469,7 +467,7 @@ int CUIKSchematicView::FinishBorderCrossing(VNode* node, VNode* dropContainer, i
         VNode* owner = node->GetParentObjectNode();
         const int ownerId = owner ? owner->GetID() : 0;
         if (CreateParameterLink(node) != 1) return 0;
-        if (index == 0) DeselectAll(0, 1);
+        if (index == 0) view_.DeselectAll(0, 1);
         // The pin that now stands for the parameter: the owner's, followed
         // out through its twins.
         VNode* shown = nullptr;
@@ -484,7 +482,7 @@ int CUIKSchematicView::FinishBorderCrossing(VNode* node, VNode* dropContainer, i
                 shown = twin;
             }
         }
-        if (shown) AddToSelection(shown, 1, 1);
+        if (shown) view_.AddToSelection(shown, 1, 1);
         return 1;
     }
 
@@ -492,9 +490,9 @@ int CUIKSchematicView::FinishBorderCrossing(VNode* node, VNode* dropContainer, i
     return 0;
 }
 
-int CUIKSchematicView::SettleMovedNode(VNode* node, VNode*, int index, CUIKList* scripts, CUIKList* blocks) {
+int SchematicMoveSet::Settle(VNode* node, VNode*, int index, CUIKList* scripts, CUIKList* blocks) {
     if (!node || !node->GetObject()) return 0;
-    const SchematicMoveRecord* record = GetMoveRecord(index);
+    const SchematicMoveRecord* record = GetRecord(index);
     const VPointF start = record ? record->start : node->GetPosition();
     VNode* element = node->GetParentObjectNode();
     VNode* parent = node->GetParent();
@@ -522,7 +520,7 @@ int CUIKSchematicView::SettleMovedNode(VNode* node, VNode*, int index, CUIKList*
             if (pin && blocks) blocks->AddUnique(element);
         }
     }
-    if (IsVNodeKindOf(node, VT_BEHAVIOR) && vectorWindow_ && vectorWindow_->GetMode() == 1) {
+    if (IsVNodeKindOf(node, VT_BEHAVIOR) && view_.GetVectorWindow() && view_.GetVectorWindow()->GetMode() == 1) {
         const VPointF p = node->GetAbsolutePosition();
         if (p.x < ScriptLeftPartWidth) changed |= MoveBy(node, ScriptLeftPartWidth - p.x, 0.0f);
     }

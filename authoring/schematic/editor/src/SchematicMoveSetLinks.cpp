@@ -20,11 +20,11 @@
 #include "sys/debugout.h"
 #include "SchematicEditorCommon.h"
 
-int CUIKSchematicView::CreateParameterLink(VNode* node) {
-    VNode* P = node ? node : edit_.crossedNode;
-    VNode* A = edit_.crossSourceNode;
-    VNode* B = edit_.crossTargetNode;
-    VManager* M = vectorWindow_ ? vectorWindow_->GetManager() : nullptr;
+int SchematicMoveSet::CreateParameterLink(VNode* node) {
+    VNode* P = node ? node : view_.GetEditState().crossedNode;
+    VNode* A = view_.GetEditState().crossSourceNode;
+    VNode* B = view_.GetEditState().crossTargetNode;
+    VManager* M = view_.GetVectorWindow() ? view_.GetVectorWindow()->GetManager() : nullptr;
     if (!P || !A || !M) return 0;
     const VPointF pp = P->GetAbsolutePosition();
     const float px = pp.x, py = pp.y;
