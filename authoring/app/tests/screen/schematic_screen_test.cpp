@@ -184,6 +184,60 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph is as it was left";
 }
 
+// The scenario with an undo: a box moved and a link drawn by
+// dragging, the link deleted, then Ctrl+Z brings it back, drawn; saved and
+// opened again, the graph is as left, with the link.
+TEST(ScreenSchematic, UndoBringsBackADeletedLinkThatSavingKeeps) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.DoubleClick(kEmptyX / 2, kFirstBand.y + 40);
+    s.Quiet();
+    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
+    ASSERT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "a double click on the band draws the graph";
+
+    const ScreenImage placed = s.session.Grab(kFirstBand);
+    s.session.Drag(kLowerBlockX, kLowerBlockY, kLowerBlockX + 300, kLowerBlockY - 20, 1, 20);
+    s.Quiet();
+    s.session.Click(kEmptyX, kEmptyY);
+    s.Quiet();
+    ASSERT_GT(s.Changed(placed, kFirstBand), 20 * kDrawn) << "the box moved";
+
+    const ScreenImage unlinked = s.session.Grab(kBetweenPins);
+    s.session.Drag(kOutputX, kPinsY, kInputX, kPinsY, 1, 20);
+    s.Quiet();
+    ASSERT_GT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is drawn";
+    const ScreenImage linked = s.session.Grab(kFirstBand);
+    s.session.Click((kOutputX + kInputX) / 2, kPinsY);
+    s.Quiet();
+    s.session.Key("Delete");
+    s.Quiet();
+    s.session.SaveFrame("schematic-undo-deleted");
+    ASSERT_LT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is gone";
+
+    s.session.Key("ctrl+z");
+    s.Quiet();
+    s.session.Click(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-undone");
+    EXPECT_GT(s.Changed(unlinked, kBetweenPins), kDrawn) << "Ctrl+Z draws the link again";
+    EXPECT_LT(s.Changed(linked, kFirstBand), kDrawn) << "the graph is as it was before the deletion";
+    const ScreenImage left = s.session.Grab(kFirstBand);
+
+    const std::filesystem::path saved = s.session.Home() / "undone.qcp";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-undone-reopened");
+    int code = 0;
+    ASSERT_FALSE(s.session.WaitExit(&code, 1s)) << "ended with " << code << " after the load\n" << s.Why();
+    EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph and its link are as they were left";
+}
+
 // ---------------------------------------------------------------- setups
 
 // The level view's tab, the expand box of the sample's "Trans-Place"
