@@ -42,6 +42,7 @@
 #include "schematic/VScript.h"
 #include "schematic/VShapes.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/BehaviorParametersDialog.h"
 #include "schematiceditor/EditLinkDelayDialog.h"
 #include "schematiceditor/EditParameterDialog.h"
@@ -100,9 +101,11 @@ int CUIKSchematicView::OnCommand(UINT id) {
     const VPointF pointer = GetPointerPoint();
     VNode* picked = vectorWindow_->GetPickedNode();
     VNode* pickedBehavior = picked && IsVNodeKindOf(picked, VT_BEHAVIOR) ? picked : nullptr;
+    // What the command may change is kept for undo first.
+    TheSchematicHistory().Prepare(this, picked);
     bool modified = false;
     const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
-    if (modified) SetLevelModified(1);
+    if (modified) MarkSchematicEdited();
     return result;
 }
 

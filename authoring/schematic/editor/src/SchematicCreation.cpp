@@ -38,6 +38,7 @@
 #include "schematic/VScript.h"
 #include "schematic/VShapes.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/ParameterOperationDialog.h"
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/UIKSchematicEditor.h"
@@ -382,7 +383,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         }
     }
     if (!R || !m || !vectorWindow_) {
-        SetLevelModified(1);
+        MarkSchematicEdited();
         return nullptr;
     }
 
@@ -485,7 +486,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                     C->AddChild(mv.node);
                 }
                 DeleteElement(N, m, 0);
-                SetLevelModified(1);
+                MarkSchematicEdited();
                 return nullptr;
             }
             C->AddChild(N);
@@ -543,7 +544,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     int needed = nb->GetMinHeightInUnits(true, false);
     if (needed > nb->GetHeightInUnits())
         nb->Resize(nb->GetMainBoxWidth(), static_cast<float>(needed) * VManager::GetUnitY(), true, false);
-    SetLevelModified(1);
+    MarkSchematicEdited();
     return N;
 }
 

@@ -32,6 +32,7 @@
 #include "schematic/VSettings.h"
 #include "schematic/VShapes.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
@@ -62,6 +63,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
         m->SetHighlightedNode(nullptr);
     }
     VNode* picked = vectorWindow_->GetPickedNode();
+    TheSchematicHistory().Prepare(this, picked);
     bool onBuildingBlock = false;
     if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
         auto* vb = static_cast<VBehavior*>(picked->GetObject());
@@ -314,7 +316,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         }
         if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
             static_cast<VScript*>(target->GetTopParent(0)->GetObject())->UpdateLayout();
-        SetLevelModified(1);
+        MarkSchematicEdited();
     }
     return 1;
 }
@@ -417,7 +419,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     }
     if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
     if (placed > 0) {
-        SetLevelModified(1);
+        MarkSchematicEdited();
         if (placed < behaviors) PrintStatus("Some incompatible behavior were found and not taken into account", 1);
     }
     QzObjectArray* added = CreateQzObjectArray();
@@ -485,7 +487,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         } else {
             QzDestroyObject(fresh);
         }
-        SetLevelModified(1);
+        MarkSchematicEdited();
         return 1;
     }
     bool accepted = true;
@@ -532,7 +534,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         node->SetVisible(true, false, nullptr);
         node->SetAbsolutePosition(drop);
         vb->AttachLocalToPins(m);
-        SetLevelModified(1);
+        MarkSchematicEdited();
     }
     if (IsVNodeKindOf(target, VT_SCRIPT)) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();

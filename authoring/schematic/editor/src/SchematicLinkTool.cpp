@@ -1,4 +1,5 @@
 // The link tool of the schematic view and the link action that runs on it.
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicLinkTool.h"
 
 #include <cmath>
@@ -307,7 +308,7 @@ int SchematicLinkTool::Connect(const Context& c, VNode* pin, VNode* picked) {
     if (!last) last = OwnerOf(l->GetSource());
     if (last) last->SetActiveChild(nullptr);
     link_ = nullptr;
-    SetLevelModified(1);
+    MarkSchematicEdited();
     c.action->SetState(3);
     state_ = 0;
     EndStep(c.event);

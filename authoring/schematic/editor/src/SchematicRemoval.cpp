@@ -30,6 +30,7 @@
 #include "schematic/VParamOp.h"
 #include "schematic/VScript.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
@@ -258,7 +259,7 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    SetLevelModified(1);
+    MarkSchematicEdited();
     if (redraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
     return 0;
 }

@@ -225,7 +225,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     for (int k = 1; k <= n; ++k) {
         int i = previous ? (at - k + 2 * n) % n : (at + k) % n;
         HWND h = list[static_cast<size_t>(i)];
-        if ((Style(h) & WS_TABSTOP) && Usable(h)) return h;
+        if ((winsys::dlg::Style(h) & WS_TABSTOP) && Usable(h)) return h;
     }
     return control;
 }
@@ -240,9 +240,9 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     if (at < 0) return list.front();
     // The group runs from the last WS_GROUP at or before the control to the next WS_GROUP.
     int first = at;
-    while (first > 0 && !(Style(list[static_cast<size_t>(first)]) & WS_GROUP)) --first;
+    while (first > 0 && !(winsys::dlg::Style(list[static_cast<size_t>(first)]) & WS_GROUP)) --first;
     int last = at;
-    while (last + 1 < n && !(Style(list[static_cast<size_t>(last + 1)]) & WS_GROUP)) ++last;
+    while (last + 1 < n && !(winsys::dlg::Style(list[static_cast<size_t>(last + 1)]) & WS_GROUP)) ++last;
     int size = last - first + 1;
     for (int k = 1; k < size; ++k) {
         int i = first + (previous ? (at - first - k + 2 * size) % size : (at - first + k) % size);
