@@ -136,37 +136,12 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         return Paste(picked, pointer, modified);
     case kScCmdPasteAsShortcut:
         return PasteAsShortcut(picked, pointer, modified);
-    case kScCmdHtmlHelp: {
-        if (!vb) return 0;
-        const std::string folder = std::string(static_cast<const char*>(theCUIKApp.GetApplicationDirectory())) + "\\" +
-                                   static_cast<const char*>(theCUIKApp.GetDocumentationDirectory()) + "\\Behaviors\\";
-        // The name becomes part of a path: one that could leave the folder
-        // gets the page of undocumented behaviors.
-        std::string path;
-        const char* name = vb->GetName();
-        if (IsPlainName(name)) path = folder + name + ".html";
-        if (path.empty() || !FileExists(path)) path = folder + "nodoc.html";
-        if (QzIsPlaying()) QzPause();
-        theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
-        SendUINotification(11, this, const_cast<char*>(path.c_str()));
+    case kScCmdHtmlHelp:
+        if (vb) ShowBehaviorHelp(vb);
         return 0;
-    }
-    case kScCmdToggleTargetParameter: {
-        if (!behavior || !IsBehaviorCompatible(behavior, behavior->GetOwner()) || !behavior->IsTargetable()) return 0;
-        if (QzParameterIn* target = behavior->GetTargetParameter()) {
-            CUIKList links;
-            vb->GetLinksOfQzID(target->GetID(), &links, 0);
-            for (links.Rewind(); !links.IsAtEnd(); links.Next())
-                DeleteElement(static_cast<VNode*>(links.GetCurrent()), nullptr, 1);
-            behavior->UseTarget(0);
-        } else {
-            behavior->UseTarget(1);
-        }
-        vb->UpdatePins(1, 1, 1, 1, 1);
-        redraw();
-        modified = true;
+    case kScCmdToggleTargetParameter:
+        ToggleTargetParameter(vb, modified);
         return 0;
-    }
     case kScCmdAddInput:
     case kScCmdAddOutput: {
         if (!vb) return 0;
@@ -181,24 +156,9 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         return 0;
     }
     case kScCmdAddInputParameter:
-    case kScCmdAddOutputParameter: {
-        if (!vb) return 0;
-        VNode* pin = command == kScCmdAddInputParameter ? vb->AddInputParameter() : vb->AddOutputParameter();
-        if (pin) {
-            vb->SetActiveChild(pin);
-            if (EditParameter(pickedBehavior, pickedBehavior, modified) != 0)
-                DeleteElement(pin, m, 0);
-            else
-                modified = true;
-        }
-        vectorWindow_->SetFocus();
-        if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
-            behavior->NotifyEdition();
-            RefreshSealedPins(pickedBehavior);
-        }
-        redraw();
+    case kScCmdAddOutputParameter:
+        if (vb) AddParameterPin(command == kScCmdAddInputParameter, pickedBehavior, modified);
         return 0;
-    }
     case kScCmdRemoveBehaviorBreakpoint:
     case kScCmdRemoveLinkBreakpoint: {
         const int kind = command == kScCmdRemoveBehaviorBreakpoint ? VT_BEHAVIORCONTAINER : VT_LINK;
@@ -249,30 +209,9 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         redraw();
         return 0;
     }
-    case kScCmdLoadScriptSnapshot: {
-        if (!picked || !IsVNodeKindOf(picked, VT_SCRIPT)) return 0;
-        const bool wasPlaying = QzIsPlaying() != 0;
-        if (wasPlaying) QzPause();
-        CFileDialog dialog(TRUE, "*.bmp", nullptr, 0x1814, "Bmp Files (*.bmp)|*.bmp||", vectorWindow_->GetWindow());
-        dialog.m_ofn.lpstrInitialDir = GetBitmapDirectory();
-        dialog.m_ofn.lpstrTitle = "Select file to save";
-        if (dialog.DoModal() == IDOK) {
-            const CString path = dialog.GetPathName();
-            if (HBITMAP handle = WYLoadBitmap(path)) {
-                auto* bitmap = new CBitmap;
-                bitmap->Attach(handle);
-                static_cast<VScript*>(picked->GetObject())->SetSnapshot(bitmap);
-                redraw();
-            }
-            std::string folder = static_cast<const char*>(path);
-            const size_t slash = folder.find_last_of("\\/");
-            folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
-            SetBitmapDirectory(folder.c_str());
-        }
-        if (wasPlaying) QzPlay();
-        vectorWindow_->SetFocus();
+    case kScCmdLoadScriptSnapshot:
+        if (picked && IsVNodeKindOf(picked, VT_SCRIPT)) LoadScriptSnapshot(picked);
         return 0;
-    }
     case kScCmdShowScriptGraph:
         if (ShowScriptGraph(picked)) vectorWindow_->SetFocus();
         return 0;
@@ -306,6 +245,85 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
     default:
         return 0;
     }
+}
+
+// A new input or output parameter on the behavior, edited at once: the
+// dialog's Cancel takes it away again.
+void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool& modified) {
+    VManager* m = vectorWindow_->GetManager();
+    auto* vb = static_cast<VBehavior*>(pickedBehavior->GetObject());
+    QzBehavior* behavior = vb->GetQzBehavior();
+    VNode* pin = input ? vb->AddInputParameter() : vb->AddOutputParameter();
+    if (pin) {
+        vb->SetActiveChild(pin);
+        if (EditParameter(pickedBehavior, pickedBehavior, modified) != 0)
+            DeleteElement(pin, m, 0);
+        else
+            modified = true;
+    }
+    vectorWindow_->SetFocus();
+    if (behavior && (behavior->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE)) {
+        behavior->NotifyEdition();
+        RefreshSealedPins(pickedBehavior);
+    }
+    vectorWindow_->Draw(nullptr, true, nullptr, false);
+}
+
+// The behavior's page of the documentation in the reference viewer.
+void CUIKSchematicView::ShowBehaviorHelp(VBehavior* vb) {
+    const std::string folder = std::string(static_cast<const char*>(theCUIKApp.GetApplicationDirectory())) + "\\" +
+                               static_cast<const char*>(theCUIKApp.GetDocumentationDirectory()) + "\\Behaviors\\";
+    // The name becomes part of a path: one that could leave the folder
+    // gets the page of undocumented behaviors.
+    std::string path;
+    const char* name = vb->GetName();
+    if (IsPlainName(name)) path = folder + name + ".html";
+    if (path.empty() || !FileExists(path)) path = folder + "nodoc.html";
+    if (QzIsPlaying()) QzPause();
+    theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+    SendUINotification(11, this, const_cast<char*>(path.c_str()));
+}
+
+// Gives the behavior a target parameter, or takes it and its links away.
+void CUIKSchematicView::ToggleTargetParameter(VBehavior* vb, bool& modified) {
+    QzBehavior* behavior = vb ? vb->GetQzBehavior() : nullptr;
+    if (!behavior || !IsBehaviorCompatible(behavior, behavior->GetOwner()) || !behavior->IsTargetable()) return;
+    if (QzParameterIn* target = behavior->GetTargetParameter()) {
+        CUIKList links;
+        vb->GetLinksOfQzID(target->GetID(), &links, 0);
+        for (links.Rewind(); !links.IsAtEnd(); links.Next())
+            DeleteElement(static_cast<VNode*>(links.GetCurrent()), nullptr, 1);
+        behavior->UseTarget(0);
+    } else {
+        behavior->UseTarget(1);
+    }
+    vb->UpdatePins(1, 1, 1, 1, 1);
+    vectorWindow_->Draw(nullptr, true, nullptr, false);
+    modified = true;
+}
+
+// A bitmap file chosen in the file dialog becomes the script's snapshot.
+void CUIKSchematicView::LoadScriptSnapshot(VNode* picked) {
+    const bool wasPlaying = QzIsPlaying() != 0;
+    if (wasPlaying) QzPause();
+    CFileDialog dialog(TRUE, "*.bmp", nullptr, 0x1814, "Bmp Files (*.bmp)|*.bmp||", vectorWindow_->GetWindow());
+    dialog.m_ofn.lpstrInitialDir = GetBitmapDirectory();
+    dialog.m_ofn.lpstrTitle = "Select file to save";
+    if (dialog.DoModal() == IDOK) {
+        const CString path = dialog.GetPathName();
+        if (HBITMAP handle = WYLoadBitmap(path)) {
+            auto* bitmap = new CBitmap;
+            bitmap->Attach(handle);
+            static_cast<VScript*>(picked->GetObject())->SetSnapshot(bitmap);
+            vectorWindow_->Draw(nullptr, true, nullptr, false);
+        }
+        std::string folder = static_cast<const char*>(path);
+        const size_t slash = folder.find_last_of("\\/");
+        folder = slash == std::string::npos ? std::string() : folder.substr(0, slash + 1);
+        SetBitmapDirectory(folder.c_str());
+    }
+    if (wasPlaying) QzPlay();
+    vectorWindow_->SetFocus();
 }
 
 // ---------------------------------------------------------------- edit commands
@@ -551,53 +569,9 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         vectorWindow_->SetFocus();
         return 0;
     }
-    case kScCmdEditParameterOperation: {
-        if (!picked || !IsVNodeKindOf(picked, VT_PARAMOP)) return 0;
-        auto* op = static_cast<VParamOp*>(picked->GetObject());
-        QzParameterOperation* engineOp = op->GetQzOperation();
-        VNode* parent = picked->GetParent();
-        if (!engineOp || !parent || !IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)) return 0;
-        QzParameterManager* pm = QzGetParameterManager();
-        if (!pm) return 0;
-        PauseGuard pause;
-        ParameterOperationDialog dialog(vectorWindow_->GetWindow(), -1, -1, -1, -1);
-        dialog.SetOperation(engineOp);
-        if (dialog.DoModal() == IDOK && dialog.IsModified()) {
-            modified = true;
-            QZ_ID ids[3];
-            int types[3];
-            auto read = [&](QZ_ID* id, int* type) {
-                QzParameterIn* a = engineOp->GetInParameter1();
-                QzParameterIn* b = engineOp->GetInParameter2();
-                QzParameterOut* o = engineOp->GetOutParameter();
-                id[0] = a ? a->GetID() : 0, type[0] = a ? a->GetType() : -1;
-                id[1] = b ? b->GetID() : 0, type[1] = b ? b->GetType() : -1;
-                id[2] = o ? o->GetID() : 0, type[2] = o ? o->GetType() : -1;
-            };
-            read(ids, types);
-            edit_.lastOpInput1Type = dialog.GetInput1Type();
-            edit_.lastOpInput2Type = dialog.GetInput2Type();
-            edit_.lastOpOutputType = dialog.GetOutputType();
-            edit_.lastOpCode = dialog.GetOperationCode();
-            op->SetOperation(edit_.lastOpCode, edit_.lastOpOutputType, edit_.lastOpInput1Type, edit_.lastOpInput2Type);
-            QZ_ID nowIds[3];
-            int nowTypes[3];
-            read(nowIds, nowTypes);
-            for (int i = 0; i < 3; ++i) {
-                if (!ids[i]) continue;
-                const bool fits = nowIds[i] == ids[i] && (pm->IsDerivedFrom(types[i], nowTypes[i]) ||
-                                                          pm->IsDerivedFrom(nowTypes[i], types[i]));
-                if (fits) continue;
-                CUIKList links;
-                op->GetLinksOfQzID(ids[i], &links, 0);
-                for (links.Rewind(); !links.IsAtEnd(); links.Next())
-                    DeleteElement(static_cast<VNode*>(links.GetCurrent()), m, 0);
-            }
-            redraw();
-        }
-        vectorWindow_->SetFocus();
+    case kScCmdEditParameterOperation:
+        EditParameterOperation(picked, modified);
         return 0;
-    }
     case kScCmdInputParameterInformation:
     case kScCmdOutputParameterInformation: {
         if (!picked || !IsVNodeKindOf(picked, VT_PARAMABLE)) return 0;
@@ -617,51 +591,106 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
         return 0;
     }
     case kScCmdShowShortcutSource:
-    case kScCmdAnalyseShortcutSource: {
-        if (!picked || !IsVNodeKindOf(picked, VT_PARAMABLE)) return 0;
-        VNode* child = static_cast<VParamAble*>(picked->GetObject())->GetActiveChild();
-        if (!child || !IsVNodeKindOf(child, VT_PARAM)) return 0;
-        auto* p = static_cast<VParam*>(child->GetObject());
-        if (command == kScCmdAnalyseShortcutSource) {
-            static WindowShower* shower = nullptr;
-            delete shower;
-            shower = new WindowShower(vectorWindow_);
-            auto* dialog = new ShortcutSourceDialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
-            dialog->SetSource(child);
-            dialog->SetVectorWindow(shower);
-            if (dialog->Create(GetWindow() ? GetWindow()->GetWnd() : nullptr, true))
-                dialog->ShowWindow(SW_SHOW);
-            else
-                delete dialog;
-            return 0;
-        }
-        if (!p->IsShortcut()) return 0;
-        if (VNode* source = p->GetSourceNode()) {
-            SelectOnly(source, 1);
-            vectorWindow_->ShowNode(source, false);
-            return 0;
-        }
-        QzObject* parameter = p->GetQzObject();
-        QzObject* owner = OwnerOf(parameter);
-        const char* name = parameter && parameter->GetName() ? parameter->GetName() : "";
-        char text[1024];
-        if (owner) {
-            const char* ownerName = owner->GetName() ? owner->GetName() : "";
-            std::snprintf(text, sizeof text,
-                          "source of parameter <%s> (who belongs to object <%s>) is not in schematic\n"
-                          "Do you want to show the setup of <%s> ?",
-                          name, ownerName, ownerName);
-            if (UIMessageBox(text, "Warning", MB_YESNO) == IDYES)
-                if (auto* layout = dynamic_cast<CUIK3DEditor*>(theCUIKApp.Get3DEditor()))
-                    layout->OpenSetupForObject(owner, -1);
-        } else {
-            std::snprintf(text, sizeof text, "source of parameter <%s> (who belongs to anything) is not in schematic\n",
-                          name);
-            UIMessageBox(text, "Warning", MB_OK);
-        }
+    case kScCmdAnalyseShortcutSource:
+        ShortcutSourceCommand(command, picked);
         return 0;
-    }
     default:
         return 0;
+    }
+}
+
+// The parameter operation dialog; the links of the operation's parameters
+// whose types no longer meet go.
+void CUIKSchematicView::EditParameterOperation(VNode* picked, bool& modified) {
+    VManager* m = vectorWindow_->GetManager();
+    if (!picked || !IsVNodeKindOf(picked, VT_PARAMOP)) return;
+    auto* op = static_cast<VParamOp*>(picked->GetObject());
+    QzParameterOperation* engineOp = op->GetQzOperation();
+    VNode* parent = picked->GetParent();
+    if (!engineOp || !parent || !IsVNodeKindOf(parent, VT_BEHAVIORCONTAINER)) return;
+    QzParameterManager* pm = QzGetParameterManager();
+    if (!pm) return;
+    PauseGuard pause;
+    ParameterOperationDialog dialog(vectorWindow_->GetWindow(), -1, -1, -1, -1);
+    dialog.SetOperation(engineOp);
+    if (dialog.DoModal() == IDOK && dialog.IsModified()) {
+        modified = true;
+        QZ_ID ids[3];
+        int types[3];
+        auto read = [&](QZ_ID* id, int* type) {
+            QzParameterIn* a = engineOp->GetInParameter1();
+            QzParameterIn* b = engineOp->GetInParameter2();
+            QzParameterOut* o = engineOp->GetOutParameter();
+            id[0] = a ? a->GetID() : 0, type[0] = a ? a->GetType() : -1;
+            id[1] = b ? b->GetID() : 0, type[1] = b ? b->GetType() : -1;
+            id[2] = o ? o->GetID() : 0, type[2] = o ? o->GetType() : -1;
+        };
+        read(ids, types);
+        edit_.lastOpInput1Type = dialog.GetInput1Type();
+        edit_.lastOpInput2Type = dialog.GetInput2Type();
+        edit_.lastOpOutputType = dialog.GetOutputType();
+        edit_.lastOpCode = dialog.GetOperationCode();
+        op->SetOperation(edit_.lastOpCode, edit_.lastOpOutputType, edit_.lastOpInput1Type, edit_.lastOpInput2Type);
+        QZ_ID nowIds[3];
+        int nowTypes[3];
+        read(nowIds, nowTypes);
+        for (int i = 0; i < 3; ++i) {
+            if (!ids[i]) continue;
+            const bool fits = nowIds[i] == ids[i] &&
+                              (pm->IsDerivedFrom(types[i], nowTypes[i]) || pm->IsDerivedFrom(nowTypes[i], types[i]));
+            if (fits) continue;
+            CUIKList links;
+            op->GetLinksOfQzID(ids[i], &links, 0);
+            for (links.Rewind(); !links.IsAtEnd(); links.Next())
+                DeleteElement(static_cast<VNode*>(links.GetCurrent()), m, 0);
+        }
+        vectorWindow_->Draw(nullptr, true, nullptr, false);
+    }
+    vectorWindow_->SetFocus();
+}
+
+// Shows the source of a shortcut (or asks to open the setup of the object
+// that holds it), or opens the analysis of a parameter's shortcuts.
+void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
+    if (!picked || !IsVNodeKindOf(picked, VT_PARAMABLE)) return;
+    VNode* child = static_cast<VParamAble*>(picked->GetObject())->GetActiveChild();
+    if (!child || !IsVNodeKindOf(child, VT_PARAM)) return;
+    auto* p = static_cast<VParam*>(child->GetObject());
+    if (command == kScCmdAnalyseShortcutSource) {
+        static WindowShower* shower = nullptr;
+        delete shower;
+        shower = new WindowShower(vectorWindow_);
+        auto* dialog = new ShortcutSourceDialog(GetWindow() ? GetWindow()->GetWnd() : nullptr);
+        dialog->SetSource(child);
+        dialog->SetVectorWindow(shower);
+        if (dialog->Create(GetWindow() ? GetWindow()->GetWnd() : nullptr, true))
+            dialog->ShowWindow(SW_SHOW);
+        else
+            delete dialog;
+        return;
+    }
+    if (!p->IsShortcut()) return;
+    if (VNode* source = p->GetSourceNode()) {
+        SelectOnly(source, 1);
+        vectorWindow_->ShowNode(source, false);
+        return;
+    }
+    QzObject* parameter = p->GetQzObject();
+    QzObject* owner = OwnerOf(parameter);
+    const char* name = parameter && parameter->GetName() ? parameter->GetName() : "";
+    char text[1024];
+    if (owner) {
+        const char* ownerName = owner->GetName() ? owner->GetName() : "";
+        std::snprintf(text, sizeof text,
+                      "source of parameter <%s> (who belongs to object <%s>) is not in schematic\n"
+                      "Do you want to show the setup of <%s> ?",
+                      name, ownerName, ownerName);
+        if (UIMessageBox(text, "Warning", MB_YESNO) == IDYES)
+            if (auto* layout = dynamic_cast<CUIK3DEditor*>(theCUIKApp.Get3DEditor()))
+                layout->OpenSetupForObject(owner, -1);
+    } else {
+        std::snprintf(text, sizeof text, "source of parameter <%s> (who belongs to anything) is not in schematic\n",
+                      name);
+        UIMessageBox(text, "Warning", MB_OK);
     }
 }

@@ -69,6 +69,48 @@ bool IsHiddenScript(VNode* node) {
 
 }  // namespace
 
+namespace {
+
+// The new operation goes into the container at the point; each input with a
+// type gets a closed local parameter box beside it, linked to the input.
+void PlaceOperation(VManager* m, VNode* picked, VNode* opNode, VParamOp* op, const VPointF& pointer) {
+    auto* container = static_cast<VBehaviorContainer*>(picked->GetObject());
+    VPointF p = pointer;
+    picked->AddChild(opNode);
+    opNode->SetAbsolutePosition(p);
+    QzBehavior* b = container->GetQzBehavior();
+    auto* engineOp = static_cast<QzParameterOperation*>(op->GetQzOwner());
+    if (b && engineOp) b->AddParameterOperation(engineOp);
+    SetNodeForQzObject(engineOp, opNode);
+    for (int i = 0; i < 2; ++i) {
+        QzParameterIn* in = op->GetInputParameter(i);
+        if (!in) continue;
+        const QzGUID g = in->GetGUID();
+        if (g.d1 == kNoneType.d1 && g.d2 == kNoneType.d2) continue;
+        VNode* box = container->AddLocalParameter(p.x, p.y, nullptr, 0x1000, 0);
+        if (!box) continue;
+        auto* local = static_cast<VParamLocal*>(box->GetObject());
+        local->SetDisplayMode(0x400);
+        local->UpdateShape(0, 1, 0);
+        if (auto* parameter = static_cast<QzParameterOut*>(local->GetQzObject())) parameter->SetType(in->GetType());
+        if (i == 1) p.x += 2.0f * VManager::GetUnitX();
+        box->SetAbsolutePosition(p);
+        VNode* linkNode = m->CreateObject(VT_LINK);
+        if (!linkNode) continue;
+        auto* link = static_cast<VLink*>(linkNode->GetObject());
+        link->SetSourcePin(box, picked);
+        if (link->SetDestinationPin(op->GetInputPin(i), opNode) != 0) {
+            link->ResetEndpointData();
+            m->DeleteLink(linkNode, 1, 0);
+        } else {
+            container->AddLink(linkNode);
+            op->AddLink(linkNode);
+        }
+    }
+}
+
+}  // namespace
+
 int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer,
                                        bool& modified) {
     VManager* m = vectorWindow_->GetManager();
@@ -158,7 +200,6 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
             PrintStatus("Cannot create parameter operation on script with hidden graph", 1);
             return 0;
         }
-        auto* container = static_cast<VBehaviorContainer*>(picked->GetObject());
         const bool wasPlaying = QzIsPlaying() != 0;
         if (wasPlaying) QzPause();
         ParameterOperationDialog dialog(vectorWindow_->GetWindow(), edit_.lastOpInput1Type, edit_.lastOpInput2Type,
@@ -179,41 +220,7 @@ int CUIKSchematicView::CreationCommand(int command, VNode* picked, VNode* picked
             m->RemoveObject(opNode);
             op = nullptr;
         }
-        if (op) {
-            VPointF p = pointer;
-            picked->AddChild(opNode);
-            opNode->SetAbsolutePosition(p);
-            QzBehavior* b = container->GetQzBehavior();
-            auto* engineOp = static_cast<QzParameterOperation*>(op->GetQzOwner());
-            if (b && engineOp) b->AddParameterOperation(engineOp);
-            SetNodeForQzObject(engineOp, opNode);
-            for (int i = 0; i < 2; ++i) {
-                QzParameterIn* in = op->GetInputParameter(i);
-                if (!in) continue;
-                const QzGUID g = in->GetGUID();
-                if (g.d1 == kNoneType.d1 && g.d2 == kNoneType.d2) continue;
-                VNode* box = container->AddLocalParameter(p.x, p.y, nullptr, 0x1000, 0);
-                if (!box) continue;
-                auto* local = static_cast<VParamLocal*>(box->GetObject());
-                local->SetDisplayMode(0x400);
-                local->UpdateShape(0, 1, 0);
-                if (auto* parameter = static_cast<QzParameterOut*>(local->GetQzObject()))
-                    parameter->SetType(in->GetType());
-                if (i == 1) p.x += 2.0f * VManager::GetUnitX();
-                box->SetAbsolutePosition(p);
-                VNode* linkNode = m->CreateObject(VT_LINK);
-                if (!linkNode) continue;
-                auto* link = static_cast<VLink*>(linkNode->GetObject());
-                link->SetSourcePin(box, picked);
-                if (link->SetDestinationPin(op->GetInputPin(i), opNode) != 0) {
-                    link->ResetEndpointData();
-                    m->DeleteLink(linkNode, 1, 0);
-                } else {
-                    container->AddLink(linkNode);
-                    op->AddLink(linkNode);
-                }
-            }
-        }
+        if (op) PlaceOperation(m, picked, opNode, op, pointer);
         modified = true;
         redraw();
         if (wasPlaying) QzPlay();

@@ -149,28 +149,9 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
         return 0;
     }
     case VK_HOME:
-    case VK_END: {
-        if (vectorWindow_->GetMode() != 1) return 0;
-        if (shift) {
-            if (!ctrl) DeselectAll(0, 1);
-            VNode* focused = GetCurrentScript();
-            if (focused && column_.Scripts().Find(focused)) {
-                for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();
-                     i += key == VK_END ? 1 : -1) {
-                    auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
-                    if (s && s->IsVisible()) AddToSelection(s, 1, 1);
-                }
-            }
-        }
-        VPointF origin;
-        if (key == VK_END) {
-            auto* last = static_cast<VNode*>(column_.Scripts().GetAt(column_.Scripts().GetCount() - 1));
-            if (!last || !IsVNodeKindOf(last, VT_SCRIPT)) return 0;
-            origin = VPointF(0.0f, last->GetPosition().y);
-        }
-        vectorWindow_->ScrollTo(&origin, true, true);
+    case VK_END:
+        if (vectorWindow_->GetMode() == 1) ScrollToColumnEnd(key == VK_END, ctrl != 0, shift != 0);
         return 0;
-    }
     case VK_LEFT:
     case VK_RIGHT:
     case VK_UP:
@@ -220,27 +201,9 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
             selection_.SetFreeze(0);
         }
         return 0;
-    case 'E': {
-        if (currentActionName_ || selection_.Ids().GetCount() != 1) return 0;
-        VNode* n = NodeFromId(selection_.Ids().ElementAt(0));
-        if (!n) return 0;
-        if (IsVNodeKindOf(n, VT_BEHAVIOR)) {
-            vectorWindow_->SetPickedNode(n);
-            command(static_cast<VBehavior*>(n->GetObject())->IsBuildingBlock() ? kScCmdEditSealedBehaviorParameters
-                                                                               : kScCmdEditBehaviorParameters);
-        } else if (IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_PARAMLOCAL) || IsVNodeKindOf(n, VT_PARAM)) {
-            VObject* parent = n->GetObject()->GetParent();
-            VNode* container = parent ? parent->GetNode() : nullptr;
-            if (!container || !IsVNodeKindOf(container, VT_BEHAVIORCONTAINER)) return 0;
-            static_cast<VComposite*>(container->GetObject())->SetActiveChild(n);
-            vectorWindow_->SetPickedNode(container);
-            command(kScCmdEditParameter);
-        } else if (IsVNodeKindOf(n, VT_LINK)) {
-            vectorWindow_->SetPickedNode(n);
-            command(kScCmdEditLinkDelay);
-        }
+    case 'E':
+        if (!currentActionName_ && selection_.Ids().GetCount() == 1) EditSelectedElement();
         return 0;
-    }
     case 'G':
         if (window) HandleViewEvent(this, window, WM_COMMAND, kTbGrid, 0);
         return 0;
@@ -309,6 +272,50 @@ int CUIKSchematicView::OnKey(UINT key, int alt, int ctrl, int shift) {
     }
 }
 
+// Home and End: the column's top or foot; with Shift the scripts from the
+// focused one to there join the selection (which Ctrl keeps).
+void CUIKSchematicView::ScrollToColumnEnd(bool end, bool ctrl, bool shift) {
+    if (shift) {
+        if (!ctrl) DeselectAll(0, 1);
+        VNode* focused = GetCurrentScript();
+        if (focused && column_.Scripts().Find(focused)) {
+            for (int i = column_.Scripts().GetCurrentIndex(); i >= 0 && i < column_.Scripts().GetCount();
+                 i += end ? 1 : -1) {
+                auto* s = static_cast<VNode*>(column_.Scripts().GetAt(i));
+                if (s && s->IsVisible()) AddToSelection(s, 1, 1);
+            }
+        }
+    }
+    VPointF origin;
+    if (end) {
+        auto* last = static_cast<VNode*>(column_.Scripts().GetAt(column_.Scripts().GetCount() - 1));
+        if (!last || !IsVNodeKindOf(last, VT_SCRIPT)) return;
+        origin = VPointF(0.0f, last->GetPosition().y);
+    }
+    vectorWindow_->ScrollTo(&origin, true, true);
+}
+
+// E: the dialog of the single selected behavior, parameter or link.
+void CUIKSchematicView::EditSelectedElement() {
+    VNode* n = NodeFromId(selection_.Ids().ElementAt(0));
+    if (!n) return;
+    if (IsVNodeKindOf(n, VT_BEHAVIOR)) {
+        vectorWindow_->SetPickedNode(n);
+        OnCommand(static_cast<VBehavior*>(n->GetObject())->IsBuildingBlock() ? kScCmdEditSealedBehaviorParameters
+                                                                             : kScCmdEditBehaviorParameters);
+    } else if (IsVNodeKindOf(n, VT_PARAMPIN) || IsVNodeKindOf(n, VT_PARAMLOCAL) || IsVNodeKindOf(n, VT_PARAM)) {
+        VObject* parent = n->GetObject()->GetParent();
+        VNode* container = parent ? parent->GetNode() : nullptr;
+        if (!container || !IsVNodeKindOf(container, VT_BEHAVIORCONTAINER)) return;
+        static_cast<VComposite*>(container->GetObject())->SetActiveChild(n);
+        vectorWindow_->SetPickedNode(container);
+        OnCommand(kScCmdEditParameter);
+    } else if (IsVNodeKindOf(n, VT_LINK)) {
+        vectorWindow_->SetPickedNode(n);
+        OnCommand(kScCmdEditLinkDelay);
+    }
+}
+
 // ---------------------------------------------------------------- context menu
 
 namespace {
@@ -359,6 +366,159 @@ void AddLocalEntries(Menu& menu, VNode* child) {
     menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
 }
 
+// What the context menu being built offers besides its entries.
+struct MenuPlan {
+    bool copy = false;
+    bool save = false;
+    bool paste = true;
+    bool erase = true;
+    bool show = false;
+    bool modeAdded = false;
+    bool hiddenGraph = false;
+    bool partPicked = false;
+};
+
+// The entry that switches the mouse-action mode.
+struct ModeEntry {
+    const char* text;
+    UINT id;
+};
+
+// Whether the clipboard holds anything but scripts.
+bool ClipboardHoldsMoreThanScripts() {
+    for (int i = 0; i < theClipBoard.GetCount(); ++i) {
+        QzObject* o = theClipBoard.GetObject(i);
+        bool script =
+            o && o->GetClassID() == QZCID_BEHAVIOR && static_cast<QzBehavior*>(o)->GetType() == QZBEHAVIOR_TYPE_SCRIPT;
+        if (!script) return true;
+    }
+    return false;
+}
+
+// The entries of a right click on a script: its graph shown, one of its
+// local parameters, its body or its left part.
+void AddScriptEntries(Menu& menu, VScript* script, VNode* child, bool leftPart, const ModeEntry& mode, MenuPlan& plan) {
+    if (script->IsGraphHidden()) {
+        plan.hiddenGraph = true;
+        // A script made without an editor can have its graph drawn.
+        if (script->GetQzBehavior()) {
+            menu.Append("Show Script Graph", kScCmdShowScriptGraph);
+            plan.show = true;
+        }
+        return;
+    }
+    if (script->IsMinimized()) plan.paste = false;
+    if (script->IsActiveChildLocalParameter()) {
+        plan.paste = false;
+        plan.partPicked = true;
+        if (child && child->GetObject()->GetQzObject()) {
+            AddLocalEntries(menu, child);
+            plan.show = true;
+        }
+    } else if (!leftPart) {
+        plan.show = plan.modeAdded = true;
+        menu.Append(mode.text, mode.id);
+        menu.Separator();
+        if (!script->IsMinimized()) {
+            menu.Append("Create Local Parameter <Alt L>", 0x10CA);
+            menu.Append("Create <This> Parameter <Alt T>", 0x1088);
+            menu.Append("Create Parameter Operation <Alt P>", 0x10CB);
+            menu.Append("Add Comment", 0x10CD);
+        }
+    } else {
+        plan.paste = false;
+        menu.Append("Load snapshot for script", 0x10CC);
+        if (script->HasSnapshot()) menu.Append("Remove script's snapshot", 0x10CE);
+        menu.Append("Edit Priority", 0x1086);
+        plan.show = true;
+    }
+}
+
+// The entries of a right click on a behavior's body: its parameters and
+// settings, its construction and priority, its comments and parameters.
+void AddBehaviorEntries(Menu& menu, VBehavior* vb, QzBehavior* b, bool targetable, MenuPlan& plan) {
+    CString T = Format("Edit %s's Parameters ", NameOf(b));
+    const bool block = (b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE) != 0;
+    if (block) {
+        if (b->GetInputParameterCount() > 0 || b->GetTargetParameter() || (b->GetFlags() & 0x80000))
+            menu.InsertAt(0, T, 0x106E);
+        if (vb->HasSettingParameters()) menu.InsertAt(1, "Edit Settings", 0x1073);
+        if (targetable)
+            menu.InsertAt(1, b->GetTargetParameter() ? "Remove target parameter" : "Add target parameter", 0x1072);
+    } else {
+        menu.InsertAt(0, T, 0x1078);
+    }
+    const std::uint32_t f = b->GetFlags();
+    if (vb->IsBuildingBlock()) {
+        plan.paste = false;
+        if (f & (0x80 | 0x100 | 0x200 | 0x400)) {
+            menu.SubMenu("Construct", 0x107F);
+            if (f & 0x80) menu.SubItem(0x107F, "Add Input <I>", 0x1080);
+            if (f & 0x100) menu.SubItem(0x107F, "Add Output <O>", 0x1081);
+            if (f & 0x200) menu.SubItem(0x107F, "Add Input Parameter <Alt I>", 0x1082);
+            if (f & 0x400) menu.SubItem(0x107F, "Add Output Parameter <Alt O>", 0x1083);
+        }
+        menu.InsertAt(2, "Edit Priority", 0x1086);
+        menu.Append("Html Help", 0x1071);
+    } else {
+        menu.SubMenu("Construct", 0x107F);
+        menu.SubItem(0x107F, "Add Input <I>", 0x1080);
+        menu.SubItem(0x107F, "Add Output <O>", 0x1081);
+        menu.SubItem(0x107F, "Add Input Parameter <Alt I>", 0x1082);
+        menu.SubItem(0x107F, "Add Output Parameter <Alt O>", 0x1083);
+        menu.InsertAt(1, "Edit Priority", 0x1086);
+        if (!vb->IsMinimized()) {
+            menu.InsertAt(1, "Add Comment", 0x1085);
+            menu.InsertAt(1, "Create Parameter Operation <Alt P>", 0x107E);
+            menu.InsertAt(1, "Create <This> Parameter <Alt T>", 0x1088);
+            menu.InsertAt(1, "Create Local Parameter <Alt L>", 0x107D);
+        }
+    }
+    if (vb->HasBreakpoint()) menu.Append("Remove Breakpoint", 0x1084);
+}
+
+// The entries every right click may get: the mode, the selection's
+// commands and loading a behavior.
+void AppendCommonEntries(CUIKSchematicView& view, Menu& menu, MenuPlan& plan, VNode* picked, bool leftPart,
+                         const ModeEntry& mode) {
+    VObject* element = picked ? picked->GetObject() : nullptr;
+    const int type = element ? element->GetType() : 0;
+    if (!plan.modeAdded && !leftPart) {
+        plan.show = true;
+        if (menu.count > 0) menu.Separator();
+        menu.Append(mode.text, mode.id);
+    }
+    if (view.GetSelectionCount() > 0) {
+        // Scripts alone on the clipboard paste nowhere in a graph.
+        if (plan.paste) plan.paste = ClipboardHoldsMoreThanScripts();
+        if ((plan.copy || plan.save || plan.paste) && menu.count > 0) menu.Separator();
+        if (plan.save) menu.Append("Save Selection <Alt S>", kCmdSaveSelection);
+        if (plan.copy) menu.Append("Copy Selection <Ctrl C>", kCmdCopySelection);
+        if (plan.paste && !plan.hiddenGraph) {
+            menu.Append("Paste <Ctrl V>", kCmdPaste);
+            if (view.CanPasteAsShortcut()) menu.Append("Paste as Shortcut <Shift-Ctrl V>", kCmdPasteAsShortcut);
+        }
+        if (type == VT_STARTER) plan.erase = false;
+        if (plan.erase) {
+            menu.Separator();
+            menu.Append("Delete Selection <Del>", kCmdDeleteSelection);
+            plan.show = true;
+        }
+    }
+    if (!leftPart && !plan.hiddenGraph && !plan.partPicked && picked) {
+        bool refused = false;
+        if (type == VT_BEHAVIOR) {
+            auto* vb = static_cast<VBehavior*>(element);
+            refused = vb->IsMinimized() || vb->IsBuildingBlock();
+        }
+        if (!refused) {
+            menu.Separator();
+            menu.Append("Load Behavior", kCmdLoadBehavior);
+            plan.show = true;
+        }
+    }
+}
+
 }  // namespace
 
 int CUIKSchematicView::SelectionHasCopyable() {
@@ -406,12 +566,13 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
     if (!popup) return 0;
     popup->RemoveAllItems();
     Menu menu{popup};
-    bool copy = SelectionHasCopyable() != 0, save = SelectionHasGraphs() != 0;
+    MenuPlan plan;
+    plan.copy = SelectionHasCopyable() != 0;
+    plan.save = SelectionHasGraphs() != 0;
     const bool leftPart = IsOverScriptLeftPart() != 0;
-    bool paste = true, erase = true, show = false, modeAdded = false, hiddenGraph = false, partPicked = false;
     const bool creating = currentActionCode_ == kScCreateBehavior;
-    const char* modeText = creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>";
-    const UINT modeId = creating ? kCmdMoveScrollMode : kCmdCreateBehaviorMode;
+    const ModeEntry mode{creating ? "Move'n'Scroll Mode <C>" : "Create New Behavior Mode <C>",
+                         creating ? kCmdMoveScrollMode : kCmdCreateBehaviorMode};
 
     VNode* picked = vectorWindow_ ? vectorWindow_->GetPickedNode() : nullptr;
     VObject* element = picked ? picked->GetObject() : nullptr;
@@ -422,144 +583,71 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
         auto* able = IsVNodeKindOf(picked, VT_PARAMABLE) ? static_cast<VParamAble*>(element) : nullptr;
         switch (type) {
         case VT_FILLEDRECT:
-            paste = false;
+            plan.paste = false;
             break;
-        case VT_SCRIPT: {
-            auto* script = static_cast<VScript*>(element);
-            if (script->IsGraphHidden()) {
-                hiddenGraph = true;
-                // A script made without an editor can have its graph drawn.
-                if (script->GetQzBehavior()) {
-                    menu.Append("Show Script Graph", kScCmdShowScriptGraph);
-                    show = true;
-                }
-                break;
-            }
-            if (script->IsMinimized()) paste = false;
-            if (script->IsActiveChildLocalParameter()) {
-                paste = false;
-                partPicked = true;
-                if (child && child->GetObject()->GetQzObject()) {
-                    AddLocalEntries(menu, child);
-                    show = true;
-                }
-            } else if (!leftPart) {
-                show = modeAdded = true;
-                menu.Append(modeText, modeId);
-                menu.Separator();
-                if (!script->IsMinimized()) {
-                    menu.Append("Create Local Parameter <Alt L>", 0x10CA);
-                    menu.Append("Create <This> Parameter <Alt T>", 0x1088);
-                    menu.Append("Create Parameter Operation <Alt P>", 0x10CB);
-                    menu.Append("Add Comment", 0x10CD);
-                }
-            } else {
-                paste = false;
-                menu.Append("Load snapshot for script", 0x10CC);
-                if (script->HasSnapshot()) menu.Append("Remove script's snapshot", 0x10CE);
-                menu.Append("Edit Priority", 0x1086);
-                show = true;
-            }
+        case VT_SCRIPT:
+            AddScriptEntries(menu, static_cast<VScript*>(element), child, leftPart, mode, plan);
             break;
-        }
         case VT_BEHAVIOR: {
             auto* vb = static_cast<VBehavior*>(element);
-            if (vb->IsMinimized() && !ClipboardHoldsOnlyParameters()) paste = false;
+            if (vb->IsMinimized() && !ClipboardHoldsOnlyParameters()) plan.paste = false;
             QzBehavior* b = vb->GetQzBehavior();
             if (!b) return ReportGraphWithoutBehavior();
             if (!b->GetOwner()) return ReportBehaviorWithoutOwner();
             const int ct = child && child->GetObject() ? child->GetObject()->GetType() : 0;
             if (ct == VT_BEHAVIORINPUT || ct == VT_BEHAVIOROUTPUT) {
-                paste = false;
+                plan.paste = false;
                 if (QzObject* io = child->GetObject()->GetQzObject()) {
-                    partPicked = true;
+                    plan.partPicked = true;
                     bool active = static_cast<QzBehaviorIO*>(io)->IsActive() != 0;
                     menu.InsertAt(0, active ? "Deactivate" : "Activate", active ? 0x108F : 0x108E);
-                    show = true;
+                    plan.show = true;
                 }
             } else if (vb->IsActiveChildInputParameter()) {
-                paste = false;
+                plan.paste = false;
                 if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
-                    partPicked = true;
+                    plan.partPicked = true;
                     menu.InsertAt(0, "Parameter Information", 0x10A1);
                     menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
-                    show = true;
+                    plan.show = true;
                 }
             } else if (vb->IsActiveChildOutputParameter()) {
-                paste = false;
+                plan.paste = false;
                 if (QzObject* p = child ? child->GetObject()->GetQzObject() : nullptr) {
-                    partPicked = true;
+                    plan.partPicked = true;
                     menu.InsertAt(0, "Parameter Information", 0x10A2);
                     if (static_cast<VParam*>(child->GetObject())->HasShortcuts())
                         menu.InsertAt(0, "Analyse shortcut source", 0x10A3);
                     menu.InsertAt(0, Format("Edit %s", NameOf(p)), 0x1096);
-                    show = true;
+                    plan.show = true;
                 }
             } else if (vb->IsActiveChildLocalParameter()) {
-                paste = false;
+                plan.paste = false;
                 if (child && child->GetObject()->GetQzObject()) {
-                    partPicked = true;
+                    plan.partPicked = true;
                     AddLocalEntries(menu, child);
-                    show = true;
+                    plan.show = true;
                 }
             } else {
-                CString T = Format("Edit %s's Parameters ", NameOf(b));
-                const bool block = (b->GetFlags() & QZBEHAVIOR_FROMPROTOTYPE) != 0;
-                if (block) {
-                    if (b->GetInputParameterCount() > 0 || b->GetTargetParameter() || (b->GetFlags() & 0x80000))
-                        menu.InsertAt(0, T, 0x106E);
-                    if (vb->HasSettingParameters()) menu.InsertAt(1, "Edit Settings", 0x1073);
-                    if (IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable())
-                        menu.InsertAt(1, b->GetTargetParameter() ? "Remove target parameter" : "Add target parameter",
-                                      0x1072);
-                } else {
-                    menu.InsertAt(0, T, 0x1078);
-                }
-                const std::uint32_t f = b->GetFlags();
-                if (vb->IsBuildingBlock()) {
-                    paste = false;
-                    if (f & (0x80 | 0x100 | 0x200 | 0x400)) {
-                        menu.SubMenu("Construct", 0x107F);
-                        if (f & 0x80) menu.SubItem(0x107F, "Add Input <I>", 0x1080);
-                        if (f & 0x100) menu.SubItem(0x107F, "Add Output <O>", 0x1081);
-                        if (f & 0x200) menu.SubItem(0x107F, "Add Input Parameter <Alt I>", 0x1082);
-                        if (f & 0x400) menu.SubItem(0x107F, "Add Output Parameter <Alt O>", 0x1083);
-                    }
-                    menu.InsertAt(2, "Edit Priority", 0x1086);
-                    menu.Append("Html Help", 0x1071);
-                } else {
-                    menu.SubMenu("Construct", 0x107F);
-                    menu.SubItem(0x107F, "Add Input <I>", 0x1080);
-                    menu.SubItem(0x107F, "Add Output <O>", 0x1081);
-                    menu.SubItem(0x107F, "Add Input Parameter <Alt I>", 0x1082);
-                    menu.SubItem(0x107F, "Add Output Parameter <Alt O>", 0x1083);
-                    menu.InsertAt(1, "Edit Priority", 0x1086);
-                    if (!vb->IsMinimized()) {
-                        menu.InsertAt(1, "Add Comment", 0x1085);
-                        menu.InsertAt(1, "Create Parameter Operation <Alt P>", 0x107E);
-                        menu.InsertAt(1, "Create <This> Parameter <Alt T>", 0x1088);
-                        menu.InsertAt(1, "Create Local Parameter <Alt L>", 0x107D);
-                    }
-                }
-                if (vb->HasBreakpoint()) menu.Append("Remove Breakpoint", 0x1084);
-                show = true;
+                AddBehaviorEntries(menu, vb, b, IsOwnerCompatible(b, b->GetOwner()) && b->IsTargetable(), plan);
+                plan.show = true;
             }
             break;
         }
         case VT_LINK: {
             auto* link = static_cast<VLink*>(element);
-            paste = false;
-            partPicked = true;
+            plan.paste = false;
+            plan.partPicked = true;
             if (link->HasBreakpoint()) menu.InsertAt(0, "Remove Breakpoint", 0x10AF);
             menu.InsertAt(0, "Insert Control Point", 0x10AE);
             if (link->GetLinkType() == VLINK_IO) menu.InsertAt(0, "Edit Link Delay <E>", 0x10AA);
-            show = true;
+            plan.show = true;
             break;
         }
         case VT_PARAMOP:
-            paste = false;
-            partPicked = true;
-            show = true;
+            plan.paste = false;
+            plan.partPicked = true;
+            plan.show = true;
             if (able && able->IsActiveChildInputParameter() && child) {
                 menu.InsertAt(0, "Parameter Information", 0x10A1);
                 menu.InsertAt(0, Format("Edit %s", NameOf(child->GetObject()->GetQzObject())), 0x1096);
@@ -571,71 +659,23 @@ int CUIKSchematicView::ShowContextMenu(int x, int y) {
             }
             break;
         case VT_STARTER:
-            partPicked = true;
-            copy = false;
-            paste = false;
-            show = true;
+            plan.partPicked = true;
+            plan.copy = false;
+            plan.paste = false;
+            plan.show = true;
             break;
         case VT_COMMENT:
-            partPicked = true;
-            copy = false;
-            paste = false;
+            plan.partPicked = true;
+            plan.copy = false;
+            plan.paste = false;
             break;
         default:
             break;
         }
     }
 
-    // The common part.
-    if (!modeAdded && !leftPart) {
-        show = true;
-        if (menu.count > 0) menu.Separator();
-        menu.Append(modeText, modeId);
-    }
-    if (selection_.Ids().GetCount() > 0) {
-        if (paste) {
-            if (theClipBoard.GetCount() == 0) {
-                paste = false;
-            } else {
-                paste = false;
-                for (int i = 0; i < theClipBoard.GetCount(); ++i) {
-                    QzObject* o = theClipBoard.GetObject(i);
-                    bool script = o && o->GetClassID() == QZCID_BEHAVIOR &&
-                                  static_cast<QzBehavior*>(o)->GetType() == QZBEHAVIOR_TYPE_SCRIPT;
-                    if (!script) {
-                        paste = true;
-                        break;
-                    }
-                }
-            }
-        }
-        if ((copy || save || paste) && menu.count > 0) menu.Separator();
-        if (save) menu.Append("Save Selection <Alt S>", kCmdSaveSelection);
-        if (copy) menu.Append("Copy Selection <Ctrl C>", kCmdCopySelection);
-        if (paste && !hiddenGraph) {
-            menu.Append("Paste <Ctrl V>", kCmdPaste);
-            if (CanPasteAsShortcut()) menu.Append("Paste as Shortcut <Shift-Ctrl V>", kCmdPasteAsShortcut);
-        }
-        if (type == VT_STARTER) erase = false;
-        if (erase) {
-            menu.Separator();
-            menu.Append("Delete Selection <Del>", kCmdDeleteSelection);
-            show = true;
-        }
-    }
-    if (!leftPart && !hiddenGraph && !partPicked && picked) {
-        bool refused = false;
-        if (type == VT_BEHAVIOR) {
-            auto* vb = static_cast<VBehavior*>(element);
-            refused = vb->IsMinimized() || vb->IsBuildingBlock();
-        }
-        if (!refused) {
-            menu.Separator();
-            menu.Append("Load Behavior", kCmdLoadBehavior);
-            show = true;
-        }
-    }
-    if (show) popup->Track(x, y);
+    AppendCommonEntries(*this, menu, plan, picked, leftPart, mode);
+    if (plan.show) popup->Track(x, y);
     return 0;
 }
 

@@ -126,13 +126,8 @@ bool ComputeSchematicPageLayout(const DEVMODEA& mode, float graphWidth, float gr
     return true;
 }
 
-int CUIKSchematicView::Print() {
-    PrintSchematic();
-    return 0;
-}
-
-void CUIKSchematicView::PrintSchematic() {
-    CUIKVectorWindow* window = vectorWindow_;
+void PrintSchematicView(CUIKSchematicView& view) {
+    CUIKVectorWindow* window = view.GetVectorWindow();
     VManager* m = window ? window->GetManager() : nullptr;
     if (!m || !window->GetWindow()) return;
     const VPointF savedOrigin = m->GetOrigin(window);
@@ -140,11 +135,11 @@ void CUIKSchematicView::PrintSchematic() {
     const int savedLeftPart = theSchematicSettings.showScriptLeftPart;
 
     float height = 0.0f;
-    if (auto* last = static_cast<VNode*>(column_.Scripts().GetTail()); last && IsVNodeKindOf(last, VT_SCRIPT))
+    if (auto* last = static_cast<VNode*>(view.GetScriptList()->GetTail()); last && IsVNodeKindOf(last, VT_SCRIPT))
         height = last->GetPosition().y + static_cast<VScript*>(last->GetObject())->GetHeight();
     float width = 0.0f;
-    for (int i = 0; i < column_.Scripts().GetCount(); ++i) {
-        auto* node = static_cast<VNode*>(column_.Scripts().GetAt(i));
+    for (int i = 0; i < view.GetScriptList()->GetCount(); ++i) {
+        auto* node = static_cast<VNode*>(view.GetScriptList()->GetAt(i));
         if (!node || !IsVNodeKindOf(node, VT_SCRIPT) || !node->IsVisible()) continue;
         auto* s = static_cast<VScript*>(node->GetObject());
         if (s->IsMinimized()) continue;
@@ -207,8 +202,8 @@ void CUIKSchematicView::PrintSchematic() {
     m->SetZoom(1.0f, &savedOrigin, window);
     m->SetVisibleArea(VRectF(0.0f, 0.0f, static_cast<float>(resolutionX), static_cast<float>(resolutionY)), window);
     std::vector<VObject*> highlighted;
-    for (int i = 0; i < selection_.Ids().GetCount(); ++i) {
-        VNode* node = NodeFromId(selection_.Ids().ElementAt(i));
+    for (int i = 0; i < view.GetSelection().Ids().GetCount(); ++i) {
+        VNode* node = SchematicSelection::NodeOfId(view.GetSelection().Ids().ElementAt(i));
         if (node && node->GetObject()) {
             node->GetObject()->SetHighlight(false);
             highlighted.push_back(node->GetObject());

@@ -12,6 +12,8 @@
 // per millimetre across and down, page resolutions (graph units on one
 // page), pages across and down, paper width and length in tenths of a
 // millimetre, margins in millimetres, graph width and height.
+class CUIKSchematicView;
+
 struct SchematicPageLayout {
     std::int32_t unitsPerMmX = 4;
     std::int32_t unitsPerMmY = 4;
@@ -47,3 +49,8 @@ struct SchematicPrintCalls {
 SchematicPrintCalls DefaultSchematicPrintCalls();
 // Puts calls in place for the following prints; answers the former ones.
 SchematicPrintCalls SetSchematicPrintCalls(const SchematicPrintCalls& calls);
+
+// Prints the view's current window: the print set-up dialog chooses the
+// printer and paper, the print parameters dialog the scale and the pages,
+// and the graph is cut into a grid of pages printed row by row.
+void PrintSchematicView(CUIKSchematicView& view);

@@ -19,6 +19,7 @@
 #include "schematiceditor/SchematicEditing.h"
 #include "schematiceditor/SchematicLinkTool.h"
 #include "schematiceditor/SchematicMoveSet.h"
+#include "schematiceditor/SchematicPrint.h"
 #include "schematiceditor/SchematicScriptColumn.h"
 #include "schematiceditor/SchematicSelection.h"
 #include "schematiceditor/SchematicShortcutRegistry.h"
@@ -38,6 +39,7 @@ class QzInterfaceObjectManager;
 class QzParameterOut;
 class QzObjectArray;
 class QzStateChunk;
+class VBehavior;
 class VManager;
 class VNode;
 
@@ -155,7 +157,10 @@ public:
     virtual int WriteViewState(QzStateChunk* chunk) { return persistence_.WriteViewState(chunk); }
     virtual int ReadViewState(QzStateChunk* chunk) { return persistence_.ReadViewState(chunk); }
     virtual int CheckBuildingBlocks();
-    virtual int Print();
+    virtual int Print() {
+        PrintSchematicView(*this);
+        return 0;
+    }
     virtual int ShowAllScripts() { return column_.ShowAll(); }
     virtual int HideAllScripts() { return column_.HideAll(); }
     virtual int HideSelectedScripts() { return column_.HideSelected(); }
@@ -242,7 +247,7 @@ public:
     int ReadViewState(QzInterfaceObjectManager* manager) { return persistence_.ReadViewState(manager); }
 
     // ---- printing the current window's graph
-    void PrintSchematic();
+    void PrintSchematic() { PrintSchematicView(*this); }
 
     // ---- windows and small operations
     CUIKVectorWindow* GetVectorWindow() const { return vectorWindow_; }
@@ -526,6 +531,10 @@ public:
 
 private:
     int RunCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    void AddParameterPin(bool input, VNode* pickedBehavior, bool& modified);
+    void ShowBehaviorHelp(VBehavior* behavior);
+    void ToggleTargetParameter(VBehavior* behavior, bool& modified);
+    void LoadScriptSnapshot(VNode* script);
     int CopySelection();
     int Paste(VNode* picked, const VPointF& pointer, bool& modified);
     int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool& modified);
@@ -537,11 +546,15 @@ private:
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
     int CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
     int EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
+    void EditParameterOperation(VNode* picked, bool& modified);
+    void ShortcutSourceCommand(int command, VNode* picked);
     int DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, const VPointF& drop);
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
     int RemoveGuardedPin(VNode* node, VManager* m);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
+    void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
+    void EditSelectedElement();
     void Zoom(bool in);
     int SelectionHasScript();
     VNode* GetAdjacentVisibleScript(VNode* node, bool next);
