@@ -341,8 +341,10 @@ int SetupView::SelectSubSetup(int page) {
     page_ = page;
     if (!pageParent_) return 0;
     auto* pw = new CUIKWindow;
-    if (pw->Create("Edit SubSetup", RECT{0, 0, pageSizes_[page][0], pageSizes_[page][1]}, pageParent_, WS_CHILD, 0,
-                   kClassDoubleClicks) != 0) {
+    // The page's boxes and lines are drawn whenever values change; they must
+    // not cover the edit fields that lie on them.
+    if (pw->Create("Edit SubSetup", RECT{0, 0, pageSizes_[page][0], pageSizes_[page][1]}, pageParent_,
+                   WS_CHILD | WS_CLIPCHILDREN, 0, kClassDoubleClicks) != 0) {
         pw->Release();
         return 0;
     }
