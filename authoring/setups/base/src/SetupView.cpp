@@ -552,18 +552,18 @@ int SetupView::OnMenuCommand(UINT command) {
     return 0;
 }
 
-void SetupView::DrawColourKeySwatch(CWnd& button, std::uint32_t key) {
-    CWnd* page = pageWindow_ ? pageWindow_->GetWnd() : nullptr;
-    if (!page || !button.GetSafeHwnd()) return;
+bool FillSwatch(CWnd& swatch, COLORREF colour, COLORREF frame) {
+    if (!swatch.GetSafeHwnd()) return true;
     RECT r;
-    button.GetWindowRect(&r);
-    page->ScreenToClient(&r);
-    CDC* dc = page->GetDC();
-    if (!dc) {
-        PrintStatus(kResourcesLow, 1);
-        return;
-    }
-    dc->FillSolidRect(&r, ColourKeyToColorRef(key));
-    if (CBrush* black = GetUIBrush(0x000000)) dc->FrameRect(&r, black);
-    page->ReleaseDC(dc);
+    swatch.GetClientRect(&r);
+    CDC* dc = swatch.GetDC();
+    if (!dc) return false;
+    dc->FillSolidRect(&r, colour);
+    if (CBrush* brush = GetUIBrush(frame)) dc->FrameRect(&r, brush);
+    swatch.ReleaseDC(dc);
+    return true;
+}
+
+void SetupView::DrawColourKeySwatch(CWnd& button, std::uint32_t key) {
+    if (!FillSwatch(button, ColourKeyToColorRef(key), 0x000000)) PrintStatus(kResourcesLow, 1);
 }
