@@ -520,4 +520,34 @@ INSTANTIATE_TEST_SUITE_P(Material, ScreenSetups,
                              return n;
                          });
 
+// The 3D layout's "Create Grid" tool, the tab of the grid setup it opens,
+// the outer top arrow of the setup's resize pad and the length it shows.
+constexpr int kCreateGridX = 41, kCreateGridY = 260;
+constexpr int kGridSetupTabX = 322, kGridSetupTabY = 507;
+constexpr int kAddRowX = 319, kAddRowY = 755;
+const ScreenRect kGridLength{561, 517, 68, 14};
+
+// A change made in the grid setup's layer panel marks the composition
+// modified: once the new grid is saved, one row added by the resize pad
+// makes closing ask to save.
+TEST(ScreenGridSetup, ARowAddedByThePadMakesClosingAskToSave) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kCreateGridX, kCreateGridY);
+    s.Quiet();
+    const std::filesystem::path saved = s.session.Home() / "grid.qcp";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    s.session.Click(kGridSetupTabX, kGridSetupTabY);
+    s.Quiet();
+    const ScreenImage before = s.session.Grab(kGridLength);
+    s.session.Click(kAddRowX, kAddRowY);
+    s.Quiet();
+    s.session.SaveFrame("grid-setup-row-added");
+    ASSERT_GT(s.Changed(before, kGridLength), 0) << "the setup shows the new length";
+
+    EXPECT_TRUE(AsksToSave(s)) << "closing asks to save the changed grid";
+    EXPECT_TRUE(s.session.Alive()) << s.Why();
+}
+
 }  // namespace
