@@ -18,10 +18,6 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELK_ASAN_BUILD_DIR:-$here/build-asan}
 jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 
-# The folders whose test programs run: the engine and the players, and the
-# layers and plug-ins the engine loads while it plays.
-folders=(engine renderengine players importers/3ds platform/sound platform/fendrel platform/fileloader platform/blocks)
-
 # The packages are those scripts/setup.sh installs; the tree configured
 # here is the sanitizers' own.
 if [ ! -f "$build/build.ninja" ]; then
@@ -31,17 +27,12 @@ if [ ! -f "$build/build.ninja" ]; then
     -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
 fi
 
-# The programs CTest runs below those folders, by target name (read from
-# the test files, which name them before they are built). Each program's
-# target depends on the modules it loads, so building the programs builds
-# only what they need.
-mapfile -t programs < <(
-  for folder in "${folders[@]}"; do
-    [ -d "$build/$folder" ] && find "$build/$folder" -name CTestTestfile.cmake
-  done | xargs grep -hoE '^add_test\(\[=\[[^]]*\]=\] "[^"]+"' | sed -E 's/.*"([^"]+)"$/\1/' |
-    xargs -n1 basename | sort -u)
+# The programs are those of the folders cmake/Zelk.cmake names
+# (ZELK_SANITIZED_FOLDERS), gathered in the target sanitized_tests and
+# labelled "sanitized". Each program's target depends on the modules it
+# loads, so building them builds only what they need.
 times=$(mktemp -d)
-/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
+/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target sanitized_tests
 
 supp="$here/scripts/sanitize"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
@@ -52,18 +43,9 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-run_tests() {
-  for folder in "${folders[@]}"; do
-    [ -d "$build/$folder" ] || continue
-    (cd "$build/$folder" && ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@") || return 1
-  done
-}
-# A subshell of this script is what /usr/bin/time can run: the function is
-# exported to it.
-export -f run_tests
-export build jobs
-folders_list="${folders[*]}"
-/usr/bin/time -v -o "$times/tests" bash -c 'folders=('"$folders_list"'); run_tests "$@"' run_tests "$@" || status=1
+cd "$build"
+/usr/bin/time -v -o "$times/tests" ctest --label-regex '^sanitized$' --output-on-failure --parallel "$jobs" \
+  --timeout 900 "$@" || status=1
 
 # Wall time, and processor time (user + system) in minutes, of each step.
 summary() {
