@@ -22,9 +22,11 @@ jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 # here is the sanitizers' own.
 if [ ! -f "$build/build.ninja" ]; then
   # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
+  # The folders it does not instrument compile as CI's plain build does
+  # (scripts/setup.sh with CI=true), so that after that build they come
+  # from the compiler cache.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-    -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
+    -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
 fi
 
 # The programs are those of the folders cmake/Zelk.cmake names
