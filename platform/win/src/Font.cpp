@@ -230,6 +230,18 @@ FontFace* FaceOf(DcObj* dc) {
 }
 
 const FontMetrics& Metrics(FontFace* f) { return f->metrics; }
+
+// Text is measured far more often than a glyph is loaded: the advances of
+// loaded glyphs are read in place.
+int TextWidth(DcObj* dc, FontFace* f, const char* s, int n) {
+    int w = 0;
+    for (int i = 0; i < n; ++i) {
+        auto ch = static_cast<unsigned char>(s[i]);
+        w += f->loaded[ch] ? f->glyphs[ch].advance : GlyphOf(f, ch)->advance;
+    }
+    return w + n * dc->st.charExtra;
+}
+
 const char* FaceName(FontFace* f) { return f->name.c_str(); }
 
 const Glyph* GlyphOf(FontFace* f, unsigned char ch) {
