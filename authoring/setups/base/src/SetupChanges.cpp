@@ -1,7 +1,7 @@
 #include "setups/SetupChanges.h"
 
 #include "Qz2/QzStateChunk.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "uikit/UIKMessages.h"
 
 ObjectSnapshot::ObjectSnapshot(QZ_ID id) : id_(id) { existed_ = Take(id, &words_, &name_); }
