@@ -72,20 +72,6 @@ function(zelk_editor_library name)
   set_property(GLOBAL APPEND PROPERTY ZELK_EDITOR_LIBRARIES ${name})
 endfunction()
 
-# zelk_use_app_archives(<target>)
-# An editor's library that calls the application's helpers and the 3D layout
-# editor. The program links both already, the layout editor whole: through
-# their targets they would come again after the editor, the layout editor's
-# objects twice. Their archives follow the editor's as plain files instead,
-# so that what it calls is found and nothing comes twice.
-function(zelk_use_app_archives target)
-  target_include_directories(${target} PUBLIC
-    $<TARGET_PROPERTY:ZelkApp,INTERFACE_INCLUDE_DIRECTORIES>
-    $<TARGET_PROPERTY:ZelkLayout3D,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_link_libraries(${target} PUBLIC $<TARGET_FILE:ZelkApp> $<TARGET_FILE:ZelkLayout3D>)
-  add_dependencies(${target} ZelkApp ZelkLayout3D)
-endfunction()
-
 # Links the editor libraries registered so far into <target>, whole.
 function(zelk_link_editor_libraries target)
   get_property(_editors GLOBAL PROPERTY ZELK_EDITOR_LIBRARIES)

@@ -5,7 +5,7 @@
 #include "Qz2/QzStateChunk.h"
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "uikit/UIKMessages.h"
 
 ObjectSnapshot::ObjectSnapshot(QZ_ID id) : id_(id) { existed_ = Take(id, &words_, &name_); }

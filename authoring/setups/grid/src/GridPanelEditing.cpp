@@ -16,7 +16,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "WyColor.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
 #include "setups/SetupChanges.h"
 #include "setups/UIKColorBox.h"

@@ -8,7 +8,7 @@
 #include "Qz2/QzLayer.h"
 #include "Qz2/QzObjectArray.h"
 #include "WyVector.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
 #include "setups/SetupChanges.h"
 

@@ -17,7 +17,7 @@
 #include "GridViewFrame.h"
 #include "SetupFixture.h"
 #include "WyColor.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKEditorRegistry.h"

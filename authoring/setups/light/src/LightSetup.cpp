@@ -10,7 +10,7 @@
 #include "Qz2/QzTargetLight.h"
 #include "WyColor.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

@@ -16,11 +16,11 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "WyColor.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
-#include "layout3d/UIK3DEditor.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -149,7 +149,7 @@ CUIKString UserText(QzObject* o) {
 }
 
 void OpenSetupOf(QzObject* o) {
-    if (CUIK3DEditor* e = Get3DEditor()) e->OpenSetupForObject(o, -1);
+    if (CUIK3DEditorShortcuts* e = GetLive3DLayout()) e->OpenSetupForObject(o);
 }
 
 }  // namespace

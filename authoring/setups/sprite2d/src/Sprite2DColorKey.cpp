@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "Qz2/QzSprite.h"
-#include "app/GlobalHelpers.h"
-#include "setups/SetupLayout.h"
+#include "host/GlobalHelpers.h"
+#include "host/SetupLayout.h"
 #include "setups/Sprite2DSetup.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"

@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Qz2/QzSprite.h"
-#include "app/GlobalHelpers.h"
-#include "setups/SetupLayout.h"
+#include "host/GlobalHelpers.h"
+#include "host/SetupLayout.h"
 #include "setups/Sprite2DSetup.h"
 #include "setups/TextureSetup.h"
 #include "uikit/UIKApp.h"

@@ -12,7 +12,7 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "SetupFixture.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -542,13 +542,13 @@ TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {
 
 TEST_F(TimeManagerTest, TraceModeMarksTheCurrentTime) {
     Lined("Traced");
-    theCUIKApp.SetTraceMode(1);
+    GetHost()->SetTraceMode(1);
     {
         TrackPixels p(tm);
         EXPECT_EQ(p.At(0, 5), 0xFF0000u) << "the time line's current time, 0";
         EXPECT_EQ(p.At(0, 0), 0xFF0000u) << "from the row's top";
     }
-    theCUIKApp.SetTraceMode(0);
+    GetHost()->SetTraceMode(0);
     TrackPixels p(tm);
     EXPECT_EQ(p.At(0, 5), 0x646464u);
 }
