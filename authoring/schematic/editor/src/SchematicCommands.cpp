@@ -18,9 +18,9 @@
 #include <string>
 #include <sys/stat.h>
 
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
-#include "layout3d/UIK3DEditor.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "mfc/afxdlgs.h"
 #include "pixafel/Pixafel.h"
 #include "Qz2/QzBehavior.h"
@@ -45,7 +45,7 @@
 #include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/BehaviorParametersDialog.h"
 #include "schematiceditor/EditLinkDelayDialog.h"
-#include "schematiceditor/EditParameterDialog.h"
+#include "host/EditParameterDialog.h"
 #include "schematiceditor/EditPriorityDialog.h"
 #include "schematiceditor/ParameterInfoDialogs.h"
 #include "schematiceditor/ParameterOperationDialog.h"
@@ -271,8 +271,8 @@ void CUIKSchematicView::AddParameterPin(bool input, VNode* pickedBehavior, bool&
 
 // The behavior's page of the documentation in the reference viewer.
 void CUIKSchematicView::ShowBehaviorHelp(VBehavior* vb) {
-    const std::string folder = std::string(static_cast<const char*>(theCUIKApp.GetApplicationDirectory())) + "\\" +
-                               static_cast<const char*>(theCUIKApp.GetDocumentationDirectory()) + "\\Behaviors\\";
+    const std::string folder = std::string(static_cast<const char*>(GetHost()->GetApplicationDirectory())) + "\\" +
+                               static_cast<const char*>(GetHost()->GetDocumentationDirectory()) + "\\Behaviors\\";
     // The name becomes part of a path: one that could leave the folder
     // gets the page of undocumented behaviors.
     std::string path;
@@ -280,7 +280,7 @@ void CUIKSchematicView::ShowBehaviorHelp(VBehavior* vb) {
     if (IsPlainName(name)) path = folder + name + ".html";
     if (path.empty() || !FileExists(path)) path = folder + "nodoc.html";
     if (QzIsPlaying()) QzPause();
-    theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+    GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
     SendUINotification(11, this, const_cast<char*>(path.c_str()));
 }
 
@@ -686,8 +686,7 @@ void CUIKSchematicView::ShortcutSourceCommand(int command, VNode* picked) {
                       "Do you want to show the setup of <%s> ?",
                       name, ownerName, ownerName);
         if (UIMessageBox(text, "Warning", MB_YESNO) == IDYES)
-            if (auto* layout = dynamic_cast<CUIK3DEditor*>(theCUIKApp.Get3DEditor()))
-                layout->OpenSetupForObject(owner, -1);
+            if (CUIK3DEditorShortcuts* layout = GetHost()->Get3DShortcuts()) layout->OpenSetupForObject(owner);
     } else {
         std::snprintf(text, sizeof text, "source of parameter <%s> (who belongs to anything) is not in schematic\n",
                       name);

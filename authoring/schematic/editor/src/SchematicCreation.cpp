@@ -16,9 +16,9 @@
 #include <cstdio>
 #include <vector>
 
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzBeObject.h"
@@ -652,7 +652,7 @@ VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     nb->Minimize(1);
     nb->UpdateDepth(0);
     if (attachLocals_) nb->AttachLocalToPins(m);
-    if (!theCUIKApp.IsReset()) {
+    if (!GetHost()->IsReset()) {
         if (IsVNodeKindOf(N, VT_PARAMABLE) && GetSchematicNode(N->GetID()) == N) {
             if (VNode* box = nb->FindChildById(VLID_MAINBOX)) {
                 box->GetObject()->SetColor(GetUIColor(1));

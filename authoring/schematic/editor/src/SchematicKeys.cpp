@@ -12,7 +12,7 @@
 #include <cmath>
 #include <cstdio>
 
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzBeObject.h"

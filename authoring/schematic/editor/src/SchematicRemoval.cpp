@@ -12,8 +12,8 @@
 //              in no graph, is destroyed
 #include <cstdio>
 
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzBeObject.h"

@@ -16,8 +16,8 @@
 #include <cstdint>
 #include <unordered_set>
 
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzClassTable.h"
@@ -107,7 +107,7 @@ void CUIKSchematicView::Repaint() {
 }
 
 void CUIKSchematicView::SaveSettings() {
-    if (!theCUIKApp.IsSavePreferencesOnExit() && editor_) editor_->WriteSettings();
+    if (!GetHost()->IsSavePreferencesOnExit() && editor_) editor_->WriteSettings();
 }
 
 LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
@@ -161,11 +161,11 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         break;
     case kTbTrace:
         if (GetButtonCheck(kTbTrace)) {
-            theCUIKApp.SetTraceMode(1);
+            GetHost()->SetTraceMode(1);
         } else if (debuggingTools_ && debuggingTools_->IsShown()) {
             SetButtonCheck(kTbTrace, 1);
         } else {
-            theCUIKApp.SetTraceMode(0);
+            GetHost()->SetTraceMode(0);
         }
         break;
     case kTbFilterBox:
@@ -261,12 +261,12 @@ void CUIKSchematicView::ToggleDebuggingTools() {
         SetButtonCheck(kTbDebug, 0);
         debuggingTools_->HideWindow();
         SetButtonCheck(kTbTrace, 0);
-        theCUIKApp.SetTraceMode(0);
+        GetHost()->SetTraceMode(0);
     } else {
         SetButtonCheck(kTbDebug, 1);
         if (debuggingTools_) debuggingTools_->ShowWindow(true);
         SetButtonCheck(kTbTrace, 1);
-        theCUIKApp.SetTraceMode(1);
+        GetHost()->SetTraceMode(1);
     }
 }
 
@@ -557,11 +557,11 @@ void CUIKSchematicView::ClearTraceMarks() {
     }
     tracedNodeIds_.Clear(0);
     if (CUIKVectorWindow* w = FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
-    SetButtonCheck(kTbTrace, theCUIKApp.IsTraceMode() ? 1 : 0);
+    SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
 }
 
 int CUIKSchematicView::OnFrame() {
-    if (theCUIKApp.IsTraceMode()) {
+    if (GetHost()->IsTraceMode()) {
         UpdateTraceDisplay();
         return 0;
     }
