@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks that the authoring folders keep their order, bottom to top:
-# uikit/ -> host/ -> the editors -> wiring/ -> app/. Each check lists what
-# breaks the order; the script fails when any lists something.
+# uikit/ -> host/ -> the editors -> wiring/ -> app/, and that their classes
+# and functions stay small. Each check lists what breaks the rule; the script
+# fails when any lists something.
 #
 #   scripts/check-layers.sh
 set -uo pipefail
@@ -31,5 +32,13 @@ check "an editor includes the 3D layout editor's headers" \
 # here so that this file does not match it).
 check "a library links the application's archives" \
     git grep -n 'zelk_use_app''_archives'
+
+# A class grows a file only together with its own state: no class of the
+# application has its member functions in more than ten files.
+check "a class has its member functions in more than ten files" \
+    python3 scripts/class-files.py authoring
+# Long handlers are split into named steps.
+check "a function is over 150 lines" \
+    python3 scripts/long-functions.py authoring
 
 exit $failed
