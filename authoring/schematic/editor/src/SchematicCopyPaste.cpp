@@ -421,6 +421,97 @@ void CUIKSchematicView::PasteLinks(const VPointF& offset, VNode* target, int rem
     }
 }
 
+// One behavior of the clipboard: its copy and drawn graph, added to the
+// target behavior or script (or left in the draft window); null when none
+// was pasted.
+VNode* CUIKSchematicView::PasteBehavior(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
+                                        VBehavior* targetBehavior, VScript* targetScript) {
+    VManager* m = vectorWindow_->GetManager();
+    const bool draft = vectorWindow_->GetMode() == 2;
+    VBehaviorContainer* target = targetBehavior ? static_cast<VBehaviorContainer*>(targetBehavior) : targetScript;
+    QzBehavior* targetEngine = target->GetQzBehavior();
+    VNode* made = nullptr;
+    if (static_cast<QzBehavior*>(o)->GetType() & QZBEHAVIOR_TYPE_SCRIPT) {
+        PrintStatus("Script will not be paste in schematic", 1);
+        return nullptr;
+    }
+    if (draft) edit_.loadIntoDraft = 1;
+    auto* copy = static_cast<QzBehavior*>(CopyOf(o));
+    if (!copy) {
+        edit_.loadIntoDraft = 0;
+        return nullptr;
+    }
+    edit_.copyMap[sourceId] = copy->GetID();
+    if (QzParameterIn* t = copy->GetTargetParameter()) {
+        t->ShareSourceWith(nullptr);
+        t->SetDirectSource(nullptr);
+    }
+    m->ResetVersionPrompt();
+    const int loaded = m->LoadBehaviorGeometry(static_cast<int>(P.x), static_cast<int>(P.y), copy->GetID(), nullptr);
+    if (loaded == -1027) PrintStatus("Graph file version is too new (unknown). Errors may appear.", 1);
+    m->CheckLoadedBehaviors();
+    m->PostLoadShortcuts(&shortcuts_.Ids());
+    if (draft) {
+        copy->SetFlags(copy->GetFlags() | QZBEHAVIOR_TOPLEVEL);
+        edit_.loadIntoDraft = 0;
+    } else {
+        copy->SetFlags(copy->GetFlags() & ~static_cast<std::uint32_t>(QZBEHAVIOR_TOPLEVEL));
+    }
+    made = GetNodeFromQzObject(copy);
+    if (!made) {
+        DeleteEngineObject(copy, nullptr, 0, 0);
+        return nullptr;
+    }
+    if (targetBehavior || (!draft && targetScript)) {
+        const int error = targetEngine ? targetEngine->AddSubBehavior(copy) : -1;
+        if (error) {
+            QzBehavior* script = nullptr;
+            if (targetBehavior) {
+                VNode* top = picked->GetTopParent(0);
+                if (IsVNodeKindOf(top, VT_SCRIPT)) script = static_cast<VScript*>(top->GetObject())->GetQzBehavior();
+            } else {
+                script = targetEngine;
+            }
+            ReportAddBehaviorError(error, targetEngine ? targetEngine->GetOwner() : nullptr, script, copy);
+            DeleteElement(made, m, 1);
+            return nullptr;
+        }
+        picked->AddChild(made);
+        made->SetPosition(P);
+        if (targetBehavior)
+            targetBehavior->UpdateDepth(0);
+        else
+            static_cast<VBehavior*>(made->GetObject())->UpdateDepth(0);
+    } else {
+        made->SetPosition(P);
+    }
+    return made;
+}
+
+// One parameter operation of the clipboard: its copy, unlinked, in the
+// picked container; null when none was pasted.
+VNode* CUIKSchematicView::PasteOperation(QzObject* o, QZ_ID sourceId, VNode* picked, const VPointF& P,
+                                         QzBehavior* targetEngine) {
+    VManager* m = vectorWindow_->GetManager();
+    VNode* made = nullptr;
+    auto* copy = static_cast<QzParameterOperation*>(CopyOf(o));
+    if (!copy) return nullptr;
+    edit_.copyMap[sourceId] = copy->GetID();
+    if (QzParameterIn* a = copy->GetInParameter1()) a->ShareSourceWith(nullptr), a->SetDirectSource(nullptr);
+    if (QzParameterIn* a = copy->GetInParameter2()) a->ShareSourceWith(nullptr), a->SetDirectSource(nullptr);
+    if (QzParameterOut* out = copy->GetOutParameter()) out->RemoveAllDestinations();
+    made = m->CreateObject(VT_PARAMOP);
+    if (!made) return nullptr;
+    auto* op = static_cast<VParamOp*>(made->GetObject());
+    op->SetQzObject(copy);
+    SetNodeForQzObject(copy, made);
+    op->AnalyseParamOp();
+    if (targetEngine) targetEngine->AddParameterOperation(copy);
+    picked->AddChild(made);
+    made->SetPosition(P);
+    return made;
+}
+
 int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     VManager* m = vectorWindow_->GetManager();
     DeselectAll(0, 1);
@@ -440,7 +531,6 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
     int k = 0;
     VPointF offset, running;
     bool pasted = false;
-    const bool draft = vectorWindow_->GetMode() == 2;
     for (int i = 0; i < held.GetCount(); ++i) {
         const QZ_ID id = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(held.GetAt(i)));
         const QZ_ID sourceId = static_cast<QZ_ID>(reinterpret_cast<std::uintptr_t>(sources.GetAt(i)));
@@ -449,79 +539,12 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
         VNode* made = nullptr;
         const int cls = o->GetClassID();
         if (cls == QZCID_BEHAVIOR) {
-            if (static_cast<QzBehavior*>(o)->GetType() & QZBEHAVIOR_TYPE_SCRIPT) {
-                PrintStatus("Script will not be paste in schematic", 1);
-                continue;
-            }
-            if (draft) edit_.loadIntoDraft = 1;
-            auto* copy = static_cast<QzBehavior*>(CopyOf(o));
-            if (!copy) {
-                edit_.loadIntoDraft = 0;
-                continue;
-            }
-            edit_.copyMap[sourceId] = copy->GetID();
-            if (QzParameterIn* t = copy->GetTargetParameter()) {
-                t->ShareSourceWith(nullptr);
-                t->SetDirectSource(nullptr);
-            }
-            m->ResetVersionPrompt();
-            const int loaded =
-                m->LoadBehaviorGeometry(static_cast<int>(P.x), static_cast<int>(P.y), copy->GetID(), nullptr);
-            if (loaded == -1027) PrintStatus("Graph file version is too new (unknown). Errors may appear.", 1);
-            m->CheckLoadedBehaviors();
-            m->PostLoadShortcuts(&shortcuts_.Ids());
-            if (draft) {
-                copy->SetFlags(copy->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-                edit_.loadIntoDraft = 0;
-            } else {
-                copy->SetFlags(copy->GetFlags() & ~static_cast<std::uint32_t>(QZBEHAVIOR_TOPLEVEL));
-            }
-            made = GetNodeFromQzObject(copy);
-            if (!made) {
-                DeleteEngineObject(copy, nullptr, 0, 0);
-                continue;
-            }
-            if (targetBehavior || (!draft && targetScript)) {
-                const int error = targetEngine ? targetEngine->AddSubBehavior(copy) : -1;
-                if (error) {
-                    QzBehavior* script = nullptr;
-                    if (targetBehavior) {
-                        VNode* top = picked->GetTopParent(0);
-                        if (IsVNodeKindOf(top, VT_SCRIPT))
-                            script = static_cast<VScript*>(top->GetObject())->GetQzBehavior();
-                    } else {
-                        script = targetEngine;
-                    }
-                    ReportAddBehaviorError(error, targetEngine ? targetEngine->GetOwner() : nullptr, script, copy);
-                    DeleteElement(made, m, 1);
-                    continue;
-                }
-                picked->AddChild(made);
-                made->SetPosition(P);
-                if (targetBehavior)
-                    targetBehavior->UpdateDepth(0);
-                else
-                    static_cast<VBehavior*>(made->GetObject())->UpdateDepth(0);
-            } else {
-                made->SetPosition(P);
-            }
+            made = PasteBehavior(o, sourceId, picked, P, targetBehavior, targetScript);
+            if (!made) continue;
             pasted = true;
         } else if (cls == QZCID_PARAMETEROPERATION) {
-            auto* copy = static_cast<QzParameterOperation*>(CopyOf(o));
-            if (!copy) continue;
-            edit_.copyMap[sourceId] = copy->GetID();
-            if (QzParameterIn* a = copy->GetInParameter1()) a->ShareSourceWith(nullptr), a->SetDirectSource(nullptr);
-            if (QzParameterIn* a = copy->GetInParameter2()) a->ShareSourceWith(nullptr), a->SetDirectSource(nullptr);
-            if (QzParameterOut* out = copy->GetOutParameter()) out->RemoveAllDestinations();
-            made = m->CreateObject(VT_PARAMOP);
+            made = PasteOperation(o, sourceId, picked, P, targetEngine);
             if (!made) continue;
-            auto* op = static_cast<VParamOp*>(made->GetObject());
-            op->SetQzObject(copy);
-            SetNodeForQzObject(copy, made);
-            op->AnalyseParamOp();
-            if (targetEngine) targetEngine->AddParameterOperation(copy);
-            picked->AddChild(made);
-            made->SetPosition(P);
             pasted = true;
         } else if (cls == QZCID_PARAMETERIN) {
             if (!targetBehavior || !targetEngine) continue;

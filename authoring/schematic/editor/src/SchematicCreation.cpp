@@ -371,6 +371,70 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
 
 // ---------------------------------------------------------------- building
 
+// The links of a behavior moved into the new box N: a link to the outside
+// goes; one between enclosed elements moves into N's graph, with its engine
+// link and its control points.
+void CUIKSchematicView::MoveLinksInto(VNode* n, VNode* N, VNode* C, QzBehavior* P, QzBehavior* B, CUIKList& owners) {
+    auto* able = static_cast<VParamAble*>(n->GetObject());
+    CUIKList links;
+    able->GetLinks(&links, 0);
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* ln = static_cast<VNode*>(links.GetCurrent());
+        VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
+        if (!l || l->IsInGraphOf(n->GetObject())) continue;
+        VNode* other = l->GetSource() == n ? l->GetDestination() : l->GetSource();
+        bool otherInside = other && owners.Contains(other);
+        if (l->GetLinkType() == VLINK_PARAMETER && other && other->GetObject()) {
+            int t = other->GetObject()->GetType();
+            if (t == VT_PARAMLOCAL || t == VT_PARAM) otherInside = true;
+        }
+        if (!otherInside) {
+            DeleteElement(ln, GetManager(), 0);
+        } else if (l->GetSource() != C && l->GetDestination() != C) {
+            if (QzBehaviorLink* el = l->GetQzLink()) {
+                if (P) P->RemoveSubBehaviorLink(el->GetID());
+                B->AddSubBehaviorLink(el);
+            }
+            l->MoveControlPointsTo(N);
+        }
+    }
+}
+
+// Local parameters and shortcuts of the container that the new box covers
+// move into it; the links from those it leaves outside to enclosed
+// behaviors go.
+void CUIKSchematicView::TakeCoveredLocals(VNode* N, VNode* C, CUIKList* E) {
+    const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
+    VRectF box = N->GetBoundingRect();
+    VPointF at = N->GetPosition();
+    VRectF S(at.x + ux, at.y + uy, at.x + (box.right - box.left) - ux, at.y + (box.bottom - box.top) - uy);
+    CUIKList locals;
+    C->GetChildrenOfType(&locals, VT_PARAMLOCAL);
+    auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
+    for (locals.Rewind(); !locals.IsAtEnd(); locals.Next()) {
+        auto* p = static_cast<VNode*>(locals.GetCurrent());
+        VPointF centre = p->GetPosition() + VPointF(ux * 0.5f, uy * 0.5f);
+        bool inside = centre.x >= S.left && centre.x <= S.right && centre.y >= S.top && centre.y <= S.bottom;
+        CUIKList links;
+        static_cast<VParamAble*>(container)->GetLinksOfPin(p, &links, 0);
+        if (!inside) {
+            for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+                auto* ln = static_cast<VNode*>(links.GetCurrent());
+                VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
+                if (!l) continue;
+                VNode* other = l->GetSource() == C ? l->GetDestination() : l->GetSource();
+                if (other && E && E->Contains(other) && IsVNodeKindOf(other, VT_BEHAVIORCONTAINER))
+                    DeleteElement(ln, GetManager(), 0);
+            }
+        }
+    }
+    container->SaveLocalParamPositionList(0);
+    if (IsVNodeKindOf(C, VT_SCRIPT)) {
+        static_cast<VScript*>(C->GetObject())->UpdateLayout();
+        RefreshGraphs(nullptr);
+    }
+}
+
 VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E) {
     VManager* m = GetManager();
     if (C && IsVNodeKindOf(C, VT_SCRIPT) && static_cast<VScript*>(C->GetObject())->IsGraphHidden()) {
@@ -435,29 +499,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                     continue;
                 }
                 moved.push_back(Moved{b, n});
-                auto* able = static_cast<VParamAble*>(n->GetObject());
-                CUIKList links;
-                able->GetLinks(&links, 0);
-                for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
-                    auto* ln = static_cast<VNode*>(links.GetCurrent());
-                    VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
-                    if (!l || l->IsInGraphOf(n->GetObject())) continue;
-                    VNode* other = l->GetSource() == n ? l->GetDestination() : l->GetSource();
-                    bool otherInside = other && owners.Contains(other);
-                    if (l->GetLinkType() == VLINK_PARAMETER && other && other->GetObject()) {
-                        int t = other->GetObject()->GetType();
-                        if (t == VT_PARAMLOCAL || t == VT_PARAM) otherInside = true;
-                    }
-                    if (!otherInside) {
-                        DeleteElement(ln, m, 0);
-                    } else if (l->GetSource() != C && l->GetDestination() != C) {
-                        if (QzBehaviorLink* el = l->GetQzLink()) {
-                            if (P) P->RemoveSubBehaviorLink(el->GetID());
-                            B->AddSubBehaviorLink(el);
-                        }
-                        l->MoveControlPointsTo(N);
-                    }
-                }
+                MoveLinksInto(n, N, C, P, B, owners);
                 if (C && P) C->RemoveChild(n);
                 if (n->GetParent()) n->GetParent()->RemoveChild(n);
                 N->AddChild(n);
@@ -501,39 +543,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         }
     }
 
-    // Local parameters and shortcuts of the container that the new box
-    // covers move into it.
-    if (placed && IsVNodeKindOf(C, VT_PARAMABLE)) {
-        const float ux = VManager::GetUnitX(), uy = VManager::GetUnitY();
-        VRectF box = N->GetBoundingRect();
-        VPointF at = N->GetPosition();
-        VRectF S(at.x + ux, at.y + uy, at.x + (box.right - box.left) - ux, at.y + (box.bottom - box.top) - uy);
-        CUIKList locals;
-        C->GetChildrenOfType(&locals, VT_PARAMLOCAL);
-        auto* container = static_cast<VBehaviorContainer*>(C->GetObject());
-        for (locals.Rewind(); !locals.IsAtEnd(); locals.Next()) {
-            auto* p = static_cast<VNode*>(locals.GetCurrent());
-            VPointF centre = p->GetPosition() + VPointF(ux * 0.5f, uy * 0.5f);
-            bool inside = centre.x >= S.left && centre.x <= S.right && centre.y >= S.top && centre.y <= S.bottom;
-            CUIKList links;
-            static_cast<VParamAble*>(container)->GetLinksOfPin(p, &links, 0);
-            if (!inside) {
-                for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
-                    auto* ln = static_cast<VNode*>(links.GetCurrent());
-                    VLink* l = ln && IsVNodeKindOf(ln, VT_LINK) ? static_cast<VLink*>(ln->GetObject()) : nullptr;
-                    if (!l) continue;
-                    VNode* other = l->GetSource() == C ? l->GetDestination() : l->GetSource();
-                    if (other && E && E->Contains(other) && IsVNodeKindOf(other, VT_BEHAVIORCONTAINER))
-                        DeleteElement(ln, m, 0);
-                }
-            }
-        }
-        container->SaveLocalParamPositionList(0);
-        if (IsVNodeKindOf(C, VT_SCRIPT)) {
-            static_cast<VScript*>(C->GetObject())->UpdateLayout();
-            RefreshGraphs(nullptr);
-        }
-    }
+    if (placed && IsVNodeKindOf(C, VT_PARAMABLE)) TakeCoveredLocals(N, C, E);
 
     for (operationLinks.Rewind(); !operationLinks.IsAtEnd(); operationLinks.Next()) {
         auto* ln = static_cast<VNode*>(operationLinks.GetCurrent());

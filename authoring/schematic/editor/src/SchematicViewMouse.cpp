@@ -250,67 +250,16 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
     VNode* node = m->PickObject(&column_.Scripts(), e.current.x, e.current.y, nullptr, vectorWindow_, moving ? 0 : 1,
                                 pickFlag_, -1);
 
-    // The selection pane names what lies under the mouse.
     VNode* child = ActiveChild(node);
-    if (node && IsVNodeKindOf(node, VT_PARAMABLE) && child &&
-        (IsVNodeKindOf(child, VT_PARAMPIN) || TypeOf(child) == VT_PARAMLOCAL || IsVNodeKindOf(child, VT_BEHAVIORIO))) {
-        if (child != hoveredNode_) {
-            SetStatusSelectionText(child->GetObject()->GetName());
-            hoveredNode_ = child;
-        }
-    } else if (node != hoveredNode_) {
-        const char* text = nullptr;
-        if (node && IsVNodeKindOf(node, VT_LINK))
-            text = "link";
-        else if (node && node->GetObject())
-            text = node->GetObject()->GetName();
-        SetStatusSelectionText(text);
-        hoveredNode_ = node;
-    }
+    ShowHoveredName(node, child);
 
     if (borderDrag_ || inLeftColumn || !hoveredNode_ || IsVNodeKindOf(hoveredNode_, VT_SCRIPT))
         if (HandleScriptBorder(hoveredNode_)) return 0;
 
     if (currentActionCode_ == kScMove || currentActionCode_ == kScLink) return 0;
 
-    // Scripts show a hover state.
-    VNode* script = node && IsVNodeKindOf(node, VT_SCRIPT) ? node : nullptr;
-    if (script != hoveredScript_ || (script && child != hoveredChild_)) {
-        bool changed = false;
-        if (hoveredScript_ && hoveredScript_->GetObject() && (script != hoveredScript_ || child != hoveredChild_))
-            changed |= static_cast<VScript*>(hoveredScript_->GetObject())->OnHoverLeave() != 0;
-        if (script) changed |= static_cast<VScript*>(script->GetObject())->OnHoverEnter() != 0;
-        hoveredScript_ = script;
-        hoveredChild_ = child;
-        if (changed) vectorWindow_->Draw(nullptr, true, nullptr, false);
-    }
-
-    // Click selection.
-    if (!scrollEnded_) {
-        VNode* P = vectorWindow_->GetPickedNode();
-        bool scriptBody = P && IsVNodeKindOf(P, VT_SCRIPT) &&
-                          !static_cast<VScript*>(P->GetObject())->IsPickedInside() &&
-                          !static_cast<VScript*>(P->GetObject())->IsActiveChildLocalParameter();
-        bool groupRelease = false;
-        if (releaseSelect) {
-            if (!P || scriptBody)
-                DeselectAll(1, 1);
-            else if (selection_.Ids().GetCount() > 1 && !ctrl)
-                groupRelease = true;
-        }
-        if (!scriptBody && ((e.flags & kMouseLeftPressed) || groupRelease)) {
-            auto selected = [](VNode* n) { return n && n->GetObject() && n->GetObject()->IsHighlighted(); };
-            VNode* pc = ActiveChild(P);
-            if (P && IsVNodeKindOf(P, VT_COMPOSITE) && pc && IsVNodeKindOf(pc, VT_OBJECT)) {
-                if (!selected(pc) || ctrl || groupRelease) SelectUnderMouse(1);
-            } else if (P && IsVNodeKindOf(P, VT_OBJECT)) {
-                if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) SelectUnderMouse(1);
-            } else if (!P && ctrl) {
-                DeselectAll(1, 1);
-            }
-            e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
-        }
-    }
+    ShowScriptHover(node, child);
+    if (!scrollEnded_) SelectOnClick(releaseSelect, ctrl);
     justMoved_ = 0;
     scrollEnded_ = 0;
 
@@ -389,6 +338,65 @@ int CUIKSchematicView::DispatchMouse(bool isMove) {
         if (drag == 0) deliverClick();
     }
     return 0;
+}
+
+// The selection pane names what lies under the mouse.
+void CUIKSchematicView::ShowHoveredName(VNode* node, VNode* child) {
+    if (node && IsVNodeKindOf(node, VT_PARAMABLE) && child &&
+        (IsVNodeKindOf(child, VT_PARAMPIN) || TypeOf(child) == VT_PARAMLOCAL || IsVNodeKindOf(child, VT_BEHAVIORIO))) {
+        if (child != hoveredNode_) {
+            SetStatusSelectionText(child->GetObject()->GetName());
+            hoveredNode_ = child;
+        }
+    } else if (node != hoveredNode_) {
+        const char* text = nullptr;
+        if (node && IsVNodeKindOf(node, VT_LINK))
+            text = "link";
+        else if (node && node->GetObject())
+            text = node->GetObject()->GetName();
+        SetStatusSelectionText(text);
+        hoveredNode_ = node;
+    }
+}
+
+// Scripts show a hover state.
+void CUIKSchematicView::ShowScriptHover(VNode* node, VNode* child) {
+    VNode* script = node && IsVNodeKindOf(node, VT_SCRIPT) ? node : nullptr;
+    if (script == hoveredScript_ && !(script && child != hoveredChild_)) return;
+    bool changed = false;
+    if (hoveredScript_ && hoveredScript_->GetObject() && (script != hoveredScript_ || child != hoveredChild_))
+        changed |= static_cast<VScript*>(hoveredScript_->GetObject())->OnHoverLeave() != 0;
+    if (script) changed |= static_cast<VScript*>(script->GetObject())->OnHoverEnter() != 0;
+    hoveredScript_ = script;
+    hoveredChild_ = child;
+    if (changed) vectorWindow_->Draw(nullptr, true, nullptr, false);
+}
+
+// A press selects what it picked; a release on nothing or a script's body
+// clears the selection, and a release inside a group selects the one.
+void CUIKSchematicView::SelectOnClick(bool releaseSelect, bool ctrl) {
+    SchematicMouseEvent& e = mouseEvent_;
+    VNode* P = vectorWindow_->GetPickedNode();
+    bool scriptBody = P && IsVNodeKindOf(P, VT_SCRIPT) && !static_cast<VScript*>(P->GetObject())->IsPickedInside() &&
+                      !static_cast<VScript*>(P->GetObject())->IsActiveChildLocalParameter();
+    bool groupRelease = false;
+    if (releaseSelect) {
+        if (!P || scriptBody)
+            DeselectAll(1, 1);
+        else if (selection_.Ids().GetCount() > 1 && !ctrl)
+            groupRelease = true;
+    }
+    if (scriptBody || !((e.flags & kMouseLeftPressed) || groupRelease)) return;
+    auto selected = [](VNode* n) { return n && n->GetObject() && n->GetObject()->IsHighlighted(); };
+    VNode* pc = ActiveChild(P);
+    if (P && IsVNodeKindOf(P, VT_COMPOSITE) && pc && IsVNodeKindOf(pc, VT_OBJECT)) {
+        if (!selected(pc) || ctrl || groupRelease) SelectUnderMouse(1);
+    } else if (P && IsVNodeKindOf(P, VT_OBJECT)) {
+        if (!selected(P) || IsVNodeKindOf(P, VT_SCRIPT) || ctrl || groupRelease) SelectUnderMouse(1);
+    } else if (!P && ctrl) {
+        DeselectAll(1, 1);
+    }
+    e.flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
 }
 
 int CUIKSchematicView::HandleScriptBorder(VNode* node) {

@@ -248,6 +248,30 @@ int CUIKSchematicEditor::ShowHelp() {
     return 1;
 }
 
+namespace {
+
+// A scene and an object (the array's first two): whether the object is in
+// the scene and has scripts or behaviors.
+bool SceneObjectHasScripts(QzObjectArray* array) {
+    if (!array || array->GetCount() < 2) return false;
+    QzObject* scene = array->PositionFind(0);
+    QzObject* object = array->PositionFind(1);
+    if (!scene || !object || !QzIsChildClassOf(object->GetClassID(), 19)) return false;
+    auto* be = static_cast<QzBeObject*>(object);
+    if (!be->IsInScene(static_cast<QzScene*>(scene), nullptr)) return false;
+    return be->GetScriptCount() + be->GetBehaviorCount() > 0;
+}
+
+// The drawn graph of a behavior or script into its interface chunk.
+void SaveGraphOf(QzObject* behavior) {
+    if (!IsBehavior(behavior)) return;
+    VNode* node = GetNodeFromQzObject(behavior);
+    if (node && (IsVNodeKindOf(node, VT_BEHAVIOR) || IsVNodeKindOf(node, VT_SCRIPT)))
+        VManager::SaveBehaviorGeometry(node, nullptr, 1);
+}
+
+}  // namespace
+
 int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     if (!notification) return 0;
     void* data = notification->GetData();
@@ -329,15 +353,9 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
             view->UpdateScriptLayout();
         }
         break;
-    case 31: {
-        auto* behavior = static_cast<QzObject*>(data);
-        if (IsBehavior(behavior)) {
-            VNode* node = GetNodeFromQzObject(behavior);
-            if (node && (IsVNodeKindOf(node, VT_BEHAVIOR) || IsVNodeKindOf(node, VT_SCRIPT)))
-                VManager::SaveBehaviorGeometry(node, nullptr, 1);
-        }
+    case 31:
+        SaveGraphOf(static_cast<QzObject*>(data));
         break;
-    }
     case 32: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior)) {
@@ -371,18 +389,10 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
     case 46:
         return ShowHelp();
     case 49:
-    case 50: {
-        auto* array = static_cast<QzObjectArray*>(data);
-        if (!array || array->GetCount() < 2) break;
-        QzObject* scene = array->PositionFind(0);
-        QzObject* object = array->PositionFind(1);
-        if (!scene || !object || !QzIsChildClassOf(object->GetClassID(), 19)) break;
-        auto* be = static_cast<QzBeObject*>(object);
-        if (!be->IsInScene(static_cast<QzScene*>(scene), nullptr)) break;
-        if (be->GetScriptCount() + be->GetBehaviorCount() <= 0) break;
-        each([](CUIKSchematicView* v) { v->RestackScripts(nullptr); });
+    case 50:
+        if (SceneObjectHasScripts(static_cast<QzObjectArray*>(data)))
+            each([](CUIKSchematicView* v) { v->RestackScripts(nullptr); });
         break;
-    }
     case 51: {
         auto* behavior = static_cast<QzObject*>(data);
         if (IsBehavior(behavior) && static_cast<QzBehavior*>(behavior)->GetType() == 1)

@@ -42,6 +42,7 @@ class QzStateChunk;
 class VBehavior;
 class VManager;
 class VNode;
+class VScript;
 
 constexpr std::uint32_t kSchematicViewClassId = 0xC0000031;
 
@@ -282,6 +283,9 @@ public:
     void OnMouseEvent(int x, int y, std::uint32_t flags, CUIKVectorWindow* window, bool isMove);
     int DispatchMouse(bool isMove);
     int HandleScriptBorder(VNode* node);
+    void ShowHoveredName(VNode* node, VNode* child);
+    void ShowScriptHover(VNode* node, VNode* child);
+    void SelectOnClick(bool releaseSelect, bool ctrl);
     void StartAction(int code, UINT button);
     void StartSecondAction(int code, UINT button);
     void ClearCurrentAction();
@@ -537,6 +541,10 @@ private:
     void LoadScriptSnapshot(VNode* script);
     int CopySelection();
     int Paste(VNode* picked, const VPointF& pointer, bool& modified);
+    VNode* PasteBehavior(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
+                         VBehavior* targetBehavior, VScript* targetScript);
+    VNode* PasteOperation(QzObject* object, QZ_ID sourceId, VNode* picked, const VPointF& pointer,
+                          QzBehavior* targetEngine);
     int PasteAsShortcut(VNode* picked, const VPointF& pointer, bool& modified);
     void CopyLink(VNode* link);
     void RemapCopiedLinks();
@@ -545,6 +553,9 @@ private:
     int LoadBehaviorCommand(bool& modified);
     int EditParameter(VNode* picked, VNode* pickedBehavior, bool& modified);
     int CreationCommand(int command, VNode* picked, VNode* pickedBehavior, const VPointF& pointer, bool& modified);
+    void MoveLinksInto(VNode* moved, VNode* box, VNode* container, QzBehavior* containerBehavior,
+                       QzBehavior* boxBehavior, CUIKList& owners);
+    void TakeCoveredLocals(VNode* box, VNode* container, CUIKList* enclosed);
     int EditCommand(int command, VNode* picked, VNode* pickedBehavior, bool& modified);
     void EditParameterOperation(VNode* picked, bool& modified);
     void ShortcutSourceCommand(int command, VNode* picked);
