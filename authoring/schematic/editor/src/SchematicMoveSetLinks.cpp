@@ -20,6 +20,163 @@
 #include "sys/debugout.h"
 #include "SchematicEditorCommon.h"
 
+namespace {
+
+// What crosses: 1 an input parameter pin, 2 an output parameter pin, 3 a
+// local parameter box, 4 a behavior input, 5 a behavior output, else 0.
+int CrossingKindOf(VObject* pe) {
+    if (IsVObjectKindOf(pe, VT_PARAMIN)) return 1;
+    if (IsVObjectKindOf(pe, VT_PARAMOUT)) return 2;
+    if (IsVObjectKindOf(pe, VT_PARAMLOCAL)) return 3;
+    if (pe && pe->GetType() == VT_BEHAVIORINPUT) return 4;
+    if (pe && pe->GetType() == VT_BEHAVIOROUTPUT) return 5;
+    return 0;
+}
+
+// A pin dragged back into the behavior it was exported from: the export
+// made on the level inside B goes.
+void RemoveInnermostExport(VNode* P, VNode* B, int kind, VManager* M) {
+    const int pinType = kind == 1 ? VT_PARAMIN : VT_PARAMOUT;
+    VNode* innermost = nullptr;
+    for (VNode* at = P; at && IsVNodeKindOf(at, pinType);) {
+        VNode* source = static_cast<VParamPin*>(at->GetObject())->GetTwinSource();
+        if (!source || !IsVNodeKindOf(source, pinType)) break;
+        innermost = at = source;
+    }
+    VNode* innerBehavior = innermost ? innermost->GetParentObjectNode() : nullptr;
+    VNode* level = B->GetParent();
+    if (innerBehavior && innerBehavior->IsDescendantOf(B) && IsVNodeKindOf(level, VT_BEHAVIOR)) {
+        auto* lb = static_cast<VBehavior*>(level->GetObject());
+        QzObject* p = innermost->GetObject()->GetQzObject();
+        if (kind == 1)
+            lb->RemoveInputParameter(static_cast<QzParameterIn*>(p), M, 0);
+        else
+            lb->RemoveOutputParameter(static_cast<QzParameterOut*>(p), M, 0);
+    }
+}
+
+// A box dragged into B: it moves into B, linked to the inner input it fed
+// (a building block, or an input of B's own, refuses it); 0 refused, 1 done.
+int MoveBoxInward(VNode* P, VNode* B, VNode* boxContainer, VManager* M) {
+    auto* box = static_cast<VParamLocal*>(P->GetObject());
+    const VPointF pp = P->GetAbsolutePosition();
+    const float px = pp.x, py = pp.y;
+    CUIKList inner;
+    box->CollectInnerInputPins(&inner);
+    if (IsVNodeKindOf(B, VT_BEHAVIOR) && static_cast<VBehavior*>(B->GetObject())->IsBuildingBlock()) return 0;
+    if (IsVNodeKindOf(B, VT_BEHAVIOR) && inner.GetCount() > 0) {
+        auto* last = static_cast<VNode*>(inner.GetAt(inner.GetCount() - 1));
+        QzObject* lp = last && last->GetObject() ? last->GetObject()->GetQzObject() : nullptr;
+        if (lp && lp->GetClassID() == QZCID_PARAMETERIN &&
+            static_cast<QzParameterIn*>(lp)->GetOwner() == BehaviorOfNode(B))
+            return 0;
+    }
+    VNode* chosen = nullptr;
+    for (int i = inner.GetCount() - 1; i >= 0 && !chosen; --i) {
+        auto* pin = static_cast<VNode*>(inner.GetAt(i));
+        VNode* owner = pin ? pin->GetParentObjectNode() : nullptr;
+        if (owner && owner->IsDescendantOf(B)) chosen = pin;
+    }
+    if (!chosen) return 1;
+    auto* parameter = static_cast<QzParameterIn*>(chosen->GetObject()->GetQzObject());
+    auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
+    VNode* made = nullptr;
+    if (IsVNodeKindOf(boxContainer, VT_BEHAVIORCONTAINER) && IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
+        const std::uint32_t mode = box->GetDisplayMode();
+        if (IsVNodeKindOf(B, VT_BEHAVIOR))
+            static_cast<VBehavior*>(B->GetObject())->RemoveInputParameter(parameter, M, 0);
+        static_cast<VBehaviorContainer*>(boxContainer->GetObject())->RemoveLocalParameter(box->GetLocalId(), M, 0);
+        made = static_cast<VBehaviorContainer*>(B->GetObject())->AddLocalParameter(px, py, local, mode, 0);
+    }
+    VNode* child = chosen->GetParentObjectNode();
+    while (child && child->GetParent() != B) child = child->GetParent();
+    VNode* target = IsVNodeKindOf(child, VT_BEHAVIOR)
+                        ? static_cast<VBehavior*>(child->GetObject())->GetInputParameterPinOf(parameter)
+                        : nullptr;
+    if (made && target) {
+        made->SetAbsolutePosition(pp);
+        VNode* linkNode = M->CreateObject(VT_LINK);
+        if (linkNode) {
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            link->SetSourcePin(made, B);
+            link->SetDestinationPin(target, child);
+            static_cast<VParamAble*>(B->GetObject())->AddLink(linkNode);
+            static_cast<VParamAble*>(child->GetObject())->AddLink(linkNode);
+        }
+    }
+    return 1;
+}
+
+// The box that fed the exported pin moves out into B, linked to the new pin.
+void MoveBoxOutInto(VNode* movedBox, VNode* B, VNode* made, VNode* C, const VPointF& place, VManager* M) {
+    auto* ce = static_cast<VBehavior*>(C->GetObject());
+    auto* box = static_cast<VParamLocal*>(movedBox->GetObject());
+    auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
+    VNode* holder = movedBox->GetParentObjectNode();
+    if (local && holder && IsVNodeKindOf(holder, VT_BEHAVIORCONTAINER) && IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
+        const std::uint32_t mode = box->GetDisplayMode();
+        static_cast<VBehaviorContainer*>(holder->GetObject())->RemoveLocalParameter(box->GetLocalId(), M, 0);
+        auto* target = static_cast<VBehaviorContainer*>(B->GetObject());
+        VNode* again = nullptr;
+        if (IsVNodeKindOf(B, VT_SCRIPT)) {
+            VPointF at = place - B->GetAbsolutePosition();
+            const float height = static_cast<VScript*>(B->GetObject())->GetHeight();
+            if (at.y < 0.0f) at.y = 0.0f;
+            if (at.y > height) at.y = height - VManager::GetUnitY();
+            again = target->AddLocalParameter(at.x, at.y, local, mode, 0);
+        } else {
+            again = target->AddLocalParameter(place.x, place.y, local, mode, 0);
+            if (again) again->SetAbsolutePosition(place);
+        }
+        VNode* linkNode = again ? M->CreateObject(VT_LINK) : nullptr;
+        if (linkNode) {
+            auto* link = static_cast<VLink*>(linkNode->GetObject());
+            link->SetSourcePin(again, B);
+            link->SetDestinationPin(made, C);
+            target->AddLink(linkNode);
+            ce->AddLink(linkNode);
+        }
+    }
+}
+
+// A box dragged out over its behavior's top edge: the input it feeds, when
+// that input can be exported up to B (its behavior inside B, an enclosing
+// behavior, no twin and no other source); the box's link to it goes then.
+// Null when refused, with nothing changed.
+VNode* TakePinFedByBox(VNode* P, VNode* A, VNode* B, VManager* M) {
+    CUIKList links;
+    static_cast<VParamAble*>(A->GetObject())->GetLinks(&links, 0);
+    VNode* pin = nullptr;
+    VNode* boxLink = nullptr;
+    for (links.Rewind(); !links.IsAtEnd() && !pin; links.Next()) {
+        auto* linkNode = static_cast<VNode*>(links.GetCurrent());
+        if (!IsVNodeKindOf(linkNode, VT_LINK)) continue;
+        auto* link = static_cast<VLink*>(linkNode->GetObject());
+        if (link->GetSourcePin() != P) continue;
+        pin = link->GetDestinationPin();
+        if (!pin) return nullptr;
+        boxLink = linkNode;
+    }
+    if (!pin) return nullptr;
+    // Whatever can still refuse is tested before the box's link goes:
+    // the pin's behavior, an enclosing behavior up to B, and an input
+    // the engine will export (not exported yet, no other source).
+    VNode* pinBehavior = pin->GetParentObjectNode();
+    if (!pinBehavior || !IsVNodeKindOf(pin, VT_PARAMIN)) return nullptr;
+    if (!(B == pinBehavior || pinBehavior->IsDescendantOf(B))) return nullptr;
+    bool enclosing = false;
+    for (VNode* up = pinBehavior->GetParent(); up && up != B && !enclosing; up = up->GetParent())
+        enclosing = IsVNodeKindOf(up, VT_BEHAVIOR);
+    if (!enclosing && !IsVNodeKindOf(B, VT_BEHAVIOR)) return nullptr;
+    auto* pinElement = static_cast<VParamPin*>(pin->GetObject());
+    auto* input = static_cast<QzParameterIn*>(pinElement->GetQzObject());
+    if (pinElement->HasTwin() || !input || input->GetSharedSource()) return nullptr;
+    M->DeleteLink(boxLink, 1, 0);
+    return pin;
+}
+
+}  // namespace
+
 int SchematicMoveSet::CreateParameterLink(VNode* node) {
     VNode* P = node ? node : view_.GetEditState().crossedNode;
     VNode* A = view_.GetEditState().crossSourceNode;
@@ -29,17 +186,7 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
     const VPointF pp = P->GetAbsolutePosition();
     const float px = pp.x, py = pp.y;
     VObject* pe = P->GetObject();
-    int kind = 0;
-    if (IsVObjectKindOf(pe, VT_PARAMIN))
-        kind = 1;
-    else if (IsVObjectKindOf(pe, VT_PARAMOUT))
-        kind = 2;
-    else if (IsVObjectKindOf(pe, VT_PARAMLOCAL))
-        kind = 3;
-    else if (pe && pe->GetType() == VT_BEHAVIORINPUT)
-        kind = 4;
-    else if (pe && pe->GetType() == VT_BEHAVIOROUTPUT)
-        kind = 5;
+    const int kind = CrossingKindOf(pe);
     if (kind && !pe->GetQzObject()) {
         char text[96];
         std::snprintf(text, sizeof text, "Warning %d : CUIKSchematicView::CreateParameterLink()", kind);
@@ -48,23 +195,7 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
     }
     const bool inward = B && B->IsDescendantOf(A);
     if ((kind == 1 || kind == 2) && inward) {
-        const int pinType = kind == 1 ? VT_PARAMIN : VT_PARAMOUT;
-        VNode* innermost = nullptr;
-        for (VNode* at = P; at && IsVNodeKindOf(at, pinType);) {
-            VNode* source = static_cast<VParamPin*>(at->GetObject())->GetTwinSource();
-            if (!source || !IsVNodeKindOf(source, pinType)) break;
-            innermost = at = source;
-        }
-        VNode* innerBehavior = innermost ? innermost->GetParentObjectNode() : nullptr;
-        VNode* level = B->GetParent();
-        if (innerBehavior && innerBehavior->IsDescendantOf(B) && IsVNodeKindOf(level, VT_BEHAVIOR)) {
-            auto* lb = static_cast<VBehavior*>(level->GetObject());
-            QzObject* p = innermost->GetObject()->GetQzObject();
-            if (kind == 1)
-                lb->RemoveInputParameter(static_cast<QzParameterIn*>(p), M, 0);
-            else
-                lb->RemoveOutputParameter(static_cast<QzParameterOut*>(p), M, 0);
-        }
+        RemoveInnermostExport(P, B, kind, M);
         return 1;
     }
     VNode* movedBox = nullptr;
@@ -77,51 +208,7 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
         if (B->GetTopParent(0) != boxContainer->GetTopParent(0)) return 0;
         auto* box = static_cast<VParamLocal*>(pe);
         if (inward) {
-            CUIKList inner;
-            box->CollectInnerInputPins(&inner);
-            if (IsVNodeKindOf(B, VT_BEHAVIOR) && static_cast<VBehavior*>(B->GetObject())->IsBuildingBlock()) return 0;
-            if (IsVNodeKindOf(B, VT_BEHAVIOR) && inner.GetCount() > 0) {
-                auto* last = static_cast<VNode*>(inner.GetAt(inner.GetCount() - 1));
-                QzObject* lp = last && last->GetObject() ? last->GetObject()->GetQzObject() : nullptr;
-                if (lp && lp->GetClassID() == QZCID_PARAMETERIN &&
-                    static_cast<QzParameterIn*>(lp)->GetOwner() == BehaviorOfNode(B))
-                    return 0;
-            }
-            VNode* chosen = nullptr;
-            for (int i = inner.GetCount() - 1; i >= 0 && !chosen; --i) {
-                auto* pin = static_cast<VNode*>(inner.GetAt(i));
-                VNode* owner = pin ? pin->GetParentObjectNode() : nullptr;
-                if (owner && owner->IsDescendantOf(B)) chosen = pin;
-            }
-            if (!chosen) return 1;
-            auto* parameter = static_cast<QzParameterIn*>(chosen->GetObject()->GetQzObject());
-            auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
-            VNode* made = nullptr;
-            if (IsVNodeKindOf(boxContainer, VT_BEHAVIORCONTAINER) && IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
-                const std::uint32_t mode = box->GetDisplayMode();
-                if (IsVNodeKindOf(B, VT_BEHAVIOR))
-                    static_cast<VBehavior*>(B->GetObject())->RemoveInputParameter(parameter, M, 0);
-                static_cast<VBehaviorContainer*>(boxContainer->GetObject())
-                    ->RemoveLocalParameter(box->GetLocalId(), M, 0);
-                made = static_cast<VBehaviorContainer*>(B->GetObject())->AddLocalParameter(px, py, local, mode, 0);
-            }
-            VNode* child = chosen->GetParentObjectNode();
-            while (child && child->GetParent() != B) child = child->GetParent();
-            VNode* target = IsVNodeKindOf(child, VT_BEHAVIOR)
-                                ? static_cast<VBehavior*>(child->GetObject())->GetInputParameterPinOf(parameter)
-                                : nullptr;
-            if (made && target) {
-                made->SetAbsolutePosition(pp);
-                VNode* linkNode = M->CreateObject(VT_LINK);
-                if (linkNode) {
-                    auto* link = static_cast<VLink*>(linkNode->GetObject());
-                    link->SetSourcePin(made, B);
-                    link->SetDestinationPin(target, child);
-                    static_cast<VParamAble*>(B->GetObject())->AddLink(linkNode);
-                    static_cast<VParamAble*>(child->GetObject())->AddLink(linkNode);
-                }
-            }
-            return 1;
+            return MoveBoxInward(P, B, boxContainer, M);
         }
         // Outward: only over the top edge of the behavior that holds it.
         if (py < 0.0f || py > A->GetAbsolutePosition().y) return 0;
@@ -130,34 +217,8 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
             PrintStatus("Warning 3 : CUIKSchematicView::CreateParameterLink()", 1);
             return 0;
         }
-        CUIKList links;
-        static_cast<VParamAble*>(A->GetObject())->GetLinks(&links, 0);
-        VNode* pin = nullptr;
-        VNode* boxLink = nullptr;
-        for (links.Rewind(); !links.IsAtEnd() && !pin; links.Next()) {
-            auto* linkNode = static_cast<VNode*>(links.GetCurrent());
-            if (!IsVNodeKindOf(linkNode, VT_LINK)) continue;
-            auto* link = static_cast<VLink*>(linkNode->GetObject());
-            if (link->GetSourcePin() != P) continue;
-            pin = link->GetDestinationPin();
-            if (!pin) return 0;
-            boxLink = linkNode;
-        }
+        VNode* pin = TakePinFedByBox(P, A, B, M);
         if (!pin) return 0;
-        // Whatever can still refuse is tested before the box's link goes:
-        // the pin's behavior, an enclosing behavior up to B, and an input
-        // the engine will export (not exported yet, no other source).
-        VNode* pinBehavior = pin->GetParentObjectNode();
-        if (!pinBehavior || !IsVNodeKindOf(pin, VT_PARAMIN)) return 0;
-        if (!(B == pinBehavior || pinBehavior->IsDescendantOf(B))) return 0;
-        bool enclosing = false;
-        for (VNode* up = pinBehavior->GetParent(); up && up != B && !enclosing; up = up->GetParent())
-            enclosing = IsVNodeKindOf(up, VT_BEHAVIOR);
-        if (!enclosing && !IsVNodeKindOf(B, VT_BEHAVIOR)) return 0;
-        auto* pinElement = static_cast<VParamPin*>(pin->GetObject());
-        auto* input = static_cast<QzParameterIn*>(pinElement->GetQzObject());
-        if (pinElement->HasTwin() || !input || input->GetSharedSource()) return 0;
-        M->DeleteLink(boxLink, 1, 0);
         movedBox = P;
         P = pin;
         pe = pin->GetObject();
@@ -249,34 +310,7 @@ int SchematicMoveSet::CreateParameterLink(VNode* node) {
         // The box that fed the exported pin moves out into B, linked to the
         // new pin.
         if (kind == 3 && movedBox && C->GetParent() == B && B) {
-            auto* box = static_cast<VParamLocal*>(movedBox->GetObject());
-            auto* local = static_cast<QzParameterLocal*>(box->GetQzObject());
-            VNode* holder = movedBox->GetParentObjectNode();
-            if (local && holder && IsVNodeKindOf(holder, VT_BEHAVIORCONTAINER) &&
-                IsVNodeKindOf(B, VT_BEHAVIORCONTAINER)) {
-                const std::uint32_t mode = box->GetDisplayMode();
-                static_cast<VBehaviorContainer*>(holder->GetObject())->RemoveLocalParameter(box->GetLocalId(), M, 0);
-                auto* target = static_cast<VBehaviorContainer*>(B->GetObject());
-                VNode* again = nullptr;
-                if (IsVNodeKindOf(B, VT_SCRIPT)) {
-                    VPointF at = place - B->GetAbsolutePosition();
-                    const float height = static_cast<VScript*>(B->GetObject())->GetHeight();
-                    if (at.y < 0.0f) at.y = 0.0f;
-                    if (at.y > height) at.y = height - VManager::GetUnitY();
-                    again = target->AddLocalParameter(at.x, at.y, local, mode, 0);
-                } else {
-                    again = target->AddLocalParameter(place.x, place.y, local, mode, 0);
-                    if (again) again->SetAbsolutePosition(place);
-                }
-                VNode* linkNode = again ? M->CreateObject(VT_LINK) : nullptr;
-                if (linkNode) {
-                    auto* link = static_cast<VLink*>(linkNode->GetObject());
-                    link->SetSourcePin(again, B);
-                    link->SetDestinationPin(made, C);
-                    target->AddLink(linkNode);
-                    ce->AddLink(linkNode);
-                }
-            }
+            MoveBoxOutInto(movedBox, B, made, C, place, M);
             movedBox = nullptr;
         }
     }

@@ -59,6 +59,90 @@ void Reindex(CUIKList& links, VNode* node, QZ_ID object, int index) {
 
 }  // namespace
 
+namespace {
+
+// Settings keep their values.
+void CopySettings(QzBehavior* old, QzBehavior* fresh, QzParameterManager* pm) {
+    for (int i = 0; i < old->GetLocalParameterCount(); ++i) {
+        QzParameterLocal* p = old->GetLocalParameter(i);
+        if (!p || !old->IsLocalParameterSetting(i)) continue;
+        for (int j = 0; j < fresh->GetLocalParameterCount(); ++j) {
+            QzParameterLocal* q = fresh->GetLocalParameter(j);
+            if (q && SameName(p, q) && Related(pm, p->GetType(), q->GetType())) {
+                q->CopyValue(p);
+                break;
+            }
+        }
+    }
+}
+
+// The old target parameter, with its links, takes the new behavior's place;
+// true when it moved.
+bool MoveTargetParameter(VBehavior* e, VNode* node, QzBehavior* old, QzBehavior* fresh) {
+    QzParameterIn* oldTarget = old->GetTargetParameter();
+    if (!oldTarget || !fresh->GetTargetParameter()) return false;
+    CUIKList links;
+    e->GetLinksOfQzID(oldTarget->GetID(), &links, 0);
+    QzParameterIn* replaced = fresh->ReplaceTargetParameter(oldTarget);
+    oldTarget->SetName(const_cast<char*>(replaced && replaced->GetName() ? replaced->GetName() : "Target"));
+    if (replaced) DeleteEngineObject(replaced, nullptr, 0, 0);
+    Reindex(links, node, oldTarget->GetID(), -2);
+    return true;
+}
+
+// The parameters, inputs and outputs that moved leave the old behavior for
+// the new one.
+void GiveUpMovedParts(QzBehavior* old, QzBehavior* fresh, const std::vector<QzParameterIn*>& keptIns,
+                      const std::vector<QzParameterOut*>& keptOuts, const std::vector<QzBehaviorIO*>& keptInputs,
+                      const std::vector<QzBehaviorIO*>& keptOutputs) {
+    for (QzParameterIn* p : keptIns) {
+        old->RemoveInputParameter(old->GetInputParameterPosition(p));
+        p->SetOwner(fresh);
+    }
+    for (QzParameterOut* p : keptOuts) {
+        old->RemoveOutputParameter(old->GetOutputParameterPosition(p));
+        p->SetOwner(fresh);
+    }
+    for (QzBehaviorIO* io : keptInputs) {
+        old->RemoveInput(old->GetInputPosition(io));
+        io->SetOwner(fresh);
+    }
+    for (QzBehaviorIO* io : keptOutputs) {
+        old->RemoveOutput(old->GetOutputPosition(io));
+        io->SetOwner(fresh);
+    }
+}
+
+// The refusal names the graphs the behavior sits in, innermost first.
+void ReportReplaceRefused(VNode* parent) {
+    PrintStatus("Error, cannot replace one behavior", 1);
+    for (VNode* up = parent; up; up = up->GetParent()) {
+        std::string line = std::string("----->In parent <") +
+                           (up->GetObject() && up->GetObject()->GetName() ? up->GetObject()->GetName() : "") + ">";
+        PrintStatus(line.c_str(), 1);
+    }
+}
+
+}  // namespace
+
+// The links no end of the new behavior could take go; with `cleanUp` the
+// local parameter boxes that fed a lost input go too.
+void CUIKSchematicView::DeleteUnmatchedLinks(const std::vector<int>& doomedLinks, int cleanUp) {
+    VManager* m = vectorWindow_->GetManager();
+    std::vector<VNode*> doomedBoxes;
+    for (int id : doomedLinks) {
+        VNode* linkNode = GetSchematicNode(id);
+        if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
+        auto* link = static_cast<VLink*>(linkNode->GetObject());
+        if (cleanUp && IsVNodeKindOf(link->GetSourcePin(), VT_PARAMLOCAL) &&
+            IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
+            doomedBoxes.push_back(link->GetSourcePin());
+        DeleteElement(linkNode, m, 0);
+    }
+    for (VNode* box : doomedBoxes)
+        if (GetSchematicNode(box->GetID()) == box) DeleteElement(box, m, 0);
+}
+
 int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int cleanUp) {
     if (!fresh || fresh->GetClassID() != QZCID_BEHAVIOR) return 0;
     if (!node || !IsVNodeKindOf(node, VT_BEHAVIOR)) return 0;
@@ -95,38 +179,12 @@ int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
                                      ? static_cast<VBehaviorContainer*>(parent->GetObject())->GetQzBehavior()
                                      : nullptr;
     if (parentBehavior && parentBehavior->AddSubBehavior(fresh) != 0) {
-        PrintStatus("Error, cannot replace one behavior", 1);
-        for (VNode* up = parent; up; up = up->GetParent()) {
-            std::string line = std::string("----->In parent <") +
-                               (up->GetObject() && up->GetObject()->GetName() ? up->GetObject()->GetName() : "") + ">";
-            PrintStatus(line.c_str(), 1);
-        }
+        ReportReplaceRefused(parent);
         giveBack();
         return 0;
     }
-    // Settings keep their values.
-    for (int i = 0; i < old->GetLocalParameterCount(); ++i) {
-        QzParameterLocal* p = old->GetLocalParameter(i);
-        if (!p || !old->IsLocalParameterSetting(i)) continue;
-        for (int j = 0; j < fresh->GetLocalParameterCount(); ++j) {
-            QzParameterLocal* q = fresh->GetLocalParameter(j);
-            if (q && SameName(p, q) && Related(pm, p->GetType(), q->GetType())) {
-                q->CopyValue(p);
-                break;
-            }
-        }
-    }
-    bool targetMoved = false;
-    if (QzParameterIn* oldTarget = old->GetTargetParameter())
-        if (fresh->GetTargetParameter()) {
-            CUIKList links;
-            e->GetLinksOfQzID(oldTarget->GetID(), &links, 0);
-            QzParameterIn* replaced = fresh->ReplaceTargetParameter(oldTarget);
-            oldTarget->SetName(const_cast<char*>(replaced && replaced->GetName() ? replaced->GetName() : "Target"));
-            if (replaced) DeleteEngineObject(replaced, nullptr, 0, 0);
-            Reindex(links, node, oldTarget->GetID(), -2);
-            targetMoved = true;
-        }
+    CopySettings(old, fresh, pm);
+    const bool targetMoved = MoveTargetParameter(e, node, old, fresh);
     std::vector<QzParameterIn*> keptIns;
     std::vector<QzParameterOut*> keptOuts;
     std::vector<QzBehaviorIO*> keptInputs, keptOutputs;
@@ -214,35 +272,9 @@ int CUIKSchematicView::ReplaceBehavior(VNode* node, QzBehavior* fresh, int clean
     }
     // The old behavior gives up what moved.
     if (targetMoved) old->RemoveTargetParameter();
-    for (QzParameterIn* p : keptIns) {
-        old->RemoveInputParameter(old->GetInputParameterPosition(p));
-        p->SetOwner(fresh);
-    }
-    for (QzParameterOut* p : keptOuts) {
-        old->RemoveOutputParameter(old->GetOutputParameterPosition(p));
-        p->SetOwner(fresh);
-    }
-    for (QzBehaviorIO* io : keptInputs) {
-        old->RemoveInput(old->GetInputPosition(io));
-        io->SetOwner(fresh);
-    }
-    for (QzBehaviorIO* io : keptOutputs) {
-        old->RemoveOutput(old->GetOutputPosition(io));
-        io->SetOwner(fresh);
-    }
+    GiveUpMovedParts(old, fresh, keptIns, keptOuts, keptInputs, keptOutputs);
     VManager* m = vectorWindow_->GetManager();
-    std::vector<VNode*> doomedBoxes;
-    for (int id : doomedLinks) {
-        VNode* linkNode = GetSchematicNode(id);
-        if (!linkNode || !IsVNodeKindOf(linkNode, VT_LINK)) continue;
-        auto* link = static_cast<VLink*>(linkNode->GetObject());
-        if (cleanUp && IsVNodeKindOf(link->GetSourcePin(), VT_PARAMLOCAL) &&
-            IsVTypeDerivedFrom(link->GetDestinationType(), VT_PARAMIN))
-            doomedBoxes.push_back(link->GetSourcePin());
-        DeleteElement(linkNode, m, 0);
-    }
-    for (VNode* box : doomedBoxes)
-        if (GetSchematicNode(box->GetID()) == box) DeleteElement(box, m, 0);
+    DeleteUnmatchedLinks(doomedLinks, cleanUp);
     if (parentBehavior) parentBehavior->RemoveSubBehavior(old->GetID());
     e->SetQzObject(fresh);
     e->FitToPins(0);

@@ -12,6 +12,7 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
 
 #include "mfc/afxcoll.h"
 #include "schematic/VGeometry.h"
@@ -563,6 +564,7 @@ private:
     int DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIKList* enclosed, QzObject* owner, QzBehavior* container,
                           const VPointF& drop);
     int RemoveGuardedPin(VNode* node, VManager* m);
+    void DeleteUnmatchedLinks(const std::vector<int>& linkIds, int cleanUp);
     void HandleCursorKey(UINT key, bool ctrl, bool shift);
     void ScrollToColumnEnd(bool end, bool ctrl, bool shift);
     void EditSelectedElement();
