@@ -99,6 +99,77 @@ void WriteRef(QzStateChunk* c, QZ_ID id, bool plain) {
         c->WriteObjectID(id);
 }
 
+// The links owned by a graph, each once, in the order met.
+void WriteLinks(QzStateChunk* chunk, VNode* node, VBehaviorContainer* e, bool behavior, int k) {
+    CUIKList met, links;
+    auto gather = [&](VParamAble* pa) {
+        CUIKList l;
+        pa->GetLinks(&l, 0);
+        for (l.Rewind(); !l.IsAtEnd(); l.Next()) {
+            auto* ln = static_cast<VNode*>(l.GetCurrent());
+            VLinkElement* le = VLinkOf(ln);
+            if (le && le->GetOwnerNode() == node && met.AddUnique(ln)) links.AddTail(ln);
+        }
+    };
+    if (behavior) gather(e);
+    for (int i = 0; i < node->GetChildCount(); ++i)
+        if (IsVNodeKindOf(node->GetChild(i), VT_PARAMABLE))
+            gather(static_cast<VParamAble*>(node->GetChild(i)->GetObject()));
+    chunk->WriteIdentifier(SectionId(3, k, false));
+    chunk->WriteInt(links.GetCount());
+    for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
+        auto* l = static_cast<VLink*>(static_cast<VNode*>(links.GetCurrent())->GetObject());
+        chunk->WriteInt(l->GetLinkFlags() & 1);
+        chunk->WriteInt(l->GetLinkType());
+        chunk->WriteObjectID(l->GetQzID());
+        VNode* s = l->GetSource();
+        chunk->WriteObjectID(s && s->GetObject() ? s->GetObject()->GetQzID() : 0);
+        chunk->WriteInt(l->GetSourceIndex());
+        chunk->WriteDword(static_cast<std::uint32_t>(l->GetSourceType()));
+        chunk->WriteInt(l->GetControlPointCount());
+        for (int i = 0; i < l->GetControlPointCount(); ++i) {
+            VPointF p = l->GetControlPointAt(i)->GetPosition();
+            chunk->WriteFloat(p.x);
+            chunk->WriteFloat(p.y);
+        }
+        VNode* d = l->GetDestination();
+        chunk->WriteObjectID(d && d->GetObject() ? d->GetObject()->GetQzID() : 0);
+        chunk->WriteInt(l->GetDestinationIndex());
+        chunk->WriteDword(static_cast<std::uint32_t>(l->GetDestinationType()));
+    }
+}
+
+// The parameter operations and comments of a graph.
+void WriteOperationsAndComments(QzStateChunk* chunk, VNode* node, int k) {
+    CUIKList ops, comments;
+    for (int i = 0; i < node->GetChildCount(); ++i) {
+        VNode* c = node->GetChild(i);
+        if (c && c->GetObject() && c->GetObject()->GetType() == VT_PARAMOP) ops.AddTail(c);
+        if (c && c->GetObject() && c->GetObject()->GetType() == VT_COMMENT) comments.AddTail(c);
+    }
+    chunk->WriteIdentifier(SectionId(2, k, false));
+    chunk->WriteInt(ops.GetCount());
+    for (ops.Rewind(); !ops.IsAtEnd(); ops.Next()) {
+        auto* n = static_cast<VNode*>(ops.GetCurrent());
+        chunk->WriteObjectID(n->GetObject()->GetQzID());
+        chunk->WriteFloat(n->GetPosition().x);
+        chunk->WriteFloat(n->GetPosition().y);
+    }
+    chunk->WriteIdentifier(SectionId(8, k, false));
+    chunk->WriteInt(comments.GetCount());
+    for (comments.Rewind(); !comments.IsAtEnd(); comments.Next()) {
+        auto* n = static_cast<VNode*>(comments.GetCurrent());
+        auto* cm = static_cast<VComment*>(n->GetObject());
+        VRectF r = n->GetBoundingRect();
+        chunk->WriteFloat(n->GetPosition().x);
+        chunk->WriteFloat(n->GetPosition().y);
+        chunk->WriteFloat(r.Width());
+        chunk->WriteFloat(r.Height());
+        chunk->WriteString(cm->GetName());
+        chunk->WriteInt(cm->IsMinimized() ? 1 : 0);
+    }
+}
+
 int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
     QzBehavior* b = nullptr;
     bool script = IsVNodeKindOf(node, VT_SCRIPT);
@@ -155,70 +226,8 @@ int WriteGraph(VNode* node, QzStateChunk* chunk, int copy) {
     }
     WriteSnapshot(chunk, script ? static_cast<VScript*>(e) : nullptr);
     if (!IsBuildingBlock(b)) {
-        // Links owned by this graph, each once, in the order met.
-        CUIKList met, links;
-        auto gather = [&](VParamAble* pa) {
-            CUIKList l;
-            pa->GetLinks(&l, 0);
-            for (l.Rewind(); !l.IsAtEnd(); l.Next()) {
-                auto* ln = static_cast<VNode*>(l.GetCurrent());
-                VLinkElement* le = VLinkOf(ln);
-                if (le && le->GetOwnerNode() == node && met.AddUnique(ln)) links.AddTail(ln);
-            }
-        };
-        if (behavior) gather(e);
-        for (int i = 0; i < node->GetChildCount(); ++i)
-            if (IsVNodeKindOf(node->GetChild(i), VT_PARAMABLE))
-                gather(static_cast<VParamAble*>(node->GetChild(i)->GetObject()));
-        chunk->WriteIdentifier(SectionId(3, k, false));
-        chunk->WriteInt(links.GetCount());
-        for (links.Rewind(); !links.IsAtEnd(); links.Next()) {
-            auto* l = static_cast<VLink*>(static_cast<VNode*>(links.GetCurrent())->GetObject());
-            chunk->WriteInt(l->GetLinkFlags() & 1);
-            chunk->WriteInt(l->GetLinkType());
-            chunk->WriteObjectID(l->GetQzID());
-            VNode* s = l->GetSource();
-            chunk->WriteObjectID(s && s->GetObject() ? s->GetObject()->GetQzID() : 0);
-            chunk->WriteInt(l->GetSourceIndex());
-            chunk->WriteDword(static_cast<std::uint32_t>(l->GetSourceType()));
-            chunk->WriteInt(l->GetControlPointCount());
-            for (int i = 0; i < l->GetControlPointCount(); ++i) {
-                VPointF p = l->GetControlPointAt(i)->GetPosition();
-                chunk->WriteFloat(p.x);
-                chunk->WriteFloat(p.y);
-            }
-            VNode* d = l->GetDestination();
-            chunk->WriteObjectID(d && d->GetObject() ? d->GetObject()->GetQzID() : 0);
-            chunk->WriteInt(l->GetDestinationIndex());
-            chunk->WriteDword(static_cast<std::uint32_t>(l->GetDestinationType()));
-        }
-        CUIKList ops, comments;
-        for (int i = 0; i < node->GetChildCount(); ++i) {
-            VNode* c = node->GetChild(i);
-            if (c && c->GetObject() && c->GetObject()->GetType() == VT_PARAMOP) ops.AddTail(c);
-            if (c && c->GetObject() && c->GetObject()->GetType() == VT_COMMENT) comments.AddTail(c);
-        }
-        chunk->WriteIdentifier(SectionId(2, k, false));
-        chunk->WriteInt(ops.GetCount());
-        for (ops.Rewind(); !ops.IsAtEnd(); ops.Next()) {
-            auto* n = static_cast<VNode*>(ops.GetCurrent());
-            chunk->WriteObjectID(n->GetObject()->GetQzID());
-            chunk->WriteFloat(n->GetPosition().x);
-            chunk->WriteFloat(n->GetPosition().y);
-        }
-        chunk->WriteIdentifier(SectionId(8, k, false));
-        chunk->WriteInt(comments.GetCount());
-        for (comments.Rewind(); !comments.IsAtEnd(); comments.Next()) {
-            auto* n = static_cast<VNode*>(comments.GetCurrent());
-            auto* cm = static_cast<VComment*>(n->GetObject());
-            VRectF r = n->GetBoundingRect();
-            chunk->WriteFloat(n->GetPosition().x);
-            chunk->WriteFloat(n->GetPosition().y);
-            chunk->WriteFloat(r.Width());
-            chunk->WriteFloat(r.Height());
-            chunk->WriteString(cm->GetName());
-            chunk->WriteInt(cm->IsMinimized() ? 1 : 0);
-        }
+        WriteLinks(chunk, node, e, behavior, k);
+        WriteOperationsAndComments(chunk, node, k);
         chunk->WriteIdentifier(SectionId(4, k, false));
         WriteBoxes(chunk, e, 0);
         chunk->WriteIdentifier(SectionId(9, k, false));
@@ -638,6 +647,118 @@ namespace {
 
 bool Seek(VGraphLoad& L, int s, int k) { return L.chunk->SeekIdentifier(SectionId(s, k, L.old)) != 0; }
 
+// The links of a graph (section 3); links the engine behavior holds but
+// the chunk does not name are taken from it and noted.
+void ReadLinks(VGraphLoad& L, VNode* node, QzBehavior* b, bool script, int k) {
+    QzStateChunk* c = L.chunk;
+    if (!Seek(L, 3, k)) return;
+    int n = c->ReadInt();
+    if (c->CheckCount(n, L.old && L.version < 5 ? 9 : 10)) {
+        int nonzero = 0;
+        for (int i = 0; i < n; ++i) {
+            VNode* ln = L.manager->CreateObject(VT_LINK);
+            auto* link = static_cast<VLink*>(ln->GetObject());
+            L.links.push_back(ln);
+            int flag = (!L.old || L.version >= 5) ? c->ReadInt() : 0;
+            int type = c->ReadInt();
+            link->SetTwin(flag & 1);
+            link->SetLinkType(type);
+            QZ_ID lid = c->ReadObjectID();
+            link->SetQzObject(QzGetObject(lid));
+            if (lid) {
+                ++nonzero;
+                L.linkIdsRead.push_back(lid);
+            }
+            QZ_ID sid = c->ReadObjectID();
+            int sidx = c->ReadInt();
+            int stype = static_cast<int>(c->ReadDword());
+            link->SetLoadedSource(sid, sidx, stype);
+            int m = c->ReadInt();
+            if (!c->CheckCount(m, 2)) break;
+            for (int j = 0; j < m; ++j) {
+                float px = c->ReadFloat(), py = c->ReadFloat();
+                VNode* cp = L.manager->CreateObject(VT_FILLEDRECT);
+                if (!cp) continue;
+                cp->SetPosition(VPointF(px, py));
+                link->AddControlPoint(cp);
+                node->AddChild(cp);
+            }
+            QZ_ID did = c->ReadObjectID();
+            int didx = c->ReadInt();
+            int dtype = static_cast<int>(c->ReadDword());
+            link->SetLoadedDestination(did, didx, dtype);
+        }
+        if (!L.old && b->GetSubBehaviorLinkCount() != nonzero) {
+            QzBeObject* owner = b->GetOwner();
+            char text[512];
+            std::snprintf(text, sizeof(text),
+                          script ? "Warning : %d extra links found in script <%s> (owner <%s>)"
+                                 : "Warning : %d extra links found in behavior <%s> (owner <%s>)",
+                          b->GetSubBehaviorLinkCount() - nonzero, b->GetName() ? b->GetName() : "",
+                          owner && owner->GetName() ? owner->GetName() : "noname");
+            PrintStatus(text, 1);
+            for (int i = b->GetSubBehaviorLinkCount() - 1; i >= 0; --i) {
+                QzObject* lo = b->GetSubBehaviorLink(i);
+                if (lo && lo->GetClassID() != QZCID_BEHAVIORLINK)
+                    PrintStatus("Critical error : strange object in qz behavior link list", 1);
+                QZ_ID id = lo ? lo->GetID() : 0;
+                bool read = false;
+                for (QZ_ID a : L.linkIdsRead) read = read || a == id;
+                if (id && !read) {
+                    b->RemoveSubBehaviorLink(i);
+                    L.removed.push_back(id);
+                }
+            }
+        }
+    }
+}
+
+// The parameter operations of a graph (section 2).
+void ReadOperations(VGraphLoad& L, VNode* node, int k) {
+    QzStateChunk* c = L.chunk;
+    if (!Seek(L, 2, k)) return;
+    int n = c->ReadInt();
+    if (c->CheckCount(n, 3))
+        for (int i = 0; i < n; ++i) {
+            QZ_ID oid = c->ReadObjectID();
+            float px = c->ReadFloat(), py = c->ReadFloat();
+            VNode* on = L.manager->CreateObject(VT_PARAMOP);
+            if (!on) continue;
+            on->GetObject()->SetQzObject(QzGetObject(oid));
+            SetNodeForQzObject(QzGetObject(oid), on);
+            node->AddChild(on);
+            on->SetPosition(VPointF(px, py));
+            static_cast<VParamOp*>(on->GetObject())->AnalyseParamOp();
+        }
+}
+
+// The comments of a graph (section 8): a comment that cannot be made is
+// still read and dropped.
+void ReadComments(VGraphLoad& L, VNode* node, int k) {
+    QzStateChunk* c = L.chunk;
+    if (!Seek(L, 8, k)) return;
+    int n = c->ReadInt();
+    if (c->CheckCount(n, 6))
+        for (int i = 0; i < n; ++i) {
+            float px = c->ReadFloat(), py = c->ReadFloat(), w = c->ReadFloat(), h = c->ReadFloat();
+            char* text = nullptr;
+            c->ReadString(&text);
+            int mini = c->ReadInt();
+            VNode* cn = L.manager->CreateObject(VT_COMMENT);
+            if (cn) {
+                auto* cm = static_cast<VComment*>(cn->GetObject());
+                cm->Build();
+                node->AddChild(cn);
+                cn->SetPosition(VPointF(px, py));
+                VPointF size(w, h);
+                cm->Resize(size);
+                cm->SetName(text ? text : "");
+                if (mini) cm->SetMinimized(1);
+            }
+            delete[] text;
+        }
+}
+
 void BuildGraph(VGraphLoad& L, int k) {
     QzStateChunk* c = L.chunk;
     bool script = L.scriptKind && k == 0;
@@ -681,107 +802,9 @@ void BuildGraph(VGraphLoad& L, int k) {
     SetNodeForQzObject(b, node);
     node->SetPosition(VPointF(x, y));
     if (!script) e->SetRect(box);
-    // Links.
-    if (Seek(L, 3, k)) {
-        int n = c->ReadInt();
-        if (c->CheckCount(n, L.old && L.version < 5 ? 9 : 10)) {
-            int nonzero = 0;
-            for (int i = 0; i < n; ++i) {
-                VNode* ln = L.manager->CreateObject(VT_LINK);
-                auto* link = static_cast<VLink*>(ln->GetObject());
-                L.links.push_back(ln);
-                int flag = (!L.old || L.version >= 5) ? c->ReadInt() : 0;
-                int type = c->ReadInt();
-                link->SetTwin(flag & 1);
-                link->SetLinkType(type);
-                QZ_ID lid = c->ReadObjectID();
-                link->SetQzObject(QzGetObject(lid));
-                if (lid) {
-                    ++nonzero;
-                    L.linkIdsRead.push_back(lid);
-                }
-                QZ_ID sid = c->ReadObjectID();
-                int sidx = c->ReadInt();
-                int stype = static_cast<int>(c->ReadDword());
-                link->SetLoadedSource(sid, sidx, stype);
-                int m = c->ReadInt();
-                if (!c->CheckCount(m, 2)) break;
-                for (int j = 0; j < m; ++j) {
-                    float px = c->ReadFloat(), py = c->ReadFloat();
-                    VNode* cp = L.manager->CreateObject(VT_FILLEDRECT);
-                    if (!cp) continue;
-                    cp->SetPosition(VPointF(px, py));
-                    link->AddControlPoint(cp);
-                    node->AddChild(cp);
-                }
-                QZ_ID did = c->ReadObjectID();
-                int didx = c->ReadInt();
-                int dtype = static_cast<int>(c->ReadDword());
-                link->SetLoadedDestination(did, didx, dtype);
-            }
-            if (!L.old && b->GetSubBehaviorLinkCount() != nonzero) {
-                QzBeObject* owner = b->GetOwner();
-                char text[512];
-                std::snprintf(text, sizeof(text),
-                              script ? "Warning : %d extra links found in script <%s> (owner <%s>)"
-                                     : "Warning : %d extra links found in behavior <%s> (owner <%s>)",
-                              b->GetSubBehaviorLinkCount() - nonzero, b->GetName() ? b->GetName() : "",
-                              owner && owner->GetName() ? owner->GetName() : "noname");
-                PrintStatus(text, 1);
-                for (int i = b->GetSubBehaviorLinkCount() - 1; i >= 0; --i) {
-                    QzObject* lo = b->GetSubBehaviorLink(i);
-                    if (lo && lo->GetClassID() != QZCID_BEHAVIORLINK)
-                        PrintStatus("Critical error : strange object in qz behavior link list", 1);
-                    QZ_ID id = lo ? lo->GetID() : 0;
-                    bool read = false;
-                    for (QZ_ID a : L.linkIdsRead) read = read || a == id;
-                    if (id && !read) {
-                        b->RemoveSubBehaviorLink(i);
-                        L.removed.push_back(id);
-                    }
-                }
-            }
-        }
-    }
-    // Operations.
-    if (Seek(L, 2, k)) {
-        int n = c->ReadInt();
-        if (c->CheckCount(n, 3))
-            for (int i = 0; i < n; ++i) {
-                QZ_ID oid = c->ReadObjectID();
-                float px = c->ReadFloat(), py = c->ReadFloat();
-                VNode* on = L.manager->CreateObject(VT_PARAMOP);
-                if (!on) continue;
-                on->GetObject()->SetQzObject(QzGetObject(oid));
-                SetNodeForQzObject(QzGetObject(oid), on);
-                node->AddChild(on);
-                on->SetPosition(VPointF(px, py));
-                static_cast<VParamOp*>(on->GetObject())->AnalyseParamOp();
-            }
-    }
-    // Comments: a comment that cannot be made is still read and dropped.
-    if (Seek(L, 8, k)) {
-        int n = c->ReadInt();
-        if (c->CheckCount(n, 6))
-            for (int i = 0; i < n; ++i) {
-                float px = c->ReadFloat(), py = c->ReadFloat(), w = c->ReadFloat(), h = c->ReadFloat();
-                char* text = nullptr;
-                c->ReadString(&text);
-                int mini = c->ReadInt();
-                VNode* cn = L.manager->CreateObject(VT_COMMENT);
-                if (cn) {
-                    auto* cm = static_cast<VComment*>(cn->GetObject());
-                    cm->Build();
-                    node->AddChild(cn);
-                    cn->SetPosition(VPointF(px, py));
-                    VPointF size(w, h);
-                    cm->Resize(size);
-                    cm->SetName(text ? text : "");
-                    if (mini) cm->SetMinimized(1);
-                }
-                delete[] text;
-            }
-    }
+    ReadLinks(L, node, b, script, k);
+    ReadOperations(L, node, k);
+    ReadComments(L, node, k);
     bool modes = !L.old || L.version >= 8;
     int count = 0;
     if (Seek(L, 4, k)) ReadBoxes(c, e, 0, L.version, modes, &count);
@@ -863,6 +886,48 @@ void BuildGraph(VGraphLoad& L, int k) {
 
 }  // namespace
 
+namespace {
+
+// A loaded script's band: shown, coloured, its height and left part, its
+// start element (made when the chunk had none) and its boxes' styles.
+void FinishLoadedScript(VManager* m, VNode* first, const VGraphLoad& L) {
+    auto* s = static_cast<VScript*>(first->GetObject());
+    first->SetVisible(true, false, nullptr);
+    s->SetColor(GetUIColor(7));
+    s->SetBackColor(GetUIColor(1));
+    if (!L.old && L.scriptHeight > 0.0f)
+        s->SetHeight(L.scriptHeight);
+    else
+        s->UpdateLayout();
+    VRectF r = s->GetRect();
+    r.right = r.left + kScriptLeftPartWidth;
+    s->SetRect(r);
+    if (!s->GetStarter()) {
+        VNode* sn = m->CreateObject(VT_STARTER);
+        if (sn) {
+            auto* st = static_cast<VStarter*>(sn->GetObject());
+            st->SetName("ScriptStart");
+            st->Build();
+            QzBehavior* qb = s->GetQzBehavior();
+            QzBehaviorIO* io = qb ? (qb->GetInputCount() ? qb->GetInput(0) : qb->CreateInput("Start")) : nullptr;
+            st->SetQzObject(io);
+            first->AddChild(sn);
+            s->SetStarter(st);
+            st->SetScript(s);
+            VPointF at = L.hasStarter
+                             ? VPointF(L.starter.x, first->GetPosition().y + L.starter.y)
+                             : VPointF(first->GetPosition().x + kScriptLeftPartWidth, first->GetPosition().y + UY());
+            sn->SetPosition(at);
+        }
+    }
+    // Each box's style follows the depth of the boxes it holds.
+    for (int i = 0; i < first->GetChildCount(); ++i)
+        if (IsVNodeKindOf(first->GetChild(i), VT_BEHAVIOR))
+            static_cast<VBehavior*>(first->GetChild(i)->GetObject())->UpdateDepth(0);
+}
+
+}  // namespace
+
 int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
     QzObject* o = QzGetObject(behaviorId);
     if (!o || !QzIsChildClassOf(o, QZCID_BEHAVIOR)) return 0;
@@ -923,39 +988,7 @@ int VManager::LoadBehaviorGeometry(int, int, QZ_ID behaviorId, VNode** top) {
     }
     VNode* first = L.minimizedOrTop.GetCount() ? static_cast<VNode*>(L.minimizedOrTop.GetAt(0)) : nullptr;
     if (IsVNodeKindOf(first, VT_SCRIPT)) {
-        auto* s = static_cast<VScript*>(first->GetObject());
-        first->SetVisible(true, false, nullptr);
-        s->SetColor(GetUIColor(7));
-        s->SetBackColor(GetUIColor(1));
-        if (!L.old && L.scriptHeight > 0.0f)
-            s->SetHeight(L.scriptHeight);
-        else
-            s->UpdateLayout();
-        VRectF r = s->GetRect();
-        r.right = r.left + kScriptLeftPartWidth;
-        s->SetRect(r);
-        if (!s->GetStarter()) {
-            VNode* sn = CreateObject(VT_STARTER);
-            if (sn) {
-                auto* st = static_cast<VStarter*>(sn->GetObject());
-                st->SetName("ScriptStart");
-                st->Build();
-                QzBehavior* qb = s->GetQzBehavior();
-                QzBehaviorIO* io = qb ? (qb->GetInputCount() ? qb->GetInput(0) : qb->CreateInput("Start")) : nullptr;
-                st->SetQzObject(io);
-                first->AddChild(sn);
-                s->SetStarter(st);
-                st->SetScript(s);
-                VPointF at = L.hasStarter ? VPointF(L.starter.x, first->GetPosition().y + L.starter.y)
-                                          : VPointF(first->GetPosition().x + kScriptLeftPartWidth,
-                                                    first->GetPosition().y + UY());
-                sn->SetPosition(at);
-            }
-        }
-        // Each box's style follows the depth of the boxes it holds.
-        for (int i = 0; i < first->GetChildCount(); ++i)
-            if (IsVNodeKindOf(first->GetChild(i), VT_BEHAVIOR))
-                static_cast<VBehavior*>(first->GetChild(i)->GetObject())->UpdateDepth(0);
+        FinishLoadedScript(this, first, L);
     } else if (!IsVManagerAtResetState() && GetCurrentGraph()) {
         MarkLoadedWhilePlaying(GetCurrentGraph(), first, L.old);
     } else if (IsVNodeKindOf(first, VT_BEHAVIOR)) {
