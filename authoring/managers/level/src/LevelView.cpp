@@ -567,7 +567,6 @@ void LevelView::OnSelectionChanged() {
 int LevelView::OnCommand(UINT id, UINT code) {
     CUIKWindow* w = GetWindow();
     auto uncheck = [&](UINT button) { ReleaseManagerButton(w, button); };
-    QzLevel* level = QzGetCurrentLevel();
     switch (id) {
     case kLevelExpand:
         ExpandSelection(1);
@@ -640,6 +639,17 @@ int LevelView::OnCommand(UINT id, UINT code) {
         if (sceneList_ && sceneList_->GetSafeHwnd())
             sceneList_->SendMessage(WM_VSCROLL, id == kLevelUpArrow ? SB_LINEUP : SB_LINEDOWN, 0);
         return 1;
+    default:
+        break;
+    }
+    return RunMenuCommand(id);
+}
+
+// The context menu's commands, and sending the selection to a place or a
+// scene of the level by their command ranges; 0 for any other id.
+int LevelView::RunMenuCommand(UINT id) {
+    QzLevel* level = QzGetCurrentLevel();
+    switch (id) {
     case kLevelCmdShowInSchematic:
         ShowInSchematic();
         return 1;
