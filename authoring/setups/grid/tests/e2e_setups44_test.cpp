@@ -183,6 +183,50 @@ protected:
         const int y = squares->GetOriginY() + (g->GetLength() - 1 - row) * pitch + 1;
         return Pixel(squares, x, y);
     }
+    // The composition, saved and cleared: a wave sound on an entity, a
+    // scripted object, a data array and a grid with two layers.
+    void SaveComposition(const std::string& path) {
+        QzLevel* first = CreateQzLevel("Composition Level");
+        QzSetCurrentLevel(first);
+        first->LaunchScene(first->GetLevelScene(), 1, 1);
+        const auto wave = dir / "beep.wav";
+        zelktest::WriteFile(wave, zelktest::MakeWave(1, 16, 8000, zelktest::Sine(8000, 800, 1)));
+        Qz3dEntity* carrier = CreateQz3dEntity("Carrier");
+        first->AddObject(carrier);
+        QzWaveSound* beep = CreateQzWaveSound("Beep");
+        ASSERT_EQ(beep->Create(0, wave.string().c_str()), 0);
+        beep->SetGain(1.0f);
+        beep->PositionSound(carrier, nullptr, nullptr, 0);
+        first->AddObject(beep);
+        Qz3dEntity* walker = CreateQz3dEntity("Walker");
+        QzBehavior* walk = CreateQzBehavior("Walk Script");
+        walk->UseGraph();
+        walk->SetType(QZBEHAVIOR_TYPE_SCRIPT);
+        walker->AddScript(walk);
+        first->AddObject(walker);
+        QzDataArray* scores = CreateQzDataArray("Scores");
+        scores->AddColumn(QZ_ARRAY_INT, "Id");
+        scores->AddColumn(QZ_ARRAY_FLOAT, "Speed");
+        for (int i = 0; i < 2; ++i) {
+            scores->AddLine();
+            scores->SetElement(i, 0, QzIntCell(i + 1));
+        }
+        first->AddObject(scores);
+        QzGridManager* gm = QzGetGridManager();
+        const int water = gm->RegisterType("Water");
+        WyColor orange(1.0f, 0.5f, 0.0f, 1.0f), blue(0.0f, 0.0f, 1.0f, 1.0f);
+        gm->SetAssociatedColor(1, &orange);
+        gm->SetAssociatedColor(water, &blue);
+        QzGrid* field = CreateQzGrid("Field");
+        first->AddObject(field);
+        QzObjectAttributes::SetAttribute(field, "Grid");
+        field->SetDimensions(5, 6, 5.0f, 6.0f);
+        for (int type : {1, water})
+            if (QzLayer* layer = field->AddLayer(type, 0))
+                for (int i = 0; i < 30; ++i) layer->GetSquareArray()[i] = 0;
+        SaveLevel(path, first);
+        Clear(first);
+    }
     GridEditor* gridEditor = nullptr;
     TimeManagerEditor* timeEditor = nullptr;
     CUIKWindow* timeFrame = nullptr;
@@ -191,49 +235,9 @@ protected:
 };
 
 TEST_F(SetupsEndToEnd44, EditsOfTheFourSetupsSurviveSaveAndReload) {
-    // The composition: a wave sound on an entity, a scripted object, a data
-    // array and a grid with two layers.
-    QzLevel* first = CreateQzLevel("Composition Level");
-    QzSetCurrentLevel(first);
-    first->LaunchScene(first->GetLevelScene(), 1, 1);
-    const auto wave = dir / "beep.wav";
-    zelktest::WriteFile(wave, zelktest::MakeWave(1, 16, 8000, zelktest::Sine(8000, 800, 1)));
-    Qz3dEntity* carrier = CreateQz3dEntity("Carrier");
-    first->AddObject(carrier);
-    QzWaveSound* beep = CreateQzWaveSound("Beep");
-    ASSERT_EQ(beep->Create(0, wave.string().c_str()), 0);
-    beep->SetGain(1.0f);
-    beep->PositionSound(carrier, nullptr, nullptr, 0);
-    first->AddObject(beep);
-    Qz3dEntity* walker = CreateQz3dEntity("Walker");
-    QzBehavior* walk = CreateQzBehavior("Walk Script");
-    walk->UseGraph();
-    walk->SetType(QZBEHAVIOR_TYPE_SCRIPT);
-    walker->AddScript(walk);
-    first->AddObject(walker);
-    QzDataArray* scores = CreateQzDataArray("Scores");
-    scores->AddColumn(QZ_ARRAY_INT, "Id");
-    scores->AddColumn(QZ_ARRAY_FLOAT, "Speed");
-    for (int i = 0; i < 2; ++i) {
-        scores->AddLine();
-        scores->SetElement(i, 0, QzIntCell(i + 1));
-    }
-    first->AddObject(scores);
-    QzGridManager* gm = QzGetGridManager();
-    const int water = gm->RegisterType("Water");
-    WyColor orange(1.0f, 0.5f, 0.0f, 1.0f), blue(0.0f, 0.0f, 1.0f, 1.0f);
-    gm->SetAssociatedColor(1, &orange);
-    gm->SetAssociatedColor(water, &blue);
-    QzGrid* field = CreateQzGrid("Field");
-    first->AddObject(field);
-    QzObjectAttributes::SetAttribute(field, "Grid");
-    field->SetDimensions(5, 6, 5.0f, 6.0f);
-    for (int type : {1, water})
-        if (QzLayer* layer = field->AddLayer(type, 0))
-            for (int i = 0; i < 30; ++i) layer->GetSquareArray()[i] = 0;
     const std::string original = (dir / "composition.qcp").string(), edited = (dir / "edited.qcp").string();
-    SaveLevel(original, first);
-    Clear(first);
+    ASSERT_NO_FATAL_FAILURE(SaveComposition(original));
+    QzGridManager* gm = QzGetGridManager();
 
     // Loaded and edited in the setups. The gain, typed character by
     // character.
