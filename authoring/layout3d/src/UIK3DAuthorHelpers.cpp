@@ -306,3 +306,11 @@ void CUIK3DEditor::BuildReferenceGridMesh() {
     mesh->SetLine(nz + nx - 2, 0, 2 * nz - 2);
     mesh->SetLine(nz + nx - 1, 1, 2 * nz - 1);
 }
+
+void CUIK3DEditor::AddHelperRecord(const HelperRecord& record) {
+    if (!m_drawingRecords) return;
+    m_drawingRecords->Add(record);
+    m_helperRecords = m_drawingRecords->records;
+    m_helperRecordCount = m_drawingRecords->count;
+    m_helperRecordCapacity = m_drawingRecords->capacity;
+}

@@ -18,29 +18,6 @@
 
 using namespace layout3d;
 
-void CUIK3DEditor::RecenterCurve(QzObject* object) {
-    if (!object || !QzIsChildClassOf(object, QZCID_CURVE)) return;
-    auto* curve = static_cast<QzCurve*>(object);
-    WyVector scale;
-    curve->GetScale(&scale);
-    WyVector s(0.4f / scale.x, 0.4f / scale.y, 0.4f / scale.z);
-    const int count = curve->GetControlPointCount();
-    WyVector sum(0, 0, 0);
-    for (int i = 0; i < count; ++i) {
-        QzCurvePoint* p = curve->GetControlPoint(i);
-        if (!p) continue;
-        p->SetScale(&s, 0);
-        p->SetBeObjectFlags(p->GetBeObjectFlags() | kLayoutKnownFlag);
-        sum += WorldPosition(p);
-    }
-    // The mean of no points is nowhere: a curve without points stays put.
-    if (count > 0) {
-        WyVector mean = sum * (1.0f / static_cast<float>(count));
-        curve->SetPosition(&mean, nullptr, 1);
-    }
-    curve->Update();
-}
-
 namespace {
 
 QzCurve* CurveOf(QZ_ID id) {

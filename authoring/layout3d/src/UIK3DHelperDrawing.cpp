@@ -564,14 +564,6 @@ void HelperPass::Run() {
 
 }  // namespace
 
-void CUIK3DEditor::AddHelperRecord(const HelperRecord& record) {
-    if (!m_drawingRecords) return;
-    m_drawingRecords->Add(record);
-    m_helperRecords = m_drawingRecords->records;
-    m_helperRecordCount = m_drawingRecords->count;
-    m_helperRecordCapacity = m_drawingRecords->capacity;
-}
-
 void DrawHelpersCallback(WyDevice*, WyScene*, void* argument) {
     auto* view = static_cast<CUIK3DLayoutView*>(argument);
     auto* editor = view ? dynamic_cast<CUIK3DEditor*>(view->GetEditor()) : nullptr;

@@ -13,13 +13,6 @@
 
 using namespace layout3d;
 
-int CUIK3DEditor::IsSelectionAnyOfClass(int classId) {
-    if (!m_selection) return 0;
-    for (m_selection->Reset(); !m_selection->EndOfList(); m_selection->Next())
-        if (QzObject* o = m_selection->GetData(); o && QzIsChildClassOf(o, classId)) return 1;
-    return 0;
-}
-
 namespace layout3d {
 
 QzCamera* TakeOverFixedView(CUIK3DEditor* e, CUIK3DLayoutView* view, QzCamera* camera, const WyVector& pos,

@@ -7,7 +7,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "Qz2/QzCurve.h"
+#include "Qz2/QzCurvePoint.h"
 #include "Qz2/QzPlugin.h"
+#include "UIK3DToolCommon.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"
@@ -15,6 +18,7 @@
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
+#include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMenuButton.h"
 #include "uikit/UIKSimpleControls.h"
 #include "uikit/UIKWindow.h"
@@ -525,4 +529,126 @@ void CUIK3DEditor::ShowToolStatus(int id) {
         host->SetStatusActionText(nullptr);
         gLastToolStatus = 0;
     }
+}
+
+void CUIK3DEditor::ShowAxisControls(CUIK3DLayoutView* view, int show) {
+    if (!view) return;
+    CUIKMenuButton* plane = view->GetItemMenuButton(kLayoutCombiAxis);
+    CUIKGraphicItem* planeItem = view->GetGraphicItem(kLayoutCombiAxis);
+    CUIKGraphicItem* refItem = view->GetGraphicItem(kLayoutAxisSelect);
+    CUIKComboBox* refs = view->GetItemComboBox(kLayoutAxisSelect);
+    const UINT axes[3] = {kLayoutXAxis, kLayoutYAxis, kLayoutZAxis};
+    if (!show) {
+        for (UINT id : axes)
+            if (CUIKButton* b = view->GetButton(id)) b->Hide();
+        if (planeItem) planeItem->Hide();
+        if (plane) {
+            plane->Hide();
+            plane->Draw();
+        }
+        if (refItem) refItem->Hide();
+        if (refs) refs->Hide();
+        if (CUIKGraphicItem* box = view->GetGraphicItem(kLayoutButtonsBox)) {
+            CUIKWinWnd* wnd = view->GetWindow() ? view->GetWindow()->GetWnd() : nullptr;
+            if (wnd && wnd->GetSafeHwnd()) {
+                CDC* dc = wnd->GetDC();
+                box->Show();
+                box->Draw(dc);
+                box->Hide();
+                wnd->ReleaseDC(dc);
+            }
+        }
+        return;
+    }
+    struct PlaneItem {
+        const char* text;
+        int command;
+        UINT bitmaps[3];
+    };
+    const PlaneItem xy{"XY", 42, {593, 595, 594}}, yz{"YZ", 43, {599, 601, 600}}, xz{"XZ", 44, {605, 607, 606}};
+    const QZ_ID camera = view->GetCameraId();
+    std::vector<PlaneItem> items;
+    bool visible[3] = {true, true, true};
+    int forced = 0;
+    if (camera && camera == m_topCameraId) {
+        visible[1] = false;
+        items = {xz};
+        forced = 5;
+    } else if (camera && camera == m_frontCameraId) {
+        visible[2] = false;
+        items = {xy};
+        forced = 3;
+    } else if (camera && camera == m_rightCameraId) {
+        visible[0] = false;
+        items = {yz};
+        forced = 6;
+    } else {
+        items = {xy, yz, xz};
+    }
+    for (int i = 0; i < 3; ++i)
+        if (CUIKButton* b = view->GetButton(axes[i])) visible[i] ? b->Show() : b->Hide();
+    if (plane && planeItem) {
+        plane->RemoveAllItems();
+        for (const PlaneItem& it : items) {
+            CUIKMenuButtonValues v;
+            v.id = it.command;
+            v.image = -1;
+            v.image2 = -1;
+            v.normalBitmap = it.bitmaps[0];
+            v.hotBitmap = it.bitmaps[1];
+            v.checkedBitmap = it.bitmaps[2];
+            v.color1 = 0;
+            v.color2 = 0xFFFFFFFF;
+            v.font = 0;
+            v.flags = 0;
+            v.user = 0;
+            plane->AddItem(it.text, v);
+        }
+        plane->SelectItem(items.size() == 1 ? 0 : 2);
+    }
+    int& mask = m_toolAxisMask[m_currentTool >= 0 && m_currentTool < kToolCount ? m_currentTool : 0];
+    if (forced && plane && plane->GetCheck() == 1 && mask != forced) mask = forced;
+    if (planeItem) planeItem->Show();
+    if (plane) plane->Show();
+    if (m_currentTool > 0 && m_currentTool < kToolCount && m_toolHasAxisOptions[m_currentTool]) {
+        const int item = mask == 3 ? 0 : mask == 6 ? 1 : mask == 5 ? 2 : -1;
+        if (item >= 0) {
+            if (plane) {
+                plane->SelectItem(item);
+                plane->SetCheck(1);
+            }
+            for (UINT id : axes)
+                if (CUIKButton* b = view->GetButton(id)) b->SetCheck(0);
+        } else {
+            if (plane) plane->SetCheck(0);
+            const int bits[3] = {1, 2, 4};
+            for (int i = 0; i < 3; ++i)
+                if (CUIKButton* b = view->GetButton(axes[i])) b->SetCheck((mask & bits[i]) ? 1 : 0);
+        }
+    }
+    if (refItem) refItem->Show();
+    if (refs) refs->Show();
+}
+
+void CUIK3DEditor::RecenterCurve(QzObject* object) {
+    if (!object || !QzIsChildClassOf(object, QZCID_CURVE)) return;
+    auto* curve = static_cast<QzCurve*>(object);
+    WyVector scale;
+    curve->GetScale(&scale);
+    WyVector s(0.4f / scale.x, 0.4f / scale.y, 0.4f / scale.z);
+    const int count = curve->GetControlPointCount();
+    WyVector sum(0, 0, 0);
+    for (int i = 0; i < count; ++i) {
+        QzCurvePoint* p = curve->GetControlPoint(i);
+        if (!p) continue;
+        p->SetScale(&s, 0);
+        p->SetBeObjectFlags(p->GetBeObjectFlags() | kLayoutKnownFlag);
+        sum += layout3d::WorldPosition(p);
+    }
+    // The mean of no points is nowhere: a curve without points stays put.
+    if (count > 0) {
+        WyVector mean = sum * (1.0f / static_cast<float>(count));
+        curve->SetPosition(&mean, nullptr, 1);
+    }
+    curve->Update();
 }
