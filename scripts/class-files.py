@@ -9,6 +9,7 @@ and does not end in ';' (a declaration or a call does not start there)."""
 import collections
 import os
 import re
+import signal
 import sys
 
 DEFAULT_LIMIT = 10
@@ -25,6 +26,8 @@ def definitions(path):
 
 
 def main():
+    # A reader that stops early (head) ends the listing quietly.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     roots = sys.argv[1:] or ['authoring']
     limit = int(os.environ.get('CLASS_FILE_LIMIT', DEFAULT_LIMIT))
     files_of = collections.defaultdict(set)

@@ -10,6 +10,7 @@ block inside a function counts as part of it. Comments and literals are
 blanked first so that their braces do not count."""
 import os
 import re
+import signal
 import sys
 
 DEFAULT_LIMIT = 150
@@ -91,6 +92,8 @@ def functions(text):
 
 
 def main():
+    # A reader that stops early (head) ends the listing quietly.
+    signal.signal(signal.SIGPIPE, signal.SIG_DFL)
     roots = sys.argv[1:] or ['authoring']
     limit = int(os.environ.get('LONG_FUNCTION_LIMIT', DEFAULT_LIMIT))
     for root in roots:

@@ -215,6 +215,22 @@ void ZoomStep(CUIK3DEditor* e, CUIK3DLayoutView* view) {
     e->InvalidateLayoutViews();
 }
 
+// The first step: the record cleared, the status and cursor shown, the
+// plain zoom chosen when no option is.
+void StartZoom(CUIKAction* action, CUIK3DLayoutView* view, CUIK3DEditor* e, CUIKAppServices* app, ZoomRecord& r) {
+    r.camera = r.target = 0;
+    r.started = 0;
+    r.context = view->GetRenderContextId();
+    if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
+        action->GoToLastState();
+        return;
+    }
+    e->ShowToolStatus(27);
+    view->UpdateCursor();
+    if (e->m_currentToolOption == 0) e->m_currentToolOption = 1;
+    action->GoToNextState();
+}
+
 }  // namespace
 
 int CameraZoomTool(CUIKAction* action, int state, void* data) {
@@ -226,17 +242,7 @@ int CameraZoomTool(CUIKAction* action, int state, void* data) {
     const bool live = e->m_settings.authorRealTimeNotifications != 0;
     switch (state) {
     case 0:
-        r.camera = r.target = 0;
-        r.started = 0;
-        r.context = view->GetRenderContextId();
-        if (!app || !app->GetNotificationCenter() || !view->GetRenderContext()) {
-            action->GoToLastState();
-            return 0;
-        }
-        e->ShowToolStatus(27);
-        view->UpdateCursor();
-        if (e->m_currentToolOption == 0) e->m_currentToolOption = 1;
-        action->GoToNextState();
+        StartZoom(action, view, e, app, r);
         return 0;
     case 1: {
         const int option = e->m_currentToolOption;
