@@ -20,9 +20,30 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
 macro(zelk_add_folders)
   foreach(_folder ${ARGN})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${_folder}/CMakeLists.txt)
-      add_subdirectory(${_folder})
+      list(FIND ZELK_SANITIZED_FOLDERS ${_folder} _sanitized_index)
+      if(_sanitized_index GREATER -1)
+        zelk_add_instrumented_folder(${_folder})
+      else()
+        add_subdirectory(${_folder})
+      endif()
     endif()
   endforeach()
+endmacro()
+
+# Adds a folder whose targets a sanitizer build instruments (the sanitized
+# folders and the tests' support). The other folders compile as in the plain
+# build, so that the sanitizer build finds them in the compiler cache the
+# plain build filled; the sanitizers still catch what the instrumented code
+# does with their memory.
+macro(zelk_add_instrumented_folder folder)
+  if(ZELK_SANITIZE)
+    get_directory_property(_plain_options COMPILE_OPTIONS)
+    add_compile_options(${ZELK_SANITIZE_OPTIONS})
+    add_subdirectory(${folder})
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_plain_options}")
+  else()
+    add_subdirectory(${folder})
+  endif()
 endmacro()
 
 # zelk_library(<name> SHARED|STATIC SOURCES ... [PUBLIC_INCLUDE dir...] [LINK lib...])
@@ -49,20 +70,6 @@ function(zelk_editor_library name)
   zelk_library(${name} STATIC ${ARGN})
   target_link_libraries(${name} PUBLIC ZelkHost)
   set_property(GLOBAL APPEND PROPERTY ZELK_EDITOR_LIBRARIES ${name})
-endfunction()
-
-# zelk_use_app_archives(<target>)
-# An editor's library that calls the application's helpers and the 3D layout
-# editor. The program links both already, the layout editor whole: through
-# their targets they would come again after the editor, the layout editor's
-# objects twice. Their archives follow the editor's as plain files instead,
-# so that what it calls is found and nothing comes twice.
-function(zelk_use_app_archives target)
-  target_include_directories(${target} PUBLIC
-    $<TARGET_PROPERTY:ZelkApp,INTERFACE_INCLUDE_DIRECTORIES>
-    $<TARGET_PROPERTY:ZelkLayout3D,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_link_libraries(${target} PUBLIC $<TARGET_FILE:ZelkApp> $<TARGET_FILE:ZelkLayout3D>)
-  add_dependencies(${target} ZelkApp ZelkLayout3D)
 endfunction()
 
 # Links the editor libraries registered so far into <target>, whole.
@@ -126,14 +133,15 @@ function(zelk_unity_batches out name)
   set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
-# ZELK_SANITIZE=address,undefined (any -fsanitize list): every target of the
-# tree, programs, libraries and plug-ins alike, is compiled and linked with
-# the sanitizers, so that a fault in a module the engine loads is caught
-# where it happens. Frame pointers stay for the reports' stacks. The
+# ZELK_SANITIZE=address,undefined (any -fsanitize list): the targets of the
+# sanitized folders below (programs, libraries and the plug-ins the engine
+# loads alike) are compiled with the sanitizers, so that a fault in a module
+# the engine loads is caught where it happens; every program and library is
+# linked with them. Frame pointers stay for the reports' stacks. The
 # sanitizers stop at the first fault: a report that only prints is missed.
 set(ZELK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize list, empty for none)")
 if(ZELK_SANITIZE)
-  add_compile_options(-fsanitize=${ZELK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  set(ZELK_SANITIZE_OPTIONS -fsanitize=${ZELK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
   add_link_options(-fsanitize=${ZELK_SANITIZE})
 endif()
 

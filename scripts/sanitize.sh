@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the engine's and the players' test programs, with the libraries
-# and modules they load (render engine, plug-ins, building blocks, the
+# Builds the engine's and the players' test programs, with the engine and
+# the modules it loads (render engine, plug-ins, building blocks, the
 # players' modules and hosts), with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of their own, and runs them
 # whole. The first fault ends its program: a use after free, an overflow,
 # undefined behaviour, or memory still allocated at the end and no longer
-# reachable. Only those targets are built (at -O1, without debug
-# information, through the compiler cache), and the script ends with the
-# wall and processor time of its build and of its tests.
+# reachable. The lower platform libraries they use (kernel services, window
+# system, class library...) are linked with the sanitizers' run time but not
+# instrumented: they compile as CI's plain build does and come from the
+# compiler cache. Only those targets are built (at -O1, without debug
+# information), and the script ends with the wall and processor time of its
+# build and of its tests. CI runs it after scripts/test.sh (.ci/run).
 #
 #   scripts/sanitize.sh [ctest arguments...]    e.g. -R kernel_tests
 #
@@ -22,9 +25,11 @@ jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 # here is the sanitizers' own.
 if [ ! -f "$build/build.ninja" ]; then
   # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
+  # The folders it does not instrument compile as CI's plain build does
+  # (scripts/setup.sh with CI=true), so that after that build they come
+  # from the compiler cache.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-    -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
+    -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
 fi
 
 # The programs are those of the folders cmake/Zelk.cmake names

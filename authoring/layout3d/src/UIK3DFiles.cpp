@@ -24,7 +24,7 @@
 #include "Qz2/QzTexture.h"
 #include "Qz2/QzWaveSound.h"
 #include "UIK3DToolCommon.h"
-#include "layout3d/LoadFileChecked.h"
+#include "host/LoadFileChecked.h"
 #include "uikit/UIKEntity.h"
 #include "win/commdlg.h"
 

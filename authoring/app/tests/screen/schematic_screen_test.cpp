@@ -347,6 +347,81 @@ TEST(ScreenScripts, ABlockDroppedOnANewScriptIsDrawnAndInTheGraph) {
     EXPECT_NE(saved.find("Delayer"), std::string::npos) << "the block is in the engine's graph\n" << s.Why();
 }
 
+// ---------------------------------------------------------------- setups from the level view
+
+// The "Pillar" row of the sample's frames, a leaf of the level tree; the
+// first entry of a context menu from its top left corner.
+constexpr int kPillarX = 200, kPillarY = 701;
+constexpr int kFirstEntryX = 60, kFirstEntryY = 11;
+// On the setup opened: its toolbar's picker button and name field, the
+// left column's snapshot and first page button, and the first position
+// value; the building blocks' first icon once their category is open.
+struct Place {
+    const char* name;
+    ScreenRect rect;
+};
+const Place kSetupPictures[] = {
+    {"picker button", {151, 517, 17, 17}},
+    {"snapshot", {16, 542, 50, 37}},
+    {"page button", {10, 592, 60, 20}},
+    {"block icon", {958, 76, 16, 14}},
+};
+const ScreenRect kSetupName{216, 519, 140, 13};
+const ScreenRect kPositionX{146, 569, 68, 12};
+
+// Whether a place shows a picture: more than one colour, not all black.
+constexpr std::uint32_t kBlack = 0x000000;
+bool ShowsPicture(const ScreenImage& image, const ScreenRect& r) {
+    return image.Colours(r) > 1 && image.Count(kBlack, r) < r.width * r.height;
+}
+
+struct SetupOpening {
+    const char* name;
+    void (*open)(Started&);
+};
+
+void DoubleClickPillar(Started& s) { s.session.DoubleClick(kPillarX, kPillarY); }
+
+void ShowSetupFromMenu(Started& s) {
+    s.session.Click(kPillarX, kPillarY, 3);
+    if (!s.WaitForMenu()) return;
+    s.Quiet();
+    const ScreenWindow menu = s.Others().front();
+    s.session.Click(menu.rect.x + kFirstEntryX, menu.rect.y + kFirstEntryY);
+}
+
+class ScreenSetupOpening : public ::testing::TestWithParam<SetupOpening> {};
+
+// A leaf of the level tree opens its setup by mouse: the setup's toolbar
+// and left column show their pictures, its fields their values and the
+// object's name, and the organizer's building blocks keep their icons.
+TEST_P(ScreenSetupOpening, OpensTheSetupWithItsPicturesAndValues) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    OpenFrames(s);
+    s.session.Click(kGeneralX, kGeneralY);
+    s.Quiet();
+    GetParam().open(s);
+    ASSERT_TRUE(s.WaitForNoOthers()) << "the menu closed";
+    s.Quiet();
+    const std::string frame = std::string("setup-opened-") + GetParam().name;
+    s.session.SaveFrame(frame);
+    const ScreenImage screen = s.session.Grab(ScreenRect{0, 0, kWidth, kHeight});
+    for (const Place& p : kSetupPictures) EXPECT_TRUE(ShowsPicture(screen, p.rect)) << p.name;
+    EXPECT_TRUE(ShowsPicture(screen, kSetupName)) << "the name field shows the object's name";
+    EXPECT_GE(screen.Colours(kPositionX), 3) << "the position field shows its value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, ScreenSetupOpening,
+                         ::testing::Values(SetupOpening{"double-click", DoubleClickPillar},
+                                           SetupOpening{"context-menu", ShowSetupFromMenu}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
 // ---------------------------------------------------------------- setups
 
 // The expand box of the sample's "Material" folder and the first
@@ -444,5 +519,35 @@ INSTANTIATE_TEST_SUITE_P(Material, ScreenSetups,
                                  if (c == '-') c = '_';
                              return n;
                          });
+
+// The 3D layout's "Create Grid" tool, the tab of the grid setup it opens,
+// the outer top arrow of the setup's resize pad and the length it shows.
+constexpr int kCreateGridX = 41, kCreateGridY = 260;
+constexpr int kGridSetupTabX = 322, kGridSetupTabY = 507;
+constexpr int kAddRowX = 319, kAddRowY = 755;
+const ScreenRect kGridLength{561, 517, 68, 14};
+
+// A change made in the grid setup's layer panel marks the composition
+// modified: once the new grid is saved, one row added by the resize pad
+// makes closing ask to save.
+TEST(ScreenGridSetup, ARowAddedByThePadMakesClosingAskToSave) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kCreateGridX, kCreateGridY);
+    s.Quiet();
+    const std::filesystem::path saved = s.session.Home() / "grid.qcp";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    s.session.Click(kGridSetupTabX, kGridSetupTabY);
+    s.Quiet();
+    const ScreenImage before = s.session.Grab(kGridLength);
+    s.session.Click(kAddRowX, kAddRowY);
+    s.Quiet();
+    s.session.SaveFrame("grid-setup-row-added");
+    ASSERT_GT(s.Changed(before, kGridLength), 0) << "the setup shows the new length";
+
+    EXPECT_TRUE(AsksToSave(s)) << "closing asks to save the changed grid";
+    EXPECT_TRUE(s.session.Alive()) << s.Why();
+}
 
 }  // namespace

@@ -7,7 +7,7 @@
 #include <cmath>
 #include <vector>
 
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VManager.h"

@@ -13,9 +13,9 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzBeObject.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VLink.h"
@@ -422,7 +422,7 @@ VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     nb->Minimize(1);
     nb->UpdateDepth(0);
     if (attachLocals_) nb->AttachLocalToPins(m);
-    if (!theCUIKApp.IsReset()) {
+    if (!GetHost()->IsReset()) {
         if (IsVNodeKindOf(N, VT_PARAMABLE) && GetSchematicNode(N->GetID()) == N) {
             if (VNode* box = nb->FindChildById(VLID_MAINBOX)) {
                 box->GetObject()->SetColor(GetUIColor(1));

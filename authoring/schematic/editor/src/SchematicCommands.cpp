@@ -20,8 +20,8 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzEngine.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
@@ -115,8 +115,8 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         return PasteAsShortcut(picked, pointer, modified);
     case kScCmdHtmlHelp: {
         if (!vb) return 0;
-        const std::string folder = std::string(static_cast<const char*>(theCUIKApp.GetApplicationDirectory())) + "\\" +
-                                   static_cast<const char*>(theCUIKApp.GetDocumentationDirectory()) + "\\Behaviors\\";
+        const std::string folder = std::string(static_cast<const char*>(GetHost()->GetApplicationDirectory())) + "\\" +
+                                   static_cast<const char*>(GetHost()->GetDocumentationDirectory()) + "\\Behaviors\\";
         // The name becomes part of a path: one that could leave the folder
         // gets the page of undocumented behaviors.
         std::string path;
@@ -124,7 +124,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         if (IsPlainName(name)) path = folder + name + ".html";
         if (path.empty() || !FileExists(path)) path = folder + "nodoc.html";
         if (QzIsPlaying()) QzPause();
-        theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+        GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
         SendUINotification(11, this, const_cast<char*>(path.c_str()));
         return 0;
     }

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "Qz2/QzBehavior.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"

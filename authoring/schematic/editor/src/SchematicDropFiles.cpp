@@ -15,10 +15,10 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
-#include "app/GlobalHelpers.h"
-#include "app/ReplaceBuildingBlockDialog.h"
-#include "app/UIKApp.h"
-#include "layout3d/LoadFileChecked.h"
+#include "host/GlobalHelpers.h"
+#include "host/ReplaceBuildingBlockDialog.h"
+#include "host/Host.h"
+#include "host/LoadFileChecked.h"
 #include "mfc/afxdlgs.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
@@ -372,7 +372,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         vb->Update();
         vb->Minimize(1);
         vb->FitToPins(1);
-        if (vectorWindow_->GetMode() == 1 && !theCUIKApp.IsReset()) {
+        if (vectorWindow_->GetMode() == 1 && !GetHost()->IsReset()) {
             if (VNode* box = vb->FindChildById(VLID_MAINBOX)) {
                 box->GetObject()->SetColor(GetUIColor(1));
                 box->GetObject()->SetBackColor(GetUIColor(2));

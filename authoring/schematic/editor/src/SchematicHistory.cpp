@@ -8,7 +8,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"

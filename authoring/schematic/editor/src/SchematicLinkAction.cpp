@@ -5,7 +5,7 @@
 #include <cstdlib>
 
 #include "Qz2/QzBehavior.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VLink.h"

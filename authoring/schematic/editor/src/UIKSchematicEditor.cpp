@@ -11,8 +11,8 @@
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/PreviewBitmaps.h"
-#include "app/UIKApp.h"
+#include "host/PreviewBitmaps.h"
+#include "host/Host.h"
 #include "mfc/afxwin.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
@@ -235,14 +235,14 @@ void CUIKSchematicEditor::Print() {
 }
 
 int CUIKSchematicEditor::ShowHelp() {
-    CUIKString path = theCUIKApp.GetApplicationDirectory();
+    CUIKString path = GetHost()->GetApplicationDirectory();
     path += "\\";
-    path += theCUIKApp.GetDocumentationDirectory();
+    path += GetHost()->GetDocumentationDirectory();
     path += "\\Editors\\Schematic Shortcuts.html";
     CUIKAppServices* app = GetUIKApp();
     int playing = app ? app->IsPlaying() : 0;
     if (playing) QzPause();
-    theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+    GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
     SendUINotification(11, this, const_cast<char*>(static_cast<const char*>(path)));
     if (playing) QzPlay();
     return 1;

@@ -10,7 +10,7 @@
 #include "Qz2/QzObject.h"
 #include "WyMatrix.h"
 #include "WyVector.h"
-#include "app/PreviewBitmaps.h"
+#include "host/PreviewBitmaps.h"
 #include "setups/SetupView.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

@@ -11,7 +11,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "WyVector.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

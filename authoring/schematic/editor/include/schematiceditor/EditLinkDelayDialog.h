@@ -2,7 +2,7 @@
 // The caller fills the text before DoModal and reads it after OK.
 #pragma once
 
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class QzBehaviorLink;
 
