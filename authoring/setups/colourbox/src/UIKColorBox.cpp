@@ -31,19 +31,34 @@ constexpr UINT kNewColorId = 36;
 constexpr COLORREF kBlack = 0x000000;
 constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
-// The field: 256 x 256 pixels of 24 bits, rows of 768 bytes, worked on
-// sixteen bytes at a time.
+// The field: 256 x 256 pixels of 24 bits, rows of 768 bytes, or of 32 bits
+// as the box keeps it, worked on sixteen or thirty-two bytes at a time.
 constexpr int kFieldSide = 256;
-constexpr int kFieldRowBytes = 3 * kFieldSide;
+constexpr int kFilePixelBytes = 3;  // a 24-bit field's pixels: blue, green, red
 constexpr int kKeptPixelBytes = 4;  // the kept field's pixels: blue, green, red, 0
 constexpr int kMaxFieldRowBytes = kKeptPixelBytes * kFieldSide;
 constexpr int kFieldLanes = 16;
 
 // One row of the field: each byte of `top` times q, cut to an integer, as
 // the scale table's entries are made.
+void ScaleFieldRow(const float* top, float q, std::uint8_t* row, int rowBytes) {
+#if defined(__SSE2__)
+    const __m128 scale = _mm_set1_ps(q);
+    for (int i = 0; i < rowBytes; i += kFieldLanes) {
+        auto part = [&](int k) { return _mm_cvttps_epi32(_mm_mul_ps(_mm_load_ps(top + i + 4 * k), scale)); };
+        // The values lie in 0..255: both packs keep them as they are.
+        const __m128i low = _mm_packs_epi32(part(0), part(1));
+        const __m128i high = _mm_packs_epi32(part(2), part(3));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(low, high));
+    }
+#else
+    for (int i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(static_cast<int>(top[i] * q));
+#endif
+}
+
 #if defined(__x86_64__)
 // The same thirty-two bytes at a time, on processors with 256-bit integer
-// operations (the kept field's rows are a multiple of 32 bytes).
+// operations (rows of 768 and 1024 bytes are multiples of 32).
 __attribute__((target("avx2"))) void ScaleFieldRowWide(const float* top, float q, std::uint8_t* row, int rowBytes) {
     const __m256 scale = _mm256_set1_ps(q);
     // The packs below interleave the two 128-bit halves: this puts the
@@ -64,21 +79,6 @@ bool HasWideOperations() {
     return has;
 }
 #endif
-
-void ScaleFieldRow(const float* top, float q, std::uint8_t* row, int rowBytes) {
-#if defined(__SSE2__)
-    const __m128 scale = _mm_set1_ps(q);
-    for (int i = 0; i < rowBytes; i += kFieldLanes) {
-        auto part = [&](int k) { return _mm_cvttps_epi32(_mm_mul_ps(_mm_load_ps(top + i + 4 * k), scale)); };
-        // The values lie in 0..255: both packs keep them as they are.
-        const __m128i low = _mm_packs_epi32(part(0), part(1));
-        const __m128i high = _mm_packs_epi32(part(2), part(3));
-        _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(low, high));
-    }
-#else
-    for (int i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(static_cast<int>(top[i] * q));
-#endif
-}
 
 COLORREF gHueTable[256];
 // Entry [a][b] of the scale table (a scaled by b / 255) is kept at [b][a].
@@ -341,7 +341,7 @@ void CUIKColorBox::Tell(WPARAM code) {
     if (parent) ::SendMessage(parent, CUIKWM_VALIDATE, code, 0);
 }
 
-void CUIKColorBox::ComputeColorField(std::uint8_t* bits) const { FillField(bits, 3); }
+void CUIKColorBox::ComputeColorField(std::uint8_t* bits) const { FillField(bits, kFilePixelBytes); }
 
 void CUIKColorBox::FillField(std::uint8_t* bits, int bytesPerPixel) const {
     float cr = 0, cg = 0, cb = 0;
@@ -363,7 +363,8 @@ void CUIKColorBox::FillField(std::uint8_t* bits, int bytesPerPixel) const {
     }
     // Row y scales each byte by y / 255 (row 0, the bottom line, is black)
     // with the scale table's own arithmetic, a float product cut to an
-    // integer, sixteen bytes at a time where the processor allows.
+    // integer, sixteen or thirty-two bytes at a time where the processor
+    // allows.
 #if defined(__x86_64__)
     if (rowBytes % (2 * kFieldLanes) == 0 && HasWideOperations()) {
         for (int y = 0; y < kFieldSide; ++y)
