@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "GdiInternal.h"
 
@@ -235,12 +237,49 @@ void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p) {
     if (band) FillSpanIn(*band, dc->surface->Row(y), y, x0, x1, p);
 }
 
+namespace {
+
+// Rows [y, end) of region band b, all inside clip band `clip`, with a brush
+// that differs from pixel to pixel.
+void FillRunPatterned(DcObj* dc, const Band& b, const Band& clip, int y, int end, const Paint& p) {
+    for (; y < end; ++y) {
+        std::uint32_t* row = dc->surface->Row(y);
+        for (std::size_t i = 0; i < b.xs.size(); i += 2)
+            if (b.xs[i] < b.xs[i + 1]) FillSpanIn(clip, row, y, b.xs[i], b.xs[i + 1], p);
+    }
+}
+
+// The same with one colour: the pieces left by the clip are the same on
+// every row of the run and are found once.
+void FillRunSolid(DcObj* dc, const Band& b, const Band& clip, int y, int end, const Paint& p,
+                  std::vector<std::pair<int, int>>& pieces) {
+    pieces.clear();
+    for (std::size_t i = 0; i < b.xs.size(); i += 2) {
+        const std::vector<int>& xs = clip.xs;
+        for (std::size_t k = 2 * FirstEndingAfter(xs, b.xs[i]); k < xs.size() && xs[k] < b.xs[i + 1]; k += 2) {
+            int a = std::max(b.xs[i], xs[k]), z = std::min(b.xs[i + 1], xs[k + 1]);
+            if (a < z) pieces.push_back({a, z});
+        }
+    }
+    for (; y < end; ++y) {
+        std::uint32_t* row = dc->surface->Row(y);
+        for (const auto& [a, z] : pieces) {
+            if (p.rop2 == R2_COPYPEN) {
+                std::fill(row + a, row + z, p.color);
+            } else {
+                for (int x = a; x < z; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void FillRegion(DcObj* dc, const Region& r, const Paint& p) {
     const Region& clip = dc->Clip();
     if (p.none || clip.Empty()) return;
     // The clip's bands are walked beside the region's: the rows between two
-    // changes of either are cut by the same intervals, found once for a
-    // brush of one colour.
+    // changes of either are cut by the same intervals.
     auto band = clip.bands.begin();
     std::vector<std::pair<int, int>> pieces;
     for (const Band& b : r.bands) {
@@ -253,33 +292,11 @@ void FillRegion(DcObj* dc, const Region& r, const Paint& p) {
                 continue;
             }
             int end = std::min(b.bottom, band->bottom);
-            if (p.pattern) {
-                for (; y < end; ++y) {
-                    std::uint32_t* row = dc->surface->Row(y);
-                    for (std::size_t i = 0; i < b.xs.size(); i += 2)
-                        if (b.xs[i] < b.xs[i + 1]) FillSpanIn(*band, row, y, b.xs[i], b.xs[i + 1], p);
-                }
-                continue;
-            }
-            // One colour: the pieces are the same on every row of the run.
-            pieces.clear();
-            for (std::size_t i = 0; i < b.xs.size(); i += 2) {
-                const std::vector<int>& xs = band->xs;
-                for (std::size_t k = 2 * FirstEndingAfter(xs, b.xs[i]); k < xs.size() && xs[k] < b.xs[i + 1]; k += 2) {
-                    int a = std::max(b.xs[i], xs[k]), z = std::min(b.xs[i + 1], xs[k + 1]);
-                    if (a < z) pieces.push_back({a, z});
-                }
-            }
-            for (; y < end; ++y) {
-                std::uint32_t* row = dc->surface->Row(y);
-                for (const auto& [a, z] : pieces) {
-                    if (p.rop2 == R2_COPYPEN) {
-                        std::fill(row + a, row + z, p.color);
-                    } else {
-                        for (int x = a; x < z; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
-                    }
-                }
-            }
+            if (p.pattern)
+                FillRunPatterned(dc, b, *band, y, end, p);
+            else
+                FillRunSolid(dc, b, *band, y, end, p, pieces);
+            y = end;
         }
     }
 }
