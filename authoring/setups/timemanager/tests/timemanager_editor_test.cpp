@@ -12,7 +12,6 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "SetupFixture.h"
-#include "host/GlobalHelpers.h"
 #include "host/Host.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKButton.h"
@@ -497,18 +496,18 @@ TEST_F(TimeManagerTest, AddTimeLineMakesARowThenMoreSubRows) {
 TEST_F(TimeManagerTest, ChangedTimeLinesMarkTheCompositionModified) {
     Qz3dEntity* walker = Add(CreateQz3dEntity("Walker"));
     dialogs.answerValue = walker->GetID();
-    SetLevelModified(0);
+    GetHost()->SetLevelModified(0);
     dialogs.ok = 0;
     Command(kTimeAddTimeLine);
-    EXPECT_EQ(IsLevelModified(), 0) << "a cancelled time line";
+    EXPECT_EQ(GetHost()->IsLevelModified(), 0) << "a cancelled time line";
     dialogs.ok = 1;
     Command(kTimeAddTimeLine);
-    EXPECT_EQ(IsLevelModified(), 1) << "a new time line";
-    SetLevelModified(0);
+    EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a new time line";
+    GetHost()->SetLevelModified(0);
     Notify(ZelkTrackCtrl::kLeftClick, 60, 0, 0);
-    EXPECT_EQ(IsLevelModified(), 0) << "a click on a cell";
+    EXPECT_EQ(GetHost()->IsLevelModified(), 0) << "a click on a cell";
     Command(kTimeDeleteTimeLine);
-    EXPECT_EQ(IsLevelModified(), 1) << "a deleted time line";
+    EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a deleted time line";
 }
 
 TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {
