@@ -26,6 +26,7 @@
 #include "schematic/VScript.h"
 #include "schematic/VShapes.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
@@ -169,7 +170,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         }
     }
     if (!R || !m || !vectorWindow_) {
-        SetLevelModified(1);
+        MarkSchematicEdited();
         return nullptr;
     }
 
@@ -272,7 +273,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                     C->AddChild(mv.node);
                 }
                 DeleteElement(N, m, 0);
-                SetLevelModified(1);
+                MarkSchematicEdited();
                 return nullptr;
             }
             C->AddChild(N);
@@ -330,7 +331,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     int needed = nb->GetMinHeightInUnits(true, false);
     if (needed > nb->GetHeightInUnits())
         nb->Resize(nb->GetMainBoxWidth(), static_cast<float>(needed) * VManager::GetUnitY(), true, false);
-    SetLevelModified(1);
+    MarkSchematicEdited();
     return N;
 }
 

@@ -14,6 +14,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
@@ -77,9 +78,11 @@ int CUIKSchematicView::OnCommand(UINT id) {
     const VPointF pointer = GetPointerPoint();
     VNode* picked = vectorWindow_->GetPickedNode();
     VNode* pickedBehavior = picked && IsVNodeKindOf(picked, VT_BEHAVIOR) ? picked : nullptr;
+    // What the command may change is kept for undo first.
+    TheSchematicHistory().Prepare(this, picked);
     bool modified = false;
     const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
-    if (modified) SetLevelModified(1);
+    if (modified) MarkSchematicEdited();
     return result;
 }
 

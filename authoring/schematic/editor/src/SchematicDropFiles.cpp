@@ -9,6 +9,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
@@ -164,7 +165,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         }
         if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
             static_cast<VScript*>(target->GetTopParent(0)->GetObject())->UpdateLayout();
-        SetLevelModified(1);
+        MarkSchematicEdited();
     }
     return 1;
 }
@@ -267,7 +268,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     }
     if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
     if (placed > 0) {
-        SetLevelModified(1);
+        MarkSchematicEdited();
         if (placed < behaviors) PrintStatus("Some incompatible behavior were found and not taken into account", 1);
     }
     QzObjectArray* added = CreateQzObjectArray();
@@ -335,7 +336,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         } else {
             QzDestroyObject(fresh);
         }
-        SetLevelModified(1);
+        MarkSchematicEdited();
         return 1;
     }
     bool accepted = true;
@@ -382,7 +383,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         node->SetVisible(true, false, nullptr);
         node->SetAbsolutePosition(drop);
         vb->AttachLocalToPins(m);
-        SetLevelModified(1);
+        MarkSchematicEdited();
     }
     if (IsVNodeKindOf(target, VT_SCRIPT)) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();

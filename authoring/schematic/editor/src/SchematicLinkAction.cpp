@@ -15,6 +15,7 @@
 #include "schematic/VScript.h"
 #include "schematic/VSettings.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
@@ -265,7 +266,7 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
             if (!last) last = OwnerOf(l->GetSource());
             if (last) last->SetActiveChild(nullptr);
             link = nullptr;
-            SetLevelModified(1);
+            MarkSchematicEdited();
             action->SetState(3);
             view->SetState(0);
             endStep();

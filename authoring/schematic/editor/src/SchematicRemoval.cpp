@@ -8,6 +8,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
@@ -247,7 +248,7 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    SetLevelModified(1);
+    MarkSchematicEdited();
     if (redraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
     return 0;
 }

@@ -19,6 +19,7 @@
 #include "schematic/VSettings.h"
 #include "schematic/VTypes.h"
 #include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
@@ -84,12 +85,17 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
     SetVManagerBitmapWriteLock(&LockBitmapWrite, &UnlockBitmapWrite);
     Prepare();
     RegisterActions();
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
+    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr) {
         for (std::uint32_t id : kSchematicObservedIds) center->AddObserver(this, id);
+        // Edit > Undo and Redo reach the schematic's history.
+        for (std::uint32_t id : {kUndoNotification, kRedoNotification}) center->AddObserver(this, id);
+    }
     options_.automaticLink = theSchematicSettings.automaticLink;
 }
 
 CUIKSchematicEditor::~CUIKSchematicEditor() {
+    // The kept copies are engine objects, which outlive the editor.
+    TheSchematicHistory().Clear();
     ClearQzNodeMap();
     UnregisterActions();
     for (managers_.Rewind(); !managers_.IsAtEnd(); managers_.Next())
@@ -272,6 +278,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         each([&](CUIKSchematicView* v) { v->OnObjectChanged(objectOf()); });
         break;
     case 12:
+        TheSchematicHistory().Clear();
         each([](CUIKSchematicView* v) { v->Clear(); });
         if (CUIKEntitySet* set = GetEditedEntity()) {
             set->Clear();
@@ -301,6 +308,12 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case 22:
         each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
+        break;
+    case kUndoNotification:
+        if (view) TheSchematicHistory().Undo(view);
+        break;
+    case kRedoNotification:
+        if (view) TheSchematicHistory().Redo(view);
         break;
     case 28:
         each([](CUIKSchematicView* v) { v->OnFrame(); });

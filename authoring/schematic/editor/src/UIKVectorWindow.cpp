@@ -1,3 +1,4 @@
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKVectorWindow.h"
 
 #include <cmath>
@@ -705,6 +706,9 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
     if (node && ownerView_->IsNotLinking() && IsVNodeKindOf(node, VT_LINKABLE))
         if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) events->OnMouseDown();
     if (node) node->BringToFront();
+    // A press may start a move, a link or a resize: what it can change is
+    // kept for undo before the gesture runs.
+    TheSchematicHistory().Prepare(ownerView_, node);
     ResetClip();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
     RunSchematicActions();

@@ -10,6 +10,7 @@
 #include "WyVector.h"
 #include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
+#include "setups/SetupChanges.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ void GridResizePad::OnLButtonUp(UINT, CPoint) {
 }
 
 LRESULT GridResizePad::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    QzGrid* grid = panel_ ? panel_->GetGrid() : nullptr;
+    const ObjectChangeWatch watch(message, wParam, grid ? grid->GetID() : 0);
     if (message == WM_TIMER && wParam == kGridRepeatTimer) {
         KillTimer(kGridRepeatTimer);
         OnLButtonDown(0, CPoint(last_.x, last_.y));

@@ -592,18 +592,7 @@ void MaterialSetupView::FillUsedByList() {
 
 void MaterialSetupView::PaintSwatch(int slot) {
     QzMaterial* m = EditedMaterial();
-    CUIKWindow* w = GetPageWindow();
-    CWnd* page = w ? w->GetWnd() : nullptr;
-    CButton& s = swatches_[slot];
-    if (!m || !page || !s.GetSafeHwnd()) return;
-    RECT r;
-    s.GetWindowRect(&r);
-    page->ScreenToClient(&r);
-    CDC* dc = page->GetDC();
-    if (!dc) return;
-    dc->FillSolidRect(&r, GetMaterialColorRef(m, slot));
-    if (CBrush* frame = GetUIBrush(GetUIColor(7))) dc->FrameRect(&r, frame);
-    page->ReleaseDC(dc);
+    if (m) FillSwatch(swatches_[slot], GetMaterialColorRef(m, slot), GetUIColor(7));
 }
 
 void MaterialSetupView::OpenColorBox(int slot) {
