@@ -25,7 +25,7 @@ namespace {
 // The level view adds the tree items of scripts handed to it this way.
 constexpr std::uint32_t kScriptsLoadedNotification = 48;
 
-QzBehavior* EditedScriptOf(VNode* node) {
+QzBehavior* EngineScriptOf(VNode* node) {
     // A link hangs in no script's tree: its ends tell the script.
     if (node && IsVNodeKindOf(node, VT_LINK)) {
         auto* link = static_cast<VLink*>(node->GetObject());
@@ -37,7 +37,7 @@ QzBehavior* EditedScriptOf(VNode* node) {
     return script->IsGraphHidden() ? nullptr : script->GetQzBehavior();
 }
 
-QzBehavior* KeptBehavior(QZ_ID id) {
+QzBehavior* BehaviorOfId(QZ_ID id) {
     QzObject* o = id ? QzGetObject(id) : nullptr;
     return o && QzIsChildClassOf(o, QZCID_BEHAVIOR) ? static_cast<QzBehavior*>(o) : nullptr;
 }
@@ -84,8 +84,8 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
     auto add = [&scripts](QzBehavior* s) {
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
-    add(EditedScriptOf(picked));
-    for (int i = 0; i < view->GetSelectionCount(); ++i) add(EditedScriptOf(view->GetSelectedElement(i)));
+    add(EngineScriptOf(picked));
+    for (int i = 0; i < view->GetSelectionCount(); ++i) add(EngineScriptOf(view->GetSelectedElement(i)));
     for (QzBehavior* s : scripts) {
         Kept kept = Take(s);
         if (kept.copy) pending_.push_back(kept);
@@ -124,7 +124,7 @@ int SchematicHistory::Apply(CUIKSchematicView* view, std::deque<Step>& from, std
 }
 
 SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const Kept& kept) {
-    QzBehavior* live = KeptBehavior(kept.script);
+    QzBehavior* live = BehaviorOfId(kept.script);
     QzObject* ownerObject = kept.owner ? QzGetObject(kept.owner) : nullptr;
     Kept replaced{kept.owner, 0, 0};
     if (live) {
@@ -137,7 +137,7 @@ SchematicHistory::Kept SchematicHistory::Restore(CUIKSchematicView* view, const 
         }
         replaced.script = 0;
     }
-    QzBehavior* copy = KeptBehavior(kept.copy);
+    QzBehavior* copy = BehaviorOfId(kept.copy);
     const bool ownerAlive = ownerObject && QzIsChildClassOf(ownerObject, QZCID_BEOBJECT);
     if (copy && ownerAlive && static_cast<QzBeObject*>(ownerObject)->AddScript(copy) == QZ_OK) {
         if (QzObjectArray* added = CreateQzObjectArray()) {
