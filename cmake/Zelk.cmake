@@ -72,6 +72,18 @@ function(zelk_editor_library name)
   set_property(GLOBAL APPEND PROPERTY ZELK_EDITOR_LIBRARIES ${name})
 endfunction()
 
+# zelk_link_application(<target>)
+# A test or benchmark that runs editors beside the application object and its
+# 3D layout editor, as the program does. The editors reach the application
+# only through the host (authoring/host), so nothing they call brings the
+# application object or the layout editor in: the object is asked for by name
+# and the layout editor's library is linked whole.
+function(zelk_link_application target)
+  target_link_libraries(${target} PRIVATE ZelkApp "$<LINK_LIBRARY:WHOLE_ARCHIVE,ZelkLayout3D>")
+  set_property(TARGET ${target} PROPERTY LINK_LIBRARY_OVERRIDE_ZelkLayout3D WHOLE_ARCHIVE)
+  target_link_options(${target} PRIVATE "LINKER:--undefined=theCUIKApp")
+endfunction()
+
 # Links the editor libraries registered so far into <target>, whole.
 function(zelk_link_editor_libraries target)
   get_property(_editors GLOBAL PROPERTY ZELK_EDITOR_LIBRARIES)

@@ -191,6 +191,7 @@ TEST(ZelkResources, TheMenuBarHoldsTheCommandsWithTheirTexts) {
         {"Show &Attributes Manager View", 32848},
         {"Show &Hierarchy View", 32849},
         {"Show &Watch View", 32850},
+        {"Show &Time Manager View", 32853},
         {"&Test Building blocks consistency", 32851},
         {"&Refresh Windows", 32852},
         {"Activate Trace &Mode (<Ctrl T>)", 32855},

@@ -26,10 +26,7 @@ constexpr UINT kClearClipboard = 32805;
 constexpr UINT kToActiveEditor25 = 32807;
 constexpr UINT kToActiveEditor24 = 32808;
 constexpr UINT kToActiveEditor23 = 32809;
-constexpr UINT kShowTimeManager = 32853;
 constexpr UINT kPathManagement = 32856;
-constexpr UINT kRedo = 57644;
-constexpr UINT kUndo = 57643;
 
 void ToActiveEditor(UINT notification) {
     if (CUIKEditor* editor = GetActiveEditor()) SendUINotificationToReceiver(editor, notification, nullptr, nullptr);
@@ -134,10 +131,10 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
     case kClearClipboard:
         theClipBoard.Clear(1);
         return TRUE;
-    case kRedo:
+    case ID_EDIT_REDO:
         SendUINotification(27, nullptr, nullptr);
         return TRUE;
-    case kUndo:
+    case ID_EDIT_UNDO:
         SendUINotification(26, nullptr, nullptr);
         return TRUE;
     case kToActiveEditor25:
@@ -225,7 +222,7 @@ BOOL CUIKWinApp::RunCommand(UINT id) {
     case ID_EDITORS_WATCH:
         ShowEditor("Watch Editor");
         return TRUE;
-    case kShowTimeManager:
+    case ID_EDITORS_TIME_MANAGER:
         ShowEditor("Time Manager Editor");
         return TRUE;
     case ID_OPTIONS_REFRESH_WINDOWS:

@@ -550,4 +550,44 @@ TEST(ScreenGridSetup, ARowAddedByThePadMakesClosingAskToSave) {
     EXPECT_TRUE(s.session.Alive()) << s.Why();
 }
 
+// The time manager's "Add TimeLine" button; in the parameter dialog it
+// opens (from its top left corner) the object combo's arrow and OK; the
+// track's first row.
+constexpr int kAddTimeLineX = 184, kAddTimeLineY = 524;
+constexpr int kObjectArrowX = 376, kObjectArrowY = 38;
+constexpr int kDialogOkX = 39, kDialogOkY = 93;
+const ScreenRect kFirstTrackRow{10, 540, 1500, 40};
+
+// A time line added in the time manager, opened from the Editors menu,
+// marks the composition modified: closing asks to save.
+TEST(ScreenTimeManager, ATimeLineAddedMakesClosingAskToSave) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(Started::kMenuFreeX, Started::kMenuFreeY);
+    s.session.Key("Alt+E");
+    ASSERT_TRUE(s.WaitForMenu()) << "the Editors menu";
+    s.session.Key("t");
+    ASSERT_TRUE(s.WaitForNoOthers());
+    s.Quiet();
+    const ScreenImage empty = s.session.Grab(kFirstTrackRow);
+    s.session.Click(kAddTimeLineX, kAddTimeLineY);
+    const ScreenWindow dialog = s.Dialog("Edit parameter");
+    ASSERT_NE(dialog.id, 0u) << "the object is asked for\n" << s.Why();
+    s.Quiet();
+    s.session.Click(dialog.rect.x + kObjectArrowX, dialog.rect.y + kObjectArrowY);
+    s.Quiet();
+    s.session.Key("Down");
+    s.session.Key("Return");
+    s.Quiet();
+    s.session.SaveFrame("time-manager-object");
+    s.session.Click(dialog.rect.x + kDialogOkX, dialog.rect.y + kDialogOkY);
+    ASSERT_TRUE(s.Gone(dialog));
+    s.Quiet();
+    s.session.SaveFrame("time-manager-added");
+    ASSERT_GT(s.Changed(empty, kFirstTrackRow), kDrawn) << "the time line's row is drawn";
+
+    EXPECT_TRUE(AsksToSave(s)) << "closing asks to save the new time line";
+    EXPECT_TRUE(s.session.Alive()) << s.Why();
+}
+
 }  // namespace

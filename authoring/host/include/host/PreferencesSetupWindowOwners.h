@@ -5,7 +5,7 @@
 // window kept when it opened. The owners are the 3D layout editor (its
 // rendering, tool, interface-object, world and reference-grid settings and
 // the operations that apply them) and the schematic editor (its ten
-// options); the application object's side is app/PreferencesApp.h. Each is
+// options); the application keeps its own side with itself. Each is
 // reached through the small interface below, which its owner implements.
 //
 // Settings are named after the profile keys under which their owners store

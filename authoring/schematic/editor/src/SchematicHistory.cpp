@@ -25,7 +25,7 @@ namespace {
 // The level view adds the tree items of scripts handed to it this way.
 constexpr std::uint32_t kScriptsLoadedNotification = 48;
 
-QzBehavior* EditedScriptOf(VNode* node) {
+QzBehavior* EngineScriptOf(VNode* node) {
     // A link hangs in no script's tree: its ends tell the script.
     if (node && IsVNodeKindOf(node, VT_LINK)) {
         auto* link = static_cast<VLink*>(node->GetObject());
@@ -84,8 +84,8 @@ void SchematicHistory::Prepare(CUIKSchematicView* view, VNode* picked) {
     auto add = [&scripts](QzBehavior* s) {
         if (s && s->GetOwner() && std::find(scripts.begin(), scripts.end(), s) == scripts.end()) scripts.push_back(s);
     };
-    add(EditedScriptOf(picked));
-    for (int i = 0; i < view->GetSelectionCount(); ++i) add(EditedScriptOf(view->GetSelectedElement(i)));
+    add(EngineScriptOf(picked));
+    for (int i = 0; i < view->GetSelectionCount(); ++i) add(EngineScriptOf(view->GetSelectedElement(i)));
     for (QzBehavior* s : scripts) {
         Kept kept = Take(s);
         if (kept.copy) pending_.push_back(kept);

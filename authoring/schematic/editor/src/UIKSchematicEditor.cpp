@@ -87,7 +87,7 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
     RegisterActions();
     if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr) {
         for (std::uint32_t id : kSchematicObservedIds) center->AddObserver(this, id);
-        // Edit > Undo and Redo reach the schematic's history.
+        // The undo and redo requests (Ctrl+Z, Ctrl+Y) reach the schematic's history.
         for (std::uint32_t id : {kUndoNotification, kRedoNotification}) center->AddObserver(this, id);
     }
     options_.automaticLink = theSchematicSettings.automaticLink;

@@ -13,6 +13,7 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "QzTestEngine.h"
+#include "host/Host.h"
 #include "model_fixture.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
@@ -41,8 +42,28 @@ public:
     CUIKMainWindow* main = nullptr;
 };
 
+// The application's part of the host the editors' tests need: it keeps
+// the composition's modified flag, which the edits set and the cases read.
+class ModifiedFlagHost : public CUIKHost {
+public:
+    ModifiedFlagHost() { previous_ = SetHost(this); }
+    ~ModifiedFlagHost() override { SetHost(previous_); }
+    int SetLevelModified(int modified) override {
+        const int was = modified_;
+        modified_ = modified;
+        return was;
+    }
+    int IsLevelModified() override { return modified_; }
+
+private:
+    CUIKHost* previous_ = nullptr;
+    int modified_ = 0;
+};
+
 class Schematic : public ::testing::Test {
 protected:
+    ModifiedFlagHost host;
+
     void SetUp() override;
     void TearDown() override;
 

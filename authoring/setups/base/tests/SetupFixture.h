@@ -18,6 +18,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "setups/SetupEditor.h"
+#include "host/Host.h"
 #include "host/SetupLayout.h"
 #include "setups/SetupView.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -28,8 +29,28 @@ class QzTexture;
 
 namespace setuptest {
 
+// The application's part of the host the editors' tests need: it keeps
+// the composition's modified flag, which the edits set and the cases read.
+class ModifiedFlagHost : public CUIKHost {
+public:
+    ModifiedFlagHost() { previous_ = SetHost(this); }
+    ~ModifiedFlagHost() override { SetHost(previous_); }
+    int SetLevelModified(int modified) override {
+        const int was = modified_;
+        modified_ = modified;
+        return was;
+    }
+    int IsLevelModified() override { return modified_; }
+
+private:
+    CUIKHost* previous_ = nullptr;
+    int modified_ = 0;
+};
+
 class Setup : public l3dtest::Layout {
 protected:
+    ModifiedFlagHost host;
+
     void StartSetups(const l3dtest::Options& o = l3dtest::Options());
     void TearDown() override;
 
