@@ -11,6 +11,7 @@
 #include "app/GlobalHelpers.h"
 #include "app/ObjectCopierDeletor.h"
 #include "app/UIKApp.h"
+#include "host/Notifications.h"
 #include "uikit/UIKApp.h"
 
 namespace {
@@ -23,7 +24,7 @@ void AdoptAll(QzObjectArray* destination) {
         if (!copy) continue;
         if (level) level->AddObject(copy);
         if (scene) scene->AddObjectToScene(copy, 1);
-        SendUINotification(kUIKNotifyObjectCreated, nullptr,
+        SendUINotification(UINotify::ObjectCreated, nullptr,
                            reinterpret_cast<void*>(static_cast<std::uintptr_t>(copy->GetID())));
     }
 }

@@ -4,6 +4,7 @@
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "app/PermanentEditors.h"
+#include "host/Notifications.h"
 #include "sys/debugout.h"
 #include "sys/module.h"
 #include "uikit/UIKAction.h"
@@ -70,7 +71,7 @@ int CUIKApp::Exit() {
 
     if (mainWindow_) mainWindow_->ReleaseTabBars();
     if (engineInitialized_) Reset();
-    if (notificationCenter_) SendUINotification(kUIKNotifyClearBegin, nullptr, nullptr);
+    if (notificationCenter_) SendUINotification(UINotify::ClearBegin, nullptr, nullptr);
     if (engineInitialized_) QzClearAll();
     if (actionManager_) actionManager_->ResetAllActions();
     if (mainWindow_) {

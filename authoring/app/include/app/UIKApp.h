@@ -54,16 +54,7 @@ constexpr const char* kUIKGeneralSection = "General";
 constexpr const char* kUIKEngineSection = "Misc Controls";
 constexpr const char* kUIKResourceSection = "Resource";
 
-// Notifications the application sends.
-enum : UINT {
-    kUIKNotifyObjectCreated = 6,
-    kUIKNotifyClearBegin = 12,
-    kUIKNotifyTraceModeChanged = 22,
-    kUIKNotifyTraceStep = 28,
-    kUIKNotifySetupRefresh = 47,
-    kUIKNotifyStatusText = 64,
-};
-// UI class id of the setup editors (they hear notification 47).
+// UI class id of the setup editors (they hear UINotify::SetupRefresh).
 constexpr std::uint32_t kUIKSetupEditorClass = 0xC0000024u;
 // The trace-mode entry of the fourth menu.
 constexpr UINT kUIKTraceModeCommand = 32855;

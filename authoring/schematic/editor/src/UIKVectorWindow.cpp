@@ -5,6 +5,7 @@
 
 #include "app/GlobalHelpers.h"
 #include "app/UIKApp.h"
+#include "host/Errors.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VLink.h"
@@ -752,7 +753,7 @@ void CUIKVectorWindow::OnLeftDoubleClick(int x, int y, std::uint32_t flags) {
             int result = 0;
             if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) result = events->OnDoubleClick();
             SetFocus();
-            if (result == -1100) Draw(nullptr, true, nullptr, false);
+            if (result == AppError::RedrawWindow) Draw(nullptr, true, nullptr, false);
         }
     }
     if (node) node->BringToFront();
