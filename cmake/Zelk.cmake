@@ -20,9 +20,30 @@ set(CMAKE_INSTALL_RPATH "$ORIGIN;$ORIGIN/..")
 macro(zelk_add_folders)
   foreach(_folder ${ARGN})
     if(EXISTS ${CMAKE_SOURCE_DIR}/${_folder}/CMakeLists.txt)
-      add_subdirectory(${_folder})
+      list(FIND ZELK_SANITIZED_FOLDERS ${_folder} _sanitized_index)
+      if(_sanitized_index GREATER -1)
+        zelk_add_instrumented_folder(${_folder})
+      else()
+        add_subdirectory(${_folder})
+      endif()
     endif()
   endforeach()
+endmacro()
+
+# Adds a folder whose targets a sanitizer build instruments (the sanitized
+# folders and the tests' support). The other folders compile as in the plain
+# build, so that the sanitizer build finds them in the compiler cache the
+# plain build filled; the sanitizers still catch what the instrumented code
+# does with their memory.
+macro(zelk_add_instrumented_folder folder)
+  if(ZELK_SANITIZE)
+    get_directory_property(_plain_options COMPILE_OPTIONS)
+    add_compile_options(${ZELK_SANITIZE_OPTIONS})
+    add_subdirectory(${folder})
+    set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_plain_options}")
+  else()
+    add_subdirectory(${folder})
+  endif()
 endmacro()
 
 # zelk_library(<name> SHARED|STATIC SOURCES ... [PUBLIC_INCLUDE dir...] [LINK lib...])
@@ -49,20 +70,6 @@ function(zelk_editor_library name)
   zelk_library(${name} STATIC ${ARGN})
   target_link_libraries(${name} PUBLIC ZelkHost)
   set_property(GLOBAL APPEND PROPERTY ZELK_EDITOR_LIBRARIES ${name})
-endfunction()
-
-# zelk_use_app_archives(<target>)
-# An editor's library that calls the application's helpers and the 3D layout
-# editor. The program links both already, the layout editor whole: through
-# their targets they would come again after the editor, the layout editor's
-# objects twice. Their archives follow the editor's as plain files instead,
-# so that what it calls is found and nothing comes twice.
-function(zelk_use_app_archives target)
-  target_include_directories(${target} PUBLIC
-    $<TARGET_PROPERTY:ZelkApp,INTERFACE_INCLUDE_DIRECTORIES>
-    $<TARGET_PROPERTY:ZelkLayout3D,INTERFACE_INCLUDE_DIRECTORIES>)
-  target_link_libraries(${target} PUBLIC $<TARGET_FILE:ZelkApp> $<TARGET_FILE:ZelkLayout3D>)
-  add_dependencies(${target} ZelkApp ZelkLayout3D)
 endfunction()
 
 # Links the editor libraries registered so far into <target>, whole.
@@ -126,8 +133,46 @@ function(zelk_unity_batches out name)
   set(${out} ${_kept} PARENT_SCOPE)
 endfunction()
 
+# ZELK_SANITIZE=address,undefined (any -fsanitize list): the targets of the
+# sanitized folders below (programs, libraries and the plug-ins the engine
+# loads alike) are compiled with the sanitizers, so that a fault in a module
+# the engine loads is caught where it happens; every program and library is
+# linked with them. Frame pointers stay for the reports' stacks. The
+# sanitizers stop at the first fault: a report that only prints is missed.
+set(ZELK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize list, empty for none)")
+if(ZELK_SANITIZE)
+  set(ZELK_SANITIZE_OPTIONS -fsanitize=${ZELK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=${ZELK_SANITIZE})
+endif()
+
 set(ZELK_TEST_SHARD_SIZE 400 CACHE STRING "Test cases per CTest process")
 option(ZELK_UNITY_TESTS "Compile each test program's sources in batches (faster)" ON)
+option(ZELK_TEST_PCH "Test programs share one precompiled header of the test framework" ON)
+
+# The folders whose test programs the sanitizer build runs
+# (scripts/sanitize.sh): the engine and the players, and the layers and
+# plug-ins the engine loads while it plays. Their programs carry the label
+# "sanitized"; a sanitizer build gathers them in the target sanitized_tests.
+set(ZELK_SANITIZED_FOLDERS engine renderengine players importers/3ds platform/sound platform/fendrel
+    platform/fileloader platform/blocks)
+# CI runs those programs under the sanitizers only: its plain build leaves
+# them out (they are still defined, so that what names them configures).
+option(ZELK_SANITIZED_TESTS_ONLY "Leave the sanitized folders' test programs to the sanitizer build" OFF)
+if(ZELK_BUILD_TESTS AND ZELK_SANITIZE)
+  add_custom_target(sanitized_tests)
+endif()
+
+# Whether the current folder's test programs are among the sanitized ones.
+function(zelk_in_sanitized_folder out)
+  file(RELATIVE_PATH _rel ${CMAKE_SOURCE_DIR} ${CMAKE_CURRENT_SOURCE_DIR})
+  set(_in OFF)
+  foreach(_folder ${ZELK_SANITIZED_FOLDERS})
+    if(_rel STREQUAL _folder OR _rel MATCHES "^${_folder}/")
+      set(_in ON)
+    endif()
+  endforeach()
+  set(${out} ${_in} PARENT_SCOPE)
+endfunction()
 
 # zelk_test(<name> SOURCES ... [LINK lib...] [LABELS ...] [ALONE case...])
 # A test program runs whole in one process, its cases one after another: the
@@ -148,7 +193,12 @@ function(zelk_test name)
   endif()
   add_executable(${name} ${_sources})
   # The program's sources are batched above already.
-  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF)
+  set_target_properties(${name} PROPERTIES UNITY_BUILD OFF ZELK_TEST_PROGRAM ON)
+  if(ZELK_TEST_PCH)
+    # The test framework's header is about a third of a test batch's
+    # compile time: every program reuses it parsed once.
+    target_precompile_headers(${name} REUSE_FROM ZelkTestPch)
+  endif()
   if(NOT _sources STREQUAL A_SOURCES)
     # GCC takes a source included into a batch for a header and warns that a
     # test's fixture lives in an anonymous namespace, which in a source it may.
@@ -162,6 +212,16 @@ function(zelk_test name)
   # A test's own code needs no optimizing, and compiles in half the time
   # without it; what it tests keeps the build's optimization.
   target_compile_options(${name} PRIVATE -O0)
+  zelk_in_sanitized_folder(_sanitized)
+  if(_sanitized)
+    list(APPEND A_LABELS sanitized)
+    if(ZELK_SANITIZE)
+      add_dependencies(sanitized_tests ${name})
+    elseif(ZELK_SANITIZED_TESTS_ONLY)
+      set_target_properties(${name} PROPERTIES EXCLUDE_FROM_ALL ON)
+      return()
+    endif()
+  endif()
   # Cases are counted in the sources, as a guide to the number of shards.
   set(_cases 0)
   foreach(_src ${A_SOURCES})
@@ -228,7 +288,12 @@ function(zelk_test_dirs target)
     endif()
   endwhile()
   target_compile_definitions(${target} PRIVATE ${_defs})
-  target_compile_options(${target} PRIVATE -include zelktest/TestPaths.h)
+  # A test program's precompiled header holds TestPaths.h already, and must
+  # come first.
+  get_target_property(_test ${target} ZELK_TEST_PROGRAM)
+  if(NOT (_test AND ZELK_TEST_PCH))
+    target_compile_options(${target} PRIVATE -include zelktest/TestPaths.h)
+  endif()
   target_link_libraries(${target} PRIVATE ZelkTestSupport)
 endfunction()
 
@@ -307,14 +372,3 @@ function(zelk_resource_module name script)
                         BUILD_RPATH "$ORIGIN;${ZELK_BIN_DIR}")
   zelk_resources(${name} ${script} INCLUDE ${A_INCLUDE} DEPENDS ${A_DEPENDS})
 endfunction()
-
-# ZELK_SANITIZE=address,undefined (any -fsanitize list): every target of the
-# tree, programs, libraries and plug-ins alike, is compiled and linked with
-# the sanitizers, so that a fault in a module the engine loads is caught
-# where it happens. Frame pointers stay for the reports' stacks. The
-# sanitizers stop at the first fault: a report that only prints is missed.
-set(ZELK_SANITIZE "" CACHE STRING "Sanitizers to build with (-fsanitize list, empty for none)")
-if(ZELK_SANITIZE)
-  add_compile_options(-fsanitize=${ZELK_SANITIZE} -fno-sanitize-recover=all -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=${ZELK_SANITIZE})
-endif()

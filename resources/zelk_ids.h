@@ -96,6 +96,9 @@
 #define ID_RESOURCES_IMPORT_CHARACTER 32801
 #define ID_NEXT_TAB 32813
 #define ID_PREVIOUS_TAB 32814
+// The undo and redo requests, answered by the editors that keep a history.
+#define ID_EDIT_UNDO 57643
+#define ID_EDIT_REDO 57644
 #define ID_OBJECTS_IN_MEMORY 32815
 #define ID_OPTIONS_PREFERENCES 32824
 #define ID_FILE_MERGE_COMPOSITION 32825

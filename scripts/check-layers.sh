@@ -1,12 +1,38 @@
 #!/usr/bin/env bash
-# The layering and naming checks of the authoring application. Each search
-# below must find nothing; the script prints what they find and fails then.
+# Checks that the authoring folders keep their order, bottom to top:
+# uikit/ -> host/ -> the editors -> wiring/ -> app/. Each check lists what
+# breaks the order; the script fails when any lists something.
+#
+#   scripts/check-layers.sh
 set -uo pipefail
 cd "$(dirname "$0")/.."
-found=$(
+
+failed=0
+check() {
+    local what=$1
+    shift
+    local found
+    found=$("$@")
+    if [ -n "$found" ]; then
+        echo "check-layers: $what:" >&2
+        echo "$found" >&2
+        failed=1
+    fi
+}
+
+# The application is the top: only the wiring below it may see it.
+check "an editor includes the application's headers" \
+    git grep -l '#include "app/' -- authoring ':!authoring/app' ':!authoring/wiring'
+# An editor reaches the 3D layout editor through the host, not its headers.
+check "an editor includes the 3D layout editor's headers" \
+    git grep -l '#include "layout3d/' -- authoring ':!authoring/layout3d' ':!authoring/app' ':!authoring/wiring'
+# Libraries link only what lies below them: the helper that linked the
+# application's archives into an editor's library is gone (the name is split
+# here so that this file does not match it).
+check "a library links the application's archives" \
+    git grep -n 'zelk_use_app''_archives'
+# Notifications go by the names of host/Notifications.h, never by number.
+check "a notification is sent by number" \
     git grep -nE 'SendUINotification\(\s*[0-9]'
-)
-if [ -n "$found" ]; then
-    echo "$found"
-    exit 1
-fi
+
+exit $failed

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
-# Builds the engine's and the players' test programs, with the libraries
-# and modules they load (render engine, plug-ins, building blocks, the
+# Builds the engine's and the players' test programs, with the engine and
+# the modules it loads (render engine, plug-ins, building blocks, the
 # players' modules and hosts), with AddressSanitizer and
 # UndefinedBehaviorSanitizer in a build folder of their own, and runs them
 # whole. The first fault ends its program: a use after free, an overflow,
 # undefined behaviour, or memory still allocated at the end and no longer
-# reachable. Only those targets are built (at -O1, without debug
-# information, through the compiler cache), and the script ends with the
-# wall and processor time of its build and of its tests.
+# reachable. The lower platform libraries they use (kernel services, window
+# system, class library...) are linked with the sanitizers' run time but not
+# instrumented: they compile as CI's plain build does and come from the
+# compiler cache. Only those targets are built (at -O1, without debug
+# information), and the script ends with the wall and processor time of its
+# build and of its tests. CI runs it after scripts/test.sh (.ci/run).
 #
 #   scripts/sanitize.sh [ctest arguments...]    e.g. -R kernel_tests
 #
@@ -18,30 +21,23 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 build=${ZELK_ASAN_BUILD_DIR:-$here/build-asan}
 jobs=${ZELK_SANITIZE_JOBS:-$(nproc)}
 
-# The folders whose test programs run: the engine and the players, and the
-# layers and plug-ins the engine loads while it plays.
-folders=(engine renderengine players importers/3ds platform/sound platform/fendrel platform/fileloader platform/blocks)
-
 # The packages are those scripts/setup.sh installs; the tree configured
 # here is the sanitizers' own.
 if [ ! -f "$build/build.ninja" ]; then
   # -O1: the sanitizers' own advice, and a third quicker to compile than -O2.
+  # The folders it does not instrument compile as CI's plain build does
+  # (scripts/setup.sh with CI=true), so that after that build they come
+  # from the compiler cache.
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO=OFF \
-    -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O1 -DNDEBUG" \
-    -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
+    -DZELK_OPTIMIZE=-O1 -DZELK_SANITIZE=address,undefined -DZELK_BUILD_BENCHMARKS=OFF -DZELK_UNITY_LIBS=ON >/dev/null
 fi
 
-# The programs CTest runs below those folders, by target name (read from
-# the test files, which name them before they are built). Each program's
-# target depends on the modules it loads, so building the programs builds
-# only what they need.
-mapfile -t programs < <(
-  for folder in "${folders[@]}"; do
-    [ -d "$build/$folder" ] && find "$build/$folder" -name CTestTestfile.cmake
-  done | xargs grep -hoE '^add_test\(\[=\[[^]]*\]=\] "[^"]+"' | sed -E 's/.*"([^"]+)"$/\1/' |
-    xargs -n1 basename | sort -u)
+# The programs are those of the folders cmake/Zelk.cmake names
+# (ZELK_SANITIZED_FOLDERS), gathered in the target sanitized_tests and
+# labelled "sanitized". Each program's target depends on the modules it
+# loads, so building them builds only what they need.
 times=$(mktemp -d)
-/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target "${programs[@]}"
+/usr/bin/time -v -o "$times/build" cmake --build "$build" --parallel "$jobs" --target sanitized_tests
 
 supp="$here/scripts/sanitize"
 export ASAN_OPTIONS="halt_on_error=1:detect_leaks=1:abort_on_error=0:detect_stack_use_after_return=0"
@@ -52,18 +48,9 @@ export LSAN_OPTIONS="suppressions=$supp/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 
 status=0
-run_tests() {
-  for folder in "${folders[@]}"; do
-    [ -d "$build/$folder" ] || continue
-    (cd "$build/$folder" && ctest --output-on-failure --parallel "$jobs" --timeout 900 "$@") || return 1
-  done
-}
-# A subshell of this script is what /usr/bin/time can run: the function is
-# exported to it.
-export -f run_tests
-export build jobs
-folders_list="${folders[*]}"
-/usr/bin/time -v -o "$times/tests" bash -c 'folders=('"$folders_list"'); run_tests "$@"' run_tests "$@" || status=1
+cd "$build"
+/usr/bin/time -v -o "$times/tests" ctest --label-regex '^sanitized$' --output-on-failure --parallel "$jobs" \
+  --timeout 900 "$@" || status=1
 
 # Wall time, and processor time (user + system) in minutes, of each step.
 summary() {

@@ -7,6 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 packages=(
   # tool chain; time measures what the build and the tests cost
   g++ cmake ninja-build ccache pkg-config time
+  # the linker (lld links in a fraction of GNU ld's time)
+  lld
   # tests and benchmarks
   googletest libgtest-dev libgmock-dev libbenchmark-dev xvfb xauth
   # on-screen tests drive the program with real X input and read the screen
@@ -55,7 +57,10 @@ if [ "${CI:-}" = true ]; then
   optimize=-O1
   unity=ON
 fi
+# ZELK_SANITIZED_TESTS_ONLY=ON (.ci/run's) leaves the engine's and players'
+# test programs to the sanitizer build (scripts/sanitize.sh).
+sanitized_only=${ZELK_SANITIZED_TESTS_ONLY:-OFF}
 if [ ! -f "$build/build.ninja" ]; then
   cmake -S "$here" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DZELK_DEBUG_INFO="$debug_info" \
-    -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" >/dev/null
+    -DZELK_OPTIMIZE="$optimize" -DZELK_UNITY_LIBS="$unity" -DZELK_SANITIZED_TESTS_ONLY="$sanitized_only" >/dev/null
 fi

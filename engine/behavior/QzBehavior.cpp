@@ -764,9 +764,18 @@ int QzBehavior::IsParentScriptActiveInScene(QzScene* scene) {
     return static_cast<int>(scene->GetObjectFlags(top) & QZ_SCENEOBJECT_ACTIVE);
 }
 
-int QzBehavior::IsInScene(QzScene* scene, int* index) { return scene ? scenes_.Find(scene->GetID(), index) : 0; }
+int QzBehavior::IsInScene(QzScene* scene, int* index) {
+    if (!scene) return 0;
+    if (index) scene->SettlePositions();
+    return scenes_.Find(scene->GetID(), index);
+}
 
-QzScene* QzBehavior::GetScene(int n, int* index) { return scenes_.Get(n, index); }
+QzScene* QzBehavior::GetScene(int n, int* index) {
+    QzScene* scene = scenes_.Get(n, nullptr);
+    // The id may since have been given to an object of another kind.
+    if (scene && QzIsChildClassOf(scene, QZCID_SCENE) && index) scene->SettlePositions();
+    return scenes_.Get(n, index);
+}
 
 void QzBehavior::AddToSceneList(QzScene* scene, int index) {
     if (scene) scenes_.Set(scene->GetID(), index);

@@ -337,10 +337,16 @@ int QzBeObject::IsInScene(QzScene* scene, int* index) {
         if (index) *index = -1;
         return 1;
     }
+    if (index) scene->SettlePositions();
     return scenes_.Find(id, index);
 }
 
-QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) { return scenes_.Get(index, descriptorIndex); }
+QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) {
+    QzScene* scene = scenes_.Get(index, nullptr);
+    // The id may since have been given to an object of another kind.
+    if (scene && QzIsChildClassOf(scene, QZCID_SCENE) && descriptorIndex) scene->SettlePositions();
+    return scenes_.Get(index, descriptorIndex);
+}
 
 void QzBeObject::AddToSceneList(QzScene* scene, int descriptorIndex) {
     if (scene) scenes_.Set(scene->GetID(), descriptorIndex);

@@ -34,13 +34,27 @@ void QzObjectArray::Reset() {
 void QzObjectArray::Next() {
     if (!current_) return;
     current_ = current_->next;
-    position_ = current_ ? position_ + 1 : -1;
+    if (!current_)
+        position_ = -1;
+    else if (position_ != kPositionUnknown)
+        ++position_;
 }
 
 void QzObjectArray::Previous() {
     if (!current_) return;
     current_ = current_->previous;
-    position_ = current_ ? position_ - 1 : -1;
+    if (!current_)
+        position_ = -1;
+    else if (position_ != kPositionUnknown)
+        --position_;
+}
+
+int QzObjectArray::Position() const {
+    if (position_ == kPositionUnknown) {
+        position_ = current_ ? 0 : -1;
+        for (const Node* n = first_; current_ && n != current_; n = n->next) ++position_;
+    }
+    return position_;
 }
 
 QzObject* QzObjectArray::GetData() const { return current_ ? QzGetObject(current_->id) : nullptr; }
@@ -49,9 +63,9 @@ QZ_ID QzObjectArray::GetDataId() const { return current_ ? current_->id : 0; }
 QZ_ID QzObjectArray::SetDataId(QZ_ID id) {
     if (!current_) return 0;
     QZ_ID old = current_->id;
-    Count(old, -1);
+    Count(old, -1, current_);
     current_->id = id;
-    Count(id, 1);
+    Count(id, 1, current_);
     return old;
 }
 
@@ -59,7 +73,7 @@ QZ_ID QzObjectArray::SetData(QzObject* object) { return SetDataId(object ? objec
 
 bool QzObjectArray::PositionSeek(int index) {
     if (index < 0 || index >= count_) return false;
-    if (!current_ || position_ == -1) Reset();
+    if (!current_ || Position() == -1) Reset();
     if (index == position_) return true;
     if (index == count_ - 1) {
         current_ = last_;
@@ -161,26 +175,43 @@ int QzObjectArray::GetPosition(QZ_ID id) {
 
 #undef QZ_KEEP_CURSOR
 
-void QzObjectArray::Count(QZ_ID id, int change) {
+void QzObjectArray::Count(QZ_ID id, int change, Node* node) {
     if (!held_) return;
-    int& n = (*held_)[id];
-    n += change;
-    if (n <= 0) held_->erase(id);
+    Held& held = (*held_)[id];
+    held.count += change;
+    if (held.count <= 0) {
+        held_->erase(id);
+        return;
+    }
+    // Of several entries none is kept: which comes first is not known.
+    held.node = (change > 0 && held.count == 1) ? node : nullptr;
+}
+
+void QzObjectArray::Moved(QZ_ID id, Node* node) {
+    if (!held_) return;
+    auto it = held_->find(id);
+    if (it != held_->end() && it->second.count == 1) it->second.node = node;
 }
 
 bool QzObjectArray::Indexed() {
     if (!held_ && count_ >= kIndexedFrom) {
-        held_ = std::make_unique<std::unordered_map<QZ_ID, int>>();
-        for (Node* n = first_; n; n = n->next) Count(n->id, 1);
+        held_ = std::make_unique<std::unordered_map<QZ_ID, Held>>();
+        for (Node* n = first_; n; n = n->next) Count(n->id, 1, n);
     }
     return held_ != nullptr;
+}
+
+QzObjectArray::Node* QzObjectArray::IndexedNode(QZ_ID id) {
+    if (!id || !Indexed()) return nullptr;
+    auto it = held_->find(id);
+    return it == held_->end() ? nullptr : it->second.node;
 }
 
 void QzObjectArray::LinkFront(QZ_ID id) {
     Node* node = new (std::nothrow) Node{nullptr, first_, id};
     if (!node) return;
     Changed();
-    Count(id, 1);
+    Count(id, 1, node);
     if (!first_) {
         first_ = last_ = node;
         current_ = node;
@@ -188,7 +219,7 @@ void QzObjectArray::LinkFront(QZ_ID id) {
     } else {
         first_->previous = node;
         first_ = node;
-        if (current_) ++position_;
+        if (current_ && position_ != kPositionUnknown) ++position_;
     }
     ++count_;
 }
@@ -197,7 +228,7 @@ void QzObjectArray::LinkRear(QZ_ID id) {
     Node* node = new (std::nothrow) Node{last_, nullptr, id};
     if (!node) return;
     Changed();
-    Count(id, 1);
+    Count(id, 1, node);
     if (!last_) {
         first_ = last_ = node;
         current_ = node;
@@ -213,19 +244,19 @@ void QzObjectArray::LinkBefore(Node* at, QZ_ID id) {
     Node* node = new (std::nothrow) Node{at->previous, at, id};
     if (!node) return;
     Changed();
-    Count(id, 1);
+    Count(id, 1, node);
     if (at->previous)
         at->previous->next = node;
     else
         first_ = node;
     at->previous = node;
     ++count_;
-    if (current_) ++position_;
+    if (current_ && position_ != kPositionUnknown) ++position_;
 }
 
 void QzObjectArray::Unlink(Node* node) {
     Changed();
-    Count(node->id, -1);
+    Count(node->id, -1, node);
     if (node->previous)
         node->previous->next = node->next;
     else
@@ -331,7 +362,7 @@ QzObject* QzObjectArray::RemoveFront() {
     } else if (wasCurrent) {
         current_ = first_;
         position_ = 0;
-    } else if (current_) {
+    } else if (current_ && position_ != kPositionUnknown) {
         --position_;
     }
     return object;
@@ -351,7 +382,7 @@ QzObject* QzObjectArray::RemoveRear() {
         position_ = -1;
     } else if (wasCurrent) {
         current_ = last_;
-        --position_;
+        if (position_ != kPositionUnknown) --position_;
     }
     return object;
 }
@@ -381,17 +412,47 @@ int QzObjectArray::RemoveSought(bool found, Node* keptNode, int keptPosition) {
     int foundPosition = position_;
     Unlink(current_);
     current_ = keptNode;
-    position_ = (keptNode && foundPosition < keptPosition) ? keptPosition - 1 : keptPosition;
+    const bool before = keptNode && keptPosition != kPositionUnknown && foundPosition < keptPosition;
+    position_ = before ? keptPosition - 1 : keptPosition;
+    return 1;
+}
+
+int QzObjectArray::RemoveNode(Node* node) {
+    if (node == current_) {
+        RemoveAt();
+        return 1;
+    }
+    const bool first = node == first_;
+    const bool last = node == last_;
+    Unlink(node);
+    // Only a removal from an end tells, without a walk, which side of the
+    // cursor the node stood on.
+    if (current_ && position_ != kPositionUnknown && !last) position_ = first ? position_ - 1 : kPositionUnknown;
     return 1;
 }
 
 int QzObjectArray::Remove(QzObject* object) {
+    const QZ_ID live = object ? QzGetObjectManager()->LiveId(object) : 0;
+    // A live object is found by its id: listed exactly when the index holds
+    // it (the walk answers only for several entries or a dead pointer).
+    if (live && Indexed()) {
+        auto it = held_->find(live);
+        if (it == held_->end()) return 0;
+        if (it->second.node) return RemoveNode(it->second.node);
+    }
     Node* keptNode = current_;
     int keptPosition = position_;
     return RemoveSought(PtrSeek(object), keptNode, keptPosition);
 }
 
 int QzObjectArray::Remove(QZ_ID id) {
+    // An empty entry ends an id search (IDSeek): with one held, the walk
+    // answers as it always did.
+    if (id && Indexed() && !held_->count(0)) {
+        auto it = held_->find(id);
+        if (it == held_->end()) return 0;
+        if (it->second.node) return RemoveNode(it->second.node);
+    }
     Node* keptNode = current_;
     int keptPosition = position_;
     return RemoveSought(IDSeek(id), keptNode, keptPosition);
@@ -437,6 +498,8 @@ void QzObjectArray::SwapCurrentWithNext() {
         QZ_ID t = current_->id;
         current_->id = current_->next->id;
         current_->next->id = t;
+        Moved(current_->id, current_);
+        Moved(t, current_->next);
     }
 }
 
@@ -445,6 +508,8 @@ void QzObjectArray::SwapCurrentWithPrevious() {
         QZ_ID t = current_->id;
         current_->id = current_->previous->id;
         current_->previous->id = t;
+        Moved(current_->id, current_);
+        Moved(t, current_->previous);
     }
 }
 
@@ -462,6 +527,8 @@ void QzObjectArray::Sort(QzObjectCompare compare) {
                 QZ_ID t = later->id;
                 later->id = earlier->id;
                 earlier->id = t;
+                Moved(later->id, later);
+                Moved(t, earlier);
                 swapped = true;
             }
         }

@@ -126,6 +126,7 @@ bool QzScene::IsCurrent() {
 }
 
 QzSceneObjectDesc* QzScene::GetDescriptorAt(int index) {
+    CloseHoles();
     return (index >= 0 && index < count_) ? &descriptors_[index] : nullptr;
 }
 
@@ -137,7 +138,10 @@ QzSceneObjectDesc* QzScene::GetObjectDescriptor(QzObject* obj) {
 int QzScene::IndexOf(QzObject* obj) {
     if (!obj) return -1;
     int index = -1;
-    if (!obj->IsInScene(this, &index)) return -1;
+    lookingUp_ = true;
+    const int here = obj->IsInScene(this, &index);
+    lookingUp_ = false;
+    if (!here) return -1;
     QZ_ID id = obj->GetID();
     if (index >= 0 && index < count_ && descriptors_[index].object == id) return index;
     for (int i = 0; i < count_; ++i)
@@ -147,6 +151,8 @@ int QzScene::IndexOf(QzObject* obj) {
 
 QzSceneObjectDesc* QzScene::AppendDescriptor(QzObject* obj, int reuse, int* index) {
     if (!obj) return nullptr;
+    // The position answered counts the records before it.
+    CloseHoles();
     if (reuse) {
         int at = IndexOf(obj);
         if (at >= 0) {
@@ -154,6 +160,10 @@ QzSceneObjectDesc* QzScene::AppendDescriptor(QzObject* obj, int reuse, int* inde
             return &descriptors_[at];
         }
     }
+    return AppendSlot(obj, index);
+}
+
+QzSceneObjectDesc* QzScene::AppendSlot(QzObject* obj, int* index) {
     if (count_ >= Capacity()) {
         try {
             descriptors_.resize(static_cast<std::size_t>(Capacity() + kGrowBy));
@@ -169,18 +179,41 @@ QzSceneObjectDesc* QzScene::AppendDescriptor(QzObject* obj, int reuse, int* inde
 }
 
 void QzScene::RemoveDescriptorAt(int index) {
+    CloseHoles();
     if (index < 0 || index >= count_) return;
-    descriptors_[index].Clear();
-    --count_;
-    if (count_ == 0) {
+    MakeHole(index);
+}
+
+void QzScene::MakeHole(int slot) {
+    descriptors_[slot].Clear();
+    if (slot + 1 == count_) {
+        // The last record: nothing after it to keep in place.
+        --count_;
+    } else {
+        ++holes_;
+    }
+    if (count_ == holes_) {
+        for (int i = 0; i < count_; ++i) descriptors_[i].Init(0);
+        count_ = holes_ = 0;
         std::vector<QzSceneObjectDesc>().swap(descriptors_);
-        return;
     }
-    for (int i = index; i < count_; ++i) {
-        descriptors_[i] = descriptors_[i + 1];
-        if (QzObject* o = QzGetObject(descriptors_[i].object)) o->AddToSceneList(this, i);
+}
+
+void QzScene::CloseHoles() {
+    if (holes_ == 0) return;
+    int kept = 0;
+    for (int i = 0; i < count_; ++i) {
+        if (descriptors_[i].object == 0) continue;
+        if (kept != i) {
+            descriptors_[kept] = descriptors_[i];
+            descriptors_[i].Init(0);
+            if (QzObject* o = QzGetObject(descriptors_[kept].object)) o->AddToSceneList(this, kept);
+        }
+        ++kept;
     }
-    descriptors_[count_].Init(0);
+    for (int i = kept; i < count_; ++i) descriptors_[i].Init(0);
+    count_ = kept;
+    holes_ = 0;
 }
 
 void QzScene::CompactDescriptors() {
@@ -199,6 +232,7 @@ void QzScene::CompactDescriptors() {
         ++kept;
     }
     count_ = kept;
+    holes_ = 0;
 }
 
 void QzScene::DropDescriptors() {
@@ -206,7 +240,7 @@ void QzScene::DropDescriptors() {
         if (QzObject* o = QzGetObject(descriptors_[i].object)) o->RemoveFromSceneList(this);
     for (QzSceneObjectDesc& d : descriptors_) d.Clear();
     std::vector<QzSceneObjectDesc>().swap(descriptors_);
-    count_ = 0;
+    count_ = holes_ = 0;
 }
 
 void QzScene::AddObjectDescriptor(QzObject* obj) {
@@ -218,7 +252,7 @@ void QzScene::AddObjectDescriptor(QzObject* obj) {
         return;
     }
     int index = -1;
-    if (!AppendDescriptor(obj, 0, &index)) return;
+    if (!AppendSlot(obj, &index)) return;
     obj->AddToSceneList(this, index);
     if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR && !IsInternalBeObject(obj))
         QzSendHostMessage(QZWM_SCENEOBJECTADDED, obj->GetID(), static_cast<std::intptr_t>(GetID()));
@@ -231,7 +265,7 @@ void QzScene::RemoveObjectDescriptor(QzObject* obj) {
     int index = IndexOf(obj);
     if (index < 0) return;
     if (--descriptors_[index].refCount > 0) return;
-    RemoveDescriptorAt(index);
+    MakeHole(index);
     obj->RemoveFromSceneList(this);
     QZ_CLASSID cid = obj->GetClassID();
     if (QzGetInterfaceMode() && cid != QZCID_BEHAVIOR) {
@@ -274,7 +308,10 @@ QzObject* QzScene::GetObjectA(int index) {
     return d ? QzGetObject(d->object) : nullptr;
 }
 
-int QzScene::GetObjectIndexInList(QzObject* obj) { return IndexOf(obj); }
+int QzScene::GetObjectIndexInList(QzObject* obj) {
+    CloseHoles();
+    return IndexOf(obj);
+}
 
 QZ_SCENEOBJECT_FLAGS QzScene::GetObjectFlags(QzObject* obj) {
     QzSceneObjectDesc* d = GetObjectDescriptor(obj);
@@ -348,6 +385,7 @@ QZERROR QzScene::ComputeObjectList(QzObjectArray* out, QZ_CLASSID cid, int deriv
 // ---- activation ----
 
 void QzScene::Activate(QzObject* obj, int reset) {
+    CloseHoles();
     int index = IndexOf(obj);
     if (index < 0) return;
     if (obj->GetClassID() == QZCID_BEHAVIOR)
@@ -357,6 +395,7 @@ void QzScene::Activate(QzObject* obj, int reset) {
 }
 
 void QzScene::DeActivate(QzObject* obj) {
+    CloseHoles();
     int index = IndexOf(obj);
     if (index < 0) return;
     if (obj->GetClassID() == QZCID_BEHAVIOR)
@@ -420,6 +459,7 @@ void QzScene::ActivateScript(QzBehavior* script, int index, int on, int reset) {
 // ---- launch, leave, reset ----
 
 void QzScene::LeaveScene(QzObjectArray* renderContexts) {
+    CloseHoles();  // the walks below go by position
     for (int i = 0; i < count_; ++i) {
         QzObject* o = QzGetObject(descriptors_[i].object);
         if (!o) continue;
@@ -440,6 +480,7 @@ void QzScene::LeaveScene(QzObjectArray* renderContexts) {
 }
 
 void QzScene::LaunchObjects(QzObjectArray* renderContexts, int reset, int resume) {
+    CloseHoles();  // the walks below go by position
     QzBehaviorManager* bm = QzGetBehaviorManager();
     if (HasScriptsOrBehaviors(this)) bm->AddObject(this);
     if (!launchedBefore_) reset = 1;
@@ -492,6 +533,7 @@ void QzScene::LaunchObjects(QzObjectArray* renderContexts, int reset, int resume
 }
 
 void QzScene::ResetObjects() {
+    CloseHoles();  // the walks below go by position
     bool missing = false;
     for (int i = 0; i < count_; ++i) {
         QzObject* o = QzGetObject(descriptors_[i].object);
@@ -523,9 +565,9 @@ int QzScene::Notify(int kind, QZ_ID id, int arg) {
         break;
     case QZNOTIFY_DELETE:
         if (!object) Notify(QZNOTIFY_CHECK, 0, 0);
-        for (int i = 0; i < count_; ++i)
+        for (int i = 0; id && i < count_; ++i)
             if (descriptors_[i].object == id) {
-                RemoveDescriptorAt(i);
+                MakeHole(i);
                 if (QzGetInterfaceMode() && !IsInternalBeObject(object))
                     QzSendHostMessage(QZWM_SCENEOBJECTREMOVED, id, static_cast<std::intptr_t>(GetID()));
                 break;
@@ -557,6 +599,7 @@ QZERROR QzScene::CreateCopy(char* name, QzObject** target) {
     if (result != QZ_OK) return result;
     auto* copy = static_cast<QzScene*>(*target);
     copy->DropDescriptors();
+    CloseHoles();
     copy->level_ = level_;
     if (Capacity() > 0) {
         try {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -189,6 +190,88 @@ TEST(KernelObjectArray, RemoveByValueKeepsTheCursorRight) {
     EXPECT_EQ(a.Remove(o[2]), 1);  // the element under the cursor
     EXPECT_EQ(a.GetData(), o[3]);
     EXPECT_EQ(Ids(a), (std::vector<QZ_ID>{2, 4}));
+}
+
+// Long arrays find a removed value through their index rather than a walk:
+// the cursor must end where the walk would have left it, wherever it stood
+// against the removed node, also once ids were swapped between nodes or an
+// id is listed twice.
+TEST(KernelObjectArray, RemovalFromALongArrayKeepsTheCursorAsAWalkWould) {
+    constexpr int kLong = 40;
+    auto o = MakeObjects(kLong + 1);
+    QzObject* const unlisted = o[kLong];
+    struct Case {
+        const char* name;
+        int cursor;   // -1: off the list
+        int removed;  // index of the removed object; kLong: not listed
+        bool byId;
+        bool swapped;    // the first two swapped, then the array sorted back
+        bool duplicate;  // the removed object also listed at the rear
+    };
+    const Case cases[] = {
+        {"cursor off, first", -1, 0, false, false, false},
+        {"cursor off, middle", -1, 17, true, false, false},
+        {"cursor before, middle", 5, 17, false, false, false},
+        {"cursor after, middle", 30, 17, true, false, false},
+        {"cursor after, first", 30, 0, false, false, false},
+        {"cursor before, last", 5, kLong - 1, true, false, false},
+        {"cursor on it, middle", 17, 17, false, false, false},
+        {"cursor on it, last", kLong - 1, kLong - 1, true, false, false},
+        {"not listed", 12, kLong, false, false, false},
+        {"not listed, by id", 12, kLong, true, false, false},
+        {"after swaps", 30, 1, false, true, false},
+        {"after swaps, by id", 30, 0, true, true, false},
+        {"listed twice", 30, 17, false, false, true},
+        {"listed twice, by id", 10, 17, true, false, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QzObjectArray a;
+        std::vector<QzObject*> model(o.begin(), o.begin() + kLong);
+        for (QzObject* x : model) a.InsertRear(x);
+        EXPECT_EQ(a.AddIfNotHere(o[0]), 0);  // the index made
+        if (c.duplicate) {
+            a.InsertRear(o[static_cast<size_t>(c.removed)]);
+            model.push_back(o[static_cast<size_t>(c.removed)]);
+        }
+        if (c.swapped) {
+            a.Reset();
+            a.SwapCurrentWithNext();
+            a.Sort([](QzObject* x, QzObject* y) { return int(x->GetID()) - int(y->GetID()); });
+        }
+        a.PositionSeek(c.cursor >= 0 ? c.cursor : a.GetCount() - 1);
+        if (c.cursor < 0) a.Next();  // off the rear
+        // What the walk answers: the first entry goes; the cursor stays on
+        // its node, or moves on to the next (back to the new last at the end).
+        QzObject* const gone = c.removed < kLong ? o[static_cast<size_t>(c.removed)] : unlisted;
+        const auto at = std::find(model.begin(), model.end(), gone);
+        QzObject* expectedCursor = c.cursor >= 0 ? model[static_cast<size_t>(c.cursor)] : nullptr;
+        if (at != model.end()) {
+            const bool onIt = c.cursor == at - model.begin();
+            const bool wasLast = onIt && at + 1 == model.end();
+            if (onIt) expectedCursor = wasLast ? *(at - 1) : *(at + 1);
+            model.erase(at);
+        }
+        const int removed = c.byId ? a.Remove(gone->GetID()) : a.Remove(gone);
+        EXPECT_EQ(removed, gone == unlisted ? 0 : 1);
+        EXPECT_EQ(a.GetCount(), static_cast<int>(model.size()));
+        EXPECT_EQ(a.GetData(), expectedCursor);
+        const int expectedPosition =
+            expectedCursor ? static_cast<int>(std::find(model.begin(), model.end(), expectedCursor) - model.begin())
+                           : -1;
+        EXPECT_EQ(a.GetCurrentPos(), expectedPosition);
+        // Stepping on from there counts on from the right place.
+        if (expectedCursor && expectedPosition + 1 < static_cast<int>(model.size())) {
+            a.Next();
+            EXPECT_EQ(a.GetCurrentPos(), expectedPosition + 1);
+            EXPECT_EQ(a.GetData(), model[static_cast<size_t>(expectedPosition + 1)]);
+        }
+        std::vector<QZ_ID> ids;
+        for (QzObject* x : model) ids.push_back(x->GetID());
+        EXPECT_EQ(Ids(a), ids);
+        // Removed once more: no longer listed (or listed once, for a pair).
+        EXPECT_EQ(a.Remove(gone), c.duplicate ? 1 : 0);
+    }
 }
 
 TEST(KernelObjectArray, RemovalLoopRevisitsTheElementBeforeARemovedLast) {

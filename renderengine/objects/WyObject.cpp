@@ -75,14 +75,14 @@ WyObjectList::~WyObjectList() { Clear(); }
 
 WyObjectList::Node* WyObjectList::NewNode(WyObject* object) {
     Node* n = new Node{nullptr, nullptr, object->index};
-    Count(n->index, 1);
+    Count(n, 1);
     wy3d::Registry().RefIndex(n->index);
     ++object->refCount;
     return n;
 }
 
 void WyObjectList::FreeNode(Node* node, bool release) {
-    Count(node->index, -1);
+    Count(node, -1);
     WyObject* object = wy3d::Registry().GetObject(node->index);
     wy3d::Registry().UnrefIndex(node->index);
     delete node;
@@ -98,7 +98,7 @@ void WyObjectList::AddFront(WyObject* object) {
     orderStale_ = true;
     if (!tail_) tail_ = n;
     ++count_;
-    if (cursor_) ++position_;
+    if (cursor_ && position_ != kPositionUnknown) ++position_;
 }
 
 void WyObjectList::AddRear(WyObject* object) {
@@ -124,13 +124,27 @@ void WyObjectList::Reset() {
 void WyObjectList::Next() {
     if (!cursor_) return;
     cursor_ = cursor_->next;
-    position_ = cursor_ ? position_ + 1 : -1;
+    if (!cursor_)
+        position_ = -1;
+    else if (position_ != kPositionUnknown)
+        ++position_;
 }
 
 void WyObjectList::Previous() {
     if (!cursor_) return;
     cursor_ = cursor_->prev;
-    position_ = cursor_ ? position_ - 1 : -1;
+    if (!cursor_)
+        position_ = -1;
+    else if (position_ != kPositionUnknown)
+        --position_;
+}
+
+int WyObjectList::Position() const {
+    if (position_ == kPositionUnknown) {
+        position_ = cursor_ ? 0 : -1;
+        for (const Node* n = head_; cursor_ && n != cursor_; n = n->next) ++position_;
+    }
+    return position_;
 }
 
 WyObject* WyObjectList::GetData() const { return cursor_ ? wy3d::Registry().GetObject(cursor_->index) : nullptr; }
@@ -146,6 +160,7 @@ int WyObjectList::Find(WyObject* object) {
 int WyObjectList::Seek(int position) {
     if (position < 0 || position >= count_) return 0;
     if (!cursor_) Reset();
+    Position();
     while (position_ < position) Next();
     while (position_ > position) Previous();
     return 1;
@@ -164,17 +179,22 @@ int WyObjectList::FindByName(const char* n, WyObject* after) {
     return 0;
 }
 
-void WyObjectList::Count(int32_t index, int change) {
+void WyObjectList::Count(Node* node, int change) {
     if (!held_) return;
-    int& n = (*held_)[index];
-    n += change;
-    if (n <= 0) held_->erase(index);
+    Held& held = (*held_)[node->index];
+    held.count += change;
+    if (held.count <= 0) {
+        held_->erase(node->index);
+        return;
+    }
+    // Of several nodes none is kept: which comes first is not known.
+    held.node = (change > 0 && held.count == 1) ? node : nullptr;
 }
 
 bool WyObjectList::Indexed() {
     if (!held_ && count_ >= kIndexedFrom) {
-        held_ = std::make_unique<std::unordered_map<int32_t, int>>();
-        for (const Node* n = head_; n; n = n->next) Count(n->index, 1);
+        held_ = std::make_unique<std::unordered_map<int32_t, Held>>();
+        for (Node* n = head_; n; n = n->next) Count(n, 1);
     }
     return held_ != nullptr;
 }
@@ -244,7 +264,7 @@ void WyObjectList::RemoveHead() {
     if (cursor_ == n) {
         cursor_ = n->next;
         position_ = cursor_ ? 0 : -1;
-    } else if (cursor_) {
+    } else if (cursor_ && position_ != kPositionUnknown) {
         --position_;
     }
     head_ = n->next;
@@ -274,11 +294,7 @@ void WyObjectList::RemoveTail() {
     FreeNode(n, true);
 }
 
-void WyObjectList::RemoveCurrent() {
-    Node* n = cursor_;
-    if (!n) return;
-    cursor_ = n->next;
-    if (!cursor_) position_ = -1;  // otherwise the next node takes the same position
+void WyObjectList::Unlink(Node* n) {
     if (n->prev)
         n->prev->next = n->next;
     else
@@ -292,7 +308,34 @@ void WyObjectList::RemoveCurrent() {
     FreeNode(n, true);
 }
 
+void WyObjectList::RemoveCurrent() {
+    Node* n = cursor_;
+    if (!n) return;
+    cursor_ = n->next;
+    if (!cursor_) position_ = -1;  // otherwise the next node takes the same position
+    Unlink(n);
+}
+
 int WyObjectList::Remove(WyObject* object) {
+    // A live object is listed exactly when the index holds its slot (the
+    // list's reference keeps the slot from being reused); its one node is
+    // taken out without a walk.
+    if (const int32_t index = wy3d::Registry().LiveIndex(object); index && Indexed()) {
+        auto it = held_->find(index);
+        if (it == held_->end()) return 0;
+        if (Node* n = it->second.node) {
+            if (n == cursor_) {
+                RemoveCurrent();
+                return 1;
+            }
+            // Only a removal from an end tells, without a walk, which side
+            // of the cursor the node stood on.
+            if (cursor_ && position_ != kPositionUnknown && n != tail_)
+                position_ = n == head_ ? position_ - 1 : kPositionUnknown;
+            Unlink(n);
+            return 1;
+        }
+    }
     Node* c = cursor_;
     int p = position_;
     if (!Find(object)) {
@@ -308,7 +351,7 @@ int WyObjectList::Remove(WyObject* object) {
     }
     RemoveCurrent();
     cursor_ = c;
-    position_ = c ? (p > removedPos ? p - 1 : p) : -1;
+    position_ = c ? (p != kPositionUnknown && p > removedPos ? p - 1 : p) : -1;
     return 1;
 }
 

@@ -97,7 +97,7 @@ public:
     int EndOfList() const { return cursor_ == nullptr; }
     int IsEmpty() const { return count_ == 0; }
     int GetCount() const { return count_; }
-    int GetPosition() const { return position_; }
+    int GetPosition() const { return Position(); }
     WyObject* GetData() const;
     int32_t GetIndex() const;
     int Find(WyObject* object);
@@ -128,17 +128,31 @@ private:
     };
     Node* NewNode(WyObject* object);
     void FreeNode(Node* node, bool release);
+    // Takes `node` out of the chain and frees it, releasing its object.
+    void Unlink(Node* node);
+    // The cursor's position, counted again when a removal left it unknown.
+    int Position() const;
     Node* cursor_ = nullptr;
     Node* head_ = nullptr;
     Node* tail_ = nullptr;
     int count_ = 0;
-    int position_ = -1;
-    // Nodes per registry slot, kept once the list is long enough that a walk
-    // for membership costs more (made at the first question after that).
+    // -1 off the list; kPositionUnknown after a removal without a walk took
+    // a node whose place against the cursor's was not known.
+    static constexpr int kPositionUnknown = -2;
+    mutable int position_ = -1;
+    // Nodes per registry slot and, while there is one, that node; kept once
+    // the list is long enough that a walk for membership costs more (made
+    // at the first question after that), so that removing an object costs
+    // no walk either.
+    struct Held {
+        int count = 0;
+        Node* node = nullptr;  // while count is 1
+    };
     static constexpr int kIndexedFrom = 32;
-    std::unique_ptr<std::unordered_map<int32_t, int>> held_;
+    std::unique_ptr<std::unordered_map<int32_t, Held>> held_;
     bool Indexed();
-    void Count(int32_t index, int change);
+    // `node` now names its slot (change 1) or no longer does (change -1).
+    void Count(Node* node, int change);
     // The listed indices head to tail, rebuilt after the list changed:
     // ForEach reads this array rather than chasing the scattered nodes.
     mutable std::vector<int32_t> order_;

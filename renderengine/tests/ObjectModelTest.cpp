@@ -2,6 +2,7 @@
 // driver description, with the recording driver bound.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <map>
 #include <vector>
@@ -169,6 +170,63 @@ TEST_F(Wy3DObjects, CopyCreatesTheSourceClassAndKeepsAppData) {
     // Never into an object of another class.
     WyObject* mesh = Create(0x101, "m");
     EXPECT_EQ(0, Wy3DCreateCopy(nullptr, light, &mesh));
+}
+
+// A long list finds a removed object through its index rather than a walk:
+// the cursor must end where the walk would have left it, wherever it stood
+// against the removed node.
+TEST_F(Wy3DObjects, RemovalFromALongListKeepsTheCursorAsAWalkWould) {
+    constexpr int kLong = 40;
+    std::vector<WyObject*> o;
+    for (int i = 0; i <= kLong; ++i) o.push_back(Create(0x801, "o"));
+    struct Case {
+        const char* name;
+        int cursor;   // -1: off the list
+        int removed;  // kLong: not listed
+    };
+    const Case cases[] = {
+        {"cursor off, middle", -1, 17},
+        {"cursor before, middle", 5, 17},
+        {"cursor after, middle", 30, 17},
+        {"cursor after, first", 30, 0},
+        {"cursor before, last", 5, kLong - 1},
+        {"cursor on it", 17, 17},
+        {"cursor on the last", kLong - 1, kLong - 1},
+        {"not listed", 12, kLong},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WyObjectList list;
+        std::vector<WyObject*> model(o.begin(), o.begin() + kLong);
+        for (WyObject* x : model) list.AddRear(x);
+        EXPECT_EQ(o[0], list.PtrFind(o[0]));  // the index made
+        list.Seek(c.cursor >= 0 ? c.cursor : kLong - 1);
+        if (c.cursor < 0) list.Next();  // off the rear
+        WyObject* const gone = o[static_cast<size_t>(c.removed)];
+        const auto at = std::find(model.begin(), model.end(), gone);
+        // The cursor stays on its node, or moves on to the next one (off the
+        // list past the end).
+        WyObject* expected = c.cursor >= 0 ? model[static_cast<size_t>(c.cursor)] : nullptr;
+        if (at != model.end()) {
+            if (c.cursor == at - model.begin()) expected = at + 1 == model.end() ? nullptr : *(at + 1);
+            model.erase(at);
+        }
+        EXPECT_EQ(gone == o[kLong] ? 0 : 1, list.Remove(gone));
+        EXPECT_EQ(static_cast<int>(model.size()), list.GetCount());
+        EXPECT_EQ(expected, list.GetData());
+        const int position =
+            expected ? static_cast<int>(std::find(model.begin(), model.end(), expected) - model.begin()) : -1;
+        EXPECT_EQ(position, list.GetPosition());
+        if (expected && position + 1 < static_cast<int>(model.size())) {
+            list.Next();
+            EXPECT_EQ(position + 1, list.GetPosition());
+            EXPECT_EQ(model[static_cast<size_t>(position + 1)], list.GetData());
+        }
+        for (int i = 0; i < static_cast<int>(model.size()); ++i)
+            EXPECT_EQ(model[static_cast<size_t>(i)], list.GetAt(i)) << i;
+        EXPECT_EQ(0, list.Remove(gone));
+        EXPECT_EQ(1, Wy3DIsObjectSafe(gone));  // the creator's reference is kept
+    }
 }
 
 TEST_F(Wy3DObjects, ReleaseFollowsListReferences) {

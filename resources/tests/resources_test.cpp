@@ -106,9 +106,9 @@ TEST(ZelkResources, EveryCursorKeepsTheHotSpotOfItsPicture) {
 TEST(ZelkResources, TheMainKeyboardTableHoldsItsFifteenKeys) {
     HACCEL keys = LoadAccelerators(nullptr, MAKEINTRESOURCE(IDR_MAINKEYS));
     ASSERT_NE(keys, nullptr);
-    ACCEL list[16] = {};
-    ASSERT_EQ(CopyAcceleratorTable(keys, nullptr, 0), 15);
-    ASSERT_EQ(CopyAcceleratorTable(keys, list, 16), 15);
+    ACCEL list[17] = {};
+    ASSERT_EQ(CopyAcceleratorTable(keys, nullptr, 0), 17);
+    ASSERT_EQ(CopyAcceleratorTable(keys, list, 17), 17);
     constexpr BYTE V = 0x01, S = 0x04, C = 0x08, A = 0x10;
     struct Key {
         BYTE fVirt;
@@ -118,9 +118,10 @@ TEST(ZelkResources, TheMainKeyboardTableHoldsItsFifteenKeys) {
         {V | C, 'L', 32847},          {V | C, 'P', 32835},       {V | C, 'S', 32846},         {V | C, 'T', 32855},
         {V | C, VK_BACK, 32830},      {V | A, VK_BACK, 32833},   {V | C | A, VK_BACK, 32834}, {V, VK_F1, 32838},
         {V | C | A, VK_F12, 32815},   {V | A, VK_RETURN, 32828}, {V | C, VK_SPACE, 32829},    {V | A, VK_SPACE, 32831},
-        {V | C | A, VK_SPACE, 32832}, {V | C, VK_TAB, 32813},    {V | C | S, VK_TAB, 32814},
+        {V | C | A, VK_SPACE, 32832}, {V | C, VK_TAB, 32813},    {V | C | S, VK_TAB, 32814},  {V | C, 'Y', 57644},
+        {V | C, 'Z', 57643},
     };
-    for (std::size_t i = 0; i < 15; ++i) {
+    for (std::size_t i = 0; i < 17; ++i) {
         EXPECT_EQ(list[i].fVirt, want[i].fVirt) << i;
         EXPECT_EQ(list[i].key, want[i].key) << i;
         EXPECT_EQ(list[i].cmd, want[i].cmd) << i;

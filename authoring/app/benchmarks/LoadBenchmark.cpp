@@ -16,7 +16,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlugin.h"
-#include "app/SaveObjectFile.h"
+#include "host/SaveObjectFile.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "uikit/UIKGDIManager.h"

@@ -2,7 +2,7 @@
 #include "app/AppDialogs.h"
 
 #include "Qz2/QzTimeManager.h"
-#include "app/DialogFrame.h"
+#include "host/DialogFrame.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "controls/ZelkEdit.h"

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "app/DialogFrame.h"
+#include "host/DialogFrame.h"
 #include "uikit/UIKEntityListCtrl.h"
 #include "zelk_ids.h"
 

@@ -4,13 +4,13 @@
 // window, and its render and grid tool boxes open the preferences window.
 // The setup editors and the schematic's behavior dialogs are reached through
 // the services the program installs.
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
-#include "app/PreviewBitmaps.h"
-#include "app/ProgressDialog.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/PreviewBitmaps.h"
+#include "host/ProgressDialog.h"
 #include "uikit/UIKEditor.h"
 #include "app/PreferencesSetupWindow.h"
-#include "app/SetupHostServices.h"
+#include "host/SetupHostServices.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "layout3d/UIK3DEditorHost.h"
@@ -118,25 +118,7 @@ public:
 };
 
 CUIKAppLayoutHost gLayoutHost;
-CUIKSetupHostServices* gSetupServices = nullptr;
-CUIKBehaviorHostServices* gBehaviorServices = nullptr;
 
 }  // namespace
-
-CUIKSetupHostServices* SetSetupHostServices(CUIKSetupHostServices* services) {
-    CUIKSetupHostServices* previous = gSetupServices;
-    gSetupServices = services;
-    return previous;
-}
-
-CUIKSetupHostServices* GetSetupHostServices() { return gSetupServices; }
-
-CUIKBehaviorHostServices* SetBehaviorHostServices(CUIKBehaviorHostServices* services) {
-    CUIKBehaviorHostServices* previous = gBehaviorServices;
-    gBehaviorServices = services;
-    return previous;
-}
-
-CUIKBehaviorHostServices* GetBehaviorHostServices() { return gBehaviorServices; }
 
 void InstallLayout3DHost() { Set3DEditorHost(&gLayoutHost); }

@@ -2,21 +2,9 @@
 // options and the save-mode flag are theCUIKApp's own fields, the editors
 // are its permanent 3D layout and schematic editors when they offer the
 // preferences interfaces, and colour boxes come from the setup editors.
-#include "app/PreferencesSetupWindowOwners.h"
+#include "app/PreferencesApp.h"
 #include "app/UIKApp.h"
 #include "uikit/UIKEditor.h"
-
-namespace {
-
-CUIKPrefsColorBoxMaker gColorBoxMaker = nullptr;
-
-}  // namespace
-
-CUIKPrefsColorBoxMaker SetPreferencesColorBoxMaker(CUIKPrefsColorBoxMaker maker) {
-    CUIKPrefsColorBoxMaker old = gColorBoxMaker;
-    gColorBoxMaker = maker;
-    return old;
-}
 
 CUIKPrefs3DEditor* CUIKAppPreferences::Get3DEditor() {
     return dynamic_cast<CUIKPrefs3DEditor*>(theCUIKApp.Get3DEditor());
@@ -56,5 +44,6 @@ void CUIKAppPreferences::SetSaveMode(int mode) { theCUIKApp.SetSavePreferencesOn
 void CUIKAppPreferences::SavePreferences() { theCUIKApp.SavePreferences(); }
 
 CUIKPrefsColorBox* CUIKAppPreferences::CreateColorBox(CUIKWindow* parent) {
-    return gColorBoxMaker ? gColorBoxMaker(parent) : nullptr;
+    CUIKPrefsColorBoxMaker maker = GetPreferencesColorBoxMaker();
+    return maker ? maker(parent) : nullptr;
 }

@@ -17,7 +17,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzTimeManager.h"
 #include "Wy3D/Wy3DRecords.h"
-#include "app/DialogFrame.h"
+#include "host/DialogFrame.h"
 #include "host/Notifications.h"
 #include "zelk_ids.h"
 
@@ -25,7 +25,7 @@ namespace {
 
 constexpr int kMaxTimeIndent = 6;
 
-CString Format(const char* format, double value) {
+CString FormatValue(const char* format, double value) {
     char buf[64];
     std::snprintf(buf, sizeof buf, format, value);
     return buf;
@@ -60,12 +60,12 @@ BOOL ProfilerDialog::CreateProfiler() { return CDialog::Create(IDD, parent_); }
 
 CString ProfilerDialog::GaugeLabel(float ratio) {
     ratio = std::clamp(ratio, 0.0f, 1.0f);
-    return Format("%.2f%%", ratio * 100.0);
+    return FormatValue("%.2f%%", ratio * 100.0);
 }
 
 CString ProfilerDialog::TimeText(int depth, float milliseconds) {
     depth = std::clamp(depth, 0, kMaxTimeIndent);
-    return CString(std::string(static_cast<size_t>(depth), ' ').c_str()) + Format("%.3f ms", milliseconds);
+    return CString(std::string(static_cast<size_t>(depth), ' ').c_str()) + FormatValue("%.3f ms", milliseconds);
 }
 
 float ProfilerDialog::ItemMilliseconds(LPARAM datum) {
@@ -183,7 +183,7 @@ void ProfilerDialog::Refresh(const char* frameRateText) {
             SetValue(id, "NA");
     } else {
         for (const Row& r : main) {
-            SetValue(r.value, Format("%.2f ms", r.time * 1000.0));
+            SetValue(r.value, FormatValue("%.2f ms", r.time * 1000.0));
             DrawGauge(r.time / s.TotalFrameTime, GetDlgItem(static_cast<int>(r.gauge)));
         }
     }
@@ -221,7 +221,7 @@ void ProfilerDialog::Refresh(const char* frameRateText) {
             {IDC_PROF_OTHER, IDC_PROF_GAUGE_OTHER, other},
         };
         for (const Row& r : details) {
-            SetValue(r.value, Format("%.2f ms", r.time * 1000.0));
+            SetValue(r.value, FormatValue("%.2f ms", r.time * 1000.0));
             DrawGauge(r.time / code, GetDlgItem(static_cast<int>(r.gauge)));
         }
     }

@@ -14,10 +14,10 @@
 #include "Qz2/QzRenderEngine.h"
 #include "app/AppDialogs.h"
 #include "app/ErrorLogDialog.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "app/ProfilerDialog.h"
-#include "app/PermanentEditors.h"
-#include "app/PreviewBitmaps.h"
+#include "host/PermanentEditors.h"
+#include "host/PreviewBitmaps.h"
 #include "app/UIKWinApp.h"
 #include "host/Notifications.h"
 #include "sys/module.h"
@@ -31,22 +31,17 @@
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKStatusBar.h"
 
-CUIK3DEditorServices* Get3DEditorServices(CUIKEditor* editor) { return dynamic_cast<CUIK3DEditorServices*>(editor); }
-
-CUIKOrganizerServices* GetOrganizerServices(CUIKEditor* editor) { return dynamic_cast<CUIKOrganizerServices*>(editor); }
-
-CUIKSchematicEditorServices* GetSchematicEditorServices(CUIKEditor* editor) {
-    return dynamic_cast<CUIKSchematicEditorServices*>(editor);
-}
-
 CUIKApp::CUIKApp()
     : editorsFolder_("ZelkEditors"), buildingBlocksFolder_("ZelkBuildingBlocks"), mainWindow_(new CUIKMainWindow) {
     previousApp_ = SetUIKApp(this);
+    host_ = MakeAppHost(*this);
+    previousHost_ = SetHost(host_.get());
 }
 
 CUIKApp::~CUIKApp() {
     ReleaseLeftovers();
     if (GetUIKApp() == this) SetUIKApp(previousApp_);
+    if (GetHost() == host_.get()) SetHost(previousHost_);
 }
 
 void CUIKApp::ReleaseLeftovers() {

@@ -5,7 +5,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
-#include "app/PermanentEditors.h"
+#include "host/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "host/Notifications.h"
 #include "uikit/UIKMainWindow.h"

@@ -3,7 +3,7 @@
 // and the look-ups over the list of open editors.
 #include <cstring>
 
-#include "app/PermanentEditors.h"
+#include "host/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKEditorRegistry.h"

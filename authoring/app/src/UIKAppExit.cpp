@@ -1,10 +1,10 @@
 // CUIKApp: the shut-down sequence and the modified-level prompt.
 #include "Qz2/QzEngine.h"
-#include "app/PreviewBitmaps.h"
+#include "host/PreviewBitmaps.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
-#include "app/PermanentEditors.h"
 #include "host/Notifications.h"
+#include "host/PermanentEditors.h"
 #include "sys/debugout.h"
 #include "sys/module.h"
 #include "uikit/UIKAction.h"

@@ -3,7 +3,7 @@
 
 #include "Qz2/QzEngine.h"
 #include "app/FrameStopwatch.h"
-#include "app/PermanentEditors.h"
+#include "host/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "host/Notifications.h"

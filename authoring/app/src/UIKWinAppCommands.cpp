@@ -3,10 +3,10 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "app/ObjectsInMemoryDialog.h"
 #include "app/PathManagementDialog.h"
-#include "app/PermanentEditors.h"
+#include "host/PermanentEditors.h"
 #include "app/PreferencesSetupWindow.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"

@@ -4,7 +4,7 @@
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzRenderEngine.h"
 #include "Wy3D/Wy3DRecords.h"
-#include "app/PermanentEditors.h"
+#include "host/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "uikit/UIKMainWindow.h"

@@ -77,10 +77,11 @@ TEST_F(AppCommands, EachKeyOfTheKeyboardTableSendsItsCommand) {
         {VK_F12, true, true, false, 32815},    {VK_RETURN, false, true, false, 32828},
         {VK_SPACE, true, false, false, 32829}, {VK_SPACE, false, true, false, 32831},
         {VK_SPACE, true, true, false, 32832},  {VK_TAB, true, false, false, 32813},
-        {VK_TAB, true, false, true, 32814},
+        {VK_TAB, true, false, true, 32814},    {'Y', true, false, false, 57644},
+        {'Z', true, false, false, 57643},
     };
     ACCEL entries[32];
-    EXPECT_EQ(CopyAcceleratorTable(table, entries, 32), 15);
+    EXPECT_EQ(CopyAcceleratorTable(table, entries, 32), 17);
     for (const Key& k : keys)
         EXPECT_EQ(Translate(window, table, k), std::vector<UINT>{k.command}) << "command " << k.command;
     // Keys the table does not hold send nothing: the same letters without

@@ -22,7 +22,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/SaveObjectFile.h"
+#include "host/SaveObjectFile.h"
 #include "app_fixture.h"
 #include "uikit/UIKMainWindow.h"
 #include "uikit/UIKMenuBar.h"

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "app/ErrorLogDialog.h"
-#include "app/PermanentEditors.h"
+#include "host/PermanentEditors.h"
 #include "app/UIKApp.h"
 #include "app/UIKWinApp.h"
 #include "host/Notifications.h"

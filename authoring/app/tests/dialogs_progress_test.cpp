@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/ProgressDialog.h"
+#include "host/ProgressDialog.h"
 #include "dialogs_fixture.h"
 #include "zelk_ids.h"
 

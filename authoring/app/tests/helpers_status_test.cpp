@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "app/DialogFrame.h"
-#include "app/GlobalHelpers.h"
+#include "host/DialogFrame.h"
+#include "host/GlobalHelpers.h"
 #include "dialogs_fixture.h"
 #include "host/Notifications.h"
 #include "uikit/UIKButton.h"

@@ -9,7 +9,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlugin.h"
-#include "app/SaveObjectFile.h"
+#include "host/SaveObjectFile.h"
 #include "app/UIKAppState.h"
 #include "zelktest/TestSupport.h"
 

@@ -16,9 +16,9 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzPlugin.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
-#include "app/SaveObjectFile.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/SaveObjectFile.h"
 #include "services_fixture.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKNotification.h"
@@ -97,7 +97,7 @@ protected:
 
 private:
     uiktest::Recorder schematic_;
-    BehaviorParametersDialog previous_;
+    BehaviorParametersHook previous_;
     std::vector<CUIKEntity*> entities_;
 };
 

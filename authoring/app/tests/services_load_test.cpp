@@ -12,8 +12,8 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlugin.h"
-#include "app/SaveObjectFile.h"
-#include "layout3d/LoadFileChecked.h"
+#include "host/SaveObjectFile.h"
+#include "host/LoadFileChecked.h"
 #include "services_fixture.h"
 #include "zelktest/TestSupport.h"
 

@@ -13,7 +13,7 @@
 #include "Qz2/QzLight.h"
 #include "Qz2/QzObject.h"
 #include "WyVector.h"
-#include "app/EngineObjectHelpers.h"
+#include "host/EngineObjectHelpers.h"
 #include "services_fixture.h"
 #include "uikit/UIKNotification.h"
 #include "uikit/UIKString.h"

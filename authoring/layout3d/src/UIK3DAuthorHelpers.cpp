@@ -13,7 +13,7 @@
 #include "Qz2/QzSpriteText.h"
 #include "Qz2/QzTargetCamera.h"
 #include "layout3d/InterfaceTemplates.h"
-#include "layout3d/LoadFileChecked.h"
+#include "host/LoadFileChecked.h"
 #include "layout3d/UIK3DEditor.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "layout3d/UIK3DLayoutView.h"

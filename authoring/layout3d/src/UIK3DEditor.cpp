@@ -107,6 +107,7 @@ CUIK3DEditor::CUIK3DEditor(CUIKEntitySet* set, CUIKWindow* window) : CUIKEditor(
             center->AddObserver(this, id);
     }
     gEditor = this;
+    SetLive3DLayout(this);
 }
 
 CUIK3DEditor::~CUIK3DEditor() {
@@ -133,6 +134,11 @@ CUIK3DEditor::~CUIK3DEditor() {
         delete static_cast<TextAnnotation*>(m_descriptions.GetCurrent());
     m_descriptions.RemoveAll();
     if (gEditor == this) gEditor = nullptr;
+    if (GetLive3DLayout() == this) SetLive3DLayout(nullptr);
+}
+
+QzRenderContext* CUIK3DEditor::GetToolViewRenderContext() {
+    return m_toolView ? m_toolView->GetRenderContext() : nullptr;
 }
 
 void CUIK3DEditor::DeleteDrawBuffers() {

@@ -24,8 +24,8 @@
 #include "Qz2/QzTexture.h"
 #include "Qz2/QzWaveSound.h"
 #include "UIK3DToolCommon.h"
+#include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
-#include "layout3d/LoadFileChecked.h"
 #include "uikit/UIKEntity.h"
 #include "win/commdlg.h"
 

@@ -162,7 +162,9 @@ void CUIKTabBar::FillEmpty(CDC* dc) {
 
 int CUIKTabBar::AddTab(const CUIKString& name, CUIKView* view) {
     auto* window = new CUIKWindow;
-    window->Create("tabwindow", TabRect(), parent_, 0, 0, 0);
+    // A view draws its items whenever their state changes; they must not
+    // cover the view's own controls (a setup's name field, a tree).
+    window->Create("tabwindow", TabRect(), parent_, WS_CHILD | WS_CLIPCHILDREN, 0, 0);
     window->SetActivatable(1);
     auto* entry = new CUIKTabEntry;
     entry->view = view;

@@ -2,11 +2,11 @@
 // colour box, the parameters dialog of a behavior added from the 3D layout,
 // and what the schematic's graph model and view ask of the application and
 // of the schematic editor's dialogs.
-#include "app/EngineObjectHelpers.h"
-#include "app/PreferencesSetupWindowOwners.h"
-#include "app/UIKApp.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/Host.h"
+#include "host/PreferencesSetupWindowOwners.h"
 #include "level/LevelServices.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
@@ -16,6 +16,7 @@
 #include "schematiceditor/SchematicViewParts.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "setups/UIKColorBox.h"
+#include "uikit/UIKApp.h"
 #include "uikit/UIKWindow.h"
 #include "wiring/ProgramWiring.h"
 
@@ -76,8 +77,8 @@ int RunLinkDelayOptions(CUIKSchematicView* view, int* defaultDelay, int* autoLoo
 }
 
 int AskOverMainWindow(const char* text, const char* caption) { return UIMessageBox(text, caption, MB_YESNO); }
-int IsCompositionAtReset() { return theCUIKApp.IsReset(); }
-int IsApplicationTraceMode() { return theCUIKApp.IsTraceMode(); }
+int IsCompositionAtReset() { return GetHost()->IsReset(); }
+int IsApplicationTraceMode() { return GetHost()->IsTraceMode(); }
 
 }  // namespace
 

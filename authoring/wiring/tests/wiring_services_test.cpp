@@ -16,7 +16,7 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
-#include "app/SetupHostServices.h"
+#include "host/SetupHostServices.h"
 #include "layout3d/UIK3DEditorHost.h"
 #include "level/LevelServices.h"
 #include "schematiceditor/UIKSchematicEditor.h"

@@ -26,7 +26,7 @@ public:
     bool EndOfList() const { return current_ == nullptr; }
     bool ListEmpty() const { return count_ == 0; }
     int GetCount() const { return count_; }
-    int GetCurrentPos() const { return position_; }
+    int GetCurrentPos() const { return Position(); }
     QzObject* GetData() const;
     QZ_ID GetDataId() const;
     QZ_ID SetDataId(QZ_ID id);
@@ -91,13 +91,28 @@ private:
     int RemoveSought(bool found, Node* keptNode, int keptPosition);
     // Makes the index when the array is long enough; whether there is one.
     bool Indexed();
-    void Count(QZ_ID id, int change);
+    // `node` now holds `id` (change 1) or no longer does (change -1).
+    void Count(QZ_ID id, int change, Node* node);
+    // `node` holds `id` after ids were exchanged between nodes.
+    void Moved(QZ_ID id, Node* node);
+    // The one node holding `id` when the index knows it, else null.
+    Node* IndexedNode(QZ_ID id);
+    // Removes `node`, found without a walk: the cursor stays on its node.
+    int RemoveNode(Node* node);
+    // The cursor's position, counted again when a removal left it unknown.
+    int Position() const;
 
-    // Entries per id, kept once the array is long enough that walking it
-    // for membership costs more (made at the first question after that),
-    // so that filling a long array with AddIfNotHere stays linear.
+    // Per id, the number of entries and, while there is one, its node; kept
+    // once the array is long enough that walking it for membership costs
+    // more (made at the first question after that), so that filling a long
+    // array with AddIfNotHere stays linear and removing a value costs no
+    // walk.
+    struct Held {
+        int count = 0;
+        Node* node = nullptr;  // while count is 1
+    };
     static constexpr int kIndexedFrom = 32;
-    std::unique_ptr<std::unordered_map<QZ_ID, int>> held_;
+    std::unique_ptr<std::unordered_map<QZ_ID, Held>> held_;
 
     // The node PositionFind found last and its position, forgotten at any
     // change of the nodes.
@@ -109,7 +124,10 @@ private:
     Node* first_ = nullptr;
     Node* last_ = nullptr;
     int count_ = 0;
-    int position_ = -1;
+    // -1 off the list; kPositionUnknown after a removal without a walk took
+    // a node whose place against the cursor's was not known.
+    static constexpr int kPositionUnknown = -2;
+    mutable int position_ = -1;
 };
 
 QzObjectArray* CreateQzObjectArray();

@@ -52,7 +52,7 @@ public:
     QZERROR AddObjectToScene(QzObject* obj, int dependencies);
     QZERROR RemoveObjectFromScene(QzObject* obj, int dependencies);
     int IsObjectHere(QzObject* obj);
-    int GetObjectCount() const { return count_; }
+    int GetObjectCount() const { return count_ - holes_; }
     QzObject* GetObjectA(int index);
     int GetObjectIndexInList(QzObject* obj);
     QZ_SCENEOBJECT_FLAGS GetObjectFlags(QzObject* obj);
@@ -92,17 +92,36 @@ public:
     void ActivateScript(QzBehavior* script, int index, int on, int reset);
 
 private:
+    // Members answer their record's position: they close the holes first.
+    friend class QzBeObject;
+    friend class QzBehavior;
+    // Before a member answers its record's position: the holes before it
+    // are closed, unless the scene itself is looking up a record's slot.
+    void SettlePositions() {
+        if (!lookingUp_) CloseHoles();
+    }
+
     QZERROR ReadChunk(QzStateChunk* chunk, bool state);
     QzStateChunk* WriteChunk(QzStateChunk* base);
     void ReadOlderLayout(QzStateChunk* chunk, bool state);
     void RebuildFromItems(QzStateChunk* chunk, bool state);
     void DropDescriptors();
+    // The record at `slot` emptied where it stands, so that no record after
+    // it moves: an object's removal costs no shift of the others.
+    void MakeHole(int slot);
+    // The records after emptied ones moved up, in order: before anything
+    // reads the records by position.
+    void CloseHoles();
+    QzSceneObjectDesc* AppendSlot(QzObject* obj, int* index);
     int IndexOf(QzObject* obj);
     bool IsCurrent();
 
-    // The records held, grown by whole steps; the first count_ are in use.
+    // The records held, grown by whole steps; the first count_ are in use,
+    // holes_ of them emptied (object 0) and not yet closed up.
     std::vector<QzSceneObjectDesc> descriptors_;
     std::int32_t count_ = 0;
+    std::int32_t holes_ = 0;
+    bool lookingUp_ = false;  // IndexOf is asking a member for its slot
     std::int32_t Capacity() const { return static_cast<std::int32_t>(descriptors_.size()); }
     std::int32_t launchedBefore_ = 0;
     QZ_ID level_ = 0;

@@ -2,6 +2,9 @@
 // what can never be a member, host messages, deletion of members, copies.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 #include "LevelTestSupport.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
@@ -111,6 +114,68 @@ TEST_F(LevelScenes, RemovingADescriptorTellsLaterMembersTheirNewIndex) {
     EXPECT_EQ(index, 1);
     EXPECT_EQ(s->GetObjectA(0), t[1]);
     EXPECT_EQ(s->GetObjectA(1), t[2]);
+}
+
+// Removals leave their records' places empty until the records are next
+// read by position: whatever is asked afterwards answers as if the later
+// records had moved up at once, in the order they came.
+TEST_F(LevelScenes, RemovalsInAnyOrderAnswerAsIfTheRecordsMovedUpAtOnce) {
+    constexpr int kMembers = 12;
+    struct Case {
+        const char* name;
+        std::vector<int> removed;  // in this order
+    };
+    const Case cases[] = {
+        {"the first ones", {0, 1, 2}},
+        {"the last ones", {11, 10}},
+        {"from the middle, then the last", {5, 7, 11}},
+        {"every other one", {0, 2, 4, 6, 8, 10}},
+        {"all of them", {3, 0, 11, 1, 2, 4, 5, 6, 7, 8, 9, 10}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        QzScene* s = CreateQzScene("S");
+        std::vector<Thing*> all;
+        for (int i = 0; i < kMembers; ++i) {
+            all.push_back(new Thing("T"));
+            s->AddObjectToScene(all.back(), 0);
+            s->SetObjectFlags(all.back(), static_cast<QZ_SCENEOBJECT_FLAGS>(0x100 + i));
+        }
+        std::vector<Thing*> kept = all;
+        for (int r : c.removed) {
+            s->RemoveObjectFromScene(all[static_cast<size_t>(r)], 0);
+            kept.erase(std::find(kept.begin(), kept.end(), all[static_cast<size_t>(r)]));
+            EXPECT_EQ(s->GetObjectCount(), static_cast<int>(kept.size()));
+            EXPECT_EQ(s->IsObjectHere(all[static_cast<size_t>(r)]), 0);
+        }
+        // A member joining now comes after the others.
+        auto* late = new Thing("Late");
+        s->AddObjectToScene(late, 0);
+        kept.push_back(late);
+        // Asked by object first: each member's own record, flags kept.
+        for (size_t i = 0; i + 1 < kept.size(); ++i) {
+            const auto original = std::find(all.begin(), all.end(), kept[i]) - all.begin();
+            EXPECT_EQ(s->GetObjectFlags(kept[i]), static_cast<QZ_SCENEOBJECT_FLAGS>(0x100 + original));
+        }
+        // A member asked its place answers its position among those left.
+        if (kept.size() > 1) {
+            int index = -1;
+            ASSERT_TRUE(kept[1]->IsInScene(s, &index));
+            EXPECT_EQ(index, 1);
+            ASSERT_EQ(kept[1]->GetScene(0, &index), s);
+            EXPECT_EQ(index, 1);
+        }
+        ASSERT_EQ(s->GetObjectCount(), static_cast<int>(kept.size()));
+        for (int i = 0; i < static_cast<int>(kept.size()); ++i) {
+            EXPECT_EQ(s->GetObjectA(i), kept[static_cast<size_t>(i)]) << i;
+            EXPECT_EQ(s->GetObjectIndexInList(kept[static_cast<size_t>(i)]), i);
+        }
+        EXPECT_EQ(s->GetObjectA(static_cast<int>(kept.size())), nullptr);
+        for (Thing* t : all) QzDestroyObject(t);
+        QzDestroyObject(late);
+        EXPECT_EQ(s->GetObjectCount(), 0);
+        QzDestroyObject(s);
+    }
 }
 
 TEST_F(LevelScenes, DeletedMemberLeavesTheSceneAtOnce) {

@@ -1,7 +1,8 @@
 // Adding entities to a level drawn by a render context, against the limit
 // of a membership check in proportion to the count: as many ids put into a
-// hash set. The counter "ratio" is the level's time over the limit's. And a
-// frame of many entities against a frame of a tenth as many.
+// hash set, and taking them out again against as many erasures. The counter
+// "ratio" is the level's time over the limit's. And a frame of many entities
+// against a frame of a tenth as many.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -50,6 +51,46 @@ void BM_AddEntitiesToALevel(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * count);
 }
 BENCHMARK(BM_AddEntitiesToALevel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+
+// Taking every entity out of such a level again, in the order they came,
+// against erasing as many ids from a hash set: removal costs the same at
+// any count.
+void BM_RemoveEntitiesFromALevel(benchmark::State& state) {
+    if (!qztest::StartEngineOnce()) {
+        state.SkipWithError("the OpenGL render engine could not be bound");
+        return;
+    }
+    static HWND window = qztest::NewShownWindow(64, 64);
+    const int count = static_cast<int>(state.range(0));
+    using Clock = std::chrono::steady_clock;
+    Clock::duration ours{}, limit{};
+    for (auto _ : state) {
+        state.PauseTiming();
+        QzClearAll();
+        manyobjects::DrawnLevel drawn(window);
+        std::vector<Qz3dEntity*> entities = manyobjects::Entities(count);
+        std::unordered_set<QZ_ID> members;
+        for (Qz3dEntity* e : entities) {
+            drawn.level->AddObject(e);
+            members.insert(e->GetID());
+        }
+        state.ResumeTiming();
+        auto t0 = Clock::now();
+        for (Qz3dEntity* e : entities) members.erase(e->GetID());
+        benchmark::DoNotOptimize(members.size());
+        auto t1 = Clock::now();
+        for (Qz3dEntity* e : entities) drawn.level->RemoveObject(e);
+        auto t2 = Clock::now();
+        limit += t1 - t0;
+        ours += t2 - t1;
+    }
+    QzClearAll();
+    state.counters["ratio"] = limit.count() > 0 ? static_cast<double>(ours.count()) / limit.count() : 0.0;
+    state.counters["remove_ms"] =
+        std::chrono::duration<double, std::milli>(ours).count() / static_cast<double>(state.iterations());
+    state.SetItemsProcessed(state.iterations() * count);
+}
+BENCHMARK(BM_RemoveEntitiesFromALevel)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 // One triangle in front of the default viewpoint.
 QzMesh* SmallTriangle() {

@@ -571,6 +571,7 @@ TEST(ParamsRegistry, AvailableOperationsFollowTheParametersChains) {
 
     // Without a known operation every operation is scanned; a missing
     // parameter takes every node of its level.
+    QzGUID none{0, 0};
     int all = PM()->GetAvailableOperationsDesc(none, nullptr, a, nullptr, nullptr);
     EXPECT_GE(all, 3);
     std::vector<QzOperationDesc> every(all);

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <fstream>
 #include <map>
 #include <strings.h>
@@ -192,6 +193,20 @@ const std::uint16_t kCp1252[32] = {
 }  // namespace
 
 namespace {
+
+// Programs often make a font, draw one text with it and delete it again; the
+// faces used last stay loaded with their glyphs, so that the next font alike
+// finds them rather than reading the font file and drawing every glyph anew.
+constexpr std::size_t kKeptFaces = 16;
+
+void KeepRecent(const std::shared_ptr<FontFace>& face) {
+    static auto* recent = new std::deque<std::shared_ptr<FontFace>>;  // lives until the process ends
+    auto it = std::find(recent->begin(), recent->end(), face);
+    if (it != recent->end()) recent->erase(it);
+    recent->push_front(face);
+    if (recent->size() > kKeptFaces) recent->pop_back();
+}
+
 std::shared_ptr<FontFace> Cached(const LOGFONTA& lf) {
     std::string key(reinterpret_cast<const char*>(&lf), sizeof lf);
     auto& cache = FaceCache();
@@ -202,8 +217,10 @@ std::shared_ptr<FontFace> Cached(const LOGFONTA& lf) {
         face = Resolve(lf);
         if (face) cache[key] = face;
     }
+    if (face) KeepRecent(face);
     return face;
 }
+
 }  // namespace
 
 FontFace* FaceOf(DcObj* dc) {
@@ -230,6 +247,18 @@ FontFace* FaceOf(DcObj* dc) {
 }
 
 const FontMetrics& Metrics(FontFace* f) { return f->metrics; }
+
+// Text is measured far more often than a glyph is loaded: the advances of
+// loaded glyphs are read in place.
+int TextWidth(DcObj* dc, FontFace* f, const char* s, int n) {
+    int w = 0;
+    for (int i = 0; i < n; ++i) {
+        auto ch = static_cast<unsigned char>(s[i]);
+        w += f->loaded[ch] ? f->glyphs[ch].advance : GlyphOf(f, ch)->advance;
+    }
+    return w + n * dc->st.charExtra;
+}
+
 const char* FaceName(FontFace* f) { return f->name.c_str(); }
 
 const Glyph* GlyphOf(FontFace* f, unsigned char ch) {

@@ -10,12 +10,6 @@
 
 namespace gdi {
 
-int TextWidth(DcObj* dc, FontFace* f, const char* s, int n) {
-    int w = 0;
-    for (int i = 0; i < n; ++i) w += GlyphOf(f, static_cast<unsigned char>(s[i]))->advance + dc->st.charExtra;
-    return w;
-}
-
 namespace {
 
 void BlendSpan(DcObj* dc, int y, int x0, const std::uint8_t* cov, int w, std::uint32_t color, bool mono) {

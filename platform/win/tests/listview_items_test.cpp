@@ -1,6 +1,7 @@
 // List view items and columns: what is stored and read back, the
 // notifications that go with changes, finding, sorting and states.
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -209,48 +210,85 @@ TEST(ListViewItems, SortedStylesPlaceNewItemsByLabel) {
 
 // Thousands of sorted inserts and deletions between them: every label and
 // its data stay where a sorted array would hold them, equal labels in the
-// order they came, and each insert answers the place it took.
+// order they came, and each insert answers the place it took. Short labels,
+// and long ones alike for their first twenty bytes, whose order only their
+// ends decide.
 TEST(ListViewItems, ManySortedInsertsAndDeletionsKeepTheOrder) {
+    for (const char* prefix : {"row ", "level one/scene two/row "}) {
+        HWND parent = MakeParent();
+        HWND list = MakeList(parent, LVS_LIST | LVS_SORTASCENDING);
+        struct Row {
+            std::string label;
+            LPARAM data;
+        };
+        std::vector<Row> model;
+        unsigned seed = 77;
+        auto next = [&seed](unsigned range) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 8) % range;
+        };
+        SendMessage(list, WM_SETREDRAW, FALSE, 0);
+        for (LPARAM n = 1; n <= 3000; ++n) {
+            std::string label = prefix + std::to_string(next(1500));  // some labels come twice
+            auto at = std::upper_bound(model.begin(), model.end(), label,
+                                       [](const std::string& l, const Row& r) { return l < r.label; });
+            int expected = static_cast<int>(at - model.begin());
+            model.insert(at, Row{label, n});
+            ASSERT_EQ(AddItem(list, label.c_str(), n), expected) << prefix << " insert " << n;
+            if (n % 7 == 0) {
+                int gone = static_cast<int>(next(static_cast<unsigned>(model.size())));
+                ASSERT_TRUE(ListView_DeleteItem(list, gone));
+                model.erase(model.begin() + gone);
+            }
+        }
+        SendMessage(list, WM_SETREDRAW, TRUE, 0);
+        ASSERT_EQ(ListView_GetItemCount(list), static_cast<int>(model.size()));
+        std::vector<std::string> labels = Labels(list);
+        for (size_t i = 0; i < model.size(); ++i) {
+            ASSERT_EQ(labels[i], model[i].label) << i;
+            LVITEMA it{};
+            it.mask = LVIF_PARAM;
+            it.iItem = static_cast<int>(i);
+            ASSERT_TRUE(ListView_GetItem(list, &it));
+            ASSERT_EQ(it.lParam, model[i].data) << i;
+        }
+        // Read backwards too, against the order the items are kept in.
+        for (int i = static_cast<int>(model.size()) - 1; i >= 0; i -= 97)
+            EXPECT_EQ(TextOf(list, i), model[static_cast<size_t>(i)].label) << i;
+        DestroyWindow(parent);
+    }
+}
+
+// A sorted list places a new item by the labels as they are now: one that
+// was renamed, by its own text or by the parent's answer kept through
+// LVIF_DI_SETITEM, counts by its new name, its case not minded.
+TEST(ListViewItems, SortedInsertsGoByLabelsAsRenamed) {
     HWND parent = MakeParent();
     HWND list = MakeList(parent, LVS_LIST | LVS_SORTASCENDING);
-    struct Row {
-        std::string label;
-        LPARAM data;
+    for (const char* w : {"b", "d", "f"}) AddItem(list, w);
+    ListView_SetItemText(list, 2, 0, const_cast<LPSTR>("E"));
+    EXPECT_EQ(AddItem(list, "e"), 3);  // after the E that sorts with it, no longer before an f
+    EXPECT_EQ(Labels(list), (std::vector<std::string>{"b", "d", "E", "e"}));
+    DestroyWindow(parent);
+
+    parent = MakeParent();
+    list = MakeList(parent, LVS_LIST | LVS_SORTASCENDING);
+    AddItem(list, "m");
+    LVITEMA kept{};
+    kept.mask = LVIF_TEXT;
+    kept.pszText = LPSTR_TEXTCALLBACKA;
+    ListView_SetItem(list, &kept);  // the parent keeps the label now
+    Answers()[LVN_GETDISPINFOA] = [](NMHDR* h) -> LRESULT {
+        auto* di = reinterpret_cast<NMLVDISPINFOA*>(h);
+        std::snprintf(di->item.pszText, static_cast<size_t>(di->item.cchTextMax), "%s", "Zed");
+        di->item.mask |= LVIF_DI_SETITEM;
+        return 0;
     };
-    std::vector<Row> model;
-    unsigned seed = 77;
-    auto next = [&seed](unsigned range) {
-        seed = seed * 1103515245u + 12345u;
-        return (seed >> 8) % range;
-    };
-    SendMessage(list, WM_SETREDRAW, FALSE, 0);
-    for (LPARAM n = 1; n <= 3000; ++n) {
-        std::string label = "row " + std::to_string(next(1500));  // some labels come twice
-        auto at = std::upper_bound(model.begin(), model.end(), label,
-                                   [](const std::string& l, const Row& r) { return l < r.label; });
-        int expected = static_cast<int>(at - model.begin());
-        model.insert(at, Row{label, n});
-        ASSERT_EQ(AddItem(list, label.c_str(), n), expected) << "insert " << n;
-        if (n % 7 == 0) {
-            int gone = static_cast<int>(next(static_cast<unsigned>(model.size())));
-            ASSERT_TRUE(ListView_DeleteItem(list, gone));
-            model.erase(model.begin() + gone);
-        }
-    }
-    SendMessage(list, WM_SETREDRAW, TRUE, 0);
-    ASSERT_EQ(ListView_GetItemCount(list), static_cast<int>(model.size()));
-    std::vector<std::string> labels = Labels(list);
-    for (size_t i = 0; i < model.size(); ++i) {
-        ASSERT_EQ(labels[i], model[i].label) << i;
-        LVITEMA it{};
-        it.mask = LVIF_PARAM;
-        it.iItem = static_cast<int>(i);
-        ASSERT_TRUE(ListView_GetItem(list, &it));
-        ASSERT_EQ(it.lParam, model[i].data) << i;
-    }
-    // Read backwards too, against the order the items are kept in.
-    for (int i = static_cast<int>(model.size()) - 1; i >= 0; i -= 97)
-        EXPECT_EQ(TextOf(list, i), model[static_cast<size_t>(i)].label) << i;
+    EXPECT_EQ(TextOf(list, 0), "Zed");  // asked once, then kept as its label
+    Answers().erase(LVN_GETDISPINFOA);
+    EXPECT_EQ(AddItem(list, "x"), 0);
+    EXPECT_EQ(AddItem(list, "zz"), 2);
+    EXPECT_EQ(Labels(list), (std::vector<std::string>{"x", "Zed", "zz"}));
     DestroyWindow(parent);
 }
 

@@ -14,7 +14,7 @@
 
 #include <cstdint>
 
-#include "app/PreferencesSetupWindowOwners.h"
+#include "app/PreferencesApp.h"
 #include "uikit/UIKDialogWindow.h"
 
 class CUIKButton;

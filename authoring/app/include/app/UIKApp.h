@@ -4,10 +4,9 @@
 // manager), the main window object, the list of open editors with the five
 // permanent ones, the engine start options and the preferences, the play,
 // debug and trace state and the pacing of the frame loop. It is what the UI
-// framework reaches through CUIKAppServices (installed at construction), and
-// its accessors are what every editor, editor plug-in and dialog uses to
-// reach the rest of the application. The MFC side (the main frame, the
-// message loop's hooks) is theApp, CUIKWinApp.
+// framework reaches through CUIKAppServices and what the editors reach
+// through their host (host/Host.h), both installed at construction. The MFC
+// side (the main frame, the message loop's hooks) is theApp, CUIKWinApp.
 //
 // Life: constructed before theApp, it only sets values and makes the main
 // window object; nothing touches the engine or the profile before
@@ -21,17 +20,20 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 
 #include "Qz2/QzTypes.h"
 #include "app/FrameStopwatch.h"
 #include "app/UIKAppState.h"
+#include "host/Host.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKString.h"
 
 class CUIKEditor;
+class CUIKHost;
 class CUIKFrame;
 class CUIK3DEditorServices;
 class CUIKOrganizerServices;
@@ -52,23 +54,9 @@ struct CUIKEditorDllInfo {
 // Profile sections and values of the application's own settings.
 constexpr const char* kUIKGeneralSection = "General";
 constexpr const char* kUIKEngineSection = "Misc Controls";
-constexpr const char* kUIKResourceSection = "Resource";
 
-// UI class id of the setup editors (they hear UINotify::SetupRefresh).
-constexpr std::uint32_t kUIKSetupEditorClass = 0xC0000024u;
 // The trace-mode entry of the fourth menu.
 constexpr UINT kUIKTraceModeCommand = 32855;
-
-// Which of the six file folders.
-enum CUIKDirectory : int {
-    kUIKImportDirectory,
-    kUIKImportPlaceDirectory,
-    kUIKImportCharacterDirectory,
-    kUIKBehaviorDirectory,
-    kUIKLevelDirectory,
-    kUIKBitmapDirectory,
-    kUIKDirectoryCount
-};
 
 // The engine's file write-mode bits the engine options stand for.
 constexpr std::uint32_t kWriteCompressed = 0x1;
@@ -439,6 +427,15 @@ private:
     CString compositionPath_;
     CUIKString applicationFolderOverride_;
     CUIKAppServices* previousApp_ = nullptr;
+    // What the editors ask of the application, installed beside it.
+    std::unique_ptr<CUIKHost> host_;
+    CUIKHost* previousHost_ = nullptr;
 };
 
 extern CUIKApp theCUIKApp;
+
+// The host through which the editors reach the application (AppHost.cpp).
+std::unique_ptr<CUIKHost> MakeAppHost(CUIKApp& app);
+// Makes the application the 3D layout editor's host (status panes,
+// editors, folders, message boxes, exit, full screen, tool-box windows).
+void InstallLayout3DHost();

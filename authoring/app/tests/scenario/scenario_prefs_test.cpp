@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/PreferencesSetupWindow.h"
-#include "app/PreferencesSetupWindowOwners.h"
+#include "host/PreferencesSetupWindowOwners.h"
 #include "scenario_fixture.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKWindow.h"

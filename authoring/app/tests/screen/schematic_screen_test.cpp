@@ -6,6 +6,8 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <thread>
 #include <vector>
@@ -184,12 +186,246 @@ TEST(ScreenSchematic, ShowsAGraphMovesABoxLinksByDraggingAndKeepsItThroughSaving
     EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph is as it was left";
 }
 
-// ---------------------------------------------------------------- setups
+// The issue's scenario with an undo: a box moved and a link drawn by
+// dragging, the link deleted, then Ctrl+Z brings it back, drawn; saved and
+// opened again, the graph is as left, with the link.
+TEST(ScreenSchematic, UndoBringsBackADeletedLinkThatSavingKeeps) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.DoubleClick(kEmptyX / 2, kFirstBand.y + 40);
+    s.Quiet();
+    const ScreenRect name{0, 0, kRightBlockName.width, kRightBlockName.height};
+    ASSERT_GE(s.session.Grab(kRightBlockName).Colours(name), 3) << "a double click on the band draws the graph";
 
-// The level view's tab, the expand box of the sample's "Trans-Place"
-// folder, then of its "Material" folder, and the first material's row.
+    const ScreenImage placed = s.session.Grab(kFirstBand);
+    s.session.Drag(kLowerBlockX, kLowerBlockY, kLowerBlockX + 300, kLowerBlockY - 20, 1, 20);
+    s.Quiet();
+    s.session.Click(kEmptyX, kEmptyY);
+    s.Quiet();
+    ASSERT_GT(s.Changed(placed, kFirstBand), 20 * kDrawn) << "the box moved";
+
+    const ScreenImage unlinked = s.session.Grab(kBetweenPins);
+    s.session.Drag(kOutputX, kPinsY, kInputX, kPinsY, 1, 20);
+    s.Quiet();
+    ASSERT_GT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is drawn";
+    const ScreenImage linked = s.session.Grab(kFirstBand);
+    s.session.Click((kOutputX + kInputX) / 2, kPinsY);
+    s.Quiet();
+    s.session.Key("Delete");
+    s.Quiet();
+    s.session.SaveFrame("schematic-undo-deleted");
+    ASSERT_LT(s.Changed(unlinked, kBetweenPins), kDrawn) << "the link is gone";
+
+    s.session.Key("ctrl+z");
+    s.Quiet();
+    s.session.Click(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-undone");
+    EXPECT_GT(s.Changed(unlinked, kBetweenPins), kDrawn) << "Ctrl+Z draws the link again";
+    EXPECT_LT(s.Changed(linked, kFirstBand), kDrawn) << "the graph is as it was before the deletion";
+    const ScreenImage left = s.session.Grab(kFirstBand);
+
+    const std::filesystem::path saved = s.session.Home() / "undone.qcp";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    ASSERT_TRUE(s.FileDialog({"l"}, "Open", saved.string())) << "File > Load Composition\n" << s.Why();
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("schematic-undone-reopened");
+    int code = 0;
+    ASSERT_FALSE(s.session.WaitExit(&code, 1s)) << "ended with " << code << " after the load\n" << s.Why();
+    EXPECT_LT(s.Changed(left, kFirstBand), kDrawn) << "the graph and its link are as they were left";
+}
+
+// ---------------------------------------------------------------- new scripts
+
+// The level view's tab and the expand box of the sample's "Trans-Place"
+// folder.
 constexpr int kLevelTabX = 180, kLevelTabY = 506;
 constexpr int kTransPlaceX = 101, kTransPlaceY = 621;
+// The level tree once "Trans-Place" is open: the expand box of its "Frame"
+// folder, then the "Floor" row in it, the place where an expand box shows
+// on that row, and the rows below it; the level view's "Create Script on
+// selected Items" button.
+constexpr int kFrameFolderX = 115, kFrameFolderY = 661;
+constexpr int kFloorX = 200, kFloorY = 681;
+constexpr int kFloorExpandX = 128;
+const ScreenRect kFloorExpand{kFloorExpandX - 8, kFloorY - 8, 16, 16};
+const ScreenRect kBelowFloor{100, kFloorY + 12, 300, 60};
+constexpr int kCreateScriptX = 60, kCreateScriptY = 571;
+// The schematic's first band, which a script of "Floor" takes, and a place
+// in its graph; the building blocks' "General" category and its first
+// block, the delayer.
+const ScreenRect kFirstBandGraph{150, 540, 1400, 90};
+constexpr int kFirstBandX = 806, kFirstBandY = 588;
+constexpr int kGeneralX = 842, kGeneralY = 67;
+constexpr int kDelayerX = 993, kDelayerY = 83;
+
+// The bytes of a file, empty when it cannot be read.
+std::string FileText(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// The level tree with the sample's frames shown.
+void OpenFrames(Started& s) {
+    s.session.Click(kLevelTabX, kLevelTabY);
+    s.Quiet();
+    s.session.Click(kTransPlaceX, kTransPlaceY);
+    s.Quiet();
+    s.session.Click(kFrameFolderX, kFrameFolderY);
+    s.Quiet();
+}
+
+// "Floor" selected in the level tree by mouse, then one click on "Create
+// Script on selected Items".
+void CreateFloorScript(Started& s) {
+    s.session.Click(kFloorX, kFloorY);
+    s.Quiet();
+    s.session.Click(kCreateScriptX, kCreateScriptY);
+    s.Quiet();
+}
+
+// The composition saved by File > Save As into the private home.
+std::string SavedText(Started& s, const char* file) {
+    const std::filesystem::path saved = s.session.Home() / file;
+    if (!s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) return "";
+    ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s);
+    return FileText(saved);
+}
+
+// One click on the button makes a script on the selected object: the level
+// tree shows it under the object, the schematic draws its band, and the
+// saved composition holds it.
+TEST(ScreenScripts, CreateScriptOnSelectedItemsWorksOnItsFirstClick) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    OpenFrames(s);
+    const ScreenImage bare = s.session.Grab(kFloorExpand);
+    CreateFloorScript(s);
+    s.session.SaveFrame("scripts-created");
+    EXPECT_GT(s.Changed(bare, kFloorExpand), 10) << "\"Floor\" shows an expand box for its script";
+    const ScreenImage closed = s.session.Grab(kBelowFloor);
+    s.session.Click(kFloorExpandX, kFloorY);
+    s.Quiet();
+    s.session.SaveFrame("scripts-created-open");
+    EXPECT_GT(s.Changed(closed, kBelowFloor), kDrawn) << "the script's row is under \"Floor\"";
+
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.SaveFrame("scripts-created-schematic");
+    const std::string saved = SavedText(s, "created.qcp");
+    EXPECT_NE(saved.find("Floor script"), std::string::npos) << "the engine holds the script\n" << s.Why();
+}
+
+// A block dragged from the building blocks view onto a new script's band
+// is drawn there and saved in the script's graph.
+TEST(ScreenScripts, ABlockDroppedOnANewScriptIsDrawnAndInTheGraph) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    OpenFrames(s);
+    CreateFloorScript(s);
+    s.session.Click(kSchematicTabX, kSchematicTabY);
+    s.Quiet();
+    s.session.Click(kGeneralX, kGeneralY);
+    s.Quiet();
+    const ScreenImage empty = s.session.Grab(kFirstBandGraph);
+    s.session.Drag(kDelayerX, kDelayerY, kFirstBandX, kFirstBandY, 1, 30);
+    s.Quiet();
+    s.session.MoveTo(kEmptyX, kEmptyY);
+    s.Quiet();
+    s.session.SaveFrame("scripts-dropped");
+    EXPECT_GT(s.Changed(empty, kFirstBandGraph), 20 * kDrawn) << "the block is drawn on the band";
+    const ScreenRect band{0, 0, kFirstBandGraph.width, kFirstBandGraph.height};
+    EXPECT_GE(s.session.Grab(kFirstBandGraph).Colours(band), 3) << "with its picture and name";
+
+    const std::string saved = SavedText(s, "dropped.qcp");
+    EXPECT_NE(saved.find("Floor script"), std::string::npos) << s.Why();
+    EXPECT_NE(saved.find("Delayer"), std::string::npos) << "the block is in the engine's graph\n" << s.Why();
+}
+
+// ---------------------------------------------------------------- setups from the level view
+
+// The "Pillar" row of the sample's frames, a leaf of the level tree; the
+// first entry of a context menu from its top left corner.
+constexpr int kPillarX = 200, kPillarY = 701;
+constexpr int kFirstEntryX = 60, kFirstEntryY = 11;
+// On the setup opened: its toolbar's picker button and name field, the
+// left column's snapshot and first page button, and the first position
+// value; the building blocks' first icon once their category is open.
+struct Place {
+    const char* name;
+    ScreenRect rect;
+};
+const Place kSetupPictures[] = {
+    {"picker button", {151, 517, 17, 17}},
+    {"snapshot", {16, 542, 50, 37}},
+    {"page button", {10, 592, 60, 20}},
+    {"block icon", {958, 76, 16, 14}},
+};
+const ScreenRect kSetupName{216, 519, 140, 13};
+const ScreenRect kPositionX{146, 569, 68, 12};
+
+// Whether a place shows a picture: more than one colour, not all black.
+constexpr std::uint32_t kBlack = 0x000000;
+bool ShowsPicture(const ScreenImage& image, const ScreenRect& r) {
+    return image.Colours(r) > 1 && image.Count(kBlack, r) < r.width * r.height;
+}
+
+struct SetupOpening {
+    const char* name;
+    void (*open)(Started&);
+};
+
+void DoubleClickPillar(Started& s) { s.session.DoubleClick(kPillarX, kPillarY); }
+
+void ShowSetupFromMenu(Started& s) {
+    s.session.Click(kPillarX, kPillarY, 3);
+    if (!s.WaitForMenu()) return;
+    s.Quiet();
+    const ScreenWindow menu = s.Others().front();
+    s.session.Click(menu.rect.x + kFirstEntryX, menu.rect.y + kFirstEntryY);
+}
+
+class ScreenSetupOpening : public ::testing::TestWithParam<SetupOpening> {};
+
+// A leaf of the level tree opens its setup by mouse: the setup's toolbar
+// and left column show their pictures, its fields their values and the
+// object's name, and the organizer's building blocks keep their icons.
+TEST_P(ScreenSetupOpening, OpensTheSetupWithItsPicturesAndValues) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    OpenFrames(s);
+    s.session.Click(kGeneralX, kGeneralY);
+    s.Quiet();
+    GetParam().open(s);
+    ASSERT_TRUE(s.WaitForNoOthers()) << "the menu closed";
+    s.Quiet();
+    const std::string frame = std::string("setup-opened-") + GetParam().name;
+    s.session.SaveFrame(frame);
+    const ScreenImage screen = s.session.Grab(ScreenRect{0, 0, kWidth, kHeight});
+    for (const Place& p : kSetupPictures) EXPECT_TRUE(ShowsPicture(screen, p.rect)) << p.name;
+    EXPECT_TRUE(ShowsPicture(screen, kSetupName)) << "the name field shows the object's name";
+    EXPECT_GE(screen.Colours(kPositionX), 3) << "the position field shows its value";
+}
+
+INSTANTIATE_TEST_SUITE_P(Level, ScreenSetupOpening,
+                         ::testing::Values(SetupOpening{"double-click", DoubleClickPillar},
+                                           SetupOpening{"context-menu", ShowSetupFromMenu}),
+                         [](const auto& info) {
+                             std::string n = info.param.name;
+                             for (char& c : n)
+                                 if (c == '-') c = '_';
+                             return n;
+                         });
+
+// ---------------------------------------------------------------- setups
+
+// The expand box of the sample's "Material" folder and the first
+// material's row.
 constexpr int kMaterialFolderX = 115, kMaterialFolderY = 700;
 constexpr int kFirstMaterialX = 220, kFirstMaterialY = 720;
 // The material setup's page, its fill mode combo and its ambient colour
@@ -283,5 +519,35 @@ INSTANTIATE_TEST_SUITE_P(Material, ScreenSetups,
                                  if (c == '-') c = '_';
                              return n;
                          });
+
+// The 3D layout's "Create Grid" tool, the tab of the grid setup it opens,
+// the outer top arrow of the setup's resize pad and the length it shows.
+constexpr int kCreateGridX = 41, kCreateGridY = 260;
+constexpr int kGridSetupTabX = 322, kGridSetupTabY = 507;
+constexpr int kAddRowX = 319, kAddRowY = 755;
+const ScreenRect kGridLength{561, 517, 68, 14};
+
+// A change made in the grid setup's layer panel marks the composition
+// modified: once the new grid is saved, one row added by the resize pad
+// makes closing ask to save.
+TEST(ScreenGridSetup, ARowAddedByThePadMakesClosingAskToSave) {
+    Started s;
+    ASSERT_TRUE(s.ok) << s.Why();
+    s.session.Click(kCreateGridX, kCreateGridY);
+    s.Quiet();
+    const std::filesystem::path saved = s.session.Home() / "grid.qcp";
+    ASSERT_TRUE(s.FileDialog({"s", "s", "Return"}, "Save", saved.string())) << "File > Save As\n" << s.Why();
+    ASSERT_TRUE(ScreenSession::WaitUntil([&] { return std::filesystem::exists(saved); }, 30s)) << saved;
+    s.session.Click(kGridSetupTabX, kGridSetupTabY);
+    s.Quiet();
+    const ScreenImage before = s.session.Grab(kGridLength);
+    s.session.Click(kAddRowX, kAddRowY);
+    s.Quiet();
+    s.session.SaveFrame("grid-setup-row-added");
+    ASSERT_GT(s.Changed(before, kGridLength), 0) << "the setup shows the new length";
+
+    EXPECT_TRUE(AsksToSave(s)) << "closing asks to save the changed grid";
+    EXPECT_TRUE(s.session.Alive()) << s.Why();
+}
 
 }  // namespace

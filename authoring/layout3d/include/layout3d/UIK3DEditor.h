@@ -31,9 +31,9 @@
 #include "WyMatrix.h"
 #include "WyVector.h"
 #include "Wy3D/Wy3DRecords.h"
-#include "app/Layout3DShortcuts.h"
-#include "app/PermanentEditors.h"
-#include "app/PreferencesSetupWindowOwners.h"
+#include "host/Layout3DShortcuts.h"
+#include "host/PermanentEditors.h"
+#include "host/PreferencesSetupWindowOwners.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 #include "uikit/UIKString.h"
@@ -283,6 +283,10 @@ public:
     void OpenSetupForObject(QzObject* object, int page);
     void SetRenderMode(int mode) override { SetAuthoringMode(mode); }
     void SetSelectionLocked(int flag) override;
+    int IsModifierKeyDown() override { return m_ctrlDown || m_shiftDown; }
+    QzRenderContext* GetToolViewRenderContext() override;
+    // Over the editor alive (UIK3DSetupLayout.cpp).
+    CUIKSetupLayout* GetSetupLayout() override;
     CUIK3DLayoutView* GetToolView() const { return m_toolView; }
     void SetToolView(CUIK3DLayoutView* view) { m_toolView = view; }
     // Each layout view of the editor in list order (UI class 0xC0000026).

@@ -12,7 +12,7 @@
 #include "Qz2/QzObject.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameterManager.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "attributes/AttributeManager.h"
 #include "controls/ZelkSplitBar.h"
 #include "host/Notifications.h"

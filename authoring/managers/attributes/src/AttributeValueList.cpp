@@ -12,7 +12,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameter.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "attributes/AttributeManager.h"
 #include "host/Notifications.h"
 #include "managers/ManagerDialogs.h"

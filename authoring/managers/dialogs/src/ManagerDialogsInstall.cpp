@@ -4,7 +4,7 @@
 #include "Qz2/QzParameter.h"
 #include "managers/ManagerDialogs.h"
 #include "mfc/afxwin.h"
-#include "schematiceditor/EditParameterDialog.h"
+#include "host/EditParameterDialog.h"
 #include "setups/AttributesDialog.h"
 
 namespace {

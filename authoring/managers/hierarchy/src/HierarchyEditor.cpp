@@ -8,7 +8,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "hierarchy/HierarchyEditor.h"
 #include "host/Notifications.h"
 #include "sys/debugout.h"

@@ -22,8 +22,8 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "level/LevelEditor.h"
 #include "level/LevelServices.h"
@@ -187,8 +187,8 @@ void LevelView::ShowSetup(QzObject* object, int mode) {
     if (IsA(object, QZCID_BEHAVIOR)) {
         SendUINotification(UINotify::ShowInSchematic, GetEditor(), object);
     } else if (IsA(object, QZCID_GRID)) {
-        CUIKEditor* grid = theCUIKApp.GetEditor("GridEditor");
-        if (!grid) grid = theCUIKApp.CreateEditor("GridEditor", 2, -1);
+        CUIKEditor* grid = GetHost()->GetEditor("GridEditor");
+        if (!grid) grid = GetHost()->CreateEditor("GridEditor", 2, -1);
         if (!grid) return;
         if (gServices) gServices->FillGridPanel(grid, static_cast<QzGrid*>(object));
         if (CUIKView* view = grid->GetCurrentView()) view->ActivateTab();
@@ -305,7 +305,7 @@ QzObject* LevelView::NewArray() {
     if (!array) return nullptr;
     if (QzLevel* level = QzGetCurrentLevel()) level->AddObject(array);
     SendUINotification(UINotify::ObjectCreated, GetEditor(), IdWord(array->GetID()));
-    if (CUIKEditor* editor = theCUIKApp.CreateEditor("DataArray Editor", 2, -1))
+    if (CUIKEditor* editor = GetHost()->CreateEditor("DataArray Editor", 2, -1))
         if (gServices) gServices->SetEditedObject(editor, array);
     SendUINotification(UINotify::SetupOpened, nullptr, array);
     return array;

@@ -30,11 +30,11 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "Qz2/QzWaveSound.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
+#include "host/LoadFileChecked.h"
 #include "host/Notifications.h"
-#include "layout3d/LoadFileChecked.h"
 #include "level/LevelEditor.h"
 #include "level/LevelServices.h"
 #include "mfc/afxwin.h"
@@ -98,7 +98,7 @@ int LevelView::BeginDrag(UINT) {
         if (QzObject* o = ItemObject(item); o && item != levelItem_) set->AddObject(o);
     if (set->IsEmpty()) {
         delete image;
-    } else if (CUIKMainWindow* main = theCUIKApp.GetMainWindow()) {
+    } else if (CUIKMainWindow* main = GetHost()->GetMainWindow()) {
         if (!image) image = CreateDragImageFromIcon(538);
         main->BeginDrag(set, image, -10, 0, this, 0);
     } else {
@@ -110,7 +110,7 @@ int LevelView::BeginDrag(UINT) {
 
 int LevelView::EndDrag(UINT) {
     const int shift = (::GetKeyState(VK_SHIFT) & 0x8000) != 0;
-    CUIKMainWindow* main = theCUIKApp.GetMainWindow();
+    CUIKMainWindow* main = GetHost()->GetMainWindow();
     if (!main) return 0;
     CUIKEntitySet* set = nullptr;
     CUIKObject* source = nullptr;

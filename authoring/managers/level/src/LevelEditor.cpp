@@ -11,7 +11,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKNotification.h"

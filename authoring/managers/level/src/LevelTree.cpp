@@ -26,8 +26,8 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "level/LevelEditor.h"
 #include "mfc/afxwin.h"
 

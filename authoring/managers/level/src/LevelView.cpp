@@ -17,10 +17,10 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "layout3d/UIK3DEditor.h"
 #include "level/LevelEditor.h"
 #include "managers/ManagerViews.h"
 #include "mfc/afxwin.h"
@@ -405,7 +405,7 @@ void LevelView::UpdateCaption() {
             }
         }
     CUIKList setups;
-    theCUIKApp.GetEditors(&setups, kUIKSetupEditorClass);
+    GetHost()->GetEditors(&setups, kUIKSetupEditorClass);
     for (int i = 0; i < setups.GetCount(); ++i) {
         auto* editor = static_cast<CUIKEditor*>(setups.GetAt(i));
         for (int v = 0; editor && v < editor->GetViewCount(); ++v)
@@ -426,7 +426,7 @@ void LevelView::OnKeyDown(UINT key, UINT) {
         DeleteSelection();
         break;
     case VK_SPACE: {
-        auto* layout = dynamic_cast<CUIK3DEditor*>(theCUIKApp.Get3DEditor());
+        CUIK3DEditorShortcuts* layout = GetHost()->Get3DShortcuts();
         if (layout) {
             if (Is3DSelectionLocked())
                 layout->SetSelectionLocked(0);

@@ -20,7 +20,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "level/LevelEditor.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
-#include "app/EngineObjectHelpers.h"
+#include "host/EngineObjectHelpers.h"
 #include "uikit/UIKPopupMenu.h"
 #include "win/winuser.h"
 

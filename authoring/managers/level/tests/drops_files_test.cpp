@@ -23,7 +23,7 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKMainWindow.h"
 #include "WyColor.h"

@@ -12,7 +12,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "win/winuser.h"
 
 namespace {

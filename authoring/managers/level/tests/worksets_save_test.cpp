@@ -13,7 +13,7 @@
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzScene.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "commdlg_fixture.h"
 #include "uikit/UIKFrame.h"
 #include "uikit/UIKMainWindow.h"
@@ -153,7 +153,7 @@ TEST_F(LevelWorksets, EveryViewKeepsItsPlaceInTheEditorsData) {
     Reload();
     auto* second = static_cast<LevelView*>(editor->CreateView(kLevelViewName));
     ASSERT_NE(second, nullptr);
-    ASSERT_EQ(theCUIKApp.GetMainWindow()->GetSchematicWindow()->AddView(editor, second), 0);
+    ASSERT_EQ(GetHost()->GetMainWindow()->GetSchematicWindow()->AddView(editor, second), 0);
     second->LoadLevel();
     {
         QzInterfaceObjectManager* none = CreateQzInterfaceObjectManager();

@@ -13,8 +13,8 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
 #include "OrganizerPanes.h"
@@ -238,8 +238,8 @@ void BuildingBlocksView::SortByColumn(int column) {
 
 std::string BuildingBlocksView::OpenHelpPage(const char* name) {
     if (!name) return {};
-    const std::string folder = std::string(theCUIKApp.GetApplicationDirectory()) + "/" +
-                               std::string(theCUIKApp.GetDocumentationDirectory()) + "/Behaviors/";
+    const std::string folder = std::string(GetHost()->GetApplicationDirectory()) + "/" +
+                               std::string(GetHost()->GetDocumentationDirectory()) + "/Behaviors/";
     std::string page = folder + name + ".html";
     std::error_code ec;
     if (!std::filesystem::exists(page, ec)) page = folder + "nodoc.html";

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "Qz2/QzClassTable.h"
-#include "app/UIKApp.h"
 #include "mfc/afxwin.h"
 #include "organizer/Organizer.h"
 #include "uikit/UIKEditorRegistry.h"

@@ -1,7 +1,7 @@
 #include "OrganizerPanes.h"
 
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "managers/ManagerViews.h"
 #include "organizer/Organizer.h"
 #include "mfc/afxcmn.h"
@@ -93,6 +93,6 @@ void BeginOrganizerDrag(CUIKObject* source, CListCtrl* list, CUIKEntitySet* set,
         list->SetExtendedStyle(ex);
     }
     if (!image) image = CreateDragImageFromIcon(538);
-    if (CUIKMainWindow* main = theCUIKApp.GetMainWindow()) main->BeginDrag(set, image, -10, 0, source, 0);
+    if (CUIKMainWindow* main = GetHost()->GetMainWindow()) main->BeginDrag(set, image, -10, 0, source, 0);
     set->Release();
 }

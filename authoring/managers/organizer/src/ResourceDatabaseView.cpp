@@ -11,9 +11,9 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzSoundManager.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "mfc/afxcmn.h"
 #include "mfc/afxwin.h"
@@ -81,13 +81,13 @@ HICON ProgramIcon(UINT id) {
 // ------------------------------------------------------------------ help pages
 
 std::string NoDocumentationPage() {
-    return std::string(theCUIKApp.GetApplicationDirectory()) + "/" +
-           std::string(theCUIKApp.GetDocumentationDirectory()) + "/Behaviors/nodoc.html";
+    return std::string(GetHost()->GetApplicationDirectory()) + "/" +
+           std::string(GetHost()->GetDocumentationDirectory()) + "/Behaviors/nodoc.html";
 }
 
 void ShowReferencePage(CUIKObject* sender, const std::string& page) {
-    if (theCUIKApp.IsPlaying()) QzPause();
-    theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+    if (GetHost()->IsPlaying()) QzPause();
+    GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
     SendUINotification(UINotify::ShowReferencePage, sender, const_cast<char*>(page.c_str()));
 }
 

@@ -2,7 +2,7 @@
 // its fallback text, the three buttons and pages shown on request.
 #include <string>
 
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "mfc/afxwin.h"
 #include "reference/OnlineReference.h"
@@ -51,8 +51,8 @@ OnlineReferenceView::OnlineReferenceView(CUIKEditor* editor, CUIKWindow* window,
 OnlineReferenceView::~OnlineReferenceView() { CloseView(); }
 
 std::string OnlineReferenceView::HomeAddress() {
-    return std::string(theCUIKApp.GetApplicationDirectory()) + "/" +
-           std::string(theCUIKApp.GetDocumentationDirectory()) + "/index.html";
+    return std::string(GetHost()->GetApplicationDirectory()) + "/" +
+           std::string(GetHost()->GetDocumentationDirectory()) + "/index.html";
 }
 
 int OnlineReferenceView::InitializeView() {

@@ -9,7 +9,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "managers/ManagerDialogs.h"
 #include "mfc/afxwin.h"
 #include "uikit/UIKApp.h"

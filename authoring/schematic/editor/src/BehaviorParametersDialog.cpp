@@ -8,7 +8,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzParameter.h"
-#include "app/ParametersPageDialog.h"
+#include "host/ParametersPageDialog.h"
 #include "schematiceditor/ScrollWindow.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"

@@ -15,7 +15,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "schematic/VBehaviorContainer.h"
 #include "schematic/VLink.h"
 #include "schematic/VNode.h"
@@ -187,15 +187,15 @@ void DebuggingToolsDialog::OnDestroy() {
 // ---------------------------------------------------------------- debug mode
 
 void DebuggingToolsDialog::Refresh(int reset) {
-    theCUIKApp.StartDebugMode();
-    theCUIKApp.SetDebugDeltaTime(GetSimulatedFrameTime());
+    GetHost()->StartDebugMode();
+    GetHost()->SetDebugDeltaTime(GetSimulatedFrameTime());
     if (reset) objectId_ = scriptId_ = behaviorId_ = 0;
     FillContextCombos(true, true, nullptr);
     if (reset) UpdateDebugContext();
 }
 
 void DebuggingToolsDialog::StopDebugging() {
-    theCUIKApp.DebugStop();
+    GetHost()->DebugStop();
     if (breakpointsWindow_) breakpointsWindow_->HideWindow();
 }
 
@@ -226,13 +226,13 @@ std::string DebuggingToolsDialog::GetItemTextOf(int id) const {
 // ---------------------------------------------------------------- debug context
 
 void DebuggingToolsDialog::UnlockObject() {
-    theCUIKApp.SetDebugLockedObject(0);
+    GetHost()->SetDebugLockedObject(0);
     SetChecked(m_hWnd, IDC_SC_DBG_LOCK_OBJECT, false);
     if (HWND h = Item(m_hWnd, IDC_SC_DBG_OBJECT)) ::EnableWindow(h, TRUE);
 }
 
 void DebuggingToolsDialog::UnlockScript() {
-    theCUIKApp.SetDebugLockedScript(0);
+    GetHost()->SetDebugLockedScript(0);
     SetChecked(m_hWnd, IDC_SC_DBG_LOCK_SCRIPT, false);
     if (HWND h = Item(m_hWnd, IDC_SC_DBG_SCRIPT)) ::EnableWindow(h, TRUE);
 }
@@ -246,7 +246,7 @@ void DebuggingToolsDialog::ShowContextEntry(int comboId, QZ_ID id) {
 }
 
 void DebuggingToolsDialog::UpdateDebugContext() {
-    if (theCUIKApp.IsPlaying()) return;
+    if (GetHost()->IsPlaying()) return;
     if (behaviorId_ && !QzGetObject(behaviorId_)) behaviorId_ = 0;
     if (scriptId_ && !QzGetObject(scriptId_)) {
         scriptId_ = 0;
@@ -298,7 +298,7 @@ void DebuggingToolsDialog::OnLockObject() {
     const bool scriptLocked = ::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_LOCK_SCRIPT) == BST_CHECKED;
     objectId_ = id;
     if (locked) {
-        theCUIKApp.SetDebugLockedObject(id);
+        GetHost()->SetDebugLockedObject(id);
         ::EnableWindow(Item(m_hWnd, IDC_SC_DBG_OBJECT), FALSE);
         if (!scriptLocked) FillContextCombos(false, true, QzGetObject(id));
     } else {
@@ -313,7 +313,7 @@ void DebuggingToolsDialog::OnLockScript() {
     const bool objectLocked = ::IsDlgButtonChecked(m_hWnd, IDC_SC_DBG_LOCK_OBJECT) == BST_CHECKED;
     scriptId_ = id;
     if (locked) {
-        theCUIKApp.SetDebugLockedScript(id);
+        GetHost()->SetDebugLockedScript(id);
         ::EnableWindow(Item(m_hWnd, IDC_SC_DBG_SCRIPT), FALSE);
         QzObject* script = QzGetObject(id);
         if (!objectLocked && script && QzIsChildClassOf(script, QZCID_BEHAVIOR))
@@ -454,7 +454,7 @@ void DebuggingToolsDialog::OnBreakpointReached() {
     reachShown_ = 1;
     if (QzIsPlaying()) {
         SetPlayButtonCheck(FALSE);
-        theCUIKApp.Pause();
+        GetHost()->Pause();
     }
     if (blink_ < 0) {
         blink_ = 10;
@@ -727,7 +727,7 @@ BOOL DebuggingToolsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     const int id = LOWORD(wParam);
     const int code = HIWORD(wParam);
     if (code == EN_CHANGE && id == IDC_SC_DBG_FPS) {
-        theCUIKApp.SetDebugDeltaTime(GetSimulatedFrameTime());
+        GetHost()->SetDebugDeltaTime(GetSimulatedFrameTime());
         return TRUE;
     }
     if (code == CBN_SELCHANGE) return TRUE;
@@ -735,11 +735,11 @@ BOOL DebuggingToolsDialog::OnCommand(WPARAM wParam, LPARAM lParam) {
     switch (id) {
     case IDC_SC_DBG_STEP:
         ClearBreakpointReached();
-        theCUIKApp.DebugStepFrame();
+        GetHost()->DebugStepFrame();
         return TRUE;
     case IDC_SC_DBG_LEAVE:
         ClearBreakpointReached();
-        if (!theCUIKApp.DebugLeaveBehavior(GetMaxFrames())) AddMessage("Leave behavior error");
+        if (!GetHost()->DebugLeaveBehavior(GetMaxFrames())) AddMessage("Leave behavior error");
         return TRUE;
     case IDC_SC_DBG_MESSAGE:
         OnMessageCheck();

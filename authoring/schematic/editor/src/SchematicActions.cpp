@@ -1,13 +1,14 @@
 // The mouse actions but the link and create-behavior ones: move, zoom, pan,
 // rubber-band selection, auto-scroll, and the resizing of scripts,
 // behaviors and comments. Each callback runs one step per mouse event.
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicActions.h"
 
 #include <cmath>
 #include <vector>
 
 #include "SchematicActionStates.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VManager.h"
@@ -206,9 +207,9 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
         // A dragged node that a crossing replaced changed the graph too.
         if (M && GetSchematicNode(movedId) != M) {
             M = nullptr;
-            SetLevelModified(1);
+            MarkSchematicEdited();
         } else if (M && (M->GetPosition().x != S().moveStart.x || M->GetPosition().y != S().moveStart.y)) {
-            SetLevelModified(1);
+            MarkSchematicEdited();
         }
         if (scripts.GetCount() > 0)
             view->RestackScripts();

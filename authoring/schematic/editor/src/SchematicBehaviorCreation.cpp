@@ -14,9 +14,9 @@
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzBeObject.h"
 #include "SchematicActionStates.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
@@ -28,6 +28,7 @@
 #include "schematic/VScript.h"
 #include "schematic/VShapes.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
@@ -172,7 +173,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
         }
     }
     if (!R || !m || !vectorWindow_) {
-        SetLevelModified(1);
+        MarkSchematicEdited();
         return nullptr;
     }
 
@@ -276,7 +277,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
                     C->AddChild(mv.node);
                 }
                 DeleteElement(N, m, 0);
-                SetLevelModified(1);
+                MarkSchematicEdited();
                 return nullptr;
             }
             C->AddChild(N);
@@ -334,7 +335,7 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     int needed = nb->GetMinHeightInUnits(true, false);
     if (needed > nb->GetHeightInUnits())
         nb->Resize(nb->GetMainBoxWidth(), static_cast<float>(needed) * VManager::GetUnitY(), true, false);
-    SetLevelModified(1);
+    MarkSchematicEdited();
     return N;
 }
 
@@ -425,7 +426,7 @@ VNode* CUIKSchematicView::AddDroppedBehavior(CUIKEntity* entity) {
     nb->Minimize(1);
     nb->UpdateDepth(0);
     if (attachLocals_) nb->AttachLocalToPins(m);
-    if (!theCUIKApp.IsReset()) {
+    if (!GetHost()->IsReset()) {
         if (IsVNodeKindOf(N, VT_PARAMABLE) && GetSchematicNode(N->GetID()) == N) {
             if (VNode* box = nb->FindChildById(VLID_MAINBOX)) {
                 box->GetObject()->SetColor(GetUIColor(1));

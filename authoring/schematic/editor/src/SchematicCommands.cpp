@@ -15,13 +15,14 @@
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
 #include "host/Notifications.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzEngine.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
@@ -78,9 +79,11 @@ int CUIKSchematicView::OnCommand(UINT id) {
     const VPointF pointer = GetPointerPoint();
     VNode* picked = vectorWindow_->GetPickedNode();
     VNode* pickedBehavior = picked && IsVNodeKindOf(picked, VT_BEHAVIOR) ? picked : nullptr;
+    // What the command may change is kept for undo first.
+    TheSchematicHistory().Prepare(this, picked);
     bool modified = false;
     const int result = RunCommand(static_cast<int>(id), picked, pickedBehavior, pointer, modified);
-    if (modified) SetLevelModified(1);
+    if (modified) MarkSchematicEdited();
     return result;
 }
 
@@ -113,8 +116,8 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         return PasteAsShortcut(picked, pointer, modified);
     case kScCmdHtmlHelp: {
         if (!vb) return 0;
-        const std::string folder = std::string(static_cast<const char*>(theCUIKApp.GetApplicationDirectory())) + "\\" +
-                                   static_cast<const char*>(theCUIKApp.GetDocumentationDirectory()) + "\\Behaviors\\";
+        const std::string folder = std::string(static_cast<const char*>(GetHost()->GetApplicationDirectory())) + "\\" +
+                                   static_cast<const char*>(GetHost()->GetDocumentationDirectory()) + "\\Behaviors\\";
         // The name becomes part of a path: one that could leave the folder
         // gets the page of undocumented behaviors.
         std::string path;
@@ -122,7 +125,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         if (IsPlainName(name)) path = folder + name + ".html";
         if (path.empty() || !FileExists(path)) path = folder + "nodoc.html";
         if (QzIsPlaying()) QzPause();
-        theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+        GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
         SendUINotification(UINotify::ShowReferencePage, this, const_cast<char*>(path.c_str()));
         return 0;
     }

@@ -8,7 +8,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VLink.h"

@@ -12,7 +12,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterOperation.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"

@@ -5,13 +5,14 @@
 #include <cstring>
 
 #include "Qz2/QzBehavior.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
 #include "schematic/VScript.h"
 #include "schematic/VShapes.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
@@ -37,6 +38,7 @@ int CUIKSchematicView::OnDrop(UINT controlId) {
         m->SetHighlightedNode(nullptr);
     }
     VNode* picked = vectorWindow_->GetPickedNode();
+    TheSchematicHistory().Prepare(this, picked);
     bool onBuildingBlock = false;
     if (picked && IsVNodeKindOf(picked, VT_BEHAVIOR)) {
         auto* vb = static_cast<VBehavior*>(picked->GetObject());

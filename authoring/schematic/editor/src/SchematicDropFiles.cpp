@@ -10,15 +10,16 @@
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
 #include "host/Notifications.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
-#include "app/GlobalHelpers.h"
-#include "app/ReplaceBuildingBlockDialog.h"
-#include "app/UIKApp.h"
-#include "layout3d/LoadFileChecked.h"
+#include "host/GlobalHelpers.h"
+#include "host/ReplaceBuildingBlockDialog.h"
+#include "host/Host.h"
+#include "host/LoadFileChecked.h"
 #include "mfc/afxdlgs.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VManager.h"
@@ -165,7 +166,7 @@ int CUIKSchematicView::DropEntity(CUIKEntity* entity, VNode* target, CUIKList* e
         }
         if (target && IsVNodeKindOf(target->GetTopParent(0), VT_SCRIPT))
             static_cast<VScript*>(target->GetTopParent(0)->GetObject())->UpdateLayout();
-        SetLevelModified(1);
+        MarkSchematicEdited();
     }
     return 1;
 }
@@ -268,7 +269,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     }
     if (IsVNodeKindOf(target, VT_BEHAVIOR)) static_cast<VBehavior*>(target->GetObject())->UpdateDepth(0);
     if (placed > 0) {
-        SetLevelModified(1);
+        MarkSchematicEdited();
         if (placed < behaviors) PrintStatus("Some incompatible behavior were found and not taken into account", 1);
     }
     QzObjectArray* added = CreateQzObjectArray();
@@ -336,7 +337,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         } else {
             QzDestroyObject(fresh);
         }
-        SetLevelModified(1);
+        MarkSchematicEdited();
         return 1;
     }
     bool accepted = true;
@@ -372,7 +373,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         vb->Update();
         vb->Minimize(1);
         vb->FitToPins(1);
-        if (vectorWindow_->GetMode() == 1 && !theCUIKApp.IsReset()) {
+        if (vectorWindow_->GetMode() == 1 && !GetHost()->IsReset()) {
             if (VNode* box = vb->FindChildById(VLID_MAINBOX)) {
                 box->GetObject()->SetColor(GetUIColor(1));
                 box->GetObject()->SetBackColor(GetUIColor(2));
@@ -383,7 +384,7 @@ int CUIKSchematicView::DropBuildingBlock(CUIKEntity* entity, VNode* target, CUIK
         node->SetVisible(true, false, nullptr);
         node->SetAbsolutePosition(drop);
         vb->AttachLocalToPins(m);
-        SetLevelModified(1);
+        MarkSchematicEdited();
     }
     if (IsVNodeKindOf(target, VT_SCRIPT)) {
         static_cast<VScript*>(target->GetObject())->UpdateLayout();

@@ -17,9 +17,9 @@
 #include "Qz2/QzParameterManager.h"
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
-#include "layout3d/UIK3DEditor.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
+#include "host/Layout3DShortcuts.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
@@ -30,7 +30,7 @@
 #include "schematic/VTypes.h"
 #include "schematiceditor/BehaviorParametersDialog.h"
 #include "schematiceditor/EditLinkDelayDialog.h"
-#include "schematiceditor/EditParameterDialog.h"
+#include "host/EditParameterDialog.h"
 #include "schematiceditor/EditPriorityDialog.h"
 #include "schematiceditor/ParameterInfoDialogs.h"
 #include "schematiceditor/ParameterOperationDialog.h"
@@ -381,8 +381,7 @@ int CUIKSchematicView::EditCommand(int command, VNode* picked, VNode* pickedBeha
                           "Do you want to show the setup of <%s> ?",
                           name, ownerName, ownerName);
             if (UIMessageBox(text, "Warning", MB_YESNO) == IDYES)
-                if (auto* layout = dynamic_cast<CUIK3DEditor*>(theCUIKApp.Get3DEditor()))
-                    layout->OpenSetupForObject(owner, -1);
+                if (CUIK3DEditorShortcuts* layout = GetHost()->Get3DShortcuts()) layout->OpenSetupForObject(owner);
         } else {
             std::snprintf(text, sizeof text, "source of parameter <%s> (who belongs to anything) is not in schematic\n",
                           name);

@@ -6,8 +6,8 @@
 
 #include "Qz2/QzBehavior.h"
 #include "SchematicActionStates.h"
-#include "app/GlobalHelpers.h"
 #include "host/Errors.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VLink.h"
@@ -17,6 +17,7 @@
 #include "schematic/VScript.h"
 #include "schematic/VSettings.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/SchematicActions.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
@@ -267,7 +268,7 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
             if (!last) last = OwnerOf(l->GetSource());
             if (last) last->SetActiveChild(nullptr);
             link = nullptr;
-            SetLevelModified(1);
+            MarkSchematicEdited();
             action->SetState(LinkState::Done);
             view->SetState(0);
             endStep();

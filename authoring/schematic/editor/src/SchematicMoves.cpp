@@ -9,7 +9,7 @@
 
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VManager.h"

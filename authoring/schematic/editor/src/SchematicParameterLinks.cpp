@@ -7,7 +7,7 @@
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzParameter.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"

@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
 #include "schematic/VObject.h"

@@ -10,13 +10,14 @@
 #include "Qz2/QzDll.h"
 #include "host/Errors.h"
 #include "host/Notifications.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterOperation.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
@@ -253,7 +254,7 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         if (node->GetParent()) node->GetParent()->RemoveChild(node);
         m->RemoveObject(node);
     }
-    SetLevelModified(1);
+    MarkSchematicEdited();
     if (redraw) vectorWindow_->Draw(nullptr, true, nullptr, false);
     return 0;
 }

@@ -7,8 +7,8 @@
 #include "Qz2/QzBeObject.h"
 #include "Qz2/QzBehavior.h"
 #include "Qz2/QzEngine.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/VComposite.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
@@ -86,7 +86,7 @@ void CUIKSchematicView::Repaint() {
 }
 
 void CUIKSchematicView::SaveSettings() {
-    if (!theCUIKApp.IsSavePreferencesOnExit() && editor_) editor_->WriteSettings();
+    if (!GetHost()->IsSavePreferencesOnExit() && editor_) editor_->WriteSettings();
 }
 
 LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
@@ -140,11 +140,11 @@ LRESULT CUIKSchematicView::OnToolbarCommand(UINT id) {
         break;
     case kTbTrace:
         if (GetButtonCheck(kTbTrace)) {
-            theCUIKApp.SetTraceMode(1);
+            GetHost()->SetTraceMode(1);
         } else if (debuggingTools_ && debuggingTools_->IsShown()) {
             SetButtonCheck(kTbTrace, 1);
         } else {
-            theCUIKApp.SetTraceMode(0);
+            GetHost()->SetTraceMode(0);
         }
         break;
     case kTbFilterBox:
@@ -240,12 +240,12 @@ void CUIKSchematicView::ToggleDebuggingTools() {
         SetButtonCheck(kTbDebug, 0);
         debuggingTools_->HideWindow();
         SetButtonCheck(kTbTrace, 0);
-        theCUIKApp.SetTraceMode(0);
+        GetHost()->SetTraceMode(0);
     } else {
         SetButtonCheck(kTbDebug, 1);
         if (debuggingTools_) debuggingTools_->ShowWindow(true);
         SetButtonCheck(kTbTrace, 1);
-        theCUIKApp.SetTraceMode(1);
+        GetHost()->SetTraceMode(1);
     }
 }
 

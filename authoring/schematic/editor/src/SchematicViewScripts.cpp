@@ -13,8 +13,8 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzObjectArray.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/BehaviorDescription.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
@@ -532,7 +532,7 @@ int CUIKSchematicView::OnPause() {
 }
 
 int CUIKSchematicView::OnStep() {
-    if (!theCUIKApp.IsTraceMode()) RefreshValueBoxes(1);
+    if (!GetHost()->IsTraceMode()) RefreshValueBoxes(1);
     return 0;
 }
 

@@ -7,8 +7,8 @@
 #include <unordered_set>
 
 #include "Qz2/QzBehavior.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VLink.h"
 #include "schematic/VManager.h"
@@ -140,11 +140,11 @@ void CUIKSchematicView::ClearTraceMarks() {
     }
     tracedNodeIds_.Clear(0);
     if (CUIKVectorWindow* w = FindWindowByMode(1)) w->Draw(nullptr, true, nullptr, false);
-    SetButtonCheck(kTbTrace, theCUIKApp.IsTraceMode() ? 1 : 0);
+    SetButtonCheck(kTbTrace, GetHost()->IsTraceMode() ? 1 : 0);
 }
 
 int CUIKSchematicView::OnFrame() {
-    if (theCUIKApp.IsTraceMode()) {
+    if (GetHost()->IsTraceMode()) {
         UpdateTraceDisplay();
         return 0;
     }

@@ -5,7 +5,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "schematic/VManager.h"
 #include "schematic/VSettings.h"
 #include "schematiceditor/SchematicActions.h"

@@ -11,15 +11,16 @@
 #include "Qz2/QzInterfaceObjectManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/PreviewBitmaps.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
+#include "host/PreviewBitmaps.h"
 #include "mfc/afxwin.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
 #include "schematic/VSettings.h"
 #include "schematic/VTypes.h"
 #include "schematiceditor/SchematicActions.h"
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 #include "uikit/UIKAction.h"
@@ -116,12 +117,17 @@ CUIKSchematicEditor::CUIKSchematicEditor(CUIKEntitySet* set, CUIKWindow* window)
     SetVManagerBitmapWriteLock(&LockBitmapWrite, &UnlockBitmapWrite);
     Prepare();
     RegisterActions();
-    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr)
+    if (CUIKNotificationCenter* center = GetUIKApp() ? GetUIKApp()->GetNotificationCenter() : nullptr) {
         for (std::uint32_t id : kSchematicObservedIds) center->AddObserver(this, id);
+        // Edit > Undo and Redo reach the schematic's history.
+        for (std::uint32_t id : {UINotify::Undo, UINotify::Redo}) center->AddObserver(this, id);
+    }
     options_.automaticLink = theSchematicSettings.automaticLink;
 }
 
 CUIKSchematicEditor::~CUIKSchematicEditor() {
+    // The kept copies are engine objects, which outlive the editor.
+    TheSchematicHistory().Clear();
     ClearQzNodeMap();
     UnregisterActions();
     for (managers_.Rewind(); !managers_.IsAtEnd(); managers_.Next())
@@ -261,14 +267,14 @@ void CUIKSchematicEditor::Print() {
 }
 
 int CUIKSchematicEditor::ShowHelp() {
-    CUIKString path = theCUIKApp.GetApplicationDirectory();
+    CUIKString path = GetHost()->GetApplicationDirectory();
     path += "\\";
-    path += theCUIKApp.GetDocumentationDirectory();
+    path += GetHost()->GetDocumentationDirectory();
     path += "\\Editors\\Schematic Shortcuts.html";
     CUIKAppServices* app = GetUIKApp();
     int playing = app ? app->IsPlaying() : 0;
     if (playing) QzPause();
-    theCUIKApp.ShowEditorView("HTML Editor", "Online Reference", 1, -1);
+    GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
     SendUINotification(UINotify::ShowReferencePage, this, const_cast<char*>(static_cast<const char*>(path)));
     if (playing) QzPlay();
     return 1;
@@ -304,6 +310,7 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         each([&](CUIKSchematicView* v) { v->OnObjectChanged(objectOf()); });
         break;
     case UINotify::ClearBegin:
+        TheSchematicHistory().Clear();
         each([](CUIKSchematicView* v) { v->Clear(); });
         if (CUIKEntitySet* set = GetEditedEntity()) {
             set->Clear();
@@ -333,6 +340,12 @@ int CUIKSchematicEditor::ReceiveNotification(CUIKNotification* notification) {
         break;
     case UINotify::TraceModeChanged:
         each([](CUIKSchematicView* v) { v->RefreshActiveState(); });
+        break;
+    case UINotify::Undo:
+        if (view) TheSchematicHistory().Undo(view);
+        break;
+    case UINotify::Redo:
+        if (view) TheSchematicHistory().Redo(view);
         break;
     case UINotify::EngineStep:
         each([](CUIKSchematicView* v) { v->OnFrame(); });

@@ -5,8 +5,9 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzBehavior.h"
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
+#include "host/PermanentEditors.h"
 #include "schematic/VManager.h"
 #include "schematic/VNode.h"
 #include "schematic/VScript.h"
@@ -355,7 +356,6 @@ void CUIKSchematicView::FreeGlobalCaches() { pointerArray_.Clear(0); }
 void ClearSchematicClipboard() {
     CUIKSchematicView::OnClipboardCleared();
     // The records the paste command keeps of the copied graphs' positions.
-    auto* app = &theCUIKApp;
-    auto* editor = app ? dynamic_cast<CUIKSchematicEditor*>(app->GetSchematicEditor()) : nullptr;
+    auto* editor = dynamic_cast<CUIKSchematicEditor*>(GetHost()->GetPermanentEditor(kUIKSchematicEditorType));
     if (editor && editor->GetSchematicView()) editor->GetSchematicView()->GetPastedPositions()->Clear(0);
 }

@@ -1,11 +1,12 @@
+#include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKVectorWindow.h"
 
 #include <cmath>
 #include <cstdlib>
 
-#include "app/GlobalHelpers.h"
-#include "app/UIKApp.h"
 #include "host/Errors.h"
+#include "host/GlobalHelpers.h"
+#include "host/Host.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VLink.h"
@@ -706,6 +707,9 @@ void CUIKVectorWindow::OnLeftDown(int x, int y, std::uint32_t flags) {
     if (node && ownerView_->IsNotLinking() && IsVNodeKindOf(node, VT_LINKABLE))
         if (auto* events = dynamic_cast<VMouseEvents*>(node->GetObject())) events->OnMouseDown();
     if (node) node->BringToFront();
+    // A press may start a move, a link or a resize: what it can change is
+    // kept for undo before the gesture runs.
+    TheSchematicHistory().Prepare(ownerView_, node);
     ResetClip();
     ownerView_->OnMouseEvent(x, y, flags, this, false);
     RunSchematicActions();

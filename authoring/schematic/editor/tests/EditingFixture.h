@@ -17,7 +17,7 @@
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzStateChunk.h"
 #include "SchematicFixture.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "blocks/Blocks.h"
 #include "editblocks/EditBlocks.h"
 #include "schematic/VComposite.h"

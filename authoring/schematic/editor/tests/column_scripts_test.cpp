@@ -10,7 +10,7 @@
 #include "Qz2/QzPlace.h"
 #include "Qz2/QzScene.h"
 #include "SchematicFixture.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "blocks/Blocks.h"
 #include "host/Notifications.h"
 #include "schematic/VComposite.h"
@@ -307,7 +307,7 @@ TEST_F(Column, ATraceSelectsWhatRanAndMarksItAfterTheNextStep) {
     delayer->SetFlags(delayer->GetFlags() | QZBEHAVIOR_EXECUTEDTHISFRAME);
     view->UpdateTraceDisplay();
     view->SetButtonCheck(kTbTrace, 1);
-    theCUIKApp.SetTraceMode(0);
+    GetHost()->SetTraceMode(0);
     view->ClearTraceMarks();
     EXPECT_FALSE(box->IsSelected());
     EXPECT_FALSE(box->IsMarked());

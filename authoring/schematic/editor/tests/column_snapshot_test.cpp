@@ -6,7 +6,7 @@
 
 #include "Qz2/QzStateChunk.h"
 #include "SchematicFixture.h"
-#include "app/PreviewBitmaps.h"
+#include "host/PreviewBitmaps.h"
 #include "win/wingdi.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzScene.h"
 #include "QzTestEngine.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "host/Notifications.h"
 #include "model_fixture.h"
 #include "schematic/VBehavior.h"
@@ -60,17 +60,17 @@ TEST(DebuggingToolsWindow, DebugModeFollowsTheWindowAndEscapeEndsIt) {
 
     window->ShowWindow(1);
     EXPECT_EQ(window->IsShown(), 1);
-    EXPECT_EQ(theCUIKApp.IsDebugMode(), 1);
+    EXPECT_EQ(GetHost()->IsDebugMode(), 1);
     window->HandleMessage(window->GetWnd(), WM_KEYDOWN, VK_ESCAPE, 0);
     EXPECT_EQ(window->IsShown(), 0);
-    EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
+    EXPECT_EQ(GetHost()->IsDebugMode(), 0);
     EXPECT_EQ(view.unchecks, 1);
 
     window->ShowWindow(1);
     window->HandleMessage(window->GetWnd(), WM_COMMAND, MAKEWPARAM(DebuggingToolsWindow::kClose, BN_CLICKED), 0);
     EXPECT_EQ(window->IsShown(), 0);
     EXPECT_EQ(view.unchecks, 2);
-    EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
+    EXPECT_EQ(GetHost()->IsDebugMode(), 0);
     window->Release();
     QzSetCurrentLevel(nullptr);
 }

@@ -13,7 +13,7 @@
 #include "Qz2/QzParameterManager.h"
 #include "model_fixture.h"
 #include "schematiceditor/BehaviorParametersDialog.h"
-#include "schematiceditor/EditParameterDialog.h"
+#include "host/EditParameterDialog.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"
 #include "zelk_ids.h"

@@ -8,7 +8,7 @@
 
 #include "EditingFixture.h"
 #include "Qz2/QzObjectArray.h"
-#include "app/SaveObjectFile.h"
+#include "host/SaveObjectFile.h"
 
 namespace {
 

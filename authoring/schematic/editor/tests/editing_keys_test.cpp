@@ -7,7 +7,7 @@
 
 #include "EditingFixture.h"
 #include "Qz2/QzObjectArray.h"
-#include "layout3d/LoadFileChecked.h"
+#include "host/LoadFileChecked.h"
 
 namespace {
 

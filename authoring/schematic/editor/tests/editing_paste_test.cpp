@@ -7,8 +7,8 @@
 
 #include "EditingFixture.h"
 #include "Qz2/QzObjectArray.h"
-#include "app/SaveObjectFile.h"
-#include "layout3d/LoadFileChecked.h"
+#include "host/SaveObjectFile.h"
+#include "host/LoadFileChecked.h"
 
 namespace {
 

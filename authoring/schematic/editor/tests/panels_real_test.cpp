@@ -16,7 +16,7 @@
 #include "QzTestEngine.h"
 #include "model_fixture.h"
 #include "schematiceditor/BehaviorParametersDialog.h"
-#include "schematiceditor/EditParameterDialog.h"
+#include "host/EditParameterDialog.h"
 #include "win/winmodal.h"
 #include "win/winuser.h"
 

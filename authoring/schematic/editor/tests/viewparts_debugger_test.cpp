@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SchematicFixture.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "schematiceditor/Breakpoint.h"
 #include "schematiceditor/DebuggingToolsDialog.h"
 #include "schematiceditor/SchematicViewDebugParts.h"
@@ -25,10 +25,10 @@ TEST_F(Schematic, TheDebuggingButtonStartsAndEndsDebugMode) {
     EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 0);
     Command(kTbDebug);
     EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 1);
-    EXPECT_EQ(theCUIKApp.IsDebugMode(), 1);
+    EXPECT_EQ(GetHost()->IsDebugMode(), 1);
     Command(kTbDebug);
     EXPECT_EQ(view->GetDebuggingTools()->IsShown(), 0);
-    EXPECT_EQ(theCUIKApp.IsDebugMode(), 0);
+    EXPECT_EQ(GetHost()->IsDebugMode(), 0);
     EXPECT_EQ(view->GetButtonCheck(kTbDebug), 0);
 }
 

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 #include "Qz2/QzBehavior.h"
 #include "host/Errors.h"
@@ -36,14 +38,44 @@ bool IsMinimizedNode(VNode* n) {
 
 float ScriptHeight(VNode* n) { return static_cast<VScript*>(n->GetObject())->GetHeight(); }
 
-// Links of the children of a parameter owner that leave those children.
+// Links of the children of a parameter owner that leave those children,
+// each added to the list once. A graph of a thousand boxes has thousands of
+// links: whether one is listed already is asked of a set rather than of a
+// walk of the list, which made every pass quadratic. A list holding a null
+// keeps the walk, which stops at it.
 void ChildrenOuterLinks(VNode* node, CUIKList* list) {
+    std::vector<void*> found;
     for (int i = 0; i < node->GetChildCount(); ++i) {
         VNode* c = node->GetChild(i);
         if (!IsVNodeKindOf(c, VT_PARAMABLE)) continue;
         CUIKList links;
         static_cast<VParamAble*>(c->GetObject())->GetLinks(&links, 1);
-        for (links.Rewind(); !links.IsAtEnd(); links.Next()) list->AddUnique(links.GetCurrent());
+        for (links.Rewind(); !links.IsAtEnd(); links.Next()) found.push_back(links.GetCurrent());
+    }
+    if (found.empty()) return;
+    bool wasEmpty = list->GetCount() == 0, atEnd = list->IsAtEnd();
+    int at = list->GetCurrentIndex();
+    std::unordered_set<void*> listed;
+    bool hasNull = false;
+    for (list->Rewind(); !list->IsAtEnd() && !hasNull; list->Next()) {
+        hasNull = list->GetCurrent() == nullptr;
+        listed.insert(list->GetCurrent());
+    }
+    for (void* link : found) {
+        if (hasNull) {
+            list->AddUnique(link);
+        } else if (listed.insert(link).second) {
+            list->AddTail(link);
+            hasNull = link == nullptr;
+        }
+    }
+    // The cursor stays where it was, as adding one by one leaves it.
+    if (wasEmpty) {
+        list->Rewind();
+    } else if (atEnd) {
+        while (!list->IsAtEnd()) list->Next();
+    } else {
+        list->GetAt(at);
     }
 }
 

@@ -14,7 +14,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzParameterManager.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "setups/SetupAttributePage.h"
 #include "uikit/UIKApp.h"

@@ -11,7 +11,7 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
 #include "uikit/UIKPopupMenu.h"

@@ -14,7 +14,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzManager.h"
 #include "Qz2/QzParameter.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "host/Notifications.h"
 #include "setups/SetupEditor.h"
 #include "setups/SetupItems.h"

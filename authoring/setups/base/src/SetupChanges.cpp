@@ -1,7 +1,11 @@
 #include "setups/SetupChanges.h"
 
+#include "Qz2/QzBeObject.h"
+#include "Qz2/QzManager.h"
 #include "Qz2/QzStateChunk.h"
-#include "app/GlobalHelpers.h"
+#include "Qz2/QzTimeLine.h"
+#include "Qz2/QzTimeManager.h"
+#include "host/GlobalHelpers.h"
 #include "uikit/UIKMessages.h"
 
 ObjectSnapshot::ObjectSnapshot(QZ_ID id) : id_(id) { existed_ = Take(id, &words_, &name_); }
@@ -26,6 +30,32 @@ bool ObjectSnapshot::Changed() const {
     if (exists != existed_) return true;
     return exists && (words != words_ || name != name_);
 }
+
+TimeLinesSnapshot::TimeLinesSnapshot() : words_(Take()) {}
+
+std::vector<std::uint32_t> TimeLinesSnapshot::Take() {
+    std::vector<std::uint32_t> words;
+    QzTimeManager* manager = QzGetTimeManager();
+    if (!manager) return words;
+    for (int i = 0; i < manager->GetTimeLinedObjectsCount(); ++i) {
+        QzBeObject* object = manager->GetTimeLinedObjects(i);
+        if (!object) continue;
+        const int lines = manager->GetTimeLineCount(object);
+        words.push_back(static_cast<std::uint32_t>(object->GetID()));
+        words.push_back(static_cast<std::uint32_t>(lines));
+        QzStateChunk* chunk = CreateQzStateChunk(0);
+        if (!chunk) continue;
+        chunk->StartWrite();
+        for (int k = 0; k < lines; ++k)
+            if (TimeLine* line = manager->GetTimeLine(object, k)) line->Save(chunk);
+        chunk->CloseChunk();
+        if (const std::uint32_t* data = chunk->GetData()) words.insert(words.end(), data, data + chunk->GetDataSize());
+        DeleteQzStateChunk(chunk);
+    }
+    return words;
+}
+
+bool TimeLinesSnapshot::Changed() const { return Take() != words_; }
 
 bool MayChangeEditedObjects(UINT message, WPARAM wParam) {
     switch (message) {
@@ -58,3 +88,13 @@ void MarkModifiedWhenChanged(const std::vector<ObjectSnapshot>& snapshots) {
             return;
         }
 }
+
+void MarkModifiedWhenChanged(const TimeLinesSnapshot& snapshot) {
+    if (snapshot.Changed()) SetLevelModified(1);
+}
+
+ObjectChangeWatch::ObjectChangeWatch(UINT message, WPARAM wParam, QZ_ID id) {
+    if (id && MayChangeEditedObjects(message, wParam)) before_.emplace_back(id);
+}
+
+ObjectChangeWatch::~ObjectChangeWatch() { MarkModifiedWhenChanged(before_); }

@@ -2,7 +2,7 @@
 #include "setups/SetupHostServices.h"
 
 #include "Qz2/QzObject.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "setups/SetupEditor.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
@@ -30,7 +30,7 @@ public:
                         QzObject* second, int page) override {
         if (!object) return 0;
         CUIKList editors;
-        theCUIKApp.GetEditors(&editors, editorClass);
+        GetHost()->GetEditors(&editors, editorClass);
         SetupEditor* shown = nullptr;
         for (editors.Rewind(); !editors.IsAtEnd() && !shown; editors.Next()) {
             SetupEditor* s = SetupOf(static_cast<CUIKEditor*>(editors.GetCurrent()));
@@ -44,7 +44,7 @@ public:
             shown->ActivateSubSetup(page);
             return 0;
         }
-        SetupEditor* made = SetupOf(name ? theCUIKApp.CreateEditor(name, 2, -1) : nullptr);
+        SetupEditor* made = SetupOf(name ? GetHost()->CreateEditor(name, 2, -1) : nullptr);
         if (!made) return 0;
         made->SetEditedObject(object);
         if (second) made->SetViewedObject(second);
@@ -68,7 +68,7 @@ public:
     }
 
     bool RestoreSetup(QzGUID guid, QzObject* a, QzObject* b) override {
-        CUIKEditor* editor = theCUIKApp.CreateEditorFromGuid(guid, 2, -1);
+        CUIKEditor* editor = GetHost()->CreateEditorFromGuid(guid, 2, -1);
         if (!editor) return false;
         if (guid == kSetupGridEditorGuid) {
             ShowGridIn(editor, a);
@@ -97,8 +97,8 @@ public:
     }
 
     void ShowGridSetup(QzObject* grid) override {
-        CUIKEditor* editor = theCUIKApp.GetEditor(kSetupGridEditorType);
-        if (!editor) editor = theCUIKApp.CreateEditor(kSetupGridEditorType, 2, -1);
+        CUIKEditor* editor = GetHost()->GetEditor(kSetupGridEditorType);
+        if (!editor) editor = GetHost()->CreateEditor(kSetupGridEditorType, 2, -1);
         ShowGridIn(editor, grid);
     }
 };

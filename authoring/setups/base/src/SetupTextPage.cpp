@@ -2,9 +2,9 @@
 // creates a record; the first change does.
 #include "Qz2/QzObject.h"
 #include "setups/SetupEditor.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/SetupView.h"
-#include "setups/TextAnnotation.h"
+#include "host/TextAnnotation.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"

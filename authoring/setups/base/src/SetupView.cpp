@@ -8,11 +8,11 @@
 #include "Qz2/QzLevel.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzScene.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/PreviewBitmaps.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/PreviewBitmaps.h"
 #include "setups/SetupEditor.h"
 #include "setups/SetupAttributePage.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -341,8 +341,10 @@ int SetupView::SelectSubSetup(int page) {
     page_ = page;
     if (!pageParent_) return 0;
     auto* pw = new CUIKWindow;
-    if (pw->Create("Edit SubSetup", RECT{0, 0, pageSizes_[page][0], pageSizes_[page][1]}, pageParent_, WS_CHILD, 0,
-                   kClassDoubleClicks) != 0) {
+    // The page's boxes and lines are drawn whenever values change; they must
+    // not cover the edit fields that lie on them.
+    if (pw->Create("Edit SubSetup", RECT{0, 0, pageSizes_[page][0], pageSizes_[page][1]}, pageParent_,
+                   WS_CHILD | WS_CLIPCHILDREN, 0, kClassDoubleClicks) != 0) {
         pw->Release();
         return 0;
     }
@@ -550,18 +552,18 @@ int SetupView::OnMenuCommand(UINT command) {
     return 0;
 }
 
-void SetupView::DrawColourKeySwatch(CWnd& button, std::uint32_t key) {
-    CWnd* page = pageWindow_ ? pageWindow_->GetWnd() : nullptr;
-    if (!page || !button.GetSafeHwnd()) return;
+bool FillSwatch(CWnd& swatch, COLORREF colour, COLORREF frame) {
+    if (!swatch.GetSafeHwnd()) return true;
     RECT r;
-    button.GetWindowRect(&r);
-    page->ScreenToClient(&r);
-    CDC* dc = page->GetDC();
-    if (!dc) {
-        PrintStatus(kResourcesLow, 1);
-        return;
-    }
-    dc->FillSolidRect(&r, ColourKeyToColorRef(key));
-    if (CBrush* black = GetUIBrush(0x000000)) dc->FrameRect(&r, black);
-    page->ReleaseDC(dc);
+    swatch.GetClientRect(&r);
+    CDC* dc = swatch.GetDC();
+    if (!dc) return false;
+    dc->FillSolidRect(&r, colour);
+    if (CBrush* brush = GetUIBrush(frame)) dc->FrameRect(&r, brush);
+    swatch.ReleaseDC(dc);
+    return true;
+}
+
+void SetupView::DrawColourKeySwatch(CWnd& button, std::uint32_t key) {
+    if (!FillSwatch(button, ColourKeyToColorRef(key), 0x000000)) PrintStatus(kResourcesLow, 1);
 }

@@ -17,9 +17,9 @@
 #include "host/Notifications.h"
 #include "setups/SetupChanges.h"
 #include "setups/SetupEditor.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/SetupView.h"
-#include "setups/TextAnnotation.h"
+#include "host/TextAnnotation.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -258,18 +258,10 @@ void SetupView::DrawSwatch(UINT id) {
     TextAnnotation* a = FindTextAnnotation();
     if (!a) a = &defaults;
     CButton* swatch = id == kIdSwatchTextBack ? &swatchTextBack_ : (id == kIdSwatchText ? &swatchText_ : &swatchLine_);
-    CWnd* page = pageWindow_ ? pageWindow_->GetWnd() : nullptr;
-    if (!a || !page || !swatch->GetSafeHwnd()) return;
+    if (!a) return;
     const std::uint32_t c = SwatchColor(a, id == kIdSwatchTextBack ? 0 : (id == kIdSwatchText ? 1 : 2));
     const COLORREF gdi = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    RECT r;
-    swatch->GetWindowRect(&r);
-    page->ScreenToClient(&r);
-    CDC* dc = page->GetDC();
-    if (!dc) return;
-    dc->FillSolidRect(&r, gdi);
-    if (CBrush* frame = GetUIBrush(GetUIColor(7))) dc->FrameRect(&r, frame);
-    page->ReleaseDC(dc);
+    FillSwatch(*swatch, gdi, GetUIColor(7));
 }
 
 void SetupView::OnPicker(QzObject*) {

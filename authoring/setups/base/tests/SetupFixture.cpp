@@ -6,9 +6,9 @@
 #include "Qz2/QzManager.h"
 #include "Qz2/QzPlugin.h"
 #include "Qz2/QzTexture.h"
-#include "app/PreviewBitmaps.h"
-#include "app/SaveObjectFile.h"
-#include "layout3d/LoadFileChecked.h"
+#include "host/PreviewBitmaps.h"
+#include "host/SaveObjectFile.h"
+#include "host/LoadFileChecked.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKListCtrl.h"
@@ -184,9 +184,18 @@ void Setup::Choose(CUIKWindow* window, UINT id, int index) {
 }
 
 std::uint32_t Setup::Pixel(CWnd* window, int x, int y) {
-    HDC dc = ::GetDC(window->GetSafeHwnd());
-    const COLORREF c = ::GetPixel(dc, x, y);
-    ::ReleaseDC(window->GetSafeHwnd(), dc);
+    // What shows at the point: a control lying there paints its own pixels,
+    // which its parent's drawing leaves out.
+    HWND shown = window->GetSafeHwnd();
+    POINT p{x, y};
+    for (HWND child = ::ChildWindowFromPointEx(shown, p, CWP_SKIPINVISIBLE); child && child != shown;
+         child = ::ChildWindowFromPointEx(shown, p, CWP_SKIPINVISIBLE)) {
+        ::MapWindowPoints(shown, child, &p, 1);
+        shown = child;
+    }
+    HDC dc = ::GetDC(shown);
+    const COLORREF c = ::GetPixel(dc, p.x, p.y);
+    ::ReleaseDC(shown, dc);
     return ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
 }
 

@@ -18,7 +18,7 @@
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
 #include "setups/SetupEditor.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/SetupView.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "zelktest/TestSupport.h"

@@ -4,7 +4,7 @@
 #include "Qz2/QzTargetCamera.h"
 #include "SetupFixture.h"
 #include "TestSetup.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/SetupChanges.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKMessages.h"

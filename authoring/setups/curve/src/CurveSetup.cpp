@@ -12,7 +12,7 @@
 #include "WyVector.h"
 #include "host/Notifications.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "uikit/UIKAction.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"

@@ -9,7 +9,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
-#include "schematiceditor/EditParameterDialog.h"
+#include "host/EditParameterDialog.h"
 #include "setups/DataArraySetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"

@@ -8,7 +8,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/DataArraySetup.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEntity.h"

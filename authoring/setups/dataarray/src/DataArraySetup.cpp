@@ -12,8 +12,8 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzParameterManager.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "layout3d/UIK3DEditor.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -121,7 +121,7 @@ CUIKView* DataArrayEditor::CreateView(CUIKString name) {
 }
 
 int DataArrayEditor::HandleNotification(CUIKNotification* n) {
-    if (!Get3DEditor()) return 0;
+    if (!GetLive3DLayout()) return 0;
     SetupEditor::HandleNotification(n);
     QzObject* array = nullptr;
     if (!n || !GetEditedObject(&array, kSetupClassDataArray)) return 0;

@@ -5,7 +5,7 @@
 #include "Qz2/Qz3dEntity.h"
 #include "Qz2/QzObjectArray.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKWindow.h"

@@ -16,8 +16,9 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "WyColor.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
+#include "setups/SetupChanges.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKPopupMenu.h"
@@ -48,6 +49,9 @@ int KeyFlags(UINT notification) {
 }  // namespace
 
 LRESULT GridLayerPanel::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    // The panel, its lists and the painted squares change the grid outside
+    // any setup view: the change is watched here.
+    const ObjectChangeWatch watch(message, wParam, grid_);
     switch (message) {
     case WM_CTLCOLOR:
     case WM_CTLCOLOREDIT:

@@ -8,8 +8,9 @@
 #include "Qz2/QzLayer.h"
 #include "Qz2/QzObjectArray.h"
 #include "WyVector.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
+#include "setups/SetupChanges.h"
 
 namespace {
 
@@ -121,6 +122,8 @@ void GridResizePad::OnLButtonUp(UINT, CPoint) {
 }
 
 LRESULT GridResizePad::WindowProc(UINT message, WPARAM wParam, LPARAM lParam) {
+    QzGrid* grid = panel_ ? panel_->GetGrid() : nullptr;
+    const ObjectChangeWatch watch(message, wParam, grid ? grid->GetID() : 0);
     if (message == WM_TIMER && wParam == kGridRepeatTimer) {
         KillTimer(kGridRepeatTimer);
         OnLButtonDown(0, CPoint(last_.x, last_.y));

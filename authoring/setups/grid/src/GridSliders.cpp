@@ -6,7 +6,7 @@
 #include "Qz2/QzGrid.h"
 #include "Qz2/QzMesh.h"
 #include "WyColor.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
 
 namespace {

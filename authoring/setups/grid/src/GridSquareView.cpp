@@ -19,7 +19,7 @@
 #include "WyColor.h"
 #include "WyMatrix.h"
 #include "Wy3D/Wy3DRecords.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
 #include "uikit/UIKApp.h"
 

@@ -17,6 +17,7 @@
 #include "GridViewFrame.h"
 #include "SetupFixture.h"
 #include "WyColor.h"
+#include "host/GlobalHelpers.h"
 #include "setups/GridSetup.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -369,6 +370,42 @@ TEST_F(GridSetupTest, OrientationAndPriorityGoToTheGrid) {
         panel->GetPriorityEdit()->SetWindowText(c.typed);
         panel->SendMessage(0x473, kIdGridPriority, 0);
         EXPECT_EQ(g->GetPriority(), c.priority) << c.typed;
+    }
+}
+
+// A change made through the layer panel or its resize pad marks the
+// composition modified; a pointer passing over the panel does not.
+TEST_F(GridSetupTest, AChangeThroughThePanelMarksTheCompositionModified) {
+    struct Case {
+        const char* name;
+        void (*act)(GridLayerPanel*);
+        int modified;
+    };
+    const Case cases[] = {
+        {"pointer passing", [](GridLayerPanel* panel) { panel->SendMessage(WM_MOUSEMOVE, 0, MAKELPARAM(40, 40)); }, 0},
+        {"orientation chosen",
+         [](GridLayerPanel* panel) {
+             CComboBox* combo = panel->GetOrientationCombo();
+             combo->SetCurSel(1);
+             panel->SendMessage(WM_COMMAND, MAKEWPARAM(kIdGridOrientation, CBN_SELCHANGE),
+                                reinterpret_cast<LPARAM>(combo->GetSafeHwnd()));
+         },
+         1},
+        {"row added by the pad",
+         [](GridLayerPanel* panel) {
+             panel->GetResizePad()->SendMessage(WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(30, 5));
+             panel->GetResizePad()->SendMessage(WM_LBUTTONUP, 0, MAKELPARAM(30, 5));
+         },
+         1},
+    };
+    QzGrid* g = MakeGrid("Watched", 3, 3);
+    GridSetupView* v = OpenView();
+    Show(v, g);
+    for (const Case& c : cases) {
+        SetLevelModified(0);
+        c.act(Panel(v));
+        WinPumpMessages();
+        EXPECT_EQ(IsLevelModified(), c.modified) << c.name;
     }
 }
 

@@ -1,7 +1,7 @@
 // The group setup: the bases' toolbar and attribute page over a group.
 #include "setups/GroupSetup.h"
 
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "uikit/UIKEditorRegistry.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "WyColor.h"
 #include "host/Notifications.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -394,19 +394,9 @@ void LightSetupView::OpenColorBox(QzLight* light) {
 }
 
 void LightSetupView::PaintColorFrame(QzLight* light) {
-    CUIKWindow* w = GetPageWindow();
-    CWnd* page = w ? w->GetWnd() : nullptr;
-    if (!page || !colorFrame_.GetSafeHwnd()) return;
     const std::uint32_t c = light->GetColor();
     const COLORREF gdi = ((c & 0xFF) << 16) | (((c >> 8) & 0xFF) << 8) | ((c >> 16) & 0xFF);
-    RECT r;
-    colorFrame_.GetWindowRect(&r);
-    page->ScreenToClient(&r);
-    CDC* dc = page->GetDC();
-    if (!dc) return;
-    dc->FillSolidRect(&r, gdi);
-    if (CBrush* frame = GetUIBrush(GetUIColor(7))) dc->FrameRect(&r, frame);
-    page->ReleaseDC(dc);
+    FillSwatch(colorFrame_, gdi, GetUIColor(7));
 }
 
 LRESULT LightSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam,

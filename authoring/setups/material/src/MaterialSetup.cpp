@@ -16,12 +16,12 @@
 #include "Qz2/QzSprite3D.h"
 #include "Qz2/QzTexture.h"
 #include "WyColor.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "layout3d/UIK3DEditor.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -150,7 +150,7 @@ CUIKString UserText(QzObject* o) {
 }
 
 void OpenSetupOf(QzObject* o) {
-    if (CUIK3DEditor* e = Get3DEditor()) e->OpenSetupForObject(o, -1);
+    if (CUIK3DEditorShortcuts* e = GetLive3DLayout()) e->OpenSetupForObject(o);
 }
 
 }  // namespace
@@ -593,18 +593,7 @@ void MaterialSetupView::FillUsedByList() {
 
 void MaterialSetupView::PaintSwatch(int slot) {
     QzMaterial* m = EditedMaterial();
-    CUIKWindow* w = GetPageWindow();
-    CWnd* page = w ? w->GetWnd() : nullptr;
-    CButton& s = swatches_[slot];
-    if (!m || !page || !s.GetSafeHwnd()) return;
-    RECT r;
-    s.GetWindowRect(&r);
-    page->ScreenToClient(&r);
-    CDC* dc = page->GetDC();
-    if (!dc) return;
-    dc->FillSolidRect(&r, GetMaterialColorRef(m, slot));
-    if (CBrush* frame = GetUIBrush(GetUIColor(7))) dc->FrameRect(&r, frame);
-    page->ReleaseDC(dc);
+    if (m) FillSwatch(swatches_[slot], GetMaterialColorRef(m, slot), GetUIColor(7));
 }
 
 void MaterialSetupView::OpenColorBox(int slot) {

@@ -10,9 +10,9 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
-#include "app/GlobalHelpers.h"
-#include "app/PreviewBitmaps.h"
-#include "layout3d/UIK3DEditor.h"
+#include "host/GlobalHelpers.h"
+#include "host/PreviewBitmaps.h"
+#include "host/Layout3DShortcuts.h"
 #include "setups/MeshSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
@@ -127,8 +127,8 @@ LRESULT MeshSetupView::OnChannelDoubleClick() {
     if (!row || index < 0) return 0;
     QzMaterial* material = MaterialOf(row);
     if (cell == -1) {
-        auto* layout = dynamic_cast<CUIK3DEditor*>(Get3DEditor());
-        if (material && layout) layout->OpenSetupForObject(material, -1);
+        CUIK3DEditorShortcuts* layout = GetLive3DLayout();
+        if (material && layout) layout->OpenSetupForObject(material);
     } else if (cell == 1 || cell == 2) {
         RECT r{0, 0, 0, 0};
         list->GetCellRect(row, cell + 1, &r, FALSE);

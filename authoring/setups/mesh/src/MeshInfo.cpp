@@ -9,8 +9,8 @@
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObjectArray.h"
 #include "Qz2/QzScene.h"
-#include "app/EngineObjectHelpers.h"
-#include "layout3d/UIK3DEditor.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "setups/MeshSetup.h"
 #include "setups/SetupItems.h"
 #include "uikit/UIKGraphicItem.h"
@@ -182,6 +182,6 @@ void MeshSetupView::OpenUsageSelection(UINT listId) {
     int item = -1;
     list->GetSelectedItems(&item);
     QzObject* o = item >= 0 ? QzGetObject(static_cast<QZ_ID>(list->GetItemData(item))) : nullptr;
-    auto* layout = dynamic_cast<CUIK3DEditor*>(Get3DEditor());
-    if (o && layout) layout->OpenSetupForObject(o, -1);
+    CUIK3DEditorShortcuts* layout = GetLive3DLayout();
+    if (o && layout) layout->OpenSetupForObject(o);
 }

@@ -10,11 +10,11 @@
 #include "Qz2/QzMaterial.h"
 #include "Qz2/QzMesh.h"
 #include "Qz2/QzObject.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "layout3d/UIK3DEditor.h"
 #include "level/LevelEditor.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -121,7 +121,7 @@ CUIKView* MeshEditor::CreateView(CUIKString name) {
 }
 
 int MeshEditor::HandleNotification(CUIKNotification* n) {
-    if (!n || !Get3DEditor()) return 0;
+    if (!n || !GetLive3DLayout()) return 0;
     SetupEditor::HandleNotification(n);
     QzMesh* mesh = EditedMesh(this);
     if (!mesh) return 0;
@@ -409,8 +409,8 @@ void MeshSetupView::PageCommand(UINT id, UINT code, bool* changed) {
         CUIKEntityListCtrl* list = GetChannelList();
         if (!list || list->GetSelectedCount() != 1) break;
         QzObject* material = QzGetObject(list->GetSelection().front()->object);
-        auto* layout = dynamic_cast<CUIK3DEditor*>(Get3DEditor());
-        if (material && layout) layout->OpenSetupForObject(material, -1);
+        CUIK3DEditorShortcuts* layout = GetLive3DLayout();
+        if (material && layout) layout->OpenSetupForObject(material);
         break;
     }
     case kMeshRemoveChannels:
@@ -459,7 +459,7 @@ LRESULT MeshSetupView::OnNotify(NMHDR* nm, bool* changed) {
 
 LRESULT MeshSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
     if (LRESULT base = SetupView::HandleViewEvent(hook, window, message, wParam, lParam)) return base;
-    if (!Get3DEditor() || !Edited()) return 0;
+    if (!GetLive3DLayout() || !Edited()) return 0;
     CUIKWindow* page = GetPageWindow();
     const UINT id = LOWORD(wParam);
     bool changed = false;

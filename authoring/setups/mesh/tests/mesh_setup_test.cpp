@@ -11,7 +11,7 @@
 #include "Qz2/QzCamera.h"
 #include "Qz2/QzCharacter.h"
 #include "SetupFixture.h"
-#include "app/PreviewBitmaps.h"
+#include "host/PreviewBitmaps.h"
 #include "setups/MeshSetup.h"
 #include "uikit/UIKEditorRegistry.h"
 #include "uikit/UIKEntity.h"

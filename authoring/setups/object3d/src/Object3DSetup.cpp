@@ -10,12 +10,12 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzMesh.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "layout3d/UIK3DEditor.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -537,7 +537,7 @@ LRESULT Object3DSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, U
         if (!list || list->GetSelectedCount() != 1) return;
         std::vector<QzObject*> one = SelectedObjects(list);
         if (!one.empty())
-            if (CUIK3DEditor* e = Get3DEditor()) e->OpenSetupForObject(one.front(), -1);
+            if (CUIK3DEditorShortcuts* e = GetLive3DLayout()) e->OpenSetupForObject(one.front());
     };
     switch (message) {
     case WM_COMMAND:

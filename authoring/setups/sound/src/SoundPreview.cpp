@@ -12,7 +12,7 @@
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzWaveSound.h"
 #include "SoundDialogControls.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/SoundSetup.h"
 #include "uikit/UIKApp.h"
 #include "win/commdlg.h"

@@ -11,7 +11,7 @@
 
 #include "Qz2/QzWaveSound.h"
 #include "SoundDialogControls.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "setups/SoundSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKMessages.h"

@@ -10,7 +10,7 @@
 #include "Qz2/QzSoundManager.h"
 #include "Qz2/QzWaveSound.h"
 #include "SetupFixture.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "setups/SoundSetup.h"
 #include "sound/audio3d.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -132,10 +132,10 @@ TEST_F(SoundSetupTest, TypingWritesOneValuePerCharacter) {
     d->GetEdit(kGain)->SetWindowText("");
     std::vector<float> written;
     for (char c : std::string("0.5")) {
-        theCUIKApp.SetLevelModified(0);
+        GetHost()->SetLevelModified(0);
         d->GetEdit(kGain)->SendMessage(WM_CHAR, static_cast<WPARAM>(c), 0);
         written.push_back(s->GetGain());
-        EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << c;
+        EXPECT_EQ(GetHost()->IsLevelModified(), 1) << c;
     }
     EXPECT_EQ(written, (std::vector<float>{0.0f, 0.0f, 0.5f}));
     EXPECT_NEAR(d->GetSlider(kGainSlider)->GetFloatPos(), 0.5f, 1e-6f) << "the slider follows";
@@ -418,7 +418,7 @@ TEST_F(SoundSetupTest, TheChosenFileIsLoadedAndShown) {
         ::SendMessage(::GetDlgItem(dlg, IDOK), BM_CLICK, 0, 0);
         return TRUE;
     });
-    theCUIKApp.SetLevelModified(0);
+    GetHost()->SetLevelModified(0);
     Press(d, 1353);
     WinSetModalScript(nullptr);
     EXPECT_EQ(title, "Select Sound File");
@@ -428,7 +428,7 @@ TEST_F(SoundSetupTest, TheChosenFileIsLoadedAndShown) {
     EXPECT_EQ(d->GetControlText(1354), chosen.string());
     EXPECT_EQ(d->GetButton(1278)->GetCheck(), 1) << "Streamed";
     EXPECT_EQ(d->GetButton(1353)->GetCheck(), 0);
-    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1);
+    EXPECT_EQ(GetHost()->IsLevelModified(), 1);
     // Cancel loads nothing.
     WinSetModalScript([&](const WinModalState& m) -> BOOL {
         if (m.kind == WinModalKind::CommonDialog)

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "Qz2/QzSprite.h"
-#include "app/GlobalHelpers.h"
-#include "setups/SetupLayout.h"
+#include "host/GlobalHelpers.h"
+#include "host/SetupLayout.h"
 #include "setups/Sprite2DSetup.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
@@ -106,16 +106,7 @@ int Sprite2DSetupView::PickColorKey() {
             }
             if (first || ix != lastX || iy != lastY) {
                 first = false;
-                RECT sr{0, 0, 0, 0};
-                if (colourKeyButton_.GetSafeHwnd()) {
-                    colourKeyButton_.GetWindowRect(&sr);
-                    page->ScreenToClient(&sr);
-                    if (CDC* dc = page->GetDC()) {
-                        dc->FillSolidRect(&sr, candidate);
-                        if (CBrush* black = GetUIBrush(0x000000)) dc->FrameRect(&sr, black);
-                        page->ReleaseDC(dc);
-                    }
-                }
+                FillSwatch(colourKeyButton_, candidate, 0x000000);
                 if (colourBox_)
                     colourBox_->SetColor(((picked >> 16) & 0xFF) / 255.0f, ((picked >> 8) & 0xFF) / 255.0f,
                                          (picked & 0xFF) / 255.0f);

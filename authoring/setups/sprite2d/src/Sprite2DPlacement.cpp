@@ -7,10 +7,9 @@
 
 #include "Qz2/QzRenderContext.h"
 #include "Qz2/QzSprite.h"
-#include "layout3d/UIK3DEditor.h"
-#include "layout3d/UIK3DLayoutView.h"
+#include "host/Layout3DShortcuts.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/Sprite2DSetup.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKGraphicItem.h"
@@ -22,9 +21,8 @@ namespace {
 // The render context the author looks at: the layout's current view's, else
 // its first view's. The same one serves both directions of a conversion.
 QzRenderContext* ReferenceContext() {
-    if (CUIK3DEditor* layout = Get3DEditor())
-        if (CUIK3DLayoutView* view = layout->GetToolView())
-            if (QzRenderContext* context = view->GetRenderContext()) return context;
+    if (CUIK3DEditorShortcuts* layout = GetLive3DLayout())
+        if (QzRenderContext* context = layout->GetToolViewRenderContext()) return context;
     CUIKSetupLayout* layout = GetSetupLayout();
     return layout ? layout->MainRenderContext() : nullptr;
 }

@@ -7,10 +7,10 @@
 
 #include "Qz2/QzSprite.h"
 #include "Wy3D/Wy3DRecords.h"
-#include "app/GlobalHelpers.h"
-#include "layout3d/UIK3DEditor.h"
+#include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/TextureSetup.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
@@ -435,7 +435,7 @@ LRESULT Sprite2DSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, U
     if (message == WM_COMMAND && id == kIdFirstTab + static_cast<UINT>(kPageAttribute)) DeleteColorBox();
     if (LRESULT base = SetupView::HandleViewEvent(hook, window, message, wParam, lParam)) return base;
     QzSprite* s = Edited();
-    if (!Get3DEditor() || !s) return 0;
+    if (!GetLive3DLayout() || !s) return 0;
     CUIKWindow* page = GetPageWindow();
     switch (message) {
     case WM_LBUTTONDOWN:

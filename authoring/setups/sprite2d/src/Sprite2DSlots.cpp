@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "Qz2/QzSprite.h"
-#include "app/GlobalHelpers.h"
-#include "setups/SetupLayout.h"
+#include "host/GlobalHelpers.h"
+#include "host/SetupLayout.h"
 #include "setups/Sprite2DSetup.h"
 #include "setups/TextureSetup.h"
 #include "uikit/UIKApp.h"
@@ -149,13 +149,20 @@ void Sprite2DSetupView::DrawSlotPreview(QzSprite* s) {
         source = RECT{source.left * 256 / firstHeight, source.top * 256 / firstHeight, source.right * 256 / firstHeight,
                       source.bottom * 256 / firstHeight};
     }
+    // The image goes on the preview control's own surface, which the page
+    // leaves out of its drawing; the frame around it on the page.
     RECT r;
-    previewButton_.GetWindowRect(&r);
-    page->ScreenToClient(&r);
+    previewButton_.GetClientRect(&r);
+    RECT placed;
+    previewButton_.GetWindowRect(&placed);
+    page->ScreenToClient(&placed);
     const int slot = s->GetCurrentSlot();
     auto* surface = static_cast<HDC>(s->LockSurfaceDC(slot));
-    CDC* dc = page->GetDC();
-    if (!dc) {
+    CDC* dc = previewButton_.GetDC();
+    CDC* pageDc = page->GetDC();
+    if (!dc || !pageDc) {
+        if (dc) previewButton_.ReleaseDC(dc);
+        if (pageDc) page->ReleaseDC(pageDc);
         s->ReleaseSurfaceDC(surface, slot);
         PrintStatus(kResourcesLow, 1);
         return;
@@ -169,8 +176,9 @@ void Sprite2DSetupView::DrawSlotPreview(QzSprite* s) {
         ::StretchBlt(target, x0, y0, pw, ph, surface, 0, 0, width, height, SRCCOPY);
     }
     s->ReleaseSurfaceDC(surface, slot);
-    RECT frame{r.left - 1, r.top - 1, r.right + 1, r.bottom + 1};
-    if (CBrush* black = GetUIBrush(0x000000)) dc->FrameRect(&frame, black);
+    RECT frame{placed.left - 1, placed.top - 1, placed.right + 1, placed.bottom + 1};
+    if (CBrush* black = GetUIBrush(0x000000)) pageDc->FrameRect(&frame, black);
+    page->ReleaseDC(pageDc);
     if (s->IsUsingSourceRect()) {
         const RECT o{source.left + x0, source.top + y0, source.right + x0, source.bottom + y0};
         const RECT bands[4] = {{o.left, o.top, o.right, o.top + 1},
@@ -179,7 +187,7 @@ void Sprite2DSetupView::DrawSlotPreview(QzSprite* s) {
                                {o.right - 1, o.top, o.right, o.bottom}};
         for (const RECT& band : bands) ::InvertRect(dc->GetSafeHdc(), &band);
     }
-    page->ReleaseDC(dc);
+    previewButton_.ReleaseDC(dc);
 }
 
 void Sprite2DSetupView::DrawSlotFileName(CDC* given) {

@@ -7,8 +7,8 @@
 
 #include "Qz2/QzTexture.h"
 #include "WyColor.h"
-#include "layout3d/UIK3DEditor.h"
-#include "setups/SetupLayout.h"
+#include "host/Layout3DShortcuts.h"
+#include "host/SetupLayout.h"
 #include "setups/TextureSetup.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
@@ -334,7 +334,7 @@ void TextureSetupView::ToggleColorKey() {
         t->SetTransparent(1);
         if (alphaButton_.GetSafeHwnd()) alphaButton_.Invalidate(FALSE);
     }
-    if (auto* layout = dynamic_cast<CUIK3DEditor*>(Get3DEditor())) layout->RenderLayoutViews();
+    if (CUIK3DEditorShortcuts* layout = GetLive3DLayout()) layout->RenderViews();
 }
 
 void TextureSetupView::PickerCommand() {

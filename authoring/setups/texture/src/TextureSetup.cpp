@@ -13,12 +13,12 @@
 #include "Qz2/QzScene.h"
 #include "Qz2/QzTexture.h"
 #include "Wy3D/Wy3DRecords.h"
-#include "app/EngineObjectHelpers.h"
-#include "app/GlobalHelpers.h"
+#include "host/EngineObjectHelpers.h"
+#include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
 #include "host/Notifications.h"
-#include "layout3d/UIK3DEditor.h"
 #include "setups/SetupItems.h"
-#include "setups/SetupLayout.h"
+#include "host/SetupLayout.h"
 #include "setups/UIKColorBox.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -424,8 +424,8 @@ void TextureSetupView::OpenSelectedMaterial() {
     int row = -1;
     list->GetSelectedItems(&row);
     QzObject* o = row >= 0 ? QzGetObject(static_cast<QZ_ID>(list->GetItemData(row))) : nullptr;
-    auto* editor = dynamic_cast<CUIK3DEditor*>(Get3DEditor());
-    if (o && editor) editor->OpenSetupForObject(o, -1);
+    CUIK3DEditorShortcuts* editor = GetLive3DLayout();
+    if (o && editor) editor->OpenSetupForObject(o);
 }
 
 // ---------------------------------------------------------------- dispatch
@@ -567,7 +567,7 @@ void TextureSetupView::DrawItem(UINT id) {
 
 LRESULT TextureSetupView::HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam,
                                           LPARAM lParam) {
-    if (!Get3DEditor() || !Edited()) return 0;
+    if (!GetLive3DLayout() || !Edited()) return 0;
     CUIKWindow* page = GetPageWindow();
     const bool mainPage = GetCurrentPage() == kPageParameter;
     const UINT id = LOWORD(wParam);

@@ -8,9 +8,9 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzObject.h"
 #include "Qz2/QzTexture.h"
-#include "app/GlobalHelpers.h"
-#include "layout3d/UIK3DEditor.h"
-#include "setups/SetupLayout.h"
+#include "host/GlobalHelpers.h"
+#include "host/Layout3DShortcuts.h"
+#include "host/SetupLayout.h"
 #include "setups/TextureSetup.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKEntity.h"
@@ -274,8 +274,8 @@ int TextureSetupView::HandleDroppedSet(CUIKEntitySet* set) {
             if (onColour) {
                 SlotCommand(modifier ? kSlotAdd : kSlotReplace, path.c_str());
             } else {
-                auto* layout = dynamic_cast<CUIK3DEditor*>(Get3DEditor());
-                if (!layout || (!layout->m_ctrlDown && !layout->m_shiftDown)) {
+                CUIK3DEditorShortcuts* layout = GetLive3DLayout();
+                if (!layout || !layout->IsModifierKeyDown()) {
                     channelMask_ = 14;
                     SlotCommand(kSlotReplaceAlpha, path.c_str());
                 } else {

@@ -18,7 +18,7 @@
 #include "uikit/UIKGraphicItem.h"
 #include "uikit/UIKMessages.h"
 #include "uikit/UIKStatusBar.h"
-#include "app/GlobalHelpers.h"
+#include "host/GlobalHelpers.h"
 #include "win/dlgs.h"
 #include "win/winmodal.h"
 

@@ -12,7 +12,7 @@
 #include "Qz2/QzParameter.h"
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
-#include "schematiceditor/EditParameterDialog.h"
+#include "host/EditParameterDialog.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKApp.h"
 #include "zelk_ids.h"

@@ -14,6 +14,7 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "host/Notifications.h"
+#include "setups/SetupChanges.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -325,6 +326,16 @@ void TimeManagerView::SetCurrentCell(int item, int subItem, int cellStart, int c
     cellStart_ = cellStart;
     cellEnd_ = cellEnd;
     currentLine_ = ResolveTimeLine(item, subItem);
+}
+
+LRESULT TimeManagerView::HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (!MayChangeEditedObjects(message, wParam)) return CUIKView::HandleWindowMessage(window, message, wParam, lParam);
+    // The view may close itself while it handles the message: only the
+    // snapshot is used afterwards.
+    const TimeLinesSnapshot before;
+    const LRESULT result = CUIKView::HandleWindowMessage(window, message, wParam, lParam);
+    MarkModifiedWhenChanged(before);
+    return result;
 }
 
 LRESULT TimeManagerView::HandleViewEvent(CUIKView*, CUIKWindow*, UINT message, WPARAM wParam, LPARAM lParam) {

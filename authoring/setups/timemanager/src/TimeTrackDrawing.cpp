@@ -5,7 +5,7 @@
 #include <list>
 
 #include "Qz2/QzTimeLine.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKApp.h"
 #include "uikit/UIKButton.h"
@@ -184,7 +184,7 @@ void DrawTimeLineTrack(ZelkTrackCtrl* track, int item, int subItem, CDC* cdc, RE
             ::DeleteObject(brush);
         }
     }
-    if (line && theCUIKApp.IsTraceMode()) {
+    if (line && GetHost()->IsTraceMode()) {
         const float perMs = static_cast<float>(kTimeCellWidth) / static_cast<float>(D);
         const int cx =
             static_cast<int>(static_cast<float>(l) + line->GetAbsoluteCurrentTime() * perMs - static_cast<float>(h));

@@ -12,7 +12,7 @@
 #include "Qz2/QzTimeLine.h"
 #include "Qz2/QzTimeManager.h"
 #include "SetupFixture.h"
-#include "app/UIKApp.h"
+#include "host/Host.h"
 #include "setups/TimeManager.h"
 #include "uikit/UIKButton.h"
 #include "uikit/UIKEditorRegistry.h"
@@ -491,6 +491,25 @@ TEST_F(TimeManagerTest, AddTimeLineMakesARowThenMoreSubRows) {
     EXPECT_EQ(QzGetTimeManager()->GetTimeLineCount(walker), 2) << "Cancel adds nothing";
 }
 
+// A command that changes the time lines marks the composition modified;
+// one cancelled does not.
+TEST_F(TimeManagerTest, ChangedTimeLinesMarkTheCompositionModified) {
+    Qz3dEntity* walker = Add(CreateQz3dEntity("Walker"));
+    dialogs.answerValue = walker->GetID();
+    theCUIKApp.SetLevelModified(0);
+    dialogs.ok = 0;
+    Command(kTimeAddTimeLine);
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 0) << "a cancelled time line";
+    dialogs.ok = 1;
+    Command(kTimeAddTimeLine);
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << "a new time line";
+    theCUIKApp.SetLevelModified(0);
+    Notify(ZelkTrackCtrl::kLeftClick, 60, 0, 0);
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 0) << "a click on a cell";
+    Command(kTimeDeleteTimeLine);
+    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << "a deleted time line";
+}
+
 TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {
     QzBehavior* first = nullptr;
     TimeLine* line = Lined("Edited", &first);
@@ -523,13 +542,13 @@ TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {
 
 TEST_F(TimeManagerTest, TraceModeMarksTheCurrentTime) {
     Lined("Traced");
-    theCUIKApp.SetTraceMode(1);
+    GetHost()->SetTraceMode(1);
     {
         TrackPixels p(tm);
         EXPECT_EQ(p.At(0, 5), 0xFF0000u) << "the time line's current time, 0";
         EXPECT_EQ(p.At(0, 0), 0xFF0000u) << "from the row's top";
     }
-    theCUIKApp.SetTraceMode(0);
+    GetHost()->SetTraceMode(0);
     TrackPixels p(tm);
     EXPECT_EQ(p.At(0, 5), 0x646464u);
 }

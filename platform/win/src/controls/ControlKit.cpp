@@ -75,11 +75,35 @@ void* GetControlState(HWND hwnd) {
     return it == s.end() ? nullptr : it->second.state;
 }
 
-HWND NotifyTarget(HWND ctl) {
-    if (GetWindowLong(ctl, GWL_STYLE) & WS_CHILD) return GetParent(ctl);
-    HWND owner = GetWindow(ctl, GW_OWNER);
-    return owner ? owner : GetParent(ctl);
+namespace {
+
+// Where a control's notifications go, and its id: a child's parent, another
+// window's owner. Controls notify on every insert and change, so both are
+// read under one look-up.
+struct NotifyAddress {
+    HWND target = nullptr;
+    UINT_PTR id = 0;
+};
+
+NotifyAddress AddressOf(HWND ctl) {
+    std::lock_guard<std::recursive_mutex> lock(TreeLock());
+    const Window* w = W(ctl);
+    if (!w) {
+        SetError(ERROR_INVALID_WINDOW_HANDLE);
+        return {};
+    }
+    NotifyAddress a;
+    a.id = static_cast<UINT_PTR>(w->id);
+    if (w->style & WS_CHILD)
+        a.target = w->parent && w->parent != Desktop() ? w->parent->handle : nullptr;
+    else
+        a.target = w->owner ? w->owner->handle : nullptr;
+    return a;
 }
+
+}  // namespace
+
+HWND NotifyTarget(HWND ctl) { return AddressOf(ctl).target; }
 
 LRESULT NotifyCommand(HWND ctl, WORD code) {
     HWND target = NotifyTarget(ctl);
@@ -89,12 +113,12 @@ LRESULT NotifyCommand(HWND ctl, WORD code) {
 }
 
 LRESULT NotifyParent(HWND ctl, NMHDR* hdr, UINT code) {
-    HWND target = NotifyTarget(ctl);
+    NotifyAddress a = AddressOf(ctl);
     hdr->hwndFrom = ctl;
-    hdr->idFrom = static_cast<UINT_PTR>(GetWindowLongPtr(ctl, GWLP_ID));
+    hdr->idFrom = a.id;
     hdr->code = code;
-    if (!target) return 0;
-    return SendMessage(target, WM_NOTIFY, static_cast<WPARAM>(hdr->idFrom), reinterpret_cast<LPARAM>(hdr));
+    if (!a.target) return 0;
+    return SendMessage(a.target, WM_NOTIFY, static_cast<WPARAM>(hdr->idFrom), reinterpret_cast<LPARAM>(hdr));
 }
 
 HBRUSH ControlColor(HWND ctl, HDC dc, UINT msg) {

@@ -34,6 +34,16 @@ struct Item {
     int textWidth = -1;         // the label's text width, -1 until measured (kept labels only)
 };
 
+// The key a sorted list compares first: the label's first sixteen bytes in
+// case-blind order, the first byte the most significant, zeros after its end.
+// Two keys that differ order their labels; equal ones leave it to the labels.
+struct LabelKey {
+    struct Key {
+        std::uint64_t high = 0, low = 0;
+    };
+    static Key Of(const Item& it);
+};
+
 struct Column {
     int fmt = LVCFMT_LEFT;
     int width = 0;
@@ -48,7 +58,7 @@ struct ListView {
     HWND hwnd = nullptr;
     HWND header = nullptr;
     DWORD style = 0;  // the window's style, kept up to date by WM_STYLECHANGED
-    BlockList<Item> items;
+    BlockList<Item, LabelKey> items;
     std::vector<Column> columns;
     DWORD exStyle = 0;
     HIMAGELIST normal = nullptr, small = nullptr, stateImages = nullptr;

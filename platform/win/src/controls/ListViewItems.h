@@ -1,11 +1,19 @@
 // The list view's items in display order. A list fed one sorted insert at a
 // time puts each item at a place found by a binary search; in one flat array
 // every insert would move half the items along, so the items stay where they
-// were made and their order is kept in blocks of pointers: an insert moves at
-// most one block's pointers. Reading by index goes through the block found
-// last, so that walks in order cost one step per item. Each block's last
-// item is also kept in one array, which the search for a sorted place walks
-// first.
+// were made and their order is kept in blocks of slots: an insert moves at
+// most one block's slots. Where each block starts is kept as a tree of sums
+// of the blocks' sizes (a Fenwick tree), so that an insert or erase updates
+// a few sums rather than every later block's start. Reading by index goes
+// through the block found last, so that walks in order cost one step per
+// item. Each block's last item is also kept in one array, which the search
+// for a sorted place walks first.
+//
+// A slot holds its item's sort key beside the pointer (KeyOf::Of makes it),
+// so that a search compares keys lying side by side and reads an item itself
+// only when the keys tie; an item whose key may have changed is given a new
+// one through Rekey. The items live in one store whose freed places are used
+// again, so that filling a list costs no allocation per item.
 #pragma once
 
 #include <cstddef>
@@ -15,83 +23,106 @@
 
 namespace winsys::lv {
 
-template <class T>
+template <class T, class KeyOf>
 class BlockList {
 public:
-    static constexpr std::size_t kBlock = 256;  // pointers a block holds before it splits in two
+    using Key = typename KeyOf::Key;
+    static constexpr std::size_t kBlock = 64;  // slots a block holds before it splits in two
 
     std::size_t size() const { return count_; }
     bool empty() const { return count_ == 0; }
 
-    T& operator[](std::size_t i) { return *Slot(i); }
-    const T& operator[](std::size_t i) const { return *Slot(i); }
+    T& operator[](std::size_t i) { return *Place(i).item; }
+    const T& operator[](std::size_t i) const { return *Place(i).item; }
 
     void insert(std::size_t at, T&& value) {
-        auto item = std::make_unique<T>(std::move(value));
+        Key key = KeyOf::Of(value);
+        insert(at, std::move(value), key);
+    }
+
+    // The same, with the key KeyOf::Of gives for the value, already made.
+    void insert(std::size_t at, T&& value, const Key& key) {
+        Slot slot{Store(std::move(value)), key};
         if (blocks_.empty()) {
             blocks_.emplace_back();
-            starts_.push_back(0);
-            lasts_.push_back(nullptr);
+            lasts_.push_back(slot);
+            Rebuild();
         }
-        std::size_t b = at >= count_ ? blocks_.size() - 1 : BlockOf(at);
+        std::size_t b = blocks_.size() - 1, start = count_ - blocks_[b].size();
+        if (at < count_) {
+            b = BlockOf(at);
+            start = lastStart_;
+        }
         Block& block = blocks_[b];
-        block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]), std::move(item));
-        lasts_[b] = block.back().get();
-        for (std::size_t k = b + 1; k < starts_.size(); ++k) ++starts_[k];
+        block.insert(block.begin() + static_cast<std::ptrdiff_t>(at - start), slot);
+        lasts_[b] = block.back();
+        Grow(b);
         ++count_;
+        last_ = b;
+        lastStart_ = start;
         if (block.size() >= 2 * kBlock) Split(b);
     }
 
     void erase(std::size_t at) {
         std::size_t b = BlockOf(at);
         Block& block = blocks_[b];
-        block.erase(block.begin() + static_cast<std::ptrdiff_t>(at - starts_[b]));
-        for (std::size_t k = b + 1; k < starts_.size(); ++k) --starts_[k];
+        auto slot = block.begin() + static_cast<std::ptrdiff_t>(at - lastStart_);
+        *slot->item = T{};  // lets go of what the item held at once
+        free_.push_back(slot->item);
+        block.erase(slot);
         --count_;
         if (block.empty()) {
             blocks_.erase(blocks_.begin() + static_cast<std::ptrdiff_t>(b));
-            starts_.erase(starts_.begin() + static_cast<std::ptrdiff_t>(b));
             lasts_.erase(lasts_.begin() + static_cast<std::ptrdiff_t>(b));
+            Rebuild();
         } else {
-            lasts_[b] = block.back().get();
+            lasts_[b] = block.back();
+            Shrink(b);
         }
     }
 
     void clear() {
-        blocks_.clear();
-        starts_.clear();
-        lasts_.clear();
-        count_ = 0;
-        last_ = 0;
+        ClearOrder();
+        store_.clear();
+        free_.clear();
+        used_ = 0;
+    }
+
+    // After item i changed what its key is made of.
+    void Rekey(std::size_t i) {
+        std::size_t b = BlockOf(i);
+        Slot& slot = blocks_[b][i - lastStart_];
+        slot.key = KeyOf::Of(*slot.item);
+        lasts_[b] = blocks_[b].back();
     }
 
     // Puts the items in a new order: order[k] is the old position of the k-th.
     void Reorder(const std::vector<int>& order) {
-        std::vector<std::unique_ptr<T>> all;
+        std::vector<Slot> all;
         all.reserve(count_);
-        for (Block& block : blocks_)
-            for (auto& item : block) all.push_back(std::move(item));
-        clear();
+        for (const Block& block : blocks_) all.insert(all.end(), block.begin(), block.end());
+        ClearOrder();
         for (int from : order) {
             if (blocks_.empty() || blocks_.back().size() >= kBlock) {
                 blocks_.emplace_back();
-                starts_.push_back(count_);
-                lasts_.push_back(nullptr);
+                lasts_.emplace_back();
             }
-            blocks_.back().push_back(std::move(all[static_cast<std::size_t>(from)]));
-            lasts_.back() = blocks_.back().back().get();
+            blocks_.back().push_back(all[static_cast<std::size_t>(from)]);
+            lasts_.back() = blocks_.back().back();
             ++count_;
         }
+        Rebuild();
     }
 
-    // The first position whose item `value` sorts before (before(value, item)),
-    // or size(): a binary search over the blocks' last items, then in one block.
+    // The first position whose item the sought value sorts before, or size():
+    // before(key, item) answers for the item with that key. A binary search
+    // over the blocks' last items, then in one block.
     template <class Before>
-    std::size_t UpperBound(const T& value, Before before) const {
+    std::size_t UpperBound(Before before) const {
         std::size_t lo = 0, hi = lasts_.size();
         while (lo < hi) {
             std::size_t mid = (lo + hi) / 2;
-            if (before(value, *lasts_[mid]))
+            if (before(lasts_[mid].key, *lasts_[mid].item))
                 hi = mid;
             else
                 lo = mid + 1;
@@ -101,12 +132,12 @@ public:
         std::size_t a = 0, z = block.size();
         while (a < z) {
             std::size_t mid = (a + z) / 2;
-            if (before(value, *block[mid]))
+            if (before(block[mid].key, *block[mid].item))
                 z = mid;
             else
                 a = mid + 1;
         }
-        return starts_[lo] + a;
+        return StartOf(lo) + a;
     }
 
     template <class Ref, class List>
@@ -118,8 +149,8 @@ public:
         using pointer = Ref*;
         using reference = Ref&;
         Iter(List* list, std::size_t block, std::size_t slot) : list_(list), block_(block), slot_(slot) {}
-        Ref& operator*() const { return *list_->blocks_[block_][slot_]; }
-        Ref* operator->() const { return list_->blocks_[block_][slot_].get(); }
+        Ref& operator*() const { return *list_->blocks_[block_][slot_].item; }
+        Ref* operator->() const { return list_->blocks_[block_][slot_].item; }
         Iter& operator++() {
             if (++slot_ == list_->blocks_[block_].size()) {
                 ++block_;
@@ -142,45 +173,114 @@ public:
     const_iterator end() const { return const_iterator(this, blocks_.size(), 0); }
 
 private:
-    using Block = std::vector<std::unique_ptr<T>>;
+    struct Slot {
+        T* item = nullptr;
+        Key key{};
+    };
+    using Block = std::vector<Slot>;
 
-    std::size_t BlockOf(std::size_t i) const {
-        if (last_ < blocks_.size() && i >= starts_[last_]) {
-            if (i < starts_[last_] + blocks_[last_].size()) return last_;
-            if (last_ + 1 < blocks_.size() && i < starts_[last_ + 1] + blocks_[last_ + 1].size()) return ++last_;
+    // A place in the store for a new item: one an erased item left, or a new one.
+    T* Store(T&& value) {
+        T* item;
+        if (!free_.empty()) {
+            item = free_.back();
+            free_.pop_back();
+        } else {
+            if (store_.empty() || used_ == kChunk) {
+                store_.push_back(std::make_unique<T[]>(kChunk));
+                used_ = 0;
+            }
+            item = &store_.back()[used_++];
         }
-        std::size_t lo = 0, hi = starts_.size();
-        while (hi - lo > 1) {
-            std::size_t mid = (lo + hi) / 2;
-            if (starts_[mid] <= i)
-                lo = mid;
-            else
-                hi = mid;
-        }
-        return last_ = lo;
+        *item = std::move(value);
+        return item;
     }
 
-    T* Slot(std::size_t i) const {
+    void ClearOrder() {
+        blocks_.clear();
+        lasts_.clear();
+        sums_.assign(1, 0);
+        count_ = 0;
+        last_ = 0;
+        lastStart_ = 0;
+    }
+
+    // The Fenwick tree: sums_[k] (from 1) holds the sizes of the blocks
+    // k - lowbit(k) to k - 1.
+    static std::size_t LowBit(std::size_t k) { return k & (~k + 1); }
+
+    void Rebuild() {
+        sums_.assign(blocks_.size() + 1, 0);
+        for (std::size_t k = 1; k < sums_.size(); ++k) {
+            sums_[k] += blocks_[k - 1].size();
+            std::size_t up = k + LowBit(k);
+            if (up < sums_.size()) sums_[up] += sums_[k];
+        }
+    }
+
+    void Grow(std::size_t b) {
+        for (std::size_t k = b + 1; k < sums_.size(); k += LowBit(k)) ++sums_[k];
+    }
+
+    void Shrink(std::size_t b) {
+        for (std::size_t k = b + 1; k < sums_.size(); k += LowBit(k)) --sums_[k];
+    }
+
+    // The position of block b's first item.
+    std::size_t StartOf(std::size_t b) const {
+        std::size_t start = 0;
+        for (std::size_t k = b; k > 0; k -= LowBit(k)) start += sums_[k];
+        return start;
+    }
+
+    // The block holding position i, remembered with its start in last_ and
+    // lastStart_.
+    std::size_t BlockOf(std::size_t i) const {
+        if (last_ < blocks_.size() && i >= lastStart_) {
+            std::size_t next = lastStart_ + blocks_[last_].size();
+            if (i < next) return last_;
+            if (last_ + 1 < blocks_.size() && i < next + blocks_[last_ + 1].size()) {
+                lastStart_ = next;
+                return ++last_;
+            }
+        }
+        std::size_t b = 0, start = 0, step = 1;
+        while (step * 2 < sums_.size()) step *= 2;
+        for (; step > 0; step /= 2) {
+            if (b + step < sums_.size() && start + sums_[b + step] <= i) {
+                b += step;
+                start += sums_[b];
+            }
+        }
+        lastStart_ = start;
+        return last_ = b;
+    }
+
+    const Slot& Place(std::size_t i) const {
         std::size_t b = BlockOf(i);
-        return blocks_[b][i - starts_[b]].get();
+        return blocks_[b][i - lastStart_];
     }
 
     void Split(std::size_t b) {
-        Block tail(std::make_move_iterator(blocks_[b].begin() + static_cast<std::ptrdiff_t>(kBlock)),
-                   std::make_move_iterator(blocks_[b].end()));
+        Block tail(blocks_[b].begin() + static_cast<std::ptrdiff_t>(kBlock), blocks_[b].end());
         blocks_[b].resize(kBlock);
-        T* tailLast = tail.back().get();
+        Slot tailLast = tail.back();
         blocks_.insert(blocks_.begin() + static_cast<std::ptrdiff_t>(b + 1), std::move(tail));
-        starts_.insert(starts_.begin() + static_cast<std::ptrdiff_t>(b + 1), starts_[b] + kBlock);
-        lasts_[b] = blocks_[b].back().get();
+        lasts_[b] = blocks_[b].back();
         lasts_.insert(lasts_.begin() + static_cast<std::ptrdiff_t>(b + 1), tailLast);
+        Rebuild();
     }
 
+    static constexpr std::size_t kChunk = 256;  // items the store makes room for at a time
+    std::vector<std::unique_ptr<T[]>> store_;   // the items, which never move once made
+    std::size_t used_ = 0;                      // places taken in the store's last chunk
+    std::vector<T*> free_;                      // places in the store erased items left
     std::vector<Block> blocks_;
-    std::vector<std::size_t> starts_;  // the position of each block's first item
-    std::vector<T*> lasts_;            // each block's last item
+    std::vector<Slot> lasts_;           // each block's last slot
+    std::vector<std::size_t> sums_{0};  // the blocks' sizes as a Fenwick tree
     std::size_t count_ = 0;
-    mutable std::size_t last_ = 0;  // the block read last
+    mutable std::size_t last_ = 0;       // the block read last
+    mutable std::size_t lastStart_ = 0;  // and the position of its first item
 };
 
 }  // namespace winsys::lv

@@ -1,6 +1,7 @@
 // The list view's items and columns: what the messages store and read back,
 // item states with their notifications, finding and sorting.
 #include <algorithm>
+#include <bit>
 #include <cstring>
 
 #include "ControlKit.h"
@@ -55,6 +56,19 @@ int CompareText(const std::string& a, const std::string& b) {
         if (x != y) return x < y ? -1 : 1;
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+std::uint64_t BigEndian(const unsigned char* bytes) {
+    std::uint64_t word;
+    std::memcpy(&word, bytes, sizeof word);
+    if constexpr (std::endian::native == std::endian::little) word = __builtin_bswap64(word);
+    return word;
+}
+
+int CompareKeys(const LabelKey::Key& a, const LabelKey::Key& b) {
+    if (a.high != b.high) return a.high < b.high ? -1 : 1;
+    if (a.low != b.low) return a.low < b.low ? -1 : 1;
+    return 0;
 }
 
 bool StartsWith(const std::string& text, const std::string& prefix) {
@@ -140,6 +154,7 @@ void DispInfo(ListView* s, int i, int sub, UINT mask, std::string* text, int* im
                 it.text = *text;
                 it.textCallback = false;
                 it.textWidth = -1;
+                s->items.Rekey(static_cast<size_t>(i));
                 s->unmeasured = true;
             } else if (static_cast<size_t>(sub) <= it.subs.size()) {
                 it.subs[static_cast<size_t>(sub - 1)] = SubItem{*text, false};
@@ -194,6 +209,14 @@ int HeaderFormat(int lvfmt) {
 }
 
 }  // namespace
+
+LabelKey::Key LabelKey::Of(const Item& it) {
+    constexpr size_t kWord = sizeof(std::uint64_t);
+    unsigned char folded[2 * kWord] = {};
+    std::memcpy(folded, it.text.data(), std::min(it.text.size(), sizeof folded));
+    for (unsigned char& c : folded) c = kFold.to[c];
+    return Key{BigEndian(folded), BigEndian(folded + kWord)};
+}
 
 // ---------------------------------------------------------------- notifications
 
@@ -335,11 +358,13 @@ int InsertItem(ListView* s, const LVITEMA* in) {
     if (in->mask & LVIF_INDENT) it.indent = std::max(0, in->iIndent);
     if (in->mask & LVIF_STATE) it.state = in->state & in->stateMask;
     int i = std::min(in->iItem, Count(s));
+    LabelKey::Key key = LabelKey::Of(it);
     if (SortedStyle(s) && !it.textCallback) {
         bool descending = (Style(s) & LVS_SORTDESCENDING) && !(Style(s) & LVS_SORTASCENDING);
         // After every item that sorts before or with it, so that equal labels keep their insertion order.
-        i = static_cast<int>(s->items.UpperBound(it, [&](const Item& a, const Item& b) {
-            int c = CompareText(a.text, b.text);
+        i = static_cast<int>(s->items.UpperBound([&](const LabelKey::Key& otherKey, const Item& other) {
+            int c = CompareKeys(key, otherKey);
+            if (c == 0) c = CompareText(it.text, other.text);
             return descending ? c > 0 : c < 0;
         }));
     }
@@ -347,7 +372,7 @@ int InsertItem(ListView* s, const LVITEMA* in) {
     if ((it.state & LVIS_FOCUSED) && Valid(s, s->focus)) s->items[static_cast<size_t>(s->focus)].state &= ~LVIS_FOCUSED;
     if ((it.state & LVIS_SELECTED) && (Style(s) & LVS_SINGLESEL))
         for (Item& other : s->items) other.state &= ~LVIS_SELECTED;
-    s->items.insert(static_cast<size_t>(i), std::move(it));
+    s->items.insert(static_cast<size_t>(i), std::move(it), key);
     for (int* index : {&s->focus, &s->mark, &s->editItem, &s->clickEditItem})
         if (*index >= i) ++*index;
     if (s->items[static_cast<size_t>(i)].state & LVIS_FOCUSED) s->focus = i;
@@ -430,6 +455,7 @@ bool SetItem(ListView* s, const LVITEMA* in) {
             item.textCallback = in->pszText == LPSTR_TEXTCALLBACKA;
             item.text = item.textCallback || !in->pszText ? std::string() : std::string(in->pszText);
             item.textWidth = -1;
+            s->items.Rekey(static_cast<size_t>(i));
             if (IconView(ViewOf(s)) && (Style(s) & LVS_AUTOARRANGE)) s->arrangeDirty = true;
         }
         if (in->mask & LVIF_IMAGE) item.image = in->iImage;

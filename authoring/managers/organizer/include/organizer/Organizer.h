@@ -26,7 +26,7 @@
 #include <vector>
 
 #include "Qz2/QzTypes.h"
-#include "app/PermanentEditors.h"
+#include "host/PermanentEditors.h"
 #include "managers/ManagerViews.h"
 #include "sys/wintypes.h"
 #include "uikit/UIKEditor.h"

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Qz2/QzTypes.h"
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class BehaviorInfoDialog : public SchematicDialog {
 public:

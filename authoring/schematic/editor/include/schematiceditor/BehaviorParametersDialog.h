@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "Qz2/QzTypes.h"
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class ParametersPageDialog;
 class QzBehavior;

@@ -3,7 +3,7 @@
 #pragma once
 
 #include "host/Errors.h"
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class QzBehaviorLink;
 

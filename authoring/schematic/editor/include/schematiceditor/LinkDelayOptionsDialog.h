@@ -4,7 +4,7 @@
 // caller applies them only after OK.
 #pragma once
 
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class LinkDelayOptionsDialog : public SchematicDialog {
 public:

@@ -8,7 +8,7 @@
 // an output or local parameter's id and owner and its destinations.
 #pragma once
 
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class QzObject;
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "Qz2/QzTypes.h"
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class QzParameterOperation;
 

@@ -3,7 +3,7 @@
 // close box) to delete the links the change broke. The caller does either.
 #pragma once
 
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class ParameterTypeChangeDialog : public SchematicDialog {
 public:

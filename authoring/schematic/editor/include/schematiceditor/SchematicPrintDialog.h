@@ -7,7 +7,7 @@
 
 #include <cstdint>
 
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class SchematicPrintDialog : public SchematicDialog {
 public:

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "schematiceditor/SchematicDialog.h"
+#include "host/SchematicDialog.h"
 
 class VNode;
 

@@ -8,8 +8,8 @@
 
 #include <cstdint>
 
-#include "app/PermanentEditors.h"
-#include "app/PreferencesSetupWindowOwners.h"
+#include "host/PermanentEditors.h"
+#include "host/PreferencesSetupWindowOwners.h"
 #include "uikit/UIKEditor.h"
 #include "uikit/UIKList.h"
 

@@ -26,6 +26,19 @@ private:
     std::string name_;
 };
 
+// The time lines of the current scene as the time manager saves them,
+// taken and compared the same way.
+class TimeLinesSnapshot {
+public:
+    TimeLinesSnapshot();
+    bool Changed() const;
+
+private:
+    static std::vector<std::uint32_t> Take();
+
+    std::vector<std::uint32_t> words_;
+};
+
 // The messages by which the user can change an edited object: commands,
 // notifications, validated fields, slider and key input, clicks, and
 // pointer moves with a button held (painting, dragging a value).
@@ -33,3 +46,18 @@ bool MayChangeEditedObjects(UINT message, WPARAM wParam);
 
 // Marks the composition modified when any of the snapshots changed.
 void MarkModifiedWhenChanged(const std::vector<ObjectSnapshot>& snapshots);
+void MarkModifiedWhenChanged(const TimeLinesSnapshot& snapshot);
+
+// Around one message to a window that edits the object `id` (a control of
+// its own, not a setup view): the composition is marked modified when the
+// message changed the object.
+class ObjectChangeWatch {
+public:
+    ObjectChangeWatch(UINT message, WPARAM wParam, QZ_ID id);
+    ~ObjectChangeWatch();
+    ObjectChangeWatch(const ObjectChangeWatch&) = delete;
+    ObjectChangeWatch& operator=(const ObjectChangeWatch&) = delete;
+
+private:
+    std::vector<ObjectSnapshot> before_;
+};

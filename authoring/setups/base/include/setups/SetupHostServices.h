@@ -5,7 +5,7 @@
 #pragma once
 
 #include "Qz2/QzTypes.h"
-#include "app/SetupHostServices.h"
+#include "host/SetupHostServices.h"
 
 class CUIKEditor;
 class QzObject;

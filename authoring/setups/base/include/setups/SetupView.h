@@ -91,6 +91,11 @@ public:
 void SetSetupAttributePage(CUIKSetupAttributePage* page);
 CUIKSetupAttributePage* GetSetupAttributePage();
 
+// Fills a swatch control with a colour inside a frame, on the control's own
+// surface: a setup page leaves its controls out of its own drawing. False
+// when the control gave no drawing context.
+bool FillSwatch(CWnd& swatch, COLORREF colour, COLORREF frame);
+
 class SetupView : public CUIKView {
 public:
     SetupView(CUIKEditor* editor, CUIKWindow* window, DWORD subSetupMask);

@@ -122,6 +122,9 @@ public:
     int RedrawSelection() override;
     int Redraw() override;
     LRESULT HandleViewEvent(CUIKView* hook, CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
+    // Around the handling: a message that changed the time lines marks the
+    // composition modified.
+    LRESULT HandleWindowMessage(CUIKWindow* window, UINT message, WPARAM wParam, LPARAM lParam) override;
     virtual int LayoutControls();
 
     void RefreshScene();

@@ -1,8 +1,0 @@
-// The save wrapper.
-#include "app/SaveObjectFile.h"
-
-#include "Qz2/QzPlugin.h"
-
-long SaveObjectFile(char* fileName, char* pluginName, QzObjectArray* objects, unsigned long flags) {
-    return QzSave(fileName, pluginName, objects, static_cast<std::uint32_t>(flags));
-}

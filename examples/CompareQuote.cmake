@@ -1,0 +1,21 @@
+# cmake -DREADME=<README.md> -DEXAMPLE=<play.cpp> -P CompareQuote.cmake
+# Fails unless the README's C++ block under "An engine program" is the
+# example file, line for line.
+file(READ ${README} _readme)
+file(READ ${EXAMPLE} _example)
+string(FIND "${_readme}" "## An engine program" _section)
+if(_section LESS 0)
+  message(FATAL_ERROR "${README} has no section \"An engine program\"")
+endif()
+string(SUBSTRING "${_readme}" ${_section} -1 _readme)
+string(FIND "${_readme}" "```cpp\n" _open)
+if(_open LESS 0)
+  message(FATAL_ERROR "the section \"An engine program\" of ${README} quotes no C++ block")
+endif()
+math(EXPR _start "${_open} + 7")
+string(SUBSTRING "${_readme}" ${_start} -1 _readme)
+string(FIND "${_readme}" "```" _close)
+string(SUBSTRING "${_readme}" 0 ${_close} _quote)
+if(NOT _quote STREQUAL _example)
+  message(FATAL_ERROR "README.md quotes another program than ${EXAMPLE}: copy the file into its block")
+endif()
