@@ -766,14 +766,12 @@ int QzBehavior::IsParentScriptActiveInScene(QzScene* scene) {
 
 int QzBehavior::IsInScene(QzScene* scene, int* index) {
     if (!scene) return 0;
-    if (index) scene->SettlePositions();
+    if (index) QzScene::SettlePositions(scene);
     return scenes_.Find(scene->GetID(), index);
 }
 
 QzScene* QzBehavior::GetScene(int n, int* index) {
-    QzScene* scene = scenes_.Get(n, nullptr);
-    // The id may since have been given to an object of another kind.
-    if (scene && QzIsChildClassOf(scene, QZCID_SCENE) && index) scene->SettlePositions();
+    if (index) QzScene::SettlePositions(scenes_.Get(n, nullptr));
     return scenes_.Get(n, index);
 }
 

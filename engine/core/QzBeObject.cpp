@@ -337,14 +337,12 @@ int QzBeObject::IsInScene(QzScene* scene, int* index) {
         if (index) *index = -1;
         return 1;
     }
-    if (index) scene->SettlePositions();
+    if (index) QzScene::SettlePositions(scene);
     return scenes_.Find(id, index);
 }
 
 QzScene* QzBeObject::GetScene(int index, int* descriptorIndex) {
-    QzScene* scene = scenes_.Get(index, nullptr);
-    // The id may since have been given to an object of another kind.
-    if (scene && QzIsChildClassOf(scene, QZCID_SCENE) && descriptorIndex) scene->SettlePositions();
+    if (descriptorIndex) QzScene::SettlePositions(scenes_.Get(index, nullptr));
     return scenes_.Get(index, descriptorIndex);
 }
 

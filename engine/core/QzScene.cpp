@@ -199,6 +199,10 @@ void QzScene::MakeHole(int slot) {
     }
 }
 
+void QzScene::SettlePositions(QzScene* scene) {
+    if (scene && QzIsChildClassOf(scene, QZCID_SCENE) && !scene->lookingUp_) scene->CloseHoles();
+}
+
 void QzScene::CloseHoles() {
     if (holes_ == 0) return;
     int kept = 0;

@@ -95,11 +95,11 @@ private:
     // Members answer their record's position: they close the holes first.
     friend class QzBeObject;
     friend class QzBehavior;
-    // Before a member answers its record's position: the holes before it
-    // are closed, unless the scene itself is looking up a record's slot.
-    void SettlePositions() {
-        if (!lookingUp_) CloseHoles();
-    }
+    // Before a member answers its record's position in `scene`: the holes
+    // before it are closed, unless the scene itself is looking up a record's
+    // slot. Nothing for an object of another kind (an id kept by a member
+    // may since name one).
+    static void SettlePositions(QzScene* scene);
 
     QZERROR ReadChunk(QzStateChunk* chunk, bool state);
     QzStateChunk* WriteChunk(QzStateChunk* base);

@@ -14,6 +14,7 @@
 #include "schematic/VNode.h"
 #include "schematic/VScript.h"
 #include "schematic/VTypes.h"
+#include "schematiceditor/UIKSchematicEditor.h"
 #include "schematiceditor/UIKSchematicView.h"
 #include "schematiceditor/UIKVectorWindow.h"
 #include "uikit/UIKApp.h"
