@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 #include <unordered_set>
+#include <utility>
+#include <vector>
 
 #include "GdiInternal.h"
 
@@ -198,15 +200,14 @@ Paint BrushPaint(DcObj* dc, BrushObj* b, int rop2) {
     return p;
 }
 
-void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p) {
-    if (p.none || x0 >= x1) return;
-    const Region& clip = dc->Clip();
-    const Band* band = clip.BandAt(y);
-    if (!band) return;
-    std::uint32_t* row = dc->surface->Row(y);
+namespace {
+
+// The span [x0, x1) of row y, cut to the intervals of the clip's band that
+// holds the row.
+void FillSpanIn(const Band& band, std::uint32_t* row, int y, int x0, int x1, const Paint& p) {
     // A clip with many holes has many intervals a row: only those the span meets.
-    for (std::size_t i = 2 * FirstEndingAfter(band->xs, x0); i < band->xs.size() && band->xs[i] < x1; i += 2) {
-        int a = std::max(x0, band->xs[i]), b = std::min(x1, band->xs[i + 1]);
+    for (std::size_t i = 2 * FirstEndingAfter(band.xs, x0); i < band.xs.size() && band.xs[i] < x1; i += 2) {
+        int a = std::max(x0, band.xs[i]), b = std::min(x1, band.xs[i + 1]);
         if (a >= b) continue;
         if (!p.pattern) {
             if (p.rop2 == R2_COPYPEN) {
@@ -228,15 +229,76 @@ void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p) {
     }
 }
 
+}  // namespace
+
+void FillSpan(DcObj* dc, int y, int x0, int x1, const Paint& p) {
+    if (p.none || x0 >= x1) return;
+    const Band* band = dc->Clip().BandAt(y);
+    if (band) FillSpanIn(*band, dc->surface->Row(y), y, x0, x1, p);
+}
+
+namespace {
+
+// Rows [y, end) of region band b, all inside clip band `clip`, with a brush
+// that differs from pixel to pixel.
+void FillRunPatterned(DcObj* dc, const Band& b, const Band& clip, int y, int end, const Paint& p) {
+    for (; y < end; ++y) {
+        std::uint32_t* row = dc->surface->Row(y);
+        for (std::size_t i = 0; i < b.xs.size(); i += 2)
+            if (b.xs[i] < b.xs[i + 1]) FillSpanIn(clip, row, y, b.xs[i], b.xs[i + 1], p);
+    }
+}
+
+// The same with one colour: the pieces left by the clip are the same on
+// every row of the run and are found once.
+void FillRunSolid(DcObj* dc, const Band& b, const Band& clip, int y, int end, const Paint& p,
+                  std::vector<std::pair<int, int>>& pieces) {
+    pieces.clear();
+    for (std::size_t i = 0; i < b.xs.size(); i += 2) {
+        const std::vector<int>& xs = clip.xs;
+        for (std::size_t k = 2 * FirstEndingAfter(xs, b.xs[i]); k < xs.size() && xs[k] < b.xs[i + 1]; k += 2) {
+            int a = std::max(b.xs[i], xs[k]), z = std::min(b.xs[i + 1], xs[k + 1]);
+            if (a < z) pieces.push_back({a, z});
+        }
+    }
+    for (; y < end; ++y) {
+        std::uint32_t* row = dc->surface->Row(y);
+        for (const auto& [a, z] : pieces) {
+            if (p.rop2 == R2_COPYPEN) {
+                std::fill(row + a, row + z, p.color);
+            } else {
+                for (int x = a; x < z; ++x) row[x] = Rop2(p.rop2, p.color, row[x]);
+            }
+        }
+    }
+}
+
+}  // namespace
+
 void FillRegion(DcObj* dc, const Region& r, const Paint& p) {
     const Region& clip = dc->Clip();
     if (p.none || clip.Empty()) return;
-    // Each span is cut to the clip as it is filled; the rows outside the
-    // clip's first and last bands are not looked at.
-    int top = clip.bands.front().top, bottom = clip.bands.back().bottom;
-    for (const Band& b : r.bands)
-        for (int y = std::max(b.top, top); y < std::min(b.bottom, bottom); ++y)
-            for (std::size_t i = 0; i < b.xs.size(); i += 2) FillSpan(dc, y, b.xs[i], b.xs[i + 1], p);
+    // The clip's bands are walked beside the region's: the rows between two
+    // changes of either are cut by the same intervals.
+    auto band = clip.bands.begin();
+    std::vector<std::pair<int, int>> pieces;
+    for (const Band& b : r.bands) {
+        int y = b.top;
+        while (y < b.bottom) {
+            band = std::upper_bound(band, clip.bands.end(), y, [](int v, const Band& c) { return v < c.bottom; });
+            if (band == clip.bands.end()) return;
+            if (band->top > y) {
+                y = band->top;  // a gap in the clip
+                continue;
+            }
+            int end = std::min(b.bottom, band->bottom);
+            if (p.pattern)
+                FillRunPatterned(dc, b, *band, y, end, p);
+            else
+                FillRunSolid(dc, b, *band, y, end, p, pieces);
+            y = end;
+        }
+    }
 }
 
 Scope::Scope(DcObj* dc) : bmp_(dc ? dc->Bitmap() : nullptr) {

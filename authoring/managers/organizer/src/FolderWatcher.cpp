@@ -43,6 +43,18 @@ DWORD WINAPI ResourceDatabaseView::WatchFolders(void* parameter) {
     auto* view = static_cast<ResourceDatabaseView*>(parameter);
     HANDLE handles[3] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE, nullptr};
     unsigned armedPaths = 0;
+    std::string armedDatabase;
+    // Stands for the shown folder's watch once that folder is gone: never
+    // signalled.
+    HANDLE idle = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
+    auto closeShown = [&]() {
+        if (handles[0] != INVALID_HANDLE_VALUE && handles[0] != idle) ::FindCloseChangeNotification(handles[0]);
+        handles[0] = INVALID_HANDLE_VALUE;
+    };
+    auto closeDatabase = [&]() {
+        if (handles[1] != INVALID_HANDLE_VALUE) ::FindCloseChangeNotification(handles[1]);
+        handles[1] = INVALID_HANDLE_VALUE;
+    };
     auto arm = [&]() {
         std::string shown, database;
         {
@@ -51,22 +63,24 @@ DWORD WINAPI ResourceDatabaseView::WatchFolders(void* parameter) {
             database = view->watchedDatabase_;
             armedPaths = view->pathsChanged_;
         }
+        closeShown();
         handles[0] = Watch(shown, FALSE, FILE_NOTIFY_CHANGE_FILE_NAME);
         if (handles[0] == INVALID_HANDLE_VALUE) return false;
-        handles[1] = Watch(database, TRUE, FILE_NOTIFY_CHANGE_DIR_NAME);
-        if (handles[1] == INVALID_HANDLE_VALUE) return false;
+        // Watching the database's folders sets up every folder below it:
+        // done again only for another database, not for each folder shown.
+        if (handles[1] == INVALID_HANDLE_VALUE || database != armedDatabase) {
+            closeDatabase();
+            handles[1] = Watch(database, TRUE, FILE_NOTIFY_CHANGE_DIR_NAME);
+            if (handles[1] == INVALID_HANDLE_VALUE) return false;
+            armedDatabase = database;
+        }
         std::lock_guard<std::mutex> guard(view->lock_);
         view->pathsWatched_ = armedPaths;
         return true;
     };
-    // Stands for the shown folder's watch once that folder is gone: never
-    // signalled.
-    HANDLE idle = ::CreateEvent(nullptr, TRUE, FALSE, nullptr);
     auto close = [&]() {
-        for (int i = 0; i < 2; ++i) {
-            if (handles[i] != INVALID_HANDLE_VALUE && handles[i] != idle) ::FindCloseChangeNotification(handles[i]);
-            handles[i] = INVALID_HANDLE_VALUE;
-        }
+        closeShown();
+        closeDatabase();
     };
     auto post = [&](UINT message) {
         std::lock_guard<std::mutex> guard(view->lock_);
@@ -99,7 +113,6 @@ DWORD WINAPI ResourceDatabaseView::WatchFolders(void* parameter) {
                     if (!::FindNextChangeNotification(handles[1])) break;
                 } else if (which == WAIT_OBJECT_0 + 2) {
                     if (view->stop_.load()) break;
-                    close();
                     if (!arm()) break;
                 } else {
                     break;

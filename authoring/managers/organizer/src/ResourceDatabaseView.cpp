@@ -346,11 +346,20 @@ void ResourceDatabaseView::ClearFileList() {
 }
 
 void ResourceDatabaseView::FillFileList() {
+    // The old rows go and the new come with redraw off: the list is painted
+    // once, when it is filled.
+    const bool listed = list_ && list_->GetSafeHwnd();
+    if (listed) list_->SetRedraw(FALSE);
     ClearFileList();
     StorePaths();
     WakeWatcher();
-    if (!shown_ || !list_) return;
-    list_->SetRedraw(FALSE);
+    if (!shown_ || !list_) {
+        if (listed) {
+            list_->SetRedraw(TRUE);
+            list_->RedrawWindow(nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE);
+        }
+        return;
+    }
     const int classId = ItemClass(shown_);
     if (type_ == RESOURCE_DB_DATA) {
         if (classId == 8)

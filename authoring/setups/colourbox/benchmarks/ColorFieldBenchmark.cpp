@@ -1,7 +1,8 @@
-// One drag step of the colour box's field: the field of a new hue computed
-// from the scale table, put into a DIB section and blitted into the field
-// window, beside a memcpy of the same 256 x 256 x 3 bytes. The "ratio"
-// counter is the drawing's time over the copy's.
+// One drag step in the colour box's field: the pointer moves the crosshair
+// (saturation and lightness) and the field is painted again into the field
+// window from the field kept for the hue, beside a memcpy of the same
+// 256 x 256 x 3 bytes. And the per-pixel work of a new hue alone. The
+// "ratio" counter is the drawing's time over the copy's.
 #include <benchmark/benchmark.h>
 
 #include <chrono>
@@ -30,9 +31,10 @@ void BM_DrawColorFieldPerDragStep(benchmark::State& state) {
     double ours = 0, bare = 0;
     int step = 0;
     for (auto _ : state) {
-        // A drag in the hue bar: the hue moves one row per step (untimed),
+        // A drag in the field: the crosshair moves one pixel a step (untimed),
         // the field is drawn for it.
-        box->SetHLS(static_cast<float>(step++ % 256) / 255.0f, 0.5f, 1.0f);
+        const float along = static_cast<float>(step++ % 256) / 255.0f;
+        box->SetHLS(0.3f, along, 1.0f - along);
         auto t0 = std::chrono::steady_clock::now();
         box->DrawColorField();
         auto t1 = std::chrono::steady_clock::now();

@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "WyColor.h"
 #include "uikit/UIKApp.h"
@@ -28,18 +31,20 @@ constexpr UINT kNewColorId = 36;
 constexpr COLORREF kBlack = 0x000000;
 constexpr const char* kResourcesLow = "Resources low, you should save your level & quit";
 
-// The field: 256 x 256 pixels of 24 bits, rows of 768 bytes, worked on
-// sixteen bytes at a time.
+// The field: 256 x 256 pixels of 24 bits, rows of 768 bytes, or of 32 bits
+// as the box keeps it, worked on sixteen or thirty-two bytes at a time.
 constexpr int kFieldSide = 256;
-constexpr int kFieldRowBytes = 3 * kFieldSide;
+constexpr int kFilePixelBytes = 3;  // a 24-bit field's pixels: blue, green, red
+constexpr int kKeptPixelBytes = 4;  // the kept field's pixels: blue, green, red, 0
+constexpr int kMaxFieldRowBytes = kKeptPixelBytes * kFieldSide;
 constexpr int kFieldLanes = 16;
 
 // One row of the field: each byte of `top` times q, cut to an integer, as
 // the scale table's entries are made.
-void ScaleFieldRow(const float* top, float q, std::uint8_t* row) {
+void ScaleFieldRow(const float* top, float q, std::uint8_t* row, int rowBytes) {
 #if defined(__SSE2__)
     const __m128 scale = _mm_set1_ps(q);
-    for (int i = 0; i < kFieldRowBytes; i += kFieldLanes) {
+    for (int i = 0; i < rowBytes; i += kFieldLanes) {
         auto part = [&](int k) { return _mm_cvttps_epi32(_mm_mul_ps(_mm_load_ps(top + i + 4 * k), scale)); };
         // The values lie in 0..255: both packs keep them as they are.
         const __m128i low = _mm_packs_epi32(part(0), part(1));
@@ -47,9 +52,33 @@ void ScaleFieldRow(const float* top, float q, std::uint8_t* row) {
         _mm_storeu_si128(reinterpret_cast<__m128i*>(row + i), _mm_packus_epi16(low, high));
     }
 #else
-    for (int i = 0; i < kFieldRowBytes; ++i) row[i] = static_cast<std::uint8_t>(static_cast<int>(top[i] * q));
+    for (int i = 0; i < rowBytes; ++i) row[i] = static_cast<std::uint8_t>(static_cast<int>(top[i] * q));
 #endif
 }
+
+#if defined(__x86_64__)
+// The same thirty-two bytes at a time, on processors with 256-bit integer
+// operations (rows of 768 and 1024 bytes are multiples of 32).
+__attribute__((target("avx2"))) void ScaleFieldRowWide(const float* top, float q, std::uint8_t* row, int rowBytes) {
+    const __m256 scale = _mm256_set1_ps(q);
+    // The packs below interleave the two 128-bit halves: this puts the
+    // eight groups of four bytes back in order.
+    const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+    for (int i = 0; i < rowBytes; i += 2 * kFieldLanes) {
+        __m256i part[4];
+        for (int k = 0; k < 4; ++k) part[k] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_load_ps(top + i + 8 * k), scale));
+        const __m256i low = _mm256_packs_epi32(part[0], part[1]);
+        const __m256i high = _mm256_packs_epi32(part[2], part[3]);
+        const __m256i bytes = _mm256_permutevar8x32_epi32(_mm256_packus_epi16(low, high), order);
+        _mm256_storeu_si256(reinterpret_cast<__m256i*>(row + i), bytes);
+    }
+}
+
+bool HasWideOperations() {
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+#endif
 
 COLORREF gHueTable[256];
 // Entry [a][b] of the scale table (a scaled by b / 255) is kept at [b][a].
@@ -188,7 +217,7 @@ CUIKColorBox::CUIKColorBox(CUIKWindow* parent) {
     active_ = 1;
 }
 
-CUIKColorBox::~CUIKColorBox() = default;
+CUIKColorBox::~CUIKColorBox() { ReleaseField(); }
 
 int CUIKColorBox::ReceiveNotification(CUIKNotification*) { return 0; }
 
@@ -312,26 +341,71 @@ void CUIKColorBox::Tell(WPARAM code) {
     if (parent) ::SendMessage(parent, CUIKWM_VALIDATE, code, 0);
 }
 
-void CUIKColorBox::ComputeColorField(std::uint8_t* bits) const {
+void CUIKColorBox::ComputeColorField(std::uint8_t* bits) const { FillField(bits, kFilePixelBytes); }
+
+void CUIKColorBox::FillField(std::uint8_t* bits, int bytesPerPixel) const {
     float cr = 0, cg = 0, cb = 0;
     HueToRGB(hue_, &cr, &cg, &cb);
     cr *= 255.0f;
     cg *= 255.0f;
     cb *= 255.0f;
     // One row of the field before scaling, as floats in pixel order (blue,
-    // green, red): column x holds its colour, from white (x 0) to the pure
-    // hue.
-    alignas(kFieldLanes * sizeof(float)) float top[kFieldRowBytes];
+    // green, red, and a 0 in a fourth byte): column x holds its colour, from
+    // white (x 0) to the pure hue.
+    const int rowBytes = bytesPerPixel * kFieldSide;
+    alignas(2 * kFieldLanes * sizeof(float)) float top[kMaxFieldRowBytes] = {};
     for (int x = 0; x < kFieldSide; ++x) {
         const float t = static_cast<float>(x) / 255.0f;
-        top[3 * x] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cb - 255.0f) * t)));
-        top[3 * x + 1] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cg - 255.0f) * t)));
-        top[3 * x + 2] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cr - 255.0f) * t)));
+        float* px = top + bytesPerPixel * x;
+        px[0] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cb - 255.0f) * t)));
+        px[1] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cg - 255.0f) * t)));
+        px[2] = static_cast<float>(static_cast<std::uint8_t>(255 + static_cast<int>((cr - 255.0f) * t)));
     }
     // Row y scales each byte by y / 255 (row 0, the bottom line, is black)
     // with the scale table's own arithmetic, a float product cut to an
-    // integer, sixteen bytes at a time where the processor allows.
-    for (int y = 0; y < kFieldSide; ++y) ScaleFieldRow(top, static_cast<float>(y) / 255.0f, bits + kFieldRowBytes * y);
+    // integer, sixteen or thirty-two bytes at a time where the processor
+    // allows.
+#if defined(__x86_64__)
+    if (rowBytes % (2 * kFieldLanes) == 0 && HasWideOperations()) {
+        for (int y = 0; y < kFieldSide; ++y)
+            ScaleFieldRowWide(top, static_cast<float>(y) / 255.0f, bits + rowBytes * y, rowBytes);
+        return;
+    }
+#endif
+    for (int y = 0; y < kFieldSide; ++y)
+        ScaleFieldRow(top, static_cast<float>(y) / 255.0f, bits + rowBytes * y, rowBytes);
+}
+
+// The kept field's section, 32 bits a pixel as the screen holds them, and a
+// memory context it stays selected into.
+bool CUIKColorBox::KeepField() {
+    if (fieldDC_) return true;
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = kFieldSide;
+    info.bmiHeader.biHeight = kFieldSide;  // the bottom row first
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 8 * kKeptPixelBytes;
+    info.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    fieldBitmap_ = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
+    fieldDC_ = fieldBitmap_ && bits ? ::CreateCompatibleDC(nullptr) : nullptr;
+    if (!fieldDC_) {
+        ReleaseField();
+        return false;
+    }
+    ::SelectObject(fieldDC_, fieldBitmap_);
+    fieldBits_ = static_cast<std::uint8_t*>(bits);
+    fieldHue_ = -1.0f;
+    return true;
+}
+
+void CUIKColorBox::ReleaseField() {
+    if (fieldDC_) ::DeleteDC(fieldDC_);
+    if (fieldBitmap_) ::DeleteObject(fieldBitmap_);
+    fieldDC_ = nullptr;
+    fieldBitmap_ = nullptr;
+    fieldBits_ = nullptr;
 }
 
 void CUIKColorBox::DrawColorField() {
@@ -341,36 +415,43 @@ void CUIKColorBox::DrawColorField() {
     if (!dc) return;
     RECT client{0, 0, 0, 0};
     ::GetClientRect(h, &client);
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = 256;
-    info.bmiHeader.biHeight = 256;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 24;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP dib = ::CreateDIBSection(nullptr, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HDC memory = dib ? ::CreateCompatibleDC(dc) : nullptr;
-    if (dib && memory && bits) {
-        ComputeColorField(static_cast<std::uint8_t*>(bits));
-        HGDIOBJ old = ::SelectObject(memory, dib);
-        ::BitBlt(dc, 1, 1, 256, 256, memory, 0, 0, SRCCOPY);
-        ::SelectObject(memory, old);
-    }
-    if (memory) ::DeleteDC(memory);
-    if (dib) ::DeleteObject(dib);
+    // The crosshair's pixels are turned to their opposite colour. Those on
+    // the field are turned in the kept field for the copy and back after it;
+    // others (the pointer near an edge) on the window.
     const int cx = static_cast<int>(saturation_ * 255.0f) + 1;
     const int cy = 256 - static_cast<int>(lightness_ * 255.0f);
-    auto invert = [&](int x, int y) {
-        if (x <= 0 || x >= client.right || y <= 0 || y >= client.bottom) return;
-        const COLORREF c = ::GetPixel(dc, x, y);
-        ::SetPixel(dc, x, y, ~c & 0xFFFFFF);
-    };
+    POINT marks[16];
     for (int k = 0; k < 4; ++k) {
-        invert(cx, cy + 3 + k);
-        invert(cx, cy - 3 - k);
-        invert(cx + 3 + k, cy);
-        invert(cx - 3 - k, cy);
+        marks[4 * k] = POINT{cx, cy + 3 + k};
+        marks[4 * k + 1] = POINT{cx, cy - 3 - k};
+        marks[4 * k + 2] = POINT{cx + 3 + k, cy};
+        marks[4 * k + 3] = POINT{cx - 3 - k, cy};
+    }
+    auto shown = [&](POINT p) { return p.x > 0 && p.x < client.right && p.y > 0 && p.y < client.bottom; };
+    const bool kept = KeepField();
+    auto keptPixel = [&](POINT p) -> std::uint32_t* {
+        if (!kept || p.x > kFieldSide || p.y > kFieldSide) return nullptr;
+        auto* pixels = reinterpret_cast<std::uint32_t*>(fieldBits_);
+        return pixels + (kFieldSide - p.y) * kFieldSide + (p.x - 1);  // the bottom row first
+    };
+    auto turnKept = [&] {
+        for (POINT p : marks)
+            if (std::uint32_t* px = shown(p) ? keptPixel(p) : nullptr) *px ^= 0xFFFFFFu;
+    };
+    if (kept) {
+        // A drag in the field moves the crosshair only: the field stays.
+        if (hue_ != fieldHue_) {
+            FillField(fieldBits_, kKeptPixelBytes);
+            fieldHue_ = hue_;
+        }
+        turnKept();
+        ::BitBlt(dc, 1, 1, kFieldSide, kFieldSide, fieldDC_, 0, 0, SRCCOPY);
+        turnKept();
+    }
+    for (POINT p : marks) {
+        if (!shown(p) || keptPixel(p)) continue;
+        const COLORREF c = ::GetPixel(dc, p.x, p.y);
+        ::SetPixel(dc, p.x, p.y, ~c & 0xFFFFFF);
     }
     HBRUSH black = ::CreateSolidBrush(kBlack);
     const RECT lines[4] = {{0, 0, client.right, 1},
@@ -563,6 +644,7 @@ LRESULT CUIKColorBox::HandleMessage(CWnd* panel, UINT message, WPARAM wParam, LP
 
 void CUIKColorBox::Discard() {
     active_ = 0;
+    ReleaseField();
     SetMessageHook(nullptr);
     Close();
 }

@@ -147,6 +147,60 @@ TEST_F(ColorBoxTest, TheFieldAndTheNewColourArePainted) {
     EXPECT_EQ(Pixel(box->GetWnd(), 345, 18 + 40), 0xFF0000u) << "the new colour frame";
 }
 
+// Every pixel of the field is its hue's computed colour, the crosshair's
+// pixels turned to their opposite, whether the hue is new or the crosshair
+// only moved, the crosshair in the middle or reaching past the field's edge.
+TEST_F(ColorBoxTest, TheFieldShowsItsHueAndTheCrosshairEverywhere) {
+    constexpr int kSide = 256, kRow = 3 * kSide;
+    struct Case {
+        float hue, lightness, saturation;
+    } cases[] = {{0.1f, 0.5f, 0.5f}, {0.1f, 0.2f, 0.7f}, {0.6f, 0.5f, 1.0f}, {0.6f, 1.0f, 0.0f}};
+    CWnd* field = box->GetColorField();
+    RECT client{};
+    field->GetClientRect(&client);
+    std::vector<std::uint8_t> bits(static_cast<std::size_t>(kSide) * kRow);
+    for (const Case& c : cases) {
+        box->SetHLS(c.hue, c.lightness, c.saturation);
+        WinPumpMessages();
+        box->ComputeColorField(bits.data());
+        std::vector<std::uint32_t> expected(static_cast<std::size_t>(kSide) * kSide);
+        for (int y = 1; y <= kSide; ++y)
+            for (int x = 1; x <= kSide; ++x) {
+                const std::uint8_t* px = bits.data() + static_cast<std::size_t>(kSide - y) * kRow + 3 * (x - 1);
+                expected[static_cast<std::size_t>(y - 1) * kSide + (x - 1)] = px[2] << 16 | px[1] << 8 | px[0];
+            }
+        const int cx = static_cast<int>(box->GetSaturation() * 255.0f) + 1;
+        const int cy = 256 - static_cast<int>(box->GetLightness() * 255.0f);
+        std::vector<POINT> outside;  // crosshair pixels past the field, on the window's own face
+        for (int k = 3; k < 7; ++k)
+            for (POINT p : {POINT{cx, cy + k}, POINT{cx, cy - k}, POINT{cx + k, cy}, POINT{cx - k, cy}}) {
+                if (p.x <= 0 || p.x >= client.right || p.y <= 0 || p.y >= client.bottom) continue;
+                if (p.x > kSide || p.y > kSide) {
+                    outside.push_back(p);
+                    continue;
+                }
+                expected[static_cast<std::size_t>(p.y - 1) * kSide + (p.x - 1)] ^= 0xFFFFFFu;
+            }
+        auto wrongPixels = [&] {
+            int wrong = 0;
+            for (int y = 1; y <= kSide; ++y)
+                for (int x = 1; x <= kSide; ++x)
+                    wrong += Pixel(field, x, y) != expected[static_cast<std::size_t>(y - 1) * kSide + (x - 1)];
+            return wrong;
+        };
+        EXPECT_EQ(wrongPixels(), 0) << "hue " << c.hue << " lightness " << c.lightness << " saturation "
+                                    << c.saturation;
+        // Drawn once more as it stands: the field's crosshair is turned once
+        // again, not back; the window's own pixels past it turn back.
+        std::vector<std::uint32_t> before;
+        for (POINT p : outside) before.push_back(Pixel(field, p.x, p.y));
+        box->DrawColorField();
+        EXPECT_EQ(wrongPixels(), 0) << "drawn again, hue " << c.hue;
+        for (size_t i = 0; i < outside.size(); ++i)
+            EXPECT_EQ(Pixel(field, outside[i].x, outside[i].y), ~before[i] & 0xFFFFFFu) << i;
+    }
+}
+
 // OK and Cancel show their pictures from the box's first paint, before the
 // pointer ever passed over them: a raised face, lit along its top edge.
 TEST_F(ColorBoxTest, OkAndCancelShowTheirPicturesFromTheFirstPaint) {

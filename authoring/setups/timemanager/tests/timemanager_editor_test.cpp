@@ -496,18 +496,18 @@ TEST_F(TimeManagerTest, AddTimeLineMakesARowThenMoreSubRows) {
 TEST_F(TimeManagerTest, ChangedTimeLinesMarkTheCompositionModified) {
     Qz3dEntity* walker = Add(CreateQz3dEntity("Walker"));
     dialogs.answerValue = walker->GetID();
-    theCUIKApp.SetLevelModified(0);
+    GetHost()->SetLevelModified(0);
     dialogs.ok = 0;
     Command(kTimeAddTimeLine);
-    EXPECT_EQ(theCUIKApp.IsLevelModified(), 0) << "a cancelled time line";
+    EXPECT_EQ(GetHost()->IsLevelModified(), 0) << "a cancelled time line";
     dialogs.ok = 1;
     Command(kTimeAddTimeLine);
-    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << "a new time line";
-    theCUIKApp.SetLevelModified(0);
+    EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a new time line";
+    GetHost()->SetLevelModified(0);
     Notify(ZelkTrackCtrl::kLeftClick, 60, 0, 0);
-    EXPECT_EQ(theCUIKApp.IsLevelModified(), 0) << "a click on a cell";
+    EXPECT_EQ(GetHost()->IsLevelModified(), 0) << "a click on a cell";
     Command(kTimeDeleteTimeLine);
-    EXPECT_EQ(theCUIKApp.IsLevelModified(), 1) << "a deleted time line";
+    EXPECT_EQ(GetHost()->IsLevelModified(), 1) << "a deleted time line";
 }
 
 TEST_F(TimeManagerTest, EditChangesTheScriptTheLoopParameterAndTheSynchro) {

@@ -13,16 +13,16 @@
 namespace winsys::dlg {
 namespace {
 
-DWORD Style(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
+DWORD StyleOf(HWND h) { return static_cast<DWORD>(GetWindowLong(h, GWL_STYLE)); }
 // Shown and enabled by its own style: a dialog still hidden (being made) has usable controls.
-bool Usable(HWND h) { return (Style(h) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
+bool Usable(HWND h) { return (StyleOf(h) & (WS_VISIBLE | WS_DISABLED)) == WS_VISIBLE; }
 bool ControlParent(HWND h) { return (GetWindowLong(h, GWL_EXSTYLE) & WS_EX_CONTROLPARENT) != 0; }
 
 // The controls of a dialog in tab order: its children, with the controls of
 // a WS_EX_CONTROLPARENT child in place of that child.
 void Collect(HWND parent, std::vector<HWND>* out) {
     for (HWND c = GetWindow(parent, GW_CHILD); c; c = GetWindow(c, GW_HWNDNEXT)) {
-        if (ControlParent(c) && (Style(c) & WS_CHILD)) {
+        if (ControlParent(c) && (StyleOf(c) & WS_CHILD)) {
             if (Usable(c)) Collect(c, out);
         } else {
             out->push_back(c);
@@ -32,7 +32,7 @@ void Collect(HWND parent, std::vector<HWND>* out) {
 
 // The position of `control` (or of its ancestor that is in the list).
 int IndexOf(const std::vector<HWND>& list, HWND control) {
-    for (HWND h = control; h; h = (Style(h) & WS_CHILD) ? GetParent(h) : nullptr)
+    for (HWND h = control; h; h = (StyleOf(h) & WS_CHILD) ? GetParent(h) : nullptr)
         for (size_t i = 0; i < list.size(); ++i)
             if (list[i] == h) return static_cast<int>(i);
     return -1;
@@ -47,7 +47,7 @@ bool IsComboBox(HWND h) {
 // box speaks for the combo box too.
 LRESULT DlgCodeFor(HWND ctl, MSG* msg) {
     LRESULT code = SendMessage(ctl, WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
-    if ((Style(ctl) & WS_CHILD) && IsComboBox(GetParent(ctl)))
+    if ((StyleOf(ctl) & WS_CHILD) && IsComboBox(GetParent(ctl)))
         code |= SendMessage(GetParent(ctl), WM_GETDLGCODE, msg->wParam, reinterpret_cast<LPARAM>(msg));
     return code;
 }
@@ -58,7 +58,7 @@ void PressButton(HWND dialog, int id, HWND button) {
         MessageBeep(0);
         return;
     }
-    HWND target = button && (Style(button) & WS_CHILD) ? GetParent(button) : dialog;
+    HWND target = button && (StyleOf(button) & WS_CHILD) ? GetParent(button) : dialog;
     SendMessage(target, WM_COMMAND, MAKEWPARAM(static_cast<WORD>(id), BN_CLICKED), reinterpret_cast<LPARAM>(button));
 }
 
@@ -126,8 +126,8 @@ unsigned char Upper(unsigned char c) { return static_cast<unsigned char>(std::to
 
 // The letter a control's text underlines with '&' ("&&" is a plain '&'), or 0.
 unsigned char MnemonicOf(HWND h) {
-    if ((SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) && (Style(h) & SS_NOPREFIX) &&
-        (Style(h) & BS_TYPEMASK) != BS_GROUPBOX)
+    if ((SendMessage(h, WM_GETDLGCODE, 0, 0) & DLGC_STATIC) && (StyleOf(h) & SS_NOPREFIX) &&
+        (StyleOf(h) & BS_TYPEMASK) != BS_GROUPBOX)
         return 0;
     int n = GetWindowTextLength(h);
     std::string t(static_cast<size_t>(n) + 1, '\0');
@@ -160,7 +160,7 @@ bool Mnemonic(HWND dialog, MSG* msg, bool sys) {
     int n = static_cast<int>(list.size());
     for (int k = 1; k <= n; ++k) {
         HWND h = list[static_cast<size_t>((start + k + n) % n)];
-        if (!(Style(h) & WS_VISIBLE)) continue;
+        if (!(StyleOf(h) & WS_VISIBLE)) continue;
         LRESULT code = SendMessage(h, WM_GETDLGCODE, 0, 0);
         if (!LabelLike(code) || MnemonicOf(h) != Upper(ch)) continue;
         if (!IsWindowEnabled(h)) continue;
@@ -225,7 +225,7 @@ HWND GetNextDlgTabItem(HWND dialog, HWND control, BOOL previous) {
     for (int k = 1; k <= n; ++k) {
         int i = previous ? (at - k + 2 * n) % n : (at + k) % n;
         HWND h = list[static_cast<size_t>(i)];
-        if ((Style(h) & WS_TABSTOP) && Usable(h)) return h;
+        if ((StyleOf(h) & WS_TABSTOP) && Usable(h)) return h;
     }
     return control;
 }
@@ -240,9 +240,9 @@ HWND GetNextDlgGroupItem(HWND dialog, HWND control, BOOL previous) {
     if (at < 0) return list.front();
     // The group runs from the last WS_GROUP at or before the control to the next WS_GROUP.
     int first = at;
-    while (first > 0 && !(Style(list[static_cast<size_t>(first)]) & WS_GROUP)) --first;
+    while (first > 0 && !(StyleOf(list[static_cast<size_t>(first)]) & WS_GROUP)) --first;
     int last = at;
-    while (last + 1 < n && !(Style(list[static_cast<size_t>(last + 1)]) & WS_GROUP)) ++last;
+    while (last + 1 < n && !(StyleOf(list[static_cast<size_t>(last + 1)]) & WS_GROUP)) ++last;
     int size = last - first + 1;
     for (int k = 1; k < size; ++k) {
         int i = first + (previous ? (at - first - k + 2 * size) % size : (at - first + k) % size);

@@ -71,6 +71,10 @@ private:
     void Refresh(float oldHue, float oldR, float oldG, float oldB);
     void CancelObjectDrag();
     void DragTo(POINT screen, bool testInside);
+    // The field in pixels of `bytesPerPixel` bytes (3, or 4 with the fourth 0).
+    void FillField(std::uint8_t* bits, int bytesPerPixel) const;
+    bool KeepField();
+    void ReleaseField();
 
     float hue_ = 0.0f;
     float saturation_ = 0.0f;
@@ -83,6 +87,12 @@ private:
     float startBlue_ = 0.0f;
     CButton hueBar_;
     CButton field_;
+    // The field kept between paints in the screen's own pixel format, so
+    // that a paint copies it as it stands, and made again only for a new hue.
+    HBITMAP fieldBitmap_ = nullptr;
+    HDC fieldDC_ = nullptr;
+    std::uint8_t* fieldBits_ = nullptr;
+    float fieldHue_ = -1.0f;  // the hue the kept field shows; none yet
     int active_ = 0;
     int dragMode_ = 0;
 };
