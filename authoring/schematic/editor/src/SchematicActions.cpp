@@ -7,6 +7,7 @@
 #include <cmath>
 #include <vector>
 
+#include "SchematicActionStates.h"
 #include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
@@ -67,20 +68,20 @@ VPointF CursorGraph(VManager* m, CUIKVectorWindow* w) { return m->ScreenToGraph(
 // ---------------------------------------------------------------- move
 
 int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
+    if (!TakeEvent(true)) return kActionKeepRunning;
     auto [view, w, m] = TargetOf(editor);
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == MoveActionState::Start) {
+        if (!m) return kActionKeepRunning;
         S().movedNode = nullptr;
         action->GoToNextState();
-        state = 1;
+        state = MoveActionState::Press;
     }
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode*& M = S().movedNode;
-    if (state == 1) {
+    if (state == MoveActionState::Press) {
         if (!Left()) {
             EndStep();
-            return 0;
+            return kActionKeepRunning;
         }
         VNode* P = w->GetPickedNode();
         if (w->GetMode() == 1) m->GetVisibleRect(w, 1);
@@ -88,7 +89,7 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
         if (P && IsVNodeKindOf(P, VT_LINK)) {
             action->GoToLastState();
             EndStep();
-            return 0;
+            return kActionKeepRunning;
         }
         if (P && IsVNodeKindOf(P, VT_SCRIPT)) {
             VNode* c = static_cast<VComposite*>(P->GetObject())->GetActiveChild();
@@ -109,34 +110,34 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
             M = P;
         }
         if (!M) {
-            action->SetState(3);
-            return 2;
+            action->SetState(MoveActionState::Done);
+            return kActionCallAgain;
         }
         view->CollectMovingNodes(M);
         view->BeginMove(M);
         S().grabOffset = CursorGraph(m, w) - M->GetPosition();
         if (view->GetMovingNodes()->GetCount() > 0) {
-            action->SetState(2);
+            action->SetState(MoveActionState::Drag);
             view->CaptureMouse();
             S().moveStart = M->GetPosition();
-            state = 2;
+            state = MoveActionState::Drag;
         } else {
-            action->SetState(3);
-            return 2;
+            action->SetState(MoveActionState::Done);
+            return kActionCallAgain;
         }
     }
-    if (state == 2) {
+    if (state == MoveActionState::Drag) {
         VirtualArray* set = view->GetMovingNodes();
         if (Left()) {
             if (!M) {
                 EndStep();
-                return 0;
+                return kActionKeepRunning;
             }
             const VPointF old = M->GetPosition();
             const VPointF P = M->SetPosition(CursorGraph(m, w) - S().grabOffset);
             if (P.x == old.x && P.y == old.y) {
                 EndStep();
-                return 0;
+                return kActionKeepRunning;
             }
             M->SetPosition(old);
             view->SaveStepPositions();
@@ -169,7 +170,7 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
             if (anyCorrected) view->PlaceMoveSet(corrected);
             w->Draw(nullptr, true, nullptr, false);
             EndStep();
-            return 0;
+            return kActionKeepRunning;
         }
         // Released.
         view->SetJustMoved(1);
@@ -217,38 +218,38 @@ int SchematicMoveAction(CUIKAction* action, int state, void* editor) {
         view->FreeMoveRecords(0);
         view->ClearMovingNodes();
         if (changed) w->Draw(nullptr, true, nullptr, false);
-        action->SetState(3);
-        state = 3;
+        action->SetState(MoveActionState::Done);
+        state = MoveActionState::Done;
     }
-    if (state == 3) {
+    if (state == MoveActionState::Done) {
         S().movedNode = nullptr;
         view->ClearCurrentAction();
-        return 1;
+        return kActionFinished;
     }
     EndStep();
-    return 0;
+    return kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- zoom
 
 int SchematicZoomAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(false)) return 0;
+    if (!TakeEvent(false)) return kActionKeepRunning;
     auto [view, w, m] = TargetOf(editor);
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == ZoomActionState::Start) {
+        if (!m) return kActionKeepRunning;
         action->GoToNextState();
-        state = 1;
+        state = ZoomActionState::Press;
     }
-    if (!m) return 0;
-    if (state == 1) {
+    if (!m) return kActionKeepRunning;
+    if (state == ZoomActionState::Press) {
         if (Left()) {
-            action->SetState(2);
+            action->SetState(ZoomActionState::Drag);
             view->CaptureMouse();
         }
-    } else if (state == 2) {
+    } else if (state == ZoomActionState::Drag) {
         if (!Left()) {
             ::ReleaseCapture();
-            action->SetState(1);
+            action->SetState(ZoomActionState::Press);
             view->UpdateScrollBars();
         } else if (E().delta.x != 0 || E().delta.y != 0) {
             float z = m->GetZoom(w) + static_cast<float>(E().delta.x + E().delta.y) * 0.01f;
@@ -258,43 +259,43 @@ int SchematicZoomAction(CUIKAction* action, int state, void* editor) {
             m->GetVisibleRect(w, 0);
             w->Draw(nullptr, true, nullptr, false);
         }
-    } else if (state == 3) {
+    } else if (state == ZoomActionState::Done) {
         view->ClearCurrentAction();
-        return 1;
+        return kActionFinished;
     }
     EndStep();
-    return 0;
+    return kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- pan
 
 int SchematicScrollAction(CUIKAction* action, int state, void* editor) {
-    if (IsDragInProgress()) return 0;
-    if (!TakeEvent(false)) return 0;
+    if (IsDragInProgress()) return kActionKeepRunning;
+    if (!TakeEvent(false)) return kActionKeepRunning;
     auto [view, w, m] = TargetOf(editor);
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == ScrollActionState::Start) {
+        if (!m) return kActionKeepRunning;
         action->GoToNextState();
-        state = 1;
+        state = ScrollActionState::Press;
     }
-    if (!m) return 0;
-    if (state == 1) {
+    if (!m) return kActionKeepRunning;
+    if (state == ScrollActionState::Press) {
         S().panPoint = E().current;
         if (!Left()) {
             ::ReleaseCapture();
-            action->SetState(3);
-            return 2;
+            action->SetState(ScrollActionState::Done);
+            return kActionCallAgain;
         }
         const float zoom = m->GetZoom(w);
         S().panLocked = w->GetMode() == 1 && E().current.x < static_cast<int>(kScriptLeftColumn * zoom) ? 1 : 0;
-        action->SetState(2);
+        action->SetState(ScrollActionState::Drag);
         view->CaptureMouse();
-    } else if (state == 2) {
+    } else if (state == ScrollActionState::Drag) {
         if (!Left()) {
             view->SetScrollEnded(1);
             ::ReleaseCapture();
-            action->SetState(3);
-            return 2;
+            action->SetState(ScrollActionState::Done);
+            return kActionCallAgain;
         }
         if (E().current.x != S().panPoint.x || E().current.y != S().panPoint.y) {
             POINT d{S().panPoint.x - E().current.x, S().panPoint.y - E().current.y};
@@ -303,28 +304,28 @@ int SchematicScrollAction(CUIKAction* action, int state, void* editor) {
             const float zoom = m->GetZoom(w);
             w->Scroll(static_cast<float>(d.x) / zoom, static_cast<float>(d.y) / zoom, true, true, true);
         }
-    } else if (state == 3) {
+    } else if (state == ScrollActionState::Done) {
         view->ClearCurrentAction();
         w->Draw(nullptr, true, nullptr, false);
-        return 1;
+        return kActionFinished;
     }
     EndStep();
-    return 0;
+    return kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- select
 
 int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
+    if (!TakeEvent(true)) return kActionKeepRunning;
     auto [view, w, m] = TargetOf(editor);
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == SelectActionState::Start) {
+        if (!m) return kActionKeepRunning;
         action->GoToNextState();
-        state = 1;
+        state = SelectActionState::Press;
     }
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode*& R = S().selectRectangle;
-    if (state == 1) {
+    if (state == SelectActionState::Press) {
         if (Left()) {
             if (!R) {
                 R = new VNode;
@@ -333,9 +334,9 @@ int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
             S().dragStart = CursorGraph(m, w);
             R->SetPosition(S().dragStart);
             R->GetObject()->SetRect(VRectF(0, 0, 0, 0));
-            action->SetState(2);
+            action->SetState(SelectActionState::Drag);
         }
-    } else if (state == 2) {
+    } else if (state == SelectActionState::Drag) {
         VPointF p = CursorGraph(m, w);
         VPointF a = S().dragStart;
         VPointF corner(std::fmin(a.x, p.x), std::fmin(a.y, p.y));
@@ -360,11 +361,11 @@ int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
             w->DrawDragRect(nullptr, 2);
             view->UpdateSelectionCaption();
             w->Draw(nullptr, true, nullptr, false);
-            action->SetState(3);
-            state = 3;
+            action->SetState(SelectActionState::Done);
+            state = SelectActionState::Done;
         }
     }
-    if (state == 3) {
+    if (state == SelectActionState::Done) {
         if (R) {
             R->Release();
             R = nullptr;
@@ -372,10 +373,10 @@ int SchematicSelectAction(CUIKAction* action, int state, void* editor) {
         }
         view->SetReleasedSincePress(1);
         view->ClearCurrentAction();
-        return 1;
+        return kActionFinished;
     }
     EndStep();
-    return 0;
+    return kActionKeepRunning;
 }
 
 // ---------------------------------------------------------------- auto-scroll
@@ -432,20 +433,20 @@ int SchematicContextAction(CUIKAction*, int, void* editor) {
 // ---------------------------------------------------------------- resizing
 
 int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
+    if (!TakeEvent(true)) return kActionKeepRunning;
     auto [view, w, m] = TargetOf(editor);
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
-    if (state == 0) {
+    if (state == ResizeState::Start) {
         if (!P || !IsVNodeKindOf(P, VT_SCRIPT)) {
             view->ClearCurrentAction();
-            return 1;
+            return kActionFinished;
         }
         action->GoToNextState();
         EndStep();
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state == 1) {
+    if (state == ResizeState::Resizing) {
         if (Left()) {
             if (P && IsVNodeKindOf(P, VT_SCRIPT)) {
                 float d = static_cast<float>(E().current.y - E().previous.y) / m->GetZoom(w);
@@ -454,30 +455,30 @@ int SchematicResizeScriptAction(CUIKAction* action, int state, void* editor) {
                 w->Draw(nullptr, true, nullptr, false);
             }
             EndStep();
-            return 0;
+            return kActionKeepRunning;
         }
     }
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }
 
 int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
+    if (!TakeEvent(true)) return kActionKeepRunning;
     auto [view, w, m] = TargetOf(editor);
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
-    if (state == 0) {
+    if (state == ResizeState::Start) {
         view->SetCurrentActionCode(kScResizeBehavior);
         if (!P || !IsVNodeKindOf(P, VT_BEHAVIOR)) {
             view->ClearCurrentAction();
-            return 1;
+            return kActionFinished;
         }
         static_cast<VBehavior*>(P->GetObject())->UpdateContentRect(true);
         action->GoToNextState();
         EndStep();
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state == 1 && Left() && P && IsVNodeKindOf(P, VT_BEHAVIOR)) {
+    if (state == ResizeState::Resizing && Left() && P && IsVNodeKindOf(P, VT_BEHAVIOR)) {
         auto* b = static_cast<VBehavior*>(P->GetObject());
         VPointF size = m->SnapToGrid(CursorGraph(m, w)) - P->GetAbsolutePosition();
         b->Resize(size.x, size.y, true, false);
@@ -489,23 +490,23 @@ int SchematicResizeBehaviorAction(CUIKAction* action, int state, void* editor) {
         }
         w->Draw(nullptr, true, nullptr, false);
         EndStep();
-        return 0;
+        return kActionKeepRunning;
     }
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }
 
 int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
-    if (!TakeEvent(true)) return 0;
+    if (!TakeEvent(true)) return kActionKeepRunning;
     auto [view, w, m] = TargetOf(editor);
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
     VNode* P = w->GetPickedNode();
     const float margin = 5.0f;
-    if (state == 0) {
+    if (state == ResizeState::Start) {
         view->SetCurrentActionCode(kScResizePostIt);
         if (!P || TypeOf(P) != VT_COMMENT) {
             view->ClearCurrentAction();
-            return 1;
+            return kActionFinished;
         }
         VPointF p = CursorGraph(m, w);
         VRectF r = P->GetBoundingRect();
@@ -522,14 +523,14 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
             handle = 5;
         if (!handle) {
             view->ClearCurrentAction();
-            return 1;
+            return kActionFinished;
         }
         S().postItHandle = handle;
         action->GoToNextState();
         EndStep();
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state == 1 && P && TypeOf(P) == VT_COMMENT) {
+    if (state == ResizeState::Resizing && P && TypeOf(P) == VT_COMMENT) {
         auto* comment = static_cast<VComment*>(P->GetObject());
         if (Left()) {
             VPointF q = m->SnapToGrid(CursorGraph(m, w));
@@ -573,7 +574,7 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
             comment->Resize(size);
             w->Draw(nullptr, true, nullptr, false);
             EndStep();
-            return 0;
+            return kActionKeepRunning;
         }
         VNode* top = P->GetTopParent(0);
         if (top && IsVNodeKindOf(top, VT_SCRIPT)) {
@@ -583,10 +584,10 @@ int SchematicResizePostItAction(CUIKAction* action, int state, void* editor) {
         w->Draw(nullptr, true, nullptr, false);
         action->GoToLastState();
         EndStep();
-        return 0;
+        return kActionKeepRunning;
     }
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }
 
 int SchematicMinOrMaximizeScriptAction(CUIKAction*, int, void* editor) {

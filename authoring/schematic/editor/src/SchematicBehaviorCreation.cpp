@@ -13,9 +13,11 @@
 #include "Qz2/QzDll.h"
 #include "Qz2/QzParameterOperation.h"
 #include "Qz2/QzBeObject.h"
+#include "SchematicActionStates.h"
 #include "host/EngineObjectHelpers.h"
 #include "host/GlobalHelpers.h"
 #include "host/Host.h"
+#include "host/Notifications.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
 #include "schematic/VLink.h"
@@ -52,7 +54,8 @@ void TakeOut(QzBehavior* P, QzBehavior* b, CUIKObject* sender) {
     if (P)
         P->RemoveSubBehavior(b->GetID());
     else
-        SendUINotification(14, sender, reinterpret_cast<void*>(static_cast<std::uintptr_t>(b->GetID())));
+        SendUINotification(UINotify::BehaviorLeftScript, sender,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(b->GetID())));
 }
 
 // A behavior the new graph refused goes back where it was.
@@ -70,7 +73,7 @@ struct Moved {
 // ---------------------------------------------------------------- the action
 
 int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
-    if (!E().pending && !E().forcedRun) return 0;
+    if (!E().pending && !E().forcedRun) return kActionKeepRunning;
     E().pending = 0;
     CUIKSchematicView* view = ViewOf(editor);
     CUIKVectorWindow* w = view ? view->GetVectorWindow() : nullptr;
@@ -80,18 +83,18 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
         E().previous = E().current;
         E().delta = POINT{0, 0};
     };
-    if (state == 0) {
-        if (!m) return 0;
+    if (state == CreateBehaviorState::Start) {
+        if (!m) return kActionKeepRunning;
         w->DrawDragRect(nullptr, 2);
         theSchematicActionState.dragStart = VPointF();
         action->GoToNextState();
-        state = 1;
+        state = CreateBehaviorState::Press;
     }
-    if (!m) return 0;
-    if (state == 1) {
+    if (!m) return kActionKeepRunning;
+    if (state == CreateBehaviorState::Press) {
         if (E().flags & kMouseLeftHeld) {
             R = m->CreateObjectInGraph(VT_RECTANGLE, w);
-            action->SetState(2);
+            action->SetState(CreateBehaviorState::Drag);
             theSchematicActionState.dragStart = m->SnapToGrid(m->ScreenToGraph(E().current, w));
             if (R) {
                 R->SetPosition(theSchematicActionState.dragStart);
@@ -100,9 +103,9 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             }
         }
         endStep();
-        return 0;
+        return kActionKeepRunning;
     }
-    if (state == 2) {
+    if (state == CreateBehaviorState::Drag) {
         const VPointF a = theSchematicActionState.dragStart;
         const VPointF p = m->SnapToGrid(m->ScreenToGraph(E().current, w));
         const VPointF corner(std::fmin(a.x, p.x), std::fmin(a.y, p.y));
@@ -111,7 +114,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             VRectF r(corner.x, corner.y, corner.x + size.x, corner.y + size.y);
             w->DrawDragRect(&r, 2);
             endStep();
-            return 0;
+            return kActionKeepRunning;
         }
         w->DrawDragRect(nullptr, 2);
         if (R) {
@@ -137,8 +140,8 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
             R = nullptr;
             w->Draw(nullptr, true, nullptr, false);
         }
-        action->SetState(3);
-        state = 3;
+        action->SetState(CreateBehaviorState::Done);
+        state = CreateBehaviorState::Done;
     }
     if (R) {
         m->DeleteObject(R);
@@ -146,7 +149,7 @@ int SchematicCreateBehaviorAction(CUIKAction* action, int state, void* editor) {
     }
     view->SetButtonCheck(view->GetCurrentActionButton(), 0);
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }
 
 // ---------------------------------------------------------------- building
@@ -256,7 +259,8 @@ VNode* CUIKSchematicView::CreateBehaviorFromRect(VNode* R, VNode* C, CUIKList* E
     bool placed = false;
     if (!C) {
         B->SetFlags(B->GetFlags() | QZBEHAVIOR_TOPLEVEL);
-        SendUINotification(6, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(B->GetID())));
+        SendUINotification(UINotify::ObjectCreated, editor_,
+                           reinterpret_cast<void*>(static_cast<std::uintptr_t>(B->GetID())));
     } else {
         B->SetFlags(B->GetFlags() & ~QZBEHAVIOR_TOPLEVEL);
         QzObject* co = C->GetObject() ? C->GetObject()->GetQzObject() : nullptr;

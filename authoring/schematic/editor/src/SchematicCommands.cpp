@@ -14,6 +14,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "host/Notifications.h"
 #include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
@@ -125,7 +126,7 @@ int CUIKSchematicView::RunCommand(int command, VNode* picked, VNode* pickedBehav
         if (path.empty() || !FileExists(path)) path = folder + "nodoc.html";
         if (QzIsPlaying()) QzPause();
         GetHost()->ShowEditorView("HTML Editor", "Online Reference", 1, -1);
-        SendUINotification(11, this, const_cast<char*>(path.c_str()));
+        SendUINotification(UINotify::ShowReferencePage, this, const_cast<char*>(path.c_str()));
         return 0;
     }
     case kScCmdToggleTargetParameter: {

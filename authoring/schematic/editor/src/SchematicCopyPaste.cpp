@@ -15,6 +15,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "host/Errors.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
@@ -465,7 +466,8 @@ int CUIKSchematicView::Paste(VNode* picked, const VPointF& P, bool& modified) {
             m->ResetVersionPrompt();
             const int loaded =
                 m->LoadBehaviorGeometry(static_cast<int>(P.x), static_cast<int>(P.y), copy->GetID(), nullptr);
-            if (loaded == -1027) PrintStatus("Graph file version is too new (unknown). Errors may appear.", 1);
+            if (loaded == AppError::NewerGraph)
+                PrintStatus("Graph file version is too new (unknown). Errors may appear.", 1);
             m->CheckLoadedBehaviors();
             m->PostLoadShortcuts(&shortcutRegistry_);
             if (draft) {

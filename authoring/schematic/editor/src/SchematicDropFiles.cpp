@@ -9,6 +9,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "host/Notifications.h"
 #include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
@@ -274,7 +275,7 @@ int CUIKSchematicView::DropBehaviorFile(CUIKEntity* entity, VNode* target, CUIKL
     QzObjectArray* added = CreateQzObjectArray();
     for (QzBehavior* s : scripts)
         if (QzGetObject(s->GetID())) added->InsertRear(s);
-    SendUINotification(48, editor_, added);
+    SendUINotification(UINotify::ScriptsLoaded, editor_, added);
     DeleteQzObjectArray(added);
     for (QzBehavior* s : scripts) AddScript(s, 0);
     DeleteQzObjectArray(loaded);

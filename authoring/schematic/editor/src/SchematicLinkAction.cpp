@@ -5,6 +5,8 @@
 #include <cstdlib>
 
 #include "Qz2/QzBehavior.h"
+#include "SchematicActionStates.h"
+#include "host/Errors.h"
 #include "host/GlobalHelpers.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
@@ -70,8 +72,8 @@ bool DraggedFromSource() {
 
 int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
     // The end state runs without an event.
-    if (state != 3) {
-        if (!E().pending) return 0;
+    if (state != LinkState::Done) {
+        if (!E().pending) return kActionKeepRunning;
         E().pending = 0;
     }
     CUIKSchematicView* view = ViewOf(editor);
@@ -83,28 +85,28 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
         E().delta = POINT{0, 0};
     };
     auto cancelByRight = [&]() {
-        action->SetState(3);
+        action->SetState(LinkState::Done);
         view->SetState(0);
         view->ToggleContextMenuSuppressed();
-        return 2;
+        return kActionCallAgain;
     };
 
-    if (state == 0) {
+    if (state == LinkState::Start) {
         if (view) {
             view->SetLinkRubberBand(0);
             view->SetGhostLineStyle(0);
         }
-        if (!m) return 0;
+        if (!m) return kActionKeepRunning;
         action->GoToNextState();
-        state = 1;
+        state = LinkState::Press;
     }
-    if (!m) return 0;
+    if (!m) return kActionKeepRunning;
 
-    if (state == 1) {
+    if (state == LinkState::Press) {
         if (E().flags & kMouseRightHeld) return cancelByRight();
         if (!(E().flags & kMouseLeftHeld)) {
             endStep();
-            return 0;
+            return kActionKeepRunning;
         }
         E().flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
         VNode* picked = w->GetPickedNode();
@@ -112,7 +114,7 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
         if (!pin) {
             w->SetPickedNode(nullptr);
             endStep();
-            return 0;
+            return kActionKeepRunning;
         }
         view->SetLinkRubberBand(1);
         VPointF start = pin->GetAbsolutePosition();
@@ -136,26 +138,26 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
             Refuse("Link mode : invalid input");
             action->GoToLastState();
             endStep();
-            return 0;
+            return kActionKeepRunning;
         }
         if (l->GetLinkType() == VLINK_PARAMETER) view->SetGhostLineStyle(1);
         w->SetPickedNode(nullptr);
-        action->SetState(2);
+        action->SetState(LinkState::Drag);
         view->SetState(5);
         if (VParamAble* owner = OwnerOf(l->GetSource())) {
             owner->AddLink(link);
             owner->SetPendingLink(link);
         }
         endStep();
-        return 0;
+        return kActionKeepRunning;
     }
 
-    if (state == 2) {
+    if (state == LinkState::Drag) {
         if (E().flags & kMouseRightHeld) return cancelByRight();
         const bool dragEnd = (E().flags & kMouseLeftReleased) && DraggedFromSource();
         if (!(E().flags & kMouseLeftPressed) && !dragEnd) {
             endStep();
-            return 0;
+            return kActionKeepRunning;
         }
         E().flags &= ~static_cast<std::uint32_t>(kMouseLeftPressed);
         if (!dragEnd) theSchematicActionState.linkPress = E().current;
@@ -166,8 +168,8 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
         // A drag from the source ends on the destination pin as a second
         // press would; released anywhere else it gives the link up.
         if (dragEnd && !pin) {
-            action->SetState(3);
-            return 2;
+            action->SetState(LinkState::Done);
+            return kActionCallAgain;
         }
         if (pin && l) {
             const int result = l->SetDestinationPin(pin, picked);
@@ -178,8 +180,8 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
                 QzBehaviorLink* engineLink = l->GetQzLink();
                 if (!engineLink || !ownerOk || result != 0) {
                     Refuse(sameEnds ? "Invalid IO link : same IO picked" : "Invalid IO link");
-                    action->SetState(3);
-                    return 2;
+                    action->SetState(LinkState::Done);
+                    return kActionCallAgain;
                 }
                 int delay = theSchematicSettings.defaultLinkDelay;
                 if (theSchematicSettings.autoLoopLinkDelay && l->GetSource() == l->GetDestination()) {
@@ -187,25 +189,25 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
                         Refuse(
                             "Invalid IO link : you must create a least one control point for loops on the same "
                             "behavior");
-                        action->SetState(3);
-                        return 2;
+                        action->SetState(LinkState::Done);
+                        return kActionCallAgain;
                     }
                     delay = 1;
                 }
                 engineLink->SetInitialActivationDelay(delay);
                 engineLink->SetActivationDelay(delay);
             } else {
-                if ((result != 0 && result != -1016) || !ownerOk) {
+                if ((result != 0 && result != AppError::DestinationConnected) || !ownerOk) {
                     Refuse(sameEnds ? "Invalid Parameter link : same IO picked" : "Invalid Parameter link");
                     l->ResetEndpointData();
-                    action->SetState(3);
-                    return 2;
+                    action->SetState(LinkState::Done);
+                    return kActionCallAgain;
                 }
-                if (result == -1016) {
+                if (result == AppError::DestinationConnected) {
                     if (UIMessageBox("Parameters already linked. Do you want to delete existing link?", nullptr,
                                      MB_YESNO) != IDYES) {
                         action->GoToLastState();
-                        return 2;
+                        return kActionCallAgain;
                     }
                     // The old links go only when the new one can take their
                     // place: parameter types that do not meet refuse it
@@ -213,8 +215,8 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
                     if (!l->IsValid()) {
                         Refuse("Invalid Parameter link");
                         l->ResetEndpointData();
-                        action->SetState(3);
-                        return 2;
+                        action->SetState(LinkState::Done);
+                        return kActionCallAgain;
                     }
                     VParamAble* dest = OwnerOf(l->GetDestination());
                     CUIKList old;
@@ -231,8 +233,8 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
                     if (l->BindParameters() != 0) {
                         Refuse("Invalid Parameter link");
                         l->ResetEndpointData();
-                        action->SetState(3);
-                        return 2;
+                        action->SetState(LinkState::Done);
+                        return kActionCallAgain;
                     }
                 }
             }
@@ -267,15 +269,15 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
             if (last) last->SetActiveChild(nullptr);
             link = nullptr;
             MarkSchematicEdited();
-            action->SetState(3);
+            action->SetState(LinkState::Done);
             view->SetState(0);
             endStep();
-            return 0;
+            return kActionKeepRunning;
         }
         // A control point.
         if (!l) {
             endStep();
-            return 0;
+            return kActionKeepRunning;
         }
         view->EraseLinkRubberBand();
         VPointF p = l->ConstrainNextPoint(m->ScreenToGraph(E().current, w));
@@ -307,7 +309,7 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
         w->Draw(nullptr, true, nullptr, false);
         view->DrawLinkRubberBand();
         endStep();
-        return 0;
+        return kActionKeepRunning;
     }
 
     // State 3: the end.
@@ -329,5 +331,5 @@ int SchematicLinkAction(CUIKAction* action, int state, void* editor) {
     w->Draw(nullptr, true, nullptr, false);
     view->SetButtonCheck(view->GetCurrentActionButton(), 0);
     view->ClearCurrentAction();
-    return 1;
+    return kActionFinished;
 }

@@ -8,6 +8,8 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "host/Errors.h"
+#include "host/Notifications.h"
 #include "schematiceditor/SchematicHistory.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
@@ -80,7 +82,7 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
             }
             const char* pname = parameter ? NameOr(parameter->GetName(), "noname") : "noname";
             const std::uint32_t flag = inParam ? 0x200 : 0x400;
-            const int error = inParam ? -1022 : -1023;
+            const int error = inParam ? AppError::InputParameterDeclared : AppError::OutputParameterDeclared;
             if (!(b->GetFlags() & flag) && index != -2) {
                 Refuse(inParam ? "Cannot remove Input Parameter <%s> : Building block <%s> do not allow this"
                                : "Cannot remove Output Parameter <%s> : Building block <%s> do not allow this",
@@ -100,7 +102,7 @@ int CUIKSchematicView::RemoveGuardedPin(VNode* node, VManager* m) {
             const char* missing = input
                                       ? "Warning : Input was inexistant (it's not a program failure, just a warning !"
                                       : "Warning : Output was inexistant (it's not a program failure, just a warning !";
-            const int error = input ? -1020 : -1021;
+            const int error = input ? AppError::InputDeclared : AppError::OutputDeclared;
             if (!(b->GetFlags() & (input ? 0x80u : 0x100u))) {
                 if (io) {
                     Refuse(input ? "Cannot remove Input <%s> : Building block <%s> do not allow this"
@@ -202,7 +204,9 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
         const QZ_ID id = b ? b->GetID() : 0;
         const bool topLevel = b && (b->GetFlags() & QZBEHAVIOR_TOPLEVEL);
         if (b) {
-            if (topLevel) SendUINotification(7, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+            if (topLevel)
+                SendUINotification(UINotify::ObjectDeleting, editor_,
+                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
             if (parentBehavior) parentBehavior->RemoveSubBehavior(id);
         }
         vb->RemoveTwinnedParameters(false);
@@ -222,7 +226,9 @@ int CUIKSchematicView::DeleteElement(VNode* node, VManager* manager, int redraw)
                 RestackScripts();
             }
         }
-        if (topLevel) SendUINotification(21, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+        if (topLevel)
+            SendUINotification(UINotify::ObjectsDeleted, editor_,
+                               reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
         PurgeShortcuts();
         for (VNode* up = parent; up; up = up->GetParent())
             if (IsVNodeKindOf(up, VT_BEHAVIOR)) static_cast<VBehaviorContainer*>(up->GetObject())->UpdateFlagIcons();

@@ -5,6 +5,7 @@
 #include "Qz2/QzClassTable.h"
 #include "Qz2/QzBehaviorPrototype.h"
 #include "Qz2/QzDll.h"
+#include "host/Notifications.h"
 #include "schematiceditor/UIKSchematicEditor.h"
 #include "win/windows.h"
 #include "Qz2/QzBehavior.h"
@@ -45,7 +46,8 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
     e->DeleteLocalsOfInputs();
     const QZ_ID id = b->GetID();
     const bool topLevel = (b->GetFlags() & QZBEHAVIOR_TOPLEVEL) != 0;
-    if (topLevel) SendUINotification(7, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    if (topLevel)
+        SendUINotification(UINotify::ObjectDeleting, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     pb->RemoveSubBehavior(id);
 
     // Children that move up, as they were when the walk began.
@@ -130,7 +132,8 @@ int CUIKSchematicView::UngroupBehavior(VNode* node, VManager* manager, int redra
         static_cast<VScript*>(pe)->UpdateLayout();
         RestackScripts();
     }
-    if (topLevel) SendUINotification(21, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
+    if (topLevel)
+        SendUINotification(UINotify::ObjectsDeleted, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(id)));
     PurgeShortcuts();
     for (VNode* up = parent; up; up = up->GetParent())
         if (IsVNodeKindOf(up, VT_BEHAVIORCONTAINER))

@@ -9,6 +9,7 @@
 #include "Qz2/QzEngine.h"
 #include "Qz2/QzBehavior.h"
 #include "host/GlobalHelpers.h"
+#include "host/Notifications.h"
 #include "host/ProgressDialog.h"
 #include "schematic/VBehavior.h"
 #include "schematic/VComposite.h"
@@ -278,7 +279,8 @@ int CUIKSchematicView::RenameFromCaption() {
         if (QzObject* object = element->GetQzObject()) {
             object->SetName(text);
             if (type == VT_SCRIPT)
-                SendUINotification(10, editor_, reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
+                SendUINotification(UINotify::ObjectChanged, editor_,
+                                   reinterpret_cast<void*>(static_cast<std::uintptr_t>(object->GetID())));
             if (filterBox_ && filterBox_->IsOpen()) filterBox_->RenameElement(node);
             if (type == VT_PARAMPIN) static_cast<VParamPin*>(element)->PropagateName();
         }
@@ -344,7 +346,7 @@ int CUIKSchematicView::DeleteSelection(int redraw) {
         DeleteElement(n, nullptr, 0);
         if (isScript && progress) progress->StepIt();
     }
-    SendUINotification(21, editor_, nullptr);
+    SendUINotification(UINotify::ObjectsDeleted, editor_, nullptr);
     if (debuggingTools_) debuggingTools_->RemoveBreakpointsOfElements(&selection_);
     selection_.Clear(0);
     vectorWindow_->SetPickedNode(nullptr);
